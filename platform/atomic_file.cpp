@@ -1,0 +1,125 @@
+#include "platform/atomic_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cw {
+namespace {
+
+// The process umask, read without changing it (umask() itself would, and
+// that races with other threads creating files).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    }
+  }
+  return 022;
+}
+
+bool Fail(CFileException* error, int os_error, const std::filesystem::path& target) {
+  if (error) *error = CFileException::FromErrno(os_error, target.string());
+  return false;
+}
+
+int SyncAndClose(int fd) {
+  int err = 0;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+  if (::close(fd) != 0 && errno != EINTR && err == 0) err = errno;
+  return err;
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+bool AtomicFile::Create(const std::filesystem::path& target, CFileException* error) {
+  Abandon();
+  std::error_code ec;
+  std::filesystem::path real = target;
+  if (std::filesystem::is_symlink(target, ec)) {
+    real = std::filesystem::weakly_canonical(target, ec);
+    if (ec) return Fail(error, ec.value(), target);
+  }
+  if (!real.has_filename()) return Fail(error, EISDIR, target);
+  std::filesystem::path folder = real.parent_path();
+  if (folder.empty()) folder = ".";
+
+  std::string pattern = (folder / ("." + real.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return Fail(error, errno, target);
+
+  struct stat st;
+  mode_t mode;
+  if (::stat(real.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      ::unlink(name.data());
+      return Fail(error, EISDIR, target);
+    }
+    mode = st.st_mode & 07777;
+  } else {
+    mode = 0666 & ~CurrentUmask();
+  }
+  ::fchmod(fd, mode);
+
+  fd_ = fd;
+  target_ = real;
+  temp_ = name.data();
+  return true;
+}
+
+bool AtomicFile::Commit(CFileException* error) {
+  if (fd_ < 0) return Fail(error, EBADF, target_);
+  const int fd = fd_;
+  fd_ = -1;
+  if (const int err = SyncAndClose(fd); err != 0) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return Fail(error, err, target_);
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return Fail(error, err, target_);
+  }
+  temp_.clear();
+  // Make the new directory entry durable too.  The target has been replaced
+  // by now, so a folder that cannot be synchronised does not turn the save
+  // into a failure.
+  std::filesystem::path folder = target_.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+void AtomicFile::Abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+}  // namespace cw

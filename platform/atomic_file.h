@@ -1,0 +1,57 @@
+#pragma once
+// Replacing a file so that readers see either the old or the new content,
+// never a mixture, and a failed save leaves the old file untouched.
+//
+//   cw::AtomicFile out;
+//   cw::CFileException error;
+//   if (!out.Create(target, &error)) { cw::ReportException(error); return; }
+//   cw::CFileA f;
+//   f.Attach(out.Handle(), target, false);  // messages name the target
+//   ... f.Write(...) ...;
+//   bool ok = f.Flush();
+//   f.Detach();
+//   if (ok && out.Commit(&error)) ...;       // else: reported, old file kept
+//
+// Create makes a temporary file with a unique name in the target's folder
+// (mkstemp).  Commit synchronises it to the disk, closes it, renames it over
+// the target and synchronises the folder.  Without Commit the destructor
+// removes the temporary file.  A target that is a symbolic link is replaced
+// where the link points.  The new file takes the old file's permission bits,
+// or 0666 less the umask for a new one.
+#include <filesystem>
+
+#include "platform/file_error.h"
+
+namespace cw {
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file beside target.  false (error filled in,
+  // naming the target) when it cannot be made.
+  bool Create(const std::filesystem::path& target, CFileException* error = nullptr);
+
+  // The open descriptor of the temporary file (-1 when none); it stays
+  // owned by this object.
+  int Handle() const { return fd_; }
+  const std::filesystem::path& TempPath() const { return temp_; }
+  const std::filesystem::path& Target() const { return target_; }
+
+  // Makes the written file the target.  false (error filled in, naming the
+  // target; the temporary file removed, the target untouched) on failure.
+  bool Commit(CFileException* error = nullptr);
+
+  // Removes the temporary file; the target stays as it was.
+  void Abandon();
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+};
+
+}  // namespace cw
