@@ -220,6 +220,10 @@ int NumScanDouble(const char* text, double* out)
     const char* end = nullptr;
     double v = NumStrtod(p, &end);
     if (end == p) return 0;
+    // scanf reads "0x" as the start of a hexadecimal number and fails when
+    // no hex digit follows, where strtod falls back to the number 0.
+    const char* q = (*p == '+' || *p == '-') ? p + 1 : p;
+    if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && end == q + 1) return 0;
     if (out) *out = v;
     return 1;
 }
