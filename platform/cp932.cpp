@@ -130,9 +130,15 @@ std::string Convert(iconv_t cd, std::string_view input, std::string_view replace
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932, std::size_t* replaced) {
-  // A rejected lead byte is replaced alone; its second byte is decoded anew.
+  // A lead byte with a proper second byte is one (unassigned) character and
+  // is replaced whole; a lead byte followed by anything else is replaced
+  // alone and the byte after it is decoded anew.
   return Convert(ThreadConverters().ToUtf8(), cp932, kUtf8Replacement, replaced,
-                 [](const unsigned char*, std::size_t) { return std::size_t{1}; });
+                 [](const unsigned char* s, std::size_t n) {
+                   const bool lead = (s[0] >= 0x81 && s[0] <= 0x9F) || (s[0] >= 0xE0 && s[0] <= 0xFC);
+                   const bool trail = n >= 2 && s[1] >= 0x40 && s[1] <= 0xFC && s[1] != 0x7F;
+                   return std::size_t{lead && trail ? 2u : 1u};
+                 });
 }
 
 std::string Utf8ToCp932(std::string_view utf8, std::size_t* replaced) {

@@ -10,11 +10,14 @@
 // and tilde.
 //
 // Replacement rules (no input ever fails or crashes):
-//  - Cp932ToUtf8: a byte sequence that is not CP932 becomes U+FFFD.  A lead
-//    byte whose second byte is not a valid trail byte yields one U+FFFD for
-//    the lead byte alone, and decoding goes on at the following byte (so an
-//    ASCII character after a broken lead byte survives).  A lead byte at the
-//    very end also yields U+FFFD.  A NUL byte is kept as U+0000.
+//  - Cp932ToUtf8: bytes that are not CP932 become U+FFFD.  A lead byte
+//    (0x81-0x9F, 0xE0-0xFC) with a second byte in 0x40-0x7E or 0x80-0xFC is
+//    one character: when the table has no such character the pair becomes
+//    one U+FFFD.  A lead byte followed by any other byte becomes U+FFFD alone
+//    and decoding goes on at that byte (so a line end or an ASCII character
+//    after a broken lead byte survives).  A lead byte at the very end, and
+//    the single bytes 0x80, 0xA0 and 0xFD-0xFF, also become U+FFFD.  A NUL
+//    byte is kept as U+0000.
 //  - Utf8ToCp932: a character CP932 cannot hold becomes one '?' (0x3F).  An
 //    ill-formed UTF-8 sequence becomes one '?' per offending byte.
 // Both functions are thread-safe.

@@ -271,7 +271,7 @@ std::uint64_t CFileA::Skip16() {
   return done;
 }
 
-std::uint64_t CFileA::ReadLine(char* buffer, std::uint64_t max) {
+std::uint64_t CFileA::ReadLineInto(char* buffer, std::uint64_t max) {
   std::uint64_t consumed = 0;
   std::uint64_t stored = 0;
   bool skipped = false;
@@ -304,7 +304,7 @@ std::uint64_t CFileA::ReadLine(char* buffer, std::uint64_t max) {
   return consumed;
 }
 
-std::uint64_t CFileA::ReadLineNL(char* buffer, std::uint64_t max) {
+std::uint64_t CFileA::ReadLineNLInto(char* buffer, std::uint64_t max) {
   std::uint64_t consumed = 0;
   std::uint64_t stored = 0;
   while (consumed < max) {

@@ -6,10 +6,12 @@
 // error, and progress by tenths of the file while reading).
 //
 // Positions and lengths are 64-bit.  File names are UTF-8 paths.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "platform/file_error.h"
 
@@ -167,12 +169,17 @@ class CFileA : public CFile {
   // The text is NUL-terminated, so buffer needs max + 1 bytes.  Returns the
   // bytes consumed; at the end of the file the count so far, or 0 when
   // nothing but a passed-over line end was read.
-  std::uint64_t ReadLine(char* buffer, std::uint64_t max);
-  // The same into an array, with max limited to the array's size - 1.
+  template <typename B>
+    requires std::same_as<std::remove_cvref_t<B>, char*>
+  std::uint64_t ReadLine(B&& buffer, std::uint64_t max) {
+    return ReadLineInto(buffer, max);
+  }
+  // The same into an array, with max limited to the array's size - 1, so a
+  // fixed buffer can never overflow.
   template <std::size_t N>
   std::uint64_t ReadLine(char (&buffer)[N], std::uint64_t max = N - 1) {
     static_assert(N >= 1);
-    return ReadLine(static_cast<char*>(buffer), max < N - 1 ? max : N - 1);
+    return ReadLineInto(buffer, max < N - 1 ? max : N - 1);
   }
 
   // Reads one line and stores it followed by "\n" and NUL, so buffer needs
@@ -180,11 +187,16 @@ class CFileA : public CFile {
   // ends the line unless CR mode is on, in which case it is dropped (but
   // counted).  A line end met before anything was consumed counts 1.
   // Returns the bytes consumed; 0 only at the end of the file.
-  std::uint64_t ReadLineNL(char* buffer, std::uint64_t max);
+  template <typename B>
+    requires std::same_as<std::remove_cvref_t<B>, char*>
+  std::uint64_t ReadLineNL(B&& buffer, std::uint64_t max) {
+    return ReadLineNLInto(buffer, max);
+  }
+  // Into an array, with max limited to the array's size - 2.
   template <std::size_t N>
   std::uint64_t ReadLineNL(char (&buffer)[N], std::uint64_t max = N - 2) {
     static_assert(N >= 2);
-    return ReadLineNL(static_cast<char*>(buffer), max < N - 2 ? max : N - 2);
+    return ReadLineNLInto(buffer, max < N - 2 ? max : N - 2);
   }
 
   // Appends n bytes; 1, or 0 when the error flag is or becomes set.
@@ -211,6 +223,8 @@ class CFileA : public CFile {
   bool CrMode() const { return cr_mode_ != 0; }
 
  private:
+  std::uint64_t ReadLineInto(char* buffer, std::uint64_t max);
+  std::uint64_t ReadLineNLInto(char* buffer, std::uint64_t max);
   // Refills the buffer; false at the end of the file.
   bool Refill(bool report_progress);
   // Writes the pending bytes; false (and the error flag set) on failure.

@@ -1,0 +1,236 @@
+// Atomic replacement of files and the private temporary folders.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/atomic_file.h"
+#include "platform/error_report.h"
+#include "platform/filea.h"
+#include "platform/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const fs::path& p, const std::string& s) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << s;
+}
+
+mode_t ModeOf(const fs::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+int CountEntries(const fs::path& dir) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+  return n;
+}
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class AtomicFileTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.Create("atomic-test")); }
+  cw::TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(AtomicFileTest, CommitReplacesTheTarget) {
+  const fs::path target = dir_.Path() / "drawing.jww";
+  Put(target, "old contents");
+  ::chmod(target.c_str(), 0640);
+
+  cw::AtomicFile out;
+  ASSERT_TRUE(out.Create(target));
+  EXPECT_EQ(out.TempPath().parent_path(), target.parent_path());
+  EXPECT_NE(out.TempPath(), target);
+  cw::CFileA f;
+  f.Attach(out.Handle(), target, false);
+  EXPECT_EQ(f.Write("new ", 4), 1);
+  EXPECT_EQ(f.WriteFill('x', 5000), 1);
+  EXPECT_EQ(f.Flush(), 1);
+  f.Detach();
+  EXPECT_EQ(Slurp(target), "old contents");  // untouched until the commit
+  EXPECT_EQ(CountEntries(dir_.Path()), 2);
+
+  cw::CFileException error;
+  ASSERT_TRUE(out.Commit(&error));
+  EXPECT_EQ(Slurp(target), "new " + std::string(5000, 'x'));
+  EXPECT_EQ(ModeOf(target), 0640u);  // permissions carried over
+  EXPECT_EQ(CountEntries(dir_.Path()), 1);
+  EXPECT_EQ(out.Handle(), -1);
+}
+
+TEST_F(AtomicFileTest, AbandonedSaveLeavesTheOldFile) {
+  const fs::path target = dir_.Path() / "keep.txt";
+  Put(target, "keep me");
+  {
+    cw::AtomicFile out;
+    ASSERT_TRUE(out.Create(target));
+    ASSERT_EQ(::write(out.Handle(), "partial", 7), 7);
+  }  // no Commit
+  EXPECT_EQ(Slurp(target), "keep me");
+  EXPECT_EQ(CountEntries(dir_.Path()), 1);
+}
+
+TEST_F(AtomicFileTest, NewFilesFollowTheUmask) {
+  const fs::path target = dir_.Path() / "new.txt";
+  const mode_t old_mask = ::umask(027);
+  cw::AtomicFile out;
+  const bool created = out.Create(target);
+  ::umask(old_mask);
+  ASSERT_TRUE(created);
+  ASSERT_EQ(::write(out.Handle(), "n", 1), 1);
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ModeOf(target), 0640u);
+  EXPECT_EQ(Slurp(target), "n");
+}
+
+TEST_F(AtomicFileTest, LinksAreReplacedWhereTheyPoint) {
+  const fs::path real = dir_.Path() / "real.txt";
+  const fs::path link = dir_.Path() / "link.txt";
+  Put(real, "old");
+  fs::create_symlink(real, link);
+  cw::AtomicFile out;
+  ASSERT_TRUE(out.Create(link));
+  ASSERT_EQ(::write(out.Handle(), "new", 3), 3);
+  ASSERT_TRUE(out.Commit());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Slurp(real), "new");
+}
+
+TEST_F(AtomicFileTest, FailuresNameTheTarget) {
+  const fs::path missing = dir_.Path() / "no-such-folder" / "f.txt";
+  cw::AtomicFile out;
+  cw::CFileException error;
+  EXPECT_FALSE(out.Create(missing, &error));
+  EXPECT_EQ(error.m_cause, cw::CFileException::fileNotFound);
+  EXPECT_EQ(error.m_strFileName, missing.string());
+  EXPECT_EQ(out.Handle(), -1);
+
+  EXPECT_FALSE(out.Create(dir_.Path(), &error));  // a folder is not replaced
+  EXPECT_EQ(CountEntries(dir_.Path()), 0);
+
+  EXPECT_FALSE(out.Commit(&error));  // nothing created
+  EXPECT_EQ(error.m_cause, cw::CFileException::invalidFile);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(AtomicFileTest, TempDirsArePrivateAndUnique) {
+  cw::TempDir a, b;
+  ASSERT_TRUE(a.Create("conv"));
+  ASSERT_TRUE(b.Create("conv"));
+  EXPECT_NE(a.Path(), b.Path());
+  EXPECT_EQ(ModeOf(a.Path()), 0700u);
+  EXPECT_EQ(ModeOf(a.Path().parent_path()), 0700u);
+  EXPECT_EQ(a.Path().filename().string().rfind("conv-", 0), 0u);
+
+  const fs::path f1 = a.CreateUniqueFile("out-", ".dxf");
+  const fs::path f2 = a.CreateUniqueFile("out-", ".dxf");
+  ASSERT_FALSE(f1.empty());
+  EXPECT_NE(f1, f2);
+  EXPECT_EQ(f1.parent_path(), a.Path());
+  EXPECT_EQ(f1.extension(), ".dxf");
+  EXPECT_EQ(ModeOf(f1), 0600u);
+  EXPECT_TRUE(fs::exists(f2));
+
+  cw::CFileException error;
+  EXPECT_TRUE(a.CreateUniqueFile("../x", "", &error).empty());
+  EXPECT_FALSE(b.Create("a/b", &error));
+
+  const fs::path gone = a.Path();
+  a.Remove();
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_FALSE(a.IsValid());
+  EXPECT_TRUE(a.CreateUniqueFile("x", "").empty());
+}
+
+TEST_F(AtomicFileTest, TempBaseFollowsTheXdgFolders) {
+  const fs::path root = dir_.Path();
+  const fs::path runtime = root / "run";
+  fs::create_directory(runtime);
+  const fs::path cache = root / "cache";
+
+  ::chmod(runtime.c_str(), 0700);
+  {
+    ScopedEnv r("XDG_RUNTIME_DIR", runtime.string());
+    ScopedEnv c("XDG_CACHE_HOME", cache.string());
+    EXPECT_EQ(cw::PrivateTempBase(), runtime / "CW");
+  }
+  ::chmod(runtime.c_str(), 0755);  // open to others: not used
+  {
+    ScopedEnv r("XDG_RUNTIME_DIR", runtime.string());
+    ScopedEnv c("XDG_CACHE_HOME", cache.string());
+    EXPECT_EQ(cw::PrivateTempBase(), cache / "CW" / "tmp");
+    EXPECT_EQ(ModeOf(cache / "CW" / "tmp"), 0700u);
+  }
+  {
+    ScopedEnv r("XDG_RUNTIME_DIR", "relative/run");
+    ScopedEnv c("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnv h("HOME", root.string());
+    EXPECT_EQ(cw::PrivateTempBase(), root / ".cache" / "CW" / "tmp");
+  }
+  {
+    // A base folder that is ours but open to others is closed again.
+    fs::create_directories(root / "wide" / "CW" / "tmp");
+    ::chmod((root / "wide" / "CW" / "tmp").c_str(), 0777);
+    ScopedEnv r("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv c("XDG_CACHE_HOME", (root / "wide").string());
+    EXPECT_EQ(cw::PrivateTempBase(), root / "wide" / "CW" / "tmp");
+    EXPECT_EQ(ModeOf(root / "wide" / "CW" / "tmp"), 0700u);
+  }
+  {
+    // A file where the folder should be.
+    Put(root / "blocked", "x");
+    ScopedEnv r("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv c("XDG_CACHE_HOME", (root / "blocked").string());
+    cw::CFileException error;
+    EXPECT_TRUE(cw::PrivateTempBase(&error).empty());
+    EXPECT_NE(error.m_cause, cw::CFileException::none);
+  }
+}
+
+TEST_F(AtomicFileTest, ProcessTempDirIsMadeOnce) {
+  cw::TempDir* a = cw::ProcessTempDir();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, cw::ProcessTempDir());
+  EXPECT_TRUE(fs::is_directory(a->Path()));
+  EXPECT_EQ(ModeOf(a->Path()), 0700u);
+}
