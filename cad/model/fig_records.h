@@ -1,0 +1,208 @@
+#pragma once
+// Entity records of a drawing: the kind bits, the common head and the
+// geometric records (line, polyline, circle/arc, ellipse, point marker,
+// text, hatch with its outline elements, curve), and the line-type
+// definition of the document's line-type table.
+//
+// The records keep their fields in the order and with the types of their
+// file images; owned arrays and strings are held by value (std::vector,
+// std::optional<std::string>), so copying a record copies what it owns and
+// nothing is ever freed twice.  A heap string slot that may be null is an
+// std::optional<std::string>: std::nullopt is the null pointer, an engaged
+// empty string is the empty text.  Texts are CP932 byte strings.
+//
+// Count fields are kept next to their arrays as the records carry them.
+// Records read from files may hold counts that disagree with their arrays;
+// every operation in record_ops.h uses only the elements both agree on
+// (FigArrayCount).
+//
+// Every member has a default value, so a default-constructed record is fully
+// defined (all numbers 0, no arrays, no strings); the FigInit... functions of
+// record_ops.h set the documented initial values on top of that.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/geometry/geo.h"
+
+// ---- Entity kind bits ---------------------------------------------------------
+inline constexpr std::int32_t FIG_LINE = 4;
+inline constexpr std::int32_t FIG_POLYLINE = 8;
+inline constexpr std::int32_t FIG_CIRCLE = 16;
+inline constexpr std::int32_t FIG_ELLIPSE = 32;
+inline constexpr std::int32_t FIG_POINT = 64;
+inline constexpr std::int32_t FIG_TEXT = 128;
+inline constexpr std::int32_t FIG_DIM = 0x1000;
+inline constexpr std::int32_t FIG_ANGDIM = 0x2000;
+inline constexpr std::int32_t FIG_LEADER = 0x4000;
+inline constexpr std::int32_t FIG_BALLOON = 0x8000;
+inline constexpr std::int32_t FIG_HATCH = 0x10000;
+inline constexpr std::int32_t FIG_CURVE = 0x20000;
+// Values used only by undo records and state lookups; never an entity's kind.
+inline constexpr std::int32_t FIG_TEXTFORMAT = 256;
+inline constexpr std::int32_t FIG_GROUP = 0x40000;
+inline constexpr std::int32_t FIG_PART = 0x80000;
+
+// The twelve entity kinds together (258300).
+inline constexpr std::int32_t FIG_ALL_KINDS = FIG_LINE | FIG_POLYLINE | FIG_CIRCLE | FIG_ELLIPSE |
+                                              FIG_POINT | FIG_TEXT | FIG_DIM | FIG_ANGDIM |
+                                              FIG_LEADER | FIG_BALLOON | FIG_HATCH | FIG_CURVE;
+static_assert(FIG_ALL_KINDS == 258300);
+
+// A stored string slot: nullopt is "no string" (a null pointer in the file).
+using FigString = std::optional<std::string>;
+
+// ---- Heads --------------------------------------------------------------------
+
+// The 14-byte head of texts and point markers: no line type, no width.
+struct tagFIGHEADS {
+  std::int32_t state = 0;   // 1 live; negative deleted (-1 is written); >= 0 counts as live
+  std::int32_t subfig = 0;  // partial-drawing index; -1 after FigInitHead
+  std::int32_t link = 0;    // 0 none; n >= 1 group number n; n <= -1 part number -n
+  std::uint8_t layer = 0;   // layer group * 16 + layer within the group
+  std::uint8_t color = 0;   // index into the colour table
+};
+
+// The 16-byte head of every other entity.
+struct tagFIGHEAD : tagFIGHEADS {
+  std::uint8_t lineType = 0;   // index into the line-type table (0 solid)
+  std::uint8_t lineWidth = 0;  // index into the line-width table
+};
+
+// ---- Geometric records ----------------------------------------------------------
+
+struct tagFIGLINE {
+  tagFIGHEAD head;
+  tagBLINE line{};
+  std::int32_t owner = 0;  // -1 a free line; >= 0 index of the owning polyline
+};
+
+struct tagFIGPOLY {
+  tagFIGHEAD head;
+  std::int32_t nPoints = 0;                // n >= 2
+  std::vector<tagBPOINT> points;           // owned
+  std::vector<std::uint8_t> stretchFlags;  // one byte per point while a stretch runs; empty = null
+  std::int32_t firstSegment = 0;           // index of the first segment line; -1 none
+};
+
+struct tagFIGCIRC {
+  tagFIGHEAD head;
+  tagBCIRC circ{};  // sweep 360 is a full circle
+};
+
+// The five doubles after the head (centre, radius a, start, sweep) read as a
+// tagBCIRC; the ellipse builders copy arcs into that place.
+struct tagFIGELLIPSE {
+  tagFIGHEAD head;
+  tagBCIRC arc{};      // centre x, centre y, radius a, start, sweep (360 whole)
+  double ratio = 0;    // b / a
+  double tilt = 0;     // degrees, direction of the a axis
+  std::int32_t nPoints = 0;
+  std::vector<tagBPOINT> points;  // tessellated outline, owned
+};
+
+// Marker kinds of tagFIGMARK.
+inline constexpr std::uint8_t MARK_DOT = 0;
+inline constexpr std::uint8_t MARK_CIRCLE = 1;
+inline constexpr std::uint8_t MARK_SQUARE = 2;
+inline constexpr std::uint8_t MARK_TRIANGLE = 3;
+inline constexpr std::uint8_t MARK_STAR = 4;
+inline constexpr std::uint8_t MARK_PLUS = 5;
+inline constexpr std::uint8_t MARK_CROSS = 6;
+inline constexpr std::uint8_t MARK_NONE = 7;
+
+struct tagFIGMARK {
+  tagFIGHEADS head;
+  tagBPOINT pos{};
+  std::uint8_t kind = 0;      // marker kind
+  std::uint8_t reserved = 0;
+  double size = 0;
+  double angle = 0;           // degrees
+  tagBPOINT shape[6]{};       // outline of kinds 2..6 (computed)
+  tagBCIRC circle{};          // full circle of kinds 0 and 1 (computed)
+};
+
+// Text alignment bytes.
+inline constexpr std::uint8_t TEXT_LEFT = 0;
+inline constexpr std::uint8_t TEXT_CENTER = 6;
+inline constexpr std::uint8_t TEXT_RIGHT = 2;
+inline constexpr std::uint8_t TEXT_TOP = 0;
+inline constexpr std::uint8_t TEXT_MIDDLE = 24;
+inline constexpr std::uint8_t TEXT_BOTTOM = 8;
+
+// The text part shared by texts, dimensions, leaders and balloons.
+struct tagTEXTATTR {
+  std::uint8_t format = 0;    // index into the text-format store
+  std::uint8_t hAlign = 0;    // 0 left, 6 centre, 2 right
+  std::uint8_t vAlign = 0;    // 0 top, 24 middle, 8 bottom
+  std::uint8_t reserved = 0;  // 0 in new texts
+  tagBPOINT pos{};            // the point the alignment names
+  double angle = 0;           // degrees
+  FigString text;             // CP932, lines separated by CR LF
+  double lineSpacing = 0;     // -1 for a single-line text
+  double width = 0;           // width of the widest line
+};
+
+struct tagFIGTEXT {
+  tagFIGHEADS head;
+  tagTEXTATTR attr;
+};
+
+inline constexpr std::uint8_t HATCH_SOLID = 8;
+
+struct tagFIGHATCH {
+  tagFIGHEAD head;
+  std::uint8_t pattern = 0;   // hatch-setting number; 8 solid fill
+  std::uint8_t refMode = 0;   // 0..2; 0 the first outline vertex is the reference
+  tagBPOINT ref{};            // origin of the pattern
+  double param1 = 0;          // first pitch value of the hatch setting
+  double param2 = 0;          // second pitch value
+  double angle = 0;           // degrees; 0 for a solid fill
+  std::int32_t firstEdge = 0; // first element in the hatch-outline store
+  std::int32_t edgeCount = 0; // number of consecutive elements
+};
+
+// Element kinds of tagHATCHEDGE.
+inline constexpr std::uint8_t HATCHEDGE_VERTEX = 0;
+inline constexpr std::uint8_t HATCHEDGE_ARC_CCW = 1;
+inline constexpr std::uint8_t HATCHEDGE_ARC_CW = 2;
+
+struct tagHATCHEDGE {
+  std::int32_t state = 0;     // 1 in new elements
+  std::uint8_t kind = 0;      // 0 vertex; 1 ccw arc centre; 2 cw arc centre
+  std::uint8_t edge = 0;      // nonzero: an edge runs to the next element; 0 the loop ends
+  std::uint8_t stretch = 0;   // nonzero while a stretch has the point in its area
+  std::uint8_t reserved = 0;
+  double x = 0;
+  double y = 0;
+};
+
+struct tagFIGCURVE {
+  tagFIGHEAD head;
+  std::int32_t nControl = 0;
+  std::vector<tagBPOINT> control;          // control points, owned
+  std::vector<std::uint8_t> stretchFlags;  // one byte per control point; empty = null
+  std::uint8_t kind = 0;     // 1 spline through the points, 2 control-point curve, 3 Bezier
+  std::uint8_t closed = 0;   // nonzero: closes on its first point
+  std::int32_t divisions = 0;  // steps per segment; 0 chosen by the builder
+  std::int32_t nComputed = 0;
+  std::vector<tagBPOINT> computed;  // the polyline standing for the curve, owned
+};
+
+// A line-type definition (not an entity); 15 in the document, type 0 solid.
+inline constexpr int LINETYPE_MAX_LENGTHS = 10;
+struct tagLINETYPE {
+  std::int32_t count = 0;     // lengths used, 0..10
+  std::int32_t reserved = 0;
+  double lengths[LINETYPE_MAX_LENGTHS]{};
+};
+
+// Number of elements of an owned array that its count field may name:
+// min(count, size), and 0 for a negative count.
+template <class T>
+inline std::size_t FigArrayCount(std::int32_t count, const std::vector<T>& v) {
+  if (count <= 0) return 0;
+  return static_cast<std::size_t>(count) < v.size() ? static_cast<std::size_t>(count) : v.size();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Outline of point markers: the unit shape of each marker kind, scaled by
+// the marker's size, turned by its angle and moved to its position.
+
+#include "cad/model/fig_records.h"
+
+struct MarkerShape {
+  int count;              // outline points of the kind
+  tagBPOINT points[6];    // unit points
+};
+
+// Unit shapes of kinds 0..7.  Kinds 0 and 1 are circles (no points), 2 and 3
+// closed polylines, 4 to 6 strokes between points 1-2, 3-4 and 5-6, 7 none.
+extern const MarkerShape g_MarkerShapeTable[8];
+
+// Circle radius per size unit of kinds 0 and 1.
+inline constexpr double MARK_DOT_RADIUS = 0.5;
+inline constexpr double MARK_CIRCLE_RADIUS = 1.25;
+
+// Kind 0, size 1.0, angle 0.
+void MarkInit(tagFIGMARK* mark);
+// Rebuilds the outline: for kinds 0 and 1 the full circle around the
+// position, for the others the transformed table points.  Kinds above 7 have
+// no outline.
+void MarkUpdateShape(tagFIGMARK* mark);
+// The table's point count for the marker's kind (0 for kinds without points).
+int MarkPointCount(const tagFIGMARK* mark);
