@@ -286,3 +286,22 @@ TEST(RecordInit, HeadAttributeCopies) {
   FigTextReplaceFormat(6, 2, &t);
   EXPECT_EQ(t.attr.format, 6);
 }
+
+#include <new>
+
+#include "cad/model/report.h"
+#include "platform/error_report.h"
+
+TEST(RecordInit, DupStringAndReports) {
+  EXPECT_FALSE(DupString(nullptr).has_value());
+  ASSERT_TRUE(DupString("").has_value());
+  EXPECT_EQ(*DupString(""), "");
+  EXPECT_EQ(*DupString("\x82\xA0"), "\x82\xA0");
+
+  cw::CollectingReporter collect;
+  cw::ScopedErrorReporter scope(&collect);
+  ReportAndDeleteException(std::bad_alloc());
+  ASSERT_EQ(collect.entries.size(), 1u);
+  EXPECT_EQ(collect.entries[0].icon, cw::ReportIcon::Exclamation);
+  EXPECT_FALSE(collect.entries[0].message.empty());
+}
