@@ -445,3 +445,70 @@ TEST(GeoArcTrim, TrimArcToPointNeverNegativeSweep) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Finite(const tagBPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(const tagBCIRC& a) {
+  return std::isfinite(a.cx) && std::isfinite(a.cy) && std::isfinite(a.r) &&
+         std::isfinite(a.start) && std::isfinite(a.sweep);
+}
+
+// Coincident points, zero radii and zero sweeps give defined, finite results.
+TEST(GeoArcDegenerate, CoincidentPointsAndZeroRadius) {
+  const tagBPOINT pts[] = {{0, 0}, {0.0004, 0}, {0, 0.0004}, {3, 4}, {-2, 1}};
+  const tagBCIRC arcs[] = {C(0, 0, 0, 0, 360), C(0, 0, 0, 30, 0), C(0, 0, 5, 0, 0),
+                           C(0, 0, 5, -30, 60), C(3, 4, 0.0005, 350, 20)};
+  for (const auto& arc : arcs) {
+    for (const auto& a : pts) {
+      for (const auto& b : pts) {
+        tagBPOINT p;
+        tagBCIRC out;
+        GeoProjectToCircle(&a, &arc, &p);
+        EXPECT_TRUE(Finite(p));
+        GeoArcEndOnPickSide(&arc, &a, &b, &p);
+        EXPECT_TRUE(Finite(p));
+        GeoArcNearerEnd(&arc, &a, &p);
+        EXPECT_TRUE(Finite(p));
+        for (int mode = 0; mode < 2; ++mode) {
+          if (GeoCutArcAtPoint(&arc, mode, &a, &b, &out)) {
+            EXPECT_TRUE(Finite(out));
+            EXPECT_GE(out.sweep, GEO_ONLINE_TOL);
+          }
+          GeoTrimArcToPoint(&arc, &a, &b, &out, mode);
+          EXPECT_TRUE(Finite(out));
+          EXPECT_GE(out.sweep, 0.0);
+        }
+        const tagBPOINT two[2] = {a, b};
+        GeoSubArcBetween(&arc, two, &a, &out);
+        EXPECT_TRUE(Finite(out));
+        GeoOffsetSubArc(&arc, two, &b, 1, 1, &out);
+        EXPECT_TRUE(Finite(out));
+        tagBLINE line{a, b};
+        tagBLINE cut;
+        for (int mode = 0; mode < 2; ++mode) {
+          if (GeoCutLineAtPoint(&line, &cut, &a, mode, &b)) {
+            EXPECT_GE(GeoLineLength(&cut), GEO_TOL);
+          }
+        }
+        const tagBPOINT* end = GeoEndOnPickSide(&line, &b, &a);
+        EXPECT_TRUE(end == &line.p1 || end == &line.p2);
+        GeoLineFromPointToPickedEnd(&a, &line, 1, &b);
+        EXPECT_TRUE(Finite(line.p1) && Finite(line.p2));
+        const tagBPOINT three[3] = {a, b, pts[3]};
+        out = C(-1, -1, -1, -1, -1);
+        if (GeoCircleThroughThreePoints(three, &out)) {
+          EXPECT_TRUE(Finite(out));
+        }
+        if (GeoArcThroughThreePoints(&a, &b, &pts[4], 1000, &out) >= 0) {
+          EXPECT_TRUE(Finite(out));
+          EXPECT_LT(out.sweep, 360.0);
+        }
+        GeoArcFromCenterEnds(three, &out);
+        EXPECT_TRUE(Finite(out));
+      }
+    }
+  }
+}
+
+}  // namespace

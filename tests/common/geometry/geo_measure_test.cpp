@@ -416,3 +416,54 @@ TEST(GeoMeasure, AreasAndLengthsAgreeWithShapely) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Finite(const tagBPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(const tagBLINE& l) { return Finite(l.p1) && Finite(l.p2); }
+
+// Zero-length lines and coincident points give defined, finite results.
+TEST(GeoMeasureDegenerate, ZeroLengthLinesAndCoincidentPoints) {
+  const tagBPOINT pts[] = {{0, 0}, {0.0004, 0}, {0, 0.0004}, {3, 4}};
+  for (const auto& a : pts) {
+    for (const auto& b : pts) {
+      tagBLINE line{a, b};
+      tagBLINE out;
+      tagBPOINT p;
+      for (int side = 0; side < 2; ++side) {
+        GeoOffsetLine(&line, side, 2, &out);
+        EXPECT_TRUE(Finite(out));
+      }
+      GeoPerpendicularCcw(&line, &a, 5, &out);
+      EXPECT_TRUE(Finite(out));
+      GeoPointAlong(nullptr, &a, &b, 5, &p);
+      EXPECT_TRUE(Finite(p));
+      GeoPointAlong(&line, &a, &b, 5, &p);
+      EXPECT_TRUE(Finite(p));
+      tagBLINE ext = line;
+      GeoExtendLineEnd(&ext, 1, 3);
+      EXPECT_TRUE(Finite(ext));
+      tagBPOINT corner[2];
+      tagBLINE other{{0, 0}, {0, 5}};
+      if (GeoCornerBisector(&line, &other, &b, &other.p2, corner)) {
+        EXPECT_TRUE(Finite(corner[0]) && Finite(corner[1]));
+      }
+      const tagBPOINT poly[4] = {a, b, a, a};
+      tagBPOINT offs[4];
+      for (int closed = 0; closed < 2; ++closed) {
+        int k = GeoOffsetPolyline(poly, 3, closed, 0, 1, offs);
+        EXPECT_LE(k, 4);
+        for (int i = 0; i < k; ++i) EXPECT_TRUE(Finite(offs[i]));
+      }
+      double area = -1;
+      GeoPolygonArea(4, poly, &area);
+      EXPECT_EQ(area, 0.0);
+      tagBLINE frame[4] = {line, line, line, line};
+      tagBLINE rect;
+      double len[2];
+      EXPECT_EQ(GeoPerspectiveFrame(frame, &rect, len), 0);
+    }
+  }
+}
+
+}  // namespace
