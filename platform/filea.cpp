@@ -73,6 +73,8 @@ bool CFile::Open(const std::filesystem::path& name, unsigned flags, CFileExcepti
   }
   fd_ = fd;
   close_on_delete_ = true;
+  position_ = 0;
+  position_known_ = true;
   return true;
 }
 
@@ -81,12 +83,14 @@ void CFile::Attach(int fd, const std::filesystem::path& name, bool close_on_dele
   fd_ = fd;
   path_ = name;
   close_on_delete_ = close_on_delete;
+  position_known_ = false;
 }
 
 int CFile::Detach() {
   const int fd = fd_;
   fd_ = -1;
   close_on_delete_ = false;
+  position_known_ = false;
   return fd;
 }
 
@@ -98,11 +102,14 @@ std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
     const ssize_t r = ::read(fd_, p + done, count - done);
     if (r < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno);
+      const int err = errno;
+      position_known_ = false;
+      ThrowErrno(err);
     }
     if (r == 0) break;
     done += static_cast<std::uint32_t>(r);
   }
+  position_ += done;
   return done;
 }
 
@@ -113,10 +120,16 @@ void CFile::Write(const void* buffer, std::size_t count) {
     const ssize_t r = ::write(fd_, p, count);
     if (r < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno);
+      const int err = errno;
+      position_known_ = false;
+      ThrowErrno(err);
     }
-    if (r == 0) ThrowErrno(ENOSPC);
+    if (r == 0) {
+      position_known_ = false;
+      ThrowErrno(ENOSPC);
+    }
     p += r;
+    position_ += static_cast<std::uint64_t>(r);
     count -= static_cast<std::size_t>(r);
   }
 }
@@ -129,22 +142,28 @@ std::uint64_t CFile::Seek(std::int64_t offset, unsigned from) {
   const off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
   if (r < 0) {
     const int err = errno;
+    position_known_ = false;
     throw CFileException(err == EINVAL || err == ESPIPE ? CFileException::badSeek
                                                         : CFileException::OsErrorToCause(err),
                          err, path_.string());
   }
-  return static_cast<std::uint64_t>(r);
+  position_ = static_cast<std::uint64_t>(r);
+  position_known_ = true;
+  return position_;
 }
 
 std::uint64_t CFile::GetPosition() const {
   if (fd_ < 0) ThrowErrno(EBADF);
+  if (position_known_) return position_;
   const off_t r = ::lseek(fd_, 0, SEEK_CUR);
   if (r < 0) {
     // Pipes and terminals have no position.
     if (errno == ESPIPE) return 0;
     ThrowErrno(errno);
   }
-  return static_cast<std::uint64_t>(r);
+  position_ = static_cast<std::uint64_t>(r);
+  position_known_ = true;
+  return position_;
 }
 
 std::uint64_t CFile::GetLength() const {
@@ -177,6 +196,7 @@ void CFile::Close() {
   const int fd = fd_;
   fd_ = -1;
   close_on_delete_ = false;
+  position_known_ = false;
   // The descriptor is gone after close() whatever it returns (EINTR too on
   // Linux), so it is never retried.
   if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno);
@@ -187,13 +207,35 @@ void CFile::Abort() {
   ::close(fd_);
   fd_ = -1;
   close_on_delete_ = false;
+  position_known_ = false;
 }
 
 // ---------------------------------------------------------------------------
 // Progress
 
 namespace {
+
 std::atomic<FileProgressSink*> g_progress_sink{nullptr};
+
+// Index of the first CR or LF in p[0..n), or n.  Tests eight bytes at a
+// time: a word has a zero byte exactly when (w - 0x01..) & ~w & 0x80.. is
+// not zero, and w is the word xor-ed with the byte looked for.
+std::uint64_t FindLineEnd(const char* p, std::uint64_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::uint64_t k = 0;
+  while (k + 8 <= n) {
+    std::uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    const std::uint64_t cr = w ^ (kOnes * 0x0D);
+    const std::uint64_t lf = w ^ (kOnes * 0x0A);
+    if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs) break;
+    k += 8;
+  }
+  while (k < n && p[k] != '\r' && p[k] != '\n') ++k;
+  return k;
+}
+
 }  // namespace
 
 FileProgressSink* SetFileProgressSink(FileProgressSink* sink) {
@@ -289,8 +331,7 @@ std::uint64_t CFileA::ReadLineInto(char* buffer, std::uint64_t max) {
       continue;
     }
     const std::uint64_t n = std::min(max - consumed, bytes_in_buffer_ - read_position_);
-    std::uint64_t k = 0;
-    while (k < n && p[k] != '\r' && p[k] != '\n') ++k;
+    const std::uint64_t k = FindLineEnd(p, n);
     std::memcpy(buffer + stored, p, k);
     stored += k;
     consumed += k;

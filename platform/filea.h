@@ -101,6 +101,10 @@ class CFile {
   int fd_ = -1;
   bool close_on_delete_ = false;
   std::filesystem::path path_;
+  // The descriptor's offset as last set through this object, so that
+  // GetPosition needs no system call; unknown after Attach or a failure.
+  mutable std::uint64_t position_ = 0;
+  mutable bool position_known_ = false;
 };
 
 // ---------------------------------------------------------------------------

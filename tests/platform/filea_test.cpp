@@ -552,6 +552,7 @@ TEST_F(FileATest, CFileBasics) {
   EXPECT_EQ(std::string(b, 12), "0123456789ab");
   EXPECT_EQ(f.Seek(-3, cw::CFile::end), 9u);
   EXPECT_EQ(f.Seek(1, cw::CFile::current), 10u);
+  EXPECT_EQ(f.GetPosition(), static_cast<std::uint64_t>(::lseek(f.Handle(), 0, SEEK_CUR)));
   f.SetLength(4);
   EXPECT_EQ(f.GetLength(), 4u);
   EXPECT_NO_THROW(f.Flush());
@@ -587,12 +588,16 @@ TEST_F(FileATest, AttachAndDetach) {
   const fs::path p = Make("abc");
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 1, SEEK_SET), 1);
   {
     cw::CFileA f;
     f.Attach(fd, p, false);
+    EXPECT_EQ(f.GetPosition(), 1u);  // taken from the descriptor
     char b[4];
-    EXPECT_EQ(f.ReadBytes(b, 4), 3u);
+    EXPECT_EQ(f.ReadBytes(b, 4), 2u);
+    EXPECT_EQ(f.GetPosition(), 3u);
     EXPECT_EQ(f.Detach(), fd);
   }
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);
   EXPECT_EQ(::close(fd), 0);  // still open: Detach gave it back
 }
