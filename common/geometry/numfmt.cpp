@@ -220,10 +220,13 @@ int NumScanDouble(const char* text, double* out)
     const char* end = nullptr;
     double v = NumStrtod(p, &end);
     if (end == p) return 0;
-    // scanf reads "0x" as the start of a hexadecimal number and fails when
-    // no hex digit follows, where strtod falls back to the number 0.
+    // glibc's scanf commits to what it has read where strtod backs off:
+    // "0x" not followed by a hex digit or '.' and "inf" followed by an
+    // incomplete "inity" are no numbers for it, where strtod reads "0" and
+    // "inf".
     const char* q = (*p == '+' || *p == '-') ? p + 1 : p;
-    if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && end == q + 1) return 0;
+    if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && !IsHexDigit(q[2]) && q[2] != '.') return 0;
+    if ((q[0] == 'i' || q[0] == 'I') && end == q + 3 && (q[3] == 'i' || q[3] == 'I')) return 0;
     if (out) *out = v;
     return 1;
 }

@@ -35,8 +35,9 @@ double NumAtof(const char* text);
 
 // sscanf(text, "%lf", out) in the C locale: 1 and *out when a number was
 // read, 0 when the first non-blank byte starts no number (out unchanged),
-// -1 (EOF) when the text is empty or blank.  As in glibc, "0x" without a
-// hex digit after it is no number.  A null text gives -1.
+// -1 (EOF) when the text is empty or blank.  As in glibc, "0x" followed by
+// neither a hex digit nor '.', and "inf" followed by an incomplete "inity",
+// are no number.  A null text gives -1.
 int NumScanDouble(const char* text, double* out);
 
 // atoi without its undefined behaviour: skips white space, reads an optional
