@@ -281,3 +281,19 @@ TEST(ResData, Strips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResData, EveryToolBarButtonHasAnIcon) {
+  for (const tv::res::ToolBar& b : tv::res::ToolBars()) {
+    for (unsigned id : b.buttons) {
+      if (id == 0) continue;
+      std::ifstream in(std::string(CW_SOURCE_DIR) + "/cad/res/icons/" + std::to_string(id) + ".svg");
+      std::string head;
+      std::getline(in, head);
+      EXPECT_EQ(head.rfind("<svg ", 0), 0u) << "icon of " << id;
+    }
+  }
+}
+
+}  // namespace
