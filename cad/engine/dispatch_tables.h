@@ -1,0 +1,380 @@
+#pragma once
+// Which step routine receives which input.  The click dispatcher and the
+// selection-end dispatcher of CommandEngine look commands up here; the
+// tables are plain data so that tests can walk them.
+//
+// Step routines are named by StepId.  A command's own code registers the
+// routine for its id with a StepRegistry; an id without a routine runs a
+// named placeholder that only records the call (see StepRegistry).
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tv {
+
+class CommandEngine;
+
+// The step routines, named after CDrawDoc::Step<Name> without the prefix.
+// StepId::None means "no routine".
+enum class StepId : std::uint16_t {
+  None = 0,
+  AxisAngle,
+  GridPoint,
+  TwoPointLine,
+  ContinuousLine,
+  HorizontalVerticalLine,
+  PerpendicularLine,
+  DropPerpendicular,
+  ParallelLines,
+  LineCopy,
+  Offset,
+  AngleLine,
+  PerpendicularDivisionLines,
+  CenterLine,
+  TangentLine,
+  CoordinateLine,
+  Rectangle,
+  Triangle,
+  TriangleBySides,
+  DiagonalHatch,
+  OutlineHatch,
+  OutlinePointsHatch,
+  RegionHatch,
+  PerspectiveHatch,
+  Circle,
+  TangentCircle2Radius,
+  TangentCircle3,
+  EndPointCircle,
+  QuarterArc,
+  LineExtensionDimension,
+  LineExtensionDimensionSpaced,
+  LineDimension,
+  LineDimensionParallel,
+  PointExtensionDimension,
+  PointExtensionDimensionSpaced,
+  TwoPointDimension,
+  Leader,
+  Balloon,
+  RadiusDimensionAtAngle,
+  AngleDimension,
+  FreePoint,
+  AnglePoint,
+  CoordinatePoint,
+  ExtendLine,
+  CutMiddle,
+  CutMiddleTwoFigures,
+  TrimBothEnds,
+  Chamfer,
+  RoundCorner,
+  Trim,
+  Divide,
+  ModifyLine,
+  ModifyCircle,
+  ArcToCircle,
+  ArcToSector,
+  Envelope,
+  GetLayerAndAttributes,
+  FigureInfo,
+  FreeMove,
+  FreeCopy,
+  RotateMove,
+  RotateCopy,
+  ScaleMove,
+  ScaleCopy,
+  MirrorMove,
+  MirrorCopy,
+  PointMirrorMove,
+  PointMirrorCopy,
+  ParallelMove,
+  AngleMove,
+  Stretch,
+  RelativeStretch,
+  DiameterDimensionAtAngle,
+  PaperSetting,
+  EditText,
+  ExtendPicked,
+  MoveText,
+  MoveTextNested,
+  CutMiddlePicked,
+  MeasureDistance,
+  MeasureAngle,
+  MeasureArea,
+  TraceOffset,
+  TracedHatch,
+  ScaleArea,
+  DeleteScaleArea,
+  DiagonalHatchCutout,
+  OutlineHatchCutout,
+  OutlinePointsHatchCutout,
+  TracedArea,
+  TracedHatchCutout,
+  Ellipse,
+  DivisionPoints,
+  CopyText,
+  Curve,
+  ControlPointCurve,
+  BezierCurve,
+  SineCurve,
+  ChangeDimensionValue,
+  SavePart,
+  OpenParametric,
+  RectCopy,
+  CutFigures,
+  ChangePaperAndScale,
+  CenterLineOfLines,
+  HideLayer,
+  EraseLayer,
+  Shear,
+  CopyTextNested,
+  FittingByLine,
+  FittingByPoint,
+  PrintArea,
+  ArrowLine,
+  ArrowAtEndPoint,
+  ArcLengthDimension,
+  ArcLengthDimensionSpaced,
+  FittingElevation,
+  FittingElevationRect,
+  FigureMemory,
+  TwoPointMirrorMove,
+  TwoPointMirrorCopy,
+  RadialDimension,
+  DivideArcPoints,
+  RotateMovePoints,
+  RotateCopyPoints,
+  RepeatedLineCopy,
+  RegularPolygon,
+  ExternalTransform,
+  TangentToCircle,
+  CoordinateFile,
+  MovePartialDrawing,
+  MovePartialDrawingBase,
+  BrokenLine,
+  DivideEntityPoints,
+  ArcCenter,
+  ArcThreePoints,
+  ArcEndsRadius,
+  PointDistance,
+  AngleDimensionByPoints,
+  PointAngle,
+  StretchDimension,
+  DimensionAttributes,
+  IntersectionPoint,
+  AngleExtensionDimension,
+  AngleExtensionDimensionSpaced,
+  LeaderContinuous,
+  BalloonContinuous,
+  MoveScaleArea,
+  ResizeScaleArea,
+  FlipDimensionValue,
+  MoveSizeSxfImage,
+  MoveSxfImage,
+  RectFigureMemory,
+  CloudMark,
+  PolygonCloudMark,
+  PolylineCloudMark,
+  MoveDimensionValue,
+  StretchExtensionLines,
+  SlantExtensionLines,
+  SlantExtensionLinesToPoint,
+  DiagonalFigurePattern,
+  OutlineFigurePattern,
+  OutlinePointsFigurePattern,
+  TracedFigurePattern,
+  CutByOutlineLines,
+  CutByOutlinePoints,
+  AutoCut,
+  DimensionValuePosition,
+  LineLengthAngle,
+  OrthographicView,
+  OrthographicDxfSave,
+  ScaleMovePoints,
+  ScaleCopyPoints,
+  CopyAreaToClipboard,
+  ArcPointDistance,
+  MoveVertex,
+  RectangleBySides,
+  Text,
+  AreaCalculation,
+  PlaceFigureFile,
+  EllipseCenter,
+  MoveHatchVertex,
+  AddHatchVertex,
+  CircleCenterRadius,
+  ChangeRadius,
+  RelativeMove,
+  RelativeCopy,
+  TextTotals,
+  ModifyPoint,
+  ChangeLayerAndAttributes,
+  DeleteFigures,
+  GroupParts,
+  ExplodeParts,
+  ExplodeGroups,
+  HatchToLines,
+  ChangeTextAttributes,
+  AlignTexts,
+  FigureTotals,
+  ChangeHatch,
+  ExplodeDimensions,
+  CleanUp,
+  ExplodeToSegments,
+  GroupName,
+  PartialDrawingAttributes,
+  AlignFigures,
+  DimensionTolerance,
+  CoordinateTotals,
+  Hyperlink,
+  CurveDivisions,
+  ToPolyline,
+  EditTextInSequence,
+  Group,
+  LayerGroupSplitDisplay,
+  LayerSplitDisplay,
+  PartialDrawingSplitDisplay,
+  SwapTexts,
+  LineSymbolOnLine,
+  LineSymbolLinePosition,
+  LineSymbolIntersection,
+  LineSymbolScaled,
+  OpenHyperlink,
+  Count
+};
+
+inline constexpr int kStepIdCount = static_cast<int>(StepId::Count);
+
+// "StepTwoPointLine" for StepId::TwoPointLine; empty for None and out of
+// range.
+std::string_view StepName(StepId id);
+// The id of "StepTwoPointLine" or "CDrawDoc::StepTwoPointLine";
+// StepId::None when unknown.
+StepId FindStepByName(std::string_view name);
+
+// Event codes passed to a step routine.
+inline constexpr int kEventPoint = 1;     // a point was given or an entity picked
+inline constexpr int kEventBack = 0;      // step back (undo while a command runs)
+inline constexpr int kEventExecute = -1;  // execute now / complete the pending input
+inline constexpr int kEventFinish = -10;  // finish the current input ("選択終了")
+inline constexpr int kEventReset = -11;   // back to the first step (undo with Alt)
+
+// Entry flags.
+enum : std::uint8_t {
+  kReadOptionBar = 1,   // the option bar stores its edit values before the call
+  kDocOnly = 2,         // the routine takes the document only (reads the click itself)
+  kSinglePickOnly = 4,  // Table 3: runs after a single pick, not after an area selection
+  kAreaOnly = 8,        // Table 3: runs after an area selection only
+};
+
+struct StepEntry {
+  int command;
+  StepId step;
+  std::uint8_t flags;
+};
+
+struct DragModeRow {
+  int dragMode;
+  std::span<const StepEntry> entries;
+};
+
+// Whether a selection-end entry answers with a pick filter active (On),
+// without one (Off), or either way (Any).
+enum class FilterCond : std::uint8_t { Any, On, Off };
+
+struct FinishEntry {
+  int command;
+  FilterCond filter;
+  StepId step;
+  int event;  // kEventFinish or kEventPoint
+  std::uint8_t flags;
+};
+
+// family 0 stands for every family that has no row of its own.
+struct FamilyRow {
+  int family;
+  std::span<const FinishEntry> entries;
+};
+
+// ---- the tables -----------------------------------------------------------------
+// Table 1: the point commands, by command id.
+std::span<const StepEntry> PointTable();
+// Table 2: the commands of the special drag modes (each mode listed once).
+std::span<const DragModeRow> DragModeTable();
+// Table 2b: the commands that take the area rectangle (drag mode 27) themselves.
+std::span<const StepEntry> AreaRectTable();
+// Table 3: the commands that run at once after a pick or an area selection.
+std::span<const StepEntry> ImmediateTable();
+// Table 4: the selection end by family; the last row (family 0) serves every
+// family without a row.
+std::span<const FamilyRow> FinishTable();
+// The commands that take a click at once in pick mode when no pick filter is
+// active (33501 is handled apart: it needs the remembered hyperlink).
+std::span<const StepEntry> UnfilteredPickTable();
+
+// ---- look-ups (null when the command has no entry) ----------------------------------
+const StepEntry* FindPointStep(int command);
+const StepEntry* FindDragModeStep(int dragMode, int command);
+const StepEntry* FindAreaRectStep(int command);
+const StepEntry* FindImmediateStep(int command);
+const StepEntry* FindUnfilteredPickStep(int command);
+// The row of the family, or the row of every other family.
+const FamilyRow& FindFinishRow(int family);
+// The entry of the command in its family's row that answers with the filter
+// state given; null when none does.
+const FinishEntry* FindFinishStep(int family, int command, bool filterActive);
+
+// Drag modes whose click goes to Table 2, with and without the pending-snap
+// check first.
+bool IsDragModeWithSnapCheck(int dragMode);     // 14, 18-24, 26, 38, 39
+bool IsDragModeWithoutSnapCheck(int dragMode);  // 30, 31, 44, 45, 49
+
+// Where the angle of an angle drag goes (the command's option value that the
+// drag sets).
+enum class DragAngleTarget : std::uint8_t {
+  Own,               // the command's own option angle (hatching, rotation, figure, placement)
+  LineDirection,     // 32799, 32800, 33140, 33168, 33487, 33499
+  MoveDirection,     // 32894, 32895, 33207
+  StretchDirection,  // 32908
+  TextDirection,     // 32922, 32923, 32960, 33095
+  LeaderDirection,   // 32850, 32851, 33356, 33357
+  DimensionSlant,    // 33447
+};
+DragAngleTarget DragAngleTargetOf(int command);
+
+// ---- step routines ----------------------------------------------------------------------
+// A step routine: the engine (and through it the document) and the event.
+// Routines that take the document only receive kEventPoint and ignore it.
+using StepRoutine = std::function<void(CommandEngine&, int event)>;
+
+// One call of a placeholder routine, recorded for tests.
+struct StepCall {
+  StepId step;
+  int event;
+  int command;  // the running command at the call
+};
+
+// The routine of each StepId.  An id without a registered routine is a
+// placeholder: it does nothing, and when a call log is attached (tests) it
+// appends the call to it.
+class StepRegistry {
+ public:
+  void Set(StepId id, StepRoutine routine);
+  void Clear(StepId id);
+  bool IsRegistered(StepId id) const;
+  // Runs the routine of id; a placeholder records the call when a log is
+  // attached.  StepId::None does nothing.
+  void Run(StepId id, CommandEngine& engine, int event, int command) const;
+  // Attaches (or with null detaches) the call log of the placeholders.
+  void SetCallLog(std::vector<StepCall>* log) { m_log = log; }
+  // Records every call, registered routines included, when set.
+  void SetLogAll(bool on) { m_logAll = on; }
+
+ private:
+  std::vector<StepRoutine> m_routines = std::vector<StepRoutine>(kStepIdCount);
+  std::vector<StepCall>* m_log = nullptr;
+  bool m_logAll = false;
+};
+
+}  // namespace tv
