@@ -351,7 +351,7 @@ bool CPropertySet::ReadFromStream(const std::uint8_t* data, std::size_t size, st
   if (format > 1) return bad("unknown property set format");
   const std::uint32_t nsets = Get32(data + 24);
   if (nsets > (size - 28) / 20) return bad("section list longer than the stream");
-  std::vector<CPropertySection> sections;
+  std::deque<CPropertySection> sections;
   for (std::uint32_t k = 0; k < nsets; ++k) {
     const std::uint8_t* entry = data + 28 + 20 * k;
     PropGuid fmtid;

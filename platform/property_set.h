@@ -15,6 +15,7 @@
 // malformed set makes ReadFromStream fail (nothing half-read is kept).
 // Values of types this codec does not know are skipped.
 #include <array>
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -106,10 +107,11 @@ class CPropertySet {
   std::uint32_t m_dwOsVersion = 0;   // OS version: low word version, high word OS kind
   PropGuid m_clsid{};                // class id
 
+  // The section of this format id, added at the end when missing.
   CPropertySection& AddSection(const PropGuid& fmtid);
   CPropertySection* GetSection(const PropGuid& fmtid);
   const CPropertySection* GetSection(const PropGuid& fmtid) const;
-  const std::vector<CPropertySection>& GetSections() const { return m_sections; }
+  const std::deque<CPropertySection>& GetSections() const { return m_sections; }
   void RemoveAll() { m_sections.clear(); }
 
   // The stream image of the set.
@@ -122,7 +124,7 @@ class CPropertySet {
   }
 
  private:
-  std::vector<CPropertySection> m_sections;
+  std::deque<CPropertySection> m_sections;  // stable: AddSection references stay valid
 };
 
 }  // namespace cw
