@@ -1,0 +1,175 @@
+#pragma once
+// The snap engine: every point a command receives passes through here.  The
+// cursor's world point is replaced by the point the user meant according to
+// the snap mode (free point, end point or intersection, mid point, point on
+// a figure, centre, circle 1/8 point, text reference point, grid point),
+// through the two-click modes (midpoint of two points, virtual intersection
+// of two lines), and optionally shifted by a typed offset.  Repeated clicks
+// at the same place cycle through the candidates: the end-point search
+// shares the pick cycle of the engine (pick.h), the intersection search
+// keeps its own cycle over ten pair kinds.
+//
+// One SnapEngine serves the engine's document.  The snap modes (the
+// process-wide g_nSnapMode ... of the program) are its member `modes`; the
+// per-document state (intersection cycle, pending points) its other
+// members.  The snap radius and the long-line length are the engine's
+// (CommandEngine::snapRadius, longLineLength), set by UpdateTolerances.
+//
+// Attach() plugs the engine's snap hooks (pending-snap check of a click,
+// clearing a pending first point, snapping the second corner of an area).
+
+#include <functional>
+
+#include "common/geometry/geo.h"
+
+namespace tv {
+
+class CDrawDoc;
+class CommandEngine;
+class DrawContext;
+
+// Snap modes (command ids).
+inline constexpr int kSnapFree = 32771;         // 任意点
+inline constexpr int kSnapEndOrCross = 32772;   // 端交点
+inline constexpr int kSnapMidPoint = 32774;     // 中点
+inline constexpr int kSnapOnFigure = 32775;     // 図形上
+inline constexpr int kSnapGrid = 32776;         // グリッド
+inline constexpr int kSnapCircleEighth = 32879; // 円周1/8点
+inline constexpr int kSnapTextPoint = 33188;    // 文字基準点
+inline constexpr int kSnapCentre = 33224;       // 中心点
+inline constexpr int kSnapVirtualCross = 33492; // 仮想交点
+inline constexpr int kSnapTwoPoints = 33122;    // 2点間 (pending mode only)
+
+// Kind masks of the searches.
+inline constexpr int kEndPointMask = 0x20034;     // lines, circles, ellipses, curves
+inline constexpr int kEndPointDimMask = 0x2F034;  // ... and dimensions, leaders, balloons
+inline constexpr int kOnFigureMask = 0x20032;
+inline constexpr int kMidPointMask = 0x32;
+
+// The offset dialog's template.
+inline constexpr int kDlgOffset = 497;
+
+// The process-wide snap state (the mode and the sticky mode are kept in the
+// settings).
+struct SnapModes {
+  int nSnapMode = kSnapEndOrCross;        // current mode
+  int nStickySnapMode = kSnapEndOrCross;  // mode after a one-shot mode (32771 or 32772)
+  int bSnapOnce = 0;                      // the current mode is one-shot
+  int bGridSnap = 0;                      // snap to the grid (alone in 32776, fallback of 32772)
+  int bDimEndSnap = 0;                    // end points of dimensions, leaders and balloons
+  int bDimEndOnce = 0;                    // ... once only
+  int nPendingSnap = 0;                   // 0, 33122 or 33492
+  int bPendingFirst = 0;                  // the first click of the pending mode was taken
+  int nOffsetMode = 0;                    // 0 off, 1 once, -1 on
+  double OffsetDx = 0;                    // last offset typed (user's length unit)
+  double OffsetDy = 0;
+};
+
+// What the snap engine asks of the pick marks, the dialogs and the grid.
+// Each has a default that does the least.
+struct SnapHooks {
+  // Draws (draw true) or erases a pick mark of a kind at a point.
+  std::function<void(const tagBPOINT& pt, int kind, bool draw)> pickMark;
+  // The offset dialog (template 497) near a point of the view, preset with
+  // *dx, *dy; returns IDOK (1) with the typed values or IDCANCEL (2).
+  // Default: EngineHost::RunDialog(497) with the values as they are.
+  std::function<int(const tagBPOINT& world, double* dx, double* dy)> offsetDialog;
+  // The grid node nearest to p (GridSnapPoint): 1 with the node; without
+  // force and with the grid hidden 0 with p itself.  Default: none (0).
+  std::function<int(const tagBPOINT& p, tagBPOINT* out, int force)> gridSnapPoint;
+  // A length in the user's unit in drawing millimetres.  Default: divided
+  // by the document's scale, times 10 for cm and 1000 for m.
+  std::function<double(double)> unitToDrawingLength;
+};
+
+class SnapEngine {
+ public:
+  explicit SnapEngine(CommandEngine& engine);
+  SnapEngine(const SnapEngine&) = delete;
+  SnapEngine& operator=(const SnapEngine&) = delete;
+
+  CommandEngine& Engine() { return m_engine; }
+  SnapHooks& Hooks() { return m_hooks; }
+
+  // Installs the engine's snap hooks.
+  void Attach();
+
+  // The snap radius (aperture pixels over pixels per world unit), the
+  // long-line length 4 x (paper width + height) and the paper rectangle.
+  void UpdateTolerances(const tagBLINE& paper, double pixelsPerUnit, int aperturePixels);
+  // The paper rectangle of the corners and edges (default: the document's
+  // paper size from (0, 0)).
+  void SetPaperRect(const tagBLINE& paper) { m_paper = paper; m_paperSet = true; }
+  tagBLINE PaperRect() const;
+
+  // ---- the snap ------------------------------------------------------------------------
+  // The point to use for a click; 1 when snapped.
+  int GetSnappedPoint(tagBPOINT* out, const tagBPOINT& cursor);
+  // Applies the current mode; bFinal marks a real click (one-shot modes end).
+  int ResolveSnap(tagBPOINT* out, bool bFinal, const tagBPOINT& cursor);
+  // ResolveSnap for previews: the pick cycle (slot, next index) is kept.
+  int ResolveSnapKeepCycle(const tagBPOINT& cursor, tagBPOINT* out);
+  // The grid point when the grid snap is on and it applies; else 0.
+  int SnapToGridIfOn(const tagBPOINT& cursor, tagBPOINT* out);
+  // The first clicks of the two-click modes, before the click dispatch;
+  // 0 means the click was consumed.
+  int PrepareClickPoint();
+  // Zeroes the pick cycle and the intersection cycle.
+  void ResetPickCycle();
+  // Drops a pending first point with its mark (the pending mode stays).
+  void ClearPendingFirst();
+
+  int FindEndPoint(tagBPOINT* out);
+  int FindIntersection(tagBPOINT* out);
+  int SnapToPaperCorner(tagBPOINT* out);
+  int VirtualIntersection(tagBPOINT* out);
+
+  // ---- helpers for commands ------------------------------------------------------------
+  // The paper frame edge the point lies on (within the snap radius).
+  int PickPaperEdge(const tagBPOINT& point, tagBLINE* out);
+  // For a circle the point of its circle in the direction of *out; for a
+  // line the foot of the perpendicular from *out.
+  void ProjectToEntity(int index, int kind, tagBPOINT* out);
+  // The foot of the perpendicular from the cursor point on the first
+  // segment of the chain within the snap radius whose foot lies on it.
+  int ProjectToPointChain(const tagBPOINT* points, int count, tagBPOINT* out);
+
+  // ---- state -----------------------------------------------------------------------------
+  SnapModes modes;
+  // Intersection cycle: pair kind 0-10 (0 not started), first and second index.
+  int nCrossPair = 0;
+  int nCrossFirst = 0;
+  int nCrossSecond = 0;
+  // Pending two-click state.
+  tagBLINE pendingPoints{};   // first point, second point
+  int nPendingFirstKind = 0;  // snap result of the first point
+  int nPendingLine = -1;      // the first line of a virtual intersection
+  bool bPendingRepeat = false;
+  // The point the current search measures from.
+  tagBPOINT cursorPoint{0, 0};
+
+ private:
+  double Radius() const;
+  double LongLine() const;
+  bool Near(const tagBPOINT& a, const tagBPOINT& b) const;
+  int Fallback(tagBPOINT* out, const tagBPOINT& cursor);
+  int GridRule(tagBPOINT* out, const tagBPOINT& cursor, int mode);
+  int SnapCentre(tagBPOINT* out, const tagBPOINT& cursor);
+  int SnapTextPoint(tagBPOINT* out, const tagBPOINT& cursor);
+  int SnapOnFigure(tagBPOINT* out, const tagBPOINT& cursor);
+  int SnapCircleEighth(tagBPOINT* out, const tagBPOINT& cursor);
+  int SnapMidPoint(tagBPOINT* out, const tagBPOINT& cursor);
+  int EndPointInSlot(int slot, int start, tagBPOINT* out);
+  bool SearchPair(int pair, tagBPOINT* out);
+  void Mark(const tagBPOINT& pt, int kind, bool draw);
+  double UnitToDrawingLength(double v) const;
+
+  CommandEngine& m_engine;
+  CDrawDoc& m_doc;
+  SnapHooks m_hooks;
+  tagBLINE m_paper{};
+  bool m_paperSet = false;
+  bool m_pendingMarkShown = false;
+};
+
+}  // namespace tv
