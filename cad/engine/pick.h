@@ -1,0 +1,84 @@
+#pragma once
+// Entity picking: the entity under the cursor, kind by kind in a fixed pick
+// order, continuing through the other candidates on repeated picks at the
+// same place.
+//
+// The pick cycle (current slot, next index, cursor point) is per document
+// and shared with the end-point search of the snap engine.  Each finder
+// walks its store from a start index to the used count, skips entities that
+// are not readable, and returns the first hit at or after the start index,
+// or -1.
+
+#include <functional>
+
+#include "common/geometry/geo.h"
+
+namespace tv {
+
+class CDrawDoc;
+
+inline constexpr int kPickSlots = 13;
+// Slot 0 kind: any line record, polyline segments included; reported as FIG_LINE.
+inline constexpr int kPickAnyLine = 2;
+// The twelve entity kinds together.
+inline constexpr int kPickAllKinds = 258300;
+
+// Entry k (0 to 12) of the pick order {2, 4, 8, 16, 32, 64, 128, 0x1000,
+// 0x2000, 0x4000, 0x8000, 0x10000, 0x20000}; -1 outside.
+int PickOrderKindAt(int k);
+
+struct PickCycle {
+  int slot = 0;         // 0-12
+  int next = 0;         // next index to test in the slot's store
+  tagBPOINT cursor{0, 0};
+};
+
+// Whether a point lies in the region of a hatch: 1 inside or on its
+// outline, 0 outside, -1 when the outline cannot be built (no elements).
+using HatchRegionTest = std::function<int(CDrawDoc& doc, int hatchIndex, const tagBPOINT& pt)>;
+
+// The built-in region test: the hatch's outline elements (vertices and arc
+// centres, loops ended by an element whose edge flag is 0) as a boundary
+// of straight edges and arcs; a point on an edge counts as inside.
+int HatchRegionContains(CDrawDoc& doc, int hatchIndex, const tagBPOINT& pt, double rayLength);
+
+// What one search measures with.
+struct PickQuery {
+  CDrawDoc* doc = nullptr;
+  tagBPOINT pt{0, 0};        // the cursor point
+  double radius = 1.0;       // the snap radius in world units
+  double rayLength = 1.0e6;  // the long-line length, for inside tests
+  const HatchRegionTest* hatchTest = nullptr;  // null: HatchRegionContains
+};
+
+int FindAnyLineNear(const PickQuery& q, int start);
+int FindFreeLineNear(const PickQuery& q, int start);
+int FindPolylineNear(const PickQuery& q, int start);
+int FindCircleNear(const PickQuery& q, int start);
+int FindEllipseNear(const PickQuery& q, int start);
+int FindPointNear(const PickQuery& q, int start);
+int FindTextNear(const PickQuery& q, int start);
+int FindHatchNear(const PickQuery& q, int start);
+int FindDimNear(const PickQuery& q, int start);
+int FindAngDimNear(const PickQuery& q, int start);
+int FindLeaderNear(const PickQuery& q, int start);
+int FindBalloonNear(const PickQuery& q, int start);
+int FindCurveNear(const PickQuery& q, int start);
+
+// The finder of pick slot k.
+int FindInSlot(int k, const PickQuery& q, int start);
+
+// The next entity of the kinds in mask near point: up to 14 attempts, each
+// running the current slot's finder from the next index when the slot's
+// kind is in mask.  A hit keeps the slot and moves the next index past it;
+// a failed attempt moves to the next slot (13 wraps to 0) from index 0.
+// Returns the index with *kind the kind bit (FIG_LINE for slot 0), or -1
+// with *kind 0.  q.pt is the point; cycle.cursor becomes it.
+int PickEntityIn(PickCycle& cycle, const PickQuery& q, int mask, int* kind);
+
+inline void ResetPickCycle(PickCycle& cycle) {
+  cycle.slot = 0;
+  cycle.next = 0;
+}
+
+}  // namespace tv
