@@ -639,6 +639,8 @@ CompoundStorage OpenCompoundFile(const std::filesystem::path& path, StorageError
   }
   GError* e = nullptr;
   g_last_gsf_warning.clear();
+  // Plain reading rather than a mapping: a file cut short by someone else
+  // while it is open must give a read error, not a bus error.
   GsfInput* input = gsf_input_stdio_new(path.c_str(), &e);
   if (!input) {
     const int os = errno ? errno : EIO;
