@@ -342,8 +342,12 @@ void ParseMenuEntry(const std::string& textCp932, CustomMenuEntry& e)
     e.caption = cw::MbTruncate(rest, kMenuCaptionMax);
 }
 
+// "%d %s"; an entry without caption is the command alone (it reads back
+// the same and keeps the value free of a trailing blank).
 std::string FormatMenuEntry(const CustomMenuEntry& e)
 {
+    if (e.caption.empty())
+        return std::to_string(e.command);
     return std::to_string(e.command) + " " + e.caption;
 }
 

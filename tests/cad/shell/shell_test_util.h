@@ -1,0 +1,146 @@
+#pragma once
+// Helpers shared by the shell tests: temporary folders, a scripted settings
+// host, an independent INI reader.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cad/shell/app_settings.h"
+
+namespace shelltest {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "cw-shell-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+    std::string Str(const std::string& rel = {}) const { return rel.empty() ? path_.string() : (path_ / rel).string(); }
+
+private:
+    fs::path path_;
+};
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A host with a fixed clock and folders, recording what the load asked.
+class FakeHost : public tv::SettingsHost {
+public:
+    std::string today = "2026/12/14";
+    std::vector<std::pair<std::string, std::string>> folders;
+    std::vector<std::string> calls;
+    bool acceptCustomSet = true;
+    std::string currentFolder;
+
+    std::string Today() override { return today; }
+    std::time_t Now() override { return 1000; }
+    void SetCurrentFolder(const std::filesystem::path& f) override { currentFolder = f.string(); }
+    std::string UserName() override { return "user"; }
+    std::string LoadResourceString(int id) override { return "res" + std::to_string(id); }
+    std::vector<std::pair<std::string, std::string>> SpecialFolders() override { return folders; }
+    void LoadCommandCursors(bool arrow) override { calls.push_back(arrow ? "cursors:arrow" : "cursors:own"); }
+    void LoadConversionSettings(std::string_view s) override { calls.push_back("conv:" + std::string(s)); }
+    void FindDwgConverter(const std::string& f) override { calls.push_back("dwg:" + f); }
+    bool ReadCustomSet(const std::string& p) override
+    {
+        calls.push_back("cst:" + p);
+        return acceptCustomSet;
+    }
+    bool ReadLauncherFile(const std::string& p) override
+    {
+        calls.push_back("fig:" + p);
+        return true;
+    }
+    bool ReadLayerNameAttributes(const std::string& p) override
+    {
+        calls.push_back("lna:" + p);
+        return p.find("good") != std::string::npos;
+    }
+    int CurrentTextFormat() override { return 4; }
+    void SetTextAngle90() override { calls.push_back("yx"); }
+};
+
+// Reads an INI file with Python's configparser (interpolation off, names
+// as written); "section/key" -> value.
+inline std::map<std::string, std::string> ReadWithConfigParser(const fs::path& file)
+{
+    std::string cmd = std::string(CW_PYTHON) +
+                      " -c 'import configparser,sys\n"
+                      "cp=configparser.ConfigParser(interpolation=None,strict=True)\n"
+                      "cp.optionxform=str\n"
+                      "cp.read_file(open(sys.argv[1],encoding=\"utf-8\"))\n"
+                      "for s in cp.sections():\n"
+                      "  for k,v in cp.items(s):\n"
+                      "    sys.stdout.write(s+\"/\"+k+\"\\x1f\"+v+\"\\x1e\")\n' '" +
+                      file.string() + "'";
+    std::map<std::string, std::string> out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) {
+        ADD_FAILURE() << "cannot run " << CW_PYTHON;
+        return out;
+    }
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        text.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0) << "configparser rejected " << file;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t rec = text.find('\x1e', pos);
+        std::string r = text.substr(pos, rec - pos);
+        size_t us = r.find('\x1f');
+        out[r.substr(0, us)] = r.substr(us + 1);
+        pos = rec + 1;
+    }
+    return out;
+}
+
+// Every "section/key" -> value of a profile as our reader sees it.
+inline std::map<std::string, std::string> ProfileValues(const cw::Profile& p)
+{
+    std::map<std::string, std::string> out;
+    for (const std::string& s : p.Sections())
+        for (const std::string& k : p.Keys(s))
+            out[s + "/" + k] = p.GetString(s, k);
+    return out;
+}
+
+}  // namespace shelltest
