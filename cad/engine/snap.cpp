@@ -101,6 +101,21 @@ void Crossings(const Ent& a, const Ent& b, PointList* out) {
 
 }  // namespace
 
+double SnapEighthAngle(double a) {
+  // Into (-180, 180].
+  a = std::fmod(a, 360.0);
+  if (a > 180.0) a -= 360.0;
+  else if (a <= -180.0) a += 360.0;
+  if (a >= -22.5 && a < 22.5) return 0;
+  if (a >= 22.5 && a < 67.5) return 45;
+  if (a >= 67.5 && a < 112.5) return 90;
+  if (a >= 112.5 && a < 157.5) return 135;
+  if (a >= 157.5 || a < -157.5) return 180;
+  if (a < -112.5) return 225;
+  if (a < -67.5) return 270;
+  return 315;
+}
+
 SnapEngine::SnapEngine(CommandEngine& engine) : m_engine(engine), m_doc(engine.Doc()) {}
 
 void SnapEngine::Attach() {
@@ -371,19 +386,7 @@ int SnapEngine::SnapCircleEighth(tagBPOINT* out, const tagBPOINT& cursor) {
     const tagBCIRC& c = m_doc.m_Circles[i].circ;
     const tagBPOINT centre{c.cx, c.cy};
     const double axis = IsAxisAngleOn() ? GetAxisAngle() : 0.0;
-    double a = GeoAngleTo(&centre, &cursor) - axis;
-    // Into (-180, 180].
-    while (a > 180.0) a -= 360.0;
-    while (a <= -180.0) a += 360.0;
-    double q;
-    if (a >= -22.5 && a < 22.5) q = 0;
-    else if (a >= 22.5 && a < 67.5) q = 45;
-    else if (a >= 67.5 && a < 112.5) q = 90;
-    else if (a >= 112.5 && a < 157.5) q = 135;
-    else if (a >= 157.5 || a < -157.5) q = 180;
-    else if (a >= -157.5 && a < -112.5) q = 225;
-    else if (a >= -112.5 && a < -67.5) q = 270;
-    else q = 315;
+    const double q = SnapEighthAngle(GeoAngleTo(&centre, &cursor) - axis);
     GeoCircPointAt(&c, q + axis, out);
     return 1;
   }

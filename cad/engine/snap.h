@@ -46,6 +46,10 @@ inline constexpr int kEndPointDimMask = 0x2F034;  // ... and dimensions, leaders
 inline constexpr int kOnFigureMask = 0x20032;
 inline constexpr int kMidPointMask = 0x32;
 
+// The circle 1/8 rounding: an angle (degrees, any range) to the multiple of
+// 45 whose half-open range [m - 22.5, m + 22.5) holds it (0 ... 315).
+double SnapEighthAngle(double a);
+
 // The offset dialog's template.
 inline constexpr int kDlgOffset = 497;
 
