@@ -1,0 +1,389 @@
+#pragma once
+// CDrawDoc: the one document of the drawing program.  It owns the drawing
+// (one store per record kind), the layer tables, the current attributes, the
+// drawing tables, the extents and used-attribute tables and the document's
+// settings, and gives every command, reader, writer and renderer the
+// operations on them: bounds-checked lookup, appends of caller-built
+// records, state changes instead of removal, clearing, the bulk operations
+// over every entity, extents and the used-item passes.
+//
+// Indexes are identities: records never move while the drawing is open,
+// except through the remove operations and the hatch draw-order swaps.
+// Lookups throw std::invalid_argument for an index outside a store.
+// Every index a record carries (segment lines, outline elements, text
+// formats, group and part links, partial drawings) may come from a file and
+// is checked before it is followed.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/model/dim_records.h"
+#include "cad/model/doc_services.h"
+#include "cad/model/ellipse_points.h"
+#include "cad/model/fig_records.h"
+#include "cad/model/fig_store.h"
+#include "cad/model/org_records.h"
+#include "cad/model/sxf_image.h"
+#include "common/geometry/geo.h"
+
+namespace tv {
+
+class CDocSummaryProps;
+
+// Operations of CDrawDoc::ApplyToAllFigs.
+enum : int {
+  BULK_EXTENTS = 0,
+  BULK_NONE = 1,
+  BULK_DRAW_LAYER = 2,
+  BULK_DRAW_LAYER_OWN = 3,
+  BULK_DRAW_SUBFIG_OWN = 4,
+  BULK_ERASE_OTHER_LAYERS = 5,
+  BULK_ERASE_LAYER = 6,
+  BULK_MOVE_LAYER = 7,
+  BULK_COPY_LAYER = 8,
+  BULK_DELETE_LAYER = 9,
+  BULK_PICK_LAYER = 10,
+  BULK_MOVE_SUBFIG = 11,
+  BULK_COPY_SUBFIG = 12,
+  BULK_DELETE_SUBFIG = 13,
+};
+
+inline constexpr int DOC_LAYER_GROUPS = 16;
+inline constexpr int DOC_LAYERS = 256;
+inline constexpr int DOC_COLORS = 256;
+inline constexpr int DOC_LINETYPES = 15;
+inline constexpr int DOC_WIDTHS = 17;
+inline constexpr int DOC_TEXTFORMAT_SLOTS = 26;
+
+// The per-entity step of the bulk operations; 0 when the entity is to be
+// drawn, 1 otherwise (for copies: 1 copy it).
+int FigApplyBulkOp(tagFIGHEADS* head, int key, int value, int op);
+// Whether a head matches an op's key.
+int FigBulkKeyTest(int key, int op, const tagFIGHEADS* head);
+// On layer key and not in a part.
+int FigBulkSelectTest(const tagFIGHEADS* head, int key);
+
+class CDrawDoc {
+ public:
+  CDrawDoc();
+  explicit CDrawDoc(const DocSettings* settings);
+  ~CDrawDoc();
+  CDrawDoc(const CDrawDoc&) = delete;
+  CDrawDoc& operator=(const CDrawDoc&) = delete;
+
+  // ---- services ----------------------------------------------------------------
+  // Null pointers restore the defaults; the objects are not owned.
+  void SetPainter(IFigPainter* p) { m_pPainter = p ? p : &m_defPainter; }
+  void SetTextMetrics(ITextMetrics* p) { m_pText = p ? p : &m_defText; }
+  void SetPickHost(IPickHost* p) { m_pPick = p ? p : &m_defPick; }
+  void SetAngleSystem(IAngleSystem* p) { m_pAngles = p ? p : &m_defAngles; }
+  void SetLayerBar(ILayerBar* p) { m_pLayerBar = p ? p : &m_defLayerBar; }
+  void SetAppHost(IAppHost* p) { m_pApp = p ? p : &m_defApp; }
+  void SetStatusBar(IStatusBar* p) { m_pStatus = p; }
+  IFigPainter& Painter() { return *m_pPainter; }
+  ITextMetrics& TextMetrics() const { return *m_pText; }
+  IPickHost& PickHost() { return *m_pPick; }
+  IAngleSystem& Angles() const { return *m_pAngles; }
+  IStatusBar* StatusBar() const { return m_pStatus; }
+  const DocSettings& Settings() const { return *m_pSettings; }
+  // The settings are not owned; null restores the built-in defaults.
+  void SetSettings(const DocSettings* s) { m_pSettings = s ? s : &DefaultSettings(); }
+  static const DocSettings& DefaultSettings();
+
+  // ---- lookup ------------------------------------------------------------------
+  // The record of entity kind `kind` at index as its head; null for any
+  // other kind.
+  tagFIGHEADS* GetFigAt(int index, int kind);
+  tagFIGLINE* GetLineAt(int index) { return &m_Lines.At(index); }
+  tagFIGPOLY* GetPolylineAt(int index) { return &m_Polylines.At(index); }
+  tagFIGCIRC* GetCircleAt(int index) { return &m_Circles.At(index); }
+  tagFIGELLIPSE* GetEllipseAt(int index) { return &m_Ellipses.At(index); }
+  tagFIGMARK* GetMarkAt(int index) { return &m_Marks.At(index); }
+  tagFIGTEXT* GetTextAt(int index) { return &m_Texts.At(index); }
+  tagFIGDIM* GetDimAt(int index) { return &m_Dims.At(index); }
+  tagFIGANGDIM* GetAngDimAt(int index) { return &m_AngDims.At(index); }
+  tagFIGLEADER* GetLeaderAt(int index) { return &m_Leaders.At(index); }
+  tagFIGBALLOON* GetBalloonAt(int index) { return &m_Balloons.At(index); }
+  tagFIGHATCH* GetHatchAt(int index) { return &m_Hatches.At(index); }
+  tagFIGCURVE* GetCurveAt(int index) { return &m_Curves.At(index); }
+  tagHATCHEDGE* GetHatchEdgeAt(int index) { return &m_HatchEdges.At(index); }
+  tagBLINE* GetLineGeometry(int index, tagBLINE* out);
+  tagBCIRC* GetCircleGeometry(int index, tagBCIRC* out);
+  tagSUBFIG* GetSubfigAt(int index) { return &m_Subfigs.At(index); }
+  tagSCALEAREA* GetScaleAreaAt(int index) { return &m_ScaleAreas.At(index); }
+  tagTEXTFORMAT* GetTextFormatAt(int index) { return &m_TextFormats.At(index); }
+  tagFIGGROUP* GetGroupByNumber(int n) { return &m_Groups.At(n - 1); }
+  tagFIGPART* GetPartByNumber(int n) { return &m_Parts.At(n - 1); }
+  // Link >= 1 the group, <= -1 the part; 0 or beyond the store throws.
+  tagFIGGROUP* GetGroupOrPart(int link);
+  int GetFigLayer(int index, int kind);
+  int GetFigLink(int index, int kind);
+  std::string GetSubfigName(int index);
+  tagBLINE* GetHatchEdgeLineAt(int index);
+
+  // ---- appends -------------------------------------------------------------------
+  // Each takes over the record (its arrays and strings) and returns the new
+  // index, or -1 after reporting memory exhaustion (store unchanged).
+  int AppendLine(const tagFIGLINE* rec);
+  int AppendPolyline(int n, const tagFIGPOLY* rec, const tagBPOINT* pts);
+  int AppendCircle(const tagFIGCIRC* rec);
+  int AppendEllipse(tagFIGELLIPSE* rec, bool bBuild);
+  int AppendMark(const tagFIGMARK* rec);
+  int AppendText(const char* text, const tagFIGTEXT* rec);
+  int AppendHatch(const tagFIGHATCH* rec);
+  int AppendHatchEdge(const tagHATCHEDGE* rec);
+  int AppendDim(const tagFIGDIM* rec, bool bCopyStrings);
+  int AppendAngDim(const tagFIGANGDIM* rec, bool bCopyStrings);
+  int AppendLeader(const char* text, const tagFIGLEADER* rec, bool bCopy);
+  int AppendBalloon(const char* text, const tagFIGBALLOON* rec, bool bCopy);
+  int AppendCurve(const tagFIGCURVE* rec, bool bCopy);
+  int AppendSubfig(const tagSUBFIG* rec);
+  int AppendScaleArea(const tagSCALEAREA* rec);
+  int AppendTextFormat(const tagTEXTFORMAT* rec);
+  // Group and part numbers (index + 1); 0 on failure.
+  int NewGroup();
+  int NewPart();
+
+  // Builders from geometry and the current settings.
+  void FillFigHead(tagFIGHEAD* head) const;
+  void FillFigHeadLinked(tagFIGHEAD* head, int link) const;
+  int AppendLineGeom(const tagBLINE* line, int link);
+  int AppendCircleGeom(int link, const tagBCIRC* circ);
+  int AppendMarkGeom(const tagBPOINT* pt, int link);
+  int AppendTextAt(int format, const char* text, double angle, int link, const tagBPOINT* pos);
+  int AppendHatchEdgeAt(int kind, int flag, double x, double y);
+  int AppendHatchFromEdges(int first, int count, int link);
+  int AppendSolidFillPolygon(const tagBPOINT* pts, int count, const tagFIGHEAD* attrs);
+  int AppendHatchForCircle(double innerRadius, const tagBCIRC* circ);
+  int AppendMainSubfig();
+  int AppendScaleSubfig(bool bSetMode);
+  int AppendNamedSubfig(const char* name);
+  int NewNamedGroup(const char* name, const char* linkText);
+  int NewNamedPart(const char* name, const char* sourcePath, const char* linkText);
+  // Reference mode 0 and the first element's point; a first element
+  // outside the outline store throws.
+  void SetHatchRefPoint(tagFIGHATCH* hatch);
+
+  // Builds the outline approximation of an ellipse (see BuildEllipsePoints);
+  // preview chords go to the temporary-line array.
+  int BuildEllipsePoints(tagFIGELLIPSE* e, int mode);
+
+  // ---- deleting and removing ---------------------------------------------------
+  int DeleteSubfig(int index);
+  int DeleteTextFormat(int index);
+  void TruncateTextFormats(int count);
+  void FreeTextFormats();
+  void FreeScaleAreasAndTextFormats();
+  void RemoveLastHatch();
+  void RemoveHatchEdges(int end, int first);
+  void FreeTexts();
+  void DeleteAllFigs(bool bSubfigs);
+  void SyncStoreCounts();
+  void PurgeDegenerateFigs();
+  void NormalizeFigs();
+  // Gives a polyline its segment lines; 1, or 0 when a line could not be
+  // added.  An index outside the store throws.
+  int ExplodePolyline(int index);
+
+  // ---- partial drawings ----------------------------------------------------------
+  std::string MakeSubfigName() const;
+  void CountSubfigs();
+  bool IsFigInCurrentSubfig(int index, int kind);
+  void SelectFigSubfig(int index, int kind);
+  // Makes partial drawing n the write partial drawing (outside the store
+  // throws).
+  void SelectWritePartialDrawing(int n);
+
+  // ---- groups and parts ----------------------------------------------------------
+  int MarkLinkUsed(int link);
+  int GetLinkOrdinal(int link);
+  tagFIGGROUP* SetLinkLive(tagFIGGROUP* rec, int link);
+  void ResetGroupPartMarks(int flags);
+
+  void ValidateTextFormatIndex(int* index) const;
+  // The text format an index names, or null when outside the store.
+  const tagTEXTFORMAT* FindTextFormat(int index) const { return m_TextFormats.Find(index); }
+
+  // ---- visibility and permission ---------------------------------------------------
+  bool IsLayerShown(int layer) const;
+  bool IsFigVisible(const tagFIGHEADS* head) const;
+  bool IsLayerReadable(int layer) const;
+  bool IsFigReadable(const tagFIGHEADS* head) const;
+  bool IsLayerEditable(int layer) const;
+  bool IsFigInKeyPlan(const tagFIGHEADS* head) const;
+  bool IsFigPrinted(const tagFIGHEADS* head) const;
+  bool IsFigPrintedWithWidth(const tagFIGHEAD* head) const;
+
+  // ---- text widths and frames ------------------------------------------------------
+  void RecomputeTextWidth(int index, const tagTEXTFORMAT* format);
+  void TextRecomputeWidth(tagTEXTATTR* attr, const tagTEXTFORMAT* format) {
+    m_pText->RecomputeWidth(*this, attr, format);
+  }
+  void GetTextFrame(const tagFIGTEXT* text, tagBPOINT out[5]) const {
+    m_pText->GetFrame(*this, &text->attr, out);
+  }
+
+  // ---- bulk operations and extents --------------------------------------------------
+  int ApplyToAllFigs(int op, int key, int value);
+  void ExtendExtents(double x, double y);
+  void ExtendExtentsBySegment(const tagBLINE* line);
+  void ExtendExtentsByArc(const tagBCIRC* circ);
+  void ExtendExtentsByDim(const tagFIGDIM* dim);
+  void ExtendExtentsByAngDim(const tagFIGANGDIM* dim);
+  void ExtendExtentsByDimParts(const tagFIGDIMCORE* dim);
+  void ExtendExtentsByLeader(const tagFIGLEADER* leader);
+  void ExtendExtentsByBalloon(const tagFIGBALLOON* balloon);
+  void ExtendExtentsByTerminator(int kind, const tagBCIRC circles[2], int count,
+                                 const tagBPOINT* outline);
+  void ExtendExtentsByHatch(const tagFIGHATCH* hatch);
+  void MarkUsedItems(int mode, bool bSkipZeroWidth);
+  void MarkUsedItemsAndCurrentSubfig();
+  void MarkFigUsed(tagFIGHEADS* head);
+  int MarkFigPenUsed(const tagFIGHEADS* head, int color, int lineType, int width,
+                     bool bSkipZeroWidth);
+  int MarkFigPenUsed(const tagFIGHEAD* head, bool bSkipZeroWidth);
+  void ClearUsedPenTables();
+  void UpdateLayersInUse(bool bRefreshBars);
+  // Swaps hatch index with the next (previous) live hatch below the used
+  // count; the other hatch's index, or -1 when there is none.  An index
+  // outside the store throws.
+  int HatchSwapNext(int index);
+  int HatchSwapPrevious(int index);
+
+  // ---- life --------------------------------------------------------------------------
+  // The settings of a new drawing (tables, layers, partial drawing 0, grid,
+  // text-format slots); with bResetUnits the length and dimension units
+  // become millimetres.  The entity stores are not touched.
+  void ResetDocumentState(bool bResetUnits);
+
+  // ---- status bar (nothing without one) ---------------------------------------------
+  // Pane 0 when its text differs.
+  void StatusSetPrompt(const std::string& text);
+  // The prompt pane shows string id up to its first newline with icon 0
+  // (note), 1 (warning) or 2 (hint).
+  void StatusNote(unsigned id);
+  void StatusWarn(unsigned id);
+  void StatusHint(unsigned id);
+  void StatusProgress(const std::string& text, int step);
+  std::string LoadString(unsigned id) const { return m_pApp->LoadString(id); }
+
+  // ---- flags -----------------------------------------------------------------------
+  bool IsModified() const { return m_bModified; }
+  void SetModifiedFlag(bool b = true) { m_bModified = b; }
+
+  // ---- stores ------------------------------------------------------------------------
+  CFigStore<tagSUBFIG> m_Subfigs;
+  int m_nCurSubfig = 0;
+  CFigStore<tagFIGPART> m_Parts;
+  CFigStore<tagFIGGROUP> m_Groups;
+  CFigStore<tagSCALEAREA> m_ScaleAreas;
+  CFigStore<tagTEXTFORMAT> m_TextFormats;
+  CFigStore<tagFIGLINE> m_Lines;
+  CFigStore<tagFIGPOLY> m_Polylines;
+  CFigStore<tagFIGCIRC> m_Circles;
+  CFigStore<tagFIGELLIPSE> m_Ellipses;
+  CFigStore<tagFIGMARK> m_Marks;
+  CFigStore<tagFIGTEXT> m_Texts;
+  CFigStore<tagFIGDIM> m_Dims;
+  CFigStore<tagFIGANGDIM> m_AngDims;
+  CFigStore<tagFIGLEADER> m_Leaders;
+  CFigStore<tagFIGBALLOON> m_Balloons;
+  CFigStore<tagFIGHATCH> m_Hatches;
+  CFigStore<tagHATCHEDGE> m_HatchEdges;
+  CFigStore<tagFIGCURVE> m_Curves;
+  tagSXFIMAGE m_SxfImage;
+
+  // ---- layers and current attributes ---------------------------------------------
+  tagLAYERGROUP m_LayerGroups[DOC_LAYER_GROUPS]{};
+  CDraftLayer m_Layers[DOC_LAYERS];
+  int m_nCurLayer = 0;
+  int m_nCurLayerInGroup = 0;
+  int m_nCurColor = 0;
+  int m_nCurLineType = 0;
+  int m_nCurWidth = 1;
+
+  // ---- drawing tables ----------------------------------------------------------------
+  std::array<std::uint32_t, DOC_COLORS> m_ColorTable{};
+  std::array<tagLINETYPE, DOC_LINETYPES> m_LineTypes{};
+  std::array<double, DOC_WIDTHS> m_WidthMm{};
+  std::array<std::int32_t, DOC_WIDTHS> m_WidthPx{};
+
+  // ---- paper, scale, origin, units ------------------------------------------------------
+  int m_nPaper = 0;
+  double m_dDisplayScale = 1.0;
+  double m_dCurScale = 1.0;
+  tagBPOINT m_Origin{0, 0};
+  int m_nLengthUnit = 0;
+  int m_nDimUnit = 0;
+
+  // ---- grid ------------------------------------------------------------------------------
+  struct Grid {
+    double value = 0;
+    tagBPOINT origin{0, 0};
+    double pitchX = 20.0;
+    double pitchY = 20.0;
+    int shown = 1;
+    int flags = 0;
+  } m_Grid;
+
+  // ---- text defaults ----------------------------------------------------------------------
+  LOGFONTA m_DefaultFont{};
+  std::array<int, DOC_TEXTFORMAT_SLOTS> m_TextFormatSlots{};
+
+  // ---- work lists --------------------------------------------------------------------------
+  std::vector<tagBPOINT> m_VertexWork;      // vertex work list (polyline input)
+  std::vector<tagBLINE> m_HatchEdgeLines;   // hatch-outline segment work list
+  std::vector<tagBLINE> m_TempLines;        // temporary figures
+  std::vector<tagBCIRC> m_TempCircles;
+  std::vector<tagBPOINT> m_TempPoints;
+  int m_bGroupPick = 0;                     // copies of group members go into group copies
+
+  // ---- extents and used tables ------------------------------------------------------------
+  tagBPOINT m_ExtMin{0, 0};
+  tagBPOINT m_ExtMax{0, 0};
+  std::array<std::uint8_t, DOC_COLORS> m_UsedColors{};
+  std::array<std::uint8_t, DOC_LINETYPES> m_UsedLineTypes{};
+  std::array<std::uint8_t, DOC_WIDTHS> m_UsedWidths{};
+
+ private:
+  void InitMembers();
+  // Segment lines of a polyline that lie inside the line store:
+  // [*first, *end).  False when it has none.
+  bool SegmentRange(const tagFIGPOLY* poly, int* first, int* end) const;
+  // The same layer/partial-drawing/state change applied to a polyline's
+  // segment lines after a bulk operation changed the polyline.
+  void SyncSegmentsToPolyline(int index);
+  // Runs the copy operations (8 and 12) over one store.
+  template <class T, class AppendFn>
+  int CopyStore(CFigStore<T>& store, int kind, int op, int key, int value, AppendFn append);
+  // The link of a copy: 0 without the group-pick flag, else the link of the
+  // copy of the group or part (made on first use).
+  int CopyLinkFor(int link);
+  template <class T>
+  void MarkStoreUsed(CFigStore<T>& store, int mode, bool bSkipZeroWidth, bool bCountLive);
+
+  IFigPainter m_defPainter;
+  ITextMetrics m_defText;
+  IPickHost m_defPick;
+  IAngleSystem m_defAngles;
+  ILayerBar m_defLayerBar;
+  IAppHost m_defApp;
+  IFigPainter* m_pPainter = &m_defPainter;
+  ITextMetrics* m_pText = &m_defText;
+  IPickHost* m_pPick = &m_defPick;
+  IAngleSystem* m_pAngles = &m_defAngles;
+  ILayerBar* m_pLayerBar = &m_defLayerBar;
+  IAppHost* m_pApp = &m_defApp;
+  IStatusBar* m_pStatus = nullptr;
+  const DocSettings* m_pSettings = nullptr;
+
+  bool m_bModified = false;
+  // Copies made by the copy operations since the operation began: the
+  // number of the group or part copied to that of its copy.
+  std::vector<std::pair<int, int>> m_CopyLinks;
+};
+
+}  // namespace tv
