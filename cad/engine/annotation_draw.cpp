@@ -1,0 +1,470 @@
+#include "cad/engine/annotation_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "cad/engine/display_state.h"
+#include "cad/engine/line_types.h"
+#include "cad/engine/record_draw.h"
+#include "cad/model/mark_shape.h"
+#include "common/geometry/geo_intersect.h"
+#include "common/geometry/geo_textbox.h"
+
+namespace tv {
+
+namespace {
+
+AnnotationDraw& DefaultDraw() {
+  static AnnotationDraw draw;
+  return draw;
+}
+AnnotationDraw* g_pAnnotationDraw = nullptr;
+
+constexpr double kRad = 1.0 / GEO_DEG_PER_RAD;
+
+// The lines of a CP932 text separated by CR LF (a lone CR also ends a line).
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\r') {
+      lines.push_back(cur);
+      cur.clear();
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (ch == '\0') {
+      break;
+    } else {
+      cur += ch;
+    }
+  }
+  lines.push_back(cur);
+  return lines;
+}
+
+// The polygon of the outline's loops with arcs as chords; each loop is
+// closed and every loop returns to the first point, so that one polygon
+// filled even-odd shows the holes.
+std::vector<tagBPOINT> OutlinePolygon(const HatchOutline& outline) {
+  std::vector<tagBPOINT> pts;
+  std::size_t loopStart = 0;
+  auto closeLoop = [&]() {
+    if (pts.size() > loopStart) pts.push_back(pts[loopStart]);
+    loopStart = pts.size();
+  };
+  tagBPOINT last{0, 0};
+  bool have = false;
+  for (const HatchOutlineEdge& e : outline.edges) {
+    tagBPOINT a, b;
+    if (e.arc) {
+      a = {e.circ.cx + e.circ.r * std::cos(e.circ.start * kRad),
+           e.circ.cy + e.circ.r * std::sin(e.circ.start * kRad)};
+    } else {
+      a = e.line.p1;
+    }
+    if (have && !(std::fabs(a.x - last.x) < GEO_TOL && std::fabs(a.y - last.y) < GEO_TOL))
+      closeLoop();
+    if (pts.size() == loopStart) pts.push_back(a);
+    if (e.arc) {
+      const int n = std::clamp(static_cast<int>(std::fabs(e.circ.sweep) / 5), 8, 128);
+      for (int i = 1; i <= n; ++i) {
+        const double ang = (e.circ.start + e.circ.sweep * i / n) * kRad;
+        pts.push_back({e.circ.cx + e.circ.r * std::cos(ang), e.circ.cy + e.circ.r * std::sin(ang)});
+      }
+    } else {
+      pts.push_back(e.line.p2);
+    }
+    b = pts.back();
+    last = b;
+    have = true;
+  }
+  closeLoop();
+  if (!pts.empty() && !(pts.back().x == pts.front().x && pts.back().y == pts.front().y))
+    pts.push_back(pts.front());
+  return pts;
+}
+
+}  // namespace
+
+bool HatchOutline::HasArcs() const {
+  return std::any_of(edges.begin(), edges.end(), [](const HatchOutlineEdge& e) { return e.arc; });
+}
+
+AnnotationDraw& GetAnnotationDraw() { return g_pAnnotationDraw ? *g_pAnnotationDraw : DefaultDraw(); }
+void SetAnnotationDraw(AnnotationDraw* draw) { g_pAnnotationDraw = draw; }
+
+void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format,
+                              FigColor colour, DrawContext* dc) {
+  if (!format || !attr->text || attr->text->empty() || !dc->current) return;
+  const double h = format->height;
+  if (!(h > 0) || !std::isfinite(h)) return;
+  const std::vector<std::string> lines = SplitLines(*attr->text);
+  const int n = static_cast<int>(lines.size());
+  const double pitch = attr->lineSpacing > 0 ? attr->lineSpacing : h;
+  const double height = h + (n - 1) * pitch;
+  std::vector<double> widths(lines.size());
+  double widest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    int nh = 0, nf = 0;
+    StrCountHalfFullWidth(lines[i].c_str(), &nh, &nf);
+    widths[i] = GeoTextLength(nh, nf, format->width / 2, format->width, format->spacing);
+    widest = std::max(widest, widths[i]);
+  }
+  const double w = attr->width > 0 ? attr->width : widest;
+  double x0 = 0, y0 = 0;
+  if (attr->hAlign == TEXT_CENTER) x0 = -w / 2;
+  else if (attr->hAlign == TEXT_RIGHT) x0 = -w;
+  if (attr->vAlign == TEXT_TOP) y0 = -height;
+  else if (attr->vAlign == TEXT_MIDDLE) y0 = -height / 2;
+  const double a = attr->angle * kRad, c = std::cos(a), s = std::sin(a);
+  const double hPx = h * dc->s;
+  if (hPx < 1.0 || hPx > 1e5) return;
+  if (dc->pensEnabled) DcSetTextColour(dc, colour);
+  DevFont font;
+  font.face.assign(format->font.lfFaceName,
+                   strnlen(format->font.lfFaceName, sizeof format->font.lfFaceName));
+  font.height = static_cast<int>(std::lround(hPx));
+  font.weight = format->font.lfWeight > 0 ? format->font.lfWeight : 400;
+  font.italic = format->font.lfItalic != 0;
+  font.underline = format->font.lfUnderline != 0;
+  font.strikeOut = format->font.lfStrikeOut != 0;
+  for (int i = 0; i < n; ++i) {
+    if (lines[static_cast<std::size_t>(i)].empty() || !(widths[static_cast<std::size_t>(i)] > 0))
+      continue;
+    const double lw = widths[static_cast<std::size_t>(i)];
+    double lx = x0;
+    if (attr->hAlign == TEXT_CENTER) lx = x0 + (w - lw) / 2;
+    else if (attr->hAlign == TEXT_RIGHT) lx = x0 + w - lw;
+    const double ly = y0 + height - h - i * pitch;
+    const tagBPOINT origin{attr->pos.x + lx * c - ly * s, attr->pos.y + lx * s + ly * c};
+    // A line wholly outside the clip window is not sent to the device.
+    const double reach = lw + h;
+    if (origin.x + reach < dc->clip.xmin || origin.x - reach > dc->clip.xmax ||
+        origin.y + reach < dc->clip.ymin || origin.y - reach > dc->clip.ymax)
+      continue;
+    DevText t;
+    t.origin = DcWorldToDevice(dc, &origin);
+    t.angle = attr->angle;
+    t.advance = lw * dc->s;
+    t.height = hPx;
+    t.text = lines[static_cast<std::size_t>(i)];
+    t.font = font;
+    DcDrawDeviceText(dc, t);
+  }
+}
+
+void AnnotationDraw::DrawTextLinkUnderline(FigColor, const tagFIGTEXT*, const tagTEXTFORMAT*,
+                                           DrawContext*) {}
+
+void AnnotationDraw::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) {
+  DcSelectThinPen(dc, colour);
+  switch (mark->kind) {
+    case MARK_DOT: {
+      if (!dc->current) return;
+      const DevPoint p = DcWorldToDevice(dc, mark->circle.cx, mark->circle.cy);
+      const int r = std::max(1, DcWorldToDeviceLength(dc, mark->circle.r));
+      DcSelectBrush(dc, colour);
+      dc->current->Ellipse({p.x - r, p.y - r, p.x + r, p.y + r});
+      DcSelectNullBrush(dc);
+      return;
+    }
+    case MARK_CIRCLE:
+      DcDrawArc(&mark->circle, dc);
+      return;
+    case MARK_SQUARE:
+    case MARK_TRIANGLE: {
+      const int n = std::clamp(MarkPointCount(mark), 0, 6);
+      if (n < 2) return;
+      tagBPOINT pts[7];
+      std::copy(mark->shape, mark->shape + n, pts);
+      int m = n;
+      if (!(pts[n - 1].x == pts[0].x && pts[n - 1].y == pts[0].y)) pts[m++] = pts[0];
+      DcDrawPolyline(dc, m - 1, pts);
+      return;
+    }
+    case MARK_STAR:
+    case MARK_PLUS:
+    case MARK_CROSS: {
+      const int n = std::clamp(MarkPointCount(mark), 0, 6);
+      for (int i = 0; i + 1 < n; i += 2)
+        DcDrawSegment(mark->shape[i].x, mark->shape[i].y, mark->shape[i + 1].x,
+                      mark->shape[i + 1].y, dc);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void AnnotationDraw::DimDrawLinear(FigColor colour, const tagFIGDIM* dim, DrawContext* dc) {
+  DcSelectPen(dim->head.lineType, dim->head.lineWidth, colour, dc);
+  DcDrawSegment(dim->dimLine.p1.x, dim->dimLine.p1.y, dim->dimLine.p2.x, dim->dimLine.p2.y, dc);
+  DimDrawParts(dim, dc, colour);
+}
+
+void AnnotationDraw::DimDrawAngular(FigColor colour, const tagFIGANGDIM* dim, DrawContext* dc) {
+  DcSelectPen(dim->head.lineType, dim->head.lineWidth, colour, dc);
+  DcDrawArc(&dim->dimArc, dc);
+  DimDrawParts(dim, dc, colour);
+}
+
+void AnnotationDraw::LeaderDraw(FigColor colour, const tagFIGLEADER* leader, DrawContext* dc) {
+  DcSelectPen(leader->head.lineType, leader->head.lineWidth, colour, dc);
+  const int n = static_cast<int>(FigArrayCount(leader->vertexCount, leader->vertices));
+  if (n >= 2) DcDrawPolyline(dc, n - 1, leader->vertices.data());
+  const bool sized = leader->arrowSize < 0 || leader->arrowSize >= 0.001;
+  if (n >= 1 && leader->arrowKind != 0 && sized)
+    FigDrawTerminator(leader->arrowKind, &leader->vertices[0], leader->arrowOutline,
+                      leader->outlineCount, leader->arrowCircles, colour, dc);
+}
+
+void AnnotationDraw::LeaderDrawBalloon(FigColor colour, const tagFIGBALLOON* balloon,
+                                       DrawContext* dc) {
+  LeaderDraw(colour, balloon, dc);
+  DcDrawArc(&balloon->balloon, dc);
+}
+
+int AnnotationDraw::BuildHatchOutline(const tagHATCHEDGE* elements, int count,
+                                      HatchOutline* out) {
+  out->Clear();
+  if (!elements || count <= 0) return 0;
+  int loopStart = -1;
+  for (int i = 0; i < count; ++i) {
+    const tagHATCHEDGE& v = elements[i];
+    if (v.kind != HATCHEDGE_VERTEX) continue;
+    if (loopStart < 0) loopStart = i;
+    const tagBPOINT a{v.x, v.y};
+    if (!v.edge) {  // the loop ends here
+      loopStart = -1;
+      continue;
+    }
+    // The next element: an arc centre followed by the arc's end vertex, or
+    // the next vertex; past the last element the loop closes on its start.
+    int j = i + 1;
+    const tagHATCHEDGE* centre = nullptr;
+    if (j < count && elements[j].kind != HATCHEDGE_VERTEX) {
+      centre = &elements[j];
+      ++j;
+    }
+    const bool closes = j >= count || elements[j].kind != HATCHEDGE_VERTEX;
+    const tagHATCHEDGE& end = closes ? elements[loopStart] : elements[j];
+    const tagBPOINT b{end.x, end.y};
+    HatchOutlineEdge e;
+    if (centre) {
+      const double r = std::hypot(a.x - centre->x, a.y - centre->y);
+      double sa = GeoAtan2Deg(a.y - centre->y, a.x - centre->x);
+      double ea = GeoAtan2Deg(b.y - centre->y, b.x - centre->x);
+      if (centre->kind == HATCHEDGE_ARC_CW) std::swap(sa, ea);
+      double sweep = GeoNormalizeAngle(ea - sa);
+      if (sweep == 0) sweep = 360;
+      e.arc = true;
+      e.circ = {centre->x, centre->y, r, GeoNormalizeAngle(sa), sweep};
+      if (centre->kind == HATCHEDGE_ARC_CW) {
+        // Kept in outline order: a clockwise arc is stored from its end.
+        e.circ.start = GeoNormalizeAngle(sa + sweep);
+        e.circ.sweep = -sweep;
+      }
+    } else {
+      e.line = {a, b};
+    }
+    out->edges.push_back(e);
+    if (closes) loopStart = -1;
+  }
+  return static_cast<int>(out->edges.size());
+}
+
+bool AnnotationDraw::IsHatchOutlineIrregular(const tagHATCHEDGE* elements, int count) {
+  for (int i = 0; i < count; ++i)
+    if (elements[i].edge == 0) return true;
+  return false;
+}
+
+void AnnotationDraw::FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutline& outline,
+                                      DrawContext* dc) {
+  const std::vector<tagBPOINT> poly = OutlinePolygon(outline);
+  if (poly.size() < 4 || !dc->current) return;
+  if (hatch->pattern == HATCH_SOLID) {
+    std::vector<DevPoint> dev;
+    dev.reserve(poly.size());
+    for (const tagBPOINT& p : poly) dev.push_back(DcWorldToDevice(dc, &p));
+    DcSelectBrush(dc, dc->penColour);
+    dc->current->Polygon(dev.data(), static_cast<int>(dev.size()));
+    DcSelectNullBrush(dc);
+    return;
+  }
+  // Parallel lines at the hatch angle, param1 apart, through the reference
+  // point; only the lines that cross both the outline's box and the view.
+  const double pitch = std::fabs(hatch->param1);
+  if (!(pitch > 0) || !std::isfinite(pitch)) return;
+  const double a = hatch->angle * kRad;
+  const double ux = std::cos(a), uy = std::sin(a), nx = -uy, ny = ux;
+  double dmin = 1e300, dmax = -1e300, tmin = 1e300, tmax = -1e300;
+  for (const tagBPOINT& p : poly) {
+    const double d = (p.x - hatch->ref.x) * nx + (p.y - hatch->ref.y) * ny;
+    const double t = (p.x - hatch->ref.x) * ux + (p.y - hatch->ref.y) * uy;
+    dmin = std::min(dmin, d);
+    dmax = std::max(dmax, d);
+    tmin = std::min(tmin, t);
+    tmax = std::max(tmax, t);
+  }
+  double vmin = 1e300, vmax = -1e300;
+  const double cxs[2] = {dc->clip.xmin, dc->clip.xmax}, cys[2] = {dc->clip.ymin, dc->clip.ymax};
+  for (double x : cxs)
+    for (double y : cys) {
+      const double d = (x - hatch->ref.x) * nx + (y - hatch->ref.y) * ny;
+      vmin = std::min(vmin, d);
+      vmax = std::max(vmax, d);
+    }
+  dmin = std::max(dmin, vmin);
+  dmax = std::min(dmax, vmax);
+  if (dmin > dmax) return;
+  const double k0 = std::ceil(dmin / pitch), k1 = std::floor(dmax / pitch);
+  if (!(k1 - k0 < 100000)) return;  // finer than the view can show
+  std::vector<double> hits;
+  for (double k = k0; k <= k1; ++k) {
+    const double d = k * pitch;
+    const tagBPOINT o{hatch->ref.x + nx * d, hatch->ref.y + ny * d};
+    hits.clear();
+    for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
+      const tagBPOINT& p = poly[i];
+      const tagBPOINT& q = poly[i + 1];
+      const double dp = (p.x - o.x) * nx + (p.y - o.y) * ny;
+      const double dq = (q.x - o.x) * nx + (q.y - o.y) * ny;
+      if ((dp > 0) == (dq > 0)) continue;
+      const double f = dp / (dp - dq);
+      const tagBPOINT x{p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f};
+      hits.push_back((x.x - o.x) * ux + (x.y - o.y) * uy);
+    }
+    std::sort(hits.begin(), hits.end());
+    for (std::size_t i = 0; i + 1 < hits.size(); i += 2)
+      DcDrawSegment(o.x + ux * hits[i], o.y + uy * hits[i], o.x + ux * hits[i + 1],
+                    o.y + uy * hits[i + 1], dc);
+  }
+  (void)tmin;
+  (void)tmax;
+}
+
+// ---- Solids in the view --------------------------------------------------------------
+
+int HatchWindowEdgeCode(const DrawContext* dc, const tagBPOINT* pt) {
+  int code = 0;
+  if (std::fabs(pt->x - dc->clip.xmin) <= GEO_TOL) code |= 1;
+  else if (std::fabs(pt->x - dc->clip.xmax) <= GEO_TOL) code |= 2;
+  if (std::fabs(pt->y - dc->clip.ymin) <= GEO_TOL) code |= 4;
+  else if (std::fabs(pt->y - dc->clip.ymax) <= GEO_TOL) code |= 8;
+  return code;
+}
+
+int InsertWindowCorners(int a, int b, const bool in[4], int out[3]) {
+  if (a == b) return 0;
+  auto put = [out](std::initializer_list<int> cs) {
+    int n = 0;
+    for (int c : cs) out[n++] = c;
+    return n;
+  };
+  switch (a | b) {
+    case 3:
+      if (a == 1) return in[0] ? put({0, 3}) : put({1, 2});
+      if (a == 2) return in[3] ? put({3, 0}) : put({2, 1});
+      return 0;
+    case 12:
+      if (a == 4) return in[0] ? put({0, 1}) : put({3, 2});
+      if (a == 8) return in[1] ? put({1, 0}) : put({2, 3});
+      return 0;
+    case 5:
+      if (in[0]) return put({0});
+      return a == 1 ? put({1, 2, 3}) : put({3, 2, 1});
+    case 6:
+      if (in[3]) return put({3});
+      return a == 2 ? put({2, 1, 0}) : put({0, 1, 2});
+    case 9:
+      if (in[1]) return put({1});
+      return a == 1 ? put({0, 3, 2}) : put({2, 3, 0});
+    case 10:
+      if (in[2]) return put({2});
+      return a == 2 ? put({3, 0, 1}) : put({1, 0, 3});
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+std::vector<tagBPOINT> StraightLoop(const HatchOutline& outline) {
+  std::vector<tagBPOINT> pts;
+  for (const HatchOutlineEdge& e : outline.edges)
+    if (!e.arc) pts.push_back(e.line.p1);
+  if (!pts.empty()) pts.push_back(pts.front());
+  return pts;
+}
+
+bool InsideLoop(const std::vector<tagBPOINT>& loop, const tagBPOINT& p) {
+  if (loop.size() < 4) return false;
+  double w = 0, h = 0;
+  for (const tagBPOINT& q : loop) {
+    w = std::max(w, std::fabs(q.x - p.x));
+    h = std::max(h, std::fabs(q.y - p.y));
+  }
+  return GeoPointInPolygon(&p, loop.data(), static_cast<int>(loop.size()), 4 * (w + h) + 1) > 0;
+}
+
+}  // namespace
+
+bool IsHatchOutlineOffView(const HatchOutline& outline, const DrawContext* dc) {
+  if (outline.HasArcs()) return false;
+  for (const HatchOutlineEdge& e : outline.edges) {
+    tagBLINE s = e.line;
+    if (DcClipSegmentKeepDirection(dc, &s)) return false;
+  }
+  return !InsideLoop(StraightLoop(outline), {dc->cx, dc->cy});
+}
+
+void FillSolidInView(const HatchOutline& outline, FigColor colour, DrawContext* dc) {
+  if (!dc->current) return;
+  const tv::DcClipRect& c = dc->clip;
+  const tagBPOINT corner[4] = {{c.xmin, c.ymin}, {c.xmin, c.ymax}, {c.xmax, c.ymax}, {c.xmax, c.ymin}};
+  const int cornerCode[4] = {5, 9, 10, 6};
+  const std::vector<tagBPOINT> loop = StraightLoop(outline);
+  bool inside[4];
+  for (int k = 0; k < 4; ++k) inside[k] = InsideLoop(loop, corner[k]);
+  struct Tagged {
+    tagBPOINT p;
+    int code;
+  };
+  std::vector<Tagged> poly;
+  auto same = [](const tagBPOINT& a, const tagBPOINT& b) {
+    return std::fabs(a.x - b.x) < GEO_TOL && std::fabs(a.y - b.y) < GEO_TOL;
+  };
+  auto addCorners = [&](int a, int b) {
+    int cs[3];
+    const int n = InsertWindowCorners(a, b, inside, cs);
+    for (int i = 0; i < n; ++i) poly.push_back({corner[cs[i]], cornerCode[cs[i]]});
+  };
+  for (const HatchOutlineEdge& e : outline.edges) {
+    if (e.arc) continue;
+    tagBLINE s = e.line;
+    if (!DcClipSegmentKeepDirection(dc, &s)) continue;
+    const int startCode = HatchWindowEdgeCode(dc, &s.p1), endCode = HatchWindowEdgeCode(dc, &s.p2);
+    if (!poly.empty() && !same(poly.back().p, s.p1)) addCorners(poly.back().code, startCode);
+    if (poly.empty() || !same(poly.back().p, s.p1)) poly.push_back({s.p1, startCode});
+    poly.push_back({s.p2, endCode});
+  }
+  if (poly.empty()) {
+    for (int k = 0; k < 4; ++k) poly.push_back({corner[k], cornerCode[k]});
+  } else if (poly.size() == 1) {
+    return;
+  } else if (poly.size() == 2 || !same(poly.back().p, poly.front().p)) {
+    addCorners(poly.back().code, poly.front().code);
+  } else {
+    poly.pop_back();
+  }
+  std::vector<DevPoint> dev;
+  dev.reserve(poly.size());
+  for (const Tagged& t : poly) dev.push_back(DcWorldToDevice(dc, &t.p));
+  DcSelectBrush(dc, colour);
+  dc->current->Polygon(dev.data(), static_cast<int>(dev.size()));
+  DcSelectNullBrush(dc);
+}
+
+}  // namespace tv
