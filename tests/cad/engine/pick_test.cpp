@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "cad/engine/pick.h"
 #include "tests/cad/engine/harness/engine_harness.h"
 
@@ -249,6 +251,90 @@ TEST(Pick, ChainsWithBadCountsUseWhatTheArraysHold) {
   EXPECT_EQ(FindPolylineNear(q, 0), p);
   h.doc.m_Polylines[p].nPoints = -3;
   EXPECT_EQ(FindPolylineNear(q, 0), -1);
+}
+
+
+TEST(Pick, HatchOutlineWithArcAndBadRanges) {
+  EngineHarness h;
+  // A half disc: vertex (10, 0), ccw centre (0, 0), vertex (-10, 0), closing edge.
+  const int first = h.doc.m_HatchEdges.Count();
+  h.doc.AppendHatchEdgeAt(0, 1, 10, 0);
+  h.doc.AppendHatchEdgeAt(1, 1, 0, 0);
+  h.doc.AppendHatchEdgeAt(0, 0, -10, 0);
+  tagFIGHATCH rec;
+  h.doc.FillFigHead(&rec.head);
+  rec.firstEdge = first;
+  rec.edgeCount = 3;
+  const int hatch = h.doc.AppendHatch(&rec);
+  ASSERT_GE(hatch, 0);
+  PickQuery q;
+  q.doc = &h.doc;
+  q.radius = 0.5;
+  const struct {
+    double x, y;
+    int hit;
+  } cases[] = {{0, 5, hatch}, {0, 9.9, hatch}, {0, -1, -1}, {0, 10.5, -1}, {9, 0, hatch}};
+  for (const auto& c : cases) {
+    q.pt = {c.x, c.y};
+    EXPECT_EQ(FindHatchNear(q, 0), c.hit) << c.x << "," << c.y;
+  }
+  // Element ranges from a file that leave the outline store end the search.
+  q.pt = {0, 5};
+  for (auto [firstEdge, count] : {std::pair{first, 1000}, std::pair{-5, 3}, std::pair{first + 2, 2}}) {
+    h.doc.m_Hatches[hatch].firstEdge = firstEdge;
+    h.doc.m_Hatches[hatch].edgeCount = count;
+    EXPECT_EQ(FindHatchNear(q, 0), -1);
+  }
+}
+
+TEST(Pick, LeadersAndBalloons) {
+  EngineHarness h;
+  BoxMetrics metrics;
+  h.doc.SetTextMetrics(&metrics);
+  tagFIGLEADER l;
+  h.doc.FillFigHead(&l.head);
+  l.vertices = {{0, 0}, {10, 10}, {30, 10}};
+  l.vertexCount = 7;  // more than it holds
+  l.hasText = 0;
+  l.text.pos = {40, 40};
+  h.doc.m_Leaders.Append(l);
+  tagFIGBALLOON b;
+  h.doc.FillFigHead(&b.head);
+  b.vertices = {{100, 0}, {110, 10}};
+  b.vertexCount = 2;
+  b.balloon = {120, 10, 5, 0, 360};
+  b.text.pos = {200, 200};
+  h.doc.m_Balloons.Append(b);
+  PickQuery q;
+  q.doc = &h.doc;
+  q.radius = 0.5;
+  const struct {
+    double x, y;
+    int leader, balloon;
+  } cases[] = {{20, 10.2, 0, -1}, {45, 42, -1, -1}, {125, 10, -1, 0}, {105, 5, -1, 0}, {205, 202, -1, 0}};
+  for (const auto& c : cases) {
+    q.pt = {c.x, c.y};
+    EXPECT_EQ(FindLeaderNear(q, 0), c.leader) << c.x << "," << c.y;
+    EXPECT_EQ(FindBalloonNear(q, 0), c.balloon) << c.x << "," << c.y;
+  }
+  h.doc.m_Leaders[0].hasText = 1;
+  q.pt = {45, 42};
+  EXPECT_EQ(FindLeaderNear(q, 0), 0);
+}
+
+TEST(Pick, StartIndexAndCycleStateOutsideTheirRanges) {
+  EngineHarness h;
+  const int a = h.AddLine(-10, 0, 10, 0);
+  PickQuery q;
+  q.doc = &h.doc;
+  q.pt = {0, 0};
+  q.radius = 1;
+  EXPECT_EQ(FindAnyLineNear(q, -7), a);
+  EXPECT_EQ(FindAnyLineNear(q, 1000), -1);
+  h.engine.Pick().slot = 99;
+  h.engine.Pick().next = -4;
+  int kind = 0;
+  EXPECT_EQ(h.engine.PickEntity({0, 0}, FIG_LINE, &kind), a);
 }
 
 }  // namespace

@@ -165,10 +165,12 @@ class EngineHarness {
   EngineHarness(const EngineHarness&) = delete;
   EngineHarness& operator=(const EngineHarness&) = delete;
 
-  CDrawDoc doc;
-  ScriptedHost host;
+  // The services are declared before the document, which uses them until
+  // its destructor has run.
   RecordingPickHost picks;
+  ScriptedHost host;
   FakeViewport view;
+  CDrawDoc doc;
   CommandEngine engine;
   std::vector<StepCall> calls;            // placeholder step-routine calls
   std::map<int, Handler> handlers;        // command handlers by id
