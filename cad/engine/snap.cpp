@@ -2,6 +2,7 @@
 
 #include "cad/engine/snap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cad/engine/axis_angle.h"
@@ -152,6 +153,45 @@ bool SnapEngine::Near(const tagBPOINT& a, const tagBPOINT& b) const {
 
 void SnapEngine::Mark(const tagBPOINT& pt, int kind, bool draw) {
   if (m_hooks.pickMark) m_hooks.pickMark(pt, kind, draw);
+}
+
+const std::vector<int>* SnapEngine::LineCandidates(const tagBPOINT& p) {
+  if (!m_hooks.changeCounter || m_doc.m_Lines.Count() < kSnapIndexMinLines) {
+    m_index.Clear();
+    return nullptr;
+  }
+  const std::uint64_t stamp = m_hooks.changeCounter();
+  if (m_index.Empty() || stamp != m_indexStamp || m_index.BuiltCount() != m_doc.m_Lines.Count()) {
+    m_index.Build(m_doc.m_Lines);
+    m_indexStamp = stamp;
+    m_candRadius = -1;
+  }
+  if (m_candRadius != Radius() || m_candPt.x != p.x || m_candPt.y != p.y) {
+    m_index.Candidates(p, Radius(), &m_cand);
+    m_candPt = p;
+    m_candRadius = Radius();
+  }
+  return &m_cand;
+}
+
+int SnapEngine::FindLine(const tagBPOINT& p, int start) {
+  const std::vector<int>* cand = LineCandidates(p);
+  if (!cand) {
+    PickQuery q;
+    q.doc = &m_doc;
+    q.pt = p;
+    q.radius = Radius();
+    q.rayLength = LongLine();
+    return FindAnyLineNear(q, start);
+  }
+  const int n = m_doc.m_Lines.Count();
+  for (auto it = std::lower_bound(cand->begin(), cand->end(), start < 0 ? 0 : start);
+       it != cand->end() && *it < n; ++it) {
+    const tagFIGLINE& l = m_doc.m_Lines[*it];
+    if (!m_doc.IsFigReadable(&l.head)) continue;
+    if (GeoPointOnLineTol(&p, &l.line, Radius())) return *it;
+  }
+  return -1;
 }
 
 double SnapEngine::UnitToDrawingLength(double v) const {
@@ -485,10 +525,19 @@ int SnapEngine::EndPointInSlot(int slot, int start, tagBPOINT* out) {
     return false;
   };
   switch (PickOrderKindAt(slot)) {
-    case FIG_LINE:
-      return WalkStore(m_doc.m_Lines, m_doc, start, [&](const tagFIGLINE& l) {
-        return tryPt(l.line.p1) || tryPt(l.line.p2);
-      });
+    case FIG_LINE: {
+      auto test = [&](const tagFIGLINE& l) { return tryPt(l.line.p1) || tryPt(l.line.p2); };
+      if (const std::vector<int>* cand = LineCandidates(cur)) {
+        const int n = m_doc.m_Lines.Count();
+        for (auto it = std::lower_bound(cand->begin(), cand->end(), start < 0 ? 0 : start);
+             it != cand->end() && *it < n; ++it) {
+          const tagFIGLINE& l = m_doc.m_Lines[*it];
+          if (m_doc.IsFigReadable(&l.head) && test(l)) return *it;
+        }
+        return -1;
+      }
+      return WalkStore(m_doc.m_Lines, m_doc, start, test);
+    }
     case FIG_CIRCLE:
       return WalkStore(m_doc.m_Circles, m_doc, start, [&](const tagFIGCIRC& c) {
         if (c.circ.sweep == 360.0) return false;
@@ -564,14 +613,14 @@ bool SnapEngine::SearchPair(int pair, tagBPOINT* out) {
   PointList pts;
   int i = nCrossFirst < 0 ? 0 : nCrossFirst;
   for (;;) {
-    i = FindOfKind(pk.first, q, i);
+    i = pk.first == kLine ? FindLine(cursorPoint, i) : FindOfKind(pk.first, q, i);
     if (i < 0) return false;
     nCrossFirst = i;
     const Ent a = LoadEnt(m_doc, pk.first, i);
     int j = nCrossSecond < 0 ? 0 : nCrossSecond;
     if (same && j <= i) j = i + 1;
     for (;;) {
-      j = FindOfKind(pk.second, q, j);
+      j = pk.second == kLine ? FindLine(cursorPoint, j) : FindOfKind(pk.second, q, j);
       if (j < 0) break;
       const Ent b = LoadEnt(m_doc, pk.second, j);
       pts.clear();
@@ -617,14 +666,9 @@ int SnapEngine::FindIntersection(tagBPOINT* out) {
 int SnapEngine::VirtualIntersection(tagBPOINT* out) {
   const tagFIGLINE* first = m_doc.m_Lines.Find(nPendingLine);
   if (!first) return 0;
-  PickQuery q;
-  q.doc = &m_doc;
-  q.pt = cursorPoint;
-  q.radius = Radius();
-  q.rayLength = LongLine();
   int j = nCrossSecond < 0 ? 0 : nCrossSecond;
   for (;;) {
-    j = FindAnyLineNear(q, j);
+    j = FindLine(cursorPoint, j);
     if (j < 0) break;
     if (j != nPendingLine) {
       tagBPOINT p;
@@ -660,12 +704,7 @@ int SnapEngine::PrepareClickPoint() {
     return 1;
   }
   if (modes.nPendingSnap == kSnapVirtualCross && !modes.bPendingFirst) {
-    PickQuery q;
-    q.doc = &m_doc;
-    q.pt = click;
-    q.radius = Radius();
-    q.rayLength = LongLine();
-    const int i = FindAnyLineNear(q, 0);
+    const int i = FindLine(click, 0);
     if (i < 0) return 1;
     GeoPerpendicularFoot(&click, &m_doc.m_Lines[i].line, &pendingPoints.p1);
     Mark(pendingPoints.p1, 2, true);

@@ -18,8 +18,11 @@
 // Attach() plugs the engine's snap hooks (pending-snap check of a click,
 // clearing a pending first point, snapping the second corner of an area).
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "cad/engine/snap_index.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -84,7 +87,16 @@ struct SnapHooks {
   // A length in the user's unit in drawing millimetres.  Default: divided
   // by the document's scale, times 10 for cm and 1000 for m.
   std::function<double(double)> unitToDrawingLength;
+  // A counter that moves whenever an entity is added, changed or removed
+  // (the undo log's).  With one, drawings of many lines are searched
+  // through a grid index rebuilt when it moves; without one every search
+  // walks the stores.
+  std::function<std::uint64_t()> changeCounter;
 };
+
+// Line stores from this size on are searched through the grid index (when a
+// change counter is plugged in).
+inline constexpr int kSnapIndexMinLines = 4096;
 
 class SnapEngine {
  public:
@@ -166,6 +178,11 @@ class SnapEngine {
   int EndPointInSlot(int slot, int start, tagBPOINT* out);
   bool SearchPair(int pair, tagBPOINT* out);
   void Mark(const tagBPOINT& pt, int kind, bool draw);
+  // The lines near p by the grid index (ascending), or null when the stores
+  // are walked.
+  const std::vector<int>* LineCandidates(const tagBPOINT& p);
+  // FindAnyLineNear through the index when there is one.
+  int FindLine(const tagBPOINT& p, int start);
   double UnitToDrawingLength(double v) const;
 
   CommandEngine& m_engine;
@@ -174,6 +191,11 @@ class SnapEngine {
   tagBLINE m_paper{};
   bool m_paperSet = false;
   bool m_pendingMarkShown = false;
+  LineGridIndex m_index;
+  std::uint64_t m_indexStamp = 0;
+  std::vector<int> m_cand;
+  tagBPOINT m_candPt{0, 0};
+  double m_candRadius = -1;
 };
 
 }  // namespace tv

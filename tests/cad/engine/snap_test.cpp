@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "cad/engine/snap.h"
@@ -407,6 +408,59 @@ TEST(SnapEngine, DimensionEndPointsAndPaperEdges) {
   EXPECT_EQ(edge.p1.y, 0);
   EXPECT_EQ(edge.p2.y, 0);
   EXPECT_EQ(r.snap.PickPaperEdge({200, 100}, &edge), 0);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// The grid index returns the same points, in the same cycle, as the walks
+// over the stores.
+TEST(SnapEngine, IndexMatchesTheWalk) {
+  harness::EngineHarness h;
+  h.view.pixelsPerUnit = 2;  // radius 2.5
+  h.ApplyViewport();
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> pos(0, 400), dir(-15, 15);
+  for (int i = 0; i < kSnapIndexMinLines + 500; ++i) {
+    const double x = pos(rng), y = pos(rng);
+    h.AddLine(x, y, x + dir(rng), y + dir(rng));
+  }
+  h.AddLine(-1e300, 5, 1e300, 5);  // far too long for the cells
+  SnapEngine walk(h.engine), indexed(h.engine);
+  std::uint64_t counter = 1;
+  indexed.Hooks().changeCounter = [&] { return counter; };
+  walk.SetPaperRect({{-9, -9}, {-8, -8}});
+  indexed.SetPaperRect({{-9, -9}, {-8, -8}});
+  int snapped = 0;
+  for (int q = 0; q < 150; ++q) {
+    const tagBPOINT c{pos(rng), pos(rng)};
+    for (int click = 0; click < 3; ++click) {
+      PickCycle saved = h.engine.Pick();
+      tagBPOINT a{}, b{};
+      const int ra = walk.ResolveSnap(&a, true, c);
+      const PickCycle afterWalk = h.engine.Pick();
+      h.engine.Pick() = saved;
+      const int rb = indexed.ResolveSnap(&b, true, c);
+      ASSERT_EQ(ra, rb) << q;
+      ASSERT_EQ(a.x, b.x) << q;
+      ASSERT_EQ(a.y, b.y) << q;
+      ASSERT_EQ(afterWalk.slot, h.engine.Pick().slot);
+      ASSERT_EQ(afterWalk.next, h.engine.Pick().next);
+      ASSERT_EQ(walk.nCrossPair, indexed.nCrossPair);
+      ASSERT_EQ(walk.nCrossSecond, indexed.nCrossSecond);
+      snapped += ra;
+    }
+  }
+  EXPECT_GT(snapped, 50);
+  // A line moved in place shows after the counter moves.
+  h.doc.m_Lines[0].line = {{1000, 1000}, {1010, 1000}};
+  ++counter;
+  tagBPOINT p{};
+  EXPECT_EQ(indexed.ResolveSnap(&p, true, {1000.5, 1000.5}), 1);
+  EXPECT_EQ(p.x, 1000);
 }
 
 }  // namespace
