@@ -1,21 +1,37 @@
-// Tevara7 entry point.  The main frame is not built yet; until it is, the
-// program shows an empty window with its name so that the run command works.
+// Tevara7: the drawing program.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cad/shell/draw_app.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    const auto started = std::chrono::steady_clock::now();
+    QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tevara7"));
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("無題 - Tevara7"));
-    auto* label = new QLabel(QStringLiteral("Tevara7"), &frame);
-    label->setAlignment(Qt::AlignCenter);
-    frame.setCentralWidget(label);
-    frame.resize(1024, 768);
-    frame.show();
-    if (app.arguments().contains(QStringLiteral("--quit-after-start")))
-        return 0;
-    return app.exec();
+    QApplication::setOrganizationName(QStringLiteral("CW"));
+
+    std::vector<std::string> args;
+    const QStringList list = QApplication::arguments();
+    for (qsizetype i = 1; i < list.size(); ++i)
+        args.push_back(list[i].toStdString());
+
+    tv::AppOptions options;
+    options.started = started;
+    tv::CDrawApp app(options);
+    QObject::connect(&app, &tv::CDrawApp::firstFramePainted, &app, [&app] {
+        if (app.CommandLine().startupTime && app.StartupMilliseconds())
+            std::printf("Tevara7: first frame painted after %.1f ms\n", *app.StartupMilliseconds());
+        std::fflush(stdout);
+        if (app.CommandLine().quitAfterStart)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+    if (!app.InitInstance(args))
+        return 1;
+    return QApplication::exec();
 }
