@@ -8,6 +8,7 @@
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/draw_context.h"
+#include "cad/engine/grid_lattice.h"
 #include "cad/engine/pick.h"
 #include "cad/engine/pick_intersect.h"
 #include "cad/model/draw_doc.h"
@@ -143,6 +144,21 @@ tagBLINE SnapEngine::PaperRect() const {
   tagBLINE r{};
   PaperGetSize(m_doc.m_nPaper, &r);
   return r;
+}
+
+void SnapEngine::UseGridLattice(const tagGRID* grid, const DrawContext* dc) {
+  if (!grid) {
+    m_hooks.gridSnapPoint = nullptr;
+    return;
+  }
+  m_hooks.gridSnapPoint = [grid, dc](const tagBPOINT& p, tagBPOINT* out, int force) {
+    const DrawContext* c = dc ? dc : g_pDrawContext;
+    if (!c) {
+      *out = p;
+      return 0;
+    }
+    return GridSnapPoint(&p, grid, c, out, force);
+  };
 }
 
 double SnapEngine::Radius() const { return m_engine.snapRadius; }

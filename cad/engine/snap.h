@@ -25,6 +25,8 @@
 #include "cad/engine/snap_index.h"
 #include "common/geometry/geo.h"
 
+struct tagGRID;
+
 namespace tv {
 
 class CDrawDoc;
@@ -117,6 +119,9 @@ class SnapEngine {
   // paper size from (0, 0)).
   void SetPaperRect(const tagBLINE& paper) { m_paper = paper; m_paperSet = true; }
   tagBLINE PaperRect() const;
+  // Snaps to the nodes of a grid lattice (GridSnapPoint) measured in a
+  // context (null: the current one); the grid is not owned.
+  void UseGridLattice(const tagGRID* grid, const DrawContext* dc);
 
   // ---- the snap ------------------------------------------------------------------------
   // The point to use for a click; 1 when snapped.

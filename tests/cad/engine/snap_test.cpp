@@ -465,3 +465,32 @@ TEST(SnapEngine, IndexMatchesTheWalk) {
 
 }  // namespace
 }  // namespace tv
+
+#include "cad/engine/draw_context.h"
+#include "cad/engine/grid_lattice.h"
+
+namespace tv {
+namespace {
+
+TEST(SnapEngine, GridLatticeNodes) {
+  SnapRig r;
+  DrawContext dc;
+  tagGRID grid;
+  grid.shown = 1;
+  grid.xPitch = grid.yPitch = 10;
+  grid.xCount = grid.yCount = 30;
+  r.snap.UseGridLattice(&grid, &dc);
+  r.h.cmd(kCmdGridSnap);
+  Snapped s = r.Click(123, 127);
+  EXPECT_EQ(s.result, 1);
+  EXPECT_PT(s.pt, 120, 130);
+  s = r.Click(1000, -50);  // outside the lattice: the nearest edge node
+  EXPECT_PT(s.pt, 290, 0);
+  grid.shown = 0;  // hidden: the cursor itself
+  s = r.Click(123, 127);
+  EXPECT_EQ(s.result, 0);
+  EXPECT_PT(s.pt, 123, 127);
+}
+
+}  // namespace
+}  // namespace tv
