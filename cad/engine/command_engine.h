@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/engine_host.h"
@@ -221,6 +222,10 @@ class CommandEngine {
   // Runs a step routine of the running command with an event (the undo
   // command's step-back, the execute commands of the option bar).
   void RunStep(StepId id, int event);
+  // The same by the routine's name ("CDrawDoc::StepTwoPointLine" or
+  // "StepTwoPointLine", as the undo command's table names them); an unknown
+  // name does nothing.
+  void RunStepByName(std::string_view name, int event) { RunStep(FindStepByName(name), event); }
 
   // ---- picking ------------------------------------------------------------------------------
   // The next entity of the kinds in mask near point (see pick.h).

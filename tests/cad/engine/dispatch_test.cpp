@@ -639,6 +639,11 @@ TEST(Dispatch, RegisteredRoutineReplacesThePlaceholder) {
   h.reset();
   ASSERT_EQ(h.calls.size(), 1u);
   EXPECT_EQ(h.calls[0].event, kEventReset);
+  // By name, as the undo command's table names routines.
+  h.engine.RunStepByName("CDrawDoc::StepTraceOffset", kEventReset);
+  h.engine.RunStepByName("CDrawDoc::StepNoSuchThing", kEventBack);
+  ASSERT_EQ(h.calls.size(), 2u);
+  EXPECT_EQ(h.calls[1].step, StepId::TraceOffset);
 }
 
 }  // namespace
