@@ -82,6 +82,9 @@ CMainFrame::CMainFrame(CDrawApp& app) : app_(app)
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("無題 - Tevara7"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // An explicit minimum keeps the layout from resizing the window's
+    // limits each time a bar shows or hides.
+    setMinimumSize(320, 240);
     // The frame starts covering the work area of the screen.
     if (QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
@@ -463,7 +466,10 @@ void CMainFrame::LoadBarState()
 void CMainFrame::SetComboWidths()
 {
     const int sb = ScrollBarWidth();
-    const int a = sb + m_nComboTextWidth + sb / 2;
+    // The toolkit's combo frame and text margins come on top of the widths
+    // the drop button and the text need.
+    const int frame = 2 * QApplication::style()->pixelMetric(QStyle::PM_ComboBoxFrameWidth) + 8;
+    const int a = sb + m_nComboTextWidth + sb / 2 + frame;
     if (lineWidthCombo_)
         lineWidthCombo_->setFixedWidth(a);
     if (lineTypeCombo_) {
@@ -488,6 +494,7 @@ void CMainFrame::ResetAfterLoad()
         SetPaneTextById(113, QString::fromLatin1(buf));
     }
     SetPromptPane(0, -1);
+    SetMessagePaneText(ResString(57345));
     SetPaneTipText(114, QString());
     app_.UpdateNumberFormat();
 }
