@@ -371,9 +371,16 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args)
         if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileOpen && cmdInfo_.dxf)
             g_NormalOpenMode = 0;
         const bool ok = ProcessShellCommand();
+        // The converter's output is deleted after the open; only a file in
+        // the private temporary folder can be such output, so no other file
+        // named with the switch is ever deleted.
         if (cmdInfo_.dwg && !cmdInfo_.m_strFileName.empty()) {
             std::error_code ec;
-            std::filesystem::remove(cmdInfo_.m_strFileName, ec);
+            const std::filesystem::path base = cw::PrivateTempBase();
+            const std::filesystem::path file = std::filesystem::weakly_canonical(cmdInfo_.m_strFileName, ec);
+            const auto rel = file.lexically_relative(std::filesystem::weakly_canonical(base, ec));
+            if (!base.empty() && !rel.empty() && *rel.begin() != "..")
+                std::filesystem::remove(file, ec);
         }
         if (!ok) {
             if (cmdInfo_.m_nShellCommand != CCommandLineInfoX::FilePrint &&

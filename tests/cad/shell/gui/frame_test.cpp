@@ -9,6 +9,8 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <fstream>
+
 #include "cad/res/res.h"
 #include "cad/shell/main_frame.h"
 #include "cad/shell/menu_bar.h"
@@ -353,6 +355,45 @@ TEST(Frame, SplittersAndPanes)
     EXPECT_EQ(f->CommandSplitter()->sizes().value(1), 150);
     EXPECT_EQ(f->OuterSplitter()->widget(g_nDrawingViewColumn), f->DrawView());
     EXPECT_FALSE(static_cast<PaperView*>(f->DrawView())->PaperRect().isEmpty());
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(Start, DwgSwitchDeletesOnlyConverterOutput)
+{
+    test::TestApp();
+    // A file elsewhere stays; the open fails without a reader (message 617).
+    const auto folder = test::FreshFolder("dwg");
+    const auto mine = folder / "mine.dxf";
+    { std::ofstream(mine) << "0\nEOF\n"; }
+    {
+        AppOptions o;
+        o.profileFolder = folder;
+        CDrawApp app(o);
+        app.showMessages = false;
+        EXPECT_FALSE(app.InitInstance({"-dwg", mine.string()}));
+        ASSERT_FALSE(app.shownMessages.empty());
+        EXPECT_EQ(app.shownMessages.back(), "コマンドラインの実行に失敗しました。");
+    }
+    EXPECT_TRUE(std::filesystem::exists(mine));
+    // Converter output in the private temporary folder is deleted, also
+    // when the open failed.
+    cw::TempDir tmp;
+    ASSERT_TRUE(tmp.Create("conv"));
+    const auto out = tmp.Path() / "out.dxf";
+    { std::ofstream(out) << "0\nEOF\n"; }
+    {
+        AppOptions o;
+        o.profileFolder = folder;
+        CDrawApp app(o);
+        app.showMessages = false;
+        EXPECT_FALSE(app.InitInstance({"-dwg", out.string()}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace
