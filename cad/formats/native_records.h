@@ -1,0 +1,87 @@
+#pragma once
+// The record images of the native tables: one serialiser per table that
+// writes the fields in their order when the archive stores and reads them
+// back into the same fields when it loads.  What an image leaves out keeps
+// the initialiser's value or is recomputed by the section reader.
+//
+// Writing takes references from the record's state after
+// CDrawDoc::MarkUsedItems (ordinals); a reference outside its store raises
+// std::invalid_argument.  Reading checks every reference against the tables
+// read so far (the limits below) and raises cw::CArchiveException (badIndex)
+// for one outside them.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "cad/model/dim_records.h"
+#include "cad/model/fig_records.h"
+#include "cad/model/org_records.h"
+
+namespace cw {
+class CArchive;
+}
+
+namespace tv {
+
+class CDrawDoc;
+
+class NativeRecordIo {
+ public:
+  NativeRecordIo(cw::CArchive& ar, CDrawDoc& doc, int minor) : m_ar(ar), m_doc(doc), m_minor(minor) {}
+
+  // Limits of references while loading (counts of the stored tables).
+  int m_nSubfigs = 1;
+  int m_nGroups = 0;
+  int m_nParts = 0;
+
+  void Subfig(tagSUBFIG* rec);
+  void LayerGroup(tagLAYERGROUP* rec);
+  void Layer(CDraftLayer* rec);
+  void Part(tagFIGPART* rec);
+  void Group(tagFIGGROUP* rec);
+  void ScaleArea(tagSCALEAREA* rec);
+  void TextFormat(tagTEXTFORMAT* rec);
+  void Line(tagFIGLINE* rec);
+  void Polyline(tagFIGPOLY* rec);
+  void Circle(tagFIGCIRC* rec);
+  void Ellipse(tagFIGELLIPSE* rec);
+  void Point(tagFIGMARK* rec);
+  void Text(tagFIGTEXT* rec);
+  void Dim(tagFIGDIM* rec);
+  void AngDim(tagFIGANGDIM* rec);
+  void Leader(tagFIGLEADER* rec);
+  void Balloon(tagFIGBALLOON* rec);
+  void Hatch(tagFIGHATCH* rec);
+  void HatchEdge(tagHATCHEDGE* rec);
+  void Curve(tagFIGCURVE* rec);
+
+  // Head images A (12 bytes) and B (10 bytes).
+  void HeadA(tagFIGHEAD* head);
+  void HeadB(tagFIGHEADS* head);
+  // The text part of dimensions, leaders and balloons.
+  void TextPart(tagTEXTATTR* attr);
+  // The ordinal of a partial drawing (negative: none, stored as it is).
+  std::int32_t SubfigOrdinal(std::int32_t subfig);
+  // A partial-drawing reference read: negative or below the stored count.
+  std::int32_t CheckSubfig(std::int32_t subfig);
+
+ private:
+  void ReadHeadRefs(tagFIGHEADS* head);
+  void DimCore(tagFIGDIMCORE* rec);
+  void Points(std::int32_t* count, std::vector<tagBPOINT>* points);
+  void Bytes(void* data, std::size_t size);
+  void U8(std::uint8_t* v);
+  void I32(std::int32_t* v);
+  void F64(double* v);
+  void Str(FigString* s, std::size_t maxBytes = SIZE_MAX);
+  void PointXY(tagBPOINT* p);
+  void LineXY(tagBLINE* l);
+  void Circ(tagBCIRC* c);
+
+  cw::CArchive& m_ar;
+  CDrawDoc& m_doc;
+  int m_minor;
+};
+
+}  // namespace tv

@@ -1,0 +1,411 @@
+// The native drawing file: header and version bytes, the settings block,
+// renumbered references, round trips, refusals and the values recomputed
+// on loading.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "cad/formats/native_format.h"
+#include "platform/archive.h"
+#include "platform/error_report.h"
+#include "platform/temp_dir.h"
+#include "tests/cad/formats/native_test_util.h"
+
+namespace {
+
+using tvtest::Load;
+using tvtest::NativeEnv;
+using tvtest::ReadContents;
+using tvtest::Save;
+using tvtest::WriteContents;
+
+class NativeFormat : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.Create("tvd")); }
+  std::filesystem::path P(const char* name) const { return dir.Path() / name; }
+  cw::TempDir dir;
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scoped{&reports};
+};
+
+std::int32_t I32At(const std::vector<std::uint8_t>& b, std::size_t off) {
+  std::int32_t v;
+  std::memcpy(&v, b.data() + off, 4);
+  return v;
+}
+
+TEST_F(NativeFormat, HeaderAndSettingsBlockSizes) {
+  struct Case {
+    bool subfigArea;
+    int saveMode;
+    std::uint8_t bytes[4];
+  } cases[] = {
+      {true, 0, {8, 2, 7, 0}},
+      {false, 0, {8, 0, 5, 0}},
+      {true, 1, {8, 0, 5, 0}},
+  };
+  for (const Case& c : cases) {
+    NativeEnv env;
+    env.app.saveVersionMode = c.saveMode;
+    tv::CDrawDoc doc;
+    if (c.subfigArea) {
+      tvtest::FillSampleDrawing(doc, &env.state);
+    }
+    ASSERT_TRUE(Save(doc, env, P("h.tvd")));
+    auto b = ReadContents(P("h.tvd"));
+    ASSERT_GT(b.size(), tv::NATIVE_HEADER_SIZE + tv::NATIVE_SETTINGS_SIZE);
+    EXPECT_EQ(0, std::memcmp(b.data(), "[Tevara]", 8));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c.bytes[i], b[8 + static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(c.bytes[1], env.state.minor);
+    if (!c.subfigArea) {
+      // Empty drawing: settings, current partial drawing 0 and count 1,
+      // 16 layer groups, 256 layers with no long names, reserved, 17 empty
+      // tables (text formats after their current format), no OLE items.
+      const std::size_t expect = 12 + 2146 + 8 + 4 + 16 * 30 + 4 + 256 * (18 + 4) + 4 + 4 * 3 +
+                                 8 + 13 * 4 + 4;
+      EXPECT_EQ(expect, b.size());
+      EXPECT_EQ(1, I32At(b, 12 + 2146 + 4));
+    }
+  }
+}
+
+TEST_F(NativeFormat, WriteReadWriteIsByteExact) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  tvtest::FillSampleDrawing(doc, &env.state);
+  env.summary.SetTitle(cw::Utf8ToCp932("図面タイトル"));
+  ASSERT_TRUE(Save(doc, env, P("a.tvd")));
+  auto loaded = Load(env, P("a.tvd"));
+  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(Save(*loaded, env, P("b.tvd")));
+  auto again = Load(env, P("b.tvd"));
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(Save(*again, env, P("c.tvd")));
+  EXPECT_EQ(ReadContents(P("a.tvd")), ReadContents(P("b.tvd")));
+  EXPECT_EQ(ReadContents(P("b.tvd")), ReadContents(P("c.tvd")));
+  EXPECT_EQ(cw::Utf8ToCp932("図面タイトル"), env.summary.GetTitle());
+  EXPECT_TRUE(reports.entries.empty());
+}
+
+TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  const int linked = tvtest::FillSampleDrawing(doc, &env.state);
+  const tagFIGLINE original = doc.m_Lines[linked];
+  ASSERT_EQ(3, original.head.link);
+  ASSERT_TRUE(Save(doc, env, P("r.tvd")));
+  auto d = Load(env, P("r.tvd"));
+  ASSERT_TRUE(d);
+
+  // Partial drawings: 0, A, C (B deleted); C current and shown again.
+  ASSERT_EQ(3, d->m_Subfigs.Size());
+  EXPECT_EQ(2, d->m_nCurSubfig);
+  EXPECT_STREQ("A", d->m_Subfigs[1].name);
+  EXPECT_EQ(cw::Utf8ToCp932("部分図C"), d->m_Subfigs[2].name);
+  EXPECT_EQ(1, d->m_Subfigs[2].shown);
+  EXPECT_EQ(7, d->m_Subfigs[2].layer);
+  EXPECT_EQ(12.5, d->m_Subfigs[2].originX);
+
+  // Groups: the unused first one is gone; group 3 is stored as 2.
+  ASSERT_EQ(2, d->m_Groups.Size());
+  EXPECT_EQ("g2", *d->m_Groups[0].name);
+  EXPECT_EQ("", *d->m_Groups[0].linkText);
+  EXPECT_EQ("g3", *d->m_Groups[1].name);
+  EXPECT_FALSE(d->m_Groups[0].name == std::nullopt);
+  // Lines: free 0, linked to group 3, linked to the part; then 3 segments.
+  ASSERT_EQ(3 + 3, d->m_Lines.Size());
+  EXPECT_EQ(2, d->m_Lines[1].head.link);
+  EXPECT_EQ(3, d->m_Lines[1].head.lineType);
+  EXPECT_EQ(7, d->m_Lines[1].head.color);
+  EXPECT_EQ(-1, d->m_Lines[2].head.link);
+  EXPECT_EQ(2, d->m_Lines[0].head.subfig);  // current partial drawing 3 -> 2
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(0, d->m_Lines[i].owner);
+  EXPECT_EQ(3, d->m_Polylines[0].firstSegment);
+
+  // The part: path and link text kept, name from the path, placement reset.
+  ASSERT_EQ(1, d->m_Parts.Size());
+  EXPECT_EQ("door", *d->m_Parts[0].name);
+  EXPECT_EQ("C:\\parts\\door.tvp", *d->m_Parts[0].sourcePath);
+  EXPECT_EQ(1.0, d->m_Parts[0].xScale);
+  EXPECT_EQ(-1, d->m_Parts[0].reserved);
+
+  // Scale areas: only the active one, naming partial drawing 1.
+  ASSERT_EQ(1, d->m_ScaleAreas.Size());
+  EXPECT_EQ(1, d->m_ScaleAreas[0].subfig);
+  EXPECT_EQ(1, d->m_ScaleAreas[0].active);
+  // Text formats: the deleted one is kept deleted.
+  ASSERT_EQ(2, d->m_TextFormats.Size());
+  EXPECT_LT(d->m_TextFormats[1].state, 0);
+  EXPECT_EQ(cw::Utf8ToCp932("ＭＳ ゴシック"), d->m_TextFormats[0].font.lfFaceName);
+
+  // Degenerate circle gone; ellipse and marker recomputed.
+  EXPECT_EQ(1, d->m_Circles.Size());
+  ASSERT_EQ(1, d->m_Ellipses.Size());
+  EXPECT_GT(d->m_Ellipses[0].nPoints, 2);
+  EXPECT_EQ(doc.m_Ellipses[0].points.size(), d->m_Ellipses[0].points.size());
+  ASSERT_EQ(1, d->m_Marks.Size());
+  EXPECT_NE(0.0, d->m_Marks[0].shape[0].x + d->m_Marks[0].shape[0].y);
+  EXPECT_EQ(1, d->m_Marks[0].head.subfig);
+
+  // Texts: a text, an empty text, no text.
+  ASSERT_EQ(3, d->m_Texts.Size());
+  EXPECT_EQ(cw::Utf8ToCp932("寸法 ABC"), *d->m_Texts[0].attr.text);
+  ASSERT_TRUE(d->m_Texts[1].attr.text);
+  EXPECT_EQ("", *d->m_Texts[1].attr.text);
+  EXPECT_FALSE(d->m_Texts[2].attr.text);
+
+  // Dimensions: shown texts rebuilt; end points 10 beyond the extension.
+  ASSERT_EQ(2, d->m_Dims.Size());
+  EXPECT_EQ("L=100mm", *d->m_Dims[0].text.text);
+  EXPECT_EQ("", *d->m_Dims[1].text.text);
+  EXPECT_FALSE(d->m_Dims[1].suffix);
+  EXPECT_EQ(5.0, d->m_Dims[0].endPoint[0].y);
+  EXPECT_EQ(2.5, d->m_Dims[0].arrowSize[0]);
+  EXPECT_EQ("45", *d->m_AngDims[0].text.text);
+  EXPECT_EQ(45.0, d->m_AngDims[0].dimArc.sweep);
+
+  // Leaders and balloons: no stretch marks after loading.
+  ASSERT_EQ(1, d->m_Leaders.Size());
+  EXPECT_EQ(3, d->m_Leaders[0].vertexCount);
+  EXPECT_TRUE(d->m_Leaders[0].vertexMarks.empty());
+  EXPECT_EQ("note", *d->m_Leaders[0].text.text);
+  EXPECT_EQ(4.0, d->m_Balloons[0].balloon.r);
+
+  // The hatch names its elements by their new positions.
+  ASSERT_EQ(3, d->m_HatchEdges.Size());
+  EXPECT_EQ(0, d->m_Hatches[0].firstEdge);
+  EXPECT_EQ(3, d->m_Hatches[0].edgeCount);
+  EXPECT_EQ(10.0, d->m_HatchEdges[2].y);
+  EXPECT_EQ(0, d->m_HatchEdges[2].edge);
+
+  // The curve with points computed.
+  ASSERT_EQ(1, d->m_Curves.Size());
+  EXPECT_GE(d->m_Curves[0].nComputed, 2);
+  EXPECT_GE(d->m_Curves[0].head.state, 0);
+
+  // Layers and settings.
+  EXPECT_STREQ("Group1", d->m_LayerGroups[1].name);
+  EXPECT_STREQ("L17", d->m_Layers[17].name);
+  EXPECT_EQ(cw::Utf8ToCp932("とても長いレイヤ名"), *d->m_Layers[18].longName);
+  EXPECT_FALSE(d->m_Layers[17].longName);
+  EXPECT_EQ(18, d->m_nCurLayer);
+  EXPECT_EQ(2, d->m_LineTypes[3].count);
+  EXPECT_EQ(1.5, d->m_LineTypes[3].lengths[1]);
+  EXPECT_EQ(0.35, d->m_WidthMm[2]);
+  EXPECT_EQ(2, d->m_WidthPx[2]);
+  EXPECT_EQ(5.0, d->m_Grid.pitchX);
+  EXPECT_EQ(3, d->m_nPaper);
+  EXPECT_EQ(50.0, d->m_dDisplayScale);
+  EXPECT_EQ(0x00123456u, d->m_ColorTable[230]);
+  EXPECT_EQ(0xAB, env.state.printSettings[319]);
+  EXPECT_EQ(297.0, env.state.paperFrame[3]);
+  EXPECT_EQ(1, env.state.currentTextFormat);
+  EXPECT_EQ(" (V7)", env.app.formatLabel);
+  EXPECT_EQ(7, env.state.fileVersion);
+}
+
+TEST_F(NativeFormat, NamesCutToTheirFields) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  // A layer group name of 17 characters in the image keeps 16.
+  std::memcpy(doc.m_LayerGroups[2].name, "ABCDEFGHIJKLMNOPQ", 17);
+  std::memcpy(doc.m_Layers[5].name, "ABCDEFGH", 8);
+  ASSERT_TRUE(Save(doc, env, P("n.tvd")));
+  auto d = Load(env, P("n.tvd"));
+  ASSERT_TRUE(d);
+  EXPECT_STREQ("ABCDEFGHIJKLMNOP", d->m_LayerGroups[2].name);
+  EXPECT_STREQ("ABCDEFGH", d->m_Layers[5].name);
+}
+
+// Patches the version bytes of a saved empty drawing.
+std::vector<std::uint8_t> WithVersion(std::vector<std::uint8_t> b, int gen, int minor, int b10,
+                                      int b11) {
+  b[8] = static_cast<std::uint8_t>(gen);
+  b[9] = static_cast<std::uint8_t>(minor);
+  b[10] = static_cast<std::uint8_t>(b10);
+  b[11] = static_cast<std::uint8_t>(b11);
+  return b;
+}
+
+TEST_F(NativeFormat, VersionRouting) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  ASSERT_TRUE(Save(doc, env, P("v.tvd")));
+  const auto base = ReadContents(P("v.tvd"));
+  struct Case {
+    int gen, minor, b10, b11;
+    bool ok;
+    std::string message;
+    std::string label;
+  } cases[] = {
+      {8, 3, 8, 0, false, tv::NativeNewerVersionMessage(8, 0), ""},
+      {9, 0, 9, 5, false, tv::NativeNewerVersionMessage(9, 5), ""},
+      {7, 0, 0, 0, false, "", " (V4)"},
+      {6, 5, 0, 0, false, "", " (V4)"},
+      {7, 1, 0, 0, true, "", " (V6)"},
+      {8, 1, 6, 0, true, "", " (V6)"},
+  };
+  EXPECT_EQ("新しいバージョンのファイルは開けませんので、 \nTevara8.00 以降で開いてください。",
+            tv::NativeNewerVersionMessage(8, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gen * 10 + c.minor);
+    ASSERT_TRUE(WriteContents(P("w.tvd"), WithVersion(base, c.gen, c.minor, c.b10, c.b11)));
+    reports.entries.clear();
+    const std::string labelBefore = env.app.formatLabel;
+    tv::NativeFileResult r;
+    auto d = Load(env, P("w.tvd"), &r);
+    EXPECT_EQ(c.ok, r.ok);
+    if (c.ok) {
+      EXPECT_EQ(c.label, env.app.formatLabel);
+      EXPECT_TRUE(reports.entries.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, reports.entries.size());
+    EXPECT_EQ(cw::ReportIcon::Exclamation, reports.entries[0].icon);
+    if (!c.message.empty()) {
+      EXPECT_EQ(c.message, reports.entries[0].message);
+    }
+    EXPECT_EQ(labelBefore, env.app.formatLabel);  // a refused file changes nothing
+  }
+  // Not the magic: message 553.
+  auto bad = base;
+  bad[0] = '(';
+  ASSERT_TRUE(WriteContents(P("m.tvd"), bad));
+  reports.entries.clear();
+  EXPECT_FALSE(Load(env, P("m.tvd")));
+  ASSERT_EQ(1u, reports.entries.size());
+  EXPECT_EQ("Tevara形式のファイルではありません。", reports.entries[0].message);
+
+  // The older layout is not written either.
+  env.app.saveVersionMode = 2;
+  tv::NativeFileResult r = tv::SaveNativeDrawing(doc, P("old.tvd"), env.io);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(std::filesystem::exists(P("old.tvd")));
+}
+
+TEST_F(NativeFormat, OlderMinorGivesScaleAreasNoPartialDrawing) {
+  NativeEnv env;
+  env.app.saveVersionMode = 1;
+  tv::CDrawDoc doc;
+  tvtest::FillSampleDrawing(doc, &env.state);
+  ASSERT_TRUE(Save(doc, env, P("m1.tvd")));
+  env.app.saveVersionMode = 0;
+  auto d = Load(env, P("m1.tvd"));
+  ASSERT_TRUE(d);
+  ASSERT_EQ(1, d->m_ScaleAreas.Size());
+  EXPECT_EQ(-1, d->m_ScaleAreas[0].subfig);
+  EXPECT_EQ(0, env.state.minor);
+}
+
+TEST_F(NativeFormat, SaveRemovesDegenerateFiguresAndReferencesAreChecked) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  tagBLINE l{{1, 1}, {1, 1}};
+  doc.AppendLineGeom(&l, 0);
+  ASSERT_TRUE(Save(doc, env, P("z.tvd")));
+  EXPECT_LT(doc.m_Lines[0].head.state, 0);
+  auto d = Load(env, P("z.tvd"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(0, d->m_Lines.Size());
+
+  // A line whose partial drawing does not exist cannot be saved; the old
+  // file stays.
+  tagBLINE ok{{0, 0}, {1, 1}};
+  doc.m_Lines[doc.AppendLineGeom(&ok, 0)].head.subfig = 99;
+  reports.entries.clear();
+  EXPECT_FALSE(tv::SaveNativeDrawing(doc, P("z.tvd"), env.io).ok);
+  EXPECT_EQ(1u, reports.entries.size());
+  EXPECT_TRUE(Load(env, P("z.tvd")));
+}
+
+TEST_F(NativeFormat, OleItemListStopsCleanly) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  tagBLINE l{{0, 0}, {3, 4}};
+  doc.AppendLineGeom(&l, 0);
+  ASSERT_TRUE(Save(doc, env, P("o.tvd")));
+  auto b = ReadContents(P("o.tvd"));
+  ASSERT_EQ(0, I32At(b, b.size() - 4));
+  b[b.size() - 4] = 2;  // two items follow (not there)
+  ASSERT_TRUE(WriteContents(P("o2.tvd"), b));
+  reports.entries.clear();
+  auto d = Load(env, P("o2.tvd"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(1, d->m_Lines.Size());
+  ASSERT_EQ(1u, reports.entries.size());
+  EXPECT_EQ(cw::ReportIcon::Exclamation, reports.entries[0].icon);
+}
+
+TEST_F(NativeFormat, RecordImageSizes) {
+  // One record of each fixed-size table in an otherwise empty drawing: the
+  // file grows by the image size (plus the strings of variable images).
+  NativeEnv env;
+  tv::CDrawDoc empty;
+  ASSERT_TRUE(Save(empty, env, P("e.tvd")));
+  const std::size_t base = ReadContents(P("e.tvd")).size();
+  struct Case {
+    const char* what;
+    void (*add)(tv::CDrawDoc&);
+    std::size_t size;
+  } cases[] = {
+      {"line", [](tv::CDrawDoc& d) { tagBLINE l{{0, 0}, {1, 0}}; d.AppendLineGeom(&l, 0); }, 44},
+      {"circle", [](tv::CDrawDoc& d) { tagBCIRC c{0, 0, 1, 0, 360}; d.AppendCircleGeom(0, &c); }, 52},
+      {"ellipse",
+       [](tv::CDrawDoc& d) {
+         tagFIGELLIPSE e;
+         e.head = tvtest::Head(d);
+         e.arc = {0, 0, 5, 0, 360};
+         e.ratio = 1;
+         d.AppendEllipse(&e, true);
+       },
+       68},
+      {"point", [](tv::CDrawDoc& d) { tagBPOINT p{1, 1}; d.AppendMarkGeom(&p, 0); }, 43},
+      {"text format",
+       [](tv::CDrawDoc& d) {
+         tagTEXTFORMAT f;
+         d.AppendTextFormat(&f);
+       },
+       89},
+      {"hatch and 1 element",
+       [](tv::CDrawDoc& d) {
+         int e = d.AppendHatchEdgeAt(0, 0, 1, 1);
+         tagFIGHATCH h;
+         h.head = tvtest::Head(d);
+         h.firstEdge = e;
+         h.edgeCount = 1;
+         d.AppendHatch(&h);
+       },
+       62 + 18},
+      {"text 'ab'",
+       [](tv::CDrawDoc& d) { tagBPOINT p{1, 1}; d.AppendTextAt(0, "ab", 0, 0, &p); }, 10 + 4 + 32 + 4 + 3},
+      {"polyline of 2", [](tv::CDrawDoc& d) {
+         tagBPOINT p[2] = {{0, 0}, {1, 1}};
+         d.AppendPolyline(2, nullptr, p);
+         d.ExplodePolyline(0);
+       }, 12 + 4 + 32},
+      {"dimension without strings", [](tv::CDrawDoc& d) {
+         tagFIGDIM dim;
+         FigInitDim(&dim);
+         d.m_Dims.Append(dim);
+       }, 12 + 2 * 77 + 2 + 12 + 3 + 24 + 32},
+      {"curve of 2", [](tv::CDrawDoc& d) {
+         tagFIGCURVE c;
+         CurveInitRecord(&c);
+         c.control = {{0, 0}, {1, 1}};
+         c.nControl = 2;
+         c.computed = c.control;
+         c.nComputed = 2;
+         d.m_Curves.Append(c);
+       }, 12 + 2 + 4 + 4 + 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tv::CDrawDoc doc;
+    c.add(doc);
+    ASSERT_TRUE(Save(doc, env, P("s.tvd")));
+    EXPECT_EQ(base + c.size, ReadContents(P("s.tvd")).size());
+  }
+}
+
+}  // namespace
