@@ -124,6 +124,53 @@ void BM_DeleteAllFigs(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteAllFigs)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A move of 100 000 lines as one step: each old line deleted and its moved
+// copy added (200 000 undo records), then undone and redone.
+constexpr int kMoved = 100000;
+
+void BM_MoveUndoRedo(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto d = std::make_unique<tv::CDrawDoc>();
+    for (int i = 0; i < kMoved; ++i) {
+      tagBLINE l{{double(i), 0}, {double(i), 1}};
+      d->AppendLineGeom(&l, 0);
+    }
+    state.ResumeTiming();
+    for (int i = 0; i < kMoved; ++i) {
+      tagBLINE l = d->m_Lines[i].line;
+      l.p1.x += 10;
+      l.p2.x += 10;
+      int n = d->AppendLineGeom(&l, 0);
+      d->RecordLineReplace(i == 0, i, n);
+    }
+    d->UndoStep(false);
+    d->OnEditRedo();
+    benchmark::DoNotOptimize(d->UndoPosition());
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kMoved);
+}
+BENCHMARK(BM_MoveUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_UndoRedoOnly(benchmark::State& state) {
+  auto d = std::make_unique<tv::CDrawDoc>();
+  for (int i = 0; i < kMoved; ++i) {
+    tagBLINE l{{double(i), 0}, {double(i), 1}};
+    d->AppendLineGeom(&l, 0);
+  }
+  for (int i = 0; i < kMoved; ++i) {
+    tagBLINE l = d->m_Lines[i].line;
+    int n = d->AppendLineGeom(&l, 0);
+    d->RecordLineReplace(i == 0, i, n);
+  }
+  for (auto _ : state) {
+    d->UndoStep(false);
+    d->OnEditRedo();
+  }
+  state.SetItemsProcessed(state.iterations() * 4 * kMoved);
+}
+BENCHMARK(BM_UndoRedoOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
 
 BENCHMARK_MAIN();

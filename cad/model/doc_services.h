@@ -138,6 +138,13 @@ class IAppHost {
   // included); empty when none.  The default knows the texts the document
   // itself shows (DocStringText).
   virtual std::string LoadString(unsigned id) const;
+  // Adds a path to the recent-file list.
+  virtual void AddToRecentFileList(const std::string& /*path*/) {}
+  // Releases the view's mouse capture and restores the suspended command
+  // (after the area-zoom pseudo command).
+  virtual void RestoreSuspendedCommand(CDrawDoc&) {}
+  // Invalidates the pending two-click snap marker in the view.
+  virtual void InvalidateSnapMarker(CDrawDoc&) {}
   // Whether Alt is held now.
   virtual bool IsAltKeyDown() const { return false; }
   // Runs the step routine named `routine` ("CDrawDoc::StepTwoPointLine")

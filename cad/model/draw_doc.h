@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,41 @@
 namespace tv {
 
 class CDocSummaryProps;
+
+// One record of the undo log.
+struct tagUNDOREC {
+  std::int32_t step = 0;   // step number the record belongs to
+  std::uint16_t op = 0;    // UNDO_*
+  std::int32_t kind = 0;   // FIG_* kind bit, FIG_TEXTFORMAT, FIG_GROUP or FIG_PART
+  std::int32_t index = 0;  // index in its store (groups and parts: the number)
+};
+
+enum : std::uint16_t {
+  UNDO_DELETED = 0,
+  UNDO_ADDED = 1,
+  UNDO_HATCH_TO_FRONT = 2,
+  UNDO_HATCH_TO_BACK = 3,
+  UNDO_HATCH_FORWARD = 4,
+  UNDO_HATCH_BACKWARD = 5,
+  UNDO_POLYLINE_SPLIT = 6,
+};
+
+// The command engine's per-document state that the document's own
+// operations read (the engine keeps and changes it).
+struct DocCommandState {
+  int command = 0;           // running command id; 0 idle, 1 and 2 pseudo commands
+  int family = 0;            // its tool-bar family; 0 none
+  int step = 1;              // step of the running command, 1 at its start
+  int promptId = 0;          // current prompt
+  int clickCount = 0;        // click counter shown after the prompt
+  int clickTotal = 0;        // its total; 0: the counter alone
+  int dragMode = 0;
+  bool capture = false;      // the view holds the mouse capture for a drag
+  bool snapPending = false;  // the first point of a two-click snap is pending
+  int undoMark = 0;          // undo step counter when the command began; 0 idle
+  bool canUndo = false;      // enables undo while idle
+  int lineSymbolMode = 0;    // routine of command 33117
+};
 
 // Operations of CDrawDoc::ApplyToAllFigs.
 enum : int {
@@ -270,9 +306,92 @@ class CDrawDoc {
   void StatusProgress(const std::string& text, int step);
   std::string LoadString(unsigned id) const { return m_pApp->LoadString(id); }
 
+  // ---- undo and redo --------------------------------------------------------------
+  // Logs one change; the redo tail is discarded first.  Op 0 sets the
+  // item's state to -1.  Returns the new number of records, 0 after
+  // reporting memory exhaustion (nothing logged, nothing changed).  An
+  // index outside its store throws before anything changes.
+  int AddUndoRecord(int kind, int index, int op, bool bNewStep);
+  int NewGroupStep();
+  // Draw (op 1) or erase (op 0) the entity, then log it.
+  int RecordLineChange(int op, int index, bool bNewStep) { return RecordChange(FIG_LINE, op, index, bNewStep); }
+  int RecordPolylineChange(int op, int index, bool bNewStep) { return RecordChange(FIG_POLYLINE, op, index, bNewStep); }
+  int RecordCircleChange(int op, int index, bool bNewStep) { return RecordChange(FIG_CIRCLE, op, index, bNewStep); }
+  int RecordEllipseChange(int op, int index, bool bNewStep) { return RecordChange(FIG_ELLIPSE, op, index, bNewStep); }
+  int RecordPointChange(int op, int index, bool bNewStep) { return RecordChange(FIG_POINT, op, index, bNewStep); }
+  int RecordTextChange(int op, int index, bool bNewStep) { return RecordChange(FIG_TEXT, op, index, bNewStep); }
+  int RecordDimChange(int op, int index, bool bNewStep) { return RecordChange(FIG_DIM, op, index, bNewStep); }
+  int RecordAngDimChange(int op, int index, bool bNewStep) { return RecordChange(FIG_ANGDIM, op, index, bNewStep); }
+  int RecordLeaderChange(int op, int index, bool bNewStep) { return RecordChange(FIG_LEADER, op, index, bNewStep); }
+  int RecordBalloonChange(int op, int index, bool bNewStep) { return RecordChange(FIG_BALLOON, op, index, bNewStep); }
+  int RecordHatchChange(int op, int index, bool bNewStep) { return RecordChange(FIG_HATCH, op, index, bNewStep); }
+  int RecordCurveChange(int op, int index, bool bNewStep) { return RecordChange(FIG_CURVE, op, index, bNewStep); }
+  // One step: the old entity deleted, the new one added.  Returns 0.
+  int RecordLineReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_LINE, bNewStep, oldIndex, newIndex); }
+  int RecordCircleReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_CIRCLE, bNewStep, oldIndex, newIndex); }
+  int RecordEllipseReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_ELLIPSE, bNewStep, oldIndex, newIndex); }
+  int RecordPointReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_POINT, bNewStep, oldIndex, newIndex); }
+  int RecordTextReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_TEXT, bNewStep, oldIndex, newIndex); }
+  int RecordDimReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_DIM, bNewStep, oldIndex, newIndex); }
+  int RecordAngDimReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_ANGDIM, bNewStep, oldIndex, newIndex); }
+  int RecordLeaderReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_LEADER, bNewStep, oldIndex, newIndex); }
+  int RecordBalloonReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_BALLOON, bNewStep, oldIndex, newIndex); }
+  int RecordHatchReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_HATCH, bNewStep, oldIndex, newIndex); }
+  int RecordCurveReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_CURVE, bNewStep, oldIndex, newIndex); }
+  void UndoStep(bool bReselect);
+  bool CanUndo() const;
+  void CancelSelectionOrUndo();
+  // Frees the redo tail; one less than the step of the lowest record freed
+  // (the step counter when none).
+  int TrimUndoLog();
+  void ClearUndoLog();
+  // 0 when refused (restoring an item whose text format is deleted), else
+  // 1.  An index outside its store throws.
+  int SetFigState(int index, int kind, int state);
+  int GetFigState(int index, int kind);
+  // Dissolves (-1) or re-forms (1) a polyline and its segment lines.
+  void SetPolylineState(int index, int state);
+  void OnEditUndo();
+  bool OnUpdateEditUndo() const;
+  void OnEditRedo();
+  bool OnUpdateEditRedo() const;
+
+  const std::vector<tagUNDOREC>& UndoLog() const { return m_UndoLog; }
+  int UndoStepCounter() const { return m_nUndoStep; }
+  int UndoPosition() const { return m_nUndoPos; }
+  int UndoEnd() const { return static_cast<int>(m_UndoLog.size()); }
+
+  // ---- document object -----------------------------------------------------------------
+  CDocSummaryProps* Summary() { return m_pSummary.get(); }
+  void SetPathAndTitle(const std::string& path, bool bAddToMRU);
+  const std::string& GetPathName() const { return m_strPath; }
+  const std::string& GetTitle() const { return m_strTitle; }
+
+  // ---- status texts --------------------------------------------------------------------
+  void ShowPrompt(int id);
+  void UpdatePaperScalePanes();
+  void ShowWriteLayer(int layer);
+  void ShowZoom(int zoom, tagBPOINT centre);
+  void OnToggleUnitDisplay();
+  void ShowCoordinates(int mode, double a, double b);
+  std::string FormatLength(double value) const;
+  // The texts of panes 110 and 111 (empty optional: the pane keeps its
+  // text).
+  std::optional<std::string> OnUpdateCoordPane1() const;
+  std::optional<std::string> OnUpdateCoordPane2() const;
+
   // ---- flags -----------------------------------------------------------------------
   bool IsModified() const { return m_bModified; }
   void SetModifiedFlag(bool b = true) { m_bModified = b; }
+
+  DocCommandState m_Cmd;
+  bool m_bChanged = false;    // an entity change was logged
+  bool m_bUnitDisplay = false;
+  int m_nZoom = 100;
+  tagBPOINT m_ZoomCentre{0, 0};
+  int m_nCoordMode = -1;
+  std::string m_strCoord1;
+  std::string m_strCoord2;
 
   // ---- stores ------------------------------------------------------------------------
   CFigStore<tagSUBFIG> m_Subfigs;
@@ -380,7 +499,23 @@ class CDrawDoc {
   IStatusBar* m_pStatus = nullptr;
   const DocSettings* m_pSettings = nullptr;
 
+  int RecordChange(int kind, int op, int index, bool bNewStep);
+  int RecordReplace(int kind, bool bNewStep, int oldIndex, int newIndex);
+  // SetFigState for the undo walks: an index outside its store counts as a
+  // record that cannot be restored (0).
+  int SetFigStateSafe(int index, int kind, int state);
+  bool ItemExists(int kind, int index) const;
+  void ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect);
+  int FirstLiveHatch() const;
+  int LastLiveHatch() const;
+
   bool m_bModified = false;
+  std::vector<tagUNDOREC> m_UndoLog;
+  int m_nUndoStep = 0;   // newest step
+  int m_nUndoPos = 0;    // first record not in force
+  std::unique_ptr<CDocSummaryProps> m_pSummary;
+  std::string m_strPath;
+  std::string m_strTitle;
   // Copies made by the copy operations since the operation began: the
   // number of the group or part copied to that of its copy.
   std::vector<std::pair<int, int>> m_CopyLinks;

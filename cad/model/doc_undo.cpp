@@ -1,0 +1,358 @@
+// The undo log: records of {step, op, kind, index}, state changes instead
+// of copies, polyline dissolving and re-forming, undo, redo and the undo
+// command.
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "cad/model/doc_internal.h"
+#include "cad/model/draw_doc.h"
+#include "cad/model/record_ops.h"
+#include "cad/model/report.h"
+#include "cad/model/undo_dispatch.h"
+
+namespace tv {
+
+namespace {
+
+constexpr bool IsEntityKind(int kind) {
+  switch (kind) {
+    case FIG_LINE:
+    case FIG_POLYLINE:
+    case FIG_CIRCLE:
+    case FIG_ELLIPSE:
+    case FIG_POINT:
+    case FIG_TEXT:
+    case FIG_DIM:
+    case FIG_ANGDIM:
+    case FIG_LEADER:
+    case FIG_BALLOON:
+    case FIG_HATCH:
+    case FIG_CURVE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool CDrawDoc::ItemExists(int kind, int index) const {
+  auto* self = const_cast<CDrawDoc*>(this);
+  if (IsEntityKind(kind)) {
+    try {
+      return self->GetFigAt(index, kind) != nullptr;
+    } catch (const std::invalid_argument&) {
+      return false;
+    }
+  }
+  switch (kind) {
+    case FIG_TEXTFORMAT: return m_TextFormats.Has(index);
+    case FIG_GROUP: return m_Groups.Has(index - 1);
+    case FIG_PART: return m_Parts.Has(index - 1);
+    default: return true;  // nothing to look up
+  }
+}
+
+int CDrawDoc::SetFigState(int index, int kind, int state) {
+  if (IsEntityKind(kind)) {
+    tagFIGHEADS* head = GetFigAt(index, kind);
+    if (state == 1) {
+      // An item whose text format is gone is not brought back.
+      int format = -1;
+      switch (kind) {
+        case FIG_TEXT: format = m_Texts[index].attr.format; break;
+        case FIG_DIM:
+          if (m_Dims[index].value) format = m_Dims[index].text.format;
+          break;
+        case FIG_ANGDIM:
+          if (m_AngDims[index].value) format = m_AngDims[index].text.format;
+          break;
+        case FIG_LEADER:
+          if (m_Leaders[index].text.text) format = m_Leaders[index].text.format;
+          break;
+        case FIG_BALLOON:
+          if (m_Balloons[index].text.text) format = m_Balloons[index].text.format;
+          break;
+        default: break;
+      }
+      if (format >= 0 && m_TextFormats.At(format).state < 0) return 0;
+    }
+    head->state = state;
+    if (kind == FIG_POLYLINE) {
+      int first, end;
+      if (SegmentRange(&m_Polylines[index], &first, &end))
+        for (int i = first; i < end; ++i) m_Lines[i].head.state = state;
+    }
+    return 1;
+  }
+  switch (kind) {
+    case FIG_TEXTFORMAT: m_TextFormats.At(index).state = state; return 1;
+    case FIG_GROUP: GetGroupByNumber(index)->state = state; return 1;
+    case FIG_PART: GetPartByNumber(index)->state = state; return 1;
+    default: return 0;
+  }
+}
+
+int CDrawDoc::GetFigState(int index, int kind) {
+  tagFIGHEADS* h = GetFigAt(index, kind);
+  return h ? h->state : -1;
+}
+
+int CDrawDoc::SetFigStateSafe(int index, int kind, int state) {
+  try {
+    return SetFigState(index, kind, state);
+  } catch (const std::invalid_argument&) {
+    return 0;
+  }
+}
+
+void CDrawDoc::SetPolylineState(int index, int state) {
+  tagFIGPOLY& poly = m_Polylines.At(index);
+  int first, end;
+  if (SegmentRange(&poly, &first, &end)) {
+    const int owner = state == 1 ? index : -1;
+    tagFIGGROUP* group = poly.head.link >= 1 ? m_Groups.Find(poly.head.link - 1) : nullptr;
+    if (group) {
+      if (state == -1) FigGroupRemoveMember(index, FIG_POLYLINE, group);
+      else if (!FigGroupHasMember(group, index, FIG_POLYLINE)) FigGroupAddMember(FIG_POLYLINE, group, index);
+    }
+    for (int i = end - 1; i >= first; --i) {
+      tagFIGLINE& line = m_Lines[i];
+      if (state == 1) line.head.state = 1;
+      line.owner = owner;
+      line.head.link = poly.head.link;
+      if (group) {
+        if (state == 1) FigGroupRemoveMember(i, FIG_LINE, group);
+        else if (!FigGroupHasMember(group, i, FIG_LINE)) FigGroupAddMember(FIG_LINE, group, i);
+      }
+    }
+  }
+  poly.head.state = state;
+}
+
+int CDrawDoc::AddUndoRecord(int kind, int index, int op, bool bNewStep) {
+  // A record naming nothing is refused before anything changes.
+  if (op == UNDO_DELETED && !ItemExists(kind, index))
+    throw std::invalid_argument("undo record names no item");
+  try {
+    m_UndoLog.resize(static_cast<std::size_t>(std::clamp(m_nUndoPos, 0, UndoEnd())));
+    m_UndoLog.reserve(m_UndoLog.size() + 1);
+  } catch (const std::bad_alloc& e) {
+    ReportAndDeleteException(e);
+    return 0;
+  }
+  if (bNewStep) {
+    SetModifiedFlag();
+    ++m_nUndoStep;
+  }
+  tagUNDOREC r;
+  r.step = m_nUndoStep;
+  r.op = static_cast<std::uint16_t>(op);
+  r.kind = kind;
+  r.index = index;
+  if (op == UNDO_DELETED) SetFigState(index, kind, -1);
+  m_UndoLog.push_back(r);
+  m_nUndoPos = UndoEnd();
+  if (kind < FIG_GROUP) m_bChanged = true;
+  return UndoEnd();
+}
+
+int CDrawDoc::NewGroupStep() {
+  int g = NewGroup();
+  if (g <= 0) {
+    ++m_nUndoStep;
+    return 0;
+  }
+  AddUndoRecord(FIG_GROUP, g, UNDO_ADDED, true);
+  return g;
+}
+
+int CDrawDoc::RecordChange(int kind, int op, int index, bool bNewStep) {
+  m_pPainter->DrawEntityAt(*this, kind, index, op == UNDO_ADDED);
+  return AddUndoRecord(kind, index, op, bNewStep);
+}
+
+int CDrawDoc::RecordReplace(int kind, bool bNewStep, int oldIndex, int newIndex) {
+  RecordChange(kind, UNDO_DELETED, oldIndex, bNewStep);
+  RecordChange(kind, UNDO_ADDED, newIndex, false);
+  return 0;
+}
+
+bool CDrawDoc::CanUndo() const { return m_nUndoStep > 0 && m_nUndoStep > m_Cmd.undoMark; }
+
+int CDrawDoc::FirstLiveHatch() const {
+  for (int i = 0; i < m_Hatches.Count(); ++i)
+    if (m_Hatches[i].head.state >= 0) return i;
+  return -1;
+}
+
+int CDrawDoc::LastLiveHatch() const {
+  for (int i = m_Hatches.Count() - 1; i >= 0; --i)
+    if (m_Hatches[i].head.state >= 0) return i;
+  return -1;
+}
+
+void CDrawDoc::ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect) {
+  const int kind = r.kind, index = r.index;
+  const bool hatchOk = m_Hatches.Has(index) && index < m_Hatches.Count();
+  switch (r.op) {
+    case UNDO_DELETED:
+    case UNDO_ADDED: {
+      // Undo of a deletion and redo of a creation bring the item back.
+      const bool restore = (r.op == UNDO_DELETED) == bUndo;
+      if (!SetFigStateSafe(index, kind, restore ? 1 : -1)) return;
+      if (IsEntityKind(kind)) {
+        m_pPainter->DrawEntityAt(*this, kind, index, restore);
+        if (bUndo && restore && bReselect) m_pPick->PickEntityAt(*this, kind, index);
+      }
+      return;
+    }
+    case UNDO_HATCH_TO_FRONT:
+      if (!hatchOk) return;
+      if (bUndo) {
+        for (int j = LastLiveHatch(); j > index;) {
+          int k = HatchSwapPrevious(j);
+          if (k < 0) break;
+          j = k;
+        }
+      } else {
+        for (int j = index; j >= 0;) j = HatchSwapNext(j);
+      }
+      m_pPainter->RedrawAll(*this);
+      return;
+    case UNDO_HATCH_TO_BACK:
+      if (!hatchOk) return;
+      if (bUndo) {
+        for (int j = FirstLiveHatch(); j >= 0 && j < index;) {
+          int k = HatchSwapNext(j);
+          if (k < 0) break;
+          j = k;
+        }
+      } else {
+        for (int j = index; j >= 0;) j = HatchSwapPrevious(j);
+      }
+      m_pPainter->RedrawAll(*this);
+      return;
+    case UNDO_HATCH_FORWARD:
+      if (hatchOk) HatchSwapNext(index);
+      m_pPainter->RedrawAll(*this);
+      return;
+    case UNDO_HATCH_BACKWARD:
+      if (hatchOk) HatchSwapPrevious(index);
+      m_pPainter->RedrawAll(*this);
+      return;
+    case UNDO_POLYLINE_SPLIT:
+      if (!m_Polylines.Has(index)) return;
+      if (bUndo) {
+        SetPolylineState(index, 1);
+        m_pPainter->DrawPolylineOverSegments(*this, index);
+        if (bReselect) m_pPick->PickEntityAt(*this, FIG_POLYLINE, index);
+      } else {
+        SetPolylineState(index, -1);
+        m_pPainter->DrawEntityAt(*this, FIG_POLYLINE, index, false);
+        int first, end;
+        if (SegmentRange(&m_Polylines[index], &first, &end))
+          for (int i = first; i < end; ++i) m_pPainter->DrawEntityAt(*this, FIG_LINE, i, true);
+      }
+      return;
+    default:
+      m_pPainter->RedrawAll(*this);
+      return;
+  }
+}
+
+void CDrawDoc::UndoStep(bool bReselect) {
+  if (!CanUndo()) return;
+  const int step = m_nUndoStep;
+  for (int i = std::min(m_nUndoPos, UndoEnd()) - 1; i >= 0; --i) {
+    const tagUNDOREC r = m_UndoLog[static_cast<std::size_t>(i)];
+    if (r.step != step) break;
+    ApplyUndoRecord(r, true, bReselect);
+    m_nUndoPos = i;
+  }
+  --m_nUndoStep;
+  if (Settings().checkLayersPerOp) UpdateLayersInUse(true);
+}
+
+void CDrawDoc::CancelSelectionOrUndo() {
+  if (m_pPick->HasPickedEntities(*this)) m_pPick->ClearAllPicks(*this, true);
+  else UndoStep(false);
+}
+
+int CDrawDoc::TrimUndoLog() {
+  int result = m_nUndoStep;
+  const int pos = std::clamp(m_nUndoPos, 0, UndoEnd());
+  if (pos < UndoEnd()) result = m_UndoLog[static_cast<std::size_t>(pos)].step - 1;
+  m_UndoLog.resize(static_cast<std::size_t>(pos));
+  return result;
+}
+
+void CDrawDoc::ClearUndoLog() {
+  std::vector<tagUNDOREC>().swap(m_UndoLog);
+  m_nUndoPos = 0;
+  m_nUndoStep = 0;
+}
+
+void CDrawDoc::OnEditRedo() {
+  m_pPainter->BeginViewDraw(*this);
+  if (m_Cmd.command == 0 && m_pPick->HasPickedEntities(*this)) m_pPick->ClearAllPicks(*this, true);
+  // Only a step that is there to redo advances the counter.
+  const int next = m_nUndoStep + 1;
+  if (m_nUndoPos >= 0 && m_nUndoPos < UndoEnd() &&
+      m_UndoLog[static_cast<std::size_t>(m_nUndoPos)].step == next) {
+    m_nUndoStep = next;
+    while (m_nUndoPos < UndoEnd()) {
+      const tagUNDOREC r = m_UndoLog[static_cast<std::size_t>(m_nUndoPos)];
+      if (r.step != next) break;
+      ApplyUndoRecord(r, false, false);
+      ++m_nUndoPos;
+    }
+  }
+  m_pPainter->EndViewDraw(*this);
+  m_Cmd.canUndo = m_nUndoStep > m_Cmd.undoMark;
+  if (Settings().checkLayersPerOp) UpdateLayersInUse(true);
+}
+
+bool CDrawDoc::OnUpdateEditRedo() const { return m_Cmd.step <= 1 && m_nUndoPos < UndoEnd(); }
+
+void CDrawDoc::OnEditUndo() {
+  const bool alt = m_pApp->IsAltKeyDown();
+  m_pPainter->BeginViewDraw(*this);
+  if (m_Cmd.snapPending) {
+    m_pApp->InvalidateSnapMarker(*this);
+    m_Cmd.snapPending = false;
+    m_pPainter->EndViewDraw(*this);
+    return;
+  }
+  if (m_Cmd.capture) {
+    m_Cmd.capture = false;
+    m_Cmd.dragMode = m_Cmd.command != 0 ? 13 : 0;
+  } else {
+    UndoDispatch d = UndoDispatchLookup(m_Cmd.family, m_Cmd.command, alt, m_Cmd.lineSymbolMode);
+    switch (d.kind) {
+      case UndoDispatch::Idle:
+        if (m_pPick->HasPickedEntities(*this)) m_pPick->ClearAllPicks(*this, true);
+        else UndoStep(false);
+        break;
+      case UndoDispatch::AreaZoom:
+        m_Cmd.capture = false;
+        m_pApp->RestoreSuspendedCommand(*this);
+        break;
+      case UndoDispatch::Routine:
+        m_pApp->RunStepRoutine(*this, d.routine, d.event);
+        break;
+      case UndoDispatch::None:
+        break;
+    }
+  }
+  m_Cmd.canUndo = m_Cmd.undoMark < m_nUndoStep;
+  m_pPainter->EndViewDraw(*this);
+}
+
+bool CDrawDoc::OnUpdateEditUndo() const {
+  return (m_Cmd.command != 0 && m_Cmd.command != 1 && m_Cmd.command != 2) || m_Cmd.canUndo;
+}
+
+}  // namespace tv

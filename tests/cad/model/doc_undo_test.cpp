@@ -1,0 +1,400 @@
+// The undo log, undo and redo, the undo command's dispatch table.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cad/model/draw_doc.h"
+#include "cad/model/record_ops.h"
+#include "cad/model/undo_dispatch.h"
+
+using namespace tv;
+
+namespace {
+
+int AddLine(CDrawDoc& d, double x, int link = 0) {
+  tagBLINE l{{x, 0}, {x + 1, 1}};
+  return d.AppendLineGeom(&l, link);
+}
+
+int AddHatch(CDrawDoc& d, double id) {
+  tagBPOINT sq[3] = {{id, 0}, {id + 1, 0}, {id, 1}};
+  int h = d.AppendSolidFillPolygon(sq, 3, nullptr);
+  d.m_Hatches[h].param2 = id;  // identity of the record
+  return h;
+}
+
+std::vector<double> HatchOrder(CDrawDoc& d) {
+  std::vector<double> v;
+  for (int i = 0; i < d.m_Hatches.Size(); ++i) v.push_back(d.m_Hatches[i].param2);
+  return v;
+}
+
+// The states of every record of every store: a snapshot to compare.
+std::vector<int> Snapshot(CDrawDoc& d) {
+  std::vector<int> s;
+  auto add = [&](auto& store) {
+    s.push_back(-1000 - store.Size());
+    for (int i = 0; i < store.Size(); ++i) s.push_back(store[i].head.state);
+  };
+  add(d.m_Lines);
+  add(d.m_Polylines);
+  add(d.m_Circles);
+  add(d.m_Texts);
+  add(d.m_Hatches);
+  for (int i = 0; i < d.m_Groups.Size(); ++i) {
+    s.push_back(d.m_Groups[i].state);
+    for (int m : d.m_Groups[i].memberIndexes) s.push_back(m);
+  }
+  for (int i = 0; i < d.m_Lines.Size(); ++i) s.push_back(d.m_Lines[i].owner);
+  return s;
+}
+
+struct CountingPainter : IFigPainter {
+  int redraws = 0;
+  std::vector<std::tuple<int, int, bool>> drawn;
+  void DrawEntityAt(CDrawDoc&, int kind, int index, bool bDraw) override {
+    drawn.emplace_back(kind, index, bDraw);
+  }
+  void RedrawAll(CDrawDoc&) override { ++redraws; }
+};
+
+struct Picks : IPickHost {
+  bool any = false;
+  int cleared = 0;
+  std::vector<std::pair<int, int>> picked;
+  void PickEntityAt(CDrawDoc&, int kind, int index) override { picked.emplace_back(kind, index); }
+  bool HasPickedEntities(const CDrawDoc&) override { return any; }
+  void ClearAllPicks(CDrawDoc&, bool) override {
+    any = false;
+    ++cleared;
+  }
+};
+
+struct StepHost : IAppHost {
+  bool alt = false;
+  std::vector<std::pair<std::string, int>> calls;
+  bool IsAltKeyDown() const override { return alt; }
+  void RunStepRoutine(CDrawDoc&, std::string_view routine, int event) override {
+    calls.emplace_back(std::string(routine), event);
+  }
+};
+
+}  // namespace
+
+TEST(DocUndo, ReplaceIsOneStepBothWays) {
+  CountingPainter painter;
+  CDrawDoc d;
+  d.SetPainter(&painter);
+  int a = AddLine(d, 0);
+  int b = AddLine(d, 5);
+  EXPECT_EQ(d.RecordLineReplace(true, a, b), 0);
+  ASSERT_EQ(d.UndoLog().size(), 2u);
+  EXPECT_EQ(d.UndoLog()[0].op, UNDO_DELETED);
+  EXPECT_EQ(d.UndoLog()[1].op, UNDO_ADDED);
+  EXPECT_EQ(d.UndoLog()[0].step, d.UndoLog()[1].step);
+  EXPECT_EQ(d.m_Lines[a].head.state, -1);  // logging op 0 deletes
+  EXPECT_TRUE(d.m_bChanged);
+  EXPECT_TRUE(d.IsModified());
+  d.UndoStep(false);
+  EXPECT_EQ(d.m_Lines[a].head.state, 1);
+  EXPECT_EQ(d.m_Lines[b].head.state, -1);
+  EXPECT_EQ(d.UndoStepCounter(), 0);
+  EXPECT_EQ(d.UndoPosition(), 0);
+  d.OnEditRedo();
+  EXPECT_EQ(d.m_Lines[a].head.state, -1);
+  EXPECT_EQ(d.m_Lines[b].head.state, 1);
+  EXPECT_EQ(d.UndoStepCounter(), 1);
+  EXPECT_EQ(d.UndoPosition(), 2);
+}
+
+TEST(DocUndo, NothingToUndoOrRedoChangesNothing) {
+  CDrawDoc d;
+  AddLine(d, 0);
+  auto before = Snapshot(d);
+  d.UndoStep(false);
+  EXPECT_EQ(d.UndoStepCounter(), 0);
+  d.OnEditRedo();  // no phantom step
+  EXPECT_EQ(d.UndoStepCounter(), 0);
+  EXPECT_EQ(Snapshot(d), before);
+  d.RecordLineChange(UNDO_ADDED, 0, true);
+  d.OnEditRedo();
+  EXPECT_EQ(d.UndoStepCounter(), 1);
+  d.m_Cmd.undoMark = 1;  // a command began at step 1
+  EXPECT_FALSE(d.CanUndo());
+  d.UndoStep(false);
+  EXPECT_EQ(d.UndoStepCounter(), 1);
+  EXPECT_EQ(d.m_Lines[0].head.state, 1);
+}
+
+TEST(DocUndo, HatchMovedToTheFrontAmongFive) {
+  CountingPainter painter;
+  CDrawDoc d;
+  d.SetPainter(&painter);
+  for (int i = 0; i < 5; ++i) AddHatch(d, i);
+  // The command: hatch #2 forward until no live hatch follows, logged.
+  for (int j = 2; j >= 0;) j = d.HatchSwapNext(j);
+  d.AddUndoRecord(FIG_HATCH, 2, UNDO_HATCH_TO_FRONT, true);
+  EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 3, 4, 2}));
+  d.UndoStep(false);
+  EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 2, 3, 4}));
+  EXPECT_GT(painter.redraws, 0);
+  d.OnEditRedo();
+  EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 3, 4, 2}));
+  // To the back, forward and backward swaps.
+  d.UndoStep(false);
+  for (int j = 3; j >= 0;) j = d.HatchSwapPrevious(j);
+  d.AddUndoRecord(FIG_HATCH, 3, UNDO_HATCH_TO_BACK, true);
+  EXPECT_EQ(HatchOrder(d), (std::vector<double>{3, 0, 1, 2, 4}));
+  d.UndoStep(false);
+  EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 2, 3, 4}));
+  d.HatchSwapNext(1);
+  d.AddUndoRecord(FIG_HATCH, 1, UNDO_HATCH_FORWARD, true);
+  d.HatchSwapPrevious(4);
+  d.AddUndoRecord(FIG_HATCH, 4, UNDO_HATCH_BACKWARD, false);
+  EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 2, 1, 4, 3}));
+  d.UndoStep(false);
+  EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 2, 3, 4}));
+  d.OnEditRedo();
+  EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 2, 1, 4, 3}));
+}
+
+TEST(DocUndo, PolylineSplitInsideAGroup) {
+  CDrawDoc d;
+  int g = d.NewGroup();
+  tagBPOINT pts[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  tagFIGPOLY rec;
+  FigInitPolyline(&rec);
+  rec.head.link = g;
+  rec.firstSegment = -1;
+  int p = d.AppendPolyline(4, &rec, pts);
+  d.ExplodePolyline(p);
+  FigGroupAddMember(FIG_POLYLINE, &d.m_Groups[0], p);
+  // Dissolve: the lines become live free members of the group.
+  d.SetPolylineState(p, -1);
+  d.AddUndoRecord(FIG_POLYLINE, p, UNDO_POLYLINE_SPLIT, true);
+  const tagFIGGROUP& grp = d.m_Groups[0];
+  EXPECT_FALSE(FigGroupHasMember(&grp, p, FIG_POLYLINE));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(FigGroupHasMember(&grp, i, FIG_LINE)) << i;
+    EXPECT_EQ(d.m_Lines[i].owner, -1);
+    EXPECT_EQ(d.m_Lines[i].head.state, 1);
+    EXPECT_EQ(d.m_Lines[i].head.link, g);
+  }
+  EXPECT_EQ(d.m_Polylines[p].head.state, -1);
+  d.UndoStep(true);
+  EXPECT_TRUE(FigGroupHasMember(&grp, p, FIG_POLYLINE));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(FigGroupHasMember(&grp, i, FIG_LINE)) << i;
+    EXPECT_EQ(d.m_Lines[i].owner, p);
+  }
+  EXPECT_EQ(d.m_Polylines[p].head.state, 1);
+  d.OnEditRedo();
+  EXPECT_FALSE(FigGroupHasMember(&grp, p, FIG_POLYLINE));
+  EXPECT_TRUE(FigGroupHasMember(&grp, 2, FIG_LINE));
+  EXPECT_EQ(d.m_Lines[2].owner, -1);
+}
+
+TEST(DocUndo, TextWhoseFormatWasDeletedStaysDeleted) {
+  Picks picks;
+  CDrawDoc d;
+  d.SetPickHost(&picks);
+  tagTEXTFORMAT f;
+  d.AppendTextFormat(&f);
+  d.AppendTextFormat(&f);
+  tagBPOINT pos{0, 0};
+  int t = d.AppendTextAt(0, "A", 0, 0, &pos);
+  int l = AddLine(d, 0);
+  d.RecordTextChange(UNDO_DELETED, t, true);
+  d.RecordLineChange(UNDO_DELETED, l, false);
+  d.DeleteTextFormat(0);
+  d.UndoStep(true);
+  EXPECT_EQ(d.m_Texts[t].head.state, -1);  // refused, skipped
+  EXPECT_EQ(d.m_Lines[l].head.state, 1);   // the rest of the step is undone
+  ASSERT_EQ(picks.picked.size(), 1u);
+  EXPECT_EQ(picks.picked[0], std::make_pair(FIG_LINE, l));
+  // Dimensions with a value text and leaders with a text likewise.
+  tagFIGDIM dim;
+  FigInitDim(&dim);
+  dim.head.state = 1;
+  dim.value = "1";
+  dim.text.format = 0;
+  int di = d.AppendDim(&dim, false);
+  d.m_Dims[di].head.state = -1;
+  EXPECT_EQ(d.SetFigState(di, FIG_DIM, 1), 0);
+  d.m_Dims[di].value.reset();
+  EXPECT_EQ(d.SetFigState(di, FIG_DIM, 1), 1);
+  tagFIGLEADER lead;
+  lead.text.text = "x";
+  lead.text.format = 7;  // beyond the format store
+  int li = d.AppendLeader(nullptr, &lead, true);
+  EXPECT_THROW(d.SetFigState(li, FIG_LEADER, 1), std::invalid_argument);
+}
+
+TEST(DocUndo, OutOfRangeRecordsAreSkippedNotThrown) {
+  CDrawDoc d;
+  int a = AddLine(d, 0);
+  int b = AddLine(d, 1);
+  d.RecordLineChange(UNDO_DELETED, a, true);
+  d.AddUndoRecord(FIG_CIRCLE, 40, UNDO_ADDED, false);   // names nothing
+  d.AddUndoRecord(FIG_HATCH, 9, UNDO_HATCH_FORWARD, false);
+  d.AddUndoRecord(FIG_POLYLINE, 9, UNDO_POLYLINE_SPLIT, false);
+  d.RecordLineChange(UNDO_DELETED, b, false);
+  EXPECT_NO_THROW(d.UndoStep(false));
+  EXPECT_EQ(d.m_Lines[a].head.state, 1);
+  EXPECT_EQ(d.m_Lines[b].head.state, 1);
+  EXPECT_EQ(d.UndoPosition(), 0);
+  EXPECT_NO_THROW(d.OnEditRedo());
+  EXPECT_EQ(d.m_Lines[b].head.state, -1);
+  // Deleting something that does not exist is refused up front.
+  auto size = d.UndoLog().size();
+  EXPECT_THROW(d.AddUndoRecord(FIG_LINE, 99, UNDO_DELETED, true), std::invalid_argument);
+  EXPECT_EQ(d.UndoLog().size(), size);
+  EXPECT_EQ(d.UndoStepCounter(), 1);
+}
+
+TEST(DocUndo, NewRecordAfterUndoDiscardsTheRedoTail) {
+  CDrawDoc d;
+  for (int i = 0; i < 3; ++i) {
+    int l = AddLine(d, i);
+    d.RecordLineChange(UNDO_ADDED, l, true);
+  }
+  EXPECT_EQ(d.UndoStepCounter(), 3);
+  d.UndoStep(false);
+  d.UndoStep(false);
+  EXPECT_EQ(d.UndoStepCounter(), 1);
+  EXPECT_EQ(d.m_Lines[2].head.state, -1);
+  EXPECT_EQ(d.TrimUndoLog(), 1);  // the lowest freed record was step 2
+  d.UndoStep(false);
+  d.OnEditRedo();
+  int l = AddLine(d, 9);
+  d.RecordLineChange(UNDO_ADDED, l, true);
+  ASSERT_EQ(d.UndoLog().size(), 2u);
+  EXPECT_EQ(d.UndoLog()[1].step, 2);
+  EXPECT_EQ(d.UndoStepCounter(), 2);
+  EXPECT_FALSE(d.OnUpdateEditRedo());
+  d.ClearUndoLog();
+  EXPECT_EQ(d.UndoEnd(), 0);
+  EXPECT_EQ(d.UndoStepCounter(), 0);
+}
+
+TEST(DocUndo, StoresEqualTheSnapshotBeforeTheStep) {
+  CDrawDoc d;
+  for (int i = 0; i < 6; ++i) AddLine(d, i);
+  tagBPOINT pts[3] = {{0, 0}, {1, 0}, {1, 1}};
+  int p = d.AppendPolyline(3, nullptr, pts);
+  d.ExplodePolyline(p);
+  int g = d.NewGroupStep();
+  ASSERT_EQ(g, 1);
+  d.m_Polylines[p].head.link = g;
+  FigGroupAddMember(FIG_POLYLINE, &d.m_Groups[0], p);
+  for (int i = 0; i < 4; ++i) AddHatch(d, i);
+  tagTEXTFORMAT f;
+  d.AppendTextFormat(&f);
+  const std::vector<int> before = Snapshot(d);
+  const int lines = d.m_Lines.Size();
+
+  // One step doing a bit of everything.
+  d.RecordLineChange(UNDO_DELETED, 1, true);
+  int c = AddLine(d, 50);
+  d.RecordLineChange(UNDO_ADDED, c, false);
+  d.SetPolylineState(p, -1);
+  d.AddUndoRecord(FIG_POLYLINE, p, UNDO_POLYLINE_SPLIT, false);
+  d.RecordPolylineChange(UNDO_DELETED, p, false);
+  d.HatchSwapNext(0);
+  d.AddUndoRecord(FIG_HATCH, 0, UNDO_HATCH_FORWARD, false);
+  d.AddUndoRecord(FIG_GROUP, g, UNDO_DELETED, false);
+  d.AddUndoRecord(FIG_TEXTFORMAT, 0, UNDO_DELETED, false);
+  EXPECT_NE(Snapshot(d), before);
+  d.UndoStep(false);
+
+  // The line the step appended stays in its slot, deleted; remove it and
+  // every store is as it was.
+  EXPECT_EQ(d.m_Lines[c].head.state, -1);
+  d.m_Lines.Truncate(lines);
+  EXPECT_EQ(Snapshot(d), before);
+  EXPECT_EQ(d.m_TextFormats[0].state, 1);
+  EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 2, 3}));
+}
+
+TEST(DocUndo, DispatchTableAsData) {
+  struct Case {
+    int family, command;
+    bool alt;
+    UndoDispatch::Kind kind;
+    const char* routine;
+    int event;
+  } cases[] = {
+      {32821, 32932, true, UndoDispatch::Routine, "CDrawDoc::StepTraceOffset", -11},
+      {32821, 32932, false, UndoDispatch::Routine, "CDrawDoc::StepTraceOffset", 0},
+      {32821, 32799, true, UndoDispatch::Routine, "CDrawDoc::StepTwoPointLine", 0},
+      {32821, 33168, false, UndoDispatch::Routine, "CDrawDoc::StepTwoPointLine", 0},
+      {32821, 32812, false, UndoDispatch::None, "", 0},  // listed family: only its own
+      {32822, 32812, false, UndoDispatch::Routine, "CDrawDoc::StepRectangle", 0},
+      {0, 0, false, UndoDispatch::Idle, "", 0},
+      {0, 2, false, UndoDispatch::AreaZoom, "", 0},
+      {5555, 32887, false, UndoDispatch::Routine, "CDrawDoc::StepDeleteFigures", 0},
+      {0, 32946, true, UndoDispatch::Routine, "CDrawDoc::StepMeasureArea", -11},
+      {0, 32928, true, UndoDispatch::Routine, "CDrawDoc::StepMeasureArea", 0},
+      {33459, 33463, true, UndoDispatch::Routine, "CDrawDoc::StepTracedFigurePattern", -11},
+      {32910, 33504, false, UndoDispatch::Routine, "CDrawDoc::StepScaleMovePoints", 0},
+      {0, 12345, false, UndoDispatch::None, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    UndoDispatch d = UndoDispatchLookup(c.family, c.command, c.alt, 0);
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(d.routine, c.routine);
+    EXPECT_EQ(d.event, c.event);
+  }
+  EXPECT_EQ(UndoDispatchLookup(33215, 33117, false, 2).routine,
+            "CDrawDoc::StepLineSymbolIntersection");
+  EXPECT_EQ(UndoDispatchLookup(33215, 33117, false, 4).kind, UndoDispatch::None);
+  EXPECT_EQ(UndoDispatchTable().size(), 218u);
+}
+
+TEST(DocUndo, UndoCommandSendsStepBackEvents) {
+  StepHost host;
+  Picks picks;
+  CDrawDoc d;
+  d.SetAppHost(&host);
+  d.SetPickHost(&picks);
+  d.m_Cmd.command = 32932;
+  d.m_Cmd.family = 32821;
+  host.alt = true;
+  d.OnEditUndo();
+  d.m_Cmd.command = 32799;
+  d.OnEditUndo();
+  ASSERT_EQ(host.calls.size(), 2u);
+  EXPECT_EQ(host.calls[0], std::make_pair(std::string("CDrawDoc::StepTraceOffset"), -11));
+  EXPECT_EQ(host.calls[1], std::make_pair(std::string("CDrawDoc::StepTwoPointLine"), 0));
+  // A pending two-click snap point is all the undo takes back.
+  d.m_Cmd.snapPending = true;
+  d.OnEditUndo();
+  EXPECT_FALSE(d.m_Cmd.snapPending);
+  EXPECT_EQ(host.calls.size(), 2u);
+  // A drag capture is released.
+  d.m_Cmd.capture = true;
+  d.OnEditUndo();
+  EXPECT_FALSE(d.m_Cmd.capture);
+  EXPECT_EQ(d.m_Cmd.dragMode, 13);
+  EXPECT_EQ(host.calls.size(), 2u);
+  EXPECT_TRUE(d.OnUpdateEditUndo());
+  // Idle: a selection is cleared first, then steps are undone.
+  d.m_Cmd = DocCommandState{};
+  int l = AddLine(d, 0);
+  d.RecordLineChange(UNDO_ADDED, l, true);
+  picks.any = true;
+  d.OnEditUndo();
+  EXPECT_EQ(picks.cleared, 1);
+  EXPECT_EQ(d.m_Lines[l].head.state, 1);
+  EXPECT_TRUE(d.m_Cmd.canUndo);
+  d.OnEditUndo();
+  EXPECT_EQ(d.m_Lines[l].head.state, -1);
+  EXPECT_FALSE(d.m_Cmd.canUndo);
+  EXPECT_FALSE(d.OnUpdateEditUndo());
+  EXPECT_TRUE(d.OnUpdateEditRedo());
+  d.m_Cmd.step = 2;
+  EXPECT_FALSE(d.OnUpdateEditRedo());  // greyed beyond a command's first step
+}
