@@ -26,7 +26,12 @@ std::string StringTablePrompt(int id) {
 
 }  // namespace
 
-CommandEngine::CommandEngine(CDrawDoc& doc, EngineHost& host) : m_doc(doc), m_host(host) {
+CommandEngine::CommandEngine(CDrawDoc& doc, EngineHost& host)
+    : nCommand(doc.m_Cmd.command),
+      nCommandFamily(doc.m_Cmd.family),
+      m_doc(doc),
+      m_host(host),
+      m_state(doc.m_Cmd) {
   m_hooks.promptText = StringTablePrompt;
   // The document starts idle with the pick cycle at its beginning.
   ResetCommand(false);
@@ -34,16 +39,16 @@ CommandEngine::CommandEngine(CDrawDoc& doc, EngineHost& host) : m_doc(doc), m_ho
 }
 
 int CommandEngine::UndoStepCounter() const {
-  return m_hooks.undoStepCounter ? m_hooks.undoStepCounter() : 0;
+  return m_hooks.undoStepCounter ? m_hooks.undoStepCounter() : m_doc.UndoStepCounter();
 }
 
 bool CommandEngine::UndoChanged() const {
-  return m_hooks.undoChanged ? m_hooks.undoChanged() : m_undoChanged;
+  return m_hooks.undoChanged ? m_hooks.undoChanged() : m_doc.m_bChanged;
 }
 
 void CommandEngine::SetUndoChanged(bool b) {
   if (m_hooks.setUndoChanged) m_hooks.setUndoChanged(b);
-  else m_undoChanged = b;
+  else m_doc.m_bChanged = b;
   m_state.changedInDispatch = b;
 }
 

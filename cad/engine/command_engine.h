@@ -20,11 +20,10 @@
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/pick.h"
+#include "cad/model/draw_doc.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
-
-class CDrawDoc;
 
 // Command ids the engine itself knows.
 inline constexpr int kCmdIdle = 0;
@@ -66,24 +65,38 @@ struct AutoSaveSettings {
   double lastSave = 0.0;
 };
 
-// The command state the document keeps for the running command.
+// The command state the document keeps for the running command.  The
+// fields the document's own operations read (the undo command, the prompt,
+// the redo update) are references into the document's DocCommandState;
+// the others are the engine's.
 struct CommandState {
-  int step = 1;                // step of the running command, 1 at its start
+  explicit CommandState(DocCommandState& d)
+      : step(d.step),
+        canUndo(d.canUndo),
+        undoMark(d.undoMark),
+        promptId(d.promptId),
+        promptCount(d.clickCount),
+        promptTotal(d.clickTotal),
+        dragMode(d.dragMode) {}
+  CommandState(const CommandState&) = delete;
+  CommandState& operator=(const CommandState&) = delete;
+
+  int& step;                   // step of the running command, 1 at its start
   int savedStep = 1;           // copy taken by SetCommandPrompt and SuspendCommand(save)
   int lastCreated = -1;        // index of the entity the command created last
-  bool canUndo = false;        // enables undo while idle
-  int undoMark = 0;            // undo step counter when the command began
+  bool& canUndo;               // enables undo while idle
+  int& undoMark;               // undo step counter when the command began
   int selectionEndEnabled = 0; // the drag parameter; enables "選択終了"
-  int promptId = 0;            // string id of the prompt
-  int promptCount = 0;         // the click counter shown as " (%d/%d)"
-  int promptTotal = 0;
+  int& promptId;               // string id of the prompt
+  int& promptCount;            // the click counter shown as " (%d/%d)"
+  int& promptTotal;
   int savedPromptCount = 0;
   int savedPromptTotal = 0;
   int cmdDragMode = 0;         // the values last given by SetCommandPrompt
   int cmdDragParam = 0;
   int cursor = kCursorArrow;
   int savedCursor = kCursorArrow;
-  int dragMode = 0;            // 0-49: drag display and click routing
+  int& dragMode;               // 0-49: drag display and click routing
   int dragInputState = 0;      // 0 none; 1 angle drag; 27 area rectangle; 28 fence line
   bool deleteCursor = false;
   bool measureCursor = false;
@@ -100,7 +113,8 @@ struct CommandState {
 // subsystems).  Each has a default that does the least: nothing is
 // consumed, nothing is selected.  The parts plug their own in.
 struct EngineHooks {
-  // The undo log's step counter and its changed flag (the document's undo log).
+  // The undo log's step counter and its changed flag; unset: the
+  // document's undo log.
   std::function<int()> undoStepCounter;
   std::function<bool()> undoChanged;
   std::function<void(bool)> setUndoChanged;
@@ -155,8 +169,10 @@ class CommandEngine {
   PickCycle& Pick() { return m_pick; }
 
   // ---- process-wide engine state ---------------------------------------------------
-  int nCommand = kCmdIdle;       // running command; 0 idle, 1 selecting, 2 view drag
-  int nCommandFamily = 0;        // tool-bar family of the running command
+  // The running command and its family live in the document's command state
+  // (DocCommandState::command, family), which the undo command reads.
+  int& nCommand;                 // running command; 0 idle, 1 selecting, 2 view drag
+  int& nCommandFamily;           // tool-bar family of the running command
   int nResumeCommand = 0;        // command to come back to; 0 none
   int nLastCommand = 0;          // last command ended because another began
   bool bCommandsEnabled = true;  // false while an embedded item is in-place active
@@ -256,7 +272,6 @@ class CommandEngine {
   EngineHooks m_hooks;
   CommandState m_state;
   PickCycle m_pick;
-  bool m_undoChanged = false;  // used while no undo log is plugged in
 };
 
 }  // namespace tv

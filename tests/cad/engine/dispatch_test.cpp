@@ -636,14 +636,22 @@ TEST(Dispatch, RegisteredRoutineReplacesThePlaceholder) {
   EXPECT_EQ(events, 1 + 0 - 1);
   EXPECT_TRUE(h.calls.empty());
   h.engine.Steps().Clear(StepId::TwoPointLine);
+  // The undo command with Alt: 32799 takes no reset, so it steps back.
   h.reset();
   ASSERT_EQ(h.calls.size(), 1u);
+  EXPECT_EQ(h.calls[0].event, kEventBack);
+  h.calls.clear();
+  Running(h, 32932, 32821);
+  h.reset();
+  ASSERT_EQ(h.calls.size(), 1u);
+  EXPECT_EQ(h.calls[0].step, StepId::TraceOffset);
   EXPECT_EQ(h.calls[0].event, kEventReset);
+  h.calls.clear();
   // By name, as the undo command's table names routines.
   h.engine.RunStepByName("CDrawDoc::StepTraceOffset", kEventReset);
   h.engine.RunStepByName("CDrawDoc::StepNoSuchThing", kEventBack);
-  ASSERT_EQ(h.calls.size(), 2u);
-  EXPECT_EQ(h.calls[1].step, StepId::TraceOffset);
+  ASSERT_EQ(h.calls.size(), 1u);
+  EXPECT_EQ(h.calls[0].step, StepId::TraceOffset);
 }
 
 }  // namespace

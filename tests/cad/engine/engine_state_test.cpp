@@ -547,5 +547,36 @@ TEST(CommandEngine, LayersInUseRefreshedWhenACommittedCommandChangedTheDrawing) 
   EXPECT_EQ(bar.refreshes, 1);
 }
 
+
+TEST(CommandEngine, SharesItsStateWithTheDocumentsUndoCommand) {
+  EngineHarness h;
+  const int line = h.AddLine(0, 0, 10, 0);
+  h.doc.AddUndoRecord(FIG_LINE, line, UNDO_ADDED, true);
+  ASSERT_EQ(h.doc.UndoStepCounter(), 1);
+  h.engine.BeginCommand(32799, 32821);
+  EXPECT_EQ(h.doc.m_Cmd.command, 32799);
+  EXPECT_EQ(h.doc.m_Cmd.family, 32821);
+  EXPECT_EQ(h.doc.m_Cmd.undoMark, 1);
+  EXPECT_FALSE(h.doc.CanUndo());  // nothing of this command's own to undo
+  h.engine.SetCommandPrompt(57345, 2, 4, 5, 0);
+  EXPECT_EQ(h.doc.m_Cmd.clickCount, 2);
+  EXPECT_EQ(h.doc.m_Cmd.clickTotal, 4);
+  EXPECT_EQ(h.doc.m_Cmd.dragMode, 5);
+  // The undo command sends the step back to the running command.
+  h.back();
+  ASSERT_EQ(h.calls.size(), 1u);
+  EXPECT_EQ(h.calls[0].step, StepId::TwoPointLine);
+  EXPECT_EQ(h.calls[0].event, kEventBack);
+  EXPECT_EQ(h.doc.m_Lines[line].head.state, 1);
+  // Idle, the whole log can be undone.
+  h.cmd(32830);
+  EXPECT_EQ(h.doc.m_Cmd.command, 0);
+  EXPECT_EQ(h.doc.m_Cmd.undoMark, 0);
+  EXPECT_TRUE(h.engine.State().canUndo);
+  h.back();
+  EXPECT_EQ(h.doc.m_Lines[line].head.state, -1);
+  EXPECT_EQ(h.doc.UndoStepCounter(), 0);
+}
+
 }  // namespace
 }  // namespace tv

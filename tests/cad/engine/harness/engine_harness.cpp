@@ -12,6 +12,7 @@ namespace tv::harness {
 
 EngineHarness::EngineHarness() : engine(doc, host) {
   doc.SetPickHost(&picks);
+  doc.SetAppHost(&app);
   engine.Steps().SetCallLog(&calls);
   host.onSend = [this](int id) { cmd(id); };
   ApplyViewport();
@@ -82,18 +83,16 @@ StepId EngineHarness::RoutineOfCommand(int command) {
 }
 
 void EngineHarness::back() {
-  if (host.BeginViewDraw()) {
-    engine.RunStep(RoutineOfCommand(engine.nCommand), kEventBack);
-    host.EndViewDraw();
-  }
+  host.keysDown.erase(kKeyAlt);
+  doc.OnEditUndo();
   pump();
 }
 
 void EngineHarness::reset() {
-  if (host.BeginViewDraw()) {
-    engine.RunStep(RoutineOfCommand(engine.nCommand), kEventReset);
-    host.EndViewDraw();
-  }
+  const bool had = host.keysDown.count(kKeyAlt) != 0;
+  host.keysDown.insert(kKeyAlt);
+  doc.OnEditUndo();
+  if (!had) host.keysDown.erase(kKeyAlt);
   pump();
 }
 
@@ -105,6 +104,17 @@ void EngineHarness::execute() {
     host.EndViewDraw();
   }
   pump();
+}
+
+bool HarnessAppHost::IsAltKeyDown() const { return m_h.host.IsKeyDown(kKeyAlt); }
+
+void HarnessAppHost::RunStepRoutine(CDrawDoc&, std::string_view routine, int event) {
+  m_h.engine.RunStepByName(routine, event);
+}
+
+void HarnessAppHost::RestoreSuspendedCommand(CDrawDoc&) {
+  m_h.host.ReleaseCapture();
+  m_h.engine.SuspendCommand(false);
 }
 
 int EngineHarness::AddLine(double x1, double y1, double x2, double y2) {

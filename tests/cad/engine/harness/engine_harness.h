@@ -148,6 +148,22 @@ class RecordingPickHost : public IPickHost {
   void UpdateGroupMembers(CDrawDoc&) override { ++groupRefreshes; }
 };
 
+class EngineHarness;
+
+// The application's part of the undo command: step routines by name go to
+// the engine; Alt is the scripted host's key state; the area-zoom pseudo
+// command returns to the suspended command.
+class HarnessAppHost : public IAppHost {
+ public:
+  explicit HarnessAppHost(EngineHarness& h) : m_h(h) {}
+  bool IsAltKeyDown() const override;
+  void RunStepRoutine(CDrawDoc&, std::string_view routine, int event) override;
+  void RestoreSuspendedCommand(CDrawDoc&) override;
+
+ private:
+  EngineHarness& m_h;
+};
+
 // A view with a fixed scale and snap aperture: the pick radius in world
 // units is the aperture in pixels over the pixels per world unit.
 struct FakeViewport {
@@ -169,6 +185,7 @@ class EngineHarness {
   // its destructor has run.
   RecordingPickHost picks;
   ScriptedHost host;
+  HarnessAppHost app{*this};
   FakeViewport view;
   CDrawDoc doc;
   CommandEngine engine;
@@ -190,7 +207,8 @@ class EngineHarness {
   void drag(double x0, double y0, double x1, double y1, unsigned keyFlags = 0);
   // The cursor moved to a world point (no button).
   void move(double x, double y);
-  // The undo command while a command runs (event 0), with Alt (event -11).
+  // The undo command (Ctrl+Z): while a command runs its step routine gets
+  // event 0; reset() holds Alt (event -11 for the commands that take it).
   void back();
   void reset();
   // "選択終了" (the right button).
@@ -209,9 +227,9 @@ class EngineHarness {
   const std::vector<std::pair<int, int>>& pickList() const { return picks.picked; }
   tagBPOINT cursor{0, 0};
 
-  // The step routine a command's step-back and execute events go to (the
-  // command's entry in the point, drag-mode, immediate or selection-end
-  // tables; StepId::None when it has none).
+  // The step routine a command's execute event goes to (the command's entry
+  // in the point, drag-mode, immediate or selection-end tables;
+  // StepId::None when it has none).
   static StepId RoutineOfCommand(int command);
   // The tool-bar family of a command from the resource table; 0 none.
   static int FamilyOf(int command);
