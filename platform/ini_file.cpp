@@ -102,7 +102,7 @@ IniDocument IniDocument::Parse(std::string_view bytes, IniFlavor flavor)
         size_t nl = bytes.find('\n');
         std::string_view line = bytes.substr(0, nl);
         bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         std::string_view t = Trim(line);
         if (!t.empty() && t.front() == '[') {

@@ -194,3 +194,30 @@ TEST(IniHex, EncodesAndRejectsBadText)
     EXPECT_FALSE(cw::HexToBytes("zz").has_value());
     EXPECT_TRUE(cw::HexToBytes("")->empty());
 }
+
+TEST(IniPrivate, AnyBytesParseAndRewriteStably)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<char>((seed >> 16) & 0xFF);
+    };
+    const char alphabet[] = "[]=;# \t\r\n\"'\\ab\x81\x5D\x82";
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        for (int i = 0; i < 200; ++i) {
+            char c = next();
+            bytes += (static_cast<unsigned char>(c) & 1) ? alphabet[static_cast<unsigned char>(c) % (sizeof alphabet - 1)] : c;
+        }
+        for (IniFlavor flavor : {IniFlavor::Private, IniFlavor::Profile}) {
+            IniDocument doc = IniDocument::Parse(bytes, flavor);
+            std::string once = doc.Serialize();
+            IniDocument again = IniDocument::Parse(once, flavor);
+            EXPECT_EQ(again.Serialize(), once);
+            for (const std::string& s : doc.SectionNames())
+                for (const std::string& k : doc.KeyNames(s))
+                    EXPECT_EQ(again.Get(s, k), doc.Get(s, k));
+            doc.Set("S", "k", std::string(1, next()));
+        }
+    }
+}

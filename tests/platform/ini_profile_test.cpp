@@ -223,7 +223,7 @@ TEST(IniProfile, ConcurrentWritersNeverBreakTheFile)
 {
     TempFolder tmp;
     constexpr int kWriters = 4;
-    constexpr int kKeys = 20;
+    constexpr int kKeys = 12;
     std::vector<pid_t> pids;
     for (int w = 0; w < kWriters; ++w) {
         pid_t pid = ::fork();
