@@ -138,7 +138,10 @@ int CDrawDoc::AddUndoRecord(int kind, int index, int op, bool bNewStep) {
     throw std::invalid_argument("undo record names no item");
   try {
     m_UndoLog.resize(static_cast<std::size_t>(std::clamp(m_nUndoPos, 0, UndoEnd())));
-    m_UndoLog.reserve(m_UndoLog.size() + 1);
+    // Room for the record before anything changes; the log grows
+    // geometrically so that logging stays amortised O(1).
+    if (m_UndoLog.size() == m_UndoLog.capacity())
+      m_UndoLog.reserve(std::max<std::size_t>(64, 2 * m_UndoLog.size()));
   } catch (const std::bad_alloc& e) {
     ReportAndDeleteException(e);
     return 0;
