@@ -1,0 +1,345 @@
+#include "cad/engine/entity_draw.h"
+
+#include <vector>
+
+#include "cad/engine/display_state.h"
+#include "cad/engine/line_types.h"
+#include "cad/engine/record_draw.h"
+
+namespace tv {
+
+EntityDrawer::EntityDrawer(CDrawDoc& doc) : m_doc(doc) { UpdateDisplayLayerFlag(); }
+
+void EntityDrawer::UpdateDisplayLayerFlag() { displayLayerFlag = g_crDisplayLayer != g_crErase; }
+
+// ---- Colours ---------------------------------------------------------------------------
+
+FigColor EntityDrawer::GetLinkColour(int link, bool editable) const {
+  const tagFIGGROUP* g = nullptr;
+  if (link < 0) {
+    const tagFIGPART* p = m_doc.m_Parts.Find(~link);
+    g = p;
+  } else if (link > 0) {
+    g = m_doc.m_Groups.Find(link - 1);
+  }
+  if (g && g->linkText && !g->linkText->empty()) return g_crSelected;
+  if (displayLayerFlag && !editable) return g_crDisplayLayer;
+  return g_crNoLink;
+}
+
+bool EntityDrawer::GetDisplayColour(const tagFIGHEADS* head, FigColor* out) const {
+  if (!m_doc.IsFigVisible(head)) return false;
+  const int layer = head->layer;
+  const bool editable = m_doc.m_LayerGroups[layer / 16].editable && m_doc.m_Layers[layer].editable;
+  if (g_bLinkMode) {
+    *out = GetLinkColour(head->link, editable);
+  } else if (displayLayerFlag && !editable) {
+    *out = g_crDisplayLayer;
+  } else {
+    *out = m_doc.m_ColorTable[head->color];
+  }
+  return true;
+}
+
+FigColor EntityDrawer::GetDrawColour(const tagFIGHEADS* head) const {
+  FigColor c;
+  return GetDisplayColour(head, &c) ? c : g_crErase;
+}
+
+const tagFIGHEADS* EntityDrawer::Head(int kind, int index) const {
+  return m_doc.GetFigAt(index, kind);
+}
+
+// ---- One entity -------------------------------------------------------------------------
+
+void EntityDrawer::DrawText(const tagFIGTEXT& text, FigColor colour, DrawContext* dc) {
+  const tagTEXTFORMAT* format = m_doc.FindTextFormat(text.attr.format);
+  AnnotationDraw& a = GetAnnotationDraw();
+  a.TextDraw(&text.attr, format, colour, dc);
+  if (g_bLinkMode && text.head.link == 0)
+    a.DrawTextLinkUnderline(colour == g_crErase ? g_crErase : g_crSelected, &text, format, dc);
+}
+
+void EntityDrawer::DrawKind(int kind, int index, FigColor c, DrawContext* dc) {
+  AnnotationDraw& a = GetAnnotationDraw();
+  switch (kind) {
+    case FIG_LINE: FigDrawLine(c, &m_doc.m_Lines.At(index), dc); break;
+    case FIG_POLYLINE: FigDrawPolyline(c, &m_doc.m_Polylines.At(index), dc); break;
+    case FIG_CIRCLE: FigDrawCircle(c, &m_doc.m_Circles.At(index), dc); break;
+    case FIG_ELLIPSE: FigDrawEllipse(c, &m_doc.m_Ellipses.At(index), dc); break;
+    case FIG_CURVE: CurveDrawRecord(c, &m_doc.m_Curves.At(index), dc); break;
+    case FIG_POINT: a.MarkDraw(c, &m_doc.m_Marks.At(index), dc); break;
+    case FIG_TEXT: DrawText(m_doc.m_Texts.At(index), c, dc); break;
+    case FIG_DIM: {
+      const tagFIGDIM& d = m_doc.m_Dims.At(index);
+      if (d.textKind != DIM_TEXT_NONE) a.TextDraw(&d.text, m_doc.FindTextFormat(d.text.format), c, dc);
+      a.DimDrawLinear(c, &d, dc);
+      break;
+    }
+    case FIG_ANGDIM: {
+      const tagFIGANGDIM& d = m_doc.m_AngDims.At(index);
+      if (d.textKind != DIM_TEXT_NONE) a.TextDraw(&d.text, m_doc.FindTextFormat(d.text.format), c, dc);
+      a.DimDrawAngular(c, &d, dc);
+      break;
+    }
+    case FIG_LEADER: {
+      const tagFIGLEADER& l = m_doc.m_Leaders.At(index);
+      if (l.hasText) a.TextDraw(&l.text, m_doc.FindTextFormat(l.text.format), c, dc);
+      a.LeaderDraw(c, &l, dc);
+      break;
+    }
+    case FIG_BALLOON: {
+      const tagFIGBALLOON& b = m_doc.m_Balloons.At(index);
+      if (b.hasText) a.TextDraw(&b.text, m_doc.FindTextFormat(b.text.format), c, dc);
+      a.LeaderDrawBalloon(c, &b, dc);
+      break;
+    }
+    case FIG_HATCH: DrawHatchRecord(index, c, dc); break;
+    default: break;
+  }
+}
+
+void EntityDrawer::DrawEntityAt(int index, bool bDraw, int kind, DrawContext* dc) {
+  const tagFIGHEADS* head = Head(kind, index);  // throws outside the store
+  if (!head || !dc) return;
+  DrawKind(kind, index, bDraw ? GetDrawColour(head) : g_crErase, dc);
+}
+
+void EntityDrawer::DrawLineAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_LINE, dc); }
+void EntityDrawer::DrawPolylineAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_POLYLINE, dc); }
+void EntityDrawer::DrawCircleAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_CIRCLE, dc); }
+void EntityDrawer::DrawEllipseAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_ELLIPSE, dc); }
+void EntityDrawer::DrawPointAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_POINT, dc); }
+void EntityDrawer::DrawTextAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_TEXT, dc); }
+void EntityDrawer::DrawDimAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_DIM, dc); }
+void EntityDrawer::DrawAngDimAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_ANGDIM, dc); }
+void EntityDrawer::DrawLeaderAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_LEADER, dc); }
+void EntityDrawer::DrawBalloonAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_BALLOON, dc); }
+void EntityDrawer::DrawHatchAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_HATCH, dc); }
+void EntityDrawer::DrawCurveAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_CURVE, dc); }
+
+void EntityDrawer::DrawPolylineSegmentLines(int index, bool bDraw, DrawContext* dc) {
+  const tagFIGPOLY& p = m_doc.m_Polylines.At(index);
+  if (p.firstSegment < 0) return;
+  const int n = static_cast<int>(FigArrayCount(p.nPoints, p.points)) - 1;
+  for (int k = 0; k < n; ++k) {
+    const tagFIGLINE* l = m_doc.m_Lines.Find(p.firstSegment + k);
+    if (l && l->head.state >= 0) DrawLineAt(p.firstSegment + k, bDraw, dc);
+  }
+}
+
+void EntityDrawer::DrawPolylineOverSegments(bool bDraw, int index, DrawContext* dc) {
+  if (bDraw) {
+    DrawPolylineSegmentLines(index, false, dc);
+    DrawPolylineAt(index, true, dc);
+  } else {
+    DrawPolylineAt(index, false, dc);
+    DrawPolylineSegmentLines(index, true, dc);
+  }
+}
+
+void EntityDrawer::EraseOwnedSegments(const tagFIGPOLY* poly, DrawContext* dc) {
+  if (poly->head.lineType == 0 || poly->firstSegment < 0) return;
+  const int n = static_cast<int>(FigArrayCount(poly->nPoints, poly->points)) - 1;
+  for (int k = 0; k < n; ++k)
+    if (m_doc.m_Lines.Find(poly->firstSegment + k)) DrawLineAt(poly->firstSegment + k, false, dc);
+}
+
+// ---- Hatches ------------------------------------------------------------------------------
+
+int EntityDrawer::BuildHatchOutlineAt(int index, HatchOutline* out, bool* irregular) const {
+  const tagFIGHATCH& h = m_doc.m_Hatches.At(index);
+  out->Clear();
+  if (irregular) *irregular = false;
+  const int size = m_doc.m_HatchEdges.Size();
+  if (h.firstEdge < 0 || h.edgeCount <= 0 || h.firstEdge >= size) return 0;
+  const int count = std::min(h.edgeCount, size - h.firstEdge);
+  std::vector<tagHATCHEDGE> elements;
+  elements.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) elements.push_back(m_doc.m_HatchEdges[h.firstEdge + i]);
+  AnnotationDraw& a = GetAnnotationDraw();
+  if (irregular) *irregular = a.IsHatchOutlineIrregular(elements.data(), count);
+  return a.BuildHatchOutline(elements.data(), count, out);
+}
+
+void EntityDrawer::DrawHatchRecord(int index, FigColor c, DrawContext* dc) {
+  const tagFIGHATCH& h = m_doc.m_Hatches.At(index);
+  bool irregular = false;
+  const int n = BuildHatchOutlineAt(index, &m_outline, &irregular);
+  if (n > 0 && !IsHatchOutlineOffView(m_outline, dc)) {
+    AnnotationDraw& a = GetAnnotationDraw();
+    if (h.pattern == HATCH_SOLID) {
+      DcSelectThinPen(dc, c);
+      if (h.param1 == 0 && !m_outline.HasArcs() && !irregular) FillSolidInView(m_outline, c, dc);
+      else a.FillHatchPattern(&h, m_outline, dc);
+    } else {
+      DcSelectPen(h.head.lineType, h.head.lineWidth, c, dc);
+      a.FillHatchPattern(&h, m_outline, dc);
+    }
+  }
+  m_outline.Clear();
+}
+
+// ---- The whole drawing -------------------------------------------------------------------------
+
+namespace {
+
+// One loop over a store: skips deleted and hidden records, polls the abort
+// keys every `interval` records (the first included); false when aborted.
+template <class Store, class Fn>
+bool DrawLoop(const Store& store, int interval, bool pollEach, Fn&& draw) {
+  const int n = store.Count();
+  for (int i = 0; i < n; ++i) {
+    if (!pollEach && i % interval == 0 && IsDrawAbortRequested()) return false;
+    if (!draw(i)) continue;
+    if (pollEach && IsDrawAbortRequested()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int EntityDrawer::DrawAll(DrawContext* dc) {
+  if (!dc) return 0;
+  // Nothing this pass calls may leave the display colours changed.
+  const DisplayStateGuard keep;
+  if (g_bShowScaleAreas) DrawScaleAreaFrames(true, dc);
+  auto visible = [&](const tagFIGHEADS& head, FigColor* c) {
+    return head.state >= 0 && GetDisplayColour(&head, c);
+  };
+  bool done = true;
+  auto run = [&](auto& store, int interval, bool pollEach, int kind, auto&& extra) {
+    if (!done) return;
+    done = DrawLoop(store, interval, pollEach, [&](int i) {
+      FigColor c;
+      const auto& rec = store[i];
+      if (!visible(rec.head, &c) || !extra(rec)) return false;
+      DrawKind(kind, i, c, dc);
+      return true;
+    });
+  };
+  auto all = [](const auto&) { return true; };
+  if (g_bShowHatches) run(m_doc.m_Hatches, 1, true, FIG_HATCH, all);
+  run(m_doc.m_Lines, DRAW_POLL_LINES, false, FIG_LINE,
+      [](const tagFIGLINE& l) { return l.owner < 0; });
+  run(m_doc.m_Polylines, DRAW_POLL_POLYLINES, false, FIG_POLYLINE, all);
+  run(m_doc.m_Circles, DRAW_POLL_OTHERS, false, FIG_CIRCLE, all);
+  run(m_doc.m_Ellipses, DRAW_POLL_OTHERS, false, FIG_ELLIPSE, all);
+  run(m_doc.m_Curves, DRAW_POLL_OTHERS, false, FIG_CURVE, all);
+  run(m_doc.m_Marks, DRAW_POLL_OTHERS, false, FIG_POINT, all);
+  if (g_bShowTexts) run(m_doc.m_Texts, DRAW_POLL_OTHERS, false, FIG_TEXT, all);
+  run(m_doc.m_Dims, DRAW_POLL_OTHERS, false, FIG_DIM, all);
+  run(m_doc.m_AngDims, DRAW_POLL_OTHERS, false, FIG_ANGDIM, all);
+  run(m_doc.m_Leaders, DRAW_POLL_OTHERS, false, FIG_LEADER, all);
+  run(m_doc.m_Balloons, DRAW_POLL_OTHERS, false, FIG_BALLOON, all);
+  if (done) {
+    if (g_bShowCheckOverlay) DrawCheckOverlay(true, dc);
+    if (redrawPickHighlights) redrawPickHighlights(dc);
+  }
+  if (m_doc.m_Origin.x != 0 || m_doc.m_Origin.y != 0)
+    DcDrawCircleMarkPen(dc, &m_doc.m_Origin, g_crGrid);
+  return done ? 1 : 0;
+}
+
+void EntityDrawer::DrawScaleAreaFrames(bool bDraw, DrawContext* dc) {
+  const FigColor c = bDraw ? g_crScaleArea : g_crErase;
+  for (int i = m_doc.m_ScaleAreas.Count() - 1; i >= 0; --i) {
+    const tagSCALEAREA& a = m_doc.m_ScaleAreas[i];
+    if (a.active != 1) continue;
+    DcSelectWidthPen(dc, c, a.subfig == -1 ? 1 : 2);
+    DcDrawPolyline(dc, 4, a.outline);
+  }
+}
+
+void EntityDrawer::DrawCheckOverlay(bool bDraw, DrawContext* dc) {
+  const FigColor c = bDraw ? g_crReference : g_crErase;
+  DcSelectWidthPen(dc, c, g_nOverlayPenWidth > 0 ? g_nOverlayPenWidth : 1);
+  if (drawCheckOverlayItems) drawCheckOverlayItems(m_doc, dc, c);
+}
+
+void EntityDrawer::DrawKeyPlanFigures(DrawContext* dc) {
+  for (int i = 0; i < m_doc.m_Lines.Count(); ++i) {
+    const tagFIGLINE& l = m_doc.m_Lines[i];
+    if (m_doc.IsFigInKeyPlan(&l.head))
+      DcDrawSegment(l.line.p1.x, l.line.p1.y, l.line.p2.x, l.line.p2.y, dc);
+  }
+  for (int i = 0; i < m_doc.m_Circles.Count(); ++i) {
+    const tagFIGCIRC& c = m_doc.m_Circles[i];
+    if (m_doc.IsFigInKeyPlan(&c.head)) DcDrawArc(&c.circ, dc);
+  }
+}
+
+// ---- View drawing ---------------------------------------------------------------------------
+
+Device* EntityDrawer::BeginViewDraw(bool bKeepRubberBand) {
+  DrawContext* dc = Context();
+  if (!m_viewDevice || !dc) return nullptr;
+  if (!DcPushDC(dc, m_viewDevice)) return nullptr;
+  ++m_viewDepth;
+  if (!bKeepRubberBand) {
+    if (eraseRubberBand) eraseRubberBand();
+    DcResetPens(dc, 0);
+  }
+  DcSetCopyMode(dc);
+  return m_viewDevice;
+}
+
+void EntityDrawer::EndViewDraw(Device* device) {
+  DrawContext* dc = Context();
+  if (!device || !dc || m_viewDepth <= 0) return;
+  DcPopDC(dc);
+  --m_viewDepth;
+}
+
+void EntityDrawer::DrawEntityInView(int kind, int index, bool bDraw) {
+  if (m_viewDepth > 0) {
+    DrawEntityAt(index, bDraw, kind, Context());
+    return;
+  }
+  Device* d = BeginViewDraw(true);
+  if (!d) return;
+  struct End {
+    EntityDrawer* self;
+    Device* d;
+    ~End() { self->EndViewDraw(d); }
+  } end{this, d};
+  DrawEntityAt(index, bDraw, kind, Context());
+}
+
+void EntityDrawer::BeginViewDraw(CDrawDoc&) { m_painterDevice = BeginViewDraw(false); }
+
+void EntityDrawer::EndViewDraw(CDrawDoc&) {
+  EndViewDraw(m_painterDevice);
+  m_painterDevice = nullptr;
+}
+
+void EntityDrawer::DrawEntityAt(CDrawDoc&, int kind, int index, bool bDraw) {
+  DrawEntityInView(kind, index, bDraw);
+}
+
+void EntityDrawer::DrawEntityOwnColor(CDrawDoc&, int kind, int index) {
+  DrawContext* dc = Context();
+  const tagFIGHEADS* head = Head(kind, index);
+  if (!dc || !head) return;
+  DrawKind(kind, index, m_doc.m_ColorTable[head->color], dc);
+}
+
+void EntityDrawer::DrawPolylineOverSegments(CDrawDoc&, int index) {
+  Device* d = m_viewDepth > 0 ? nullptr : BeginViewDraw(true);
+  if (Context() && (d || m_viewDepth > 0)) DrawPolylineOverSegments(true, index, Context());
+  if (d) EndViewDraw(d);
+}
+
+void EntityDrawer::RedrawAll(CDrawDoc&) {
+  Device* d = BeginViewDraw(false);
+  if (!d) return;
+  DrawAll(Context());
+  EndViewDraw(d);
+}
+
+void EntityDrawer::ResetWidthTable(CDrawDoc&) {
+  if (DrawContext* dc = Context())
+    DcSetWidthTable(dc->widthsEnabled, dc, m_doc.m_WidthPx.data(), m_doc.m_WidthMm.data());
+}
+
+}  // namespace tv
