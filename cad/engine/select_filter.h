@@ -1,0 +1,96 @@
+#pragma once
+// The selection filter: which kinds an area selection takes, whether only
+// entities with the current colour, line type or width, only texts of the
+// current text size or only points of the current marker, and whether a new
+// area adds to the selection.  The values live in the selection settings
+// (selection.h); this file holds the attribute test, the four menu
+// shortcuts and the logic of dialog 579 "選択図形の設定" as plain data that
+// the Qt dialog binds to.
+
+#include <functional>
+
+#include "cad/model/fig_records.h"
+
+namespace tv {
+
+class CDrawDoc;
+
+// ---- attribute tests ---------------------------------------------------------------------------
+// False when bit 1 of attrFilter is set and the colour differs from the
+// document's current colour, or bit 2 and the line type, or bit 4 and the
+// width; heads of texts and points (no line type, no width) are compared by
+// colour only.  `full` is the 16-byte head when the record has one.
+bool MatchesAttrFilter(const CDrawDoc& doc, int attrFilter, const tagFIGHEADS* head,
+                       const tagFIGHEAD* full);
+// MatchesAttrFilter with g_AttrFilter when it is non-zero, else true.
+bool PassesAttrFilter(const CDrawDoc& doc, const tagFIGHEADS* head, const tagFIGHEAD* full);
+
+// ---- menu commands -------------------------------------------------------------------------------
+inline constexpr int kCmdSelectionFilter = 33186;   // "選択図形の設定(&N)..."
+inline constexpr int kCmdSelectTextOnly = 33386;    // "文字のみ選択"
+inline constexpr int kCmdSelectCurrentColour = 33387;  // "現在色の図形のみ選択"
+inline constexpr int kCmdAllFigures = 33185;        // "全図形選択(&Z)"
+inline constexpr int kCmdAddMode = 33184;           // "選択範囲追加モード(&S)"
+inline constexpr int kDlgSelectionFilter = 579;
+
+void OnSelectTextOnly();
+void OnSelectCurrentColourOnly();
+void OnAllFigures();
+bool OnUpdateAllFigures();  // checked
+void OnAddMode();
+bool OnUpdateAddMode();     // checked
+// After dialog 579: g_bAllFiguresFilter is 1 exactly when every kind is
+// selectable and no attribute, text-format or marker filter is set.
+void UpdateAllFiguresFilter();
+
+// ---- dialog 579 ------------------------------------------------------------------------------------
+inline constexpr int kIdcSelKinds = 1243;       // list box, multiple selection ("図形(&Z)")
+inline constexpr int kIdcSelAll = 1209;         // "全て選択(&A)"
+inline constexpr int kIdcSelNone = 1250;        // "全て解除(&R)"
+inline constexpr int kIdcSelColour = 1436;      // "色(&C)"
+inline constexpr int kIdcSelLineType = 1437;    // "線種(&L)"
+inline constexpr int kIdcSelWidth = 1438;       // "線太さ(&W)"
+inline constexpr int kIdcSelAllAttrs = 1448;    // "全属性(&Z)"
+inline constexpr int kIdcSelRadioNone = 1242;   // "なし(&N)"
+inline constexpr int kIdcSelTextSize = 1120;    // "文字ｻｲｽﾞ(&S)"
+inline constexpr int kIdcSelMarker = 1121;      // "ﾏｰｶｰ(&M)"
+inline constexpr int kIdcSelAddMode = 1312;     // "追加ﾓｰﾄﾞ(&T)"
+
+inline constexpr int kSelKindCount = 12;
+// The list's entry texts (CP932), null-terminated list, and their kind
+// bits, terminated by -1.
+extern const char* const g_SelKindTexts[kSelKindCount + 1];
+extern const int g_SelKindBits[kSelKindCount + 1];
+
+// The state of dialog 579; the Qt dialog shows it and calls the handlers.
+struct CSelmodeDlg {
+  bool selected[kSelKindCount]{};  // list entries selected
+  bool listEnabled = true;
+  bool selectAllEnabled = true;
+  bool deselectAllEnabled = true;
+  int bColour = 0, bLineType = 0, bWidth = 0;
+  int nRadio = 0;                  // 0 none, 1 text size, 2 marker
+  int bAddMode = 0;
+
+  // Construction from the settings (check boxes, add mode, the radio).
+  CSelmodeDlg();
+  // The list entries from g_SelectableKinds; the radio applied.
+  void OnInitDialog();
+  void OnSelectAll();      // 1209
+  void OnDeselectAll();    // 1250
+  void OnAllAttributes();  // 1448
+  void OnRadioNone();      // 1242
+  void OnRadioTextSize();  // 1120
+  void OnRadioMarker();    // 1121
+  // Reads the state into the settings and returns true (close); with no
+  // kind selected beeps and returns false (the dialog stays open, nothing
+  // changes).  currentTextFormat / currentMarker give the document's
+  // current text-format number and point marker.
+  bool OnOK(const std::function<void()>& beep, int currentTextFormat, int currentMarker);
+};
+
+// Command 33186: runs the dialog through `run` (IDOK 1 when it closed with
+// "閉じる"), then updates the all-figures state.
+void OnSelectionFilter(const std::function<int(CSelmodeDlg&)>& run);
+
+}  // namespace tv

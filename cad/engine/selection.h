@@ -1,0 +1,252 @@
+#pragma once
+// The selection of a document: the process-wide selection settings (nine
+// of them kept in the profile as "Hit_Area"), adding one entity to the
+// selection or picking it off again, whole groups and parts, the commands
+// that select everything, a layer group, a layer, a partial drawing or the
+// figures of the previous operation, the per-command selection policy, the
+// editability checks, area selection with its stretch marking, and the
+// walks over the selection (bounding box, group marks, temporary figures).
+//
+// DocSelection belongs to one CDrawDoc.  It owns the pick lists
+// (pick_list.h), the temporary figures (temp_figures.h), the stretch marks
+// and the area (area_select.h), and plugs itself into the document (pick
+// host) and the command engine (selection hooks) with Attach.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "cad/engine/area_select.h"
+#include "cad/engine/pick_list.h"
+#include "cad/engine/temp_figures.h"
+#include "common/geometry/geo.h"
+
+namespace cw {
+class Profile;
+}
+
+namespace tv {
+
+class CDrawDoc;
+class CommandEngine;
+class CommandMap;
+
+// ---- settings --------------------------------------------------------------------------------
+
+// The selection settings.  The first nine are those of "Hit_Area", in its
+// order.
+struct SelectionSettings {
+  int bGroupMode = 1;           // a grouped entity selects its whole group or part
+  int bContinuousPick = 0;      // "連続指定モード"
+  int bAllFiguresFilter = 1;    // the selection filter is at its default
+  int SelectableKinds = 258300; // kinds area selection accepts
+  int AttrFilter = 0;           // 1 colour, 2 line type, 4 width must equal the current ones
+  int nTextFormatFilter = -1;   // text-format number texts must have; -1 none
+  int nMarkerKindFilter = -1;   // marker kind points must have; -1 none
+  int nAreaMode = 1;            // 1, 2, 4, 5, 6, 7, 8 (area_select.h)
+  int bAddMode = 0;             // area selection adds without picking off
+  int nSavedAreaMode = 1;       // saved by SetAreaCriterion
+  int bTogglePicks = 1;         // selecting a picked entity picks it off; lists sorted
+  int bKeepPicked = 0;          // select-or-toggle leaves picked entities picked
+  int nLineMatchMode = 2;       // line/polyline rule of area selection
+  int nPickCheckMode = 0;       // bit 1 layer editable; bit 2 part members refused
+
+  // The nine persistent values in the order of "Hit_Area".
+  std::array<int, 9> HitArea() const;
+  void SetHitArea(const std::array<int, 9>& v);
+  // "%d %d %d %d %d %d %d %d %d".
+  std::string FormatHitArea() const;
+  // Reads up to nine decimal integers separated by blanks; values missing
+  // at the end (or after a value that does not read) keep their current
+  // value.  Returns how many were read.
+  int ParseHitArea(std::string_view text);
+  // Section "Displays", key "Hit_Area"; a missing key leaves every value.
+  void LoadHitArea(const cw::Profile& profile);
+  bool SaveHitArea(cw::Profile& profile) const;
+};
+
+// The one set of selection settings of the program.
+extern SelectionSettings g_SelectionSettings;
+inline int& g_bGroupMode = g_SelectionSettings.bGroupMode;
+inline int& g_bContinuousPick = g_SelectionSettings.bContinuousPick;
+inline int& g_bAllFiguresFilter = g_SelectionSettings.bAllFiguresFilter;
+inline int& g_SelectableKinds = g_SelectionSettings.SelectableKinds;
+inline int& g_AttrFilter = g_SelectionSettings.AttrFilter;
+inline int& g_nTextFormatFilter = g_SelectionSettings.nTextFormatFilter;
+inline int& g_nMarkerKindFilter = g_SelectionSettings.nMarkerKindFilter;
+inline int& g_nAreaMode = g_SelectionSettings.nAreaMode;
+inline int& g_bAddMode = g_SelectionSettings.bAddMode;
+inline int& g_nSavedAreaMode = g_SelectionSettings.nSavedAreaMode;
+inline int& g_bTogglePicks = g_SelectionSettings.bTogglePicks;
+inline int& g_bKeepPicked = g_SelectionSettings.bKeepPicked;
+inline int& g_nLineMatchMode = g_SelectionSettings.nLineMatchMode;
+inline int& g_nPickCheckMode = g_SelectionSettings.nPickCheckMode;
+
+// Status messages of the selection.
+inline constexpr int kMsgLayerNotEditable = 565;  // "ﾚｲﾔ不可\n図形のレイヤが編集可能か..."
+inline constexpr int kMsgPartMember = 566;        // "部品不可\n変更するには、..."
+inline constexpr int kMsgPartInSingleMode = 671;  // "部品不可\n個別モードでは..."
+inline constexpr int kMsgNoSelectableKind = 805;  // "選択図形OFF\n［選択図形の設定］を..."
+
+// Command ids.
+inline constexpr int kCmdSelectAll = 32966;
+inline constexpr int kCmdSelectPartialDrawing = 33352;
+inline constexpr int kCmdSelectLayerGroup = 32958;
+inline constexpr int kCmdSelectLayer = 32959;
+inline constexpr int kCmdSelectPrevious = 33183;
+inline constexpr int kCmdPrintArea = 33128;
+
+// What the selection asks of the command subsystems.  Each has a default.
+struct SelectionHooks {
+  // The stretch sub-mode of the running stretch command: 1 select, 2 toggle
+  // only, 3 set the kind value.  Default 1.
+  std::function<int()> stretchSubMode;
+  // The alignment option of 33216 (groups only).  Default false.
+  std::function<bool()> alignGroupsOnly;
+  // Whether any of the colour, line-type and width check boxes of the
+  // option bar of 32881 is checked.  Default false.
+  std::function<bool()> attrChangeChecks;
+  // The warning beep with MB_ICONWARNING.  Default: the engine host's beep.
+  std::function<void()> beepWarning;
+  // A status message by string id (565, 566, 671, 805).  Default: the
+  // engine host's StatusWarn, else the document's.
+  std::function<void(int id)> statusWarn;
+};
+
+// Appends every member of src to the member lists of dst.
+void FigGroupCopyMembers(const tagFIGGROUP* src, tagFIGGROUP* dst);
+// The 16-byte head of an entity of `kind`; null for points and texts.
+const tagFIGHEAD* FullHeadOf(int kind, const tagFIGHEADS* head);
+
+class DocSelection {
+ public:
+  explicit DocSelection(CDrawDoc& doc, CommandEngine* engine = nullptr);
+  DocSelection(const DocSelection&) = delete;
+  DocSelection& operator=(const DocSelection&) = delete;
+
+  // Plugs the pick lists into the document and the selection into the
+  // engine's hooks (when there is an engine).
+  void Attach();
+
+  CDrawDoc& Doc() { return m_doc; }
+  CommandEngine* Engine() { return m_engine; }
+  SelectionHooks& Hooks() { return m_hooks; }
+
+  PickLists lists;
+  StretchMarks stretch;
+  AreaFrame area;
+  TempFigures temps;
+
+  // The pick filter's mask when there is no engine.
+  int pickMaskNoEngine = 258300;
+  // Entities selected (added, or picked off and on again) by the last
+  // SelectInArea.
+  int lastSelected = 0;
+  // The document's area-selection state when there is no engine (1: all
+  // layer groups).
+  int areaSelectionStateNoEngine = 1;
+
+  // ---- one entity ------------------------------------------------------------------------
+  // value < 0: value = kind and the keep flag is g_bKeepPicked; otherwise
+  // the keep flag is 0.  Mode 1 select or toggle, 2 toggle only when
+  // present, 3 set the kind value of a present item.
+  void SelectEntity(int index, int kind, int value, int mode);
+  void SelectLine(int index, int mode, int value, bool keep);
+  void SelectPolyline(int index, int mode, int value, bool keep);
+  void SelectCircle(int index, int mode, int value, bool keep);
+  void SelectEllipse(int index, int mode, int value, bool keep);
+  void SelectPoint(int index, int mode, int value, bool keep);
+  void SelectText(int index, int mode, int value, bool keep);
+  void SelectDim(int index, int mode, int value, bool keep);
+  void SelectAngDim(int index, int mode, int value, bool keep);
+  void SelectLeader(int index, int mode, int value, bool keep);
+  void SelectBalloon(int index, int mode, int value, bool keep);
+  void SelectHatch(int index, int mode, int value, bool keep);
+  void SelectCurve(int index, int mode, int value, bool keep);
+
+  // ---- criteria and policy ------------------------------------------------------------------
+  void SelectByCriterion(int mode);
+  void SelectPreviousFigures();
+  // Sets the group-pick flag, g_nPickCheckMode and the pick filter by the
+  // running command; 1 when the command takes a selection.
+  int ApplySelectionPolicy();
+  void SetAreaCriterion(int mode, int toggle);
+  int CheckEditable(int kind, int index);
+
+  // ---- commands -------------------------------------------------------------------------------
+  void OnSelectAll();
+  bool OnUpdateSelectAll() const;
+  void OnSelectPartialDrawing() { SelectByCriterion(kAreaSubfig); }
+  void OnSelectLayerGroup() { SelectByCriterion(kAreaLayerGroup); }
+  void OnSelectLayer() { SelectByCriterion(kAreaLayer); }
+  void OnSelectPrevious();
+  bool OnUpdateSelectBy() const;
+  // Registers 32966, 33352, 32958, 32959, 33183 and their update handlers.
+  void Register(CommandMap& docMap);
+
+  // ---- groups and parts ------------------------------------------------------------------------
+  void PickGroupInArea(int link, int mode);
+  void PickGroupMembers(int link);
+  void UpdateGroupMembers(bool bUpdate);
+  void AddGroupMember(int index, int link, int kind);
+  void RemoveGroupMember(int link, int index, int kind);
+  // Registration counters: lines, polylines, circles, ellipses, points,
+  // texts, dimensions, angular dimensions, leaders, balloons, curves, hatches.
+  std::array<int, 12> memberCounters{};
+
+  // ---- walks ------------------------------------------------------------------------------------
+  // 0 bounding box (into the document's m_ExtMin / m_ExtMax), 1 and 2 group
+  // marks, 3 group marks of groups only, 4 temporary figures.  Returns 1,
+  // or 0 when operation 4 stopped on a failed add.
+  int ForEachPicked(int op, int key);
+
+  // ---- area selection ---------------------------------------------------------------------------
+  // Selects the entities of the kinds in mask that meet g_nAreaMode;
+  // corners may be null (criteria 5 to 8).  Returns lastSelected.
+  int SelectInArea(int mask, const tagBPOINT* corner1, const tagBPOINT* corner2);
+  void SelectEntityInArea(int kind, int index);
+  int IsGroupInArea(int link, int mode);
+  int CanPickEntity(int kind, int index);
+  int IsEntityInArea(int index, int kind);
+  void MarkStretchEntity(int kind, int index);
+  int StretchSegmentEnds(const tagBLINE& seg, int kind) const;
+  int AreaTestSegments(const tagBLINE* segs, int count, int mode) const;
+  int AreaTestPath(const tagBPOINT* pts, int count, int mode) const;
+  // Ends the stretch marking: stretch kinds back to their bits, every mark
+  // dropped.
+  void ClearStretchMarks();
+
+  // ---- attribute filter -------------------------------------------------------------------------
+  // The head of an entity of `kind` (its 16-byte head for every kind but
+  // points and texts) against g_AttrFilter.
+  bool MatchesAttrFilter(int kind, const tagFIGHEADS* head) const;
+  bool PassesAttrFilter(int kind, const tagFIGHEADS* head) const;
+
+  // The running command (0 without an engine) and the pick filter's mask.
+  int RunningCommand() const;
+  int PickMask() const;
+  void SetPickMask(int mask);
+  double RayLength() const;
+
+ private:
+  template <class List, class MakeItem, class On, class Off>
+  void SelectOrToggle(List& list, int index, int mode, int value, bool keep, MakeItem make, On on,
+                      Off off);
+  bool PassesFilters(int d, int index, const tagFIGHEADS* head);
+  bool LayerGroupRule(const tagFIGHEADS* head) const;
+  bool AttrRule(int kind, const tagFIGHEADS* head) const;
+  void Warn(int id);
+  void Beep();
+  bool BeginDraw();
+  void EndDraw();
+  int StretchSubMode() const;
+  void MarkPath(int kind, int index, const std::vector<tagBPOINT>& pts, int count, int subMode);
+  int ArcStretchKind(const tagBCIRC& arc, int bit) const;
+
+  CDrawDoc& m_doc;
+  CommandEngine* m_engine;
+  SelectionHooks m_hooks;
+};
+
+}  // namespace tv
