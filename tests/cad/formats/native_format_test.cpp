@@ -409,3 +409,39 @@ TEST_F(NativeFormat, RecordImageSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the progress steps shown on the status bar.
+class ProgressBar : public tv::IStatusBar {
+ public:
+  std::string GetMessagePaneText() const override { return {}; }
+  void SetMessagePaneText(const std::string&) override {}
+  void SetPromptPane(const std::string&, int) override {}
+  void SetProgress(const std::string&, int step) override { steps.push_back(step); }
+  void SetPaneTextById(int, const std::string&) override {}
+  void SetPaneTip(int, const std::string&) override {}
+  void ShowLayerPanes(int, const std::string&, int, const std::string&) override {}
+  void ShowGridPitchPane(const std::string&, int) override {}
+  std::vector<int> steps;
+};
+
+TEST_F(NativeFormat, ProgressStepsOneToTen) {
+  NativeEnv env;
+  ProgressBar bar;
+  tv::CDrawDoc doc;
+  doc.SetStatusBar(&bar);
+  tvtest::FillSampleDrawing(doc, &env.state);
+  ASSERT_TRUE(Save(doc, env, P("p.tvd")));
+  const std::vector<int> tenSteps{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  EXPECT_EQ(tenSteps, bar.steps);
+  bar.steps.clear();
+  tv::CDrawDoc fresh;
+  fresh.SetStatusBar(&bar);
+  ASSERT_TRUE(tv::LoadNativeDrawing(P("p.tvd"), fresh, env.io).ok);
+  EXPECT_EQ(tenSteps, bar.steps);
+  fresh.SetStatusBar(nullptr);
+  doc.SetStatusBar(nullptr);
+}
+
+}  // namespace
