@@ -443,14 +443,14 @@ int DocSelection::IsEntityInArea(int index, int kind) {
     }
     case FIG_HATCH: {
       HatchOutline o;
-      if (BuildHatchOutline(m_doc, index, &o) <= 0) return 0;
-      for (const tagFIGREF& e : o.edges) {
+      if (BuildHatchOutlineOf(m_doc, index, &o) <= 0) return 0;
+      for (const HatchOutlineEdge& e : o.edges) {
         int met;
-        if (e.kind == kHatchEdgeLine) {
-          const tagBLINE s = area.In(o.lines[static_cast<std::size_t>(e.index)]);
+        if (!e.arc) {
+          const tagBLINE s = area.In(e.line);
           met = AreaTestSegment(&s, area, mode);
         } else {
-          const tagBCIRC a = area.In(o.arcs[static_cast<std::size_t>(e.index)]);
+          const tagBCIRC a = area.In(e.circ);
           met = AreaTestArc(&a, area, mode);
         }
         const int r = step(met);
@@ -620,14 +620,14 @@ void DocSelection::MarkStretchEntity(int kind, int index) {
     }
     case FIG_HATCH: {
       HatchOutline o;
-      if (BuildHatchOutline(m_doc, index, &o) <= 0) break;
+      if (BuildHatchOutlineOf(m_doc, index, &o) <= 0) break;
       bool all = true;
-      for (const tagFIGREF& e : o.edges) {
-        if (e.kind == kHatchEdgeLine) {
-          const tagBLINE s = area.In(o.lines[static_cast<std::size_t>(e.index)]);
+      for (const HatchOutlineEdge& e : o.edges) {
+        if (!e.arc) {
+          const tagBLINE s = area.In(e.line);
           all = AreaTestSegment(&s, area, kAreaStretch) != 0;
         } else {
-          const tagBCIRC a = area.In(o.arcs[static_cast<std::size_t>(e.index)]);
+          const tagBCIRC a = area.In(e.circ);
           all = GeoArcInsidePolygonRect(&a, area.outline) != 0;
         }
         if (!all) break;

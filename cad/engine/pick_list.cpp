@@ -10,7 +10,6 @@
 #include "cad/engine/draw_context.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/line_types.h"
-#include "cad/engine/record_draw.h"
 #include "cad/model/draw_doc.h"
 
 namespace tv {
@@ -31,63 +30,21 @@ bool DimShowsText(const tagFIGDIMCORE& d) { return d.textKind != DIM_TEXT_NONE &
 
 // ---- hatch outlines ---------------------------------------------------------------------------
 
-int BuildHatchOutline(CDrawDoc& doc, int hatchIndex, HatchOutline* out) {
-  out->edges.clear();
-  out->lines.clear();
-  out->arcs.clear();
-  out->elementOf.clear();
+int BuildHatchOutlineOf(CDrawDoc& doc, int hatchIndex, HatchOutline* out) {
+  out->Clear();
   const tagFIGHATCH& h = doc.m_Hatches.At(hatchIndex);
   if (h.edgeCount <= 0 || h.firstEdge < 0) return 0;
   const long long end = static_cast<long long>(h.firstEdge) + h.edgeCount;
   if (end > doc.m_HatchEdges.Count()) return 0;
-  const auto& E = doc.m_HatchEdges;
-  auto addLine = [&](const tagBPOINT& a, const tagBPOINT& b, int element) {
-    out->edges.push_back({kHatchEdgeLine, static_cast<int>(out->lines.size())});
-    out->lines.push_back({a, b});
-    out->elementOf.push_back(element);
-  };
-  int i = h.firstEdge;
-  while (i < end) {
-    int j = i;
-    while (j < end - 1 && E[j].edge != 0) ++j;
-    const int m = j - i + 1;
-    int firstVertex = -1;
-    for (int k = 0; k < m; ++k)
-      if (E[i + k].kind == HATCHEDGE_VERTEX) {
-        firstVertex = k;
-        break;
-      }
-    if (firstVertex >= 0 && m >= 2) {
-      for (int s = 0; s < m; ++s) {
-        const int k = (firstVertex + s) % m;
-        const tagHATCHEDGE& a = E[i + k];
-        if (a.kind != HATCHEDGE_VERTEX) continue;
-        const int k1 = (k + 1) % m;
-        const tagHATCHEDGE& b = E[i + k1];
-        const tagBPOINT pa{a.x, a.y};
-        if (b.kind == HATCHEDGE_VERTEX) {
-          addLine(pa, {b.x, b.y}, i + k);
-          continue;
-        }
-        const tagHATCHEDGE& c = E[i + (k1 + 1) % m];
-        const tagBPOINT pc{c.x, c.y};
-        const double r = std::hypot(a.x - b.x, a.y - b.y);
-        if (r < GEO_TOL) {
-          addLine(pa, pc, i + k);
-          continue;
-        }
-        double a0 = GeoAtan2Deg(a.y - b.y, a.x - b.x);
-        double a1 = GeoAtan2Deg(c.y - b.y, c.x - b.x);
-        if (b.kind == HATCHEDGE_ARC_CW) std::swap(a0, a1);
-        double sweep = a1 - a0;
-        while (sweep <= 0) sweep += 360.0;
-        out->edges.push_back({kHatchEdgeArc, static_cast<int>(out->arcs.size())});
-        out->arcs.push_back({b.x, b.y, r, a0, sweep});
-        out->elementOf.push_back(i + k);
-      }
+  std::vector<tagHATCHEDGE> elements;
+  elements.reserve(static_cast<std::size_t>(h.edgeCount));
+  for (int i = h.firstEdge; i < end; ++i) elements.push_back(doc.m_HatchEdges[i]);
+  GetAnnotationDraw().BuildHatchOutline(elements.data(), h.edgeCount, out);
+  for (HatchOutlineEdge& e : out->edges)
+    if (e.arc && e.circ.sweep < 0) {
+      e.circ.start = GeoNormalizeAngle(e.circ.start + e.circ.sweep);
+      e.circ.sweep = -e.circ.sweep;
     }
-    i = j + 1;
-  }
   return static_cast<int>(out->edges.size());
 }
 
@@ -135,7 +92,7 @@ void PickLists::DrawPickMark(const tagBPOINT& pt, bool bShow, int kind) {
   DrawContext* dc = Context();
   if (!dc) return;
   if (bShow) {
-    DcSelectThinPen(dc, crSelected);
+    DcSelectThinPen(dc, g_crSelected);
     if (kind == 0) DcDrawCrossMark(&pt, dc);
     else if (kind == 2) DcDrawSquareMark(&pt, dc);
     else DcDrawCircleMark(&pt, dc);
@@ -184,18 +141,18 @@ tagPICKMARK* PickLists::GetPickMarkAt(int n) { return At(marks, n); }
 void PickLists::DrawHighlightLine(const tagPICKLINE& item) {
   DrawContext* dc = Context();
   if (!dc) return;
-  if (item.own) DcSelectDotPen(dc, crSelected);
-  else DcSelectThinPen(dc, crSelected);
+  if (item.own) DcSelectDotPen(dc, g_crSelected);
+  else DcSelectThinPen(dc, g_crSelected);
   DcDrawSegment(item.line.p1.x, item.line.p1.y, item.line.p2.x, item.line.p2.y, dc);
-  if (item.own) DcSelectThinPen(dc, crSelected);
+  if (item.own) DcSelectThinPen(dc, g_crSelected);
 }
 
 void PickLists::UnhighlightPickedLine(const tagPICKLINE& item) {
   if (DrawContext* dc = Context()) {
-    if (item.own) DcSelectDotPen(dc, crErase);
-    else DcSelectThinPen(dc, crErase);
+    if (item.own) DcSelectDotPen(dc, g_crErase);
+    else DcSelectThinPen(dc, g_crErase);
     DcDrawSegment(item.line.p1.x, item.line.p1.y, item.line.p2.x, item.line.p2.y, dc);
-    if (item.own) DcSelectThinPen(dc, crErase);
+    if (item.own) DcSelectThinPen(dc, g_crErase);
   }
   if (item.index < 0) return;
   const int k = BaseKind(item.kind);
@@ -259,13 +216,13 @@ tagPICKLINE* PickLists::GetPickedLineAt(int n) { return At(lines, n); }
 void PickLists::DrawHighlightArc(const tagPICKCIRC& item) {
   DrawContext* dc = Context();
   if (!dc) return;
-  DcSelectThinPen(dc, crSelected);
+  DcSelectThinPen(dc, g_crSelected);
   DcDrawArc(&item.circ, dc);
 }
 
 void PickLists::UnhighlightPickedCircle(const tagPICKCIRC& item) {
   if (DrawContext* dc = Context()) {
-    DcSelectThinPen(dc, crErase);
+    DcSelectThinPen(dc, g_crErase);
     DcDrawArc(&item.circ, dc);
   }
   const int k = BaseKind(item.kind);
@@ -319,7 +276,7 @@ tagPICKCIRC* PickLists::GetPickedCircleAt(int n) { return At(circles, n); }
 void PickLists::DrawTextFrame(const tagBPOINT frame[5], bool bShow) {
   DrawContext* dc = Context();
   if (!dc) return;
-  DcSelectThinPen(dc, bShow ? crSelected : crErase);
+  DcSelectThinPen(dc, bShow ? g_crSelected : g_crErase);
   DcDrawPolyline(dc, 4, frame);
 }
 
@@ -358,7 +315,7 @@ tagPICKFRAME* PickLists::GetPickedTextAt(int n) { return At(texts, n); }
 void PickLists::DrawHatchHighlight(int index, bool bShow) {
   DrawContext* dc = Context();
   if (BuildHatchOutlineAt(index) > 0 && dc) {
-    DcSelectThinPen(dc, bShow ? crSelected : crErase);
+    DcSelectThinPen(dc, bShow ? g_crSelected : g_crErase);
     for (const tagFIGREF& e : hatchEdges) {
       if (e.kind == kHatchEdgeLine) {
         const tagBLINE& l = m_doc.m_HatchEdgeLines[static_cast<std::size_t>(e.index)];
@@ -439,7 +396,7 @@ void PickLists::DrawPathItem(int kind, const tagPICKPATH& item) {
 }
 
 void PickLists::DrawPolylineHighlight(const tagPICKPATH& item) {
-  PenSelected(crSelected);
+  PenSelected(g_crSelected);
   DrawPathItem(FIG_POLYLINE, item);
 }
 
@@ -455,7 +412,7 @@ void PickLists::UnhighlightPickedPolyline(const tagPICKPATH& item) {
       }
     }
   }
-  PenSelected(crErase);
+  PenSelected(g_crErase);
   DrawPathItem(FIG_POLYLINE, item);
   if (item.kind == FIG_POLYLINE) RedrawEntity(FIG_POLYLINE, item.index);
 }
@@ -492,12 +449,12 @@ void PickLists::RedrawPickedPolylines() {
 tagPICKPATH* PickLists::GetPickedPolylineAt(int n) { return At(polylines, n); }
 
 void PickLists::DrawCurveHighlight(const tagPICKPATH& item) {
-  PenSelected(crSelected);
+  PenSelected(g_crSelected);
   DrawPathItem(FIG_CURVE, item);
 }
 
 void PickLists::UnhighlightPickedCurve(const tagPICKPATH& item) {
-  PenSelected(crErase);
+  PenSelected(g_crErase);
   DrawPathItem(FIG_CURVE, item);
   if (item.kind == FIG_CURVE) RedrawEntity(FIG_CURVE, item.index);
 }
@@ -551,12 +508,12 @@ void PickLists::DrawEllipseItem(const tagPICKELLIPSE& item) {
 }
 
 void PickLists::DrawEllipseHighlight(const tagPICKELLIPSE& item) {
-  PenSelected(crSelected);
+  PenSelected(g_crSelected);
   DrawEllipseItem(item);
 }
 
 void PickLists::UnhighlightPickedEllipse(const tagPICKELLIPSE& item) {
-  PenSelected(crErase);
+  PenSelected(g_crErase);
   DrawEllipseItem(item);
   if (item.kind == FIG_ELLIPSE) RedrawEntity(FIG_ELLIPSE, item.index);
 }
@@ -656,40 +613,17 @@ void PickLists::DrawFramed(int kind, const tagPICKFRAME& item, bool bShow) {
   const bool shows = item.index >= 0 && FrameOf(kind, item.index, frame);
   if (bShow) {
     if (m_hooks.drawEntityInColour) {
-      m_hooks.drawEntityInColour(kind, item.index, crSelected);
+      m_hooks.drawEntityInColour(kind, item.index, g_crSelected);
     } else if (dc && item.index >= 0) {
-      DcSelectThinPen(dc, crSelected);
+      AnnotationDraw& draw = GetAnnotationDraw();
       switch (kind) {
-        case FIG_DIM: {
-          const tagFIGDIM& d = m_doc.m_Dims.At(item.index);
-          DcDrawSegment(d.dimLine.p1.x, d.dimLine.p1.y, d.dimLine.p2.x, d.dimLine.p2.y, dc);
-          DimDrawParts(&d, dc, crSelected);
+        case FIG_DIM: draw.DimDrawLinear(g_crSelected, &m_doc.m_Dims.At(item.index), dc); break;
+        case FIG_ANGDIM: draw.DimDrawAngular(g_crSelected, &m_doc.m_AngDims.At(item.index), dc); break;
+        case FIG_LEADER: draw.LeaderDraw(g_crSelected, &m_doc.m_Leaders.At(item.index), dc); break;
+        case FIG_BALLOON:
+          draw.LeaderDrawBalloon(g_crSelected, &m_doc.m_Balloons.At(item.index), dc);
           break;
-        }
-        case FIG_ANGDIM: {
-          const tagFIGANGDIM& d = m_doc.m_AngDims.At(item.index);
-          DcDrawArc(&d.dimArc, dc);
-          DimDrawParts(&d, dc, crSelected);
-          break;
-        }
-        case FIG_LEADER:
-        case FIG_BALLOON: {
-          const tagFIGLEADER& l = kind == FIG_LEADER
-                                      ? m_doc.m_Leaders.At(item.index)
-                                      : static_cast<const tagFIGLEADER&>(m_doc.m_Balloons.At(item.index));
-          const int n = static_cast<int>(FigArrayCount(l.vertexCount, l.vertices));
-          if (n >= 2) DcDrawPolyline(dc, n - 1, l.vertices.data());
-          if (n >= 1)
-            FigDrawTerminator(l.arrowKind, &l.vertices[0], l.arrowOutline, l.outlineCount,
-                              l.arrowCircles, crSelected, dc);
-          if (kind == FIG_BALLOON) {
-            DcSelectThinPen(dc, crSelected);
-            DcDrawArc(&m_doc.m_Balloons.At(item.index).balloon, dc);
-          }
-          break;
-        }
-        default:
-          break;
+        default: break;
       }
     }
     if (shows) DrawTextFrame(item.frame, true);
@@ -1082,11 +1016,10 @@ void PickLists::ClearHatchEdges() {
 int PickLists::BuildHatchOutlineAt(int index) {
   ClearHatchEdges();
   HatchOutline o;
-  if (BuildHatchOutline(m_doc, index, &o) <= 0) return 0;
-  for (const tagFIGREF& e : o.edges) {
-    const int at = e.kind == kHatchEdgeLine ? AddHatchEdgeLine(o.lines[static_cast<std::size_t>(e.index)])
-                                            : AddHatchEdgeArc(o.arcs[static_cast<std::size_t>(e.index)]);
-    if (at < 0 || AddHatchEdgeRef(e.kind, at) < 0) {
+  if (BuildHatchOutlineOf(m_doc, index, &o) <= 0) return 0;
+  for (const HatchOutlineEdge& e : o.edges) {
+    const int at = e.arc ? AddHatchEdgeArc(e.circ) : AddHatchEdgeLine(e.line);
+    if (at < 0 || AddHatchEdgeRef(e.arc ? kHatchEdgeArc : kHatchEdgeLine, at) < 0) {
       ClearHatchEdges();
       return 0;
     }

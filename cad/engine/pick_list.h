@@ -17,15 +17,17 @@
 //
 // Highlights go to the current drawing context (g_pDrawContext unless one
 // is set with SetContext) in plain copy mode: drawn in the selection
-// colour with a solid 1-pixel pen, removed by drawing the same geometry in
-// the background colour and drawing the entity again.  Without a context
+// colour (g_crSelected) with a solid 1-pixel pen, removed by drawing the same geometry in
+// the background colour (g_crErase) and drawing the entity again.  Without a context
 // nothing is drawn.
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "cad/engine/annotation_draw.h"
 #include "cad/engine/device.h"
+#include "cad/engine/display_state.h"
 #include "cad/model/doc_services.h"
 #include "common/geometry/geo.h"
 
@@ -110,28 +112,18 @@ namespace tv {
 inline constexpr int kHatchEdgeLine = 4;
 inline constexpr int kHatchEdgeArc = 16;
 
-// The outline of one hatch as straight edges and arcs, in outline order.
-// elementOf[i] is the outline element (index into the document's outline
-// store) at which edge i starts.
-struct HatchOutline {
-  std::vector<tagFIGREF> edges;  // {kHatchEdgeLine or kHatchEdgeArc, index into lines/arcs}
-  std::vector<tagBLINE> lines;
-  std::vector<tagBCIRC> arcs;
-  std::vector<int> elementOf;
-};
-
-// Builds the outline of hatch `hatchIndex` from its outline elements
-// (vertices and arc centres; a loop ends at an element whose edge flag is 0
-// and closes back to its first vertex).  Returns the number of edges; 0
-// when the hatch has no usable elements (an element range outside the
-// store counts as none).
-int BuildHatchOutline(CDrawDoc& doc, int hatchIndex, HatchOutline* out);
+// The outline of hatch `hatchIndex` built by the installed annotation
+// drawing (annotation_draw.h) from the hatch's outline elements, arcs with a
+// positive sweep.  Returns the number of edges; 0 when the hatch has no
+// usable elements (an element range outside the store counts as none).  An
+// index outside the hatch store throws std::invalid_argument.
+int BuildHatchOutlineOf(CDrawDoc& doc, int hatchIndex, HatchOutline* out);
 
 // Drawing services the lists use besides the drawing context.
 struct PickListHooks {
   // The entity in a colour with its own drawing routine (dimensions,
-  // angular dimensions, leaders, balloons with their texts).  Default: their
-  // geometry (lines, arcs, terminators) in a thin pen of that colour.
+  // angular dimensions, leaders, balloons).  Default: the installed
+  // annotation drawing (annotation_draw.h).
   std::function<void(int kind, int index, FigColor colour)> drawEntityInColour;
   // The view invalidates a device rectangle with erasing (a pick-mark
   // marker disappears on the next repaint).
@@ -154,10 +146,6 @@ class PickLists : public IPickHost {
   // The context highlights go to; null: g_pDrawContext.
   void SetContext(DrawContext* dc) { m_dc = dc; }
   DrawContext* Context() const;
-
-  // Display colours (0x00BBGGRR): the selection colour and the background.
-  FigColor crSelected = 0x0000FF;
-  FigColor crErase = 0xFFFFFF;
 
   // ---- the lists --------------------------------------------------------------------------
   std::vector<tagPICKMARK> marks;

@@ -800,11 +800,9 @@ int DocSelection::ForEachPicked(int op, int key) {
       }
     } else if constexpr (std::is_same_v<Item, tagPICKHATCH>) {
       HatchOutline o;
-      BuildHatchOutline(d, it.index, &o);
-      for (const tagFIGREF& e : o.edges) {
-        const int r = e.kind == kHatchEdgeLine
-                          ? temps.AddTempDottedLine(o.lines[static_cast<std::size_t>(e.index)])
-                          : temps.AddTempDottedArc(o.arcs[static_cast<std::size_t>(e.index)]);
+      BuildHatchOutlineOf(d, it.index, &o);
+      for (const HatchOutlineEdge& e : o.edges) {
+        const int r = e.arc ? temps.AddTempDottedArc(e.circ) : temps.AddTempDottedLine(e.line);
         if (r < 0) return false;
       }
       return true;

@@ -230,7 +230,7 @@ TEST(AreaSelect, StretchMarkingOfHatchesAndLeaders) {
   CDrawDoc& d = f.h.doc;
   const tagBPOINT sq[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const int first = d.m_HatchEdges.Count();
-  for (int i = 0; i < 4; ++i) d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, i < 3 ? 1 : 0, sq[i].x, sq[i].y);
+  for (int i = 0; i < 4; ++i) d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 1, sq[i].x, sq[i].y);
   const int hatch = d.AppendHatchFromEdges(first, 4, 0);
   ASSERT_GE(hatch, 0);
   d.m_Hatches[hatch].refMode = 1;

@@ -45,12 +45,12 @@ TEST(PickList, AddHighlightsUnpickErasesAndRedrawsTheEntity) {
   ASSERT_EQ(L.lines.size(), 2u);
   EXPECT_EQ(L.lines[0].kind, FIG_LINE);
   EXPECT_EQ(L.lines[1].index, b);
-  EXPECT_EQ(f.CallsInColour(L.crSelected), 2);
+  EXPECT_EQ(f.CallsInColour(g_crSelected), 2);
   EXPECT_EQ(f.dev.calls.back().pen.width, 1);
   EXPECT_EQ(f.dev.calls.back().rop, RasterOp::Copy);
   f.dev.Clear();
   EXPECT_EQ(L.UnpickLastLine(), 1);
-  EXPECT_EQ(f.CallsInColour(L.crErase), 1);
+  EXPECT_EQ(f.CallsInColour(g_crErase), 1);
   ASSERT_EQ(f.painter.calls.size(), 1u);
   EXPECT_EQ(f.painter.calls[0].kind, FIG_LINE);
   EXPECT_EQ(f.painter.calls[0].index, b);
@@ -82,7 +82,7 @@ TEST(PickList, ClearErasesLiveItemsOnlyAndFreesEverything) {
     f.dev.Clear();
     L.ClearPickedLines(c.erase);
     EXPECT_TRUE(L.lines.empty());
-    EXPECT_EQ(f.CallsInColour(L.crErase), c.expectedErases) << c.erase;
+    EXPECT_EQ(f.CallsInColour(g_crErase), c.expectedErases) << c.erase;
     EXPECT_EQ(static_cast<int>(f.painter.calls.size()), c.expectedRedraws);
     for (const auto& call : f.painter.calls) EXPECT_NE(call.index, l1);
     if (!c.erase) {
@@ -101,13 +101,13 @@ TEST(PickList, ALineThatIsNoEntityIsDottedAndNothingIsRedrawnForIt) {
   EXPECT_EQ(L.lines[0].own, 1);
   ASSERT_FALSE(f.dev.calls.empty());
   EXPECT_EQ(f.dev.calls.front().pen.style, PenStyle::Dot);
-  EXPECT_EQ(f.dev.calls.front().pen.color, L.crSelected);
+  EXPECT_EQ(f.dev.calls.front().pen.color, g_crSelected);
   EXPECT_TRUE(L.HasPickedEntities());
   f.dev.Clear();
   L.ClearPickedLines(true);
   ASSERT_FALSE(f.dev.calls.empty());
   EXPECT_EQ(f.dev.calls.front().pen.style, PenStyle::Dot);
-  EXPECT_EQ(f.dev.calls.front().pen.color, L.crErase);
+  EXPECT_EQ(f.dev.calls.front().pen.color, g_crErase);
   EXPECT_TRUE(f.painter.calls.empty());
 }
 
@@ -123,7 +123,7 @@ TEST(PickList, PickMarkMarkers) {
     L.DrawPickMark({1, 1}, true, c.kind);
     ASSERT_FALSE(f.dev.calls.empty()) << c.kind;
     EXPECT_EQ(f.dev.calls.front().op, c.op) << c.kind;
-    EXPECT_EQ(f.dev.calls.front().pen.color, L.crSelected);
+    EXPECT_EQ(f.dev.calls.front().pen.color, g_crSelected);
   }
   // A negative kind draws nothing, also when erasing.
   f.dev.Clear();
@@ -250,8 +250,8 @@ TEST(PickList, UnpickLastOfKindRedrawsTheRest) {
   ASSERT_EQ(L.texts.size(), 1u);
   // Frames redrawn first (both), then the last one erased.
   ASSERT_GE(f.dev.calls.size(), 2u);
-  EXPECT_EQ(f.dev.calls.front().pen.color, L.crSelected);
-  EXPECT_EQ(f.dev.calls.back().pen.color, L.crErase);
+  EXPECT_EQ(f.dev.calls.front().pen.color, g_crSelected);
+  EXPECT_EQ(f.dev.calls.back().pen.color, g_crErase);
 }
 
 TEST(PickList, WorkPointsSortedByDistance) {
@@ -310,7 +310,7 @@ TEST(PickList, HatchHighlightDrawsItsOutline) {
   CDrawDoc& d = f.h.doc;
   const tagBPOINT sq[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const int first = d.m_HatchEdges.Count();
-  for (int i = 0; i < 4; ++i) d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, i < 3 ? 1 : 0, sq[i].x, sq[i].y);
+  for (int i = 0; i < 4; ++i) d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 1, sq[i].x, sq[i].y);
   const int hatch = d.AppendHatchFromEdges(first, 4, 0);
   ASSERT_GE(hatch, 0);
   L.AddPickedHatch(hatch, FIG_HATCH);
@@ -318,7 +318,7 @@ TEST(PickList, HatchHighlightDrawsItsOutline) {
   EXPECT_TRUE(d.m_HatchEdgeLines.empty());  // work lists cleared after drawing
   f.dev.Clear();
   L.UnpickLastHatch();
-  EXPECT_EQ(f.CallsInColour(L.crErase), 4);
+  EXPECT_EQ(f.CallsInColour(g_crErase), 4);
   EXPECT_TRUE(f.painter.calls.empty());  // the hatch is not redrawn
 }
 
