@@ -381,7 +381,10 @@ void FigEllipseMirror(double fx, double fy, tagFIGELLIPSE* ellipse) {
   if (fy < 0) ellipse->tilt = 360.0 - ellipse->tilt;
 }
 
-void EllipsePointToCircleFrame(const tagFIGELLIPSE* ellipse, tagBPOINT* pt) {
+int EllipsePointToCircleFrame(const tagFIGELLIPSE* ellipse, tagBPOINT* pt) {
+  // A flat or undefined ratio (from a damaged file) has no circle frame:
+  // refuse before dividing and leave the point as it is.
+  if (!(ellipse->ratio > 0.0)) return 0;
   tagBPOINT centre{ellipse->arc.cx, ellipse->arc.cy};
   if (ellipse->tilt != 0.0) {
     tagGEOMATRIX m;
@@ -392,10 +395,12 @@ void EllipsePointToCircleFrame(const tagFIGELLIPSE* ellipse, tagBPOINT* pt) {
   GeoPointSub(pt, &centre);
   if (ellipse->ratio > 1.0) pt->x *= ellipse->ratio;
   else pt->y /= ellipse->ratio;
+  return 1;
 }
 
-void EllipseToCircleFrame(const tagFIGELLIPSE* ellipse, tagBCIRC* circle, int count,
-                          tagBPOINT* points) {
+int EllipseToCircleFrame(const tagFIGELLIPSE* ellipse, tagBCIRC* circle, int count,
+                         tagBPOINT* points) {
+  if (!(ellipse->ratio > 0.0)) return 0;
   if (circle) {
     circle->cx = 0;
     circle->cy = 0;
@@ -403,8 +408,9 @@ void EllipseToCircleFrame(const tagFIGELLIPSE* ellipse, tagBCIRC* circle, int co
     circle->start = ellipse->arc.start;
     circle->sweep = ellipse->arc.sweep;
   }
-  if (!points) return;
-  for (int i = 0; i < count; ++i) EllipsePointToCircleFrame(ellipse, &points[i]);
+  if (points)
+    for (int i = 0; i < count; ++i) EllipsePointToCircleFrame(ellipse, &points[i]);
+  return 1;
 }
 
 void FigHatchMakeSolid(tagFIGHATCH* hatch) {

@@ -139,9 +139,11 @@ void XformMirrorArcAngles(double fx, double fy, tagBCIRC* arc);
 // start and sweep and radius a (a * ratio when ratio > 1); the points (count
 // of them, in place) are turned back by the tilt, taken relative to the
 // centre and stretched (x * ratio for ratio > 1, else y / ratio).
-void EllipseToCircleFrame(const tagFIGELLIPSE* ellipse, tagBCIRC* circle, int count,
-                          tagBPOINT* points);
-void EllipsePointToCircleFrame(const tagFIGELLIPSE* ellipse, tagBPOINT* pt);
+// A ratio that is not above 0 (NaN included) is refused: 0 and nothing
+// written; 1 otherwise.
+int EllipseToCircleFrame(const tagFIGELLIPSE* ellipse, tagBCIRC* circle, int count,
+                         tagBPOINT* points);
+int EllipsePointToCircleFrame(const tagFIGELLIPSE* ellipse, tagBPOINT* pt);
 
 // Line type 0, width 1, pattern 8, both parameters and the angle 0.
 void FigHatchMakeSolid(tagFIGHATCH* hatch);

@@ -104,6 +104,18 @@ TEST(GeometryOps, EllipseCircleFrame) {
   EXPECT_NEAR(p.y, 0, 1e-9);
   EllipseToCircleFrame(&e, &circ, 0, nullptr);
   EXPECT_EQ(circ.r, 8.0);
+
+  // A flat or undefined ratio is refused before any division.
+  for (double bad : {0.0, -1.0, std::nan("")}) {
+    e.ratio = bad;
+    tagBPOINT q{14, 20};
+    tagBCIRC untouched{1, 2, 3, 4, 5};
+    EXPECT_EQ(EllipsePointToCircleFrame(&e, &q), 0) << bad;
+    EXPECT_EQ(EllipseToCircleFrame(&e, &untouched, 1, &q), 0) << bad;
+    EXPECT_EQ(q.x, 14.0);
+    EXPECT_EQ(q.y, 20.0);
+    EXPECT_EQ(untouched.r, 3.0);
+  }
 }
 
 TEST(GeometryOps, HatchAndCurve) {
