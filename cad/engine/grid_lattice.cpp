@@ -193,8 +193,13 @@ int GridDraw(tv::DrawContext* dc, const tagGRID* grid) {
     vmax = std::max(vmax, c.y - grid->origin.y);
   }
   int i0, i1, j0, j1;
+  // A lattice finer than the pixels would only fill the view: its dots and
+  // lines are not walked (nodes from a file may be 10^12 in the view).
+  const double pxX = std::fabs(grid->xPitch) * dc->s, pxY = std::fabs(grid->yPitch) * dc->s;
+  const bool tooFine = (nx > 1 && !(pxX >= 1)) || (ny > 1 && !(pxY >= 1));
   VisibleRange(umin, umax, grid->xPitch, nx, &i0, &i1);
   VisibleRange(vmin, vmax, grid->yPitch, ny, &j0, &j1);
+  if (dc->gridDrawMode != -1 && tooFine) return 1;
   if (dc->gridDrawMode == 1) {
     long index = 0;
     for (int j = j0; j <= j1; ++j, ++index) {
