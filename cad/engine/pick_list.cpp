@@ -11,6 +11,8 @@
 #include "cad/engine/engine_host.h"
 #include "cad/engine/line_types.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/record_ops.h"
+#include "cad/model/report.h"
 
 namespace tv {
 
@@ -79,8 +81,9 @@ bool PickLists::Safe(const std::function<void()>& f) {
   try {
     f();
     return true;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc& e) {
     if (m_hooks.reportMemory) m_hooks.reportMemory();
+    else ReportAndDeleteException(e);
     return false;
   }
 }
@@ -560,8 +563,7 @@ tagPICKELLIPSE* PickLists::GetPickedEllipseAt(int n) { return At(ellipses, n); }
 tagFIGELLIPSE PickLists::GetPickedEllipseAsFig(int n) {
   const tagPICKELLIPSE& it = *At(ellipses, n);
   tagFIGELLIPSE e;
-  e.head.state = 1;
-  e.head.subfig = -1;
+  FigInitEllipse(&e);
   e.arc = {it.cx, it.cy, it.r, it.start, it.sweep};
   e.ratio = it.ratio;
   e.tilt = it.tilt;

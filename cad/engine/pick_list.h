@@ -131,7 +131,8 @@ struct PickListHooks {
   // The snap engine's pending point marker: true with its point and kind
   // while the marker display is on and a marker is pending.
   std::function<bool(tagBPOINT* pt, int* kind)> snapMarker;
-  // The memory report of the work lists' adds (ReportAndDeleteException).
+  // The memory report of the work lists' adds; default
+  // ReportAndDeleteException.
   std::function<void()> reportMemory;
 };
 

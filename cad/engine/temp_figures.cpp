@@ -8,6 +8,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
+#include "cad/model/report.h"
 #include "common/geometry/geo_textbox.h"
 
 namespace tv {
@@ -85,8 +86,9 @@ template <class F>
 int TempFigures::Add(F f) {
   try {
     return f();
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc& e) {
     if (reportMemory) reportMemory();
+    else ReportAndDeleteException(e);
     return -1;
   }
 }

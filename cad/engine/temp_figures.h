@@ -99,7 +99,7 @@ class TempFigures {
   std::vector<tagBCIRC> dottedArcs;
   int bUniformScale = 1;  // X and Y factors equal within 0.01
   PartPlacement placement;
-  // The memory report of a failed add.
+  // The memory report of a failed add; default ReportAndDeleteException.
   std::function<void()> reportMemory;
   // The selection's bounding box into the document's extents (ForEachPicked 0).
   std::function<void()> computeSelectionBox;

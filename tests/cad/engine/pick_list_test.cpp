@@ -322,5 +322,54 @@ TEST(PickList, HatchHighlightDrawsItsOutline) {
   EXPECT_TRUE(f.painter.calls.empty());  // the hatch is not redrawn
 }
 
+TEST(PickList, EllipseCopyAndFramedItems) {
+  SelFixture f;
+  PickLists& L = f.L();
+  tagPICKELLIPSE copy;
+  copy.kind = FIG_ELLIPSE;
+  copy.index = -1;
+  copy.cx = 1;
+  copy.cy = 2;
+  copy.r = 10;
+  copy.sweep = 360;
+  copy.ratio = 0.5;
+  copy.tilt = 30;
+  copy.nOwn = 3;
+  copy.own = {{0, 0}, {1, 1}, {2, 0}};
+  L.AddPickedEllipseCopy(copy);
+  EXPECT_EQ(f.dev.Count(DevOp::Line), 2);
+  const tagFIGELLIPSE e = L.GetPickedEllipseAsFig(0);
+  EXPECT_EQ(e.arc.r, 10);
+  EXPECT_EQ(e.ratio, 0.5);
+  EXPECT_EQ(e.nPoints, 3);
+  EXPECT_EQ(e.points.size(), 3u);
+  EXPECT_THROW(L.GetPickedEllipseAsFig(1), std::invalid_argument);
+  L.DeletePickedEllipse(0);
+  EXPECT_TRUE(L.ellipses.empty());
+  // A dimension with a shown text gets its frame; one without, a zero frame.
+  CDrawDoc& d = f.h.doc;
+  tagFIGDIM dim;
+  dim.head.state = 1;
+  dim.dimLine = {{0, 0}, {10, 0}};
+  dim.textKind = DIM_TEXT_COMPOSED;
+  dim.text.text = std::string("12");
+  dim.text.pos = {3, 1};
+  const int withText = d.AppendDim(&dim, false);
+  dim.textKind = DIM_TEXT_NONE;
+  const int without = d.AppendDim(&dim, false);
+  ASSERT_GE(without, 0);
+  L.AddPickedDim(FIG_DIM, withText);
+  L.AddPickedDim(FIG_DIM, without);
+  EXPECT_EQ(L.dims[0].frame[2].x, 3 + 4);
+  EXPECT_EQ(L.dims[1].frame[2].x, 0);
+  // Moving the selection drops the framed lists, erasing only the shown frames.
+  f.dev.Clear();
+  f.painter.calls.clear();
+  L.ClearFramedPicks();
+  EXPECT_TRUE(L.dims.empty());
+  EXPECT_EQ(f.CallsInColour(g_crErase), 4);  // one frame of four sides
+  EXPECT_TRUE(f.painter.calls.empty());
+}
+
 }  // namespace
 }  // namespace tv
