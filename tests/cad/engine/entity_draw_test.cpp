@@ -1,0 +1,324 @@
+// Entity drawing: the order of DrawAll and its abort polls, draw and erase
+// by index, display colours (hidden groups, display layers, link mode),
+// solids clipped to the view and their corner table, scale-area frames.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "cad/engine/display_state.h"
+#include "cad/engine/entity_draw.h"
+#include "cad/engine/line_types.h"
+#include "cad/engine/recording_device.h"
+#include "tests/cad/engine/sample_drawing.h"
+
+namespace {
+
+using tv::DevCall;
+using tv::DevOp;
+using tv::DrawContext;
+using tv::EntityDrawer;
+using tv::RecordingDevice;
+
+struct Scene {
+  tv::CDrawDoc doc;
+  DrawContext dc;
+  RecordingDevice dev{800, 600};
+  std::unique_ptr<EntityDrawer> drawer;
+  explicit Scene(bool sample = true) {
+    if (sample) sample::Build(doc);
+    DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+    DcSetDeviceRect(&dc, 0, 0, 800, 600);
+    DcSetWorldWindow(&dc, 0, 0, 400, 300);
+    DcFitWindow(&dc, nullptr);
+    DcPushDC(&dc, &dev);
+    DcSetCopyMode(&dc);
+    dev.Clear();
+    drawer = std::make_unique<EntityDrawer>(doc);
+    drawer->SetContext(&dc);
+  }
+  // The first-drawn colour of each primitive, in order, without repeats.
+  std::vector<FigColor> ColourRuns() const {
+    std::vector<FigColor> out;
+    for (const DevCall& c : dev.calls) {
+      const FigColor col = c.op == DevOp::Text ? c.color : c.pen.color;
+      if (out.empty() || out.back() != col) out.push_back(col);
+    }
+    return out;
+  }
+};
+
+struct ResetGlobals {
+  tv::DisplayStateGuard keep;
+  ResetGlobals() {
+    tv::g_bLinkMode = 0;
+    tv::g_bShowHatches = tv::g_bShowTexts = tv::g_bShowScaleAreas = tv::g_bShowCheckOverlay = 1;
+    tv::g_crErase = 0xFFFFFF;
+    tv::g_crDisplayLayer = 0x808080;
+  }
+};
+
+TEST(EntityDraw, DrawAllOrder) {
+  ResetGlobals g;
+  Scene s;
+  ASSERT_EQ(s.drawer->DrawAll(&s.dc), 1);
+  const std::vector<FigColor> runs = s.ColourRuns();
+  const int order[] = {sample::C_SOLID, sample::C_HATCH, sample::C_LINE,   sample::C_POLY,
+                       sample::C_CIRCLE, sample::C_ELLIPSE, sample::C_CURVE, sample::C_POINT,
+                       sample::C_TEXT,  sample::C_DIM,    sample::C_ANGDIM, sample::C_LEADER,
+                       sample::C_BALLOON};
+  std::vector<FigColor> expected;
+  for (int k : order) expected.push_back(sample::ColourOf(k));
+  // The dimension draws its text (in its colour) first, then itself.
+  EXPECT_EQ(runs, expected);
+  EXPECT_EQ(s.dev.Count(DevOp::Text), 2);
+  EXPECT_GE(s.dev.Count(DevOp::Polygon), 1);
+}
+
+TEST(EntityDraw, LinesOfAPolylineAreNotDrawnByTheLineLoop) {
+  ResetGlobals g;
+  Scene s(false);
+  s.doc.m_ColorTable[1] = 0x0000FF;
+  const int owned = sample::AddLine(s.doc, 10, 10, 50, 10, 1);
+  s.doc.m_Lines.At(owned).owner = 0;
+  sample::AddLine(s.doc, 10, 20, 50, 20, 1);
+  s.drawer->DrawAll(&s.dc);
+  EXPECT_EQ(s.dev.Count(DevOp::Line), 1);
+}
+
+TEST(EntityDraw, AbortInTheLineLoopStillDrawsTheOriginMark) {
+  ResetGlobals g;
+  Scene s(false);
+  for (int i = 0; i < 5000; ++i) sample::AddLine(s.doc, 10, 10 + i * 0.01, 50, 10, 0);
+  tagFIGPOLY p;
+  FigInitPolyline(&p);
+  p.points = {{0, 0}, {10, 10}};
+  p.nPoints = 2;
+  s.doc.m_Polylines.Append(p);
+  s.doc.m_Origin = {100, 100};
+  bool highlights = false;
+  s.drawer->redrawPickHighlights = [&](DrawContext*) { highlights = true; };
+  int polls = 0;
+  tv::SetDrawAbortPoll([&] { return ++polls == 2; });  // the poll at record 4096
+  const tv::CDrawDoc* before = &s.doc;
+  const int lineCount = s.doc.m_Lines.Count();
+  EXPECT_EQ(s.drawer->DrawAll(&s.dc), 0);
+  tv::SetDrawAbortPoll({});
+  EXPECT_EQ(polls, 2);
+  EXPECT_EQ(s.dev.Count(DevOp::Line), 4096);
+  EXPECT_FALSE(highlights);
+  ASSERT_EQ(s.dev.Count(DevOp::Ellipse), 1);  // the origin mark
+  EXPECT_EQ(s.dev.Of(DevOp::Ellipse)[0].pen.color, tv::g_crGrid);
+  EXPECT_EQ(&s.doc, before);
+  EXPECT_EQ(s.doc.m_Lines.Count(), lineCount);
+}
+
+TEST(EntityDraw, AbortedRenderLeavesGlobalsAndDocumentAsTheyWere) {
+  ResetGlobals g;
+  Scene s;
+  const FigColor erase = tv::g_crErase, layer = tv::g_crDisplayLayer;
+  const auto colours = s.doc.m_ColorTable;
+  s.drawer->drawCheckOverlayItems = [](tv::CDrawDoc&, DrawContext*, FigColor) {
+    tv::g_crErase = 0x123456;  // a hook that changes them for its own time
+    tv::g_bShowTexts = 0;
+  };
+  s.drawer->DrawAll(&s.dc);
+  EXPECT_EQ(tv::g_crErase, erase);
+  EXPECT_EQ(tv::g_bShowTexts, 1);
+  int polls = 0;
+  tv::SetDrawAbortPoll([&] { return ++polls == 3; });
+  EXPECT_EQ(s.drawer->DrawAll(&s.dc), 0);
+  tv::SetDrawAbortPoll({});
+  EXPECT_EQ(tv::g_crErase, erase);
+  EXPECT_EQ(tv::g_crDisplayLayer, layer);
+  EXPECT_EQ(s.doc.m_ColorTable, colours);
+  EXPECT_EQ(s.dc.depth, 1);
+}
+
+TEST(EntityDraw, HiddenGroupDrawsNothingAndErasesInTheEraseColour) {
+  ResetGlobals g;
+  Scene s(false);
+  s.doc.m_ColorTable[1] = 0x0000FF;
+  const int i = sample::AddLine(s.doc, 10, 10, 50, 10, 1, 16);  // group 1, layer 0
+  s.doc.m_LayerGroups[1].shown = 0;
+  s.drawer->DrawAll(&s.dc);
+  EXPECT_EQ(s.dev.Count(DevOp::Line), 0);
+  s.drawer->DrawLineAt(i, true, &s.dc);
+  s.drawer->DrawLineAt(i, false, &s.dc);
+  ASSERT_EQ(s.dev.Count(DevOp::Line), 2);
+  for (const DevCall& c : s.dev.Of(DevOp::Line)) EXPECT_EQ(c.pen.color, tv::g_crErase);
+  s.doc.m_LayerGroups[1].shown = 1;
+  s.dev.Clear();
+  s.drawer->DrawEntityAt(i, true, FIG_LINE, &s.dc);
+  EXPECT_EQ(s.dev.Of(DevOp::Line)[0].pen.color, 0x0000FFu);
+  EXPECT_THROW(s.drawer->DrawLineAt(99, true, &s.dc), std::invalid_argument);
+  s.dev.Clear();
+  s.drawer->DrawEntityAt(i, true, 12345, &s.dc);  // no such kind: nothing
+  EXPECT_TRUE(s.dev.calls.empty());
+}
+
+TEST(EntityDraw, DisplayLayerAndLinkColours) {
+  ResetGlobals g;
+  Scene s(false);
+  s.doc.m_ColorTable[1] = 0x0000FF;
+  const int onLocked = sample::AddLine(s.doc, 10, 10, 50, 10, 1, 2);
+  const int plain = sample::AddLine(s.doc, 10, 20, 50, 20, 1, 0);
+  s.doc.m_Layers[2].editable = 0;
+  struct Case {
+    FigColor displayLayer;
+    int linkMode;
+    FigColor locked, other;
+  };
+  tv::g_crSelected = 0x00FF00;
+  tv::g_crNoLink = 0xC0C0C0;
+  const Case cases[] = {
+      {0x808080, 0, 0x808080, 0x0000FF},  // display-layer colour in use
+      {0xFFFFFF, 0, 0x0000FF, 0x0000FF},  // equal to the background: own colours
+      {0x808080, 1, 0x808080, 0xC0C0C0},  // link mode without link texts
+  };
+  for (const Case& c : cases) {
+    tv::g_crDisplayLayer = c.displayLayer;
+    tv::g_bLinkMode = c.linkMode;
+    s.drawer->UpdateDisplayLayerFlag();
+    EXPECT_EQ(s.drawer->GetDrawColour(&s.doc.m_Lines.At(onLocked).head), c.locked);
+    EXPECT_EQ(s.drawer->GetDrawColour(&s.doc.m_Lines.At(plain).head), c.other);
+  }
+  // A group with a link text draws in the selected colour in link mode.
+  tagFIGGROUP grp;
+  FigInitGroup(&grp);
+  grp.linkText = std::string("http://example.invalid/");
+  s.doc.m_Groups.Append(grp);
+  s.doc.m_Lines.At(plain).head.link = 1;
+  EXPECT_EQ(s.drawer->GetDrawColour(&s.doc.m_Lines.At(plain).head), 0x00FF00u);
+  s.doc.m_Lines.At(plain).head.link = 7;  // no such group
+  EXPECT_EQ(s.drawer->GetDrawColour(&s.doc.m_Lines.At(plain).head), 0xC0C0C0u);
+}
+
+TEST(EntityDraw, WindowCornerTable) {
+  struct Case {
+    int a, b;
+    bool inside[4];
+    std::vector<int> corners;
+  };
+  const Case cases[] = {
+      {1, 1, {true, true, true, true}, {}},
+      {1, 2, {true, false, false, false}, {0, 3}},
+      {1, 2, {false, false, false, false}, {1, 2}},
+      {2, 1, {false, false, false, true}, {3, 0}},
+      {2, 1, {false, false, false, false}, {2, 1}},
+      {4, 8, {true, false, false, false}, {0, 1}},
+      {4, 8, {false, false, false, false}, {3, 2}},
+      {8, 4, {false, true, false, false}, {1, 0}},
+      {8, 4, {false, false, false, false}, {2, 3}},
+      {1, 4, {true, false, false, false}, {0}},
+      {1, 4, {false, false, false, false}, {1, 2, 3}},
+      {4, 1, {false, false, false, false}, {3, 2, 1}},
+      {2, 4, {false, false, false, true}, {3}},
+      {2, 4, {false, false, false, false}, {2, 1, 0}},
+      {4, 2, {false, false, false, false}, {0, 1, 2}},
+      {1, 8, {false, true, false, false}, {1}},
+      {1, 8, {false, false, false, false}, {0, 3, 2}},
+      {8, 1, {false, false, false, false}, {2, 3, 0}},
+      {2, 8, {false, false, true, false}, {2}},
+      {2, 8, {false, false, false, false}, {3, 0, 1}},
+      {8, 2, {false, false, false, false}, {1, 0, 3}},
+      {5, 10, {false, false, false, false}, {}},
+  };
+  for (const Case& c : cases) {
+    int out[3];
+    const int n = tv::InsertWindowCorners(c.a, c.b, c.inside, out);
+    EXPECT_EQ(std::vector<int>(out, out + n), c.corners) << c.a << "->" << c.b;
+  }
+}
+
+TEST(EntityDraw, SolidsInTheView) {
+  ResetGlobals g;
+  Scene s(false);
+  s.doc.m_ColorTable[13] = 0x0080FF;
+  // Larger than the view: the whole view.
+  sample::AddSquareHatch(s.doc, -1000, -1000, 2000, 2000, 13, HATCH_SOLID, 0, 0);
+  s.drawer->DrawHatchAt(0, true, &s.dc);
+  ASSERT_EQ(s.dev.Count(DevOp::Polygon), 1);
+  const DevCall whole = s.dev.Of(DevOp::Polygon)[0];
+  EXPECT_EQ(whole.points.size(), 4u);
+  EXPECT_EQ(whole.brush.color, 0x0080FFu);
+  std::set<std::pair<int, int>> corners;
+  for (const auto& p : whole.points) corners.insert({p.x, p.y});
+  // The clip window lies one pixel outside the device; mapped back it rounds
+  // toward the centre on the left and the bottom.
+  EXPECT_EQ(corners, (std::set<std::pair<int, int>>{{0, -1}, {0, 600}, {801, -1}, {801, 600}}));
+  // Crossing the left edge: the clipped polygon with the two left corners.
+  s.dev.Clear();
+  sample::AddSquareHatch(s.doc, -50, 100, 100, 200, 13, HATCH_SOLID, 0, 0);
+  s.drawer->DrawHatchAt(1, true, &s.dc);
+  ASSERT_EQ(s.dev.Count(DevOp::Polygon), 1);
+  const DevCall cut = s.dev.Of(DevOp::Polygon)[0];
+  for (const auto& p : cut.points) EXPECT_GE(p.x, 0);
+  // Off the view but around its centre: still drawn; off and beside: not.
+  s.dev.Clear();
+  sample::AddSquareHatch(s.doc, -500, -500, 900, 800, 13, HATCH_SOLID, 0, 0);
+  sample::AddSquareHatch(s.doc, 1000, 1000, 1100, 1100, 13, HATCH_SOLID, 0, 0);
+  s.drawer->DrawHatchAt(2, true, &s.dc);
+  s.drawer->DrawHatchAt(3, true, &s.dc);
+  EXPECT_EQ(s.dev.Count(DevOp::Polygon), 1);
+  // A line hatch goes through the pattern fill with the record's pen.
+  s.dev.Clear();
+  sample::AddSquareHatch(s.doc, 100, 100, 140, 140, 13, 1, 4, 0);
+  s.drawer->DrawHatchAt(4, true, &s.dc);
+  EXPECT_GE(s.dev.Count(DevOp::Line), 9);  // y = 104 .. 136, and an edge line
+  EXPECT_LE(s.dev.Count(DevOp::Line), 11);
+}
+
+TEST(EntityDraw, ScaleAreaFramesAndKeyPlan) {
+  ResetGlobals g;
+  Scene s(false);
+  tagSCALEAREA a;
+  a.active = 1;
+  a.subfig = -1;
+  const tagBPOINT box[5] = {{10, 10}, {60, 10}, {60, 60}, {10, 60}, {10, 10}};
+  std::copy(box, box + 5, a.outline);
+  s.doc.m_ScaleAreas.Append(a);
+  a.subfig = 0;
+  s.doc.m_ScaleAreas.Append(a);
+  a.active = 0;
+  s.doc.m_ScaleAreas.Append(a);
+  s.drawer->DrawScaleAreaFrames(true, &s.dc);
+  const auto lines = s.dev.Of(DevOp::Line);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0].pen.width, 2);  // last to first
+  EXPECT_EQ(lines[4].pen.width, 1);
+  EXPECT_EQ(lines[0].pen.color, tv::g_crScaleArea);
+
+  s.dev.Clear();
+  sample::AddLine(s.doc, 0, 0, 10, 10, 1);
+  sample::AddLine(s.doc, 0, 0, 10, 20, 1, 3);
+  s.doc.m_Layers[3].keyPlan = 0;
+  s.drawer->DrawKeyPlanFigures(&s.dc);
+  EXPECT_EQ(s.dev.Count(DevOp::Line), 1);
+}
+
+TEST(EntityDraw, ViewDrawPushesTheViewDevice) {
+  ResetGlobals g;
+  Scene s;
+  RecordingDevice view(800, 600);
+  int erased = 0;
+  s.drawer->eraseRubberBand = [&] { ++erased; };
+  EXPECT_EQ(s.drawer->BeginViewDraw(false), nullptr);  // no view yet
+  s.drawer->SetViewDevice(&view);
+  tv::Device* d = s.drawer->BeginViewDraw(false);
+  ASSERT_EQ(d, &view);
+  EXPECT_EQ(erased, 1);
+  EXPECT_EQ(s.dc.current, &view);
+  s.drawer->EndViewDraw(d);
+  EXPECT_EQ(s.dc.current, &s.dev);
+  s.drawer->DrawEntityInView(FIG_LINE, 0, true);
+  EXPECT_EQ(erased, 1);  // keeps the rubber band
+  EXPECT_EQ(view.Count(DevOp::Line), 1);
+  EXPECT_EQ(s.dc.current, &s.dev);
+  // Through the document's painter interface.
+  tv::IFigPainter& painter = *s.drawer;
+  painter.DrawEntityAt(s.doc, FIG_CIRCLE, 0, false);
+  EXPECT_EQ(view.Of(DevOp::Ellipse).back().pen.color, tv::g_crErase);
+}
+
+}  // namespace
