@@ -1,0 +1,267 @@
+// The QPainter image device: GDI line conventions, raster operations that
+// undo themselves, arcs and fills, and a whole drawing rendered into a PNG
+// (kept beside the test binary for a person to look at) checked by probing
+// pixels.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "cad/engine/display_state.h"
+#include "cad/engine/entity_draw.h"
+#include "cad/engine/grid_lattice.h"
+#include "cad/engine/line_types.h"
+#include "cad/output/qt/image_device.h"
+#include "tests/cad/engine/sample_drawing.h"
+
+namespace {
+
+using tv::DevPoint;
+using tv::ImageDevice;
+
+QGuiApplication* App() {
+  static std::unique_ptr<QGuiApplication> app;
+  if (!app) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_output_qt";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  }
+  return app.get();
+}
+
+QImage Blank(int w, int h, FigColor c = 0xFFFFFF) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(tv::FigColorToQColor(c));
+  return img;
+}
+
+FigColor At(const QImage& img, int x, int y) { return tv::QColorToFigColor(img.pixelColor(x, y)); }
+
+// The colour at (x, y) or at one of its eight neighbours.
+bool Near(const QImage& img, DevPoint p, FigColor c, int reach = 1) {
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx) {
+      const int x = p.x + dx, y = p.y + dy;
+      if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && At(img, x, y) == c) return true;
+    }
+  return false;
+}
+
+std::filesystem::path OutputDir() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+TEST(ImageDevice, LinesLeaveOutTheirEndPixel) {
+  App();
+  QImage img = Blank(20, 20);
+  {
+    ImageDevice dev(&img);
+    dev.SetPen({tv::PenStyle::Solid, 1, 0x0000FF});
+    dev.Line({2, 5}, {8, 5});
+    dev.Line({8, 5}, {8, 10});
+    dev.Line({-100000000, 15}, {100000000, 15});  // far ends are cut, not walked
+  }
+  EXPECT_EQ(At(img, 2, 5), 0x0000FFu);
+  EXPECT_EQ(At(img, 7, 5), 0x0000FFu);
+  EXPECT_EQ(At(img, 8, 5), 0x0000FFu);  // drawn by the second line's start
+  EXPECT_EQ(At(img, 8, 9), 0x0000FFu);
+  EXPECT_EQ(At(img, 8, 10), 0xFFFFFFu);
+  EXPECT_EQ(At(img, 0, 15), 0x0000FFu);
+  EXPECT_EQ(At(img, 19, 15), 0x0000FFu);
+}
+
+TEST(ImageDevice, XorAndNotXorTwiceRestoreTheImage) {
+  App();
+  for (tv::RasterOp op : {tv::RasterOp::Xor, tv::RasterOp::NotXor}) {
+    QImage img = Blank(120, 100, 0x336699);
+    {
+      ImageDevice dev(&img);
+      dev.SetPen({tv::PenStyle::Solid, 1, 0x0000FF});
+      dev.Line({10, 10}, {90, 10});
+      dev.SetPen({tv::PenStyle::Solid, 1, 0xFFFFFF});
+      dev.Polyline(std::vector<DevPoint>{{5, 90}, {60, 20}, {110, 90}}.data(), 3);
+    }
+    const QImage original = img.copy();
+    for (int pass = 0; pass < 2; ++pass) {
+      ImageDevice dev(&img);
+      dev.SetRasterOp(op);
+      dev.SetPen({tv::PenStyle::Solid, 1, 0x000000});
+      dev.Line({0, 0}, {119, 99});
+      dev.Line({30, 5}, {30, 95});
+      const DevPoint pts[4] = {{10, 50}, {50, 60}, {100, 30}, {110, 80}};
+      dev.Polyline(pts, 4);
+      dev.Ellipse({20, 20, 70, 70});
+      dev.Arc({30, 30, 90, 90}, {90, 60}, {60, 30});
+      dev.Rectangle({5, 5, 40, 30});
+      dev.SetPixel({3, 3}, 0x00FF00);
+      dev.SetPen({tv::PenStyle::Solid, 3, 0x0000FF});
+      dev.Line({5, 95}, {115, 60});
+      dev.SetPen({tv::PenStyle::Dot, 1, 0x000000});
+      dev.Line({5, 40}, {115, 45});
+      if (pass == 0) {
+        EXPECT_NE(img, original);
+      }
+    }
+    ASSERT_EQ(img.sizeInBytes(), original.sizeInBytes());
+    EXPECT_EQ(0, std::memcmp(img.constBits(), original.constBits(),
+                             static_cast<std::size_t>(img.sizeInBytes())))
+        << static_cast<int>(op);
+  }
+}
+
+TEST(ImageDevice, XorModeOfTheContextErasesItsRubberBand) {
+  App();
+  QImage img = Blank(200, 200, 0xFFFFFF);
+  tv::DrawContext dc;
+  DcInit(&dc, nullptr, 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 200, 200);
+  DcSetWorldWindow(&dc, 0, 0, 200, 200);
+  DcFitWindow(&dc, nullptr);
+  const QImage original = img.copy();
+  for (int pass = 0; pass < 2; ++pass) {
+    ImageDevice dev(&img);
+    DcPushDC(&dc, &dev);
+    DcSetXorMode(&dc);
+    DcDrawSegment(10, 10, 190, 150, &dc);
+    DcDrawCircleXY(100, 100, 50, &dc);
+    DcDrawArcXY(100, 100, 70, 10, 120, &dc);
+    DcPopDC(&dc);
+    if (pass == 0) {
+      EXPECT_EQ(At(img, 100, 200 - 150), 0x000000u);  // inverted white
+    }
+  }
+  EXPECT_EQ(img, original);
+}
+
+TEST(ImageDevice, FilledShapesAndText) {
+  App();
+  QImage img = Blank(200, 100);
+  {
+    ImageDevice dev(&img);
+    dev.SetPen({tv::PenStyle::Solid, 1, 0x000000});
+    dev.SetBrush({false, 0x00FF00});
+    const DevPoint tri[3] = {{10, 90}, {90, 90}, {50, 10}};
+    dev.Polygon(tri, 3);
+    dev.Ellipse({110, 10, 190, 90});
+    EXPECT_FALSE(dev.Ellipse({0, 0, 1 << 28, 1 << 28}));  // beyond the device: refused
+    dev.SetTextColor(0xFF0000);
+    tv::DevText t;
+    t.origin = {100, 98};
+    t.advance = 90;
+    t.height = 20;
+    t.text = "Ab";
+    t.font.height = 20;
+    dev.Text(t);
+  }
+  EXPECT_EQ(At(img, 50, 60), 0x00FF00u);
+  EXPECT_EQ(At(img, 150, 50), 0x00FF00u);
+  int blue = 0;
+  for (int y = 78; y < 100; ++y)
+    for (int x = 100; x < 195; ++x)
+      if (At(img, x, y) == 0xFF0000u) ++blue;
+  EXPECT_GT(blue, 20);
+}
+
+TEST(Rendering, EveryEntityKindIntoAPng) {
+  App();
+  tv::DisplayStateGuard keep;
+  tv::g_crErase = tv::g_crBackground = 0xFFFFFF;
+  tv::g_crDisplayLayer = 0x909090;
+  tv::g_bLinkMode = 0;
+  tv::g_bShowHatches = tv::g_bShowTexts = 1;
+  tv::CDrawDoc doc;
+  sample::Build(doc);
+  const int hidden = sample::AddLine(doc, 20, 290, 180, 290, sample::C_LINE, 16);
+  doc.m_LayerGroups[1].shown = 0;
+  sample::AddLine(doc, 20, 235, 100, 235, sample::C_LINE, 2);
+  doc.m_Layers[2].editable = 0;
+  (void)hidden;
+
+  QImage img = Blank(800, 600, tv::g_crErase);
+  tv::DrawContext dc;
+  DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 800, 600);
+  DcSetWorldWindow(&dc, 0, 0, 400, 300);
+  DcFitWindow(&dc, nullptr);
+  tv::EntityDrawer drawer(doc);
+  {
+    ImageDevice dev(&img);
+    DcPushDC(&dc, &dev);
+    DcSetCopyMode(&dc);
+    ASSERT_EQ(drawer.DrawAll(&dc), 1);
+    // The grid's reference lines over it, in the grid colour.
+    tagGRID grid;
+    grid.shown = 1;
+    grid.wholePaper = 1;
+    grid.xPitch = grid.yPitch = 50;
+    dc.frameRect = {{0, 0}, {400, 300}};
+    GridLayout(&grid, &dc);
+    dc.gridDrawMode = 0;
+    DcSelectThinPen(&dc, tv::g_crGrid);
+    GridDraw(&dc, &grid);
+    DcPopDC(&dc);
+  }
+  const auto png = OutputDir() / "render_all_kinds.png";
+  ASSERT_TRUE(img.save(QString::fromStdString(png.string()), "PNG"));
+
+  auto dev = [&](double x, double y) { return DcWorldToDevice(&dc, x, y); };
+  using namespace sample;
+  struct Probe {
+    const char* what;
+    tagBPOINT at;
+    FigColor colour;
+  };
+  const Probe probes[] = {
+      {"line", {100, 20}, ColourOf(C_LINE)},
+      {"polyline", {60, 80}, ColourOf(C_POLY)},
+      {"circle", {340, 80}, ColourOf(C_CIRCLE)},
+      {"arc", {300, 105}, ColourOf(C_CIRCLE)},
+      {"solid", {230, 145}, ColourOf(C_SOLID)},
+      {"dimension", {260, 270}, ColourOf(C_DIM)},
+      {"extension line", {220, 260}, ColourOf(C_DIM)},
+      {"angular dimension", {90, 120}, ColourOf(C_ANGDIM)},
+      {"leader", {160, 280}, ColourOf(C_LEADER)},
+      {"balloon", {198, 290}, ColourOf(C_BALLOON)},
+      {"marker", {40 + 5, 250}, ColourOf(C_POINT)},
+      {"display layer", {60, 235}, 0x909090},
+      {"grid dot", {50, 50}, tv::g_crGrid},
+  };
+  for (const Probe& p : probes) EXPECT_TRUE(Near(img, dev(p.at.x, p.at.y), p.colour)) << p.what;
+  // Hidden group: nothing at its line.
+  EXPECT_FALSE(Near(img, dev(100, 290), ColourOf(C_LINE))) << "hidden line drawn";
+  // The dashed line has gaps: both colours along it.
+  int on = 0, off = 0;
+  for (int x = dev(30, 40).x; x < dev(170, 40).x; ++x)
+    (At(img, x, dev(30, 40).y) == ColourOf(C_LINE) ? on : off)++;
+  EXPECT_GT(on, 50);
+  EXPECT_GT(off, 30);
+  // Line hatch: the hatch colour inside its square, not outside.
+  int hatch = 0;
+  for (int y = dev(0, 218).y; y < dev(0, 182).y; ++y)
+    for (int x = dev(122, 0).x; x < dev(178, 0).x; ++x)
+      if (At(img, x, y) == ColourOf(C_HATCH)) ++hatch;
+  EXPECT_GT(hatch, 200);
+  // Text pixels inside the text's frame.
+  int ink = 0;
+  for (int y = dev(0, 162).y; y < dev(0, 150).y; ++y)
+    for (int x = dev(20, 0).x; x < dev(65, 0).x; ++x)
+      if (At(img, x, y) == ColourOf(C_TEXT)) ++ink;
+  EXPECT_GT(ink, 30);
+  // Ellipse and curve leave their colours somewhere along them.
+  EXPECT_TRUE(Near(img, dev(320 + 50 * std::cos(20 / GEO_DEG_PER_RAD),
+                            200 + 50 * std::sin(20 / GEO_DEG_PER_RAD)),
+                   ColourOf(C_ELLIPSE), 2));
+  EXPECT_TRUE(Near(img, dev(200, 20), ColourOf(C_CURVE), 2));
+}
+
+}  // namespace
