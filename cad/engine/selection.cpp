@@ -83,6 +83,20 @@ DocSelection::DocSelection(CDrawDoc& doc, CommandEngine* engine)
   temps.computeSelectionBox = [this] { ForEachPicked(0, 0); };
 }
 
+DocSelection::~DocSelection() {
+  if (&m_doc.PickHost() == &lists) m_doc.SetPickHost(nullptr);
+  if (!m_engine) return;
+  EngineHooks& h = m_engine->Hooks();
+  h.applySelectionPolicy = nullptr;
+  h.canPickEntity = nullptr;
+  h.selectEntity = nullptr;
+  h.pickGroupInArea = nullptr;
+  h.markStretchEntity = nullptr;
+  h.selectInArea = nullptr;
+  h.clearPickMarks = nullptr;
+  h.clearStretchMarks = nullptr;
+}
+
 void DocSelection::Attach() {
   m_doc.SetPickHost(&lists);
   lists.onUpdateGroupMembers = [this] { UpdateGroupMembers(true); };

@@ -122,6 +122,8 @@ const tagFIGHEAD* FullHeadOf(int kind, const tagFIGHEADS* head);
 class DocSelection {
  public:
   explicit DocSelection(CDrawDoc& doc, CommandEngine* engine = nullptr);
+  // Detaches from the document and the engine, which must outlive it.
+  ~DocSelection();
   DocSelection(const DocSelection&) = delete;
   DocSelection& operator=(const DocSelection&) = delete;
 
