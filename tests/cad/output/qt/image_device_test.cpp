@@ -25,16 +25,17 @@ namespace {
 using tv::DevPoint;
 using tv::ImageDevice;
 
+// One application for the whole run, never destroyed: Qt's own statics go
+// first at exit.
 QGuiApplication* App() {
-  static std::unique_ptr<QGuiApplication> app;
-  if (!app) {
+  static QGuiApplication* app = [] {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "test_output_qt";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  return app.get();
+    return new QGuiApplication(argc, argv);
+  }();
+  return app;
 }
 
 QImage Blank(int w, int h, FigColor c = 0xFFFFFF) {
