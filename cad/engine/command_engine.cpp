@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/res.h"
 
@@ -29,6 +30,8 @@ std::string StringTablePrompt(int id) {
 CommandEngine::CommandEngine(CDrawDoc& doc, EngineHost& host)
     : nCommand(doc.m_Cmd.command),
       nCommandFamily(doc.m_Cmd.family),
+      bContinuousSelection(g_SelectionSettings.bContinuousPick),
+      bGroupMode(g_SelectionSettings.bGroupMode),
       m_doc(doc),
       m_host(host),
       m_state(doc.m_Cmd) {
@@ -231,6 +234,7 @@ void CommandEngine::EndCommand(bool bCommit) {
     m_doc.m_TempLines.clear();
     m_doc.m_TempCircles.clear();
     m_doc.m_TempPoints.clear();
+    if (m_hooks.clearWorkLists) m_hooks.clearWorkLists();
     if (m_hooks.clearPendingSnap) m_hooks.clearPendingSnap();
     bool nested = true;
     switch (m_state.dragMode) {

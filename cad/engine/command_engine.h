@@ -139,6 +139,10 @@ struct EngineHooks {
   std::function<int(int mask, int criterion)> selectInArea;
   std::function<void(int command)> collectFence;
   std::function<void()> clearPickMarks;
+  // The selection's work lists of points and segments and its dotted
+  // temporary figures, emptied with the document's work lists when a
+  // command ends.
+  std::function<void()> clearWorkLists;
   // Drag display: the angle measured by an angle drag; the command's
   // option value that receives it (the option bar shows it).
   std::function<double()> dragAngle;
@@ -187,9 +191,11 @@ class CommandEngine {
   // command parts, which keep them here).
   int nSnapAperture = 5;            // snap aperture setting 5, 6 or 7 picks the cursor
   bool bUpdateLayersEachStep = false;  // layers in use refreshed after every step
-  bool bContinuousSelection = false;   // 32944: picks accumulate until the selection end
+  // The continuous-pick and group modes are the selection settings'
+  // (g_SelectionSettings of selection.h, toggled by 32944 and 32931).
+  int& bContinuousSelection;           // 32944: picks accumulate until the selection end
   unsigned keepSelectingKeys = 0;      // key flags of a release that keep selecting
-  bool bGroupMode = false;             // a pick selects the whole group or part
+  int& bGroupMode;                     // a pick selects the whole group or part
   int nStretchStage = 0;               // area stage of the stretch commands
   int nHyperlinkIndex = -1;            // entity remembered by the hyperlink command (33501)
   bool bLinkMode = false;              // the link display (33501)

@@ -17,8 +17,6 @@
 
 namespace tv {
 
-SelectionSettings g_SelectionSettings;
-
 // ---- settings -----------------------------------------------------------------------------------
 
 std::array<int, 9> SelectionSettings::HitArea() const {
@@ -95,6 +93,7 @@ DocSelection::~DocSelection() {
   h.selectInArea = nullptr;
   h.clearPickMarks = nullptr;
   h.clearStretchMarks = nullptr;
+  h.clearWorkLists = nullptr;
 }
 
 void DocSelection::Attach() {
@@ -125,6 +124,11 @@ void DocSelection::Attach() {
   };
   h.clearPickMarks = [this] { lists.ClearPickMarks(true); };
   h.clearStretchMarks = [this] { ClearStretchMarks(); };
+  h.clearWorkLists = [this] {
+    lists.ClearWorkPoints();
+    lists.ClearWorkSegments();
+    temps.ClearTempFigures();
+  };
 }
 
 int DocSelection::RunningCommand() const { return m_engine ? m_engine->nCommand : 0; }

@@ -10,7 +10,12 @@
 // DocSelection belongs to one CDrawDoc.  It owns the pick lists
 // (pick_list.h), the temporary figures (temp_figures.h), the stretch marks
 // and the area (area_select.h), and plugs itself into the document (pick
-// host) and the command engine (selection hooks) with Attach.
+// host) and the command engine (selection hooks, among them the emptying
+// of its work lists and temporary figures when a command ends) with Attach.
+//
+// g_SelectionSettings is the one home of the selection modes: the command
+// engine (bGroupMode, bContinuousSelection), the snap and selection mode
+// commands (snap_commands.h) and the settings store refer to it.
 
 #include <array>
 #include <functional>
@@ -67,7 +72,7 @@ struct SelectionSettings {
 };
 
 // The one set of selection settings of the program.
-extern SelectionSettings g_SelectionSettings;
+inline SelectionSettings g_SelectionSettings;
 inline int& g_bGroupMode = g_SelectionSettings.bGroupMode;
 inline int& g_bContinuousPick = g_SelectionSettings.bContinuousPick;
 inline int& g_bAllFiguresFilter = g_SelectionSettings.bAllFiguresFilter;

@@ -118,7 +118,45 @@ double SnapEighthAngle(double a) {
   return 315;
 }
 
-SnapEngine::SnapEngine(CommandEngine& engine) : m_engine(engine), m_doc(engine.Doc()) {}
+namespace {
+
+// The modes a SnapEngine can start in: those that need no pending state.
+bool IsStartMode(int mode) {
+  switch (mode) {
+    case kSnapFree:
+    case kSnapEndOrCross:
+    case kSnapMidPoint:
+    case kSnapOnFigure:
+    case kSnapGrid:
+    case kSnapCircleEighth:
+    case kSnapTextPoint:
+    case kSnapCentre:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+SnapEngine::SnapEngine(CommandEngine& engine) : m_engine(engine), m_doc(engine.Doc()) {
+  // A value from the settings that names no such mode (or one that needs
+  // a pending first point) leaves the default.
+  const int mode = g_SnapState.nSnapMode;
+  if (!IsStartMode(mode)) return;
+  modes.nSnapMode = mode;
+  // A one-shot mode returns to free point or end point, whichever was
+  // taken last; a lasting mode of another kind keeps the default.
+  if (mode == kSnapFree || mode == kSnapEndOrCross) modes.nStickySnapMode = mode;
+  modes.bGridSnap = g_SnapState.bGridSnap != 0 || mode == kSnapGrid ? 1 : 0;
+}
+
+SnapEngine::~SnapEngine() { StoreSettings(); }
+
+void SnapEngine::StoreSettings() const {
+  g_SnapState.nSnapMode = modes.bSnapOnce ? modes.nStickySnapMode : modes.nSnapMode;
+  g_SnapState.bGridSnap = modes.bGridSnap;
+}
 
 void SnapEngine::Attach() {
   EngineHooks& h = m_engine.Hooks();

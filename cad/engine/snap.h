@@ -9,15 +9,18 @@
 // shares the pick cycle of the engine (pick.h), the intersection search
 // keeps its own cycle over ten pair kinds.
 //
-// One SnapEngine serves the engine's document.  The snap modes (the
-// process-wide g_nSnapMode ... of the program) are its member `modes`; the
-// per-document state (intersection cycle, pending points) its other
-// members.  The snap radius and the long-line length are the engine's
+// One SnapEngine serves the engine's document.  The snap modes are its
+// member `modes`; the per-document state (intersection cycle, pending
+// points) its other members.  The lasting part of the modes is the
+// program's (g_SnapState, kept in the settings as "Hit_Mode"): a SnapEngine
+// takes it when it is made and gives it back (StoreSettings) after every
+// mode command and when it goes.  The snap radius and the long-line length are the engine's
 // (CommandEngine::snapRadius, longLineLength), set by UpdateTolerances.
 //
 // Attach() plugs the engine's snap hooks (pending-snap check of a click,
 // clearing a pending first point, snapping the second corner of an area).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -74,6 +77,27 @@ struct SnapModes {
   double OffsetDy = 0;
 };
 
+// The snap state of the program that outlives a document and is kept in
+// the settings ("Displays" "Hit_Mode"): the lasting snap mode (while a
+// one-shot mode is active, the mode it replaced), the grid-combination flag
+// and the document's word of two snap-state bits.
+struct SnapState {
+  int nSnapMode = kSnapEndOrCross;
+  int bGridSnap = 0;
+  int nSnapStateBits = 0;
+
+  // The three numbers of "Hit_Mode", in its order.
+  std::array<int, 3> HitMode() const { return {nSnapMode, bGridSnap, nSnapStateBits}; }
+  void SetHitMode(const std::array<int, 3>& v) {
+    nSnapMode = v[0];
+    bGridSnap = v[1];
+    nSnapStateBits = v[2];
+  }
+};
+
+// The one snap state of the program.
+inline SnapState g_SnapState;
+
 // What the snap engine asks of the pick marks, the dialogs and the grid.
 // Each has a default that does the least.
 struct SnapHooks {
@@ -102,7 +126,10 @@ inline constexpr int kSnapIndexMinLines = 4096;
 
 class SnapEngine {
  public:
+  // Takes the lasting modes of g_SnapState.
   explicit SnapEngine(CommandEngine& engine);
+  // Gives the lasting modes back to g_SnapState.
+  ~SnapEngine();
   SnapEngine(const SnapEngine&) = delete;
   SnapEngine& operator=(const SnapEngine&) = delete;
 
@@ -111,6 +138,9 @@ class SnapEngine {
 
   // Installs the engine's snap hooks.
   void Attach();
+  // The lasting modes into g_SnapState: the current mode, or the one a
+  // one-shot mode replaced, and the grid flag (the state bits stay).
+  void StoreSettings() const;
 
   // The snap radius (aperture pixels over pixels per world unit), the
   // long-line length 4 x (paper width + height) and the paper rectangle.

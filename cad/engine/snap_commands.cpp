@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/res/command_router.h"
 
@@ -29,11 +30,11 @@ constexpr int kCycleLength = static_cast<int>(std::size(kModeCycle));
 
 }  // namespace
 
-SnapModeCommands::SnapModeCommands(SnapEngine& snap) : m_snap(snap) {
-  // The document's mirror of the group mode.
-  m_snap.Engine().bGroupMode = bGroupMode != 0;
-  m_snap.Engine().bContinuousSelection = bContinuousPick != 0;
-}
+SnapModeCommands::SnapModeCommands(SnapEngine& snap)
+    : nAreaMode(g_SelectionSettings.nAreaMode),
+      bGroupMode(g_SelectionSettings.bGroupMode),
+      bContinuousPick(g_SelectionSettings.bContinuousPick),
+      m_snap(snap) {}
 
 const int* SnapModeCommands::CommandIds(int* count) {
   *count = static_cast<int>(std::size(kCommandIds));
@@ -92,8 +93,13 @@ void SnapModeCommands::CycleMode(bool forward) {
 }
 
 bool SnapModeCommands::OnCommand(int id) {
+  const bool handled = Run(id);
+  if (handled) m_snap.StoreSettings();
+  return handled;
+}
+
+bool SnapModeCommands::Run(int id) {
   SnapModes& m = m_snap.modes;
-  CommandEngine& engine = m_snap.Engine();
   switch (id) {
     case kSnapFree:
     case kSnapEndOrCross: {
@@ -177,11 +183,9 @@ bool SnapModeCommands::OnCommand(int id) {
       return true;
     case kCmdSingleFigureMode:
       bGroupMode = !bGroupMode;
-      engine.bGroupMode = bGroupMode != 0;
       return true;
     case kCmdContinuousPick:
       bContinuousPick = !bContinuousPick;
-      engine.bContinuousSelection = bContinuousPick != 0;
       return true;
     case kCmdAreaInside:
       nAreaMode = nAreaMode == 1 ? 2 : 1;

@@ -4,7 +4,8 @@
 // modes, the pending two-click modes, the next/previous mode cycle, the
 // offset mode, the grid snap) and the selection modes of picking and area
 // selection (group mode, continuous picking, area criterion), with their
-// update handlers (checked, enabled).
+// update handlers (checked, enabled).  The selection modes are those of
+// the selection settings (selection.h); the snap modes the snap engine's.
 
 #include <functional>
 
@@ -42,10 +43,12 @@ class SnapModeCommands {
  public:
   explicit SnapModeCommands(SnapEngine& snap);
 
-  // ---- selection modes (process-wide) -----------------------------------------------------
-  int nAreaMode = 1;          // area criterion: 1 fully inside, 2 partly inside
-  int bGroupMode = 1;         // a click on a grouped entity picks the whole group or part
-  int bContinuousPick = 0;    // picks accumulate until the selection end
+  // ---- selection modes -----------------------------------------------------------------------
+  // The program's selection settings (g_SelectionSettings), which the
+  // command engine and the area selection read.
+  int& nAreaMode;             // area criterion: 1 fully inside, 2 partly inside
+  int& bGroupMode;            // a click on a grouped entity picks the whole group or part
+  int& bContinuousPick;       // picks accumulate until the selection end
   // The application setting that enables "連続指定モード".
   bool bContinuousPickAllowed = true;
 
@@ -59,7 +62,8 @@ class SnapModeCommands {
   void SetSnapOnce(int mode);
   void ToggleTwoPointMode(bool bCancelVirtual);
 
-  // Runs a command of this family; false for any other id.
+  // Runs a command of this family, then stores the lasting snap modes
+  // (SnapEngine::StoreSettings); false for any other id.
   bool OnCommand(int id);
   // Fills enabled and checked for a command of this family; false for any
   // other id.
@@ -73,6 +77,7 @@ class SnapModeCommands {
   void SendCancelIfVirtual();
   void SetupVirtualPending();
   void CycleMode(bool forward);
+  bool Run(int id);
 
   SnapEngine& m_snap;
 };

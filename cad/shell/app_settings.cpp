@@ -8,6 +8,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "cad/engine/selection.h"
+#include "cad/engine/snap.h"
 #include "cad/shell/fs_paths.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
@@ -721,10 +723,14 @@ void DrawAppSettings::LoadAll()
     D.Marker_Wide = io.I("Displays", "Marker_Wide", 3);
     io.F64s("Displays", "Marker_Factor", D.Marker_Factor);
     io.Ints("Displays", "Hit_Save", "0 0", D.Hit_Save, 2);
-    if (D.Hit_Save[0] != 0)
-        io.Ints("Displays", "Hit_Mode", "", D.Hit_Mode, 3);
+    if (D.Hit_Save[0] != 0) {
+        // Numbers that are missing keep the snap engine's values.
+        std::array<int, 3> hm = tv::g_SnapState.HitMode();
+        io.Ints("Displays", "Hit_Mode", "", hm.data(), hm.size());
+        tv::g_SnapState.SetHitMode(hm);
+    }
     if (D.Hit_Save[1] != 0)
-        io.Ints("Displays", "Hit_Area", "", D.Hit_Area, 9);
+        tv::g_SelectionSettings.LoadHitArea(profile_);
 
     // 12. Hatch state and custom colours.
     host_.ResetHatchSettings();
@@ -1212,11 +1218,14 @@ void DrawAppSettings::SaveGroup(int type)
         io.WI("Displays", "Caluc", D.Caluc);
         io.WI("Displays", "Caluc_Only", D.Caluc_Only);
         if (D.Hit_Save[0] != 0) {
-            int hm[4] = {D.snapTemporaryActive ? D.snapReplacedMode : D.Hit_Mode[0], D.Hit_Mode[1], D.Hit_Mode[2], 0};
+            // The snap engine keeps in g_SnapState the mode a one-shot mode
+            // replaced, so that is what is saved.
+            const std::array<int, 3> m = tv::g_SnapState.HitMode();
+            const int hm[4] = {m[0], m[1], m[2], 0};
             io.WInts("Displays", "Hit_Mode", hm, 4);
         }
         if (D.Hit_Save[1] != 0)
-            io.WInts("Displays", "Hit_Area", D.Hit_Area, 9);
+            tv::g_SelectionSettings.SaveHitArea(profile_);
         io.WI("Dimensions", "Format", M.Format);
         io.WInts("Dimensions", "Type2", M.Type2, 2);
         io.WR("Dimensions", "Length_T", M.Length_T);

@@ -196,13 +196,9 @@ struct AppSettings {
         int Min_Length = 2;
         int Caluc = 0;
         int Caluc_Only = 0;
-        // "Hit_Mode": snap mode (command id), grid-combination flag, the
-        // document's snap-state bits.  While a temporary snap mode is active
-        // the mode it replaced is what is saved.
-        int Hit_Mode[3] = {0, 0, 0};
-        bool snapTemporaryActive = false;
-        int snapReplacedMode = 0;
-        int Hit_Area[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        // "Hit_Mode" and "Hit_Area" have no copy here: they are the snap
+        // engine's g_SnapState (snap.h) and the selection's
+        // g_SelectionSettings (selection.h), read and written in place.
         int Text_Space = 0;
         int Word_Sort = 1;
         int Text_Adjust = 1;

@@ -5,17 +5,27 @@
 
 #include <string>
 
+#include "cad/engine/selection.h"
+#include "cad/engine/snap.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
 
 namespace tv::harness {
 
 EngineHarness::EngineHarness() : engine(doc, host) {
+  ResetProgramSettings();
   doc.SetPickHost(&picks);
   doc.SetAppHost(&app);
   engine.Steps().SetCallLog(&calls);
   host.onSend = [this](int id) { cmd(id); };
   ApplyViewport();
+}
+
+EngineHarness::~EngineHarness() { ResetProgramSettings(); }
+
+void EngineHarness::ResetProgramSettings() {
+  g_SelectionSettings = SelectionSettings{};
+  g_SnapState = SnapState{};
 }
 
 void EngineHarness::ApplyViewport() {

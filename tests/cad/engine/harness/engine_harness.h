@@ -177,7 +177,10 @@ class EngineHarness {
  public:
   using Handler = std::function<void(EngineHarness&)>;
 
+  // Both put the program-wide selection settings and snap state back at
+  // their defaults, so that no test sees another's modes.
   EngineHarness();
+  ~EngineHarness();
   EngineHarness(const EngineHarness&) = delete;
   EngineHarness& operator=(const EngineHarness&) = delete;
 
@@ -191,6 +194,8 @@ class EngineHarness {
   CommandEngine engine;
   std::vector<StepCall> calls;            // placeholder step-routine calls
   std::map<int, Handler> handlers;        // command handlers by id
+
+  static void ResetProgramSettings();
 
   // Applies the viewport's radius and long-line length to the engine.
   void ApplyViewport();
