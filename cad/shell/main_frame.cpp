@@ -19,6 +19,8 @@
 
 #include "cad/res/res.h"
 #include "cad/shell/draw_app.h"
+#include "cad/shell/draw_view.h"
+#include "cad/shell/key_plan_pane.h"
 #include "cad/shell/menu_bar.h"
 #include "cad/shell/pane_views.h"
 #include "cad/shell/shell_images.h"
@@ -93,6 +95,7 @@ CMainFrame::CMainFrame(CDrawApp& app) : app_(app)
 
 CMainFrame::~CMainFrame()
 {
+    app_.Router().SetTarget(CmdTarget::View, nullptr);
     app_.Router().SetTarget(CmdTarget::Frame, nullptr);
 }
 
@@ -322,10 +325,46 @@ bool CMainFrame::OnCreateClient()
     commandView_->runCommand = [this](unsigned id) { app_.SendCommand(id); };
     const unsigned back = v.displays.Back_Color;
     const unsigned contrast = app_.Settings().contrastColor;
-    keyPlanView_ = new KeyPlanPane(kPlainViewPaper, back, contrast);
+    // The drawing view with its document, and the key plan beside it.
+    const auto& d = v.displays;
+    DrawViewConfig c;
+    c.mouse.dragThreshold = d.Big_Dot;
+    c.mouse.twoButtonOps = d.Both_Button != 0;
+    c.mouse.panCtrlSelector = d.Right_Drag;
+    c.mouse.doubleClickEnds = d.Dclick != 0;
+    c.mouse.upLeftAction = d.LU_Drag;
+    c.mouse.upRightAction = d.RU_Drag;
+    c.mouse.downLeftAction = d.LD_Drag;
+    c.mouse.clickCentres = d.Double_Down != 0;
+    c.mouse.wheelTowardZoomsIn = d.Wheel;
+    c.mouse.keepSelectingKeys = static_cast<unsigned>(d.Seq_Key);
+    c.mouse.angleStep = d.Drag_Angle;
+    c.mouse.areaByDirection = d.Drag_Area != 0;
+    c.mouse.zoomByClick = d.Big_One != 0;
+    c.mouse.spaceKey = d.Space_Key;
+    c.mouse.swapPageKeys = d.Big_Key;
+    c.moveN = d.Move_Pitch;
+    c.scrollBars = d.Scroll_Bar != 0;
+    c.aperture = d.Hit_Dot;
+    c.background = back;
+    c.gridColour = d.Grid_Color;
+    c.selected = d.Hit_Color;
+    c.keyPlanMode = d.KeyPlan;
+    c.paperIndex = kPlainViewPaper;
+    auto* view = new CDrawView(c);
+    view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
+    ViewEngineHost& host = view->Session().host;
+    host.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
+    host.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
+    host.messagePane = [this](const std::string& t) { SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t))); };
+    host.statusWarn = [this](int id) { SetPromptPane(id, id ? 1 : -1); };
+    app_.Router().SetTarget(CmdTarget::View, &view->Commands());
+    auto* keyPlan = new CKeyView(view, back, contrast);
+    keyPlan->showLayers = d.KeyPlan != 0;
+    keyPlan->runCommand = [this](unsigned id) { app_.SendCommand(id); };
+    keyPlanView_ = keyPlan;
     commandSplitter_->addWidget(commandView_);
     commandSplitter_->addWidget(keyPlanView_);
-    auto* view = new PaperView(kPlainViewPaper, back, contrast);
     drawView_ = view;
     if (g_nDrawingViewColumn == 0) {
         splitter_->addWidget(drawView_);
@@ -486,8 +525,8 @@ void CMainFrame::ResetAfterLoad()
     app_.PostCommand(33109 + static_cast<unsigned>(std::clamp(v.settings.treeTabIndex, 0, 2)));
     LayoutPanes();
     // The paper and scale panes of the empty drawing.
-    if (auto* view = qobject_cast<PaperView*>(drawView_)) {
-        const std::string name = cw::Cp932ToUtf8(PaperGetName(view->PaperIndex()));
+    if (auto* view = qobject_cast<CDrawView*>(drawView_)) {
+        const std::string name = cw::Cp932ToUtf8(PaperGetName(view->Doc().m_nPaper));
         SetPaneTextById(112, QString::fromStdString(name));
         char buf[32];
         NumFormatScale(1.0, buf, sizeof buf);

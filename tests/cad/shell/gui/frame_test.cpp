@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "cad/res/res.h"
+#include "cad/shell/draw_view.h"
 #include "cad/shell/main_frame.h"
 #include "cad/shell/menu_bar.h"
 #include "cad/shell/pane_views.h"
@@ -69,10 +70,19 @@ TEST(Frame, MenusFollowTheResourceData)
     // disabled; the status-bar item is enabled and checked.
     QMenu* view = buttons[2]->menu();
     QMetaObject::invokeMethod(view, "aboutToShow");
+    QAction* unhandled = nullptr;
+    for (QAction* a : view->actions())
+        if (!a->isSeparator() && !a->menu() && !app->Router().Query(ActionCommand(a)).handled) {
+            unhandled = a;
+            break;
+        }
+    ASSERT_NE(unhandled, nullptr);
+    EXPECT_TRUE(unhandled->isVisible());
+    EXPECT_FALSE(unhandled->isEnabled());
+    // The drawing view handles its redisplay.
     QAction* redraw = FindMenuAction(view, 32781);
     ASSERT_NE(redraw, nullptr);
-    EXPECT_TRUE(redraw->isVisible());
-    EXPECT_FALSE(redraw->isEnabled());
+    EXPECT_TRUE(redraw->isEnabled());
     QAction* status = FindMenuAction(view, 59393);
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->isEnabled());
@@ -354,7 +364,9 @@ TEST(Frame, SplittersAndPanes)
     EXPECT_EQ(cols[1 - g_nDrawingViewColumn], 200);
     EXPECT_EQ(f->CommandSplitter()->sizes().value(1), 150);
     EXPECT_EQ(f->OuterSplitter()->widget(g_nDrawingViewColumn), f->DrawView());
-    EXPECT_FALSE(static_cast<PaperView*>(f->DrawView())->PaperRect().isEmpty());
+    auto* view = qobject_cast<CDrawView*>(f->DrawView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->Session().memory.paperWidth, 0);
 }
 
 }  // namespace
