@@ -28,9 +28,18 @@ namespace tv {
 // ---------------------------------------------------------------------------
 // Session
 
-DocViewSession::DocViewSession()
+DocViewSession::DocViewSession(const DrawViewConfig& config)
 {
-    host.postCommand = nullptr;
+    // A new drawing takes the program's pen colours on its background.
+    docSettings = doc.Settings();
+    if (config.penColoursSet)
+        std::copy(config.penColours.begin(), config.penColours.end(), docSettings.colorTable.begin());
+    docSettings.backgroundColor = config.background;
+    docSettings.blackBackground = (config.background & 0xFFFFFF) == 0;
+    docSettings.reverseColors = config.reverseColours;
+    docSettings.keyPlanFollowsShown = config.keyPlanMode != 0;
+    doc.SetSettings(&docSettings);
+    doc.ResetDocumentState(false);
     doc.SetPainter(&drawer);
     snap.Attach();
     grid.shown = static_cast<std::uint8_t>(doc.m_Grid.shown ? 1 : 0);
@@ -216,7 +225,7 @@ private:
 CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     : DrawingViewPane(parent),
       config_(config),
-      session_(std::make_unique<DocViewSession>()),
+      session_(std::make_unique<DocViewSession>(config)),
       nav_(session_->memory, *this),
       mouse_(session_->engine, nav_, *this, config_.mouse)
 {

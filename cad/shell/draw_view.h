@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -66,17 +67,24 @@ struct DrawViewConfig {
     FigColor selected = 0xff;
     int keyPlanMode = 1;       // KeyPlan: the shown layers (1) or the key-plan layers (0)
     int paperIndex = 3;        // the paper of a new drawing
+    // The drawing colours of pens 0-15 (Color16) and whether a colour equal
+    // to the background is stored inverted (Reverse_Color); unset: the
+    // document's defaults.
+    bool penColoursSet = false;
+    std::array<std::uint32_t, 16> penColours{};
+    bool reverseColours = true;
 };
 
 class DocViewSession {
 public:
-    DocViewSession();
+    explicit DocViewSession(const DrawViewConfig& config = {});
     ~DocViewSession();
     DocViewSession(const DocViewSession&) = delete;
     DocViewSession& operator=(const DocViewSession&) = delete;
 
     ViewEngineHost host;
-    CDrawDoc doc;
+    DocSettings docSettings;
+    CDrawDoc doc{&docSettings};
     CommandEngine engine{doc, host};
     SnapEngine snap{engine};
     EntityDrawer drawer{doc};

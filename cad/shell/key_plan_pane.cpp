@@ -20,10 +20,12 @@ CKeyView::CKeyView(CDrawView* view, unsigned backColor, unsigned frameColor, QWi
     setObjectName(QStringLiteral("KeyPlan"));
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
-    const QPalette pal = palette();
-    textColor = QColorToFigColor(pal.color(QPalette::WindowText));
-    highlightColor = QColorToFigColor(pal.color(QPalette::Highlight));
-    windowColor = QColorToFigColor(pal.color(QPalette::Window));
+    // Figures and frames in the colour that stands out on the pane's
+    // background (the frame's contrast colour), the frame under the pointer
+    // in the highlight colour.
+    textColor = frameColor;
+    highlightColor = QColorToFigColor(palette().color(QPalette::Highlight));
+    windowColor = backColor;
     DcScaleLineTypes(&logic_.Context(), view ? view->Doc().m_LineTypes.data() : nullptr, 1.0);
     if (view)
         view->SetKeyPlan(this);
@@ -47,22 +49,10 @@ void CKeyView::paintEvent(QPaintEvent*)
         if (DcPushDC(dc, &dev)) {
             DcSetCopyMode(dc);
             DcBeginSingleColour(dc, textColor);
-            CDrawDoc& doc = view_->Doc();
-            if (showLayers) {
-                // The lines and circles of the shown layers.
-                for (int i = 0; i < doc.m_Lines.Count(); ++i) {
-                    const tagFIGLINE& l = doc.m_Lines[i];
-                    if (l.head.state >= 0 && doc.IsFigVisible(&l.head))
-                        DcDrawSegment(l.line.p1.x, l.line.p1.y, l.line.p2.x, l.line.p2.y, dc);
-                }
-                for (int i = 0; i < doc.m_Circles.Count(); ++i) {
-                    const tagFIGCIRC& c = doc.m_Circles[i];
-                    if (c.head.state >= 0 && doc.IsFigVisible(&c.head))
-                        DcDrawArc(&c.circ, dc);
-                }
-            } else {
-                view_->Session().drawer.DrawKeyPlanFigures(dc);
-            }
+            // The lines and circles of the key plan: by the key-plan mode,
+            // those of the shown layers or of the key-plan layers.
+            view_->Session().docSettings.keyPlanFollowsShown = showLayers;
+            view_->Session().drawer.DrawKeyPlanFigures(dc);
             DcEndSingleColour(dc);
             DcSelectThinPen(dc, g_crSelected);
             tagBLINE clip;

@@ -351,6 +351,9 @@ bool CMainFrame::OnCreateClient()
     c.selected = d.Hit_Color;
     c.keyPlanMode = d.KeyPlan;
     c.paperIndex = kPlainViewPaper;
+    c.penColoursSet = true;
+    std::copy(d.Color16.begin(), d.Color16.end(), c.penColours.begin());
+    c.reverseColours = d.Reverse_Color != 0;
     auto* view = new CDrawView(c);
     view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
     ViewEngineHost& host = view->Session().host;

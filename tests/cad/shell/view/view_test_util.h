@@ -42,7 +42,7 @@ inline void BuildDrawing(CDrawDoc& doc, int lines, int circles)
         doc.AppendLineGeom(&l, 0);
     }
     for (int i = 0; i < circles; ++i) {
-        tagBCIRC c{60.0 + (i % 30) * 10, 60.0 + (i / 30 % 20) * 10, 4, 0, 0};
+        tagBCIRC c{60.0 + (i % 30) * 10, 60.0 + (i / 30 % 20) * 10, 4, 0, 360};
         doc.AppendCircleGeom(0, &c);
     }
 }
