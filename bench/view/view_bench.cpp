@@ -72,7 +72,7 @@ void BM_WheelZoomStep(benchmark::State& state)
         if (++steps % 2 == 0)
             in = !in;
     }
-    state.SetLabel("whole paper <-> one step in");
+    state.SetLabel("windows of 1/2, 1/4, 1/2 and 1 paper in turn");
 }
 BENCHMARK(BM_WheelZoomStep)->Arg(100000)->Unit(benchmark::kMillisecond);
 
