@@ -420,7 +420,15 @@ void CDrawView::CanvasPaint(QPaintEvent*)
         RedrawBacking();
     backingDevice_.Flush();
     QPainter p(canvas_);
-    if (panActive_) {
+    if (pinch_.factor > 0) {
+        // A pinch in progress: the picture stretched about its centre.
+        p.fillRect(canvas_->rect(), FigColorToQColor(g_crErase));
+        p.translate(pinchCentre_);
+        p.scale(pinch_.factor, pinch_.factor);
+        p.translate(-pinchCentre_);
+        p.drawImage(0, 0, backing_);
+        p.resetTransform();
+    } else if (panActive_) {
         p.fillRect(canvas_->rect(), FigColorToQColor(g_crErase));
         p.drawImage(pan_, backing_);
     } else {
