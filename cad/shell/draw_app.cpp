@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "cad/res/res.h"
+#include "cad/shell/draw_view.h"
 #include "cad/shell/main_frame.h"
 #include "cad/shell/menu_bar.h"
 #include "cad/shell/pane_views.h"
@@ -129,6 +130,22 @@ void CDrawApp::InstallServices()
 
 void CDrawApp::RegisterCommands()
 {
+    // The commands of the drawing session (snap and selection modes, the
+    // selection filter) go to the session's map.
+    for (unsigned id : DocViewSession::AppCommandIds()) {
+        commands_.On(id, [this, id] {
+            if (sessionCommands_)
+                sessionCommands_->Dispatch(id);
+        });
+        commands_.OnUpdate(id, [this](CmdUI& ui) {
+            // Without an update handler of its own, a command the session
+            // handles is enabled.
+            if (!sessionCommands_)
+                ui.Enable(false);
+            else if (!sessionCommands_->Update(ui))
+                ui.Enable(sessionCommands_->Covers(ui.id));
+        });
+    }
     commands_.On(32999, [] { g_ObjectSelectMode = g_ObjectSelectMode ? 0 : 1; });
     commands_.OnUpdate(32999, [](CmdUI& ui) { ui.SetCheck(g_ObjectSelectMode == 1); });
     commands_.OnRange(33256, 33258, [this](unsigned id) {

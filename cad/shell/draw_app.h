@@ -60,6 +60,10 @@ public:
     DrawAppSettings& Settings() { return *settings_; }
     CommandRouter& Router() { return router_; }
     CommandMap& Commands() { return commands_; }
+    // The map of the drawing session that takes the application's snap,
+    // selection-mode and selection-filter commands (null: those commands
+    // show disabled).  The frame sets it with its view and clears it.
+    void SetSessionCommands(const CommandMap* map) { sessionCommands_ = map; }
     CMainFrame* MainFrame() const { return frame_.get(); }
     const AppFolders& Folders() const { return folders_; }
     const CCommandLineInfoX& CommandLine() const { return cmdInfo_; }
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<DrawAppSettings> settings_;
     CommandRouter router_;
     CommandMap commands_;
+    const CommandMap* sessionCommands_ = nullptr;
     std::unique_ptr<CMainFrame> frame_;
     CSplashWnd* splash_ = nullptr;
     std::unique_ptr<cw::TempDir> scratch_;

@@ -20,7 +20,10 @@
 #include "cad/engine/display_state.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/view_paint.h"
+#include "cad/shell/axis_angle_dlg.h"
 #include "cad/shell/key_plan_pane.h"
+#include "cad/shell/select_filter_dlg.h"
+#include "cad/shell/zoom_dlg.h"
 #include "common/geometry/paper.h"
 
 namespace tv {
@@ -49,9 +52,47 @@ DocViewSession::DocViewSession(const DrawViewConfig& config)
     grid.origin = doc.m_Grid.origin;
     grid.areaStart = doc.m_Grid.origin;
     snap.UseGridLattice(&grid, nullptr);
+
+    // The axis angle and the selection plug into the document and the engine.
+    angleSystem.Attach(&axisCommands);
+    doc.SetAngleSystem(&angleSystem);
+    selection.Attach();
+    axisCommands.Register(docCommands);
+    selection.Register(docCommands);
+
+    // The application's snap, selection-mode and selection-filter commands.
+    snapCommands.Register(appCommands);
+    appCommands.On(kCmdSelectTextOnly, [] { OnSelectTextOnly(); });
+    appCommands.On(kCmdSelectCurrentColour, [] { OnSelectCurrentColourOnly(); });
+    appCommands.On(kCmdAllFigures, [] { OnAllFigures(); });
+    appCommands.OnUpdate(kCmdAllFigures, [](CmdUI& ui) { ui.SetCheck(OnUpdateAllFigures() ? 1 : 0); });
+    appCommands.On(kCmdAddMode, [] { OnAddMode(); });
+    appCommands.OnUpdate(kCmdAddMode, [](CmdUI& ui) { ui.SetCheck(OnUpdateAddMode() ? 1 : 0); });
+    appCommands.On(kCmdSelectionFilter, [this] {
+        OnSelectionFilter([this](CSelmodeDlg& d) { return runSelectionFilter ? runSelectionFilter(d) : 2; });
+    });
 }
 
-DocViewSession::~DocViewSession() { doc.SetPainter(nullptr); }
+DocViewSession::~DocViewSession()
+{
+    doc.SetAngleSystem(nullptr);
+    doc.SetPainter(nullptr);
+}
+
+const std::vector<unsigned>& DocViewSession::AppCommandIds()
+{
+    static const std::vector<unsigned> ids = [] {
+        std::vector<unsigned> v;
+        int n = 0;
+        const int* snapIds = SnapModeCommands::CommandIds(&n);
+        for (int i = 0; i < n; ++i)
+            v.push_back(static_cast<unsigned>(snapIds[i]));
+        for (int id : {kCmdSelectTextOnly, kCmdSelectCurrentColour, kCmdAllFigures, kCmdAddMode, kCmdSelectionFilter})
+            v.push_back(static_cast<unsigned>(id));
+        return v;
+    }();
+    return ids;
+}
 
 tagBLINE DocViewSession::PaperRect() const
 {
@@ -259,6 +300,20 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     };
     session_->drawer.SetViewDevice(&backingDevice_);
     mouse_.SetSnapModes(&session_->snap.modes);
+    // The axis angle lives in the view's context; its dialog and the
+    // selection filter's dialog open over the view.
+    DocViewSession& s = *session_;
+    s.axisCommands.SetContext(&dc_);
+    AxisAngleHooks& ah = s.axisCommands.Hooks();
+    ah.gridShown = [this] { return session_->grid.shown != 0; };
+    ah.eraseGrid = [this] { InvalidateView(); };
+    ah.drawGrid = [this] { InvalidateView(); };
+    ah.runDialog = [this](CSetAngleDlgData& d) {
+        return RunAxisAngleDialog(d, this, session_->axisCommands.Hooks().addAngleHistory);
+    };
+    s.runSelectionFilter = [this](CSelmodeDlg& d) {
+        return RunSelectionFilterDialog(d, this, session_->currentTextFormat, session_->currentMarker);
+    };
     ApplyConfig();
     RegisterCommands();
     OnInitialUpdate();
@@ -361,6 +416,15 @@ void CDrawView::RegisterCommands()
     // The rubber band of the running command.
     commands_.On(32773, [this] { canvas_->update(); });
     commands_.On(33419, [this] { canvas_->update(); });
+    // "表示倍率(&S)...": the magnification dialog, zooming about the centre.
+    commands_.On(33375, [this] { OnDisplayScale(); });
+}
+
+void CDrawView::OnDisplayScale()
+{
+    CViewPerDlg dlg(session_->memory.magnification, this);
+    if (dlg.DoModal() == QDialog::Accepted)
+        nav_.ZoomAboutCentre(dlg.Percent() / 50.0);
 }
 
 // ---- painting ----

@@ -15,12 +15,17 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/engine/grid_lattice.h"
 #include "cad/engine/mouse_input.h"
+#include "cad/engine/select_filter.h"
+#include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
+#include "cad/engine/snap_commands.h"
 #include "cad/engine/view_memory.h"
 #include "cad/engine/view_nav.h"
 #include "cad/output/qt/image_device.h"
@@ -91,6 +96,26 @@ public:
     ViewMemory memory;
     tagGRID grid{};
     int gridDivisions = 1;
+    // The snap and selection mode commands, the axis angle with the
+    // document's angle system, and the selection (declared after the
+    // document and the engine: it is destroyed first).
+    SnapModeCommands snapCommands{snap};
+    AxisAngleCommands axisCommands{engine};
+    AxisAngleSystem angleSystem;
+    DocSelection selection{doc, &engine};
+    // The document's command map (the router's document target) and the
+    // commands of the application's map that act on this session; the
+    // application forwards the ids of AppCommandIds() to it.
+    CommandMap docCommands;
+    CommandMap appCommands;
+    static const std::vector<unsigned>& AppCommandIds();
+    // Dialog 579 over its state (1 closed with "閉じる", else 2); unset:
+    // nothing changes.
+    std::function<int(CSelmodeDlg&)> runSelectionFilter;
+    // The current text-format number and point marker the selection filter
+    // takes for its individual-attribute modes (0 when unset).
+    std::function<int()> currentTextFormat;
+    std::function<int()> currentMarker;
 
     // The paper rectangle in world units of the document's paper and scale.
     tagBLINE PaperRect() const;
@@ -162,6 +187,9 @@ public:
     void OnInitialUpdate();
     // Fits the screen context to the view window and repaints (RefreshView).
     void RefreshView() { nav_.RefreshView(); }
+    // "表示倍率(&S)..." (33375): dialog 603 over the current magnification;
+    // OK zooms about the centre to the percentage typed.
+    void OnDisplayScale();
     // Draws the document into the backing image now (the paint event does
     // it when the picture is stale); returns the milliseconds taken.
     double RedrawBacking();

@@ -95,6 +95,8 @@ CMainFrame::CMainFrame(CDrawApp& app) : app_(app)
 
 CMainFrame::~CMainFrame()
 {
+    app_.SetSessionCommands(nullptr);
+    app_.Router().SetTarget(CmdTarget::Document, nullptr);
     app_.Router().SetTarget(CmdTarget::View, nullptr);
     app_.Router().SetTarget(CmdTarget::Frame, nullptr);
 }
@@ -362,6 +364,8 @@ bool CMainFrame::OnCreateClient()
     host.messagePane = [this](const std::string& t) { SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t))); };
     host.statusWarn = [this](int id) { SetPromptPane(id, id ? 1 : -1); };
     app_.Router().SetTarget(CmdTarget::View, &view->Commands());
+    app_.Router().SetTarget(CmdTarget::Document, &view->Session().docCommands);
+    app_.SetSessionCommands(&view->Session().appCommands);
     auto* keyPlan = new CKeyView(view, back, contrast);
     keyPlan->showLayers = d.KeyPlan != 0;
     keyPlan->runCommand = [this](unsigned id) { app_.SendCommand(id); };

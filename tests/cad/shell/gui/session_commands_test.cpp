@@ -1,0 +1,251 @@
+// The drawing session's snap, selection-mode, selection-filter and axis-angle
+// commands routed through the running program, and the three dialogs they
+// and the view open (driven directly, closed by a timer).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "cad/shell/axis_angle_dlg.h"
+#include "cad/shell/draw_app.h"
+#include "cad/shell/draw_view.h"
+#include "cad/shell/main_frame.h"
+#include "cad/shell/select_filter_dlg.h"
+#include "cad/shell/zoom_dlg.h"
+#include "gui_test_util.h"
+
+namespace tv::test {
+namespace {
+
+template <class W>
+W* Ctl(QWidget* dlg, int id)
+{
+    return dlg->findChild<W*>(QString::number(id));
+}
+
+// Runs `drive` on the modal dialog once it shows (the command that opens
+// it runs meanwhile).
+void WhenModal(std::function<void(QWidget*)> drive)
+{
+    QTimer::singleShot(0, [drive] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        drive(w);
+    });
+}
+
+struct Running {
+    std::unique_ptr<CDrawApp> app;
+    CDrawView* view = nullptr;
+};
+
+Running Start(const std::string& name)
+{
+    Running r;
+    r.app = StartApp(FreshFolder(name));
+    r.view = dynamic_cast<CDrawView*>(r.app->MainFrame()->DrawView());
+    EXPECT_NE(r.view, nullptr);
+    return r;
+}
+
+TEST(SessionCommands, SnapModesThroughTheRouter)
+{
+    Running r = Start("session-snap");
+    ASSERT_NE(r.view, nullptr);
+    CommandRouter& router = r.app->Router();
+    SnapEngine& snap = r.view->Session().snap;
+    const struct {
+        int id;
+        int mode;
+    } cases[] = {{kSnapMidPoint, kSnapMidPoint}, {kSnapFree, kSnapFree}, {kSnapOnFigure, kSnapOnFigure},
+                 {kSnapEndOrCross, kSnapEndOrCross}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(router.Send(static_cast<unsigned>(c.id))) << c.id;
+        EXPECT_EQ(snap.modes.nSnapMode, c.mode) << c.id;
+        const CmdUI ui = router.Query(static_cast<unsigned>(c.id));
+        EXPECT_TRUE(ui.enabled) << c.id;
+        EXPECT_EQ(ui.checked, 1) << c.id;
+        for (const auto& other : cases) {
+            if (other.id != c.id) {
+                EXPECT_EQ(router.Query(static_cast<unsigned>(other.id)).checked, 0) << other.id;
+            }
+        }
+    }
+}
+
+TEST(SessionCommands, SelectionModesAndFilterShortcuts)
+{
+    Running r = Start("session-select");
+    ASSERT_NE(r.view, nullptr);
+    CommandRouter& router = r.app->Router();
+    const SelectionSettings saved = g_SelectionSettings;
+
+    // Area criterion: partly inside, then fully inside.
+    EXPECT_TRUE(router.Send(kCmdAreaPartly));
+    EXPECT_EQ(g_nAreaMode, 2);
+    EXPECT_EQ(router.Query(kCmdAreaPartly).checked, 1);
+    EXPECT_EQ(router.Query(kCmdAreaInside).checked, 0);
+    EXPECT_TRUE(router.Send(kCmdAreaInside));
+    EXPECT_EQ(g_nAreaMode, 1);
+    EXPECT_EQ(router.Query(kCmdAreaInside).checked, 1);
+
+    // Texts only unchecks "全図形選択"; the all-figures command checks it again.
+    EXPECT_TRUE(router.Send(kCmdSelectTextOnly));
+    EXPECT_EQ(g_SelectableKinds, 128);
+    EXPECT_EQ(router.Query(kCmdAllFigures).checked, 0);
+    EXPECT_TRUE(router.Send(kCmdAllFigures));
+    EXPECT_EQ(g_SelectableKinds, 258300);
+    EXPECT_EQ(router.Query(kCmdAllFigures).checked, 1);
+    const int add = g_bAddMode;
+    EXPECT_TRUE(router.Send(kCmdAddMode));
+    EXPECT_EQ(g_bAddMode, add ? 0 : 1);
+    EXPECT_EQ(router.Query(kCmdAddMode).checked, add ? 0 : 1);
+
+    // The document's commands are enabled through its map.
+    EXPECT_TRUE(router.Query(kCmdAxisAngleSettings).enabled);
+    EXPECT_TRUE(router.Query(kCmdSelectionFilter).enabled);
+    EXPECT_TRUE(router.Query(33375).enabled);
+    g_SelectionSettings = saved;
+}
+
+TEST(SessionCommands, AxisAngleDialogOkAndCancel)
+{
+    Running r = Start("session-axis");
+    ASSERT_NE(r.view, nullptr);
+    CommandRouter& router = r.app->Router();
+    DrawContext* dc = r.view->Context();
+    dc->axisAngleOn = 0;
+    dc->axisAngle = 0;
+
+    // Cancel leaves the axis angle off.
+    WhenModal([](QWidget* d) {
+        Ctl<QCheckBox>(d, kIdcAxisEnable)->setChecked(true);
+        Ctl<QComboBox>(d, kIdcAxisAngle)->setEditText(QStringLiteral("30"));
+        static_cast<QDialog*>(d)->reject();
+    });
+    router.Send(kCmdAxisAngleSettings);
+    EXPECT_EQ(dc->axisAngleOn, 0);
+    EXPECT_EQ(dc->axisAngle, 0.0);
+
+    // A bad angle keeps the dialog open; 30 then applies.
+    WhenModal([](QWidget* d) {
+        auto* dlg = static_cast<QDialog*>(d);
+        Ctl<QCheckBox>(d, kIdcAxisEnable)->setChecked(true);
+        Ctl<QComboBox>(d, kIdcAxisAngle)->setEditText(QStringLiteral("400"));
+        dlg->accept();
+        EXPECT_TRUE(dlg->isVisible());
+        Ctl<QComboBox>(d, kIdcAxisAngle)->setEditText(QStringLiteral("30"));
+        Ctl<QPushButton>(d, 1)->click();
+    });
+    router.Send(kCmdAxisAngleSettings);
+    EXPECT_EQ(dc->axisAngleOn, 1);
+    EXPECT_DOUBLE_EQ(dc->axisAngle, 30.0);
+    EXPECT_EQ(router.Query(kCmdToggleAxisAngle).checked, 1);
+
+    // The toggle switches it off (the angle is not 0).
+    router.Send(kCmdToggleAxisAngle);
+    EXPECT_EQ(dc->axisAngleOn, 0);
+    EXPECT_EQ(router.Query(kCmdToggleAxisAngle).checked, 0);
+    dc->axisAngle = 0;
+    g_bSurveyConvention = 0;
+}
+
+TEST(SessionCommands, SelectionFilterDialogOkAndCancel)
+{
+    Running r = Start("session-filter");
+    ASSERT_NE(r.view, nullptr);
+    CommandRouter& router = r.app->Router();
+    const SelectionSettings saved = g_SelectionSettings;
+    router.Send(kCmdAllFigures);
+
+    // Closing with the window (cancel) changes nothing.
+    WhenModal([](QWidget* d) {
+        Ctl<QPushButton>(d, kIdcSelNone)->click();
+        Ctl<QCheckBox>(d, kIdcSelColour)->setChecked(true);
+        static_cast<QDialog*>(d)->reject();
+    });
+    router.Send(kCmdSelectionFilter);
+    EXPECT_EQ(g_SelectableKinds, 258300);
+    EXPECT_EQ(g_AttrFilter, 0);
+    EXPECT_EQ(g_bAllFiguresFilter, 1);
+
+    // No kind selected: the dialog stays open; lines and texts with the
+    // colour filter then apply and uncheck "全図形選択".
+    WhenModal([](QWidget* d) {
+        auto* dlg = static_cast<QDialog*>(d);
+        Ctl<QPushButton>(d, kIdcSelNone)->click();
+        Ctl<QPushButton>(d, 1)->click();
+        EXPECT_TRUE(dlg->isVisible());
+        auto* list = Ctl<QListWidget>(d, kIdcSelKinds);
+        list->item(0)->setSelected(true);  // lines
+        list->item(4)->setSelected(true);  // texts
+        Ctl<QCheckBox>(d, kIdcSelColour)->setChecked(true);
+        Ctl<QPushButton>(d, 1)->click();
+    });
+    router.Send(kCmdSelectionFilter);
+    EXPECT_EQ(g_SelectableKinds, 4 | 128);
+    EXPECT_EQ(g_AttrFilter, 1);
+    EXPECT_EQ(g_bAllFiguresFilter, 0);
+    EXPECT_EQ(router.Query(kCmdAllFigures).checked, 0);
+
+    // "文字ｻｲｽﾞ" then "全て選択" resets the radio and reselects every kind.
+    WhenModal([](QWidget* d) {
+        Ctl<QRadioButton>(d, kIdcSelTextSize)->click();
+        EXPECT_FALSE(Ctl<QListWidget>(d, kIdcSelKinds)->isEnabled());
+        Ctl<QPushButton>(d, kIdcSelAll)->click();
+        EXPECT_TRUE(Ctl<QRadioButton>(d, kIdcSelRadioNone)->isChecked());
+        Ctl<QCheckBox>(d, kIdcSelColour)->setChecked(false);
+        Ctl<QPushButton>(d, 1)->click();
+    });
+    router.Send(kCmdSelectionFilter);
+    EXPECT_EQ(g_SelectableKinds, 258300);
+    EXPECT_EQ(g_AttrFilter, 0);
+    EXPECT_EQ(router.Query(kCmdAllFigures).checked, 1);
+    g_SelectionSettings = saved;
+}
+
+TEST(SessionCommands, ZoomDialogOkAndCancel)
+{
+    Running r = Start("session-zoom");
+    ASSERT_NE(r.view, nullptr);
+    CommandRouter& router = r.app->Router();
+    r.view->RedrawBacking();
+    const ViewWindow before = r.view->Session().memory.view;
+
+    WhenModal([](QWidget* d) {
+        Ctl<QSpinBox>(d, 1359)->setValue(400);
+        static_cast<QDialog*>(d)->reject();
+    });
+    router.Send(33375);
+    EXPECT_EQ(r.view->Session().memory.view.x1, before.x1);
+    EXPECT_EQ(r.view->Session().memory.view.x2, before.x2);
+
+    // 9 is refused with the range message; 200 halves the window's width.
+    WhenModal([](QWidget* d) {
+        auto* dlg = static_cast<CViewPerDlg*>(d);
+        QString shown;
+        dlg->showMessage = [&shown](const QString& m) { shown = m; };
+        EXPECT_FALSE(dlg->findChild<QLineEdit*>(QStringLiteral("1052"))->text().isEmpty());
+        Ctl<QSpinBox>(d, 1359)->setValue(9);
+        Ctl<QPushButton>(d, 1)->click();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(shown, CViewPerDlg::RangeMessage());
+        Ctl<QSpinBox>(d, 1359)->setValue(10001);
+        Ctl<QPushButton>(d, 1)->click();
+        EXPECT_TRUE(dlg->isVisible());
+        Ctl<QSpinBox>(d, 1359)->setValue(200);
+        Ctl<QPushButton>(d, 1)->click();
+    });
+    const int mag = r.view->Session().memory.magnification;
+    ASSERT_GT(mag, 0);
+    router.Send(33375);
+    r.view->RedrawBacking();
+    EXPECT_EQ(r.view->Session().memory.magnification, 200);
+    EXPECT_NE(r.view->Session().memory.view.x1, before.x1);
+}
+
+}  // namespace
+}  // namespace tv::test
