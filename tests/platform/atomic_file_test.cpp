@@ -13,6 +13,7 @@
 #include "platform/error_report.h"
 #include "platform/filea.h"
 #include "platform/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -39,29 +40,7 @@ int CountEntries(const fs::path& dir) {
   return n;
 }
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using cw::test::ScopedEnv;
 
 class AtomicFileTest : public testing::Test {
  protected:

@@ -4,9 +4,7 @@
 #include "platform/compound_file.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,22 +26,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string kFormatMessage = "ファイル形式が違います。";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "cw-cfb-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using cw::test::RunProgram;
+using cw::test::TempFolder;
 
 Bytes Pattern(std::size_t n, unsigned seed) {
   Bytes b(n);
@@ -65,45 +51,13 @@ void WriteFile(const fs::path& p, const Bytes& b) {
   out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// Runs a program (argument list, no shell) in folder cwd and gives its
-// standard output and error; *status its exit status.
-std::string RunProgram(const std::vector<std::string>& argv, int* status, const fs::path& cwd = {}) {
-  std::string out;
-  *status = -1;
-  int fds[2];
-  if (::pipe(fds) != 0) return out;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc == 0) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  }
-  ::close(fds[0]);
-  return out;
-}
-
 std::string Judge(const fs::path& file, int* status) {
   return RunProgram({CW_PYTHON, std::string(CW_SOURCE_DIR) + "/tests/platform/cfb_judge.py",
                      file.string()},
                     status);
 }
 
-std::string Sha256(const Bytes& data, const TempDir& dir) {
+std::string Sha256(const Bytes& data, const TempFolder& dir) {
   const fs::path p = dir / "sha-input";
   WriteFile(p, data);
   int status = 0;
@@ -117,7 +71,7 @@ bool WriteSample(const fs::path& target, const Bytes& contents, const Bytes& sum
 }
 
 TEST(CompoundFile, RoundTripWithSubStorage) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path file = dir / "a.tvd";
   const Bytes contents = Pattern(5000, 1), summary = Pattern(300, 2), item = Pattern(70, 3);
   cw::CompoundWriter w;
@@ -165,7 +119,7 @@ TEST(CompoundFile, RoundTripWithSubStorage) {
 }
 
 TEST(CompoundFile, IndependentReadersAcceptOurFiles) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path file = dir / "judge.tvd";
   const Bytes contents = Pattern(1234, 4), summary = Pattern(100, 5);
   ASSERT_TRUE(WriteSample(file, contents, summary));
@@ -186,7 +140,7 @@ TEST(CompoundFile, IndependentReadersAcceptOurFiles) {
 // Over 7 MB the allocation table needs more than the 109 sectors the header
 // lists, so the extended table chain is in use both ways.
 TEST(CompoundFile, BigStreamUsesExtendedAllocationTables) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path file = dir / "big.tvd";
   const Bytes contents = Pattern(9 * 1024 * 1024 + 77, 6), summary = Pattern(64, 7);
   {
@@ -225,7 +179,7 @@ TEST(CompoundFile, BigStreamUsesExtendedAllocationTables) {
   const fs::path src = dir / "payload.bin";
   WriteFile(src, contents);
   const fs::path made = dir / "made-big.ole";
-  RunProgram({"gsf", "createole", made.string(), "payload.bin"}, &status, dir.path());
+  RunProgram({"gsf", "createole", made.string(), "payload.bin"}, &status, dir.Path());
   ASSERT_EQ(status, 0);
   root = cw::OpenCompoundFile(made, &err);
   ASSERT_TRUE(root.valid()) << err.detail;
@@ -234,7 +188,7 @@ TEST(CompoundFile, BigStreamUsesExtendedAllocationTables) {
 }
 
 TEST(CompoundFile, ReadsFilesMadeByGsf) {
-  TempDir dir;
+  TempFolder dir;
   const Bytes small = Pattern(10, 8), mid = Pattern(4095, 9), large = Pattern(4096, 10);
   WriteFile(dir / "small", small);
   WriteFile(dir / "mid", mid);
@@ -242,7 +196,7 @@ TEST(CompoundFile, ReadsFilesMadeByGsf) {
   const fs::path made = dir / "made.ole";
   int status = 0;
   const std::string out =
-      RunProgram({"gsf", "createole", made.string(), "small", "mid", "large"}, &status, dir.path());
+      RunProgram({"gsf", "createole", made.string(), "small", "mid", "large"}, &status, dir.Path());
   ASSERT_EQ(status, 0) << out;
   cw::StorageError err;
   cw::CompoundStorage root = cw::OpenCompoundFile(made, &err);
@@ -257,7 +211,7 @@ TEST(CompoundFile, ReadsFilesMadeByGsf) {
 }
 
 TEST(CompoundFile, SaveIsAtomic) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path file = dir / "keep.tvd";
   const Bytes first = Pattern(600, 11), second = Pattern(900, 12);
   ASSERT_TRUE(WriteSample(file, first, {}));
@@ -272,7 +226,7 @@ TEST(CompoundFile, SaveIsAtomic) {
     EXPECT_EQ(got, first);
   }
   std::size_t files = 0;
-  for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
+  for (const auto& e : fs::directory_iterator(dir.Path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
   {
     cw::CompoundWriter w;
@@ -286,12 +240,12 @@ TEST(CompoundFile, SaveIsAtomic) {
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   files = 0;
-  for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
+  for (const auto& e : fs::directory_iterator(dir.Path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
 }
 
 TEST(CompoundFile, WriterRefusesMisuseAndReportsIoFailures) {
-  TempDir dir;
+  TempFolder dir;
   struct Case {
     const char* what;
     bool (*run)(cw::CompoundWriter&);
@@ -379,14 +333,14 @@ CfbLayout Analyse(const Bytes& b) {
   return l;
 }
 
-Bytes GoodSample(const TempDir& dir) {
+Bytes GoodSample(const TempFolder& dir) {
   const fs::path p = dir / "good.tvd";
   EXPECT_TRUE(WriteSample(p, Pattern(5000, 13), Pattern(200, 14)));
   return ReadFile(p);
 }
 
 TEST(CompoundFileDamage, DamagedFilesAreRefusedWithTheFormatMessage) {
-  TempDir dir;
+  TempFolder dir;
   const Bytes good = GoodSample(dir);
   const CfbLayout l = Analyse(good);
   ASSERT_NE(l.contents_entry, 0u);
@@ -452,7 +406,7 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithTheFormatMessage) {
 // Random damage to the structure never crashes or hangs: either the file is
 // refused or every stream reads (whatever its bytes).
 TEST(CompoundFileDamage, RandomDamageIsHandled) {
-  TempDir dir;
+  TempFolder dir;
   const Bytes good = GoodSample(dir);
   std::mt19937 rng(20240531);
   const fs::path p = dir / "fuzz.tvd";

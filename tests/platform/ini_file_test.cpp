@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ini_file.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 using cw::IniDocument;
@@ -13,23 +14,7 @@ using cw::IniFlavor;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "cw-ini-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using cw::test::TempFolder;
 
 }  // namespace
 

@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,40 +11,11 @@
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
 #include "tests/cad/formats/native_test_util.h"
-
-extern char** environ;
+#include "tests/support/test_support.h"
 
 namespace {
 
-// Runs argv (no shell) and returns its standard output; *status gets the
-// exit status (-1 when it could not run).
-std::string RunProgram(const std::vector<std::string>& argv, int* status) {
-  *status = -1;
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    *status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-  }
-  close(fds[0]);
-  return out;
-}
+using cw::test::RunProgram;
 
 bool HasLine(const std::string& out, const std::string& line) {
   return ("\n" + out + "\n").find("\n" + line + "\n") != std::string::npos;

@@ -4,8 +4,6 @@
 #include "cad/model/doc_summary.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +11,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -25,50 +25,8 @@ constexpr std::uint64_t kMay1 = 116444736000000000ULL + 1714571110ULL * 10000000
 // "図面タイトル" in CP932.
 const std::string kTitle = "\x90\x7d\x96\xca\x83\x5e\x83\x43\x83\x67\x83\x8b";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "cw-sum-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-std::string RunProgram(const std::vector<std::string>& argv, int* status) {
-  std::string out;
-  *status = -1;
-  int fds[2];
-  if (::pipe(fds) != 0) return out;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc == 0) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  }
-  ::close(fds[0]);
-  return out;
-}
+using cw::test::RunProgram;
+using cw::test::TempFolder;
 
 // Local time is UTC for the date texts of these tests.
 struct UtcZone {
@@ -199,7 +157,7 @@ TEST(DocSummary, Dates) {
 }
 
 TEST(DocSummary, StorageRoundTripAndIndependentReaders) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path file = dir / "sum.tvd";
   CDocSummaryProps p;
   p.SetClock([] { return kMay1; });
@@ -246,7 +204,7 @@ TEST(DocSummary, StorageRoundTripAndIndependentReaders) {
 }
 
 TEST(DocSummary, ReadFailuresLeaveTheSummaryUnchanged) {
-  TempDir dir;
+  TempFolder dir;
   struct Case {
     const char* what;
     std::vector<std::uint8_t> stream;  // empty: no summary stream at all
@@ -276,7 +234,7 @@ TEST(DocSummary, ReadFailuresLeaveTheSummaryUnchanged) {
 }
 
 TEST(DocSummary, UnicodeSummariesBecomeCp932) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path file = dir / "u.tvd";
   cw::CPropertySet set;
   cw::CPropertySection& s = set.AddSection(cw::kFmtidSummaryInformation);

@@ -12,53 +12,14 @@
 #include <vector>
 
 #include "cad/shell/app_settings.h"
+#include "tests/support/test_support.h"
 
 namespace shelltest {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "cw-shell-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-    std::string Str(const std::string& rel = {}) const { return rel.empty() ? path_.string() : (path_ / rel).string(); }
-
-private:
-    fs::path path_;
-};
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using cw::test::ScopedEnv;
+using cw::test::TempFolder;
 
 // A host with a fixed clock and folders, recording what the load asked.
 class FakeHost : public tv::SettingsHost {
