@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -13,7 +15,9 @@
 #include "cad/shell/draw_app.h"
 #include "cad/shell/draw_view.h"
 #include "cad/shell/main_frame.h"
+#include "cad/shell/menu_bar.h"
 #include "cad/shell/select_filter_dlg.h"
+#include "cad/shell/tool_bar.h"
 #include "cad/shell/zoom_dlg.h"
 #include "gui_test_util.h"
 
@@ -74,6 +78,57 @@ TEST(SessionCommands, SnapModesThroughTheRouter)
             }
         }
     }
+}
+
+// The menu action of a command and the menu that holds it.
+QAction* FindAction(QWidget* menu, unsigned id, QMenu** owner)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* f = FindAction(a->menu(), id, owner))
+                return f;
+        } else if (ActionCommand(a) == id) {
+            *owner = qobject_cast<QMenu*>(menu);
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+TEST(SessionCommands, MenuItemsEnabledAndChecked)
+{
+    Running r = Start("session-menu");
+    ASSERT_NE(r.view, nullptr);
+    QWidget* bar = r.app->MainFrame()->MenuBar();
+    ASSERT_NE(bar, nullptr);
+    const SelectionSettings saved = g_SelectionSettings;
+    // Every session command of the menu bar shows enabled, with the check
+    // mark of its update handler; triggering one runs it.
+    std::vector<unsigned> ids = DocViewSession::AppCommandIds();
+    ids.insert(ids.end(), {unsigned(kCmdAxisAngleSettings), unsigned(kCmdToggleAxisAngle), 33375u});
+    int found = 0;
+    for (unsigned id : ids) {
+        QMenu* menu = nullptr;
+        QAction* a = FindAction(bar, id, &menu);
+        if (!a || !menu)
+            continue;
+        ++found;
+        emit menu->aboutToShow();
+        EXPECT_TRUE(a->isEnabled()) << id;
+        EXPECT_EQ(a->isChecked(), r.app->Router().Query(id).checked != 0) << id;
+    }
+    EXPECT_GT(found, 0);
+    // The add mode toggles its check mark.
+    QMenu* menu = nullptr;
+    QAction* add = FindAction(bar, kCmdAddMode, &menu);
+    if (add) {
+        const int before = g_bAddMode;
+        add->trigger();
+        emit menu->aboutToShow();
+        EXPECT_NE(g_bAddMode, before);
+        EXPECT_EQ(add->isChecked(), g_bAddMode != 0);
+    }
+    g_SelectionSettings = saved;
 }
 
 TEST(SessionCommands, SelectionModesAndFilterShortcuts)
