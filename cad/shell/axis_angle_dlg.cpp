@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "cad/shell/main_frame.h"
 #include "platform/cp932.h"
 
 namespace tv {
@@ -97,6 +98,8 @@ CSetAngleDlg::CSetAngleDlg(CSetAngleDlgData& data, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     top->addWidget(buttons);
 }
+
+void CSetAngleDlg::OnInitDialog() { MoveDialogToAnchor(this); }
 
 void CSetAngleDlg::OnOK(bool bFromLine)
 {

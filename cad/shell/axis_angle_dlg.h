@@ -27,6 +27,10 @@ public:
     void OnOK(bool bFromLine = false);
     void accept() override { OnOK(false); }
 
+protected:
+    // Opens at the remembered anchor of the small dialogs.
+    void OnInitDialog() override;
+
 private:
     CSetAngleDlgData& data_;
     QCheckBox* enable_ = nullptr;
