@@ -37,34 +37,6 @@ QRectF FitPaper(int paper, const QRectF& area, double margin)
 
 }  // namespace
 
-PaperView::PaperView(int paperIndex, unsigned backColor, unsigned frameColor, QWidget* parent)
-    : DrawingViewPane(parent), paper_(paperIndex), back_(backColor), frame_(frameColor)
-{
-    setObjectName(QStringLiteral("DrawingView"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(40, 40);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-QRectF PaperView::PaperRect() const { return FitPaper(paper_, QRectF(rect()), 16); }
-
-void PaperView::paintEvent(QPaintEvent*)
-{
-    QPainter g(this);
-    g.fillRect(rect(), ColorFromRef(back_));
-    QPen pen(ColorFromRef(frame_));
-    pen.setWidth(1);
-    g.setPen(pen);
-    const QRectF r = PaperRect();
-    if (!r.isEmpty())
-        g.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
-    g.end();
-    if (!painted_) {
-        painted_ = true;
-        emit firstPainted();
-    }
-}
-
 CommandPane::CommandPane(const int* groups, int count, QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("CommandTree"));

@@ -31,31 +31,6 @@ signals:
     void firstPainted();
 };
 
-// The plain drawing view: the empty drawing's paper frame, fitted into the
-// pane with a margin, on the background colour.
-class PaperView : public DrawingViewPane {
-    Q_OBJECT
-public:
-    // paperIndex: the document's paper; colours as 0x00BBGGRR.
-    PaperView(int paperIndex, unsigned backColor, unsigned frameColor, QWidget* parent = nullptr);
-    void OnMouseWheel(Qt::KeyboardModifiers, QPoint, int) override {}
-    void OnKeyPlanWheel(Qt::KeyboardModifiers, int) override {}
-    void SetScrollBarsVisible(bool on) override { scrollBars_ = on; }
-    bool ScrollBarsVisible() const override { return scrollBars_; }
-    // The paper rectangle in widget pixels.
-    QRectF PaperRect() const;
-    int PaperIndex() const { return paper_; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    int paper_;
-    unsigned back_, frame_;
-    bool scrollBars_ = true;
-    bool painted_ = false;
-};
-
 // The plain command pane: the command groups of the command tree with their
 // commands; activating a command routes it.
 class CommandPane : public QTreeWidget {
