@@ -42,26 +42,30 @@ size_t ToChars(std::vector<char>& scratch, double v, std::chars_format fmt, int 
     return static_cast<size_t>(r.ptr - scratch.data());
 }
 
-// Decides whether an out-of-range decimal text [p, e) overflowed: its decimal
-// magnitude (position of the first significant digit plus the exponent) is
-// positive.
-bool DecimalOverflows(const char* p, const char* e)
+// Decides whether an out-of-range number text [p, e) overflowed rather than
+// underflowed: its magnitude (position of the first significant digit plus
+// the exponent) is positive.  Decimal texts count digits and a decimal
+// exponent ('e'); hexadecimal mantissas (after "0x") count bits, four a
+// digit, with a binary exponent ('p').
+bool Overflows(const char* p, const char* e, bool hex)
 {
-    long long mag = 0;
+    const long long unit = hex ? 4 : 1;
+    auto isDigit = [hex](char c) { return hex ? IsHexDigit(c) : IsDigit(c); };
+    const char expLetter = hex ? 'p' : 'e';
     bool seenNonZero = false;
-    long long intDigits = 0;
+    long long intUnits = 0;
     long long leadingFracZeros = 0;
     const char* q = p;
-    while (q < e && IsDigit(*q)) {
+    while (q < e && isDigit(*q)) {
         if (*q != '0' || seenNonZero) {
             seenNonZero = true;
-            ++intDigits;
+            intUnits += unit;
         }
         ++q;
     }
     if (q < e && *q == '.') {
         ++q;
-        while (q < e && IsDigit(*q)) {
+        while (q < e && isDigit(*q)) {
             if (!seenNonZero) {
                 if (*q == '0')
                     ++leadingFracZeros;
@@ -72,7 +76,7 @@ bool DecimalOverflows(const char* p, const char* e)
         }
     }
     long long exp = 0;
-    if (q < e && (*q == 'e' || *q == 'E')) {
+    if (q < e && (*q == expLetter || *q == expLetter - 'a' + 'A')) {
         ++q;
         bool neg = false;
         if (q < e && (*q == '+' || *q == '-')) neg = (*q++ == '-');
@@ -82,48 +86,8 @@ bool DecimalOverflows(const char* p, const char* e)
         }
         if (neg) exp = -exp;
     }
-    mag = intDigits > 0 ? intDigits - 1 + exp : -(leadingFracZeros + 1) + exp;
-    return mag > 0;
-}
-
-// The same for a hexadecimal mantissa [p, e) (after "0x") with a binary exponent.
-bool HexOverflows(const char* p, const char* e)
-{
-    long long intBits = 0;
-    bool seenNonZero = false;
-    long long leadingFracZeros = 0;
-    const char* q = p;
-    while (q < e && IsHexDigit(*q)) {
-        if (*q != '0' || seenNonZero) {
-            seenNonZero = true;
-            intBits += 4;
-        }
-        ++q;
-    }
-    if (q < e && *q == '.') {
-        ++q;
-        while (q < e && IsHexDigit(*q)) {
-            if (!seenNonZero) {
-                if (*q == '0')
-                    ++leadingFracZeros;
-                else
-                    seenNonZero = true;
-            }
-            ++q;
-        }
-    }
-    long long exp = 0;
-    if (q < e && (*q == 'p' || *q == 'P')) {
-        ++q;
-        bool neg = false;
-        if (q < e && (*q == '+' || *q == '-')) neg = (*q++ == '-');
-        while (q < e && IsDigit(*q)) {
-            if (exp < 100000000) exp = exp * 10 + (*q - '0');
-            ++q;
-        }
-        if (neg) exp = -exp;
-    }
-    long long mag = intBits > 0 ? intBits + exp : -4 * (leadingFracZeros + 1) + exp;
+    const long long mag = intUnits > 0 ? intUnits - (hex ? 0 : 1) + exp
+                                       : -unit * (leadingFracZeros + 1) + exp;
     return mag > 0;
 }
 
@@ -188,7 +152,7 @@ double NumStrtod(const char* text, const char** end)
         if (hasDigits) {
             auto r = std::from_chars(h, limit, v, std::chars_format::hex);
             if (r.ec == std::errc::result_out_of_range)
-                v = HexOverflows(h, r.ptr) ? HUGE_VAL : 0.0;
+                v = Overflows(h, r.ptr, true) ? HUGE_VAL : 0.0;
             if (r.ec == std::errc() || r.ec == std::errc::result_out_of_range) {
                 if (end) *end = r.ptr;
                 return neg ? -v : v;
@@ -204,7 +168,7 @@ double NumStrtod(const char* text, const char** end)
     if (*p == '+' || *p == '-') return 0.0;
     auto r = std::from_chars(p, limit, v, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return 0.0;
-    if (r.ec == std::errc::result_out_of_range) v = DecimalOverflows(p, r.ptr) ? HUGE_VAL : 0.0;
+    if (r.ec == std::errc::result_out_of_range) v = Overflows(p, r.ptr, false) ? HUGE_VAL : 0.0;
     if (end) *end = r.ptr;
     return neg ? -v : v;
 }
