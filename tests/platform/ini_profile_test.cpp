@@ -12,6 +12,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/profile.h"
+#include "tests/support/ini_judge.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -21,43 +22,7 @@ namespace {
 using cw::test::ScopedEnv;
 using cw::test::TempFolder;
 
-// Reads an INI file with Python's configparser (interpolation off, names
-// kept as written) and returns "section/key" -> value.  Fails the test
-// when the reader rejects the file.
-std::map<std::string, std::string> ReadWithConfigParser(const fs::path& file)
-{
-    std::string cmd = std::string(CW_PYTHON) +
-                      " -c 'import configparser,sys\n"
-                      "cp=configparser.ConfigParser(interpolation=None,strict=True)\n"
-                      "cp.optionxform=str\n"
-                      "cp.read_file(open(sys.argv[1],encoding=\"utf-8\"))\n"
-                      "for s in cp.sections():\n"
-                      "  for k,v in cp.items(s):\n"
-                      "    sys.stdout.write(s+\"/\"+k+\"\\x1f\"+v+\"\\x1e\")\n' '" +
-                      file.string() + "'";
-    std::map<std::string, std::string> out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run " << CW_PYTHON;
-        return out;
-    }
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        text.append(buf, n);
-    int rc = ::pclose(p);
-    EXPECT_EQ(rc, 0) << "configparser rejected " << file;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t rec = text.find('\x1e', pos);
-        std::string r = text.substr(pos, rec - pos);
-        size_t us = r.find('\x1f');
-        out[r.substr(0, us)] = r.substr(us + 1);
-        pos = rec + 1;
-    }
-    return out;
-}
+using cw::test::ReadWithConfigParser;
 
 }  // namespace
 

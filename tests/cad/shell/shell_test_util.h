@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cad/shell/app_settings.h"
+#include "tests/support/ini_judge.h"
 #include "tests/support/test_support.h"
 
 namespace shelltest {
@@ -58,41 +59,7 @@ public:
     void SetTextAngle90() override { calls.push_back("yx"); }
 };
 
-// Reads an INI file with Python's configparser (interpolation off, names
-// as written); "section/key" -> value.
-inline std::map<std::string, std::string> ReadWithConfigParser(const fs::path& file)
-{
-    std::string cmd = std::string(CW_PYTHON) +
-                      " -c 'import configparser,sys\n"
-                      "cp=configparser.ConfigParser(interpolation=None,strict=True)\n"
-                      "cp.optionxform=str\n"
-                      "cp.read_file(open(sys.argv[1],encoding=\"utf-8\"))\n"
-                      "for s in cp.sections():\n"
-                      "  for k,v in cp.items(s):\n"
-                      "    sys.stdout.write(s+\"/\"+k+\"\\x1f\"+v+\"\\x1e\")\n' '" +
-                      file.string() + "'";
-    std::map<std::string, std::string> out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run " << CW_PYTHON;
-        return out;
-    }
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        text.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << "configparser rejected " << file;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t rec = text.find('\x1e', pos);
-        std::string r = text.substr(pos, rec - pos);
-        size_t us = r.find('\x1f');
-        out[r.substr(0, us)] = r.substr(us + 1);
-        pos = rec + 1;
-    }
-    return out;
-}
+using cw::test::ReadWithConfigParser;
 
 // Every "section/key" -> value of a profile as our reader sees it.
 inline std::map<std::string, std::string> ProfileValues(const cw::Profile& p)
