@@ -739,18 +739,28 @@ static bool NewName(std::vector<std::string>& names, std::string_view name) {
   return true;
 }
 
-bool CompoundWriter::BeginStream(std::string_view name) {
-  if (error_) return false;
-  if (!impl_) return Fail(StorageError::Kind::Usage, "writer not created");
-  if (impl_->stream) return Fail(StorageError::Kind::Usage, "a stream is still open");
+GsfOutput* CompoundWriter::NewChild(std::string_view name, bool storage) {
+  if (error_) return nullptr;
+  if (!impl_) return Fail(StorageError::Kind::Usage, "writer not created"), nullptr;
+  if (impl_->stream) return Fail(StorageError::Kind::Usage, "a stream is still open"), nullptr;
   std::string why;
-  if (!ValidEntryName(name, &why)) return Fail(StorageError::Kind::Usage, why);
+  if (!ValidEntryName(name, &why)) return Fail(StorageError::Kind::Usage, why), nullptr;
   auto& level = impl_->levels.back();
   if (!NewName(level.names, name))
-    return Fail(StorageError::Kind::Usage, "duplicate entry name '" + std::string(name) + "'");
+    return Fail(StorageError::Kind::Usage, "duplicate entry name '" + std::string(name) + "'"),
+           nullptr;
   const std::string n(name);
-  impl_->stream = gsf_outfile_new_child(level.outfile, n.c_str(), FALSE);
-  if (!impl_->stream) return Fail(StorageError::Kind::Io, "cannot create stream " + n, EIO);
+  GsfOutput* child = gsf_outfile_new_child(level.outfile, n.c_str(), storage ? TRUE : FALSE);
+  if (!child)
+    Fail(StorageError::Kind::Io, (storage ? "cannot create storage " : "cannot create stream ") + n,
+         EIO);
+  return child;
+}
+
+bool CompoundWriter::BeginStream(std::string_view name) {
+  GsfOutput* s = NewChild(name, false);
+  if (!s) return false;
+  impl_->stream = s;
   return true;
 }
 
@@ -786,17 +796,8 @@ bool CompoundWriter::WriteStream(std::string_view name, const void* data, std::s
 }
 
 bool CompoundWriter::BeginStorage(std::string_view name) {
-  if (error_) return false;
-  if (!impl_) return Fail(StorageError::Kind::Usage, "writer not created");
-  if (impl_->stream) return Fail(StorageError::Kind::Usage, "a stream is still open");
-  std::string why;
-  if (!ValidEntryName(name, &why)) return Fail(StorageError::Kind::Usage, why);
-  auto& level = impl_->levels.back();
-  if (!NewName(level.names, name))
-    return Fail(StorageError::Kind::Usage, "duplicate entry name '" + std::string(name) + "'");
-  const std::string n(name);
-  GsfOutput* dir = gsf_outfile_new_child(level.outfile, n.c_str(), TRUE);
-  if (!dir) return Fail(StorageError::Kind::Io, "cannot create storage " + n, EIO);
+  GsfOutput* dir = NewChild(name, true);
+  if (!dir) return false;
   impl_->levels.push_back({GSF_OUTFILE(dir), {}});
   return true;
 }

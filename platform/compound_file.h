@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+struct _GsfOutput;  // libgsf's output object
+
 namespace cw {
 
 // Stream names the drawing files use.
@@ -141,6 +143,9 @@ class CompoundWriter {
  private:
   struct Impl;
   bool Fail(StorageError::Kind kind, std::string detail, int os_error = 0);
+  // A new stream (storage false) or storage at the current level, after the
+  // checks every entry name goes through; null (and the error set) on failure.
+  ::_GsfOutput* NewChild(std::string_view name, bool storage);
   std::unique_ptr<Impl> impl_;
   StorageError error_;
 };
