@@ -224,7 +224,9 @@ void CommandEngine::ShowOptionBar(int stripId, std::intptr_t lo, std::intptr_t h
 
 void CommandEngine::EndCommand(bool bCommit) {
   if (!m_host.BeginViewDraw()) return;
-  if (nCommand == 32908 || nCommand == 32909) {
+  const CommandTraits* traits = FindCommandTraits(nCommand);
+  const std::uint8_t special = traits ? traits->special : 0;
+  if (traits && traits->stretchStage != kNoStretch) {
     if (m_hooks.clearStretchMarks) m_hooks.clearStretchMarks();
   }
   m_doc.PickHost().ClearAllPicks(m_doc, true);
@@ -252,12 +254,11 @@ void CommandEngine::EndCommand(bool bCommit) {
     }
     if (!nested) {
       if (nCommandFamily == kFamilyLines) {
-        if (nCommand == 32800) RunStep(StepId::ContinuousLine, kEventExecute);
-        else if (nCommand == 33211) RunStep(StepId::BrokenLine, kEventExecute);
-      } else if (nCommand == 33191) {
+        if (special & kFinishAtEnd) RunStep(traits->step, kEventExecute);
+      } else if (special & kExternalTransform) {
         if (m_hooks.clearExternalTransform) m_hooks.clearExternalTransform();
         for (int& p : extTransformParams) p = -1;
-      } else if (nCommand == 33501 && bLinkMode) {
+      } else if ((special & kHyperlink) && bLinkMode) {
         m_host.RefreshView();
         bLinkMode = false;
       }
@@ -429,7 +430,9 @@ void CommandEngine::DispatchClick(unsigned keyFlags) {
   if (m_state.dragInputState == 1) {
     // An angle drag: the measured angle becomes the command's angle value.
     const double angle = m_hooks.dragAngle ? m_hooks.dragAngle() : 0.0;
-    const bool take = nCommand != 33076 || (angle > -90.0 && angle < 90.0);
+    const CommandTraits* traits = FindCommandTraits(nCommand);
+    const bool inside = traits && traits->angle == AngleDragRule::Limit90Inside;
+    const bool take = !inside || (angle > -90.0 && angle < 90.0);
     if (take && m_hooks.setCommandAngle)
       m_hooks.setCommandAngle(nCommand, DragAngleTargetOf(nCommand), angle);
     m_state.dragInputState = 0;
@@ -472,7 +475,7 @@ void CommandEngine::DispatchPickMode(unsigned keyFlags) {
       RunEntry(*e, kEventPoint);
       return;
     }
-    if (nCommand == 33501) {
+    if (const CommandTraits* t = FindCommandTraits(nCommand); t && (t->special & kHyperlink)) {
       if (nHyperlinkIndex >= 0) RunStep(StepId::OpenHyperlink, kEventPoint);
       return;
     }
@@ -491,7 +494,8 @@ void CommandEngine::DispatchPickMode(unsigned keyFlags) {
 
   const int link = m_doc.GetFigLink(index, kind);
   if (link != 0) m_doc.PickHost().UpdateGroupMembers(m_doc);
-  const bool stretch = nCommand == 32908 || nCommand == 32909;
+  const CommandTraits* traits = FindCommandTraits(nCommand);
+  const bool stretch = traits && traits->stretchStage != kNoStretch;
   if (stretch && nStretchStage == 2) {
     if (link >= 0) {
       if (m_hooks.selectEntity) m_hooks.selectEntity(kind, index, 0);
@@ -508,17 +512,15 @@ void CommandEngine::DispatchPickMode(unsigned keyFlags) {
   }
 
   if (nCommand == kCmdIdle) m_state.canUndo = AnythingPicked();
-  if (nCommand == 32908 && nStretchStage == 0) {
-    RunStep(StepId::Stretch, kEventPoint);
-  } else if (nCommand == 32909 && nStretchStage == 1) {
-    m_host.ReadOptionBar(nCommand);
-    RunStep(StepId::RelativeStretch, kEventPoint);
+  if (stretch && nStretchStage == traits->stretchStage) {
+    if (traits->stretchReadsOptionBar) m_host.ReadOptionBar(nCommand);
+    RunStep(traits->step, kEventPoint);
   }
   ImmediateExecution(keyFlags, false);
 }
 
 void CommandEngine::ImmediateExecution(unsigned keyFlags, bool bArea) {
-  if (bContinuousSelection || (keyFlags & keepSelectingKeys) != 0 || nCommand == 32939) return;
+  if (bContinuousSelection || (keyFlags & keepSelectingKeys) != 0 || nCommand == ID_GROUP) return;
   const StepEntry* e = FindImmediateStep(nCommand);
   if (!e) return;
   if (bArea && (e->flags & kSinglePickOnly)) return;
@@ -532,7 +534,8 @@ void CommandEngine::DispatchAreaRect(unsigned keyFlags) {
     RunEntry(*e, kEventPoint);
     return;
   }
-  if (nCommand == 32877 || nCommand == 32924) {
+  const CommandTraits* traits = FindCommandTraits(nCommand);
+  if (traits && (traits->special & kAreaEnvelope)) {
     if (m_hooks.selectInArea) m_hooks.selectInArea(FIG_LINE, 2);
     if (m_hooks.clearPickMarks) m_hooks.clearPickMarks();
     RunStep(StepId::Envelope, kEventPoint);
@@ -540,7 +543,7 @@ void CommandEngine::DispatchAreaRect(unsigned keyFlags) {
   }
   if (m_hooks.snapAreaCorner) m_hooks.snapAreaCorner();
   const int mask = pickFilter.mask;
-  const bool stretch = nCommand == 32908 || nCommand == 32909;
+  const bool stretch = traits && traits->stretchStage != kNoStretch;
   if (stretch) {
     const int n = m_hooks.selectInArea ? m_hooks.selectInArea(kPickAllKinds, 4) : 0;
     if (n > 0 && nStretchStage == 1) nStretchStage = 2;
@@ -563,17 +566,11 @@ void CommandEngine::DispatchAreaRect(unsigned keyFlags) {
 }
 
 void CommandEngine::DispatchFence() {
-  if (nCommand == 33420) {
-    if (m_hooks.collectFence) m_hooks.collectFence(nCommand);
-    RunStep(StepId::StretchExtensionLines, kEventPoint);
-    return;
-  }
-  const bool consumer = (nCommand >= 32843 && nCommand <= 32846) || nCommand == 32857 ||
-                        nCommand == 32859 || nCommand == 32860;
-  if (!consumer) return;
+  const CommandTraits* traits = FindCommandTraits(nCommand);
+  if (!traits || traits->fenceMinStep == 0) return;
   if (m_hooks.collectFence) m_hooks.collectFence(nCommand);
   if (const StepEntry* e = FindPointStep(nCommand)) {
-    if (nCommand == 32857) m_host.ReadOptionBar(nCommand);
+    if (traits->fenceReadsOptionBar) m_host.ReadOptionBar(nCommand);
     RunStep(e->step, kEventPoint);
   }
 }

@@ -3,9 +3,12 @@
 // selection-end dispatcher of CommandEngine look commands up here; the
 // tables are plain data so that tests can walk them.
 //
-// Step routines are named by StepId.  A command's own code registers the
-// routine for its id with a StepRegistry; an id without a routine runs a
-// named placeholder that only records the call (see StepRegistry).
+// The tables are views of the command traits (cad/res/ids/command_traits.h,
+// generated from cad/res/data/commands.tsv): a command's entries are columns
+// of its row there.  Step routines are named by StepId (the list in
+// cad/res/ids/step_list.h).  A command's own code registers the routine for
+// its id with a StepRegistry; an id without a routine runs a named
+// placeholder that only records the call (see StepRegistry).
 
 #include <cstdint>
 #include <functional>
@@ -13,238 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/res/ids/command_traits.h"
+
 namespace tv {
 
 class CommandEngine;
-
-// The step routines, named after CDrawDoc::Step<Name> without the prefix.
-// StepId::None means "no routine".
-enum class StepId : std::uint16_t {
-  None = 0,
-  AxisAngle,
-  GridPoint,
-  TwoPointLine,
-  ContinuousLine,
-  HorizontalVerticalLine,
-  PerpendicularLine,
-  DropPerpendicular,
-  ParallelLines,
-  LineCopy,
-  Offset,
-  AngleLine,
-  PerpendicularDivisionLines,
-  CenterLine,
-  TangentLine,
-  CoordinateLine,
-  Rectangle,
-  Triangle,
-  TriangleBySides,
-  DiagonalHatch,
-  OutlineHatch,
-  OutlinePointsHatch,
-  RegionHatch,
-  PerspectiveHatch,
-  Circle,
-  TangentCircle2Radius,
-  TangentCircle3,
-  EndPointCircle,
-  QuarterArc,
-  LineExtensionDimension,
-  LineExtensionDimensionSpaced,
-  LineDimension,
-  LineDimensionParallel,
-  PointExtensionDimension,
-  PointExtensionDimensionSpaced,
-  TwoPointDimension,
-  Leader,
-  Balloon,
-  RadiusDimensionAtAngle,
-  AngleDimension,
-  FreePoint,
-  AnglePoint,
-  CoordinatePoint,
-  ExtendLine,
-  CutMiddle,
-  CutMiddleTwoFigures,
-  TrimBothEnds,
-  Chamfer,
-  RoundCorner,
-  Trim,
-  Divide,
-  ModifyLine,
-  ModifyCircle,
-  ArcToCircle,
-  ArcToSector,
-  Envelope,
-  GetLayerAndAttributes,
-  FigureInfo,
-  FreeMove,
-  FreeCopy,
-  RotateMove,
-  RotateCopy,
-  ScaleMove,
-  ScaleCopy,
-  MirrorMove,
-  MirrorCopy,
-  PointMirrorMove,
-  PointMirrorCopy,
-  ParallelMove,
-  AngleMove,
-  Stretch,
-  RelativeStretch,
-  DiameterDimensionAtAngle,
-  PaperSetting,
-  EditText,
-  ExtendPicked,
-  MoveText,
-  MoveTextNested,
-  CutMiddlePicked,
-  MeasureDistance,
-  MeasureAngle,
-  MeasureArea,
-  TraceOffset,
-  TracedHatch,
-  ScaleArea,
-  DeleteScaleArea,
-  DiagonalHatchCutout,
-  OutlineHatchCutout,
-  OutlinePointsHatchCutout,
-  TracedArea,
-  TracedHatchCutout,
-  Ellipse,
-  DivisionPoints,
-  CopyText,
-  Curve,
-  ControlPointCurve,
-  BezierCurve,
-  SineCurve,
-  ChangeDimensionValue,
-  SavePart,
-  OpenParametric,
-  RectCopy,
-  CutFigures,
-  ChangePaperAndScale,
-  CenterLineOfLines,
-  HideLayer,
-  EraseLayer,
-  Shear,
-  CopyTextNested,
-  FittingByLine,
-  FittingByPoint,
-  PrintArea,
-  ArrowLine,
-  ArrowAtEndPoint,
-  ArcLengthDimension,
-  ArcLengthDimensionSpaced,
-  FittingElevation,
-  FittingElevationRect,
-  FigureMemory,
-  TwoPointMirrorMove,
-  TwoPointMirrorCopy,
-  RadialDimension,
-  DivideArcPoints,
-  RotateMovePoints,
-  RotateCopyPoints,
-  RepeatedLineCopy,
-  RegularPolygon,
-  ExternalTransform,
-  TangentToCircle,
-  CoordinateFile,
-  MovePartialDrawing,
-  MovePartialDrawingBase,
-  BrokenLine,
-  DivideEntityPoints,
-  ArcCenter,
-  ArcThreePoints,
-  ArcEndsRadius,
-  PointDistance,
-  AngleDimensionByPoints,
-  PointAngle,
-  StretchDimension,
-  DimensionAttributes,
-  IntersectionPoint,
-  AngleExtensionDimension,
-  AngleExtensionDimensionSpaced,
-  LeaderContinuous,
-  BalloonContinuous,
-  MoveScaleArea,
-  ResizeScaleArea,
-  FlipDimensionValue,
-  MoveSizeSxfImage,
-  MoveSxfImage,
-  RectFigureMemory,
-  CloudMark,
-  PolygonCloudMark,
-  PolylineCloudMark,
-  MoveDimensionValue,
-  StretchExtensionLines,
-  SlantExtensionLines,
-  SlantExtensionLinesToPoint,
-  DiagonalFigurePattern,
-  OutlineFigurePattern,
-  OutlinePointsFigurePattern,
-  TracedFigurePattern,
-  CutByOutlineLines,
-  CutByOutlinePoints,
-  AutoCut,
-  DimensionValuePosition,
-  LineLengthAngle,
-  OrthographicView,
-  OrthographicDxfSave,
-  ScaleMovePoints,
-  ScaleCopyPoints,
-  CopyAreaToClipboard,
-  ArcPointDistance,
-  MoveVertex,
-  RectangleBySides,
-  Text,
-  AreaCalculation,
-  PlaceFigureFile,
-  EllipseCenter,
-  MoveHatchVertex,
-  AddHatchVertex,
-  CircleCenterRadius,
-  ChangeRadius,
-  RelativeMove,
-  RelativeCopy,
-  TextTotals,
-  ModifyPoint,
-  ChangeLayerAndAttributes,
-  DeleteFigures,
-  GroupParts,
-  ExplodeParts,
-  ExplodeGroups,
-  HatchToLines,
-  ChangeTextAttributes,
-  AlignTexts,
-  FigureTotals,
-  ChangeHatch,
-  ExplodeDimensions,
-  CleanUp,
-  ExplodeToSegments,
-  GroupName,
-  PartialDrawingAttributes,
-  AlignFigures,
-  DimensionTolerance,
-  CoordinateTotals,
-  Hyperlink,
-  CurveDivisions,
-  ToPolyline,
-  EditTextInSequence,
-  Group,
-  LayerGroupSplitDisplay,
-  LayerSplitDisplay,
-  PartialDrawingSplitDisplay,
-  SwapTexts,
-  LineSymbolOnLine,
-  LineSymbolLinePosition,
-  LineSymbolIntersection,
-  LineSymbolScaled,
-  OpenHyperlink,
-  Count
-};
-
-inline constexpr int kStepIdCount = static_cast<int>(StepId::Count);
 
 // "StepTwoPointLine" for StepId::TwoPointLine; empty for None and out of
 // range.
@@ -260,14 +36,6 @@ inline constexpr int kEventExecute = -1;  // execute now / complete the pending 
 inline constexpr int kEventFinish = -10;  // finish the current input ("選択終了")
 inline constexpr int kEventReset = -11;   // back to the first step (undo with Alt)
 
-// Entry flags.
-enum : std::uint8_t {
-  kReadOptionBar = 1,   // the option bar stores its edit values before the call
-  kDocOnly = 2,         // the routine takes the document only (reads the click itself)
-  kSinglePickOnly = 4,  // Table 3: runs after a single pick, not after an area selection
-  kAreaOnly = 8,        // Table 3: runs after an area selection only
-};
-
 struct StepEntry {
   int command;
   StepId step;
@@ -278,10 +46,6 @@ struct DragModeRow {
   int dragMode;
   std::span<const StepEntry> entries;
 };
-
-// Whether a selection-end entry answers with a pick filter active (On),
-// without one (Off), or either way (Any).
-enum class FilterCond : std::uint8_t { Any, On, Off };
 
 struct FinishEntry {
   int command;
@@ -310,7 +74,7 @@ std::span<const StepEntry> ImmediateTable();
 // family without a row.
 std::span<const FamilyRow> FinishTable();
 // The commands that take a click at once in pick mode when no pick filter is
-// active (33501 is handled apart: it needs the remembered hyperlink).
+// active (ID_OPEN_HYPERLINK is handled apart: it needs the remembered hyperlink).
 std::span<const StepEntry> UnfilteredPickTable();
 
 // ---- look-ups (null when the command has no entry) ----------------------------------
@@ -330,17 +94,7 @@ const FinishEntry* FindFinishStep(int family, int command, bool filterActive);
 bool IsDragModeWithSnapCheck(int dragMode);     // 14, 18-24, 26, 38, 39
 bool IsDragModeWithoutSnapCheck(int dragMode);  // 30, 31, 44, 45, 49
 
-// Where the angle of an angle drag goes (the command's option value that the
-// drag sets).
-enum class DragAngleTarget : std::uint8_t {
-  Own,               // the command's own option angle (hatching, rotation, figure, placement)
-  LineDirection,     // 32799, 32800, 33140, 33168, 33487, 33499
-  MoveDirection,     // 32894, 32895, 33207
-  StretchDirection,  // 32908
-  TextDirection,     // 32922, 32923, 32960, 33095
-  LeaderDirection,   // 32850, 32851, 33356, 33357
-  DimensionSlant,    // 33447
-};
+// Where the angle of an angle drag goes (the command's traits).
 DragAngleTarget DragAngleTargetOf(int command);
 
 // ---- step routines ----------------------------------------------------------------------

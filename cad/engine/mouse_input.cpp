@@ -6,6 +6,7 @@
 
 #include "cad/engine/command_engine.h"
 #include "cad/engine/snap.h"
+#include "cad/res/ids/command_traits.h"
 
 namespace tv {
 
@@ -194,47 +195,39 @@ bool CtrlLetterState::KeyDown(int vk, unsigned keyFlags, int* command) {
 }
 
 bool AngleDragKind(int command, int textMoveMethod, int stepState, int* kind, double* lower) {
-  auto in = [command](std::initializer_list<int> ids) {
-    return std::find(ids.begin(), ids.end(), command) != ids.end();
-  };
   *lower = 0;
-  if (in({32799, 32800, 32850, 32851, 32894, 32895, 32908, 33140, 33168, 33191, 33207, 33211,
-          33356, 33357, 33487, 33499})) {
-    *kind = 1;
-    return true;
-  }
-  if (in({32922, 32923, 32960, 33095})) {
-    if (textMoveMethod != 0) return false;
-    *kind = 1;
-    return true;
-  }
-  if ((command >= 32831 && command <= 32834) || command == 32933 || command == 33076) {
-    *kind = -1;
-    *lower = -90;
-    return true;
-  }
-  if (command == 33447) {
-    *kind = -1;
-    return true;
-  }
-  if (in({32852, 32872, 32898, 32899, 32911, 32918, 32956, 32971, 32976, 33116, 33155, 33446}) ||
-      (command >= 33460 && command <= 33462) || (command == 33117 && stepState == 0)) {
-    *kind = 0;
-    return true;
+  const CommandTraits* c = FindCommandTraits(command);
+  switch (c ? c->angle : AngleDragRule::None) {
+    case AngleDragRule::FoldFreeText:
+      if (textMoveMethod != 0) return false;
+      [[fallthrough]];
+    case AngleDragRule::Fold:
+      *kind = 1;
+      return true;
+    case AngleDragRule::Limit90:
+    case AngleDragRule::Limit90Inside:
+      *lower = -90;
+      [[fallthrough]];
+    case AngleDragRule::Limit:
+      *kind = -1;
+      return true;
+    case AngleDragRule::FreeFirstMode:
+      if (stepState != 0) return false;
+      [[fallthrough]];
+    case AngleDragRule::Free:
+      *kind = 0;
+      return true;
+    case AngleDragRule::None:
+      break;
   }
   return false;
 }
 
 bool IsFenceCommand(int command, int* minStep) {
-  if ((command >= 32843 && command <= 32846) || command == 32857 || command == 33420) {
-    *minStep = 2;
-    return true;
-  }
-  if (command == 32859 || command == 32860) {
-    *minStep = 3;
-    return true;
-  }
-  return false;
+  const CommandTraits* c = FindCommandTraits(command);
+  if (!c || c->fenceMinStep == 0) return false;
+  *minStep = c->fenceMinStep;
+  return true;
 }
 
 // ---- MouseInput ---------------------------------------------------------------------------

@@ -179,9 +179,11 @@ class MouseViewPort {
 
 // Commands with an option-bar angle and the kind of their angle drag: 1
 // folded into the half plane (lower limit 0), -1 limited (lower limit in
-// *lower), 0 free; false when the command starts none.
+// *lower), 0 free; false when the command starts none.  The rule is the
+// command's angle trait (cad/res/ids/command_traits.h).
 bool AngleDragKind(int command, int textMoveMethod, int stepState, int* kind, double* lower);
-// Commands whose drags become fence lines at *minStep or later.
+// Commands whose drags become fence lines at *minStep or later (the fence
+// trait).
 bool IsFenceCommand(int command, int* minStep);
 
 class MouseInput {

@@ -2,7 +2,8 @@
 // Where the undo command sends its step-back event while a command runs:
 // the running command's family and id name a step routine, which receives
 // event 0, or -11 (back to the first step) when Alt is held and the routine
-// accepts it.  The table is data; the engine resolves routine names.
+// accepts it.  The routing is a column of the command traits
+// (cad/res/ids/command_traits.h); the engine resolves routine names.
 
 #include <cstddef>
 #include <span>
@@ -17,13 +18,21 @@ struct UndoDispatchEntry {
   bool altReset;        // receives -11 when Alt is held
 };
 
-// Marks the entry of command 33117, whose routine depends on the document's
+// Marks the entry of command ID_LINE_SYMBOL_TRANSFORM, whose routine depends on the document's
 // line-symbol mode (UndoLineSymbolRoutine).
 inline constexpr const char kLineSymbolByMode[] = "<line-symbol mode>";
 
+// The routed commands, in command order.
 std::span<const UndoDispatchEntry> UndoDispatchTable();
 
-// The routine of command 33117 for line-symbol mode 0..3; null for others.
+// The events sent, and the pseudo commands of the idle state and of the
+// suspended area zoom.
+inline constexpr int kUndoEventBack = 0;
+inline constexpr int kUndoEventReset = -11;
+inline constexpr int kUndoIdleCommand = 0;
+inline constexpr int kUndoAreaZoomCommand = 2;
+
+// The routine of command ID_LINE_SYMBOL_TRANSFORM for line-symbol mode 0..3; null for others.
 const char* UndoLineSymbolRoutine(int mode);
 
 // What the undo command does for the running command.

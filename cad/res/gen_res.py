@@ -2,6 +2,10 @@
 """Compiles the resource data of cad/res/data into C++ tables.
 
 Usage: gen_res.py <data folder> <output .cpp>
+       gen_res.py --ids <data folder> <step_list.h> <output folder>
+
+The second form writes command_ids.h (the command ids by their symbols) and
+command_traits_data.h (one traits row per command) for cad/res/ids.
 
 Every text is emitted twice, as UTF-8 (for Qt) and as CP932 bytes (for the model and the
 engine).  The data are checked on the way: an id defined twice with different meanings, a
@@ -68,22 +72,238 @@ def data_lines(path):
             yield no, line
 
 
-def read_commands(path):
+COMMAND_FIELDS = 22
+SYMBOL_RE = re.compile(r'^([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*)(?:\+(\d+))?$')
+STEP_RE = re.compile(r'^X\((\w+)\)')
+FLAG_LETTERS = {'O': 1, 'D': 2, 'S': 4, 'A': 8}
+STEP_USED = 0x80
+FILTERS = {'*': 'Any', '+': 'On', '_': 'Off'}
+ANGLE_RULES = {'fold': 'Fold', 'fold-free-text': 'FoldFreeText', 'limit': 'Limit',
+               'limit90': 'Limit90', 'limit90-inside': 'Limit90Inside', 'free': 'Free', 'free-first-mode': 'FreeFirstMode'}
+ANGLE_TARGETS = {'own': 'Own', 'line': 'LineDirection', 'move': 'MoveDirection',
+                 'stretch': 'StretchDirection', 'text': 'TextDirection',
+                 'leader': 'LeaderDirection', 'slant': 'DimensionSlant'}
+UNDO_ROUTES = {'0': 'Step', 'alt': 'AltReset', 'linesymbol': 'LineSymbol'}
+SPECIALS = {'finish-at-end': 1, 'external-transform': 2, 'hyperlink': 4, 'area-envelope': 8}
+
+
+def read_step_names(path):
+    """The routine names of the X-macro list in ids/step_list.h."""
+    names = []
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            m = STEP_RE.match(line.strip())
+            if m:
+                names.append(m.group(1))
+    if len(set(names)) != len(names):
+        raise DataError(f'{path}: a step routine is listed twice')
+    return names
+
+
+def entry_flags(text, allowed, where, what):
+    """'.' (an entry without flags) or flag letters: the byte with STEP_USED set."""
+    if text == '.':
+        return STEP_USED
+    flags = STEP_USED
+    for ch in text:
+        if ch not in allowed:
+            raise DataError(f'{where}: {what}: unknown flag {ch!r} in {text!r}')
+        flags |= FLAG_LETTERS[ch]
+    return flags
+
+
+def read_traits(f, where, steps):
+    """The trait columns of a command row (fields 10-22); None when it has none."""
+    symbol, step, point, drag, area, imm, unf, fin, undo, angle, fence, stretch, special = f[9:22]
+    t = dict(step='None', point=0, area=0, immediate=0, unfiltered=0, drag=0, dragRead=0,
+             commonRow=False, finish=[], undo='None', undoStep='None', angle='None',
+             angleTarget='Own', fence=0, fenceRead=False, stretch=0xff, stretchRead=False,
+             special=0)
+    if all(x == '-' for x in f[10:22]):
+        return None
+    if step != '-':
+        if step not in steps:
+            raise DataError(f'{where}: unknown step routine {step!r}')
+        t['step'] = step
+    uses = [point, drag, area, imm, unf, fin, fence, stretch]
+    if step == '-' and any(x != '-' for x in uses):
+        raise DataError(f'{where}: an entry without a step routine')
+    if point != '-':
+        t['point'] = entry_flags(point, 'OD', where, 'point')
+    if area != '-':
+        t['area'] = entry_flags(area, 'OD', where, 'area')
+    if imm != '-':
+        t['immediate'] = entry_flags(imm, 'ODSA', where, 'immediate')
+    if unf != '-':
+        t['unfiltered'] = entry_flags(unf, '', where, 'unfiltered')
+    if drag != '-':
+        for item in drag.split(','):
+            m = re.match(r'^(\d+)(O?)$', item)
+            if not m or not 0 < int(m.group(1)) < 64:
+                raise DataError(f'{where}: bad drag mode {item!r}')
+            bit = 1 << int(m.group(1))
+            if t['drag'] & bit:
+                raise DataError(f'{where}: drag mode {m.group(1)} twice')
+            t['drag'] |= bit
+            if m.group(2):
+                t['dragRead'] |= bit
+    if fin != '-':
+        items = fin.split(',')
+        common = [it.startswith('0:') for it in items]
+        if any(common) and not all(common):
+            raise DataError(f'{where}: selection-end entries in two rows')
+        t['commonRow'] = all(common)
+        for it in items:
+            m = re.match(r'^(?:0:)?([*+_])(-?\d+)([OD]*)$', it)
+            if not m or int(m.group(2)) not in (1, -10):
+                raise DataError(f'{where}: bad selection-end entry {it!r}')
+            flags = 0
+            for ch in m.group(3):
+                flags |= FLAG_LETTERS[ch]
+            t['finish'].append((FILTERS[m.group(1)], int(m.group(2)), flags))
+        conds = [x[0] for x in t['finish']]
+        if len(conds) > 2 or len(set(conds)) != len(conds) or ('Any' in conds and len(conds) > 1):
+            raise DataError(f'{where}: overlapping selection-end entries {fin!r}')
+    if undo != '-':
+        route, _, other = undo.partition('=')
+        if route not in UNDO_ROUTES or (other and other not in steps):
+            raise DataError(f'{where}: bad undo routing {undo!r}')
+        t['undo'] = UNDO_ROUTES[route]
+        t['undoStep'] = other or t['step']
+        if t['undo'] != 'LineSymbol' and t['undoStep'] == 'None':
+            raise DataError(f'{where}: undo routing without a step routine')
+    if angle != '-':
+        rule, _, target = angle.partition('/')
+        if rule not in ANGLE_RULES or target not in ANGLE_TARGETS:
+            raise DataError(f'{where}: bad angle drag {angle!r}')
+        t['angle'] = ANGLE_RULES[rule]
+        t['angleTarget'] = ANGLE_TARGETS[target]
+    if fence != '-':
+        m = re.match(r'^([1-9])(O?)$', fence)
+        if not m:
+            raise DataError(f'{where}: bad fence rule {fence!r}')
+        t['fence'] = int(m.group(1))
+        t['fenceRead'] = bool(m.group(2))
+        if not t['point']:
+            raise DataError(f'{where}: a fence rule needs a point entry')
+    if stretch != '-':
+        m = re.match(r'^([0-9])(O?)$', stretch)
+        if not m:
+            raise DataError(f'{where}: bad stretch stage {stretch!r}')
+        t['stretch'] = int(m.group(1))
+        t['stretchRead'] = bool(m.group(2))
+    if special != '-':
+        for word in special.split(','):
+            if word not in SPECIALS:
+                raise DataError(f'{where}: unknown special {word!r}')
+            t['special'] |= SPECIALS[word]
+    return t
+
+
+def read_commands(path, steps):
     cmds = {}
     for no, line in data_lines(path):
         f = line.split('\t')
         where = f'{os.path.basename(path)}:{no}'
-        if len(f) != 9:
-            raise DataError(f'{where}: expected 9 fields, found {len(f)}')
+        if len(f) != COMMAND_FIELDS:
+            raise DataError(f'{where}: expected {COMMAND_FIELDS} fields, found {len(f)}')
         cid = int(f[0])
+        symbol = None
+        if f[9] != '-':
+            m = SYMBOL_RE.match(f[9])
+            if not m:
+                raise DataError(f'{where}: malformed symbol {f[9]!r} (A_Z0_9 words, optionally +index)')
+            symbol = (m.group(1), None if m.group(2) is None else int(m.group(2)))
         rec = dict(id=cid, name=unescape(f[1]), menu='' if f[2] == '-' else unescape(f[2]),
                    string=unescape(f[3]), family=int(f[4]), strip=int(f[5]), prompt=int(f[6]),
                    handler='' if f[7] == '-' else f[7],
-                   invented=[] if f[8] == '-' else f[8].split(','), where=where)
-        if cid in cmds and cmds[cid] != rec:
-            raise DataError(f'{where}: command {cid} defined twice ({cmds[cid]["where"]})')
+                   invented=[] if f[8] == '-' else f[8].split(','), symbol=symbol,
+                   traits=read_traits(f, where, steps), where=where)
+        if cid in cmds:
+            old = dict(cmds[cid], where=where)
+            if old != rec:
+                raise DataError(f'{where}: command {cid} defined twice ({cmds[cid]["where"]})')
+        if rec['traits'] and not symbol:
+            raise DataError(f'{where}: command {cid} has traits but no symbol')
         cmds[cid] = rec
     return cmds
+
+
+def command_symbols(cmds):
+    """The named constants: (name, value, where), ranges as _FIRST, _LAST and _COUNT."""
+    out = []
+    ranges = {}
+    for cid in sorted(cmds):
+        c = cmds[cid]
+        if not c['symbol']:
+            continue
+        name, index = c['symbol']
+        if index is None:
+            out.append((name, cid, c['where'], (cid, 0)))
+        else:
+            ranges.setdefault(name, []).append((index, cid, c['where']))
+    for name, members in ranges.items():
+        members.sort()
+        first = members[0][1]
+        for k, (index, cid, where) in enumerate(members):
+            if index != k or cid != first + k:
+                raise DataError(f'{where}: range {name} is not numbered 0.. over consecutive ids')
+        out.append((name + '_FIRST', first, members[0][2], (first, 0)))
+        out.append((name + '_LAST', members[-1][1], members[-1][2], (first, 1)))
+        out.append((name + '_COUNT', len(members), members[0][2], (first, 2)))
+    seen = {}
+    for name, value, where, _ in out:
+        if name in seen:
+            raise DataError(f'{where}: symbol ID_{name} defined twice ({seen[name]})')
+        seen[name] = where
+    return [x[:3] for x in sorted(out, key=lambda x: x[3])]
+
+
+def write_if_changed(out, text):
+    old = None
+    if os.path.exists(out):
+        with open(out, encoding='utf-8') as f:
+            old = f.read()
+    if old != text:
+        with open(out, 'w', encoding='utf-8') as f:
+            f.write(text)
+
+
+def generate_ids(data, steps_header, out_dir):
+    """command_ids.h (the named ids) and command_traits_data.h (the traits rows)."""
+    steps = read_step_names(steps_header)
+    cmds = read_commands(os.path.join(data, 'commands.tsv'), steps)
+    w = ['#pragma once',
+         '// Generated by cad/res/gen_res.py from cad/res/data/commands.tsv.  Do not edit.',
+         '// The command ids by name; a numbered range has _FIRST, _LAST and _COUNT.',
+         '',
+         'namespace tv {', '']
+    for name, value, _ in command_symbols(cmds):
+        w.append(f'inline constexpr int ID_{name} = {value};')
+    w += ['', '}  // namespace tv', '']
+    write_if_changed(os.path.join(out_dir, 'command_ids.h'), '\n'.join(w))
+
+    w = ['#pragma once',
+         '// Generated by cad/res/gen_res.py from cad/res/data/commands.tsv.  Do not edit.',
+         '// Included by cad/res/ids/command_traits.h only.',
+         '',
+         'namespace tv::detail {', '',
+         'inline constexpr CommandTraits kCommandTraits[] = {']
+    for cid in sorted(cmds):
+        c = cmds[cid]
+        t = c['traits']
+        if not t:
+            continue
+        fin = list(t['finish']) + [('Any', 0, 0)] * (2 - len(t['finish']))
+        fins = ', '.join(f'{{FilterCond::{a}, {b}, {d}}}' for a, b, d in fin)
+        w.append(f'    {{{cid}, {c["family"]}, {c["strip"]}, StepId::{t["step"]}, {t["point"]}, {t["area"]}, '
+                 f'{t["immediate"]}, {t["unfiltered"]}, {t["drag"]:#x}ull, {t["dragRead"]:#x}ull, '
+                 f'{str(t["commonRow"]).lower()}, {len(t["finish"])}, {{{fins}}}, UndoRoute::{t["undo"]}, '
+                 f'StepId::{t["undoStep"]}, AngleDragRule::{t["angle"]}, DragAngleTarget::{t["angleTarget"]}, '
+                 f'{t["fence"]}, {str(t["fenceRead"]).lower()}, {t["stretch"]}, '
+                 f'{str(t["stretchRead"]).lower()}, {t["special"]}}},')
+    w += ['};', '', '}  // namespace tv::detail', '']
+    write_if_changed(os.path.join(out_dir, 'command_traits_data.h'), '\n'.join(w))
 
 
 def read_strings(path):
@@ -238,7 +458,8 @@ def owner_of(handler):
 
 
 def generate(data, out):
-    cmds = read_commands(os.path.join(data, 'commands.tsv'))
+    steps = read_step_names(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'ids', 'step_list.h'))
+    cmds = read_commands(os.path.join(data, 'commands.tsv'), steps)
     strs = read_strings(os.path.join(data, 'strings.tsv'))
     menus = read_menus(os.path.join(data, 'menus.txt'), cmds)
     accels = read_accels(os.path.join(data, 'accelerators.tsv'), cmds)
@@ -358,22 +579,21 @@ def generate(data, out):
     w.append(f'const std::size_t kStripCount = {len(strip_rows)};')
     w.append('}  // namespace tv::res::detail')
 
-    text = '\n'.join(w) + '\n'
-    old = None
-    if os.path.exists(out):
-        with open(out, encoding='utf-8') as f:
-            old = f.read()
-    if old != text:
-        with open(out, 'w', encoding='utf-8') as f:
-            f.write(text)
+    write_if_changed(out, '\n'.join(w) + '\n')
 
 
 def main():
-    if len(sys.argv) != 3:
-        print('usage: gen_res.py <data folder> <output .cpp>', file=sys.stderr)
+    args = sys.argv[1:]
+    if len(args) == 4 and args[0] == '--ids':
+        job = lambda: generate_ids(args[1], args[2], args[3])
+    elif len(args) == 2:
+        job = lambda: generate(args[0], args[1])
+    else:
+        print('usage: gen_res.py <data folder> <output .cpp>\n'
+              '       gen_res.py --ids <data folder> <step_list.h> <output folder>', file=sys.stderr)
         return 2
     try:
-        generate(sys.argv[1], sys.argv[2])
+        job()
     except DataError as e:
         print(f'gen_res.py: {e}', file=sys.stderr)
         return 1

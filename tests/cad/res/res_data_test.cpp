@@ -75,7 +75,7 @@ TEST(ResData, NoIdDefinedTwiceWithDifferentMeanings) {
   // commands.tsv: one line per id; its string is the string table's text for that id.
   std::set<unsigned> cmdIds;
   for (const auto& r : ReadTsv("commands.tsv")) {
-    ASSERT_EQ(r.size(), 9u) << r[0];
+    ASSERT_EQ(r.size(), 22u) << r[0];
     unsigned id = static_cast<unsigned>(std::stoul(r[0]));
     EXPECT_TRUE(cmdIds.insert(id).second) << "command " << id << " twice";
   }
