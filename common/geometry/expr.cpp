@@ -25,20 +25,6 @@
 
 namespace {
 
-// Variable sets a-z, A-Z, _a-_z, _A-_Z.
-double g_vars[4][26];
-double g_lastResult = 0.0;
-
-// Lexer state.
-std::string g_text;
-size_t g_pos = 0;
-
-// Parser state.
-int g_token = EXPR_TOKEN_END;
-double g_tokenValue = 0.0;
-int g_depth = 0;
-int g_failure = EXPR_PARSE_OK;
-
 constexpr double kDegPerRad = 57.29578;
 constexpr size_t kMaxNumberLength = 50;
 
@@ -90,261 +76,268 @@ double Remainder(double e1, double e2)
     return std::fmod(a, b);  // exact; fmod(a, inf) is a
 }
 
-double& Variable(int token, int index)
-{
-    return g_vars[token - EXPR_TOKEN_VAR_LOWER][index];
-}
+} // namespace
 
 // ---- Parser -------------------------------------------------------------
 
-void Advance() { g_token = ExprLex(&g_tokenValue); }
+// The state of one parse: the current token and the notional stack.  The
+// variables, the last result and the text stay in the evaluator.
+struct ExprEvaluator::Parser {
+    ExprEvaluator& m_eval;
+    int m_token = EXPR_TOKEN_END;
+    double m_tokenValue = 0.0;
+    int m_depth = 0;
+    int m_failure = EXPR_PARSE_OK;
 
-bool Fail(int code)
-{
-    if (g_failure == EXPR_PARSE_OK) g_failure = code;
-    return false;
-}
+    explicit Parser(ExprEvaluator& evaluator) : m_eval(evaluator) {}
 
-// Pushes n entries on the notional stack; false (and a stack overflow) when
-// they do not fit.
-bool Push(int n)
-{
-    if (g_depth + n > EXPR_STACK_DEPTH) return Fail(EXPR_PARSE_STACK_OVERFLOW);
-    g_depth += n;
-    return true;
-}
+    double& Variable(int token, int index) { return m_eval.m_vars[token - EXPR_TOKEN_VAR_LOWER][index]; }
 
-void Pop(int n) { g_depth -= n; }
+    void Advance() { m_token = m_eval.ExprLex(&m_tokenValue); }
 
-bool ParseExpr(double* out);
+    bool Fail(int code)
+    {
+        if (m_failure == EXPR_PARSE_OK) m_failure = code;
+        return false;
+    }
 
-// The operand in the slot already pushed by ParseOperand.
-bool ParsePrimary(double* out)
-{
-    int token = g_token;
-    switch (token) {
-    case EXPR_TOKEN_NUMBER:
-        *out = g_tokenValue;
-        Advance();
+    // Pushes n entries on the notional stack; false (and a stack overflow) when
+    // they do not fit.
+    bool Push(int n)
+    {
+        if (m_depth + n > EXPR_STACK_DEPTH) return Fail(EXPR_PARSE_STACK_OVERFLOW);
+        m_depth += n;
         return true;
+    }
 
-    case EXPR_TOKEN_VAR_LOWER:
-    case EXPR_TOKEN_VAR_UPPER:
-    case EXPR_TOKEN_VAR_ULOWER:
-    case EXPR_TOKEN_VAR_UUPPER: {
-        int index = static_cast<int>(g_tokenValue);
-        if (index < 0 || index >= 26) return Fail(EXPR_PARSE_SYNTAX_ERROR);
-        Advance();
-        if (g_token != '=') {
-            *out = Variable(token, index);
+    void Pop(int n) { m_depth -= n; }
+
+    // The operand in the slot already pushed by ParseOperand.
+    bool ParsePrimary(double* out)
+    {
+        int token = m_token;
+        switch (token) {
+        case EXPR_TOKEN_NUMBER:
+            *out = m_tokenValue;
+            Advance();
+            return true;
+
+        case EXPR_TOKEN_VAR_LOWER:
+        case EXPR_TOKEN_VAR_UPPER:
+        case EXPR_TOKEN_VAR_ULOWER:
+        case EXPR_TOKEN_VAR_UUPPER: {
+            int index = static_cast<int>(m_tokenValue);
+            if (index < 0 || index >= 26) return Fail(EXPR_PARSE_SYNTAX_ERROR);
+            Advance();
+            if (m_token != '=') {
+                *out = Variable(token, index);
+                return true;
+            }
+            if (!Push(1)) return false;  // '='
+            Advance();
+            double v = 0.0;
+            bool ok = ParseExpr(&v);
+            Pop(1);
+            if (!ok) return false;
+            Variable(token, index) = v;
+            *out = v;
             return true;
         }
-        if (!Push(1)) return false;  // '='
-        Advance();
-        double v = 0.0;
-        bool ok = ParseExpr(&v);
-        Pop(1);
-        if (!ok) return false;
-        Variable(token, index) = v;
-        *out = v;
-        return true;
+
+        case '(':
+        case '{':
+        case '[': {
+            int close = token == '(' ? ')' : token == '{' ? '}' : ']';
+            Advance();
+            double v = 0.0;
+            if (!ParseExpr(&v)) return false;
+            if (m_token != close) return Fail(EXPR_PARSE_SYNTAX_ERROR);
+            if (!Push(2)) return false;  // expr and the closing bracket
+            Pop(2);
+            Advance();
+            *out = token == '[' ? TruncToInteger(v) : v;
+            return true;
+        }
+
+        case EXPR_TOKEN_SQRT:
+        case EXPR_TOKEN_SIN:
+        case EXPR_TOKEN_COS:
+        case EXPR_TOKEN_TAN:
+        case EXPR_TOKEN_ASIN:
+        case EXPR_TOKEN_ACOS:
+        case EXPR_TOKEN_ATAN:
+        case EXPR_TOKEN_ATAN2:
+        case EXPR_TOKEN_HYPOT:
+        case EXPR_TOKEN_LOG10:
+        case EXPR_TOKEN_LOG:
+        case EXPR_TOKEN_EXP: {
+            Advance();
+            if (m_token != '(') return Fail(EXPR_PARSE_SYNTAX_ERROR);
+            if (!Push(1)) return false;  // '('
+            Advance();
+            double a = 0.0;
+            double b = 0.0;
+            bool ok = ParseExpr(&a);
+            int extra = 0;
+            if (ok && (token == EXPR_TOKEN_ATAN2 || token == EXPR_TOKEN_HYPOT)) {
+                if (m_token != ',') {
+                    ok = Fail(EXPR_PARSE_SYNTAX_ERROR);
+                } else if ((ok = Push(2))) {  // expr ','
+                    extra = 2;
+                    Advance();
+                    ok = ParseExpr(&b);
+                }
+            }
+            if (ok && m_token != ')') ok = Fail(EXPR_PARSE_SYNTAX_ERROR);
+            if (ok && Push(2)) Pop(2);  // expr ')'
+            else ok = false;
+            Pop(1 + extra);
+            if (!ok) return false;
+            Advance();
+            switch (token) {
+            case EXPR_TOKEN_SQRT: *out = std::sqrt(a); break;
+            case EXPR_TOKEN_SIN: *out = std::sin(a / kDegPerRad); break;
+            case EXPR_TOKEN_COS: *out = std::cos(a / kDegPerRad); break;
+            case EXPR_TOKEN_TAN: *out = std::tan(a / kDegPerRad); break;
+            case EXPR_TOKEN_ASIN: *out = std::asin(a); break;
+            case EXPR_TOKEN_ACOS: *out = std::acos(a); break;
+            case EXPR_TOKEN_ATAN: *out = std::atan(a); break;
+            case EXPR_TOKEN_ATAN2: *out = std::atan2(a, b); break;
+            case EXPR_TOKEN_HYPOT: *out = std::hypot(a, b); break;
+            case EXPR_TOKEN_LOG10: *out = std::log10(a); break;
+            case EXPR_TOKEN_LOG: *out = std::log(a); break;
+            default: *out = std::exp(a); break;
+            }
+            return true;
+        }
+
+        default:
+            return Fail(EXPR_PARSE_SYNTAX_ERROR);
+        }
     }
 
-    case '(':
-    case '{':
-    case '[': {
-        int close = token == '(' ? ')' : token == '{' ? '}' : ']';
-        Advance();
+    // One operand, with a '%' after it taking everything to the end of the
+    // enclosing expression as its right operand.
+    bool ParseOperand(double* out)
+    {
+        if (!Push(1)) return false;  // the operand's token, later its value
         double v = 0.0;
-        if (!ParseExpr(&v)) return false;
-        if (g_token != close) return Fail(EXPR_PARSE_SYNTAX_ERROR);
-        if (!Push(2)) return false;  // expr and the closing bracket
-        Pop(2);
-        Advance();
-        *out = token == '[' ? TruncToInteger(v) : v;
-        return true;
-    }
-
-    case EXPR_TOKEN_SQRT:
-    case EXPR_TOKEN_SIN:
-    case EXPR_TOKEN_COS:
-    case EXPR_TOKEN_TAN:
-    case EXPR_TOKEN_ASIN:
-    case EXPR_TOKEN_ACOS:
-    case EXPR_TOKEN_ATAN:
-    case EXPR_TOKEN_ATAN2:
-    case EXPR_TOKEN_HYPOT:
-    case EXPR_TOKEN_LOG10:
-    case EXPR_TOKEN_LOG:
-    case EXPR_TOKEN_EXP: {
-        Advance();
-        if (g_token != '(') return Fail(EXPR_PARSE_SYNTAX_ERROR);
-        if (!Push(1)) return false;  // '('
-        Advance();
-        double a = 0.0;
-        double b = 0.0;
-        bool ok = ParseExpr(&a);
-        int extra = 0;
-        if (ok && (token == EXPR_TOKEN_ATAN2 || token == EXPR_TOKEN_HYPOT)) {
-            if (g_token != ',') {
-                ok = Fail(EXPR_PARSE_SYNTAX_ERROR);
-            } else if ((ok = Push(2))) {  // expr ','
-                extra = 2;
+        bool ok = ParsePrimary(&v);
+        if (ok && m_token == '%') {
+            if ((ok = Push(1))) {  // '%'
                 Advance();
-                ok = ParseExpr(&b);
+                double r = 0.0;
+                ok = ParseExpr(&r);
+                Pop(1);
+                if (ok) v = Remainder(v, r);
             }
         }
-        if (ok && g_token != ')') ok = Fail(EXPR_PARSE_SYNTAX_ERROR);
-        if (ok && Push(2)) Pop(2);  // expr ')'
-        else ok = false;
-        Pop(1 + extra);
-        if (!ok) return false;
+        Pop(1);
+        if (ok) *out = v;
+        return ok;
+    }
+
+    bool ParseUnary(double* out)
+    {
+        if (m_token != '-') return ParseOperand(out);
+        if (!Push(1)) return false;  // '-'
         Advance();
-        switch (token) {
-        case EXPR_TOKEN_SQRT: *out = std::sqrt(a); break;
-        case EXPR_TOKEN_SIN: *out = std::sin(a / kDegPerRad); break;
-        case EXPR_TOKEN_COS: *out = std::cos(a / kDegPerRad); break;
-        case EXPR_TOKEN_TAN: *out = std::tan(a / kDegPerRad); break;
-        case EXPR_TOKEN_ASIN: *out = std::asin(a); break;
-        case EXPR_TOKEN_ACOS: *out = std::acos(a); break;
-        case EXPR_TOKEN_ATAN: *out = std::atan(a); break;
-        case EXPR_TOKEN_ATAN2: *out = std::atan2(a, b); break;
-        case EXPR_TOKEN_HYPOT: *out = std::hypot(a, b); break;
-        case EXPR_TOKEN_LOG10: *out = std::log10(a); break;
-        case EXPR_TOKEN_LOG: *out = std::log(a); break;
-        default: *out = std::exp(a); break;
+        double v = 0.0;
+        bool ok = ParseUnary(&v);
+        Pop(1);
+        if (ok) *out = -v;
+        return ok;
+    }
+
+    bool ParseTerm(double* out)
+    {
+        double left = 0.0;
+        if (!ParseUnary(&left)) return false;
+        while (m_token == '*' || m_token == '/') {
+            int op = m_token;
+            if (!Push(2)) return false;  // expr and the operator
+            Advance();
+            double right = 0.0;
+            bool ok = ParseUnary(&right);
+            Pop(2);
+            if (!ok) return false;
+            left = op == '*' ? left * right : left / right;
         }
+        *out = left;
         return true;
     }
 
-    default:
-        return Fail(EXPR_PARSE_SYNTAX_ERROR);
-    }
-}
-
-// One operand, with a '%' after it taking everything to the end of the
-// enclosing expression as its right operand.
-bool ParseOperand(double* out)
-{
-    if (!Push(1)) return false;  // the operand's token, later its value
-    double v = 0.0;
-    bool ok = ParsePrimary(&v);
-    if (ok && g_token == '%') {
-        if ((ok = Push(1))) {  // '%'
+    bool ParseExpr(double* out)
+    {
+        double left = 0.0;
+        if (!ParseTerm(&left)) return false;
+        while (m_token == '+' || m_token == '-') {
+            int op = m_token;
+            if (!Push(2)) return false;
             Advance();
-            double r = 0.0;
-            ok = ParseExpr(&r);
-            Pop(1);
-            if (ok) v = Remainder(v, r);
+            double right = 0.0;
+            bool ok = ParseTerm(&right);
+            Pop(2);
+            if (!ok) return false;
+            left = op == '+' ? left + right : left - right;
         }
+        *out = left;
+        return true;
     }
-    Pop(1);
-    if (ok) *out = v;
-    return ok;
-}
+};
 
-bool ParseUnary(double* out)
+void ExprEvaluator::ExprSetText(const char* text)
 {
-    if (g_token != '-') return ParseOperand(out);
-    if (!Push(1)) return false;  // '-'
-    Advance();
-    double v = 0.0;
-    bool ok = ParseUnary(&v);
-    Pop(1);
-    if (ok) *out = -v;
-    return ok;
+    m_text.assign(text ? text : "");
+    m_pos = 0;
 }
 
-bool ParseTerm(double* out)
-{
-    double left = 0.0;
-    if (!ParseUnary(&left)) return false;
-    while (g_token == '*' || g_token == '/') {
-        int op = g_token;
-        if (!Push(2)) return false;  // expr and the operator
-        Advance();
-        double right = 0.0;
-        bool ok = ParseUnary(&right);
-        Pop(2);
-        if (!ok) return false;
-        left = op == '*' ? left * right : left / right;
-    }
-    *out = left;
-    return true;
-}
-
-bool ParseExpr(double* out)
-{
-    double left = 0.0;
-    if (!ParseTerm(&left)) return false;
-    while (g_token == '+' || g_token == '-') {
-        int op = g_token;
-        if (!Push(2)) return false;
-        Advance();
-        double right = 0.0;
-        bool ok = ParseTerm(&right);
-        Pop(2);
-        if (!ok) return false;
-        left = op == '+' ? left + right : left - right;
-    }
-    *out = left;
-    return true;
-}
-
-} // namespace
-
-void ExprSetText(const char* text)
-{
-    g_text.assign(text ? text : "");
-    g_pos = 0;
-}
-
-int ExprLex(double* value)
+int ExprEvaluator::ExprLex(double* value)
 {
     if (value) *value = 0.0;
-    if (g_pos >= g_text.size()) {
-        g_pos = g_text.size();
+    if (m_pos >= m_text.size()) {
+        m_pos = m_text.size();
         return EXPR_TOKEN_END;
     }
-    const char* s = g_text.c_str();
-    size_t p = g_pos;
+    const char* s = m_text.c_str();
+    size_t p = m_pos;
     unsigned char c = static_cast<unsigned char>(s[p]);
 
     if (c == '\0') return EXPR_TOKEN_END;  // an embedded NUL ends the text too
     if (c == '\n' || c == '\t' || c == ' ') {
-        g_pos = p + 1;
+        m_pos = p + 1;
         return EXPR_TOKEN_END;
     }
     if (IsLower(c)) {
         for (const Keyword& k : kKeywords) {
             size_t len = std::strlen(k.word);
             if (std::strncmp(s + p, k.word, len) == 0) {
-                g_pos = p + len;
+                m_pos = p + len;
                 return k.token;
             }
         }
-        g_pos = p + 1;
+        m_pos = p + 1;
         if (value) *value = c - 'a';
         return EXPR_TOKEN_VAR_LOWER;
     }
     if (IsUpper(c)) {
-        g_pos = p + 1;
+        m_pos = p + 1;
         if (value) *value = c - 'A';
         return EXPR_TOKEN_VAR_UPPER;
     }
     if (c == '_') {
         unsigned char n = static_cast<unsigned char>(s[p + 1]);
         if (IsLower(n)) {
-            g_pos = p + 2;
+            m_pos = p + 2;
             if (value) *value = n - 'a';
             return EXPR_TOKEN_VAR_ULOWER;
         }
         if (IsUpper(n)) {
-            g_pos = p + 2;
+            m_pos = p + 2;
             if (value) *value = n - 'A';
             return EXPR_TOKEN_VAR_UUPPER;
         }
-        g_pos = p + 1;
+        m_pos = p + 1;
         return '_';
     }
     if (IsDigit(c) || c == '.') {
@@ -369,7 +362,7 @@ int ExprLex(double* value)
                 break;
             }
             if (bad) {
-                g_pos = p + 1;
+                m_pos = p + 1;
                 return EXPR_TOKEN_BAD_NUMBER;
             }
             buf[n++] = static_cast<char>(ch);
@@ -377,34 +370,34 @@ int ExprLex(double* value)
             ++p;
         }
         buf[n] = '\0';
-        g_pos = p;
+        m_pos = p;
         double v = NumAtof(buf);
         if (value) *value = v;
         return EXPR_TOKEN_NUMBER;
     }
-    g_pos = p + 1;
+    m_pos = p + 1;
     return c;
 }
 
-int ExprParse()
+int ExprEvaluator::ExprParse()
 {
-    g_depth = 1;  // the start state
-    g_failure = EXPR_PARSE_OK;
-    Advance();
+    Parser p(*this);
+    p.m_depth = 1;  // the start state
+    p.Advance();
     double v = 0.0;
-    if (ParseExpr(&v) && g_token == EXPR_TOKEN_END) {
-        g_lastResult = v;
+    if (p.ParseExpr(&v) && p.m_token == EXPR_TOKEN_END) {
+        m_lastResult = v;
         return EXPR_PARSE_OK;
     }
-    if (g_failure == EXPR_PARSE_OK) g_failure = EXPR_PARSE_SYNTAX_ERROR;
+    if (p.m_failure == EXPR_PARSE_OK) p.m_failure = EXPR_PARSE_SYNTAX_ERROR;
     // Skip the rest of the statement.
-    while (g_token != EXPR_TOKEN_END) Advance();
-    return g_failure;
+    while (p.m_token != EXPR_TOKEN_END) p.Advance();
+    return p.m_failure;
 }
 
-double ExprEvaluate(const char* text)
+double ExprEvaluator::ExprEvaluate(const char* text)
 {
     ExprSetText(text);
     ExprParse();
-    return g_lastResult;
+    return m_lastResult;
 }

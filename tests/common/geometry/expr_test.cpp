@@ -22,15 +22,15 @@ struct Step {
     double tolerance = 0; // 0: exact
 };
 
-// Runs the steps in order; the evaluator's state carries from one to the next.
-void RunSteps(const Step* steps, size_t count)
+// Runs the steps in order on one evaluator; its state carries from one to the next.
+void RunSteps(ExprEvaluator& expr, const Step* steps, size_t count)
 {
-    double previous = ExprEvaluate("0");
+    double previous = expr.ExprEvaluate("0");
     for (size_t i = 0; i < count; ++i) {
         const Step& s = steps[i];
         SCOPED_TRACE(std::string("step ") + std::to_string(i) + " \"" + s.text + "\"");
         double expected = s.expected == kPrevious ? previous : s.expected;
-        double got = ExprEvaluate(s.text);
+        double got = expr.ExprEvaluate(s.text);
         if (std::isnan(expected))
             EXPECT_TRUE(std::isnan(got)) << got;
         else if (s.tolerance > 0)
@@ -45,6 +45,7 @@ void RunSteps(const Step* steps, size_t count)
 
 TEST(Expr, ArithmeticPrecedenceAndFunctions)
 {
+    ExprEvaluator expr;
     const Step steps[] = {
         {"2*(3+4)", 14},
         {"[2.7]", 2},
@@ -82,11 +83,12 @@ TEST(Expr, ArithmeticPrecedenceAndFunctions)
         {"((((((((((1))))))))))", 1},
         {"[{(2.5)}]", 2},
     };
-    RunSteps(steps, sizeof steps / sizeof steps[0]);
+    RunSteps(expr, steps, sizeof steps / sizeof steps[0]);
 }
 
 TEST(Expr, RemainderTakesTheRestOfTheExpression)
 {
+    ExprEvaluator expr;
     const Step steps[] = {
         {"7%4-1", 1},     // 7 % (4 - 1)
         {"1+7%4", 4},
@@ -117,12 +119,13 @@ TEST(Expr, RemainderTakesTheRestOfTheExpression)
         {"[2147483647.5]", 2147483647},
         {"[-2147483648.5]", -2147483648.0},
     };
-    RunSteps(steps, sizeof steps / sizeof steps[0]);
-    EXPECT_FALSE(std::signbit(ExprEvaluate("[-0.5]")));  // truncated to the integer 0
+    RunSteps(expr, steps, sizeof steps / sizeof steps[0]);
+    EXPECT_FALSE(std::signbit(expr.ExprEvaluate("[-0.5]")));  // truncated to the integer 0
 }
 
 TEST(Expr, VariablesPersistBetweenCalls)
 {
+    ExprEvaluator expr;
     const Step steps[] = {
         {"A=4", 4},
         {"A*A", 16},
@@ -149,11 +152,12 @@ TEST(Expr, VariablesPersistBetweenCalls)
         {"a=7+", kPrevious},       // the right side never completed: a is unchanged
         {"a", 5},
     };
-    RunSteps(steps, sizeof steps / sizeof steps[0]);
+    RunSteps(expr, steps, sizeof steps / sizeof steps[0]);
 }
 
 TEST(Expr, SyntaxErrorsReturnThePreviousResult)
 {
+    ExprEvaluator expr;
     const Step steps[] = {
         {"42", 42},
         {"1+", kPrevious},
@@ -188,12 +192,13 @@ TEST(Expr, SyntaxErrorsReturnThePreviousResult)
         {"12345678901234567890123456789012345678901234567890", kFifty},
         {"123456789012345678901234567890123456789012345678901", kPrevious},  // 51 characters
     };
-    RunSteps(steps, sizeof steps / sizeof steps[0]);
-    EXPECT_EQ(ExprEvaluate(nullptr), ExprEvaluate("1+"));
+    RunSteps(expr, steps, sizeof steps / sizeof steps[0]);
+    EXPECT_EQ(expr.ExprEvaluate(nullptr), expr.ExprEvaluate("1+"));
 }
 
 TEST(Expr, ParseCodesAndStackDepth)
 {
+    ExprEvaluator expr;
     struct Case {
         std::string text;
         int code;
@@ -212,20 +217,21 @@ TEST(Expr, ParseCodesAndStackDepth)
     for (int i = 0; i < 100; ++i) chain += "1%";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
-        ExprSetText(c.text.c_str());
-        EXPECT_EQ(ExprParse(), c.code);
+        expr.ExprSetText(c.text.c_str());
+        EXPECT_EQ(expr.ExprParse(), c.code);
     }
     // An overflow leaves the last result unchanged.
-    ExprEvaluate("77");
-    EXPECT_EQ(ExprEvaluate((std::string(200, '(') + "1" + std::string(200, ')')).c_str()), 77);
-    EXPECT_EQ(ExprEvaluate((chain + "1").c_str()), 77);  // 100 pending remainders nest too deep
+    expr.ExprEvaluate("77");
+    EXPECT_EQ(expr.ExprEvaluate((std::string(200, '(') + "1" + std::string(200, ')')).c_str()), 77);
+    EXPECT_EQ(expr.ExprEvaluate((chain + "1").c_str()), 77);  // 100 pending remainders nest too deep
     std::string sum = "1";
     for (int i = 0; i < 999; ++i) sum += "+1";
-    EXPECT_EQ(ExprEvaluate(sum.c_str()), 1000);  // left-assoc sums stay shallow
+    EXPECT_EQ(expr.ExprEvaluate(sum.c_str()), 1000);  // left-assoc sums stay shallow
 }
 
 TEST(Expr, Lexer)
 {
+    ExprEvaluator expr;
     struct Token {
         int code;
         double value;
@@ -260,14 +266,61 @@ TEST(Expr, Lexer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ExprSetText(c.text);
+        expr.ExprSetText(c.text);
         for (const Token& t : c.tokens) {
             double value = -1;
-            EXPECT_EQ(ExprLex(&value), t.code);
+            EXPECT_EQ(expr.ExprLex(&value), t.code);
             if (t.code == EXPR_TOKEN_NUMBER || (t.code >= EXPR_TOKEN_VAR_LOWER && t.code <= EXPR_TOKEN_VAR_UUPPER)) {
                 EXPECT_EQ(value, t.value);
             }
         }
     }
-    EXPECT_EQ(ExprLex(nullptr), EXPR_TOKEN_END);
+    EXPECT_EQ(expr.ExprLex(nullptr), EXPR_TOKEN_END);
+}
+
+TEST(Expr, EvaluatorsKeepTheirOwnVariablesAndResults)
+{
+    ExprEvaluator user;
+    ExprEvaluator part;
+    EXPECT_EQ(user.ExprEvaluate("a=3"), 3);
+    EXPECT_EQ(part.ExprEvaluate("a"), 0);         // part's a was never assigned
+    EXPECT_EQ(part.ExprEvaluate("a=10"), 10);
+    EXPECT_EQ(user.ExprEvaluate("a*2"), 6);       // user's a is still 3
+    EXPECT_EQ(part.ExprEvaluate("a+1"), 11);
+    EXPECT_EQ(user.ExprEvaluate("_Z=7"), 7);
+    EXPECT_EQ(part.ExprEvaluate("_Z"), 0);
+
+    // A statement that does not parse returns that evaluator's own previous result.
+    EXPECT_EQ(user.ExprEvaluate("40+2"), 42);
+    EXPECT_EQ(part.ExprEvaluate("5"), 5);
+    EXPECT_EQ(user.ExprEvaluate("1+"), 42);
+    EXPECT_EQ(part.ExprEvaluate("1+"), 5);
+    ExprEvaluator fresh;
+    EXPECT_EQ(fresh.ExprEvaluate("1+"), 0);        // no result yet
+    EXPECT_EQ(fresh.ExprEvaluate("a"), 0);
+
+    // The lexer's text is each evaluator's own: setting one text leaves the
+    // other's reading position where it was.
+    user.ExprSetText("1+2");
+    part.ExprSetText("x");
+    double value = -1;
+    EXPECT_EQ(user.ExprLex(&value), EXPR_TOKEN_NUMBER);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(part.ExprLex(&value), EXPR_TOKEN_VAR_LOWER);
+    EXPECT_EQ(value, 23);
+    EXPECT_EQ(user.ExprLex(&value), '+');
+    EXPECT_EQ(part.ExprLex(&value), EXPR_TOKEN_END);
+    EXPECT_EQ(user.ExprLex(&value), EXPR_TOKEN_NUMBER);
+    EXPECT_EQ(value, 2);
+
+    // A parse that overflows the stack on one evaluator leaves the other untouched.
+    EXPECT_EQ(part.ExprEvaluate((std::string(200, '(') + "1" + std::string(200, ')')).c_str()), 5);
+    EXPECT_EQ(user.ExprEvaluate("a"), 3);
+    EXPECT_EQ(part.ExprEvaluate("a"), 10);
+
+    // A copy starts from the original's state and then goes its own way.
+    ExprEvaluator copy = user;
+    EXPECT_EQ(copy.ExprEvaluate("a"), 3);
+    EXPECT_EQ(copy.ExprEvaluate("a=100"), 100);
+    EXPECT_EQ(user.ExprEvaluate("a"), 3);
 }

@@ -174,6 +174,7 @@ TEST(NumFmt, ResultsDoNotDependOnTheProcessLocale)
     };
     std::vector<Reference> reference;
     double angle = 0.0, factor = 0.0, expr = 0.0;
+    ExprEvaluator evaluator;
     char scale[32];
     char thousands[32] = "1234567.89";
     {
@@ -187,8 +188,8 @@ TEST(NumFmt, ResultsDoNotDependOnTheProcessLocale)
         }
         ASSERT_EQ(NumParseAngle("30.25", &angle), 1);
         factor = NumParseFactor("*2.5");
-        ExprEvaluate("x=1.5");
-        expr = ExprEvaluate("x*2.25");
+        evaluator.ExprEvaluate("x=1.5");
+        expr = evaluator.ExprEvaluate("x*2.25");
         NumFormatScale(0.4, scale, sizeof scale);
         NumInsertThousandsSeparators(thousands, sizeof thousands);
     }
@@ -232,7 +233,7 @@ TEST(NumFmt, ResultsDoNotDependOnTheProcessLocale)
         EXPECT_EQ(NumParseAngle("0:0:1.8", &a), 2);
         EXPECT_DOUBLE_EQ(a, 0.0005);
         EXPECT_EQ(NumParseFactor("*2.5"), factor);
-        EXPECT_EQ(ExprEvaluate("x*2.25"), expr);
+        EXPECT_EQ(evaluator.ExprEvaluate("x*2.25"), expr);
         char s[32];
         NumFormatScale(0.4, s, sizeof s);
         EXPECT_STREQ(s, scale);

@@ -74,7 +74,7 @@ bool SameDouble(double a, double b)
     return a == b && std::signbit(a) == std::signbit(b);
 }
 
-void Feed(const std::string& s, std::mt19937& rng)
+void Feed(const std::string& s, std::mt19937& rng, ExprEvaluator& expr)
 {
     auto text = Copy(s);
     const char* t = text.get();
@@ -165,8 +165,8 @@ void Feed(const std::string& s, std::mt19937& rng)
     }
     NumAtoi(t);
 
-    ExprSetText(t);
-    int code = ExprParse();
+    expr.ExprSetText(t);
+    int code = expr.ExprParse();
     ASSERT_TRUE(code == EXPR_PARSE_OK || code == EXPR_PARSE_SYNTAX_ERROR || code == EXPR_PARSE_STACK_OVERFLOW);
 }
 
@@ -185,11 +185,12 @@ TEST(GeometryFuzz, ParsersSurviveRandomText)
     ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
     const auto deadline = Clock::now() + std::chrono::milliseconds(2000);
     std::mt19937 rng(20240611u);
+    ExprEvaluator expr;  // one for all texts: variables set by one are read by later ones
     int fed = 0;
     for (int i = 0; i < 200000; ++i) {
         if ((i & 127) == 0 && Clock::now() > deadline) break;
         std::string s = MakeInput(rng);
-        Feed(s, rng);
+        Feed(s, rng, expr);
         if (HasFatalFailure()) {
             ADD_FAILURE() << "input " << i << ": " << testing::PrintToString(s);
             return;
@@ -203,6 +204,7 @@ TEST(GeometryFuzz, ParsersSurviveRandomText)
 TEST(GeometryFuzz, NumericEdgesStayDefined)
 {
     std::mt19937_64 rng(7);
+    ExprEvaluator expr;
     const double specials[] = {0.0, -0.0, 1e300, -1e300, 2147483648.0, -2147483649.0, HUGE_VAL, -HUGE_VAL,
                                std::nan(""), 4.9e-324, 1e-300};
     char buf[64];
@@ -225,11 +227,11 @@ TEST(GeometryFuzz, NumericEdgesStayDefined)
         // Remainders and brackets of arbitrary values.
         std::string ta = NumToStringG(a, 17);
         std::string tb = NumToStringG(b, 17);
-        ExprEvaluate(("x=" + ta).c_str());
-        ExprEvaluate(("y=" + tb).c_str());
-        ExprEvaluate("x%y");
-        ExprEvaluate("y%x");
-        ExprEvaluate("[x]");
-        ExprEvaluate("[y]+[x*y]%[x/y]");
+        expr.ExprEvaluate(("x=" + ta).c_str());
+        expr.ExprEvaluate(("y=" + tb).c_str());
+        expr.ExprEvaluate("x%y");
+        expr.ExprEvaluate("y%x");
+        expr.ExprEvaluate("[x]");
+        expr.ExprEvaluate("[y]+[x*y]%[x/y]");
     }
 }

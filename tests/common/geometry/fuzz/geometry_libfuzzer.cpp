@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NumScanDouble(t, &v);
     NumAtoi(t);
 
-    ExprSetText(t);
-    int code = ExprParse();
+    ExprEvaluator expr;
+    expr.ExprSetText(t);
+    int code = expr.ExprParse();
     if (code < 0 || code > 2) std::abort();
     return 0;
 }
