@@ -1,11 +1,11 @@
 #pragma once
 // The items of the pick lists and the one list every kind of pick list is:
-// PickList<Kind>, a vector of the kind's items that also knows how to make
-// an item from the document's store, draw it highlighted and erase it.
+// PickList<Item, FIG_*>, a vector of the kind's items that also knows how to
+// make an item from the document's store, draw it highlighted and erase it.
 //
-// A kind is PickKind<Item, FIG_*>: the item record and the entity bit the
-// list stands for.  Its three operations are defined per kind beside the
-// lists (pick_list.cpp):
+// What differs from kind to kind is the trait PickKind<Item, FIG_*>: the
+// item record, the entity bit the list stands for and two operations,
+// defined per kind beside the lists (pick_list.cpp):
 //   Make(lists, kind, index)  the item of entity `index` with kind value
 //                             `kind`, read from the kind's store (an index
 //                             outside the store throws std::invalid_argument)
@@ -74,31 +74,16 @@ struct PickKind {
   static void Draw(PickLists& lists, const Item& item, bool bShow);
 };
 
-// Items that carry the entity's geometry.
-using MarkKind = PickKind<tagPICKMARK, FIG_POINT>;
-using LineKind = PickKind<tagPICKLINE, FIG_LINE>;
-using CircleKind = PickKind<tagPICKCIRC, FIG_CIRCLE>;
-// Items that carry the frame of the entity's text.
-using TextKind = PickKind<tagPICKFRAME, FIG_TEXT>;
-using DimKind = PickKind<tagPICKFRAME, FIG_DIM>;
-using AngDimKind = PickKind<tagPICKFRAME, FIG_ANGDIM>;
-using LeaderKind = PickKind<tagPICKFRAME, FIG_LEADER>;
-using BalloonKind = PickKind<tagPICKFRAME, FIG_BALLOON>;
-// Items drawn from the entity's points or outline (or their own points).
-using HatchKind = PickKind<tagPICKHATCH, FIG_HATCH>;
-using PolylineKind = PickKind<tagPICKPATH, FIG_POLYLINE>;
-using EllipseKind = PickKind<tagPICKELLIPSE, FIG_ELLIPSE>;
-using CurveKind = PickKind<tagPICKPATH, FIG_CURVE>;
-
-// One pick list: the items in list order (ascending index while the
-// selection keeps it sorted) and the drawing of their highlights.  Only
-// live items (kind >= 0) are erased by Clear and drawn by Redraw; both go
-// from the last item to the first.
-template <class Kind>
-class PickList : public std::vector<typename Kind::Item> {
+// One pick list, of items ItemT for entities of kind bit Kind: the items in
+// list order (ascending index while the selection keeps it sorted) and the
+// drawing of their highlights through PickKind<ItemT, Kind>.  Only live
+// items (kind >= 0) are erased by Clear and drawn by Redraw; both go from
+// the last item to the first.
+template <class ItemT, int Kind>
+class PickList : public std::vector<ItemT> {
  public:
-  using Item = typename Kind::Item;
-  static constexpr int kKind = Kind::kKind;
+  using Item = ItemT;
+  static constexpr int kKind = Kind;
 
   explicit PickList(PickLists& lists) : m_lists(&lists) {}
 
@@ -125,5 +110,9 @@ class PickList : public std::vector<typename Kind::Item> {
  private:
   PickLists* m_lists;
 };
+
+// The lists of texts and of the annotations that show a text.
+template <int Kind>
+using FrameList = PickList<tagPICKFRAME, Kind>;
 
 }  // namespace tv

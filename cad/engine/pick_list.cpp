@@ -136,6 +136,81 @@ int BuildHatchOutlineOf(CDrawDoc& doc, int hatchIndex, HatchOutline* out) {
   return static_cast<int>(out->edges.size());
 }
 
+// ---- one list --------------------------------------------------------------------------------
+
+template <class ItemT, int K>
+ItemT PickList<ItemT, K>::Make(int kind, int index) const {
+  return PickKind<ItemT, K>::Make(*m_lists, kind, index);
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Show(const Item& item) const {
+  PickKind<ItemT, K>::Draw(*m_lists, item, true);
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Hide(const Item& item) const {
+  PickKind<ItemT, K>::Draw(*m_lists, item, false);
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Add(Item item) {
+  this->push_back(std::move(item));
+  Show(this->back());
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Pick(int index) {
+  Add(Make(kKind, index));
+}
+
+template <class ItemT, int K>
+int PickList<ItemT, K>::UnpickLast(bool bErase) {
+  if (this->empty()) return 0;
+  if (bErase) Hide(this->back());
+  this->pop_back();
+  return static_cast<int>(this->size());
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Delete(int n) {
+  At(n);
+  this->erase(this->begin() + n);
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Clear(bool bErase) {
+  if (bErase)
+    for (int i = static_cast<int>(this->size()) - 1; i >= 0; --i)
+      if ((*this)[static_cast<std::size_t>(i)].kind >= 0) Hide((*this)[static_cast<std::size_t>(i)]);
+  this->clear();
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Redraw() {
+  for (int i = static_cast<int>(this->size()) - 1; i >= 0; --i)
+    if ((*this)[static_cast<std::size_t>(i)].kind >= 0) Show((*this)[static_cast<std::size_t>(i)]);
+}
+
+template <class ItemT, int K>
+ItemT* PickList<ItemT, K>::At(int n) {
+  return CheckedAt<Item>(*this, n);
+}
+
+template <class ItemT, int K>
+bool PickList<ItemT, K>::AnyLive() const {
+  for (auto it = this->rbegin(); it != this->rend(); ++it)
+    if (it->kind >= 0) return true;
+  return false;
+}
+
+template <class ItemT, int K>
+int PickList<ItemT, K>::CountLive() const {
+  int n = 0;
+  for (const Item& it : *this) n += it.kind >= 0 ? 1 : 0;
+  return n;
+}
+
 // ---- the kinds ------------------------------------------------------------------------------
 
 // The store of each kind: marks, lines and circles copy their geometry,
@@ -158,55 +233,65 @@ ItemT PickKind<ItemT, K>::Make(PickLists& L, int kind, int index) {
 
 // Drawing with bShow false erases the highlight.  The general definition
 // serves the framed annotations (dimensions, angular dimensions, leaders,
-// balloons); every other kind has its own below.
+// balloons); every other kind has its own below.  Each kind's list is
+// instantiated after its drawing.
 template <class ItemT, int K>
 void PickKind<ItemT, K>::Draw(PickLists& L, const ItemT& item, bool bShow) {
   DrawFramedItem(L, K, item, bShow);
 }
+template class PickList<tagPICKFRAME, FIG_DIM>;
+template class PickList<tagPICKFRAME, FIG_ANGDIM>;
+template class PickList<tagPICKFRAME, FIG_LEADER>;
+template class PickList<tagPICKFRAME, FIG_BALLOON>;
 
 // Pick marks: the marker of the item's kind.
 template <>
-void MarkKind::Draw(PickLists& L, const tagPICKMARK& item, bool bShow) {
+void PickKind<tagPICKMARK, FIG_POINT>::Draw(PickLists& L, const tagPICKMARK& item, bool bShow) {
   L.DrawPickMark(item.pt, bShow, item.kind);
 }
+template class PickList<tagPICKMARK, FIG_POINT>;
 
 // Lines: erasing a line of a dimension or an angular dimension draws that
 // entity again.
 template <>
-void LineKind::Draw(PickLists& L, const tagPICKLINE& item, bool bShow) {
+void PickKind<tagPICKLINE, FIG_LINE>::Draw(PickLists& L, const tagPICKLINE& item, bool bShow) {
   DrawLineItem(L.Context(), item, bShow ? g_crSelected : g_crErase);
   if (bShow || item.index < 0) return;
   const int k = BaseKind(item.kind);
   if (k == FIG_LINE || k == FIG_DIM || k == FIG_ANGDIM) L.RedrawEntity(k, item.index);
 }
+template class PickList<tagPICKLINE, FIG_LINE>;
 
 // Circles and arcs: erasing an arc of an angular dimension draws the
 // dimension again.
 template <>
-void CircleKind::Draw(PickLists& L, const tagPICKCIRC& item, bool bShow) {
+void PickKind<tagPICKCIRC, FIG_CIRCLE>::Draw(PickLists& L, const tagPICKCIRC& item, bool bShow) {
   DrawArcItem(L.Context(), item, bShow ? g_crSelected : g_crErase);
   if (bShow) return;
   const int k = BaseKind(item.kind);
   if (k == FIG_CIRCLE || k == FIG_ANGDIM) L.RedrawEntity(k, item.index);
 }
+template class PickList<tagPICKCIRC, FIG_CIRCLE>;
 
 // Texts: the frame alone.
 template <>
-void TextKind::Draw(PickLists& L, const tagPICKFRAME& item, bool bShow) {
+void PickKind<tagPICKFRAME, FIG_TEXT>::Draw(PickLists& L, const tagPICKFRAME& item, bool bShow) {
   L.DrawTextFrame(item.frame, bShow);
 }
+template class PickList<tagPICKFRAME, FIG_TEXT>;
 
 // Hatches: the outline; erasing does not draw the hatch again.
 template <>
-void HatchKind::Draw(PickLists& L, const tagPICKHATCH& item, bool bShow) {
+void PickKind<tagPICKHATCH, FIG_HATCH>::Draw(PickLists& L, const tagPICKHATCH& item, bool bShow) {
   L.DrawHatchHighlight(item.index, bShow);
 }
+template class PickList<tagPICKHATCH, FIG_HATCH>;
 
 // Polylines: erasing one drawn with a line type first erases the line
 // segments it owns; a whole polyline (kind exactly FIG_POLYLINE) is drawn
 // again.
 template <>
-void PolylineKind::Draw(PickLists& L, const tagPICKPATH& item, bool bShow) {
+void PickKind<tagPICKPATH, FIG_POLYLINE>::Draw(PickLists& L, const tagPICKPATH& item, bool bShow) {
   CDrawDoc& doc = L.Doc();
   if (!bShow && item.nOwn <= 0 && item.index >= 0) {
     const tagFIGPOLY& p = doc.m_Polylines.At(item.index);
@@ -221,10 +306,11 @@ void PolylineKind::Draw(PickLists& L, const tagPICKPATH& item, bool bShow) {
   }
   DrawPathItem(L, FIG_POLYLINE, item, bShow);
 }
+template class PickList<tagPICKPATH, FIG_POLYLINE>;
 
 // Ellipses: a complete copy carries its own points.
 template <>
-void EllipseKind::Draw(PickLists& L, const tagPICKELLIPSE& item, bool bShow) {
+void PickKind<tagPICKELLIPSE, FIG_ELLIPSE>::Draw(PickLists& L, const tagPICKELLIPSE& item, bool bShow) {
   PenSelected(L.Context(), bShow ? g_crSelected : g_crErase);
   if (item.nOwn > 0) {
     DrawPoints(L.Context(), item.own.data(), static_cast<int>(FigArrayCount(item.nOwn, item.own)));
@@ -235,100 +321,14 @@ void EllipseKind::Draw(PickLists& L, const tagPICKELLIPSE& item, bool bShow) {
   }
   if (!bShow && item.kind == FIG_ELLIPSE) L.RedrawEntity(FIG_ELLIPSE, item.index);
 }
+template class PickList<tagPICKELLIPSE, FIG_ELLIPSE>;
 
 // Curves: the computed points.
 template <>
-void CurveKind::Draw(PickLists& L, const tagPICKPATH& item, bool bShow) {
+void PickKind<tagPICKPATH, FIG_CURVE>::Draw(PickLists& L, const tagPICKPATH& item, bool bShow) {
   DrawPathItem(L, FIG_CURVE, item, bShow);
 }
-
-// ---- one list --------------------------------------------------------------------------------
-
-template <class Kind>
-typename Kind::Item PickList<Kind>::Make(int kind, int index) const {
-  return Kind::Make(*m_lists, kind, index);
-}
-
-template <class Kind>
-void PickList<Kind>::Show(const Item& item) const {
-  Kind::Draw(*m_lists, item, true);
-}
-
-template <class Kind>
-void PickList<Kind>::Hide(const Item& item) const {
-  Kind::Draw(*m_lists, item, false);
-}
-
-template <class Kind>
-void PickList<Kind>::Add(Item item) {
-  this->push_back(std::move(item));
-  Show(this->back());
-}
-
-template <class Kind>
-void PickList<Kind>::Pick(int index) {
-  Add(Make(kKind, index));
-}
-
-template <class Kind>
-int PickList<Kind>::UnpickLast(bool bErase) {
-  if (this->empty()) return 0;
-  if (bErase) Hide(this->back());
-  this->pop_back();
-  return static_cast<int>(this->size());
-}
-
-template <class Kind>
-void PickList<Kind>::Delete(int n) {
-  At(n);
-  this->erase(this->begin() + n);
-}
-
-template <class Kind>
-void PickList<Kind>::Clear(bool bErase) {
-  if (bErase)
-    for (int i = static_cast<int>(this->size()) - 1; i >= 0; --i)
-      if ((*this)[static_cast<std::size_t>(i)].kind >= 0) Hide((*this)[static_cast<std::size_t>(i)]);
-  this->clear();
-}
-
-template <class Kind>
-void PickList<Kind>::Redraw() {
-  for (int i = static_cast<int>(this->size()) - 1; i >= 0; --i)
-    if ((*this)[static_cast<std::size_t>(i)].kind >= 0) Show((*this)[static_cast<std::size_t>(i)]);
-}
-
-template <class Kind>
-typename Kind::Item* PickList<Kind>::At(int n) {
-  return CheckedAt<Item>(*this, n);
-}
-
-template <class Kind>
-bool PickList<Kind>::AnyLive() const {
-  for (auto it = this->rbegin(); it != this->rend(); ++it)
-    if (it->kind >= 0) return true;
-  return false;
-}
-
-template <class Kind>
-int PickList<Kind>::CountLive() const {
-  int n = 0;
-  for (const Item& it : *this) n += it.kind >= 0 ? 1 : 0;
-  return n;
-}
-
-template class PickList<MarkKind>;
-template class PickList<LineKind>;
-template class PickList<CircleKind>;
-template class PickList<TextKind>;
-template class PickList<HatchKind>;
-template class PickList<PolylineKind>;
-template class PickList<EllipseKind>;
-template class PickList<DimKind>;
-template class PickList<AngDimKind>;
-template class PickList<LeaderKind>;
-template class PickList<BalloonKind>;
-template class PickList<CurveKind>;
+template class PickList<tagPICKPATH, FIG_CURVE>;
 
 // ---- set-up -------------------------------------------------------------------------------------
 

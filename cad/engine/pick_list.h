@@ -112,21 +112,21 @@ class PickLists : public IPickHost {
 
   // ---- the lists --------------------------------------------------------------------------
   // Pick marks: the points a step picked, and picked point entities.
-  PickList<MarkKind> marks{*this};
+  PickList<tagPICKMARK, FIG_POINT> marks{*this};
   // Lines and circles with their geometry.
-  PickList<LineKind> lines{*this};
-  PickList<CircleKind> circles{*this};
+  PickList<tagPICKLINE, FIG_LINE> lines{*this};
+  PickList<tagPICKCIRC, FIG_CIRCLE> circles{*this};
   // Texts and the annotations with a text frame.
-  PickList<TextKind> texts{*this};
-  PickList<DimKind> dims{*this};
-  PickList<AngDimKind> angDims{*this};
-  PickList<LeaderKind> leaders{*this};
-  PickList<BalloonKind> balloons{*this};
+  FrameList<FIG_TEXT> texts{*this};
+  FrameList<FIG_DIM> dims{*this};
+  FrameList<FIG_ANGDIM> angDims{*this};
+  FrameList<FIG_LEADER> leaders{*this};
+  FrameList<FIG_BALLOON> balloons{*this};
   // Hatches, polylines, ellipses and curves.
-  PickList<HatchKind> hatches{*this};
-  PickList<PolylineKind> polylines{*this};
-  PickList<EllipseKind> ellipses{*this};
-  PickList<CurveKind> curves{*this};
+  PickList<tagPICKHATCH, FIG_HATCH> hatches{*this};
+  PickList<tagPICKPATH, FIG_POLYLINE> polylines{*this};
+  PickList<tagPICKELLIPSE, FIG_ELLIPSE> ellipses{*this};
+  PickList<tagPICKPATH, FIG_CURVE> curves{*this};
 
   // ---- work lists ---------------------------------------------------------------------------
   std::vector<tagFIGREF> previousFigures;
@@ -277,8 +277,8 @@ class PickLists : public IPickHost {
   // Calls f with the list of kind bit `kind`; false for no such list.
   template <class F>
   bool WithList(int kind, F f);
-  template <class Kind>
-  void DrawFramed(const PickList<Kind>& list, const tagPICKFRAME& item, bool bShow) {
+  template <class List>
+  void DrawFramed(const List& list, const tagPICKFRAME& item, bool bShow) {
     if (bShow) list.Show(item);
     else list.Hide(item);
   }
