@@ -38,6 +38,7 @@ struct Drawing {
     DcFitWindow(&dc, poly);
     tv::g_pDrawContext = &dc;
     sel.Attach();
+    sel.lists.SetContext(&dc);
   }
   ~Drawing() { tv::g_pDrawContext = nullptr; }
 };

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "cad/engine/draw_context.h"
@@ -28,6 +29,91 @@ int BaseKind(int k) { return k > 0 ? static_cast<int>(std::bit_floor(static_cast
 
 bool DimShowsText(const tagFIGDIMCORE& d) { return d.textKind != DIM_TEXT_NONE && d.text.text.has_value(); }
 
+template <class T>
+T* CheckedAt(std::vector<T>& list, int n) {
+  if (n < 0 || n >= static_cast<int>(list.size())) ThrowListIndex(n);
+  return &list[static_cast<std::size_t>(n)];
+}
+
+// An item that refers to entity `index` and carries nothing else.
+template <class Item>
+Item RefItem(int kind, int index) {
+  Item it;
+  it.kind = kind;
+  it.index = index;
+  return it;
+}
+
+// The kinds a step of a command picks and marks with a pick mark.
+bool IsStepKind(int k) {
+  constexpr int kStepKinds = FIG_LINE | FIG_POLYLINE | FIG_CIRCLE | FIG_ELLIPSE | FIG_CURVE;
+  return k > 0 && std::has_single_bit(static_cast<unsigned>(k)) && (k & kStepKinds) != 0;
+}
+
+void PenSelected(DrawContext* dc, FigColor c) {
+  if (dc) DcSelectThinPen(dc, c);
+}
+
+void DrawPoints(DrawContext* dc, const tagBPOINT* pts, int count) {
+  if (!dc || count < 2) return;
+  DcDrawPolyline(dc, count - 1, pts);
+}
+
+// A picked line in colour c: dotted for a line that is no entity.
+void DrawLineItem(DrawContext* dc, const tagPICKLINE& item, FigColor c) {
+  if (!dc) return;
+  if (item.own) DcSelectDotPen(dc, c);
+  else DcSelectThinPen(dc, c);
+  DcDrawSegment(item.line.p1.x, item.line.p1.y, item.line.p2.x, item.line.p2.y, dc);
+  if (item.own) DcSelectThinPen(dc, c);
+}
+
+void DrawArcItem(DrawContext* dc, const tagPICKCIRC& item, FigColor c) {
+  if (!dc) return;
+  DcSelectThinPen(dc, c);
+  DcDrawArc(&item.circ, dc);
+}
+
+// A polyline or curve item: its own points or the entity's; erasing an
+// item of the whole entity (kind exactly `kind`) draws the entity again.
+void DrawPathItem(PickLists& L, int kind, const tagPICKPATH& item, bool bShow) {
+  PenSelected(L.Context(), bShow ? g_crSelected : g_crErase);
+  int n = 0;
+  const std::vector<tagBPOINT>* pts = L.PathPoints(kind, item.index, &item, &n);
+  if (pts) DrawPoints(L.Context(), pts->data(), n);
+  if (!bShow && item.kind == kind) L.RedrawEntity(kind, item.index);
+}
+
+// Dimensions, angular dimensions, leaders and balloons: shown, the entity
+// in the selection colour and the frame of its text; hidden, the frame
+// erased and the entity drawn again.
+void DrawFramedItem(PickLists& L, int kind, const tagPICKFRAME& item, bool bShow) {
+  DrawContext* dc = L.Context();
+  CDrawDoc& doc = L.Doc();
+  tagBPOINT frame[5];
+  const bool shows = item.index >= 0 && L.FrameOf(kind, item.index, frame);
+  if (bShow) {
+    if (L.Hooks().drawEntityInColour) {
+      L.Hooks().drawEntityInColour(kind, item.index, g_crSelected);
+    } else if (dc && item.index >= 0) {
+      AnnotationDraw& draw = GetAnnotationDraw();
+      switch (kind) {
+        case FIG_DIM: draw.DimDrawLinear(g_crSelected, &doc.m_Dims.At(item.index), dc); break;
+        case FIG_ANGDIM: draw.DimDrawAngular(g_crSelected, &doc.m_AngDims.At(item.index), dc); break;
+        case FIG_LEADER: draw.LeaderDraw(g_crSelected, &doc.m_Leaders.At(item.index), dc); break;
+        case FIG_BALLOON:
+          draw.LeaderDrawBalloon(g_crSelected, &doc.m_Balloons.At(item.index), dc);
+          break;
+        default: break;
+      }
+    }
+    if (shows) L.DrawTextFrame(item.frame, true);
+    return;
+  }
+  if (shows) L.DrawTextFrame(item.frame, false);
+  L.RedrawEntity(kind, item.index);
+}
+
 }  // namespace
 
 // ---- hatch outlines ---------------------------------------------------------------------------
@@ -50,27 +136,203 @@ int BuildHatchOutlineOf(CDrawDoc& doc, int hatchIndex, HatchOutline* out) {
   return static_cast<int>(out->edges.size());
 }
 
+// ---- one list --------------------------------------------------------------------------------
+
+template <class ItemT, int K>
+ItemT PickList<ItemT, K>::Make(int kind, int index) const {
+  return PickKind<ItemT, K>::Make(*m_lists, kind, index);
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Show(const Item& item) const {
+  PickKind<ItemT, K>::Draw(*m_lists, item, true);
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Hide(const Item& item) const {
+  PickKind<ItemT, K>::Draw(*m_lists, item, false);
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Add(Item item) {
+  this->push_back(std::move(item));
+  Show(this->back());
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Pick(int index) {
+  Add(Make(kKind, index));
+}
+
+template <class ItemT, int K>
+int PickList<ItemT, K>::UnpickLast(bool bErase) {
+  if (this->empty()) return 0;
+  if (bErase) Hide(this->back());
+  this->pop_back();
+  return static_cast<int>(this->size());
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Delete(int n) {
+  At(n);
+  this->erase(this->begin() + n);
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Clear(bool bErase) {
+  if (bErase)
+    for (int i = static_cast<int>(this->size()) - 1; i >= 0; --i)
+      if ((*this)[static_cast<std::size_t>(i)].kind >= 0) Hide((*this)[static_cast<std::size_t>(i)]);
+  this->clear();
+}
+
+template <class ItemT, int K>
+void PickList<ItemT, K>::Redraw() {
+  for (int i = static_cast<int>(this->size()) - 1; i >= 0; --i)
+    if ((*this)[static_cast<std::size_t>(i)].kind >= 0) Show((*this)[static_cast<std::size_t>(i)]);
+}
+
+template <class ItemT, int K>
+ItemT* PickList<ItemT, K>::At(int n) {
+  return CheckedAt<Item>(*this, n);
+}
+
+template <class ItemT, int K>
+bool PickList<ItemT, K>::AnyLive() const {
+  for (auto it = this->rbegin(); it != this->rend(); ++it)
+    if (it->kind >= 0) return true;
+  return false;
+}
+
+template <class ItemT, int K>
+int PickList<ItemT, K>::CountLive() const {
+  int n = 0;
+  for (const Item& it : *this) n += it.kind >= 0 ? 1 : 0;
+  return n;
+}
+
+// ---- the kinds ------------------------------------------------------------------------------
+
+// The store of each kind: marks, lines and circles copy their geometry,
+// the framed kinds their text frame; the other kinds only check the index
+// (their items are drawn from the store).
+template <class ItemT, int K>
+ItemT PickKind<ItemT, K>::Make(PickLists& L, int kind, int index) {
+  ItemT it = RefItem<ItemT>(kind, index);
+  CDrawDoc& doc = L.Doc();
+  if constexpr (std::is_same_v<ItemT, tagPICKFRAME>) L.FrameOf(K, index, it.frame);
+  else if constexpr (K == FIG_POINT) it.pt = doc.m_Marks.At(index).pos;
+  else if constexpr (K == FIG_LINE) it.line = doc.m_Lines.At(index).line;
+  else if constexpr (K == FIG_CIRCLE) it.circ = doc.m_Circles.At(index).circ;
+  else if constexpr (K == FIG_HATCH) doc.m_Hatches.At(index);
+  else if constexpr (K == FIG_POLYLINE) doc.m_Polylines.At(index);
+  else if constexpr (K == FIG_ELLIPSE) doc.m_Ellipses.At(index);
+  else if constexpr (K == FIG_CURVE) doc.m_Curves.At(index);
+  return it;
+}
+
+// Drawing with bShow false erases the highlight.  The general definition
+// serves the framed annotations (dimensions, angular dimensions, leaders,
+// balloons); every other kind has its own below.  Each kind's list is
+// instantiated after its drawing.
+template <class ItemT, int K>
+void PickKind<ItemT, K>::Draw(PickLists& L, const ItemT& item, bool bShow) {
+  DrawFramedItem(L, K, item, bShow);
+}
+template class PickList<tagPICKFRAME, FIG_DIM>;
+template class PickList<tagPICKFRAME, FIG_ANGDIM>;
+template class PickList<tagPICKFRAME, FIG_LEADER>;
+template class PickList<tagPICKFRAME, FIG_BALLOON>;
+
+// Pick marks: the marker of the item's kind.
+template <>
+void PickKind<tagPICKMARK, FIG_POINT>::Draw(PickLists& L, const tagPICKMARK& item, bool bShow) {
+  L.DrawPickMark(item.pt, bShow, item.kind);
+}
+template class PickList<tagPICKMARK, FIG_POINT>;
+
+// Lines: erasing a line of a dimension or an angular dimension draws that
+// entity again.
+template <>
+void PickKind<tagPICKLINE, FIG_LINE>::Draw(PickLists& L, const tagPICKLINE& item, bool bShow) {
+  DrawLineItem(L.Context(), item, bShow ? g_crSelected : g_crErase);
+  if (bShow || item.index < 0) return;
+  const int k = BaseKind(item.kind);
+  if (k == FIG_LINE || k == FIG_DIM || k == FIG_ANGDIM) L.RedrawEntity(k, item.index);
+}
+template class PickList<tagPICKLINE, FIG_LINE>;
+
+// Circles and arcs: erasing an arc of an angular dimension draws the
+// dimension again.
+template <>
+void PickKind<tagPICKCIRC, FIG_CIRCLE>::Draw(PickLists& L, const tagPICKCIRC& item, bool bShow) {
+  DrawArcItem(L.Context(), item, bShow ? g_crSelected : g_crErase);
+  if (bShow) return;
+  const int k = BaseKind(item.kind);
+  if (k == FIG_CIRCLE || k == FIG_ANGDIM) L.RedrawEntity(k, item.index);
+}
+template class PickList<tagPICKCIRC, FIG_CIRCLE>;
+
+// Texts: the frame alone.
+template <>
+void PickKind<tagPICKFRAME, FIG_TEXT>::Draw(PickLists& L, const tagPICKFRAME& item, bool bShow) {
+  L.DrawTextFrame(item.frame, bShow);
+}
+template class PickList<tagPICKFRAME, FIG_TEXT>;
+
+// Hatches: the outline; erasing does not draw the hatch again.
+template <>
+void PickKind<tagPICKHATCH, FIG_HATCH>::Draw(PickLists& L, const tagPICKHATCH& item, bool bShow) {
+  L.DrawHatchHighlight(item.index, bShow);
+}
+template class PickList<tagPICKHATCH, FIG_HATCH>;
+
+// Polylines: erasing one drawn with a line type first erases the line
+// segments it owns; a whole polyline (kind exactly FIG_POLYLINE) is drawn
+// again.
+template <>
+void PickKind<tagPICKPATH, FIG_POLYLINE>::Draw(PickLists& L, const tagPICKPATH& item, bool bShow) {
+  CDrawDoc& doc = L.Doc();
+  if (!bShow && item.nOwn <= 0 && item.index >= 0) {
+    const tagFIGPOLY& p = doc.m_Polylines.At(item.index);
+    if (p.head.lineType != 0 && p.firstSegment >= 0) {
+      const int segs = static_cast<int>(FigArrayCount(p.nPoints, p.points)) - 1;
+      for (int s = 0; s < segs; ++s) {
+        const int li = p.firstSegment + s;
+        if (!doc.m_Lines.Has(li) || doc.m_Lines[li].owner != item.index) continue;
+        doc.Painter().DrawEntityAt(doc, FIG_LINE, li, false);
+      }
+    }
+  }
+  DrawPathItem(L, FIG_POLYLINE, item, bShow);
+}
+template class PickList<tagPICKPATH, FIG_POLYLINE>;
+
+// Ellipses: a complete copy carries its own points.
+template <>
+void PickKind<tagPICKELLIPSE, FIG_ELLIPSE>::Draw(PickLists& L, const tagPICKELLIPSE& item, bool bShow) {
+  PenSelected(L.Context(), bShow ? g_crSelected : g_crErase);
+  if (item.nOwn > 0) {
+    DrawPoints(L.Context(), item.own.data(), static_cast<int>(FigArrayCount(item.nOwn, item.own)));
+  } else {
+    int n = 0;
+    const std::vector<tagBPOINT>* pts = L.PathPoints(FIG_ELLIPSE, item.index, nullptr, &n);
+    if (pts) DrawPoints(L.Context(), pts->data(), n);
+  }
+  if (!bShow && item.kind == FIG_ELLIPSE) L.RedrawEntity(FIG_ELLIPSE, item.index);
+}
+template class PickList<tagPICKELLIPSE, FIG_ELLIPSE>;
+
+// Curves: the computed points.
+template <>
+void PickKind<tagPICKPATH, FIG_CURVE>::Draw(PickLists& L, const tagPICKPATH& item, bool bShow) {
+  DrawPathItem(L, FIG_CURVE, item, bShow);
+}
+template class PickList<tagPICKPATH, FIG_CURVE>;
+
 // ---- set-up -------------------------------------------------------------------------------------
 
 PickLists::PickLists(CDrawDoc& doc) : m_doc(doc) {}
-
-DrawContext* PickLists::Context() const { return m_dc ? m_dc : g_pDrawContext; }
-
-template <class T>
-T* PickLists::At(std::vector<T>& list, int n) {
-  if (n < 0 || n >= static_cast<int>(list.size())) ThrowListIndex(n);
-  return &list[static_cast<std::size_t>(n)];
-}
-
-void PickLists::PenSelected(FigColor c) {
-  if (DrawContext* dc = Context()) DcSelectThinPen(dc, c);
-}
-
-void PickLists::DrawPoints(const tagBPOINT* pts, int count) {
-  DrawContext* dc = Context();
-  if (!dc || count < 2) return;
-  DcDrawPolyline(dc, count - 1, pts);
-}
 
 void PickLists::RedrawEntity(int kind, int index) {
   if (index < 0) return;
@@ -88,7 +350,7 @@ bool PickLists::Safe(const std::function<void()>& f) {
   }
 }
 
-// ---- pick marks -----------------------------------------------------------------------------------
+// ---- drawing ---------------------------------------------------------------------------------------
 
 void PickLists::DrawPickMark(const tagBPOINT& pt, bool bShow, int kind) {
   if (kind < 0) return;
@@ -105,215 +367,12 @@ void PickLists::DrawPickMark(const tagBPOINT& pt, bool bShow, int kind) {
   if (DcGetMarkRect(dc, &pt, &r) && m_hooks.invalidateRect) m_hooks.invalidateRect(r);
 }
 
-void PickLists::AddPickMark(const tagBPOINT& pt, int index, int kind) {
-  AppendPickMark(pt, index, kind);
-  DrawPickMark(pt, true, kind);
-}
-
-void PickLists::AppendPickMark(const tagBPOINT& pt, int index, int kind) {
-  tagPICKMARK m;
-  m.kind = kind;
-  m.index = index;
-  m.pt = pt;
-  marks.push_back(m);
-}
-
-int PickLists::RemoveLastPickMark(bool bErase) {
-  if (marks.empty()) return 0;
-  if (bErase) DrawPickMark(marks.back().pt, false, marks.back().kind);
-  marks.pop_back();
-  return static_cast<int>(marks.size());
-}
-
-void PickLists::ClearPickMarks(bool bErase) {
-  if (bErase)
-    for (auto it = marks.rbegin(); it != marks.rend(); ++it)
-      if (it->kind >= 0) DrawPickMark(it->pt, false, it->kind);
-  marks.clear();
-}
-
-void PickLists::RedrawPickMarks() {
-  for (auto it = marks.rbegin(); it != marks.rend(); ++it)
-    if (it->kind >= 0) DrawPickMark(it->pt, true, it->kind);
-}
-
-tagPICKMARK* PickLists::GetPickMarkAt(int n) { return At(marks, n); }
-
-// ---- lines ------------------------------------------------------------------------------------------
-
-void PickLists::DrawHighlightLine(const tagPICKLINE& item) {
-  DrawContext* dc = Context();
-  if (!dc) return;
-  if (item.own) DcSelectDotPen(dc, g_crSelected);
-  else DcSelectThinPen(dc, g_crSelected);
-  DcDrawSegment(item.line.p1.x, item.line.p1.y, item.line.p2.x, item.line.p2.y, dc);
-  if (item.own) DcSelectThinPen(dc, g_crSelected);
-}
-
-void PickLists::UnhighlightPickedLine(const tagPICKLINE& item) {
-  if (DrawContext* dc = Context()) {
-    if (item.own) DcSelectDotPen(dc, g_crErase);
-    else DcSelectThinPen(dc, g_crErase);
-    DcDrawSegment(item.line.p1.x, item.line.p1.y, item.line.p2.x, item.line.p2.y, dc);
-    if (item.own) DcSelectThinPen(dc, g_crErase);
-  }
-  if (item.index < 0) return;
-  const int k = BaseKind(item.kind);
-  if (k == FIG_LINE || k == FIG_DIM || k == FIG_ANGDIM) RedrawEntity(k, item.index);
-}
-
-void PickLists::AddPickedLine(int kind, int index, const tagBLINE& line) {
-  tagPICKLINE it;
-  it.kind = kind;
-  it.index = index;
-  it.line = line;
-  lines.push_back(it);
-  DrawHighlightLine(lines.back());
-}
-
-void PickLists::AddPickedTempLine(const tagBLINE& line) {
-  tagPICKLINE it;
-  it.kind = 0;
-  it.index = -1;
-  it.line = line;
-  it.own = 1;
-  lines.push_back(it);
-  DrawHighlightLine(lines.back());
-}
-
-tagBLINE* PickLists::PickLine(int index, tagBLINE* out) {
-  *out = m_doc.m_Lines.At(index).line;
-  AddPickedLine(FIG_LINE, index, *out);
-  return out;
-}
-
-int PickLists::UnpickLastLine() {
-  if (lines.empty()) return 0;
-  const tagPICKLINE it = lines.back();
-  UnhighlightPickedLine(it);
-  lines.pop_back();
-  return static_cast<int>(lines.size());
-}
-
-void PickLists::DeletePickedLine(int n) {
-  At(lines, n);
-  lines.erase(lines.begin() + n);
-}
-
-void PickLists::ClearPickedLines(bool bErase) {
-  if (bErase)
-    for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i)
-      if (lines[i].kind >= 0) UnhighlightPickedLine(lines[i]);
-  lines.clear();
-}
-
-void PickLists::RedrawPickedLines() {
-  for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i)
-    if (lines[i].kind >= 0) DrawHighlightLine(lines[i]);
-}
-
-tagPICKLINE* PickLists::GetPickedLineAt(int n) { return At(lines, n); }
-
-// ---- circles ----------------------------------------------------------------------------------------
-
-void PickLists::DrawHighlightArc(const tagPICKCIRC& item) {
-  DrawContext* dc = Context();
-  if (!dc) return;
-  DcSelectThinPen(dc, g_crSelected);
-  DcDrawArc(&item.circ, dc);
-}
-
-void PickLists::UnhighlightPickedCircle(const tagPICKCIRC& item) {
-  if (DrawContext* dc = Context()) {
-    DcSelectThinPen(dc, g_crErase);
-    DcDrawArc(&item.circ, dc);
-  }
-  const int k = BaseKind(item.kind);
-  if (k == FIG_CIRCLE || k == FIG_ANGDIM) RedrawEntity(k, item.index);
-}
-
-void PickLists::AddPickedCircle(int kind, int index, const tagBCIRC& circ) {
-  tagPICKCIRC it;
-  it.kind = kind;
-  it.index = index;
-  it.circ = circ;
-  circles.push_back(it);
-  DrawHighlightArc(circles.back());
-}
-
-tagBCIRC* PickLists::PickCircle(int index, tagBCIRC* out) {
-  *out = m_doc.m_Circles.At(index).circ;
-  AddPickedCircle(FIG_CIRCLE, index, *out);
-  return out;
-}
-
-int PickLists::UnpickLastCircle() {
-  if (circles.empty()) return 0;
-  const tagPICKCIRC it = circles.back();
-  UnhighlightPickedCircle(it);
-  circles.pop_back();
-  return static_cast<int>(circles.size());
-}
-
-void PickLists::DeletePickedCircle(int n) {
-  At(circles, n);
-  circles.erase(circles.begin() + n);
-}
-
-void PickLists::ClearPickedCircles(bool bErase) {
-  if (bErase)
-    for (int i = static_cast<int>(circles.size()) - 1; i >= 0; --i)
-      if (circles[i].kind >= 0) UnhighlightPickedCircle(circles[i]);
-  circles.clear();
-}
-
-void PickLists::RedrawPickedCircles() {
-  for (int i = static_cast<int>(circles.size()) - 1; i >= 0; --i)
-    if (circles[i].kind >= 0) DrawHighlightArc(circles[i]);
-}
-
-tagPICKCIRC* PickLists::GetPickedCircleAt(int n) { return At(circles, n); }
-
-// ---- texts ---------------------------------------------------------------------------------------------
-
 void PickLists::DrawTextFrame(const tagBPOINT frame[5], bool bShow) {
   DrawContext* dc = Context();
   if (!dc) return;
   DcSelectThinPen(dc, bShow ? g_crSelected : g_crErase);
   DcDrawPolyline(dc, 4, frame);
 }
-
-void PickLists::AddPickedText(int index) {
-  tagPICKFRAME it;
-  it.kind = FIG_TEXT;
-  it.index = index;
-  m_doc.GetTextFrame(&m_doc.m_Texts.At(index), it.frame);
-  texts.push_back(it);
-  DrawTextFrame(texts.back().frame, true);
-}
-
-int PickLists::UnpickLastText() {
-  if (texts.empty()) return 0;
-  DrawTextFrame(texts.back().frame, false);
-  texts.pop_back();
-  return static_cast<int>(texts.size());
-}
-
-void PickLists::ClearPickedTexts(bool bErase) {
-  if (bErase)
-    for (int i = static_cast<int>(texts.size()) - 1; i >= 0; --i)
-      if (texts[i].kind >= 0) DrawTextFrame(texts[i].frame, false);
-  texts.clear();
-}
-
-void PickLists::RedrawPickedTexts() {
-  for (int i = static_cast<int>(texts.size()) - 1; i >= 0; --i)
-    if (texts[i].kind >= 0) DrawTextFrame(texts[i].frame, true);
-}
-
-tagPICKFRAME* PickLists::GetPickedTextAt(int n) { return At(texts, n); }
-
-// ---- hatches --------------------------------------------------------------------------------------------
 
 void PickLists::DrawHatchHighlight(int index, bool bShow) {
   DrawContext* dc = Context();
@@ -331,37 +390,34 @@ void PickLists::DrawHatchHighlight(int index, bool bShow) {
   ClearHatchEdges();
 }
 
-void PickLists::AddPickedHatch(int index, int kind) {
-  tagPICKHATCH it;
-  it.kind = kind;
-  it.index = index;
-  hatches.push_back(it);
-  DrawHatchHighlight(index, true);
+// ---- items of one kind -------------------------------------------------------------------------------
+
+tagBLINE* PickLists::PickLine(int index, tagBLINE* out) {
+  lines.Pick(index);
+  *out = lines.back().line;
+  return out;
 }
 
-int PickLists::UnpickLastHatch() {
-  if (hatches.empty()) return 0;
-  const int index = hatches.back().index;
-  DrawHatchHighlight(index, false);
-  hatches.pop_back();
-  return static_cast<int>(hatches.size());
+void PickLists::AddPickedPolyline(int kind, int index, int nOwn, std::vector<tagBPOINT> own) {
+  tagPICKPATH it = RefItem<tagPICKPATH>(kind, index);
+  it.nOwn = nOwn > 0 ? nOwn : 0;
+  if (it.nOwn > 0) it.own = std::move(own);
+  polylines.Add(std::move(it));
 }
 
-void PickLists::ClearPickedHatches(bool bErase) {
-  if (bErase)
-    for (int i = static_cast<int>(hatches.size()) - 1; i >= 0; --i)
-      if (hatches[i].kind >= 0) DrawHatchHighlight(hatches[i].index, false);
-  hatches.clear();
+tagFIGELLIPSE PickLists::GetPickedEllipseAsFig(int n) {
+  const tagPICKELLIPSE& it = *ellipses.At(n);
+  tagFIGELLIPSE e;
+  FigInitEllipse(&e);
+  e.arc = {it.cx, it.cy, it.r, it.start, it.sweep};
+  e.ratio = it.ratio;
+  e.tilt = it.tilt;
+  e.nPoints = it.nOwn;
+  e.points = it.own;
+  return e;
 }
 
-void PickLists::RedrawPickedHatches() {
-  for (int i = static_cast<int>(hatches.size()) - 1; i >= 0; --i)
-    if (hatches[i].kind >= 0) DrawHatchHighlight(hatches[i].index, true);
-}
-
-tagPICKHATCH* PickLists::GetPickedHatchAt(int n) { return At(hatches, n); }
-
-// ---- paths: polylines, curves -------------------------------------------------------------------------
+// ---- store access ----------------------------------------------------------------------------------------
 
 const std::vector<tagBPOINT>* PickLists::PathPoints(int kind, int index, const tagPICKPATH* item,
                                                     int* count) {
@@ -391,188 +447,6 @@ const std::vector<tagBPOINT>* PickLists::PathPoints(int kind, int index, const t
       return nullptr;
   }
 }
-
-void PickLists::DrawPathItem(int kind, const tagPICKPATH& item) {
-  int n = 0;
-  const std::vector<tagBPOINT>* pts = PathPoints(kind, item.index, &item, &n);
-  if (pts) DrawPoints(pts->data(), n);
-}
-
-void PickLists::DrawPolylineHighlight(const tagPICKPATH& item) {
-  PenSelected(g_crSelected);
-  DrawPathItem(FIG_POLYLINE, item);
-}
-
-void PickLists::UnhighlightPickedPolyline(const tagPICKPATH& item) {
-  if (item.nOwn <= 0 && item.index >= 0) {
-    const tagFIGPOLY& p = m_doc.m_Polylines.At(item.index);
-    if (p.head.lineType != 0 && p.firstSegment >= 0) {
-      const int segs = static_cast<int>(FigArrayCount(p.nPoints, p.points)) - 1;
-      for (int s = 0; s < segs; ++s) {
-        const int li = p.firstSegment + s;
-        if (!m_doc.m_Lines.Has(li) || m_doc.m_Lines[li].owner != item.index) continue;
-        m_doc.Painter().DrawEntityAt(m_doc, FIG_LINE, li, false);
-      }
-    }
-  }
-  PenSelected(g_crErase);
-  DrawPathItem(FIG_POLYLINE, item);
-  if (item.kind == FIG_POLYLINE) RedrawEntity(FIG_POLYLINE, item.index);
-}
-
-void PickLists::AddPickedPolyline(int kind, int index, int nOwn, std::vector<tagBPOINT> own) {
-  tagPICKPATH it;
-  it.kind = kind;
-  it.index = index;
-  it.nOwn = nOwn > 0 ? nOwn : 0;
-  if (it.nOwn > 0) it.own = std::move(own);
-  polylines.push_back(std::move(it));
-  DrawPolylineHighlight(polylines.back());
-}
-
-int PickLists::UnpickLastPolyline() {
-  if (polylines.empty()) return 0;
-  UnhighlightPickedPolyline(polylines.back());
-  polylines.pop_back();
-  return static_cast<int>(polylines.size());
-}
-
-void PickLists::ClearPickedPolylines(bool bErase) {
-  if (bErase)
-    for (int i = static_cast<int>(polylines.size()) - 1; i >= 0; --i)
-      if (polylines[i].kind >= 0) UnhighlightPickedPolyline(polylines[i]);
-  polylines.clear();
-}
-
-void PickLists::RedrawPickedPolylines() {
-  for (int i = static_cast<int>(polylines.size()) - 1; i >= 0; --i)
-    if (polylines[i].kind >= 0) DrawPolylineHighlight(polylines[i]);
-}
-
-tagPICKPATH* PickLists::GetPickedPolylineAt(int n) { return At(polylines, n); }
-
-void PickLists::DrawCurveHighlight(const tagPICKPATH& item) {
-  PenSelected(g_crSelected);
-  DrawPathItem(FIG_CURVE, item);
-}
-
-void PickLists::UnhighlightPickedCurve(const tagPICKPATH& item) {
-  PenSelected(g_crErase);
-  DrawPathItem(FIG_CURVE, item);
-  if (item.kind == FIG_CURVE) RedrawEntity(FIG_CURVE, item.index);
-}
-
-void PickLists::AddPickedCurve(int kind, int index, int nOwn, std::vector<tagBPOINT> own) {
-  tagPICKPATH it;
-  it.kind = kind;
-  it.index = index;
-  it.nOwn = nOwn > 0 ? nOwn : 0;
-  if (it.nOwn > 0) it.own = std::move(own);
-  curves.push_back(std::move(it));
-  DrawCurveHighlight(curves.back());
-}
-
-int PickLists::UnpickLastCurve() {
-  if (curves.empty()) return 0;
-  UnhighlightPickedCurve(curves.back());
-  curves.pop_back();
-  return static_cast<int>(curves.size());
-}
-
-void PickLists::DeletePickedCurve(int n) {
-  At(curves, n);
-  curves.erase(curves.begin() + n);
-}
-
-void PickLists::ClearPickedCurves(bool bErase) {
-  if (bErase)
-    for (int i = static_cast<int>(curves.size()) - 1; i >= 0; --i)
-      if (curves[i].kind >= 0) UnhighlightPickedCurve(curves[i]);
-  curves.clear();
-}
-
-void PickLists::RedrawPickedCurves() {
-  for (int i = static_cast<int>(curves.size()) - 1; i >= 0; --i)
-    if (curves[i].kind >= 0) DrawCurveHighlight(curves[i]);
-}
-
-tagPICKPATH* PickLists::GetPickedCurveAt(int n) { return At(curves, n); }
-
-// ---- ellipses ----------------------------------------------------------------------------------------------
-
-void PickLists::DrawEllipseItem(const tagPICKELLIPSE& item) {
-  if (item.nOwn > 0) {
-    DrawPoints(item.own.data(), static_cast<int>(FigArrayCount(item.nOwn, item.own)));
-    return;
-  }
-  int n = 0;
-  const std::vector<tagBPOINT>* pts = PathPoints(FIG_ELLIPSE, item.index, nullptr, &n);
-  if (pts) DrawPoints(pts->data(), n);
-}
-
-void PickLists::DrawEllipseHighlight(const tagPICKELLIPSE& item) {
-  PenSelected(g_crSelected);
-  DrawEllipseItem(item);
-}
-
-void PickLists::UnhighlightPickedEllipse(const tagPICKELLIPSE& item) {
-  PenSelected(g_crErase);
-  DrawEllipseItem(item);
-  if (item.kind == FIG_ELLIPSE) RedrawEntity(FIG_ELLIPSE, item.index);
-}
-
-void PickLists::AddPickedEllipse(int kind, int index) {
-  tagPICKELLIPSE it;
-  it.kind = kind;
-  it.index = index;
-  ellipses.push_back(std::move(it));
-  DrawEllipseHighlight(ellipses.back());
-}
-
-void PickLists::AddPickedEllipseCopy(const tagPICKELLIPSE& item) {
-  ellipses.push_back(item);
-  DrawEllipseHighlight(ellipses.back());
-}
-
-int PickLists::UnpickLastEllipse() {
-  if (ellipses.empty()) return 0;
-  UnhighlightPickedEllipse(ellipses.back());
-  ellipses.pop_back();
-  return static_cast<int>(ellipses.size());
-}
-
-void PickLists::DeletePickedEllipse(int n) {
-  At(ellipses, n);
-  ellipses.erase(ellipses.begin() + n);
-}
-
-void PickLists::ClearPickedEllipses(bool bErase) {
-  if (bErase)
-    for (int i = static_cast<int>(ellipses.size()) - 1; i >= 0; --i)
-      if (ellipses[i].kind >= 0) UnhighlightPickedEllipse(ellipses[i]);
-  ellipses.clear();
-}
-
-void PickLists::RedrawPickedEllipses() {
-  for (int i = static_cast<int>(ellipses.size()) - 1; i >= 0; --i)
-    if (ellipses[i].kind >= 0) DrawEllipseHighlight(ellipses[i]);
-}
-
-tagPICKELLIPSE* PickLists::GetPickedEllipseAt(int n) { return At(ellipses, n); }
-
-tagFIGELLIPSE PickLists::GetPickedEllipseAsFig(int n) {
-  const tagPICKELLIPSE& it = *At(ellipses, n);
-  tagFIGELLIPSE e;
-  FigInitEllipse(&e);
-  e.arc = {it.cx, it.cy, it.r, it.start, it.sweep};
-  e.ratio = it.ratio;
-  e.tilt = it.tilt;
-  e.nPoints = it.nOwn;
-  e.points = it.own;
-  return e;
-}
-
-// ---- framed kinds ------------------------------------------------------------------------------------------
 
 bool PickLists::FrameOf(int kind, int index, tagBPOINT frame[5]) {
   for (int i = 0; i < 5; ++i) frame[i] = {0, 0};
@@ -609,161 +483,43 @@ bool PickLists::FrameOf(int kind, int index, tagBPOINT frame[5]) {
   return true;
 }
 
-void PickLists::DrawFramed(int kind, const tagPICKFRAME& item, bool bShow) {
-  DrawContext* dc = Context();
-  tagBPOINT frame[5];
-  const bool shows = item.index >= 0 && FrameOf(kind, item.index, frame);
-  if (bShow) {
-    if (m_hooks.drawEntityInColour) {
-      m_hooks.drawEntityInColour(kind, item.index, g_crSelected);
-    } else if (dc && item.index >= 0) {
-      AnnotationDraw& draw = GetAnnotationDraw();
-      switch (kind) {
-        case FIG_DIM: draw.DimDrawLinear(g_crSelected, &m_doc.m_Dims.At(item.index), dc); break;
-        case FIG_ANGDIM: draw.DimDrawAngular(g_crSelected, &m_doc.m_AngDims.At(item.index), dc); break;
-        case FIG_LEADER: draw.LeaderDraw(g_crSelected, &m_doc.m_Leaders.At(item.index), dc); break;
-        case FIG_BALLOON:
-          draw.LeaderDrawBalloon(g_crSelected, &m_doc.m_Balloons.At(item.index), dc);
-          break;
-        default: break;
-      }
-    }
-    if (shows) DrawTextFrame(item.frame, true);
-    return;
-  }
-  if (shows) DrawTextFrame(item.frame, false);
-  RedrawEntity(kind, item.index);
-}
-
-void PickLists::DrawDimHighlight(const tagPICKFRAME& item, bool bShow) { DrawFramed(FIG_DIM, item, bShow); }
-void PickLists::DrawAngDimHighlight(const tagPICKFRAME& item, bool bShow) {
-  DrawFramed(FIG_ANGDIM, item, bShow);
-}
-void PickLists::DrawLeaderHighlight(const tagPICKFRAME& item, bool bShow) {
-  DrawFramed(FIG_LEADER, item, bShow);
-}
-void PickLists::DrawBalloonHighlight(const tagPICKFRAME& item, bool bShow) {
-  DrawFramed(FIG_BALLOON, item, bShow);
-}
-
-namespace {
-
-template <class Draw>
-int UnpickLastFramed(std::vector<tagPICKFRAME>& list, Draw draw) {
-  if (list.empty()) return 0;
-  draw(list.back(), false);
-  list.pop_back();
-  return static_cast<int>(list.size());
-}
-
-template <class Draw>
-void ClearFramed(std::vector<tagPICKFRAME>& list, bool bErase, Draw draw) {
-  if (bErase)
-    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
-      if (list[i].kind >= 0) draw(list[i], false);
-  list.clear();
-}
-
-template <class Draw>
-void RedrawFramed(std::vector<tagPICKFRAME>& list, Draw draw) {
-  for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
-    if (list[i].kind >= 0) draw(list[i], true);
-}
-
-}  // namespace
-
-#define CW_FRAMED_LIST(Name, list, KIND, Draw)                                                 \
-  void PickLists::AddPicked##Name(int kind, int index) {                                       \
-    tagPICKFRAME it;                                                                           \
-    it.kind = kind;                                                                            \
-    it.index = index;                                                                          \
-    FrameOf(KIND, index, it.frame);                                                            \
-    list.push_back(it);                                                                        \
-    Draw(list.back(), true);                                                                   \
-  }                                                                                            \
-  int PickLists::UnpickLast##Name() {                                                          \
-    return UnpickLastFramed(list, [this](const tagPICKFRAME& i, bool b) { Draw(i, b); });      \
-  }                                                                                            \
-  void PickLists::ClearPicked##Name##s(bool bErase) {                                          \
-    ClearFramed(list, bErase, [this](const tagPICKFRAME& i, bool b) { Draw(i, b); });          \
-  }                                                                                            \
-  void PickLists::RedrawPicked##Name##s() {                                                    \
-    RedrawFramed(list, [this](const tagPICKFRAME& i, bool b) { Draw(i, b); });                 \
-  }                                                                                            \
-  tagPICKFRAME* PickLists::GetPicked##Name##At(int n) { return At(list, n); }
-
-CW_FRAMED_LIST(Dim, dims, FIG_DIM, DrawDimHighlight)
-CW_FRAMED_LIST(AngDim, angDims, FIG_ANGDIM, DrawAngDimHighlight)
-CW_FRAMED_LIST(Leader, leaders, FIG_LEADER, DrawLeaderHighlight)
-CW_FRAMED_LIST(Balloon, balloons, FIG_BALLOON, DrawBalloonHighlight)
-#undef CW_FRAMED_LIST
-
 // ---- over all lists ---------------------------------------------------------------------------------------
 
+template <class Self, class F>
+void PickLists::ForEachList(Self& self, F f, bool marksAfterTexts) {
+  if (!marksAfterTexts) f(self.marks);
+  f(self.lines);
+  f(self.polylines);
+  f(self.circles);
+  f(self.ellipses);
+  f(self.texts);
+  if (marksAfterTexts) f(self.marks);
+  f(self.dims);
+  f(self.angDims);
+  f(self.leaders);
+  f(self.balloons);
+  f(self.hatches);
+  f(self.curves);
+}
+
+template <class F>
+bool PickLists::WithList(int kind, F f) {
+  bool found = false;
+  ForEachList(*this, [&](auto& list) {
+    if (!found && list.kKind == kind) {
+      found = true;
+      f(list);
+    }
+  });
+  return found;
+}
+
 void PickLists::PickEntityAt(int kind, int index) {
-  switch (kind) {
-    case FIG_LINE: {
-      tagBLINE l;
-      PickLine(index, &l);
-      break;
-    }
-    case FIG_POLYLINE:
-      m_doc.m_Polylines.At(index);
-      AddPickedPolyline(FIG_POLYLINE, index, 0, {});
-      break;
-    case FIG_CIRCLE: {
-      tagBCIRC c;
-      PickCircle(index, &c);
-      break;
-    }
-    case FIG_ELLIPSE:
-      m_doc.m_Ellipses.At(index);
-      AddPickedEllipse(FIG_ELLIPSE, index);
-      break;
-    case FIG_POINT:
-      AddPickMark(m_doc.m_Marks.At(index).pos, index, FIG_POINT);
-      break;
-    case FIG_TEXT:
-      AddPickedText(index);
-      break;
-    case FIG_DIM:
-      AddPickedDim(FIG_DIM, index);
-      break;
-    case FIG_ANGDIM:
-      AddPickedAngDim(FIG_ANGDIM, index);
-      break;
-    case FIG_LEADER:
-      AddPickedLeader(FIG_LEADER, index);
-      break;
-    case FIG_BALLOON:
-      AddPickedBalloon(FIG_BALLOON, index);
-      break;
-    case FIG_HATCH:
-      m_doc.m_Hatches.At(index);
-      AddPickedHatch(index, FIG_HATCH);
-      break;
-    case FIG_CURVE:
-      m_doc.m_Curves.At(index);
-      AddPickedCurve(FIG_CURVE, index, 0, {});
-      break;
-    default:
-      break;
-  }
+  WithList(kind, [index](auto& list) { list.Pick(index); });
 }
 
 void PickLists::ClearAllPicks(bool bErase) {
-  ClearPickMarks(bErase);
-  ClearPickedLines(bErase);
-  ClearPickedPolylines(bErase);
-  ClearPickedCircles(bErase);
-  ClearPickedEllipses(bErase);
-  ClearPickedTexts(bErase);
-  ClearPickedDims(bErase);
-  ClearPickedAngDims(bErase);
-  ClearPickedLeaders(bErase);
-  ClearPickedBalloons(bErase);
-  ClearPickedHatches(bErase);
-  ClearPickedCurves(bErase);
+  ForEachList(*this, [bErase](auto& list) { list.Clear(bErase); });
 }
 
 void PickLists::ClearAllPicksOnView(EngineHost* host) {
@@ -779,148 +535,91 @@ void PickLists::ClearAllPicksOnView(EngineHost* host) {
 }
 
 void PickLists::RedrawPickHighlights() {
-  RedrawPickedLines();
-  RedrawPickedPolylines();
-  RedrawPickedCircles();
-  RedrawPickedEllipses();
-  RedrawPickedTexts();
-  RedrawPickMarks();
-  RedrawPickedDims();
-  RedrawPickedAngDims();
-  RedrawPickedLeaders();
-  RedrawPickedBalloons();
-  RedrawPickedHatches();
-  RedrawPickedCurves();
+  ForEachList(*this, [](auto& list) { list.Redraw(); }, true);
   tagBPOINT pt{0, 0};
   int kind = 0;
   if (m_hooks.snapMarker && m_hooks.snapMarker(&pt, &kind)) DrawPickMark(pt, true, kind);
 }
 
 void PickLists::UnpickLastOfKind(int kind) {
-  switch (kind) {
-    case FIG_LINE: UnpickLastLine(); RedrawPickedLines(); break;
-    case FIG_POLYLINE: UnpickLastPolyline(); RedrawPickedPolylines(); break;
-    case FIG_CIRCLE: UnpickLastCircle(); RedrawPickedCircles(); break;
-    case FIG_ELLIPSE: UnpickLastEllipse(); RedrawPickedEllipses(); break;
-    case FIG_DIM: UnpickLastDim(); RedrawPickedDims(); break;
-    case FIG_ANGDIM: UnpickLastAngDim(); RedrawPickedAngDims(); break;
-    case FIG_LEADER: UnpickLastLeader(); RedrawPickedLeaders(); break;
-    case FIG_BALLOON: UnpickLastBalloon(); RedrawPickedBalloons(); break;
-    case FIG_HATCH: UnpickLastHatch(); RedrawPickedHatches(); break;
-    case FIG_CURVE: UnpickLastCurve(); RedrawPickedCurves(); break;
-    case FIG_POINT:
-      RemoveLastPickMark(true);
-      RedrawPickMarks();
-      break;
-    case FIG_TEXT:
-      RedrawPickedTexts();
-      UnpickLastText();
-      break;
-    default:
-      break;
+  if (kind == FIG_TEXT) {
+    // The frames are drawn again before the last one goes.
+    texts.Redraw();
+    texts.UnpickLast();
+    return;
   }
+  WithList(kind, [](auto& list) {
+    list.UnpickLast();
+    list.Redraw();
+  });
 }
 
 void PickLists::RepickFromMark(int n) {
   if (n < 0 || n >= static_cast<int>(marks.size())) return;
   const tagPICKMARK m = marks[static_cast<std::size_t>(n)];
-  switch (m.kind) {
-    case FIG_LINE: {
-      tagBLINE l;
-      PickLine(m.index, &l);
-      break;
-    }
-    case FIG_POLYLINE: AddPickedPolyline(FIG_POLYLINE, m.index, 0, {}); break;
-    case FIG_CIRCLE: {
-      tagBCIRC c;
-      PickCircle(m.index, &c);
-      break;
-    }
-    case FIG_ELLIPSE: AddPickedEllipse(FIG_ELLIPSE, m.index); break;
-    case FIG_CURVE: AddPickedCurve(FIG_CURVE, m.index, 0, {}); break;
-    default: break;
-  }
+  if (IsStepKind(m.kind)) WithList(m.kind, [&m](auto& list) { list.Pick(m.index); });
 }
 
 void PickLists::UnpickFromMark(int n, bool bRemoveMarks) {
   if (n < 0) n = 0;
   for (int i = static_cast<int>(marks.size()) - 1; i >= n; --i) {
     if (i >= static_cast<int>(marks.size())) continue;
-    switch (std::abs(marks[static_cast<std::size_t>(i)].kind)) {
-      case FIG_LINE: UnpickLastLine(); break;
-      case FIG_POLYLINE: UnpickLastPolyline(); break;
-      case FIG_CIRCLE: UnpickLastCircle(); break;
-      case FIG_ELLIPSE: UnpickLastEllipse(); break;
-      case FIG_CURVE: UnpickLastCurve(); break;
-      default: break;
-    }
+    const int kind = std::abs(marks[static_cast<std::size_t>(i)].kind);
+    if (IsStepKind(kind)) WithList(kind, [](auto& list) { list.UnpickLast(); });
     if (bRemoveMarks) RemoveLastPickMark(true);
   }
 }
 
 void PickLists::ClearFramedPicks() {
-  auto erase = [this](std::vector<tagPICKFRAME>& list, int kind) {
-    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
-      const tagPICKFRAME& it = list[static_cast<std::size_t>(i)];
-      if (it.kind < 0 || it.index < 0) continue;
-      tagBPOINT frame[5];
-      if (FrameOf(kind, it.index, frame)) DrawTextFrame(it.frame, false);
+  ForEachList(*this, [this](auto& list) {
+    if constexpr (std::is_same_v<typename std::remove_reference_t<decltype(list)>::Item, tagPICKFRAME>) {
+      for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+        const tagPICKFRAME& it = list[static_cast<std::size_t>(i)];
+        if (it.kind < 0 || it.index < 0) continue;
+        tagBPOINT frame[5];
+        if (FrameOf(list.kKind, it.index, frame)) DrawTextFrame(it.frame, false);
+      }
+      list.clear();
     }
-    list.clear();
-  };
-  erase(texts, FIG_TEXT);
-  erase(dims, FIG_DIM);
-  erase(angDims, FIG_ANGDIM);
-  erase(leaders, FIG_LEADER);
-  erase(balloons, FIG_BALLOON);
+  });
 }
 
 bool PickLists::AnyPickListNonEmpty() const {
-  return !marks.empty() || !lines.empty() || !circles.empty() || !texts.empty() ||
-         !hatches.empty() || !polylines.empty() || !ellipses.empty() || !dims.empty() ||
-         !angDims.empty() || !leaders.empty() || !balloons.empty() || !curves.empty();
+  bool any = false;
+  ForEachList(*this, [&any](const auto& list) { any = any || !list.empty(); });
+  return any;
 }
-
-namespace {
-template <class T>
-bool AnyLive(const std::vector<T>& list) {
-  for (auto it = list.rbegin(); it != list.rend(); ++it)
-    if (it->kind >= 0) return true;
-  return false;
-}
-template <class T>
-int LiveCount(const std::vector<T>& list) {
-  int n = 0;
-  for (const T& it : list) n += it.kind >= 0 ? 1 : 0;
-  return n;
-}
-}  // namespace
 
 bool PickLists::HasPickedEntities() {
-  if (AnyLive(lines) || AnyLive(polylines) || AnyLive(ellipses) || AnyLive(circles) ||
-      AnyLive(marks) || AnyLive(texts) || AnyLive(dims) || AnyLive(angDims) || AnyLive(leaders) ||
-      AnyLive(balloons) || AnyLive(hatches) || AnyLive(curves))
-    return true;
+  bool any = false;
+  ForEachList(*this, [&any](const auto& list) { any = any || list.AnyLive(); });
+  if (any) return true;
   ClearAllPicks(true);
   return false;
 }
 
 int PickLists::CountLive() const {
-  return LiveCount(marks) + LiveCount(lines) + LiveCount(circles) + LiveCount(texts) +
-         LiveCount(hatches) + LiveCount(polylines) + LiveCount(ellipses) + LiveCount(dims) +
-         LiveCount(angDims) + LiveCount(leaders) + LiveCount(balloons) + LiveCount(curves);
+  int n = 0;
+  ForEachList(*this, [&n](const auto& list) { n += list.CountLive(); });
+  return n;
 }
 
 // ---- work lists ---------------------------------------------------------------------------------------------
 
-int PickLists::AddPreviousFigure(int kind, int index) {
+template <class T>
+int PickLists::AppendSafely(std::vector<T>& list, T value) {
   int r = -1;
   Safe([&] {
-    previousFigures.push_back({kind, index});
-    nPreviousFigures = static_cast<int>(previousFigures.size());
-    r = nPreviousFigures;
+    list.push_back(std::move(value));
+    r = static_cast<int>(list.size()) - 1;
   });
   return r;
+}
+
+int PickLists::AddPreviousFigure(int kind, int index) {
+  if (AppendSafely(previousFigures, tagFIGREF{kind, index}) < 0) return -1;
+  nPreviousFigures = static_cast<int>(previousFigures.size());
+  return nPreviousFigures;
 }
 
 void PickLists::ClearPreviousFigures() {
@@ -929,12 +628,7 @@ void PickLists::ClearPreviousFigures() {
 }
 
 int PickLists::AddWorkPoint(const tagBPOINT& pt, double key, int a, int b) {
-  int r = -1;
-  Safe([&] {
-    workPoints.push_back({pt.x, pt.y, key, a, b});
-    r = static_cast<int>(workPoints.size()) - 1;
-  });
-  return r;
+  return AppendSafely(workPoints, tagWORKPOINT{pt.x, pt.y, key, a, b});
 }
 
 int PickLists::InsertWorkPointAt(int n, const tagBPOINT& pt, double key, int a, int b) {
@@ -965,49 +659,23 @@ int PickLists::RemoveLastWorkPoint() {
 }
 
 void PickLists::DeleteWorkPoint(int n) {
-  At(workPoints, n);
+  CheckedAt(workPoints, n);
   workPoints.erase(workPoints.begin() + n);
 }
 
 void PickLists::ClearWorkPoints() { workPoints.clear(); }
 
 int PickLists::AddWorkSegment(const tagBLINE& line, int kind, int index) {
-  int r = -1;
-  Safe([&] {
-    workSegments.push_back({line, kind, index});
-    r = static_cast<int>(workSegments.size()) - 1;
-  });
-  return r;
+  return AppendSafely(workSegments, tagWORKSEGMENT{line, kind, index});
 }
 
 void PickLists::ClearWorkSegments() { workSegments.clear(); }
 
-int PickLists::AddHatchEdgeRef(int kind, int index) {
-  int r = -1;
-  Safe([&] {
-    hatchEdges.push_back({kind, index});
-    r = static_cast<int>(hatchEdges.size()) - 1;
-  });
-  return r;
-}
+int PickLists::AddHatchEdgeRef(int kind, int index) { return AppendSafely(hatchEdges, tagFIGREF{kind, index}); }
 
-int PickLists::AddHatchEdgeLine(const tagBLINE& line) {
-  int r = -1;
-  Safe([&] {
-    m_doc.m_HatchEdgeLines.push_back(line);
-    r = static_cast<int>(m_doc.m_HatchEdgeLines.size()) - 1;
-  });
-  return r;
-}
+int PickLists::AddHatchEdgeLine(const tagBLINE& line) { return AppendSafely(m_doc.m_HatchEdgeLines, line); }
 
-int PickLists::AddHatchEdgeArc(const tagBCIRC& arc) {
-  int r = -1;
-  Safe([&] {
-    hatchEdgeArcs.push_back(arc);
-    r = static_cast<int>(hatchEdgeArcs.size()) - 1;
-  });
-  return r;
-}
+int PickLists::AddHatchEdgeArc(const tagBCIRC& arc) { return AppendSafely(hatchEdgeArcs, arc); }
 
 void PickLists::ClearHatchEdges() {
   hatchEdges.clear();
@@ -1029,26 +697,14 @@ int PickLists::BuildHatchOutlineAt(int index) {
   return static_cast<int>(hatchEdges.size());
 }
 
-int PickLists::AddWorkVertex(const tagBPOINT& pt) {
-  int r = -1;
-  Safe([&] {
-    m_doc.m_VertexWork.push_back(pt);
-    r = static_cast<int>(m_doc.m_VertexWork.size()) - 1;
-  });
-  return r;
-}
+int PickLists::AddWorkVertex(const tagBPOINT& pt) { return AppendSafely(m_doc.m_VertexWork, pt); }
 
-tagBPOINT* PickLists::GetWorkVertexAt(int n) { return At(m_doc.m_VertexWork, n); }
+tagBPOINT* PickLists::GetWorkVertexAt(int n) { return CheckedAt(m_doc.m_VertexWork, n); }
 
 void PickLists::ClearWorkVertices() { m_doc.m_VertexWork.clear(); }
 
 int PickLists::AddTaggedPoint(int tag, const tagBPOINT& pt) {
-  int r = -1;
-  Safe([&] {
-    taggedPoints.push_back({tag, pt});
-    r = static_cast<int>(taggedPoints.size()) - 1;
-  });
-  return r;
+  return AppendSafely(taggedPoints, tagTAGGEDPOINT{tag, pt});
 }
 
 void PickLists::ClearTaggedPoints() { taggedPoints.clear(); }

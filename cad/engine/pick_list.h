@@ -15,11 +15,13 @@
 // flags while a stretch marks it, negative once it was picked off again,
 // and 0 for a line that is no entity (index -1).
 //
-// Highlights go to the current drawing context (g_pDrawContext unless one
-// is set with SetContext) in plain copy mode: drawn in the selection
-// colour (g_crSelected) with a solid 1-pixel pen, removed by drawing the same geometry in
-// the background colour (g_crErase) and drawing the entity again.  Without a context
-// nothing is drawn.
+// Each of the twelve lists is one PickList (pick_kinds.h) of its kind.
+//
+// Highlights go to the drawing context given with SetContext in plain copy
+// mode: drawn in the selection colour (g_crSelected) with a solid 1-pixel
+// pen, removed by drawing the same geometry in the background colour
+// (g_crErase) and drawing the entity again.  Without a context nothing is
+// drawn.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +30,7 @@
 #include "cad/engine/annotation_draw.h"
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
+#include "cad/engine/pick_kinds.h"
 #include "cad/model/doc_services.h"
 #include "common/geometry/geo.h"
 
@@ -38,47 +41,6 @@ class DrawContext;
 class EngineHost;
 
 }  // namespace tv
-
-// ---- items ----------------------------------------------------------------------------
-
-// The head every item starts with.
-struct tagPICKITEM {
-  int kind = 0;    // FIG_* bit (plus stretch flags); negative: picked off; 0: no entity
-  int index = -1;  // index in the kind's store; -1 none
-};
-
-struct tagPICKMARK : tagPICKITEM {
-  tagBPOINT pt{};
-};
-
-struct tagPICKLINE : tagPICKITEM {
-  tagBLINE line{};
-  int own = 0;  // 1: a line that is no entity, drawn dotted
-};
-
-struct tagPICKCIRC : tagPICKITEM {
-  tagBCIRC circ{};
-};
-
-// Texts, dimensions, angular dimensions, leaders and balloons: the closed
-// frame of the (value) text; all zero for an entity without a shown text.
-struct tagPICKFRAME : tagPICKITEM {
-  tagBPOINT frame[5]{};
-};
-
-// Polylines and curves.  nOwn > 0: the item carries its own nOwn points.
-struct tagPICKPATH : tagPICKITEM {
-  int nOwn = 0;
-  std::vector<tagBPOINT> own;
-};
-
-struct tagPICKELLIPSE : tagPICKITEM {
-  double cx = 0, cy = 0, r = 0, start = 0, sweep = 0, ratio = 0, tilt = 0;
-  int nOwn = 0;
-  std::vector<tagBPOINT> own;
-};
-
-struct tagPICKHATCH : tagPICKITEM {};
 
 // ---- work-list records -------------------------------------------------------------------
 
@@ -144,23 +106,27 @@ class PickLists : public IPickHost {
 
   CDrawDoc& Doc() { return m_doc; }
   PickListHooks& Hooks() { return m_hooks; }
-  // The context highlights go to; null: g_pDrawContext.
+  // The context highlights go to; null: none, nothing is drawn.
   void SetContext(DrawContext* dc) { m_dc = dc; }
-  DrawContext* Context() const;
+  DrawContext* Context() const { return m_dc; }
 
   // ---- the lists --------------------------------------------------------------------------
-  std::vector<tagPICKMARK> marks;
-  std::vector<tagPICKLINE> lines;
-  std::vector<tagPICKCIRC> circles;
-  std::vector<tagPICKFRAME> texts;
-  std::vector<tagPICKHATCH> hatches;
-  std::vector<tagPICKPATH> polylines;
-  std::vector<tagPICKELLIPSE> ellipses;
-  std::vector<tagPICKFRAME> dims;
-  std::vector<tagPICKFRAME> angDims;
-  std::vector<tagPICKFRAME> leaders;
-  std::vector<tagPICKFRAME> balloons;
-  std::vector<tagPICKPATH> curves;
+  // Pick marks: the points a step picked, and picked point entities.
+  PickList<tagPICKMARK, FIG_POINT> marks{*this};
+  // Lines and circles with their geometry.
+  PickList<tagPICKLINE, FIG_LINE> lines{*this};
+  PickList<tagPICKCIRC, FIG_CIRCLE> circles{*this};
+  // Texts and the annotations with a text frame.
+  FrameList<FIG_TEXT> texts{*this};
+  FrameList<FIG_DIM> dims{*this};
+  FrameList<FIG_ANGDIM> angDims{*this};
+  FrameList<FIG_LEADER> leaders{*this};
+  FrameList<FIG_BALLOON> balloons{*this};
+  // Hatches, polylines, ellipses and curves.
+  PickList<tagPICKHATCH, FIG_HATCH> hatches{*this};
+  PickList<tagPICKPATH, FIG_POLYLINE> polylines{*this};
+  PickList<tagPICKELLIPSE, FIG_ELLIPSE> ellipses{*this};
+  PickList<tagPICKPATH, FIG_CURVE> curves{*this};
 
   // ---- work lists ---------------------------------------------------------------------------
   std::vector<tagFIGREF> previousFigures;
@@ -171,121 +137,79 @@ class PickLists : public IPickHost {
   std::vector<tagBCIRC> hatchEdgeArcs; // hatch-outline lines: the document's m_HatchEdgeLines
   std::vector<tagTAGGEDPOINT> taggedPoints;
 
-  // ---- pick marks -------------------------------------------------------------------------
-  void AddPickMark(const tagBPOINT& pt, int index, int kind);
-  void AppendPickMark(const tagBPOINT& pt, int index, int kind);
-  int RemoveLastPickMark(bool bErase);
-  void ClearPickMarks(bool bErase);
-  void RedrawPickMarks();
-  tagPICKMARK* GetPickMarkAt(int n);
+  // ---- the names the selection and the commands use ------------------------------------------
+  // Each is one operation of one list above.
+  void AddPickMark(const tagBPOINT& pt, int index, int kind) { marks.Add({{kind, index}, pt}); }
+  void AppendPickMark(const tagBPOINT& pt, int index, int kind) { marks.push_back({{kind, index}, pt}); }
+  int RemoveLastPickMark(bool bErase) { return marks.UnpickLast(bErase); }
+  void ClearPickMarks(bool bErase) { marks.Clear(bErase); }
   // The marker of a pick mark: a cross for kind 0, a square for kind 2, a
   // circle for any other kind; a negative kind draws nothing.  Erasing
   // invalidates the marker's rectangle of the view.
   void DrawPickMark(const tagBPOINT& pt, bool bShow, int kind);
 
-  // ---- lines ----------------------------------------------------------------------------------
-  void AddPickedLine(int kind, int index, const tagBLINE& line);
-  void AddPickedTempLine(const tagBLINE& line);
+  void AddPickedLine(int kind, int index, const tagBLINE& line) { lines.Add({{kind, index}, line}); }
+  // A line that is no entity (kind 0, index -1), drawn dotted.
+  void AddPickedTempLine(const tagBLINE& line) { lines.Add({{0, -1}, line, 1}); }
   // Copies line `index` into *out and adds it as FIG_LINE; returns out.
   // An index outside the store throws std::invalid_argument.
   tagBLINE* PickLine(int index, tagBLINE* out);
-  int UnpickLastLine();
-  void DeletePickedLine(int n);
-  void ClearPickedLines(bool bErase);
-  void RedrawPickedLines();
-  tagPICKLINE* GetPickedLineAt(int n);
-  void DrawHighlightLine(const tagPICKLINE& item);
-  void UnhighlightPickedLine(const tagPICKLINE& item);
+  int UnpickLastLine() { return lines.UnpickLast(); }
+  void ClearPickedLines(bool bErase) { lines.Clear(bErase); }
+  tagPICKLINE* GetPickedLineAt(int n) { return lines.At(n); }
+  void DrawHighlightLine(const tagPICKLINE& item) { lines.Show(item); }
+  void UnhighlightPickedLine(const tagPICKLINE& item) { lines.Hide(item); }
 
-  // ---- circles ---------------------------------------------------------------------------------
-  void AddPickedCircle(int kind, int index, const tagBCIRC& circ);
-  tagBCIRC* PickCircle(int index, tagBCIRC* out);
-  int UnpickLastCircle();
-  void DeletePickedCircle(int n);
-  void ClearPickedCircles(bool bErase);
-  void RedrawPickedCircles();
-  tagPICKCIRC* GetPickedCircleAt(int n);
-  void DrawHighlightArc(const tagPICKCIRC& item);
-  void UnhighlightPickedCircle(const tagPICKCIRC& item);
+  void AddPickedCircle(int kind, int index, const tagBCIRC& circ) { circles.Add({{kind, index}, circ}); }
+  int UnpickLastCircle() { return circles.UnpickLast(); }
+  void DrawHighlightArc(const tagPICKCIRC& item) { circles.Show(item); }
+  void UnhighlightPickedCircle(const tagPICKCIRC& item) { circles.Hide(item); }
 
-  // ---- texts ----------------------------------------------------------------------------------------
-  void AddPickedText(int index);
-  int UnpickLastText();
-  void ClearPickedTexts(bool bErase);
-  void RedrawPickedTexts();
-  tagPICKFRAME* GetPickedTextAt(int n);
+  void AddPickedText(int index) { texts.Pick(index); }
+  int UnpickLastText() { return texts.UnpickLast(); }
   // The closed frame in the selection colour (bShow) or the background.
   void DrawTextFrame(const tagBPOINT frame[5], bool bShow);
 
-  // ---- hatches --------------------------------------------------------------------------------------
-  void AddPickedHatch(int index, int kind);
-  int UnpickLastHatch();
-  void ClearPickedHatches(bool bErase);
-  void RedrawPickedHatches();
-  tagPICKHATCH* GetPickedHatchAt(int n);
+  // No check of the store: the outline is read when the item is drawn.
+  void AddPickedHatch(int index, int kind) { hatches.Add({{kind, index}}); }
+  int UnpickLastHatch() { return hatches.UnpickLast(); }
   void DrawHatchHighlight(int index, bool bShow);
 
-  // ---- polylines ------------------------------------------------------------------------------------
   // The points (count nOwn) pass to the item.
   void AddPickedPolyline(int kind, int index, int nOwn, std::vector<tagBPOINT> own);
-  int UnpickLastPolyline();
-  void ClearPickedPolylines(bool bErase);
-  void RedrawPickedPolylines();
-  tagPICKPATH* GetPickedPolylineAt(int n);
-  void DrawPolylineHighlight(const tagPICKPATH& item);
-  void UnhighlightPickedPolyline(const tagPICKPATH& item);
+  int UnpickLastPolyline() { return polylines.UnpickLast(); }
+  void DrawPolylineHighlight(const tagPICKPATH& item) { polylines.Show(item); }
+  void UnhighlightPickedPolyline(const tagPICKPATH& item) { polylines.Hide(item); }
 
-  // ---- ellipses -------------------------------------------------------------------------------------
-  void AddPickedEllipse(int kind, int index);
-  void AddPickedEllipseCopy(const tagPICKELLIPSE& item);
-  int UnpickLastEllipse();
-  void DeletePickedEllipse(int n);
-  void ClearPickedEllipses(bool bErase);
-  void RedrawPickedEllipses();
-  tagPICKELLIPSE* GetPickedEllipseAt(int n);
+  void AddPickedEllipseCopy(const tagPICKELLIPSE& item) { ellipses.Add(item); }
+  int UnpickLastEllipse() { return ellipses.UnpickLast(); }
+  void DeletePickedEllipse(int n) { ellipses.Delete(n); }
   // The ellipse record of item n (added as a complete copy): geometry, own
   // point count and points.
   tagFIGELLIPSE GetPickedEllipseAsFig(int n);
-  void DrawEllipseHighlight(const tagPICKELLIPSE& item);
-  void UnhighlightPickedEllipse(const tagPICKELLIPSE& item);
+  void DrawEllipseHighlight(const tagPICKELLIPSE& item) { ellipses.Show(item); }
+  void UnhighlightPickedEllipse(const tagPICKELLIPSE& item) { ellipses.Hide(item); }
 
-  // ---- dimensions, angular dimensions, leaders, balloons -----------------------------------------
-  void AddPickedDim(int kind, int index);
-  void AddPickedAngDim(int kind, int index);
-  void AddPickedLeader(int kind, int index);
-  void AddPickedBalloon(int kind, int index);
-  int UnpickLastDim();
-  int UnpickLastAngDim();
-  int UnpickLastLeader();
-  int UnpickLastBalloon();
-  void ClearPickedDims(bool bErase);
-  void ClearPickedAngDims(bool bErase);
-  void ClearPickedLeaders(bool bErase);
-  void ClearPickedBalloons(bool bErase);
-  void RedrawPickedDims();
-  void RedrawPickedAngDims();
-  void RedrawPickedLeaders();
-  void RedrawPickedBalloons();
-  tagPICKFRAME* GetPickedDimAt(int n);
-  tagPICKFRAME* GetPickedAngDimAt(int n);
-  tagPICKFRAME* GetPickedLeaderAt(int n);
-  tagPICKFRAME* GetPickedBalloonAt(int n);
-  void DrawDimHighlight(const tagPICKFRAME& item, bool bShow);
-  void DrawAngDimHighlight(const tagPICKFRAME& item, bool bShow);
-  void DrawLeaderHighlight(const tagPICKFRAME& item, bool bShow);
-  void DrawBalloonHighlight(const tagPICKFRAME& item, bool bShow);
+  // Dimensions, angular dimensions, leaders and balloons: the entity in the
+  // selection colour with its text frame; erased, the frame goes and the
+  // entity is drawn again.
+  void AddPickedDim(int kind, int index) { dims.Add(dims.Make(kind, index)); }
+  int UnpickLastDim() { return dims.UnpickLast(); }
+  int UnpickLastAngDim() { return angDims.UnpickLast(); }
+  int UnpickLastLeader() { return leaders.UnpickLast(); }
+  int UnpickLastBalloon() { return balloons.UnpickLast(); }
+  void DrawDimHighlight(const tagPICKFRAME& item, bool bShow) { DrawFramed(dims, item, bShow); }
+  void DrawAngDimHighlight(const tagPICKFRAME& item, bool bShow) { DrawFramed(angDims, item, bShow); }
+  void DrawLeaderHighlight(const tagPICKFRAME& item, bool bShow) { DrawFramed(leaders, item, bShow); }
+  void DrawBalloonHighlight(const tagPICKFRAME& item, bool bShow) { DrawFramed(balloons, item, bShow); }
 
-  // ---- curves ---------------------------------------------------------------------------------------
-  void AddPickedCurve(int kind, int index, int nOwn, std::vector<tagBPOINT> own);
-  int UnpickLastCurve();
-  void DeletePickedCurve(int n);
-  void ClearPickedCurves(bool bErase);
-  void RedrawPickedCurves();
-  tagPICKPATH* GetPickedCurveAt(int n);
-  void DrawCurveHighlight(const tagPICKPATH& item);
-  void UnhighlightPickedCurve(const tagPICKPATH& item);
+  int UnpickLastCurve() { return curves.UnpickLast(); }
+  void DrawCurveHighlight(const tagPICKPATH& item) { curves.Show(item); }
+  void UnhighlightPickedCurve(const tagPICKPATH& item) { curves.Hide(item); }
 
   // ---- over all lists -------------------------------------------------------------------------------
+  // Adds entity `index` of `kind` (a FIG_* bit) to its list; other kinds
+  // add nothing.
   void PickEntityAt(int kind, int index);
   void ClearAllPicks(bool bErase);
   // ClearAllPicks with erasing between view-draw brackets: the host's when
@@ -336,7 +260,7 @@ class PickLists : public IPickHost {
   // The selection's group-member registration (set by the selection).
   std::function<void()> onUpdateGroupMembers;
 
-  // ---- drawing helpers shared with the selection -------------------------------------------------
+  // ---- drawing helpers shared with the selection and the kinds -----------------------------------
   // The text frame of a framed entity when it shows a text; false (frame
   // zeroed) otherwise.
   bool FrameOf(int kind, int index, tagBPOINT frame[5]);
@@ -346,14 +270,22 @@ class PickLists : public IPickHost {
   void RedrawEntity(int kind, int index);
 
  private:
-  template <class T>
-  T* At(std::vector<T>& list, int n);
-  void PenSelected(FigColor c);
-  void DrawPoints(const tagBPOINT* pts, int count);
-  void DrawFramed(int kind, const tagPICKFRAME& item, bool bShow);
-  void DrawEllipseItem(const tagPICKELLIPSE& item);
-  void DrawPathItem(int kind, const tagPICKPATH& item);
+  // The lists in the order clearing goes through them; redrawing takes the
+  // pick marks after the texts.
+  template <class Self, class F>
+  static void ForEachList(Self& self, F f, bool marksAfterTexts = false);
+  // Calls f with the list of kind bit `kind`; false for no such list.
+  template <class F>
+  bool WithList(int kind, F f);
+  template <class List>
+  void DrawFramed(const List& list, const tagPICKFRAME& item, bool bShow) {
+    if (bShow) list.Show(item);
+    else list.Hide(item);
+  }
   bool Safe(const std::function<void()>& f);
+  // Appends under Safe; the new item's index, -1 when memory ran out.
+  template <class T>
+  int AppendSafely(std::vector<T>& list, T value);
 
   CDrawDoc& m_doc;
   DrawContext* m_dc = nullptr;

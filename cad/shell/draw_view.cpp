@@ -304,6 +304,7 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     // selection filter's dialog open over the view.
     DocViewSession& s = *session_;
     s.axisCommands.SetContext(&dc_);
+    s.selection.lists.SetContext(&dc_);
     AxisAngleHooks& ah = s.axisCommands.Hooks();
     ah.gridShown = [this] { return session_->grid.shown != 0; };
     ah.eraseGrid = [this] { InvalidateView(); };

@@ -91,6 +91,38 @@ TEST(PickList, ClearErasesLiveItemsOnlyAndFreesEverything) {
   }
 }
 
+TEST(PickList, HighlightsGoOnlyToTheListsOwnContext) {
+  SelFixture f;
+  PickLists& L = f.L();
+  const int a = f.h.AddLine(0, 0, 10, 0);
+  L.SetContext(nullptr);
+  tagBLINE out;
+  L.PickLine(a, &out);
+  L.AddPickMark({1, 1}, -1, 0);
+  EXPECT_EQ(L.lines.size(), 1u);
+  EXPECT_TRUE(f.dev.calls.empty());
+  L.SetContext(&f.dc);
+  L.lines.Redraw();
+  EXPECT_EQ(f.CallsInColour(g_crSelected), 1);
+}
+
+TEST(PickList, OneListMakesItemsWithoutAddingAndChecksPositions) {
+  SelFixture f;
+  PickLists& L = f.L();
+  const int c = f.h.AddCircle(0, 0, 5);
+  const tagPICKCIRC item = L.circles.Make(-FIG_CIRCLE, c);
+  EXPECT_EQ(item.kind, -FIG_CIRCLE);
+  EXPECT_EQ(item.circ.r, 5);
+  EXPECT_TRUE(L.circles.empty());
+  EXPECT_TRUE(f.dev.calls.empty());
+  EXPECT_THROW(L.circles.Make(FIG_CIRCLE, 9), std::invalid_argument);
+  L.circles.Pick(c);
+  EXPECT_EQ(L.circles.CountLive(), 1);
+  EXPECT_THROW(L.circles.Delete(1), std::invalid_argument);
+  L.circles.Delete(0);
+  EXPECT_TRUE(L.circles.empty());
+}
+
 TEST(PickList, ALineThatIsNoEntityIsDottedAndNothingIsRedrawnForIt) {
   SelFixture f;
   PickLists& L = f.L();

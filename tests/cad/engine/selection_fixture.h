@@ -72,6 +72,7 @@ struct SelFixture {
     g_pDrawContext = &dc;
     sel.Attach();
     sel.lists.Hooks().invalidateRect = [this](const DevRect& r) { invalidated.push_back(r); };
+    sel.lists.SetContext(&dc);
     h.engine.ResetCommand(false);
   }
   ~SelFixture() {
