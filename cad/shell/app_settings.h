@@ -15,6 +15,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
 #include "cad/shell/recent_files.h"
+#include "cad/shell/settings_table.h"
 #include "platform/profile.h"
 
 namespace tv {
@@ -48,224 +50,224 @@ struct HatchPattern {
 // reals, "TypeR", "Comma", "ZeroCut", the seven "Arrow_Type" and the three
 // "Unders" values (100 bytes in the file image).
 struct DimSettingsBlock {
-    double Gap = 0.5;
-    double Length[3] = {0, 50, 30};
-    double LengthAngle[2] = {3, 15};
-    int TypeR = 0;
-    int Comma = 0;
-    int ZeroCut = 0;
-    int Arrow_Type[7] = {1, 1, 1, 1, 1, 1, 2};
-    int Unders[3] = {0, 0, 0};
+    double Gap{};
+    double Length[3]{};
+    double LengthAngle[2]{};
+    int TypeR{};
+    int Comma{};
+    int ZeroCut{};
+    int Arrow_Type[7]{};
+    int Unders[3]{};
     bool operator==(const DimSettingsBlock&) const = default;
 };
 
-// Working copies, one member per key (sections as sub-records).  Member
-// initialisers are the values the program has before the load.
+// Working copies, one member per key (sections as sub-records).  Their
+// defaults are stated once, in the settings rows (settings_rows.cpp): the
+// constructor sets them and the load falls back to them.
 struct AppSettings {
     struct SettingsSection {
-        int TreeLR = 1;
-        int TreeWidth = 180;
-        int KeyHeight = 140;
-        int treeTabState = 0;  // "TreeTab" first number
-        int treeTabIndex = 0;  // "TreeTab" second number
+        int TreeLR{};
+        int TreeWidth{};
+        int KeyHeight{};
+        int treeTabState{};  // "TreeTab" first number
+        int treeTabIndex{};  // "TreeTab" second number
         int PreviewPages = 0;
     } settings;
 
     struct PapersSection {
-        int Open_Last = 0;
+        int Open_Last{};
         std::string Last_File;  // UTF-8 path
-        int Recent_File = 8;
-        int ShellNew = 0;
-        int Open_Attr = 0;
-        int AutoSave = 1;
-        int AutoSave_Span = 30;
-        int Backup_Files = 1;
-        int Save = 0;
-        int Backup = 0;
-        int Current_Backup = 1;
+        int Recent_File{};
+        int ShellNew{};
+        int Open_Attr{};
+        int AutoSave{};
+        int AutoSave_Span{};
+        int Backup_Files{};
+        int Save{};
+        int Backup{};
+        int Current_Backup{};
         std::string Word_File;  // UTF-8 path
         std::vector<std::string> Word;     // CP932, at most 20, newest first
         std::vector<std::string> DimText;  // CP932, at most 20
-        int Subfig = 0;
-        int Write_Layer = 1;
-        int View_Layer = 0;
-        int Edit_Layer = 0;
-        int Layer_Data = 0;
-        int Layer_Scale = 0;
-        int All_Scale = 0;
-        int Layer_Part = 2;
-        int Subfig_Part = 1;
-        int History = 20;
-        int Emf_Color = 0;
-        int Export_Image = 0;
-        std::int16_t Export_Pixcel = 800;
-        std::int16_t Export_Dpi = 96;
-        int Image_Color = 0;
-        int Jpeg_Quality = 2;
-        int Copy_Type = 0;
-        int Part_Type = 0;
-        std::array<std::uint8_t, 8> Jws_Color = {7, 3, 2, 1, 5, 6, 9, 11};
-        std::array<std::uint8_t, 8> Jws_Wide = {1, 1, 1, 1, 1, 1, 1, 1};
+        int Subfig{};
+        int Write_Layer{};
+        int View_Layer{};
+        int Edit_Layer{};
+        int Layer_Data{};
+        int Layer_Scale{};
+        int All_Scale{};
+        int Layer_Part{};
+        int Subfig_Part{};
+        int History{};
+        int Emf_Color{};
+        int Export_Image{};
+        std::int16_t Export_Pixcel{};
+        std::int16_t Export_Dpi{};
+        int Image_Color{};
+        int Jpeg_Quality{};
+        int Copy_Type{};
+        int Part_Type{};
+        std::array<std::uint8_t, 8> Jws_Color{};
+        std::array<std::uint8_t, 8> Jws_Wide{};
         std::string Layer_Attr;  // current custom command set file (UTF-8)
-        int Same_Time[3] = {0, 0, 0};
+        int Same_Time[3]{};
         std::string Figure;     // current launcher file (UTF-8)
         std::string Name_Attr;  // current layer-name attribute file (UTF-8)
-        int Write_Scale = 0;
+        int Write_Scale{};
     } papers;
 
     struct DisplaysSection {
-        std::uint32_t Back_Color = 0;
-        int Check_Update = 0;
+        std::uint32_t Back_Color{};
+        int Check_Update{};
         std::string Date;  // "%Y/%m/%d" of the last start
-        int Cursor = 0;
-        int Number_Table = 0;
-        std::array<std::uint32_t, 16> Color16{};  // set to the defaults by the constructor
+        int Cursor{};
+        int Number_Table{};
+        std::array<std::uint32_t, 16> Color16{};
         std::array<std::uint32_t, 40> Color_Extend{};
-        std::uint32_t Grid_Color = 0x800000;
-        std::uint32_t Hit_Color = 0xff;
-        std::uint32_t Scale_Color = 0x408000;
-        std::uint32_t View_Color = 0x808080;
-        std::uint32_t Normal_Color = 0xe0e0e0;
-        std::uint32_t Refer_Color = 0x4a45ef;
-        int Reverse_Color = 1;
-        int Wide_Base = 3;
-        int View_Wide = 3;
-        int Wide_Old[5] = {1, 2, 3, 4, 5};
-        int Parallel = 2;
-        double Cloud[2] = {10, 2.5};
+        std::uint32_t Grid_Color{};
+        std::uint32_t Hit_Color{};
+        std::uint32_t Scale_Color{};
+        std::uint32_t View_Color{};
+        std::uint32_t Normal_Color{};
+        std::uint32_t Refer_Color{};
+        int Reverse_Color{};
+        int Wide_Base{};
+        int View_Wide{};
+        int Wide_Old[5]{};
+        int Parallel{};
+        double Cloud[2]{};
         std::array<std::int32_t, 17> View_Wides{};
         // Mouse (group 5).
-        int Hit_Dot = 5;
-        int Cursor_Length = 30;
-        int X_Length = 18;
-        int Big_Dot = 30;
-        int Both_Button = 1;
-        int LU_Drag = 1;
-        int RU_Drag = 0;
-        int LD_Drag = 2;
-        int Right_Drag = 0;
-        int Drag_Angle = 15;
-        int Drag_Area = 0;
-        int Double_Down = 1;
-        int Wheel = 1;
-        int Big_One = 0;
-        int Dclick = 1;
+        int Hit_Dot{};
+        int Cursor_Length{};
+        int X_Length{};
+        int Big_Dot{};
+        int Both_Button{};
+        int LU_Drag{};
+        int RU_Drag{};
+        int LD_Drag{};
+        int Right_Drag{};
+        int Drag_Angle{};
+        int Drag_Area{};
+        int Double_Down{};
+        int Wheel{};
+        int Big_One{};
+        int Dclick{};
         // Drag display (group 11).
-        int Point_Drag = 1, Line_Drag = 1, Rect_Drag = 1, Triangle_Drag = 1, Circle_Drag = 1,
-            Arc_Drag = 1, Unit_Drag = 1, Fig_Drag = 1;
+        int Point_Drag{}, Line_Drag{}, Rect_Drag{}, Triangle_Drag{}, Circle_Drag{},
+            Arc_Drag{}, Unit_Drag{}, Fig_Drag{};
         // Options (group 13).
-        int Seq_Key = 8;
-        int Space_Key = 0;
-        int Big_Key = 0;
-        int Scroll_Bar = 1;
-        int Viewer = 0;
-        int Fep = 1;
-        int Startup = 0;  // written only
-        int Hit_Save[2] = {0, 0};
+        int Seq_Key{};
+        int Space_Key{};
+        int Big_Key{};
+        int Scroll_Bar{};
+        int Viewer{};
+        int Fep{};
+        int Startup{};  // written only
+        int Hit_Save[2]{};
         // Figure display (group 17).
-        int Kanji_Dot = 1;
-        double Text_Offset = 0.6;
-        int Text_Variable = 1;
-        int Text_Cut = 1;
-        int Text_Clean = 0;
-        double Text_Clean_Offset[2] = {0, 0};
+        int Kanji_Dot{};
+        double Text_Offset{};
+        int Text_Variable{};
+        int Text_Cut{};
+        int Text_Clean{};
+        double Text_Clean_Offset[2]{};
         bool textCleanOffsetSet = false;  // either offset non-zero at load
-        int Refer_Wide = 2;
-        int Refer_Text = 6;
-        int Refer_Bold = 0;
-        int Refer_Italic = 0;
-        int SXF_Image = 1;
+        int Refer_Wide{};
+        int Refer_Text{};
+        int Refer_Bold{};
+        int Refer_Italic{};
+        int SXF_Image{};
         // Points (group 23).
-        int Marker_Wide = 3;
-        std::array<double, 7> Marker_Factor = {1.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
+        int Marker_Wide{};
+        std::array<double, 7> Marker_Factor{};
         // Hatches (group 24): the two reals of each pattern live in hatchPatterns.
         // General values (type 98).
-        int Move_Pitch = 2;
-        int Grid_Big = 0;
-        int Grid_Hit = 0;
-        int Grid_4 = 0;
-        int Grid_Type = 1;
-        int Unit_Status = 1;
-        int Q_Under[6] = {2, 2, 2, 1, 0, 0};
-        int KeyPlan = 1;
-        int Hatting_Scale = 0;
-        int YX = 0;
-        int Grid_Axis = 0;
-        int Origin_Axis = 0;
-        int angle_180 = 0;
-        int Min_Length = 2;
-        int Caluc = 0;
-        int Caluc_Only = 0;
+        int Move_Pitch{};
+        int Grid_Big{};
+        int Grid_Hit{};
+        int Grid_4{};
+        int Grid_Type{};
+        int Unit_Status{};
+        int Q_Under[6]{};
+        int KeyPlan{};
+        int Hatting_Scale{};
+        int YX{};
+        int Grid_Axis{};
+        int Origin_Axis{};
+        int angle_180{};
+        int Min_Length{};
+        int Caluc{};
+        int Caluc_Only{};
         // "Hit_Mode" and "Hit_Area" have no copy here: they are the snap
         // engine's g_SnapState (snap.h) and the selection's
         // g_SelectionSettings (selection.h), read and written in place.
-        int Text_Space = 0;
-        int Word_Sort = 1;
-        int Text_Adjust = 1;
-        int Text_Cal = 0;
-        int Touch_Pan = 1;
-        std::array<std::uint32_t, 16> Custom_Color{};  // set to 0xffffff by the constructor
+        int Text_Space{};
+        int Word_Sort{};
+        int Text_Adjust{};
+        int Text_Cal{};
+        int Touch_Pan{};
+        std::array<std::uint32_t, 16> Custom_Color{};
     } displays;
 
     struct DimensionsSection {
-        int Make = 1;
-        int Make_Label = 1;
-        int Make_Balloon = 1;
-        double Extend = 10;
+        int Make{};
+        int Make_Label{};
+        int Make_Balloon{};
+        double Extend{};
         // Gap, the first three Length reals, the Length_Angle reals, TypeR,
         // Comma, ZeroCut, Arrow_Type and Unders.
         DimSettingsBlock block;
-        double LengthTail[2] = {0, 10};  // "Length" reals 4 and 5
-        int Length_Fix = 1;
-        int LengthAngleMode = 0;  // "Length_Angle" integer
-        double Length_T = 0.5;
-        std::array<double, 12> Arrow_Factor = {0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
-        int UpLeft = 1;
-        int Format = 0;
-        int Kanji = 0;
-        int Type2[2] = {2, 2};
-        int TypeA = 1;
-        int Kanji2 = 0;
-        double Length_D = 20;
-        int Text_L = 0;
-        double Length_L = 0;
-        double LengthX_L = 0;
-        double Balloon = 5;
-        int LR = 1;
-        int XY = 0;
-        int Scale = 0;
+        double LengthTail[2]{};  // "Length" reals 4 and 5
+        int Length_Fix{};
+        int LengthAngleMode{};  // "Length_Angle" integer
+        double Length_T{};
+        std::array<double, 12> Arrow_Factor{};
+        int UpLeft{};
+        int Format{};
+        int Kanji{};
+        int Type2[2]{};
+        int TypeA{};
+        int Kanji2{};
+        double Length_D{};
+        int Text_L{};
+        double Length_L{};
+        double LengthX_L{};
+        double Balloon{};
+        int LR{};
+        int XY{};
+        int Scale{};
     } dimensions;
 
     struct PrintsSection {
-        std::array<tagLINETYPE, 15> Line_Types{};  // set to the defaults by the constructor
-        std::array<double, 17> Line_Wide = {0, 0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4,
-                                            2.0, -1, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0};
-        int Factor = 0;
-        int Factor_Paper = 0;
-        int Percent = 100;
-        double Move[2] = {0, 0};
-        int Print_90 = 0;
-        int Stroke = 0;
-        int Ami = 1;
-        int Wide_Equ = 1;
-        int Orientation = 1;
-        int Form = 1;
-        int Precision = 100;
-        int Color_Bits = 1;
-        int Wide_Mode = 0;
-        int Color_Mode = 1;
-        int Color_Black = 0;
-        int Color_256 = 1;
+        std::array<tagLINETYPE, 15> Line_Types{};
+        std::array<double, 17> Line_Wide{};
+        int Factor{};
+        int Factor_Paper{};
+        int Percent{};
+        double Move[2]{};
+        int Print_90{};
+        int Stroke{};
+        int Ami{};
+        int Wide_Equ{};
+        int Orientation{};
+        int Form{};
+        int Precision{};
+        int Color_Bits{};
+        int Wide_Mode{};
+        int Color_Mode{};
+        int Color_Black{};
+        int Color_256{};
         std::array<std::int32_t, 16> Color_Wide{};
         std::array<std::uint32_t, 16> Color{};
         std::array<double, 17> Wide_Color{};
-        int Pen_Flat = 0;
-        int Marker_Wide = 3;
-        int Refer_Wide = 5;
-        int Ami_Wide = 1;
-        int Stroke_Wide = 3;
-        int OLE_Wide = 10;
-        std::uint32_t View_Color = 0xffffffff;
+        int Pen_Flat{};
+        int Marker_Wide{};
+        int Refer_Wide{};
+        int Ami_Wide{};
+        int Stroke_Wide{};
+        int OLE_Wide{};
+        std::uint32_t View_Color{};
     } prints;
 
     struct MenusSection {
@@ -273,16 +275,16 @@ struct AppSettings {
         std::array<CustomMenuEntry, 50> MenuShift{};  // "MenusShift"
         std::array<int, 36> Key{};                    // "Keys" "Key#%d"
         std::array<int, 36> ShiftKey{};               // "Keys" "ShiftKey#%d"
-        int Draft_Menu = 0;
-        int Icon = 1;
-        int Ctrl = 0;
+        int Draft_Menu{};
+        int Icon{};
+        int Ctrl{};
     } menus;
 
     struct CommandTreesSection {
-        int Large = 0;
-        int Collapse = 1;
-        int Expand = 1;
-        int Tab = 1;
+        int Large{};
+        int Collapse{};
+        int Expand{};
+        int Tab{};
         std::array<int, 26> Tree{};  // menu resources of the tree groups, 0 after the last
     } commandTrees;
 
@@ -295,9 +297,9 @@ struct AppSettings {
 
     struct DxfSection {
         std::string WexlarPath;  // UTF-8 folder
-        int WexlarDwg = 1;
-        int DXF3[4] = {0, 1, 1, 1};
-        int DXF3_Attr[5] = {5, 0, 1, 6, 0};
+        int WexlarDwg{};
+        int DXF3[4]{};
+        int DXF3_Attr[5]{};
     } dxf;
 
     AppSettings();
@@ -306,6 +308,12 @@ struct AppSettings {
 // The built-in tables.
 extern const std::array<std::uint32_t, 16> kDefaultDrawingColors;
 extern const std::array<int, 23> kDefaultTreeGroups;
+
+// The rows of every AppSettings value, in load order (settings_rows.cpp).
+std::span<const SettingRow> AppSettingRows();
+
+struct SelectionSettings;
+struct SnapState;
 
 // What the load and the groups need from the rest of the program.  Every
 // member has a harmless default so that tests and early start-up work with
@@ -373,9 +381,20 @@ public:
 
     // Values read before the main window exists.
     void LoadEarlySettings();
-    // Type 0 loads everything; 1-27, 29, 30 write one group; 98 the general
-    // values at exit; any other type writes nothing.
+    // Type kSettingsLoadAll loads everything; a SettingsGroup (1-27, 29,
+    // 30, 98) writes that group; any other type writes nothing.
     void LoadSaveSettings(int type);
+
+    // Adds a subsystem's rows: the load reads them after the rows before
+    // them, the group writes take them along.  base is the object their
+    // members live in; rows and base must outlive this object.
+    void AddSettingRows(std::span<const SettingRow> rows, void* base);
+    const std::vector<SettingTable>& SettingTables() const { return tables_; }
+    // Writes every row that has a write, in table order (the round trip).
+    void SaveAllSettingRows();
+    // A context for the rows' functions on this object's profile and host.
+    SettingsContext Context(void* base) { return SettingsContext{&profile_, host_, this, base}; }
+    SettingsHost& host() { return host_; }
     // "Papers" "Write_Scale" and "Dimensions" "Scale".
     void LoadSaveScaleOptions(bool save);
     // value >= 0 sets both scale options; < 0 restores the remembered ones.
@@ -415,6 +434,15 @@ public:
     AppSettings values;
     RecentLists recent;
 
+    // The program-wide values that "Hit_Mode" and "Hit_Area" read and write
+    // in place: the snap engine's state and the selection settings.  The
+    // constructor points them at the program's; this is the one place the
+    // rows reach them.
+    struct ProgramValues {
+        SnapState* snap = nullptr;
+        SelectionSettings* selection = nullptr;
+    } program;
+
     // Application values that the load fills or uses.
     std::filesystem::path programFolder;  // "Default.cst", "Default.fig"
     std::filesystem::path dataFolder;     // "File/Word.txt"
@@ -443,18 +471,17 @@ public:
     int rememberedDimScale = 0;
 
 private:
-    void LoadAll();
+    void LoadPhase(SettingPhase phase, int group = 0);
     void SaveGroup(int type);
-    void LoadMenusAndKeys();
-    void LoadHatchPatterns();
-    void ReadFolderList(const char* format, std::vector<std::string>& list);
-    void WriteFolderList(const char* format, const std::vector<std::string>& list);
-    void ReadTextList(const char* format, std::vector<std::string>& list);
+    void WriteGroupRows(int group);
+    // Writes the row of that section and key (a folder list).
+    void SaveRow(std::string_view section, std::string_view key);
     void RememberFolder(std::vector<std::string>& list, const char* format, int firstCommand,
                         const std::string& currentFolder, const std::string& lastFile);
 
     cw::Profile& profile_;
     SettingsHost& host_;
+    std::vector<SettingTable> tables_;
 };
 
 // The DXF section accessors: with an INI path the section "DXF" of that

@@ -163,6 +163,15 @@ void Mutate(AppSettings& v, const TempFolder& tmp)
     v.dxf.DXF3_Attr[4] = 2;
 }
 
+// A first start, then every value changed and the files the values name.
+void LoadAndMutate(Fixture& f)
+{
+    f.Load();
+    Mutate(f.app.values, f.tmp);
+    for (const char* file : {"words.txt", "my.cst", "my.fig"})
+        Touch(f.tmp.Path() / file);
+}
+
 const int kAllGroups[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
                           16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29, 30, 98};
 
@@ -345,10 +354,7 @@ TEST(Settings, TextFieldsParseLikeTheirFormats)
 TEST(Settings, EveryGroupRoundTripsAndAnotherReaderAgrees)
 {
     Fixture f;
-    f.Load();
-    Mutate(f.app.values, f.tmp);
-    for (const char* file : {"words.txt", "my.cst", "my.fig"})
-        Touch(f.tmp.Path() / file);
+    LoadAndMutate(f);
     f.app.recent.GetRecentListById(tv::kRecentTemplateFirst)->Add("/t/one.tvt");
     {
         cw::Profile::Batch all(f.profile);  // one file update for all groups
@@ -403,6 +409,137 @@ TEST(Settings, EveryGroupRoundTripsAndAnotherReaderAgrees)
     first.erase("Displays/Startup");
     second.erase("Displays/Startup");
     EXPECT_EQ(second, first);
+}
+
+namespace {
+
+// Adds step * (i + 1) to element i of n.
+template <class T>
+void Shift(void* m, size_t n, T step)
+{
+    for (size_t i = 0; i < n; ++i)
+        static_cast<T*>(m)[i] = static_cast<T>(static_cast<T*>(m)[i] + step * static_cast<T>(i + 1));
+}
+
+// Gives every row of a plain kind a value other than its default (and other
+// than what Mutate set); Custom rows keep what Mutate gave them.
+void MutateRow(tv::SettingsContext& c, const tv::SettingRow& row)
+{
+    using K = tv::SettingKind;
+    if (row.phase == tv::SettingPhase::WriteOnly) {
+        tv::SetSettingDefault(c, row);  // never read back
+        return;
+    }
+    void* m = row.member ? row.member(c.base) : nullptr;
+    const size_t n = row.count;
+    switch (row.kind) {
+    case K::Int: Shift<int>(m, 1, 7); break;
+    case K::Int16: Shift<std::int16_t>(m, 1, 7); break;
+    case K::Real: Shift<double>(m, 1, 0.25); break;
+    case K::Ints: Shift<int>(m, n, 1); break;
+    case K::Reals: Shift<double>(m, n, 0.5); break;
+    case K::Color: Shift<std::uint32_t>(m, 1, 0x010203); break;
+    case K::Text: *static_cast<std::string*>(m) = std::string("/text/") + row.key; break;
+    case K::U32Block: case K::I32Block: case K::ColorList: Shift<std::uint32_t>(m, n, 0x10203); break;
+    case K::F64Block: Shift<double>(m, n, 0.125); break;
+    case K::ByteBlock: Shift<std::uint8_t>(m, n, 2); break;
+    case K::Custom: case K::Step: break;  // Mutate gave the Custom rows theirs
+    }
+}
+
+// The key a row writes first ("<name>#0" for the numbered ones).
+std::string FirstKey(const tv::SettingRow& row)
+{
+    std::string key = row.key;
+    return key.ends_with("#%d") ? row.NumberedKey(0) : key;
+}
+
+}  // namespace
+
+TEST(Settings, EveryRowRoundTripsByteIdentical)
+{
+    Fixture f;
+    LoadAndMutate(f);
+    f.app.values.folder.pt = {"/parts"};
+    f.app.values.folder.prm = {"/parametric", "/more"};
+    f.app.values.folder.bat = {"/batch"};
+    f.app.values.displays.Date = f.host.today;
+    for (const tv::SettingTable& t : f.app.SettingTables()) {
+        tv::SettingsContext c = f.app.Context(t.base);
+        for (const tv::SettingRow& row : t.rows)
+            MutateRow(c, row);
+    }
+    fs::remove(f.profile.FilePath());
+    f.profile.Reload();
+    f.app.SaveAllSettingRows();
+    const std::string first = *cw::ReadWholeFile(f.profile.FilePath());
+
+    // Every row with a key is in the file.
+    size_t rows = 0;
+    for (const tv::SettingTable& t : f.app.SettingTables())
+        for (const tv::SettingRow& row : t.rows) {
+            if (!row.key)
+                continue;
+            ++rows;
+            EXPECT_TRUE(f.profile.HasValue(row.section, FirstKey(row))) << row.section << "/" << row.key;
+        }
+    EXPECT_GT(rows, 170u);
+
+    // Read into fresh values and write again: the same bytes.
+    Fixture g;
+    fs::remove_all(g.tmp.Path() / "config");
+    fs::copy(f.tmp.Path() / "config", g.tmp.Path() / "config");
+    g.app.programFolder = f.app.programFolder;
+    g.profile.Reload();
+    ResetEngineSettings();  // the load must bring them back
+    g.Load();
+    fs::remove(g.profile.FilePath());
+    g.profile.Reload();
+    g.app.SaveAllSettingRows();
+    EXPECT_EQ(*cw::ReadWholeFile(g.profile.FilePath()), first);
+}
+
+namespace {
+
+// A subsystem with keys of its own.
+struct ExtraValues {
+    int Level = 0;
+    double Factor = 0;
+    std::string Name;
+};
+using ExtraRows = tv::SettingRowsOf<ExtraValues>;
+const tv::SettingRow kExtraRows[] = {
+    ExtraRows::Int("Extra", "Level", [](ExtraValues& v) { return &v.Level; }, 3, tv::kGroupGeneral),
+    ExtraRows::Real("Extra", "Factor", [](ExtraValues& v) { return &v.Factor; }, "1.5", tv::kGroupOptions),
+    ExtraRows::Text("Extra", "Name", [](ExtraValues& v) { return &v.Name; }, {tv::kGroupOptions, tv::kGroupGeneral}),
+};
+
+}  // namespace
+
+TEST(Settings, SubsystemRowsJoinTheLoadAndTheGroups)
+{
+    Fixture f;
+    ExtraValues extra;
+    f.app.AddSettingRows(kExtraRows, &extra);
+    f.Load();
+    EXPECT_EQ(extra.Level, 3);
+    EXPECT_EQ(extra.Factor, 1.5);
+    extra.Level = 9;
+    extra.Factor = 2.25;
+    extra.Name = "abc";
+    f.app.LoadSaveSettings(tv::kGroupOptions);
+    EXPECT_FALSE(f.profile.HasValue("Extra", "Level"));
+    EXPECT_EQ(f.profile.GetString("Extra", "Factor"), "2.25");
+    EXPECT_EQ(f.profile.GetString("Extra", "Name"), "abc");
+    f.app.LoadSaveSettings(tv::kGroupGeneral);
+    EXPECT_EQ(f.profile.GetInt("Extra", "Level", 0), 9);
+    ExtraValues fresh;
+    DrawAppSettings h(f.profile, f.host);
+    h.AddSettingRows(kExtraRows, &fresh);
+    h.LoadSaveSettings(tv::kSettingsLoadAll);
+    EXPECT_EQ(fresh.Level, 9);
+    EXPECT_EQ(fresh.Factor, 2.25);
+    EXPECT_EQ(fresh.Name, "abc");
 }
 
 TEST(Settings, GroupsWriteTheirOwnKeysOnly)
