@@ -109,6 +109,15 @@ int CDrawDoc::SetFigStateSafe(int index, int kind, int state) {
   }
 }
 
+int CDrawDoc::FigStateOrNone(int index, int kind) {
+  try {
+    tagFIGHEADS* h = GetFigAt(index, kind);
+    return h ? h->state : -1;
+  } catch (const std::invalid_argument&) {
+    return -1;
+  }
+}
+
 void CDrawDoc::SetPolylineState(int index, int state) {
   tagFIGPOLY& poly = m_Polylines.At(index);
   int first, end;
@@ -179,14 +188,16 @@ int CDrawDoc::NewGroupStep() {
 }
 
 int CDrawDoc::RecordChange(int kind, int op, int index) {
-  UndoChange c;
-  c.op = op;
-  c.kind = kind;
-  c.index = index;
-  c.oldState = ItemExists(kind, index) ? GetFigState(index, kind) : -1;
-  c.newState = op == UNDO_DELETED ? -1 : c.oldState;
-  c.shown = op == UNDO_ADDED;
-  m_pUndoObserver->OnUndoChange(*this, UndoPhase::Record, c);
+  if (m_pUndoObserver != &m_defUndoObserver) {
+    UndoChange c;
+    c.op = op;
+    c.kind = kind;
+    c.index = index;
+    c.oldState = FigStateOrNone(index, kind);
+    c.newState = op == UNDO_DELETED ? -1 : c.oldState;
+    c.shown = op == UNDO_ADDED;
+    m_pUndoObserver->OnUndoChange(*this, UndoPhase::Record, c);
+  }
   return AddUndoRecord(kind, index, op);
 }
 
@@ -224,8 +235,11 @@ void CDrawDoc::ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect) 
     case UNDO_ADDED: {
       // Undo of a deletion and redo of a creation bring the item back.
       const bool restore = (r.op == UNDO_DELETED) == bUndo;
-      c.oldState = ItemExists(kind, index) && IsEntityKind(kind) ? GetFigState(index, kind) : 0;
+      // The state before is looked up only for someone listening.
+      const bool observed = m_pUndoObserver != &m_defUndoObserver;
+      if (observed && IsEntityKind(kind)) c.oldState = FigStateOrNone(index, kind);
       if (!SetFigStateSafe(index, kind, restore ? 1 : -1)) return;
+      if (!observed) return;
       c.newState = restore ? 1 : -1;
       c.shown = restore;
       c.reselect = bUndo && restore && bReselect;

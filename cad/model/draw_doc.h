@@ -506,6 +506,8 @@ class CDrawDoc {
   // SetFigState for the undo walks: an index outside its store counts as a
   // record that cannot be restored (0).
   int SetFigStateSafe(int index, int kind, int state);
+  // The state of an entity; -1 when there is none at index.
+  int FigStateOrNone(int index, int kind);
   bool ItemExists(int kind, int index) const;
   void ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect);
   int FirstLiveHatch() const;
