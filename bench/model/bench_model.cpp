@@ -137,12 +137,15 @@ void BM_MoveUndoRedo(benchmark::State& state) {
       d->AppendLineGeom(&l, 0);
     }
     state.ResumeTiming();
-    for (int i = 0; i < kMoved; ++i) {
-      tagBLINE l = d->m_Lines[i].line;
-      l.p1.x += 10;
-      l.p2.x += 10;
-      int n = d->AppendLineGeom(&l, 0);
-      d->RecordLineReplace(i == 0, i, n);
+    {
+      tv::UndoStepGuard step(*d);
+      for (int i = 0; i < kMoved; ++i) {
+        tagBLINE l = d->m_Lines[i].line;
+        l.p1.x += 10;
+        l.p2.x += 10;
+        int n = d->AppendLineGeom(&l, 0);
+        d->RecordLineReplace(i, n);
+      }
     }
     d->UndoStep(false);
     d->OnEditRedo();
@@ -158,10 +161,13 @@ void BM_UndoRedoOnly(benchmark::State& state) {
     tagBLINE l{{double(i), 0}, {double(i), 1}};
     d->AppendLineGeom(&l, 0);
   }
-  for (int i = 0; i < kMoved; ++i) {
-    tagBLINE l = d->m_Lines[i].line;
-    int n = d->AppendLineGeom(&l, 0);
-    d->RecordLineReplace(i == 0, i, n);
+  {
+    tv::UndoStepGuard step(*d);
+    for (int i = 0; i < kMoved; ++i) {
+      tagBLINE l = d->m_Lines[i].line;
+      int n = d->AppendLineGeom(&l, 0);
+      d->RecordLineReplace(i, n);
+    }
   }
   for (auto _ : state) {
     d->UndoStep(false);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cad/engine/selection.h"
+#include "cad/engine/status_format.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/res.h"
 
@@ -136,16 +137,8 @@ bool CommandEngine::BeginSelectionCommand(int nCmd, int nFamily, int nResume) {
 // ---- prompt, drag mode, cursor, filter --------------------------------------------------
 
 std::string CommandEngine::PromptLine() const {
-  std::string text = m_hooks.promptText ? m_hooks.promptText(m_state.promptId) : std::string();
-  if (m_state.promptCount != 0) {
-    char buf[40];
-    if (m_state.promptTotal != 0)
-      std::snprintf(buf, sizeof buf, " (%d/%d)", m_state.promptCount, m_state.promptTotal);
-    else
-      std::snprintf(buf, sizeof buf, " (%d)", m_state.promptCount);
-    text += buf;
-  }
-  return text;
+  return FormatPromptLine(m_hooks.promptText ? m_hooks.promptText(m_state.promptId) : std::string(),
+                          m_state.promptCount, m_state.promptTotal);
 }
 
 void CommandEngine::ShowPrompt(int id) {
@@ -404,7 +397,11 @@ void CommandEngine::OnTraceMode() {
 
 // ---- dispatch ----------------------------------------------------------------------------------
 
-void CommandEngine::RunStep(StepId id, int event) { m_steps.Run(id, *this, event, nCommand); }
+void CommandEngine::RunStep(StepId id, int event) {
+  // What one run of a step routine logs is one undo step.
+  UndoStepGuard step(m_doc);
+  m_steps.Run(id, *this, event, nCommand);
+}
 
 void CommandEngine::RunEntry(const StepEntry& e, int event) {
   if (e.flags & kReadOptionBar) m_host.ReadOptionBar(nCommand);

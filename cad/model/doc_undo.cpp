@@ -1,6 +1,7 @@
-// The undo log: records of {step, op, kind, index}, state changes instead
-// of copies, polyline dissolving and re-forming, undo, redo and the undo
-// command.
+// The undo log: records of {step, op, kind, index} grouped into steps by
+// UndoStepGuard, state changes instead of copies, polyline dissolving and
+// re-forming, undo and redo (announced to the undo observer, never drawn
+// here) and the undo command.
 
 #include <algorithm>
 #include <new>
@@ -108,6 +109,15 @@ int CDrawDoc::SetFigStateSafe(int index, int kind, int state) {
   }
 }
 
+int CDrawDoc::FigStateOrNone(int index, int kind) {
+  try {
+    tagFIGHEADS* h = GetFigAt(index, kind);
+    return h ? h->state : -1;
+  } catch (const std::invalid_argument&) {
+    return -1;
+  }
+}
+
 void CDrawDoc::SetPolylineState(int index, int state) {
   tagFIGPOLY& poly = m_Polylines.At(index);
   int first, end;
@@ -132,7 +142,14 @@ void CDrawDoc::SetPolylineState(int index, int state) {
   poly.head.state = state;
 }
 
-int CDrawDoc::AddUndoRecord(int kind, int index, int op, bool bNewStep) {
+void CDrawDoc::BeginStepIfNeeded(bool bModified) {
+  if (m_nStepGuards > 0 && m_bStepBegun) return;
+  if (bModified) SetModifiedFlag();
+  ++m_nUndoStep;
+  if (m_nStepGuards > 0) m_bStepBegun = true;
+}
+
+int CDrawDoc::AddUndoRecord(int kind, int index, int op) {
   // A record naming nothing is refused before anything changes.
   if (op == UNDO_DELETED && !ItemExists(kind, index))
     throw std::invalid_argument("undo record names no item");
@@ -146,10 +163,7 @@ int CDrawDoc::AddUndoRecord(int kind, int index, int op, bool bNewStep) {
     ReportAndDeleteException(e);
     return 0;
   }
-  if (bNewStep) {
-    SetModifiedFlag();
-    ++m_nUndoStep;
-  }
+  BeginStepIfNeeded(true);
   tagUNDOREC r;
   r.step = m_nUndoStep;
   r.op = static_cast<std::uint16_t>(op);
@@ -163,23 +177,34 @@ int CDrawDoc::AddUndoRecord(int kind, int index, int op, bool bNewStep) {
 }
 
 int CDrawDoc::NewGroupStep() {
+  UndoStepGuard step(*this);
   int g = NewGroup();
   if (g <= 0) {
-    ++m_nUndoStep;
+    BeginStepIfNeeded(false);
     return 0;
   }
-  AddUndoRecord(FIG_GROUP, g, UNDO_ADDED, true);
+  AddUndoRecord(FIG_GROUP, g, UNDO_ADDED);
   return g;
 }
 
-int CDrawDoc::RecordChange(int kind, int op, int index, bool bNewStep) {
-  m_pPainter->DrawEntityAt(*this, kind, index, op == UNDO_ADDED);
-  return AddUndoRecord(kind, index, op, bNewStep);
+int CDrawDoc::RecordChange(int kind, int op, int index) {
+  if (m_pUndoObserver != &m_defUndoObserver) {
+    UndoChange c;
+    c.op = op;
+    c.kind = kind;
+    c.index = index;
+    c.oldState = FigStateOrNone(index, kind);
+    c.newState = op == UNDO_DELETED ? -1 : c.oldState;
+    c.shown = op == UNDO_ADDED;
+    m_pUndoObserver->OnUndoChange(*this, UndoPhase::Record, c);
+  }
+  return AddUndoRecord(kind, index, op);
 }
 
-int CDrawDoc::RecordReplace(int kind, bool bNewStep, int oldIndex, int newIndex) {
-  RecordChange(kind, UNDO_DELETED, oldIndex, bNewStep);
-  RecordChange(kind, UNDO_ADDED, newIndex, false);
+int CDrawDoc::RecordReplace(int kind, int oldIndex, int newIndex) {
+  UndoStepGuard step(*this);
+  RecordChange(kind, UNDO_DELETED, oldIndex);
+  RecordChange(kind, UNDO_ADDED, newIndex);
   return 0;
 }
 
@@ -200,16 +225,25 @@ int CDrawDoc::LastLiveHatch() const {
 void CDrawDoc::ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect) {
   const int kind = r.kind, index = r.index;
   const bool hatchOk = m_Hatches.Has(index) && index < m_Hatches.Count();
+  const UndoPhase phase = bUndo ? UndoPhase::Undo : UndoPhase::Redo;
+  UndoChange c;
+  c.op = r.op;
+  c.kind = kind;
+  c.index = index;
   switch (r.op) {
     case UNDO_DELETED:
     case UNDO_ADDED: {
       // Undo of a deletion and redo of a creation bring the item back.
       const bool restore = (r.op == UNDO_DELETED) == bUndo;
+      // The state before is looked up only for someone listening.
+      const bool observed = m_pUndoObserver != &m_defUndoObserver;
+      if (observed && IsEntityKind(kind)) c.oldState = FigStateOrNone(index, kind);
       if (!SetFigStateSafe(index, kind, restore ? 1 : -1)) return;
-      if (IsEntityKind(kind)) {
-        m_pPainter->DrawEntityAt(*this, kind, index, restore);
-        if (bUndo && restore && bReselect) m_pPick->PickEntityAt(*this, kind, index);
-      }
+      if (!observed) return;
+      c.newState = restore ? 1 : -1;
+      c.shown = restore;
+      c.reselect = bUndo && restore && bReselect;
+      m_pUndoObserver->OnUndoChange(*this, phase, c);
       return;
     }
     case UNDO_HATCH_TO_FRONT:
@@ -223,8 +257,7 @@ void CDrawDoc::ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect) 
       } else {
         for (int j = index; j >= 0;) j = HatchSwapNext(j);
       }
-      m_pPainter->RedrawAll(*this);
-      return;
+      break;
     case UNDO_HATCH_TO_BACK:
       if (!hatchOk) return;
       if (bUndo) {
@@ -236,39 +269,32 @@ void CDrawDoc::ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect) 
       } else {
         for (int j = index; j >= 0;) j = HatchSwapPrevious(j);
       }
-      m_pPainter->RedrawAll(*this);
-      return;
+      break;
     case UNDO_HATCH_FORWARD:
       if (hatchOk) HatchSwapNext(index);
-      m_pPainter->RedrawAll(*this);
-      return;
+      break;
     case UNDO_HATCH_BACKWARD:
       if (hatchOk) HatchSwapPrevious(index);
-      m_pPainter->RedrawAll(*this);
-      return;
+      break;
     case UNDO_POLYLINE_SPLIT:
       if (!m_Polylines.Has(index)) return;
-      if (bUndo) {
-        SetPolylineState(index, 1);
-        m_pPainter->DrawPolylineOverSegments(*this, index);
-        if (bReselect) m_pPick->PickEntityAt(*this, FIG_POLYLINE, index);
-      } else {
-        SetPolylineState(index, -1);
-        m_pPainter->DrawEntityAt(*this, FIG_POLYLINE, index, false);
-        int first, end;
-        if (SegmentRange(&m_Polylines[index], &first, &end))
-          for (int i = first; i < end; ++i) m_pPainter->DrawEntityAt(*this, FIG_LINE, i, true);
-      }
-      return;
+      // Undo re-forms the polyline, redo dissolves it again.
+      c.oldState = m_Polylines[index].head.state;
+      SetPolylineState(index, bUndo ? 1 : -1);
+      c.newState = bUndo ? 1 : -1;
+      c.shown = bUndo;
+      c.reselect = bUndo && bReselect;
+      break;
     default:
-      m_pPainter->RedrawAll(*this);
-      return;
+      break;
   }
+  m_pUndoObserver->OnUndoChange(*this, phase, c);
 }
 
 void CDrawDoc::UndoStep(bool bReselect) {
   if (!CanUndo()) return;
   const int step = m_nUndoStep;
+  m_pUndoObserver->OnUndoStepBegin(*this, UndoPhase::Undo);
   for (int i = std::min(m_nUndoPos, UndoEnd()) - 1; i >= 0; --i) {
     const tagUNDOREC r = m_UndoLog[static_cast<std::size_t>(i)];
     if (r.step != step) break;
@@ -276,6 +302,10 @@ void CDrawDoc::UndoStep(bool bReselect) {
     m_nUndoPos = i;
   }
   --m_nUndoStep;
+  // Records logged after this under a guard that is still open begin a
+  // step of their own.
+  m_bStepBegun = false;
+  m_pUndoObserver->OnUndoStepEnd(*this, UndoPhase::Undo);
   if (Settings().checkLayersPerOp) UpdateLayersInUse(true);
 }
 
@@ -296,6 +326,7 @@ void CDrawDoc::ClearUndoLog() {
   std::vector<tagUNDOREC>().swap(m_UndoLog);
   m_nUndoPos = 0;
   m_nUndoStep = 0;
+  m_bStepBegun = false;
 }
 
 void CDrawDoc::OnEditRedo() {
@@ -306,12 +337,15 @@ void CDrawDoc::OnEditRedo() {
   if (m_nUndoPos >= 0 && m_nUndoPos < UndoEnd() &&
       m_UndoLog[static_cast<std::size_t>(m_nUndoPos)].step == next) {
     m_nUndoStep = next;
+    m_bStepBegun = false;
+    m_pUndoObserver->OnUndoStepBegin(*this, UndoPhase::Redo);
     while (m_nUndoPos < UndoEnd()) {
       const tagUNDOREC r = m_UndoLog[static_cast<std::size_t>(m_nUndoPos)];
       if (r.step != next) break;
       ApplyUndoRecord(r, false, false);
       ++m_nUndoPos;
     }
+    m_pUndoObserver->OnUndoStepEnd(*this, UndoPhase::Redo);
   }
   m_pPainter->EndViewDraw(*this);
   m_Cmd.canUndo = m_nUndoStep > m_Cmd.undoMark;

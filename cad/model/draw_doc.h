@@ -28,6 +28,7 @@
 #include "cad/model/fig_store.h"
 #include "cad/model/org_records.h"
 #include "cad/model/sxf_image.h"
+#include "cad/model/undo_notify.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -119,9 +120,13 @@ class CDrawDoc {
   void SetLayerBar(ILayerBar* p) { m_pLayerBar = p ? p : &m_defLayerBar; }
   void SetAppHost(IAppHost* p) { m_pApp = p ? p : &m_defApp; }
   void SetStatusBar(IStatusBar* p) { m_pStatus = p; }
+  // Told of every logged and replayed change; null: nobody is told.
+  void SetUndoObserver(IUndoObserver* p) { m_pUndoObserver = p ? p : &m_defUndoObserver; }
   IFigPainter& Painter() { return *m_pPainter; }
   ITextMetrics& TextMetrics() const { return *m_pText; }
   IPickHost& PickHost() { return *m_pPick; }
+  IUndoObserver& UndoObserver() { return *m_pUndoObserver; }
+  IAppHost& AppHost() { return *m_pApp; }
   IAngleSystem& Angles() const { return *m_pAngles; }
   IStatusBar* StatusBar() const { return m_pStatus; }
   const DocSettings& Settings() const { return *m_pSettings; }
@@ -223,6 +228,9 @@ class CDrawDoc {
   // Gives a polyline its segment lines; 1, or 0 when a line could not be
   // added.  An index outside the store throws.
   int ExplodePolyline(int index);
+  // Segment lines of a polyline that lie inside the line store:
+  // [*first, *end).  False when it has none.
+  bool SegmentRange(const tagFIGPOLY* poly, int* first, int* end) const;
 
   // ---- partial drawings ----------------------------------------------------------
   std::string MakeSubfigName() const;
@@ -296,48 +304,56 @@ class CDrawDoc {
   void ResetDocumentState(bool bResetUnits);
 
   // ---- status bar (nothing without one) ---------------------------------------------
-  // Pane 0 when its text differs.
-  void StatusSetPrompt(const std::string& text);
-  // The prompt pane shows string id up to its first newline with icon 0
-  // (note), 1 (warning) or 2 (hint).
-  void StatusNote(unsigned id);
-  void StatusWarn(unsigned id);
-  void StatusHint(unsigned id);
+  // The notices the document's own operations and the readers give; the
+  // status texts of the view and the commands are built by the engine's
+  // status formatter (cad/engine/status_format.h).  The prompt pane shows
+  // string id up to its first newline with icon 0 (note), 1 (warning) or
+  // 2 (hint).
+  void StatusNotice(unsigned id, int icon);
+  void StatusWarn(unsigned id) { StatusNotice(id, 1); }
   void StatusProgress(const std::string& text, int step);
   std::string LoadString(unsigned id) const { return m_pApp->LoadString(id); }
 
   // ---- undo and redo --------------------------------------------------------------
+  // Records are grouped into steps by UndoStepGuard: the records logged
+  // while a guard lives form one step; a record logged while none is open
+  // is a step of its own.
+  //
   // Logs one change; the redo tail is discarded first.  Op 0 sets the
   // item's state to -1.  Returns the new number of records, 0 after
   // reporting memory exhaustion (nothing logged, nothing changed).  An
   // index outside its store throws before anything changes.
-  int AddUndoRecord(int kind, int index, int op, bool bNewStep);
+  int AddUndoRecord(int kind, int index, int op);
+  // A new group logged as added; its number, 0 when none could be made.
   int NewGroupStep();
-  // Draw (op 1) or erase (op 0) the entity, then log it.
-  int RecordLineChange(int op, int index, bool bNewStep) { return RecordChange(FIG_LINE, op, index, bNewStep); }
-  int RecordPolylineChange(int op, int index, bool bNewStep) { return RecordChange(FIG_POLYLINE, op, index, bNewStep); }
-  int RecordCircleChange(int op, int index, bool bNewStep) { return RecordChange(FIG_CIRCLE, op, index, bNewStep); }
-  int RecordEllipseChange(int op, int index, bool bNewStep) { return RecordChange(FIG_ELLIPSE, op, index, bNewStep); }
-  int RecordPointChange(int op, int index, bool bNewStep) { return RecordChange(FIG_POINT, op, index, bNewStep); }
-  int RecordTextChange(int op, int index, bool bNewStep) { return RecordChange(FIG_TEXT, op, index, bNewStep); }
-  int RecordDimChange(int op, int index, bool bNewStep) { return RecordChange(FIG_DIM, op, index, bNewStep); }
-  int RecordAngDimChange(int op, int index, bool bNewStep) { return RecordChange(FIG_ANGDIM, op, index, bNewStep); }
-  int RecordLeaderChange(int op, int index, bool bNewStep) { return RecordChange(FIG_LEADER, op, index, bNewStep); }
-  int RecordBalloonChange(int op, int index, bool bNewStep) { return RecordChange(FIG_BALLOON, op, index, bNewStep); }
-  int RecordHatchChange(int op, int index, bool bNewStep) { return RecordChange(FIG_HATCH, op, index, bNewStep); }
-  int RecordCurveChange(int op, int index, bool bNewStep) { return RecordChange(FIG_CURVE, op, index, bNewStep); }
-  // One step: the old entity deleted, the new one added.  Returns 0.
-  int RecordLineReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_LINE, bNewStep, oldIndex, newIndex); }
-  int RecordCircleReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_CIRCLE, bNewStep, oldIndex, newIndex); }
-  int RecordEllipseReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_ELLIPSE, bNewStep, oldIndex, newIndex); }
-  int RecordPointReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_POINT, bNewStep, oldIndex, newIndex); }
-  int RecordTextReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_TEXT, bNewStep, oldIndex, newIndex); }
-  int RecordDimReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_DIM, bNewStep, oldIndex, newIndex); }
-  int RecordAngDimReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_ANGDIM, bNewStep, oldIndex, newIndex); }
-  int RecordLeaderReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_LEADER, bNewStep, oldIndex, newIndex); }
-  int RecordBalloonReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_BALLOON, bNewStep, oldIndex, newIndex); }
-  int RecordHatchReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_HATCH, bNewStep, oldIndex, newIndex); }
-  int RecordCurveReplace(bool bNewStep, int oldIndex, int newIndex) { return RecordReplace(FIG_CURVE, bNewStep, oldIndex, newIndex); }
+  // Announce the change (the view draws (op 1) or erases (op 0) the
+  // entity), then log it.
+  int RecordLineChange(int op, int index) { return RecordChange(FIG_LINE, op, index); }
+  int RecordPolylineChange(int op, int index) { return RecordChange(FIG_POLYLINE, op, index); }
+  int RecordCircleChange(int op, int index) { return RecordChange(FIG_CIRCLE, op, index); }
+  int RecordEllipseChange(int op, int index) { return RecordChange(FIG_ELLIPSE, op, index); }
+  int RecordPointChange(int op, int index) { return RecordChange(FIG_POINT, op, index); }
+  int RecordTextChange(int op, int index) { return RecordChange(FIG_TEXT, op, index); }
+  int RecordDimChange(int op, int index) { return RecordChange(FIG_DIM, op, index); }
+  int RecordAngDimChange(int op, int index) { return RecordChange(FIG_ANGDIM, op, index); }
+  int RecordLeaderChange(int op, int index) { return RecordChange(FIG_LEADER, op, index); }
+  int RecordBalloonChange(int op, int index) { return RecordChange(FIG_BALLOON, op, index); }
+  int RecordHatchChange(int op, int index) { return RecordChange(FIG_HATCH, op, index); }
+  int RecordCurveChange(int op, int index) { return RecordChange(FIG_CURVE, op, index); }
+  // The old entity deleted, the new one added, in one step.  Returns 0.
+  int RecordLineReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_LINE, oldIndex, newIndex); }
+  int RecordCircleReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_CIRCLE, oldIndex, newIndex); }
+  int RecordEllipseReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_ELLIPSE, oldIndex, newIndex); }
+  int RecordPointReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_POINT, oldIndex, newIndex); }
+  int RecordTextReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_TEXT, oldIndex, newIndex); }
+  int RecordDimReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_DIM, oldIndex, newIndex); }
+  int RecordAngDimReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_ANGDIM, oldIndex, newIndex); }
+  int RecordLeaderReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_LEADER, oldIndex, newIndex); }
+  int RecordBalloonReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_BALLOON, oldIndex, newIndex); }
+  int RecordHatchReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_HATCH, oldIndex, newIndex); }
+  int RecordCurveReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_CURVE, oldIndex, newIndex); }
+  // Undoes the newest step; with bReselect the items it brings back are
+  // picked again (the observer is told).
   void UndoStep(bool bReselect);
   bool CanUndo() const;
   void CancelSelectionOrUndo();
@@ -360,6 +376,8 @@ class CDrawDoc {
   int UndoStepCounter() const { return m_nUndoStep; }
   int UndoPosition() const { return m_nUndoPos; }
   int UndoEnd() const { return static_cast<int>(m_UndoLog.size()); }
+  // Whether an UndoStepGuard is open.
+  bool UndoStepOpen() const { return m_nStepGuards > 0; }
 
   // ---- document object -----------------------------------------------------------------
   CDocSummaryProps* Summary() { return m_pSummary.get(); }
@@ -367,31 +385,12 @@ class CDrawDoc {
   const std::string& GetPathName() const { return m_strPath; }
   const std::string& GetTitle() const { return m_strTitle; }
 
-  // ---- status texts --------------------------------------------------------------------
-  void ShowPrompt(int id);
-  void UpdatePaperScalePanes();
-  void ShowWriteLayer(int layer);
-  void ShowZoom(int zoom, tagBPOINT centre);
-  void OnToggleUnitDisplay();
-  void ShowCoordinates(int mode, double a, double b);
-  std::string FormatLength(double value) const;
-  // The texts of panes 110 and 111 (empty optional: the pane keeps its
-  // text).
-  std::optional<std::string> OnUpdateCoordPane1() const;
-  std::optional<std::string> OnUpdateCoordPane2() const;
-
   // ---- flags -----------------------------------------------------------------------
   bool IsModified() const { return m_bModified; }
   void SetModifiedFlag(bool b = true) { m_bModified = b; }
 
   DocCommandState m_Cmd;
   bool m_bChanged = false;    // an entity change was logged
-  bool m_bUnitDisplay = false;
-  int m_nZoom = 100;
-  tagBPOINT m_ZoomCentre{0, 0};
-  int m_nCoordMode = -1;
-  std::string m_strCoord1;
-  std::string m_strCoord2;
 
   // ---- stores ------------------------------------------------------------------------
   CFigStore<tagSUBFIG> m_Subfigs;
@@ -469,9 +468,6 @@ class CDrawDoc {
 
  private:
   void InitMembers();
-  // Segment lines of a polyline that lie inside the line store:
-  // [*first, *end).  False when it has none.
-  bool SegmentRange(const tagFIGPOLY* poly, int* first, int* end) const;
   // The same layer/partial-drawing/state change applied to a polyline's
   // segment lines after a bulk operation changed the polyline.
   void SyncSegmentsToPolyline(int index);
@@ -497,13 +493,21 @@ class CDrawDoc {
   ILayerBar* m_pLayerBar = &m_defLayerBar;
   IAppHost* m_pApp = &m_defApp;
   IStatusBar* m_pStatus = nullptr;
+  IUndoObserver m_defUndoObserver;
+  IUndoObserver* m_pUndoObserver = &m_defUndoObserver;
   const DocSettings* m_pSettings = nullptr;
 
-  int RecordChange(int kind, int op, int index, bool bNewStep);
-  int RecordReplace(int kind, bool bNewStep, int oldIndex, int newIndex);
+  friend class UndoStepGuard;
+  int RecordChange(int kind, int op, int index);
+  int RecordReplace(int kind, int oldIndex, int newIndex);
+  // The step of the next record: a new one unless an open guard's step has
+  // begun.
+  void BeginStepIfNeeded(bool bModified);
   // SetFigState for the undo walks: an index outside its store counts as a
   // record that cannot be restored (0).
   int SetFigStateSafe(int index, int kind, int state);
+  // The state of an entity; -1 when there is none at index.
+  int FigStateOrNone(int index, int kind);
   bool ItemExists(int kind, int index) const;
   void ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect);
   int FirstLiveHatch() const;
@@ -513,12 +517,37 @@ class CDrawDoc {
   std::vector<tagUNDOREC> m_UndoLog;
   int m_nUndoStep = 0;   // newest step
   int m_nUndoPos = 0;    // first record not in force
+  int m_nStepGuards = 0;     // open UndoStepGuards
+  bool m_bStepBegun = false; // the open guards' step has its first record
   std::unique_ptr<CDocSummaryProps> m_pSummary;
   std::string m_strPath;
   std::string m_strTitle;
   // Copies made by the copy operations since the operation began: the
   // number of the group or part copied to that of its copy.
   std::vector<std::pair<int, int>> m_CopyLinks;
+};
+
+// One undo step of a command: the records logged while it lives form one
+// step, which closes when it ends (also on an exception).  Guards nest; an
+// inner guard joins the outer step.  A guard under which nothing is logged
+// makes no step.
+//
+//   UndoStepGuard step(doc);
+//   doc.RecordLineChange(UNDO_DELETED, old);
+//   doc.RecordLineChange(UNDO_ADDED, moved);
+class UndoStepGuard {
+ public:
+  explicit UndoStepGuard(CDrawDoc& doc) : m_doc(doc) {
+    if (m_doc.m_nStepGuards++ == 0) m_doc.m_bStepBegun = false;
+  }
+  ~UndoStepGuard() {
+    if (--m_doc.m_nStepGuards == 0) m_doc.m_bStepBegun = false;
+  }
+  UndoStepGuard(const UndoStepGuard&) = delete;
+  UndoStepGuard& operator=(const UndoStepGuard&) = delete;
+
+ private:
+  CDrawDoc& m_doc;
 };
 
 }  // namespace tv

@@ -453,8 +453,8 @@ double CDrawView::RedrawBacking()
     s.memory.magnification = mag;
     s.memory.view100Width = (dc_.dev.right - dc_.dev.left) / pxPerMm;
     s.memory.view100Height = (dc_.dev.bottom - dc_.dev.top) / pxPerMm;
-    if (mag != s.doc.m_nZoom)
-        s.doc.ShowZoom(mag, DcGetWorldCentre(&dc_));
+    if (mag != s.status.m_nZoom)
+        s.status.ShowZoom(mag, DcGetWorldCentre(&dc_));
     // Embedded OLE items and the raster image of other Parts have no
     // counterpart here; the drawing follows.
     if (DcPushDC(&dc_, &backingDevice_)) {
@@ -670,7 +670,7 @@ void CDrawView::CanvasMouseMove(QMouseEvent* e)
     const QPoint p = e->position().toPoint();
     mouse_.OnMouseMove(Flags(e->buttons(), e->modifiers()), p.x(), p.y());
     const tagBPOINT w = DcDeviceToWorld(&dc_, {p.x(), p.y()});
-    session_->doc.ShowCoordinates(-1, w.x, w.y);
+    session_->status.ShowCoordinates(-1, w.x, w.y);
 }
 
 void CDrawView::CanvasDoubleClick(QMouseEvent* e)

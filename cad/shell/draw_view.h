@@ -26,6 +26,8 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/engine/snap_commands.h"
+#include "cad/engine/status_format.h"
+#include "cad/engine/undo_view_sync.h"
 #include "cad/engine/view_memory.h"
 #include "cad/engine/view_nav.h"
 #include "cad/output/qt/image_device.h"
@@ -93,6 +95,8 @@ public:
     CommandEngine engine{doc, host};
     SnapEngine snap{engine};
     EntityDrawer drawer{doc};
+    StatusFormat status{doc};
+    UndoViewSync undoSync{doc};
     ViewMemory memory;
     tagGRID grid{};
     int gridDivisions = 1;

@@ -551,7 +551,7 @@ TEST(CommandEngine, LayersInUseRefreshedWhenACommittedCommandChangedTheDrawing) 
 TEST(CommandEngine, SharesItsStateWithTheDocumentsUndoCommand) {
   EngineHarness h;
   const int line = h.AddLine(0, 0, 10, 0);
-  h.doc.AddUndoRecord(FIG_LINE, line, UNDO_ADDED, true);
+  h.doc.AddUndoRecord(FIG_LINE, line, UNDO_ADDED);
   ASSERT_EQ(h.doc.UndoStepCounter(), 1);
   h.engine.BeginCommand(32799, 32821);
   EXPECT_EQ(h.doc.m_Cmd.command, 32799);

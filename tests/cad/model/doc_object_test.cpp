@@ -1,5 +1,7 @@
 // The document object: construction and reset, path and title, and the
-// status-bar texts (through a recording status bar).
+// document's own status-bar notices (through a recording status bar).  The
+// status texts of the view and the commands are tested with their
+// formatter (tests/cad/engine/status_format_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -45,13 +47,7 @@ struct Strings : IAppHost {
     if (id == 700) return "\x93\x5f\x82\xf0\x8e\x77\x92\xe8\nTip";  // 点を指定
     return IAppHost::LoadString(id);
   }
-  int numberFormats = 0;
-  void UpdateNumberFormat(CDrawDoc&) override { ++numberFormats; }
 };
-
-const char kIdle[] =
-    "\x83\x52\x83\x7d\x83\x93\x83\x68\x82\xf0\x91\x49\x91\xf0\x81\x41\x81\x6d"
-    "F1\x81\x6e\x83\x77\x83\x8b\x83\x76\x95\x5c\x8e\xa6";  // コマンドを選択、［F1］ヘルプ表示
 
 }  // namespace
 
@@ -73,8 +69,6 @@ TEST(DocObject, ConstructionResetsTheDrawing) {
   EXPECT_EQ(d.m_LayerGroups[15].editable, 1);
   ASSERT_NE(d.Summary(), nullptr);
   EXPECT_EQ(d.Summary()->GetAuthor(), "me");
-  EXPECT_EQ(d.OnUpdateCoordPane1(), "X=");
-  EXPECT_EQ(d.OnUpdateCoordPane2(), "Y=");
   EXPECT_EQ(d.UndoEnd(), 0);
   s.blackBackground = true;
   s.colorTable[9] = 0xFFFFFF;
@@ -89,145 +83,24 @@ TEST(DocObject, PathAndTitle) {
   EXPECT_EQ(d.GetPathName(), "C:\\dwg\\a.tvd");
 }
 
-TEST(DocStatus, Prompts) {
+TEST(DocStatus, NoticesOfTheDocument) {
   RecordingStatusBar bar;
   Strings strings;
   CDrawDoc d;
   d.SetStatusBar(&bar);
   d.SetAppHost(&strings);
-  d.m_Cmd.clickCount = 3;
-  d.ShowPrompt(0);
-  EXPECT_EQ(bar.message, kIdle);
-  EXPECT_EQ(d.m_Cmd.clickCount, 0);
-  d.ShowPrompt(700);
-  EXPECT_EQ(bar.message, "\x93\x5f\x82\xf0\x8e\x77\x92\xe8");
-  d.m_Cmd.clickCount = 2;
-  d.m_Cmd.clickTotal = 5;
-  d.ShowPrompt(-1);
-  EXPECT_EQ(bar.message, "\x93\x5f\x82\xf0\x8e\x77\x92\xe8 (2/5)");
-  d.m_Cmd.clickTotal = 0;
-  d.ShowPrompt(-1);
-  EXPECT_EQ(bar.message, "\x93\x5f\x82\xf0\x8e\x77\x92\xe8 (2)");
-  int sets = bar.messageSets;
-  d.ShowPrompt(-1);  // same text: the pane is left alone
-  EXPECT_EQ(bar.messageSets, sets);
   d.StatusWarn(406);
   ASSERT_EQ(bar.prompts.size(), 1u);
   EXPECT_EQ(bar.prompts[0].first, "\x81\x7e\xb8\xde\xd9\xb0\xcc\xdf");  // ×ｸﾞﾙｰﾌﾟ
   EXPECT_EQ(bar.prompts[0].second, 1);
-  d.StatusHint(700);
+  d.StatusNotice(700, 2);
   EXPECT_EQ(bar.prompts[1].first, "\x93\x5f\x82\xf0\x8e\x77\x92\xe8");
   EXPECT_EQ(bar.prompts[1].second, 2);
+  d.StatusProgress("p", 3);
+  ASSERT_EQ(bar.progress.size(), 1u);
+  EXPECT_EQ(bar.progress[0], std::make_pair(std::string("p"), 3));
   // Without a status bar nothing is shown and nothing breaks.
   CDrawDoc quiet;
-  quiet.m_Cmd.clickCount = 4;
-  quiet.ShowPrompt(0);
-  EXPECT_EQ(quiet.m_Cmd.clickCount, 0);
-  quiet.ShowZoom(250, {0, 0});
   quiet.StatusWarn(406);
-}
-
-TEST(DocStatus, ZoomPaneAndUnitToggle) {
-  RecordingStatusBar bar;
-  Strings strings;
-  CDrawDoc d;
-  d.SetStatusBar(&bar);
-  d.SetAppHost(&strings);
-  struct Case {
-    int zoom;
-    const char* text;
-  } cases[] = {{1500, "x15"}, {250, "250%"}, {999, "999%"}, {1000, "x10"}, {100, "100%"}};
-  for (const Case& c : cases) {
-    d.ShowZoom(c.zoom, {1, 2});
-    EXPECT_EQ(bar.panes[114], c.text) << c.zoom;
-  }
-  d.ShowZoom(1500, {0, 0});
-  d.OnToggleUnitDisplay();  // unit shown: the zoom pane is left to the application
-  EXPECT_EQ(strings.numberFormats, 1);
-  EXPECT_EQ(bar.tips[114],
-            "\x92\x50\x88\xca\x82\xc6\x97\x4c\x8c\xf8\x8c\x85\x82\xcc\x90\xdd\x92\xe8/"
-            "\x95\x5c\x8e\xa6\x90\xd8\x91\xd6");
-  bar.panes[114] = "unit";
-  d.ShowZoom(250, {0, 0});
-  EXPECT_EQ(bar.panes[114], "unit");
-  d.ShowZoom(1500, {0, 0});
-  d.OnToggleUnitDisplay();
-  EXPECT_EQ(bar.panes[114], "x15");  // the same form as before
-  EXPECT_EQ(bar.tips[114],
-            "\x95\x5c\x8e\xa6\x94\x7b\x97\xa6\x83\x81\x83\x6a\x83\x85\x81\x5b/"
-            "\x95\x5c\x8e\xa6\x90\xd8\x91\xd6");
-}
-
-TEST(DocStatus, FormatLength) {
-  DocSettings s;
-  s.fixedDecimals = true;
-  s.decimals = 3;
-  CDrawDoc d(&s);
-  struct Case {
-    int unit;
-    double v;
-    const char* text;
-  } cases[] = {
-      {0, 12.9999996, "13.000"}, {0, 0.5, "0.500"},     {1, 125, "12.500"},
-      {0, 12.9996, "13.000"},    {0, -0.5, "-0.500"},   {0, -12.25, "-12.250"},
-      {0, 13, "13"},             {0, -0.0000001, "0"},  {0, -0.0002, "0.000"},
-      {2, 1500, "1.500"},        {3, 2500000, "2.500"}, {0, 7.0000004, "7"},
-  };
-  for (const Case& c : cases) {
-    s.lengthUnit = c.unit;
-    EXPECT_EQ(d.FormatLength(c.v), c.text) << c.v;
-  }
-  s.fixedDecimals = false;
-  s.lengthUnit = 1;
-  EXPECT_EQ(d.FormatLength(125), "12.5");
-  s.lengthUnit = 0;
-  d.m_dDisplayScale = 2;
-  EXPECT_EQ(d.FormatLength(0.25), "0.5");
-}
-
-TEST(DocStatus, CoordinatePanes) {
-  CDrawDoc d;
-  struct Case {
-    int mode;
-    const char* first;
-    const char* second;
-  } cases[] = {
-      {1, "X=1.5", "Y=2"}, {2, "x=1.5", "y=2"}, {3, "L=1.5", "A=2"}, {4, "R=1.5", ""},
-      {5, "H=1.5", ""},    {6, "", "A=2"},      {7, "x=1.5", "y=2"}, {-1, "X=", "Y="},
-  };
-  for (const Case& c : cases) {
-    d.ShowCoordinates(c.mode, 1.5, 2);
-    EXPECT_EQ(d.OnUpdateCoordPane1(), c.first) << c.mode;
-    EXPECT_EQ(d.OnUpdateCoordPane2(), c.second) << c.mode;
-  }
-  d.ShowCoordinates(0, 9, 9);
-  EXPECT_FALSE(d.OnUpdateCoordPane1().has_value());
-  d.Angles().SetSurveyConvention(1);
-  d.ShowCoordinates(1, 1.5, 2);
-  EXPECT_EQ(d.OnUpdateCoordPane1(), "X=2");
-  d.ShowCoordinates(3, 1, 30);
-  EXPECT_EQ(d.OnUpdateCoordPane2(), "A=60");
-}
-
-TEST(DocStatus, PaperScaleAndLayerPanes) {
-  RecordingStatusBar bar;
-  CDrawDoc d;
-  d.SetStatusBar(&bar);
-  d.m_nPaper = 4;
-  d.m_dDisplayScale = 50;
-  d.UpdatePaperScalePanes();
-  EXPECT_EQ(bar.panes[112], "A4");
-  EXPECT_EQ(bar.panes[113], "1:50");
-  EXPECT_EQ(bar.panes[109], "[\x97\x70\x8E\x86]");
-  EXPECT_EQ(bar.tips[109], "[\x97\x70\x8E\x86] 1:1");
-  bar.names = false;
-  d.UpdatePaperScalePanes();
-  EXPECT_EQ(bar.panes[109], "0");
-  d.m_nCurSubfig = 5;
-  EXPECT_THROW(d.UpdatePaperScalePanes(), std::invalid_argument);
-  LayerGroupSetName(&d.m_LayerGroups[2], "GRP");
-  d.m_Layers[35].SetName("LAY", false);
-  d.ShowWriteLayer(35);
-  EXPECT_EQ(d.m_nCurLayerInGroup, 3);
-  EXPECT_EQ(bar.layerPanes, "2:GRP/3:LAY");
+  quiet.StatusProgress("p", 1);
 }

@@ -1,8 +1,11 @@
-// The undo log, undo and redo, the undo command's dispatch table.
+// The undo log, its steps (UndoStepGuard), undo and redo with their
+// change notices, the undo command's dispatch table.
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cad/model/draw_doc.h"
@@ -51,13 +54,20 @@ std::vector<int> Snapshot(CDrawDoc& d) {
   return s;
 }
 
-struct CountingPainter : IFigPainter {
-  int redraws = 0;
-  std::vector<std::tuple<int, int, bool>> drawn;
-  void DrawEntityAt(CDrawDoc&, int kind, int index, bool bDraw) override {
-    drawn.emplace_back(kind, index, bDraw);
+// The change notices of the undo log.
+struct Notices : IUndoObserver {
+  int begins = 0;
+  int ends = 0;
+  int orderChanges = 0;
+  std::vector<std::pair<UndoPhase, UndoChange>> changes;
+  std::vector<std::pair<int, int>> reselected;
+  void OnUndoStepBegin(CDrawDoc&, UndoPhase) override { ++begins; }
+  void OnUndoStepEnd(CDrawDoc&, UndoPhase) override { ++ends; }
+  void OnUndoChange(CDrawDoc&, UndoPhase phase, const UndoChange& c) override {
+    changes.emplace_back(phase, c);
+    if (c.op >= UNDO_HATCH_TO_FRONT && c.op <= UNDO_HATCH_BACKWARD) ++orderChanges;
+    if (c.reselect) reselected.emplace_back(c.kind, c.index);
   }
-  void RedrawAll(CDrawDoc&) override { ++redraws; }
 };
 
 struct Picks : IPickHost {
@@ -84,12 +94,17 @@ struct StepHost : IAppHost {
 }  // namespace
 
 TEST(DocUndo, ReplaceIsOneStepBothWays) {
-  CountingPainter painter;
+  Notices notices;
   CDrawDoc d;
-  d.SetPainter(&painter);
+  d.SetUndoObserver(&notices);
   int a = AddLine(d, 0);
   int b = AddLine(d, 5);
-  EXPECT_EQ(d.RecordLineReplace(true, a, b), 0);
+  EXPECT_EQ(d.RecordLineReplace(a, b), 0);
+  ASSERT_EQ(notices.changes.size(), 2u);  // the old line erased, the new one drawn
+  EXPECT_EQ(notices.changes[0].first, UndoPhase::Record);
+  EXPECT_FALSE(notices.changes[0].second.shown);
+  EXPECT_EQ(notices.changes[0].second.newState, -1);
+  EXPECT_TRUE(notices.changes[1].second.shown);
   ASSERT_EQ(d.UndoLog().size(), 2u);
   EXPECT_EQ(d.UndoLog()[0].op, UNDO_DELETED);
   EXPECT_EQ(d.UndoLog()[1].op, UNDO_ADDED);
@@ -118,7 +133,7 @@ TEST(DocUndo, NothingToUndoOrRedoChangesNothing) {
   d.OnEditRedo();  // no phantom step
   EXPECT_EQ(d.UndoStepCounter(), 0);
   EXPECT_EQ(Snapshot(d), before);
-  d.RecordLineChange(UNDO_ADDED, 0, true);
+  d.RecordLineChange(UNDO_ADDED, 0);
   d.OnEditRedo();
   EXPECT_EQ(d.UndoStepCounter(), 1);
   d.m_Cmd.undoMark = 1;  // a command began at step 1
@@ -129,30 +144,33 @@ TEST(DocUndo, NothingToUndoOrRedoChangesNothing) {
 }
 
 TEST(DocUndo, HatchMovedToTheFrontAmongFive) {
-  CountingPainter painter;
+  Notices notices;
   CDrawDoc d;
-  d.SetPainter(&painter);
+  d.SetUndoObserver(&notices);
   for (int i = 0; i < 5; ++i) AddHatch(d, i);
   // The command: hatch #2 forward until no live hatch follows, logged.
   for (int j = 2; j >= 0;) j = d.HatchSwapNext(j);
-  d.AddUndoRecord(FIG_HATCH, 2, UNDO_HATCH_TO_FRONT, true);
+  d.AddUndoRecord(FIG_HATCH, 2, UNDO_HATCH_TO_FRONT);
   EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 3, 4, 2}));
   d.UndoStep(false);
   EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 2, 3, 4}));
-  EXPECT_GT(painter.redraws, 0);
+  EXPECT_GT(notices.orderChanges, 0);
   d.OnEditRedo();
   EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 3, 4, 2}));
   // To the back, forward and backward swaps.
   d.UndoStep(false);
   for (int j = 3; j >= 0;) j = d.HatchSwapPrevious(j);
-  d.AddUndoRecord(FIG_HATCH, 3, UNDO_HATCH_TO_BACK, true);
+  d.AddUndoRecord(FIG_HATCH, 3, UNDO_HATCH_TO_BACK);
   EXPECT_EQ(HatchOrder(d), (std::vector<double>{3, 0, 1, 2, 4}));
   d.UndoStep(false);
   EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 2, 3, 4}));
-  d.HatchSwapNext(1);
-  d.AddUndoRecord(FIG_HATCH, 1, UNDO_HATCH_FORWARD, true);
-  d.HatchSwapPrevious(4);
-  d.AddUndoRecord(FIG_HATCH, 4, UNDO_HATCH_BACKWARD, false);
+  {
+    UndoStepGuard step(d);
+    d.HatchSwapNext(1);
+    d.AddUndoRecord(FIG_HATCH, 1, UNDO_HATCH_FORWARD);
+    d.HatchSwapPrevious(4);
+    d.AddUndoRecord(FIG_HATCH, 4, UNDO_HATCH_BACKWARD);
+  }
   EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 2, 1, 4, 3}));
   d.UndoStep(false);
   EXPECT_EQ(HatchOrder(d), (std::vector<double>{0, 1, 2, 3, 4}));
@@ -173,7 +191,7 @@ TEST(DocUndo, PolylineSplitInsideAGroup) {
   FigGroupAddMember(FIG_POLYLINE, &d.m_Groups[0], p);
   // Dissolve: the lines become live free members of the group.
   d.SetPolylineState(p, -1);
-  d.AddUndoRecord(FIG_POLYLINE, p, UNDO_POLYLINE_SPLIT, true);
+  d.AddUndoRecord(FIG_POLYLINE, p, UNDO_POLYLINE_SPLIT);
   const tagFIGGROUP& grp = d.m_Groups[0];
   EXPECT_FALSE(FigGroupHasMember(&grp, p, FIG_POLYLINE));
   for (int i = 0; i < 3; ++i) {
@@ -197,23 +215,26 @@ TEST(DocUndo, PolylineSplitInsideAGroup) {
 }
 
 TEST(DocUndo, TextWhoseFormatWasDeletedStaysDeleted) {
-  Picks picks;
+  Notices notices;
   CDrawDoc d;
-  d.SetPickHost(&picks);
+  d.SetUndoObserver(&notices);
   tagTEXTFORMAT f;
   d.AppendTextFormat(&f);
   d.AppendTextFormat(&f);
   tagBPOINT pos{0, 0};
   int t = d.AppendTextAt(0, "A", 0, 0, &pos);
   int l = AddLine(d, 0);
-  d.RecordTextChange(UNDO_DELETED, t, true);
-  d.RecordLineChange(UNDO_DELETED, l, false);
+  {
+    UndoStepGuard step(d);
+    d.RecordTextChange(UNDO_DELETED, t);
+    d.RecordLineChange(UNDO_DELETED, l);
+  }
   d.DeleteTextFormat(0);
   d.UndoStep(true);
   EXPECT_EQ(d.m_Texts[t].head.state, -1);  // refused, skipped
   EXPECT_EQ(d.m_Lines[l].head.state, 1);   // the rest of the step is undone
-  ASSERT_EQ(picks.picked.size(), 1u);
-  EXPECT_EQ(picks.picked[0], std::make_pair(FIG_LINE, l));
+  ASSERT_EQ(notices.reselected.size(), 1u);  // only what came back is picked again
+  EXPECT_EQ(notices.reselected[0], std::make_pair(FIG_LINE, l));
   // Dimensions with a value text and leaders with a text likewise.
   tagFIGDIM dim;
   FigInitDim(&dim);
@@ -236,11 +257,14 @@ TEST(DocUndo, OutOfRangeRecordsAreSkippedNotThrown) {
   CDrawDoc d;
   int a = AddLine(d, 0);
   int b = AddLine(d, 1);
-  d.RecordLineChange(UNDO_DELETED, a, true);
-  d.AddUndoRecord(FIG_CIRCLE, 40, UNDO_ADDED, false);   // names nothing
-  d.AddUndoRecord(FIG_HATCH, 9, UNDO_HATCH_FORWARD, false);
-  d.AddUndoRecord(FIG_POLYLINE, 9, UNDO_POLYLINE_SPLIT, false);
-  d.RecordLineChange(UNDO_DELETED, b, false);
+  {
+    UndoStepGuard step(d);
+    d.RecordLineChange(UNDO_DELETED, a);
+    d.AddUndoRecord(FIG_CIRCLE, 40, UNDO_ADDED);   // names nothing
+    d.AddUndoRecord(FIG_HATCH, 9, UNDO_HATCH_FORWARD);
+    d.AddUndoRecord(FIG_POLYLINE, 9, UNDO_POLYLINE_SPLIT);
+    d.RecordLineChange(UNDO_DELETED, b);
+  }
   EXPECT_NO_THROW(d.UndoStep(false));
   EXPECT_EQ(d.m_Lines[a].head.state, 1);
   EXPECT_EQ(d.m_Lines[b].head.state, 1);
@@ -249,7 +273,7 @@ TEST(DocUndo, OutOfRangeRecordsAreSkippedNotThrown) {
   EXPECT_EQ(d.m_Lines[b].head.state, -1);
   // Deleting something that does not exist is refused up front.
   auto size = d.UndoLog().size();
-  EXPECT_THROW(d.AddUndoRecord(FIG_LINE, 99, UNDO_DELETED, true), std::invalid_argument);
+  EXPECT_THROW(d.AddUndoRecord(FIG_LINE, 99, UNDO_DELETED), std::invalid_argument);
   EXPECT_EQ(d.UndoLog().size(), size);
   EXPECT_EQ(d.UndoStepCounter(), 1);
 }
@@ -258,7 +282,7 @@ TEST(DocUndo, NewRecordAfterUndoDiscardsTheRedoTail) {
   CDrawDoc d;
   for (int i = 0; i < 3; ++i) {
     int l = AddLine(d, i);
-    d.RecordLineChange(UNDO_ADDED, l, true);
+    d.RecordLineChange(UNDO_ADDED, l);
   }
   EXPECT_EQ(d.UndoStepCounter(), 3);
   d.UndoStep(false);
@@ -269,7 +293,7 @@ TEST(DocUndo, NewRecordAfterUndoDiscardsTheRedoTail) {
   d.UndoStep(false);
   d.OnEditRedo();
   int l = AddLine(d, 9);
-  d.RecordLineChange(UNDO_ADDED, l, true);
+  d.RecordLineChange(UNDO_ADDED, l);
   ASSERT_EQ(d.UndoLog().size(), 2u);
   EXPECT_EQ(d.UndoLog()[1].step, 2);
   EXPECT_EQ(d.UndoStepCounter(), 2);
@@ -296,16 +320,20 @@ TEST(DocUndo, StoresEqualTheSnapshotBeforeTheStep) {
   const int lines = d.m_Lines.Size();
 
   // One step doing a bit of everything.
-  d.RecordLineChange(UNDO_DELETED, 1, true);
-  int c = AddLine(d, 50);
-  d.RecordLineChange(UNDO_ADDED, c, false);
-  d.SetPolylineState(p, -1);
-  d.AddUndoRecord(FIG_POLYLINE, p, UNDO_POLYLINE_SPLIT, false);
-  d.RecordPolylineChange(UNDO_DELETED, p, false);
-  d.HatchSwapNext(0);
-  d.AddUndoRecord(FIG_HATCH, 0, UNDO_HATCH_FORWARD, false);
-  d.AddUndoRecord(FIG_GROUP, g, UNDO_DELETED, false);
-  d.AddUndoRecord(FIG_TEXTFORMAT, 0, UNDO_DELETED, false);
+  {
+    UndoStepGuard step(d);
+    d.RecordLineChange(UNDO_DELETED, 1);
+    int c = AddLine(d, 50);
+    d.RecordLineChange(UNDO_ADDED, c);
+    d.SetPolylineState(p, -1);
+    d.AddUndoRecord(FIG_POLYLINE, p, UNDO_POLYLINE_SPLIT);
+    d.RecordPolylineChange(UNDO_DELETED, p);
+    d.HatchSwapNext(0);
+    d.AddUndoRecord(FIG_HATCH, 0, UNDO_HATCH_FORWARD);
+    d.AddUndoRecord(FIG_GROUP, g, UNDO_DELETED);
+    d.AddUndoRecord(FIG_TEXTFORMAT, 0, UNDO_DELETED);
+  }
+  const int c = lines;  // the line the step appended
   EXPECT_NE(Snapshot(d), before);
   d.UndoStep(false);
 
@@ -384,7 +412,7 @@ TEST(DocUndo, UndoCommandSendsStepBackEvents) {
   // Idle: a selection is cleared first, then steps are undone.
   d.m_Cmd = DocCommandState{};
   int l = AddLine(d, 0);
-  d.RecordLineChange(UNDO_ADDED, l, true);
+  d.RecordLineChange(UNDO_ADDED, l);
   picks.any = true;
   d.OnEditUndo();
   EXPECT_EQ(picks.cleared, 1);
@@ -397,4 +425,121 @@ TEST(DocUndo, UndoCommandSendsStepBackEvents) {
   EXPECT_TRUE(d.OnUpdateEditRedo());
   d.m_Cmd.step = 2;
   EXPECT_FALSE(d.OnUpdateEditRedo());  // greyed beyond a command's first step
+}
+
+TEST(DocUndo, GuardedRecordsFormOneStepAndNestedGuardsJoinIt) {
+  CDrawDoc d;
+  int a = AddLine(d, 0);
+  int b = AddLine(d, 1);
+  int c = AddLine(d, 2);
+  {
+    UndoStepGuard nothing(d);  // nothing logged: no step
+  }
+  EXPECT_EQ(d.UndoStepCounter(), 0);
+  {
+    UndoStepGuard step(d);
+    EXPECT_TRUE(d.UndoStepOpen());
+    d.RecordLineChange(UNDO_DELETED, a);
+    {
+      UndoStepGuard inner(d);
+      d.RecordLineReplace(b, c);
+    }
+    EXPECT_TRUE(d.UndoStepOpen());
+  }
+  EXPECT_FALSE(d.UndoStepOpen());
+  EXPECT_EQ(d.UndoStepCounter(), 1);
+  ASSERT_EQ(d.UndoLog().size(), 3u);
+  for (const tagUNDOREC& r : d.UndoLog()) EXPECT_EQ(r.step, 1);
+  // Outside a guard a record is a step of its own.
+  d.RecordLineChange(UNDO_DELETED, c);
+  EXPECT_EQ(d.UndoStepCounter(), 2);
+  d.UndoStep(false);
+  EXPECT_EQ(d.m_Lines[c].head.state, 1);
+  EXPECT_EQ(d.m_Lines[a].head.state, -1);
+  d.UndoStep(false);
+  EXPECT_EQ(d.m_Lines[a].head.state, 1);
+  EXPECT_EQ(d.m_Lines[b].head.state, 1);
+  EXPECT_EQ(d.m_Lines[c].head.state, -1);  // added by the replace, undone
+  EXPECT_EQ(d.UndoStepCounter(), 0);
+}
+
+TEST(DocUndo, AnExceptionInsideAGuardedCommandClosesTheStep) {
+  CDrawDoc d;
+  int a = AddLine(d, 0);
+  int b = AddLine(d, 1);
+  int x = AddLine(d, 2);
+  auto failingCommand = [&] {
+    UndoStepGuard step(d);
+    d.RecordLineChange(UNDO_DELETED, a);
+    d.RecordLineChange(UNDO_DELETED, b);
+    throw std::runtime_error("the command failed half way");
+  };
+  EXPECT_THROW(failingCommand(), std::runtime_error);
+  EXPECT_FALSE(d.UndoStepOpen());
+  ASSERT_EQ(d.UndoLog().size(), 2u);
+  EXPECT_EQ(d.UndoLog()[0].step, 1);
+  EXPECT_EQ(d.UndoLog()[1].step, 1);
+  EXPECT_EQ(d.UndoStepCounter(), 1);
+  EXPECT_EQ(d.UndoPosition(), 2);
+  // The next command's records form a step of their own.
+  {
+    UndoStepGuard step(d);
+    d.RecordLineChange(UNDO_DELETED, x);
+  }
+  EXPECT_EQ(d.UndoLog()[2].step, 2);
+  d.UndoStep(false);
+  EXPECT_EQ(d.m_Lines[x].head.state, 1);
+  EXPECT_EQ(d.m_Lines[a].head.state, -1);
+  // One undo takes back what the failed command recorded.
+  d.UndoStep(false);
+  EXPECT_EQ(d.m_Lines[a].head.state, 1);
+  EXPECT_EQ(d.m_Lines[b].head.state, 1);
+  EXPECT_EQ(d.UndoStepCounter(), 0);
+  EXPECT_EQ(d.UndoPosition(), 0);
+  // A command that fails before it logs anything makes no step.
+  auto refused = [&] {
+    UndoStepGuard step(d);
+    d.RecordLineChange(UNDO_DELETED, 99);
+  };
+  EXPECT_THROW(refused(), std::invalid_argument);
+  EXPECT_FALSE(d.UndoStepOpen());
+  EXPECT_EQ(d.UndoStepCounter(), 0);
+}
+
+TEST(DocUndo, ReplayAnnouncesEachChangeBetweenBeginAndEnd) {
+  Notices notices;
+  CDrawDoc d;
+  d.SetUndoObserver(&notices);
+  int a = AddLine(d, 0);
+  int b = AddLine(d, 5);
+  d.RecordLineReplace(a, b);
+  EXPECT_EQ(notices.begins, 0);  // logging is no replay
+  notices.changes.clear();
+  d.UndoStep(true);
+  EXPECT_EQ(notices.begins, 1);
+  EXPECT_EQ(notices.ends, 1);
+  ASSERT_EQ(notices.changes.size(), 2u);
+  // Newest record first: the added line goes, the deleted one comes back
+  // and is picked again.
+  const UndoChange& gone = notices.changes[0].second;
+  EXPECT_EQ(notices.changes[0].first, UndoPhase::Undo);
+  EXPECT_EQ(std::make_tuple(gone.kind, gone.index, gone.oldState, gone.newState, gone.shown, gone.reselect),
+            std::make_tuple(FIG_LINE, b, 1, -1, false, false));
+  const UndoChange& back = notices.changes[1].second;
+  EXPECT_EQ(std::make_tuple(back.kind, back.index, back.oldState, back.newState, back.shown, back.reselect),
+            std::make_tuple(FIG_LINE, a, -1, 1, true, true));
+  notices.changes.clear();
+  d.OnEditRedo();
+  EXPECT_EQ(notices.begins, 2);
+  EXPECT_EQ(notices.ends, 2);
+  ASSERT_EQ(notices.changes.size(), 2u);
+  EXPECT_EQ(notices.changes[0].first, UndoPhase::Redo);
+  EXPECT_EQ(notices.changes[0].second.index, a);
+  EXPECT_FALSE(notices.changes[0].second.shown);
+  EXPECT_EQ(notices.changes[1].second.index, b);
+  EXPECT_TRUE(notices.changes[1].second.shown);
+  EXPECT_FALSE(notices.changes[1].second.reselect);  // redo picks nothing
+  d.OnEditRedo();  // nothing to redo: nothing announced
+  EXPECT_EQ(notices.begins, 2);
+  d.SetUndoObserver(nullptr);
 }

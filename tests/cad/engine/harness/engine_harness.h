@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/undo_view_sync.h"
 #include "cad/model/draw_doc.h"
 
 namespace tv::harness {
@@ -191,6 +192,7 @@ class EngineHarness {
   HarnessAppHost app{*this};
   FakeViewport view;
   CDrawDoc doc;
+  UndoViewSync undoSync{doc};
   CommandEngine engine;
   std::vector<StepCall> calls;            // placeholder step-routine calls
   std::map<int, Handler> handlers;        // command handlers by id
