@@ -725,12 +725,12 @@ void DrawAppSettings::LoadAll()
     io.Ints("Displays", "Hit_Save", "0 0", D.Hit_Save, 2);
     if (D.Hit_Save[0] != 0) {
         // Numbers that are missing keep the snap engine's values.
-        std::array<int, 3> hm = tv::g_SnapState.HitMode();
+        std::array<int, 3> hm = program.snap.HitMode();
         io.Ints("Displays", "Hit_Mode", "", hm.data(), hm.size());
-        tv::g_SnapState.SetHitMode(hm);
+        program.snap.SetHitMode(hm);
     }
     if (D.Hit_Save[1] != 0)
-        tv::g_SelectionSettings.LoadHitArea(profile_);
+        program.selection.LoadHitArea(profile_);
 
     // 12. Hatch state and custom colours.
     host_.ResetHatchSettings();
@@ -1218,14 +1218,14 @@ void DrawAppSettings::SaveGroup(int type)
         io.WI("Displays", "Caluc", D.Caluc);
         io.WI("Displays", "Caluc_Only", D.Caluc_Only);
         if (D.Hit_Save[0] != 0) {
-            // The snap engine keeps in g_SnapState the mode a one-shot mode
+            // The snap engine keeps in the snap state the mode a one-shot mode
             // replaced, so that is what is saved.
-            const std::array<int, 3> m = tv::g_SnapState.HitMode();
+            const std::array<int, 3> m = program.snap.HitMode();
             const int hm[4] = {m[0], m[1], m[2], 0};
             io.WInts("Displays", "Hit_Mode", hm, 4);
         }
         if (D.Hit_Save[1] != 0)
-            tv::g_SelectionSettings.SaveHitArea(profile_);
+            program.selection.SaveHitArea(profile_);
         io.WI("Dimensions", "Format", M.Format);
         io.WInts("Dimensions", "Type2", M.Type2, 2);
         io.WR("Dimensions", "Length_T", M.Length_T);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/engine/program_settings.h"
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
 #include "cad/shell/recent_files.h"
@@ -196,9 +197,9 @@ struct AppSettings {
         int Min_Length = 2;
         int Caluc = 0;
         int Caluc_Only = 0;
-        // "Hit_Mode" and "Hit_Area" have no copy here: they are the snap
-        // engine's g_SnapState (snap.h) and the selection's
-        // g_SelectionSettings (selection.h), read and written in place.
+        // "Hit_Mode" and "Hit_Area" have no copy here: they are the
+        // program settings' snap state and selection settings
+        // (DrawAppSettings::program), read and written in place.
         int Text_Space = 0;
         int Word_Sort = 1;
         int Text_Adjust = 1;
@@ -370,6 +371,8 @@ public:
     DrawAppSettings(cw::Profile& profile, SettingsHost& host);
 
     cw::Profile& profile() { return profile_; }
+    // The program's settings its sessions share ("Hit_Mode", "Hit_Area").
+    tv::ProgramSettings program;
 
     // Values read before the main window exists.
     void LoadEarlySettings();
