@@ -12,14 +12,20 @@
 #include "cad/engine/draw_context.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/session/draw_session.h"
 
 namespace {
 
 constexpr int kEntities = 1000000;
 
+// The program's session (document, engine, selection) over a host that
+// draws nothing.
 struct Drawing {
-  tv::CDrawDoc doc;
-  tv::DocSelection sel{doc};
+  tv::ProgramSettings settings;
+  tv::EngineHost host;
+  tv::DrawSession session{{host, settings}};
+  tv::CDrawDoc& doc = session.doc;
+  tv::DocSelection& sel = session.selection;
   tv::NullDevice device{tv::DevCaps{1.0, 1.0, false, 1000, 1000}};
   tv::DrawContext dc;
 
@@ -37,7 +43,6 @@ struct Drawing {
     tagBPOINT poly[5];
     DcFitWindow(&dc, poly);
     tv::g_pDrawContext = &dc;
-    sel.Attach();
     sel.lists.SetContext(&dc);
   }
   ~Drawing() { tv::g_pDrawContext = nullptr; }
@@ -52,7 +57,7 @@ void Run(benchmark::State& state, bool turned) {
   Drawing& d = TheDrawing();
   d.dc.axisAngleOn = turned ? 1 : 0;
   d.dc.axisAngle = 30;
-  tv::g_nAreaMode = 1;
+  d.settings.selection.nAreaMode = 1;
   // A window that holds every line; turned, a rectangle around the drawing
   // in the turned frame (its corners given in world coordinates).
   tagBPOINT c1{-50, -50}, c2{10050, 10050};

@@ -14,14 +14,19 @@
 #include "cad/engine/command_engine.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/session/draw_session.h"
 
 namespace {
 
+// The program's session (document, engine, snap engine) over a host that
+// draws nothing.
 struct Rig {
-  tv::CDrawDoc doc;
+  tv::ProgramSettings settings;
   tv::EngineHost host;
-  tv::CommandEngine engine{doc, host};
-  tv::SnapEngine snap{engine};
+  tv::DrawSession session{{host, settings}};
+  tv::CDrawDoc& doc = session.doc;
+  tv::CommandEngine& engine = session.engine;
+  tv::SnapEngine& snap = session.snap;
   tagBPOINT emptySpot{0, 0}, endSpot{0, 0}, crossSpot{0, 0};
 
   explicit Rig(int n) {

@@ -166,8 +166,8 @@ bool DocSelection::LayerGroupRule(const tagFIGHEADS* head) const {
 }
 
 bool DocSelection::AttrRule(int kind, const tagFIGHEADS* head) const {
-  if (g_AttrFilter == 0) return LayerGroupRule(head);
-  return tv::MatchesAttrFilter(m_doc, g_AttrFilter, head, FullHeadOf(kind, head));
+  if (m_settings.AttrFilter == 0) return LayerGroupRule(head);
+  return tv::MatchesAttrFilter(m_doc, m_settings.AttrFilter, head, FullHeadOf(kind, head));
 }
 
 bool DocSelection::PassesFilters(int d, int index, const tagFIGHEADS* head) {
@@ -178,7 +178,7 @@ bool DocSelection::PassesFilters(int d, int index, const tagFIGHEADS* head) {
     case FIG_POLYLINE: {
       if (d == FIG_LINE && m_doc.m_Lines[index].owner >= 0) return false;
       const tagFIGHEAD* full = static_cast<const tagFIGHEAD*>(head);
-      switch (g_nLineMatchMode) {
+      switch (m_settings.nLineMatchMode) {
         case 1: return full->lineType == 0;
         case 0: {
           tagFIGHEAD cur;
@@ -189,12 +189,12 @@ bool DocSelection::PassesFilters(int d, int index, const tagFIGHEADS* head) {
       }
     }
     case FIG_POINT:
-      if (g_AttrFilter & 1) return head->color == m_doc.m_nCurColor;
-      if (g_nMarkerKindFilter >= 0) return m_doc.m_Marks[index].kind == g_nMarkerKindFilter;
+      if (m_settings.AttrFilter & 1) return head->color == m_doc.m_nCurColor;
+      if (m_settings.nMarkerKindFilter >= 0) return m_doc.m_Marks[index].kind == m_settings.nMarkerKindFilter;
       return LayerGroupRule(head);
     case FIG_TEXT:
-      if (g_AttrFilter & 1) return head->color == m_doc.m_nCurColor;
-      if (g_nTextFormatFilter >= 0) return m_doc.m_Texts[index].attr.format == g_nTextFormatFilter;
+      if (m_settings.AttrFilter & 1) return head->color == m_doc.m_nCurColor;
+      if (m_settings.nTextFormatFilter >= 0) return m_doc.m_Texts[index].attr.format == m_settings.nTextFormatFilter;
       return LayerGroupRule(head);
     default:
       return AttrRule(d, head);
@@ -213,7 +213,7 @@ int DocSelection::SelectInArea(int mask, const tagBPOINT* corner1, const tagBPOI
     for (int k = 1; k < 13; ++k) {
       if (!(filter & kKindOrder[k])) continue;
       ++n;
-      if (g_SelectableKinds & kKindOrder[k]) ++m;
+      if (m_settings.SelectableKinds & kKindOrder[k]) ++m;
     }
     if (n > 1 && m == 0) {
       Beep();
@@ -232,9 +232,9 @@ int DocSelection::SelectInArea(int mask, const tagBPOINT* corner1, const tagBPOI
   // 3. Group members.
   UpdateGroupMembers(true);
   // Add mode: an area adds without picking off.
-  const int keepSaved = g_bKeepPicked;
-  if (g_bAddMode) g_bKeepPicked = 1;
-  const bool stretchMode = g_nAreaMode == kAreaStretch;
+  const int keepSaved = m_settings.bKeepPicked;
+  if (m_settings.bAddMode) m_settings.bKeepPicked = 1;
+  const bool stretchMode = m_settings.nAreaMode == kAreaStretch;
   // 4. The stores.
   auto scan = [&](auto& store, int d, int kind) {
     const int count = store.Count();
@@ -249,7 +249,7 @@ int DocSelection::SelectInArea(int mask, const tagBPOINT* corner1, const tagBPOI
     const int d = kKindOrder[k];
     if (!(mask & d)) continue;
     const int sel = d == 2 ? FIG_LINE : d;
-    if (restrict && !(g_SelectableKinds & sel)) continue;
+    if (restrict && !(m_settings.SelectableKinds & sel)) continue;
     switch (d) {
       case 2: scan(m_doc.m_Lines, 2, FIG_LINE); break;
       case FIG_LINE: scan(m_doc.m_Lines, FIG_LINE, FIG_LINE); break;
@@ -267,26 +267,26 @@ int DocSelection::SelectInArea(int mask, const tagBPOINT* corner1, const tagBPOI
       default: break;
     }
   }
-  g_bKeepPicked = keepSaved;
+  m_settings.bKeepPicked = keepSaved;
   return lastSelected;
 }
 
 void DocSelection::SelectEntityInArea(int kind, int index) {
   const tagFIGHEADS* h = m_doc.GetFigAt(index, kind);
   if (!h || SubfigHidden(m_doc, h)) return;
-  if (g_nPickCheckMode != 0 ? !m_doc.IsLayerEditable(h->layer) : !m_doc.IsLayerReadable(h->layer)) return;
+  if (m_settings.nPickCheckMode != 0 ? !m_doc.IsLayerEditable(h->layer) : !m_doc.IsLayerReadable(h->layer)) return;
   const int link = h->link;
   if (link > 0) {
     if (PickMask() == FIG_PART) return;
     if (m_doc.m_bGroupPick) {
       tagFIGGROUP* g = GroupOf(m_doc, link);
-      if (g && g->state < 0 && IsGroupInArea(link, g_nAreaMode)) PickGroupInArea(link, 1);
+      if (g && g->state < 0 && IsGroupInArea(link, m_settings.nAreaMode)) PickGroupInArea(link, 1);
       return;
     }
   } else if (link < 0) {
-    if (m_doc.m_bGroupPick || (g_nPickCheckMode & 2)) {
+    if (m_doc.m_bGroupPick || (m_settings.nPickCheckMode & 2)) {
       tagFIGGROUP* g = GroupOf(m_doc, link);
-      if (g && g->state < 0 && IsGroupInArea(link, g_nAreaMode)) PickGroupInArea(link, 1);
+      if (g && g->state < 0 && IsGroupInArea(link, m_settings.nAreaMode)) PickGroupInArea(link, 1);
       return;
     }
   }
@@ -322,11 +322,11 @@ int DocSelection::IsGroupInArea(int link, int mode) {
 int DocSelection::CanPickEntity(int kind, int index) {
   const tagFIGHEADS* h = m_doc.GetFigAt(index, kind);
   if (!h) return 0;
-  if ((g_nPickCheckMode & 1) && !m_doc.IsLayerEditable(h->layer)) {
+  if ((m_settings.nPickCheckMode & 1) && !m_doc.IsLayerEditable(h->layer)) {
     Warn(kMsgLayerNotEditable);
     return 0;
   }
-  if ((g_nPickCheckMode & 2) && h->link < 0) {
+  if ((m_settings.nPickCheckMode & 2) && h->link < 0) {
     Warn(m_doc.m_bGroupPick ? kMsgPartMember : kMsgPartInSingleMode);
     return 0;
   }
@@ -351,7 +351,7 @@ int DocSelection::AreaTestPath(const tagBPOINT* pts, int count, int mode) const 
 }
 
 int DocSelection::IsEntityInArea(int index, int kind) {
-  const int mode = g_nAreaMode;
+  const int mode = m_settings.nAreaMode;
   if (mode >= kAreaAll && mode <= kAreaSubfig) {
     const tagFIGHEADS* h = m_doc.GetFigAt(index, kind);
     if (!h) return 0;
@@ -540,7 +540,7 @@ void DocSelection::MarkStretchEntity(int kind, int index) {
     tagFIGGROUP* part = GroupOf(m_doc, h->link);
     if (!part || part->state >= 0) return;
     SetPickMask(FIG_ALL_KINDS | FIG_PART);
-    g_nPickCheckMode = 1;
+    m_settings.nPickCheckMode = 1;
     if (IsGroupInArea(h->link, kAreaInside)) PickGroupInArea(h->link, sub);
     SetPickMask(FIG_ALL_KINDS);
     return;

@@ -21,7 +21,7 @@
 
 namespace tv {
 
-// Area modes of g_nAreaMode.
+// Area modes of SelectionSettings::nAreaMode.
 inline constexpr int kAreaInside = 1;     // fully inside
 inline constexpr int kAreaPartly = 2;     // partly inside
 inline constexpr int kAreaStretch = 4;    // stretch marking

@@ -28,13 +28,14 @@ std::string StringTablePrompt(int id) {
 
 }  // namespace
 
-CommandEngine::CommandEngine(CDrawDoc& doc, EngineHost& host)
+CommandEngine::CommandEngine(CDrawDoc& doc, EngineHost& host, ProgramSettings& settings)
     : nCommand(doc.m_Cmd.command),
       nCommandFamily(doc.m_Cmd.family),
-      bContinuousSelection(g_SelectionSettings.bContinuousPick),
-      bGroupMode(g_SelectionSettings.bGroupMode),
+      bContinuousSelection(settings.selection.bContinuousPick),
+      bGroupMode(settings.selection.bGroupMode),
       m_doc(doc),
       m_host(host),
+      m_settings(settings),
       m_state(doc.m_Cmd) {
   m_hooks.promptText = StringTablePrompt;
   // The document starts idle with the pick cycle at its beginning.

@@ -20,6 +20,7 @@
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/pick.h"
+#include "cad/engine/program_settings.h"
 #include "cad/model/draw_doc.h"
 #include "common/geometry/geo.h"
 
@@ -160,12 +161,15 @@ struct EngineHooks {
 
 class CommandEngine {
  public:
-  CommandEngine(CDrawDoc& doc, EngineHost& host);
+  // The settings are the program's (the session's), shared with the snap
+  // engine, the selection and the mode commands; they outlive the engine.
+  CommandEngine(CDrawDoc& doc, EngineHost& host, ProgramSettings& settings);
   CommandEngine(const CommandEngine&) = delete;
   CommandEngine& operator=(const CommandEngine&) = delete;
 
   CDrawDoc& Doc() { return m_doc; }
   EngineHost& Host() { return m_host; }
+  ProgramSettings& Settings() { return m_settings; }
   StepRegistry& Steps() { return m_steps; }
   EngineHooks& Hooks() { return m_hooks; }
   CommandState& State() { return m_state; }
@@ -192,7 +196,7 @@ class CommandEngine {
   int nSnapAperture = 5;            // snap aperture setting 5, 6 or 7 picks the cursor
   bool bUpdateLayersEachStep = false;  // layers in use refreshed after every step
   // The continuous-pick and group modes are the selection settings'
-  // (g_SelectionSettings of selection.h, toggled by 32944 and 32931).
+  // (Settings().selection, toggled by 32944 and 32931).
   int& bContinuousSelection;           // 32944: picks accumulate until the selection end
   unsigned keepSelectingKeys = 0;      // key flags of a release that keep selecting
   int& bGroupMode;                     // a pick selects the whole group or part
@@ -274,6 +278,7 @@ class CommandEngine {
 
   CDrawDoc& m_doc;
   EngineHost& m_host;
+  ProgramSettings& m_settings;
   StepRegistry m_steps;
   EngineHooks m_hooks;
   CommandState m_state;

@@ -35,58 +35,61 @@ bool MatchesAttrFilter(const CDrawDoc& doc, int attrFilter, const tagFIGHEADS* h
   return true;
 }
 
-bool PassesAttrFilter(const CDrawDoc& doc, const tagFIGHEADS* head, const tagFIGHEAD* full) {
-  return g_AttrFilter == 0 || MatchesAttrFilter(doc, g_AttrFilter, head, full);
+bool PassesAttrFilter(const SelectionSettings& s, const CDrawDoc& doc, const tagFIGHEADS* head,
+                      const tagFIGHEAD* full) {
+  return s.AttrFilter == 0 || MatchesAttrFilter(doc, s.AttrFilter, head, full);
 }
 
 // ---- menu commands ---------------------------------------------------------------------------------
 
-void OnSelectTextOnly() {
-  g_SelectableKinds = FIG_TEXT;
-  g_nTextFormatFilter = -1;
-  g_AttrFilter = 0;
-  g_bAllFiguresFilter = 0;
+void OnSelectTextOnly(SelectionSettings& s) {
+  s.SelectableKinds = FIG_TEXT;
+  s.nTextFormatFilter = -1;
+  s.AttrFilter = 0;
+  s.bAllFiguresFilter = 0;
 }
 
-void OnSelectCurrentColourOnly() {
-  g_SelectableKinds = FIG_ALL_KINDS;
-  g_AttrFilter = 1;
-  g_bAllFiguresFilter = 0;
+void OnSelectCurrentColourOnly(SelectionSettings& s) {
+  s.SelectableKinds = FIG_ALL_KINDS;
+  s.AttrFilter = 1;
+  s.bAllFiguresFilter = 0;
 }
 
-void OnAllFigures() {
-  g_SelectableKinds = FIG_ALL_KINDS;
-  g_AttrFilter = 0;
-  g_nTextFormatFilter = -1;
-  g_nMarkerKindFilter = -1;
-  g_bAllFiguresFilter = 1;
+void OnAllFigures(SelectionSettings& s) {
+  s.SelectableKinds = FIG_ALL_KINDS;
+  s.AttrFilter = 0;
+  s.nTextFormatFilter = -1;
+  s.nMarkerKindFilter = -1;
+  s.bAllFiguresFilter = 1;
 }
 
-bool OnUpdateAllFigures() { return g_bAllFiguresFilter != 0; }
+bool OnUpdateAllFigures(const SelectionSettings& s) { return s.bAllFiguresFilter != 0; }
 
-void OnAddMode() { g_bAddMode = g_bAddMode ? 0 : 1; }
+void OnAddMode(SelectionSettings& s) { s.bAddMode = s.bAddMode ? 0 : 1; }
 
-bool OnUpdateAddMode() { return g_bAddMode != 0; }
+bool OnUpdateAddMode(const SelectionSettings& s) { return s.bAddMode != 0; }
 
-void UpdateAllFiguresFilter() {
-  g_bAllFiguresFilter = (g_SelectableKinds == FIG_ALL_KINDS && g_AttrFilter == 0 &&
-                         g_nTextFormatFilter == -1 && g_nMarkerKindFilter == -1)
+void UpdateAllFiguresFilter(SelectionSettings& s) {
+  s.bAllFiguresFilter = (s.SelectableKinds == FIG_ALL_KINDS && s.AttrFilter == 0 &&
+                         s.nTextFormatFilter == -1 && s.nMarkerKindFilter == -1)
                             ? 1
                             : 0;
 }
 
 // ---- dialog 579 ------------------------------------------------------------------------------------
 
-CSelmodeDlg::CSelmodeDlg() {
-  bColour = (g_AttrFilter & 1) ? 1 : 0;
-  bLineType = (g_AttrFilter & 2) ? 1 : 0;
-  bWidth = (g_AttrFilter & 4) ? 1 : 0;
-  bAddMode = g_bAddMode ? 1 : 0;
-  nRadio = g_nTextFormatFilter >= 0 ? 1 : (g_nMarkerKindFilter >= 0 ? 2 : 0);
+CSelmodeDlg::CSelmodeDlg(SelectionSettings& settings) : m_settings(settings) {
+  SelectionSettings& s = m_settings;
+  bColour = (s.AttrFilter & 1) ? 1 : 0;
+  bLineType = (s.AttrFilter & 2) ? 1 : 0;
+  bWidth = (s.AttrFilter & 4) ? 1 : 0;
+  bAddMode = s.bAddMode ? 1 : 0;
+  nRadio = s.nTextFormatFilter >= 0 ? 1 : (s.nMarkerKindFilter >= 0 ? 2 : 0);
 }
 
 void CSelmodeDlg::OnInitDialog() {
-  for (int i = 0; i < kSelKindCount; ++i) selected[i] = (g_SelectableKinds & g_SelKindBits[i]) != 0;
+  const SelectionSettings& s = m_settings;
+  for (int i = 0; i < kSelKindCount; ++i) selected[i] = (s.SelectableKinds & g_SelKindBits[i]) != 0;
   if (nRadio == 1) OnRadioTextSize();
   else if (nRadio == 2) OnRadioMarker();
 }
@@ -128,6 +131,7 @@ void CSelmodeDlg::OnRadioMarker() {
 }
 
 bool CSelmodeDlg::OnOK(const std::function<void()>& beep, int currentTextFormat, int currentMarker) {
+  SelectionSettings& s = m_settings;
   int kinds = 0;
   for (int i = 0; i < kSelKindCount; ++i)
     if (selected[i]) kinds |= g_SelKindBits[i];
@@ -135,20 +139,20 @@ bool CSelmodeDlg::OnOK(const std::function<void()>& beep, int currentTextFormat,
     if (beep) beep();
     return false;
   }
-  g_SelectableKinds = kinds;
-  g_AttrFilter = (bColour ? 1 : 0) | (bLineType ? 2 : 0) | (bWidth ? 4 : 0);
-  g_nTextFormatFilter = -1;
-  g_nMarkerKindFilter = -1;
-  if (nRadio == 1) g_nTextFormatFilter = currentTextFormat;
-  else if (nRadio == 2) g_nMarkerKindFilter = currentMarker;
-  g_bAddMode = bAddMode ? 1 : 0;
+  s.SelectableKinds = kinds;
+  s.AttrFilter = (bColour ? 1 : 0) | (bLineType ? 2 : 0) | (bWidth ? 4 : 0);
+  s.nTextFormatFilter = -1;
+  s.nMarkerKindFilter = -1;
+  if (nRadio == 1) s.nTextFormatFilter = currentTextFormat;
+  else if (nRadio == 2) s.nMarkerKindFilter = currentMarker;
+  s.bAddMode = bAddMode ? 1 : 0;
   return true;
 }
 
-void OnSelectionFilter(const std::function<int(CSelmodeDlg&)>& run) {
-  CSelmodeDlg dlg;
+void OnSelectionFilter(SelectionSettings& s, const std::function<int(CSelmodeDlg&)>& run) {
+  CSelmodeDlg dlg(s);
   if (run) run(dlg);
-  UpdateAllFiguresFilter();
+  UpdateAllFiguresFilter(s);
 }
 
 }  // namespace tv

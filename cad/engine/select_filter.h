@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "cad/engine/program_settings.h"
 #include "cad/model/fig_records.h"
 
 namespace tv {
@@ -22,8 +23,10 @@ class CDrawDoc;
 // colour only.  `full` is the 16-byte head when the record has one.
 bool MatchesAttrFilter(const CDrawDoc& doc, int attrFilter, const tagFIGHEADS* head,
                        const tagFIGHEAD* full);
-// MatchesAttrFilter with g_AttrFilter when it is non-zero, else true.
-bool PassesAttrFilter(const CDrawDoc& doc, const tagFIGHEADS* head, const tagFIGHEAD* full);
+// MatchesAttrFilter with the settings' AttrFilter when it is non-zero,
+// else true.
+bool PassesAttrFilter(const SelectionSettings& s, const CDrawDoc& doc, const tagFIGHEADS* head,
+                      const tagFIGHEAD* full);
 
 // ---- menu commands -------------------------------------------------------------------------------
 inline constexpr int kCmdSelectionFilter = 33186;   // "選択図形の設定(&N)..."
@@ -33,15 +36,16 @@ inline constexpr int kCmdAllFigures = 33185;        // "全図形選択(&Z)"
 inline constexpr int kCmdAddMode = 33184;           // "選択範囲追加モード(&S)"
 inline constexpr int kDlgSelectionFilter = 579;
 
-void OnSelectTextOnly();
-void OnSelectCurrentColourOnly();
-void OnAllFigures();
-bool OnUpdateAllFigures();  // checked
-void OnAddMode();
-bool OnUpdateAddMode();     // checked
-// After dialog 579: g_bAllFiguresFilter is 1 exactly when every kind is
+// The commands change the program's selection settings they are given.
+void OnSelectTextOnly(SelectionSettings& s);
+void OnSelectCurrentColourOnly(SelectionSettings& s);
+void OnAllFigures(SelectionSettings& s);
+bool OnUpdateAllFigures(const SelectionSettings& s);  // checked
+void OnAddMode(SelectionSettings& s);
+bool OnUpdateAddMode(const SelectionSettings& s);     // checked
+// After dialog 579: bAllFiguresFilter is 1 exactly when every kind is
 // selectable and no attribute, text-format or marker filter is set.
-void UpdateAllFiguresFilter();
+void UpdateAllFiguresFilter(SelectionSettings& s);
 
 // ---- dialog 579 ------------------------------------------------------------------------------------
 inline constexpr int kIdcSelKinds = 1243;       // list box, multiple selection ("図形(&Z)")
@@ -72,9 +76,10 @@ struct CSelmodeDlg {
   int nRadio = 0;                  // 0 none, 1 text size, 2 marker
   int bAddMode = 0;
 
-  // Construction from the settings (check boxes, add mode, the radio).
-  CSelmodeDlg();
-  // The list entries from g_SelectableKinds; the radio applied.
+  // Construction from the settings (check boxes, add mode, the radio);
+  // OnOK writes them back.
+  explicit CSelmodeDlg(SelectionSettings& settings);
+  // The list entries from SelectableKinds; the radio applied.
   void OnInitDialog();
   void OnSelectAll();      // 1209
   void OnDeselectAll();    // 1250
@@ -87,10 +92,13 @@ struct CSelmodeDlg {
   // changes).  currentTextFormat / currentMarker give the document's
   // current text-format number and point marker.
   bool OnOK(const std::function<void()>& beep, int currentTextFormat, int currentMarker);
+
+ private:
+  SelectionSettings& m_settings;
 };
 
 // Command 33186: runs the dialog through `run` (IDOK 1 when it closed with
 // "閉じる"), then updates the all-figures state.
-void OnSelectionFilter(const std::function<int(CSelmodeDlg&)>& run);
+void OnSelectionFilter(SelectionSettings& s, const std::function<int(CSelmodeDlg&)>& run);
 
 }  // namespace tv

@@ -77,7 +77,11 @@ bool SelectionSettings::SaveHitArea(cw::Profile& profile) const {
 // ---- set-up ---------------------------------------------------------------------------------------
 
 DocSelection::DocSelection(CDrawDoc& doc, CommandEngine* engine)
-    : lists(doc), temps(doc, lists, stretch), m_doc(doc), m_engine(engine) {
+    : lists(doc),
+      temps(doc, lists, stretch),
+      m_doc(doc),
+      m_engine(engine),
+      m_settings(engine ? engine->Settings().selection : m_ownSettings) {
   temps.computeSelectionBox = [this] { ForEachPicked(0, 0); };
 }
 
@@ -115,11 +119,11 @@ void DocSelection::Attach() {
     const CommandState& st = m_engine->State();
     const tagBPOINT c1 = st.areaStart;
     const tagBPOINT c2 = st.clickPoint;
-    const int saved = g_nAreaMode;
-    if (criterion > 0) g_nAreaMode = criterion;
-    g_nLineMatchMode = 2;
+    const int saved = m_settings.nAreaMode;
+    if (criterion > 0) m_settings.nAreaMode = criterion;
+    m_settings.nLineMatchMode = 2;
     const int n = SelectInArea(mask, &c1, &c2);
-    g_nAreaMode = saved;
+    m_settings.nAreaMode = saved;
     return n;
   };
   h.clearPickMarks = [this] { lists.ClearPickMarks(true); };
@@ -183,7 +187,7 @@ void DocSelection::SelectOrToggle(List& list, int index, int mode, int value, bo
   const int n = static_cast<int>(list.size());
   const bool isText = std::is_same_v<Item, tagPICKFRAME> && make.fixedKind == FIG_TEXT;
   const int fixedKind = fixed ? FIG_POINT : (isText ? FIG_TEXT : 0);
-  if (g_bTogglePicks && n > 0 && list.back().index >= index) {
+  if (m_settings.bTogglePicks && n > 0 && list.back().index >= index) {
     int pos = 0;
     bool found = false;
     if (index == list.back().index) {
@@ -392,7 +396,7 @@ void DocSelection::SelectEntity(int index, int kind, int value, int mode) {
   bool keep = false;
   if (value < 0) {
     value = kind;
-    keep = g_bKeepPicked != 0;
+    keep = m_settings.bKeepPicked != 0;
   }
   switch (kind) {
     case FIG_LINE: SelectLine(index, mode, value, keep); break;
@@ -415,11 +419,11 @@ void DocSelection::SelectEntity(int index, int kind, int value, int mode) {
 
 void DocSelection::SelectByCriterion(int mode) {
   const int cmd = RunningCommand();
-  if (cmd == kCmdPrintArea) g_nPickCheckMode = 0;
+  if (cmd == kCmdPrintArea) m_settings.nPickCheckMode = 0;
   else if (!ApplySelectionPolicy()) return;
-  const int saved = g_nAreaMode;
-  g_nAreaMode = mode;
-  g_nLineMatchMode = 2;
+  const int saved = m_settings.nAreaMode;
+  m_settings.nAreaMode = mode;
+  m_settings.nLineMatchMode = 2;
   int mask = PickMask();
   m_doc.ResetGroupPartMarks(mask == FIG_PART ? FIG_PART : (FIG_GROUP | FIG_PART));
   if (mask & (FIG_GROUP | FIG_PART)) mask |= FIG_ALL_KINDS;
@@ -427,7 +431,7 @@ void DocSelection::SelectByCriterion(int mode) {
     SelectInArea(mask, nullptr, nullptr);
     EndDraw();
   }
-  g_nAreaMode = saved;
+  m_settings.nAreaMode = saved;
   if (cmd == 0 && m_engine && !m_engine->State().canUndo)
     m_engine->State().canUndo = lists.AnyPickListNonEmpty();
 }
@@ -448,11 +452,11 @@ void DocSelection::SelectPreviousFigures() {
 }
 
 int DocSelection::ApplySelectionPolicy() {
-  m_doc.m_bGroupPick = g_bGroupMode ? 1 : 0;
+  m_doc.m_bGroupPick = m_settings.bGroupMode ? 1 : 0;
   const int cmd = RunningCommand();
   auto checkByAttrs = [this] {
     const bool any = m_hooks.attrChangeChecks && m_hooks.attrChangeChecks();
-    g_nPickCheckMode = any ? 3 : 1;
+    m_settings.nPickCheckMode = any ? 3 : 1;
   };
   switch (cmd) {
     case 0:
@@ -460,12 +464,12 @@ int DocSelection::ApplySelectionPolicy() {
     case 32894: case 32895: case 32896: case 32897: case 32898: case 32899:
     case 32900: case 32901: case 32902: case 32903: case 32904: case 32905:
     case 33158: case 33159: case 33160: case 33175: case 33176: case 33504: case 33505:
-      g_nPickCheckMode = m_doc.m_bGroupPick ? 1 : 3;
+      m_settings.nPickCheckMode = m_doc.m_bGroupPick ? 1 : 3;
       return 1;
     case 32908:
     case 32909:
       m_doc.m_bGroupPick = 0;
-      if (StretchSubMode() == 2) g_nPickCheckMode = 1;
+      if (StretchSubMode() == 2) m_settings.nPickCheckMode = 1;
       else checkByAttrs();
       return 1;
     case 32881:
@@ -474,25 +478,25 @@ int DocSelection::ApplySelectionPolicy() {
     case 32878: case 32916: case 32939: case 32954: case 32961: case 32967: case 32987:
     case 33022: case 33074: case 33156: case 33190: case 33193: case 33210: case 33229:
     case 33376: case 33396: case 33412: case 33446: case 33447:
-      g_nPickCheckMode = 3;
+      m_settings.nPickCheckMode = 3;
       return 1;
     case 32970:
     case 33361:
       m_doc.m_bGroupPick = 1;
-      g_nPickCheckMode = 0;
+      m_settings.nPickCheckMode = 0;
       return 1;
     case 32873: case 32874: case 33191: case 33207: case 33263: case 33498:
-      g_nPickCheckMode = 0;
+      m_settings.nPickCheckMode = 0;
       return 1;
     case 33216:
       m_doc.m_bGroupPick = 1;
-      g_nPickCheckMode = 1;
+      m_settings.nPickCheckMode = 1;
       SetPickMask((m_hooks.alignGroupsOnly && m_hooks.alignGroupsOnly()) ? FIG_GROUP
                                                                           : (FIG_GROUP | FIG_PART));
       return 1;
     case 32940: case 32941: case 32942: case 33195:
       m_doc.m_bGroupPick = 1;
-      g_nPickCheckMode = 1;
+      m_settings.nPickCheckMode = 1;
       return 1;
     default:
       return 0;
@@ -501,14 +505,14 @@ int DocSelection::ApplySelectionPolicy() {
 
 void DocSelection::SetAreaCriterion(int mode, int toggle) {
   if (mode >= 0) {
-    g_nSavedAreaMode = g_nAreaMode;
-    g_nAreaMode = mode;
-    g_bTogglePicks = toggle;
+    m_settings.nSavedAreaMode = m_settings.nAreaMode;
+    m_settings.nAreaMode = mode;
+    m_settings.bTogglePicks = toggle;
     m_doc.m_bGroupPick = 0;
   } else {
-    g_nAreaMode = g_nSavedAreaMode;
-    g_bTogglePicks = 1;
-    m_doc.m_bGroupPick = g_bGroupMode ? 1 : 0;
+    m_settings.nAreaMode = m_settings.nSavedAreaMode;
+    m_settings.bTogglePicks = 1;
+    m_doc.m_bGroupPick = m_settings.bGroupMode ? 1 : 0;
   }
 }
 
@@ -839,11 +843,11 @@ const tagFIGHEAD* FullHeadOf(int kind, const tagFIGHEADS* head) {
 }
 
 bool DocSelection::MatchesAttrFilter(int kind, const tagFIGHEADS* head) const {
-  return tv::MatchesAttrFilter(m_doc, g_AttrFilter, head, FullHeadOf(kind, head));
+  return tv::MatchesAttrFilter(m_doc, m_settings.AttrFilter, head, FullHeadOf(kind, head));
 }
 
 bool DocSelection::PassesAttrFilter(int kind, const tagFIGHEADS* head) const {
-  return tv::PassesAttrFilter(m_doc, head, FullHeadOf(kind, head));
+  return tv::PassesAttrFilter(m_settings, m_doc, head, FullHeadOf(kind, head));
 }
 
 }  // namespace tv

@@ -13,9 +13,11 @@
 // host) and the command engine (selection hooks, among them the emptying
 // of its work lists and temporary figures when a command ends) with Attach.
 //
-// g_SelectionSettings is the one home of the selection modes: the command
-// engine (bGroupMode, bContinuousSelection), the snap and selection mode
-// commands (snap_commands.h) and the settings store refer to it.
+// The selection modes are the program's SelectionSettings
+// (program_settings.h), shared with the command engine (bGroupMode,
+// bContinuousSelection) and the snap and selection mode commands
+// (snap_commands.h): a DocSelection with an engine uses the engine's, one
+// without keeps its own.
 
 #include <array>
 #include <functional>
@@ -24,6 +26,7 @@
 
 #include "cad/engine/area_select.h"
 #include "cad/engine/pick_list.h"
+#include "cad/engine/program_settings.h"
 #include "cad/engine/temp_figures.h"
 #include "common/geometry/geo.h"
 
@@ -36,57 +39,6 @@ namespace tv {
 class CDrawDoc;
 class CommandEngine;
 class CommandMap;
-
-// ---- settings --------------------------------------------------------------------------------
-
-// The selection settings.  The first nine are those of "Hit_Area", in its
-// order.
-struct SelectionSettings {
-  int bGroupMode = 1;           // a grouped entity selects its whole group or part
-  int bContinuousPick = 0;      // "連続指定モード"
-  int bAllFiguresFilter = 1;    // the selection filter is at its default
-  int SelectableKinds = 258300; // kinds area selection accepts
-  int AttrFilter = 0;           // 1 colour, 2 line type, 4 width must equal the current ones
-  int nTextFormatFilter = -1;   // text-format number texts must have; -1 none
-  int nMarkerKindFilter = -1;   // marker kind points must have; -1 none
-  int nAreaMode = 1;            // 1, 2, 4, 5, 6, 7, 8 (area_select.h)
-  int bAddMode = 0;             // area selection adds without picking off
-  int nSavedAreaMode = 1;       // saved by SetAreaCriterion
-  int bTogglePicks = 1;         // selecting a picked entity picks it off; lists sorted
-  int bKeepPicked = 0;          // select-or-toggle leaves picked entities picked
-  int nLineMatchMode = 2;       // line/polyline rule of area selection
-  int nPickCheckMode = 0;       // bit 1 layer editable; bit 2 part members refused
-
-  // The nine persistent values in the order of "Hit_Area".
-  std::array<int, 9> HitArea() const;
-  void SetHitArea(const std::array<int, 9>& v);
-  // "%d %d %d %d %d %d %d %d %d".
-  std::string FormatHitArea() const;
-  // Reads up to nine decimal integers separated by blanks; values missing
-  // at the end (or after a value that does not read) keep their current
-  // value.  Returns how many were read.
-  int ParseHitArea(std::string_view text);
-  // Section "Displays", key "Hit_Area"; a missing key leaves every value.
-  void LoadHitArea(const cw::Profile& profile);
-  bool SaveHitArea(cw::Profile& profile) const;
-};
-
-// The one set of selection settings of the program.
-inline SelectionSettings g_SelectionSettings;
-inline int& g_bGroupMode = g_SelectionSettings.bGroupMode;
-inline int& g_bContinuousPick = g_SelectionSettings.bContinuousPick;
-inline int& g_bAllFiguresFilter = g_SelectionSettings.bAllFiguresFilter;
-inline int& g_SelectableKinds = g_SelectionSettings.SelectableKinds;
-inline int& g_AttrFilter = g_SelectionSettings.AttrFilter;
-inline int& g_nTextFormatFilter = g_SelectionSettings.nTextFormatFilter;
-inline int& g_nMarkerKindFilter = g_SelectionSettings.nMarkerKindFilter;
-inline int& g_nAreaMode = g_SelectionSettings.nAreaMode;
-inline int& g_bAddMode = g_SelectionSettings.bAddMode;
-inline int& g_nSavedAreaMode = g_SelectionSettings.nSavedAreaMode;
-inline int& g_bTogglePicks = g_SelectionSettings.bTogglePicks;
-inline int& g_bKeepPicked = g_SelectionSettings.bKeepPicked;
-inline int& g_nLineMatchMode = g_SelectionSettings.nLineMatchMode;
-inline int& g_nPickCheckMode = g_SelectionSettings.nPickCheckMode;
 
 // Status messages of the selection.
 inline constexpr int kMsgLayerNotEditable = 565;  // "ﾚｲﾔ不可\n図形のレイヤが編集可能か..."
@@ -138,6 +90,8 @@ class DocSelection {
 
   CDrawDoc& Doc() { return m_doc; }
   CommandEngine* Engine() { return m_engine; }
+  // The selection modes this selection reads and changes.
+  SelectionSettings& Settings() { return m_settings; }
   SelectionHooks& Hooks() { return m_hooks; }
 
   PickLists lists;
@@ -155,7 +109,7 @@ class DocSelection {
   int areaSelectionStateNoEngine = 1;
 
   // ---- one entity ------------------------------------------------------------------------
-  // value < 0: value = kind and the keep flag is g_bKeepPicked; otherwise
+  // value < 0: value = kind and the keep flag is bKeepPicked; otherwise
   // the keep flag is 0.  Mode 1 select or toggle, 2 toggle only when
   // present, 3 set the kind value of a present item.
   void SelectEntity(int index, int kind, int value, int mode);
@@ -175,7 +129,7 @@ class DocSelection {
   // ---- criteria and policy ------------------------------------------------------------------
   void SelectByCriterion(int mode);
   void SelectPreviousFigures();
-  // Sets the group-pick flag, g_nPickCheckMode and the pick filter by the
+  // Sets the group-pick flag, nPickCheckMode and the pick filter by the
   // running command; 1 when the command takes a selection.
   int ApplySelectionPolicy();
   void SetAreaCriterion(int mode, int toggle);
@@ -209,7 +163,7 @@ class DocSelection {
   int ForEachPicked(int op, int key);
 
   // ---- area selection ---------------------------------------------------------------------------
-  // Selects the entities of the kinds in mask that meet g_nAreaMode;
+  // Selects the entities of the kinds in mask that meet nAreaMode;
   // corners may be null (criteria 5 to 8).  Returns lastSelected.
   int SelectInArea(int mask, const tagBPOINT* corner1, const tagBPOINT* corner2);
   void SelectEntityInArea(int kind, int index);
@@ -226,7 +180,7 @@ class DocSelection {
 
   // ---- attribute filter -------------------------------------------------------------------------
   // The head of an entity of `kind` (its 16-byte head for every kind but
-  // points and texts) against g_AttrFilter.
+  // points and texts) against AttrFilter.
   bool MatchesAttrFilter(int kind, const tagFIGHEADS* head) const;
   bool PassesAttrFilter(int kind, const tagFIGHEADS* head) const;
 
@@ -253,6 +207,8 @@ class DocSelection {
 
   CDrawDoc& m_doc;
   CommandEngine* m_engine;
+  SelectionSettings m_ownSettings;  // used without an engine
+  SelectionSettings& m_settings;
   SelectionHooks m_hooks;
 };
 

@@ -139,23 +139,24 @@ bool IsStartMode(int mode) {
 
 }  // namespace
 
-SnapEngine::SnapEngine(CommandEngine& engine) : m_engine(engine), m_doc(engine.Doc()) {
+SnapEngine::SnapEngine(CommandEngine& engine)
+    : m_engine(engine), m_doc(engine.Doc()), m_state(engine.Settings().snap) {
   // A value from the settings that names no such mode (or one that needs
   // a pending first point) leaves the default.
-  const int mode = g_SnapState.nSnapMode;
+  const int mode = m_state.nSnapMode;
   if (!IsStartMode(mode)) return;
   modes.nSnapMode = mode;
   // A one-shot mode returns to free point or end point, whichever was
   // taken last; a lasting mode of another kind keeps the default.
   if (mode == kSnapFree || mode == kSnapEndOrCross) modes.nStickySnapMode = mode;
-  modes.bGridSnap = g_SnapState.bGridSnap != 0 || mode == kSnapGrid ? 1 : 0;
+  modes.bGridSnap = m_state.bGridSnap != 0 || mode == kSnapGrid ? 1 : 0;
 }
 
 SnapEngine::~SnapEngine() { StoreSettings(); }
 
 void SnapEngine::StoreSettings() const {
-  g_SnapState.nSnapMode = modes.bSnapOnce ? modes.nStickySnapMode : modes.nSnapMode;
-  g_SnapState.bGridSnap = modes.bGridSnap;
+  m_state.nSnapMode = modes.bSnapOnce ? modes.nStickySnapMode : modes.nSnapMode;
+  m_state.bGridSnap = modes.bGridSnap;
 }
 
 void SnapEngine::Attach() {

@@ -12,8 +12,8 @@
 // One SnapEngine serves the engine's document.  The snap modes are its
 // member `modes`; the per-document state (intersection cycle, pending
 // points) its other members.  The lasting part of the modes is the
-// program's (g_SnapState, kept in the settings as "Hit_Mode"): a SnapEngine
-// takes it when it is made and gives it back (StoreSettings) after every
+// program's (ProgramSettings::snap, kept in the settings as "Hit_Mode", the
+// engine's CommandEngine::Settings()): a SnapEngine takes it when it is made and gives it back (StoreSettings) after every
 // mode command and when it goes.  The snap radius and the long-line length are the engine's
 // (CommandEngine::snapRadius, longLineLength), set by UpdateTolerances.
 //
@@ -25,6 +25,7 @@
 #include <functional>
 #include <vector>
 
+#include "cad/engine/program_settings.h"
 #include "cad/engine/snap_index.h"
 #include "common/geometry/geo.h"
 
@@ -77,26 +78,7 @@ struct SnapModes {
   double OffsetDy = 0;
 };
 
-// The snap state of the program that outlives a document and is kept in
-// the settings ("Displays" "Hit_Mode"): the lasting snap mode (while a
-// one-shot mode is active, the mode it replaced), the grid-combination flag
-// and the document's word of two snap-state bits.
-struct SnapState {
-  int nSnapMode = kSnapEndOrCross;
-  int bGridSnap = 0;
-  int nSnapStateBits = 0;
-
-  // The three numbers of "Hit_Mode", in its order.
-  std::array<int, 3> HitMode() const { return {nSnapMode, bGridSnap, nSnapStateBits}; }
-  void SetHitMode(const std::array<int, 3>& v) {
-    nSnapMode = v[0];
-    bGridSnap = v[1];
-    nSnapStateBits = v[2];
-  }
-};
-
-// The one snap state of the program.
-inline SnapState g_SnapState;
+static_assert(SnapState{}.nSnapMode == kSnapEndOrCross);
 
 // What the snap engine asks of the pick marks, the dialogs and the grid.
 // Each has a default that does the least.
@@ -126,9 +108,10 @@ inline constexpr int kSnapIndexMinLines = 4096;
 
 class SnapEngine {
  public:
-  // Takes the lasting modes of g_SnapState.
+  // Takes the lasting modes of the program's snap state (the engine's
+  // ProgramSettings::snap).
   explicit SnapEngine(CommandEngine& engine);
-  // Gives the lasting modes back to g_SnapState.
+  // Gives the lasting modes back to the snap state.
   ~SnapEngine();
   SnapEngine(const SnapEngine&) = delete;
   SnapEngine& operator=(const SnapEngine&) = delete;
@@ -138,7 +121,7 @@ class SnapEngine {
 
   // Installs the engine's snap hooks.
   void Attach();
-  // The lasting modes into g_SnapState: the current mode, or the one a
+  // The lasting modes into the snap state: the current mode, or the one a
   // one-shot mode replaced, and the grid flag (the state bits stay).
   void StoreSettings() const;
 
@@ -222,6 +205,7 @@ class SnapEngine {
 
   CommandEngine& m_engine;
   CDrawDoc& m_doc;
+  SnapState& m_state;  // the program's, through the engine
   SnapHooks m_hooks;
   tagBLINE m_paper{};
   bool m_paperSet = false;

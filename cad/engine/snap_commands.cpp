@@ -31,9 +31,9 @@ constexpr int kCycleLength = static_cast<int>(std::size(kModeCycle));
 }  // namespace
 
 SnapModeCommands::SnapModeCommands(SnapEngine& snap)
-    : nAreaMode(g_SelectionSettings.nAreaMode),
-      bGroupMode(g_SelectionSettings.bGroupMode),
-      bContinuousPick(g_SelectionSettings.bContinuousPick),
+    : nAreaMode(snap.Engine().Settings().selection.nAreaMode),
+      bGroupMode(snap.Engine().Settings().selection.bGroupMode),
+      bContinuousPick(snap.Engine().Settings().selection.bContinuousPick),
       m_snap(snap) {}
 
 const int* SnapModeCommands::CommandIds(int* count) {

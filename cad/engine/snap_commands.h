@@ -44,8 +44,9 @@ class SnapModeCommands {
   explicit SnapModeCommands(SnapEngine& snap);
 
   // ---- selection modes -----------------------------------------------------------------------
-  // The program's selection settings (g_SelectionSettings), which the
-  // command engine and the area selection read.
+  // The program's selection settings (the snap engine's command engine's
+  // Settings().selection), which the command engine and the area selection
+  // read.
   int& nAreaMode;             // area criterion: 1 fully inside, 2 partly inside
   int& bGroupMode;            // a click on a grouped entity picks the whole group or part
   int& bContinuousPick;       // picks accumulate until the selection end

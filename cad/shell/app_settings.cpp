@@ -89,8 +89,6 @@ std::vector<std::pair<std::string, std::string>> SettingsHost::SpecialFolders()
 DrawAppSettings::DrawAppSettings(cw::Profile& profile, SettingsHost& host)
     : recent(profile), profile_(profile), host_(host)
 {
-    program.snap = &g_SnapState;
-    program.selection = &g_SelectionSettings;
     dimSnapshot = values.dimensions.block;
     tables_.push_back(SettingTable{AppSettingRows(), &values});
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/engine/program_settings.h"
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
 #include "cad/shell/recent_files.h"
@@ -199,9 +200,9 @@ struct AppSettings {
         int Min_Length{};
         int Caluc{};
         int Caluc_Only{};
-        // "Hit_Mode" and "Hit_Area" have no copy here: they are the snap
-        // engine's g_SnapState (snap.h) and the selection's
-        // g_SelectionSettings (selection.h), read and written in place.
+        // "Hit_Mode" and "Hit_Area" have no copy here: they are the
+        // program settings' snap state and selection settings
+        // (DrawAppSettings::program), read and written in place.
         int Text_Space{};
         int Word_Sort{};
         int Text_Adjust{};
@@ -434,14 +435,9 @@ public:
     AppSettings values;
     RecentLists recent;
 
-    // The program-wide values that "Hit_Mode" and "Hit_Area" read and write
-    // in place: the snap engine's state and the selection settings.  The
-    // constructor points them at the program's; this is the one place the
-    // rows reach them.
-    struct ProgramValues {
-        SnapState* snap = nullptr;
-        SelectionSettings* selection = nullptr;
-    } program;
+    // The program's settings its sessions share; "Hit_Mode" and "Hit_Area"
+    // read and write its snap state and selection settings in place.
+    tv::ProgramSettings program;
 
     // Application values that the load fills or uses.
     std::filesystem::path programFolder;  // "Default.cst", "Default.fig"

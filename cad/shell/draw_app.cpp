@@ -132,7 +132,7 @@ void CDrawApp::RegisterCommands()
 {
     // The commands of the drawing session (snap and selection modes, the
     // selection filter) go to the session's map.
-    for (unsigned id : DocViewSession::AppCommandIds()) {
+    for (unsigned id : DrawSession::AppCommandIds()) {
         commands_.On(id, [this, id] {
             if (sessionCommands_)
                 sessionCommands_->Dispatch(id);

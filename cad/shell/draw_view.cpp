@@ -29,94 +29,6 @@
 namespace tv {
 
 // ---------------------------------------------------------------------------
-// Session
-
-DocViewSession::DocViewSession(const DrawViewConfig& config)
-{
-    // A new drawing takes the program's pen colours on its background.
-    docSettings = doc.Settings();
-    if (config.penColoursSet)
-        std::copy(config.penColours.begin(), config.penColours.end(), docSettings.colorTable.begin());
-    docSettings.backgroundColor = config.background;
-    docSettings.blackBackground = (config.background & 0xFFFFFF) == 0;
-    docSettings.reverseColors = config.reverseColours;
-    docSettings.keyPlanFollowsShown = config.keyPlanMode != 0;
-    doc.SetSettings(&docSettings);
-    doc.ResetDocumentState(false);
-    doc.SetPainter(&drawer);
-    snap.Attach();
-    grid.shown = static_cast<std::uint8_t>(doc.m_Grid.shown ? 1 : 0);
-    grid.wholePaper = 1;
-    grid.xPitch = doc.m_Grid.pitchX;
-    grid.yPitch = doc.m_Grid.pitchY;
-    grid.origin = doc.m_Grid.origin;
-    grid.areaStart = doc.m_Grid.origin;
-    snap.UseGridLattice(&grid, nullptr);
-
-    // The axis angle and the selection plug into the document and the engine.
-    angleSystem.Attach(&axisCommands);
-    doc.SetAngleSystem(&angleSystem);
-    selection.Attach();
-    axisCommands.Register(docCommands);
-    selection.Register(docCommands);
-
-    // The application's snap, selection-mode and selection-filter commands.
-    snapCommands.Register(appCommands);
-    appCommands.On(kCmdSelectTextOnly, [] { OnSelectTextOnly(); });
-    appCommands.On(kCmdSelectCurrentColour, [] { OnSelectCurrentColourOnly(); });
-    appCommands.On(kCmdAllFigures, [] { OnAllFigures(); });
-    appCommands.OnUpdate(kCmdAllFigures, [](CmdUI& ui) { ui.SetCheck(OnUpdateAllFigures() ? 1 : 0); });
-    appCommands.On(kCmdAddMode, [] { OnAddMode(); });
-    appCommands.OnUpdate(kCmdAddMode, [](CmdUI& ui) { ui.SetCheck(OnUpdateAddMode() ? 1 : 0); });
-    appCommands.On(kCmdSelectionFilter, [this] {
-        OnSelectionFilter([this](CSelmodeDlg& d) { return runSelectionFilter ? runSelectionFilter(d) : 2; });
-    });
-}
-
-DocViewSession::~DocViewSession()
-{
-    doc.SetAngleSystem(nullptr);
-    doc.SetPainter(nullptr);
-}
-
-const std::vector<unsigned>& DocViewSession::AppCommandIds()
-{
-    static const std::vector<unsigned> ids = [] {
-        std::vector<unsigned> v;
-        int n = 0;
-        const int* snapIds = SnapModeCommands::CommandIds(&n);
-        for (int i = 0; i < n; ++i)
-            v.push_back(static_cast<unsigned>(snapIds[i]));
-        for (int id : {kCmdSelectTextOnly, kCmdSelectCurrentColour, kCmdAllFigures, kCmdAddMode, kCmdSelectionFilter})
-            v.push_back(static_cast<unsigned>(id));
-        return v;
-    }();
-    return ids;
-}
-
-tagBLINE DocViewSession::PaperRect() const
-{
-    tagBLINE r{};
-    PaperGetSize(doc.m_nPaper, &r);
-    const double k = doc.m_dCurScale > 0 ? doc.m_dCurScale : 1.0;
-    r.p1.x *= k;
-    r.p1.y *= k;
-    r.p2.x *= k;
-    r.p2.y *= k;
-    return r;
-}
-
-bool DocViewSession::FigureExtents(tagBLINE* out)
-{
-    doc.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
-    if (!(doc.m_ExtMax.x >= doc.m_ExtMin.x) || !(doc.m_ExtMax.y >= doc.m_ExtMin.y))
-        return false;
-    out->p1 = doc.m_ExtMin;
-    out->p2 = doc.m_ExtMax;
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // Engine host
 
 void ViewEngineHost::SetMessagePaneText(const std::string& t)
@@ -266,13 +178,15 @@ private:
 CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     : DrawingViewPane(parent),
       config_(config),
-      session_(std::make_unique<DocViewSession>(config)),
+      ownSettings_(config.program ? nullptr : std::make_unique<ProgramSettings>()),
+      session_(std::make_unique<DrawSession>(DrawSession::Setup{
+          host_, config.program ? *config.program : *ownSettings_, &config_, DrawSession::Wiring::Program,
+          &backingDevice_, &dc_, nullptr})),
       nav_(session_->memory, *this),
       mouse_(session_->engine, nav_, *this, config_.mouse)
 {
     setObjectName(QStringLiteral("DrawView"));
-    session_->host.view = this;
-    session_->doc.m_nPaper = config_.paperIndex;
+    host_.view = this;
     canvas_ = new ViewCanvas(this, this);
     hBar_ = new QScrollBar(Qt::Horizontal, this);
     vBar_ = new QScrollBar(Qt::Vertical, this);
@@ -298,13 +212,10 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     nav_.onWindowFitted = [this] {
         session_->snap.UpdateTolerances(session_->memory.paper, dc_.s, config_.aperture);
     };
-    session_->drawer.SetViewDevice(&backingDevice_);
     mouse_.SetSnapModes(&session_->snap.modes);
     // The axis angle lives in the view's context; its dialog and the
     // selection filter's dialog open over the view.
-    DocViewSession& s = *session_;
-    s.axisCommands.SetContext(&dc_);
-    s.selection.lists.SetContext(&dc_);
+    DrawSession& s = *session_;
     AxisAngleHooks& ah = s.axisCommands.Hooks();
     ah.gridShown = [this] { return session_->grid.shown != 0; };
     ah.eraseGrid = [this] { InvalidateView(); };
@@ -322,7 +233,7 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
 
 CDrawView::~CDrawView()
 {
-    session_->drawer.SetViewDevice(nullptr);
+    session_->SetViewDevice(nullptr);
     backingDevice_.Flush();
     if (g_pViewDrawContext == &dc_)
         g_pViewDrawContext = nullptr;
@@ -334,10 +245,7 @@ CDrawView::~CDrawView()
 
 void CDrawView::ApplyConfig()
 {
-    g_crErase = config_.background;
-    g_crBackground = config_.background;
-    g_crGrid = config_.gridColour;
-    g_crSelected = config_.selected;
+    session_->ApplyColours();
     nav_.moveN = std::clamp(config_.moveN, 1, 5);
     nav_.scrollBarSetting = config_.scrollBars;
     session_->engine.keepSelectingKeys = config_.mouse.keepSelectingKeys;
@@ -347,7 +255,7 @@ void CDrawView::ApplyConfig()
 
 void CDrawView::OnInitialUpdate()
 {
-    DocViewSession& s = *session_;
+    DrawSession& s = *session_;
     const tagBLINE paper = s.PaperRect();
     s.memory.SetPaper(paper);
     s.snap.SetPaperRect(paper);
@@ -439,7 +347,7 @@ double CDrawView::RedrawBacking()
         backingDevice_.Flush();
         backing_ = QImage(size, QImage::Format_RGB32);
     }
-    DocViewSession& s = *session_;
+    DrawSession& s = *session_;
     ImageDevice& dev = backingDevice_.Dev();
     dev.Fill(g_crErase);
     DcSetDeviceRect(&dc_, 0, 0, size.width(), size.height());
@@ -613,7 +521,7 @@ void CDrawView::PanPreview(bool active, int dx, int dy)
 
 void CDrawView::ShowHint(int id)
 {
-    session_->host.SetMessagePaneText(session_->doc.LoadString(static_cast<unsigned>(id)));
+    host_.SetMessagePaneText(session_->doc.LoadString(static_cast<unsigned>(id)));
 }
 
 int CDrawView::Width() const { return canvas_->width(); }

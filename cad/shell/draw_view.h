@@ -5,9 +5,10 @@
 // toolkit-free input logic of the engine (mouse_input.h, view_nav.h), the
 // scroll bars, and the view's own commands.
 //
-// DocViewSession holds what the view shows and drives: the document, its
-// command engine with the snap engine and the entity drawer, and the view
-// memory (window, history, stored views).
+// The view builds the drawing's session (cad/session/draw_session.h): the
+// document, its command engine with the snap engine, the selection and the
+// entity drawer, and the view memory (window, history, stored views), over
+// the program's settings; the view is its host and gives it its device.
 #include <QImage>
 #include <QScrollBar>
 #include <QWidget>
@@ -17,21 +18,11 @@
 #include <memory>
 #include <vector>
 
-#include "cad/engine/axis_angle.h"
-#include "cad/engine/command_engine.h"
-#include "cad/engine/entity_draw.h"
-#include "cad/engine/grid_lattice.h"
 #include "cad/engine/mouse_input.h"
-#include "cad/engine/select_filter.h"
-#include "cad/engine/selection.h"
-#include "cad/engine/snap.h"
-#include "cad/engine/snap_commands.h"
-#include "cad/engine/status_format.h"
-#include "cad/engine/undo_view_sync.h"
-#include "cad/engine/view_memory.h"
 #include "cad/engine/view_nav.h"
 #include "cad/output/qt/image_device.h"
 #include "cad/res/command_router.h"
+#include "cad/session/draw_session.h"
 #include "cad/shell/pane_views.h"
 
 namespace tv {
@@ -63,68 +54,16 @@ public:
     bool IsKeyDown(int key) const override;
 };
 
-// The view's settings (profile "Displays" and the display colours).
-struct DrawViewConfig {
+// The view's settings (profile "Displays"); the display colours, the pen
+// colours and the paper are the session's part (SessionConfig).
+struct DrawViewConfig : SessionConfig {
     MouseSettings mouse;
     int moveN = 2;             // Move_Pitch
     bool scrollBars = true;    // Scroll_Bar
     int aperture = 5;          // Hit_Dot
-    FigColor background = 0;   // Back_Color
-    FigColor gridColour = 0x800000;
-    FigColor selected = 0xff;
-    int keyPlanMode = 1;       // KeyPlan: the shown layers (1) or the key-plan layers (0)
-    int paperIndex = 3;        // the paper of a new drawing
-    // The drawing colours of pens 0-15 (Color16) and whether a colour equal
-    // to the background is stored inverted (Reverse_Color); unset: the
-    // document's defaults.
-    bool penColoursSet = false;
-    std::array<std::uint32_t, 16> penColours{};
-    bool reverseColours = true;
-};
-
-class DocViewSession {
-public:
-    explicit DocViewSession(const DrawViewConfig& config = {});
-    ~DocViewSession();
-    DocViewSession(const DocViewSession&) = delete;
-    DocViewSession& operator=(const DocViewSession&) = delete;
-
-    ViewEngineHost host;
-    DocSettings docSettings;
-    CDrawDoc doc{&docSettings};
-    CommandEngine engine{doc, host};
-    SnapEngine snap{engine};
-    EntityDrawer drawer{doc};
-    StatusFormat status{doc};
-    UndoViewSync undoSync{doc};
-    ViewMemory memory;
-    tagGRID grid{};
-    int gridDivisions = 1;
-    // The snap and selection mode commands, the axis angle with the
-    // document's angle system, and the selection (declared after the
-    // document and the engine: it is destroyed first).
-    SnapModeCommands snapCommands{snap};
-    AxisAngleCommands axisCommands{engine};
-    AxisAngleSystem angleSystem;
-    DocSelection selection{doc, &engine};
-    // The document's command map (the router's document target) and the
-    // commands of the application's map that act on this session; the
-    // application forwards the ids of AppCommandIds() to it.
-    CommandMap docCommands;
-    CommandMap appCommands;
-    static const std::vector<unsigned>& AppCommandIds();
-    // Dialog 579 over its state (1 closed with "閉じる", else 2); unset:
-    // nothing changes.
-    std::function<int(CSelmodeDlg&)> runSelectionFilter;
-    // The current text-format number and point marker the selection filter
-    // takes for its individual-attribute modes (0 when unset).
-    std::function<int()> currentTextFormat;
-    std::function<int()> currentMarker;
-
-    // The paper rectangle in world units of the document's paper and scale.
-    tagBLINE PaperRect() const;
-    // The figure extents; false for an empty drawing.
-    bool FigureExtents(tagBLINE* out);
+    // The program's settings shared by its sessions (the application's);
+    // null: the view keeps its own.
+    ProgramSettings* program = nullptr;
 };
 
 // A device over the backing image that starts painting when first drawn
@@ -171,7 +110,8 @@ public:
     explicit CDrawView(const DrawViewConfig& config, QWidget* parent = nullptr);
     ~CDrawView() override;
 
-    DocViewSession& Session() { return *session_; }
+    DrawSession& Session() { return *session_; }
+    ViewEngineHost& Host() { return host_; }
     CDrawDoc& Doc() { return session_->doc; }
     ViewNavigator& Nav() { return nav_; }
     MouseInput& Mouse() { return mouse_; }
@@ -258,7 +198,11 @@ private:
     void ApplyConfig();
 
     DrawViewConfig config_;
-    std::unique_ptr<DocViewSession> session_;
+    ViewEngineHost host_;
+    std::unique_ptr<ProgramSettings> ownSettings_;
+    QImage backing_;
+    BackingDevice backingDevice_{&backing_};
+    std::unique_ptr<DrawSession> session_;
     DrawContext dc_;
     ViewNavigator nav_;
     MouseInput mouse_;
@@ -268,8 +212,6 @@ private:
     QScrollBar* hBar_ = nullptr;
     QScrollBar* vBar_ = nullptr;
     CKeyView* keyPlan_ = nullptr;
-    QImage backing_;
-    BackingDevice backingDevice_{&backing_};
     bool stale_ = true;
     bool painted_ = false;
     bool captured_ = false;

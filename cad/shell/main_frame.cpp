@@ -356,9 +356,10 @@ bool CMainFrame::OnCreateClient()
     c.penColoursSet = true;
     std::copy(d.Color16.begin(), d.Color16.end(), c.penColours.begin());
     c.reverseColours = d.Reverse_Color != 0;
+    c.program = &app_.Settings().program;
     auto* view = new CDrawView(c);
     view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
-    ViewEngineHost& host = view->Session().host;
+    ViewEngineHost& host = view->Host();
     host.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
     host.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
     host.messagePane = [this](const std::string& t) { SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t))); };

@@ -261,8 +261,8 @@ void SaveLineTypes(SettingsContext& c, const SettingRow& row)
 // mode replaced, so that is what is saved.
 void LoadHitMode(SettingsContext& c, const SettingRow& row)
 {
-    SnapState* snap = App(c).program.snap;
-    if (V(c).displays.Hit_Save[0] == 0 || !snap)
+    SnapState* snap = &App(c).program.snap;
+    if (V(c).displays.Hit_Save[0] == 0)
         return;
     std::array<int, 3> hm = snap->HitMode();
     ScanSettingInts(P(c).GetString(row.section, row.key, ""), hm.data(), hm.size());
@@ -270,8 +270,8 @@ void LoadHitMode(SettingsContext& c, const SettingRow& row)
 }
 void SaveHitMode(SettingsContext& c, const SettingRow& row)
 {
-    SnapState* snap = App(c).program.snap;
-    if (V(c).displays.Hit_Save[0] == 0 || !snap)
+    SnapState* snap = &App(c).program.snap;
+    if (V(c).displays.Hit_Save[0] == 0)
         return;
     const std::array<int, 3> m = snap->HitMode();
     const int hm[4] = {m[0], m[1], m[2], 0};
@@ -282,13 +282,13 @@ void SaveHitMode(SettingsContext& c, const SettingRow& row)
 // while the second "Hit_Save" number is on.
 void LoadHitArea(SettingsContext& c, const SettingRow&)
 {
-    if (V(c).displays.Hit_Save[1] != 0 && App(c).program.selection)
-        App(c).program.selection->LoadHitArea(P(c));
+    if (V(c).displays.Hit_Save[1] != 0)
+        App(c).program.selection.LoadHitArea(P(c));
 }
 void SaveHitArea(SettingsContext& c, const SettingRow&)
 {
-    if (V(c).displays.Hit_Save[1] != 0 && App(c).program.selection)
-        App(c).program.selection->SaveHitArea(P(c));
+    if (V(c).displays.Hit_Save[1] != 0)
+        App(c).program.selection.SaveHitArea(P(c));
 }
 
 // "Current_Backup": the number of the next backup, within 1 and

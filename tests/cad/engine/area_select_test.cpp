@@ -45,7 +45,7 @@ TEST(AreaSelect, FullyAndPartlyInside) {
         case Arc: f.h.AddCircle(c.a, c.b, c.c, c.d, c.e); break;
         case Text: f.AddText(c.a, c.b, c.text); break;
       }
-      g_nAreaMode = mode;
+      f.settings.nAreaMode = mode;
       f.sel.SelectInArea(FIG_ALL_KINDS, &c1, &c2);
       const bool expected = mode == 1 ? c.inMode1 : c.inMode2;
       EXPECT_EQ(f.L().CountLive(), expected ? 1 : 0) << c.name << " mode " << mode;
@@ -66,12 +66,12 @@ TEST(AreaSelect, AreaDragThroughTheCommandHarness) {
   f.AreaDrag(0, 0, 10, 10);
   EXPECT_EQ(f.L().lines[0].kind, -FIG_LINE);
   // In add mode an area only adds.
-  g_bAddMode = 1;
+  f.settings.bAddMode = 1;
   f.AreaDrag(0, 0, 10, 10);
   EXPECT_EQ(f.L().lines[0].kind, FIG_LINE);
   f.AreaDrag(0, 0, 10, 10);
   EXPECT_EQ(f.L().lines[0].kind, FIG_LINE);
-  EXPECT_EQ(g_bKeepPicked, 0);
+  EXPECT_EQ(f.settings.bKeepPicked, 0);
 }
 
 TEST(AreaSelect, TheAreaTurnsWithTheAxisAngle) {
@@ -113,7 +113,7 @@ TEST(AreaSelect, AGroupIsSelectedWholeAndOnce) {
     const int e = f.h.AddLine(c.outsideX, 5, c.outsideX + 1, 5);
     f.h.AddLine(7, 7, 8, 8);  // a free line, inside
     for (int i : {a, b, e}) d.m_Lines[i].head.link = g;
-    g_nAreaMode = c.mode;
+    f.settings.nAreaMode = c.mode;
     f.sel.ApplySelectionPolicy();  // idle: the group-pick flag from the group mode
     ASSERT_EQ(d.m_bGroupPick, 1);
     f.AreaDrag(0, 0, 10, 10);
@@ -144,7 +144,7 @@ TEST(AreaSelect, NoSelectableKindAmongSeveral) {
     f.h.AddLine(1, 1, 2, 2);
     f.h.AddCircle(5, 5, 1);
     f.h.engine.pickFilter.mask = c.filterMask;
-    g_SelectableKinds = c.selectable;
+    f.settings.SelectableKinds = c.selectable;
     f.h.host.warnings.clear();
     const tagBPOINT c1{0, 0}, c2{10, 10};
     f.sel.SelectInArea(c.filterMask, &c1, &c2);
@@ -164,14 +164,14 @@ TEST(AreaSelect, AttributeAndLayerGroupRules) {
   d.m_Lines[b].head.color = 3;
   d.m_Texts[t].head.color = 3;
   const tagBPOINT c1{0, 0}, c2{10, 10};
-  g_AttrFilter = 1;  // current colour (0) only
+  f.settings.AttrFilter = 1;  // current colour (0) only
   f.sel.SelectInArea(FIG_ALL_KINDS, &c1, &c2);
   EXPECT_EQ(f.L().lines.size(), 1u);
   EXPECT_EQ(f.L().lines[0].index, a);
   EXPECT_TRUE(f.L().texts.empty());
   f.L().ClearAllPicks(false);
   // No attribute filter and area-selection state 0: the write layer group only.
-  g_AttrFilter = 0;
+  f.settings.AttrFilter = 0;
   f.h.engine.State().areaSelectionState = 0;
   d.m_Lines[a].head.layer = 16;
   f.sel.SelectInArea(FIG_ALL_KINDS, &c1, &c2);
@@ -192,7 +192,7 @@ TEST(AreaSelect, StretchMarkingKindsAndSideTable) {
   f.h.engine.State().clickPoint = {11, 6};
   const int n = f.h.engine.Hooks().selectInArea(kPickAllKinds, kAreaStretch);
   EXPECT_EQ(n, 4);
-  EXPECT_EQ(g_nAreaMode, 1);  // restored
+  EXPECT_EQ(f.settings.nAreaMode, 1);  // restored
   ASSERT_EQ(f.L().polylines.size(), 1u);
   EXPECT_EQ(f.L().polylines[0].kind, 9);
   const std::vector<std::uint8_t>* flags = f.sel.stretch.Find(FIG_POLYLINE, poly);
@@ -243,7 +243,7 @@ TEST(AreaSelect, StretchMarkingOfHatchesAndLeaders) {
   const int ld = d.AppendLeader(nullptr, &leader, true);
   ASSERT_GE(ld, 0);
   const tagBPOINT c1{-1, -1}, c2{5, 12};
-  g_nAreaMode = kAreaStretch;
+  f.settings.nAreaMode = kAreaStretch;
   f.sel.SelectInArea(FIG_ALL_KINDS, &c1, &c2);
   ASSERT_EQ(f.L().hatches.size(), 1u);
   EXPECT_EQ(f.L().hatches[0].kind, FIG_HATCH + 1);

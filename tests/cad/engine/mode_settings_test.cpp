@@ -1,7 +1,7 @@
-// The program-wide modes with one home: the selection modes of
-// g_SelectionSettings seen by the command engine, the mode commands and the
-// area selection; the snap state of g_SnapState taken and given back by the
-// snap engine; and the selection's work lists emptied when a command ends.
+// The program-wide modes with one home, the session's ProgramSettings: the
+// selection modes seen by the command engine, the mode commands and the
+// area selection; the snap state taken and given back by the snap engine;
+// and the selection's work lists emptied when a command ends.
 
 #include <gtest/gtest.h>
 
@@ -47,12 +47,14 @@ TEST(ModeSettings, SelectionModeCommandsChangeWhatTheEngineAndTheAreaSee) {
   ModeRig r;
   CommandEngine& e = r.f.h.engine;
   // One home, the selection's defaults.
-  EXPECT_EQ(&e.bGroupMode, &g_bGroupMode);
-  EXPECT_EQ(&e.bContinuousSelection, &g_bContinuousPick);
-  EXPECT_EQ(&r.modes.nAreaMode, &g_nAreaMode);
+  SelectionSettings& settings = r.f.settings;
+  EXPECT_EQ(&settings, &e.Settings().selection);
+  EXPECT_EQ(&e.bGroupMode, &settings.bGroupMode);
+  EXPECT_EQ(&e.bContinuousSelection, &settings.bContinuousPick);
+  EXPECT_EQ(&r.modes.nAreaMode, &settings.nAreaMode);
   EXPECT_EQ(e.bGroupMode, 1);
   EXPECT_EQ(e.bContinuousSelection, 0);
-  EXPECT_EQ(g_nAreaMode, 1);
+  EXPECT_EQ(settings.nAreaMode, 1);
 
   // Area criterion: a line half in the area is taken only once "partly
   // inside" was chosen by its command.
@@ -60,13 +62,13 @@ TEST(ModeSettings, SelectionModeCommandsChangeWhatTheEngineAndTheAreaSee) {
   r.f.AreaDrag(0, 0, 10, 10);
   EXPECT_TRUE(r.f.L().lines.empty());
   r.f.h.cmd(kCmdAreaInside);
-  EXPECT_EQ(g_nAreaMode, 2);
+  EXPECT_EQ(settings.nAreaMode, 2);
   EXPECT_EQ(r.Query(kCmdAreaPartly).checked, 1);
   r.f.AreaDrag(0, 0, 10, 10);
   ASSERT_EQ(r.f.L().lines.size(), 1u);
   EXPECT_EQ(r.f.L().lines[0].index, half);
   r.f.h.cmd(kCmdAreaPartly);
-  EXPECT_EQ(g_nAreaMode, 1);
+  EXPECT_EQ(settings.nAreaMode, 1);
   r.f.L().ClearAllPicks(true);
 
   // Group mode: a click on a grouped entity picks the group; the single
@@ -80,7 +82,7 @@ TEST(ModeSettings, SelectionModeCommandsChangeWhatTheEngineAndTheAreaSee) {
   EXPECT_EQ(groups, std::vector<int>{7});
   EXPECT_TRUE(r.f.L().lines.empty());
   r.f.h.cmd(kCmdSingleFigureMode);
-  EXPECT_EQ(g_bGroupMode, 0);
+  EXPECT_EQ(settings.bGroupMode, 0);
   EXPECT_EQ(e.bGroupMode, 0);
   EXPECT_EQ(r.Query(kCmdSingleFigureMode).checked, 1);
   r.f.h.click(-40, -50);
@@ -92,14 +94,14 @@ TEST(ModeSettings, SelectionModeCommandsChangeWhatTheEngineAndTheAreaSee) {
 
   // Continuous picking, both ways.
   r.f.h.cmd(kCmdContinuousPick);
-  EXPECT_EQ(g_bContinuousPick, 1);
+  EXPECT_EQ(settings.bContinuousPick, 1);
   EXPECT_EQ(e.bContinuousSelection, 1);
   EXPECT_EQ(r.Query(kCmdContinuousPick).checked, 1);
   r.f.h.cmd(kCmdContinuousPick);
   EXPECT_EQ(e.bContinuousSelection, 0);
 
   // Values set by the settings load are what the commands show.
-  g_SelectionSettings.SetHitArea({0, 1, 1, 258300, 0, -1, -1, 2, 0});
+  settings.SetHitArea({0, 1, 1, 258300, 0, -1, -1, 2, 0});
   EXPECT_EQ(e.bGroupMode, 0);
   EXPECT_EQ(e.bContinuousSelection, 1);
   EXPECT_EQ(r.Query(kCmdAreaPartly).checked, 1);
@@ -124,7 +126,7 @@ TEST(ModeSettings, SnapEngineTakesTheProgramSnapState) {
   };
   for (const Case& c : cases) {
     harness::EngineHarness h;
-    g_SnapState = c.stored;
+    h.settings.snap = c.stored;
     SnapEngine snap(h.engine);
     EXPECT_EQ(snap.modes.nSnapMode, c.mode) << c.name;
     EXPECT_EQ(snap.modes.nStickySnapMode, c.sticky) << c.name;
@@ -135,19 +137,20 @@ TEST(ModeSettings, SnapEngineTakesTheProgramSnapState) {
 
 TEST(ModeSettings, SnapModeCommandsGiveTheSnapStateBack) {
   ModeRig r;
-  g_SnapState.nSnapStateBits = 2;  // the document's, left alone
+  SnapState& state = r.f.h.settings.snap;
+  state.nSnapStateBits = 2;  // the document's, left alone
   r.f.h.cmd(kSnapOnFigure);
-  EXPECT_EQ(g_SnapState.HitMode(), (std::array<int, 3>{kSnapOnFigure, 0, 2}));
+  EXPECT_EQ(state.HitMode(), (std::array<int, 3>{kSnapOnFigure, 0, 2}));
   r.f.h.cmd(kSnapFree);
-  EXPECT_EQ(g_SnapState.nSnapMode, kSnapFree);
+  EXPECT_EQ(state.nSnapMode, kSnapFree);
   // A one-shot mode is not saved: the mode it returns to is.
   r.f.h.cmd(kCmdMidPointOnce);
   EXPECT_EQ(r.snap.modes.nSnapMode, kSnapMidPoint);
-  EXPECT_EQ(g_SnapState.nSnapMode, kSnapFree);
+  EXPECT_EQ(state.nSnapMode, kSnapFree);
   r.f.h.cmd(kSnapEndOrCross);
-  EXPECT_EQ(g_SnapState.nSnapMode, kSnapEndOrCross);
+  EXPECT_EQ(state.nSnapMode, kSnapEndOrCross);
   r.f.h.cmd(kCmdEndAndGrid);
-  EXPECT_EQ(g_SnapState.HitMode(), (std::array<int, 3>{kSnapEndOrCross, 1, 2}));
+  EXPECT_EQ(state.HitMode(), (std::array<int, 3>{kSnapEndOrCross, 1, 2}));
   // A change made without a command is given back when the engine goes,
   // and the next engine starts from it.
   r.snap.modes.nSnapMode = kSnapCentre;
@@ -159,7 +162,7 @@ TEST(ModeSettings, SnapModeCommandsGiveTheSnapStateBack) {
     other.modes.nSnapMode = kSnapCentre;
     other.modes.bGridSnap = 0;
   }
-  EXPECT_EQ(g_SnapState.HitMode(), (std::array<int, 3>{kSnapCentre, 0, 2}));
+  EXPECT_EQ(state.HitMode(), (std::array<int, 3>{kSnapCentre, 0, 2}));
 }
 
 TEST(ModeSettings, EndCommandEmptiesTheSelectionWorkLists) {

@@ -26,22 +26,22 @@ TEST(SelectFilter, KindListTexts) {
 
 TEST(SelectFilter, DialogClosedWithEveryKindMakesAllFiguresCheckedAgain) {
   SelFixture f;
-  OnSelectTextOnly();
-  EXPECT_FALSE(OnUpdateAllFigures());
-  OnSelectionFilter([](CSelmodeDlg& dlg) {
+  OnSelectTextOnly(f.settings);
+  EXPECT_FALSE(OnUpdateAllFigures(f.settings));
+  OnSelectionFilter(f.settings, [](CSelmodeDlg& dlg) {
     dlg.OnInitDialog();
     EXPECT_TRUE(dlg.selected[4]);
     EXPECT_FALSE(dlg.selected[0]);
     dlg.OnSelectAll();
     return dlg.OnOK(nullptr, 3, 2) ? 1 : 2;
   });
-  EXPECT_EQ(g_SelectableKinds, FIG_ALL_KINDS);
-  EXPECT_TRUE(OnUpdateAllFigures());
+  EXPECT_EQ(f.settings.SelectableKinds, FIG_ALL_KINDS);
+  EXPECT_TRUE(OnUpdateAllFigures(f.settings));
 }
 
 TEST(SelectFilter, TextSizeThenSelectAllResetsTheRadio) {
   SelFixture f;
-  CSelmodeDlg dlg;
+  CSelmodeDlg dlg(f.settings);
   dlg.OnInitDialog();
   dlg.OnRadioTextSize();
   EXPECT_EQ(dlg.nRadio, 1);
@@ -58,62 +58,62 @@ TEST(SelectFilter, TextSizeThenSelectAllResetsTheRadio) {
   dlg.OnAllAttributes();
   dlg.bAddMode = 1;
   ASSERT_TRUE(dlg.OnOK(nullptr, 7, 3));
-  EXPECT_EQ(g_SelectableKinds, FIG_POINT);
-  EXPECT_EQ(g_nMarkerKindFilter, 3);
-  EXPECT_EQ(g_nTextFormatFilter, -1);
-  EXPECT_EQ(g_AttrFilter, 7);
-  EXPECT_EQ(g_bAddMode, 1);
+  EXPECT_EQ(f.settings.SelectableKinds, FIG_POINT);
+  EXPECT_EQ(f.settings.nMarkerKindFilter, 3);
+  EXPECT_EQ(f.settings.nTextFormatFilter, -1);
+  EXPECT_EQ(f.settings.AttrFilter, 7);
+  EXPECT_EQ(f.settings.bAddMode, 1);
   // A new dialog shows it again.
-  CSelmodeDlg again;
+  CSelmodeDlg again(f.settings);
   EXPECT_EQ(again.nRadio, 2);
   EXPECT_EQ(again.bColour + again.bLineType + again.bWidth, 3);
   EXPECT_EQ(again.bAddMode, 1);
-  UpdateAllFiguresFilter();
-  EXPECT_EQ(g_bAllFiguresFilter, 0);
+  UpdateAllFiguresFilter(f.settings);
+  EXPECT_EQ(f.settings.bAllFiguresFilter, 0);
 }
 
 TEST(SelectFilter, NoKindBeepsAndChangesNothing) {
   SelFixture f;
-  CSelmodeDlg dlg;
+  CSelmodeDlg dlg(f.settings);
   dlg.OnInitDialog();
   dlg.OnDeselectAll();
   dlg.bColour = 1;
   int beeps = 0;
   EXPECT_FALSE(dlg.OnOK([&] { ++beeps; }, 0, 0));
   EXPECT_EQ(beeps, 1);
-  EXPECT_EQ(g_SelectableKinds, FIG_ALL_KINDS);
-  EXPECT_EQ(g_AttrFilter, 0);
+  EXPECT_EQ(f.settings.SelectableKinds, FIG_ALL_KINDS);
+  EXPECT_EQ(f.settings.AttrFilter, 0);
 }
 
 TEST(SelectFilter, TextOnlyThenAnAreaPicksOnlyTexts) {
   SelFixture f;
   f.h.AddLine(1, 1, 5, 5);
   f.AddText(1, 6, "AB");
-  OnSelectTextOnly();
+  OnSelectTextOnly(f.settings);
   f.AreaDrag(0, 0, 10, 10);
   EXPECT_TRUE(f.L().lines.empty());
   EXPECT_EQ(f.L().texts.size(), 1u);
-  EXPECT_FALSE(OnUpdateAllFigures());
+  EXPECT_FALSE(OnUpdateAllFigures(f.settings));
 }
 
 TEST(SelectFilter, CurrentColourKeepsTheTextFormatFilter) {
   SelFixture f;
-  g_nTextFormatFilter = 4;
-  g_nMarkerKindFilter = 2;
-  OnSelectCurrentColourOnly();
-  EXPECT_EQ(g_nTextFormatFilter, 4);
-  EXPECT_EQ(g_AttrFilter, 1);
-  EXPECT_EQ(g_SelectableKinds, FIG_ALL_KINDS);
-  OnSelectTextOnly();
-  EXPECT_EQ(g_nTextFormatFilter, -1);
-  EXPECT_EQ(g_nMarkerKindFilter, 2);  // unchanged by text-only
-  OnAllFigures();
-  EXPECT_EQ(g_nMarkerKindFilter, -1);
-  EXPECT_TRUE(OnUpdateAllFigures());
-  OnAddMode();
-  EXPECT_TRUE(OnUpdateAddMode());
-  OnAddMode();
-  EXPECT_FALSE(OnUpdateAddMode());
+  f.settings.nTextFormatFilter = 4;
+  f.settings.nMarkerKindFilter = 2;
+  OnSelectCurrentColourOnly(f.settings);
+  EXPECT_EQ(f.settings.nTextFormatFilter, 4);
+  EXPECT_EQ(f.settings.AttrFilter, 1);
+  EXPECT_EQ(f.settings.SelectableKinds, FIG_ALL_KINDS);
+  OnSelectTextOnly(f.settings);
+  EXPECT_EQ(f.settings.nTextFormatFilter, -1);
+  EXPECT_EQ(f.settings.nMarkerKindFilter, 2);  // unchanged by text-only
+  OnAllFigures(f.settings);
+  EXPECT_EQ(f.settings.nMarkerKindFilter, -1);
+  EXPECT_TRUE(OnUpdateAllFigures(f.settings));
+  OnAddMode(f.settings);
+  EXPECT_TRUE(OnUpdateAddMode(f.settings));
+  OnAddMode(f.settings);
+  EXPECT_FALSE(OnUpdateAddMode(f.settings));
 }
 
 TEST(SelectFilter, PointsAndTextsAreComparedByColourOnly) {
@@ -138,13 +138,13 @@ TEST(SelectFilter, PointsAndTextsAreComparedByColourOnly) {
   }
   text.color = 9;
   EXPECT_FALSE(MatchesAttrFilter(d, 1, &text, nullptr));
-  g_AttrFilter = 0;
-  EXPECT_TRUE(PassesAttrFilter(d, &text, nullptr));
-  g_AttrFilter = 1;
-  EXPECT_FALSE(PassesAttrFilter(d, &text, nullptr));
+  f.settings.AttrFilter = 0;
+  EXPECT_TRUE(PassesAttrFilter(f.settings, d, &text, nullptr));
+  f.settings.AttrFilter = 1;
+  EXPECT_FALSE(PassesAttrFilter(f.settings, d, &text, nullptr));
   // In area selection, with the colour bit the line-type and width bits do
   // not apply to points and texts.
-  g_AttrFilter = 7;
+  f.settings.AttrFilter = 7;
   const int t = f.AddText(1, 1, "A");
   d.m_Texts[t].head.color = 2;
   const int l = f.h.AddLine(1, 5, 2, 5);

@@ -57,10 +57,12 @@ struct SelFixture {
   RecordingDevice dev{400, 400};
   DrawContext dc;
   DocSelection sel{h.doc, &h.engine};
+  // The selection modes the engine and the selection share.
+  SelectionSettings& settings = h.settings.selection;
   std::vector<DevRect> invalidated;
 
   SelFixture() {
-    g_SelectionSettings = SelectionSettings{};
+    settings = SelectionSettings{};
     h.doc.SetPainter(&painter);
     h.doc.SetTextMetrics(&metrics);
     DcInit(&dc, nullptr, 1.0);
@@ -77,7 +79,7 @@ struct SelFixture {
   }
   ~SelFixture() {
     g_pDrawContext = nullptr;
-    g_SelectionSettings = SelectionSettings{};
+    settings = SelectionSettings{};
     h.doc.SetPainter(nullptr);
     h.doc.SetTextMetrics(nullptr);
   }

@@ -49,15 +49,15 @@ TEST(Selection, SelectOrToggleKeepsTheListSortedAndTogglesKinds) {
   s.SelectEntity(5, FIG_LINE, -1, 1);
   EXPECT_EQ(L.lines[2].kind, 6);
   // The keep latch leaves picked entities picked.
-  g_bKeepPicked = 1;
+  f.settings.bKeepPicked = 1;
   s.SelectEntity(8, FIG_LINE, -1, 1);
   EXPECT_EQ(L.lines[3].kind, FIG_LINE);
-  g_bKeepPicked = 0;
+  f.settings.bKeepPicked = 0;
   // An explicit value clears the keep flag.
-  g_bKeepPicked = 1;
+  f.settings.bKeepPicked = 1;
   s.SelectEntity(8, FIG_LINE, FIG_LINE, 1);
   EXPECT_EQ(L.lines[3].kind, -FIG_LINE);
-  g_bKeepPicked = 0;
+  f.settings.bKeepPicked = 0;
   // Modes 2 and 3 on an entity that is not listed do nothing.
   s.SelectEntity(3, FIG_LINE, -1, 2);
   s.SelectEntity(3, FIG_LINE, 5, 3);
@@ -71,7 +71,7 @@ TEST(Selection, SelectOrToggleKeepsTheListSortedAndTogglesKinds) {
 TEST(Selection, WithoutTogglingTheSameEntityIsListedTwice) {
   SelFixture f;
   f.h.AddLine(0, 0, 1, 0);
-  g_bTogglePicks = 0;
+  f.settings.bTogglePicks = 0;
   f.sel.SelectEntity(0, FIG_LINE, -1, 1);
   f.sel.SelectEntity(0, FIG_LINE, -1, 1);
   EXPECT_EQ(f.L().lines.size(), 2u);
@@ -145,9 +145,9 @@ TEST(Selection, CriterionOutsideThePolicyDoesNothing) {
   SelFixture f;
   f.h.AddLine(0, 0, 1, 0);
   f.h.engine.nCommand = 32799;  // 2点間線: takes no selection
-  g_nAreaMode = 2;
+  f.settings.nAreaMode = 2;
   f.sel.SelectByCriterion(kAreaAll);
-  EXPECT_EQ(g_nAreaMode, 2);
+  EXPECT_EQ(f.settings.nAreaMode, 2);
   EXPECT_FALSE(f.L().AnyPickListNonEmpty());
 }
 
@@ -170,7 +170,7 @@ TEST(Selection, SelectAllAndLayerGroupThroughTheCommands) {
   EXPECT_EQ(f.L().marks.size(), 1u);
   EXPECT_EQ(f.L().marks[0].index, p);
   EXPECT_TRUE(h.engine.State().canUndo);
-  EXPECT_EQ(g_nAreaMode, 1);
+  EXPECT_EQ(f.settings.nAreaMode, 1);
   EXPECT_EQ(h.host.viewDrawDepth, 0);
   f.L().ClearAllPicks(true);
   h.cmd(kCmdSelectLayerGroup);
@@ -194,12 +194,12 @@ TEST(Selection, PolicyTable) {
   };
   for (const Case& c : cases) {
     SelFixture f;
-    g_bGroupMode = c.groupMode;
-    g_nPickCheckMode = -7;
+    f.settings.bGroupMode = c.groupMode;
+    f.settings.nPickCheckMode = -7;
     f.h.engine.nCommand = c.command;
     EXPECT_EQ(f.sel.ApplySelectionPolicy(), c.expectResult) << c.command;
     EXPECT_EQ(f.h.doc.m_bGroupPick, c.expectGroupPick) << c.command;
-    EXPECT_EQ(g_nPickCheckMode, c.expectCheck) << c.command;
+    EXPECT_EQ(f.settings.nPickCheckMode, c.expectCheck) << c.command;
   }
   // Stretch in sub-mode 2, and the check boxes of 32881.
   SelFixture f;
@@ -207,10 +207,10 @@ TEST(Selection, PolicyTable) {
   f.sel.Hooks().stretchSubMode = [] { return 1; };
   f.sel.Hooks().attrChangeChecks = [] { return true; };
   f.sel.ApplySelectionPolicy();
-  EXPECT_EQ(g_nPickCheckMode, 3);
+  EXPECT_EQ(f.settings.nPickCheckMode, 3);
   f.sel.Hooks().stretchSubMode = [] { return 2; };
   f.sel.ApplySelectionPolicy();
-  EXPECT_EQ(g_nPickCheckMode, 1);
+  EXPECT_EQ(f.settings.nPickCheckMode, 1);
   // 33216 sets the pick filter to groups (only) by the alignment option.
   f.h.engine.nCommand = 33216;
   f.sel.ApplySelectionPolicy();
@@ -222,15 +222,15 @@ TEST(Selection, PolicyTable) {
 
 TEST(Selection, AreaCriterionBracket) {
   SelFixture f;
-  g_nAreaMode = 1;
-  g_bGroupMode = 1;
+  f.settings.nAreaMode = 1;
+  f.settings.bGroupMode = 1;
   f.sel.SetAreaCriterion(2, 0);
-  EXPECT_EQ(g_nAreaMode, 2);
-  EXPECT_EQ(g_bTogglePicks, 0);
+  EXPECT_EQ(f.settings.nAreaMode, 2);
+  EXPECT_EQ(f.settings.bTogglePicks, 0);
   EXPECT_EQ(f.h.doc.m_bGroupPick, 0);
   f.sel.SetAreaCriterion(-1, 0);
-  EXPECT_EQ(g_nAreaMode, 1);
-  EXPECT_EQ(g_bTogglePicks, 1);
+  EXPECT_EQ(f.settings.nAreaMode, 1);
+  EXPECT_EQ(f.settings.bTogglePicks, 1);
   EXPECT_EQ(f.h.doc.m_bGroupPick, 1);
 }
 
@@ -251,7 +251,7 @@ TEST(Selection, EditabilityChecks) {
   EXPECT_EQ(f.h.host.warnings, (std::vector<int>{566, 565}));
   // The pick check of area selection: refused parts by the group-pick flag.
   f.h.host.warnings.clear();
-  g_nPickCheckMode = 3;
+  f.settings.nPickCheckMode = 3;
   f.h.doc.m_bGroupPick = 0;
   EXPECT_EQ(f.sel.CanPickEntity(FIG_LINE, c), 0);
   EXPECT_EQ(f.sel.CanPickEntity(FIG_LINE, b), 0);
@@ -259,7 +259,7 @@ TEST(Selection, EditabilityChecks) {
   EXPECT_EQ(f.sel.CanPickEntity(FIG_LINE, b), 0);
   EXPECT_EQ(f.h.host.warnings, (std::vector<int>{565, 671, 566}));
   // By the pick filter's mask.
-  g_nPickCheckMode = 0;
+  f.settings.nPickCheckMode = 0;
   f.h.engine.pickFilter.mask = FIG_PART;
   EXPECT_EQ(f.sel.CanPickEntity(FIG_LINE, a), 0);
   EXPECT_EQ(f.sel.CanPickEntity(FIG_LINE, b), 1);

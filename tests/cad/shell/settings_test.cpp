@@ -17,11 +17,11 @@ using tv::DrawAppSettings;
 
 namespace {
 
-// The program-wide snap and selection settings back at their defaults.
-void ResetEngineSettings()
+// The program settings' snap and selection parts back at their defaults.
+void ResetEngineSettings(DrawAppSettings& app)
 {
-    tv::g_SnapState = tv::SnapState{};
-    tv::g_SelectionSettings = tv::SelectionSettings{};
+    app.program.snap = tv::SnapState{};
+    app.program.selection = tv::SelectionSettings{};
 }
 
 void Touch(const fs::path& p)
@@ -37,12 +37,12 @@ struct Fixture {
     DrawAppSettings app{profile, host};
     Fixture()
     {
-        ResetEngineSettings();
+        ResetEngineSettings(app);
         app.programFolder = tmp.Path() / "prog";
         app.dataFolder = tmp.Path() / "data";
         app.backupFolder = tmp.Str("backup/");
     }
-    ~Fixture() { ResetEngineSettings(); }
+    ~Fixture() { ResetEngineSettings(app); }
     void Load()
     {
         app.LoadEarlySettings();
@@ -51,7 +51,7 @@ struct Fixture {
 };
 
 // Sets every value that some group writes to something other than its default.
-void Mutate(AppSettings& v, const TempFolder& tmp)
+void Mutate(AppSettings& v, tv::ProgramSettings& program, const TempFolder& tmp)
 {
     v.settings.TreeLR = 0;
     v.settings.TreeWidth = 222;
@@ -113,8 +113,8 @@ void Mutate(AppSettings& v, const TempFolder& tmp)
     D.KeyPlan = 0, D.Hatting_Scale = 1, D.YX = 1, D.Grid_Axis = 1, D.Origin_Axis = 1, D.angle_180 = 1;
     D.Min_Length = 9, D.Caluc = 1, D.Caluc_Only = 1;
     // "Hit_Mode" and "Hit_Area" are the snap engine's and the selection's.
-    tv::g_SnapState.SetHitMode({32772, 1, 3});
-    tv::g_SelectionSettings.SetHitArea({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    program.snap.SetHitMode({32772, 1, 3});
+    program.selection.SetHitArea({1, 2, 3, 4, 5, 6, 7, 8, 9});
     D.Text_Space = 1, D.Word_Sort = 0, D.Text_Adjust = 0, D.Text_Cal = 1, D.Touch_Pan = 0;
     D.Custom_Color[15] = 0x010203;
     auto& M = v.dimensions;
@@ -167,7 +167,7 @@ void Mutate(AppSettings& v, const TempFolder& tmp)
 void LoadAndMutate(Fixture& f)
 {
     f.Load();
-    Mutate(f.app.values, f.tmp);
+    Mutate(f.app.values, f.app.program, f.tmp);
     for (const char* file : {"words.txt", "my.cst", "my.fig"})
         Touch(f.tmp.Path() / file);
 }
@@ -378,12 +378,12 @@ TEST(Settings, EveryGroupRoundTripsAndAnotherReaderAgrees)
     fs::remove_all(g.tmp.Path() / "config");
     fs::copy(f.tmp.Path() / "config", g.tmp.Path() / "config");
     g.app.programFolder = f.app.programFolder;
-    ResetEngineSettings();  // the load must bring them back
+    ResetEngineSettings(g.app);  // the load must bring them back
     g.Load();
     const AppSettings& v = g.app.values;
-    EXPECT_EQ(tv::g_SnapState.nSnapMode, 32772);
-    EXPECT_EQ(tv::g_SnapState.nSnapStateBits, 3);
-    EXPECT_EQ(tv::g_SelectionSettings.bAddMode, 9);
+    EXPECT_EQ(g.app.program.snap.nSnapMode, 32772);
+    EXPECT_EQ(g.app.program.snap.nSnapStateBits, 3);
+    EXPECT_EQ(g.app.program.selection.bAddMode, 9);
     EXPECT_EQ(v.displays.Refer_Bold, 1);
     EXPECT_EQ(v.displays.Refer_Italic, 0);
     EXPECT_EQ(v.displays.Startup, 0);  // written only
@@ -491,7 +491,7 @@ TEST(Settings, EveryRowRoundTripsByteIdentical)
     fs::copy(f.tmp.Path() / "config", g.tmp.Path() / "config");
     g.app.programFolder = f.app.programFolder;
     g.profile.Reload();
-    ResetEngineSettings();  // the load must bring them back
+    ResetEngineSettings(g.app);  // the load must bring them back
     g.Load();
     fs::remove(g.profile.FilePath());
     g.profile.Reload();
@@ -561,7 +561,7 @@ TEST(Settings, GroupsWriteTheirOwnKeysOnly)
         {-1, 0, nullptr},
     };
     Fixture f;
-    Mutate(f.app.values, f.tmp);
+    Mutate(f.app.values, f.app.program, f.tmp);
     f.app.hatchPatterns.resize(9);
     f.app.recent.CreateApplicationLists();
     f.app.recent.GetRecentListById(tv::kRecentTemplateFirst)->Add("/t/one.tvt");
@@ -583,12 +583,11 @@ TEST(Settings, GroupsWriteTheirOwnKeysOnly)
 
 TEST(Settings, HitModeWritesFourNumbersAndReadsThree)
 {
-    ResetEngineSettings();
     Fixture f;
     f.Load();
     auto& D = f.app.values.displays;
     D.Hit_Save[0] = 1;
-    tv::g_SnapState.SetHitMode({32772, 1, 0});
+    f.app.program.snap.SetHitMode({32772, 1, 0});
     f.app.LoadSaveSettings(98);
     EXPECT_EQ(f.profile.GetString("Displays", "Hit_Mode"), "32772 1 0 0");
     EXPECT_FALSE(f.profile.HasValue("Displays", "Hit_Area"));
@@ -600,66 +599,60 @@ TEST(Settings, HitModeWritesFourNumbersAndReadsThree)
     Fixture g;
     fs::remove_all(g.tmp.Path() / "config");
     fs::copy(f.tmp.Path() / "config", g.tmp.Path() / "config");
-    ResetEngineSettings();
+    ResetEngineSettings(g.app);
     g.Load();
-    EXPECT_EQ(tv::g_SnapState.HitMode(), (std::array<int, 3>{32772, 1, 0}));
+    EXPECT_EQ(g.app.program.snap.HitMode(), (std::array<int, 3>{32772, 1, 0}));
     // Whatever the snap engine keeps is what is saved (after a one-shot
     // mode it keeps the mode that was replaced).
-    tv::g_SnapState.nSnapMode = 32775;
+    f.app.program.snap.nSnapMode = 32775;
     f.app.LoadSaveSettings(98);
     EXPECT_EQ(f.profile.GetString("Displays", "Hit_Mode"), "32775 1 0 0");
     // Without "Hit_Save" the stored value is not read: the defaults stay.
     g.profile.WriteString("Displays", "Hit_Save", "0 0");
-    ResetEngineSettings();
     DrawAppSettings h(g.profile, g.host);
     h.LoadSaveSettings(0);
-    EXPECT_EQ(tv::g_SnapState.HitMode(), tv::SnapState{}.HitMode());
+    EXPECT_EQ(h.program.snap.HitMode(), tv::SnapState{}.HitMode());
 }
 
 TEST(Settings, HitAreaIsTheSelectionSettings)
 {
-    ResetEngineSettings();
     // A first start: nothing stored, the selection's own defaults stay.
     Fixture f;
     f.Load();
     const std::array<int, 9> defaults{1, 0, 1, 258300, 0, -1, -1, 1, 0};
-    EXPECT_EQ(tv::g_SelectionSettings.HitArea(), defaults);
+    EXPECT_EQ(f.app.program.selection.HitArea(), defaults);
     // Saved with the second "Hit_Save" number on: the selection's values
     // in the selection's format, and nothing else of the selection.
     f.app.values.displays.Hit_Save[1] = 1;
-    tv::g_bGroupMode = 0;
-    tv::g_nAreaMode = 2;
-    tv::g_bContinuousPick = 1;
-    tv::g_SelectableKinds = 0x34;
-    tv::g_nSavedAreaMode = 5;  // not part of "Hit_Area"
+    f.app.program.selection.bGroupMode = 0;
+    f.app.program.selection.nAreaMode = 2;
+    f.app.program.selection.bContinuousPick = 1;
+    f.app.program.selection.SelectableKinds = 0x34;
+    f.app.program.selection.nSavedAreaMode = 5;  // not part of "Hit_Area"
     f.app.LoadSaveSettings(13);
     f.app.LoadSaveSettings(98);
     EXPECT_EQ(f.profile.GetString("Displays", "Hit_Area"), "0 1 1 52 0 -1 -1 2 0");
     EXPECT_FALSE(f.profile.HasValue("Displays", "Hit_Mode"));
     // The next start reads them back into the selection settings, which
     // the engine and the mode commands refer to.
-    ResetEngineSettings();
     Fixture g;
     fs::remove_all(g.tmp.Path() / "config");
     fs::copy(f.tmp.Path() / "config", g.tmp.Path() / "config");
     g.Load();
-    EXPECT_EQ(tv::g_SelectionSettings.HitArea(),
+    EXPECT_EQ(g.app.program.selection.HitArea(),
               (std::array<int, 9>{0, 1, 1, 52, 0, -1, -1, 2, 0}));
-    EXPECT_EQ(tv::g_nSavedAreaMode, 1);
+    EXPECT_EQ(g.app.program.selection.nSavedAreaMode, 1);
     // A short value sets the numbers it has; the rest keep their defaults.
     g.profile.WriteString("Displays", "Hit_Area", "0 1");
-    ResetEngineSettings();
     DrawAppSettings h(g.profile, g.host);
     h.LoadSaveSettings(0);
-    EXPECT_EQ(tv::g_SelectionSettings.HitArea(),
+    EXPECT_EQ(h.program.selection.HitArea(),
               (std::array<int, 9>{0, 1, 1, 258300, 0, -1, -1, 1, 0}));
     // With the second "Hit_Save" number off the stored value is not read.
     g.profile.WriteString("Displays", "Hit_Save", "1 0");
-    ResetEngineSettings();
     DrawAppSettings k(g.profile, g.host);
     k.LoadSaveSettings(0);
-    EXPECT_EQ(tv::g_SelectionSettings.HitArea(), defaults);
-    ResetEngineSettings();
+    EXPECT_EQ(k.program.selection.HitArea(), defaults);
 }
 
 TEST(Settings, DrawingFolderListSavedWithEmptyTail)

@@ -12,26 +12,17 @@
 
 namespace tv::harness {
 
-EngineHarness::EngineHarness() : engine(doc, host) {
-  ResetProgramSettings();
+EngineHarness::EngineHarness()
+    : session({host, settings, nullptr, DrawSession::Wiring::Headless, nullptr, nullptr, &view}),
+      doc(session.doc),
+      engine(session.engine) {
   doc.SetPickHost(&picks);
-  doc.SetAppHost(&app);
   engine.Steps().SetCallLog(&calls);
   host.onSend = [this](int id) { cmd(id); };
   ApplyViewport();
 }
 
-EngineHarness::~EngineHarness() { ResetProgramSettings(); }
-
-void EngineHarness::ResetProgramSettings() {
-  g_SelectionSettings = SelectionSettings{};
-  g_SnapState = SnapState{};
-}
-
-void EngineHarness::ApplyViewport() {
-  engine.snapRadius = view.PickRadius();
-  engine.longLineLength = view.longLineLength;
-}
+EngineHarness::~EngineHarness() = default;
 
 int EngineHarness::FamilyOf(int command) {
   const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));
@@ -114,17 +105,6 @@ void EngineHarness::execute() {
     host.EndViewDraw();
   }
   pump();
-}
-
-bool HarnessAppHost::IsAltKeyDown() const { return m_h.host.IsKeyDown(kKeyAlt); }
-
-void HarnessAppHost::RunStepRoutine(CDrawDoc&, std::string_view routine, int event) {
-  m_h.engine.RunStepByName(routine, event);
-}
-
-void HarnessAppHost::RestoreSuspendedCommand(CDrawDoc&) {
-  m_h.host.ReleaseCapture();
-  m_h.engine.SuspendCommand(false);
 }
 
 int EngineHarness::AddLine(double x1, double y1, double x2, double y2) {

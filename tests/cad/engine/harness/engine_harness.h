@@ -1,7 +1,11 @@
 #pragma once
-// A headless harness for command tests: a real document, a scripted host
-// that records what the engine shows and answers from scripts, a fake
-// viewport with a fixed pick radius, and the engine between them.
+// A headless harness for command tests: the program's session (DrawSession
+// of cad/session: document, command engine, snap engine, selection, entity
+// drawer, mode commands and command maps, built exactly as the view builds
+// it) around a scripted host that records what the engine shows and answers
+// from scripts, and a fake viewport with a fixed pick radius.  The session
+// is wired headless: its parts exist but the harness's recording pick lists
+// stand in for the selection's until a test plugs a part in.
 //
 //   EngineHarness h;
 //   h.cmd(32799);                // the command as a menu command
@@ -10,13 +14,16 @@
 //   h.finish();                  // "選択終了" (event -10 through the selection end)
 //   EXPECT_EQ(h.doc.m_Lines.Count(), 1);
 //
+// The undo command reaches the step routines through the session's
+// application host (SessionAppHost), as in the program.
+//
 // Command handlers are registered by id (h.handlers[id]); a command without
 // one begins with its family from the resource table and no prompt.  Step
 // routines are registered in h.engine.Steps(); an unregistered routine is a
 // placeholder whose calls land in h.calls.
 //
 // Test folders compile it in with
-//   cw_test(test_x DEPS cw_engine ... SOURCES ${CW_SOURCE_ROOT}/tests/cad/engine/harness/engine_harness.cpp)
+//   cw_test(test_x DEPS cw_session ... SOURCES ${CW_SOURCE_ROOT}/tests/cad/engine/harness/engine_harness.cpp)
 
 #include <deque>
 #include <functional>
@@ -29,6 +36,7 @@
 #include "cad/engine/command_engine.h"
 #include "cad/engine/undo_view_sync.h"
 #include "cad/model/draw_doc.h"
+#include "cad/session/draw_session.h"
 
 namespace tv::harness {
 
@@ -149,58 +157,41 @@ class RecordingPickHost : public IPickHost {
   void UpdateGroupMembers(CDrawDoc&) override { ++groupRefreshes; }
 };
 
-class EngineHarness;
-
-// The application's part of the undo command: step routines by name go to
-// the engine; Alt is the scripted host's key state; the area-zoom pseudo
-// command returns to the suspended command.
-class HarnessAppHost : public IAppHost {
- public:
-  explicit HarnessAppHost(EngineHarness& h) : m_h(h) {}
-  bool IsAltKeyDown() const override;
-  void RunStepRoutine(CDrawDoc&, std::string_view routine, int event) override;
-  void RestoreSuspendedCommand(CDrawDoc&) override;
-
- private:
-  EngineHarness& m_h;
-};
-
 // A view with a fixed scale and snap aperture: the pick radius in world
 // units is the aperture in pixels over the pixels per world unit.
-struct FakeViewport {
+struct FakeViewport : SessionViewport {
   double pixelsPerUnit = 1.0;
   int aperturePixels = 5;
   double longLineLength = 4.0 * (420.0 + 297.0);  // A3
-  double PickRadius() const { return aperturePixels / pixelsPerUnit; }
+  double PickRadius() const override { return aperturePixels / pixelsPerUnit; }
+  double LongLineLength() const override { return longLineLength; }
 };
 
 class EngineHarness {
  public:
   using Handler = std::function<void(EngineHarness&)>;
 
-  // Both put the program-wide selection settings and snap state back at
-  // their defaults, so that no test sees another's modes.
+  // Each harness has its own program settings (selection modes, snap
+  // state) at their defaults, so that no test sees another's modes.
   EngineHarness();
   ~EngineHarness();
   EngineHarness(const EngineHarness&) = delete;
   EngineHarness& operator=(const EngineHarness&) = delete;
 
-  // The services are declared before the document, which uses them until
-  // its destructor has run.
+  // The services are declared before the session, whose document uses
+  // them until its destructor has run.
   RecordingPickHost picks;
   ScriptedHost host;
-  HarnessAppHost app{*this};
   FakeViewport view;
-  CDrawDoc doc;
-  UndoViewSync undoSync{doc};
-  CommandEngine engine;
+  ProgramSettings settings;
+  DrawSession session;
+  CDrawDoc& doc;
+  CommandEngine& engine;
   std::vector<StepCall> calls;            // placeholder step-routine calls
   std::map<int, Handler> handlers;        // command handlers by id
 
-  static void ResetProgramSettings();
-
   // Applies the viewport's radius and long-line length to the engine.
-  void ApplyViewport();
+  void ApplyViewport() { session.ApplyViewport(); }
 
   // ---- input ------------------------------------------------------------------------
   // A command as the router delivers it: the engine's own handlers (32830,

@@ -101,10 +101,11 @@ TEST(SessionCommands, MenuItemsEnabledAndChecked)
     ASSERT_NE(r.view, nullptr);
     QWidget* bar = r.app->MainFrame()->MenuBar();
     ASSERT_NE(bar, nullptr);
-    const SelectionSettings saved = g_SelectionSettings;
+    SelectionSettings& sel = r.view->Session().settings.selection;
+    const SelectionSettings saved = sel;
     // Every session command of the menu bar shows enabled, with the check
     // mark of its update handler; triggering one runs it.
-    std::vector<unsigned> ids = DocViewSession::AppCommandIds();
+    std::vector<unsigned> ids = DrawSession::AppCommandIds();
     ids.insert(ids.end(), {unsigned(kCmdAxisAngleSettings), unsigned(kCmdToggleAxisAngle), 33375u});
     int found = 0;
     for (unsigned id : ids) {
@@ -122,13 +123,13 @@ TEST(SessionCommands, MenuItemsEnabledAndChecked)
     QMenu* menu = nullptr;
     QAction* add = FindAction(bar, kCmdAddMode, &menu);
     if (add) {
-        const int before = g_bAddMode;
+        const int before = sel.bAddMode;
         add->trigger();
         emit menu->aboutToShow();
-        EXPECT_NE(g_bAddMode, before);
-        EXPECT_EQ(add->isChecked(), g_bAddMode != 0);
+        EXPECT_NE(sel.bAddMode, before);
+        EXPECT_EQ(add->isChecked(), sel.bAddMode != 0);
     }
-    g_SelectionSettings = saved;
+    sel = saved;
 }
 
 TEST(SessionCommands, SelectionModesAndFilterShortcuts)
@@ -136,34 +137,35 @@ TEST(SessionCommands, SelectionModesAndFilterShortcuts)
     Running r = Start("session-select");
     ASSERT_NE(r.view, nullptr);
     CommandRouter& router = r.app->Router();
-    const SelectionSettings saved = g_SelectionSettings;
+    SelectionSettings& sel = r.view->Session().settings.selection;
+    const SelectionSettings saved = sel;
 
     // Area criterion: partly inside, then fully inside.
     EXPECT_TRUE(router.Send(kCmdAreaPartly));
-    EXPECT_EQ(g_nAreaMode, 2);
+    EXPECT_EQ(sel.nAreaMode, 2);
     EXPECT_EQ(router.Query(kCmdAreaPartly).checked, 1);
     EXPECT_EQ(router.Query(kCmdAreaInside).checked, 0);
     EXPECT_TRUE(router.Send(kCmdAreaInside));
-    EXPECT_EQ(g_nAreaMode, 1);
+    EXPECT_EQ(sel.nAreaMode, 1);
     EXPECT_EQ(router.Query(kCmdAreaInside).checked, 1);
 
     // Texts only unchecks "全図形選択"; the all-figures command checks it again.
     EXPECT_TRUE(router.Send(kCmdSelectTextOnly));
-    EXPECT_EQ(g_SelectableKinds, 128);
+    EXPECT_EQ(sel.SelectableKinds, 128);
     EXPECT_EQ(router.Query(kCmdAllFigures).checked, 0);
     EXPECT_TRUE(router.Send(kCmdAllFigures));
-    EXPECT_EQ(g_SelectableKinds, 258300);
+    EXPECT_EQ(sel.SelectableKinds, 258300);
     EXPECT_EQ(router.Query(kCmdAllFigures).checked, 1);
-    const int add = g_bAddMode;
+    const int add = sel.bAddMode;
     EXPECT_TRUE(router.Send(kCmdAddMode));
-    EXPECT_EQ(g_bAddMode, add ? 0 : 1);
+    EXPECT_EQ(sel.bAddMode, add ? 0 : 1);
     EXPECT_EQ(router.Query(kCmdAddMode).checked, add ? 0 : 1);
 
     // The document's commands are enabled through its map.
     EXPECT_TRUE(router.Query(kCmdAxisAngleSettings).enabled);
     EXPECT_TRUE(router.Query(kCmdSelectionFilter).enabled);
     EXPECT_TRUE(router.Query(33375).enabled);
-    g_SelectionSettings = saved;
+    sel = saved;
 }
 
 TEST(SessionCommands, AxisAngleDialogOkAndCancel)
@@ -213,7 +215,8 @@ TEST(SessionCommands, SelectionFilterDialogOkAndCancel)
     Running r = Start("session-filter");
     ASSERT_NE(r.view, nullptr);
     CommandRouter& router = r.app->Router();
-    const SelectionSettings saved = g_SelectionSettings;
+    SelectionSettings& sel = r.view->Session().settings.selection;
+    const SelectionSettings saved = sel;
     router.Send(kCmdAllFigures);
 
     // Closing with the window (cancel) changes nothing.
@@ -223,9 +226,9 @@ TEST(SessionCommands, SelectionFilterDialogOkAndCancel)
         static_cast<QDialog*>(d)->reject();
     });
     router.Send(kCmdSelectionFilter);
-    EXPECT_EQ(g_SelectableKinds, 258300);
-    EXPECT_EQ(g_AttrFilter, 0);
-    EXPECT_EQ(g_bAllFiguresFilter, 1);
+    EXPECT_EQ(sel.SelectableKinds, 258300);
+    EXPECT_EQ(sel.AttrFilter, 0);
+    EXPECT_EQ(sel.bAllFiguresFilter, 1);
 
     // No kind selected: the dialog stays open; lines and texts with the
     // colour filter then apply and uncheck "全図形選択".
@@ -241,9 +244,9 @@ TEST(SessionCommands, SelectionFilterDialogOkAndCancel)
         Ctl<QPushButton>(d, 1)->click();
     });
     router.Send(kCmdSelectionFilter);
-    EXPECT_EQ(g_SelectableKinds, 4 | 128);
-    EXPECT_EQ(g_AttrFilter, 1);
-    EXPECT_EQ(g_bAllFiguresFilter, 0);
+    EXPECT_EQ(sel.SelectableKinds, 4 | 128);
+    EXPECT_EQ(sel.AttrFilter, 1);
+    EXPECT_EQ(sel.bAllFiguresFilter, 0);
     EXPECT_EQ(router.Query(kCmdAllFigures).checked, 0);
 
     // "文字ｻｲｽﾞ" then "全て選択" resets the radio and reselects every kind.
@@ -256,10 +259,10 @@ TEST(SessionCommands, SelectionFilterDialogOkAndCancel)
         Ctl<QPushButton>(d, 1)->click();
     });
     router.Send(kCmdSelectionFilter);
-    EXPECT_EQ(g_SelectableKinds, 258300);
-    EXPECT_EQ(g_AttrFilter, 0);
+    EXPECT_EQ(sel.SelectableKinds, 258300);
+    EXPECT_EQ(sel.AttrFilter, 0);
     EXPECT_EQ(router.Query(kCmdAllFigures).checked, 1);
-    g_SelectionSettings = saved;
+    sel = saved;
 }
 
 TEST(SessionCommands, ZoomDialogOkAndCancel)

@@ -1,0 +1,88 @@
+#pragma once
+// The program's settings that outlive one drawing and are shared by the
+// parts of a session: the selection modes (nine of them kept in the profile
+// as "Hit_Area"), the lasting snap state ("Hit_Mode") and the display
+// colours.  The application owns one ProgramSettings and hands it to the
+// session (cad/session), whose command engine, snap engine, selection and
+// mode commands all refer to that one object; tests and benchmarks make
+// their own.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "cad/engine/device.h"
+
+namespace cw {
+class Profile;
+}
+
+namespace tv {
+
+// The selection settings.  The first nine are those of "Hit_Area", in its
+// order.
+struct SelectionSettings {
+  int bGroupMode = 1;           // a grouped entity selects its whole group or part
+  int bContinuousPick = 0;      // "連続指定モード"
+  int bAllFiguresFilter = 1;    // the selection filter is at its default
+  int SelectableKinds = 258300; // kinds area selection accepts
+  int AttrFilter = 0;           // 1 colour, 2 line type, 4 width must equal the current ones
+  int nTextFormatFilter = -1;   // text-format number texts must have; -1 none
+  int nMarkerKindFilter = -1;   // marker kind points must have; -1 none
+  int nAreaMode = 1;            // 1, 2, 4, 5, 6, 7, 8 (area_select.h)
+  int bAddMode = 0;             // area selection adds without picking off
+  int nSavedAreaMode = 1;       // saved by SetAreaCriterion
+  int bTogglePicks = 1;         // selecting a picked entity picks it off; lists sorted
+  int bKeepPicked = 0;          // select-or-toggle leaves picked entities picked
+  int nLineMatchMode = 2;       // line/polyline rule of area selection
+  int nPickCheckMode = 0;       // bit 1 layer editable; bit 2 part members refused
+
+  // The nine persistent values in the order of "Hit_Area".
+  std::array<int, 9> HitArea() const;
+  void SetHitArea(const std::array<int, 9>& v);
+  // "%d %d %d %d %d %d %d %d %d".
+  std::string FormatHitArea() const;
+  // Reads up to nine decimal integers separated by blanks; values missing
+  // at the end (or after a value that does not read) keep their current
+  // value.  Returns how many were read.
+  int ParseHitArea(std::string_view text);
+  // Section "Displays", key "Hit_Area"; a missing key leaves every value.
+  void LoadHitArea(const cw::Profile& profile);
+  bool SaveHitArea(cw::Profile& profile) const;
+};
+
+// The snap state of the program that outlives a document and is kept in
+// the settings ("Displays" "Hit_Mode"): the lasting snap mode (while a
+// one-shot mode is active, the mode it replaced; 32772 端交点), the
+// grid-combination flag and the document's word of two snap-state bits.
+struct SnapState {
+  int nSnapMode = 32772;
+  int bGridSnap = 0;
+  int nSnapStateBits = 0;
+
+  // The three numbers of "Hit_Mode", in its order.
+  std::array<int, 3> HitMode() const { return {nSnapMode, bGridSnap, nSnapStateBits}; }
+  void SetHitMode(const std::array<int, 3>& v) {
+    nSnapMode = v[0];
+    bGridSnap = v[1];
+    nSnapStateBits = v[2];
+  }
+};
+
+// The display colours of the program's views (0x00BBGGRR): the view
+// background (drawing in it erases), the grid and origin mark and the
+// selected figures.  A session applies them to the drawing state of
+// display_state.h when it is made and when they change.
+struct DisplayColours {
+  FigColor background = 0;      // Back_Color
+  FigColor grid = 0x800000;     // Grid_Color
+  FigColor selected = 0xff;     // Hit_Color
+};
+
+struct ProgramSettings {
+  SelectionSettings selection;
+  SnapState snap;
+  DisplayColours colours;
+};
+
+}  // namespace tv

@@ -1,0 +1,137 @@
+#include "cad/session/draw_session.h"
+
+#include <algorithm>
+
+#include "cad/engine/display_state.h"
+#include "common/geometry/paper.h"
+
+namespace tv {
+
+DrawSession::DrawSession(const Setup& setup)
+    : host(setup.host), settings(setup.settings), m_wiring(setup.wiring), m_viewport(setup.viewport) {
+  if (const SessionConfig* config = setup.config) {
+    // A new drawing takes the program's pen colours on its background.
+    docSettings = doc.Settings();
+    if (config->penColoursSet)
+      std::copy(config->penColours.begin(), config->penColours.end(), docSettings.colorTable.begin());
+    docSettings.backgroundColor = config->background;
+    docSettings.blackBackground = (config->background & 0xFFFFFF) == 0;
+    docSettings.reverseColors = config->reverseColours;
+    docSettings.keyPlanFollowsShown = config->keyPlanMode != 0;
+    doc.SetSettings(&docSettings);
+    doc.ResetDocumentState(false);
+    doc.m_nPaper = config->paperIndex;
+    settings.colours = {config->background, config->gridColour, config->selected};
+    ApplyColours();
+  }
+  grid.shown = static_cast<std::uint8_t>(doc.m_Grid.shown ? 1 : 0);
+  grid.wholePaper = 1;
+  grid.xPitch = doc.m_Grid.pitchX;
+  grid.yPitch = doc.m_Grid.pitchY;
+  grid.origin = doc.m_Grid.origin;
+  grid.areaStart = doc.m_Grid.origin;
+  angleSystem.Attach(&axisCommands);
+  doc.SetAppHost(&appHost);
+
+  if (m_wiring == Wiring::Program) {
+    doc.SetPainter(&drawer);
+    snap.Attach();
+    snap.UseGridLattice(&grid, nullptr);
+    // The axis angle and the selection plug into the document and the engine.
+    doc.SetAngleSystem(&angleSystem);
+    selection.Attach();
+    // The axis-angle commands also install the axis angle's step routine.
+    axisCommands.Register(docCommands);
+  }
+  SetViewDevice(setup.viewDevice);
+  if (setup.viewContext) {
+    drawer.SetContext(setup.viewContext);
+    axisCommands.SetContext(setup.viewContext);
+    selection.lists.SetContext(setup.viewContext);
+  }
+  selection.Register(docCommands);
+
+  // The application's snap, selection-mode and selection-filter commands.
+  SelectionSettings& sel = settings.selection;
+  snapCommands.Register(appCommands);
+  appCommands.On(kCmdSelectTextOnly, [&sel] { OnSelectTextOnly(sel); });
+  appCommands.On(kCmdSelectCurrentColour, [&sel] { OnSelectCurrentColourOnly(sel); });
+  appCommands.On(kCmdAllFigures, [&sel] { OnAllFigures(sel); });
+  appCommands.OnUpdate(kCmdAllFigures, [&sel](CmdUI& ui) { ui.SetCheck(OnUpdateAllFigures(sel) ? 1 : 0); });
+  appCommands.On(kCmdAddMode, [&sel] { OnAddMode(sel); });
+  appCommands.OnUpdate(kCmdAddMode, [&sel](CmdUI& ui) { ui.SetCheck(OnUpdateAddMode(sel) ? 1 : 0); });
+  appCommands.On(kCmdSelectionFilter, [this] {
+    OnSelectionFilter(settings.selection,
+                      [this](CSelmodeDlg& d) { return runSelectionFilter ? runSelectionFilter(d) : 2; });
+  });
+  ApplyViewport();
+}
+
+DrawSession::~DrawSession() {
+  drawer.SetViewDevice(nullptr);
+  doc.SetAppHost(nullptr);
+  if (m_wiring == Wiring::Program) {
+    doc.SetAngleSystem(nullptr);
+    doc.SetPainter(nullptr);
+  }
+}
+
+bool SessionAppHost::IsAltKeyDown() const { return m_session.host.IsKeyDown(kKeyAlt); }
+
+void SessionAppHost::RunStepRoutine(CDrawDoc&, std::string_view routine, int event) {
+  m_session.engine.RunStepByName(routine, event);
+}
+
+void SessionAppHost::RestoreSuspendedCommand(CDrawDoc&) {
+  m_session.host.ReleaseCapture();
+  m_session.engine.SuspendCommand(false);
+}
+
+const std::vector<unsigned>& DrawSession::AppCommandIds() {
+  static const std::vector<unsigned> ids = [] {
+    std::vector<unsigned> v;
+    int n = 0;
+    const int* snapIds = SnapModeCommands::CommandIds(&n);
+    for (int i = 0; i < n; ++i) v.push_back(static_cast<unsigned>(snapIds[i]));
+    for (int id : {kCmdSelectTextOnly, kCmdSelectCurrentColour, kCmdAllFigures, kCmdAddMode, kCmdSelectionFilter})
+      v.push_back(static_cast<unsigned>(id));
+    return v;
+  }();
+  return ids;
+}
+
+void DrawSession::SetViewDevice(Device* device) { drawer.SetViewDevice(device); }
+
+void DrawSession::ApplyViewport() {
+  if (!m_viewport) return;
+  engine.snapRadius = m_viewport->PickRadius();
+  engine.longLineLength = m_viewport->LongLineLength();
+}
+
+void DrawSession::ApplyColours() {
+  g_crErase = settings.colours.background;
+  g_crBackground = settings.colours.background;
+  g_crGrid = settings.colours.grid;
+  g_crSelected = settings.colours.selected;
+}
+
+tagBLINE DrawSession::PaperRect() const {
+  tagBLINE r{};
+  PaperGetSize(doc.m_nPaper, &r);
+  const double k = doc.m_dCurScale > 0 ? doc.m_dCurScale : 1.0;
+  r.p1.x *= k;
+  r.p1.y *= k;
+  r.p2.x *= k;
+  r.p2.y *= k;
+  return r;
+}
+
+bool DrawSession::FigureExtents(tagBLINE* out) {
+  doc.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
+  if (!(doc.m_ExtMax.x >= doc.m_ExtMin.x) || !(doc.m_ExtMax.y >= doc.m_ExtMin.y)) return false;
+  out->p1 = doc.m_ExtMin;
+  out->p2 = doc.m_ExtMax;
+  return true;
+}
+
+}  // namespace tv

@@ -1,0 +1,181 @@
+#pragma once
+// One drawing's live wiring: the document, its command engine with the
+// snap engine, the selection and the entity drawer, the view memory, the
+// axis angle, the snap and selection mode commands and the command maps,
+// all sharing the program's settings.  The drawing view, the command-test
+// harness, the benchmarks and the automation build it the same way; what
+// differs between them is injected: the engine host (what the engine asks
+// of the outside), the device the view draws into, the viewport that gives
+// the pick radius, and the program settings.  No Qt.
+//
+//   ProgramSettings settings;               // the application's
+//   MyHost host;                            // an EngineHost
+//   DrawSession s({host, settings, &config});
+//   s.appCommands.Dispatch(kCmdAllFigures);
+//
+// Wiring::Program plugs every part into the document and the engine: the
+// entity drawer paints the document, the snap engine and the selection
+// install their engine hooks, the selection's pick lists are the
+// document's, the axis angle is the document's angle system and its
+// commands (with their step routine) are in the document's map.
+// Wiring::Headless builds the same parts and command maps but plugs none
+// of them in, for hosts (the command harness) that put their own
+// recording pick lists and painters in their place or plug parts in one at
+// a time.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "cad/engine/axis_angle.h"
+#include "cad/engine/command_engine.h"
+#include "cad/engine/entity_draw.h"
+#include "cad/engine/grid_lattice.h"
+#include "cad/engine/program_settings.h"
+#include "cad/engine/select_filter.h"
+#include "cad/engine/selection.h"
+#include "cad/engine/snap.h"
+#include "cad/engine/snap_commands.h"
+#include "cad/engine/status_format.h"
+#include "cad/engine/undo_view_sync.h"
+#include "cad/engine/view_memory.h"
+#include "cad/model/draw_doc.h"
+#include "cad/res/command_router.h"
+
+namespace tv {
+
+class Device;
+class DrawContext;
+
+// Where the pick radius and the long-line length come from: the view's
+// scale and aperture, or a test's fixed numbers.
+class SessionViewport {
+ public:
+  virtual ~SessionViewport() = default;
+  // The snap and pick radius in world units.
+  virtual double PickRadius() const = 0;
+  // The length of the "infinite" lines (4 x (paper width + height)).
+  virtual double LongLineLength() const = 0;
+};
+
+// What a new drawing and the views take from the program's settings (the
+// profile's "Displays" colours, the paper, the key-plan mode).
+struct SessionConfig {
+  FigColor background = 0;   // Back_Color
+  FigColor gridColour = 0x800000;
+  FigColor selected = 0xff;
+  int keyPlanMode = 1;       // KeyPlan: the shown layers (1) or the key-plan layers (0)
+  int paperIndex = 3;        // the paper of a new drawing
+  // The drawing colours of pens 0-15 (Color16) and whether a colour equal
+  // to the background is stored inverted (Reverse_Color); unset: the
+  // document's defaults.
+  bool penColoursSet = false;
+  std::array<std::uint32_t, 16> penColours{};
+  bool reverseColours = true;
+};
+
+class DrawSession;
+
+// The application's part of the document's undo command: the Alt key is
+// the engine host's, step routines named by the undo table run in the
+// engine, and the area-zoom pseudo command returns to the suspended command.
+class SessionAppHost : public IAppHost {
+ public:
+  explicit SessionAppHost(DrawSession& session) : m_session(session) {}
+  bool IsAltKeyDown() const override;
+  void RunStepRoutine(CDrawDoc&, std::string_view routine, int event) override;
+  void RestoreSuspendedCommand(CDrawDoc&) override;
+
+ private:
+  DrawSession& m_session;
+};
+
+class DrawSession {
+ public:
+  enum class Wiring { Program, Headless };
+
+  struct Setup {
+    EngineHost& host;
+    ProgramSettings& settings;
+    // The program's configuration of a new drawing; null: the document's
+    // own defaults, the display colours left as they are.
+    const SessionConfig* config = nullptr;
+    Wiring wiring = Wiring::Program;
+    // The device of the view the entity drawer draws into; null: none.
+    Device* viewDevice = nullptr;
+    // The view's drawing context (world-to-device mapping) that the entity
+    // drawer, the axis angle and the pick lists' highlights use; null: none given (the drawer falls back
+    // to the current context).
+    DrawContext* viewContext = nullptr;
+    // The source of the pick radius (ApplyViewport); null: none.
+    const SessionViewport* viewport = nullptr;
+  };
+
+  explicit DrawSession(const Setup& setup);
+  ~DrawSession();
+  DrawSession(const DrawSession&) = delete;
+  DrawSession& operator=(const DrawSession&) = delete;
+
+  // The injected parts (they outlive the session).
+  EngineHost& host;
+  ProgramSettings& settings;
+  // Declared before the document, which uses it until its destructor ran.
+  SessionAppHost appHost{*this};
+
+  DocSettings docSettings;
+  CDrawDoc doc{&docSettings};
+  CommandEngine engine{doc, host, settings};
+  SnapEngine snap{engine};
+  EntityDrawer drawer{doc};
+  // The status panes' texts (prompt, zoom, coordinates) and the listener
+  // that turns the undo log's replay notices into redraws and re-picks.
+  StatusFormat status{doc};
+  UndoViewSync undoSync{doc};
+  ViewMemory memory;
+  tagGRID grid{};
+  int gridDivisions = 1;
+  // The snap and selection mode commands, the axis angle with the
+  // document's angle system, and the selection (declared after the
+  // document and the engine: it is destroyed first).
+  SnapModeCommands snapCommands{snap};
+  AxisAngleCommands axisCommands{engine};
+  AxisAngleSystem angleSystem;
+  DocSelection selection{doc, &engine};
+  // The document's command map (the router's document target) and the
+  // commands of the application's map that act on this session; the
+  // application forwards the ids of AppCommandIds() to it.
+  CommandMap docCommands;
+  CommandMap appCommands;
+  static const std::vector<unsigned>& AppCommandIds();
+  // Dialog 579 over its state (1 closed with "閉じる", else 2); unset:
+  // nothing changes.
+  std::function<int(CSelmodeDlg&)> runSelectionFilter;
+  // The current text-format number and point marker the selection filter
+  // takes for its individual-attribute modes (0 when unset).
+  std::function<int()> currentTextFormat;
+  std::function<int()> currentMarker;
+
+  Wiring wiring() const { return m_wiring; }
+  // The view's device for the entity drawer (null: none).
+  void SetViewDevice(Device* device);
+  // The pick radius and the long-line length of the viewport into the
+  // engine (nothing without a viewport).
+  void SetViewport(const SessionViewport* viewport) { m_viewport = viewport; }
+  void ApplyViewport();
+  // The program's display colours into the drawing state the entity
+  // drawing and the pick lists read (display_state.h).
+  void ApplyColours();
+
+  // The paper rectangle in world units of the document's paper and scale.
+  tagBLINE PaperRect() const;
+  // The figure extents; false for an empty drawing.
+  bool FigureExtents(tagBLINE* out);
+
+ private:
+  Wiring m_wiring;
+  const SessionViewport* m_viewport = nullptr;
+};
+
+}  // namespace tv
