@@ -54,7 +54,7 @@ int BuildHatchOutlineOf(CDrawDoc& doc, int hatchIndex, HatchOutline* out) {
 
 PickLists::PickLists(CDrawDoc& doc) : m_doc(doc) {}
 
-DrawContext* PickLists::Context() const { return m_dc ? m_dc : g_pDrawContext; }
+DrawContext* PickLists::Context() const { return m_dc; }
 
 template <class T>
 T* PickLists::At(std::vector<T>& list, int n) {

@@ -15,8 +15,7 @@
 // flags while a stretch marks it, negative once it was picked off again,
 // and 0 for a line that is no entity (index -1).
 //
-// Highlights go to the current drawing context (g_pDrawContext unless one
-// is set with SetContext) in plain copy mode: drawn in the selection
+// Highlights go to the drawing context set with SetContext in plain copy mode: drawn in the selection
 // colour (g_crSelected) with a solid 1-pixel pen, removed by drawing the same geometry in
 // the background colour (g_crErase) and drawing the entity again.  Without a context
 // nothing is drawn.
@@ -144,7 +143,7 @@ class PickLists : public IPickHost {
 
   CDrawDoc& Doc() { return m_doc; }
   PickListHooks& Hooks() { return m_hooks; }
-  // The context highlights go to; null: g_pDrawContext.
+  // The context highlights go to; null: none.
   void SetContext(DrawContext* dc) { m_dc = dc; }
   DrawContext* Context() const;
 

@@ -291,12 +291,15 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     connect(vBar_, &QAbstractSlider::sliderReleased, this, [this] { nav_.ScrollByBar(1, SB_ENDSCROLL, 0); });
 
     DcInit(&dc_, session_->doc.m_LineTypes.data(), 1.0);
-    g_pViewDrawContext = &dc_;
-    g_pDrawContext = &dc_;
     nav_.SetContext(&dc_);
+    session_->drawer.SetContext(&dc_);
+    session_->selection.lists.SetContext(&dc_);
+    session_->selection.temps.SetContext(&dc_);
+    session_->snap.SetContext(&dc_);
+    session_->snap.UseGridLattice(&session_->grid, &dc_);
     nav_.SetEngine(&session_->engine);
     nav_.onWindowFitted = [this] {
-        session_->snap.UpdateTolerances(session_->memory.paper, dc_.s, config_.aperture);
+        session_->snap.UpdateTolerances(session_->memory.paper, dc_.mapping.s, config_.aperture);
     };
     session_->drawer.SetViewDevice(&backingDevice_);
     mouse_.SetSnapModes(&session_->snap.modes);
@@ -323,10 +326,12 @@ CDrawView::~CDrawView()
 {
     session_->drawer.SetViewDevice(nullptr);
     backingDevice_.Flush();
-    if (g_pViewDrawContext == &dc_)
-        g_pViewDrawContext = nullptr;
-    if (g_pDrawContext == &dc_)
-        g_pDrawContext = nullptr;
+    // The session outlives the view's context.
+    session_->drawer.SetContext(nullptr);
+    session_->selection.lists.SetContext(nullptr);
+    session_->selection.temps.SetContext(nullptr);
+    session_->snap.SetContext(nullptr);
+    session_->snap.UseGridLattice(&session_->grid, nullptr);
     DcFree(&dc_);
     DcDestroy(&dc_);
 }
@@ -352,7 +357,7 @@ void CDrawView::OnInitialUpdate()
     s.snap.SetPaperRect(paper);
     if (s.memory.view == ViewWindow{})
         s.memory.view = {paper.p1.x, paper.p1.y, paper.p2.x, paper.p2.y};
-    dc_.frameRect = paper;
+    dc_.mapping.frameRect = paper;
     nav_.SetDeviceSize(canvas_->width(), canvas_->height());
     const ViewWindow& v = s.memory.view;
     DcSetWorldWindow(&dc_, v.x1, v.y1, v.x2, v.y2);
@@ -450,8 +455,8 @@ double CDrawView::RedrawBacking()
     const double pxPerMm = std::max(1.0, canvas_->logicalDpiX() / 25.4);
     const int mag = DisplayMagnification(&dc_, pxPerMm);
     s.memory.magnification = mag;
-    s.memory.view100Width = (dc_.dev.right - dc_.dev.left) / pxPerMm;
-    s.memory.view100Height = (dc_.dev.bottom - dc_.dev.top) / pxPerMm;
+    s.memory.view100Width = (dc_.mapping.dev.right - dc_.mapping.dev.left) / pxPerMm;
+    s.memory.view100Height = (dc_.mapping.dev.bottom - dc_.mapping.dev.top) / pxPerMm;
     if (mag != s.doc.m_nZoom)
         s.doc.ShowZoom(mag, DcGetWorldCentre(&dc_));
     // Embedded OLE items and the raster image of other Parts have no
@@ -857,8 +862,8 @@ bool CDrawView::CanvasGesture(QEvent* e)
             return true;
         ZoomGesture z;
         z.factor = f;
-        z.clipWidth = dc_.w;
-        z.clipHeight = dc_.h;
+        z.clipWidth = dc_.mapping.w;
+        z.clipHeight = dc_.mapping.h;
         if (tv::ZoomAtPoint(&session_->memory, &dc_, true, p.x(), p.y(), nav_.moveN, z)) {
             nav_.RefreshView();
             session_->memory.ApplyViewWindow(1, &dc_, nav_.widths);
@@ -871,8 +876,8 @@ bool CDrawView::CanvasGesture(QEvent* e)
         used = true;
         if (pinch->state() == Qt::GestureStarted) {
             pinch_.factor = -1;
-            pinch_.clipWidth = dc_.w;
-            pinch_.clipHeight = dc_.h;
+            pinch_.clipWidth = dc_.mapping.w;
+            pinch_.clipHeight = dc_.mapping.h;
         }
         const double f = pinch->totalScaleFactor();
         const QPointF c = canvas_->mapFromGlobal(pinch->centerPoint());
