@@ -42,10 +42,9 @@ struct Drawing {
     DcSetWorldWindow(&dc, -100, -100, 10100, 10100);
     tagBPOINT poly[5];
     DcFitWindow(&dc, poly);
-    tv::g_pDrawContext = &dc;
     sel.lists.SetContext(&dc);
+    sel.temps.SetContext(&dc);
   }
-  ~Drawing() { tv::g_pDrawContext = nullptr; }
 };
 
 Drawing& TheDrawing() {
@@ -55,8 +54,8 @@ Drawing& TheDrawing() {
 
 void Run(benchmark::State& state, bool turned) {
   Drawing& d = TheDrawing();
-  d.dc.axisAngleOn = turned ? 1 : 0;
-  d.dc.axisAngle = 30;
+  d.dc.mapping.axisAngleOn = turned ? 1 : 0;
+  d.dc.mapping.axisAngle = 30;
   d.settings.selection.nAreaMode = 1;
   // A window that holds every line; turned, a rectangle around the drawing
   // in the turned frame (its corners given in world coordinates).

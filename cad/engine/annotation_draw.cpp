@@ -96,7 +96,7 @@ void SetAnnotationDraw(AnnotationDraw* draw) { g_pAnnotationDraw = draw; }
 
 void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format,
                               FigColor colour, DrawContext* dc) {
-  if (!format || !attr->text || attr->text->empty() || !dc->current) return;
+  if (!format || !attr->text || attr->text->empty() || !dc->output.current) return;
   const double h = format->height;
   if (!(h > 0) || !std::isfinite(h)) return;
   const std::vector<std::string> lines = SplitLines(*attr->text);
@@ -118,9 +118,9 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
   if (attr->vAlign == TEXT_TOP) y0 = -height;
   else if (attr->vAlign == TEXT_MIDDLE) y0 = -height / 2;
   const double a = attr->angle * kRad, c = std::cos(a), s = std::sin(a);
-  const double hPx = h * dc->s;
+  const double hPx = h * dc->mapping.s;
   if (hPx < 1.0 || hPx > 1e5) return;
-  if (dc->pensEnabled) DcSetTextColour(dc, colour);
+  if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
   DevFont font;
   font.face.assign(format->font.lfFaceName,
                    strnlen(format->font.lfFaceName, sizeof format->font.lfFaceName));
@@ -140,13 +140,13 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
     const tagBPOINT origin{attr->pos.x + lx * c - ly * s, attr->pos.y + lx * s + ly * c};
     // A line wholly outside the clip window is not sent to the device.
     const double reach = lw + h;
-    if (origin.x + reach < dc->clip.xmin || origin.x - reach > dc->clip.xmax ||
-        origin.y + reach < dc->clip.ymin || origin.y - reach > dc->clip.ymax)
+    if (origin.x + reach < dc->mapping.clip.xmin || origin.x - reach > dc->mapping.clip.xmax ||
+        origin.y + reach < dc->mapping.clip.ymin || origin.y - reach > dc->mapping.clip.ymax)
       continue;
     DevText t;
     t.origin = DcWorldToDevice(dc, &origin);
     t.angle = attr->angle;
-    t.advance = lw * dc->s;
+    t.advance = lw * dc->mapping.s;
     t.height = hPx;
     t.text = lines[static_cast<std::size_t>(i)];
     t.font = font;
@@ -161,11 +161,11 @@ void AnnotationDraw::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawConte
   DcSelectThinPen(dc, colour);
   switch (mark->kind) {
     case MARK_DOT: {
-      if (!dc->current) return;
+      if (!dc->output.current) return;
       const DevPoint p = DcWorldToDevice(dc, mark->circle.cx, mark->circle.cy);
       const int r = std::max(1, DcWorldToDeviceLength(dc, mark->circle.r));
       DcSelectBrush(dc, colour);
-      dc->current->Ellipse({p.x - r, p.y - r, p.x + r, p.y + r});
+      dc->output.current->Ellipse({p.x - r, p.y - r, p.x + r, p.y + r});
       DcSelectNullBrush(dc);
       return;
     }
@@ -283,13 +283,13 @@ bool AnnotationDraw::IsHatchOutlineIrregular(const tagHATCHEDGE* elements, int c
 void AnnotationDraw::FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutline& outline,
                                       DrawContext* dc) {
   const std::vector<tagBPOINT> poly = OutlinePolygon(outline);
-  if (poly.size() < 4 || !dc->current) return;
+  if (poly.size() < 4 || !dc->output.current) return;
   if (hatch->pattern == HATCH_SOLID) {
     std::vector<DevPoint> dev;
     dev.reserve(poly.size());
     for (const tagBPOINT& p : poly) dev.push_back(DcWorldToDevice(dc, &p));
-    DcSelectBrush(dc, dc->penColour);
-    dc->current->Polygon(dev.data(), static_cast<int>(dev.size()));
+    DcSelectBrush(dc, dc->pen.penColour);
+    dc->output.current->Polygon(dev.data(), static_cast<int>(dev.size()));
     DcSelectNullBrush(dc);
     return;
   }
@@ -309,7 +309,7 @@ void AnnotationDraw::FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutli
     tmax = std::max(tmax, t);
   }
   double vmin = 1e300, vmax = -1e300;
-  const double cxs[2] = {dc->clip.xmin, dc->clip.xmax}, cys[2] = {dc->clip.ymin, dc->clip.ymax};
+  const double cxs[2] = {dc->mapping.clip.xmin, dc->mapping.clip.xmax}, cys[2] = {dc->mapping.clip.ymin, dc->mapping.clip.ymax};
   for (double x : cxs)
     for (double y : cys) {
       const double d = (x - hatch->ref.x) * nx + (y - hatch->ref.y) * ny;
@@ -349,10 +349,10 @@ void AnnotationDraw::FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutli
 
 int HatchWindowEdgeCode(const DrawContext* dc, const tagBPOINT* pt) {
   int code = 0;
-  if (std::fabs(pt->x - dc->clip.xmin) <= GEO_TOL) code |= 1;
-  else if (std::fabs(pt->x - dc->clip.xmax) <= GEO_TOL) code |= 2;
-  if (std::fabs(pt->y - dc->clip.ymin) <= GEO_TOL) code |= 4;
-  else if (std::fabs(pt->y - dc->clip.ymax) <= GEO_TOL) code |= 8;
+  if (std::fabs(pt->x - dc->mapping.clip.xmin) <= GEO_TOL) code |= 1;
+  else if (std::fabs(pt->x - dc->mapping.clip.xmax) <= GEO_TOL) code |= 2;
+  if (std::fabs(pt->y - dc->mapping.clip.ymin) <= GEO_TOL) code |= 4;
+  else if (std::fabs(pt->y - dc->mapping.clip.ymax) <= GEO_TOL) code |= 8;
   return code;
 }
 
@@ -417,12 +417,12 @@ bool IsHatchOutlineOffView(const HatchOutline& outline, const DrawContext* dc) {
     tagBLINE s = e.line;
     if (DcClipSegmentKeepDirection(dc, &s)) return false;
   }
-  return !InsideLoop(StraightLoop(outline), {dc->cx, dc->cy});
+  return !InsideLoop(StraightLoop(outline), {dc->mapping.cx, dc->mapping.cy});
 }
 
 void FillSolidInView(const HatchOutline& outline, FigColor colour, DrawContext* dc) {
-  if (!dc->current) return;
-  const tv::DcClipRect& c = dc->clip;
+  if (!dc->output.current) return;
+  const tv::DcClipRect& c = dc->mapping.clip;
   const tagBPOINT corner[4] = {{c.xmin, c.ymin}, {c.xmin, c.ymax}, {c.xmax, c.ymax}, {c.xmax, c.ymin}};
   const int cornerCode[4] = {5, 9, 10, 6};
   const std::vector<tagBPOINT> loop = StraightLoop(outline);
@@ -463,7 +463,7 @@ void FillSolidInView(const HatchOutline& outline, FigColor colour, DrawContext* 
   dev.reserve(poly.size());
   for (const Tagged& t : poly) dev.push_back(DcWorldToDevice(dc, &t.p));
   DcSelectBrush(dc, colour);
-  dc->current->Polygon(dev.data(), static_cast<int>(dev.size()));
+  dc->output.current->Polygon(dev.data(), static_cast<int>(dev.size()));
   DcSelectNullBrush(dc);
 }
 

@@ -224,8 +224,8 @@ int DocSelection::SelectInArea(int mask, const tagBPOINT* corner1, const tagBPOI
   }
   // 2. The area.
   if (corner1 && corner2) {
-    const bool turned = IsAxisAngleOn();
-    area.Set(*corner1, *corner2, turned, turned ? GetAxisAngle() : 0.0);
+    const bool turned = IsAxisAngleOn(temps.Context());
+    area.Set(*corner1, *corner2, turned, turned ? GetAxisAngle(temps.Context()) : 0.0);
   } else {
     area.hasArea = false;
   }

@@ -36,17 +36,17 @@ void RotateByConvention(double angle, double vx, double vy, tagBPOINT* out) {
   out->y = s * vx + c * vy;
 }
 
-bool IsAxisAngleOn() { return g_pDrawContext && g_pDrawContext->axisAngleOn != 0; }
+bool IsAxisAngleOn(const DrawContext* dc) { return dc && dc->mapping.axisAngleOn != 0; }
 
-double AngleWithAxis(int bFromAxis, double angle) {
-  if (!IsAxisAngleOn()) return GeoReduceAngle(angle);
-  const double axis = g_pDrawContext->axisAngle;
+double AngleWithAxis(const DrawContext* dc, int bFromAxis, double angle) {
+  if (!IsAxisAngleOn(dc)) return GeoReduceAngle(angle);
+  const double axis = dc->mapping.axisAngle;
   if ((bFromAxis != 0) != (g_bSurveyConvention != 0)) return GeoReduceAngle(angle + axis);
   return GeoReduceAngle(angle - axis);
 }
 
-double GetAxisAngle() {
-  const double a = g_pDrawContext ? g_pDrawContext->axisAngle : 0.0;
+double GetAxisAngle(const DrawContext* dc) {
+  const double a = dc ? dc->mapping.axisAngle : 0.0;
   return g_bSurveyConvention ? -a : a;
 }
 
@@ -71,10 +71,9 @@ const char* CSetAngleDlgData::RangeText(int index) {
   return index == 1 ? kTexts[1] : kTexts[0];
 }
 
-void CSetAngleDlgData::LoadFromSettings() {
-  const DrawContext* dc = g_pDrawContext;
-  bEnabled = dc && dc->axisAngleOn ? 1 : 0;
-  angle = dc ? dc->axisAngle : 0.0;
+void CSetAngleDlgData::LoadFromSettings(const DrawContext* dc) {
+  bEnabled = dc && dc->mapping.axisAngleOn ? 1 : 0;
+  angle = dc ? dc->mapping.axisAngle : 0.0;
   angleText = NumToStringG(angle);
   bSurvey = g_bSurveyConvention;
   bToGridPass = g_bAxisLineToGridPass;
@@ -100,7 +99,7 @@ bool CSetAngleDlgData::OnOK(const std::function<void()>& beep,
 AxisAngleCommands::AxisAngleCommands(CommandEngine& engine, AxisAngleHooks hooks)
     : m_engine(engine), m_hooks(std::move(hooks)) {}
 
-DrawContext* AxisAngleCommands::Context() const { return m_dc ? m_dc : g_pDrawContext; }
+DrawContext* AxisAngleCommands::Context() const { return m_dc; }
 
 void AxisAngleCommands::RefreshPanes() {
   if (m_hooks.updatePaperScalePanes) m_hooks.updatePaperScalePanes();
@@ -111,8 +110,8 @@ void AxisAngleCommands::RefreshPanes() {
 void AxisAngleCommands::SetAxis(bool on, double angle, bool setAngle) {
   IAngleSystem& copy = m_engine.Doc().Angles();
   if (DrawContext* dc = Context()) {
-    dc->axisAngleOn = on ? 1 : 0;
-    if (setAngle) dc->axisAngle = angle;
+    dc->mapping.axisAngleOn = on ? 1 : 0;
+    if (setAngle) dc->mapping.axisAngle = angle;
   }
   copy.m_bAxisOn = on;
   if (setAngle) copy.m_dAxisAngle = angle;
@@ -125,10 +124,7 @@ void AxisAngleCommands::OnAxisAngleSettings() {
   }
   CSetAngleDlgData data;
   // The context given to these commands is the one the dialog shows.
-  DrawContext* const saved = g_pDrawContext;
-  if (m_dc) g_pDrawContext = m_dc;
-  data.LoadFromSettings();
-  g_pDrawContext = saved;
+  data.LoadFromSettings(m_dc);
   const bool wasOn = data.bEnabled != 0;
   const double oldAngle = data.angle;
 
@@ -147,7 +143,7 @@ void AxisAngleCommands::OnAxisAngleSettings() {
   g_bAxisLineToGridPass = data.bToGridPass ? 1 : 0;
   g_bAxisLineToOrigin = data.bToOrigin ? 1 : 0;
   g_nAxisLineRange = data.nRange == 1 ? 1 : 0;
-  if (DrawContext* dc = Context()) dc->angleSign = g_bSurveyConvention ? -1 : 1;
+  if (DrawContext* dc = Context()) dc->mapping.angleSign = g_bSurveyConvention ? -1 : 1;
 
   if (data.bFromLine) {
     StartLineMode();
@@ -161,12 +157,12 @@ void AxisAngleCommands::OnAxisAngleSettings() {
 
 void AxisAngleCommands::OnToggleAxisAngle() {
   const DrawContext* dc = Context();
-  const double angle = dc ? dc->axisAngle : m_engine.Doc().Angles().m_dAxisAngle;
+  const double angle = dc ? dc->mapping.axisAngle : m_engine.Doc().Angles().m_dAxisAngle;
   if (angle == 0.0) {
     OnAxisAngleSettings();
     return;
   }
-  const bool on = dc ? dc->axisAngleOn != 0 : m_engine.Doc().Angles().m_bAxisOn;
+  const bool on = dc ? dc->mapping.axisAngleOn != 0 : m_engine.Doc().Angles().m_bAxisOn;
   if (GridShown()) EraseGrid();
   SetAxis(!on, angle, false);
   DrawGrid();
@@ -174,7 +170,7 @@ void AxisAngleCommands::OnToggleAxisAngle() {
 
 bool AxisAngleCommands::OnUpdateToggleAxisAngle() const {
   const DrawContext* dc = Context();
-  return dc ? dc->axisAngleOn != 0 : m_engine.Doc().Angles().m_bAxisOn;
+  return dc ? dc->mapping.axisAngleOn != 0 : m_engine.Doc().Angles().m_bAxisOn;
 }
 
 void AxisAngleCommands::StartLineMode() {
@@ -200,7 +196,7 @@ double AxisAngleCommands::SetAxisFromLine(const tagBLINE& line, const tagBPOINT&
                                           tagBLINE* oriented) const {
   tagBLINE l = line;
   if (const DrawContext* dc = Context()) {
-    tagBLINE rect{{dc->xmin, dc->ymin}, {dc->xmax, dc->ymax}};
+    tagBLINE rect{{dc->mapping.xmin, dc->mapping.ymin}, {dc->mapping.xmax, dc->mapping.ymax}};
     GeoNormalizeRect(&rect);
     tagBLINE out[2];
     if (rect.p2.x > rect.p1.x && rect.p2.y > rect.p1.y &&
@@ -239,8 +235,8 @@ void AxisAngleCommands::ApplyAxisAngle(const tagBPOINT* pass, double x, bool bSt
   const bool passChanged = pass && !GeoPointsEqual(pass, &gridPass);
   DrawContext* dc = Context();
   const IAngleSystem& copy = m_engine.Doc().Angles();
-  const bool on = dc ? dc->axisAngleOn != 0 : copy.m_bAxisOn;
-  const double cur = dc ? dc->axisAngle : copy.m_dAxisAngle;
+  const bool on = dc ? dc->mapping.axisAngleOn != 0 : copy.m_bAxisOn;
+  const double cur = dc ? dc->mapping.axisAngle : copy.m_dAxisAngle;
   const int sign = g_bSurveyConvention ? -1 : 1;
 
   if (std::fabs(x) < 0.001) {
@@ -251,13 +247,13 @@ void AxisAngleCommands::ApplyAxisAngle(const tagBPOINT* pass, double x, bool bSt
     if (GridShown()) EraseGrid();
     SetAxis(false, 0.0, bStored);
   } else {
-    const int curSign = dc ? dc->angleSign : sign;
+    const int curSign = dc ? dc->mapping.angleSign : sign;
     if (on && cur == x && curSign == sign && !passChanged) {
       RefreshPanes();
       return;
     }
     if (GridShown()) EraseGrid();
-    if (dc) dc->angleSign = sign;
+    if (dc) dc->mapping.angleSign = sign;
     SetAxis(true, x, true);
   }
   if (passChanged) {

@@ -50,12 +50,12 @@ void RotateByConvention(double angle, double vx, double vy, tagBPOINT* out);
 // Without an axis angle GeoReduceAngle(angle); with one GeoReduceAngle(angle
 // + axis) when bFromAxis differs from the surveying flag, else
 // GeoReduceAngle(angle - axis).
-double AngleWithAxis(int bFromAxis, double angle);
-// The current context's axis angle, negated in the surveying convention
+double AngleWithAxis(const DrawContext* dc, int bFromAxis, double angle);
+// The context's axis angle, negated in the surveying convention
 // (also when the axis angle is off); 0 without a context.
-double GetAxisAngle();
-// Whether the current context has the axis angle switched on.
-bool IsAxisAngleOn();
+double GetAxisAngle(const DrawContext* dc);
+// Whether the context (may be null) has the axis angle switched on.
+bool IsAxisAngleOn(const DrawContext* dc);
 // "%g,%g" of x then y (mathematical) or y then x (surveying).
 void FormatCoordPair(double x, double y, std::string* out);
 std::string FormatCoordPair(double x, double y);
@@ -86,8 +86,9 @@ struct CSetAngleDlgData {
 
   // The two texts of the range combo (CP932).
   static const char* RangeText(int index);
-  // Filled from the current settings and context: the angle as "%g".
-  void LoadFromSettings();
+  // Filled from the current settings and the context (may be null): the
+  // angle as "%g".
+  void LoadFromSettings(const DrawContext* dc);
   // The OK button: the angle must read as -180 < a < 360; then it is added
   // to the angle history (addHistory, may be empty) and true is returned.
   // Otherwise the host beeps and false is returned (the dialog stays open
@@ -132,9 +133,8 @@ class AxisAngleCommands {
 
   AxisAngleHooks& Hooks() { return m_hooks; }
 
-  // The drawing context that holds the axis angle: the one given, else
-  // g_pDrawContext; null when there is none (then only the document's copy
-  // changes).
+  // The drawing context that holds the axis angle; null when there is none
+  // (then only the document's copy changes).
   void SetContext(DrawContext* dc) { m_dc = dc; }
   DrawContext* Context() const;
 
@@ -188,8 +188,9 @@ class AxisAngleSystem : public IAngleSystem {
   int SurveyConvention() const override { return g_bSurveyConvention; }
   void SetSurveyConvention(int bSurvey) override { g_bSurveyConvention = bSurvey ? 1 : 0; }
   double AngleToSurvey(double a) const override { return tv::AngleToSurvey(a); }
+  // The axis angle of the attached commands' context.
   double AngleWithAxis(int bFromAxis, double a) const override {
-    return tv::AngleWithAxis(bFromAxis, a);
+    return tv::AngleWithAxis(m_commands ? m_commands->Context() : nullptr, bFromAxis, a);
   }
   void ApplyStoredAxisAngle(CDrawDoc& doc, double angle) override;
 

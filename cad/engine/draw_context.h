@@ -46,77 +46,111 @@ struct DcClipRect {
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
 };
 
-class DrawContext {
- public:
-  DrawContext();
-  DrawContext(const DrawContext&) = delete;
-  DrawContext& operator=(const DrawContext&) = delete;
+// What a print job hands the context.  The print subsystem keeps its
+// settings in a type derived from this; the context only asks whether a job
+// is running (then widths and pitches are taken at actual size).
+struct PrintSettings {
+  virtual ~PrintSettings() = default;
+};
 
-  // 1. Output stack (slot 1 upwards).
+// The application's pen table as the print routines read it; the owner of
+// the pen table derives from this.
+struct PenTable {
+  virtual ~PenTable() = default;
+};
+
+// The stack of outputs (slot 1 upwards) and the output drawn on.
+struct DcOutputStack {
   int depth = 0;
   std::array<Device*, DC_STACK_SLOTS + 1> stack{};
   Device* current = nullptr;
+};
 
-  // 3. Paper rectangle as last given by the view (world).
+// The world-to-device mapping.
+struct DcMapping {
+  // Paper rectangle as last given by the view (world).
   tagBLINE frameRect{};
 
-  // 4. Axis angle.
+  // Axis angle.
   int axisAngleOn = 0;
   double axisAngle = 0;
   int angleSign = 1;
 
-  // 5. 1 after a screen fit, 0 after a print mapping.
+  // 1 after a screen fit, 0 after a print mapping.
   int screenMode = 1;
 
-  // 6. World window.
+  // World window.
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   double cx = 0, cy = 0, w = 0, h = 0;
 
-  // 7. Clip window and the same before the print rotation.
+  // Clip window and the same before the print rotation.
   DcClipRect clip;
   DcClipRect clipUntransformed;
 
-  // 8. Device rectangle.
+  // Device rectangle.
   DevRect dev{};
   DevRect devSaved{};
   int devWidth = 0, devHeight = 0;
   int dcx = 0, dcy = 0;
   int devTopPlusBottom = 0;
 
-  // 9. Scales.
+  // Scales.
   double sx = 1, sy = 1, s = 1;
   double printRatio = 1.0;
   double printScale = 1.0;
+};
 
-  // 10. Pen state.
+// The pen state: line type, width table, and the selected pen and brush
+// with their reuse cache.
+struct DcPenState {
   int pensEnabled = 1;
   int widthsEnabled = 0;
   int lineType = 0;
   int penWidth = 1;
   int widthTable[DC_WIDTHS]{};
 
-  // 11. Line-type slots and scratch.
+  FigColor penColour = 0;
+  PenStyle penStyle = PenStyle::Solid;
+  bool penGeometric = false;
+  bool penSelected = false;   // one of ours is selected (the "old pen" is held)
+  bool flatLineEnds = false;  // geometric pens get flat end caps
+  FigColor brushColour = DC_NULL_BRUSH;
+  bool brushSelected = false;
+  FigColor textColour = 0;
+  RasterOp rasterOp = RasterOp::Copy;
+};
+
+// The line-type slots and the scratch of the dash layout.
+struct DcLineTypeSlots {
   std::vector<CLinePitch> pitches;
   std::vector<CLineDot> dots;
   std::vector<double> segLengths;
   std::vector<DevPoint> points;
+};
 
-  // 12. Print device.
+// The print mapping of a print device.
+struct DcPrintMapping {
   double pxPerMmX = 1.0, pxPerMmY = 1.0;
   int devOffsetX = 0, devOffsetY = 0;
   int rotateOn = 0;
   tagGEOMATRIX rotation{};
-  const void* printSettings = nullptr;  // non-null: widths and pitches at actual size
+  const PrintSettings* printSettings = nullptr;  // non-null: widths and pitches at actual size
   int usePrintWidthIndex = 0;
-  int penMultiplier = 0;                // -1 selects geometric pens
-  const void* penData = nullptr;        // the application's pen table, for the print routines
+  int penMultiplier = 0;                         // -1 selects geometric pens
+  const PenTable* penData = nullptr;             // the application's pen table
+};
 
-  // 13.
+// How marks, points and the grid are shown.
+struct DcMarkStyle {
   int markSize = 4;
-  int minGlyphPixels = 0;
   int gridDrawMode = 0;  // -1 reference lines, 0 dots, 1 lines
+  int pointsAsPixels = 0;
+  int dotSize = 1;
+};
 
-  // 14. Text state of stroke text.
+// The text state of stroke text.
+struct DcStrokeText {
+  int minGlyphPixels = 0;
   double textCos = 1, textSin = 0;
   double charHeight = 0;
   double widthFactor = 1.0, halfWidthFactor = 0.5;
@@ -128,38 +162,35 @@ class DrawContext {
   int slant = 0;
   double slantTan = 0;
   double shear[4]{1, 0, 0, 1};
+};
 
-  // 15. Pen and brush.
-  FigColor penColour = 0;
-  PenStyle penStyle = PenStyle::Solid;
-  bool penGeometric = false;
-  bool penSelected = false;   // one of ours is selected (the "old pen" is held)
-  bool flatLineEnds = false;  // geometric pens get flat end caps
-  FigColor brushColour = DC_NULL_BRUSH;
-  bool brushSelected = false;
-  FigColor textColour = 0;
-  RasterOp rasterOp = RasterOp::Copy;
-
-  // 16.
-  int pointsAsPixels = 0;
-  int dotSize = 1;
-
-  // 17. Cursor mark.
+// The stored feedback shapes: the cursor mark and the rubber shapes.
+struct DcFeedback {
   int cursorValid = 0;
   int crossHalf = 0;
   int cursorSize = 30;
   DevPoint cursor[4]{};
 
-  // 18. Rubber shapes.
   DevPoint rect5[5]{};
   int boxCount = 2;
   DevPoint box5[5]{};
 };
 
-// The view's screen context and the current one (entity drawing, highlight,
-// picking).  Both null until a view creates its context.
-extern DrawContext* g_pViewDrawContext;
-extern DrawContext* g_pDrawContext;
+class DrawContext {
+ public:
+  DrawContext();
+  DrawContext(const DrawContext&) = delete;
+  DrawContext& operator=(const DrawContext&) = delete;
+
+  DcOutputStack output;
+  DcMapping mapping;
+  DcPenState pen;
+  DcLineTypeSlots lineTypes;
+  DcPrintMapping print;
+  DcMarkStyle marks;
+  DcStrokeText strokeText;
+  DcFeedback feedback;
+};
 
 // The abort poll: true when the user asks a redraw or print to stop (Alt and
 // Ctrl held together).  The shell installs a poll over the keyboard state;
@@ -170,6 +201,13 @@ void SetDrawAbortPoll(std::function<bool()> poll);
 }  // namespace tv
 
 using tagDRAWCONTEXT = tv::DrawContext;
+
+// ---- Line-type slots ------------------------------------------------------------
+// Slots 1..14 from the table (null: no patterns), lengths times the factor.
+void DcScaleLineTypes(tv::DrawContext* dc, const tagLINETYPE* table, double factor);
+// Pixel patterns for the current scale; the world lengths are recomputed
+// from the rounded pixels.
+void DcBuildPixelPatterns(tv::DrawContext* dc);
 
 // ---- Life cycle and output stack ----------------------------------------------
 // Sizes the slots; fills the world lengths from the table (null: all solid)
@@ -182,7 +220,6 @@ int DcPushDC(tv::DrawContext* dc, tv::Device* device);
 void DcPopDC(tv::DrawContext* dc);
 void DcSetCopyMode(tv::DrawContext* dc);
 void DcSetXorMode(tv::DrawContext* dc);
-void DcSetXorMode();  // on g_pDrawContext
 void DcResetPens(tv::DrawContext* dc, int bNew);
 
 // ---- Mapping -------------------------------------------------------------------
@@ -193,11 +230,11 @@ void DcFitWindowWithMargin(tv::DrawContext* dc, tagBPOINT polygon[5]);
 void DcFitWindow(tv::DrawContext* dc, tagBPOINT polygon[5]);
 // offsetMm may be null; matrix is the print rotation (copied when given).
 void DcSetPrintDevice(tv::DrawContext* dc, tv::Device* device, const tagBPOINT* offsetMm,
-                      int bRotate, const tagGEOMATRIX* matrix, const void* printSettings);
+                      int bRotate, const tagGEOMATRIX* matrix, const tv::PrintSettings* printSettings);
 // mode 0 actual size, 1 conversion paper size (sizeOrPercent 1..7), 2
 // percentage (sizeOrPercent), 3 fit; alignment 0..8 (row * 3 + column).
 void DcSetPrintMapping(tv::DrawContext* dc, int printArea, int mode, int usePrintWidthIndex,
-                       const double* widths, const void* penData, int sizeOrPercent,
+                       const double* widths, const tv::PenTable* penData, int sizeOrPercent,
                        int alignment);
 
 tv::DevPoint DcWorldToDevice(const tv::DrawContext* dc, const tagBPOINT* pt);
@@ -252,9 +289,9 @@ void DcSetWidthTable(int bOn, tv::DrawContext* dc, const int* pixelWidths,
                      const double* mmWidths);
 void DcFillWidthTableMm(const double* mmWidths, tv::DrawContext* dc);
 void DcSetPrintWidths(int bPrintIndex, const double* widths, tv::DrawContext* dc,
-                      const void* penData);
+                      const tv::PenTable* penData);
 void DcSetPenMultiplierAndWidths(int multiplier, int bPrintIndex, const double* widths,
-                                 tv::DrawContext* dc, const void* penData);
+                                 tv::DrawContext* dc, const tv::PenTable* penData);
 
 // ---- Text through the device --------------------------------------------------------
 void DcSetTextColour(tv::DrawContext* dc, FigColor colour);

@@ -339,7 +339,7 @@ void EntityDrawer::RedrawAll(CDrawDoc&) {
 
 void EntityDrawer::ResetWidthTable(CDrawDoc&) {
   if (DrawContext* dc = Context())
-    DcSetWidthTable(dc->widthsEnabled, dc, m_doc.m_WidthPx.data(), m_doc.m_WidthMm.data());
+    DcSetWidthTable(dc->pen.widthsEnabled, dc, m_doc.m_WidthPx.data(), m_doc.m_WidthMm.data());
 }
 
 }  // namespace tv

@@ -39,9 +39,9 @@ class EntityDrawer : public IFigPainter {
   // when there is no view.
   void SetViewDevice(Device* device) { m_viewDevice = device; }
   Device* ViewDevice() const { return m_viewDevice; }
-  // The context used (null: g_pDrawContext).
+  // The context drawn into; null until the view gives its own.
   void SetContext(DrawContext* dc) { m_dc = dc; }
-  DrawContext* Context() const { return m_dc ? m_dc : g_pDrawContext; }
+  DrawContext* Context() const { return m_dc; }
   std::function<void()> eraseRubberBand;         // before a view draw
   std::function<void(DrawContext*)> redrawPickHighlights;
   // Draws the check overlay's strokes, shapes and texts in the pen already

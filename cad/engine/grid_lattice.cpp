@@ -48,7 +48,7 @@ int GridCountSteps(double from, double to, double* pitch) {
 }
 
 void GridLayoutInRect(const tagBLINE* rect, const tv::DrawContext* dc, tagGRID* grid) {
-  tagBLINE r = grid->wholePaper ? dc->frameRect : *rect;
+  tagBLINE r = grid->wholePaper ? dc->mapping.frameRect : *rect;
   if (!grid->wholePaper) {
     grid->origin = r.p1;
     grid->areaStart = r.p1;
@@ -69,7 +69,7 @@ void GridLayoutInRect(const tagBLINE* rect, const tv::DrawContext* dc, tagGRID* 
 }
 
 void GridLayout(tagGRID* grid, const tv::DrawContext* dc) {
-  if (grid->wholePaper) GridLayoutInRect(&dc->frameRect, dc, grid);
+  if (grid->wholePaper) GridLayoutInRect(&dc->mapping.frameRect, dc, grid);
   else GridAlign(nullptr, grid, dc, -2);
 }
 
@@ -182,8 +182,8 @@ int GridDraw(tv::DrawContext* dc, const tagGRID* grid) {
   tagGEOMATRIX inverse;
   GeoMatrixInit(&inverse);
   GeoMatrixRotate(&grid->origin, -grid->matrix.angle, &inverse);
-  const tagBPOINT corners[4] = {{dc->clip.xmin, dc->clip.ymin}, {dc->clip.xmax, dc->clip.ymin},
-                                {dc->clip.xmax, dc->clip.ymax}, {dc->clip.xmin, dc->clip.ymax}};
+  const tagBPOINT corners[4] = {{dc->mapping.clip.xmin, dc->mapping.clip.ymin}, {dc->mapping.clip.xmax, dc->mapping.clip.ymin},
+                                {dc->mapping.clip.xmax, dc->mapping.clip.ymax}, {dc->mapping.clip.xmin, dc->mapping.clip.ymax}};
   double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
   for (tagBPOINT c : corners) {
     if (grid->matrix.angle != 0) GeoMatrixApply(&inverse, &c);
@@ -195,12 +195,12 @@ int GridDraw(tv::DrawContext* dc, const tagGRID* grid) {
   int i0, i1, j0, j1;
   // A lattice finer than the pixels would only fill the view: its dots and
   // lines are not walked (nodes from a file may be 10^12 in the view).
-  const double pxX = std::fabs(grid->xPitch) * dc->s, pxY = std::fabs(grid->yPitch) * dc->s;
+  const double pxX = std::fabs(grid->xPitch) * dc->mapping.s, pxY = std::fabs(grid->yPitch) * dc->mapping.s;
   const bool tooFine = (nx > 1 && !(pxX >= 1)) || (ny > 1 && !(pxY >= 1));
   VisibleRange(umin, umax, grid->xPitch, nx, &i0, &i1);
   VisibleRange(vmin, vmax, grid->yPitch, ny, &j0, &j1);
-  if (dc->gridDrawMode != -1 && tooFine) return 1;
-  if (dc->gridDrawMode == 1) {
+  if (dc->marks.gridDrawMode != -1 && tooFine) return 1;
+  if (dc->marks.gridDrawMode == 1) {
     long index = 0;
     for (int j = j0; j <= j1; ++j, ++index) {
       if (index % 512 == 0 && tv::IsDrawAbortRequested()) return 0;
@@ -212,7 +212,7 @@ int GridDraw(tv::DrawContext* dc, const tagGRID* grid) {
     }
     return 1;
   }
-  if (dc->gridDrawMode == -1) {
+  if (dc->marks.gridDrawMode == -1) {
     const int cols[3] = {0, std::clamp(grid->refColumn, 0, nx - 1), nx - 1};
     const int rows[3] = {0, std::clamp(grid->refRow, 0, ny - 1), ny - 1};
     for (int c : cols) segment(node(c, 0), node(c, ny - 1));

@@ -19,23 +19,23 @@ constexpr double kRadPerDeg = 1.0 / GEO_DEG_PER_RAD;
 // solid (a pattern that fine is below a pixel anyway).
 constexpr long kMaxPatternSteps = 1L << 20;
 
-tv::Device* Out(DrawContext* dc) { return dc->current; }
+tv::Device* Out(DrawContext* dc) { return dc->output.current; }
 
-bool PrintRotated(const DrawContext* dc) { return dc->screenMode == 0 && dc->rotateOn; }
+bool PrintRotated(const DrawContext* dc) { return dc->mapping.screenMode == 0 && dc->print.rotateOn; }
 
 // The slot of the current line type when it has a pattern, else null.
 const tv::CLineDot* CurrentDots(const DrawContext* dc) {
-  const int lt = dc->lineType;
-  if (lt <= 0 || lt >= static_cast<int>(dc->dots.size())) return nullptr;
-  const tv::CLineDot& d = dc->dots[static_cast<std::size_t>(lt)];
+  const int lt = dc->pen.lineType;
+  if (lt <= 0 || lt >= static_cast<int>(dc->lineTypes.dots.size())) return nullptr;
+  const tv::CLineDot& d = dc->lineTypes.dots[static_cast<std::size_t>(lt)];
   if (d.count <= 0 || d.total <= 0 || d.lengths.empty()) return nullptr;
   return &d;
 }
 
 const tv::CLinePitch* CurrentPitch(const DrawContext* dc) {
-  const int lt = dc->lineType;
-  if (lt <= 0 || lt >= static_cast<int>(dc->pitches.size())) return nullptr;
-  const tv::CLinePitch& p = dc->pitches[static_cast<std::size_t>(lt)];
+  const int lt = dc->pen.lineType;
+  if (lt <= 0 || lt >= static_cast<int>(dc->lineTypes.pitches.size())) return nullptr;
+  const tv::CLinePitch& p = dc->lineTypes.pitches[static_cast<std::size_t>(lt)];
   if (p.count <= 0 || !(p.total > 0) || p.lengths.empty()) return nullptr;
   return &p;
 }
@@ -87,62 +87,16 @@ bool ClipParams(const tv::DcClipRect& c, double x1, double y1, double x2, double
 
 // ---- Slots ------------------------------------------------------------------------------
 
-void DcScaleLineTypes(DrawContext* dc, const tagLINETYPE* table, double factor) {
-  if (dc->pitches.size() < tv::DC_LINE_TYPES) dc->pitches.resize(tv::DC_LINE_TYPES);
-  if (dc->dots.size() < tv::DC_LINE_TYPES) dc->dots.resize(tv::DC_LINE_TYPES);
-  for (int i = 1; i < tv::DC_LINE_TYPES; ++i) {
-    tv::CLinePitch& p = dc->pitches[static_cast<std::size_t>(i)];
-    p = {};
-    if (!table) continue;
-    const tagLINETYPE& t = table[i];
-    const int count = std::clamp(t.count, 0, LINETYPE_MAX_LENGTHS);
-    p.count = count;
-    p.lengths.resize(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) {
-      double v = factor * t.lengths[k];
-      if (!std::isfinite(v)) v = 0;
-      p.lengths[static_cast<std::size_t>(k)] = v;
-      p.total += std::fabs(v);
-    }
-    dc->dots[static_cast<std::size_t>(i)].count = count;
-    dc->dots[static_cast<std::size_t>(i)].lengths.assign(static_cast<std::size_t>(count), 0);
-  }
-}
-
-void DcBuildPixelPatterns(DrawContext* dc) {
-  if (dc->pitches.size() < tv::DC_LINE_TYPES || dc->dots.size() < tv::DC_LINE_TYPES) return;
-  for (int i = 1; i < tv::DC_LINE_TYPES; ++i) {
-    tv::CLinePitch& p = dc->pitches[static_cast<std::size_t>(i)];
-    tv::CLineDot& d = dc->dots[static_cast<std::size_t>(i)];
-    p.total = 0;
-    d.total = 0;
-    d.count = p.count;
-    d.lengths.assign(p.lengths.size(), 0);
-    for (std::size_t k = 0; k < p.lengths.size(); ++k) {
-      const double L = p.lengths[k];
-      int px = DcWorldToDeviceLength(dc, L);
-      if (L > 0) px = std::max(px, 3);
-      else px = std::min(px, -3);
-      d.lengths[k] = px;
-      d.total += std::abs(px);
-      double world = px / dc->s;
-      if (dc->printSettings && dc->printRatio > 0) world /= dc->printRatio;
-      p.lengths[k] = world;
-      p.total += std::fabs(world);
-    }
-  }
-}
-
 const tv::CLinePitch& DcGetPitch(const DrawContext* dc, int lineType) {
-  if (lineType < 0 || lineType >= static_cast<int>(dc->pitches.size()))
+  if (lineType < 0 || lineType >= static_cast<int>(dc->lineTypes.pitches.size()))
     throw std::invalid_argument("line type out of range: " + std::to_string(lineType));
-  return dc->pitches[static_cast<std::size_t>(lineType)];
+  return dc->lineTypes.pitches[static_cast<std::size_t>(lineType)];
 }
 
 const tv::CLineDot& DcGetDots(const DrawContext* dc, int lineType) {
-  if (lineType < 0 || lineType >= static_cast<int>(dc->dots.size()))
+  if (lineType < 0 || lineType >= static_cast<int>(dc->lineTypes.dots.size()))
     throw std::invalid_argument("line type out of range: " + std::to_string(lineType));
-  return dc->dots[static_cast<std::size_t>(lineType)];
+  return dc->lineTypes.dots[static_cast<std::size_t>(lineType)];
 }
 
 double DcGetPitchLength(const DrawContext* dc, int lineType, int element) {
@@ -175,12 +129,12 @@ void DcCentrePattern(double d, double t, double l0, int* repetitions, double* fi
 // ---- Segments -------------------------------------------------------------------------
 
 void DcDrawSegment(double x1, double y1, double x2, double y2, DrawContext* dc) {
-  if (dc->screenMode == 0) {
-    if (dc->penWidth == 0) return;
-    if (dc->rotateOn) {
+  if (dc->mapping.screenMode == 0) {
+    if (dc->pen.penWidth == 0) return;
+    if (dc->print.rotateOn) {
       tagBPOINT a{x1, y1}, b{x2, y2};
-      GeoMatrixApply(&dc->rotation, &a);
-      GeoMatrixApply(&dc->rotation, &b);
+      GeoMatrixApply(&dc->print.rotation, &a);
+      GeoMatrixApply(&dc->print.rotation, &b);
       x1 = a.x;
       y1 = a.y;
       x2 = b.x;
@@ -194,7 +148,7 @@ void DcDrawSegment(double x1, double y1, double x2, double y2, DrawContext* dc) 
 void DcDrawClippedSegment(const tagBLINE* segment, DrawContext* dc) {
   double x1 = segment->p1.x, y1 = segment->p1.y, x2 = segment->p2.x, y2 = segment->p2.y;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-  const tv::DcClipRect& c = dc->clip;
+  const tv::DcClipRect& c = dc->mapping.clip;
   int c1 = DcClipCode(dc, x1, y1), c2 = DcClipCode(dc, x2, y2);
   bool swapped = false;
   for (int guard = 0; guard < 8; ++guard) {
@@ -274,7 +228,7 @@ void DcDashDeviceSegment(DevPoint a, DevPoint b, DrawContext* dc) {
 int DcClipSegmentKeepDirection(const DrawContext* dc, tagBLINE* segment) {
   double u0, u1;
   const tagBLINE s = *segment;
-  if (!ClipParams(dc->clip, s.p1.x, s.p1.y, s.p2.x, s.p2.y, &u0, &u1)) return 0;
+  if (!ClipParams(dc->mapping.clip, s.p1.x, s.p1.y, s.p2.x, s.p2.y, &u0, &u1)) return 0;
   const double dx = s.p2.x - s.p1.x, dy = s.p2.y - s.p1.y;
   segment->p1 = {s.p1.x + dx * u0, s.p1.y + dy * u0};
   segment->p2 = {s.p1.x + dx * u1, s.p1.y + dy * u1};
@@ -288,12 +242,12 @@ void DcDrawPolyline(DrawContext* dc, int n, const tagBPOINT* pts) {
     for (int i = 0; i < n; ++i) DcDrawSegment(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, dc);
     return;
   }
-  dc->segLengths.resize(static_cast<std::size_t>(n));
+  dc->lineTypes.segLengths.resize(static_cast<std::size_t>(n));
   double D = 0;
   for (int i = 0; i < n; ++i) {
     const double L = GeoDistance(&pts[i], &pts[i + 1]);
-    dc->segLengths[static_cast<std::size_t>(i)] = std::isfinite(L) ? L : 0;
-    D += dc->segLengths[static_cast<std::size_t>(i)];
+    dc->lineTypes.segLengths[static_cast<std::size_t>(i)] = std::isfinite(L) ? L : 0;
+    D += dc->lineTypes.segLengths[static_cast<std::size_t>(i)];
   }
   const int count = std::min<int>(pitch->count, static_cast<int>(pitch->lengths.size()));
   const double T = pitch->total;
@@ -301,11 +255,11 @@ void DcDrawPolyline(DrawContext* dc, int n, const tagBPOINT* pts) {
   int reps = 0;
   double first = 0;
   DcCentrePattern(D, T, l0, &reps, &first);
-  const int savedType = dc->lineType;
-  dc->lineType = 0;
+  const int savedType = dc->pen.lineType;
+  dc->pen.lineType = 0;
   if (reps == 0) {
     for (int i = 0; i < n; ++i) DcDrawSegment(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, dc);
-    dc->lineType = savedType;
+    dc->pen.lineType = savedType;
     return;
   }
   // The pattern is laid along the whole polyline: position t from the start
@@ -320,18 +274,18 @@ void DcDrawPolyline(DrawContext* dc, int n, const tagBPOINT* pts) {
   const std::vector<double> lengths = pitch->lengths;  // the pen calls below may not touch it
   double start = 0;  // t at the start of the segment
   for (int i = 0; i < n; ++i) {
-    const double Ls = dc->segLengths[static_cast<std::size_t>(i)];
+    const double Ls = dc->lineTypes.segLengths[static_cast<std::size_t>(i)];
     if (Ls <= 0) continue;
     const tagBPOINT& p = pts[i];
     const tagBPOINT& q = pts[i + 1];
     // Only the visible part of the segment is walked.
     tagBPOINT vp = p, vq = q;
     if (PrintRotated(dc)) {
-      GeoMatrixApply(&dc->rotation, &vp);
-      GeoMatrixApply(&dc->rotation, &vq);
+      GeoMatrixApply(&dc->print.rotation, &vp);
+      GeoMatrixApply(&dc->print.rotation, &vq);
     }
     double u0, u1;
-    if (ClipParams(dc->clip, vp.x, vp.y, vq.x, vq.y, &u0, &u1)) {
+    if (ClipParams(dc->mapping.clip, vp.x, vp.y, vq.x, vq.y, &u0, &u1)) {
       auto pointAt = [&](double t) -> tagBPOINT {
         const double u = (t - start) / Ls;
         return {p.x + (q.x - p.x) * u, p.y + (q.y - p.y) * u};
@@ -371,23 +325,23 @@ void DcDrawPolyline(DrawContext* dc, int n, const tagBPOINT* pts) {
     }
     start += Ls;
   }
-  dc->lineType = savedType;
+  dc->pen.lineType = savedType;
 }
 
 // ---- Arcs ----------------------------------------------------------------------------
 
 void DcDrawArc(const tagBCIRC* arc, DrawContext* dc) {
   tagBCIRC a = *arc;
-  if (dc->screenMode == 0 && dc->rotateOn && dc->penWidth != 0) {
+  if (dc->mapping.screenMode == 0 && dc->print.rotateOn && dc->pen.penWidth != 0) {
     tagBPOINT c{a.cx, a.cy};
-    GeoMatrixApply(&dc->rotation, &c);
+    GeoMatrixApply(&dc->print.rotation, &c);
     a.cx = c.x;
     a.cy = c.y;
-    a.start = GeoNormalizeAngle(a.start + dc->rotation.angle);
+    a.start = GeoNormalizeAngle(a.start + dc->print.rotation.angle);
   }
   if (!(a.r > 0) || !std::isfinite(a.r)) return;
   if (a.sweep != 360.0) a.start = GeoNormalizeAngle(a.start);
-  const tagBLINE rect{{dc->clip.xmin, dc->clip.ymin}, {dc->clip.xmax, dc->clip.ymax}};
+  const tagBLINE rect{{dc->mapping.clip.xmin, dc->mapping.clip.ymin}, {dc->mapping.clip.xmax, dc->mapping.clip.ymax}};
   tagBCIRC pieces[GEO_CLIP_ARC_MAX];
   int k = GeoClipArcToRect(1, &a, &rect, pieces);
   if (k < 0) return;
@@ -428,7 +382,7 @@ void DcDrawArcPolyline(DrawContext* dc, const tagBCIRC* arc) {
   if (!out) return;
   const double sweepRad = std::fabs(arc->sweep) * kRadPerDeg;
   // Pieces by the device length: a huge radius never means a huge count.
-  const double devLength = arc->r * std::max(dc->sx, dc->sy) * sweepRad;
+  const double devLength = arc->r * std::max(dc->mapping.sx, dc->mapping.sy) * sweepRad;
   double nd = std::isfinite(devLength) ? std::floor(devLength / 3) : DC_ARC_PIECES_MAX;
   if (nd > DC_ARC_PIECES_MAX + 1) nd = DC_ARC_PIECES_MAX + 1;
   int n = static_cast<int>(nd);
@@ -478,7 +432,7 @@ void DcDrawSolidArc(DrawContext* dc, const tagBCIRC* arc) {
       out->Line(ps, {ps.x + 1, ps.y});
       return;
     }
-    if (arc->r * dc->s * std::fabs(arc->sweep) * kRadPerDeg < 2) {
+    if (arc->r * dc->mapping.s * std::fabs(arc->sweep) * kRadPerDeg < 2) {
       out->Line(ps, pm);
       return;
     }
@@ -514,7 +468,7 @@ void DcDashArc(DrawContext* dc, const tagBCIRC* arc) {
   const double first = l0 >= 0 ? (l0 + rem) / 2 : (l0 - rem) / 2;
   if (repsD > kMaxPatternSteps) repsD = 0;
   const long reps = static_cast<long>(repsD);
-  const long diameter = std::lround(2 * r * dc->s);
+  const long diameter = std::lround(2 * r * dc->mapping.s);
   auto piece = [&](double a0, double angle) {
     tagBCIRC sub = *arc;
     sub.start = a0;
@@ -549,20 +503,20 @@ void DcDashArc(DrawContext* dc, const tagBCIRC* arc) {
 void DcDrawPoint(const tagBPOINT* pt, DrawContext* dc) {
   tv::Device* out = Out(dc);
   if (!out) return;
-  if (dc->screenMode != 0) {
+  if (dc->mapping.screenMode != 0) {
     if (DcIsOutsideWindow(dc, pt->x, pt->y)) return;
-    out->SetPixel(DcWorldToDevice(dc, pt), dc->penColour);
+    out->SetPixel(DcWorldToDevice(dc, pt), dc->pen.penColour);
     return;
   }
-  if (dc->penWidth == 0) return;
+  if (dc->pen.penWidth == 0) return;
   tagBPOINT p = *pt;
-  if (dc->rotateOn) GeoMatrixApply(&dc->rotation, &p);
+  if (dc->print.rotateOn) GeoMatrixApply(&dc->print.rotation, &p);
   if (DcIsOutsideWindow(dc, p.x, p.y)) return;
   const DevPoint d = DcWorldToDevice(dc, &p);
-  if (dc->pointsAsPixels == 0 && dc->dotSize != 1) {
-    out->Ellipse({d.x, d.y, d.x + dc->dotSize, d.y + dc->dotSize});
+  if (dc->marks.pointsAsPixels == 0 && dc->marks.dotSize != 1) {
+    out->Ellipse({d.x, d.y, d.x + dc->marks.dotSize, d.y + dc->marks.dotSize});
   } else {
-    out->SetPixel(d, dc->brushColour == tv::DC_NULL_BRUSH ? dc->penColour : dc->brushColour);
+    out->SetPixel(d, dc->pen.brushColour == tv::DC_NULL_BRUSH ? dc->pen.penColour : dc->pen.brushColour);
   }
 }
 
@@ -575,7 +529,7 @@ void DcDrawPointDot(const tagBPOINT* pt, DrawContext* dc) {
 void DcDrawCrossMark(const tagBPOINT* pt, DrawContext* dc) {
   if (!Out(dc)) return;
   const DevPoint d = DcWorldToDevice(dc, pt);
-  const int m = dc->markSize;
+  const int m = dc->marks.markSize;
   Out(dc)->Line({d.x - m, d.y - m}, {d.x + m + 1, d.y + m + 1});
   Out(dc)->Line({d.x - m, d.y + m}, {d.x + m + 1, d.y - m - 1});
 }
@@ -583,14 +537,14 @@ void DcDrawCrossMark(const tagBPOINT* pt, DrawContext* dc) {
 void DcDrawCircleMark(const tagBPOINT* pt, DrawContext* dc) {
   if (!Out(dc)) return;
   const DevPoint d = DcWorldToDevice(dc, pt);
-  const int m = dc->markSize;
+  const int m = dc->marks.markSize;
   Out(dc)->Ellipse({d.x - m, d.y - m, d.x + m, d.y + m});
 }
 
 void DcDrawSquareMark(const tagBPOINT* pt, DrawContext* dc) {
   if (!Out(dc)) return;
   const DevPoint d = DcWorldToDevice(dc, pt);
-  const int m = dc->markSize;
+  const int m = dc->marks.markSize;
   Out(dc)->Rectangle({d.x - m, d.y - m, d.x + m, d.y + m});
 }
 
@@ -610,7 +564,7 @@ int DcGetMarkRect(const DrawContext* dc, const tagBPOINT* pt, DevRect* out) {
     return 0;
   }
   const DevPoint d = DcWorldToDevice(dc, pt);
-  const int m = dc->markSize;
+  const int m = dc->marks.markSize;
   *out = {d.x - m, d.y - m, d.x + m + 1, d.y + m + 1};
   return 1;
 }
@@ -621,7 +575,7 @@ void DcFillPolygon(const tagBPOINT* points, DrawContext* dc, FigColor colour, in
   DevPoint dev[4];
   for (int i = 0; i < count; ++i) {
     tagBPOINT p = points[i];
-    if (PrintRotated(dc)) GeoMatrixApply(&dc->rotation, &p);
+    if (PrintRotated(dc)) GeoMatrixApply(&dc->print.rotation, &p);
     dev[i] = DcWorldToDevice(dc, &p);
   }
   DcSelectBrush(dc, colour);
@@ -653,7 +607,7 @@ namespace {
 
 // An axis-parallel device line limited to the device rectangle.
 void DeviceAxisLine(DrawContext* dc, DevPoint a, DevPoint b) {
-  const DevRect& d = dc->dev;
+  const DevRect& d = dc->mapping.dev;
   if (a.y == b.y) {
     if (a.y < d.top || a.y > d.bottom) return;
     a.x = std::clamp(a.x, d.left, d.right);
@@ -663,7 +617,7 @@ void DeviceAxisLine(DrawContext* dc, DevPoint a, DevPoint b) {
     a.y = std::clamp(a.y, d.top, d.bottom);
     b.y = std::clamp(b.y, d.top, d.bottom);
   }
-  if (!Same(a, b)) dc->current->Line(a, b);
+  if (!Same(a, b)) dc->output.current->Line(a, b);
 }
 
 }  // namespace
@@ -688,35 +642,35 @@ void DcDrawPaperFrame(DrawContext* dc, FigColor colour, const tagBLINE* paper, F
 // ---- Stored feedback shapes ----------------------------------------------------------
 
 void DcSetCrossCursor(DrawContext* dc, int x, int y) {
-  const DevRect& d = dc->dev;
+  const DevRect& d = dc->mapping.dev;
   int x0 = d.left, x1 = d.right, y0 = d.top, y1 = d.bottom;
-  if (dc->crossHalf > 0) {
-    x0 = std::max(d.left, x - dc->crossHalf);
-    x1 = std::min(d.right, x + dc->crossHalf);
-    y0 = std::max(d.top, y - dc->crossHalf);
-    y1 = std::min(d.bottom, y + dc->crossHalf);
+  if (dc->feedback.crossHalf > 0) {
+    x0 = std::max(d.left, x - dc->feedback.crossHalf);
+    x1 = std::min(d.right, x + dc->feedback.crossHalf);
+    y0 = std::max(d.top, y - dc->feedback.crossHalf);
+    y1 = std::min(d.bottom, y + dc->feedback.crossHalf);
   }
-  dc->cursor[0] = {x0, y};
-  dc->cursor[1] = {x1, y};
-  dc->cursor[2] = {x, y0};
-  dc->cursor[3] = {x, y1};
-  dc->cursorValid = 1;
+  dc->feedback.cursor[0] = {x0, y};
+  dc->feedback.cursor[1] = {x1, y};
+  dc->feedback.cursor[2] = {x, y0};
+  dc->feedback.cursor[3] = {x, y1};
+  dc->feedback.cursorValid = 1;
 }
 
 void DcSetXCursor(DrawContext* dc, const tagBPOINT* pt) {
   const DevPoint p = DcWorldToDevice(dc, pt);
-  const int c = dc->cursorSize;
-  dc->cursor[0] = {p.x - c, p.y - c};
-  dc->cursor[1] = {p.x + c, p.y + c};
-  dc->cursor[2] = {p.x - c, p.y + c};
-  dc->cursor[3] = {p.x + c, p.y - c};
-  dc->cursorValid = 1;
+  const int c = dc->feedback.cursorSize;
+  dc->feedback.cursor[0] = {p.x - c, p.y - c};
+  dc->feedback.cursor[1] = {p.x + c, p.y + c};
+  dc->feedback.cursor[2] = {p.x - c, p.y + c};
+  dc->feedback.cursor[3] = {p.x + c, p.y - c};
+  dc->feedback.cursorValid = 1;
 }
 
 void DcDrawCursorMark(DrawContext* dc) {
-  if (!dc->cursorValid || !Out(dc)) return;
-  Out(dc)->Line(dc->cursor[0], dc->cursor[1]);
-  Out(dc)->Line(dc->cursor[2], dc->cursor[3]);
+  if (!dc->feedback.cursorValid || !Out(dc)) return;
+  Out(dc)->Line(dc->feedback.cursor[0], dc->feedback.cursor[1]);
+  Out(dc)->Line(dc->feedback.cursor[2], dc->feedback.cursor[3]);
 }
 
 void DcSetRotatedRect(DrawContext* dc, int bAdjust, double x1, double y1, double x2, double y2,
@@ -727,12 +681,12 @@ void DcSetRotatedRect(DrawContext* dc, int bAdjust, double x1, double y1, double
   const double du = dx * ux + dy * uy;
   const tagBPOINT c[4] = {{x1, y1}, {x1 + du * ux, y1 + du * uy}, {x2, y2},
                           {x2 - du * ux, y2 - du * uy}};
-  for (int i = 0; i < 4; ++i) dc->rect5[i] = DcWorldToDevice(dc, &c[i]);
-  dc->rect5[4] = dc->rect5[0];
+  for (int i = 0; i < 4; ++i) dc->feedback.rect5[i] = DcWorldToDevice(dc, &c[i]);
+  dc->feedback.rect5[4] = dc->feedback.rect5[0];
 }
 
 void DcDrawRotatedRect(DrawContext* dc) {
-  if (Out(dc)) Out(dc)->Polyline(dc->rect5, 5);
+  if (Out(dc)) Out(dc)->Polyline(dc->feedback.rect5, 5);
 }
 
 void DcSetRotatedBox(DrawContext* dc, int bAdjust, double x, double y, double dx, double dy,
@@ -744,18 +698,18 @@ void DcSetRotatedBox(DrawContext* dc, int bAdjust, double x, double y, double dx
   for (int i = 0; i < 4; ++i) {
     const double px = local[i][0] * ca - local[i][1] * sa + x;
     const double py = local[i][0] * sa + local[i][1] * ca + y;
-    dc->box5[i] = DcWorldToDevice(dc, px, py);
+    dc->feedback.box5[i] = DcWorldToDevice(dc, px, py);
   }
-  dc->box5[4] = dc->box5[0];
-  dc->boxCount = 5;
-  if (Same(dc->box5[0], dc->box5[1])) {
-    dc->box5[0] = dc->box5[2];
-    dc->boxCount = 2;
-  } else if (Same(dc->box5[0], dc->box5[3])) {
-    dc->boxCount = 2;
+  dc->feedback.box5[4] = dc->feedback.box5[0];
+  dc->feedback.boxCount = 5;
+  if (Same(dc->feedback.box5[0], dc->feedback.box5[1])) {
+    dc->feedback.box5[0] = dc->feedback.box5[2];
+    dc->feedback.boxCount = 2;
+  } else if (Same(dc->feedback.box5[0], dc->feedback.box5[3])) {
+    dc->feedback.boxCount = 2;
   }
 }
 
 void DcDrawRotatedBox(DrawContext* dc) {
-  if (Out(dc)) Out(dc)->Polyline(dc->box5, dc->boxCount);
+  if (Out(dc)) Out(dc)->Polyline(dc->feedback.box5, dc->feedback.boxCount);
 }

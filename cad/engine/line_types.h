@@ -9,11 +9,6 @@
 #include "cad/engine/draw_context.h"
 
 // ---- Line-type slots -------------------------------------------------------------
-// Slots 1..14 from the table (null: no patterns), lengths times the factor.
-void DcScaleLineTypes(tv::DrawContext* dc, const tagLINETYPE* table, double factor);
-// Pixel patterns for the current scale; the world lengths are recomputed
-// from the rounded pixels.
-void DcBuildPixelPatterns(tv::DrawContext* dc);
 // Slot access; an index outside the slots throws std::invalid_argument.
 const tv::CLinePitch& DcGetPitch(const tv::DrawContext* dc, int lineType);
 const tv::CLineDot& DcGetDots(const tv::DrawContext* dc, int lineType);

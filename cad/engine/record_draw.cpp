@@ -22,20 +22,20 @@ void PolylineThrough(DrawContext* dc, int count, const tagBPOINT* pts) {
 }
 
 void FillCircle(DrawContext* dc, const tagBCIRC* c, FigColor colour) {
-  if (!dc->current) return;
+  if (!dc->output.current) return;
   const tv::DevPoint p = DcWorldToDevice(dc, c->cx, c->cy);
   const int rx = DcWorldToDeviceLengthX(dc, c->r), ry = DcWorldToDeviceLengthY(dc, c->r);
   DcSelectBrush(dc, colour);
-  dc->current->Ellipse({p.x - rx, p.y - ry, p.x + rx, p.y + ry});
+  dc->output.current->Ellipse({p.x - rx, p.y - ry, p.x + rx, p.y + ry});
   DcSelectNullBrush(dc);
 }
 
 void FillOutline(DrawContext* dc, const tagBPOINT* pts, int count, FigColor colour) {
-  if (!dc->current || count < 3) return;
+  if (!dc->output.current || count < 3) return;
   tv::DevPoint dev[DIM_OUTLINE_MAX];
   for (int i = 0; i < count; ++i) dev[i] = DcWorldToDevice(dc, &pts[i]);
   DcSelectBrush(dc, colour);
-  dc->current->Polygon(dev, count);
+  dc->output.current->Polygon(dev, count);
   DcSelectNullBrush(dc);
 }
 

@@ -191,7 +191,7 @@ void SnapEngine::UseGridLattice(const tagGRID* grid, const DrawContext* dc) {
     return;
   }
   m_hooks.gridSnapPoint = [grid, dc](const tagBPOINT& p, tagBPOINT* out, int force) {
-    const DrawContext* c = dc ? dc : g_pDrawContext;
+    const DrawContext* c = dc;
     if (!c) {
       *out = p;
       return 0;
@@ -281,8 +281,8 @@ int SnapEngine::GetSnappedPoint(tagBPOINT* out, const tagBPOINT& cursor) {
       modes.OffsetDx = dx;
       modes.OffsetDy = dy;
       if (dx != 0 || dy != 0) {
-        if (IsAxisAngleOn()) {
-          const double a = GetAxisAngle() / GEO_DEG_PER_RAD;
+        if (IsAxisAngleOn(m_dc)) {
+          const double a = GetAxisAngle(m_dc) / GEO_DEG_PER_RAD;
           const double c = std::cos(a), s = std::sin(a);
           const double rx = c * dx - s * dy, ry = s * dx + c * dy;
           dx = rx;
@@ -480,7 +480,7 @@ int SnapEngine::SnapCircleEighth(tagBPOINT* out, const tagBPOINT& cursor) {
   if (kind == FIG_CIRCLE) {
     const tagBCIRC& c = m_doc.m_Circles[i].circ;
     const tagBPOINT centre{c.cx, c.cy};
-    const double axis = IsAxisAngleOn() ? GetAxisAngle() : 0.0;
+    const double axis = IsAxisAngleOn(m_dc) ? GetAxisAngle(m_dc) : 0.0;
     const double q = SnapEighthAngle(GeoAngleTo(&centre, &cursor) - axis);
     GeoCircPointAt(&c, q + axis, out);
     return 1;

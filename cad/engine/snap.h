@@ -133,8 +133,10 @@ class SnapEngine {
   void SetPaperRect(const tagBLINE& paper) { m_paper = paper; m_paperSet = true; }
   tagBLINE PaperRect() const;
   // Snaps to the nodes of a grid lattice (GridSnapPoint) measured in a
-  // context (null: the current one); the grid is not owned.
+  // context (null: no lattice snap); the grid is not owned.
   void UseGridLattice(const tagGRID* grid, const DrawContext* dc);
+  // The context whose axis angle turns offsets and eighth points; null: none.
+  void SetContext(const DrawContext* dc) { m_dc = dc; }
 
   // ---- the snap ------------------------------------------------------------------------
   // The point to use for a click; 1 when snapped.
@@ -208,6 +210,7 @@ class SnapEngine {
   SnapState& m_state;  // the program's, through the engine
   SnapHooks m_hooks;
   tagBLINE m_paper{};
+  const DrawContext* m_dc = nullptr;
   bool m_paperSet = false;
   bool m_pendingMarkShown = false;
   LineGridIndex m_index;

@@ -76,7 +76,7 @@ double TransformEngine::XformArcScaled(const tagBCIRC& in, tagBCIRC* out) {
 TempFigures::TempFigures(CDrawDoc& doc, PickLists& lists, StretchMarks& stretch)
     : m_doc(doc), m_lists(lists), m_stretch(stretch) {}
 
-DrawContext* TempFigures::Context() const { return m_dc ? m_dc : g_pDrawContext; }
+DrawContext* TempFigures::Context() const { return m_dc; }
 
 int TempFigures::LineCount() const { return static_cast<int>(m_doc.m_TempLines.size()); }
 int TempFigures::ArcCount() const { return static_cast<int>(m_doc.m_TempCircles.size()); }
@@ -539,7 +539,7 @@ void TempFigures::SetupPartPlacement() {
   P.ref.x -= UnitToDrawingLength(P.xOffset);
   P.ref.y -= UnitToDrawingLength(P.yOffset);
   P.angle = AngleConventionSign(P.angleSetting);
-  SetPlacementRotation(IsAxisAngleOn() ? AngleWithAxis(1, P.angle) : P.angle);
+  SetPlacementRotation(IsAxisAngleOn(Context()) ? AngleWithAxis(Context(), 1, P.angle) : P.angle);
   RotateByPlacement(&P.refOffset, nullptr, {P.ref.x - mid.x, P.ref.y - mid.y});
 }
 

@@ -148,7 +148,7 @@ int ZoomStepWindow(ViewWindow* w, bool bIn, int moveN, const DrawContext* dc,
     return 1;
   }
   const int n = std::clamp(moveN, 1, 5);
-  double dx = (dc->w / n) / 2, dy = (dc->h / n) / 2;
+  double dx = (dc->mapping.w / n) / 2, dy = (dc->mapping.h / n) / 2;
   if (bIn && n == 1) {
     dx /= 2;
     dy /= 2;

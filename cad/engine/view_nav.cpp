@@ -185,7 +185,7 @@ bool ViewNavigator::ZoomToDeviceRect(int x0, int y0, int x1, int y1) {
 bool ViewNavigator::ZoomOutOntoDeviceRect(int x0, int y0, int x1, int y1) {
   if (!m_dc) return false;
   const int rw = std::abs(x1 - x0), rh = std::abs(y1 - y0);
-  const DevRect& d = m_dc->dev;
+  const DevRect& d = m_dc->mapping.dev;
   const int dw = d.right - d.left, dh = d.bottom - d.top;
   if (rw < 2 || rh < 2 || dw <= 0 || dh <= 0) return false;
   // The current window shown in the rectangle: the new window is larger
@@ -193,14 +193,14 @@ bool ViewNavigator::ZoomOutOntoDeviceRect(int x0, int y0, int x1, int y1) {
   // rectangle's position is kept.
   const double kx = static_cast<double>(dw) / rw, ky = static_cast<double>(dh) / rh;
   const double k = std::min(kx, ky);
-  const double w = m_dc->w * k, h = m_dc->h * k;
+  const double w = m_dc->mapping.w * k, h = m_dc->mapping.h * k;
   if (!m_mem.IsViewSizeAllowed(w, h)) return false;
   const double rcx = (x0 + x1) / 2.0, rcy = (y0 + y1) / 2.0;
   // World centre of the new window: the old centre moved by the rectangle's
   // offset from the device centre, measured in new world units.
-  const double s = m_dc->s / k;
-  const double cx = m_dc->cx - (rcx - m_dc->dcx) / s;
-  const double cy = m_dc->cy + (rcy - m_dc->dcy) / s;
+  const double s = m_dc->mapping.s / k;
+  const double cx = m_dc->mapping.cx - (rcx - m_dc->mapping.dcx) / s;
+  const double cy = m_dc->mapping.cy + (rcy - m_dc->mapping.dcy) / s;
   m_mem.view = {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
   RefreshView();
   Record();
@@ -208,8 +208,8 @@ bool ViewNavigator::ZoomOutOntoDeviceRect(int x0, int y0, int x1, int y1) {
 }
 
 void ViewNavigator::PanByDevice(int dx, int dy, bool bRecord) {
-  if (!m_dc || !(m_dc->s > 0)) return;
-  const double wx = dx / m_dc->s, wy = dy / m_dc->s;
+  if (!m_dc || !(m_dc->mapping.s > 0)) return;
+  const double wx = dx / m_dc->mapping.s, wy = dy / m_dc->mapping.s;
   ViewWindow& v = m_mem.view;
   v.x1 -= wx;
   v.x2 -= wx;

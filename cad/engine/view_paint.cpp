@@ -25,10 +25,10 @@ int DrawGrid(DrawContext* dc, const tagGRID& grid, int divisions, bool onlyWhenZ
   }
   GridLayout(&g, dc);
   if (!draw || splitDisplay) return 1;
-  const int mode = dc->gridDrawMode;
-  if (onlyWhenZoomed && !viewSmallerThanPaper) dc->gridDrawMode = -1;
+  const int mode = dc->marks.gridDrawMode;
+  if (onlyWhenZoomed && !viewSmallerThanPaper) dc->marks.gridDrawMode = -1;
   const int r = GridDraw(dc, &g);
-  dc->gridDrawMode = mode;
+  dc->marks.gridDrawMode = mode;
   return r;
 }
 
@@ -58,8 +58,8 @@ ViewPaintResult DrawDocument(DrawContext* dc, const ViewPaintInput& in,
 }
 
 int DisplayMagnification(const DrawContext* dc, double pxPerMm) {
-  const int width = dc->dev.right - dc->dev.left;
-  if (width <= 0 || !(pxPerMm > 0) || !(dc->s > 0)) return 100;
+  const int width = dc->mapping.dev.right - dc->mapping.dev.left;
+  if (width <= 0 || !(pxPerMm > 0) || !(dc->mapping.s > 0)) return 100;
   const double mm = width / pxPerMm;
   const double world = DcDeviceToWorldLength(dc, width);
   if (!(world > 0)) return 100;

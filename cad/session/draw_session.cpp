@@ -44,11 +44,7 @@ DrawSession::DrawSession(const Setup& setup)
     axisCommands.Register(docCommands);
   }
   SetViewDevice(setup.viewDevice);
-  if (setup.viewContext) {
-    drawer.SetContext(setup.viewContext);
-    axisCommands.SetContext(setup.viewContext);
-    selection.lists.SetContext(setup.viewContext);
-  }
+  if (setup.viewContext) SetViewContext(setup.viewContext);
   selection.Register(docCommands);
 
   // The application's snap, selection-mode and selection-filter commands.
@@ -101,6 +97,15 @@ const std::vector<unsigned>& DrawSession::AppCommandIds() {
 }
 
 void DrawSession::SetViewDevice(Device* device) { drawer.SetViewDevice(device); }
+
+void DrawSession::SetViewContext(DrawContext* dc) {
+  drawer.SetContext(dc);
+  axisCommands.SetContext(dc);
+  selection.lists.SetContext(dc);
+  selection.temps.SetContext(dc);
+  snap.SetContext(dc);
+  if (m_wiring == Wiring::Program) snap.UseGridLattice(&grid, dc);
+}
 
 void DrawSession::ApplyViewport() {
   if (!m_viewport) return;

@@ -106,7 +106,8 @@ class DrawSession {
     // The device of the view the entity drawer draws into; null: none.
     Device* viewDevice = nullptr;
     // The view's drawing context (world-to-device mapping) that the entity
-    // drawer, the axis angle and the pick lists' highlights use; null: none given (the drawer falls back
+    // drawer, the axis angle, the pick lists, the temporary figures and the
+    // snap engine use (SetViewContext); null: none given (the drawer falls back
     // to the current context).
     DrawContext* viewContext = nullptr;
     // The source of the pick radius (ApplyViewport); null: none.
@@ -160,6 +161,10 @@ class DrawSession {
   Wiring wiring() const { return m_wiring; }
   // The view's device for the entity drawer (null: none).
   void SetViewDevice(Device* device);
+  // The view's drawing context for the entity drawer, the axis angle, the
+  // pick lists' highlights, the temporary figures and the snap engine's
+  // grid (null: none, nothing is drawn).
+  void SetViewContext(DrawContext* dc);
   // The pick radius and the long-line length of the viewport into the
   // engine (nothing without a viewport).
   void SetViewport(const SessionViewport* viewport) { m_viewport = viewport; }

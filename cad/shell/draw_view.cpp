@@ -205,12 +205,10 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     connect(vBar_, &QAbstractSlider::sliderReleased, this, [this] { nav_.ScrollByBar(1, SB_ENDSCROLL, 0); });
 
     DcInit(&dc_, session_->doc.m_LineTypes.data(), 1.0);
-    g_pViewDrawContext = &dc_;
-    g_pDrawContext = &dc_;
     nav_.SetContext(&dc_);
     nav_.SetEngine(&session_->engine);
     nav_.onWindowFitted = [this] {
-        session_->snap.UpdateTolerances(session_->memory.paper, dc_.s, config_.aperture);
+        session_->snap.UpdateTolerances(session_->memory.paper, dc_.mapping.s, config_.aperture);
     };
     mouse_.SetSnapModes(&session_->snap.modes);
     // The axis angle lives in the view's context; its dialog and the
@@ -235,10 +233,8 @@ CDrawView::~CDrawView()
 {
     session_->SetViewDevice(nullptr);
     backingDevice_.Flush();
-    if (g_pViewDrawContext == &dc_)
-        g_pViewDrawContext = nullptr;
-    if (g_pDrawContext == &dc_)
-        g_pDrawContext = nullptr;
+    // The session outlives the view's context.
+    session_->SetViewContext(nullptr);
     DcFree(&dc_);
     DcDestroy(&dc_);
 }
@@ -261,7 +257,7 @@ void CDrawView::OnInitialUpdate()
     s.snap.SetPaperRect(paper);
     if (s.memory.view == ViewWindow{})
         s.memory.view = {paper.p1.x, paper.p1.y, paper.p2.x, paper.p2.y};
-    dc_.frameRect = paper;
+    dc_.mapping.frameRect = paper;
     nav_.SetDeviceSize(canvas_->width(), canvas_->height());
     const ViewWindow& v = s.memory.view;
     DcSetWorldWindow(&dc_, v.x1, v.y1, v.x2, v.y2);
@@ -359,8 +355,8 @@ double CDrawView::RedrawBacking()
     const double pxPerMm = std::max(1.0, canvas_->logicalDpiX() / 25.4);
     const int mag = DisplayMagnification(&dc_, pxPerMm);
     s.memory.magnification = mag;
-    s.memory.view100Width = (dc_.dev.right - dc_.dev.left) / pxPerMm;
-    s.memory.view100Height = (dc_.dev.bottom - dc_.dev.top) / pxPerMm;
+    s.memory.view100Width = (dc_.mapping.dev.right - dc_.mapping.dev.left) / pxPerMm;
+    s.memory.view100Height = (dc_.mapping.dev.bottom - dc_.mapping.dev.top) / pxPerMm;
     if (mag != s.status.m_nZoom)
         s.status.ShowZoom(mag, DcGetWorldCentre(&dc_));
     // Embedded OLE items and the raster image of other Parts have no
@@ -766,8 +762,8 @@ bool CDrawView::CanvasGesture(QEvent* e)
             return true;
         ZoomGesture z;
         z.factor = f;
-        z.clipWidth = dc_.w;
-        z.clipHeight = dc_.h;
+        z.clipWidth = dc_.mapping.w;
+        z.clipHeight = dc_.mapping.h;
         if (tv::ZoomAtPoint(&session_->memory, &dc_, true, p.x(), p.y(), nav_.moveN, z)) {
             nav_.RefreshView();
             session_->memory.ApplyViewWindow(1, &dc_, nav_.widths);
@@ -780,8 +776,8 @@ bool CDrawView::CanvasGesture(QEvent* e)
         used = true;
         if (pinch->state() == Qt::GestureStarted) {
             pinch_.factor = -1;
-            pinch_.clipWidth = dc_.w;
-            pinch_.clipHeight = dc_.h;
+            pinch_.clipWidth = dc_.mapping.w;
+            pinch_.clipHeight = dc_.mapping.h;
         }
         const double f = pinch->totalScaleFactor();
         const QPointF c = canvas_->mapFromGlobal(pinch->centerPoint());

@@ -56,7 +56,7 @@ void CKeyView::paintEvent(QPaintEvent*)
             DcEndSingleColour(dc);
             DcSelectThinPen(dc, g_crSelected);
             tagBLINE clip;
-            if (g_pDrawContext && DcGetWorldClipRect(g_pDrawContext, &clip))
+            if (DcGetWorldClipRect(view_->Context(), &clip))
                 DcDrawWorldRect(&clip.p1, &clip.p2, dc);
             DcPopDC(dc);
         }

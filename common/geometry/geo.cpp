@@ -7,7 +7,6 @@
 #include <cmath>
 #include <utility>
 
-#include "common/geometry/geo_intersect.h"
 
 // ---- Angles ---------------------------------------------------------------
 
@@ -303,30 +302,6 @@ void GeoBoundsAddPoint(const tagBPOINT* pt, tagBPOINT* minPt, tagBPOINT* maxPt) 
   if (pt->y < minPt->y) minPt->y = pt->y;
   if (pt->x > maxPt->x) maxPt->x = pt->x;
   if (pt->y > maxPt->y) maxPt->y = pt->y;
-}
-
-void GeoBoundsAddArc(const tagBCIRC* arc, tagBPOINT* minPt, tagBPOINT* maxPt) {
-  const double cx = arc->cx, cy = arc->cy, r = arc->r;
-  if (arc->sweep == 360.0) {
-    const tagBPOINT lo{cx - r, cy - r}, hi{cx + r, cy + r};
-    GeoBoundsAddPoint(&lo, minPt, maxPt);
-    GeoBoundsAddPoint(&hi, minPt, maxPt);
-    return;
-  }
-  const tagBLINE axes[2] = {{{cx - 2 * r, cy}, {cx + 2 * r, cy}},
-                            {{cx, cy - 2 * r}, {cx, cy + 2 * r}}};
-  for (const tagBLINE& axis : axes) {
-    tagBPOINT hits[2];
-    const int n = GeoIntersectLineArc(&axis, arc, hits);
-    for (int i = 0; i < n; ++i) GeoBoundsAddPoint(&hits[i], minPt, maxPt);
-  }
-  const tagBPOINT centre{cx, cy};
-  const double angles[3] = {arc->start, arc->start + arc->sweep / 2, arc->start + arc->sweep};
-  for (double a : angles) {
-    tagBPOINT p;
-    GeoPolarPoint(&centre, a, r, &p);
-    GeoBoundsAddPoint(&p, minPt, maxPt);
-  }
 }
 
 // ---- Point arithmetic and selection ---------------------------------------------

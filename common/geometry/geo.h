@@ -112,7 +112,6 @@ int GeoOutCode(const tagBPOINT* pt, const tagBLINE* rect);
 int GeoOutCodeInPolygonRect(const tagBPOINT* pt, const tagBPOINT poly[5]);
 void GeoBoundsInit(tagBPOINT* minPt, tagBPOINT* maxPt);
 void GeoBoundsAddPoint(const tagBPOINT* pt, tagBPOINT* minPt, tagBPOINT* maxPt);
-void GeoBoundsAddArc(const tagBCIRC* arc, tagBPOINT* minPt, tagBPOINT* maxPt);
 
 // ---- Point arithmetic and selection ---------------------------------------------
 void GeoPointZero(tagBPOINT* pt);

@@ -55,3 +55,7 @@ int GeoArcInsidePolygonRect(const tagBCIRC* arc, const tagBPOINT poly[5]);
 
 // Orders the points along the run from pts[0]; returns the new count.
 int GeoSortPointsAlongLine(int count, tagBPOINT* pts);
+
+// Widens the bounds (see GeoBoundsInit) by the arc: its ends, its middle
+// and the points where it crosses the axes through its centre.
+void GeoBoundsAddArc(const tagBCIRC* arc, tagBPOINT* minPt, tagBPOINT* maxPt);

@@ -82,8 +82,8 @@ TEST(AreaSelect, TheAreaTurnsWithTheAxisAngle) {
   const tagBPOINT c2{6 * c - 1 * s, 6 * s + 1 * c};
   for (bool axis : {true, false}) {
     SelFixture f;
-    f.dc.axisAngleOn = axis ? 1 : 0;
-    f.dc.axisAngle = 45;
+    f.dc.mapping.axisAngleOn = axis ? 1 : 0;
+    f.dc.mapping.axisAngle = 45;
     f.h.AddLine(-4.5 * c, -4.5 * s, 4.5 * c, 4.5 * s);
     f.h.AddPoint(3, -3);
     f.sel.SelectInArea(FIG_ALL_KINDS, &c1, &c2);

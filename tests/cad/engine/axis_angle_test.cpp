@@ -15,29 +15,23 @@ namespace {
 
 using harness::EngineHarness;
 
-// A context of its own as the current one, and the settings back to their
+// A context of its own, and the settings back to their
 // start values afterwards.
 class AxisAngleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_saved = g_pDrawContext;
-    g_pDrawContext = &dc;
     g_bSurveyConvention = 0;
     g_bAxisLineToGridPass = 0;
     g_bAxisLineToOrigin = 0;
     g_nAxisLineRange = 0;
   }
   void TearDown() override {
-    g_pDrawContext = m_saved;
     g_bSurveyConvention = 0;
     g_bAxisLineToGridPass = 0;
     g_bAxisLineToOrigin = 0;
     g_nAxisLineRange = 0;
   }
   DrawContext dc;
-
- private:
-  DrawContext* m_saved = nullptr;
 };
 
 TEST_F(AxisAngleTest, Conversions) {
@@ -52,23 +46,23 @@ TEST_F(AxisAngleTest, Conversions) {
   }
 
   // AngleWithAxis with an axis angle of 30.
-  dc.axisAngleOn = 1;
-  dc.axisAngle = 30;
+  dc.mapping.axisAngleOn = 1;
+  dc.mapping.axisAngle = 30;
   const struct {
     int survey, fromAxis;
     double in, out;
   } withAxis[] = {{0, 1, 10, 40}, {1, 1, 10, -20}, {0, 0, 10, -20}, {1, 0, 10, 40}, {0, 1, 350, 20}};
   for (const auto& c : withAxis) {
     g_bSurveyConvention = c.survey;
-    EXPECT_DOUBLE_EQ(AngleWithAxis(c.fromAxis, c.in), c.out);
+    EXPECT_DOUBLE_EQ(AngleWithAxis(&dc, c.fromAxis, c.in), c.out);
   }
   g_bSurveyConvention = 1;
-  EXPECT_DOUBLE_EQ(GetAxisAngle(), -30);
+  EXPECT_DOUBLE_EQ(GetAxisAngle(&dc), -30);
   g_bSurveyConvention = 0;
-  EXPECT_DOUBLE_EQ(GetAxisAngle(), 30);
-  dc.axisAngleOn = 0;
-  EXPECT_DOUBLE_EQ(AngleWithAxis(1, 370), 10);
-  EXPECT_DOUBLE_EQ(GetAxisAngle(), 30);  // also while off
+  EXPECT_DOUBLE_EQ(GetAxisAngle(&dc), 30);
+  dc.mapping.axisAngleOn = 0;
+  EXPECT_DOUBLE_EQ(AngleWithAxis(&dc, 1, 370), 10);
+  EXPECT_DOUBLE_EQ(GetAxisAngle(&dc), 30);  // also while off
 
   tagBPOINT v{};
   RotateByConvention(90, 1, 0, &v);
@@ -123,12 +117,13 @@ TEST_F(AxisAngleTest, SettingsDialogAndToggle) {
     return d.OnOK({}, {}) ? 1 : 2;
   };
   AxisAngleCommands ax(h.engine, hooks);
+  ax.SetContext(&dc);
   CommandMap map;
   ax.Register(map);
 
   EXPECT_TRUE(map.Dispatch(kCmdAxisAngleSettings));
-  EXPECT_EQ(dc.axisAngleOn, 1);
-  EXPECT_DOUBLE_EQ(dc.axisAngle, 30);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 1);
+  EXPECT_DOUBLE_EQ(dc.mapping.axisAngle, 30);
   EXPECT_TRUE(h.doc.Angles().m_bAxisOn);
   EXPECT_DOUBLE_EQ(h.doc.Angles().m_dAxisAngle, 30);
   EXPECT_EQ(gridErased, 1);
@@ -136,28 +131,28 @@ TEST_F(AxisAngleTest, SettingsDialogAndToggle) {
 
   // The toggle switches it off and on, keeping the angle.
   map.Dispatch(kCmdToggleAxisAngle);
-  EXPECT_EQ(dc.axisAngleOn, 0);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 0);
   CmdUI ui;
   ui.id = kCmdToggleAxisAngle;
   map.Update(ui);
   EXPECT_EQ(ui.checked, 0);
   map.Dispatch(kCmdToggleAxisAngle);
-  EXPECT_EQ(dc.axisAngleOn, 1);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 1);
 
   // Typing 0 with the check box on switches the axis angle off; the
   // surveying convention sets the orientation sign.
   typed = "0";
   survey = 1;
   map.Dispatch(kCmdAxisAngleSettings);
-  EXPECT_EQ(dc.axisAngleOn, 0);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 0);
   EXPECT_EQ(g_bSurveyConvention, 1);
-  EXPECT_EQ(dc.angleSign, -1);
+  EXPECT_EQ(dc.mapping.angleSign, -1);
   // With the angle 0 the toggle opens the dialog.
   typed = "15";
   survey = 0;
   map.Dispatch(kCmdToggleAxisAngle);
-  EXPECT_EQ(dc.axisAngleOn, 1);
-  EXPECT_DOUBLE_EQ(dc.axisAngle, 15);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 1);
+  EXPECT_DOUBLE_EQ(dc.mapping.axisAngle, 15);
 }
 
 TEST_F(AxisAngleTest, ApplyAxisAngle) {
@@ -168,10 +163,11 @@ TEST_F(AxisAngleTest, ApplyAxisAngle) {
   hooks.eraseGrid = [&] { ++erased; };
   hooks.updatePaperScalePanes = [&] { ++panes; };
   AxisAngleCommands ax(h.engine, hooks);
+  ax.SetContext(&dc);
 
   ax.ApplyAxisAngle(nullptr, 30, false);
-  EXPECT_EQ(dc.axisAngleOn, 1);
-  EXPECT_DOUBLE_EQ(dc.axisAngle, 30);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 1);
+  EXPECT_DOUBLE_EQ(dc.mapping.axisAngle, 30);
   EXPECT_EQ(erased, 1);
   // The same angle again: only the panes.
   ax.ApplyAxisAngle(nullptr, 30, false);
@@ -185,27 +181,27 @@ TEST_F(AxisAngleTest, ApplyAxisAngle) {
   // In the surveying convention a mathematical angle is converted.
   g_bSurveyConvention = 1;
   ax.ApplyAxisAngle(nullptr, 30, false);
-  EXPECT_DOUBLE_EQ(dc.axisAngle, 60);
-  EXPECT_EQ(dc.angleSign, -1);
+  EXPECT_DOUBLE_EQ(dc.mapping.axisAngle, 60);
+  EXPECT_EQ(dc.mapping.angleSign, -1);
   // Zero (a mathematical 90 is the surveying 0): off; stored also clears
   // the angle.
   ax.ApplyAxisAngle(nullptr, 90, false);
-  EXPECT_EQ(dc.axisAngleOn, 0);
-  EXPECT_DOUBLE_EQ(dc.axisAngle, 60);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 0);
+  EXPECT_DOUBLE_EQ(dc.mapping.axisAngle, 60);
   ax.ApplyAxisAngle(nullptr, 0.0004, true);
-  EXPECT_DOUBLE_EQ(dc.axisAngle, 60);  // already off, pass unchanged: panes only
-  dc.axisAngleOn = 1;
+  EXPECT_DOUBLE_EQ(dc.mapping.axisAngle, 60);  // already off, pass unchanged: panes only
+  dc.mapping.axisAngleOn = 1;
   ax.ApplyAxisAngle(nullptr, 0.0004, true);
-  EXPECT_EQ(dc.axisAngleOn, 0);
-  EXPECT_DOUBLE_EQ(dc.axisAngle, 0);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 0);
+  EXPECT_DOUBLE_EQ(dc.mapping.axisAngle, 0);
 
   // The document's angle system applies a partial drawing's stored angle.
   AxisAngleSystem sys;
   sys.Attach(&ax);
   h.doc.SetAngleSystem(&sys);
   h.doc.Angles().ApplyStoredAxisAngle(h.doc, 25);
-  EXPECT_EQ(dc.axisAngleOn, 1);
-  EXPECT_DOUBLE_EQ(dc.axisAngle, 25);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 1);
+  EXPECT_DOUBLE_EQ(dc.mapping.axisAngle, 25);
   h.doc.Angles().SetSurveyConvention(0);
   EXPECT_EQ(g_bSurveyConvention, 0);
   h.doc.SetAngleSystem(nullptr);
@@ -214,6 +210,7 @@ TEST_F(AxisAngleTest, ApplyAxisAngle) {
 TEST_F(AxisAngleTest, AngleFromLineByRange) {
   EngineHarness h;
   AxisAngleCommands ax(h.engine);
+  ax.SetContext(&dc);
   // From its end nearer to the cursor the line runs at 135 degrees.
   const tagBLINE line{{-10, 10}, {0, 0}};
   const tagBPOINT cursor{0.5, 0};
@@ -228,10 +225,10 @@ TEST_F(AxisAngleTest, AngleFromLineByRange) {
     EXPECT_EQ(oriented.p1.x, 0);
   }
   // A view window clips the line first.
-  dc.xmin = -5;
-  dc.ymin = -5;
-  dc.xmax = 5;
-  dc.ymax = 5;
+  dc.mapping.xmin = -5;
+  dc.mapping.ymin = -5;
+  dc.mapping.xmax = 5;
+  dc.mapping.ymax = 5;
   tagBLINE clipped{};
   ax.SetAxisFromLine(line, cursor, &clipped);
   EXPECT_NEAR(clipped.p2.x, -5, 1e-9);
@@ -243,6 +240,7 @@ TEST_F(AxisAngleTest, LineModeThroughTheHarness) {
   h.view.pixelsPerUnit = 5;
   h.ApplyViewport();
   AxisAngleCommands ax(h.engine);
+  ax.SetContext(&dc);
   CommandMap map;
   ax.Register(map);
   for (int id : {kCmdAxisAngleSettings, kCmdLineAxisAngle})
@@ -258,13 +256,13 @@ TEST_F(AxisAngleTest, LineModeThroughTheHarness) {
   EXPECT_TRUE(ax.OnUpdateLineAxisAngle());
   // A click beside the line: nothing.
   h.click(50, 50);
-  EXPECT_EQ(dc.axisAngleOn, 0);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 0);
   EXPECT_EQ(h.command(), kCmdAxisAngleSettings);
   // A click near its end at (100, 100): 135 degrees, the origin there, and
   // the command ends.
   h.click(99.5, 100.3);
-  EXPECT_EQ(dc.axisAngleOn, 1);
-  EXPECT_NEAR(dc.axisAngle, 135, 1e-6);
+  EXPECT_EQ(dc.mapping.axisAngleOn, 1);
+  EXPECT_NEAR(dc.mapping.axisAngle, 135, 1e-6);
   EXPECT_EQ(h.doc.m_Origin.x, 100);
   EXPECT_EQ(h.command(), 0);
 

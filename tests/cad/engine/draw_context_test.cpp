@@ -24,10 +24,10 @@ void Fit(DrawContext* dc, int l, int t, int r, int b, double x1, double y1, doub
 TEST(DrawContextMapping, RoundsTowardTheCentre) {
   DrawContext dc;
   Fit(&dc, 0, 0, 200, 100, 0, 0, 100, 50);  // s = 2, centre (50, 25) -> (100, 50)
-  EXPECT_DOUBLE_EQ(dc.s, 2.0);
-  EXPECT_EQ(dc.dcx, 100);
-  EXPECT_EQ(dc.dcy, 50);
-  EXPECT_EQ(dc.devTopPlusBottom, 100);
+  EXPECT_DOUBLE_EQ(dc.mapping.s, 2.0);
+  EXPECT_EQ(dc.mapping.dcx, 100);
+  EXPECT_EQ(dc.mapping.dcy, 50);
+  EXPECT_EQ(dc.mapping.devTopPlusBottom, 100);
   struct Case {
     double world;
     int dev;
@@ -51,10 +51,10 @@ TEST(DrawContextMapping, ClipWindowAndOutCodes) {
   DcSetDeviceRect(&dc, 0, 0, 200, 100);
   DcSetWorldWindow(&dc, 0, 0, 100, 50);
   DcFitWindow(&dc, poly);
-  EXPECT_DOUBLE_EQ(dc.clip.xmin, -0.5);
-  EXPECT_DOUBLE_EQ(dc.clip.xmax, 100.5);
-  EXPECT_DOUBLE_EQ(dc.clip.ymin, -0.5);
-  EXPECT_DOUBLE_EQ(dc.clip.ymax, 50.5);
+  EXPECT_DOUBLE_EQ(dc.mapping.clip.xmin, -0.5);
+  EXPECT_DOUBLE_EQ(dc.mapping.clip.xmax, 100.5);
+  EXPECT_DOUBLE_EQ(dc.mapping.clip.ymin, -0.5);
+  EXPECT_DOUBLE_EQ(dc.mapping.clip.ymax, 50.5);
   EXPECT_DOUBLE_EQ(poly[0].x, -0.5);
   EXPECT_DOUBLE_EQ(poly[4].y, poly[0].y);
   struct Case {
@@ -76,16 +76,16 @@ TEST(DrawContextMapping, MarginsAreTwoTwoSixSix) {
   DcSetDeviceRect(&dc, 0, 0, 200, 100);
   DcSetWorldWindow(&dc, 0, 0, 100, 50);
   DcFitWindowWithMargin(&dc, nullptr);
-  EXPECT_EQ(dc.dev, (tv::DevRect{2, 2, 194, 94}));
+  EXPECT_EQ(dc.mapping.dev, (tv::DevRect{2, 2, 194, 94}));
   DcFitWindowWithMargin(&dc, nullptr);  // a second fit does not shrink further
-  EXPECT_EQ(dc.dev, (tv::DevRect{2, 2, 194, 94}));
+  EXPECT_EQ(dc.mapping.dev, (tv::DevRect{2, 2, 194, 94}));
 }
 
 TEST(DrawContextMapping, DeviceWithoutWidthClipsXToZero) {
   DrawContext dc;
   Fit(&dc, 0, 0, 0, 100, 0, 0, 100, 50);
-  EXPECT_EQ(dc.clip.xmin, 0);
-  EXPECT_EQ(dc.clip.xmax, 0);
+  EXPECT_EQ(dc.mapping.clip.xmin, 0);
+  EXPECT_EQ(dc.mapping.clip.xmax, 0);
   EXPECT_EQ(DcClipCode(&dc, 0, 10) & 3, 0);
   EXPECT_NE(DcClipCode(&dc, 0.1, 10) & 3, 0);
 }
@@ -94,19 +94,19 @@ TEST(DrawContextMapping, AdjustAngleAndFrameRect) {
   DrawContext dc;
   Fit(&dc, 0, 0, 200, 100, 0, 0, 100, 50);
   EXPECT_DOUBLE_EQ(DcAdjustAngle(&dc, 30), 30);
-  dc.angleSign = -1;
+  dc.mapping.angleSign = -1;
   EXPECT_DOUBLE_EQ(DcAdjustAngle(&dc, 30), -30);
-  dc.axisAngleOn = 1;
-  dc.axisAngle = 350;
-  dc.angleSign = 1;
+  dc.mapping.axisAngleOn = 1;
+  dc.mapping.axisAngle = 350;
+  dc.mapping.angleSign = 1;
   EXPECT_DOUBLE_EQ(DcAdjustAngle(&dc, 30), 20);
-  dc.frameRect = {{10, 10}, {20, 20}};
+  dc.mapping.frameRect = {{10, 10}, {20, 20}};
   tv::DevRect r;
   EXPECT_EQ(DcGetFrameDeviceRect(&dc, &r), 1);
   EXPECT_EQ(r, (tv::DevRect{21, 59, 41, 79}));
-  dc.frameRect = {{-10, 10}, {20, 20}};
+  dc.mapping.frameRect = {{-10, 10}, {20, 20}};
   EXPECT_EQ(DcGetFrameDeviceRect(&dc, &r), 0);
-  EXPECT_EQ(r, dc.dev);
+  EXPECT_EQ(r, dc.mapping.dev);
 }
 
 TEST(DrawContextStack, PushAndPop) {
@@ -114,17 +114,17 @@ TEST(DrawContextStack, PushAndPop) {
   DcInit(&dc, nullptr, 1.0);
   RecordingDevice a, b;
   DcPushDC(&dc, &a);
-  EXPECT_EQ(dc.current, &a);
+  EXPECT_EQ(dc.output.current, &a);
   DcPushDC(&dc, &b);
-  EXPECT_EQ(dc.current, &b);
+  EXPECT_EQ(dc.output.current, &b);
   DcPopDC(&dc);
-  EXPECT_EQ(dc.current, &a);
+  EXPECT_EQ(dc.output.current, &a);
   DcPopDC(&dc);
-  EXPECT_EQ(dc.depth, 0);
-  EXPECT_EQ(dc.current, &a);  // left as it was
+  EXPECT_EQ(dc.output.depth, 0);
+  EXPECT_EQ(dc.output.current, &a);  // left as it was
   for (int i = 0; i < tv::DC_STACK_SLOTS; ++i) EXPECT_EQ(DcPushDC(&dc, &a), 1);
   EXPECT_EQ(DcPushDC(&dc, &b), 0);
-  EXPECT_EQ(dc.depth, tv::DC_STACK_SLOTS);
+  EXPECT_EQ(dc.output.depth, tv::DC_STACK_SLOTS);
 }
 
 TEST(DrawContextPens, CacheAndWidthTable) {
@@ -137,31 +137,31 @@ TEST(DrawContextPens, CacheAndWidthTable) {
   DcSelectPen(0, 1, 0x0000FF, &dc);
   DcSelectPen(3, 1, 0x0000FF, &dc);  // same colour and width: kept
   EXPECT_EQ(dev.penChanges, before + 1);
-  EXPECT_EQ(dc.lineType, 3);
+  EXPECT_EQ(dc.pen.lineType, 3);
   DcSelectPen(0, 1, 0x00FF00, &dc);
   EXPECT_EQ(dev.penChanges, before + 2);
   EXPECT_EQ(dev.pen.color, 0x00FF00u);
   DcSelectPen(99, 1, 0x00FF00, &dc);  // a line type from nowhere draws solid
-  EXPECT_EQ(dc.lineType, 0);
+  EXPECT_EQ(dc.pen.lineType, 0);
 
   const int px[17] = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   const double mm[17] = {0.5, 0, 0, 1.5, 0.2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   DcSetWidthTable(1, &dc, px, mm);
-  EXPECT_EQ(dc.widthTable[0], 0);  // copied unchanged
-  EXPECT_EQ(dc.widthTable[1], 1);  // 0 mm -> 1
-  EXPECT_EQ(dc.widthTable[2], 3);
-  EXPECT_EQ(dc.widthTable[3], 3);  // 1.5 mm * 2 px
-  EXPECT_EQ(dc.widthTable[4], 1);  // 0.4 px rounds to 0 -> 1
+  EXPECT_EQ(dc.pen.widthTable[0], 0);  // copied unchanged
+  EXPECT_EQ(dc.pen.widthTable[1], 1);  // 0 mm -> 1
+  EXPECT_EQ(dc.pen.widthTable[2], 3);
+  EXPECT_EQ(dc.pen.widthTable[3], 3);  // 1.5 mm * 2 px
+  EXPECT_EQ(dc.pen.widthTable[4], 1);  // 0.4 px rounds to 0 -> 1
   const double mm2[17] = {-1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   DcFillWidthTableMm(mm2, &dc);
-  EXPECT_EQ(dc.widthTable[0], 1);
-  EXPECT_EQ(dc.widthTable[1], 1);
-  EXPECT_EQ(dc.widthTable[2], 4);
+  EXPECT_EQ(dc.pen.widthTable[0], 1);
+  EXPECT_EQ(dc.pen.widthTable[1], 1);
+  EXPECT_EQ(dc.pen.widthTable[2], 4);
   DcSelectPen(0, 2, 0x123456, &dc);
   EXPECT_EQ(dev.pen.width, 4);
   DcSelectPen(0, 200, 0x123456, &dc);  // width index from nowhere: 1 pixel
   EXPECT_EQ(dev.pen.width, 1);
-  dc.widthsEnabled = 0;
+  dc.pen.widthsEnabled = 0;
   DcSelectPen(0, 2, 0x123456, &dc);
   EXPECT_EQ(dev.pen.width, 1);
 }
@@ -180,10 +180,10 @@ TEST(DrawContextPens, SingleColourAndXor) {
   DcSelectPen(0, 1, 0xFF0000, &dc);
   EXPECT_EQ(dev.pen.color, 0xFF0000u);
 
-  dc.lineType = 4;
+  dc.pen.lineType = 4;
   DcSetXorMode(&dc);
   EXPECT_EQ(dev.rop, tv::RasterOp::NotXor);
-  EXPECT_EQ(dc.lineType, 0);
+  EXPECT_EQ(dc.pen.lineType, 0);
   EXPECT_EQ(dev.pen.color, 0u);
   EXPECT_TRUE(dev.brush.null);
   DcSetCopyMode(&dc);
@@ -208,15 +208,15 @@ TEST(DrawContextPrint, AlignmentForcedToCentreWithoutPrintArea) {
   DcSetWorldWindow(&dc, 0, 0, 100, 80);
   const tagBPOINT offset{10, 5};
   DcSetPrintDevice(&dc, &dev, &offset, 0, nullptr, nullptr);
-  EXPECT_EQ(dc.devOffsetX, 100);
-  EXPECT_EQ(dc.devOffsetY, 50);
-  EXPECT_EQ(dc.penMultiplier, -1);
+  EXPECT_EQ(dc.print.devOffsetX, 100);
+  EXPECT_EQ(dc.print.devOffsetY, 50);
+  EXPECT_EQ(dc.print.penMultiplier, -1);
   DcSetPrintMapping(&dc, 0, 0, 0, nullptr, nullptr, 0, 0);
   EXPECT_EQ(DcWorldToDeviceX(&dc, 50), 600);  // centre of the shifted rectangle
   EXPECT_EQ(DcWorldToDeviceY(&dc, 40), 350);  // the offset moves the picture up
-  EXPECT_EQ(dc.screenMode, 0);
-  EXPECT_DOUBLE_EQ(dc.sx, 10);
-  EXPECT_DOUBLE_EQ(dc.printRatio, 1.0);
+  EXPECT_EQ(dc.mapping.screenMode, 0);
+  EXPECT_DOUBLE_EQ(dc.mapping.sx, 10);
+  EXPECT_DOUBLE_EQ(dc.mapping.printRatio, 1.0);
 }
 
 TEST(DrawContextPrint, RotatedAlignmentRemap) {
@@ -234,11 +234,11 @@ TEST(DrawContextPrint, RotatedAlignmentRemap) {
     DcSetPrintMapping(&dc, 1, 3, 0, nullptr, nullptr, 0, al);
     const int row = remap[al] / 3, col = remap[al] % 3;
     const int dcx[3] = {0, 500, 1000}, dcy[3] = {800, 400, 0};
-    EXPECT_EQ(dc.dcx, dcx[col]) << al;
-    EXPECT_EQ(dc.dcy, dcy[row]) << al;
+    EXPECT_EQ(dc.mapping.dcx, dcx[col]) << al;
+    EXPECT_EQ(dc.mapping.dcy, dcy[row]) << al;
     // The rotated window is 80 x 100: the fit takes the smaller scale.
-    EXPECT_NEAR(dc.sx, 8.0, 1e-6);
-    EXPECT_NEAR(dc.sy, 8.0, 1e-6);
+    EXPECT_NEAR(dc.mapping.sx, 8.0, 1e-6);
+    EXPECT_NEAR(dc.mapping.sy, 8.0, 1e-6);
   }
 }
 
@@ -265,8 +265,8 @@ TEST(DrawContextPrint, ScaleModes) {
     DcSetWorldWindow(&dc, 0, 0, 100, 80);
     DcSetPrintDevice(&dc, &dev, nullptr, 0, nullptr, nullptr);
     DcSetPrintMapping(&dc, 1, c.mode, 0, nullptr, nullptr, c.sizeOrPercent, 4);
-    EXPECT_DOUBLE_EQ(dc.sx, c.sx) << c.mode;
-    EXPECT_DOUBLE_EQ(dc.sy, c.sy) << c.mode;
+    EXPECT_DOUBLE_EQ(dc.mapping.sx, c.sx) << c.mode;
+    EXPECT_DOUBLE_EQ(dc.mapping.sy, c.sy) << c.mode;
   }
 }
 
@@ -283,18 +283,18 @@ TEST(DrawContextPrint, PatternsAtActualSizeWithPrintSettings) {
   dev.SetCaps(caps);
   DcSetDeviceRect(&dc, 0, 0, 1000, 800);
   DcSetWorldWindow(&dc, 0, 0, 200, 160);  // percent 100 would be 2000 px: scale 5 px/mm
-  int settings = 1;
+  const tv::PrintSettings settings;  // a print job is running
   DcSetPrintDevice(&dc, &dev, nullptr, 0, nullptr, &settings);
   const double widths[17] = {0.5, 0.5, 1.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   DcSetPrintMapping(&dc, 1, 2, 0, widths, nullptr, 50, 4);
-  EXPECT_DOUBLE_EQ(dc.s, 5);
-  EXPECT_DOUBLE_EQ(dc.printRatio, 0.5);
-  EXPECT_EQ(dc.dots[1].lengths[0], 20);  // 2 mm at actual size, 10 px/mm
-  EXPECT_EQ(dc.widthTable[2], 10);
+  EXPECT_DOUBLE_EQ(dc.mapping.s, 5);
+  EXPECT_DOUBLE_EQ(dc.mapping.printRatio, 0.5);
+  EXPECT_EQ(dc.lineTypes.dots[1].lengths[0], 20);  // 2 mm at actual size, 10 px/mm
+  EXPECT_EQ(dc.pen.widthTable[2], 10);
   // World lengths follow the printed pixels: 20 px / 10 / 0.5 = 4 world
   // units, which the page's 5 px per unit shows as the 20 pixels.
-  EXPECT_DOUBLE_EQ(dc.pitches[1].lengths[0], 4.0);
-  EXPECT_DOUBLE_EQ(dc.printScale, 10);
+  EXPECT_DOUBLE_EQ(dc.lineTypes.pitches[1].lengths[0], 4.0);
+  EXPECT_DOUBLE_EQ(dc.mapping.printScale, 10);
 }
 
 TEST(DrawContextAbort, PollIsInstallable) {

@@ -132,7 +132,7 @@ TEST(EntityDraw, AbortedRenderLeavesGlobalsAndDocumentAsTheyWere) {
   EXPECT_EQ(tv::g_crErase, erase);
   EXPECT_EQ(tv::g_crDisplayLayer, layer);
   EXPECT_EQ(s.doc.m_ColorTable, colours);
-  EXPECT_EQ(s.dc.depth, 1);
+  EXPECT_EQ(s.dc.output.depth, 1);
 }
 
 TEST(EntityDraw, HiddenGroupDrawsNothingAndErasesInTheEraseColour) {
@@ -308,13 +308,13 @@ TEST(EntityDraw, ViewDrawPushesTheViewDevice) {
   tv::Device* d = s.drawer->BeginViewDraw(false);
   ASSERT_EQ(d, &view);
   EXPECT_EQ(erased, 1);
-  EXPECT_EQ(s.dc.current, &view);
+  EXPECT_EQ(s.dc.output.current, &view);
   s.drawer->EndViewDraw(d);
-  EXPECT_EQ(s.dc.current, &s.dev);
+  EXPECT_EQ(s.dc.output.current, &s.dev);
   s.drawer->DrawEntityInView(FIG_LINE, 0, true);
   EXPECT_EQ(erased, 1);  // keeps the rubber band
   EXPECT_EQ(view.Count(DevOp::Line), 1);
-  EXPECT_EQ(s.dc.current, &s.dev);
+  EXPECT_EQ(s.dc.output.current, &s.dev);
   // Through the document's painter interface.
   tv::IFigPainter& painter = *s.drawer;
   painter.DrawEntityAt(s.doc, FIG_CIRCLE, 0, false);

@@ -25,7 +25,7 @@ struct GridFixture {
     DcSetWorldWindow(&dc, -10, -10, 90, 90);
     DcFitWindow(&dc, nullptr);
     DcPushDC(&dc, &dev);
-    dc.frameRect = {{0, 0}, {40, 40}};
+    dc.mapping.frameRect = {{0, 0}, {40, 40}};
   }
   tagGRID Grid(double px, double py, double angle = 0) {
     tagGRID g;
@@ -150,7 +150,7 @@ TEST(GridLattice, DrawModes) {
   const Case cases[] = {{0, DevOp::Pixel, 25}, {1, DevOp::Line, 10}, {-1, DevOp::Line, 6}};
   for (const Case& c : cases) {
     f.dev.Clear();
-    f.dc.gridDrawMode = c.mode;
+    f.dc.marks.gridDrawMode = c.mode;
     EXPECT_EQ(GridDraw(&f.dc, &g), 1);
     EXPECT_EQ(f.dev.Count(c.op), c.count) << c.mode;
   }
@@ -163,7 +163,7 @@ TEST(GridLattice, AbortStopsADenseGrid) {
   GridLayoutInRect(&rect, &f.dc, &g);
   int polls = 0;
   tv::SetDrawAbortPoll([&polls] { return ++polls == 3; });
-  f.dc.gridDrawMode = 0;
+  f.dc.marks.gridDrawMode = 0;
   EXPECT_EQ(GridDraw(&f.dc, &g), 0);
   EXPECT_EQ(polls, 3);
   EXPECT_EQ(f.dev.Count(DevOp::Pixel), 2 * 512);
@@ -183,7 +183,7 @@ TEST(GridLattice, ZeroAndNegativePitchesFromAFileNeverLoop) {
     const tagBPOINT q{3, 3};
     GridSnapPoint(&q, &g, &f.dc, &out, 1);
     for (int mode : {-1, 0, 1}) {
-      f.dc.gridDrawMode = mode;
+      f.dc.marks.gridDrawMode = mode;
       GridDraw(&f.dc, &g);
     }
     // Counts from a file are taken as they are, but never walked beyond.

@@ -60,12 +60,12 @@ TEST(LineTypes, PixelPatternsHaveAThreePixelMinimum) {
   const Case cases[] = {{1, {10, -5}, 15}, {2, {10, -3}, 13}, {3, {3, -5}, 8}, {4, {3, -3}, 6},
                         {5, {10, -4}, 14}};
   for (const Case& c : cases) {
-    EXPECT_EQ(f.dc.dots[c.type].lengths, c.px) << c.type;
-    EXPECT_EQ(f.dc.dots[c.type].total, c.total) << c.type;
+    EXPECT_EQ(f.dc.lineTypes.dots[c.type].lengths, c.px) << c.type;
+    EXPECT_EQ(f.dc.lineTypes.dots[c.type].total, c.total) << c.type;
   }
   // The world pattern follows the pixels.
-  EXPECT_DOUBLE_EQ(f.dc.pitches[3].lengths[0], 3.0);
-  EXPECT_DOUBLE_EQ(f.dc.pitches[2].total, 13.0);
+  EXPECT_DOUBLE_EQ(f.dc.lineTypes.pitches[3].lengths[0], 3.0);
+  EXPECT_DOUBLE_EQ(f.dc.lineTypes.pitches[2].total, 13.0);
   EXPECT_THROW(DcGetPitch(&f.dc, 15), std::invalid_argument);
   EXPECT_THROW(DcGetPitchLength(&f.dc, 1, 2), std::invalid_argument);
 }
@@ -160,7 +160,7 @@ TEST(LineTypes, PolylinePatternContinuesRoundCorners) {
   // 12.5 .. 22.5 turns the corner at 20.
   const tagBPOINT pts[3] = {{500, 500}, {520, 500}, {520, 530}};
   DcDrawPolyline(&f.dc, 2, pts);
-  EXPECT_EQ(f.dc.lineType, 1);  // restored
+  EXPECT_EQ(f.dc.pen.lineType, 1);  // restored
   const auto lines = f.Lines();
   bool endsAtCorner = false, startsAtCorner = false;
   for (const auto& l : lines) {
@@ -322,21 +322,21 @@ TEST(Primitives, PaperFrameAndFeedbackShapes) {
 
   f.dev.Clear();
   DcSetRotatedBox(&f.dc, 0, 600, 600, 0, 0, 50, 0, 0);  // no height
-  EXPECT_EQ(f.dc.boxCount, 2);
+  EXPECT_EQ(f.dc.feedback.boxCount, 2);
   DcDrawRotatedBox(&f.dc);
   ASSERT_EQ(f.dev.Count(DevOp::Polyline), 1);
   EXPECT_EQ(f.dev.Of(DevOp::Polyline)[0].points.size(), 2u);
   DcSetRotatedBox(&f.dc, 0, 600, 600, 0, 0, 50, 20, 30);
-  EXPECT_EQ(f.dc.boxCount, 5);
-  EXPECT_EQ(f.dc.box5[4], f.dc.box5[0]);
+  EXPECT_EQ(f.dc.feedback.boxCount, 5);
+  EXPECT_EQ(f.dc.feedback.box5[4], f.dc.feedback.box5[0]);
   DcSetRotatedRect(&f.dc, 0, 600, 600, 700, 650, 0);
-  EXPECT_EQ(f.dc.rect5[1], (DevPoint{700, 400}));
-  EXPECT_EQ(f.dc.rect5[3], (DevPoint{600, 350}));
+  EXPECT_EQ(f.dc.feedback.rect5[1], (DevPoint{700, 400}));
+  EXPECT_EQ(f.dc.feedback.rect5[3], (DevPoint{600, 350}));
 
-  f.dc.crossHalf = 10;
+  f.dc.feedback.crossHalf = 10;
   DcSetCrossCursor(&f.dc, 5, 500);
-  EXPECT_EQ(f.dc.cursor[0], (DevPoint{0, 500}));  // clamped to the device
-  EXPECT_EQ(f.dc.cursor[1], (DevPoint{15, 500}));
+  EXPECT_EQ(f.dc.feedback.cursor[0], (DevPoint{0, 500}));  // clamped to the device
+  EXPECT_EQ(f.dc.feedback.cursor[1], (DevPoint{15, 500}));
   f.dev.Clear();
   DcDrawCursorMark(&f.dc);
   EXPECT_EQ(f.dev.Count(DevOp::Line), 2);
@@ -346,7 +346,7 @@ TEST(Primitives, ClipSegmentKeepsDirection) {
   Fixture f;
   tagBLINE s{{2000, 600}, {600, 600}};
   ASSERT_EQ(DcClipSegmentKeepDirection(&f.dc, &s), 1);
-  EXPECT_NEAR(s.p1.x, f.dc.clip.xmax, 1e-9);
+  EXPECT_NEAR(s.p1.x, f.dc.mapping.clip.xmax, 1e-9);
   EXPECT_DOUBLE_EQ(s.p2.x, 600);
   tagBLINE o{{2000, 600}, {3000, 600}};
   EXPECT_EQ(DcClipSegmentKeepDirection(&f.dc, &o), 0);

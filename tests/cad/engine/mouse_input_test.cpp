@@ -271,8 +271,8 @@ TEST(MouseInput, WheelZoomKeepsThePointUnderTheCursor) {
   f.mouse.OnWheel(0, -120, 123, 456);  // toward the user: zoom in
   EXPECT_LT(f.mem.view.x2 - f.mem.view.x1, 420.0);
   const tagBPOINT q = f.World(123, 456);
-  EXPECT_NEAR(q.x, p.x, 2.0 / f.dc.s);
-  EXPECT_NEAR(q.y, p.y, 2.0 / f.dc.s);
+  EXPECT_NEAR(q.x, p.x, 2.0 / f.dc.mapping.s);
+  EXPECT_NEAR(q.y, p.y, 2.0 / f.dc.mapping.s);
 }
 
 TEST(MouseInput, SplitDisplayCells) {

@@ -167,8 +167,8 @@ TEST(PickList, PickMarkMarkers) {
   L.DrawPickMark({0, 0}, false, 64);
   ASSERT_EQ(f.invalidated.size(), 1u);
   const DevPoint c = DcWorldToDevice(&f.dc, 0.0, 0.0);
-  EXPECT_EQ(f.invalidated[0].left, c.x - f.dc.markSize);
-  EXPECT_EQ(f.invalidated[0].right, c.x + f.dc.markSize + 1);
+  EXPECT_EQ(f.invalidated[0].left, c.x - f.dc.marks.markSize);
+  EXPECT_EQ(f.invalidated[0].right, c.x + f.dc.marks.markSize + 1);
   // Outside the view: nothing to invalidate.
   L.DrawPickMark({1000, 1000}, false, 64);
   EXPECT_EQ(f.invalidated.size(), 1u);

@@ -71,14 +71,13 @@ struct SelFixture {
     DcSetWorldWindow(&dc, -100, -100, 100, 100);
     tagBPOINT poly[5];
     DcFitWindow(&dc, poly);
-    g_pDrawContext = &dc;
+    sel.lists.SetContext(&dc);
+    sel.temps.SetContext(&dc);
     sel.Attach();
     sel.lists.Hooks().invalidateRect = [this](const DevRect& r) { invalidated.push_back(r); };
-    sel.lists.SetContext(&dc);
     h.engine.ResetCommand(false);
   }
   ~SelFixture() {
-    g_pDrawContext = nullptr;
     settings = SelectionSettings{};
     h.doc.SetPainter(nullptr);
     h.doc.SetTextMetrics(nullptr);

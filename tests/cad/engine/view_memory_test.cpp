@@ -108,8 +108,8 @@ TEST(ViewMemory, ZoomAtPointKeepsThePointInPlace) {
   DcSetWorldWindow(&dc, m.view.x1, m.view.y1, m.view.x2, m.view.y2);
   DcFitWindowWithMargin(&dc, nullptr);
   const tagBPOINT after = DcDeviceToWorld(&dc, {200, 150});
-  EXPECT_NEAR(after.x, before.x, 1.0 / dc.s);
-  EXPECT_NEAR(after.y, before.y, 1.0 / dc.s);
+  EXPECT_NEAR(after.x, before.x, 1.0 / dc.mapping.s);
+  EXPECT_NEAR(after.y, before.y, 1.0 / dc.mapping.s);
   EXPECT_NEAR(m.view.x2 - m.view.x1, 200, 2);
 }
 
@@ -157,9 +157,9 @@ TEST(ViewMemory, ExtentsPercentagesAndLineWidths) {
   DcInit(&dc, nullptr, 1.0);
   const double mm[17] = {0.5, 0.5, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   m.ApplyViewWindow(1, &dc, {tv::LINE_WIDTHS_ALWAYS, nullptr, mm});
-  EXPECT_EQ(dc.widthsEnabled, 1);
+  EXPECT_EQ(dc.pen.widthsEnabled, 1);
   m.ApplyViewWindow(1, &dc, {tv::LINE_WIDTHS_NEVER, nullptr, mm});
-  EXPECT_EQ(dc.widthsEnabled, 0);
+  EXPECT_EQ(dc.pen.widthsEnabled, 0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using test::ViewFixture;
 TEST(ViewNav, PansZoomsAndHistory) {
   ViewFixture f;
   const ViewWindow start = f.mem.view;
-  const double w = f.dc.w, h = f.dc.h;  // the clip window, margins included
+  const double w = f.dc.mapping.w, h = f.dc.mapping.h;  // the clip window, margins included
   f.nav.moveN = 2;
   f.nav.OnCommand(kCmdPanRight);
   EXPECT_NEAR(f.mem.view.x1 - start.x1, w / 2, 1e-9);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/geometry/geo.h"
+#include "common/geometry/geo_intersect.h"
 
 namespace {
 

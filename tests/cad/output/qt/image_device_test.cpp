@@ -205,9 +205,9 @@ TEST(Rendering, EveryEntityKindIntoAPng) {
     grid.shown = 1;
     grid.wholePaper = 1;
     grid.xPitch = grid.yPitch = 50;
-    dc.frameRect = {{0, 0}, {400, 300}};
+    dc.mapping.frameRect = {{0, 0}, {400, 300}};
     GridLayout(&grid, &dc);
-    dc.gridDrawMode = 0;
+    dc.marks.gridDrawMode = 0;
     DcSelectThinPen(&dc, tv::g_crGrid);
     GridDraw(&dc, &grid);
     DcPopDC(&dc);

@@ -174,8 +174,8 @@ TEST(SessionCommands, AxisAngleDialogOkAndCancel)
     ASSERT_NE(r.view, nullptr);
     CommandRouter& router = r.app->Router();
     DrawContext* dc = r.view->Context();
-    dc->axisAngleOn = 0;
-    dc->axisAngle = 0;
+    dc->mapping.axisAngleOn = 0;
+    dc->mapping.axisAngle = 0;
 
     // Cancel leaves the axis angle off.
     WhenModal([](QWidget* d) {
@@ -184,8 +184,8 @@ TEST(SessionCommands, AxisAngleDialogOkAndCancel)
         static_cast<QDialog*>(d)->reject();
     });
     router.Send(kCmdAxisAngleSettings);
-    EXPECT_EQ(dc->axisAngleOn, 0);
-    EXPECT_EQ(dc->axisAngle, 0.0);
+    EXPECT_EQ(dc->mapping.axisAngleOn, 0);
+    EXPECT_EQ(dc->mapping.axisAngle, 0.0);
 
     // A bad angle keeps the dialog open; 30 then applies.
     WhenModal([](QWidget* d) {
@@ -198,15 +198,15 @@ TEST(SessionCommands, AxisAngleDialogOkAndCancel)
         Ctl<QPushButton>(d, 1)->click();
     });
     router.Send(kCmdAxisAngleSettings);
-    EXPECT_EQ(dc->axisAngleOn, 1);
-    EXPECT_DOUBLE_EQ(dc->axisAngle, 30.0);
+    EXPECT_EQ(dc->mapping.axisAngleOn, 1);
+    EXPECT_DOUBLE_EQ(dc->mapping.axisAngle, 30.0);
     EXPECT_EQ(router.Query(kCmdToggleAxisAngle).checked, 1);
 
     // The toggle switches it off (the angle is not 0).
     router.Send(kCmdToggleAxisAngle);
-    EXPECT_EQ(dc->axisAngleOn, 0);
+    EXPECT_EQ(dc->mapping.axisAngleOn, 0);
     EXPECT_EQ(router.Query(kCmdToggleAxisAngle).checked, 0);
-    dc->axisAngle = 0;
+    dc->mapping.axisAngle = 0;
     g_bSurveyConvention = 0;
 }
 

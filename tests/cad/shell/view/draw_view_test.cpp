@@ -82,7 +82,7 @@ TEST(DrawView, WheelZoomKeepsTheWorldPointUnderTheCursor)
         const double w1 = p.view->Session().memory.view.x2 - p.view->Session().memory.view.x1;
         EXPECT_LT(w1, w0);
         const tagBPOINT after = WorldAt(p.view, at);
-        const double px = 1.5 / p.view->Context()->s;  // a pixel and a half in world units
+        const double px = 1.5 / p.view->Context()->mapping.s;  // a pixel and a half in world units
         EXPECT_NEAR(after.x, before.x, px);
         EXPECT_NEAR(after.y, before.y, px);
         SendWheel(c, at, 120);
@@ -103,7 +103,7 @@ TEST(DrawView, KeysPanZoomAndShowThePaper)
     QWidget* c = p.view->Canvas();
     ViewMemory& mem = p.view->Session().memory;
     const ViewWindow start = mem.view;
-    const double step = p.view->Context()->w / 2;  // move value 1/2
+    const double step = p.view->Context()->mapping.w / 2;  // move value 1/2
     SendKey(c, Qt::Key_Right);
     EXPECT_NEAR(mem.view.x1 - start.x1, step, 1e-9);
     SendKey(c, Qt::Key_Left);
