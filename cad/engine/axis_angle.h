@@ -20,6 +20,7 @@
 
 #include "cad/model/doc_services.h"
 #include "common/geometry/geo.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -98,9 +99,9 @@ struct CSetAngleDlgData {
 };
 
 // ---- the axis-angle commands ---------------------------------------------------------------
-inline constexpr int kCmdAxisAngleSettings = 32777;  // also the line mode's command id
-inline constexpr int kCmdToggleAxisAngle = 32798;
-inline constexpr int kCmdLineAxisAngle = 33077;
+inline constexpr int kCmdAxisAngleSettings = ID_AXIS_ANGLE_SETTINGS;  // also the line mode's command id
+inline constexpr int kCmdToggleAxisAngle = ID_TOGGLE_AXIS_ANGLE;
+inline constexpr int kCmdLineAxisAngle = ID_LINE_AXIS_ANGLE;
 inline constexpr int kPromptAxisLine = 404;        // "軸角度にする線を指定"
 inline constexpr int kAxisLineOptionBar = 593;
 

@@ -11,6 +11,7 @@
 #include "cad/engine/status_format.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/res.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -362,36 +363,36 @@ bool CommandEngine::OnUpdateEndSelection() const { return m_state.selectionEndEn
 void CommandEngine::OnTraceMode() {
   const int cmd = nCommand;
   if (bTraceMode) {
-    if (cmd == 32806) {
-      m_host.SendCommand(32932);
-    } else if (cmd >= 32831 && cmd <= 32835) {
+    if (cmd == ID_OFFSET) {
+      m_host.SendCommand(ID_TRACE_OFFSET);
+    } else if (cmd >= ID_DIAGONAL_HATCH && cmd <= ID_PERSPECTIVE_HATCH) {
       nHatchInputMethod = 1;
-      m_host.SendCommand(32933);
-    } else if (cmd == 32928) {
+      m_host.SendCommand(ID_TRACED_HATCH);
+    } else if (cmd == ID_MEASURE_AREA) {
       ResumeOrEndCommand();
-      m_host.SendCommand(32946);
-    } else if (cmd >= 32936 && cmd <= 32938) {
+      m_host.SendCommand(ID_TRACED_AREA);
+    } else if (cmd >= ID_DIAGONAL_HATCH_CUTOUT && cmd <= ID_OUTLINE_POINTS_HATCH_CUTOUT) {
       nHoleCutInputMethod = 1;
-      m_host.SendCommand(32949);
-    } else if (cmd >= 33460 && cmd <= 33462) {
+      m_host.SendCommand(ID_TRACED_HATCH_CUTOUT);
+    } else if (cmd >= ID_DIAGONAL_FIGURE_PATTERN && cmd <= ID_OUTLINE_POINTS_FIGURE_PATTERN) {
       nPatternInputMethod = 1;
-      m_host.SendCommand(33463);
-    } else if (cmd == 33465 || cmd == 33466) {
+      m_host.SendCommand(ID_TRACED_FIGURE_PATTERN);
+    } else if (cmd == ID_CUT_BY_OUTLINE_LINES || cmd == ID_CUT_BY_OUTLINE_POINTS) {
       nPatternInputMethod = 0;
-      m_host.SendCommand(33467);
+      m_host.SendCommand(ID_AUTO_CUT);
     }
     return;
   }
   switch (cmd) {
-    case 32932: m_host.SendCommand(32806); break;
-    case 32933: m_host.SendCommand(32832); break;
-    case 32946:
+    case ID_TRACE_OFFSET: m_host.SendCommand(ID_OFFSET); break;
+    case ID_TRACED_HATCH: m_host.SendCommand(ID_OUTLINE_HATCH); break;
+    case ID_TRACED_AREA:
       ResumeOrEndCommand();
-      m_host.SendCommand(32928);
+      m_host.SendCommand(ID_MEASURE_AREA);
       break;
-    case 32949: m_host.SendCommand(32937); break;
-    case 33463: m_host.SendCommand(33461); break;
-    case 33467: m_host.SendCommand(33465); break;
+    case ID_TRACED_HATCH_CUTOUT: m_host.SendCommand(ID_OUTLINE_HATCH_CUTOUT); break;
+    case ID_TRACED_FIGURE_PATTERN: m_host.SendCommand(ID_OUTLINE_FIGURE_PATTERN); break;
+    case ID_AUTO_CUT: m_host.SendCommand(ID_CUT_BY_OUTLINE_LINES); break;
     default: break;
   }
 }

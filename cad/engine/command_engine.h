@@ -23,6 +23,7 @@
 #include "cad/engine/program_settings.h"
 #include "cad/model/draw_doc.h"
 #include "common/geometry/geo.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -30,19 +31,19 @@ namespace tv {
 inline constexpr int kCmdIdle = 0;
 inline constexpr int kCmdSelecting = 1;  // picking before a selection command begins
 inline constexpr int kCmdViewDrag = 2;   // a view operation by mouse in progress
-inline constexpr int kCmdCommandEnd = 32830;   // "コマンド終了"
-inline constexpr int kCmdEndSelection = 32795; // "選択終了"
-inline constexpr int kCmdTraceMode = 32947;    // "追跡モード"
-inline constexpr int kCmdDelete = 32887;       // "図形削除"
-inline constexpr int kCmdPasteFigure = 32976;  // "図形貼り付け"
-inline constexpr int kCmdChangePaperScale = 32981;  // "用紙と縮尺の変更"
-inline constexpr int kCmdCleanUp = 33190;      // "図形整理"
+inline constexpr int kCmdCommandEnd = ID_END_COMMAND;   // "コマンド終了"
+inline constexpr int kCmdEndSelection = ID_END_SELECTION; // "選択終了"
+inline constexpr int kCmdTraceMode = ID_TRACE_MODE;    // "追跡モード"
+inline constexpr int kCmdDelete = ID_DELETE_FIGURES;       // "図形削除"
+inline constexpr int kCmdPasteFigure = ID_PASTE_FIGURE_FILE;  // "図形貼り付け"
+inline constexpr int kCmdChangePaperScale = ID_CHANGE_PAPER_AND_SCALE;  // "用紙と縮尺の変更"
+inline constexpr int kCmdCleanUp = ID_CLEAN_UP;      // "図形整理"
 
 // Families the engine tests.
-inline constexpr int kFamilyLines = 32821;
-inline constexpr int kFamilyDimensions = 32827;
-inline constexpr int kFamilyMove = 32910;
-inline constexpr int kFamilyCopy = 32919;
+inline constexpr int kFamilyLines = ID_FAMILY_LINES;
+inline constexpr int kFamilyDimensions = ID_FAMILY_DIMENSIONS;
+inline constexpr int kFamilyMove = ID_FAMILY_MOVE;
+inline constexpr int kFamilyCopy = ID_FAMILY_COPY;
 
 // The idle option bar, the idle prompt, the strip that shows the title.
 inline constexpr int kIdleOptionBar = 486;

@@ -9,15 +9,16 @@
 
 #include "cad/engine/draw_context.h"
 #include "cad/engine/view_memory.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
 inline constexpr int kKeyPlanMinSize = 10;     // smaller panes draw nothing
 inline constexpr int kKeyPlanDragPixels = 2;   // beyond this in x and y a rectangle begins
 inline constexpr int kKeyPlanMenu = 164;       // menu "KEYP"
-inline constexpr int kCmdKeyPlanDelete = 32892;  // "削除(&D)"
-inline constexpr int kCmdKeyPlanHelp = 32893;    // "ヘルプ(&H)"
-inline constexpr int kCmdKeyPlanMode = 33124;    // "表示レイヤを表示(&V)"
+inline constexpr int kCmdKeyPlanDelete = ID_DELETE;  // "削除(&D)"
+inline constexpr int kCmdKeyPlanHelp = ID_HELP_KEY;    // "ヘルプ(&H)"
+inline constexpr int kCmdKeyPlanMode = ID_SHOW_VISIBLE_LAYERS;    // "表示レイヤを表示(&V)"
 inline constexpr int kKeyPlanHelpHitTest = 0x10000 + kCmdKeyPlanHelp;
 
 class KeyPlanLogic {

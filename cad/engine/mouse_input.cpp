@@ -137,18 +137,18 @@ KeyAction DispatchKey(int vk, const KeyContext& c) {
   using T = KeyTarget;
   if (c.ctrl) {
     switch (vk) {
-      case 'C': return {T::MainWindow, 57634};
-      case 'V': return {T::MainWindow, 57637};
-      case 'X': return {T::MainWindow, 57635};
-      case 'Z': return {T::MainWindow, 57643};
+      case 'C': return {T::MainWindow, ID_EDIT_COPY};
+      case 'V': return {T::MainWindow, ID_EDIT_PASTE};
+      case 'X': return {T::MainWindow, ID_EDIT_CUT};
+      case 'Z': return {T::MainWindow, ID_EDIT_UNDO};
       default: break;
     }
   }
   switch (vk) {
     case VK_BACK: return {T::MainWindow, c.lastCommand};
-    case VK_TAB: return {T::MainWindow, c.shift ? 32841 : 32988};
+    case VK_TAB: return {T::MainWindow, c.shift ? ID_PREVIOUS_SNAP_MODE : ID_NEXT_SNAP_MODE};
     case VK_RETURN: return {T::View, kCmdRedraw};
-    case VK_ESCAPE: return {T::View, 32768};
+    case VK_ESCAPE: return {T::View, ID_CANCEL_INPLACE_EDIT};
     case VK_SPACE: {
       if (c.splitMode != 0) return {T::MainWindow, kCmdCommandEnd};
       if (c.command == kCmdViewDrag) return {T::MainWindow, kCmdAreaZoom};
@@ -164,7 +164,7 @@ KeyAction DispatchKey(int vk, const KeyContext& c) {
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN: {
-      if (c.ctrl && c.command == 32896 && c.step >= 2) return {T::NudgeFigures, vk};
+      if (c.ctrl && c.command == ID_RELATIVE_MOVE && c.step >= 2) return {T::NudgeFigures, vk};
       static const int kPan[4] = {kCmdPanLeft, kCmdPanUp, kCmdPanRight, kCmdPanDown};
       return {T::View, kPan[vk - VK_LEFT]};
     }
@@ -179,10 +179,10 @@ bool CtrlLetterState::KeyDown(int vk, unsigned keyFlags, int* command) {
   if (m_ctrlAlone && keyFlags == 0) {
     int id = 0;
     switch (vk) {
-      case 'C': id = 57634; break;
-      case 'V': id = 57637; break;
-      case 'X': id = 57635; break;
-      case 'Z': id = 57643; break;
+      case 'C': id = ID_EDIT_COPY; break;
+      case 'V': id = ID_EDIT_PASTE; break;
+      case 'X': id = ID_EDIT_CUT; break;
+      case 'Z': id = ID_EDIT_UNDO; break;
       default: break;
     }
     if (id) {

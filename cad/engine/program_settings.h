@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cad/engine/device.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace cw {
 class Profile;
@@ -56,7 +57,7 @@ struct SelectionSettings {
 // one-shot mode is active, the mode it replaced; 32772 端交点), the
 // grid-combination flag and the document's word of two snap-state bits.
 struct SnapState {
-  int nSnapMode = 32772;
+  int nSnapMode = ID_SNAP_END_INTERSECTION;
   int bGridSnap = 0;
   int nSnapStateBits = 0;
 

@@ -11,6 +11,7 @@
 
 #include "cad/engine/program_settings.h"
 #include "cad/model/fig_records.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -29,11 +30,11 @@ bool PassesAttrFilter(const SelectionSettings& s, const CDrawDoc& doc, const tag
                       const tagFIGHEAD* full);
 
 // ---- menu commands -------------------------------------------------------------------------------
-inline constexpr int kCmdSelectionFilter = 33186;   // "選択図形の設定(&N)..."
-inline constexpr int kCmdSelectTextOnly = 33386;    // "文字のみ選択"
-inline constexpr int kCmdSelectCurrentColour = 33387;  // "現在色の図形のみ選択"
-inline constexpr int kCmdAllFigures = 33185;        // "全図形選択(&Z)"
-inline constexpr int kCmdAddMode = 33184;           // "選択範囲追加モード(&S)"
+inline constexpr int kCmdSelectionFilter = ID_SELECTION_FILTER;   // "選択図形の設定(&N)..."
+inline constexpr int kCmdSelectTextOnly = ID_SELECT_TEXT_ONLY;    // "文字のみ選択"
+inline constexpr int kCmdSelectCurrentColour = ID_SELECT_CURRENT_COLOUR_ONLY;  // "現在色の図形のみ選択"
+inline constexpr int kCmdAllFigures = ID_ALL_FIGURES;        // "全図形選択(&Z)"
+inline constexpr int kCmdAddMode = ID_ADD_MODE;           // "選択範囲追加モード(&S)"
 inline constexpr int kDlgSelectionFilter = 579;
 
 // The commands change the program's selection settings they are given.

@@ -14,6 +14,7 @@
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "platform/profile.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -460,41 +461,41 @@ int DocSelection::ApplySelectionPolicy() {
   };
   switch (cmd) {
     case 0:
-    case 32887:
-    case 32894: case 32895: case 32896: case 32897: case 32898: case 32899:
-    case 32900: case 32901: case 32902: case 32903: case 32904: case 32905:
-    case 33158: case 33159: case 33160: case 33175: case 33176: case 33504: case 33505:
+    case ID_DELETE_FIGURES:
+    case ID_FREE_MOVE: case ID_FREE_COPY: case ID_RELATIVE_MOVE: case ID_RELATIVE_COPY: case ID_ROTATE_MOVE: case ID_ROTATE_COPY:
+    case ID_SCALE_MOVE: case ID_SCALE_COPY: case ID_MIRROR_MOVE: case ID_MIRROR_COPY: case ID_POINT_MIRROR_MOVE: case ID_POINT_MIRROR_COPY:
+    case ID_FIGURE_MEMORY: case ID_TWO_POINT_MIRROR_MOVE: case ID_TWO_POINT_MIRROR_COPY: case ID_ROTATE_MOVE_POINTS: case ID_ROTATE_COPY_POINTS: case ID_SCALE_MOVE_POINTS: case ID_SCALE_COPY_POINTS:
       m_settings.nPickCheckMode = m_doc.m_bGroupPick ? 1 : 3;
       return 1;
-    case 32908:
-    case 32909:
+    case ID_STRETCH:
+    case ID_RELATIVE_STRETCH:
       m_doc.m_bGroupPick = 0;
       if (StretchSubMode() == 2) m_settings.nPickCheckMode = 1;
       else checkByAttrs();
       return 1;
-    case 32881:
+    case ID_CHANGE_LAYER_AND_ATTRIBUTES:
       checkByAttrs();
       return 1;
-    case 32878: case 32916: case 32939: case 32954: case 32961: case 32967: case 32987:
-    case 33022: case 33074: case 33156: case 33190: case 33193: case 33210: case 33229:
-    case 33376: case 33396: case 33412: case 33446: case 33447:
+    case ID_MODIFY_POINT: case ID_EDIT_TEXT: case ID_GROUP: case ID_HATCH_TO_LINES: case ID_CHANGE_TEXT_ATTRIBUTES: case ID_ALIGN_TEXTS: case ID_CHANGE_COLOR_AND_WIDTH:
+    case ID_CHANGE_TEXT_SIZE: case ID_CHANGE_HATCH: case ID_EXPLODE_DIMENSIONS: case ID_CLEAN_UP: case ID_EXPLODE_TO_SEGMENTS: case ID_PARTIAL_DRAWING_ATTRIBUTES: case ID_DIMENSION_TOLERANCE:
+    case ID_CURVE_DIVISIONS: case ID_TO_POLYLINE: case ID_CHANGE_TO_LAYER_ATTRIBUTES: case ID_SLANT_EXTENSION_LINES: case ID_SLANT_EXTENSION_LINES_TO_POINT:
       m_settings.nPickCheckMode = 3;
       return 1;
-    case 32970:
-    case 33361:
+    case ID_FIGURE_TOTALS:
+    case ID_HYPERLINK:
       m_doc.m_bGroupPick = 1;
       m_settings.nPickCheckMode = 0;
       return 1;
-    case 32873: case 32874: case 33191: case 33207: case 33263: case 33498:
+    case ID_AREA_CALCULATION: case ID_TEXT_TOTALS: case ID_EXTERNAL_TRANSFORM: case ID_MOVE_PARTIAL_DRAWING: case ID_COORDINATE_TOTALS: case ID_ORTHOGRAPHIC_VIEW:
       m_settings.nPickCheckMode = 0;
       return 1;
-    case 33216:
+    case ID_ALIGN_FIGURES:
       m_doc.m_bGroupPick = 1;
       m_settings.nPickCheckMode = 1;
       SetPickMask((m_hooks.alignGroupsOnly && m_hooks.alignGroupsOnly()) ? FIG_GROUP
                                                                           : (FIG_GROUP | FIG_PART));
       return 1;
-    case 32940: case 32941: case 32942: case 33195:
+    case ID_GROUP_PARTS: case ID_EXPLODE_PARTS: case ID_EXPLODE_GROUPS: case ID_GROUP_NAME:
       m_doc.m_bGroupPick = 1;
       m_settings.nPickCheckMode = 1;
       return 1;

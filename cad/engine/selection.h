@@ -29,6 +29,7 @@
 #include "cad/engine/program_settings.h"
 #include "cad/engine/temp_figures.h"
 #include "common/geometry/geo.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace cw {
 class Profile;
@@ -47,12 +48,12 @@ inline constexpr int kMsgPartInSingleMode = 671;  // "部品不可\n個別モー
 inline constexpr int kMsgNoSelectableKind = 805;  // "選択図形OFF\n［選択図形の設定］を..."
 
 // Command ids.
-inline constexpr int kCmdSelectAll = 32966;
-inline constexpr int kCmdSelectPartialDrawing = 33352;
-inline constexpr int kCmdSelectLayerGroup = 32958;
-inline constexpr int kCmdSelectLayer = 32959;
-inline constexpr int kCmdSelectPrevious = 33183;
-inline constexpr int kCmdPrintArea = 33128;
+inline constexpr int kCmdSelectAll = ID_SELECT_ALL;
+inline constexpr int kCmdSelectPartialDrawing = ID_SELECT_PARTIAL_DRAWING;
+inline constexpr int kCmdSelectLayerGroup = ID_SELECT_LAYER_GROUP;
+inline constexpr int kCmdSelectLayer = ID_SELECT_LAYER;
+inline constexpr int kCmdSelectPrevious = ID_SELECT_PREVIOUS;
+inline constexpr int kCmdPrintArea = ID_PRINT_AREA;
 
 // What the selection asks of the command subsystems.  Each has a default.
 struct SelectionHooks {

@@ -28,6 +28,7 @@
 #include "cad/engine/program_settings.h"
 #include "cad/engine/snap_index.h"
 #include "common/geometry/geo.h"
+#include "cad/res/ids/command_ids.h"
 
 struct tagGRID;
 
@@ -38,16 +39,16 @@ class CommandEngine;
 class DrawContext;
 
 // Snap modes (command ids).
-inline constexpr int kSnapFree = 32771;         // 任意点
-inline constexpr int kSnapEndOrCross = 32772;   // 端交点
-inline constexpr int kSnapMidPoint = 32774;     // 中点
-inline constexpr int kSnapOnFigure = 32775;     // 図形上
-inline constexpr int kSnapGrid = 32776;         // グリッド
-inline constexpr int kSnapCircleEighth = 32879; // 円周1/8点
-inline constexpr int kSnapTextPoint = 33188;    // 文字基準点
-inline constexpr int kSnapCentre = 33224;       // 中心点
-inline constexpr int kSnapVirtualCross = 33492; // 仮想交点
-inline constexpr int kSnapTwoPoints = 33122;    // 2点間 (pending mode only)
+inline constexpr int kSnapFree = ID_SNAP_FREE_POINT;         // 任意点
+inline constexpr int kSnapEndOrCross = ID_SNAP_END_INTERSECTION;   // 端交点
+inline constexpr int kSnapMidPoint = ID_SNAP_MIDPOINT;     // 中点
+inline constexpr int kSnapOnFigure = ID_SNAP_ON_FIGURE;     // 図形上
+inline constexpr int kSnapGrid = ID_SNAP_GRID;         // グリッド
+inline constexpr int kSnapCircleEighth = ID_SNAP_EIGHTH_POINT; // 円周1/8点
+inline constexpr int kSnapTextPoint = ID_SNAP_TEXT_BASE_POINT;    // 文字基準点
+inline constexpr int kSnapCentre = ID_SNAP_CENTER;       // 中心点
+inline constexpr int kSnapVirtualCross = ID_SNAP_VIRTUAL_INTERSECTION; // 仮想交点
+inline constexpr int kSnapTwoPoints = ID_SNAP_BETWEEN_TWO_POINTS;    // 2点間 (pending mode only)
 
 // Kind masks of the searches.
 inline constexpr int kEndPointMask = 0x20034;     // lines, circles, ellipses, curves

@@ -1,4 +1,5 @@
 #include "cad/engine/view_memory.h"
+#include "cad/res/ids/command_ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +8,12 @@ namespace tv {
 
 int ZoomCommandPercent(int id) {
   static const int kPercent[7] = {500, 300, 200, 100, 75, 50, 25};
-  if (id < ID_ZOOM_500 || id > ID_ZOOM_25) return 0;
-  return kPercent[id - ID_ZOOM_500];
+  if (id < ID_ZOOM_PERCENT_FIRST || id > ID_ZOOM_PERCENT_LAST) return 0;
+  return kPercent[id - ID_ZOOM_PERCENT_FIRST];
 }
 
-int StoreViewSlot(int id) { return id >= 32784 && id <= 32788 ? id - 32784 : -1; }
-int RecallViewSlot(int id) { return id >= 32789 && id <= 32793 ? id - 32789 : -1; }
+int StoreViewSlot(int id) { return id >= ID_STORE_VIEW_FIRST && id <= ID_STORE_VIEW_FIRST + 4 ? id - ID_STORE_VIEW_FIRST : -1; }
+int RecallViewSlot(int id) { return id >= ID_RECALL_VIEW_FIRST && id <= ID_RECALL_VIEW_FIRST + 4 ? id - ID_RECALL_VIEW_FIRST : -1; }
 
 void ViewMemory::StoreView(int slot) {
   if (slot < 0 || slot >= VIEW_STORED_SLOTS) return;

@@ -5,6 +5,7 @@
 // the operations that say so (the refresh is the caller's).
 
 #include "cad/engine/draw_context.h"
+#include "cad/res/ids/command_ids.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -23,9 +24,8 @@ inline constexpr int LINE_WIDTHS_WHEN_ZOOMED = 1;
 inline constexpr int LINE_WIDTHS_FROM_100 = 2;
 inline constexpr int LINE_WIDTHS_ALWAYS = 3;
 
-// Zoom commands 33368..33374 (500 % .. 25 %): the factor is percentage / 50.
-inline constexpr int ID_ZOOM_500 = 33368;
-inline constexpr int ID_ZOOM_25 = 33374;
+// Zoom commands ID_ZOOM_PERCENT_FIRST..LAST (500 % .. 25 %): the factor is
+// percentage / 50.
 // The percentage of a zoom command, 0 for another id.
 int ZoomCommandPercent(int id);
 // Store 32784..32788, recall 32789..32793: slot 0..4, or -1.

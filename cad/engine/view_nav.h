@@ -13,28 +13,29 @@
 #include <functional>
 
 #include "cad/engine/view_memory.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
 class CommandEngine;
 
 // Command ids of the navigation.
-inline constexpr int kCmdAreaZoom = 32779;      // "領域拡大(&B)"
-inline constexpr int kCmdWholePaper = 32780;    // "全体図(&A)\tHome"
-inline constexpr int kCmdRedraw = 32781;        // "再表示(&R)\tEnter"
-inline constexpr int kCmdPrevScreen = 32782;    // "前画面(&F)\tAlt+←"
-inline constexpr int kCmdNextScreen = 32783;    // "次画面(&N)\tAlt+→"
-inline constexpr int kCmdExtents = 33442;       // "図形範囲表示(&M)\tCtrl+Home"
-inline constexpr int kCmdZoomUp = 33017;        // "画面をズームアップ"
-inline constexpr int kCmdZoomDown = 33018;      // "画面をズームダウン"
-inline constexpr int kCmdPanUp = 32817;
-inline constexpr int kCmdPanDown = 32819;
-inline constexpr int kCmdPanLeft = 32794;
-inline constexpr int kCmdPanRight = 32818;
-inline constexpr int kCmdPanUpLeft = 33086;
-inline constexpr int kCmdPanUpRight = 33087;
-inline constexpr int kCmdPanDownLeft = 33088;
-inline constexpr int kCmdPanDownRight = 33089;
+inline constexpr int kCmdAreaZoom = ID_ZOOM_AREA;      // "領域拡大(&B)"
+inline constexpr int kCmdWholePaper = ID_ZOOM_ALL;    // "全体図(&A)\tHome"
+inline constexpr int kCmdRedraw = ID_REDRAW;        // "再表示(&R)\tEnter"
+inline constexpr int kCmdPrevScreen = ID_PREVIOUS_VIEW;    // "前画面(&F)\tAlt+←"
+inline constexpr int kCmdNextScreen = ID_NEXT_VIEW;    // "次画面(&N)\tAlt+→"
+inline constexpr int kCmdExtents = ID_ZOOM_EXTENTS;       // "図形範囲表示(&M)\tCtrl+Home"
+inline constexpr int kCmdZoomUp = ID_ZOOM_IN;        // "画面をズームアップ"
+inline constexpr int kCmdZoomDown = ID_ZOOM_OUT;      // "画面をズームダウン"
+inline constexpr int kCmdPanUp = ID_PAN_UP;
+inline constexpr int kCmdPanDown = ID_PAN_DOWN;
+inline constexpr int kCmdPanLeft = ID_PAN_LEFT;
+inline constexpr int kCmdPanRight = ID_PAN_RIGHT;
+inline constexpr int kCmdPanUpLeft = ID_PAN_UP_LEFT;
+inline constexpr int kCmdPanUpRight = ID_PAN_UP_RIGHT;
+inline constexpr int kCmdPanDownLeft = ID_PAN_DOWN_LEFT;
+inline constexpr int kCmdPanDownRight = ID_PAN_DOWN_RIGHT;
 
 // Scroll codes (as the bars report them).
 enum ScrollCode : int {

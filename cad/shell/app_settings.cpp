@@ -14,6 +14,7 @@
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 #include "platform/mbcs.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace fs = std::filesystem;
 
@@ -395,7 +396,7 @@ bool DrawAppSettings::OnRecentCommand(int command, RecentCommandHost& host)
     if (first == kRecentDxtFirst) {
         host.CloseOwner();
         host.LoadDxfSettings(path);
-        host.PostToMainWindow(33085);
+        host.PostToMainWindow(ID_FILE_CONVERSION_SETTINGS);
     } else {
         recent.chosenPath = path;
         host.SendToOwner(1589);

@@ -23,6 +23,7 @@
 #include "cad/shell/pane_views.h"
 #include "cad/shell/splash_wnd.h"
 #include "cad/shell/ui_globals.h"
+#include "cad/res/ids/command_ids.h"
 
 #ifndef CW_PRODUCT_VERSION
 #define CW_PRODUCT_VERSION "7.0"
@@ -146,20 +147,20 @@ void CDrawApp::RegisterCommands()
                 ui.Enable(sessionCommands_->Covers(ui.id));
         });
     }
-    commands_.On(32999, [] { g_ObjectSelectMode = g_ObjectSelectMode ? 0 : 1; });
-    commands_.OnUpdate(32999, [](CmdUI& ui) { ui.SetCheck(g_ObjectSelectMode == 1); });
-    commands_.OnRange(33256, 33258, [this](unsigned id) {
-        m_nCopyFormat = static_cast<int>(id - 33256);
+    commands_.On(ID_SELECT_OBJECT, [] { g_ObjectSelectMode = g_ObjectSelectMode ? 0 : 1; });
+    commands_.OnUpdate(ID_SELECT_OBJECT, [](CmdUI& ui) { ui.SetCheck(g_ObjectSelectMode == 1); });
+    commands_.OnRange(ID_COPY_FORMAT_NATIVE, ID_COPY_FORMAT_METAFILE, [this](unsigned id) {
+        m_nCopyFormat = static_cast<int>(id - ID_COPY_FORMAT_NATIVE);
         // The drawing format ends the running area copy.
-        if (id == 33256 && router_.Query(33506).checked)
-            PostCommand(32830);
+        if (id == ID_COPY_FORMAT_NATIVE && router_.Query(ID_COPY_AREA_TO_CLIPBOARD).checked)
+            PostCommand(ID_END_COMMAND);
     });
-    commands_.OnUpdateRange(33256, 33258, [this](CmdUI& ui) {
-        const int i = static_cast<int>(ui.id - 33256);
+    commands_.OnUpdateRange(ID_COPY_FORMAT_NATIVE, ID_COPY_FORMAT_METAFILE, [this](CmdUI& ui) {
+        const int i = static_cast<int>(ui.id - ID_COPY_FORMAT_NATIVE);
         ui.Enable(g_CopyFormatAvailable[i] != 0);
         ui.SetRadio(m_nCopyFormat == i);
     });
-    commands_.On(57665, [this] {
+    commands_.On(ID_APP_EXIT, [this] {
         if (frame_)
             frame_->close();
     });

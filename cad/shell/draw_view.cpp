@@ -25,6 +25,7 @@
 #include "cad/shell/select_filter_dlg.h"
 #include "cad/shell/zoom_dlg.h"
 #include "common/geometry/paper.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -282,47 +283,47 @@ void CDrawView::RegisterCommands()
                         32794u, 32818u, 33086u, 33087u, 33088u, 33089u})
         commands_.On(id, [this, id] { nav_.OnCommand(static_cast<int>(id)); });
     // The zoom percentages and the stored views of the document.
-    commands_.OnRange(33368, 33374, [this](unsigned id) {
+    commands_.OnRange(ID_ZOOM_PERCENT_FIRST, ID_ZOOM_PERCENT_FIRST + 6, [this](unsigned id) {
         nav_.ZoomAboutCentre(ZoomCommandPercent(static_cast<int>(id)) / 50.0);
     });
-    commands_.OnUpdateRange(33368, 33374, [this](CmdUI& ui) {
+    commands_.OnUpdateRange(ID_ZOOM_PERCENT_FIRST, ID_ZOOM_PERCENT_FIRST + 6, [this](CmdUI& ui) {
         ui.Enable();
         ui.SetCheck(session_->memory.magnification == ZoomCommandPercent(static_cast<int>(ui.id)) ? 1 : 0);
     });
-    commands_.OnRange(32784, 32788, [this](unsigned id) {
+    commands_.OnRange(ID_STORE_VIEW_FIRST, ID_STORE_VIEW_FIRST + 4, [this](unsigned id) {
         session_->memory.StoreView(StoreViewSlot(static_cast<int>(id)));
         InvalidateKeyPlan();
     });
-    commands_.OnUpdateRange(32784, 32788, [this](CmdUI& ui) {
+    commands_.OnUpdateRange(ID_STORE_VIEW_FIRST, ID_STORE_VIEW_FIRST + 4, [this](CmdUI& ui) {
         ui.Enable();
         ui.SetCheck(session_->memory.IsViewStored(StoreViewSlot(static_cast<int>(ui.id))) ? 1 : 0);
     });
-    commands_.OnRange(32789, 32793, [this](unsigned id) {
+    commands_.OnRange(ID_RECALL_VIEW_FIRST, ID_RECALL_VIEW_FIRST + 4, [this](unsigned id) {
         if (!session_->memory.RecallView(RecallViewSlot(static_cast<int>(id))))
             return;
         nav_.RefreshView();
         session_->memory.ApplyViewWindow(1, &dc_, nav_.widths);
     });
-    commands_.OnUpdateRange(32789, 32793, [this](CmdUI& ui) {
+    commands_.OnUpdateRange(ID_RECALL_VIEW_FIRST, ID_RECALL_VIEW_FIRST + 4, [this](CmdUI& ui) {
         const bool used = session_->memory.IsViewStored(RecallViewSlot(static_cast<int>(ui.id)));
         ui.Enable(used);
         ui.SetCheck(used ? 1 : 0);
     });
-    commands_.OnRange(33090, 33094, [this](unsigned id) { nav_.moveN = config_.moveN = static_cast<int>(id) - 33089; });
-    commands_.OnUpdateRange(33090, 33094, [this](CmdUI& ui) {
+    commands_.OnRange(ID_MOVE_PITCH_FIRST, ID_MOVE_PITCH_FIRST + 4, [this](unsigned id) { nav_.moveN = config_.moveN = static_cast<int>(id) - ID_PAN_DOWN_RIGHT; });
+    commands_.OnUpdateRange(ID_MOVE_PITCH_FIRST, ID_MOVE_PITCH_FIRST + 4, [this](CmdUI& ui) {
         ui.Enable();
-        ui.SetCheck(nav_.moveN == static_cast<int>(ui.id) - 33089 ? 1 : 0);
+        ui.SetCheck(nav_.moveN == static_cast<int>(ui.id) - ID_PAN_DOWN_RIGHT ? 1 : 0);
     });
     // The selection end and the command end of the engine.
-    commands_.On(32795, [this] { session_->engine.OnEndSelection(); });
-    commands_.On(32830, [this] { session_->engine.OnCommandEnd(); });
+    commands_.On(ID_END_SELECTION, [this] { session_->engine.OnEndSelection(); });
+    commands_.On(ID_END_COMMAND, [this] { session_->engine.OnCommandEnd(); });
     // Esc: with no in-place item there is nothing to cancel here.
-    commands_.On(32768, [] {});
+    commands_.On(ID_CANCEL_INPLACE_EDIT, [] {});
     // The rubber band of the running command.
-    commands_.On(32773, [this] { canvas_->update(); });
-    commands_.On(33419, [this] { canvas_->update(); });
+    commands_.On(ID_ERASE_RUBBER_BAND, [this] { canvas_->update(); });
+    commands_.On(ID_ERASE_RUBBER_BAND_MODE, [this] { canvas_->update(); });
     // "表示倍率(&S)...": the magnification dialog, zooming about the centre.
-    commands_.On(33375, [this] { OnDisplayScale(); });
+    commands_.On(ID_DISPLAY_SCALE, [this] { OnDisplayScale(); });
 }
 
 void CDrawView::OnDisplayScale()

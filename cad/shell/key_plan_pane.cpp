@@ -11,6 +11,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/output/qt/image_device.h"
 #include "cad/shell/draw_view.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -126,7 +127,7 @@ void CKeyView::EndTrack(QPoint p)
         m->exec(QCursor::pos());
         delete m;
     } else if (r == KeyPlanLogic::EndResult::ViewChanged) {
-        view_->Commands().Dispatch(32781);
+        view_->Commands().Dispatch(ID_REDRAW);
     }
     update();
 }
@@ -142,11 +143,11 @@ QMenu* CKeyView::BuildMenu()
             view_->Commands().Dispatch(id);
     };
     const ViewMemory* mem = view_ ? &view_->Session().memory : nullptr;
-    for (unsigned id = 32784; id <= 32788; ++id) {
-        QAction* a = m->addAction(QStringLiteral("画面記憶&%1").arg(id - 32783));
+    for (unsigned id = ID_STORE_VIEW_FIRST; id <= ID_STORE_VIEW_FIRST + 4; ++id) {
+        QAction* a = m->addAction(QStringLiteral("画面記憶&%1").arg(id - ID_NEXT_VIEW));
         a->setData(id);
         a->setCheckable(true);
-        a->setChecked(mem && mem->IsViewStored(static_cast<int>(id - 32784)));
+        a->setChecked(mem && mem->IsViewStored(static_cast<int>(id - ID_STORE_VIEW_FIRST)));
         connect(a, &QAction::triggered, this, [run, id] { run(id); });
     }
     m->addSeparator();

@@ -30,6 +30,7 @@
 #include "cad/shell/ui_globals.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -274,9 +275,9 @@ void CMainFrame::CreateToolBars()
                 [this, bar](QPoint p) { ShowToolBarMenu(bar->mapToGlobal(p)); });
         toolBars_[i] = bar;
     }
-    toolBars_[1]->RemoveButtonsAfter(33184);
-    toolBars_[4]->RemoveButtonsAfter(33371);
-    toolBars_[5]->RemoveButtonsAfter(32928);
+    toolBars_[1]->RemoveButtonsAfter(ID_ADD_MODE);
+    toolBars_[4]->RemoveButtonsAfter(ID_ZOOM_PERCENT_FIRST + 3);
+    toolBars_[5]->RemoveButtonsAfter(ID_MEASURE_AREA);
     for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
         toolBars_[i]->setIconSize(QSize(16, 16));
         for (QToolButton* b : toolBars_[i]->findChildren<QToolButton*>())
@@ -289,8 +290,8 @@ void CMainFrame::OnResetStandardToolBar()
 {
     CKoToolBar* bar = toolBars_[0];
     // Open: a button with the recent-file menu.
-    if (QAction* open = bar->FindButton(57601)) {
-        open->setText(ResString(57601));
+    if (QAction* open = bar->FindButton(ID_FILE_OPEN)) {
+        open->setText(ResString(ID_FILE_OPEN));
         auto* menu = new QMenu(this);
         if (const res::Menu* m = res::FindMenu(271); m && !m->items.empty())
             AppendMenuItems(menu, res::Children(m->items.front()));
@@ -303,16 +304,16 @@ void CMainFrame::OnResetStandardToolBar()
         if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(open)))
             tb->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    if (QAction* color = bar->FindButton(32997))
+    if (QAction* color = bar->FindButton(ID_CYCLE_FIGURE_COLOR))
         colorButton_ = new CKoColorButton(color, this);
     const int sb = ScrollBarWidth();
     lineTypeCombo_ = MakeLineTypeCombo(2 * sb, bar);
-    bar->ReplaceWithWidget(32995, lineTypeCombo_);
-    connect(lineTypeCombo_, &QComboBox::activated, this, [this] { app_.SendCommand(32995); });
+    bar->ReplaceWithWidget(ID_CYCLE_LINE_TYPE, lineTypeCombo_);
+    connect(lineTypeCombo_, &QComboBox::activated, this, [this] { app_.SendCommand(ID_CYCLE_LINE_TYPE); });
     const auto& widths = app_.Settings().values.prints.Line_Wide;
     lineWidthCombo_ = MakeLineWidthCombo(widths.data(), static_cast<int>(widths.size()), 2 * sb, bar);
-    bar->ReplaceWithWidget(32996, lineWidthCombo_);
-    connect(lineWidthCombo_, &QComboBox::activated, this, [this] { app_.SendCommand(32996); });
+    bar->ReplaceWithWidget(ID_CYCLE_LINE_WIDTH, lineWidthCombo_);
+    connect(lineWidthCombo_, &QComboBox::activated, this, [this] { app_.SendCommand(ID_CYCLE_LINE_WIDTH); });
 }
 
 bool CMainFrame::OnCreateClient()
@@ -530,7 +531,7 @@ void CMainFrame::SetComboWidths()
 void CMainFrame::ResetAfterLoad()
 {
     const AppSettings& v = app_.Settings().values;
-    app_.PostCommand(33109 + static_cast<unsigned>(std::clamp(v.settings.treeTabIndex, 0, 2)));
+    app_.PostCommand(ID_STANDARD_TREE_INPUT + static_cast<unsigned>(std::clamp(v.settings.treeTabIndex, 0, 2)));
     LayoutPanes();
     // The paper and scale panes of the empty drawing.
     if (auto* view = qobject_cast<CDrawView*>(drawView_)) {
@@ -617,13 +618,13 @@ void CMainFrame::ToggleFullScreen()
         g_bViewScrollBars = 0;
         setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
         g_nCommandTreeMode = 1;
-        app_.SendCommand(33109);
-        app_.SendCommand(33106);
+        app_.SendCommand(ID_STANDARD_TREE_INPUT);
+        app_.SendCommand(ID_REBUILD_STANDARD_TREE);
         g_nCommandPaneWidth = 30;
         g_nKeyPlanHeight = 0;
     } else {
         g_nCommandTreeMode = savedTreeMode_;
-        app_.SendCommand(33106);
+        app_.SendCommand(ID_REBUILD_STANDARD_TREE);
         SetToolBarVisibility(savedBars_.data());
         statusBar_->setVisible(savedStatusBar_);
         g_bViewScrollBars = savedScrollBars_;
@@ -643,12 +644,12 @@ QString CMainFrame::GetTipPart(unsigned id) { return Str(res::StringTipPart(res:
 
 QString CMainFrame::GetButtonTipText(unsigned id) const
 {
-    if (id == 32997)
+    if (id == ID_CYCLE_FIGURE_COLOR)
         return QStringLiteral("色#%1/設定").arg(app_.Settings().color16Index[0]);
-    if (id >= 33039 && id <= 33054)
-        return m_GroupButtonTexts[id - 33039];
-    if (id >= 33001 && id <= 33016)
-        return m_LayerButtonTexts[id - 33001];
+    if (id >= ID_LAYER_GROUP_FIRST && id <= ID_LAYER_GROUP_FIRST + 15)
+        return m_GroupButtonTexts[id - ID_LAYER_GROUP_FIRST];
+    if (id >= ID_LAYER_FIRST && id <= ID_LAYER_FIRST + 15)
+        return m_LayerButtonTexts[id - ID_LAYER_FIRST];
     return GetTipPart(id);
 }
 
@@ -937,7 +938,7 @@ void CMainFrame::OnMenuAboutToShow(QMenu* menu)
 {
     const QList<QAction*> items = menu->actions();
     // The tool-bar sub-menu: a single placeholder becomes menu 309's items.
-    if (items.size() == 1 && ActionCommand(items[0]) == 59392 && menu->title().contains(QStringLiteral("ツールバー"))) {
+    if (items.size() == 1 && ActionCommand(items[0]) == ID_VIEW_TOOLBAR && menu->title().contains(QStringLiteral("ツールバー"))) {
         if (const res::Menu* m = res::FindMenu(309); m && !m->items.empty()) {
             menu->removeAction(items[0]);
             items[0]->deleteLater();
@@ -1016,20 +1017,20 @@ void CMainFrame::RegisterCommands()
         if (CKoToolBar* b = FindToolBar(id))
             b->setVisible(b->isHidden());
     });
-    commands_.On(59392, [this] { toolBars_[0]->setVisible(toolBars_[0]->isHidden()); });
-    commands_.OnUpdate(59392, [this](CmdUI& ui) { ui.SetCheck(toolBars_[0] && !toolBars_[0]->isHidden()); });
+    commands_.On(ID_VIEW_TOOLBAR, [this] { toolBars_[0]->setVisible(toolBars_[0]->isHidden()); });
+    commands_.OnUpdate(ID_VIEW_TOOLBAR, [this](CmdUI& ui) { ui.SetCheck(toolBars_[0] && !toolBars_[0]->isHidden()); });
     commands_.OnUpdateRange(kToolBarIds[1], kToolBarIds[5], [this](CmdUI& ui) {
         CKoToolBar* b = FindToolBar(ui.id);
         ui.SetCheck(b && !b->isHidden());
     });
-    commands_.On(33457, [this] { ShowDefaultToolBars(); });
-    commands_.On(33458, [this] { HideAllToolBars(); });
-    commands_.On(59393, [this] { statusBar_->setVisible(statusBar_->isHidden()); });
-    commands_.OnUpdate(59393, [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
-    commands_.On(33450, [this] { ToggleFullScreen(); });
-    commands_.OnUpdate(33450, [this](CmdUI& ui) { ui.SetCheck(m_bFullScreen); });
+    commands_.On(ID_TOOLBAR_DEFAULTS, [this] { ShowDefaultToolBars(); });
+    commands_.On(ID_TOOLBAR_HIDE_ALL, [this] { HideAllToolBars(); });
+    commands_.On(ID_VIEW_STATUS_BAR, [this] { statusBar_->setVisible(statusBar_->isHidden()); });
+    commands_.OnUpdate(ID_VIEW_STATUS_BAR, [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
+    commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
+    commands_.OnUpdate(ID_FULL_SCREEN, [this](CmdUI& ui) { ui.SetCheck(m_bFullScreen); });
     // The two combos of the standard tool bar stay enabled.
-    commands_.OnUpdateRange(32995, 32996, [](CmdUI& ui) { ui.Enable(); });
+    commands_.OnUpdateRange(ID_CYCLE_LINE_TYPE, ID_CYCLE_LINE_WIDTH, [](CmdUI& ui) { ui.Enable(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -1081,7 +1082,7 @@ void CMainFrame::resizeEvent(QResizeEvent* e)
 
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
-    app_.SendCommand(32830);  // ends the running command
+    app_.SendCommand(ID_END_COMMAND);  // ends the running command
     if (m_bFullScreen)
         ToggleFullScreen();
     SaveBarState();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cad/res/command_router.h"
+#include "cad/res/ids/command_ids.h"
 
 class QSplitter;
 class QComboBox;
@@ -40,7 +41,7 @@ void MoveDialogToAnchor(QWidget* dialog);
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr std::array<unsigned, 6> kToolBarIds = {59392, 33452, 33453, 33454, 33455, 33456};
+    static constexpr std::array<unsigned, 6> kToolBarIds = {ID_VIEW_TOOLBAR, ID_TOOLBAR_SELECTION, ID_TOOLBAR_LAYER_GROUP, ID_TOOLBAR_LAYER, ID_TOOLBAR_DISPLAY, ID_TOOLBAR_MEASURE};
     static constexpr std::array<unsigned, 11> kIndicators = {0, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115};
 
     explicit CMainFrame(CDrawApp& app);

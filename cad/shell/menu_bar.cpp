@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "cad/shell/tool_bar.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -139,7 +140,7 @@ void CKoMenuBar::SetDrawMenu(const res::Menu& drawMenu, bool groupMenus, bool he
         return;
     QMenu* help = BuildPopupMenu(helpItem, this);
     if (!helpFileExists) {
-        if (QAction* a = FindMenuAction(help, 33253)) {
+        if (QAction* a = FindMenuAction(help, ID_FILE_FORMAT)) {
             help->removeAction(a);
             a->deleteLater();
             QList<QAction*> items = help->actions();
@@ -188,7 +189,7 @@ void CKoMenuBar::mouseDoubleClickEvent(QMouseEvent* e)
     bool rightOfLast = false;
     if (OutsideButtons(e->position().toPoint(), &rightOfLast)) {
         if (rightOfLast && e->button() == Qt::LeftButton && postCommand)
-            postCommand(33450);
+            postCommand(ID_FULL_SCREEN);
         return;
     }
     QMenuBar::mouseDoubleClickEvent(e);

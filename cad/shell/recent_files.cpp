@@ -4,14 +4,15 @@
 #include <filesystem>
 
 #include "cad/shell/fs_paths.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
 const KeyedRecentRow kKeyedRecentTable[10] = {
-    {258, "Word List", 33311}, {259, "Dxt List", 33295}, {260, "Prn List", 33303},
-    {261, "Pwc List", 33319},  {262, "Nam List", 33327}, {263, "Cst List", 33335},
-    {264, "Fig List", 33343},  {288, "Lna List", 33404}, {289, "Cwc List", 33421},
-    {300, "Pmd List", 33472},
+    {258, "Word List", ID_RECENT_TEXT_LIST_FIRST}, {259, "Dxt List", ID_RECENT_DXF_SETTING_FIRST}, {260, "Prn List", ID_RECENT_BATCH_PRINT_FIRST},
+    {261, "Pwc List", ID_RECENT_LINE_WIDTH_COLOR_FIRST},  {262, "Nam List", ID_RECENT_NAME_FIRST}, {263, "Cst List", ID_RECENT_CUSTOM_FIRST},
+    {264, "Fig List", ID_RECENT_FIGURE_FILE_FIRST},  {288, "Lna List", ID_RECENT_LAYER_NAME_ATTRIBUTES_FIRST}, {289, "Cwc List", ID_RECENT_COLOR_WIDTH_CHANGE_FIRST},
+    {300, "Pmd List", ID_RECENT_PRINT_METHOD_FIRST},
 };
 
 namespace {

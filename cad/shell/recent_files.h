@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 
@@ -26,13 +27,13 @@ public:
 };
 
 // Command ids of the application's lists.
-inline constexpr int kRecentDrawingFirst = 57616;  // up to 57631
-inline constexpr int kRecentDrawingLast = 57631;
-inline constexpr int kRecentTemplateFirst = 33234;
-inline constexpr int kRecentParameFirst = 33267;
-inline constexpr int kRecentPartFirst = 33275;
-inline constexpr int kRecentBatFirst = 33283;
-inline constexpr int kRecentDxtFirst = 33295;
+inline constexpr int kRecentDrawingFirst = ID_RECENT_FILE_FIRST;  // up to 57631
+inline constexpr int kRecentDrawingLast = ID_RECENT_FILE_FIRST + 15;
+inline constexpr int kRecentTemplateFirst = ID_RECENT_TEMPLATE_FIRST;
+inline constexpr int kRecentParameFirst = ID_RECENT_PARAMETRIC_FIRST;
+inline constexpr int kRecentPartFirst = ID_RECENT_PART_FIRST;
+inline constexpr int kRecentBatFirst = ID_RECENT_EXTERNAL_TRANSFORM_FIRST;
+inline constexpr int kRecentDxtFirst = ID_RECENT_DXF_SETTING_FIRST;
 
 class RecentFileList {
 public:

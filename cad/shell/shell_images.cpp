@@ -10,6 +10,7 @@
 
 #include "cad/res/res.h"
 #include "cad/shell/ui_globals.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 namespace {
@@ -132,15 +133,15 @@ QIcon CommandIcon(unsigned id, int size)
 
     QString glyph;
     QColor back(0xF4, 0xF4, 0xF4);
-    if (id >= 33001 && id <= 33016) {
-        glyph = QString::number(id - 33001, 16).toUpper();
+    if (id >= ID_LAYER_FIRST && id <= ID_LAYER_FIRST + 15) {
+        glyph = QString::number(id - ID_LAYER_FIRST, 16).toUpper();
         back = QColor(0xD8, 0xE8, 0xFF);
-    } else if (id >= 33039 && id <= 33054) {
-        glyph = QString::number(id - 33039, 16).toUpper();
+    } else if (id >= ID_LAYER_GROUP_FIRST && id <= ID_LAYER_GROUP_FIRST + 15) {
+        glyph = QString::number(id - ID_LAYER_GROUP_FIRST, 16).toUpper();
         back = QColor(0xFF, 0xF0, 0xC0);
-    } else if (id == 33078 || id == 33079) {
+    } else if (id == ID_CHANGE_ALL_LAYER_GROUPS || id == ID_CHANGE_ALL_LAYERS) {
         glyph = QStringLiteral("全");
-        back = id == 33078 ? QColor(0xFF, 0xF0, 0xC0) : QColor(0xD8, 0xE8, 0xFF);
+        back = id == ID_CHANGE_ALL_LAYER_GROUPS ? QColor(0xFF, 0xF0, 0xC0) : QColor(0xD8, 0xE8, 0xFF);
     } else {
         const res::CommandInfo* c = res::FindCommand(id);
         QString name = c ? QString::fromUtf8(c->name.data(), static_cast<qsizetype>(c->name.size())) : QString();

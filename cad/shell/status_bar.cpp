@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "cad/shell/ui_globals.h"
+#include "cad/res/ids/command_ids.h"
 
 namespace tv {
 namespace {
@@ -41,36 +42,36 @@ StatusClickAction StatusPaneAction(unsigned paneId, bool right, bool iconPart, b
     auto menu = [](unsigned id) { return StatusClickAction{K::Menu, id}; };
     switch (paneId) {
     case 0:
-        return right ? StatusClickAction{} : cmd(57670);
+        return right ? StatusClickAction{} : cmd(ID_HELP);
     case 106:
         return right ? StatusClickAction{} : StatusClickAction{K::NoteMessage, 0};
     case 107:
         if (!right)
-            return cmd(iconPart ? 33394 : 33213);
-        return iconPart ? menu(291) : cmd(33100);
+            return cmd(iconPart ? ID_CHOOSE_LAYER_GROUP : ID_LAYER_LIST);
+        return iconPart ? menu(291) : cmd(ID_LAYER_GROUP_SPLIT_DISPLAY_MODE);
     case 108:
         if (!right)
-            return cmd(iconPart ? 33395 : 32796);
-        return iconPart ? menu(290) : cmd(33000);
+            return cmd(iconPart ? ID_CHOOSE_LAYER : ID_LAYER_SETTINGS);
+        return iconPart ? menu(290) : cmd(ID_LAYER_SPLIT_DISPLAY_MODE);
     case 109:
         if (!right)
-            return cmd(iconPart ? 33436 : 33209);
-        return iconPart ? menu(292) : cmd(33435);
+            return cmd(iconPart ? ID_SELECT_WRITE_PARTIAL_DRAWING : ID_PARTIAL_DRAWING_SETTINGS);
+        return iconPart ? menu(292) : cmd(ID_PARTIAL_DRAWING_SPLIT_DISPLAY_MODE);
     case 110:
     case 111:
-        return right ? StatusClickAction{} : cmd(32912);
+        return right ? StatusClickAction{} : cmd(ID_DRAG_DISPLAY_SETTINGS);
     case 112:
-        return cmd(right ? 32981 : 32914);
+        return cmd(right ? ID_CHANGE_PAPER_AND_SCALE : ID_PAPER_SETTING);
     case 113:
-        return cmd(right ? 33385 : 32915);
+        return cmd(right ? ID_SCALE_OPTIONS : ID_SCALE_SETTINGS);
     case 114:
         if (right)
-            return cmd(33367);
-        return unitStatus ? cmd(32913) : menu(277);
+            return cmd(ID_CYCLE_UNITS_AND_ZOOM);
+        return unitStatus ? cmd(ID_UNITS_SETTINGS) : menu(277);
     case 115:
         if (right)
-            return cmd(32798);
-        return cmd(iconPart ? 32798 : 32777);
+            return cmd(ID_TOGGLE_AXIS_ANGLE);
+        return cmd(iconPart ? ID_TOGGLE_AXIS_ANGLE : ID_AXIS_ANGLE_SETTINGS);
     default:
         return {};
     }
