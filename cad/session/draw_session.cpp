@@ -46,6 +46,12 @@ DrawSession::DrawSession(const Setup& setup)
   SetViewDevice(setup.viewDevice);
   if (setup.viewContext) SetViewContext(setup.viewContext);
   selection.Register(docCommands);
+  // Undo and redo of the document's log; the listener redraws what they
+  // change.
+  docCommands.On(ID_EDIT_UNDO, [this] { doc.OnEditUndo(); });
+  docCommands.OnUpdate(ID_EDIT_UNDO, [this](CmdUI& ui) { ui.Enable(doc.OnUpdateEditUndo()); });
+  docCommands.On(ID_EDIT_REDO, [this] { doc.OnEditRedo(); });
+  docCommands.OnUpdate(ID_EDIT_REDO, [this](CmdUI& ui) { ui.Enable(doc.OnUpdateEditRedo()); });
 
   // The application's snap, selection-mode and selection-filter commands.
   SelectionSettings& sel = settings.selection;

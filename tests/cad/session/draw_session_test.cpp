@@ -40,6 +40,7 @@ struct TestViewport : SessionViewport {
 
 constexpr int kLineCommand = 32799;  // 2点間線
 constexpr unsigned kUndoCommand = 57643;  // 元に戻す (Ctrl+Z)
+constexpr unsigned kRedoCommand = 57644;  // やり直し (Ctrl+Y)
 
 struct ProgramSession {
   ProgramSettings settings;  // the application's
@@ -122,8 +123,6 @@ TEST(DrawSession, PartsShareTheProgramSettingsAndArePluggedIn) {
 TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
   ProgramSession p;
   DrawSession& s = p.s;
-  // The document's undo command (Ctrl+Z) in the document's map.
-  s.docCommands.On(kUndoCommand, [&s] { s.doc.OnEditUndo(); });
   // An existing line whose end the first click snaps to.
   const tagBLINE existing{{10, 10}, {50, 10}};
   const int first = s.doc.AppendLineGeom(&existing, 0);
@@ -182,6 +181,14 @@ TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
   const std::vector<DevCall> erased = p.device.Of(DevOp::Line);
   ASSERT_FALSE(erased.empty());
   EXPECT_EQ(erased.back().pen.color, p.settings.colours.background);
+  // Redo, as the program routes it, brings the line back and draws it.
+  p.device.calls.clear();
+  EXPECT_TRUE(p.router.Query(kRedoCommand).enabled);
+  EXPECT_TRUE(p.router.Send(kRedoCommand));
+  EXPECT_EQ(s.doc.m_Lines[1].head.state, 1);
+  EXPECT_EQ(s.doc.UndoStepCounter(), 1);
+  EXPECT_FALSE(p.device.Of(DevOp::Line).empty());
+  EXPECT_FALSE(p.router.Query(kRedoCommand).enabled);
 }
 
 }  // namespace
