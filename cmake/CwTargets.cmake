@@ -1,14 +1,19 @@
 # Helpers shared by every folder.  Each source folder is one static library
 # built from the *.cpp / *.c files that lie directly in it (sub-folders such
-# as qt/ are separate libraries); a folder with no sources yet becomes an
-# INTERFACE library so that its dependants link regardless.
+# as qt/ are separate libraries, unless named with SUBDIRS: a folder split by
+# area, such as cad/shell, is still one library); a folder with no sources
+# yet becomes an INTERFACE library so that its dependants link regardless.
 
 function(cw_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;PUBLIC_INCLUDES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;PUBLIC_INCLUDES;EXCLUDE;SUBDIRS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  set(_globs ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  foreach(_sub IN LISTS ARG_SUBDIRS)
+    list(APPEND _globs ${ARG_DIR}/${_sub}/*.cpp ${ARG_DIR}/${_sub}/*.c)
+  endforeach()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${_globs})
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
   foreach(_ex IN LISTS ARG_EXCLUDE)
     list(FILTER _srcs EXCLUDE REGEX "${_ex}")

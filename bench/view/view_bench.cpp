@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "cad/shell/draw_view.h"
+#include "cad/shell/view/draw_view.h"
 
 namespace {
 

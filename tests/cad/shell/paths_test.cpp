@@ -4,9 +4,9 @@
 #include <deque>
 #include <fstream>
 
-#include "cad/shell/app_settings.h"
-#include "cad/shell/file_dialog.h"
-#include "cad/shell/fs_paths.h"
+#include "cad/shell/settings/app_settings.h"
+#include "cad/shell/settings/file_dialog.h"
+#include "cad/shell/settings/fs_paths.h"
 #include "shell_test_util.h"
 
 using namespace shelltest;

@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "cad/shell/app_settings.h"
-#include "cad/shell/recent_files.h"
+#include "cad/shell/settings/app_settings.h"
+#include "cad/shell/settings/recent_files.h"
 #include "shell_test_util.h"
 
 using namespace shelltest;

@@ -6,7 +6,7 @@
 
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
-#include "cad/shell/app_settings.h"
+#include "cad/shell/settings/app_settings.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 #include "shell_test_util.h"

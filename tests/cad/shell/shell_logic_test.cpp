@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "cad/shell/app_folders.h"
-#include "cad/shell/command_line.h"
-#include "cad/shell/dialog_base.h"
-#include "cad/shell/menu_bar.h"
-#include "cad/shell/splash_wnd.h"
-#include "cad/shell/status_bar.h"
-#include "cad/shell/ui_font.h"
+#include "cad/shell/frame/app_folders.h"
+#include "cad/shell/frame/command_line.h"
+#include "cad/shell/widgets/dialog_base.h"
+#include "cad/shell/frame/menu_bar.h"
+#include "cad/shell/frame/splash_wnd.h"
+#include "cad/shell/frame/status_bar.h"
+#include "cad/shell/frame/ui_font.h"
 
 namespace tv {
 namespace {

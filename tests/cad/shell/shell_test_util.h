@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/shell/app_settings.h"
+#include "cad/shell/settings/app_settings.h"
 #include "tests/support/ini_judge.h"
 #include "tests/support/test_support.h"
 

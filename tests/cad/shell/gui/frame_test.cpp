@@ -12,13 +12,13 @@
 #include <fstream>
 
 #include "cad/res/res.h"
-#include "cad/shell/draw_view.h"
-#include "cad/shell/main_frame.h"
-#include "cad/shell/menu_bar.h"
-#include "cad/shell/pane_views.h"
-#include "cad/shell/status_bar.h"
-#include "cad/shell/tool_bar.h"
-#include "cad/shell/ui_globals.h"
+#include "cad/shell/view/draw_view.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/menu_bar.h"
+#include "cad/shell/view/pane_views.h"
+#include "cad/shell/frame/status_bar.h"
+#include "cad/shell/frame/tool_bar.h"
+#include "cad/shell/frame/ui_globals.h"
 #include "gui_test_util.h"
 
 namespace tv {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "cad/shell/draw_app.h"
+#include "cad/shell/frame/draw_app.h"
 
 namespace tv::test {
 

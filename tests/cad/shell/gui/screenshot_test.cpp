@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "cad/shell/main_frame.h"
+#include "cad/shell/frame/main_frame.h"
 #include "gui_test_util.h"
 
 namespace tv {

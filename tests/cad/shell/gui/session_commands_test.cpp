@@ -11,14 +11,14 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "cad/shell/axis_angle_dlg.h"
-#include "cad/shell/draw_app.h"
-#include "cad/shell/draw_view.h"
-#include "cad/shell/main_frame.h"
-#include "cad/shell/menu_bar.h"
-#include "cad/shell/select_filter_dlg.h"
-#include "cad/shell/tool_bar.h"
-#include "cad/shell/zoom_dlg.h"
+#include "cad/shell/dialogs/axis_angle_dlg.h"
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/view/draw_view.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/menu_bar.h"
+#include "cad/shell/dialogs/select_filter_dlg.h"
+#include "cad/shell/frame/tool_bar.h"
+#include "cad/shell/dialogs/zoom_dlg.h"
 #include "gui_test_util.h"
 
 namespace tv::test {

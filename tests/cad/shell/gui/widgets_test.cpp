@@ -8,11 +8,11 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-#include "cad/shell/dialog_base.h"
-#include "cad/shell/property_sheet.h"
-#include "cad/shell/splash_wnd.h"
-#include "cad/shell/ui_font.h"
-#include "cad/shell/ui_globals.h"
+#include "cad/shell/widgets/dialog_base.h"
+#include "cad/shell/widgets/property_sheet.h"
+#include "cad/shell/frame/splash_wnd.h"
+#include "cad/shell/frame/ui_font.h"
+#include "cad/shell/frame/ui_globals.h"
 #include "gui_test_util.h"
 
 namespace tv {

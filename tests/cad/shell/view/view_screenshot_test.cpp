@@ -14,8 +14,8 @@
 #include <set>
 #include <filesystem>
 
-#include "cad/shell/draw_app.h"
-#include "cad/shell/main_frame.h"
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/main_frame.h"
 #include "view_test_util.h"
 
 namespace tv {

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "cad/shell/draw_view.h"
-#include "cad/shell/key_plan_pane.h"
+#include "cad/shell/view/draw_view.h"
+#include "cad/shell/view/key_plan_pane.h"
 
 namespace tv::test {
 
