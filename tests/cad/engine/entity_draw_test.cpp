@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
@@ -122,6 +123,55 @@ TEST(EntityDraw, AbortedRenderLeavesDisplayStateAndDocumentAsTheyWere) {
   EXPECT_EQ(s.display.crDisplayLayer, layer);
   EXPECT_EQ(s.doc.m_ColorTable, colours);
   EXPECT_EQ(s.dc.output.depth, 1);
+}
+
+TEST(EntityDraw, WithoutAStateTheDrawerReadsTheDefaultsAndAGuardRestoresAnInstance) {
+  tv::CDrawDoc doc;
+  EntityDrawer drawer(doc);
+  const tv::DisplayState defaults;
+  EXPECT_EQ(drawer.Display().crErase, 0xFFFFFFu);
+  EXPECT_EQ(drawer.Display().crSelected, 0xFF00FFu);
+  EXPECT_EQ(drawer.Display().crGrid, 0x808080u);
+  EXPECT_EQ(drawer.Display().crDisplayLayer, defaults.crDisplayLayer);
+  EXPECT_EQ(drawer.Display().bShowTexts, 1);
+  EXPECT_EQ(drawer.Display().bLinkMode, 0);
+  EXPECT_EQ(drawer.displayLayerFlag, 1);
+  tv::DisplayState mine;
+  drawer.SetDisplayState(&mine);
+  EXPECT_EQ(&drawer.Display(), &mine);
+  drawer.SetDisplayState(nullptr);
+  EXPECT_NE(&drawer.Display(), &mine);
+
+  // A rendering that changes an instance for its own time puts it back,
+  // also when it unwinds.
+  try {
+    const tv::DisplayStateGuard keep(mine);
+    mine.crErase = 0x123456;
+    mine.bShowHatches = 0;
+    throw std::runtime_error("aborted");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(mine.crErase, defaults.crErase);
+  EXPECT_EQ(mine.bShowHatches, 1);
+}
+
+TEST(EntityDraw, FilledTerminatorsFillInTheStatesBackground) {
+  Scene s(false);
+  tagFIGLEADER l;
+  l.head = sample::Head(1);
+  l.vertices = {{100, 100}, {150, 150}};
+  l.vertexCount = 2;
+  l.arrowKind = 7;  // circle filled in the background colour
+  l.arrowSize = 2;
+  l.arrowCircles[0] = {100, 100, 2, 0, 360};
+  FigInitTextAttr(&l.text);
+  s.doc.m_Leaders.Append(l);
+  s.display.crBackground = 0x00ABCDEF;
+  s.drawer->DrawAll(&s.dc);
+  int filled = 0;
+  for (const DevCall& c : s.dev.Of(DevOp::Ellipse))
+    if (!c.brush.null && c.brush.color == 0x00ABCDEFu) ++filled;
+  EXPECT_EQ(filled, 1);
 }
 
 TEST(EntityDraw, HiddenGroupDrawsNothingAndErasesInTheEraseColour) {

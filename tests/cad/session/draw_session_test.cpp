@@ -106,6 +106,9 @@ TEST(DrawSession, PartsShareTheProgramSettingsAndArePluggedIn) {
   EXPECT_EQ(s.docSettings.colorTable[2], 0x20u);
   EXPECT_EQ(s.engine.snapRadius, 1.0);
   EXPECT_EQ(p.settings.display.crSelected, 0xFF00FFu);
+  // The drawer and the pick lists read the program's display state.
+  EXPECT_EQ(&s.drawer.Display(), &p.settings.display);
+  EXPECT_EQ(&s.selection.lists.Display(), &p.settings.display);
 
   // A mode command of the application's map changes the one set of
   // settings the engine reads.
