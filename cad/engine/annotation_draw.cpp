@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "cad/engine/display_state.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
 #include "cad/model/mark_shape.h"
@@ -197,31 +196,31 @@ void AnnotationDraw::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawConte
   }
 }
 
-void AnnotationDraw::DimDrawLinear(FigColor colour, const tagFIGDIM* dim, DrawContext* dc) {
+void AnnotationDraw::DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim, DrawContext* dc) {
   DcSelectPen(dim->head.lineType, dim->head.lineWidth, colour, dc);
   DcDrawSegment(dim->dimLine.p1.x, dim->dimLine.p1.y, dim->dimLine.p2.x, dim->dimLine.p2.y, dc);
-  DimDrawParts(dim, dc, colour);
+  DimDrawParts(dim, dc, colour, background);
 }
 
-void AnnotationDraw::DimDrawAngular(FigColor colour, const tagFIGANGDIM* dim, DrawContext* dc) {
+void AnnotationDraw::DimDrawAngular(FigColor colour, FigColor background, const tagFIGANGDIM* dim, DrawContext* dc) {
   DcSelectPen(dim->head.lineType, dim->head.lineWidth, colour, dc);
   DcDrawArc(&dim->dimArc, dc);
-  DimDrawParts(dim, dc, colour);
+  DimDrawParts(dim, dc, colour, background);
 }
 
-void AnnotationDraw::LeaderDraw(FigColor colour, const tagFIGLEADER* leader, DrawContext* dc) {
+void AnnotationDraw::LeaderDraw(FigColor colour, FigColor background, const tagFIGLEADER* leader, DrawContext* dc) {
   DcSelectPen(leader->head.lineType, leader->head.lineWidth, colour, dc);
   const int n = static_cast<int>(FigArrayCount(leader->vertexCount, leader->vertices));
   if (n >= 2) DcDrawPolyline(dc, n - 1, leader->vertices.data());
   const bool sized = leader->arrowSize < 0 || leader->arrowSize >= 0.001;
   if (n >= 1 && leader->arrowKind != 0 && sized)
     FigDrawTerminator(leader->arrowKind, &leader->vertices[0], leader->arrowOutline,
-                      leader->outlineCount, leader->arrowCircles, colour, dc);
+                      leader->outlineCount, leader->arrowCircles, colour, background, dc);
 }
 
-void AnnotationDraw::LeaderDrawBalloon(FigColor colour, const tagFIGBALLOON* balloon,
+void AnnotationDraw::LeaderDrawBalloon(FigColor colour, FigColor background, const tagFIGBALLOON* balloon,
                                        DrawContext* dc) {
-  LeaderDraw(colour, balloon, dc);
+  LeaderDraw(colour, background, balloon, dc);
   DcDrawArc(&balloon->balloon, dc);
 }
 

@@ -45,10 +45,13 @@ class AnnotationDraw {
   virtual void DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text,
                                      const tagTEXTFORMAT* format, DrawContext* dc);
   virtual void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc);
-  virtual void DimDrawLinear(FigColor colour, const tagFIGDIM* dim, DrawContext* dc);
-  virtual void DimDrawAngular(FigColor colour, const tagFIGANGDIM* dim, DrawContext* dc);
-  virtual void LeaderDraw(FigColor colour, const tagFIGLEADER* leader, DrawContext* dc);
-  virtual void LeaderDrawBalloon(FigColor colour, const tagFIGBALLOON* balloon, DrawContext* dc);
+  // Dimensions, leaders and balloons in the colour; their filled
+  // terminators fill on the output's background colour.
+  virtual void DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim, DrawContext* dc);
+  virtual void DimDrawAngular(FigColor colour, FigColor background, const tagFIGANGDIM* dim, DrawContext* dc);
+  virtual void LeaderDraw(FigColor colour, FigColor background, const tagFIGLEADER* leader, DrawContext* dc);
+  virtual void LeaderDrawBalloon(FigColor colour, FigColor background, const tagFIGBALLOON* balloon,
+                                 DrawContext* dc);
 
   // The outline of a hatch from its elements (count elements from
   // `elements`); returns the number of edges.

@@ -2,15 +2,21 @@
 
 #include <vector>
 
-#include "cad/engine/display_state.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
 
 namespace tv {
 
-EntityDrawer::EntityDrawer(CDrawDoc& doc) : m_doc(doc) { UpdateDisplayLayerFlag(); }
+EntityDrawer::EntityDrawer(CDrawDoc& doc, DisplayState* display) : m_doc(doc) { SetDisplayState(display); }
 
-void EntityDrawer::UpdateDisplayLayerFlag() { displayLayerFlag = g_crDisplayLayer != g_crErase; }
+void EntityDrawer::SetDisplayState(DisplayState* display) {
+  m_display = display ? display : &m_ownDisplay;
+  UpdateDisplayLayerFlag();
+}
+
+void EntityDrawer::UpdateDisplayLayerFlag() {
+  displayLayerFlag = m_display->crDisplayLayer != m_display->crErase;
+}
 
 // ---- Colours ---------------------------------------------------------------------------
 
@@ -22,19 +28,20 @@ FigColor EntityDrawer::GetLinkColour(int link, bool editable) const {
   } else if (link > 0) {
     g = m_doc.m_Groups.Find(link - 1);
   }
-  if (g && g->linkText && !g->linkText->empty()) return g_crSelected;
-  if (displayLayerFlag && !editable) return g_crDisplayLayer;
-  return g_crNoLink;
+  const DisplayState& d = *m_display;
+  if (g && g->linkText && !g->linkText->empty()) return d.crSelected;
+  if (displayLayerFlag && !editable) return d.crDisplayLayer;
+  return d.crNoLink;
 }
 
 bool EntityDrawer::GetDisplayColour(const tagFIGHEADS* head, FigColor* out) const {
   if (!m_doc.IsFigVisible(head)) return false;
   const int layer = head->layer;
   const bool editable = m_doc.m_LayerGroups[layer / 16].editable && m_doc.m_Layers[layer].editable;
-  if (g_bLinkMode) {
+  if (m_display->bLinkMode) {
     *out = GetLinkColour(head->link, editable);
   } else if (displayLayerFlag && !editable) {
-    *out = g_crDisplayLayer;
+    *out = m_display->crDisplayLayer;
   } else {
     *out = m_doc.m_ColorTable[head->color];
   }
@@ -43,7 +50,7 @@ bool EntityDrawer::GetDisplayColour(const tagFIGHEADS* head, FigColor* out) cons
 
 FigColor EntityDrawer::GetDrawColour(const tagFIGHEADS* head) const {
   FigColor c;
-  return GetDisplayColour(head, &c) ? c : g_crErase;
+  return GetDisplayColour(head, &c) ? c : m_display->crErase;
 }
 
 const tagFIGHEADS* EntityDrawer::Head(int kind, int index) const {
@@ -56,8 +63,9 @@ void EntityDrawer::DrawText(const tagFIGTEXT& text, FigColor colour, DrawContext
   const tagTEXTFORMAT* format = m_doc.FindTextFormat(text.attr.format);
   AnnotationDraw& a = GetAnnotationDraw();
   a.TextDraw(&text.attr, format, colour, dc);
-  if (g_bLinkMode && text.head.link == 0)
-    a.DrawTextLinkUnderline(colour == g_crErase ? g_crErase : g_crSelected, &text, format, dc);
+  const DisplayState& d = *m_display;
+  if (d.bLinkMode && text.head.link == 0)
+    a.DrawTextLinkUnderline(colour == d.crErase ? d.crErase : d.crSelected, &text, format, dc);
 }
 
 void EntityDrawer::DrawKind(int kind, int index, FigColor c, DrawContext* dc) {
@@ -73,25 +81,25 @@ void EntityDrawer::DrawKind(int kind, int index, FigColor c, DrawContext* dc) {
     case FIG_DIM: {
       const tagFIGDIM& d = m_doc.m_Dims.At(index);
       if (d.textKind != DIM_TEXT_NONE) a.TextDraw(&d.text, m_doc.FindTextFormat(d.text.format), c, dc);
-      a.DimDrawLinear(c, &d, dc);
+      a.DimDrawLinear(c, m_display->crBackground, &d, dc);
       break;
     }
     case FIG_ANGDIM: {
       const tagFIGANGDIM& d = m_doc.m_AngDims.At(index);
       if (d.textKind != DIM_TEXT_NONE) a.TextDraw(&d.text, m_doc.FindTextFormat(d.text.format), c, dc);
-      a.DimDrawAngular(c, &d, dc);
+      a.DimDrawAngular(c, m_display->crBackground, &d, dc);
       break;
     }
     case FIG_LEADER: {
       const tagFIGLEADER& l = m_doc.m_Leaders.At(index);
       if (l.hasText) a.TextDraw(&l.text, m_doc.FindTextFormat(l.text.format), c, dc);
-      a.LeaderDraw(c, &l, dc);
+      a.LeaderDraw(c, m_display->crBackground, &l, dc);
       break;
     }
     case FIG_BALLOON: {
       const tagFIGBALLOON& b = m_doc.m_Balloons.At(index);
       if (b.hasText) a.TextDraw(&b.text, m_doc.FindTextFormat(b.text.format), c, dc);
-      a.LeaderDrawBalloon(c, &b, dc);
+      a.LeaderDrawBalloon(c, m_display->crBackground, &b, dc);
       break;
     }
     case FIG_HATCH: DrawHatchRecord(index, c, dc); break;
@@ -102,7 +110,7 @@ void EntityDrawer::DrawKind(int kind, int index, FigColor c, DrawContext* dc) {
 void EntityDrawer::DrawEntityAt(int index, bool bDraw, int kind, DrawContext* dc) {
   const tagFIGHEADS* head = Head(kind, index);  // throws outside the store
   if (!head || !dc) return;
-  DrawKind(kind, index, bDraw ? GetDrawColour(head) : g_crErase, dc);
+  DrawKind(kind, index, bDraw ? GetDrawColour(head) : m_display->crErase, dc);
 }
 
 void EntityDrawer::DrawLineAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_LINE, dc); }
@@ -202,8 +210,9 @@ bool DrawLoop(const Store& store, int interval, bool pollEach, Fn&& draw) {
 int EntityDrawer::DrawAll(DrawContext* dc) {
   if (!dc) return 0;
   // Nothing this pass calls may leave the display colours changed.
-  const DisplayStateGuard keep;
-  if (g_bShowScaleAreas) DrawScaleAreaFrames(true, dc);
+  const DisplayStateGuard keep(*m_display);
+  const DisplayState& d = *m_display;
+  if (d.bShowScaleAreas) DrawScaleAreaFrames(true, dc);
   auto visible = [&](const tagFIGHEADS& head, FigColor* c) {
     return head.state >= 0 && GetDisplayColour(&head, c);
   };
@@ -219,7 +228,7 @@ int EntityDrawer::DrawAll(DrawContext* dc) {
     });
   };
   auto all = [](const auto&) { return true; };
-  if (g_bShowHatches) run(m_doc.m_Hatches, 1, true, FIG_HATCH, all);
+  if (d.bShowHatches) run(m_doc.m_Hatches, 1, true, FIG_HATCH, all);
   run(m_doc.m_Lines, DRAW_POLL_LINES, false, FIG_LINE,
       [](const tagFIGLINE& l) { return l.owner < 0; });
   run(m_doc.m_Polylines, DRAW_POLL_POLYLINES, false, FIG_POLYLINE, all);
@@ -227,22 +236,22 @@ int EntityDrawer::DrawAll(DrawContext* dc) {
   run(m_doc.m_Ellipses, DRAW_POLL_OTHERS, false, FIG_ELLIPSE, all);
   run(m_doc.m_Curves, DRAW_POLL_OTHERS, false, FIG_CURVE, all);
   run(m_doc.m_Marks, DRAW_POLL_OTHERS, false, FIG_POINT, all);
-  if (g_bShowTexts) run(m_doc.m_Texts, DRAW_POLL_OTHERS, false, FIG_TEXT, all);
+  if (d.bShowTexts) run(m_doc.m_Texts, DRAW_POLL_OTHERS, false, FIG_TEXT, all);
   run(m_doc.m_Dims, DRAW_POLL_OTHERS, false, FIG_DIM, all);
   run(m_doc.m_AngDims, DRAW_POLL_OTHERS, false, FIG_ANGDIM, all);
   run(m_doc.m_Leaders, DRAW_POLL_OTHERS, false, FIG_LEADER, all);
   run(m_doc.m_Balloons, DRAW_POLL_OTHERS, false, FIG_BALLOON, all);
   if (done) {
-    if (g_bShowCheckOverlay) DrawCheckOverlay(true, dc);
+    if (d.bShowCheckOverlay) DrawCheckOverlay(true, dc);
     if (redrawPickHighlights) redrawPickHighlights(dc);
   }
   if (m_doc.m_Origin.x != 0 || m_doc.m_Origin.y != 0)
-    DcDrawCircleMarkPen(dc, &m_doc.m_Origin, g_crGrid);
+    DcDrawCircleMarkPen(dc, &m_doc.m_Origin, d.crGrid);
   return done ? 1 : 0;
 }
 
 void EntityDrawer::DrawScaleAreaFrames(bool bDraw, DrawContext* dc) {
-  const FigColor c = bDraw ? g_crScaleArea : g_crErase;
+  const FigColor c = bDraw ? m_display->crScaleArea : m_display->crErase;
   for (int i = m_doc.m_ScaleAreas.Count() - 1; i >= 0; --i) {
     const tagSCALEAREA& a = m_doc.m_ScaleAreas[i];
     if (a.active != 1) continue;
@@ -252,8 +261,9 @@ void EntityDrawer::DrawScaleAreaFrames(bool bDraw, DrawContext* dc) {
 }
 
 void EntityDrawer::DrawCheckOverlay(bool bDraw, DrawContext* dc) {
-  const FigColor c = bDraw ? g_crReference : g_crErase;
-  DcSelectWidthPen(dc, c, g_nOverlayPenWidth > 0 ? g_nOverlayPenWidth : 1);
+  const DisplayState& d = *m_display;
+  const FigColor c = bDraw ? d.crReference : d.crErase;
+  DcSelectWidthPen(dc, c, d.nOverlayPenWidth > 0 ? d.nOverlayPenWidth : 1);
   if (drawCheckOverlayItems) drawCheckOverlayItems(m_doc, dc, c);
 }
 

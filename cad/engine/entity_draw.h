@@ -10,11 +10,13 @@
 // painter interface (IFigPainter), so the document's own operations draw
 // and erase through it.  The view gives it its backing-image device and the
 // hooks for what other parts own (rubber band, pick highlights, check
-// overlay).
+// overlay); the session gives it the program's display colours and
+// switches (DisplayState).
 
 #include <functional>
 
 #include "cad/engine/annotation_draw.h"
+#include "cad/engine/display_state.h"
 #include "cad/engine/draw_context.h"
 #include "cad/model/doc_services.h"
 #include "cad/model/draw_doc.h"
@@ -28,9 +30,11 @@ inline constexpr int DRAW_POLL_OTHERS = 1024;
 
 class EntityDrawer : public IFigPainter {
  public:
-  // The display-layer flag starts as whether g_crDisplayLayer differs from
-  // g_crErase.
-  explicit EntityDrawer(CDrawDoc& doc);
+  // The display-layer flag starts as whether the state's crDisplayLayer
+  // differs from its crErase.  display: as SetDisplayState.
+  explicit EntityDrawer(CDrawDoc& doc, DisplayState* display = nullptr);
+  EntityDrawer(const EntityDrawer&) = delete;
+  EntityDrawer& operator=(const EntityDrawer&) = delete;
 
   CDrawDoc& Doc() { return m_doc; }
 
@@ -48,6 +52,14 @@ class EntityDrawer : public IFigPainter {
   // selected (colour given for the texts).
   std::function<void(CDrawDoc&, DrawContext*, FigColor)> drawCheckOverlayItems;
 
+  // The display colours and switches drawn with (the session's: those of
+  // the program settings); null: the drawer's own default-constructed
+  // state.  DrawAll puts back whatever its hooks change in it.  Updates the
+  // display-layer flag.
+  void SetDisplayState(DisplayState* display);
+  DisplayState& Display() { return *m_display; }
+  const DisplayState& Display() const { return *m_display; }
+
   // Set after the colour dialog: the display-layer colour is in use.
   int displayLayerFlag = 0;
   void UpdateDisplayLayerFlag();
@@ -55,7 +67,7 @@ class EntityDrawer : public IFigPainter {
   // ---- colours -----------------------------------------------------------------------
   // FALSE when the record is hidden; else TRUE and its colour.
   bool GetDisplayColour(const tagFIGHEADS* head, FigColor* out) const;
-  // The colour, or g_crErase when hidden.
+  // The colour, or the erase colour when hidden.
   FigColor GetDrawColour(const tagFIGHEADS* head) const;
   FigColor GetLinkColour(int link, bool editable) const;
 
@@ -109,6 +121,8 @@ class EntityDrawer : public IFigPainter {
   const tagFIGHEADS* Head(int kind, int index) const;
 
   CDrawDoc& m_doc;
+  DisplayState m_ownDisplay;
+  DisplayState* m_display = &m_ownDisplay;
   Device* m_viewDevice = nullptr;
   DrawContext* m_dc = nullptr;
   int m_viewDepth = 0;

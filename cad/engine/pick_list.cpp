@@ -77,7 +77,7 @@ void DrawArcItem(DrawContext* dc, const tagPICKCIRC& item, FigColor c) {
 // A polyline or curve item: its own points or the entity's; erasing an
 // item of the whole entity (kind exactly `kind`) draws the entity again.
 void DrawPathItem(PickLists& L, int kind, const tagPICKPATH& item, bool bShow) {
-  PenSelected(L.Context(), bShow ? g_crSelected : g_crErase);
+  PenSelected(L.Context(), L.HighlightColour(bShow));
   int n = 0;
   const std::vector<tagBPOINT>* pts = L.PathPoints(kind, item.index, &item, &n);
   if (pts) DrawPoints(L.Context(), pts->data(), n);
@@ -94,15 +94,16 @@ void DrawFramedItem(PickLists& L, int kind, const tagPICKFRAME& item, bool bShow
   const bool shows = item.index >= 0 && L.FrameOf(kind, item.index, frame);
   if (bShow) {
     if (L.Hooks().drawEntityInColour) {
-      L.Hooks().drawEntityInColour(kind, item.index, g_crSelected);
+      L.Hooks().drawEntityInColour(kind, item.index, L.Display().crSelected);
     } else if (dc && item.index >= 0) {
       AnnotationDraw& draw = GetAnnotationDraw();
+      const FigColor c = L.Display().crSelected, back = L.Display().crBackground;
       switch (kind) {
-        case FIG_DIM: draw.DimDrawLinear(g_crSelected, &doc.m_Dims.At(item.index), dc); break;
-        case FIG_ANGDIM: draw.DimDrawAngular(g_crSelected, &doc.m_AngDims.At(item.index), dc); break;
-        case FIG_LEADER: draw.LeaderDraw(g_crSelected, &doc.m_Leaders.At(item.index), dc); break;
+        case FIG_DIM: draw.DimDrawLinear(c, back, &doc.m_Dims.At(item.index), dc); break;
+        case FIG_ANGDIM: draw.DimDrawAngular(c, back, &doc.m_AngDims.At(item.index), dc); break;
+        case FIG_LEADER: draw.LeaderDraw(c, back, &doc.m_Leaders.At(item.index), dc); break;
         case FIG_BALLOON:
-          draw.LeaderDrawBalloon(g_crSelected, &doc.m_Balloons.At(item.index), dc);
+          draw.LeaderDrawBalloon(c, back, &doc.m_Balloons.At(item.index), dc);
           break;
         default: break;
       }
@@ -255,7 +256,7 @@ template class PickList<tagPICKMARK, FIG_POINT>;
 // entity again.
 template <>
 void PickKind<tagPICKLINE, FIG_LINE>::Draw(PickLists& L, const tagPICKLINE& item, bool bShow) {
-  DrawLineItem(L.Context(), item, bShow ? g_crSelected : g_crErase);
+  DrawLineItem(L.Context(), item, L.HighlightColour(bShow));
   if (bShow || item.index < 0) return;
   const int k = BaseKind(item.kind);
   if (k == FIG_LINE || k == FIG_DIM || k == FIG_ANGDIM) L.RedrawEntity(k, item.index);
@@ -266,7 +267,7 @@ template class PickList<tagPICKLINE, FIG_LINE>;
 // dimension again.
 template <>
 void PickKind<tagPICKCIRC, FIG_CIRCLE>::Draw(PickLists& L, const tagPICKCIRC& item, bool bShow) {
-  DrawArcItem(L.Context(), item, bShow ? g_crSelected : g_crErase);
+  DrawArcItem(L.Context(), item, L.HighlightColour(bShow));
   if (bShow) return;
   const int k = BaseKind(item.kind);
   if (k == FIG_CIRCLE || k == FIG_ANGDIM) L.RedrawEntity(k, item.index);
@@ -311,7 +312,7 @@ template class PickList<tagPICKPATH, FIG_POLYLINE>;
 // Ellipses: a complete copy carries its own points.
 template <>
 void PickKind<tagPICKELLIPSE, FIG_ELLIPSE>::Draw(PickLists& L, const tagPICKELLIPSE& item, bool bShow) {
-  PenSelected(L.Context(), bShow ? g_crSelected : g_crErase);
+  PenSelected(L.Context(), L.HighlightColour(bShow));
   if (item.nOwn > 0) {
     DrawPoints(L.Context(), item.own.data(), static_cast<int>(FigArrayCount(item.nOwn, item.own)));
   } else {
@@ -357,7 +358,7 @@ void PickLists::DrawPickMark(const tagBPOINT& pt, bool bShow, int kind) {
   DrawContext* dc = Context();
   if (!dc) return;
   if (bShow) {
-    DcSelectThinPen(dc, g_crSelected);
+    DcSelectThinPen(dc, m_display->crSelected);
     if (kind == 0) DcDrawCrossMark(&pt, dc);
     else if (kind == 2) DcDrawSquareMark(&pt, dc);
     else DcDrawCircleMark(&pt, dc);
@@ -370,14 +371,14 @@ void PickLists::DrawPickMark(const tagBPOINT& pt, bool bShow, int kind) {
 void PickLists::DrawTextFrame(const tagBPOINT frame[5], bool bShow) {
   DrawContext* dc = Context();
   if (!dc) return;
-  DcSelectThinPen(dc, bShow ? g_crSelected : g_crErase);
+  DcSelectThinPen(dc, HighlightColour(bShow));
   DcDrawPolyline(dc, 4, frame);
 }
 
 void PickLists::DrawHatchHighlight(int index, bool bShow) {
   DrawContext* dc = Context();
   if (BuildHatchOutlineAt(index) > 0 && dc) {
-    DcSelectThinPen(dc, bShow ? g_crSelected : g_crErase);
+    DcSelectThinPen(dc, HighlightColour(bShow));
     for (const tagFIGREF& e : hatchEdges) {
       if (e.kind == kHatchEdgeLine) {
         const tagBLINE& l = m_doc.m_HatchEdgeLines[static_cast<std::size_t>(e.index)];

@@ -18,10 +18,10 @@
 // Each of the twelve lists is one PickList (pick_kinds.h) of its kind.
 //
 // Highlights go to the drawing context given with SetContext in plain copy
-// mode: drawn in the selection colour (g_crSelected) with a solid 1-pixel
-// pen, removed by drawing the same geometry in the background colour
-// (g_crErase) and drawing the entity again.  Without a context nothing is
-// drawn.
+// mode: drawn in the selection colour (crSelected of the display state
+// given with SetDisplayState) with a solid 1-pixel pen, removed by drawing
+// the same geometry in the background colour (crErase) and drawing the
+// entity again.  Without a context nothing is drawn.
 
 #include <cstdint>
 #include <functional>
@@ -109,6 +109,13 @@ class PickLists : public IPickHost {
   // The context highlights go to; null: none, nothing is drawn.
   void SetContext(DrawContext* dc) { m_dc = dc; }
   DrawContext* Context() const { return m_dc; }
+  // The display colours the highlights are drawn in (the session's: those
+  // of the program settings); null: the lists' own default-constructed
+  // state.
+  void SetDisplayState(const DisplayState* display) { m_display = display ? display : &m_ownDisplay; }
+  const DisplayState& Display() const { return *m_display; }
+  // The selection colour when shown, the erase colour when hidden.
+  FigColor HighlightColour(bool bShow) const { return bShow ? m_display->crSelected : m_display->crErase; }
 
   // ---- the lists --------------------------------------------------------------------------
   // Pick marks: the points a step picked, and picked point entities.
@@ -289,6 +296,8 @@ class PickLists : public IPickHost {
 
   CDrawDoc& m_doc;
   DrawContext* m_dc = nullptr;
+  DisplayState m_ownDisplay;
+  const DisplayState* m_display = &m_ownDisplay;
   PickListHooks m_hooks;
 };
 

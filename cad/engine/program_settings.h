@@ -2,7 +2,7 @@
 // The program's settings that outlive one drawing and are shared by the
 // parts of a session: the selection modes (nine of them kept in the profile
 // as "Hit_Area"), the lasting snap state ("Hit_Mode") and the display
-// colours.  The application owns one ProgramSettings and hands it to the
+// colours and switches.  The application owns one ProgramSettings and hands it to the
 // session (cad/session), whose command engine, snap engine, selection and
 // mode commands all refer to that one object; tests and benchmarks make
 // their own.
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cad/engine/device.h"
+#include "cad/engine/display_state.h"
 #include "cad/res/ids/command_ids.h"
 
 namespace cw {
@@ -70,20 +71,11 @@ struct SnapState {
   }
 };
 
-// The display colours of the program's views (0x00BBGGRR): the view
-// background (drawing in it erases), the grid and origin mark and the
-// selected figures.  A session applies them to the drawing state of
-// display_state.h when it is made and when they change.
-struct DisplayColours {
-  FigColor background = 0;      // Back_Color
-  FigColor grid = 0x800000;     // Grid_Color
-  FigColor selected = 0xff;     // Hit_Color
-};
-
 struct ProgramSettings {
   SelectionSettings selection;
   SnapState snap;
-  DisplayColours colours;
+  // The display colours and switches (display_state.h).
+  DisplayState display;
 };
 
 }  // namespace tv

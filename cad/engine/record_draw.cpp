@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "cad/engine/display_state.h"
 #include "cad/engine/draw_context.h"
 #include "cad/engine/line_types.h"
 
@@ -101,7 +100,8 @@ void CurveDrawRecordScaled(FigColor color, double penFactor, const tagFIGCURVE* 
 }
 
 void FigDrawTerminator(int kind, const tagBPOINT* tip, const tagBPOINT* outline, int count,
-                       const tagBCIRC circles[2], FigColor color, DrawContext* dc) {
+                       const tagBCIRC circles[2], FigColor color, FigColor background,
+                       DrawContext* dc) {
   count = std::clamp(count, 0, DIM_OUTLINE_MAX);
   const bool filled = kind == 1 || kind == 4 || kind == 5 || kind == 7 || kind == 8 || kind == 9;
   if (filled && DcIsOutsideWindow(dc, tip->x, tip->y)) return;
@@ -113,7 +113,7 @@ void FigDrawTerminator(int kind, const tagBPOINT* tip, const tagBPOINT* outline,
       return;
     case 4:
     case 8:
-      FillOutline(dc, outline, count, tv::g_crBackground);
+      FillOutline(dc, outline, count, background);
       return;
     case 5:
     case 9:
@@ -123,7 +123,7 @@ void FigDrawTerminator(int kind, const tagBPOINT* tip, const tagBPOINT* outline,
       DcDrawArc(&circles[0], dc);
       return;
     case 7:
-      FillCircle(dc, &circles[0], tv::g_crBackground);
+      FillCircle(dc, &circles[0], background);
       return;
     case 11:
       DcDrawArc(&circles[0], dc);
@@ -136,7 +136,7 @@ void FigDrawTerminator(int kind, const tagBPOINT* tip, const tagBPOINT* outline,
   }
 }
 
-void DimDrawParts(const tagFIGDIMCORE* dim, DrawContext* dc, FigColor color) {
+void DimDrawParts(const tagFIGDIMCORE* dim, DrawContext* dc, FigColor color, FigColor background) {
   for (int end = 1; end >= 0; --end) {
     if (dim->extShown[end]) {
       const tagBLINE& e = dim->extLine[end];
@@ -144,6 +144,6 @@ void DimDrawParts(const tagFIGDIMCORE* dim, DrawContext* dc, FigColor color) {
     }
     if (dim->arrowDir[end] != DIM_ARROW_HIDDEN)
       FigDrawTerminator(dim->arrowKind[end], &dim->arrowPos[end], dim->arrowOutline[end],
-                        dim->outlineCount[end], dim->arrowCircles[end], color, dc);
+                        dim->outlineCount[end], dim->arrowCircles[end], color, background, dc);
   }
 }

@@ -41,12 +41,14 @@ void CurveDrawRecordScaled(FigColor color, double penFactor, const tagFIGCURVE* 
 // 2, 3, 10 and kinds above 11 the open polyline through the outline points;
 // 4 and 8 the outline polygon filled in the background colour; 5 and 9
 // filled in the colour; 6 the outline of circle 0; 7 circle 0 filled in the
-// background colour; 11 both circles.  Filled kinds (1, 4, 5, 7, 8, 9) are
+// background colour (that of the output: text boxes and solids fill in it);
+// 11 both circles.  Filled kinds (1, 4, 5, 7, 8, 9) are
 // skipped when the tip lies outside the context's window.  count is limited
 // to the 5 outline points a record holds.
 void FigDrawTerminator(int kind, const tagBPOINT* tip, const tagBPOINT* outline, int count,
-                       const tagBCIRC circles[2], FigColor color, tv::DrawContext* dc);
+                       const tagBCIRC circles[2], FigColor color, FigColor background,
+                       tv::DrawContext* dc);
 
 // For end 1 then end 0: the extension line when shown, then the terminator
-// when shown.
-void DimDrawParts(const tagFIGDIMCORE* dim, tv::DrawContext* dc, FigColor color);
+// when shown (filled terminators on the background colour).
+void DimDrawParts(const tagFIGDIMCORE* dim, tv::DrawContext* dc, FigColor color, FigColor background);

@@ -24,8 +24,8 @@ struct ViewPaintInput {
   bool gridOnlyWhenZoomed = false;   // reference lines only while the whole paper shows
   bool splitDisplay = false;
   int aperturePixels = 5;            // pick aperture
-  FigColor background = 0;           // g_crErase
-  FigColor gridColour = 0x800000;    // g_crGrid
+  FigColor background = 0;           // the display state's crErase
+  FigColor gridColour = 0x800000;    // its crGrid
 };
 
 struct ViewPaintResult {

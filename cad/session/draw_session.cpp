@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cad/engine/display_state.h"
 #include "common/geometry/paper.h"
 
 namespace tv {
@@ -21,8 +20,12 @@ DrawSession::DrawSession(const Setup& setup)
     doc.SetSettings(&docSettings);
     doc.ResetDocumentState(false);
     doc.m_nPaper = config->paperIndex;
-    settings.colours = {config->background, config->gridColour, config->selected};
-    ApplyColours();
+    // The program's display colours, which the entity drawer and the pick
+    // lists read from the settings.
+    DisplayState& display = settings.display;
+    display.crErase = display.crBackground = config->background;
+    display.crGrid = config->gridColour;
+    display.crSelected = config->selected;
   }
   grid.shown = static_cast<std::uint8_t>(doc.m_Grid.shown ? 1 : 0);
   grid.wholePaper = 1;
@@ -31,6 +34,7 @@ DrawSession::DrawSession(const Setup& setup)
   grid.origin = doc.m_Grid.origin;
   grid.areaStart = doc.m_Grid.origin;
   angleSystem.Attach(&axisCommands);
+  selection.lists.SetDisplayState(&settings.display);
   doc.SetAppHost(&appHost);
 
   if (m_wiring == Wiring::Program) {
@@ -117,13 +121,6 @@ void DrawSession::ApplyViewport() {
   if (!m_viewport) return;
   engine.snapRadius = m_viewport->PickRadius();
   engine.longLineLength = m_viewport->LongLineLength();
-}
-
-void DrawSession::ApplyColours() {
-  g_crErase = settings.colours.background;
-  g_crBackground = settings.colours.background;
-  g_crGrid = settings.colours.grid;
-  g_crSelected = settings.colours.selected;
 }
 
 tagBLINE DrawSession::PaperRect() const {

@@ -99,8 +99,9 @@ class DrawSession {
   struct Setup {
     EngineHost& host;
     ProgramSettings& settings;
-    // The program's configuration of a new drawing; null: the document's
-    // own defaults, the display colours left as they are.
+    // The program's configuration of a new drawing and of the settings'
+    // display colours; null: the document's own defaults, the display
+    // colours left as they are.
     const SessionConfig* config = nullptr;
     Wiring wiring = Wiring::Program;
     // The device of the view the entity drawer draws into; null: none.
@@ -129,7 +130,9 @@ class DrawSession {
   CDrawDoc doc{&docSettings};
   CommandEngine engine{doc, host, settings};
   SnapEngine snap{engine};
-  EntityDrawer drawer{doc};
+  // Draws with the program's display state (settings.display), as the
+  // selection's pick lists highlight in it.
+  EntityDrawer drawer{doc, &settings.display};
   // The status panes' texts (prompt, zoom, coordinates) and the listener
   // that turns the undo log's replay notices into redraws and re-picks.
   StatusFormat status{doc};
@@ -169,9 +172,6 @@ class DrawSession {
   // engine (nothing without a viewport).
   void SetViewport(const SessionViewport* viewport) { m_viewport = viewport; }
   void ApplyViewport();
-  // The program's display colours into the drawing state the entity
-  // drawing and the pick lists read (display_state.h).
-  void ApplyColours();
 
   // The paper rectangle in world units of the document's paper and scale.
   tagBLINE PaperRect() const;

@@ -242,7 +242,6 @@ CDrawView::~CDrawView()
 
 void CDrawView::ApplyConfig()
 {
-    session_->ApplyColours();
     nav_.moveN = std::clamp(config_.moveN, 1, 5);
     nav_.scrollBarSetting = config_.scrollBars;
     session_->engine.keepSelectingKeys = config_.mouse.keepSelectingKeys;
@@ -346,7 +345,7 @@ double CDrawView::RedrawBacking()
     }
     DrawSession& s = *session_;
     ImageDevice& dev = backingDevice_.Dev();
-    dev.Fill(g_crErase);
+    dev.Fill(s.settings.display.crErase);
     DcSetDeviceRect(&dc_, 0, 0, size.width(), size.height());
     const ViewWindow& v = s.memory.view;
     DcSetWorldWindow(&dc_, v.x1, v.y1, v.x2, v.y2);
@@ -373,8 +372,8 @@ double CDrawView::RedrawBacking()
         in.gridDivisions = s.gridDivisions;
         in.splitDisplay = splitMode != 0;
         in.aperturePixels = config_.aperture;
-        in.background = g_crErase;
-        in.gridColour = g_crGrid;
+        in.background = s.settings.display.crErase;
+        in.gridColour = s.settings.display.crGrid;
         const ViewPaintResult r = DrawDocument(&dc_, in, [&s](DrawContext* dc) { return s.drawer.DrawAll(dc); });
         s.engine.snapRadius = r.pickTolerance;
         DcPopDC(&dc_);
@@ -392,20 +391,20 @@ void CDrawView::CanvasPaint(QPaintEvent*)
     QPainter p(canvas_);
     if (pinch_.factor > 0) {
         // A pinch in progress: the picture stretched about its centre.
-        p.fillRect(canvas_->rect(), FigColorToQColor(g_crErase));
+        p.fillRect(canvas_->rect(), FigColorToQColor(session_->settings.display.crErase));
         p.translate(pinchCentre_);
         p.scale(pinch_.factor, pinch_.factor);
         p.translate(-pinchCentre_);
         p.drawImage(0, 0, backing_);
         p.resetTransform();
     } else if (panActive_) {
-        p.fillRect(canvas_->rect(), FigColorToQColor(g_crErase));
+        p.fillRect(canvas_->rect(), FigColorToQColor(session_->settings.display.crErase));
         p.drawImage(pan_, backing_);
     } else {
         p.drawImage(0, 0, backing_);
     }
     if (rectShown_) {
-        QPen pen(FigColorToQColor(g_crErase ^ 0xFFFFFF));
+        QPen pen(FigColorToQColor(session_->settings.display.crErase ^ 0xFFFFFF));
         pen.setStyle(Qt::DashLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);

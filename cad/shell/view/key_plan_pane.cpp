@@ -55,7 +55,7 @@ void CKeyView::paintEvent(QPaintEvent*)
             view_->Session().docSettings.keyPlanFollowsShown = showLayers;
             view_->Session().drawer.DrawKeyPlanFigures(dc);
             DcEndSingleColour(dc);
-            DcSelectThinPen(dc, g_crSelected);
+            DcSelectThinPen(dc, view_->Session().settings.display.crSelected);
             tagBLINE clip;
             if (DcGetWorldClipRect(view_->Context(), &clip))
                 DcDrawWorldRect(&clip.p1, &clip.p2, dc);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
@@ -24,6 +25,9 @@ struct Scene {
   tv::CDrawDoc doc;
   DrawContext dc;
   RecordingDevice dev{800, 600};
+  // The display colours and switches the drawer draws with, at their
+  // defaults (the normal colours, link mode off, everything shown).
+  tv::DisplayState display;
   std::unique_ptr<EntityDrawer> drawer;
   explicit Scene(bool sample = true) {
     if (sample) sample::Build(doc);
@@ -34,7 +38,7 @@ struct Scene {
     DcPushDC(&dc, &dev);
     DcSetCopyMode(&dc);
     dev.Clear();
-    drawer = std::make_unique<EntityDrawer>(doc);
+    drawer = std::make_unique<EntityDrawer>(doc, &display);
     drawer->SetContext(&dc);
   }
   // The first-drawn colour of each primitive, in order, without repeats.
@@ -48,18 +52,7 @@ struct Scene {
   }
 };
 
-struct ResetGlobals {
-  tv::DisplayStateGuard keep;
-  ResetGlobals() {
-    tv::g_bLinkMode = 0;
-    tv::g_bShowHatches = tv::g_bShowTexts = tv::g_bShowScaleAreas = tv::g_bShowCheckOverlay = 1;
-    tv::g_crErase = 0xFFFFFF;
-    tv::g_crDisplayLayer = 0x808080;
-  }
-};
-
 TEST(EntityDraw, DrawAllOrder) {
-  ResetGlobals g;
   Scene s;
   ASSERT_EQ(s.drawer->DrawAll(&s.dc), 1);
   const std::vector<FigColor> runs = s.ColourRuns();
@@ -76,7 +69,6 @@ TEST(EntityDraw, DrawAllOrder) {
 }
 
 TEST(EntityDraw, LinesOfAPolylineAreNotDrawnByTheLineLoop) {
-  ResetGlobals g;
   Scene s(false);
   s.doc.m_ColorTable[1] = 0x0000FF;
   const int owned = sample::AddLine(s.doc, 10, 10, 50, 10, 1);
@@ -87,7 +79,6 @@ TEST(EntityDraw, LinesOfAPolylineAreNotDrawnByTheLineLoop) {
 }
 
 TEST(EntityDraw, AbortInTheLineLoopStillDrawsTheOriginMark) {
-  ResetGlobals g;
   Scene s(false);
   for (int i = 0; i < 5000; ++i) sample::AddLine(s.doc, 10, 10 + i * 0.01, 50, 10, 0);
   tagFIGPOLY p;
@@ -108,35 +99,82 @@ TEST(EntityDraw, AbortInTheLineLoopStillDrawsTheOriginMark) {
   EXPECT_EQ(s.dev.Count(DevOp::Line), 4096);
   EXPECT_FALSE(highlights);
   ASSERT_EQ(s.dev.Count(DevOp::Ellipse), 1);  // the origin mark
-  EXPECT_EQ(s.dev.Of(DevOp::Ellipse)[0].pen.color, tv::g_crGrid);
+  EXPECT_EQ(s.dev.Of(DevOp::Ellipse)[0].pen.color, s.display.crGrid);
   EXPECT_EQ(&s.doc, before);
   EXPECT_EQ(s.doc.m_Lines.Count(), lineCount);
 }
 
-TEST(EntityDraw, AbortedRenderLeavesGlobalsAndDocumentAsTheyWere) {
-  ResetGlobals g;
+TEST(EntityDraw, AbortedRenderLeavesDisplayStateAndDocumentAsTheyWere) {
   Scene s;
-  const FigColor erase = tv::g_crErase, layer = tv::g_crDisplayLayer;
+  const FigColor erase = s.display.crErase, layer = s.display.crDisplayLayer;
   const auto colours = s.doc.m_ColorTable;
-  s.drawer->drawCheckOverlayItems = [](tv::CDrawDoc&, DrawContext*, FigColor) {
-    tv::g_crErase = 0x123456;  // a hook that changes them for its own time
-    tv::g_bShowTexts = 0;
+  s.drawer->drawCheckOverlayItems = [&s](tv::CDrawDoc&, DrawContext*, FigColor) {
+    s.display.crErase = 0x123456;  // a hook that changes them for its own time
+    s.display.bShowTexts = 0;
   };
   s.drawer->DrawAll(&s.dc);
-  EXPECT_EQ(tv::g_crErase, erase);
-  EXPECT_EQ(tv::g_bShowTexts, 1);
+  EXPECT_EQ(s.display.crErase, erase);
+  EXPECT_EQ(s.display.bShowTexts, 1);
   int polls = 0;
   tv::SetDrawAbortPoll([&] { return ++polls == 3; });
   EXPECT_EQ(s.drawer->DrawAll(&s.dc), 0);
   tv::SetDrawAbortPoll({});
-  EXPECT_EQ(tv::g_crErase, erase);
-  EXPECT_EQ(tv::g_crDisplayLayer, layer);
+  EXPECT_EQ(s.display.crErase, erase);
+  EXPECT_EQ(s.display.crDisplayLayer, layer);
   EXPECT_EQ(s.doc.m_ColorTable, colours);
   EXPECT_EQ(s.dc.output.depth, 1);
 }
 
+TEST(EntityDraw, WithoutAStateTheDrawerReadsTheDefaultsAndAGuardRestoresAnInstance) {
+  tv::CDrawDoc doc;
+  EntityDrawer drawer(doc);
+  const tv::DisplayState defaults;
+  EXPECT_EQ(drawer.Display().crErase, 0xFFFFFFu);
+  EXPECT_EQ(drawer.Display().crSelected, 0xFF00FFu);
+  EXPECT_EQ(drawer.Display().crGrid, 0x808080u);
+  EXPECT_EQ(drawer.Display().crDisplayLayer, defaults.crDisplayLayer);
+  EXPECT_EQ(drawer.Display().bShowTexts, 1);
+  EXPECT_EQ(drawer.Display().bLinkMode, 0);
+  EXPECT_EQ(drawer.displayLayerFlag, 1);
+  tv::DisplayState mine;
+  drawer.SetDisplayState(&mine);
+  EXPECT_EQ(&drawer.Display(), &mine);
+  drawer.SetDisplayState(nullptr);
+  EXPECT_NE(&drawer.Display(), &mine);
+
+  // A rendering that changes an instance for its own time puts it back,
+  // also when it unwinds.
+  try {
+    const tv::DisplayStateGuard keep(mine);
+    mine.crErase = 0x123456;
+    mine.bShowHatches = 0;
+    throw std::runtime_error("aborted");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(mine.crErase, defaults.crErase);
+  EXPECT_EQ(mine.bShowHatches, 1);
+}
+
+TEST(EntityDraw, FilledTerminatorsFillInTheStatesBackground) {
+  Scene s(false);
+  tagFIGLEADER l;
+  l.head = sample::Head(1);
+  l.vertices = {{100, 100}, {150, 150}};
+  l.vertexCount = 2;
+  l.arrowKind = 7;  // circle filled in the background colour
+  l.arrowSize = 2;
+  l.arrowCircles[0] = {100, 100, 2, 0, 360};
+  FigInitTextAttr(&l.text);
+  s.doc.m_Leaders.Append(l);
+  s.display.crBackground = 0x00ABCDEF;
+  s.drawer->DrawAll(&s.dc);
+  int filled = 0;
+  for (const DevCall& c : s.dev.Of(DevOp::Ellipse))
+    if (!c.brush.null && c.brush.color == 0x00ABCDEFu) ++filled;
+  EXPECT_EQ(filled, 1);
+}
+
 TEST(EntityDraw, HiddenGroupDrawsNothingAndErasesInTheEraseColour) {
-  ResetGlobals g;
   Scene s(false);
   s.doc.m_ColorTable[1] = 0x0000FF;
   const int i = sample::AddLine(s.doc, 10, 10, 50, 10, 1, 16);  // group 1, layer 0
@@ -146,7 +184,7 @@ TEST(EntityDraw, HiddenGroupDrawsNothingAndErasesInTheEraseColour) {
   s.drawer->DrawLineAt(i, true, &s.dc);
   s.drawer->DrawLineAt(i, false, &s.dc);
   ASSERT_EQ(s.dev.Count(DevOp::Line), 2);
-  for (const DevCall& c : s.dev.Of(DevOp::Line)) EXPECT_EQ(c.pen.color, tv::g_crErase);
+  for (const DevCall& c : s.dev.Of(DevOp::Line)) EXPECT_EQ(c.pen.color, s.display.crErase);
   s.doc.m_LayerGroups[1].shown = 1;
   s.dev.Clear();
   s.drawer->DrawEntityAt(i, true, FIG_LINE, &s.dc);
@@ -158,7 +196,6 @@ TEST(EntityDraw, HiddenGroupDrawsNothingAndErasesInTheEraseColour) {
 }
 
 TEST(EntityDraw, DisplayLayerAndLinkColours) {
-  ResetGlobals g;
   Scene s(false);
   s.doc.m_ColorTable[1] = 0x0000FF;
   const int onLocked = sample::AddLine(s.doc, 10, 10, 50, 10, 1, 2);
@@ -169,16 +206,16 @@ TEST(EntityDraw, DisplayLayerAndLinkColours) {
     int linkMode;
     FigColor locked, other;
   };
-  tv::g_crSelected = 0x00FF00;
-  tv::g_crNoLink = 0xC0C0C0;
+  s.display.crSelected = 0x00FF00;
+  s.display.crNoLink = 0xC0C0C0;
   const Case cases[] = {
       {0x808080, 0, 0x808080, 0x0000FF},  // display-layer colour in use
       {0xFFFFFF, 0, 0x0000FF, 0x0000FF},  // equal to the background: own colours
       {0x808080, 1, 0x808080, 0xC0C0C0},  // link mode without link texts
   };
   for (const Case& c : cases) {
-    tv::g_crDisplayLayer = c.displayLayer;
-    tv::g_bLinkMode = c.linkMode;
+    s.display.crDisplayLayer = c.displayLayer;
+    s.display.bLinkMode = c.linkMode;
     s.drawer->UpdateDisplayLayerFlag();
     EXPECT_EQ(s.drawer->GetDrawColour(&s.doc.m_Lines.At(onLocked).head), c.locked);
     EXPECT_EQ(s.drawer->GetDrawColour(&s.doc.m_Lines.At(plain).head), c.other);
@@ -232,7 +269,6 @@ TEST(EntityDraw, WindowCornerTable) {
 }
 
 TEST(EntityDraw, SolidsInTheView) {
-  ResetGlobals g;
   Scene s(false);
   s.doc.m_ColorTable[13] = 0x0080FF;
   // Larger than the view: the whole view.
@@ -270,7 +306,6 @@ TEST(EntityDraw, SolidsInTheView) {
 }
 
 TEST(EntityDraw, ScaleAreaFramesAndKeyPlan) {
-  ResetGlobals g;
   Scene s(false);
   tagSCALEAREA a;
   a.active = 1;
@@ -287,7 +322,7 @@ TEST(EntityDraw, ScaleAreaFramesAndKeyPlan) {
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0].pen.width, 2);  // last to first
   EXPECT_EQ(lines[4].pen.width, 1);
-  EXPECT_EQ(lines[0].pen.color, tv::g_crScaleArea);
+  EXPECT_EQ(lines[0].pen.color, s.display.crScaleArea);
 
   s.dev.Clear();
   sample::AddLine(s.doc, 0, 0, 10, 10, 1);
@@ -298,7 +333,6 @@ TEST(EntityDraw, ScaleAreaFramesAndKeyPlan) {
 }
 
 TEST(EntityDraw, ViewDrawPushesTheViewDevice) {
-  ResetGlobals g;
   Scene s;
   RecordingDevice view(800, 600);
   int erased = 0;
@@ -318,7 +352,7 @@ TEST(EntityDraw, ViewDrawPushesTheViewDevice) {
   // Through the document's painter interface.
   tv::IFigPainter& painter = *s.drawer;
   painter.DrawEntityAt(s.doc, FIG_CIRCLE, 0, false);
-  EXPECT_EQ(view.Of(DevOp::Ellipse).back().pen.color, tv::g_crErase);
+  EXPECT_EQ(view.Of(DevOp::Ellipse).back().pen.color, s.display.crErase);
 }
 
 }  // namespace

@@ -45,12 +45,12 @@ TEST(PickList, AddHighlightsUnpickErasesAndRedrawsTheEntity) {
   ASSERT_EQ(L.lines.size(), 2u);
   EXPECT_EQ(L.lines[0].kind, FIG_LINE);
   EXPECT_EQ(L.lines[1].index, b);
-  EXPECT_EQ(f.CallsInColour(g_crSelected), 2);
+  EXPECT_EQ(f.CallsInColour(f.L().Display().crSelected), 2);
   EXPECT_EQ(f.dev.calls.back().pen.width, 1);
   EXPECT_EQ(f.dev.calls.back().rop, RasterOp::Copy);
   f.dev.Clear();
   EXPECT_EQ(L.UnpickLastLine(), 1);
-  EXPECT_EQ(f.CallsInColour(g_crErase), 1);
+  EXPECT_EQ(f.CallsInColour(f.L().Display().crErase), 1);
   ASSERT_EQ(f.painter.calls.size(), 1u);
   EXPECT_EQ(f.painter.calls[0].kind, FIG_LINE);
   EXPECT_EQ(f.painter.calls[0].index, b);
@@ -82,7 +82,7 @@ TEST(PickList, ClearErasesLiveItemsOnlyAndFreesEverything) {
     f.dev.Clear();
     L.ClearPickedLines(c.erase);
     EXPECT_TRUE(L.lines.empty());
-    EXPECT_EQ(f.CallsInColour(g_crErase), c.expectedErases) << c.erase;
+    EXPECT_EQ(f.CallsInColour(f.L().Display().crErase), c.expectedErases) << c.erase;
     EXPECT_EQ(static_cast<int>(f.painter.calls.size()), c.expectedRedraws);
     for (const auto& call : f.painter.calls) EXPECT_NE(call.index, l1);
     if (!c.erase) {
@@ -103,7 +103,7 @@ TEST(PickList, HighlightsGoOnlyToTheListsOwnContext) {
   EXPECT_TRUE(f.dev.calls.empty());
   L.SetContext(&f.dc);
   L.lines.Redraw();
-  EXPECT_EQ(f.CallsInColour(g_crSelected), 1);
+  EXPECT_EQ(f.CallsInColour(f.L().Display().crSelected), 1);
 }
 
 TEST(PickList, OneListMakesItemsWithoutAddingAndChecksPositions) {
@@ -133,13 +133,13 @@ TEST(PickList, ALineThatIsNoEntityIsDottedAndNothingIsRedrawnForIt) {
   EXPECT_EQ(L.lines[0].own, 1);
   ASSERT_FALSE(f.dev.calls.empty());
   EXPECT_EQ(f.dev.calls.front().pen.style, PenStyle::Dot);
-  EXPECT_EQ(f.dev.calls.front().pen.color, g_crSelected);
+  EXPECT_EQ(f.dev.calls.front().pen.color, f.L().Display().crSelected);
   EXPECT_TRUE(L.HasPickedEntities());
   f.dev.Clear();
   L.ClearPickedLines(true);
   ASSERT_FALSE(f.dev.calls.empty());
   EXPECT_EQ(f.dev.calls.front().pen.style, PenStyle::Dot);
-  EXPECT_EQ(f.dev.calls.front().pen.color, g_crErase);
+  EXPECT_EQ(f.dev.calls.front().pen.color, f.L().Display().crErase);
   EXPECT_TRUE(f.painter.calls.empty());
 }
 
@@ -155,7 +155,7 @@ TEST(PickList, PickMarkMarkers) {
     L.DrawPickMark({1, 1}, true, c.kind);
     ASSERT_FALSE(f.dev.calls.empty()) << c.kind;
     EXPECT_EQ(f.dev.calls.front().op, c.op) << c.kind;
-    EXPECT_EQ(f.dev.calls.front().pen.color, g_crSelected);
+    EXPECT_EQ(f.dev.calls.front().pen.color, f.L().Display().crSelected);
   }
   // A negative kind draws nothing, also when erasing.
   f.dev.Clear();
@@ -282,8 +282,8 @@ TEST(PickList, UnpickLastOfKindRedrawsTheRest) {
   ASSERT_EQ(L.texts.size(), 1u);
   // Frames redrawn first (both), then the last one erased.
   ASSERT_GE(f.dev.calls.size(), 2u);
-  EXPECT_EQ(f.dev.calls.front().pen.color, g_crSelected);
-  EXPECT_EQ(f.dev.calls.back().pen.color, g_crErase);
+  EXPECT_EQ(f.dev.calls.front().pen.color, f.L().Display().crSelected);
+  EXPECT_EQ(f.dev.calls.back().pen.color, f.L().Display().crErase);
 }
 
 TEST(PickList, WorkPointsSortedByDistance) {
@@ -350,7 +350,7 @@ TEST(PickList, HatchHighlightDrawsItsOutline) {
   EXPECT_TRUE(d.m_HatchEdgeLines.empty());  // work lists cleared after drawing
   f.dev.Clear();
   L.UnpickLastHatch();
-  EXPECT_EQ(f.CallsInColour(g_crErase), 4);
+  EXPECT_EQ(f.CallsInColour(f.L().Display().crErase), 4);
   EXPECT_TRUE(f.painter.calls.empty());  // the hatch is not redrawn
 }
 
@@ -399,7 +399,7 @@ TEST(PickList, EllipseCopyAndFramedItems) {
   f.painter.calls.clear();
   L.ClearFramedPicks();
   EXPECT_TRUE(L.dims.empty());
-  EXPECT_EQ(f.CallsInColour(g_crErase), 4);  // one frame of four sides
+  EXPECT_EQ(f.CallsInColour(f.L().Display().crErase), 4);  // one frame of four sides
   EXPECT_TRUE(f.painter.calls.empty());
 }
 

@@ -105,7 +105,10 @@ TEST(DrawSession, PartsShareTheProgramSettingsAndArePluggedIn) {
   EXPECT_EQ(s.doc.m_nPaper, 3);
   EXPECT_EQ(s.docSettings.colorTable[2], 0x20u);
   EXPECT_EQ(s.engine.snapRadius, 1.0);
-  EXPECT_EQ(p.settings.colours.selected, 0xFF00FFu);
+  EXPECT_EQ(p.settings.display.crSelected, 0xFF00FFu);
+  // The drawer and the pick lists read the program's display state.
+  EXPECT_EQ(&s.drawer.Display(), &p.settings.display);
+  EXPECT_EQ(&s.selection.lists.Display(), &p.settings.display);
 
   // A mode command of the application's map changes the one set of
   // settings the engine reads.
@@ -180,7 +183,7 @@ TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
   EXPECT_EQ(s.doc.UndoStepCounter(), 0);
   const std::vector<DevCall> erased = p.device.Of(DevOp::Line);
   ASSERT_FALSE(erased.empty());
-  EXPECT_EQ(erased.back().pen.color, p.settings.colours.background);
+  EXPECT_EQ(erased.back().pen.color, p.settings.display.crErase);
   // Redo, as the program routes it, brings the line back and draws it.
   p.device.calls.clear();
   EXPECT_TRUE(p.router.Query(kRedoCommand).enabled);

@@ -175,11 +175,11 @@ TEST(ImageDevice, FilledShapesAndText) {
 
 TEST(Rendering, EveryEntityKindIntoAPng) {
   App();
-  tv::DisplayStateGuard keep;
-  tv::g_crErase = tv::g_crBackground = 0xFFFFFF;
-  tv::g_crDisplayLayer = 0x909090;
-  tv::g_bLinkMode = 0;
-  tv::g_bShowHatches = tv::g_bShowTexts = 1;
+  tv::DisplayState display;
+  display.crErase = display.crBackground = 0xFFFFFF;
+  display.crDisplayLayer = 0x909090;
+  display.bLinkMode = 0;
+  display.bShowHatches = display.bShowTexts = 1;
   tv::CDrawDoc doc;
   sample::Build(doc);
   const int hidden = sample::AddLine(doc, 20, 290, 180, 290, sample::C_LINE, 16);
@@ -188,13 +188,13 @@ TEST(Rendering, EveryEntityKindIntoAPng) {
   doc.m_Layers[2].editable = 0;
   (void)hidden;
 
-  QImage img = Blank(800, 600, tv::g_crErase);
+  QImage img = Blank(800, 600, display.crErase);
   tv::DrawContext dc;
   DcInit(&dc, doc.m_LineTypes.data(), 1.0);
   DcSetDeviceRect(&dc, 0, 0, 800, 600);
   DcSetWorldWindow(&dc, 0, 0, 400, 300);
   DcFitWindow(&dc, nullptr);
-  tv::EntityDrawer drawer(doc);
+  tv::EntityDrawer drawer(doc, &display);
   {
     ImageDevice dev(&img);
     DcPushDC(&dc, &dev);
@@ -208,7 +208,7 @@ TEST(Rendering, EveryEntityKindIntoAPng) {
     dc.mapping.frameRect = {{0, 0}, {400, 300}};
     GridLayout(&grid, &dc);
     dc.marks.gridDrawMode = 0;
-    DcSelectThinPen(&dc, tv::g_crGrid);
+    DcSelectThinPen(&dc, display.crGrid);
     GridDraw(&dc, &grid);
     DcPopDC(&dc);
   }
@@ -235,7 +235,7 @@ TEST(Rendering, EveryEntityKindIntoAPng) {
       {"balloon", {198, 290}, ColourOf(C_BALLOON)},
       {"marker", {40 + 5, 250}, ColourOf(C_POINT)},
       {"display layer", {60, 235}, 0x909090},
-      {"grid dot", {50, 50}, tv::g_crGrid},
+      {"grid dot", {50, 50}, display.crGrid},
   };
   for (const Probe& p : probes) EXPECT_TRUE(Near(img, dev(p.at.x, p.at.y), p.colour)) << p.what;
   // Hidden group: nothing at its line.
