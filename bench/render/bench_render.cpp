@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/model/record_ops.h"
 #include "cad/output/qt/image_device.h"
