@@ -312,10 +312,10 @@ const CRuntimeClass* CArchive::ReadTag(const CRuntimeClass* requested, std::uint
     CheckMapRoom();
     load_table_.push_back({cls, nullptr, class_schema});
   } else {
-    const std::uint32_t full =
-        tag == kBigObjectTag ? ReadU32()
-                             : ((static_cast<std::uint32_t>(tag & kClassTag) << 16) |
-                                static_cast<std::uint32_t>(tag & ~kClassTag & 0xFFFF));
+    const std::uint32_t full = tag == kBigObjectTag
+                                   ? ReadU32()
+                                   : ((static_cast<std::uint32_t>(tag & kClassTag) << 16) |
+                                      static_cast<std::uint32_t>(tag & ~kClassTag & 0xFFFF));
     if (!(full & kBigClassTag)) {
       *ob_index = full;
       return nullptr;

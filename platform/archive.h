@@ -56,9 +56,9 @@ class CObject;
 
 // What an archive needs to know of a serialisable class.
 struct CRuntimeClass {
-  const char* m_lpszClassName = nullptr;   // as stored in the archive (ASCII)
-  std::uint16_t m_wSchema = 0;             // written with the class
-  bool m_bVersionable = true;              // true: any schema read is accepted
+  const char* m_lpszClassName = nullptr;  // as stored in the archive (ASCII)
+  std::uint16_t m_wSchema = 0;  // written with the class
+  bool m_bVersionable = true;  // true: any schema read is accepted
   CObject* (*m_pfnCreateObject)() = nullptr;
   const CRuntimeClass* m_pBaseClass = nullptr;
 
@@ -156,7 +156,8 @@ class CArchive {
     return *this;
   }
   template <class T>
-  std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, CArchive&> operator>>(T& v) {
+  std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, CArchive&> operator>>(
+      T& v) {
     if constexpr (std::is_same_v<T, float>) v = ReadFloat();
     else if constexpr (std::is_same_v<T, double>) v = ReadDouble();
     else v = static_cast<T>(static_cast<std::make_unsigned_t<T>>(GetLe(sizeof(T))));
@@ -229,7 +230,7 @@ class CArchive {
   std::size_t pos_ = 0;
   struct LoadEntry {
     const CRuntimeClass* cls = nullptr;  // a class entry
-    CObject* object = nullptr;           // an object entry
+    CObject* object = nullptr;  // an object entry
     std::uint32_t schema = 0;
   };
   std::vector<LoadEntry> load_table_;

@@ -44,9 +44,9 @@ void InitGsf() {
   static std::once_flag once;
   std::call_once(once, [] {
     gsf_init();
-    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL |
-                                                    G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |
-                                                    G_LOG_LEVEL_DEBUG);
+    const auto levels =
+        static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL |
+                                    G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
     for (const char* domain : {"libgsf:msole", "libgsf", "libgsf:utils", "GLib-GObject"})
       g_log_set_handler(domain, levels, GsfLogHandler, nullptr);
   });
@@ -142,7 +142,7 @@ constexpr std::uint32_t kMaxRegular = 0xFFFFFFFA;
 
 struct RawEntry {
   std::string name;  // UTF-8
-  int type = 0;      // 1 storage, 2 stream, 5 root
+  int type = 0;  // 1 storage, 2 stream, 5 root
   std::uint32_t left = kNoStream, right = kNoStream, child = kNoStream, start = 0;
   std::uint64_t size = 0;
   std::vector<std::uint32_t> children;  // storages: entries in tree order
@@ -158,15 +158,14 @@ std::uint32_t Le32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-
 class CfbChecker {
  public:
   CfbChecker(std::FILE* f, std::uint64_t size) : f_(f), file_size_(size) {}
 
   bool Run(CfbIndex* index, std::string* why) {
     why_ = why;
-    return Header() && Difat() && LoadFat() && Directory(index) && Tree(index) &&
-           MiniFat(index) && Streams(index);
+    return Header() && Difat() && LoadFat() && Directory(index) && Tree(index) && MiniFat(index) &&
+           Streams(index);
   }
 
  private:
@@ -557,8 +556,7 @@ bool CompoundStorage::ReadStream(std::string_view name, std::vector<std::uint8_t
   return ReadStreamInto(impl_, name, out, err);
 }
 
-bool CompoundStorage::ReadStream(std::string_view name, std::string* out,
-                                 StorageError* err) const {
+bool CompoundStorage::ReadStream(std::string_view name, std::string* out, StorageError* err) const {
   return ReadStreamInto(impl_, name, out, err);
 }
 
@@ -582,9 +580,9 @@ CompoundStorage CompoundStorage::OpenStorage(std::string_view name, StorageError
              "'" + std::string(name) + "' does not open as a storage");
     return result;
   }
-  result.impl_ = std::make_shared<Impl>(GSF_INFILE(child), impl_->index,
-                                        static_cast<std::uint32_t>(n), impl_->file,
-                                        impl_->file_size);
+  result.impl_ =
+      std::make_shared<Impl>(GSF_INFILE(child), impl_->index, static_cast<std::uint32_t>(n),
+                             impl_->file, impl_->file_size);
   return result;
 }
 
@@ -647,8 +645,8 @@ CompoundStorage OpenCompoundFile(const std::filesystem::path& path, StorageError
 
 struct CompoundWriter::Impl {
   std::filesystem::path target;
-  AtomicFile file;            // the temporary file and its final rename
-  std::FILE* fp = nullptr;    // a stream on a duplicate of its descriptor
+  AtomicFile file;  // the temporary file and its final rename
+  std::FILE* fp = nullptr;  // a stream on a duplicate of its descriptor
   GsfOutput* sink = nullptr;
   struct Level {
     GsfOutfile* outfile = nullptr;

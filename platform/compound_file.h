@@ -38,14 +38,14 @@ inline constexpr std::string_view kSummaryInformationStreamName = "\005SummaryIn
 struct StorageError {
   enum class Kind {
     None,
-    Io,        // the operating system refused (open, read, write, rename ...)
-    Format,    // not a compound file, or a damaged one
+    Io,  // the operating system refused (open, read, write, rename ...)
+    Format,  // not a compound file, or a damaged one
     NotFound,  // no stream or storage of that name
-    Usage,     // a call out of order, an invalid or duplicate name
+    Usage,  // a call out of order, an invalid or duplicate name
   };
   Kind kind = Kind::None;
-  int os_error = 0;    // errno for Kind::Io
-  std::string file;    // UTF-8 path of the compound file
+  int os_error = 0;  // errno for Kind::Io
+  std::string file;  // UTF-8 path of the compound file
   std::string detail;  // what exactly failed (for logs and tests, English)
 
   explicit operator bool() const { return kind != Kind::None; }
@@ -56,9 +56,9 @@ struct StorageError {
 };
 
 struct CompoundEntry {
-  std::string name;         // UTF-8
+  std::string name;  // UTF-8
   bool is_storage = false;
-  std::uint64_t size = 0;   // stream size in bytes (0 for storages)
+  std::uint64_t size = 0;  // stream size in bytes (0 for storages)
 };
 
 // A storage of a compound file open for reading.  Copies share the open

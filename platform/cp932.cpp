@@ -30,8 +30,7 @@ class Converters {
     if (cd == Invalid()) {
       cd = iconv_open(to, from);
       if (cd == Invalid()) {
-        throw std::runtime_error(std::string("iconv cannot convert from ") +
-                                 from + " to " + to);
+        throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
       }
     } else {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
@@ -135,7 +134,8 @@ std::string Cp932ToUtf8(std::string_view cp932, std::size_t* replaced) {
   // alone and the byte after it is decoded anew.
   return Convert(ThreadConverters().ToUtf8(), cp932, kUtf8Replacement, replaced,
                  [](const unsigned char* s, std::size_t n) {
-                   const bool lead = (s[0] >= 0x81 && s[0] <= 0x9F) || (s[0] >= 0xE0 && s[0] <= 0xFC);
+                   const bool lead =
+                       (s[0] >= 0x81 && s[0] <= 0x9F) || (s[0] >= 0xE0 && s[0] <= 0xFC);
                    const bool trail = n >= 2 && s[1] >= 0x40 && s[1] <= 0xFC && s[1] != 0x7F;
                    return std::size_t{lead && trail ? 2u : 1u};
                  });

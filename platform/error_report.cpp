@@ -144,9 +144,7 @@ std::string FormatErrorReport(const ErrorReportEntry& entry) {
   return entry.file + "\n" + entry.message;
 }
 
-ErrorReporter* SetErrorReporter(ErrorReporter* reporter) {
-  return g_reporter.exchange(reporter);
-}
+ErrorReporter* SetErrorReporter(ErrorReporter* reporter) { return g_reporter.exchange(reporter); }
 
 ErrorReporter* GetErrorReporter() { return g_reporter.load(); }
 

@@ -55,8 +55,8 @@ class CFileException : public CException {
   std::string GetErrorMessage() const override;
 
   int m_cause = none;
-  int m_lOsError = 0;        // errno, 0 when none
-  std::string m_strFileName; // UTF-8
+  int m_lOsError = 0;  // errno, 0 when none
+  std::string m_strFileName;  // UTF-8
 };
 
 class CArchiveException : public CException {
@@ -64,12 +64,12 @@ class CArchiveException : public CException {
   enum Cause {
     none = 0,
     genericException = 1,
-    readOnly = 2,      // tried to write into an archive opened for loading
-    endOfFile = 3,     // reached the end of the file while reading
-    writeOnly = 4,     // tried to read from an archive opened for storing
-    badIndex = 5,      // invalid file format
-    badClass = 6,      // an object of an unexpected class
-    badSchema = 7,     // an object of an unsupported version
+    readOnly = 2,  // tried to write into an archive opened for loading
+    endOfFile = 3,  // reached the end of the file while reading
+    writeOnly = 4,  // tried to read from an archive opened for storing
+    badIndex = 5,  // invalid file format
+    badClass = 6,  // an object of an unexpected class
+    badSchema = 7,  // an object of an unsupported version
   };
 
   CArchiveException() = default;
@@ -79,7 +79,7 @@ class CArchiveException : public CException {
   std::string GetErrorMessage() const override;
 
   int m_cause = none;
-  std::string m_strFileName; // UTF-8
+  std::string m_strFileName;  // UTF-8
 };
 
 }  // namespace cw

@@ -174,8 +174,8 @@ class CFileA : public CFile {
   // bytes consumed; at the end of the file the count so far, or 0 when
   // nothing but a passed-over line end was read.
   template <typename B>
-    requires std::same_as<std::remove_cvref_t<B>, char*>
-  std::uint64_t ReadLine(B&& buffer, std::uint64_t max) {
+  requires std::same_as < std::remove_cvref_t<B>,
+  char* > std::uint64_t ReadLine(B&& buffer, std::uint64_t max) {
     return ReadLineInto(buffer, max);
   }
   // The same into an array, with max limited to the array's size - 1, so a
@@ -192,8 +192,8 @@ class CFileA : public CFile {
   // counted).  A line end met before anything was consumed counts 1.
   // Returns the bytes consumed; 0 only at the end of the file.
   template <typename B>
-    requires std::same_as<std::remove_cvref_t<B>, char*>
-  std::uint64_t ReadLineNL(B&& buffer, std::uint64_t max) {
+  requires std::same_as < std::remove_cvref_t<B>,
+  char* > std::uint64_t ReadLineNL(B&& buffer, std::uint64_t max) {
     return ReadLineNLInto(buffer, max);
   }
   // Into an array, with max limited to the array's size - 2.

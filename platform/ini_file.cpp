@@ -12,13 +12,10 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
 }
 
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -27,360 +24,331 @@ char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 
 // Position of the first byte c that is a character of its own (not the
 // second byte of a CP932 double-byte character when dbcs is set).
-size_t FindChar(std::string_view s, char c, bool dbcs)
-{
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (dbcs && IsCp932Lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-            ++i;
-            continue;
-        }
-        if (s[i] == c)
-            return i;
+size_t FindChar(std::string_view s, char c, bool dbcs) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (dbcs && IsCp932Lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
+      ++i;
+      continue;
     }
-    return std::string_view::npos;
+    if (s[i] == c) return i;
+  }
+  return std::string_view::npos;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
-    return true;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
-IniDocument::IniDocument(IniFlavor flavor) : flavor_(flavor)
-{
-    sections_.push_back(Section{});
-}
+IniDocument::IniDocument(IniFlavor flavor) : flavor_(flavor) { sections_.push_back(Section{}); }
 
-bool IniDocument::NamesEqual(std::string_view a, std::string_view b) const
-{
-    if (a.size() != b.size())
-        return false;
-    const bool dbcs = flavor_ == IniFlavor::Private;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (dbcs && IsCp932Lead(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1])
-                return false;
-            ++i;
-            continue;
-        }
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
+bool IniDocument::NamesEqual(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  const bool dbcs = flavor_ == IniFlavor::Private;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (dbcs && IsCp932Lead(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
     }
-    return true;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
 }
 
-IniDocument IniDocument::Parse(std::string_view bytes, IniFlavor flavor)
-{
-    IniDocument doc(flavor);
-    const bool dbcs = flavor == IniFlavor::Private;
-    if (flavor == IniFlavor::Profile && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    while (!bytes.empty()) {
-        size_t nl = bytes.find('\n');
-        std::string_view line = bytes.substr(0, nl);
-        bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        std::string_view t = Trim(line);
-        if (!t.empty() && t.front() == '[') {
-            size_t close = FindChar(t.substr(1), ']', dbcs);
-            if (close != std::string_view::npos) {
-                Section s;
-                s.name = std::string(Trim(t.substr(1, close)));
-                s.header = std::string(line);
-                doc.sections_.push_back(std::move(s));
-                continue;
-            }
-        }
-        Line l;
-        l.text = std::string(line);
-        const bool comment = t.empty() || t.front() == ';' ||
-                             (flavor == IniFlavor::Profile && t.front() == '#');
-        size_t eq = comment ? std::string_view::npos : FindChar(t, '=', dbcs);
-        if (eq != std::string_view::npos && !Trim(t.substr(0, eq)).empty()) {
-            l.isKey = true;
-            l.key = std::string(Trim(t.substr(0, eq)));
-            l.value = doc.DecodeValue(t.substr(eq + 1));
-        }
-        doc.sections_.back().lines.push_back(std::move(l));
+IniDocument IniDocument::Parse(std::string_view bytes, IniFlavor flavor) {
+  IniDocument doc(flavor);
+  const bool dbcs = flavor == IniFlavor::Private;
+  if (flavor == IniFlavor::Profile && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  while (!bytes.empty()) {
+    size_t nl = bytes.find('\n');
+    std::string_view line = bytes.substr(0, nl);
+    bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view t = Trim(line);
+    if (!t.empty() && t.front() == '[') {
+      size_t close = FindChar(t.substr(1), ']', dbcs);
+      if (close != std::string_view::npos) {
+        Section s;
+        s.name = std::string(Trim(t.substr(1, close)));
+        s.header = std::string(line);
+        doc.sections_.push_back(std::move(s));
+        continue;
+      }
     }
-    return doc;
-}
-
-std::string IniDocument::DecodeValue(std::string_view raw) const
-{
-    std::string_view v = Trim(raw);
-    if (flavor_ == IniFlavor::Private) {
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            v = v.substr(1, v.size() - 2);
-        return std::string(v);
+    Line l;
+    l.text = std::string(line);
+    const bool comment =
+        t.empty() || t.front() == ';' || (flavor == IniFlavor::Profile && t.front() == '#');
+    size_t eq = comment ? std::string_view::npos : FindChar(t, '=', dbcs);
+    if (eq != std::string_view::npos && !Trim(t.substr(0, eq)).empty()) {
+      l.isKey = true;
+      l.key = std::string(Trim(t.substr(0, eq)));
+      l.value = doc.DecodeValue(t.substr(eq + 1));
     }
-    if (v.size() < 2 || v.front() != '"' || v.back() != '"')
-        return std::string(v);
-    std::string out;
-    std::string_view in = v.substr(1, v.size() - 2);
-    for (size_t i = 0; i < in.size(); ++i) {
-        char c = in[i];
-        if (c != '\\' || i + 1 >= in.size()) {
-            out += c;
-            continue;
-        }
-        char e = in[++i];
-        switch (e) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'x':
-            if (i + 2 < in.size() && HexDigit(in[i + 1]) >= 0 && HexDigit(in[i + 2]) >= 0) {
-                out += static_cast<char>(HexDigit(in[i + 1]) * 16 + HexDigit(in[i + 2]));
-                i += 2;
-                break;
-            }
-            [[fallthrough]];
-        default:
-            out += '\\';
-            out += e;
-            break;
-        }
+    doc.sections_.back().lines.push_back(std::move(l));
+  }
+  return doc;
+}
+
+std::string IniDocument::DecodeValue(std::string_view raw) const {
+  std::string_view v = Trim(raw);
+  if (flavor_ == IniFlavor::Private) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
+    return std::string(v);
+  }
+  if (v.size() < 2 || v.front() != '"' || v.back() != '"') return std::string(v);
+  std::string out;
+  std::string_view in = v.substr(1, v.size() - 2);
+  for (size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (c != '\\' || i + 1 >= in.size()) {
+      out += c;
+      continue;
     }
-    return out;
-}
-
-std::string IniDocument::EncodeValue(std::string_view value) const
-{
-    if (flavor_ == IniFlavor::Private)
-        return std::string(value);
-    bool quote = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '"');
-    for (char c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            quote = true;
-    if (!quote)
-        return std::string(value);
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out = "\"";
-    for (char c : value) {
-        unsigned char u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        default:
-            if (u < 0x20 || u == 0x7F) {
-                out += "\\x";
-                out += kHex[u >> 4];
-                out += kHex[u & 15];
-            } else {
-                out += c;
-            }
+    char e = in[++i];
+    switch (e) {
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case 'x':
+        if (i + 2 < in.size() && HexDigit(in[i + 1]) >= 0 && HexDigit(in[i + 2]) >= 0) {
+          out += static_cast<char>(HexDigit(in[i + 1]) * 16 + HexDigit(in[i + 2]));
+          i += 2;
+          break;
         }
+        [[fallthrough]];
+      default:
+        out += '\\';
+        out += e;
+        break;
     }
-    out += '"';
-    return out;
+  }
+  return out;
 }
 
-std::string IniDocument::Serialize() const
-{
-    const char* eol = flavor_ == IniFlavor::Private ? "\r\n" : "\n";
-    std::string out;
-    for (size_t si = 0; si < sections_.size(); ++si) {
-        const Section& s = sections_[si];
-        if (si > 0) {
-            out += s.header.empty() ? "[" + s.name + "]" : s.header;
-            out += eol;
-        }
-        for (const Line& l : s.lines) {
-            out += l.text;
-            out += eol;
-        }
-    }
-    return out;
-}
-
-bool IniDocument::IsValidSectionName(std::string_view name) const
-{
-    if (name.empty() || Trim(name).size() != name.size())
-        return false;
-    for (char c : name)
-        if (c == '\n' || c == '\r' || c == '\0')
-            return false;
-    return FindChar(name, ']', flavor_ == IniFlavor::Private) == std::string_view::npos;
-}
-
-bool IniDocument::IsValidKeyName(std::string_view name) const
-{
-    if (name.empty() || Trim(name).size() != name.size())
-        return false;
-    if (name.front() == '[' || name.front() == ';')
-        return false;
-    for (char c : name)
-        if (c == '\n' || c == '\r' || c == '\0' || c == '=')
-            return false;
-    if (flavor_ == IniFlavor::Profile && (name.front() == '#' || name.find(':') != std::string_view::npos))
-        return false;
-    return true;
-}
-
-IniDocument::Section* IniDocument::FindSection(std::string_view name)
-{
-    for (size_t i = 1; i < sections_.size(); ++i)
-        if (NamesEqual(sections_[i].name, name))
-            return &sections_[i];
-    return nullptr;
-}
-
-const IniDocument::Section* IniDocument::FindSection(std::string_view name) const
-{
-    return const_cast<IniDocument*>(this)->FindSection(name);
-}
-
-std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const
-{
-    const Section* s = FindSection(section);
-    if (!s)
-        return std::nullopt;
-    for (const Line& l : s->lines)
-        if (l.isKey && NamesEqual(l.key, key))
-            return l.value;
-    return std::nullopt;
-}
-
-bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value)
-{
-    if (!IsValidSectionName(section) || !IsValidKeyName(key))
-        return false;
-    if (flavor_ == IniFlavor::Private &&
-        (value.find('\n') != std::string_view::npos || value.find('\r') != std::string_view::npos))
-        return false;
-    Section* s = FindSection(section);
-    if (!s) {
-        Section ns;
-        ns.name = std::string(section);
-        sections_.push_back(std::move(ns));
-        s = &sections_.back();
-    }
-    for (Line& l : s->lines) {
-        if (l.isKey && NamesEqual(l.key, key)) {
-            // A value that reads back the same keeps its line as it was.
-            std::string encoded = EncodeValue(value);
-            std::string stored = DecodeValue(encoded);
-            if (l.value != stored) {
-                l.value = std::move(stored);
-                l.text = l.key + "=" + encoded;
-            }
-            return true;
-        }
-    }
-    Line nl;
-    nl.isKey = true;
-    nl.key = std::string(key);
-    nl.text = nl.key + "=" + EncodeValue(value);
-    nl.value = DecodeValue(EncodeValue(value));
-    // New keys go after the last key of the section (trailing blank and
-    // comment lines stay at the end).
-    size_t pos = 0;
-    for (size_t i = 0; i < s->lines.size(); ++i)
-        if (s->lines[i].isKey)
-            pos = i + 1;
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(nl));
-    return true;
-}
-
-bool IniDocument::DeleteKey(std::string_view section, std::string_view key)
-{
-    Section* s = FindSection(section);
-    if (!s)
-        return false;
-    for (size_t i = 0; i < s->lines.size(); ++i) {
-        if (s->lines[i].isKey && NamesEqual(s->lines[i].key, key)) {
-            s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(i));
-            return true;
-        }
-    }
-    return false;
-}
-
-bool IniDocument::DeleteSection(std::string_view section)
-{
-    bool removed = false;
-    for (size_t i = 1; i < sections_.size();) {
-        if (NamesEqual(sections_[i].name, section)) {
-            sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
-            removed = true;
+std::string IniDocument::EncodeValue(std::string_view value) const {
+  if (flavor_ == IniFlavor::Private) return std::string(value);
+  bool quote =
+      !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '"');
+  for (char c : value)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) quote = true;
+  if (!quote) return std::string(value);
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char c : value) {
+    unsigned char u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      default:
+        if (u < 0x20 || u == 0x7F) {
+          out += "\\x";
+          out += kHex[u >> 4];
+          out += kHex[u & 15];
         } else {
-            ++i;
+          out += c;
         }
     }
-    return removed;
+  }
+  out += '"';
+  return out;
 }
 
-bool IniDocument::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
-
-std::vector<std::string> IniDocument::SectionNames() const
-{
-    std::vector<std::string> names;
-    for (size_t i = 1; i < sections_.size(); ++i) {
-        bool seen = false;
-        for (const std::string& n : names)
-            seen = seen || NamesEqual(n, sections_[i].name);
-        if (!seen)
-            names.push_back(sections_[i].name);
+std::string IniDocument::Serialize() const {
+  const char* eol = flavor_ == IniFlavor::Private ? "\r\n" : "\n";
+  std::string out;
+  for (size_t si = 0; si < sections_.size(); ++si) {
+    const Section& s = sections_[si];
+    if (si > 0) {
+      out += s.header.empty() ? "[" + s.name + "]" : s.header;
+      out += eol;
     }
-    return names;
+    for (const Line& l : s.lines) {
+      out += l.text;
+      out += eol;
+    }
+  }
+  return out;
 }
 
-std::vector<std::string> IniDocument::KeyNames(std::string_view section) const
-{
-    std::vector<std::string> names;
-    if (const Section* s = FindSection(section))
-        for (const Line& l : s->lines)
-            if (l.isKey)
-                names.push_back(l.key);
-    return names;
+bool IniDocument::IsValidSectionName(std::string_view name) const {
+  if (name.empty() || Trim(name).size() != name.size()) return false;
+  for (char c : name)
+    if (c == '\n' || c == '\r' || c == '\0') return false;
+  return FindChar(name, ']', flavor_ == IniFlavor::Private) == std::string_view::npos;
 }
 
-bool IniDocument::Load(const std::filesystem::path& file)
-{
-    *this = IniDocument(flavor_);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return !ec;
-    std::optional<std::string> bytes = ReadWholeFile(file);
-    if (!bytes)
-        return false;
-    *this = Parse(*bytes, flavor_);
-    return true;
+bool IniDocument::IsValidKeyName(std::string_view name) const {
+  if (name.empty() || Trim(name).size() != name.size()) return false;
+  if (name.front() == '[' || name.front() == ';') return false;
+  for (char c : name)
+    if (c == '\n' || c == '\r' || c == '\0' || c == '=') return false;
+  if (flavor_ == IniFlavor::Profile &&
+      (name.front() == '#' || name.find(':') != std::string_view::npos))
+    return false;
+  return true;
 }
 
-bool IniDocument::Save(const std::filesystem::path& file) const
-{
-    return WriteFileAtomically(file, Serialize());
+IniDocument::Section* IniDocument::FindSection(std::string_view name) {
+  for (size_t i = 1; i < sections_.size(); ++i)
+    if (NamesEqual(sections_[i].name, name)) return &sections_[i];
+  return nullptr;
+}
+
+const IniDocument::Section* IniDocument::FindSection(std::string_view name) const {
+  return const_cast<IniDocument*>(this)->FindSection(name);
+}
+
+std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
+  const Section* s = FindSection(section);
+  if (!s) return std::nullopt;
+  for (const Line& l : s->lines)
+    if (l.isKey && NamesEqual(l.key, key)) return l.value;
+  return std::nullopt;
+}
+
+bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+  if (!IsValidSectionName(section) || !IsValidKeyName(key)) return false;
+  if (flavor_ == IniFlavor::Private &&
+      (value.find('\n') != std::string_view::npos || value.find('\r') != std::string_view::npos))
+    return false;
+  Section* s = FindSection(section);
+  if (!s) {
+    Section ns;
+    ns.name = std::string(section);
+    sections_.push_back(std::move(ns));
+    s = &sections_.back();
+  }
+  for (Line& l : s->lines) {
+    if (l.isKey && NamesEqual(l.key, key)) {
+      // A value that reads back the same keeps its line as it was.
+      std::string encoded = EncodeValue(value);
+      std::string stored = DecodeValue(encoded);
+      if (l.value != stored) {
+        l.value = std::move(stored);
+        l.text = l.key + "=" + encoded;
+      }
+      return true;
+    }
+  }
+  Line nl;
+  nl.isKey = true;
+  nl.key = std::string(key);
+  nl.text = nl.key + "=" + EncodeValue(value);
+  nl.value = DecodeValue(EncodeValue(value));
+  // New keys go after the last key of the section (trailing blank and
+  // comment lines stay at the end).
+  size_t pos = 0;
+  for (size_t i = 0; i < s->lines.size(); ++i)
+    if (s->lines[i].isKey) pos = i + 1;
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(nl));
+  return true;
+}
+
+bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
+  Section* s = FindSection(section);
+  if (!s) return false;
+  for (size_t i = 0; i < s->lines.size(); ++i) {
+    if (s->lines[i].isKey && NamesEqual(s->lines[i].key, key)) {
+      s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IniDocument::DeleteSection(std::string_view section) {
+  bool removed = false;
+  for (size_t i = 1; i < sections_.size();) {
+    if (NamesEqual(sections_[i].name, section)) {
+      sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+      removed = true;
+    } else {
+      ++i;
+    }
+  }
+  return removed;
+}
+
+bool IniDocument::HasSection(std::string_view section) const {
+  return FindSection(section) != nullptr;
+}
+
+std::vector<std::string> IniDocument::SectionNames() const {
+  std::vector<std::string> names;
+  for (size_t i = 1; i < sections_.size(); ++i) {
+    bool seen = false;
+    for (const std::string& n : names) seen = seen || NamesEqual(n, sections_[i].name);
+    if (!seen) names.push_back(sections_[i].name);
+  }
+  return names;
+}
+
+std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
+  std::vector<std::string> names;
+  if (const Section* s = FindSection(section))
+    for (const Line& l : s->lines)
+      if (l.isKey) names.push_back(l.key);
+  return names;
+}
+
+bool IniDocument::Load(const std::filesystem::path& file) {
+  *this = IniDocument(flavor_);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return !ec;
+  std::optional<std::string> bytes = ReadWholeFile(file);
+  if (!bytes) return false;
+  *this = Parse(*bytes, flavor_);
+  return true;
+}
+
+bool IniDocument::Save(const std::filesystem::path& file) const {
+  return WriteFileAtomically(file, Serialize());
 }
 
 // ---------------------------------------------------------------------------
@@ -388,147 +356,124 @@ bool IniDocument::Save(const std::filesystem::path& file) const
 std::string PrivateProfileGetString(std::optional<std::string_view> section,
                                     std::optional<std::string_view> key,
                                     std::string_view defaultValue,
-                                    const std::filesystem::path& file)
-{
-    IniDocument doc(IniFlavor::Private);
-    doc.Load(file);
-    if (!section || !key) {
-        std::vector<std::string> names = section ? doc.KeyNames(*section) : doc.SectionNames();
-        std::string out;
-        for (const std::string& n : names) {
-            out += n;
-            out += '\0';
-        }
-        return out;
+                                    const std::filesystem::path& file) {
+  IniDocument doc(IniFlavor::Private);
+  doc.Load(file);
+  if (!section || !key) {
+    std::vector<std::string> names = section ? doc.KeyNames(*section) : doc.SectionNames();
+    std::string out;
+    for (const std::string& n : names) {
+      out += n;
+      out += '\0';
     }
-    if (std::optional<std::string> v = doc.Get(*section, *key))
-        return *v;
-    return std::string(defaultValue);
+    return out;
+  }
+  if (std::optional<std::string> v = doc.Get(*section, *key)) return *v;
+  return std::string(defaultValue);
 }
 
 int PrivateProfileGetInt(std::string_view section, std::string_view key, int defaultValue,
-                         const std::filesystem::path& file)
-{
-    IniDocument doc(IniFlavor::Private);
-    doc.Load(file);
-    std::optional<std::string> v = doc.Get(section, key);
-    if (!v)
-        return defaultValue;
-    std::string_view s = *v;
-    bool neg = false;
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-        neg = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty() || s.front() < '0' || s.front() > '9')
-        return defaultValue;
-    uint32_t n = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            break;
-        n = n * 10u + static_cast<uint32_t>(c - '0');  // wraps like a 32-bit DWORD
-    }
-    return static_cast<int>(neg ? 0u - n : n);
+                         const std::filesystem::path& file) {
+  IniDocument doc(IniFlavor::Private);
+  doc.Load(file);
+  std::optional<std::string> v = doc.Get(section, key);
+  if (!v) return defaultValue;
+  std::string_view s = *v;
+  bool neg = false;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    neg = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s.front() < '0' || s.front() > '9') return defaultValue;
+  uint32_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    n = n * 10u + static_cast<uint32_t>(c - '0');  // wraps like a 32-bit DWORD
+  }
+  return static_cast<int>(neg ? 0u - n : n);
 }
 
 bool PrivateProfileWriteString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value,
-                               const std::filesystem::path& file)
-{
-    IniDocument doc(IniFlavor::Private);
-    if (!doc.Load(file))
-        return false;
-    if (!key) {
-        if (!doc.DeleteSection(section))
-            return true;
-    } else if (!value) {
-        if (!doc.DeleteKey(section, *key))
-            return true;
-    } else if (!doc.Set(section, *key, *value)) {
-        return false;
-    }
-    return doc.Save(file);
+                               const std::filesystem::path& file) {
+  IniDocument doc(IniFlavor::Private);
+  if (!doc.Load(file)) return false;
+  if (!key) {
+    if (!doc.DeleteSection(section)) return true;
+  } else if (!value) {
+    if (!doc.DeleteKey(section, *key)) return true;
+  } else if (!doc.Set(section, *key, *value)) {
+    return false;
+  }
+  return doc.Save(file);
 }
 
 // ---------------------------------------------------------------------------
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file)
-{
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        out.append(buf, static_cast<size_t>(n));
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
     }
-    ::close(fd);
-    return out;
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, unsigned mode)
-{
-    std::filesystem::path dir = file.parent_path();
-    if (dir.empty())
-        dir = ".";
-    std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    mode_t m = static_cast<mode_t>(mode);
-    if (::stat(file.c_str(), &st) == 0)
-        m = st.st_mode & 07777;
-    bool ok = ::fchmod(fd, m) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
+  std::filesystem::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  struct stat st {};
+  mode_t m = static_cast<mode_t>(mode);
+  if (::stat(file.c_str(), &st) == 0) m = st.st_mode & 07777;
+  bool ok = ::fchmod(fd, m) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
 }
 
-std::string BytesToHex(const void* data, size_t size)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::string out;
-    out.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        out += kHex[p[i] >> 4];
-        out += kHex[p[i] & 15];
-    }
-    return out;
+std::string BytesToHex(const void* data, size_t size) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::string out;
+  out.reserve(size * 2);
+  for (size_t i = 0; i < size; ++i) {
+    out += kHex[p[i] >> 4];
+    out += kHex[p[i] & 15];
+  }
+  return out;
 }
 
-std::optional<std::vector<uint8_t>> HexToBytes(std::string_view hex)
-{
-    if (hex.size() % 2 != 0)
-        return std::nullopt;
-    std::vector<uint8_t> out(hex.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) {
-        int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out[i] = static_cast<uint8_t>(hi * 16 + lo);
-    }
-    return out;
+std::optional<std::vector<uint8_t>> HexToBytes(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::vector<uint8_t> out(hex.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i) {
+    int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  return out;
 }
 
 }  // namespace cw

@@ -30,74 +30,74 @@ namespace cw {
 enum class IniFlavor { Profile, Private };
 
 class IniDocument {
-public:
-    explicit IniDocument(IniFlavor flavor = IniFlavor::Private);
+ public:
+  explicit IniDocument(IniFlavor flavor = IniFlavor::Private);
 
-    // Parses any bytes; never fails (unknown lines are kept as they are).
-    static IniDocument Parse(std::string_view bytes, IniFlavor flavor);
-    // The file image: LF (Profile) or CR LF (Private) line ends.
-    std::string Serialize() const;
+  // Parses any bytes; never fails (unknown lines are kept as they are).
+  static IniDocument Parse(std::string_view bytes, IniFlavor flavor);
+  // The file image: LF (Profile) or CR LF (Private) line ends.
+  std::string Serialize() const;
 
-    // Loads a file; a missing file gives an empty document and true, a file
-    // that cannot be read false (the document is then empty).
-    bool Load(const std::filesystem::path& file);
-    // Writes the file atomically: a temporary file beside it, flushed to
-    // disk, then renamed over the target.  false on any failure (the target
-    // is then unchanged).
-    bool Save(const std::filesystem::path& file) const;
+  // Loads a file; a missing file gives an empty document and true, a file
+  // that cannot be read false (the document is then empty).
+  bool Load(const std::filesystem::path& file);
+  // Writes the file atomically: a temporary file beside it, flushed to
+  // disk, then renamed over the target.  false on any failure (the target
+  // is then unchanged).
+  bool Save(const std::filesystem::path& file) const;
 
-    IniFlavor Flavor() const { return flavor_; }
+  IniFlavor Flavor() const { return flavor_; }
 
-    // The value of the first matching key of the first matching section,
-    // as stored (Profile: unquoted and unescaped; Private: trimmed and
-    // stripped of one pair of enclosing quotes).  nullopt when missing.
-    std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  // The value of the first matching key of the first matching section,
+  // as stored (Profile: unquoted and unescaped; Private: trimmed and
+  // stripped of one pair of enclosing quotes).  nullopt when missing.
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
 
-    // Sets a value (adds the section and the key at the end when missing).
-    // false when a name cannot be stored in an INI line (empty, line breaks,
-    // '=' in a key, ']' in a section, leading or trailing blanks, a leading
-    // comment or bracket character; Profile values: nothing is refused;
-    // Private values: line breaks are refused).
-    bool Set(std::string_view section, std::string_view key, std::string_view value);
+  // Sets a value (adds the section and the key at the end when missing).
+  // false when a name cannot be stored in an INI line (empty, line breaks,
+  // '=' in a key, ']' in a section, leading or trailing blanks, a leading
+  // comment or bracket character; Profile values: nothing is refused;
+  // Private values: line breaks are refused).
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
 
-    // Removes the key from the first matching section.  true when removed.
-    bool DeleteKey(std::string_view section, std::string_view key);
-    // Removes every section of that name with all its lines.
-    bool DeleteSection(std::string_view section);
+  // Removes the key from the first matching section.  true when removed.
+  bool DeleteKey(std::string_view section, std::string_view key);
+  // Removes every section of that name with all its lines.
+  bool DeleteSection(std::string_view section);
 
-    bool HasSection(std::string_view section) const;
-    // Section names in file order, each name once (first spelling).
-    std::vector<std::string> SectionNames() const;
-    // Key names of the first matching section in file order.
-    std::vector<std::string> KeyNames(std::string_view section) const;
+  bool HasSection(std::string_view section) const;
+  // Section names in file order, each name once (first spelling).
+  std::vector<std::string> SectionNames() const;
+  // Key names of the first matching section in file order.
+  std::vector<std::string> KeyNames(std::string_view section) const;
 
-    // Whether a section or key name can be written (see Set).
-    bool IsValidSectionName(std::string_view name) const;
-    bool IsValidKeyName(std::string_view name) const;
+  // Whether a section or key name can be written (see Set).
+  bool IsValidSectionName(std::string_view name) const;
+  bool IsValidKeyName(std::string_view name) const;
 
-    // Case-insensitive name comparison of this flavour.
-    bool NamesEqual(std::string_view a, std::string_view b) const;
+  // Case-insensitive name comparison of this flavour.
+  bool NamesEqual(std::string_view a, std::string_view b) const;
 
-private:
-    struct Line {
-        bool isKey = false;
-        std::string key;    // trimmed key name (isKey)
-        std::string value;  // decoded value (isKey)
-        std::string text;   // the line as read or as last written
-    };
-    struct Section {
-        std::string name;  // empty for the lines before the first section
-        std::string header;  // the header line as read; empty when new
-        std::vector<Line> lines;
-    };
+ private:
+  struct Line {
+    bool isKey = false;
+    std::string key;  // trimmed key name (isKey)
+    std::string value;  // decoded value (isKey)
+    std::string text;  // the line as read or as last written
+  };
+  struct Section {
+    std::string name;  // empty for the lines before the first section
+    std::string header;  // the header line as read; empty when new
+    std::vector<Line> lines;
+  };
 
-    Section* FindSection(std::string_view name);
-    const Section* FindSection(std::string_view name) const;
-    std::string EncodeValue(std::string_view value) const;
-    std::string DecodeValue(std::string_view raw) const;
+  Section* FindSection(std::string_view name);
+  const Section* FindSection(std::string_view name) const;
+  std::string EncodeValue(std::string_view value) const;
+  std::string DecodeValue(std::string_view raw) const;
 
-    IniFlavor flavor_;
-    std::vector<Section> sections_;  // sections_[0] is the nameless preamble
+  IniFlavor flavor_;
+  std::vector<Section> sections_;  // sections_[0] is the nameless preamble
 };
 
 // Windows-style private-profile functions over one file.  Each call reads

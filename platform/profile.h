@@ -32,81 +32,81 @@ namespace cw {
 std::filesystem::path ProfileFolder();
 
 class Profile {
-public:
-    // program: "Tevara7", "Lumeno7", "Orvix7" ...  folder: where the file
-    // lives (ProfileFolder() by default).
-    explicit Profile(std::string program, std::filesystem::path folder = ProfileFolder());
-    ~Profile();
-    Profile(const Profile&) = delete;
-    Profile& operator=(const Profile&) = delete;
+ public:
+  // program: "Tevara7", "Lumeno7", "Orvix7" ...  folder: where the file
+  // lives (ProfileFolder() by default).
+  explicit Profile(std::string program, std::filesystem::path folder = ProfileFolder());
+  ~Profile();
+  Profile(const Profile&) = delete;
+  Profile& operator=(const Profile&) = delete;
 
-    const std::string& Program() const { return program_; }
-    const std::filesystem::path& FilePath() const { return file_; }
+  const std::string& Program() const { return program_; }
+  const std::filesystem::path& FilePath() const { return file_; }
 
-    // Reads the file again (what other processes wrote since).
-    void Reload();
+  // Reads the file again (what other processes wrote since).
+  void Reload();
 
-    // --- reading -------------------------------------------------------
-    bool HasValue(std::string_view section, std::string_view key) const;
-    // The integer; def when missing or not a whole decimal number in the
-    // 32-bit range (values up to 0xFFFFFFFF wrap like a registry DWORD).
-    int GetInt(std::string_view section, std::string_view key, int def) const;
-    // The text as stored (UTF-8); def when missing.
-    std::string GetString(std::string_view section, std::string_view key,
-                          std::string_view def = {}) const;
-    // The text converted to CP932; defCp932 (CP932) when missing.
-    std::string GetStringCp932(std::string_view section, std::string_view key,
-                               std::string_view defCp932 = {}) const;
-    // The binary block; nullopt when missing or not hex text.
-    std::optional<std::vector<uint8_t>> GetBinary(std::string_view section,
-                                                  std::string_view key) const;
-    // Copies the block into out only when its size is exactly size; false
-    // (out untouched) otherwise.
-    bool GetBinary(std::string_view section, std::string_view key, void* out, size_t size) const;
+  // --- reading -------------------------------------------------------
+  bool HasValue(std::string_view section, std::string_view key) const;
+  // The integer; def when missing or not a whole decimal number in the
+  // 32-bit range (values up to 0xFFFFFFFF wrap like a registry DWORD).
+  int GetInt(std::string_view section, std::string_view key, int def) const;
+  // The text as stored (UTF-8); def when missing.
+  std::string GetString(std::string_view section, std::string_view key,
+                        std::string_view def = {}) const;
+  // The text converted to CP932; defCp932 (CP932) when missing.
+  std::string GetStringCp932(std::string_view section, std::string_view key,
+                             std::string_view defCp932 = {}) const;
+  // The binary block; nullopt when missing or not hex text.
+  std::optional<std::vector<uint8_t>> GetBinary(std::string_view section,
+                                                std::string_view key) const;
+  // Copies the block into out only when its size is exactly size; false
+  // (out untouched) otherwise.
+  bool GetBinary(std::string_view section, std::string_view key, void* out, size_t size) const;
 
-    std::vector<std::string> Sections() const;
-    std::vector<std::string> Keys(std::string_view section) const;
+  std::vector<std::string> Sections() const;
+  std::vector<std::string> Keys(std::string_view section) const;
 
-    // --- writing -------------------------------------------------------
-    // Each returns false when the value could not be stored (name that an
-    // INI line cannot hold, file not writable).  Inside a Batch the value is
-    // kept and the result of Batch::Commit tells whether it reached the file.
-    bool WriteInt(std::string_view section, std::string_view key, int value);
-    bool WriteString(std::string_view section, std::string_view key, std::string_view utf8);
-    bool WriteStringCp932(std::string_view section, std::string_view key, std::string_view cp932);
-    bool WriteBinary(std::string_view section, std::string_view key, const void* data, size_t size);
-    bool DeleteKey(std::string_view section, std::string_view key);
-    bool DeleteSection(std::string_view section);
+  // --- writing -------------------------------------------------------
+  // Each returns false when the value could not be stored (name that an
+  // INI line cannot hold, file not writable).  Inside a Batch the value is
+  // kept and the result of Batch::Commit tells whether it reached the file.
+  bool WriteInt(std::string_view section, std::string_view key, int value);
+  bool WriteString(std::string_view section, std::string_view key, std::string_view utf8);
+  bool WriteStringCp932(std::string_view section, std::string_view key, std::string_view cp932);
+  bool WriteBinary(std::string_view section, std::string_view key, const void* data, size_t size);
+  bool DeleteKey(std::string_view section, std::string_view key);
+  bool DeleteSection(std::string_view section);
 
-    // Groups writes: they are applied to the file in one locked update when
-    // the outermost Batch commits (explicitly or on destruction).
-    class Batch {
-    public:
-        explicit Batch(Profile& profile);
-        ~Batch();
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-        // Writes what was collected; true when the file holds it.
-        bool Commit();
+  // Groups writes: they are applied to the file in one locked update when
+  // the outermost Batch commits (explicitly or on destruction).
+  class Batch {
+   public:
+    explicit Batch(Profile& profile);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Writes what was collected; true when the file holds it.
+    bool Commit();
 
-    private:
-        Profile& profile_;
-        bool done_ = false;
-    };
+   private:
+    Profile& profile_;
+    bool done_ = false;
+  };
 
-private:
-    using Op = std::function<bool(IniDocument&)>;
-    bool Apply(Op op);
-    bool Flush();
-    void EnsureLoaded() const;
+ private:
+  using Op = std::function<bool(IniDocument&)>;
+  bool Apply(Op op);
+  bool Flush();
+  void EnsureLoaded() const;
 
-    std::string program_;
-    std::filesystem::path folder_;
-    std::filesystem::path file_;
-    mutable IniDocument cache_{IniFlavor::Profile};
-    mutable bool loaded_ = false;
-    int batchDepth_ = 0;
-    std::vector<Op> pending_;
+  std::string program_;
+  std::filesystem::path folder_;
+  std::filesystem::path file_;
+  mutable IniDocument cache_{IniFlavor::Profile};
+  mutable bool loaded_ = false;
+  int batchDepth_ = 0;
+  std::vector<Op> pending_;
 };
 
 }  // namespace cw

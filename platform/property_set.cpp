@@ -13,7 +13,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Get16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t Get32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -41,8 +43,19 @@ void Pad4(std::vector<std::uint8_t>* out, std::size_t base) {
 
 bool KnownType(std::uint16_t t) {
   switch (t) {
-    case VT_EMPTY: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_BOOL: case VT_UI1:
-    case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8: case VT_LPSTR: case VT_LPWSTR:
+    case VT_EMPTY:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_LPSTR:
+    case VT_LPWSTR:
     case VT_FILETIME:
       return true;
     default:
@@ -211,9 +224,14 @@ PropGuid GuidFromString(std::string_view text) {
     return static_cast<std::uint8_t>(HexDigit(hex[2 * i]) * 16 + HexDigit(hex[2 * i + 1]));
   };
   // Data1 (4 bytes), Data2, Data3 (2 bytes each) little-endian; Data4 as is.
-  g[0] = byte(3); g[1] = byte(2); g[2] = byte(1); g[3] = byte(0);
-  g[4] = byte(5); g[5] = byte(4);
-  g[6] = byte(7); g[7] = byte(6);
+  g[0] = byte(3);
+  g[1] = byte(2);
+  g[2] = byte(1);
+  g[3] = byte(0);
+  g[4] = byte(5);
+  g[5] = byte(4);
+  g[6] = byte(7);
+  g[7] = byte(6);
   for (int i = 8; i < 16; ++i) g[i] = byte(i);
   return g;
 }
@@ -360,7 +378,8 @@ bool CPropertySet::ReadFromStream(const std::uint8_t* data, std::size_t size, st
     if (base > size || size - base < 8) return bad("section offset outside the stream");
     const std::uint32_t section_size = Get32(data + base);
     const std::uint32_t count = Get32(data + base + 4);
-    if (section_size < 8 || section_size > size - base) return bad("section size outside the stream");
+    if (section_size < 8 || section_size > size - base)
+      return bad("section size outside the stream");
     if (count > (section_size - 8) / 8) return bad("property count larger than the section");
     const std::size_t end = static_cast<std::size_t>(base) + section_size;
     // The code page comes first so that texts can be read by it.

@@ -68,9 +68,9 @@ struct CProperty {
   // VT_I2 .. VT_UI8, VT_BOOL (0 or 1) and VT_FILETIME (100-ns units since
   // 1601-01-01 UTC) keep their value here, sign-extended for signed types.
   std::int64_t integer = 0;
-  double real = 0.0;      // VT_R4, VT_R8
-  std::string text;       // VT_LPSTR: bytes in the set's code page, no NUL
-  std::u16string wtext;   // VT_LPWSTR, no NUL
+  double real = 0.0;  // VT_R4, VT_R8
+  std::string text;  // VT_LPSTR: bytes in the set's code page, no NUL
+  std::u16string wtext;  // VT_LPWSTR, no NUL
 
   std::uint64_t filetime() const { return static_cast<std::uint64_t>(integer); }
 };
@@ -103,9 +103,9 @@ class CPropertySection {
 
 class CPropertySet {
  public:
-  std::uint16_t m_wFormat = 0;       // format version (0 or 1)
-  std::uint32_t m_dwOsVersion = 0;   // OS version: low word version, high word OS kind
-  PropGuid m_clsid{};                // class id
+  std::uint16_t m_wFormat = 0;  // format version (0 or 1)
+  std::uint32_t m_dwOsVersion = 0;  // OS version: low word version, high word OS kind
+  PropGuid m_clsid{};  // class id
 
   // The section of this format id, added at the end when missing.
   CPropertySection& AddSection(const PropGuid& fmtid);

@@ -98,8 +98,7 @@ std::filesystem::path TempDir::CreateUniqueFile(std::string_view prefix, std::st
     Fail(error, EINVAL, path_);
     return {};
   }
-  std::string pattern =
-      (path_ / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
+  std::string pattern = (path_ / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);

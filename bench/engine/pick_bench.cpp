@@ -122,7 +122,6 @@ BENCHMARK(BM_PickHitLate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-
 namespace {
 // One kind at a time, nothing under the cursor: where the time of a full
 // miss goes.
@@ -141,7 +140,8 @@ void BM_PickMissByKind(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PickMissByKind)
-    ->ArgsProduct({{100000}, {2, FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE, FIG_POINT, FIG_TEXT, FIG_CURVE}})
+    ->ArgsProduct({{100000},
+                   {2, FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE, FIG_POINT, FIG_TEXT, FIG_CURVE}})
     ->Unit(benchmark::kMillisecond);
 }  // namespace
 

@@ -91,7 +91,8 @@ void BM_SaveNative(benchmark::State& st) {
     if (!tv::SaveNativeDrawing(*f.doc, f.path, f.io).ok) st.SkipWithError("save failed");
   }
   const double bytes = static_cast<double>(std::filesystem::file_size(f.path));
-  st.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["MB/s"] =
+      benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   st.counters["entities/s"] =
       benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
   st.counters["file_MB"] = bytes / 1e6;
@@ -109,7 +110,8 @@ void BM_OpenNative(benchmark::State& st) {
     st.ResumeTiming();
   }
   const double bytes = static_cast<double>(std::filesystem::file_size(f.path));
-  st.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["MB/s"] =
+      benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   st.counters["entities/s"] =
       benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
 }

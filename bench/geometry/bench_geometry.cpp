@@ -28,8 +28,8 @@ GEOSContextHandle_t Geos() {
 }
 
 GEOSGeometry* MakeLine(const std::vector<double>& xy) {
-  GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(
-      Geos(), xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
+  GEOSCoordSequence* seq =
+      GEOSCoordSeq_copyFromBuffer_r(Geos(), xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
   return GEOSGeom_createLineString_r(Geos(), seq);
 }
 
@@ -52,7 +52,8 @@ struct Data {
     for (int i = 0; i < kPolygonVertices; ++i) {
       const double a = 360.0 * i / kPolygonVertices;
       const double r = 30 + 15 * std::sin(a / 57.29577951471995 * 7) + u(rng) / 20;
-      polygon.push_back({50 + r * std::cos(a / 57.29577951471995), 50 + r * std::sin(a / 57.29577951471995)});
+      polygon.push_back(
+          {50 + r * std::cos(a / 57.29577951471995), 50 + r * std::sin(a / 57.29577951471995)});
     }
     polygon.push_back(polygon[0]);
     for (int i = 0; i < kQueries; ++i) queries.push_back({u(rng), u(rng)});
@@ -150,7 +151,8 @@ void BM_PointInPolygon_Geo(benchmark::State& state) {
   const int n = static_cast<int>(d.polygon.size());
   for (auto _ : state) {
     int inside = 0;
-    for (const tagBPOINT& q : d.queries) inside += GeoPointInPolygon(&q, d.polygon.data(), n, 1000.0) == 1;
+    for (const tagBPOINT& q : d.queries)
+      inside += GeoPointInPolygon(&q, d.polygon.data(), n, 1000.0) == 1;
     benchmark::DoNotOptimize(inside);
   }
   state.SetItemsProcessed(state.iterations() * kQueries);
@@ -162,8 +164,8 @@ GEOSGeometry* MakePolygon(const Data& d) {
     xy.push_back(p.x);
     xy.push_back(p.y);
   }
-  GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(Geos(), xy.data(),
-                                                         static_cast<unsigned>(d.polygon.size()), 0, 0);
+  GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(
+      Geos(), xy.data(), static_cast<unsigned>(d.polygon.size()), 0, 0);
   return GEOSGeom_createPolygon_r(Geos(), GEOSGeom_createLinearRing_r(Geos(), seq), nullptr, 0);
 }
 
@@ -173,11 +175,13 @@ void BM_PointInPolygon_GEOS(benchmark::State& state) {
   GEOSGeometry* poly = MakePolygon(d);
   const GEOSPreparedGeometry* prep = kPrepared ? GEOSPrepare_r(Geos(), poly) : nullptr;
   std::vector<GEOSGeometry*> pts;
-  for (const tagBPOINT& q : d.queries) pts.push_back(GEOSGeom_createPointFromXY_r(Geos(), q.x, q.y));
+  for (const tagBPOINT& q : d.queries)
+    pts.push_back(GEOSGeom_createPointFromXY_r(Geos(), q.x, q.y));
   for (auto _ : state) {
     int inside = 0;
     for (GEOSGeometry* p : pts)
-      inside += (kPrepared ? GEOSPreparedContains_r(Geos(), prep, p) : GEOSContains_r(Geos(), poly, p)) == 1;
+      inside += (kPrepared ? GEOSPreparedContains_r(Geos(), prep, p)
+                           : GEOSContains_r(Geos(), poly, p)) == 1;
     benchmark::DoNotOptimize(inside);
   }
   state.SetItemsProcessed(state.iterations() * kQueries);
@@ -208,7 +212,8 @@ void BM_ClipSegments_GEOS(benchmark::State& state) {
   GEOSGeometry* all = GEOSGeom_createCollection_r(Geos(), GEOS_MULTILINESTRING, lines.data(),
                                                   static_cast<unsigned>(lines.size()));
   for (auto _ : state) {
-    GEOSGeometry* x = GEOSClipByRect_r(Geos(), all, d.rect.p1.x, d.rect.p1.y, d.rect.p2.x, d.rect.p2.y);
+    GEOSGeometry* x =
+        GEOSClipByRect_r(Geos(), all, d.rect.p1.x, d.rect.p1.y, d.rect.p2.x, d.rect.p2.y);
     benchmark::DoNotOptimize(GEOSGetNumGeometries_r(Geos(), x));
     GEOSGeom_destroy_r(Geos(), x);
   }

@@ -31,7 +31,7 @@ const std::string& TextFile() {
   std::ofstream out(path, std::ios::binary);
   std::mt19937 rng(113);
   const std::string pieces[] = {"LINE ", "12345.678 ", "\x90\x7D\x96\xCA ", "\xB1\xB2\xB3 ",
-                                "-0.5 ", "layer ", "\x89\xE6\x91\x77 ", "x "};
+                                "-0.5 ", "layer ",     "\x89\xE6\x91\x77 ", "x "};
   std::string line;
   std::size_t written = 0;
   while (written < kFileSize) {

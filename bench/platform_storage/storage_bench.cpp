@@ -66,7 +66,8 @@ void BM_ReadStream100MB(benchmark::State& state) {
   std::vector<std::uint8_t> got;
   for (auto _ : state) {
     cw::CompoundStorage root = cw::OpenCompoundFile(file);
-    if (!root.ReadStream("Contents", &got) || got.size() != kSize) state.SkipWithError("read failed");
+    if (!root.ReadStream("Contents", &got) || got.size() != kSize)
+      state.SkipWithError("read failed");
     benchmark::DoNotOptimize(got.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));

@@ -64,7 +64,8 @@ void Run(benchmark::State& state, bool turned) {
     const double a = 30 / GEO_DEG_PER_RAD, h = 7500;
     const tagBPOINT m{5000, 5000};
     // Corners at +-h along and across the axis direction.
-    c1 = {m.x + (-h) * std::cos(a) - (-h) * std::sin(a), m.y + (-h) * std::sin(a) + (-h) * std::cos(a)};
+    c1 = {m.x + (-h) * std::cos(a) - (-h) * std::sin(a),
+          m.y + (-h) * std::sin(a) + (-h) * std::cos(a)};
     c2 = {m.x + h * std::cos(a) - h * std::sin(a), m.y + h * std::sin(a) + h * std::cos(a)};
   }
   int selected = 0;

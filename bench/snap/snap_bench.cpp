@@ -42,7 +42,8 @@ struct Rig {
     }
     // Two crossing lines in the middle of the store, their ends far apart.
     const double c = side / 2;
-    const tagBLINE a{{c - 40, c + 0.37}, {c + 40, c + 0.37}}, b{{c + 0.21, c - 40}, {c + 0.21, c + 40}};
+    const tagBLINE a{{c - 40, c + 0.37}, {c + 40, c + 0.37}},
+        b{{c + 0.21, c - 40}, {c + 0.21, c + 40}};
     doc.AppendLineGeom(&a, 0);
     doc.AppendLineGeom(&b, 0);
     crossSpot = {c + 0.5, c + 0.5};

@@ -14,93 +14,83 @@ namespace {
 
 using namespace tv;
 
-QApplication* App()
-{
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "bench_view";
-        static char* argv[] = {arg0, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
+QApplication* App() {
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char arg0[] = "bench_view";
+    static char* argv[] = {arg0, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  return app;
 }
 
 // 90 000 short lines in a lattice over the A3 paper and 10 000 circles.
 struct Fixture {
-    std::unique_ptr<CDrawView> view;
-    explicit Fixture(int entities)
-    {
-        App();
-        DrawViewConfig c;
-        c.background = 0xFFFFFF;
-        view = std::make_unique<CDrawView>(c);
-        view->resize(1600, 1000);
-        view->show();
-        QApplication::processEvents();
-        CDrawDoc& doc = view->Doc();
-        const int circles = entities / 10, lines = entities - circles;
-        for (int i = 0; i < lines; ++i) {
-            const double x = 10 + (i % 300) * 1.3, y = 10 + (i / 300) * 0.9;
-            tagBLINE l{{x, y}, {x + 1.1, y + 0.7}};
-            doc.AppendLineGeom(&l, 0);
-        }
-        for (int i = 0; i < circles; ++i) {
-            tagBCIRC cc{12 + (i % 100) * 4.0, 12 + (i / 100) * 2.7, 1.2, 0, 360};
-            doc.AppendCircleGeom(0, &cc);
-        }
-        view->RefreshView();
-        view->RedrawBacking();
+  std::unique_ptr<CDrawView> view;
+  explicit Fixture(int entities) {
+    App();
+    DrawViewConfig c;
+    c.background = 0xFFFFFF;
+    view = std::make_unique<CDrawView>(c);
+    view->resize(1600, 1000);
+    view->show();
+    QApplication::processEvents();
+    CDrawDoc& doc = view->Doc();
+    const int circles = entities / 10, lines = entities - circles;
+    for (int i = 0; i < lines; ++i) {
+      const double x = 10 + (i % 300) * 1.3, y = 10 + (i / 300) * 0.9;
+      tagBLINE l{{x, y}, {x + 1.1, y + 0.7}};
+      doc.AppendLineGeom(&l, 0);
     }
+    for (int i = 0; i < circles; ++i) {
+      tagBCIRC cc{12 + (i % 100) * 4.0, 12 + (i / 100) * 2.7, 1.2, 0, 360};
+      doc.AppendCircleGeom(0, &cc);
+    }
+    view->RefreshView();
+    view->RedrawBacking();
+  }
 };
 
-void WheelStep(CDrawView* v, bool in)
-{
-    QWidget* c = v->Canvas();
-    const QPoint at(c->width() / 3, c->height() / 2);
-    v->OnMouseWheel(Qt::NoModifier, c->mapToGlobal(at), in ? -120 : 120);
-    c->repaint();  // redraw into the backing image and one blit
+void WheelStep(CDrawView* v, bool in) {
+  QWidget* c = v->Canvas();
+  const QPoint at(c->width() / 3, c->height() / 2);
+  v->OnMouseWheel(Qt::NoModifier, c->mapToGlobal(at), in ? -120 : 120);
+  c->repaint();  // redraw into the backing image and one blit
 }
 
-void BM_WheelZoomStep(benchmark::State& state)
-{
-    Fixture f(static_cast<int>(state.range(0)));
-    bool in = true;
-    int steps = 0;
-    for (auto _ : state) {
-        WheelStep(f.view.get(), in);
-        if (++steps % 2 == 0)
-            in = !in;
-    }
-    state.SetLabel("windows of 1/2, 1/4, 1/2 and 1 paper in turn");
+void BM_WheelZoomStep(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  bool in = true;
+  int steps = 0;
+  for (auto _ : state) {
+    WheelStep(f.view.get(), in);
+    if (++steps % 2 == 0) in = !in;
+  }
+  state.SetLabel("windows of 1/2, 1/4, 1/2 and 1 paper in turn");
 }
 BENCHMARK(BM_WheelZoomStep)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The redraw alone (the whole paper shown).
-void BM_RedrawBacking(benchmark::State& state)
-{
-    Fixture f(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.view->RedrawBacking());
+void BM_RedrawBacking(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(f.view->RedrawBacking());
 }
 BENCHMARK(BM_RedrawBacking)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The blit alone (a repaint whose picture is current).
-void BM_Blit(benchmark::State& state)
-{
-    Fixture f(1000);
-    for (auto _ : state)
-        f.view->Canvas()->repaint();
+void BM_Blit(benchmark::State& state) {
+  Fixture f(1000);
+  for (auto _ : state) f.view->Canvas()->repaint();
 }
 BENCHMARK(BM_Blit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    App();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+int main(int argc, char** argv) {
+  App();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

@@ -90,11 +90,13 @@ bool HatchOutline::HasArcs() const {
   return std::any_of(edges.begin(), edges.end(), [](const HatchOutlineEdge& e) { return e.arc; });
 }
 
-AnnotationDraw& GetAnnotationDraw() { return g_pAnnotationDraw ? *g_pAnnotationDraw : DefaultDraw(); }
+AnnotationDraw& GetAnnotationDraw() {
+  return g_pAnnotationDraw ? *g_pAnnotationDraw : DefaultDraw();
+}
 void SetAnnotationDraw(AnnotationDraw* draw) { g_pAnnotationDraw = draw; }
 
-void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format,
-                              FigColor colour, DrawContext* dc) {
+void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format, FigColor colour,
+                              DrawContext* dc) {
   if (!format || !attr->text || attr->text->empty() || !dc->output.current) return;
   const double h = format->height;
   if (!(h > 0) || !std::isfinite(h)) return;
@@ -196,19 +198,22 @@ void AnnotationDraw::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawConte
   }
 }
 
-void AnnotationDraw::DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim, DrawContext* dc) {
+void AnnotationDraw::DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim,
+                                   DrawContext* dc) {
   DcSelectPen(dim->head.lineType, dim->head.lineWidth, colour, dc);
   DcDrawSegment(dim->dimLine.p1.x, dim->dimLine.p1.y, dim->dimLine.p2.x, dim->dimLine.p2.y, dc);
   DimDrawParts(dim, dc, colour, background);
 }
 
-void AnnotationDraw::DimDrawAngular(FigColor colour, FigColor background, const tagFIGANGDIM* dim, DrawContext* dc) {
+void AnnotationDraw::DimDrawAngular(FigColor colour, FigColor background, const tagFIGANGDIM* dim,
+                                    DrawContext* dc) {
   DcSelectPen(dim->head.lineType, dim->head.lineWidth, colour, dc);
   DcDrawArc(&dim->dimArc, dc);
   DimDrawParts(dim, dc, colour, background);
 }
 
-void AnnotationDraw::LeaderDraw(FigColor colour, FigColor background, const tagFIGLEADER* leader, DrawContext* dc) {
+void AnnotationDraw::LeaderDraw(FigColor colour, FigColor background, const tagFIGLEADER* leader,
+                                DrawContext* dc) {
   DcSelectPen(leader->head.lineType, leader->head.lineWidth, colour, dc);
   const int n = static_cast<int>(FigArrayCount(leader->vertexCount, leader->vertices));
   if (n >= 2) DcDrawPolyline(dc, n - 1, leader->vertices.data());
@@ -218,14 +223,13 @@ void AnnotationDraw::LeaderDraw(FigColor colour, FigColor background, const tagF
                       leader->outlineCount, leader->arrowCircles, colour, background, dc);
 }
 
-void AnnotationDraw::LeaderDrawBalloon(FigColor colour, FigColor background, const tagFIGBALLOON* balloon,
-                                       DrawContext* dc) {
+void AnnotationDraw::LeaderDrawBalloon(FigColor colour, FigColor background,
+                                       const tagFIGBALLOON* balloon, DrawContext* dc) {
   LeaderDraw(colour, background, balloon, dc);
   DcDrawArc(&balloon->balloon, dc);
 }
 
-int AnnotationDraw::BuildHatchOutline(const tagHATCHEDGE* elements, int count,
-                                      HatchOutline* out) {
+int AnnotationDraw::BuildHatchOutline(const tagHATCHEDGE* elements, int count, HatchOutline* out) {
   out->Clear();
   if (!elements || count <= 0) return 0;
   int loopStart = -1;
@@ -308,7 +312,8 @@ void AnnotationDraw::FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutli
     tmax = std::max(tmax, t);
   }
   double vmin = 1e300, vmax = -1e300;
-  const double cxs[2] = {dc->mapping.clip.xmin, dc->mapping.clip.xmax}, cys[2] = {dc->mapping.clip.ymin, dc->mapping.clip.ymax};
+  const double cxs[2] = {dc->mapping.clip.xmin, dc->mapping.clip.xmax},
+               cys[2] = {dc->mapping.clip.ymin, dc->mapping.clip.ymax};
   for (double x : cxs)
     for (double y : cys) {
       const double d = (x - hatch->ref.x) * nx + (y - hatch->ref.y) * ny;
@@ -422,7 +427,8 @@ bool IsHatchOutlineOffView(const HatchOutline& outline, const DrawContext* dc) {
 void FillSolidInView(const HatchOutline& outline, FigColor colour, DrawContext* dc) {
   if (!dc->output.current) return;
   const tv::DcClipRect& c = dc->mapping.clip;
-  const tagBPOINT corner[4] = {{c.xmin, c.ymin}, {c.xmin, c.ymax}, {c.xmax, c.ymax}, {c.xmax, c.ymin}};
+  const tagBPOINT corner[4] = {
+      {c.xmin, c.ymin}, {c.xmin, c.ymax}, {c.xmax, c.ymax}, {c.xmax, c.ymin}};
   const int cornerCode[4] = {5, 9, 10, 6};
   const std::vector<tagBPOINT> loop = StraightLoop(outline);
   bool inside[4];

@@ -47,9 +47,12 @@ class AnnotationDraw {
   virtual void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc);
   // Dimensions, leaders and balloons in the colour; their filled
   // terminators fill on the output's background colour.
-  virtual void DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim, DrawContext* dc);
-  virtual void DimDrawAngular(FigColor colour, FigColor background, const tagFIGANGDIM* dim, DrawContext* dc);
-  virtual void LeaderDraw(FigColor colour, FigColor background, const tagFIGLEADER* leader, DrawContext* dc);
+  virtual void DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim,
+                             DrawContext* dc);
+  virtual void DimDrawAngular(FigColor colour, FigColor background, const tagFIGANGDIM* dim,
+                              DrawContext* dc);
+  virtual void LeaderDraw(FigColor colour, FigColor background, const tagFIGLEADER* leader,
+                          DrawContext* dc);
   virtual void LeaderDrawBalloon(FigColor colour, FigColor background, const tagFIGBALLOON* balloon,
                                  DrawContext* dc);
 

@@ -118,13 +118,15 @@ const std::vector<std::uint8_t>* StretchMarks::Find(int kind, int index) const {
 
 std::vector<std::uint8_t>& StretchMarks::Get(int kind, int index, int count) {
   std::vector<std::uint8_t>& v = m_flags[Key(kind, index)];
-  if (count > 0 && v.size() < static_cast<std::size_t>(count)) v.resize(static_cast<std::size_t>(count), 0);
+  if (count > 0 && v.size() < static_cast<std::size_t>(count))
+    v.resize(static_cast<std::size_t>(count), 0);
   return v;
 }
 
 bool StretchMarks::IsSet(int kind, int index, int i) const {
   const std::vector<std::uint8_t>* v = Find(kind, index);
-  return v && i >= 0 && static_cast<std::size_t>(i) < v->size() && (*v)[static_cast<std::size_t>(i)] != 0;
+  return v && i >= 0 && static_cast<std::size_t>(i) < v->size() &&
+         (*v)[static_cast<std::size_t>(i)] != 0;
 }
 
 int StretchMarks::HatchRefState(int index) const {
@@ -136,8 +138,8 @@ int StretchMarks::HatchRefState(int index) const {
 
 namespace {
 
-constexpr int kKindOrder[13] = {2,          FIG_LINE,   FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE,
-                                FIG_POINT,  FIG_TEXT,   FIG_DIM,      FIG_ANGDIM, FIG_LEADER,
+constexpr int kKindOrder[13] = {2,           FIG_LINE,  FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE,
+                                FIG_POINT,   FIG_TEXT,  FIG_DIM,      FIG_ANGDIM, FIG_LEADER,
                                 FIG_BALLOON, FIG_HATCH, FIG_CURVE};
 
 bool SubfigHidden(CDrawDoc& doc, const tagFIGHEADS* h) {
@@ -179,22 +181,26 @@ bool DocSelection::PassesFilters(int d, int index, const tagFIGHEADS* head) {
       if (d == FIG_LINE && m_doc.m_Lines[index].owner >= 0) return false;
       const tagFIGHEAD* full = static_cast<const tagFIGHEAD*>(head);
       switch (m_settings.nLineMatchMode) {
-        case 1: return full->lineType == 0;
+        case 1:
+          return full->lineType == 0;
         case 0: {
           tagFIGHEAD cur;
           m_doc.FillFigHead(&cur);
           return FigSameAttrs(full, &cur) != 0;
         }
-        default: return AttrRule(FIG_LINE, head);
+        default:
+          return AttrRule(FIG_LINE, head);
       }
     }
     case FIG_POINT:
       if (m_settings.AttrFilter & 1) return head->color == m_doc.m_nCurColor;
-      if (m_settings.nMarkerKindFilter >= 0) return m_doc.m_Marks[index].kind == m_settings.nMarkerKindFilter;
+      if (m_settings.nMarkerKindFilter >= 0)
+        return m_doc.m_Marks[index].kind == m_settings.nMarkerKindFilter;
       return LayerGroupRule(head);
     case FIG_TEXT:
       if (m_settings.AttrFilter & 1) return head->color == m_doc.m_nCurColor;
-      if (m_settings.nTextFormatFilter >= 0) return m_doc.m_Texts[index].attr.format == m_settings.nTextFormatFilter;
+      if (m_settings.nTextFormatFilter >= 0)
+        return m_doc.m_Texts[index].attr.format == m_settings.nTextFormatFilter;
       return LayerGroupRule(head);
     default:
       return AttrRule(d, head);
@@ -251,20 +257,47 @@ int DocSelection::SelectInArea(int mask, const tagBPOINT* corner1, const tagBPOI
     const int sel = d == 2 ? FIG_LINE : d;
     if (restrict && !(m_settings.SelectableKinds & sel)) continue;
     switch (d) {
-      case 2: scan(m_doc.m_Lines, 2, FIG_LINE); break;
-      case FIG_LINE: scan(m_doc.m_Lines, FIG_LINE, FIG_LINE); break;
-      case FIG_POLYLINE: scan(m_doc.m_Polylines, d, d); break;
-      case FIG_CIRCLE: scan(m_doc.m_Circles, d, d); break;
-      case FIG_ELLIPSE: scan(m_doc.m_Ellipses, d, d); break;
-      case FIG_POINT: scan(m_doc.m_Marks, d, d); break;
-      case FIG_TEXT: scan(m_doc.m_Texts, d, d); break;
-      case FIG_DIM: scan(m_doc.m_Dims, d, d); break;
-      case FIG_ANGDIM: scan(m_doc.m_AngDims, d, d); break;
-      case FIG_LEADER: scan(m_doc.m_Leaders, d, d); break;
-      case FIG_BALLOON: scan(m_doc.m_Balloons, d, d); break;
-      case FIG_HATCH: scan(m_doc.m_Hatches, d, d); break;
-      case FIG_CURVE: scan(m_doc.m_Curves, d, d); break;
-      default: break;
+      case 2:
+        scan(m_doc.m_Lines, 2, FIG_LINE);
+        break;
+      case FIG_LINE:
+        scan(m_doc.m_Lines, FIG_LINE, FIG_LINE);
+        break;
+      case FIG_POLYLINE:
+        scan(m_doc.m_Polylines, d, d);
+        break;
+      case FIG_CIRCLE:
+        scan(m_doc.m_Circles, d, d);
+        break;
+      case FIG_ELLIPSE:
+        scan(m_doc.m_Ellipses, d, d);
+        break;
+      case FIG_POINT:
+        scan(m_doc.m_Marks, d, d);
+        break;
+      case FIG_TEXT:
+        scan(m_doc.m_Texts, d, d);
+        break;
+      case FIG_DIM:
+        scan(m_doc.m_Dims, d, d);
+        break;
+      case FIG_ANGDIM:
+        scan(m_doc.m_AngDims, d, d);
+        break;
+      case FIG_LEADER:
+        scan(m_doc.m_Leaders, d, d);
+        break;
+      case FIG_BALLOON:
+        scan(m_doc.m_Balloons, d, d);
+        break;
+      case FIG_HATCH:
+        scan(m_doc.m_Hatches, d, d);
+        break;
+      case FIG_CURVE:
+        scan(m_doc.m_Curves, d, d);
+        break;
+      default:
+        break;
     }
   }
   m_settings.bKeepPicked = keepSaved;
@@ -274,7 +307,9 @@ int DocSelection::SelectInArea(int mask, const tagBPOINT* corner1, const tagBPOI
 void DocSelection::SelectEntityInArea(int kind, int index) {
   const tagFIGHEADS* h = m_doc.GetFigAt(index, kind);
   if (!h || SubfigHidden(m_doc, h)) return;
-  if (m_settings.nPickCheckMode != 0 ? !m_doc.IsLayerEditable(h->layer) : !m_doc.IsLayerReadable(h->layer)) return;
+  if (m_settings.nPickCheckMode != 0 ? !m_doc.IsLayerEditable(h->layer)
+                                     : !m_doc.IsLayerReadable(h->layer))
+    return;
   const int link = h->link;
   if (link > 0) {
     if (PickMask() == FIG_PART) return;
@@ -356,10 +391,14 @@ int DocSelection::IsEntityInArea(int index, int kind) {
     const tagFIGHEADS* h = m_doc.GetFigAt(index, kind);
     if (!h) return 0;
     switch (mode) {
-      case kAreaAll: return 1;
-      case kAreaSubfig: return h->subfig == m_doc.m_nCurSubfig;
-      case kAreaLayerGroup: return h->layer / 16 == m_doc.m_nCurLayer / 16;
-      default: return h->layer == m_doc.m_nCurLayer;
+      case kAreaAll:
+        return 1;
+      case kAreaSubfig:
+        return h->subfig == m_doc.m_nCurSubfig;
+      case kAreaLayerGroup:
+        return h->layer / 16 == m_doc.m_nCurLayer / 16;
+      default:
+        return h->layer == m_doc.m_nCurLayer;
     }
   }
   if (!area.hasArea) return 0;
@@ -380,7 +419,8 @@ int DocSelection::IsEntityInArea(int index, int kind) {
     }
     case FIG_POLYLINE: {
       const tagFIGPOLY& p = m_doc.m_Polylines.At(index);
-      return AreaTestPath(p.points.data(), static_cast<int>(FigArrayCount(p.nPoints, p.points)), mode);
+      return AreaTestPath(p.points.data(), static_cast<int>(FigArrayCount(p.nPoints, p.points)),
+                          mode);
     }
     case FIG_CIRCLE: {
       const tagBCIRC a = area.In(m_doc.m_Circles.At(index).circ);
@@ -388,7 +428,8 @@ int DocSelection::IsEntityInArea(int index, int kind) {
     }
     case FIG_ELLIPSE: {
       const tagFIGELLIPSE& e = m_doc.m_Ellipses.At(index);
-      return AreaTestPath(e.points.data(), static_cast<int>(FigArrayCount(e.nPoints, e.points)), mode);
+      return AreaTestPath(e.points.data(), static_cast<int>(FigArrayCount(e.nPoints, e.points)),
+                          mode);
     }
     case FIG_POINT:
       return area.Contains(area.In(m_doc.m_Marks.At(index).pos)) ? 1 : 0;
@@ -460,7 +501,8 @@ int DocSelection::IsEntityInArea(int index, int kind) {
     }
     case FIG_CURVE: {
       const tagFIGCURVE& c = m_doc.m_Curves.At(index);
-      return AreaTestPath(c.computed.data(), static_cast<int>(FigArrayCount(c.nComputed, c.computed)), mode);
+      return AreaTestPath(c.computed.data(),
+                          static_cast<int>(FigArrayCount(c.nComputed, c.computed)), mode);
     }
     default:
       return 0;
@@ -568,7 +610,8 @@ void DocSelection::MarkStretchEntity(int kind, int index) {
       const tagFIGLEADER& l = kind == FIG_LEADER
                                   ? m_doc.m_Leaders.At(index)
                                   : static_cast<const tagFIGLEADER&>(m_doc.m_Balloons.At(index));
-      MarkPath(kind, index, l.vertices, static_cast<int>(FigArrayCount(l.vertexCount, l.vertices)), sub);
+      MarkPath(kind, index, l.vertices, static_cast<int>(FigArrayCount(l.vertexCount, l.vertices)),
+               sub);
       break;
     }
     case FIG_CIRCLE: {
@@ -586,13 +629,15 @@ void DocSelection::MarkStretchEntity(int kind, int index) {
       const int n = static_cast<int>(FigArrayCount(e.nPoints, e.points));
       if (n <= 0) break;
       bool all = true;
-      for (int i = 0; i < n && all; ++i) all = AreaPointInside(e.points[static_cast<std::size_t>(i)], area, ray);
+      for (int i = 0; i < n && all; ++i)
+        all = AreaPointInside(e.points[static_cast<std::size_t>(i)], area, ray);
       int v = 0;
       if (all) {
         v = FIG_ELLIPSE;
       } else if (std::fabs(e.arc.sweep - 360.0) >= GEO_TOL) {
         const bool centreIn = AreaPointInside({e.arc.cx, e.arc.cy}, area, ray);
-        if (AreaPointInside(e.points.front(), area, ray)) v = centreIn ? FIG_ELLIPSE : FIG_ELLIPSE + 1;
+        if (AreaPointInside(e.points.front(), area, ray))
+          v = centreIn ? FIG_ELLIPSE : FIG_ELLIPSE + 1;
         else if (AreaPointInside(e.points[static_cast<std::size_t>(n - 1)], area, ray))
           v = centreIn ? FIG_ELLIPSE : FIG_ELLIPSE + 2;
       }
@@ -600,7 +645,8 @@ void DocSelection::MarkStretchEntity(int kind, int index) {
       break;
     }
     case FIG_POINT:
-      if (AreaPointInside(m_doc.m_Marks.At(index).pos, area, ray)) SelectEntity(index, kind, FIG_POINT, sub);
+      if (AreaPointInside(m_doc.m_Marks.At(index).pos, area, ray))
+        SelectEntity(index, kind, FIG_POINT, sub);
       break;
     case FIG_TEXT: {
       tagBPOINT f[5];
@@ -637,7 +683,8 @@ void DocSelection::MarkStretchEntity(int kind, int index) {
         break;
       }
       const tagFIGHATCH& hatch = m_doc.m_Hatches.At(index);
-      std::vector<std::uint8_t>* flags = sub != 2 ? &stretch.Get(FIG_HATCH, index, hatch.edgeCount) : nullptr;
+      std::vector<std::uint8_t>* flags =
+          sub != 2 ? &stretch.Get(FIG_HATCH, index, hatch.edgeCount) : nullptr;
       bool any = false;
       for (int i = 0; i < hatch.edgeCount; ++i) {
         const tagHATCHEDGE& el = m_doc.m_HatchEdges.At(hatch.firstEdge + i);
@@ -647,7 +694,8 @@ void DocSelection::MarkStretchEntity(int kind, int index) {
         }
       }
       if (!any) {
-        if (flags && std::none_of(flags->begin(), flags->end(), [](std::uint8_t f) { return f != 0; }))
+        if (flags &&
+            std::none_of(flags->begin(), flags->end(), [](std::uint8_t f) { return f != 0; }))
           stretch.Erase(FIG_HATCH, index);
         break;
       }

@@ -22,24 +22,24 @@
 namespace tv {
 
 // Area modes of SelectionSettings::nAreaMode.
-inline constexpr int kAreaInside = 1;     // fully inside
-inline constexpr int kAreaPartly = 2;     // partly inside
-inline constexpr int kAreaStretch = 4;    // stretch marking
-inline constexpr int kAreaAll = 5;        // every live entity
-inline constexpr int kAreaLayerGroup = 6; // the write layer group
-inline constexpr int kAreaLayer = 7;      // the write layer
-inline constexpr int kAreaSubfig = 8;     // the write partial drawing
+inline constexpr int kAreaInside = 1;  // fully inside
+inline constexpr int kAreaPartly = 2;  // partly inside
+inline constexpr int kAreaStretch = 4;  // stretch marking
+inline constexpr int kAreaAll = 5;  // every live entity
+inline constexpr int kAreaLayerGroup = 6;  // the write layer group
+inline constexpr int kAreaLayer = 7;  // the write layer
+inline constexpr int kAreaSubfig = 8;  // the write partial drawing
 
 // The area as SelectInArea stores it.
 struct AreaFrame {
-  tagBPOINT corner1{0, 0};   // the corners as given
+  tagBPOINT corner1{0, 0};  // the corners as given
   tagBPOINT corner2{0, 0};
-  tagBPOINT outline[5]{};    // closed rectangle in the area frame
+  tagBPOINT outline[5]{};  // closed rectangle in the area frame
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-  int turned = 0;            // 1: the rectangle is turned by the axis angle
-  tagGEOMATRIX toFrame{};    // rotation by minus the axis angle about the centre
-  tagGEOMATRIX back{};       // rotation by plus the axis angle about the centre
-  bool hasArea = false;      // corners were given
+  int turned = 0;  // 1: the rectangle is turned by the axis angle
+  tagGEOMATRIX toFrame{};  // rotation by minus the axis angle about the centre
+  tagGEOMATRIX back{};  // rotation by plus the axis angle about the centre
+  bool hasArea = false;  // corners were given
 
   // Sets the area from two corners; axisAngle is used when turned.
   void Set(const tagBPOINT& c1, const tagBPOINT& c2, bool turnedByAxis, double axisAngle);

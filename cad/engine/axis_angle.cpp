@@ -66,8 +66,11 @@ std::string FormatCoordPair(double x, double y) {
 
 const char* CSetAngleDlgData::RangeText(int index) {
   // "-90＜度＜90", "-180＜度≦180"
-  static const char* const kTexts[2] = {"-90\x81\x83\x93x\x81\x83" "90",
-                                        "-180\x81\x83\x93x\x81\x85" "180"};
+  static const char* const kTexts[2] = {
+      "-90\x81\x83\x93x\x81\x83"
+      "90",
+      "-180\x81\x83\x93x\x81\x85"
+      "180"};
   return index == 1 ? kTexts[1] : kTexts[0];
 }
 

@@ -64,15 +64,15 @@ std::string FormatCoordPair(double x, double y);
 // ---- the dialog 405 "軸角度の設定" -------------------------------------------------------------
 // Control ids of the template.
 inline constexpr int kDlgAxisAngle = 405;
-inline constexpr int kIdcAxisEnable = 1220;      // "軸角度を有効にする(&E)"
-inline constexpr int kIdcAxisAngle = 1214;       // the angle
-inline constexpr int kIdcAxisMath = 1718;        // "数学座標(&M)"
-inline constexpr int kIdcAxisSurvey = 1120;      // "測量座標(&C)"
+inline constexpr int kIdcAxisEnable = 1220;  // "軸角度を有効にする(&E)"
+inline constexpr int kIdcAxisAngle = 1214;  // the angle
+inline constexpr int kIdcAxisMath = 1718;  // "数学座標(&M)"
+inline constexpr int kIdcAxisSurvey = 1120;  // "測量座標(&C)"
 inline constexpr int kIdcAxisToGridPass = 1210;  // "線端点をｸﾞﾘｯﾄﾞ通過点にする(&G)"
-inline constexpr int kIdcAxisToOrigin = 1414;    // "線端点を図面原点にする(&O)"
-inline constexpr int kIdcAxisRange = 1356;       // "線角度(&V):"
-inline constexpr int kIdcAxisKeypad = 1265;      // "数値ｷｰ(&K)..."
-inline constexpr int kIdcAxisFromLine = 1221;    // "線軸角度(&L)"
+inline constexpr int kIdcAxisToOrigin = 1414;  // "線端点を図面原点にする(&O)"
+inline constexpr int kIdcAxisRange = 1356;  // "線角度(&V):"
+inline constexpr int kIdcAxisKeypad = 1265;  // "数値ｷｰ(&K)..."
+inline constexpr int kIdcAxisFromLine = 1221;  // "線軸角度(&L)"
 
 // The values the dialog edits and its OK rule; the Qt dialog binds to it.
 struct CSetAngleDlgData {
@@ -81,9 +81,9 @@ struct CSetAngleDlgData {
   int bSurvey = 0;
   int bToGridPass = 0;
   int bToOrigin = 0;
-  int nRange = 0;         // index into the range combo
-  int bFromLine = 0;      // closed by "線軸角度(&L)"
-  double angle = 0;       // the angle read by OnOK
+  int nRange = 0;  // index into the range combo
+  int bFromLine = 0;  // closed by "線軸角度(&L)"
+  double angle = 0;  // the angle read by OnOK
 
   // The two texts of the range combo (CP932).
   static const char* RangeText(int index);
@@ -99,10 +99,11 @@ struct CSetAngleDlgData {
 };
 
 // ---- the axis-angle commands ---------------------------------------------------------------
-inline constexpr int kCmdAxisAngleSettings = ID_AXIS_ANGLE_SETTINGS;  // also the line mode's command id
+inline constexpr int kCmdAxisAngleSettings =
+    ID_AXIS_ANGLE_SETTINGS;  // also the line mode's command id
 inline constexpr int kCmdToggleAxisAngle = ID_TOGGLE_AXIS_ANGLE;
 inline constexpr int kCmdLineAxisAngle = ID_LINE_AXIS_ANGLE;
-inline constexpr int kPromptAxisLine = 404;        // "軸角度にする線を指定"
+inline constexpr int kPromptAxisLine = 404;  // "軸角度にする線を指定"
 inline constexpr int kAxisLineOptionBar = 593;
 
 // What the axis-angle code asks of the grid, the status bar and the dialog

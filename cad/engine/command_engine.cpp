@@ -152,7 +152,8 @@ void CommandEngine::ShowPrompt(int id) {
   m_host.SetMessagePaneText(PromptLine());
 }
 
-void CommandEngine::SetCommandPrompt(int promptId, int count, int total, int dragMode, int dragParam) {
+void CommandEngine::SetCommandPrompt(int promptId, int count, int total, int dragMode,
+                                     int dragParam) {
   if (promptId >= 0) {
     m_state.promptId = promptId;
     m_state.promptCount = m_state.savedPromptCount = count;
@@ -384,16 +385,27 @@ void CommandEngine::OnTraceMode() {
     return;
   }
   switch (cmd) {
-    case ID_TRACE_OFFSET: m_host.SendCommand(ID_OFFSET); break;
-    case ID_TRACED_HATCH: m_host.SendCommand(ID_OUTLINE_HATCH); break;
+    case ID_TRACE_OFFSET:
+      m_host.SendCommand(ID_OFFSET);
+      break;
+    case ID_TRACED_HATCH:
+      m_host.SendCommand(ID_OUTLINE_HATCH);
+      break;
     case ID_TRACED_AREA:
       ResumeOrEndCommand();
       m_host.SendCommand(ID_MEASURE_AREA);
       break;
-    case ID_TRACED_HATCH_CUTOUT: m_host.SendCommand(ID_OUTLINE_HATCH_CUTOUT); break;
-    case ID_TRACED_FIGURE_PATTERN: m_host.SendCommand(ID_OUTLINE_FIGURE_PATTERN); break;
-    case ID_AUTO_CUT: m_host.SendCommand(ID_CUT_BY_OUTLINE_LINES); break;
-    default: break;
+    case ID_TRACED_HATCH_CUTOUT:
+      m_host.SendCommand(ID_OUTLINE_HATCH_CUTOUT);
+      break;
+    case ID_TRACED_FIGURE_PATTERN:
+      m_host.SendCommand(ID_OUTLINE_FIGURE_PATTERN);
+      break;
+    case ID_AUTO_CUT:
+      m_host.SendCommand(ID_CUT_BY_OUTLINE_LINES);
+      break;
+    default:
+      break;
   }
 }
 
@@ -479,7 +491,8 @@ void CommandEngine::DispatchPickMode(unsigned keyFlags) {
       return;
     }
   }
-  const bool picks = m_hooks.applySelectionPolicy ? m_hooks.applySelectionPolicy() : pickFilter.active != 0;
+  const bool picks =
+      m_hooks.applySelectionPolicy ? m_hooks.applySelectionPolicy() : pickFilter.active != 0;
   if (!picks) {
     DispatchPointPath();
     return;

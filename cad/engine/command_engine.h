@@ -30,14 +30,14 @@ namespace tv {
 // Command ids the engine itself knows.
 inline constexpr int kCmdIdle = 0;
 inline constexpr int kCmdSelecting = 1;  // picking before a selection command begins
-inline constexpr int kCmdViewDrag = 2;   // a view operation by mouse in progress
-inline constexpr int kCmdCommandEnd = ID_END_COMMAND;   // "コマンド終了"
-inline constexpr int kCmdEndSelection = ID_END_SELECTION; // "選択終了"
-inline constexpr int kCmdTraceMode = ID_TRACE_MODE;    // "追跡モード"
-inline constexpr int kCmdDelete = ID_DELETE_FIGURES;       // "図形削除"
+inline constexpr int kCmdViewDrag = 2;  // a view operation by mouse in progress
+inline constexpr int kCmdCommandEnd = ID_END_COMMAND;  // "コマンド終了"
+inline constexpr int kCmdEndSelection = ID_END_SELECTION;  // "選択終了"
+inline constexpr int kCmdTraceMode = ID_TRACE_MODE;  // "追跡モード"
+inline constexpr int kCmdDelete = ID_DELETE_FIGURES;  // "図形削除"
 inline constexpr int kCmdPasteFigure = ID_PASTE_FIGURE_FILE;  // "図形貼り付け"
 inline constexpr int kCmdChangePaperScale = ID_CHANGE_PAPER_AND_SCALE;  // "用紙と縮尺の変更"
-inline constexpr int kCmdCleanUp = ID_CLEAN_UP;      // "図形整理"
+inline constexpr int kCmdCleanUp = ID_CLEAN_UP;  // "図形整理"
 
 // Families the engine tests.
 inline constexpr int kFamilyLines = ID_FAMILY_LINES;
@@ -83,31 +83,31 @@ struct CommandState {
   CommandState(const CommandState&) = delete;
   CommandState& operator=(const CommandState&) = delete;
 
-  int& step;                   // step of the running command, 1 at its start
-  int savedStep = 1;           // copy taken by SetCommandPrompt and SuspendCommand(save)
-  int lastCreated = -1;        // index of the entity the command created last
-  bool& canUndo;               // enables undo while idle
-  int& undoMark;               // undo step counter when the command began
-  int selectionEndEnabled = 0; // the drag parameter; enables "選択終了"
-  int& promptId;               // string id of the prompt
-  int& promptCount;            // the click counter shown as " (%d/%d)"
+  int& step;  // step of the running command, 1 at its start
+  int savedStep = 1;  // copy taken by SetCommandPrompt and SuspendCommand(save)
+  int lastCreated = -1;  // index of the entity the command created last
+  bool& canUndo;  // enables undo while idle
+  int& undoMark;  // undo step counter when the command began
+  int selectionEndEnabled = 0;  // the drag parameter; enables "選択終了"
+  int& promptId;  // string id of the prompt
+  int& promptCount;  // the click counter shown as " (%d/%d)"
   int& promptTotal;
   int savedPromptCount = 0;
   int savedPromptTotal = 0;
-  int cmdDragMode = 0;         // the values last given by SetCommandPrompt
+  int cmdDragMode = 0;  // the values last given by SetCommandPrompt
   int cmdDragParam = 0;
   int cursor = kCursorArrow;
   int savedCursor = kCursorArrow;
-  int& dragMode;               // 0-49: drag display and click routing
-  int dragInputState = 0;      // 0 none; 1 angle drag; 27 area rectangle; 28 fence line
+  int& dragMode;  // 0-49: drag display and click routing
+  int dragInputState = 0;  // 0 none; 1 angle drag; 27 area rectangle; 28 fence line
   bool deleteCursor = false;
   bool measureCursor = false;
   int areaSelectionState = 0;
   bool selectionHeld = false;  // entities were picked as the selection command began
-  double stepWork = 0.0;       // scratch value of several step routines
+  double stepWork = 0.0;  // scratch value of several step routines
   bool changedInDispatch = false;
   tagBPOINT clickPoint{0, 0};  // the world point of the click being dispatched (snapped)
-  tagBPOINT areaStart{0, 0};   // first corner of an area rectangle, first point of a fence
+  tagBPOINT areaStart{0, 0};  // first corner of an area rectangle, first point of a fence
 };
 
 // Services of the parts built around the engine (snap, pick lists,
@@ -180,36 +180,36 @@ class CommandEngine {
   // ---- process-wide engine state ---------------------------------------------------
   // The running command and its family live in the document's command state
   // (DocCommandState::command, family), which the undo command reads.
-  int& nCommand;                 // running command; 0 idle, 1 selecting, 2 view drag
-  int& nCommandFamily;           // tool-bar family of the running command
-  int nResumeCommand = 0;        // command to come back to; 0 none
-  int nLastCommand = 0;          // last command ended because another began
+  int& nCommand;  // running command; 0 idle, 1 selecting, 2 view drag
+  int& nCommandFamily;  // tool-bar family of the running command
+  int nResumeCommand = 0;  // command to come back to; 0 none
+  int nLastCommand = 0;  // last command ended because another began
   bool bCommandsEnabled = true;  // false while an embedded item is in-place active
   PickFilter pickFilter;
-  bool bShowIdleBar = true;      // false: resetting to idle keeps the option bar
-  bool bTraceMode = false;       // "追跡"
-  bool bPasteMode = false;       // figure paste and figure-file commands
+  bool bShowIdleBar = true;  // false: resetting to idle keeps the option bar
+  bool bTraceMode = false;  // "追跡"
+  bool bPasteMode = false;  // figure paste and figure-file commands
   AutoSaveSettings autoSave;
-  bool bCopyMode = false;        // set by BeginSelectionCommand for move (false) and copy (true)
+  bool bCopyMode = false;  // set by BeginSelectionCommand for move (false) and copy (true)
 
   // Settings the engine reads (owned by the snap, selection, option and
   // command parts, which keep them here).
-  int nSnapAperture = 5;            // snap aperture setting 5, 6 or 7 picks the cursor
+  int nSnapAperture = 5;  // snap aperture setting 5, 6 or 7 picks the cursor
   bool bUpdateLayersEachStep = false;  // layers in use refreshed after every step
   // The continuous-pick and group modes are the selection settings'
   // (Settings().selection, toggled by 32944 and 32931).
-  int& bContinuousSelection;           // 32944: picks accumulate until the selection end
-  unsigned keepSelectingKeys = 0;      // key flags of a release that keep selecting
-  int& bGroupMode;                     // a pick selects the whole group or part
-  int nStretchStage = 0;               // area stage of the stretch commands
-  int nHyperlinkIndex = -1;            // entity remembered by the hyperlink command (33501)
-  bool bLinkMode = false;              // the link display (33501)
+  int& bContinuousSelection;  // 32944: picks accumulate until the selection end
+  unsigned keepSelectingKeys = 0;  // key flags of a release that keep selecting
+  int& bGroupMode;  // a pick selects the whole group or part
+  int nStretchStage = 0;  // area stage of the stretch commands
+  int nHyperlinkIndex = -1;  // entity remembered by the hyperlink command (33501)
+  bool bLinkMode = false;  // the link display (33501)
   int nExternalTransformPhase = 0;
   int extTransformParams[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  bool bCheck1326 = false;             // remembered state of option-bar check box 1326
-  int nHatchInputMethod = 0;           // input method of the hatching commands
-  int nHoleCutInputMethod = 0;         // input method of hole-cutting hatching
-  int nPatternInputMethod = 0;         // input method of figure patterns and inside cuts
+  bool bCheck1326 = false;  // remembered state of option-bar check box 1326
+  int nHatchInputMethod = 0;  // input method of the hatching commands
+  int nHoleCutInputMethod = 0;  // input method of hole-cutting hatching
+  int nPatternInputMethod = 0;  // input method of figure patterns and inside cuts
 
   // ---- beginning and ending ------------------------------------------------------------
   bool BeginCommand(int nCmd, int nFamily);
@@ -234,10 +234,10 @@ class CommandEngine {
   std::string PromptLine() const;
 
   // ---- command handlers ------------------------------------------------------------------
-  void OnCommandEnd();            // 32830 "コマンド終了"
-  void OnEndSelection();          // 32795 "選択終了"
+  void OnCommandEnd();  // 32830 "コマンド終了"
+  void OnEndSelection();  // 32795 "選択終了"
   bool OnUpdateEndSelection() const;
-  void OnTraceMode();             // 32947 "追跡モード" (after the check box toggled bTraceMode)
+  void OnTraceMode();  // 32947 "追跡モード" (after the check box toggled bTraceMode)
 
   // ---- dispatch ---------------------------------------------------------------------------
   // The left button was released over the view; State().clickPoint holds

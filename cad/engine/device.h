@@ -51,10 +51,10 @@ enum class RasterOp : int { Copy = 0, Xor = 1, NotXor = 2 };
 
 struct DevPen {
   PenStyle style = PenStyle::Solid;
-  int width = 1;           // pixels; 0 and 1 are both one pixel
+  int width = 1;  // pixels; 0 and 1 are both one pixel
   FigColor color = 0;
   bool geometric = false;  // width scaled, bevelled joins (print pens)
-  bool flatEnds = false;   // flat end caps for geometric pens
+  bool flatEnds = false;  // flat end caps for geometric pens
   friend bool operator==(const DevPen&, const DevPen&) = default;
 };
 
@@ -67,8 +67,8 @@ struct DevBrush {
 // A font request.  The face is a CP932 byte string as text formats hold it.
 struct DevFont {
   std::string face;
-  int height = 0;       // cell height in pixels
-  int weight = 400;     // 400 normal, 700 bold
+  int height = 0;  // cell height in pixels
+  int weight = 400;  // 400 normal, 700 bold
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
@@ -82,17 +82,17 @@ struct DevText {
   DevPoint origin;
   double angle = 0;
   double advance = 0;  // 0: the font's natural advance
-  double height = 0;   // 0: the font's height
+  double height = 0;  // 0: the font's height
   bool vertical = false;  // characters stacked downwards along the base line
-  std::string text;    // CP932
+  std::string text;  // CP932
   DevFont font;
 };
 
 struct DevCaps {
-  double pxPerMmX = 1.0;   // resolution; 1.0 when the device has none
+  double pxPerMmX = 1.0;  // resolution; 1.0 when the device has none
   double pxPerMmY = 1.0;
-  bool printer = false;    // a printer or print-like export
-  int width = 0;           // device size in pixels
+  bool printer = false;  // a printer or print-like export
+  int width = 0;  // device size in pixels
   int height = 0;
 };
 
@@ -122,8 +122,7 @@ class Device {
   virtual void Text(const DevText& text) = 0;
   // A 0x00RRGGBB (alpha ignored) image of w x h pixels, rows `stride`
   // pixels apart, stretched into dst.
-  virtual void Image(const DevRect& dst, const std::uint32_t* pixels, int w, int h,
-                     int stride) = 0;
+  virtual void Image(const DevRect& dst, const std::uint32_t* pixels, int w, int h, int stride) = 0;
 };
 
 // A device that draws nothing (measuring passes, headless documents).

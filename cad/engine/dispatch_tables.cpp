@@ -45,8 +45,8 @@ Tables BuildTables() {
     const std::uint64_t bit = std::uint64_t{1} << mode;
     for (const CommandTraits& c : AllCommandTraits())
       if (c.dragModes & bit)
-        row.push_back(StepEntry{c.id, c.step,
-                                static_cast<std::uint8_t>((c.dragModesRead & bit) ? kReadOptionBar : 0)});
+        row.push_back(StepEntry{
+            c.id, c.step, static_cast<std::uint8_t>((c.dragModesRead & bit) ? kReadOptionBar : 0)});
     if (!row.empty()) {
       t.dragEntries.push_back(std::move(row));
       t.dragModes.push_back(DragModeRow{mode, {}});
@@ -62,7 +62,8 @@ Tables BuildTables() {
       if (c.finishCount == 0) continue;
       if (family == 0 ? !InCommonRow(c) : (InCommonRow(c) || c.family != family)) continue;
       for (int k = 0; k < c.finishCount; ++k)
-        row.push_back(FinishEntry{c.id, c.finish[k].filter, c.step, c.finish[k].event, c.finish[k].flags});
+        row.push_back(
+            FinishEntry{c.id, c.finish[k].filter, c.step, c.finish[k].event, c.finish[k].flags});
     }
     t.finishEntries.push_back(std::move(row));
     t.finish.push_back(FamilyRow{family, {}});
@@ -109,7 +110,9 @@ std::span<const StepEntry> UnfilteredPickTable() { return TheTables().unfiltered
 
 const StepEntry* FindPointStep(int command) { return FindSorted(TheTables().point, command); }
 const StepEntry* FindAreaRectStep(int command) { return FindSorted(TheTables().areaRect, command); }
-const StepEntry* FindImmediateStep(int command) { return FindSorted(TheTables().immediate, command); }
+const StepEntry* FindImmediateStep(int command) {
+  return FindSorted(TheTables().immediate, command);
+}
 const StepEntry* FindUnfilteredPickStep(int command) {
   return FindSorted(TheTables().unfiltered, command);
 }
@@ -138,8 +141,17 @@ const FinishEntry* FindFinishStep(int family, int command, bool filterActive) {
 
 bool IsDragModeWithSnapCheck(int m) {
   switch (m) {
-    case 14: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 26:
-    case 38: case 39:
+    case 14:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 26:
+    case 38:
+    case 39:
       return true;
     default:
       return false;

@@ -30,11 +30,11 @@ std::string_view StepName(StepId id);
 StepId FindStepByName(std::string_view name);
 
 // Event codes passed to a step routine.
-inline constexpr int kEventPoint = 1;     // a point was given or an entity picked
-inline constexpr int kEventBack = 0;      // step back (undo while a command runs)
+inline constexpr int kEventPoint = 1;  // a point was given or an entity picked
+inline constexpr int kEventBack = 0;  // step back (undo while a command runs)
 inline constexpr int kEventExecute = -1;  // execute now / complete the pending input
 inline constexpr int kEventFinish = -10;  // finish the current input ("選択終了")
-inline constexpr int kEventReset = -11;   // back to the first step (undo with Alt)
+inline constexpr int kEventReset = -11;  // back to the first step (undo with Alt)
 
 struct StepEntry {
   int command;
@@ -91,7 +91,7 @@ const FinishEntry* FindFinishStep(int family, int command, bool filterActive);
 
 // Drag modes whose click goes to Table 2, with and without the pending-snap
 // check first.
-bool IsDragModeWithSnapCheck(int dragMode);     // 14, 18-24, 26, 38, 39
+bool IsDragModeWithSnapCheck(int dragMode);  // 14, 18-24, 26, 38, 39
 bool IsDragModeWithoutSnapCheck(int dragMode);  // 30, 31, 44, 45, 49
 
 // Where the angle of an angle drag goes (the command's traits).

@@ -11,13 +11,13 @@
 namespace tv {
 
 struct DisplayState {
-  FigColor crErase = 0xFFFFFF;         // view background; drawing in it erases
-  FigColor crSelected = 0xFF00FF;      // selected figures; linked entities in link mode
-  FigColor crNoLink = 0xC0C0C0;        // other entities in link mode
+  FigColor crErase = 0xFFFFFF;  // view background; drawing in it erases
+  FigColor crSelected = 0xFF00FF;  // selected figures; linked entities in link mode
+  FigColor crNoLink = 0xC0C0C0;  // other entities in link mode
   FigColor crDisplayLayer = 0x808080;  // entities of non-editable groups and layers
-  FigColor crScaleArea = 0x00C0C0;     // scale-area frames
-  FigColor crGrid = 0x808080;          // grid and origin mark
-  FigColor crReference = 0xFF8000;     // the check overlay
+  FigColor crScaleArea = 0x00C0C0;  // scale-area frames
+  FigColor crGrid = 0x808080;  // grid and origin mark
+  FigColor crReference = 0xFF8000;  // the check overlay
   // Background of text boxes and solids: the erase colour on screen, the
   // output's background while a print or export renders.
   FigColor crBackground = 0xFFFFFF;

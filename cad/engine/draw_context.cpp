@@ -72,7 +72,8 @@ void ApplyPen(DrawContext* dc, FigColor colour, int width, tv::PenStyle style, b
 }
 
 void ApplyBrush(DrawContext* dc, FigColor colour, bool force) {
-  if (!force && dc->pen.brushSelected && dc->pen.brushColour == colour && colour != tv::DC_NULL_BRUSH)
+  if (!force && dc->pen.brushSelected && dc->pen.brushColour == colour &&
+      colour != tv::DC_NULL_BRUSH)
     return;
   dc->pen.brushColour = colour;
   dc->pen.brushSelected = true;
@@ -100,7 +101,8 @@ int MultipliedWidth(const DrawContext* dc, int width) {
 // ---- Line-type slots ------------------------------------------------------------------
 
 void DcScaleLineTypes(DrawContext* dc, const tagLINETYPE* table, double factor) {
-  if (dc->lineTypes.pitches.size() < tv::DC_LINE_TYPES) dc->lineTypes.pitches.resize(tv::DC_LINE_TYPES);
+  if (dc->lineTypes.pitches.size() < tv::DC_LINE_TYPES)
+    dc->lineTypes.pitches.resize(tv::DC_LINE_TYPES);
   if (dc->lineTypes.dots.size() < tv::DC_LINE_TYPES) dc->lineTypes.dots.resize(tv::DC_LINE_TYPES);
   for (int i = 1; i < tv::DC_LINE_TYPES; ++i) {
     tv::CLinePitch& p = dc->lineTypes.pitches[static_cast<std::size_t>(i)];
@@ -117,12 +119,15 @@ void DcScaleLineTypes(DrawContext* dc, const tagLINETYPE* table, double factor) 
       p.total += std::fabs(v);
     }
     dc->lineTypes.dots[static_cast<std::size_t>(i)].count = count;
-    dc->lineTypes.dots[static_cast<std::size_t>(i)].lengths.assign(static_cast<std::size_t>(count), 0);
+    dc->lineTypes.dots[static_cast<std::size_t>(i)].lengths.assign(static_cast<std::size_t>(count),
+                                                                   0);
   }
 }
 
 void DcBuildPixelPatterns(DrawContext* dc) {
-  if (dc->lineTypes.pitches.size() < tv::DC_LINE_TYPES || dc->lineTypes.dots.size() < tv::DC_LINE_TYPES) return;
+  if (dc->lineTypes.pitches.size() < tv::DC_LINE_TYPES ||
+      dc->lineTypes.dots.size() < tv::DC_LINE_TYPES)
+    return;
   for (int i = 1; i < tv::DC_LINE_TYPES; ++i) {
     tv::CLinePitch& p = dc->lineTypes.pitches[static_cast<std::size_t>(i)];
     tv::CLineDot& d = dc->lineTypes.dots[static_cast<std::size_t>(i)];
@@ -204,7 +209,8 @@ void DcPopDC(DrawContext* dc) {
   if (dc->output.depth <= 0) return;
   dc->output.stack[static_cast<std::size_t>(dc->output.depth)] = nullptr;
   --dc->output.depth;
-  if (dc->output.depth > 0) dc->output.current = dc->output.stack[static_cast<std::size_t>(dc->output.depth)];
+  if (dc->output.depth > 0)
+    dc->output.current = dc->output.stack[static_cast<std::size_t>(dc->output.depth)];
 }
 
 void DcSetCopyMode(DrawContext* dc) {
@@ -360,7 +366,8 @@ void DcSetPrintMapping(DrawContext* dc, int printArea, int mode, int usePrintWid
   static const int kRotatedAlignment[9] = {6, 3, 0, 7, 4, 1, 8, 5, 2};
   if (!printArea) alignment = 4;
   if (alignment < 0 || alignment > 8) alignment = 4;
-  const tv::DcClipRect window{dc->mapping.xmin, dc->mapping.ymin, dc->mapping.xmax, dc->mapping.ymax};
+  const tv::DcClipRect window{dc->mapping.xmin, dc->mapping.ymin, dc->mapping.xmax,
+                              dc->mapping.ymax};
   tv::DcClipRect win = window;
   if (dc->print.rotateOn) {
     win = RotateRect(&dc->print.rotation, window);
@@ -380,14 +387,32 @@ void DcSetPrintMapping(DrawContext* dc, int printArea, int mode, int usePrintWid
   dc->mapping.devTopPlusBottom = d.top + d.bottom;
   const double midX = (win.xmin + win.xmax) / 2, midY = (win.ymin + win.ymax) / 2;
   switch (col) {
-    case 0: dc->mapping.dcx = left; dc->mapping.cx = win.xmin; break;
-    case 1: dc->mapping.dcx = (left + right) / 2; dc->mapping.cx = midX; break;
-    default: dc->mapping.dcx = right; dc->mapping.cx = win.xmax; break;
+    case 0:
+      dc->mapping.dcx = left;
+      dc->mapping.cx = win.xmin;
+      break;
+    case 1:
+      dc->mapping.dcx = (left + right) / 2;
+      dc->mapping.cx = midX;
+      break;
+    default:
+      dc->mapping.dcx = right;
+      dc->mapping.cx = win.xmax;
+      break;
   }
   switch (row) {
-    case 0: dc->mapping.dcy = bottom; dc->mapping.cy = win.ymax; break;
-    case 1: dc->mapping.dcy = (top + bottom) / 2; dc->mapping.cy = midY; break;
-    default: dc->mapping.dcy = top; dc->mapping.cy = win.ymin; break;
+    case 0:
+      dc->mapping.dcy = bottom;
+      dc->mapping.cy = win.ymax;
+      break;
+    case 1:
+      dc->mapping.dcy = (top + bottom) / 2;
+      dc->mapping.cy = midY;
+      break;
+    default:
+      dc->mapping.dcy = top;
+      dc->mapping.cy = win.ymin;
+      break;
   }
   const double w = dc->mapping.w > 0 ? dc->mapping.w : 1.0;
   const double h = dc->mapping.h > 0 ? dc->mapping.h : 1.0;
@@ -408,7 +433,8 @@ void DcSetPrintMapping(DrawContext* dc, int printArea, int mode, int usePrintWid
       }
       sx = extW / w;
       sy = extH / h;
-      if (dc->print.pxPerMmY <= dc->print.pxPerMmX) sx = sy * (dc->print.pxPerMmX / dc->print.pxPerMmY);
+      if (dc->print.pxPerMmY <= dc->print.pxPerMmX)
+        sx = sy * (dc->print.pxPerMmX / dc->print.pxPerMmY);
       else sy = sx * (dc->print.pxPerMmY / dc->print.pxPerMmX);
       break;
     }
@@ -429,7 +455,8 @@ void DcSetPrintMapping(DrawContext* dc, int printArea, int mode, int usePrintWid
   dc->mapping.sx = sx;
   dc->mapping.sy = sy;
   dc->mapping.s = std::max(sx, sy);
-  dc->mapping.printRatio = dc->mapping.s == sx ? dc->mapping.s / dc->print.pxPerMmX : dc->mapping.s / dc->print.pxPerMmY;
+  dc->mapping.printRatio =
+      dc->mapping.s == sx ? dc->mapping.s / dc->print.pxPerMmX : dc->mapping.s / dc->print.pxPerMmY;
   if (printArea) {
     dc->mapping.clip = win;
     dc->mapping.clipUntransformed = window;
@@ -449,7 +476,8 @@ void DcSetPrintMapping(DrawContext* dc, int printArea, int mode, int usePrintWid
     dc->mapping.clipUntransformed = RotateRect(&dc->print.rotation, dc->mapping.clip);
   }
   const double savedS = dc->mapping.s;
-  if (dc->print.printSettings && mode != 0) dc->mapping.s = std::max(dc->print.pxPerMmX, dc->print.pxPerMmY);
+  if (dc->print.printSettings && mode != 0)
+    dc->mapping.s = std::max(dc->print.pxPerMmX, dc->print.pxPerMmY);
   DcBuildPixelPatterns(dc);
   DcSetPrintWidths(usePrintWidthIndex, widths, dc, penData);
   dc->mapping.printScale = dc->mapping.s;
@@ -470,7 +498,8 @@ int DcWorldToDeviceX(const DrawContext* dc, double x) {
 }
 
 int DcWorldToDeviceY(const DrawContext* dc, double y) {
-  return dc->mapping.devTopPlusBottom - TruncHalf((y - dc->mapping.cy) * dc->mapping.sy) - dc->mapping.dcy;
+  return dc->mapping.devTopPlusBottom - TruncHalf((y - dc->mapping.cy) * dc->mapping.sy) -
+         dc->mapping.dcy;
 }
 
 int DcWorldToDeviceLength(const DrawContext* dc, double length) {
@@ -482,12 +511,16 @@ int DcWorldToDeviceLengthX(const DrawContext* dc, double length) {
 int DcWorldToDeviceLengthY(const DrawContext* dc, double length) {
   return TruncHalf(length * dc->mapping.sy);
 }
-double DcWorldToDeviceLengthExact(const DrawContext* dc, double length) { return length * dc->mapping.s; }
+double DcWorldToDeviceLengthExact(const DrawContext* dc, double length) {
+  return length * dc->mapping.s;
+}
 
 tagBPOINT DcDeviceToWorld(const DrawContext* dc, tv::DevPoint p) {
   return {DcDeviceToWorldX(dc, p.x), DcDeviceToWorldY(dc, p.y)};
 }
-double DcDeviceToWorldX(const DrawContext* dc, int x) { return (x - dc->mapping.dcx) / dc->mapping.sx + dc->mapping.cx; }
+double DcDeviceToWorldX(const DrawContext* dc, int x) {
+  return (x - dc->mapping.dcx) / dc->mapping.sx + dc->mapping.cx;
+}
 double DcDeviceToWorldY(const DrawContext* dc, int y) {
   return (dc->mapping.devTopPlusBottom - dc->mapping.dcy - y) / dc->mapping.sy + dc->mapping.cy;
 }
@@ -526,11 +559,16 @@ int DcIsPointOutside(const DrawContext* dc, const tagBPOINT* pt) {
   return DcIsOutsideWindow(dc, pt->x, pt->y);
 }
 
-double DcViewStepX(const DrawContext* dc, int n) { return n > 0 ? dc->mapping.w / n : dc->mapping.w; }
-double DcViewStepY(const DrawContext* dc, int n) { return n > 0 ? dc->mapping.h / n : dc->mapping.h; }
+double DcViewStepX(const DrawContext* dc, int n) {
+  return n > 0 ? dc->mapping.w / n : dc->mapping.w;
+}
+double DcViewStepY(const DrawContext* dc, int n) {
+  return n > 0 ? dc->mapping.h / n : dc->mapping.h;
+}
 
 double DcAdjustAngle(const DrawContext* dc, double a) {
-  if (dc->mapping.axisAngleOn) return std::fmod((a + dc->mapping.axisAngle) * dc->mapping.angleSign, 360.0);
+  if (dc->mapping.axisAngleOn)
+    return std::fmod((a + dc->mapping.axisAngle) * dc->mapping.angleSign, 360.0);
   return a * dc->mapping.angleSign;
 }
 
@@ -600,7 +638,8 @@ void DcSelectPixelWidthPen(int width, DrawContext* dc, FigColor colour) {
 
 void DcSelectDotSizePen(DrawContext* dc, FigColor colour) {
   dc->pen.lineType = 0;
-  if (dc->pen.pensEnabled) ApplyPen(dc, colour, dc->marks.dotSize, tv::PenStyle::Solid, false, false);
+  if (dc->pen.pensEnabled)
+    ApplyPen(dc, colour, dc->marks.dotSize, tv::PenStyle::Solid, false, false);
 }
 
 void DcSelectDotPen(DrawContext* dc, FigColor colour) {

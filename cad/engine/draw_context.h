@@ -22,23 +22,23 @@
 
 namespace tv {
 
-inline constexpr int DC_STACK_SLOTS = 10;   // nested outputs at most
-inline constexpr int DC_LINE_TYPES = 15;    // line-type slots, 0 solid
-inline constexpr int DC_WIDTHS = 17;        // pen-width table entries
+inline constexpr int DC_STACK_SLOTS = 10;  // nested outputs at most
+inline constexpr int DC_LINE_TYPES = 15;  // line-type slots, 0 solid
+inline constexpr int DC_WIDTHS = 17;  // pen-width table entries
 inline constexpr FigColor DC_NULL_BRUSH = 0xFFFFFFFFu;  // "no brush" colour
 
 // World lengths of one line type for the current factor.
 struct CLinePitch {
-  double total = 0;            // sum of absolute lengths
+  double total = 0;  // sum of absolute lengths
   int count = 0;
-  std::vector<double> lengths; // positive dash, negative gap
+  std::vector<double> lengths;  // positive dash, negative gap
 };
 
 // Pixel lengths of one line type for the current scale.
 struct CLineDot {
   int total = 0;
   int count = 0;
-  std::vector<int> lengths;    // signed as the world lengths
+  std::vector<int> lengths;  // signed as the world lengths
 };
 
 // World clip window (all 0: not set).
@@ -112,7 +112,7 @@ struct DcPenState {
   FigColor penColour = 0;
   PenStyle penStyle = PenStyle::Solid;
   bool penGeometric = false;
-  bool penSelected = false;   // one of ours is selected (the "old pen" is held)
+  bool penSelected = false;  // one of ours is selected (the "old pen" is held)
   bool flatLineEnds = false;  // geometric pens get flat end caps
   FigColor brushColour = DC_NULL_BRUSH;
   bool brushSelected = false;
@@ -136,8 +136,8 @@ struct DcPrintMapping {
   tagGEOMATRIX rotation{};
   const PrintSettings* printSettings = nullptr;  // non-null: widths and pitches at actual size
   int usePrintWidthIndex = 0;
-  int penMultiplier = 0;                         // -1 selects geometric pens
-  const PenTable* penData = nullptr;             // the application's pen table
+  int penMultiplier = 0;  // -1 selects geometric pens
+  const PenTable* penData = nullptr;  // the application's pen table
 };
 
 // How marks, points and the grid are shown.
@@ -230,7 +230,8 @@ void DcFitWindowWithMargin(tv::DrawContext* dc, tagBPOINT polygon[5]);
 void DcFitWindow(tv::DrawContext* dc, tagBPOINT polygon[5]);
 // offsetMm may be null; matrix is the print rotation (copied when given).
 void DcSetPrintDevice(tv::DrawContext* dc, tv::Device* device, const tagBPOINT* offsetMm,
-                      int bRotate, const tagGEOMATRIX* matrix, const tv::PrintSettings* printSettings);
+                      int bRotate, const tagGEOMATRIX* matrix,
+                      const tv::PrintSettings* printSettings);
 // mode 0 actual size, 1 conversion paper size (sizeOrPercent 1..7), 2
 // percentage (sizeOrPercent), 3 fit; alignment 0..8 (row * 3 + column).
 void DcSetPrintMapping(tv::DrawContext* dc, int printArea, int mode, int usePrintWidthIndex,
@@ -270,8 +271,8 @@ void DcSelectPen(int lineType, int widthIndex, FigColor colour, tv::DrawContext*
 int DcPickWidth(const tv::DrawContext* dc, int printIndex, int screenIndex);
 void DcSelectScaledPen(int printIndex, int lineType, int screenIndex, tv::DrawContext* dc,
                        FigColor colour);
-void DcSelectScaledGeometricPen(int printIndex, int lineType, int screenIndex,
-                                tv::DrawContext* dc, FigColor colour);
+void DcSelectScaledGeometricPen(int printIndex, int lineType, int screenIndex, tv::DrawContext* dc,
+                                FigColor colour);
 void DcSelectThinPen(tv::DrawContext* dc, FigColor colour);
 void DcSelectWidthPen(tv::DrawContext* dc, FigColor colour, int width);
 void DcSelectPixelWidthPen(int width, tv::DrawContext* dc, FigColor colour);
@@ -285,8 +286,7 @@ void DcEndSingleColour(tv::DrawContext* dc);
 // DC_NULL_BRUSH selects the null brush.  Returns the previous brush colour.
 FigColor DcSelectBrush(tv::DrawContext* dc, FigColor colour);
 void DcSelectNullBrush(tv::DrawContext* dc);
-void DcSetWidthTable(int bOn, tv::DrawContext* dc, const int* pixelWidths,
-                     const double* mmWidths);
+void DcSetWidthTable(int bOn, tv::DrawContext* dc, const int* pixelWidths, const double* mmWidths);
 void DcFillWidthTableMm(const double* mmWidths, tv::DrawContext* dc);
 void DcSetPrintWidths(int bPrintIndex, const double* widths, tv::DrawContext* dc,
                       const tv::PenTable* penData);

@@ -17,11 +17,11 @@ namespace tv {
 // Cursor ids the engine gives the view (resource ids of the cursors; 0 is
 // the standard arrow).
 inline constexpr int kCursorArrow = 0;
-inline constexpr int kCursorDragView = 131;   // drag modes 1 and 3
-inline constexpr int kCursorDrag49 = 137;     // drag mode 49
-inline constexpr int kCursorDrag31 = 152;     // drag mode 31
-inline constexpr int kCursorDelete = 139;     // the delete cursor flag
-inline constexpr int kCursorMeasure = 172;    // the measure cursor flag
+inline constexpr int kCursorDragView = 131;  // drag modes 1 and 3
+inline constexpr int kCursorDrag49 = 137;  // drag mode 49
+inline constexpr int kCursorDrag31 = 152;  // drag mode 31
+inline constexpr int kCursorDelete = 139;  // the delete cursor flag
+inline constexpr int kCursorMeasure = 172;  // the measure cursor flag
 inline constexpr int kCursorAperture5 = 134;  // snap aperture sizes 5, 6, 7
 inline constexpr int kCursorAperture6 = 135;
 inline constexpr int kCursorAperture7 = 136;

@@ -7,7 +7,9 @@
 
 namespace tv {
 
-EntityDrawer::EntityDrawer(CDrawDoc& doc, DisplayState* display) : m_doc(doc) { SetDisplayState(display); }
+EntityDrawer::EntityDrawer(CDrawDoc& doc, DisplayState* display) : m_doc(doc) {
+  SetDisplayState(display);
+}
 
 void EntityDrawer::SetDisplayState(DisplayState* display) {
   m_display = display ? display : &m_ownDisplay;
@@ -71,22 +73,38 @@ void EntityDrawer::DrawText(const tagFIGTEXT& text, FigColor colour, DrawContext
 void EntityDrawer::DrawKind(int kind, int index, FigColor c, DrawContext* dc) {
   AnnotationDraw& a = GetAnnotationDraw();
   switch (kind) {
-    case FIG_LINE: FigDrawLine(c, &m_doc.m_Lines.At(index), dc); break;
-    case FIG_POLYLINE: FigDrawPolyline(c, &m_doc.m_Polylines.At(index), dc); break;
-    case FIG_CIRCLE: FigDrawCircle(c, &m_doc.m_Circles.At(index), dc); break;
-    case FIG_ELLIPSE: FigDrawEllipse(c, &m_doc.m_Ellipses.At(index), dc); break;
-    case FIG_CURVE: CurveDrawRecord(c, &m_doc.m_Curves.At(index), dc); break;
-    case FIG_POINT: a.MarkDraw(c, &m_doc.m_Marks.At(index), dc); break;
-    case FIG_TEXT: DrawText(m_doc.m_Texts.At(index), c, dc); break;
+    case FIG_LINE:
+      FigDrawLine(c, &m_doc.m_Lines.At(index), dc);
+      break;
+    case FIG_POLYLINE:
+      FigDrawPolyline(c, &m_doc.m_Polylines.At(index), dc);
+      break;
+    case FIG_CIRCLE:
+      FigDrawCircle(c, &m_doc.m_Circles.At(index), dc);
+      break;
+    case FIG_ELLIPSE:
+      FigDrawEllipse(c, &m_doc.m_Ellipses.At(index), dc);
+      break;
+    case FIG_CURVE:
+      CurveDrawRecord(c, &m_doc.m_Curves.At(index), dc);
+      break;
+    case FIG_POINT:
+      a.MarkDraw(c, &m_doc.m_Marks.At(index), dc);
+      break;
+    case FIG_TEXT:
+      DrawText(m_doc.m_Texts.At(index), c, dc);
+      break;
     case FIG_DIM: {
       const tagFIGDIM& d = m_doc.m_Dims.At(index);
-      if (d.textKind != DIM_TEXT_NONE) a.TextDraw(&d.text, m_doc.FindTextFormat(d.text.format), c, dc);
+      if (d.textKind != DIM_TEXT_NONE)
+        a.TextDraw(&d.text, m_doc.FindTextFormat(d.text.format), c, dc);
       a.DimDrawLinear(c, m_display->crBackground, &d, dc);
       break;
     }
     case FIG_ANGDIM: {
       const tagFIGANGDIM& d = m_doc.m_AngDims.At(index);
-      if (d.textKind != DIM_TEXT_NONE) a.TextDraw(&d.text, m_doc.FindTextFormat(d.text.format), c, dc);
+      if (d.textKind != DIM_TEXT_NONE)
+        a.TextDraw(&d.text, m_doc.FindTextFormat(d.text.format), c, dc);
       a.DimDrawAngular(c, m_display->crBackground, &d, dc);
       break;
     }
@@ -102,8 +120,11 @@ void EntityDrawer::DrawKind(int kind, int index, FigColor c, DrawContext* dc) {
       a.LeaderDrawBalloon(c, m_display->crBackground, &b, dc);
       break;
     }
-    case FIG_HATCH: DrawHatchRecord(index, c, dc); break;
-    default: break;
+    case FIG_HATCH:
+      DrawHatchRecord(index, c, dc);
+      break;
+    default:
+      break;
   }
 }
 
@@ -114,17 +135,35 @@ void EntityDrawer::DrawEntityAt(int index, bool bDraw, int kind, DrawContext* dc
 }
 
 void EntityDrawer::DrawLineAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_LINE, dc); }
-void EntityDrawer::DrawPolylineAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_POLYLINE, dc); }
-void EntityDrawer::DrawCircleAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_CIRCLE, dc); }
-void EntityDrawer::DrawEllipseAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_ELLIPSE, dc); }
-void EntityDrawer::DrawPointAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_POINT, dc); }
+void EntityDrawer::DrawPolylineAt(int i, bool b, DrawContext* dc) {
+  DrawEntityAt(i, b, FIG_POLYLINE, dc);
+}
+void EntityDrawer::DrawCircleAt(int i, bool b, DrawContext* dc) {
+  DrawEntityAt(i, b, FIG_CIRCLE, dc);
+}
+void EntityDrawer::DrawEllipseAt(int i, bool b, DrawContext* dc) {
+  DrawEntityAt(i, b, FIG_ELLIPSE, dc);
+}
+void EntityDrawer::DrawPointAt(int i, bool b, DrawContext* dc) {
+  DrawEntityAt(i, b, FIG_POINT, dc);
+}
 void EntityDrawer::DrawTextAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_TEXT, dc); }
 void EntityDrawer::DrawDimAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_DIM, dc); }
-void EntityDrawer::DrawAngDimAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_ANGDIM, dc); }
-void EntityDrawer::DrawLeaderAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_LEADER, dc); }
-void EntityDrawer::DrawBalloonAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_BALLOON, dc); }
-void EntityDrawer::DrawHatchAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_HATCH, dc); }
-void EntityDrawer::DrawCurveAt(int i, bool b, DrawContext* dc) { DrawEntityAt(i, b, FIG_CURVE, dc); }
+void EntityDrawer::DrawAngDimAt(int i, bool b, DrawContext* dc) {
+  DrawEntityAt(i, b, FIG_ANGDIM, dc);
+}
+void EntityDrawer::DrawLeaderAt(int i, bool b, DrawContext* dc) {
+  DrawEntityAt(i, b, FIG_LEADER, dc);
+}
+void EntityDrawer::DrawBalloonAt(int i, bool b, DrawContext* dc) {
+  DrawEntityAt(i, b, FIG_BALLOON, dc);
+}
+void EntityDrawer::DrawHatchAt(int i, bool b, DrawContext* dc) {
+  DrawEntityAt(i, b, FIG_HATCH, dc);
+}
+void EntityDrawer::DrawCurveAt(int i, bool b, DrawContext* dc) {
+  DrawEntityAt(i, b, FIG_CURVE, dc);
+}
 
 void EntityDrawer::DrawPolylineSegmentLines(int index, bool bDraw, DrawContext* dc) {
   const tagFIGPOLY& p = m_doc.m_Polylines.At(index);

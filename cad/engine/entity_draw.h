@@ -46,7 +46,7 @@ class EntityDrawer : public IFigPainter {
   // The context drawn into; null until the view gives its own.
   void SetContext(DrawContext* dc) { m_dc = dc; }
   DrawContext* Context() const { return m_dc; }
-  std::function<void()> eraseRubberBand;         // before a view draw
+  std::function<void()> eraseRubberBand;  // before a view draw
   std::function<void(DrawContext*)> redrawPickHighlights;
   // Draws the check overlay's strokes, shapes and texts in the pen already
   // selected (colour given for the texts).

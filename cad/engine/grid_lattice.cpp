@@ -114,12 +114,14 @@ void GridAlign(const tagBLINE* rect, tagGRID* grid, const tv::DrawContext* dc, i
   tagBPOINT local = grid->areaStart;
   RotateAbout(&local, &grid->origin, -b);
   const double px = std::fabs(grid->xPitch), py = std::fabs(grid->yPitch);
-  grid->refColumn = px > 0 ? static_cast<int>(std::lround(
-                                 std::min(std::fabs(local.x - grid->origin.x) / px, 1e9)))
-                           : 0;
-  grid->refRow = py > 0 ? static_cast<int>(std::lround(
-                              std::min(std::fabs(local.y - grid->origin.y) / py, 1e9)))
-                        : 0;
+  grid->refColumn =
+      px > 0
+          ? static_cast<int>(std::lround(std::min(std::fabs(local.x - grid->origin.x) / px, 1e9)))
+          : 0;
+  grid->refRow =
+      py > 0
+          ? static_cast<int>(std::lround(std::min(std::fabs(local.y - grid->origin.y) / py, 1e9)))
+          : 0;
   GeoMatrixInit(&grid->matrix);
   GeoMatrixRotate(&grid->origin, b, &grid->matrix);
 }
@@ -182,8 +184,10 @@ int GridDraw(tv::DrawContext* dc, const tagGRID* grid) {
   tagGEOMATRIX inverse;
   GeoMatrixInit(&inverse);
   GeoMatrixRotate(&grid->origin, -grid->matrix.angle, &inverse);
-  const tagBPOINT corners[4] = {{dc->mapping.clip.xmin, dc->mapping.clip.ymin}, {dc->mapping.clip.xmax, dc->mapping.clip.ymin},
-                                {dc->mapping.clip.xmax, dc->mapping.clip.ymax}, {dc->mapping.clip.xmin, dc->mapping.clip.ymax}};
+  const tagBPOINT corners[4] = {{dc->mapping.clip.xmin, dc->mapping.clip.ymin},
+                                {dc->mapping.clip.xmax, dc->mapping.clip.ymin},
+                                {dc->mapping.clip.xmax, dc->mapping.clip.ymax},
+                                {dc->mapping.clip.xmin, dc->mapping.clip.ymax}};
   double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
   for (tagBPOINT c : corners) {
     if (grid->matrix.angle != 0) GeoMatrixApply(&inverse, &c);
@@ -195,7 +199,8 @@ int GridDraw(tv::DrawContext* dc, const tagGRID* grid) {
   int i0, i1, j0, j1;
   // A lattice finer than the pixels would only fill the view: its dots and
   // lines are not walked (nodes from a file may be 10^12 in the view).
-  const double pxX = std::fabs(grid->xPitch) * dc->mapping.s, pxY = std::fabs(grid->yPitch) * dc->mapping.s;
+  const double pxX = std::fabs(grid->xPitch) * dc->mapping.s,
+               pxY = std::fabs(grid->yPitch) * dc->mapping.s;
   const bool tooFine = (nx > 1 && !(pxX >= 1)) || (ny > 1 && !(pxY >= 1));
   VisibleRange(umin, umax, grid->xPitch, nx, &i0, &i1);
   VisibleRange(vmin, vmax, grid->yPitch, ny, &j0, &j1);

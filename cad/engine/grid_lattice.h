@@ -14,15 +14,15 @@
 struct tagGRID {
   std::uint8_t shown = 0;
   std::uint8_t wholePaper = 0;  // 1: the lattice covers the paper frame
-  tagBPOINT origin{};           // node (0, 0) in the unrotated lattice frame
-  tagBPOINT areaStart{};        // the point the lattice passes through
-  double angle = 0;             // degrees
-  double xPitch = 0;            // signs give the direction indices grow in
+  tagBPOINT origin{};  // node (0, 0) in the unrotated lattice frame
+  tagBPOINT areaStart{};  // the point the lattice passes through
+  double angle = 0;  // degrees
+  double xPitch = 0;  // signs give the direction indices grow in
   double yPitch = 0;
-  std::int32_t xCount = 0;      // nodes per row
-  std::int32_t yCount = 0;      // nodes per column
-  tagGEOMATRIX matrix{};        // lattice frame to world
-  std::int32_t refColumn = 0;   // indices of the area start
+  std::int32_t xCount = 0;  // nodes per row
+  std::int32_t yCount = 0;  // nodes per column
+  tagGEOMATRIX matrix{};  // lattice frame to world
+  std::int32_t refColumn = 0;  // indices of the area start
   std::int32_t refRow = 0;
 };
 

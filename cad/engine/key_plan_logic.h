@@ -13,12 +13,12 @@
 
 namespace tv {
 
-inline constexpr int kKeyPlanMinSize = 10;     // smaller panes draw nothing
-inline constexpr int kKeyPlanDragPixels = 2;   // beyond this in x and y a rectangle begins
-inline constexpr int kKeyPlanMenu = 164;       // menu "KEYP"
+inline constexpr int kKeyPlanMinSize = 10;  // smaller panes draw nothing
+inline constexpr int kKeyPlanDragPixels = 2;  // beyond this in x and y a rectangle begins
+inline constexpr int kKeyPlanMenu = 164;  // menu "KEYP"
 inline constexpr int kCmdKeyPlanDelete = ID_DELETE;  // "削除(&D)"
-inline constexpr int kCmdKeyPlanHelp = ID_HELP_KEY;    // "ヘルプ(&H)"
-inline constexpr int kCmdKeyPlanMode = ID_SHOW_VISIBLE_LAYERS;    // "表示レイヤを表示(&V)"
+inline constexpr int kCmdKeyPlanHelp = ID_HELP_KEY;  // "ヘルプ(&H)"
+inline constexpr int kCmdKeyPlanMode = ID_SHOW_VISIBLE_LAYERS;  // "表示レイヤを表示(&V)"
 inline constexpr int kKeyPlanHelpHitTest = 0x10000 + kCmdKeyPlanHelp;
 
 class KeyPlanLogic {
@@ -51,10 +51,10 @@ class KeyPlanLogic {
 
   struct MoveResult {
     bool bandStarted = false;  // the move cursor is shown from now on
-    bool band = false;         // the rubber band moved: erase oldBand, draw newBand
+    bool band = false;  // the rubber band moved: erase oldBand, draw newBand
     DevRect oldBand{}, newBand{};
-    int unhighlight = -1;      // frame drawn again in the text colour
-    int highlight = -1;        // frame drawn in the highlight colour
+    int unhighlight = -1;  // frame drawn again in the text colour
+    int highlight = -1;  // frame drawn in the highlight colour
   };
   MoveResult Move(int x, int y, bool hasCapture, const ViewMemory& mem);
 

@@ -21,7 +21,9 @@ constexpr long kMaxPatternSteps = 1L << 20;
 
 tv::Device* Out(DrawContext* dc) { return dc->output.current; }
 
-bool PrintRotated(const DrawContext* dc) { return dc->mapping.screenMode == 0 && dc->print.rotateOn; }
+bool PrintRotated(const DrawContext* dc) {
+  return dc->mapping.screenMode == 0 && dc->print.rotateOn;
+}
 
 // The slot of the current line type when it has a pattern, else null.
 const tv::CLineDot* CurrentDots(const DrawContext* dc) {
@@ -268,7 +270,8 @@ void DcDrawPolyline(DrawContext* dc, int n, const tagBPOINT* pts) {
   std::vector<double> prefix(static_cast<std::size_t>(count) + 1, 0.0);
   for (int k = 0; k < count; ++k)
     prefix[static_cast<std::size_t>(k) + 1] =
-        prefix[static_cast<std::size_t>(k)] + std::fabs(pitch->lengths[static_cast<std::size_t>(k)]);
+        prefix[static_cast<std::size_t>(k)] +
+        std::fabs(pitch->lengths[static_cast<std::size_t>(k)]);
   const double shift = std::fabs(l0) - std::fabs(first);
   const double tEnd = reps * T - shift;
   const std::vector<double> lengths = pitch->lengths;  // the pen calls below may not touch it
@@ -303,7 +306,9 @@ void DcDrawPolyline(DrawContext* dc, int n, const tagBPOINT* pts) {
         rep = static_cast<int>(std::floor(v / T));
         double within = v - rep * T;
         if (within < 0) within = 0;
-        k = static_cast<int>(std::upper_bound(prefix.begin(), prefix.end(), within) - prefix.begin()) - 1;
+        k = static_cast<int>(std::upper_bound(prefix.begin(), prefix.end(), within) -
+                             prefix.begin()) -
+            1;
         k = std::clamp(k, 0, count - 1);
       }
       long steps = 0;
@@ -341,7 +346,8 @@ void DcDrawArc(const tagBCIRC* arc, DrawContext* dc) {
   }
   if (!(a.r > 0) || !std::isfinite(a.r)) return;
   if (a.sweep != 360.0) a.start = GeoNormalizeAngle(a.start);
-  const tagBLINE rect{{dc->mapping.clip.xmin, dc->mapping.clip.ymin}, {dc->mapping.clip.xmax, dc->mapping.clip.ymax}};
+  const tagBLINE rect{{dc->mapping.clip.xmin, dc->mapping.clip.ymin},
+                      {dc->mapping.clip.xmax, dc->mapping.clip.ymax}};
   tagBCIRC pieces[GEO_CLIP_ARC_MAX];
   int k = GeoClipArcToRect(1, &a, &rect, pieces);
   if (k < 0) return;
@@ -516,7 +522,8 @@ void DcDrawPoint(const tagBPOINT* pt, DrawContext* dc) {
   if (dc->marks.pointsAsPixels == 0 && dc->marks.dotSize != 1) {
     out->Ellipse({d.x, d.y, d.x + dc->marks.dotSize, d.y + dc->marks.dotSize});
   } else {
-    out->SetPixel(d, dc->pen.brushColour == tv::DC_NULL_BRUSH ? dc->pen.penColour : dc->pen.brushColour);
+    out->SetPixel(
+        d, dc->pen.brushColour == tv::DC_NULL_BRUSH ? dc->pen.penColour : dc->pen.brushColour);
   }
 }
 
@@ -679,8 +686,8 @@ void DcSetRotatedRect(DrawContext* dc, int bAdjust, double x1, double y1, double
   const double ux = std::cos(a), uy = std::sin(a);
   const double dx = x2 - x1, dy = y2 - y1;
   const double du = dx * ux + dy * uy;
-  const tagBPOINT c[4] = {{x1, y1}, {x1 + du * ux, y1 + du * uy}, {x2, y2},
-                          {x2 - du * ux, y2 - du * uy}};
+  const tagBPOINT c[4] = {
+      {x1, y1}, {x1 + du * ux, y1 + du * uy}, {x2, y2}, {x2 - du * ux, y2 - du * uy}};
   for (int i = 0; i < 4; ++i) dc->feedback.rect5[i] = DcWorldToDevice(dc, &c[i]);
   dc->feedback.rect5[4] = dc->feedback.rect5[0];
 }
@@ -693,8 +700,8 @@ void DcSetRotatedBox(DrawContext* dc, int bAdjust, double x, double y, double dx
                      double hx, double hy, double angle) {
   const double a = (bAdjust ? DcAdjustAngle(dc, angle) : angle) * kRadPerDeg;
   const double ca = std::cos(a), sa = std::sin(a);
-  const double local[4][2] = {{dx - hx, dy - hy}, {dx + hx, dy - hy}, {dx + hx, dy + hy},
-                              {dx - hx, dy + hy}};
+  const double local[4][2] = {
+      {dx - hx, dy - hy}, {dx + hx, dy - hy}, {dx + hx, dy + hy}, {dx - hx, dy + hy}};
   for (int i = 0; i < 4; ++i) {
     const double px = local[i][0] * ca - local[i][1] * sa + x;
     const double py = local[i][0] * sa + local[i][1] * ca + y;

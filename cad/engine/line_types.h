@@ -55,15 +55,14 @@ void DcFillPolygon(const tagBPOINT* points, tv::DrawContext* dc, FigColor colour
 void DcDrawRecordRules(tv::DrawContext* dc, FigColor colour, const tagBPOINT points[4], int count);
 void DcDrawWorldRect(const tagBPOINT* p1, const tagBPOINT* p2, tv::DrawContext* dc);
 void DcDrawDeviceRect(tv::DrawContext* dc, const tv::DevRect& rect);
-void DcDrawPaperFrame(tv::DrawContext* dc, FigColor colour, const tagBLINE* paper,
-                      FigColor shadow);
+void DcDrawPaperFrame(tv::DrawContext* dc, FigColor colour, const tagBLINE* paper, FigColor shadow);
 
 // ---- Stored feedback shapes ----------------------------------------------------------
 void DcSetCrossCursor(tv::DrawContext* dc, int x, int y);
 void DcSetXCursor(tv::DrawContext* dc, const tagBPOINT* pt);
 void DcDrawCursorMark(tv::DrawContext* dc);
-void DcSetRotatedRect(tv::DrawContext* dc, int bAdjust, double x1, double y1, double x2,
-                      double y2, double angle);
+void DcSetRotatedRect(tv::DrawContext* dc, int bAdjust, double x1, double y1, double x2, double y2,
+                      double angle);
 void DcDrawRotatedRect(tv::DrawContext* dc);
 void DcSetRotatedBox(tv::DrawContext* dc, int bAdjust, double x, double y, double dx, double dy,
                      double hx, double hy, double angle);

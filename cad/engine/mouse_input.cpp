@@ -42,7 +42,8 @@ RightGesture RightDragGesture(int dx, int dy, int threshold, int stickySnapMode,
   if (a == 0 && b < 0) return {1, kCursorGestureTwoPoints, kSnapTwoPoints};
   if (a == 0 && b > 0) {
     int mode = stickySnapMode;
-    if (mode == currentSnapMode) mode = currentSnapMode == kSnapEndOrCross ? kSnapFree : kSnapEndOrCross;
+    if (mode == currentSnapMode)
+      mode = currentSnapMode == kSnapEndOrCross ? kSnapFree : kSnapEndOrCross;
     return {mode, mode == kSnapEndOrCross ? kCursorGestureEnd : kCursorGestureFree, 0};
   }
   if (a <= 0 && b < 0) return {kSnapCircleEighth, kCursorGestureEighth, 0};
@@ -53,7 +54,7 @@ RightGesture RightDragGesture(int dx, int dy, int threshold, int stickySnapMode,
 }
 
 int GestureAction(int index, int historyCount, int historyCurrent) {
-  static const int kCodes[6] = {kViewOpWholePaper, kViewOpNext, kViewOpPrevious,
+  static const int kCodes[6] = {kViewOpWholePaper, kViewOpNext,    kViewOpPrevious,
                                 kViewOpExtents,    kViewOpZoom100, kViewOpZoomOut};
   if (index < 0 || index > 5) return 0;
   if (index == 1 && historyCount - historyCurrent <= 1) return -1;
@@ -117,8 +118,7 @@ WheelAction WheelToAction(int delta, bool ctrl, bool shift, bool split, int towa
   return {};
 }
 
-WheelAction WheelOutsideToAction(int delta, bool ctrl, bool shift, bool split,
-                                 int towardZoomsIn) {
+WheelAction WheelOutsideToAction(int delta, bool ctrl, bool shift, bool split, int towardZoomsIn) {
   if (split) return {};
   WheelAction a = WheelToAction(delta, ctrl, shift, false, towardZoomsIn);
   if (a.zoom != 0) a = {a.zoom > 0 ? kCmdZoomUp : kCmdZoomDown, 0};
@@ -137,18 +137,27 @@ KeyAction DispatchKey(int vk, const KeyContext& c) {
   using T = KeyTarget;
   if (c.ctrl) {
     switch (vk) {
-      case 'C': return {T::MainWindow, ID_EDIT_COPY};
-      case 'V': return {T::MainWindow, ID_EDIT_PASTE};
-      case 'X': return {T::MainWindow, ID_EDIT_CUT};
-      case 'Z': return {T::MainWindow, ID_EDIT_UNDO};
-      default: break;
+      case 'C':
+        return {T::MainWindow, ID_EDIT_COPY};
+      case 'V':
+        return {T::MainWindow, ID_EDIT_PASTE};
+      case 'X':
+        return {T::MainWindow, ID_EDIT_CUT};
+      case 'Z':
+        return {T::MainWindow, ID_EDIT_UNDO};
+      default:
+        break;
     }
   }
   switch (vk) {
-    case VK_BACK: return {T::MainWindow, c.lastCommand};
-    case VK_TAB: return {T::MainWindow, c.shift ? ID_PREVIOUS_SNAP_MODE : ID_NEXT_SNAP_MODE};
-    case VK_RETURN: return {T::View, kCmdRedraw};
-    case VK_ESCAPE: return {T::View, ID_CANCEL_INPLACE_EDIT};
+    case VK_BACK:
+      return {T::MainWindow, c.lastCommand};
+    case VK_TAB:
+      return {T::MainWindow, c.shift ? ID_PREVIOUS_SNAP_MODE : ID_NEXT_SNAP_MODE};
+    case VK_RETURN:
+      return {T::View, kCmdRedraw};
+    case VK_ESCAPE:
+      return {T::View, ID_CANCEL_INPLACE_EDIT};
     case VK_SPACE: {
       if (c.splitMode != 0) return {T::MainWindow, kCmdCommandEnd};
       if (c.command == kCmdViewDrag) return {T::MainWindow, kCmdAreaZoom};
@@ -156,10 +165,14 @@ KeyAction DispatchKey(int vk, const KeyContext& c) {
       if (c.ctrl) zoom = !zoom;
       return {T::MainWindow, zoom ? kCmdAreaZoom : kCmdEndSelection};
     }
-    case VK_PRIOR: return {T::View, c.swapPageKeys ? kCmdZoomDown : kCmdZoomUp};
-    case VK_NEXT: return {T::View, c.swapPageKeys ? kCmdZoomUp : kCmdZoomDown};
-    case VK_END: return {T::MainWindow, kCmdEndSelection};
-    case VK_HOME: return {T::View, c.ctrl ? kCmdExtents : kCmdWholePaper};
+    case VK_PRIOR:
+      return {T::View, c.swapPageKeys ? kCmdZoomDown : kCmdZoomUp};
+    case VK_NEXT:
+      return {T::View, c.swapPageKeys ? kCmdZoomUp : kCmdZoomDown};
+    case VK_END:
+      return {T::MainWindow, kCmdEndSelection};
+    case VK_HOME:
+      return {T::View, c.ctrl ? kCmdExtents : kCmdWholePaper};
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
@@ -168,10 +181,14 @@ KeyAction DispatchKey(int vk, const KeyContext& c) {
       static const int kPan[4] = {kCmdPanLeft, kCmdPanUp, kCmdPanRight, kCmdPanDown};
       return {T::View, kPan[vk - VK_LEFT]};
     }
-    case VK_INSERT: return {T::MainWindow, kCmdPasteFigure};
-    case VK_DELETE: return {T::MainWindow, kCmdDelete};
-    case VK_APPS: return {T::CommandMenu, 0};
-    default: return {T::DigitKey, vk};
+    case VK_INSERT:
+      return {T::MainWindow, kCmdPasteFigure};
+    case VK_DELETE:
+      return {T::MainWindow, kCmdDelete};
+    case VK_APPS:
+      return {T::CommandMenu, 0};
+    default:
+      return {T::DigitKey, vk};
   }
 }
 
@@ -179,11 +196,20 @@ bool CtrlLetterState::KeyDown(int vk, unsigned keyFlags, int* command) {
   if (m_ctrlAlone && keyFlags == 0) {
     int id = 0;
     switch (vk) {
-      case 'C': id = ID_EDIT_COPY; break;
-      case 'V': id = ID_EDIT_PASTE; break;
-      case 'X': id = ID_EDIT_CUT; break;
-      case 'Z': id = ID_EDIT_UNDO; break;
-      default: break;
+      case 'C':
+        id = ID_EDIT_COPY;
+        break;
+      case 'V':
+        id = ID_EDIT_PASTE;
+        break;
+      case 'X':
+        id = ID_EDIT_CUT;
+        break;
+      case 'Z':
+        id = ID_EDIT_UNDO;
+        break;
+      default:
+        break;
     }
     if (id) {
       if (command) *command = id;
@@ -525,7 +551,9 @@ void MouseInput::FinishViewDrag(int x, int y) {
   const bool split = m_engine.Host().IsSplitDisplayOn();
   const int x0 = windowZoom ? pressX : press2X, y0 = windowZoom ? pressY : press2Y;
   switch (code) {
-    case kViewOpZoomRect: m_nav.ZoomToDeviceRect(x0, y0, x, y); break;
+    case kViewOpZoomRect:
+      m_nav.ZoomToDeviceRect(x0, y0, x, y);
+      break;
     case kViewOpNext:
       if (split) m_nav.OnZoomUp();
       else m_nav.OnNextScreen();
@@ -537,14 +565,23 @@ void MouseInput::FinishViewDrag(int x, int y) {
     case kViewOpWholePaper:
       m_nav.OnWholePaper();
       break;
-    case kViewOpZoomOut: m_nav.ZoomOutOntoDeviceRect(x0, y0, x, y); break;
+    case kViewOpZoomOut:
+      m_nav.ZoomOutOntoDeviceRect(x0, y0, x, y);
+      break;
     case kViewOpPanUp:
     case kViewOpPanDown:
     case kViewOpPanLeft:
-    case kViewOpPanRight: m_nav.PanByDevice(x - x0, y - y0); break;
-    case kViewOpExtents: m_nav.OnExtents(); break;
-    case kViewOpZoom100: m_nav.ZoomAboutCentre(2.0); break;
-    default: break;
+    case kViewOpPanRight:
+      m_nav.PanByDevice(x - x0, y - y0);
+      break;
+    case kViewOpExtents:
+      m_nav.OnExtents();
+      break;
+    case kViewOpZoom100:
+      m_nav.ZoomAboutCentre(2.0);
+      break;
+    default:
+      break;
   }
   const bool wasViewOp = viewOpSaved;
   if (windowZoom && !wasViewOp) {
@@ -685,7 +722,8 @@ void MouseInput::OnRButtonUp(unsigned flags, int x, int y) {
     gestureActive = false;
     const int sticky = m_snap ? m_snap->nStickySnapMode : kSnapEndOrCross;
     const int current = m_snap ? m_snap->nSnapMode : kSnapEndOrCross;
-    const RightGesture g = RightDragGesture(x - pressX, y - pressY, m_s.dragThreshold, sticky, current);
+    const RightGesture g =
+        RightDragGesture(x - pressX, y - pressY, m_s.dragThreshold, sticky, current);
     if (g.mode >= 2 && m_snap) {
       m_snap->nSnapMode = g.mode;
       if (g.mode == kSnapFree || g.mode == kSnapEndOrCross) m_snap->nStickySnapMode = g.mode;

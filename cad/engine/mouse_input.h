@@ -25,21 +25,21 @@ inline constexpr unsigned MK_MBUTTON = 0x10;
 
 // The interaction settings the mouse reads (profile "Displays").
 struct MouseSettings {
-  int dragThreshold = 30;       // Big_Dot: pixels
-  bool twoButtonOps = true;     // Both_Button
-  int panCtrlSelector = 0;      // Right_Drag: right drag pans when the Ctrl state equals it
+  int dragThreshold = 30;  // Big_Dot: pixels
+  bool twoButtonOps = true;  // Both_Button
+  int panCtrlSelector = 0;  // Right_Drag: right drag pans when the Ctrl state equals it
   bool doubleClickEnds = true;  // Dclick
-  int upLeftAction = 1;         // LU_Drag (0-5)
-  int upRightAction = 0;        // RU_Drag
-  int downLeftAction = 2;       // LD_Drag
-  bool clickCentres = true;     // Double_Down: a both-button click centres the view
-  int wheelTowardZoomsIn = 1;   // Wheel: turning the wheel toward the user zooms in
+  int upLeftAction = 1;  // LU_Drag (0-5)
+  int upRightAction = 0;  // RU_Drag
+  int downLeftAction = 2;  // LD_Drag
+  bool clickCentres = true;  // Double_Down: a both-button click centres the view
+  int wheelTowardZoomsIn = 1;  // Wheel: turning the wheel toward the user zooms in
   unsigned keepSelectingKeys = MK_CONTROL;  // Seq_Key
-  int angleStep = 15;           // Drag_Angle (degrees)
-  bool areaByDirection = false; // Drag_Area
-  bool zoomByClick = false;     // Big_One
-  int spaceKey = 0;             // Space_Key: 0 area zoom, 1 selection end
-  int swapPageKeys = 0;         // Big_Key
+  int angleStep = 15;  // Drag_Angle (degrees)
+  bool areaByDirection = false;  // Drag_Area
+  bool zoomByClick = false;  // Big_One
+  int spaceKey = 0;  // Space_Key: 0 area zoom, 1 selection end
+  int swapPageKeys = 0;  // Big_Key
 };
 
 // ---- classifiers ------------------------------------------------------------------------
@@ -50,8 +50,8 @@ int EffectiveThreshold(int threshold);
 bool BeyondThreshold(int dx, int dy, int threshold);
 
 struct RightGesture {
-  int mode = 0;         // snap mode, 1 (a command posted), or 0 (no gesture)
-  int cursor = 0;       // cursor id; 0 the arrow
+  int mode = 0;  // snap mode, 1 (a command posted), or 0 (no gesture)
+  int cursor = 0;  // cursor id; 0 the arrow
   int postCommand = 0;  // the command posted once (33122, 32776) or 0
 };
 // The right-drag snap gesture: a = dx / threshold, b = dy / threshold
@@ -82,8 +82,8 @@ struct TwoButtonContext {
   int upRight = 0, downLeft = 2, upLeft = 1;  // GestureAction indices
   int historyCount = 0, historyCurrent = 0;
   bool split = false;
-  bool splitPageAbove0 = false;    // the first tile is beyond page 0
-  bool splitFurtherPage = false;   // another page of tiles follows
+  bool splitPageAbove0 = false;  // the first tile is beyond page 0
+  bool splitFurtherPage = false;  // another page of tiles follows
 };
 // The action code of a two-button drag from (x0, y0) to (x1, y1);
 // *rect is set when the rubber rectangle is drawn for it.
@@ -94,13 +94,12 @@ int ViewOperationCursor(int code, bool clickCentres);
 
 struct WheelAction {
   int command = 0;  // a command to send, or 0
-  int zoom = 0;     // +1 zoom in at the point, -1 out, 0 none
+  int zoom = 0;  // +1 zoom in at the point, -1 out, 0 none
 };
 // delta > 0 away from the user.
 WheelAction WheelToAction(int delta, bool ctrl, bool shift, bool split, int towardZoomsIn);
 // The wheel outside the drawing area (no point): zoom commands instead.
-WheelAction WheelOutsideToAction(int delta, bool ctrl, bool shift, bool split,
-                                 int towardZoomsIn);
+WheelAction WheelOutsideToAction(int delta, bool ctrl, bool shift, bool split, int towardZoomsIn);
 
 // The split-display cell (0-15) under a client point; -1 outside or for a
 // view narrower or lower than 4 pixels.
@@ -109,18 +108,32 @@ int SplitDisplayCell(int x, int y, int width, int height);
 // ---- keys ----------------------------------------------------------------------------
 // Virtual-key codes the view takes.
 enum : int {
-  VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
-  VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23,
-  VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-  VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_APPS = 0x5D,
+  VK_BACK = 0x08,
+  VK_TAB = 0x09,
+  VK_RETURN = 0x0D,
+  VK_SHIFT = 0x10,
+  VK_CONTROL = 0x11,
+  VK_ESCAPE = 0x1B,
+  VK_SPACE = 0x20,
+  VK_PRIOR = 0x21,
+  VK_NEXT = 0x22,
+  VK_END = 0x23,
+  VK_HOME = 0x24,
+  VK_LEFT = 0x25,
+  VK_UP = 0x26,
+  VK_RIGHT = 0x27,
+  VK_DOWN = 0x28,
+  VK_INSERT = 0x2D,
+  VK_DELETE = 0x2E,
+  VK_APPS = 0x5D,
 };
 
 struct KeyContext {
   bool ctrl = false;
   bool shift = false;
   int splitMode = 0;
-  int command = 0;      // running command id
-  int step = 1;         // its step
+  int command = 0;  // running command id
+  int step = 1;  // its step
   int lastCommand = 0;  // command repeated by Backspace (0 none)
   int spaceKey = 0;
   int swapPageKeys = 0;
@@ -241,7 +254,7 @@ class MouseInput {
   int panDx = 0, panDy = 0;
   bool panning = false;
   bool gestureActive = false;  // the right drag chose snap gestures
-  int pressX = 0, pressY = 0;    // device press point
+  int pressX = 0, pressY = 0;  // device press point
   int press2X = 0, press2Y = 0;  // second press point
   // Engine state saved by a view operation.
   int savedCommand = 0, savedDragMode = 0, savedCursor = 0;

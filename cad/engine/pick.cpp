@@ -11,9 +11,9 @@
 namespace tv {
 namespace {
 
-constexpr int kPickOrder[kPickSlots] = {kPickAnyLine, FIG_LINE,   FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE,
-                                        FIG_POINT,    FIG_TEXT,   FIG_DIM,      FIG_ANGDIM, FIG_LEADER,
-                                        FIG_BALLOON,  FIG_HATCH,  FIG_CURVE};
+constexpr int kPickOrder[kPickSlots] = {
+    kPickAnyLine, FIG_LINE,   FIG_POLYLINE, FIG_CIRCLE,  FIG_ELLIPSE, FIG_POINT, FIG_TEXT,
+    FIG_DIM,      FIG_ANGDIM, FIG_LEADER,   FIG_BALLOON, FIG_HATCH,   FIG_CURVE};
 
 // A cheap reject before the exact test: the point is farther than r from
 // the segment's bounding box.
@@ -68,7 +68,8 @@ int Walk(const CFigStore<T>& store, const CDrawDoc& doc, int start, Near near, T
 
 template <class T, class Test>
 int Walk(const CFigStore<T>& store, const CDrawDoc& doc, int start, Test test) {
-  return Walk(store, doc, start, [](const T&) { return true; }, test);
+  return Walk(
+      store, doc, start, [](const T&) { return true; }, test);
 }
 
 // Whether a dimension's line or one of its shown extension lines (end 1
@@ -127,7 +128,8 @@ int FindPointNear(const PickQuery& q, int start) {
   return Walk(
       q.doc->m_Marks, *q.doc, start,
       [&](const tagFIGMARK& m) {
-        return std::fabs(m.pos.x - q.pt.x) <= q.radius + 1.0 && std::fabs(m.pos.y - q.pt.y) <= q.radius + 1.0;
+        return std::fabs(m.pos.x - q.pt.x) <= q.radius + 1.0 &&
+               std::fabs(m.pos.y - q.pt.y) <= q.radius + 1.0;
       },
       [&](const tagFIGMARK& m) { return GeoPointsNear(&m.pos, &q.pt, q.radius) != 0; });
 }
@@ -169,7 +171,8 @@ int FindAngDimNear(const PickQuery& q, int start) {
 
 int FindLeaderNear(const PickQuery& q, int start) {
   return Walk(q.doc->m_Leaders, *q.doc, start, [&](const tagFIGLEADER& l) {
-    if (ChainNear(l.vertices, FigArrayCount(l.vertexCount, l.vertices), q.pt, q.radius)) return true;
+    if (ChainNear(l.vertices, FigArrayCount(l.vertexCount, l.vertices), q.pt, q.radius))
+      return true;
     return l.hasText && InTextFrame(*q.doc, l.text, q.pt, q.rayLength);
   });
 }
@@ -177,7 +180,8 @@ int FindLeaderNear(const PickQuery& q, int start) {
 int FindBalloonNear(const PickQuery& q, int start) {
   return Walk(q.doc->m_Balloons, *q.doc, start, [&](const tagFIGBALLOON& b) {
     if (GeoPointOnArcTol(&q.pt, &b.balloon, q.radius)) return true;
-    if (ChainNear(b.vertices, FigArrayCount(b.vertexCount, b.vertices), q.pt, q.radius)) return true;
+    if (ChainNear(b.vertices, FigArrayCount(b.vertexCount, b.vertices), q.pt, q.radius))
+      return true;
     return InTextFrame(*q.doc, b.text, q.pt, q.rayLength);
   });
 }
@@ -190,20 +194,34 @@ int FindCurveNear(const PickQuery& q, int start) {
 
 int FindInSlot(int k, const PickQuery& q, int start) {
   switch (k) {
-    case 0: return FindAnyLineNear(q, start);
-    case 1: return FindFreeLineNear(q, start);
-    case 2: return FindPolylineNear(q, start);
-    case 3: return FindCircleNear(q, start);
-    case 4: return FindEllipseNear(q, start);
-    case 5: return FindPointNear(q, start);
-    case 6: return FindTextNear(q, start);
-    case 7: return FindDimNear(q, start);
-    case 8: return FindAngDimNear(q, start);
-    case 9: return FindLeaderNear(q, start);
-    case 10: return FindBalloonNear(q, start);
-    case 11: return FindHatchNear(q, start);
-    case 12: return FindCurveNear(q, start);
-    default: return -1;
+    case 0:
+      return FindAnyLineNear(q, start);
+    case 1:
+      return FindFreeLineNear(q, start);
+    case 2:
+      return FindPolylineNear(q, start);
+    case 3:
+      return FindCircleNear(q, start);
+    case 4:
+      return FindEllipseNear(q, start);
+    case 5:
+      return FindPointNear(q, start);
+    case 6:
+      return FindTextNear(q, start);
+    case 7:
+      return FindDimNear(q, start);
+    case 8:
+      return FindAngDimNear(q, start);
+    case 9:
+      return FindLeaderNear(q, start);
+    case 10:
+      return FindBalloonNear(q, start);
+    case 11:
+      return FindHatchNear(q, start);
+    case 12:
+      return FindCurveNear(q, start);
+    default:
+      return -1;
   }
 }
 
@@ -294,8 +312,8 @@ int HatchRegionContains(CDrawDoc& doc, int hatchIndex, const tagBPOINT& pt, doub
     i = j + 1;
   }
   if (kinds.empty()) return -1;
-  const int res = GeoPointInBoundary(&pt, static_cast<int>(kinds.size()), kinds.data(), lines.data(),
-                                     arcs.data(), rayLength);
+  const int res = GeoPointInBoundary(&pt, static_cast<int>(kinds.size()), kinds.data(),
+                                     lines.data(), arcs.data(), rayLength);
   return res >= 1 ? 1 : 0;
 }
 

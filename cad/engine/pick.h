@@ -28,8 +28,8 @@ inline constexpr int kPickAllKinds = 258300;
 int PickOrderKindAt(int k);
 
 struct PickCycle {
-  int slot = 0;         // 0-12
-  int next = 0;         // next index to test in the slot's store
+  int slot = 0;  // 0-12
+  int next = 0;  // next index to test in the slot's store
   tagBPOINT cursor{0, 0};
 };
 
@@ -45,8 +45,8 @@ int HatchRegionContains(CDrawDoc& doc, int hatchIndex, const tagBPOINT& pt, doub
 // What one search measures with.
 struct PickQuery {
   CDrawDoc* doc = nullptr;
-  tagBPOINT pt{0, 0};        // the cursor point
-  double radius = 1.0;       // the snap radius in world units
+  tagBPOINT pt{0, 0};  // the cursor point
+  double radius = 1.0;  // the snap radius in world units
   double rayLength = 1.0e6;  // the long-line length, for inside tests
   const HatchRegionTest* hatchTest = nullptr;  // null: HatchRegionContains
 };

@@ -166,7 +166,8 @@ int CmdIntersectByPoints(PointList* out, const tagFIGELLIPSE recs[2], const int 
   if (IsLineKind(kinds[other])) {
     const tagBPOINT two[2] = {lines[other].p1, lines[other].p2};
     // The first entity's chain is visited first.
-    if (chain == 0) return CmdIntersectPolylines(2, ChainCount(rec), rec.points.data(), two, ref, out);
+    if (chain == 0)
+      return CmdIntersectPolylines(2, ChainCount(rec), rec.points.data(), two, ref, out);
     return CmdIntersectPolylines(ChainCount(rec), 2, two, rec.points.data(), ref, out);
   }
   if (IsArcKind(kinds[other]))
@@ -176,7 +177,8 @@ int CmdIntersectByPoints(PointList* out, const tagFIGELLIPSE recs[2], const int 
 
 int CmdIntersectPicked(const tagBCIRC circs[2], const tagBLINE lines[2], PointList* out,
                        const int kinds[2], const tagFIGELLIPSE recs[2], const tagBPOINT* ref) {
-  const int pointBased[2] = {IsPointBasedKind(kinds[0]) ? 1 : 0, IsPointBasedKind(kinds[1]) ? 1 : 0};
+  const int pointBased[2] = {IsPointBasedKind(kinds[0]) ? 1 : 0,
+                             IsPointBasedKind(kinds[1]) ? 1 : 0};
   if (pointBased[0] || pointBased[1])
     return CmdIntersectByPoints(out, recs, pointBased, ref, kinds, lines, circs);
   return CmdIntersectDirectNearest(circs, kinds, lines, ref, out);
@@ -230,7 +232,8 @@ int IntersectPickedExtended(const tagFIGELLIPSE recs[2], const tagBLINE lines[2]
         return 0;
     }
   }
-  const int pointBased[2] = {IsPointBasedKind(kinds[0]) ? 1 : 0, IsPointBasedKind(kinds[1]) ? 1 : 0};
+  const int pointBased[2] = {IsPointBasedKind(kinds[0]) ? 1 : 0,
+                             IsPointBasedKind(kinds[1]) ? 1 : 0};
   if (!CmdIntersectByPoints(&pts, r, pointBased, ref, kinds, l, c) || pts.empty()) return 0;
   *out = pts.front();
   return 1;
@@ -341,8 +344,10 @@ int IntersectEntities(CDrawDoc& doc, const int kinds[2], const int indices[2],
   } else if (!LoadEntityGeometry(indices[1], doc, k[1], &lines[1], &circs[1], &recs[1])) {
     return 0;
   }
-  if (k[0] == FIG_ELLIPSE && ChainCount(recs[0]) < 2 && !BuildPoints(doc, &recs[0], false)) return 0;
-  if (k[1] == FIG_ELLIPSE && ChainCount(recs[1]) < 2 && !BuildPoints(doc, &recs[1], false)) return 0;
+  if (k[0] == FIG_ELLIPSE && ChainCount(recs[0]) < 2 && !BuildPoints(doc, &recs[0], false))
+    return 0;
+  if (k[1] == FIG_ELLIPSE && ChainCount(recs[1]) < 2 && !BuildPoints(doc, &recs[1], false))
+    return 0;
   return CmdIntersectPicked(circs, lines, out, k, recs, nullptr);
 }
 

@@ -25,7 +25,7 @@
 
 // The head every item starts with.
 struct tagPICKITEM {
-  int kind = 0;    // FIG_* bit (plus stretch flags); negative: picked off; 0: no entity
+  int kind = 0;  // FIG_* bit (plus stretch flags); negative: picked off; 0: no entity
   int index = -1;  // index in the kind's store; -1 none
 };
 

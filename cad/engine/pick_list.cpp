@@ -21,13 +21,17 @@ namespace {
 
 // The kind bit of an item's kind value (stretch flags dropped); 0 for 0
 // and negative values.
-int BaseKind(int k) { return k > 0 ? static_cast<int>(std::bit_floor(static_cast<unsigned>(k))) : 0; }
+int BaseKind(int k) {
+  return k > 0 ? static_cast<int>(std::bit_floor(static_cast<unsigned>(k))) : 0;
+}
 
 [[noreturn]] void ThrowListIndex(int n) {
   throw std::invalid_argument("pick list index out of range: " + std::to_string(n));
 }
 
-bool DimShowsText(const tagFIGDIMCORE& d) { return d.textKind != DIM_TEXT_NONE && d.text.text.has_value(); }
+bool DimShowsText(const tagFIGDIMCORE& d) {
+  return d.textKind != DIM_TEXT_NONE && d.text.text.has_value();
+}
 
 template <class T>
 T* CheckedAt(std::vector<T>& list, int n) {
@@ -99,13 +103,20 @@ void DrawFramedItem(PickLists& L, int kind, const tagPICKFRAME& item, bool bShow
       AnnotationDraw& draw = GetAnnotationDraw();
       const FigColor c = L.Display().crSelected, back = L.Display().crBackground;
       switch (kind) {
-        case FIG_DIM: draw.DimDrawLinear(c, back, &doc.m_Dims.At(item.index), dc); break;
-        case FIG_ANGDIM: draw.DimDrawAngular(c, back, &doc.m_AngDims.At(item.index), dc); break;
-        case FIG_LEADER: draw.LeaderDraw(c, back, &doc.m_Leaders.At(item.index), dc); break;
+        case FIG_DIM:
+          draw.DimDrawLinear(c, back, &doc.m_Dims.At(item.index), dc);
+          break;
+        case FIG_ANGDIM:
+          draw.DimDrawAngular(c, back, &doc.m_AngDims.At(item.index), dc);
+          break;
+        case FIG_LEADER:
+          draw.LeaderDraw(c, back, &doc.m_Leaders.At(item.index), dc);
+          break;
         case FIG_BALLOON:
           draw.LeaderDrawBalloon(c, back, &doc.m_Balloons.At(item.index), dc);
           break;
-        default: break;
+        default:
+          break;
       }
     }
     if (shows) L.DrawTextFrame(item.frame, true);
@@ -183,7 +194,8 @@ template <class ItemT, int K>
 void PickList<ItemT, K>::Clear(bool bErase) {
   if (bErase)
     for (int i = static_cast<int>(this->size()) - 1; i >= 0; --i)
-      if ((*this)[static_cast<std::size_t>(i)].kind >= 0) Hide((*this)[static_cast<std::size_t>(i)]);
+      if ((*this)[static_cast<std::size_t>(i)].kind >= 0)
+        Hide((*this)[static_cast<std::size_t>(i)]);
   this->clear();
 }
 
@@ -311,7 +323,8 @@ template class PickList<tagPICKPATH, FIG_POLYLINE>;
 
 // Ellipses: a complete copy carries its own points.
 template <>
-void PickKind<tagPICKELLIPSE, FIG_ELLIPSE>::Draw(PickLists& L, const tagPICKELLIPSE& item, bool bShow) {
+void PickKind<tagPICKELLIPSE, FIG_ELLIPSE>::Draw(PickLists& L, const tagPICKELLIPSE& item,
+                                                 bool bShow) {
   PenSelected(L.Context(), L.HighlightColour(bShow));
   if (item.nOwn > 0) {
     DrawPoints(L.Context(), item.own.data(), static_cast<int>(FigArrayCount(item.nOwn, item.own)));
@@ -536,7 +549,8 @@ void PickLists::ClearAllPicksOnView(EngineHost* host) {
 }
 
 void PickLists::RedrawPickHighlights() {
-  ForEachList(*this, [](auto& list) { list.Redraw(); }, true);
+  ForEachList(
+      *this, [](auto& list) { list.Redraw(); }, true);
   tagBPOINT pt{0, 0};
   int kind = 0;
   if (m_hooks.snapMarker && m_hooks.snapMarker(&pt, &kind)) DrawPickMark(pt, true, kind);
@@ -573,7 +587,8 @@ void PickLists::UnpickFromMark(int n, bool bRemoveMarks) {
 
 void PickLists::ClearFramedPicks() {
   ForEachList(*this, [this](auto& list) {
-    if constexpr (std::is_same_v<typename std::remove_reference_t<decltype(list)>::Item, tagPICKFRAME>) {
+    if constexpr (std::is_same_v<typename std::remove_reference_t<decltype(list)>::Item,
+                                 tagPICKFRAME>) {
       for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
         const tagPICKFRAME& it = list[static_cast<std::size_t>(i)];
         if (it.kind < 0 || it.index < 0) continue;
@@ -672,9 +687,13 @@ int PickLists::AddWorkSegment(const tagBLINE& line, int kind, int index) {
 
 void PickLists::ClearWorkSegments() { workSegments.clear(); }
 
-int PickLists::AddHatchEdgeRef(int kind, int index) { return AppendSafely(hatchEdges, tagFIGREF{kind, index}); }
+int PickLists::AddHatchEdgeRef(int kind, int index) {
+  return AppendSafely(hatchEdges, tagFIGREF{kind, index});
+}
 
-int PickLists::AddHatchEdgeLine(const tagBLINE& line) { return AppendSafely(m_doc.m_HatchEdgeLines, line); }
+int PickLists::AddHatchEdgeLine(const tagBLINE& line) {
+  return AppendSafely(m_doc.m_HatchEdgeLines, line);
+}
 
 int PickLists::AddHatchEdgeArc(const tagBCIRC& arc) { return AppendSafely(hatchEdgeArcs, arc); }
 

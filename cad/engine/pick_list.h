@@ -112,10 +112,14 @@ class PickLists : public IPickHost {
   // The display colours the highlights are drawn in (the session's: those
   // of the program settings); null: the lists' own default-constructed
   // state.
-  void SetDisplayState(const DisplayState* display) { m_display = display ? display : &m_ownDisplay; }
+  void SetDisplayState(const DisplayState* display) {
+    m_display = display ? display : &m_ownDisplay;
+  }
   const DisplayState& Display() const { return *m_display; }
   // The selection colour when shown, the erase colour when hidden.
-  FigColor HighlightColour(bool bShow) const { return bShow ? m_display->crSelected : m_display->crErase; }
+  FigColor HighlightColour(bool bShow) const {
+    return bShow ? m_display->crSelected : m_display->crErase;
+  }
 
   // ---- the lists --------------------------------------------------------------------------
   // Pick marks: the points a step picked, and picked point entities.
@@ -140,14 +144,16 @@ class PickLists : public IPickHost {
   int nPreviousFigures = 0;  // stored count
   std::vector<tagWORKPOINT> workPoints;
   std::vector<tagWORKSEGMENT> workSegments;
-  std::vector<tagFIGREF> hatchEdges;   // {4 or 16, index into the lines or arcs}
-  std::vector<tagBCIRC> hatchEdgeArcs; // hatch-outline lines: the document's m_HatchEdgeLines
+  std::vector<tagFIGREF> hatchEdges;  // {4 or 16, index into the lines or arcs}
+  std::vector<tagBCIRC> hatchEdgeArcs;  // hatch-outline lines: the document's m_HatchEdgeLines
   std::vector<tagTAGGEDPOINT> taggedPoints;
 
   // ---- the names the selection and the commands use ------------------------------------------
   // Each is one operation of one list above.
   void AddPickMark(const tagBPOINT& pt, int index, int kind) { marks.Add({{kind, index}, pt}); }
-  void AppendPickMark(const tagBPOINT& pt, int index, int kind) { marks.push_back({{kind, index}, pt}); }
+  void AppendPickMark(const tagBPOINT& pt, int index, int kind) {
+    marks.push_back({{kind, index}, pt});
+  }
   int RemoveLastPickMark(bool bErase) { return marks.UnpickLast(bErase); }
   void ClearPickMarks(bool bErase) { marks.Clear(bErase); }
   // The marker of a pick mark: a cross for kind 0, a square for kind 2, a
@@ -155,7 +161,9 @@ class PickLists : public IPickHost {
   // invalidates the marker's rectangle of the view.
   void DrawPickMark(const tagBPOINT& pt, bool bShow, int kind);
 
-  void AddPickedLine(int kind, int index, const tagBLINE& line) { lines.Add({{kind, index}, line}); }
+  void AddPickedLine(int kind, int index, const tagBLINE& line) {
+    lines.Add({{kind, index}, line});
+  }
   // A line that is no entity (kind 0, index -1), drawn dotted.
   void AddPickedTempLine(const tagBLINE& line) { lines.Add({{0, -1}, line, 1}); }
   // Copies line `index` into *out and adds it as FIG_LINE; returns out.
@@ -167,7 +175,9 @@ class PickLists : public IPickHost {
   void DrawHighlightLine(const tagPICKLINE& item) { lines.Show(item); }
   void UnhighlightPickedLine(const tagPICKLINE& item) { lines.Hide(item); }
 
-  void AddPickedCircle(int kind, int index, const tagBCIRC& circ) { circles.Add({{kind, index}, circ}); }
+  void AddPickedCircle(int kind, int index, const tagBCIRC& circ) {
+    circles.Add({{kind, index}, circ});
+  }
   int UnpickLastCircle() { return circles.UnpickLast(); }
   void DrawHighlightArc(const tagPICKCIRC& item) { circles.Show(item); }
   void UnhighlightPickedCircle(const tagPICKCIRC& item) { circles.Hide(item); }
@@ -206,9 +216,15 @@ class PickLists : public IPickHost {
   int UnpickLastLeader() { return leaders.UnpickLast(); }
   int UnpickLastBalloon() { return balloons.UnpickLast(); }
   void DrawDimHighlight(const tagPICKFRAME& item, bool bShow) { DrawFramed(dims, item, bShow); }
-  void DrawAngDimHighlight(const tagPICKFRAME& item, bool bShow) { DrawFramed(angDims, item, bShow); }
-  void DrawLeaderHighlight(const tagPICKFRAME& item, bool bShow) { DrawFramed(leaders, item, bShow); }
-  void DrawBalloonHighlight(const tagPICKFRAME& item, bool bShow) { DrawFramed(balloons, item, bShow); }
+  void DrawAngDimHighlight(const tagPICKFRAME& item, bool bShow) {
+    DrawFramed(angDims, item, bShow);
+  }
+  void DrawLeaderHighlight(const tagPICKFRAME& item, bool bShow) {
+    DrawFramed(leaders, item, bShow);
+  }
+  void DrawBalloonHighlight(const tagPICKFRAME& item, bool bShow) {
+    DrawFramed(balloons, item, bShow);
+  }
 
   int UnpickLastCurve() { return curves.UnpickLast(); }
   void DrawCurveHighlight(const tagPICKPATH& item) { curves.Show(item); }
@@ -272,7 +288,8 @@ class PickLists : public IPickHost {
   // zeroed) otherwise.
   bool FrameOf(int kind, int index, tagBPOINT frame[5]);
   // The points a path item stands for: its own or the entity's.
-  const std::vector<tagBPOINT>* PathPoints(int kind, int index, const tagPICKPATH* item, int* count);
+  const std::vector<tagBPOINT>* PathPoints(int kind, int index, const tagPICKPATH* item,
+                                           int* count);
   // Draws the entity normally again (after an erase).
   void RedrawEntity(int kind, int index);
 

@@ -24,20 +24,20 @@ namespace tv {
 // The selection settings.  The first nine are those of "Hit_Area", in its
 // order.
 struct SelectionSettings {
-  int bGroupMode = 1;           // a grouped entity selects its whole group or part
-  int bContinuousPick = 0;      // "連続指定モード"
-  int bAllFiguresFilter = 1;    // the selection filter is at its default
-  int SelectableKinds = 258300; // kinds area selection accepts
-  int AttrFilter = 0;           // 1 colour, 2 line type, 4 width must equal the current ones
-  int nTextFormatFilter = -1;   // text-format number texts must have; -1 none
-  int nMarkerKindFilter = -1;   // marker kind points must have; -1 none
-  int nAreaMode = 1;            // 1, 2, 4, 5, 6, 7, 8 (area_select.h)
-  int bAddMode = 0;             // area selection adds without picking off
-  int nSavedAreaMode = 1;       // saved by SetAreaCriterion
-  int bTogglePicks = 1;         // selecting a picked entity picks it off; lists sorted
-  int bKeepPicked = 0;          // select-or-toggle leaves picked entities picked
-  int nLineMatchMode = 2;       // line/polyline rule of area selection
-  int nPickCheckMode = 0;       // bit 1 layer editable; bit 2 part members refused
+  int bGroupMode = 1;  // a grouped entity selects its whole group or part
+  int bContinuousPick = 0;  // "連続指定モード"
+  int bAllFiguresFilter = 1;  // the selection filter is at its default
+  int SelectableKinds = 258300;  // kinds area selection accepts
+  int AttrFilter = 0;  // 1 colour, 2 line type, 4 width must equal the current ones
+  int nTextFormatFilter = -1;  // text-format number texts must have; -1 none
+  int nMarkerKindFilter = -1;  // marker kind points must have; -1 none
+  int nAreaMode = 1;  // 1, 2, 4, 5, 6, 7, 8 (area_select.h)
+  int bAddMode = 0;  // area selection adds without picking off
+  int nSavedAreaMode = 1;  // saved by SetAreaCriterion
+  int bTogglePicks = 1;  // selecting a picked entity picks it off; lists sorted
+  int bKeepPicked = 0;  // select-or-toggle leaves picked entities picked
+  int nLineMatchMode = 2;  // line/polyline rule of area selection
+  int nPickCheckMode = 0;  // bit 1 layer editable; bit 2 part members refused
 
   // The nine persistent values in the order of "Hit_Area".
   std::array<int, 9> HitArea() const;

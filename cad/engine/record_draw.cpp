@@ -66,8 +66,8 @@ void CurveDrawRecord(FigColor color, const tagFIGCURVE* curve, DrawContext* dc) 
 }
 
 void FigDrawLineScaled(FigColor color, double penFactor, const tagFIGLINE* line, DrawContext* dc) {
-  DcSelectScaledGeometricPen(static_cast<int>(penFactor), line->head.lineType,
-                             line->head.lineWidth, dc, color);
+  DcSelectScaledGeometricPen(static_cast<int>(penFactor), line->head.lineType, line->head.lineWidth,
+                             dc, color);
   DcDrawSegment(line->line.p1.x, line->line.p1.y, line->line.p2.x, line->line.p2.y, dc);
 }
 

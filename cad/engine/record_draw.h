@@ -29,9 +29,12 @@ void FigDrawCircle(FigColor color, const tagFIGCIRC* circ, tv::DrawContext* dc);
 void FigDrawEllipse(FigColor color, const tagFIGELLIPSE* ellipse, tv::DrawContext* dc);
 void CurveDrawRecord(FigColor color, const tagFIGCURVE* curve, tv::DrawContext* dc);
 
-void FigDrawLineScaled(FigColor color, double penFactor, const tagFIGLINE* line, tv::DrawContext* dc);
-void FigDrawPolylineScaled(FigColor color, double penFactor, const tagFIGPOLY* poly, tv::DrawContext* dc);
-void FigDrawCircleScaled(FigColor color, double penFactor, const tagFIGCIRC* circ, tv::DrawContext* dc);
+void FigDrawLineScaled(FigColor color, double penFactor, const tagFIGLINE* line,
+                       tv::DrawContext* dc);
+void FigDrawPolylineScaled(FigColor color, double penFactor, const tagFIGPOLY* poly,
+                           tv::DrawContext* dc);
+void FigDrawCircleScaled(FigColor color, double penFactor, const tagFIGCIRC* circ,
+                         tv::DrawContext* dc);
 void FigDrawEllipseScaled(FigColor color, double penFactor, const tagFIGELLIPSE* ellipse,
                           tv::DrawContext* dc);
 void CurveDrawRecordScaled(FigColor color, double penFactor, const tagFIGCURVE* curve,
@@ -51,4 +54,5 @@ void FigDrawTerminator(int kind, const tagBPOINT* tip, const tagBPOINT* outline,
 
 // For end 1 then end 0: the extension line when shown, then the terminator
 // when shown (filled terminators on the background colour).
-void DimDrawParts(const tagFIGDIMCORE* dim, tv::DrawContext* dc, FigColor color, FigColor background);
+void DimDrawParts(const tagFIGDIMCORE* dim, tv::DrawContext* dc, FigColor color,
+                  FigColor background);

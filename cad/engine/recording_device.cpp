@@ -12,8 +12,8 @@ std::vector<DevCall> RecordingDevice::Of(DevOp op) const {
 }
 
 int RecordingDevice::Count(DevOp op) const {
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                        [op](const DevCall& c) { return c.op == op; }));
+  return static_cast<int>(
+      std::count_if(calls.begin(), calls.end(), [op](const DevCall& c) { return c.op == op; }));
 }
 
 DevCall RecordingDevice::Make(DevOp op) const {

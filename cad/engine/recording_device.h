@@ -14,11 +14,11 @@ enum class DevOp { Line, Polyline, Polygon, Ellipse, Arc, Rectangle, Pixel, Text
 struct DevCall {
   DevOp op = DevOp::Line;
   std::vector<DevPoint> points;  // Line: a, b; Arc: start, end; Pixel: the point
-  DevRect box;                   // Ellipse, Arc, Rectangle, Image
+  DevRect box;  // Ellipse, Arc, Rectangle, Image
   DevPen pen;
   DevBrush brush;
   RasterOp rop = RasterOp::Copy;
-  FigColor color = 0;            // Pixel colour; Text colour
+  FigColor color = 0;  // Pixel colour; Text colour
   DevText text;
 };
 
@@ -30,9 +30,9 @@ class RecordingDevice final : public Device {
   }
 
   std::vector<DevCall> calls;
-  int penChanges = 0;    // SetPen calls
+  int penChanges = 0;  // SetPen calls
   int brushChanges = 0;  // SetBrush calls
-  bool failArcs = false;     // Arc and Ellipse report failure
+  bool failArcs = false;  // Arc and Ellipse report failure
   DevPen pen;
   DevBrush brush;
   RasterOp rop = RasterOp::Copy;

@@ -30,11 +30,12 @@ bool PassesAttrFilter(const SelectionSettings& s, const CDrawDoc& doc, const tag
                       const tagFIGHEAD* full);
 
 // ---- menu commands -------------------------------------------------------------------------------
-inline constexpr int kCmdSelectionFilter = ID_SELECTION_FILTER;   // "選択図形の設定(&N)..."
-inline constexpr int kCmdSelectTextOnly = ID_SELECT_TEXT_ONLY;    // "文字のみ選択"
-inline constexpr int kCmdSelectCurrentColour = ID_SELECT_CURRENT_COLOUR_ONLY;  // "現在色の図形のみ選択"
-inline constexpr int kCmdAllFigures = ID_ALL_FIGURES;        // "全図形選択(&Z)"
-inline constexpr int kCmdAddMode = ID_ADD_MODE;           // "選択範囲追加モード(&S)"
+inline constexpr int kCmdSelectionFilter = ID_SELECTION_FILTER;  // "選択図形の設定(&N)..."
+inline constexpr int kCmdSelectTextOnly = ID_SELECT_TEXT_ONLY;  // "文字のみ選択"
+inline constexpr int kCmdSelectCurrentColour =
+    ID_SELECT_CURRENT_COLOUR_ONLY;  // "現在色の図形のみ選択"
+inline constexpr int kCmdAllFigures = ID_ALL_FIGURES;  // "全図形選択(&Z)"
+inline constexpr int kCmdAddMode = ID_ADD_MODE;  // "選択範囲追加モード(&S)"
 inline constexpr int kDlgSelectionFilter = 579;
 
 // The commands change the program's selection settings they are given.
@@ -43,23 +44,23 @@ void OnSelectCurrentColourOnly(SelectionSettings& s);
 void OnAllFigures(SelectionSettings& s);
 bool OnUpdateAllFigures(const SelectionSettings& s);  // checked
 void OnAddMode(SelectionSettings& s);
-bool OnUpdateAddMode(const SelectionSettings& s);     // checked
+bool OnUpdateAddMode(const SelectionSettings& s);  // checked
 // After dialog 579: bAllFiguresFilter is 1 exactly when every kind is
 // selectable and no attribute, text-format or marker filter is set.
 void UpdateAllFiguresFilter(SelectionSettings& s);
 
 // ---- dialog 579 ------------------------------------------------------------------------------------
-inline constexpr int kIdcSelKinds = 1243;       // list box, multiple selection ("図形(&Z)")
-inline constexpr int kIdcSelAll = 1209;         // "全て選択(&A)"
-inline constexpr int kIdcSelNone = 1250;        // "全て解除(&R)"
-inline constexpr int kIdcSelColour = 1436;      // "色(&C)"
-inline constexpr int kIdcSelLineType = 1437;    // "線種(&L)"
-inline constexpr int kIdcSelWidth = 1438;       // "線太さ(&W)"
-inline constexpr int kIdcSelAllAttrs = 1448;    // "全属性(&Z)"
-inline constexpr int kIdcSelRadioNone = 1242;   // "なし(&N)"
-inline constexpr int kIdcSelTextSize = 1120;    // "文字ｻｲｽﾞ(&S)"
-inline constexpr int kIdcSelMarker = 1121;      // "ﾏｰｶｰ(&M)"
-inline constexpr int kIdcSelAddMode = 1312;     // "追加ﾓｰﾄﾞ(&T)"
+inline constexpr int kIdcSelKinds = 1243;  // list box, multiple selection ("図形(&Z)")
+inline constexpr int kIdcSelAll = 1209;  // "全て選択(&A)"
+inline constexpr int kIdcSelNone = 1250;  // "全て解除(&R)"
+inline constexpr int kIdcSelColour = 1436;  // "色(&C)"
+inline constexpr int kIdcSelLineType = 1437;  // "線種(&L)"
+inline constexpr int kIdcSelWidth = 1438;  // "線太さ(&W)"
+inline constexpr int kIdcSelAllAttrs = 1448;  // "全属性(&Z)"
+inline constexpr int kIdcSelRadioNone = 1242;  // "なし(&N)"
+inline constexpr int kIdcSelTextSize = 1120;  // "文字ｻｲｽﾞ(&S)"
+inline constexpr int kIdcSelMarker = 1121;  // "ﾏｰｶｰ(&M)"
+inline constexpr int kIdcSelAddMode = 1312;  // "追加ﾓｰﾄﾞ(&T)"
 
 inline constexpr int kSelKindCount = 12;
 // The list's entry texts (CP932), null-terminated list, and their kind
@@ -74,7 +75,7 @@ struct CSelmodeDlg {
   bool selectAllEnabled = true;
   bool deselectAllEnabled = true;
   int bColour = 0, bLineType = 0, bWidth = 0;
-  int nRadio = 0;                  // 0 none, 1 text size, 2 marker
+  int nRadio = 0;  // 0 none, 1 text size, 2 marker
   int bAddMode = 0;
 
   // Construction from the settings (check boxes, add mode, the radio);
@@ -82,12 +83,12 @@ struct CSelmodeDlg {
   explicit CSelmodeDlg(SelectionSettings& settings);
   // The list entries from SelectableKinds; the radio applied.
   void OnInitDialog();
-  void OnSelectAll();      // 1209
-  void OnDeselectAll();    // 1250
+  void OnSelectAll();  // 1209
+  void OnDeselectAll();  // 1250
   void OnAllAttributes();  // 1448
-  void OnRadioNone();      // 1242
+  void OnRadioNone();  // 1242
   void OnRadioTextSize();  // 1120
-  void OnRadioMarker();    // 1121
+  void OnRadioMarker();  // 1121
   // Reads the state into the settings and returns true (close); with no
   // kind selected beeps and returns false (the dialog stays open, nothing
   // changes).  currentTextFormat / currentMarker give the document's

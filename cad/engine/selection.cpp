@@ -21,8 +21,8 @@ namespace tv {
 // ---- settings -----------------------------------------------------------------------------------
 
 std::array<int, 9> SelectionSettings::HitArea() const {
-  return {bGroupMode, bContinuousPick, bAllFiguresFilter, SelectableKinds, AttrFilter,
-          nTextFormatFilter, nMarkerKindFilter, nAreaMode, bAddMode};
+  return {bGroupMode,        bContinuousPick,   bAllFiguresFilter, SelectableKinds, AttrFilter,
+          nTextFormatFilter, nMarkerKindFilter, nAreaMode,         bAddMode};
 }
 
 void SelectionSettings::SetHitArea(const std::array<int, 9>& v) {
@@ -138,7 +138,9 @@ void DocSelection::Attach() {
 
 int DocSelection::RunningCommand() const { return m_engine ? m_engine->nCommand : 0; }
 
-int DocSelection::PickMask() const { return m_engine ? m_engine->pickFilter.mask : pickMaskNoEngine; }
+int DocSelection::PickMask() const {
+  return m_engine ? m_engine->pickFilter.mask : pickMaskNoEngine;
+}
 
 void DocSelection::SetPickMask(int mask) {
   if (m_engine) {
@@ -347,31 +349,32 @@ void DocSelection::SelectPoint(int index, int mode, int /*value*/, bool keep) {
 
 void DocSelection::SelectText(int index, int mode, int /*value*/, bool keep) {
   SelectOrToggle(
-      lists.texts, index, mode, FIG_TEXT, keep, MakeWith(
-                                                   [this](int i, int) {
-                                                     tagPICKFRAME it;
-                                                     it.kind = FIG_TEXT;
-                                                     it.index = i;
-                                                     lists.FrameOf(FIG_TEXT, i, it.frame);
-                                                     return it;
-                                                   },
-                                                   FIG_TEXT),
+      lists.texts, index, mode, FIG_TEXT, keep,
+      MakeWith(
+          [this](int i, int) {
+            tagPICKFRAME it;
+            it.kind = FIG_TEXT;
+            it.index = i;
+            lists.FrameOf(FIG_TEXT, i, it.frame);
+            return it;
+          },
+          FIG_TEXT),
       [this](const tagPICKFRAME& it) { lists.DrawTextFrame(it.frame, true); },
       [this](const tagPICKFRAME& it) { lists.DrawTextFrame(it.frame, false); });
 }
 
-#define CW_SELECT_FRAMED(Name, list, KIND, Draw)                                               \
-  void DocSelection::Select##Name(int index, int mode, int value, bool keep) {                 \
-    SelectOrToggle(                                                                            \
-        lists.list, index, mode, value, keep, MakeWith([this](int i, int v) {                  \
-          tagPICKFRAME it;                                                                     \
-          it.kind = v;                                                                         \
-          it.index = i;                                                                        \
-          lists.FrameOf(KIND, i, it.frame);                                                    \
-          return it;                                                                           \
-        }),                                                                                    \
-        [this](const tagPICKFRAME& it) { lists.Draw(it, true); },                              \
-        [this](const tagPICKFRAME& it) { lists.Draw(it, false); });                            \
+#define CW_SELECT_FRAMED(Name, list, KIND, Draw)                               \
+  void DocSelection::Select##Name(int index, int mode, int value, bool keep) { \
+    SelectOrToggle(                                                            \
+        lists.list, index, mode, value, keep, MakeWith([this](int i, int v) {  \
+          tagPICKFRAME it;                                                     \
+          it.kind = v;                                                         \
+          it.index = i;                                                        \
+          lists.FrameOf(KIND, i, it.frame);                                    \
+          return it;                                                           \
+        }),                                                                    \
+        [this](const tagPICKFRAME& it) { lists.Draw(it, true); },              \
+        [this](const tagPICKFRAME& it) { lists.Draw(it, false); });            \
   }
 
 CW_SELECT_FRAMED(Dim, dims, FIG_DIM, DrawDimHighlight)
@@ -400,19 +403,44 @@ void DocSelection::SelectEntity(int index, int kind, int value, int mode) {
     keep = m_settings.bKeepPicked != 0;
   }
   switch (kind) {
-    case FIG_LINE: SelectLine(index, mode, value, keep); break;
-    case FIG_POLYLINE: SelectPolyline(index, mode, value, keep); break;
-    case FIG_CIRCLE: SelectCircle(index, mode, value, keep); break;
-    case FIG_ELLIPSE: SelectEllipse(index, mode, value, keep); break;
-    case FIG_POINT: SelectPoint(index, mode, value, keep); break;
-    case FIG_TEXT: SelectText(index, mode, value, keep); break;
-    case FIG_DIM: SelectDim(index, mode, value, keep); break;
-    case FIG_ANGDIM: SelectAngDim(index, mode, value, keep); break;
-    case FIG_LEADER: SelectLeader(index, mode, value, keep); break;
-    case FIG_BALLOON: SelectBalloon(index, mode, value, keep); break;
-    case FIG_HATCH: SelectHatch(index, mode, value, keep); break;
-    case FIG_CURVE: SelectCurve(index, mode, value, keep); break;
-    default: break;
+    case FIG_LINE:
+      SelectLine(index, mode, value, keep);
+      break;
+    case FIG_POLYLINE:
+      SelectPolyline(index, mode, value, keep);
+      break;
+    case FIG_CIRCLE:
+      SelectCircle(index, mode, value, keep);
+      break;
+    case FIG_ELLIPSE:
+      SelectEllipse(index, mode, value, keep);
+      break;
+    case FIG_POINT:
+      SelectPoint(index, mode, value, keep);
+      break;
+    case FIG_TEXT:
+      SelectText(index, mode, value, keep);
+      break;
+    case FIG_DIM:
+      SelectDim(index, mode, value, keep);
+      break;
+    case FIG_ANGDIM:
+      SelectAngDim(index, mode, value, keep);
+      break;
+    case FIG_LEADER:
+      SelectLeader(index, mode, value, keep);
+      break;
+    case FIG_BALLOON:
+      SelectBalloon(index, mode, value, keep);
+      break;
+    case FIG_HATCH:
+      SelectHatch(index, mode, value, keep);
+      break;
+    case FIG_CURVE:
+      SelectCurve(index, mode, value, keep);
+      break;
+    default:
+      break;
   }
 }
 
@@ -462,9 +490,25 @@ int DocSelection::ApplySelectionPolicy() {
   switch (cmd) {
     case 0:
     case ID_DELETE_FIGURES:
-    case ID_FREE_MOVE: case ID_FREE_COPY: case ID_RELATIVE_MOVE: case ID_RELATIVE_COPY: case ID_ROTATE_MOVE: case ID_ROTATE_COPY:
-    case ID_SCALE_MOVE: case ID_SCALE_COPY: case ID_MIRROR_MOVE: case ID_MIRROR_COPY: case ID_POINT_MIRROR_MOVE: case ID_POINT_MIRROR_COPY:
-    case ID_FIGURE_MEMORY: case ID_TWO_POINT_MIRROR_MOVE: case ID_TWO_POINT_MIRROR_COPY: case ID_ROTATE_MOVE_POINTS: case ID_ROTATE_COPY_POINTS: case ID_SCALE_MOVE_POINTS: case ID_SCALE_COPY_POINTS:
+    case ID_FREE_MOVE:
+    case ID_FREE_COPY:
+    case ID_RELATIVE_MOVE:
+    case ID_RELATIVE_COPY:
+    case ID_ROTATE_MOVE:
+    case ID_ROTATE_COPY:
+    case ID_SCALE_MOVE:
+    case ID_SCALE_COPY:
+    case ID_MIRROR_MOVE:
+    case ID_MIRROR_COPY:
+    case ID_POINT_MIRROR_MOVE:
+    case ID_POINT_MIRROR_COPY:
+    case ID_FIGURE_MEMORY:
+    case ID_TWO_POINT_MIRROR_MOVE:
+    case ID_TWO_POINT_MIRROR_COPY:
+    case ID_ROTATE_MOVE_POINTS:
+    case ID_ROTATE_COPY_POINTS:
+    case ID_SCALE_MOVE_POINTS:
+    case ID_SCALE_COPY_POINTS:
       m_settings.nPickCheckMode = m_doc.m_bGroupPick ? 1 : 3;
       return 1;
     case ID_STRETCH:
@@ -476,9 +520,25 @@ int DocSelection::ApplySelectionPolicy() {
     case ID_CHANGE_LAYER_AND_ATTRIBUTES:
       checkByAttrs();
       return 1;
-    case ID_MODIFY_POINT: case ID_EDIT_TEXT: case ID_GROUP: case ID_HATCH_TO_LINES: case ID_CHANGE_TEXT_ATTRIBUTES: case ID_ALIGN_TEXTS: case ID_CHANGE_COLOR_AND_WIDTH:
-    case ID_CHANGE_TEXT_SIZE: case ID_CHANGE_HATCH: case ID_EXPLODE_DIMENSIONS: case ID_CLEAN_UP: case ID_EXPLODE_TO_SEGMENTS: case ID_PARTIAL_DRAWING_ATTRIBUTES: case ID_DIMENSION_TOLERANCE:
-    case ID_CURVE_DIVISIONS: case ID_TO_POLYLINE: case ID_CHANGE_TO_LAYER_ATTRIBUTES: case ID_SLANT_EXTENSION_LINES: case ID_SLANT_EXTENSION_LINES_TO_POINT:
+    case ID_MODIFY_POINT:
+    case ID_EDIT_TEXT:
+    case ID_GROUP:
+    case ID_HATCH_TO_LINES:
+    case ID_CHANGE_TEXT_ATTRIBUTES:
+    case ID_ALIGN_TEXTS:
+    case ID_CHANGE_COLOR_AND_WIDTH:
+    case ID_CHANGE_TEXT_SIZE:
+    case ID_CHANGE_HATCH:
+    case ID_EXPLODE_DIMENSIONS:
+    case ID_CLEAN_UP:
+    case ID_EXPLODE_TO_SEGMENTS:
+    case ID_PARTIAL_DRAWING_ATTRIBUTES:
+    case ID_DIMENSION_TOLERANCE:
+    case ID_CURVE_DIVISIONS:
+    case ID_TO_POLYLINE:
+    case ID_CHANGE_TO_LAYER_ATTRIBUTES:
+    case ID_SLANT_EXTENSION_LINES:
+    case ID_SLANT_EXTENSION_LINES_TO_POINT:
       m_settings.nPickCheckMode = 3;
       return 1;
     case ID_FIGURE_TOTALS:
@@ -486,16 +546,24 @@ int DocSelection::ApplySelectionPolicy() {
       m_doc.m_bGroupPick = 1;
       m_settings.nPickCheckMode = 0;
       return 1;
-    case ID_AREA_CALCULATION: case ID_TEXT_TOTALS: case ID_EXTERNAL_TRANSFORM: case ID_MOVE_PARTIAL_DRAWING: case ID_COORDINATE_TOTALS: case ID_ORTHOGRAPHIC_VIEW:
+    case ID_AREA_CALCULATION:
+    case ID_TEXT_TOTALS:
+    case ID_EXTERNAL_TRANSFORM:
+    case ID_MOVE_PARTIAL_DRAWING:
+    case ID_COORDINATE_TOTALS:
+    case ID_ORTHOGRAPHIC_VIEW:
       m_settings.nPickCheckMode = 0;
       return 1;
     case ID_ALIGN_FIGURES:
       m_doc.m_bGroupPick = 1;
       m_settings.nPickCheckMode = 1;
       SetPickMask((m_hooks.alignGroupsOnly && m_hooks.alignGroupsOnly()) ? FIG_GROUP
-                                                                          : (FIG_GROUP | FIG_PART));
+                                                                         : (FIG_GROUP | FIG_PART));
       return 1;
-    case ID_GROUP_PARTS: case ID_EXPLODE_PARTS: case ID_EXPLODE_GROUPS: case ID_GROUP_NAME:
+    case ID_GROUP_PARTS:
+    case ID_EXPLODE_PARTS:
+    case ID_EXPLODE_GROUPS:
+    case ID_GROUP_NAME:
       m_doc.m_bGroupPick = 1;
       m_settings.nPickCheckMode = 1;
       return 1;
@@ -538,7 +606,8 @@ void DocSelection::OnSelectAll() {
     SelectByCriterion(kAreaAll);
     return;
   }
-  if (!m_engine || m_engine->nCommand != kCmdChangePaperScale || m_engine->State().step != 1) return;
+  if (!m_engine || m_engine->nCommand != kCmdChangePaperScale || m_engine->State().step != 1)
+    return;
   if (!BeginDraw()) return;
   m_doc.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
   const tagBPOINT lo{m_doc.m_ExtMin.x - 0.5, m_doc.m_ExtMin.y - 0.5};
@@ -554,7 +623,9 @@ void DocSelection::OnSelectAll() {
   EndDraw();
 }
 
-bool DocSelection::OnUpdateSelectAll() const { return m_engine ? m_engine->pickFilter.nonZero != 0 : true; }
+bool DocSelection::OnUpdateSelectAll() const {
+  return m_engine ? m_engine->pickFilter.nonZero != 0 : true;
+}
 
 void DocSelection::OnSelectPrevious() {
   if (!BeginDraw()) return;
@@ -571,8 +642,10 @@ void DocSelection::Register(CommandMap& docMap) {
   docMap.On(kCmdSelectLayer, [this] { OnSelectLayer(); });
   docMap.On(kCmdSelectPrevious, [this] { OnSelectPrevious(); });
   docMap.OnUpdate(kCmdSelectAll, [this](CmdUI& ui) { ui.Enable(OnUpdateSelectAll()); });
-  for (int id : {kCmdSelectPartialDrawing, kCmdSelectLayerGroup, kCmdSelectLayer, kCmdSelectPrevious})
-    docMap.OnUpdate(static_cast<unsigned>(id), [this](CmdUI& ui) { ui.Enable(OnUpdateSelectBy()); });
+  for (int id :
+       {kCmdSelectPartialDrawing, kCmdSelectLayerGroup, kCmdSelectLayer, kCmdSelectPrevious})
+    docMap.OnUpdate(static_cast<unsigned>(id),
+                    [this](CmdUI& ui) { ui.Enable(OnUpdateSelectBy()); });
 }
 
 // ---- groups and parts ------------------------------------------------------------------------------------
@@ -611,19 +684,32 @@ int StoreCount(const CFigStore<T>& s) {
 
 int KindCount(CDrawDoc& doc, int kind) {
   switch (kind) {
-    case FIG_LINE: return doc.m_Lines.Count();
-    case FIG_POLYLINE: return doc.m_Polylines.Count();
-    case FIG_CIRCLE: return doc.m_Circles.Count();
-    case FIG_ELLIPSE: return doc.m_Ellipses.Count();
-    case FIG_POINT: return doc.m_Marks.Count();
-    case FIG_TEXT: return doc.m_Texts.Count();
-    case FIG_DIM: return doc.m_Dims.Count();
-    case FIG_ANGDIM: return doc.m_AngDims.Count();
-    case FIG_LEADER: return doc.m_Leaders.Count();
-    case FIG_BALLOON: return doc.m_Balloons.Count();
-    case FIG_CURVE: return doc.m_Curves.Count();
-    case FIG_HATCH: return doc.m_Hatches.Count();
-    default: return 0;
+    case FIG_LINE:
+      return doc.m_Lines.Count();
+    case FIG_POLYLINE:
+      return doc.m_Polylines.Count();
+    case FIG_CIRCLE:
+      return doc.m_Circles.Count();
+    case FIG_ELLIPSE:
+      return doc.m_Ellipses.Count();
+    case FIG_POINT:
+      return doc.m_Marks.Count();
+    case FIG_TEXT:
+      return doc.m_Texts.Count();
+    case FIG_DIM:
+      return doc.m_Dims.Count();
+    case FIG_ANGDIM:
+      return doc.m_AngDims.Count();
+    case FIG_LEADER:
+      return doc.m_Leaders.Count();
+    case FIG_BALLOON:
+      return doc.m_Balloons.Count();
+    case FIG_CURVE:
+      return doc.m_Curves.Count();
+    case FIG_HATCH:
+      return doc.m_Hatches.Count();
+    default:
+      return 0;
   }
 }
 
@@ -631,7 +717,8 @@ int KindCount(CDrawDoc& doc, int kind) {
 
 void FigGroupCopyMembers(const tagFIGGROUP* src, tagFIGGROUP* dst) {
   const std::size_t n = std::min(src->memberKinds.size(), src->memberIndexes.size());
-  for (std::size_t i = 0; i < n; ++i) FigGroupAddMember(src->memberKinds[i], dst, src->memberIndexes[i]);
+  for (std::size_t i = 0; i < n; ++i)
+    FigGroupAddMember(src->memberKinds[i], dst, src->memberIndexes[i]);
 }
 
 void DocSelection::PickGroupInArea(int link, int mode) {
@@ -741,22 +828,33 @@ int DocSelection::ForEachPicked(int op, int key) {
         d.ExtendExtentsByArc(&it.circ);
       } else if constexpr (std::is_same_v<Item, tagPICKMARK>) {
         d.ExtendExtents(it.pt.x, it.pt.y);
-      } else if constexpr (std::is_same_v<Item, tagPICKPATH> || std::is_same_v<Item, tagPICKELLIPSE>) {
+      } else if constexpr (std::is_same_v<Item, tagPICKPATH> ||
+                           std::is_same_v<Item, tagPICKELLIPSE>) {
         int n = 0;
         const std::vector<tagBPOINT>* pts = lists.PathPoints(kind, it.index, nullptr, &n);
-        for (int i = 0; pts && i < n; ++i) d.ExtendExtents((*pts)[static_cast<std::size_t>(i)].x,
-                                                           (*pts)[static_cast<std::size_t>(i)].y);
+        for (int i = 0; pts && i < n; ++i)
+          d.ExtendExtents((*pts)[static_cast<std::size_t>(i)].x,
+                          (*pts)[static_cast<std::size_t>(i)].y);
       } else if constexpr (std::is_same_v<Item, tagPICKFRAME>) {
         switch (kind) {
           case FIG_TEXT:
             d.ExtendExtents(it.frame[0].x, it.frame[0].y);
             d.ExtendExtents(it.frame[2].x, it.frame[2].y);
             break;
-          case FIG_DIM: d.ExtendExtentsByDim(&d.m_Dims.At(it.index)); break;
-          case FIG_ANGDIM: d.ExtendExtentsByAngDim(&d.m_AngDims.At(it.index)); break;
-          case FIG_LEADER: d.ExtendExtentsByLeader(&d.m_Leaders.At(it.index)); break;
-          case FIG_BALLOON: d.ExtendExtentsByBalloon(&d.m_Balloons.At(it.index)); break;
-          default: break;
+          case FIG_DIM:
+            d.ExtendExtentsByDim(&d.m_Dims.At(it.index));
+            break;
+          case FIG_ANGDIM:
+            d.ExtendExtentsByAngDim(&d.m_AngDims.At(it.index));
+            break;
+          case FIG_LEADER:
+            d.ExtendExtentsByLeader(&d.m_Leaders.At(it.index));
+            break;
+          case FIG_BALLOON:
+            d.ExtendExtentsByBalloon(&d.m_Balloons.At(it.index));
+            break;
+          default:
+            break;
         }
       } else if constexpr (std::is_same_v<Item, tagPICKHATCH>) {
         d.ExtendExtentsByHatch(&d.m_Hatches.At(it.index));
@@ -787,7 +885,8 @@ int DocSelection::ForEachPicked(int op, int key) {
   temps.ClearTempFigures();
   auto chain = [&](const std::vector<tagBPOINT>& pts, int n) {
     for (int i = 0; i + 1 < n; ++i)
-      if (temps.AddTempLine({pts[static_cast<std::size_t>(i)], pts[static_cast<std::size_t>(i + 1)]}) < 0)
+      if (temps.AddTempLine(
+              {pts[static_cast<std::size_t>(i)], pts[static_cast<std::size_t>(i + 1)]}) < 0)
         return false;
     return true;
   };
@@ -800,13 +899,15 @@ int DocSelection::ForEachPicked(int op, int key) {
     } else if constexpr (std::is_same_v<Item, tagPICKMARK>) {
       if (it.index < 0) return true;
       return temps.AddTempPoint(it.pt) >= 0;
-    } else if constexpr (std::is_same_v<Item, tagPICKPATH> || std::is_same_v<Item, tagPICKELLIPSE>) {
+    } else if constexpr (std::is_same_v<Item, tagPICKPATH> ||
+                         std::is_same_v<Item, tagPICKELLIPSE>) {
       int n = 0;
       const std::vector<tagBPOINT>* pts = lists.PathPoints(kind, it.index, nullptr, &n);
       return !pts || chain(*pts, n);
     } else if constexpr (std::is_same_v<Item, tagPICKFRAME>) {
       switch (kind) {
-        case FIG_TEXT: return temps.AddTempFrameSides(it) >= 0;
+        case FIG_TEXT:
+          return temps.AddTempFrameSides(it) >= 0;
         case FIG_DIM: {
           const tagFIGDIM& dim = d.m_Dims.At(it.index);
           if (temps.AddTempLine(dim.dimLine) < 0) return false;
@@ -817,9 +918,12 @@ int DocSelection::ForEachPicked(int op, int key) {
           if (temps.AddTempArc(dim.dimArc) < 0) return false;
           return temps.AddTempDimExtLines(dim) >= 0;
         }
-        case FIG_LEADER: return temps.AddTempVertexLines(d.m_Leaders.At(it.index)) >= 0;
-        case FIG_BALLOON: return temps.AddTempVertexLines(d.m_Balloons.At(it.index)) >= 0;
-        default: return true;
+        case FIG_LEADER:
+          return temps.AddTempVertexLines(d.m_Leaders.At(it.index)) >= 0;
+        case FIG_BALLOON:
+          return temps.AddTempVertexLines(d.m_Balloons.At(it.index)) >= 0;
+        default:
+          return true;
       }
     } else if constexpr (std::is_same_v<Item, tagPICKHATCH>) {
       HatchOutline o;

@@ -43,7 +43,7 @@ class CommandMap;
 
 // Status messages of the selection.
 inline constexpr int kMsgLayerNotEditable = 565;  // "ﾚｲﾔ不可\n図形のレイヤが編集可能か..."
-inline constexpr int kMsgPartMember = 566;        // "部品不可\n変更するには、..."
+inline constexpr int kMsgPartMember = 566;  // "部品不可\n変更するには、..."
 inline constexpr int kMsgPartInSingleMode = 671;  // "部品不可\n個別モードでは..."
 inline constexpr int kMsgNoSelectableKind = 805;  // "選択図形OFF\n［選択図形の設定］を..."
 

@@ -31,19 +31,23 @@ struct PairKind {
   EntKind first, second;
 };
 constexpr PairKind kPairs[11] = {
-    {kLine, kLine},                         // 0 unused
-    {kLine, kLine},      {kLine, kCircle},  {kEllipse, kLine}, {kCurve, kLine},
-    {kCircle, kCircle},  {kEllipse, kCircle}, {kCurve, kCircle}, {kEllipse, kEllipse},
-    {kEllipse, kCurve},  {kCurve, kCurve},
+    {kLine, kLine},  // 0 unused
+    {kLine, kLine},     {kLine, kCircle},    {kEllipse, kLine}, {kCurve, kLine},
+    {kCircle, kCircle}, {kEllipse, kCircle}, {kCurve, kCircle}, {kEllipse, kEllipse},
+    {kEllipse, kCurve}, {kCurve, kCurve},
 };
 bool SameKindPair(int pair) { return pair == 1 || pair == 5 || pair == 8 || pair == 10; }
 
 int FindOfKind(EntKind k, const PickQuery& q, int start) {
   switch (k) {
-    case kLine: return FindAnyLineNear(q, start);
-    case kCircle: return FindCircleNear(q, start);
-    case kEllipse: return FindEllipseNear(q, start);
-    case kCurve: return FindCurveNear(q, start);
+    case kLine:
+      return FindAnyLineNear(q, start);
+    case kCircle:
+      return FindCircleNear(q, start);
+    case kEllipse:
+      return FindEllipseNear(q, start);
+    case kCurve:
+      return FindCurveNear(q, start);
   }
   return -1;
 }
@@ -60,8 +64,12 @@ struct Ent {
 Ent LoadEnt(CDrawDoc& doc, EntKind k, int index) {
   Ent e{k};
   switch (k) {
-    case kLine: e.line = doc.m_Lines[index].line; break;
-    case kCircle: e.circ = doc.m_Circles[index].circ; break;
+    case kLine:
+      e.line = doc.m_Lines[index].line;
+      break;
+    case kCircle:
+      e.circ = doc.m_Circles[index].circ;
+      break;
     case kEllipse: {
       const tagFIGELLIPSE& r = doc.m_Ellipses[index];
       e.pts = r.points.data();
@@ -338,7 +346,8 @@ int SnapEngine::ResolveSnap(tagBPOINT* out, bool bFinal, const tagBPOINT& cursor
     modes.bSnapOnce = 0;
   }
   switch (mode) {
-    case kSnapCentre: return SnapCentre(out, cursor);
+    case kSnapCentre:
+      return SnapCentre(out, cursor);
     case kSnapVirtualCross:
       cursorPoint = cursor;
       m_engine.Pick().cursor = cursor;
@@ -351,11 +360,16 @@ int SnapEngine::ResolveSnap(tagBPOINT* out, bool bFinal, const tagBPOINT& cursor
       }
       *out = cursor;
       return Fallback(out, cursor);
-    case kSnapTextPoint: return SnapTextPoint(out, cursor);
-    case kSnapOnFigure: return SnapOnFigure(out, cursor);
-    case kSnapCircleEighth: return SnapCircleEighth(out, cursor);
-    case kSnapMidPoint: return SnapMidPoint(out, cursor);
-    default: return Fallback(out, cursor);
+    case kSnapTextPoint:
+      return SnapTextPoint(out, cursor);
+    case kSnapOnFigure:
+      return SnapOnFigure(out, cursor);
+    case kSnapCircleEighth:
+      return SnapCircleEighth(out, cursor);
+    case kSnapMidPoint:
+      return SnapMidPoint(out, cursor);
+    default:
+      return Fallback(out, cursor);
   }
 }
 
@@ -618,9 +632,8 @@ int SnapEngine::EndPointInSlot(int slot, int start, tagBPOINT* out) {
         return tryPt(s) || tryPt(e) || extEnds(d);
       });
     case FIG_LEADER:
-      return WalkStore(m_doc.m_Leaders, m_doc, start, [&](const tagFIGLEADER& l) {
-        return chainEnds(l.vertices, l.vertexCount);
-      });
+      return WalkStore(m_doc.m_Leaders, m_doc, start,
+                       [&](const tagFIGLEADER& l) { return chainEnds(l.vertices, l.vertexCount); });
     case FIG_BALLOON:
       return WalkStore(m_doc.m_Balloons, m_doc, start, [&](const tagFIGBALLOON& b) {
         return chainEnds(b.vertices, b.vertexCount);

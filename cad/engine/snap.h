@@ -39,19 +39,19 @@ class CommandEngine;
 class DrawContext;
 
 // Snap modes (command ids).
-inline constexpr int kSnapFree = ID_SNAP_FREE_POINT;         // 任意点
-inline constexpr int kSnapEndOrCross = ID_SNAP_END_INTERSECTION;   // 端交点
-inline constexpr int kSnapMidPoint = ID_SNAP_MIDPOINT;     // 中点
-inline constexpr int kSnapOnFigure = ID_SNAP_ON_FIGURE;     // 図形上
-inline constexpr int kSnapGrid = ID_SNAP_GRID;         // グリッド
-inline constexpr int kSnapCircleEighth = ID_SNAP_EIGHTH_POINT; // 円周1/8点
-inline constexpr int kSnapTextPoint = ID_SNAP_TEXT_BASE_POINT;    // 文字基準点
-inline constexpr int kSnapCentre = ID_SNAP_CENTER;       // 中心点
-inline constexpr int kSnapVirtualCross = ID_SNAP_VIRTUAL_INTERSECTION; // 仮想交点
-inline constexpr int kSnapTwoPoints = ID_SNAP_BETWEEN_TWO_POINTS;    // 2点間 (pending mode only)
+inline constexpr int kSnapFree = ID_SNAP_FREE_POINT;  // 任意点
+inline constexpr int kSnapEndOrCross = ID_SNAP_END_INTERSECTION;  // 端交点
+inline constexpr int kSnapMidPoint = ID_SNAP_MIDPOINT;  // 中点
+inline constexpr int kSnapOnFigure = ID_SNAP_ON_FIGURE;  // 図形上
+inline constexpr int kSnapGrid = ID_SNAP_GRID;  // グリッド
+inline constexpr int kSnapCircleEighth = ID_SNAP_EIGHTH_POINT;  // 円周1/8点
+inline constexpr int kSnapTextPoint = ID_SNAP_TEXT_BASE_POINT;  // 文字基準点
+inline constexpr int kSnapCentre = ID_SNAP_CENTER;  // 中心点
+inline constexpr int kSnapVirtualCross = ID_SNAP_VIRTUAL_INTERSECTION;  // 仮想交点
+inline constexpr int kSnapTwoPoints = ID_SNAP_BETWEEN_TWO_POINTS;  // 2点間 (pending mode only)
 
 // Kind masks of the searches.
-inline constexpr int kEndPointMask = 0x20034;     // lines, circles, ellipses, curves
+inline constexpr int kEndPointMask = 0x20034;  // lines, circles, ellipses, curves
 inline constexpr int kEndPointDimMask = 0x2F034;  // ... and dimensions, leaders, balloons
 inline constexpr int kOnFigureMask = 0x20032;
 inline constexpr int kMidPointMask = 0x32;
@@ -66,16 +66,16 @@ inline constexpr int kDlgOffset = 497;
 // The process-wide snap state (the mode and the sticky mode are kept in the
 // settings).
 struct SnapModes {
-  int nSnapMode = kSnapEndOrCross;        // current mode
+  int nSnapMode = kSnapEndOrCross;  // current mode
   int nStickySnapMode = kSnapEndOrCross;  // mode after a one-shot mode (32771 or 32772)
-  int bSnapOnce = 0;                      // the current mode is one-shot
-  int bGridSnap = 0;                      // snap to the grid (alone in 32776, fallback of 32772)
-  int bDimEndSnap = 0;                    // end points of dimensions, leaders and balloons
-  int bDimEndOnce = 0;                    // ... once only
-  int nPendingSnap = 0;                   // 0, 33122 or 33492
-  int bPendingFirst = 0;                  // the first click of the pending mode was taken
-  int nOffsetMode = 0;                    // 0 off, 1 once, -1 on
-  double OffsetDx = 0;                    // last offset typed (user's length unit)
+  int bSnapOnce = 0;  // the current mode is one-shot
+  int bGridSnap = 0;  // snap to the grid (alone in 32776, fallback of 32772)
+  int bDimEndSnap = 0;  // end points of dimensions, leaders and balloons
+  int bDimEndOnce = 0;  // ... once only
+  int nPendingSnap = 0;  // 0, 33122 or 33492
+  int bPendingFirst = 0;  // the first click of the pending mode was taken
+  int nOffsetMode = 0;  // 0 off, 1 once, -1 on
+  double OffsetDx = 0;  // last offset typed (user's length unit)
   double OffsetDy = 0;
 };
 
@@ -131,7 +131,10 @@ class SnapEngine {
   void UpdateTolerances(const tagBLINE& paper, double pixelsPerUnit, int aperturePixels);
   // The paper rectangle of the corners and edges (default: the document's
   // paper size from (0, 0)).
-  void SetPaperRect(const tagBLINE& paper) { m_paper = paper; m_paperSet = true; }
+  void SetPaperRect(const tagBLINE& paper) {
+    m_paper = paper;
+    m_paperSet = true;
+  }
   tagBLINE PaperRect() const;
   // Snaps to the nodes of a grid lattice (GridSnapPoint) measured in a
   // context (null: no lattice snap); the grid is not owned.
@@ -178,9 +181,9 @@ class SnapEngine {
   int nCrossFirst = 0;
   int nCrossSecond = 0;
   // Pending two-click state.
-  tagBLINE pendingPoints{};   // first point, second point
+  tagBLINE pendingPoints{};  // first point, second point
   int nPendingFirstKind = 0;  // snap result of the first point
-  int nPendingLine = -1;      // the first line of a virtual intersection
+  int nPendingLine = -1;  // the first line of a virtual intersection
   bool bPendingRepeat = false;
   // The point the current search measures from.
   tagBPOINT cursorPoint{0, 0};

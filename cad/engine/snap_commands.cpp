@@ -13,13 +13,13 @@ namespace tv {
 namespace {
 
 constexpr int kCommandIds[] = {
-    kSnapFree,         kSnapEndOrCross,      kSnapOnFigure,     kSnapMidPoint,
-    kSnapCentre,       kSnapCircleEighth,    kSnapTextPoint,    kCmdOnFigureOnce,
-    kCmdMidPointOnce,  kCmdCentreOnce,       kCmdEighthOnce,    kCmdTextPointOnce,
-    kCmdDimEndSnap,    kCmdDimEndOnce,       kCmdTwoPoints,     kCmdTwoPointsOnce,
-    kCmdVirtualCross,  kCmdVirtualCrossOnce, kCmdCancelPending, kCmdGridSnap,
-    kCmdEndAndGrid,    kCmdNextSnapMode,     kCmdPrevSnapMode,  kCmdOffsetMode,
-    kCmdOffsetOnce,    kCmdSingleFigureMode, kCmdContinuousPick, kCmdAreaInside,
+    kSnapFree,        kSnapEndOrCross,      kSnapOnFigure,      kSnapMidPoint,
+    kSnapCentre,      kSnapCircleEighth,    kSnapTextPoint,     kCmdOnFigureOnce,
+    kCmdMidPointOnce, kCmdCentreOnce,       kCmdEighthOnce,     kCmdTextPointOnce,
+    kCmdDimEndSnap,   kCmdDimEndOnce,       kCmdTwoPoints,      kCmdTwoPointsOnce,
+    kCmdVirtualCross, kCmdVirtualCrossOnce, kCmdCancelPending,  kCmdGridSnap,
+    kCmdEndAndGrid,   kCmdNextSnapMode,     kCmdPrevSnapMode,   kCmdOffsetMode,
+    kCmdOffsetOnce,   kCmdSingleFigureMode, kCmdContinuousPick, kCmdAreaInside,
     kCmdAreaPartly,
 };
 
@@ -120,11 +120,21 @@ bool SnapModeCommands::Run(int id) {
     case kSnapTextPoint:
       SelectSnapMode(id);
       return true;
-    case kCmdOnFigureOnce: SetSnapOnce(kSnapOnFigure); return true;
-    case kCmdMidPointOnce: SetSnapOnce(kSnapMidPoint); return true;
-    case kCmdCentreOnce: SetSnapOnce(kSnapCentre); return true;
-    case kCmdEighthOnce: SetSnapOnce(kSnapCircleEighth); return true;
-    case kCmdTextPointOnce: SetSnapOnce(kSnapTextPoint); return true;
+    case kCmdOnFigureOnce:
+      SetSnapOnce(kSnapOnFigure);
+      return true;
+    case kCmdMidPointOnce:
+      SetSnapOnce(kSnapMidPoint);
+      return true;
+    case kCmdCentreOnce:
+      SetSnapOnce(kSnapCentre);
+      return true;
+    case kCmdEighthOnce:
+      SetSnapOnce(kSnapCircleEighth);
+      return true;
+    case kCmdTextPointOnce:
+      SetSnapOnce(kSnapTextPoint);
+      return true;
     case kCmdDimEndSnap:
       m.bDimEndSnap = !m.bDimEndSnap;
       m.bDimEndOnce = 0;
@@ -173,8 +183,12 @@ bool SnapModeCommands::Run(int id) {
       m.bGridSnap = 1;
       if (showGrid) showGrid();
       return true;
-    case kCmdNextSnapMode: CycleMode(true); return true;
-    case kCmdPrevSnapMode: CycleMode(false); return true;
+    case kCmdNextSnapMode:
+      CycleMode(true);
+      return true;
+    case kCmdPrevSnapMode:
+      CycleMode(false);
+      return true;
     case kCmdOffsetMode:
       m.nOffsetMode = m.nOffsetMode != 0 ? 0 : -1;
       return true;

@@ -124,7 +124,8 @@ void LineGridIndex::Candidates(const tagBPOINT& p, double r, std::vector<int>* o
       for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx) {
           const std::size_t c = static_cast<std::size_t>(cy) * m_nx + cx;
-          out->insert(out->end(), m_items.begin() + m_offsets[c], m_items.begin() + m_offsets[c + 1]);
+          out->insert(out->end(), m_items.begin() + m_offsets[c],
+                      m_items.begin() + m_offsets[c + 1]);
         }
     }
   }

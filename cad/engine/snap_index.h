@@ -44,8 +44,8 @@ class LineGridIndex {
   int m_nx = 0, m_ny = 0;
   double m_x0 = 0, m_y0 = 0, m_cell = 1;
   std::vector<std::int32_t> m_offsets;  // m_nx * m_ny + 1
-  std::vector<std::int32_t> m_items;    // line indices per cell, ascending
-  std::vector<std::int32_t> m_always;   // returned by every query, ascending
+  std::vector<std::int32_t> m_items;  // line indices per cell, ascending
+  std::vector<std::int32_t> m_always;  // returned by every query, ascending
 };
 
 }  // namespace tv

@@ -66,7 +66,8 @@ void StatusFormat::ShowPrompt(int id) {
   if (id == 0) cmd.clickCount = 0;
   if (!m_doc.StatusBar()) return;
   std::string text = m_doc.LoadString(id == 0 ? kIdlePrompt : static_cast<unsigned>(id));
-  StatusSetPrompt(FormatPromptLine(text.substr(0, text.find('\n')), cmd.clickCount, cmd.clickTotal));
+  StatusSetPrompt(
+      FormatPromptLine(text.substr(0, text.find('\n')), cmd.clickCount, cmd.clickTotal));
 }
 
 void StatusFormat::UpdatePaperScalePanes() {
@@ -103,14 +104,16 @@ void StatusFormat::ShowZoom(int zoom, tagBPOINT centre) {
   if (m_bUnitDisplay || !bar) return;
   // The form follows the zoom shown, so that showing it again (zoom 0)
   // gives the same text.
-  bar->SetPaneTextById(kPaneZoom, m_nZoom > 999 ? IntText("x%d", m_nZoom / 100) : IntText("%d%%", m_nZoom));
+  bar->SetPaneTextById(kPaneZoom,
+                       m_nZoom > 999 ? IntText("x%d", m_nZoom / 100) : IntText("%d%%", m_nZoom));
 }
 
 void StatusFormat::OnToggleUnitDisplay() {
   m_bUnitDisplay = !m_bUnitDisplay;
   if (m_bUnitDisplay) m_doc.AppHost().UpdateNumberFormat(m_doc);
   else ShowZoom(0, tagBPOINT{0, 0});
-  if (IStatusBar* bar = m_doc.StatusBar()) bar->SetPaneTip(kPaneZoom, m_bUnitDisplay ? kUnitTip : kZoomTip);
+  if (IStatusBar* bar = m_doc.StatusBar())
+    bar->SetPaneTip(kPaneZoom, m_bUnitDisplay ? kUnitTip : kZoomTip);
 }
 
 void StatusFormat::ShowCoordinates(int mode, double a, double b) {
@@ -121,16 +124,42 @@ void StatusFormat::ShowCoordinates(int mode, double a, double b) {
     else if (mode == 3) b = angles.AngleToSurvey(b);
   }
   switch (mode) {
-    case -1: m_strCoord1 = "X="; m_strCoord2 = "Y="; break;
-    case 0: break;
-    case 1: m_strCoord1 = "X=" + FormatLength(a); m_strCoord2 = "Y=" + FormatLength(b); break;
-    case 2: m_strCoord1 = "x=" + FormatLength(a); m_strCoord2 = "y=" + FormatLength(b); break;
-    case 3: m_strCoord1 = "L=" + FormatLength(a); m_strCoord2 = "A=" + NumToStringG(b); break;
-    case 4: m_strCoord1 = "R=" + FormatLength(a); m_strCoord2.clear(); break;
-    case 5: m_strCoord1 = "H=" + FormatLength(a); m_strCoord2.clear(); break;
-    case 6: m_strCoord1.clear(); m_strCoord2 = "A=" + NumToStringG(b); break;
-    case 7: m_strCoord1 = "x=" + NumToStringG(a); m_strCoord2 = "y=" + NumToStringG(b); break;
-    default: break;
+    case -1:
+      m_strCoord1 = "X=";
+      m_strCoord2 = "Y=";
+      break;
+    case 0:
+      break;
+    case 1:
+      m_strCoord1 = "X=" + FormatLength(a);
+      m_strCoord2 = "Y=" + FormatLength(b);
+      break;
+    case 2:
+      m_strCoord1 = "x=" + FormatLength(a);
+      m_strCoord2 = "y=" + FormatLength(b);
+      break;
+    case 3:
+      m_strCoord1 = "L=" + FormatLength(a);
+      m_strCoord2 = "A=" + NumToStringG(b);
+      break;
+    case 4:
+      m_strCoord1 = "R=" + FormatLength(a);
+      m_strCoord2.clear();
+      break;
+    case 5:
+      m_strCoord1 = "H=" + FormatLength(a);
+      m_strCoord2.clear();
+      break;
+    case 6:
+      m_strCoord1.clear();
+      m_strCoord2 = "A=" + NumToStringG(b);
+      break;
+    case 7:
+      m_strCoord1 = "x=" + NumToStringG(a);
+      m_strCoord2 = "y=" + NumToStringG(b);
+      break;
+    default:
+      break;
   }
 }
 

@@ -151,7 +151,8 @@ int TempFigures::AddTempVertexLines(const tagFIGLEADER& leader) {
   const int n = static_cast<int>(FigArrayCount(leader.vertexCount, leader.vertices));
   int r = 0;
   for (int i = n - 1; i >= 1; --i) {
-    r = AddTempLine({leader.vertices[static_cast<std::size_t>(i - 1)], leader.vertices[static_cast<std::size_t>(i)]});
+    r = AddTempLine({leader.vertices[static_cast<std::size_t>(i - 1)],
+                     leader.vertices[static_cast<std::size_t>(i)]});
     if (r < 0) break;
   }
   return r;
@@ -193,7 +194,8 @@ void TempFigures::AddPartRecordsAsTemp(bool bAll) {
     if (it->head.lineType == 10) continue;
     const int n = static_cast<int>(FigArrayCount(it->nPoints, it->points));
     for (int i = 0; i + 1 < n; ++i)
-      AddTempLine({it->points[static_cast<std::size_t>(i)], it->points[static_cast<std::size_t>(i + 1)]});
+      AddTempLine(
+          {it->points[static_cast<std::size_t>(i)], it->points[static_cast<std::size_t>(i + 1)]});
   }
   for (auto it = P.previewPoints.rbegin(); it != P.previewPoints.rend(); ++it) AddTempPoint(*it);
 }
@@ -278,7 +280,8 @@ void TempFigures::DrawPointsXf(const std::vector<tagBPOINT>& pts, int count, con
   if (count < 2) return;
   auto at = [&](int i) {
     const tagBPOINT p = pts[static_cast<std::size_t>(i)];
-    if (flags && !(static_cast<std::size_t>(i) < flags->size() && (*flags)[static_cast<std::size_t>(i)]))
+    if (flags &&
+        !(static_cast<std::size_t>(i) < flags->size() && (*flags)[static_cast<std::size_t>(i)]))
       return p;
     tagBPOINT q;
     m_xform->XformPoint(m, p, &q);
@@ -430,9 +433,11 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
       const tagFIGLEADER& l = kind == FIG_LEADER
                                   ? m_doc.m_Leaders.At(it.index)
                                   : static_cast<const tagFIGLEADER&>(m_doc.m_Balloons.At(it.index));
-      const std::vector<std::uint8_t>* flags = it.kind == kind ? nullptr : m_stretch.Find(kind, it.index);
+      const std::vector<std::uint8_t>* flags =
+          it.kind == kind ? nullptr : m_stretch.Find(kind, it.index);
       if (it.kind != kind && !flags) continue;
-      DrawPointsXf(l.vertices, static_cast<int>(FigArrayCount(l.vertexCount, l.vertices)), m, flags);
+      DrawPointsXf(l.vertices, static_cast<int>(FigArrayCount(l.vertexCount, l.vertices)), m,
+                   flags);
     }
   };
   vertices(m_lists.leaders, FIG_LEADER);
@@ -444,7 +449,8 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
     const tagFIGHATCH& h = m_doc.m_Hatches.At(it.index);
     const long long endEl = static_cast<long long>(h.firstEdge) + h.edgeCount;
     if (h.firstEdge < 0 || h.edgeCount <= 0 || endEl > m_doc.m_HatchEdges.Count()) continue;
-    const std::vector<std::uint8_t>* flags = it.kind == FIG_HATCH ? nullptr : m_stretch.Find(FIG_HATCH, it.index);
+    const std::vector<std::uint8_t>* flags =
+        it.kind == FIG_HATCH ? nullptr : m_stretch.Find(FIG_HATCH, it.index);
     if (it.kind != FIG_HATCH && !flags) continue;
     std::vector<tagBPOINT> loop;
     std::vector<std::uint8_t> loopFlags;
@@ -452,7 +458,10 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
       const tagHATCHEDGE& el = m_doc.m_HatchEdges[e];
       const int local = e - h.firstEdge;
       loop.push_back({el.x, el.y});
-      loopFlags.push_back(!flags || (static_cast<std::size_t>(local) < flags->size() && (*flags)[static_cast<std::size_t>(local)]) ? 1 : 0);
+      loopFlags.push_back(!flags || (static_cast<std::size_t>(local) < flags->size() &&
+                                     (*flags)[static_cast<std::size_t>(local)])
+                              ? 1
+                              : 0);
       if (el.edge == 0 || e + 1 == endEl) {
         loop.push_back(loop.front());
         loopFlags.push_back(loopFlags.front());
@@ -467,7 +476,8 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
     const tagPICKPATH& it = m_lists.curves[static_cast<std::size_t>(i)];
     if (it.kind < 0 || it.index < 0) continue;
     const tagFIGCURVE& c = m_doc.m_Curves.At(it.index);
-    const std::vector<std::uint8_t>* flags = it.kind == FIG_CURVE ? nullptr : m_stretch.Find(FIG_CURVE, it.index);
+    const std::vector<std::uint8_t>* flags =
+        it.kind == FIG_CURVE ? nullptr : m_stretch.Find(FIG_CURVE, it.index);
     if (it.kind != FIG_CURVE && !flags) continue;
     DrawPointsXf(c.control, static_cast<int>(FigArrayCount(c.nControl, c.control)), m, flags);
   }
@@ -494,7 +504,8 @@ void TempFigures::SetPlacementRotation(double angle) {
   P.rotCos = std::cos(Rad(angle));
 }
 
-void TempFigures::RotateByPlacement(tagBPOINT* out, const tagBPOINT* origin, const tagBPOINT& v) const {
+void TempFigures::RotateByPlacement(tagBPOINT* out, const tagBPOINT* origin,
+                                    const tagBPOINT& v) const {
   const PartPlacement& P = placement;
   tagBPOINT r = v;
   if (P.rotationOn) r = {v.x * P.rotCos - v.y * P.rotSin, v.x * P.rotSin + v.y * P.rotCos};
@@ -512,7 +523,9 @@ double TempFigures::UnitToDrawingLength(double length) const {
   return length;
 }
 
-double TempFigures::PartScaleLength(double length) const { return length * std::fabs(placement.fx); }
+double TempFigures::PartScaleLength(double length) const {
+  return length * std::fabs(placement.fx);
+}
 
 void TempFigures::SetupPartPlacement() {
   PartPlacement& P = placement;
@@ -527,7 +540,8 @@ void TempFigures::SetupPartPlacement() {
   P.scaledFrame2 = {P.frame2.x * P.fx, P.frame2.y * P.fy};
   P.width = std::fabs(P.scaledFrame2.x - P.scaledFrame1.x);
   P.height = std::fabs(P.scaledFrame2.y - P.scaledFrame1.y);
-  const tagBPOINT mid{(P.scaledFrame1.x + P.scaledFrame2.x) / 2, (P.scaledFrame1.y + P.scaledFrame2.y) / 2};
+  const tagBPOINT mid{(P.scaledFrame1.x + P.scaledFrame2.x) / 2,
+                      (P.scaledFrame1.y + P.scaledFrame2.y) / 2};
   if (P.refCode < 0) {
     P.ref = mid;
   } else {
@@ -561,7 +575,8 @@ int TempFigures::PlacePartArc(const tagBCIRC& arc) {
   const double rot = P.rotationOn ? GeoAtan2Deg(P.rotSin, P.rotCos) : 0.0;
   const bool full = std::fabs(arc.sweep - 360.0) < GEO_TOL;
   if (!P.ratioNotOne) {
-    tagBCIRC o{c.x, c.y, PartScaleLength(arc.r), full ? arc.start : GeoReduceAngle(arc.start + rot), arc.sweep};
+    tagBCIRC o{c.x, c.y, PartScaleLength(arc.r), full ? arc.start : GeoReduceAngle(arc.start + rot),
+               arc.sweep};
     if (dc) DcDrawArc(&o, dc);
     return 1;
   }

@@ -51,16 +51,16 @@ class TransformEngine {
 // The part placement settings and state.
 struct PartPlacement {
   // Settings (the part loaders and the option bar fill them).
-  double partScale = 1.0;      // the part's drawing scale
-  double xFactor = 1.0;        // placement factors
+  double partScale = 1.0;  // the part's drawing scale
+  double xFactor = 1.0;  // placement factors
   double yFactor = 1.0;
-  tagBPOINT frame1{0, 0};      // the part's frame
+  tagBPOINT frame1{0, 0};  // the part's frame
   tagBPOINT frame2{0, 0};
-  int refCode = -1;            // negative: centre; 0-8 anchor position
-  double xOffset = 0;          // in the length unit
+  int refCode = -1;  // negative: centre; 0-8 anchor position
+  double xOffset = 0;  // in the length unit
   double yOffset = 0;
-  double angleSetting = 0;     // degrees, in the user's convention
-  tagBPOINT point{0, 0};       // where the part goes (the cursor)
+  double angleSetting = 0;  // degrees, in the user's convention
+  tagBPOINT point{0, 0};  // where the part goes (the cursor)
 
   // The part-preview records the loaders fill.
   std::vector<tagFIGLINE> previewLines;
@@ -77,7 +77,7 @@ struct PartPlacement {
   tagBPOINT scaledFrame2{0, 0};
   double width = 0, height = 0;
   tagBPOINT ref{0, 0};
-  double angle = 0;            // the stored placement angle
+  double angle = 0;  // the stored placement angle
   bool rotationOn = false;
   double rotSin = 0, rotCos = 1;
   tagBPOINT refOffset{0, 0};

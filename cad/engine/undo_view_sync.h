@@ -30,6 +30,8 @@ class UndoViewSync : public IUndoObserver {
 };
 
 // Connects `sync` to `doc` again (after the document's observer was reset).
-inline void ConnectUndoNotifications(CDrawDoc& doc, UndoViewSync& sync) { doc.SetUndoObserver(&sync); }
+inline void ConnectUndoNotifications(CDrawDoc& doc, UndoViewSync& sync) {
+  doc.SetUndoObserver(&sync);
+}
 
 }  // namespace tv

@@ -12,8 +12,13 @@ int ZoomCommandPercent(int id) {
   return kPercent[id - ID_ZOOM_PERCENT_FIRST];
 }
 
-int StoreViewSlot(int id) { return id >= ID_STORE_VIEW_FIRST && id <= ID_STORE_VIEW_FIRST + 4 ? id - ID_STORE_VIEW_FIRST : -1; }
-int RecallViewSlot(int id) { return id >= ID_RECALL_VIEW_FIRST && id <= ID_RECALL_VIEW_FIRST + 4 ? id - ID_RECALL_VIEW_FIRST : -1; }
+int StoreViewSlot(int id) {
+  return id >= ID_STORE_VIEW_FIRST && id <= ID_STORE_VIEW_FIRST + 4 ? id - ID_STORE_VIEW_FIRST : -1;
+}
+int RecallViewSlot(int id) {
+  return id >= ID_RECALL_VIEW_FIRST && id <= ID_RECALL_VIEW_FIRST + 4 ? id - ID_RECALL_VIEW_FIRST
+                                                                      : -1;
+}
 
 void ViewMemory::StoreView(int slot) {
   if (slot < 0 || slot >= VIEW_STORED_SLOTS) return;
@@ -31,8 +36,7 @@ bool ViewMemory::RecallView(int slot) {
   return true;
 }
 
-void ViewMemory::ApplyViewWindow(int bKeepHistory, DrawContext* dc,
-                                 const LineWidthTables& widths) {
+void ViewMemory::ApplyViewWindow(int bKeepHistory, DrawContext* dc, const LineWidthTables& widths) {
   if (!bKeepHistory) {
     historyCount = 0;
     historyCurrent = 0;
@@ -47,8 +51,9 @@ void ViewMemory::ApplyViewWindow(int bKeepHistory, DrawContext* dc,
   history[historyCount] = view;
   historyCurrent = historyCount;
   ++historyCount;
-  if (dc) DcSetWidthTable(ShouldDrawLineWidths(widths.setting) ? 1 : 0, dc, widths.pixelWidths,
-                          widths.mmWidths);
+  if (dc)
+    DcSetWidthTable(ShouldDrawLineWidths(widths.setting) ? 1 : 0, dc, widths.pixelWidths,
+                    widths.mmWidths);
 }
 
 int ViewMemory::ViewHistoryBack() {
@@ -85,10 +90,14 @@ bool ViewMemory::IsViewSmallerThanPaper() const {
 
 bool ViewMemory::ShouldDrawLineWidths(int setting) const {
   switch (setting) {
-    case LINE_WIDTHS_NEVER: return false;
-    case LINE_WIDTHS_FROM_100: return magnification >= 100;
-    case LINE_WIDTHS_ALWAYS: return true;
-    default: return IsViewSmallerThanPaper();
+    case LINE_WIDTHS_NEVER:
+      return false;
+    case LINE_WIDTHS_FROM_100:
+      return magnification >= 100;
+    case LINE_WIDTHS_ALWAYS:
+      return true;
+    default:
+      return IsViewSmallerThanPaper();
   }
 }
 

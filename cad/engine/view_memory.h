@@ -51,7 +51,7 @@ class ViewMemory {
   double paperWidth = 0, paperHeight = 0, paperLarger = 0;
   double longLineLength = 0;
   double maxViewWidth = 0, maxViewHeight = 0;
-  int magnification = 100;                    // percent, kept by the view
+  int magnification = 100;  // percent, kept by the view
   double view100Width = 0, view100Height = 0;  // the window's size at 100 %
 
   // Slot 0..4; others are ignored.

@@ -29,10 +29,22 @@ void ViewNavigator::RefreshView() {
 
 bool ViewNavigator::IsNavigationCommand(int id) const {
   switch (id) {
-    case kCmdAreaZoom: case kCmdWholePaper: case kCmdRedraw: case kCmdPrevScreen:
-    case kCmdNextScreen: case kCmdExtents: case kCmdZoomUp: case kCmdZoomDown:
-    case kCmdPanUp: case kCmdPanDown: case kCmdPanLeft: case kCmdPanRight:
-    case kCmdPanUpLeft: case kCmdPanUpRight: case kCmdPanDownLeft: case kCmdPanDownRight:
+    case kCmdAreaZoom:
+    case kCmdWholePaper:
+    case kCmdRedraw:
+    case kCmdPrevScreen:
+    case kCmdNextScreen:
+    case kCmdExtents:
+    case kCmdZoomUp:
+    case kCmdZoomDown:
+    case kCmdPanUp:
+    case kCmdPanDown:
+    case kCmdPanLeft:
+    case kCmdPanRight:
+    case kCmdPanUpLeft:
+    case kCmdPanUpRight:
+    case kCmdPanDownLeft:
+    case kCmdPanDownRight:
       return true;
     default:
       return false;
@@ -47,23 +59,56 @@ bool ViewNavigator::IsCommandEnabled(int id) const {
 
 bool ViewNavigator::OnCommand(int id) {
   switch (id) {
-    case kCmdAreaZoom: OnAreaZoom(); return true;
-    case kCmdWholePaper: OnWholePaper(); return true;
-    case kCmdExtents: OnExtents(); return true;
-    case kCmdRedraw: RefreshView(); return true;
-    case kCmdPrevScreen: OnPrevScreen(); return true;
-    case kCmdNextScreen: OnNextScreen(); return true;
-    case kCmdZoomUp: OnZoomUp(); return true;
-    case kCmdZoomDown: OnZoomDown(); return true;
-    case kCmdPanUp: PanSteps(0, 1); return true;
-    case kCmdPanDown: PanSteps(0, -1); return true;
-    case kCmdPanLeft: PanSteps(-1, 0); return true;
-    case kCmdPanRight: PanSteps(1, 0); return true;
-    case kCmdPanUpLeft: PanSteps(-1, 1); return true;
-    case kCmdPanUpRight: PanSteps(1, 1); return true;
-    case kCmdPanDownLeft: PanSteps(-1, -1); return true;
-    case kCmdPanDownRight: PanSteps(1, -1); return true;
-    default: return false;
+    case kCmdAreaZoom:
+      OnAreaZoom();
+      return true;
+    case kCmdWholePaper:
+      OnWholePaper();
+      return true;
+    case kCmdExtents:
+      OnExtents();
+      return true;
+    case kCmdRedraw:
+      RefreshView();
+      return true;
+    case kCmdPrevScreen:
+      OnPrevScreen();
+      return true;
+    case kCmdNextScreen:
+      OnNextScreen();
+      return true;
+    case kCmdZoomUp:
+      OnZoomUp();
+      return true;
+    case kCmdZoomDown:
+      OnZoomDown();
+      return true;
+    case kCmdPanUp:
+      PanSteps(0, 1);
+      return true;
+    case kCmdPanDown:
+      PanSteps(0, -1);
+      return true;
+    case kCmdPanLeft:
+      PanSteps(-1, 0);
+      return true;
+    case kCmdPanRight:
+      PanSteps(1, 0);
+      return true;
+    case kCmdPanUpLeft:
+      PanSteps(-1, 1);
+      return true;
+    case kCmdPanUpRight:
+      PanSteps(1, 1);
+      return true;
+    case kCmdPanDownLeft:
+      PanSteps(-1, -1);
+      return true;
+    case kCmdPanDownRight:
+      PanSteps(1, -1);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -271,20 +316,35 @@ void ViewNavigator::ScrollByBar(int bar, int code, int position) {
   if (r <= 0) return;
   int pos = sb.pos;
   switch (code) {
-    case SB_LINEUP: pos -= r / 100; break;
-    case SB_LINEDOWN: pos += r / 100; break;
-    case SB_PAGEUP: pos -= r / 10; break;
-    case SB_PAGEDOWN: pos += r / 10; break;
-    case SB_THUMBTRACK: pos = position; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = r; break;
+    case SB_LINEUP:
+      pos -= r / 100;
+      break;
+    case SB_LINEDOWN:
+      pos += r / 100;
+      break;
+    case SB_PAGEUP:
+      pos -= r / 10;
+      break;
+    case SB_PAGEDOWN:
+      pos += r / 10;
+      break;
+    case SB_THUMBTRACK:
+      pos = position;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = r;
+      break;
     case SB_ENDSCROLL:
       if (scrolled) {
         RefreshView();
         scrolled = false;
       }
       return;
-    default: return;
+    default:
+      return;
   }
   pos = std::clamp(pos, 0, r);
   if (pos == sb.pos) return;
@@ -315,11 +375,19 @@ void ViewNavigator::ScrollTiles(int code, int position) {
   int pos = vBar.pos;
   switch (code) {
     case SB_LINEUP:
-    case SB_PAGEUP: pos -= SPLIT_TILES_PER_PAGE; break;
+    case SB_PAGEUP:
+      pos -= SPLIT_TILES_PER_PAGE;
+      break;
     case SB_LINEDOWN:
-    case SB_PAGEDOWN: pos += SPLIT_TILES_PER_PAGE; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = 240; break;
+    case SB_PAGEDOWN:
+      pos += SPLIT_TILES_PER_PAGE;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = 240;
+      break;
     case SB_THUMBTRACK: {
       const int page = RoundTilePage(position);
       char text[48];
@@ -340,7 +408,8 @@ void ViewNavigator::ScrollTiles(int code, int position) {
         scrolled = false;
       }
       return;
-    default: return;
+    default:
+      return;
   }
   pos = std::clamp(pos, 0, std::max(vBar.range, 0));
   if (pos == vBar.pos) return;

@@ -20,14 +20,14 @@ namespace tv {
 class CommandEngine;
 
 // Command ids of the navigation.
-inline constexpr int kCmdAreaZoom = ID_ZOOM_AREA;      // "領域拡大(&B)"
-inline constexpr int kCmdWholePaper = ID_ZOOM_ALL;    // "全体図(&A)\tHome"
-inline constexpr int kCmdRedraw = ID_REDRAW;        // "再表示(&R)\tEnter"
-inline constexpr int kCmdPrevScreen = ID_PREVIOUS_VIEW;    // "前画面(&F)\tAlt+←"
-inline constexpr int kCmdNextScreen = ID_NEXT_VIEW;    // "次画面(&N)\tAlt+→"
-inline constexpr int kCmdExtents = ID_ZOOM_EXTENTS;       // "図形範囲表示(&M)\tCtrl+Home"
-inline constexpr int kCmdZoomUp = ID_ZOOM_IN;        // "画面をズームアップ"
-inline constexpr int kCmdZoomDown = ID_ZOOM_OUT;      // "画面をズームダウン"
+inline constexpr int kCmdAreaZoom = ID_ZOOM_AREA;  // "領域拡大(&B)"
+inline constexpr int kCmdWholePaper = ID_ZOOM_ALL;  // "全体図(&A)\tHome"
+inline constexpr int kCmdRedraw = ID_REDRAW;  // "再表示(&R)\tEnter"
+inline constexpr int kCmdPrevScreen = ID_PREVIOUS_VIEW;  // "前画面(&F)\tAlt+←"
+inline constexpr int kCmdNextScreen = ID_NEXT_VIEW;  // "次画面(&N)\tAlt+→"
+inline constexpr int kCmdExtents = ID_ZOOM_EXTENTS;  // "図形範囲表示(&M)\tCtrl+Home"
+inline constexpr int kCmdZoomUp = ID_ZOOM_IN;  // "画面をズームアップ"
+inline constexpr int kCmdZoomDown = ID_ZOOM_OUT;  // "画面をズームダウン"
 inline constexpr int kCmdPanUp = ID_PAN_UP;
 inline constexpr int kCmdPanDown = ID_PAN_DOWN;
 inline constexpr int kCmdPanLeft = ID_PAN_LEFT;
@@ -129,13 +129,13 @@ class ViewNavigator {
   // Enabled state of a navigation command.
   bool IsCommandEnabled(int id) const;
 
-  void OnAreaZoom();      // 32779
-  void OnWholePaper();    // 32780
-  void OnExtents();       // 33442
-  void OnPrevScreen();    // 32782
-  void OnNextScreen();    // 32783
-  void OnZoomUp();        // 33017
-  void OnZoomDown();      // 33018
+  void OnAreaZoom();  // 32779
+  void OnWholePaper();  // 32780
+  void OnExtents();  // 33442
+  void OnPrevScreen();  // 32782
+  void OnNextScreen();  // 32783
+  void OnZoomUp();  // 33017
+  void OnZoomDown();  // 33018
   // Moves the window by (sx, sy) steps of 1/n of its size (sx right, sy up);
   // recorded.
   void PanSteps(int sx, int sy);

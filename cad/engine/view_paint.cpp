@@ -8,11 +8,11 @@ namespace tv {
 
 void PaperFrameColours(FigColor background, FigColor* outline, FigColor* shadow) {
   if ((background & 0xFFFFFF) == 0) {
-    *outline = 0xFFFFFF;          // white
-    *shadow = 0xDAFFFF;           // RGB 255, 255, 218
+    *outline = 0xFFFFFF;  // white
+    *shadow = 0xDAFFFF;  // RGB 255, 255, 218
   } else {
     *outline = 0x000000;
-    *shadow = 0x606060;           // RGB 96, 96, 96
+    *shadow = 0x606060;  // RGB 96, 96, 96
   }
 }
 

@@ -18,19 +18,19 @@ void PaperFrameColours(FigColor background, FigColor* outline, FigColor* shadow)
 
 struct ViewPaintInput {
   const ViewMemory* memory = nullptr;
-  bool paperShown = true;            // the document shows a paper (index not -1)
-  tagGRID* grid = nullptr;           // the grid record (null: none)
-  int gridDivisions = 1;             // 1/N subdivision
-  bool gridOnlyWhenZoomed = false;   // reference lines only while the whole paper shows
+  bool paperShown = true;  // the document shows a paper (index not -1)
+  tagGRID* grid = nullptr;  // the grid record (null: none)
+  int gridDivisions = 1;  // 1/N subdivision
+  bool gridOnlyWhenZoomed = false;  // reference lines only while the whole paper shows
   bool splitDisplay = false;
-  int aperturePixels = 5;            // pick aperture
-  FigColor background = 0;           // the display state's crErase
-  FigColor gridColour = 0x800000;    // its crGrid
+  int aperturePixels = 5;  // pick aperture
+  FigColor background = 0;  // the display state's crErase
+  FigColor gridColour = 0x800000;  // its crGrid
 };
 
 struct ViewPaintResult {
   double pickTolerance = 0;  // world units of the aperture
-  int drawn = 1;             // 0 when the user aborted the drawing
+  int drawn = 1;  // 0 when the user aborted the drawing
 };
 
 // The grid of the document: the subdivided copy laid out and, unless the

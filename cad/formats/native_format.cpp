@@ -27,7 +27,8 @@ constexpr const char kOlderLayoutLoad[] =
     "この図面は古い形式 (V4) で保存されています。この形式はまだ開けません。";
 constexpr const char kOlderLayoutSave[] = "古い形式 (V4) での保存はまだできません。";
 constexpr const char kOleItemsSkipped[] =
-    "図面に埋め込まれたOLEオブジェクトは読み込めません。それより前の図面データだけを読み込みました。";
+    "図面に埋め込まれたOLEオブジェクトは読み込めません。それより前の図面データだけを読み込みました"
+    "。";
 constexpr const char kBadReference[] =
     "図面の中に存在しないデータへの参照があるため、保存できません。";
 
@@ -246,7 +247,8 @@ void Store(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Na
   {
     const int n = doc.m_Subfigs.Count();
     std::int32_t cur = 0;
-    if (const tagSUBFIG* s = doc.m_Subfigs.Find(doc.m_nCurSubfig); s && s->state >= 0) cur = s->state;
+    if (const tagSUBFIG* s = doc.m_Subfigs.Find(doc.m_nCurSubfig); s && s->state >= 0)
+      cur = s->state;
     std::int32_t count = 1;
     for (int i = 1; i < n; ++i)
       if (doc.m_Subfigs[i].state >= 0) ++count;
@@ -266,17 +268,19 @@ void Store(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Na
   // 5. - 8.
   WriteTable(ar, doc.m_Parts, live, [&](tagFIGPART* r) { rio.Part(r); });
   WriteTable(ar, doc.m_Groups, live, [&](tagFIGGROUP* r) { rio.Group(r); });
-  WriteTable(ar, doc.m_ScaleAreas, [](const tagSCALEAREA& a) { return a.active != 0; },
-             [&](tagSCALEAREA* r) { rio.ScaleArea(r); });
+  WriteTable(
+      ar, doc.m_ScaleAreas, [](const tagSCALEAREA& a) { return a.active != 0; },
+      [&](tagSCALEAREA* r) { rio.ScaleArea(r); });
   ar.WriteI32(st.currentTextFormat);
-  WriteTable(ar, doc.m_TextFormats, [](const tagTEXTFORMAT&) { return true; },
-             [&](tagTEXTFORMAT* r) { rio.TextFormat(r); });
+  WriteTable(
+      ar, doc.m_TextFormats, [](const tagTEXTFORMAT&) { return true; },
+      [&](tagTEXTFORMAT* r) { rio.TextFormat(r); });
   Progress(doc, 4);
 
   // 9. Free lines.
-  WriteTable(ar, doc.m_Lines,
-             [&](const tagFIGLINE& l) { return l.head.state >= 0 && !IsSegment(doc, l); },
-             [&](tagFIGLINE* r) { rio.Line(r); });
+  WriteTable(
+      ar, doc.m_Lines, [&](const tagFIGLINE& l) { return l.head.state >= 0 && !IsSegment(doc, l); },
+      [&](tagFIGLINE* r) { rio.Line(r); });
   Progress(doc, 5);
   WriteTable(ar, doc.m_Polylines, live, [&](tagFIGPOLY* r) { rio.Polyline(r); });
   Progress(doc, 6);
@@ -379,7 +383,8 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
 
   // 2., 3. Layer groups and layers; 4. reserved.
   const std::int32_t writeGroup = ar.ReadI32();
-  if (writeGroup < 0 || writeGroup >= DOC_LAYER_GROUPS) ar.ThrowError(cw::CArchiveException::badIndex);
+  if (writeGroup < 0 || writeGroup >= DOC_LAYER_GROUPS)
+    ar.ThrowError(cw::CArchiveException::badIndex);
   for (auto& g : doc.m_LayerGroups) rio.LayerGroup(&g);
   const std::int32_t writeLayer = ar.ReadI32();
   if (writeLayer < 0 || writeLayer >= DOC_LAYERS) ar.ThrowError(cw::CArchiveException::badIndex);
@@ -390,106 +395,122 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
   Progress(doc, 3);
 
   // 5. - 8.
-  ReadTable(ar, doc.m_Parts, 52, [](tagFIGPART* r) { FigInitPart(r); },
-            [&](tagFIGPART* r) { rio.Part(r); });
+  ReadTable(
+      ar, doc.m_Parts, 52, [](tagFIGPART* r) { FigInitPart(r); },
+      [&](tagFIGPART* r) { rio.Part(r); });
   rio.m_nParts = doc.m_Parts.Size();
-  ReadTable(ar, doc.m_Groups, 8, [](tagFIGGROUP* r) { FigInitGroup(r); },
-            [&](tagFIGGROUP* r) { rio.Group(r); });
+  ReadTable(
+      ar, doc.m_Groups, 8, [](tagFIGGROUP* r) { FigInitGroup(r); },
+      [&](tagFIGGROUP* r) { rio.Group(r); });
   rio.m_nGroups = doc.m_Groups.Size();
-  ReadTable(ar, doc.m_ScaleAreas, minor == 2 ? 92 : 88, [](tagSCALEAREA*) {},
-            [&](tagSCALEAREA* r) { rio.ScaleArea(r); });
+  ReadTable(
+      ar, doc.m_ScaleAreas, minor == 2 ? 92 : 88, [](tagSCALEAREA*) {},
+      [&](tagSCALEAREA* r) { rio.ScaleArea(r); });
   st.currentTextFormat = ar.ReadI32();
-  ReadTable(ar, doc.m_TextFormats, NATIVE_TEXTFORMAT_SIZE, [](tagTEXTFORMAT* r) { FigInitState(r); },
-            [&](tagTEXTFORMAT* r) { rio.TextFormat(r); });
+  ReadTable(
+      ar, doc.m_TextFormats, NATIVE_TEXTFORMAT_SIZE, [](tagTEXTFORMAT* r) { FigInitState(r); },
+      [&](tagTEXTFORMAT* r) { rio.TextFormat(r); });
   Progress(doc, 4);
 
   // 9. Lines (all free).
-  ReadTable(ar, doc.m_Lines, NATIVE_LINE_SIZE, [](tagFIGLINE* r) { FigInitLine(r); },
-            [&](tagFIGLINE* r) { rio.Line(r); });
+  ReadTable(
+      ar, doc.m_Lines, NATIVE_LINE_SIZE, [](tagFIGLINE* r) { FigInitLine(r); },
+      [&](tagFIGLINE* r) { rio.Line(r); });
   Progress(doc, 5);
   // 10. Polylines with their segment lines rebuilt.
-  ReadTable(ar, doc.m_Polylines, NATIVE_HEAD_A_SIZE + 4, [](tagFIGPOLY* r) { FigInitPolyline(r); },
-            [&](tagFIGPOLY* r) { rio.Polyline(r); },
-            [&](int index) {
-              if (!doc.ExplodePolyline(index)) throw std::bad_alloc();
-            });
+  ReadTable(
+      ar, doc.m_Polylines, NATIVE_HEAD_A_SIZE + 4, [](tagFIGPOLY* r) { FigInitPolyline(r); },
+      [&](tagFIGPOLY* r) { rio.Polyline(r); },
+      [&](int index) {
+        if (!doc.ExplodePolyline(index)) throw std::bad_alloc();
+      });
   doc.m_Lines.live = doc.m_Lines.Size();
   Progress(doc, 6);
   // 11. - 13.
-  ReadTable(ar, doc.m_Circles, NATIVE_CIRCLE_SIZE, [](tagFIGCIRC* r) { FigInitHead(&r->head); },
-            [&](tagFIGCIRC* r) { rio.Circle(r); });
-  ReadTable(ar, doc.m_Ellipses, NATIVE_ELLIPSE_SIZE, [](tagFIGELLIPSE* r) { FigInitEllipse(r); },
-            [&](tagFIGELLIPSE* r) {
-              rio.Ellipse(r);
-              if (doc.BuildEllipsePoints(r, 1) <= 0) r->head.state = -1;
-            });
-  ReadTable(ar, doc.m_Marks, NATIVE_POINT_SIZE, [](tagFIGMARK* r) { FigInitHead(&r->head); },
-            [&](tagFIGMARK* r) {
-              rio.Point(r);
-              MarkUpdateShape(r);
-            });
+  ReadTable(
+      ar, doc.m_Circles, NATIVE_CIRCLE_SIZE, [](tagFIGCIRC* r) { FigInitHead(&r->head); },
+      [&](tagFIGCIRC* r) { rio.Circle(r); });
+  ReadTable(
+      ar, doc.m_Ellipses, NATIVE_ELLIPSE_SIZE, [](tagFIGELLIPSE* r) { FigInitEllipse(r); },
+      [&](tagFIGELLIPSE* r) {
+        rio.Ellipse(r);
+        if (doc.BuildEllipsePoints(r, 1) <= 0) r->head.state = -1;
+      });
+  ReadTable(
+      ar, doc.m_Marks, NATIVE_POINT_SIZE, [](tagFIGMARK* r) { FigInitHead(&r->head); },
+      [&](tagFIGMARK* r) {
+        rio.Point(r);
+        MarkUpdateShape(r);
+      });
   Progress(doc, 7);
 
   // 14. - 18.
-  ReadTable(ar, doc.m_Texts, NATIVE_HEAD_B_SIZE + 40, [](tagFIGTEXT* r) { FigInitText(r); },
-            [&](tagFIGTEXT* r) { rio.Text(r); });
+  ReadTable(
+      ar, doc.m_Texts, NATIVE_HEAD_B_SIZE + 40, [](tagFIGTEXT* r) { FigInitText(r); },
+      [&](tagFIGTEXT* r) { rio.Text(r); });
   auto finishDim = [](tagFIGDIMCORE* d) {
     if (d->value) FigDimBuildText(d);
   };
-  ReadTable(ar, doc.m_Dims, NATIVE_HEAD_A_SIZE + 2 * NATIVE_DIM_END_SIZE + 41 + 32,
-            [](tagFIGDIM* r) { FigInitDim(r); },
-            [&](tagFIGDIM* r) {
-              rio.Dim(r);
-              finishDim(r);
-              if (io.hooks.updateDimArrowheads) io.hooks.updateDimArrowheads(doc, r);
-            });
-  ReadTable(ar, doc.m_AngDims, NATIVE_HEAD_A_SIZE + 2 * NATIVE_DIM_END_SIZE + 41 + 40,
-            [](tagFIGANGDIM* r) { FigInitDim(r); },
-            [&](tagFIGANGDIM* r) {
-              rio.AngDim(r);
-              finishDim(r);
-              if (io.hooks.updateAngDimArrowheads) io.hooks.updateAngDimArrowheads(doc, r);
-            });
+  ReadTable(
+      ar, doc.m_Dims, NATIVE_HEAD_A_SIZE + 2 * NATIVE_DIM_END_SIZE + 41 + 32,
+      [](tagFIGDIM* r) { FigInitDim(r); },
+      [&](tagFIGDIM* r) {
+        rio.Dim(r);
+        finishDim(r);
+        if (io.hooks.updateDimArrowheads) io.hooks.updateDimArrowheads(doc, r);
+      });
+  ReadTable(
+      ar, doc.m_AngDims, NATIVE_HEAD_A_SIZE + 2 * NATIVE_DIM_END_SIZE + 41 + 40,
+      [](tagFIGANGDIM* r) { FigInitDim(r); },
+      [&](tagFIGANGDIM* r) {
+        rio.AngDim(r);
+        finishDim(r);
+        if (io.hooks.updateAngDimArrowheads) io.hooks.updateAngDimArrowheads(doc, r);
+      });
   auto initLeader = [](tagFIGLEADER* r) {
     FigInitHead(&r->head);
     FigInitTextAttr(&r->text);
   };
-  ReadTable(ar, doc.m_Leaders, NATIVE_HEAD_A_SIZE + 4 + 10 + 31, initLeader,
-            [&](tagFIGLEADER* r) {
-              rio.Leader(r);
-              if (io.hooks.updateLeaderArrowhead) io.hooks.updateLeaderArrowhead(doc, r);
-            });
-  ReadTable(ar, doc.m_Balloons, NATIVE_HEAD_A_SIZE + 4 + 10 + 31 + 40,
-            [&](tagFIGBALLOON* r) { initLeader(r); },
-            [&](tagFIGBALLOON* r) {
-              rio.Balloon(r);
-              if (io.hooks.updateLeaderArrowhead) io.hooks.updateLeaderArrowhead(doc, r);
-            });
+  ReadTable(ar, doc.m_Leaders, NATIVE_HEAD_A_SIZE + 4 + 10 + 31, initLeader, [&](tagFIGLEADER* r) {
+    rio.Leader(r);
+    if (io.hooks.updateLeaderArrowhead) io.hooks.updateLeaderArrowhead(doc, r);
+  });
+  ReadTable(
+      ar, doc.m_Balloons, NATIVE_HEAD_A_SIZE + 4 + 10 + 31 + 40,
+      [&](tagFIGBALLOON* r) { initLeader(r); },
+      [&](tagFIGBALLOON* r) {
+        rio.Balloon(r);
+        if (io.hooks.updateLeaderArrowhead) io.hooks.updateLeaderArrowhead(doc, r);
+      });
   Progress(doc, 8);
 
   // 19., 20. Hatches and their outline elements.
-  ReadTable(ar, doc.m_Hatches, NATIVE_HATCH_SIZE, [](tagFIGHATCH* r) { FigInitHead(&r->head); },
-            [&](tagFIGHATCH* r) { rio.Hatch(r); });
-  ReadTable(ar, doc.m_HatchEdges, NATIVE_HATCHEDGE_SIZE, [](tagHATCHEDGE* r) { FigInitState(r); },
-            [&](tagHATCHEDGE* r) { rio.HatchEdge(r); });
+  ReadTable(
+      ar, doc.m_Hatches, NATIVE_HATCH_SIZE, [](tagFIGHATCH* r) { FigInitHead(&r->head); },
+      [&](tagFIGHATCH* r) { rio.Hatch(r); });
+  ReadTable(
+      ar, doc.m_HatchEdges, NATIVE_HATCHEDGE_SIZE, [](tagHATCHEDGE* r) { FigInitState(r); },
+      [&](tagHATCHEDGE* r) { rio.HatchEdge(r); });
   {
     const long long nEdges = doc.m_HatchEdges.Size();
     for (const tagFIGHATCH& h : doc.m_Hatches) {
       if (h.edgeCount < 0) ar.ThrowError(cw::CArchiveException::badIndex);
-      if (h.edgeCount > 0 && (h.firstEdge < 0 || h.firstEdge + static_cast<long long>(h.edgeCount) > nEdges))
+      if (h.edgeCount > 0 &&
+          (h.firstEdge < 0 || h.firstEdge + static_cast<long long>(h.edgeCount) > nEdges))
         ar.ThrowError(cw::CArchiveException::badIndex);
     }
   }
   Progress(doc, 9);
 
   // 21. Curves with their points computed.
-  ReadTable(ar, doc.m_Curves, NATIVE_HEAD_A_SIZE + 10, [](tagFIGCURVE* r) { CurveInitRecord(r); },
-            [&](tagFIGCURVE* r) {
-              rio.Curve(r);
-              if (io.hooks.buildCurvePoints) io.hooks.buildCurvePoints(doc, r);
-              else ControlPolygonPoints(r);
-              if (FigArrayCount(r->nComputed, r->computed) == 0) r->head.state = -1;
-            });
+  ReadTable(
+      ar, doc.m_Curves, NATIVE_HEAD_A_SIZE + 10, [](tagFIGCURVE* r) { CurveInitRecord(r); },
+      [&](tagFIGCURVE* r) {
+        rio.Curve(r);
+        if (io.hooks.buildCurvePoints) io.hooks.buildCurvePoints(doc, r);
+        else ControlPolygonPoints(r);
+        if (FigArrayCount(r->nComputed, r->computed) == 0) r->head.state = -1;
+      });
 
   if (io.summary && io.root) io.summary->ReadFromStorage(io.root);
 
@@ -529,9 +550,10 @@ std::string NativeNotTevaraMessage() { return "Tevara形式のファイルでは
 
 std::string NativeNewerVersionMessage(int major, int hundredths) {
   char buf[160];
-  std::snprintf(buf, sizeof buf,
-                "新しいバージョンのファイルは開けませんので、 \nTevara%d.%02d 以降で開いてください。",
-                major, hundredths);
+  std::snprintf(
+      buf, sizeof buf,
+      "新しいバージョンのファイルは開けませんので、 \nTevara%d.%02d 以降で開いてください。", major,
+      hundredths);
   return buf;
 }
 
@@ -595,7 +617,8 @@ NativeFileResult SaveNativeDrawing(CDrawDoc& doc, const std::filesystem::path& p
   } catch (const cw::CException& e) {
     return Fail(e.GetErrorMessage(), file);
   } catch (const std::bad_alloc&) {
-    return Fail(cw::CFileException(cw::CFileException::genericException, 0, file).GetErrorMessage(), file);
+    return Fail(cw::CFileException(cw::CFileException::genericException, 0, file).GetErrorMessage(),
+                file);
   }
   if (!writer.WriteStream(cw::kContentsStreamName, ar.GetBuffer()) || !writer.Commit())
     return Fail(StorageText(writer.error()), file);
@@ -604,7 +627,8 @@ NativeFileResult SaveNativeDrawing(CDrawDoc& doc, const std::filesystem::path& p
   return r;
 }
 
-NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& fresh, NativeIo& io) {
+NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& fresh,
+                                   NativeIo& io) {
   const std::string file = path.string();
   cw::StorageError err;
   cw::CompoundStorage root = cw::OpenCompoundFile(path, &err);
@@ -639,7 +663,8 @@ NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& 
   } catch (const std::length_error&) {
     return Fail(FormatText(), file);
   } catch (const std::bad_alloc&) {
-    return Fail(cw::CFileException(cw::CFileException::genericException, 0, file).GetErrorMessage(), file);
+    return Fail(cw::CFileException(cw::CFileException::genericException, 0, file).GetErrorMessage(),
+                file);
   }
   NativeFileResult r;
   if (state.openFailed == -1) {

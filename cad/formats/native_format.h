@@ -53,8 +53,8 @@ inline constexpr std::size_t NATIVE_SETTINGS_SIZE = 2146;
 inline constexpr std::size_t NATIVE_PRINT_SETTINGS_SIZE = 320;
 inline constexpr std::uint8_t NATIVE_GENERATION = 8;
 inline constexpr std::uint8_t NATIVE_MAX_MINOR = 2;
-inline constexpr int NATIVE_ATTR_ITEMS = 9;    // figure-attribute items
-inline constexpr int NATIVE_ATTR_COLORS = 8;   // items 0, 1, 2, 4 .. 8
+inline constexpr int NATIVE_ATTR_ITEMS = 9;  // figure-attribute items
+inline constexpr int NATIVE_ATTR_COLORS = 8;  // items 0, 1, 2, 4 .. 8
 inline constexpr int NATIVE_EXT_COLOR_FIRST = 216;
 inline constexpr int NATIVE_EXT_COLORS = 40;
 inline constexpr std::size_t NATIVE_SUBFIG_NAME_BYTES = 258;  // NUL included
@@ -84,18 +84,18 @@ std::string NativeNewerVersionMessage(int major, int hundredths);
 
 struct NativeDocState {
   // Settings block fields the document does not hold itself.
-  double paperFrame[4]{};         // x1, y1, x2, y2
+  double paperFrame[4]{};  // x1, y1, x2, y2
   double appliedPaperFrame[4]{};  // the copy set together with it
   std::int32_t originPosition = 0;  // 0..8 of the 3 x 3 choice
   std::uint8_t gridDisplayMode = 0;
   std::uint8_t gridCoversPaper = 1;
-  double gridRange[4]{};          // two corners x, y
-  double gridAngle = 0;           // degrees
-  std::uint8_t gridReserved[8]{}; // kept as read
+  double gridRange[4]{};  // two corners x, y
+  double gridAngle = 0;  // degrees
+  std::uint8_t gridReserved[8]{};  // kept as read
   std::int32_t itemLayerGroups[NATIVE_ATTR_ITEMS]{-1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::int32_t itemLayers[NATIVE_ATTR_ITEMS]{-1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::int32_t itemColors[NATIVE_ATTR_COLORS]{-1, -1, -1, -1, -1, -1, -1, -1};
-  std::int32_t colorMode = 0;     // colour-to-layer correspondence, 0 none
+  std::int32_t colorMode = 0;  // colour-to-layer correspondence, 0 none
   std::array<std::uint8_t, NATIVE_PRINT_SETTINGS_SIZE> printSettings{};
   // The text-format store's current format (section 8).
   std::int32_t currentTextFormat = 0;
@@ -103,20 +103,20 @@ struct NativeDocState {
   // Version of the file last read or written.
   std::uint8_t generation = NATIVE_GENERATION;
   std::uint8_t minor = 0;
-  int fileVersion = 5;            // minor + 5 (4 for the older layout)
-  int openFailed = 0;             // -1 when the file was refused
+  int fileVersion = 5;  // minor + 5 (4 for the older layout)
+  int openFailed = 0;  // -1 when the file was refused
 };
 
 // Program-wide values the file reads and writes.
 struct NativeAppState {
-  int decimals = 3;               // decimal-places choice of the paper and scale dialog
-  int lengthUnit = 0;             // 0 mm, 1 cm, 2 m
+  int decimals = 3;  // decimal-places choice of the paper and scale dialog
+  int lengthUnit = 0;  // 0 mm, 1 cm, 2 m
   std::array<std::uint32_t, 256> colorTable{};  // the program's colour table
-  bool reverseColors = false;     // the background colour is stored inverted
+  bool reverseColors = false;  // the background colour is stored inverted
   std::uint32_t backgroundColor = 0xFFFFFF;
-  bool openPrintInfo = true;      // take the print settings of files from version 5 on
-  int saveVersionMode = 0;        // 0 current, 1 forced minor 0, 2 older layout
-  std::string formatLabel;        // " (V%d)" of the file last read
+  bool openPrintInfo = true;  // take the print settings of files from version 5 on
+  int saveVersionMode = 0;  // 0 current, 1 forced minor 0, 2 older layout
+  std::string formatLabel;  // " (V%d)" of the file last read
 };
 
 // Recomputations the loader and writer hand to the subsystems that own them.
@@ -143,8 +143,8 @@ struct NativeIo {
   NativeDocState* state = nullptr;
   NativeAppState* app = nullptr;
   CDocSummaryProps* summary = nullptr;
-  cw::CompoundWriter* writer = nullptr;        // storing: where the summary goes
-  const cw::CompoundStorage* root = nullptr;   // loading: where the summary comes from
+  cw::CompoundWriter* writer = nullptr;  // storing: where the summary goes
+  const cw::CompoundStorage* root = nullptr;  // loading: where the summary comes from
   NativeHooks hooks;
   // Loading: the text of a refusal (empty when the file was read).
   std::string refusal;
@@ -170,7 +170,7 @@ int ChooseFileMinorVersion(const CDrawDoc& doc, int saveVersionMode);
 struct NativeFileResult {
   bool ok = false;
   bool reported = false;  // the failure was reported already (refusals)
-  std::string message;    // UTF-8 text of the failure
+  std::string message;  // UTF-8 text of the failure
 };
 
 // Saves the drawing into a new compound file at path (atomically).  The

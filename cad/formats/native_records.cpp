@@ -135,7 +135,8 @@ void NativeRecordIo::HeadA(tagFIGHEAD* head) {
 void NativeRecordIo::ReadHeadRefs(tagFIGHEADS* head) {
   head->subfig = CheckSubfig(m_ar.ReadI32());
   const std::int32_t link = m_ar.ReadI32();
-  if (link > m_nGroups || (link < 0 && (link == INT32_MIN || -link > m_nParts))) ThrowBadIndex(m_ar);
+  if (link > m_nGroups || (link < 0 && (link == INT32_MIN || -link > m_nParts)))
+    ThrowBadIndex(m_ar);
   head->link = link;
 }
 

@@ -28,7 +28,8 @@ class CDrawDoc;
 
 class NativeRecordIo {
  public:
-  NativeRecordIo(cw::CArchive& ar, CDrawDoc& doc, int minor) : m_ar(ar), m_doc(doc), m_minor(minor) {}
+  NativeRecordIo(cw::CArchive& ar, CDrawDoc& doc, int minor)
+      : m_ar(ar), m_doc(doc), m_minor(minor) {}
 
   // Limits of references while loading (counts of the stored tables).
   int m_nSubfigs = 1;

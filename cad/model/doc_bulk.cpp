@@ -61,7 +61,8 @@ int FigApplyBulkOp(tagFIGHEADS* head, int key, int value, int op) {
 
 int FigBulkKeyTest(int key, int op, const tagFIGHEADS* head) {
   switch (op) {
-    case BULK_EXTENTS: return 1;
+    case BULK_EXTENTS:
+      return 1;
     case BULK_DRAW_LAYER:
     case BULK_DRAW_LAYER_OWN:
     case BULK_ERASE_LAYER:
@@ -69,13 +70,15 @@ int FigBulkKeyTest(int key, int op, const tagFIGHEADS* head) {
     case BULK_COPY_LAYER:
     case BULK_DELETE_LAYER:
       return head->layer == key ? 1 : 0;
-    case BULK_ERASE_OTHER_LAYERS: return head->layer != key ? 1 : 0;
+    case BULK_ERASE_OTHER_LAYERS:
+      return head->layer != key ? 1 : 0;
     case BULK_DRAW_SUBFIG_OWN:
     case BULK_MOVE_SUBFIG:
     case BULK_COPY_SUBFIG:
     case BULK_DELETE_SUBFIG:
       return head->subfig == key ? 1 : 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -135,10 +138,13 @@ void CDrawDoc::ExtendExtentsByArc(const tagBCIRC* circ) {
 void CDrawDoc::ExtendExtentsByTerminator(int kind, const tagBCIRC circles[2], int count,
                                          const tagBPOINT* outline) {
   switch (kind) {
-    case 0: return;
+    case 0:
+      return;
     case 1:
     case 6:
-    case 7: ExtendExtentsByArc(&circles[0]); return;
+    case 7:
+      ExtendExtentsByArc(&circles[0]);
+      return;
     case 11:
       ExtendExtentsByArc(&circles[0]);
       ExtendExtentsByArc(&circles[1]);
@@ -343,12 +349,21 @@ int CDrawDoc::ApplyToAllFigs(int op, int key, int value) {
       case BULK_DRAW_SUBFIG_OWN:
         m_pPainter->DrawSxfImage(*this, true);
         break;
-      case BULK_ERASE_LAYER: m_pPainter->InvalidateSxfImage(*this); break;
-      case BULK_MOVE_LAYER: m_SxfImage.head.layer = static_cast<std::uint8_t>(value); break;
+      case BULK_ERASE_LAYER:
+        m_pPainter->InvalidateSxfImage(*this);
+        break;
+      case BULK_MOVE_LAYER:
+        m_SxfImage.head.layer = static_cast<std::uint8_t>(value);
+        break;
       case BULK_DELETE_LAYER:
-      case BULK_DELETE_SUBFIG: SxfImageFreeRecord(&m_SxfImage); break;
-      case BULK_MOVE_SUBFIG: m_SxfImage.head.subfig = value; break;
-      default: break;
+      case BULK_DELETE_SUBFIG:
+        SxfImageFreeRecord(&m_SxfImage);
+        break;
+      case BULK_MOVE_SUBFIG:
+        m_SxfImage.head.subfig = value;
+        break;
+      default:
+        break;
     }
   }
 
@@ -376,7 +391,8 @@ int CDrawDoc::ApplyToAllFigs(int op, int key, int value) {
     run(m_Dims, FIG_DIM, [&](tagFIGDIM& c) { return AppendDim(&c, false); });
     run(m_AngDims, FIG_ANGDIM, [&](tagFIGANGDIM& c) { return AppendAngDim(&c, false); });
     run(m_Leaders, FIG_LEADER, [&](tagFIGLEADER& c) { return AppendLeader(nullptr, &c, true); });
-    run(m_Balloons, FIG_BALLOON, [&](tagFIGBALLOON& c) { return AppendBalloon(nullptr, &c, true); });
+    run(m_Balloons, FIG_BALLOON,
+        [&](tagFIGBALLOON& c) { return AppendBalloon(nullptr, &c, true); });
     run(m_Hatches, FIG_HATCH, [&](tagFIGHATCH& c) {
       // The outline elements are copied first.
       if (c.edgeCount > 0 && c.firstEdge >= 0 && c.firstEdge < m_HatchEdges.Size()) {
@@ -566,8 +582,7 @@ void CDrawDoc::MarkUsedItems(int mode, bool bSkipZeroWidth) {
 }
 
 template <class T>
-void CDrawDoc::MarkStoreUsed(CFigStore<T>& store, int mode, bool bSkipZeroWidth,
-                             bool bCountLive) {
+void CDrawDoc::MarkStoreUsed(CFigStore<T>& store, int mode, bool bSkipZeroWidth, bool bCountLive) {
   int live = 0;
   for (int i = store.Count() - 1; i >= 0; --i) {
     T& rec = store[i];

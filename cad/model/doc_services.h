@@ -155,16 +155,16 @@ class IAppHost {
 // The application's settings the document copies at a reset or reads.
 struct DocSettings {
   // Default tables copied into a new drawing.
-  std::array<std::uint32_t, 256> colorTable{};      // RGB values, -1 a free extended slot
+  std::array<std::uint32_t, 256> colorTable{};  // RGB values, -1 a free extended slot
   std::array<tagLINETYPE, 15> lineTypes{};
   std::array<double, 17> widthMm{};
   std::array<std::int32_t, 17> widthPx{};
   int defaultWidth = 1;
-  bool blackBackground = false;     // draw on black: white is the default colour
-  bool reverseColors = false;       // store the background colour inverted
+  bool blackBackground = false;  // draw on black: white is the default colour
+  bool reverseColors = false;  // store the background colour inverted
   std::uint32_t backgroundColor = 0xFFFFFF;
   LOGFONTA defaultFont{};
-  std::string author;               // CP932; empty: none
+  std::string author;  // CP932; empty: none
 
   // Current settings of the drawing commands.
   int markerKind = 0;
@@ -179,12 +179,12 @@ struct DocSettings {
   // Options.
   bool layersShownReadable = false;  // "表示ﾚｲﾔも読取り可能にする"
   bool layersShownEditable = false;  // "表示ﾚｲﾔも編集可能にする"
-  bool checkLayersPerOp = false;     // "操作ごとにﾚｲﾔのﾃﾞｰﾀ有無をﾁｪｯｸする"
+  bool checkLayersPerOp = false;  // "操作ごとにﾚｲﾔのﾃﾞｰﾀ有無をﾁｪｯｸする"
   bool keyPlanFollowsShown = false;  // the key plan shows the shown layers
-  bool keepScaleOnSubfig = false;    // the write partial drawing keeps the current scale
-  bool fixedDecimals = false;        // lengths with a fixed number of decimals
+  bool keepScaleOnSubfig = false;  // the write partial drawing keeps the current scale
+  bool fixedDecimals = false;  // lengths with a fixed number of decimals
   int decimals = 3;
-  int lengthUnit = 0;                // 0 mm, 1 cm, 2 m, 3 km
+  int lengthUnit = 0;  // 0 mm, 1 cm, 2 m, 3 km
 };
 
 // The texts of the string table that the document shows itself (CP932);

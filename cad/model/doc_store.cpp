@@ -24,19 +24,32 @@ using detail::VisitEntityStores;
 
 tagFIGHEADS* CDrawDoc::GetFigAt(int index, int kind) {
   switch (kind) {
-    case FIG_LINE: return &m_Lines.At(index).head;
-    case FIG_POLYLINE: return &m_Polylines.At(index).head;
-    case FIG_CIRCLE: return &m_Circles.At(index).head;
-    case FIG_ELLIPSE: return &m_Ellipses.At(index).head;
-    case FIG_POINT: return &m_Marks.At(index).head;
-    case FIG_TEXT: return &m_Texts.At(index).head;
-    case FIG_DIM: return &m_Dims.At(index).head;
-    case FIG_ANGDIM: return &m_AngDims.At(index).head;
-    case FIG_LEADER: return &m_Leaders.At(index).head;
-    case FIG_BALLOON: return &m_Balloons.At(index).head;
-    case FIG_HATCH: return &m_Hatches.At(index).head;
-    case FIG_CURVE: return &m_Curves.At(index).head;
-    default: return nullptr;
+    case FIG_LINE:
+      return &m_Lines.At(index).head;
+    case FIG_POLYLINE:
+      return &m_Polylines.At(index).head;
+    case FIG_CIRCLE:
+      return &m_Circles.At(index).head;
+    case FIG_ELLIPSE:
+      return &m_Ellipses.At(index).head;
+    case FIG_POINT:
+      return &m_Marks.At(index).head;
+    case FIG_TEXT:
+      return &m_Texts.At(index).head;
+    case FIG_DIM:
+      return &m_Dims.At(index).head;
+    case FIG_ANGDIM:
+      return &m_AngDims.At(index).head;
+    case FIG_LEADER:
+      return &m_Leaders.At(index).head;
+    case FIG_BALLOON:
+      return &m_Balloons.At(index).head;
+    case FIG_HATCH:
+      return &m_Hatches.At(index).head;
+    case FIG_CURVE:
+      return &m_Curves.At(index).head;
+    default:
+      return nullptr;
   }
 }
 
@@ -135,7 +148,9 @@ int CDrawDoc::AppendPolyline(int n, const tagFIGPOLY* rec, const tagBPOINT* pts)
   }
 }
 
-int CDrawDoc::AppendCircle(const tagFIGCIRC* rec) { return StoreAppend(m_Circles, tagFIGCIRC(*rec)); }
+int CDrawDoc::AppendCircle(const tagFIGCIRC* rec) {
+  return StoreAppend(m_Circles, tagFIGCIRC(*rec));
+}
 
 int CDrawDoc::BuildEllipsePoints(tagFIGELLIPSE* e, int mode) {
   return ::BuildEllipsePoints(e, mode, [this](const tagBPOINT& a, const tagBPOINT& b) {
@@ -163,7 +178,9 @@ int CDrawDoc::AppendText(const char* text, const tagFIGTEXT* rec) {
   return StoreAppend(m_Texts, std::move(copy));
 }
 
-int CDrawDoc::AppendHatch(const tagFIGHATCH* rec) { return StoreAppend(m_Hatches, tagFIGHATCH(*rec)); }
+int CDrawDoc::AppendHatch(const tagFIGHATCH* rec) {
+  return StoreAppend(m_Hatches, tagFIGHATCH(*rec));
+}
 
 int CDrawDoc::AppendHatchEdge(const tagHATCHEDGE* rec) {
   return StoreAppend(m_HatchEdges, tagHATCHEDGE(*rec));
@@ -650,7 +667,8 @@ int CDrawDoc::ExplodePolyline(int index) {
   tagFIGPOLY& poly = m_Polylines.At(index);
   const int n = static_cast<int>(FigArrayCount(poly.nPoints, poly.points));
   for (int i = 0; i + 1 < n; ++i) {
-    tagBLINE seg{poly.points[static_cast<std::size_t>(i)], poly.points[static_cast<std::size_t>(i) + 1]};
+    tagBLINE seg{poly.points[static_cast<std::size_t>(i)],
+                 poly.points[static_cast<std::size_t>(i) + 1]};
     int li = AppendLineGeom(&seg, 0);
     if (li < 0) return 0;
     if (i == 0) poly.firstSegment = li;

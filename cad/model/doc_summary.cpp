@@ -26,7 +26,8 @@ std::string Utf16BytesToUtf8(std::string_view bytes) {
   std::u16string w(units.begin(), units.end());
   for (std::size_t i = 0; i < w.size(); ++i) {
     std::uint32_t c = w[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 &&
+        w[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (w[i + 1] - 0xDC00u);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -64,9 +65,10 @@ std::string U16ToUtf8(const std::u16string& w) {
 
 std::uint64_t CDocSummaryProps::FileTimeNow() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
-                         since_epoch)
-                         .count();
+  const auto ticks =
+      std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+          since_epoch)
+          .count();
   return kUnixEpochFileTime + static_cast<std::uint64_t>(ticks);
 }
 
@@ -104,7 +106,9 @@ const cw::CPropertySection* CDocSummaryProps::SectionOrNull() const {
   return GetSection(cw::kFmtidSummaryInformation);
 }
 
-void CDocSummaryProps::SetText(std::uint32_t id, std::string_view text) { Section().SetText(id, text); }
+void CDocSummaryProps::SetText(std::uint32_t id, std::string_view text) {
+  Section().SetText(id, text);
+}
 
 std::string CDocSummaryProps::GetText(std::uint32_t id) const {
   const cw::CPropertySection* s = SectionOrNull();
@@ -121,7 +125,9 @@ std::uint64_t CDocSummaryProps::GetFileTime(std::uint32_t id) const {
   return p && p->type == cw::VT_FILETIME ? p->filetime() : 0;
 }
 
-void CDocSummaryProps::SetPageCount(int count) { Section().SetInt(PID_PAGECOUNT, cw::VT_I4, count); }
+void CDocSummaryProps::SetPageCount(int count) {
+  Section().SetInt(PID_PAGECOUNT, cw::VT_I4, count);
+}
 void CDocSummaryProps::ClearWordCount() { Section().SetInt(PID_WORDCOUNT, cw::VT_I4, 0); }
 void CDocSummaryProps::ClearCharCount() { Section().SetInt(PID_CHARCOUNT, cw::VT_I4, 0); }
 void CDocSummaryProps::ClearSecurity() { Section().SetInt(PID_SECURITY, cw::VT_I4, 0); }
@@ -192,9 +198,8 @@ std::string CDocSummaryProps::GetSaveDate() const {
 
 std::string CDocSummaryProps::FormatFileTime(std::uint64_t filetime) {
   if (filetime == 0) return {};
-  const std::int64_t seconds =
-      (static_cast<std::int64_t>(filetime / kTicksPerSecond)) -
-      static_cast<std::int64_t>(kUnixEpochFileTime / kTicksPerSecond);
+  const std::int64_t seconds = (static_cast<std::int64_t>(filetime / kTicksPerSecond)) -
+                               static_cast<std::int64_t>(kUnixEpochFileTime / kTicksPerSecond);
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
   if (!localtime_r(&t, &tm)) return {};

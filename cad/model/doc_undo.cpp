@@ -49,10 +49,14 @@ bool CDrawDoc::ItemExists(int kind, int index) const {
     }
   }
   switch (kind) {
-    case FIG_TEXTFORMAT: return m_TextFormats.Has(index);
-    case FIG_GROUP: return m_Groups.Has(index - 1);
-    case FIG_PART: return m_Parts.Has(index - 1);
-    default: return true;  // nothing to look up
+    case FIG_TEXTFORMAT:
+      return m_TextFormats.Has(index);
+    case FIG_GROUP:
+      return m_Groups.Has(index - 1);
+    case FIG_PART:
+      return m_Parts.Has(index - 1);
+    default:
+      return true;  // nothing to look up
   }
 }
 
@@ -63,7 +67,9 @@ int CDrawDoc::SetFigState(int index, int kind, int state) {
       // An item whose text format is gone is not brought back.
       int format = -1;
       switch (kind) {
-        case FIG_TEXT: format = m_Texts[index].attr.format; break;
+        case FIG_TEXT:
+          format = m_Texts[index].attr.format;
+          break;
         case FIG_DIM:
           if (m_Dims[index].value) format = m_Dims[index].text.format;
           break;
@@ -76,7 +82,8 @@ int CDrawDoc::SetFigState(int index, int kind, int state) {
         case FIG_BALLOON:
           if (m_Balloons[index].text.text) format = m_Balloons[index].text.format;
           break;
-        default: break;
+        default:
+          break;
       }
       if (format >= 0 && m_TextFormats.At(format).state < 0) return 0;
     }
@@ -89,10 +96,17 @@ int CDrawDoc::SetFigState(int index, int kind, int state) {
     return 1;
   }
   switch (kind) {
-    case FIG_TEXTFORMAT: m_TextFormats.At(index).state = state; return 1;
-    case FIG_GROUP: GetGroupByNumber(index)->state = state; return 1;
-    case FIG_PART: GetPartByNumber(index)->state = state; return 1;
-    default: return 0;
+    case FIG_TEXTFORMAT:
+      m_TextFormats.At(index).state = state;
+      return 1;
+    case FIG_GROUP:
+      GetGroupByNumber(index)->state = state;
+      return 1;
+    case FIG_PART:
+      GetPartByNumber(index)->state = state;
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -126,7 +140,8 @@ void CDrawDoc::SetPolylineState(int index, int state) {
     tagFIGGROUP* group = poly.head.link >= 1 ? m_Groups.Find(poly.head.link - 1) : nullptr;
     if (group) {
       if (state == -1) FigGroupRemoveMember(index, FIG_POLYLINE, group);
-      else if (!FigGroupHasMember(group, index, FIG_POLYLINE)) FigGroupAddMember(FIG_POLYLINE, group, index);
+      else if (!FigGroupHasMember(group, index, FIG_POLYLINE))
+        FigGroupAddMember(FIG_POLYLINE, group, index);
     }
     for (int i = end - 1; i >= first; --i) {
       tagFIGLINE& line = m_Lines[i];

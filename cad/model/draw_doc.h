@@ -37,9 +37,9 @@ class CDocSummaryProps;
 
 // One record of the undo log.
 struct tagUNDOREC {
-  std::int32_t step = 0;   // step number the record belongs to
-  std::uint16_t op = 0;    // UNDO_*
-  std::int32_t kind = 0;   // FIG_* kind bit, FIG_TEXTFORMAT, FIG_GROUP or FIG_PART
+  std::int32_t step = 0;  // step number the record belongs to
+  std::uint16_t op = 0;  // UNDO_*
+  std::int32_t kind = 0;  // FIG_* kind bit, FIG_TEXTFORMAT, FIG_GROUP or FIG_PART
   std::int32_t index = 0;  // index in its store (groups and parts: the number)
 };
 
@@ -56,18 +56,18 @@ enum : std::uint16_t {
 // The command engine's per-document state that the document's own
 // operations read (the engine keeps and changes it).
 struct DocCommandState {
-  int command = 0;           // running command id; 0 idle, 1 and 2 pseudo commands
-  int family = 0;            // its tool-bar family; 0 none
-  int step = 1;              // step of the running command, 1 at its start
-  int promptId = 0;          // current prompt
-  int clickCount = 0;        // click counter shown after the prompt
-  int clickTotal = 0;        // its total; 0: the counter alone
+  int command = 0;  // running command id; 0 idle, 1 and 2 pseudo commands
+  int family = 0;  // its tool-bar family; 0 none
+  int step = 1;  // step of the running command, 1 at its start
+  int promptId = 0;  // current prompt
+  int clickCount = 0;  // click counter shown after the prompt
+  int clickTotal = 0;  // its total; 0: the counter alone
   int dragMode = 0;
-  bool capture = false;      // the view holds the mouse capture for a drag
+  bool capture = false;  // the view holds the mouse capture for a drag
   bool snapPending = false;  // the first point of a two-click snap is pending
-  int undoMark = 0;          // undo step counter when the command began; 0 idle
-  bool canUndo = false;      // enables undo while idle
-  int lineSymbolMode = 0;    // routine of command 33117
+  int undoMark = 0;  // undo step counter when the command began; 0 idle
+  bool canUndo = false;  // enables undo while idle
+  int lineSymbolMode = 0;  // routine of command 33117
 };
 
 // Operations of CDrawDoc::ApplyToAllFigs.
@@ -341,17 +341,39 @@ class CDrawDoc {
   int RecordHatchChange(int op, int index) { return RecordChange(FIG_HATCH, op, index); }
   int RecordCurveChange(int op, int index) { return RecordChange(FIG_CURVE, op, index); }
   // The old entity deleted, the new one added, in one step.  Returns 0.
-  int RecordLineReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_LINE, oldIndex, newIndex); }
-  int RecordCircleReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_CIRCLE, oldIndex, newIndex); }
-  int RecordEllipseReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_ELLIPSE, oldIndex, newIndex); }
-  int RecordPointReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_POINT, oldIndex, newIndex); }
-  int RecordTextReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_TEXT, oldIndex, newIndex); }
-  int RecordDimReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_DIM, oldIndex, newIndex); }
-  int RecordAngDimReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_ANGDIM, oldIndex, newIndex); }
-  int RecordLeaderReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_LEADER, oldIndex, newIndex); }
-  int RecordBalloonReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_BALLOON, oldIndex, newIndex); }
-  int RecordHatchReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_HATCH, oldIndex, newIndex); }
-  int RecordCurveReplace(int oldIndex, int newIndex) { return RecordReplace(FIG_CURVE, oldIndex, newIndex); }
+  int RecordLineReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_LINE, oldIndex, newIndex);
+  }
+  int RecordCircleReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_CIRCLE, oldIndex, newIndex);
+  }
+  int RecordEllipseReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_ELLIPSE, oldIndex, newIndex);
+  }
+  int RecordPointReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_POINT, oldIndex, newIndex);
+  }
+  int RecordTextReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_TEXT, oldIndex, newIndex);
+  }
+  int RecordDimReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_DIM, oldIndex, newIndex);
+  }
+  int RecordAngDimReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_ANGDIM, oldIndex, newIndex);
+  }
+  int RecordLeaderReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_LEADER, oldIndex, newIndex);
+  }
+  int RecordBalloonReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_BALLOON, oldIndex, newIndex);
+  }
+  int RecordHatchReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_HATCH, oldIndex, newIndex);
+  }
+  int RecordCurveReplace(int oldIndex, int newIndex) {
+    return RecordReplace(FIG_CURVE, oldIndex, newIndex);
+  }
   // Undoes the newest step; with bReselect the items it brings back are
   // picked again (the observer is told).
   void UndoStep(bool bReselect);
@@ -390,7 +412,7 @@ class CDrawDoc {
   void SetModifiedFlag(bool b = true) { m_bModified = b; }
 
   DocCommandState m_Cmd;
-  bool m_bChanged = false;    // an entity change was logged
+  bool m_bChanged = false;  // an entity change was logged
 
   // ---- stores ------------------------------------------------------------------------
   CFigStore<tagSUBFIG> m_Subfigs;
@@ -452,12 +474,12 @@ class CDrawDoc {
   std::array<int, DOC_TEXTFORMAT_SLOTS> m_TextFormatSlots{};
 
   // ---- work lists --------------------------------------------------------------------------
-  std::vector<tagBPOINT> m_VertexWork;      // vertex work list (polyline input)
-  std::vector<tagBLINE> m_HatchEdgeLines;   // hatch-outline segment work list
-  std::vector<tagBLINE> m_TempLines;        // temporary figures
+  std::vector<tagBPOINT> m_VertexWork;  // vertex work list (polyline input)
+  std::vector<tagBLINE> m_HatchEdgeLines;  // hatch-outline segment work list
+  std::vector<tagBLINE> m_TempLines;  // temporary figures
   std::vector<tagBCIRC> m_TempCircles;
   std::vector<tagBPOINT> m_TempPoints;
-  int m_bGroupPick = 0;                     // copies of group members go into group copies
+  int m_bGroupPick = 0;  // copies of group members go into group copies
 
   // ---- extents and used tables ------------------------------------------------------------
   tagBPOINT m_ExtMin{0, 0};
@@ -515,10 +537,10 @@ class CDrawDoc {
 
   bool m_bModified = false;
   std::vector<tagUNDOREC> m_UndoLog;
-  int m_nUndoStep = 0;   // newest step
-  int m_nUndoPos = 0;    // first record not in force
-  int m_nStepGuards = 0;     // open UndoStepGuards
-  bool m_bStepBegun = false; // the open guards' step has its first record
+  int m_nUndoStep = 0;  // newest step
+  int m_nUndoPos = 0;  // first record not in force
+  int m_nStepGuards = 0;  // open UndoStepGuards
+  bool m_bStepBegun = false;  // the open guards' step has its first record
   std::unique_ptr<CDocSummaryProps> m_pSummary;
   std::string m_strPath;
   std::string m_strTitle;

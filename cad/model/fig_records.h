@@ -58,16 +58,16 @@ using FigString = std::optional<std::string>;
 
 // The 14-byte head of texts and point markers: no line type, no width.
 struct tagFIGHEADS {
-  std::int32_t state = 0;   // 1 live; negative deleted (-1 is written); >= 0 counts as live
+  std::int32_t state = 0;  // 1 live; negative deleted (-1 is written); >= 0 counts as live
   std::int32_t subfig = 0;  // partial-drawing index; -1 after FigInitHead
-  std::int32_t link = 0;    // 0 none; n >= 1 group number n; n <= -1 part number -n
-  std::uint8_t layer = 0;   // layer group * 16 + layer within the group
-  std::uint8_t color = 0;   // index into the colour table
+  std::int32_t link = 0;  // 0 none; n >= 1 group number n; n <= -1 part number -n
+  std::uint8_t layer = 0;  // layer group * 16 + layer within the group
+  std::uint8_t color = 0;  // index into the colour table
 };
 
 // The 16-byte head of every other entity.
 struct tagFIGHEAD : tagFIGHEADS {
-  std::uint8_t lineType = 0;   // index into the line-type table (0 solid)
+  std::uint8_t lineType = 0;  // index into the line-type table (0 solid)
   std::uint8_t lineWidth = 0;  // index into the line-width table
 };
 
@@ -81,10 +81,10 @@ struct tagFIGLINE {
 
 struct tagFIGPOLY {
   tagFIGHEAD head;
-  std::int32_t nPoints = 0;                // n >= 2
-  std::vector<tagBPOINT> points;           // owned
+  std::int32_t nPoints = 0;  // n >= 2
+  std::vector<tagBPOINT> points;  // owned
   std::vector<std::uint8_t> stretchFlags;  // one byte per point while a stretch runs; empty = null
-  std::int32_t firstSegment = 0;           // index of the first segment line; -1 none
+  std::int32_t firstSegment = 0;  // index of the first segment line; -1 none
 };
 
 struct tagFIGCIRC {
@@ -96,9 +96,9 @@ struct tagFIGCIRC {
 // tagBCIRC; the ellipse builders copy arcs into that place.
 struct tagFIGELLIPSE {
   tagFIGHEAD head;
-  tagBCIRC arc{};      // centre x, centre y, radius a, start, sweep (360 whole)
-  double ratio = 0;    // b / a
-  double tilt = 0;     // degrees, direction of the a axis
+  tagBCIRC arc{};  // centre x, centre y, radius a, start, sweep (360 whole)
+  double ratio = 0;  // b / a
+  double tilt = 0;  // degrees, direction of the a axis
   std::int32_t nPoints = 0;
   std::vector<tagBPOINT> points;  // tessellated outline, owned
 };
@@ -116,12 +116,12 @@ inline constexpr std::uint8_t MARK_NONE = 7;
 struct tagFIGMARK {
   tagFIGHEADS head;
   tagBPOINT pos{};
-  std::uint8_t kind = 0;      // marker kind
+  std::uint8_t kind = 0;  // marker kind
   std::uint8_t reserved = 0;
   double size = 0;
-  double angle = 0;           // degrees
-  tagBPOINT shape[6]{};       // outline of kinds 2..6 (computed)
-  tagBCIRC circle{};          // full circle of kinds 0 and 1 (computed)
+  double angle = 0;  // degrees
+  tagBPOINT shape[6]{};  // outline of kinds 2..6 (computed)
+  tagBCIRC circle{};  // full circle of kinds 0 and 1 (computed)
 };
 
 // Text alignment bytes.
@@ -134,15 +134,15 @@ inline constexpr std::uint8_t TEXT_BOTTOM = 8;
 
 // The text part shared by texts, dimensions, leaders and balloons.
 struct tagTEXTATTR {
-  std::uint8_t format = 0;    // index into the text-format store
-  std::uint8_t hAlign = 0;    // 0 left, 6 centre, 2 right
-  std::uint8_t vAlign = 0;    // 0 top, 24 middle, 8 bottom
+  std::uint8_t format = 0;  // index into the text-format store
+  std::uint8_t hAlign = 0;  // 0 left, 6 centre, 2 right
+  std::uint8_t vAlign = 0;  // 0 top, 24 middle, 8 bottom
   std::uint8_t reserved = 0;  // 0 in new texts
-  tagBPOINT pos{};            // the point the alignment names
-  double angle = 0;           // degrees
-  FigString text;             // CP932, lines separated by CR LF
-  double lineSpacing = 0;     // -1 for a single-line text
-  double width = 0;           // width of the widest line
+  tagBPOINT pos{};  // the point the alignment names
+  double angle = 0;  // degrees
+  FigString text;  // CP932, lines separated by CR LF
+  double lineSpacing = 0;  // -1 for a single-line text
+  double width = 0;  // width of the widest line
 };
 
 struct tagFIGTEXT {
@@ -154,14 +154,14 @@ inline constexpr std::uint8_t HATCH_SOLID = 8;
 
 struct tagFIGHATCH {
   tagFIGHEAD head;
-  std::uint8_t pattern = 0;   // hatch-setting number; 8 solid fill
-  std::uint8_t refMode = 0;   // 0..2; 0 the first outline vertex is the reference
-  tagBPOINT ref{};            // origin of the pattern
-  double param1 = 0;          // first pitch value of the hatch setting
-  double param2 = 0;          // second pitch value
-  double angle = 0;           // degrees; 0 for a solid fill
-  std::int32_t firstEdge = 0; // first element in the hatch-outline store
-  std::int32_t edgeCount = 0; // number of consecutive elements
+  std::uint8_t pattern = 0;  // hatch-setting number; 8 solid fill
+  std::uint8_t refMode = 0;  // 0..2; 0 the first outline vertex is the reference
+  tagBPOINT ref{};  // origin of the pattern
+  double param1 = 0;  // first pitch value of the hatch setting
+  double param2 = 0;  // second pitch value
+  double angle = 0;  // degrees; 0 for a solid fill
+  std::int32_t firstEdge = 0;  // first element in the hatch-outline store
+  std::int32_t edgeCount = 0;  // number of consecutive elements
 };
 
 // Element kinds of tagHATCHEDGE.
@@ -170,10 +170,10 @@ inline constexpr std::uint8_t HATCHEDGE_ARC_CCW = 1;
 inline constexpr std::uint8_t HATCHEDGE_ARC_CW = 2;
 
 struct tagHATCHEDGE {
-  std::int32_t state = 0;     // 1 in new elements
-  std::uint8_t kind = 0;      // 0 vertex; 1 ccw arc centre; 2 cw arc centre
-  std::uint8_t edge = 0;      // nonzero: an edge runs to the next element; 0 the loop ends
-  std::uint8_t stretch = 0;   // nonzero while a stretch has the point in its area
+  std::int32_t state = 0;  // 1 in new elements
+  std::uint8_t kind = 0;  // 0 vertex; 1 ccw arc centre; 2 cw arc centre
+  std::uint8_t edge = 0;  // nonzero: an edge runs to the next element; 0 the loop ends
+  std::uint8_t stretch = 0;  // nonzero while a stretch has the point in its area
   std::uint8_t reserved = 0;
   double x = 0;
   double y = 0;
@@ -182,10 +182,10 @@ struct tagHATCHEDGE {
 struct tagFIGCURVE {
   tagFIGHEAD head;
   std::int32_t nControl = 0;
-  std::vector<tagBPOINT> control;          // control points, owned
+  std::vector<tagBPOINT> control;  // control points, owned
   std::vector<std::uint8_t> stretchFlags;  // one byte per control point; empty = null
-  std::uint8_t kind = 0;     // 1 spline through the points, 2 control-point curve, 3 Bezier
-  std::uint8_t closed = 0;   // nonzero: closes on its first point
+  std::uint8_t kind = 0;  // 1 spline through the points, 2 control-point curve, 3 Bezier
+  std::uint8_t closed = 0;  // nonzero: closes on its first point
   std::int32_t divisions = 0;  // steps per segment; 0 chosen by the builder
   std::int32_t nComputed = 0;
   std::vector<tagBPOINT> computed;  // the polyline standing for the curve, owned
@@ -194,7 +194,7 @@ struct tagFIGCURVE {
 // A line-type definition (not an entity); 15 in the document, type 0 solid.
 inline constexpr int LINETYPE_MAX_LENGTHS = 10;
 struct tagLINETYPE {
-  std::int32_t count = 0;     // lengths used, 0..10
+  std::int32_t count = 0;  // lengths used, 0..10
   std::int32_t reserved = 0;
   double lengths[LINETYPE_MAX_LENGTHS]{};
 };

@@ -5,8 +5,8 @@
 #include "cad/model/fig_records.h"
 
 struct MarkerShape {
-  int count;              // outline points of the kind
-  tagBPOINT points[6];    // unit points
+  int count;  // outline points of the kind
+  tagBPOINT points[6];  // unit points
 };
 
 // Unit shapes of kinds 0..7.  Kinds 0 and 1 are circles (no points), 2 and 3

@@ -21,17 +21,17 @@ struct tagFIGGROUP {
   std::int32_t state = 0;
   FigString name;
   FigString linkText;
-  std::vector<std::int32_t> memberKinds;    // FIG_* bit of each member
+  std::vector<std::int32_t> memberKinds;  // FIG_* bit of each member
   std::vector<std::int32_t> memberIndexes;  // index in its store, parallel to memberKinds
 };
 
 // A group that came from a part file.
 struct tagFIGPART : tagFIGGROUP {
-  FigString sourcePath;   // the file the part was placed from
-  tagBPOINT origin{};     // (0, 0) at creation
-  double angle = 0;       // 0 at creation
-  double xScale = 0;      // 1.0 at creation
-  double yScale = 0;      // 1.0 at creation
+  FigString sourcePath;  // the file the part was placed from
+  tagBPOINT origin{};  // (0, 0) at creation
+  double angle = 0;  // 0 at creation
+  double xScale = 0;  // 1.0 at creation
+  double yScale = 0;  // 1.0 at creation
   std::int32_t reserved = 0;  // -1 at creation
 };
 
@@ -41,24 +41,24 @@ inline constexpr std::size_t SUBFIG_NAME_SIZE = 258;
 inline constexpr std::size_t SUBFIG_NAME_MAX = 256;  // bytes stored at most
 
 struct tagSUBFIG {
-  std::int32_t state = 0;              // 1 live, -1 deleted
-  char name[SUBFIG_NAME_SIZE]{};       // NUL-terminated, at most 256 bytes
-  std::uint8_t coordMode = 0;          // 1 mathematical, 2 surveying; entry 0 holds 0
-  std::uint8_t used = 0;               // set by the used-item pass
+  std::int32_t state = 0;  // 1 live, -1 deleted
+  char name[SUBFIG_NAME_SIZE]{};  // NUL-terminated, at most 256 bytes
+  std::uint8_t coordMode = 0;  // 1 mathematical, 2 surveying; entry 0 holds 0
+  std::uint8_t used = 0;  // set by the used-item pass
   std::uint8_t shown = 0;
-  std::uint8_t shown2 = 0;             // copy of the shown flag taken by the print set-up
-  std::int32_t layer = 0;              // layer index or -1
+  std::uint8_t shown2 = 0;  // copy of the shown flag taken by the print set-up
+  std::int32_t layer = 0;  // layer index or -1
   double originX = 0;
   double originY = 0;
-  double angle = 0;                    // axis angle, degrees
-  double scale = 0;                    // drawing scale
+  double angle = 0;  // axis angle, degrees
+  double scale = 0;  // drawing scale
 };
 
 struct tagSCALEAREA {
-  std::int32_t active = 0;   // 1 active, 0 switched off
+  std::int32_t active = 0;  // 1 active, 0 switched off
   double scale = 0;
-  tagBPOINT outline[5]{};    // closed rectangle: four corners and the first again
-  std::int32_t subfig = 0;   // partial drawing or -1
+  tagBPOINT outline[5]{};  // closed rectangle: four corners and the first again
+  std::int32_t subfig = 0;  // partial drawing or -1
 };
 
 // ---- Text formats -----------------------------------------------------------------
@@ -87,11 +87,11 @@ inline constexpr std::uint8_t TEXTFORMAT_HORIZONTAL = 0;
 inline constexpr std::uint8_t TEXTFORMAT_VERTICAL = 3;
 
 struct tagTEXTFORMAT {
-  std::int32_t state = 0;     // 1 live, -1 deleted
-  double height = 0;          // character height
-  double spacing = 0;         // gap between characters
-  double width = 0;           // character width
-  std::uint8_t direction = 0; // 0 horizontal, 3 vertical; any nonzero reads as vertical
+  std::int32_t state = 0;  // 1 live, -1 deleted
+  double height = 0;  // character height
+  double spacing = 0;  // gap between characters
+  double width = 0;  // character width
+  std::uint8_t direction = 0;  // 0 horizontal, 3 vertical; any nonzero reads as vertical
   std::uint8_t reserved = 0;
   LOGFONTA font;
   std::int32_t useCount = 0;  // texts that use the format
@@ -107,7 +107,7 @@ struct tagLAYERGROUP {
   std::uint8_t shown = 0;
   std::uint8_t editable = 0;
   std::uint8_t writeLayer = 0;  // layer within the group made current with the group
-  double scale = 0;             // the group's drawing scale
+  double scale = 0;  // the group's drawing scale
   char name[LAYERGROUP_NAME_SIZE]{};  // NUL-terminated, at most 16 bytes
 };
 
@@ -119,17 +119,17 @@ inline constexpr std::size_t LAYER_NAME_MAX = 8;
 // A layer; the document holds 256 of them, index layer group * 16 + layer.
 class CDraftLayer {
  public:
-  std::uint8_t used = 0;       // set by the used-item pass
-  std::uint8_t flag1 = 0;      // 1 by default, carried unchanged
+  std::uint8_t used = 0;  // set by the used-item pass
+  std::uint8_t flag1 = 0;  // 1 by default, carried unchanged
   std::uint8_t mayUpdate = 0;
   std::uint8_t shown = 0;
   std::uint8_t editable = 0;
-  std::uint8_t locked = 0;     // set: not updatable even with mayUpdate
-  std::uint8_t keyPlan = 0;    // shown in the key-plan pane
+  std::uint8_t locked = 0;  // set: not updatable even with mayUpdate
+  std::uint8_t keyPlan = 0;  // shown in the key-plan pane
   std::uint8_t printed = 0;
   char name[LAYER_NAME_SIZE]{};  // 8 bytes and a NUL
   std::uint8_t reserved = 0;
-  FigString longName;          // the whole name when longer than 8 bytes
+  FigString longName;  // the whole name when longer than 8 bytes
 
   // All fields 0, then flag 1, may update, shown, editable, key plan and
   // printed set to 1; the long name is dropped.

@@ -200,10 +200,17 @@ void FigTextSetAlignCode(int code, tagFIGTEXT* text) { TextAttrSetAlignCode(code
 void FigTextSetAlignCodeBottomUp(int code, tagFIGTEXT* text) {
   text->attr.hAlign = static_cast<std::uint8_t>(TextHAlignFromCode(code));
   switch (code / 3) {
-    case 0: text->attr.vAlign = TEXT_BOTTOM; break;
-    case 1: text->attr.vAlign = TEXT_MIDDLE; break;
-    case 2: text->attr.vAlign = TEXT_TOP; break;
-    default: break;
+    case 0:
+      text->attr.vAlign = TEXT_BOTTOM;
+      break;
+    case 1:
+      text->attr.vAlign = TEXT_MIDDLE;
+      break;
+    case 2:
+      text->attr.vAlign = TEXT_TOP;
+      break;
+    default:
+      break;
   }
 }
 
@@ -327,7 +334,9 @@ int FigPolylineIsClosed(const tagFIGPOLY* poly) {
   return GeoPointsEqual(&poly->points[0], &poly->points[n - 1]);
 }
 
-double FigPolylineLength(const tagFIGPOLY* poly) { return PointsLength(poly->nPoints, poly->points); }
+double FigPolylineLength(const tagFIGPOLY* poly) {
+  return PointsLength(poly->nPoints, poly->points);
+}
 
 int FigPolylineNearestPoint(const tagFIGPOLY* poly, const tagBPOINT* pt) {
   std::size_t n = FigArrayCount(poly->nPoints, poly->points);
@@ -456,7 +465,9 @@ int CurveCopyControlPoints(tagFIGCURVE* curve) {
   return 1;
 }
 
-double CurveGetLength(const tagFIGCURVE* curve) { return PointsLength(curve->nComputed, curve->computed); }
+double CurveGetLength(const tagFIGCURVE* curve) {
+  return PointsLength(curve->nComputed, curve->computed);
+}
 
 // ---- Dimensions -----------------------------------------------------------------------
 
@@ -480,7 +491,8 @@ void FigDimClearText(tagFIGDIMCORE* dim) {
   dim->text = tagTEXTATTR{};
 }
 
-int FigDimSetStrings(const char* value, const char* prefix, tagFIGDIMCORE* dim, const char* suffix) {
+int FigDimSetStrings(const char* value, const char* prefix, tagFIGDIMCORE* dim,
+                     const char* suffix) {
   struct Slot {
     const char* src;
     FigString* dst;

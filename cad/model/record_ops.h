@@ -67,8 +67,8 @@ void FigFreeText(tagFIGTEXT* text);
 
 // Position codes 0..8 = horizontal index + 3 * vertical index.  Codes
 // outside 0..8 are taken as the nearest of 0 and 8.
-int TextHAlignFromCode(int code);   // {0, 6, 2}[code mod 3]
-int TextVAlignFromCode(int code);   // {0, 24, 8}[code / 3]
+int TextHAlignFromCode(int code);  // {0, 6, 2}[code mod 3]
+int TextVAlignFromCode(int code);  // {0, 24, 8}[code / 3]
 int TextAlignCode(int hAlign, int vAlign);
 char TextHAlignLetter(int hAlign);  // 'L', 'C', 'R'
 char TextVAlignLetter(int vAlign);  // 'C' top, 'H' middle, 'B' bottom
@@ -120,7 +120,7 @@ double FigPolylineLength(const tagFIGPOLY* poly);
 int FigPolylineNearestPoint(const tagFIGPOLY* poly, const tagBPOINT* pt);
 
 tagFIGELLIPSE* FigInitEllipse(tagFIGELLIPSE* ellipse);  // head, no points
-void FigFreeEllipsePoints(tagFIGELLIPSE* ellipse);       // count 0, no points
+void FigFreeEllipsePoints(tagFIGELLIPSE* ellipse);  // count 0, no points
 // A copied record already owns its own array; kept for the callers that
 // expect it.  Returns 1.
 int FigEllipseDupPoints(tagFIGELLIPSE* ellipse);
@@ -151,8 +151,8 @@ void FigHatchMakeSolid(tagFIGHATCH* hatch);
 void FigHatchEdgeMirror(tagHATCHEDGE* edge, int bMirrored);
 
 tagFIGCURVE* CurveInitRecord(tagFIGCURVE* curve);  // head, no arrays
-void CurveFreeRecord(tagFIGCURVE* curve);           // both arrays dropped, counts 0
-void CurveFreePoints(tagFIGCURVE* curve);           // computed points dropped, count 0
+void CurveFreeRecord(tagFIGCURVE* curve);  // both arrays dropped, counts 0
+void CurveFreePoints(tagFIGCURVE* curve);  // computed points dropped, count 0
 // A copied record already owns both arrays.  Returns 1.
 int CurveCopyRecordArrays(tagFIGCURVE* curve);
 // No computed points (count 0); the control points stay the record's own.
@@ -202,7 +202,7 @@ void FigGroupRemoveMember(std::int32_t index, std::int32_t kind, tagFIGGROUP* gr
 // Searches the pairs from the end.
 int FigGroupHasMember(const tagFIGGROUP* group, std::int32_t index, std::int32_t kind);
 void FigFreeGroup(tagFIGGROUP* group);  // no name, no link text, no members
-void FigFreePart(tagFIGPART* part);     // FigFreeGroup and no source path
+void FigFreePart(tagFIGPART* part);  // FigFreeGroup and no source path
 
 // ---- Partial drawings, scale areas, layer groups --------------------------------------
 

@@ -13,17 +13,17 @@
 #include "common/geometry/geo.h"
 
 struct tagSXFIMAGE {
-  tagFIGHEAD head;            // state 1 image present, -1 none
-  FigString fileName;         // TIFF path as given
-  tagBPOINT corners[5]{};     // bottom-left, bottom-right, top-right, top-left, first again
+  tagFIGHEAD head;  // state 1 image present, -1 none
+  FigString fileName;  // TIFF path as given
+  tagBPOINT corners[5]{};  // bottom-left, bottom-right, top-right, top-left, first again
   std::vector<std::uint8_t> bits;  // the loaded 1-bit image; empty while not loaded
   std::int32_t pixelWidth = 0;
   std::int32_t pixelHeight = 0;
-  double resolution = 0;      // dots per inch
-  double width = 0;           // millimetres, corner 0 to corner 1
-  double height = 0;          // millimetres, corner 0 to corner 3
+  double resolution = 0;  // dots per inch
+  double width = 0;  // millimetres, corner 0 to corner 1
+  double height = 0;  // millimetres, corner 0 to corner 3
   std::int32_t reserved = 0;
-  double angle = 0;           // direction of corner 0 -> corner 1, degrees
+  double angle = 0;  // direction of corner 0 -> corner 1, degrees
   std::int32_t rotated = 0;
   std::int32_t deviceRect[4]{};  // where it was last drawn: left, top, right, bottom
 };

@@ -14,7 +14,8 @@ namespace {
 const std::vector<std::string>& RoutineNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> v;
-    for (std::string_view n : kStepNames) v.push_back(n.empty() ? std::string() : "CDrawDoc::" + std::string(n));
+    for (std::string_view n : kStepNames)
+      v.push_back(n.empty() ? std::string() : "CDrawDoc::" + std::string(n));
     return v;
   }();
   return names;
@@ -30,7 +31,8 @@ const std::vector<UndoDispatchEntry>& Entries() {
     std::vector<UndoDispatchEntry> v;
     for (const CommandTraits& c : AllCommandTraits()) {
       if (c.undo == UndoRoute::None) continue;
-      const char* routine = c.undo == UndoRoute::LineSymbol ? kLineSymbolByMode : RoutineName(c.undoStep);
+      const char* routine =
+          c.undo == UndoRoute::LineSymbol ? kLineSymbolByMode : RoutineName(c.undoStep);
       v.push_back(UndoDispatchEntry{c.family, c.id, routine, c.undo == UndoRoute::AltReset});
     }
     return v;
@@ -48,7 +50,8 @@ constexpr StepId kLineSymbolSteps[4] = {
 bool IsListedFamily(int family) {
   if (family == 0) return false;
   const std::vector<UndoDispatchEntry>& t = Entries();
-  return std::any_of(t.begin(), t.end(), [family](const UndoDispatchEntry& e) { return e.family == family; });
+  return std::any_of(t.begin(), t.end(),
+                     [family](const UndoDispatchEntry& e) { return e.family == family; });
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 namespace tv {
 
 struct UndoDispatchEntry {
-  int family;           // tool-bar family; 0: the list for any other family or none
-  int command;          // command id
+  int family;  // tool-bar family; 0: the list for any other family or none
+  int command;  // command id
   const char* routine;  // "CDrawDoc::Step..."; the line-symbol entry names kLineSymbolByMode
-  bool altReset;        // receives -11 when Alt is held
+  bool altReset;  // receives -11 when Alt is held
 };
 
 // Marks the entry of command ID_LINE_SYMBOL_TRANSFORM, whose routine depends on the document's
@@ -38,10 +38,10 @@ const char* UndoLineSymbolRoutine(int mode);
 // What the undo command does for the running command.
 struct UndoDispatch {
   enum Kind {
-    None,        // the command is not listed: nothing
-    Idle,        // command 0: clear the selection, else undo one step
-    AreaZoom,    // command 2: release the capture, restore the suspended command
-    Routine,     // send `event` to `routine`
+    None,  // the command is not listed: nothing
+    Idle,  // command 0: clear the selection, else undo one step
+    AreaZoom,  // command 2: release the capture, restore the suspended command
+    Routine,  // send `event` to `routine`
   } kind = None;
   std::string_view routine;
   int event = 0;

@@ -12,17 +12,17 @@ class CDrawDoc;
 // Why a change happens.
 enum class UndoPhase {
   Record,  // a command logs it (the Record…Change functions)
-  Undo,    // a step is undone
-  Redo,    // a step is redone
+  Undo,  // a step is undone
+  Redo,  // a step is redone
 };
 
 // One changed item.
 struct UndoChange {
-  int op = 0;          // UNDO_* of the record
-  int kind = 0;        // FIG_* kind bit, FIG_TEXTFORMAT, FIG_GROUP or FIG_PART
-  int index = 0;       // index in its store (groups and parts: the number)
-  int oldState = 0;    // the item's state before the change
-  int newState = 0;    // and after it (both 0 for draw-order changes)
+  int op = 0;  // UNDO_* of the record
+  int kind = 0;  // FIG_* kind bit, FIG_TEXTFORMAT, FIG_GROUP or FIG_PART
+  int index = 0;  // index in its store (groups and parts: the number)
+  int oldState = 0;  // the item's state before the change
+  int newState = 0;  // and after it (both 0 for draw-order changes)
   bool shown = false;  // the item is to be drawn (else erased)
   bool reselect = false;  // an undone deletion whose item goes back into the pick list
 };

@@ -23,9 +23,9 @@ enum class CmdTarget { View = 0, Document = 1, Frame = 2, Application = 3 };
 struct CmdUI {
   unsigned id = 0;
   bool enabled = false;
-  int checked = 0;                   // 0 unchecked, 1 checked, 2 indeterminate
-  std::optional<std::string> text;   // a new item text (UTF-8), when the handler sets one
-  bool handled = false;              // an update handler or a command handler was found
+  int checked = 0;  // 0 unchecked, 1 checked, 2 indeterminate
+  std::optional<std::string> text;  // a new item text (UTF-8), when the handler sets one
+  bool handled = false;  // an update handler or a command handler was found
 
   void Enable(bool on = true) { enabled = on; }
   void SetCheck(int state = 1) { checked = state; }
@@ -53,8 +53,9 @@ class CommandMap {
   // Registers, for every command of the resource table whose handler belongs to the class
   // (for example "CDrawDoc"), the function the resolver returns for the handler's name;
   // names the resolver does not know are skipped.  Returns how many were registered.
-  std::size_t RegisterFromTable(std::string_view className,
-                                const std::function<Handler(std::string_view handlerName)>& resolver);
+  std::size_t RegisterFromTable(
+      std::string_view className,
+      const std::function<Handler(std::string_view handlerName)>& resolver);
 
   // Runs the first entry (in registration order) that takes the id; true when handled.
   bool Dispatch(unsigned id) const;

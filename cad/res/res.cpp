@@ -13,7 +13,8 @@ using namespace detail;
 template <class Row>
 const Row* FindById(const Row* rows, std::size_t count, unsigned id) {
   const Row* end = rows + count;
-  const Row* it = std::lower_bound(rows, end, id, [](const Row& r, unsigned v) { return r.id < v; });
+  const Row* it =
+      std::lower_bound(rows, end, id, [](const Row& r, unsigned v) { return r.id < v; });
   return (it != end && it->id == id) ? it : nullptr;
 }
 

@@ -16,27 +16,28 @@ enum class CommandOwner : std::uint8_t { None, View, Document, Frame, Applicatio
 
 struct CommandInfo {
   unsigned id;
-  std::string_view name;       // the command's name ("長方形"), UTF-8
+  std::string_view name;  // the command's name ("長方形"), UTF-8
   std::string_view nameCp932;
-  std::string_view menu;       // menu item text with mnemonic and key ("開く(&O)...\tCtrl+O"), may be empty
+  std::string_view
+      menu;  // menu item text with mnemonic and key ("開く(&O)...\tCtrl+O"), may be empty
   std::string_view menuCp932;
-  unsigned family;             // tool-bar family (32821 lines ...), 0 none
-  unsigned strip;              // option-bar strip template, 0 none
-  unsigned prompt;             // string id of the first prompt, 0 none
-  std::string_view handler;    // "CDrawDoc::OnRectangle", empty when unknown
+  unsigned family;  // tool-bar family (32821 lines ...), 0 none
+  unsigned strip;  // option-bar strip template, 0 none
+  unsigned prompt;  // string id of the first prompt, 0 none
+  std::string_view handler;  // "CDrawDoc::OnRectangle", empty when unknown
   CommandOwner owner;
-  unsigned invented;           // bit 0 name, bit 1 menu text, bit 2 string were filled in here
+  unsigned invented;  // bit 0 name, bit 1 menu text, bit 2 string were filled in here
 };
 
 enum class MenuItemKind : std::uint8_t { Item, Popup, Separator };
 
 struct MenuItem {
   MenuItemKind kind;
-  unsigned id;                 // command id of an item, 0 for pop-ups and separators
+  unsigned id;  // command id of an item, 0 for pop-ups and separators
   std::string_view text;
   std::string_view textCp932;
-  unsigned first;              // pop-up: index of its first child in the item pool
-  unsigned count;              // pop-up: number of children
+  unsigned first;  // pop-up: index of its first child in the item pool
+  unsigned count;  // pop-up: number of children
 };
 
 struct Menu {
@@ -51,16 +52,16 @@ std::span<const MenuItem> Children(const MenuItem& popup);
 enum : unsigned { kModCtrl = 1, kModShift = 2, kModAlt = 4 };
 
 struct Accelerator {
-  unsigned table;              // accelerator table id (128 main, 5 server, 250 calculator)
-  std::string_view key;        // "E", "F2", "Home", "Left", "Delete", "Return" ...
-  unsigned modifiers;          // kModCtrl | kModShift | kModAlt
+  unsigned table;  // accelerator table id (128 main, 5 server, 250 calculator)
+  std::string_view key;  // "E", "F2", "Home", "Left", "Delete", "Return" ...
+  unsigned modifiers;  // kModCtrl | kModShift | kModAlt
   unsigned command;
 };
 
 struct ToolBar {
-  unsigned resource;           // tool-bar resource (128, 185, 223, 222, 210, 184)
-  unsigned barId;              // the frame's bar id (59392, 33452 ... 33456)
-  std::string_view text;       // window text ("標準")
+  unsigned resource;  // tool-bar resource (128, 185, 223, 222, 210, 184)
+  unsigned barId;  // the frame's bar id (59392, 33452 ... 33456)
+  std::string_view text;  // window text ("標準")
   std::string_view textCp932;
   std::span<const unsigned> buttons;  // command ids in order, 0 for a separator
 };
@@ -72,7 +73,7 @@ struct StripControl {
   unsigned id;
   std::string_view caption;
   std::string_view captionCp932;
-  int x, y, width, height;     // pixels at 96 dpi
+  int x, y, width, height;  // pixels at 96 dpi
 };
 
 struct Strip {

@@ -7,12 +7,16 @@
 namespace tv {
 
 DrawSession::DrawSession(const Setup& setup)
-    : host(setup.host), settings(setup.settings), m_wiring(setup.wiring), m_viewport(setup.viewport) {
+    : host(setup.host),
+      settings(setup.settings),
+      m_wiring(setup.wiring),
+      m_viewport(setup.viewport) {
   if (const SessionConfig* config = setup.config) {
     // A new drawing takes the program's pen colours on its background.
     docSettings = doc.Settings();
     if (config->penColoursSet)
-      std::copy(config->penColours.begin(), config->penColours.end(), docSettings.colorTable.begin());
+      std::copy(config->penColours.begin(), config->penColours.end(),
+                docSettings.colorTable.begin());
     docSettings.backgroundColor = config->background;
     docSettings.blackBackground = (config->background & 0xFFFFFF) == 0;
     docSettings.reverseColors = config->reverseColours;
@@ -63,12 +67,15 @@ DrawSession::DrawSession(const Setup& setup)
   appCommands.On(kCmdSelectTextOnly, [&sel] { OnSelectTextOnly(sel); });
   appCommands.On(kCmdSelectCurrentColour, [&sel] { OnSelectCurrentColourOnly(sel); });
   appCommands.On(kCmdAllFigures, [&sel] { OnAllFigures(sel); });
-  appCommands.OnUpdate(kCmdAllFigures, [&sel](CmdUI& ui) { ui.SetCheck(OnUpdateAllFigures(sel) ? 1 : 0); });
+  appCommands.OnUpdate(kCmdAllFigures,
+                       [&sel](CmdUI& ui) { ui.SetCheck(OnUpdateAllFigures(sel) ? 1 : 0); });
   appCommands.On(kCmdAddMode, [&sel] { OnAddMode(sel); });
-  appCommands.OnUpdate(kCmdAddMode, [&sel](CmdUI& ui) { ui.SetCheck(OnUpdateAddMode(sel) ? 1 : 0); });
+  appCommands.OnUpdate(kCmdAddMode,
+                       [&sel](CmdUI& ui) { ui.SetCheck(OnUpdateAddMode(sel) ? 1 : 0); });
   appCommands.On(kCmdSelectionFilter, [this] {
-    OnSelectionFilter(settings.selection,
-                      [this](CSelmodeDlg& d) { return runSelectionFilter ? runSelectionFilter(d) : 2; });
+    OnSelectionFilter(settings.selection, [this](CSelmodeDlg& d) {
+      return runSelectionFilter ? runSelectionFilter(d) : 2;
+    });
   });
   ApplyViewport();
 }
@@ -99,7 +106,8 @@ const std::vector<unsigned>& DrawSession::AppCommandIds() {
     int n = 0;
     const int* snapIds = SnapModeCommands::CommandIds(&n);
     for (int i = 0; i < n; ++i) v.push_back(static_cast<unsigned>(snapIds[i]));
-    for (int id : {kCmdSelectTextOnly, kCmdSelectCurrentColour, kCmdAllFigures, kCmdAddMode, kCmdSelectionFilter})
+    for (int id : {kCmdSelectTextOnly, kCmdSelectCurrentColour, kCmdAllFigures, kCmdAddMode,
+                   kCmdSelectionFilter})
       v.push_back(static_cast<unsigned>(id));
     return v;
   }();

@@ -63,11 +63,11 @@ class SessionViewport {
 // What a new drawing and the views take from the program's settings (the
 // profile's "Displays" colours, the paper, the key-plan mode).
 struct SessionConfig {
-  FigColor background = 0;   // Back_Color
+  FigColor background = 0;  // Back_Color
   FigColor gridColour = 0x800000;
   FigColor selected = 0xff;
-  int keyPlanMode = 1;       // KeyPlan: the shown layers (1) or the key-plan layers (0)
-  int paperIndex = 3;        // the paper of a new drawing
+  int keyPlanMode = 1;  // KeyPlan: the shown layers (1) or the key-plan layers (0)
+  int paperIndex = 3;  // the paper of a new drawing
   // The drawing colours of pens 0-15 (Color16) and whether a colour equal
   // to the background is stored inverted (Reverse_Color); unset: the
   // document's defaults.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <utility>
 
-
 // ---- Angles ---------------------------------------------------------------
 
 double GeoAtan2Deg(double dy, double dx) {
@@ -160,8 +159,7 @@ static int InWidenedBox(const tagBPOINT* pt, const tagBLINE* line, double tol) {
   double xmin, xmax, ymin, ymax;
   GeoLineXRange(line, &xmin, &xmax);
   GeoLineYRange(line, &ymin, &ymax);
-  return (pt->x >= xmin - tol && pt->x <= xmax + tol && pt->y >= ymin - tol &&
-          pt->y <= ymax + tol)
+  return (pt->x >= xmin - tol && pt->x <= xmax + tol && pt->y >= ymin - tol && pt->y <= ymax + tol)
              ? 1
              : 0;
 }
@@ -182,8 +180,7 @@ int GeoPointOnLine(const tagBPOINT* pt, const tagBLINE* line) {
   double dev;
   if (std::fabs(dx) <= std::fabs(dy))
     dev = std::fabs(line->p1.x + (dx / dy) * (pt->y - line->p1.y) - pt->x);
-  else
-    dev = std::fabs(line->p1.y + (dy / dx) * (pt->x - line->p1.x) - pt->y);
+  else dev = std::fabs(line->p1.y + (dy / dx) * (pt->x - line->p1.x) - pt->y);
   return dev < GEO_ONLINE_TOL ? 1 : 0;
 }
 
@@ -333,7 +330,9 @@ void GeoMidpoint(const tagBPOINT* a, const tagBPOINT* b, tagBPOINT* out) {
   *out = m;
 }
 
-void GeoLineMidpoint(const tagBLINE* line, tagBPOINT* out) { GeoMidpoint(&line->p1, &line->p2, out); }
+void GeoLineMidpoint(const tagBLINE* line, tagBPOINT* out) {
+  GeoMidpoint(&line->p1, &line->p2, out);
+}
 
 void GeoPolarPoint(const tagBPOINT* pt, double angle, double distance, tagBPOINT* out) {
   if (std::fabs(distance) < GEO_TOL) {

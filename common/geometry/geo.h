@@ -43,10 +43,10 @@ static_assert(sizeof(tagFPOINT) == 8);
 inline constexpr double GEO_DEG_PER_RAD = 57.29577951471995;  // 180 / 3.1415926535
 inline constexpr double GEO_PI = 3.1415926535;
 inline constexpr double GEO_2PI = 6.283185307;
-inline constexpr double GEO_TOL = 0.001;          // coincidence
-inline constexpr double GEO_ONLINE_TOL = 0.01;    // point off an oblique line, arc slack
+inline constexpr double GEO_TOL = 0.001;  // coincidence
+inline constexpr double GEO_ONLINE_TOL = 0.01;  // point off an oblique line, arc slack
 inline constexpr double GEO_PARALLEL_TOL = 0.0001;  // slope difference, duplicate angles
-inline constexpr double GEO_PARAM_SNAP = 1e-6;    // segment parameters snapped to 0 / 1
+inline constexpr double GEO_PARAM_SNAP = 1e-6;  // segment parameters snapped to 0 / 1
 
 // Kinds of GeoClassifyLine.
 inline constexpr int GEO_LINE_VERTICAL = 0;
@@ -60,20 +60,20 @@ inline constexpr int GEO_OUT_BOTTOM = 0x100;
 inline constexpr int GEO_OUT_TOP = 0x1000;
 
 // ---- Angles ---------------------------------------------------------------
-double GeoAtan2Deg(double dy, double dx);              // (-180, 180]
-double GeoReduceAngle(double a);                       // fmod 360, sign kept, near 0/360 -> 0
-double GeoNormalizeAngle(double a);                    // [0, 360)
-double GeoLineAngle(const tagBLINE* line);             // p1 -> p2, (-180, 180]
-double GeoLineAngle360(const tagBLINE* line);          // [0, 360)
-double GeoLineAbsAngle(const tagBLINE* line);          // inclination [0, 90]
+double GeoAtan2Deg(double dy, double dx);  // (-180, 180]
+double GeoReduceAngle(double a);  // fmod 360, sign kept, near 0/360 -> 0
+double GeoNormalizeAngle(double a);  // [0, 360)
+double GeoLineAngle(const tagBLINE* line);  // p1 -> p2, (-180, 180]
+double GeoLineAngle360(const tagBLINE* line);  // [0, 360)
+double GeoLineAbsAngle(const tagBLINE* line);  // inclination [0, 90]
 double GeoAngleTo(const tagBPOINT* a, const tagBPOINT* b);
 double GeoAngleTo360(const tagBPOINT* a, const tagBPOINT* b);
 double GeoArcAngleOfPoint(const tagBCIRC* arc, const tagBPOINT* pt);
 double GeoArcAngleOfPoint360(const tagBCIRC* arc, const tagBPOINT* pt);
 double GeoAngleBetween(const tagBPOINT* a, const tagBPOINT* centre, const tagBPOINT* b);
-int GeoAngleCloserTo(double a, double b, double c);    // 1 when a is strictly closer to c than to b
-int GeoAngleInRange(double a, double a1, double a2);   // ccw range a1..a2, ends included
-int GeoSortAngles(int count, double* angles);          // returns the new count
+int GeoAngleCloserTo(double a, double b, double c);  // 1 when a is strictly closer to c than to b
+int GeoAngleInRange(double a, double a1, double a2);  // ccw range a1..a2, ends included
+int GeoSortAngles(int count, double* angles);  // returns the new count
 
 // ---- Distances and directions -----------------------------------------------
 double GeoDistance(const tagBPOINT* a, const tagBPOINT* b);
@@ -88,14 +88,14 @@ int GeoPointsNear(const tagBPOINT* a, const tagBPOINT* b, double tol);
 int GeoPointsEqual(const tagBPOINT* a, const tagBPOINT* b);
 int GeoLineIsDegenerate(const tagBLINE* line);
 int GeoLinesEqual(const tagBLINE* a, const tagBLINE* b);
-int GeoClassifyLine(const tagBLINE* line);             // GEO_LINE_VERTICAL / _HORIZONTAL / _OBLIQUE
+int GeoClassifyLine(const tagBLINE* line);  // GEO_LINE_VERTICAL / _HORIZONTAL / _OBLIQUE
 int GeoLinesPerpendicular(const tagBLINE* a, const tagBLINE* b);
 int GeoPointInLineBox(const tagBPOINT* pt, const tagBLINE* line);
 int GeoLineInLineBox(const tagBLINE* a, const tagBLINE* b);
 int GeoPointOnLine(const tagBPOINT* pt, const tagBLINE* line);
 int GeoPointOnLineTol(const tagBPOINT* pt, const tagBLINE* line, double tol);
 int GeoIsRightOfLine(const tagBPOINT* pt, const tagBLINE* line);
-int GeoSideOfLine(const tagBPOINT* pt, const tagBLINE* line);   // -1 on, 1 right, 0 left
+int GeoSideOfLine(const tagBPOINT* pt, const tagBLINE* line);  // -1 on, 1 right, 0 left
 int GeoPointInCircle(const tagBPOINT* pt, const tagBCIRC* circ);
 int GeoPointOnArcTol(const tagBPOINT* pt, const tagBCIRC* arc, double tol);
 int GeoPointInArcSweep(const tagBPOINT* pt, const tagBCIRC* arc);

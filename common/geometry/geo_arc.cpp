@@ -50,9 +50,7 @@ void GeoCircPointAt(const tagBCIRC* arc, double angle, tagBPOINT* out) {
   out->y = arc->cy + arc->r * std::sin(rad);
 }
 
-void GeoArcStartPoint(const tagBCIRC* arc, tagBPOINT* out) {
-  GeoCircPointAt(arc, arc->start, out);
-}
+void GeoArcStartPoint(const tagBCIRC* arc, tagBPOINT* out) { GeoCircPointAt(arc, arc->start, out); }
 
 void GeoArcEndPoint(const tagBCIRC* arc, tagBPOINT* out) {
   GeoCircPointAt(arc, arc->start + arc->sweep, out);
@@ -225,7 +223,8 @@ int GeoArcThroughThreePoints(const tagBPOINT* mid, const tagBPOINT* start, const
 
 // ---- Ends and trimming -------------------------------------------------------------
 
-const tagBPOINT* GeoEndOnPickSide(const tagBLINE* line, const tagBPOINT* pt, const tagBPOINT* pick) {
+const tagBPOINT* GeoEndOnPickSide(const tagBLINE* line, const tagBPOINT* pt,
+                                  const tagBPOINT* pick) {
   if (GeoPointsEqual(pt, &line->p1)) return &line->p2;
   if (GeoPointsEqual(pt, &line->p2)) return &line->p1;
   tagBLINE part = MakeLine(line->p1, *pt);

@@ -7,15 +7,15 @@
 // ---- Points on arcs ------------------------------------------------------------
 // out = centre + r (cos a, sin a) with a = GeoReduceAngle(angle).
 void GeoCircPointAt(const tagBCIRC* arc, double angle, tagBPOINT* out);
-void GeoArcStartPoint(const tagBCIRC* arc, tagBPOINT* out);   // at start
-void GeoArcEndPoint(const tagBCIRC* arc, tagBPOINT* out);     // at start + sweep
-void GeoArcMidPoint(const tagBCIRC* arc, tagBPOINT* out);     // at start + sweep / 2
+void GeoArcStartPoint(const tagBCIRC* arc, tagBPOINT* out);  // at start
+void GeoArcEndPoint(const tagBCIRC* arc, tagBPOINT* out);  // at start + sweep
+void GeoArcMidPoint(const tagBCIRC* arc, tagBPOINT* out);  // at start + sweep / 2
 // The point of the circle in the direction of pt seen from the centre; a point
 // at the centre itself gives the point at angle 0.
 void GeoProjectToCircle(const tagBPOINT* pt, const tagBCIRC* arc, tagBPOINT* out);
 
 // ---- Building arcs ---------------------------------------------------------------
-tagBCIRC* GeoArcSetFull(tagBCIRC* arc);                        // start 0, sweep 360
+tagBCIRC* GeoArcSetFull(tagBCIRC* arc);  // start 0, sweep 360
 void GeoCircleFromCenter(double radius, tagBCIRC* out, const tagBPOINT* centre);
 // pts: centre, start point, end point.  1, or 0 with a full circle when the
 // sweep comes out as 0.

@@ -193,9 +193,12 @@ int GeoIntersectElementsExtended(int kind1, int kind2, const tagBLINE* l1, const
 
 static double OverlapDirection(const tagBLINE* l) {
   switch (GeoClassifyLine(l)) {
-    case GEO_LINE_VERTICAL: return 90.0;
-    case GEO_LINE_HORIZONTAL: return 0.0;
-    default: return GeoLineAngle360(l);
+    case GEO_LINE_VERTICAL:
+      return 90.0;
+    case GEO_LINE_HORIZONTAL:
+      return 0.0;
+    default:
+      return GeoLineAngle360(l);
   }
 }
 
@@ -301,8 +304,8 @@ int GeoPointInPolygon(const tagBPOINT* pt, const tagBPOINT* poly, int count, dou
     int counts[2] = {0, 0};
     bool grazed = false;  // a ray through a vertex cannot be counted
     for (int r = 0; r < 2 && !grazed; ++r) {
-      const tagBLINE ray{*pt, {pt->x + rayLength * std::sin(dirs[r]),
-                               pt->y + rayLength * std::cos(dirs[r])}};
+      const tagBLINE ray{
+          *pt, {pt->x + rayLength * std::sin(dirs[r]), pt->y + rayLength * std::cos(dirs[r])}};
       for (int i = 0; i < edges; ++i) {
         const tagBLINE e = edge(i);
         const int code = GeoIntersectLines(&ray, &e, nullptr);
@@ -351,8 +354,8 @@ int GeoPointInBoundary(const tagBPOINT* pt, int n, const int* kinds, const tagBL
           continue;
         }
         const tagBCIRC* a = &arcs[i];
-        const int k = GeoIntersectElements(GEO_ELEM_LINE, GEO_ELEM_ARC, &ray, nullptr, nullptr, a,
-                                           hits);
+        const int k =
+            GeoIntersectElements(GEO_ELEM_LINE, GEO_ELEM_ARC, &ray, nullptr, nullptr, a, hits);
         sums[r] += k;
         if (k == 0) continue;
         const tagBPOINT centre{a->cx, a->cy};
@@ -523,8 +526,7 @@ int GeoSortPointsAlongLine(int count, tagBPOINT* pts) {
   int n = count;
   while (n > 1 && GeoPointsNear(&pts[n - 1], &pts[0], GEO_TOL)) --n;
   if (n <= 2) return n;
-  const bool useY =
-      std::fabs(pts[n - 1].y - pts[0].y) >= std::fabs(pts[n - 1].x - pts[0].x);
+  const bool useY = std::fabs(pts[n - 1].y - pts[0].y) >= std::fabs(pts[n - 1].x - pts[0].x);
   auto key = [useY](const tagBPOINT& p) { return useY ? p.y : p.x; };
   const bool descending = key(pts[0]) > key(pts[n - 1]);
   for (int i = 1; i < n - 1; ++i) {

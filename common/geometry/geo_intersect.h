@@ -6,8 +6,8 @@
 // Codes of GeoIntersectLines.
 inline constexpr int GEO_CROSS_NONE = 0;
 inline constexpr int GEO_CROSS_INSIDE = 1;  // strictly inside both segments
-inline constexpr int GEO_CROSS_ENDS = 2;    // at an end of both
-inline constexpr int GEO_CROSS_END_ONE = 3; // at an end of one, inside the other
+inline constexpr int GEO_CROSS_ENDS = 2;  // at an end of both
+inline constexpr int GEO_CROSS_END_ONE = 3;  // at an end of one, inside the other
 
 // Element kinds of GeoIntersectElements and GeoPointInBoundary.
 inline constexpr int GEO_ELEM_LINE = 1;

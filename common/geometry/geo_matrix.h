@@ -9,8 +9,8 @@ struct tagGEOMATRIX {
   double a, b, c;
   double d, e, f;
   double angle;  // rotation angle, or the mirror line's direction in [0, 360)
-  double sx;     // x scale factor (1.0 after GeoMatrixInit)
-  double sy;     // y scale factor (1.0 after GeoMatrixInit)
+  double sx;  // x scale factor (1.0 after GeoMatrixInit)
+  double sy;  // y scale factor (1.0 after GeoMatrixInit)
   std::int32_t kind;  // GEO_MATRIX_*
 };
 

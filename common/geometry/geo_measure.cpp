@@ -30,8 +30,8 @@ bool Near(double a, double b) { return std::fabs(a - b) <= GEO_TOL; }
 // ---- Lines from lines and points ----------------------------------------------------
 
 void GeoOffsetLine(const tagBLINE* line, int side, double d, tagBLINE* out) {
-  double a = GeoLineAngle(line);             // (-180, 180]
-  double a360 = (a < 0.0) ? a + 360.0 : a;   // [0, 360)
+  double a = GeoLineAngle(line);  // (-180, 180]
+  double a360 = (a < 0.0) ? a + 360.0 : a;  // [0, 360)
   bool left = (side == GEO_SIDE_LEFT);
   double ox, oy;
   if (Near(a360, 0.0) || Near(a360, 360.0)) {
@@ -243,7 +243,8 @@ int GeoPerspectiveFrame(tagBLINE frame[4], tagBLINE* rect, double lengths[2]) {
   return 1;
 }
 
-void GeoPerspectiveHatchLines(tagBLINE* out, int n, const tagBLINE frame[4], const tagBLINE* guides) {
+void GeoPerspectiveHatchLines(tagBLINE* out, int n, const tagBLINE frame[4],
+                              const tagBLINE* guides) {
   if (n < 0) return;
   out[0] = frame[0];
   tagBLINE diagonal = MakeLine(frame[0].p1, frame[1].p2);
@@ -262,9 +263,7 @@ void GeoPerspectiveHatchLines(tagBLINE* out, int n, const tagBLINE frame[4], con
 
 double GeoArcLength(const tagBCIRC* arc) { return arc->r * GEO_2PI * arc->sweep / 360.0; }
 
-double GeoSectorArea(const tagBCIRC* arc) {
-  return arc->r * arc->r * GEO_PI * arc->sweep / 360.0;
-}
+double GeoSectorArea(const tagBCIRC* arc) { return arc->r * arc->r * GEO_PI * arc->sweep / 360.0; }
 
 double GeoPolylineLength(const tagBPOINT* points, int count) {
   double sum = 0.0;

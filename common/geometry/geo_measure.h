@@ -6,7 +6,7 @@
 #include "common/geometry/geo.h"
 
 // Sides of GeoOffsetLine and GeoOffsetPolyline.
-inline constexpr int GEO_SIDE_LEFT = 0;   // +90 degrees from the direction
+inline constexpr int GEO_SIDE_LEFT = 0;  // +90 degrees from the direction
 inline constexpr int GEO_SIDE_RIGHT = 1;  // -90 degrees (any side other than 0)
 
 // ---- Lines from lines and points ----------------------------------------------------
@@ -44,11 +44,12 @@ int GeoOffsetPolyline(const tagBPOINT* points, int n, int closed, int side, doub
 int GeoPerspectiveFrame(tagBLINE frame[4], tagBLINE* rect, double lengths[2]);
 // out holds n + 1 lines; guides holds n lines.  A guide that does not cross
 // the frame's diagonal leaves its out line unwritten.
-void GeoPerspectiveHatchLines(tagBLINE* out, int n, const tagBLINE frame[4], const tagBLINE* guides);
+void GeoPerspectiveHatchLines(tagBLINE* out, int n, const tagBLINE frame[4],
+                              const tagBLINE* guides);
 
 // ---- Measures ----------------------------------------------------------------------------
-double GeoArcLength(const tagBCIRC* arc);     // r 6.283185307 sweep / 360
-double GeoSectorArea(const tagBCIRC* arc);    // r^2 3.1415926535 sweep / 360
+double GeoArcLength(const tagBCIRC* arc);  // r 6.283185307 sweep / 360
+double GeoSectorArea(const tagBCIRC* arc);  // r^2 3.1415926535 sweep / 360
 double GeoPolylineLength(const tagBPOINT* points, int count);
 // 1 for counter-clockwise order (signed area >= 0), 0 for clockwise; writes
 // the absolute area when area is not null.  The list is closed (last point

@@ -96,15 +96,27 @@ void GeoTextBoxLayout(const tagGEOTEXTLAYOUT* layout, const char* text, tagBPOIN
 
   double shiftX;
   switch (layout->hAlign) {
-    case GEO_TEXT_HALIGN_RIGHT: shiftX = right; break;
-    case GEO_TEXT_HALIGN_CENTRE: shiftX = (left + right) / 2.0; break;
-    default: shiftX = left; break;
+    case GEO_TEXT_HALIGN_RIGHT:
+      shiftX = right;
+      break;
+    case GEO_TEXT_HALIGN_CENTRE:
+      shiftX = (left + right) / 2.0;
+      break;
+    default:
+      shiftX = left;
+      break;
   }
   double shiftY;
   switch (layout->vAlign) {
-    case GEO_TEXT_VALIGN_BOTTOM: shiftY = bottom; break;
-    case GEO_TEXT_VALIGN_MIDDLE: shiftY = (top + bottom) / 2.0; break;
-    default: shiftY = top; break;
+    case GEO_TEXT_VALIGN_BOTTOM:
+      shiftY = bottom;
+      break;
+    case GEO_TEXT_VALIGN_MIDDLE:
+      shiftY = (top + bottom) / 2.0;
+      break;
+    default:
+      shiftY = top;
+      break;
   }
 
   const double c = layout->dirCos;
@@ -141,29 +153,41 @@ void GeoAnchorPointOfRect(int code, const tagBLINE* rect, tagBPOINT* out) {
   if (!ValidAnchor(code)) code = 4;
   const tagBLINE r = *rect;
   switch (code % 3) {
-    case 0: out->x = r.p1.x; break;
-    case 1: out->x = (r.p1.x + r.p2.x) / 2.0; break;
-    default: out->x = r.p2.x; break;
+    case 0:
+      out->x = r.p1.x;
+      break;
+    case 1:
+      out->x = (r.p1.x + r.p2.x) / 2.0;
+      break;
+    default:
+      out->x = r.p2.x;
+      break;
   }
   switch (code / 3) {
-    case 0: out->y = r.p2.y; break;
-    case 1: out->y = (r.p1.y + r.p2.y) / 2.0; break;
-    default: out->y = r.p1.y; break;
+    case 0:
+      out->y = r.p2.y;
+      break;
+    case 1:
+      out->y = (r.p1.y + r.p2.y) / 2.0;
+      break;
+    default:
+      out->y = r.p1.y;
+      break;
   }
 }
 
 const char* GetAnchorName(int code) {
   // CP932 bytes of the position names.
   static const char* const kNames[9] = {
-      "\x8d\xb6\x8f\xe3",          // top-left
+      "\x8d\xb6\x8f\xe3",  // top-left
       "\x92\x86\x89\x9b\x8f\xe3",  // top-centre
-      "\x89\x45\x8f\xe3",          // top-right
+      "\x89\x45\x8f\xe3",  // top-right
       "\x8d\xb6\x92\x86\x89\x9b",  // middle-left
-      "\x92\x86\x89\x9b",          // centre
+      "\x92\x86\x89\x9b",  // centre
       "\x89\x45\x92\x86\x89\x9b",  // middle-right
-      "\x8d\xb6\x89\xba",          // bottom-left
+      "\x8d\xb6\x89\xba",  // bottom-left
       "\x92\x86\x89\x9b\x89\xba",  // bottom-centre
-      "\x89\x45\x89\xba",          // bottom-right
+      "\x89\x45\x89\xba",  // bottom-right
   };
   return ValidAnchor(code) ? kNames[code] : "";
 }

@@ -25,12 +25,12 @@ inline constexpr std::int32_t GEO_TEXT_VALIGN_MIDDLE = 24;
 // Filled by the caller, read by GeoTextBoxLayout.  A layout or alignment code
 // outside the sets above is taken as 0.
 struct tagGEOTEXTLAYOUT {
-  double dirCos;        // unit direction of the text line
+  double dirCos;  // unit direction of the text line
   double dirSin;
-  double size;          // character height
-  double fullFactor;    // width of a full-width character / size
-  double halfFactor;    // width of a half-width character / size
-  double gapFactor;     // gap between characters / size
+  double size;  // character height
+  double fullFactor;  // width of a full-width character / size
+  double halfFactor;  // width of a half-width character / size
+  double gapFactor;  // gap between characters / size
   std::int32_t layout;  // GEO_TEXT_LEFT_TO_RIGHT ... GEO_TEXT_COLUMN_DOWN
   std::int32_t hAlign;  // 0 left, 2 right, 6 centre
   std::int32_t vAlign;  // 0 top, 8 bottom, 24 middle

@@ -25,12 +25,12 @@ int NumCheckUnsigned(const char* text);
 int NumParseAngle(const char* text, double* out);
 
 // NumParseAngle with a range check; 1 and *out on success, else 0.
-int NumParseAngleSigned360(const char* text, double* out);      // -360 < a < 360
-int NumParseAnglePositive360(const char* text, double* out);    // 0 < a < 360
+int NumParseAngleSigned360(const char* text, double* out);  // -360 < a < 360
+int NumParseAnglePositive360(const char* text, double* out);  // 0 < a < 360
 int NumParseAngleMinus180To360(const char* text, double* out);  // -180 < a < 360
-int NumParseAngleWithin90(const char* text, double* out);       // -90 <= a <= 90
-int NumParseAngleInside90(const char* text, double* out);       // -90 < a < 90
-int NumParseAngleAcute(const char* text, double* out);          // 0 < a < 90
+int NumParseAngleWithin90(const char* text, double* out);  // -90 <= a <= 90
+int NumParseAngleInside90(const char* text, double* out);  // -90 < a < 90
+int NumParseAngleAcute(const char* text, double* out);  // 0 < a < 90
 
 // atof of the text, or the reciprocal of the number after a leading '*'
 // ("*4" gives 0.25).

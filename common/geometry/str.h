@@ -23,11 +23,11 @@ int StrHasKanaOrDoubleByte(const char* text);
 
 // Results of StrDetectEncoding.
 enum {
-    STR_ENCODING_PLAIN = 0,
-    STR_ENCODING_SJIS = 1,
-    STR_ENCODING_EUC = 2,
-    STR_ENCODING_JIS = 4,
-    STR_ENCODING_UTF8 = 8,
+  STR_ENCODING_PLAIN = 0,
+  STR_ENCODING_SJIS = 1,
+  STR_ENCODING_EUC = 2,
+  STR_ENCODING_JIS = 4,
+  STR_ENCODING_UTF8 = 8,
 };
 
 // Guesses the byte encoding of a NUL-terminated text from its first

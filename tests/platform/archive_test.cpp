@@ -100,8 +100,8 @@ TEST(Archive, NumbersAreLittleEndian) {
   out.WriteDouble(-2.0);
   out << std::int32_t{-1} << std::uint16_t{0x1234};
   const Bytes want = Hex({0xAB, 0xFE, 0xFF, 0x04, 0x03, 0x02, 0x01, 0xF8, 0xF8, 0xF9, 0xFA,
-                          0xFB, 0xFC, 0xFD, 0xFE, 0x00, 0x00, 0xC0, 0x3F, 0, 0, 0, 0, 0, 0,
-                          0x00, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12});
+                          0xFB, 0xFC, 0xFD, 0xFE, 0x00, 0x00, 0xC0, 0x3F, 0,    0,    0,
+                          0,    0,    0,    0x00, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12});
   EXPECT_EQ(out.GetBuffer(), want);
 
   CArchive in(want);
@@ -160,7 +160,8 @@ TEST(Archive, StringPrefixesAtTheirBoundaries) {
   };
   for (const auto& c : cases) {
     std::string text(c.length, 'a');
-    for (std::size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>(0x82);  // CP932 bytes kept
+    for (std::size_t i = 0; i < text.size(); i += 7)
+      text[i] = static_cast<char>(0x82);  // CP932 bytes kept
     CArchive out;
     out.WriteString(text);
     const Bytes& b = out.GetBuffer();
@@ -183,11 +184,13 @@ TEST(Archive, WideAndLongFormStringsAreRead) {
       {"wide, byte length", Hex({0xFF, 0xFE, 0xFF, 0x02, 0xE5, 0x65, 0x2C, 0x67}),
        "\x93\xfa\x96\x7b"},
       {"wide, 16-bit length", Hex({0xFF, 0xFE, 0xFF, 0xFF, 0x01, 0x00, 0x41, 0x00}), "A"},
-      {"wide, 32-bit length", Hex({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0, 0x42, 0}), "B"},
+      {"wide, 32-bit length", Hex({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0, 0x42, 0}),
+       "B"},
       {"wide, empty", Hex({0xFF, 0xFE, 0xFF, 0x00}), ""},
       // A character CP932 lacks becomes '?'.
       {"wide, emoji", Hex({0xFF, 0xFE, 0xFF, 0x03, 0x3D, 0xD8, 0x00, 0xDE, 0x41, 0x00}), "?A"},
-      {"64-bit length", Hex({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'}),
+      {"64-bit length",
+       Hex({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'}),
        "abc"},
   };
   for (const auto& c : cases) {
@@ -205,7 +208,8 @@ TEST(Archive, StringLengthsBeyondTheDataRaiseEndOfFile) {
       Hex({0x05, 'a', 'b'}),
       Hex({0xFF, 0x00, 0x10}),
       Hex({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
-      Hex({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+      Hex({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+           0xFF}),
       Hex({0xFF, 0xFE, 0xFF, 0x02, 0x41, 0x00, 0x42}),
       Hex({0xFF, 0xFE}),
   };
@@ -268,9 +272,11 @@ TEST(Archive, ObjectTagsShareOneTable) {
     want.insert(want.end(), d.GetBuffer().begin(), d.GetBuffer().end());
   };
   add_doubles(1, 0);
-  for (int v : std::initializer_list<int>{0xFF, 0xFF, 3, 0, 6, 0, 'C', 'L', 'a', 'b', 'e', 'l'}) want.push_back(static_cast<std::uint8_t>(v));
+  for (int v : std::initializer_list<int>{0xFF, 0xFF, 3, 0, 6, 0, 'C', 'L', 'a', 'b', 'e', 'l'})
+    want.push_back(static_cast<std::uint8_t>(v));
   add_doubles(0, 0);
-  for (int v : std::initializer_list<int>{3, 'l', 'b', 'l', 2, 0}) want.push_back(static_cast<std::uint8_t>(v));  // text, ref a1
+  for (int v : std::initializer_list<int>{3, 'l', 'b', 'l', 2, 0})
+    want.push_back(static_cast<std::uint8_t>(v));  // text, ref a1
   for (int v : {0x01, 0x80}) want.push_back(static_cast<std::uint8_t>(v));  // class CPoint
   add_doubles(2, 0);
   for (int v : {2, 0, 0, 0, 4, 0}) want.push_back(static_cast<std::uint8_t>(v));  // a1, null, b1
@@ -340,7 +346,8 @@ TEST(Archive, MalformedTagsAreRefused) {
   Bytes two = with_name("E", 0);
   for (int v : {0x01, 0x00}) two.push_back(static_cast<std::uint8_t>(v));  // ref 1 = a class entry
   Bytes class_is_object = with_name("E", 0);
-  for (int v : {0x02, 0x80}) class_is_object.push_back(static_cast<std::uint8_t>(v));  // class 2 = object
+  for (int v : {0x02, 0x80})
+    class_is_object.push_back(static_cast<std::uint8_t>(v));  // class 2 = object
   const Case cases[] = {
       {"unknown class", with_name("CUnknown", 0), CArchiveException::badClass},
       {"schema of a fixed class", with_name("CLabel", 4), CArchiveException::badSchema},
@@ -348,7 +355,8 @@ TEST(Archive, MalformedTagsAreRefused) {
       {"object not read yet", Hex({0x05, 0x00}), CArchiveException::badIndex},
       {"class not read yet", Hex({0x01, 0x80}), CArchiveException::badIndex},
       {"class index 0", Hex({0x00, 0x80}), CArchiveException::badIndex},
-      {"big object tag not read yet", Hex({0xFF, 0x7F, 0x00, 0x00, 0x01, 0x00}), CArchiveException::badIndex},
+      {"big object tag not read yet", Hex({0xFF, 0x7F, 0x00, 0x00, 0x01, 0x00}),
+       CArchiveException::badIndex},
       {"reference to a class entry", two, CArchiveException::badIndex},
       {"class tag naming an object", class_is_object, CArchiveException::badIndex},
       {"name cut short", Hex({0xFF, 0xFF, 0, 0, 6, 0, 'C', 'P'}), CArchiveException::endOfFile},
@@ -386,7 +394,8 @@ TEST(Archive, NativeStrings) {
   cw::ArchiveWriteString(out, std::optional<std::string>{""});
   cw::ArchiveWriteString(out, "abc");
   cw::ArchiveWriteString(out, static_cast<const char*>(nullptr));
-  EXPECT_EQ(out.GetBuffer(), Hex({0, 0, 0, 0, 1, 0, 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 'c', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(out.GetBuffer(),
+            Hex({0, 0, 0, 0, 1, 0, 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 'c', 0, 0, 0, 0, 0}));
   CArchive in(out.GetBuffer());
   EXPECT_FALSE(cw::ArchiveReadString(in).has_value());
   EXPECT_EQ(cw::ArchiveReadString(in), std::optional<std::string>(""));
@@ -404,7 +413,8 @@ TEST(Archive, NativeStrings) {
       {"negative", Hex({0xFF, 0xFF, 0xFF, 0xFF}), SIZE_MAX, CArchiveException::badIndex},
       {"beyond the data", Hex({9, 0, 0, 0, 'a', 0}), SIZE_MAX, CArchiveException::endOfFile},
       {"huge", Hex({0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}), SIZE_MAX, CArchiveException::endOfFile},
-      {"longer than its field", Hex({4, 0, 0, 0, 'a', 'b', 'c', 0}), 3, CArchiveException::badIndex},
+      {"longer than its field", Hex({4, 0, 0, 0, 'a', 'b', 'c', 0}), 3,
+       CArchiveException::badIndex},
       {"count cut short", Hex({4, 0}), SIZE_MAX, CArchiveException::endOfFile},
   };
   for (const auto& c : cases) {

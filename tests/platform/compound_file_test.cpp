@@ -52,9 +52,9 @@ void WriteFile(const fs::path& p, const Bytes& b) {
 }
 
 std::string Judge(const fs::path& file, int* status) {
-  return RunProgram({CW_PYTHON, std::string(CW_SOURCE_DIR) + "/tests/platform/cfb_judge.py",
-                     file.string()},
-                    status);
+  return RunProgram(
+      {CW_PYTHON, std::string(CW_SOURCE_DIR) + "/tests/platform/cfb_judge.py", file.string()},
+      status);
 }
 
 std::string Sha256(const Bytes& data, const TempFolder& dir) {
@@ -148,7 +148,8 @@ TEST(CompoundFile, BigStreamUsesExtendedAllocationTables) {
     ASSERT_TRUE(w.Create(file));
     ASSERT_TRUE(w.BeginStream("Contents"));
     for (std::size_t at = 0; at < contents.size(); at += 1000000)
-      ASSERT_TRUE(w.Append(contents.data() + at, std::min<std::size_t>(1000000, contents.size() - at)));
+      ASSERT_TRUE(
+          w.Append(contents.data() + at, std::min<std::size_t>(1000000, contents.size() - at)));
     ASSERT_TRUE(w.EndStream());
     ASSERT_TRUE(w.WriteStream(cw::kSummaryInformationStreamName, summary));
     ASSERT_TRUE(w.Commit()) << w.error().detail;
@@ -170,9 +171,9 @@ TEST(CompoundFile, BigStreamUsesExtendedAllocationTables) {
   int status = 0;
   const std::string out = Judge(file, &status);
   ASSERT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("stream Contents " + std::to_string(contents.size()) + " " +
-                     Sha256(contents, dir)),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("stream Contents " + std::to_string(contents.size()) + " " + Sha256(contents, dir)),
+      std::string::npos)
       << out;
 
   // A big file made by gsf reads too.
@@ -202,7 +203,8 @@ TEST(CompoundFile, ReadsFilesMadeByGsf) {
   cw::CompoundStorage root = cw::OpenCompoundFile(made, &err);
   ASSERT_TRUE(root.valid()) << err.detail;
   EXPECT_EQ(root.List().size(), 3u);
-  const std::pair<const char*, const Bytes*> cases[] = {{"small", &small}, {"mid", &mid}, {"large", &large}};
+  const std::pair<const char*, const Bytes*> cases[] = {
+      {"small", &small}, {"mid", &mid}, {"large", &large}};
   for (const auto& [name, want] : cases) {
     Bytes got;
     ASSERT_TRUE(root.ReadStream(name, &got, &err)) << name << ": " << err.detail;
@@ -251,19 +253,18 @@ TEST(CompoundFile, WriterRefusesMisuseAndReportsIoFailures) {
     bool (*run)(cw::CompoundWriter&);
   };
   const Case cases[] = {
-      {"duplicate name", [](cw::CompoundWriter& w) {
+      {"duplicate name",
+       [](cw::CompoundWriter& w) {
          return w.WriteStream("Contents", "a", 1) && w.WriteStream("CONTENTS", "b", 1);
        }},
-      {"name of 32 characters", [](cw::CompoundWriter& w) {
-         return w.WriteStream(std::string(32, 'x'), "a", 1);
-       }},
+      {"name of 32 characters",
+       [](cw::CompoundWriter& w) { return w.WriteStream(std::string(32, 'x'), "a", 1); }},
       {"slash in name", [](cw::CompoundWriter& w) { return w.WriteStream("a/b", "a", 1); }},
       {"empty name", [](cw::CompoundWriter& w) { return w.WriteStream("", "a", 1); }},
       {"end without begin", [](cw::CompoundWriter& w) { return w.EndStream(); }},
       {"storage closed twice", [](cw::CompoundWriter& w) { return w.EndStorage(); }},
-      {"storage inside stream", [](cw::CompoundWriter& w) {
-         return w.BeginStream("s") && w.BeginStorage("t");
-       }},
+      {"storage inside stream",
+       [](cw::CompoundWriter& w) { return w.BeginStream("s") && w.BeginStorage("t"); }},
   };
   for (const auto& c : cases) {
     cw::CompoundWriter w;
@@ -299,7 +300,7 @@ struct CfbLayout {
   std::uint32_t ss = 512;
   std::uint32_t dir_start = 0;
   std::vector<std::uint32_t> fat_secs;
-  std::size_t contents_entry = 0;   // byte offset of the "Contents" entry
+  std::size_t contents_entry = 0;  // byte offset of the "Contents" entry
   std::size_t summary_entry = 0;
   std::uint32_t contents_start = 0;
 };
@@ -314,7 +315,9 @@ void Put16(Bytes& b, std::size_t at, std::uint16_t v) { std::memcpy(b.data() + a
 
 std::size_t SecOff(std::uint32_t s) { return 512 + static_cast<std::size_t>(s) * 512; }
 
-std::size_t FatAt(const CfbLayout& l, std::uint32_t i) { return SecOff(l.fat_secs[i / 128]) + 4 * (i % 128); }
+std::size_t FatAt(const CfbLayout& l, std::uint32_t i) {
+  return SecOff(l.fat_secs[i / 128]) + 4 * (i % 128);
+}
 
 CfbLayout Analyse(const Bytes& b) {
   CfbLayout l;
@@ -346,7 +349,8 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithTheFormatMessage) {
   ASSERT_NE(l.contents_entry, 0u);
   ASSERT_NE(l.summary_entry, 0u);
   std::vector<std::uint32_t> chain;
-  for (std::uint32_t s = l.contents_start; s < 0xFFFFFFFA && chain.size() < 20; s = Get32(good, FatAt(l, s)))
+  for (std::uint32_t s = l.contents_start; s < 0xFFFFFFFA && chain.size() < 20;
+       s = Get32(good, FatAt(l, s)))
     chain.push_back(s);
   ASSERT_EQ(chain.size(), 10u);  // 5000 bytes in 512-byte sectors
 
@@ -372,8 +376,10 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithTheFormatMessage) {
   patched("FAT sector outside the file", [&](Bytes& b) { Put32(b, 0x4C, 99999); });
   patched("FAT sector count too large", [&](Bytes& b) { Put32(b, 0x2C, 5000); });
   patched("extension sector count too large", [&](Bytes& b) { Put32(b, 0x48, 5000); });
-  patched("stream larger than the file", [&](Bytes& b) { Put32(b, l.contents_entry + 120, 0x7FFFFFF0); });
-  patched("stream longer than its chain", [&](Bytes& b) { Put32(b, l.contents_entry + 120, 5200); });
+  patched("stream larger than the file",
+          [&](Bytes& b) { Put32(b, l.contents_entry + 120, 0x7FFFFFF0); });
+  patched("stream longer than its chain",
+          [&](Bytes& b) { Put32(b, l.contents_entry + 120, 5200); });
   patched("name without NUL", [&](Bytes& b) {
     for (std::size_t i = 0; i < 64; ++i) b[l.contents_entry + i] = 'A';
     Put16(b, l.contents_entry + 64, 64);
@@ -381,12 +387,16 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithTheFormatMessage) {
   patched("name length too large", [&](Bytes& b) { Put16(b, l.contents_entry + 64, 200); });
   patched("odd name length", [&](Bytes& b) { Put16(b, l.contents_entry + 64, 17); });
   patched("sibling link to itself", [&](Bytes& b) {
-    Put32(b, l.contents_entry + 68, static_cast<std::uint32_t>((l.contents_entry - SecOff(l.dir_start)) / 128));
+    Put32(b, l.contents_entry + 68,
+          static_cast<std::uint32_t>((l.contents_entry - SecOff(l.dir_start)) / 128));
   });
-  patched("child link outside the directory", [&](Bytes& b) { Put32(b, SecOff(l.dir_start) + 76, 50); });
+  patched("child link outside the directory",
+          [&](Bytes& b) { Put32(b, SecOff(l.dir_start) + 76, 50); });
   patched("child link back to the root", [&](Bytes& b) { Put32(b, SecOff(l.dir_start) + 76, 0); });
-  patched("mini chain outside the mini stream", [&](Bytes& b) { Put32(b, l.summary_entry + 116, 5000); });
-  patched("mini stream longer than its chain", [&](Bytes& b) { Put32(b, l.summary_entry + 120, 4095); });
+  patched("mini chain outside the mini stream",
+          [&](Bytes& b) { Put32(b, l.summary_entry + 116, 5000); });
+  patched("mini stream longer than its chain",
+          [&](Bytes& b) { Put32(b, l.summary_entry + 120, 4095); });
   patched("mini table outside the file", [&](Bytes& b) { Put32(b, 0x3C, 99999); });
   patched("unknown sector size", [&](Bytes& b) { Put16(b, 0x1E, 30); });
   patched("bad byte order mark", [&](Bytes& b) { Put16(b, 0x1C, 0x1234); });

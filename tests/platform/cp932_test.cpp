@@ -51,18 +51,18 @@ TEST(Cp932, KnownCharacters) {
   const Pair cases[] = {
       {"", ""},
       {"abc 123", "abc 123"},
-      {"\\~", "\x5C\x7E"},                     // backslash and tilde stay ASCII
+      {"\\~", "\x5C\x7E"},  // backslash and tilde stay ASCII
       {"あ", "\x82\xA0"},
       {"日本語", "\x93\xFA\x96\x7B\x8C\xEA"},
-      {"ｱｶﾞ", "\xB1\xB6\xDE"},                // half-width kana, one byte each
-      {"｡ﾟ", "\xA1\xDF"},                      // ends of the kana range
-      {"①", "\x87\x40"},                      // NEC row 13
+      {"ｱｶﾞ", "\xB1\xB6\xDE"},  // half-width kana, one byte each
+      {"｡ﾟ", "\xA1\xDF"},  // ends of the kana range
+      {"①", "\x87\x40"},  // NEC row 13
       {"㈱", "\x87\x8A"},
-      {"髙", "\xFB\xFC"},                      // IBM extension
-      {"―", "\x81\x5C"},                      // 0x5C as a trail byte
+      {"髙", "\xFB\xFC"},  // IBM extension
+      {"―", "\x81\x5C"},  // 0x5C as a trail byte
       {"ソ表", "\x83\x5C\x95\x5C"},
       {"～", "\x81\x60"},
-      {"\xEE\x80\x80", "\xF0\x40"},            // user-defined area
+      {"\xEE\x80\x80", "\xF0\x40"},  // user-defined area
   };
   for (const Pair& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -102,13 +102,13 @@ TEST(Cp932, EncodingReplacesWhatCp932Lacks) {
   const Case cases[] = {
       {"€", "?", 1},
       {"é", "?", 1},
-      {"a😀b", "a?b", 1},          // four-byte character: one '?'
+      {"a😀b", "a?b", 1},  // four-byte character: one '?'
       {"한국", "??", 2},
-      {"\xFF", "?", 1},            // not UTF-8 at all
-      {"a\xE3\x81", "a??", 2},     // cut short: one '?' per byte
-      {"\xC0\xAF", "??", 2},       // overlong form
+      {"\xFF", "?", 1},  // not UTF-8 at all
+      {"a\xE3\x81", "a??", 2},  // cut short: one '?' per byte
+      {"\xC0\xAF", "??", 2},  // overlong form
       {"\xED\xA0\x80", "???", 3},  // surrogate
-      {"\x80x", "?x", 1},          // stray continuation byte
+      {"\x80x", "?x", 1},  // stray continuation byte
       {"あ\xF5い", "\x82\xA0?\x82\xA2", 1},
   };
   for (const Case& c : cases) {
@@ -130,12 +130,14 @@ TEST(Cp932, DecodingReplacesInvalidBytes) {
       {"\x80", fffd, 1},
       {"\xA0", fffd, 1},
       {"\xFD\xFE\xFF", fffd + fffd + fffd, 3},
-      {"a\x82", "a" + fffd, 1},               // lead byte at the end
-      {"\x82\r\n", fffd + "\r\n", 1},         // the line end survives
-      {"\x82 a", fffd + " a", 1},             // ASCII after a broken lead byte
-      {"\x81\xAD" "b", fffd + "b", 1},        // unassigned pair: one replacement
-      {"\x85\x40\x82\xA0", fffd + "あ", 1},   // unassigned row
-      {"\x82\x7F", fffd + "\x7F", 1},         // 0x7F is never a trail byte
+      {"a\x82", "a" + fffd, 1},  // lead byte at the end
+      {"\x82\r\n", fffd + "\r\n", 1},  // the line end survives
+      {"\x82 a", fffd + " a", 1},  // ASCII after a broken lead byte
+      {"\x81\xAD"
+       "b",
+       fffd + "b", 1},  // unassigned pair: one replacement
+      {"\x85\x40\x82\xA0", fffd + "あ", 1},  // unassigned row
+      {"\x82\x7F", fffd + "\x7F", 1},  // 0x7F is never a trail byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.cp932));

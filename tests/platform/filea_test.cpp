@@ -140,21 +140,21 @@ TEST_F(FileATest, ReadLineGoldenCases) {
   };
   const Case cases[] = {
       {"a\r\nb\r\n", 100, {{1, "a"}, {2, "b"}, {0, ""}}},
-      {"a\n\nb", 100, {{1, "a"}, {2, "b"}, {0, ""}}},     // the empty LF line is skipped
-      {"a\r\nb", 100, {{1, "a"}, {2, "b"}, {0, ""}}},     // the skipped LF counts
-      {"a\rb\r", 100, {{1, "a"}, {1, "b"}, {0, ""}}},     // CR only
-      {"a\nb\n", 100, {{1, "a"}, {1, "b"}, {0, ""}}},     // LF only
+      {"a\n\nb", 100, {{1, "a"}, {2, "b"}, {0, ""}}},  // the empty LF line is skipped
+      {"a\r\nb", 100, {{1, "a"}, {2, "b"}, {0, ""}}},  // the skipped LF counts
+      {"a\rb\r", 100, {{1, "a"}, {1, "b"}, {0, ""}}},  // CR only
+      {"a\nb\n", 100, {{1, "a"}, {1, "b"}, {0, ""}}},  // LF only
       {"a\n\n\nb", 100, {{1, "a"}, {1, ""}, {1, "b"}, {0, ""}}},
       {"a\r\n\r\nb\r\n", 100, {{1, "a"}, {1, ""}, {2, "b"}, {0, ""}}},
       {"\r\n\r\nx", 100, {{1, ""}, {1, ""}, {1, "x"}, {0, ""}}},
       {"", 100, {{0, ""}}},
       {"\n", 100, {{0, ""}}},
       {"\r\n", 100, {{1, ""}, {0, ""}}},
-      {"abcdef", 4, {{4, "abcd"}, {2, "ef"}, {0, ""}}},   // a long line continues
+      {"abcdef", 4, {{4, "abcd"}, {2, "ef"}, {0, ""}}},  // a long line continues
       {"abcd\r\nxy", 4, {{4, "abcd"}, {1, ""}, {2, "xy"}, {0, ""}}},
       {"abcd\nxy", 4, {{4, "abcd"}, {3, "xy"}, {0, ""}}},
-      {"\nabc", 2, {{2, "a"}, {2, "bc"}, {0, ""}}},       // the skipped byte counts toward max
-      {std::string("ab\0c\n", 5), 100, {{4, "ab"}, {0, ""}}},             // NUL is stored like any byte
+      {"\nabc", 2, {{2, "a"}, {2, "bc"}, {0, ""}}},  // the skipped byte counts toward max
+      {std::string("ab\0c\n", 5), 100, {{4, "ab"}, {0, ""}}},  // NUL is stored like any byte
       {"x", 0, {{0, ""}}},
   };
   for (const Case& c : cases) {

@@ -75,7 +75,9 @@ TEST(Mbcs, LoneLeadByteAtTheEnd) {
 
 TEST(Mbcs, Truncation) {
   // "漢字ab" and "aあい" in CP932.
-  const std::string kanji = "\x8A\xBF\x8E\x9A" "ab";
+  const std::string kanji =
+      "\x8A\xBF\x8E\x9A"
+      "ab";
   const std::string mixed = "a\x82\xA0\x82\xA2";
   struct Case {
     const std::string* text;
@@ -83,10 +85,10 @@ TEST(Mbcs, Truncation) {
     std::size_t expect;
   };
   const Case cases[] = {
-      {&kanji, 0, 0}, {&kanji, 1, 0}, {&kanji, 2, 2}, {&kanji, 3, 2}, {&kanji, 4, 4},
-      {&kanji, 5, 5}, {&kanji, 6, 6}, {&kanji, 100, 6},
-      {&mixed, 1, 1}, {&mixed, 2, 1}, {&mixed, 3, 3}, {&mixed, 4, 3}, {&mixed, 5, 5},
-      {&kText, 3, 3}, {&kText, 4, 4}, {&kText, 5, 4}, {&kText, 6, 6},
+      {&kanji, 0, 0}, {&kanji, 1, 0}, {&kanji, 2, 2},   {&kanji, 3, 2}, {&kanji, 4, 4},
+      {&kanji, 5, 5}, {&kanji, 6, 6}, {&kanji, 100, 6}, {&mixed, 1, 1}, {&mixed, 2, 1},
+      {&mixed, 3, 3}, {&mixed, 4, 3}, {&mixed, 5, 5},   {&kText, 3, 3}, {&kText, 4, 4},
+      {&kText, 5, 4}, {&kText, 6, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(*c.text) + " max " + std::to_string(c.max));
@@ -109,7 +111,7 @@ TEST(Mbcs, CopyToFixedField) {
       {"LAYER", "LAYER"},
       {"12345678", "12345678"},
       {"123456789", "12345678"},
-      {"1234567\x82\xA0", "1234567"},          // would cut あ: dropped whole
+      {"1234567\x82\xA0", "1234567"},  // would cut あ: dropped whole
       {"\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A\x8A\xBF", "\x8A\xBF\x8E\x9A\x8A\xBF\x8E\x9A"},
       {"\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9", "\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8"},  // kana
   };

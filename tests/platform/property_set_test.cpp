@@ -42,10 +42,10 @@ TEST(PropertySet, StreamImage) {
   want.insert(want.end(), {80, 0, 0, 0, 4, 0, 0, 0});
   want.insert(want.end(), {1, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 48, 0, 0, 0});
   want.insert(want.end(), {10, 0, 0, 0, 60, 0, 0, 0, 14, 0, 0, 0, 72, 0, 0, 0});
-  want.insert(want.end(), {2, 0, 0, 0, 0xA4, 0x03, 0, 0});                  // VT_I2 932, padded
-  want.insert(want.end(), {30, 0, 0, 0, 3, 0, 0, 0, 'A', 'B', 0, 0});       // VT_LPSTR "AB\0" padded
-  want.insert(want.end(), {64, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1});           // VT_FILETIME
-  want.insert(want.end(), {3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});            // VT_I4 -1
+  want.insert(want.end(), {2, 0, 0, 0, 0xA4, 0x03, 0, 0});  // VT_I2 932, padded
+  want.insert(want.end(), {30, 0, 0, 0, 3, 0, 0, 0, 'A', 'B', 0, 0});  // VT_LPSTR "AB\0" padded
+  want.insert(want.end(), {64, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1});  // VT_FILETIME
+  want.insert(want.end(), {3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});  // VT_I4 -1
   EXPECT_EQ(img, want);
 }
 
@@ -106,7 +106,7 @@ TEST(PropertySet, EveryTypeRoundTrips) {
 TEST(PropertySet, UnknownTypesAndTheDictionaryAreSkipped) {
   cw::CPropertySet set;
   cw::CPropertySection& s = set.AddSection(cw::kFmtidSummaryInformation);
-  s.SetInt(0, cw::VT_I4, 5);      // the dictionary slot
+  s.SetInt(0, cw::VT_I4, 5);  // the dictionary slot
   s.SetInt(2, cw::VT_I4, 6);
   s.SetInt(3, cw::VT_I4, 7);
   Bytes img = set.WriteToStream();
@@ -143,7 +143,11 @@ TEST(PropertySet, MalformedSetsAreRefused) {
       {"property offset", [](Bytes& b) { Put32(b, 48 + 8 + 12, 4000); }},
       {"property offset inside the header", [](Bytes& b) { Put32(b, 48 + 8 + 12, 2); }},
       {"text longer than the section", [](Bytes& b) { Put32(b, 48 + 32 + 4, 100); }},
-      {"truncated value", [](Bytes& b) { b.resize(b.size() - 6); Put32(b, 48, static_cast<std::uint32_t>(b.size() - 48)); }},
+      {"truncated value",
+       [](Bytes& b) {
+         b.resize(b.size() - 6);
+         Put32(b, 48, static_cast<std::uint32_t>(b.size() - 48));
+       }},
   };
   for (const auto& c : cases) {
     Bytes b = img;

@@ -35,9 +35,12 @@ std::uint32_t PixelOf(FigColor c) {
 
 QPainter::CompositionMode ModeOf(RasterOp op) {
   switch (op) {
-    case RasterOp::Xor: return QPainter::RasterOp_SourceXorDestination;
-    case RasterOp::NotXor: return QPainter::RasterOp_NotSourceXorDestination;
-    default: return QPainter::CompositionMode_SourceOver;
+    case RasterOp::Xor:
+      return QPainter::RasterOp_SourceXorDestination;
+    case RasterOp::NotXor:
+      return QPainter::RasterOp_NotSourceXorDestination;
+    default:
+      return QPainter::CompositionMode_SourceOver;
   }
 }
 
@@ -93,11 +96,20 @@ void ImageDevice::ApplyPen() {
   }
   Qt::PenStyle style = Qt::SolidLine;
   switch (m_pen.style) {
-    case PenStyle::Dash: style = Qt::DashLine; break;
-    case PenStyle::Dot: style = Qt::DotLine; break;
-    case PenStyle::DashDot: style = Qt::DashDotLine; break;
-    case PenStyle::DashDotDot: style = Qt::DashDotDotLine; break;
-    default: break;
+    case PenStyle::Dash:
+      style = Qt::DashLine;
+      break;
+    case PenStyle::Dot:
+      style = Qt::DotLine;
+      break;
+    case PenStyle::DashDot:
+      style = Qt::DashDotLine;
+      break;
+    case PenStyle::DashDotDot:
+      style = Qt::DashDotDotLine;
+      break;
+    default:
+      break;
   }
   QPen pen(FigColorToQColor(m_pen.color));
   pen.setStyle(style);
@@ -155,9 +167,15 @@ void ImageDevice::Line(DevPoint a, DevPoint b) {
     if (x < 0 || y < 0 || x >= W || y >= H) return;
     auto* px = reinterpret_cast<std::uint32_t*>(bits + y * bpl) + x;
     switch (m_rop) {
-      case RasterOp::Copy: *px = src | 0xFF000000u; break;
-      case RasterOp::Xor: *px = (*px ^ src) | 0xFF000000u; break;
-      case RasterOp::NotXor: *px = ~(*px ^ src) | 0xFF000000u; break;
+      case RasterOp::Copy:
+        *px = src | 0xFF000000u;
+        break;
+      case RasterOp::Xor:
+        *px = (*px ^ src) | 0xFF000000u;
+        break;
+      case RasterOp::NotXor:
+        *px = ~(*px ^ src) | 0xFF000000u;
+        break;
     }
   };
   const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
@@ -226,7 +244,8 @@ bool ImageDevice::Arc(const DevRect& box, DevPoint start, DevPoint end) {
   double span = std::fmod(a1 - a0, 360.0);
   if (span <= 0) span += 360.0;
   m_painter.drawArc(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top),
-                    static_cast<int>(std::lround(a0 * 16)), static_cast<int>(std::lround(span * 16)));
+                    static_cast<int>(std::lround(a0 * 16)),
+                    static_cast<int>(std::lround(span * 16)));
   return true;
 }
 
@@ -238,12 +257,19 @@ void ImageDevice::Rectangle(const DevRect& box) {
 void ImageDevice::SetPixel(DevPoint p, FigColor color) {
   if (!m_painter.isActive()) return;
   if (p.x < 0 || p.y < 0 || p.x >= m_image->width() || p.y >= m_image->height()) return;
-  auto* px = reinterpret_cast<std::uint32_t*>(m_image->bits() + p.y * m_image->bytesPerLine()) + p.x;
+  auto* px =
+      reinterpret_cast<std::uint32_t*>(m_image->bits() + p.y * m_image->bytesPerLine()) + p.x;
   const std::uint32_t src = PixelOf(color) & 0x00FFFFFFu;
   switch (m_rop) {
-    case RasterOp::Copy: *px = src | 0xFF000000u; break;
-    case RasterOp::Xor: *px = (*px ^ src) | 0xFF000000u; break;
-    case RasterOp::NotXor: *px = ~(*px ^ src) | 0xFF000000u; break;
+    case RasterOp::Copy:
+      *px = src | 0xFF000000u;
+      break;
+    case RasterOp::Xor:
+      *px = (*px ^ src) | 0xFF000000u;
+      break;
+    case RasterOp::NotXor:
+      *px = ~(*px ^ src) | 0xFF000000u;
+      break;
   }
 }
 
@@ -282,8 +308,7 @@ void ImageDevice::Text(const DevText& text) {
   m_painter.restore();
 }
 
-void ImageDevice::Image(const DevRect& dst, const std::uint32_t* pixels, int w, int h,
-                        int stride) {
+void ImageDevice::Image(const DevRect& dst, const std::uint32_t* pixels, int w, int h, int stride) {
   if (!m_painter.isActive() || !pixels || w <= 0 || h <= 0 || stride < w || !InQtRange(dst)) return;
   const QImage img(reinterpret_cast<const uchar*>(pixels), w, h, stride * 4, QImage::Format_RGB32);
   m_painter.drawImage(QRect(dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top), img);

@@ -13,37 +13,38 @@ class QRadioButton;
 namespace tv {
 
 class CSelmodeDialog : public CBaseDialog {
-    Q_OBJECT
-public:
-    // The state's list entries and radio are set up here (OnInitDialog).
-    CSelmodeDialog(CSelmodeDlg& state, QWidget* parent = nullptr);
+  Q_OBJECT
+ public:
+  // The state's list entries and radio are set up here (OnInitDialog).
+  CSelmodeDialog(CSelmodeDlg& state, QWidget* parent = nullptr);
 
-    // The current text-format number and point marker for OK.
-    std::function<int()> currentTextFormat;
-    std::function<int()> currentMarker;
+  // The current text-format number and point marker for OK.
+  std::function<int()> currentTextFormat;
+  std::function<int()> currentMarker;
 
-    // "閉じる": the controls into the state and its OK rule; closes when the
-    // settings took them.
-    void accept() override;
+  // "閉じる": the controls into the state and its OK rule; closes when the
+  // settings took them.
+  void accept() override;
 
-private:
-    void ReadControls();
-    void ShowState();
+ private:
+  void ReadControls();
+  void ShowState();
 
-    CSelmodeDlg& s_;
-    QListWidget* list_ = nullptr;
-    QPushButton* all_ = nullptr;
-    QPushButton* none_ = nullptr;
-    QCheckBox* colour_ = nullptr;
-    QCheckBox* lineType_ = nullptr;
-    QCheckBox* width_ = nullptr;
-    QRadioButton* radio_[3]{};
-    QCheckBox* addMode_ = nullptr;
-    bool showing_ = false;
+  CSelmodeDlg& s_;
+  QListWidget* list_ = nullptr;
+  QPushButton* all_ = nullptr;
+  QPushButton* none_ = nullptr;
+  QCheckBox* colour_ = nullptr;
+  QCheckBox* lineType_ = nullptr;
+  QCheckBox* width_ = nullptr;
+  QRadioButton* radio_[3]{};
+  QCheckBox* addMode_ = nullptr;
+  bool showing_ = false;
 };
 
 // Runs the dialog modally over the state: 1 (closed) or 2 (cancelled).
-int RunSelectionFilterDialog(CSelmodeDlg& state, QWidget* parent, const std::function<int()>& textFormat,
+int RunSelectionFilterDialog(CSelmodeDlg& state, QWidget* parent,
+                             const std::function<int()>& textFormat,
                              const std::function<int()>& marker);
 
 }  // namespace tv

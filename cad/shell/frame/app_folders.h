@@ -10,21 +10,21 @@
 namespace tv {
 
 struct AppFolders {
-    std::filesystem::path exePath;     // full path of the program
-    std::filesystem::path programFolder;
-    std::filesystem::path installFolder;  // parent of the program folder
-    bool installed = false;           // the install folder lies under a system prefix
-    std::string backupFolder;         // ends in '/'
-    std::string tempFolder;           // no closing '/'
-    std::string copyBufferPath;       // temporary folder + "/_copys_.pt"
-    std::string scratchFilePath;      // temporary folder + "/_temp_.tmp"
-    std::string helpFilePath;         // program folder + "/Mirtel.chm"
-    // Sibling programs (program folder + name) and whether they exist.
-    std::string lumenoName = "Lumeno7", orvixName = "Orvix7", halvionName = "Halvion7";
-    std::string lumenoPath, orvixPath, halvionPath;
-    bool lumenoPresent = false, orvixPresent = false;
-    std::string kanjiTablePath;  // install folder + "/Standard/Kanji.stk"
-    bool kanjiTablePresent = false;
+  std::filesystem::path exePath;  // full path of the program
+  std::filesystem::path programFolder;
+  std::filesystem::path installFolder;  // parent of the program folder
+  bool installed = false;  // the install folder lies under a system prefix
+  std::string backupFolder;  // ends in '/'
+  std::string tempFolder;  // no closing '/'
+  std::string copyBufferPath;  // temporary folder + "/_copys_.pt"
+  std::string scratchFilePath;  // temporary folder + "/_temp_.tmp"
+  std::string helpFilePath;  // program folder + "/Mirtel.chm"
+  // Sibling programs (program folder + name) and whether they exist.
+  std::string lumenoName = "Lumeno7", orvixName = "Orvix7", halvionName = "Halvion7";
+  std::string lumenoPath, orvixPath, halvionPath;
+  bool lumenoPresent = false, orvixPresent = false;
+  std::string kanjiTablePath;  // install folder + "/Standard/Kanji.stk"
+  bool kanjiTablePresent = false;
 };
 
 // Whether a folder lies under one of the system prefixes (/usr, /opt),

@@ -34,407 +34,375 @@ namespace tv {
 CDrawApp* g_App = nullptr;
 
 namespace {
-QString Str(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Str(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 }  // namespace
 
-std::string ShellSettingsHost::LoadResourceString(int id)
-{
-    return id < 0 ? std::string() : std::string(res::String(static_cast<unsigned>(id)));
+std::string ShellSettingsHost::LoadResourceString(int id) {
+  return id < 0 ? std::string() : std::string(res::String(static_cast<unsigned>(id)));
 }
 
-void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice)
-{
-    productVersion = CW_PRODUCT_VERSION;
-    legalNotice = "Copyright (C) Calderwyn";
+void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice) {
+  productVersion = CW_PRODUCT_VERSION;
+  legalNotice = "Copyright (C) Calderwyn";
 }
 
 // Reports of the lower layers shown in a message box.
 class CDrawApp::Reporter : public cw::ErrorReporter {
-public:
-    explicit Reporter(CDrawApp& app) : app_(app) {}
-    void Report(const cw::ErrorReportEntry& entry) override
-    {
-        int icon = 1;
-        switch (entry.icon) {
-        case cw::ReportIcon::Information:
-            icon = 2;
-            break;
-        case cw::ReportIcon::Question:
-            icon = 3;
-            break;
-        case cw::ReportIcon::Stop:
-            icon = 0;
-            break;
-        default:
-            break;
-        }
-        app_.MessageBoxText(QString::fromStdString(cw::FormatErrorReport(entry)), icon);
+ public:
+  explicit Reporter(CDrawApp& app) : app_(app) {}
+  void Report(const cw::ErrorReportEntry& entry) override {
+    int icon = 1;
+    switch (entry.icon) {
+      case cw::ReportIcon::Information:
+        icon = 2;
+        break;
+      case cw::ReportIcon::Question:
+        icon = 3;
+        break;
+      case cw::ReportIcon::Stop:
+        icon = 0;
+        break;
+      default:
+        break;
     }
+    app_.MessageBoxText(QString::fromStdString(cw::FormatErrorReport(entry)), icon);
+  }
 
-private:
-    CDrawApp& app_;
+ private:
+  CDrawApp& app_;
 };
 
 // File progress in tenths shown in the status bar.
 class CDrawApp::Progress : public cw::FileProgressSink {
-public:
-    explicit Progress(CDrawApp& app) : app_(app) {}
-    void SetProgress(int tenth) override
-    {
-        if (CMainFrame* f = app_.MainFrame())
-            f->ShowProgress(nullptr, tenth);
-    }
+ public:
+  explicit Progress(CDrawApp& app) : app_(app) {}
+  void SetProgress(int tenth) override {
+    if (CMainFrame* f = app_.MainFrame()) f->ShowProgress(nullptr, tenth);
+  }
 
-private:
-    CDrawApp& app_;
+ private:
+  CDrawApp& app_;
 };
 
-CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options))
-{
-    g_App = this;
-    profile_ = options_.profileFolder.empty() ? std::make_unique<cw::Profile>("Tevara7")
-                                              : std::make_unique<cw::Profile>("Tevara7", options_.profileFolder);
-    settings_ = std::make_unique<DrawAppSettings>(*profile_, settingsHost_);
-    reporter_ = std::make_unique<Reporter>(*this);
-    progress_ = std::make_unique<Progress>(*this);
-    RegisterCommands();
+CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
+  g_App = this;
+  profile_ = options_.profileFolder.empty()
+                 ? std::make_unique<cw::Profile>("Tevara7")
+                 : std::make_unique<cw::Profile>("Tevara7", options_.profileFolder);
+  settings_ = std::make_unique<DrawAppSettings>(*profile_, settingsHost_);
+  reporter_ = std::make_unique<Reporter>(*this);
+  progress_ = std::make_unique<Progress>(*this);
+  RegisterCommands();
 }
 
-CDrawApp::~CDrawApp()
-{
-    // Exit: the general settings, the lists, the scratch folder.
-    if (initialized_) {
-        if (frame_ && frame_->isVisible())
-            frame_->close();
-        settings_->LoadSaveSettings(98);
-        settings_->recent.FreeRecentLists();
-    }
-    CloseSplash();
-    if (scratch_)
-        scratch_->Remove();
-    qApp->removeEventFilter(this);
-    router_.SetTarget(CmdTarget::Application, nullptr);
-    frame_.reset();
-    cw::SetErrorReporter(previousReporter_);
-    cw::SetFileProgressSink(previousProgress_);
-    if (g_App == this)
-        g_App = nullptr;
+CDrawApp::~CDrawApp() {
+  // Exit: the general settings, the lists, the scratch folder.
+  if (initialized_) {
+    if (frame_ && frame_->isVisible()) frame_->close();
+    settings_->LoadSaveSettings(98);
+    settings_->recent.FreeRecentLists();
+  }
+  CloseSplash();
+  if (scratch_) scratch_->Remove();
+  qApp->removeEventFilter(this);
+  router_.SetTarget(CmdTarget::Application, nullptr);
+  frame_.reset();
+  cw::SetErrorReporter(previousReporter_);
+  cw::SetFileProgressSink(previousProgress_);
+  if (g_App == this) g_App = nullptr;
 }
 
-void CDrawApp::InstallServices()
-{
-    previousReporter_ = cw::SetErrorReporter(reporter_.get());
-    previousProgress_ = cw::SetFileProgressSink(progress_.get());
-    router_.SetTarget(CmdTarget::Application, &commands_);
-    qApp->installEventFilter(this);
+void CDrawApp::InstallServices() {
+  previousReporter_ = cw::SetErrorReporter(reporter_.get());
+  previousProgress_ = cw::SetFileProgressSink(progress_.get());
+  router_.SetTarget(CmdTarget::Application, &commands_);
+  qApp->installEventFilter(this);
 }
 
-void CDrawApp::RegisterCommands()
-{
-    // The commands of the drawing session (snap and selection modes, the
-    // selection filter) go to the session's map.
-    for (unsigned id : DrawSession::AppCommandIds()) {
-        commands_.On(id, [this, id] {
-            if (sessionCommands_)
-                sessionCommands_->Dispatch(id);
-        });
-        commands_.OnUpdate(id, [this](CmdUI& ui) {
-            // Without an update handler of its own, a command the session
-            // handles is enabled.
-            if (!sessionCommands_)
-                ui.Enable(false);
-            else if (!sessionCommands_->Update(ui))
-                ui.Enable(sessionCommands_->Covers(ui.id));
-        });
-    }
-    commands_.On(ID_SELECT_OBJECT, [] { g_ObjectSelectMode = g_ObjectSelectMode ? 0 : 1; });
-    commands_.OnUpdate(ID_SELECT_OBJECT, [](CmdUI& ui) { ui.SetCheck(g_ObjectSelectMode == 1); });
-    commands_.OnRange(ID_COPY_FORMAT_NATIVE, ID_COPY_FORMAT_METAFILE, [this](unsigned id) {
-        m_nCopyFormat = static_cast<int>(id - ID_COPY_FORMAT_NATIVE);
-        // The drawing format ends the running area copy.
-        if (id == ID_COPY_FORMAT_NATIVE && router_.Query(ID_COPY_AREA_TO_CLIPBOARD).checked)
-            PostCommand(ID_END_COMMAND);
+void CDrawApp::RegisterCommands() {
+  // The commands of the drawing session (snap and selection modes, the
+  // selection filter) go to the session's map.
+  for (unsigned id : DrawSession::AppCommandIds()) {
+    commands_.On(id, [this, id] {
+      if (sessionCommands_) sessionCommands_->Dispatch(id);
     });
-    commands_.OnUpdateRange(ID_COPY_FORMAT_NATIVE, ID_COPY_FORMAT_METAFILE, [this](CmdUI& ui) {
-        const int i = static_cast<int>(ui.id - ID_COPY_FORMAT_NATIVE);
-        ui.Enable(g_CopyFormatAvailable[i] != 0);
-        ui.SetRadio(m_nCopyFormat == i);
+    commands_.OnUpdate(id, [this](CmdUI& ui) {
+      // Without an update handler of its own, a command the session
+      // handles is enabled.
+      if (!sessionCommands_) ui.Enable(false);
+      else if (!sessionCommands_->Update(ui)) ui.Enable(sessionCommands_->Covers(ui.id));
     });
-    commands_.On(ID_APP_EXIT, [this] {
-        if (frame_)
-            frame_->close();
-    });
+  }
+  commands_.On(ID_SELECT_OBJECT, [] { g_ObjectSelectMode = g_ObjectSelectMode ? 0 : 1; });
+  commands_.OnUpdate(ID_SELECT_OBJECT, [](CmdUI& ui) { ui.SetCheck(g_ObjectSelectMode == 1); });
+  commands_.OnRange(ID_COPY_FORMAT_NATIVE, ID_COPY_FORMAT_METAFILE, [this](unsigned id) {
+    m_nCopyFormat = static_cast<int>(id - ID_COPY_FORMAT_NATIVE);
+    // The drawing format ends the running area copy.
+    if (id == ID_COPY_FORMAT_NATIVE && router_.Query(ID_COPY_AREA_TO_CLIPBOARD).checked)
+      PostCommand(ID_END_COMMAND);
+  });
+  commands_.OnUpdateRange(ID_COPY_FORMAT_NATIVE, ID_COPY_FORMAT_METAFILE, [this](CmdUI& ui) {
+    const int i = static_cast<int>(ui.id - ID_COPY_FORMAT_NATIVE);
+    ui.Enable(g_CopyFormatAvailable[i] != 0);
+    ui.SetRadio(m_nCopyFormat == i);
+  });
+  commands_.On(ID_APP_EXIT, [this] {
+    if (frame_) frame_->close();
+  });
 }
 
-bool CDrawApp::SendCommand(unsigned id)
-{
-    const bool done = router_.Send(id);
-    if (frame_)
-        frame_->UpdateCommandUI();
-    return done;
+bool CDrawApp::SendCommand(unsigned id) {
+  const bool done = router_.Send(id);
+  if (frame_) frame_->UpdateCommandUI();
+  return done;
 }
 
-void CDrawApp::PostCommand(unsigned id)
-{
-    router_.Post(id);
-    if (pumpScheduled_)
-        return;
-    pumpScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pumpScheduled_ = false;
-        router_.Pump();
-    });
+void CDrawApp::PostCommand(unsigned id) {
+  router_.Post(id);
+  if (pumpScheduled_) return;
+  pumpScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    pumpScheduled_ = false;
+    router_.Pump();
+  });
 }
 
-void CDrawApp::CloseSplash()
-{
-    if (!splash_)
-        return;
-    splash_->close();
-    delete splash_;
-    splash_ = nullptr;
+void CDrawApp::CloseSplash() {
+  if (!splash_) return;
+  splash_->close();
+  delete splash_;
+  splash_ = nullptr;
 }
 
-void CDrawApp::UpdateNumberFormat()
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%%.%df", m_nDecimalDigits);
-    numberFormat_ = buf;
-    if (frame_ && settings_->values.displays.Unit_Status) {
-        static const char* const kUnits[] = {"mm", "cm", "m", "km"};
-        const char* unit = kUnits[(m_nUnit >= 0 && m_nUnit < 4) ? m_nUnit : 0];
-        frame_->SetPaneTextById(114, QStringLiteral("%1.%2").arg(QString::fromLatin1(unit)).arg(m_nDecimalDigits));
+void CDrawApp::UpdateNumberFormat() {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%%.%df", m_nDecimalDigits);
+  numberFormat_ = buf;
+  if (frame_ && settings_->values.displays.Unit_Status) {
+    static const char* const kUnits[] = {"mm", "cm", "m", "km"};
+    const char* unit = kUnits[(m_nUnit >= 0 && m_nUnit < 4) ? m_nUnit : 0];
+    frame_->SetPaneTextById(
+        114, QStringLiteral("%1.%2").arg(QString::fromLatin1(unit)).arg(m_nDecimalDigits));
+  }
+}
+
+const cw::TempDir* CDrawApp::ScratchFolder() {
+  if (!scratch_) {
+    scratch_ = std::make_unique<cw::TempDir>();
+    if (!scratch_->Create("TVD")) {
+      scratch_.reset();
+      return nullptr;
     }
+  }
+  return scratch_.get();
 }
 
-const cw::TempDir* CDrawApp::ScratchFolder()
-{
-    if (!scratch_) {
-        scratch_ = std::make_unique<cw::TempDir>();
-        if (!scratch_->Create("TVD")) {
-            scratch_.reset();
-            return nullptr;
-        }
-    }
-    return scratch_.get();
+int CDrawApp::MessageBoxId(unsigned stringId, int icon) {
+  return MessageBoxText(Str(res::String(stringId)), icon);
 }
 
-int CDrawApp::MessageBoxId(unsigned stringId, int icon)
-{
-    return MessageBoxText(Str(res::String(stringId)), icon);
-}
-
-int CDrawApp::MessageBoxText(const QString& text, int icon)
-{
-    shownMessages.push_back(text.toStdString());
-    if (!showMessages)
-        return QMessageBox::Ok;
-    QMessageBox::Icon i = QMessageBox::Warning;
-    switch (icon) {
+int CDrawApp::MessageBoxText(const QString& text, int icon) {
+  shownMessages.push_back(text.toStdString());
+  if (!showMessages) return QMessageBox::Ok;
+  QMessageBox::Icon i = QMessageBox::Warning;
+  switch (icon) {
     case 0:
-        i = QMessageBox::Critical;
-        break;
+      i = QMessageBox::Critical;
+      break;
     case 2:
-        i = QMessageBox::Information;
-        break;
+      i = QMessageBox::Information;
+      break;
     case 3:
-        i = QMessageBox::Question;
-        break;
+      i = QMessageBox::Question;
+      break;
     default:
-        break;
-    }
-    QMessageBox box(i, QStringLiteral("Tevara7"), text, QMessageBox::Ok, frame_ ? frame_.get() : nullptr);
-    return box.exec();
+      break;
+  }
+  QMessageBox box(i, QStringLiteral("Tevara7"), text, QMessageBox::Ok,
+                  frame_ ? frame_.get() : nullptr);
+  return box.exec();
 }
 
-void CDrawApp::BuildMenuBar(bool full)
-{
-    if (!frame_)
-        return;
-    CKoMenuBar* bar = frame_->MenuBar();
-    const res::Menu* draw = res::FindMenu(308);
-    const res::Menu* main = res::FindMenu(full ? 128 : 5);
-    if (!draw || !main)
-        return;
-    if (bar->SourceMenu() != main)
-        bar->LoadMenu(*main);
-    std::error_code ec;
-    const bool help = std::filesystem::exists(folders_.helpFilePath, ec);
-    bar->SetDrawMenu(*draw, settings_->values.menus.Draft_Menu != 0, help);
-    for (int pos : {0, 1}) {
-        if (static_cast<std::size_t>(pos) >= main->items.size() ||
-            main->items[static_cast<std::size_t>(pos)].kind != res::MenuItemKind::Popup)
-            continue;
-        bar->ReplaceMenuButton(pos, BuildPopupMenu(main->items[static_cast<std::size_t>(pos)], bar));
-    }
-    // New pop-ups report their state and prompts like the others.
-    for (QAction* a : bar->actions())
-        if (QMenu* m = a->menu())
-            frame_->ConnectMenu(m);
-    bar->adjustSize();
+void CDrawApp::BuildMenuBar(bool full) {
+  if (!frame_) return;
+  CKoMenuBar* bar = frame_->MenuBar();
+  const res::Menu* draw = res::FindMenu(308);
+  const res::Menu* main = res::FindMenu(full ? 128 : 5);
+  if (!draw || !main) return;
+  if (bar->SourceMenu() != main) bar->LoadMenu(*main);
+  std::error_code ec;
+  const bool help = std::filesystem::exists(folders_.helpFilePath, ec);
+  bar->SetDrawMenu(*draw, settings_->values.menus.Draft_Menu != 0, help);
+  for (int pos : {0, 1}) {
+    if (static_cast<std::size_t>(pos) >= main->items.size() ||
+        main->items[static_cast<std::size_t>(pos)].kind != res::MenuItemKind::Popup)
+      continue;
+    bar->ReplaceMenuButton(pos, BuildPopupMenu(main->items[static_cast<std::size_t>(pos)], bar));
+  }
+  // New pop-ups report their state and prompts like the others.
+  for (QAction* a : bar->actions())
+    if (QMenu* m = a->menu()) frame_->ConnectMenu(m);
+  bar->adjustSize();
 }
 
-bool CDrawApp::CreateMainFrame()
-{
-    frame_ = std::make_unique<CMainFrame>(*this);
-    if (!frame_->LoadFrame()) {
-        frame_.reset();
-        return false;
-    }
-    if (auto* view = frame_->DrawView()) {
-        connect(view, &DrawingViewPane::firstPainted, this, [this] {
-            const auto now = std::chrono::steady_clock::now();
-            startupMs_ = std::chrono::duration<double, std::milli>(now - options_.started).count();
-            emit firstFramePainted();
-        });
-    }
-    frame_->show();
-    return true;
+bool CDrawApp::CreateMainFrame() {
+  frame_ = std::make_unique<CMainFrame>(*this);
+  if (!frame_->LoadFrame()) {
+    frame_.reset();
+    return false;
+  }
+  if (auto* view = frame_->DrawView()) {
+    connect(view, &DrawingViewPane::firstPainted, this, [this] {
+      const auto now = std::chrono::steady_clock::now();
+      startupMs_ = std::chrono::duration<double, std::milli>(now - options_.started).count();
+      emit firstFramePainted();
+    });
+  }
+  frame_->show();
+  return true;
 }
 
-bool CDrawApp::ProcessShellCommand()
-{
-    switch (cmdInfo_.m_nShellCommand) {
+bool CDrawApp::ProcessShellCommand() {
+  switch (cmdInfo_.m_nShellCommand) {
     case CCommandLineInfoX::FileNew:
     case CCommandLineInfoX::FileNothing:
     case CCommandLineInfoX::AppRegister:
-        return true;
+      return true;
     case CCommandLineInfoX::FileOpen:
-        return openDocumentFile && openDocumentFile(cmdInfo_.m_strFileName);
+      return openDocumentFile && openDocumentFile(cmdInfo_.m_strFileName);
     default:
-        // Printing, DDE and unregistering have no service on this system.
-        return false;
-    }
+      // Printing, DDE and unregistering have no service on this system.
+      return false;
+  }
 }
 
-bool CDrawApp::InitInstance(const std::vector<std::string>& args)
-{
-    // 1-4: the program's path, the user's rights and pen, services.
-    const std::filesystem::path exe = options_.exePath.empty()
-                                          ? std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())
-                                          : options_.exePath;
-    m_bAdmin = ::geteuid() == 0;
-    m_nPenMode = 0;
-    for (const QInputDevice* d : QInputDevice::devices()) {
-        if (d->type() == QInputDevice::DeviceType::TouchScreen)
-            m_nPenMode = 2;
-        else if (d->type() == QInputDevice::DeviceType::Stylus && m_nPenMode == 0)
-            m_nPenMode = 1;
+bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
+  // 1-4: the program's path, the user's rights and pen, services.
+  const std::filesystem::path exe =
+      options_.exePath.empty()
+          ? std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())
+          : options_.exePath;
+  m_bAdmin = ::geteuid() == 0;
+  m_nPenMode = 0;
+  for (const QInputDevice* d : QInputDevice::devices()) {
+    if (d->type() == QInputDevice::DeviceType::TouchScreen) m_nPenMode = 2;
+    else if (d->type() == QInputDevice::DeviceType::Stylus && m_nPenMode == 0) m_nPenMode = 1;
+  }
+  InstallServices();
+
+  // 5-7: early settings, command line, splash.
+  settings_->LoadEarlySettings();
+  const AppSettings& v = settings_->values;
+  g_nDrawingViewColumn = v.settings.TreeLR ? 1 : 0;
+  g_nCommandPaneWidth = v.settings.TreeWidth;
+  g_nKeyPlanHeight = v.settings.KeyHeight;
+  cmdInfo_.Parse(args);
+  if (!cmdInfo_.m_bRunEmbedded && cmdInfo_.m_bShowSplash) {
+    splash_ = new CSplashWnd(QString::fromStdString(settings_->productVersion),
+                             QString::fromStdString(settings_->legalNotice));
+    splash_->onClose = [this] { QTimer::singleShot(0, this, [this] { CloseSplash(); }); };
+    // Fading needs a window system that can change a window's opacity.
+    const QString platform = QGuiApplication::platformName();
+    splash_->CreateSplash(platform == QLatin1String("xcb") ||
+                          platform.startsWith(QLatin1String("wayland")));
+    splash_->repaint();
+  }
+
+  // 8-10: folders.
+  folders_ =
+      ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData), XdgCacheHome());
+  MakePrivateFolder(folders_.tempFolder);
+  settings_->programFolder = folders_.programFolder;
+  settings_->backupFolder = folders_.backupFolder;
+
+  // 11-12: recent list and the full settings.
+  settings_->recent.CreateRecentFileList(v.papers.Recent_File);
+  settings_->LoadSaveSettings(0);
+  m_bFirstStartToday = settings_->firstStartOfDay;
+  initialized_ = true;
+
+  // 14: embedded or automated: no window until a client asks.
+  if (cmdInfo_.m_bRunEmbedded || cmdInfo_.m_bRunAutomated) return true;
+
+  // 16-17: the main frame, the menu bar, the idle state.
+  if (!CreateMainFrame()) {
+    CloseSplash();
+    MessageBoxId(612, 0);
+    return false;
+  }
+  BuildMenuBar(true);
+  frame_->ResetAfterLoad();
+  frame_->repaint();
+
+  // 18: the splash closes shortly (fading on the first start of a day).
+  if (splash_) {
+    splash_->StartCloseTimer(m_bFirstStartToday);
+  }
+
+  // 19: the shell command.
+  if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileNew) {
+    bool opened = false;
+    if (v.papers.Open_Last) {
+      const std::string last = v.papers.Last_File;
+      settings_->values.papers.Last_File.clear();
+      settings_->LoadSaveSettings(30);
+      std::error_code ec;
+      const int windows = countProgramWindows ? countProgramWindows() : 1;
+      if (windows == 1 && !last.empty() && std::filesystem::exists(last, ec) && openDocumentFile)
+        opened = openDocumentFile(last);
     }
-    InstallServices();
-
-    // 5-7: early settings, command line, splash.
-    settings_->LoadEarlySettings();
-    const AppSettings& v = settings_->values;
-    g_nDrawingViewColumn = v.settings.TreeLR ? 1 : 0;
-    g_nCommandPaneWidth = v.settings.TreeWidth;
-    g_nKeyPlanHeight = v.settings.KeyHeight;
-    cmdInfo_.Parse(args);
-    if (!cmdInfo_.m_bRunEmbedded && cmdInfo_.m_bShowSplash) {
-        splash_ = new CSplashWnd(QString::fromStdString(settings_->productVersion),
-                                 QString::fromStdString(settings_->legalNotice));
-        splash_->onClose = [this] { QTimer::singleShot(0, this, [this] { CloseSplash(); }); };
-        // Fading needs a window system that can change a window's opacity.
-        const QString platform = QGuiApplication::platformName();
-        splash_->CreateSplash(platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")));
-        splash_->repaint();
+    if (!opened && !m_bFirstStartToday) CloseSplash();
+  } else {
+    if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileOpen && cmdInfo_.dxf)
+      g_NormalOpenMode = 0;
+    const bool ok = ProcessShellCommand();
+    // The converter's output is deleted after the open; only a file in
+    // the private temporary folder can be such output, so no other file
+    // named with the switch is ever deleted.
+    if (cmdInfo_.dwg && !cmdInfo_.m_strFileName.empty()) {
+      std::error_code ec;
+      const std::filesystem::path base = cw::PrivateTempBase();
+      const std::filesystem::path file =
+          std::filesystem::weakly_canonical(cmdInfo_.m_strFileName, ec);
+      const auto rel = file.lexically_relative(std::filesystem::weakly_canonical(base, ec));
+      if (!base.empty() && !rel.empty() && *rel.begin() != "..") std::filesystem::remove(file, ec);
     }
-
-    // 8-10: folders.
-    folders_ = ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData), XdgCacheHome());
-    MakePrivateFolder(folders_.tempFolder);
-    settings_->programFolder = folders_.programFolder;
-    settings_->backupFolder = folders_.backupFolder;
-
-    // 11-12: recent list and the full settings.
-    settings_->recent.CreateRecentFileList(v.papers.Recent_File);
-    settings_->LoadSaveSettings(0);
-    m_bFirstStartToday = settings_->firstStartOfDay;
-    initialized_ = true;
-
-    // 14: embedded or automated: no window until a client asks.
-    if (cmdInfo_.m_bRunEmbedded || cmdInfo_.m_bRunAutomated)
-        return true;
-
-    // 16-17: the main frame, the menu bar, the idle state.
-    if (!CreateMainFrame()) {
-        CloseSplash();
-        MessageBoxId(612, 0);
-        return false;
+    if (!ok) {
+      if (cmdInfo_.m_nShellCommand != CCommandLineInfoX::FilePrint &&
+          cmdInfo_.m_nShellCommand != CCommandLineInfoX::FilePrintTo)
+        MessageBoxId(617, 1);
+      return false;
     }
-    BuildMenuBar(true);
-    frame_->ResetAfterLoad();
-    frame_->repaint();
+  }
 
-    // 18: the splash closes shortly (fading on the first start of a day).
-    if (splash_) {
-        splash_->StartCloseTimer(m_bFirstStartToday);
-    }
-
-    // 19: the shell command.
-    if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileNew) {
-        bool opened = false;
-        if (v.papers.Open_Last) {
-            const std::string last = v.papers.Last_File;
-            settings_->values.papers.Last_File.clear();
-            settings_->LoadSaveSettings(30);
-            std::error_code ec;
-            const int windows = countProgramWindows ? countProgramWindows() : 1;
-            if (windows == 1 && !last.empty() && std::filesystem::exists(last, ec) && openDocumentFile)
-                opened = openDocumentFile(last);
-        }
-        if (!opened && !m_bFirstStartToday)
-            CloseSplash();
-    } else {
-        if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileOpen && cmdInfo_.dxf)
-            g_NormalOpenMode = 0;
-        const bool ok = ProcessShellCommand();
-        // The converter's output is deleted after the open; only a file in
-        // the private temporary folder can be such output, so no other file
-        // named with the switch is ever deleted.
-        if (cmdInfo_.dwg && !cmdInfo_.m_strFileName.empty()) {
-            std::error_code ec;
-            const std::filesystem::path base = cw::PrivateTempBase();
-            const std::filesystem::path file = std::filesystem::weakly_canonical(cmdInfo_.m_strFileName, ec);
-            const auto rel = file.lexically_relative(std::filesystem::weakly_canonical(base, ec));
-            if (!base.empty() && !rel.empty() && *rel.begin() != "..")
-                std::filesystem::remove(file, ec);
-        }
-        if (!ok) {
-            if (cmdInfo_.m_nShellCommand != CCommandLineInfoX::FilePrint &&
-                cmdInfo_.m_nShellCommand != CCommandLineInfoX::FilePrintTo)
-                MessageBoxId(617, 1);
-            return false;
-        }
-    }
-
-    // 20-21: drops are accepted; the program's own clipboard format is
-    // always available on this system.
-    frame_->setAcceptDrops(true);
-    g_CopyFormatAvailable[0] = 1;
-    return true;
+  // 20-21: drops are accepted; the program's own clipboard format is
+  // always available on this system.
+  frame_->setAcceptDrops(true);
+  g_CopyFormatAvailable[0] = 1;
+  return true;
 }
 
-bool CDrawApp::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() != QEvent::Wheel || !frame_ || g_bPrintPreview || QApplication::activeWindow() != frame_.get())
-        return QObject::eventFilter(watched, e);
-    auto* we = static_cast<QWheelEvent*>(e);
-    const QPoint global = we->globalPosition().toPoint();
-    DrawingViewPane* view = frame_->DrawView();
-    if (view && view->isVisible() && view->rect().contains(view->mapFromGlobal(global))) {
-        // An open drop-down list scrolls itself.
-        if (QApplication::activePopupWidget())
-            return QObject::eventFilter(watched, e);
-        view->OnMouseWheel(we->modifiers(), global, we->angleDelta().y());
-        return true;
-    }
-    QWidget* key = frame_->KeyPlanView();
-    if (key && view && key->isVisible() && key->rect().contains(key->mapFromGlobal(global))) {
-        view->OnKeyPlanWheel(we->modifiers(), we->angleDelta().y());
-        return true;
-    }
+bool CDrawApp::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::Wheel || !frame_ || g_bPrintPreview ||
+      QApplication::activeWindow() != frame_.get())
     return QObject::eventFilter(watched, e);
+  auto* we = static_cast<QWheelEvent*>(e);
+  const QPoint global = we->globalPosition().toPoint();
+  DrawingViewPane* view = frame_->DrawView();
+  if (view && view->isVisible() && view->rect().contains(view->mapFromGlobal(global))) {
+    // An open drop-down list scrolls itself.
+    if (QApplication::activePopupWidget()) return QObject::eventFilter(watched, e);
+    view->OnMouseWheel(we->modifiers(), global, we->angleDelta().y());
+    return true;
+  }
+  QWidget* key = frame_->KeyPlanView();
+  if (key && view && key->isVisible() && key->rect().contains(key->mapFromGlobal(global))) {
+    view->OnKeyPlanWheel(we->modifiers(), we->angleDelta().y());
+    return true;
+  }
+  return QObject::eventFilter(watched, e);
 }
 
 }  // namespace tv

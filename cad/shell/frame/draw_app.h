@@ -29,123 +29,123 @@ class CMainFrame;
 class CSplashWnd;
 
 struct AppOptions {
-    // The program's path; empty: the running program.
-    std::filesystem::path exePath;
-    // The profile's folder; empty: the standard one.
-    std::filesystem::path profileFolder;
-    // The moment the process started (for the start-up time).
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // The program's path; empty: the running program.
+  std::filesystem::path exePath;
+  // The profile's folder; empty: the standard one.
+  std::filesystem::path profileFolder;
+  // The moment the process started (for the start-up time).
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
 // The settings services the application provides to the settings load.
 class ShellSettingsHost : public SettingsHost {
-public:
-    std::string LoadResourceString(int id) override;
-    void ReadVersionText(std::string& productVersion, std::string& legalNotice) override;
+ public:
+  std::string LoadResourceString(int id) override;
+  void ReadVersionText(std::string& productVersion, std::string& legalNotice) override;
 };
 
 class CDrawApp : public QObject {
-    Q_OBJECT
-public:
-    explicit CDrawApp(AppOptions options = {});
-    ~CDrawApp() override;
-    CDrawApp(const CDrawApp&) = delete;
-    CDrawApp& operator=(const CDrawApp&) = delete;
+  Q_OBJECT
+ public:
+  explicit CDrawApp(AppOptions options = {});
+  ~CDrawApp() override;
+  CDrawApp(const CDrawApp&) = delete;
+  CDrawApp& operator=(const CDrawApp&) = delete;
 
-    // The start-up sequence; false ends the process.  args: the arguments
-    // after the program name.
-    bool InitInstance(const std::vector<std::string>& args);
+  // The start-up sequence; false ends the process.  args: the arguments
+  // after the program name.
+  bool InitInstance(const std::vector<std::string>& args);
 
-    cw::Profile& Profile() { return *profile_; }
-    DrawAppSettings& Settings() { return *settings_; }
-    CommandRouter& Router() { return router_; }
-    CommandMap& Commands() { return commands_; }
-    // The map of the drawing session that takes the application's snap,
-    // selection-mode and selection-filter commands (null: those commands
-    // show disabled).  The frame sets it with its view and clears it.
-    void SetSessionCommands(const CommandMap* map) { sessionCommands_ = map; }
-    CMainFrame* MainFrame() const { return frame_.get(); }
-    const AppFolders& Folders() const { return folders_; }
-    const CCommandLineInfoX& CommandLine() const { return cmdInfo_; }
+  cw::Profile& Profile() { return *profile_; }
+  DrawAppSettings& Settings() { return *settings_; }
+  CommandRouter& Router() { return router_; }
+  CommandMap& Commands() { return commands_; }
+  // The map of the drawing session that takes the application's snap,
+  // selection-mode and selection-filter commands (null: those commands
+  // show disabled).  The frame sets it with its view and clears it.
+  void SetSessionCommands(const CommandMap* map) { sessionCommands_ = map; }
+  CMainFrame* MainFrame() const { return frame_.get(); }
+  const AppFolders& Folders() const { return folders_; }
+  const CCommandLineInfoX& CommandLine() const { return cmdInfo_; }
 
-    // Routes a command now / after the current event.
-    bool SendCommand(unsigned id);
-    void PostCommand(unsigned id);
+  // Routes a command now / after the current event.
+  bool SendCommand(unsigned id);
+  void PostCommand(unsigned id);
 
-    void CloseSplash();
-    CSplashWnd* Splash() const { return splash_; }
+  void CloseSplash();
+  CSplashWnd* Splash() const { return splash_; }
 
-    // "%.3f" style number format from the decimal digits; shows "mm.3"
-    // style in pane 114 when the unit display is on.
-    void UpdateNumberFormat();
-    const std::string& NumberFormat() const { return numberFormat_; }
-    int m_nDecimalDigits = 3;
-    int m_nUnit = 0;
+  // "%.3f" style number format from the decimal digits; shows "mm.3"
+  // style in pane 114 when the unit display is on.
+  void UpdateNumberFormat();
+  const std::string& NumberFormat() const { return numberFormat_; }
+  int m_nDecimalDigits = 3;
+  int m_nUnit = 0;
 
-    // The menu bar: full (menu 128) or the server menu (5).
-    void BuildMenuBar(bool full);
+  // The menu bar: full (menu 128) or the server menu (5).
+  void BuildMenuBar(bool full);
 
-    // The per-run scratch folder, made on first use and removed at exit.
-    const cw::TempDir* ScratchFolder();
+  // The per-run scratch folder, made on first use and removed at exit.
+  const cw::TempDir* ScratchFolder();
 
-    // Copy format 0-2 (commands 33256-33258).
-    int m_nCopyFormat = 0;
-    // Administrator (root) and pen mode (0 none, 1 tablet, 2 touch screen).
-    bool m_bAdmin = false;
-    int m_nPenMode = 0;
-    bool m_bFirstStartToday = false;
+  // Copy format 0-2 (commands 33256-33258).
+  int m_nCopyFormat = 0;
+  // Administrator (root) and pen mode (0 none, 1 tablet, 2 touch screen).
+  bool m_bAdmin = false;
+  int m_nPenMode = 0;
+  bool m_bFirstStartToday = false;
 
-    // A message box with a string-table text; returns the button pressed.
-    int MessageBoxId(unsigned stringId, int icon = 1);
-    int MessageBoxText(const QString& text, int icon = 1);
-    // Message boxes are shown (false in tests: they are only recorded).
-    bool showMessages = true;
-    std::vector<std::string> shownMessages;
+  // A message box with a string-table text; returns the button pressed.
+  int MessageBoxId(unsigned stringId, int icon = 1);
+  int MessageBoxText(const QString& text, int icon = 1);
+  // Message boxes are shown (false in tests: they are only recorded).
+  bool showMessages = true;
+  std::vector<std::string> shownMessages;
 
-    // Services the later parts of the program provide.  Unset: the service
-    // is not there (opening fails; one program window).
-    std::function<bool(const std::string& path)> openDocumentFile;
-    std::function<int()> countProgramWindows;
+  // Services the later parts of the program provide.  Unset: the service
+  // is not there (opening fails; one program window).
+  std::function<bool(const std::string& path)> openDocumentFile;
+  std::function<int()> countProgramWindows;
 
-    // Milliseconds from the process start to the first painted frame, or
-    // nullopt before it.
-    std::optional<double> StartupMilliseconds() const { return startupMs_; }
+  // Milliseconds from the process start to the first painted frame, or
+  // nullopt before it.
+  std::optional<double> StartupMilliseconds() const { return startupMs_; }
 
-signals:
-    void firstFramePainted();
+ signals:
+  void firstFramePainted();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
-    bool CreateMainFrame();
-    void RegisterCommands();
-    void InstallServices();
-    bool ProcessShellCommand();
+ private:
+  bool CreateMainFrame();
+  void RegisterCommands();
+  void InstallServices();
+  bool ProcessShellCommand();
 
-    AppOptions options_;
-    CCommandLineInfoX cmdInfo_;
-    AppFolders folders_;
-    ShellSettingsHost settingsHost_;
-    std::unique_ptr<cw::Profile> profile_;
-    std::unique_ptr<DrawAppSettings> settings_;
-    CommandRouter router_;
-    CommandMap commands_;
-    const CommandMap* sessionCommands_ = nullptr;
-    std::unique_ptr<CMainFrame> frame_;
-    CSplashWnd* splash_ = nullptr;
-    std::unique_ptr<cw::TempDir> scratch_;
-    std::string numberFormat_ = "%.3f";
-    std::optional<double> startupMs_;
-    bool pumpScheduled_ = false;
-    bool initialized_ = false;
+  AppOptions options_;
+  CCommandLineInfoX cmdInfo_;
+  AppFolders folders_;
+  ShellSettingsHost settingsHost_;
+  std::unique_ptr<cw::Profile> profile_;
+  std::unique_ptr<DrawAppSettings> settings_;
+  CommandRouter router_;
+  CommandMap commands_;
+  const CommandMap* sessionCommands_ = nullptr;
+  std::unique_ptr<CMainFrame> frame_;
+  CSplashWnd* splash_ = nullptr;
+  std::unique_ptr<cw::TempDir> scratch_;
+  std::string numberFormat_ = "%.3f";
+  std::optional<double> startupMs_;
+  bool pumpScheduled_ = false;
+  bool initialized_ = false;
 
-    class Reporter;
-    class Progress;
-    std::unique_ptr<Reporter> reporter_;
-    std::unique_ptr<Progress> progress_;
-    cw::ErrorReporter* previousReporter_ = nullptr;
-    cw::FileProgressSink* previousProgress_ = nullptr;
+  class Reporter;
+  class Progress;
+  std::unique_ptr<Reporter> reporter_;
+  std::unique_ptr<Progress> progress_;
+  cw::ErrorReporter* previousReporter_ = nullptr;
+  cw::FileProgressSink* previousProgress_ = nullptr;
 };
 
 // The application object of the running program (null before and after).

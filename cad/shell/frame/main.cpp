@@ -9,29 +9,25 @@
 
 #include "cad/shell/frame/draw_app.h"
 
-int main(int argc, char** argv)
-{
-    const auto started = std::chrono::steady_clock::now();
-    QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tevara7"));
-    QApplication::setOrganizationName(QStringLiteral("CW"));
+int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tevara7"));
+  QApplication::setOrganizationName(QStringLiteral("CW"));
 
-    std::vector<std::string> args;
-    const QStringList list = QApplication::arguments();
-    for (qsizetype i = 1; i < list.size(); ++i)
-        args.push_back(list[i].toStdString());
+  std::vector<std::string> args;
+  const QStringList list = QApplication::arguments();
+  for (qsizetype i = 1; i < list.size(); ++i) args.push_back(list[i].toStdString());
 
-    tv::AppOptions options;
-    options.started = started;
-    tv::CDrawApp app(options);
-    QObject::connect(&app, &tv::CDrawApp::firstFramePainted, &app, [&app] {
-        if (app.CommandLine().startupTime && app.StartupMilliseconds())
-            std::printf("Tevara7: first frame painted after %.1f ms\n", *app.StartupMilliseconds());
-        std::fflush(stdout);
-        if (app.CommandLine().quitAfterStart)
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    });
-    if (!app.InitInstance(args))
-        return 1;
-    return QApplication::exec();
+  tv::AppOptions options;
+  options.started = started;
+  tv::CDrawApp app(options);
+  QObject::connect(&app, &tv::CDrawApp::firstFramePainted, &app, [&app] {
+    if (app.CommandLine().startupTime && app.StartupMilliseconds())
+      std::printf("Tevara7: first frame painted after %.1f ms\n", *app.StartupMilliseconds());
+    std::fflush(stdout);
+    if (app.CommandLine().quitAfterStart) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  });
+  if (!app.InitInstance(args)) return 1;
+  return QApplication::exec();
 }

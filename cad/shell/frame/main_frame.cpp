@@ -41,1056 +41,948 @@ namespace {
 // The paper of the plain drawing view until the document supplies its own.
 constexpr int kPlainViewPaper = 3;  // A3
 
-QString Str(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Str(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 QString ResString(unsigned id) { return Str(res::String(id)); }
 
 constexpr unsigned kAlignRight = 0x4000, kAlignBottom = 0x8000;
 
-unsigned BarAlignment(const QMainWindow* w, QToolBar* bar)
-{
-    if (bar->isFloating())
-        return 0;
-    switch (w->toolBarArea(bar)) {
+unsigned BarAlignment(const QMainWindow* w, QToolBar* bar) {
+  if (bar->isFloating()) return 0;
+  switch (w->toolBarArea(bar)) {
     case Qt::RightToolBarArea:
-        return kAlignRight;
+      return kAlignRight;
     case Qt::BottomToolBarArea:
-        return kAlignBottom;
+      return kAlignBottom;
     default:
-        return 0;
-    }
+      return 0;
+  }
 }
 
-int ScrollBarWidth()
-{
-    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-}
+int ScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
 }  // namespace
 
-void MoveDialogToAnchor(QWidget* dialog)
-{
-    if (!dialog || g_AnchorRect.left() == g_AnchorRect.right() + 1 || g_AnchorRect.isNull())
-        return;
-    const QRect frame = dialog->frameGeometry();
-    const QRect inner = dialog->geometry();
-    const int frameW = frame.width() - inner.width();
-    const int frameH = frame.height() - inner.height();
-    const int right = g_AnchorRect.x() + g_AnchorRect.width() - frameW;
-    const int bottom = g_AnchorRect.y() - frameH;
-    dialog->move(right - frame.width(), bottom - frame.height());
+void MoveDialogToAnchor(QWidget* dialog) {
+  if (!dialog || g_AnchorRect.left() == g_AnchorRect.right() + 1 || g_AnchorRect.isNull()) return;
+  const QRect frame = dialog->frameGeometry();
+  const QRect inner = dialog->geometry();
+  const int frameW = frame.width() - inner.width();
+  const int frameH = frame.height() - inner.height();
+  const int right = g_AnchorRect.x() + g_AnchorRect.width() - frameW;
+  const int bottom = g_AnchorRect.y() - frameH;
+  dialog->move(right - frame.width(), bottom - frame.height());
 }
 
-CMainFrame::CMainFrame(CDrawApp& app) : app_(app)
-{
-    setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(QStringLiteral("無題 - Tevara7"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    // An explicit minimum keeps the layout from resizing the window's
-    // limits each time a bar shows or hides.
-    setMinimumSize(320, 240);
-    // The frame starts covering the work area of the screen.
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
-    RegisterCommands();
+CMainFrame::CMainFrame(CDrawApp& app) : app_(app) {
+  setObjectName(QStringLiteral("MainFrame"));
+  setWindowTitle(QStringLiteral("無題 - Tevara7"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // An explicit minimum keeps the layout from resizing the window's
+  // limits each time a bar shows or hides.
+  setMinimumSize(320, 240);
+  // The frame starts covering the work area of the screen.
+  if (QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
+  RegisterCommands();
 }
 
-CMainFrame::~CMainFrame()
-{
-    app_.SetSessionCommands(nullptr);
-    app_.Router().SetTarget(CmdTarget::Document, nullptr);
-    app_.Router().SetTarget(CmdTarget::View, nullptr);
-    app_.Router().SetTarget(CmdTarget::Frame, nullptr);
+CMainFrame::~CMainFrame() {
+  app_.SetSessionCommands(nullptr);
+  app_.Router().SetTarget(CmdTarget::Document, nullptr);
+  app_.Router().SetTarget(CmdTarget::View, nullptr);
+  app_.Router().SetTarget(CmdTarget::Frame, nullptr);
 }
 
-CKoToolBar* CMainFrame::ToolBarAt(int i) const
-{
-    return i >= 0 && i < 6 ? toolBars_[static_cast<std::size_t>(i)] : nullptr;
+CKoToolBar* CMainFrame::ToolBarAt(int i) const {
+  return i >= 0 && i < 6 ? toolBars_[static_cast<std::size_t>(i)] : nullptr;
 }
 
-CKoToolBar* CMainFrame::FindToolBar(unsigned barId) const
-{
-    for (CKoToolBar* b : toolBars_)
-        if (b && b->BarId() == barId)
-            return b;
-    return nullptr;
+CKoToolBar* CMainFrame::FindToolBar(unsigned barId) const {
+  for (CKoToolBar* b : toolBars_)
+    if (b && b->BarId() == barId) return b;
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // Creation
 
-bool CMainFrame::LoadFrame()
-{
-    if (!OnCreate() || !OnCreateClient())
-        return false;
-    LoadBarState();
-    // The size of "9.99" in the combo's font sizes the two combos.
-    if (lineWidthCombo_) {
-        QFontMetrics fm(lineWidthCombo_->font());
-        const QRect r = fm.boundingRect(QStringLiteral("9.99"));
-        m_nComboTextWidth = r.width();
-        m_nComboTextHeight = r.height();
-        lineWidthCombo_->setMaxVisibleItems(16);
-    }
-    if (lineTypeCombo_)
-        lineTypeCombo_->setMaxVisibleItems(15);
-    SetComboWidths();
-    app_.Router().SetTarget(CmdTarget::Frame, &commands_);
-    connect(&uiTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
-    uiTimer_.start(250);
-    return true;
+bool CMainFrame::LoadFrame() {
+  if (!OnCreate() || !OnCreateClient()) return false;
+  LoadBarState();
+  // The size of "9.99" in the combo's font sizes the two combos.
+  if (lineWidthCombo_) {
+    QFontMetrics fm(lineWidthCombo_->font());
+    const QRect r = fm.boundingRect(QStringLiteral("9.99"));
+    m_nComboTextWidth = r.width();
+    m_nComboTextHeight = r.height();
+    lineWidthCombo_->setMaxVisibleItems(16);
+  }
+  if (lineTypeCombo_) lineTypeCombo_->setMaxVisibleItems(15);
+  SetComboWidths();
+  app_.Router().SetTarget(CmdTarget::Frame, &commands_);
+  connect(&uiTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+  uiTimer_.start(250);
+  return true;
 }
 
-bool CMainFrame::OnCreate()
-{
-    ApplyAppLook(-1);
+bool CMainFrame::OnCreate() {
+  ApplyAppLook(-1);
 
-    // Display scale.
-    const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
-    g_HighDpi = dpi > 96.0;
-    g_UiScale = dpi / 96.0;
+  // Display scale.
+  const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+  g_HighDpi = dpi > 96.0;
+  g_UiScale = dpi / 96.0;
 
-    ChooseUiFonts();
-    if (!g_UiFontFace.empty()) {
-        QFont f = QApplication::font();
-        f.setFamilies({QString::fromStdString(g_UiFontFace)});
-        QApplication::setFont(f);
+  ChooseUiFonts();
+  if (!g_UiFontFace.empty()) {
+    QFont f = QApplication::font();
+    f.setFamilies({QString::fromStdString(g_UiFontFace)});
+    QApplication::setFont(f);
+  }
+
+  cw::Profile& prof = app_.Profile();
+  m_bToolTips = prof.GetInt("Settings", "ToolTips", 1) != 0;
+  std::uint8_t def[6];
+  if (prof.GetBinary("Settings", "Default_Bar", def, sizeof def))
+    std::copy(def, def + 6, m_DefaultBar.begin());
+
+  // Menu bar.
+  menuBar_ = new CKoMenuBar(this);
+  const res::Menu* main = res::FindMenu(128);
+  if (!main) return false;
+  menuBar_->LoadMenu(*main);
+  menuBar_->postCommand = [this](unsigned id) { app_.PostCommand(id); };
+  setMenuBar(menuBar_);
+  connect(menuBar_, &QMenuBar::triggered, this, [this](QAction* a) {
+    if (unsigned id = ActionCommand(a)) app_.SendCommand(id);
+  });
+  for (QAction* a : menuBar_->actions())
+    if (a->menu()) ConnectMenu(a->menu());
+
+  CreateToolBars();
+  for (CKoToolBar* b : toolBars_)
+    if (!b) return false;
+
+  // Status bar.
+  statusBar_ = new CKoStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("StatusBar59393"));
+  statusBar_->SetIndicators(std::vector<unsigned>(kIndicators.begin(), kIndicators.end()));
+  statusBar_->SetPaneInfo(0, 0, SBPS_NOBORDERS | SBPS_STRETCH, 120);
+  statusBar_->tipsEnabled = [this] { return m_bToolTips; };
+  statusBar_->onPaneClick = [this](int pane, bool right, bool icon) {
+    OnStatusPaneClick(pane, right, icon);
+  };
+  setStatusBar(statusBar_);
+  m_bWideScreen = !screen() || screen()->geometry().width() > 800;
+  for (int i = 1; i < 11; ++i) FitPaneToString(kIndicators[static_cast<std::size_t>(i)]);
+  struct TipText {
+    unsigned id;
+    const char* tip;
+    const char* text;
+  };
+  static const TipText kTips[] = {
+      {0, "ヘルプ", ""},
+      {107, "レイヤの一覧/分割表示", ""},
+      {108, "レイヤの設定/分割表示", ""},
+      {110, "ドラッグ表示の設定", "X="},
+      {111, "ドラッグ表示の設定", "Y="},
+      {112, "用紙の設定/用紙と縮尺の変更", ""},
+      {113, "縮尺の設定/オプション", ""},
+      {115, "軸角度の設定/切替え", ""},
+  };
+  for (int i = 10; i >= 0; --i) {
+    const unsigned id = kIndicators[static_cast<std::size_t>(i)];
+    for (const TipText& t : kTips) {
+      if (t.id != id) continue;
+      statusBar_->SetTipText(i, QString::fromUtf8(t.tip));
+      statusBar_->SetPaneText(i, QString::fromUtf8(t.text));
     }
+  }
+  InitStatusPanes();
+  statusBar_->GetPaneInfo(2, savedIds_[0], savedStyles_[0], groupWidth_);
+  int w = 0;
+  statusBar_->GetPaneInfo(3, savedIds_[1], savedStyles_[1], w);
+  layerWidth_ = w;
 
-    cw::Profile& prof = app_.Profile();
-    m_bToolTips = prof.GetInt("Settings", "ToolTips", 1) != 0;
-    std::uint8_t def[6];
-    if (prof.GetBinary("Settings", "Default_Bar", def, sizeof def))
-        std::copy(def, def + 6, m_DefaultBar.begin());
+  // Docking: 59392 left of 33452 at the top, the option-bar band below
+  // them, 33453-33455 at the bottom, 33456 on the right (hidden).
+  addToolBar(Qt::TopToolBarArea, toolBars_[0]);
+  addToolBar(Qt::TopToolBarArea, toolBars_[1]);
+  addToolBar(Qt::BottomToolBarArea, toolBars_[2]);
+  addToolBar(Qt::BottomToolBarArea, toolBars_[3]);
+  addToolBar(Qt::BottomToolBarArea, toolBars_[4]);
+  addToolBar(Qt::RightToolBarArea, toolBars_[5]);
+  toolBars_[0]->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+  toolBars_[5]->hide();
+  reBar_ = new QToolBar(QStringLiteral("オプションバー"), this);
+  reBar_->setObjectName(QStringLiteral("ReBar59396"));
+  reBar_->setAllowedAreas(Qt::TopToolBarArea);
+  reBar_->setMovable(false);
+  reBar_->setMinimumHeight(toolBars_[0]->sizeHint().height());
+  addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, reBar_);
+  reBar_->show();
+  setAcceptDrops(false);
+  return true;
+}
 
-    // Menu bar.
-    menuBar_ = new CKoMenuBar(this);
-    const res::Menu* main = res::FindMenu(128);
-    if (!main)
-        return false;
-    menuBar_->LoadMenu(*main);
-    menuBar_->postCommand = [this](unsigned id) { app_.PostCommand(id); };
-    setMenuBar(menuBar_);
-    connect(menuBar_, &QMenuBar::triggered, this, [this](QAction* a) {
-        if (unsigned id = ActionCommand(a))
-            app_.SendCommand(id);
-    });
-    for (QAction* a : menuBar_->actions())
-        if (a->menu())
-            ConnectMenu(a->menu());
-
-    CreateToolBars();
-    for (CKoToolBar* b : toolBars_)
-        if (!b)
-            return false;
-
-    // Status bar.
-    statusBar_ = new CKoStatusBar(this);
-    statusBar_->setObjectName(QStringLiteral("StatusBar59393"));
-    statusBar_->SetIndicators(std::vector<unsigned>(kIndicators.begin(), kIndicators.end()));
-    statusBar_->SetPaneInfo(0, 0, SBPS_NOBORDERS | SBPS_STRETCH, 120);
-    statusBar_->tipsEnabled = [this] { return m_bToolTips; };
-    statusBar_->onPaneClick = [this](int pane, bool right, bool icon) { OnStatusPaneClick(pane, right, icon); };
-    setStatusBar(statusBar_);
-    m_bWideScreen = !screen() || screen()->geometry().width() > 800;
-    for (int i = 1; i < 11; ++i)
-        FitPaneToString(kIndicators[static_cast<std::size_t>(i)]);
-    struct TipText {
-        unsigned id;
-        const char* tip;
-        const char* text;
+void CMainFrame::CreateToolBars() {
+  for (std::size_t i = 0; i < 6; ++i) {
+    const unsigned id = kToolBarIds[i];
+    const res::ToolBar* data = res::FindToolBar(id);
+    if (!data) return;
+    auto* bar = new CKoToolBar(id, Str(data->text), this);
+    bar->sendCommand = [this](unsigned cmd) { app_.SendCommand(cmd); };
+    bar->postCommand = [this](unsigned cmd) { app_.PostCommand(cmd); };
+    bar->tipsEnabled = [this] { return m_bToolTips; };
+    bar->buttonTip = [this](unsigned cmd) { return GetButtonTipText(cmd); };
+    bar->showMenu = [this](unsigned menu, QPoint at) {
+      const res::Menu* m = res::FindMenu(menu);
+      if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup) return;
+      QMenu* popup = BuildPopupMenu(m->items.front(), this);
+      ConnectMenu(popup);
+      if (QAction* a = popup->exec(at))
+        if (unsigned cmd = ActionCommand(a)) app_.SendCommand(cmd);
+      popup->deleteLater();
     };
-    static const TipText kTips[] = {
-        {0, "ヘルプ", ""},
-        {107, "レイヤの一覧/分割表示", ""},
-        {108, "レイヤの設定/分割表示", ""},
-        {110, "ドラッグ表示の設定", "X="},
-        {111, "ドラッグ表示の設定", "Y="},
-        {112, "用紙の設定/用紙と縮尺の変更", ""},
-        {113, "縮尺の設定/オプション", ""},
-        {115, "軸角度の設定/切替え", ""},
-    };
-    for (int i = 10; i >= 0; --i) {
-        const unsigned id = kIndicators[static_cast<std::size_t>(i)];
-        for (const TipText& t : kTips) {
-            if (t.id != id)
-                continue;
-            statusBar_->SetTipText(i, QString::fromUtf8(t.tip));
-            statusBar_->SetPaneText(i, QString::fromUtf8(t.text));
-        }
-    }
-    InitStatusPanes();
-    statusBar_->GetPaneInfo(2, savedIds_[0], savedStyles_[0], groupWidth_);
-    int w = 0;
-    statusBar_->GetPaneInfo(3, savedIds_[1], savedStyles_[1], w);
-    layerWidth_ = w;
-
-    // Docking: 59392 left of 33452 at the top, the option-bar band below
-    // them, 33453-33455 at the bottom, 33456 on the right (hidden).
-    addToolBar(Qt::TopToolBarArea, toolBars_[0]);
-    addToolBar(Qt::TopToolBarArea, toolBars_[1]);
-    addToolBar(Qt::BottomToolBarArea, toolBars_[2]);
-    addToolBar(Qt::BottomToolBarArea, toolBars_[3]);
-    addToolBar(Qt::BottomToolBarArea, toolBars_[4]);
-    addToolBar(Qt::RightToolBarArea, toolBars_[5]);
-    toolBars_[0]->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    toolBars_[5]->hide();
-    reBar_ = new QToolBar(QStringLiteral("オプションバー"), this);
-    reBar_->setObjectName(QStringLiteral("ReBar59396"));
-    reBar_->setAllowedAreas(Qt::TopToolBarArea);
-    reBar_->setMovable(false);
-    reBar_->setMinimumHeight(toolBars_[0]->sizeHint().height());
-    addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, reBar_);
-    reBar_->show();
-    setAcceptDrops(false);
-    return true;
+    bar->SetButtons(data->buttons);
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this,
+            [this, bar](QPoint p) { ShowToolBarMenu(bar->mapToGlobal(p)); });
+    toolBars_[i] = bar;
+  }
+  toolBars_[1]->RemoveButtonsAfter(ID_ADD_MODE);
+  toolBars_[4]->RemoveButtonsAfter(ID_ZOOM_PERCENT_FIRST + 3);
+  toolBars_[5]->RemoveButtonsAfter(ID_MEASURE_AREA);
+  for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
+    toolBars_[i]->setIconSize(QSize(16, 16));
+    for (QToolButton* b : toolBars_[i]->findChildren<QToolButton*>()) b->setFixedSize(23, 23);
+  }
+  OnResetStandardToolBar();
 }
 
-void CMainFrame::CreateToolBars()
-{
-    for (std::size_t i = 0; i < 6; ++i) {
-        const unsigned id = kToolBarIds[i];
-        const res::ToolBar* data = res::FindToolBar(id);
-        if (!data)
-            return;
-        auto* bar = new CKoToolBar(id, Str(data->text), this);
-        bar->sendCommand = [this](unsigned cmd) { app_.SendCommand(cmd); };
-        bar->postCommand = [this](unsigned cmd) { app_.PostCommand(cmd); };
-        bar->tipsEnabled = [this] { return m_bToolTips; };
-        bar->buttonTip = [this](unsigned cmd) { return GetButtonTipText(cmd); };
-        bar->showMenu = [this](unsigned menu, QPoint at) {
-            const res::Menu* m = res::FindMenu(menu);
-            if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup)
-                return;
-            QMenu* popup = BuildPopupMenu(m->items.front(), this);
-            ConnectMenu(popup);
-            if (QAction* a = popup->exec(at))
-                if (unsigned cmd = ActionCommand(a))
-                    app_.SendCommand(cmd);
-            popup->deleteLater();
-        };
-        bar->SetButtons(data->buttons);
-        bar->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(bar, &QWidget::customContextMenuRequested, this,
-                [this, bar](QPoint p) { ShowToolBarMenu(bar->mapToGlobal(p)); });
-        toolBars_[i] = bar;
-    }
-    toolBars_[1]->RemoveButtonsAfter(ID_ADD_MODE);
-    toolBars_[4]->RemoveButtonsAfter(ID_ZOOM_PERCENT_FIRST + 3);
-    toolBars_[5]->RemoveButtonsAfter(ID_MEASURE_AREA);
-    for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
-        toolBars_[i]->setIconSize(QSize(16, 16));
-        for (QToolButton* b : toolBars_[i]->findChildren<QToolButton*>())
-            b->setFixedSize(23, 23);
-    }
-    OnResetStandardToolBar();
-}
-
-void CMainFrame::OnResetStandardToolBar()
-{
-    CKoToolBar* bar = toolBars_[0];
-    // Open: a button with the recent-file menu.
-    if (QAction* open = bar->FindButton(ID_FILE_OPEN)) {
-        open->setText(ResString(ID_FILE_OPEN));
-        auto* menu = new QMenu(this);
-        if (const res::Menu* m = res::FindMenu(271); m && !m->items.empty())
-            AppendMenuItems(menu, res::Children(m->items.front()));
-        ConnectMenu(menu);
-        connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-            if (unsigned id = ActionCommand(a))
-                app_.SendCommand(id);
-        });
-        open->setMenu(menu);
-        if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(open)))
-            tb->setPopupMode(QToolButton::MenuButtonPopup);
-    }
-    if (QAction* color = bar->FindButton(ID_CYCLE_FIGURE_COLOR))
-        colorButton_ = new CKoColorButton(color, this);
-    const int sb = ScrollBarWidth();
-    lineTypeCombo_ = MakeLineTypeCombo(2 * sb, bar);
-    bar->ReplaceWithWidget(ID_CYCLE_LINE_TYPE, lineTypeCombo_);
-    connect(lineTypeCombo_, &QComboBox::activated, this, [this] { app_.SendCommand(ID_CYCLE_LINE_TYPE); });
-    const auto& widths = app_.Settings().values.prints.Line_Wide;
-    lineWidthCombo_ = MakeLineWidthCombo(widths.data(), static_cast<int>(widths.size()), 2 * sb, bar);
-    bar->ReplaceWithWidget(ID_CYCLE_LINE_WIDTH, lineWidthCombo_);
-    connect(lineWidthCombo_, &QComboBox::activated, this, [this] { app_.SendCommand(ID_CYCLE_LINE_WIDTH); });
-}
-
-bool CMainFrame::OnCreateClient()
-{
-    const AppSettings& v = app_.Settings().values;
-    splitter_ = new QSplitter(Qt::Horizontal, this);
-    splitter_->setObjectName(QStringLiteral("OuterSplitter"));
-    splitter_->setChildrenCollapsible(true);
-    commandSplitter_ = new QSplitter(Qt::Vertical);
-    commandSplitter_->setObjectName(QStringLiteral("CommandSplitter"));
-    commandView_ = new CommandPane(v.commandTrees.Tree.data(), static_cast<int>(v.commandTrees.Tree.size()));
-    commandView_->runCommand = [this](unsigned id) { app_.SendCommand(id); };
-    const unsigned back = v.displays.Back_Color;
-    const unsigned contrast = app_.Settings().contrastColor;
-    // The drawing view with its document, and the key plan beside it.
-    const auto& d = v.displays;
-    DrawViewConfig c;
-    c.mouse.dragThreshold = d.Big_Dot;
-    c.mouse.twoButtonOps = d.Both_Button != 0;
-    c.mouse.panCtrlSelector = d.Right_Drag;
-    c.mouse.doubleClickEnds = d.Dclick != 0;
-    c.mouse.upLeftAction = d.LU_Drag;
-    c.mouse.upRightAction = d.RU_Drag;
-    c.mouse.downLeftAction = d.LD_Drag;
-    c.mouse.clickCentres = d.Double_Down != 0;
-    c.mouse.wheelTowardZoomsIn = d.Wheel;
-    c.mouse.keepSelectingKeys = static_cast<unsigned>(d.Seq_Key);
-    c.mouse.angleStep = d.Drag_Angle;
-    c.mouse.areaByDirection = d.Drag_Area != 0;
-    c.mouse.zoomByClick = d.Big_One != 0;
-    c.mouse.spaceKey = d.Space_Key;
-    c.mouse.swapPageKeys = d.Big_Key;
-    c.moveN = d.Move_Pitch;
-    c.scrollBars = d.Scroll_Bar != 0;
-    c.aperture = d.Hit_Dot;
-    c.background = back;
-    c.gridColour = d.Grid_Color;
-    c.selected = d.Hit_Color;
-    c.keyPlanMode = d.KeyPlan;
-    c.paperIndex = kPlainViewPaper;
-    c.penColoursSet = true;
-    std::copy(d.Color16.begin(), d.Color16.end(), c.penColours.begin());
-    c.reverseColours = d.Reverse_Color != 0;
-    c.program = &app_.Settings().program;
-    auto* view = new CDrawView(c);
-    view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
-    ViewEngineHost& host = view->Host();
-    host.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
-    host.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
-    host.messagePane = [this](const std::string& t) { SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t))); };
-    host.statusWarn = [this](int id) { SetPromptPane(id, id ? 1 : -1); };
-    app_.Router().SetTarget(CmdTarget::View, &view->Commands());
-    app_.Router().SetTarget(CmdTarget::Document, &view->Session().docCommands);
-    app_.SetSessionCommands(&view->Session().appCommands);
-    auto* keyPlan = new CKeyView(view, back, contrast);
-    keyPlan->showLayers = d.KeyPlan != 0;
-    keyPlan->runCommand = [this](unsigned id) { app_.SendCommand(id); };
-    keyPlanView_ = keyPlan;
-    commandSplitter_->addWidget(commandView_);
-    commandSplitter_->addWidget(keyPlanView_);
-    drawView_ = view;
-    if (g_nDrawingViewColumn == 0) {
-        splitter_->addWidget(drawView_);
-        splitter_->addWidget(commandSplitter_);
-    } else {
-        splitter_->addWidget(commandSplitter_);
-        splitter_->addWidget(drawView_);
-    }
-    splitter_->setStretchFactor(g_nDrawingViewColumn, 1);
-    splitter_->setStretchFactor(1 - g_nDrawingViewColumn, 0);
-    setCentralWidget(splitter_);
-    drawView_->setFocus();
-    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
-        if (!g_bLayoutReady || m_bFullScreen)
-            return;
-        const QList<int> s = splitter_->sizes();
-        g_nCommandPaneWidth = s[1 - g_nDrawingViewColumn];
+void CMainFrame::OnResetStandardToolBar() {
+  CKoToolBar* bar = toolBars_[0];
+  // Open: a button with the recent-file menu.
+  if (QAction* open = bar->FindButton(ID_FILE_OPEN)) {
+    open->setText(ResString(ID_FILE_OPEN));
+    auto* menu = new QMenu(this);
+    if (const res::Menu* m = res::FindMenu(271); m && !m->items.empty())
+      AppendMenuItems(menu, res::Children(m->items.front()));
+    ConnectMenu(menu);
+    connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+      if (unsigned id = ActionCommand(a)) app_.SendCommand(id);
     });
-    connect(commandSplitter_, &QSplitter::splitterMoved, this, [this] {
-        if (!g_bLayoutReady || m_bFullScreen)
-            return;
-        g_nKeyPlanHeight = commandSplitter_->sizes().value(1);
-    });
-    return true;
+    open->setMenu(menu);
+    if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(open)))
+      tb->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  if (QAction* color = bar->FindButton(ID_CYCLE_FIGURE_COLOR))
+    colorButton_ = new CKoColorButton(color, this);
+  const int sb = ScrollBarWidth();
+  lineTypeCombo_ = MakeLineTypeCombo(2 * sb, bar);
+  bar->ReplaceWithWidget(ID_CYCLE_LINE_TYPE, lineTypeCombo_);
+  connect(lineTypeCombo_, &QComboBox::activated, this,
+          [this] { app_.SendCommand(ID_CYCLE_LINE_TYPE); });
+  const auto& widths = app_.Settings().values.prints.Line_Wide;
+  lineWidthCombo_ = MakeLineWidthCombo(widths.data(), static_cast<int>(widths.size()), 2 * sb, bar);
+  bar->ReplaceWithWidget(ID_CYCLE_LINE_WIDTH, lineWidthCombo_);
+  connect(lineWidthCombo_, &QComboBox::activated, this,
+          [this] { app_.SendCommand(ID_CYCLE_LINE_WIDTH); });
+}
+
+bool CMainFrame::OnCreateClient() {
+  const AppSettings& v = app_.Settings().values;
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("OuterSplitter"));
+  splitter_->setChildrenCollapsible(true);
+  commandSplitter_ = new QSplitter(Qt::Vertical);
+  commandSplitter_->setObjectName(QStringLiteral("CommandSplitter"));
+  commandView_ =
+      new CommandPane(v.commandTrees.Tree.data(), static_cast<int>(v.commandTrees.Tree.size()));
+  commandView_->runCommand = [this](unsigned id) { app_.SendCommand(id); };
+  const unsigned back = v.displays.Back_Color;
+  const unsigned contrast = app_.Settings().contrastColor;
+  // The drawing view with its document, and the key plan beside it.
+  const auto& d = v.displays;
+  DrawViewConfig c;
+  c.mouse.dragThreshold = d.Big_Dot;
+  c.mouse.twoButtonOps = d.Both_Button != 0;
+  c.mouse.panCtrlSelector = d.Right_Drag;
+  c.mouse.doubleClickEnds = d.Dclick != 0;
+  c.mouse.upLeftAction = d.LU_Drag;
+  c.mouse.upRightAction = d.RU_Drag;
+  c.mouse.downLeftAction = d.LD_Drag;
+  c.mouse.clickCentres = d.Double_Down != 0;
+  c.mouse.wheelTowardZoomsIn = d.Wheel;
+  c.mouse.keepSelectingKeys = static_cast<unsigned>(d.Seq_Key);
+  c.mouse.angleStep = d.Drag_Angle;
+  c.mouse.areaByDirection = d.Drag_Area != 0;
+  c.mouse.zoomByClick = d.Big_One != 0;
+  c.mouse.spaceKey = d.Space_Key;
+  c.mouse.swapPageKeys = d.Big_Key;
+  c.moveN = d.Move_Pitch;
+  c.scrollBars = d.Scroll_Bar != 0;
+  c.aperture = d.Hit_Dot;
+  c.background = back;
+  c.gridColour = d.Grid_Color;
+  c.selected = d.Hit_Color;
+  c.keyPlanMode = d.KeyPlan;
+  c.paperIndex = kPlainViewPaper;
+  c.penColoursSet = true;
+  std::copy(d.Color16.begin(), d.Color16.end(), c.penColours.begin());
+  c.reverseColours = d.Reverse_Color != 0;
+  c.program = &app_.Settings().program;
+  auto* view = new CDrawView(c);
+  view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
+  ViewEngineHost& host = view->Host();
+  host.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
+  host.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
+  host.messagePane = [this](const std::string& t) {
+    SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t)));
+  };
+  host.statusWarn = [this](int id) { SetPromptPane(id, id ? 1 : -1); };
+  app_.Router().SetTarget(CmdTarget::View, &view->Commands());
+  app_.Router().SetTarget(CmdTarget::Document, &view->Session().docCommands);
+  app_.SetSessionCommands(&view->Session().appCommands);
+  auto* keyPlan = new CKeyView(view, back, contrast);
+  keyPlan->showLayers = d.KeyPlan != 0;
+  keyPlan->runCommand = [this](unsigned id) { app_.SendCommand(id); };
+  keyPlanView_ = keyPlan;
+  commandSplitter_->addWidget(commandView_);
+  commandSplitter_->addWidget(keyPlanView_);
+  drawView_ = view;
+  if (g_nDrawingViewColumn == 0) {
+    splitter_->addWidget(drawView_);
+    splitter_->addWidget(commandSplitter_);
+  } else {
+    splitter_->addWidget(commandSplitter_);
+    splitter_->addWidget(drawView_);
+  }
+  splitter_->setStretchFactor(g_nDrawingViewColumn, 1);
+  splitter_->setStretchFactor(1 - g_nDrawingViewColumn, 0);
+  setCentralWidget(splitter_);
+  drawView_->setFocus();
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+    if (!g_bLayoutReady || m_bFullScreen) return;
+    const QList<int> s = splitter_->sizes();
+    g_nCommandPaneWidth = s[1 - g_nDrawingViewColumn];
+  });
+  connect(commandSplitter_, &QSplitter::splitterMoved, this, [this] {
+    if (!g_bLayoutReady || m_bFullScreen) return;
+    g_nKeyPlanHeight = commandSplitter_->sizes().value(1);
+  });
+  return true;
 }
 
 // ---------------------------------------------------------------------------
 // Layout and bar state
 
-void CMainFrame::LayoutPanes()
-{
-    if (!splitter_)
-        return;
-    g_bLayoutReady = 0;
-    const QList<int> sizes = splitter_->sizes();
-    const int total = std::max(sizes.value(0) + sizes.value(1), splitter_->width() - splitter_->handleWidth());
-    const int command = std::clamp(g_nCommandPaneWidth, 0, std::max(total, 0));
-    QList<int> s;
-    if (g_nDrawingViewColumn == 1)
-        s = {command, total - command};
-    else
-        s = {total - command, command};
-    splitter_->setSizes(s);
-    const int h = std::max(commandSplitter_->height() - commandSplitter_->handleWidth(), 0);
-    const int key = std::clamp(g_nKeyPlanHeight, 0, h);
-    commandSplitter_->setSizes({h - key, key});
-    g_bLayoutReady = 1;
+void CMainFrame::LayoutPanes() {
+  if (!splitter_) return;
+  g_bLayoutReady = 0;
+  const QList<int> sizes = splitter_->sizes();
+  const int total =
+      std::max(sizes.value(0) + sizes.value(1), splitter_->width() - splitter_->handleWidth());
+  const int command = std::clamp(g_nCommandPaneWidth, 0, std::max(total, 0));
+  QList<int> s;
+  if (g_nDrawingViewColumn == 1) s = {command, total - command};
+  else s = {total - command, command};
+  splitter_->setSizes(s);
+  const int h = std::max(commandSplitter_->height() - commandSplitter_->handleWidth(), 0);
+  const int key = std::clamp(g_nKeyPlanHeight, 0, h);
+  commandSplitter_->setSizes({h - key, key});
+  g_bLayoutReady = 1;
 }
 
-void CMainFrame::GetToolBarVisibility(std::uint8_t out[6]) const
-{
-    for (std::size_t i = 0; i < 6; ++i)
-        out[i] = toolBars_[i] && !toolBars_[i]->isHidden() ? 1 : 0;
+void CMainFrame::GetToolBarVisibility(std::uint8_t out[6]) const {
+  for (std::size_t i = 0; i < 6; ++i) out[i] = toolBars_[i] && !toolBars_[i]->isHidden() ? 1 : 0;
 }
 
-void CMainFrame::SetToolBarVisibility(const std::uint8_t in[6])
-{
-    for (std::size_t i = 0; i < 6; ++i) {
-        CKoToolBar* b = toolBars_[i];
-        if (!b)
-            continue;
-        const bool show = (in[i] & 1) != 0;
-        if (show == b->isHidden())
-            b->setVisible(show);
-    }
+void CMainFrame::SetToolBarVisibility(const std::uint8_t in[6]) {
+  for (std::size_t i = 0; i < 6; ++i) {
+    CKoToolBar* b = toolBars_[i];
+    if (!b) continue;
+    const bool show = (in[i] & 1) != 0;
+    if (show == b->isHidden()) b->setVisible(show);
+  }
 }
 
 void CMainFrame::ShowDefaultToolBars() { SetToolBarVisibility(m_DefaultBar.data()); }
 
-void CMainFrame::HideAllToolBars()
-{
-    const std::uint8_t none[6] = {0, 0, 0, 0, 0, 0};
-    SetToolBarVisibility(none);
+void CMainFrame::HideAllToolBars() {
+  const std::uint8_t none[6] = {0, 0, 0, 0, 0, 0};
+  SetToolBarVisibility(none);
 }
 
-void CMainFrame::SaveBarState()
-{
-    cw::Profile& prof = app_.Profile();
-    cw::Profile::Batch batch(prof);
-    if (m_bLargeIcons) {
-        m_bLargeIcons = false;
-        for (CKoToolBar* b : toolBars_)
-            b->setIconSize(QSize(16, 16));
+void CMainFrame::SaveBarState() {
+  cw::Profile& prof = app_.Profile();
+  cw::Profile::Batch batch(prof);
+  if (m_bLargeIcons) {
+    m_bLargeIcons = false;
+    for (CKoToolBar* b : toolBars_) b->setIconSize(QSize(16, 16));
+  }
+  prof.WriteInt("Settings", "LargeIcon", m_bLargeIcons ? 1 : 0);
+  std::uint8_t bytes[6];
+  GetToolBarVisibility(bytes);
+  if (isMaximized()) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      CKoToolBar* b = toolBars_[i];
+      if (b->isHidden()) continue;
+      const unsigned align = BarAlignment(this, b);
+      if (align == kAlignRight) {
+        b->hide();
+        bytes[i] |= 0x40;
+      } else if (align == kAlignBottom) {
+        b->hide();
+        bytes[i] |= 0x20;
+      }
     }
-    prof.WriteInt("Settings", "LargeIcon", m_bLargeIcons ? 1 : 0);
-    std::uint8_t bytes[6];
-    GetToolBarVisibility(bytes);
-    if (isMaximized()) {
-        for (std::size_t i = 0; i < 6; ++i) {
-            CKoToolBar* b = toolBars_[i];
-            if (b->isHidden())
-                continue;
-            const unsigned align = BarAlignment(this, b);
-            if (align == kAlignRight) {
-                b->hide();
-                bytes[i] |= 0x40;
-            } else if (align == kAlignBottom) {
-                b->hide();
-                bytes[i] |= 0x20;
-            }
-        }
-    }
-    prof.WriteBinary("Settings", "Floating", bytes, sizeof bytes);
-    prof.WriteInt("Settings", "StatusBar", statusBar_->isHidden() ? 0 : 1);
-    // The docking places of the bars (the toolkit's own record).
-    const QByteArray state = saveState();
-    prof.WriteBinary("Workspace", "BarLayout", state.constData(), static_cast<std::size_t>(state.size()));
-    batch.Commit();
+  }
+  prof.WriteBinary("Settings", "Floating", bytes, sizeof bytes);
+  prof.WriteInt("Settings", "StatusBar", statusBar_->isHidden() ? 0 : 1);
+  // The docking places of the bars (the toolkit's own record).
+  const QByteArray state = saveState();
+  prof.WriteBinary("Workspace", "BarLayout", state.constData(),
+                   static_cast<std::size_t>(state.size()));
+  batch.Commit();
 }
 
-void CMainFrame::LoadBarState()
-{
-    cw::Profile& prof = app_.Profile();
-    if (auto layout = prof.GetBinary("Workspace", "BarLayout"); layout && !layout->empty())
-        restoreState(QByteArray(reinterpret_cast<const char*>(layout->data()), static_cast<qsizetype>(layout->size())));
-    statusBar_->setVisible(prof.GetInt("Settings", "StatusBar", 1) != 0);
-    bool layout = false;
-    if (prof.GetInt("Settings", "LargeIcon", 0) != 0) {
-        m_bLargeIcons = true;
-        const int s = static_cast<int>(16 * std::max(g_UiScale, 1.25));
-        for (CKoToolBar* b : toolBars_)
-            b->setIconSize(QSize(s, s));
-        layout = true;
+void CMainFrame::LoadBarState() {
+  cw::Profile& prof = app_.Profile();
+  if (auto layout = prof.GetBinary("Workspace", "BarLayout"); layout && !layout->empty())
+    restoreState(QByteArray(reinterpret_cast<const char*>(layout->data()),
+                            static_cast<qsizetype>(layout->size())));
+  statusBar_->setVisible(prof.GetInt("Settings", "StatusBar", 1) != 0);
+  bool layout = false;
+  if (prof.GetInt("Settings", "LargeIcon", 0) != 0) {
+    m_bLargeIcons = true;
+    const int s = static_cast<int>(16 * std::max(g_UiScale, 1.25));
+    for (CKoToolBar* b : toolBars_) b->setIconSize(QSize(s, s));
+    layout = true;
+  }
+  std::uint8_t bytes[6];
+  if (prof.GetBinary("Settings", "Floating", bytes, sizeof bytes)) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      if (bytes[i] & 0x60) toolBars_[i]->show();
+      if (bytes[i] & 0x20) layout = true;
     }
-    std::uint8_t bytes[6];
-    if (prof.GetBinary("Settings", "Floating", bytes, sizeof bytes)) {
-        for (std::size_t i = 0; i < 6; ++i) {
-            if (bytes[i] & 0x60)
-                toolBars_[i]->show();
-            if (bytes[i] & 0x20)
-                layout = true;
-        }
-    }
-    if (layout)
-        LayoutPanes();
+  }
+  if (layout) LayoutPanes();
 }
 
-void CMainFrame::SetComboWidths()
-{
-    const int sb = ScrollBarWidth();
-    // The toolkit's combo frame and text margins come on top of the widths
-    // the drop button and the text need.
-    const int frame = 2 * QApplication::style()->pixelMetric(QStyle::PM_ComboBoxFrameWidth) + 8;
-    const int a = sb + m_nComboTextWidth + sb / 2 + frame;
-    if (lineWidthCombo_)
-        lineWidthCombo_->setFixedWidth(a);
-    if (lineTypeCombo_) {
-        int w = 2 * a;
-        if (m_bLargeIcons)
-            w += static_cast<int>(8 * std::min(std::max(g_UiScale, 1.25), 1.5));
-        lineTypeCombo_->setFixedWidth(w);
-    }
+void CMainFrame::SetComboWidths() {
+  const int sb = ScrollBarWidth();
+  // The toolkit's combo frame and text margins come on top of the widths
+  // the drop button and the text need.
+  const int frame = 2 * QApplication::style()->pixelMetric(QStyle::PM_ComboBoxFrameWidth) + 8;
+  const int a = sb + m_nComboTextWidth + sb / 2 + frame;
+  if (lineWidthCombo_) lineWidthCombo_->setFixedWidth(a);
+  if (lineTypeCombo_) {
+    int w = 2 * a;
+    if (m_bLargeIcons) w += static_cast<int>(8 * std::min(std::max(g_UiScale, 1.25), 1.5));
+    lineTypeCombo_->setFixedWidth(w);
+  }
 }
 
-void CMainFrame::ResetAfterLoad()
-{
-    const AppSettings& v = app_.Settings().values;
-    app_.PostCommand(ID_STANDARD_TREE_INPUT + static_cast<unsigned>(std::clamp(v.settings.treeTabIndex, 0, 2)));
-    LayoutPanes();
-    // The paper and scale panes of the empty drawing.
-    if (auto* view = qobject_cast<CDrawView*>(drawView_)) {
-        const std::string name = cw::Cp932ToUtf8(PaperGetName(view->Doc().m_nPaper));
-        SetPaneTextById(112, QString::fromStdString(name));
-        char buf[32];
-        NumFormatScale(1.0, buf, sizeof buf);
-        SetPaneTextById(113, QString::fromLatin1(buf));
-    }
-    SetPromptPane(0, -1);
-    SetMessagePaneText(ResString(57345));
-    SetPaneTipText(114, QString());
-    app_.UpdateNumberFormat();
+void CMainFrame::ResetAfterLoad() {
+  const AppSettings& v = app_.Settings().values;
+  app_.PostCommand(ID_STANDARD_TREE_INPUT +
+                   static_cast<unsigned>(std::clamp(v.settings.treeTabIndex, 0, 2)));
+  LayoutPanes();
+  // The paper and scale panes of the empty drawing.
+  if (auto* view = qobject_cast<CDrawView*>(drawView_)) {
+    const std::string name = cw::Cp932ToUtf8(PaperGetName(view->Doc().m_nPaper));
+    SetPaneTextById(112, QString::fromStdString(name));
+    char buf[32];
+    NumFormatScale(1.0, buf, sizeof buf);
+    SetPaneTextById(113, QString::fromLatin1(buf));
+  }
+  SetPromptPane(0, -1);
+  SetMessagePaneText(ResString(57345));
+  SetPaneTipText(114, QString());
+  app_.UpdateNumberFormat();
 }
 
-void CMainFrame::ApplyAppLook(int look)
-{
-    if (look >= 0)
-        g_nAppLook = std::clamp(look, 0, 8);
-    static const unsigned kBar[9] = {0, 0, 0, 0, 0, 0xFFEFE3, 0xD5D5D5, 0xF7EEE9, 0xD9CAC4};
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette pal = QApplication::style()->standardPalette();
-    if (g_nAppLook >= 5) {
-        const QColor bar = ColorFromRef(kBar[g_nAppLook]);
-        pal.setColor(QPalette::Window, bar);
-        pal.setColor(QPalette::Button, bar);
-        g_LookColors.bar = kBar[g_nAppLook];
-        g_LookColors.pane1 = g_nAppLook == 8 ? 0xECE2E1 : kBar[g_nAppLook];
-        g_LookColors.pane2 = g_nAppLook == 6 ? 0 : 0xFFFFFF;
-    } else {
-        // Looks 0-4: the toolkit's palette, with slightly different bar tones.
-        static const int kShade[5] = {0, 0, 4, 8, 12};
-        QColor bar = pal.color(QPalette::Window).darker(100 + kShade[g_nAppLook]);
-        pal.setColor(QPalette::Window, bar);
-        const unsigned ref = static_cast<unsigned>(bar.red()) | (static_cast<unsigned>(bar.green()) << 8) |
-                             (static_cast<unsigned>(bar.blue()) << 16);
-        g_LookColors.bar = g_LookColors.pane1 = g_LookColors.pane2 = ref;
-    }
-    g_LookColors.commandTreeBack = g_nAppLook == 5 ? 0xFFF6F1 : 0xF6F6F6;
-    QApplication::setPalette(pal);
-    if (commandView_)
-        commandView_->SetBackColor(g_LookColors.commandTreeBack);
-    if (keyPlanView_)
-        keyPlanView_->update();
-    update();
-    if (look >= 0)
-        app_.Profile().WriteInt("Workspace", "ApplicationLook", g_nAppLook);
+void CMainFrame::ApplyAppLook(int look) {
+  if (look >= 0) g_nAppLook = std::clamp(look, 0, 8);
+  static const unsigned kBar[9] = {0, 0, 0, 0, 0, 0xFFEFE3, 0xD5D5D5, 0xF7EEE9, 0xD9CAC4};
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QPalette pal = QApplication::style()->standardPalette();
+  if (g_nAppLook >= 5) {
+    const QColor bar = ColorFromRef(kBar[g_nAppLook]);
+    pal.setColor(QPalette::Window, bar);
+    pal.setColor(QPalette::Button, bar);
+    g_LookColors.bar = kBar[g_nAppLook];
+    g_LookColors.pane1 = g_nAppLook == 8 ? 0xECE2E1 : kBar[g_nAppLook];
+    g_LookColors.pane2 = g_nAppLook == 6 ? 0 : 0xFFFFFF;
+  } else {
+    // Looks 0-4: the toolkit's palette, with slightly different bar tones.
+    static const int kShade[5] = {0, 0, 4, 8, 12};
+    QColor bar = pal.color(QPalette::Window).darker(100 + kShade[g_nAppLook]);
+    pal.setColor(QPalette::Window, bar);
+    const unsigned ref = static_cast<unsigned>(bar.red()) |
+                         (static_cast<unsigned>(bar.green()) << 8) |
+                         (static_cast<unsigned>(bar.blue()) << 16);
+    g_LookColors.bar = g_LookColors.pane1 = g_LookColors.pane2 = ref;
+  }
+  g_LookColors.commandTreeBack = g_nAppLook == 5 ? 0xFFF6F1 : 0xF6F6F6;
+  QApplication::setPalette(pal);
+  if (commandView_) commandView_->SetBackColor(g_LookColors.commandTreeBack);
+  if (keyPlanView_) keyPlanView_->update();
+  update();
+  if (look >= 0) app_.Profile().WriteInt("Workspace", "ApplicationLook", g_nAppLook);
 }
 
-void CMainFrame::ShowBarsForInPlace(bool show)
-{
-    menuBar_->setVisible(show);
-    if (show) {
-        SetToolBarVisibility(inPlaceBars_.data());
-    } else {
-        GetToolBarVisibility(inPlaceBars_.data());
-        HideAllToolBars();
-    }
-    reBar_->setVisible(show);
-    if (!show)
-        inPlaceStatusBar_ = !statusBar_->isHidden();
-    if (inPlaceStatusBar_)
-        statusBar_->setVisible(show);
-    if (commandView_)
-        commandView_->setEnabled(show);
+void CMainFrame::ShowBarsForInPlace(bool show) {
+  menuBar_->setVisible(show);
+  if (show) {
+    SetToolBarVisibility(inPlaceBars_.data());
+  } else {
+    GetToolBarVisibility(inPlaceBars_.data());
+    HideAllToolBars();
+  }
+  reBar_->setVisible(show);
+  if (!show) inPlaceStatusBar_ = !statusBar_->isHidden();
+  if (inPlaceStatusBar_) statusBar_->setVisible(show);
+  if (commandView_) commandView_->setEnabled(show);
 }
 
-void CMainFrame::ToggleFullScreen()
-{
-    if (!m_bFullScreen) {
-        m_nSavedShowCmd = windowState();
-        savedShowValid_ = true;
-        GetToolBarVisibility(savedBars_.data());
-        savedStatusBar_ = !statusBar_->isHidden();
-        savedTreeMode_ = g_nCommandTreeMode;
-        savedScrollBars_ = g_bViewScrollBars;
-        savedPaneWidth_ = g_nCommandPaneWidth;
-        savedKeyPlanHeight_ = g_nKeyPlanHeight;
-        HideAllToolBars();
-        m_HiddenBars.clear();
-        statusBar_->hide();
-        if (drawView_)
-            drawView_->SetScrollBarsVisible(false);
-        g_bViewScrollBars = 0;
-        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
-        g_nCommandTreeMode = 1;
-        app_.SendCommand(ID_STANDARD_TREE_INPUT);
-        app_.SendCommand(ID_REBUILD_STANDARD_TREE);
-        g_nCommandPaneWidth = 30;
-        g_nKeyPlanHeight = 0;
-    } else {
-        g_nCommandTreeMode = savedTreeMode_;
-        app_.SendCommand(ID_REBUILD_STANDARD_TREE);
-        SetToolBarVisibility(savedBars_.data());
-        statusBar_->setVisible(savedStatusBar_);
-        g_bViewScrollBars = savedScrollBars_;
-        if (drawView_)
-            drawView_->SetScrollBarsVisible(savedScrollBars_ != 0);
-        if (savedShowValid_)
-            setWindowState(m_nSavedShowCmd);
-        savedShowValid_ = false;
-        g_nCommandPaneWidth = savedPaneWidth_;
-        g_nKeyPlanHeight = savedKeyPlanHeight_;
-    }
-    LayoutPanes();
-    m_bFullScreen = !m_bFullScreen;
+void CMainFrame::ToggleFullScreen() {
+  if (!m_bFullScreen) {
+    m_nSavedShowCmd = windowState();
+    savedShowValid_ = true;
+    GetToolBarVisibility(savedBars_.data());
+    savedStatusBar_ = !statusBar_->isHidden();
+    savedTreeMode_ = g_nCommandTreeMode;
+    savedScrollBars_ = g_bViewScrollBars;
+    savedPaneWidth_ = g_nCommandPaneWidth;
+    savedKeyPlanHeight_ = g_nKeyPlanHeight;
+    HideAllToolBars();
+    m_HiddenBars.clear();
+    statusBar_->hide();
+    if (drawView_) drawView_->SetScrollBarsVisible(false);
+    g_bViewScrollBars = 0;
+    setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
+                   Qt::WindowFullScreen);
+    g_nCommandTreeMode = 1;
+    app_.SendCommand(ID_STANDARD_TREE_INPUT);
+    app_.SendCommand(ID_REBUILD_STANDARD_TREE);
+    g_nCommandPaneWidth = 30;
+    g_nKeyPlanHeight = 0;
+  } else {
+    g_nCommandTreeMode = savedTreeMode_;
+    app_.SendCommand(ID_REBUILD_STANDARD_TREE);
+    SetToolBarVisibility(savedBars_.data());
+    statusBar_->setVisible(savedStatusBar_);
+    g_bViewScrollBars = savedScrollBars_;
+    if (drawView_) drawView_->SetScrollBarsVisible(savedScrollBars_ != 0);
+    if (savedShowValid_) setWindowState(m_nSavedShowCmd);
+    savedShowValid_ = false;
+    g_nCommandPaneWidth = savedPaneWidth_;
+    g_nKeyPlanHeight = savedKeyPlanHeight_;
+  }
+  LayoutPanes();
+  m_bFullScreen = !m_bFullScreen;
 }
 
 QString CMainFrame::GetTipPart(unsigned id) { return Str(res::StringTipPart(res::String(id))); }
 
-QString CMainFrame::GetButtonTipText(unsigned id) const
-{
-    if (id == ID_CYCLE_FIGURE_COLOR)
-        return QStringLiteral("色#%1/設定").arg(app_.Settings().color16Index[0]);
-    if (id >= ID_LAYER_GROUP_FIRST && id <= ID_LAYER_GROUP_FIRST + 15)
-        return m_GroupButtonTexts[id - ID_LAYER_GROUP_FIRST];
-    if (id >= ID_LAYER_FIRST && id <= ID_LAYER_FIRST + 15)
-        return m_LayerButtonTexts[id - ID_LAYER_FIRST];
-    return GetTipPart(id);
+QString CMainFrame::GetButtonTipText(unsigned id) const {
+  if (id == ID_CYCLE_FIGURE_COLOR)
+    return QStringLiteral("色#%1/設定").arg(app_.Settings().color16Index[0]);
+  if (id >= ID_LAYER_GROUP_FIRST && id <= ID_LAYER_GROUP_FIRST + 15)
+    return m_GroupButtonTexts[id - ID_LAYER_GROUP_FIRST];
+  if (id >= ID_LAYER_FIRST && id <= ID_LAYER_FIRST + 15)
+    return m_LayerButtonTexts[id - ID_LAYER_FIRST];
+  return GetTipPart(id);
 }
 
-QString CMainFrame::GetMessageString(unsigned id) const
-{
-    for (auto it = userCommandStrings_.rbegin(); it != userCommandStrings_.rend(); ++it)
-        if (it->first == id)
-            return it->second;
-    return Str(res::StringStatusPart(res::String(id)));
+QString CMainFrame::GetMessageString(unsigned id) const {
+  for (auto it = userCommandStrings_.rbegin(); it != userCommandStrings_.rend(); ++it)
+    if (it->first == id) return it->second;
+  return Str(res::StringStatusPart(res::String(id)));
 }
 
-void CMainFrame::AddUserCommandString(unsigned id, const QString& text) { userCommandStrings_.emplace_back(id, text); }
+void CMainFrame::AddUserCommandString(unsigned id, const QString& text) {
+  userCommandStrings_.emplace_back(id, text);
+}
 
 void CMainFrame::ClearUserCommandStrings() { userCommandStrings_.clear(); }
 
-void CMainFrame::SetColorButtonColor(std::uint32_t rgb)
-{
-    if (colorButton_)
-        colorButton_->SetColor(ColorFromRef(rgb));
+void CMainFrame::SetColorButtonColor(std::uint32_t rgb) {
+  if (colorButton_) colorButton_->SetColor(ColorFromRef(rgb));
 }
 
 // ---------------------------------------------------------------------------
 // Status bar helpers
 
-int CMainFrame::PaneIndex(unsigned id) const { return statusBar_ ? statusBar_->CommandToIndex(id) : -1; }
-
-void CMainFrame::SetMessagePaneText(const QString& text)
-{
-    if (statusBar_ && statusBar_->GetPaneText(0) != text)
-        statusBar_->SetPaneText(0, text);
+int CMainFrame::PaneIndex(unsigned id) const {
+  return statusBar_ ? statusBar_->CommandToIndex(id) : -1;
 }
 
-void CMainFrame::SetPromptPane(int stringId, int image)
-{
-    if (!statusBar_ || stringId == noteId_)
-        return;
-    noteId_ = stringId;
-    statusBar_->m_nNoteId = stringId;
-    if (stringId != 0) {
-        QString text = ResString(static_cast<unsigned>(stringId));
-        const int nl = text.indexOf(QLatin1Char('\n'));
-        if (nl > 0)
-            text = text.left(nl);
-        statusBar_->SetPaneInfo(1, 106, SBPS_NORMAL, statusBar_->TextWidth(text) + 18);
-        const auto& notes = PaneImages(PaneImageList::Note);
-        if (image >= 0 && image < static_cast<int>(notes.size()))
-            statusBar_->SetPaneIcon(1, notes[static_cast<std::size_t>(image)]);
-        statusBar_->SetPaneText(1, text);
-    } else {
-        statusBar_->SetPaneIcon(1, QPixmap());
-        statusBar_->SetPaneInfo(1, 106, SBPS_DISABLED | SBPS_NOBORDERS, 0);
+void CMainFrame::SetMessagePaneText(const QString& text) {
+  if (statusBar_ && statusBar_->GetPaneText(0) != text) statusBar_->SetPaneText(0, text);
+}
+
+void CMainFrame::SetPromptPane(int stringId, int image) {
+  if (!statusBar_ || stringId == noteId_) return;
+  noteId_ = stringId;
+  statusBar_->m_nNoteId = stringId;
+  if (stringId != 0) {
+    QString text = ResString(static_cast<unsigned>(stringId));
+    const int nl = text.indexOf(QLatin1Char('\n'));
+    if (nl > 0) text = text.left(nl);
+    statusBar_->SetPaneInfo(1, 106, SBPS_NORMAL, statusBar_->TextWidth(text) + 18);
+    const auto& notes = PaneImages(PaneImageList::Note);
+    if (image >= 0 && image < static_cast<int>(notes.size()))
+      statusBar_->SetPaneIcon(1, notes[static_cast<std::size_t>(image)]);
+    statusBar_->SetPaneText(1, text);
+  } else {
+    statusBar_->SetPaneIcon(1, QPixmap());
+    statusBar_->SetPaneInfo(1, 106, SBPS_DISABLED | SBPS_NOBORDERS, 0);
+  }
+}
+
+void CMainFrame::SetPaneTextById(unsigned id, const QString& text) {
+  const int i = PaneIndex(id);
+  if (i >= 0) statusBar_->SetPaneText(i, text);
+}
+
+void CMainFrame::SetPaneTipText(unsigned id, const QString& text) {
+  const int i = PaneIndex(id);
+  if (i < 0) return;
+  if (id == 109) statusBar_->SetTipText(i, text);
+  else if (id == 114)
+    statusBar_->SetTipText(i, app_.Settings().values.displays.Unit_Status
+                                  ? QStringLiteral("単位と有効桁の設定/表示切替")
+                                  : QStringLiteral("表示倍率メニュー/表示切替"));
+}
+
+void CMainFrame::UpdateLayerPanes(int groupImage, const QString& groupText, int layerImage,
+                                  const QString& layerText) {
+  const auto& groups = PaneImages(PaneImageList::LayerGroup);
+  const auto& layers = PaneImages(PaneImageList::Layer);
+  const int g = PaneIndex(107), l = PaneIndex(108);
+  if (g >= 0 && groupImage >= 0 && groupImage < static_cast<int>(groups.size())) {
+    groupIcon_ = groups[static_cast<std::size_t>(groupImage)];
+    if (!progress_) statusBar_->SetPaneIcon(g, groupIcon_);
+  }
+  if (g >= 0 && m_bWideScreen) {
+    groupWidth_ = groupText.size() > 8 ? statusBar_->TextWidth(groupText) + 18
+                                       : statusBar_->TextWidth(ResString(107)) + 18;
+    groupText_ = groupText;
+    if (!progress_) {
+      statusBar_->SetPaneWidth(g, groupWidth_);
+      statusBar_->SetPaneText(g, groupText);
     }
+  }
+  if (l >= 0 && layerImage >= 0 && layerImage < static_cast<int>(layers.size())) {
+    layerIcon_ = layers[static_cast<std::size_t>(layerImage)];
+    if (!progress_) statusBar_->SetPaneIcon(l, layerIcon_);
+  }
+  layerText_ = layerText;
+  if (l >= 0 && !progress_) statusBar_->SetPaneText(l, layerText);
 }
 
-void CMainFrame::SetPaneTextById(unsigned id, const QString& text)
-{
-    const int i = PaneIndex(id);
-    if (i >= 0)
-        statusBar_->SetPaneText(i, text);
+void CMainFrame::SetAxisPane(int image, const QString& text) {
+  const int i = PaneIndex(115);
+  if (i < 0) return;
+  const auto& axis = PaneImages(PaneImageList::Axis);
+  const int img = image + (g_nAppLook == 6 ? 4 : 0);
+  if (img >= 0 && img < static_cast<int>(axis.size()))
+    statusBar_->SetPaneIcon(i, axis[static_cast<std::size_t>(img)]);
+  statusBar_->SetPaneText(i, text);
 }
 
-void CMainFrame::SetPaneTipText(unsigned id, const QString& text)
-{
-    const int i = PaneIndex(id);
-    if (i < 0)
-        return;
-    if (id == 109)
-        statusBar_->SetTipText(i, text);
-    else if (id == 114)
-        statusBar_->SetTipText(i, app_.Settings().values.displays.Unit_Status ? QStringLiteral("単位と有効桁の設定/表示切替")
-                                                                              : QStringLiteral("表示倍率メニュー/表示切替"));
+void CMainFrame::InitStatusPanes() {
+  const int g = PaneIndex(107), l = PaneIndex(108), p = PaneIndex(109), a = PaneIndex(115);
+  groupIcon_ = PaneImages(PaneImageList::LayerGroup)[0];
+  layerIcon_ = PaneImages(PaneImageList::Layer)[0];
+  statusBar_->SetPaneIcon(g, groupIcon_);
+  statusBar_->SetPaneIcon(l, layerIcon_);
+  statusBar_->SetPaneIcon(p, PaneImages(PaneImageList::Layer)[16]);
+  statusBar_->SetPaneIcon(a, PaneImages(PaneImageList::Axis)[0]);
+  if (m_bWideScreen) {
+    groupWidth_ = FitPaneToString(107);
+    FitPaneToString(109);
+  } else {
+    groupWidth_ = 18;
+    statusBar_->SetPaneInfo(g, 107, SBPS_DISABLED, 18);
+    FitPaneToText(109, QStringLiteral("XX"));
+  }
+  layerWidth_ = FitPaneToString(108);
+  FitPaneToString(115);
 }
 
-void CMainFrame::UpdateLayerPanes(int groupImage, const QString& groupText, int layerImage, const QString& layerText)
-{
-    const auto& groups = PaneImages(PaneImageList::LayerGroup);
-    const auto& layers = PaneImages(PaneImageList::Layer);
-    const int g = PaneIndex(107), l = PaneIndex(108);
-    if (g >= 0 && groupImage >= 0 && groupImage < static_cast<int>(groups.size())) {
-        groupIcon_ = groups[static_cast<std::size_t>(groupImage)];
-        if (!progress_)
-            statusBar_->SetPaneIcon(g, groupIcon_);
-    }
-    if (g >= 0 && m_bWideScreen) {
-        groupWidth_ = groupText.size() > 8 ? statusBar_->TextWidth(groupText) + 18
-                                           : statusBar_->TextWidth(ResString(107)) + 18;
-        groupText_ = groupText;
-        if (!progress_) {
-            statusBar_->SetPaneWidth(g, groupWidth_);
-            statusBar_->SetPaneText(g, groupText);
-        }
-    }
-    if (l >= 0 && layerImage >= 0 && layerImage < static_cast<int>(layers.size())) {
-        layerIcon_ = layers[static_cast<std::size_t>(layerImage)];
-        if (!progress_)
-            statusBar_->SetPaneIcon(l, layerIcon_);
-    }
-    layerText_ = layerText;
-    if (l >= 0 && !progress_)
-        statusBar_->SetPaneText(l, layerText);
-}
-
-void CMainFrame::SetAxisPane(int image, const QString& text)
-{
-    const int i = PaneIndex(115);
-    if (i < 0)
-        return;
-    const auto& axis = PaneImages(PaneImageList::Axis);
-    const int img = image + (g_nAppLook == 6 ? 4 : 0);
-    if (img >= 0 && img < static_cast<int>(axis.size()))
-        statusBar_->SetPaneIcon(i, axis[static_cast<std::size_t>(img)]);
-    statusBar_->SetPaneText(i, text);
-}
-
-void CMainFrame::InitStatusPanes()
-{
-    const int g = PaneIndex(107), l = PaneIndex(108), p = PaneIndex(109), a = PaneIndex(115);
-    groupIcon_ = PaneImages(PaneImageList::LayerGroup)[0];
-    layerIcon_ = PaneImages(PaneImageList::Layer)[0];
-    statusBar_->SetPaneIcon(g, groupIcon_);
-    statusBar_->SetPaneIcon(l, layerIcon_);
-    statusBar_->SetPaneIcon(p, PaneImages(PaneImageList::Layer)[16]);
-    statusBar_->SetPaneIcon(a, PaneImages(PaneImageList::Axis)[0]);
-    if (m_bWideScreen) {
-        groupWidth_ = FitPaneToString(107);
-        FitPaneToString(109);
-    } else {
-        groupWidth_ = 18;
-        statusBar_->SetPaneInfo(g, 107, SBPS_DISABLED, 18);
-        FitPaneToText(109, QStringLiteral("XX"));
-    }
-    layerWidth_ = FitPaneToString(108);
-    FitPaneToString(115);
-}
-
-int CMainFrame::FitPaneToText(unsigned id, const QString& text)
-{
-    const int i = PaneIndex(id);
-    if (i < 0)
-        return 0;
-    const int w = statusBar_->TextWidth(text) + 18;
-    statusBar_->SetPaneWidth(i, w);
-    return w;
+int CMainFrame::FitPaneToText(unsigned id, const QString& text) {
+  const int i = PaneIndex(id);
+  if (i < 0) return 0;
+  const int w = statusBar_->TextWidth(text) + 18;
+  statusBar_->SetPaneWidth(i, w);
+  return w;
 }
 
 int CMainFrame::FitPaneToString(unsigned id) { return FitPaneToText(id, ResString(id)); }
 
-void CMainFrame::ShowProgress(const QString* text, int step)
-{
-    if (!statusBar_)
-        return;
-    if (step == 0) {
-        QString shown;
-        if (text)
-            shown = QString::fromStdString(app_.Settings().DisplayPath(text->toStdString()));
-        SetPromptPane(0, -1);
-        statusBar_->SetPaneWidth(0, 0);
-        statusBar_->SetPaneInfo(1, 0, SBPS_NOBORDERS, statusBar_->TextWidth(shown));
-        statusBar_->SetPaneIcon(1, QPixmap());
-        statusBar_->SetPaneText(1, shown);
-        statusBar_->SetPaneText(2, QString());
-        statusBar_->SetPaneIcon(2, QPixmap());
-        statusBar_->SetPaneWidth(2, 200);
-        statusBar_->EnablePaneProgressBar(2, 10, false);
-        statusBar_->SetPaneText(3, QString());
-        statusBar_->SetPaneIcon(3, QPixmap());
-        statusBar_->SetPaneWidth(3, 10000);
-        progress_ = true;
-        statusBar_->repaint();
-        return;
-    }
-    if (!progress_)
-        return;
-    if (step > 0) {
-        if (step <= 10)
-            statusBar_->SetPaneProgress(2, step);
-        if (text)
-            statusBar_->SetPaneText(3, *text);
-        statusBar_->repaint();
-        return;
-    }
-    statusBar_->SetPaneInfo(0, 0, SBPS_STRETCH | SBPS_NOBORDERS, 1);
-    statusBar_->SetPaneInfo(1, 106, SBPS_DISABLED | SBPS_NOBORDERS, 0);
-    noteId_ = 0;
-    statusBar_->m_nNoteId = 0;
-    statusBar_->EnablePaneProgressBar(2, -1, false);
-    progress_ = false;
-    statusBar_->SetPaneInfo(2, savedIds_[0], savedStyles_[0], groupWidth_);
-    statusBar_->SetPaneInfo(3, savedIds_[1], savedStyles_[1], layerWidth_);
-    statusBar_->SetPaneIcon(2, groupIcon_);
-    statusBar_->SetPaneText(2, groupText_);
-    statusBar_->SetPaneIcon(3, layerIcon_);
-    statusBar_->SetPaneText(3, layerText_);
-    statusBar_->SetPaneText(0, ResString(57345));
+void CMainFrame::ShowProgress(const QString* text, int step) {
+  if (!statusBar_) return;
+  if (step == 0) {
+    QString shown;
+    if (text) shown = QString::fromStdString(app_.Settings().DisplayPath(text->toStdString()));
+    SetPromptPane(0, -1);
+    statusBar_->SetPaneWidth(0, 0);
+    statusBar_->SetPaneInfo(1, 0, SBPS_NOBORDERS, statusBar_->TextWidth(shown));
+    statusBar_->SetPaneIcon(1, QPixmap());
+    statusBar_->SetPaneText(1, shown);
+    statusBar_->SetPaneText(2, QString());
+    statusBar_->SetPaneIcon(2, QPixmap());
+    statusBar_->SetPaneWidth(2, 200);
+    statusBar_->EnablePaneProgressBar(2, 10, false);
+    statusBar_->SetPaneText(3, QString());
+    statusBar_->SetPaneIcon(3, QPixmap());
+    statusBar_->SetPaneWidth(3, 10000);
+    progress_ = true;
+    statusBar_->repaint();
+    return;
+  }
+  if (!progress_) return;
+  if (step > 0) {
+    if (step <= 10) statusBar_->SetPaneProgress(2, step);
+    if (text) statusBar_->SetPaneText(3, *text);
+    statusBar_->repaint();
+    return;
+  }
+  statusBar_->SetPaneInfo(0, 0, SBPS_STRETCH | SBPS_NOBORDERS, 1);
+  statusBar_->SetPaneInfo(1, 106, SBPS_DISABLED | SBPS_NOBORDERS, 0);
+  noteId_ = 0;
+  statusBar_->m_nNoteId = 0;
+  statusBar_->EnablePaneProgressBar(2, -1, false);
+  progress_ = false;
+  statusBar_->SetPaneInfo(2, savedIds_[0], savedStyles_[0], groupWidth_);
+  statusBar_->SetPaneInfo(3, savedIds_[1], savedStyles_[1], layerWidth_);
+  statusBar_->SetPaneIcon(2, groupIcon_);
+  statusBar_->SetPaneText(2, groupText_);
+  statusBar_->SetPaneIcon(3, layerIcon_);
+  statusBar_->SetPaneText(3, layerText_);
+  statusBar_->SetPaneText(0, ResString(57345));
 }
 
-void CMainFrame::SetAnchorFromPane(int pane)
-{
-    if (pane < 0 || !statusBar_) {
-        g_AnchorRect = QRect();
-        return;
-    }
-    const QRect r = statusBar_->GetItemRect(pane);
-    const QPoint origin = statusBar_->mapToGlobal(QPoint(0, 0));
-    const int screenW = screen() ? screen()->geometry().width() : 1 << 20;
-    const int left = origin.x() + r.left();
-    const int right = std::min(origin.x() + r.left() + r.width(), screenW - 1);
-    g_AnchorRect = QRect(QPoint(left, origin.y()), QPoint(right - 1, origin.y() + statusBar_->height() - 1));
-}
-
-void CMainFrame::OnStatusPaneClick(int pane, bool right, bool iconPart)
-{
-    const unsigned id = statusBar_->GetItemID(pane);
-    // The anchor: the pane, for pane 110 the pane after it.
-    SetAnchorFromPane(id == 110 ? pane + 1 : pane);
-    const StatusClickAction act =
-        StatusPaneAction(id, right, iconPart, app_.Settings().values.displays.Unit_Status != 0);
-    switch (act.kind) {
-    case StatusClickAction::Command:
-        app_.SendCommand(act.id);
-        break;
-    case StatusClickAction::Menu:
-        ShowAnchoredPopupMenu(act.id);
-        break;
-    case StatusClickAction::NoteMessage:
-        if (noteId_ > 0) {
-            const QString tip = Str(res::StringTipPart(res::String(static_cast<unsigned>(noteId_))));
-            if (!tip.isEmpty())
-                app_.MessageBoxText(tip, 2);
-        }
-        break;
-    case StatusClickAction::None:
-        break;
-    }
+void CMainFrame::SetAnchorFromPane(int pane) {
+  if (pane < 0 || !statusBar_) {
     g_AnchorRect = QRect();
-    statusBar_->m_nPressedPane = -1;
+    return;
+  }
+  const QRect r = statusBar_->GetItemRect(pane);
+  const QPoint origin = statusBar_->mapToGlobal(QPoint(0, 0));
+  const int screenW = screen() ? screen()->geometry().width() : 1 << 20;
+  const int left = origin.x() + r.left();
+  const int right = std::min(origin.x() + r.left() + r.width(), screenW - 1);
+  g_AnchorRect =
+      QRect(QPoint(left, origin.y()), QPoint(right - 1, origin.y() + statusBar_->height() - 1));
 }
 
-void CMainFrame::ShowAnchoredPopupMenu(unsigned menuId)
-{
-    const res::Menu* m = res::FindMenu(menuId);
-    if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup)
-        return;
-    CBottomPopupMenu popup(this);
-    AppendMenuItems(&popup, res::Children(m->items.front()));
-    ConnectMenu(&popup);
-    OnMenuAboutToShow(&popup);
-    QAction* a = popup.ExecAbove(g_AnchorRect.topLeft());
-    if (unsigned id = ActionCommand(a))
-        app_.SendCommand(id);
+void CMainFrame::OnStatusPaneClick(int pane, bool right, bool iconPart) {
+  const unsigned id = statusBar_->GetItemID(pane);
+  // The anchor: the pane, for pane 110 the pane after it.
+  SetAnchorFromPane(id == 110 ? pane + 1 : pane);
+  const StatusClickAction act =
+      StatusPaneAction(id, right, iconPart, app_.Settings().values.displays.Unit_Status != 0);
+  switch (act.kind) {
+    case StatusClickAction::Command:
+      app_.SendCommand(act.id);
+      break;
+    case StatusClickAction::Menu:
+      ShowAnchoredPopupMenu(act.id);
+      break;
+    case StatusClickAction::NoteMessage:
+      if (noteId_ > 0) {
+        const QString tip = Str(res::StringTipPart(res::String(static_cast<unsigned>(noteId_))));
+        if (!tip.isEmpty()) app_.MessageBoxText(tip, 2);
+      }
+      break;
+    case StatusClickAction::None:
+      break;
+  }
+  g_AnchorRect = QRect();
+  statusBar_->m_nPressedPane = -1;
 }
 
-void CMainFrame::ShowToolBarMenu(QPoint global)
-{
-    const res::Menu* m = res::FindMenu(309);
-    if (!m || m->items.empty())
-        return;
-    QMenu popup(this);
-    AppendMenuItems(&popup, res::Children(m->items.front()));
-    OnMenuAboutToShow(&popup);
-    if (QAction* a = popup.exec(global))
-        if (unsigned id = ActionCommand(a))
-            app_.SendCommand(id);
+void CMainFrame::ShowAnchoredPopupMenu(unsigned menuId) {
+  const res::Menu* m = res::FindMenu(menuId);
+  if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup) return;
+  CBottomPopupMenu popup(this);
+  AppendMenuItems(&popup, res::Children(m->items.front()));
+  ConnectMenu(&popup);
+  OnMenuAboutToShow(&popup);
+  QAction* a = popup.ExecAbove(g_AnchorRect.topLeft());
+  if (unsigned id = ActionCommand(a)) app_.SendCommand(id);
+}
+
+void CMainFrame::ShowToolBarMenu(QPoint global) {
+  const res::Menu* m = res::FindMenu(309);
+  if (!m || m->items.empty()) return;
+  QMenu popup(this);
+  AppendMenuItems(&popup, res::Children(m->items.front()));
+  OnMenuAboutToShow(&popup);
+  if (QAction* a = popup.exec(global))
+    if (unsigned id = ActionCommand(a)) app_.SendCommand(id);
 }
 
 // ---------------------------------------------------------------------------
 // Menus and command state
 
-void CMainFrame::ConnectMenu(QMenu* menu)
-{
-    if (!menu || menu->property("cwConnected").toBool())
-        return;
-    menu->setProperty("cwConnected", true);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnMenuAboutToShow(menu); });
-    connect(menu, &QMenu::hovered, this, [this](QAction* a) {
-        if (unsigned id = ActionCommand(a))
-            SetMessagePaneText(GetMessageString(id));
-    });
-    connect(menu, &QMenu::aboutToHide, this, [this] { SetMessagePaneText(ResString(57345)); });
-    for (QAction* a : menu->actions())
-        if (a->menu())
-            ConnectMenu(a->menu());
+void CMainFrame::ConnectMenu(QMenu* menu) {
+  if (!menu || menu->property("cwConnected").toBool()) return;
+  menu->setProperty("cwConnected", true);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnMenuAboutToShow(menu); });
+  connect(menu, &QMenu::hovered, this, [this](QAction* a) {
+    if (unsigned id = ActionCommand(a)) SetMessagePaneText(GetMessageString(id));
+  });
+  connect(menu, &QMenu::aboutToHide, this, [this] { SetMessagePaneText(ResString(57345)); });
+  for (QAction* a : menu->actions())
+    if (a->menu()) ConnectMenu(a->menu());
 }
 
-void CMainFrame::OnMenuAboutToShow(QMenu* menu)
-{
-    const QList<QAction*> items = menu->actions();
-    // The tool-bar sub-menu: a single placeholder becomes menu 309's items.
-    if (items.size() == 1 && ActionCommand(items[0]) == ID_VIEW_TOOLBAR && menu->title().contains(QStringLiteral("ツールバー"))) {
-        if (const res::Menu* m = res::FindMenu(309); m && !m->items.empty()) {
-            menu->removeAction(items[0]);
-            items[0]->deleteLater();
-            AppendMenuItems(menu, res::Children(m->items.front()));
+void CMainFrame::OnMenuAboutToShow(QMenu* menu) {
+  const QList<QAction*> items = menu->actions();
+  // The tool-bar sub-menu: a single placeholder becomes menu 309's items.
+  if (items.size() == 1 && ActionCommand(items[0]) == ID_VIEW_TOOLBAR &&
+      menu->title().contains(QStringLiteral("ツールバー"))) {
+    if (const res::Menu* m = res::FindMenu(309); m && !m->items.empty()) {
+      menu->removeAction(items[0]);
+      items[0]->deleteLater();
+      AppendMenuItems(menu, res::Children(m->items.front()));
+    }
+  }
+  // Recent lists.
+  for (int first : {kRecentPartFirst, kRecentParameFirst, kRecentBatFirst, kRecentTemplateFirst}) {
+    if (FindMenuAction(menu, static_cast<unsigned>(first)) || [&] {
+          for (QAction* a : menu->actions())
+            if (int id = static_cast<int>(ActionCommand(a)); id > first && id < first + 8)
+              return true;
+          return false;
+        }()) {
+      QtRecentMenu rm(menu);
+      app_.Settings().recent.FillRecentMenu(first, rm);
+      break;
+    }
+  }
+  {
+    const QList<QAction*> now = menu->actions();
+    for (int i = 0; i < now.size(); ++i) {
+      const int id = static_cast<int>(ActionCommand(now[i]));
+      if (id >= kRecentDrawingFirst && id <= kRecentDrawingLast) {
+        if (RecentFileList* list = app_.Settings().recent.GetRecentListById(kRecentDrawingFirst)) {
+          QtRecentMenu rm(menu);
+          list->UpdateMenu(rm, i);
         }
+        break;
+      }
     }
-    // Recent lists.
-    for (int first : {kRecentPartFirst, kRecentParameFirst, kRecentBatFirst, kRecentTemplateFirst}) {
-        if (FindMenuAction(menu, static_cast<unsigned>(first)) || [&] {
-                for (QAction* a : menu->actions())
-                    if (int id = static_cast<int>(ActionCommand(a)); id > first && id < first + 8)
-                        return true;
-                return false;
-            }()) {
-            QtRecentMenu rm(menu);
-            app_.Settings().recent.FillRecentMenu(first, rm);
-            break;
-        }
-    }
-    {
-        const QList<QAction*> now = menu->actions();
-        for (int i = 0; i < now.size(); ++i) {
-            const int id = static_cast<int>(ActionCommand(now[i]));
-            if (id >= kRecentDrawingFirst && id <= kRecentDrawingLast) {
-                if (RecentFileList* list = app_.Settings().recent.GetRecentListById(kRecentDrawingFirst)) {
-                    QtRecentMenu rm(menu);
-                    list->UpdateMenu(rm, i);
-                }
-                break;
-            }
-        }
-    }
-    // Enabled, checked and text state from the command router.
-    for (QAction* a : menu->actions()) {
-        const unsigned id = ActionCommand(a);
-        if (id == 0 || a->menu())
-            continue;
-        const CmdUI ui = app_.Router().Query(id);
-        a->setEnabled(ui.enabled);
-        if (ui.checked != 0 && !a->isCheckable())
-            a->setCheckable(true);
-        if (a->isCheckable())
-            a->setChecked(ui.checked != 0);
-        if (ui.text)
-            a->setText(QString::fromStdString(*ui.text));
-    }
+  }
+  // Enabled, checked and text state from the command router.
+  for (QAction* a : menu->actions()) {
+    const unsigned id = ActionCommand(a);
+    if (id == 0 || a->menu()) continue;
+    const CmdUI ui = app_.Router().Query(id);
+    a->setEnabled(ui.enabled);
+    if (ui.checked != 0 && !a->isCheckable()) a->setCheckable(true);
+    if (a->isCheckable()) a->setChecked(ui.checked != 0);
+    if (ui.text) a->setText(QString::fromStdString(*ui.text));
+  }
 }
 
-void CMainFrame::UpdateCommandUI()
-{
-    const CommandRouter& router = app_.Router();
-    for (CKoToolBar* bar : toolBars_) {
-        if (!bar || bar->isHidden())
-            continue;
-        for (QAction* a : bar->actions()) {
-            const unsigned id = ActionCommand(a);
-            if (id == 0)
-                continue;
-            const CmdUI ui = router.Query(id);
-            if (a->isEnabled() != ui.enabled)
-                a->setEnabled(ui.enabled);
-            if (ui.checked != 0 && !a->isCheckable())
-                a->setCheckable(true);
-            if (a->isCheckable() && a->isChecked() != (ui.checked != 0))
-                a->setChecked(ui.checked != 0);
-        }
+void CMainFrame::UpdateCommandUI() {
+  const CommandRouter& router = app_.Router();
+  for (CKoToolBar* bar : toolBars_) {
+    if (!bar || bar->isHidden()) continue;
+    for (QAction* a : bar->actions()) {
+      const unsigned id = ActionCommand(a);
+      if (id == 0) continue;
+      const CmdUI ui = router.Query(id);
+      if (a->isEnabled() != ui.enabled) a->setEnabled(ui.enabled);
+      if (ui.checked != 0 && !a->isCheckable()) a->setCheckable(true);
+      if (a->isCheckable() && a->isChecked() != (ui.checked != 0)) a->setChecked(ui.checked != 0);
     }
-    if (commandView_)
-        commandView_->UpdateCommandState(router);
+  }
+  if (commandView_) commandView_->UpdateCommandState(router);
 }
 
-void CMainFrame::RegisterCommands()
-{
-    // Tool-bar and status-bar visibility.
-    commands_.OnRange(kToolBarIds[1], kToolBarIds[5], [this](unsigned id) {
-        if (CKoToolBar* b = FindToolBar(id))
-            b->setVisible(b->isHidden());
-    });
-    commands_.On(ID_VIEW_TOOLBAR, [this] { toolBars_[0]->setVisible(toolBars_[0]->isHidden()); });
-    commands_.OnUpdate(ID_VIEW_TOOLBAR, [this](CmdUI& ui) { ui.SetCheck(toolBars_[0] && !toolBars_[0]->isHidden()); });
-    commands_.OnUpdateRange(kToolBarIds[1], kToolBarIds[5], [this](CmdUI& ui) {
-        CKoToolBar* b = FindToolBar(ui.id);
-        ui.SetCheck(b && !b->isHidden());
-    });
-    commands_.On(ID_TOOLBAR_DEFAULTS, [this] { ShowDefaultToolBars(); });
-    commands_.On(ID_TOOLBAR_HIDE_ALL, [this] { HideAllToolBars(); });
-    commands_.On(ID_VIEW_STATUS_BAR, [this] { statusBar_->setVisible(statusBar_->isHidden()); });
-    commands_.OnUpdate(ID_VIEW_STATUS_BAR, [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
-    commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
-    commands_.OnUpdate(ID_FULL_SCREEN, [this](CmdUI& ui) { ui.SetCheck(m_bFullScreen); });
-    // The two combos of the standard tool bar stay enabled.
-    commands_.OnUpdateRange(ID_CYCLE_LINE_TYPE, ID_CYCLE_LINE_WIDTH, [](CmdUI& ui) { ui.Enable(); });
+void CMainFrame::RegisterCommands() {
+  // Tool-bar and status-bar visibility.
+  commands_.OnRange(kToolBarIds[1], kToolBarIds[5], [this](unsigned id) {
+    if (CKoToolBar* b = FindToolBar(id)) b->setVisible(b->isHidden());
+  });
+  commands_.On(ID_VIEW_TOOLBAR, [this] { toolBars_[0]->setVisible(toolBars_[0]->isHidden()); });
+  commands_.OnUpdate(ID_VIEW_TOOLBAR,
+                     [this](CmdUI& ui) { ui.SetCheck(toolBars_[0] && !toolBars_[0]->isHidden()); });
+  commands_.OnUpdateRange(kToolBarIds[1], kToolBarIds[5], [this](CmdUI& ui) {
+    CKoToolBar* b = FindToolBar(ui.id);
+    ui.SetCheck(b && !b->isHidden());
+  });
+  commands_.On(ID_TOOLBAR_DEFAULTS, [this] { ShowDefaultToolBars(); });
+  commands_.On(ID_TOOLBAR_HIDE_ALL, [this] { HideAllToolBars(); });
+  commands_.On(ID_VIEW_STATUS_BAR, [this] { statusBar_->setVisible(statusBar_->isHidden()); });
+  commands_.OnUpdate(ID_VIEW_STATUS_BAR,
+                     [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
+  commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
+  commands_.OnUpdate(ID_FULL_SCREEN, [this](CmdUI& ui) { ui.SetCheck(m_bFullScreen); });
+  // The two combos of the standard tool bar stay enabled.
+  commands_.OnUpdateRange(ID_CYCLE_LINE_TYPE, ID_CYCLE_LINE_WIDTH, [](CmdUI& ui) { ui.Enable(); });
 }
 
 // ---------------------------------------------------------------------------
 // Window events
 
-void CMainFrame::RestoreHiddenBars()
-{
-    if (restoringHidden_)
-        return;
-    restoringHidden_ = true;
-    for (const QPointer<CKoToolBar>& b : m_HiddenBars)
-        if (b)
-            b->show();
-    m_HiddenBars.clear();
-    restoringHidden_ = false;
+void CMainFrame::RestoreHiddenBars() {
+  if (restoringHidden_) return;
+  restoringHidden_ = true;
+  for (const QPointer<CKoToolBar>& b : m_HiddenBars)
+    if (b) b->show();
+  m_HiddenBars.clear();
+  restoringHidden_ = false;
 }
 
-void CMainFrame::changeEvent(QEvent* e)
-{
-    if (e->type() == QEvent::WindowStateChange && isMaximized() && !m_bFullScreen) {
-        auto* se = static_cast<QWindowStateChangeEvent*>(e);
-        if (!(se->oldState() & Qt::WindowMaximized)) {
-            // Bars docked right or at the bottom are hidden while the frame
-            // maximizes and shown again once it has its new size.
-            m_HiddenBars.clear();
-            for (CKoToolBar* b : toolBars_) {
-                if (b->isHidden())
-                    continue;
-                const unsigned align = BarAlignment(this, b);
-                if (align == kAlignRight || align == kAlignBottom) {
-                    b->hide();
-                    m_HiddenBars.emplace_back(b);
-                }
-            }
-            QTimer::singleShot(0, this, [this] { RestoreHiddenBars(); });
+void CMainFrame::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::WindowStateChange && isMaximized() && !m_bFullScreen) {
+    auto* se = static_cast<QWindowStateChangeEvent*>(e);
+    if (!(se->oldState() & Qt::WindowMaximized)) {
+      // Bars docked right or at the bottom are hidden while the frame
+      // maximizes and shown again once it has its new size.
+      m_HiddenBars.clear();
+      for (CKoToolBar* b : toolBars_) {
+        if (b->isHidden()) continue;
+        const unsigned align = BarAlignment(this, b);
+        if (align == kAlignRight || align == kAlignBottom) {
+          b->hide();
+          m_HiddenBars.emplace_back(b);
         }
+      }
+      QTimer::singleShot(0, this, [this] { RestoreHiddenBars(); });
     }
-    QMainWindow::changeEvent(e);
+  }
+  QMainWindow::changeEvent(e);
 }
 
-void CMainFrame::resizeEvent(QResizeEvent* e)
-{
-    g_bLayoutReady = 0;
-    QMainWindow::resizeEvent(e);
-    g_bLayoutReady = 1;
-    LayoutPanes();
-    RestoreHiddenBars();
+void CMainFrame::resizeEvent(QResizeEvent* e) {
+  g_bLayoutReady = 0;
+  QMainWindow::resizeEvent(e);
+  g_bLayoutReady = 1;
+  LayoutPanes();
+  RestoreHiddenBars();
 }
 
-void CMainFrame::closeEvent(QCloseEvent* e)
-{
-    app_.SendCommand(ID_END_COMMAND);  // ends the running command
-    if (m_bFullScreen)
-        ToggleFullScreen();
-    SaveBarState();
-    uiTimer_.stop();
-    e->accept();
-    // Window destruction: the command tree's tab is kept when asked for.
-    if (app_.Settings().values.commandTrees.Tab != 0 && !m_bFullScreen)
-        app_.Settings().LoadSaveSettings(27);
+void CMainFrame::closeEvent(QCloseEvent* e) {
+  app_.SendCommand(ID_END_COMMAND);  // ends the running command
+  if (m_bFullScreen) ToggleFullScreen();
+  SaveBarState();
+  uiTimer_.stop();
+  e->accept();
+  // Window destruction: the command tree's tab is kept when asked for.
+  if (app_.Settings().values.commandTrees.Tab != 0 && !m_bFullScreen)
+    app_.Settings().LoadSaveSettings(27);
 }
 
 }  // namespace tv

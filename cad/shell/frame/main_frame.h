@@ -39,150 +39,154 @@ extern QRect g_AnchorRect;
 void MoveDialogToAnchor(QWidget* dialog);
 
 class CMainFrame : public QMainWindow {
-    Q_OBJECT
-public:
-    static constexpr std::array<unsigned, 6> kToolBarIds = {ID_VIEW_TOOLBAR, ID_TOOLBAR_SELECTION, ID_TOOLBAR_LAYER_GROUP, ID_TOOLBAR_LAYER, ID_TOOLBAR_DISPLAY, ID_TOOLBAR_MEASURE};
-    static constexpr std::array<unsigned, 11> kIndicators = {0, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115};
+  Q_OBJECT
+ public:
+  static constexpr std::array<unsigned, 6> kToolBarIds = {
+      ID_VIEW_TOOLBAR,  ID_TOOLBAR_SELECTION, ID_TOOLBAR_LAYER_GROUP,
+      ID_TOOLBAR_LAYER, ID_TOOLBAR_DISPLAY,   ID_TOOLBAR_MEASURE};
+  static constexpr std::array<unsigned, 11> kIndicators = {0,   106, 107, 108, 109, 110,
+                                                           111, 112, 113, 114, 115};
 
-    explicit CMainFrame(CDrawApp& app);
-    ~CMainFrame() override;
+  explicit CMainFrame(CDrawApp& app);
+  ~CMainFrame() override;
 
-    // Creates bars and panes and restores the bar layout (OnCreate,
-    // OnCreateClient, LoadFrame).  false when something could not be made.
-    bool LoadFrame();
+  // Creates bars and panes and restores the bar layout (OnCreate,
+  // OnCreateClient, LoadFrame).  false when something could not be made.
+  bool LoadFrame();
 
-    // ---- bars ----
-    CKoMenuBar* MenuBar() const { return menuBar_; }
-    CKoToolBar* ToolBarAt(int i) const;
-    CKoToolBar* FindToolBar(unsigned barId) const;
-    CKoStatusBar* StatusBar() const { return statusBar_; }
-    QToolBar* ReBar() const { return reBar_; }
-    DrawingViewPane* DrawView() const { return drawView_; }
-    CommandPane* CommandView() const { return commandView_; }
-    KeyPlanPane* KeyPlanView() const { return keyPlanView_; }
-    QSplitter* OuterSplitter() const { return splitter_; }
-    QSplitter* CommandSplitter() const { return commandSplitter_; }
+  // ---- bars ----
+  CKoMenuBar* MenuBar() const { return menuBar_; }
+  CKoToolBar* ToolBarAt(int i) const;
+  CKoToolBar* FindToolBar(unsigned barId) const;
+  CKoStatusBar* StatusBar() const { return statusBar_; }
+  QToolBar* ReBar() const { return reBar_; }
+  DrawingViewPane* DrawView() const { return drawView_; }
+  CommandPane* CommandView() const { return commandView_; }
+  KeyPlanPane* KeyPlanView() const { return keyPlanView_; }
+  QSplitter* OuterSplitter() const { return splitter_; }
+  QSplitter* CommandSplitter() const { return commandSplitter_; }
 
-    // ---- layout and state ----
-    void LayoutPanes();
-    void SaveBarState();
-    void LoadBarState();
-    void ApplyAppLook(int look);
-    void ShowBarsForInPlace(bool show);
-    void ResetAfterLoad();
-    void SetComboWidths();
-    void ToggleFullScreen();
-    bool IsFullScreen() const { return m_bFullScreen; }
-    static QString GetTipPart(unsigned id);
+  // ---- layout and state ----
+  void LayoutPanes();
+  void SaveBarState();
+  void LoadBarState();
+  void ApplyAppLook(int look);
+  void ShowBarsForInPlace(bool show);
+  void ResetAfterLoad();
+  void SetComboWidths();
+  void ToggleFullScreen();
+  bool IsFullScreen() const { return m_bFullScreen; }
+  static QString GetTipPart(unsigned id);
 
-    void GetToolBarVisibility(std::uint8_t out[6]) const;
-    void SetToolBarVisibility(const std::uint8_t in[6]);
-    void ShowDefaultToolBars();
-    void HideAllToolBars();
-    QString GetButtonTipText(unsigned id) const;
-    QString GetMessageString(unsigned id) const;
-    void AddUserCommandString(unsigned id, const QString& text);
-    void ClearUserCommandStrings();
-    void SetColorButtonColor(std::uint32_t rgb);
+  void GetToolBarVisibility(std::uint8_t out[6]) const;
+  void SetToolBarVisibility(const std::uint8_t in[6]);
+  void ShowDefaultToolBars();
+  void HideAllToolBars();
+  QString GetButtonTipText(unsigned id) const;
+  QString GetMessageString(unsigned id) const;
+  void AddUserCommandString(unsigned id, const QString& text);
+  void ClearUserCommandStrings();
+  void SetColorButtonColor(std::uint32_t rgb);
 
-    // ---- status bar ----
-    void SetMessagePaneText(const QString& text);
-    void SetPromptPane(int stringId, int image);
-    void SetPaneTextById(unsigned id, const QString& text);
-    void SetPaneTipText(unsigned id, const QString& text);
-    void UpdateLayerPanes(int groupImage, const QString& groupText, int layerImage, const QString& layerText);
-    void SetAxisPane(int image, const QString& text);
-    void InitStatusPanes();
-    int FitPaneToText(unsigned id, const QString& text);
-    int FitPaneToString(unsigned id);
-    // text null: no text; step 0 starts, 1-10 moves, negative ends.
-    void ShowProgress(const QString* text, int step);
-    bool InProgress() const { return progress_; }
-    void SetAnchorFromPane(int pane);
-    // The click on a status-bar pane (pane index, right button, icon part).
-    void OnStatusPaneClick(int pane, bool right, bool iconPart);
+  // ---- status bar ----
+  void SetMessagePaneText(const QString& text);
+  void SetPromptPane(int stringId, int image);
+  void SetPaneTextById(unsigned id, const QString& text);
+  void SetPaneTipText(unsigned id, const QString& text);
+  void UpdateLayerPanes(int groupImage, const QString& groupText, int layerImage,
+                        const QString& layerText);
+  void SetAxisPane(int image, const QString& text);
+  void InitStatusPanes();
+  int FitPaneToText(unsigned id, const QString& text);
+  int FitPaneToString(unsigned id);
+  // text null: no text; step 0 starts, 1-10 moves, negative ends.
+  void ShowProgress(const QString* text, int step);
+  bool InProgress() const { return progress_; }
+  void SetAnchorFromPane(int pane);
+  // The click on a status-bar pane (pane index, right button, icon part).
+  void OnStatusPaneClick(int pane, bool right, bool iconPart);
 
-    // ---- commands ----
-    CommandMap& Commands() { return commands_; }
-    // Refreshes the enabled and checked state of bar buttons and panes.
-    void UpdateCommandUI();
-    // Menus (and their sub-menus) get their state and prompts when shown;
-    // a menu is connected once.
-    void ConnectMenu(QMenu* menu);
+  // ---- commands ----
+  CommandMap& Commands() { return commands_; }
+  // Refreshes the enabled and checked state of bar buttons and panes.
+  void UpdateCommandUI();
+  // Menus (and their sub-menus) get their state and prompts when shown;
+  // a menu is connected once.
+  void ConnectMenu(QMenu* menu);
 
-    // Settings of the frame.
-    bool m_bToolTips = true;
-    std::array<std::uint8_t, 6> m_DefaultBar = {1, 1, 1, 1, 1, 0};
-    bool m_bLargeIcons = false;
-    bool m_bWideScreen = true;
-    int m_nStatusPanes = 11;
-    int m_nDialogPlacement = 10240;
-    int m_nComboTextWidth = 0;
-    int m_nComboTextHeight = 0;
-    std::array<QString, 16> m_GroupButtonTexts;
-    std::array<QString, 16> m_LayerButtonTexts;
-    std::vector<QPointer<CKoToolBar>> m_HiddenBars;
+  // Settings of the frame.
+  bool m_bToolTips = true;
+  std::array<std::uint8_t, 6> m_DefaultBar = {1, 1, 1, 1, 1, 0};
+  bool m_bLargeIcons = false;
+  bool m_bWideScreen = true;
+  int m_nStatusPanes = 11;
+  int m_nDialogPlacement = 10240;
+  int m_nComboTextWidth = 0;
+  int m_nComboTextHeight = 0;
+  std::array<QString, 16> m_GroupButtonTexts;
+  std::array<QString, 16> m_LayerButtonTexts;
+  std::vector<QPointer<CKoToolBar>> m_HiddenBars;
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
-private:
-    bool OnCreate();
-    bool OnCreateClient();
-    void CreateToolBars();
-    void OnResetStandardToolBar();
-    void RegisterCommands();
-    void OnMenuAboutToShow(QMenu* menu);
-    void ShowAnchoredPopupMenu(unsigned menuId);
-    void ShowToolBarMenu(QPoint global);
-    void RestoreHiddenBars();
-    QString LookName() const;
-    int PaneIndex(unsigned id) const;
+ private:
+  bool OnCreate();
+  bool OnCreateClient();
+  void CreateToolBars();
+  void OnResetStandardToolBar();
+  void RegisterCommands();
+  void OnMenuAboutToShow(QMenu* menu);
+  void ShowAnchoredPopupMenu(unsigned menuId);
+  void ShowToolBarMenu(QPoint global);
+  void RestoreHiddenBars();
+  QString LookName() const;
+  int PaneIndex(unsigned id) const;
 
-    CDrawApp& app_;
-    CommandMap commands_;
-    CKoMenuBar* menuBar_ = nullptr;
-    std::array<CKoToolBar*, 6> toolBars_{};
-    CKoStatusBar* statusBar_ = nullptr;
-    QToolBar* reBar_ = nullptr;
-    QSplitter* splitter_ = nullptr;
-    QSplitter* commandSplitter_ = nullptr;
-    DrawingViewPane* drawView_ = nullptr;
-    CommandPane* commandView_ = nullptr;
-    KeyPlanPane* keyPlanView_ = nullptr;
-    CKoColorButton* colorButton_ = nullptr;
-    QComboBox* lineTypeCombo_ = nullptr;
-    QComboBox* lineWidthCombo_ = nullptr;
-    QTimer uiTimer_;
+  CDrawApp& app_;
+  CommandMap commands_;
+  CKoMenuBar* menuBar_ = nullptr;
+  std::array<CKoToolBar*, 6> toolBars_{};
+  CKoStatusBar* statusBar_ = nullptr;
+  QToolBar* reBar_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QSplitter* commandSplitter_ = nullptr;
+  DrawingViewPane* drawView_ = nullptr;
+  CommandPane* commandView_ = nullptr;
+  KeyPlanPane* keyPlanView_ = nullptr;
+  CKoColorButton* colorButton_ = nullptr;
+  QComboBox* lineTypeCombo_ = nullptr;
+  QComboBox* lineWidthCombo_ = nullptr;
+  QTimer uiTimer_;
 
-    // Full screen.
-    bool m_bFullScreen = false;
-    Qt::WindowStates m_nSavedShowCmd;
-    bool savedShowValid_ = false;
-    std::array<std::uint8_t, 6> savedBars_{};
-    bool savedStatusBar_ = true;
-    int savedTreeMode_ = 0;
-    int savedScrollBars_ = 1;
-    int savedPaneWidth_ = 0;
-    int savedKeyPlanHeight_ = 0;
+  // Full screen.
+  bool m_bFullScreen = false;
+  Qt::WindowStates m_nSavedShowCmd;
+  bool savedShowValid_ = false;
+  std::array<std::uint8_t, 6> savedBars_{};
+  bool savedStatusBar_ = true;
+  int savedTreeMode_ = 0;
+  int savedScrollBars_ = 1;
+  int savedPaneWidth_ = 0;
+  int savedKeyPlanHeight_ = 0;
 
-    // In-place bars.
-    std::array<std::uint8_t, 6> inPlaceBars_{};
-    bool inPlaceStatusBar_ = true;
+  // In-place bars.
+  std::array<std::uint8_t, 6> inPlaceBars_{};
+  bool inPlaceStatusBar_ = true;
 
-    // Status bar helpers.
-    bool progress_ = false;
-    int noteId_ = -1;
-    QPixmap groupIcon_, layerIcon_;
-    QString groupText_, layerText_;
-    int groupWidth_ = 0, layerWidth_ = 0;
-    unsigned savedIds_[2] = {107, 108};
-    unsigned savedStyles_[2] = {0, 0};
+  // Status bar helpers.
+  bool progress_ = false;
+  int noteId_ = -1;
+  QPixmap groupIcon_, layerIcon_;
+  QString groupText_, layerText_;
+  int groupWidth_ = 0, layerWidth_ = 0;
+  unsigned savedIds_[2] = {107, 108};
+  unsigned savedStyles_[2] = {0, 0};
 
-    std::vector<std::pair<unsigned, QString>> userCommandStrings_;
-    bool restoringHidden_ = false;
+  std::vector<std::pair<unsigned, QString>> userCommandStrings_;
+  bool restoringHidden_ = false;
 };
 
 }  // namespace tv

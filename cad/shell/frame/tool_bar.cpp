@@ -16,253 +16,233 @@
 
 namespace tv {
 
-CmdWidgetAction::CmdWidgetAction(unsigned id, QWidget* widget, QObject* parent) : QWidgetAction(parent)
-{
-    setData(id);
-    setDefaultWidget(widget);
+CmdWidgetAction::CmdWidgetAction(unsigned id, QWidget* widget, QObject* parent)
+    : QWidgetAction(parent) {
+  setData(id);
+  setDefaultWidget(widget);
 }
 
-unsigned ActionCommand(const QAction* action)
-{
-    if (!action || action->isSeparator())
-        return 0;
-    bool ok = false;
-    unsigned id = action->data().toUInt(&ok);
-    return ok ? id : 0;
+unsigned ActionCommand(const QAction* action) {
+  if (!action || action->isSeparator()) return 0;
+  bool ok = false;
+  unsigned id = action->data().toUInt(&ok);
+  return ok ? id : 0;
 }
 
-CKoToolBar::CKoToolBar(unsigned barId, const QString& title, QWidget* parent) : QToolBar(title, parent), barId_(barId)
-{
-    setObjectName(QStringLiteral("ToolBar%1").arg(barId));
-    setIconSize(QSize(16, 16));
-    setToolButtonStyle(Qt::ToolButtonIconOnly);
+CKoToolBar::CKoToolBar(unsigned barId, const QString& title, QWidget* parent)
+    : QToolBar(title, parent), barId_(barId) {
+  setObjectName(QStringLiteral("ToolBar%1").arg(barId));
+  setIconSize(QSize(16, 16));
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
-void CKoToolBar::SetButtons(std::span<const unsigned> ids)
-{
-    clear();
-    for (unsigned id : ids) {
-        if (id == 0) {
-            addSeparator();
-            continue;
-        }
-        QAction* a = addAction(CommandIcon(id), QString());
-        a->setData(id);
-        if (sendCommand)
-            connect(a, &QAction::triggered, this, [this, id] { sendCommand(id); });
-        else
-            connect(a, &QAction::triggered, this, [this, id] {
-                if (sendCommand)
-                    sendCommand(id);
-            });
+void CKoToolBar::SetButtons(std::span<const unsigned> ids) {
+  clear();
+  for (unsigned id : ids) {
+    if (id == 0) {
+      addSeparator();
+      continue;
     }
+    QAction* a = addAction(CommandIcon(id), QString());
+    a->setData(id);
+    if (sendCommand) connect(a, &QAction::triggered, this, [this, id] { sendCommand(id); });
+    else
+      connect(a, &QAction::triggered, this, [this, id] {
+        if (sendCommand) sendCommand(id);
+      });
+  }
 }
 
-std::vector<unsigned> CKoToolBar::ButtonIds() const
-{
-    std::vector<unsigned> ids;
-    for (QAction* a : actions())
-        ids.push_back(ActionCommand(a));
-    return ids;
+std::vector<unsigned> CKoToolBar::ButtonIds() const {
+  std::vector<unsigned> ids;
+  for (QAction* a : actions()) ids.push_back(ActionCommand(a));
+  return ids;
 }
 
-QAction* CKoToolBar::FindButton(unsigned id) const
-{
-    for (QAction* a : actions())
-        if (ActionCommand(a) == id)
-            return a;
-    return nullptr;
+QAction* CKoToolBar::FindButton(unsigned id) const {
+  for (QAction* a : actions())
+    if (ActionCommand(a) == id) return a;
+  return nullptr;
 }
 
-void CKoToolBar::RemoveButtonsAfter(unsigned id)
-{
-    QList<QAction*> list = actions();
-    int pos = -1;
-    for (int i = 0; i < list.size(); ++i)
-        if (ActionCommand(list[i]) == id) {
-            pos = i;
-            break;
-        }
-    if (pos < 0)
-        return;
-    for (int i = static_cast<int>(list.size()) - 1; i > pos; --i) {
-        removeAction(list[i]);
-        list[i]->deleteLater();
+void CKoToolBar::RemoveButtonsAfter(unsigned id) {
+  QList<QAction*> list = actions();
+  int pos = -1;
+  for (int i = 0; i < list.size(); ++i)
+    if (ActionCommand(list[i]) == id) {
+      pos = i;
+      break;
     }
+  if (pos < 0) return;
+  for (int i = static_cast<int>(list.size()) - 1; i > pos; --i) {
+    removeAction(list[i]);
+    list[i]->deleteLater();
+  }
 }
 
-void CKoToolBar::UpdateButtonTip(unsigned id, const QString& text)
-{
-    if (QAction* a = FindButton(id))
-        a->setToolTip(text);
+void CKoToolBar::UpdateButtonTip(unsigned id, const QString& text) {
+  if (QAction* a = FindButton(id)) a->setToolTip(text);
 }
 
-CmdWidgetAction* CKoToolBar::ReplaceWithWidget(unsigned id, QWidget* widget)
-{
-    QAction* old = FindButton(id);
-    auto* wa = new CmdWidgetAction(id, widget, this);
-    insertAction(old, wa);
-    if (old) {
-        removeAction(old);
-        old->deleteLater();
+CmdWidgetAction* CKoToolBar::ReplaceWithWidget(unsigned id, QWidget* widget) {
+  QAction* old = FindButton(id);
+  auto* wa = new CmdWidgetAction(id, widget, this);
+  insertAction(old, wa);
+  if (old) {
+    removeAction(old);
+    old->deleteLater();
+  }
+  return wa;
+}
+
+int CKoToolBar::ButtonAt(QPoint p) const {
+  const QList<QAction*> list = actions();
+  for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+    if (list[i]->isSeparator() || !list[i]->isVisible()) continue;
+    if (actionGeometry(list[i]).contains(p)) return i;
+  }
+  return -1;
+}
+
+void CKoToolBar::actionEvent(QActionEvent* e) {
+  QToolBar::actionEvent(e);
+  if (e->type() == QEvent::ActionAdded) {
+    if (QWidget* w = widgetForAction(e->action())) w->installEventFilter(this);
+  }
+}
+
+bool CKoToolBar::eventFilter(QObject* watched, QEvent* e) {
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w) return QToolBar::eventFilter(watched, e);
+  if (e->type() == QEvent::ToolTip) {
+    if (tipsEnabled && !tipsEnabled()) return true;  // no tip at all
+    const int pos = ButtonAt(w->mapTo(this, static_cast<QHelpEvent*>(e)->pos()));
+    if (pos < 0) return false;
+    QAction* a = actions()[pos];
+    QString tip = a->toolTip();
+    if (buttonTip) {
+      QString t = buttonTip(ActionCommand(a));
+      if (!t.isEmpty()) tip = t;
     }
-    return wa;
-}
-
-int CKoToolBar::ButtonAt(QPoint p) const
-{
-    const QList<QAction*> list = actions();
-    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
-        if (list[i]->isSeparator() || !list[i]->isVisible())
-            continue;
-        if (actionGeometry(list[i]).contains(p))
-            return i;
+    if (tip.isEmpty()) return true;
+    QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, w);
+    return true;
+  }
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() != Qt::RightButton || (rightCommands.empty() && rightMenus.empty()))
+      return QToolBar::eventFilter(watched, e);
+    const int pos = ButtonAt(w->mapTo(this, me->position().toPoint()));
+    if (pos < 0) return false;
+    if (e->type() == QEvent::MouseButtonPress) {
+      m_nRightPressed = pos;
+      return true;
     }
-    return -1;
-}
-
-void CKoToolBar::actionEvent(QActionEvent* e)
-{
-    QToolBar::actionEvent(e);
-    if (e->type() == QEvent::ActionAdded) {
-        if (QWidget* w = widgetForAction(e->action()))
-            w->installEventFilter(this);
+    if (pos == m_nRightPressed) {
+      const auto idx = static_cast<std::size_t>(pos);
+      unsigned cmd = idx < rightCommands.size() ? rightCommands[idx] : 0;
+      unsigned menu = idx < rightMenus.size() ? rightMenus[idx] : 0;
+      if (cmd) {
+        if (postCommand) postCommand(cmd);
+      } else if (menu && showMenu) {
+        const QRect r = actionGeometry(actions()[pos]);
+        showMenu(menu, mapToGlobal(r.bottomLeft()));
+      }
     }
+    m_nRightPressed = -1;
+    return true;
+  }
+  return QToolBar::eventFilter(watched, e);
 }
 
-bool CKoToolBar::eventFilter(QObject* watched, QEvent* e)
-{
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w)
-        return QToolBar::eventFilter(watched, e);
-    if (e->type() == QEvent::ToolTip) {
-        if (tipsEnabled && !tipsEnabled())
-            return true;  // no tip at all
-        const int pos = ButtonAt(w->mapTo(this, static_cast<QHelpEvent*>(e)->pos()));
-        if (pos < 0)
-            return false;
-        QAction* a = actions()[pos];
-        QString tip = a->toolTip();
-        if (buttonTip) {
-            QString t = buttonTip(ActionCommand(a));
-            if (!t.isEmpty())
-                tip = t;
-        }
-        if (tip.isEmpty())
-            return true;
-        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, w);
-        return true;
-    }
-    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() != Qt::RightButton || (rightCommands.empty() && rightMenus.empty()))
-            return QToolBar::eventFilter(watched, e);
-        const int pos = ButtonAt(w->mapTo(this, me->position().toPoint()));
-        if (pos < 0)
-            return false;
-        if (e->type() == QEvent::MouseButtonPress) {
-            m_nRightPressed = pos;
-            return true;
-        }
-        if (pos == m_nRightPressed) {
-            const auto idx = static_cast<std::size_t>(pos);
-            unsigned cmd = idx < rightCommands.size() ? rightCommands[idx] : 0;
-            unsigned menu = idx < rightMenus.size() ? rightMenus[idx] : 0;
-            if (cmd) {
-                if (postCommand)
-                    postCommand(cmd);
-            } else if (menu && showMenu) {
-                const QRect r = actionGeometry(actions()[pos]);
-                showMenu(menu, mapToGlobal(r.bottomLeft()));
-            }
-        }
-        m_nRightPressed = -1;
-        return true;
-    }
-    return QToolBar::eventFilter(watched, e);
+CKoColorButton::CKoColorButton(QAction* action, QObject* parent)
+    : QObject(parent), action_(action) {
+  action_->setText(QStringLiteral("Color..."));
+  SetColor(QColor(0, 0, 0));
 }
 
-CKoColorButton::CKoColorButton(QAction* action, QObject* parent) : QObject(parent), action_(action)
-{
-    action_->setText(QStringLiteral("Color..."));
-    SetColor(QColor(0, 0, 0));
-}
-
-void CKoColorButton::SetColor(QColor c)
-{
-    color_ = c;
-    const qreal dpr = 2.0;
-    QPixmap p(QSize(16, 16) * dpr);
-    p.setDevicePixelRatio(dpr);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.fillRect(QRectF(1, 1, 14, 14), c);
-    g.setPen(QColor(0x80, 0x80, 0x80));
-    g.drawLine(QPointF(1, 1), QPointF(14, 1));
-    g.drawLine(QPointF(1, 1), QPointF(1, 14));
-    g.setPen(QColor(0xFF, 0xFF, 0xFF));
-    g.drawLine(QPointF(1, 15), QPointF(15, 15));
-    g.drawLine(QPointF(15, 1), QPointF(15, 15));
-    g.end();
-    action_->setIcon(QIcon(p));
+void CKoColorButton::SetColor(QColor c) {
+  color_ = c;
+  const qreal dpr = 2.0;
+  QPixmap p(QSize(16, 16) * dpr);
+  p.setDevicePixelRatio(dpr);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.fillRect(QRectF(1, 1, 14, 14), c);
+  g.setPen(QColor(0x80, 0x80, 0x80));
+  g.drawLine(QPointF(1, 1), QPointF(14, 1));
+  g.drawLine(QPointF(1, 1), QPointF(1, 14));
+  g.setPen(QColor(0xFF, 0xFF, 0xFF));
+  g.drawLine(QPointF(1, 15), QPointF(15, 15));
+  g.drawLine(QPointF(15, 1), QPointF(15, 15));
+  g.end();
+  action_->setIcon(QIcon(p));
 }
 
 namespace {
 
 // Draws each line type as a short pattern after its number.
 class LineTypeDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* g, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem o(option);
-        initStyleOption(&o, index);
-        o.text.clear();
-        QStyledItemDelegate::paint(g, o, index);
-        const int type = index.data(Qt::UserRole).toInt() - 1;
-        const QRect r = option.rect.adjusted(4, 0, -4, 0);
-        g->save();
-        g->setPen(option.palette.color((option.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                               : QPalette::Text));
-        g->drawText(QRect(r.left(), r.top(), 16, r.height()), Qt::AlignVCenter, index.data().toString());
-        QPen pen(g->pen().color(), 1);
-        static const QList<qreal> kDashes[] = {
-            {}, {4, 2}, {2, 2}, {6, 2, 2, 2}, {1, 2}, {8, 2, 2, 2, 2, 2}, {3, 3}, {10, 3},
-            {6, 2, 1, 2}, {4, 1}, {12, 2, 2, 2}, {2, 4}, {8, 4}, {5, 2, 1, 2, 1, 2}, {1, 1}};
-        if (type > 0 && type < 15)
-            pen.setDashPattern(kDashes[type]);
-        g->setPen(pen);
-        const int y = r.center().y();
-        g->drawLine(r.left() + 18, y, r.right(), y);
-        g->restore();
-    }
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* g, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
+    o.text.clear();
+    QStyledItemDelegate::paint(g, o, index);
+    const int type = index.data(Qt::UserRole).toInt() - 1;
+    const QRect r = option.rect.adjusted(4, 0, -4, 0);
+    g->save();
+    g->setPen(option.palette.color(
+        (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    g->drawText(QRect(r.left(), r.top(), 16, r.height()), Qt::AlignVCenter,
+                index.data().toString());
+    QPen pen(g->pen().color(), 1);
+    static const QList<qreal> kDashes[] = {{},
+                                           {4, 2},
+                                           {2, 2},
+                                           {6, 2, 2, 2},
+                                           {1, 2},
+                                           {8, 2, 2, 2, 2, 2},
+                                           {3, 3},
+                                           {10, 3},
+                                           {6, 2, 1, 2},
+                                           {4, 1},
+                                           {12, 2, 2, 2},
+                                           {2, 4},
+                                           {8, 4},
+                                           {5, 2, 1, 2, 1, 2},
+                                           {1, 1}};
+    if (type > 0 && type < 15) pen.setDashPattern(kDashes[type]);
+    g->setPen(pen);
+    const int y = r.center().y();
+    g->drawLine(r.left() + 18, y, r.right(), y);
+    g->restore();
+  }
 };
 
 }  // namespace
 
-QComboBox* MakeLineTypeCombo(int width, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setItemDelegate(new LineTypeDelegate(c));
-    for (int i = 0; i < 15; ++i)
-        c->addItem(QString::number(i), i + 1);
-    c->setCurrentIndex(0);
-    c->setFixedWidth(width);
-    c->setFocusPolicy(Qt::NoFocus);
-    return c;
+QComboBox* MakeLineTypeCombo(int width, QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  c->setItemDelegate(new LineTypeDelegate(c));
+  for (int i = 0; i < 15; ++i) c->addItem(QString::number(i), i + 1);
+  c->setCurrentIndex(0);
+  c->setFixedWidth(width);
+  c->setFocusPolicy(Qt::NoFocus);
+  return c;
 }
 
-QComboBox* MakeLineWidthCombo(const double* widths, int count, int width, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    for (int i = 1; i <= 9 && i < count; ++i)
-        c->addItem(QString::fromStdString(NumToStringG(widths[i])));
-    int sel = c->findText(QStringLiteral("0.25"));
-    if (sel >= 0)
-        c->setCurrentIndex(sel);
-    c->setFixedWidth(width);
-    c->setFocusPolicy(Qt::NoFocus);
-    return c;
+QComboBox* MakeLineWidthCombo(const double* widths, int count, int width, QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  for (int i = 1; i <= 9 && i < count; ++i)
+    c->addItem(QString::fromStdString(NumToStringG(widths[i])));
+  int sel = c->findText(QStringLiteral("0.25"));
+  if (sel >= 0) c->setCurrentIndex(sel);
+  c->setFixedWidth(width);
+  c->setFocusPolicy(Qt::NoFocus);
+  return c;
 }
 
 }  // namespace tv

@@ -19,68 +19,68 @@ namespace tv {
 
 // A tool-bar control with a command id (the combo boxes of the standard bar).
 class CmdWidgetAction : public QWidgetAction {
-    Q_OBJECT
-public:
-    CmdWidgetAction(unsigned id, QWidget* widget, QObject* parent);
+  Q_OBJECT
+ public:
+  CmdWidgetAction(unsigned id, QWidget* widget, QObject* parent);
 };
 
 // The command id of a tool-bar or menu action (0 for none or a separator).
 unsigned ActionCommand(const QAction* action);
 
 class CKoToolBar : public QToolBar {
-    Q_OBJECT
-public:
-    CKoToolBar(unsigned barId, const QString& title, QWidget* parent = nullptr);
+  Q_OBJECT
+ public:
+  CKoToolBar(unsigned barId, const QString& title, QWidget* parent = nullptr);
 
-    unsigned BarId() const { return barId_; }
+  unsigned BarId() const { return barId_; }
 
-    // Replaces the buttons by the list (0 a separator).
-    void SetButtons(std::span<const unsigned> ids);
-    // The command ids of the buttons in order, 0 for separators.
-    std::vector<unsigned> ButtonIds() const;
-    // The first button of the command, or null.
-    QAction* FindButton(unsigned id) const;
-    // Removes every button after the command's button, from the last back.
-    void RemoveButtonsAfter(unsigned id);
-    // Changes the tip of the command's button.
-    void UpdateButtonTip(unsigned id, const QString& text);
-    // Puts a control in place of the command's button.
-    CmdWidgetAction* ReplaceWithWidget(unsigned id, QWidget* widget);
-    // The button position under a point in bar coordinates, -1 none.
-    int ButtonAt(QPoint p) const;
+  // Replaces the buttons by the list (0 a separator).
+  void SetButtons(std::span<const unsigned> ids);
+  // The command ids of the buttons in order, 0 for separators.
+  std::vector<unsigned> ButtonIds() const;
+  // The first button of the command, or null.
+  QAction* FindButton(unsigned id) const;
+  // Removes every button after the command's button, from the last back.
+  void RemoveButtonsAfter(unsigned id);
+  // Changes the tip of the command's button.
+  void UpdateButtonTip(unsigned id, const QString& text);
+  // Puts a control in place of the command's button.
+  CmdWidgetAction* ReplaceWithWidget(unsigned id, QWidget* widget);
+  // The button position under a point in bar coordinates, -1 none.
+  int ButtonAt(QPoint p) const;
 
-    // Right-button tables by button position: a command to post, a menu to show.
-    std::vector<unsigned> rightCommands;
-    std::vector<unsigned> rightMenus;
-    int m_nRightPressed = -1;
+  // Right-button tables by button position: a command to post, a menu to show.
+  std::vector<unsigned> rightCommands;
+  std::vector<unsigned> rightMenus;
+  int m_nRightPressed = -1;
 
-    // Set by the frame.
-    std::function<void(unsigned)> sendCommand;
-    std::function<void(unsigned)> postCommand;
-    std::function<void(unsigned menu, QPoint global)> showMenu;
-    std::function<bool()> tipsEnabled;
-    std::function<QString(unsigned)> buttonTip;
+  // Set by the frame.
+  std::function<void(unsigned)> sendCommand;
+  std::function<void(unsigned)> postCommand;
+  std::function<void(unsigned menu, QPoint global)> showMenu;
+  std::function<bool()> tipsEnabled;
+  std::function<QString(unsigned)> buttonTip;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void actionEvent(QActionEvent* e) override;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void actionEvent(QActionEvent* e) override;
 
-private:
-    unsigned barId_;
+ private:
+  unsigned barId_;
 };
 
 // The colour button of the standard tool bar (command 32997): its image is a
 // swatch of the current colour.
 class CKoColorButton : public QObject {
-    Q_OBJECT
-public:
-    CKoColorButton(QAction* action, QObject* parent);
-    void SetColor(QColor c);
-    QColor Color() const { return color_; }
+  Q_OBJECT
+ public:
+  CKoColorButton(QAction* action, QObject* parent);
+  void SetColor(QColor c);
+  QColor Color() const { return color_; }
 
-private:
-    QAction* action_;
-    QColor color_;
+ private:
+  QAction* action_;
+  QColor color_;
 };
 
 // The line-type combo box of the standard tool bar (command 32995): the 15

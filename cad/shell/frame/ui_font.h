@@ -21,14 +21,15 @@ namespace tv {
 bool GdiFontFamilyExists(std::string_view face);
 
 struct UiFontChoice {
-    std::string dialogFace;
-    std::string listFace;
+  std::string dialogFace;
+  std::string listFace;
 };
 
 // The rule above over an arbitrary test of installed families; the two
 // fallbacks are the faces used when no preferred family exists.
 UiFontChoice ChooseUiFontFaces(const std::function<bool(std::string_view)>& exists,
-                               const std::string& generalFallback, const std::string& fixedFallback);
+                               const std::string& generalFallback,
+                               const std::string& fixedFallback);
 
 // Sets g_UiFontFace and g_ListFontFace from the installed families.
 void ChooseUiFonts();

@@ -7,134 +7,128 @@
 
 namespace tv {
 
-std::vector<FileFilterRow> OpenFilterTable()
-{
-    return {
-        {".tvd", "Tevara図面 (*.tvd)"},
-        {".sfc;*.p21", "SXF (*.sfc;*.p21)"},
-        {".dxf", "DXF (*.dxf)"},
-        {".jww;*.jwc", "JW_CAD図面 (*.jww;*.jwc)"},
-        {".dwg", "AutoCAD図面 (*.dwg)"},
-        {".qnz", "Quonz検図 (*.qnz)"},
-        {".tvt", "Tevaraテンプレート (*.tvt)"},
-    };
+std::vector<FileFilterRow> OpenFilterTable() {
+  return {
+      {".tvd", "Tevara図面 (*.tvd)"},
+      {".sfc;*.p21", "SXF (*.sfc;*.p21)"},
+      {".dxf", "DXF (*.dxf)"},
+      {".jww;*.jwc", "JW_CAD図面 (*.jww;*.jwc)"},
+      {".dwg", "AutoCAD図面 (*.dwg)"},
+      {".qnz", "Quonz検図 (*.qnz)"},
+      {".tvt", "Tevaraテンプレート (*.tvt)"},
+  };
 }
 
-std::vector<FileFilterRow> PocketOpenFilterTable() { return {{".fkx", "Falkenby+朱書き図面 (*.fkx)"}}; }
+std::vector<FileFilterRow> PocketOpenFilterTable() {
+  return {{".fkx", "Falkenby+朱書き図面 (*.fkx)"}};
+}
 
-std::vector<FileFilterRow> SaveFilterTable(int saveMode, bool dxfBinary)
-{
-    switch (saveMode) {
+std::vector<FileFilterRow> SaveFilterTable(int saveMode, bool dxfBinary) {
+  switch (saveMode) {
     case 0:
-        return {
-            {".tvd", "Tevara図面 (*.tvd)"},
-            {".sfc", "SXFデータ交換 (*.sfc)"},
-            {".p21", "SXF電子納品 (*.p21)"},
-            {".dxf", dxfBinary ? "Binary DXF (*.dxf)" : "ASCII DXF (*.dxf)"},
-            {".jwc", "JW_CAD図面 (*.jwc)"},
-            {".dwg", "AutoCAD図面 (*.dwg)"},
-            {".tvt", "Tevaraテンプレート (*.tvt)"},
-        };
+      return {
+          {".tvd", "Tevara図面 (*.tvd)"},
+          {".sfc", "SXFデータ交換 (*.sfc)"},
+          {".p21", "SXF電子納品 (*.p21)"},
+          {".dxf", dxfBinary ? "Binary DXF (*.dxf)" : "ASCII DXF (*.dxf)"},
+          {".jwc", "JW_CAD図面 (*.jwc)"},
+          {".dwg", "AutoCAD図面 (*.dwg)"},
+          {".tvt", "Tevaraテンプレート (*.tvt)"},
+      };
     case 1:
-        return {
-            {".pdf", "PDF (*.pdf)"},
-            {".gif", "GIF (*.gif)"},
-            {".jpg", "JPEG (*.jpg)"},
-            {".bmp", "Bitmap (*.bmp)"},
-            {".emf", "拡張メタファイル (*.emf)"},
-            {".svg", "Scalable Vector Graphics (*.svg)"},
-            {".htm;*.html", "HTML/VML (*.htm;*.html)"},
-        };
+      return {
+          {".pdf", "PDF (*.pdf)"},
+          {".gif", "GIF (*.gif)"},
+          {".jpg", "JPEG (*.jpg)"},
+          {".bmp", "Bitmap (*.bmp)"},
+          {".emf", "拡張メタファイル (*.emf)"},
+          {".svg", "Scalable Vector Graphics (*.svg)"},
+          {".htm;*.html", "HTML/VML (*.htm;*.html)"},
+      };
     case 2:
-        return {{".nvd", "Durazi/Ysora図面 (*.nvd)"}};
+      return {{".nvd", "Durazi/Ysora図面 (*.nvd)"}};
     case 3:
-        return {{".dxf", "DXF (*.dxf)"}};
+      return {{".dxf", "DXF (*.dxf)"}};
     default:
-        return {};
-    }
+      return {};
+  }
 }
 
-bool PromptFileName(DrawAppSettings& app, FileDialogState& state, FileDialogUi& ui, std::string& path,
-                    const std::string& title, unsigned flags, bool open)
-{
-    FileDialogSetup setup;
-    setup.open = open;
-    setup.title = title;
-    setup.flags = flags;
-    state.lastDialogOpened = open;
+bool PromptFileName(DrawAppSettings& app, FileDialogState& state, FileDialogUi& ui,
+                    std::string& path, const std::string& title, unsigned flags, bool open) {
+  FileDialogSetup setup;
+  setup.open = open;
+  setup.title = title;
+  setup.flags = flags;
+  state.lastDialogOpened = open;
 
-    // The table and the row it remembers (null: none).
-    std::vector<FileFilterRow> table;
-    int* remembered = nullptr;
-    int viewerRow = state.viewerRow;
-    if (open) {
-        if (state.pocketMode) {
-            table = PocketOpenFilterTable();
-        } else {
-            table = OpenFilterTable();
-            remembered = &state.openRow;
-        }
+  // The table and the row it remembers (null: none).
+  std::vector<FileFilterRow> table;
+  int* remembered = nullptr;
+  int viewerRow = state.viewerRow;
+  if (open) {
+    if (state.pocketMode) {
+      table = PocketOpenFilterTable();
     } else {
-        table = SaveFilterTable(state.saveMode, state.dxfBinary);
-        if (state.saveMode == 0)
-            remembered = &state.saveDrawingRow;
-        else if (state.saveMode == 1)
-            remembered = &state.exportRow;
-        else if (state.saveMode == 2)
-            remembered = &viewerRow;
+      table = OpenFilterTable();
+      remembered = &state.openRow;
     }
-    const int defaultRow = remembered ? *remembered : -1;
+  } else {
+    table = SaveFilterTable(state.saveMode, state.dxfBinary);
+    if (state.saveMode == 0) remembered = &state.saveDrawingRow;
+    else if (state.saveMode == 1) remembered = &state.exportRow;
+    else if (state.saveMode == 2) remembered = &viewerRow;
+  }
+  const int defaultRow = remembered ? *remembered : -1;
 
-    // The filter, remembering which table row each position shows.
-    std::vector<int> rowOfPosition;
-    for (int i = 0; i < static_cast<int>(table.size()); ++i) {
-        const FileFilterRow& row = table[static_cast<size_t>(i)];
-        if (row.ext == ".dwg" && !state.dwgConverterFound)
-            continue;
-        setup.filters.emplace_back(row.description, "*" + row.ext);
-        rowOfPosition.push_back(i);
-        if (i == defaultRow) {
-            // The default extension is the first of the row's extensions.
-            std::string ext = row.ext.substr(1);
-            setup.defaultExt = ext.substr(0, ext.find(';'));
-            setup.selectedFilter = static_cast<int>(setup.filters.size());
-        }
+  // The filter, remembering which table row each position shows.
+  std::vector<int> rowOfPosition;
+  for (int i = 0; i < static_cast<int>(table.size()); ++i) {
+    const FileFilterRow& row = table[static_cast<size_t>(i)];
+    if (row.ext == ".dwg" && !state.dwgConverterFound) continue;
+    setup.filters.emplace_back(row.description, "*" + row.ext);
+    rowOfPosition.push_back(i);
+    if (i == defaultRow) {
+      // The default extension is the first of the row's extensions.
+      std::string ext = row.ext.substr(1);
+      setup.defaultExt = ext.substr(0, ext.find(';'));
+      setup.selectedFilter = static_cast<int>(setup.filters.size());
     }
-    setup.filters.emplace_back(kAllFilesText, "*.*");
+  }
+  setup.filters.emplace_back(kAllFilesText, "*.*");
 
-    // The initial folder: the path's own folder, else the first existing
-    // folder of the history.  A file directly in the root folder is not
-    // split.
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash >= 1) {
-        setup.initialFolder = path.substr(0, slash);
-        setup.fileName = path.substr(slash + 1);
-    } else {
-        setup.initialFolder = FsChooseExistingFolder(app.values.folder.tvd);
-        setup.fileName = path;
-    }
+  // The initial folder: the path's own folder, else the first existing
+  // folder of the history.  A file directly in the root folder is not
+  // split.
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash >= 1) {
+    setup.initialFolder = path.substr(0, slash);
+    setup.fileName = path.substr(slash + 1);
+  } else {
+    setup.initialFolder = FsChooseExistingFolder(app.values.folder.tvd);
+    setup.fileName = path;
+  }
 
-    for (;;) {
-        setup.folderHistory = app.values.folder.tvd;
-        FileDialogResult r = ui.Run(setup);
-        if (r.outcome == FileDialogResult::FolderPicked && !r.pickedFolder.empty()) {
-            auto& hist = app.values.folder.tvd;
-            auto it = std::find(hist.begin(), hist.end(), r.pickedFolder);
-            if (it != hist.end())
-                std::rotate(hist.begin(), it, it + 1);
-            setup.fileName = r.typedName;
-            setup.initialFolder = r.pickedFolder;
-            continue;
-        }
-        if (r.outcome != FileDialogResult::Ok)
-            return false;
-        const int pos = r.selectedFilter;
-        if (remembered && remembered != &viewerRow && pos >= 1 && pos <= static_cast<int>(rowOfPosition.size()))
-            *remembered = rowOfPosition[static_cast<size_t>(pos - 1)];
-        path = r.path;
-        app.AddDrawingFolder(r.currentFolder);
-        return true;
+  for (;;) {
+    setup.folderHistory = app.values.folder.tvd;
+    FileDialogResult r = ui.Run(setup);
+    if (r.outcome == FileDialogResult::FolderPicked && !r.pickedFolder.empty()) {
+      auto& hist = app.values.folder.tvd;
+      auto it = std::find(hist.begin(), hist.end(), r.pickedFolder);
+      if (it != hist.end()) std::rotate(hist.begin(), it, it + 1);
+      setup.fileName = r.typedName;
+      setup.initialFolder = r.pickedFolder;
+      continue;
     }
+    if (r.outcome != FileDialogResult::Ok) return false;
+    const int pos = r.selectedFilter;
+    if (remembered && remembered != &viewerRow && pos >= 1 &&
+        pos <= static_cast<int>(rowOfPosition.size()))
+      *remembered = rowOfPosition[static_cast<size_t>(pos - 1)];
+    path = r.path;
+    app.AddDrawingFolder(r.currentFolder);
+    return true;
+  }
 }
 
 }  // namespace tv

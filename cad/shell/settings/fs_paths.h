@@ -46,7 +46,8 @@ bool FsIsNetworkFolder(const std::string& folder);
 // a network folder only when it is the first entry and exists; a local
 // folder that exists; a missing local folder's nearest existing parent;
 // "/" when no entry qualifies.
-std::string FsChooseExistingFolder(const std::vector<std::string>& folders,
-                                   const std::function<bool(const std::string&)>& isNetwork = FsIsNetworkFolder);
+std::string FsChooseExistingFolder(
+    const std::vector<std::string>& folders,
+    const std::function<bool(const std::string&)>& isNetwork = FsIsNetworkFolder);
 
 }  // namespace tv

@@ -15,15 +15,15 @@ namespace tv {
 // The few menu operations a recent list needs.  Positions are 0-based;
 // texts are UTF-8 with '&' marking the mnemonic ("&&" a plain '&').
 class RecentMenu {
-public:
-    virtual ~RecentMenu() = default;
-    virtual int ItemCount() const = 0;
-    virtual int ItemId(int pos) const = 0;
-    virtual std::string ItemText(int pos) const = 0;
-    virtual void InsertItem(int pos, int id, const std::string& text) = 0;
-    virtual void RemoveItem(int pos) = 0;
-    virtual void SetItemText(int pos, const std::string& text) = 0;
-    virtual void EnableItem(int pos, bool enabled) = 0;
+ public:
+  virtual ~RecentMenu() = default;
+  virtual int ItemCount() const = 0;
+  virtual int ItemId(int pos) const = 0;
+  virtual std::string ItemText(int pos) const = 0;
+  virtual void InsertItem(int pos, int id, const std::string& text) = 0;
+  virtual void RemoveItem(int pos) = 0;
+  virtual void SetItemText(int pos, const std::string& text) = 0;
+  virtual void EnableItem(int pos, bool enabled) = 0;
 };
 
 // Command ids of the application's lists.
@@ -36,118 +36,123 @@ inline constexpr int kRecentBatFirst = ID_RECENT_EXTERNAL_TRANSFORM_FIRST;
 inline constexpr int kRecentDxtFirst = ID_RECENT_DXF_SETTING_FIRST;
 
 class RecentFileList {
-public:
-    // paths are UTF-8; the entry names are "File%d" from 1.
-    RecentFileList(int firstCommand, std::string section, int size);
+ public:
+  // paths are UTF-8; the entry names are "File%d" from 1.
+  RecentFileList(int firstCommand, std::string section, int size);
 
-    int FirstCommand() const { return firstCommand_; }
-    const std::string& Section() const { return section_; }
-    int GetSize() const { return static_cast<int>(names_.size()); }
-    // Entry i, "" when empty; an index outside the list gives "".
-    const std::string& operator[](int index) const;
+  int FirstCommand() const { return firstCommand_; }
+  const std::string& Section() const { return section_; }
+  int GetSize() const { return static_cast<int>(names_.size()); }
+  // Entry i, "" when empty; an index outside the list gives "".
+  const std::string& operator[](int index) const;
 
-    // Puts the path at the top (an equal entry moves up; the oldest entry
-    // drops off when the list is full).  An empty path is ignored.
-    void Add(const std::string& path);
-    // Removes entry i (the later ones move up).  false for an index
-    // outside the list.
-    bool Remove(int index);
+  // Puts the path at the top (an equal entry moves up; the oldest entry
+  // drops off when the list is full).  An empty path is ignored.
+  void Add(const std::string& path);
+  // Removes entry i (the later ones move up).  false for an index
+  // outside the list.
+  bool Remove(int index);
 
-    void ReadList(const cw::Profile& profile);
-    // Rewrites the section: the old values are removed, then every
-    // non-empty entry is written.
-    void WriteList(cw::Profile& profile) const;
+  void ReadList(const cw::Profile& profile);
+  // Rewrites the section: the old values are removed, then every
+  // non-empty entry is written.
+  void WriteList(cw::Profile& profile) const;
 
-    // The menu update: the item at pos (the list's placeholder or its first
-    // entry) and the items of the list's other ids are replaced by one item
-    // per non-empty entry, "&1 path" ...  With no entry the placeholder keeps
-    // (or gets back) its original text and is disabled.  Returns the number
-    // of positions used (0 when the list is empty).
-    int UpdateMenu(RecentMenu& menu, int pos);
+  // The menu update: the item at pos (the list's placeholder or its first
+  // entry) and the items of the list's other ids are replaced by one item
+  // per non-empty entry, "&1 path" ...  With no entry the placeholder keeps
+  // (or gets back) its original text and is disabled.  Returns the number
+  // of positions used (0 when the list is empty).
+  int UpdateMenu(RecentMenu& menu, int pos);
 
-    // Menu text of entry i ("&1 ..." to "&9 ...", "1&0 ...", then "11 ...").
-    std::string MenuText(int index) const;
+  // Menu text of entry i ("&1 ..." to "&9 ...", "1&0 ...", then "11 ...").
+  std::string MenuText(int index) const;
 
-private:
-    int firstCommand_;
-    std::string section_;
-    std::vector<std::string> names_;
-    std::string originalText_;
+ private:
+  int firstCommand_;
+  std::string section_;
+  std::vector<std::string> names_;
+  std::string originalText_;
 };
 
 // What a chosen recent entry sets off outside the lists.
 class RecentCommandHost {
-public:
-    virtual ~RecentCommandHost() = default;
-    virtual bool FileExists(const std::string& path);
-    // Command 32830 to the main window: ends the running command.
-    virtual void EndRunningCommand() {}
-    // Whether a drawing open in another window may be opened.
-    virtual bool MayOpenDrawing(const std::string& path) { (void)path; return true; }
-    virtual bool OpenDrawing(const std::string& path) { (void)path; return false; }
-    virtual void FileNew() {}
-    virtual void FileNewWithTemplate(const std::string& path) { (void)path; }
-    virtual void ShowMessage(int stringId) { (void)stringId; }
-    // Runs a parametric part, part or batch file (by the list's first id).
-    virtual void RunLauncher(int firstCommand, const std::string& path)
-    {
-        (void)firstCommand;
-        (void)path;
-    }
-    // Command 1589 to the recent-list owner window (the chosen path is in
-    // RecentLists::chosenPath).
-    virtual void SendToOwner(int command) { (void)command; }
-    virtual void CloseOwner() {}
-    virtual void LoadDxfSettings(const std::string& path) { (void)path; }
-    virtual void PostToMainWindow(int command) { (void)command; }
+ public:
+  virtual ~RecentCommandHost() = default;
+  virtual bool FileExists(const std::string& path);
+  // Command 32830 to the main window: ends the running command.
+  virtual void EndRunningCommand() {}
+  // Whether a drawing open in another window may be opened.
+  virtual bool MayOpenDrawing(const std::string& path) {
+    (void)path;
+    return true;
+  }
+  virtual bool OpenDrawing(const std::string& path) {
+    (void)path;
+    return false;
+  }
+  virtual void FileNew() {}
+  virtual void FileNewWithTemplate(const std::string& path) { (void)path; }
+  virtual void ShowMessage(int stringId) { (void)stringId; }
+  // Runs a parametric part, part or batch file (by the list's first id).
+  virtual void RunLauncher(int firstCommand, const std::string& path) {
+    (void)firstCommand;
+    (void)path;
+  }
+  // Command 1589 to the recent-list owner window (the chosen path is in
+  // RecentLists::chosenPath).
+  virtual void SendToOwner(int command) { (void)command; }
+  virtual void CloseOwner() {}
+  virtual void LoadDxfSettings(const std::string& path) { (void)path; }
+  virtual void PostToMainWindow(int command) { (void)command; }
 };
 
 // One row of the keyed table: menu resource id, section, first command.
 struct KeyedRecentRow {
-    int key;
-    const char* section;
-    int firstCommand;
+  int key;
+  const char* section;
+  int firstCommand;
 };
 extern const KeyedRecentRow kKeyedRecentTable[10];
 
 // The application's recent lists.
 class RecentLists {
-public:
-    explicit RecentLists(cw::Profile& profile);
+ public:
+  explicit RecentLists(cw::Profile& profile);
 
-    // The drawing list ("Recent File List", count entries; none when count
-    // is 0 or less).  Returns "Settings" "PreviewPages".
-    int CreateRecentFileList(int count);
-    // "Template List", "Parame List", "Part List", "Bat List", 8 each.
-    void CreateApplicationLists();
-    void WriteTemplateList();
+  // The drawing list ("Recent File List", count entries; none when count
+  // is 0 or less).  Returns "Settings" "PreviewPages".
+  int CreateRecentFileList(int count);
+  // "Template List", "Parame List", "Part List", "Bat List", 8 each.
+  void CreateApplicationLists();
+  void WriteTemplateList();
 
-    RecentFileList* GetRecentListById(int firstCommand);
-    RecentFileList* GetKeyedRecentList(int key);
-    // Creates/reads the keyed list; a non-null owner becomes the owner.
-    RecentFileList* RecentListPrepare(int key, const void* owner);
-    void RecentListAdd(int key, const std::string& path);
-    // The folder of the newest entry of the keyed list; false when empty.
-    bool GetRecentFolder(int key, std::string& folder);
-    int FillRecentMenu(int firstCommand, RecentMenu& popup);
-    // The update handler of a list's menu item (only the item at position
-    // 0 of its menu is handled): without a list the item is disabled.
-    void UpdateRecentMenuItem(int firstCommand, RecentMenu& menu, int pos);
-    // Writes and drops every keyed list (at exit).
-    void FreeRecentLists();
+  RecentFileList* GetRecentListById(int firstCommand);
+  RecentFileList* GetKeyedRecentList(int key);
+  // Creates/reads the keyed list; a non-null owner becomes the owner.
+  RecentFileList* RecentListPrepare(int key, const void* owner);
+  void RecentListAdd(int key, const std::string& path);
+  // The folder of the newest entry of the keyed list; false when empty.
+  bool GetRecentFolder(int key, std::string& folder);
+  int FillRecentMenu(int firstCommand, RecentMenu& popup);
+  // The update handler of a list's menu item (only the item at position
+  // 0 of its menu is handled): without a list the item is disabled.
+  void UpdateRecentMenuItem(int firstCommand, RecentMenu& menu, int pos);
+  // Writes and drops every keyed list (at exit).
+  void FreeRecentLists();
 
-    // Which list and entry a command id stands for; false when none.
-    bool ResolveCommand(int command, RecentFileList*& list, int& index);
+  // Which list and entry a command id stands for; false when none.
+  bool ResolveCommand(int command, RecentFileList*& list, int& index);
 
-    // The owner window of the last drop-down and the chosen entry.
-    const void* owner = nullptr;
-    std::string chosenPath;
+  // The owner window of the last drop-down and the chosen entry.
+  const void* owner = nullptr;
+  std::string chosenPath;
 
-private:
-    cw::Profile& profile_;
-    std::unique_ptr<RecentFileList> drawings_;
-    std::unique_ptr<RecentFileList> templates_, parame_, parts_, bats_;
-    std::map<int, std::unique_ptr<RecentFileList>> keyed_;
+ private:
+  cw::Profile& profile_;
+  std::unique_ptr<RecentFileList> drawings_;
+  std::unique_ptr<RecentFileList> templates_, parame_, parts_, bats_;
+  std::map<int, std::unique_ptr<RecentFileList>> keyed_;
 };
 
 // The kind of icon a recent menu entry shows.

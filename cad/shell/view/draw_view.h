@@ -32,200 +32,215 @@ class CKeyView;
 
 // What the engine asks of the program, answered by the view and the frame.
 class ViewEngineHost : public EngineHost {
-public:
-    CDrawView* view = nullptr;
-    std::function<void(const std::string&)> messagePane;  // CP932
-    std::function<void(int)> statusWarn;
-    std::function<void(int)> sendCommand;
-    std::function<void(int)> postCommand;
+ public:
+  CDrawView* view = nullptr;
+  std::function<void(const std::string&)> messagePane;  // CP932
+  std::function<void(int)> statusWarn;
+  std::function<void(int)> sendCommand;
+  std::function<void(int)> postCommand;
 
-    void SetMessagePaneText(const std::string& t) override;
-    void StatusWarn(int id) override;
-    void SetCursor(int id) override;
-    bool BeginViewDraw() override;
-    void EndViewDraw() override;
-    void RefreshView() override;
-    void FlushView() override;
-    void ReleaseCapture() override;
-    bool IsSplitDisplayOn() const override;
-    void LeaveSplitDisplay() override;
-    void SendCommand(int id) override;
-    void PostCommand(int id) override;
-    bool IsKeyDown(int key) const override;
+  void SetMessagePaneText(const std::string& t) override;
+  void StatusWarn(int id) override;
+  void SetCursor(int id) override;
+  bool BeginViewDraw() override;
+  void EndViewDraw() override;
+  void RefreshView() override;
+  void FlushView() override;
+  void ReleaseCapture() override;
+  bool IsSplitDisplayOn() const override;
+  void LeaveSplitDisplay() override;
+  void SendCommand(int id) override;
+  void PostCommand(int id) override;
+  bool IsKeyDown(int key) const override;
 };
 
 // The view's settings (profile "Displays"); the display colours, the pen
 // colours and the paper are the session's part (SessionConfig).
 struct DrawViewConfig : SessionConfig {
-    MouseSettings mouse;
-    int moveN = 2;             // Move_Pitch
-    bool scrollBars = true;    // Scroll_Bar
-    int aperture = 5;          // Hit_Dot
-    // The program's settings shared by its sessions (the application's);
-    // null: the view keeps its own.
-    ProgramSettings* program = nullptr;
+  MouseSettings mouse;
+  int moveN = 2;  // Move_Pitch
+  bool scrollBars = true;  // Scroll_Bar
+  int aperture = 5;  // Hit_Dot
+  // The program's settings shared by its sessions (the application's);
+  // null: the view keeps its own.
+  ProgramSettings* program = nullptr;
 };
 
 // A device over the backing image that starts painting when first drawn
 // into and stops at Flush, so the image can be blitted in between.
 class BackingDevice final : public Device {
-public:
-    explicit BackingDevice(QImage* image) : image_(image) {}
-    void Flush() { dev_.reset(); }
-    DevCaps Caps() const override;
-    DevRect ClipBox() const override;
-    void SetPen(const DevPen& pen) override { pen_ = pen; Dev().SetPen(pen); }
-    void SetBrush(const DevBrush& brush) override { brush_ = brush; Dev().SetBrush(brush); }
-    void SetRasterOp(RasterOp op) override { rop_ = op; Dev().SetRasterOp(op); }
-    void SetTextColor(FigColor c) override { text_ = c; Dev().SetTextColor(c); }
-    void SetBackground(bool t, FigColor c) override { bkT_ = t; bk_ = c; Dev().SetBackground(t, c); }
-    FigColor BackgroundColor() const override { return bk_; }
-    void Line(DevPoint a, DevPoint b) override { Dev().Line(a, b); }
-    void Polyline(const DevPoint* p, int n) override { Dev().Polyline(p, n); }
-    void Polygon(const DevPoint* p, int n) override { Dev().Polygon(p, n); }
-    bool Ellipse(const DevRect& b) override { return Dev().Ellipse(b); }
-    bool Arc(const DevRect& b, DevPoint s, DevPoint e) override { return Dev().Arc(b, s, e); }
-    void Rectangle(const DevRect& b) override { Dev().Rectangle(b); }
-    void SetPixel(DevPoint p, FigColor c) override { Dev().SetPixel(p, c); }
-    void Text(const DevText& t) override { Dev().Text(t); }
-    void Image(const DevRect& d, const std::uint32_t* px, int w, int h, int stride) override
-    {
-        Dev().Image(d, px, w, h, stride);
-    }
-    ImageDevice& Dev();
+ public:
+  explicit BackingDevice(QImage* image) : image_(image) {}
+  void Flush() { dev_.reset(); }
+  DevCaps Caps() const override;
+  DevRect ClipBox() const override;
+  void SetPen(const DevPen& pen) override {
+    pen_ = pen;
+    Dev().SetPen(pen);
+  }
+  void SetBrush(const DevBrush& brush) override {
+    brush_ = brush;
+    Dev().SetBrush(brush);
+  }
+  void SetRasterOp(RasterOp op) override {
+    rop_ = op;
+    Dev().SetRasterOp(op);
+  }
+  void SetTextColor(FigColor c) override {
+    text_ = c;
+    Dev().SetTextColor(c);
+  }
+  void SetBackground(bool t, FigColor c) override {
+    bkT_ = t;
+    bk_ = c;
+    Dev().SetBackground(t, c);
+  }
+  FigColor BackgroundColor() const override { return bk_; }
+  void Line(DevPoint a, DevPoint b) override { Dev().Line(a, b); }
+  void Polyline(const DevPoint* p, int n) override { Dev().Polyline(p, n); }
+  void Polygon(const DevPoint* p, int n) override { Dev().Polygon(p, n); }
+  bool Ellipse(const DevRect& b) override { return Dev().Ellipse(b); }
+  bool Arc(const DevRect& b, DevPoint s, DevPoint e) override { return Dev().Arc(b, s, e); }
+  void Rectangle(const DevRect& b) override { Dev().Rectangle(b); }
+  void SetPixel(DevPoint p, FigColor c) override { Dev().SetPixel(p, c); }
+  void Text(const DevText& t) override { Dev().Text(t); }
+  void Image(const DevRect& d, const std::uint32_t* px, int w, int h, int stride) override {
+    Dev().Image(d, px, w, h, stride);
+  }
+  ImageDevice& Dev();
 
-private:
-    QImage* image_;
-    std::unique_ptr<ImageDevice> dev_;
-    DevPen pen_;
-    DevBrush brush_;
-    RasterOp rop_ = RasterOp::Copy;
-    FigColor text_ = 0, bk_ = 0xFFFFFF;
-    bool bkT_ = true;
+ private:
+  QImage* image_;
+  std::unique_ptr<ImageDevice> dev_;
+  DevPen pen_;
+  DevBrush brush_;
+  RasterOp rop_ = RasterOp::Copy;
+  FigColor text_ = 0, bk_ = 0xFFFFFF;
+  bool bkT_ = true;
 };
 
 class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNavHost {
-    Q_OBJECT
-public:
-    explicit CDrawView(const DrawViewConfig& config, QWidget* parent = nullptr);
-    ~CDrawView() override;
+  Q_OBJECT
+ public:
+  explicit CDrawView(const DrawViewConfig& config, QWidget* parent = nullptr);
+  ~CDrawView() override;
 
-    DrawSession& Session() { return *session_; }
-    ViewEngineHost& Host() { return host_; }
-    CDrawDoc& Doc() { return session_->doc; }
-    ViewNavigator& Nav() { return nav_; }
-    MouseInput& Mouse() { return mouse_; }
-    DrawContext* Context() { return &dc_; }
-    DrawViewConfig& Config() { return config_; }
-    QWidget* Canvas() const { return canvas_; }
-    const QImage& BackingImage() const { return backing_; }
-    QScrollBar* HorizontalBar() const { return hBar_; }
-    QScrollBar* VerticalBar() const { return vBar_; }
-    // The view's command map (the router's view target).
-    CommandMap& Commands() { return commands_; }
-    void SetKeyPlan(CKeyView* keyPlan) { keyPlan_ = keyPlan; }
-    CKeyView* KeyPlan() const { return keyPlan_; }
+  DrawSession& Session() { return *session_; }
+  ViewEngineHost& Host() { return host_; }
+  CDrawDoc& Doc() { return session_->doc; }
+  ViewNavigator& Nav() { return nav_; }
+  MouseInput& Mouse() { return mouse_; }
+  DrawContext* Context() { return &dc_; }
+  DrawViewConfig& Config() { return config_; }
+  QWidget* Canvas() const { return canvas_; }
+  const QImage& BackingImage() const { return backing_; }
+  QScrollBar* HorizontalBar() const { return hBar_; }
+  QScrollBar* VerticalBar() const { return vBar_; }
+  // The view's command map (the router's view target).
+  CommandMap& Commands() { return commands_; }
+  void SetKeyPlan(CKeyView* keyPlan) { keyPlan_ = keyPlan; }
+  CKeyView* KeyPlan() const { return keyPlan_; }
 
-    // After a new or opened document: the paper, the screen context, the
-    // grid, the history and the scroll bars (OnInitialUpdate).
-    void OnInitialUpdate();
-    // Fits the screen context to the view window and repaints (RefreshView).
-    void RefreshView() { nav_.RefreshView(); }
-    // "表示倍率(&S)..." (33375): dialog 603 over the current magnification;
-    // OK zooms about the centre to the percentage typed.
-    void OnDisplayScale();
-    // Draws the document into the backing image now (the paint event does
-    // it when the picture is stale); returns the milliseconds taken.
-    double RedrawBacking();
-    bool IsBackingStale() const { return stale_; }
+  // After a new or opened document: the paper, the screen context, the
+  // grid, the history and the scroll bars (OnInitialUpdate).
+  void OnInitialUpdate();
+  // Fits the screen context to the view window and repaints (RefreshView).
+  void RefreshView() { nav_.RefreshView(); }
+  // "表示倍率(&S)..." (33375): dialog 603 over the current magnification;
+  // OK zooms about the centre to the percentage typed.
+  void OnDisplayScale();
+  // Draws the document into the backing image now (the paint event does
+  // it when the picture is stale); returns the milliseconds taken.
+  double RedrawBacking();
+  bool IsBackingStale() const { return stale_; }
 
-    // Where the main window's commands go (posted); unset: the view's own
-    // map handles what it can.
-    std::function<void(int)> postToMainWindow;
-    // The frame's digit-key assignments; true when one took the key.
-    std::function<bool(int vk)> digitKey;
-    // The split display (drawn by the layer Parts; normal display here).
-    int splitMode = 0;
+  // Where the main window's commands go (posted); unset: the view's own
+  // map handles what it can.
+  std::function<void(int)> postToMainWindow;
+  // The frame's digit-key assignments; true when one took the key.
+  std::function<bool(int vk)> digitKey;
+  // The split display (drawn by the layer Parts; normal display here).
+  int splitMode = 0;
 
-    // DrawingViewPane
-    void OnMouseWheel(Qt::KeyboardModifiers mods, QPoint global, int delta) override;
-    void OnKeyPlanWheel(Qt::KeyboardModifiers mods, int delta) override;
-    void SetScrollBarsVisible(bool on) override;
-    bool ScrollBarsVisible() const override { return nav_.scrollBarSetting; }
+  // DrawingViewPane
+  void OnMouseWheel(Qt::KeyboardModifiers mods, QPoint global, int delta) override;
+  void OnKeyPlanWheel(Qt::KeyboardModifiers mods, int delta) override;
+  void SetScrollBarsVisible(bool on) override;
+  bool ScrollBarsVisible() const override { return nav_.scrollBarSetting; }
 
-    // Event handlers of the canvas (public for the canvas widget).
-    void CanvasPaint(QPaintEvent* e);
-    void CanvasResize();
-    void CanvasMousePress(QMouseEvent* e);
-    void CanvasMouseRelease(QMouseEvent* e);
-    void CanvasMouseMove(QMouseEvent* e);
-    void CanvasDoubleClick(QMouseEvent* e);
-    void CanvasKeyPress(QKeyEvent* e);
-    void CanvasKeyRelease(QKeyEvent* e);
-    bool CanvasGesture(QEvent* e);
-    void CanvasCaptureLost();
+  // Event handlers of the canvas (public for the canvas widget).
+  void CanvasPaint(QPaintEvent* e);
+  void CanvasResize();
+  void CanvasMousePress(QMouseEvent* e);
+  void CanvasMouseRelease(QMouseEvent* e);
+  void CanvasMouseMove(QMouseEvent* e);
+  void CanvasDoubleClick(QMouseEvent* e);
+  void CanvasKeyPress(QKeyEvent* e);
+  void CanvasKeyRelease(QKeyEvent* e);
+  bool CanvasGesture(QEvent* e);
+  void CanvasCaptureLost();
 
-    // The engine host's view services.
-    bool BeginEngineDraw();
-    void EndEngineDraw();
-    void FlushEngineDraw();
-    void SetEngineCursor(int id);
-    void ReleaseEngineCapture();
+  // The engine host's view services.
+  bool BeginEngineDraw();
+  void EndEngineDraw();
+  void FlushEngineDraw();
+  void SetEngineCursor(int id);
+  void ReleaseEngineCapture();
 
-private:
-    // MouseViewPort
-    void SetCapture() override;
-    void ReleaseCapture() override;
-    bool HasCapture() const override;
-    void SetCursor(int id) override;
-    void ViewRubberRect(bool show, int x0, int y0, int x1, int y1) override;
-    void PanPreview(bool active, int dx, int dy) override;
-    void ShowHint(int id) override;
-    int Width() const override;
-    int Height() const override;
-    // ViewNavHost
-    void InvalidateView() override;
-    void InvalidateKeyPlan() override;
-    int SplitMode() const override { return splitMode; }
-    void LeaveSplitDisplay() override { splitMode = 0; }
-    bool FigureExtents(tagBLINE* out) override { return session_->FigureExtents(out); }
-    void ScrollBarsChanged() override;
+ private:
+  // MouseViewPort
+  void SetCapture() override;
+  void ReleaseCapture() override;
+  bool HasCapture() const override;
+  void SetCursor(int id) override;
+  void ViewRubberRect(bool show, int x0, int y0, int x1, int y1) override;
+  void PanPreview(bool active, int dx, int dy) override;
+  void ShowHint(int id) override;
+  int Width() const override;
+  int Height() const override;
+  // ViewNavHost
+  void InvalidateView() override;
+  void InvalidateKeyPlan() override;
+  int SplitMode() const override { return splitMode; }
+  void LeaveSplitDisplay() override { splitMode = 0; }
+  bool FigureExtents(tagBLINE* out) override { return session_->FigureExtents(out); }
+  void ScrollBarsChanged() override;
 
-    void RegisterCommands();
-    void DispatchViewKey(const KeyAction& a);
-    void OnBarAction(int bar, int action);
-    unsigned Flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) const;
-    void ApplyConfig();
+  void RegisterCommands();
+  void DispatchViewKey(const KeyAction& a);
+  void OnBarAction(int bar, int action);
+  unsigned Flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) const;
+  void ApplyConfig();
 
-    DrawViewConfig config_;
-    ViewEngineHost host_;
-    std::unique_ptr<ProgramSettings> ownSettings_;
-    QImage backing_;
-    BackingDevice backingDevice_{&backing_};
-    std::unique_ptr<DrawSession> session_;
-    DrawContext dc_;
-    ViewNavigator nav_;
-    MouseInput mouse_;
-    CtrlLetterState ctrlLetter_;
-    CommandMap commands_;
-    QWidget* canvas_ = nullptr;
-    QScrollBar* hBar_ = nullptr;
-    QScrollBar* vBar_ = nullptr;
-    CKeyView* keyPlan_ = nullptr;
-    bool stale_ = true;
-    bool painted_ = false;
-    bool captured_ = false;
-    int engineDrawDepth_ = 0;
-    // Overlays: the view operation's rectangle and the pan preview.
-    bool rectShown_ = false;
-    QRect rect_;
-    bool panActive_ = false;
-    QPoint pan_;
-    // Gestures: pinch factor and centre, pan any direction.
-    ZoomGesture pinch_;
-    QPointF pinchCentre_;
-    bool panAnyDirection_ = false;
-    bool syncingBars_ = false;
+  DrawViewConfig config_;
+  ViewEngineHost host_;
+  std::unique_ptr<ProgramSettings> ownSettings_;
+  QImage backing_;
+  BackingDevice backingDevice_{&backing_};
+  std::unique_ptr<DrawSession> session_;
+  DrawContext dc_;
+  ViewNavigator nav_;
+  MouseInput mouse_;
+  CtrlLetterState ctrlLetter_;
+  CommandMap commands_;
+  QWidget* canvas_ = nullptr;
+  QScrollBar* hBar_ = nullptr;
+  QScrollBar* vBar_ = nullptr;
+  CKeyView* keyPlan_ = nullptr;
+  bool stale_ = true;
+  bool painted_ = false;
+  bool captured_ = false;
+  int engineDrawDepth_ = 0;
+  // Overlays: the view operation's rectangle and the pan preview.
+  bool rectShown_ = false;
+  QRect rect_;
+  bool panActive_ = false;
+  QPoint pan_;
+  // Gestures: pinch factor and centre, pan any direction.
+  ZoomGesture pinch_;
+  QPointF pinchCentre_;
+  bool panAnyDirection_ = false;
+  bool syncingBars_ = false;
 };
 
 // The Qt key of an event as the view's virtual-key code (0 for none).

@@ -16,77 +16,71 @@
 namespace tv {
 
 CKeyView::CKeyView(CDrawView* view, unsigned backColor, unsigned frameColor, QWidget* parent)
-    : KeyPlanPane(view ? view->Doc().m_nPaper : 3, backColor, frameColor, parent), view_(view), back_(backColor)
-{
-    setObjectName(QStringLiteral("KeyPlan"));
-    setMouseTracking(true);
-    setCursor(Qt::ArrowCursor);
-    // Figures and frames in the colour that stands out on the pane's
-    // background (the frame's contrast colour), the frame under the pointer
-    // in the highlight colour.
-    textColor = frameColor;
-    highlightColor = QColorToFigColor(palette().color(QPalette::Highlight));
-    windowColor = backColor;
-    DcScaleLineTypes(&logic_.Context(), view ? view->Doc().m_LineTypes.data() : nullptr, 1.0);
-    if (view)
-        view->SetKeyPlan(this);
+    : KeyPlanPane(view ? view->Doc().m_nPaper : 3, backColor, frameColor, parent),
+      view_(view),
+      back_(backColor) {
+  setObjectName(QStringLiteral("KeyPlan"));
+  setMouseTracking(true);
+  setCursor(Qt::ArrowCursor);
+  // Figures and frames in the colour that stands out on the pane's
+  // background (the frame's contrast colour), the frame under the pointer
+  // in the highlight colour.
+  textColor = frameColor;
+  highlightColor = QColorToFigColor(palette().color(QPalette::Highlight));
+  windowColor = backColor;
+  DcScaleLineTypes(&logic_.Context(), view ? view->Doc().m_LineTypes.data() : nullptr, 1.0);
+  if (view) view->SetKeyPlan(this);
 }
 
-void CKeyView::paintEvent(QPaintEvent*)
-{
-    QPainter g(this);
-    g.fillRect(rect(), ColorFromRef(back_));
-    if (!view_)
-        return;
-    ViewMemory& mem = view_->Session().memory;
-    if (!logic_.Layout(width(), height(), mem.paper))
-        return;
-    if (image_.size() != size())
-        image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::transparent);
-    {
-        ImageDevice dev(&image_);
-        DrawContext* dc = &logic_.Context();
-        if (DcPushDC(dc, &dev)) {
-            DcSetCopyMode(dc);
-            DcBeginSingleColour(dc, textColor);
-            // The lines and circles of the key plan: by the key-plan mode,
-            // those of the shown layers or of the key-plan layers.
-            view_->Session().docSettings.keyPlanFollowsShown = showLayers;
-            view_->Session().drawer.DrawKeyPlanFigures(dc);
-            DcEndSingleColour(dc);
-            DcSelectThinPen(dc, view_->Session().settings.display.crSelected);
-            tagBLINE clip;
-            if (DcGetWorldClipRect(view_->Context(), &clip))
-                DcDrawWorldRect(&clip.p1, &clip.p2, dc);
-            DcPopDC(dc);
-        }
+void CKeyView::paintEvent(QPaintEvent*) {
+  QPainter g(this);
+  g.fillRect(rect(), ColorFromRef(back_));
+  if (!view_) return;
+  ViewMemory& mem = view_->Session().memory;
+  if (!logic_.Layout(width(), height(), mem.paper)) return;
+  if (image_.size() != size()) image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::transparent);
+  {
+    ImageDevice dev(&image_);
+    DrawContext* dc = &logic_.Context();
+    if (DcPushDC(dc, &dev)) {
+      DcSetCopyMode(dc);
+      DcBeginSingleColour(dc, textColor);
+      // The lines and circles of the key plan: by the key-plan mode,
+      // those of the shown layers or of the key-plan layers.
+      view_->Session().docSettings.keyPlanFollowsShown = showLayers;
+      view_->Session().drawer.DrawKeyPlanFigures(dc);
+      DcEndSingleColour(dc);
+      DcSelectThinPen(dc, view_->Session().settings.display.crSelected);
+      tagBLINE clip;
+      if (DcGetWorldClipRect(view_->Context(), &clip)) DcDrawWorldRect(&clip.p1, &clip.p2, dc);
+      DcPopDC(dc);
     }
-    g.drawImage(0, 0, image_);
-    for (int slot = VIEW_STORED_SLOTS - 1; slot >= 0; --slot)
-        if (mem.storedFlags[slot])
-            DrawFrame(g, slot, slot == logic_.hover ? highlightColor : textColor);
-    if (band_) {
-        g.setPen(QPen(Qt::white, 1));
-        g.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        g.setBrush(Qt::NoBrush);
-        g.drawRect(bandRect_);
-    }
-}
-
-void CKeyView::DrawFrame(QPainter& g, int slot, unsigned colour)
-{
-    const DevRect r = logic_.FrameRect(view_->Session().memory, slot);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(16);
-    f.setBold(true);
-    g.setFont(f);
-    const QColor c = FigColorToQColor(colour);
-    g.setPen(c);
+  }
+  g.drawImage(0, 0, image_);
+  for (int slot = VIEW_STORED_SLOTS - 1; slot >= 0; --slot)
+    if (mem.storedFlags[slot])
+      DrawFrame(g, slot, slot == logic_.hover ? highlightColor : textColor);
+  if (band_) {
+    g.setPen(QPen(Qt::white, 1));
+    g.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     g.setBrush(Qt::NoBrush);
-    const QRect q(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
-    g.drawRect(q);
-    g.drawText(q, Qt::AlignCenter | Qt::TextSingleLine, QString::number(slot + 1));
+    g.drawRect(bandRect_);
+  }
+}
+
+void CKeyView::DrawFrame(QPainter& g, int slot, unsigned colour) {
+  const DevRect r = logic_.FrameRect(view_->Session().memory, slot);
+  QFont f(QStringLiteral("Arial"));
+  f.setPixelSize(16);
+  f.setBold(true);
+  g.setFont(f);
+  const QColor c = FigColorToQColor(colour);
+  g.setPen(c);
+  g.setBrush(Qt::NoBrush);
+  const QRect q(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+  g.drawRect(q);
+  g.drawText(q, Qt::AlignCenter | Qt::TextSingleLine, QString::number(slot + 1));
 }
 
 // The capture is the toolkit's implicit grab of a pressed button; it is
@@ -96,130 +90,112 @@ void CKeyView::Grab() { grabbed_ = true; }
 
 void CKeyView::Ungrab() { grabbed_ = false; }
 
-void CKeyView::BeginTrack(bool moveCursor, QPoint p)
-{
-    if (!view_)
-        return;
-    // A gesture whose grab was taken away never blocks the next press.
-    if (logic_.dragState != 0 && (!grabbed_ || !otherButtonDown_)) {
-        logic_.CaptureLost();
-        Ungrab();
-    }
-    if (!logic_.BeginTrack(moveCursor, p.x(), p.y(), view_->Session().memory))
-        return;
-    if (moveCursor)
-        setCursor(Qt::SizeAllCursor);
-    Grab();
+void CKeyView::BeginTrack(bool moveCursor, QPoint p) {
+  if (!view_) return;
+  // A gesture whose grab was taken away never blocks the next press.
+  if (logic_.dragState != 0 && (!grabbed_ || !otherButtonDown_)) {
+    logic_.CaptureLost();
+    Ungrab();
+  }
+  if (!logic_.BeginTrack(moveCursor, p.x(), p.y(), view_->Session().memory)) return;
+  if (moveCursor) setCursor(Qt::SizeAllCursor);
+  Grab();
 }
 
-void CKeyView::EndTrack(QPoint p)
-{
-    if (!view_)
-        return;
-    const KeyPlanLogic::EndResult r = logic_.EndTrack(p.x(), p.y(), grabbed_, view_->Session().memory);
-    band_ = false;
-    if (logic_.dragState == 0) {
-        Ungrab();
-        setCursor(Qt::ArrowCursor);
-    }
-    if (r == KeyPlanLogic::EndResult::Menu) {
-        QMenu* m = BuildMenu();
-        m->exec(QCursor::pos());
-        delete m;
-    } else if (r == KeyPlanLogic::EndResult::ViewChanged) {
-        view_->Commands().Dispatch(ID_REDRAW);
-    }
+void CKeyView::EndTrack(QPoint p) {
+  if (!view_) return;
+  const KeyPlanLogic::EndResult r =
+      logic_.EndTrack(p.x(), p.y(), grabbed_, view_->Session().memory);
+  band_ = false;
+  if (logic_.dragState == 0) {
+    Ungrab();
+    setCursor(Qt::ArrowCursor);
+  }
+  if (r == KeyPlanLogic::EndResult::Menu) {
+    QMenu* m = BuildMenu();
+    m->exec(QCursor::pos());
+    delete m;
+  } else if (r == KeyPlanLogic::EndResult::ViewChanged) {
+    view_->Commands().Dispatch(ID_REDRAW);
+  }
+  update();
+}
+
+QMenu* CKeyView::BuildMenu() {
+  auto* m = new QMenu(this);
+  m->setObjectName(QStringLiteral("KeyPlanMenu"));
+  auto run = [this](unsigned id) {
+    if (runCommand) runCommand(id);
+    else if (view_) view_->Commands().Dispatch(id);
+  };
+  const ViewMemory* mem = view_ ? &view_->Session().memory : nullptr;
+  for (unsigned id = ID_STORE_VIEW_FIRST; id <= ID_STORE_VIEW_FIRST + 4; ++id) {
+    QAction* a = m->addAction(QStringLiteral("画面記憶&%1").arg(id - ID_NEXT_VIEW));
+    a->setData(id);
+    a->setCheckable(true);
+    a->setChecked(mem && mem->IsViewStored(static_cast<int>(id - ID_STORE_VIEW_FIRST)));
+    connect(a, &QAction::triggered, this, [run, id] { run(id); });
+  }
+  m->addSeparator();
+  QAction* del = m->addAction(QStringLiteral("削除(&D)"));
+  del->setData(kCmdKeyPlanDelete);
+  del->setEnabled(logic_.CanDeleteFrame());
+  connect(del, &QAction::triggered, this, [this] {
+    if (view_ && logic_.DeleteHoverFrame(view_->Session().memory) >= 0) update();
+  });
+  QAction* mode = m->addAction(QStringLiteral("表示レイヤを表示(&V)"));
+  mode->setData(kCmdKeyPlanMode);
+  mode->setCheckable(true);
+  mode->setChecked(showLayers);
+  connect(mode, &QAction::triggered, this, [this] { showLayers = !showLayers; });
+  m->addSeparator();
+  QAction* help = m->addAction(QStringLiteral("ヘルプ(&H)"));
+  help->setData(kCmdKeyPlanHelp);
+  connect(help, &QAction::triggered, this, [run] { run(kCmdKeyPlanHelp); });
+  return m;
+}
+
+void CKeyView::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  otherButtonDown_ = (e->buttons() & ~e->button() & (Qt::LeftButton | Qt::RightButton)) != 0;
+  if (e->button() == Qt::LeftButton) {
+    BeginTrack(e->buttons() & Qt::RightButton, p);
+  } else if (e->button() == Qt::RightButton) {
+    if (e->buttons() & Qt::LeftButton) BeginTrack(true, p);
+    else logic_.RightPressAlone();
+  }
+}
+
+void CKeyView::mouseMoveEvent(QMouseEvent* e) {
+  if (!view_) return;
+  const QPoint p = e->position().toPoint();
+  const KeyPlanLogic::MoveResult r = logic_.Move(p.x(), p.y(), grabbed_, view_->Session().memory);
+  if (r.bandStarted) setCursor(Qt::SizeAllCursor);
+  if (r.band) {
+    band_ = true;
+    bandRect_ =
+        QRect(QPoint(r.newBand.left, r.newBand.top), QPoint(r.newBand.right, r.newBand.bottom));
     update();
+  } else if (r.highlight >= 0 || r.unhighlight >= 0) {
+    update();
+  }
 }
 
-QMenu* CKeyView::BuildMenu()
-{
-    auto* m = new QMenu(this);
-    m->setObjectName(QStringLiteral("KeyPlanMenu"));
-    auto run = [this](unsigned id) {
-        if (runCommand)
-            runCommand(id);
-        else if (view_)
-            view_->Commands().Dispatch(id);
-    };
-    const ViewMemory* mem = view_ ? &view_->Session().memory : nullptr;
-    for (unsigned id = ID_STORE_VIEW_FIRST; id <= ID_STORE_VIEW_FIRST + 4; ++id) {
-        QAction* a = m->addAction(QStringLiteral("画面記憶&%1").arg(id - ID_NEXT_VIEW));
-        a->setData(id);
-        a->setCheckable(true);
-        a->setChecked(mem && mem->IsViewStored(static_cast<int>(id - ID_STORE_VIEW_FIRST)));
-        connect(a, &QAction::triggered, this, [run, id] { run(id); });
-    }
-    m->addSeparator();
-    QAction* del = m->addAction(QStringLiteral("削除(&D)"));
-    del->setData(kCmdKeyPlanDelete);
-    del->setEnabled(logic_.CanDeleteFrame());
-    connect(del, &QAction::triggered, this, [this] {
-        if (view_ && logic_.DeleteHoverFrame(view_->Session().memory) >= 0)
-            update();
-    });
-    QAction* mode = m->addAction(QStringLiteral("表示レイヤを表示(&V)"));
-    mode->setData(kCmdKeyPlanMode);
-    mode->setCheckable(true);
-    mode->setChecked(showLayers);
-    connect(mode, &QAction::triggered, this, [this] { showLayers = !showLayers; });
-    m->addSeparator();
-    QAction* help = m->addAction(QStringLiteral("ヘルプ(&H)"));
-    help->setData(kCmdKeyPlanHelp);
-    connect(help, &QAction::triggered, this, [run] { run(kCmdKeyPlanHelp); });
-    return m;
+void CKeyView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && (e->buttons() & Qt::RightButton)) return;
+  if (e->button() == Qt::RightButton && (e->buttons() & Qt::LeftButton)) return;
+  EndTrack(e->position().toPoint());
 }
 
-void CKeyView::mousePressEvent(QMouseEvent* e)
-{
-    const QPoint p = e->position().toPoint();
-    otherButtonDown_ = (e->buttons() & ~e->button() & (Qt::LeftButton | Qt::RightButton)) != 0;
-    if (e->button() == Qt::LeftButton) {
-        BeginTrack(e->buttons() & Qt::RightButton, p);
-    } else if (e->button() == Qt::RightButton) {
-        if (e->buttons() & Qt::LeftButton)
-            BeginTrack(true, p);
-        else
-            logic_.RightPressAlone();
-    }
-}
-
-void CKeyView::mouseMoveEvent(QMouseEvent* e)
-{
-    if (!view_)
-        return;
-    const QPoint p = e->position().toPoint();
-    const KeyPlanLogic::MoveResult r = logic_.Move(p.x(), p.y(), grabbed_, view_->Session().memory);
-    if (r.bandStarted)
-        setCursor(Qt::SizeAllCursor);
-    if (r.band) {
-        band_ = true;
-        bandRect_ = QRect(QPoint(r.newBand.left, r.newBand.top), QPoint(r.newBand.right, r.newBand.bottom));
-        update();
-    } else if (r.highlight >= 0 || r.unhighlight >= 0) {
-        update();
-    }
-}
-
-void CKeyView::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && (e->buttons() & Qt::RightButton))
-        return;
-    if (e->button() == Qt::RightButton && (e->buttons() & Qt::LeftButton))
-        return;
-    EndTrack(e->position().toPoint());
-}
-
-bool CKeyView::event(QEvent* e)
-{
-    if (e->type() == QEvent::UngrabMouse && grabbed_) {
-        grabbed_ = false;
-        logic_.CaptureLost();
-        band_ = false;
-        setCursor(Qt::ArrowCursor);
-        update();
-    }
-    return KeyPlanPane::event(e);
+bool CKeyView::event(QEvent* e) {
+  if (e->type() == QEvent::UngrabMouse && grabbed_) {
+    grabbed_ = false;
+    logic_.CaptureLost();
+    band_ = false;
+    setCursor(Qt::ArrowCursor);
+    update();
+  }
+  return KeyPlanPane::event(e);
 }
 
 }  // namespace tv

@@ -16,47 +16,47 @@ namespace tv {
 class CDrawView;
 
 class CKeyView : public KeyPlanPane {
-    Q_OBJECT
-public:
-    CKeyView(CDrawView* view, unsigned backColor, unsigned frameColor, QWidget* parent = nullptr);
+  Q_OBJECT
+ public:
+  CKeyView(CDrawView* view, unsigned backColor, unsigned frameColor, QWidget* parent = nullptr);
 
-    KeyPlanLogic& Logic() { return logic_; }
-    CDrawView* View() const { return view_; }
-    // The key-plan mode: the shown layers (true) or the key-plan layers.
-    bool showLayers = true;
-    // Where the menu's commands go (the router); unset: the drawing view's map.
-    std::function<void(unsigned)> runCommand;
-    // The pane's menu 164 as built for the pointer (for tests: not shown).
-    QMenu* BuildMenu();
-    bool HasMouseGrab() const { return grabbed_; }
-    // Colours of the frames (0x00BBGGRR).
-    unsigned textColor = 0;
-    unsigned highlightColor = 0xD77800;
-    unsigned windowColor = 0xFFFFFF;
+  KeyPlanLogic& Logic() { return logic_; }
+  CDrawView* View() const { return view_; }
+  // The key-plan mode: the shown layers (true) or the key-plan layers.
+  bool showLayers = true;
+  // Where the menu's commands go (the router); unset: the drawing view's map.
+  std::function<void(unsigned)> runCommand;
+  // The pane's menu 164 as built for the pointer (for tests: not shown).
+  QMenu* BuildMenu();
+  bool HasMouseGrab() const { return grabbed_; }
+  // Colours of the frames (0x00BBGGRR).
+  unsigned textColor = 0;
+  unsigned highlightColor = 0xD77800;
+  unsigned windowColor = 0xFFFFFF;
 
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    bool event(QEvent* e) override;
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  bool event(QEvent* e) override;
 
-private:
-    void BeginTrack(bool moveCursor, QPoint p);
-    void EndTrack(QPoint p);
-    void DrawFrame(class QPainter& g, int slot, unsigned colour);
-    void Grab();
-    void Ungrab();
+ private:
+  void BeginTrack(bool moveCursor, QPoint p);
+  void EndTrack(QPoint p);
+  void DrawFrame(class QPainter& g, int slot, unsigned colour);
+  void Grab();
+  void Ungrab();
 
-    CDrawView* view_;
-    KeyPlanLogic logic_;
-    unsigned back_;
-    bool grabbed_ = false;
-    bool otherButtonDown_ = false;  // the press came with the other button held
-    QImage image_;
-    // The rubber band and the highlighted frame are drawn over the picture.
-    bool band_ = false;
-    QRect bandRect_;
+  CDrawView* view_;
+  KeyPlanLogic logic_;
+  unsigned back_;
+  bool grabbed_ = false;
+  bool otherButtonDown_ = false;  // the press came with the other button held
+  QImage image_;
+  // The rubber band and the highlighted frame are drawn over the picture.
+  bool band_ = false;
+  QRect bandRect_;
 };
 
 }  // namespace tv

@@ -30,38 +30,38 @@ bool ApplyUiFontFace(QWidget* w);
 void Draw3dRect(QPainter& g, const QRect& r, const QColor& topLeft, const QColor& bottomRight);
 
 class CBaseDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit CBaseDialog(int templateId, QWidget* parent = nullptr);
-    int TemplateId() const { return templateId_; }
-    // Runs the dialog modally with the font rule; QDialog::Accepted (1) or
-    // QDialog::Rejected (0).
-    virtual int DoModal();
-    // The font rule alone (DoModal applies it before showing).
-    void PrepareTemplate() { ApplyUiFontFace(this); }
-    QColor m_clrShadow;
-    QColor m_clrLight;
+  Q_OBJECT
+ public:
+  explicit CBaseDialog(int templateId, QWidget* parent = nullptr);
+  int TemplateId() const { return templateId_; }
+  // Runs the dialog modally with the font rule; QDialog::Accepted (1) or
+  // QDialog::Rejected (0).
+  virtual int DoModal();
+  // The font rule alone (DoModal applies it before showing).
+  void PrepareTemplate() { ApplyUiFontFace(this); }
+  QColor m_clrShadow;
+  QColor m_clrLight;
 
-protected:
-    // Called once when the dialog first shows, after its controls exist.
-    virtual void OnInitDialog() {}
-    void showEvent(QShowEvent* e) override;
+ protected:
+  // Called once when the dialog first shows, after its controls exist.
+  virtual void OnInitDialog() {}
+  void showEvent(QShowEvent* e) override;
 
-private:
-    int templateId_;
-    bool initDone_ = false;
+ private:
+  int templateId_;
+  bool initDone_ = false;
 };
 
 class CModelessDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit CModelessDialog(QWidget* parent = nullptr);
-    // Shows the dialog modeless under the parent with the font rule.
-    bool Create(int templateId, QWidget* parent);
-    int TemplateId() const { return templateId_; }
+  Q_OBJECT
+ public:
+  explicit CModelessDialog(QWidget* parent = nullptr);
+  // Shows the dialog modeless under the parent with the font rule.
+  bool Create(int templateId, QWidget* parent);
+  int TemplateId() const { return templateId_; }
 
-private:
-    int templateId_ = 0;
+ private:
+  int templateId_ = 0;
 };
 
 // Placement of a dialog of size dlg whose proposed top-left corner is p (in
@@ -71,14 +71,14 @@ private:
 QPoint ClampToAnchor(QPoint p, QSize dlg, const QRect& anchor);
 
 class CMoveDialog : public CBaseDialog {
-    Q_OBJECT
-public:
-    explicit CMoveDialog(int templateId, QWidget* parent = nullptr);
-    QWidget* m_pAnchorWnd = nullptr;  // null: the toolkit's placement
-    QPoint m_ptAnchor;                // client coordinates of the anchor window
+  Q_OBJECT
+ public:
+  explicit CMoveDialog(int templateId, QWidget* parent = nullptr);
+  QWidget* m_pAnchorWnd = nullptr;  // null: the toolkit's placement
+  QPoint m_ptAnchor;  // client coordinates of the anchor window
 
-protected:
-    void OnInitDialog() override;
+ protected:
+  void OnInitDialog() override;
 };
 
 // The current length unit of the number dialogs (0 mm, 1 cm, 2 m) and its
@@ -91,41 +91,42 @@ void ShowLengthUnit(QAbstractButton* button);
 void CycleLengthUnit(QAbstractButton* button, const std::function<void()>& refresh = {});
 // The numeric keypad for an edit (set by the keypad's owner; while unset the
 // dialogs' keypad buttons are disabled).
-extern std::function<bool(QLineEdit* edit, QDialog* dialog, QAbstractButton* relabel)> g_OpenKeypadForItem;
+extern std::function<bool(QLineEdit* edit, QDialog* dialog, QAbstractButton* relabel)>
+    g_OpenKeypadForItem;
 
 class CKeyUnitDlg : public CMoveDialog {
-    Q_OBJECT
-public:
-    explicit CKeyUnitDlg(int templateId, QWidget* parent = nullptr);
-    // The edit the keypad fills; derived dialogs keep it current.
-    QLineEdit* m_pKeypadTarget = nullptr;
-    // Buttons 1265 ("数値ｷｰ(&K)...") and 1266 (the unit), made by the
-    // derived dialog and handed over here.
-    void SetUnitButtons(QAbstractButton* keypad, QAbstractButton* unit);
-    QAbstractButton* UnitButton() const { return unit_; }
+  Q_OBJECT
+ public:
+  explicit CKeyUnitDlg(int templateId, QWidget* parent = nullptr);
+  // The edit the keypad fills; derived dialogs keep it current.
+  QLineEdit* m_pKeypadTarget = nullptr;
+  // Buttons 1265 ("数値ｷｰ(&K)...") and 1266 (the unit), made by the
+  // derived dialog and handed over here.
+  void SetUnitButtons(QAbstractButton* keypad, QAbstractButton* unit);
+  QAbstractButton* UnitButton() const { return unit_; }
 
-protected:
-    void OnInitDialog() override;
+ protected:
+  void OnInitDialog() override;
 
-private:
-    QAbstractButton* keypad_ = nullptr;
-    QAbstractButton* unit_ = nullptr;
+ private:
+  QAbstractButton* keypad_ = nullptr;
+  QAbstractButton* unit_ = nullptr;
 };
 
 // A caption-less pop-up picker that holds the mouse while it shows: a
 // button release over one of its buttons presses that button; a release
 // outside it closes it with Rejected.
 class CToolDialog : public CBaseDialog {
-    Q_OBJECT
-public:
-    explicit CToolDialog(int templateId, QWidget* parent = nullptr);
-    // Releases the mouse and ends the dialog with the result.
-    void EndTool(int result);
+  Q_OBJECT
+ public:
+  explicit CToolDialog(int templateId, QWidget* parent = nullptr);
+  // Releases the mouse and ends the dialog with the result.
+  void EndTool(int result);
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
 // Places a tool bar inside a dialog: above control a, flush right (b null),
@@ -142,5 +143,12 @@ int DlgFitListHeight(QAbstractItemView* list, QWidget* dialog);
 // Moves the controls down by delta, makes the dialog delta taller and
 // centres it on its owner.
 void DlgShiftControlsDown(const std::vector<QWidget*>& controls, QWidget* dialog, int delta);
+// Names a control by its control id (the tests and the dialog's own code
+// find controls by it) and returns it.
+template <class W>
+W* DlgControl(W* w, int id) {
+  w->setObjectName(QString::number(id));
+  return w;
+}
 
 }  // namespace tv

@@ -8,12 +8,12 @@ class QWidget;
 namespace tv {
 
 class QtFileDialogUi : public FileDialogUi {
-public:
-    explicit QtFileDialogUi(QWidget* parent = nullptr) : parent_(parent) {}
-    FileDialogResult Run(const FileDialogSetup& setup) override;
+ public:
+  explicit QtFileDialogUi(QWidget* parent = nullptr) : parent_(parent) {}
+  FileDialogResult Run(const FileDialogSetup& setup) override;
 
-private:
-    QWidget* parent_;
+ private:
+  QWidget* parent_;
 };
 
 }  // namespace tv

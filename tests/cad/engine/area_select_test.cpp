@@ -41,9 +41,15 @@ TEST(AreaSelect, FullyAndPartlyInside) {
     for (int mode : {1, 2}) {
       SelFixture f;
       switch (c.kind) {
-        case Line: f.h.AddLine(c.a, c.b, c.c, c.d); break;
-        case Arc: f.h.AddCircle(c.a, c.b, c.c, c.d, c.e); break;
-        case Text: f.AddText(c.a, c.b, c.text); break;
+        case Line:
+          f.h.AddLine(c.a, c.b, c.c, c.d);
+          break;
+        case Arc:
+          f.h.AddCircle(c.a, c.b, c.c, c.d, c.e);
+          break;
+        case Text:
+          f.AddText(c.a, c.b, c.text);
+          break;
       }
       f.settings.nAreaMode = mode;
       f.sel.SelectInArea(FIG_ALL_KINDS, &c1, &c2);
@@ -135,9 +141,9 @@ TEST(AreaSelect, NoSelectableKindAmongSeveral) {
     int lines, circles;
   } cases[] = {
       {FIG_LINE | FIG_CIRCLE, FIG_TEXT, 1, 0, 0},  // message 805
-      {FIG_LINE, FIG_TEXT, 0, 1, 0},               // one kind: scanned anyway
+      {FIG_LINE, FIG_TEXT, 0, 1, 0},  // one kind: scanned anyway
       {FIG_LINE | FIG_CIRCLE, FIG_LINE, 0, 1, 0},  // only the selectable one
-      {FIG_ALL_KINDS, FIG_CIRCLE, 0, 0, 1},        // all kinds: the selectable ones
+      {FIG_ALL_KINDS, FIG_CIRCLE, 0, 0, 1},  // all kinds: the selectable ones
   };
   for (const Case& c : cases) {
     SelFixture f;
@@ -186,8 +192,8 @@ TEST(AreaSelect, StretchMarkingKindsAndSideTable) {
   const int poly = f.h.AddPolyline({{0, 0}, {5, 0}, {10, 0}, {15, 0}, {20, 0}}, false);
   const int line = f.h.AddLine(30, 5, 5, 5);
   const int both = f.h.AddLine(1, 1, 2, 2);
-  const int arc = f.h.AddCircle(12, 3, 2, 180, 90);   // start (10, 3) inside, centre outside
-  f.h.AddLine(50, 50, 60, 60);                         // untouched
+  const int arc = f.h.AddCircle(12, 3, 2, 180, 90);  // start (10, 3) inside, centre outside
+  f.h.AddLine(50, 50, 60, 60);  // untouched
   f.h.engine.State().areaStart = {-1, -1};
   f.h.engine.State().clickPoint = {11, 6};
   const int n = f.h.engine.Hooks().selectInArea(kPickAllKinds, kAreaStretch);

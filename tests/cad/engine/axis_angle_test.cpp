@@ -38,7 +38,8 @@ TEST_F(AxisAngleTest, Conversions) {
   const struct {
     int survey;
     double in, out;
-  } toSurvey[] = {{0, 30, 30}, {1, 30, 60}, {1, -120, -150}, {0, -120, -120}, {1, -90, 180}, {1, 90, 0}};
+  } toSurvey[] = {{0, 30, 30},     {1, 30, 60},   {1, -120, -150},
+                  {0, -120, -120}, {1, -90, 180}, {1, 90, 0}};
   for (const auto& c : toSurvey) {
     g_bSurveyConvention = c.survey;
     EXPECT_DOUBLE_EQ(AngleToSurvey(c.in), c.out) << c.in << " survey " << c.survey;
@@ -51,7 +52,8 @@ TEST_F(AxisAngleTest, Conversions) {
   const struct {
     int survey, fromAxis;
     double in, out;
-  } withAxis[] = {{0, 1, 10, 40}, {1, 1, 10, -20}, {0, 0, 10, -20}, {1, 0, 10, 40}, {0, 1, 350, 20}};
+  } withAxis[] = {
+      {0, 1, 10, 40}, {1, 1, 10, -20}, {0, 0, 10, -20}, {1, 0, 10, 40}, {0, 1, 350, 20}};
   for (const auto& c : withAxis) {
     g_bSurveyConvention = c.survey;
     EXPECT_DOUBLE_EQ(AngleWithAxis(&dc, c.fromAxis, c.in), c.out);
@@ -83,8 +85,8 @@ TEST_F(AxisAngleTest, DialogOkRule) {
     const char* text;
     bool ok;
     double angle;
-  } cases[] = {{"30", true, 30}, {"359.5", true, 359.5}, {"-179", true, -179},
-               {"-180", false, 0}, {"360", false, 0},    {"abc", false, 0}};
+  } cases[] = {{"30", true, 30},   {"359.5", true, 359.5}, {"-179", true, -179},
+               {"-180", false, 0}, {"360", false, 0},      {"abc", false, 0}};
   for (const auto& c : cases) {
     CSetAngleDlgData d;
     d.angleText = c.text;
@@ -97,7 +99,9 @@ TEST_F(AxisAngleTest, DialogOkRule) {
       EXPECT_EQ(history, c.text);
     }
   }
-  EXPECT_STREQ(CSetAngleDlgData::RangeText(1), "-180\x81\x83\x93x\x81\x85" "180");
+  EXPECT_STREQ(CSetAngleDlgData::RangeText(1),
+               "-180\x81\x83\x93x\x81\x85"
+               "180");
 }
 
 TEST_F(AxisAngleTest, SettingsDialogAndToggle) {

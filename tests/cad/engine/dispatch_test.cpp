@@ -316,8 +316,8 @@ TEST(Dispatch, TablesHoldNothingBeyondTheExpectedEntries) {
   };
   auto line = [&](const char* t, int key, int cmd, StepId id, int ev, std::uint8_t f) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%s %d %d %s %d %s", t, key, cmd, std::string(StepName(id)).c_str(), ev,
-                  flags(f).c_str());
+    std::snprintf(buf, sizeof buf, "%s %d %d %s %d %s", t, key, cmd,
+                  std::string(StepName(id)).c_str(), ev, flags(f).c_str());
     return std::string(buf);
   };
   std::size_t n = 0;
@@ -327,7 +327,8 @@ TEST(Dispatch, TablesHoldNothingBeyondTheExpectedEntries) {
   }
   for (const DragModeRow& row : DragModeTable())
     for (const StepEntry& e : row.entries) {
-      EXPECT_TRUE(expected.count(line("2", row.dragMode, e.command, e.step, 1, e.flags))) << e.command;
+      EXPECT_TRUE(expected.count(line("2", row.dragMode, e.command, e.step, 1, e.flags)))
+          << e.command;
       ++n;
     }
   for (const StepEntry& e : AreaRectTable()) {
@@ -341,7 +342,8 @@ TEST(Dispatch, TablesHoldNothingBeyondTheExpectedEntries) {
   for (const FamilyRow& row : FinishTable())
     for (const FinishEntry& e : row.entries) {
       const char* t = e.filter == FilterCond::Any ? "4*" : e.filter == FilterCond::On ? "4+" : "4_";
-      EXPECT_TRUE(expected.count(line(t, row.family, e.command, e.step, e.event, e.flags))) << e.command;
+      EXPECT_TRUE(expected.count(line(t, row.family, e.command, e.step, e.event, e.flags)))
+          << e.command;
       ++n;
     }
   EXPECT_EQ(n, expected.size());
@@ -537,12 +539,10 @@ TEST(Dispatch, FenceLine) {
     int command;
     StepId step;
     bool readsBar;
-  } cases[] = {{33420, StepId::StretchExtensionLines, false},
-               {32843, StepId::LineExtensionDimension, false},
-               {32846, StepId::LineDimensionParallel, false},
-               {32857, StepId::ExtendLine, true},
-               {32860, StepId::TrimBothEnds, false},
-               {32799, StepId::None, false}};
+  } cases[] = {
+      {33420, StepId::StretchExtensionLines, false}, {32843, StepId::LineExtensionDimension, false},
+      {32846, StepId::LineDimensionParallel, false}, {32857, StepId::ExtendLine, true},
+      {32860, StepId::TrimBothEnds, false},          {32799, StepId::None, false}};
   for (const Case& c : cases) {
     EngineHarness h;
     int collected = 0;

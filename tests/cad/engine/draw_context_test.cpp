@@ -32,7 +32,8 @@ TEST(DrawContextMapping, RoundsTowardTheCentre) {
     double world;
     int dev;
   };
-  const Case xs[] = {{0, 1}, {100, 200}, {50, 100}, {50.3, 101}, {49.7, 100}, {49.2, 99}, {-10, -19}};
+  const Case xs[] = {{0, 1},      {100, 200}, {50, 100}, {50.3, 101},
+                     {49.7, 100}, {49.2, 99}, {-10, -19}};
   for (const Case& c : xs) EXPECT_EQ(DcWorldToDeviceX(&dc, c.world), c.dev) << c.world;
   const Case ys[] = {{0, 99}, {50, 0}, {25, 50}, {25.3, 49}, {24.7, 50}, {24.2, 51}};
   for (const Case& c : ys) EXPECT_EQ(DcWorldToDeviceY(&dc, c.world), c.dev) << c.world;
@@ -61,8 +62,8 @@ TEST(DrawContextMapping, ClipWindowAndOutCodes) {
     double x, y;
     int code;
   };
-  const Case cases[] = {{-1, 10, 1}, {101, 10, 2}, {10, -1, 4}, {10, 51, 8},
-                        {-1, -1, 5}, {101, 51, 10}, {-1, 51, 9}, {101, -1, 6}, {10, 10, 0}};
+  const Case cases[] = {{-1, 10, 1},   {101, 10, 2}, {10, -1, 4},  {10, 51, 8}, {-1, -1, 5},
+                        {101, 51, 10}, {-1, 51, 9},  {101, -1, 6}, {10, 10, 0}};
   for (const Case& c : cases) EXPECT_EQ(DcClipCode(&dc, c.x, c.y), c.code) << c.x << "," << c.y;
   tagBLINE r;
   EXPECT_TRUE(DcGetWorldClipRect(&dc, &r));
@@ -252,7 +253,7 @@ TEST(DrawContextPrint, ScaleModes) {
       {0, 0, 10, 10},
       {2, 50, 5, 5},
       {3, 0, 10, 10},
-      {1, 5, 2100.0 / 80 , 2100.0 / 80},  // A4 landscape 297 x 210: the height fit
+      {1, 5, 2100.0 / 80, 2100.0 / 80},  // A4 landscape 297 x 210: the height fit
   };
   for (const Case& c : cases) {
     DrawContext dc;

@@ -113,15 +113,14 @@ TEST(CommandEngine, AutomaticBackupByInterval) {
     int saves;
     bool lastSaveMoves;
   } cases[] = {
-      {10, 0, true, 32799, 1, true},     // 10:00 after the last backup
-      {9, 59, true, 32799, 0, false},    // 9:59 is not yet
-      {9, 59.6, true, 32799, 1, true},   // rounded half a second up to 10:00
-      {25, 0, true, 32799, 1, true},
-      {10, 0, false, 32799, 0, false},   // switched off
-      {0, 0, false, 32981, 1, true},     // paper and scale always back up
-      {0, 0, false, 33190, 1, true},     // clean-up always backs up
-      {-5, 0, true, 32799, 0, true},     // clock set back: restart from now
-      {-0, -0.2, true, 32799, 0, false}, // less than a minute back counts as 0
+      {10, 0, true, 32799, 1, true},  // 10:00 after the last backup
+      {9, 59, true, 32799, 0, false},  // 9:59 is not yet
+      {9, 59.6, true, 32799, 1, true},  // rounded half a second up to 10:00
+      {25, 0, true, 32799, 1, true},     {10, 0, false, 32799, 0, false},  // switched off
+      {0, 0, false, 32981, 1, true},  // paper and scale always back up
+      {0, 0, false, 33190, 1, true},  // clean-up always backs up
+      {-5, 0, true, 32799, 0, true},  // clock set back: restart from now
+      {-0, -0.2, true, 32799, 0, false},  // less than a minute back counts as 0
   };
   for (const Case& c : cases) {
     EngineHarness h;
@@ -219,9 +218,9 @@ TEST(CommandEngine, DragCursorByModeAndFlags) {
     int aperture;
     int cursor;
   } cases[] = {
-      {0, true, true, 5, kCursorArrow},   {1, true, false, 5, 131}, {3, false, false, 6, 131},
-      {5, true, true, 5, 139},            {5, false, true, 5, 172}, {31, false, false, 5, 152},
-      {49, false, false, 5, 137},         {5, false, false, 5, 134}, {5, false, false, 6, 135},
+      {0, true, true, 5, kCursorArrow}, {1, true, false, 5, 131},  {3, false, false, 6, 131},
+      {5, true, true, 5, 139},          {5, false, true, 5, 172},  {31, false, false, 5, 152},
+      {49, false, false, 5, 137},       {5, false, false, 5, 134}, {5, false, false, 6, 135},
       {5, false, false, 7, 136},
   };
   for (const Case& c : cases) {
@@ -438,12 +437,15 @@ TEST(CommandEngine, TraceTwins) {
     int sent;  // 0: nothing
     int hatch, hole, pattern;
   } cases[] = {
-      {32806, true, 32932, 0, 0, 0},  {32806, false, 0, 0, 0, 0},    {32831, true, 32933, 1, 0, 0},
-      {32835, true, 32933, 1, 0, 0},  {32928, true, 32946, 0, 0, 0}, {32936, true, 32949, 0, 1, 0},
-      {32938, true, 32949, 0, 1, 0},  {33460, true, 33463, 0, 0, 1}, {33462, true, 33463, 0, 0, 1},
-      {33465, true, 33467, 0, 0, 0},  {33466, true, 33467, 0, 0, 0}, {32932, false, 32806, 0, 0, 0},
-      {32933, false, 32832, 0, 0, 0}, {32946, false, 32928, 0, 0, 0}, {32949, false, 32937, 0, 0, 0},
-      {33463, false, 33461, 0, 0, 0}, {33467, false, 33465, 0, 0, 0}, {32932, true, 0, 0, 0, 0},
+      {32806, true, 32932, 0, 0, 0},  {32806, false, 0, 0, 0, 0},
+      {32831, true, 32933, 1, 0, 0},  {32835, true, 32933, 1, 0, 0},
+      {32928, true, 32946, 0, 0, 0},  {32936, true, 32949, 0, 1, 0},
+      {32938, true, 32949, 0, 1, 0},  {33460, true, 33463, 0, 0, 1},
+      {33462, true, 33463, 0, 0, 1},  {33465, true, 33467, 0, 0, 0},
+      {33466, true, 33467, 0, 0, 0},  {32932, false, 32806, 0, 0, 0},
+      {32933, false, 32832, 0, 0, 0}, {32946, false, 32928, 0, 0, 0},
+      {32949, false, 32937, 0, 0, 0}, {33463, false, 33461, 0, 0, 0},
+      {33467, false, 33465, 0, 0, 0}, {32932, true, 0, 0, 0, 0},
       {32799, true, 0, 0, 0, 0},      {32799, false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -546,7 +548,6 @@ TEST(CommandEngine, LayersInUseRefreshedWhenACommittedCommandChangedTheDrawing) 
   h.engine.EndCommand(true);
   EXPECT_EQ(bar.refreshes, 1);
 }
-
 
 TEST(CommandEngine, SharesItsStateWithTheDocumentsUndoCommand) {
   EngineHarness h;

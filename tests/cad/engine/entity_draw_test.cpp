@@ -56,9 +56,9 @@ TEST(EntityDraw, DrawAllOrder) {
   Scene s;
   ASSERT_EQ(s.drawer->DrawAll(&s.dc), 1);
   const std::vector<FigColor> runs = s.ColourRuns();
-  const int order[] = {sample::C_SOLID, sample::C_HATCH, sample::C_LINE,   sample::C_POLY,
-                       sample::C_CIRCLE, sample::C_ELLIPSE, sample::C_CURVE, sample::C_POINT,
-                       sample::C_TEXT,  sample::C_DIM,    sample::C_ANGDIM, sample::C_LEADER,
+  const int order[] = {sample::C_SOLID,  sample::C_HATCH,   sample::C_LINE,   sample::C_POLY,
+                       sample::C_CIRCLE, sample::C_ELLIPSE, sample::C_CURVE,  sample::C_POINT,
+                       sample::C_TEXT,   sample::C_DIM,     sample::C_ANGDIM, sample::C_LEADER,
                        sample::C_BALLOON};
   std::vector<FigColor> expected;
   for (int k : order) expected.push_back(sample::ColourOf(k));

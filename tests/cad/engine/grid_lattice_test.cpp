@@ -43,8 +43,9 @@ TEST(GridLattice, CountSteps) {
     int count;
     double pitchOut;
   };
-  const Case cases[] = {{0, 10, 2, 6, 2},   {10, 0, 2, 6, -2},  {0, 10, -3, 4, 3},
-                        {5, 5, 2, 1, -2},   {0, 10, 0, 1, 0},   {0, 1e300, 1e-300, GRID_MAX_COUNT, 1e-300}};
+  const Case cases[] = {{0, 10, 2, 6, 2},  {10, 0, 2, 6, -2},
+                        {0, 10, -3, 4, 3}, {5, 5, 2, 1, -2},
+                        {0, 10, 0, 1, 0},  {0, 1e300, 1e-300, GRID_MAX_COUNT, 1e-300}};
   for (const Case& c : cases) {
     double p = c.pitch;
     EXPECT_EQ(GridCountSteps(c.from, c.to, &p), c.count) << c.from << " " << c.to;
@@ -65,8 +66,11 @@ TEST(GridLattice, SnapClampsToTheEdgeNodes) {
   struct Case {
     tagBPOINT p, node;
   };
-  const Case cases[] = {{{-7, 3}, {0, 0}},   {{100, 100}, {40, 40}}, {{14, 16}, {10, 20}},
-                        {{15, 25.01}, {10, 30}}, {{39, -50}, {40, 0}}};
+  const Case cases[] = {{{-7, 3}, {0, 0}},
+                        {{100, 100}, {40, 40}},
+                        {{14, 16}, {10, 20}},
+                        {{15, 25.01}, {10, 30}},
+                        {{39, -50}, {40, 0}}};
   for (const Case& c : cases) {
     tagBPOINT out;
     EXPECT_EQ(GridSnapPoint(&c.p, &g, &f.dc, &out, 0), 1);

@@ -57,8 +57,8 @@ TEST(LineTypes, PixelPatternsHaveAThreePixelMinimum) {
   };
   // Lengths round by adding one half and cutting toward zero: a gap of 5
   // units becomes 4 pixels.
-  const Case cases[] = {{1, {10, -5}, 15}, {2, {10, -3}, 13}, {3, {3, -5}, 8}, {4, {3, -3}, 6},
-                        {5, {10, -4}, 14}};
+  const Case cases[] = {
+      {1, {10, -5}, 15}, {2, {10, -3}, 13}, {3, {3, -5}, 8}, {4, {3, -3}, 6}, {5, {10, -4}, 14}};
   for (const Case& c : cases) {
     EXPECT_EQ(f.dc.lineTypes.dots[c.type].lengths, c.px) << c.type;
     EXPECT_EQ(f.dc.lineTypes.dots[c.type].total, c.total) << c.type;
@@ -77,11 +77,10 @@ TEST(LineTypes, CentredLayoutRules) {
     double first;
   };
   const Case cases[] = {
-      {40, 15, 10, 2, 10},    // long: 2 patterns, the rest shared by both ends
-      {12, 15, 10, 1, 3.5},   // longer than the line but l0 + D - T >= 0: once, centred
-      {4, 15, 10, 0, 7},      // still shorter: solid
-      {15, 15, 10, 1, 5},
-      {40, 15, -5, 2, -7.5},  // a leading gap is centred as a gap
+      {40, 15, 10, 2, 10},  // long: 2 patterns, the rest shared by both ends
+      {12, 15, 10, 1, 3.5},  // longer than the line but l0 + D - T >= 0: once, centred
+      {4, 15, 10, 0, 7},  // still shorter: solid
+      {15, 15, 10, 1, 5},   {40, 15, -5, 2, -7.5},  // a leading gap is centred as a gap
   };
   for (const Case& c : cases) {
     int reps;
@@ -99,8 +98,8 @@ TEST(LineTypes, DashedSegments) {
   };
   const Case cases[] = {
       {540, {{500, 510}, {515, 525}, {530, 540}}},  // first and last dash equal
-      {512, {{500, 503}, {508, 512}}},              // one pattern, centred
-      {504, {{500, 504}}},                          // shorter still: solid
+      {512, {{500, 503}, {508, 512}}},  // one pattern, centred
+      {504, {{500, 504}}},  // shorter still: solid
   };
   for (const Case& c : cases) {
     Fixture f;

@@ -32,7 +32,9 @@ struct ModeRig {
     const int* ids = SnapModeCommands::CommandIds(&n);
     for (int i = 0; i < n; ++i) {
       const int id = ids[i];
-      f.h.handlers[id] = [this, id](harness::EngineHarness&) { map.Dispatch(static_cast<unsigned>(id)); };
+      f.h.handlers[id] = [this, id](harness::EngineHarness&) {
+        map.Dispatch(static_cast<unsigned>(id));
+      };
     }
   }
   CmdUI Query(int id) {
@@ -176,8 +178,9 @@ TEST(ModeSettings, EndCommandEmptiesTheSelectionWorkLists) {
     h.doc.m_TempLines.push_back({{0, 0}, {1, 0}});
   };
   auto emptied = [&] {
-    return f.L().workPoints.empty() && f.L().workSegments.empty() && f.sel.temps.dottedLines.empty() &&
-           f.sel.temps.dottedArcs.empty() && h.doc.m_TempLines.empty();
+    return f.L().workPoints.empty() && f.L().workSegments.empty() &&
+           f.sel.temps.dottedLines.empty() && f.sel.temps.dottedArcs.empty() &&
+           h.doc.m_TempLines.empty();
   };
   // Idle: nothing runs, the lists stay.
   fill();

@@ -19,7 +19,8 @@ TEST(MouseInput, ThresholdIsInclusiveForClicks) {
       {0, 0, 0, false},    {1, 0, 0, true},      {0, 0, -5, false}, {2, 2, 1, true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(BeyondThreshold(c.dx, c.dy, c.threshold), c.beyond) << c.dx << "," << c.dy << " t" << c.threshold;
+    EXPECT_EQ(BeyondThreshold(c.dx, c.dy, c.threshold), c.beyond)
+        << c.dx << "," << c.dy << " t" << c.threshold;
 }
 
 TEST(MouseInput, LeftDragOfExactlyTheThresholdIsAClick) {
@@ -60,18 +61,18 @@ TEST(MouseInput, RightGestureTableFirstMatchWins) {
     int sticky, current;
     int mode, cursor, post;
   } cases[] = {
-      {60, 0, 32772, 32772, 32774, 148, 0},      // right: mid point
-      {61, 29, 32772, 32772, 32774, 148, 0},     // b = 0 still
-      {-31, 0, 32772, 32772, 32775, 147, 0},     // left: on figure
-      {0, -30, 32772, 32772, 1, 204, 33122},     // up: two points
-      {0, 45, 32772, 32772, 32771, 145, 0},      // down: the other of free and end point
+      {60, 0, 32772, 32772, 32774, 148, 0},  // right: mid point
+      {61, 29, 32772, 32772, 32774, 148, 0},  // b = 0 still
+      {-31, 0, 32772, 32772, 32775, 147, 0},  // left: on figure
+      {0, -30, 32772, 32772, 1, 204, 33122},  // up: two points
+      {0, 45, 32772, 32772, 32771, 145, 0},  // down: the other of free and end point
       {0, 45, 32771, 32771, 32772, 146, 0},
-      {0, 45, 32772, 32774, 32772, 146, 0},      // the sticky mode when it differs
-      {-30, -30, 32772, 32772, 32879, 187, 0},   // up-left: circle 1/8
-      {60, -30, 32772, 32772, 1, 203, 32776},    // a = 2, b = -1: up-right (grid)
-      {-30, 30, 32772, 32772, 33224, 227, 0},    // down-left: centre
-      {30, 30, 32772, 32772, 33188, 171, 0},     // down-right: text point
-      {29, -29, 32772, 32772, 0, 0, 0},          // within the threshold
+      {0, 45, 32772, 32774, 32772, 146, 0},  // the sticky mode when it differs
+      {-30, -30, 32772, 32772, 32879, 187, 0},  // up-left: circle 1/8
+      {60, -30, 32772, 32772, 1, 203, 32776},  // a = 2, b = -1: up-right (grid)
+      {-30, 30, 32772, 32772, 33224, 227, 0},  // down-left: centre
+      {30, 30, 32772, 32772, 33188, 171, 0},  // down-right: text point
+      {29, -29, 32772, 32772, 0, 0, 0},  // within the threshold
   };
   for (const Case& c : cases) {
     const RightGesture g = RightDragGesture(c.dx, c.dy, 30, c.sticky, c.current);
@@ -132,8 +133,8 @@ TEST(MouseInput, GestureActions) {
   struct Case {
     int index, count, current, code;
   } cases[] = {
-      {0, 1, 0, 4}, {1, 3, 1, 2}, {1, 3, 2, -1}, {2, 3, 1, 3}, {2, 3, 0, -1},
-      {3, 1, 0, 10}, {4, 1, 0, 11}, {5, 1, 0, 5}, {6, 1, 0, 0}, {-1, 1, 0, 0},
+      {0, 1, 0, 4},  {1, 3, 1, 2},  {1, 3, 2, -1}, {2, 3, 1, 3}, {2, 3, 0, -1},
+      {3, 1, 0, 10}, {4, 1, 0, 11}, {5, 1, 0, 5},  {6, 1, 0, 0}, {-1, 1, 0, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GestureAction(c.index, c.count, c.current), c.code) << c.index;
@@ -151,15 +152,15 @@ TEST(MouseInput, TwoButtonCodes) {
     int code;
     bool rect;
   } cases[] = {
-      {40, 40, false, false, false, 1, true},   {40, 0, false, false, false, 9, false},
-      {40, -40, false, false, false, 4, false}, {0, 40, false, false, false, 7, false},
-      {0, -40, false, false, false, 6, false},  {-40, 40, false, false, false, 3, false},
+      {40, 40, false, false, false, 1, true},    {40, 0, false, false, false, 9, false},
+      {40, -40, false, false, false, 4, false},  {0, 40, false, false, false, 7, false},
+      {0, -40, false, false, false, 6, false},   {-40, 40, false, false, false, 3, false},
       {-40, -40, false, false, false, 2, false}, {-40, 0, false, false, false, 8, false},
-      {30, -30, false, false, false, 0, false},
-      {40, 40, true, false, false, 0, false},   {40, 0, true, false, false, 0, false},
-      {40, -40, true, false, false, 4, false},  {-40, 40, true, true, false, 3, false},
-      {-40, 40, true, false, false, -1, false}, {-40, -40, true, false, true, 2, false},
-      {-40, -40, true, false, false, -1, false}, {0, -40, true, false, false, 0, false},
+      {30, -30, false, false, false, 0, false},  {40, 40, true, false, false, 0, false},
+      {40, 0, true, false, false, 0, false},     {40, -40, true, false, false, 4, false},
+      {-40, 40, true, true, false, 3, false},    {-40, 40, true, false, false, -1, false},
+      {-40, -40, true, false, true, 2, false},   {-40, -40, true, false, false, -1, false},
+      {0, -40, true, false, false, 0, false},
   };
   for (const Case& c : cases) {
     TwoButtonContext ctx = c.split ? s : n;
@@ -234,11 +235,11 @@ TEST(MouseInput, WheelTable) {
     int toward;
     int command, zoom;
   } cases[] = {
-      {120, false, false, false, 1, 0, -1}, {-120, false, false, false, 1, 0, 1},
-      {120, false, false, false, 0, 0, 1},  {-120, false, false, false, 0, 0, -1},
+      {120, false, false, false, 1, 0, -1},   {-120, false, false, false, 1, 0, 1},
+      {120, false, false, false, 0, 0, 1},    {-120, false, false, false, 0, 0, -1},
       {120, true, false, false, 1, 32794, 0}, {-120, true, false, false, 1, 32818, 0},
       {120, false, true, false, 1, 32817, 0}, {-120, false, true, false, 1, 32819, 0},
-      {120, true, true, true, 1, 33018, 0},  {-120, false, false, true, 1, 33017, 0},
+      {120, true, true, true, 1, 33018, 0},   {-120, false, false, true, 1, 33017, 0},
       {0, true, false, false, 1, 0, 0},
   };
   for (const Case& c : cases) {
@@ -279,11 +280,11 @@ TEST(MouseInput, SplitDisplayCells) {
   struct Case {
     int x, y, w, h, cell;
   } cases[] = {
-      {0, 0, 800, 600, 0},     {799, 599, 800, 600, 15}, {200, 150, 800, 600, 5},
-      {3, 3, 3, 600, -1},      {1, 1, 800, 3, -1},       {800, 0, 800, 600, -1},
-      {-1, 0, 800, 600, -1},   {0, 0, 0, 0, -1},
+      {0, 0, 800, 600, 0}, {799, 599, 800, 600, 15}, {200, 150, 800, 600, 5}, {3, 3, 3, 600, -1},
+      {1, 1, 800, 3, -1},  {800, 0, 800, 600, -1},   {-1, 0, 800, 600, -1},   {0, 0, 0, 0, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitDisplayCell(c.x, c.y, c.w, c.h), c.cell) << c.x << "," << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(SplitDisplayCell(c.x, c.y, c.w, c.h), c.cell) << c.x << "," << c.y;
 
   // A left release in split display goes to the cell, never to the step
   // dispatch; a view of 3 pixels ignores the click.

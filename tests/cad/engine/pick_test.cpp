@@ -14,7 +14,8 @@ namespace {
 using harness::EngineHarness;
 
 TEST(Pick, OrderTable) {
-  const int expected[] = {2, 4, 8, 16, 32, 64, 128, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000};
+  const int expected[] = {2,      4,      8,      16,     32,      64,     128,
+                          0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000};
   for (int k = 0; k < 13; ++k) EXPECT_EQ(PickOrderKindAt(k), expected[k]);
   EXPECT_EQ(PickOrderKindAt(13), -1);
   EXPECT_EQ(PickOrderKindAt(-1), -1);
@@ -50,8 +51,8 @@ TEST(Pick, CrossingLinesCycleThroughBothAndTheFollowingKinds) {
   const int mask = 2 | FIG_LINE | FIG_CIRCLE;
   const struct {
     int index, kind, slot;
-  } seq[] = {{a, FIG_LINE, 0}, {b, FIG_LINE, 0}, {a, FIG_LINE, 1}, {b, FIG_LINE, 1},
-             {c, FIG_CIRCLE, 3}, {a, FIG_LINE, 0}};
+  } seq[] = {{a, FIG_LINE, 0}, {b, FIG_LINE, 0},   {a, FIG_LINE, 1},
+             {b, FIG_LINE, 1}, {c, FIG_CIRCLE, 3}, {a, FIG_LINE, 0}};
   for (const auto& s : seq) {
     EXPECT_EQ(h.engine.PickEntity(p, mask, &kind), s.index);
     EXPECT_EQ(kind, s.kind);
@@ -139,10 +140,8 @@ TEST(Pick, PointsCircleAndArcTolerance) {
     int point, circle;
   } cases[] = {
       {101.9, 98.1, pt, -1},  // within 2 in x and in y
-      {102.1, 100, -1, -1},
-      {10, 1.5, -1, arc},      // on the arc, 1.5 off
-      {7.1, 7.1, -1, arc},
-      {-10, 0, -1, -1},        // on the circle but outside the sweep
+      {102.1, 100, -1, -1},  {10, 1.5, -1, arc},  // on the arc, 1.5 off
+      {7.1, 7.1, -1, arc},   {-10, 0, -1, -1},  // on the circle but outside the sweep
   };
   for (const Case& c : cases) {
     q.pt = {c.x, c.y};
@@ -253,7 +252,6 @@ TEST(Pick, ChainsWithBadCountsUseWhatTheArraysHold) {
   EXPECT_EQ(FindPolylineNear(q, 0), -1);
 }
 
-
 TEST(Pick, HatchOutlineWithArcAndBadRanges) {
   EngineHarness h;
   // A half disc: vertex (10, 0), ccw centre (0, 0), vertex (-10, 0), closing edge.
@@ -280,7 +278,8 @@ TEST(Pick, HatchOutlineWithArcAndBadRanges) {
   }
   // Element ranges from a file that leave the outline store end the search.
   q.pt = {0, 5};
-  for (auto [firstEdge, count] : {std::pair{first, 1000}, std::pair{-5, 3}, std::pair{first + 2, 2}}) {
+  for (auto [firstEdge, count] :
+       {std::pair{first, 1000}, std::pair{-5, 3}, std::pair{first + 2, 2}}) {
     h.doc.m_Hatches[hatch].firstEdge = firstEdge;
     h.doc.m_Hatches[hatch].edgeCount = count;
     EXPECT_EQ(FindHatchNear(q, 0), -1);
@@ -311,7 +310,8 @@ TEST(Pick, LeadersAndBalloons) {
   const struct {
     double x, y;
     int leader, balloon;
-  } cases[] = {{20, 10.2, 0, -1}, {45, 42, -1, -1}, {125, 10, -1, 0}, {105, 5, -1, 0}, {205, 202, -1, 0}};
+  } cases[] = {
+      {20, 10.2, 0, -1}, {45, 42, -1, -1}, {125, 10, -1, 0}, {105, 5, -1, 0}, {205, 202, -1, 0}};
   for (const auto& c : cases) {
     q.pt = {c.x, c.y};
     EXPECT_EQ(FindLeaderNear(q, 0), c.leader) << c.x << "," << c.y;

@@ -15,8 +15,19 @@ namespace sample {
 
 // Colour index of each kind, and the colours the table gives them.
 enum : int {
-  C_LINE = 1, C_POLY, C_CIRCLE, C_ELLIPSE, C_CURVE, C_POINT, C_TEXT, C_DIM, C_ANGDIM,
-  C_LEADER, C_BALLOON, C_HATCH, C_SOLID
+  C_LINE = 1,
+  C_POLY,
+  C_CIRCLE,
+  C_ELLIPSE,
+  C_CURVE,
+  C_POINT,
+  C_TEXT,
+  C_DIM,
+  C_ANGDIM,
+  C_LEADER,
+  C_BALLOON,
+  C_HATCH,
+  C_SOLID
 };
 
 inline FigColor ColourOf(int index) {
@@ -124,8 +135,7 @@ inline void Build(tv::CDrawDoc& doc) {
   tagFIGCURVE cv;
   CurveInitRecord(&cv);
   cv.head = Head(C_CURVE);
-  for (int i = 0; i <= 40; ++i)
-    cv.computed.push_back({200 + i * 4.0, 20 + 10 * std::sin(i / 4.0)});
+  for (int i = 0; i <= 40; ++i) cv.computed.push_back({200 + i * 4.0, 20 + 10 * std::sin(i / 4.0)});
   cv.nComputed = static_cast<int>(cv.computed.size());
   doc.m_Curves.Append(cv);
 

@@ -13,8 +13,8 @@ namespace {
 using seltest::SelFixture;
 
 TEST(SelectFilter, KindListTexts) {
-  const char* utf8[] = {"線分", "ﾎﾟﾘﾗｲﾝ", "円(弧)", "楕円(弧)", "文字", "直線寸法", "角度寸法",
-                        "引出し線", "ﾊﾞﾙｰﾝ", "ﾊｯﾁﾝｸﾞ", "点", "曲線"};
+  const char* utf8[] = {"線分",     "ﾎﾟﾘﾗｲﾝ",   "円(弧)", "楕円(弧)", "文字", "直線寸法",
+                        "角度寸法", "引出し線", "ﾊﾞﾙｰﾝ",  "ﾊｯﾁﾝｸﾞ",   "点",   "曲線"};
   const int bits[] = {4, 8, 16, 32, 128, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 64, 0x20000};
   for (int i = 0; i < kSelKindCount; ++i) {
     EXPECT_EQ(cw::Cp932ToUtf8(g_SelKindTexts[i]), utf8[i]) << i;
@@ -131,7 +131,8 @@ TEST(SelectFilter, PointsAndTextsAreComparedByColourOnly) {
   struct Case {
     int filter;
     bool line, text;
-  } cases[] = {{0, true, true}, {1, true, true}, {2, false, true}, {4, true, true}, {6, false, true}};
+  } cases[] = {
+      {0, true, true}, {1, true, true}, {2, false, true}, {4, true, true}, {6, false, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesAttrFilter(d, c.filter, &line, &line), c.line) << c.filter;
     EXPECT_EQ(MatchesAttrFilter(d, c.filter, &text, nullptr), c.text) << c.filter;

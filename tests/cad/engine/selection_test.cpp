@@ -158,8 +158,8 @@ TEST(Selection, SelectAllAndLayerGroupThroughTheCommands) {
   const int b = h.AddLine(0, 5, 10, 5);
   const int c = h.AddCircle(50, 50, 5);
   const int p = h.AddPoint(-40, -40);
-  h.doc.m_Lines[b].head.state = -1;               // deleted
-  h.doc.m_Circles[c].head.layer = 16 + 3;          // layer group 1
+  h.doc.m_Lines[b].head.state = -1;  // deleted
+  h.doc.m_Circles[c].head.layer = 16 + 3;  // layer group 1
   h.handlers[kCmdSelectAll] = [&](harness::EngineHarness&) { f.sel.OnSelectAll(); };
   h.handlers[kCmdSelectLayerGroup] = [&](harness::EngineHarness&) { f.sel.OnSelectLayerGroup(); };
   ASSERT_TRUE(f.sel.OnUpdateSelectAll());
@@ -187,10 +187,10 @@ TEST(Selection, PolicyTable) {
     int expectGroupPick;
     int expectCheck;
   } cases[] = {
-      {0, 1, 1, 1, 1},      {0, 0, 1, 0, 3},      {32887, 1, 1, 1, 1},  {32897, 0, 1, 0, 3},
-      {33505, 1, 1, 1, 1},  {32908, 1, 1, 0, 1},  {32881, 1, 1, 1, 1},  {32916, 0, 1, 0, 3},
-      {33447, 1, 1, 1, 3},  {32970, 0, 1, 1, 0},  {33361, 0, 1, 1, 0},  {32873, 1, 1, 1, 0},
-      {33498, 0, 1, 0, 0},  {32940, 0, 1, 1, 1},  {33195, 0, 1, 1, 1},  {32799, 1, 0, 1, -7},
+      {0, 1, 1, 1, 1},     {0, 0, 1, 0, 3},     {32887, 1, 1, 1, 1}, {32897, 0, 1, 0, 3},
+      {33505, 1, 1, 1, 1}, {32908, 1, 1, 0, 1}, {32881, 1, 1, 1, 1}, {32916, 0, 1, 0, 3},
+      {33447, 1, 1, 1, 3}, {32970, 0, 1, 1, 0}, {33361, 0, 1, 1, 0}, {32873, 1, 1, 1, 0},
+      {33498, 0, 1, 0, 0}, {32940, 0, 1, 1, 1}, {33195, 0, 1, 1, 1}, {32799, 1, 0, 1, -7},
   };
   for (const Case& c : cases) {
     SelFixture f;

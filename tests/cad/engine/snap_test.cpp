@@ -41,7 +41,9 @@ struct SnapRig {
     h.ApplyViewport();
     snap.SetPaperRect({{0, 0}, {420, 297}});
     snap.Attach();
-    snap.Hooks().pickMark = [this](const tagBPOINT& p, int, bool draw) { marks.emplace_back(p, draw); };
+    snap.Hooks().pickMark = [this](const tagBPOINT& p, int, bool draw) {
+      marks.emplace_back(p, draw);
+    };
     modes.Register(map);
     int n = 0;
     const int* ids = SnapModeCommands::CommandIds(&n);
@@ -74,18 +76,18 @@ struct SnapRig {
   }
 };
 
-#define EXPECT_PT(p, ex, ey)          \
-  do {                                \
-    EXPECT_NEAR((p).x, (ex), 1e-9);   \
-    EXPECT_NEAR((p).y, (ey), 1e-9);   \
+#define EXPECT_PT(p, ex, ey)        \
+  do {                              \
+    EXPECT_NEAR((p).x, (ex), 1e-9); \
+    EXPECT_NEAR((p).y, (ey), 1e-9); \
   } while (0)
 
 TEST(SnapEngine, EighthRounding) {
   const struct {
     double in, out;
-  } cases[] = {{22.5, 45},   {-22.5, 0},   {22.4999, 0}, {67.5, 90},  {112.5, 135}, {157.5, 180},
-               {180, 180},   {-157.5, 225}, {-157.6, 180}, {-112.5, 270}, {-67.5, 315}, {-22.6, 315},
-               {382.5, 45},  {-382.5, 0}, {-400, 315}, {0, 0}};
+  } cases[] = {{22.5, 45},  {-22.5, 0},    {22.4999, 0},  {67.5, 90},    {112.5, 135}, {157.5, 180},
+               {180, 180},  {-157.5, 225}, {-157.6, 180}, {-112.5, 270}, {-67.5, 315}, {-22.6, 315},
+               {382.5, 45}, {-382.5, 0},   {-400, 315},   {0, 0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(SnapEighthAngle(c.in), c.out) << c.in;
 }
 
@@ -97,12 +99,12 @@ TEST(SnapEngine, EndPointCornerFallbackAndFreeCursor) {
     int result;
     double ex, ey;
   } cases[] = {
-      {100.5, 100.3, 1, 100, 100},   // end point
-      {149.2, 99.4, 1, 150, 100},    // the other end
-      {0.4, 0.3, 1, 0, 0},           // nothing near: the paper's lower-left corner
-      {419.5, 296.5, 1, 420, 297},   // upper-right
-      {0.5, 296.2, 1, 0, 297},       // upper-left
-      {200, 200, 0, 200, 200},       // nothing: the cursor itself
+      {100.5, 100.3, 1, 100, 100},  // end point
+      {149.2, 99.4, 1, 150, 100},  // the other end
+      {0.4, 0.3, 1, 0, 0},  // nothing near: the paper's lower-left corner
+      {419.5, 296.5, 1, 420, 297},  // upper-right
+      {0.5, 296.2, 1, 0, 297},  // upper-left
+      {200, 200, 0, 200, 200},  // nothing: the cursor itself
   };
   for (const auto& c : cases) {
     const Snapped s = r.Click(c.x, c.y);
@@ -114,8 +116,8 @@ TEST(SnapEngine, EndPointCornerFallbackAndFreeCursor) {
 
 TEST(SnapEngine, ThreeLineIntersectionCycle) {
   SnapRig r;
-  r.h.AddLine(80, 200, 130, 200);    // A, its ends far away
-  r.h.AddLine(100, 180, 100, 220);   // B crosses A at (100, 200)
+  r.h.AddLine(80, 200, 130, 200);  // A, its ends far away
+  r.h.AddLine(100, 180, 100, 220);  // B crosses A at (100, 200)
   r.h.AddLine(100.6, 180, 100.6, 220);  // C crosses A at (100.6, 200), parallel to B
   const tagBPOINT expect[] = {{100, 200}, {100.6, 200}, {100, 200}, {100.6, 200}};
   for (const tagBPOINT& e : expect) {
@@ -129,8 +131,8 @@ TEST(SnapEngine, ThreeLineIntersectionCycle) {
 TEST(SnapEngine, MidPointsCentresAndOnFigure) {
   SnapRig r;
   r.h.AddLine(100, 100, 150, 100);
-  r.h.AddCircle(200, 150, 10);             // full circle
-  r.h.AddCircle(300, 100, 10, 0, 90);      // quarter arc
+  r.h.AddCircle(200, 150, 10);  // full circle
+  r.h.AddCircle(300, 100, 10, 0, 90);  // quarter arc
   r.h.cmd(kSnapMidPoint);
   EXPECT_EQ(r.Mode(), kSnapMidPoint);
   const struct {
@@ -138,11 +140,11 @@ TEST(SnapEngine, MidPointsCentresAndOnFigure) {
     int result;
     double ex, ey;
   } mid[] = {
-      {120, 100.4, 1, 125, 100},                                     // line midpoint
-      {210.3, 150, 0, 210.3, 150},                                   // full circle: no mid point
-      {300 + 10 * std::cos(0.6), 100 + 10 * std::sin(0.6), 1,        // arc: middle of the sweep
+      {120, 100.4, 1, 125, 100},  // line midpoint
+      {210.3, 150, 0, 210.3, 150},  // full circle: no mid point
+      {300 + 10 * std::cos(0.6), 100 + 10 * std::sin(0.6), 1,  // arc: middle of the sweep
        300 + 10 * std::cos(GEO_PI / 4), 100 + 10 * std::sin(GEO_PI / 4)},
-      {310.2, 100.5, 1, 300, 100},                                   // near its start: the centre
+      {310.2, 100.5, 1, 300, 100},  // near its start: the centre
   };
   for (const auto& c : mid) {
     const Snapped s = r.Click(c.x, c.y);
@@ -191,7 +193,7 @@ TEST(SnapEngine, TwoPointAndVirtualIntersectionModes) {
   SnapRig r;
   r.h.AddLine(100, 100, 150, 100);
   r.h.AddLine(400, 100, 410, 100);  // L1
-  r.h.AddLine(420, 90, 420, 95);    // L2, meets L1 only when extended
+  r.h.AddLine(420, 90, 420, 95);  // L2, meets L1 only when extended
   // 2点間1度: the first click is consumed, the second gives the midpoint of
   // the two snapped points, and the mode ends.
   r.h.cmd(kCmdTwoPointsOnce);
@@ -303,7 +305,7 @@ TEST(SnapEngine, TextPointAndKeepCycle) {
   EXPECT_PT(s.pt, 520, 110);
   s = r.Click(510.3, 105.2);  // the centre
   EXPECT_PT(s.pt, 510, 105);
-  s = r.Click(505, 103);      // inside, no reference point near
+  s = r.Click(505, 103);  // inside, no reference point near
   EXPECT_EQ(s.result, 0);
   r.h.doc.SetTextMetrics(nullptr);
 
@@ -338,15 +340,15 @@ TEST(SnapModeCommands, TogglesCyclesAndChecks) {
   EXPECT_EQ(r.snap.modes.nStickySnapMode, kSnapEndOrCross);
 
   // Next and previous mode cycles.
-  const int forward[] = {kSnapOnFigure, kSnapMidPoint, kSnapCentre, kSnapCircleEighth,
-                         kSnapTextPoint, kSnapFree, kSnapEndOrCross};
+  const int forward[] = {kSnapOnFigure,  kSnapMidPoint, kSnapCentre,    kSnapCircleEighth,
+                         kSnapTextPoint, kSnapFree,     kSnapEndOrCross};
   for (int m : forward) {
     r.h.cmd(kCmdNextSnapMode);
     EXPECT_EQ(r.Mode(), m);
     EXPECT_EQ(r.Query(m).checked, 1);
   }
-  const int backward[] = {kSnapFree, kSnapTextPoint, kSnapCircleEighth, kSnapCentre,
-                          kSnapMidPoint, kSnapOnFigure, kSnapEndOrCross};
+  const int backward[] = {kSnapFree,     kSnapTextPoint, kSnapCircleEighth, kSnapCentre,
+                          kSnapMidPoint, kSnapOnFigure,  kSnapEndOrCross};
   for (int m : backward) {
     r.h.cmd(kCmdPrevSnapMode);
     EXPECT_EQ(r.Mode(), m);

@@ -97,7 +97,9 @@ TEST(TempFigures, StretchPreviewMovesOnlyTheMarkedEnds) {
   struct Case {
     int kind;
     tagBPOINT a, b;  // expected world ends
-  } cases[] = {{FIG_LINE, {0, 5}, {10, 5}}, {FIG_LINE + 1, {0, 5}, {10, 0}}, {FIG_LINE + 2, {0, 0}, {10, 5}}};
+  } cases[] = {{FIG_LINE, {0, 5}, {10, 5}},
+               {FIG_LINE + 1, {0, 5}, {10, 0}},
+               {FIG_LINE + 2, {0, 0}, {10, 5}}};
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   const tagBPOINT v{0, 5};

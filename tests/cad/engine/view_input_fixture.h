@@ -25,8 +25,14 @@ struct FakePort : MouseViewPort {
   int menus = 0;
   bool menuShown = false;
   int width = 800, height = 600;
-  void SetCapture() override { capture = true; ++captures; }
-  void ReleaseCapture() override { capture = false; ++releases; }
+  void SetCapture() override {
+    capture = true;
+    ++captures;
+  }
+  void ReleaseCapture() override {
+    capture = false;
+    ++releases;
+  }
   bool HasCapture() const override { return capture; }
   void SetCursor(int id) override { cursors.push_back(id); }
   void ViewRubberRect(bool show, int, int, int, int) override { show ? ++rectShows : ++rectHides; }

@@ -74,8 +74,8 @@ TEST(ViewMemory, ZoomStepsAndLimits) {
     bool in;
     double width;
   };
-  const Case cases[] = {{1, true, 200}, {1, false, 800}, {2, true, 200}, {2, false, 600},
-                        {4, true, 300}, {5, false, 480}};
+  const Case cases[] = {{1, true, 200},  {1, false, 800}, {2, true, 200},
+                        {2, false, 600}, {4, true, 300},  {5, false, 480}};
   for (const Case& c : cases) {
     ViewWindow w{0, 0, 400, 300};
     EXPECT_EQ(tv::ZoomStepWindow(&w, c.in, c.n, &dc, {}, m), 1);

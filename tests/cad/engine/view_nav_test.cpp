@@ -169,7 +169,8 @@ TEST(KeyPlan, DragThresholdNeedsBothAxes) {
     EXPECT_TRUE(m.bandStarted);
     EXPECT_EQ(m.newBand, KeyPlanBand(p, q));
     EXPECT_EQ(g.kp.EndTrack(q.x, q.y, true, g.mem), KeyPlanLogic::EndResult::ViewChanged);
-    const tagBPOINT a = DcDeviceToWorld(&g.kp.Context(), p), b = DcDeviceToWorld(&g.kp.Context(), q);
+    const tagBPOINT a = DcDeviceToWorld(&g.kp.Context(), p),
+                    b = DcDeviceToWorld(&g.kp.Context(), q);
     EXPECT_NEAR(g.mem.view.x1, std::min(a.x, b.x), 1e-9);
     EXPECT_NEAR(g.mem.view.y2, std::max(a.y, b.y), 1e-9);
   }

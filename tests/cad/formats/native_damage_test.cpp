@@ -195,9 +195,7 @@ TEST_F(NativeDamage, RandomByteDamage) {
 TEST_F(NativeDamage, ContainerDamage) {
   // Not a compound file at all, and a compound file without "Contents".
   SetSentinels();
-  {
-    std::ofstream(P("text.tvd")) << "[Tevara] not a compound file";
-  }
+  { std::ofstream(P("text.tvd")) << "[Tevara] not a compound file"; }
   reports.entries.clear();
   tv::NativeFileResult r;
   EXPECT_FALSE(tvtest::Load(env, P("text.tvd"), &r));

@@ -62,8 +62,8 @@ TEST_F(NativeFormat, HeaderAndSettingsBlockSizes) {
       // Empty drawing: settings, current partial drawing 0 and count 1,
       // 16 layer groups, 256 layers with no long names, reserved, 17 empty
       // tables (text formats after their current format), no OLE items.
-      const std::size_t expect = 12 + 2146 + 8 + 4 + 16 * 30 + 4 + 256 * (18 + 4) + 4 + 4 * 3 +
-                                 8 + 13 * 4 + 4;
+      const std::size_t expect =
+          12 + 2146 + 8 + 4 + 16 * 30 + 4 + 256 * (18 + 4) + 4 + 4 * 3 + 8 + 13 * 4 + 4;
       EXPECT_EQ(expect, b.size());
       EXPECT_EQ(1, I32At(b, 12 + 2146 + 4));
     }
@@ -349,8 +349,18 @@ TEST_F(NativeFormat, RecordImageSizes) {
     void (*add)(tv::CDrawDoc&);
     std::size_t size;
   } cases[] = {
-      {"line", [](tv::CDrawDoc& d) { tagBLINE l{{0, 0}, {1, 0}}; d.AppendLineGeom(&l, 0); }, 44},
-      {"circle", [](tv::CDrawDoc& d) { tagBCIRC c{0, 0, 1, 0, 360}; d.AppendCircleGeom(0, &c); }, 52},
+      {"line",
+       [](tv::CDrawDoc& d) {
+         tagBLINE l{{0, 0}, {1, 0}};
+         d.AppendLineGeom(&l, 0);
+       },
+       44},
+      {"circle",
+       [](tv::CDrawDoc& d) {
+         tagBCIRC c{0, 0, 1, 0, 360};
+         d.AppendCircleGeom(0, &c);
+       },
+       52},
       {"ellipse",
        [](tv::CDrawDoc& d) {
          tagFIGELLIPSE e;
@@ -360,7 +370,12 @@ TEST_F(NativeFormat, RecordImageSizes) {
          d.AppendEllipse(&e, true);
        },
        68},
-      {"point", [](tv::CDrawDoc& d) { tagBPOINT p{1, 1}; d.AppendMarkGeom(&p, 0); }, 43},
+      {"point",
+       [](tv::CDrawDoc& d) {
+         tagBPOINT p{1, 1};
+         d.AppendMarkGeom(&p, 0);
+       },
+       43},
       {"text format",
        [](tv::CDrawDoc& d) {
          tagTEXTFORMAT f;
@@ -378,18 +393,27 @@ TEST_F(NativeFormat, RecordImageSizes) {
        },
        62 + 18},
       {"text 'ab'",
-       [](tv::CDrawDoc& d) { tagBPOINT p{1, 1}; d.AppendTextAt(0, "ab", 0, 0, &p); }, 10 + 4 + 32 + 4 + 3},
-      {"polyline of 2", [](tv::CDrawDoc& d) {
+       [](tv::CDrawDoc& d) {
+         tagBPOINT p{1, 1};
+         d.AppendTextAt(0, "ab", 0, 0, &p);
+       },
+       10 + 4 + 32 + 4 + 3},
+      {"polyline of 2",
+       [](tv::CDrawDoc& d) {
          tagBPOINT p[2] = {{0, 0}, {1, 1}};
          d.AppendPolyline(2, nullptr, p);
          d.ExplodePolyline(0);
-       }, 12 + 4 + 32},
-      {"dimension without strings", [](tv::CDrawDoc& d) {
+       },
+       12 + 4 + 32},
+      {"dimension without strings",
+       [](tv::CDrawDoc& d) {
          tagFIGDIM dim;
          FigInitDim(&dim);
          d.m_Dims.Append(dim);
-       }, 12 + 2 * 77 + 2 + 12 + 3 + 24 + 32},
-      {"curve of 2", [](tv::CDrawDoc& d) {
+       },
+       12 + 2 * 77 + 2 + 12 + 3 + 24 + 32},
+      {"curve of 2",
+       [](tv::CDrawDoc& d) {
          tagFIGCURVE c;
          CurveInitRecord(&c);
          c.control = {{0, 0}, {1, 1}};
@@ -397,7 +421,8 @@ TEST_F(NativeFormat, RecordImageSizes) {
          c.computed = c.control;
          c.nComputed = 2;
          d.m_Curves.Append(c);
-       }, 12 + 2 + 4 + 4 + 32},
+       },
+       12 + 2 + 4 + 4 + 32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -42,8 +42,8 @@ class NativeJudges : public ::testing::Test {
 
 TEST_F(NativeJudges, WalkerAndOlefile) {
   int status;
-  const std::string out =
-      RunProgram({CW_PYTHON, std::string(CW_TEST_SOURCE_DIR) + "/tvd_walk.py", path.string()}, &status);
+  const std::string out = RunProgram(
+      {CW_PYTHON, std::string(CW_TEST_SOURCE_DIR) + "/tvd_walk.py", path.string()}, &status);
   ASSERT_EQ(0, status) << out;
   const char* expected[] = {
       "header [Tevara] 8 2 7 0",

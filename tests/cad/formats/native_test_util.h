@@ -238,7 +238,8 @@ inline std::vector<std::uint8_t> ReadContents(const std::filesystem::path& path)
 }
 
 // A compound file with the given "Contents" (and no summary).
-inline bool WriteContents(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+inline bool WriteContents(const std::filesystem::path& path,
+                          const std::vector<std::uint8_t>& bytes) {
   cw::CompoundWriter w;
   return w.Create(path) && w.WriteStream(cw::kContentsStreamName, bytes) && w.Commit();
 }

@@ -12,13 +12,11 @@ TEST(DimOps, SetStringsAndBuildText) {
     const char* shown;
   };
   const Case cases[] = {
-      {"1,000", "R", "mm", 1, "R1,000mm"},
-      {"1,000", nullptr, nullptr, 1, "1,000"},
-      {"1,000", "", "", 1, "1,000"},
-      {"1,000", "TEXT", "mm", 2, "TEXT"},
-      {"1,000", nullptr, "mm", 2, ""},   // kind 2 without a prefix: empty
-      {nullptr, "A", "B", 5, "AB"},      // arrow line: no value
-      {"5", "x", nullptr, 0, "x5"},      // kind 0 composes like any other but 2
+      {"1,000", "R", "mm", 1, "R1,000mm"}, {"1,000", nullptr, nullptr, 1, "1,000"},
+      {"1,000", "", "", 1, "1,000"},       {"1,000", "TEXT", "mm", 2, "TEXT"},
+      {"1,000", nullptr, "mm", 2, ""},  // kind 2 without a prefix: empty
+      {nullptr, "A", "B", 5, "AB"},  // arrow line: no value
+      {"5", "x", nullptr, 0, "x5"},  // kind 0 composes like any other but 2
   };
   for (const Case& c : cases) {
     tagFIGDIM d;
@@ -169,8 +167,8 @@ TEST(LayerGroupOps, NameAndImage) {
     std::uint8_t shown, editable, used;
     int image;
   };
-  const Case cases[] = {{0, 1, 0, 64}, {0, 0, 1, 65}, {1, 1, 0, 10}, {1, 0, 0, 42},
-                        {1, 1, 1, 26}, {1, 0, 1, 58}};
+  const Case cases[] = {{0, 1, 0, 64}, {0, 0, 1, 65}, {1, 1, 0, 10},
+                        {1, 0, 0, 42}, {1, 1, 1, 26}, {1, 0, 1, 58}};
   for (const Case& c : cases) {
     g.shown = c.shown;
     g.editable = c.editable;

@@ -24,7 +24,9 @@ struct RecordingPainter : IFigPainter {
   void DrawEntityAt(CDrawDoc&, int kind, int index, bool bDraw) override {
     drawn.emplace_back(kind, index, bDraw);
   }
-  void DrawEntityOwnColor(CDrawDoc&, int kind, int index) override { own.emplace_back(kind, index); }
+  void DrawEntityOwnColor(CDrawDoc&, int kind, int index) override {
+    own.emplace_back(kind, index);
+  }
 };
 
 struct RecordingPicks : IPickHost {
@@ -79,9 +81,9 @@ TEST(DocExtents, ArcAxisPointsForEveryStartAngle) {
   struct Case {
     double start, sweep;
   } cases[] = {
-      {350, 20}, {10, 20},  {0, 90},    {0, 10},   {90, 100}, {180, 100}, {270, 100},
-      {90, 90},  {180, 1},  {270, 90},  {-90, 180}, {720, 45}, {45, 300}, {359.999, 0.002},
-      {89.9, 0.2}, {0, 359}, {30, 360}, {135, -90},
+      {350, 20},  {10, 20},         {0, 90},     {0, 10},   {90, 100},  {180, 100},
+      {270, 100}, {90, 90},         {180, 1},    {270, 90}, {-90, 180}, {720, 45},
+      {45, 300},  {359.999, 0.002}, {89.9, 0.2}, {0, 359},  {30, 360},  {135, -90},
   };
   for (const Case& c : cases) {
     CDrawDoc d;
@@ -334,11 +336,11 @@ TEST(DocBulk, PerEntityStepTable) {
     int op, layer, subfig, key, value;
     int result, layerAfter, subfigAfter, stateAfter;
   } cases[] = {
-      {2, 4, 0, 4, 0, 0, 4, 0, 1},   {2, 5, 0, 4, 0, 1, 5, 0, 1},  {4, 0, 3, 3, 0, 0, 0, 3, 1},
-      {5, 5, 0, 4, 0, 0, 5, 0, 1},   {5, 4, 0, 4, 0, 1, 4, 0, 1},  {7, 4, 0, 4, 9, 1, 9, 0, 1},
-      {7, 5, 0, 4, 9, 1, 5, 0, 1},   {8, 4, 0, 4, 9, 1, 9, 0, 1},  {8, 5, 0, 4, 9, 0, 5, 0, 1},
-      {9, 4, 0, 4, 0, 1, 4, 0, -1},  {11, 0, 2, 2, 7, 1, 0, 7, 1}, {12, 0, 2, 2, 7, 1, 0, 7, 1},
-      {12, 0, 1, 2, 7, 0, 0, 1, 1},  {13, 0, 2, 2, 0, 1, 0, 2, -1}, {1, 4, 0, 4, 0, 1, 4, 0, 1},
+      {2, 4, 0, 4, 0, 0, 4, 0, 1},  {2, 5, 0, 4, 0, 1, 5, 0, 1},   {4, 0, 3, 3, 0, 0, 0, 3, 1},
+      {5, 5, 0, 4, 0, 0, 5, 0, 1},  {5, 4, 0, 4, 0, 1, 4, 0, 1},   {7, 4, 0, 4, 9, 1, 9, 0, 1},
+      {7, 5, 0, 4, 9, 1, 5, 0, 1},  {8, 4, 0, 4, 9, 1, 9, 0, 1},   {8, 5, 0, 4, 9, 0, 5, 0, 1},
+      {9, 4, 0, 4, 0, 1, 4, 0, -1}, {11, 0, 2, 2, 7, 1, 0, 7, 1},  {12, 0, 2, 2, 7, 1, 0, 7, 1},
+      {12, 0, 1, 2, 7, 0, 0, 1, 1}, {13, 0, 2, 2, 0, 1, 0, 2, -1}, {1, 4, 0, 4, 0, 1, 4, 0, 1},
       {99, 4, 0, 4, 0, 1, 4, 0, 1},
   };
   for (const Case& c : cases) {
@@ -372,9 +374,9 @@ TEST(DocUsed, GroupsAreRenumberedByUse) {
   AddLine(d, 0, 0, 1, 1, 0, 1);
   AddArc(d, {0, 0, 1, 0, 360}, 0, 3);
   int dead = AddLine(d, 0, 0, 1, 1, 0, 2);
-  d.m_Lines[dead].head.state = -1;     // group 2 only referenced by a deleted line
+  d.m_Lines[dead].head.state = -1;  // group 2 only referenced by a deleted line
   int stray = AddLine(d, 0, 0, 1, 1, 0, 7);  // beyond the group store
-  AddLine(d, 0, 0, 1, 1, 0, -4);             // beyond the part store
+  AddLine(d, 0, 0, 1, 1, 0, -4);  // beyond the part store
   d.MarkUsedItems(1, false);
   EXPECT_EQ(d.m_Groups[0].state, 1);
   EXPECT_EQ(d.m_Groups[1].state, -1);
@@ -443,7 +445,7 @@ TEST(DocUsed, PenPassesAndZeroWidths) {
   EXPECT_TRUE(d.m_UsedColors[7]);
   EXPECT_TRUE(d.m_UsedWidths[1]);
   EXPECT_FALSE(d.m_Layers[41].used);  // unknown width counts as 0 when skipping
-  EXPECT_EQ(d.m_Lines.live, 0);        // lines are not counted in pen passes
+  EXPECT_EQ(d.m_Lines.live, 0);  // lines are not counted in pen passes
   EXPECT_EQ(d.m_Circles.live, 1);
   d.MarkUsedItems(0, false);
   EXPECT_TRUE(d.m_Layers[20].used);

@@ -134,7 +134,9 @@ TEST(DocStore, PartialDrawingsDeleteAndNames) {
   d.m_dCurScale = 50;
   int a = d.AppendScaleSubfig(true);
   ASSERT_EQ(a, 1);
-  EXPECT_EQ(std::string(d.m_Subfigs[1].name), "\x95\x94\x95\xaa\x90\x7d" "1");  // 部分図1
+  EXPECT_EQ(std::string(d.m_Subfigs[1].name),
+            "\x95\x94\x95\xaa\x90\x7d"
+            "1");  // 部分図1
   EXPECT_EQ(d.m_Subfigs[1].scale, 50);
   EXPECT_EQ(d.m_Subfigs[1].originX, 0);
   EXPECT_EQ(d.m_Subfigs[1].coordMode, 1);
@@ -144,7 +146,9 @@ TEST(DocStore, PartialDrawingsDeleteAndNames) {
   EXPECT_EQ(d.DeleteSubfig(2), 0);  // marked, kept
   EXPECT_EQ(d.m_Subfigs.Size(), 4);
   // The deleted index is proposed, the append still adds at the end.
-  EXPECT_EQ(d.MakeSubfigName(), "\x95\x94\x95\xaa\x90\x7d" "2");
+  EXPECT_EQ(d.MakeSubfigName(),
+            "\x95\x94\x95\xaa\x90\x7d"
+            "2");
   EXPECT_EQ(d.AppendScaleSubfig(false), 4);
   EXPECT_EQ(d.DeleteSubfig(4), 1);  // the last slot is removed
   EXPECT_EQ(d.m_Subfigs.Size(), 4);
@@ -375,7 +379,7 @@ TEST(DocStore, PurgeMarksDegenerateEntities) {
 TEST(DocStore, VisibilityAndPermission) {
   DocSettings s;
   CDrawDoc d(&s);
-  d.m_LayerGroups[1].shown = 0;     // layers 16..31 hidden by their group
+  d.m_LayerGroups[1].shown = 0;  // layers 16..31 hidden by their group
   d.m_Layers[2].shown = 0;
   d.m_Layers[3].editable = 0;
   d.m_Layers[4].locked = 1;

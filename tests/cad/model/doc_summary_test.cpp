@@ -53,8 +53,10 @@ TEST(DocSummary, InitialValues) {
   ASSERT_EQ(p.GetSections().size(), 1u);
   const cw::CPropertySection& s = p.GetSections()[0];
   EXPECT_EQ(s.GetFormatId(), cw::kFmtidSummaryInformation);
-  const std::uint32_t order[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12, 14, 15, 16, 18, 0x80000002};
-  const std::uint16_t types[] = {cw::VT_I2, 30, 30, 30, 30, 30, 30, 30, 30, 64, 64, 64, 64, 3, 3, 3, 30, 3};
+  const std::uint32_t order[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                 10, 11, 13, 12, 14, 15, 16, 18, 0x80000002};
+  const std::uint16_t types[] = {cw::VT_I2, 30, 30, 30, 30, 30, 30, 30, 30,
+                                 64,        64, 64, 64, 3,  3,  3,  30, 3};
   ASSERT_EQ(s.GetProperties().size(), std::size(order));
   for (std::size_t i = 0; i < std::size(order); ++i) {
     EXPECT_EQ(s.GetProperties()[i].id, order[i]) << i;
@@ -100,8 +102,12 @@ TEST(DocSummary, Revision) {
     const char* stored;
     const char* after;
   };
-  const Case cases[] = {{"0", "1"}, {"41", "42"}, {" 7", "8"}, {"abc", "1"},
-                        {"4294967294", "4294967295"}, {"4294967295", "4294967295"},
+  const Case cases[] = {{"0", "1"},
+                        {"41", "42"},
+                        {" 7", "8"},
+                        {"abc", "1"},
+                        {"4294967294", "4294967295"},
+                        {"4294967295", "4294967295"},
                         {"99999999999", "4294967295"}};
   for (const auto& c : cases) {
     CDocSummaryProps p;
@@ -189,13 +195,14 @@ TEST(DocSummary, StorageRoundTripAndIndependentReaders) {
   EXPECT_EQ(q.WriteToStream(), p.WriteToStream());
 
   int status = 0;
-  const std::string judged = RunProgram(
-      {CW_PYTHON, std::string(CW_SOURCE_DIR) + "/tests/platform/cfb_judge.py", file.string(), "meta"},
-      &status);
+  const std::string judged =
+      RunProgram({CW_PYTHON, std::string(CW_SOURCE_DIR) + "/tests/platform/cfb_judge.py",
+                  file.string(), "meta"},
+                 &status);
   ASSERT_EQ(status, 0) << judged;
-  for (const char* line : {"codepage 932\n", "meta title 図面タイトル\n", "meta subject 副題\n",
-                           "meta author auth\n", "meta revision_number 1\n",
-                           "meta creating_application Tevara7\n", "stream Contents 8 "})
+  for (const char* line :
+       {"codepage 932\n", "meta title 図面タイトル\n", "meta subject 副題\n", "meta author auth\n",
+        "meta revision_number 1\n", "meta creating_application Tevara7\n", "stream Contents 8 "})
     EXPECT_NE(judged.find(line), std::string::npos) << line << "\n" << judged;
   const std::string props = RunProgram({"gsf", "props", file.string(), "dc:title"}, &status);
   ASSERT_EQ(status, 0) << props;

@@ -232,7 +232,7 @@ TEST(DocUndo, TextWhoseFormatWasDeletedStaysDeleted) {
   d.DeleteTextFormat(0);
   d.UndoStep(true);
   EXPECT_EQ(d.m_Texts[t].head.state, -1);  // refused, skipped
-  EXPECT_EQ(d.m_Lines[l].head.state, 1);   // the rest of the step is undone
+  EXPECT_EQ(d.m_Lines[l].head.state, 1);  // the rest of the step is undone
   ASSERT_EQ(notices.reselected.size(), 1u);  // only what came back is picked again
   EXPECT_EQ(notices.reselected[0], std::make_pair(FIG_LINE, l));
   // Dimensions with a value text and leaders with a text likewise.
@@ -260,7 +260,7 @@ TEST(DocUndo, OutOfRangeRecordsAreSkippedNotThrown) {
   {
     UndoStepGuard step(d);
     d.RecordLineChange(UNDO_DELETED, a);
-    d.AddUndoRecord(FIG_CIRCLE, 40, UNDO_ADDED);   // names nothing
+    d.AddUndoRecord(FIG_CIRCLE, 40, UNDO_ADDED);  // names nothing
     d.AddUndoRecord(FIG_HATCH, 9, UNDO_HATCH_FORWARD);
     d.AddUndoRecord(FIG_POLYLINE, 9, UNDO_POLYLINE_SPLIT);
     d.RecordLineChange(UNDO_DELETED, b);
@@ -523,10 +523,12 @@ TEST(DocUndo, ReplayAnnouncesEachChangeBetweenBeginAndEnd) {
   // and is picked again.
   const UndoChange& gone = notices.changes[0].second;
   EXPECT_EQ(notices.changes[0].first, UndoPhase::Undo);
-  EXPECT_EQ(std::make_tuple(gone.kind, gone.index, gone.oldState, gone.newState, gone.shown, gone.reselect),
+  EXPECT_EQ(std::make_tuple(gone.kind, gone.index, gone.oldState, gone.newState, gone.shown,
+                            gone.reselect),
             std::make_tuple(FIG_LINE, b, 1, -1, false, false));
   const UndoChange& back = notices.changes[1].second;
-  EXPECT_EQ(std::make_tuple(back.kind, back.index, back.oldState, back.newState, back.shown, back.reselect),
+  EXPECT_EQ(std::make_tuple(back.kind, back.index, back.oldState, back.newState, back.shown,
+                            back.reselect),
             std::make_tuple(FIG_LINE, a, -1, 1, true, true));
   notices.changes.clear();
   d.OnEditRedo();

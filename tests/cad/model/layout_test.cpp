@@ -13,15 +13,16 @@ TEST(RecordLayout, KindBits) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {FIG_LINE, 4},          {FIG_POLYLINE, 8},      {FIG_CIRCLE, 16},     {FIG_ELLIPSE, 32},
-      {FIG_POINT, 64},        {FIG_TEXT, 128},        {FIG_DIM, 0x1000},    {FIG_ANGDIM, 0x2000},
-      {FIG_LEADER, 0x4000},   {FIG_BALLOON, 0x8000},  {FIG_HATCH, 0x10000}, {FIG_CURVE, 0x20000},
-      {FIG_TEXTFORMAT, 256},  {FIG_GROUP, 0x40000},   {FIG_PART, 0x80000},
+      {FIG_LINE, 4},         {FIG_POLYLINE, 8},     {FIG_CIRCLE, 16},     {FIG_ELLIPSE, 32},
+      {FIG_POINT, 64},       {FIG_TEXT, 128},       {FIG_DIM, 0x1000},    {FIG_ANGDIM, 0x2000},
+      {FIG_LEADER, 0x4000},  {FIG_BALLOON, 0x8000}, {FIG_HATCH, 0x10000}, {FIG_CURVE, 0x20000},
+      {FIG_TEXTFORMAT, 256}, {FIG_GROUP, 0x40000},  {FIG_PART, 0x80000},
   };
   for (const Case& c : cases) EXPECT_EQ(c.bit, c.value);
   EXPECT_EQ(FIG_ALL_KINDS, 258300);
   EXPECT_EQ(FIG_ALL_KINDS, 0x3F0FC);
-  for (std::int32_t extra : {FIG_TEXTFORMAT, FIG_GROUP, FIG_PART}) EXPECT_EQ(FIG_ALL_KINDS & extra, 0);
+  for (std::int32_t extra : {FIG_TEXTFORMAT, FIG_GROUP, FIG_PART})
+    EXPECT_EQ(FIG_ALL_KINDS & extra, 0);
 }
 
 TEST(RecordLayout, LogFontImageOffsets) {
@@ -48,8 +49,8 @@ TEST(RecordLayout, LogFontImageOffsets) {
     std::uint8_t first;
   };
   const Field fields[] = {
-      {0, 0xFC},  {4, 0x14},  {8, 0x24},  {12, 0x34}, {16, 0xBC}, {20, 0xA1}, {21, 0xA2},
-      {22, 0xA3}, {23, 128},  {24, 0xA5}, {25, 0xA6}, {26, 0xA7}, {27, 0xA8}, {28, 'M'},
+      {0, 0xFC},  {4, 0x14}, {8, 0x24},  {12, 0x34}, {16, 0xBC}, {20, 0xA1}, {21, 0xA2},
+      {22, 0xA3}, {23, 128}, {24, 0xA5}, {25, 0xA6}, {26, 0xA7}, {27, 0xA8}, {28, 'M'},
   };
   for (const Field& fl : fields) EXPECT_EQ(img[fl.offset], fl.first) << "offset " << fl.offset;
   EXPECT_EQ(img[3], 0xFE);  // -0x01020304 little-endian: FC FC FD FE
@@ -66,7 +67,7 @@ TEST(RecordLayout, LogFontImageOffsets) {
 TEST(RecordLayout, LogFontFaceNameFromImageIsBounded) {
   std::uint8_t img[LOGFONT_IMAGE_SIZE];
   std::memset(img, 'A', sizeof img);  // no NUL anywhere
-  img[28 + 30] = 0x82;                // lead byte at the 31st face byte
+  img[28 + 30] = 0x82;  // lead byte at the 31st face byte
   LOGFONTA f;
   LogFontFromImage(img, &f);
   EXPECT_EQ(std::strlen(f.lfFaceName), 30u);

@@ -272,7 +272,7 @@ TEST(RecordInit, HeadAttributeCopies) {
   EXPECT_EQ(src.layer, 0x12);
   FigRemapLayer(&src, table);  // entry -1: unchanged
   EXPECT_EQ(src.layer, 0x12);
-  table[0x12] = 300;           // not a layer: unchanged
+  table[0x12] = 300;  // not a layer: unchanged
   FigRemapLayer(&src, table);
   EXPECT_EQ(src.layer, 0x12);
 

@@ -65,8 +65,8 @@ TEST(TextAlign, FramePoints) {
     tagBPOINT p;
   };
   const Case cases[] = {
-      {0, 0, {0, 4}},  {0, 24, {0, 2}},  {0, 8, {0, 0}},  {6, 0, {5, 4}},  {6, 24, {5, 2}},
-      {6, 8, {5, 0}},  {2, 0, {10, 4}},  {2, 24, {10, 2}}, {2, 8, {10, 0}},
+      {0, 0, {0, 4}}, {0, 24, {0, 2}}, {0, 8, {0, 0}},   {6, 0, {5, 4}},  {6, 24, {5, 2}},
+      {6, 8, {5, 0}}, {2, 0, {10, 4}}, {2, 24, {10, 2}}, {2, 8, {10, 0}},
   };
   for (const Case& c : cases) {
     tagBPOINT out{};
@@ -91,17 +91,14 @@ TEST(TextReadable, KeepReadable) {
     int outH, outV;
   };
   const Case cases[] = {
-      {0, 180, 0, 0, 0, 2, 8},      // left-top at 180 -> right-bottom at 0
-      {0, 90, 0, 0, 90, 0, 0},      // 90 stays
+      {0, 180, 0, 0, 0, 2, 8},  // left-top at 180 -> right-bottom at 0
+      {0, 90, 0, 0, 90, 0, 0},  // 90 stays
       {0, 90.0005, 0, 0, 90.0005, 0, 0},  // truncated to 90: stays
-      {0, 270, 6, 24, 90, 6, 24},   // centre/middle stay
-      {0, 270.5, 2, 8, 90.5, 0, 0},   // truncated to 270: turned
-      {0, 271, 2, 8, 271, 2, 8},
-      {0, 91, 2, 8, 271, 0, 0},
-      {3, 180, 0, 8, 0, 2, 0},
-      {3, 0, 0, 8, 0, 0, 8},
-      {3, 181, 0, 8, 181, 0, 8},
-      {1, 180, 0, 0, 180, 0, 0},    // other modes change nothing
+      {0, 270, 6, 24, 90, 6, 24},  // centre/middle stay
+      {0, 270.5, 2, 8, 90.5, 0, 0},  // truncated to 270: turned
+      {0, 271, 2, 8, 271, 2, 8},         {0, 91, 2, 8, 271, 0, 0},
+      {3, 180, 0, 8, 0, 2, 0},           {3, 0, 0, 8, 0, 0, 8},
+      {3, 181, 0, 8, 181, 0, 8},         {1, 180, 0, 0, 180, 0, 0},  // other modes change nothing
   };
   for (const Case& c : cases) {
     tagTEXTATTR a;
@@ -126,13 +123,10 @@ TEST(TextReadable, SetAngleReadable) {
     int outV;
   };
   const Case cases[] = {
-      {200, 20, 0, 20, 0},   // already the opposite direction: nothing
-      {200, 0, 0, 20, 8},    // top/bottom swapped, 20
-      {-90, 0, 8, 90, 0},
-      {45, 200, 0, 45, 0},
-      {45, 0, 24, 45, 24},
-      {-45, 0, 0, 315, 0},
-      {270, 10, 24, 90, 24},  // middle stays middle
+      {200, 20, 0, 20, 0},  // already the opposite direction: nothing
+      {200, 0, 0, 20, 8},  // top/bottom swapped, 20
+      {-90, 0, 8, 90, 0},  {45, 200, 0, 45, 0},   {45, 0, 24, 45, 24},
+      {-45, 0, 0, 315, 0}, {270, 10, 24, 90, 24},  // middle stays middle
   };
   for (const Case& c : cases) {
     tagTEXTATTR a;

@@ -31,7 +31,7 @@ TEST(UntrustedCounts, PolylineEllipseCurve) {
   const std::vector<tagBPOINT> square = {{0, 0}, {1, 0}, {1, 1}, {0, 0}};
   const Case cases[] = {
       {100, square, 2 + std::sqrt(2.0), 1, 2},  // count above the array: the array
-      {2, square, 1.0, 0, 1},                    // count below: the count
+      {2, square, 1.0, 0, 1},  // count below: the count
       {-3, square, 0.0, 0, -1},
       {INT_MAX, {}, 0.0, 0, -1},
       {1, {{5, 5}}, 0.0, 0, 0},

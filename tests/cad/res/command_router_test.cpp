@@ -33,7 +33,7 @@ TEST(CommandRouter, SearchOrderViewDocumentFrameApplication) {
     const char* want;
   };
   const Case cases[] = {
-      {true, true, true, true, "view"},   {false, true, true, true, "doc"},
+      {true, true, true, true, "view"},    {false, true, true, true, "doc"},
       {false, false, true, true, "frame"}, {false, false, false, true, "app"},
       {false, false, false, false, ""},
   };
@@ -67,8 +67,10 @@ TEST(CommandRouter, RangesReceiveTheId) {
   Fixture fx;
   std::vector<unsigned> got;
   fx.frame.OnRange(1225, 1260, [&](unsigned id) { got.push_back(id); });
-  fx.frame.OnRange(33139, 33131, [&](unsigned id) { got.push_back(id + 100000); });  // reversed bounds
-  for (unsigned id : {1224u, 1225u, 1242u, 1260u, 1261u, 33131u, 33139u, 33140u}) fx.router.Send(id);
+  fx.frame.OnRange(33139, 33131,
+                   [&](unsigned id) { got.push_back(id + 100000); });  // reversed bounds
+  for (unsigned id : {1224u, 1225u, 1242u, 1260u, 1261u, 33131u, 33139u, 33140u})
+    fx.router.Send(id);
   EXPECT_EQ(got, (std::vector<unsigned>{1225, 1242, 1260, 133131, 133139}));
 }
 
@@ -166,13 +168,14 @@ TEST(CommandRouter, PostIsQueuedAndPumpedInOrder) {
 TEST(CommandRouter, RegisterFromTheResourceTable) {
   Fixture fx;
   std::vector<std::string> seen;
-  std::size_t n = fx.doc.RegisterFromTable("CDrawDoc", [&](std::string_view name) -> CommandMap::Handler {
-    if (name == "OnRectangle" || name == "OnContinuousLine") {
-      std::string s(name);
-      return [&seen, s] { seen.push_back(s); };
-    }
-    return {};
-  });
+  std::size_t n =
+      fx.doc.RegisterFromTable("CDrawDoc", [&](std::string_view name) -> CommandMap::Handler {
+        if (name == "OnRectangle" || name == "OnContinuousLine") {
+          std::string s(name);
+          return [&seen, s] { seen.push_back(s); };
+        }
+        return {};
+      });
   EXPECT_EQ(n, 2u);
   EXPECT_TRUE(fx.router.Send(32812));
   EXPECT_TRUE(fx.router.Send(32800));

@@ -92,7 +92,8 @@ TEST(ResData, NoIdDefinedTwiceWithDifferentMeanings) {
   for (const Strip& s : Strips()) {
     EXPECT_TRUE(strips.insert(s.id).second) << "strip " << s.id;
     std::set<unsigned> ctl;
-    for (const StripControl& c : s.controls) EXPECT_TRUE(ctl.insert(c.id).second) << s.id << "/" << c.id;
+    for (const StripControl& c : s.controls)
+      EXPECT_TRUE(ctl.insert(c.id).second) << s.id << "/" << c.id;
   }
   for (const ToolBar& b : ToolBars()) EXPECT_TRUE(bars.insert(b.resource).second);
   // A key of an accelerator table runs one command only.
@@ -127,7 +128,8 @@ TEST(ResData, CommandTexts) {
   EXPECT_EQ(String(0), "");
   EXPECT_FALSE(HasString(999999));
   // Messages keep their line breaks and have CP932 twins.
-  EXPECT_EQ(String(641), "対応しているプログラムがありません。\nアイコンで表示してオブジェクトを挿入しますか？");
+  EXPECT_EQ(String(641),
+            "対応しているプログラムがありません。\nアイコンで表示してオブジェクトを挿入しますか？");
   EXPECT_FALSE(StringCp932(641).empty());
   EXPECT_NE(StringCp932(641), String(641));
 }
@@ -147,14 +149,16 @@ TEST(ResData, EveryTextHasACp932Twin) {
 }
 
 TEST(ResData, GridMenu206) {
-  EXPECT_EQ(PopupTexts(206), (std::vector<std::string>{"OF&F", "1/&1", "1/&2", "1/&3", "1/&4", "1/&5", "1/1&0"}));
-  EXPECT_EQ(PopupIds(206), (std::vector<unsigned>{33144, 33146, 33147, 33148, 33149, 33150, 33151}));
+  EXPECT_EQ(PopupTexts(206),
+            (std::vector<std::string>{"OF&F", "1/&1", "1/&2", "1/&3", "1/&4", "1/&5", "1/1&0"}));
+  EXPECT_EQ(PopupIds(206),
+            (std::vector<unsigned>{33144, 33146, 33147, 33148, 33149, 33150, 33151}));
   EXPECT_EQ(FindMenu(206)->items.front().text, "GRID");
 }
 
 TEST(ResData, UrlMenu278) {
-  EXPECT_EQ(PopupTexts(278), (std::vector<std::string>{"&1 http://www.", "&2 ftp://", "&3 .co.jp", "&4 .com",
-                                                       "&5 .net", "&6 .jp"}));
+  EXPECT_EQ(PopupTexts(278), (std::vector<std::string>{"&1 http://www.", "&2 ftp://", "&3 .co.jp",
+                                                       "&4 .com", "&5 .net", "&6 .jp"}));
   EXPECT_EQ(PopupIds(278), (std::vector<unsigned>{1027, 1028, 1029, 1030, 1031, 1032}));
 }
 
@@ -162,11 +166,13 @@ TEST(ResData, RichTextMenu237) {
   // Undo, Cut, Copy, Paste, Delete, Select All with their ids.
   std::vector<unsigned> ids;
   std::vector<std::string> texts;
-  for (unsigned id : PopupIds(237)) if (id) ids.push_back(id);
-  for (const std::string& t : PopupTexts(237)) if (t != "-") texts.push_back(t);
+  for (unsigned id : PopupIds(237))
+    if (id) ids.push_back(id);
+  for (const std::string& t : PopupTexts(237))
+    if (t != "-") texts.push_back(t);
   EXPECT_EQ(ids, (std::vector<unsigned>{57643, 57635, 57634, 57637, 57632, 57642}));
-  EXPECT_EQ(texts, (std::vector<std::string>{"元に戻す(&U)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)",
-                                             "削除(&D)", "すべて選択(&A)"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"元に戻す(&U)", "切り取り(&T)", "コピー(&C)",
+                                             "貼り付け(&P)", "削除(&D)", "すべて選択(&A)"}));
 }
 
 TEST(ResData, ToolBarMenu309) {
@@ -176,8 +182,9 @@ TEST(ResData, ToolBarMenu309) {
   auto ids = PopupIds(309);
   auto texts = PopupTexts(309);
   const std::vector<std::pair<unsigned, std::string>> want = {
-      {59392, "標準(&B)"}, {33452, "図形選択(&Z)"}, {33453, "レイヤグループ(&G)"}, {33454, "レイヤ(&L)"},
-      {33455, "表示(&V)"}, {33456, "測定(&Q)"}, {33457, "既定表示(&D)"}, {33458, "非表示(&N)"}};
+      {59392, "標準(&B)"},     {33452, "図形選択(&Z)"}, {33453, "レイヤグループ(&G)"},
+      {33454, "レイヤ(&L)"},   {33455, "表示(&V)"},     {33456, "測定(&Q)"},
+      {33457, "既定表示(&D)"}, {33458, "非表示(&N)"}};
   for (const auto& [id, text] : want) {
     const MenuItem* it = FindMenuItem(*m, id);
     ASSERT_NE(it, nullptr) << id;
@@ -221,14 +228,17 @@ TEST(ResData, CommandGroupsAndDrawMenu) {
   std::size_t at = 0;
   while (at < help.size() && help[at].id != 33253) ++at;
   ASSERT_LT(at, help.size());
-  EXPECT_EQ(help.size() - 1 - 4, at) << "the separator after 33253 is four from the end once it is removed";
+  EXPECT_EQ(help.size() - 1 - 4, at)
+      << "the separator after 33253 is four from the end once it is removed";
   EXPECT_EQ(help[at + 1].kind, MenuItemKind::Separator);
 }
 
 TEST(ResData, AcceleratorsAndToolBars) {
   auto main = Accelerators(128);
-  auto find = [&](const std::vector<Accelerator>& t, std::string_view key, unsigned mods) -> unsigned {
-    for (const Accelerator& a : t) if (a.key == key && a.modifiers == mods) return a.command;
+  auto find = [&](const std::vector<Accelerator>& t, std::string_view key,
+                  unsigned mods) -> unsigned {
+    for (const Accelerator& a : t)
+      if (a.key == key && a.modifiers == mods) return a.command;
     return 0;
   };
   EXPECT_EQ(find(main, "E", kModCtrl), 33125u);
@@ -263,7 +273,8 @@ TEST(ResData, Strips) {
   ASSERT_NE(s, nullptr);
   std::set<unsigned> ids;
   for (const StripControl& c : s->controls) ids.insert(c.id);
-  for (unsigned id : {1385u, 1420u, 1631u, 1634u, 1388u, 1527u, 1781u, 1455u}) EXPECT_TRUE(ids.count(id)) << id;
+  for (unsigned id : {1385u, 1420u, 1631u, 1634u, 1388u, 1527u, 1781u, 1455u})
+    EXPECT_TRUE(ids.count(id)) << id;
   EXPECT_EQ(s->controls.front().id, 1385u);  // the command button leads every strip
   const Strip* idle = FindStrip(486);
   ASSERT_NE(idle, nullptr);
@@ -288,7 +299,8 @@ TEST(ResData, EveryToolBarButtonHasAnIcon) {
   for (const tv::res::ToolBar& b : tv::res::ToolBars()) {
     for (unsigned id : b.buttons) {
       if (id == 0) continue;
-      std::ifstream in(std::string(CW_SOURCE_DIR) + "/cad/res/icons/" + std::to_string(id) + ".svg");
+      std::ifstream in(std::string(CW_SOURCE_DIR) + "/cad/res/icons/" + std::to_string(id) +
+                       ".svg");
       std::string head;
       std::getline(in, head);
       EXPECT_EQ(head.rfind("<svg ", 0), 0u) << "icon of " << id;

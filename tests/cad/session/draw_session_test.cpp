@@ -61,7 +61,8 @@ struct ProgramSession {
     c.keyPlanMode = 1;
     c.paperIndex = 3;
     c.penColoursSet = true;
-    for (std::size_t i = 0; i < c.penColours.size(); ++i) c.penColours[i] = static_cast<std::uint32_t>(i * 0x10);
+    for (std::size_t i = 0; i < c.penColours.size(); ++i)
+      c.penColours[i] = static_cast<std::uint32_t>(i * 0x10);
     c.reverseColours = true;
     return c;
   }

@@ -23,8 +23,8 @@ tagBPOINT AtDeg(double r, double deg) {
   return P(r * std::cos(rad), r * std::sin(rad));
 }
 
-#define EXPECT_PT(p, ex, ey, tol)   \
-  do {                              \
+#define EXPECT_PT(p, ex, ey, tol)    \
+  do {                               \
     EXPECT_NEAR((p).x, (ex), (tol)); \
     EXPECT_NEAR((p).y, (ey), (tol)); \
   } while (0)
@@ -57,8 +57,8 @@ TEST(GeoArcPoints, StartEndMidAndProjection) {
     tagBPOINT out;
   } cases[] = {
       {{11, 2}, {3, 2}},
-      {{4, 6}, {2.2, 3.6}},   // direction (3, 4) from the centre
-      {{1, 2}, {3, 2}},       // the centre itself: angle 0
+      {{4, 6}, {2.2, 3.6}},  // direction (3, 4) from the centre
+      {{1, 2}, {3, 2}},  // the centre itself: angle 0
       {{1, -100}, {1, 0}},
   };
   for (const auto& c : cases) {
@@ -96,12 +96,10 @@ TEST(GeoArcBuild, MinorBetweenAngles) {
   struct {
     double a0, a1, start, sweep;
   } cases[] = {
-      {10, 190, 190, 180},
-      {10, 189.9, 10, 179.9},
-      {190, 10, 190, 180},   // order does not matter
-      {350, 10, 350, 20},
-      {0, 0, 0, 0},
-      {-10, 20, 350, 30},    // angles outside [0, 360) are brought into it
+      {10, 190, 190, 180}, {10, 189.9, 10, 179.9},
+      {190, 10, 190, 180},  // order does not matter
+      {350, 10, 350, 20},  {0, 0, 0, 0},
+      {-10, 20, 350, 30},  // angles outside [0, 360) are brought into it
       {30, 400, 30, 10},
   };
   for (const auto& c : cases) {
@@ -123,7 +121,7 @@ TEST(GeoArcBuild, AnglesFromPointsAndNormalize) {
   } cases[] = {
       {{1, 0}, {0, 1}, 1, 0, 90},
       {{1, 0}, {0, 1}, 0, 90, 270},
-      {{1, 0}, {5, 0}, 1, 0, 360},          // same direction: full circle
+      {{1, 0}, {5, 0}, 1, 0, 360},  // same direction: full circle
       {{1, 0}, {1, 0.0000001}, 0, 0, 360},  // sweep within 0.001 of 360
   };
   for (const auto& c : cases) {
@@ -175,7 +173,7 @@ TEST(GeoArcBuild, SubArcAndOffsetSubArc) {
   } offs[] = {
       {{{10, 0}, {0, 10}}, 1, 12},  // the sub-arc starts at the first point
       {{{10, 0}, {0, 10}}, 0, 8},
-      {{{0, 10}, {10, 0}}, 1, 8},   // it starts at the second point: reversed
+      {{{0, 10}, {10, 0}}, 1, 8},  // it starts at the second point: reversed
       {{{0, 10}, {10, 0}}, 0, 12},
   };
   tagBPOINT side = P(7, 7);
@@ -195,10 +193,10 @@ TEST(GeoArcBuild, CircleThroughThreePoints) {
       {{{0, 0}, {2, 0}, {1, 1}}, 1, 1, 0, 1},
       {{{5, 0}, {0, 5}, {-5, 0}}, 1, 0, 0, 5},
       {{{1, 1}, {4, 5}, {8, 2}}, 1, 4.5, 1.5, std::hypot(3.5, 0.5)},
-      {{{0, 0}, {1, 1}, {2, 2}}, 0, 0, 0, 0},      // collinear
-      {{{0, 0}, {1, 0}, {5, 0}}, 0, 0, 0, 0},      // collinear, horizontal chords
-      {{{3, 3}, {3, 3}, {5, 1}}, 0, 0, 0, 0},      // two coincide
-      {{{3, 3}, {5, 1}, {3, 3.0005}}, 0, 0, 0, 0}, // two coincide within 0.001
+      {{{0, 0}, {1, 1}, {2, 2}}, 0, 0, 0, 0},  // collinear
+      {{{0, 0}, {1, 0}, {5, 0}}, 0, 0, 0, 0},  // collinear, horizontal chords
+      {{{3, 3}, {3, 3}, {5, 1}}, 0, 0, 0, 0},  // two coincide
+      {{{3, 3}, {5, 1}, {3, 3.0005}}, 0, 0, 0, 0},  // two coincide within 0.001
   };
   for (const auto& c : cases) {
     tagBCIRC out = C(-1, -1, -1, -1, -1);
@@ -224,10 +222,10 @@ TEST(GeoArcBuild, ArcThroughThreePoints) {
       {{0, 1}, {-1, 0}, {1, 0}, 100, 0, {0, 0, 1, 0, 180}},
       {AtDeg(10, 30), AtDeg(10, 80), AtDeg(10, 350), 1000, 0, {0, 0, 10, 350, 90}},
       {AtDeg(10, 200), AtDeg(10, 80), AtDeg(10, 350), 1000, 1, {0, 0, 10, 80, 270}},
-      {{0, 0}, {-1, 0}, {1, 0}, 100, -1, {}},   // collinear: parallel bisectors
-      {{0, 0}, {0, 0}, {1, 0}, 100, -1, {}},    // coincident points
+      {{0, 0}, {-1, 0}, {1, 0}, 100, -1, {}},  // collinear: parallel bisectors
+      {{0, 0}, {0, 0}, {1, 0}, 100, -1, {}},  // coincident points
       {{0, 1}, {-1, 0}, {-1, 0}, 100, -1, {}},  // start equals end
-      {{0, 1}, {-1, 0}, {1, 0}, 0, -1, {}},     // no bisector length
+      {{0, 1}, {-1, 0}, {1, 0}, 0, -1, {}},  // no bisector length
   };
   for (const auto& c : cases) {
     tagBCIRC out = C(-1, -1, -1, -1, -1);
@@ -249,10 +247,10 @@ TEST(GeoArcTrim, EndOnPickSide) {
   } cases[] = {
       {{5, 0}, {-3, 1}, &line.p1},  // the foot lies beyond the first end
       {{5, 0}, {7, 1}, &line.p2},
-      {{5, 0}, {2, 1}, &line.p1},   // the foot between the first end and the point
-      {{0, 0}, {2, 1}, &line.p2},   // the point is the first end
+      {{5, 0}, {2, 1}, &line.p1},  // the foot between the first end and the point
+      {{0, 0}, {2, 1}, &line.p2},  // the point is the first end
       {{10, 0.0005}, {2, 1}, &line.p1},
-      {{15, 0}, {17, 1}, &line.p2}, // a point on the extension
+      {{15, 0}, {17, 1}, &line.p2},  // a point on the extension
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GeoEndOnPickSide(&line, &c.pt, &c.pick), c.end) << c.pick.x;
@@ -269,8 +267,8 @@ TEST(GeoArcTrim, ArcEndOnPickSideAndNearerEnd) {
   } cases[] = {
       {arc, AtDeg(10, 45), AtDeg(10, 60), 1, {0, 10}},
       {arc, AtDeg(10, 45), AtDeg(5, 30), 0, {10, 0}},
-      {arc, {10, 0}, AtDeg(10, 10), 1, {0, 10}},   // at the start: the end
-      {arc, {0, 10}, AtDeg(10, 80), 0, {10, 0}},   // at the end: the start
+      {arc, {10, 0}, AtDeg(10, 10), 1, {0, 10}},  // at the start: the end
+      {arc, {0, 10}, AtDeg(10, 80), 0, {10, 0}},  // at the end: the start
       // A record with a negative start.
       {C(0, 0, 10, -90, 60), AtDeg(10, -60), AtDeg(10, -45), 1, AtDeg(10, -30)},
       {C(0, 0, 10, -90, 60), AtDeg(10, -60), AtDeg(10, -80), 0, AtDeg(10, -90)},
@@ -301,15 +299,11 @@ TEST(GeoArcTrim, LineFromPointToPickedEnd) {
     tagBPOINT pick;
     tagBLINE out;
   } cases[] = {
-      {{10, 0}, 0, {3, 0}, {{10, 0}, {0, 0}}},
-      {{10, 0}, 1, {3, 0}, {{0, 0}, {10, 0}}},
-      {{5, 0}, 0, {2, 0}, {{5, 0}, {0, 0}}},
-      {{5, 0}, 0, {8, 0}, {{5, 0}, {10, 0}}},
-      {{5, 0}, 1, {2, 0}, {{0, 0}, {5, 0}}},
-      {{5, 0}, 1, {8, 0}, {{10, 0}, {5, 0}}},
-      {{0, 0}, 0, {8, 0}, {{0, 0}, {10, 0}}},
-      {{0, 0}, 1, {8, 0}, {{10, 0}, {0, 0}}},
-      {{15, 0}, 0, {12, 0}, {{15, 0}, {0, 0}}},   // a point beyond the second end
+      {{10, 0}, 0, {3, 0}, {{10, 0}, {0, 0}}},   {{10, 0}, 1, {3, 0}, {{0, 0}, {10, 0}}},
+      {{5, 0}, 0, {2, 0}, {{5, 0}, {0, 0}}},     {{5, 0}, 0, {8, 0}, {{5, 0}, {10, 0}}},
+      {{5, 0}, 1, {2, 0}, {{0, 0}, {5, 0}}},     {{5, 0}, 1, {8, 0}, {{10, 0}, {5, 0}}},
+      {{0, 0}, 0, {8, 0}, {{0, 0}, {10, 0}}},    {{0, 0}, 1, {8, 0}, {{10, 0}, {0, 0}}},
+      {{15, 0}, 0, {12, 0}, {{15, 0}, {0, 0}}},  // a point beyond the second end
       {{15, 0}, 0, {20, 0}, {{15, 0}, {10, 0}}},
   };
   for (const auto& c : cases) {
@@ -329,15 +323,15 @@ TEST(GeoArcTrim, CutLineAtPoint) {
     int result;
     tagBLINE out;
   } cases[] = {
-      {L(0, 0, 10, 0), {15, 0}, 0, {5, 1}, 1, L(0, 0, 15, 0)},   // extended to the cut
+      {L(0, 0, 10, 0), {15, 0}, 0, {5, 1}, 1, L(0, 0, 15, 0)},  // extended to the cut
       {L(0, 0, 10, 0), {-5, 0}, 0, {8, 1}, 1, L(-5, 0, 10, 0)},
-      {L(0, 0, 10, 0), {5, 0}, 1, {8, 1}, 1, L(5, 0, 10, 0)},    // keeps the pick's side
+      {L(0, 0, 10, 0), {5, 0}, 1, {8, 1}, 1, L(5, 0, 10, 0)},  // keeps the pick's side
       {L(0, 0, 10, 0), {5, 0}, 1, {2, 1}, 1, L(0, 0, 5, 0)},
-      {L(0, 0, 10, 0), {5, 0}, 0, {8, 1}, 1, L(0, 0, 5, 0)},     // cuts the picked part off
+      {L(0, 0, 10, 0), {5, 0}, 0, {8, 1}, 1, L(0, 0, 5, 0)},  // cuts the picked part off
       {L(0, 0, 10, 0), {5, 0}, 0, {2, 1}, 1, L(5, 0, 10, 0)},
-      {L(0, 0, 0, 10), {0, 5}, 1, {1, 8}, 1, L(0, 5, 0, 10)},    // compared in y
+      {L(0, 0, 0, 10), {0, 5}, 1, {1, 8}, 1, L(0, 5, 0, 10)},  // compared in y
       {L(0, 0, 0, 10), {0, 5}, 1, {1, 2}, 1, L(0, 0, 0, 5)},
-      {L(0, 0, 10, 0), {0, 0}, 1, {-1, 1}, 0, {}},                // nothing left
+      {L(0, 0, 10, 0), {0, 0}, 1, {-1, 1}, 0, {}},  // nothing left
       {L(0, 0, 10, 0), {10.0005, 0}, 1, {12, 1}, 0, {}},
   };
   for (const auto& c : cases) {
@@ -361,8 +355,8 @@ TEST(GeoArcTrim, CutArcAtPoint) {
     int result;
     double start, sweep;
   } cases[] = {
-      {arc, 1, 30, 60, 1, 30, 60},   // keeps the cut point to the end
-      {arc, 1, 60, 30, 1, 0, 60},    // keeps the start to the cut point
+      {arc, 1, 30, 60, 1, 30, 60},  // keeps the cut point to the end
+      {arc, 1, 60, 30, 1, 0, 60},  // keeps the start to the cut point
       {arc, 0, 30, 60, 1, 0, 30},
       {arc, 0, 60, 30, 1, 60, 30},
       {arc, 0, 0.005, 45, 0, 0, 0},  // a kept sweep of 0.005
@@ -403,12 +397,12 @@ TEST(GeoArcTrim, TrimArcToPoint) {
     int flag;
     double start, sweep;
   } cases[] = {
-      {arc, 30, 60, 1, 30, 60},    // the pick between the point and the end
-      {arc, 30, 15, 1, 0, 30},     // the pick between the start and the point
-      {arc, 120, 45, 1, 0, 120},   // beyond the end: the end moves
-      {arc, 330, 45, 1, 330, 120}, // before the start: the start moves
-      {arc, 90, 45, 1, 0, 90},     // at the end
-      {arc, 0, 45, 1, 0, 90},      // at the start
+      {arc, 30, 60, 1, 30, 60},  // the pick between the point and the end
+      {arc, 30, 15, 1, 0, 30},  // the pick between the start and the point
+      {arc, 120, 45, 1, 0, 120},  // beyond the end: the end moves
+      {arc, 330, 45, 1, 330, 120},  // before the start: the start moves
+      {arc, 90, 45, 1, 0, 90},  // at the end
+      {arc, 0, 45, 1, 0, 90},  // at the start
       // The pick outside the arc: the complement.
       {arc, 30, 200, 1, 30, 330},
       // Full circle starting at 0, flag 0: only the start moves.

@@ -13,20 +13,24 @@ tagBPOINT P(double x, double y) { return {x, y}; }
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(GeoIntersect, SegmentCodes) {
-  struct Case { tagBLINE a, b; int code; tagBPOINT at; } cases[] = {
+  struct Case {
+    tagBLINE a, b;
+    int code;
+    tagBPOINT at;
+  } cases[] = {
       {L(0, 0, 10, 0), L(5, -5, 5, 5), 1, P(5, 0)},
       {L(0, 0, 10, 0), L(10, 0, 10, 5), 2, P(10, 0)},
       {L(0, 0, 10, 0), L(5, 0, 5, 5), 3, P(5, 0)},
-      {L(0, 0, 10, 0), L(5, 0, 15, 0), 0, {}},             // overlapping horizontals
-      {L(0, 0, 0, 10), L(0, 5, 0, 15), 0, {}},             // overlapping verticals
-      {L(0, 0, 10, 0), L(10.0005, -5, 10.0005, 5), 0, {}}, // 0.0005 beyond the end
+      {L(0, 0, 10, 0), L(5, 0, 15, 0), 0, {}},  // overlapping horizontals
+      {L(0, 0, 0, 10), L(0, 5, 0, 15), 0, {}},  // overlapping verticals
+      {L(0, 0, 10, 0), L(10.0005, -5, 10.0005, 5), 0, {}},  // 0.0005 beyond the end
       {L(0, 0, 10, 0), L(10.000005, -5, 10.000005, 5), 3, P(10.000005, 0)},  // snapped to the end
       {L(0, 0, 10, 10), L(0, 10, 10, 0), 1, P(5, 5)},
       {L(0, 0, 10, 10), L(0, 10, 5, 5), 3, P(5, 5)},
-      {L(0, 0, 10, 10), L(1, 0, 11, 10), 0, {}},           // parallel
-      {L(0, 0, 10, 10), L(0, 1, 10, 11.005), 0, {}},       // slopes within 0.001
-      {L(0, 0, 10, 0), L(20, -5, 20, 5), 0, {}},           // apart
-      {L(0, 0, 0.02, 0.02), L(0, 0.02, 0.02, 0), 0, {}},   // determinant below 0.001
+      {L(0, 0, 10, 10), L(1, 0, 11, 10), 0, {}},  // parallel
+      {L(0, 0, 10, 10), L(0, 1, 10, 11.005), 0, {}},  // slopes within 0.001
+      {L(0, 0, 10, 0), L(20, -5, 20, 5), 0, {}},  // apart
+      {L(0, 0, 0.02, 0.02), L(0, 0.02, 0.02, 0), 0, {}},  // determinant below 0.001
       {L(0, 0, 10, 0), L(kNaN, -5, 5, 5), 0, {}},
   };
   for (const Case& c : cases) {
@@ -44,14 +48,18 @@ TEST(GeoIntersect, SegmentCodes) {
 }
 
 TEST(GeoIntersect, InfiniteLines) {
-  struct Case { tagBLINE a, b; int ok; tagBPOINT at; } cases[] = {
+  struct Case {
+    tagBLINE a, b;
+    int ok;
+    tagBPOINT at;
+  } cases[] = {
       {L(0, 0, 1, 0), L(5, 1, 5, 2), 1, P(5, 0)},
       {L(5, 1, 5, 2), L(0, 0, 1, 0), 1, P(5, 0)},
       {L(0, 0, 1, 1), L(0, 2, 1, 1.5), 1, P(4.0 / 3, 4.0 / 3)},
       {L(0, 0, 1, 1), L(3, 0, 4, 1), 0, {}},
       {L(0, 0, 1, 0), L(0, 3, 7, 3), 0, {}},
       {L(0, 0, 0.02, 0.01), L(0, 0, 0.01, 0.03), 0, {}},  // very short: counted parallel
-      {L(0, 0, 10, 1), L(0, 5, 10, 6.0005), 0, {}},        // slopes within 0.0001
+      {L(0, 0, 10, 1), L(0, 5, 10, 6.0005), 0, {}},  // slopes within 0.0001
   };
   for (const Case& c : cases) {
     tagBPOINT at{};
@@ -74,15 +82,20 @@ TEST(GeoIntersect, LineArcAndCircles) {
   EXPECT_EQ(out[0].x, out[1].x);
   EXPECT_EQ(out[0].y, out[1].y);
 
-  struct Case { tagBLINE l; tagBCIRC arc; int n; tagBPOINT p0, p1; } cases[] = {
+  struct Case {
+    tagBLINE l;
+    tagBCIRC arc;
+    int n;
+    tagBPOINT p0, p1;
+  } cases[] = {
       {L(-20, 0, 20, 0), circle, 2, P(-10, 0), P(10, 0)},
       {L(20, 0, -20, 0), circle, 2, P(10, 0), P(-10, 0)},
       {L(-20, 0, 20, 0), {0, 0, 10, 0, 90}, 1, P(10, 0), {}},
       {L(-20, 0, 20, 0), {0, 0, 10, 90, 180}, 1, P(-10, 0), {}},
       {L(0, 0, 20, 0), circle, 1, P(10, 0), {}},
-      {L(0, 0, 5, 0), circle, 0, {}, {}},                 // inside, no crossing
+      {L(0, 0, 5, 0), circle, 0, {}, {}},  // inside, no crossing
       {L(30, 0, 40, 0), circle, 0, {}, {}},
-      {L(10, 0, 10.0005, 0), circle, 0, {}, {}},          // shorter than 0.001
+      {L(10, 0, 10.0005, 0), circle, 0, {}, {}},  // shorter than 0.001
       {L(-20, 10.0005, 20, 10.0005), circle, 0, {}, {}},  // outside the circle's box
       {L(-20, 10.002, 20, 10.002), circle, 0, {}, {}},
   };
@@ -109,10 +122,14 @@ TEST(GeoIntersect, LineArcAndCircles) {
 }
 
 TEST(GeoIntersect, TwoCircles) {
-  struct Case { tagBCIRC a, b; int n; tagBPOINT p0, p1; } cases[] = {
+  struct Case {
+    tagBCIRC a, b;
+    int n;
+    tagBPOINT p0, p1;
+  } cases[] = {
       {{0, 0, 5, 0, 360}, {8, 0, 5, 0, 360}, 2, P(4, -3), P(4, 3)},
-      {{0, 0, 5, 0, 360}, {0, 0, 5, 0, 360}, 0, {}, {}},   // same circle
-      {{0, 0, 1, 0, 360}, {5, 0, 1, 0, 360}, 0, {}, {}},   // apart
+      {{0, 0, 5, 0, 360}, {0, 0, 5, 0, 360}, 0, {}, {}},  // same circle
+      {{0, 0, 1, 0, 360}, {5, 0, 1, 0, 360}, 0, {}, {}},  // apart
       {{0, 0, 10, 0, 360}, {1, 0, 2, 0, 360}, 0, {}, {}},  // one inside the other
       {{0, 0, 5, 0, 360}, {10, 0, 5, 0, 360}, 2, P(5, 0), P(5, 0)},  // tangent
       {{10, 0, 0, 0, 360}, {0, 0, 10, 0, 360}, 2, P(10, 0), P(10, 0)},  // zero radius on the other
@@ -159,28 +176,35 @@ TEST(GeoIntersect, ElementDispatch) {
 }
 
 TEST(GeoIntersect, CollinearOverlap) {
-  struct Case { tagBLINE a, b; int code; } cases[] = {
+  struct Case {
+    tagBLINE a, b;
+    int code;
+  } cases[] = {
       {L(0, 0, 10, 0), L(5, 0, 15, 0), 1},
-      {L(0, 0, 10, 0), L(10, 0, 15, 0), -1},               // touching is no overlap
+      {L(0, 0, 10, 0), L(10, 0, 15, 0), -1},  // touching is no overlap
       {L(0, 0, 10, 0), L(10, 0.0005, 0.0005, 0), 3},
       {L(0, 0, 10, 0), L(0, 1, 10, 1), 0},
-      {L(0, 0, 10, 0), L(0, 0.0015, 10, 0.0015), 1},       // within 0.002
+      {L(0, 0, 10, 0), L(0, 0.0015, 10, 0.0015), 1},  // within 0.002
       {L(0, 0, 10, 0), L(0, 0, 10, 5), 0},
       {L(0, 0, 0, 10), L(0.001, 5, 0.001, 20), 1},
       {L(0, 0, 0, 10), L(0, 12, 0, 20), -1},
       {L(0, 0, 10, 10), L(5, 5, 20, 20), 1},
       {L(0, 0, 10, 10), L(20, 20, 10, 10), -1},
       {L(0, 0, 10, 10), L(10, 10, 0, 0), 3},
-      {L(0, 0, 10, 10), L(0, 1, 10, 11), 0},               // parallel, 0.7 apart
-      {L(5, 0, 20, 0), L(0, 0, 10, -0.0087), 1},           // 359.95 against 0 degrees
-      {L(5, 0, 20, 0), L(0, 0, 10, 0.0087), 1},            // 0.05 against 0 degrees
+      {L(0, 0, 10, 10), L(0, 1, 10, 11), 0},  // parallel, 0.7 apart
+      {L(5, 0, 20, 0), L(0, 0, 10, -0.0087), 1},  // 359.95 against 0 degrees
+      {L(5, 0, 20, 0), L(0, 0, 10, 0.0087), 1},  // 0.05 against 0 degrees
   };
   for (const Case& c : cases)
     EXPECT_EQ(GeoLinesOverlap(&c.a, &c.b), c.code) << c.b.p1.x << "," << c.b.p1.y;
 }
 
 TEST(GeoIntersect, MergeCollinear) {
-  struct Case { tagBLINE a, b; int ok; tagBLINE u; } cases[] = {
+  struct Case {
+    tagBLINE a, b;
+    int ok;
+    tagBLINE u;
+  } cases[] = {
       {L(0, 0, 5, 0), L(5.0005, 0, 9, 0), 1, L(0, 0, 9, 0)},
       {L(0, 0, 5, 0), L(5.002, 0, 9, 0), 0, {}},
       {L(5, 0, 0, 0), L(9, 0, 3, 0), 1, L(0, 0, 9, 0)},
@@ -214,20 +238,23 @@ TEST(GeoContain, PointInPolygon) {
   const tagBPOINT square[5] = {P(0, 0), P(10, 0), P(10, 10), P(0, 10), P(0, 0)};
   const tagBPOINT notch[7] = {P(0, 0), P(10, 0), P(10, 5), P(5, 5), P(5, 10), P(0, 10), P(0, 0)};
   // Closed by its first point, then points that are not part of it.
-  const tagBPOINT trailing[7] = {P(0, 0), P(10, 0), P(10, 10), P(0, 10), P(0.0005, 0), P(50, 50),
-                                 P(60, -50)};
+  const tagBPOINT trailing[7] = {P(0, 0),      P(10, 0),  P(10, 10), P(0, 10),
+                                 P(0.0005, 0), P(50, 50), P(60, -50)};
   const double s3 = std::sqrt(3.0) * 5;
   // Both first rays run through a vertex of this triangle.
   const tagBPOINT triangle[4] = {P(5, s3), P(-10, 0), P(5, -s3), P(5, s3)};
-  struct Case { const tagBPOINT* poly; int count; tagBPOINT p; int code; } cases[] = {
-      {square, 5, P(5, 5), 1},      {square, 5, P(15, 5), 0},  {square, 5, P(10, 10), 2},
-      {square, 5, P(5, 0), 2},      {square, 5, P(5, 10.0009), 2},
-      {square, 4, P(5, 5), 1},      {square, 4, P(0, 5), 2},   // open list closes itself
-      {notch, 7, P(7, 7), 0},       {notch, 7, P(2, 7), 1},    {notch, 7, P(7, 2), 1},
-      {trailing, 7, P(5, 5), 1},    {trailing, 7, P(55, 0), 0},
-      {triangle, 4, P(0, 0), 1},    {triangle, 4, P(-6, 5), 0},
-      {square, 0, P(5, 5), 0},
-      {square, 5, P(kNaN, 5), 0},
+  struct Case {
+    const tagBPOINT* poly;
+    int count;
+    tagBPOINT p;
+    int code;
+  } cases[] = {
+      {square, 5, P(5, 5), 1},    {square, 5, P(15, 5), 0},      {square, 5, P(10, 10), 2},
+      {square, 5, P(5, 0), 2},    {square, 5, P(5, 10.0009), 2}, {square, 4, P(5, 5), 1},
+      {square, 4, P(0, 5), 2},  // open list closes itself
+      {notch, 7, P(7, 7), 0},     {notch, 7, P(2, 7), 1},        {notch, 7, P(7, 2), 1},
+      {trailing, 7, P(5, 5), 1},  {trailing, 7, P(55, 0), 0},    {triangle, 4, P(0, 0), 1},
+      {triangle, 4, P(-6, 5), 0}, {square, 0, P(5, 5), 0},       {square, 5, P(kNaN, 5), 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GeoPointInPolygon(&c.p, c.poly, c.count, 1000.0), c.code) << c.p.x << "," << c.p.y;
@@ -248,7 +275,14 @@ TEST(GeoContain, PointInBoundary) {
   const tagBLINE squareLines[4] = {L(0, 0, 10, 0), L(10, 0, 10, 10), L(10, 10, 0, 10),
                                    L(0, 10, 0, 0)};
   const tagBCIRC noArcs[4] = {};
-  struct Case { int n; const int* kinds; const tagBLINE* lines; const tagBCIRC* arcs; tagBPOINT p; int code; } cases[] = {
+  struct Case {
+    int n;
+    const int* kinds;
+    const tagBLINE* lines;
+    const tagBCIRC* arcs;
+    tagBPOINT p;
+    int code;
+  } cases[] = {
       {1, kindsArc, none, circle, P(0, 0), 1},
       {1, kindsArc, none, circle, P(20, 0), 0},
       {1, kindsArc, none, circle, P(0, -10.0005), 2},
@@ -270,12 +304,17 @@ TEST(GeoContain, PointInBoundary) {
 
 TEST(GeoClip, LineToRect) {
   const tagBLINE rect = L(0, 0, 10, 5);
-  struct Case { int mode; tagBLINE l; int n; tagBLINE o0, o1; } cases[] = {
+  struct Case {
+    int mode;
+    tagBLINE l;
+    int n;
+    tagBLINE o0, o1;
+  } cases[] = {
       {0, L(-5, 2.5, 15, 2.5), 1, L(0, 2.5, 10, 2.5), {}},
       {0, L(15, 2.5, -5, 2.5), 1, L(10, 2.5, 0, 2.5), {}},  // direction kept
       {0, L(5, 2.5, 15, 7.5), 1, L(5, 2.5, 10, 5), {}},
-      {0, L(-10, -5, 20, 10), 1, L(0, 0, 10, 5), {}},       // corner to corner
-      {0, L(-2, 4, 2, 8), -1, {}, {}},                      // passes the corner outside
+      {0, L(-10, -5, 20, 10), 1, L(0, 0, 10, 5), {}},  // corner to corner
+      {0, L(-2, 4, 2, 8), -1, {}, {}},  // passes the corner outside
       {0, L(-5, -5, -1, 10), -1, {}, {}},
       {0, L(1, 1, 2, 2), 0, {}, {}},
       {1, L(-5, 2.5, 15, 2.5), 2, L(15, 2.5, 10, 2.5), L(0, 2.5, -5, 2.5)},
@@ -397,13 +436,14 @@ TEST(GeoClip, PolygonRectForms) {
   EXPECT_EQ(GeoClipArcToPolygonRect(1, &left, reversed, out), 1);
   EXPECT_NEAR(out[0].start, 270, 1e-6);
 
-  struct Case { tagBCIRC arc; int inside; } cases[] = {
-      {{5, 5, 2, 0, 360}, 1},
-      {{5, 5, 6, 0, 360}, 0},
-      {{5, 5, 6, 30, 20}, 0},   // crosses the right edge
-      {{5, 5, 6, 50, 20}, 0},   // crosses the top edge
-      {{5, 5, 6, 40, 10}, 1},
-      {{20, 20, 2, 0, 90}, 0},
+  struct Case {
+    tagBCIRC arc;
+    int inside;
+  } cases[] = {
+      {{5, 5, 2, 0, 360}, 1},      {{5, 5, 6, 0, 360}, 0},
+      {{5, 5, 6, 30, 20}, 0},  // crosses the right edge
+      {{5, 5, 6, 50, 20}, 0},  // crosses the top edge
+      {{5, 5, 6, 40, 10}, 1},      {{20, 20, 2, 0, 90}, 0},
       {{5, 5, 5.005, 350, 20}, 1},  // pokes out by less than 0.01
       {{5, 5, 5.02, 350, 20}, 0},
   };
@@ -414,7 +454,10 @@ TEST(GeoClip, PolygonRectForms) {
 }
 
 TEST(GeoOrder, SortPointsAlongLine) {
-  struct Case { std::vector<tagBPOINT> in; std::vector<tagBPOINT> out; } cases[] = {
+  struct Case {
+    std::vector<tagBPOINT> in;
+    std::vector<tagBPOINT> out;
+  } cases[] = {
       {{P(5, 0), P(0, 0)}, {P(5, 0), P(0, 0)}},
       {{P(0, 0), P(5, 0), P(2, 0), P(8, 0.5), P(2.0005, 0)},
        {P(0, 0), P(2, 0), P(5, 0), P(8, 0.5)}},
@@ -422,7 +465,8 @@ TEST(GeoOrder, SortPointsAlongLine) {
       {{P(0, 0), P(0, 5), P(0, 2), P(0.0005, 0)}, {P(0, 0), P(0, 2), P(0, 5)}},
       {{P(0, 0), P(5, 5), P(0, 0)}, {P(0, 0), P(5, 5)}},
       {{P(0, 0), P(0.0005, 3), P(5, 0)}, {P(0, 0), P(5, 0)}},
-      {{P(1, 1), P(1, 4), P(2, 4), P(1, 9)}, {P(1, 1), P(1, 4), P(1, 9)}},  // tie: the earlier stays
+      {{P(1, 1), P(1, 4), P(2, 4), P(1, 9)},
+       {P(1, 1), P(1, 4), P(1, 9)}},  // tie: the earlier stays
   };
   for (const Case& c : cases) {
     std::vector<tagBPOINT> v = c.in;

@@ -42,7 +42,12 @@ TEST(GeoMatrix, InitTranslateRotateScale) {
   EXPECT_EQ(p.x, 4);
   EXPECT_EQ(p.y, 5);
 
-  struct Rot { tagBPOINT c; double angle; tagBPOINT in, out; bool identity; } rots[] = {
+  struct Rot {
+    tagBPOINT c;
+    double angle;
+    tagBPOINT in, out;
+    bool identity;
+  } rots[] = {
       {{10, 0}, 90, {20, 0}, {10, 10}, false},
       {{0, 0}, 0, {5, 6}, {5, 6}, true},
       {{1, 1}, 180, {2, 1}, {0, 1}, false},
@@ -91,10 +96,14 @@ void NormalMirror(const tagBLINE& l, tagGEOMATRIX* m) {
 }
 
 TEST(GeoMatrix, MirrorLine) {
-  struct Case { tagBLINE l; tagBPOINT in, out; double angle; } cases[] = {
+  struct Case {
+    tagBLINE l;
+    tagBPOINT in, out;
+    double angle;
+  } cases[] = {
       {{{0, 5}, {10, 5}}, {3, 7}, {3, 3}, 0},
-      {{{-5, -5}, {5, 5}}, {3, 1}, {1, 3}, 45},     // through the origin
-      {{{0, -5}, {0, 5}}, {3, 1}, {-3, 1}, 90},     // the y axis
+      {{{-5, -5}, {5, 5}}, {3, 1}, {1, 3}, 45},  // through the origin
+      {{{0, -5}, {0, 5}}, {3, 1}, {-3, 1}, 90},  // the y axis
       {{{10, 0}, {-10, 0}}, {3, 1}, {3, -1}, 180},  // the x axis
       {{{0.0004, 0}, {0.0004, 5}}, {3, 1}, {-2.9992, 1}, 90},
       {{{4, 0}, {0, 4}}, {0, 0}, {4, 4}, 135},
@@ -181,16 +190,26 @@ TEST(GeoMatrix, ComposeEqualsApplyingInTurn) {
     tagGEOMATRIX m = Fresh();
     const tagBPOINT c{u(rng), u(rng)};
     switch (kind % 6) {
-      case 0: GeoMatrixTranslate(&c, &m); break;
-      case 1: GeoMatrixRotate(&c, u(rng) * 7, &m); break;
-      case 2: GeoMatrixScale(&c, u(rng) / 10, u(rng) / 10, &m); break;
-      case 3: GeoMatrixPointMirror(&c, &m); break;
+      case 0:
+        GeoMatrixTranslate(&c, &m);
+        break;
+      case 1:
+        GeoMatrixRotate(&c, u(rng) * 7, &m);
+        break;
+      case 2:
+        GeoMatrixScale(&c, u(rng) / 10, u(rng) / 10, &m);
+        break;
+      case 3:
+        GeoMatrixPointMirror(&c, &m);
+        break;
       case 4: {
         const tagBLINE l{c, {u(rng), u(rng)}};
         GeoMatrixMirrorLine(&l, &m);
         break;
       }
-      default: GeoMatrixShearX(&c, u(rng) / 20, &m); break;
+      default:
+        GeoMatrixShearX(&c, u(rng) / 20, &m);
+        break;
     }
     return m;
   };

@@ -26,8 +26,8 @@ tagBLINE L(double x1, double y1, double x2, double y2) { return tagBLINE{{x1, y1
     EXPECT_NEAR((p).y, (ey), (tol)); \
   } while (0)
 
-#define EXPECT_LINE(l, e, tol)        \
-  do {                                \
+#define EXPECT_LINE(l, e, tol)                  \
+  do {                                          \
     EXPECT_PT((l).p1, (e).p1.x, (e).p1.y, tol); \
     EXPECT_PT((l).p2, (e).p2.x, (e).p2.y, tol); \
   } while (0)
@@ -58,7 +58,7 @@ TEST(GeoMeasureOffset, OffsetLine) {
       {L(0, 0, 1, 1), 0, 1, L(-r2, r2, 1 - r2, 1 + r2), 1e-9},
       {L(0, 0, 1, 1), 1, 1, L(r2, -r2, 1 + r2, 1 - r2), 1e-9},
       {L(0, 0, 1, 1), 7, 1, L(r2, -r2, 1 + r2, 1 - r2), 1e-9},  // any other side: right
-      {L(0, 0, 1, 1), 0, -1, L(r2, -r2, 1 + r2, 1 - r2), 1e-9}, // negative distance
+      {L(0, 0, 1, 1), 0, -1, L(r2, -r2, 1 + r2, 1 - r2), 1e-9},  // negative distance
   };
   for (const auto& c : cases) {
     tagBLINE out;
@@ -78,10 +78,8 @@ TEST(GeoMeasureOffset, PerpendicularsAndExtensions) {
     double d;
     tagBPOINT ccw, cw;
   } cases[] = {
-      {L(0, 0, 10, 0), {5, 0}, 3, {5, 3}, {5, -3}},
-      {L(0, 0, 0, 10), {0, 5}, 3, {-3, 5}, {3, 5}},
-      {L(0, 0, 3, 4), {0, 0}, 5, {-4, 3}, {4, -3}},
-      {L(0, 0, 10, 0), {5, 0}, -3, {5, -3}, {5, 3}},
+      {L(0, 0, 10, 0), {5, 0}, 3, {5, 3}, {5, -3}}, {L(0, 0, 0, 10), {0, 5}, 3, {-3, 5}, {3, 5}},
+      {L(0, 0, 3, 4), {0, 0}, 5, {-4, 3}, {4, -3}}, {L(0, 0, 10, 0), {5, 0}, -3, {5, -3}, {5, 3}},
       {L(1, 1, 1, 1), {1, 1}, 2, {1, 3}, {1, -1}},  // degenerate: counts as horizontal
   };
   for (const auto& c : cases) {
@@ -126,15 +124,11 @@ TEST(GeoMeasureOffset, PointAlong) {
     double d;
     tagBPOINT out;
   } cases[] = {
-      {nullptr, {0, 0}, {3, 4}, 5, {6, 8}},
-      {nullptr, {0, 0}, {10, 0}, 2, {12, 0}},
-      {nullptr, {10, 0}, {0, 0}, 2, {-2, 0}},
-      {nullptr, {0, 0}, {0, -5}, 1, {0, -6}},
+      {nullptr, {0, 0}, {3, 4}, 5, {6, 8}},    {nullptr, {0, 0}, {10, 0}, 2, {12, 0}},
+      {nullptr, {10, 0}, {0, 0}, 2, {-2, 0}},  {nullptr, {0, 0}, {0, -5}, 1, {0, -6}},
       {nullptr, {0, 0}, {0, 0}, 1, {0, -1}},  // coincident: defined, no division
-      {&horiz, {5, 3}, {1, 7}, 2, {3, 3}},
-      {&horiz, {5, 3}, {9, 7}, 2, {7, 3}},
-      {&vert, {5, 3}, {1, 7}, 2, {5, 5}},
-      {&diag, {0, 0}, {0, 10}, s2, {1, 1}},
+      {&horiz, {5, 3}, {1, 7}, 2, {3, 3}},     {&horiz, {5, 3}, {9, 7}, 2, {7, 3}},
+      {&vert, {5, 3}, {1, 7}, 2, {5, 5}},      {&diag, {0, 0}, {0, 10}, s2, {1, 1}},
       {&diag, {0, 0}, {-10, 0}, s2, {-1, -1}},
   };
   for (const auto& c : cases) {
@@ -150,16 +144,18 @@ TEST(GeoMeasureOffset, CenteredLine) {
     double angle;
     tagBLINE out;
     double tol;
-  } cases[] = {
-      {90, L(0, -2, 0, 2), 0},
-      {-90, L(0, 2, 0, -2), 1e-9},  // to rounding, through GeoPolarPoint
-      {-0.0005, L(-2, 0, 2, 0), 0},
-      {0, L(-2, 0, 2, 0), 0},
-      {180, L(2, 0, -2, 0), 0},
-      {270, L(0, 2, 0, -2), 0},
-      {45, L(-h, -h, h, h), 1e-9},
-      {-135, L(h, h, -h, -h), 1e-9},
-  };
+  } cases
+      [] =
+          {
+              {90, L(0, -2, 0, 2), 0},
+              {-90, L(0, 2, 0, -2), 1e-9},  // to rounding, through GeoPolarPoint
+              {-0.0005, L(-2, 0, 2, 0), 0},
+              {0, L(-2, 0, 2, 0), 0},
+              {180, L(2, 0, -2, 0), 0},
+              {270, L(0, 2, 0, -2), 0},
+              {45, L(-h, -h, h, h), 1e-9},
+              {-135, L(h, h, -h, -h), 1e-9},
+          };
   const tagBPOINT origin = P(0, 0);
   for (const auto& c : cases) {
     tagBLINE out;
@@ -232,15 +228,27 @@ TEST(GeoMeasureOffset, OffsetPolyline) {
       // A straight joint adds no point.
       {{{0, 0}, {5, 0}, {10, 0}}, 0, 0, 1, {{0, 1}, {10, 1}}},
       // Closed square, counter-clockwise: the left side is inside.
-      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 1, 0, 1,
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+       1,
+       0,
+       1,
        {{1, 1}, {9, 1}, {9, 9}, {1, 9}, {1, 1}}},
-      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 1, 1, 1,
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+       1,
+       1,
+       1,
        {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}, {-1, -1}}},
       // Closed with parallel first and last segments: starts at the first
       // offset segment.
-      {{{0, 0}, {10, 0}, {10, 5}, {-5, 0}, {0, 0}}, 1, 0, 0,
+      {{{0, 0}, {10, 0}, {10, 5}, {-5, 0}, {0, 0}},
+       1,
+       0,
+       0,
        {{0, 0}, {10, 0}, {10, 5}, {-5, 0}, {0, 0}}},
-      {{{0, 0}, {10, 0}, {10, 5}, {-5, 0}, {0, 0}}, 1, 0, 1,
+      {{{0, 0}, {10, 0}, {10, 5}, {-5, 0}, {0, 0}},
+       1,
+       0,
+       1,
        {{0, 1}, {9, 1}, {9, (14 - std::sqrt(10.0)) / 3}, {std::sqrt(10.0) - 2, 1}, {0, 1}}},
   };
   for (const auto& c : cases) {
@@ -315,7 +323,7 @@ TEST(GeoMeasure, LengthsAndAreas) {
   } cases[] = {
       {{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1, 1},
       {{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, 0, 1},
-      {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, 1},              // an open list is closed
+      {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, 1},  // an open list is closed
       {{{5, 5}, {8, 5}, {5, 9}, {5, 5}}, 1, 6},
       {{{5, 5}, {5, 9}, {8, 5}}, 0, 6},
       {{{0, 0}, {4, 0}, {4, 3}, {2, 1}, {0, 3}, {0, 0}}, 1, 8},  // concave

@@ -27,11 +27,20 @@ TEST(GeoRecords, LayoutIsFixed) {
 }
 
 TEST(GeoAngles, ReduceAndNormalize) {
-  struct Case { double in, reduced, normalized; } cases[] = {
-      {359.9995, 0.0, 0.0}, {-0.0005, 0.0, 0.0},  {-90.0, -90.0, 270.0},
-      {720.0, 0.0, 0.0},    {-359.9995, -359.9995, 0.0005}, {360.0, 0.0, 0.0},
-      {-0.0004, 0.0, 0.0},  {450.0, 90.0, 90.0},  {-450.0, -90.0, 270.0},
-      {0.0011, 0.0011, 0.0011}, {359.998, 359.998, 359.998},
+  struct Case {
+    double in, reduced, normalized;
+  } cases[] = {
+      {359.9995, 0.0, 0.0},
+      {-0.0005, 0.0, 0.0},
+      {-90.0, -90.0, 270.0},
+      {720.0, 0.0, 0.0},
+      {-359.9995, -359.9995, 0.0005},
+      {360.0, 0.0, 0.0},
+      {-0.0004, 0.0, 0.0},
+      {450.0, 90.0, 90.0},
+      {-450.0, -90.0, 270.0},
+      {0.0011, 0.0011, 0.0011},
+      {359.998, 359.998, 359.998},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(GeoReduceAngle(c.in), c.reduced, 1e-9) << c.in;
@@ -43,11 +52,12 @@ TEST(GeoAngles, ReduceAndNormalize) {
 TEST(GeoAngles, Directions) {
   EXPECT_DOUBLE_EQ(GeoAtan2Deg(1, 0), std::atan2(1.0, 0.0) * 57.29577951471995);
   EXPECT_GT(GeoAtan2Deg(-0.0, -1.0), 0.0);  // (-180, 180]
-  struct Case { tagBLINE l; double a, a360, abs; } cases[] = {
-      {L(0, 0, 1, 0), 0, 0, 0},
-      {L(0, 0, 0, 1), 90, 90, 90},
-      {L(0, 0, -1, -1), -135, 225, 45},
-      {L(0, 0, 1, -1), -45, 315, 45},
+  struct Case {
+    tagBLINE l;
+    double a, a360, abs;
+  } cases[] = {
+      {L(0, 0, 1, 0), 0, 0, 0},         {L(0, 0, 0, 1), 90, 90, 90},
+      {L(0, 0, -1, -1), -135, 225, 45}, {L(0, 0, 1, -1), -45, 315, 45},
       {L(5, 5, 4, 5), 180, 180, 0},
   };
   for (const Case& c : cases) {
@@ -67,12 +77,15 @@ TEST(GeoAngles, Directions) {
 }
 
 TEST(GeoAngles, CloserInRangeAndSort) {
-  EXPECT_EQ(GeoAngleCloserTo(10, 100, 350), 1);   // 20 against 90
-  EXPECT_EQ(GeoAngleCloserTo(10, 30, 350), 0);    // 20 against 20: not strictly
+  EXPECT_EQ(GeoAngleCloserTo(10, 100, 350), 1);  // 20 against 90
+  EXPECT_EQ(GeoAngleCloserTo(10, 30, 350), 0);  // 20 against 20: not strictly
   EXPECT_EQ(GeoAngleCloserTo(350, 200, 5), 1);
-  struct Case { double a, a1, a2; int in; } ranges[] = {
-      {5, 350, 20, 1}, {350, 350, 20, 1}, {20, 350, 20, 1}, {21, 350, 20, 0},
-      {100, 90, 180, 1}, {80, 90, 180, 0}, {0, 0, 0, 1},
+  struct Case {
+    double a, a1, a2;
+    int in;
+  } ranges[] = {
+      {5, 350, 20, 1},   {350, 350, 20, 1}, {20, 350, 20, 1}, {21, 350, 20, 0},
+      {100, 90, 180, 1}, {80, 90, 180, 0},  {0, 0, 0, 1},
   };
   for (const Case& c : ranges) EXPECT_EQ(GeoAngleInRange(c.a, c.a1, c.a2), c.in) << c.a;
 
@@ -132,9 +145,14 @@ TEST(GeoTests, PointsAndLines) {
   EXPECT_EQ(GeoLineIsDegenerate(&deg), 1);
   EXPECT_EQ(GeoLineIsDegenerate(&l1), 0);
 
-  struct Cls { tagBLINE l; int k; } cls[] = {
-      {L(0, 0, 0.0009, 5), GEO_LINE_VERTICAL}, {L(0, 0, 5, 0.0009), GEO_LINE_HORIZONTAL},
-      {L(0, 0, 5, 0.001), GEO_LINE_OBLIQUE},   {L(0, 0, 0, 0), GEO_LINE_VERTICAL},
+  struct Cls {
+    tagBLINE l;
+    int k;
+  } cls[] = {
+      {L(0, 0, 0.0009, 5), GEO_LINE_VERTICAL},
+      {L(0, 0, 5, 0.0009), GEO_LINE_HORIZONTAL},
+      {L(0, 0, 5, 0.001), GEO_LINE_OBLIQUE},
+      {L(0, 0, 0, 0), GEO_LINE_VERTICAL},
   };
   for (const Cls& c : cls) EXPECT_EQ(GeoClassifyLine(&c.l), c.k);
 
@@ -148,14 +166,18 @@ TEST(GeoTests, PointsAndLines) {
 
 TEST(GeoTests, PointOnLine) {
   tagBLINE oblique = L(0, 0, 10, 5);
-  struct Case { tagBLINE l; tagBPOINT p; int on; } cases[] = {
-      {oblique, P(4, 2.009), 1},        // 0.009 off
-      {oblique, P(0.5, 0.26), 0},       // 0.01 off
+  struct Case {
+    tagBLINE l;
+    tagBPOINT p;
+    int on;
+  } cases[] = {
+      {oblique, P(4, 2.009), 1},  // 0.009 off
+      {oblique, P(0.5, 0.26), 0},  // 0.01 off
       {oblique, P(-0.0009, -0.0004), 1},
-      {oblique, P(10.002, 5.001), 0},   // outside the widened box
-      {L(0, 0, 5, 10), P(2.009, 4), 1}, // steep: measured in x
+      {oblique, P(10.002, 5.001), 0},  // outside the widened box
+      {L(0, 0, 5, 10), P(2.009, 4), 1},  // steep: measured in x
       {L(0, 0, 5, 10), P(2.011, 4), 0},
-      {L(0, 0, 10, 0), P(5, 0.001), 1}, // horizontal: the box decides
+      {L(0, 0, 10, 0), P(5, 0.001), 1},  // horizontal: the box decides
       {L(0, 0, 10, 0), P(10.0009, -0.0009), 1},
       {L(0, 0, 10, 0), P(5, 0.0011), 0},
       {L(3, 0, 3, 10), P(2.9991, 10.0009), 1},
@@ -172,12 +194,14 @@ TEST(GeoTests, PointOnLine) {
 
 TEST(GeoTests, SideOfLine) {
   tagBLINE l = L(0, 0, 10, 0);
-  struct Case { tagBPOINT p; int right, side; } cases[] = {
-      {P(5, 0), 0, -1},      // on the line: left, and "on" for the side
-      {P(5, -1), 1, 1},
-      {P(5, 1), 0, 0},
+  struct Case {
+    tagBPOINT p;
+    int right, side;
+  } cases[] = {
+      {P(5, 0), 0, -1},  // on the line: left, and "on" for the side
+      {P(5, -1), 1, 1},        {P(5, 1), 0, 0},
       {P(5, -0.00005), 0, -1},  // |c| below 0.001 counts as +0.001
-      {P(20, -0.0002), 1, 1},   // c = -0.002
+      {P(20, -0.0002), 1, 1},  // c = -0.002
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GeoIsRightOfLine(&c.p, &l), c.right) << c.p.x << "," << c.p.y;
@@ -187,7 +211,10 @@ TEST(GeoTests, SideOfLine) {
 
 TEST(GeoTests, CirclesAndArcs) {
   tagBCIRC c{0, 0, 10, 0, 360};
-  struct In { tagBPOINT p; int in; } ins[] = {
+  struct In {
+    tagBPOINT p;
+    int in;
+  } ins[] = {
       {P(0, 10.0009), 1}, {P(7.072, 7.072), 0}, {P(7.07, 7.07), 1}, {P(0, 0), 1}, {P(10.002, 0), 0},
   };
   for (const In& i : ins) EXPECT_EQ(GeoPointInCircle(&i.p, &c), i.in) << i.p.x << "," << i.p.y;
@@ -200,7 +227,7 @@ TEST(GeoTests, CirclesAndArcs) {
   EXPECT_EQ(GeoPointInArcSweep(&at90, &arc), 0);
   tagBPOINT at10 = P(10 * std::cos(r), 10 * std::sin(r));
   EXPECT_EQ(GeoPointInArcSweep(&at10, &arc), 1);  // the end, inclusive
-  tagBCIRC neg{0, 0, 10, -10, 20};                 // start stored negative
+  tagBCIRC neg{0, 0, 10, -10, 20};  // start stored negative
   EXPECT_EQ(GeoPointInArcSweep(&at5, &neg), 1);
   tagBCIRC full{0, 0, 10, 123, 360};
   EXPECT_EQ(GeoPointInArcSweep(&at90, &full), 1);
@@ -230,8 +257,14 @@ TEST(GeoBoxes, RangesRectsOutCodes) {
   EXPECT_EQ(l.p2.y, 3);
 
   tagBLINE rect = L(0, 0, 10, 5);
-  struct Ov { tagBLINE a; int ov; } ovs[] = {
-      {L(12, 7, -1, 6), 0}, {L(10, 5, 12, 7), 1}, {L(12, -3, 3, 2), 1}, {L(10.0001, 0, 12, 1), 0},
+  struct Ov {
+    tagBLINE a;
+    int ov;
+  } ovs[] = {
+      {L(12, 7, -1, 6), 0},
+      {L(10, 5, 12, 7), 1},
+      {L(12, -3, 3, 2), 1},
+      {L(10.0001, 0, 12, 1), 0},
   };
   for (const Ov& o : ovs) EXPECT_EQ(GeoRectsOverlap(&o.a, &rect), o.ov);
 
@@ -242,10 +275,13 @@ TEST(GeoBoxes, RangesRectsOutCodes) {
     EXPECT_EQ(poly[i].x, want[i].x);
     EXPECT_EQ(poly[i].y, want[i].y);
   }
-  struct Oc { tagBPOINT p; int code; } ocs[] = {
-      {P(5, 2), 0},      {P(-1, 2), 0x1},  {P(11, 2), 0x10},   {P(5, -1), 0x100},
-      {P(5, 6), 0x1000}, {P(-1, 6), 0x1001}, {P(11, -1), 0x110}, {P(10, 5), 0},
-      {P(10.0000001, 5), 0x10},
+  struct Oc {
+    tagBPOINT p;
+    int code;
+  } ocs[] = {
+      {P(5, 2), 0},       {P(-1, 2), 0x1},   {P(11, 2), 0x10},
+      {P(5, -1), 0x100},  {P(5, 6), 0x1000}, {P(-1, 6), 0x1001},
+      {P(11, -1), 0x110}, {P(10, 5), 0},     {P(10.0000001, 5), 0x10},
   };
   for (const Oc& o : ocs) {
     EXPECT_EQ(GeoOutCode(&o.p, &rect), o.code);
@@ -271,12 +307,18 @@ TEST(GeoBoxes, Bounds) {
   EXPECT_EQ(mx.x, 3);
   EXPECT_EQ(mx.y, 4);
 
-  struct Case { tagBCIRC arc; double x0, y0, x1, y1; } cases[] = {
+  struct Case {
+    tagBCIRC arc;
+    double x0, y0, x1, y1;
+  } cases[] = {
       {{0, 0, 10, 0, 360}, -10, -10, 10, 10},
-      {{0, 0, 10, 0, 90}, 0, 0, 10, 10},          // ends lie on the axes
+      {{0, 0, 10, 0, 90}, 0, 0, 10, 10},  // ends lie on the axes
       {{0, 0, 10, 45, 90}, -7.0710678, 7.0710678, 7.0710678, 10},
-      {{5, 5, 10, 350, 20}, 5 + 10 * std::cos(10 / 57.29577951471995),
-       5 - 10 * std::sin(10 / 57.29577951471995), 15, 5 + 10 * std::sin(10 / 57.29577951471995)},
+      {{5, 5, 10, 350, 20},
+       5 + 10 * std::cos(10 / 57.29577951471995),
+       5 - 10 * std::sin(10 / 57.29577951471995),
+       15,
+       5 + 10 * std::sin(10 / 57.29577951471995)},
       {{0, 0, 10, 90, 270}, -10, -10, 10, 10},
   };
   for (const Case& c : cases) {

@@ -74,14 +74,23 @@ double SegDistance(const tagBPOINT& p, const tagBLINE& s) {
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-8 * (1 + std::fabs(a)); }
 
 bool SameSegment(const tagBLINE& a, const double* b) {
-  const bool fwd = Near(a.p1.x, b[0]) && Near(a.p1.y, b[1]) && Near(a.p2.x, b[2]) && Near(a.p2.y, b[3]);
-  const bool rev = Near(a.p1.x, b[2]) && Near(a.p1.y, b[3]) && Near(a.p2.x, b[0]) && Near(a.p2.y, b[1]);
+  const bool fwd =
+      Near(a.p1.x, b[0]) && Near(a.p1.y, b[1]) && Near(a.p2.x, b[2]) && Near(a.p2.y, b[3]);
+  const bool rev =
+      Near(a.p1.x, b[2]) && Near(a.p1.y, b[3]) && Near(a.p2.x, b[0]) && Near(a.p2.y, b[1]);
   return fwd || rev;
 }
 
-struct SegCase { tagBLINE a, b; };
-struct PolyCase { std::vector<tagBPOINT> poly; tagBPOINT p; };
-struct ClipCase { tagBLINE rect, seg; };
+struct SegCase {
+  tagBLINE a, b;
+};
+struct PolyCase {
+  std::vector<tagBPOINT> poly;
+  tagBPOINT p;
+};
+struct ClipCase {
+  tagBLINE rect, seg;
+};
 
 TEST(GeoShapely, AgreesOnRandomCases) {
   std::mt19937_64 rng(20240611);
@@ -115,7 +124,8 @@ TEST(GeoShapely, AgreesOnRandomCases) {
     PolyCase pc;
     for (double a : ang) {
       const double r = 5 + u(rng) / 4;
-      pc.poly.push_back({c.x + r * std::cos(a / GEO_DEG_PER_RAD), c.y + r * std::sin(a / GEO_DEG_PER_RAD)});
+      pc.poly.push_back(
+          {c.x + r * std::cos(a / GEO_DEG_PER_RAD), c.y + r * std::sin(a / GEO_DEG_PER_RAD)});
     }
     pc.poly.push_back(pc.poly[0]);
     pc.p = {c.x - 35 + 70 * u(rng) / 100, c.y - 35 + 70 * u(rng) / 100};
@@ -131,7 +141,8 @@ TEST(GeoShapely, AgreesOnRandomCases) {
     const double x0 = 10 + 30 * u(rng) / 100, y0 = 10 + 30 * u(rng) / 100;
     ClipCase c{{{x0, y0}, {x0 + 10 + u(rng) / 2, y0 + 10 + u(rng) / 2}},
                {{u(rng), u(rng)}, {u(rng), u(rng)}}};
-    if (std::fabs(c.seg.p2.x - c.seg.p1.x) < 0.5 || std::fabs(c.seg.p2.y - c.seg.p1.y) < 0.5) continue;
+    if (std::fabs(c.seg.p2.x - c.seg.p1.x) < 0.5 || std::fabs(c.seg.p2.y - c.seg.p1.y) < 0.5)
+      continue;
     bool clear = true;
     for (const tagBPOINT& e : {c.seg.p1, c.seg.p2})
       clear = clear && std::fabs(e.x - c.rect.p1.x) > 0.01 && std::fabs(e.x - c.rect.p2.x) > 0.01 &&
@@ -149,7 +160,8 @@ TEST(GeoShapely, AgreesOnRandomCases) {
                 " " + Num(c.b.p2.y));
   for (const PolyCase& c : polys) {
     std::string s = "P " + std::to_string(c.poly.size() - 1) + " " + Num(c.p.x) + " " + Num(c.p.y);
-    for (size_t i = 0; i + 1 < c.poly.size(); ++i) s += " " + Num(c.poly[i].x) + " " + Num(c.poly[i].y);
+    for (size_t i = 0; i + 1 < c.poly.size(); ++i)
+      s += " " + Num(c.poly[i].x) + " " + Num(c.poly[i].y);
     q.push_back(s);
   }
   for (const ClipCase& c : clips)
@@ -222,8 +234,8 @@ TEST(GeoShapely, AgreesOnRandomCases) {
       }
     }
     if (!ok && ++failures < 10)
-      ADD_FAILURE() << "clip " << q[k - 1] << ": shapely " << ans[k - 1] << ", ours " << n0
-                    << "/" << n1;
+      ADD_FAILURE() << "clip " << q[k - 1] << ": shapely " << ans[k - 1] << ", ours " << n0 << "/"
+                    << n1;
     clipped += n0 == 1;
   }
   EXPECT_EQ(failures, 0);

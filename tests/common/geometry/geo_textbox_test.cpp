@@ -22,16 +22,18 @@ TEST(GeoTextBox, CountHalfFullWidth) {
     int half, full;
     size_t stop;  // byte offset of the stopping byte
   } cases[] = {
-      {"ab\x91\x53\rxyz", 2, 1, 4},   // ab, a full-width character, CR
+      {"ab\x91\x53\rxyz", 2, 1, 4},  // ab, a full-width character, CR
       {"", 0, 0, 0},
       {"abc", 3, 0, 3},
       {"\x82\xa0\x82\xa2", 0, 2, 4},  // two hiragana
-      {"\xb1\xb2", 2, 0, 2},          // half-width katakana
-      {"\x95\x5c" "a", 1, 1, 3},      // a trail byte 0x5C is not a separate character
+      {"\xb1\xb2", 2, 0, 2},  // half-width katakana
+      {"\x95\x5c"
+       "a",
+       1, 1, 3},  // a trail byte 0x5C is not a separate character
       {"\x81\x40\xe0\x40\xfc\xfc", 0, 3, 6},  // ends of both lead-byte ranges
       {"\x80\xa0\xfd\xff", 4, 0, 4},  // bytes that are no lead bytes
-      {"a\x82", 2, 0, 2},             // lead byte before NUL: stops at the NUL
-      {"a\x82\rb", 2, 0, 2},          // lead byte before CR: stops at the CR
+      {"a\x82", 2, 0, 2},  // lead byte before NUL: stops at the NUL
+      {"a\x82\rb", 2, 0, 2},  // lead byte before CR: stops at the CR
       {"\r", 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -65,17 +67,19 @@ tagGEOTEXTLAYOUT Layout(int layout, int hAlign, int vAlign, double c = 1, double
 }
 
 TEST(GeoTextBox, Layout) {
-  const char* const mixed = "ab\x82\xa0";       // 2 half + 1 full, ends full
-  const char* const endsHalf = "\x82\xa0" "ab";  // ends half
+  const char* const mixed = "ab\x82\xa0";  // 2 half + 1 full, ends full
+  const char* const endsHalf =
+      "\x82\xa0"
+      "ab";  // ends half
   struct {
     tagGEOTEXTLAYOUT layout;
     const char* text;
     tagBPOINT pos, half, full;
   } cases[] = {
       // Left to right: W = 2 (0.2 + 1) + (0.2 + 2) - 0.2 = 4.4.
-      {Layout(0, 0, 0), mixed, {10, 8}, {1.2, 0}, {2.2, 0}},      // top left: down by s
-      {Layout(0, 0, 8), mixed, {10, 10}, {1.2, 0}, {2.2, 0}},     // bottom left: stays
-      {Layout(0, 2, 8), mixed, {5.6, 10}, {1.2, 0}, {2.2, 0}},    // bottom right: left by W
+      {Layout(0, 0, 0), mixed, {10, 8}, {1.2, 0}, {2.2, 0}},  // top left: down by s
+      {Layout(0, 0, 8), mixed, {10, 10}, {1.2, 0}, {2.2, 0}},  // bottom left: stays
+      {Layout(0, 2, 8), mixed, {5.6, 10}, {1.2, 0}, {2.2, 0}},  // bottom right: left by W
       {Layout(0, 6, 24), mixed, {7.8, 9}, {1.2, 0}, {2.2, 0}},
       {Layout(0, 0, 0, 0, 1), mixed, {12, 10}, {0, 1.2}, {0, 2.2}},  // turned by 90
       {Layout(0, 2, 8, 0, -1), mixed, {10, 14.4}, {0, -1.2}, {0, -2.2}},
@@ -128,7 +132,7 @@ TEST(GeoTextBox, Anchors) {
   struct {
     int code;
     tagBPOINT offset;  // GeoAnchorOffset, 10 x 4
-    tagBPOINT inBox;   // GeoAnchorInBox, 10 x 4
+    tagBPOINT inBox;  // GeoAnchorInBox, 10 x 4
     tagBPOINT ofRect;  // GeoAnchorPointOfRect, (0,0)-(10,4)
     const char* name;  // UTF-8 "左上" ... as CP932 bytes
   } cases[] = {

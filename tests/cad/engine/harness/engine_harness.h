@@ -44,16 +44,16 @@ namespace tv::harness {
 class ScriptedHost : public EngineHost {
  public:
   // What was shown.
-  std::string messagePane;                   // CP932
+  std::string messagePane;  // CP932
   std::vector<std::string> messagePaneLog;
-  std::vector<int> warnings;                 // StatusWarn ids (0 clears)
+  std::vector<int> warnings;  // StatusWarn ids (0 clears)
   std::vector<int> coordinateModes;
-  std::vector<int> optionBars;               // strip ids built, in order
+  std::vector<int> optionBars;  // strip ids built, in order
   std::string lastOptionBarText;
-  std::vector<int> optionBarReads;           // commands whose option bar was read
+  std::vector<int> optionBarReads;  // commands whose option bar was read
   std::vector<int> cursorsSet;
-  std::vector<int> sent;                     // commands sent
-  std::vector<int> posted;                   // commands posted (not yet delivered)
+  std::vector<int> sent;  // commands sent
+  std::vector<int> posted;  // commands posted (not yet delivered)
   int viewDrawDepth = 0;
   int viewDraws = 0;
   int refreshes = 0;
@@ -72,10 +72,10 @@ class ScriptedHost : public EngineHost {
   bool splitDisplay = false;
   bool autoSaveWrites = true;
   int macroState = 0;
-  double now = 45000.0;                      // days (a date in 2023)
+  double now = 45000.0;  // days (a date in 2023)
   std::set<int> keysDown;
-  std::deque<int> messageBoxAnswers;         // default IDOK
-  std::deque<int> dialogAnswers;             // default IDCANCEL
+  std::deque<int> messageBoxAnswers;  // default IDOK
+  std::deque<int> dialogAnswers;  // default IDCANCEL
 
   // Where sent commands go (the harness routes them back to itself).
   std::function<void(int)> onSend;
@@ -138,7 +138,9 @@ class ScriptedHost : public EngineHost {
   void RecordMacroEnd() override { ++macroEnds; }
 
   // Advances the clock by minutes and seconds.
-  void AdvanceClock(double minutes, double seconds = 0) { now += (minutes * 60 + seconds) / 86400.0; }
+  void AdvanceClock(double minutes, double seconds = 0) {
+    now += (minutes * 60 + seconds) / 86400.0;
+  }
 };
 
 // The pick lists as a plain list of (kind, index) until the document's own
@@ -187,8 +189,8 @@ class EngineHarness {
   DrawSession session;
   CDrawDoc& doc;
   CommandEngine& engine;
-  std::vector<StepCall> calls;            // placeholder step-routine calls
-  std::map<int, Handler> handlers;        // command handlers by id
+  std::vector<StepCall> calls;  // placeholder step-routine calls
+  std::map<int, Handler> handlers;  // command handlers by id
 
   // Applies the viewport's radius and long-line length to the engine.
   void ApplyViewport() { session.ApplyViewport(); }

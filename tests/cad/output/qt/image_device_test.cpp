@@ -51,7 +51,8 @@ bool Near(const QImage& img, DevPoint p, FigColor c, int reach = 1) {
   for (int dy = -reach; dy <= reach; ++dy)
     for (int dx = -reach; dx <= reach; ++dx) {
       const int x = p.x + dx, y = p.y + dy;
-      if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && At(img, x, y) == c) return true;
+      if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && At(img, x, y) == c)
+        return true;
     }
   return false;
 }
@@ -259,9 +260,10 @@ TEST(Rendering, EveryEntityKindIntoAPng) {
       if (At(img, x, y) == ColourOf(C_TEXT)) ++ink;
   EXPECT_GT(ink, 30);
   // Ellipse and curve leave their colours somewhere along them.
-  EXPECT_TRUE(Near(img, dev(320 + 50 * std::cos(20 / GEO_DEG_PER_RAD),
-                            200 + 50 * std::sin(20 / GEO_DEG_PER_RAD)),
-                   ColourOf(C_ELLIPSE), 2));
+  EXPECT_TRUE(Near(
+      img,
+      dev(320 + 50 * std::cos(20 / GEO_DEG_PER_RAD), 200 + 50 * std::sin(20 / GEO_DEG_PER_RAD)),
+      ColourOf(C_ELLIPSE), 2));
   EXPECT_TRUE(Near(img, dev(200, 20), ColourOf(C_CURVE), 2));
 }
 

@@ -28,345 +28,329 @@ using test::FreshFolder;
 using test::Spin;
 using test::StartApp;
 
-QString Str(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-TEST(Frame, MenusFollowTheResourceData)
-{
-    auto app = StartApp(FreshFolder("menus"));
-    CMainFrame* f = app->MainFrame();
-    ASSERT_NE(f, nullptr);
-    const res::Menu* main = res::FindMenu(128);
-    ASSERT_NE(main, nullptr);
-    const QList<QAction*> buttons = f->MenuBar()->actions();
-    // With the group menus off there is no draw menu: one button per pop-up.
-    ASSERT_EQ(buttons.size(), static_cast<qsizetype>(main->items.size()));
-    for (qsizetype i = 0; i < buttons.size(); ++i)
-        EXPECT_EQ(buttons[i]->text(), Str(main->items[static_cast<std::size_t>(i)].text));
-    EXPECT_EQ(f->MenuBar()->GroupMenuCount(), 0);
-
-    // Every item of the File menu is there, by command id, in order.
-    QMenu* file = buttons[0]->menu();
-    ASSERT_NE(file, nullptr);
-    std::vector<unsigned> ids;
-    for (const res::MenuItem& it : res::Children(main->items[0]))
-        if (it.kind == res::MenuItemKind::Item)
-            ids.push_back(it.id);
-    std::vector<unsigned> shown;
-    for (QAction* a : file->actions())
-        if (!a->isSeparator() && !a->menu())
-            shown.push_back(ActionCommand(a));
-    EXPECT_EQ(shown, ids);
-
-    // Without the file-format help file the Help menu loses that item and
-    // the separator after it.
-    QMenu* help = buttons.back()->menu();
-    EXPECT_EQ(FindMenuAction(help, 33253), nullptr);
-    int separators = 0;
-    for (QAction* a : help->actions())
-        separators += a->isSeparator();
-    EXPECT_EQ(separators, 1);
-
-    // State comes from the router: a command without a handler is shown but
-    // disabled; the status-bar item is enabled and checked.
-    QMenu* view = buttons[2]->menu();
-    QMetaObject::invokeMethod(view, "aboutToShow");
-    QAction* unhandled = nullptr;
-    for (QAction* a : view->actions())
-        if (!a->isSeparator() && !a->menu() && !app->Router().Query(ActionCommand(a)).handled) {
-            unhandled = a;
-            break;
-        }
-    ASSERT_NE(unhandled, nullptr);
-    EXPECT_TRUE(unhandled->isVisible());
-    EXPECT_FALSE(unhandled->isEnabled());
-    // The drawing view handles its redisplay.
-    QAction* redraw = FindMenuAction(view, 32781);
-    ASSERT_NE(redraw, nullptr);
-    EXPECT_TRUE(redraw->isEnabled());
-    QAction* status = FindMenuAction(view, 59393);
-    ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->isEnabled());
-    EXPECT_TRUE(status->isChecked());
-    QAction* exit = FindMenuAction(file, 57665);
-    QMetaObject::invokeMethod(file, "aboutToShow");
-    EXPECT_TRUE(exit->isEnabled());
-
-    // The tool-bar sub-menu gets the items of menu 309 when it opens.
-    QMenu* bars = nullptr;
-    for (QAction* a : view->actions())
-        if (a->menu() && a->menu()->title().contains(QStringLiteral("ツールバー")))
-            bars = a->menu();
-    ASSERT_NE(bars, nullptr);
-    QMetaObject::invokeMethod(bars, "aboutToShow");
-    EXPECT_NE(FindMenuAction(bars, 33456), nullptr);
-    EXPECT_NE(FindMenuAction(bars, 33457), nullptr);
-    EXPECT_FALSE(FindMenuAction(bars, 33456)->isChecked());
-    EXPECT_TRUE(FindMenuAction(bars, 33452)->isChecked());
+QString Str(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-TEST(Frame, DrawMenuWhenGroupMenusAreOn)
-{
-    const auto folder = FreshFolder("drawmenu");
-    {
-        cw::Profile p("Tevara7", folder);
-        p.WriteInt("Menus", "Draft_Menu", 1);
+TEST(Frame, MenusFollowTheResourceData) {
+  auto app = StartApp(FreshFolder("menus"));
+  CMainFrame* f = app->MainFrame();
+  ASSERT_NE(f, nullptr);
+  const res::Menu* main = res::FindMenu(128);
+  ASSERT_NE(main, nullptr);
+  const QList<QAction*> buttons = f->MenuBar()->actions();
+  // With the group menus off there is no draw menu: one button per pop-up.
+  ASSERT_EQ(buttons.size(), static_cast<qsizetype>(main->items.size()));
+  for (qsizetype i = 0; i < buttons.size(); ++i)
+    EXPECT_EQ(buttons[i]->text(), Str(main->items[static_cast<std::size_t>(i)].text));
+  EXPECT_EQ(f->MenuBar()->GroupMenuCount(), 0);
+
+  // Every item of the File menu is there, by command id, in order.
+  QMenu* file = buttons[0]->menu();
+  ASSERT_NE(file, nullptr);
+  std::vector<unsigned> ids;
+  for (const res::MenuItem& it : res::Children(main->items[0]))
+    if (it.kind == res::MenuItemKind::Item) ids.push_back(it.id);
+  std::vector<unsigned> shown;
+  for (QAction* a : file->actions())
+    if (!a->isSeparator() && !a->menu()) shown.push_back(ActionCommand(a));
+  EXPECT_EQ(shown, ids);
+
+  // Without the file-format help file the Help menu loses that item and
+  // the separator after it.
+  QMenu* help = buttons.back()->menu();
+  EXPECT_EQ(FindMenuAction(help, 33253), nullptr);
+  int separators = 0;
+  for (QAction* a : help->actions()) separators += a->isSeparator();
+  EXPECT_EQ(separators, 1);
+
+  // State comes from the router: a command without a handler is shown but
+  // disabled; the status-bar item is enabled and checked.
+  QMenu* view = buttons[2]->menu();
+  QMetaObject::invokeMethod(view, "aboutToShow");
+  QAction* unhandled = nullptr;
+  for (QAction* a : view->actions())
+    if (!a->isSeparator() && !a->menu() && !app->Router().Query(ActionCommand(a)).handled) {
+      unhandled = a;
+      break;
     }
+  ASSERT_NE(unhandled, nullptr);
+  EXPECT_TRUE(unhandled->isVisible());
+  EXPECT_FALSE(unhandled->isEnabled());
+  // The drawing view handles its redisplay.
+  QAction* redraw = FindMenuAction(view, 32781);
+  ASSERT_NE(redraw, nullptr);
+  EXPECT_TRUE(redraw->isEnabled());
+  QAction* status = FindMenuAction(view, 59393);
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->isEnabled());
+  EXPECT_TRUE(status->isChecked());
+  QAction* exit = FindMenuAction(file, 57665);
+  QMetaObject::invokeMethod(file, "aboutToShow");
+  EXPECT_TRUE(exit->isEnabled());
+
+  // The tool-bar sub-menu gets the items of menu 309 when it opens.
+  QMenu* bars = nullptr;
+  for (QAction* a : view->actions())
+    if (a->menu() && a->menu()->title().contains(QStringLiteral("ツールバー"))) bars = a->menu();
+  ASSERT_NE(bars, nullptr);
+  QMetaObject::invokeMethod(bars, "aboutToShow");
+  EXPECT_NE(FindMenuAction(bars, 33456), nullptr);
+  EXPECT_NE(FindMenuAction(bars, 33457), nullptr);
+  EXPECT_FALSE(FindMenuAction(bars, 33456)->isChecked());
+  EXPECT_TRUE(FindMenuAction(bars, 33452)->isChecked());
+}
+
+TEST(Frame, DrawMenuWhenGroupMenusAreOn) {
+  const auto folder = FreshFolder("drawmenu");
+  {
+    cw::Profile p("Tevara7", folder);
+    p.WriteInt("Menus", "Draft_Menu", 1);
+  }
+  auto app = StartApp(folder);
+  CMainFrame* f = app->MainFrame();
+  const QList<QAction*> buttons = f->MenuBar()->actions();
+  ASSERT_GT(buttons.size(), 4);
+  EXPECT_EQ(buttons[4]->text(), QStringLiteral("作図(&D)"));
+  EXPECT_EQ(f->MenuBar()->GroupMenuCount(), 22);
+  EXPECT_EQ(buttons[4]->menu()->actions().size(), 22);
+}
+
+TEST(Frame, SixBarsAndElevenPanes) {
+  auto app = StartApp(FreshFolder("bars"));
+  CMainFrame* f = app->MainFrame();
+  const unsigned ids[6] = {59392, 33452, 33453, 33454, 33455, 33456};
+  const char* titles[6] = {"標準", "図形選択", "レイヤグループ", "レイヤ", "表示", "測定"};
+  for (int i = 0; i < 6; ++i) {
+    CKoToolBar* b = f->ToolBarAt(i);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->BarId(), ids[i]);
+    EXPECT_EQ(b->windowTitle(), QString::fromUtf8(titles[i]));
+    EXPECT_EQ(b->isHidden(), i == 5) << ids[i];
+  }
+  EXPECT_EQ(f->toolBarArea(f->ToolBarAt(0)), Qt::TopToolBarArea);
+  EXPECT_EQ(f->toolBarArea(f->ToolBarAt(2)), Qt::BottomToolBarArea);
+  EXPECT_EQ(f->toolBarArea(f->ToolBarAt(5)), Qt::RightToolBarArea);
+  // Buttons after the last one kept are removed.
+  EXPECT_EQ(f->ToolBarAt(1)->ButtonIds().back(), 33184u);
+  EXPECT_EQ(f->ToolBarAt(4)->ButtonIds().back(), 33371u);
+  EXPECT_EQ(f->ToolBarAt(5)->ButtonIds().back(), 32928u);
+  EXPECT_EQ(f->ToolBarAt(2)->ButtonIds().size(), 17u);
+  // The width combo lists nine widths with 0.25 chosen.
+  auto* wa = qobject_cast<QWidgetAction*>(f->ToolBarAt(0)->FindButton(32996));
+  ASSERT_NE(wa, nullptr);
+  auto* combo = qobject_cast<QComboBox*>(wa->defaultWidget());
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->count(), 9);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("0.25"));
+
+  CKoStatusBar* s = f->StatusBar();
+  ASSERT_EQ(s->GetCount(), 11);
+  const unsigned panes[11] = {0, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115};
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(s->GetItemID(i), panes[i]);
+  EXPECT_EQ(s->GetPaneText(5), QStringLiteral("X="));
+  EXPECT_EQ(s->GetTipText(10), QStringLiteral("軸角度の設定/切替え"));
+  // The note pane is hidden until a note shows.
+  EXPECT_EQ(s->GetPaneWidth(1), 0);
+  f->SetPromptPane(980, 1);
+  EXPECT_EQ(s->GetPaneText(1), QStringLiteral("Admin"));
+  EXPECT_GT(s->GetPaneWidth(1), 18);
+  const int w = s->GetPaneWidth(1);
+  f->SetPromptPane(980, 0);  // the same note again changes nothing
+  EXPECT_EQ(s->GetPaneWidth(1), w);
+}
+
+TEST(Frame, PaneHitTestOnTheBar) {
+  auto app = StartApp(FreshFolder("hit"));
+  CKoStatusBar* s = app->MainFrame()->StatusBar();
+  s->resize(1200, s->height());
+  for (int i = 2; i < 11; ++i) {
+    const QRect r = s->GetItemRect(i);
+    ASSERT_GT(r.width(), 0) << i;
+    EXPECT_EQ(s->HitTest(r.center(), 0), i);
+  }
+  const QRect last = s->GetItemRect(10);
+  EXPECT_EQ(s->HitTest(QPoint(last.right() + 10, last.center().y()), 0), 10);
+  EXPECT_EQ(s->HitTest(s->GetItemRect(0).center(), 2), -1);
+
+  // A right release over pane 0 does nothing; a left click on pane 112
+  // routes its command.
+  unsigned sent = 0;
+  CommandMap probe;
+  probe.OnRange(32000, 60000, [&](unsigned id) { sent = id; });
+  app->Router().SetTarget(CmdTarget::View, &probe);
+  QTest::mouseClick(s, Qt::RightButton, {}, s->GetItemRect(0).center());
+  EXPECT_EQ(sent, 0u);
+  QTest::mouseClick(s, Qt::LeftButton, {}, s->GetItemRect(7).center());
+  EXPECT_EQ(sent, 32914u);
+  QTest::mouseClick(s, Qt::RightButton, {}, s->GetItemRect(8).center());
+  EXPECT_EQ(sent, 33385u);
+  app->Router().SetTarget(CmdTarget::View, nullptr);
+}
+
+TEST(Frame, ProgressDisplay) {
+  auto app = StartApp(FreshFolder("progress"));
+  CMainFrame* f = app->MainFrame();
+  CKoStatusBar* s = f->StatusBar();
+  f->UpdateLayerPanes(3, QStringLiteral("図面枠"), 5, QStringLiteral("寸法"));
+  const QPixmap groupIcon = s->GetPaneIcon(2);
+  const QString path = QStringLiteral("/tmp/drawing.tvd");
+  f->ShowProgress(&path, 0);
+  ASSERT_NE(s->PaneProgressBar(2), nullptr);
+  EXPECT_EQ(s->PaneProgressBar(2)->maximum(), 10);
+  EXPECT_EQ(s->GetPaneText(1), path);
+  f->ShowProgress(nullptr, 4);
+  EXPECT_EQ(s->PaneProgressBar(2)->value(), 4);
+  // Step 11 keeps the bar where it was but shows the text.
+  const QString t = QStringLiteral("読み込み中");
+  f->ShowProgress(&t, 11);
+  EXPECT_EQ(s->PaneProgressBar(2)->value(), 4);
+  EXPECT_EQ(s->GetPaneText(3), t);
+  f->ShowProgress(nullptr, -1);
+  EXPECT_EQ(s->PaneProgressBar(2), nullptr);
+  EXPECT_FALSE(f->InProgress());
+  EXPECT_EQ(s->GetItemID(2), 107u);
+  // The group's name shows only on a screen wider than 800 pixels.
+  EXPECT_EQ(s->GetPaneText(2), f->m_bWideScreen ? QStringLiteral("図面枠") : QString());
+  EXPECT_EQ(s->GetPaneText(3), QStringLiteral("寸法"));
+  EXPECT_EQ(s->GetPaneIcon(2).cacheKey(), groupIcon.cacheKey());
+  EXPECT_EQ(s->GetPaneText(0), QStringLiteral("コマンドを選択、［F1］ヘルプ表示"));
+  // Steps without a running display do nothing.
+  f->ShowProgress(&t, 5);
+  EXPECT_EQ(s->PaneProgressBar(2), nullptr);
+  // File progress reaches the bar through the platform's sink.
+  f->ShowProgress(&path, 0);
+  cw::GetFileProgressSink()->SetProgress(7);
+  EXPECT_EQ(s->PaneProgressBar(2)->value(), 7);
+  f->ShowProgress(nullptr, -1);
+}
+
+TEST(Frame, BarStateSavesAndRestores) {
+  const auto folder = FreshFolder("barstate");
+  {
     auto app = StartApp(folder);
     CMainFrame* f = app->MainFrame();
-    const QList<QAction*> buttons = f->MenuBar()->actions();
-    ASSERT_GT(buttons.size(), 4);
-    EXPECT_EQ(buttons[4]->text(), QStringLiteral("作図(&D)"));
-    EXPECT_EQ(f->MenuBar()->GroupMenuCount(), 22);
-    EXPECT_EQ(buttons[4]->menu()->actions().size(), 22);
-}
-
-TEST(Frame, SixBarsAndElevenPanes)
-{
-    auto app = StartApp(FreshFolder("bars"));
-    CMainFrame* f = app->MainFrame();
-    const unsigned ids[6] = {59392, 33452, 33453, 33454, 33455, 33456};
-    const char* titles[6] = {"標準", "図形選択", "レイヤグループ", "レイヤ", "表示", "測定"};
-    for (int i = 0; i < 6; ++i) {
-        CKoToolBar* b = f->ToolBarAt(i);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->BarId(), ids[i]);
-        EXPECT_EQ(b->windowTitle(), QString::fromUtf8(titles[i]));
-        EXPECT_EQ(b->isHidden(), i == 5) << ids[i];
-    }
-    EXPECT_EQ(f->toolBarArea(f->ToolBarAt(0)), Qt::TopToolBarArea);
-    EXPECT_EQ(f->toolBarArea(f->ToolBarAt(2)), Qt::BottomToolBarArea);
-    EXPECT_EQ(f->toolBarArea(f->ToolBarAt(5)), Qt::RightToolBarArea);
-    // Buttons after the last one kept are removed.
-    EXPECT_EQ(f->ToolBarAt(1)->ButtonIds().back(), 33184u);
-    EXPECT_EQ(f->ToolBarAt(4)->ButtonIds().back(), 33371u);
-    EXPECT_EQ(f->ToolBarAt(5)->ButtonIds().back(), 32928u);
-    EXPECT_EQ(f->ToolBarAt(2)->ButtonIds().size(), 17u);
-    // The width combo lists nine widths with 0.25 chosen.
-    auto* wa = qobject_cast<QWidgetAction*>(f->ToolBarAt(0)->FindButton(32996));
-    ASSERT_NE(wa, nullptr);
-    auto* combo = qobject_cast<QComboBox*>(wa->defaultWidget());
-    ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(combo->count(), 9);
-    EXPECT_EQ(combo->currentText(), QStringLiteral("0.25"));
-
-    CKoStatusBar* s = f->StatusBar();
-    ASSERT_EQ(s->GetCount(), 11);
-    const unsigned panes[11] = {0, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115};
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(s->GetItemID(i), panes[i]);
-    EXPECT_EQ(s->GetPaneText(5), QStringLiteral("X="));
-    EXPECT_EQ(s->GetTipText(10), QStringLiteral("軸角度の設定/切替え"));
-    // The note pane is hidden until a note shows.
-    EXPECT_EQ(s->GetPaneWidth(1), 0);
-    f->SetPromptPane(980, 1);
-    EXPECT_EQ(s->GetPaneText(1), QStringLiteral("Admin"));
-    EXPECT_GT(s->GetPaneWidth(1), 18);
-    const int w = s->GetPaneWidth(1);
-    f->SetPromptPane(980, 0);  // the same note again changes nothing
-    EXPECT_EQ(s->GetPaneWidth(1), w);
-}
-
-TEST(Frame, PaneHitTestOnTheBar)
-{
-    auto app = StartApp(FreshFolder("hit"));
-    CKoStatusBar* s = app->MainFrame()->StatusBar();
-    s->resize(1200, s->height());
-    for (int i = 2; i < 11; ++i) {
-        const QRect r = s->GetItemRect(i);
-        ASSERT_GT(r.width(), 0) << i;
-        EXPECT_EQ(s->HitTest(r.center(), 0), i);
-    }
-    const QRect last = s->GetItemRect(10);
-    EXPECT_EQ(s->HitTest(QPoint(last.right() + 10, last.center().y()), 0), 10);
-    EXPECT_EQ(s->HitTest(s->GetItemRect(0).center(), 2), -1);
-
-    // A right release over pane 0 does nothing; a left click on pane 112
-    // routes its command.
-    unsigned sent = 0;
-    CommandMap probe;
-    probe.OnRange(32000, 60000, [&](unsigned id) { sent = id; });
-    app->Router().SetTarget(CmdTarget::View, &probe);
-    QTest::mouseClick(s, Qt::RightButton, {}, s->GetItemRect(0).center());
-    EXPECT_EQ(sent, 0u);
-    QTest::mouseClick(s, Qt::LeftButton, {}, s->GetItemRect(7).center());
-    EXPECT_EQ(sent, 32914u);
-    QTest::mouseClick(s, Qt::RightButton, {}, s->GetItemRect(8).center());
-    EXPECT_EQ(sent, 33385u);
-    app->Router().SetTarget(CmdTarget::View, nullptr);
-}
-
-TEST(Frame, ProgressDisplay)
-{
-    auto app = StartApp(FreshFolder("progress"));
-    CMainFrame* f = app->MainFrame();
-    CKoStatusBar* s = f->StatusBar();
-    f->UpdateLayerPanes(3, QStringLiteral("図面枠"), 5, QStringLiteral("寸法"));
-    const QPixmap groupIcon = s->GetPaneIcon(2);
-    const QString path = QStringLiteral("/tmp/drawing.tvd");
-    f->ShowProgress(&path, 0);
-    ASSERT_NE(s->PaneProgressBar(2), nullptr);
-    EXPECT_EQ(s->PaneProgressBar(2)->maximum(), 10);
-    EXPECT_EQ(s->GetPaneText(1), path);
-    f->ShowProgress(nullptr, 4);
-    EXPECT_EQ(s->PaneProgressBar(2)->value(), 4);
-    // Step 11 keeps the bar where it was but shows the text.
-    const QString t = QStringLiteral("読み込み中");
-    f->ShowProgress(&t, 11);
-    EXPECT_EQ(s->PaneProgressBar(2)->value(), 4);
-    EXPECT_EQ(s->GetPaneText(3), t);
-    f->ShowProgress(nullptr, -1);
-    EXPECT_EQ(s->PaneProgressBar(2), nullptr);
-    EXPECT_FALSE(f->InProgress());
-    EXPECT_EQ(s->GetItemID(2), 107u);
-    // The group's name shows only on a screen wider than 800 pixels.
-    EXPECT_EQ(s->GetPaneText(2), f->m_bWideScreen ? QStringLiteral("図面枠") : QString());
-    EXPECT_EQ(s->GetPaneText(3), QStringLiteral("寸法"));
-    EXPECT_EQ(s->GetPaneIcon(2).cacheKey(), groupIcon.cacheKey());
-    EXPECT_EQ(s->GetPaneText(0), QStringLiteral("コマンドを選択、［F1］ヘルプ表示"));
-    // Steps without a running display do nothing.
-    f->ShowProgress(&t, 5);
-    EXPECT_EQ(s->PaneProgressBar(2), nullptr);
-    // File progress reaches the bar through the platform's sink.
-    f->ShowProgress(&path, 0);
-    cw::GetFileProgressSink()->SetProgress(7);
-    EXPECT_EQ(s->PaneProgressBar(2)->value(), 7);
-    f->ShowProgress(nullptr, -1);
-}
-
-TEST(Frame, BarStateSavesAndRestores)
-{
-    const auto folder = FreshFolder("barstate");
-    {
-        auto app = StartApp(folder);
-        CMainFrame* f = app->MainFrame();
-        f->ToolBarAt(1)->hide();
-        f->ToolBarAt(5)->show();
-        f->StatusBar()->hide();
-        f->SaveBarState();
-    }
-    {
-        cw::Profile p("Tevara7", folder);
-        std::uint8_t bytes[6];
-        ASSERT_TRUE(p.GetBinary("Settings", "Floating", bytes, 6));
-        const std::uint8_t expect[6] = {1, 0, 1, 1, 1, 1};
-        EXPECT_TRUE(std::equal(bytes, bytes + 6, expect));
-        EXPECT_EQ(p.GetInt("Settings", "StatusBar", 1), 0);
-    }
-    auto app = StartApp(folder);
-    CMainFrame* f = app->MainFrame();
-    EXPECT_TRUE(f->ToolBarAt(1)->isHidden());
-    EXPECT_FALSE(f->ToolBarAt(5)->isHidden());
-    EXPECT_TRUE(f->StatusBar()->isHidden());
-}
-
-TEST(Frame, MaximizedWithABarAtTheBottom)
-{
-    const auto folder = FreshFolder("maximized");
-    {
-        auto app = StartApp(folder);
-        CMainFrame* f = app->MainFrame();
-        f->showMaximized();
-        Spin(50);
-        ASSERT_TRUE(f->isMaximized());
-        ASSERT_EQ(f->toolBarArea(f->ToolBarAt(3)), Qt::BottomToolBarArea);
-        ASSERT_FALSE(f->ToolBarAt(3)->isHidden());
-        f->close();  // saves the bar state
-    }
-    {
-        cw::Profile p("Tevara7", folder);
-        std::uint8_t bytes[6];
-        ASSERT_TRUE(p.GetBinary("Settings", "Floating", bytes, 6));
-        EXPECT_EQ(bytes[0], 1);     // top: visible
-        EXPECT_EQ(bytes[2], 0x21);  // bottom: visible, hidden while maximized
-        EXPECT_EQ(bytes[3], 0x21);
-        EXPECT_EQ(bytes[4], 0x21);
-        EXPECT_EQ(bytes[5], 0);
-    }
-    auto app = StartApp(folder);
-    CMainFrame* f = app->MainFrame();
-    Spin(20);
-    for (int i : {2, 3, 4}) {
-        EXPECT_FALSE(f->ToolBarAt(i)->isHidden()) << i;
-        EXPECT_EQ(f->toolBarArea(f->ToolBarAt(i)), Qt::BottomToolBarArea) << i;
-    }
-}
-
-TEST(Frame, FullScreenOnAndOff)
-{
-    auto app = StartApp(FreshFolder("fullscreen"));
-    CMainFrame* f = app->MainFrame();
+    f->ToolBarAt(1)->hide();
     f->ToolBarAt(5)->show();
-    g_nCommandPaneWidth = 210;
-    g_nKeyPlanHeight = 120;
-    const Qt::WindowStates before = f->windowState();
-    std::uint8_t bars[6];
-    f->GetToolBarVisibility(bars);
-
-    app->SendCommand(33450);
-    EXPECT_TRUE(f->IsFullScreen());
-    EXPECT_TRUE(f->windowState() & Qt::WindowFullScreen);
-    std::uint8_t none[6];
-    f->GetToolBarVisibility(none);
-    for (std::uint8_t b : none)
-        EXPECT_EQ(b, 0);
-    EXPECT_TRUE(f->StatusBar()->isHidden());
-    EXPECT_EQ(g_nCommandPaneWidth, 30);
-    EXPECT_EQ(g_nKeyPlanHeight, 0);
-    EXPECT_FALSE(f->DrawView()->ScrollBarsVisible());
-
-    app->SendCommand(33450);
-    EXPECT_FALSE(f->IsFullScreen());
-    EXPECT_EQ(f->windowState(), before);
-    std::uint8_t after[6];
-    f->GetToolBarVisibility(after);
-    EXPECT_TRUE(std::equal(bars, bars + 6, after));
-    EXPECT_FALSE(f->StatusBar()->isHidden());
-    EXPECT_EQ(g_nCommandPaneWidth, 210);
-    EXPECT_EQ(g_nKeyPlanHeight, 120);
-    EXPECT_TRUE(f->DrawView()->ScrollBarsVisible());
+    f->StatusBar()->hide();
+    f->SaveBarState();
+  }
+  {
+    cw::Profile p("Tevara7", folder);
+    std::uint8_t bytes[6];
+    ASSERT_TRUE(p.GetBinary("Settings", "Floating", bytes, 6));
+    const std::uint8_t expect[6] = {1, 0, 1, 1, 1, 1};
+    EXPECT_TRUE(std::equal(bytes, bytes + 6, expect));
+    EXPECT_EQ(p.GetInt("Settings", "StatusBar", 1), 0);
+  }
+  auto app = StartApp(folder);
+  CMainFrame* f = app->MainFrame();
+  EXPECT_TRUE(f->ToolBarAt(1)->isHidden());
+  EXPECT_FALSE(f->ToolBarAt(5)->isHidden());
+  EXPECT_TRUE(f->StatusBar()->isHidden());
 }
 
-TEST(Frame, ToolBarVisibilityCommands)
-{
-    auto app = StartApp(FreshFolder("barcmds"));
+TEST(Frame, MaximizedWithABarAtTheBottom) {
+  const auto folder = FreshFolder("maximized");
+  {
+    auto app = StartApp(folder);
     CMainFrame* f = app->MainFrame();
-    app->SendCommand(33458);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_TRUE(f->ToolBarAt(i)->isHidden());
-    app->SendCommand(33457);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(f->ToolBarAt(i)->isHidden(), i == 5);
-    app->SendCommand(33456);
-    EXPECT_FALSE(f->ToolBarAt(5)->isHidden());
-    // Copy formats: one chosen at a time.
-    app->SendCommand(33257);
-    EXPECT_EQ(app->m_nCopyFormat, 1);
-    EXPECT_EQ(app->Router().Query(33257).checked, 1);
-    EXPECT_EQ(app->Router().Query(33256).checked, 0);
-    // Object selection mode toggles.
-    const int mode = g_ObjectSelectMode;
-    app->SendCommand(32999);
-    EXPECT_NE(g_ObjectSelectMode, mode);
-    app->SendCommand(32999);
-    EXPECT_EQ(g_ObjectSelectMode, mode);
+    f->showMaximized();
+    Spin(50);
+    ASSERT_TRUE(f->isMaximized());
+    ASSERT_EQ(f->toolBarArea(f->ToolBarAt(3)), Qt::BottomToolBarArea);
+    ASSERT_FALSE(f->ToolBarAt(3)->isHidden());
+    f->close();  // saves the bar state
+  }
+  {
+    cw::Profile p("Tevara7", folder);
+    std::uint8_t bytes[6];
+    ASSERT_TRUE(p.GetBinary("Settings", "Floating", bytes, 6));
+    EXPECT_EQ(bytes[0], 1);  // top: visible
+    EXPECT_EQ(bytes[2], 0x21);  // bottom: visible, hidden while maximized
+    EXPECT_EQ(bytes[3], 0x21);
+    EXPECT_EQ(bytes[4], 0x21);
+    EXPECT_EQ(bytes[5], 0);
+  }
+  auto app = StartApp(folder);
+  CMainFrame* f = app->MainFrame();
+  Spin(20);
+  for (int i : {2, 3, 4}) {
+    EXPECT_FALSE(f->ToolBarAt(i)->isHidden()) << i;
+    EXPECT_EQ(f->toolBarArea(f->ToolBarAt(i)), Qt::BottomToolBarArea) << i;
+  }
 }
 
-TEST(Frame, SplittersAndPanes)
-{
-    auto app = StartApp(FreshFolder("panes"));
-    CMainFrame* f = app->MainFrame();
-    f->resize(1200, 800);
-    Spin(20);
-    g_nCommandPaneWidth = 200;
-    g_nKeyPlanHeight = 150;
-    f->LayoutPanes();
-    const QList<int> cols = f->OuterSplitter()->sizes();
-    EXPECT_EQ(cols[1 - g_nDrawingViewColumn], 200);
-    EXPECT_EQ(f->CommandSplitter()->sizes().value(1), 150);
-    EXPECT_EQ(f->OuterSplitter()->widget(g_nDrawingViewColumn), f->DrawView());
-    auto* view = qobject_cast<CDrawView*>(f->DrawView());
-    ASSERT_NE(view, nullptr);
-    EXPECT_GT(view->Session().memory.paperWidth, 0);
+TEST(Frame, FullScreenOnAndOff) {
+  auto app = StartApp(FreshFolder("fullscreen"));
+  CMainFrame* f = app->MainFrame();
+  f->ToolBarAt(5)->show();
+  g_nCommandPaneWidth = 210;
+  g_nKeyPlanHeight = 120;
+  const Qt::WindowStates before = f->windowState();
+  std::uint8_t bars[6];
+  f->GetToolBarVisibility(bars);
+
+  app->SendCommand(33450);
+  EXPECT_TRUE(f->IsFullScreen());
+  EXPECT_TRUE(f->windowState() & Qt::WindowFullScreen);
+  std::uint8_t none[6];
+  f->GetToolBarVisibility(none);
+  for (std::uint8_t b : none) EXPECT_EQ(b, 0);
+  EXPECT_TRUE(f->StatusBar()->isHidden());
+  EXPECT_EQ(g_nCommandPaneWidth, 30);
+  EXPECT_EQ(g_nKeyPlanHeight, 0);
+  EXPECT_FALSE(f->DrawView()->ScrollBarsVisible());
+
+  app->SendCommand(33450);
+  EXPECT_FALSE(f->IsFullScreen());
+  EXPECT_EQ(f->windowState(), before);
+  std::uint8_t after[6];
+  f->GetToolBarVisibility(after);
+  EXPECT_TRUE(std::equal(bars, bars + 6, after));
+  EXPECT_FALSE(f->StatusBar()->isHidden());
+  EXPECT_EQ(g_nCommandPaneWidth, 210);
+  EXPECT_EQ(g_nKeyPlanHeight, 120);
+  EXPECT_TRUE(f->DrawView()->ScrollBarsVisible());
+}
+
+TEST(Frame, ToolBarVisibilityCommands) {
+  auto app = StartApp(FreshFolder("barcmds"));
+  CMainFrame* f = app->MainFrame();
+  app->SendCommand(33458);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(f->ToolBarAt(i)->isHidden());
+  app->SendCommand(33457);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f->ToolBarAt(i)->isHidden(), i == 5);
+  app->SendCommand(33456);
+  EXPECT_FALSE(f->ToolBarAt(5)->isHidden());
+  // Copy formats: one chosen at a time.
+  app->SendCommand(33257);
+  EXPECT_EQ(app->m_nCopyFormat, 1);
+  EXPECT_EQ(app->Router().Query(33257).checked, 1);
+  EXPECT_EQ(app->Router().Query(33256).checked, 0);
+  // Object selection mode toggles.
+  const int mode = g_ObjectSelectMode;
+  app->SendCommand(32999);
+  EXPECT_NE(g_ObjectSelectMode, mode);
+  app->SendCommand(32999);
+  EXPECT_EQ(g_ObjectSelectMode, mode);
+}
+
+TEST(Frame, SplittersAndPanes) {
+  auto app = StartApp(FreshFolder("panes"));
+  CMainFrame* f = app->MainFrame();
+  f->resize(1200, 800);
+  Spin(20);
+  g_nCommandPaneWidth = 200;
+  g_nKeyPlanHeight = 150;
+  f->LayoutPanes();
+  const QList<int> cols = f->OuterSplitter()->sizes();
+  EXPECT_EQ(cols[1 - g_nDrawingViewColumn], 200);
+  EXPECT_EQ(f->CommandSplitter()->sizes().value(1), 150);
+  EXPECT_EQ(f->OuterSplitter()->widget(g_nDrawingViewColumn), f->DrawView());
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_GT(view->Session().memory.paperWidth, 0);
 }
 
 }  // namespace
@@ -375,37 +359,36 @@ TEST(Frame, SplittersAndPanes)
 namespace tv {
 namespace {
 
-TEST(Start, DwgSwitchDeletesOnlyConverterOutput)
-{
-    test::TestApp();
-    // A file elsewhere stays; the open fails without a reader (message 617).
-    const auto folder = test::FreshFolder("dwg");
-    const auto mine = folder / "mine.dxf";
-    { std::ofstream(mine) << "0\nEOF\n"; }
-    {
-        AppOptions o;
-        o.profileFolder = folder;
-        CDrawApp app(o);
-        app.showMessages = false;
-        EXPECT_FALSE(app.InitInstance({"-dwg", mine.string()}));
-        ASSERT_FALSE(app.shownMessages.empty());
-        EXPECT_EQ(app.shownMessages.back(), "コマンドラインの実行に失敗しました。");
-    }
-    EXPECT_TRUE(std::filesystem::exists(mine));
-    // Converter output in the private temporary folder is deleted, also
-    // when the open failed.
-    cw::TempDir tmp;
-    ASSERT_TRUE(tmp.Create("conv"));
-    const auto out = tmp.Path() / "out.dxf";
-    { std::ofstream(out) << "0\nEOF\n"; }
-    {
-        AppOptions o;
-        o.profileFolder = folder;
-        CDrawApp app(o);
-        app.showMessages = false;
-        EXPECT_FALSE(app.InitInstance({"-dwg", out.string()}));
-    }
-    EXPECT_FALSE(std::filesystem::exists(out));
+TEST(Start, DwgSwitchDeletesOnlyConverterOutput) {
+  test::TestApp();
+  // A file elsewhere stays; the open fails without a reader (message 617).
+  const auto folder = test::FreshFolder("dwg");
+  const auto mine = folder / "mine.dxf";
+  { std::ofstream(mine) << "0\nEOF\n"; }
+  {
+    AppOptions o;
+    o.profileFolder = folder;
+    CDrawApp app(o);
+    app.showMessages = false;
+    EXPECT_FALSE(app.InitInstance({"-dwg", mine.string()}));
+    ASSERT_FALSE(app.shownMessages.empty());
+    EXPECT_EQ(app.shownMessages.back(), "コマンドラインの実行に失敗しました。");
+  }
+  EXPECT_TRUE(std::filesystem::exists(mine));
+  // Converter output in the private temporary folder is deleted, also
+  // when the open failed.
+  cw::TempDir tmp;
+  ASSERT_TRUE(tmp.Create("conv"));
+  const auto out = tmp.Path() / "out.dxf";
+  { std::ofstream(out) << "0\nEOF\n"; }
+  {
+    AppOptions o;
+    o.profileFolder = folder;
+    CDrawApp app(o);
+    app.showMessages = false;
+    EXPECT_FALSE(app.InitInstance({"-dwg", out.string()}));
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace

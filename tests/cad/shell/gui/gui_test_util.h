@@ -15,48 +15,44 @@
 
 namespace tv::test {
 
-inline QApplication* TestApp()
-{
-    static QApplication* app = [] {
-        static int argc = 1;
-        static char arg0[] = "test_shell_gui";
-        static char* argv[] = {arg0, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
+inline QApplication* TestApp() {
+  static QApplication* app = [] {
+    static int argc = 1;
+    static char arg0[] = "test_shell_gui";
+    static char* argv[] = {arg0, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  return app;
 }
 
 // Runs the event loop for ms milliseconds.
-inline void Spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+inline void Spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // A fresh folder under the build folder's test home.
-inline std::filesystem::path FreshFolder(const std::string& name)
-{
-    const char* home = std::getenv("HOME");
-    std::filesystem::path p = std::filesystem::path(home ? home : "/tmp") / "shell-gui" / name;
-    std::error_code ec;
-    std::filesystem::remove_all(p, ec);
-    std::filesystem::create_directories(p, ec);
-    return p;
+inline std::filesystem::path FreshFolder(const std::string& name) {
+  const char* home = std::getenv("HOME");
+  std::filesystem::path p = std::filesystem::path(home ? home : "/tmp") / "shell-gui" / name;
+  std::error_code ec;
+  std::filesystem::remove_all(p, ec);
+  std::filesystem::create_directories(p, ec);
+  return p;
 }
 
 // The application started as the program starts, on a profile in folder.
 inline std::unique_ptr<CDrawApp> StartApp(const std::filesystem::path& profile,
-                                          std::vector<std::string> args = {})
-{
-    TestApp();
-    AppOptions o;
-    o.profileFolder = profile;
-    auto app = std::make_unique<CDrawApp>(o);
-    app->showMessages = false;
-    EXPECT_TRUE(app->InitInstance(args));
-    app->CloseSplash();
-    return app;
+                                          std::vector<std::string> args = {}) {
+  TestApp();
+  AppOptions o;
+  o.profileFolder = profile;
+  auto app = std::make_unique<CDrawApp>(o);
+  app->showMessages = false;
+  EXPECT_TRUE(app->InitInstance(args));
+  app->CloseSplash();
+  return app;
 }
 
 }  // namespace tv::test

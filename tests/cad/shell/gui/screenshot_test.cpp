@@ -21,76 +21,75 @@ namespace tv {
 namespace {
 
 // The number of distinct colours in a region of the image.
-int Colours(const QImage& img, const QRect& r)
-{
-    std::set<QRgb> seen;
-    const QRect c = r.intersected(img.rect());
-    for (int y = c.top(); y <= c.bottom(); ++y)
-        for (int x = c.left(); x <= c.right(); ++x)
-            seen.insert(img.pixel(x, y));
-    return static_cast<int>(seen.size());
+int Colours(const QImage& img, const QRect& r) {
+  std::set<QRgb> seen;
+  const QRect c = r.intersected(img.rect());
+  for (int y = c.top(); y <= c.bottom(); ++y)
+    for (int x = c.left(); x <= c.right(); ++x) seen.insert(img.pixel(x, y));
+  return static_cast<int>(seen.size());
 }
 
-QRect ReadRect(QTextStream& in)
-{
-    int x, y, w, h;
-    in >> x >> y >> w >> h;
-    return QRect(x, y, w, h);
+QRect ReadRect(QTextStream& in) {
+  int x, y, w, h;
+  in >> x >> y >> w >> h;
+  return QRect(x, y, w, h);
 }
 
 // Runs in the child process on the X server.
-TEST(Screenshot, Child)
-{
-    const char* out = std::getenv("CW_SCREENSHOT_OUT");
-    if (!out)
-        GTEST_SKIP() << "run by Screenshot.UnderXvfb";
-    auto app = test::StartApp(test::FreshFolder("screenshot"));
-    CMainFrame* f = app->MainFrame();
-    f->showMaximized();
-    test::Spin(600);
-    QImage shot = f->screen()->grabWindow(0).toImage();
-    ASSERT_TRUE(shot.save(QString::fromUtf8(out)));
-    QFile info(QString::fromUtf8(out) + QStringLiteral(".txt"));
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    QTextStream s(&info);
-    const QRect m(f->menuBar()->mapToGlobal(QPoint(0, 0)), f->menuBar()->size());
-    const QRect b(f->statusBar()->mapToGlobal(QPoint(0, 0)), f->statusBar()->size());
-    s << m.x() << ' ' << m.y() << ' ' << m.width() << ' ' << m.height() << '\n';
-    s << b.x() << ' ' << b.y() << ' ' << b.width() << ' ' << b.height() << '\n';
+TEST(Screenshot, Child) {
+  const char* out = std::getenv("CW_SCREENSHOT_OUT");
+  if (!out) GTEST_SKIP() << "run by Screenshot.UnderXvfb";
+  auto app = test::StartApp(test::FreshFolder("screenshot"));
+  CMainFrame* f = app->MainFrame();
+  f->showMaximized();
+  test::Spin(600);
+  QImage shot = f->screen()->grabWindow(0).toImage();
+  ASSERT_TRUE(shot.save(QString::fromUtf8(out)));
+  QFile info(QString::fromUtf8(out) + QStringLiteral(".txt"));
+  ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+  QTextStream s(&info);
+  const QRect m(f->menuBar()->mapToGlobal(QPoint(0, 0)), f->menuBar()->size());
+  const QRect b(f->statusBar()->mapToGlobal(QPoint(0, 0)), f->statusBar()->size());
+  s << m.x() << ' ' << m.y() << ' ' << m.width() << ' ' << m.height() << '\n';
+  s << b.x() << ' ' << b.y() << ' ' << b.width() << ' ' << b.height() << '\n';
 }
 
-TEST(Screenshot, UnderXvfb)
-{
-    test::TestApp();
-    if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v xvfb-run >/dev/null")}) != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
-    const QString png = QStringLiteral(CW_BINARY_DIR "/Tevara7-screenshot.png");
-    QFile::remove(png);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CW_SCREENSHOT_OUT"), png);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("xvfb-run"),
-                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=Screenshot.Child")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("QWidget")) || output.contains(QStringLiteral("Warning")))
-        << output.toStdString();
-    QImage img(png);
-    ASSERT_FALSE(img.isNull()) << png.toStdString();
-    QFile info(png + QStringLiteral(".txt"));
-    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-    QTextStream in(&info);
-    const QRect menu = ReadRect(in);
-    const QRect status = ReadRect(in);
-    ASSERT_GT(menu.height(), 10);
-    ASSERT_GT(status.height(), 10);
-    // Text and frames make many colours; an empty region has one or two.
-    EXPECT_GT(Colours(img, menu), 8);
-    EXPECT_GT(Colours(img, status), 8);
+TEST(Screenshot, UnderXvfb) {
+  test::TestApp();
+  if (QProcess::execute(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("command -v xvfb-run >/dev/null")}) !=
+      0)
+    GTEST_SKIP() << "xvfb-run is not installed";
+  const QString png = QStringLiteral(CW_BINARY_DIR "/Tevara7-screenshot.png");
+  QFile::remove(png);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("CW_SCREENSHOT_OUT"), png);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  child.setProcessEnvironment(env);
+  child.start(
+      QStringLiteral("xvfb-run"),
+      {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+       QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=Screenshot.Child")});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QString output =
+      QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+  ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("QWidget")) ||
+               output.contains(QStringLiteral("Warning")))
+      << output.toStdString();
+  QImage img(png);
+  ASSERT_FALSE(img.isNull()) << png.toStdString();
+  QFile info(png + QStringLiteral(".txt"));
+  ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+  QTextStream in(&info);
+  const QRect menu = ReadRect(in);
+  const QRect status = ReadRect(in);
+  ASSERT_GT(menu.height(), 10);
+  ASSERT_GT(status.height(), 10);
+  // Text and frames make many colours; an empty region has one or two.
+  EXPECT_GT(Colours(img, menu), 8);
+  EXPECT_GT(Colours(img, status), 8);
 }
 
 }  // namespace

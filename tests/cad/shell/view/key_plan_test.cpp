@@ -14,129 +14,124 @@ namespace {
 using test::MakeView;
 using test::Spin;
 
-QPoint Dev(CKeyView* k, double x, double y)
-{
-    const DevPoint p = DcWorldToDevice(&k->Logic().Context(), x, y);
-    return {p.x, p.y};
+QPoint Dev(CKeyView* k, double x, double y) {
+  const DevPoint p = DcWorldToDevice(&k->Logic().Context(), x, y);
+  return {p.x, p.y};
 }
 
-TEST(KeyPlanPane, ClickCentresTheViewAndRepaintsIt)
-{
-    auto p = MakeView();
-    ViewMemory& mem = p.view->Session().memory;
-    p.view->Nav().OnCommand(kCmdZoomUp);
-    Spin(10);
-    const double w = mem.view.x2 - mem.view.x1, h = mem.view.y2 - mem.view.y1;
-    const QPoint at = Dev(p.keyPlan, 300, 100);
-    const tagBPOINT world = DcDeviceToWorld(&p.keyPlan->Logic().Context(), {at.x(), at.y()});
+TEST(KeyPlanPane, ClickCentresTheViewAndRepaintsIt) {
+  auto p = MakeView();
+  ViewMemory& mem = p.view->Session().memory;
+  p.view->Nav().OnCommand(kCmdZoomUp);
+  Spin(10);
+  const double w = mem.view.x2 - mem.view.x1, h = mem.view.y2 - mem.view.y1;
+  const QPoint at = Dev(p.keyPlan, 300, 100);
+  const tagBPOINT world = DcDeviceToWorld(&p.keyPlan->Logic().Context(), {at.x(), at.y()});
+  QTest::mouseClick(p.keyPlan, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_NEAR((mem.view.x1 + mem.view.x2) / 2, world.x, 1e-9);
+  EXPECT_NEAR((mem.view.y1 + mem.view.y2) / 2, world.y, 1e-9);
+  EXPECT_NEAR(mem.view.x2 - mem.view.x1, w, 1e-9);
+  EXPECT_NEAR(mem.view.y2 - mem.view.y1, h, 1e-9);
+  EXPECT_TRUE(p.view->IsBackingStale());  // 32781 refreshed the view
+  // The screen context follows (the key plan draws its clip window).
+  tagBLINE clip;
+  ASSERT_TRUE(DcGetWorldClipRect(p.view->Context(), &clip));
+  EXPECT_NEAR((clip.p1.x + clip.p2.x) / 2, world.x, 1.0);
+}
+
+TEST(KeyPlanPane, FiveFramesRecallTheirViews) {
+  auto p = MakeView();
+  ViewMemory& mem = p.view->Session().memory;
+  const ViewWindow views[5] = {{10, 10, 80, 60},
+                               {100, 10, 180, 60},
+                               {200, 10, 280, 60},
+                               {300, 150, 400, 280},
+                               {10, 150, 120, 280}};
+  for (int i = 0; i < 5; ++i) {
+    mem.view = views[i];
+    p.view->Commands().Dispatch(32784u + static_cast<unsigned>(i));  // 画面記憶
+  }
+  mem.view = {0, 0, 420, 297};
+  p.view->RefreshView();
+  Spin(10);
+  for (int i = 0; i < 5; ++i) {
+    const QPoint at =
+        Dev(p.keyPlan, (views[i].x1 + views[i].x2) / 2, (views[i].y1 + views[i].y2) / 2);
+    QTest::mouseMove(p.keyPlan, at);
     QTest::mouseClick(p.keyPlan, Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_NEAR((mem.view.x1 + mem.view.x2) / 2, world.x, 1e-9);
-    EXPECT_NEAR((mem.view.y1 + mem.view.y2) / 2, world.y, 1e-9);
-    EXPECT_NEAR(mem.view.x2 - mem.view.x1, w, 1e-9);
-    EXPECT_NEAR(mem.view.y2 - mem.view.y1, h, 1e-9);
-    EXPECT_TRUE(p.view->IsBackingStale());  // 32781 refreshed the view
-    // The screen context follows (the key plan draws its clip window).
-    tagBLINE clip;
-    ASSERT_TRUE(DcGetWorldClipRect(p.view->Context(), &clip));
-    EXPECT_NEAR((clip.p1.x + clip.p2.x) / 2, world.x, 1.0);
-}
-
-TEST(KeyPlanPane, FiveFramesRecallTheirViews)
-{
-    auto p = MakeView();
-    ViewMemory& mem = p.view->Session().memory;
-    const ViewWindow views[5] = {{10, 10, 80, 60},     {100, 10, 180, 60},  {200, 10, 280, 60},
-                                 {300, 150, 400, 280}, {10, 150, 120, 280}};
-    for (int i = 0; i < 5; ++i) {
-        mem.view = views[i];
-        p.view->Commands().Dispatch(32784u + static_cast<unsigned>(i));  // 画面記憶
+    EXPECT_EQ(mem.view, views[i]) << i;
+  }
+  // The menu over frame 2 offers "削除(&D)"; it forgets the view.
+  const QPoint at2 = Dev(p.keyPlan, 140, 35);
+  QTest::mouseMove(p.keyPlan, at2);
+  std::unique_ptr<QMenu> menu(p.keyPlan->BuildMenu());
+  QAction* del = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->data().toInt() == kCmdKeyPlanDelete) del = a;
+  ASSERT_NE(del, nullptr);
+  EXPECT_TRUE(del->isEnabled());
+  del->trigger();
+  EXPECT_FALSE(mem.IsViewStored(1));
+  QTest::mouseMove(p.keyPlan, Dev(p.keyPlan, 415, 290));
+  std::unique_ptr<QMenu> menu2(p.keyPlan->BuildMenu());
+  for (QAction* a : menu2->actions()) {
+    if (a->data().toInt() == kCmdKeyPlanDelete) {
+      EXPECT_FALSE(a->isEnabled());
     }
-    mem.view = {0, 0, 420, 297};
-    p.view->RefreshView();
-    Spin(10);
-    for (int i = 0; i < 5; ++i) {
-        const QPoint at = Dev(p.keyPlan, (views[i].x1 + views[i].x2) / 2, (views[i].y1 + views[i].y2) / 2);
-        QTest::mouseMove(p.keyPlan, at);
-        QTest::mouseClick(p.keyPlan, Qt::LeftButton, Qt::NoModifier, at);
-        EXPECT_EQ(mem.view, views[i]) << i;
-    }
-    // The menu over frame 2 offers "削除(&D)"; it forgets the view.
-    const QPoint at2 = Dev(p.keyPlan, 140, 35);
-    QTest::mouseMove(p.keyPlan, at2);
-    std::unique_ptr<QMenu> menu(p.keyPlan->BuildMenu());
-    QAction* del = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->data().toInt() == kCmdKeyPlanDelete)
-            del = a;
-    ASSERT_NE(del, nullptr);
-    EXPECT_TRUE(del->isEnabled());
-    del->trigger();
-    EXPECT_FALSE(mem.IsViewStored(1));
-    QTest::mouseMove(p.keyPlan, Dev(p.keyPlan, 415, 290));
-    std::unique_ptr<QMenu> menu2(p.keyPlan->BuildMenu());
-    for (QAction* a : menu2->actions()) {
-        if (a->data().toInt() == kCmdKeyPlanDelete) {
-            EXPECT_FALSE(a->isEnabled());
-        }
-    }
+  }
 }
 
-TEST(KeyPlanPane, DraggedRectangleBecomesTheWindow)
-{
-    auto p = MakeView();
-    ViewMemory& mem = p.view->Session().memory;
-    const QPoint a = Dev(p.keyPlan, 300, 200), b = Dev(p.keyPlan, 100, 50);
-    QTest::mousePress(p.keyPlan, Qt::LeftButton, Qt::NoModifier, a);
-    QTest::mouseMove(p.keyPlan, b);
-    QTest::mouseRelease(p.keyPlan, Qt::LeftButton, Qt::NoModifier, b);
-    const tagBPOINT wa = DcDeviceToWorld(&p.keyPlan->Logic().Context(), {a.x(), a.y()});
-    const tagBPOINT wb = DcDeviceToWorld(&p.keyPlan->Logic().Context(), {b.x(), b.y()});
-    EXPECT_NEAR(mem.view.x1, wb.x, 1e-9);
-    EXPECT_NEAR(mem.view.x2, wa.x, 1e-9);
-    EXPECT_NEAR(mem.view.y1, wb.y, 1e-9);
-    EXPECT_NEAR(mem.view.y2, wa.y, 1e-9);
+TEST(KeyPlanPane, DraggedRectangleBecomesTheWindow) {
+  auto p = MakeView();
+  ViewMemory& mem = p.view->Session().memory;
+  const QPoint a = Dev(p.keyPlan, 300, 200), b = Dev(p.keyPlan, 100, 50);
+  QTest::mousePress(p.keyPlan, Qt::LeftButton, Qt::NoModifier, a);
+  QTest::mouseMove(p.keyPlan, b);
+  QTest::mouseRelease(p.keyPlan, Qt::LeftButton, Qt::NoModifier, b);
+  const tagBPOINT wa = DcDeviceToWorld(&p.keyPlan->Logic().Context(), {a.x(), a.y()});
+  const tagBPOINT wb = DcDeviceToWorld(&p.keyPlan->Logic().Context(), {b.x(), b.y()});
+  EXPECT_NEAR(mem.view.x1, wb.x, 1e-9);
+  EXPECT_NEAR(mem.view.x2, wa.x, 1e-9);
+  EXPECT_NEAR(mem.view.y1, wb.y, 1e-9);
+  EXPECT_NEAR(mem.view.y2, wa.y, 1e-9);
 }
 
-TEST(KeyPlanPane, LostGrabNeverRefusesPresses)
-{
-    auto p = MakeView();
-    ViewMemory& mem = p.view->Session().memory;
-    QTest::mousePress(p.keyPlan, Qt::LeftButton, Qt::NoModifier, Dev(p.keyPlan, 100, 100));
-    EXPECT_EQ(p.keyPlan->Logic().dragState, 1);
-    // Another window takes the mouse; the release never reaches the pane.
-    QEvent ungrab(QEvent::UngrabMouse);
-    QApplication::sendEvent(p.keyPlan, &ungrab);
-    EXPECT_FALSE(p.keyPlan->HasMouseGrab());
-    EXPECT_EQ(p.keyPlan->Logic().dragState, 0);
-    const QPoint at = Dev(p.keyPlan, 300, 200);
-    QTest::mouseClick(p.keyPlan, Qt::LeftButton, Qt::NoModifier, at);
-    const tagBPOINT w = DcDeviceToWorld(&p.keyPlan->Logic().Context(), {at.x(), at.y()});
-    EXPECT_NEAR((mem.view.x1 + mem.view.x2) / 2, w.x, 1e-9);
-    // The same when the loss is never told: the next press is still taken.
-    QTest::mousePress(p.keyPlan, Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_TRUE(p.keyPlan->HasMouseGrab());
-    QTest::mouseClick(p.keyPlan, Qt::LeftButton, Qt::NoModifier, Dev(p.keyPlan, 200, 150));
-    EXPECT_NEAR((mem.view.x1 + mem.view.x2) / 2, 200, 2.0);
+TEST(KeyPlanPane, LostGrabNeverRefusesPresses) {
+  auto p = MakeView();
+  ViewMemory& mem = p.view->Session().memory;
+  QTest::mousePress(p.keyPlan, Qt::LeftButton, Qt::NoModifier, Dev(p.keyPlan, 100, 100));
+  EXPECT_EQ(p.keyPlan->Logic().dragState, 1);
+  // Another window takes the mouse; the release never reaches the pane.
+  QEvent ungrab(QEvent::UngrabMouse);
+  QApplication::sendEvent(p.keyPlan, &ungrab);
+  EXPECT_FALSE(p.keyPlan->HasMouseGrab());
+  EXPECT_EQ(p.keyPlan->Logic().dragState, 0);
+  const QPoint at = Dev(p.keyPlan, 300, 200);
+  QTest::mouseClick(p.keyPlan, Qt::LeftButton, Qt::NoModifier, at);
+  const tagBPOINT w = DcDeviceToWorld(&p.keyPlan->Logic().Context(), {at.x(), at.y()});
+  EXPECT_NEAR((mem.view.x1 + mem.view.x2) / 2, w.x, 1e-9);
+  // The same when the loss is never told: the next press is still taken.
+  QTest::mousePress(p.keyPlan, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_TRUE(p.keyPlan->HasMouseGrab());
+  QTest::mouseClick(p.keyPlan, Qt::LeftButton, Qt::NoModifier, Dev(p.keyPlan, 200, 150));
+  EXPECT_NEAR((mem.view.x1 + mem.view.x2) / 2, 200, 2.0);
 }
 
-TEST(KeyPlanPane, PaintsThePaperFiguresAndTheVisibleArea)
-{
-    auto p = MakeView();
-    test::BuildDrawing(p.view->Doc(), 200, 30);
-    p.view->Nav().OnCommand(kCmdZoomUp);
-    Spin(20);
-    const QImage img = p.keyPlan->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int nonBack = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            nonBack += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-    EXPECT_GT(nonBack, 100);
-    // Too small a pane draws only its background.
-    p.keyPlan->resize(9, 9);
-    const QImage small = p.keyPlan->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x)
-            EXPECT_EQ(small.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
+TEST(KeyPlanPane, PaintsThePaperFiguresAndTheVisibleArea) {
+  auto p = MakeView();
+  test::BuildDrawing(p.view->Doc(), 200, 30);
+  p.view->Nav().OnCommand(kCmdZoomUp);
+  Spin(20);
+  const QImage img = p.keyPlan->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int nonBack = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) nonBack += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_GT(nonBack, 100);
+  // Too small a pane draws only its background.
+  p.keyPlan->resize(9, 9);
+  const QImage small = p.keyPlan->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < small.height(); ++y)
+    for (int x = 0; x < small.width(); ++x) EXPECT_EQ(small.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace
