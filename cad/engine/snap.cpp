@@ -793,6 +793,13 @@ void SnapEngine::ClearPendingFirst() {
   modes.bPendingFirst = 0;
 }
 
+bool SnapEngine::PendingMark(tagBPOINT* pt, int* kind) const {
+  if (!m_pendingMarkShown) return false;
+  *pt = pendingPoints.p1;
+  *kind = modes.nPendingSnap == kSnapVirtualCross ? 2 : 0;
+  return true;
+}
+
 void SnapEngine::ResetPickCycle() {
   tv::ResetPickCycle(m_engine.Pick());
   nCrossPair = 0;

@@ -158,6 +158,9 @@ class SnapEngine {
   void ResetPickCycle();
   // Drops a pending first point with its mark (the pending mode stays).
   void ClearPendingFirst();
+  // The mark of a pending first point while it is shown: true with its
+  // point and mark kind.
+  bool PendingMark(tagBPOINT* pt, int* kind) const;
 
   int FindEndPoint(tagBPOINT* out);
   int FindIntersection(tagBPOINT* out);

@@ -48,6 +48,17 @@ DrawSession::DrawSession(const Setup& setup)
     // The axis angle and the selection plug into the document and the engine.
     doc.SetAngleSystem(&angleSystem);
     selection.Attach();
+    // A view redraw draws the picked entities' highlights and the pending
+    // snap mark again over the drawing.
+    drawer.redrawPickHighlights = [this](DrawContext* dc) {
+      DrawContext* own = selection.lists.Context();
+      if (dc) selection.lists.SetContext(dc);
+      selection.lists.RedrawPickHighlights();
+      selection.lists.SetContext(own);
+    };
+    selection.lists.Hooks().snapMarker = [this](tagBPOINT* pt, int* kind) {
+      return snap.PendingMark(pt, kind);
+    };
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
   }

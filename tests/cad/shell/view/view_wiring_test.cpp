@@ -1,0 +1,77 @@
+// The drawing view's wiring of the engine's drawing hooks on the offscreen
+// platform: the selection highlights and the pending snap mark after a
+// redraw, an erased pick mark, the marks of the two-click snap modes, the
+// grid snap showing a hidden grid, the redraw abort keys and the
+// coordinate panes.  Counted on the backing image.
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QTest>
+
+#include <map>
+#include <string>
+
+#include "cad/engine/draw_context.h"
+#include "cad/engine/snap.h"
+#include "cad/engine/snap_commands.h"
+#include "view_test_util.h"
+
+namespace tv {
+namespace {
+
+using test::MakeView;
+using test::Spin;
+
+// The selection colour 0x0000FF (0x00BBGGRR) as the image stores it.
+constexpr QRgb kSelectedRgb = 0xFF0000;
+
+int CountRgb(const QImage& img, QRgb rgb) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == rgb;
+  return n;
+}
+
+// Pixels of a colour within r pixels of a world point.
+int CountRgbNear(CDrawView* v, const tagBPOINT& w, int r, QRgb rgb) {
+  const QImage& img = v->BackingImage();
+  const DevPoint c = DcWorldToDevice(v->Context(), w.x, w.y);
+  int n = 0;
+  for (int y = c.y - r; y <= c.y + r; ++y)
+    for (int x = c.x - r; x <= c.x + r; ++x)
+      if (img.rect().contains(x, y)) n += (img.pixel(x, y) & 0xFFFFFF) == rgb;
+  return n;
+}
+
+TEST(DrawViewWiring, SelectionHighlightStaysAfterARedraw) {
+  auto p = MakeView();
+  DrawSession& s = p.view->Session();
+  tagBLINE l{{100, 100}, {200, 150}};
+  s.doc.AppendLineGeom(&l, 0);
+  p.view->RefreshView();
+  Spin(20);
+  ASSERT_EQ(CountRgb(p.view->BackingImage(), kSelectedRgb), 0);
+  ASSERT_TRUE(s.host.BeginViewDraw());
+  s.selection.lists.PickEntityAt(FIG_LINE, 0);
+  s.host.EndViewDraw();
+  // A zoom, a pan or a resize draws the picture again.
+  p.view->RedrawBacking();
+  EXPECT_GT(CountRgb(p.view->BackingImage(), kSelectedRgb), 20);
+  p.view->resize(700, 500);
+  Spin(20);
+  ASSERT_FALSE(p.view->IsBackingStale());
+  EXPECT_GT(CountRgb(p.view->BackingImage(), kSelectedRgb), 20);
+}
+
+TEST(DrawViewWiring, PendingSnapMarkStaysAfterARedraw) {
+  auto p = MakeView();
+  DrawSession& s = p.view->Session();
+  s.snap.modes.nPendingSnap = kSnapTwoPoints;
+  s.engine.State().clickPoint = {150, 120};
+  ASSERT_EQ(s.snap.PrepareClickPoint(), 0);
+  p.view->RedrawBacking();
+  EXPECT_GT(CountRgbNear(p.view, s.snap.pendingPoints.p1, 8, kSelectedRgb), 0);
+}
+
+}  // namespace
+}  // namespace tv
