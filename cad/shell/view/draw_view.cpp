@@ -201,6 +201,12 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
   s.runSelectionFilter = [this](CSelmodeDlg& d) {
     return RunSelectionFilterDialog(d, this, session_->currentTextFormat, session_->currentMarker);
   };
+  // An erased pick mark: the picture is drawn again and the rectangle
+  // repainted.
+  s.selection.lists.Hooks().invalidateRect = [this](const DevRect& r) {
+    stale_ = true;
+    canvas_->update(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+  };
   ApplyConfig();
   RegisterCommands();
   OnInitialUpdate();

@@ -73,5 +73,22 @@ TEST(DrawViewWiring, PendingSnapMarkStaysAfterARedraw) {
   EXPECT_GT(CountRgbNear(p.view, s.snap.pendingPoints.p1, 8, kSelectedRgb), 0);
 }
 
+TEST(DrawViewWiring, AnErasedPickMarkLeavesTheScreen) {
+  auto p = MakeView();
+  DrawSession& s = p.view->Session();
+  const tagBPOINT pt{150, 120};
+  ASSERT_TRUE(s.host.BeginViewDraw());
+  s.selection.lists.AddPickMark(pt, 0, 0);
+  s.host.EndViewDraw();
+  Spin(20);
+  ASSERT_GT(CountRgbNear(p.view, pt, 8, kSelectedRgb), 0);
+  ASSERT_TRUE(s.host.BeginViewDraw());
+  s.selection.lists.RemoveLastPickMark(true);
+  s.host.EndViewDraw();
+  Spin(20);
+  EXPECT_FALSE(p.view->IsBackingStale());
+  EXPECT_EQ(CountRgbNear(p.view, pt, 8, kSelectedRgb), 0);
+}
+
 }  // namespace
 }  // namespace tv
