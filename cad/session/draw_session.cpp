@@ -59,6 +59,17 @@ DrawSession::DrawSession(const Setup& setup)
     selection.lists.Hooks().snapMarker = [this](tagBPOINT* pt, int* kind) {
       return snap.PendingMark(pt, kind);
     };
+    // A snap mark (the first point of the two-click modes, the offset's
+    // base point) drawn into the view; erasing it invalidates its rectangle.
+    snap.Hooks().pickMark = [this](const tagBPOINT& pt, int kind, bool draw) {
+      if (!draw) {
+        selection.lists.DrawPickMark(pt, false, kind);
+        return;
+      }
+      if (!host.BeginViewDraw()) return;
+      selection.lists.DrawPickMark(pt, true, kind);
+      host.EndViewDraw();
+    };
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
   }

@@ -90,5 +90,35 @@ TEST(DrawViewWiring, AnErasedPickMarkLeavesTheScreen) {
   EXPECT_EQ(CountRgbNear(p.view, pt, 8, kSelectedRgb), 0);
 }
 
+TEST(DrawViewWiring, FirstClickOfTheTwoClickSnapModesIsMarked) {
+  auto p = MakeView();
+  DrawSession& s = p.view->Session();
+  // Two points: the first click's point.
+  s.snap.modes.nPendingSnap = kSnapTwoPoints;
+  s.engine.State().clickPoint = {150, 120};
+  ASSERT_EQ(s.snap.PrepareClickPoint(), 0);
+  Spin(20);
+  EXPECT_GT(CountRgbNear(p.view, s.snap.pendingPoints.p1, 8, kSelectedRgb), 0);
+  // The second click takes the mark away.
+  s.engine.State().clickPoint = {250, 120};
+  ASSERT_EQ(s.snap.PrepareClickPoint(), 1);
+  Spin(20);
+  EXPECT_EQ(CountRgbNear(p.view, s.snap.pendingPoints.p1, 8, kSelectedRgb), 0);
+  s.snap.modes.nPendingSnap = 0;
+
+  // A virtual intersection: the foot on the first line.
+  tagBLINE l{{100, 200}, {300, 200}};
+  s.doc.AppendLineGeom(&l, 0);
+  p.view->RefreshView();
+  Spin(20);
+  s.snap.modes.nPendingSnap = kSnapVirtualCross;
+  s.engine.State().clickPoint = {200, 200};
+  ASSERT_EQ(s.snap.PrepareClickPoint(), 0);
+  Spin(20);
+  EXPECT_GT(CountRgbNear(p.view, s.snap.pendingPoints.p1, 8, kSelectedRgb), 0);
+  s.snap.ClearPendingFirst();
+  s.snap.modes.nPendingSnap = 0;
+}
+
 }  // namespace
 }  // namespace tv
