@@ -299,7 +299,7 @@ int SnapEngine::GetSnappedPoint(tagBPOINT* out, const tagBPOINT& cursor) {
         out->x += UnitToDrawingLength(dx);
         out->y += UnitToDrawingLength(dy);
       }
-    } else {
+    } else if (r == 2) {
       modes.OffsetDx = 0;
       modes.OffsetDy = 0;
     }

@@ -70,6 +70,19 @@ DrawSession::DrawSession(const Setup& setup)
       selection.lists.DrawPickMark(pt, true, kind);
       host.EndViewDraw();
     };
+    // The offset of the offset mode; without a dialog nothing is asked:
+    // the point stays and so does the offset typed last (a Cancel would
+    // clear it).
+    snap.Hooks().offsetDialog = [this](const tagBPOINT& at, double* dx, double* dy) {
+      if (!runOffsetDialog) return 0;
+      double x = *dx, y = *dy;
+      const int r = runOffsetDialog(at, &x, &y);
+      if (r == 1) {
+        *dx = x;
+        *dy = y;
+      }
+      return r;
+    };
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
   }
