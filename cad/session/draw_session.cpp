@@ -83,6 +83,16 @@ DrawSession::DrawSession(const Setup& setup)
       }
       return r;
     };
+    // The grid snap shows a hidden grid; it is available with a grid pitch.
+    snapCommands.gridAvailable = [this] {
+      return grid.shown != 0 || (grid.xPitch > 0 && grid.yPitch > 0);
+    };
+    snapCommands.showGrid = [this] {
+      if (grid.shown) return;
+      grid.shown = 1;
+      doc.m_Grid.shown = 1;
+      host.RefreshView();
+    };
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
   }

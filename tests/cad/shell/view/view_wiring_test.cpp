@@ -120,5 +120,30 @@ TEST(DrawViewWiring, FirstClickOfTheTwoClickSnapModesIsMarked) {
   s.snap.modes.nPendingSnap = 0;
 }
 
+TEST(DrawViewWiring, GridSnapShowsAHiddenGridAndSnapsToIt) {
+  auto p = MakeView();
+  DrawSession& s = p.view->Session();
+  constexpr QRgb kGridRgb = 0x000080;  // MakeView's grid colour 0x800000
+  s.grid.shown = 0;
+  p.view->RefreshView();
+  Spin(20);
+  ASSERT_EQ(CountRgb(p.view->BackingImage(), kGridRgb), 0);
+  CmdUI ui;
+  ui.id = static_cast<unsigned>(kCmdGridSnap);
+  s.appCommands.Update(ui);
+  EXPECT_TRUE(ui.enabled);
+  s.appCommands.Dispatch(static_cast<unsigned>(kCmdGridSnap));
+  Spin(20);
+  EXPECT_EQ(s.snap.modes.bGridSnap, 1);
+  EXPECT_NE(s.grid.shown, 0);
+  EXPECT_GT(CountRgb(p.view->BackingImage(), kGridRgb), 0);
+  tagBPOINT out{};
+  const tagBPOINT near{s.grid.origin.x + s.grid.xPitch + 0.3, s.grid.origin.y + 0.2};
+  EXPECT_EQ(s.snap.Hooks().gridSnapPoint(near, &out, 0), 1);
+  EXPECT_NEAR(out.x, s.grid.origin.x + s.grid.xPitch, 1e-9);
+  EXPECT_NEAR(out.y, s.grid.origin.y, 1e-9);
+  s.appCommands.Dispatch(static_cast<unsigned>(kCmdGridSnap));
+}
+
 }  // namespace
 }  // namespace tv
