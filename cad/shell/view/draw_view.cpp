@@ -207,6 +207,11 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     stale_ = true;
     canvas_->update(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
   };
+  // Alt and Ctrl held together stop a redraw or a print.
+  SetDrawAbortPoll([] {
+    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    return (m & Qt::AltModifier) && (m & Qt::ControlModifier);
+  });
   ApplyConfig();
   RegisterCommands();
   OnInitialUpdate();

@@ -145,5 +145,17 @@ TEST(DrawViewWiring, GridSnapShowsAHiddenGridAndSnapsToIt) {
   s.appCommands.Dispatch(static_cast<unsigned>(kCmdGridSnap));
 }
 
+TEST(DrawViewWiring, AltAndCtrlAbortARedraw) {
+  auto p = MakeView();
+  QWindow* w = p.top->windowHandle();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(IsDrawAbortRequested());
+  QTest::keyPress(w, Qt::Key_Control, Qt::AltModifier | Qt::ControlModifier);
+  EXPECT_TRUE(IsDrawAbortRequested());
+  QTest::keyRelease(w, Qt::Key_Control, Qt::AltModifier);
+  QTest::keyRelease(w, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_FALSE(IsDrawAbortRequested());
+}
+
 }  // namespace
 }  // namespace tv
