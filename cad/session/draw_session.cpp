@@ -176,6 +176,14 @@ void DrawSession::ApplyViewport() {
   engine.longLineLength = m_viewport->LongLineLength();
 }
 
+void DrawSession::ShowCursorCoordinates(const tagBPOINT& world) {
+  status.ShowCoordinates(1, world.x, world.y);
+  IStatusBar* bar = doc.StatusBar();
+  if (!bar) return;
+  if (auto t = status.OnUpdateCoordPane1()) bar->SetPaneTextById(kPaneCoordX, *t);
+  if (auto t = status.OnUpdateCoordPane2()) bar->SetPaneTextById(kPaneCoordY, *t);
+}
+
 tagBLINE DrawSession::PaperRect() const {
   tagBLINE r{};
   PaperGetSize(doc.m_nPaper, &r);

@@ -177,6 +177,12 @@ class DrawSession {
   void SetViewport(const SessionViewport* viewport) { m_viewport = viewport; }
   void ApplyViewport();
 
+  // The status bar's coordinate panes (X= and Y=) show a world point, as
+  // the mouse moves over the view.
+  static constexpr int kPaneCoordX = 110;
+  static constexpr int kPaneCoordY = 111;
+  void ShowCursorCoordinates(const tagBPOINT& world);
+
   // The paper rectangle in world units of the document's paper and scale.
   tagBLINE PaperRect() const;
   // The figure extents; false for an empty drawing.

@@ -541,7 +541,7 @@ void CDrawView::CanvasMouseMove(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   mouse_.OnMouseMove(Flags(e->buttons(), e->modifiers()), p.x(), p.y());
   const tagBPOINT w = DcDeviceToWorld(&dc_, {p.x(), p.y()});
-  session_->status.ShowCoordinates(-1, w.x, w.y);
+  session_->ShowCursorCoordinates(w);
 }
 
 void CDrawView::CanvasDoubleClick(QMouseEvent* e) {

@@ -43,6 +43,19 @@ int CountRgbNear(CDrawView* v, const tagBPOINT& w, int r, QRgb rgb) {
   return n;
 }
 
+class RecordingStatusBar : public IStatusBar {
+ public:
+  std::map<int, std::string> panes;
+  std::string GetMessagePaneText() const override { return {}; }
+  void SetMessagePaneText(const std::string&) override {}
+  void SetPromptPane(const std::string&, int) override {}
+  void SetProgress(const std::string&, int) override {}
+  void SetPaneTextById(int pane, const std::string& text) override { panes[pane] = text; }
+  void SetPaneTip(int, const std::string&) override {}
+  void ShowLayerPanes(int, const std::string&, int, const std::string&) override {}
+  void ShowGridPitchPane(const std::string&, int) override {}
+};
+
 TEST(DrawViewWiring, SelectionHighlightStaysAfterARedraw) {
   auto p = MakeView();
   DrawSession& s = p.view->Session();
@@ -155,6 +168,26 @@ TEST(DrawViewWiring, AltAndCtrlAbortARedraw) {
   QTest::keyRelease(w, Qt::Key_Control, Qt::AltModifier);
   QTest::keyRelease(w, Qt::Key_Alt, Qt::NoModifier);
   EXPECT_FALSE(IsDrawAbortRequested());
+}
+
+TEST(DrawViewWiring, MouseMoveShowsTheCoordinates) {
+  auto p = MakeView();
+  RecordingStatusBar bar;
+  p.view->Doc().SetStatusBar(&bar);
+  const QPoint at(300, 200);
+  QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(p.view->Canvas()->mapToGlobal(at)),
+                Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(p.view->Canvas(), &e);
+  const std::string x = bar.panes[DrawSession::kPaneCoordX];
+  const std::string y = bar.panes[DrawSession::kPaneCoordY];
+  p.view->Doc().SetStatusBar(nullptr);
+  ASSERT_GT(x.size(), 2u);
+  ASSERT_GT(y.size(), 2u);
+  EXPECT_EQ(x.substr(0, 2), "X=");
+  EXPECT_EQ(y.substr(0, 2), "Y=");
+  const tagBPOINT w = DcDeviceToWorld(p.view->Context(), {at.x(), at.y()});
+  EXPECT_EQ(x, "X=" + p.view->Session().status.FormatLength(w.x));
+  EXPECT_EQ(y, "Y=" + p.view->Session().status.FormatLength(w.y));
 }
 
 }  // namespace
