@@ -299,7 +299,7 @@ int SnapEngine::GetSnappedPoint(tagBPOINT* out, const tagBPOINT& cursor) {
         out->x += UnitToDrawingLength(dx);
         out->y += UnitToDrawingLength(dy);
       }
-    } else {
+    } else if (r == 2) {
       modes.OffsetDx = 0;
       modes.OffsetDy = 0;
     }
@@ -791,6 +791,13 @@ void SnapEngine::ClearPendingFirst() {
     m_pendingMarkShown = false;
   }
   modes.bPendingFirst = 0;
+}
+
+bool SnapEngine::PendingMark(tagBPOINT* pt, int* kind) const {
+  if (!m_pendingMarkShown) return false;
+  *pt = pendingPoints.p1;
+  *kind = modes.nPendingSnap == kSnapVirtualCross ? 2 : 0;
+  return true;
 }
 
 void SnapEngine::ResetPickCycle() {

@@ -87,7 +87,9 @@ struct SnapHooks {
   // Draws (draw true) or erases a pick mark of a kind at a point.
   std::function<void(const tagBPOINT& pt, int kind, bool draw)> pickMark;
   // The offset dialog (template 497) near a point of the view, preset with
-  // *dx, *dy; returns IDOK (1) with the typed values or IDCANCEL (2).
+  // *dx, *dy; returns IDOK (1) with the typed values or IDCANCEL (2),
+  // which clears the stored offset; 0 when no dialog could be shown (the
+  // stored offset stays, the point is not moved).
   // Default: EngineHost::RunDialog(497) with the values as they are.
   std::function<int(const tagBPOINT& world, double* dx, double* dy)> offsetDialog;
   // The grid node nearest to p (GridSnapPoint): 1 with the node; without
@@ -158,6 +160,9 @@ class SnapEngine {
   void ResetPickCycle();
   // Drops a pending first point with its mark (the pending mode stays).
   void ClearPendingFirst();
+  // The mark of a pending first point while it is shown: true with its
+  // point and mark kind.
+  bool PendingMark(tagBPOINT* pt, int* kind) const;
 
   int FindEndPoint(tagBPOINT* out);
   int FindIntersection(tagBPOINT* out);

@@ -48,6 +48,51 @@ DrawSession::DrawSession(const Setup& setup)
     // The axis angle and the selection plug into the document and the engine.
     doc.SetAngleSystem(&angleSystem);
     selection.Attach();
+    // A view redraw draws the picked entities' highlights and the pending
+    // snap mark again over the drawing.
+    drawer.redrawPickHighlights = [this](DrawContext* dc) {
+      DrawContext* own = selection.lists.Context();
+      if (dc) selection.lists.SetContext(dc);
+      selection.lists.RedrawPickHighlights();
+      selection.lists.SetContext(own);
+    };
+    selection.lists.Hooks().snapMarker = [this](tagBPOINT* pt, int* kind) {
+      return snap.PendingMark(pt, kind);
+    };
+    // A snap mark (the first point of the two-click modes, the offset's
+    // base point) drawn into the view; erasing it invalidates its rectangle.
+    snap.Hooks().pickMark = [this](const tagBPOINT& pt, int kind, bool draw) {
+      if (!draw) {
+        selection.lists.DrawPickMark(pt, false, kind);
+        return;
+      }
+      if (!host.BeginViewDraw()) return;
+      selection.lists.DrawPickMark(pt, true, kind);
+      host.EndViewDraw();
+    };
+    // The offset of the offset mode; without a dialog nothing is asked:
+    // the point stays and so does the offset typed last (a Cancel would
+    // clear it).
+    snap.Hooks().offsetDialog = [this](const tagBPOINT& at, double* dx, double* dy) {
+      if (!runOffsetDialog) return 0;
+      double x = *dx, y = *dy;
+      const int r = runOffsetDialog(at, &x, &y);
+      if (r == 1) {
+        *dx = x;
+        *dy = y;
+      }
+      return r;
+    };
+    // The grid snap shows a hidden grid; it is available with a grid pitch.
+    snapCommands.gridAvailable = [this] {
+      return grid.shown != 0 || (grid.xPitch > 0 && grid.yPitch > 0);
+    };
+    snapCommands.showGrid = [this] {
+      if (grid.shown) return;
+      grid.shown = 1;
+      doc.m_Grid.shown = 1;
+      host.RefreshView();
+    };
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
   }
@@ -129,6 +174,14 @@ void DrawSession::ApplyViewport() {
   if (!m_viewport) return;
   engine.snapRadius = m_viewport->PickRadius();
   engine.longLineLength = m_viewport->LongLineLength();
+}
+
+void DrawSession::ShowCursorCoordinates(const tagBPOINT& world) {
+  status.ShowCoordinates(1, world.x, world.y);
+  IStatusBar* bar = doc.StatusBar();
+  if (!bar) return;
+  if (auto t = status.OnUpdateCoordPane1()) bar->SetPaneTextById(kPaneCoordX, *t);
+  if (auto t = status.OnUpdateCoordPane2()) bar->SetPaneTextById(kPaneCoordY, *t);
 }
 
 tagBLINE DrawSession::PaperRect() const {

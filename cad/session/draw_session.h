@@ -156,6 +156,10 @@ class DrawSession {
   // Dialog 579 over its state (1 closed with "閉じる", else 2); unset:
   // nothing changes.
   std::function<int(CSelmodeDlg&)> runSelectionFilter;
+  // The offset dialog (template 497) near a point, preset with *dx, *dy:
+  // IDOK (1) with the typed offset, else IDCANCEL (2).  Unset: the offset
+  // mode leaves the point and keeps the offset typed last.
+  std::function<int(const tagBPOINT& at, double* dx, double* dy)> runOffsetDialog;
   // The current text-format number and point marker the selection filter
   // takes for its individual-attribute modes (0 when unset).
   std::function<int()> currentTextFormat;
@@ -172,6 +176,12 @@ class DrawSession {
   // engine (nothing without a viewport).
   void SetViewport(const SessionViewport* viewport) { m_viewport = viewport; }
   void ApplyViewport();
+
+  // The status bar's coordinate panes (X= and Y=) show a world point, as
+  // the mouse moves over the view.
+  static constexpr int kPaneCoordX = 110;
+  static constexpr int kPaneCoordY = 111;
+  void ShowCursorCoordinates(const tagBPOINT& world);
 
   // The paper rectangle in world units of the document's paper and scale.
   tagBLINE PaperRect() const;

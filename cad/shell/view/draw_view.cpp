@@ -201,6 +201,17 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
   s.runSelectionFilter = [this](CSelmodeDlg& d) {
     return RunSelectionFilterDialog(d, this, session_->currentTextFormat, session_->currentMarker);
   };
+  // An erased pick mark: the picture is drawn again and the rectangle
+  // repainted.
+  s.selection.lists.Hooks().invalidateRect = [this](const DevRect& r) {
+    stale_ = true;
+    canvas_->update(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+  };
+  // Alt and Ctrl held together stop a redraw or a print.
+  SetDrawAbortPoll([] {
+    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    return (m & Qt::AltModifier) && (m & Qt::ControlModifier);
+  });
   ApplyConfig();
   RegisterCommands();
   OnInitialUpdate();
@@ -530,7 +541,7 @@ void CDrawView::CanvasMouseMove(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   mouse_.OnMouseMove(Flags(e->buttons(), e->modifiers()), p.x(), p.y());
   const tagBPOINT w = DcDeviceToWorld(&dc_, {p.x(), p.y()});
-  session_->status.ShowCoordinates(-1, w.x, w.y);
+  session_->ShowCursorCoordinates(w);
 }
 
 void CDrawView::CanvasDoubleClick(QMouseEvent* e) {

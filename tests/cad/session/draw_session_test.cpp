@@ -195,5 +195,53 @@ TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
   EXPECT_FALSE(p.router.Query(kRedoCommand).enabled);
 }
 
+TEST(DrawSession, OffsetModeWithoutADialogKeepsTheOffsetTypedLast) {
+  ProgramSession p;
+  DrawSession& s = p.s;
+  tagBPOINT base{};
+  s.snap.GetSnappedPoint(&base, {20, 20});
+  s.snap.modes.OffsetDx = 5;
+  s.snap.modes.OffsetDy = -2;
+
+  // A dialog that answers OK: its offset applies and is kept.
+  double presetX = 0, presetY = 0;
+  s.runOffsetDialog = [&](const tagBPOINT&, double* dx, double* dy) {
+    presetX = *dx;
+    presetY = *dy;
+    *dx = 3;
+    *dy = 4;
+    return 1;
+  };
+  s.snap.modes.nOffsetMode = 1;
+  tagBPOINT out{};
+  s.snap.GetSnappedPoint(&out, {20, 20});
+  EXPECT_EQ(presetX, 5);
+  EXPECT_EQ(presetY, -2);
+  EXPECT_EQ(s.snap.modes.OffsetDx, 3);
+  EXPECT_EQ(s.snap.modes.OffsetDy, 4);
+  EXPECT_GT(out.x, base.x);
+  EXPECT_GT(out.y, base.y);
+  EXPECT_EQ(s.snap.modes.nOffsetMode, 0);
+
+  // No dialog: the point stays and so does the offset typed last.
+  s.runOffsetDialog = nullptr;
+  s.snap.modes.nOffsetMode = -1;
+  s.snap.GetSnappedPoint(&out, {20, 20});
+  EXPECT_EQ(s.snap.modes.OffsetDx, 3);
+  EXPECT_EQ(s.snap.modes.OffsetDy, 4);
+  EXPECT_EQ(out.x, base.x);
+  EXPECT_EQ(out.y, base.y);
+  EXPECT_EQ(s.snap.modes.nOffsetMode, -1);
+
+  // A dialog's Cancel clears it.
+  s.runOffsetDialog = [](const tagBPOINT&, double*, double*) { return 2; };
+  s.snap.GetSnappedPoint(&out, {20, 20});
+  EXPECT_EQ(s.snap.modes.OffsetDx, 0);
+  EXPECT_EQ(s.snap.modes.OffsetDy, 0);
+  EXPECT_EQ(out.x, base.x);
+  EXPECT_EQ(out.y, base.y);
+  s.snap.modes.nOffsetMode = 0;
+}
+
 }  // namespace
 }  // namespace tv
