@@ -337,6 +337,47 @@ TEST_F(NativeFormat, OleItemListStopsCleanly) {
   EXPECT_EQ(cw::ReportIcon::Exclamation, reports.entries[0].icon);
 }
 
+TEST_F(NativeFormat, OleItemCountWidths) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  tagBLINE l{{0, 0}, {3, 4}};
+  doc.AppendLineGeom(&l, 0);
+  ASSERT_TRUE(Save(doc, env, P("w.tvd")));
+  const auto saved = ReadContents(P("w.tvd"));
+  ASSERT_EQ(0, I32At(saved, saved.size() - 4));
+
+  // An empty list counted in 16 bits: read without a word.
+  auto b = saved;
+  b.resize(b.size() - 2);
+  ASSERT_TRUE(WriteContents(P("w16.tvd"), b));
+  reports.entries.clear();
+  auto d = Load(env, P("w16.tvd"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(1, d->m_Lines.Size());
+  EXPECT_TRUE(reports.entries.empty());
+
+  // A 16-bit count that is not empty, and a negative 32-bit one: what was
+  // read stays, with the warning.
+  b[b.size() - 2] = 1;
+  ASSERT_TRUE(WriteContents(P("w16n.tvd"), b));
+  reports.entries.clear();
+  d = Load(env, P("w16n.tvd"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(1, d->m_Lines.Size());
+  ASSERT_EQ(1u, reports.entries.size());
+  EXPECT_EQ(cw::ReportIcon::Exclamation, reports.entries[0].icon);
+
+  b = saved;
+  for (std::size_t i = b.size() - 4; i < b.size(); ++i) b[i] = 0xFF;
+  ASSERT_TRUE(WriteContents(P("wneg.tvd"), b));
+  reports.entries.clear();
+  d = Load(env, P("wneg.tvd"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(1, d->m_Lines.Size());
+  ASSERT_EQ(1u, reports.entries.size());
+  EXPECT_EQ(cw::ReportIcon::Exclamation, reports.entries[0].icon);
+}
+
 TEST_F(NativeFormat, RecordImageSizes) {
   // One record of each fixed-size table in an otherwise empty drawing: the
   // file grows by the image size (plus the strings of variable images).
