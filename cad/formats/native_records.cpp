@@ -358,11 +358,18 @@ void NativeRecordIo::Hatch(tagFIGHATCH* rec) {
   F64(&rec->param2);
   F64(&rec->angle);
   if (m_ar.IsStoring()) {
-    // A hatch without outline elements names none; otherwise its first
-    // element must be in the store.
+    // A hatch without outline elements names none; otherwise its whole
+    // range must be stored elements, as the reader checks it.
     std::int32_t first = rec->firstEdge;
+    if (rec->edgeCount < 0) throw std::invalid_argument("hatch outline range");
     if (rec->edgeCount > 0 || m_doc.m_HatchEdges.Has(first))
       first = m_doc.m_HatchEdges.At(first).state;
+    if (rec->edgeCount > 0) {
+      const long long last = static_cast<long long>(rec->firstEdge) + rec->edgeCount - 1;
+      if (first < 0 || last >= m_doc.m_HatchEdges.Size() ||
+          m_doc.m_HatchEdges.At(static_cast<int>(last)).state - first != rec->edgeCount - 1)
+        throw std::invalid_argument("hatch outline range");
+    }
     m_ar.WriteI32(first);
     m_ar.WriteI32(rec->edgeCount);
     return;

@@ -319,6 +319,46 @@ TEST_F(NativeFormat, SaveRemovesDegenerateFiguresAndReferencesAreChecked) {
   EXPECT_TRUE(Load(env, P("z.tvd")));
 }
 
+TEST_F(NativeFormat, HatchOutlineRangeIsCheckedOnSaving) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  const int first = doc.AppendHatchEdgeAt(0, 1, 0, 0);
+  doc.AppendHatchEdgeAt(0, 1, 10, 0);
+  doc.AppendHatchEdgeAt(0, 0, 10, 10);
+  tagFIGHATCH h;
+  FigInitHead(&h.head);
+  h.pattern = 2;
+  h.param1 = 2.5;
+  h.firstEdge = first;
+  h.edgeCount = 3;
+  const int hatch = doc.AppendHatch(&h);
+  ASSERT_TRUE(Save(doc, env, P("h.tvd")));
+  const auto before = ReadContents(P("h.tvd"));
+  ASSERT_TRUE(Load(env, P("h.tvd")));
+
+  // The range runs past the last element, starts before the first or has
+  // a negative length: no save, the message, the old file as it was.
+  struct Case {
+    const char* what;
+    int firstEdge, edgeCount;
+  } cases[] = {
+      {"past the end", first + 1, 3},
+      {"before the start", -1, 2},
+      {"negative length", first, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc.m_Hatches[hatch].firstEdge = c.firstEdge;
+    doc.m_Hatches[hatch].edgeCount = c.edgeCount;
+    reports.entries.clear();
+    const tv::NativeFileResult r = tv::SaveNativeDrawing(doc, P("h.tvd"), env.io);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(1u, reports.entries.size());
+    EXPECT_EQ(before, ReadContents(P("h.tvd")));
+  }
+}
+
 TEST_F(NativeFormat, OleItemListStopsCleanly) {
   NativeEnv env;
   tv::CDrawDoc doc;
