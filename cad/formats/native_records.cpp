@@ -105,6 +105,12 @@ void NativeRecordIo::Points(std::int32_t* count, std::vector<tagBPOINT>* points)
 
 // ---- references ----------------------------------------------------------------------
 
+// An entity's partial drawing: one that names none is outside the store.
+std::int32_t NativeRecordIo::HeadSubfigOrdinal(std::int32_t subfig) {
+  if (subfig < 0) throw std::invalid_argument("entity outside the partial drawings");
+  return SubfigOrdinal(subfig);
+}
+
 std::int32_t NativeRecordIo::SubfigOrdinal(std::int32_t subfig) {
   if (subfig < 0) return subfig;
   return m_doc.m_Subfigs.At(subfig).state;
@@ -117,7 +123,7 @@ std::int32_t NativeRecordIo::CheckSubfig(std::int32_t subfig) {
 
 void NativeRecordIo::HeadA(tagFIGHEAD* head) {
   if (m_ar.IsStoring()) {
-    m_ar.WriteI32(SubfigOrdinal(head->subfig));
+    m_ar.WriteI32(HeadSubfigOrdinal(head->subfig));
     m_ar.WriteI32(m_doc.GetLinkOrdinal(head->link));
     m_ar.WriteU8(head->layer);
     m_ar.WriteU8(head->lineType);
@@ -142,7 +148,7 @@ void NativeRecordIo::ReadHeadRefs(tagFIGHEADS* head) {
 
 void NativeRecordIo::HeadB(tagFIGHEADS* head) {
   if (m_ar.IsStoring()) {
-    m_ar.WriteI32(SubfigOrdinal(head->subfig));
+    m_ar.WriteI32(HeadSubfigOrdinal(head->subfig));
     m_ar.WriteI32(m_doc.GetLinkOrdinal(head->link));
     m_ar.WriteU8(head->layer);
     m_ar.WriteU8(head->color);

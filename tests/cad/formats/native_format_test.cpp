@@ -359,6 +359,45 @@ TEST_F(NativeFormat, HatchOutlineRangeIsCheckedOnSaving) {
   }
 }
 
+TEST_F(NativeFormat, UnplacedEntitiesGoToTheCurrentPartialDrawing) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  doc.AppendNamedSubfig("p1");
+  const int cur = doc.m_nCurSubfig;
+  ASSERT_GT(cur, 0);
+  // Records made by the initialisers name no partial drawing until they are
+  // appended.
+  tagFIGCIRC c;
+  FigInitHead(&c.head);
+  ASSERT_EQ(-1, c.head.subfig);
+  c.circ = {0, 0, 5, 0, 360};
+  const int ci = doc.AppendCircle(&c);
+  EXPECT_EQ(cur, doc.m_Circles[ci].head.subfig);
+  tagFIGTEXT t;
+  FigInitText(&t);
+  const int ti = doc.AppendText("a", &t);
+  EXPECT_EQ(cur, doc.m_Texts[ti].head.subfig);
+  tagFIGPOLY poly;
+  FigInitPolyline(&poly);
+  const tagBPOINT pts[2] = {{0, 0}, {1, 1}};
+  const int pi = doc.AppendPolyline(2, &poly, pts);
+  EXPECT_EQ(cur, doc.m_Polylines[pi].head.subfig);
+  ASSERT_TRUE(Save(doc, env, P("u.tvd")));
+  const auto before = ReadContents(P("u.tvd"));
+  auto d = Load(env, P("u.tvd"));
+  ASSERT_TRUE(d);
+  ASSERT_EQ(1, d->m_Circles.Size());
+  EXPECT_EQ(1, d->m_Circles[0].head.subfig);
+
+  // One that still names none stops the save; the old file stays.
+  doc.m_Circles[ci].head.subfig = -1;
+  reports.entries.clear();
+  const tv::NativeFileResult r = tv::SaveNativeDrawing(doc, P("u.tvd"), env.io);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(1u, reports.entries.size());
+  EXPECT_EQ(before, ReadContents(P("u.tvd")));
+}
+
 TEST_F(NativeFormat, OleItemListStopsCleanly) {
   NativeEnv env;
   tv::CDrawDoc doc;
@@ -501,7 +540,7 @@ TEST_F(NativeFormat, RecordImageSizes) {
          c.nControl = 2;
          c.computed = c.control;
          c.nComputed = 2;
-         d.m_Curves.Append(c);
+         d.AppendCurve(&c, false);
        },
        12 + 2 + 4 + 4 + 32},
   };
