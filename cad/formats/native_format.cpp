@@ -516,10 +516,12 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
 
   Progress(doc, 10);
   // 22. Embedded OLE items cannot be made on this platform: everything
-  // before them stays.
-  const std::int32_t items = ar.ReadI32();
-  if (items < 0) ar.ThrowError(cw::CArchiveException::badIndex);
-  if (items > 0) cw::ReportError(kOleItemsSkipped, ar.GetFileName(), cw::ReportIcon::Exclamation);
+  // before them stays.  An empty list may be counted in 16 or 32 bits; any
+  // other list is skipped with a warning.
+  bool empty = false;
+  if (ar.BytesLeft() == 2) empty = ar.ReadU16() == 0;
+  else empty = ar.ReadI32() == 0;
+  if (!empty) cw::ReportError(kOleItemsSkipped, ar.GetFileName(), cw::ReportIcon::Exclamation);
 }
 
 NativeFileResult Fail(const std::string& text, const std::string& file) {

@@ -105,6 +105,12 @@ void NativeRecordIo::Points(std::int32_t* count, std::vector<tagBPOINT>* points)
 
 // ---- references ----------------------------------------------------------------------
 
+// An entity's partial drawing: one that names none is outside the store.
+std::int32_t NativeRecordIo::HeadSubfigOrdinal(std::int32_t subfig) {
+  if (subfig < 0) throw std::invalid_argument("entity outside the partial drawings");
+  return SubfigOrdinal(subfig);
+}
+
 std::int32_t NativeRecordIo::SubfigOrdinal(std::int32_t subfig) {
   if (subfig < 0) return subfig;
   return m_doc.m_Subfigs.At(subfig).state;
@@ -117,7 +123,7 @@ std::int32_t NativeRecordIo::CheckSubfig(std::int32_t subfig) {
 
 void NativeRecordIo::HeadA(tagFIGHEAD* head) {
   if (m_ar.IsStoring()) {
-    m_ar.WriteI32(SubfigOrdinal(head->subfig));
+    m_ar.WriteI32(HeadSubfigOrdinal(head->subfig));
     m_ar.WriteI32(m_doc.GetLinkOrdinal(head->link));
     m_ar.WriteU8(head->layer);
     m_ar.WriteU8(head->lineType);
@@ -142,7 +148,7 @@ void NativeRecordIo::ReadHeadRefs(tagFIGHEADS* head) {
 
 void NativeRecordIo::HeadB(tagFIGHEADS* head) {
   if (m_ar.IsStoring()) {
-    m_ar.WriteI32(SubfigOrdinal(head->subfig));
+    m_ar.WriteI32(HeadSubfigOrdinal(head->subfig));
     m_ar.WriteI32(m_doc.GetLinkOrdinal(head->link));
     m_ar.WriteU8(head->layer);
     m_ar.WriteU8(head->color);
@@ -358,11 +364,18 @@ void NativeRecordIo::Hatch(tagFIGHATCH* rec) {
   F64(&rec->param2);
   F64(&rec->angle);
   if (m_ar.IsStoring()) {
-    // A hatch without outline elements names none; otherwise its first
-    // element must be in the store.
+    // A hatch without outline elements names none; otherwise its whole
+    // range must be stored elements, as the reader checks it.
     std::int32_t first = rec->firstEdge;
+    if (rec->edgeCount < 0) throw std::invalid_argument("hatch outline range");
     if (rec->edgeCount > 0 || m_doc.m_HatchEdges.Has(first))
       first = m_doc.m_HatchEdges.At(first).state;
+    if (rec->edgeCount > 0) {
+      const long long last = static_cast<long long>(rec->firstEdge) + rec->edgeCount - 1;
+      if (first < 0 || last >= m_doc.m_HatchEdges.Size() ||
+          m_doc.m_HatchEdges.At(static_cast<int>(last)).state - first != rec->edgeCount - 1)
+        throw std::invalid_argument("hatch outline range");
+    }
     m_ar.WriteI32(first);
     m_ar.WriteI32(rec->edgeCount);
     return;

@@ -64,6 +64,8 @@ class NativeRecordIo {
   void TextPart(tagTEXTATTR* attr);
   // The ordinal of a partial drawing (negative: none, stored as it is).
   std::int32_t SubfigOrdinal(std::int32_t subfig);
+  // An entity's partial drawing: none (negative) stops the save.
+  std::int32_t HeadSubfigOrdinal(std::int32_t subfig);
   // A partial-drawing reference read: negative or below the stored count.
   std::int32_t CheckSubfig(std::int32_t subfig);
 

@@ -97,9 +97,13 @@ tagBLINE* CDrawDoc::GetHatchEdgeLineAt(int index) {
 
 namespace {
 
-// Appends rec to store; -1 after reporting memory exhaustion.
+// Appends rec to store; -1 after reporting memory exhaustion.  An entity
+// not yet placed (partial drawing -1) goes to the partial drawing `subfig`.
 template <class T>
-int StoreAppend(CFigStore<T>& store, T&& rec) {
+int StoreAppend(CFigStore<T>& store, T&& rec, int subfig = -1) {
+  if constexpr (requires { rec.head.subfig; }) {
+    if (rec.head.subfig == -1) rec.head.subfig = subfig;
+  }
   try {
     return store.Append(std::move(rec));
   } catch (const std::bad_alloc& e) {
@@ -122,7 +126,9 @@ bool CopyRecord(const T* rec, T* out) {
 
 }  // namespace
 
-int CDrawDoc::AppendLine(const tagFIGLINE* rec) { return StoreAppend(m_Lines, tagFIGLINE(*rec)); }
+int CDrawDoc::AppendLine(const tagFIGLINE* rec) {
+  return StoreAppend(m_Lines, tagFIGLINE(*rec), m_nCurSubfig);
+}
 
 int CDrawDoc::AppendPolyline(int n, const tagFIGPOLY* rec, const tagBPOINT* pts) {
   if (n == 0) n = static_cast<int>(m_VertexWork.size());
@@ -141,6 +147,7 @@ int CDrawDoc::AppendPolyline(int n, const tagFIGPOLY* rec, const tagBPOINT* pts)
     const tagBPOINT* src = pts ? pts : m_VertexWork.data();
     poly.points.assign(src, src + n);
     poly.nPoints = n;
+    if (poly.head.subfig == -1) poly.head.subfig = m_nCurSubfig;
     return m_Polylines.Append(std::move(poly));
   } catch (const std::bad_alloc& e) {
     ReportAndDeleteException(e);
@@ -149,7 +156,7 @@ int CDrawDoc::AppendPolyline(int n, const tagFIGPOLY* rec, const tagBPOINT* pts)
 }
 
 int CDrawDoc::AppendCircle(const tagFIGCIRC* rec) {
-  return StoreAppend(m_Circles, tagFIGCIRC(*rec));
+  return StoreAppend(m_Circles, tagFIGCIRC(*rec), m_nCurSubfig);
 }
 
 int CDrawDoc::BuildEllipsePoints(tagFIGELLIPSE* e, int mode) {
@@ -162,10 +169,12 @@ int CDrawDoc::AppendEllipse(tagFIGELLIPSE* rec, bool bBuild) {
   if (bBuild && BuildEllipsePoints(rec, 1) <= 0) return -1;
   tagFIGELLIPSE copy;
   if (!CopyRecord(rec, &copy)) return -1;
-  return StoreAppend(m_Ellipses, std::move(copy));
+  return StoreAppend(m_Ellipses, std::move(copy), m_nCurSubfig);
 }
 
-int CDrawDoc::AppendMark(const tagFIGMARK* rec) { return StoreAppend(m_Marks, tagFIGMARK(*rec)); }
+int CDrawDoc::AppendMark(const tagFIGMARK* rec) {
+  return StoreAppend(m_Marks, tagFIGMARK(*rec), m_nCurSubfig);
+}
 
 int CDrawDoc::AppendText(const char* text, const tagFIGTEXT* rec) {
   tagFIGTEXT copy;
@@ -175,11 +184,11 @@ int CDrawDoc::AppendText(const char* text, const tagFIGTEXT* rec) {
     if (!copy.attr.text) return -1;
   }
   TextRecomputeWidth(&copy.attr, nullptr);
-  return StoreAppend(m_Texts, std::move(copy));
+  return StoreAppend(m_Texts, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendHatch(const tagFIGHATCH* rec) {
-  return StoreAppend(m_Hatches, tagFIGHATCH(*rec));
+  return StoreAppend(m_Hatches, tagFIGHATCH(*rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendHatchEdge(const tagHATCHEDGE* rec) {
@@ -203,13 +212,13 @@ bool PrepareDim(CDrawDoc* doc, D* copy, bool bCopyStrings) {
 int CDrawDoc::AppendDim(const tagFIGDIM* rec, bool bCopyStrings) {
   tagFIGDIM copy;
   if (!CopyRecord(rec, &copy) || !PrepareDim(this, &copy, bCopyStrings)) return -1;
-  return StoreAppend(m_Dims, std::move(copy));
+  return StoreAppend(m_Dims, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendAngDim(const tagFIGANGDIM* rec, bool bCopyStrings) {
   tagFIGANGDIM copy;
   if (!CopyRecord(rec, &copy) || !PrepareDim(this, &copy, bCopyStrings)) return -1;
-  return StoreAppend(m_AngDims, std::move(copy));
+  return StoreAppend(m_AngDims, std::move(copy), m_nCurSubfig);
 }
 
 namespace {
@@ -232,20 +241,20 @@ bool PrepareLeader(CDrawDoc* doc, const char* text, L* copy) {
 int CDrawDoc::AppendLeader(const char* text, const tagFIGLEADER* rec, bool /*bCopy*/) {
   tagFIGLEADER copy;
   if (!CopyRecord(rec, &copy) || !PrepareLeader(this, text, &copy)) return -1;
-  return StoreAppend(m_Leaders, std::move(copy));
+  return StoreAppend(m_Leaders, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendBalloon(const char* text, const tagFIGBALLOON* rec, bool /*bCopy*/) {
   tagFIGBALLOON copy;
   if (!CopyRecord(rec, &copy) || !PrepareLeader(this, text, &copy)) return -1;
-  return StoreAppend(m_Balloons, std::move(copy));
+  return StoreAppend(m_Balloons, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendCurve(const tagFIGCURVE* rec, bool /*bCopy*/) {
   tagFIGCURVE copy;
   if (!CopyRecord(rec, &copy)) return -1;
   copy.stretchFlags.clear();
-  return StoreAppend(m_Curves, std::move(copy));
+  return StoreAppend(m_Curves, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendSubfig(const tagSUBFIG* rec) {
@@ -311,14 +320,14 @@ int CDrawDoc::AppendLineGeom(const tagBLINE* line, int link) {
   FillFigHeadLinked(&rec.head, link);
   rec.line = *line;
   rec.owner = -1;
-  return StoreAppend(m_Lines, std::move(rec));
+  return StoreAppend(m_Lines, std::move(rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendCircleGeom(int link, const tagBCIRC* circ) {
   tagFIGCIRC rec;
   FillFigHeadLinked(&rec.head, link);
   rec.circ = *circ;
-  return StoreAppend(m_Circles, std::move(rec));
+  return StoreAppend(m_Circles, std::move(rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendMarkGeom(const tagBPOINT* pt, int link) {
@@ -335,7 +344,7 @@ int CDrawDoc::AppendMarkGeom(const tagBPOINT* pt, int link) {
   rec.angle = 0;
   rec.pos = *pt;
   MarkUpdateShape(&rec);
-  return StoreAppend(m_Marks, std::move(rec));
+  return StoreAppend(m_Marks, std::move(rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendTextAt(int format, const char* text, double angle, int link,

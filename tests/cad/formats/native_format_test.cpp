@@ -319,6 +319,85 @@ TEST_F(NativeFormat, SaveRemovesDegenerateFiguresAndReferencesAreChecked) {
   EXPECT_TRUE(Load(env, P("z.tvd")));
 }
 
+TEST_F(NativeFormat, HatchOutlineRangeIsCheckedOnSaving) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  const int first = doc.AppendHatchEdgeAt(0, 1, 0, 0);
+  doc.AppendHatchEdgeAt(0, 1, 10, 0);
+  doc.AppendHatchEdgeAt(0, 0, 10, 10);
+  tagFIGHATCH h;
+  FigInitHead(&h.head);
+  h.pattern = 2;
+  h.param1 = 2.5;
+  h.firstEdge = first;
+  h.edgeCount = 3;
+  const int hatch = doc.AppendHatch(&h);
+  ASSERT_TRUE(Save(doc, env, P("h.tvd")));
+  const auto before = ReadContents(P("h.tvd"));
+  ASSERT_TRUE(Load(env, P("h.tvd")));
+
+  // The range runs past the last element, starts before the first or has
+  // a negative length: no save, the message, the old file as it was.
+  struct Case {
+    const char* what;
+    int firstEdge, edgeCount;
+  } cases[] = {
+      {"past the end", first + 1, 3},
+      {"before the start", -1, 2},
+      {"negative length", first, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc.m_Hatches[hatch].firstEdge = c.firstEdge;
+    doc.m_Hatches[hatch].edgeCount = c.edgeCount;
+    reports.entries.clear();
+    const tv::NativeFileResult r = tv::SaveNativeDrawing(doc, P("h.tvd"), env.io);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(1u, reports.entries.size());
+    EXPECT_EQ(before, ReadContents(P("h.tvd")));
+  }
+}
+
+TEST_F(NativeFormat, UnplacedEntitiesGoToTheCurrentPartialDrawing) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  doc.AppendNamedSubfig("p1");
+  const int cur = doc.m_nCurSubfig;
+  ASSERT_GT(cur, 0);
+  // Records made by the initialisers name no partial drawing until they are
+  // appended.
+  tagFIGCIRC c;
+  FigInitHead(&c.head);
+  ASSERT_EQ(-1, c.head.subfig);
+  c.circ = {0, 0, 5, 0, 360};
+  const int ci = doc.AppendCircle(&c);
+  EXPECT_EQ(cur, doc.m_Circles[ci].head.subfig);
+  tagFIGTEXT t;
+  FigInitText(&t);
+  const int ti = doc.AppendText("a", &t);
+  EXPECT_EQ(cur, doc.m_Texts[ti].head.subfig);
+  tagFIGPOLY poly;
+  FigInitPolyline(&poly);
+  const tagBPOINT pts[2] = {{0, 0}, {1, 1}};
+  const int pi = doc.AppendPolyline(2, &poly, pts);
+  EXPECT_EQ(cur, doc.m_Polylines[pi].head.subfig);
+  ASSERT_TRUE(Save(doc, env, P("u.tvd")));
+  const auto before = ReadContents(P("u.tvd"));
+  auto d = Load(env, P("u.tvd"));
+  ASSERT_TRUE(d);
+  ASSERT_EQ(1, d->m_Circles.Size());
+  EXPECT_EQ(1, d->m_Circles[0].head.subfig);
+
+  // One that still names none stops the save; the old file stays.
+  doc.m_Circles[ci].head.subfig = -1;
+  reports.entries.clear();
+  const tv::NativeFileResult r = tv::SaveNativeDrawing(doc, P("u.tvd"), env.io);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(1u, reports.entries.size());
+  EXPECT_EQ(before, ReadContents(P("u.tvd")));
+}
+
 TEST_F(NativeFormat, OleItemListStopsCleanly) {
   NativeEnv env;
   tv::CDrawDoc doc;
@@ -331,6 +410,47 @@ TEST_F(NativeFormat, OleItemListStopsCleanly) {
   ASSERT_TRUE(WriteContents(P("o2.tvd"), b));
   reports.entries.clear();
   auto d = Load(env, P("o2.tvd"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(1, d->m_Lines.Size());
+  ASSERT_EQ(1u, reports.entries.size());
+  EXPECT_EQ(cw::ReportIcon::Exclamation, reports.entries[0].icon);
+}
+
+TEST_F(NativeFormat, OleItemCountWidths) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  tagBLINE l{{0, 0}, {3, 4}};
+  doc.AppendLineGeom(&l, 0);
+  ASSERT_TRUE(Save(doc, env, P("w.tvd")));
+  const auto saved = ReadContents(P("w.tvd"));
+  ASSERT_EQ(0, I32At(saved, saved.size() - 4));
+
+  // An empty list counted in 16 bits: read without a word.
+  auto b = saved;
+  b.resize(b.size() - 2);
+  ASSERT_TRUE(WriteContents(P("w16.tvd"), b));
+  reports.entries.clear();
+  auto d = Load(env, P("w16.tvd"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(1, d->m_Lines.Size());
+  EXPECT_TRUE(reports.entries.empty());
+
+  // A 16-bit count that is not empty, and a negative 32-bit one: what was
+  // read stays, with the warning.
+  b[b.size() - 2] = 1;
+  ASSERT_TRUE(WriteContents(P("w16n.tvd"), b));
+  reports.entries.clear();
+  d = Load(env, P("w16n.tvd"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(1, d->m_Lines.Size());
+  ASSERT_EQ(1u, reports.entries.size());
+  EXPECT_EQ(cw::ReportIcon::Exclamation, reports.entries[0].icon);
+
+  b = saved;
+  for (std::size_t i = b.size() - 4; i < b.size(); ++i) b[i] = 0xFF;
+  ASSERT_TRUE(WriteContents(P("wneg.tvd"), b));
+  reports.entries.clear();
+  d = Load(env, P("wneg.tvd"));
   ASSERT_TRUE(d);
   EXPECT_EQ(1, d->m_Lines.Size());
   ASSERT_EQ(1u, reports.entries.size());
@@ -420,7 +540,7 @@ TEST_F(NativeFormat, RecordImageSizes) {
          c.nControl = 2;
          c.computed = c.control;
          c.nComputed = 2;
-         d.m_Curves.Append(c);
+         d.AppendCurve(&c, false);
        },
        12 + 2 + 4 + 4 + 32},
   };
