@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -411,7 +413,8 @@ bool PrivateProfileWriteString(std::string_view section, std::optional<std::stri
 // ---------------------------------------------------------------------------
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or device at the path is refused rather than read (or waited on).
+  int fd = OpenRegularFileForReading(file);
   if (fd < 0) return std::nullopt;
   std::string out;
   char buf[65536];

@@ -1,11 +1,13 @@
 // The INI document and the private-profile functions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/ini_file.h"
+#include "tests/platform/fifo_guard.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -213,4 +215,22 @@ TEST(IniPrivate, AnyBytesParseAndRewriteStably) {
       doc.Set("S", "k", std::string(1, next()));
     }
   }
+}
+
+TEST(IniPrivate, OnlyRegularFilesAreRead) {
+  TempFolder dir;
+  const fs::path fifo = dir.Path() / "pipe.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  cw_test::FifoGuard guard(fifo);
+  bool loaded = true;
+  bool read = true;
+  guard.Run([&] {
+    IniDocument doc(IniFlavor::Private);
+    loaded = doc.Load(fifo);
+    read = cw::ReadWholeFile(fifo).has_value();
+  });
+  EXPECT_FALSE(guard.Blocked());
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(read);
+  EXPECT_FALSE(cw::ReadWholeFile(dir.Path()).has_value());
 }
