@@ -42,6 +42,18 @@ int SyncAndClose(int fd) {
 
 }  // namespace
 
+int SaveTargetError(const std::filesystem::path& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (::access(target.c_str(), W_OK) != 0) return errno;
+  // access() lets a privileged user write anything; a file of our own whose
+  // permission bits forbid writing is still honoured as read-only.
+  if (st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0) return EACCES;
+  return 0;
+}
+
 AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Create(const std::filesystem::path& target, CFileException* error) {
@@ -53,6 +65,7 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
     if (ec) return Fail(error, ec.value(), target);
   }
   if (!real.has_filename()) return Fail(error, EISDIR, target);
+  if (const int err = SaveTargetError(real); err != 0) return Fail(error, err, target);
   std::filesystem::path folder = real.parent_path();
   if (folder.empty()) folder = ".";
 

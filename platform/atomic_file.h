@@ -17,12 +17,21 @@
 // the target and synchronises the folder.  Without Commit the destructor
 // removes the temporary file.  A target that is a symbolic link is replaced
 // where the link points.  The new file takes the old file's permission bits,
-// or 0666 less the umask for a new one.
+// or 0666 less the umask for a new one.  An existing target must be a
+// regular file that may be written: a folder (EISDIR), a device, FIFO or
+// socket (EINVAL) and a read-only file (EACCES, also for a file of our own
+// that only its permission bits protect) are refused before anything is
+// written.
 #include <filesystem>
 
 #include "platform/file_error.h"
 
 namespace cw {
+
+// 0 when target (a resolved path, no symbolic link) may be replaced by a
+// save: it does not exist, or it is a regular file that may be written.
+// Otherwise the errno value that refuses it (see above).
+int SaveTargetError(const std::filesystem::path& target);
 
 class AtomicFile {
  public:

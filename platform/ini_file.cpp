@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 
 #include <cerrno>
@@ -433,6 +434,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
+  if (SaveTargetError(file) != 0) return false;
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();

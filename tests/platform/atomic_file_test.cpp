@@ -7,11 +7,13 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
 #include "platform/error_report.h"
 #include "platform/filea.h"
+#include "platform/ini_file.h"
 #include "platform/temp_dir.h"
 #include "tests/support/test_support.h"
 
@@ -128,6 +130,48 @@ TEST_F(AtomicFileTest, FailuresNameTheTarget) {
 
   EXPECT_FALSE(out.Commit(&error));  // nothing created
   EXPECT_EQ(error.m_cause, cw::CFileException::invalidFile);
+}
+
+TEST_F(AtomicFileTest, OnlyWritableRegularFilesAreReplaced) {
+  cw::CFileException error;
+  // A FIFO (and, where one can be made, a device node) stays what it is.
+  const fs::path fifo = dir_.Path() / "pipe.jww";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    cw::AtomicFile out;
+    EXPECT_FALSE(out.Create(fifo, &error));
+    EXPECT_EQ(error.m_lOsError, EINVAL);
+    EXPECT_EQ(error.m_strFileName, fifo.string());
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  const fs::path device = dir_.Path() / "null.jww";
+  if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+    cw::AtomicFile out;
+    EXPECT_FALSE(out.Create(device, &error));
+    EXPECT_EQ(error.m_lOsError, EINVAL);
+    EXPECT_TRUE(fs::is_character_file(device));
+    ::unlink(device.c_str());
+  }
+  // A read-only file of our own is refused with the system's reason, even
+  // for a user whom access() would let write.
+  const fs::path locked = dir_.Path() / "locked.jww";
+  Put(locked, "keep");
+  ::chmod(locked.c_str(), 0444);
+  {
+    cw::AtomicFile out;
+    EXPECT_FALSE(out.Create(locked, &error));
+    EXPECT_EQ(error.m_lOsError, EACCES);
+    EXPECT_EQ(error.m_cause, cw::CFileException::accessDenied);
+  }
+  EXPECT_EQ(Slurp(locked), "keep");
+  EXPECT_EQ(ModeOf(locked), 0444u);
+  // The INI files' writer refuses the same targets.
+  EXPECT_FALSE(cw::WriteFileAtomically(fifo, "[s]\r\n"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_FALSE(cw::WriteFileAtomically(locked, "[s]\r\n"));
+  EXPECT_EQ(Slurp(locked), "keep");
+  EXPECT_EQ(CountEntries(dir_.Path()), 2);  // no temporary left behind
+  ::chmod(locked.c_str(), 0644);
 }
 
 // ---------------------------------------------------------------------------
