@@ -54,6 +54,37 @@ int SaveTargetError(const std::filesystem::path& target) {
   return 0;
 }
 
+void RemoveStaleTemporaries(const std::filesystem::path& target,
+                            const std::filesystem::path& current) {
+  struct stat now {};
+  if (::stat(current.c_str(), &now) != 0) return;
+  const std::string prefix = "." + target.filename().string() + ".";
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool ours = true;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+        ours = false;
+    }
+    if (!ours) continue;
+    const std::filesystem::path path = folder / name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_uid != ::geteuid()) continue;
+    if (st.st_dev == now.st_dev && st.st_ino == now.st_ino) continue;
+    const bool older =
+        st.st_mtim.tv_sec < now.st_mtim.tv_sec ||
+        (st.st_mtim.tv_sec == now.st_mtim.tv_sec && st.st_mtim.tv_nsec < now.st_mtim.tv_nsec);
+    if (older) ::unlink(path.c_str());
+  }
+}
+
 AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Create(const std::filesystem::path& target, CFileException* error) {
@@ -92,6 +123,7 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
   fd_ = fd;
   target_ = real;
   temp_ = name.data();
+  RemoveStaleTemporaries(target_, temp_);
   return true;
 }
 

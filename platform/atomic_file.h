@@ -15,7 +15,8 @@
 // Create makes a temporary file with a unique name in the target's folder
 // (mkstemp).  Commit synchronises it to the disk, closes it, renames it over
 // the target and synchronises the folder.  Without Commit the destructor
-// removes the temporary file.  A target that is a symbolic link is replaced
+// removes the temporary file; a process killed before either leaves it, and
+// the next save of the same target removes it.  A target that is a symbolic link is replaced
 // where the link points.  The new file takes the old file's permission bits,
 // or 0666 less the umask for a new one.  An existing target must be a
 // regular file that may be written: a folder (EISDIR), a device, FIFO or
@@ -32,6 +33,13 @@ namespace cw {
 // save: it does not exist, or it is a regular file that may be written.
 // Otherwise the errno value that refuses it (see above).
 int SaveTargetError(const std::filesystem::path& target);
+
+// Removes the temporaries that saves of target killed part-way left beside
+// it: files named as Create names them (".<name>.XXXXXX", six letters or
+// digits), regular, ours and last written before current (the temporary of
+// the save now running, which is kept).  Nothing else is touched.
+void RemoveStaleTemporaries(const std::filesystem::path& target,
+                            const std::filesystem::path& current);
 
 class AtomicFile {
  public:

@@ -440,6 +440,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
+  RemoveStaleTemporaries(file, tmpl);
   struct stat st {};
   mode_t m = static_cast<mode_t>(mode);
   if (::stat(file.c_str(), &st) == 0) m = st.st_mode & 07777;
