@@ -23,6 +23,21 @@ std::string_view Trim(std::string_view s) {
 
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// True when the last byte of s is a CP932 lead byte with no second byte: a
+// name ending so would swallow the '=' or ']' written after it.
+bool EndsInUnpairedLead(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (IsCp932Lead(static_cast<unsigned char>(s[i]))) {
+      if (i + 1 == s.size()) return true;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Position of the first byte c that is a character of its own (not the
@@ -80,7 +95,10 @@ bool IniDocument::NamesEqual(std::string_view a, std::string_view b) const {
 IniDocument IniDocument::Parse(std::string_view bytes, IniFlavor flavor) {
   IniDocument doc(flavor);
   const bool dbcs = flavor == IniFlavor::Private;
-  if (flavor == IniFlavor::Profile && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  // Every leading byte order mark goes: one left would read as part of the
+  // first line and change its meaning once the file is written back.
+  while (flavor == IniFlavor::Profile && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    bytes.remove_prefix(3);
   while (!bytes.empty()) {
     size_t nl = bytes.find('\n');
     std::string_view line = bytes.substr(0, nl);
@@ -223,6 +241,7 @@ bool IniDocument::IsValidSectionName(std::string_view name) const {
   if (name.empty() || Trim(name).size() != name.size()) return false;
   for (char c : name)
     if (c == '\n' || c == '\r' || c == '\0') return false;
+  if (flavor_ == IniFlavor::Private && EndsInUnpairedLead(name)) return false;
   return FindChar(name, ']', flavor_ == IniFlavor::Private) == std::string_view::npos;
 }
 
@@ -231,6 +250,7 @@ bool IniDocument::IsValidKeyName(std::string_view name) const {
   if (name.front() == '[' || name.front() == ';') return false;
   for (char c : name)
     if (c == '\n' || c == '\r' || c == '\0' || c == '=') return false;
+  if (flavor_ == IniFlavor::Private && EndsInUnpairedLead(name)) return false;
   if (flavor_ == IniFlavor::Profile &&
       (name.front() == '#' || name.find(':') != std::string_view::npos))
     return false;

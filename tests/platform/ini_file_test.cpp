@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "tests/platform/fifo_guard.h"
@@ -233,4 +234,36 @@ TEST(IniPrivate, OnlyRegularFilesAreRead) {
   EXPECT_FALSE(loaded);
   EXPECT_FALSE(read);
   EXPECT_FALSE(cw::ReadWholeFile(dir.Path()).has_value());
+}
+
+TEST(IniPrivate, NamesEndingInAHalfCharacterAreRefused) {
+  IniDocument doc(IniFlavor::Private);
+  // A lone lead byte at the end would take the '=' or ']' after it as its
+  // second byte, and the name could not be read back.
+  for (const char* k : {"ab\x81", "\x82\xA0\x9F", "\xE0"}) EXPECT_FALSE(doc.Set("S", k, "1")) << k;
+  for (const char* s : {"sec\x81", "\x82\xA0\xFC"}) EXPECT_FALSE(doc.Set(s, "k", "1")) << s;
+  EXPECT_EQ(doc.SectionNames().size(), 0u);
+  // Whole double-byte characters (whose second byte may look like ASCII) are fine.
+  const std::string key = "\x83\x5C\x83\x41";  // two characters, the first ending in '\'
+  const std::string section = "\x95\x5C";
+  ASSERT_TRUE(doc.Set(section, key, "v"));
+  IniDocument back = IniDocument::Parse(doc.Serialize(), IniFlavor::Private);
+  EXPECT_EQ(back.Get(section, key).value_or("?"), "v");
+}
+
+TEST(IniProfileFlavor, EveryLeadingBomIsDropped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (int n = 1; n <= 3; ++n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += bom;
+    text += "[S]\nA=1\n";
+    IniDocument doc = IniDocument::Parse(text, IniFlavor::Profile);
+    EXPECT_EQ(doc.Get("S", "A").value_or("?"), "1") << n;
+    // Written back and read again it means the same.
+    ASSERT_TRUE(doc.Set("S", "B", "2"));
+    IniDocument again = IniDocument::Parse(doc.Serialize(), IniFlavor::Profile);
+    EXPECT_EQ(again.Get("S", "A").value_or("?"), "1") << n;
+    EXPECT_EQ(again.Get("S", "B").value_or("?"), "2") << n;
+    EXPECT_EQ(again.SectionNames(), std::vector<std::string>{"S"}) << n;
+  }
 }
