@@ -42,6 +42,8 @@ int SyncAndClose(int fd) {
 
 }  // namespace
 
+unsigned NewFileMode() { return 0666 & ~CurrentUmask(); }
+
 int SaveTargetError(const std::filesystem::path& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
@@ -116,7 +118,7 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
     }
     mode = st.st_mode & 07777;
   } else {
-    mode = 0666 & ~CurrentUmask();
+    mode = static_cast<mode_t>(NewFileMode());
   }
   ::fchmod(fd, mode);
 

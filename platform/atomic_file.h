@@ -29,6 +29,9 @@
 
 namespace cw {
 
+// The permission bits of a new file: 0666 less the process umask.
+unsigned NewFileMode();
+
 // 0 when target (a resolved path, no symbolic link) may be replaced by a
 // save: it does not exist, or it is a regular file that may be written.
 // Otherwise the errno value that refuses it (see above).

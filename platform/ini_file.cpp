@@ -453,7 +453,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
   return out;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                         std::optional<unsigned> mode) {
   if (SaveTargetError(file) != 0) return false;
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
@@ -462,7 +463,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   if (fd < 0) return false;
   RemoveStaleTemporaries(file, tmpl);
   struct stat st {};
-  mode_t m = static_cast<mode_t>(mode);
+  mode_t m = mode ? static_cast<mode_t>(*mode) : NewFileMode();
   if (::stat(file.c_str(), &st) == 0) m = st.st_mode & 07777;
   bool ok = ::fchmod(fd, m) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

@@ -267,3 +267,26 @@ TEST(IniProfileFlavor, EveryLeadingBomIsDropped) {
     EXPECT_EQ(again.SectionNames(), std::vector<std::string>{"S"}) << n;
   }
 }
+
+TEST(IniPrivate, NewFilesFollowTheUmask) {
+  TempFolder dir;
+  struct Case {
+    mode_t mask;
+    unsigned want;
+  };
+  for (const Case c : {Case{027, 0640}, Case{077, 0600}, Case{002, 0664}}) {
+    const fs::path file = dir.Path() / ("new" + std::to_string(c.mask) + ".ini");
+    const mode_t old_mask = ::umask(c.mask);
+    const bool written = cw::PrivateProfileWriteString("S", "k", "v", file);
+    ::umask(old_mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(file).permissions() & fs::perms::all), c.want)
+        << std::oct << c.mask;
+  }
+  // An existing file keeps its bits.
+  const fs::path kept = dir.Path() / "kept.ini";
+  ASSERT_TRUE(cw::PrivateProfileWriteString("S", "k", "v", kept));
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  ASSERT_TRUE(cw::PrivateProfileWriteString("S", "k", "w", kept));
+  EXPECT_EQ(static_cast<unsigned>(fs::status(kept).permissions() & fs::perms::all), 0604u);
+}
