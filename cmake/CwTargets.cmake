@@ -78,7 +78,9 @@ endfunction()
 function(cw_sanitized_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # float-cast-overflow is named on its own: GCC leaves it out of "undefined".
+  set(_san -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined,float-cast-overflow)
   target_compile_options(${name} PRIVATE ${_san} ${CW_WARNINGS})
   target_link_options(${name} PRIVATE ${_san})
   target_include_directories(${name} PRIVATE ${CW_SOURCE_ROOT})

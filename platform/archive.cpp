@@ -356,9 +356,18 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
   created_.emplace_back(object);
   CheckMapRoom();
   load_table_.push_back({nullptr, object, 0});
+  if (object_depth_ >= kMaxObjectDepth) ThrowError(CArchiveException::badIndex);
   const std::uint32_t outer = object_schema_;
   object_schema_ = schema;
-  object->Serialize(*this);
+  ++object_depth_;
+  try {
+    object->Serialize(*this);
+  } catch (...) {
+    --object_depth_;
+    object_schema_ = outer;
+    throw;
+  }
+  --object_depth_;
   object_schema_ = outer;
   return object;
 }

@@ -186,7 +186,10 @@ class CArchive {
   // must be of (badClass otherwise).  A new object is created through its
   // class, entered in the index table and then reads its own data.  The
   // archive owns every object it creates until ReleaseLoadedObjects.
+  // Objects read while another is reading its data nest; nesting deeper
+  // than kMaxObjectDepth raises badIndex (no stream can exhaust the stack).
   CObject* ReadObject(const CRuntimeClass* requested = nullptr);
+  static constexpr int kMaxObjectDepth = 1000;
   void WriteClass(const CRuntimeClass* cls);
   // Reads a class tag (a new class or a class index) and returns the class;
   // *schema (when given) receives the schema stored with it.  An object
@@ -237,6 +240,7 @@ class CArchive {
   std::vector<const CRuntimeClass*> registry_;
   std::vector<std::unique_ptr<CObject>> created_;
   std::uint32_t object_schema_ = 0xFFFFFFFF;
+  int object_depth_ = 0;  // objects being read, one inside another
 };
 
 // The native tables' string: an int32 byte count n including the

@@ -42,6 +42,51 @@ int SyncAndClose(int fd) {
 
 }  // namespace
 
+unsigned NewFileMode() { return 0666 & ~CurrentUmask(); }
+
+int SaveTargetError(const std::filesystem::path& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (::access(target.c_str(), W_OK) != 0) return errno;
+  // access() lets a privileged user write anything; a file of our own whose
+  // permission bits forbid writing is still honoured as read-only.
+  if (st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0) return EACCES;
+  return 0;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& target,
+                            const std::filesystem::path& current) {
+  struct stat now {};
+  if (::stat(current.c_str(), &now) != 0) return;
+  const std::string prefix = "." + target.filename().string() + ".";
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool ours = true;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+        ours = false;
+    }
+    if (!ours) continue;
+    const std::filesystem::path path = folder / name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_uid != ::geteuid()) continue;
+    if (st.st_dev == now.st_dev && st.st_ino == now.st_ino) continue;
+    const bool older =
+        st.st_mtim.tv_sec < now.st_mtim.tv_sec ||
+        (st.st_mtim.tv_sec == now.st_mtim.tv_sec && st.st_mtim.tv_nsec < now.st_mtim.tv_nsec);
+    if (older) ::unlink(path.c_str());
+  }
+}
+
 AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Create(const std::filesystem::path& target, CFileException* error) {
@@ -53,6 +98,7 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
     if (ec) return Fail(error, ec.value(), target);
   }
   if (!real.has_filename()) return Fail(error, EISDIR, target);
+  if (const int err = SaveTargetError(real); err != 0) return Fail(error, err, target);
   std::filesystem::path folder = real.parent_path();
   if (folder.empty()) folder = ".";
 
@@ -72,13 +118,14 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
     }
     mode = st.st_mode & 07777;
   } else {
-    mode = 0666 & ~CurrentUmask();
+    mode = static_cast<mode_t>(NewFileMode());
   }
   ::fchmod(fd, mode);
 
   fd_ = fd;
   target_ = real;
   temp_ = name.data();
+  RemoveStaleTemporaries(target_, temp_);
   return true;
 }
 

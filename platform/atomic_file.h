@@ -15,14 +15,34 @@
 // Create makes a temporary file with a unique name in the target's folder
 // (mkstemp).  Commit synchronises it to the disk, closes it, renames it over
 // the target and synchronises the folder.  Without Commit the destructor
-// removes the temporary file.  A target that is a symbolic link is replaced
+// removes the temporary file; a process killed before either leaves it, and
+// the next save of the same target removes it.  A target that is a symbolic link is replaced
 // where the link points.  The new file takes the old file's permission bits,
-// or 0666 less the umask for a new one.
+// or 0666 less the umask for a new one.  An existing target must be a
+// regular file that may be written: a folder (EISDIR), a device, FIFO or
+// socket (EINVAL) and a read-only file (EACCES, also for a file of our own
+// that only its permission bits protect) are refused before anything is
+// written.
 #include <filesystem>
 
 #include "platform/file_error.h"
 
 namespace cw {
+
+// The permission bits of a new file: 0666 less the process umask.
+unsigned NewFileMode();
+
+// 0 when target (a resolved path, no symbolic link) may be replaced by a
+// save: it does not exist, or it is a regular file that may be written.
+// Otherwise the errno value that refuses it (see above).
+int SaveTargetError(const std::filesystem::path& target);
+
+// Removes the temporaries that saves of target killed part-way left beside
+// it: files named as Create names them (".<name>.XXXXXX", six letters or
+// digits), regular, ours and last written before current (the temporary of
+// the save now running, which is kept).  Nothing else is touched.
+void RemoveStaleTemporaries(const std::filesystem::path& target,
+                            const std::filesystem::path& current);
 
 class AtomicFile {
  public:

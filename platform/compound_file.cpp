@@ -21,6 +21,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_error.h"
+#include "platform/regular_file.h"
 #include "platform/utf8.h"
 
 namespace cw {
@@ -587,8 +588,13 @@ CompoundStorage CompoundStorage::OpenStorage(std::string_view name, StorageError
 }
 
 bool IsCompoundFile(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  const int fd = OpenRegularFileForReading(path);
+  if (fd < 0) return false;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
   unsigned char head[8] = {};
   const bool ok = std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kSignature, 8) == 0;
   std::fclose(f);
@@ -599,16 +605,27 @@ CompoundStorage OpenCompoundFile(const std::filesystem::path& path, StorageError
   InitGsf();
   CompoundStorage result;
   const std::string file = path.string();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // Anything but a regular file is refused before a byte is read (a FIFO
+  // would block the open for ever).
+  const int fd = OpenRegularFileForReading(path);
+  if (fd < 0) {
+    const int os = errno ? errno : EIO;
+    SetError(err, StorageError::Kind::Io, file,
+             os == EISDIR || os == EINVAL ? "not a regular file" : std::strerror(os), os);
+    return result;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
   if (!f) {
-    SetError(err, StorageError::Kind::Io, file, std::strerror(errno), errno);
+    const int os = errno ? errno : EIO;
+    ::close(fd);
+    SetError(err, StorageError::Kind::Io, file, std::strerror(os), os);
     return result;
   }
   struct stat st {};
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int os = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EIO);
+  if (::fstat(::fileno(f), &st) != 0) {
+    const int os = errno ? errno : EIO;
     std::fclose(f);
-    SetError(err, StorageError::Kind::Io, file, "not a regular file", os);
+    SetError(err, StorageError::Kind::Io, file, std::strerror(os), os);
     return result;
   }
   auto index = std::make_shared<CfbIndex>();

@@ -1,5 +1,8 @@
 #include "platform/ini_file.h"
 
+#include "platform/atomic_file.h"
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +22,21 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// True when the last byte of s is a CP932 lead byte with no second byte: a
+// name ending so would swallow the '=' or ']' written after it.
+bool EndsInUnpairedLead(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (IsCp932Lead(static_cast<unsigned char>(s[i]))) {
+      if (i + 1 == s.size()) return true;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -77,7 +95,10 @@ bool IniDocument::NamesEqual(std::string_view a, std::string_view b) const {
 IniDocument IniDocument::Parse(std::string_view bytes, IniFlavor flavor) {
   IniDocument doc(flavor);
   const bool dbcs = flavor == IniFlavor::Private;
-  if (flavor == IniFlavor::Profile && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  // Every leading byte order mark goes: one left would read as part of the
+  // first line and change its meaning once the file is written back.
+  while (flavor == IniFlavor::Profile && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    bytes.remove_prefix(3);
   while (!bytes.empty()) {
     size_t nl = bytes.find('\n');
     std::string_view line = bytes.substr(0, nl);
@@ -220,6 +241,7 @@ bool IniDocument::IsValidSectionName(std::string_view name) const {
   if (name.empty() || Trim(name).size() != name.size()) return false;
   for (char c : name)
     if (c == '\n' || c == '\r' || c == '\0') return false;
+  if (flavor_ == IniFlavor::Private && EndsInUnpairedLead(name)) return false;
   return FindChar(name, ']', flavor_ == IniFlavor::Private) == std::string_view::npos;
 }
 
@@ -228,6 +250,7 @@ bool IniDocument::IsValidKeyName(std::string_view name) const {
   if (name.front() == '[' || name.front() == ';') return false;
   for (char c : name)
     if (c == '\n' || c == '\r' || c == '\0' || c == '=') return false;
+  if (flavor_ == IniFlavor::Private && EndsInUnpairedLead(name)) return false;
   if (flavor_ == IniFlavor::Profile &&
       (name.front() == '#' || name.find(':') != std::string_view::npos))
     return false;
@@ -411,7 +434,8 @@ bool PrivateProfileWriteString(std::string_view section, std::optional<std::stri
 // ---------------------------------------------------------------------------
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or device at the path is refused rather than read (or waited on).
+  int fd = OpenRegularFileForReading(file);
   if (fd < 0) return std::nullopt;
   std::string out;
   char buf[65536];
@@ -429,14 +453,17 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
   return out;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                         std::optional<unsigned> mode) {
+  if (SaveTargetError(file) != 0) return false;
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
+  RemoveStaleTemporaries(file, tmpl);
   struct stat st {};
-  mode_t m = static_cast<mode_t>(mode);
+  mode_t m = mode ? static_cast<mode_t>(*mode) : NewFileMode();
   if (::stat(file.c_str(), &st) == 0) m = st.st_mode & 07777;
   bool ok = ::fchmod(fd, m) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

@@ -123,10 +123,11 @@ bool PrivateProfileWriteString(std::string_view section, std::optional<std::stri
                                const std::filesystem::path& file);
 
 // Writes bytes to a file atomically (temporary file beside it, fsync,
-// rename, fsync of the folder).  mode applies to a new file; an existing
-// file keeps its permission bits.
+// rename, fsync of the folder).  mode applies to a new file (without one,
+// 0666 less the umask, as for drawings); an existing file keeps its
+// permission bits.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                         unsigned mode = 0644);
+                         std::optional<unsigned> mode = std::nullopt);
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 

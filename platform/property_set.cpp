@@ -253,18 +253,14 @@ const PropGuid kFmtidSummaryInformation = GuidFromString("F29F85E0-4FF9-1068-AB9
 // ---------------------------------------------------------------- section
 
 const CProperty* CPropertySection::Get(std::uint32_t id) const {
-  for (const auto& p : m_props)
-    if (p.id == id) return &p;
-  return nullptr;
+  const auto it = m_index.find(id);
+  return it == m_index.end() ? nullptr : &m_props[it->second];
 }
 
 void CPropertySection::Set(const CProperty& prop) {
-  for (auto& p : m_props)
-    if (p.id == prop.id) {
-      p = prop;
-      return;
-    }
-  m_props.push_back(prop);
+  const auto [it, added] = m_index.try_emplace(prop.id, m_props.size());
+  if (added) m_props.push_back(prop);
+  else m_props[it->second] = prop;
 }
 
 void CPropertySection::SetInt(std::uint32_t id, std::uint16_t type, std::int64_t value) {
@@ -288,12 +284,14 @@ void CPropertySection::SetFileTime(std::uint32_t id, std::uint64_t filetime) {
 }
 
 bool CPropertySection::Remove(std::uint32_t id) {
-  for (auto it = m_props.begin(); it != m_props.end(); ++it)
-    if (it->id == id) {
-      m_props.erase(it);
-      return true;
-    }
-  return false;
+  const auto it = m_index.find(id);
+  if (it == m_index.end()) return false;
+  const std::size_t at = it->second;
+  m_index.erase(it);
+  m_props.erase(m_props.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [other, pos] : m_index)
+    if (pos > at) --pos;
+  return true;
 }
 
 int CPropertySection::GetCodePage() const {

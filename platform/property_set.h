@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace cw {
@@ -83,7 +84,9 @@ class CPropertySection {
   const PropGuid& GetFormatId() const { return m_fmtid; }
   const std::vector<CProperty>& GetProperties() const { return m_props; }
 
-  // The property with this id, or nullptr.
+  // The property with this id, or nullptr.  Looking up, setting and adding
+  // take constant time (an index by id), so a section of n properties is
+  // built and read in linear time.
   const CProperty* Get(std::uint32_t id) const;
   // Sets a property, replacing one with the same id where it stands or
   // appending a new one at the end.
@@ -99,6 +102,7 @@ class CPropertySection {
  private:
   PropGuid m_fmtid{};
   std::vector<CProperty> m_props;
+  std::unordered_map<std::uint32_t, std::size_t> m_index;  // id -> position in m_props
 };
 
 class CPropertySet {

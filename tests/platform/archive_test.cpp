@@ -330,6 +330,47 @@ TEST(Archive, BigTagsBeyond0x7FFE) {
   EXPECT_EQ(in.BytesLeft(), 0u);
 }
 
+// A chain of labels, each the next of the one before: depth objects, one
+// inside another, the last one's next a null pointer.
+Bytes NestedLabels(int depth) {
+  Bytes b = Hex({0xFF, 0xFF, 3, 0, 6, 0, 'C', 'L', 'a', 'b', 'e', 'l'});
+  for (int i = 0; i < depth; ++i) {
+    if (i > 0) b.insert(b.end(), {0x01, 0x80});  // class CLabel by index
+    b.insert(b.end(), 16, 0);  // x, y
+    b.push_back(0);  // empty text
+  }
+  b.insert(b.end(), {0, 0});  // null
+  return b;
+}
+
+TEST(Archive, NestingIsBounded) {
+  {
+    CArchive in(NestedLabels(CArchive::kMaxObjectDepth));
+    RegisterAll(in);
+    EXPECT_NE(in.ReadObject(), nullptr);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_EQ(in.ReleaseLoadedObjects().size(),
+              static_cast<std::size_t>(CArchive::kMaxObjectDepth));
+  }
+  {
+    const Bytes deeper = NestedLabels(CArchive::kMaxObjectDepth + 1);
+    EXPECT_EQ(CauseOf([&] {
+                CArchive in(deeper);
+                RegisterAll(in);
+                in.ReadObject();
+              }),
+              CArchiveException::badIndex);
+  }
+  // A crafted stream far deeper than any stack raises the same exception.
+  const Bytes deep = NestedLabels(300000);
+  EXPECT_EQ(CauseOf([&] {
+              CArchive in(deep);
+              RegisterAll(in);
+              in.ReadObject();
+            }),
+            CArchiveException::badIndex);
+}
+
 TEST(Archive, MalformedTagsAreRefused) {
   auto with_name = [](const char* name, int schema) {
     Bytes b = Hex({0xFF, 0xFF, schema, 0, static_cast<int>(std::strlen(name)), 0});

@@ -5,13 +5,18 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
 #include "platform/error_report.h"
 #include "platform/filea.h"
+#include "platform/ini_file.h"
 #include "platform/temp_dir.h"
 #include "tests/support/test_support.h"
 
@@ -128,6 +133,129 @@ TEST_F(AtomicFileTest, FailuresNameTheTarget) {
 
   EXPECT_FALSE(out.Commit(&error));  // nothing created
   EXPECT_EQ(error.m_cause, cw::CFileException::invalidFile);
+}
+
+TEST_F(AtomicFileTest, OnlyWritableRegularFilesAreReplaced) {
+  cw::CFileException error;
+  // A FIFO (and, where one can be made, a device node) stays what it is.
+  const fs::path fifo = dir_.Path() / "pipe.jww";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    cw::AtomicFile out;
+    EXPECT_FALSE(out.Create(fifo, &error));
+    EXPECT_EQ(error.m_lOsError, EINVAL);
+    EXPECT_EQ(error.m_strFileName, fifo.string());
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  const fs::path device = dir_.Path() / "null.jww";
+  if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+    cw::AtomicFile out;
+    EXPECT_FALSE(out.Create(device, &error));
+    EXPECT_EQ(error.m_lOsError, EINVAL);
+    EXPECT_TRUE(fs::is_character_file(device));
+    ::unlink(device.c_str());
+  }
+  // A read-only file of our own is refused with the system's reason, even
+  // for a user whom access() would let write.
+  const fs::path locked = dir_.Path() / "locked.jww";
+  Put(locked, "keep");
+  ::chmod(locked.c_str(), 0444);
+  {
+    cw::AtomicFile out;
+    EXPECT_FALSE(out.Create(locked, &error));
+    EXPECT_EQ(error.m_lOsError, EACCES);
+    EXPECT_EQ(error.m_cause, cw::CFileException::accessDenied);
+  }
+  EXPECT_EQ(Slurp(locked), "keep");
+  EXPECT_EQ(ModeOf(locked), 0444u);
+  // The INI files' writer refuses the same targets.
+  EXPECT_FALSE(cw::WriteFileAtomically(fifo, "[s]\r\n"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_FALSE(cw::WriteFileAtomically(locked, "[s]\r\n"));
+  EXPECT_EQ(Slurp(locked), "keep");
+  EXPECT_EQ(CountEntries(dir_.Path()), 2);  // no temporary left behind
+  ::chmod(locked.c_str(), 0644);
+}
+
+namespace {
+
+// Sets the time a file was last written to an hour ago.
+void MakeOld(const fs::path& p) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Leaves what saves of target killed part-way would leave, and beside it
+// look-alikes that are not ours to remove.  Returns the look-alikes.
+std::vector<fs::path> LeaveStaleTemporaries(const fs::path& target) {
+  const fs::path dir = target.parent_path();
+  const std::string base = "." + target.filename().string() + ".";
+  for (const char* tail : {"a1B2c3", "ZZZZZZ"}) {
+    Put(dir / (base + tail), "stale");
+    MakeOld(dir / (base + tail));
+  }
+  std::vector<fs::path> keep = {
+      dir / (base + "a1B2c"),  // one letter short
+      dir / (base + "a1B2c3d"),  // one too many
+      dir / (base + "a1-2c3"),  // not a name mkstemp makes
+      dir / ("." + target.filename().string() + "x.abcdef"),  // another file's
+      dir / (target.filename().string() + ".abcdef"),  // not hidden
+  };
+  for (const auto& p : keep) {
+    Put(p, "keep");
+    MakeOld(p);
+  }
+  fs::create_directory(dir / (base + "dirdir"));  // not a regular file
+  keep.push_back(dir / (base + "dirdir"));
+  fs::create_symlink(dir / (base + "a1B2c"), dir / (base + "link00"));
+  keep.push_back(dir / (base + "link00"));
+  MakeOld(dir / (base + "link00"));
+  Put(dir / (base + "newer0"), "a save running now");
+  keep.push_back(dir / (base + "newer0"));
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec += 3600;
+  times[1] = times[0];
+  ::utimensat(AT_FDCWD, (dir / (base + "newer0")).c_str(), times, 0);
+  if (::geteuid() == 0) {
+    Put(dir / (base + "other0"), "someone else's");
+    MakeOld(dir / (base + "other0"));
+    EXPECT_EQ(::chown((dir / (base + "other0")).c_str(), 4242, 4242), 0);
+    keep.push_back(dir / (base + "other0"));
+  }
+  return keep;
+}
+
+}  // namespace
+
+TEST_F(AtomicFileTest, StaleTemporariesAreRemovedAtTheNextSave) {
+  const fs::path target = dir_.Path() / "drawing.jww";
+  Put(target, "old");
+  const std::vector<fs::path> keep = LeaveStaleTemporaries(target);
+  const int before = CountEntries(dir_.Path());
+  cw::AtomicFile out;
+  ASSERT_TRUE(out.Create(target));
+  EXPECT_TRUE(fs::exists(out.TempPath()));
+  ASSERT_EQ(::write(out.Handle(), "new", 3), 3);
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(Slurp(target), "new");
+  EXPECT_EQ(CountEntries(dir_.Path()), before - 2);
+  EXPECT_FALSE(fs::exists(dir_.Path() / ".drawing.jww.a1B2c3"));
+  EXPECT_FALSE(fs::exists(dir_.Path() / ".drawing.jww.ZZZZZZ"));
+  for (const auto& p : keep) EXPECT_TRUE(fs::exists(fs::symlink_status(p))) << p;
+
+  // The INI files' writer cleans up after itself the same way.
+  const fs::path ini = dir_.Path() / "tv.ini";
+  Put(ini, "[s]\r\n");
+  const std::vector<fs::path> keep_ini = LeaveStaleTemporaries(ini);
+  const int before_ini = CountEntries(dir_.Path());
+  ASSERT_TRUE(cw::WriteFileAtomically(ini, "[t]\r\n"));
+  EXPECT_EQ(Slurp(ini), "[t]\r\n");
+  EXPECT_EQ(CountEntries(dir_.Path()), before_ini - 2);
+  for (const auto& p : keep_ini) EXPECT_TRUE(fs::exists(fs::symlink_status(p))) << p;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/fifo_guard.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -244,6 +245,53 @@ TEST(CompoundFile, SaveIsAtomic) {
   files = 0;
   for (const auto& e : fs::directory_iterator(dir.Path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
+}
+
+TEST(CompoundFile, OnlyRegularFilesAreOpened) {
+  TempFolder dir;
+  const fs::path fifo = dir / "pipe.jww";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  cw_test::FifoGuard guard(fifo);
+  cw::StorageError err;
+  bool is_compound = true;
+  guard.Run([&] {
+    is_compound = cw::IsCompoundFile(fifo);
+    cw::OpenCompoundFile(fifo, &err);
+  });
+  EXPECT_FALSE(guard.Blocked());
+  EXPECT_FALSE(is_compound);
+  EXPECT_EQ(err.kind, cw::StorageError::Kind::Io);
+  EXPECT_NE(err.os_error, 0);
+
+  cw::StorageError dir_err;
+  cw::OpenCompoundFile(dir.Path(), &dir_err);
+  EXPECT_EQ(dir_err.kind, cw::StorageError::Kind::Io);
+  EXPECT_EQ(dir_err.os_error, EISDIR);
+}
+
+TEST(CompoundFile, SavesLeaveOddAndReadOnlyTargetsAlone) {
+  TempFolder dir;
+  const fs::path fifo = dir / "pipe.jww";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  cw::CompoundWriter w;
+  EXPECT_FALSE(w.Create(fifo));
+  EXPECT_EQ(w.error().kind, cw::StorageError::Kind::Io);
+  EXPECT_EQ(w.error().os_error, EINVAL);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  const fs::path locked = dir / "locked.jww";
+  const Bytes first = Pattern(600, 5);
+  ASSERT_TRUE(WriteSample(locked, first, {}));
+  ::chmod(locked.c_str(), 0444);
+  EXPECT_FALSE(WriteSample(locked, Pattern(700, 6), {}));
+  EXPECT_FALSE(w.Create(locked));
+  EXPECT_EQ(w.error().os_error, EACCES);
+  Bytes got;
+  ASSERT_TRUE(cw::OpenCompoundFile(locked).ReadStream(cw::kContentsStreamName, &got));
+  EXPECT_EQ(got, first);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 2u);
 }
 
 TEST(CompoundFile, WriterRefusesMisuseAndReportsIoFailures) {

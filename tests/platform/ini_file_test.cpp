@@ -1,11 +1,14 @@
 // The INI document and the private-profile functions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/ini_file.h"
+#include "tests/platform/fifo_guard.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -213,4 +216,77 @@ TEST(IniPrivate, AnyBytesParseAndRewriteStably) {
       doc.Set("S", "k", std::string(1, next()));
     }
   }
+}
+
+TEST(IniPrivate, OnlyRegularFilesAreRead) {
+  TempFolder dir;
+  const fs::path fifo = dir.Path() / "pipe.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  cw_test::FifoGuard guard(fifo);
+  bool loaded = true;
+  bool read = true;
+  guard.Run([&] {
+    IniDocument doc(IniFlavor::Private);
+    loaded = doc.Load(fifo);
+    read = cw::ReadWholeFile(fifo).has_value();
+  });
+  EXPECT_FALSE(guard.Blocked());
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(read);
+  EXPECT_FALSE(cw::ReadWholeFile(dir.Path()).has_value());
+}
+
+TEST(IniPrivate, NamesEndingInAHalfCharacterAreRefused) {
+  IniDocument doc(IniFlavor::Private);
+  // A lone lead byte at the end would take the '=' or ']' after it as its
+  // second byte, and the name could not be read back.
+  for (const char* k : {"ab\x81", "\x82\xA0\x9F", "\xE0"}) EXPECT_FALSE(doc.Set("S", k, "1")) << k;
+  for (const char* s : {"sec\x81", "\x82\xA0\xFC"}) EXPECT_FALSE(doc.Set(s, "k", "1")) << s;
+  EXPECT_EQ(doc.SectionNames().size(), 0u);
+  // Whole double-byte characters (whose second byte may look like ASCII) are fine.
+  const std::string key = "\x83\x5C\x83\x41";  // two characters, the first ending in '\'
+  const std::string section = "\x95\x5C";
+  ASSERT_TRUE(doc.Set(section, key, "v"));
+  IniDocument back = IniDocument::Parse(doc.Serialize(), IniFlavor::Private);
+  EXPECT_EQ(back.Get(section, key).value_or("?"), "v");
+}
+
+TEST(IniProfileFlavor, EveryLeadingBomIsDropped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (int n = 1; n <= 3; ++n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += bom;
+    text += "[S]\nA=1\n";
+    IniDocument doc = IniDocument::Parse(text, IniFlavor::Profile);
+    EXPECT_EQ(doc.Get("S", "A").value_or("?"), "1") << n;
+    // Written back and read again it means the same.
+    ASSERT_TRUE(doc.Set("S", "B", "2"));
+    IniDocument again = IniDocument::Parse(doc.Serialize(), IniFlavor::Profile);
+    EXPECT_EQ(again.Get("S", "A").value_or("?"), "1") << n;
+    EXPECT_EQ(again.Get("S", "B").value_or("?"), "2") << n;
+    EXPECT_EQ(again.SectionNames(), std::vector<std::string>{"S"}) << n;
+  }
+}
+
+TEST(IniPrivate, NewFilesFollowTheUmask) {
+  TempFolder dir;
+  struct Case {
+    mode_t mask;
+    unsigned want;
+  };
+  for (const Case c : {Case{027, 0640}, Case{077, 0600}, Case{002, 0664}}) {
+    const fs::path file = dir.Path() / ("new" + std::to_string(c.mask) + ".ini");
+    const mode_t old_mask = ::umask(c.mask);
+    const bool written = cw::PrivateProfileWriteString("S", "k", "v", file);
+    ::umask(old_mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(file).permissions() & fs::perms::all), c.want)
+        << std::oct << c.mask;
+  }
+  // An existing file keeps its bits.
+  const fs::path kept = dir.Path() / "kept.ini";
+  ASSERT_TRUE(cw::PrivateProfileWriteString("S", "k", "v", kept));
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  ASSERT_TRUE(cw::PrivateProfileWriteString("S", "k", "w", kept));
+  EXPECT_EQ(static_cast<unsigned>(fs::status(kept).permissions() & fs::perms::all), 0604u);
 }

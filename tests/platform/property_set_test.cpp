@@ -190,3 +190,47 @@ TEST(PropertySet, RandomDamageNeverReadsOutside) {
 }
 
 }  // namespace
+
+// A section of a couple of hundred thousand properties (a damaged or
+// crafted summary) is built, written and read back in linear time, with the
+// first of duplicate ids kept.
+TEST(PropertySet, ManyIdsAreIndexed) {
+  constexpr std::uint32_t kIds = 200000;
+  cw::CPropertySet set;
+  cw::CPropertySection& section = set.AddSection(cw::kFmtidSummaryInformation);
+  for (std::uint32_t i = 0; i < kIds; ++i) section.SetInt(i + 2, cw::VT_I4, i);
+  section.SetInt(7, cw::VT_I4, -7);  // replaces where it stands
+  ASSERT_EQ(section.GetProperties().size(), kIds);
+  EXPECT_EQ(section.GetProperties()[5].integer, -7);
+  Bytes image = set.WriteToStream();
+
+  // Give the last pair the id of the first: the first one read stays.
+  const std::uint32_t base = image[28 + 16] | image[28 + 17] << 8 | image[28 + 18] << 16 |
+                             static_cast<std::uint32_t>(image[28 + 19]) << 24;
+  const std::size_t last_pair = base + 8 + 8 * static_cast<std::size_t>(kIds - 1);
+  image[last_pair] = 2;
+  image[last_pair + 1] = image[last_pair + 2] = image[last_pair + 3] = 0;
+
+  cw::CPropertySet in;
+  ASSERT_TRUE(in.ReadFromStream(image));
+  const cw::CPropertySection* got = in.GetSection(cw::kFmtidSummaryInformation);
+  ASSERT_NE(got, nullptr);
+  ASSERT_EQ(got->GetProperties().size(), kIds - 1);
+  for (std::uint32_t i = 0; i + 1 < kIds; ++i) {
+    const cw::CProperty* p = got->Get(i + 2);
+    ASSERT_NE(p, nullptr) << i;
+    ASSERT_EQ(p->integer, i == 5 ? -7 : static_cast<std::int64_t>(i)) << i;
+  }
+  EXPECT_EQ(got->Get(kIds + 1), nullptr);  // the last one, read as a duplicate
+  EXPECT_EQ(got->Get(2)->integer, 0);
+
+  // Removing keeps the index in step with the order.
+  cw::CPropertySection copy = *got;
+  EXPECT_TRUE(copy.Remove(3));
+  EXPECT_FALSE(copy.Remove(3));
+  EXPECT_EQ(copy.Get(3), nullptr);
+  EXPECT_EQ(copy.Get(4)->integer, 2);
+  EXPECT_EQ(copy.GetProperties()[1].id, 4u);
+  copy.SetInt(4, cw::VT_I4, 44);
+  EXPECT_EQ(copy.GetProperties()[1].integer, 44);
+}
