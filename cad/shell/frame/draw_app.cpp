@@ -299,7 +299,19 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   g_nCommandPaneWidth = v.settings.TreeWidth;
   g_nKeyPlanHeight = v.settings.KeyHeight;
   cmdInfo_.Parse(args);
-  if (!cmdInfo_.m_bRunEmbedded && cmdInfo_.m_bShowSplash) {
+  // 14 (early): a start for an embedding or automation client.  There is
+  // no automation service on this system, so nothing would ever ask for a
+  // window; refuse instead of staying invisible for ever.  Only the error
+  // output: a start without a user must not block on a message box.
+  if (cmdInfo_.m_bRunEmbedded || cmdInfo_.m_bRunAutomated) {
+    std::fprintf(stderr,
+                 "Tevara7: %s: this program has no automation service; "
+                 "it cannot be started for an embedding or automation client.\n",
+                 cmdInfo_.m_bRunEmbedded ? "-Embedding" : "-Automation");
+    std::fflush(stderr);
+    return false;
+  }
+  if (cmdInfo_.m_bShowSplash) {
     splash_ = new CSplashWnd(QString::fromStdString(settings_->productVersion),
                              QString::fromStdString(settings_->legalNotice));
     splash_->onClose = [this] { QTimer::singleShot(0, this, [this] { CloseSplash(); }); };
@@ -322,9 +334,6 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   settings_->LoadSaveSettings(0);
   m_bFirstStartToday = settings_->firstStartOfDay;
   initialized_ = true;
-
-  // 14: embedded or automated: no window until a client asks.
-  if (cmdInfo_.m_bRunEmbedded || cmdInfo_.m_bRunAutomated) return true;
 
   // 16-17: the main frame, the menu bar, the idle state.
   if (!CreateMainFrame()) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTest>
@@ -389,6 +391,53 @@ TEST(Start, DwgSwitchDeletesOnlyConverterOutput) {
     EXPECT_FALSE(app.InitInstance({"-dwg", out.string()}));
   }
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Without an automation service, a start for a client is refused with a
+// message on the error output instead of waiting, invisible, for ever.
+TEST(Start, EmbeddingAndAutomationAreRefused) {
+  test::TestApp();
+  for (const char* sw : {"-Embedding", "-automation"}) {
+    const auto folder = test::FreshFolder("embedding");
+    AppOptions o;
+    o.profileFolder = folder;
+    CDrawApp app(o);
+    app.showMessages = false;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.InitInstance({sw})) << sw;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Tevara7"), std::string::npos) << sw << ": " << err;
+    EXPECT_NE(err.find("automation service"), std::string::npos) << sw << ": " << err;
+    EXPECT_EQ(app.MainFrame(), nullptr) << sw;
+    EXPECT_EQ(app.Splash(), nullptr) << sw;
+  }
+}
+
+TEST(Start, EmbeddingEndsTheProcess) {
+  test::TestApp();
+  const QString exe = QStringLiteral(CW_BINARY_DIR "/cad/shell/Tevara7");
+  if (!QFileInfo::exists(exe)) GTEST_SKIP() << "Tevara7 is not built";
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  child.setProcessEnvironment(env);
+  child.start(exe, {QStringLiteral("-Embedding")});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  const bool ended = child.waitForFinished(15000);
+  if (!ended) {
+    child.kill();
+    child.waitForFinished(5000);
+  }
+  ASSERT_TRUE(ended) << "the process kept running";
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(child.exitCode(), 0);
+  EXPECT_FALSE(child.readAllStandardError().isEmpty());
 }
 
 }  // namespace
