@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QInputDevice>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -296,8 +298,14 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   settings_->LoadEarlySettings();
   const AppSettings& v = settings_->values;
   g_nDrawingViewColumn = v.settings.TreeLR ? 1 : 0;
-  g_nCommandPaneWidth = v.settings.TreeWidth;
-  g_nKeyPlanHeight = v.settings.KeyHeight;
+  // Pane sizes out of range (a profile edited by hand) must not hide the
+  // drawing: they are kept within the screen's working area.
+  {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(1 << 16, 1 << 16);
+    g_nCommandPaneWidth = std::clamp(v.settings.TreeWidth, 0, MaxCommandPaneWidth(area.width()));
+    g_nKeyPlanHeight = std::clamp(v.settings.KeyHeight, 0, MaxKeyPlanHeight(area.height()));
+  }
   cmdInfo_.Parse(args);
   // 14 (early): a start for an embedding or automation client.  There is
   // no automation service on this system, so nothing would ever ask for a

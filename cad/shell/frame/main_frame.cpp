@@ -379,19 +379,23 @@ bool CMainFrame::OnCreateClient() {
 // ---------------------------------------------------------------------------
 // Layout and bar state
 
+int MaxCommandPaneWidth(int total) { return std::max(total - std::max(total / 4, 64), 0); }
+
+int MaxKeyPlanHeight(int total) { return std::max(total - std::max(total / 4, 64), 0); }
+
 void CMainFrame::LayoutPanes() {
   if (!splitter_) return;
   g_bLayoutReady = 0;
   const QList<int> sizes = splitter_->sizes();
   const int total =
       std::max(sizes.value(0) + sizes.value(1), splitter_->width() - splitter_->handleWidth());
-  const int command = std::clamp(g_nCommandPaneWidth, 0, std::max(total, 0));
+  const int command = std::clamp(g_nCommandPaneWidth, 0, MaxCommandPaneWidth(total));
   QList<int> s;
   if (g_nDrawingViewColumn == 1) s = {command, total - command};
   else s = {total - command, command};
   splitter_->setSizes(s);
   const int h = std::max(commandSplitter_->height() - commandSplitter_->handleWidth(), 0);
-  const int key = std::clamp(g_nKeyPlanHeight, 0, h);
+  const int key = std::clamp(g_nKeyPlanHeight, 0, MaxKeyPlanHeight(h));
   commandSplitter_->setSizes({h - key, key});
   g_bLayoutReady = 1;
 }
@@ -981,8 +985,12 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   uiTimer_.stop();
   e->accept();
   // Window destruction: the command tree's tab is kept when asked for.
-  if (app_.Settings().values.commandTrees.Tab != 0 && !m_bFullScreen)
+  // The pane sizes saved are the ones the user set.
+  if (app_.Settings().values.commandTrees.Tab != 0 && !m_bFullScreen) {
+    app_.Settings().values.settings.TreeWidth = g_nCommandPaneWidth;
+    app_.Settings().values.settings.KeyHeight = g_nKeyPlanHeight;
     app_.Settings().LoadSaveSettings(27);
+  }
 }
 
 }  // namespace tv

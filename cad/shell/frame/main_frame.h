@@ -38,6 +38,12 @@ extern QRect g_AnchorRect;
 // bottom at the anchor's top (frame sizes taken off); nothing without anchor.
 void MoveDialogToAnchor(QWidget* dialog);
 
+// The largest command-column width in a row of total pixels and the largest
+// key-plan height in a column of total pixels: the drawing view (and the
+// command tree above the key plan) keep a quarter, at least 64 pixels.
+int MaxCommandPaneWidth(int total);
+int MaxKeyPlanHeight(int total);
+
 class CMainFrame : public QMainWindow {
   Q_OBJECT
  public:

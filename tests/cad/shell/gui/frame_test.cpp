@@ -442,3 +442,60 @@ TEST(Start, EmbeddingEndsTheProcess) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// Pane sizes out of range in the profile never hide the drawing.
+TEST(Frame, PaneSizesFromTheProfileAreClamped) {
+  const auto folder = test::FreshFolder("panes-clamp");
+  {
+    cw::Profile p("Tevara7", folder);
+    p.WriteInt("Settings", "TreeWidth", 99999);
+    p.WriteInt("Settings", "KeyHeight", 99999);
+  }
+  auto app = test::StartApp(folder);
+  CMainFrame* f = app->MainFrame();
+  f->resize(1200, 800);
+  test::Spin(20);
+  f->LayoutPanes();
+  EXPECT_GE(f->DrawView()->width(), 1200 / 4);
+  EXPECT_GT(f->CommandSplitter()->sizes().value(0), 0);
+  const QRect avail = f->screen()->availableGeometry();
+  EXPECT_LT(g_nCommandPaneWidth, avail.width());
+  EXPECT_LT(g_nKeyPlanHeight, avail.height());
+  EXPECT_GE(g_nCommandPaneWidth, 0);
+}
+
+// The sizes the user dragged are the ones saved.
+TEST(Frame, DraggedPaneSizesAreSaved) {
+  const auto folder = test::FreshFolder("panes-save");
+  {
+    auto app = test::StartApp(folder);
+    CMainFrame* f = app->MainFrame();
+    f->resize(1200, 800);
+    test::Spin(20);
+    f->LayoutPanes();
+    QSplitter* outer = f->OuterSplitter();
+    QList<int> s = outer->sizes();
+    const int total = s[0] + s[1];
+    s[1 - g_nDrawingViewColumn] = 260;
+    s[g_nDrawingViewColumn] = total - 260;
+    outer->setSizes(s);
+    emit outer->splitterMoved(s[0], 1);
+    QSplitter* column = f->CommandSplitter();
+    QList<int> c = column->sizes();
+    const int h = c[0] + c[1];
+    column->setSizes({h - 170, 170});
+    emit column->splitterMoved(h - 170, 1);
+    ASSERT_EQ(g_nCommandPaneWidth, 260);
+    ASSERT_EQ(g_nKeyPlanHeight, 170);
+    f->close();
+  }
+  cw::Profile p("Tevara7", folder);
+  EXPECT_EQ(p.GetInt("Settings", "TreeWidth", 0), 260);
+  EXPECT_EQ(p.GetInt("Settings", "KeyHeight", 0), 170);
+}
+
+}  // namespace
+}  // namespace tv
