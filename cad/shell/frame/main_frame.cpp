@@ -860,11 +860,12 @@ void CMainFrame::OnMenuAboutToShow(QMenu* menu) {
       AppendMenuItems(menu, res::Children(m->items.front()));
     }
   }
-  // Recent lists.
+  // Recent lists: only the menu that holds a list's items itself (a
+  // sub-menu fills itself when it opens).
   for (int first : {kRecentPartFirst, kRecentParameFirst, kRecentBatFirst, kRecentTemplateFirst}) {
-    if (FindMenuAction(menu, static_cast<unsigned>(first)) || [&] {
+    if ([&] {
           for (QAction* a : menu->actions())
-            if (int id = static_cast<int>(ActionCommand(a)); id > first && id < first + 8)
+            if (int id = static_cast<int>(ActionCommand(a)); id >= first && id < first + 8)
               return true;
           return false;
         }()) {

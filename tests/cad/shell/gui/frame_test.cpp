@@ -499,3 +499,47 @@ TEST(Frame, DraggedPaneSizesAreSaved) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// A recent list fills the sub-menu that holds its items, never the menu
+// above it.
+TEST(Frame, TemplateListStaysInItsSubMenu) {
+  auto app = test::StartApp(test::FreshFolder("template-list"));
+  CMainFrame* f = app->MainFrame();
+  RecentFileList* templates = app->Settings().recent.GetRecentListById(kRecentTemplateFirst);
+  ASSERT_NE(templates, nullptr);
+  templates->Add("/tmp/a.tvt");
+  templates->Add("/tmp/b.tvt");
+  QMenu* file = f->MenuBar()->actions()[0]->menu();
+  QAction* placeholder = FindMenuAction(file, kRecentTemplateFirst);
+  if (!placeholder) GTEST_SKIP() << "the File menu has no template list";
+  auto ids = [](const QMenu* m) {
+    std::vector<unsigned> v;
+    for (QAction* a : m->actions()) v.push_back(ActionCommand(a));
+    return v;
+  };
+  const std::vector<unsigned> before = ids(file);
+  QMetaObject::invokeMethod(file, "aboutToShow");
+  EXPECT_EQ(ids(file), before);
+  for (QAction* a : file->actions()) {
+    const int id = static_cast<int>(ActionCommand(a));
+    EXPECT_FALSE(id >= kRecentTemplateFirst && id < kRecentTemplateFirst + 8) << id;
+  }
+  // The sub-menu that holds the placeholder shows the entries.
+  QMenu* sub = nullptr;
+  for (QAction* a : file->actions())
+    if (a->menu() && a->menu()->actions().contains(placeholder)) sub = a->menu();
+  ASSERT_NE(sub, nullptr);
+  QMetaObject::invokeMethod(sub, "aboutToShow");
+  EXPECT_NE(FindMenuAction(sub, kRecentTemplateFirst), nullptr);
+  EXPECT_NE(FindMenuAction(sub, kRecentTemplateFirst + 1), nullptr);
+  EXPECT_EQ(FindMenuAction(file, kRecentTemplateFirst)->text(), QStringLiteral("&1 /tmp/b.tvt"));
+  // Shown again, the File menu still has nothing of the list at its top.
+  QMetaObject::invokeMethod(file, "aboutToShow");
+  EXPECT_EQ(ids(file), before);
+}
+
+}  // namespace
+}  // namespace tv
