@@ -335,6 +335,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
       ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData), XdgCacheHome());
   MakePrivateFolder(folders_.tempFolder);
   settings_->programFolder = folders_.programFolder;
+  settings_->dataFolder = folders_.dataFolder;
   settings_->backupFolder = folders_.backupFolder;
 
   // 11-12: recent list and the full settings.

@@ -543,3 +543,25 @@ TEST(Frame, TemplateListStaysInItsSubMenu) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// The word file defaults to File/Word.txt of the data folder, an absolute
+// path, and is saved so.
+TEST(Start, WordFileIsAnAbsolutePath) {
+  const auto folder = test::FreshFolder("word-file");
+  {
+    auto app = test::StartApp(folder);
+    EXPECT_FALSE(app->Settings().dataFolder.empty());
+    const std::filesystem::path word = app->Settings().values.papers.Word_File;
+    EXPECT_TRUE(word.is_absolute()) << word;
+    EXPECT_EQ(word, app->Folders().installFolder / "File" / "Word.txt");
+  }
+  cw::Profile p("Tevara7", folder);
+  const std::filesystem::path saved = p.GetString("Papers", "Word_File");
+  EXPECT_TRUE(saved.is_absolute()) << saved;
+}
+
+}  // namespace
+}  // namespace tv
