@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleFactory>
@@ -82,9 +83,38 @@ CMainFrame::CMainFrame(CDrawApp& app) : app_(app) {
   // An explicit minimum keeps the layout from resizing the window's
   // limits each time a bar shows or hides.
   setMinimumSize(320, 240);
-  // The frame starts covering the work area of the screen.
+  // The frame starts covering the work area of the screen, its title bar
+  // and borders included; the window system reports the frame's size once
+  // the window shows, when FitFirstFrame makes the final fit.
   if (QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
   RegisterCommands();
+}
+
+void CMainFrame::FitFirstFrame() {
+  if (!firstFit_ || !isVisible()) return;
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+    firstFit_ = false;
+    return;
+  }
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect work = s->availableGeometry();
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  if (!work.contains(outer)) setGeometry(FrameClientGeometry(work, frame));
+}
+
+void CMainFrame::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!firstFit_) return;
+  FitFirstFrame();
+  // A window manager may report the frame only after the window is mapped.
+  QTimer::singleShot(200, this, [this] {
+    FitFirstFrame();
+    firstFit_ = false;
+  });
 }
 
 CMainFrame::~CMainFrame() {
@@ -378,6 +408,10 @@ bool CMainFrame::OnCreateClient() {
 
 // ---------------------------------------------------------------------------
 // Layout and bar state
+
+QRect FrameClientGeometry(const QRect& available, const QMargins& frame) {
+  return available.marginsRemoved(frame);
+}
 
 int MaxCommandPaneWidth(int total) { return std::max(total - std::max(total / 4, 64), 0); }
 

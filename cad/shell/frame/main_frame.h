@@ -44,6 +44,10 @@ void MoveDialogToAnchor(QWidget* dialog);
 int MaxCommandPaneWidth(int total);
 int MaxKeyPlanHeight(int total);
 
+// The client rectangle of a window whose frame, with these margins, covers
+// the work area available.
+QRect FrameClientGeometry(const QRect& available, const QMargins& frame);
+
 class CMainFrame : public QMainWindow {
   Q_OBJECT
  public:
@@ -137,8 +141,13 @@ class CMainFrame : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
+  // The first show: the frame, borders included, is fitted into the work
+  // area (once the window system has reported the frame).
+  void FitFirstFrame();
+  bool firstFit_ = true;
   bool OnCreate();
   bool OnCreateClient();
   void CreateToolBars();

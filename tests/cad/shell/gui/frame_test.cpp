@@ -565,3 +565,29 @@ TEST(Start, WordFileIsAnAbsolutePath) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// The first window lies within the screen's work area, its frame (title
+// bar and borders) included.
+TEST(Frame, FirstWindowLiesWithinTheWorkArea) {
+  const QRect avail(0, 24, 1280, 776);
+  const QMargins frame(4, 30, 4, 4);
+  const QRect client = FrameClientGeometry(avail, frame);
+  EXPECT_TRUE(avail.contains(client.marginsAdded(frame))) << client.x() << "," << client.y();
+  EXPECT_EQ(client.marginsAdded(frame), avail);
+
+  auto app = test::StartApp(test::FreshFolder("first-window"));
+  CMainFrame* f = app->MainFrame();
+  test::Spin(50);
+  const QRect work = f->screen()->availableGeometry();
+  const QRect outer = f->frameGeometry();
+  EXPECT_TRUE(work.contains(outer))
+      << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height() << " in "
+      << work.width() << "x" << work.height();
+  EXPECT_GE(f->width(), work.width() - 64);
+}
+
+}  // namespace
+}  // namespace tv
