@@ -1014,6 +1014,11 @@ void CMainFrame::resizeEvent(QResizeEvent* e) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
+  // The drawing may refuse to close (its changes not saved).
+  if (auto* view = qobject_cast<CDrawView*>(drawView_); view && !view->Session().SaveModified()) {
+    e->ignore();
+    return;
+  }
   app_.SendCommand(ID_END_COMMAND);  // ends the running command
   if (m_bFullScreen) ToggleFullScreen();
   SaveBarState();

@@ -591,3 +591,34 @@ TEST(Frame, FirstWindowLiesWithinTheWorkArea) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// Closing the window asks the drawing first; "no" keeps the window open.
+TEST(Frame, CloseAsksTheDrawing) {
+  auto app = test::StartApp(test::FreshFolder("close-asks"));
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  // Nothing edited: it may close.
+  EXPECT_TRUE(view->Session().SaveModified());
+  int asked = 0;
+  bool answer = false;
+  view->Session().saveModified = [&] {
+    ++asked;
+    return answer;
+  };
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_FALSE(f->close());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(f->isVisible());
+  answer = true;
+  EXPECT_TRUE(f->close());
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(f->isVisible());
+  view->Session().saveModified = nullptr;
+}
+
+}  // namespace
+}  // namespace tv
