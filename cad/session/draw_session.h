@@ -188,6 +188,11 @@ class DrawSession {
   // The figure extents; false for an empty drawing.
   bool FigureExtents(tagBLINE* out);
 
+  // Asked before the drawing closes: false keeps it open.  Unset: it may
+  // close.
+  std::function<bool()> saveModified;
+  bool SaveModified() const { return !saveModified || saveModified(); }
+
  private:
   Wiring m_wiring;
   const SessionViewport* m_viewport = nullptr;

@@ -44,6 +44,7 @@ AppFolders ComputeAppFolders(const fs::path& exePath, const std::string& dataHom
   f.programFolder = exePath.parent_path();
   f.installFolder = f.programFolder.parent_path();
   if (f.installFolder.empty()) f.installFolder = f.programFolder;
+  f.dataFolder = f.installFolder;
   const std::string program = f.programFolder.string();
   const std::string install = f.installFolder.string();
 

@@ -14,6 +14,7 @@ struct AppFolders {
   std::filesystem::path programFolder;
   std::filesystem::path installFolder;  // parent of the program folder
   bool installed = false;  // the install folder lies under a system prefix
+  std::filesystem::path dataFolder;  // the shipped data ("File/Word.txt")
   std::string backupFolder;  // ends in '/'
   std::string tempFolder;  // no closing '/'
   std::string copyBufferPath;  // temporary folder + "/_copys_.pt"

@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QInputDevice>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -296,10 +298,28 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   settings_->LoadEarlySettings();
   const AppSettings& v = settings_->values;
   g_nDrawingViewColumn = v.settings.TreeLR ? 1 : 0;
-  g_nCommandPaneWidth = v.settings.TreeWidth;
-  g_nKeyPlanHeight = v.settings.KeyHeight;
+  // Pane sizes out of range (a profile edited by hand) must not hide the
+  // drawing: they are kept within the screen's working area.
+  {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(1 << 16, 1 << 16);
+    g_nCommandPaneWidth = std::clamp(v.settings.TreeWidth, 0, MaxCommandPaneWidth(area.width()));
+    g_nKeyPlanHeight = std::clamp(v.settings.KeyHeight, 0, MaxKeyPlanHeight(area.height()));
+  }
   cmdInfo_.Parse(args);
-  if (!cmdInfo_.m_bRunEmbedded && cmdInfo_.m_bShowSplash) {
+  // 14 (early): a start for an embedding or automation client.  There is
+  // no automation service on this system, so nothing would ever ask for a
+  // window; refuse instead of staying invisible for ever.  Only the error
+  // output: a start without a user must not block on a message box.
+  if (cmdInfo_.m_bRunEmbedded || cmdInfo_.m_bRunAutomated) {
+    std::fprintf(stderr,
+                 "Tevara7: %s: this program has no automation service; "
+                 "it cannot be started for an embedding or automation client.\n",
+                 cmdInfo_.m_bRunEmbedded ? "-Embedding" : "-Automation");
+    std::fflush(stderr);
+    return false;
+  }
+  if (cmdInfo_.m_bShowSplash) {
     splash_ = new CSplashWnd(QString::fromStdString(settings_->productVersion),
                              QString::fromStdString(settings_->legalNotice));
     splash_->onClose = [this] { QTimer::singleShot(0, this, [this] { CloseSplash(); }); };
@@ -315,6 +335,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
       ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData), XdgCacheHome());
   MakePrivateFolder(folders_.tempFolder);
   settings_->programFolder = folders_.programFolder;
+  settings_->dataFolder = folders_.dataFolder;
   settings_->backupFolder = folders_.backupFolder;
 
   // 11-12: recent list and the full settings.
@@ -322,9 +343,6 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   settings_->LoadSaveSettings(0);
   m_bFirstStartToday = settings_->firstStartOfDay;
   initialized_ = true;
-
-  // 14: embedded or automated: no window until a client asks.
-  if (cmdInfo_.m_bRunEmbedded || cmdInfo_.m_bRunAutomated) return true;
 
   // 16-17: the main frame, the menu bar, the idle state.
   if (!CreateMainFrame()) {

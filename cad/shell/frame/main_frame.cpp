@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleFactory>
@@ -82,9 +83,38 @@ CMainFrame::CMainFrame(CDrawApp& app) : app_(app) {
   // An explicit minimum keeps the layout from resizing the window's
   // limits each time a bar shows or hides.
   setMinimumSize(320, 240);
-  // The frame starts covering the work area of the screen.
+  // The frame starts covering the work area of the screen, its title bar
+  // and borders included; the window system reports the frame's size once
+  // the window shows, when FitFirstFrame makes the final fit.
   if (QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
   RegisterCommands();
+}
+
+void CMainFrame::FitFirstFrame() {
+  if (!firstFit_ || !isVisible()) return;
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+    firstFit_ = false;
+    return;
+  }
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect work = s->availableGeometry();
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  if (!work.contains(outer)) setGeometry(FrameClientGeometry(work, frame));
+}
+
+void CMainFrame::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!firstFit_) return;
+  FitFirstFrame();
+  // A window manager may report the frame only after the window is mapped.
+  QTimer::singleShot(200, this, [this] {
+    FitFirstFrame();
+    firstFit_ = false;
+  });
 }
 
 CMainFrame::~CMainFrame() {
@@ -379,19 +409,27 @@ bool CMainFrame::OnCreateClient() {
 // ---------------------------------------------------------------------------
 // Layout and bar state
 
+QRect FrameClientGeometry(const QRect& available, const QMargins& frame) {
+  return available.marginsRemoved(frame);
+}
+
+int MaxCommandPaneWidth(int total) { return std::max(total - std::max(total / 4, 64), 0); }
+
+int MaxKeyPlanHeight(int total) { return std::max(total - std::max(total / 4, 64), 0); }
+
 void CMainFrame::LayoutPanes() {
   if (!splitter_) return;
   g_bLayoutReady = 0;
   const QList<int> sizes = splitter_->sizes();
   const int total =
       std::max(sizes.value(0) + sizes.value(1), splitter_->width() - splitter_->handleWidth());
-  const int command = std::clamp(g_nCommandPaneWidth, 0, std::max(total, 0));
+  const int command = std::clamp(g_nCommandPaneWidth, 0, MaxCommandPaneWidth(total));
   QList<int> s;
   if (g_nDrawingViewColumn == 1) s = {command, total - command};
   else s = {total - command, command};
   splitter_->setSizes(s);
   const int h = std::max(commandSplitter_->height() - commandSplitter_->handleWidth(), 0);
-  const int key = std::clamp(g_nKeyPlanHeight, 0, h);
+  const int key = std::clamp(g_nKeyPlanHeight, 0, MaxKeyPlanHeight(h));
   commandSplitter_->setSizes({h - key, key});
   g_bLayoutReady = 1;
 }
@@ -856,11 +894,12 @@ void CMainFrame::OnMenuAboutToShow(QMenu* menu) {
       AppendMenuItems(menu, res::Children(m->items.front()));
     }
   }
-  // Recent lists.
+  // Recent lists: only the menu that holds a list's items itself (a
+  // sub-menu fills itself when it opens).
   for (int first : {kRecentPartFirst, kRecentParameFirst, kRecentBatFirst, kRecentTemplateFirst}) {
-    if (FindMenuAction(menu, static_cast<unsigned>(first)) || [&] {
+    if ([&] {
           for (QAction* a : menu->actions())
-            if (int id = static_cast<int>(ActionCommand(a)); id > first && id < first + 8)
+            if (int id = static_cast<int>(ActionCommand(a)); id >= first && id < first + 8)
               return true;
           return false;
         }()) {
@@ -975,14 +1014,23 @@ void CMainFrame::resizeEvent(QResizeEvent* e) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
+  // The drawing may refuse to close (its changes not saved).
+  if (auto* view = qobject_cast<CDrawView*>(drawView_); view && !view->Session().SaveModified()) {
+    e->ignore();
+    return;
+  }
   app_.SendCommand(ID_END_COMMAND);  // ends the running command
   if (m_bFullScreen) ToggleFullScreen();
   SaveBarState();
   uiTimer_.stop();
   e->accept();
   // Window destruction: the command tree's tab is kept when asked for.
-  if (app_.Settings().values.commandTrees.Tab != 0 && !m_bFullScreen)
+  // The pane sizes saved are the ones the user set.
+  if (app_.Settings().values.commandTrees.Tab != 0 && !m_bFullScreen) {
+    app_.Settings().values.settings.TreeWidth = g_nCommandPaneWidth;
+    app_.Settings().values.settings.KeyHeight = g_nKeyPlanHeight;
     app_.Settings().LoadSaveSettings(27);
+  }
 }
 
 }  // namespace tv

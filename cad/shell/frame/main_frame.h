@@ -38,6 +38,16 @@ extern QRect g_AnchorRect;
 // bottom at the anchor's top (frame sizes taken off); nothing without anchor.
 void MoveDialogToAnchor(QWidget* dialog);
 
+// The largest command-column width in a row of total pixels and the largest
+// key-plan height in a column of total pixels: the drawing view (and the
+// command tree above the key plan) keep a quarter, at least 64 pixels.
+int MaxCommandPaneWidth(int total);
+int MaxKeyPlanHeight(int total);
+
+// The client rectangle of a window whose frame, with these margins, covers
+// the work area available.
+QRect FrameClientGeometry(const QRect& available, const QMargins& frame);
+
 class CMainFrame : public QMainWindow {
   Q_OBJECT
  public:
@@ -131,8 +141,13 @@ class CMainFrame : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
+  // The first show: the frame, borders included, is fitted into the work
+  // area (once the window system has reported the frame).
+  void FitFirstFrame();
+  bool firstFit_ = true;
   bool OnCreate();
   bool OnCreateClient();
   void CreateToolBars();

@@ -193,7 +193,14 @@ int RecentLists::FillRecentMenu(int firstCommand, RecentMenu& popup) {
     for (const KeyedRecentRow& row : kKeyedRecentTable)
       if (row.firstCommand == firstCommand) list = GetKeyedRecentList(row.key);
   if (!list || (*list)[0].empty()) return 0;
-  return list->UpdateMenu(popup, 0);
+  // The entries take the place of the list's items in this menu; a menu
+  // without them (the menu above the list's own) is left alone.
+  for (int pos = 0; pos < popup.ItemCount(); ++pos) {
+    const int id = popup.ItemId(pos);
+    if (id >= firstCommand && id < firstCommand + list->GetSize())
+      return list->UpdateMenu(popup, pos);
+  }
+  return 0;
 }
 
 void RecentLists::UpdateRecentMenuItem(int firstCommand, RecentMenu& menu, int pos) {

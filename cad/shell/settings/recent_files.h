@@ -134,6 +134,8 @@ class RecentLists {
   void RecentListAdd(int key, const std::string& path);
   // The folder of the newest entry of the keyed list; false when empty.
   bool GetRecentFolder(int key, std::string& folder);
+  // Fills the list's entries in at the place of its items in popup (its
+  // own items only, not those of sub-menus); 0 when popup holds none.
   int FillRecentMenu(int firstCommand, RecentMenu& popup);
   // The update handler of a list's menu item (only the item at position
   // 0 of its menu is handled): without a list the item is disabled.

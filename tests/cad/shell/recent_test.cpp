@@ -148,6 +148,21 @@ TEST(RecentFiles, ApplicationAndKeyedLists) {
   FakeMenu drop;
   drop.items = {{33472, "(なし)"}};
   EXPECT_EQ(lists.FillRecentMenu(33472, drop), 1);
+  // A menu without the list's items gets none; the entries take the
+  // placeholder's place wherever it is.
+  FakeMenu other;
+  other.items = {{57601, "開く"}, {57603, "上書き保存"}};
+  EXPECT_EQ(lists.FillRecentMenu(33472, other), 0);
+  ASSERT_EQ(other.items.size(), 2u);
+  EXPECT_EQ(other.items[0].id, 57601);
+  FakeMenu below;
+  below.items = {{57601, "開く"}, {0, ""}, {33472, "(なし)"}, {57603, "上書き保存"}};
+  EXPECT_EQ(lists.FillRecentMenu(33472, below), 1);
+  ASSERT_EQ(below.items.size(), 4u);
+  EXPECT_EQ(below.items[0].id, 57601);
+  EXPECT_EQ(below.items[2].id, 33472);
+  EXPECT_EQ(below.items[2].text, "&1 /m/a.pmd");
+  EXPECT_EQ(below.items[3].id, 57603);
   lists.FreeRecentLists();
   cw::Profile reread("Tevara7", tmp.Path());
   EXPECT_EQ(reread.GetString("Pmd List", "File1"), "/m/a.pmd");

@@ -80,11 +80,14 @@ TEST(AppFolders, InstalledAndPortable) {
   EXPECT_EQ(inst.helpFilePath, "/usr/lib/cw/bin/Mirtel.chm");
   EXPECT_EQ(inst.lumenoPath, "/usr/lib/cw/bin/Lumeno7");
   EXPECT_EQ(inst.kanjiTablePath, "/usr/lib/cw/Standard/Kanji.stk");
+  // The shipped data ("File/Word.txt") lies in the install folder.
+  EXPECT_EQ(inst.dataFolder, std::filesystem::path("/usr/lib/cw"));
 
   const AppFolders port = ComputeAppFolders("/home/u/cw/bin/Tevara7", "/d", "/c");
   EXPECT_FALSE(port.installed);
   EXPECT_EQ(port.backupFolder, "/home/u/cw/Backup/");
   EXPECT_EQ(port.tempFolder, "/home/u/cw/Temp");
+  EXPECT_EQ(port.dataFolder, std::filesystem::path("/home/u/cw"));
 
   EXPECT_TRUE(IsUnderSystemPrefix("/opt/cw"));
   EXPECT_FALSE(IsUnderSystemPrefix("/usrlocal/cw"));

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTest>
@@ -389,6 +391,233 @@ TEST(Start, DwgSwitchDeletesOnlyConverterOutput) {
     EXPECT_FALSE(app.InitInstance({"-dwg", out.string()}));
   }
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Without an automation service, a start for a client is refused with a
+// message on the error output instead of waiting, invisible, for ever.
+TEST(Start, EmbeddingAndAutomationAreRefused) {
+  test::TestApp();
+  for (const char* sw : {"-Embedding", "-automation"}) {
+    const auto folder = test::FreshFolder("embedding");
+    AppOptions o;
+    o.profileFolder = folder;
+    CDrawApp app(o);
+    app.showMessages = false;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.InitInstance({sw})) << sw;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Tevara7"), std::string::npos) << sw << ": " << err;
+    EXPECT_NE(err.find("automation service"), std::string::npos) << sw << ": " << err;
+    EXPECT_EQ(app.MainFrame(), nullptr) << sw;
+    EXPECT_EQ(app.Splash(), nullptr) << sw;
+  }
+}
+
+TEST(Start, EmbeddingEndsTheProcess) {
+  test::TestApp();
+  const QString exe = QStringLiteral(CW_BINARY_DIR "/cad/shell/Tevara7");
+  if (!QFileInfo::exists(exe)) GTEST_SKIP() << "Tevara7 is not built";
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  child.setProcessEnvironment(env);
+  child.start(exe, {QStringLiteral("-Embedding")});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  const bool ended = child.waitForFinished(15000);
+  if (!ended) {
+    child.kill();
+    child.waitForFinished(5000);
+  }
+  ASSERT_TRUE(ended) << "the process kept running";
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(child.exitCode(), 0);
+  EXPECT_FALSE(child.readAllStandardError().isEmpty());
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Pane sizes out of range in the profile never hide the drawing.
+TEST(Frame, PaneSizesFromTheProfileAreClamped) {
+  const auto folder = test::FreshFolder("panes-clamp");
+  {
+    cw::Profile p("Tevara7", folder);
+    p.WriteInt("Settings", "TreeWidth", 99999);
+    p.WriteInt("Settings", "KeyHeight", 99999);
+  }
+  auto app = test::StartApp(folder);
+  CMainFrame* f = app->MainFrame();
+  f->resize(1200, 800);
+  test::Spin(20);
+  f->LayoutPanes();
+  EXPECT_GE(f->DrawView()->width(), 1200 / 4);
+  EXPECT_GT(f->CommandSplitter()->sizes().value(0), 0);
+  const QRect avail = f->screen()->availableGeometry();
+  EXPECT_LT(g_nCommandPaneWidth, avail.width());
+  EXPECT_LT(g_nKeyPlanHeight, avail.height());
+  EXPECT_GE(g_nCommandPaneWidth, 0);
+}
+
+// The sizes the user dragged are the ones saved.
+TEST(Frame, DraggedPaneSizesAreSaved) {
+  const auto folder = test::FreshFolder("panes-save");
+  {
+    auto app = test::StartApp(folder);
+    CMainFrame* f = app->MainFrame();
+    f->resize(1200, 800);
+    test::Spin(20);
+    f->LayoutPanes();
+    QSplitter* outer = f->OuterSplitter();
+    QList<int> s = outer->sizes();
+    const int total = s[0] + s[1];
+    s[1 - g_nDrawingViewColumn] = 260;
+    s[g_nDrawingViewColumn] = total - 260;
+    outer->setSizes(s);
+    emit outer->splitterMoved(s[0], 1);
+    QSplitter* column = f->CommandSplitter();
+    QList<int> c = column->sizes();
+    const int h = c[0] + c[1];
+    column->setSizes({h - 170, 170});
+    emit column->splitterMoved(h - 170, 1);
+    ASSERT_EQ(g_nCommandPaneWidth, 260);
+    ASSERT_EQ(g_nKeyPlanHeight, 170);
+    f->close();
+  }
+  cw::Profile p("Tevara7", folder);
+  EXPECT_EQ(p.GetInt("Settings", "TreeWidth", 0), 260);
+  EXPECT_EQ(p.GetInt("Settings", "KeyHeight", 0), 170);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// A recent list fills the sub-menu that holds its items, never the menu
+// above it.
+TEST(Frame, TemplateListStaysInItsSubMenu) {
+  auto app = test::StartApp(test::FreshFolder("template-list"));
+  CMainFrame* f = app->MainFrame();
+  RecentFileList* templates = app->Settings().recent.GetRecentListById(kRecentTemplateFirst);
+  ASSERT_NE(templates, nullptr);
+  templates->Add("/tmp/a.tvt");
+  templates->Add("/tmp/b.tvt");
+  QMenu* file = f->MenuBar()->actions()[0]->menu();
+  QAction* placeholder = FindMenuAction(file, kRecentTemplateFirst);
+  if (!placeholder) GTEST_SKIP() << "the File menu has no template list";
+  auto ids = [](const QMenu* m) {
+    std::vector<unsigned> v;
+    for (QAction* a : m->actions()) v.push_back(ActionCommand(a));
+    return v;
+  };
+  const std::vector<unsigned> before = ids(file);
+  QMetaObject::invokeMethod(file, "aboutToShow");
+  EXPECT_EQ(ids(file), before);
+  for (QAction* a : file->actions()) {
+    const int id = static_cast<int>(ActionCommand(a));
+    EXPECT_FALSE(id >= kRecentTemplateFirst && id < kRecentTemplateFirst + 8) << id;
+  }
+  // The sub-menu that holds the placeholder shows the entries.
+  QMenu* sub = nullptr;
+  for (QAction* a : file->actions())
+    if (a->menu() && a->menu()->actions().contains(placeholder)) sub = a->menu();
+  ASSERT_NE(sub, nullptr);
+  QMetaObject::invokeMethod(sub, "aboutToShow");
+  EXPECT_NE(FindMenuAction(sub, kRecentTemplateFirst), nullptr);
+  EXPECT_NE(FindMenuAction(sub, kRecentTemplateFirst + 1), nullptr);
+  EXPECT_EQ(FindMenuAction(file, kRecentTemplateFirst)->text(), QStringLiteral("&1 /tmp/b.tvt"));
+  // Shown again, the File menu still has nothing of the list at its top.
+  QMetaObject::invokeMethod(file, "aboutToShow");
+  EXPECT_EQ(ids(file), before);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// The word file defaults to File/Word.txt of the data folder, an absolute
+// path, and is saved so.
+TEST(Start, WordFileIsAnAbsolutePath) {
+  const auto folder = test::FreshFolder("word-file");
+  {
+    auto app = test::StartApp(folder);
+    EXPECT_FALSE(app->Settings().dataFolder.empty());
+    const std::filesystem::path word = app->Settings().values.papers.Word_File;
+    EXPECT_TRUE(word.is_absolute()) << word;
+    EXPECT_EQ(word, app->Folders().installFolder / "File" / "Word.txt");
+  }
+  cw::Profile p("Tevara7", folder);
+  const std::filesystem::path saved = p.GetString("Papers", "Word_File");
+  EXPECT_TRUE(saved.is_absolute()) << saved;
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// The first window lies within the screen's work area, its frame (title
+// bar and borders) included.
+TEST(Frame, FirstWindowLiesWithinTheWorkArea) {
+  const QRect avail(0, 24, 1280, 776);
+  const QMargins frame(4, 30, 4, 4);
+  const QRect client = FrameClientGeometry(avail, frame);
+  EXPECT_TRUE(avail.contains(client.marginsAdded(frame))) << client.x() << "," << client.y();
+  EXPECT_EQ(client.marginsAdded(frame), avail);
+
+  auto app = test::StartApp(test::FreshFolder("first-window"));
+  CMainFrame* f = app->MainFrame();
+  test::Spin(50);
+  const QRect work = f->screen()->availableGeometry();
+  const QRect outer = f->frameGeometry();
+  EXPECT_TRUE(work.contains(outer))
+      << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height() << " in "
+      << work.width() << "x" << work.height();
+  EXPECT_GE(f->width(), work.width() - 64);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Closing the window asks the drawing first; "no" keeps the window open.
+TEST(Frame, CloseAsksTheDrawing) {
+  auto app = test::StartApp(test::FreshFolder("close-asks"));
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  // Nothing edited: it may close.
+  EXPECT_TRUE(view->Session().SaveModified());
+  int asked = 0;
+  bool answer = false;
+  view->Session().saveModified = [&] {
+    ++asked;
+    return answer;
+  };
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_FALSE(f->close());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(f->isVisible());
+  answer = true;
+  EXPECT_TRUE(f->close());
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(f->isVisible());
+  view->Session().saveModified = nullptr;
 }
 
 }  // namespace
