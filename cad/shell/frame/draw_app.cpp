@@ -313,8 +313,8 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   // output: a start without a user must not block on a message box.
   if (cmdInfo_.m_bRunEmbedded || cmdInfo_.m_bRunAutomated) {
     std::fprintf(stderr,
-                 "Tevara7: %s: this program has no automation service; "
-                 "it cannot be started for an embedding or automation client.\n",
+                 "Tevara7: %s: 自動操作の機能 (automation service) がないため、"
+                 "埋め込み・自動操作のクライアントからは起動できません。\n",
                  cmdInfo_.m_bRunEmbedded ? "-Embedding" : "-Automation");
     std::fflush(stderr);
     return false;
