@@ -39,6 +39,38 @@ QRect g_AnchorRect;
 
 namespace {
 
+QString FromCp932(const std::string& t) { return QString::fromStdString(cw::Cp932ToUtf8(t)); }
+
+// The frame's status bar for the document: the message and prompt line,
+// the panes by id with their tips, and the progress.  The layer and grid
+// panes are the frame's own (the view shows them).
+class FrameStatusBar : public IStatusBar {
+ public:
+  explicit FrameStatusBar(CMainFrame& frame) : frame_(frame) {}
+  std::string GetMessagePaneText() const override { return message_; }
+  void SetMessagePaneText(const std::string& t) override {
+    message_ = t;
+    frame_.SetMessagePaneText(FromCp932(t));
+  }
+  void SetPromptPane(const std::string& t, int) override { SetMessagePaneText(t); }
+  void SetProgress(const std::string& t, int step) override {
+    const QString text = FromCp932(t);
+    frame_.ShowProgress(t.empty() ? nullptr : &text, step);
+  }
+  void SetPaneTextById(int pane, const std::string& t) override {
+    frame_.SetPaneTextById(static_cast<unsigned>(pane), FromCp932(t));
+  }
+  void SetPaneTip(int pane, const std::string& t) override {
+    frame_.SetPaneTipText(static_cast<unsigned>(pane), FromCp932(t));
+  }
+  void ShowLayerPanes(int, const std::string&, int, const std::string&) override {}
+  void ShowGridPitchPane(const std::string&, int) override {}
+
+ private:
+  CMainFrame& frame_;
+  std::string message_;
+};
+
 // The paper of the plain drawing view until the document supplies its own.
 constexpr int kPlainViewPaper = 3;  // A3
 
@@ -118,6 +150,7 @@ void CMainFrame::showEvent(QShowEvent* e) {
 }
 
 CMainFrame::~CMainFrame() {
+  if (auto* view = dynamic_cast<CDrawView*>(drawView_)) view->Session().doc.SetStatusBar(nullptr);
   app_.SetSessionCommands(nullptr);
   app_.Router().SetTarget(CmdTarget::Document, nullptr);
   app_.Router().SetTarget(CmdTarget::View, nullptr);
@@ -375,6 +408,8 @@ bool CMainFrame::OnCreateClient() {
   host.statusWarn = [this](int id) { SetPromptPane(id, id ? 1 : -1); };
   app_.Router().SetTarget(CmdTarget::View, &view->Commands());
   app_.Router().SetTarget(CmdTarget::Document, &view->Session().docCommands);
+  docStatus_ = std::make_unique<FrameStatusBar>(*this);
+  view->Session().doc.SetStatusBar(docStatus_.get());
   app_.SetSessionCommands(&view->Session().appCommands);
   auto* keyPlan = new CKeyView(view, back, contrast);
   keyPlan->showLayers = d.KeyPlan != 0;
@@ -530,7 +565,7 @@ void CMainFrame::ResetAfterLoad() {
                    static_cast<unsigned>(std::clamp(v.settings.treeTabIndex, 0, 2)));
   LayoutPanes();
   // The paper and scale panes of the empty drawing.
-  if (auto* view = qobject_cast<CDrawView*>(drawView_)) {
+  if (auto* view = dynamic_cast<CDrawView*>(drawView_)) {
     const std::string name = cw::Cp932ToUtf8(PaperGetName(view->Doc().m_nPaper));
     SetPaneTextById(112, QString::fromStdString(name));
     char buf[32];

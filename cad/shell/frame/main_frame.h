@@ -10,10 +10,12 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "cad/model/doc_services.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 
@@ -169,6 +171,8 @@ class CMainFrame : public QMainWindow {
   QSplitter* splitter_ = nullptr;
   QSplitter* commandSplitter_ = nullptr;
   DrawingViewPane* drawView_ = nullptr;
+  // The status bar as the drawing sees it (its panes and notices).
+  std::unique_ptr<IStatusBar> docStatus_;
   CommandPane* commandView_ = nullptr;
   KeyPlanPane* keyPlanView_ = nullptr;
   CKoColorButton* colorButton_ = nullptr;

@@ -355,6 +355,21 @@ TEST(Frame, SplittersAndPanes) {
   EXPECT_GT(view->Session().memory.paperWidth, 0);
 }
 
+// The drawing's status texts reach the frame's status bar: the cursor's
+// coordinates fill the X= and Y= panes.
+TEST(Frame, TheDrawingWritesIntoTheStatusBar) {
+  auto app = StartApp(FreshFolder("status"));
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Session().doc.StatusBar(), nullptr);
+  view->Session().ShowCursorCoordinates({12.5, -3});
+  CKoStatusBar* s = f->StatusBar();
+  EXPECT_TRUE(s->GetPaneText(5).contains(QStringLiteral("12.5")))
+      << s->GetPaneText(5).toStdString();
+  EXPECT_TRUE(s->GetPaneText(6).contains(QStringLiteral("-3"))) << s->GetPaneText(6).toStdString();
+}
+
 }  // namespace
 }  // namespace tv
 
