@@ -4,33 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "cad/shell/frame/draw_app.h"
+#include "tests/support/qt_test_app.h"
 
 namespace tv::test {
 
-inline QApplication* TestApp() {
-  static QApplication* app = [] {
-    static int argc = 1;
-    static char arg0[] = "test_shell_gui";
-    static char* argv[] = {arg0, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
-
-// Runs the event loop for ms milliseconds.
-inline void Spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+inline QApplication* TestApp() { return QtTestApp("test_shell_gui"); }
 
 // A fresh folder under the build folder's test home.
 inline std::filesystem::path FreshFolder(const std::string& name) {

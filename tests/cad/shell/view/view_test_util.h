@@ -4,31 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <memory>
 
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/key_plan_pane.h"
+#include "tests/support/qt_test_app.h"
 
 namespace tv::test {
 
-inline QApplication* ViewTestApp() {
-  static QApplication* app = [] {
-    static int argc = 1;
-    static char arg0[] = "test_shell_view";
-    static char* argv[] = {arg0, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return app;
-}
-
-inline void Spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+inline QApplication* ViewTestApp() { return QtTestApp("test_shell_view"); }
 
 // A grid of lines and circles over the A3 paper.
 inline void BuildDrawing(CDrawDoc& doc, int lines, int circles) {
