@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "cad/engine/dispatch_tables.h"
+#include "cad/engine/drag_constraint.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/pick.h"
 #include "cad/engine/program_settings.h"
@@ -108,6 +109,10 @@ struct CommandState {
   bool changedInDispatch = false;
   tagBPOINT clickPoint{0, 0};  // the world point of the click being dispatched (snapped)
   tagBPOINT areaStart{0, 0};  // first corner of an area rectangle, first point of a fence
+  tagBPOINT dragBasePoint{0, 0};  // the previous step's point: where the rubber band starts
+  tagBPOINT dragCurrentPoint{0, 0};  // the dragged point, snapped and constrained
+  double brokenLineStartRadius = 0.0;  // the broken line starts this far out from its point
+  DragConstraintInputs dragConstraints;  // the option values of the drag constraints
 };
 
 // Services of the parts built around the engine (snap, pick lists,
