@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/drag_constraint.h"
 #include "cad/engine/snap.h"
 #include "cad/res/ids/command_traits.h"
 
@@ -284,11 +285,53 @@ void MouseInput::OnLButtonDown(unsigned flags, int x, int y, bool penOrTouch) {
   BeginDrag(x, y);
 }
 
+void MouseInput::SetSnapEngine(SnapEngine* snap) {
+  m_snapEngine = snap;
+  if (snap) m_snap = &snap->modes;
+}
+
 void MouseInput::BeginDrag(int x, int y) {
   CommandState& st = m_engine.State();
-  if (st.dragMode == 1) return;  // the window zoom's first corner: the device point only
+  const int mode = st.dragMode;
+  if (mode == 1) return;  // the window zoom's first corner: the device point only
   const tagBPOINT w = ToWorld(x, y);
   st.clickPoint = w;
+  const int cmd = m_engine.nCommand;
+  const DragConstraint constraint(m_engine, m_nav.Context());
+  // The base point is passed as a copy: the broken line's start radius
+  // would move it.
+  auto constrain = [&] {
+    tagBPOINT base = st.dragBasePoint;
+    double length = 0, angle = 0;
+    constraint.ConstrainDrag(&base, &st.dragCurrentPoint, &length, &angle);
+  };
+  switch (mode) {
+    case 15:
+      st.dragCurrentPoint = w;
+      constrain();
+      break;
+    case 14:
+    case 16:
+    case 17:
+      if (cmd == ID_BROKEN_LINE) {
+        tagBPOINT p = w;
+        if (m_snapEngine) {
+          if (m_snapEngine->modes.bGridSnap) m_snapEngine->SnapToGridIfOn(w, &p);
+          else m_snapEngine->ResolveSnapKeepCycle(w, &p);
+        }
+        st.dragCurrentPoint = p;
+        if (mode == 16) constrain();
+      } else if (cmd == ID_ARROW_LINE) {
+        st.dragCurrentPoint = w;
+        constrain();
+      }
+      break;
+    case 18:
+      st.dragCurrentPoint = w;
+      break;
+    default:
+      break;
+  }
 }
 
 bool MouseInput::StartDragByThreshold(bool bFarAngle, bool bInputDrags, int dx, int dy) {
@@ -307,6 +350,7 @@ bool MouseInput::StartDragByThreshold(bool bFarAngle, bool bInputDrags, int dx, 
       const tagBPOINT w = ToWorld(pressX, pressY);
       st.clickPoint = w;
       st.areaStart = w;
+      st.dragBasePoint = w;
       st.cursor = kCursorFence;
       m_port.SetCursor(kCursorFence);
     }

@@ -14,6 +14,7 @@
 namespace tv {
 
 class CommandEngine;
+class SnapEngine;
 struct SnapModes;
 
 // Key flags of a mouse message.
@@ -206,6 +207,9 @@ class MouseInput {
 
   // The snap modes the gestures change (null: no gesture changes a mode).
   void SetSnapModes(SnapModes* modes) { m_snap = modes; }
+  // The snap engine that snaps the broken line's press point (null: the
+  // point is not snapped); also gives its modes to the gestures.
+  void SetSnapEngine(SnapEngine* snap);
   // The text move method (option-bar control 1389) read by the angle drag.
   std::function<int()> textMoveMethod;
   // The device point of the last mouse message (OnSetCursor, menus).
@@ -234,6 +238,12 @@ class MouseInput {
   void OnCaptureLost();
 
   // ---- helpers (public for tests) -------------------------------------------------------
+  // The press at a device point: the press point (the command state's
+  // clickPoint) in world units and, by drag mode, the drag current point -
+  // the press point itself (18), constrained from the drag base point (15,
+  // and the arrow 33140 in 14, 16, 17) or, for the broken line 33211 in 14,
+  // 16, 17, snapped (and in 16 constrained).  Drag mode 1 keeps only the
+  // device point.
   void BeginDrag(int x, int y);
   bool StartDragByThreshold(bool bFarAngle, bool bInputDrags, int dx, int dy);
   void SetSelectionCursor(bool bSet);
@@ -278,6 +288,7 @@ class MouseInput {
   MouseViewPort& m_port;
   MouseSettings& m_s;
   SnapModes* m_snap = nullptr;
+  SnapEngine* m_snapEngine = nullptr;
   int m_rectShown = 0;  // the rubber rectangle of a view operation is shown
 };
 
