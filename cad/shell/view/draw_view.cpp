@@ -187,7 +187,7 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
   nav_.onWindowFitted = [this] {
     session_->snap.UpdateTolerances(session_->memory.paper, dc_.mapping.s, config_.aperture);
   };
-  mouse_.SetSnapModes(&session_->snap.modes);
+  mouse_.SetSnapEngine(&session_->snap);
   // The axis angle lives in the view's context; its dialog and the
   // selection filter's dialog open over the view.
   DrawSession& s = *session_;
