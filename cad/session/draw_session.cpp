@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cad/engine/number_input.h"
+#include "common/geometry/num.h"
 #include "common/geometry/paper.h"
 
 namespace tv {
@@ -92,6 +94,11 @@ DrawSession::DrawSession(const Setup& setup)
       grid.shown = 1;
       doc.m_Grid.shown = 1;
       host.RefreshView();
+    };
+    // An axis angle taken by its dialog goes to the angle history.
+    axisCommands.Hooks().addAngleHistory = [](const std::string& text) {
+      double a = 0;
+      if (NumParseAngle(text.c_str(), &a) > 0) AddAngleHistory(a);
     };
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 
+#include "cad/engine/number_input.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/shell/settings/app_settings.h"
@@ -507,6 +508,11 @@ void ResetMeasureTexts(SettingsContext& c, const SettingRow&) {
   t[3] = "0";
 }
 void ResetPlacement(SettingsContext& c, const SettingRow&) { c.host.ResetPlacementSettings(); }
+// "Number_Table": the number combos' display order, then the placement.
+void TakeNumberOrder(SettingsContext& c, const SettingRow& r) {
+  g_NumberOrder = V(c).displays.Number_Table != 0 ? 1 : 0;
+  ResetPlacement(c, r);
+}
 void RecomputeArrows(SettingsContext& c, const SettingRow&) { c.host.RecomputeArrowShapes(); }
 void TakeDimSnapshot(SettingsContext& c, const SettingRow&) {
   App(c).dimSnapshot = V(c).dimensions.block;
@@ -581,7 +587,7 @@ const SettingRow kRows[] = {
     R::Int("Displays", "Cursor", AT(displays.Cursor), 0, kGroupMouse).Then(LoadCursors),
     R::Step(ResetMeasureTexts),
     R::Int("Displays", "Number_Table", AT(displays.Number_Table), 0, kGroupGeneral)
-        .Then(ResetPlacement),
+        .Then(TakeNumberOrder),
 
     // Dimensions.
     R::Int("Dimensions", "Make", AT(dimensions.Make), 1, kGroupDimensions),

@@ -24,6 +24,7 @@
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/dialogs/select_filter_dlg.h"
 #include "cad/shell/dialogs/zoom_dlg.h"
+#include "cad/shell/dialogs/param_dlgs.h"
 #include "common/geometry/paper.h"
 #include "cad/res/ids/command_ids.h"
 
@@ -200,6 +201,10 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
   };
   s.runSelectionFilter = [this](CSelmodeDlg& d) {
     return RunSelectionFilterDialog(d, this, session_->currentTextFormat, session_->currentMarker);
+  };
+  // The offset snap mode's dialog 497, beside the cursor.
+  s.runOffsetDialog = [this](const tagBPOINT&, double* dx, double* dy) {
+    return RunOffsetDialog(dx, dy, canvas_, canvas_->mapFromGlobal(QCursor::pos()));
   };
   // An erased pick mark: the picture is drawn again and the rectangle
   // repainted.
