@@ -42,8 +42,8 @@ namespace {
 QString FromCp932(const std::string& t) { return QString::fromStdString(cw::Cp932ToUtf8(t)); }
 
 // The frame's status bar for the document: the message and prompt line,
-// the panes by id with their tips, and the progress.  The layer and grid
-// panes are the frame's own (the view shows them).
+// the panes by id with their tips, the progress, the layer-group and layer
+// panes and the axis-angle pane.
 class FrameStatusBar : public IStatusBar {
  public:
   explicit FrameStatusBar(CMainFrame& frame) : frame_(frame) {}
@@ -63,8 +63,13 @@ class FrameStatusBar : public IStatusBar {
   void SetPaneTip(int pane, const std::string& t) override {
     frame_.SetPaneTipText(static_cast<unsigned>(pane), FromCp932(t));
   }
-  void ShowLayerPanes(int, const std::string&, int, const std::string&) override {}
-  void ShowGridPitchPane(const std::string&, int) override {}
+  void ShowLayerPanes(int group, const std::string& groupName, int layer,
+                      const std::string& layerName) override {
+    frame_.UpdateLayerPanes(group, FromCp932(groupName), layer, FromCp932(layerName));
+  }
+  void ShowGridPitchPane(const std::string& t, int icon) override {
+    frame_.SetAxisPane(icon, FromCp932(t));
+  }
 
  private:
   CMainFrame& frame_;
@@ -410,6 +415,7 @@ bool CMainFrame::OnCreateClient() {
   app_.Router().SetTarget(CmdTarget::Document, &view->Session().docCommands);
   docStatus_ = std::make_unique<FrameStatusBar>(*this);
   view->Session().doc.SetStatusBar(docStatus_.get());
+  ShowDrawingPanes();
   app_.SetSessionCommands(&view->Session().appCommands);
   auto* keyPlan = new CKeyView(view, back, contrast);
   keyPlan->showLayers = d.KeyPlan != 0;
@@ -564,14 +570,7 @@ void CMainFrame::ResetAfterLoad() {
   app_.PostCommand(ID_STANDARD_TREE_INPUT +
                    static_cast<unsigned>(std::clamp(v.settings.treeTabIndex, 0, 2)));
   LayoutPanes();
-  // The paper and scale panes of the empty drawing.
-  if (auto* view = dynamic_cast<CDrawView*>(drawView_)) {
-    const std::string name = cw::Cp932ToUtf8(PaperGetName(view->Doc().m_nPaper));
-    SetPaneTextById(112, QString::fromStdString(name));
-    char buf[32];
-    NumFormatScale(1.0, buf, sizeof buf);
-    SetPaneTextById(113, QString::fromLatin1(buf));
-  }
+  ShowDrawingPanes();
   SetPromptPane(0, -1);
   SetMessagePaneText(ResString(57345));
   SetPaneTipText(114, QString());
@@ -767,6 +766,14 @@ void CMainFrame::SetAxisPane(int image, const QString& text) {
   if (img >= 0 && img < static_cast<int>(axis.size()))
     statusBar_->SetPaneIcon(i, axis[static_cast<std::size_t>(img)]);
   statusBar_->SetPaneText(i, text);
+}
+
+void CMainFrame::ShowDrawingPanes() {
+  auto* view = dynamic_cast<CDrawView*>(drawView_);
+  if (!view) return;
+  DrawSession& s = view->Session();
+  s.status.ShowWriteLayer(s.doc.m_nCurLayer);
+  s.status.UpdatePaperScalePanes();
 }
 
 void CMainFrame::InitStatusPanes() {

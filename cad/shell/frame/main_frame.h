@@ -109,6 +109,9 @@ class CMainFrame : public QMainWindow {
                         const QString& layerText);
   void SetAxisPane(int image, const QString& text);
   void InitStatusPanes();
+  // The drawing's own panes: the write layer's group and layer, paper,
+  // scale, partial drawing and axis angle.
+  void ShowDrawingPanes();
   int FitPaneToText(unsigned id, const QString& text);
   int FitPaneToString(unsigned id);
   // text null: no text; step 0 starts, 1-10 moves, negative ends.
