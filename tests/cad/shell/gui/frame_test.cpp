@@ -675,5 +675,40 @@ TEST(Frame, LayerAndAxisPanesFollowTheDrawing) {
   EXPECT_TRUE(SameImage(bar->GetPaneIcon(10), axis(1)));
 }
 
+// The colour button's tip names the drawing's current colour; the
+// layer-group buttons show the group's name and scale, the layer buttons
+// the layer's name or "レイヤ" and its number, for the write layer's group.
+TEST(Frame, ColourAndLayerButtonTips) {
+  auto app = StartApp(FreshFolder("button-tips"));
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  CDrawDoc& doc = view->Session().doc;
+  doc.m_nCurColor = 7;
+  LayerGroupSetName(&doc.m_LayerGroups[3], "GRP");
+  doc.m_LayerGroups[3].scale = 50;
+  doc.m_LayerGroups[4].scale = 0.5;
+  doc.m_Layers[10].SetName("WALL", false);
+  doc.m_Layers[3 * 16 + 2].SetName("DOOR", false);
+  doc.UpdateLayersInUse(true);
+  const struct {
+    int writeLayer;
+    unsigned button;
+    const char* tip;
+  } cases[] = {
+      {0, ID_CYCLE_FIGURE_COLOR, "色#7/設定"},  {0, ID_LAYER_GROUP_FIRST + 3, "GRP 1:50"},
+      {0, ID_LAYER_GROUP_FIRST + 4, "X2"},      {0, ID_LAYER_FIRST + 10, "WALL"},
+      {0, ID_LAYER_FIRST + 11, "レイヤB"},      {3 * 16, ID_LAYER_FIRST + 2, "DOOR"},
+      {3 * 16, ID_LAYER_FIRST + 10, "レイヤA"},
+  };
+  for (const auto& c : cases) {
+    if (doc.m_nCurLayer != c.writeLayer) {
+      doc.m_nCurLayer = c.writeLayer;
+      doc.UpdateLayersInUse(true);
+    }
+    EXPECT_EQ(f->GetButtonTipText(c.button), QString::fromUtf8(c.tip)) << c.button;
+  }
+}
+
 }  // namespace
 }  // namespace tv
