@@ -169,6 +169,7 @@ void AxisAngleCommands::OnToggleAxisAngle() {
   if (GridShown()) EraseGrid();
   SetAxis(!on, angle, false);
   DrawGrid();
+  RefreshPanes();
 }
 
 bool AxisAngleCommands::OnUpdateToggleAxisAngle() const {

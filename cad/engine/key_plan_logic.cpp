@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cad/engine/line_types.h"
+#include "cad/engine/view_paint.h"
+
 namespace tv {
 
 KeyPlanLogic::KeyPlanLogic() { DcInit(&m_dc, nullptr, 1.0); }
@@ -18,6 +21,12 @@ bool KeyPlanLogic::Layout(int width, int height, const tagBLINE& paper) {
   DcSetWorldWindow(&m_dc, paper.p1.x, paper.p1.y, paper.p2.x, paper.p2.y);
   DcFitWindowWithMargin(&m_dc, nullptr);
   return true;
+}
+
+void KeyPlanLogic::DrawPaperOutline(const tagBLINE& paper, FigColor background) {
+  FigColor outline = 0, shadow = 0;
+  PaperFrameColours(background, &outline, &shadow);
+  DcDrawPaperFrame(&m_dc, outline, &paper, shadow);
 }
 
 int KeyPlanLogic::FrameAtPoint(const ViewMemory& mem, int x, int y) const {

@@ -36,6 +36,11 @@ class KeyPlanLogic {
   // under 10 x 10 pixels.
   bool Layout(int width, int height, const tagBLINE& paper);
 
+  // The paper's outline with its shadow, in the colours the drawing view
+  // gives them on the same background, into the context's device (pushed
+  // by the caller, pens enabled).
+  void DrawPaperOutline(const tagBLINE& paper, FigColor background);
+
   // The stored view (0-4) whose frame holds the client point, lowest slot
   // first; -1 for none.
   int FrameAtPoint(const ViewMemory& mem, int x, int y) const;

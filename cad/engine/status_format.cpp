@@ -76,7 +76,9 @@ void StatusFormat::UpdatePaperScalePanes() {
   const tagSUBFIG& sub = m_doc.m_Subfigs.At(m_doc.m_nCurSubfig);
   bar->SetPaneTextById(kPanePaper, PaperGetName(m_doc.m_nPaper));
   bar->SetPaneTextById(kPaneScale, ScaleText(m_doc.m_dDisplayScale));
-  bar->ShowGridPitchPane(NumToStringG(m_doc.m_Grid.value), m_doc.m_Grid.shown);
+  // The axis-angle pane: the angle, with the icon of the axis on or off.
+  const IAngleSystem& angles = m_doc.Angles();
+  bar->ShowGridPitchPane(NumToStringG(angles.m_dAxisAngle), angles.m_bAxisOn ? 1 : 0);
   std::string name = bar->NamesPartialDrawings() ? SubfigDisplayName(m_doc.m_nCurSubfig, &sub)
                                                  : IntText("%d", m_doc.m_nCurSubfig);
   bar->SetPaneTextById(kPaneSubfig, name);

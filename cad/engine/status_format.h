@@ -39,6 +39,8 @@ class StatusFormat {
   void ShowPrompt(int id);
 
   // ---- panes ----------------------------------------------------------------------------
+  // The paper, scale, partial-drawing and axis-angle panes (the angle as
+  // "%g", icon 1 while the axis angle is on, else 0).
   void UpdatePaperScalePanes();
   // Layer 0-255: the write layer's panes (and the document's current layer
   // in its group).

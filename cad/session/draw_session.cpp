@@ -102,6 +102,7 @@ DrawSession::DrawSession(const Setup& setup)
     };
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
+    axisCommands.Hooks().updatePaperScalePanes = [this] { status.UpdatePaperScalePanes(); };
   }
   SetViewDevice(setup.viewDevice);
   if (setup.viewContext) SetViewContext(setup.viewContext);

@@ -31,7 +31,11 @@ struct RecordingStatusBar : IStatusBar {
   void ShowLayerPanes(int g, const std::string& gn, int l, const std::string& ln) override {
     layerPanes = std::to_string(g) + ":" + gn + "/" + std::to_string(l) + ":" + ln;
   }
-  void ShowGridPitchPane(const std::string& t, int) override { panes[-1] = t; }
+  int axisIcon = -1;
+  void ShowGridPitchPane(const std::string& t, int icon) override {
+    panes[-1] = t;
+    axisIcon = icon;
+  }
   bool NamesPartialDrawings() const override { return names; }
 };
 

@@ -17,6 +17,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <cstring>
 
 #include "cad/res/res.h"
 #include "cad/shell/frame/draw_app.h"
@@ -42,8 +43,8 @@ namespace {
 QString FromCp932(const std::string& t) { return QString::fromStdString(cw::Cp932ToUtf8(t)); }
 
 // The frame's status bar for the document: the message and prompt line,
-// the panes by id with their tips, and the progress.  The layer and grid
-// panes are the frame's own (the view shows them).
+// the panes by id with their tips, the progress, the layer-group and layer
+// panes and the axis-angle pane.
 class FrameStatusBar : public IStatusBar {
  public:
   explicit FrameStatusBar(CMainFrame& frame) : frame_(frame) {}
@@ -63,12 +64,34 @@ class FrameStatusBar : public IStatusBar {
   void SetPaneTip(int pane, const std::string& t) override {
     frame_.SetPaneTipText(static_cast<unsigned>(pane), FromCp932(t));
   }
-  void ShowLayerPanes(int, const std::string&, int, const std::string&) override {}
-  void ShowGridPitchPane(const std::string&, int) override {}
+  void ShowLayerPanes(int group, const std::string& groupName, int layer,
+                      const std::string& layerName) override {
+    frame_.UpdateLayerPanes(group, FromCp932(groupName), layer, FromCp932(layerName));
+  }
+  void ShowGridPitchPane(const std::string& t, int icon) override {
+    frame_.SetAxisPane(icon, FromCp932(t));
+  }
 
  private:
   CMainFrame& frame_;
   std::string message_;
+};
+
+// The layer-group and layer bars for the document: the buttons' tips
+// follow the groups and the layers of the write layer's group.
+class FrameLayerBar : public ILayerBar {
+ public:
+  explicit FrameLayerBar(CMainFrame& frame) : frame_(frame) {}
+  void RefreshGroupButtons(CDrawDoc& doc) override {
+    for (int g = 0; g < DOC_LAYER_GROUPS; ++g) frame_.UpdateGroupButton(g, doc.m_LayerGroups[g]);
+  }
+  void RefreshLayerButtons(CDrawDoc& doc) override {
+    const int group = std::clamp(doc.m_nCurLayer, 0, DOC_LAYERS - 1) / 16;
+    for (int l = 0; l < 16; ++l) frame_.UpdateLayerButton(doc.m_Layers[group * 16 + l], l);
+  }
+
+ private:
+  CMainFrame& frame_;
 };
 
 // The paper of the plain drawing view until the document supplies its own.
@@ -150,7 +173,10 @@ void CMainFrame::showEvent(QShowEvent* e) {
 }
 
 CMainFrame::~CMainFrame() {
-  if (auto* view = dynamic_cast<CDrawView*>(drawView_)) view->Session().doc.SetStatusBar(nullptr);
+  if (auto* view = dynamic_cast<CDrawView*>(drawView_)) {
+    view->Session().doc.SetStatusBar(nullptr);
+    view->Session().doc.SetLayerBar(nullptr);
+  }
   app_.SetSessionCommands(nullptr);
   app_.Router().SetTarget(CmdTarget::Document, nullptr);
   app_.Router().SetTarget(CmdTarget::View, nullptr);
@@ -410,6 +436,9 @@ bool CMainFrame::OnCreateClient() {
   app_.Router().SetTarget(CmdTarget::Document, &view->Session().docCommands);
   docStatus_ = std::make_unique<FrameStatusBar>(*this);
   view->Session().doc.SetStatusBar(docStatus_.get());
+  docLayerBar_ = std::make_unique<FrameLayerBar>(*this);
+  view->Session().doc.SetLayerBar(docLayerBar_.get());
+  ShowDrawingPanes();
   app_.SetSessionCommands(&view->Session().appCommands);
   auto* keyPlan = new CKeyView(view, back, contrast);
   keyPlan->showLayers = d.KeyPlan != 0;
@@ -564,14 +593,7 @@ void CMainFrame::ResetAfterLoad() {
   app_.PostCommand(ID_STANDARD_TREE_INPUT +
                    static_cast<unsigned>(std::clamp(v.settings.treeTabIndex, 0, 2)));
   LayoutPanes();
-  // The paper and scale panes of the empty drawing.
-  if (auto* view = dynamic_cast<CDrawView*>(drawView_)) {
-    const std::string name = cw::Cp932ToUtf8(PaperGetName(view->Doc().m_nPaper));
-    SetPaneTextById(112, QString::fromStdString(name));
-    char buf[32];
-    NumFormatScale(1.0, buf, sizeof buf);
-    SetPaneTextById(113, QString::fromLatin1(buf));
-  }
+  ShowDrawingPanes();
   SetPromptPane(0, -1);
   SetMessagePaneText(ResString(57345));
   SetPaneTipText(114, QString());
@@ -663,13 +685,35 @@ void CMainFrame::ToggleFullScreen() {
 QString CMainFrame::GetTipPart(unsigned id) { return Str(res::StringTipPart(res::String(id))); }
 
 QString CMainFrame::GetButtonTipText(unsigned id) const {
-  if (id == ID_CYCLE_FIGURE_COLOR)
-    return QStringLiteral("色#%1/設定").arg(app_.Settings().color16Index[0]);
+  if (id == ID_CYCLE_FIGURE_COLOR) return QStringLiteral("色#%1/設定").arg(CurrentColorIndex());
   if (id >= ID_LAYER_GROUP_FIRST && id <= ID_LAYER_GROUP_FIRST + 15)
     return m_GroupButtonTexts[id - ID_LAYER_GROUP_FIRST];
   if (id >= ID_LAYER_FIRST && id <= ID_LAYER_FIRST + 15)
     return m_LayerButtonTexts[id - ID_LAYER_FIRST];
   return GetTipPart(id);
+}
+
+int CMainFrame::CurrentColorIndex() const {
+  auto* view = dynamic_cast<CDrawView*>(drawView_);
+  return view ? view->Doc().m_nCurColor : 0;
+}
+
+void CMainFrame::UpdateGroupButton(int index, const tagLAYERGROUP& group) {
+  if (index < 0 || index >= 16) return;
+  char scale[64];
+  NumFormatScale(group.scale, scale, sizeof scale);
+  QString text = QString::fromLatin1(scale);
+  const std::string name(group.name, strnlen(group.name, sizeof group.name));
+  if (!name.empty()) text = FromCp932(name) + QLatin1Char(' ') + text;
+  m_GroupButtonTexts[static_cast<std::size_t>(index)] = text;
+}
+
+void CMainFrame::UpdateLayerButton(const CDraftLayer& layer, int index) {
+  if (index < 0 || index >= 16) return;
+  const std::string name = layer.GetName();
+  m_LayerButtonTexts[static_cast<std::size_t>(index)] =
+      name.empty() ? QStringLiteral("レイヤ") + QString::number(index, 16).toUpper()
+                   : FromCp932(name);
 }
 
 QString CMainFrame::GetMessageString(unsigned id) const {
@@ -767,6 +811,18 @@ void CMainFrame::SetAxisPane(int image, const QString& text) {
   if (img >= 0 && img < static_cast<int>(axis.size()))
     statusBar_->SetPaneIcon(i, axis[static_cast<std::size_t>(img)]);
   statusBar_->SetPaneText(i, text);
+}
+
+void CMainFrame::ShowDrawingPanes() {
+  auto* view = dynamic_cast<CDrawView*>(drawView_);
+  if (!view) return;
+  DrawSession& s = view->Session();
+  s.status.ShowWriteLayer(s.doc.m_nCurLayer);
+  s.status.UpdatePaperScalePanes();
+  if (docLayerBar_) {
+    docLayerBar_->RefreshGroupButtons(s.doc);
+    docLayerBar_->RefreshLayerButtons(s.doc);
+  }
 }
 
 void CMainFrame::InitStatusPanes() {

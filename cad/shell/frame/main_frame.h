@@ -21,6 +21,7 @@
 
 class QSplitter;
 class QComboBox;
+struct tagLAYERGROUP;
 
 namespace tv {
 
@@ -32,6 +33,7 @@ class CKoColorButton;
 class DrawingViewPane;
 class CommandPane;
 class KeyPlanPane;
+class CDraftLayer;
 
 // The anchor rectangle (screen coordinates) through which pop-ups and small
 // dialogs open above the status-bar pane that was clicked; empty when unused.
@@ -95,6 +97,14 @@ class CMainFrame : public QMainWindow {
   void ShowDefaultToolBars();
   void HideAllToolBars();
   QString GetButtonTipText(unsigned id) const;
+  // The drawing's current colour (its index in the colour table), which
+  // the colour button's tip shows; 0 without a drawing.
+  int CurrentColorIndex() const;
+  // The tips of layer-group button index (0-15): the group's scale text,
+  // after its name and a blank when it has one; of layer button index: the
+  // layer's name, or "レイヤ" and the index in hexadecimal without one.
+  void UpdateGroupButton(int index, const tagLAYERGROUP& group);
+  void UpdateLayerButton(const CDraftLayer& layer, int index);
   QString GetMessageString(unsigned id) const;
   void AddUserCommandString(unsigned id, const QString& text);
   void ClearUserCommandStrings();
@@ -109,6 +119,9 @@ class CMainFrame : public QMainWindow {
                         const QString& layerText);
   void SetAxisPane(int image, const QString& text);
   void InitStatusPanes();
+  // The drawing's own panes: the write layer's group and layer, paper,
+  // scale, partial drawing and axis angle.
+  void ShowDrawingPanes();
   int FitPaneToText(unsigned id, const QString& text);
   int FitPaneToString(unsigned id);
   // text null: no text; step 0 starts, 1-10 moves, negative ends.
@@ -173,6 +186,8 @@ class CMainFrame : public QMainWindow {
   DrawingViewPane* drawView_ = nullptr;
   // The status bar as the drawing sees it (its panes and notices).
   std::unique_ptr<IStatusBar> docStatus_;
+  // The layer-group and layer bars as the drawing sees them.
+  std::unique_ptr<ILayerBar> docLayerBar_;
   CommandPane* commandView_ = nullptr;
   KeyPlanPane* keyPlanView_ = nullptr;
   CKoColorButton* colorButton_ = nullptr;

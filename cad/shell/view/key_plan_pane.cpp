@@ -45,6 +45,8 @@ void CKeyView::paintEvent(QPaintEvent*) {
     DrawContext* dc = &logic_.Context();
     if (DcPushDC(dc, &dev)) {
       DcSetCopyMode(dc);
+      // The sheet itself, outlined as in the drawing view.
+      logic_.DrawPaperOutline(mem.paper, back_);
       DcBeginSingleColour(dc, textColor);
       // The lines and circles of the key plan: by the key-plan mode,
       // those of the shown layers or of the key-plan layers.

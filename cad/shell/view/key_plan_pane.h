@@ -1,9 +1,10 @@
 #pragma once
 // The key-plan pane under the command tree: the whole paper in small with
-// the lines and circles of the key plan, the area the drawing view shows
-// and the five stored views as numbered frames.  A click centres the
-// drawing view, a click in a frame recalls its view, a dragged rectangle
-// becomes the view's window, the right button opens the pane's menu.
+// its outline, the lines and circles of the key plan, the area the drawing
+// view shows and the five stored views as numbered frames.  A click centres
+// the drawing view, a click in a frame recalls its view, a dragged
+// rectangle becomes the view's window, the right button opens the pane's
+// menu.
 #include <QImage>
 
 #include "cad/engine/key_plan_logic.h"

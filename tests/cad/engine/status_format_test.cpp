@@ -180,8 +180,15 @@ TEST(StatusFormat, PaperScaleAndLayerPanes) {
   EXPECT_EQ(bar.panes[113], "1:50");
   EXPECT_EQ(bar.panes[109], "[\x97\x70\x8E\x86]");
   EXPECT_EQ(bar.tips[109], "[\x97\x70\x8E\x86] 1:1");
+  // The axis-angle pane: the angle and the icon of its on/off state.
+  EXPECT_EQ(bar.panes[-1], "0");
+  EXPECT_EQ(bar.axisIcon, 0);
+  d.Angles().m_bAxisOn = true;
+  d.Angles().m_dAxisAngle = -22.5;
   bar.names = false;
   f.UpdatePaperScalePanes();
+  EXPECT_EQ(bar.panes[-1], "-22.5");
+  EXPECT_EQ(bar.axisIcon, 1);
   EXPECT_EQ(bar.panes[109], "0");
   d.m_nCurSubfig = 5;
   EXPECT_THROW(f.UpdatePaperScalePanes(), std::invalid_argument);

@@ -13,10 +13,12 @@
 
 #include <fstream>
 
+#include "cad/model/record_ops.h"
 #include "cad/res/res.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/menu_bar.h"
+#include "cad/shell/frame/shell_images.h"
 #include "cad/shell/view/pane_views.h"
 #include "cad/shell/frame/status_bar.h"
 #include "cad/shell/frame/tool_bar.h"
@@ -633,6 +635,79 @@ TEST(Frame, CloseAsksTheDrawing) {
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(f->isVisible());
   view->Session().saveModified = nullptr;
+}
+
+// The write layer and the axis angle reach their panes: the group and the
+// layer by their names and numbered icons, the axis angle as "%g" with the
+// icon of its on/off state, also when the toggle switches it.
+TEST(Frame, LayerAndAxisPanesFollowTheDrawing) {
+  auto app = StartApp(FreshFolder("layer-axis"));
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  DrawSession& s = view->Session();
+  CKoStatusBar* bar = f->StatusBar();
+  const auto SameImage = [](const QPixmap& a, const QPixmap& b) {
+    return a.toImage() == b.toImage();
+  };
+
+  f->m_bWideScreen = true;  // the group's name shows on a wide screen only
+  LayerGroupSetName(&s.doc.m_LayerGroups[2], "GRP");
+  s.doc.m_Layers[35].SetName("LAY", false);
+  s.status.ShowWriteLayer(35);
+  EXPECT_EQ(bar->GetPaneText(2), QStringLiteral("GRP"));
+  EXPECT_EQ(bar->GetPaneText(3), QStringLiteral("LAY"));
+  EXPECT_TRUE(SameImage(bar->GetPaneIcon(2), PaneImages(PaneImageList::LayerGroup)[2]));
+  EXPECT_TRUE(SameImage(bar->GetPaneIcon(3), PaneImages(PaneImageList::Layer)[3]));
+
+  const auto& axisImages = PaneImages(PaneImageList::Axis);
+  const auto axis = [&](int i) {
+    return axisImages[static_cast<std::size_t>(i + (g_nAppLook == 6 ? 4 : 0))];
+  };
+  s.axisCommands.ApplyAxisAngle(nullptr, 30, true);
+  EXPECT_EQ(bar->GetPaneText(10), QStringLiteral("30"));
+  EXPECT_TRUE(SameImage(bar->GetPaneIcon(10), axis(1)));
+  s.axisCommands.OnToggleAxisAngle();  // off, the angle kept
+  EXPECT_EQ(bar->GetPaneText(10), QStringLiteral("30"));
+  EXPECT_TRUE(SameImage(bar->GetPaneIcon(10), axis(0)));
+  s.axisCommands.ApplyAxisAngle(nullptr, -12.5, true);
+  EXPECT_EQ(bar->GetPaneText(10), QStringLiteral("-12.5"));
+  EXPECT_TRUE(SameImage(bar->GetPaneIcon(10), axis(1)));
+}
+
+// The colour button's tip names the drawing's current colour; the
+// layer-group buttons show the group's name and scale, the layer buttons
+// the layer's name or "レイヤ" and its number, for the write layer's group.
+TEST(Frame, ColourAndLayerButtonTips) {
+  auto app = StartApp(FreshFolder("button-tips"));
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  CDrawDoc& doc = view->Session().doc;
+  doc.m_nCurColor = 7;
+  LayerGroupSetName(&doc.m_LayerGroups[3], "GRP");
+  doc.m_LayerGroups[3].scale = 50;
+  doc.m_LayerGroups[4].scale = 0.5;
+  doc.m_Layers[10].SetName("WALL", false);
+  doc.m_Layers[3 * 16 + 2].SetName("DOOR", false);
+  doc.UpdateLayersInUse(true);
+  const struct {
+    int writeLayer;
+    unsigned button;
+    const char* tip;
+  } cases[] = {
+      {0, ID_CYCLE_FIGURE_COLOR, "色#7/設定"},  {0, ID_LAYER_GROUP_FIRST + 3, "GRP 1:50"},
+      {0, ID_LAYER_GROUP_FIRST + 4, "X2"},      {0, ID_LAYER_FIRST + 10, "WALL"},
+      {0, ID_LAYER_FIRST + 11, "レイヤB"},      {3 * 16, ID_LAYER_FIRST + 2, "DOOR"},
+      {3 * 16, ID_LAYER_FIRST + 10, "レイヤA"},
+  };
+  for (const auto& c : cases) {
+    if (doc.m_nCurLayer != c.writeLayer) {
+      doc.m_nCurLayer = c.writeLayer;
+      doc.UpdateLayersInUse(true);
+    }
+    EXPECT_EQ(f->GetButtonTipText(c.button), QString::fromUtf8(c.tip)) << c.button;
+  }
 }
 
 }  // namespace

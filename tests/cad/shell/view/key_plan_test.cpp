@@ -134,5 +134,36 @@ TEST(KeyPlanPane, PaintsThePaperFiguresAndTheVisibleArea) {
     for (int x = 0; x < small.width(); ++x) EXPECT_EQ(small.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// The paper's outline: its four edges in the outline colour of the pane's
+// background (black on white, white on black), the view's rectangle lying
+// well inside them once the view is zoomed in.
+TEST(KeyPlanPane, OutlinesThePaper) {
+  const struct {
+    unsigned back;
+    QRgb outline;
+  } cases[] = {{0xFFFFFF, 0x000000}, {0x000000, 0xFFFFFF}};
+  for (const auto& c : cases) {
+    auto p = MakeView();
+    auto* k = new CKeyView(p.view, c.back, c.back ^ 0xFFFFFF, p.top.get());
+    k->setGeometry(p.keyPlan->geometry());
+    p.keyPlan->hide();
+    k->show();
+    for (int i = 0; i < 3; ++i) p.view->Nav().OnCommand(kCmdZoomUp);
+    Spin(20);
+    const QImage img = k->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const tagBLINE& paper = p.view->Session().memory.paper;
+    const QPoint a = Dev(k, paper.p1.x, paper.p1.y), b = Dev(k, paper.p2.x, paper.p2.y);
+    const int left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
+    const int top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
+    ASSERT_GT(right - left, 100);
+    ASSERT_GT(bottom - top, 60);
+    const auto Outline = [&](int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == c.outline; };
+    int edges = 0, drawn = 0;
+    for (int x = left; x <= right; ++x, edges += 2) drawn += Outline(x, top) + Outline(x, bottom);
+    for (int y = top; y <= bottom; ++y, edges += 2) drawn += Outline(left, y) + Outline(right, y);
+    EXPECT_GE(drawn, edges * 9 / 10) << std::hex << c.back;
+  }
+}
+
 }  // namespace
 }  // namespace tv
