@@ -185,16 +185,22 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
   if (!format || !attr->text || attr->text->empty() || !dc->output.current) return;
   const double h = format->height;
   if (!(h > 0) || !std::isfinite(h)) return;
+  // A vertical format stacks its characters along the base line, each one
+  // the format's height long, in a column the format's width across; its
+  // lines follow one another across like those of a horizontal text.
+  const bool vertical = format->direction != TEXTFORMAT_HORIZONTAL;
+  const double across = vertical && format->width > 0 ? format->width : h;
   const std::vector<std::string> lines = SplitLines(*attr->text);
   const int n = static_cast<int>(lines.size());
-  const double pitch = attr->lineSpacing > 0 ? attr->lineSpacing : h;
-  const double height = h + (n - 1) * pitch;
+  const double pitch = attr->lineSpacing > 0 ? attr->lineSpacing : across;
+  const double height = across + (n - 1) * pitch;
   std::vector<double> widths(lines.size());
   double widest = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int nh = 0, nf = 0;
     StrCountHalfFullWidth(lines[i].c_str(), &nh, &nf);
-    widths[i] = GeoTextLength(nh, nf, format->width / 2, format->width, format->spacing);
+    widths[i] = vertical ? GeoTextLengthUniform(nh, nf, h, format->spacing)
+                         : GeoTextLength(nh, nf, format->width / 2, format->width, format->spacing);
     widest = std::max(widest, widths[i]);
   }
   const double w = attr->width > 0 ? attr->width : widest;
@@ -222,18 +228,21 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
     double lx = x0;
     if (attr->hAlign == TEXT_CENTER) lx = x0 + (w - lw) / 2;
     else if (attr->hAlign == TEXT_RIGHT) lx = x0 + w - lw;
-    const double ly = y0 + height - h - i * pitch;
+    const double ly = y0 + height - across - i * pitch;
     const tagBPOINT origin{attr->pos.x + lx * c - ly * s, attr->pos.y + lx * s + ly * c};
     // A line wholly outside the clip window is not sent to the device.
-    const double reach = lw + h;
+    const double reach = lw + across;
     if (origin.x + reach < dc->mapping.clip.xmin || origin.x - reach > dc->mapping.clip.xmax ||
         origin.y + reach < dc->mapping.clip.ymin || origin.y - reach > dc->mapping.clip.ymax)
       continue;
     DevText t;
     t.origin = DcWorldToDevice(dc, &origin);
-    t.angle = attr->angle;
+    // The device turns a vertical box from its upright column (running
+    // down), which is the text's base line turned by 90 degrees.
+    t.angle = vertical ? GeoNormalizeAngle(attr->angle + 90) : attr->angle;
+    t.vertical = vertical;
     t.advance = lw * dc->mapping.s;
-    t.height = hPx;
+    t.height = across * dc->mapping.s;
     t.text = lines[static_cast<std::size_t>(i)];
     t.font = font;
     DcDrawDeviceText(dc, t);

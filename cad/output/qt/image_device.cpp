@@ -273,6 +273,28 @@ void ImageDevice::SetPixel(DevPoint p, FigColor color) {
   }
 }
 
+namespace {
+
+// The characters of a vertical line, one string each (surrogate pairs kept
+// together); the long-vowel mark and the full-width minus stand upright as
+// a vertical bar.
+std::vector<QString> VerticalCharacters(const QString& str) {
+  std::vector<QString> out;
+  for (qsizetype i = 0; i < str.size(); ++i) {
+    QChar ch = str[i];
+    if (ch == QChar(0x30FC) || ch == QChar(0xFF0D)) ch = QChar(0xFF5C);
+    if (ch.isHighSurrogate() && i + 1 < str.size()) {
+      out.push_back(str.mid(i, 2));
+      ++i;
+    } else {
+      out.emplace_back(ch);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void ImageDevice::Text(const DevText& text) {
   if (!m_painter.isActive() || text.text.empty()) return;
   if (std::abs(text.origin.x) >= kQtLimit || std::abs(text.origin.y) >= kQtLimit) return;
@@ -286,8 +308,12 @@ void ImageDevice::Text(const DevText& text) {
   font.setUnderline(text.font.underline);
   font.setStrikeOut(text.font.strikeOut);
   const QFontMetricsF fm(font);
-  const double natural = fm.horizontalAdvance(str);
   const double cell = fm.ascent() + fm.descent();
+  if (text.vertical) {
+    VerticalText(text, str, font, fm);
+    return;
+  }
+  const double natural = fm.horizontalAdvance(str);
   if (natural <= 0 || cell <= 0) return;
   const double kx = text.advance > 0 ? text.advance / natural : 1.0;
   const double ky = text.height > 0 ? text.height / cell : 1.0;
@@ -305,6 +331,44 @@ void ImageDevice::Text(const DevText& text) {
     m_painter.fillRect(QRectF(0, -cell, natural, cell), FigColorToQColor(m_bk));
   }
   m_painter.drawText(QPointF(0, -fm.descent()), str);
+  m_painter.restore();
+}
+
+void ImageDevice::VerticalText(const DevText& text, const QString& str, const QFont& font,
+                               const QFontMetricsF& fm) {
+  // Upright, the column runs down from the origin, `height` pixels wide to
+  // its right; each character gets an equal share of the advance and is
+  // centred in it, a full-width character filling the column's width.
+  const std::vector<QString> chars = VerticalCharacters(str);
+  const double cell = fm.ascent() + fm.descent();
+  const double em = fm.horizontalAdvance(QChar(0x3042)) > 0 ? fm.horizontalAdvance(QChar(0x3042))
+                                                            : font.pixelSize();
+  if (chars.empty() || cell <= 0 || em <= 0) return;
+  const double size = font.pixelSize();
+  const double step = text.advance > 0 ? text.advance / static_cast<double>(chars.size()) : size;
+  const double width = text.height > 0 ? text.height : size;
+  const double kx = width / em, ky = std::min(size, step) / cell;
+  if (!(kx > 0) || !(ky > 0) || kx > 1e4 || ky > 1e4) return;
+  m_painter.save();
+  m_painter.setFont(font);
+  m_painter.setPen(FigColorToQColor(m_text));
+  m_painter.setRenderHint(QPainter::Antialiasing, false);
+  QTransform box;
+  box.translate(text.origin.x, text.origin.y);
+  box.rotate(-text.angle);
+  if (!m_bkTransparent) {
+    m_painter.setTransform(box);
+    m_painter.fillRect(QRectF(0, 0, width, step * static_cast<double>(chars.size())),
+                       FigColorToQColor(m_bk));
+  }
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    QTransform t = box;
+    t.translate(width / 2, step * (static_cast<double>(k) + 0.5));
+    t.scale(kx, ky);
+    m_painter.setTransform(t);
+    const double advance = fm.horizontalAdvance(chars[k]);
+    m_painter.drawText(QPointF(-advance / 2, (fm.ascent() - fm.descent()) / 2), chars[k]);
+  }
   m_painter.restore();
 }
 

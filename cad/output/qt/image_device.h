@@ -5,6 +5,8 @@
 // operations behave exactly: a shape drawn twice in Xor or NotXor leaves
 // the image as it was.
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -49,6 +51,8 @@ class ImageDevice final : public Device {
 
  private:
   void ApplyPen();
+  void VerticalText(const DevText& text, const QString& str, const QFont& font,
+                    const QFontMetricsF& fm);
   QImage* m_image;
   QPainter m_painter;
   DevCaps m_caps;
