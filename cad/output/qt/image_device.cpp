@@ -1,5 +1,6 @@
 #include "cad/output/qt/image_device.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPen>
@@ -509,6 +510,11 @@ class TextCache {
     return m_runs.emplace(std::move(key), std::move(r)).first->second;
   }
 
+  void Clear() {
+    m_runs.clear();
+    m_fonts.clear();
+  }
+
  private:
   static std::string FontKey(const DevFont& f) {
     std::string key = f.face;
@@ -526,6 +532,13 @@ class TextCache {
 
 TextCache& Texts() {
   thread_local TextCache cache;
+  // The application's thread lets its fonts go while the application still
+  // stands (fonts outliving it are not safe to release).
+  static const bool cleared = [] {
+    qAddPostRoutine([] { Texts().Clear(); });
+    return true;
+  }();
+  (void)cleared;
   return cache;
 }
 
