@@ -2,6 +2,8 @@
 // entity drawing into a 1920 x 1080 image through the QPainter device, once
 // with every entity solid and once with dashed line types.
 //
+// Run with --benchmark_repetitions=10 for median, min and max.
+//
 // With CW_RENDER_DUMP=<file> the drawing is also written as text lines
 // ("L x1 y1 x2 y2", "A cx cy r start sweep", "T x y height text") for
 // compare_librecad.sh, which turns it into DXF.
@@ -10,11 +12,13 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cad/engine/entity_draw.h"
 #include "cad/model/record_ops.h"
@@ -127,8 +131,19 @@ void Redraw(benchmark::State& state, int lineType) {
 
 void BM_RedrawSolid(benchmark::State& state) { Redraw(state, 0); }
 void BM_RedrawLineTypes(benchmark::State& state) { Redraw(state, 2); }
-BENCHMARK(BM_RedrawSolid)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RedrawLineTypes)->Unit(benchmark::kMillisecond);
+// With --benchmark_repetitions=N the runs are summed up as median, min and
+// max (besides mean and deviation).
+double MinOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double MaxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_RedrawSolid)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", MinOf)
+    ->ComputeStatistics("max", MaxOf);
+BENCHMARK(BM_RedrawLineTypes)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", MinOf)
+    ->ComputeStatistics("max", MaxOf);
 
 }  // namespace
 

@@ -42,29 +42,72 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// The polygon of the outline's loops with arcs as chords; each loop is
-// closed and every loop returns to the first point, so that one polygon
-// filled even-odd shows the holes.
-std::vector<tagBPOINT> OutlinePolygon(const HatchOutline& outline) {
-  std::vector<tagBPOINT> pts;
-  std::size_t loopStart = 0;
-  auto closeLoop = [&]() {
-    if (pts.size() > loopStart) pts.push_back(pts[loopStart]);
-    loopStart = pts.size();
+bool SamePoint(const tagBPOINT& a, const tagBPOINT& b) {
+  return std::fabs(a.x - b.x) < GEO_TOL && std::fabs(a.y - b.y) < GEO_TOL;
+}
+
+// The edges of one loop of outline elements (m elements from el).
+void AppendOutlineLoop(const tagHATCHEDGE* el, int m, HatchOutline* out) {
+  int firstVertex = -1;
+  for (int k = 0; k < m && firstVertex < 0; ++k)
+    if (el[k].kind == HATCHEDGE_VERTEX) firstVertex = k;
+  if (firstVertex < 0) return;
+  for (int s = 0; s < m; ++s) {
+    const int k = (firstVertex + s) % m;
+    if (el[k].kind != HATCHEDGE_VERTEX) continue;
+    const tagBPOINT a{el[k].x, el[k].y};
+    const tagHATCHEDGE& next = el[(k + 1) % m];
+    HatchOutlineEdge e;
+    if (next.kind == HATCHEDGE_VERTEX) {
+      const tagBPOINT b{next.x, next.y};
+      if (a.x == b.x && a.y == b.y) continue;  // a loop closed by repeating its start
+      e.line = {a, b};
+    } else {
+      // An arc: the centre, then the end vertex.
+      const tagHATCHEDGE& end = el[(k + 2) % m];
+      if (end.kind != HATCHEDGE_VERTEX) continue;
+      const tagHATCHEDGE& centre = next;
+      const tagBPOINT b{end.x, end.y};
+      const double r = std::hypot(a.x - centre.x, a.y - centre.y);
+      double sa = GeoAtan2Deg(a.y - centre.y, a.x - centre.x);
+      double ea = GeoAtan2Deg(b.y - centre.y, b.x - centre.x);
+      if (centre.kind == HATCHEDGE_ARC_CW) std::swap(sa, ea);
+      double sweep = SamePoint(a, b) ? 360 : GeoNormalizeAngle(ea - sa);
+      if (sweep == 0) sweep = 360;
+      e.arc = true;
+      e.circ = {centre.x, centre.y, r, GeoNormalizeAngle(sa), sweep};
+      if (centre.kind == HATCHEDGE_ARC_CW) {
+        // Kept in outline order: a clockwise arc is stored from its end.
+        e.circ.start = GeoNormalizeAngle(sa + sweep);
+        e.circ.sweep = -sweep;
+      }
+    }
+    out->edges.push_back(e);
+  }
+}
+
+// The outline's loops as closed point lists, arcs as chords; a loop ends
+// where the next edge does not start at the previous edge's end.
+std::vector<std::vector<tagBPOINT>> OutlineLoops(const HatchOutline& outline) {
+  std::vector<std::vector<tagBPOINT>> loops;
+  auto close = [&]() {
+    if (!loops.empty() && !loops.back().empty() &&
+        !SamePoint(loops.back().back(), loops.back().front()))
+      loops.back().push_back(loops.back().front());
   };
-  tagBPOINT last{0, 0};
-  bool have = false;
   for (const HatchOutlineEdge& e : outline.edges) {
-    tagBPOINT a, b;
+    tagBPOINT a;
     if (e.arc) {
       a = {e.circ.cx + e.circ.r * std::cos(e.circ.start * kRad),
            e.circ.cy + e.circ.r * std::sin(e.circ.start * kRad)};
     } else {
       a = e.line.p1;
     }
-    if (have && !(std::fabs(a.x - last.x) < GEO_TOL && std::fabs(a.y - last.y) < GEO_TOL))
-      closeLoop();
-    if (pts.size() == loopStart) pts.push_back(a);
+    if (loops.empty() || !SamePoint(a, loops.back().back())) {
+      close();
+      loops.push_back({a});
+    }
+    std::vector<tagBPOINT>& pts = loops.back();
     if (e.arc) {
       const int n = std::clamp(static_cast<int>(std::fabs(e.circ.sweep) / 5), 8, 128);
       for (int i = 1; i <= n; ++i) {
@@ -74,13 +117,55 @@ std::vector<tagBPOINT> OutlinePolygon(const HatchOutline& outline) {
     } else {
       pts.push_back(e.line.p2);
     }
-    b = pts.back();
-    last = b;
-    have = true;
   }
-  closeLoop();
-  if (!pts.empty() && !(pts.back().x == pts.front().x && pts.back().y == pts.front().y))
-    pts.push_back(pts.front());
+  close();
+  return loops;
+}
+
+// The loops as one polygon: every loop is closed and returns to the first
+// point, so that the polygon filled even-odd shows the holes (the way to a
+// loop and back cancels out).
+std::vector<tagBPOINT> OutlinePolygon(const std::vector<std::vector<tagBPOINT>>& loops) {
+  std::vector<tagBPOINT> pts;
+  for (const std::vector<tagBPOINT>& loop : loops) {
+    const bool first = pts.empty();
+    pts.insert(pts.end(), loop.begin(), loop.end());
+    if (!first) pts.push_back(pts.front());
+  }
+  return pts;
+}
+
+// The polygon cut to the box, one side after the other (the even-odd
+// filling of the result is that of the polygon within the box).
+std::vector<tagBPOINT> ClipPolygonToBox(std::vector<tagBPOINT> pts, double xmin, double ymin,
+                                        double xmax, double ymax) {
+  std::vector<tagBPOINT> out;
+  for (int side = 0; side < 4 && !pts.empty(); ++side) {
+    auto dist = [&](const tagBPOINT& p) {
+      switch (side) {
+        case 0:
+          return p.x - xmin;
+        case 1:
+          return xmax - p.x;
+        case 2:
+          return p.y - ymin;
+        default:
+          return ymax - p.y;
+      }
+    };
+    out.clear();
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const tagBPOINT& p = pts[i];
+      const tagBPOINT& q = pts[(i + 1) % pts.size()];
+      const double dp = dist(p), dq = dist(q);
+      if (dp >= 0) out.push_back(p);
+      if ((dp >= 0) != (dq >= 0)) {
+        const double f = dp / (dp - dq);
+        out.push_back({p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f});
+      }
+    }
+    pts.swap(out);
+  }
   return pts;
 }
 
@@ -100,16 +185,22 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
   if (!format || !attr->text || attr->text->empty() || !dc->output.current) return;
   const double h = format->height;
   if (!(h > 0) || !std::isfinite(h)) return;
+  // A vertical format stacks its characters along the base line, each one
+  // the format's height long, in a column the format's width across; its
+  // lines follow one another across like those of a horizontal text.
+  const bool vertical = format->direction != TEXTFORMAT_HORIZONTAL;
+  const double across = vertical && format->width > 0 ? format->width : h;
   const std::vector<std::string> lines = SplitLines(*attr->text);
   const int n = static_cast<int>(lines.size());
-  const double pitch = attr->lineSpacing > 0 ? attr->lineSpacing : h;
-  const double height = h + (n - 1) * pitch;
+  const double pitch = attr->lineSpacing > 0 ? attr->lineSpacing : across;
+  const double height = across + (n - 1) * pitch;
   std::vector<double> widths(lines.size());
   double widest = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int nh = 0, nf = 0;
     StrCountHalfFullWidth(lines[i].c_str(), &nh, &nf);
-    widths[i] = GeoTextLength(nh, nf, format->width / 2, format->width, format->spacing);
+    widths[i] = vertical ? GeoTextLengthUniform(nh, nf, h, format->spacing)
+                         : GeoTextLength(nh, nf, format->width / 2, format->width, format->spacing);
     widest = std::max(widest, widths[i]);
   }
   const double w = attr->width > 0 ? attr->width : widest;
@@ -137,18 +228,21 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
     double lx = x0;
     if (attr->hAlign == TEXT_CENTER) lx = x0 + (w - lw) / 2;
     else if (attr->hAlign == TEXT_RIGHT) lx = x0 + w - lw;
-    const double ly = y0 + height - h - i * pitch;
+    const double ly = y0 + height - across - i * pitch;
     const tagBPOINT origin{attr->pos.x + lx * c - ly * s, attr->pos.y + lx * s + ly * c};
     // A line wholly outside the clip window is not sent to the device.
-    const double reach = lw + h;
+    const double reach = lw + across;
     if (origin.x + reach < dc->mapping.clip.xmin || origin.x - reach > dc->mapping.clip.xmax ||
         origin.y + reach < dc->mapping.clip.ymin || origin.y - reach > dc->mapping.clip.ymax)
       continue;
     DevText t;
     t.origin = DcWorldToDevice(dc, &origin);
-    t.angle = attr->angle;
+    // The device turns a vertical box from its upright column (running
+    // down), which is the text's base line turned by 90 degrees.
+    t.angle = vertical ? GeoNormalizeAngle(attr->angle + 90) : attr->angle;
+    t.vertical = vertical;
     t.advance = lw * dc->mapping.s;
-    t.height = hPx;
+    t.height = across * dc->mapping.s;
     t.text = lines[static_cast<std::size_t>(i)];
     t.font = font;
     DcDrawDeviceText(dc, t);
@@ -232,47 +326,14 @@ void AnnotationDraw::LeaderDrawBalloon(FigColor colour, FigColor background,
 int AnnotationDraw::BuildHatchOutline(const tagHATCHEDGE* elements, int count, HatchOutline* out) {
   out->Clear();
   if (!elements || count <= 0) return 0;
-  int loopStart = -1;
-  for (int i = 0; i < count; ++i) {
-    const tagHATCHEDGE& v = elements[i];
-    if (v.kind != HATCHEDGE_VERTEX) continue;
-    if (loopStart < 0) loopStart = i;
-    const tagBPOINT a{v.x, v.y};
-    if (!v.edge) {  // the loop ends here
-      loopStart = -1;
-      continue;
-    }
-    // The next element: an arc centre followed by the arc's end vertex, or
-    // the next vertex; past the last element the loop closes on its start.
-    int j = i + 1;
-    const tagHATCHEDGE* centre = nullptr;
-    if (j < count && elements[j].kind != HATCHEDGE_VERTEX) {
-      centre = &elements[j];
-      ++j;
-    }
-    const bool closes = j >= count || elements[j].kind != HATCHEDGE_VERTEX;
-    const tagHATCHEDGE& end = closes ? elements[loopStart] : elements[j];
-    const tagBPOINT b{end.x, end.y};
-    HatchOutlineEdge e;
-    if (centre) {
-      const double r = std::hypot(a.x - centre->x, a.y - centre->y);
-      double sa = GeoAtan2Deg(a.y - centre->y, a.x - centre->x);
-      double ea = GeoAtan2Deg(b.y - centre->y, b.x - centre->x);
-      if (centre->kind == HATCHEDGE_ARC_CW) std::swap(sa, ea);
-      double sweep = GeoNormalizeAngle(ea - sa);
-      if (sweep == 0) sweep = 360;
-      e.arc = true;
-      e.circ = {centre->x, centre->y, r, GeoNormalizeAngle(sa), sweep};
-      if (centre->kind == HATCHEDGE_ARC_CW) {
-        // Kept in outline order: a clockwise arc is stored from its end.
-        e.circ.start = GeoNormalizeAngle(sa + sweep);
-        e.circ.sweep = -sweep;
-      }
-    } else {
-      e.line = {a, b};
-    }
-    out->edges.push_back(e);
-    if (closes) loopStart = -1;
+  // A loop runs up to and including the element whose edge flag is 0 (or
+  // the last element); each vertex's edge goes to the next element of its
+  // loop, the last one's back to the loop's first vertex.
+  for (int first = 0; first < count;) {
+    int last = first;
+    while (last < count - 1 && elements[last].edge != 0) ++last;
+    AppendOutlineLoop(elements + first, last - first + 1, out);
+    first = last + 1;
   }
   return static_cast<int>(out->edges.size());
 }
@@ -285,14 +346,38 @@ bool AnnotationDraw::IsHatchOutlineIrregular(const tagHATCHEDGE* elements, int c
 
 void AnnotationDraw::FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutline& outline,
                                       DrawContext* dc) {
-  const std::vector<tagBPOINT> poly = OutlinePolygon(outline);
+  const std::vector<std::vector<tagBPOINT>> loops = OutlineLoops(outline);
+  const std::vector<tagBPOINT> poly = OutlinePolygon(loops);
   if (poly.size() < 4 || !dc->output.current) return;
   if (hatch->pattern == HATCH_SOLID) {
+    // Cut to the view widened by a few pixels, so that a solid far larger
+    // than the view still reaches the device as a small polygon.
+    const double margin = 4 / (dc->mapping.s > 0 ? dc->mapping.s : 1.0);
+    const DcClipRect& c = dc->mapping.clip;
+    const std::vector<tagBPOINT> cut =
+        ClipPolygonToBox(poly, c.xmin - margin, c.ymin - margin, c.xmax + margin, c.ymax + margin);
+    if (cut.size() < 3) return;
     std::vector<DevPoint> dev;
-    dev.reserve(poly.size());
-    for (const tagBPOINT& p : poly) dev.push_back(DcWorldToDevice(dc, &p));
+    dev.reserve(cut.size());
+    for (const tagBPOINT& p : cut) dev.push_back(DcWorldToDevice(dc, &p));
     DcSelectBrush(dc, dc->pen.penColour);
-    dc->output.current->Polygon(dev.data(), static_cast<int>(dev.size()));
+    if (loops.size() == 1) {
+      dc->output.current->Polygon(dev.data(), static_cast<int>(dev.size()));
+    } else {
+      // The ways between the loops are filled over but not outlined: the
+      // polygon is filled without a pen, then each loop outlined.
+      dc->output.current->SetPen({PenStyle::Null, 1, 0});
+      dc->output.current->Polygon(dev.data(), static_cast<int>(dev.size()));
+      DevPen pen;
+      pen.style = dc->pen.penStyle;
+      pen.width = dc->pen.penWidth;
+      pen.color = dc->pen.penColour;
+      pen.geometric = dc->pen.penGeometric;
+      pen.flatEnds = pen.geometric && dc->pen.flatLineEnds;
+      dc->output.current->SetPen(pen);
+      for (const std::vector<tagBPOINT>& loop : loops)
+        DcDrawPolyline(dc, static_cast<int>(loop.size()) - 1, loop.data());
+    }
     DcSelectNullBrush(dc);
     return;
   }
@@ -395,14 +480,6 @@ int InsertWindowCorners(int a, int b, const bool in[4], int out[3]) {
 
 namespace {
 
-std::vector<tagBPOINT> StraightLoop(const HatchOutline& outline) {
-  std::vector<tagBPOINT> pts;
-  for (const HatchOutlineEdge& e : outline.edges)
-    if (!e.arc) pts.push_back(e.line.p1);
-  if (!pts.empty()) pts.push_back(pts.front());
-  return pts;
-}
-
 bool InsideLoop(const std::vector<tagBPOINT>& loop, const tagBPOINT& p) {
   if (loop.size() < 4) return false;
   double w = 0, h = 0;
@@ -413,6 +490,14 @@ bool InsideLoop(const std::vector<tagBPOINT>& loop, const tagBPOINT& p) {
   return GeoPointInPolygon(&p, loop.data(), static_cast<int>(loop.size()), 4 * (w + h) + 1) > 0;
 }
 
+// Inside the outline: inside an odd number of its loops (holes count out).
+bool InsideOutline(const std::vector<std::vector<tagBPOINT>>& loops, const tagBPOINT& p) {
+  bool inside = false;
+  for (const std::vector<tagBPOINT>& loop : loops)
+    if (InsideLoop(loop, p)) inside = !inside;
+  return inside;
+}
+
 }  // namespace
 
 bool IsHatchOutlineOffView(const HatchOutline& outline, const DrawContext* dc) {
@@ -421,7 +506,7 @@ bool IsHatchOutlineOffView(const HatchOutline& outline, const DrawContext* dc) {
     tagBLINE s = e.line;
     if (DcClipSegmentKeepDirection(dc, &s)) return false;
   }
-  return !InsideLoop(StraightLoop(outline), {dc->mapping.cx, dc->mapping.cy});
+  return !InsideOutline(OutlineLoops(outline), {dc->mapping.cx, dc->mapping.cy});
 }
 
 void FillSolidInView(const HatchOutline& outline, FigColor colour, DrawContext* dc) {
@@ -430,9 +515,9 @@ void FillSolidInView(const HatchOutline& outline, FigColor colour, DrawContext* 
   const tagBPOINT corner[4] = {
       {c.xmin, c.ymin}, {c.xmin, c.ymax}, {c.xmax, c.ymax}, {c.xmax, c.ymin}};
   const int cornerCode[4] = {5, 9, 10, 6};
-  const std::vector<tagBPOINT> loop = StraightLoop(outline);
+  const std::vector<std::vector<tagBPOINT>> loops = OutlineLoops(outline);
   bool inside[4];
-  for (int k = 0; k < 4; ++k) inside[k] = InsideLoop(loop, corner[k]);
+  for (int k = 0; k < 4; ++k) inside[k] = InsideOutline(loops, corner[k]);
   struct Tagged {
     tagBPOINT p;
     int code;

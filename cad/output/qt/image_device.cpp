@@ -1,15 +1,20 @@
 #include "cad/output/qt/image_device.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPen>
 #include <QPolygon>
 #include <QString>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -44,14 +49,37 @@ QPainter::CompositionMode ModeOf(RasterOp op) {
   }
 }
 
-// Rounded n / d for d > 0 (halves away from minus infinity).
-std::int64_t RoundDiv(std::int64_t n, std::int64_t d) {
-  const std::int64_t num = 2 * n + d;
-  const std::int64_t den = 2 * d;
-  std::int64_t q = num / den;
-  if ((num % den != 0) && ((num < 0) != (den < 0))) --q;
-  return q;
-}
+// t * n / d rounded (halves upwards) for t = t0, t0 + 1, ... (|n| <= d,
+// d > 0), one step at a time without a division.
+struct RoundSteps {
+  RoundSteps(std::int64_t t0, std::int64_t n, std::int64_t d) : inc(2 * n), den(2 * d) {
+    constexpr std::int64_t kSmall = std::int64_t{1} << 30;
+    if (std::llabs(t0) < kSmall && std::llabs(n) < kSmall && d < kSmall) {
+      const std::int64_t num = 2 * t0 * n + d;
+      q = num / den;
+      if (num % den != 0 && num < 0) --q;
+      rem = num - q * den;
+      return;
+    }
+    const __int128 num = 2 * static_cast<__int128>(t0) * n + d;
+    __int128 qq = num / den;
+    if (num % den != 0 && num < 0) --qq;
+    q = static_cast<std::int64_t>(qq);
+    rem = static_cast<std::int64_t>(num - qq * den);
+  }
+  void Next() {
+    rem += inc;
+    if (rem >= den) {
+      rem -= den;
+      ++q;
+    } else if (rem < 0) {
+      rem += den;
+      --q;
+    }
+  }
+  std::int64_t q = 0, rem = 0;
+  std::int64_t inc, den;
+};
 
 // Device coordinates handed to QPainter stay in a range its fixed-point
 // rasteriser handles.
@@ -72,6 +100,8 @@ ImageDevice::ImageDevice(QImage* image, double pxPerMmX, double pxPerMmY, bool p
   m_caps.width = image->width();
   m_caps.height = image->height();
   m_painter.begin(image);
+  m_bits = image->bits();
+  m_bpl = image->bytesPerLine();
   m_painter.setRenderHint(QPainter::Antialiasing, false);
   m_painter.setRenderHint(QPainter::TextAntialiasing, true);
   m_painter.setBrush(Qt::NoBrush);
@@ -131,6 +161,7 @@ void ImageDevice::SetPen(const DevPen& pen) {
 
 void ImageDevice::SetBrush(const DevBrush& brush) {
   if (!m_painter.isActive()) return;
+  m_brushNull = brush.null;
   if (brush.null) m_painter.setBrush(Qt::NoBrush);
   else m_painter.setBrush(FigColorToQColor(brush.color));
 }
@@ -158,26 +189,9 @@ void ImageDevice::Line(DevPoint a, DevPoint b) {
   // One-pixel solid lines are set here, pixel by pixel, from a to b with b
   // left out, in the raster operation in force.  The pixel of each step is
   // computed from the whole line, so clipping to the image keeps them.
-  const int W = m_image->width(), H = m_image->height();
+  const int W = m_caps.width, H = m_caps.height;
   if (W <= 0 || H <= 0) return;
-  const std::uint32_t src = PixelOf(m_pen.color) & 0x00FFFFFFu;
-  auto* bits = m_image->bits();
-  const qsizetype bpl = m_image->bytesPerLine();
-  auto plot = [&](std::int64_t x, std::int64_t y) {
-    if (x < 0 || y < 0 || x >= W || y >= H) return;
-    auto* px = reinterpret_cast<std::uint32_t*>(bits + y * bpl) + x;
-    switch (m_rop) {
-      case RasterOp::Copy:
-        *px = src | 0xFF000000u;
-        break;
-      case RasterOp::Xor:
-        *px = (*px ^ src) | 0xFF000000u;
-        break;
-      case RasterOp::NotXor:
-        *px = ~(*px ^ src) | 0xFF000000u;
-        break;
-    }
-  };
+  const PixelPlotter plot = Plotter(m_pen.color);
   const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
   if (std::llabs(dx) >= std::llabs(dy)) {
     const std::int64_t step = dx > 0 ? 1 : -1;
@@ -190,9 +204,9 @@ void ImageDevice::Line(DevPoint a, DevPoint b) {
     const std::int64_t adx = std::llabs(dx);
     std::int64_t x = step > 0 ? lo : hi;
     const std::int64_t stop = step > 0 ? hi : lo;
-    for (;; x += step) {
-      const std::int64_t t = (x - a.x) * step;
-      plot(x, a.y + RoundDiv(t * dy, adx));
+    RoundSteps across((x - a.x) * step, dy, adx);
+    for (;; x += step, across.Next()) {
+      plot(x, a.y + across.q);
       if (x == stop) break;
     }
   } else {
@@ -205,9 +219,9 @@ void ImageDevice::Line(DevPoint a, DevPoint b) {
     const std::int64_t ady = std::llabs(dy);
     std::int64_t y = step > 0 ? lo : hi;
     const std::int64_t stop = step > 0 ? hi : lo;
-    for (;; y += step) {
-      const std::int64_t t = (y - a.y) * step;
-      plot(a.x + RoundDiv(t * dx, ady), y);
+    RoundSteps across((y - a.y) * step, dx, ady);
+    for (;; y += step, across.Next()) {
+      plot(a.x + across.q, y);
       if (y == stop) break;
     }
   }
@@ -230,6 +244,8 @@ void ImageDevice::Polygon(const DevPoint* points, int count) {
 
 bool ImageDevice::Ellipse(const DevRect& box) {
   if (!m_painter.isActive()) return true;
+  if (m_brushNull && ThinSolidPen() && box.right - box.left == box.bottom - box.top)
+    return TraceCircle(box, {1, 0}, {1, 0}, true);
   if (!InQtRange(box)) return false;
   m_painter.drawEllipse(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top));
   return true;
@@ -237,16 +253,162 @@ bool ImageDevice::Ellipse(const DevRect& box) {
 
 bool ImageDevice::Arc(const DevRect& box, DevPoint start, DevPoint end) {
   if (!m_painter.isActive()) return true;
-  if (!InQtRange(box)) return false;
   const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-  const double a0 = std::atan2(-(start.y - cy), start.x - cx) * 180.0 / M_PI;
-  const double a1 = std::atan2(-(end.y - cy), end.x - cx) * 180.0 / M_PI;
-  double span = std::fmod(a1 - a0, 360.0);
+  if (ThinSolidPen() && box.right - box.left == box.bottom - box.top) {
+    // The rays' directions, y up.
+    const double su = start.x - cx, sv = cy - start.y, eu = end.x - cx, ev = cy - end.y;
+    const double sl = std::sqrt(su * su + sv * sv), el = std::sqrt(eu * eu + ev * ev);
+    const Dir s = sl > 0 ? Dir{su / sl, sv / sl} : Dir{1, 0};
+    const Dir e = el > 0 ? Dir{eu / el, ev / el} : Dir{1, 0};
+    return TraceCircle(box, s, e, s.u == e.u && s.v == e.v);
+  }
+  if (!InQtRange(box)) return false;
+  const double a0 = std::atan2(-(start.y - cy), start.x - cx);
+  const double a1 = std::atan2(-(end.y - cy), end.x - cx);
+  double span = std::fmod((a1 - a0) * 180.0 / M_PI, 360.0);
   if (span <= 0) span += 360.0;
   m_painter.drawArc(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top),
-                    static_cast<int>(std::lround(a0 * 16)),
+                    static_cast<int>(std::lround(a0 * 180.0 / M_PI * 16)),
                     static_cast<int>(std::lround(span * 16)));
   return true;
+}
+
+bool ImageDevice::ThinSolidPen() const {
+  return m_pen.style == PenStyle::Solid && m_pen.width <= 1;
+}
+
+bool ImageDevice::TraceCircle(const DevRect& box, Dir from, Dir to, bool whole) {
+  // Twice the coordinates relative to the centre are integers: the circle
+  // is U^2 + V^2 = D^2 with U = 2x - (left + right), V = (top + bottom) - 2y
+  // (V up), D the box's width.
+  constexpr std::int64_t kLimit = std::int64_t{1} << 28;
+  const std::int64_t sx = std::int64_t{box.left} + box.right,
+                     sy = std::int64_t{box.top} + box.bottom;
+  const std::int64_t D = std::int64_t{box.right} - box.left;
+  if (D < 0 || std::llabs(sx) > kLimit || std::llabs(sy) > kLimit || D > kLimit) return false;
+  const int W = m_caps.width, H = m_caps.height;
+  if (W <= 0 || H <= 0) return true;
+  const double cx = sx / 2.0, cy = sy / 2.0, r = D / 2.0;
+  if (cx + r < -1 || cy + r < -1 || cx - r > W || cy - r > H) return true;
+  const PixelPlotter plot = Plotter(m_pen.color);
+  if (D < 2) {
+    plot(static_cast<std::int64_t>(std::floor(cx)), static_cast<std::int64_t>(std::floor(cy)));
+    return true;
+  }
+  // The parts of the circle inside the image widened by two pixels (their
+  // ends lie outside it, so no pixel inside is set twice).
+  const double xl = -2, xr = W + 1, yt = -2, yb = H + 1;
+  if (cx - r >= xl && cx + r <= xr && cy - r >= yt && cy + r <= yb) {
+    TraceCirclePart(plot, sx, sy, D, from, to, whole);
+    return true;
+  }
+  auto inside = [&](double a) {
+    const double x = cx + r * std::cos(a), y = cy - r * std::sin(a);
+    return x >= xl && x <= xr && y >= yt && y <= yb;
+  };
+  const double a0 = std::atan2(from.v, from.u);
+  double sweep = whole ? 2 * M_PI : std::fmod(std::atan2(to.v, to.u) - a0, 2 * M_PI);
+  if (sweep <= 0) sweep += 2 * M_PI;
+  double cuts[8];
+  int n = 0;
+  auto cutX = [&](double x) {  // the circle meets the column x
+    const double u = x - cx;
+    if (std::fabs(u) >= r) return;
+    const double v = std::sqrt(r * r - u * u);
+    cuts[n++] = std::atan2(v, u);
+    cuts[n++] = std::atan2(-v, u);
+  };
+  auto cutY = [&](double y) {
+    const double v = cy - y;
+    if (std::fabs(v) >= r) return;
+    const double u = std::sqrt(r * r - v * v);
+    cuts[n++] = std::atan2(v, u);
+    cuts[n++] = std::atan2(v, -u);
+  };
+  cutX(xl);
+  cutX(xr);
+  cutY(yt);
+  cutY(yb);
+  if (n == 0) {
+    if (inside(0)) TraceCirclePart(plot, sx, sy, D, from, to, whole);
+    return true;
+  }
+  for (int i = 0; i < n; ++i)
+    if (cuts[i] < 0) cuts[i] += 2 * M_PI;
+  for (int i = 1; i < n; ++i)  // at most eight: sorted in place
+    for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+  for (int i = 0; i < n; ++i) {
+    const double lo = cuts[i], hi = i + 1 < n ? cuts[i + 1] : cuts[0] + 2 * M_PI;
+    if (hi - lo < 1e-12 || !inside((lo + hi) / 2)) continue;
+    // The part [lo, hi] met with the arc [a0, a0 + sweep].
+    double s = std::fmod(lo - a0, 2 * M_PI);
+    if (s < 0) s += 2 * M_PI;
+    const double len = hi - lo;
+    for (double base : {s, s - 2 * M_PI}) {
+      const double b = std::max(base, 0.0), e = std::min(base + len, sweep);
+      if (e > b)
+        TraceCirclePart(plot, sx, sy, D, {std::cos(a0 + b), std::sin(a0 + b)},
+                        {std::cos(a0 + e), std::sin(a0 + e)}, false);
+    }
+  }
+  return true;
+}
+
+void ImageDevice::TraceCirclePart(const PixelPlotter& plot, std::int64_t sx, std::int64_t sy,
+                                  std::int64_t D, Dir from, Dir to, bool whole) {
+  // Walks the pixels nearest the circle counter-clockwise (as seen) from
+  // the ray `from`, one 8-connected step at a time, until the ray `to` is
+  // passed (that pixel left out); `whole` goes once round.
+  const double cx = sx / 2.0, cy = sy / 2.0, r = D / 2.0;
+  std::int64_t x = std::llround(cx + r * from.u);
+  std::int64_t y = std::llround(cy - r * from.v);
+  const std::int64_t x0 = x, y0 = y;
+  const std::int64_t D2 = D * D;
+  // Beyond half a turn the end ray is first met from its far side: the walk
+  // is armed once it has passed the opposite ray.
+  const bool longArc = whole || from.u * to.v - from.v * to.u < 0;
+  bool armed = !longArc, seenBehind = false;
+  const std::int64_t maxSteps = 8 * (D + 4);
+  for (std::int64_t step = 0; step <= maxSteps; ++step) {
+    const std::int64_t U = 2 * x - sx, V = sy - 2 * y;
+    const double side = static_cast<double>(U) * to.v - static_cast<double>(V) * to.u;
+    if (!armed) {
+      if (side < 0) seenBehind = true;
+      else if (seenBehind && side > 0) armed = true;
+    }
+    if (armed && side <= 0) break;
+    if (step > 0 && x == x0 && y == y0) break;
+    plot(x, y);
+    // The next pixel: one step along the tangent's main axis, the other
+    // coordinate chosen nearest the circle.
+    if (std::llabs(V) >= std::llabs(U)) {
+      x += V > 0 ? -1 : 1;
+      const std::int64_t Un = 2 * x - sx, base = Un * Un - D2;
+      std::int64_t best = 0, bestErr = -1;
+      for (int dy = -1; dy <= 1; ++dy) {
+        const std::int64_t Vn = V - 2 * dy;
+        const std::int64_t err = std::llabs(base + Vn * Vn);
+        if (bestErr < 0 || err < bestErr) {
+          bestErr = err;
+          best = dy;
+        }
+      }
+      y += best;
+    } else {
+      y += U > 0 ? -1 : 1;
+      const std::int64_t Vn = sy - 2 * y, base = Vn * Vn - D2;
+      std::int64_t best = 0, bestErr = -1;
+      for (int dx = -1; dx <= 1; ++dx) {
+        const std::int64_t Un = U + 2 * dx;
+        const std::int64_t err = std::llabs(base + Un * Un);
+        if (bestErr < 0 || err < bestErr) {
+          bestErr = err;
+          best = dx;
+        }
+      }
+      x += best;
+    }
+  }
 }
 
 void ImageDevice::Rectangle(const DevRect& box) {
@@ -273,21 +435,128 @@ void ImageDevice::SetPixel(DevPoint p, FigColor color) {
   }
 }
 
+namespace {
+
+// The characters of a vertical line, one string each (surrogate pairs kept
+// together); the long-vowel mark and the full-width minus stand upright as
+// a vertical bar.
+std::vector<QString> VerticalCharacters(const QString& str) {
+  std::vector<QString> out;
+  for (qsizetype i = 0; i < str.size(); ++i) {
+    QChar ch = str[i];
+    if (ch == QChar(0x30FC) || ch == QChar(0xFF0D)) ch = QChar(0xFF5C);
+    if (ch.isHighSurrogate() && i + 1 < str.size()) {
+      out.push_back(str.mid(i, 2));
+      ++i;
+    } else {
+      out.emplace_back(ch);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// Fonts, their metrics and the shaped lines drawn in them, kept from one
+// draw to the next (a redraw asks for the same few fonts and texts again).
+struct CachedFont {
+  QFont font;
+  QFontMetricsF metrics{QFont()};
+};
+
+struct CachedRun {
+  QString text;
+  double natural = 0;  // advance in the font
+  QList<QGlyphRun> glyphs;  // the line shaped, base line at y = ascent
+};
+
+class TextCache {
+ public:
+  const CachedFont& Font(const DevFont& f) {
+    std::string key = FontKey(f);
+    auto it = m_fonts.find(key);
+    if (it != m_fonts.end()) return it->second;
+    if (m_fonts.size() > 256) m_fonts.clear();
+    CachedFont c;
+    if (!f.face.empty()) c.font.setFamily(QString::fromUtf8(cw::Cp932ToUtf8(f.face).c_str()));
+    c.font.setPixelSize(std::max(1, std::min(f.height > 0 ? f.height : 12, 4096)));
+    c.font.setWeight(f.weight >= 600 ? QFont::Bold : QFont::Normal);
+    c.font.setItalic(f.italic);
+    c.font.setUnderline(f.underline);
+    c.font.setStrikeOut(f.strikeOut);
+    c.metrics = QFontMetricsF(c.font);
+    return m_fonts.emplace(std::move(key), std::move(c)).first->second;
+  }
+
+  const CachedRun& Run(const DevFont& f, const CachedFont& font, const std::string& text) {
+    std::string key = FontKey(f);
+    key += '\0';
+    key += text;
+    auto it = m_runs.find(key);
+    if (it != m_runs.end()) return it->second;
+    if (m_runs.size() > 16384) m_runs.clear();
+    CachedRun r;
+    r.text = QString::fromUtf8(cw::Cp932ToUtf8(text).c_str());
+    r.natural = font.metrics.horizontalAdvance(r.text);
+    if (!f.underline && !f.strikeOut) {
+      QTextLayout layout(r.text, font.font);
+      layout.beginLayout();
+      QTextLine line = layout.createLine();
+      layout.endLayout();
+      if (line.isValid()) r.glyphs = layout.glyphRuns();
+    }
+    return m_runs.emplace(std::move(key), std::move(r)).first->second;
+  }
+
+  void Clear() {
+    m_runs.clear();
+    m_fonts.clear();
+  }
+
+ private:
+  static std::string FontKey(const DevFont& f) {
+    std::string key = f.face;
+    key += '\0';
+    key += std::to_string(f.height);
+    key += f.weight >= 600 ? 'b' : 'n';
+    key += f.italic ? 'i' : '-';
+    key += f.underline ? 'u' : '-';
+    key += f.strikeOut ? 's' : '-';
+    return key;
+  }
+  std::unordered_map<std::string, CachedFont> m_fonts;
+  std::unordered_map<std::string, CachedRun> m_runs;
+};
+
+TextCache& Texts() {
+  thread_local TextCache cache;
+  // The application's thread lets its fonts go while the application still
+  // stands (fonts outliving it are not safe to release).
+  static const bool cleared = [] {
+    qAddPostRoutine([] { Texts().Clear(); });
+    return true;
+  }();
+  (void)cleared;
+  return cache;
+}
+
+}  // namespace
+
 void ImageDevice::Text(const DevText& text) {
   if (!m_painter.isActive() || text.text.empty()) return;
   if (std::abs(text.origin.x) >= kQtLimit || std::abs(text.origin.y) >= kQtLimit) return;
-  const QString str = QString::fromUtf8(cw::Cp932ToUtf8(text.text).c_str());
-  QFont font;
-  if (!text.font.face.empty())
-    font.setFamily(QString::fromUtf8(cw::Cp932ToUtf8(text.font.face).c_str()));
-  font.setPixelSize(std::max(1, std::min(text.font.height > 0 ? text.font.height : 12, 4096)));
-  font.setWeight(text.font.weight >= 600 ? QFont::Bold : QFont::Normal);
-  font.setItalic(text.font.italic);
-  font.setUnderline(text.font.underline);
-  font.setStrikeOut(text.font.strikeOut);
-  const QFontMetricsF fm(font);
-  const double natural = fm.horizontalAdvance(str);
+  const CachedFont& cf = Texts().Font(text.font);
+  const QFont& font = cf.font;
+  const QFontMetricsF& fm = cf.metrics;
   const double cell = fm.ascent() + fm.descent();
+  const CachedRun& run = Texts().Run(text.font, cf, text.text);
+  if (text.vertical) {
+    VerticalText(text, run.text, font, fm);
+    return;
+  }
+  const double natural = run.natural;
   if (natural <= 0 || cell <= 0) return;
   const double kx = text.advance > 0 ? text.advance / natural : 1.0;
   const double ky = text.height > 0 ? text.height / cell : 1.0;
@@ -304,7 +573,50 @@ void ImageDevice::Text(const DevText& text) {
   if (!m_bkTransparent) {
     m_painter.fillRect(QRectF(0, -cell, natural, cell), FigColorToQColor(m_bk));
   }
-  m_painter.drawText(QPointF(0, -fm.descent()), str);
+  if (!run.glyphs.isEmpty()) {
+    const QPointF at(0, -fm.descent() - fm.ascent());
+    for (const QGlyphRun& g : run.glyphs) m_painter.drawGlyphRun(at, g);
+  } else {
+    m_painter.drawText(QPointF(0, -fm.descent()), run.text);
+  }
+  m_painter.restore();
+}
+
+void ImageDevice::VerticalText(const DevText& text, const QString& str, const QFont& font,
+                               const QFontMetricsF& fm) {
+  // Upright, the column runs down from the origin, `height` pixels wide to
+  // its right; each character gets an equal share of the advance and is
+  // centred in it, a full-width character filling the column's width.
+  const std::vector<QString> chars = VerticalCharacters(str);
+  const double cell = fm.ascent() + fm.descent();
+  const double em = fm.horizontalAdvance(QChar(0x3042)) > 0 ? fm.horizontalAdvance(QChar(0x3042))
+                                                            : font.pixelSize();
+  if (chars.empty() || cell <= 0 || em <= 0) return;
+  const double size = font.pixelSize();
+  const double step = text.advance > 0 ? text.advance / static_cast<double>(chars.size()) : size;
+  const double width = text.height > 0 ? text.height : size;
+  const double kx = width / em, ky = std::min(size, step) / cell;
+  if (!(kx > 0) || !(ky > 0) || kx > 1e4 || ky > 1e4) return;
+  m_painter.save();
+  m_painter.setFont(font);
+  m_painter.setPen(FigColorToQColor(m_text));
+  m_painter.setRenderHint(QPainter::Antialiasing, false);
+  QTransform box;
+  box.translate(text.origin.x, text.origin.y);
+  box.rotate(-text.angle);
+  if (!m_bkTransparent) {
+    m_painter.setTransform(box);
+    m_painter.fillRect(QRectF(0, 0, width, step * static_cast<double>(chars.size())),
+                       FigColorToQColor(m_bk));
+  }
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    QTransform t = box;
+    t.translate(width / 2, step * (static_cast<double>(k) + 0.5));
+    t.scale(kx, ky);
+    m_painter.setTransform(t);
+    const double advance = fm.horizontalAdvance(chars[k]);
+    m_painter.drawText(QPointF(-advance / 2, (fm.ascent() - fm.descent()) / 2), chars[k]);
+  }
   m_painter.restore();
 }
 

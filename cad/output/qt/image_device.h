@@ -5,12 +5,49 @@
 // operations behave exactly: a shape drawn twice in Xor or NotXor leaves
 // the image as it was.
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
 
 #include "cad/engine/device.h"
 
 namespace tv {
+
+// Sets single pixels of an RGB32 image in a raster operation; pixels
+// outside the image are passed over.
+class PixelPlotter {
+ public:
+  PixelPlotter(uchar* bits, qsizetype bytesPerLine, int w, int h, FigColor colour, RasterOp op)
+      : m_bits(bits), m_bpl(bytesPerLine), m_w(w), m_h(h), m_src(PixelOfColour(colour)), m_op(op) {}
+  void operator()(std::int64_t x, std::int64_t y) const {
+    if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
+    auto* px = reinterpret_cast<std::uint32_t*>(m_bits + y * m_bpl) + x;
+    switch (m_op) {
+      case RasterOp::Copy:
+        *px = m_src | 0xFF000000u;
+        break;
+      case RasterOp::Xor:
+        *px = (*px ^ m_src) | 0xFF000000u;
+        break;
+      case RasterOp::NotXor:
+        *px = ~(*px ^ m_src) | 0xFF000000u;
+        break;
+    }
+  }
+  // 0x00BBGGRR as the RGB bits of an RGB32 pixel.
+  static std::uint32_t PixelOfColour(FigColor c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  }
+
+ private:
+  uchar* m_bits;
+  qsizetype m_bpl;
+  std::int64_t m_w, m_h;
+  std::uint32_t m_src;
+  RasterOp m_op;
+};
 
 class ImageDevice final : public Device {
  public:
@@ -49,6 +86,22 @@ class ImageDevice final : public Device {
 
  private:
   void ApplyPen();
+  bool ThinSolidPen() const;
+  // A direction, y up.
+  struct Dir {
+    double u, v;
+  };
+  // One-pixel circles and arcs of circles set pixel by pixel, from the ray
+  // `from` counter-clockwise to the ray `to` (once round when whole); false
+  // when the circle is beyond what they handle.
+  bool TraceCircle(const DevRect& box, Dir from, Dir to, bool whole);
+  void TraceCirclePart(const PixelPlotter& plot, std::int64_t sx, std::int64_t sy, std::int64_t D,
+                       Dir from, Dir to, bool whole);
+  PixelPlotter Plotter(FigColor colour) const {
+    return PixelPlotter(m_bits, m_bpl, m_caps.width, m_caps.height, colour, m_rop);
+  }
+  void VerticalText(const DevText& text, const QString& str, const QFont& font,
+                    const QFontMetricsF& fm);
   QImage* m_image;
   QPainter m_painter;
   DevCaps m_caps;
@@ -57,6 +110,9 @@ class ImageDevice final : public Device {
   FigColor m_text = 0;
   FigColor m_bk = 0xFFFFFF;
   bool m_bkTransparent = true;
+  bool m_brushNull = true;
+  uchar* m_bits = nullptr;  // the image's pixels while painting
+  qsizetype m_bpl = 0;
 };
 
 // 0x00BBGGRR to a QColor and back.

@@ -19,24 +19,14 @@
 #include "cad/engine/line_types.h"
 #include "cad/output/qt/image_device.h"
 #include "tests/cad/engine/sample_drawing.h"
+#include "tests/cad/output/qt/gui_app.h"
 
 namespace {
 
 using tv::DevPoint;
 using tv::ImageDevice;
 
-// One application for the whole run, never destroyed: Qt's own statics go
-// first at exit.
-QGuiApplication* App() {
-  static QGuiApplication* app = [] {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_output_qt";
-    static char* argv[] = {name, nullptr};
-    return new QGuiApplication(argc, argv);
-  }();
-  return app;
-}
+QGuiApplication* App() { return tv::test::GuiTestApp(); }
 
 QImage Blank(int w, int h, FigColor c = 0xFFFFFF) {
   QImage img(w, h, QImage::Format_RGB32);
