@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "cad/model/dim_records.h"
+#include "cad/model/doc_defaults.h"
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
 
@@ -163,7 +164,7 @@ struct DocSettings {
   bool blackBackground = false;  // draw on black: white is the default colour
   bool reverseColors = false;  // store the background colour inverted
   std::uint32_t backgroundColor = 0xFFFFFF;
-  LOGFONTA defaultFont{};
+  LOGFONTA defaultFont = DocDefaultTextFont();  // the font of new text formats
   std::string author;  // CP932; empty: none
 
   // Current settings of the drawing commands.

@@ -10,6 +10,7 @@
 
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
+#include "cad/model/doc_defaults.h"
 #include "cad/shell/settings/app_settings.h"
 #include "platform/cp932.h"
 #include "platform/mbcs.h"
@@ -527,14 +528,7 @@ void DragAngleMode(SettingsContext& c, const SettingRow&) {
 }
 void ResetHatchSettings(SettingsContext& c, const SettingRow&) { c.host.ResetHatchSettings(); }
 void DefaultTextFont(SettingsContext& c, const SettingRow&) {
-  LOGFONTA& f = App(c).defaultTextFont;
-  f = LOGFONTA{};
-  f.lfCharSet = 128;
-  f.lfOutPrecision = 0;
-  f.lfClipPrecision = 0;
-  f.lfQuality = 2;
-  f.lfPitchAndFamily = 1;
-  cw::MbCopyToField(f.lfFaceName, cw::Utf8ToCp932("ＭＳ ゴシック"));
+  App(c).defaultTextFont = DocDefaultTextFont();
 }
 void LoadScaleOptions(SettingsContext& c, const SettingRow&) { App(c).LoadSaveScaleOptions(false); }
 void StartAutoSaveClock(SettingsContext& c, const SettingRow&) {
