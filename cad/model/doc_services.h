@@ -156,9 +156,9 @@ class IAppHost {
 // The application's settings the document copies at a reset or reads.
 struct DocSettings {
   // Default tables copied into a new drawing.
-  std::array<std::uint32_t, 256> colorTable{};  // RGB values, -1 a free extended slot
+  std::array<std::uint32_t, 256> colorTable = kDefaultColorTable;  // RGB, -1 a free extended slot
   std::array<tagLINETYPE, 15> lineTypes{};
-  std::array<double, 17> widthMm{};
+  std::array<double, 17> widthMm = kDefaultLineWidthsMm;
   std::array<std::int32_t, 17> widthPx{};
   int defaultWidth = 1;
   bool blackBackground = false;  // draw on black: white is the default colour

@@ -63,18 +63,14 @@ const char* const kHatchRows[9] = {
     "縦ﾚﾝｶﾞ 2 1 10,20", "RC 2 0 10,0.5",   "ALC 2 0 10,0.5", "網かけ 1 0 0,0",
 };
 
-const std::array<double, 17> kLineWideDefaults = {0,   0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4,
-                                                  2.0, -1,   2.5,  3.0,  3.5,  4.0, 4.5, 5.0};
+// The line widths and extended colours a new drawing takes too.
+constexpr const auto& kLineWideDefaults = kDefaultLineWidthsMm;
 const std::array<double, 12> kArrowFactorDefaults = {0,   0.5, 0.5, 0.5, 0.5, 0.5,
                                                      0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
 const std::array<double, 7> kMarkerFactorDefaults = {1.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
 const std::array<std::uint8_t, 8> kPartColorDefaults = {7, 3, 2, 1, 5, 6, 9, 11};
 const std::array<std::uint8_t, 8> kPartWidthDefaults = {1, 1, 1, 1, 1, 1, 1, 1};
-const std::array<std::uint32_t, 40> kExtendedColorDefaults = [] {
-  std::array<std::uint32_t, 40> a{};
-  a.fill(0xFFFFFFFFu);
-  return a;
-}();
+constexpr const auto& kExtendedColorDefaults = kDefaultExtendedColors;
 
 AppSettings& V(SettingsContext& c) { return *static_cast<AppSettings*>(c.base); }
 DrawAppSettings& App(SettingsContext& c) { return *c.app; }

@@ -145,9 +145,15 @@ TEST(NativeJudgesNewDrawing, TablesOfANewDrawing) {
       "count text-formats 10",
       "text-format 0 number 1",
       "text-format 9 number 1",
+      "settings widths 0.13/0 0.18/0 0.25/0 0.35/0 0.5/0 0.7/0 1/0 1.4/0 2/0 -1/0 2.5/0 3/0 3.5/0 "
+      "4/0 4.5/0 5/0",
       "end 0",
   };
   for (const char* line : expected) EXPECT_TRUE(HasLine(out, line)) << line << "\n" << out;
+  // The extended colours are declared free, not black.
+  std::string free = "settings extended-colours";
+  for (int i = 0; i < 40; ++i) free += " ffffffff";
+  EXPECT_TRUE(HasLine(out, free)) << out;
 }
 
 }  // namespace

@@ -90,6 +90,16 @@ TEST(DocObject, NewDrawingHasTheTenStandardTextFormats) {
   EXPECT_EQ(d.m_TextFormats.Size(), 11);
 }
 
+TEST(DocObject, NewDrawingHasFreeExtendedColoursAndTheDefaultWidths) {
+  const double widths[17] = {0,   0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4,
+                             2.0, -1,   2.5,  3.0,  3.5,  4.0, 4.5, 5.0};
+  CDrawDoc d;
+  for (int i = 216; i < 256; ++i)
+    EXPECT_EQ(d.m_ColorTable[static_cast<std::size_t>(i)], 0xFFFFFFFFu) << i;
+  EXPECT_EQ(d.m_ColorTable[0], 0u);
+  for (std::size_t w = 0; w < 17; ++w) EXPECT_EQ(d.m_WidthMm[w], widths[w]) << w;
+}
+
 TEST(DocObject, PathAndTitle) {
   CDrawDoc d;
   d.SetPathAndTitle("C:\\dwg\\a.tvd", false);

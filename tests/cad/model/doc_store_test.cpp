@@ -429,6 +429,7 @@ TEST(DocStore, VisibilityAndPermission) {
   EXPECT_TRUE(d.IsFigInKeyPlan(&h6));
   // Printed with width: a width value of 0 is not.
   d.m_WidthMm[1] = 0.25;
+  d.m_WidthMm[2] = 0;
   tagFIGHEAD w;
   w.state = 1;
   w.lineWidth = 1;
