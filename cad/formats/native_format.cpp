@@ -137,6 +137,9 @@ class SettingsIo {
   void F64(double* v) {
     if (m_ar.IsStoring()) m_ar.WriteDouble(*v);
     else *v = m_ar.ReadDouble();
+    // Scales, origin, paper and grid are numbers: NaN and infinities are
+    // damage.
+    if (!m_ar.IsStoring() && !std::isfinite(*v)) m_ar.ThrowError(cw::CArchiveException::badIndex);
   }
   void U32(std::uint32_t* v) {
     if (m_ar.IsStoring()) m_ar.WriteU32(*v);

@@ -2,6 +2,7 @@
 
 #include "cad/formats/native_records.h"
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -53,7 +54,14 @@ void NativeRecordIo::I32(std::int32_t* v) {
 
 void NativeRecordIo::F64(double* v) {
   if (m_ar.IsStoring()) m_ar.WriteDouble(*v);
-  else *v = m_ar.ReadDouble();
+  else *v = Finite(m_ar.ReadDouble());
+}
+
+// Coordinates and sizes read are numbers: NaN and the infinities are
+// refused as damage, before any of them reaches the drawing.
+double NativeRecordIo::Finite(double v) {
+  if (!std::isfinite(v)) ThrowBadIndex(m_ar);
+  return v;
 }
 
 void NativeRecordIo::Bytes(void* data, std::size_t size) {
@@ -97,8 +105,8 @@ void NativeRecordIo::Points(std::int32_t* count, std::vector<tagBPOINT>* points)
   const std::uint32_t n = m_ar.ReadInt32Count(16);
   points->resize(n);
   for (std::uint32_t i = 0; i < n; ++i) {
-    (*points)[i].x = m_ar.ReadDouble();
-    (*points)[i].y = m_ar.ReadDouble();
+    (*points)[i].x = Finite(m_ar.ReadDouble());
+    (*points)[i].y = Finite(m_ar.ReadDouble());
   }
   *count = static_cast<std::int32_t>(n);
 }

@@ -8,7 +8,7 @@
 // CDrawDoc::MarkUsedItems (ordinals); a reference outside its store raises
 // std::invalid_argument.  Reading checks every reference against the tables
 // read so far (the limits below) and raises cw::CArchiveException (badIndex)
-// for one outside them.
+// for one outside them, as it does for a real that is NaN or infinite.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +77,8 @@ class NativeRecordIo {
   void U8(std::uint8_t* v);
   void I32(std::int32_t* v);
   void F64(double* v);
+  // v, or the archive exception (badIndex) when v is not finite.
+  double Finite(double v);
   void Str(FigString* s, std::size_t maxBytes = SIZE_MAX);
   void PointXY(tagBPOINT* p);
   void LineXY(tagBLINE* l);

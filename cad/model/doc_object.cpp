@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cad/model/doc_defaults.h"
 #include "cad/model/doc_internal.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -21,6 +22,7 @@ CDrawDoc::CDrawDoc(const DocSettings* settings) {
   m_pSettings = settings ? settings : &DefaultSettings();
   InitMembers();
   ResetDocumentState(true);
+  EnsureStandardTextFormats();
 }
 
 CDrawDoc::~CDrawDoc() {
@@ -79,6 +81,27 @@ void CDrawDoc::ResetDocumentState(bool bResetUnits) {
   m_nCurLayerInGroup = 0;
 
   m_TextFormatSlots.fill(-1);
+}
+
+bool CDrawDoc::EnsureStandardTextFormats() {
+  // Filling up the formats is part of making the drawing, not a change.
+  const bool modified = m_bModified;
+  bool ok = true;
+  while (m_TextFormats.Size() < DOC_STANDARD_TEXT_FORMATS) {
+    const StandardTextFormat& s =
+        kStandardTextFormats[static_cast<std::size_t>(m_TextFormats.Size())];
+    tagTEXTFORMAT f;
+    f.height = f.width = s.size;
+    f.spacing = s.spacing;
+    f.direction = TEXTFORMAT_HORIZONTAL;
+    f.font = m_DefaultFont;
+    if (AppendTextFormat(&f) < 0) {
+      ok = false;
+      break;
+    }
+  }
+  m_bModified = modified;
+  return ok;
 }
 
 // ---- status bar -----------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "cad/model/dim_records.h"
+#include "cad/model/doc_defaults.h"
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
 
@@ -155,15 +156,15 @@ class IAppHost {
 // The application's settings the document copies at a reset or reads.
 struct DocSettings {
   // Default tables copied into a new drawing.
-  std::array<std::uint32_t, 256> colorTable{};  // RGB values, -1 a free extended slot
+  std::array<std::uint32_t, 256> colorTable = kDefaultColorTable;  // RGB, -1 a free extended slot
   std::array<tagLINETYPE, 15> lineTypes{};
-  std::array<double, 17> widthMm{};
+  std::array<double, 17> widthMm = kDefaultLineWidthsMm;
   std::array<std::int32_t, 17> widthPx{};
   int defaultWidth = 1;
   bool blackBackground = false;  // draw on black: white is the default colour
   bool reverseColors = false;  // store the background colour inverted
   std::uint32_t backgroundColor = 0xFFFFFF;
-  LOGFONTA defaultFont{};
+  LOGFONTA defaultFont = DocDefaultTextFont();  // the font of new text formats
   std::string author;  // CP932; empty: none
 
   // Current settings of the drawing commands.

@@ -64,28 +64,35 @@ int CDrawDoc::SetFigState(int index, int kind, int state) {
   if (IsEntityKind(kind)) {
     tagFIGHEADS* head = GetFigAt(index, kind);
     if (state == 1) {
-      // An item whose text format is gone is not brought back.
-      int format = -1;
+      // An item whose text format is gone comes back with format 0 rather
+      // than staying lost.
+      tagTEXTATTR* attr = nullptr;
       switch (kind) {
         case FIG_TEXT:
-          format = m_Texts[index].attr.format;
+          attr = &m_Texts[index].attr;
           break;
         case FIG_DIM:
-          if (m_Dims[index].value) format = m_Dims[index].text.format;
+          if (m_Dims[index].value) attr = &m_Dims[index].text;
           break;
         case FIG_ANGDIM:
-          if (m_AngDims[index].value) format = m_AngDims[index].text.format;
+          if (m_AngDims[index].value) attr = &m_AngDims[index].text;
           break;
         case FIG_LEADER:
-          if (m_Leaders[index].text.text) format = m_Leaders[index].text.format;
+          if (m_Leaders[index].text.text) attr = &m_Leaders[index].text;
           break;
         case FIG_BALLOON:
-          if (m_Balloons[index].text.text) format = m_Balloons[index].text.format;
+          if (m_Balloons[index].text.text) attr = &m_Balloons[index].text;
           break;
         default:
           break;
       }
-      if (format >= 0 && m_TextFormats.At(format).state < 0) return 0;
+      if (attr && attr->format != 0) {
+        const tagTEXTFORMAT* format = m_TextFormats.Find(attr->format);
+        if (!format || format->state < 0) {
+          attr->format = 0;
+          TextRecomputeWidth(attr, nullptr);
+        }
+      }
     }
     head->state = state;
     if (kind == FIG_POLYLINE) {

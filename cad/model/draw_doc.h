@@ -302,6 +302,12 @@ class CDrawDoc {
   // text-format slots); with bResetUnits the length and dimension units
   // become millimetres.  The entity stores are not touched.
   void ResetDocumentState(bool bResetUnits);
+  // Appends the standard text formats (kStandardTextFormats, in the
+  // document's default font) the store still lacks, so that it holds at
+  // least ten; the modified flag stays as it was.  False after reporting
+  // memory exhaustion (the formats appended so far stay).  A new document
+  // has them; a drawing read from a file gets them after the read.
+  bool EnsureStandardTextFormats();
 
   // ---- status bar (nothing without one) ---------------------------------------------
   // The notices the document's own operations and the readers give; the
@@ -383,8 +389,10 @@ class CDrawDoc {
   // (the step counter when none).
   int TrimUndoLog();
   void ClearUndoLog();
-  // 0 when refused (restoring an item whose text format is deleted), else
-  // 1.  An index outside its store throws.
+  // 1 when the state was set, 0 for a kind that has none.  An item brought
+  // back (state 1) whose text format is deleted or beyond the format store
+  // takes text format 0, so that undo never loses it.  An index outside its
+  // store throws.
   int SetFigState(int index, int kind, int state);
   int GetFigState(int index, int kind);
   // Dissolves (-1) or re-forms (1) a polyline and its segment lines.

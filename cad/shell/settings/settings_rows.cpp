@@ -11,6 +11,7 @@
 #include "cad/engine/number_input.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
+#include "cad/model/doc_defaults.h"
 #include "cad/shell/settings/app_settings.h"
 #include "platform/cp932.h"
 #include "platform/mbcs.h"
@@ -63,18 +64,14 @@ const char* const kHatchRows[9] = {
     "縦ﾚﾝｶﾞ 2 1 10,20", "RC 2 0 10,0.5",   "ALC 2 0 10,0.5", "網かけ 1 0 0,0",
 };
 
-const std::array<double, 17> kLineWideDefaults = {0,   0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4,
-                                                  2.0, -1,   2.5,  3.0,  3.5,  4.0, 4.5, 5.0};
+// The line widths and extended colours a new drawing takes too.
+constexpr const auto& kLineWideDefaults = kDefaultLineWidthsMm;
 const std::array<double, 12> kArrowFactorDefaults = {0,   0.5, 0.5, 0.5, 0.5, 0.5,
                                                      0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
 const std::array<double, 7> kMarkerFactorDefaults = {1.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
 const std::array<std::uint8_t, 8> kPartColorDefaults = {7, 3, 2, 1, 5, 6, 9, 11};
 const std::array<std::uint8_t, 8> kPartWidthDefaults = {1, 1, 1, 1, 1, 1, 1, 1};
-const std::array<std::uint32_t, 40> kExtendedColorDefaults = [] {
-  std::array<std::uint32_t, 40> a{};
-  a.fill(0xFFFFFFFFu);
-  return a;
-}();
+constexpr const auto& kExtendedColorDefaults = kDefaultExtendedColors;
 
 AppSettings& V(SettingsContext& c) { return *static_cast<AppSettings*>(c.base); }
 DrawAppSettings& App(SettingsContext& c) { return *c.app; }
@@ -533,14 +530,7 @@ void DragAngleMode(SettingsContext& c, const SettingRow&) {
 }
 void ResetHatchSettings(SettingsContext& c, const SettingRow&) { c.host.ResetHatchSettings(); }
 void DefaultTextFont(SettingsContext& c, const SettingRow&) {
-  LOGFONTA& f = App(c).defaultTextFont;
-  f = LOGFONTA{};
-  f.lfCharSet = 128;
-  f.lfOutPrecision = 0;
-  f.lfClipPrecision = 0;
-  f.lfQuality = 2;
-  f.lfPitchAndFamily = 1;
-  cw::MbCopyToField(f.lfFaceName, cw::Utf8ToCp932("ＭＳ ゴシック"));
+  App(c).defaultTextFont = DocDefaultTextFont();
 }
 void LoadScaleOptions(SettingsContext& c, const SettingRow&) { App(c).LoadSaveScaleOptions(false); }
 void StartAutoSaveClock(SettingsContext& c, const SettingRow&) {

@@ -63,25 +63,27 @@ TEST(UndoViewSync, LoggedAndReplayedChangesAreDrawnAndPicked) {
   EXPECT_TRUE(f.h.picks.picked.empty());
 }
 
-TEST(UndoViewSync, TextWhoseFormatWasDeletedIsNeitherDrawnNorPicked) {
+TEST(UndoViewSync, TextWhoseFormatWasDeletedIsDrawnAndPickedAgain) {
+  // The text comes back with format 0 instead of being lost.
   Fixture f;
   CDrawDoc& d = f.h.doc;
   tagTEXTFORMAT fmt;
-  d.AppendTextFormat(&fmt);
+  const int own = d.AppendTextFormat(&fmt);
   tagBPOINT pos{0, 0};
-  int t = d.AppendTextAt(0, "A", 0, 0, &pos);
+  int t = d.AppendTextAt(own, "A", 0, 0, &pos);
   int l = AddLine(d, 0);
   {
     UndoStepGuard step(d);
     d.RecordTextChange(UNDO_DELETED, t);
     d.RecordLineChange(UNDO_DELETED, l);
   }
-  d.DeleteTextFormat(0);
+  d.DeleteTextFormat(own);
   f.painter.drawn.clear();
   d.UndoStep(true);
   using Draw = std::tuple<int, int, bool>;
-  EXPECT_EQ(f.painter.drawn, (std::vector<Draw>{{FIG_LINE, l, true}}));
-  EXPECT_EQ(f.h.picks.picked, (std::vector<std::pair<int, int>>{{FIG_LINE, l}}));
+  EXPECT_EQ(f.painter.drawn, (std::vector<Draw>{{FIG_LINE, l, true}, {FIG_TEXT, t, true}}));
+  EXPECT_EQ(f.h.picks.picked, (std::vector<std::pair<int, int>>{{FIG_LINE, l}, {FIG_TEXT, t}}));
+  EXPECT_EQ(d.m_Texts[t].attr.format, 0);
 }
 
 TEST(UndoViewSync, HatchOrderRedrawsEverything) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include "cad/formats/native_format.h"
 #include "platform/archive.h"
@@ -228,6 +230,101 @@ TEST_F(NativeDamage, ContainerDamage) {
       EXPECT_FALSE(r.message.empty());
     }
   }
+}
+
+TEST_F(NativeDamage, NonFiniteGeometryIsRefused) {
+  // A drawing saved with one NaN or infinite real is refused on loading
+  // with the format message; nothing of it reaches a drawing.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(tv::CDrawDoc&)> add;
+  } cases[] = {
+      {"circle all NaN",
+       [&](tv::CDrawDoc& d) {
+         tagBCIRC c{nan, nan, nan, nan, nan};
+         d.AppendCircleGeom(0, &c);
+       }},
+      {"line to infinity",
+       [&](tv::CDrawDoc& d) {
+         tagBLINE l{{0, 0}, {inf, 1}};
+         d.AppendLineGeom(&l, 0);
+       }},
+      {"line from minus infinity",
+       [&](tv::CDrawDoc& d) {
+         tagBLINE l{{-inf, 0}, {1, 1}};
+         d.AppendLineGeom(&l, 0);
+       }},
+      {"polyline point NaN",
+       [&](tv::CDrawDoc& d) {
+         tagBPOINT p[3] = {{0, 0}, {nan, 1}, {2, 2}};
+         d.AppendPolyline(3, nullptr, p);
+       }},
+      {"point marker at infinity",
+       [&](tv::CDrawDoc& d) {
+         tagBPOINT p{inf, 0};
+         d.AppendMarkGeom(&p, 0);
+       }},
+      {"text angle NaN",
+       [&](tv::CDrawDoc& d) {
+         tagBPOINT p{1, 1};
+         d.AppendTextAt(0, "a", nan, 0, &p);
+       }},
+      {"leader vertex infinite",
+       [&](tv::CDrawDoc& d) {
+         tagFIGLEADER ld;
+         ld.head = tvtest::Head(d);
+         FigInitTextAttr(&ld.text);
+         ld.vertices = {{0, 0}, {inf, inf}};
+         ld.vertexCount = 2;
+         d.m_Leaders.Append(ld);
+       }},
+      {"hatch outline element NaN",
+       [&](tv::CDrawDoc& d) {
+         int e = d.AppendHatchEdgeAt(0, 0, nan, 1);
+         tagFIGHATCH h;
+         h.head = tvtest::Head(d);
+         h.firstEdge = e;
+         h.edgeCount = 1;
+         d.AppendHatch(&h);
+       }},
+      {"curve control point NaN",
+       [&](tv::CDrawDoc& d) {
+         tagFIGCURVE c;
+         CurveInitRecord(&c);
+         c.head = tvtest::Head(d);
+         c.control = {{0, 0}, {nan, 1}};
+         c.nControl = 2;
+         c.computed = c.control;
+         c.nComputed = 2;
+         d.m_Curves.Append(c);
+       }},
+      {"display scale infinite", [&](tv::CDrawDoc& d) { d.m_dDisplayScale = inf; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tv::CDrawDoc doc;
+    c.add(doc);
+    doc.SyncStoreCounts();
+    ASSERT_TRUE(tvtest::Save(doc, env, P("nan.tvd")));
+    reports.entries.clear();
+    SetSentinels();
+    tv::NativeFileResult r;
+    auto d = tvtest::Load(env, P("nan.tvd"), &r);
+    if (d) d->ApplyToAllFigs(tv::BULK_EXTENTS, 0, 0);  // where the values would end up
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(1u, reports.entries.size());
+    EXPECT_NE(std::string::npos, r.message.find(kFormat)) << r.message;
+    EXPECT_EQ(0u, r.message.find(P("nan.tvd").string())) << r.message;
+    EXPECT_EQ("unchanged", env.app.formatLabel);
+  }
+  // The same drawing with finite values loads.
+  tv::CDrawDoc doc;
+  tagBCIRC c{1, 2, 3, 0, 360};
+  doc.AppendCircleGeom(0, &c);
+  ASSERT_TRUE(tvtest::Save(doc, env, P("finite.tvd")));
+  EXPECT_TRUE(tvtest::Load(env, P("finite.tvd")));
 }
 
 }  // namespace

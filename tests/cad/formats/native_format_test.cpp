@@ -61,9 +61,10 @@ TEST_F(NativeFormat, HeaderAndSettingsBlockSizes) {
     if (!c.subfigArea) {
       // Empty drawing: settings, current partial drawing 0 and count 1,
       // 16 layer groups, 256 layers with no long names, reserved, 17 empty
-      // tables (text formats after their current format), no OLE items.
-      const std::size_t expect =
-          12 + 2146 + 8 + 4 + 16 * 30 + 4 + 256 * (18 + 4) + 4 + 4 * 3 + 8 + 13 * 4 + 4;
+      // tables (text formats after their current format) except for the
+      // ten standard text formats, no OLE items.
+      const std::size_t expect = 12 + 2146 + 8 + 4 + 16 * 30 + 4 + 256 * (18 + 4) + 4 + 4 * 3 + 8 +
+                                 13 * 4 + 4 + 10 * tv::NATIVE_TEXTFORMAT_SIZE;
       EXPECT_EQ(expect, b.size());
       EXPECT_EQ(1, I32At(b, 12 + 2146 + 4));
     }

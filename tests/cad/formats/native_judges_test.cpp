@@ -129,4 +129,31 @@ TEST_F(NativeJudges, Gsf) {
   EXPECT_NE(std::string::npos, app.find("\"Tevara7\"")) << app;
 }
 
+TEST(NativeJudgesNewDrawing, TablesOfANewDrawing) {
+  // A new drawing saved as it stands (the program's values taken from it).
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("tvdn"));
+  const std::filesystem::path path = dir.Path() / "new.tvd";
+  tv::CDrawDoc doc;
+  tv::NativeIo io;
+  ASSERT_TRUE(tv::SaveNativeDrawing(doc, path, io).ok);
+  int status;
+  const std::string out = RunProgram(
+      {CW_PYTHON, std::string(CW_TEST_SOURCE_DIR) + "/tvd_walk.py", path.string()}, &status);
+  ASSERT_EQ(0, status) << out;
+  const char* expected[] = {
+      "count text-formats 10",
+      "text-format 0 number 1",
+      "text-format 9 number 1",
+      "settings widths 0.13/0 0.18/0 0.25/0 0.35/0 0.5/0 0.7/0 1/0 1.4/0 2/0 -1/0 2.5/0 3/0 3.5/0 "
+      "4/0 4.5/0 5/0",
+      "end 0",
+  };
+  for (const char* line : expected) EXPECT_TRUE(HasLine(out, line)) << line << "\n" << out;
+  // The extended colours are declared free, not black.
+  std::string free = "settings extended-colours";
+  for (int i = 0; i < 40; ++i) free += " ffffffff";
+  EXPECT_TRUE(HasLine(out, free)) << out;
+}
+
 }  // namespace

@@ -93,7 +93,8 @@ inline int FillSampleDrawing(tv::CDrawDoc& doc, tv::NativeDocState* st = nullptr
   a.active = 0;
   doc.AppendScaleArea(&a);
 
-  // Text formats, the second deleted.
+  // Text formats (these two only), the second deleted.
+  doc.FreeTextFormats();
   tagTEXTFORMAT f;
   f.height = 3.5;
   f.spacing = 0.5;

@@ -7,6 +7,8 @@ record by record from the published layout, printing one line per fact:
   meta <attribute> <value>
   header <magic> <generation> <minor> <b10> <b11>
   settings paper=<n> scale=<g> current=<g> unit=<n>
+  settings extended-colours <40 colours, hex>
+  settings widths <mm>/<dots> of width indexes 1..16
   count <table> <n>
   subfig <i> <name> <mode> <index> <x> <y> <angle> <scale>
   group <i> <name or -> <link text or ->
@@ -97,6 +99,18 @@ def walk(data, out):
     s = Reader(r.take(2146))
     paper, scale, current, _dec, unit = s.i32(), s.f64(), s.f64(), s.i32(), s.i32()
     out("settings paper=%d scale=%g current=%g unit=%d" % (paper, scale, current, unit))
+    # The 40 extended colours follow the figure-attribute items (offset
+    # 298); the widths of indexes 1..16 (mm, dots) end before the 320 bytes
+    # of print settings, after the 14 line types of 84 bytes.
+    s.pos = 298
+    colours = [struct.unpack("<I", s.take(4))[0] for _ in range(40)]
+    out("settings extended-colours %s" % " ".join("%08x" % c for c in colours))
+    s.pos = 298 + 160 + 14 * 84
+    widths = []
+    for _ in range(16):
+        mm = s.f64()
+        widths.append("%g/%d" % (mm, s.i32()))
+    out("settings widths %s" % " ".join(widths))
 
     cur, n = r.i32(), r.count()
     out("count subfigs %d" % n)

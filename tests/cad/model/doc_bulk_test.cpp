@@ -165,14 +165,14 @@ TEST(DocExtents, TextFramesAndTerminators) {
   tagTEXTFORMAT f;
   f.height = 10;
   f.width = 10;
-  d.AppendTextFormat(&f);
+  const int format = d.AppendTextFormat(&f);
   tagFIGTEXT t;
   FigInitText(&t);
   t.attr.pos = {0, 0};
   t.attr.angle = 45;
   t.attr.width = 20;  // recomputed from "AB": 2 half-width characters of 5
   tagBPOINT pos{0, 0};
-  d.AppendTextAt(0, "AB", 45, 0, &pos);  // left, top (code 0)
+  d.AppendTextAt(format, "AB", 45, 0, &pos);  // left, top (code 0)
   d.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
   tagBPOINT fr[5];
   d.GetTextFrame(&d.m_Texts[0], fr);
@@ -186,13 +186,14 @@ TEST(DocExtents, TextFramesAndTerminators) {
 
   // A dimension's shown text adds its first and third frame corners only.
   CDrawDoc e;
-  e.AppendTextFormat(&f);
+  ASSERT_EQ(e.AppendTextFormat(&f), format);
   tagFIGDIM dim;
   FigInitDim(&dim);
   dim.head.state = 1;
   dim.dimLine = tagBLINE{{0, 0}, {100, 0}};
   dim.textKind = DIM_TEXT_COMPOSED;
   dim.text.text = "12";
+  dim.text.format = static_cast<std::uint8_t>(format);
   dim.text.pos = {200, 0};
   dim.text.angle = 45;
   dim.arrowDir[0] = DIM_ARROW_INSIDE;

@@ -48,6 +48,58 @@ TEST(DocObject, ConstructionResetsTheDrawing) {
   EXPECT_EQ(b.m_nCurColor, 9);
 }
 
+TEST(DocObject, NewDrawingHasTheTenStandardTextFormats) {
+  // (height = width, spacing) in store order; all live and horizontal, in
+  // the default font.
+  const double expected[10][2] = {{2, 0}, {2.5, 0}, {3, 0}, {4, 0.5}, {5, 0.5},
+                                  {6, 1}, {7, 1},   {8, 1}, {9, 1},   {10, 1}};
+  CDrawDoc d;
+  ASSERT_EQ(d.m_TextFormats.Size(), 10);
+  EXPECT_EQ(d.m_TextFormats.used, 10);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    const tagTEXTFORMAT& f = d.m_TextFormats[i];
+    EXPECT_EQ(f.state, 1);
+    EXPECT_EQ(f.height, expected[i][0]);
+    EXPECT_EQ(f.width, expected[i][0]);
+    EXPECT_EQ(f.spacing, expected[i][1]);
+    EXPECT_EQ(f.direction, TEXTFORMAT_HORIZONTAL);
+    EXPECT_STREQ(f.font.lfFaceName, "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e");
+    EXPECT_EQ(f.font.lfCharSet, 128);
+  }
+  EXPECT_FALSE(d.IsModified());  // making the drawing is no change
+  // A text made with format 0 finds it.
+  tagBPOINT pos{0, 0};
+  const int t = d.AppendTextAt(0, "A", 0, 0, &pos);
+  EXPECT_NE(d.FindTextFormat(d.m_Texts[t].attr.format), nullptr);
+
+  // A store with fewer formats is filled up behind the ones it holds; a
+  // full one is left alone.
+  d.TruncateTextFormats(3);
+  d.m_TextFormats[1].height = 99;
+  d.SetModifiedFlag(false);
+  EXPECT_TRUE(d.EnsureStandardTextFormats());
+  ASSERT_EQ(d.m_TextFormats.Size(), 10);
+  EXPECT_EQ(d.m_TextFormats[1].height, 99);
+  EXPECT_EQ(d.m_TextFormats[3].height, 4);
+  EXPECT_EQ(d.m_TextFormats[9].height, 10);
+  EXPECT_FALSE(d.IsModified());
+  tagTEXTFORMAT extra;
+  d.AppendTextFormat(&extra);
+  EXPECT_TRUE(d.EnsureStandardTextFormats());
+  EXPECT_EQ(d.m_TextFormats.Size(), 11);
+}
+
+TEST(DocObject, NewDrawingHasFreeExtendedColoursAndTheDefaultWidths) {
+  const double widths[17] = {0,   0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4,
+                             2.0, -1,   2.5,  3.0,  3.5,  4.0, 4.5, 5.0};
+  CDrawDoc d;
+  for (int i = 216; i < 256; ++i)
+    EXPECT_EQ(d.m_ColorTable[static_cast<std::size_t>(i)], 0xFFFFFFFFu) << i;
+  EXPECT_EQ(d.m_ColorTable[0], 0u);
+  for (std::size_t w = 0; w < 17; ++w) EXPECT_EQ(d.m_WidthMm[w], widths[w]) << w;
+}
+
 TEST(DocObject, PathAndTitle) {
   CDrawDoc d;
   d.SetPathAndTitle("C:\\dwg\\a.tvd", false);

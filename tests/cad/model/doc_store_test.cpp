@@ -104,6 +104,7 @@ TEST(DocStore, GroupAndPartLinks) {
 
 TEST(DocStore, TextFormatIndexValidation) {
   CDrawDoc d;
+  d.FreeTextFormats();  // without the standard formats
   tagTEXTFORMAT f;
   for (int i = 0; i < 3; ++i) ASSERT_EQ(d.AppendTextFormat(&f), i);
   EXPECT_EQ(d.m_TextFormats[1].state, 1);
@@ -275,10 +276,10 @@ TEST(DocStore, AppendsTakeOverHeapParts) {
   f.height = 5;
   f.width = 4;
   f.spacing = 1;
-  d.AppendTextFormat(&f);
+  const int format = d.AppendTextFormat(&f);
   tagFIGTEXT t;
   FigInitText(&t);
-  t.attr.format = 0;
+  t.attr.format = static_cast<std::uint8_t>(format);
   int i = d.AppendText("AB\x82\xa0", &t);  // two half-width, one full-width
   ASSERT_EQ(i, 0);
   EXPECT_EQ(*d.m_Texts[0].attr.text, "AB\x82\xa0");
@@ -344,7 +345,7 @@ TEST(DocStore, DeleteAllFigsKeepsPartialDrawingsScaleAreasAndFormats) {
   EXPECT_EQ(d.m_Parts.Size(), 0);
   EXPECT_EQ(d.m_Subfigs.Size(), 2);
   EXPECT_EQ(d.m_ScaleAreas.Size(), 1);
-  EXPECT_EQ(d.m_TextFormats.Size(), 1);
+  EXPECT_EQ(d.m_TextFormats.Size(), 11);  // the ten standard ones and the one added
   EXPECT_EQ(d.m_SxfImage.head.state, -1);
   d.DeleteAllFigs(true);
   EXPECT_EQ(d.m_Subfigs.Size(), 0);
@@ -428,6 +429,7 @@ TEST(DocStore, VisibilityAndPermission) {
   EXPECT_TRUE(d.IsFigInKeyPlan(&h6));
   // Printed with width: a width value of 0 is not.
   d.m_WidthMm[1] = 0.25;
+  d.m_WidthMm[2] = 0;
   tagFIGHEAD w;
   w.state = 1;
   w.lineWidth = 1;

@@ -214,43 +214,99 @@ TEST(DocUndo, PolylineSplitInsideAGroup) {
   EXPECT_EQ(d.m_Lines[2].owner, -1);
 }
 
-TEST(DocUndo, TextWhoseFormatWasDeletedStaysDeleted) {
+TEST(DocUndo, TextWhoseFormatWasDeletedComesBackWithFormatZero) {
   Notices notices;
   CDrawDoc d;
   d.SetUndoObserver(&notices);
   tagTEXTFORMAT f;
-  d.AppendTextFormat(&f);
+  f.height = f.width = 4;
+  const int own = d.AppendTextFormat(&f);
   d.AppendTextFormat(&f);
   tagBPOINT pos{0, 0};
-  int t = d.AppendTextAt(0, "A", 0, 0, &pos);
+  int t = d.AppendTextAt(own, "A", 0, 0, &pos);
   int l = AddLine(d, 0);
   {
     UndoStepGuard step(d);
     d.RecordTextChange(UNDO_DELETED, t);
     d.RecordLineChange(UNDO_DELETED, l);
   }
-  d.DeleteTextFormat(0);
+  d.DeleteTextFormat(own);
   d.UndoStep(true);
-  EXPECT_EQ(d.m_Texts[t].head.state, -1);  // refused, skipped
-  EXPECT_EQ(d.m_Lines[l].head.state, 1);  // the rest of the step is undone
-  ASSERT_EQ(notices.reselected.size(), 1u);  // only what came back is picked again
+  EXPECT_EQ(d.m_Texts[t].head.state, 1);  // not lost
+  EXPECT_EQ(d.m_Texts[t].attr.format, 0);
+  EXPECT_EQ(d.m_Lines[l].head.state, 1);  // the rest of the step is undone too
+  ASSERT_EQ(notices.reselected.size(), 2u);  // both are picked again
   EXPECT_EQ(notices.reselected[0], std::make_pair(FIG_LINE, l));
-  // Dimensions with a value text and leaders with a text likewise.
-  tagFIGDIM dim;
-  FigInitDim(&dim);
-  dim.head.state = 1;
-  dim.value = "1";
-  dim.text.format = 0;
-  int di = d.AppendDim(&dim, false);
-  d.m_Dims[di].head.state = -1;
-  EXPECT_EQ(d.SetFigState(di, FIG_DIM, 1), 0);
-  d.m_Dims[di].value.reset();
-  EXPECT_EQ(d.SetFigState(di, FIG_DIM, 1), 1);
-  tagFIGLEADER lead;
-  lead.text.text = "x";
-  lead.text.format = 7;  // beyond the format store
-  int li = d.AppendLeader(nullptr, &lead, true);
-  EXPECT_THROW(d.SetFigState(li, FIG_LEADER, 1), std::invalid_argument);
+  EXPECT_EQ(notices.reselected[1], std::make_pair(FIG_TEXT, t));
+
+  // Dimensions with a value text, leaders and balloons with a text
+  // likewise, whether their format is deleted or beyond the format store;
+  // an item without a text keeps its format.
+  struct Case {
+    const char* what;
+    int kind;
+    bool withText;
+    int format;
+    int expected;
+  } cases[] = {
+      {"dimension, deleted format", FIG_DIM, true, own, 0},
+      {"dimension without value", FIG_DIM, false, own, own},
+      {"angular dimension, format beyond", FIG_ANGDIM, true, 200, 0},
+      {"leader, format beyond", FIG_LEADER, true, 200, 0},
+      {"leader without text", FIG_LEADER, false, 200, 200},
+      {"balloon, deleted format", FIG_BALLOON, true, own, 0},
+      {"text, live format", FIG_TEXT, true, own + 1, own + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int i = -1;
+    tagTEXTATTR* attr = nullptr;
+    switch (c.kind) {
+      case FIG_DIM:
+      case FIG_ANGDIM: {
+        tagFIGDIM dim;
+        FigInitDim(&dim);
+        if (c.withText) dim.value = "1";
+        dim.text.format = static_cast<std::uint8_t>(c.format);
+        if (c.kind == FIG_DIM) {
+          i = d.AppendDim(&dim, false);
+          attr = &d.m_Dims[i].text;
+        } else {
+          tagFIGANGDIM ang;
+          FigInitDim(&ang);
+          static_cast<tagFIGDIMCORE&>(ang) = dim;
+          i = d.AppendAngDim(&ang, false);
+          attr = &d.m_AngDims[i].text;
+        }
+        break;
+      }
+      case FIG_LEADER: {
+        tagFIGLEADER lead;
+        if (c.withText) lead.text.text = "x";
+        lead.text.format = static_cast<std::uint8_t>(c.format);
+        i = d.AppendLeader(nullptr, &lead, true);
+        attr = &d.m_Leaders[i].text;
+        break;
+      }
+      case FIG_BALLOON: {
+        tagFIGBALLOON b;
+        b.text.text = "x";
+        b.text.format = static_cast<std::uint8_t>(c.format);
+        i = d.AppendBalloon(nullptr, &b, true);
+        attr = &d.m_Balloons[i].text;
+        break;
+      }
+      case FIG_TEXT:
+        i = d.AppendTextAt(c.format, "B", 0, 0, &pos);
+        attr = &d.m_Texts[i].attr;
+        break;
+    }
+    ASSERT_GE(i, 0);
+    d.GetFigAt(i, c.kind)->state = -1;
+    EXPECT_EQ(d.SetFigState(i, c.kind, 1), 1);
+    EXPECT_EQ(d.GetFigAt(i, c.kind)->state, 1);
+    EXPECT_EQ(attr->format, c.expected);
+  }
 }
 
 TEST(DocUndo, OutOfRangeRecordsAreSkippedNotThrown) {
