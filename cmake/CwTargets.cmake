@@ -95,3 +95,64 @@ function(cw_sanitized_test name)
     ENVIRONMENT "${CW_TEST_ENV};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}"
     TIMEOUT 900)
 endfunction()
+
+# A libFuzzer program built with clang++ (when found; CW_BUILD_FUZZERS=OFF
+# leaves these out), every source instrumented
+# (-fsanitize=fuzzer,address,undefined).  The tree's compiler is GCC, so
+# each source is compiled by a custom command of its own (shared by the
+# programs of one folder); DEFINES go to the sources listed under ENTRY
+# only.  Part of the build; run by hand:
+# <build folder>/<test folder>/libfuzzer/<name>.
+option(CW_BUILD_FUZZERS "Build the libFuzzer programs when clang++ is found" ON)
+function(cw_libfuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;ENTRY;DEFINES;INCLUDES;LIBS;DEPENDS" ${ARGN})
+  if(NOT CW_BUILD_FUZZERS)
+    return()
+  endif()
+  find_program(CW_CLANGXX NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15
+               clang++-14)
+  if(NOT CW_CLANGXX)
+    return()
+  endif()
+  set(_flags -std=c++20 -g -O1 -fno-omit-frame-pointer
+      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+      -I${CW_SOURCE_ROOT} ${ARG_INCLUDES})
+  set(_launcher)
+  if(CCACHE_PROGRAM)
+    set(_launcher ${CCACHE_PROGRAM})
+  endif()
+  set(_objs)
+  get_property(_made DIRECTORY PROPERTY CW_LIBFUZZER_OBJECTS)
+  foreach(_src IN LISTS ARG_SOURCES ARG_ENTRY)
+    file(RELATIVE_PATH _rel ${CW_SOURCE_ROOT} ${_src})
+    set(_defs)
+    if(_src IN_LIST ARG_ENTRY)
+      set(_obj ${CMAKE_CURRENT_BINARY_DIR}/libfuzzer/obj/${name}/${_rel}.o)
+      set(_defs ${ARG_DEFINES})
+    else()
+      set(_obj ${CMAKE_CURRENT_BINARY_DIR}/libfuzzer/obj/common/${_rel}.o)
+    endif()
+    list(APPEND _objs ${_obj})
+    if(_obj IN_LIST _made)
+      continue()
+    endif()
+    list(APPEND _made ${_obj})
+    file(RELATIVE_PATH _shown ${CMAKE_BINARY_DIR} ${_obj})
+    add_custom_command(
+      OUTPUT ${_obj}
+      COMMAND ${_launcher} ${CW_CLANGXX} ${_flags} ${_defs} -MD -MF ${_obj}.d -c ${_src} -o ${_obj}
+      DEPENDS ${_src} ${ARG_DEPENDS}
+      DEPFILE ${_obj}.d
+      COMMENT "Building CXX object ${_shown} (clang, libFuzzer)"
+      VERBATIM)
+  endforeach()
+  set_property(DIRECTORY PROPERTY CW_LIBFUZZER_OBJECTS ${_made})
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/libfuzzer/${name})
+  add_custom_command(
+    OUTPUT ${_out}
+    COMMAND ${CW_CLANGXX} -fsanitize=fuzzer,address,undefined ${_objs} -o ${_out} ${ARG_LIBS}
+    DEPENDS ${_objs}
+    COMMENT "Linking libFuzzer program ${name}"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${_out})
+endfunction()

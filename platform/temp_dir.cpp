@@ -73,6 +73,34 @@ std::filesystem::path PrivateTempBase(CFileException* error) {
   return base;
 }
 
+std::filesystem::path PrivateNamedFolder(const std::filesystem::path& base, std::string_view name,
+                                         CFileException* error) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+    Fail(error, EINVAL, std::string(name));
+    return {};
+  }
+  if (!IsPrivateFolder(base)) {
+    Fail(error, EACCES, base);
+    return {};
+  }
+  const std::filesystem::path folder = base / std::string(name);
+  if (::mkdir(folder.c_str(), 0700) == 0) return folder;
+  const int err = errno;
+  if (err != EEXIST) {
+    Fail(error, err, folder);
+    return {};
+  }
+  if (IsPrivateFolder(folder)) return folder;
+  std::string pattern = folder.string() + "-XXXXXX";
+  std::vector<char> unique(pattern.begin(), pattern.end());
+  unique.push_back('\0');
+  if (::mkdtemp(unique.data()) == nullptr) {
+    Fail(error, errno, base);
+    return {};
+  }
+  return std::filesystem::path(unique.data());
+}
+
 bool TempDir::Create(std::string_view prefix, CFileException* error) {
   Remove();
   if (prefix.find('/') != std::string_view::npos) {

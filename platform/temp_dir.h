@@ -21,6 +21,17 @@ namespace cw {
 // (error filled in) when it cannot be made or is not this user's own.
 std::filesystem::path PrivateTempBase(CFileException* error = nullptr);
 
+// The folder "<base>/<name>" for files whose names stay the same from one
+// run to the next.  base must be a private folder (PrivateTempBase()).  The
+// folder is made (0700) when missing; an existing one is taken only when it
+// is a real folder (not a link) of this user's own with no access for group
+// or others.  Anything else under that name (another user's folder, one
+// open to others, a link, a file) is left alone and a new unique folder
+// "<base>/<name>-XXXXXX" is made instead.  Empty path (error filled in) when
+// base is not private, name is not a plain name, or no folder can be made.
+std::filesystem::path PrivateNamedFolder(const std::filesystem::path& base, std::string_view name,
+                                         CFileException* error = nullptr);
+
 // A unique private folder, removed with everything in it when the object is
 // destroyed or Remove is called.
 class TempDir {

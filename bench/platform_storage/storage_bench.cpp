@@ -1,13 +1,12 @@
 // Writing and reading a 100 MB stream through the compound-file wrapper.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/compound_file.h"
+#include "platform/temp_dir.h"
 
 namespace {
 
@@ -29,13 +28,17 @@ const std::vector<std::uint8_t>& Payload() {
   return data;
 }
 
-fs::path BenchFile() {
-  static const fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "cw-bench-XXXXXX").string();
-    return fs::path(::mkdtemp(pattern.data()) ? pattern : "/tmp");
-  }();
-  return dir / "bench.tvd";
-}
+// A private folder of the benchmark run's own, removed when the run ends
+// (every repetition is a run of its own and gets a new folder).
+class BenchFolder {
+ public:
+  BenchFolder() { dir_.Create("cw-bench"); }
+  bool valid() const { return dir_.IsValid(); }
+  fs::path File() const { return dir_.Path() / "bench.tvd"; }
+
+ private:
+  cw::TempDir dir_;
+};
 
 bool WriteBig(const fs::path& file) {
   const auto& data = Payload();
@@ -48,7 +51,12 @@ bool WriteBig(const fs::path& file) {
 }
 
 void BM_WriteStream100MB(benchmark::State& state) {
-  const fs::path file = BenchFile();
+  const BenchFolder folder;
+  if (!folder.valid()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const fs::path file = folder.File();
   Payload();
   for (auto _ : state) {
     if (!WriteBig(file)) state.SkipWithError("write failed");
@@ -58,8 +66,9 @@ void BM_WriteStream100MB(benchmark::State& state) {
 BENCHMARK(BM_WriteStream100MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ReadStream100MB(benchmark::State& state) {
-  const fs::path file = BenchFile();
-  if (!WriteBig(file)) {
+  const BenchFolder folder;
+  const fs::path file = folder.File();
+  if (!folder.valid() || !WriteBig(file)) {
     state.SkipWithError("write failed");
     return;
   }
@@ -71,8 +80,6 @@ void BM_ReadStream100MB(benchmark::State& state) {
     benchmark::DoNotOptimize(got.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-  std::error_code ec;
-  fs::remove_all(file.parent_path(), ec);
 }
 BENCHMARK(BM_ReadStream100MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -487,15 +487,18 @@ def generate(data, out):
     w.append('#include "cad/res/res_tables.h"')
     w.append('namespace tv::res::detail {')
     w.append('using std::string_view;')
+    # constexpr, not plain const: the tables are then data in the object file, checked and
+    # laid out by the compiler, instead of being filled in by code run at start-up (which
+    # also makes GCC compile this file for a minute and more).
 
-    w.append('const StringEntry kStrings[] = {')
+    w.append('constexpr StringEntry kStrings[] = {')
     for sid in sorted(table):
         u, c = sv(table[sid][0], table[sid][1])
         w.append(f'  {{{sid}u, {u}, {c}}},')
     w.append('};')
-    w.append(f'const std::size_t kStringCount = {len(table)};')
+    w.append(f'constexpr std::size_t kStringCount = {len(table)};')
 
-    w.append('const CommandInfo kCommands[] = {')
+    w.append('constexpr CommandInfo kCommands[] = {')
     for cid in sorted(cmds):
         c = cmds[cid]
         nu, nc = sv(c['name'], c['where'])
@@ -507,7 +510,7 @@ def generate(data, out):
         w.append(f'  {{{cid}u, {nu}, {nc}, {mu}, {mc}, {c["family"]}u, {c["strip"]}u, {c["prompt"]}u, '
                  f'string_view("{c["handler"]}"), CommandOwner::{owner_of(c["handler"])}, {flags}u}},')
     w.append('};')
-    w.append(f'const std::size_t kCommandCount = {len(cmds)};')
+    w.append(f'constexpr std::size_t kCommandCount = {len(cmds)};')
 
     # Menus: every sibling list is contiguous in kMenuItems; a pop-up points at its children.
     nodes = []
@@ -525,7 +528,7 @@ def generate(data, out):
     for m in menus:
         first = place(m['items'])
         menu_rows.append((m['id'], m['name'], first, len(m['items'])))
-    w.append('const MenuItem kMenuItems[] = {')
+    w.append('constexpr MenuItem kMenuItems[] = {')
     for n in nodes:
         u, c = sv(n['text'], 'menus.txt')
         kind = {'item': 'Item', 'popup': 'Popup', 'sep': 'Separator'}[n['kind']]
@@ -535,48 +538,48 @@ def generate(data, out):
     if not nodes:
         w.append('  {}')
     w.append('};')
-    w.append('const MenuRow kMenus[] = {')
+    w.append('constexpr MenuRow kMenus[] = {')
     for mid, name, first, count in sorted(menu_rows):
         u, _ = sv(name, 'menus.txt')
         w.append(f'  {{{mid}u, {u}, {first}u, {count}u}},')
     w.append('};')
-    w.append(f'const std::size_t kMenuCount = {len(menu_rows)};')
+    w.append(f'constexpr std::size_t kMenuCount = {len(menu_rows)};')
 
-    w.append('const Accelerator kAccelerators[] = {')
+    w.append('constexpr Accelerator kAccelerators[] = {')
     for table_id, key, mods, cmd in accels:
         w.append(f'  {{{table_id}u, string_view("{key}"), {mods}u, {cmd}u}},')
     w.append('};')
-    w.append(f'const std::size_t kAcceleratorCount = {len(accels)};')
+    w.append(f'constexpr std::size_t kAcceleratorCount = {len(accels)};')
 
     buttons = []
     bar_rows = []
     for b in bars:
         bar_rows.append((b['res'], b['bar'], b['text'], len(buttons), len(b['buttons'])))
         buttons.extend(b['buttons'])
-    w.append('const unsigned kToolBarButtons[] = {' + ', '.join(f'{x}u' for x in buttons) + '};')
-    w.append('const ToolBarRow kToolBars[] = {')
+    w.append('constexpr unsigned kToolBarButtons[] = {' + ', '.join(f'{x}u' for x in buttons) + '};')
+    w.append('constexpr ToolBarRow kToolBars[] = {')
     for res, bar, text, first, count in bar_rows:
         u, c = sv(text, 'toolbars.txt')
         w.append(f'  {{{res}u, {bar}u, {u}, {c}, {first}u, {count}u}},')
     w.append('};')
-    w.append(f'const std::size_t kToolBarCount = {len(bar_rows)};')
+    w.append(f'constexpr std::size_t kToolBarCount = {len(bar_rows)};')
 
     ctl_rows = []
     strip_rows = []
     for s in sorted(strips, key=lambda s: s['id']):
         strip_rows.append((s['id'], len(ctl_rows), len(s['controls'])))
         ctl_rows.extend(s['controls'])
-    w.append('const StripControl kStripControls[] = {')
+    w.append('constexpr StripControl kStripControls[] = {')
     for c in ctl_rows:
         u, cp = sv(c['text'], 'strips.txt')
         x, y, cw, ch = c['rect']
         w.append(f'  {{ControlKind::{c["kind"].capitalize()}, {c["id"]}u, {u}, {cp}, {x}, {y}, {cw}, {ch}}},')
     w.append('};')
-    w.append('const StripRow kStrips[] = {')
+    w.append('constexpr StripRow kStrips[] = {')
     for sid, first, count in strip_rows:
         w.append(f'  {{{sid}u, {first}u, {count}u}},')
     w.append('};')
-    w.append(f'const std::size_t kStripCount = {len(strip_rows)};')
+    w.append(f'constexpr std::size_t kStripCount = {len(strip_rows)};')
     w.append('}  // namespace tv::res::detail')
 
     write_if_changed(out, '\n'.join(w) + '\n')

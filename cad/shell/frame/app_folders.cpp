@@ -1,15 +1,24 @@
 #include "cad/shell/frame/app_folders.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "cad/shell/settings/fs_paths.h"
+#include "platform/temp_dir.h"
 
 namespace tv {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+void SetTempFolder(AppFolders& f, std::string folder) {
+  f.tempFolder = std::move(folder);
+  f.copyBufferPath = FsJoinPath(f.tempFolder, "_copys_.pt");
+  f.scratchFilePath = FsJoinPath(f.tempFolder, "_temp_.tmp");
+}
+
+}  // namespace
 
 bool IsUnderSystemPrefix(const fs::path& folder) {
   fs::path norm = folder.lexically_normal();
@@ -29,16 +38,8 @@ bool IsUnderSystemPrefix(const fs::path& folder) {
   return false;
 }
 
-std::string XdgCacheHome() {
-  const char* c = std::getenv("XDG_CACHE_HOME");
-  if (c && c[0] == '/') return c;
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return FsJoinPath(home, ".cache");
-  return {};
-}
-
 AppFolders ComputeAppFolders(const fs::path& exePath, const std::string& dataHome,
-                             const std::string& cacheHome) {
+                             const std::string& tempBase) {
   AppFolders f;
   f.exePath = exePath;
   f.programFolder = exePath.parent_path();
@@ -60,25 +61,27 @@ AppFolders ComputeAppFolders(const fs::path& exePath, const std::string& dataHom
   f.installed = IsUnderSystemPrefix(f.installFolder);
   if (f.installed) {
     f.backupFolder = FsJoinPath(dataHome, "Calderwyn/Tevara7") + "/";
-    f.tempFolder = FsJoinPath(cacheHome, "Calderwyn/Tevara7");
   } else {
     f.backupFolder = FsJoinPath(install, "Backup") + "/";
-    f.tempFolder = FsJoinPath(install, "Temp");
   }
-  f.copyBufferPath = FsJoinPath(f.tempFolder, "_copys_.pt");
-  f.scratchFilePath = FsJoinPath(f.tempFolder, "_temp_.tmp");
+  SetTempFolder(f, FsJoinPath(tempBase, "Tevara7"));
   f.helpFilePath = FsJoinPath(program, "Mirtel.chm");
   return f;
 }
 
-bool MakePrivateFolder(const std::string& folder) {
-  if (folder.empty()) return false;
-  std::error_code ec;
-  fs::path p(folder);
-  if (fs::is_directory(p, ec)) return true;
-  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-  if (::mkdir(p.c_str(), 0700) == 0) return true;
-  return fs::is_directory(p, ec);
+bool OpenTempFolder(AppFolders& f) {
+  const fs::path named(f.tempFolder);
+  fs::path folder;
+  if (named.is_absolute() && named.has_parent_path())
+    folder = cw::PrivateNamedFolder(named.parent_path(), named.filename().string());
+  if (folder.empty()) {
+    f.tempFolder.clear();
+    f.copyBufferPath.clear();
+    f.scratchFilePath.clear();
+    return false;
+  }
+  SetTempFolder(f, folder.string());
+  return true;
 }
 
 }  // namespace tv

@@ -4,6 +4,11 @@
 // of the program joins names to keep a closing '/' where the Windows
 // program kept a closing backslash (the backup folder) and none where it
 // kept none (the temporary folder).
+//
+// The temporary folder, which holds the copy buffer and the scratch file
+// under fixed names, lies in the platform's private per-user folder
+// (cw::PrivateTempBase, mode 0700) for installed and portable copies alike,
+// and is only taken when it is this user's own and closed to others.
 #include <filesystem>
 #include <string>
 
@@ -16,7 +21,7 @@ struct AppFolders {
   bool installed = false;  // the install folder lies under a system prefix
   std::filesystem::path dataFolder;  // the shipped data ("File/Word.txt")
   std::string backupFolder;  // ends in '/'
-  std::string tempFolder;  // no closing '/'
+  std::string tempFolder;  // no closing '/'; private base + "/Tevara7"
   std::string copyBufferPath;  // temporary folder + "/_copys_.pt"
   std::string scratchFilePath;  // temporary folder + "/_temp_.tmp"
   std::string helpFilePath;  // program folder + "/Mirtel.chm"
@@ -32,18 +37,19 @@ struct AppFolders {
 // compared component by component.
 bool IsUnderSystemPrefix(const std::filesystem::path& folder);
 
-// Installed: backup folder = dataHome/Calderwyn/Tevara7/ and temporary folder
-// = cacheHome/Calderwyn/Tevara7; otherwise install folder + "/Backup/" and
-// install folder + "/Temp".  dataHome and cacheHome are the XDG data and
-// cache folders.  Nothing is created.
+// Installed: backup folder = dataHome/Calderwyn/Tevara7/; otherwise install
+// folder + "/Backup/".  dataHome is the XDG data folder.  The temporary
+// folder is tempBase + "/Tevara7" either way, tempBase being the platform's
+// private folder (cw::PrivateTempBase()).  Nothing is created.
 AppFolders ComputeAppFolders(const std::filesystem::path& exePath, const std::string& dataHome,
-                             const std::string& cacheHome);
+                             const std::string& tempBase);
 
-// $XDG_CACHE_HOME when absolute, else $HOME/.cache ("" without a home).
-std::string XdgCacheHome();
-
-// Creates the folder and its parents; the last component gets mode 0700
-// when it is made here.  false when it cannot be made.
-bool MakePrivateFolder(const std::string& folder);
+// Makes the temporary folder (0700) and points tempFolder, copyBufferPath
+// and scratchFilePath at it.  The folder ComputeAppFolders named is taken
+// when it is missing or this user's own and closed to others; anything else
+// under that name is left alone and a new unique folder beside it is used.
+// false, with the three paths emptied, when the temporary folder is not an
+// absolute path inside a private folder or nothing can be made.
+bool OpenTempFolder(AppFolders& folders);
 
 }  // namespace tv

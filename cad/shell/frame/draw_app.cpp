@@ -26,6 +26,7 @@
 #include "cad/shell/frame/splash_wnd.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/res/ids/command_ids.h"
+#include "platform/temp_dir.h"
 
 #ifndef CW_PRODUCT_VERSION
 #define CW_PRODUCT_VERSION "7.0"
@@ -332,8 +333,9 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
 
   // 8-10: folders.
   folders_ =
-      ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData), XdgCacheHome());
-  MakePrivateFolder(folders_.tempFolder);
+      ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData),
+                        cw::PrivateTempBase().string());
+  OpenTempFolder(folders_);
   settings_->programFolder = folders_.programFolder;
   settings_->dataFolder = folders_.dataFolder;
   settings_->backupFolder = folders_.backupFolder;

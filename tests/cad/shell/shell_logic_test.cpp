@@ -71,12 +71,12 @@ TEST(CommandLine, PrintToTakesPrinterDriverPort) {
 
 TEST(AppFolders, InstalledAndPortable) {
   const AppFolders inst =
-      ComputeAppFolders("/usr/lib/cw/bin/Tevara7", "/home/u/.local/share", "/home/u/.cache");
+      ComputeAppFolders("/usr/lib/cw/bin/Tevara7", "/home/u/.local/share", "/run/user/7/CW");
   EXPECT_TRUE(inst.installed);
   EXPECT_EQ(inst.backupFolder, "/home/u/.local/share/Calderwyn/Tevara7/");
-  EXPECT_EQ(inst.tempFolder, "/home/u/.cache/Calderwyn/Tevara7");
-  EXPECT_EQ(inst.copyBufferPath, "/home/u/.cache/Calderwyn/Tevara7/_copys_.pt");
-  EXPECT_EQ(inst.scratchFilePath, "/home/u/.cache/Calderwyn/Tevara7/_temp_.tmp");
+  EXPECT_EQ(inst.tempFolder, "/run/user/7/CW/Tevara7");
+  EXPECT_EQ(inst.copyBufferPath, "/run/user/7/CW/Tevara7/_copys_.pt");
+  EXPECT_EQ(inst.scratchFilePath, "/run/user/7/CW/Tevara7/_temp_.tmp");
   EXPECT_EQ(inst.helpFilePath, "/usr/lib/cw/bin/Mirtel.chm");
   EXPECT_EQ(inst.lumenoPath, "/usr/lib/cw/bin/Lumeno7");
   EXPECT_EQ(inst.kanjiTablePath, "/usr/lib/cw/Standard/Kanji.stk");
@@ -86,7 +86,8 @@ TEST(AppFolders, InstalledAndPortable) {
   const AppFolders port = ComputeAppFolders("/home/u/cw/bin/Tevara7", "/d", "/c");
   EXPECT_FALSE(port.installed);
   EXPECT_EQ(port.backupFolder, "/home/u/cw/Backup/");
-  EXPECT_EQ(port.tempFolder, "/home/u/cw/Temp");
+  // Portable copies keep their temporary files in the private folder too.
+  EXPECT_EQ(port.tempFolder, "/c/Tevara7");
   EXPECT_EQ(port.dataFolder, std::filesystem::path("/home/u/cw"));
 
   EXPECT_TRUE(IsUnderSystemPrefix("/opt/cw"));

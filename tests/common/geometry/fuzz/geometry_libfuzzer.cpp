@@ -1,11 +1,8 @@
 // libFuzzer entry for the number, angle, list, token and expression parsers.
-// Not part of the CMake build (the tree builds with GCC); build and run by
-// hand with clang from the repository root:
+// Built with clang when clang++ is installed (cw_libfuzzer in
+// tests/common/geometry/CMakeLists.txt); run from the build folder:
 //
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined,float-cast-overflow \
-//     -I. common/geometry/{numfmt,num,str,paper,expr,geo,geo_intersect}.cpp \
-//     tests/common/geometry/fuzz/geometry_libfuzzer.cpp -o /tmp/geometry_fuzzer
-//   /tmp/geometry_fuzzer -max_total_time=60
+//   tests/common/geometry/libfuzzer/fuzz_geometry -max_total_time=60
 
 #include <cstddef>
 #include <cstdint>
