@@ -1,7 +1,8 @@
 // PickEntity at a cursor point over large mixed drawings.  One mouse move
-// has 16 ms; a pick that finds nothing walks every store of every kind in
+// has 16 ms; a pick that finds nothing visits every store of every kind in
 // the mask once (the 14 attempts of the pick cycle), which is the worst
-// case.  A hit on an entity near the end of the line store is the common
+// case; stores are searched through the document's spatial index, built
+// before the timing.  A hit on an entity near the end of the line store is the common
 // case of clicking in a crowded drawing.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 
 #include "cad/engine/pick.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
 #include "cad/model/record_ops.h"
 
 namespace {
@@ -63,8 +65,8 @@ std::unique_ptr<CDrawDoc> MakeDrawing(int n) {
 }
 
 CDrawDoc& Drawing(int n) {
-  static std::unique_ptr<CDrawDoc> small, large;
-  auto& d = n <= 100000 ? small : large;
+  static std::unique_ptr<CDrawDoc> tiny, small, large;
+  auto& d = n <= 10000 ? tiny : n <= 100000 ? small : large;
   if (!d) d = MakeDrawing(n);
   return *d;
 }
@@ -78,13 +80,14 @@ void BM_PickMiss(benchmark::State& state) {
   q.pt = {-5000, -5000};  // off the drawing
   q.radius = 5;
   q.rayLength = 4 * (420 + 297) * 100.0;
+  int kind = 0;
+  tv::PickEntityIn(cycle, q, 258300, &kind);  // the spatial index is built outside the timing
   for (auto _ : state) {
-    int kind = 0;
     benchmark::DoNotOptimize(tv::PickEntityIn(cycle, q, 258300, &kind));
   }
   state.SetLabel("all kinds, no hit");
 }
-BENCHMARK(BM_PickMiss)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickMiss)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Lines only (the common pick step of the line commands): a miss.
 void BM_PickLinesMiss(benchmark::State& state) {
@@ -111,6 +114,11 @@ void BM_PickHitLate(benchmark::State& state) {
   q.doc = &doc;
   q.pt = {(l.p1.x + l.p2.x) / 2, (l.p1.y + l.p2.y) / 2};
   q.radius = 5;
+  {
+    tv::PickCycle cycle;
+    int kind = 0;
+    tv::PickEntityIn(cycle, q, 258300, &kind);  // the spatial index is built outside the timing
+  }
   for (auto _ : state) {
     tv::PickCycle cycle;
     int kind = 0;
@@ -118,7 +126,56 @@ void BM_PickHitLate(benchmark::State& state) {
   }
   state.SetLabel("all kinds, hit near the end");
 }
-BENCHMARK(BM_PickHitLate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickHitLate)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The spatial index after edits: each iteration moves one line in place
+// (reported to the document) and appends one circle, then picks with
+// nothing under the cursor.  The index takes the two records on their own
+// and rebuilds a kind only when many have gathered; the drawing grows by
+// one circle per iteration.
+void BM_PickAfterEdit(benchmark::State& state) {
+  CDrawDoc& doc = Drawing(static_cast<int>(state.range(0)));
+  tv::PickCycle cycle;
+  tv::PickQuery q;
+  q.doc = &doc;
+  q.pt = {-5000, -5000};
+  q.radius = 5;
+  q.rayLength = 4 * (420 + 297) * 100.0;
+  int kind = 0;
+  tv::PickEntityIn(cycle, q, 258300, &kind);
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> pos(0, 100000);
+  const int lines = doc.m_Lines.Count();
+  for (auto _ : state) {
+    const int i = static_cast<int>(rng() % static_cast<unsigned>(lines));
+    const tagBPOINT p{pos(rng), pos(rng)};
+    doc.m_Lines[i].line = {p, {p.x + 100, p.y + 50}};
+    doc.NoteFigChange(FIG_LINE, i);
+    const tagBCIRC c{p.x, p.y, 50, 0, 360};
+    doc.AppendCircleGeom(0, &c);
+    benchmark::DoNotOptimize(tv::PickEntityIn(cycle, q, 258300, &kind));
+  }
+  state.counters["lineBuilds"] = tv::FigSpatialIndex::Of(doc).Builds(FIG_LINE);
+  state.counters["circleBuilds"] = tv::FigSpatialIndex::Of(doc).Builds(FIG_CIRCLE);
+}
+BENCHMARK(BM_PickAfterEdit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// A full build of the spatial index over every kind (after a change that
+// invalidates everything, such as loading a file).
+void BM_IndexBuild(benchmark::State& state) {
+  CDrawDoc& doc = Drawing(static_cast<int>(state.range(0)));
+  tv::PickCycle cycle;
+  tv::PickQuery q;
+  q.doc = &doc;
+  q.pt = {-5000, -5000};
+  q.radius = 5;
+  for (auto _ : state) {
+    tv::FigSpatialIndex::Of(doc).InvalidateAll();
+    int kind = 0;
+    benchmark::DoNotOptimize(tv::PickEntityIn(cycle, q, 258300, &kind));
+  }
+}
+BENCHMARK(BM_IndexBuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

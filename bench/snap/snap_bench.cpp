@@ -1,19 +1,21 @@
 // One snap query per mouse move (the preview snap, ResolveSnapKeepCycle) in
-// the end-point-and-intersection mode over drawings of 100 k and 1 M
-// lines: the cursor in empty space (every search runs to the end of the
-// stores), at a line's end, and at a crossing of two lines.  The second
-// argument is 0 for walks over the stores, 1 for the grid index (a change
-// counter plugged in; the index is built once, outside the timing).
+// the end-point-and-intersection mode, through the program's own session
+// wiring (DrawSession), over mixed drawings of 10 k, 100 k and 1 M
+// entities of every kind: the cursor in empty space (every search finds
+// nothing), at a line's end, and at a crossing of two lines.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "cad/engine/command_engine.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/record_ops.h"
 #include "cad/session/draw_session.h"
 
 namespace {
@@ -30,15 +32,47 @@ struct Rig {
   tagBPOINT emptySpot{0, 0}, endSpot{0, 0}, crossSpot{0, 0};
 
   explicit Rig(int n) {
-    // Short lines scattered over a square whose side grows with the count,
-    // so that the density (and the candidates near a cursor) stays alike.
+    // Small entities scattered over a square whose side grows with the
+    // count, so that the density (and the candidates near a cursor) stays
+    // alike: half lines, the rest polylines, circles and arcs, points,
+    // texts, ellipses and curves.
     const double side = std::sqrt(static_cast<double>(n)) * 20.0;
     std::mt19937_64 rng(42);
-    std::uniform_real_distribution<double> pos(0, side), dir(-5, 5);
+    std::uniform_real_distribution<double> pos(0, side), dir(-5, 5), rad(0.5, 4);
     for (int i = 0; i < n - 2; ++i) {
-      const double x = pos(rng), y = pos(rng);
-      const tagBLINE l{{x, y}, {x + dir(rng), y + dir(rng)}};
-      doc.AppendLineGeom(&l, 0);
+      const int k = i % 20;
+      const tagBPOINT p{pos(rng), pos(rng)};
+      if (k < 10) {
+        const tagBLINE l{p, {p.x + dir(rng), p.y + dir(rng)}};
+        doc.AppendLineGeom(&l, 0);
+      } else if (k < 12) {
+        std::vector<tagBPOINT> pts{p};
+        for (int j = 1; j < 4; ++j)
+          pts.push_back({pts.back().x + dir(rng), pts.back().y + dir(rng)});
+        doc.AppendPolyline(4, nullptr, pts.data());
+      } else if (k < 14) {
+        const tagBCIRC c{p.x, p.y, rad(rng), 30, k == 12 ? 360.0 : 120.0};
+        doc.AppendCircleGeom(0, &c);
+      } else if (k < 16) {
+        doc.AppendMarkGeom(&p, 0);
+      } else if (k < 18) {
+        doc.AppendTextAt(0, "TEXT", 0.0, 0, &p);
+      } else if (k == 18) {
+        tagFIGELLIPSE e;
+        FigInitEllipse(&e);
+        doc.FillFigHead(&e.head);
+        e.arc = {p.x, p.y, rad(rng), 0, (i / 20) % 2 ? 360.0 : 200.0};
+        e.ratio = 0.5;
+        doc.AppendEllipse(&e, true);
+      } else {
+        tagFIGCURVE c;
+        doc.FillFigHead(&c.head);
+        c.head.state = 1;
+        c.kind = 1;
+        for (int j = 0; j < 8; ++j) c.computed.push_back({p.x + 0.5 * j, p.y + 0.4 * (j % 3)});
+        c.nComputed = 8;
+        doc.AppendCurve(&c, false);
+      }
     }
     // Two crossing lines in the middle of the store, their ends far apart.
     const double c = side / 2;
@@ -56,8 +90,8 @@ struct Rig {
 };
 
 Rig& RigOf(int n) {
-  static std::unique_ptr<Rig> rigs[2];
-  std::unique_ptr<Rig>& r = rigs[n >= 1000000 ? 1 : 0];
+  static std::unique_ptr<Rig> rigs[3];
+  std::unique_ptr<Rig>& r = rigs[n >= 1000000 ? 2 : n >= 100000 ? 1 : 0];
   if (!r) r = std::make_unique<Rig>(n);
   return *r;
 }
@@ -65,13 +99,10 @@ Rig& RigOf(int n) {
 void Run(benchmark::State& state, tagBPOINT Rig::*spot, int expect) {
   Rig& rig = RigOf(static_cast<int>(state.range(0)));
   rig.snap.modes.nSnapMode = tv::kSnapEndOrCross;
-  if (state.range(1)) rig.snap.Hooks().changeCounter = [] { return std::uint64_t{1}; };
-  else rig.snap.Hooks().changeCounter = nullptr;
   const tagBPOINT cursor = rig.*spot;
   tagBPOINT out{};
-  int result = rig.snap.ResolveSnapKeepCycle(cursor, &out);  // builds the index
-  // Every move is a new cursor position (the index's candidates are
-  // gathered anew each time).
+  int result = rig.snap.ResolveSnapKeepCycle(cursor, &out);  // builds what it keeps
+  // Every move is a new cursor position.
   tagBPOINT moved[2] = {cursor, {cursor.x + 1e-6, cursor.y}};
   int k = 0;
   for (auto _ : state) {
@@ -86,7 +117,7 @@ void BM_SnapEmptySpace(benchmark::State& s) { Run(s, &Rig::emptySpot, 0); }
 void BM_SnapEndPoint(benchmark::State& s) { Run(s, &Rig::endSpot, 1); }
 void BM_SnapIntersection(benchmark::State& s) { Run(s, &Rig::crossSpot, 1); }
 
-#define SNAP_ARGS ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMicrosecond)
+#define SNAP_ARGS Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SnapEmptySpace)->SNAP_ARGS;
 BENCHMARK(BM_SnapEndPoint)->SNAP_ARGS;
 BENCHMARK(BM_SnapIntersection)->SNAP_ARGS;

@@ -2,10 +2,12 @@
 
 #include "cad/engine/pick.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
 #include "common/geometry/geo_intersect.h"
 
 namespace tv {
@@ -52,11 +54,23 @@ bool LineNear(const tagBLINE& line, const tagBPOINT& pt, double r) {
 // The first readable record from start on that passes the test.  `near`
 // is a cheap geometric pre-test run before the readability check (both
 // must pass, so the order does not change the result); `test` the exact
-// one.
+// one.  Through the index only the candidates near the point are visited,
+// in the same order.
 template <class T, class Near, class Test>
-int Walk(const CFigStore<T>& store, const CDrawDoc& doc, int start, Near near, Test test) {
+int Walk(const PickQuery& q, int kind, const CFigStore<T>& store, int start, Near near, Test test) {
+  const CDrawDoc& doc = *q.doc;
   if (start < 0) start = 0;
   const int n = store.Count();
+  if (const std::vector<int>* cand = PickCandidates(q, kind)) {
+    for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
+         it != cand->end() && *it < n; ++it) {
+      const T& rec = store[*it];
+      if (!near(rec)) continue;
+      if (!doc.IsFigReadable(&rec.head)) continue;
+      if (test(rec)) return *it;
+    }
+    return -1;
+  }
   for (int i = start; i < n; ++i) {
     const T& rec = store[i];
     if (!near(rec)) continue;
@@ -67,9 +81,9 @@ int Walk(const CFigStore<T>& store, const CDrawDoc& doc, int start, Near near, T
 }
 
 template <class T, class Test>
-int Walk(const CFigStore<T>& store, const CDrawDoc& doc, int start, Test test) {
+int Walk(const PickQuery& q, int kind, const CFigStore<T>& store, int start, Test test) {
   return Walk(
-      store, doc, start, [](const T&) { return true; }, test);
+      q, kind, store, start, [](const T&) { return true; }, test);
 }
 
 // Whether a dimension's line or one of its shown extension lines (end 1
@@ -87,29 +101,36 @@ bool HasDimText(const tagFIGDIMCORE& d) { return d.textKind != DIM_TEXT_NONE; }
 
 int PickOrderKindAt(int k) { return k >= 0 && k < kPickSlots ? kPickOrder[k] : -1; }
 
+const std::vector<int>* PickCandidates(const PickQuery& q, int kind) {
+  if (!q.useIndex || !q.doc) return nullptr;
+  static thread_local std::vector<int> cand;
+  if (!FigSpatialIndex::Of(*q.doc).Candidates(*q.doc, kind, q.pt, q.radius, &cand)) return nullptr;
+  return &cand;
+}
+
 int FindAnyLineNear(const PickQuery& q, int start) {
   return Walk(
-      q.doc->m_Lines, *q.doc, start,
+      q, FIG_LINE, q.doc->m_Lines, start,
       [&](const tagFIGLINE& l) { return !OutsideBox(l.line, q.pt, q.radius); },
       [&](const tagFIGLINE& l) { return LineNear(l.line, q.pt, q.radius); });
 }
 
 int FindFreeLineNear(const PickQuery& q, int start) {
   return Walk(
-      q.doc->m_Lines, *q.doc, start,
+      q, FIG_LINE, q.doc->m_Lines, start,
       [&](const tagFIGLINE& l) { return l.owner < 0 && !OutsideBox(l.line, q.pt, q.radius); },
       [&](const tagFIGLINE& l) { return LineNear(l.line, q.pt, q.radius); });
 }
 
 int FindPolylineNear(const PickQuery& q, int start) {
-  return Walk(q.doc->m_Polylines, *q.doc, start, [&](const tagFIGPOLY& p) {
+  return Walk(q, FIG_POLYLINE, q.doc->m_Polylines, start, [&](const tagFIGPOLY& p) {
     return ChainNear(p.points, FigArrayCount(p.nPoints, p.points), q.pt, q.radius);
   });
 }
 
 int FindCircleNear(const PickQuery& q, int start) {
   return Walk(
-      q.doc->m_Circles, *q.doc, start,
+      q, FIG_CIRCLE, q.doc->m_Circles, start,
       [&](const tagFIGCIRC& c) {
         const double dx = q.pt.x - c.circ.cx, dy = q.pt.y - c.circ.cy;
         const double reach = std::fabs(c.circ.r) + q.radius;
@@ -119,14 +140,14 @@ int FindCircleNear(const PickQuery& q, int start) {
 }
 
 int FindEllipseNear(const PickQuery& q, int start) {
-  return Walk(q.doc->m_Ellipses, *q.doc, start, [&](const tagFIGELLIPSE& e) {
+  return Walk(q, FIG_ELLIPSE, q.doc->m_Ellipses, start, [&](const tagFIGELLIPSE& e) {
     return ChainNear(e.points, FigArrayCount(e.nPoints, e.points), q.pt, q.radius);
   });
 }
 
 int FindPointNear(const PickQuery& q, int start) {
   return Walk(
-      q.doc->m_Marks, *q.doc, start,
+      q, FIG_POINT, q.doc->m_Marks, start,
       [&](const tagFIGMARK& m) {
         return std::fabs(m.pos.x - q.pt.x) <= q.radius + 1.0 &&
                std::fabs(m.pos.y - q.pt.y) <= q.radius + 1.0;
@@ -135,7 +156,7 @@ int FindPointNear(const PickQuery& q, int start) {
 }
 
 int FindTextNear(const PickQuery& q, int start) {
-  return Walk(q.doc->m_Texts, *q.doc, start,
+  return Walk(q, FIG_TEXT, q.doc->m_Texts, start,
               [&](const tagFIGTEXT& t) { return InTextFrame(*q.doc, t.attr, q.pt, q.rayLength); });
 }
 
@@ -143,25 +164,42 @@ int FindHatchNear(const PickQuery& q, int start) {
   CDrawDoc& doc = *q.doc;
   if (start < 0) start = 0;
   const int n = doc.m_Hatches.Count();
+  const bool ownTest = q.hatchTest && *q.hatchTest;
+  auto visit = [&](int i) {
+    if (!doc.IsFigReadable(&doc.m_Hatches[i].head)) return 0;
+    const int r =
+        ownTest ? (*q.hatchTest)(doc, i, q.pt) : HatchRegionContains(doc, i, q.pt, q.rayLength);
+    // An outline that cannot be built ends the search (the index always
+    // offers such hatches).
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+  };
+  // A region test of the caller's own has no box the index knows.
+  if (const std::vector<int>* cand = ownTest ? nullptr : PickCandidates(q, FIG_HATCH)) {
+    for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
+         it != cand->end() && *it < n; ++it) {
+      const int v = visit(*it);
+      if (v < 0) return -1;
+      if (v > 0) return *it;
+    }
+    return -1;
+  }
   for (int i = start; i < n; ++i) {
-    if (!doc.IsFigReadable(&doc.m_Hatches[i].head)) continue;
-    const int r = q.hatchTest && *q.hatchTest ? (*q.hatchTest)(doc, i, q.pt)
-                                              : HatchRegionContains(doc, i, q.pt, q.rayLength);
-    if (r < 0) return -1;  // an outline that cannot be built ends the search
-    if (r > 0) return i;
+    const int v = visit(i);
+    if (v < 0) return -1;
+    if (v > 0) return i;
   }
   return -1;
 }
 
 int FindDimNear(const PickQuery& q, int start) {
-  return Walk(q.doc->m_Dims, *q.doc, start, [&](const tagFIGDIM& d) {
+  return Walk(q, FIG_DIM, q.doc->m_Dims, start, [&](const tagFIGDIM& d) {
     if (DimLinesNear(d, q.pt, q.radius)) return true;
     return HasDimText(d) && InTextFrame(*q.doc, d.text, q.pt, q.rayLength);
   });
 }
 
 int FindAngDimNear(const PickQuery& q, int start) {
-  return Walk(q.doc->m_AngDims, *q.doc, start, [&](const tagFIGANGDIM& d) {
+  return Walk(q, FIG_ANGDIM, q.doc->m_AngDims, start, [&](const tagFIGANGDIM& d) {
     if (GeoPointOnArcTol(&q.pt, &d.dimArc, q.radius)) return true;
     for (int e = 1; e >= 0; --e)
       if (d.extShown[e] && LineNear(d.extLine[e], q.pt, q.radius)) return true;
@@ -170,7 +208,7 @@ int FindAngDimNear(const PickQuery& q, int start) {
 }
 
 int FindLeaderNear(const PickQuery& q, int start) {
-  return Walk(q.doc->m_Leaders, *q.doc, start, [&](const tagFIGLEADER& l) {
+  return Walk(q, FIG_LEADER, q.doc->m_Leaders, start, [&](const tagFIGLEADER& l) {
     if (ChainNear(l.vertices, FigArrayCount(l.vertexCount, l.vertices), q.pt, q.radius))
       return true;
     return l.hasText && InTextFrame(*q.doc, l.text, q.pt, q.rayLength);
@@ -178,7 +216,7 @@ int FindLeaderNear(const PickQuery& q, int start) {
 }
 
 int FindBalloonNear(const PickQuery& q, int start) {
-  return Walk(q.doc->m_Balloons, *q.doc, start, [&](const tagFIGBALLOON& b) {
+  return Walk(q, FIG_BALLOON, q.doc->m_Balloons, start, [&](const tagFIGBALLOON& b) {
     if (GeoPointOnArcTol(&q.pt, &b.balloon, q.radius)) return true;
     if (ChainNear(b.vertices, FigArrayCount(b.vertexCount, b.vertices), q.pt, q.radius))
       return true;
@@ -187,7 +225,7 @@ int FindBalloonNear(const PickQuery& q, int start) {
 }
 
 int FindCurveNear(const PickQuery& q, int start) {
-  return Walk(q.doc->m_Curves, *q.doc, start, [&](const tagFIGCURVE& c) {
+  return Walk(q, FIG_CURVE, q.doc->m_Curves, start, [&](const tagFIGCURVE& c) {
     return ChainNear(c.computed, FigArrayCount(c.nComputed, c.computed), q.pt, q.radius);
   });
 }

@@ -8,8 +8,14 @@
 // walks its store from a start index to the used count, skips entities that
 // are not readable, and returns the first hit at or after the start index,
 // or -1.
+//
+// Stores of kFigIndexMinCount records or more are searched through the
+// document's spatial index (cad/model/fig_index.h): only the records whose
+// boxes come near the point are tested, in ascending index, so every
+// finder returns what the walk returns.
 
 #include <functional>
+#include <vector>
 
 #include "common/geometry/geo.h"
 
@@ -49,7 +55,13 @@ struct PickQuery {
   double radius = 1.0;  // the snap radius in world units
   double rayLength = 1.0e6;  // the long-line length, for inside tests
   const HatchRegionTest* hatchTest = nullptr;  // null: HatchRegionContains
+  bool useIndex = true;  // false: every store is walked
 };
+
+// The indices of kind `kind` near the query's point by the document's
+// spatial index (ascending), or null when the store is to be walked.  The
+// list is valid until the next call.
+const std::vector<int>* PickCandidates(const PickQuery& q, int kind);
 
 int FindAnyLineNear(const PickQuery& q, int start);
 int FindFreeLineNear(const PickQuery& q, int start);

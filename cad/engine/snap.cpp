@@ -218,44 +218,38 @@ void SnapEngine::Mark(const tagBPOINT& pt, int kind, bool draw) {
   if (m_hooks.pickMark) m_hooks.pickMark(pt, kind, draw);
 }
 
-const std::vector<int>* SnapEngine::LineCandidates(const tagBPOINT& p) {
-  if (!m_hooks.changeCounter || m_doc.m_Lines.Count() < kSnapIndexMinLines) {
-    m_index.Clear();
-    return nullptr;
-  }
+bool SnapEngine::Indexed() {
+  if (!m_hooks.changeCounter) return false;
   const std::uint64_t stamp = m_hooks.changeCounter();
-  if (m_index.Empty() || stamp != m_indexStamp || m_index.BuiltCount() != m_doc.m_Lines.Count()) {
-    m_index.Build(m_doc.m_Lines);
+  const std::uint64_t own = m_doc.ChangeCounter();
+  if (stamp != m_indexStamp) {
+    // The document's own counter (it moved with the stamp): the index
+    // follows the document's change reports.  Anyone else's: whatever
+    // moved is unknown.
+    if (stamp != own || own == m_docStamp) FigSpatialIndex::Of(m_doc).InvalidateAll();
     m_indexStamp = stamp;
-    m_candRadius = -1;
   }
-  if (m_candRadius != Radius() || m_candPt.x != p.x || m_candPt.y != p.y) {
-    m_index.Candidates(p, Radius(), &m_cand);
-    m_candPt = p;
-    m_candRadius = Radius();
-  }
+  m_docStamp = own;
+  return true;
+}
+
+PickQuery SnapEngine::Query(const tagBPOINT& p) {
+  PickQuery q;
+  q.doc = &m_doc;
+  q.pt = p;
+  q.radius = Radius();
+  q.rayLength = LongLine();
+  q.useIndex = Indexed();
+  return q;
+}
+
+const std::vector<int>* SnapEngine::Candidates(int kind, const tagBPOINT& p) {
+  if (!Indexed()) return nullptr;
+  if (!FigSpatialIndex::Of(m_doc).Candidates(m_doc, kind, p, Radius(), &m_cand)) return nullptr;
   return &m_cand;
 }
 
-int SnapEngine::FindLine(const tagBPOINT& p, int start) {
-  const std::vector<int>* cand = LineCandidates(p);
-  if (!cand) {
-    PickQuery q;
-    q.doc = &m_doc;
-    q.pt = p;
-    q.radius = Radius();
-    q.rayLength = LongLine();
-    return FindAnyLineNear(q, start);
-  }
-  const int n = m_doc.m_Lines.Count();
-  for (auto it = std::lower_bound(cand->begin(), cand->end(), start < 0 ? 0 : start);
-       it != cand->end() && *it < n; ++it) {
-    const tagFIGLINE& l = m_doc.m_Lines[*it];
-    if (!m_doc.IsFigReadable(&l.head)) continue;
-    if (GeoPointOnLineTol(&p, &l.line, Radius())) return *it;
-  }
-  return -1;
-}
+int SnapEngine::FindLine(const tagBPOINT& p, int start) { return FindAnyLineNear(Query(p), start); }
 
 double SnapEngine::UnitToDrawingLength(double v) const {
   if (m_hooks.unitToDrawingLength) return m_hooks.unitToDrawingLength(v);
@@ -559,10 +553,21 @@ int SnapEngine::SnapMidPoint(tagBPOINT* out, const tagBPOINT& cursor) {
 
 namespace {
 
+// The first readable record from start on that passes the test: the
+// candidates (ascending) when there are some, else the whole store.
 template <class T, class Test>
-int WalkStore(const CFigStore<T>& store, const CDrawDoc& doc, int start, Test test) {
+int WalkStore(const CFigStore<T>& store, const CDrawDoc& doc, int start,
+              const std::vector<int>* cand, Test test) {
   if (start < 0) start = 0;
   const int n = store.Count();
+  if (cand) {
+    for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
+         it != cand->end() && *it < n; ++it) {
+      const T& rec = store[*it];
+      if (doc.IsFigReadable(&rec.head) && test(rec)) return *it;
+    }
+    return -1;
+  }
   for (int i = start; i < n; ++i) {
     const T& rec = store[i];
     if (!doc.IsFigReadable(&rec.head)) continue;
@@ -593,22 +598,14 @@ int SnapEngine::EndPointInSlot(int slot, int start, tagBPOINT* out) {
       if (d.extShown[e] && (tryPt(d.extLine[e].p1) || tryPt(d.extLine[e].p2))) return true;
     return false;
   };
+  const int kind = PickOrderKindAt(slot) == kPickAnyLine ? FIG_LINE : PickOrderKindAt(slot);
+  const std::vector<int>* cand = kind > 0 ? Candidates(kind, cur) : nullptr;
   switch (PickOrderKindAt(slot)) {
-    case FIG_LINE: {
-      auto test = [&](const tagFIGLINE& l) { return tryPt(l.line.p1) || tryPt(l.line.p2); };
-      if (const std::vector<int>* cand = LineCandidates(cur)) {
-        const int n = m_doc.m_Lines.Count();
-        for (auto it = std::lower_bound(cand->begin(), cand->end(), start < 0 ? 0 : start);
-             it != cand->end() && *it < n; ++it) {
-          const tagFIGLINE& l = m_doc.m_Lines[*it];
-          if (m_doc.IsFigReadable(&l.head) && test(l)) return *it;
-        }
-        return -1;
-      }
-      return WalkStore(m_doc.m_Lines, m_doc, start, test);
-    }
+    case FIG_LINE:
+      return WalkStore(m_doc.m_Lines, m_doc, start, cand,
+                       [&](const tagFIGLINE& l) { return tryPt(l.line.p1) || tryPt(l.line.p2); });
     case FIG_CIRCLE:
-      return WalkStore(m_doc.m_Circles, m_doc, start, [&](const tagFIGCIRC& c) {
+      return WalkStore(m_doc.m_Circles, m_doc, start, cand, [&](const tagFIGCIRC& c) {
         if (c.circ.sweep == 360.0) return false;
         tagBPOINT s, e;
         GeoArcStartPoint(&c.circ, &s);
@@ -616,15 +613,15 @@ int SnapEngine::EndPointInSlot(int slot, int start, tagBPOINT* out) {
         return tryPt(s) || tryPt(e);
       });
     case FIG_ELLIPSE:
-      return WalkStore(m_doc.m_Ellipses, m_doc, start, [&](const tagFIGELLIPSE& e) {
+      return WalkStore(m_doc.m_Ellipses, m_doc, start, cand, [&](const tagFIGELLIPSE& e) {
         return e.arc.sweep != 360.0 && chainEnds(e.points, e.nPoints);
       });
     case FIG_DIM:
-      return WalkStore(m_doc.m_Dims, m_doc, start, [&](const tagFIGDIM& d) {
+      return WalkStore(m_doc.m_Dims, m_doc, start, cand, [&](const tagFIGDIM& d) {
         return tryPt(d.dimLine.p1) || tryPt(d.dimLine.p2) || extEnds(d);
       });
     case FIG_ANGDIM:
-      return WalkStore(m_doc.m_AngDims, m_doc, start, [&](const tagFIGANGDIM& d) {
+      return WalkStore(m_doc.m_AngDims, m_doc, start, cand, [&](const tagFIGANGDIM& d) {
         if (d.dimArc.sweep == 360.0) return false;
         tagBPOINT s, e;
         GeoArcStartPoint(&d.dimArc, &s);
@@ -632,14 +629,14 @@ int SnapEngine::EndPointInSlot(int slot, int start, tagBPOINT* out) {
         return tryPt(s) || tryPt(e) || extEnds(d);
       });
     case FIG_LEADER:
-      return WalkStore(m_doc.m_Leaders, m_doc, start,
+      return WalkStore(m_doc.m_Leaders, m_doc, start, cand,
                        [&](const tagFIGLEADER& l) { return chainEnds(l.vertices, l.vertexCount); });
     case FIG_BALLOON:
-      return WalkStore(m_doc.m_Balloons, m_doc, start, [&](const tagFIGBALLOON& b) {
+      return WalkStore(m_doc.m_Balloons, m_doc, start, cand, [&](const tagFIGBALLOON& b) {
         return chainEnds(b.vertices, b.vertexCount);
       });
     case FIG_CURVE:
-      return WalkStore(m_doc.m_Curves, m_doc, start, [&](const tagFIGCURVE& c) {
+      return WalkStore(m_doc.m_Curves, m_doc, start, cand, [&](const tagFIGCURVE& c) {
         return c.closed == 0 && chainEnds(c.computed, c.nComputed);
       });
     default:
@@ -671,11 +668,7 @@ int SnapEngine::FindEndPoint(tagBPOINT* out) {
 // ---- intersections ----------------------------------------------------------------------------------
 
 bool SnapEngine::SearchPair(int pair, tagBPOINT* out) {
-  PickQuery q;
-  q.doc = &m_doc;
-  q.pt = cursorPoint;
-  q.radius = Radius();
-  q.rayLength = LongLine();
+  const PickQuery q = Query(cursorPoint);
   const PairKind pk = kPairs[pair];
   const bool same = SameKindPair(pair);
   PointList pts;

@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "cad/engine/program_settings.h"
-#include "cad/engine/snap_index.h"
+#include "cad/engine/pick.h"
+#include "cad/model/fig_index.h"
 #include "common/geometry/geo.h"
 #include "cad/res/ids/command_ids.h"
 
@@ -99,15 +100,17 @@ struct SnapHooks {
   // by the document's scale, times 10 for cm and 1000 for m.
   std::function<double(double)> unitToDrawingLength;
   // A counter that moves whenever an entity is added, changed or removed
-  // (the undo log's).  With one, drawings of many lines are searched
-  // through a grid index rebuilt when it moves; without one every search
-  // walks the stores.
+  // (the document's CDrawDoc::ChangeCounter, plugged in by the session).
+  // With one, large stores are searched through the document's spatial
+  // index (fig_index.h), which follows the document's own change reports;
+  // a counter that is not the document's and moves makes the index
+  // rebuild.  Without one every search walks the stores.
   std::function<std::uint64_t()> changeCounter;
 };
 
-// Line stores from this size on are searched through the grid index (when a
+// Stores from this size on are searched through the spatial index (when a
 // change counter is plugged in).
-inline constexpr int kSnapIndexMinLines = 4096;
+inline constexpr int kSnapIndexMinLines = kFigIndexMinCount;
 
 class SnapEngine {
  public:
@@ -207,10 +210,15 @@ class SnapEngine {
   int EndPointInSlot(int slot, int start, tagBPOINT* out);
   bool SearchPair(int pair, tagBPOINT* out);
   void Mark(const tagBPOINT& pt, int kind, bool draw);
-  // The lines near p by the grid index (ascending), or null when the stores
-  // are walked.
-  const std::vector<int>* LineCandidates(const tagBPOINT& p);
-  // FindAnyLineNear through the index when there is one.
+  // Whether the searches go through the spatial index (a change counter is
+  // plugged in); a counter of someone else's that moved invalidates it.
+  bool Indexed();
+  // The query of a search at p (through the index when Indexed()).
+  PickQuery Query(const tagBPOINT& p);
+  // The entities of a kind near p by the spatial index (ascending), or
+  // null when the store is walked.
+  const std::vector<int>* Candidates(int kind, const tagBPOINT& p);
+  // FindAnyLineNear at p.
   int FindLine(const tagBPOINT& p, int start);
   double UnitToDrawingLength(double v) const;
 
@@ -222,11 +230,9 @@ class SnapEngine {
   const DrawContext* m_dc = nullptr;
   bool m_paperSet = false;
   bool m_pendingMarkShown = false;
-  LineGridIndex m_index;
   std::uint64_t m_indexStamp = 0;
+  std::uint64_t m_docStamp = 0;
   std::vector<int> m_cand;
-  tagBPOINT m_candPt{0, 0};
-  double m_candRadius = -1;
 };
 
 }  // namespace tv

@@ -309,6 +309,7 @@ int CDrawDoc::CopyStore(CFigStore<T>& store, int kind, int op, int key, int valu
 }
 
 int CDrawDoc::ApplyToAllFigs(int op, int key, int value) {
+  ++m_nChangeCounter;
   bool began = false;
   bool drawMode = op < BULK_ERASE_OTHER_LAYERS;
   bool ownColor = op == BULK_DRAW_LAYER_OWN || op == BULK_DRAW_SUBFIG_OWN;
@@ -674,6 +675,7 @@ void SwapHatchMembers(tagFIGGROUP& g, int a, int b) {
 }  // namespace
 
 static void SwapHatchRecords(CDrawDoc& d, int a, int b) {
+  d.NoteFigChange(FIG_HATCH);
   d.m_Hatches.Swap(a, b);
   const tagFIGHATCH& ha = d.m_Hatches[a];
   const tagFIGHATCH& hb = d.m_Hatches[b];

@@ -567,6 +567,7 @@ void CDrawDoc::FreeScaleAreasAndTextFormats() {
 }
 
 void CDrawDoc::RemoveLastHatch() {
+  NoteFigChange(FIG_HATCH);
   int last = m_Hatches.Count() - 1;
   if (last < 0) return;
   const tagFIGHATCH& h = m_Hatches[last];
@@ -578,6 +579,7 @@ void CDrawDoc::RemoveLastHatch() {
 }
 
 void CDrawDoc::RemoveHatchEdges(int end, int first) {
+  NoteFigChange(FIG_HATCH);
   if (first < 0) first = 0;
   if (end > m_HatchEdges.Size()) end = m_HatchEdges.Size();
   if (first >= end) {
@@ -593,7 +595,10 @@ void CDrawDoc::RemoveHatchEdges(int end, int first) {
   }
 }
 
-void CDrawDoc::FreeTexts() { m_Texts.Clear(); }
+void CDrawDoc::FreeTexts() {
+  NoteFigChange(FIG_TEXT);
+  m_Texts.Clear();
+}
 
 void CDrawDoc::SyncStoreCounts() {
   m_Subfigs.Sync();
@@ -606,6 +611,7 @@ void CDrawDoc::SyncStoreCounts() {
 }
 
 void CDrawDoc::DeleteAllFigs(bool bSubfigs) {
+  NoteFigChange();
   SyncStoreCounts();
   SxfImageFreeRecord(&m_SxfImage);
   m_Curves.Clear();
@@ -629,6 +635,7 @@ void CDrawDoc::DeleteAllFigs(bool bSubfigs) {
 }
 
 void CDrawDoc::PurgeDegenerateFigs() {
+  ++m_nChangeCounter;
   for (int i = m_Lines.Count() - 1; i >= 0; --i) {
     tagFIGLINE& l = m_Lines[i];
     if (l.head.state >= 0 && l.owner < 0 && GeoPointsEqual(&l.line.p1, &l.line.p2))
@@ -646,6 +653,7 @@ void CDrawDoc::PurgeDegenerateFigs() {
 }
 
 void CDrawDoc::NormalizeFigs() {
+  NoteFigChange();
   for (int i = 0; i < m_AngDims.Count(); ++i) {
     tagFIGANGDIM& d = m_AngDims[i];
     for (int e = 0; e < 2; ++e) {

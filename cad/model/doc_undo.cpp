@@ -61,6 +61,7 @@ bool CDrawDoc::ItemExists(int kind, int index) const {
 }
 
 int CDrawDoc::SetFigState(int index, int kind, int state) {
+  ++m_nChangeCounter;
   if (IsEntityKind(kind)) {
     tagFIGHEADS* head = GetFigAt(index, kind);
     if (state == 1) {
@@ -140,6 +141,7 @@ int CDrawDoc::FigStateOrNone(int index, int kind) {
 }
 
 void CDrawDoc::SetPolylineState(int index, int state) {
+  ++m_nChangeCounter;
   tagFIGPOLY& poly = m_Polylines.At(index);
   int first, end;
   if (SegmentRange(&poly, &first, &end)) {
@@ -186,6 +188,7 @@ int CDrawDoc::AddUndoRecord(int kind, int index, int op) {
     return 0;
   }
   BeginStepIfNeeded(true);
+  ++m_nChangeCounter;
   tagUNDOREC r;
   r.step = m_nUndoStep;
   r.op = static_cast<std::uint16_t>(op);
@@ -246,6 +249,7 @@ int CDrawDoc::LastLiveHatch() const {
 
 void CDrawDoc::ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect) {
   const int kind = r.kind, index = r.index;
+  ++m_nChangeCounter;
   const bool hatchOk = m_Hatches.Has(index) && index < m_Hatches.Count();
   const UndoPhase phase = bUndo ? UndoPhase::Undo : UndoPhase::Redo;
   UndoChange c;

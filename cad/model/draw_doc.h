@@ -34,6 +34,7 @@
 namespace tv {
 
 class CDocSummaryProps;
+class FigSpatialIndex;
 
 // One record of the undo log.
 struct tagUNDOREC {
@@ -415,6 +416,38 @@ class CDrawDoc {
   const std::string& GetPathName() const { return m_strPath; }
   const std::string& GetTitle() const { return m_strTitle; }
 
+  // ---- change counter ---------------------------------------------------------------
+  // Moves on every append (seen at the next read), state change, undo log
+  // record, undo and redo step, closed undo step, removal, bulk operation
+  // and load (fig_index.cpp).  Code that changes an entity's geometry in
+  // place through a store reference reports it: NoteFigChange(kind, index),
+  // kind 0 or index -1 for every entity (of the kind).
+  std::uint64_t ChangeCounter() const;
+  void NoteFigChange(int kind = 0, int index = -1) {
+    ++m_nChangeCounter;
+    if (m_bFigChangesOver) return;
+    if (kind == 0 || m_FigChanges.size() >= kMaxFigChanges) {
+      m_bFigChangesOver = true;
+      m_FigChanges.clear();
+      return;
+    }
+    m_FigChanges.emplace_back(kind, index);
+  }
+  // Moves the entities reported since the last call into *out (kind,
+  // index); true when the list ran over and every entity counts as changed.
+  bool TakeFigChanges(std::vector<std::pair<int, int>>* out) {
+    out->clear();
+    const bool over = m_bFigChangesOver;
+    out->swap(m_FigChanges);
+    m_bFigChangesOver = false;
+    return over;
+  }
+  // Reported changes kept; beyond this every entity counts as changed.
+  static constexpr std::size_t kMaxFigChanges = 1u << 16;
+  // The spatial index of picking and snapping (fig_index.h), made on
+  // first use.
+  std::shared_ptr<FigSpatialIndex> m_pFigIndex;
+
   // ---- flags -----------------------------------------------------------------------
   bool IsModified() const { return m_bModified; }
   void SetModifiedFlag(bool b = true) { m_bModified = b; }
@@ -555,6 +588,12 @@ class CDrawDoc {
   // Copies made by the copy operations since the operation began: the
   // number of the group or part copied to that of its copy.
   std::vector<std::pair<int, int>> m_CopyLinks;
+  // The change counter, the store sizes it last saw, and the entities
+  // reported changed since the index last took them.
+  mutable std::uint64_t m_nChangeCounter = 0;
+  mutable std::uint64_t m_nChangeSizes = 0;
+  std::vector<std::pair<int, int>> m_FigChanges;
+  bool m_bFigChangesOver = false;
 };
 
 // One undo step of a command: the records logged while it lives form one
@@ -571,7 +610,10 @@ class UndoStepGuard {
     if (m_doc.m_nStepGuards++ == 0) m_doc.m_bStepBegun = false;
   }
   ~UndoStepGuard() {
-    if (--m_doc.m_nStepGuards == 0) m_doc.m_bStepBegun = false;
+    if (--m_doc.m_nStepGuards == 0) {
+      m_doc.m_bStepBegun = false;
+      ++m_doc.m_nChangeCounter;
+    }
   }
   UndoStepGuard(const UndoStepGuard&) = delete;
   UndoStepGuard& operator=(const UndoStepGuard&) = delete;

@@ -47,6 +47,8 @@ DrawSession::DrawSession(const Setup& setup)
     doc.SetPainter(&drawer);
     snap.Attach();
     snap.UseGridLattice(&grid, nullptr);
+    // Large drawings are snapped through the document's spatial index.
+    snap.Hooks().changeCounter = [this] { return doc.ChangeCounter(); };
     // The axis angle and the selection plug into the document and the engine.
     doc.SetAngleSystem(&angleSystem);
     selection.Attach();

@@ -1,0 +1,476 @@
+// The spatial index of picking and snapping, and the document's change
+// counter and change list it follows.
+
+#include "cad/model/fig_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "cad/model/draw_doc.h"
+
+namespace tv {
+
+// ---- the document's change counter ------------------------------------------------------
+
+namespace {
+
+template <class T>
+std::uint64_t MixSize(std::uint64_t h, const CFigStore<T>& s) {
+  h ^= static_cast<std::uint64_t>(s.Size()) * 2 + static_cast<std::uint64_t>(s.Count()) * 7;
+  return h * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+}
+
+}  // namespace
+
+std::uint64_t CDrawDoc::ChangeCounter() const {
+  // Appends show as a change of the store sizes.
+  std::uint64_t h = 0;
+  h = MixSize(h, m_Lines);
+  h = MixSize(h, m_Polylines);
+  h = MixSize(h, m_Circles);
+  h = MixSize(h, m_Ellipses);
+  h = MixSize(h, m_Marks);
+  h = MixSize(h, m_Texts);
+  h = MixSize(h, m_Dims);
+  h = MixSize(h, m_AngDims);
+  h = MixSize(h, m_Leaders);
+  h = MixSize(h, m_Balloons);
+  h = MixSize(h, m_Hatches);
+  h = MixSize(h, m_HatchEdges);
+  h = MixSize(h, m_Curves);
+  h = MixSize(h, m_TextFormats);
+  if (h != m_nChangeSizes) {
+    m_nChangeSizes = h;
+    ++m_nChangeCounter;
+  }
+  return m_nChangeCounter;
+}
+
+// ---- boxes ------------------------------------------------------------------------------
+
+namespace {
+
+using Box = FigSpatialIndex::Box;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int kMaxCellsPerBox = 64;
+constexpr long long kMaxQueryCells = 4096;
+// Slack beyond the query radius: the exact tests allow up to
+// GEO_ONLINE_TOL more on some edges.
+constexpr double kSlack = 0.02;
+
+constexpr int kKindBits[12] = {FIG_LINE,   FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE,
+                               FIG_POINT,  FIG_TEXT,     FIG_DIM,    FIG_ANGDIM,
+                               FIG_LEADER, FIG_BALLOON,  FIG_HATCH,  FIG_CURVE};
+
+int SlotOf(int kind) {
+  for (int i = 0; i < 12; ++i)
+    if (kKindBits[i] == kind) return i;
+  return -1;
+}
+
+bool ShowsText(int slot) {
+  const int k = kKindBits[slot];
+  return k == FIG_TEXT || k == FIG_DIM || k == FIG_ANGDIM || k == FIG_LEADER || k == FIG_BALLOON;
+}
+
+int StoreCount(const CDrawDoc& d, int slot) {
+  switch (kKindBits[slot]) {
+    case FIG_LINE:
+      return d.m_Lines.Count();
+    case FIG_POLYLINE:
+      return d.m_Polylines.Count();
+    case FIG_CIRCLE:
+      return d.m_Circles.Count();
+    case FIG_ELLIPSE:
+      return d.m_Ellipses.Count();
+    case FIG_POINT:
+      return d.m_Marks.Count();
+    case FIG_TEXT:
+      return d.m_Texts.Count();
+    case FIG_DIM:
+      return d.m_Dims.Count();
+    case FIG_ANGDIM:
+      return d.m_AngDims.Count();
+    case FIG_LEADER:
+      return d.m_Leaders.Count();
+    case FIG_BALLOON:
+      return d.m_Balloons.Count();
+    case FIG_HATCH:
+      return d.m_Hatches.Count();
+    case FIG_CURVE:
+      return d.m_Curves.Count();
+    default:
+      return 0;
+  }
+}
+
+// A box under construction: empty until a point is added; any coordinate
+// that is not finite makes it the box every query meets.
+struct BoxBuilder {
+  Box b{kInf, kInf, -kInf, -kInf};
+  bool any = false;
+  void Add(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      any = true;
+      return;
+    }
+    b.x0 = std::min(b.x0, x);
+    b.y0 = std::min(b.y0, y);
+    b.x1 = std::max(b.x1, x);
+    b.y1 = std::max(b.y1, y);
+  }
+  void Add(const tagBPOINT& p) { Add(p.x, p.y); }
+  void Add(const tagBLINE& l) {
+    Add(l.p1);
+    Add(l.p2);
+  }
+  // The whole circle of an arc.
+  void AddCircle(const tagBCIRC& c) {
+    const double r = std::fabs(c.r);
+    Add(c.cx - r, c.cy - r);
+    Add(c.cx + r, c.cy + r);
+  }
+  // Only chains of two points or more can be near anything.
+  void AddChain(const std::vector<tagBPOINT>& pts, std::int32_t count) {
+    const std::size_t n = FigArrayCount(count, pts);
+    if (n < 2) return;
+    for (std::size_t i = 0; i < n; ++i) Add(pts[i]);
+  }
+  void AddFrame(const CDrawDoc& d, const tagTEXTATTR& attr) {
+    tagBPOINT f[5];
+    d.TextMetrics().GetFrame(d, &attr, f);
+    for (const tagBPOINT& p : f) Add(p);
+  }
+  void AddDimCore(const CDrawDoc& d, const tagFIGDIMCORE& c) {
+    Add(c.extLine[0]);
+    Add(c.extLine[1]);
+    if (c.textKind != DIM_TEXT_NONE) AddFrame(d, c.text);
+  }
+  Box Done() const { return any ? Box{-kInf, -kInf, kInf, kInf} : b; }
+};
+
+// The region of a hatch: its outline elements, arcs as whole circles; the
+// box every query meets when the outline cannot be built (the search ends
+// there, so it must be visited).
+Box HatchBox(const CDrawDoc& d, const tagFIGHATCH& h) {
+  BoxBuilder bb;
+  const int nEdges = d.m_HatchEdges.Count();
+  const long long end = static_cast<long long>(h.firstEdge) + h.edgeCount;
+  if (h.edgeCount <= 0 || h.firstEdge < 0 || end > nEdges) {
+    bb.any = true;
+    return bb.Done();
+  }
+  bool vertex = false;
+  for (long long i = h.firstEdge; i < end; ++i) {
+    const tagHATCHEDGE& e = d.m_HatchEdges[static_cast<int>(i)];
+    if (e.kind == HATCHEDGE_VERTEX) vertex = true;
+    bb.Add(e.x, e.y);
+  }
+  if (!vertex || bb.any) {
+    bb.any = true;
+    return bb.Done();
+  }
+  // An arc's radius is the distance from its centre to a vertex of the
+  // outline, at most the farthest corner of the elements' box.
+  const Box all = bb.b;
+  for (long long i = h.firstEdge; i < end; ++i) {
+    const tagHATCHEDGE& e = d.m_HatchEdges[static_cast<int>(i)];
+    if (e.kind == HATCHEDGE_VERTEX) continue;
+    const double dx = std::max(std::fabs(e.x - all.x0), std::fabs(e.x - all.x1));
+    const double dy = std::max(std::fabs(e.y - all.y0), std::fabs(e.y - all.y1));
+    const double r = std::hypot(dx, dy);
+    bb.Add(e.x - r, e.y - r);
+    bb.Add(e.x + r, e.y + r);
+  }
+  return bb.Done();
+}
+
+Box BoxOf(const CDrawDoc& d, int slot, int i) {
+  BoxBuilder bb;
+  switch (kKindBits[slot]) {
+    case FIG_LINE:
+      bb.Add(d.m_Lines[i].line);
+      break;
+    case FIG_POLYLINE: {
+      const tagFIGPOLY& p = d.m_Polylines[i];
+      bb.AddChain(p.points, p.nPoints);
+      break;
+    }
+    case FIG_CIRCLE:
+      bb.AddCircle(d.m_Circles[i].circ);
+      break;
+    case FIG_ELLIPSE: {
+      const tagFIGELLIPSE& e = d.m_Ellipses[i];
+      bb.AddChain(e.points, e.nPoints);
+      break;
+    }
+    case FIG_POINT:
+      bb.Add(d.m_Marks[i].pos);
+      break;
+    case FIG_TEXT:
+      bb.AddFrame(d, d.m_Texts[i].attr);
+      break;
+    case FIG_DIM: {
+      const tagFIGDIM& m = d.m_Dims[i];
+      bb.Add(m.dimLine);
+      bb.AddDimCore(d, m);
+      break;
+    }
+    case FIG_ANGDIM: {
+      const tagFIGANGDIM& m = d.m_AngDims[i];
+      bb.AddCircle(m.dimArc);
+      bb.AddDimCore(d, m);
+      break;
+    }
+    case FIG_LEADER: {
+      const tagFIGLEADER& l = d.m_Leaders[i];
+      bb.AddChain(l.vertices, l.vertexCount);
+      if (l.hasText) bb.AddFrame(d, l.text);
+      break;
+    }
+    case FIG_BALLOON: {
+      const tagFIGBALLOON& b = d.m_Balloons[i];
+      bb.AddCircle(b.balloon);
+      bb.AddChain(b.vertices, b.vertexCount);
+      bb.AddFrame(d, b.text);
+      break;
+    }
+    case FIG_HATCH:
+      return HatchBox(d, d.m_Hatches[i]);
+    case FIG_CURVE: {
+      const tagFIGCURVE& c = d.m_Curves[i];
+      bb.AddChain(c.computed, c.nComputed);
+      break;
+    }
+    default:
+      break;
+  }
+  return bb.Done();
+}
+
+bool IsEmpty(const Box& b) { return !(b.x0 <= b.x1 && b.y0 <= b.y1); }
+bool IsFinite(const Box& b) {
+  return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+}
+bool Meets(const Box& b, const Box& q) {
+  return b.x0 <= q.x1 && b.x1 >= q.x0 && b.y0 <= q.y1 && b.y1 >= q.y0;
+}
+
+int CellOf(double v, double origin, double cell, int count) {
+  const double c = std::floor((v - origin) / cell);
+  if (!(c > 0)) return 0;  // NaN too
+  return c >= count - 1 ? count - 1 : static_cast<int>(c);
+}
+
+// What the text frames depend on besides the records: the metrics and the
+// text formats.
+std::uint64_t TextStamp(const CDrawDoc& d) {
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(&d.TextMetrics());
+  auto mix = [&](const void* p, std::size_t n) {
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 0x100000001b3ull;
+  };
+  const int n = d.m_TextFormats.Count();
+  mix(&n, sizeof n);
+  for (int i = 0; i < n; ++i) {
+    const tagTEXTFORMAT& f = d.m_TextFormats[i];
+    mix(&f.state, sizeof f.state);
+    mix(&f.height, sizeof f.height);
+    mix(&f.spacing, sizeof f.spacing);
+    mix(&f.width, sizeof f.width);
+    mix(&f.direction, sizeof f.direction);
+    mix(&f.font, sizeof f.font);
+  }
+  return h;
+}
+
+}  // namespace
+
+// ---- the index ---------------------------------------------------------------------------
+
+FigSpatialIndex& FigSpatialIndex::Of(CDrawDoc& doc) {
+  if (!doc.m_pFigIndex) doc.m_pFigIndex = std::make_shared<FigSpatialIndex>();
+  return *doc.m_pFigIndex;
+}
+
+void FigSpatialIndex::InvalidateAll() {
+  for (Kind& k : m_kinds) k.dirty = true;
+}
+
+int FigSpatialIndex::Builds(int kind) const {
+  const int s = SlotOf(kind);
+  return s < 0 ? 0 : m_kinds[static_cast<std::size_t>(s)].builds;
+}
+
+int FigSpatialIndex::Pending(int kind) const {
+  const int s = SlotOf(kind);
+  return s < 0 ? 0 : static_cast<int>(m_kinds[static_cast<std::size_t>(s)].extra.size());
+}
+
+void FigSpatialIndex::Refresh(CDrawDoc& doc, int slot, int index) {
+  Kind& k = m_kinds[static_cast<std::size_t>(slot)];
+  if (k.dirty || index < 0 || index >= k.count) return;
+  k.boxes[static_cast<std::size_t>(index)] = BoxOf(doc, slot, index);
+  k.extra.push_back(index);
+}
+
+void FigSpatialIndex::Sync(CDrawDoc& doc) {
+  if (doc.TakeFigChanges(&m_changes)) InvalidateAll();
+  for (const auto& [kind, index] : m_changes) {
+    if (kind == 0) {
+      InvalidateAll();
+      break;
+    }
+    const int s = SlotOf(kind);
+    if (s < 0) continue;
+    if (index < 0 || kind == FIG_HATCH) m_kinds[static_cast<std::size_t>(s)].dirty = true;
+    else Refresh(doc, s, index);
+  }
+  m_changes.clear();
+  const std::uint64_t ts = TextStamp(doc);
+  if (ts != m_textStamp) {
+    m_textStamp = ts;
+    for (int s = 0; s < 12; ++s)
+      if (ShowsText(s)) m_kinds[static_cast<std::size_t>(s)].dirty = true;
+  }
+  const int edges = doc.m_HatchEdges.Count();
+  if (edges != m_edgeCount) {
+    m_edgeCount = edges;
+    m_kinds[static_cast<std::size_t>(SlotOf(FIG_HATCH))].dirty = true;
+  }
+  for (int s = 0; s < 12; ++s) {
+    Kind& k = m_kinds[static_cast<std::size_t>(s)];
+    if (k.dirty) continue;
+    const int n = StoreCount(doc, s);
+    if (n < k.count) {
+      k.dirty = true;
+      continue;
+    }
+    for (int i = k.count; i < n; ++i) {
+      k.boxes.push_back(BoxOf(doc, s, i));
+      k.extra.push_back(i);
+    }
+    k.count = n;
+    // Too many records beside the grid: a fresh grid is cheaper.
+    if (k.extra.size() > std::max<std::size_t>(256, static_cast<std::size_t>(k.count) / 16))
+      k.dirty = true;
+  }
+}
+
+void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
+  Kind& k = m_kinds[static_cast<std::size_t>(slot)];
+  const int n = StoreCount(doc, slot);
+  k.dirty = false;
+  ++k.builds;
+  k.count = n;
+  k.boxes.resize(static_cast<std::size_t>(n));
+  k.items.clear();
+  k.offsets.clear();
+  k.always.clear();
+  k.extra.clear();
+  k.nx = k.ny = 0;
+  double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+  int placed = 0;
+  for (int i = 0; i < n; ++i) {
+    const Box b = BoxOf(doc, slot, i);
+    k.boxes[static_cast<std::size_t>(i)] = b;
+    if (IsEmpty(b) || !IsFinite(b)) continue;
+    // The grid covers the boxes' centres: a few very large boxes do not
+    // stretch it (they cover many cells and are in every answer).
+    const double mx = b.x0 / 2 + b.x1 / 2, my = b.y0 / 2 + b.y1 / 2;
+    x0 = std::min(x0, mx);
+    y0 = std::min(y0, my);
+    x1 = std::max(x1, mx);
+    y1 = std::max(y1, my);
+    ++placed;
+  }
+  if (placed == 0) {
+    for (int i = 0; i < n; ++i)
+      if (!IsEmpty(k.boxes[static_cast<std::size_t>(i)])) k.always.push_back(i);
+    return;
+  }
+  const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
+  // About two records per cell, at most 4 M cells.
+  const double cells = std::clamp(placed / 2.0, 1.0, 4.0e6);
+  k.cell = std::sqrt(w * h / cells);
+  if (!(k.cell > 0) || !std::isfinite(k.cell)) k.cell = std::max(w, h);
+  k.nx = static_cast<int>(std::clamp(std::ceil(w / k.cell), 1.0, 4096.0));
+  k.ny = static_cast<int>(std::clamp(std::ceil(h / k.cell), 1.0, 4096.0));
+  k.cell = std::max(w / k.nx, h / k.ny);
+  k.x0 = x0;
+  k.y0 = y0;
+  const std::size_t ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
+  std::vector<std::int32_t> counts(ncells + 1, 0);
+  // Two passes: count, then fill (indices ascending within each cell).
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < n; ++i) {
+      const Box& b = k.boxes[static_cast<std::size_t>(i)];
+      if (IsEmpty(b)) continue;
+      if (!IsFinite(b)) {
+        if (pass == 0) k.always.push_back(i);
+        continue;
+      }
+      const int cx0 = CellOf(b.x0, k.x0, k.cell, k.nx), cx1 = CellOf(b.x1, k.x0, k.cell, k.nx);
+      const int cy0 = CellOf(b.y0, k.y0, k.cell, k.ny), cy1 = CellOf(b.y1, k.y0, k.cell, k.ny);
+      if (static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCellsPerBox) {
+        if (pass == 0) k.always.push_back(i);
+        continue;
+      }
+      for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx) {
+          const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(k.nx) +
+                                static_cast<std::size_t>(cx);
+          if (pass == 0) ++counts[c + 1];
+          else k.items[static_cast<std::size_t>(counts[c]++)] = i;
+        }
+    }
+    if (pass == 0) {
+      for (std::size_t c = 0; c < ncells; ++c) counts[c + 1] += counts[c];
+      k.offsets = counts;
+      k.items.assign(static_cast<std::size_t>(counts[ncells]), 0);
+    }
+  }
+}
+
+bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, double r,
+                                 std::vector<int>* out) {
+  out->clear();
+  const int slot = SlotOf(kind);
+  if (slot < 0 || !m_enabled) return false;
+  if (StoreCount(doc, slot) < m_minCount) return false;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(r)) return false;
+  Sync(doc);
+  Kind& k = m_kinds[static_cast<std::size_t>(slot)];
+  if (k.dirty) Build(doc, slot);
+  // The query square, with slack for the exact tests' tolerances and for
+  // rounding.
+  const double e = std::fabs(r) * (1 + 1e-9) + kSlack + 1e-9 * (std::fabs(p.x) + std::fabs(p.y));
+  const Box q{p.x - e, p.y - e, p.x + e, p.y + e};
+  auto offer = [&](std::int32_t i) {
+    if (Meets(k.boxes[static_cast<std::size_t>(i)], q)) out->push_back(i);
+  };
+  if (k.nx > 0) {
+    // Cells are clamped to the grid on both sides (monotone), so a box
+    // that meets the query square always shares a cell with it.
+    const int cx0 = CellOf(q.x0, k.x0, k.cell, k.nx), cx1 = CellOf(q.x1, k.x0, k.cell, k.nx);
+    const int cy0 = CellOf(q.y0, k.y0, k.cell, k.ny), cy1 = CellOf(q.y1, k.y0, k.cell, k.ny);
+    if (static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxQueryCells) return false;
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx) {
+        const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(k.nx) +
+                              static_cast<std::size_t>(cx);
+        for (std::int32_t j = k.offsets[c]; j < k.offsets[c + 1]; ++j)
+          offer(k.items[static_cast<std::size_t>(j)]);
+      }
+  }
+  for (std::int32_t i : k.always) offer(i);
+  for (std::int32_t i : k.extra) offer(i);
+  std::sort(out->begin(), out->end());
+  out->erase(std::unique(out->begin(), out->end()), out->end());
+  return true;
+}
+
+}  // namespace tv

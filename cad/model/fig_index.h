@@ -1,0 +1,95 @@
+#pragma once
+// The spatial index of a document's entities, for picking and snapping: a
+// bounding box per record and a uniform grid per entity kind, kept beside
+// the stores (keyed by kind and index, nothing in the records).  A query
+// gives the indices of one kind whose boxes come near a point, ascending,
+// so a search that visits them in that order finds what a walk over the
+// whole store finds, in the same order, and the pick cycles stay as they
+// are.  The exact tests still run on the current records; readability and
+// state are not indexed (they are tested on the records).
+//
+// The index follows the document without rebuilding everything: records
+// appended since the last query and records reported changed
+// (CDrawDoc::NoteFigChange) get their boxes anew and are checked beside the
+// grid until a kind has so many of them that it is rebuilt.  A kind is
+// rebuilt when its store shrank, when every entity was reported changed,
+// and, for the kinds that show a text frame, when the text formats or the
+// text metrics changed; the hatches when the outline store changed.
+//
+//   FigSpatialIndex& index = FigSpatialIndex::Of(doc);
+//   std::vector<int> cand;
+//   if (index.Candidates(doc, FIG_CIRCLE, pt, radius, &cand)) ... visit cand
+//   else ... walk the store
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/geometry/geo.h"
+
+namespace tv {
+
+class CDrawDoc;
+
+// Stores smaller than this are walked.
+inline constexpr int kFigIndexMinCount = 1024;
+
+class FigSpatialIndex {
+ public:
+  // The document's index, made on first use.
+  static FigSpatialIndex& Of(CDrawDoc& doc);
+
+  // Every kind is rebuilt at its next query.
+  void InvalidateAll();
+  // Takes the document's reported changes, store sizes and text formats.
+  // Cheap when nothing changed; the queries call it.
+  void Sync(CDrawDoc& doc);
+
+  // The indices of the entities of kind `kind` (one FIG_* bit) whose
+  // boxes come within r of p, ascending and unique, into *out; false when
+  // the store is to be walked instead (smaller than kFigIndexMinCount, a
+  // point or radius that is not finite, or a radius wider than the grid
+  // serves).
+  bool Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, double r, std::vector<int>* out);
+
+  // Off: every query answers false (the stores are walked).  The smallest
+  // store searched through the index (kFigIndexMinCount unless set).
+  void SetEnabled(bool on) { m_enabled = on; }
+  bool Enabled() const { return m_enabled; }
+  void SetMinCount(int n) { m_minCount = n; }
+
+  // Statistics for tests and benchmarks: full builds of a kind, and the
+  // records of a kind checked beside the grid.
+  int Builds(int kind) const;
+  int Pending(int kind) const;
+
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+
+ private:
+  struct Kind {
+    bool dirty = true;  // rebuilt at the next query
+    int builds = 0;
+    int count = 0;  // records with a box (the store's count when last synced)
+    std::vector<Box> boxes;
+    int nx = 0, ny = 0;
+    double x0 = 0, y0 = 0, cell = 1;
+    std::vector<std::int32_t> offsets;  // nx * ny + 1
+    std::vector<std::int32_t> items;  // record indices per cell, ascending
+    std::vector<std::int32_t> always;  // in every answer (boxes that are not finite or huge)
+    std::vector<std::int32_t> extra;  // appended or changed since the build
+  };
+
+  void Build(CDrawDoc& doc, int slot);
+  void Refresh(CDrawDoc& doc, int slot, int index);
+
+  std::array<Kind, 12> m_kinds;
+  bool m_enabled = true;
+  int m_minCount = kFigIndexMinCount;
+  std::uint64_t m_textStamp = 0;
+  int m_edgeCount = -1;
+  std::vector<std::pair<int, int>> m_changes;
+};
+
+}  // namespace tv
