@@ -1,5 +1,6 @@
 #include "platform/archive.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp932.h"
@@ -23,7 +24,7 @@ CArchive::CArchive(std::string file_name) : mode_(store), file_name_(std::move(f
 CArchive::CArchive(std::vector<std::uint8_t> data, std::string file_name)
     : mode_(load), file_name_(std::move(file_name)), owned_(std::move(data)) {
   data_ = owned_.data();
-  size_ = owned_.size();
+  size_ = total_ = owned_.size();
   load_table_.push_back({});  // index 0: the null pointer
 }
 
@@ -31,13 +32,26 @@ CArchive::CArchive(const void* data, std::size_t size, std::string file_name)
     : mode_(load),
       file_name_(std::move(file_name)),
       data_(static_cast<const std::uint8_t*>(data)),
-      size_(data ? size : 0) {
+      size_(data ? size : 0),
+      total_(size_) {
+  load_table_.push_back({});
+}
+
+CArchive::CArchive(std::uint64_t size, Source source, std::string file_name, std::size_t chunk)
+    : mode_(load),
+      file_name_(std::move(file_name)),
+      total_(source ? static_cast<std::size_t>(size) : 0),
+      source_(std::move(source)),
+      load_chunk_(chunk ? chunk : kDefaultChunk) {
   load_table_.push_back({});
 }
 
 CArchive::~CArchive() = default;
 
-std::size_t CArchive::GetPosition() const { return IsLoading() ? pos_ : out_.size(); }
+std::size_t CArchive::GetPosition() const {
+  if (IsLoading()) return base_ + pos_;
+  return handed_ + out_.size() + static_cast<std::size_t>(put_ - chunk_.get());
+}
 
 void CArchive::ThrowError(int cause) const { throw CArchiveException(cause, file_name_); }
 
@@ -49,46 +63,130 @@ void CArchive::NeedStoring() const {
   if (!IsStoring()) ThrowError(CArchiveException::readOnly);
 }
 
+// ---------------------------------------------------------------- storing
+
+void CArchive::Spill() {
+  const std::uint8_t* begin = chunk_.get();
+  const std::size_t n = static_cast<std::size_t>(put_ - begin);
+  put_ = chunk_.get();
+  if (n == 0) return;
+  if (sink_) {
+    sink_(begin, n);
+    handed_ += n;
+  } else {
+    out_.insert(out_.end(), begin, begin + n);
+  }
+}
+
+void CArchive::Put(const std::uint8_t* p, std::size_t size) {
+  NeedStoring();
+  while (size > 0) {
+    if (put_ == put_end_) {
+      if (!chunk_) {
+        if (chunk_size_ == 0) chunk_size_ = 64 * 1024;
+        chunk_ = std::make_unique_for_overwrite<std::uint8_t[]>(chunk_size_);
+        put_ = chunk_.get();
+        put_end_ = put_ + chunk_size_;
+      } else {
+        Spill();
+      }
+    }
+    const std::size_t n = std::min(size, static_cast<std::size_t>(put_end_ - put_));
+    std::memcpy(put_, p, n);
+    put_ += n;
+    p += n;
+    size -= n;
+  }
+}
+
+void CArchive::PutLeSlow(std::uint64_t v, int bytes) {
+  std::uint8_t b[8];
+  for (int i = 0; i < bytes; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  Put(b, static_cast<std::size_t>(bytes));
+}
+
 void CArchive::Write(const void* data, std::size_t size) {
   NeedStoring();
   if (size == 0) return;
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  out_.insert(out_.end(), p, p + size);
+  Put(static_cast<const std::uint8_t*>(data), size);
+}
+
+const std::vector<std::uint8_t>& CArchive::GetBuffer() const {
+  if (IsStoring() && !sink_) const_cast<CArchive*>(this)->Spill();
+  return out_;
+}
+
+std::vector<std::uint8_t> CArchive::TakeBuffer() {
+  GetBuffer();
+  return std::move(out_);
+}
+
+void CArchive::SetSink(Sink sink, std::size_t chunk) {
+  NeedStoring();
+  if (chunk_) Spill();
+  sink_ = std::move(sink);
+  chunk_size_ = chunk ? chunk : kDefaultChunk;
+  chunk_.reset();
+  put_ = put_end_ = nullptr;
+}
+
+void CArchive::Flush() {
+  if (IsStoring() && chunk_) Spill();
+}
+
+// ---------------------------------------------------------------- loading
+
+void CArchive::Fill(std::size_t n) {
+  NeedLoading();
+  if (n > BytesLeft()) ThrowError(CArchiveException::endOfFile);
+  // Only a source-fed archive gets here with bytes left to bring in.
+  const std::size_t keep = size_ - pos_;
+  const std::size_t want = std::min(std::max(n, load_chunk_), BytesLeft());
+  if (owned_.size() < want) {
+    std::vector<std::uint8_t> bigger(want);
+    if (keep) std::memcpy(bigger.data(), data_ + pos_, keep);
+    owned_.swap(bigger);
+  } else if (keep) {
+    std::memmove(owned_.data(), data_ + pos_, keep);
+  }
+  base_ += pos_;
+  pos_ = 0;
+  data_ = owned_.data();
+  size_ = keep;
+  source_(owned_.data() + keep, want - keep);
+  size_ = want;
 }
 
 void CArchive::Read(void* data, std::size_t size) {
   NeedLoading();
-  if (size > size_ - pos_) ThrowError(CArchiveException::endOfFile);
-  if (size) std::memcpy(data, data_ + pos_, size);
-  pos_ += size;
+  if (size > BytesLeft()) ThrowError(CArchiveException::endOfFile);
+  auto* dst = static_cast<std::uint8_t*>(data);
+  while (size > 0) {
+    if (pos_ == size_) Fill(std::min(size, load_chunk_));
+    const std::size_t n = std::min(size, size_ - pos_);
+    std::memcpy(dst, data_ + pos_, n);
+    pos_ += n;
+    dst += n;
+    size -= n;
+  }
 }
 
 std::size_t CArchive::ReadSome(void* data, std::size_t size) {
   NeedLoading();
-  const std::size_t n = std::min(size, size_ - pos_);
-  if (n) std::memcpy(data, data_ + pos_, n);
-  pos_ += n;
+  const std::size_t n = std::min(size, BytesLeft());
+  Read(data, n);
   return n;
 }
 
 void CArchive::Skip(std::size_t size) {
   NeedLoading();
-  if (size > size_ - pos_) ThrowError(CArchiveException::endOfFile);
-  pos_ += size;
-}
-
-void CArchive::PutLe(std::uint64_t v, int bytes) {
-  NeedStoring();
-  for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::uint64_t CArchive::GetLe(int bytes) {
-  NeedLoading();
-  if (static_cast<std::size_t>(bytes) > size_ - pos_) ThrowError(CArchiveException::endOfFile);
-  std::uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
-  pos_ += static_cast<std::size_t>(bytes);
-  return v;
+  if (size > BytesLeft()) ThrowError(CArchiveException::endOfFile);
+  while (size > 0) {
+    if (pos_ == size_) Fill(std::min(size, load_chunk_));
+    const std::size_t n = std::min(size, size_ - pos_);
+    pos_ += n;
+    size -= n;
+  }
 }
 
 void CArchive::WriteFloat(float v) {
@@ -180,10 +278,10 @@ std::string CArchive::ReadString() {
     break;
   }
   const std::size_t unit = wide ? 2 : 1;
-  if (n > (size_ - pos_) / unit) ThrowError(CArchiveException::endOfFile);
+  if (n > BytesLeft() / unit) ThrowError(CArchiveException::endOfFile);
   if (!wide) {
-    std::string s(reinterpret_cast<const char*>(data_ + pos_), static_cast<std::size_t>(n));
-    pos_ += static_cast<std::size_t>(n);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    Read(s.data(), s.size());
     return s;
   }
   std::vector<std::uint16_t> units(static_cast<std::size_t>(n));
@@ -212,7 +310,7 @@ std::uint32_t CArchive::ReadCount() {
 
 void CArchive::CheckCount(std::uint64_t count, std::size_t element_bytes) const {
   if (!IsLoading()) return;
-  const std::size_t left = size_ - pos_;
+  const std::size_t left = BytesLeft();
   if (element_bytes == 0) element_bytes = 1;
   if (count > left / element_bytes) ThrowError(CArchiveException::endOfFile);
 }
@@ -298,9 +396,9 @@ const CRuntimeClass* CArchive::ReadTag(const CRuntimeClass* requested, std::uint
     class_schema = ReadU16();
     const std::uint16_t len = ReadU16();
     if (len > kMaxClassNameLength) ThrowError(CArchiveException::badClass);
-    if (len > size_ - pos_) ThrowError(CArchiveException::endOfFile);
-    const std::string_view name(reinterpret_cast<const char*>(data_ + pos_), len);
-    pos_ += len;
+    char raw[kMaxClassNameLength];
+    Read(raw, len);
+    const std::string_view name(raw, len);
     for (const CRuntimeClass* c : registry_)
       if (c->m_lpszClassName && name == c->m_lpszClassName) {
         cls = c;

@@ -5,8 +5,11 @@
 //
 // An archive runs in one direction.  A storing archive appends to a byte
 // buffer that the caller then writes out (to a compound-file stream or a
-// file); a loading archive reads from a block of bytes it owns or borrows.
-// All numbers are little-endian, packed without padding.
+// file), or hands its bytes to a sink in chunks as they fill (SetSink), so
+// that a large image never exists whole in memory.  A loading archive reads
+// from a block of bytes it owns or borrows, or from a source it pulls in
+// chunks (the constructor taking a source).  All numbers are little-endian,
+// packed without padding.
 //
 // Every read is checked against the bytes left, and every length, count or
 // index read from the data is checked before it is used: a short or
@@ -37,8 +40,11 @@
 //    class (0x80000000 | n) and clear for an object.  Classes and objects
 //    share one index table counted from 1 in order of first appearance,
 //    across everything the archive reads or writes.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +99,14 @@ class CArchive {
   explicit CArchive(std::vector<std::uint8_t> data, std::string file_name = {});
   // A loading archive over size bytes at data, which must outlive it.
   CArchive(const void* data, std::size_t size, std::string file_name = {});
+  // Fills dst with exactly n bytes, the next ones of the data; a failure
+  // throws (whatever the caller wants to catch).
+  using Source = std::function<void(std::uint8_t* dst, std::size_t n)>;
+  // A loading archive over size bytes that source delivers in order, pulled
+  // in pieces of about chunk bytes (more when a single read needs it).
+  CArchive(std::uint64_t size, Source source, std::string file_name = {},
+           std::size_t chunk = kDefaultChunk);
+  static constexpr std::size_t kDefaultChunk = std::size_t{1} << 20;
   ~CArchive();
   CArchive(const CArchive&) = delete;
   CArchive& operator=(const CArchive&) = delete;
@@ -103,11 +117,20 @@ class CArchive {
   // Bytes written so far, or the read position.
   std::size_t GetPosition() const;
   // Bytes not yet read (0 for a storing archive).
-  std::size_t BytesLeft() const { return IsLoading() ? size_ - pos_ : 0; }
+  std::size_t BytesLeft() const { return IsLoading() ? total_ - (base_ + pos_) : 0; }
 
-  // The bytes written (storing).
-  const std::vector<std::uint8_t>& GetBuffer() const { return out_; }
-  std::vector<std::uint8_t> TakeBuffer() { return std::move(out_); }
+  // The bytes written (storing) and not handed to a sink.
+  const std::vector<std::uint8_t>& GetBuffer() const;
+  std::vector<std::uint8_t> TakeBuffer();
+
+  // Receives the bytes of a storing archive in order.  A failure throws
+  // (whatever the caller wants to catch).
+  using Sink = std::function<void(const std::uint8_t* data, std::size_t n)>;
+  // From now on the bytes written go to sink in pieces of chunk bytes as
+  // they fill (the bytes written before go to the buffer).  Flush hands
+  // over the last, partial piece.
+  void SetSink(Sink sink, std::size_t chunk = kDefaultChunk);
+  void Flush();
 
   // The document the archive belongs to (set by the caller; not owned).
   void* m_pDocument = nullptr;
@@ -210,8 +233,37 @@ class CArchive {
   std::vector<CObject*> ReadObjectList(const CRuntimeClass* requested = nullptr);
 
  private:
-  void PutLe(std::uint64_t v, int bytes);
-  std::uint64_t GetLe(int bytes);
+  void PutLe(std::uint64_t v, int bytes) {
+    if (static_cast<std::size_t>(put_end_ - put_) < static_cast<std::size_t>(bytes)) {
+      PutLeSlow(v, bytes);
+      return;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(put_, &v, static_cast<std::size_t>(bytes));
+    } else {
+      for (int i = 0; i < bytes; ++i) put_[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+    put_ += bytes;
+  }
+  std::uint64_t GetLe(int bytes) {
+    if (size_ - pos_ < static_cast<std::size_t>(bytes)) Fill(static_cast<std::size_t>(bytes));
+    std::uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, data_ + pos_, static_cast<std::size_t>(bytes));
+    } else {
+      for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
+    }
+    pos_ += static_cast<std::size_t>(bytes);
+    return v;
+  }
+  void PutLeSlow(std::uint64_t v, int bytes);
+  // Copies size bytes in, spilling full chunks.
+  void Put(const std::uint8_t* p, std::size_t size);
+  // Hands the filled part of the chunk on (to the sink or the buffer).
+  void Spill();
+  // Makes at least n bytes readable at data_ + pos_ (endOfFile when fewer
+  // are left, writeOnly for a storing archive).
+  void Fill(std::size_t n);
   void NeedLoading() const;
   void NeedStoring() const;
   // Reads a tag: returns the class (new or known) or nullptr with *ob_index
@@ -222,15 +274,27 @@ class CArchive {
 
   Mode mode_;
   std::string file_name_;
-  // Storing.
+  // Storing: bytes go to the chunk at put_ .. put_end_ and from there to
+  // the buffer or the sink.
   std::vector<std::uint8_t> out_;
+  std::unique_ptr<std::uint8_t[]> chunk_;
+  std::size_t chunk_size_ = 0;
+  std::uint8_t* put_ = nullptr;
+  std::uint8_t* put_end_ = nullptr;
+  std::size_t handed_ = 0;  // bytes handed to the sink
+  Sink sink_;
   std::unordered_map<const void*, std::uint32_t> store_map_;
   std::uint32_t store_count_ = 1;
-  // Loading.
+  // Loading: data_[0 .. size_) is the window of the data at offset base_,
+  // pos_ the read position in it, total_ the size of all the data.
   std::vector<std::uint8_t> owned_;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t pos_ = 0;
+  std::size_t base_ = 0;
+  std::size_t total_ = 0;
+  Source source_;
+  std::size_t load_chunk_ = 0;
   struct LoadEntry {
     const CRuntimeClass* cls = nullptr;  // a class entry
     CObject* object = nullptr;  // an object entry

@@ -503,62 +503,114 @@ bool CompoundStorage::Find(std::string_view name, CompoundEntry* entry) const {
   return true;
 }
 
-template <class Buffer>
-static bool ReadStreamInto(const std::shared_ptr<CompoundStorage::Impl>& impl,
-                           std::string_view name, Buffer* out, StorageError* err) {
-  out->clear();
-  if (!impl) {
-    SetError(err, StorageError::Kind::Usage, {}, "storage not open");
+struct CompoundStreamReader::Impl {
+  std::shared_ptr<CompoundStorage::Impl> storage;  // keeps the file open
+  GsfInput* input = nullptr;
+  std::string name;
+  std::uint64_t size = 0;
+  std::uint64_t done = 0;
+  bool failed = false;
+
+  ~Impl() {
+    if (input) g_object_unref(input);
+  }
+};
+
+CompoundStreamReader::CompoundStreamReader() = default;
+CompoundStreamReader::~CompoundStreamReader() = default;
+CompoundStreamReader::CompoundStreamReader(CompoundStreamReader&&) noexcept = default;
+CompoundStreamReader& CompoundStreamReader::operator=(CompoundStreamReader&&) noexcept = default;
+
+std::uint64_t CompoundStreamReader::size() const { return impl_ ? impl_->size : 0; }
+std::uint64_t CompoundStreamReader::position() const { return impl_ ? impl_->done : 0; }
+
+bool CompoundStreamReader::Read(void* dst, std::size_t n, StorageError* err) {
+  if (!impl_) {
+    SetError(err, StorageError::Kind::Usage, {}, "stream not open");
     return false;
   }
-  const long n = impl->Lookup(name);
-  if (n < 0 || impl->index->entries[n].type != 2) {
-    SetError(err, StorageError::Kind::NotFound, impl->file,
-             "no stream named '" + std::string(name) + "'");
+  Impl& r = *impl_;
+  const std::string& file = r.storage->file;
+  if (r.failed || n > r.size - r.done) {
+    r.failed = true;
+    SetError(err, StorageError::Kind::Format, file,
+             "read beyond the end of stream '" + r.name + "'");
     return false;
   }
-  const std::uint64_t size = impl->index->entries[n].size;
-  GsfInput* child = impl->OpenChild(static_cast<std::uint32_t>(n), err);
-  if (!child) return false;
-  struct Unref {
-    GsfInput* p;
-    ~Unref() { g_object_unref(p); }
-  } guard{child};
-  if (gsf_input_size(child) != static_cast<gsf_off_t>(size)) {
-    SetError(err, StorageError::Kind::Format, impl->file,
-             "stream '" + std::string(name) + "' has an inconsistent size");
-    return false;
-  }
-  try {
-    out->resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    SetError(err, StorageError::Kind::Io, impl->file, "out of memory", ENOMEM);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < out->size()) {
-    const std::size_t piece = std::min(kReadPiece, out->size() - done);
+  auto* p = static_cast<guint8*>(dst);
+  while (n > 0) {
+    const std::size_t piece = std::min(kReadPiece, n);
     g_last_gsf_warning.clear();
-    auto* dst = reinterpret_cast<guint8*>(out->data() + done);
-    if (!gsf_input_read(child, piece, dst)) {
-      out->clear();
-      SetError(err, StorageError::Kind::Format, impl->file,
-               "stream '" + std::string(name) + "' cannot be read whole" +
+    if (!gsf_input_read(r.input, piece, p)) {
+      r.failed = true;
+      SetError(err, StorageError::Kind::Format, file,
+               "stream '" + r.name + "' cannot be read whole" +
                    (g_last_gsf_warning.empty() ? "" : ": " + g_last_gsf_warning));
       return false;
     }
-    done += piece;
+    p += piece;
+    n -= piece;
+    r.done += piece;
+  }
+  return true;
+}
+
+bool CompoundStorage::OpenStream(std::string_view name, CompoundStreamReader* out,
+                                 StorageError* err) const {
+  out->impl_.reset();
+  if (!impl_) {
+    SetError(err, StorageError::Kind::Usage, {}, "storage not open");
+    return false;
+  }
+  const long n = impl_->Lookup(name);
+  if (n < 0 || impl_->index->entries[n].type != 2) {
+    SetError(err, StorageError::Kind::NotFound, impl_->file,
+             "no stream named '" + std::string(name) + "'");
+    return false;
+  }
+  const std::uint64_t size = impl_->index->entries[n].size;
+  GsfInput* child = impl_->OpenChild(static_cast<std::uint32_t>(n), err);
+  if (!child) return false;
+  auto reader = std::make_unique<CompoundStreamReader::Impl>();
+  reader->storage = impl_;
+  reader->input = child;
+  reader->name = std::string(name);
+  reader->size = size;
+  if (gsf_input_size(child) != static_cast<gsf_off_t>(size)) {
+    SetError(err, StorageError::Kind::Format, impl_->file,
+             "stream '" + std::string(name) + "' has an inconsistent size");
+    return false;
+  }
+  out->impl_ = std::move(reader);
+  return true;
+}
+
+template <class Buffer>
+static bool ReadStreamInto(const CompoundStorage& storage, std::string_view name, Buffer* out,
+                           StorageError* err) {
+  out->clear();
+  CompoundStreamReader reader;
+  if (!storage.OpenStream(name, &reader, err)) return false;
+  try {
+    out->resize(static_cast<std::size_t>(reader.size()));
+  } catch (const std::bad_alloc&) {
+    SetError(err, StorageError::Kind::Io, storage.file(), "out of memory", ENOMEM);
+    return false;
+  }
+  if (!reader.Read(out->data(), out->size(), err)) {
+    out->clear();
+    return false;
   }
   return true;
 }
 
 bool CompoundStorage::ReadStream(std::string_view name, std::vector<std::uint8_t>* out,
                                  StorageError* err) const {
-  return ReadStreamInto(impl_, name, out, err);
+  return ReadStreamInto(*this, name, out, err);
 }
 
 bool CompoundStorage::ReadStream(std::string_view name, std::string* out, StorageError* err) const {
-  return ReadStreamInto(impl_, name, out, err);
+  return ReadStreamInto(*this, name, out, err);
 }
 
 CompoundStorage CompoundStorage::OpenStorage(std::string_view name, StorageError* err) const {

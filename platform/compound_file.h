@@ -2,8 +2,8 @@
 // Compound files (OLE structured storage) through libgsf.
 //
 // Reading: OpenCompoundFile gives the root storage of a file; a storage
-// lists its entries, reads a named stream whole and opens named
-// sub-storages.  Every size and chain in the file is checked before use: a
+// lists its entries, reads a named stream whole or opens it for reading in
+// pieces (CompoundStreamReader), and opens named sub-storages.  Every size and chain in the file is checked before use: a
 // damaged file (truncated, a cycle in an allocation chain, sector numbers
 // outside the file, a stream longer than its chain) makes the call fail with
 // a StorageError of kind Format, never a crash or a hang.
@@ -61,6 +61,8 @@ struct CompoundEntry {
   std::uint64_t size = 0;  // stream size in bytes (0 for storages)
 };
 
+class CompoundStreamReader;
+
 // A storage of a compound file open for reading.  Copies share the open
 // file, which stays open while any copy (or any storage opened from it)
 // lives.  A default-constructed storage is invalid.
@@ -84,6 +86,10 @@ class CompoundStorage {
   bool ReadStream(std::string_view name, std::vector<std::uint8_t>* out,
                   StorageError* err = nullptr) const;
   bool ReadStream(std::string_view name, std::string* out, StorageError* err = nullptr) const;
+  // Opens the stream named name for reading in pieces; *out stays invalid
+  // on failure.
+  bool OpenStream(std::string_view name, CompoundStreamReader* out,
+                  StorageError* err = nullptr) const;
   // Opens the sub-storage named name; an invalid storage on failure.
   CompoundStorage OpenStorage(std::string_view name, StorageError* err = nullptr) const;
 
@@ -94,6 +100,30 @@ class CompoundStorage {
  private:
   friend CompoundStorage OpenCompoundFile(const std::filesystem::path&, StorageError*);
   std::shared_ptr<Impl> impl_;
+};
+
+// A stream open for reading from its start to its end in order; the
+// storage it came from stays open while the reader lives.
+class CompoundStreamReader {
+ public:
+  CompoundStreamReader();
+  ~CompoundStreamReader();
+  CompoundStreamReader(CompoundStreamReader&&) noexcept;
+  CompoundStreamReader& operator=(CompoundStreamReader&&) noexcept;
+
+  bool valid() const { return impl_ != nullptr; }
+  std::uint64_t size() const;
+  // Bytes read so far.
+  std::uint64_t position() const;
+  // Reads exactly n bytes; a request beyond the end or a stream that
+  // cannot be read fails (with *err filled) and reads nothing further.
+  bool Read(void* dst, std::size_t n, StorageError* err = nullptr);
+
+  struct Impl;
+
+ private:
+  friend class CompoundStorage;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Opens the compound file at path for reading; an invalid storage (and

@@ -1,15 +1,37 @@
-// Saving and opening a native drawing of one million mixed entities.
+// Saving and opening a native drawing of mixed entities: in this process
+// at one million, and at 10 k, 100 k and 1 M with the opening timed as a
+// whole new process (start, open, exit) and the memory each step needs.
+//
+// Memory counters (MB): payload_MB is the size of the drawing's "Contents"
+// stream; rss_MB the resident size after the step, peak_MB the peak
+// resident size during it (both of the whole process), doc_MB what the
+// opened document adds to the process; the *_x counters are those sizes
+// divided by the payload.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
+#include "platform/compound_file.h"
 #include "platform/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -17,10 +39,10 @@ constexpr int kEntities = 1000000;
 
 // 40 % lines, 20 % circles and arcs, 10 % polylines of 5 points, 15 % texts,
 // 10 % points, 3 % hatches of 4 elements, 2 % ellipses.
-std::unique_ptr<tv::CDrawDoc> MakeDrawing() {
+std::unique_ptr<tv::CDrawDoc> MakeDrawing(int entities = kEntities) {
   auto doc = std::make_unique<tv::CDrawDoc>();
   tv::CDrawDoc& d = *doc;
-  for (int i = 0; i < kEntities; ++i) {
+  for (int i = 0; i < entities; ++i) {
     const double x = (i % 1000) * 10.0;
     const double y = (i / 1000) * 10.0;
     const int k = i % 100;
@@ -117,6 +139,187 @@ void BM_OpenNative(benchmark::State& st) {
 }
 BENCHMARK(BM_OpenNative)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- sizes, new processes and memory --------------------------------------------------
+
+// A value in kB of /proc/self/status ("VmRSS", "VmHWM").
+long StatusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+      return std::atol(line.c_str() + n + 1);
+  return 0;
+}
+
+// Starts the peak resident size afresh at the current resident size.
+void ResetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+}
+
+double Mb(long kb) { return static_cast<double>(kb) / 1024.0; }
+
+std::uint64_t PayloadBytes(const std::filesystem::path& path) {
+  cw::CompoundEntry e;
+  const cw::CompoundStorage root = cw::OpenCompoundFile(path);
+  return root.valid() && root.Find(cw::kContentsStreamName, &e) ? e.size : 0;
+}
+
+// One drawing of each size, kept while its benchmarks run; its file stays.
+struct SizedDrawing {
+  int entities = 0;
+  std::unique_ptr<tv::CDrawDoc> doc;
+  std::filesystem::path path;
+};
+
+cw::TempDir& SizedDir() {
+  static cw::TempDir dir;
+  if (dir.Path().empty()) dir.Create("tvdsizes");
+  return dir;
+}
+
+std::filesystem::path SizedPath(int entities) {
+  return SizedDir().Path() / ("d" + std::to_string(entities) + ".tvd");
+}
+
+SizedDrawing& Sized(int entities) {
+  static SizedDrawing s;
+  if (s.entities != entities) {
+    s.doc.reset();
+    s.doc = MakeDrawing(entities);
+    s.entities = entities;
+    s.path = SizedPath(entities);
+  }
+  return s;
+}
+
+std::filesystem::path SizedFile(int entities) {
+  const std::filesystem::path path = SizedPath(entities);
+  if (!std::filesystem::exists(path)) {
+    tv::NativeIo io;
+    tv::SaveNativeDrawing(*Sized(entities).doc, path, io);
+  }
+  return path;
+}
+
+std::string g_self;  // this program, for the opening processes
+
+void BM_SaveSized(benchmark::State& st) {
+  SizedDrawing& s = Sized(static_cast<int>(st.range(0)));
+  tv::NativeIo io;
+  long before = 0, peak = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    ResetPeak();
+    before = StatusKb("VmRSS");
+    st.ResumeTiming();
+    if (!tv::SaveNativeDrawing(*s.doc, s.path, io).ok) st.SkipWithError("save failed");
+    st.PauseTiming();
+    peak = StatusKb("VmHWM");
+    st.ResumeTiming();
+  }
+  const double payload = static_cast<double>(PayloadBytes(s.path)) / (1024.0 * 1024.0);
+  st.counters["payload_MB"] = payload;
+  st.counters["rss_MB"] = Mb(before);
+  st.counters["peak_MB"] = Mb(peak);
+  st.counters["save_extra_MB"] = Mb(peak - before);
+  st.counters["peak_x"] = payload > 0 ? Mb(peak) / payload : 0;
+}
+
+// Each iteration runs this program anew to open the file and exit; the
+// time is the whole process's (load_ms the open alone, cpu_ms the process's
+// processor time, which a busy machine disturbs less).
+void BM_OpenProcess(benchmark::State& st) {
+  const std::filesystem::path path = SizedFile(static_cast<int>(st.range(0)));
+  const std::string file = path.string();
+  double loadMs = 0, cpuMs = 0, rss = 0, peak = 0, docMb = 0;
+  for (auto _ : st) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      st.SkipWithError("pipe failed");
+      break;
+    }
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    std::string flag = "--open-child";
+    char* argv[] = {g_self.data(), flag.data(), const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, g_self.c_str(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    struct rusage ru {};
+    if (rc != 0 || ::wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      st.SkipWithError("open process failed");
+      break;
+    }
+    long base = 0, r = 0, h = 0;
+    std::sscanf(out.c_str(), "%lf %ld %ld %ld", &loadMs, &base, &r, &h);
+    rss = Mb(r);
+    peak = Mb(h);
+    cpuMs = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+            (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+    docMb = Mb(r - base);
+  }
+  const double payload = static_cast<double>(PayloadBytes(path)) / (1024.0 * 1024.0);
+  st.counters["payload_MB"] = payload;
+  st.counters["load_ms"] = loadMs;
+  st.counters["cpu_ms"] = cpuMs;
+  st.counters["rss_MB"] = rss;
+  st.counters["peak_MB"] = peak;
+  st.counters["doc_MB"] = docMb;
+  st.counters["doc_x"] = payload > 0 ? docMb / payload : 0;
+  st.counters["peak_x"] = payload > 0 ? peak / payload : 0;
+}
+
+// The opening process: prints the time of the open (ms), the resident size
+// before and after it and the peak (kB).
+int OpenChild(const char* file) {
+  const long base = StatusKb("VmRSS");
+  auto doc = std::make_unique<tv::CDrawDoc>();
+  tv::NativeIo io;
+  const auto t0 = std::chrono::steady_clock::now();
+  const bool ok = tv::LoadNativeDrawing(file, *doc, io).ok;
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("%.3f %ld %ld %ld\n", ms, base, StatusKb("VmRSS"), StatusKb("VmHWM"));
+  std::fflush(stdout);
+  std::_Exit(ok ? 0 : 1);  // as a program would end: without tearing the drawing down
+}
+
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)->Arg(100000)->Arg(1000000);
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+  b->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
+  b->DisplayAggregatesOnly(true);
+}
+BENCHMARK(BM_SaveSized)->Apply(Sizes);
+BENCHMARK(BM_OpenProcess)->Apply(Sizes);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--open-child") == 0) return OpenChild(argv[2]);
+  // --make N FILE: saves the drawing of N entities as FILE (for profiling).
+  if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
+    tv::NativeIo io;
+    return tv::SaveNativeDrawing(*MakeDrawing(std::atoi(argv[2])), argv[3], io).ok ? 0 : 1;
+  }
+  g_self = std::filesystem::canonical("/proc/self/exe").string();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -63,18 +63,22 @@ void WriteTable(cw::CArchive& ar, CFigStore<T>& store, Keep keep, Write write) {
     if (keep(store[i])) write(&store[i]);
 }
 
-// Reads a count and that many records into the (empty) store; `read` fills
-// a record made by `init`, `after` finishes it once stored (index given).
+// Reads a count and that many records into the (empty) store, sized for
+// them; `read` fills a record made by `init`, `after` finishes it (index
+// given).
 template <class T, class Init, class Read, class After>
 void ReadTable(cw::CArchive& ar, CFigStore<T>& store, std::size_t minImage, Init init, Read read,
                After after) {
   const std::uint32_t count = ar.ReadInt32Count(minImage);
   store.Clear();
+  store.Reserve(static_cast<int>(count));
+  // Each record is read in its place in the store (a failure discards the
+  // whole document, half-read record included).
   for (std::uint32_t i = 0; i < count; ++i) {
-    T rec;
+    const int index = store.Emplace();
+    T& rec = store[index];
     init(&rec);
     read(&rec);
-    const int index = store.Append(std::move(rec));
     after(index);
   }
   store.live = static_cast<int>(count);
@@ -608,13 +612,24 @@ NativeFileResult SaveNativeDrawing(CDrawDoc& doc, const std::filesystem::path& p
   const std::string file = path.string();
   cw::CompoundWriter writer;
   if (!writer.Create(path)) return Fail(StorageText(writer.error()), file);
+  // The summary goes first, then the archive straight into "Contents" in
+  // chunks as it is written; the file only replaces the target on Commit.
+  if (io.summary) io.summary->WriteToStorage(&writer);
+  if (!writer.BeginStream(cw::kContentsStreamName)) return Fail(StorageText(writer.error()), file);
+  struct WriteFailed {};
   cw::CArchive ar(file);
   ar.m_pDocument = &doc;
+  ar.SetSink([&writer](const std::uint8_t* data, std::size_t n) {
+    if (!writer.Append(data, n)) throw WriteFailed{};
+  });
   NativeIo local = io;
-  local.writer = &writer;
+  local.writer = nullptr;
   local.root = nullptr;
   try {
     SerializeNative(doc, ar, local);
+    ar.Flush();
+  } catch (const WriteFailed&) {
+    return Fail(StorageText(writer.error()), file);
   } catch (const OlderLayoutError&) {
     return Fail(kOlderLayoutSave, file);
   } catch (const std::invalid_argument&) {
@@ -625,8 +640,7 @@ NativeFileResult SaveNativeDrawing(CDrawDoc& doc, const std::filesystem::path& p
     return Fail(cw::CFileException(cw::CFileException::genericException, 0, file).GetErrorMessage(),
                 file);
   }
-  if (!writer.WriteStream(cw::kContentsStreamName, ar.GetBuffer()) || !writer.Commit())
-    return Fail(StorageText(writer.error()), file);
+  if (!writer.EndStream() || !writer.Commit()) return Fail(StorageText(writer.error()), file);
   NativeFileResult r;
   r.ok = true;
   return r;
@@ -638,11 +652,13 @@ NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& 
   cw::StorageError err;
   cw::CompoundStorage root = cw::OpenCompoundFile(path, &err);
   if (!root.valid()) return Fail(StorageText(err), file);
-  std::vector<std::uint8_t> bytes;
-  if (!root.ReadStream(cw::kContentsStreamName, &bytes, &err)) {
+  // "Contents" is read in chunks as the archive needs them, never whole.
+  cw::CompoundStreamReader contents;
+  if (!root.OpenStream(cw::kContentsStreamName, &contents, &err)) {
     if (err.kind == cw::StorageError::Kind::Io) return Fail(StorageText(err), file);
     return Fail(FormatText(), file);
   }
+  struct ReadFailed {};
 
   // Everything read goes to copies first; the caller's values change only
   // when the whole drawing was read.
@@ -657,10 +673,18 @@ NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& 
   local.writer = nullptr;
   local.root = &root;
 
-  cw::CArchive ar(std::move(bytes), file);
+  cw::CArchive ar(
+      contents.size(),
+      [&](std::uint8_t* dst, std::size_t n) {
+        if (!contents.Read(dst, n, &err)) throw ReadFailed{};
+      },
+      file);
   ar.m_pDocument = &fresh;
   try {
     SerializeNative(fresh, ar, local);
+  } catch (const ReadFailed&) {
+    if (err.kind == cw::StorageError::Kind::Io) return Fail(StorageText(err), file);
+    return Fail(FormatText(), file);
   } catch (const cw::CArchiveException&) {
     return Fail(FormatText(), file);
   } catch (const std::invalid_argument&) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -522,6 +524,113 @@ TEST(Archive, EveryTruncationRaisesEndOfFile) {
     RegisterAll(in);
     EXPECT_EQ(CauseOf([&] { ReadEverything(in); }), CArchiveException::endOfFile) << n;
   }
+}
+
+// A storing archive with a sink hands its bytes on in pieces of the chunk
+// size and never holds more than one piece; the pieces make the image the
+// buffered archive makes.
+TEST(Archive, SinkReceivesTheImageInChunks) {
+  Point p;
+  Label l;
+  l.text = std::string(700, 'x');
+  l.next = &p;
+  CArchive whole;
+  WriteEverything(whole, &p, &l);
+  const Bytes want = whole.GetBuffer();
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64}, want.size(),
+                                  std::size_t{1} << 20}) {
+    SCOPED_TRACE(chunk);
+    CArchive out;
+    out.WriteU8(want[0]);  // written before the sink: stays in the buffer
+    std::vector<std::size_t> pieces;
+    Bytes got;
+    out.SetSink(
+        [&](const std::uint8_t* data, std::size_t n) {
+          pieces.push_back(n);
+          got.insert(got.end(), data, data + n);
+        },
+        chunk);
+    CArchive rest;
+    WriteEverything(rest, &p, &l);
+    out.Write(rest.GetBuffer().data() + 1, rest.GetBuffer().size() - 1);
+    EXPECT_EQ(out.GetPosition(), want.size());
+    out.Flush();
+    EXPECT_EQ(out.GetBuffer(), Hex({want[0]}));
+    EXPECT_EQ(Bytes(want.begin() + 1, want.end()), got);
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) ASSERT_EQ(pieces[i], chunk);
+  }
+  // Numbers written one by one reach the sink as the same bytes.
+  CArchive nums;
+  Bytes got;
+  nums.SetSink([&](const std::uint8_t* d, std::size_t n) { got.insert(got.end(), d, d + n); }, 3);
+  nums << std::uint16_t{0x0102} << std::int32_t{-2} << 1.5 << std::uint8_t{9};
+  nums.Flush();
+  CArchive plain;
+  plain << std::uint16_t{0x0102} << std::int32_t{-2} << 1.5 << std::uint8_t{9};
+  EXPECT_EQ(got, plain.GetBuffer());
+}
+
+// A loading archive fed by a source in chunks reads what the one over the
+// whole image reads, whatever the chunk size, and refuses every truncation
+// the same way.
+TEST(Archive, SourceFedArchiveReadsInChunks) {
+  Point p;
+  Label l;
+  l.text = std::string(300, 'y');
+  l.next = &p;
+  CArchive out;
+  WriteEverything(out, &p, &l);
+  const Bytes full = out.GetBuffer();
+  auto fed = [&](std::size_t size, std::size_t chunk, std::size_t* pulls) {
+    return std::make_unique<CArchive>(
+        size,
+        [&full, pulls, at = std::size_t{0}](std::uint8_t* dst, std::size_t n) mutable {
+          ASSERT_LE(at + n, full.size());
+          std::memcpy(dst, full.data() + at, n);
+          at += n;
+          ++*pulls;
+        },
+        "fed.bin", chunk);
+  };
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{64}, full.size()}) {
+    SCOPED_TRACE(chunk);
+    std::size_t pulls = 0;
+    auto in = fed(full.size(), chunk, &pulls);
+    RegisterAll(*in);
+    ReadEverything(*in);
+    EXPECT_EQ(in->BytesLeft(), 0u);
+    EXPECT_EQ(in->GetPosition(), full.size());
+    EXPECT_GT(pulls, 0u);
+    for (std::size_t n = 0; n < full.size(); n += (n < 50 || n > full.size() - 50) ? 1 : 997) {
+      std::size_t ignored = 0;
+      auto cut = fed(n, chunk, &ignored);
+      RegisterAll(*cut);
+      EXPECT_EQ(CauseOf([&] { ReadEverything(*cut); }), CArchiveException::endOfFile) << n;
+    }
+  }
+  // Skips and reads across chunk borders.
+  Bytes seq(100);
+  for (std::size_t i = 0; i < seq.size(); ++i) seq[i] = static_cast<std::uint8_t>(i);
+  CArchive in(
+      seq.size(),
+      [&, at = std::size_t{0}](std::uint8_t* dst, std::size_t n) mutable {
+        std::memcpy(dst, seq.data() + at, n);
+        at += n;
+      },
+      {}, 8);
+  in.Skip(13);
+  EXPECT_EQ(in.ReadU32(), 0x100F0E0Du);
+  std::uint8_t raw[30];
+  in.Read(raw, sizeof raw);
+  EXPECT_EQ(raw[29], 46);
+  EXPECT_EQ(in.ReadSome(raw, sizeof raw), 30u);
+  EXPECT_EQ(raw[0], 47);
+  EXPECT_EQ(in.ReadSome(raw, sizeof raw), 23u);
+  EXPECT_EQ(raw[22], 99);
+  EXPECT_EQ(CauseOf([&] { in.ReadU8(); }), CArchiveException::endOfFile);
+  // A source that fails passes its exception on.
+  CArchive broken(10, [](std::uint8_t*, std::size_t) { throw std::runtime_error("gone"); });
+  EXPECT_THROW(broken.ReadU8(), std::runtime_error);
 }
 
 // The header of a real Jw_cad drawing: magic, version and the memo string.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,57 @@ TEST(CompoundFile, RoundTripWithSubStorage) {
   EXPECT_EQ(err.kind, cw::StorageError::Kind::NotFound);
   EXPECT_FALSE(root.ReadStream("Embedding 1", &got, &err));  // a storage, not a stream
   EXPECT_FALSE(root.OpenStorage("Contents", &err).valid());
+}
+
+// A stream opened for reading gives its bytes in any pieces, in order, and
+// refuses a read beyond its end; the storage may go while the reader lives.
+TEST(CompoundFile, StreamsReadInPieces) {
+  TempFolder dir;
+  const fs::path file = dir / "pieces.tvd";
+  const Bytes big = Pattern(3'000'000, 7), small = Pattern(1000, 8);
+  cw::CompoundWriter w;
+  ASSERT_TRUE(w.Create(file));
+  ASSERT_TRUE(w.WriteStream("Small", small));
+  ASSERT_TRUE(w.BeginStream("Contents"));
+  for (std::size_t at = 0; at < big.size(); at += 65536)
+    ASSERT_TRUE(w.Append(big.data() + at, std::min<std::size_t>(65536, big.size() - at)));
+  ASSERT_TRUE(w.EndStream());
+  ASSERT_TRUE(w.Commit()) << w.error().detail;
+
+  struct Case {
+    const char* name;
+    const Bytes* want;
+    std::size_t piece;
+  };
+  for (const Case c : {Case{"Contents", &big, 1000}, Case{"Contents", &big, 1 << 20},
+                       Case{"Contents", &big, 3'000'000}, Case{"Small", &small, 7}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.piece));
+    cw::CompoundStreamReader reader;
+    {
+      cw::CompoundStorage root = cw::OpenCompoundFile(file);
+      ASSERT_TRUE(root.OpenStream(c.name, &reader));
+    }
+    ASSERT_TRUE(reader.valid());
+    EXPECT_EQ(reader.size(), c.want->size());
+    Bytes got;
+    Bytes piece(c.piece);
+    while (reader.position() < reader.size()) {
+      const std::size_t n =
+          std::min<std::size_t>(c.piece, static_cast<std::size_t>(reader.size() - reader.position()));
+      ASSERT_TRUE(reader.Read(piece.data(), n));
+      got.insert(got.end(), piece.begin(), piece.begin() + static_cast<long>(n));
+    }
+    EXPECT_EQ(got, *c.want);
+    cw::StorageError err;
+    EXPECT_FALSE(reader.Read(piece.data(), 1, &err));
+    EXPECT_EQ(err.kind, cw::StorageError::Kind::Format);
+  }
+  cw::CompoundStorage root = cw::OpenCompoundFile(file);
+  cw::CompoundStreamReader reader;
+  cw::StorageError err;
+  EXPECT_FALSE(root.OpenStream("Missing", &reader, &err));
+  EXPECT_EQ(err.kind, cw::StorageError::Kind::NotFound);
+  EXPECT_FALSE(reader.valid());
 }
 
 TEST(CompoundFile, IndependentReadersAcceptOurFiles) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "cad/formats/native_format.h"
 #include "platform/archive.h"
@@ -86,6 +88,55 @@ TEST_F(NativeFormat, WriteReadWriteIsByteExact) {
   EXPECT_EQ(ReadContents(P("a.tvd")), ReadContents(P("b.tvd")));
   EXPECT_EQ(ReadContents(P("b.tvd")), ReadContents(P("c.tvd")));
   EXPECT_EQ(cw::Utf8ToCp932("図面タイトル"), env.summary.GetTitle());
+  EXPECT_TRUE(reports.entries.empty());
+}
+
+// Saving streams the archive into "Contents" in chunks and opening reads
+// it back in chunks: for a drawing of several chunks the file is byte for
+// byte the one made by writing the whole archive image at once, and it
+// opens to the same drawing.
+TEST_F(NativeFormat, LargeDrawingStreamsToTheSameFile) {
+  NativeEnv env;
+  env.summary.SetTitle("big");
+  tv::CDrawDoc doc;
+  tvtest::FillSampleDrawing(doc, &env.state);
+  for (int i = 0; i < 60000; ++i) {
+    const double x = i % 300, y = i / 300;
+    tagBLINE l{{x, y}, {x + 1, y + 2}};
+    doc.AppendLineGeom(&l, 0);
+    if (i % 10 == 0) {
+      tagBPOINT p[3] = {{x, y}, {x + 1, y}, {x + 1, y + 1}};
+      doc.ExplodePolyline(doc.AppendPolyline(3, nullptr, p));
+      tagBPOINT at{x, y};
+      doc.AppendTextAt(0, "TEXT", 0, 0, &at);
+    }
+  }
+  ASSERT_TRUE(Save(doc, env, P("streamed.tvd")));
+
+  // The same drawing written the way a whole image is written.
+  {
+    cw::CompoundWriter w;
+    ASSERT_TRUE(w.Create(P("whole.tvd")));
+    cw::CArchive ar;
+    tv::NativeIo io = env.io;
+    io.writer = &w;
+    tv::SerializeNative(doc, ar, io);
+    ASSERT_GT(ar.GetBuffer().size(), 3 * cw::CArchive::kDefaultChunk);
+    ASSERT_TRUE(w.WriteStream(cw::kContentsStreamName, ar.GetBuffer()));
+    ASSERT_TRUE(w.Commit());
+  }
+  auto fileBytes = [](const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_EQ(fileBytes(P("streamed.tvd")), fileBytes(P("whole.tvd")));
+
+  auto loaded = Load(env, P("streamed.tvd"));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->m_Polylines.Size(), doc.m_Polylines.Size());
+  EXPECT_EQ(env.summary.GetTitle(), "big");
+  ASSERT_TRUE(Save(*loaded, env, P("again.tvd")));
+  EXPECT_EQ(ReadContents(P("again.tvd")), ReadContents(P("streamed.tvd")));
   EXPECT_TRUE(reports.entries.empty());
 }
 

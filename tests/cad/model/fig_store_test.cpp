@@ -1,0 +1,156 @@
+// The record store: records in blocks that never move while the store
+// grows, reserved stores in one contiguous run, and the remove operations.
+
+#include "cad/model/fig_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// A record that counts the live copies, so that every made record is seen
+// to be destroyed exactly once.
+struct Counted {
+  static inline int alive = 0;
+  int value = 0;
+  std::string text;
+  explicit Counted(int v = 0) : value(v), text(std::to_string(v)) { ++alive; }
+  Counted(const Counted& o) : value(o.value), text(o.text) { ++alive; }
+  Counted(Counted&& o) noexcept : value(o.value), text(std::move(o.text)) { ++alive; }
+  Counted& operator=(const Counted&) = default;
+  Counted& operator=(Counted&&) noexcept = default;
+  ~Counted() { --alive; }
+};
+
+std::vector<int> Values(const CFigStore<Counted>& s) {
+  std::vector<int> v;
+  for (const Counted& c : s) v.push_back(c.value);
+  return v;
+}
+
+TEST(FigStore, AppendingNeverMovesStoredRecords) {
+  struct Case {
+    int reserve;  // 0: none
+    int count;
+  };
+  for (const Case c : {Case{0, 5000}, Case{100, 5000}, Case{5000, 5000}, Case{3000, 20000}}) {
+    SCOPED_TRACE(c.reserve);
+    CFigStore<Counted> s;
+    s.Reserve(c.reserve);
+    std::vector<const Counted*> where;
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_EQ(s.Append(Counted(i)), i);
+      where.push_back(&s[i]);
+    }
+    ASSERT_EQ(s.Size(), c.count);
+    EXPECT_EQ(s.used, c.count);
+    for (int i = 0; i < c.count; ++i) {
+      ASSERT_EQ(&s[i], where[static_cast<std::size_t>(i)]);
+      ASSERT_EQ(s[i].value, i);
+    }
+  }
+}
+
+TEST(FigStore, ReservedStoreHoldsItsRecordsInOneRun) {
+  for (const int n : {1, 17, 1000, 70000}) {
+    SCOPED_TRACE(n);
+    CFigStore<double> s;
+    s.Reserve(n);
+    for (int i = 0; i < n; ++i) s.Append(static_cast<double>(i));
+    for (int i = 1; i < n; ++i) ASSERT_EQ(&s[i], &s[0] + i);
+  }
+}
+
+TEST(FigStore, RemoveOperationsKeepOrderAndDestroyEveryRecord) {
+  struct Case {
+    const char* name;
+    void (*op)(CFigStore<Counted>&);
+    std::vector<int> expect;  // of the records 0 .. 9
+  };
+  const Case cases[] = {
+      {"truncate", [](CFigStore<Counted>& s) { s.Truncate(4); }, {0, 1, 2, 3}},
+      {"truncate beyond",
+       [](CFigStore<Counted>& s) { s.Truncate(20); },
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"truncate negative", [](CFigStore<Counted>& s) { s.Truncate(-1); }, {}},
+      {"erase middle", [](CFigStore<Counted>& s) { s.Erase(2, 5); }, {0, 1, 5, 6, 7, 8, 9}},
+      {"erase clamped", [](CFigStore<Counted>& s) { s.Erase(-3, 2); }, {2, 3, 4, 5, 6, 7, 8, 9}},
+      {"erase tail", [](CFigStore<Counted>& s) { s.Erase(8, 30); }, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"erase nothing",
+       [](CFigStore<Counted>& s) { s.Erase(5, 5); },
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"swap", [](CFigStore<Counted>& s) { s.Swap(0, 9); }, {9, 1, 2, 3, 4, 5, 6, 7, 8, 0}},
+      {"clear", [](CFigStore<Counted>& s) { s.Clear(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      CFigStore<Counted> s;
+      for (int i = 0; i < 10; ++i) s.Append(Counted(i));
+      c.op(s);
+      EXPECT_EQ(Values(s), c.expect);
+      EXPECT_EQ(s.used, s.Size());
+      EXPECT_EQ(Counted::alive, s.Size());
+      // The store takes records again after the operation.
+      s.Append(Counted(42));
+      EXPECT_EQ(s[s.Size() - 1].value, 42);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+  }
+}
+
+TEST(FigStore, RemovingAcrossBlocksKeepsTheRest) {
+  CFigStore<Counted> s;
+  for (int i = 0; i < 3000; ++i) s.Append(Counted(i));
+  s.Erase(10, 2500);
+  ASSERT_EQ(s.Size(), 510);
+  EXPECT_EQ(s[9].value, 9);
+  EXPECT_EQ(s[10].value, 2500);
+  EXPECT_EQ(s[509].value, 2999);
+  s.Truncate(0);
+  EXPECT_EQ(Counted::alive, 0);
+  s.Reserve(100);
+  for (int i = 0; i < 100; ++i) s.Append(Counted(i));
+  EXPECT_EQ(s[99].value, 99);
+}
+
+TEST(FigStore, CopiesAndMovesCarryRecordsAndCounts) {
+  CFigStore<Counted> a;
+  for (int i = 0; i < 1500; ++i) a.Append(Counted(i));
+  a.live = 7;
+  a.used = 1400;
+  CFigStore<Counted> b(a);
+  EXPECT_EQ(Values(b), Values(a));
+  EXPECT_EQ(b.live, 7);
+  EXPECT_EQ(b.used, 1400);
+  CFigStore<Counted> c(std::move(b));
+  EXPECT_EQ(c.Size(), 1500);
+  EXPECT_EQ(b.Size(), 0);
+  EXPECT_EQ(c.used, 1400);
+  b = c;
+  EXPECT_EQ(Values(b), Values(a));
+  c = std::move(a);
+  EXPECT_EQ(c.Size(), 1500);
+  EXPECT_EQ(Counted::alive, 3000);
+}
+
+TEST(FigStore, IteratorsWalkAndIndexLikeTheStore) {
+  CFigStore<int> s;
+  for (int i = 0; i < 3000; ++i) s.Append(3000 - i);
+  EXPECT_EQ(s.end() - s.begin(), 3000);
+  EXPECT_EQ(*(s.begin() + 2999), 1);
+  EXPECT_EQ(s.begin()[5], 2995);
+  std::sort(s.begin(), s.end());
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(s[i], i + 1);
+  const CFigStore<int>& cs = s;
+  EXPECT_EQ(std::count_if(cs.begin(), cs.end(), [](int v) { return v % 2 == 0; }), 1500);
+  EXPECT_EQ(s.Find(3000), nullptr);
+  EXPECT_THROW(s.At(-1), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tv
