@@ -2,6 +2,7 @@
 // The one QApplication of a widget test program, and a way to let its event
 // loop run for a while.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -22,6 +23,16 @@ inline void Spin(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// Runs the event loop until done() holds or ms milliseconds have passed;
+// returns done().  For layouts that settle later on a loaded machine.
+template <class Done>
+bool SpinUntil(Done done, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) Spin(10);
+  return done();
 }
 
 }  // namespace tv::test

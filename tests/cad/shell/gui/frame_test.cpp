@@ -474,9 +474,11 @@ TEST(Frame, PaneSizesFromTheProfileAreClamped) {
   auto app = test::StartApp(folder);
   CMainFrame* f = app->MainFrame();
   f->resize(1200, 800);
-  test::Spin(20);
+  // The splitter takes the window's width once the layout has run.
+  ASSERT_TRUE(test::SpinUntil([f] { return f->OuterSplitter()->width() > 1200 / 2; }));
   f->LayoutPanes();
-  EXPECT_GE(f->DrawView()->width(), 1200 / 4);
+  EXPECT_TRUE(test::SpinUntil([f] { return f->DrawView()->width() >= 1200 / 4; }))
+      << "view width " << f->DrawView()->width();
   EXPECT_GT(f->CommandSplitter()->sizes().value(0), 0);
   const QRect avail = f->screen()->availableGeometry();
   EXPECT_LT(g_nCommandPaneWidth, avail.width());
@@ -491,7 +493,7 @@ TEST(Frame, DraggedPaneSizesAreSaved) {
     auto app = test::StartApp(folder);
     CMainFrame* f = app->MainFrame();
     f->resize(1200, 800);
-    test::Spin(20);
+    ASSERT_TRUE(test::SpinUntil([f] { return f->OuterSplitter()->width() > 1200 / 2; }));
     f->LayoutPanes();
     QSplitter* outer = f->OuterSplitter();
     QList<int> s = outer->sizes();
