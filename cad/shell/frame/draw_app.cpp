@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QInputDevice>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -19,6 +20,7 @@
 #include <system_error>
 
 #include "cad/res/res.h"
+#include "cad/shell/dialogs/keypad_sheet.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/menu_bar.h"
@@ -101,6 +103,7 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
 }
 
 CDrawApp::~CDrawApp() {
+  UninstallKeypadWindows();
   // Exit: the general settings, the lists, the scratch folder.
   if (initialized_) {
     if (frame_ && frame_->isVisible()) frame_->close();
@@ -294,6 +297,9 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
     else if (d->type() == QInputDevice::DeviceType::Stylus && m_nPenMode == 0) m_nPenMode = 1;
   }
   InstallServices();
+  InstallKeypadWindows([app = QPointer<CDrawApp>(this)] {
+    if (app) app->UpdateNumberFormat();
+  });
 
   // 5-7: early settings, command line, splash.
   settings_->LoadEarlySettings();
