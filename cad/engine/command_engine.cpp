@@ -106,6 +106,9 @@ bool CommandEngine::BeginCommandCore(int nCmd, int nFamily) {
   m_state.undoMark = UndoStepCounter();
   m_state.canUndo = false;
   if (nCmd != kCmdPasteFigure) bPasteMode = false;
+  // The command's own option-bar strip.
+  if (const CommandTraits* t = FindCommandTraits(nCmd); t && t->strip != 0)
+    ShowOptionBar(t->strip, 0, 0);
   return true;
 }
 

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cad/engine/option_bar_model.h"
 #include "cad/res/res.h"
+#include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/key_plan_pane.h"
@@ -96,6 +98,7 @@ class FrameLayerBar : public ILayerBar {
 
 // The paper of the plain drawing view until the document supplies its own.
 constexpr int kPlainViewPaper = 3;  // A3
+constexpr unsigned kNumberSettingsCommand = 32983;  // "数値の設定"
 
 QString Str(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -312,6 +315,7 @@ bool CMainFrame::OnCreate() {
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, reBar_);
   reBar_->show();
+  CreateOptionBar();
   setAcceptDrops(false);
   return true;
 }
@@ -426,6 +430,7 @@ bool CMainFrame::OnCreateClient() {
   auto* view = new CDrawView(c);
   view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   ViewEngineHost& host = view->Host();
+  WireOptionBar(view);
   host.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
   host.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   host.messagePane = [this](const std::string& t) {
@@ -1058,6 +1063,9 @@ void CMainFrame::RegisterCommands() {
   commands_.OnUpdate(ID_VIEW_STATUS_BAR,
                      [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
   commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
+  commands_.On(kNumberSettingsCommand, [this] {
+    RunNumberDialog(this, &app_.Settings().values.displays.Number_Table);
+  });
   commands_.OnUpdate(ID_FULL_SCREEN, [this](CmdUI& ui) { ui.SetCheck(m_bFullScreen); });
   // The two combos of the standard tool bar stay enabled.
   commands_.OnUpdateRange(ID_CYCLE_LINE_TYPE, ID_CYCLE_LINE_WIDTH, [](CmdUI& ui) { ui.Enable(); });

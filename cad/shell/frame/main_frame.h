@@ -34,6 +34,9 @@ class DrawingViewPane;
 class CommandPane;
 class KeyPlanPane;
 class CDraftLayer;
+class CDrawView;
+class OptionBarModel;
+class CKoDialogBar;
 
 // The anchor rectangle (screen coordinates) through which pop-ups and small
 // dialogs open above the status-bar pane that was clicked; empty when unused.
@@ -74,6 +77,9 @@ class CMainFrame : public QMainWindow {
   CKoToolBar* FindToolBar(unsigned barId) const;
   CKoStatusBar* StatusBar() const { return statusBar_; }
   QToolBar* ReBar() const { return reBar_; }
+  // The option bar: its model and the strip in the rebar.
+  OptionBarModel& OptionBar() const { return *optionModel_; }
+  CKoDialogBar* OptionStrip() const { return optionStrip_; }
   DrawingViewPane* DrawView() const { return drawView_; }
   CommandPane* CommandView() const { return commandView_; }
   KeyPlanPane* KeyPlanView() const { return keyPlanView_; }
@@ -168,6 +174,8 @@ class CMainFrame : public QMainWindow {
   void CreateToolBars();
   void OnResetStandardToolBar();
   void RegisterCommands();
+  void CreateOptionBar();  // frame_option_bar.cpp
+  void WireOptionBar(CDrawView* view);
   void OnMenuAboutToShow(QMenu* menu);
   void ShowAnchoredPopupMenu(unsigned menuId);
   void ShowToolBarMenu(QPoint global);
@@ -181,6 +189,8 @@ class CMainFrame : public QMainWindow {
   std::array<CKoToolBar*, 6> toolBars_{};
   CKoStatusBar* statusBar_ = nullptr;
   QToolBar* reBar_ = nullptr;
+  std::unique_ptr<OptionBarModel> optionModel_;
+  CKoDialogBar* optionStrip_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QSplitter* commandSplitter_ = nullptr;
   DrawingViewPane* drawView_ = nullptr;

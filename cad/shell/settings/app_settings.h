@@ -462,7 +462,6 @@ class DrawAppSettings {
   std::string legalNotice;
   std::string userName;
   std::string webAddress;
-  std::array<std::string, 6> measureTexts;
   std::vector<std::string> specialFolderPaths;
   std::vector<std::string> specialFolderLabels;
   std::array<int, 16> color16Index{};

@@ -498,8 +498,10 @@ void CreateRecentLists(SettingsContext& c, const SettingRow&) {
 void LoadCursors(SettingsContext& c, const SettingRow&) {
   c.host.LoadCommandCursors(V(c).displays.Cursor != 0);
 }
-void ResetMeasureTexts(SettingsContext& c, const SettingRow&) {
-  auto& t = App(c).measureTexts;
+// The keypad's recall values (number_input.h) start empty, the measured
+// distance and angle at "0".
+void ResetMeasureTexts(SettingsContext&, const SettingRow&) {
+  auto& t = g_RecallValues;
   t = {};
   t[2] = "0";
   t[3] = "0";

@@ -36,6 +36,13 @@ namespace tv {
 void ViewEngineHost::SetMessagePaneText(const std::string& t) {
   if (messagePane) messagePane(t);
 }
+void ViewEngineHost::BuildOptionBar(int strip, std::intptr_t lo, std::intptr_t hi,
+                                    const std::string* text) {
+  if (buildOptionBar) buildOptionBar(strip, lo, hi, text);
+}
+void ViewEngineHost::ReadOptionBar(int command) {
+  if (readOptionBar) readOptionBar(command);
+}
 void ViewEngineHost::StatusWarn(int id) {
   if (statusWarn) statusWarn(id);
 }

@@ -38,7 +38,13 @@ class ViewEngineHost : public EngineHost {
   std::function<void(int)> statusWarn;
   std::function<void(int)> sendCommand;
   std::function<void(int)> postCommand;
+  // The frame's option bar.
+  std::function<void(int, std::intptr_t, std::intptr_t, const std::string*)> buildOptionBar;
+  std::function<void(int)> readOptionBar;
 
+  void BuildOptionBar(int strip, std::intptr_t lo, std::intptr_t hi,
+                      const std::string* text) override;
+  void ReadOptionBar(int command) override;
   void SetMessagePaneText(const std::string& t) override;
   void StatusWarn(int id) override;
   void SetCursor(int id) override;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "cad/engine/number_input.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/shell/settings/app_settings.h"
@@ -176,6 +177,7 @@ const int kAllGroups[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14
 TEST(Settings, FirstStartGivesTheDefaults) {
   Fixture f;
   f.host.folders = {{"/l", "LOCAL_APPDATA"}, {"/d", "Documents"}, {"", ""}, {"/h", "h"}};
+  tv::g_RecallValues[2] = "9";  // the load resets the keypad's measured values
   f.Load();
   const AppSettings& v = f.app.values;
   const AppSettings def;
@@ -272,7 +274,7 @@ TEST(Settings, FirstStartGivesTheDefaults) {
   EXPECT_TRUE(f.app.firstStartOfDay);
   EXPECT_EQ(f.app.userName, "user");
   EXPECT_EQ(f.app.webAddress, "res105");
-  EXPECT_EQ(f.app.measureTexts[2], "0");
+  EXPECT_EQ(tv::g_RecallValues[2], "0");  // the keypad's recall values
   EXPECT_EQ(f.app.specialFolderLabels[0], "LOCAL_APPDATA");
   EXPECT_EQ(f.app.currentBackupName, f.tmp.Str("backup/") + "_back01.tvd");
   EXPECT_EQ(v.papers.Word_File, (f.tmp.Path() / "data/File/Word.txt").string());

@@ -1,0 +1,196 @@
+#pragma once
+// The option bar: the strip of controls under the tool bars that shows the
+// running command's parameters.  The model holds the strip now shown (its
+// template id and value), every control's caption, text, list items,
+// selection, check, enabled and shown state, builds a strip from its
+// template (cad/res/data/strips.txt) and the command parameters, answers
+// the controls' actions (the numeric-combo protocol, Enter, right clicks,
+// the handler families of the controls) and serves the read-back
+// (option_readback.h) through OptionControlTexts.
+//
+// No toolkit: the Qt strip (cad/shell/widgets/option_bar.h) observes the
+// model through `onRebuilt` and `onControlChanged` and reports the user's
+// actions back to it.  What the model needs of the outside are hooks; an
+// unset hook does nothing.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cad/engine/drag_constraint.h"
+#include "cad/engine/option_readback.h"
+#include "cad/res/res.h"
+
+namespace tv {
+
+inline constexpr int kStripIdle = 486;
+inline constexpr int kStripDocument = 528;
+inline constexpr int kStripSelection = 593;
+
+// Control ids with a meaning of their own to the bar.
+enum : int {
+  kIdcCommandButton = 1385,
+  kIdcPitchButton = 1370,
+  kIdcTitle = 1454,
+  kIdcDocumentTitle = 1452,
+  kIdcExternalText = 1626,
+  kIdcHorzVert = 1367,
+};
+
+// The list item that opens the number keypad (CP932 of "数値...").
+const std::string& NumberDotsItem();
+
+// The command-name button's caption of a string-table text: what follows
+// the last line break, cut before the last "/" unless it is the first
+// character.
+std::string CommandButtonText(const std::string& commandString);
+// A caption's mnemonic tail: from its last "(" on; the whole caption when it
+// has none.
+std::string OptionItemTail(const std::string& caption);
+// The number kind a numeric combo of a strip lists (NumberKind), -1 when the
+// control is not a numeric combo.
+int NumericComboKind(int controlId, int strip);
+
+// One control of the strip.  Texts are CP932.
+struct OptionControl {
+  res::ControlKind kind = res::ControlKind::Static;
+  int id = 0;
+  int x = 0, y = 0, width = 0, height = 0;  // pixels at 96 dpi
+  std::string caption;  // buttons, check boxes, radio buttons, statics
+  std::string text;  // edit field of a combo or an edit
+  std::vector<std::string> items;  // combo lists
+  int curSel = -1;
+  bool checked = false;
+  bool enabled = true;
+  bool visible = true;
+  bool pushed = false;  // the command button
+  bool stretched = false;  // reaches the bar's right edge less 10 pixels
+  int spinPos = 0;
+};
+
+// What the bar asks of the outside.  Every hook may be left empty.
+struct OptionBarHooks {
+  std::function<void(int)> sendToView;  // a command to the drawing view (33419)
+  std::function<void(unsigned)> readOptionValues;  // the running command's read-back
+  std::function<void()> focusView;
+  std::function<void(int)> postCommand;  // WM_COMMAND posted to the main window
+  std::function<void(int)> sendCommand;  // sent now
+  // The number keypad on a text: the text on OK, nothing on cancel.
+  std::function<std::optional<std::string>(const std::string&)> numberInput;
+  // The pitch dialog under button 1370 with (pitch, angle): the new pair on
+  // OK.
+  std::function<std::optional<std::pair<double, double>>(double, double)> pitchDialog;
+  std::function<void(const std::string&)> statusTip;  // the message pane (tool tips)
+  // Hooks of subsystems that answer controls the bar does not own; listed
+  // by control id (a dialog or chooser that belongs to its subsystem).
+  std::function<void(int controlId)> subsystem;
+};
+
+class OptionBarModel : public OptionControlTexts {
+ public:
+  OptionBarModel();
+
+  OptionBarHooks hooks;
+  // The strip was rebuilt (a new template or the same one anew).
+  std::function<void()> onRebuilt;
+  // One control's state changed outside a rebuild.
+  std::function<void(int id)> onControlChanged;
+
+  // The command parameters the strip shows and feeds.
+  OptionValues values;
+  // The drag constraints' option values (direction, pitch, offsets); the
+  // command engine's when wired, else the bar's own.
+  DragConstraintInputs* drag = &ownDrag_;
+  // The running command (0: none); the command button and the read-back
+  // use it.
+  unsigned command = 0;
+  // Pairs shown Y first (the display setting).
+  int yFirst = 0;
+  // Extended tool tips on (the status bar shows a control's tip).
+  bool toolTips = true;
+
+  // ---- building ----------------------------------------------------------------------
+  // Builds the strip of nTemplate with its value (lo, hi; text: the title of
+  // 486, 528 and 593).  nTemplate 0 rebuilds the current strip unless it is
+  // 486 or 528.  A template the data lack leaves no strip shown.
+  int BuildOptionBar(int nTemplate, std::intptr_t lo = 0, std::intptr_t hi = 0,
+                     const std::string* text = nullptr);
+  int Template() const { return template_; }
+  bool HasStrip() const { return hasStrip_; }
+  std::intptr_t ValueLo() const { return lo_; }
+  std::intptr_t ValueHi() const { return hi_; }
+  const std::vector<OptionControl>& Controls() const { return controls_; }
+  const OptionControl* Find(int id) const;
+  int BuildCount() const { return builds_; }
+  // Item counts of the number kinds, refreshed at every build.
+  int ItemCount(int kind) const;
+
+  // ---- helpers the handlers and the engine use --------------------------------------
+  void SetIdleBarText(const std::string& text);
+  void SetStretchedItemText(int id, const std::string& text);
+  void SetOptionBarItemText(int id, const std::string& text);
+  void SetExternalProgramText(const std::string& text);
+  void ShowOptionBarItem(int id, bool show);
+  void EnableOptionBarItem(int id, bool enable);
+  void SetOptionBarComboIndex(int id, int index);
+  void SetCheck(int id, bool checked);
+  std::string GetOptionItemTail(int id) const;
+  // The pitch and the direction value of the strip (SetPitch).
+  void SetPitch(double pitch, double angle);
+
+  // ---- OptionControlTexts ---------------------------------------------------------------
+  std::string ControlText(int id) const override;
+  void SetControlText(int id, const std::string& textCp932) override;
+  void SetSpinPosition(int spinId, int pos) override;
+  int CurrentStrip() const override { return hasStrip_ ? template_ : 0; }
+
+  // ---- the user's actions (the Qt strip reports them) -----------------------------
+  // Typing into an edit field (nothing is read until a read-back).
+  void TypeText(int id, const std::string& textCp932);
+  // The numeric-combo protocol; n is the item count of the combo's kind.
+  void OptionComboDropDown(int id, int n);
+  void OptionComboSelEndOk(int id, int n);
+  void OptionComboSelChange(int id, int n);
+  // A list pick of a combo: selects, then the protocol and the handlers.
+  void ComboSelect(int id, int index);
+  void ComboDropDown(int id);
+  // A click of a button, check box or radio button (a check box toggles).
+  void Click(int id);
+  // Enter in any control of the strip: 33419 to the view, the running
+  // command's read-back, the focus back to the view.
+  void Enter();
+  // The read-back of a command's values from the strip (the engine asks for
+  // it before a step; see EngineHost::ReadOptionBar).
+  void ReadValues(unsigned cmd);
+  // A right click on a control; true when handled.
+  bool RightClick(int id);
+  // A control's tool tip: the string table's text into the status bar.
+  void ToolTip(int id);
+
+ private:
+  OptionControl* Get(int id);
+  void Changed(int id);
+  void Fill();
+  void FillNumericCombo(OptionControl& c, int kind);
+  void RestartCommand();
+  void PostTwin(bool flag);
+  void Post(int id);
+  void ReadBack();
+  void RereadLeftRight(bool negate, bool swap);
+  void RereadPair(bool negate, bool swap);
+  double& DirectionValue();
+
+  DragConstraintInputs ownDrag_;
+  int template_ = kStripIdle;
+  bool hasStrip_ = false;
+  std::intptr_t lo_ = 0, hi_ = 0;
+  std::string valueText_;
+  bool hasValueText_ = false;
+  int builds_ = 0;
+  int items_[6]{};
+  std::vector<OptionControl> controls_;
+};
+
+}  // namespace tv

@@ -1,0 +1,351 @@
+// The option bar's model: building strips, the command button, the numeric
+// combo protocol, Enter and right clicks, the strip templates against the
+// controls the commands use, and bad input in every field.
+#include "cad/engine/option_bar_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "cad/engine/number_input.h"
+#include "platform/cp932.h"
+#include "tests/cad/engine/harness/engine_harness.h"
+
+namespace tv {
+namespace {
+
+std::string J(const char* utf8) { return cw::Utf8ToCp932(utf8); }
+
+TEST(OptionBarModel, RebuildWithTemplateZero) {
+  struct Case {
+    int strip;
+    bool rebuilds;
+  };
+  const Case cases[] = {{486, false}, {528, false}, {404, true}, {593, true}, {498, true}};
+  for (const Case& c : cases) {
+    OptionBarModel m;
+    const std::string title = "plan";
+    m.BuildOptionBar(c.strip, 7, 9, &title);
+    const int builds = m.BuildCount();
+    m.BuildOptionBar(0, 1, 2);
+    EXPECT_EQ(m.BuildCount(), builds + (c.rebuilds ? 1 : 0)) << c.strip;
+    EXPECT_EQ(m.Template(), c.strip);
+    EXPECT_EQ(m.ValueLo(), 7) << c.strip;  // the value first given
+    EXPECT_EQ(m.ValueHi(), 9) << c.strip;
+  }
+}
+
+TEST(OptionBarModel, CommandButtonCaption) {
+  const std::pair<std::string, std::string> cases[] = {
+      {J("線太さの切り替え\n線太さ(mm)/設定"), J("線太さ(mm)")},
+      {J("長方形"), J("長方形")},
+      {"/abc", "/abc"},
+      {"tip\n/abc", "/abc"},
+      {"a\nb\nc/d/e", "c/d"},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(CommandButtonText(in), out) << in;
+}
+
+TEST(OptionBarModel, CommandButtonShowsRunningCommandPushed) {
+  OptionBarModel m;
+  m.command = 32812;
+  m.BuildOptionBar(417);
+  const OptionControl* b = m.Find(kIdcCommandButton);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->pushed);
+  EXPECT_EQ(b->caption, CommandButtonText(std::string(res::StringCp932(32812))));
+  EXPECT_FALSE(b->caption.empty());
+}
+
+TEST(OptionBarModel, ItemTail) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"(&5)", "(&5)"}, {J("原点(&3)"), "(&3)"}, {J("原点"), J("原点")}, {"a(b)(&x)", "(&x)"}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(OptionItemTail(in), out);
+}
+
+TEST(OptionBarModel, DropDownTwiceKeepsOneNumberItem) {
+  ResetNumberTables();
+  OptionBarModel m;
+  m.command = 32799;
+  m.BuildOptionBar(404);
+  m.ComboDropDown(kIdcOptLeftRight);
+  m.ComboDropDown(kIdcOptLeftRight);
+  const OptionControl* c = m.Find(kIdcOptLeftRight);
+  ASSERT_TRUE(c);
+  const int n = m.ItemCount(kNumLeftRight);
+  ASSERT_EQ(static_cast<int>(c->items.size()), n + 1);
+  EXPECT_EQ(c->items.back(), NumberDotsItem());
+  EXPECT_EQ(std::count(c->items.begin(), c->items.end(), NumberDotsItem()), 1);
+}
+
+TEST(OptionBarModel, NumberItemOpensKeypadAndKeepsKeyedValue) {
+  ResetNumberTables();
+  OptionBarModel m;
+  m.command = 32804;
+  std::string seen;
+  m.hooks.numberInput = [&](const std::string& t) -> std::optional<std::string> {
+    seen = t;
+    return std::string("12.5");
+  };
+  m.BuildOptionBar(407);
+  m.TypeText(kIdcOptParallel, "3");
+  m.ComboDropDown(kIdcOptParallel);
+  const int n = m.ItemCount(kNumDistance);
+  m.ComboSelect(kIdcOptParallel, n);
+  const OptionControl* c = m.Find(kIdcOptParallel);
+  EXPECT_EQ(seen, "3");
+  ASSERT_EQ(static_cast<int>(c->items.size()), n + 2);
+  EXPECT_EQ(c->items[n], "12.5");
+  EXPECT_EQ(c->items[n + 1], NumberDotsItem());
+  EXPECT_EQ(c->curSel, n);
+  EXPECT_EQ(c->text, "12.5");
+  m.ComboDropDown(kIdcOptParallel);  // drops the keyed value again
+  EXPECT_EQ(c->items.back(), NumberDotsItem());
+  EXPECT_EQ(static_cast<int>(c->items.size()), n + 1);
+}
+
+TEST(OptionBarModel, EnterReadsBackBeforeTheViewGetsFocus) {
+  ResetNumberTables();
+  OptionBarModel m;
+  m.command = 32804;
+  std::vector<std::string> log;
+  m.hooks.sendToView = [&](int id) { log.push_back("view " + std::to_string(id)); };
+  m.hooks.readOptionValues = [&](unsigned c) {
+    log.push_back("read " + std::to_string(c) + " " + std::to_string(m.values.parallelDistance));
+  };
+  m.BuildOptionBar(407);
+  m.hooks.focusView = [&] { log.push_back("focus"); };
+  m.TypeText(kIdcOptParallel, "25");
+  m.Enter();
+  const std::vector<std::string> want = {"view 33419", "read 32804 25.000000", "focus"};
+  EXPECT_EQ(log, want);
+  EXPECT_EQ(m.values.parallelDistance, 25);
+}
+
+TEST(OptionBarModel, RightClickOnPitchResetsWithoutDialog) {
+  OptionBarModel m;
+  m.command = 32799;
+  bool dialog = false;
+  m.hooks.pitchDialog = [&](double, double) -> std::optional<std::pair<double, double>> {
+    dialog = true;
+    return std::pair(5.0, 30.0);
+  };
+  m.BuildOptionBar(404);
+  m.drag->commonPitch = 10;
+  m.drag->lineDirection = 90;
+  m.SetCheck(kIdcHorzVert, true);
+  EXPECT_TRUE(m.RightClick(kIdcPitchButton));
+  EXPECT_FALSE(dialog);
+  EXPECT_EQ(m.drag->commonPitch, 0);
+  EXPECT_EQ(m.drag->lineDirection, 0);
+  EXPECT_FALSE(m.Find(kIdcHorzVert)->checked);
+  m.Click(kIdcPitchButton);  // a left click opens it
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(m.drag->commonPitch, 5);
+  EXPECT_EQ(m.drag->lineDirection, 30);
+}
+
+TEST(OptionBarModel, IdleStripShowsTitle) {
+  OptionBarModel m;
+  const std::string title = "drawing";
+  m.BuildOptionBar(kStripIdle, 0, 0, &title);
+  ASSERT_TRUE(m.Find(kIdcTitle));
+  EXPECT_EQ(m.ControlText(kIdcTitle), "drawing");
+  EXPECT_TRUE(m.Find(kIdcTitle)->stretched);
+  m.SetIdleBarText("other");
+  EXPECT_EQ(m.ControlText(kIdcTitle), "other");
+  m.BuildOptionBar(404);
+  m.SetIdleBarText("x");  // not the idle strip: nothing
+  EXPECT_EQ(m.ControlText(kIdcTitle), "");
+}
+
+TEST(OptionBarModel, MissingTemplateLeavesNoStrip) {
+  OptionBarModel m;
+  m.BuildOptionBar(999);
+  EXPECT_FALSE(m.HasStrip());
+  EXPECT_TRUE(m.Controls().empty());
+  m.SetOptionBarItemText(1376, "1");
+  EXPECT_EQ(m.ControlText(1376), "");
+}
+
+std::vector<std::string> DataLines(const char* name) {
+  std::ifstream in(std::string(CW_TEST_SOURCE_DIR) + "/data/" + name);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') out.push_back(line);
+  return out;
+}
+
+TEST(OptionBarStrips, EveryNamedControlIsInItsStrip) {
+  const auto lines = DataLines("strip_controls.tsv");
+  ASSERT_GT(lines.size(), 400u);
+  for (const std::string& line : lines) {
+    std::istringstream s(line);
+    unsigned control = 0, strip = 0;
+    s >> control >> strip;
+    const res::Strip* st = res::FindStrip(strip);
+    ASSERT_TRUE(st) << strip;
+    bool found = false;
+    for (const res::StripControl& c : st->controls) found |= c.id == control;
+    EXPECT_TRUE(found) << "control " << control << " in strip " << strip;
+  }
+}
+
+TEST(OptionBarStrips, EveryTemplateResolvesAndCommandsHaveTheirButton) {
+  const auto lines = DataLines("strip_templates.txt");
+  ASSERT_GT(lines.size(), 100u);
+  for (const std::string& line : lines) EXPECT_TRUE(res::FindStrip(std::stoul(line))) << line;
+  for (const res::CommandInfo& c : res::Commands()) {
+    if (c.strip == 0) continue;
+    const res::Strip* st = res::FindStrip(c.strip);
+    ASSERT_TRUE(st) << c.id;
+    bool button = false;
+    for (const res::StripControl& sc : st->controls) button |= sc.id == kIdcCommandButton;
+    EXPECT_TRUE(button) << "strip " << c.strip << " of " << c.id;
+  }
+}
+
+// Any text in any field: no crash, and the stored values stay as they were
+// (a refused count falls back to its minimum by rule, so counts are left out).
+TEST(OptionBarModel, BadInputNeverChangesStoredValues) {
+  ResetNumberTables();
+  const std::string bad[] = {"",
+                             "nan",
+                             "NaN,NaN",
+                             "1e400",
+                             "-1e400,1e400",
+                             "1e" + std::string(298, '9'),
+                             std::string(300, 'x'),
+                             "\xB1\xB2\xB3",
+                             ",",
+                             ",,,",
+                             "inf"};
+  std::set<unsigned> seenStrips;
+  for (const res::CommandInfo& cmd : res::Commands()) {
+    if (cmd.strip == 0 || !seenStrips.insert(cmd.strip).second) continue;
+    OptionBarModel m;
+    m.command = cmd.id;
+    m.BuildOptionBar(static_cast<int>(cmd.strip));
+    for (const OptionControl& c : m.Controls()) {
+      if (c.kind != res::ControlKind::Combo && c.kind != res::ControlKind::Edit) continue;
+      for (const std::string& t : bad) {
+        alignas(OptionValues) unsigned char before[sizeof(OptionValues)];
+        std::memcpy(before, &m.values, sizeof before);
+        m.TypeText(c.id, t);
+        m.ReadValues(cmd.id);
+        m.Enter();
+        OptionValues& v = m.values;
+        const auto* b = reinterpret_cast<const OptionValues*>(before);
+        v.copyCount = b->copyCount;
+        v.divisionCount = b->divisionCount;
+        v.midLineCount = b->midLineCount;
+        v.polygonCorners = b->polygonCorners;
+        v.curveDivision = b->curveDivision;
+        EXPECT_EQ(std::memcmp(before, &m.values, sizeof before), 0)
+            << "command " << cmd.id << " control " << c.id << " text " << t.substr(0, 20);
+        std::memcpy(&m.values, before, sizeof before);
+      }
+    }
+  }
+  EXPECT_GT(seenStrips.size(), 80u);
+}
+
+TEST(OptionBarModel, BeginningACommandBuildsItsStrip) {
+  const std::pair<int, int> cases[] = {{32812, 417}, {32799, 404}, {32836, 414}, {32804, 407}};
+  for (const auto& [command, strip] : cases) {
+    harness::EngineHarness h;
+    h.host.optionBars.clear();
+    h.engine.BeginCommand(command, 0);
+    ASSERT_FALSE(h.host.optionBars.empty()) << command;
+    EXPECT_EQ(h.host.optionBars.back(), strip);
+  }
+}
+
+struct ClickCase {
+  int strip;
+  unsigned command;
+  int control;
+  int posted;  // 0: none
+};
+
+TEST(OptionBarModel, CommandAndTwinButtonsPost) {
+  const ClickCase cases[] = {
+      {404, 32799, 1385, 32830}, {486, 0, 1453, 32972},     {407, 32805, 1373, 33021},
+      {407, 32804, 1373, 33129}, {509, 32894, 1413, 32895}, {509, 32895, 1413, 32894},
+      {408, 32805, 1377, 33177}, {413, 32809, 1661, 32984}, {643, 32981, 1339, 32966},
+  };
+  for (const ClickCase& c : cases) {
+    OptionBarModel m;
+    m.command = c.command;
+    int posted = 0;
+    m.hooks.postCommand = [&](int id) { posted = id; };
+    m.BuildOptionBar(c.strip);
+    if (c.control == 1413 && c.command % 2 == 1) m.SetCheck(1413, true);
+    m.Click(c.control);
+    EXPECT_EQ(posted, c.posted) << c.strip << " " << c.control;
+  }
+}
+
+TEST(OptionBarModel, ValueButtons) {
+  ResetNumberTables();
+  OptionBarModel m;
+  m.command = 32799;
+  m.BuildOptionBar(404);
+  m.TypeText(1376, "3,4");
+  m.Click(1606);  // negated
+  EXPECT_EQ(m.values.linePair[0], -3);
+  EXPECT_EQ(m.values.linePair[1], -4);
+  m.TypeText(1376, "3,4");
+  m.Click(1633);  // swapped
+  EXPECT_EQ(m.values.linePair[0], 4);
+  EXPECT_EQ(m.values.linePair[1], 3);
+  EXPECT_EQ(m.drag->lineOffsetLeft, 4);
+  m.Click(1371);
+  EXPECT_EQ(m.ControlText(1376), "0,0");
+  EXPECT_EQ(m.values.linePair[0], 0);
+  m.Click(kIdcHorzVert);
+  EXPECT_EQ(m.drag->lineDirection, 90);
+  m.Click(kIdcHorzVert);
+  EXPECT_EQ(m.drag->lineDirection, 0);
+}
+
+TEST(OptionBarModel, HorizontalVerticalChecks) {
+  struct Case {
+    bool h, v;
+    double d;
+  };
+  const Case cases[] = {
+      {true, true, 90}, {true, false, -180}, {false, true, -90}, {false, false, 0}};
+  for (const Case& c : cases) {
+    OptionBarModel m;
+    m.command = 32894;
+    m.BuildOptionBar(509);
+    if (c.h) m.Click(1590);
+    if (c.v) m.Click(1591);
+    EXPECT_EQ(m.drag->moveDirection, c.d);
+    m.BuildOptionBar(0);
+    EXPECT_EQ(m.Find(1590)->checked, c.h);
+    EXPECT_EQ(m.Find(1591)->checked, c.v);
+  }
+}
+
+TEST(OptionBarModel, BuildShowsStoredValues) {
+  ResetNumberTables();
+  OptionBarModel m;
+  m.command = 32812;
+  m.values.rectSize[0] = 10;
+  m.values.rectSize[1] = 20;
+  m.BuildOptionBar(417);
+  EXPECT_EQ(m.ControlText(1631), "10,20");
+  EXPECT_EQ(m.Find(1631)->items, NumberComboTexts(kNumXySize));
+  m.yFirst = 1;
+  m.BuildOptionBar(0);
+  EXPECT_EQ(m.ControlText(1631), "20,10");
+}
+
+}  // namespace
+}  // namespace tv
