@@ -34,6 +34,7 @@ class DrawingViewPane;
 class CommandPane;
 class KeyPlanPane;
 class CDraftLayer;
+class FrameInput;
 
 // The anchor rectangle (screen coordinates) through which pop-ups and small
 // dialogs open above the status-bar pane that was clicked; empty when unused.
@@ -138,6 +139,10 @@ class CMainFrame : public QMainWindow {
   // Menus (and their sub-menus) get their state and prompts when shown;
   // a menu is connected once.
   void ConnectMenu(QMenu* menu);
+  // The frame's keys, option-bar activation and dropped files
+  // (frame_input.h); its hooks to the option bar and the file openers are
+  // connected by their owners.
+  FrameInput& Input();
 
   // Settings of the frame.
   bool m_bToolTips = true;
@@ -168,6 +173,8 @@ class CMainFrame : public QMainWindow {
   void CreateToolBars();
   void OnResetStandardToolBar();
   void RegisterCommands();
+  // The key commands, accelerators, key events and drops (frame_input_glue.cpp).
+  void SetUpInput();
   void OnMenuAboutToShow(QMenu* menu);
   void ShowAnchoredPopupMenu(unsigned menuId);
   void ShowToolBarMenu(QPoint global);
@@ -221,6 +228,7 @@ class CMainFrame : public QMainWindow {
 
   std::vector<std::pair<unsigned, QString>> userCommandStrings_;
   bool restoringHidden_ = false;
+  std::unique_ptr<FrameInput> input_;
 };
 
 }  // namespace tv
