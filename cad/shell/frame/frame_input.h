@@ -80,6 +80,16 @@ struct TabStopControl {
   bool isCountField = false;  // the count field 1233 enabled for this command
 };
 
+// ---- tool-bar settings (command 33471) ---------------------------------------------------
+inline constexpr unsigned kCmdToolBarSettings = 33471;
+// What the tool-bar settings dialog shows and returns.
+struct ToolBarChoice {
+  std::array<unsigned char, 6> visible{};  // the six bars' visibility bytes
+  std::array<unsigned char, 6> defaultBar{};  // "Default_Bar"
+  bool toolTips = true;
+  bool largeIcons = false;
+};
+
 // ---- the frame's input -------------------------------------------------------------------
 class FrameInput {
  public:
@@ -118,6 +128,9 @@ class FrameInput {
   // A click on the n-th tab stop.
   std::function<void(int)> clickTabStopControl;
   std::function<void()> setArrowCursor;
+
+  // The tool-bar settings dialog: true when closed with OK (choice changed).
+  std::function<bool(ToolBarChoice&)> runToolBarDialog;
 
   // Dropped files.
   std::function<void()> bringToFront;

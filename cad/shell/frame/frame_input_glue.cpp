@@ -11,10 +11,15 @@
 #include <QKeyEvent>
 #include <QProcess>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/frame_input_qt.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/tool_bar.h"
+#include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/pane_views.h"
 
@@ -151,6 +156,17 @@ void CMainFrame::SetUpInput() {
   for (unsigned first : {106u, 112u})
     commands_.OnUpdateRange(first, first + 3, [](CmdUI& ui) { ui.Enable(); });
 
+  commands_.On(kCmdToolBarSettings, [this] {
+    ToolBarChoice c;
+    std::uint8_t bytes[6];
+    GetToolBarVisibility(bytes);
+    std::copy(bytes, bytes + 6, c.visible.begin());
+    std::copy(m_DefaultBar.begin(), m_DefaultBar.end(), c.defaultBar.begin());
+    c.toolTips = m_bToolTips;
+    c.largeIcons = m_bLargeIcons;
+    if (Input().runToolBarDialog && Input().runToolBarDialog(c)) ApplyToolBarChoice(c);
+  });
+
   const auto run = [this](unsigned id) { app_.SendCommand(id); };
   AddAcceleratorActions(this, 128, run);
   for (QAction* a : AddAcceleratorActions(this, 5, run)) a->setEnabled(false);
@@ -159,6 +175,28 @@ void CMainFrame::SetUpInput() {
   installEventFilter(filter);
   if (commandView_) commandView_->installEventFilter(filter);
   setAcceptDrops(true);
+}
+
+void CMainFrame::ApplyToolBarChoice(const ToolBarChoice& c) {
+  SetToolBarVisibility(c.visible.data());
+  std::copy(c.defaultBar.begin(), c.defaultBar.end(), m_DefaultBar.begin());
+  // The buttons ask for their tips when shown: the switch is enough.
+  m_bToolTips = c.toolTips;
+  if (c.largeIcons != m_bLargeIcons) {
+    g_bLayoutReady = 0;
+    m_bLargeIcons = c.largeIcons;
+    const int s = m_bLargeIcons ? static_cast<int>(16 * std::max(g_UiScale, 1.25)) : 16;
+    for (CKoToolBar* b : toolBars_)
+      if (b) b->setIconSize(QSize(s, s));
+    SetComboWidths();
+    for (CKoToolBar* b : toolBars_)
+      if (b) b->adjustSize();
+    g_bLayoutReady = 1;
+    LayoutPanes();
+  }
+  cw::Profile& prof = app_.Profile();
+  prof.WriteBinary("Settings", "Default_Bar", m_DefaultBar.data(), m_DefaultBar.size());
+  prof.WriteInt("Settings", "ToolTips", m_bToolTips ? 1 : 0);
 }
 
 }  // namespace tv

@@ -35,6 +35,7 @@ class CommandPane;
 class KeyPlanPane;
 class CDraftLayer;
 class FrameInput;
+struct ToolBarChoice;
 
 // The anchor rectangle (screen coordinates) through which pop-ups and small
 // dialogs open above the status-bar pane that was clicked; empty when unused.
@@ -143,6 +144,9 @@ class CMainFrame : public QMainWindow {
   // (frame_input.h); its hooks to the option bar and the file openers are
   // connected by their owners.
   FrameInput& Input();
+  // Applies what the tool-bar settings dialog returned and stores
+  // "Default_Bar" and "ToolTips".
+  void ApplyToolBarChoice(const ToolBarChoice& c);
 
   // Settings of the frame.
   bool m_bToolTips = true;

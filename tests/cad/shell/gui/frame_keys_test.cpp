@@ -88,3 +88,36 @@ TEST(FrameKeys, DroppedDrawingStartsAnInstanceAndThePartOpens) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(FrameToolBarSettings, TheDialogsChoiceIsAppliedAndStored) {
+  auto app = test::StartApp(test::FreshFolder("frametoolbars"));
+  CMainFrame* f = app->MainFrame();
+  ToolBarChoice shown;
+  f->Input().runToolBarDialog = [&](ToolBarChoice& c) {
+    shown = c;
+    c.visible = {1, 0, 0, 0, 0, 1};
+    c.defaultBar = {1, 1, 0, 0, 0, 0};
+    c.toolTips = false;
+    return true;
+  };
+  app->SendCommand(kCmdToolBarSettings);
+  EXPECT_TRUE(shown.toolTips);
+  EXPECT_EQ(shown.visible[0], 1);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f->ToolBarAt(i)->isHidden(), i != 0 && i != 5) << i;
+  EXPECT_FALSE(f->m_bToolTips);
+  EXPECT_EQ(app->Profile().GetInt("Settings", "ToolTips", 1), 0);
+  std::uint8_t def[6] = {};
+  ASSERT_TRUE(app->Profile().GetBinary("Settings", "Default_Bar", def, sizeof def));
+  EXPECT_EQ(def[1], 1);
+  EXPECT_EQ(def[2], 0);
+  // Cancelled: nothing changes.
+  f->Input().runToolBarDialog = [](ToolBarChoice&) { return false; };
+  app->SendCommand(kCmdToolBarSettings);
+  EXPECT_FALSE(f->ToolBarAt(5)->isHidden());
+}
+
+}  // namespace
+}  // namespace tv
