@@ -23,6 +23,7 @@
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/frame_input.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/frame/menu_bar.h"
@@ -212,6 +213,7 @@ bool CMainFrame::LoadFrame() {
   }
   if (lineTypeCombo_) lineTypeCombo_->setMaxVisibleItems(15);
   SetComboWidths();
+  SetUpInput();
   app_.Router().SetTarget(CmdTarget::Frame, &commands_);
   connect(&uiTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
   uiTimer_.start(250);

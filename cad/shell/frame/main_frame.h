@@ -37,6 +37,8 @@ class CDraftLayer;
 class CDrawView;
 class OptionBarModel;
 class CKoDialogBar;
+class FrameInput;
+struct ToolBarChoice;
 
 // The anchor rectangle (screen coordinates) through which pop-ups and small
 // dialogs open above the status-bar pane that was clicked; empty when unused.
@@ -144,6 +146,13 @@ class CMainFrame : public QMainWindow {
   // Menus (and their sub-menus) get their state and prompts when shown;
   // a menu is connected once.
   void ConnectMenu(QMenu* menu);
+  // The frame's keys, option-bar activation and dropped files
+  // (frame_input.h); its hooks to the option bar and the file openers are
+  // connected by their owners.
+  FrameInput& Input();
+  // Applies what the tool-bar settings dialog returned and stores
+  // "Default_Bar" and "ToolTips".
+  void ApplyToolBarChoice(const ToolBarChoice& c);
 
   // Settings of the frame.
   bool m_bToolTips = true;
@@ -176,6 +185,8 @@ class CMainFrame : public QMainWindow {
   void RegisterCommands();
   void CreateOptionBar();  // frame_option_bar.cpp
   void WireOptionBar(CDrawView* view);
+  // The key commands, accelerators, key events and drops (frame_input_glue.cpp).
+  void SetUpInput();
   void OnMenuAboutToShow(QMenu* menu);
   void ShowAnchoredPopupMenu(unsigned menuId);
   void ShowToolBarMenu(QPoint global);
@@ -231,6 +242,7 @@ class CMainFrame : public QMainWindow {
 
   std::vector<std::pair<unsigned, QString>> userCommandStrings_;
   bool restoringHidden_ = false;
+  std::unique_ptr<FrameInput> input_;
 };
 
 }  // namespace tv

@@ -1,0 +1,123 @@
+// The started program's keys: the key tables reached from the command pane,
+// the accelerators of the frame, the option-bar activation and drops.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/frame_input.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/tool_bar.h"
+#include "cad/shell/view/pane_views.h"
+#include "gui_test_util.h"
+
+namespace tv {
+namespace {
+
+using test::FreshFolder;
+using test::Spin;
+using test::StartApp;
+
+QAction* ShortcutAction(QWidget* w, const QKeySequence& seq) {
+  for (QAction* a : w->actions())
+    if (a->shortcut() == seq && a->isEnabled()) return a;
+  return nullptr;
+}
+
+TEST(FrameKeys, NumericPadAndLetterKeysRunTheirTableCommands) {
+  auto app = StartApp(FreshFolder("framekeys"));
+  CMainFrame* f = app->MainFrame();
+  auto& menus = app->Settings().values.menus;
+  menus.Key[5] = 33458;  // hide the tool bars
+  menus.Key[11] = 33457;  // the default tool bars
+  QTest::keyClick(f->CommandView(), Qt::Key_5, Qt::KeypadModifier);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(f->ToolBarAt(i)->isHidden()) << i;
+  QTest::keyClick(f->CommandView(), Qt::Key_B);
+  Spin(50);
+  EXPECT_FALSE(f->ToolBarAt(0)->isHidden());
+}
+
+TEST(FrameKeys, AcceleratorsOfTheFrameTable) {
+  auto app = StartApp(FreshFolder("frameaccel"));
+  CMainFrame* f = app->MainFrame();
+  QAction* f4 = ShortcutAction(f, QKeySequence(Qt::Key_F4));
+  ASSERT_NE(f4, nullptr);
+  int asked = 0;
+  f->Input().hasOptionBar = [] { return true; };
+  f->Input().tabStopControl = [](int) {
+    return TabStopControl{TabStopControl::Kind::DropDownList, false, false};
+  };
+  f->Input().dropDownTabStopCombo = [&](int n) { asked = n; };
+  f4->trigger();
+  EXPECT_EQ(asked, 3);
+  // The full-screen key is the frame table's only; the in-place table's
+  // keys are off.
+  EXPECT_NE(ShortcutAction(f, QKeySequence(Qt::Key_F11)), nullptr);
+  EXPECT_TRUE(f->acceptDrops());
+}
+
+TEST(FrameKeys, DroppedDrawingStartsAnInstanceAndThePartOpens) {
+  auto app = StartApp(FreshFolder("framedrop"));
+  CMainFrame* f = app->MainFrame();
+  std::vector<std::string> started;
+  f->Input().startInstance = [&](const std::filesystem::path& p) { started.push_back(p.string()); };
+  std::vector<unsigned> sent;
+  f->Input().sendCommand = [&](unsigned id) {
+    sent.push_back(id);
+    return true;
+  };
+  std::filesystem::path part;
+  f->Input().setPartFile = [&](int, const std::filesystem::path& p, const std::string&) {
+    part = p;
+  };
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/tmp/plan.jww"), QUrl::fromLocalFile("/tmp/door.jwk")});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(f, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(f, &drop);
+  EXPECT_EQ(started, std::vector<std::string>{"/tmp/plan.jww"});
+  EXPECT_EQ(part, "/tmp/door.jwk");
+  EXPECT_EQ(sent, std::vector<unsigned>{32918});
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(FrameToolBarSettings, TheDialogsChoiceIsAppliedAndStored) {
+  auto app = test::StartApp(test::FreshFolder("frametoolbars"));
+  CMainFrame* f = app->MainFrame();
+  ToolBarChoice shown;
+  f->Input().runToolBarDialog = [&](ToolBarChoice& c) {
+    shown = c;
+    c.visible = {1, 0, 0, 0, 0, 1};
+    c.defaultBar = {1, 1, 0, 0, 0, 0};
+    c.toolTips = false;
+    return true;
+  };
+  app->SendCommand(kCmdToolBarSettings);
+  EXPECT_TRUE(shown.toolTips);
+  EXPECT_EQ(shown.visible[0], 1);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f->ToolBarAt(i)->isHidden(), i != 0 && i != 5) << i;
+  EXPECT_FALSE(f->m_bToolTips);
+  EXPECT_EQ(app->Profile().GetInt("Settings", "ToolTips", 1), 0);
+  std::uint8_t def[6] = {};
+  ASSERT_TRUE(app->Profile().GetBinary("Settings", "Default_Bar", def, sizeof def));
+  EXPECT_EQ(def[1], 1);
+  EXPECT_EQ(def[2], 0);
+  // Cancelled: nothing changes.
+  f->Input().runToolBarDialog = [](ToolBarChoice&) { return false; };
+  app->SendCommand(kCmdToolBarSettings);
+  EXPECT_FALSE(f->ToolBarAt(5)->isHidden());
+}
+
+}  // namespace
+}  // namespace tv
