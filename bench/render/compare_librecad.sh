@@ -2,7 +2,10 @@
 # The redraw benchmark's drawing (100 000 lines, 20 000 arcs, 1 000 texts)
 # written as DXF by ezdxf and printed to PDF by LibreCAD's dxf2pdf, beside
 # our full redraw of the same drawing into a 1920 x 1080 image; prints both
-# times and ours over theirs, solid and with a dashed line type.
+# times and ours over theirs, solid and with a dashed line type.  Where
+# LibreCAD does not complete, the line says how it failed (the signal of a
+# crash, an exit status, no PDF written, or no result within 600 s) instead
+# of a ratio.
 #
 # Usage: bench/render/compare_librecad.sh [build folder]   (default: build,
 # or $CW_BUILD_DIR).  Needs librecad and python3-ezdxf (scripts/packages.txt).
@@ -20,7 +23,7 @@ CW_RENDER_DUMP=$work/drawing.txt "$bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$work/ours.json" 2>/dev/null
 
 /usr/bin/python3 - "$work" <<'PY'
-import json, subprocess, sys, time
+import json, os, signal, subprocess, sys, time
 import ezdxf
 
 work = sys.argv[1]
@@ -52,18 +55,37 @@ with open(f"{work}/ours.json", encoding="utf-8") as f:
 for name, bench in (("solid", "BM_RedrawSolid"), ("dashed", "BM_RedrawLineTypes")):
     best = None
     failure = None
+    pdf = f"{work}/{name}.pdf"
     for _ in range(3):
+        if os.path.exists(pdf):
+            os.remove(pdf)
         t0 = time.perf_counter()
-        done = subprocess.run(["librecad", "dxf2pdf", "-a", "-o", f"{work}/{name}.pdf", f"{work}/{name}.dxf"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        try:
+            done = subprocess.run(["librecad", "dxf2pdf", "-a", "-o", pdf, f"{work}/{name}.dxf"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=600)
+        except subprocess.TimeoutExpired:
+            failure = "no result within 600 s"
+            break
         t = time.perf_counter() - t0
+        said = done.stderr.decode("utf-8", "replace").strip().splitlines()
+        said = f"; its last message: {said[-1][:120]}" if said else ""
+        if done.returncode < 0:
+            try:
+                sig = signal.Signals(-done.returncode).name
+            except ValueError:
+                sig = f"signal {-done.returncode}"
+            failure = f"crashed ({sig}) after {t:.1f} s{said}"
+            break
         if done.returncode != 0:
-            failure = f"exit status {done.returncode} after {t:.1f} s"
+            failure = f"exit status {done.returncode} after {t:.1f} s{said}"
+            break
+        if not os.path.exists(pdf) or os.path.getsize(pdf) == 0:
+            failure = f"exit status 0 but no PDF written after {t:.1f} s{said}"
             break
         best = t if best is None else min(best, t)
     mine = ours[bench]
     if best is None:
-        print(f"{name:7s} ours {mine * 1000:8.1f} ms   LibreCAD dxf2pdf failed ({failure}): no ratio")
+        print(f"{name:7s} ours {mine * 1000:8.1f} ms   LibreCAD dxf2pdf FAILED: {failure}; no ratio")
     else:
         print(f"{name:7s} ours {mine * 1000:8.1f} ms   LibreCAD dxf2pdf {best * 1000:8.1f} ms   "
               f"ours/theirs {mine / best:.3f}")

@@ -254,25 +254,26 @@ void AnnotationDraw::DrawTextLinkUnderline(FigColor, const tagFIGTEXT*, const ta
 
 void AnnotationDraw::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) {
   DcSelectThinPen(dc, colour);
+  const MarkOutline outline = MarkGetOutline(mark);
   switch (mark->kind) {
     case MARK_DOT: {
       if (!dc->output.current) return;
-      const DevPoint p = DcWorldToDevice(dc, mark->circle.cx, mark->circle.cy);
-      const int r = std::max(1, DcWorldToDeviceLength(dc, mark->circle.r));
+      const DevPoint p = DcWorldToDevice(dc, outline.circle.cx, outline.circle.cy);
+      const int r = std::max(1, DcWorldToDeviceLength(dc, outline.circle.r));
       DcSelectBrush(dc, colour);
       dc->output.current->Ellipse({p.x - r, p.y - r, p.x + r, p.y + r});
       DcSelectNullBrush(dc);
       return;
     }
     case MARK_CIRCLE:
-      DcDrawArc(&mark->circle, dc);
+      DcDrawArc(&outline.circle, dc);
       return;
     case MARK_SQUARE:
     case MARK_TRIANGLE: {
       const int n = std::clamp(MarkPointCount(mark), 0, 6);
       if (n < 2) return;
       tagBPOINT pts[7];
-      std::copy(mark->shape, mark->shape + n, pts);
+      std::copy(outline.points, outline.points + n, pts);
       int m = n;
       if (!(pts[n - 1].x == pts[0].x && pts[n - 1].y == pts[0].y)) pts[m++] = pts[0];
       DcDrawPolyline(dc, m - 1, pts);
@@ -283,8 +284,8 @@ void AnnotationDraw::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawConte
     case MARK_CROSS: {
       const int n = std::clamp(MarkPointCount(mark), 0, 6);
       for (int i = 0; i + 1 < n; i += 2)
-        DcDrawSegment(mark->shape[i].x, mark->shape[i].y, mark->shape[i + 1].x,
-                      mark->shape[i + 1].y, dc);
+        DcDrawSegment(outline.points[i].x, outline.points[i].y, outline.points[i + 1].x,
+                      outline.points[i + 1].y, dc);
       return;
     }
     default:

@@ -445,10 +445,7 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
       });
   ReadTable(
       ar, doc.m_Marks, NATIVE_POINT_SIZE, [](tagFIGMARK* r) { FigInitHead(&r->head); },
-      [&](tagFIGMARK* r) {
-        rio.Point(r);
-        MarkUpdateShape(r);
-      });
+      [&](tagFIGMARK* r) { rio.Point(r); });
   Progress(doc, 7);
 
   // 14. - 18.

@@ -343,7 +343,6 @@ int CDrawDoc::AppendMarkGeom(const tagBPOINT* pt, int link) {
   rec.size = s.markerSizes[static_cast<std::size_t>(kind)];
   rec.angle = 0;
   rec.pos = *pt;
-  MarkUpdateShape(&rec);
   return StoreAppend(m_Marks, std::move(rec), m_nCurSubfig);
 }
 

@@ -120,8 +120,7 @@ struct tagFIGMARK {
   std::uint8_t reserved = 0;
   double size = 0;
   double angle = 0;  // degrees
-  tagBPOINT shape[6]{};  // outline of kinds 2..6 (computed)
-  tagBCIRC circle{};  // full circle of kinds 0 and 1 (computed)
+  // The outline is not kept: MarkGetOutline (mark_shape.h) computes it.
 };
 
 // Text alignment bytes.

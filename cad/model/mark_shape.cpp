@@ -25,13 +25,14 @@ int MarkPointCount(const tagFIGMARK* mark) {
   return mark->kind < 8 ? g_MarkerShapeTable[mark->kind].count : 0;
 }
 
-void MarkUpdateShape(tagFIGMARK* mark) {
+MarkOutline MarkGetOutline(const tagFIGMARK* mark) {
+  MarkOutline out;
   if (mark->kind == MARK_DOT || mark->kind == MARK_CIRCLE) {
     double r = mark->size * (mark->kind == MARK_DOT ? MARK_DOT_RADIUS : MARK_CIRCLE_RADIUS);
-    mark->circle = tagBCIRC{mark->pos.x, mark->pos.y, r, 0.0, 360.0};
-    return;
+    out.circle = tagBCIRC{mark->pos.x, mark->pos.y, r, 0.0, 360.0};
+    return out;
   }
-  if (mark->kind >= 8) return;
+  if (mark->kind >= 8) return out;
   const MarkerShape& shape = g_MarkerShapeTable[mark->kind];
   double c = 1.0, s = 0.0;
   if (mark->angle != 0.0) {
@@ -39,9 +40,11 @@ void MarkUpdateShape(tagFIGMARK* mark) {
     c = std::cos(rad);
     s = std::sin(rad);
   }
+  out.count = shape.count;
   for (int i = 0; i < shape.count; ++i) {
     double x = shape.points[i].x * mark->size;
     double y = shape.points[i].y * mark->size;
-    mark->shape[i] = tagBPOINT{mark->pos.x + x * c - y * s, mark->pos.y + x * s + y * c};
+    out.points[i] = tagBPOINT{mark->pos.x + x * c - y * s, mark->pos.y + x * s + y * c};
   }
+  return out;
 }

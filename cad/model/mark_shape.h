@@ -19,9 +19,15 @@ inline constexpr double MARK_CIRCLE_RADIUS = 1.25;
 
 // Kind 0, size 1.0, angle 0.
 void MarkInit(tagFIGMARK* mark);
-// Rebuilds the outline: for kinds 0 and 1 the full circle around the
-// position, for the others the transformed table points.  Kinds above 7 have
-// no outline.
-void MarkUpdateShape(tagFIGMARK* mark);
+// The outline of a marker, computed from its position, kind, size and angle
+// where it is drawn: for kinds 0 and 1 the full circle around the position,
+// for kinds 2 to 6 the transformed table points.  Kinds 7 and above have no
+// outline (no points, a zero circle).
+struct MarkOutline {
+  int count = 0;  // outline points (MarkPointCount)
+  tagBPOINT points[6]{};
+  tagBCIRC circle{};
+};
+MarkOutline MarkGetOutline(const tagFIGMARK* mark);
 // The table's point count for the marker's kind (0 for kinds without points).
 int MarkPointCount(const tagFIGMARK* mark);

@@ -145,11 +145,9 @@ inline void Build(tv::CDrawDoc& doc) {
   m.kind = MARK_CIRCLE;
   m.size = 4;
   m.pos = {40, 250};
-  MarkUpdateShape(&m);
   doc.m_Marks.Append(m);
   m.kind = MARK_CROSS;
   m.pos = {60, 250};
-  MarkUpdateShape(&m);
   doc.m_Marks.Append(m);
 
   tagFIGTEXT t;

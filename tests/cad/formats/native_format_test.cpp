@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "cad/formats/native_format.h"
+#include "cad/model/mark_shape.h"
 #include "platform/archive.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
@@ -88,6 +89,54 @@ TEST_F(NativeFormat, WriteReadWriteIsByteExact) {
   EXPECT_EQ(ReadContents(P("a.tvd")), ReadContents(P("b.tvd")));
   EXPECT_EQ(ReadContents(P("b.tvd")), ReadContents(P("c.tvd")));
   EXPECT_EQ(cw::Utf8ToCp932("図面タイトル"), env.summary.GetTitle());
+  EXPECT_TRUE(reports.entries.empty());
+}
+
+// Point markers keep no outline in memory: what is saved, opened and saved
+// again is the same file, and an opened marker is outlined where the saved
+// one was, for every kind, size and angle.
+TEST_F(NativeFormat, MarkersRoundTripAndOutlineAsSaved) {
+  struct Case {
+    std::uint8_t kind;
+    double size, angle;
+    tagBPOINT pos;
+  } cases[] = {
+      {MARK_DOT, 1, 0, {0, 0}},      {MARK_CIRCLE, 2.5, 0, {-3, 7}},
+      {MARK_SQUARE, 1, 45, {1, 2}},  {MARK_TRIANGLE, 3, 120, {1e5, -1e5}},
+      {MARK_STAR, 0.5, 10, {4, 4}},  {MARK_PLUS, 2, 0, {9, 1}},
+      {MARK_CROSS, 1, 270, {-8, 0}}, {MARK_NONE, 1, 0, {2, 3}},
+  };
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  for (const Case& c : cases) {
+    tagFIGMARK m;
+    FigInitHead(&m.head);
+    m.head.subfig = 0;
+    m.kind = c.kind;
+    m.size = c.size;
+    m.angle = c.angle;
+    m.pos = c.pos;
+    ASSERT_GE(doc.AppendMark(&m), 0);
+  }
+  ASSERT_TRUE(Save(doc, env, P("m1.tvd")));
+  auto loaded = Load(env, P("m1.tvd"));
+  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(Save(*loaded, env, P("m2.tvd")));
+  EXPECT_EQ(ReadContents(P("m1.tvd")), ReadContents(P("m2.tvd")));
+  ASSERT_EQ(std::size(cases), static_cast<std::size_t>(loaded->m_Marks.Size()));
+  for (int i = 0; i < loaded->m_Marks.Size(); ++i) {
+    const MarkOutline want = MarkGetOutline(&doc.m_Marks[i]);
+    const MarkOutline got = MarkGetOutline(&loaded->m_Marks[i]);
+    ASSERT_EQ(want.count, got.count) << i;
+    for (int k = 0; k < want.count; ++k) {
+      EXPECT_EQ(want.points[k].x, got.points[k].x) << i << "/" << k;
+      EXPECT_EQ(want.points[k].y, got.points[k].y) << i << "/" << k;
+    }
+    EXPECT_EQ(want.circle.cx, got.circle.cx) << i;
+    EXPECT_EQ(want.circle.cy, got.circle.cy) << i;
+    EXPECT_EQ(want.circle.r, got.circle.r) << i;
+    EXPECT_EQ(want.circle.sweep, got.circle.sweep) << i;
+  }
   EXPECT_TRUE(reports.entries.empty());
 }
 
@@ -197,7 +246,8 @@ TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {
   EXPECT_GT(d->m_Ellipses[0].nPoints, 2);
   EXPECT_EQ(doc.m_Ellipses[0].points.size(), d->m_Ellipses[0].points.size());
   ASSERT_EQ(1, d->m_Marks.Size());
-  EXPECT_NE(0.0, d->m_Marks[0].shape[0].x + d->m_Marks[0].shape[0].y);
+  const MarkOutline mo = MarkGetOutline(&d->m_Marks[0]);
+  EXPECT_NE(0.0, mo.points[0].x + mo.points[0].y + mo.circle.r);
   EXPECT_EQ(1, d->m_Marks[0].head.subfig);
 
   // Texts: a text, an empty text, no text.

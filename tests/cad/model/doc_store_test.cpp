@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/mark_shape.h"
 #include "cad/model/record_ops.h"
 
 using namespace tv;
@@ -322,7 +323,7 @@ TEST(DocStore, AppendsTakeOverHeapParts) {
   tagBPOINT pt{1, 2};
   ASSERT_EQ(d.AppendMarkGeom(&pt, 0), 0);
   EXPECT_EQ(d.m_Marks[0].kind, d.Settings().markerKind);
-  EXPECT_NEAR(d.m_Marks[0].circle.cx, 1, 1e-12);
+  EXPECT_NEAR(MarkGetOutline(&d.m_Marks[0]).circle.cx, 1, 1e-12);
 }
 
 TEST(DocStore, DeleteAllFigsKeepsPartialDrawingsScaleAreasAndFormats) {

@@ -117,39 +117,62 @@ TEST(MarkShape, Outlines) {
   EXPECT_EQ(m.angle, 0.0);
   m.pos = {10, 20};
   m.size = 2;
-  MarkUpdateShape(&m);
-  EXPECT_EQ(m.circle.cx, 10.0);
-  EXPECT_EQ(m.circle.cy, 20.0);
-  EXPECT_EQ(m.circle.r, 1.0);
-  EXPECT_EQ(m.circle.start, 0.0);
-  EXPECT_EQ(m.circle.sweep, 360.0);
+  MarkOutline o = MarkGetOutline(&m);
+  EXPECT_EQ(o.count, 0);
+  EXPECT_EQ(o.circle.cx, 10.0);
+  EXPECT_EQ(o.circle.cy, 20.0);
+  EXPECT_EQ(o.circle.r, 1.0);
+  EXPECT_EQ(o.circle.start, 0.0);
+  EXPECT_EQ(o.circle.sweep, 360.0);
   m.kind = MARK_CIRCLE;
-  MarkUpdateShape(&m);
-  EXPECT_EQ(m.circle.r, 2.5);
+  EXPECT_EQ(MarkGetOutline(&m).circle.r, 2.5);
 
   m.kind = MARK_SQUARE;
   m.angle = 90;
-  MarkUpdateShape(&m);
+  o = MarkGetOutline(&m);
+  EXPECT_EQ(o.count, 5);
   // (-1.25,-1.25) x 2 turned by 90 degrees: (2.5, -2.5)
-  EXPECT_NEAR(m.shape[0].x, 12.5, 1e-9);
-  EXPECT_NEAR(m.shape[0].y, 17.5, 1e-9);
-  EXPECT_NEAR(m.shape[4].x, m.shape[0].x, 1e-12);
+  EXPECT_NEAR(o.points[0].x, 12.5, 1e-9);
+  EXPECT_NEAR(o.points[0].y, 17.5, 1e-9);
+  EXPECT_NEAR(o.points[4].x, o.points[0].x, 1e-12);
 
   m.kind = MARK_TRIANGLE;
   m.angle = 0;
-  MarkUpdateShape(&m);
-  EXPECT_NEAR(m.shape[2].x, 10, 1e-12);
-  EXPECT_NEAR(m.shape[2].y, 20 + 3.34, 1e-12);
+  o = MarkGetOutline(&m);
+  EXPECT_NEAR(o.points[2].x, 10, 1e-12);
+  EXPECT_NEAR(o.points[2].y, 20 + 3.34, 1e-12);
 
   m.kind = MARK_STAR;
-  MarkUpdateShape(&m);
-  EXPECT_NEAR(m.shape[3].x, 12.16, 1e-12);
-  EXPECT_NEAR(m.shape[3].y, 21.26, 1e-12);
+  o = MarkGetOutline(&m);
+  EXPECT_NEAR(o.points[3].x, 12.16, 1e-12);
+  EXPECT_NEAR(o.points[3].y, 21.26, 1e-12);
 
   tagFIGMARK none = m;
   none.kind = MARK_NONE;
   none.pos = {1, 1};
-  MarkUpdateShape(&none);
+  o = MarkGetOutline(&none);
   EXPECT_EQ(none.pos.x, 1.0);
-  EXPECT_EQ(none.shape[3].x, m.shape[3].x);  // untouched
+  EXPECT_EQ(o.count, 0);
+  EXPECT_EQ(o.circle.r, 0.0);
+}
+
+// The outline is computed from the record as it stands, so a marker that was
+// moved, turned or resized is outlined where it now is; the record itself
+// keeps only what its file image holds.
+TEST(MarkShape, OutlineFollowsTheRecordAndIsNotStored) {
+  static_assert(sizeof(tagFIGMARK) <= 56, "a point record keeps no outline");
+  tagFIGMARK m;
+  MarkInit(&m);
+  m.kind = MARK_PLUS;
+  m.size = 1;
+  m.pos = {0, 0};
+  EXPECT_NEAR(MarkGetOutline(&m).points[1].y, 1.25, 1e-12);
+  m.pos = {100, -50};
+  m.size = 2;
+  const MarkOutline o = MarkGetOutline(&m);
+  EXPECT_EQ(o.count, 4);
+  EXPECT_NEAR(o.points[1].x, 100, 1e-12);
+  EXPECT_NEAR(o.points[1].y, -47.5, 1e-12);
+  m.kind = MARK_DOT;
+  EXPECT_EQ(MarkGetOutline(&m).circle.cx, 100.0);
 }

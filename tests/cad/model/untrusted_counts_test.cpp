@@ -96,7 +96,7 @@ TEST(UntrustedCounts, OutOfRangeKindsAndCodes) {
   tagFIGMARK m;
   m.kind = 255;
   m.size = 1;
-  MarkUpdateShape(&m);
+  EXPECT_EQ(MarkGetOutline(&m).count, 0);
   EXPECT_EQ(MarkPointCount(&m), 0);
 
   tagFIGTEXT t;
