@@ -189,6 +189,7 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     session_->snap.UpdateTolerances(session_->memory.paper, dc_.mapping.s, config_.aperture);
   };
   mouse_.SetSnapEngine(&session_->snap);
+  mouse_.SetDragDisplay(&session_->drag);
   // The axis angle lives in the view's context; its dialog and the
   // selection filter's dialog open over the view.
   DrawSession& s = *session_;
@@ -306,8 +307,8 @@ void CDrawView::RegisterCommands() {
   // Esc: with no in-place item there is nothing to cancel here.
   commands_.On(ID_CANCEL_INPLACE_EDIT, [] {});
   // The rubber band of the running command.
-  commands_.On(ID_ERASE_RUBBER_BAND, [this] { canvas_->update(); });
-  commands_.On(ID_ERASE_RUBBER_BAND_MODE, [this] { canvas_->update(); });
+  commands_.On(ID_ERASE_RUBBER_BAND, [this] { EraseDragDisplay(); });
+  commands_.On(ID_ERASE_RUBBER_BAND_MODE, [this] { EraseDragDisplay(); });
   // "表示倍率(&S)...": the magnification dialog, zooming about the centre.
   commands_.On(ID_DISPLAY_SCALE, [this] { OnDisplayScale(); });
 }
@@ -362,6 +363,8 @@ double CDrawView::RedrawBacking() {
     s.engine.snapRadius = r.pickTolerance;
     DcPopDC(&dc_);
   }
+  // The rubber band goes back on the new picture.
+  s.drag.OnPictureRedrawn();
   backingDevice_.Flush();
   stale_ = false;
   return t.nsecsElapsed() / 1e6;
@@ -488,6 +491,14 @@ void CDrawView::CanvasCaptureLost() {
   mouse_.OnCaptureLost();
   canvas_->update();
 }
+
+void CDrawView::EraseDragDisplay() {
+  session_->drag.EraseDragDisplay();
+  FlushEngineDraw();
+}
+
+// The drag display drew into the backing image: one blit.
+void CDrawView::RedrawDragDisplay(int, int) { FlushEngineDraw(); }
 
 void CDrawView::ViewRubberRect(bool show, int x0, int y0, int x1, int y1) {
   rectShown_ = show;
