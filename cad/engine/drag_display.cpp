@@ -50,15 +50,15 @@ DragDisplay::DragDisplay(CommandEngine& engine, SnapEngine* snap, TempFigures* t
 
 // ---- showing and erasing --------------------------------------------------------------------
 
-void DragDisplay::Replay() {
-  if (!m_device || m_rec.calls.empty()) return;
+void DragDisplay::Replay(const RecordingDevice& rec) {
+  if (!m_device || rec.calls.empty()) return;
   Device& d = *m_device;
   const DevCaps caps = d.Caps();
   if (caps.width <= 0 || caps.height <= 0) return;
   bool first = true;
   DevPen pen;
   RasterOp rop = RasterOp::Copy;
-  for (const DevCall& c : m_rec.calls) {
+  for (const DevCall& c : rec.calls) {
     // Everything goes on with an inverting operation, so that the second
     // pass takes it off again.
     const RasterOp op = c.rop == RasterOp::Copy ? RasterOp::NotXor : c.rop;
@@ -100,11 +100,25 @@ void DragDisplay::Replay() {
 }
 
 void DragDisplay::EraseDragDisplay() {
-  Replay();
+  Replay(m_rec);
   m_rec.Clear();
 }
 
-void DragDisplay::OnPictureRedrawn() { Replay(); }
+void DragDisplay::OnPictureRedrawn() {
+  Replay(m_rec);
+  Replay(m_viewRect);
+}
+
+void DragDisplay::ShowViewRect(bool show, int x0, int y0, int x1, int y1) {
+  Replay(m_viewRect);
+  m_viewRect.Clear();
+  if (!show) return;
+  m_viewRect.SetPen({PenStyle::Dot, 1, 0});
+  m_viewRect.SetRasterOp(RasterOp::NotXor);
+  const DevPoint c[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  m_viewRect.Polyline(c, 5);
+  Replay(m_viewRect);
+}
 
 void DragDisplay::UpdateDragPreview(int x, int y) {
   EraseDragDisplay();
@@ -139,7 +153,7 @@ void DragDisplay::DrawDragDisplay(int x, int y) {
   DcSetCopyMode(m_dc);
   DcPopDC(m_dc);
   // The recording is the preview; it goes on the device now.
-  Replay();
+  Replay(m_rec);
 }
 
 // ---- points and marks -------------------------------------------------------------------------

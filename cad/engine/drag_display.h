@@ -120,6 +120,11 @@ class DragDisplay {
   void EraseDragDisplay();
   // The device's picture was drawn anew: what was shown is put on it again.
   void OnPictureRedrawn();
+  // The rubber rectangle of a view operation (the window zoom, the
+  // two-button zoom) from (x0, y0) to (x1, y1), dotted and inverting: the
+  // one shown is taken off first; show false only takes it off.
+  void ShowViewRect(bool show, int x0, int y0, int x1, int y1);
+  bool ViewRectShown() const { return !m_viewRect.calls.empty(); }
   // Forgets what was shown without touching the device.
   void Forget() { m_rec.Clear(); }
   // Something is on the device.
@@ -158,7 +163,7 @@ class DragDisplay {
   void DrawBox(const tagBPOINT& at, double angle);
   void DrawAngleDrag();
   void DrawMode(int mode, int x, int y);
-  void Replay();
+  void Replay(const RecordingDevice& rec);
 
   CommandEngine& m_engine;
   SnapEngine* m_snap;
@@ -166,6 +171,7 @@ class DragDisplay {
   DrawContext* m_dc = nullptr;
   Device* m_device = nullptr;
   RecordingDevice m_rec;
+  RecordingDevice m_viewRect;
   bool m_readout = false;
 };
 

@@ -501,9 +501,9 @@ void CDrawView::EraseDragDisplay() {
 void CDrawView::RedrawDragDisplay(int, int) { FlushEngineDraw(); }
 
 void CDrawView::ViewRubberRect(bool show, int x0, int y0, int x1, int y1) {
-  rectShown_ = show;
-  rect_ = QRect(QPoint(x0, y0), QPoint(x1, y1));
-  canvas_->update();
+  // Drawn inverting into the backing image by the drag display.
+  session_->drag.ShowViewRect(show, x0, y0, x1, y1);
+  FlushEngineDraw();
 }
 
 void CDrawView::PanPreview(bool active, int dx, int dy) {

@@ -1,6 +1,6 @@
-// The drag display on a backing image: a preview drawn with the inverting
-// raster operations changes the picture, and erasing it gives back the
-// picture byte for byte.
+// The drag display on a backing image: a preview or a view operation's
+// rubber rectangle drawn with the inverting raster operations changes the
+// picture, and erasing it gives back the picture byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,19 @@ TEST(DragDisplayImage, DrawnAndErasedLeavesThePictureAsItWas) {
     device.reset();
     EXPECT_TRUE(SameBytes(image, before)) << mode;
   }
+  // The rubber rectangle of a view operation, moved and taken off.
+  device = std::make_unique<ImageDevice>(&image);
+  drag.SetDevice(device.get());
+  drag.ShowViewRect(true, 20, 30, 200, 150);
+  device.reset();
+  EXPECT_FALSE(SameBytes(image, before));
+  device = std::make_unique<ImageDevice>(&image);
+  drag.SetDevice(device.get());
+  drag.ShowViewRect(true, 20, 30, 260, 190);
+  drag.ShowViewRect(false, 0, 0, 0, 0);
+  device.reset();
+  EXPECT_TRUE(SameBytes(image, before));
+  EXPECT_FALSE(drag.ViewRectShown());
   DcFree(&dc);
   DcDestroy(&dc);
 }
