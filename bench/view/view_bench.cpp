@@ -1,9 +1,11 @@
 // One wheel zoom step of the drawing view over a drawing of 100 000
 // entities: the window step, the redraw into the backing image and the
-// blit to the widget (offscreen platform).
+// blit to the widget (offscreen platform); one mouse move with the rubber
+// line of the two-point line over 100 000 and 1 000 000 entities.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <memory>
@@ -84,6 +86,28 @@ void BM_Blit(benchmark::State& state) {
   for (auto _ : state) f.view->Canvas()->repaint();
 }
 BENCHMARK(BM_Blit)->Unit(benchmark::kMillisecond);
+
+// One mouse move of the two-point line: the snap of the rubber point, the
+// rubber line erased and drawn again in the backing image, and one blit.
+void BM_RubberLineMove(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  DrawSession& s = f.view->Session();
+  s.engine.nCommand = ID_TWO_POINT_LINE;
+  s.engine.State().dragMode = 14;
+  s.engine.State().dragBasePoint = {100, 100};
+  QWidget* c = f.view->Canvas();
+  int i = 0;
+  for (auto _ : state) {
+    const QPointF at(c->width() / 3 + (i % 40) * 7, c->height() / 2 + (i % 30) * 5);
+    ++i;
+    QMouseEvent e(QEvent::MouseMove, at, c->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    f.view->CanvasMouseMove(&e);
+    c->repaint();
+  }
+  state.SetLabel("snap + preview + blit per move");
+}
+BENCHMARK(BM_RubberLineMove)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "cad/engine/command_engine.h"
 #include "cad/engine/drag_constraint.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/snap.h"
 #include "cad/res/ids/command_traits.h"
 
@@ -290,6 +291,24 @@ void MouseInput::SetSnapEngine(SnapEngine* snap) {
   if (snap) m_snap = &snap->modes;
 }
 
+void MouseInput::SetDragDisplay(DragDisplay* drag) {
+  m_drag = drag;
+  if (drag) m_engine.Hooks().dragAngle = [this] { return angleMeasured; };
+}
+
+void MouseInput::EraseDrag() {
+  if (m_drag) m_drag->EraseDragDisplay();
+  m_port.EraseDragDisplay();
+}
+
+void MouseInput::RedrawDrag(int x, int y) {
+  if (m_drag) {
+    m_drag->angleDrag = {angleStart, lengthMeasured, angleMeasured};
+    m_drag->UpdateDragPreview(x, y);
+  }
+  m_port.RedrawDragDisplay(x, y);
+}
+
 void MouseInput::BeginDrag(int x, int y) {
   CommandState& st = m_engine.State();
   const int mode = st.dragMode;
@@ -428,18 +447,7 @@ void MouseInput::UpdateAngleDrag(int x, int y) {
   const double dx = angleCurrent.x - angleStart.x, dy = angleCurrent.y - angleStart.y;
   lengthMeasured = std::sqrt(dx * dx + dy * dy);
   if (!(lengthMeasured > 0)) return;
-  double a = std::atan2(dy, dx) * 57.29577951471995;
-  if (angleKind == 1) {
-    if (a < angleLower) a += 180.0;
-    if (a >= angleLower + 180.0) a -= 180.0;
-  } else if (angleKind == -1) {
-    while (a > 90.0) a -= 180.0;
-    while (a < angleLower) a += 180.0;
-    if (a > 90.0) a = 90.0;
-  }
-  const int step = m_s.angleStep;
-  if (step > 0) a = std::round(a / step) * step;
-  angleMeasured = a;
+  angleMeasured = MeasureDragAngle(angleKind, angleLower, m_s.angleStep, dx, dy, angleMeasured);
 }
 
 void MouseInput::OnMouseMove(unsigned flags, int x, int y) {
@@ -457,15 +465,15 @@ void MouseInput::OnMouseMove(unsigned flags, int x, int y) {
     }
     if (!rightDown) return;  // a right button not pressed over the view
     if (m_engine.Host().IsSplitDisplayOn()) return;
-    m_port.EraseDragDisplay();
+    EraseDrag();
     if (!m_port.HasCapture()) return;
     if (twoButton) {
       RightDragHandling(dx, dy, flags);
     } else if (m_engine.pickFilter.active) {
       StartDragByThreshold(false, true, dx, dy);
-      m_port.RedrawDragDisplay(x, y);
+      RedrawDrag(x, y);
     } else if (st.dragInputState != 0) {
-      m_port.RedrawDragDisplay(x, y);
+      RedrawDrag(x, y);
     } else if (StartDragByThreshold(false, true, dx, dy) && st.dragInputState == 0) {
       RightDragHandling(dx, dy, flags);
     }
@@ -478,7 +486,7 @@ void MouseInput::OnMouseMove(unsigned flags, int x, int y) {
     if (m_port.HasCapture() && (leftDown || mode == 2)) ViewOperationFeedback(x, y);
     return;
   }
-  m_port.EraseDragDisplay();
+  EraseDrag();
   if (leftDown && m_port.HasCapture()) {
     if (StartDragByThreshold(twoButton, twoButton, dx, dy) && !twoButton) {
       StartViewOperation(pressX, pressY);
@@ -486,7 +494,7 @@ void MouseInput::OnMouseMove(unsigned flags, int x, int y) {
       return;
     }
   }
-  m_port.RedrawDragDisplay(x, y);
+  RedrawDrag(x, y);
 }
 
 void MouseInput::RightDragHandling(int dx, int dy, unsigned flags) {
@@ -670,7 +678,7 @@ void MouseInput::FinishLeftRelease(unsigned flags, int x, int y) {
     return;
   }
   m_port.ReleaseCapture();
-  if (m_engine.nCommand != kCmdIdle || mode == 27) m_port.EraseDragDisplay();
+  if (m_engine.nCommand != kCmdIdle || mode == 27) EraseDrag();
   m_engine.Host().FlushView();
   if (mode == 27 || mode == 28) st.clickPoint = ToWorld(x, y);
   if (m_engine.Host().IsSplitDisplayOn()) {
@@ -713,7 +721,7 @@ void MouseInput::OnRButtonDown(unsigned flags, int x, int y, bool penOrTouch) {
   panning = false;
   panDx = panDy = 0;
   if (m_engine.nCommand != kCmdIdle) {
-    m_port.EraseDragDisplay();
+    EraseDrag();
     if (m_engine.nCommand == kCmdViewDrag && !m_s.zoomByClick) m_engine.SuspendCommand(false);
     m_port.SetCursor(kCursorArrow);
   }
@@ -760,7 +768,7 @@ void MouseInput::OnRButtonUp(unsigned flags, int x, int y) {
     panDx = panDy = 0;
     return;
   }
-  m_port.EraseDragDisplay();
+  EraseDrag();
   SetAreaCursor(false);
   if (gestureActive) {
     gestureActive = false;

@@ -15,6 +15,7 @@ namespace tv {
 
 class CommandEngine;
 class SnapEngine;
+class DragDisplay;
 struct SnapModes;
 
 // Key flags of a mouse message.
@@ -210,6 +211,10 @@ class MouseInput {
   // The snap engine that snaps the broken line's press point (null: the
   // point is not snapped); also gives its modes to the gestures.
   void SetSnapEngine(SnapEngine* snap);
+  // The drag display the mouse moves update (null: only the port is
+  // told); it also answers the engine's question for the angle measured by
+  // an angle drag.
+  void SetDragDisplay(DragDisplay* drag);
   // The text move method (option-bar control 1389) read by the angle drag.
   std::function<int()> textMoveMethod;
   // The device point of the last mouse message (OnSetCursor, menus).
@@ -282,6 +287,10 @@ class MouseInput {
   void RightDragHandling(int dx, int dy, unsigned flags);
   void RestoreViewState();
   tagBPOINT ToWorld(int x, int y) const;
+  // The drag display erased, or erased and drawn at (x, y), then the port
+  // told (it blits).
+  void EraseDrag();
+  void RedrawDrag(int x, int y);
 
   CommandEngine& m_engine;
   ViewNavigator& m_nav;
@@ -289,6 +298,7 @@ class MouseInput {
   MouseSettings& m_s;
   SnapModes* m_snap = nullptr;
   SnapEngine* m_snapEngine = nullptr;
+  DragDisplay* m_drag = nullptr;
   int m_rectShown = 0;  // the rubber rectangle of a view operation is shown
 };
 

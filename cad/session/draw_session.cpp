@@ -106,6 +106,7 @@ DrawSession::DrawSession(const Setup& setup)
     axisCommands.Register(docCommands);
     axisCommands.Hooks().updatePaperScalePanes = [this] { status.UpdatePaperScalePanes(); };
   }
+  drag.showCoordinates = [this](int kind, double a, double b) { ShowCoordinatePanes(kind, a, b); };
   SetViewDevice(setup.viewDevice);
   if (setup.viewContext) SetViewContext(setup.viewContext);
   selection.Register(docCommands);
@@ -169,13 +170,17 @@ const std::vector<unsigned>& DrawSession::AppCommandIds() {
   return ids;
 }
 
-void DrawSession::SetViewDevice(Device* device) { drawer.SetViewDevice(device); }
+void DrawSession::SetViewDevice(Device* device) {
+  drawer.SetViewDevice(device);
+  drag.SetDevice(device);
+}
 
 void DrawSession::SetViewContext(DrawContext* dc) {
   drawer.SetContext(dc);
   axisCommands.SetContext(dc);
   selection.lists.SetContext(dc);
   selection.temps.SetContext(dc);
+  drag.SetContext(dc);
   snap.SetContext(dc);
   if (m_wiring == Wiring::Program) snap.UseGridLattice(&grid, dc);
 }
@@ -187,7 +192,13 @@ void DrawSession::ApplyViewport() {
 }
 
 void DrawSession::ShowCursorCoordinates(const tagBPOINT& world) {
-  status.ShowCoordinates(1, world.x, world.y);
+  // The drag display's read-out stays.
+  if (drag.ReadoutShown()) return;
+  ShowCoordinatePanes(1, world.x, world.y);
+}
+
+void DrawSession::ShowCoordinatePanes(int kind, double a, double b) {
+  status.ShowCoordinates(kind, a, b);
   IStatusBar* bar = doc.StatusBar();
   if (!bar) return;
   if (auto t = status.OnUpdateCoordPane1()) bar->SetPaneTextById(kPaneCoordX, *t);

@@ -31,6 +31,7 @@
 
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/engine/grid_lattice.h"
 #include "cad/engine/program_settings.h"
@@ -147,6 +148,9 @@ class DrawSession {
   AxisAngleCommands axisCommands{engine};
   AxisAngleSystem angleSystem;
   DocSelection selection{doc, &engine};
+  // The rubber band and previews of the running command on the view's
+  // device; its read-outs go to the coordinate panes.
+  DragDisplay drag{engine, &snap, &selection.temps};
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.
@@ -182,6 +186,8 @@ class DrawSession {
   static constexpr int kPaneCoordX = 110;
   static constexpr int kPaneCoordY = 111;
   void ShowCursorCoordinates(const tagBPOINT& world);
+  // The coordinate panes in a read-out kind (StatusFormat::ShowCoordinates).
+  void ShowCoordinatePanes(int kind, double a, double b);
 
   // The paper rectangle in world units of the document's paper and scale.
   tagBLINE PaperRect() const;

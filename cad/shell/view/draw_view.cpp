@@ -196,6 +196,7 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     session_->snap.UpdateTolerances(session_->memory.paper, dc_.mapping.s, config_.aperture);
   };
   mouse_.SetSnapEngine(&session_->snap);
+  mouse_.SetDragDisplay(&session_->drag);
   // The axis angle lives in the view's context; its dialog and the
   // selection filter's dialog open over the view.
   DrawSession& s = *session_;
@@ -313,8 +314,8 @@ void CDrawView::RegisterCommands() {
   // Esc: with no in-place item there is nothing to cancel here.
   commands_.On(ID_CANCEL_INPLACE_EDIT, [] {});
   // The rubber band of the running command.
-  commands_.On(ID_ERASE_RUBBER_BAND, [this] { canvas_->update(); });
-  commands_.On(ID_ERASE_RUBBER_BAND_MODE, [this] { canvas_->update(); });
+  commands_.On(ID_ERASE_RUBBER_BAND, [this] { EraseDragDisplay(); });
+  commands_.On(ID_ERASE_RUBBER_BAND_MODE, [this] { EraseDragDisplay(); });
   // "表示倍率(&S)...": the magnification dialog, zooming about the centre.
   commands_.On(ID_DISPLAY_SCALE, [this] { OnDisplayScale(); });
 }
@@ -369,6 +370,8 @@ double CDrawView::RedrawBacking() {
     s.engine.snapRadius = r.pickTolerance;
     DcPopDC(&dc_);
   }
+  // The rubber band goes back on the new picture.
+  s.drag.OnPictureRedrawn();
   backingDevice_.Flush();
   stale_ = false;
   return t.nsecsElapsed() / 1e6;
@@ -496,10 +499,18 @@ void CDrawView::CanvasCaptureLost() {
   canvas_->update();
 }
 
+void CDrawView::EraseDragDisplay() {
+  session_->drag.EraseDragDisplay();
+  FlushEngineDraw();
+}
+
+// The drag display drew into the backing image: one blit.
+void CDrawView::RedrawDragDisplay(int, int) { FlushEngineDraw(); }
+
 void CDrawView::ViewRubberRect(bool show, int x0, int y0, int x1, int y1) {
-  rectShown_ = show;
-  rect_ = QRect(QPoint(x0, y0), QPoint(x1, y1));
-  canvas_->update();
+  // Drawn inverting into the backing image by the drag display.
+  session_->drag.ShowViewRect(show, x0, y0, x1, y1);
+  FlushEngineDraw();
 }
 
 void CDrawView::PanPreview(bool active, int dx, int dy) {

@@ -199,6 +199,8 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   void ReleaseCapture() override;
   bool HasCapture() const override;
   void SetCursor(int id) override;
+  void EraseDragDisplay() override;
+  void RedrawDragDisplay(int x, int y) override;
   void ViewRubberRect(bool show, int x0, int y0, int x1, int y1) override;
   void PanPreview(bool active, int dx, int dy) override;
   void ShowHint(int id) override;
