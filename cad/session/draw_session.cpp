@@ -33,12 +33,7 @@ DrawSession::DrawSession(const Setup& setup)
     display.crGrid = config->gridColour;
     display.crSelected = config->selected;
   }
-  grid.shown = static_cast<std::uint8_t>(doc.m_Grid.shown ? 1 : 0);
-  grid.wholePaper = 1;
-  grid.xPitch = doc.m_Grid.pitchX;
-  grid.yPitch = doc.m_Grid.pitchY;
-  grid.origin = doc.m_Grid.origin;
-  grid.areaStart = doc.m_Grid.origin;
+  gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
   doc.SetAppHost(&appHost);
@@ -102,6 +97,7 @@ DrawSession::DrawSession(const Setup& setup)
       double a = 0;
       if (NumParseAngle(text.c_str(), &a) > 0) AddAngleHistory(a);
     };
+    gridCommands.RegisterStep();
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
     axisCommands.Hooks().updatePaperScalePanes = [this] { status.UpdatePaperScalePanes(); };
@@ -110,6 +106,26 @@ DrawSession::DrawSession(const Setup& setup)
   SetViewDevice(setup.viewDevice);
   if (setup.viewContext) SetViewContext(setup.viewContext);
   selection.Register(docCommands);
+  // The grid commands: a change repaints the view; the snap mode they
+  // switch is the snap commands'.
+  GridHooks& gh = gridCommands.Hooks();
+  gh.redraw = [this] { host.RefreshView(); };
+  gh.snapMode = [this] { return settings.snap.nSnapMode; };
+  gh.setSnapMode = [this](int mode) { snapCommands.OnCommand(mode); };
+  gh.message = [this](const std::string& t) { host.SetMessagePaneText(t); };
+  gh.displayScale = [this] { return doc.m_dCurScale; };
+  gh.paperSize = [this](double* w, double* h) {
+    tagBLINE r{};
+    PaperGetSize(doc.m_nPaper, &r);
+    *w = r.p2.x - r.p1.x;
+    *h = r.p2.y - r.p1.y;
+  };
+  gh.lastPickMark = [this](tagBPOINT* pt) {
+    if (selection.lists.marks.empty()) return false;
+    *pt = selection.lists.marks.back().pt;
+    return true;
+  };
+  gridCommands.Register(docCommands);
   // Undo and redo of the document's log; the listener redraws what they
   // change.
   docCommands.On(ID_EDIT_UNDO, [this] { doc.OnEditUndo(); });

@@ -33,6 +33,7 @@
 #include "cad/engine/command_engine.h"
 #include "cad/engine/drag_display.h"
 #include "cad/engine/entity_draw.h"
+#include "cad/engine/grid_commands.h"
 #include "cad/engine/grid_lattice.h"
 #include "cad/engine/program_settings.h"
 #include "cad/engine/select_filter.h"
@@ -141,6 +142,8 @@ class DrawSession {
   ViewMemory memory;
   tagGRID grid{};
   int gridDivisions = 1;
+  // The grid commands over the record (in the document's map).
+  GridCommands gridCommands{engine, grid, gridDivisions};
   // The snap and selection mode commands, the axis angle with the
   // document's angle system, and the selection (declared after the
   // document and the engine: it is destroyed first).

@@ -430,6 +430,27 @@ bool CMainFrame::OnCreateClient() {
   c.reverseColours = d.Reverse_Color != 0;
   c.program = &app_.Settings().program;
   auto* view = new CDrawView(c);
+  // The grid's and the axis angle's options live in the settings.
+  {
+    DrawSession& ds = view->Session();
+    ds.gridCommands.options = GridOptionsFromSaved(d.Grid_Big, d.Grid_Hit, d.Grid_4, d.Grid_Type);
+    ds.gridCommands.Hooks().optionsChanged = [this](const GridOptions& o) {
+      auto& D = app_.Settings().values.displays;
+      GridOptionsToSaved(o, &D.Grid_Big, &D.Grid_Hit, &D.Grid_4, &D.Grid_Type);
+    };
+    g_bAxisLineToGridPass = d.Grid_Axis != 0 ? 1 : 0;
+    g_bAxisLineToOrigin = d.Origin_Axis != 0 ? 1 : 0;
+    g_nAxisLineRange = d.angle_180 != 0 ? 1 : 0;
+    auto& runAxis = ds.axisCommands.Hooks().runDialog;
+    runAxis = [this, run = runAxis](CSetAngleDlgData& data) {
+      const int r = run ? run(data) : 2;
+      auto& D = app_.Settings().values.displays;
+      D.Grid_Axis = g_bAxisLineToGridPass;
+      D.Origin_Axis = g_bAxisLineToOrigin;
+      D.angle_180 = g_nAxisLineRange;
+      return r;
+    };
+  }
   view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   ViewEngineHost& host = view->Host();
   WireOptionBar(view);

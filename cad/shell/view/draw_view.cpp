@@ -21,6 +21,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/engine/view_paint.h"
 #include "cad/shell/dialogs/axis_angle_dlg.h"
+#include "cad/shell/dialogs/grid_dlg.h"
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/dialogs/select_filter_dlg.h"
 #include "cad/shell/dialogs/zoom_dlg.h"
@@ -207,6 +208,7 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
   ah.runDialog = [this](CSetAngleDlgData& d) {
     return RunAxisAngleDialog(d, this, session_->axisCommands.Hooks().addAngleHistory);
   };
+  s.gridCommands.Hooks().runDialog = [this](CGridDlgData& d) { return RunGridDialog(d, this); };
   s.runSelectionFilter = [this](CSelmodeDlg& d) {
     return RunSelectionFilterDialog(d, this, session_->currentTextFormat, session_->currentMarker);
   };
@@ -361,6 +363,8 @@ double CDrawView::RedrawBacking() {
     in.paperShown = s.doc.m_nPaper != -1;
     in.grid = &s.grid;
     in.gridDivisions = s.gridDivisions;
+    in.gridOnlyWhenZoomed = s.gridCommands.options.onlyWhenZoomed != 0;
+    dc_.marks.gridDrawMode = s.gridCommands.options.display == 1 ? 1 : 0;
     in.splitDisplay = splitMode != 0;
     in.aperturePixels = config_.aperture;
     in.background = s.settings.display.crErase;
