@@ -1,11 +1,15 @@
 // The main frame's option bar: the model, its strip in the rebar under the
 // tool bars, and the wiring to the drawing's command engine.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QToolBar>
 
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/shell/dialogs/number_keypad.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/option_bar.h"
@@ -48,6 +52,78 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   };
   host.readOptionBar = [this](int command) {
     optionModel_->ReadValues(static_cast<unsigned>(command));
+  };
+}
+
+namespace {
+
+// The n-th (from 1) control of the strip that takes the focus with Tab:
+// shown, enabled and not a caption.
+const OptionControl* NthTabStop(const OptionBarModel* m, int n) {
+  if (!m || !m->HasStrip() || n < 1) return nullptr;
+  for (const OptionControl& c : m->Controls()) {
+    if (c.kind == res::ControlKind::Static || !c.visible || !c.enabled) continue;
+    if (--n == 0) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// F2 .. F10 and the option-bar keys of the frame reach the strip's controls.
+void CMainFrame::WireOptionBarInput() {
+  FrameInput& in = Input();
+  in.hasOptionBar = [this] { return optionModel_ && optionModel_->HasStrip(); };
+  in.optionStripId = [this] { return optionModel_ ? optionModel_->Template() : 0; };
+  in.tabStopControl = [this](int n) {
+    TabStopControl t;
+    const OptionControl* c = NthTabStop(optionModel_.get(), n);
+    if (!c) return t;
+    switch (c->kind) {
+      case res::ControlKind::Droplist:
+        t.kind = TabStopControl::Kind::DropDownList;
+        break;
+      case res::ControlKind::Combo: {
+        t.kind = TabStopControl::Kind::EditCombo;
+        auto* cb = qobject_cast<QComboBox*>(optionStrip_ ? optionStrip_->Control(c->id) : nullptr);
+        t.editHasFocus = cb && cb->lineEdit() && cb->lineEdit()->hasFocus();
+        break;
+      }
+      default:
+        t.kind = TabStopControl::Kind::Other;
+        break;
+    }
+    t.isCountField = c->id == 1233;
+    return t;
+  };
+  in.dropDownTabStopCombo = [this](int n) {
+    const OptionControl* c = NthTabStop(optionModel_.get(), n);
+    if (!c || !optionStrip_) return;
+    if (auto* cb = qobject_cast<QComboBox*>(optionStrip_->Control(c->id))) {
+      cb->setFocus(Qt::ShortcutFocusReason);
+      cb->showPopup();
+    }
+  };
+  in.clickTabStopControl = [this](int n) {
+    const OptionControl* c = NthTabStop(optionModel_.get(), n);
+    if (!c || !optionStrip_) return;
+    QWidget* w = optionStrip_->Control(c->id);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) cb->showPopup();
+    else if (w) w->setFocus(Qt::ShortcutFocusReason);
+  };
+  in.numberInputOnTabStop = [this](int n) {
+    const OptionControl* c = NthTabStop(optionModel_.get(), n);
+    if (!c || !optionModel_->hooks.numberInput) return;
+    if (auto r = optionModel_->hooks.numberInput(c->text)) optionModel_->TypeText(c->id, *r);
+  };
+  in.focusOptionBar = [this] {
+    const OptionControl* c = NthTabStop(optionModel_.get(), 1);
+    if (c && optionStrip_)
+      if (QWidget* w = optionStrip_->Control(c->id)) w->setFocus(Qt::ShortcutFocusReason);
+  };
+  in.enableCountField = [this](bool on) {
+    if (optionModel_) optionModel_->EnableOptionBarItem(1233, on);
   };
 }
 

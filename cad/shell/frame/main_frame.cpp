@@ -214,6 +214,7 @@ bool CMainFrame::LoadFrame() {
   if (lineTypeCombo_) lineTypeCombo_->setMaxVisibleItems(15);
   SetComboWidths();
   SetUpInput();
+  WireOptionBarInput();
   app_.Router().SetTarget(CmdTarget::Frame, &commands_);
   connect(&uiTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
   uiTimer_.start(250);

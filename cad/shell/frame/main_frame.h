@@ -185,6 +185,7 @@ class CMainFrame : public QMainWindow {
   void RegisterCommands();
   void CreateOptionBar();  // frame_option_bar.cpp
   void WireOptionBar(CDrawView* view);
+  void WireOptionBarInput();  // the frame input's option-bar hooks
   // The key commands, accelerators, key events and drops (frame_input_glue.cpp).
   void SetUpInput();
   void OnMenuAboutToShow(QMenu* menu);

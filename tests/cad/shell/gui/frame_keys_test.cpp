@@ -121,3 +121,42 @@ TEST(FrameToolBarSettings, TheDialogsChoiceIsAppliedAndStored) {
 
 }  // namespace
 }  // namespace tv
+
+#include <QComboBox>
+#include <QAbstractItemView>
+
+#include "cad/engine/option_bar_model.h"
+#include "cad/shell/widgets/option_bar.h"
+
+namespace tv {
+namespace {
+
+// The option-bar keys of the started program reach the strip shown: the
+// n-th control that Tab stops at, captions left out.
+TEST(FrameKeys, OptionBarKeysReachTheStripsControls) {
+  auto app = test::StartApp(test::FreshFolder("frameoptionkeys"));
+  CMainFrame* f = app->MainFrame();
+  f->show();
+  f->OptionBar().BuildOptionBar(407);
+  FrameInput& in = f->Input();
+  ASSERT_TRUE(in.hasOptionBar && in.hasOptionBar());
+  EXPECT_EQ(in.optionStripId(), 407);
+  struct Case {
+    int n;
+    TabStopControl::Kind kind;
+  };
+  for (const Case c :
+       {Case{1, TabStopControl::Kind::Other}, Case{2, TabStopControl::Kind::EditCombo},
+        Case{6, TabStopControl::Kind::DropDownList}, Case{7, TabStopControl::Kind::None}})
+    EXPECT_EQ(in.tabStopControl(c.n).kind, c.kind) << c.n;
+  // 1373 (作成) is hidden in this strip, so the list "方法" is the sixth;
+  // the second, the numeric combo "距離", drops its number list down.
+  auto* distance = qobject_cast<QComboBox*>(f->OptionStrip()->Control(1222));
+  ASSERT_NE(distance, nullptr);
+  in.ActivateOptionControl(2);
+  EXPECT_TRUE(test::SpinUntil([distance] { return distance->view()->isVisible(); }, 2000));
+  distance->hidePopup();
+}
+
+}  // namespace
+}  // namespace tv
