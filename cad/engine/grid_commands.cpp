@@ -265,7 +265,6 @@ void GridCommands::StepGridPoint(int event) {
   }
   Erase();
   m_grid.areaStart = m_engine.State().clickPoint;
-  StoreToDocument();
   m_grid.shown = 1;
   StoreToDocument();
   Draw();

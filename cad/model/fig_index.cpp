@@ -76,8 +76,12 @@ bool ShowsText(int slot) {
   return k == FIG_TEXT || k == FIG_DIM || k == FIG_ANGDIM || k == FIG_LEADER || k == FIG_BALLOON;
 }
 
-int StoreCount(const CDrawDoc& d, int slot) {
-  switch (kKindBits[slot]) {
+int StoreCount(const CDrawDoc& d, int slot) { return FigStoreCount(d, kKindBits[slot]); }
+
+}  // namespace
+
+int FigStoreCount(const CDrawDoc& d, int kind) {
+  switch (kind) {
     case FIG_LINE:
       return d.m_Lines.Count();
     case FIG_POLYLINE:
@@ -106,6 +110,8 @@ int StoreCount(const CDrawDoc& d, int slot) {
       return 0;
   }
 }
+
+namespace {
 
 // A box under construction: empty until a point is added; any coordinate
 // that is not finite makes it the box every query meets.

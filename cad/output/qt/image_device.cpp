@@ -33,11 +33,6 @@ FigColor QColorToFigColor(const QColor& c) {
 
 namespace {
 
-// A FigColor as an RGB32 pixel.
-std::uint32_t PixelOf(FigColor c) {
-  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
 QPainter::CompositionMode ModeOf(RasterOp op) {
   switch (op) {
     case RasterOp::Xor:
@@ -418,21 +413,7 @@ void ImageDevice::Rectangle(const DevRect& box) {
 
 void ImageDevice::SetPixel(DevPoint p, FigColor color) {
   if (!m_painter.isActive()) return;
-  if (p.x < 0 || p.y < 0 || p.x >= m_image->width() || p.y >= m_image->height()) return;
-  auto* px =
-      reinterpret_cast<std::uint32_t*>(m_image->bits() + p.y * m_image->bytesPerLine()) + p.x;
-  const std::uint32_t src = PixelOf(color) & 0x00FFFFFFu;
-  switch (m_rop) {
-    case RasterOp::Copy:
-      *px = src | 0xFF000000u;
-      break;
-    case RasterOp::Xor:
-      *px = (*px ^ src) | 0xFF000000u;
-      break;
-    case RasterOp::NotXor:
-      *px = ~(*px ^ src) | 0xFF000000u;
-      break;
-  }
+  Plotter(color)(p.x, p.y);
 }
 
 namespace {

@@ -29,35 +29,6 @@ constexpr double kSide = 600;
 constexpr int kKinds[12] = {FIG_LINE, FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE, FIG_POINT, FIG_TEXT,
                             FIG_DIM,  FIG_ANGDIM,   FIG_LEADER, FIG_BALLOON, FIG_HATCH, FIG_CURVE};
 
-int StoreCount(const CDrawDoc& d, int kind) {
-  switch (kind) {
-    case FIG_LINE:
-      return d.m_Lines.Count();
-    case FIG_POLYLINE:
-      return d.m_Polylines.Count();
-    case FIG_CIRCLE:
-      return d.m_Circles.Count();
-    case FIG_ELLIPSE:
-      return d.m_Ellipses.Count();
-    case FIG_POINT:
-      return d.m_Marks.Count();
-    case FIG_TEXT:
-      return d.m_Texts.Count();
-    case FIG_DIM:
-      return d.m_Dims.Count();
-    case FIG_ANGDIM:
-      return d.m_AngDims.Count();
-    case FIG_LEADER:
-      return d.m_Leaders.Count();
-    case FIG_BALLOON:
-      return d.m_Balloons.Count();
-    case FIG_HATCH:
-      return d.m_Hatches.Count();
-    default:
-      return d.m_Curves.Count();
-  }
-}
-
 // Random entities of every kind over a square, some of them large, some
 // deleted, some on a hidden layer.
 class RandomDrawing {
@@ -264,7 +235,7 @@ class RandomDrawing {
       switch (I(8)) {
         case 0: {  // delete one of a random kind, logged
           const int kind = kKinds[I(12)];
-          const int n = StoreCount(m_doc, kind);
+          const int n = FigStoreCount(m_doc, kind);
           if (n == 0) break;
           UndoStepGuard step(m_doc);
           m_doc.AddUndoRecord(kind, I(n), UNDO_DELETED);
@@ -273,7 +244,7 @@ class RandomDrawing {
         case 1: {  // add one, logged
           UndoStepGuard step(m_doc);
           const int kind = Add(I(12));
-          m_doc.AddUndoRecord(kind, StoreCount(m_doc, kind) - 1, UNDO_ADDED);
+          m_doc.AddUndoRecord(kind, FigStoreCount(m_doc, kind) - 1, UNDO_ADDED);
           break;
         }
         case 2: {  // move a line in place
