@@ -17,10 +17,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,26 @@
 #include "platform/temp_dir.h"
 
 extern char** environ;
+
+// Every heap allocation of this program is counted, so that the opening
+// process can report how many a load makes.
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The replaced operators pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -233,7 +256,7 @@ void BM_SaveSized(benchmark::State& st) {
 void BM_OpenProcess(benchmark::State& st) {
   const std::filesystem::path path = SizedFile(static_cast<int>(st.range(0)));
   const std::string file = path.string();
-  double loadMs = 0, cpuMs = 0, rss = 0, peak = 0, docMb = 0;
+  double loadMs = 0, cpuMs = 0, rss = 0, peak = 0, docMb = 0, allocs = 0;
   for (auto _ : st) {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -261,8 +284,9 @@ void BM_OpenProcess(benchmark::State& st) {
       st.SkipWithError("open process failed");
       break;
     }
-    long base = 0, r = 0, h = 0;
-    std::sscanf(out.c_str(), "%lf %ld %ld %ld", &loadMs, &base, &r, &h);
+    long base = 0, r = 0, h = 0, a = 0;
+    std::sscanf(out.c_str(), "%lf %ld %ld %ld %ld", &loadMs, &base, &r, &h, &a);
+    allocs = static_cast<double>(a);
     rss = Mb(r);
     peak = Mb(h);
     cpuMs = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
@@ -276,6 +300,7 @@ void BM_OpenProcess(benchmark::State& st) {
   st.counters["rss_MB"] = rss;
   st.counters["peak_MB"] = peak;
   st.counters["doc_MB"] = docMb;
+  st.counters["allocs"] = allocs;
   st.counters["doc_x"] = payload > 0 ? docMb / payload : 0;
   st.counters["peak_x"] = payload > 0 ? peak / payload : 0;
 }
@@ -286,11 +311,13 @@ int OpenChild(const char* file) {
   const long base = StatusKb("VmRSS");
   auto doc = std::make_unique<tv::CDrawDoc>();
   tv::NativeIo io;
+  const long allocs0 = g_allocations.load();
   const auto t0 = std::chrono::steady_clock::now();
   const bool ok = tv::LoadNativeDrawing(file, *doc, io).ok;
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("%.3f %ld %ld %ld\n", ms, base, StatusKb("VmRSS"), StatusKb("VmHWM"));
+  std::printf("%.3f %ld %ld %ld %ld\n", ms, base, StatusKb("VmRSS"), StatusKb("VmHWM"),
+              g_allocations.load() - allocs0);
   std::fflush(stdout);
   std::_Exit(ok ? 0 : 1);  // as a program would end: without tearing the drawing down
 }
@@ -309,8 +336,83 @@ BENCHMARK(BM_OpenProcess)->Apply(Sizes);
 
 }  // namespace
 
+// ---- memory per store ---------------------------------------------------------------
+
+// The bytes glibc's allocator takes for a block of n bytes.
+std::size_t Chunk(std::size_t n) {
+  return n == 0 ? 0 : std::max<std::size_t>(32, (n + 8 + 15) & ~std::size_t{15});
+}
+template <class V>
+std::size_t VecHeap(const V& v) {
+  return Chunk(v.capacity() * sizeof(typename V::value_type));
+}
+std::size_t FlagHeap(const FigFlags& f) {
+  return f.empty() ? 0 : Chunk(sizeof(std::size_t) + f.size());
+}
+std::size_t StrHeap(const FigString& s) {
+  return s && s->capacity() > 15 ? Chunk(s->capacity() + 1) : 0;
+}
+
+std::size_t Heap(const tagFIGPOLY& r) { return VecHeap(r.points) + FlagHeap(r.stretchFlags); }
+std::size_t Heap(const tagFIGELLIPSE& r) { return VecHeap(r.points); }
+std::size_t Heap(const tagFIGTEXT& r) { return StrHeap(r.attr.text); }
+std::size_t Heap(const tagFIGCURVE& r) {
+  return VecHeap(r.control) + FlagHeap(r.stretchFlags) + VecHeap(r.computed);
+}
+template <class T>
+std::size_t Heap(const T&) {
+  return 0;
+}
+
+template <class T>
+void StoreRow(const char* name, const tv::CFigStore<T>& store, double payload, double* total) {
+  std::size_t heap = 0, allocs = 0;
+  for (const T& r : store) {
+    const std::size_t h = Heap(r);
+    heap += h;
+    allocs += h ? 1 : 0;
+  }
+  const double recMb = static_cast<double>(store.Size()) * sizeof(T) / (1024.0 * 1024.0);
+  const double heapMb = static_cast<double>(heap) / (1024.0 * 1024.0);
+  *total += recMb + heapMb;
+  std::printf("%-12s %9d %6zu %9.2f %9.2f %9zu %6.3f\n", name, store.Size(), sizeof(T), recMb,
+              heapMb, allocs, payload > 0 ? (recMb + heapMb) / payload : 0.0);
+}
+
+// Opens the file and prints, per store, the records, the record size, the
+// MB of the records and of what they own on the heap, the records owning
+// heap blocks, and the share of the payload.
+int Breakdown(const char* file) {
+  const long base = StatusKb("VmRSS");
+  auto doc = std::make_unique<tv::CDrawDoc>();
+  tv::NativeIo io;
+  if (!tv::LoadNativeDrawing(file, *doc, io).ok) return 1;
+  const double payload = static_cast<double>(PayloadBytes(file)) / (1024.0 * 1024.0);
+  const tv::CDrawDoc& d = *doc;
+  int segments = 0;
+  for (const tagFIGLINE& l : d.m_Lines) segments += l.owner >= 0 ? 1 : 0;
+  std::printf("payload %.2f MB, document %.2f MB resident, %d segment lines\n", payload,
+              Mb(StatusKb("VmRSS") - base), segments);
+  std::printf("%-12s %9s %6s %9s %9s %9s %6s\n", "store", "records", "bytes", "rec_MB", "heap_MB",
+              "heap_recs", "x");
+  double total = 0;
+  StoreRow("lines", d.m_Lines, payload, &total);
+  StoreRow("polylines", d.m_Polylines, payload, &total);
+  StoreRow("circles", d.m_Circles, payload, &total);
+  StoreRow("ellipses", d.m_Ellipses, payload, &total);
+  StoreRow("points", d.m_Marks, payload, &total);
+  StoreRow("texts", d.m_Texts, payload, &total);
+  StoreRow("hatches", d.m_Hatches, payload, &total);
+  StoreRow("hatch edges", d.m_HatchEdges, payload, &total);
+  StoreRow("curves", d.m_Curves, payload, &total);
+  std::printf("total %.2f MB (%.3f x payload)\n", total, payload > 0 ? total / payload : 0.0);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--open-child") == 0) return OpenChild(argv[2]);
+  // --breakdown FILE: memory per store of the opened file.
+  if (argc == 3 && std::strcmp(argv[1], "--breakdown") == 0) return Breakdown(argv[2]);
   // --make N FILE: saves the drawing of N entities as FILE (for profiling).
   if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
     tv::NativeIo io;

@@ -9,6 +9,7 @@
 #include "cad/engine/select_filter.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_intersect.h"
 
@@ -427,9 +428,8 @@ int DocSelection::IsEntityInArea(int index, int kind) {
       return AreaTestArc(&a, area, mode);
     }
     case FIG_ELLIPSE: {
-      const tagFIGELLIPSE& e = m_doc.m_Ellipses.At(index);
-      return AreaTestPath(e.points.data(), static_cast<int>(FigArrayCount(e.nPoints, e.points)),
-                          mode);
+      const EllipseChain outline = EllipseOutline(m_doc.m_Ellipses.At(index));
+      return AreaTestPath(outline.data(), static_cast<int>(outline.size()), mode);
     }
     case FIG_POINT:
       return area.Contains(area.In(m_doc.m_Marks.At(index).pos)) ? 1 : 0;
@@ -626,19 +626,20 @@ void DocSelection::MarkStretchEntity(int kind, int index) {
     }
     case FIG_ELLIPSE: {
       const tagFIGELLIPSE& e = m_doc.m_Ellipses.At(index);
-      const int n = static_cast<int>(FigArrayCount(e.nPoints, e.points));
+      const EllipseChain outline = EllipseOutline(e);
+      const int n = static_cast<int>(outline.size());
       if (n <= 0) break;
       bool all = true;
       for (int i = 0; i < n && all; ++i)
-        all = AreaPointInside(e.points[static_cast<std::size_t>(i)], area, ray);
+        all = AreaPointInside(outline[static_cast<std::size_t>(i)], area, ray);
       int v = 0;
       if (all) {
         v = FIG_ELLIPSE;
       } else if (std::fabs(e.arc.sweep - 360.0) >= GEO_TOL) {
         const bool centreIn = AreaPointInside({e.arc.cx, e.arc.cy}, area, ray);
-        if (AreaPointInside(e.points.front(), area, ray))
+        if (AreaPointInside(outline.front(), area, ray))
           v = centreIn ? FIG_ELLIPSE : FIG_ELLIPSE + 1;
-        else if (AreaPointInside(e.points[static_cast<std::size_t>(n - 1)], area, ray))
+        else if (AreaPointInside(outline[static_cast<std::size_t>(n - 1)], area, ray))
           v = centreIn ? FIG_ELLIPSE : FIG_ELLIPSE + 2;
       }
       if (v) SelectEntity(index, kind, v, sub);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/fig_index.h"
 #include "common/geometry/geo_intersect.h"
 
@@ -31,7 +32,8 @@ inline bool OutsideBox(const tagBLINE& l, const tagBPOINT& pt, double r) {
 }
 
 // Whether any segment of the first n points of a chain passes within r.
-bool ChainNear(const std::vector<tagBPOINT>& pts, std::size_t n, const tagBPOINT& pt, double r) {
+template <class Points>
+bool ChainNear(const Points& pts, std::size_t n, const tagBPOINT& pt, double r) {
   for (std::size_t i = 1; i < n; ++i) {
     if (OutsideBox(pts[i - 1], pts[i], pt, r)) continue;
     const tagBLINE seg{pts[i - 1], pts[i]};
@@ -141,7 +143,8 @@ int FindCircleNear(const PickQuery& q, int start) {
 
 int FindEllipseNear(const PickQuery& q, int start) {
   return Walk(q, FIG_ELLIPSE, q.doc->m_Ellipses, start, [&](const tagFIGELLIPSE& e) {
-    return ChainNear(e.points, FigArrayCount(e.nPoints, e.points), q.pt, q.radius);
+    const EllipseChain outline = EllipseOutline(e);
+    return ChainNear(outline, outline.size(), q.pt, q.radius);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_arc.h"
 #include "common/geometry/geo_intersect.h"
@@ -41,9 +42,7 @@ int NearestOf(const tagBPOINT* ref, const tagBPOINT* pts, int n, PointList* out)
   return 1;
 }
 
-int ChainCount(const tagFIGELLIPSE& rec) {
-  return static_cast<int>(FigArrayCount(rec.nPoints, rec.points));
-}
+int ChainCount(const tagFIGELLIPSE& rec) { return static_cast<int>(EllipseOutline(rec).size()); }
 
 [[noreturn]] void ThrowIndex(int index) {
   throw std::invalid_argument("list index out of range: " + std::to_string(index));
@@ -53,7 +52,8 @@ int ChainCount(const tagFIGELLIPSE& rec) {
 // ellipse or as it is; false when the approximation fails.
 bool BuildPoints(CDrawDoc& doc, tagFIGELLIPSE* e, bool whole) {
   if (whole) GeoArcSetFull(&e->arc);
-  return doc.BuildEllipsePoints(e, 1) > 0 && ChainCount(*e) >= 2;
+  (void)doc;
+  return BuildEllipsePoints(e, 1) > 0 && ChainCount(*e) >= 2;
 }
 
 }  // namespace
@@ -156,22 +156,23 @@ int CmdIntersectPolylineArc(const tagBPOINT* ref, int count, const tagBPOINT* pt
 int CmdIntersectByPoints(PointList* out, const tagFIGELLIPSE recs[2], const int pointBased[2],
                          const tagBPOINT* ref, const int kinds[2], const tagBLINE lines[2],
                          const tagBCIRC circs[2]) {
+  const EllipseChain chains[2] = {EllipseOutline(recs[0]), EllipseOutline(recs[1])};
   if (pointBased[0] && pointBased[1]) {
-    return CmdIntersectPolylines(ChainCount(recs[1]), ChainCount(recs[0]), recs[0].points.data(),
-                                 recs[1].points.data(), ref, out);
+    return CmdIntersectPolylines(static_cast<int>(chains[1].size()),
+                                 static_cast<int>(chains[0].size()), chains[0].data(),
+                                 chains[1].data(), ref, out);
   }
   const int chain = pointBased[0] ? 0 : 1;
   const int other = 1 - chain;
-  const tagFIGELLIPSE& rec = recs[chain];
+  const EllipseChain& rec = chains[chain];
+  const int n = static_cast<int>(rec.size());
   if (IsLineKind(kinds[other])) {
     const tagBPOINT two[2] = {lines[other].p1, lines[other].p2};
     // The first entity's chain is visited first.
-    if (chain == 0)
-      return CmdIntersectPolylines(2, ChainCount(rec), rec.points.data(), two, ref, out);
-    return CmdIntersectPolylines(ChainCount(rec), 2, two, rec.points.data(), ref, out);
+    if (chain == 0) return CmdIntersectPolylines(2, n, rec.data(), two, ref, out);
+    return CmdIntersectPolylines(n, 2, two, rec.data(), ref, out);
   }
-  if (IsArcKind(kinds[other]))
-    return CmdIntersectPolylineArc(ref, ChainCount(rec), rec.points.data(), &circs[other], out);
+  if (IsArcKind(kinds[other])) return CmdIntersectPolylineArc(ref, n, rec.data(), &circs[other], out);
   return 0;
 }
 
@@ -280,6 +281,7 @@ int LoadEntityGeometry(int index, CDrawDoc& doc, int kind, tagBLINE* line, tagBC
       return 1;
     case FIG_ELLIPSE:
       *rec = doc.m_Ellipses.At(index);
+      EllipseHoldOutline(rec);
       return 1;
     case FIG_CURVE: {
       const tagFIGCURVE& c = doc.m_Curves.At(index);

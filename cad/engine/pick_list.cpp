@@ -12,6 +12,7 @@
 #include "cad/engine/engine_host.h"
 #include "cad/engine/line_types.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "cad/model/report.h"
 
@@ -454,8 +455,17 @@ const std::vector<tagBPOINT>* PickLists::PathPoints(int kind, int index, const t
     }
     case FIG_ELLIPSE: {
       const tagFIGELLIPSE& e = m_doc.m_Ellipses.At(index);
-      *count = static_cast<int>(FigArrayCount(e.nPoints, e.points));
-      return &e.points;
+      if (!e.outlineOnDemand) {
+        *count = static_cast<int>(FigArrayCount(e.nPoints, e.points));
+        return &e.points;
+      }
+      // An outline made on demand is copied out; the copy holds until the
+      // next call.
+      thread_local std::vector<tagBPOINT> made;
+      const EllipseChain outline = EllipseOutline(e);
+      made.assign(outline.begin(), outline.end());
+      *count = static_cast<int>(made.size());
+      return &made;
     }
     default:
       return nullptr;

@@ -287,7 +287,9 @@ class PickLists : public IPickHost {
   // The text frame of a framed entity when it shows a text; false (frame
   // zeroed) otherwise.
   bool FrameOf(int kind, int index, tagBPOINT frame[5]);
-  // The points a path item stands for: its own or the entity's.
+  // The points a path item stands for: its own or the entity's (for an
+  // ellipse whose outline is made on demand, a copy valid until the next
+  // call).
   const std::vector<tagBPOINT>* PathPoints(int kind, int index, const tagPICKPATH* item,
                                            int* count);
   // Draws the entity normally again (after an erase).

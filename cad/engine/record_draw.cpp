@@ -5,6 +5,7 @@
 
 #include "cad/engine/draw_context.h"
 #include "cad/engine/line_types.h"
+#include "cad/model/ellipse_points.h"
 
 using tv::DrawContext;
 
@@ -57,7 +58,8 @@ void FigDrawCircle(FigColor color, const tagFIGCIRC* circ, DrawContext* dc) {
 
 void FigDrawEllipse(FigColor color, const tagFIGELLIPSE* ellipse, DrawContext* dc) {
   DcSelectPen(ellipse->head.lineType, ellipse->head.lineWidth, color, dc);
-  PolylineThrough(dc, Usable(ellipse->nPoints, ellipse->points), ellipse->points.data());
+  const EllipseChain outline = EllipseOutline(*ellipse);
+  PolylineThrough(dc, static_cast<int>(outline.size()), outline.data());
 }
 
 void CurveDrawRecord(FigColor color, const tagFIGCURVE* curve, DrawContext* dc) {
@@ -89,7 +91,8 @@ void FigDrawEllipseScaled(FigColor color, double penFactor, const tagFIGELLIPSE*
                           DrawContext* dc) {
   DcSelectScaledPen(static_cast<int>(penFactor), ellipse->head.lineType, ellipse->head.lineWidth,
                     dc, color);
-  PolylineThrough(dc, Usable(ellipse->nPoints, ellipse->points), ellipse->points.data());
+  const EllipseChain outline = EllipseOutline(*ellipse);
+  PolylineThrough(dc, static_cast<int>(outline.size()), outline.data());
 }
 
 void CurveDrawRecordScaled(FigColor color, double penFactor, const tagFIGCURVE* curve,

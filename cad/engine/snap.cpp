@@ -12,6 +12,7 @@
 #include "cad/engine/pick.h"
 #include "cad/engine/pick_intersect.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_arc.h"
 #include "common/geometry/geo_intersect.h"
@@ -59,6 +60,7 @@ struct Ent {
   tagBCIRC circ{};
   const tagBPOINT* pts = nullptr;
   int n = 0;
+  EllipseChain outline;  // keeps an ellipse's points alive
 };
 
 Ent LoadEnt(CDrawDoc& doc, EntKind k, int index) {
@@ -71,9 +73,9 @@ Ent LoadEnt(CDrawDoc& doc, EntKind k, int index) {
       e.circ = doc.m_Circles[index].circ;
       break;
     case kEllipse: {
-      const tagFIGELLIPSE& r = doc.m_Ellipses[index];
-      e.pts = r.points.data();
-      e.n = ChainCount(r.points, r.nPoints);
+      e.outline = EllipseOutline(doc.m_Ellipses[index]);
+      e.pts = e.outline.data();
+      e.n = static_cast<int>(e.outline.size());
       break;
     }
     case kCurve: {
@@ -466,8 +468,8 @@ int SnapEngine::SnapOnFigure(tagBPOINT* out, const tagBPOINT& cursor) {
       GeoProjectToCircle(&cursor, &m_doc.m_Circles[i].circ, out);
       break;
     case FIG_ELLIPSE: {
-      const tagFIGELLIPSE& e = m_doc.m_Ellipses[i];
-      ProjectToPointChain(e.points.data(), ChainCount(e.points, e.nPoints), out);
+      const EllipseChain outline = EllipseOutline(m_doc.m_Ellipses[i]);
+      ProjectToPointChain(outline.data(), static_cast<int>(outline.size()), out);
       break;
     }
     case FIG_CURVE: {
@@ -529,17 +531,18 @@ int SnapEngine::SnapMidPoint(tagBPOINT* out, const tagBPOINT& cursor) {
   }
   // An ellipse.
   const tagFIGELLIPSE& el = m_doc.m_Ellipses[i];
-  const int n = ChainCount(el.points, el.nPoints);
+  const EllipseChain pts = EllipseOutline(el);
+  const int n = static_cast<int>(pts.size());
   if (el.arc.sweep == 360.0 || n < 2) return Fallback(out, cursor);
   const tagBPOINT centre{el.arc.cx, el.arc.cy};
-  if (Near(el.points[0], cursor) || Near(el.points[n - 1], cursor)) {
+  if (Near(pts[0], cursor) || Near(pts[n - 1], cursor)) {
     *out = centre;
     return 1;
   }
   tagBLINE ray;
   GeoLineFromPointAngle(&centre, el.tilt + el.arc.start + el.arc.sweep / 2.0, LongLine(), &ray);
   for (int k = (n - 1) / 2; k + 1 < n; ++k) {
-    const tagBLINE seg{el.points[k], el.points[k + 1]};
+    const tagBLINE seg{pts[k], pts[k + 1]};
     tagBPOINT p;
     if (GeoIntersectLines(&ray, &seg, &p) != GEO_CROSS_NONE) {
       *out = p;
@@ -614,7 +617,9 @@ int SnapEngine::EndPointInSlot(int slot, int start, tagBPOINT* out) {
       });
     case FIG_ELLIPSE:
       return WalkStore(m_doc.m_Ellipses, m_doc, start, cand, [&](const tagFIGELLIPSE& e) {
-        return e.arc.sweep != 360.0 && chainEnds(e.points, e.nPoints);
+        if (e.arc.sweep == 360.0) return false;
+        const EllipseChain pts = EllipseOutline(e);
+        return !pts.empty() && (tryPt(pts.front()) || tryPt(pts.back()));
       });
     case FIG_DIM:
       return WalkStore(m_doc.m_Dims, m_doc, start, cand, [&](const tagFIGDIM& d) {

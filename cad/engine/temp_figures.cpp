@@ -7,6 +7,7 @@
 #include "cad/engine/draw_context.h"
 #include "cad/engine/line_types.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "cad/model/report.h"
 #include "common/geometry/geo_textbox.h"
@@ -192,10 +193,8 @@ void TempFigures::AddPartRecordsAsTemp(bool bAll) {
   if (!bAll) return;
   for (auto it = P.previewEllipses.rbegin(); it != P.previewEllipses.rend(); ++it) {
     if (it->head.lineType == 10) continue;
-    const int n = static_cast<int>(FigArrayCount(it->nPoints, it->points));
-    for (int i = 0; i + 1 < n; ++i)
-      AddTempLine(
-          {it->points[static_cast<std::size_t>(i)], it->points[static_cast<std::size_t>(i + 1)]});
+    const EllipseChain outline = EllipseOutline(*it);
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i) AddTempLine({outline[i], outline[i + 1]});
   }
   for (auto it = P.previewPoints.rbegin(); it != P.previewPoints.rend(); ++it) AddTempPoint(*it);
 }
@@ -351,16 +350,18 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
       continue;
     }
     const tagFIGELLIPSE& e = m_doc.m_Ellipses.At(it.index);
+    const EllipseChain outline = EllipseOutline(e);
     const int end = it.kind - FIG_ELLIPSE;
     if (end != 1 && end != 2) {
-      DrawPointsXf(e.points, static_cast<int>(FigArrayCount(e.nPoints, e.points)), m, nullptr);
+      const std::vector<tagBPOINT> pts(outline.begin(), outline.end());
+      DrawPointsXf(pts, static_cast<int>(pts.size()), m, nullptr);
       continue;
     }
     // One end moved: the point in the ellipse's own frame gives the new
     // radius and parametric angle; ratio and tilt are kept.
-    const int n = static_cast<int>(FigArrayCount(e.nPoints, e.points));
+    const int n = static_cast<int>(outline.size());
     if (n < 2 || e.ratio == 0) continue;
-    const tagBPOINT q = xf(e.points[end == 1 ? 0 : static_cast<std::size_t>(n - 1)]);
+    const tagBPOINT q = xf(outline[end == 1 ? 0 : static_cast<std::size_t>(n - 1)]);
     const double ct = std::cos(Rad(-e.tilt)), st = std::sin(Rad(-e.tilt));
     const double lx = (q.x - e.arc.cx) * ct - (q.y - e.arc.cy) * st;
     const double ly = ((q.x - e.arc.cx) * st + (q.y - e.arc.cy) * ct) / e.ratio;

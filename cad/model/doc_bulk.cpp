@@ -10,6 +10,7 @@
 
 #include "cad/model/doc_internal.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "cad/model/report.h"
 
@@ -434,8 +435,7 @@ int CDrawDoc::ApplyToAllFigs(int op, int key, int value) {
         } else if constexpr (std::is_same_v<T, tagFIGCIRC>) {
           ExtendExtentsByArc(&rec.circ);
         } else if constexpr (std::is_same_v<T, tagFIGELLIPSE>) {
-          std::size_t k = FigArrayCount(rec.nPoints, rec.points);
-          for (std::size_t j = 0; j < k; ++j) ExtendExtents(rec.points[j].x, rec.points[j].y);
+          for (const tagBPOINT& q : EllipseOutline(rec)) ExtendExtents(q.x, q.y);
         } else if constexpr (std::is_same_v<T, tagFIGMARK>) {
           ExtendExtents(rec.pos.x, rec.pos.y);
         } else if constexpr (std::is_same_v<T, tagFIGTEXT>) {

@@ -160,6 +160,7 @@ int CDrawDoc::AppendCircle(const tagFIGCIRC* rec) {
 }
 
 int CDrawDoc::BuildEllipsePoints(tagFIGELLIPSE* e, int mode) {
+  if (mode >= 0) return SetEllipseOutlineOnDemand(e);
   return ::BuildEllipsePoints(e, mode, [this](const tagBPOINT& a, const tagBPOINT& b) {
     m_TempLines.push_back(tagBLINE{a, b});
   });

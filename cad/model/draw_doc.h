@@ -210,7 +210,9 @@ class CDrawDoc {
   void SetHatchRefPoint(tagFIGHATCH* hatch);
 
   // Builds the outline approximation of an ellipse (see BuildEllipsePoints);
-  // preview chords go to the temporary-line array.
+  // preview chords go to the temporary-line array.  Mode >= 0 leaves the
+  // record in the stores' form: its count only, the outline made on demand
+  // (SetEllipseOutlineOnDemand).
   int BuildEllipsePoints(tagFIGELLIPSE* e, int mode);
 
   // ---- deleting and removing ---------------------------------------------------

@@ -1,6 +1,8 @@
 #include "cad/model/ellipse_points.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -45,9 +47,14 @@ int EllipseSegmentCount(const tagFIGELLIPSE* ellipse, bool preview) {
   return SegmentCount(MajorFrame(ellipse), preview);
 }
 
-int BuildEllipsePoints(tagFIGELLIPSE* ellipse, int mode, const EllipseChordSink& sink) {
+namespace {
+
+// The approximation of the record: previews hand their chords to the sink,
+// otherwise the points go to work (cleared first).  May throw
+// std::bad_alloc.
+void MakeOutline(const tagFIGELLIPSE* ellipse, bool preview, const EllipseChordSink& sink,
+                 std::vector<tagBPOINT>* work) {
   const EllipseFrame f = MajorFrame(ellipse);
-  const bool preview = mode < 0;
 
   tagGEOMATRIX rot;
   bool rotate = false;
@@ -61,31 +68,90 @@ int BuildEllipsePoints(tagFIGELLIPSE* ellipse, int mode, const EllipseChordSink&
   const int n = SegmentCount(f, preview);
   const double step = (f.end - f.start) / n;
 
+  if (!preview) {
+    work->clear();
+    work->reserve(static_cast<std::size_t>(n) + 1);
+  }
+  tagBPOINT prev{};
+  double running = f.start;
+  for (int i = 0; i <= n; ++i) {
+    double t = i == n ? f.end : running;
+    if (t > 360.0) t -= 360.0;
+    double rad = t / GEO_DEG_PER_RAD;
+    tagBPOINT p{f.cx + f.a * std::cos(rad), f.cy + f.a * f.ratio * std::sin(rad)};
+    if (rotate) GeoMatrixApply(&rot, &p);
+    if (i >= 1 && !GeoPointsEqual(&prev, &p)) {
+      if (preview) {
+        if (sink) sink(prev, p);
+      } else {
+        if (i == 1) work->push_back(prev);
+        work->push_back(p);
+      }
+    }
+    prev = p;
+    running += step;
+    if (step >= 0 ? running > f.end : running < f.end) running = f.end;
+  }
+}
+
+// ---- the cache of made outlines -----------------------------------------------------
+
+// What an outline is made from.
+struct OutlineKey {
+  double v[7];
+  bool operator==(const OutlineKey& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+};
+
+OutlineKey KeyOf(const tagFIGELLIPSE& e) {
+  return {{e.arc.cx, e.arc.cy, e.arc.r, e.arc.start, e.arc.sweep, e.ratio, e.tilt}};
+}
+
+constexpr std::size_t kCacheSlots = 512;  // a power of two
+
+struct CacheSlot {
+  OutlineKey key{};
+  std::shared_ptr<std::vector<tagBPOINT>> pts;  // null: the slot is free
+};
+
+std::size_t SlotOf(const OutlineKey& k) {
+  std::uint64_t h = 1469598103934665603ull;
+  unsigned char bytes[sizeof k.v];
+  std::memcpy(bytes, k.v, sizeof bytes);
+  for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+  return static_cast<std::size_t>(h ^ (h >> 29)) & (kCacheSlots - 1);
+}
+
+// The slot holding the outline of e, made when it is not there yet.
+// Reuses the slot's array when no chain shares it any more.
+const std::shared_ptr<std::vector<tagBPOINT>>& CachedOutline(const tagFIGELLIPSE& e) {
+  thread_local std::vector<CacheSlot> slots(kCacheSlots);
+  const OutlineKey key = KeyOf(e);
+  CacheSlot& slot = slots[SlotOf(key)];
+  if (slot.pts && slot.key == key) return slot.pts;
+  if (!slot.pts || slot.pts.use_count() > 1) {
+    slot.pts.reset();
+    slot.pts = std::make_shared<std::vector<tagBPOINT>>();
+  }
+  try {
+    MakeOutline(&e, false, {}, slot.pts.get());
+  } catch (...) {
+    slot.pts.reset();
+    throw;
+  }
+  slot.key = key;
+  return slot.pts;
+}
+
+}  // namespace
+
+int BuildEllipsePoints(tagFIGELLIPSE* ellipse, int mode, const EllipseChordSink& sink) {
+  const bool preview = mode < 0;
   try {
     std::vector<tagBPOINT> work;
-    if (!preview) work.reserve(static_cast<std::size_t>(n) + 1);
-    tagBPOINT prev{};
-    double running = f.start;
-    for (int i = 0; i <= n; ++i) {
-      double t = i == n ? f.end : running;
-      if (t > 360.0) t -= 360.0;
-      double rad = t / GEO_DEG_PER_RAD;
-      tagBPOINT p{f.cx + f.a * std::cos(rad), f.cy + f.a * f.ratio * std::sin(rad)};
-      if (rotate) GeoMatrixApply(&rot, &p);
-      if (i >= 1 && !GeoPointsEqual(&prev, &p)) {
-        if (preview) {
-          if (sink) sink(prev, p);
-        } else {
-          if (i == 1) work.push_back(prev);
-          work.push_back(p);
-        }
-      }
-      prev = p;
-      running += step;
-      if (step >= 0 ? running > f.end : running < f.end) running = f.end;
-    }
+    MakeOutline(ellipse, preview, sink, &work);
     if (preview) return 0;
     ellipse->nPoints = 0;
+    ellipse->outlineOnDemand = 0;
     ellipse->points.clear();
     if (work.size() < 2) return -1;
     ellipse->points = std::move(work);
@@ -95,4 +161,44 @@ int BuildEllipsePoints(tagFIGELLIPSE* ellipse, int mode, const EllipseChordSink&
     ReportAndDeleteException(e);
     return 0;
   }
+}
+
+int SetEllipseOutlineOnDemand(tagFIGELLIPSE* ellipse) {
+  std::vector<tagBPOINT>().swap(ellipse->points);
+  ellipse->nPoints = 0;
+  ellipse->outlineOnDemand = 0;
+  try {
+    const std::size_t n = CachedOutline(*ellipse)->size();
+    if (n < 2) return -1;
+    ellipse->nPoints = static_cast<std::int32_t>(n);
+    ellipse->outlineOnDemand = 1;
+    return 1;
+  } catch (const std::bad_alloc& e) {
+    ReportAndDeleteException(e);
+    return 0;
+  }
+}
+
+EllipseChain EllipseOutline(const tagFIGELLIPSE& ellipse) {
+  if (!ellipse.outlineOnDemand)
+    return {ellipse.points.data(), FigArrayCount(ellipse.nPoints, ellipse.points)};
+  if (ellipse.nPoints <= 0) return {};
+  try {
+    std::shared_ptr<const std::vector<tagBPOINT>> pts = CachedOutline(ellipse);
+    // The parameters decide: the count only says that there is an outline.
+    const std::size_t n = pts->size();
+    if (n < 2) return {};
+    const tagBPOINT* data = pts->data();
+    return {data, n, std::move(pts)};
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+void EllipseHoldOutline(tagFIGELLIPSE* ellipse) {
+  if (!ellipse->outlineOnDemand) return;
+  const EllipseChain outline = EllipseOutline(*ellipse);
+  ellipse->points.assign(outline.begin(), outline.end());
+  ellipse->nPoints = static_cast<std::int32_t>(outline.size());
+  ellipse->outlineOnDemand = 0;
 }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 
 namespace tv {
 
@@ -209,8 +210,9 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
       bb.AddCircle(d.m_Circles[i].circ);
       break;
     case FIG_ELLIPSE: {
-      const tagFIGELLIPSE& e = d.m_Ellipses[i];
-      bb.AddChain(e.points, e.nPoints);
+      const EllipseChain outline = EllipseOutline(d.m_Ellipses[i]);
+      if (outline.size() >= 2)
+        for (const tagBPOINT& q : outline) bb.Add(q);
       break;
     }
     case FIG_POINT:

@@ -20,9 +20,14 @@
 // defined (all numbers 0, no arrays, no strings); the FigInit... functions of
 // record_ops.h set the documented initial values on top of that.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/geometry/geo.h"
@@ -54,6 +59,96 @@ static_assert(FIG_ALL_KINDS == 258300);
 // A stored string slot: nullopt is "no string" (a null pointer in the file).
 using FigString = std::optional<std::string>;
 
+// An owned byte array in the room of one pointer, for per-point flags that
+// records almost never carry (a stretch keeps its own): no block while
+// empty, else one block holding the size and the bytes.  Copying copies the
+// bytes.  Offers the parts of std::vector's interface its users need.
+class FigFlags {
+ public:
+  using value_type = std::uint8_t;
+
+  FigFlags() = default;
+  FigFlags(std::initializer_list<std::uint8_t> v) { Assign(v.begin(), v.size()); }
+  FigFlags(const FigFlags& o) { Assign(o.data(), o.size()); }
+  FigFlags(FigFlags&& o) noexcept : m_block(std::exchange(o.m_block, nullptr)) {}
+  FigFlags& operator=(const FigFlags& o) {
+    if (this != &o) {
+      FigFlags copy(o);
+      swap(copy);
+    }
+    return *this;
+  }
+  FigFlags& operator=(FigFlags&& o) noexcept {
+    if (this != &o) {
+      clear();
+      m_block = std::exchange(o.m_block, nullptr);
+    }
+    return *this;
+  }
+  FigFlags& operator=(std::initializer_list<std::uint8_t> v) {
+    FigFlags copy(v);
+    swap(copy);
+    return *this;
+  }
+  ~FigFlags() { clear(); }
+
+  std::size_t size() const {
+    std::size_t n = 0;
+    if (m_block) std::memcpy(&n, m_block, sizeof n);
+    return n;
+  }
+  bool empty() const { return m_block == nullptr; }
+  std::uint8_t* data() { return m_block ? m_block + kHead : nullptr; }
+  const std::uint8_t* data() const { return m_block ? m_block + kHead : nullptr; }
+  std::uint8_t& operator[](std::size_t i) { return data()[i]; }
+  const std::uint8_t& operator[](std::size_t i) const { return data()[i]; }
+  std::uint8_t* begin() { return data(); }
+  std::uint8_t* end() { return data() + size(); }
+  const std::uint8_t* begin() const { return data(); }
+  const std::uint8_t* end() const { return data() + size(); }
+
+  void clear() noexcept {
+    delete[] m_block;
+    m_block = nullptr;
+  }
+  void shrink_to_fit() {}
+  // n bytes: the first min(n, size) kept, the rest v.
+  void resize(std::size_t n, std::uint8_t v = 0) {
+    if (n == size()) return;
+    FigFlags grown;
+    grown.Assign(nullptr, n);
+    const std::size_t keep = std::min(n, size());
+    if (keep) std::memcpy(grown.data(), data(), keep);
+    if (n > keep) std::memset(grown.data() + keep, v, n - keep);
+    swap(grown);
+  }
+  void assign(std::size_t n, std::uint8_t v) {
+    clear();
+    resize(n, v);
+  }
+  void swap(FigFlags& o) noexcept { std::swap(m_block, o.m_block); }
+  friend bool operator==(const FigFlags& a, const FigFlags& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+  }
+
+ private:
+  static constexpr std::size_t kHead = sizeof(std::size_t);
+  // n bytes copied from p (zeros when p is null); none frees the block.
+  void Assign(const std::uint8_t* p, std::size_t n) {
+    std::uint8_t* block = nullptr;
+    if (n) {
+      block = new std::uint8_t[kHead + n];
+      std::memcpy(block, &n, sizeof n);
+      if (p) std::memcpy(block + kHead, p, n);
+      else std::memset(block + kHead, 0, n);
+    }
+    clear();
+    m_block = block;
+  }
+
+  std::uint8_t* m_block = nullptr;  // size, then the bytes; null when empty
+};
+
 // ---- Heads --------------------------------------------------------------------
 
 // The 14-byte head of texts and point markers: no line type, no width.
@@ -79,12 +174,14 @@ struct tagFIGLINE {
   std::int32_t owner = 0;  // -1 a free line; >= 0 index of the owning polyline
 };
 
+// The segment index sits beside the count (it is no part of the file
+// image) so that the record needs no padding.
 struct tagFIGPOLY {
   tagFIGHEAD head;
   std::int32_t nPoints = 0;  // n >= 2
-  std::vector<tagBPOINT> points;  // owned
-  std::vector<std::uint8_t> stretchFlags;  // one byte per point while a stretch runs; empty = null
   std::int32_t firstSegment = 0;  // index of the first segment line; -1 none
+  std::vector<tagBPOINT> points;  // owned
+  FigFlags stretchFlags;  // one byte per point while a stretch runs; empty = null
 };
 
 struct tagFIGCIRC {
@@ -94,13 +191,20 @@ struct tagFIGCIRC {
 
 // The five doubles after the head (centre, radius a, start, sweep) read as a
 // tagBCIRC; the ellipse builders copy arcs into that place.
+//
+// The outline (the polyline approximation) is either held in `points` or,
+// when `outlineOnDemand` is set, made from the parameters whenever it is
+// read: the records in the document's stores hold no points, only their
+// count.  Read it through EllipseOutline (ellipse_points.h), which serves
+// both forms.
 struct tagFIGELLIPSE {
   tagFIGHEAD head;
   tagBCIRC arc{};  // centre x, centre y, radius a, start, sweep (360 whole)
   double ratio = 0;  // b / a
   double tilt = 0;  // degrees, direction of the a axis
-  std::int32_t nPoints = 0;
-  std::vector<tagBPOINT> points;  // tessellated outline, owned
+  std::int32_t nPoints = 0;  // points of the outline
+  std::uint8_t outlineOnDemand = 0;  // nonzero: no points held; the parameters make them
+  std::vector<tagBPOINT> points;  // a held outline, owned; empty when made on demand
 };
 
 // Marker kinds of tagFIGMARK.
@@ -182,7 +286,7 @@ struct tagFIGCURVE {
   tagFIGHEAD head;
   std::int32_t nControl = 0;
   std::vector<tagBPOINT> control;  // control points, owned
-  std::vector<std::uint8_t> stretchFlags;  // one byte per control point; empty = null
+  FigFlags stretchFlags;  // one byte per control point; empty = null
   std::uint8_t kind = 0;  // 1 spline through the points, 2 control-point curve, 3 Bezier
   std::uint8_t closed = 0;  // nonzero: closes on its first point
   std::int32_t divisions = 0;  // steps per segment; 0 chosen by the builder

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "cad/model/ellipse_points.h"
 #include "cad/model/report.h"
 #include "common/geometry/geo_measure.h"
 #include "common/geometry/num.h"
@@ -347,11 +348,13 @@ int FigPolylineNearestPoint(const tagFIGPOLY* poly, const tagBPOINT* pt) {
 tagFIGELLIPSE* FigInitEllipse(tagFIGELLIPSE* ellipse) {
   FigInitHead(&ellipse->head);
   ellipse->points.clear();
+  ellipse->outlineOnDemand = 0;
   return ellipse;
 }
 
 void FigFreeEllipsePoints(tagFIGELLIPSE* ellipse) {
   ellipse->nPoints = 0;
+  ellipse->outlineOnDemand = 0;
   ellipse->points.clear();
   ellipse->points.shrink_to_fit();
 }
@@ -359,7 +362,9 @@ void FigFreeEllipsePoints(tagFIGELLIPSE* ellipse) {
 int FigEllipseDupPoints(tagFIGELLIPSE*) { return 1; }
 
 double FigEllipseLength(const tagFIGELLIPSE* ellipse) {
-  return PointsLength(ellipse->nPoints, ellipse->points);
+  const EllipseChain outline = EllipseOutline(*ellipse);
+  if (outline.size() < 2) return 0.0;
+  return GeoPolylineLength(outline.data(), static_cast<int>(outline.size()));
 }
 
 double FigEllipsePerimeter(const tagFIGELLIPSE* ellipse) {

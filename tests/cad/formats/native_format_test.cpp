@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "cad/formats/native_format.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/mark_shape.h"
 #include "platform/archive.h"
 #include "platform/error_report.h"
@@ -136,6 +137,56 @@ TEST_F(NativeFormat, MarkersRoundTripAndOutlineAsSaved) {
     EXPECT_EQ(want.circle.cy, got.circle.cy) << i;
     EXPECT_EQ(want.circle.r, got.circle.r) << i;
     EXPECT_EQ(want.circle.sweep, got.circle.sweep) << i;
+  }
+  EXPECT_TRUE(reports.entries.empty());
+}
+
+// Ellipses keep no outline in memory: one held by its record and one made
+// on demand are saved alike, the opened records hold only the count, their
+// outlines are the saved ones point for point, and saving again gives the
+// same file.
+TEST_F(NativeFormat, EllipsesRoundTripWithOutlinesMadeOnDemand) {
+  struct Case {
+    tagBCIRC arc;
+    double ratio, tilt;
+    bool held;
+  } cases[] = {
+      {{0, 0, 100, 0, 360}, 0.5, 0, true},    {{0, 0, 100, 0, 360}, 0.5, 0, false},
+      {{5, -3, 10, 30, 120}, 0.3, 25, false}, {{-7, 8, 40, 300, 100}, 2.5, 170, true},
+      {{1e4, 2, 5000, 10, 350}, 0.9, 359, false},
+  };
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  for (const Case& c : cases) {
+    tagFIGELLIPSE e;
+    FigInitEllipse(&e);
+    doc.FillFigHead(&e.head);
+    e.arc = c.arc;
+    e.ratio = c.ratio;
+    e.tilt = c.tilt;
+    if (c.held) {
+      ASSERT_EQ(BuildEllipsePoints(&e, 1), 1);
+    }
+    ASSERT_GE(doc.AppendEllipse(&e, !c.held), 0);
+  }
+  ASSERT_TRUE(Save(doc, env, P("e1.tvd")));
+  auto loaded = Load(env, P("e1.tvd"));
+  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(Save(*loaded, env, P("e2.tvd")));
+  EXPECT_EQ(ReadContents(P("e1.tvd")), ReadContents(P("e2.tvd")));
+  ASSERT_EQ(std::size(cases), static_cast<std::size_t>(loaded->m_Ellipses.Size()));
+  for (int i = 0; i < loaded->m_Ellipses.Size(); ++i) {
+    const tagFIGELLIPSE& got = loaded->m_Ellipses[i];
+    EXPECT_TRUE(got.points.empty()) << i;
+    EXPECT_EQ(got.nPoints, doc.m_Ellipses[i].nPoints) << i;
+    const EllipseChain a = EllipseOutline(doc.m_Ellipses[i]);
+    const EllipseChain b = EllipseOutline(got);
+    ASSERT_EQ(a.size(), b.size()) << i;
+    ASSERT_GE(a.size(), 2u) << i;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      EXPECT_EQ(a[k].x, b[k].x) << i << "/" << k;
+      EXPECT_EQ(a[k].y, b[k].y) << i << "/" << k;
+    }
   }
   EXPECT_TRUE(reports.entries.empty());
 }
