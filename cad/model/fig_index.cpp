@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "cad/model/draw_doc.h"
-#include "cad/model/ellipse_points.h"
 
 namespace tv {
 
@@ -146,6 +145,18 @@ struct BoxBuilder {
     if (n < 2) return;
     for (std::size_t i = 0; i < n; ++i) Add(pts[i]);
   }
+  // The box of the whole ellipse, on which every point of its outline lies,
+  // with room for rounding: an outline made on demand need not be made
+  // for it.
+  void AddEllipse(const tagFIGELLIPSE& e) {
+    const double a = std::fabs(e.arc.r), b = std::fabs(e.arc.r * e.ratio);
+    const double t = e.tilt / GEO_DEG_PER_RAD;
+    const double c = std::cos(t), s = std::sin(t);
+    const double hx = std::hypot(a * c, b * s), hy = std::hypot(a * s, b * c);
+    const double pad = 1e-9 * (std::fabs(e.arc.cx) + std::fabs(e.arc.cy) + a + b);
+    Add(e.arc.cx - hx - pad, e.arc.cy - hy - pad);
+    Add(e.arc.cx + hx + pad, e.arc.cy + hy + pad);
+  }
   void AddFrame(const CDrawDoc& d, const tagTEXTATTR& attr) {
     tagBPOINT f[5];
     d.TextMetrics().GetFrame(d, &attr, f);
@@ -210,9 +221,9 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
       bb.AddCircle(d.m_Circles[i].circ);
       break;
     case FIG_ELLIPSE: {
-      const EllipseChain outline = EllipseOutline(d.m_Ellipses[i]);
-      if (outline.size() >= 2)
-        for (const tagBPOINT& q : outline) bb.Add(q);
+      const tagFIGELLIPSE& e = d.m_Ellipses[i];
+      if (e.outlineOnDemand && e.nPoints > 0) bb.AddEllipse(e);
+      else bb.AddChain(e.points, e.nPoints);
       break;
     }
     case FIG_POINT:
