@@ -455,6 +455,12 @@ bool CMainFrame::OnCreateClient() {
   view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   ViewEngineHost& host = view->Host();
   WireOptionBar(view);
+  // The drag display re-reads a few option values while it draws.
+  view->Session().drag.optionText = [this](int id) { return optionModel_->ControlText(id); };
+  view->Session().drag.optionChecked = [this](int id) {
+    const OptionControl* c = optionModel_->Find(id);
+    return c && c->checked;
+  };
   host.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
   host.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   host.messagePane = [this](const std::string& t) {
