@@ -1,4 +1,6 @@
 #include "cad/shell/frame/draw_app.h"
+#include "cad/engine/number_input.h"
+#include "cad/shell/frame/frame_input_lists.h"
 #include "cad/shell/settings/fs_paths.h"
 
 #include <QApplication>
@@ -46,6 +48,14 @@ QString Str(std::string_view s) {
 
 std::string ShellSettingsHost::LoadResourceString(int id) {
   return id < 0 ? std::string() : std::string(res::String(static_cast<unsigned>(id)));
+}
+
+bool ShellSettingsHost::ReadCustomSet(const std::string& path) {
+  return AppKeyLists().ReadCustomFile(path, false, true);
+}
+
+bool ShellSettingsHost::ReadLauncherFile(const std::string& path) {
+  return AppKeyLists().ReadLauncherFile(path, false, true);
 }
 
 void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice) {
