@@ -117,6 +117,9 @@ CDrawApp::~CDrawApp() {
   // Exit: the general settings, the lists, the scratch folder.
   if (initialized_) {
     if (frame_ && frame_->isVisible()) frame_->close();
+    // The keypad's calculator page and calculator-alone choices.
+    settings_->values.displays.Caluc = g_CalcPageLast;
+    settings_->values.displays.Caluc_Only = g_CalcOnly;
     settings_->LoadSaveSettings(98);
     settings_->recent.FreeRecentLists();
   }
@@ -359,6 +362,8 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   // 11-12: recent list and the full settings.
   settings_->recent.CreateRecentFileList(v.papers.Recent_File);
   settings_->LoadSaveSettings(0);
+  g_CalcPageLast = v.displays.Caluc != 0 ? 1 : 0;
+  g_CalcOnly = v.displays.Caluc_Only != 0 ? 1 : 0;
   m_bFirstStartToday = settings_->firstStartOfDay;
   initialized_ = true;
 

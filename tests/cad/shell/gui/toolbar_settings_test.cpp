@@ -1,12 +1,14 @@
 // The tool-bar settings from the running program (33471): the dialog's
 // checks become the bars' visibility, "既定に設定(&D)" the default set, and
-// both are kept in the profile.
+// both are kept in the profile; the keypad's calculator choices ("Caluc",
+// "Caluc_Only") are kept between runs.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QTimer>
 
+#include "cad/engine/number_input.h"
 #include "cad/shell/dialogs/toolbar_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/main_frame.h"
@@ -46,6 +48,26 @@ TEST(ToolBarSettings, DialogSetsVisibilityAndDefaults) {
   ASSERT_TRUE(app->Profile().GetBinary("Settings", "Default_Bar", def, 6));
   const std::uint8_t expected[6] = {1, 1, 0, 1, 1, 1};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(def[i], expected[i]) << i;
+}
+
+TEST(ToolBarSettings, CalculatorChoicesAreKept) {
+  const auto folder = FreshFolder("caluc-kept");
+  {
+    auto app = StartApp(folder);
+    EXPECT_EQ(g_CalcOnly, 0);
+    g_CalcOnly = 1;
+    g_CalcPageLast = 1;
+  }
+  g_CalcOnly = 0;
+  g_CalcPageLast = 0;
+  {
+    auto app = StartApp(folder);
+    EXPECT_EQ(g_CalcOnly, 1);
+    EXPECT_EQ(g_CalcPageLast, 1);
+    g_CalcOnly = 0;
+  }
+  g_CalcOnly = 0;
+  g_CalcPageLast = 0;
 }
 
 }  // namespace
