@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/drag_constraint.h"
 #include "cad/engine/draw_context.h"
 #include "cad/engine/line_types.h"
+#include "cad/engine/number_parse.h"
+#include "cad/engine/option_readback.h"
+#include "cad/res/ids/command_traits.h"
 #include "cad/engine/snap.h"
 #include "cad/engine/temp_figures.h"
 #include "common/geometry/geo_arc.h"
@@ -18,6 +22,8 @@ namespace tv {
 namespace {
 
 constexpr double kTiny = 0.001;
+// The figure angle's check box of the strips of drag mode 41.
+constexpr int kIdcOptAngleCheck = 1627;
 
 tagBPOINT Along(const tagBPOINT& from, double worldAngle, double length) {
   const double r = worldAngle / GEO_DEG_PER_RAD;
@@ -50,9 +56,9 @@ DragDisplay::DragDisplay(CommandEngine& engine, SnapEngine* snap, TempFigures* t
 
 // ---- showing and erasing --------------------------------------------------------------------
 
-void DragDisplay::Replay(const RecordingDevice& rec) {
-  if (!m_device || rec.calls.empty()) return;
-  Device& d = *m_device;
+void ReplayInverting(const RecordingDevice& rec, Device* device) {
+  if (!device || rec.calls.empty()) return;
+  Device& d = *device;
   const DevCaps caps = d.Caps();
   if (caps.width <= 0 || caps.height <= 0) return;
   bool first = true;
@@ -99,25 +105,32 @@ void DragDisplay::Replay(const RecordingDevice& rec) {
   d.SetRasterOp(RasterOp::Copy);
 }
 
+void InvertingRect::Show(Device* device, bool show, int x0, int y0, int x1, int y1, DevPen pen,
+                         RasterOp rop) {
+  ReplayInverting(m_rec, device);
+  m_rec.Clear();
+  if (!show) return;
+  m_rec.SetPen(pen);
+  m_rec.SetRasterOp(rop == RasterOp::Copy ? RasterOp::NotXor : rop);
+  const DevPoint c[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  m_rec.Polyline(c, 5);
+  ReplayInverting(m_rec, device);
+}
+
+void InvertingRect::Reshow(Device* device) const { ReplayInverting(m_rec, device); }
+
 void DragDisplay::EraseDragDisplay() {
-  Replay(m_rec);
+  ReplayInverting(m_rec, m_device);
   m_rec.Clear();
 }
 
 void DragDisplay::OnPictureRedrawn() {
-  Replay(m_rec);
-  Replay(m_viewRect);
+  ReplayInverting(m_rec, m_device);
+  m_viewRect.Reshow(m_device);
 }
 
 void DragDisplay::ShowViewRect(bool show, int x0, int y0, int x1, int y1) {
-  Replay(m_viewRect);
-  m_viewRect.Clear();
-  if (!show) return;
-  m_viewRect.SetPen({PenStyle::Dot, 1, 0});
-  m_viewRect.SetRasterOp(RasterOp::NotXor);
-  const DevPoint c[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  m_viewRect.Polyline(c, 5);
-  Replay(m_viewRect);
+  m_viewRect.Show(m_device, show, x0, y0, x1, y1);
 }
 
 void DragDisplay::UpdateDragPreview(int x, int y) {
@@ -153,7 +166,7 @@ void DragDisplay::DrawDragDisplay(int x, int y) {
   DcSetCopyMode(m_dc);
   DcPopDC(m_dc);
   // The recording is the preview; it goes on the device now.
-  Replay(m_rec);
+  ReplayInverting(m_rec, m_device);
 }
 
 // ---- points and marks -------------------------------------------------------------------------
@@ -241,7 +254,19 @@ void DragDisplay::SegmentReadout(const tagBPOINT& p, const tagBPOINT& base) {
 // ---- drawing helpers -------------------------------------------------------------------------
 
 void DragDisplay::Line(const tagBPOINT& a, const tagBPOINT& b) {
+  // A rubber line collapsed onto its base point (the first move after a
+  // click, before anything was shown, or a collapsed fixed length) shows
+  // nothing: an inverting dot at the base point would only be noise.
+  if (a.x == b.x && a.y == b.y) return;
   DcDrawSegment(a.x, a.y, b.x, b.y, m_dc);
+}
+
+bool DragDisplay::OptionNumber(int id, double lo, double hi, double* out) const {
+  if (!optionText) return false;
+  double v = 0;
+  if (NumParseSigned(optionText(id).c_str(), &v) != 1 || !(v >= lo && v <= hi)) return false;
+  *out = v;
+  return true;
 }
 
 void DragDisplay::Constrain(tagBPOINT* p, double* length, double* angle) {
@@ -252,12 +277,16 @@ void DragDisplay::Constrain(tagBPOINT* p, double* length, double* angle) {
 }
 
 void DragDisplay::DrawBox(const tagBPOINT& at, double angle) {
+  DrawBoxAnchored(at, angle, fields.box.anchor);
+}
+
+void DragDisplay::DrawBoxAnchored(const tagBPOINT& at, double angle, int anchor) {
   const DragPreviewBox& b = fields.box;
   const double hx = b.width / 2, hy = b.height / 2;
   double dx = 0, dy = 0;
-  if (b.anchor >= 0 && b.anchor <= 8) {
-    dx = (1 - b.anchor % 3) * hx;
-    dy = (1 - b.anchor / 3) * hy;
+  if (anchor >= 0 && anchor <= 8) {
+    dx = (1 - anchor % 3) * hx;
+    dy = (1 - anchor / 3) * hy;
   }
   DcSetRotatedBox(m_dc, 1, at.x, at.y, dx, dy, hx, hy, angle);
   DcDrawRotatedBox(m_dc);
@@ -303,11 +332,23 @@ void DragDisplay::DrawMode(int mode, int x, int y) {
       break;
     case 14:
     case 18:
-    case 19:
-    case 16: {
+    case 19: {
       p = RubberPoint(x, y);
       double length = 0, angle = 0;
-      if (mode == 14 || mode == 16) Constrain(&p, &length, &angle);
+      if (mode == 14) Constrain(&p, &length, &angle);
+      Line(base, p);
+      SegmentReadout(p, base);
+      break;
+    }
+    case 16: {
+      // The strip's angle field gives the line direction when it holds a
+      // number from 0 to 90.  The base is constrained as a copy, so it is
+      // the same after drawing.
+      double step = 0;
+      if (OptionNumber(kIdcOptHatchAngle, 0, 90, &step)) st.dragConstraints.lineDirection = step;
+      p = RubberPoint(x, y);
+      double length = 0, angle = 0;
+      Constrain(&p, &length, &angle);
       Line(base, p);
       SegmentReadout(p, base);
       break;
@@ -342,9 +383,14 @@ void DragDisplay::DrawMode(int mode, int x, int y) {
     }
     case 17: {
       p = RubberPoint(x, y);
+      const tagBLINE& ref = fields.refLine;
+      if (GeoDistance(&ref.p1, &ref.p2) > 0) {
+        tagBPOINT foot;
+        GeoPerpendicularFoot(&p, &ref, &foot);
+        p = foot;
+      }
       double angle = 0;
       constraint.ConstrainAngleStep(&angle, base, &p);
-      const tagBLINE& ref = fields.refLine;
       const double refAngle = constraint.AxisDirection(ref.p1, ref.p2);
       if (std::fabs(angle - refAngle) > kTiny &&
           std::fabs(std::fabs(angle - refAngle) - 180) > kTiny) {
@@ -386,11 +432,38 @@ void DragDisplay::DrawMode(int mode, int x, int y) {
       else if (settings.triangle == 2) Readout(5, GeoDistanceToLine(&p, &fields.refLine), 0);
       break;
     }
-    case 23:
+    case 23: {
       p = TrackSnapPoint(x, y);
-      if (fields.previewRadius > 0) DcDrawCircleXY(p.x, p.y, fields.previewRadius, m_dc);
+      const double r = fields.previewRadius;
+      if (r > 0 && (cmd == ID_REGULAR_POLYGON || cmd == ID_REGULAR_POLYGON_BY_POINTS)) {
+        // The regular polygon of the option radius centred at the point,
+        // its first corner in the figure's direction.
+        const int n = fields.polygonSides;
+        if (n >= 3) {
+          const double a0 = constraint.WorldAngle(fields.box.angle);
+          tagBPOINT prev = Along(p, a0, r);
+          for (int i = 1; i <= n; ++i) {
+            const tagBPOINT next = Along(p, a0 + 360.0 * i / n, r);
+            Line(prev, next);
+            prev = next;
+          }
+        }
+      } else if (r > 0) {
+        // The circle of the option radius placed by its anchor code: the
+        // point is that place of the circle's box.
+        tagBPOINT c = p;
+        const int an = fields.circleAnchor;
+        if (an >= 0 && an <= 8) {
+          c.x += (1 - an % 3) * r;
+          c.y += (1 - an / 3) * r;
+        }
+        const double open = fields.circleOpening;
+        if (open <= 0 || open >= 360) DcDrawCircleXY(c.x, c.y, r, m_dc);
+        else DcDrawArcXY(c.x, c.y, r, fields.circleStart, open, m_dc);
+      }
       ShowRubberCoordinates(p);
       break;
+    }
     case 24: {
       p = TrackSnapPoint(x, y);
       const double r = GeoDistance(&base, &p);
@@ -501,8 +574,53 @@ void DragDisplay::DrawMode(int mode, int x, int y) {
       }
       ShowRubberCoordinates(p);
       break;
+    case 32:
+    case 33:
+    case 34:
+      p = TrackSnapPoint(x, y);
+      if (mode != 32) {
+        double a = 0;
+        if (OptionNumber(kIdcOptAngle, -360, 360, &a)) fields.optionAngle = a;
+      }
+      if (drawFittingPreview) drawFittingPreview(m_dc, mode, p);
+      break;
+    case 43: {
+      // The dimension value's box at the mouse point, anchored on the side
+      // of the dimension line and of the two extension lines where the
+      // point lies: left of the first extension line the box ends at the
+      // point, right of the second it starts there, between them it is
+      // centred; above the dimension line it stands on the point, below it
+      // hangs from it.
+      p = DcDeviceToWorld(m_dc, {x, y});
+      ShowCursorMark(x, y);
+      const tagBLINE& d = fields.dimLine;
+      const double len = GeoDistance(&d.p1, &d.p2);
+      int anchor = 4;
+      double angle = 0;
+      if (len > 0) {
+        const double ux = (d.p2.x - d.p1.x) / len, uy = (d.p2.y - d.p1.y) / len;
+        const double along = (p.x - d.p1.x) * ux + (p.y - d.p1.y) * uy;
+        const double across = -(p.x - d.p1.x) * uy + (p.y - d.p1.y) * ux;
+        const int col = along < 0 ? 2 : along > len ? 0 : 1;
+        const int row = across > 0 ? 0 : across < 0 ? 2 : 1;
+        anchor = row * 3 + col;
+        angle = GeoAtan2Deg(uy, ux);
+      }
+      DrawBoxAnchored(p, angle, anchor);
+      ShowRubberCoordinates(p);
+      break;
+    }
     case 41:
     case 42:
+      if (mode == 41 && optionText) {
+        // The figure angle re-read: with the angle check box on it is the
+        // step work value, otherwise the command's stored angle is.
+        double a = 0;
+        const bool typed = OptionNumber(kIdcOptAngle, -360, 360, &a);
+        if (optionChecked && optionChecked(kIdcOptAngleCheck) && typed)
+          st.stepWork = AngleWithAxis(m_dc, 1, AngleConventionSign(a));
+        else st.stepWork = fields.box.angle;
+      }
       p = RubberPoint(x, y);
       Constrain(&p);
       Line(base, p);
@@ -511,9 +629,22 @@ void DragDisplay::DrawMode(int mode, int x, int y) {
     case 46: {
       p = RubberPoint(x, y);
       double length = 0, angle = 0;
+      if (cmd == ID_LINE_LENGTH_ANGLE) {
+        double l = 0;
+        if (OptionNumber(kIdcOptDistance, 0, 999999.999999, &l)) st.dragConstraints.lineLength = l;
+      }
       Constrain(&p, &length, &angle);
-      if (cmd == ID_LINE_LENGTH_ANGLE && in.lineLength == 0) p = base;
-      if (GeoDistance(&base, &p) > 0) Line(base, p);
+      const CommandTraits* t = FindCommandTraits(cmd);
+      if (t && t->family == ID_FAMILY_DIMENSIONS) {
+        // The dimension collapses when the direction turned by 180 degrees
+        // falls on the other side of the reference line than its own.
+        const tagBPOINT back{2 * base.x - p.x, 2 * base.y - p.y};
+        const double side = Side(fields.refLine.p1, fields.refLine.p2, back);
+        if ((fields.dimSide > 0 && side < 0) || (fields.dimSide < 0 && side > 0)) p = base;
+      } else if (in.lineLength == 0) {
+        p = base;
+      }
+      Line(base, p);
       Readout(3, GeoDistance(&base, &p), angle);
       break;
     }
@@ -540,7 +671,7 @@ void DragDisplay::DrawMode(int mode, int x, int y) {
       break;
     }
     default:
-      // 0-9, 31, 32-34, 43, 47 and beyond: nothing here.
+      // 0-9, 31, 47 and beyond: nothing here.
       return;
   }
   fields.shownPoint = p;

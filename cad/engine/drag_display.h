@@ -17,6 +17,7 @@
 // the fields of DragDisplayFields, which the step routines fill.
 
 #include <functional>
+#include <string>
 
 #include "cad/engine/device.h"
 #include "cad/engine/recording_device.h"
@@ -65,7 +66,22 @@ struct DragDisplayFields {
   double arcStart = 0;  // the stored start angle and opening of mode 24
   double arcOpening = 360;
   double previewRadius = 0;  // the option radius of mode 23 (drawing units)
+  // Mode 23: the corner count of the regular polygon (32814, 33180), the
+  // anchor code of the circle of 32837 (as DragPreviewBox::anchor) and its
+  // start angle and opening (an opening of 0 or 360: the full circle).
+  int polygonSides = 0;
+  int circleAnchor = -1;
+  double circleStart = 0;
+  double circleOpening = 360;
   DragPreviewBox box;
+  // Mode 43: the dimension line whose value is placed (its ends are the
+  // feet of the two extension lines); the value's box is `box`.
+  tagBLINE dimLine{};
+  // Mode 46 of the dimension family: the side of the reference line the
+  // dimension uses (> 0 left of it, < 0 right, 0 either).
+  int dimSide = 0;
+  // Modes 33, 34: the option angle last read (control 1230), degrees.
+  double optionAngle = 0;
   bool keepProportion = false;  // mode 48: the keep-proportion setting
   // The projected point of the rubber band and the point the preview
   // showed last.
@@ -75,6 +91,32 @@ struct DragDisplayFields {
   tagBLINE workLines[2]{};
   int workLineCount = 0;
 };
+
+// A rubber rectangle put on a device with an inverting raster operation,
+// so that putting it on again takes it off: the view operations' rectangle
+// (window zoom, two-button zoom) and the key-plan pane's band.  Showing it
+// elsewhere takes the one shown off first.
+class InvertingRect {
+ public:
+  // Shows the rectangle with corners (x0, y0) and (x1, y1) in pen, drawn in
+  // rop (NotXor or Xor; Copy is taken as NotXor); show false only takes the
+  // shown one off.
+  void Show(Device* device, bool show, int x0, int y0, int x1, int y1,
+            DevPen pen = {PenStyle::Dot, 1, 0}, RasterOp rop = RasterOp::NotXor);
+  // The device's picture was drawn anew: the shown rectangle goes on again.
+  void Reshow(Device* device) const;
+  // Forgets the shown rectangle without touching the device (its picture
+  // was replaced).
+  void Forget() { m_rec.Clear(); }
+  bool Shown() const { return !m_rec.calls.empty(); }
+
+ private:
+  RecordingDevice m_rec;
+};
+
+// Puts a recording on a device with the inverting raster operations (Copy
+// becomes NotXor): doing it twice leaves the device's picture as it was.
+void ReplayInverting(const RecordingDevice& rec, Device* device);
 
 // The angle measured by an angle drag (drag-input state 1).
 struct AngleDragState {
@@ -109,6 +151,13 @@ class DragDisplay {
   std::function<void(int kind, double a, double b)> showCoordinates;
   // The grid origin of the relative position read-out.
   tagBPOINT gridOrigin{0, 0};
+  // The option bar as some previews re-read it: a control's text and a
+  // check box's state.  Unset: nothing is re-read.
+  std::function<std::string(int id)> optionText;
+  std::function<bool(int id)> optionChecked;
+  // The fitting previews of drag modes 32-34 at a point (the fittings'
+  // placement draws them through the context).  Unset: nothing is drawn.
+  std::function<void(DrawContext* dc, int mode, const tagBPOINT& point)> drawFittingPreview;
 
   // The preview at device point (x, y): what was shown is erased and the
   // preview of the drag mode drawn.
@@ -124,7 +173,7 @@ class DragDisplay {
   // two-button zoom) from (x0, y0) to (x1, y1), dotted and inverting: the
   // one shown is taken off first; show false only takes it off.
   void ShowViewRect(bool show, int x0, int y0, int x1, int y1);
-  bool ViewRectShown() const { return !m_viewRect.calls.empty(); }
+  bool ViewRectShown() const { return m_viewRect.Shown(); }
   // Forgets what was shown without touching the device.
   void Forget() { m_rec.Clear(); }
   // Something is on the device.
@@ -161,9 +210,12 @@ class DragDisplay {
   void Line(const tagBPOINT& a, const tagBPOINT& b);
   void Constrain(tagBPOINT* p, double* length = nullptr, double* angle = nullptr);
   void DrawBox(const tagBPOINT& at, double angle);
+  void DrawBoxAnchored(const tagBPOINT& at, double angle, int anchor);
+  // A control's number re-read from the option bar: true and *out when its
+  // text holds a number lo <= v <= hi.
+  bool OptionNumber(int id, double lo, double hi, double* out) const;
   void DrawAngleDrag();
   void DrawMode(int mode, int x, int y);
-  void Replay(const RecordingDevice& rec);
 
   CommandEngine& m_engine;
   SnapEngine* m_snap;
@@ -171,7 +223,7 @@ class DragDisplay {
   DrawContext* m_dc = nullptr;
   Device* m_device = nullptr;
   RecordingDevice m_rec;
-  RecordingDevice m_viewRect;
+  InvertingRect m_viewRect;
   bool m_readout = false;
 };
 

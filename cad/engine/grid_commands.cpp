@@ -1,5 +1,6 @@
 #include "cad/engine/grid_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "cad/engine/number_input.h"
 #include "cad/engine/number_parse.h"
 #include "cad/engine/snap.h"
+#include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 #include "common/geometry/num.h"
 #include "platform/cp932.h"
@@ -123,11 +125,27 @@ bool CGridDlgData::ApplyDivision(int nx, int ny) {
 
 // ---- commands ------------------------------------------------------------------------------
 
-GridCommands::GridCommands(CommandEngine& engine, tagGRID& grid, int& divisions)
-    : m_engine(engine), m_grid(grid), m_divisions(divisions) {}
+GridCommands::GridCommands(CommandEngine& engine, tagGRID& lattice, int& divisions)
+    : m_engine(engine), m_grid(lattice), m_divisions(divisions) {}
+
+bool GridCommands::Shown() const { return m_engine.Doc().m_Grid.shown != 0; }
+
+void GridCommands::SyncLattice() {
+  const CDrawDoc::Grid& r = m_engine.Doc().m_Grid;
+  m_grid.shown = static_cast<std::uint8_t>(r.shown ? 1 : 0);
+  // The layout gives the intervals their signs (the direction indices
+  // grow in); the record keeps their sizes.
+  m_grid.xPitch = std::copysign(std::fabs(r.pitchX), m_grid.xPitch < 0 ? -1.0 : 1.0);
+  m_grid.yPitch = std::copysign(std::fabs(r.pitchY), m_grid.yPitch < 0 ? -1.0 : 1.0);
+  m_grid.areaStart = r.origin;
+  m_grid.angle = options.angle;
+  m_grid.wholePaper = static_cast<std::uint8_t>(options.wholePaper ? 1 : 0);
+  if (m_grid.wholePaper) m_grid.origin = r.origin;
+  if (m_hooks.layout) m_hooks.layout(&m_grid, nullptr);
+}
 
 void GridCommands::Erase() {
-  if (!m_grid.shown) return;
+  if (!Shown()) return;
   if (m_hooks.eraseGrid) m_hooks.eraseGrid();
 }
 
@@ -136,35 +154,31 @@ void GridCommands::Draw() {
   else if (m_hooks.redraw) m_hooks.redraw();
 }
 
+// Shown, laid out anew and drawn.
+void GridCommands::ShowGrid() {
+  m_engine.Doc().m_Grid.shown = 1;
+  SyncLattice();
+  Draw();
+}
+
 double GridCommands::DisplayScale() const {
   const double k = m_hooks.displayScale ? m_hooks.displayScale() : 1.0;
   return k > 0 && std::isfinite(k) ? k : 1.0;
 }
 
-void GridCommands::StoreToDocument() {
-  CDrawDoc& doc = m_engine.Doc();
-  doc.m_Grid.shown = m_grid.shown;
-  doc.m_Grid.pitchX = m_grid.xPitch;
-  doc.m_Grid.pitchY = m_grid.yPitch;
-  doc.m_Grid.origin = m_grid.areaStart;
-}
-
 bool GridCommands::LoadFromDocument() {
-  const CDrawDoc& doc = m_engine.Doc();
-  m_grid.shown = static_cast<std::uint8_t>(doc.m_Grid.shown ? 1 : 0);
-  m_grid.wholePaper = 1;
-  m_grid.origin = doc.m_Grid.origin;
-  m_grid.areaStart = doc.m_Grid.origin;
+  CDrawDoc::Grid& r = m_engine.Doc().m_Grid;
+  r.shown = r.shown ? 1 : 0;
   bool ok = true;
-  m_grid.xPitch = doc.m_Grid.pitchX;
-  m_grid.yPitch = doc.m_Grid.pitchY;
-  for (double* p : {&m_grid.xPitch, &m_grid.yPitch}) {
+  for (double* p : {&r.pitchX, &r.pitchY}) {
     if (GridPitchUsable(*p)) continue;
     *p = kDefaultPitch;
     ok = false;
   }
-  if (!std::isfinite(m_grid.origin.x) || !std::isfinite(m_grid.origin.y))
-    m_grid.origin = m_grid.areaStart = {0, 0};
+  if (!std::isfinite(r.origin.x) || !std::isfinite(r.origin.y)) r.origin = {0, 0};
+  options.wholePaper = 1;
+  m_grid.xPitch = m_grid.yPitch = 0;
+  SyncLattice();
   if (!ok && m_hooks.message)
     m_hooks.message(cw::Utf8ToCp932("グリッド間隔が不正なため 20 にしました"));
   return ok;
@@ -176,10 +190,11 @@ bool GridCommands::SetPitches(double x, double y) {
     return false;
   }
   Erase();
-  m_grid.xPitch = x;
-  m_grid.yPitch = y;
-  StoreToDocument();
-  if (m_grid.shown) Draw();
+  CDrawDoc::Grid& r = m_engine.Doc().m_Grid;
+  r.pitchX = std::fabs(x);
+  r.pitchY = std::fabs(y);
+  SyncLattice();
+  if (Shown()) Draw();
   return true;
 }
 
@@ -196,17 +211,16 @@ void GridCommands::HideSnapSwitch(int toMode) {
 }
 
 void GridCommands::OnToggleGrid() {
-  if (m_grid.shown) {
+  CDrawDoc::Grid& r = m_engine.Doc().m_Grid;
+  if (r.shown) {
     Erase();
-    m_grid.shown = 0;
-    StoreToDocument();
+    r.shown = 0;
+    SyncLattice();
     HideSnapSwitch(kSnapEndOrCross);
     if (!m_hooks.eraseGrid && m_hooks.redraw) m_hooks.redraw();
     return;
   }
-  m_grid.shown = 1;
-  StoreToDocument();
-  Draw();
+  ShowGrid();
 }
 
 void GridCommands::OnGridToggle() {
@@ -218,10 +232,11 @@ void GridCommands::OnGridToggle() {
 }
 
 void GridCommands::OnGridHide() {
-  if (m_grid.shown) {
+  CDrawDoc::Grid& r = m_engine.Doc().m_Grid;
+  if (r.shown) {
     Erase();
-    m_grid.shown = 0;
-    StoreToDocument();
+    r.shown = 0;
+    SyncLattice();
     if (!m_hooks.eraseGrid && m_hooks.redraw) m_hooks.redraw();
   }
   HideSnapSwitch(kSnapEndOrCross);
@@ -235,16 +250,14 @@ int GridCommands::DivisionOf(int id) {
 
 void GridCommands::OnGridDivide(int id) {
   const int n = DivisionOf(id);
-  if (m_grid.shown && m_divisions == n) return;
+  if (Shown() && m_divisions == n) return;
   Erase();
   m_divisions = n;
-  m_grid.shown = 1;
-  StoreToDocument();
-  Draw();
+  ShowGrid();
 }
 
 bool GridCommands::OnUpdateGridDivide(int id) const {
-  return m_grid.shown && m_divisions == DivisionOf(id);
+  return Shown() && m_divisions == DivisionOf(id);
 }
 
 void GridCommands::OnGridPassPoint() {
@@ -255,47 +268,153 @@ void GridCommands::OnGridPassPoint() {
   m_engine.InterruptCommand(true, kCmdGridPassPoint);
   m_engine.BeginCommandCore(kCmdGridPassPoint, 0);
   m_engine.ShowOptionBar(kGridOptionBar, 0, 0);
+  m_engine.State().step = 4;
   m_engine.SetCommandPrompt(kPromptGridPass, 0, 0, 11, 0);
 }
 
-void GridCommands::StepGridPoint(int event) {
-  if (event != kEventPoint) {
-    m_engine.InterruptCommand(false, 0);
-    return;
+void GridCommands::PromptStep(int step) {
+  CommandState& st = m_engine.State();
+  st.step = step;
+  switch (step) {
+    case 1:
+      m_engine.SetCommandPrompt(kPromptGridLine, 0, 0, 13, 0);
+      break;
+    case 2:
+      m_engine.SetCommandPrompt(kPromptGridArea, 1, 2, 11, 0);
+      break;
+    case 3:
+      m_engine.SetCommandPrompt(kPromptGridArea, 2, 2, 45, 0);
+      break;
+    default:
+      m_engine.SetCommandPrompt(kPromptGridPass, 0, 0, 11, 0);
+      break;
   }
-  Erase();
-  m_grid.areaStart = m_engine.State().clickPoint;
-  m_grid.shown = 1;
-  StoreToDocument();
-  Draw();
-  if (m_engine.nCommand == kCmdGridPassPoint) m_engine.InterruptCommand(false, 0);
+}
+
+void GridCommands::BeginRangeStep(int step) {
+  m_engine.InterruptCommand(true, kCmdGridSettings);
+  m_engine.BeginCommandCore(kCmdGridSettings, 0);
+  m_engine.ShowOptionBar(kGridOptionBar, 0, 0);
+  m_hasLine = false;
+  PromptStep(step);
+}
+
+void GridCommands::EndCommand() {
+  if (m_hasLine && m_hooks.releaseLine) m_hooks.releaseLine();
+  m_hasLine = false;
+  m_engine.InterruptCommand(false, 0);
+}
+
+void GridCommands::StepGridPoint(int event) {
+  CommandState& st = m_engine.State();
+  CDrawDoc::Grid& r = m_engine.Doc().m_Grid;
+  const int step = m_engine.nCommand == kCmdGridPassPoint ? 4 : st.step;
+  switch (step) {
+    case 1:
+      if (event == kEventPoint) {
+        tagBLINE line{};
+        if (m_hooks.pickLine && m_hooks.pickLine(st.clickPoint, &line)) {
+          m_line = line;
+          m_hasLine = true;
+        }
+      } else if (event == kEventFinish) {
+        if (m_hasLine) {
+          const double a = std::fmod(GeoLineAngle(&m_line), 90.0);
+          if (m_hooks.releaseLine) m_hooks.releaseLine();
+          m_hasLine = false;
+          Erase();
+          GridOptions o = options;
+          o.angle = a;
+          SetOptions(o);
+        }
+        ShowGrid();
+        PromptStep(4);
+      } else if (event == kEventBack) {
+        EndCommand();
+      }
+      return;
+    case 2:
+      if (event == kEventPoint) {
+        // The rubber rectangle turns with the grid.
+        st.stepWork = options.angle;
+        st.dragBasePoint = st.clickPoint;
+        st.areaStart = st.clickPoint;
+        PromptStep(3);
+      } else if (event == kEventFinish) {
+        ShowGrid();
+        PromptStep(4);
+      } else if (event == kEventBack) {
+        EndCommand();
+      }
+      return;
+    case 3:
+      if (event == kEventPoint) {
+        const tagBPOINT a = st.dragBasePoint, b = st.clickPoint;
+        const tagBLINE rect{{std::min(a.x, b.x), std::min(a.y, b.y)},
+                            {std::max(a.x, b.x), std::max(a.y, b.y)}};
+        Erase();
+        GridOptions o = options;
+        o.wholePaper = 0;
+        SetOptions(o);
+        m_grid.wholePaper = 0;
+        m_grid.angle = options.angle;
+        m_grid.xPitch = std::fabs(r.pitchX);
+        m_grid.yPitch = std::fabs(r.pitchY);
+        m_grid.areaStart = rect.p1;
+        if (m_hooks.layout) {
+          m_hooks.layout(&m_grid, &rect);
+        } else {
+          m_grid.origin = rect.p1;
+          m_grid.areaStart = rect.p1;
+        }
+        // The area's first corner is the pass point now.
+        r.origin = m_grid.areaStart;
+        ShowGrid();
+        PromptStep(4);
+      } else if (event == kEventFinish) {
+        ShowGrid();
+        PromptStep(4);
+      } else if (event == kEventBack) {
+        PromptStep(2);
+      }
+      return;
+    default:
+      if (event != kEventPoint) {
+        EndCommand();
+        return;
+      }
+      Erase();
+      r.origin = st.clickPoint;
+      ShowGrid();
+      if (m_engine.nCommand == kCmdGridPassPoint) EndCommand();
+      return;
+  }
 }
 
 void GridCommands::OnGridPassPointHere() {
   tagBPOINT pt{};
   if (!m_hooks.lastPickMark || !m_hooks.lastPickMark(&pt)) return;
   Erase();
-  m_grid.areaStart = pt;
-  m_grid.shown = 1;
-  StoreToDocument();
-  Draw();
+  m_engine.Doc().m_Grid.origin = pt;
+  ShowGrid();
   if (m_hooks.snapMode && m_hooks.setSnapMode && m_hooks.snapMode() != kSnapEndOrCross)
     m_hooks.setSnapMode(kSnapGrid);
 }
 
 void GridCommands::OnGridSettings() {
   if (m_engine.nCommand == kCmdGridSettings) {
-    m_engine.InterruptCommand(false, 0);
+    EndCommand();
     return;
   }
   if (!m_hooks.runDialog) return;
+  CDrawDoc::Grid& r = m_engine.Doc().m_Grid;
   const double k = DisplayScale();
   CGridDlgData d;
   d.displayScale = k;
   if (m_hooks.paperSize) m_hooks.paperSize(&d.paperWidth, &d.paperHeight);
   d.survey = g_bSurveyConvention != 0;
   d.realSize = options.realSize;
-  double sx = std::fabs(m_grid.xPitch), sy = std::fabs(m_grid.yPitch);
+  double sx = std::fabs(r.pitchX), sy = std::fabs(r.pitchY);
   if (options.realSize) {
     sx *= k;
     sy *= k;
@@ -303,9 +422,9 @@ void GridCommands::OnGridSettings() {
   if (d.survey) std::swap(sx, sy);
   d.xText = Format(sx);
   d.yText = Format(sy);
-  d.angleText = Format(m_grid.angle);
-  d.shown = m_grid.shown;
-  d.wholePaper = m_grid.wholePaper;
+  d.angleText = Format(options.angle);
+  d.shown = r.shown ? 1 : 0;
+  d.wholePaper = options.wholePaper;
   d.onlyWhenZoomed = options.onlyWhenZoomed;
   d.snapWhenHidden = options.snapWhenHidden;
   d.fractions = options.fractions;
@@ -321,23 +440,23 @@ void GridCommands::OnGridSettings() {
     if (m_hooks.message) m_hooks.message(cw::Utf8ToCp932("グリッド間隔が不正です"));
     return;
   }
-  const bool changed = x != std::fabs(m_grid.xPitch) || y != std::fabs(m_grid.yPitch) ||
-                       d.angle != m_grid.angle || d.wholePaper != m_grid.wholePaper ||
+  const bool changed = x != std::fabs(r.pitchX) || y != std::fabs(r.pitchY) ||
+                       d.angle != options.angle || d.wholePaper != options.wholePaper ||
                        d.onlyWhenZoomed != options.onlyWhenZoomed || d.display != options.display ||
                        (d.fractions != options.fractions && m_divisions != 1);
-  const bool wasShown = m_grid.shown != 0;
+  const bool wasShown = r.shown != 0;
   const bool show = d.shown != 0;
   bool erased = false;
   if (wasShown && (changed || !show)) {
     Erase();
     erased = true;
   }
-  m_grid.xPitch = x;
-  m_grid.yPitch = y;
-  m_grid.angle = d.angle;
-  m_grid.wholePaper = static_cast<std::uint8_t>(d.wholePaper ? 1 : 0);
-  m_grid.shown = static_cast<std::uint8_t>(show ? 1 : 0);
+  r.pitchX = x;
+  r.pitchY = y;
+  r.shown = show ? 1 : 0;
   GridOptions o = options;
+  o.angle = d.angle;
+  o.wholePaper = d.wholePaper ? 1 : 0;
   o.realSize = d.realSize;
   o.onlyWhenZoomed = d.onlyWhenZoomed;
   o.snapWhenHidden = d.snapWhenHidden;
@@ -347,13 +466,25 @@ void GridCommands::OnGridSettings() {
   SetOptions(o);
   const double cur = m_engine.Doc().m_dCurScale > 0 ? m_engine.Doc().m_dCurScale : 1.0;
   SetPresetTextPair(cur * x, cur * y);
-  StoreToDocument();
+  SyncLattice();
   if (show && (erased || !wasShown)) Draw();
   else if (!show && wasShown && !m_hooks.eraseGrid && m_hooks.redraw) m_hooks.redraw();
-  if (!show && d.rangeMode == 0 && m_hooks.snapMode && m_hooks.setSnapMode &&
-      !options.snapWhenHidden && m_hooks.snapMode() == kSnapGrid)
-    m_hooks.setSnapMode(kSnapFree);
-  if (d.rangeMode == 20) OnGridPassPoint();
+  switch (d.rangeMode) {
+    case 10:
+      BeginRangeStep(2);
+      break;
+    case 20:
+      BeginRangeStep(4);
+      break;
+    case 30:
+      BeginRangeStep(1);
+      break;
+    default:
+      if (!show && m_hooks.snapMode && m_hooks.setSnapMode && !options.snapWhenHidden &&
+          m_hooks.snapMode() == kSnapGrid)
+        m_hooks.setSnapMode(kSnapFree);
+      break;
+  }
 }
 
 void GridCommands::Register(CommandMap& docMap) {
@@ -361,7 +492,7 @@ void GridCommands::Register(CommandMap& docMap) {
   docMap.On(kCmdGridToggle, [this] { OnGridToggle(); });
   docMap.OnUpdate(kCmdGridToggle, [this](CmdUI& ui) {
     ui.Enable();
-    ui.SetCheck(m_grid.shown ? 1 : 0);
+    ui.SetCheck(Shown() ? 1 : 0);
   });
   docMap.On(kCmdToggleGrid, [this] { OnToggleGrid(); });
   docMap.On(kCmdGridHide, [this] { OnGridHide(); });

@@ -52,16 +52,23 @@ inline constexpr int kIdcGridDivXSpin = 1372;
 inline constexpr int kIdcGridDivYSpin = 1374;
 
 inline constexpr int kPromptGridPass = 401;  // "グリッドの通過点を指定"
+inline constexpr int kPromptGridArea = 400;  // "グリッド領域を対角2点で指定"
+inline constexpr int kPromptGridLine = 402;  // "グリッドの角度にする線を指定"
 inline constexpr int kGridOptionBar = 593;
 
 // The grid's program options (kept in the settings as "Displays"
-// "Grid_Big", "Grid_Hit", "Grid_4" and "Grid_Type").
+// "Grid_Big", "Grid_Hit", "Grid_4" and "Grid_Type").  The grid angle and
+// the area flag have no place in the file's grid record (which holds the
+// shown flag, the intervals and the pass point): they are kept here with
+// the options, for the session, and not saved.
 struct GridOptions {
   int realSize = 1;  // the dialog shows the intervals in real size
   int snapWhenHidden = 0;  // the grid snap stays while the grid is hidden (Grid_Hit)
   int onlyWhenZoomed = 0;  // the full grid only while less than the paper shows (Grid_Big)
   int fractions = 0;  // Ctrl+G offers the 1/N subdivisions (Grid_4)
   int display = 0;  // 0 dots, 1 lines (Grid_Type 1 and 2)
+  double angle = 0;  // the grid angle, degrees (-90, 90)
+  int wholePaper = 1;  // the lattice covers the paper; 0: the area given last
   bool operator==(const GridOptions&) const = default;
 };
 
@@ -131,30 +138,52 @@ struct GridHooks {
   std::function<double()> displayScale;
   // A message to the user (CP932).
   std::function<void(const std::string&)> message;
+  // Lays the lattice out in the view's context: over rect (an area grid's
+  // new area) or, with rect null, as the record says.  Unset: the lattice
+  // keeps its layout until the view draws it.
+  std::function<void(tagGRID* lattice, const tagBLINE* rect)> layout;
+  // Picks the line at a point (polyline segments included) and holds it as
+  // the only picked line; false when none is there.  Unset: none.
+  std::function<bool(const tagBPOINT& at, tagBLINE* line)> pickLine;
+  // Lets go of the held line (its highlight erased).
+  std::function<void()> releaseLine;
 };
 
 class GridCommands {
  public:
-  GridCommands(CommandEngine& engine, tagGRID& grid, int& divisions);
+  // The document's grid record (shown, intervals, pass point) is the
+  // grid's state; lattice is its layout, which SyncLattice brings up to
+  // date from the record and the options.
+  GridCommands(CommandEngine& engine, tagGRID& lattice, int& divisions);
 
   GridHooks& Hooks() { return m_hooks; }
   GridOptions options;
 
-  // Takes the document's saved grid into the record; a pitch that is not
-  // usable becomes 20 with a message.  false when a pitch was replaced.
+  // Checks the document's grid record as a file left it: a pitch that is
+  // not usable becomes 20 with a message, a pass point that is not finite
+  // the origin; then the lattice follows.  false when a pitch was replaced.
   bool LoadFromDocument();
+  // The lattice brought up to date with the document's record and the
+  // options (shown, intervals, pass point, angle, area flag), then laid
+  // out.  Readers of the lattice call it after the record changed
+  // elsewhere (a file read, the axis angle's pass point).
+  void SyncLattice();
+  bool Shown() const;
 
   void OnGridSettings();  // 32778
   void OnGridToggle();  // 33145
   void OnToggleGrid();  // 32797
   void OnGridHide();  // 33144
-  bool OnUpdateGridHide() const { return m_grid.shown == 0; }
+  bool OnUpdateGridHide() const { return !Shown(); }
   void OnGridDivide(int id);  // 33146-33151
   bool OnUpdateGridDivide(int id) const;
   void OnGridPassPoint();  // 33250
   void OnGridPassPointHere();  // 33252
-  // The step routine of 33250: a click becomes the pass point.
+  // The step routine of 32778 and 33250: step 1 takes the grid angle from
+  // a line, steps 2 and 3 the area by two corners, step 4 the pass point.
   void StepGridPoint(int event);
+  // Begins 32778 at a range step (1 line angle, 2 area, 4 pass point).
+  void BeginRangeStep(int step);
 
   // Shown intervals and flags: false (nothing changed, a message) when a
   // pitch is not usable.
@@ -172,13 +201,17 @@ class GridCommands {
   void Erase();
   void Draw();
   void HideSnapSwitch(int toMode);
-  void StoreToDocument();
+  void ShowGrid();
+  void EndCommand();
+  void PromptStep(int step);
   double DisplayScale() const;
 
   CommandEngine& m_engine;
   tagGRID& m_grid;
   int& m_divisions;
   GridHooks m_hooks;
+  bool m_hasLine = false;  // step 1: a line is held
+  tagBLINE m_line{};
 };
 
 }  // namespace tv

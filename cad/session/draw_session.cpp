@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
+#include "cad/engine/view_paint.h"
 #include "common/geometry/num.h"
 #include "common/geometry/paper.h"
 
@@ -87,10 +89,10 @@ DrawSession::DrawSession(const Setup& setup)
       return grid.shown != 0 || (grid.xPitch > 0 && grid.yPitch > 0);
     };
     snapCommands.showGrid = [this] {
-      if (grid.shown) return;
-      grid.shown = 1;
+      if (doc.m_Grid.shown) return;
       doc.m_Grid.shown = 1;
-      host.RefreshView();
+      gridCommands.SyncLattice();
+      PaintGrid(false);
     };
     // An axis angle taken by its dialog goes to the angle history.
     axisCommands.Hooks().addAngleHistory = [](const std::string& text) {
@@ -110,6 +112,32 @@ DrawSession::DrawSession(const Setup& setup)
   // switch is the snap commands'.
   GridHooks& gh = gridCommands.Hooks();
   gh.redraw = [this] { host.RefreshView(); };
+  // A change of a shown grid takes it off in the background colour and
+  // draws it anew: the rest of the picture stays.
+  gh.eraseGrid = [this] { PaintGrid(true); };
+  gh.drawGrid = [this] { PaintGrid(false); };
+  gh.layout = [this](tagGRID* g, const tagBLINE* rect) {
+    if (!m_viewDc) return;
+    if (rect) GridLayoutInRect(rect, m_viewDc, g);
+    else GridLayout(g, m_viewDc);
+  };
+  // The grid angle's line: the line (or polyline segment) at the point,
+  // held as the only picked line.
+  gh.pickLine = [this](const tagBPOINT& at, tagBLINE* line) {
+    int kind = 0;
+    const int index = engine.PickEntity(at, 2, &kind);
+    if (index < 0 || kind != FIG_LINE) return false;
+    if (!host.BeginViewDraw()) return false;
+    selection.lists.ClearPickedLines(true);
+    selection.lists.PickLine(index, line);
+    host.EndViewDraw();
+    return true;
+  };
+  gh.releaseLine = [this] {
+    if (!host.BeginViewDraw()) return;
+    selection.lists.ClearPickedLines(true);
+    host.EndViewDraw();
+  };
   gh.snapMode = [this] { return settings.snap.nSnapMode; };
   gh.setSnapMode = [this](int mode) { snapCommands.OnCommand(mode); };
   gh.message = [this](const std::string& t) { host.SetMessagePaneText(t); };
@@ -186,12 +214,38 @@ const std::vector<unsigned>& DrawSession::AppCommandIds() {
   return ids;
 }
 
+void DrawSession::PaintGrid(bool erase) {
+  if (!m_viewDc || !m_viewDevice) {
+    host.RefreshView();
+    return;
+  }
+  if (!host.BeginViewDraw()) return;
+  // The previews come off while the grid is drawn under them.
+  drag.OnPictureRedrawn();
+  if (DcPushDC(m_viewDc, m_viewDevice)) {
+    DcSetCopyMode(m_viewDc);
+    const GridOptions& o = gridCommands.options;
+    const int mode = m_viewDc->marks.gridDrawMode;
+    m_viewDc->marks.gridDrawMode = o.display == 1 ? 1 : 0;
+    DcSelectThinPen(m_viewDc, erase ? settings.display.crErase : settings.display.crGrid);
+    DrawGrid(m_viewDc, grid, gridDivisions, o.onlyWhenZoomed != 0, memory.IsViewSmallerThanPaper(),
+             host.IsSplitDisplayOn(), true);
+    m_viewDc->marks.gridDrawMode = mode;
+    DcResetPens(m_viewDc, 0);
+    DcPopDC(m_viewDc);
+  }
+  drag.OnPictureRedrawn();
+  host.EndViewDraw();
+}
+
 void DrawSession::SetViewDevice(Device* device) {
+  m_viewDevice = device;
   drawer.SetViewDevice(device);
   drag.SetDevice(device);
 }
 
 void DrawSession::SetViewContext(DrawContext* dc) {
+  m_viewDc = dc;
   drawer.SetContext(dc);
   axisCommands.SetContext(dc);
   selection.lists.SetContext(dc);

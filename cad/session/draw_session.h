@@ -140,6 +140,9 @@ class DrawSession {
   StatusFormat status{doc};
   UndoViewSync undoSync{doc};
   ViewMemory memory;
+  // The grid's lattice: the layout of the document's grid record
+  // (doc.m_Grid, the grid's one state) that the view draws and the grid
+  // snap reads; gridCommands.SyncLattice() brings it up to date.
   tagGRID grid{};
   int gridDivisions = 1;
   // The grid commands over the record (in the document's map).
@@ -179,6 +182,10 @@ class DrawSession {
   // pick lists' highlights, the temporary figures and the snap engine's
   // grid (null: none, nothing is drawn).
   void SetViewContext(DrawContext* dc);
+  // Draws the grid's lattice on the view's device in the grid colour, or
+  // over itself in the background colour (erase), under the drag
+  // display's previews; without a view device the view is refreshed.
+  void PaintGrid(bool erase);
   // The pick radius and the long-line length of the viewport into the
   // engine (nothing without a viewport).
   void SetViewport(const SessionViewport* viewport) { m_viewport = viewport; }
@@ -205,6 +212,8 @@ class DrawSession {
  private:
   Wiring m_wiring;
   const SessionViewport* m_viewport = nullptr;
+  Device* m_viewDevice = nullptr;
+  DrawContext* m_viewDc = nullptr;
 };
 
 }  // namespace tv

@@ -1,4 +1,6 @@
 #include "cad/shell/frame/draw_app.h"
+#include "cad/engine/number_input.h"
+#include "cad/shell/frame/frame_input_lists.h"
 #include "cad/shell/settings/fs_paths.h"
 
 #include <QApplication>
@@ -46,6 +48,14 @@ QString Str(std::string_view s) {
 
 std::string ShellSettingsHost::LoadResourceString(int id) {
   return id < 0 ? std::string() : std::string(res::String(static_cast<unsigned>(id)));
+}
+
+bool ShellSettingsHost::ReadCustomSet(const std::string& path) {
+  return AppKeyLists().ReadCustomFile(path, false, true);
+}
+
+bool ShellSettingsHost::ReadLauncherFile(const std::string& path) {
+  return AppKeyLists().ReadLauncherFile(path, false, true);
 }
 
 void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice) {
@@ -107,6 +117,9 @@ CDrawApp::~CDrawApp() {
   // Exit: the general settings, the lists, the scratch folder.
   if (initialized_) {
     if (frame_ && frame_->isVisible()) frame_->close();
+    // The keypad's calculator page and calculator-alone choices.
+    settings_->values.displays.Caluc = g_CalcPageLast;
+    settings_->values.displays.Caluc_Only = g_CalcOnly;
     settings_->LoadSaveSettings(98);
     settings_->recent.FreeRecentLists();
   }
@@ -349,6 +362,8 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   // 11-12: recent list and the full settings.
   settings_->recent.CreateRecentFileList(v.papers.Recent_File);
   settings_->LoadSaveSettings(0);
+  g_CalcPageLast = v.displays.Caluc != 0 ? 1 : 0;
+  g_CalcOnly = v.displays.Caluc_Only != 0 ? 1 : 0;
   m_bFirstStartToday = settings_->firstStartOfDay;
   initialized_ = true;
 

@@ -42,6 +42,9 @@ class ShellSettingsHost : public SettingsHost {
  public:
   std::string LoadResourceString(int id) override;
   void ReadVersionText(std::string& productVersion, std::string& legalNotice) override;
+  // The custom set and the launcher into the application's key lists.
+  bool ReadCustomSet(const std::string& path) override;
+  bool ReadLauncherFile(const std::string& path) override;
 };
 
 class CDrawApp : public QObject {

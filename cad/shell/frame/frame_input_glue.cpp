@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "cad/shell/dialogs/toolbar_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
+#include "cad/shell/frame/frame_input_lists.h"
 #include "cad/shell/frame/frame_input_qt.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/tool_bar.h"
@@ -116,6 +118,20 @@ void CMainFrame::SetUpInput() {
   in.bringToFront = [this] {
     raise();
     activateWindow();
+  };
+  // The custom set's and the launcher's keys: an entry found runs as a
+  // posted command (33105, 33157).
+  AppKeyLists().post = [this](unsigned id) { app_.PostCommand(id); };
+  in.runCustomCommandKey = [](char c, bool shift) {
+    return AppKeyLists().RunCustomItemByChar(c, shift);
+  };
+  in.runLauncherKey = [](char c, bool shift) {
+    return AppKeyLists().RunLauncherItemByChar(c, shift);
+  };
+  in.runToolBarDialog = [this](ToolBarChoice& c) {
+    QStringList names;
+    for (CKoToolBar* b : toolBars_) names << (b ? b->windowTitle() : QString());
+    return RunToolBarDialog(c, names, this);
   };
   // A drawing opens in a program of its own; the file is one argument.
   in.startInstance = [](const std::filesystem::path& p) {

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QCursor>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
@@ -435,6 +436,7 @@ bool CMainFrame::OnCreateClient() {
   {
     DrawSession& ds = view->Session();
     ds.gridCommands.options = GridOptionsFromSaved(d.Grid_Big, d.Grid_Hit, d.Grid_4, d.Grid_Type);
+    ds.gridCommands.Hooks().showFractionMenu = [this] { ShowGridMenu(); };
     ds.gridCommands.Hooks().optionsChanged = [this](const GridOptions& o) {
       auto& D = app_.Settings().values.displays;
       GridOptionsToSaved(o, &D.Grid_Big, &D.Grid_Hit, &D.Grid_4, &D.Grid_Type);
@@ -455,6 +457,12 @@ bool CMainFrame::OnCreateClient() {
   view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   ViewEngineHost& host = view->Host();
   WireOptionBar(view);
+  // The drag display re-reads a few option values while it draws.
+  view->Session().drag.optionText = [this](int id) { return optionModel_->ControlText(id); };
+  view->Session().drag.optionChecked = [this](int id) {
+    const OptionControl* c = optionModel_->Find(id);
+    return c && c->checked;
+  };
   host.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
   host.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   host.messagePane = [this](const std::string& t) {
@@ -976,6 +984,27 @@ void CMainFrame::ShowAnchoredPopupMenu(unsigned menuId) {
   OnMenuAboutToShow(&popup);
   QAction* a = popup.ExecAbove(g_AnchorRect.topLeft());
   if (unsigned id = ActionCommand(a)) app_.SendCommand(id);
+}
+
+void CMainFrame::ShowGridMenu() {
+  const res::Menu* m = res::FindMenu(206);
+  if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup) return;
+  QPoint at = QCursor::pos();
+  for (CKoToolBar* bar : toolBars_) {
+    if (!bar || !bar->isVisible()) continue;
+    QAction* a = bar->FindButton(kCmdGridToggle);
+    QWidget* w = a ? bar->widgetForAction(a) : nullptr;
+    if (w && w->isVisible()) {
+      at = w->mapToGlobal(QPoint(0, w->height()));
+      break;
+    }
+  }
+  QMenu popup(this);
+  AppendMenuItems(&popup, res::Children(m->items.front()));
+  ConnectMenu(&popup);
+  OnMenuAboutToShow(&popup);
+  if (QAction* a = popup.exec(at))
+    if (unsigned id = ActionCommand(a)) app_.SendCommand(id);
 }
 
 void CMainFrame::ShowToolBarMenu(QPoint global) {

@@ -190,6 +190,9 @@ class CMainFrame : public QMainWindow {
   void SetUpInput();
   void OnMenuAboutToShow(QMenu* menu);
   void ShowAnchoredPopupMenu(unsigned menuId);
+  // The grid's 1/N pop-up (menu 206) below the tool-bar button of 33145,
+  // below the cursor when no bar shows that button.
+  void ShowGridMenu();
   void ShowToolBarMenu(QPoint global);
   void RestoreHiddenBars();
   QString LookName() const;

@@ -202,7 +202,7 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
   // selection filter's dialog open over the view.
   DrawSession& s = *session_;
   AxisAngleHooks& ah = s.axisCommands.Hooks();
-  ah.gridShown = [this] { return session_->grid.shown != 0; };
+  ah.gridShown = [this] { return session_->gridCommands.Shown(); };
   ah.eraseGrid = [this] { InvalidateView(); };
   ah.drawGrid = [this] { InvalidateView(); };
   ah.runDialog = [this](CSetAngleDlgData& d) {
@@ -361,6 +361,9 @@ double CDrawView::RedrawBacking() {
     ViewPaintInput in;
     in.memory = &s.memory;
     in.paperShown = s.doc.m_nPaper != -1;
+    // The lattice follows the document's grid record (a file read or the
+    // axis angle may have changed it).
+    s.gridCommands.SyncLattice();
     in.grid = &s.grid;
     in.gridDivisions = s.gridDivisions;
     in.gridOnlyWhenZoomed = s.gridCommands.options.onlyWhenZoomed != 0;

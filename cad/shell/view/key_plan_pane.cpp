@@ -38,9 +38,13 @@ void CKeyView::paintEvent(QPaintEvent*) {
   if (!view_) return;
   ViewMemory& mem = view_->Session().memory;
   if (!logic_.Layout(width(), height(), mem.paper)) return;
-  if (image_.size() != size()) image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-  image_.fill(Qt::transparent);
-  {
+  // A band move changed the picture itself; anything else draws it anew
+  // (with the band put on again while one is dragged).
+  const bool redraw = !(bandMoved_ && logic_.dragState == 2 && image_.size() == size());
+  bandMoved_ = false;
+  if (redraw) {
+    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(ColorFromRef(back_));
     ImageDevice dev(&image_);
     DrawContext* dc = &logic_.Context();
     if (DcPushDC(dc, &dev)) {
@@ -58,17 +62,22 @@ void CKeyView::paintEvent(QPaintEvent*) {
       if (DcGetWorldClipRect(view_->Context(), &clip)) DcDrawWorldRect(&clip.p1, &clip.p2, dc);
       DcPopDC(dc);
     }
+    if (logic_.dragState == 2) band_.Reshow(&dev);
+    else band_.Forget();
   }
   g.drawImage(0, 0, image_);
   for (int slot = VIEW_STORED_SLOTS - 1; slot >= 0; --slot)
     if (mem.storedFlags[slot])
       DrawFrame(g, slot, slot == logic_.hover ? highlightColor : textColor);
-  if (band_) {
-    g.setPen(QPen(Qt::white, 1));
-    g.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(bandRect_);
-  }
+}
+
+void CKeyView::MoveBand(const DevRect& r) {
+  if (image_.size() != size()) return;  // not painted yet: the next paint shows it
+  ImageDevice dev(&image_);
+  // A solid white pen in XOR, the corners in order.
+  band_.Show(&dev, true, r.left, r.top, r.right, r.bottom, {PenStyle::Solid, 1, 0xFFFFFF},
+             RasterOp::Xor);
+  bandMoved_ = true;
 }
 
 void CKeyView::DrawFrame(QPainter& g, int slot, unsigned colour) {
@@ -108,7 +117,7 @@ void CKeyView::EndTrack(QPoint p) {
   if (!view_) return;
   const KeyPlanLogic::EndResult r =
       logic_.EndTrack(p.x(), p.y(), grabbed_, view_->Session().memory);
-  band_ = false;
+  TakeBandOff();
   if (logic_.dragState == 0) {
     Ungrab();
     setCursor(Qt::ArrowCursor);
@@ -121,6 +130,16 @@ void CKeyView::EndTrack(QPoint p) {
     view_->Commands().Dispatch(ID_REDRAW);
   }
   update();
+}
+
+void CKeyView::TakeBandOff() {
+  if (!band_.Shown()) return;
+  if (image_.size() == size()) {
+    ImageDevice dev(&image_);
+    band_.Show(&dev, false, 0, 0, 0, 0);
+  } else {
+    band_.Forget();
+  }
 }
 
 QMenu* CKeyView::BuildMenu() {
@@ -174,9 +193,7 @@ void CKeyView::mouseMoveEvent(QMouseEvent* e) {
   const KeyPlanLogic::MoveResult r = logic_.Move(p.x(), p.y(), grabbed_, view_->Session().memory);
   if (r.bandStarted) setCursor(Qt::SizeAllCursor);
   if (r.band) {
-    band_ = true;
-    bandRect_ =
-        QRect(QPoint(r.newBand.left, r.newBand.top), QPoint(r.newBand.right, r.newBand.bottom));
+    MoveBand(r.newBand);
     update();
   } else if (r.highlight >= 0 || r.unhighlight >= 0) {
     update();
@@ -193,7 +210,7 @@ bool CKeyView::event(QEvent* e) {
   if (e->type() == QEvent::UngrabMouse && grabbed_) {
     grabbed_ = false;
     logic_.CaptureLost();
-    band_ = false;
+    TakeBandOff();
     setCursor(Qt::ArrowCursor);
     update();
   }

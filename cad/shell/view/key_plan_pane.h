@@ -7,6 +7,7 @@
 // menu.
 #include <QImage>
 
+#include "cad/engine/drag_display.h"
 #include "cad/engine/key_plan_logic.h"
 #include "cad/shell/view/pane_views.h"
 
@@ -30,6 +31,9 @@ class CKeyView : public KeyPlanPane {
   // The pane's menu 164 as built for the pointer (for tests: not shown).
   QMenu* BuildMenu();
   bool HasMouseGrab() const { return grabbed_; }
+  // The band shown on the pane's picture (for tests).
+  bool BandShown() const { return band_.Shown(); }
+  const QImage& Picture() const { return image_; }
   // Colours of the frames (0x00BBGGRR).
   unsigned textColor = 0;
   unsigned highlightColor = 0xD77800;
@@ -54,10 +58,14 @@ class CKeyView : public KeyPlanPane {
   unsigned back_;
   bool grabbed_ = false;
   bool otherButtonDown_ = false;  // the press came with the other button held
+  // The pane's picture: redrawn on a repaint, except while a band is
+  // dragged, when only the band changes on it (put on and taken off by
+  // inverting, so the figures are not drawn again on every move).
   QImage image_;
-  // The rubber band and the highlighted frame are drawn over the picture.
-  bool band_ = false;
-  QRect bandRect_;
+  InvertingRect band_;
+  bool bandMoved_ = false;
+  void MoveBand(const DevRect& r);
+  void TakeBandOff();
 };
 
 }  // namespace tv

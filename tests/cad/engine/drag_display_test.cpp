@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
+#include <algorithm>
 
 #include "cad/engine/command_engine.h"
 #include "cad/engine/drag_constraint.h"
 #include "cad/engine/draw_context.h"
+#include "cad/engine/option_readback.h"
 #include "cad/engine/recording_device.h"
 #include "cad/engine/temp_figures.h"
 #include "tests/cad/engine/view_input_fixture.h"
@@ -277,6 +280,202 @@ TEST(DragDisplay, TheMouseMoveUpdatesThePreview) {
   EXPECT_NEAR(lines[0].points[1].y, q.y, 1);
   // The first preview was taken off before the second went on.
   EXPECT_EQ(rig.target.Count(DevOp::Line), 3);
+}
+
+TEST(DragDisplay, TheFirstMoveBeforeAnythingWasShownDrawsNoDot) {
+  // Before a preview was shown the rubber point is the base point itself:
+  // nothing goes on the device, and the next move shows the line.
+  for (int mode : {14, 16, 18, 41, 46}) {
+    Rig rig(kTwoPointLine, mode);
+    rig.In().lineLength = 50;
+    rig.drag.shownFlag = false;
+    rig.Base(100, 100);
+    rig.MoveTo(150, 120);
+    EXPECT_TRUE(rig.Shown(DevOp::Line).empty()) << mode;
+    EXPECT_TRUE(rig.drag.shownFlag) << mode;
+    rig.MoveTo(150, 120);
+    EXPECT_FALSE(rig.Shown(DevOp::Line).empty()) << mode;
+  }
+}
+
+TEST(DragDisplay, StripAngleFieldGivesTheDirectionOfMode16) {
+  struct Case {
+    const char* text;
+    double shown;
+  } cases[] = {{"15", 30}, {"45", 45}, {"120", 33}, {"abc", 33}, {"", 33}};
+  for (const Case& c : cases) {
+    Rig rig(kTwoPointLine, 16);
+    std::string text = c.text;
+    rig.drag.optionText = [&](int id) { return id == kIdcOptHatchAngle ? text : std::string(); };
+    rig.Base(100, 100);
+    const double r = 33 / GEO_DEG_PER_RAD;
+    rig.MoveTo(100 + 80 * std::cos(r), 100 + 80 * std::sin(r));
+    const auto lines = rig.Shown(DevOp::Line);
+    ASSERT_EQ(lines.size(), 1u) << c.text;
+    EXPECT_NEAR(std::fabs(std::remainder(DevAngle(lines[0]) - c.shown, 360.0)), 0.0, 1.5) << c.text;
+    // The base point is where it was.
+    EXPECT_EQ(rig.h.engine.State().dragBasePoint.x, 100);
+    EXPECT_EQ(rig.h.engine.State().dragBasePoint.y, 100);
+  }
+}
+
+TEST(DragDisplay, Mode17EndsOnTheReferenceLine) {
+  Rig rig(kTwoPointLine, 17);
+  rig.drag.fields.refLine = {{0, 200}, {400, 200}};
+  rig.Base(100, 100);
+  rig.MoveTo(180, 260);  // beyond the line: the end is its foot on the line
+  const auto lines = rig.Shown(DevOp::Line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].points[0], rig.Dev(100, 100));
+  EXPECT_NEAR(lines[0].points[1].y, rig.Dev(0, 200).y, 1);
+}
+
+TEST(DragDisplay, Mode23PolygonAndPlacedCircle) {
+  struct Case {
+    int command, sides, anchor;
+    double opening;
+    int lines, circles, arcs;
+    double centreDx, centreDy;  // the circle's centre from the point, in radii
+  } cases[] = {
+      {ID_REGULAR_POLYGON, 6, -1, 360, 6, 0, 0, 0, 0},
+      {ID_REGULAR_POLYGON_BY_POINTS, 5, -1, 360, 5, 0, 0, 0, 0},
+      {ID_CIRCLE_CENTER_RADIUS, 0, -1, 360, 0, 1, 0, 0, 0},
+      {ID_CIRCLE_CENTER_RADIUS, 0, 0, 360, 0, 1, 0, 1, 1},  // bottom left at the point
+      {ID_CIRCLE_CENTER_RADIUS, 0, 8, 0, 0, 1, 0, -1, -1},  // top right at the point
+      {ID_CIRCLE_CENTER_RADIUS, 0, 4, 90, 0, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Rig rig(c.command, 23);
+    rig.drag.fields.previewRadius = 20;
+    rig.drag.fields.polygonSides = c.sides;
+    rig.drag.fields.circleAnchor = c.anchor;
+    rig.drag.fields.circleOpening = c.opening;
+    rig.MoveTo(200, 200);
+    EXPECT_EQ(rig.Shown(DevOp::Line).size(), static_cast<size_t>(c.lines)) << c.command;
+    EXPECT_EQ(rig.Shown(DevOp::Ellipse).size(), static_cast<size_t>(c.circles)) << c.anchor;
+    EXPECT_EQ(rig.Shown(DevOp::Arc).size() + rig.Shown(DevOp::Polyline).size(),
+              static_cast<size_t>(c.arcs))
+        << c.anchor;
+    if (c.circles == 1) {
+      const DevRect b = rig.Shown(DevOp::Ellipse)[0].box;
+      const DevPoint centre = rig.Dev(200 + 20 * c.centreDx, 200 + 20 * c.centreDy);
+      EXPECT_NEAR((b.left + b.right) / 2.0, centre.x, 1.5) << c.anchor;
+      EXPECT_NEAR((b.top + b.bottom) / 2.0, centre.y, 1.5) << c.anchor;
+    }
+  }
+}
+
+TEST(DragDisplay, FittingPreviewsReadTheirAngle) {
+  struct Case {
+    int mode;
+    double angle;  // the option angle after the move (1230 holds "30")
+  } cases[] = {{32, 0}, {33, 30}, {34, 30}};
+  for (const Case& c : cases) {
+    Rig rig(kTwoPointLine, c.mode);
+    rig.drag.optionText = [](int id) { return id == kIdcOptAngle ? "30" : ""; };
+    int calls = 0, mode = 0;
+    rig.drag.drawFittingPreview = [&](DrawContext*, int m, const tagBPOINT&) {
+      ++calls;
+      mode = m;
+    };
+    rig.MoveTo(120, 80);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_DOUBLE_EQ(rig.drag.fields.optionAngle, c.angle);
+  }
+}
+
+TEST(DragDisplay, DimensionValueBoxAnchoredBySide) {
+  // The dimension line from (100, 100) to (200, 100); the box 40 x 10.
+  struct Case {
+    double x, y;
+    int left, bottom;  // where the box's corner lies from the point, in device pixels
+  } cases[] = {
+      {150, 130, -20, 0},  // between the extension lines, above: centred, standing on it
+      {150, 70, -20, -10},  // below: hanging from it
+      {60, 130, -40, 0},  // left of the first extension line: ends at the point
+      {250, 130, 0, 0},  // right of the second: starts at the point
+  };
+  for (const Case& c : cases) {
+    Rig rig(kTwoPointLine, 43);
+    rig.drag.fields.dimLine = {{100, 100}, {200, 100}};
+    rig.drag.fields.box.width = 40;
+    rig.drag.fields.box.height = 10;
+    rig.MoveTo(c.x, c.y);
+    std::vector<DevPoint> pts;
+    for (const DevCall& call : rig.drag.Recording().calls)
+      if (call.op == DevOp::Line || call.op == DevOp::Polyline || call.op == DevOp::Polygon)
+        pts.insert(pts.end(), call.points.begin(), call.points.end());
+    ASSERT_FALSE(pts.empty());
+    int minX = pts[0].x, maxY = pts[0].y;
+    for (const DevPoint& q : pts) {
+      minX = std::min(minX, q.x);
+      maxY = std::max(maxY, q.y);
+    }
+    const DevPoint corner = rig.Dev(c.x + c.left, c.y + c.bottom);
+    EXPECT_NEAR(minX, corner.x, 1.5) << c.x << "," << c.y;
+    EXPECT_NEAR(maxY, corner.y, 1.5) << c.x << "," << c.y;
+    ASSERT_FALSE(rig.readouts.empty());
+    EXPECT_EQ(rig.readouts[0].kind, 1);
+  }
+}
+
+TEST(DragDisplay, Mode46CollapsesByFamily) {
+  struct Case {
+    int command;
+    double lineLength;
+    int dimSide;
+    double mouseY;
+    bool shown;
+  } cases[] = {
+      // Another family: collapsed while the line length is 0.
+      {kTwoPointLine, 0, 0, 150, false},
+      {kTwoPointLine, 30, 0, 150, true},
+      // The dimension family (33140 is one of it): the dimension above its
+      // reference line collapses when the direction turned round falls
+      // below the line, whatever the line length.
+      {33140, 0, 1, 80, true},
+      {33140, 0, 1, 150, false},
+      {33140, 0, -1, 150, true},
+      {33140, 0, 0, 150, true},
+  };
+  for (const Case& c : cases) {
+    Rig rig(c.command, 46);
+    rig.In().lineLength = c.lineLength;
+    rig.drag.fields.refLine = {{0, 100}, {400, 100}};
+    rig.drag.fields.dimSide = c.dimSide;
+    rig.Base(100, 100);
+    rig.MoveTo(160, c.mouseY);
+    EXPECT_EQ(!rig.Shown(DevOp::Line).empty(), c.shown) << c.command << " " << c.mouseY;
+    ASSERT_EQ(rig.readouts.size(), 1u);
+    EXPECT_EQ(rig.readouts[0].kind, 3);
+  }
+}
+
+TEST(DragDisplay, FixedLengthLineRereadsItsLength) {
+  Rig rig(ID_LINE_LENGTH_ANGLE, 46);
+  rig.In().lineLength = 100;
+  rig.drag.optionText = [](int id) { return id == kIdcOptDistance ? "0" : ""; };
+  rig.Base(100, 100);
+  rig.MoveTo(300, 100);
+  EXPECT_TRUE(rig.Shown(DevOp::Line).empty());
+  EXPECT_EQ(rig.In().lineLength, 0);
+}
+
+TEST(DragDisplay, Mode41RereadsTheFigureAngle) {
+  struct Case {
+    bool checked;
+    double stepWork;  // the preview box's angle after the move
+  } cases[] = {{true, 30}, {false, 12}};
+  for (const Case& c : cases) {
+    Rig rig(kTwoPointLine, 41);
+    rig.drag.fields.box = {20, 10, 4, 12};  // the command's stored angle 12
+    rig.drag.optionText = [](int id) { return id == kIdcOptAngle ? "30" : ""; };
+    rig.drag.optionChecked = [&](int id) { return id == 1627 && c.checked; };
+    rig.Base(100, 100);
+    rig.MoveTo(150, 100);
+    EXPECT_DOUBLE_EQ(rig.h.engine.State().stepWork, c.stepWork) << c.checked;
+  }
 }
 
 }  // namespace

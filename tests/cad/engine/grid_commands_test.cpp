@@ -156,7 +156,7 @@ TEST_F(GridCommandsTest, HidingSwitchesTheGridSnap) {
 
 TEST_F(GridCommandsTest, ToggleShowsAndHides) {
   EngineHarness h;
-  h.session.grid.shown = 0;
+  h.doc.m_Grid.shown = 0;
   const int before = h.host.refreshes;
   Run(h, kCmdToggleGrid);
   EXPECT_EQ(h.session.grid.shown, 1);
@@ -203,7 +203,7 @@ TEST_F(GridCommandsTest, Subdivision) {
 
   const int n[] = {1, 2, 3, 4, 5, 10};
   for (int i = 0; i < 6; ++i) {
-    h.session.grid.shown = 0;
+    h.doc.m_Grid.shown = 0;
     Run(h, kCmdGridDivideFirst + i);
     EXPECT_EQ(h.session.gridDivisions, n[i]);
     EXPECT_EQ(h.session.grid.shown, 1);
@@ -213,7 +213,8 @@ TEST_F(GridCommandsTest, Subdivision) {
 TEST_F(GridCommandsTest, PassPointHere) {
   EngineHarness h;
   GridCommands& g = h.session.gridCommands;
-  h.session.grid.shown = 0;
+  h.doc.m_Grid.shown = 0;
+  g.SyncLattice();
   const tagBPOINT start = h.session.grid.areaStart;
   bool have = false;
   g.Hooks().lastPickMark = [&](tagBPOINT* p) {
@@ -337,6 +338,158 @@ TEST_F(GridCommandsTest, OptionsAsSaved) {
     EXPECT_EQ(f, c.four);
     EXPECT_EQ(t, c.type);
   }
+}
+
+// The document's grid record is the grid's state: a change made there
+// (a file read, the axis angle's pass point) reaches the lattice, and the
+// commands change the record itself.
+TEST_F(GridCommandsTest, TheDocumentRecordIsTheState) {
+  EngineHarness h;
+  GridCommands& g = h.session.gridCommands;
+  h.doc.m_Grid.pitchX = 12;
+  h.doc.m_Grid.pitchY = 6;
+  h.doc.m_Grid.origin = {3, 4};
+  h.doc.m_Grid.shown = 0;
+  g.SyncLattice();
+  EXPECT_DOUBLE_EQ(std::fabs(h.session.grid.xPitch), 12);
+  EXPECT_DOUBLE_EQ(std::fabs(h.session.grid.yPitch), 6);
+  EXPECT_EQ(h.session.grid.areaStart.x, 3);
+  EXPECT_EQ(h.session.grid.shown, 0);
+  CmdUI ui;
+  ui.id = kCmdGridHide;
+  h.session.docCommands.Update(ui);
+  EXPECT_EQ(ui.checked, 1);  // hidden, as the record says
+  ASSERT_TRUE(g.SetPitches(8, 4));
+  EXPECT_DOUBLE_EQ(h.doc.m_Grid.pitchX, 8);
+  EXPECT_DOUBLE_EQ(std::fabs(h.session.grid.xPitch), 8);
+  // The angle and the area flag are the options'.
+  g.Hooks().runDialog = [&](CGridDlgData& d) {
+    d.angleText = "30";
+    d.wholePaper = 0;
+    return d.OnOK({}) ? 1 : 2;
+  };
+  Run(h, kCmdGridSettings);
+  EXPECT_DOUBLE_EQ(g.options.angle, 30);
+  EXPECT_EQ(g.options.wholePaper, 0);
+  EXPECT_DOUBLE_EQ(h.session.grid.angle, 30);
+}
+
+// The range buttons of the dialog begin 32778 at its steps: the grid's
+// angle from a line, its area by two corners, its pass point.
+TEST_F(GridCommandsTest, InteractiveSteps) {
+  const struct {
+    int range;
+    int step;  // the step 32778 begins at
+    int prompt;
+    int dragMode;
+  } begins[] = {
+      {30, 1, kPromptGridLine, 13}, {10, 2, kPromptGridArea, 11}, {20, 4, kPromptGridPass, 11}};
+  for (const auto& b : begins) {
+    EngineHarness h;
+    GridCommands& g = h.session.gridCommands;
+    g.Hooks().runDialog = [&](CGridDlgData& d) {
+      d.rangeMode = b.range;
+      return d.OnOK({}) ? 1 : 2;
+    };
+    Run(h, kCmdGridSettings);
+    EXPECT_EQ(h.engine.nCommand, kCmdGridSettings) << b.range;
+    EXPECT_EQ(h.engine.State().step, b.step) << b.range;
+    EXPECT_EQ(h.engine.State().promptId, b.prompt) << b.range;
+    EXPECT_EQ(h.engine.State().dragMode, b.dragMode) << b.range;
+    // 32778 again while it runs ends it.
+    Run(h, kCmdGridSettings);
+    EXPECT_NE(h.engine.nCommand, kCmdGridSettings) << b.range;
+  }
+}
+
+TEST_F(GridCommandsTest, AngleFromALine) {
+  const struct {
+    double x2, y2;
+    double angle;
+  } cases[] = {{100, 100, 45}, {100, 57.735026918962582, 30}, {-100, 100, 45}, {100, 0, 0}};
+  for (const auto& c : cases) {
+    EngineHarness h;
+    h.session.gridCommands.RegisterStep();
+    GridCommands& g = h.session.gridCommands;
+    const int line = h.AddLine(0, 0, c.x2, c.y2);
+    ASSERT_GE(line, 0);
+    bool released = false;
+    g.Hooks().pickLine = [&](const tagBPOINT& at, tagBLINE* out) {
+      int kind = 0;
+      if (h.engine.PickEntity(at, 2, &kind) != line) return false;
+      *out = {{0, 0}, {c.x2, c.y2}};
+      return true;
+    };
+    g.Hooks().releaseLine = [&] { released = true; };
+    g.BeginRangeStep(1);
+    h.click(c.x2 / 2, c.y2 / 2);
+    EXPECT_EQ(h.engine.State().step, 1);
+    h.finish();
+    EXPECT_TRUE(released);
+    EXPECT_NEAR(g.options.angle, c.angle, 1e-6) << c.x2 << "," << c.y2;
+    EXPECT_EQ(h.doc.m_Grid.shown, 1);
+    EXPECT_EQ(h.engine.State().step, 4);
+    EXPECT_EQ(h.engine.State().promptId, kPromptGridPass);
+  }
+}
+
+TEST_F(GridCommandsTest, AreaByTwoCornersThenPassPoint) {
+  EngineHarness h;
+  h.session.gridCommands.RegisterStep();
+  GridCommands& g = h.session.gridCommands;
+  g.options.angle = 15;
+  g.BeginRangeStep(2);
+  h.click(200, 150);
+  EXPECT_EQ(h.engine.State().step, 3);
+  EXPECT_EQ(h.engine.State().dragMode, 45);
+  EXPECT_DOUBLE_EQ(h.engine.State().stepWork, 15);  // the rubber rectangle turns with the grid
+  // Step back goes to the first corner again.
+  h.back();
+  EXPECT_EQ(h.engine.State().step, 2);
+  h.click(200, 150);
+  h.click(50, 40);
+  EXPECT_EQ(g.options.wholePaper, 0);
+  EXPECT_EQ(h.session.grid.wholePaper, 0);
+  // The normalised rectangle's first corner is the pass point.
+  EXPECT_EQ(h.doc.m_Grid.origin.x, 50);
+  EXPECT_EQ(h.doc.m_Grid.origin.y, 40);
+  EXPECT_EQ(h.doc.m_Grid.shown, 1);
+  EXPECT_EQ(h.engine.State().step, 4);
+  h.click(70, 90);
+  EXPECT_EQ(h.doc.m_Grid.origin.x, 70);
+  EXPECT_EQ(h.doc.m_Grid.origin.y, 90);
+  EXPECT_EQ(h.session.grid.areaStart.y, 90);
+}
+
+// Only what the change needs is drawn: a shown grid is erased before its
+// record changes and drawn after, a hidden one only drawn when shown.
+TEST_F(GridCommandsTest, EraseBeforeDrawAfter) {
+  EngineHarness h;
+  GridCommands& g = h.session.gridCommands;
+  std::string log;
+  double pitchAtErase = 0;
+  g.Hooks().eraseGrid = [&] {
+    log += 'E';
+    pitchAtErase = h.session.grid.xPitch;
+  };
+  g.Hooks().drawGrid = [&] { log += 'D'; };
+  h.doc.m_Grid.shown = 1;
+  g.SyncLattice();
+  const double before = h.session.grid.xPitch;
+  ASSERT_TRUE(g.SetPitches(7, 7));
+  EXPECT_EQ(log, "ED");
+  EXPECT_EQ(pitchAtErase, before);  // erased as it was drawn
+  log.clear();
+  Run(h, kCmdGridHide);
+  EXPECT_EQ(log, "E");
+  log.clear();
+  ASSERT_TRUE(g.SetPitches(9, 9));  // hidden: nothing to draw
+  EXPECT_EQ(log, "");
+  Run(h, kCmdToggleGrid);
+  EXPECT_EQ(log, "D");
+  log.clear();
+  Run(h, kCmdGridDivideFirst + 1);
+  EXPECT_EQ(log, "ED");
 }
 
 }  // namespace

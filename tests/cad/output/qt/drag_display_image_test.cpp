@@ -59,7 +59,12 @@ TEST(DragDisplayImage, DrawnAndErasedLeavesThePictureAsItWas) {
   drag.shownFlag = true;
   engine.nCommand = 32799;
   engine.State().dragBasePoint = {50, 60};
-  for (int mode : {14, 24, 44, 28, 15}) {
+  engine.State().dragConstraints.lineLength = 40;
+  drag.fields.refLine = {{0, 250}, {400, 250}};
+  drag.fields.dimLine = {{100, 100}, {300, 100}};
+  drag.fields.box = {60, 12, -1, 0};
+  drag.fields.previewRadius = 30;
+  for (int mode : {14, 24, 44, 28, 15, 16, 17, 23, 43, 46}) {
     engine.State().dragMode = mode;
     device = std::make_unique<ImageDevice>(&image);
     drag.SetDevice(device.get());
@@ -86,6 +91,17 @@ TEST(DragDisplayImage, DrawnAndErasedLeavesThePictureAsItWas) {
   device.reset();
   EXPECT_TRUE(SameBytes(image, before));
   EXPECT_FALSE(drag.ViewRectShown());
+  // The key-plan band: a solid white pen in XOR, moved and taken off.
+  InvertingRect band;
+  device = std::make_unique<ImageDevice>(&image);
+  band.Show(device.get(), true, 10, 10, 120, 90, {PenStyle::Solid, 1, 0xFFFFFF}, RasterOp::Xor);
+  device.reset();
+  EXPECT_FALSE(SameBytes(image, before));
+  device = std::make_unique<ImageDevice>(&image);
+  band.Show(device.get(), true, 90, 80, 15, 20, {PenStyle::Solid, 1, 0xFFFFFF}, RasterOp::Xor);
+  band.Show(device.get(), false, 0, 0, 0, 0);
+  device.reset();
+  EXPECT_TRUE(SameBytes(image, before));
   DcFree(&dc);
   DcDestroy(&dc);
 }

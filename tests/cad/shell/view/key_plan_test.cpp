@@ -165,5 +165,36 @@ TEST(KeyPlanPane, OutlinesThePaper) {
   }
 }
 
+// The band goes on the pane's picture and off again by inverting: moving it
+// away and back gives the same bytes, taking it off gives the picture as
+// it was, and the figures are not drawn again for a band move.
+TEST(KeyPlanPane, BandMovesOnThePictureByInverting) {
+  auto p = MakeView();
+  test::BuildDrawing(p.view->Doc(), 200, 30);
+  p.keyPlan->update();
+  Spin(20);
+  const QImage before = p.keyPlan->Picture().copy();
+  ASSERT_FALSE(before.isNull());
+  const QPoint a = Dev(p.keyPlan, 100, 60), b = Dev(p.keyPlan, 300, 200),
+               c = Dev(p.keyPlan, 250, 120);
+  QTest::mousePress(p.keyPlan, Qt::LeftButton, Qt::NoModifier, a);
+  QTest::mouseMove(p.keyPlan, b);
+  Spin(5);
+  ASSERT_TRUE(p.keyPlan->BandShown());
+  const QImage atB = p.keyPlan->Picture().copy();
+  EXPECT_NE(atB, before);
+  QTest::mouseMove(p.keyPlan, c);
+  Spin(5);
+  EXPECT_NE(p.keyPlan->Picture(), atB);
+  QTest::mouseMove(p.keyPlan, b);
+  Spin(5);
+  EXPECT_EQ(p.keyPlan->Picture(), atB);
+  // Another window takes the mouse: the band comes off at once.
+  QEvent ungrab(QEvent::UngrabMouse);
+  QApplication::sendEvent(p.keyPlan, &ungrab);
+  EXPECT_FALSE(p.keyPlan->BandShown());
+  EXPECT_EQ(p.keyPlan->Picture(), before);
+}
+
 }  // namespace
 }  // namespace tv

@@ -137,7 +137,7 @@ TEST(DrawViewWiring, GridSnapShowsAHiddenGridAndSnapsToIt) {
   auto p = MakeView();
   DrawSession& s = p.view->Session();
   constexpr QRgb kGridRgb = 0x000080;  // MakeView's grid colour 0x800000
-  s.grid.shown = 0;
+  s.doc.m_Grid.shown = 0;
   p.view->RefreshView();
   Spin(20);
   ASSERT_EQ(CountRgb(p.view->BackingImage(), kGridRgb), 0);
