@@ -302,6 +302,16 @@ void CListCtrlEx::paintEvent(QPaintEvent* e) {
   QTreeWidget::paintEvent(e);
 }
 
+void CListCtrlEx::focusInEvent(QFocusEvent* e) {
+  QTreeWidget::focusInEvent(e);
+  if (m_bRedrawSelOnFocus) viewport()->update();
+}
+
+void CListCtrlEx::focusOutEvent(QFocusEvent* e) {
+  QTreeWidget::focusOutEvent(e);
+  if (m_bRedrawSelOnFocus) viewport()->update();
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {

@@ -96,6 +96,9 @@ class CListCtrlEx : public QTreeWidget {
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
   void paintEvent(QPaintEvent* e) override;
+  // The selected rows look different with and without the focus.
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   std::vector<QIcon> icons_;

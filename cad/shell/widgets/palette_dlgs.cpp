@@ -72,10 +72,9 @@ CColorBtnDlg::CColorBtnDlg(const PaletteColors& pc, QWidget* parent)
     : CToolDialog(5100, parent), pc_(pc) {
   setFixedSize(164, 70);
   for (int i = 0; i < 16; ++i) {
-    auto* b =
-        DlgControl(new BasicColorButton(
-                       PaletteQColor(pc_.At(pc_.basicIndex[static_cast<std::size_t>(i)])), this),
-                   kBasicFirst + i);
+    auto* b = DlgControl(
+        new BasicColorButton(PaletteQColor(pc_.basic[static_cast<std::size_t>(i)]), this),
+        kBasicFirst + i);
     b->setGeometry(2 + (i % 8) * 20, 2 + (i / 8) * 20, 18, 18);
     connect(b, &QAbstractButton::clicked, this, [this, i] { OnBasicColor(i); });
   }
