@@ -22,6 +22,7 @@
 
 #include "cad/engine/option_bar_model.h"
 #include "cad/res/res.h"
+#include "cad/shell/dialogs/color_choice.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
@@ -1116,6 +1117,7 @@ void CMainFrame::RegisterCommands() {
   commands_.OnUpdate(ID_VIEW_STATUS_BAR,
                      [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
   commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
+  RegisterColorChoiceCommand(commands_, *this);
   commands_.On(kNumberSettingsCommand, [this] {
     RunNumberDialog(this, &app_.Settings().values.displays.Number_Table);
   });
