@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolBar>
 
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
+#include "cad/engine/option_lists.h"
+#include "cad/model/draw_doc.h"
 #include "cad/shell/dialogs/number_keypad.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
@@ -18,7 +21,7 @@
 namespace tv {
 
 void CMainFrame::CreateOptionBar() {
-  optionModel_ = std::make_unique<OptionBarModel>();
+  optionModel_ = std::make_unique<OptionBarModel>(ProgramOptionValues());
   OptionBarModel& m = *optionModel_;
   m.hooks.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   m.hooks.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
@@ -45,9 +48,16 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   CommandEngine& engine = view->Session().engine;
   m.drag = &engine.State().dragConstraints;
   ViewEngineHost& host = view->Host();
+  m.hooks.textFormats = [v = QPointer<CDrawView>(view)] {
+    return v ? DocumentTextFormats(v->Doc()) : std::vector<TextFormatEntry>(DOC_TEXTFORMAT_SLOTS);
+  };
+  m.hooks.traceModeChanged = [&engine](bool on) { engine.bTraceMode = on; };
+  m.hooks.setSnapMode = [this](int mode) { app_.SendCommand(static_cast<unsigned>(mode)); };
   host.buildOptionBar = [this, &engine](int strip, std::intptr_t lo, std::intptr_t hi,
                                         const std::string* text) {
     optionModel_->command = engine.nCommand > 2 ? static_cast<unsigned>(engine.nCommand) : 0;
+    optionModel_->commandFamily = engine.nCommandFamily;
+    optionModel_->values.bTraceMode = engine.bTraceMode ? 1 : 0;
     optionModel_->BuildOptionBar(strip, lo, hi, text);
   };
   host.readOptionBar = [this](int command) {
