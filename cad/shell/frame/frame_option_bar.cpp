@@ -10,6 +10,7 @@
 #include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_lists.h"
 #include "cad/model/draw_doc.h"
+#include "cad/shell/dialogs/drag_line_dlg.h"
 #include "cad/shell/dialogs/number_keypad.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
@@ -33,6 +34,18 @@ void CMainFrame::CreateOptionBar() {
     g_KeypadText = text;
     if (RunNumericKeypad() != 1) return std::nullopt;
     return g_KeypadText;
+  };
+  m.hooks.pitchDialog = [this](double pitch,
+                               double angle) -> std::optional<std::pair<double, double>> {
+    CDragLineDlg dlg(pitch, angle, this);
+    // Right edge on the button's right edge, top on its bottom.
+    if (QWidget* b = optionStrip_ ? optionStrip_->Control(kIdcPitchButton) : nullptr) {
+      dlg.adjustSize();
+      const QPoint corner = b->mapToGlobal(QPoint(b->width(), b->height()));
+      dlg.move(corner.x() - dlg.width(), corner.y());
+    }
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair(dlg.m_dPitch, dlg.m_dAngle);
   };
   m.hooks.statusTip = [this](const std::string& t) {
     SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t)));
