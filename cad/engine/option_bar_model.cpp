@@ -258,6 +258,15 @@ const StoreRow* FindStore(int id, int strip) {
   return nullptr;
 }
 
+// A decimal text with lower <= v < 1000000.
+bool NumParseDistanceFrom(const std::string& text, double lower, double* out) {
+  double v = 0;
+  if (!NumParseSigned(text.c_str(), &v) && !NumParseNonNegative(text.c_str(), &v)) return false;
+  if (!(v >= lower && v < 1000000.0)) return false;
+  *out = v;
+  return true;
+}
+
 }  // namespace
 
 int OptionPictureOf(int id, int strip) {
@@ -619,6 +628,8 @@ void OptionBarModel::FillStores() {
   }
   if (Find(1388)) SetAnchorCaption(1388, AnchorValue());
   if (Find(1528)) SetAnchorCaption(1528, values.nPartAnchor);
+  SetAlignCaption();
+  SetCloudCaption();
   ShowClosedOutline();
 }
 
@@ -667,14 +678,37 @@ int& OptionBarModel::AnchorValue() {
 void OptionBarModel::SetAnchorCaption(int id, int anchor) {
   OptionControl* c = Get(id);
   if (!c) return;
-  std::string tail;
-  if (const res::Strip* strip = res::FindStrip(static_cast<unsigned>(template_)))
-    for (const res::StripControl& sc : strip->controls)
-      if (static_cast<int>(sc.id) == id) tail = OptionItemTail(std::string(sc.captionCp932));
+  const std::string tail = TemplateTail(id);
   const std::string name =
       anchor < 0 ? cw::Utf8ToCp932("ｵﾘｼﾞﾅﾙ") : std::string(GetAnchorName(anchor));
   c->caption = name + tail;
   Changed(id);
+}
+
+std::string OptionBarModel::TemplateTail(int id) const {
+  if (const res::Strip* strip = res::FindStrip(static_cast<unsigned>(template_)))
+    for (const res::StripControl& sc : strip->controls)
+      if (static_cast<int>(sc.id) == id) return OptionItemTail(std::string(sc.captionCp932));
+  return {};
+}
+
+// "ALIGN": the alignment's name followed by the template's tail.
+void OptionBarModel::SetAlignCaption() {
+  OptionControl* c = Get(1391);
+  if (!c) return;
+  static const char* const kNames[6] = {"上", "左", "下", "右", "縦中央", "横中央"};
+  const int a = template_ == 587 ? values.nFigureAlign : values.nTextAlign;
+  c->caption = (a >= 0 && a < 6 ? cw::Utf8ToCp932(kNames[a]) : std::string()) + TemplateTail(1391);
+  Changed(1391);
+}
+
+// The cloud mark's button: "弦長=%g 弓高=%g" and the template's tail.
+void OptionBarModel::SetCloudCaption() {
+  OptionControl* c = Get(1767);
+  if (!c) return;
+  c->caption = cw::Utf8ToCp932("弦長=") + NumText(values.cloudChord) + cw::Utf8ToCp932(" 弓高=") +
+               NumText(values.cloudHeight) + TemplateTail(1767);
+  Changed(1767);
 }
 
 bool OptionBarModel::CopyTwin() const {
@@ -1003,7 +1037,7 @@ void OptionBarModel::Click(int id) {
   }
   if (c && c->kind == Kind::Check) {
     CheckBox(id, on);
-    if (old || id == 1300 || id == 1301) {
+    if (old) {
       switch (id) {
         case 1377:
         case 1413:
@@ -1039,6 +1073,64 @@ void OptionBarModel::Click(int id) {
       SetAnchorCaption(id, a);
       return;
     }
+    case 1527:
+    case 1427: {
+      if (!hooks.positionDialog) return;
+      int& a = id == 1527 ? AnchorValue() : values.nPartAnchor;
+      if (const std::optional<int> r = hooks.positionDialog(id, a)) {
+        a = *r;
+        SetAnchorCaption(id == 1527 ? 1388 : 1528, a);
+      }
+      return;
+    }
+    case 1391: {
+      if (!hooks.positionDialog) return;
+      int& a = s == 587 ? values.nFigureAlign : values.nTextAlign;
+      if (const std::optional<int> r = hooks.positionDialog(id, a)) {
+        a = *r;
+        SetAlignCaption();
+      }
+      return;
+    }
+    case 1767: {
+      if (!hooks.cloudDialog) return;
+      if (const auto r = hooks.cloudDialog(values.cloudChord, values.cloudHeight)) {
+        values.cloudChord = r->first;
+        values.cloudHeight = r->second;
+        BuildOptionBar(0);
+      }
+      return;
+    }
+    case 1019: {  // "±" of the stretch length
+      double v = values.stretchLength;
+      double typed = 0;
+      if (NumParseDistanceFrom(ControlText(kIdcOptParallel), -1000000.0, &typed)) v = typed;
+      values.stretchLength = v == 0 ? 0 : -v;
+      SetControlText(kIdcOptParallel, NumText(values.stretchLength));
+      return;
+    }
+    case 1206:  // "...": the point settings, then the stored marker again
+      if (hooks.sendCommand) hooks.sendCommand(32943);
+      if (OptionControl* marker = Get(1695); marker && marker->picture != kPictureNone) {
+        marker->curSel = std::clamp(values.nMarkerKind - 1, 0, 6);
+        Changed(1695);
+      }
+      return;
+    case 1632:  // "実行" of the relative move
+      ReadValues(command);
+      Post(33200);
+      return;
+    case 1679:  // "実行" of the rotation
+      ReadValues(command);
+      Post(33233);
+      return;
+    case 1759:  // "閉外周"
+      values.bCloseOutline = 1;
+      if (hooks.sendCommand) hooks.sendCommand(32795);
+      return;
+    case 1822:
+      Post(33361);
+      return;
     case 1819:  // "CLR"
       values.measureDistanceTotal = 0;
       values.measureAreaTotal = 0;

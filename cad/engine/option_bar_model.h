@@ -100,6 +100,12 @@ struct OptionBarHooks {
   // Hooks of subsystems that answer controls the bar does not own; listed
   // by control id (a dialog or chooser that belongs to its subsystem).
   std::function<void(int controlId)> subsystem;
+  // The position palettes: "□" 1527 (an anchor 0-8, the dialog under
+  // 1388), 1427 (the part anchor, -1 its own origin, under 1528), "ALIGN"
+  // 1391 (an alignment 0-5, under the button); the chosen index on OK.
+  std::function<std::optional<int>(int controlId, int index)> positionDialog;
+  // The cloud mark's chord length and arc height (1767): the new pair on OK.
+  std::function<std::optional<std::pair<double, double>>(double, double)> cloudDialog;
   // The drawing's lists: its text formats (1386) and hatching patterns
   // with their scale (1397); unset: every format unused, empty patterns.
   std::function<std::vector<TextFormatEntry>()> textFormats;
@@ -228,6 +234,9 @@ class OptionBarModel : public OptionControlTexts {
   bool CopyTwin() const;
   int& AnchorValue();
   void SetAnchorCaption(int id, int anchor);
+  std::string TemplateTail(int id) const;
+  void SetAlignCaption();
+  void SetCloudCaption();
 
   OptionValues ownValues_;
   DragConstraintInputs ownDrag_;

@@ -277,11 +277,14 @@ struct OptionValues {
   int bTextSearch = 0;  // 1832
   int bCopyContinuous = 0;  // 1377
   int bTraceMode = 0;  // 1375
+  int bCloseOutline = 0;  // "閉外周" 1759 asked the outline to be closed
   // Anchors of "原点" 1388 (0-8): circle (414), rectangle (417), print
   // range (543), text (the other strips); the part anchor of 1528 (-1: the
   // part's own origin, then 0-8).
   int nCircleAnchor = 0, nRectAnchor = 0, nPrintAnchor = 0, nTextAnchor = 0;
   int nPartAnchor = -1;
+  int nTextAlign = 0, nFigureAlign = 0;  // "ALIGN" 1391 of 494 and 587 (0-5)
+  double cloudChord = 10, cloudHeight = 2;  // 1767 (mm)
 
   // Accumulated measurement totals ("CLR" 1819 and a unit change clear
   // them): distance total, area total and how many were added.

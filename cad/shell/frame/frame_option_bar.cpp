@@ -12,6 +12,8 @@
 #include "cad/model/draw_doc.h"
 #include "cad/shell/dialogs/drag_line_dlg.h"
 #include "cad/shell/dialogs/number_keypad.h"
+#include "cad/shell/dialogs/param_dlgs.h"
+#include "cad/shell/dialogs/position_dlgs.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
@@ -46,6 +48,29 @@ void CMainFrame::CreateOptionBar() {
     }
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return std::pair(dlg.m_dPitch, dlg.m_dAngle);
+  };
+  m.hooks.positionDialog = [this](int id, int index) -> std::optional<int> {
+    std::unique_ptr<CPositionPalette> d;
+    if (id == 1527) d = std::make_unique<COrgposDlg>(index, this);
+    else if (id == 1427) d = std::make_unique<COrgpartDlg>(index < 0 ? 4 : index, index < 0, this);
+    else d = std::make_unique<CTextAlignDlg>(index, this);
+    // Under the button the choice rewrites (1388, 1528) or the button itself.
+    const int under = id == 1527 ? 1388 : id == 1427 ? 1528 : id;
+    if (QWidget* b = optionStrip_ ? optionStrip_->Control(under) : nullptr) {
+      const QPoint at = b->mapToGlobal(QPoint(0, b->height()));
+      d->m_Anchor.set = true;
+      d->m_Anchor.left = at.x();
+      d->m_Anchor.top = at.y();
+      d->m_Anchor.flag = 0x2800;
+    }
+    if (d->exec() != QDialog::Accepted) return std::nullopt;
+    return d->m_nIndex;
+  };
+  m.hooks.cloudDialog = [this](double chord,
+                               double height) -> std::optional<std::pair<double, double>> {
+    CCloudDlg d(chord, height, this);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair(d.m_dChord, d.m_dHeight);
   };
   m.hooks.statusTip = [this](const std::string& t) {
     SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t)));

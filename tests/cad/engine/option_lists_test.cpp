@@ -337,5 +337,100 @@ TEST(OptionBarButtons, OriginButtonsCycle) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, -1}));  // ten states
 }
 
+TEST(OptionBarButtons, PalettesStoreTheirChoice) {
+  struct Case {
+    int strip, button, index;
+    int OptionValues::*member;
+    int captioned;  // the button whose caption shows the choice
+  };
+  using V = OptionValues;
+  const Case cases[] = {
+      {414, 1527, 6, &V::nCircleAnchor, 1388}, {492, 1527, 2, &V::nTextAnchor, 1388},
+      {516, 1427, -1, &V::nPartAnchor, 1528},  {516, 1427, 3, &V::nPartAnchor, 1528},
+      {494, 1391, 5, &V::nTextAlign, 1391},    {587, 1391, 4, &V::nFigureAlign, 1391},
+  };
+  for (const Case& c : cases) {
+    OptionBarModel m;
+    m.command = 32836;
+    int asked = -99;
+    m.hooks.positionDialog = [&](int id, int index) -> std::optional<int> {
+      EXPECT_EQ(id, c.button);
+      asked = index;
+      return c.index;
+    };
+    m.BuildOptionBar(c.strip);
+    ASSERT_TRUE(m.Find(c.button)) << c.strip;
+    const std::string before = m.Find(c.captioned)->caption;
+    m.Click(c.button);
+    EXPECT_EQ(asked, c.button == 1427 ? -1 : 0) << c.strip;
+    EXPECT_EQ(m.values.*(c.member), c.index) << c.strip;
+    if (c.index != (c.button == 1427 ? -1 : 0))
+      EXPECT_NE(m.Find(c.captioned)->caption, before) << c.strip;
+  }
+  // Cancel changes nothing.
+  OptionBarModel m;
+  m.hooks.positionDialog = [](int, int) -> std::optional<int> { return std::nullopt; };
+  m.BuildOptionBar(414);
+  m.values.nCircleAnchor = 2;
+  m.Click(1527);
+  EXPECT_EQ(m.values.nCircleAnchor, 2);
+}
+
+TEST(OptionBarButtons, CloudButtonShowsAndTakesItsPair) {
+  OptionBarModel m;
+  m.command = 33399;
+  m.values.cloudChord = 12;
+  m.values.cloudHeight = 1.5;
+  m.BuildOptionBar(663);
+  EXPECT_EQ(m.Find(1767)->caption, J("弦長=12 弓高=1.5(&5)"));
+  m.hooks.cloudDialog = [](double a, double b) -> std::optional<std::pair<double, double>> {
+    return std::pair(a * 2, b * 2);
+  };
+  m.Click(1767);
+  EXPECT_EQ(m.values.cloudChord, 24);
+  EXPECT_EQ(m.Find(1767)->caption, J("弦長=24 弓高=3(&5)"));
+}
+
+TEST(OptionBarButtons, CommandAndValueButtons) {
+  struct Case {
+    int strip;
+    unsigned command;
+    int id;
+    std::vector<int> posted, sent;
+  };
+  const Case cases[] = {
+      {438, 32896, 1632, {33200}, {}},
+      {510, 32898, 1679, {33233}, {}},
+      {499, 32831, 1759, {}, {32795}},
+      {498, 32856, 1206, {}, {32943}},
+  };
+  for (const Case& c : cases) {
+    OptionBarModel m;
+    m.command = c.command;
+    std::vector<int> posted, sent;
+    m.hooks.postCommand = [&](int id) { posted.push_back(id); };
+    m.hooks.sendCommand = [&](int id) { sent.push_back(id); };
+    m.values.nMarkerKind = 5;
+    m.BuildOptionBar(c.strip);
+    ASSERT_TRUE(m.Find(c.id)) << c.id;
+    m.Click(c.id);
+    EXPECT_EQ(posted, c.posted) << c.id;
+    EXPECT_EQ(sent, c.sent) << c.id;
+    if (c.id == 1759) EXPECT_EQ(m.values.bCloseOutline, 1);
+    if (c.id == 1206) EXPECT_EQ(m.Find(1695)->curSel, 4);
+  }
+  OptionBarModel m;
+  m.command = 32857;
+  m.values.stretchLength = 3;
+  m.BuildOptionBar(687);
+  m.TypeText(kIdcOptParallel, "12.5");
+  m.Click(1019);  // "±" takes what was typed, negated
+  EXPECT_EQ(m.values.stretchLength, -12.5);
+  EXPECT_EQ(m.ControlText(kIdcOptParallel), "-12.5");
+  m.TypeText(kIdcOptParallel, "abc");
+  m.Click(1019);  // a bad text: the stored value, negated
+  EXPECT_EQ(m.values.stretchLength, 12.5);
+}
+
 }  // namespace
 }  // namespace tv
