@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cad/engine/drag_constraint.h"
+#include "cad/engine/option_lists.h"
 #include "cad/engine/option_readback.h"
 #include "cad/res/res.h"
 
@@ -68,7 +69,20 @@ struct OptionControl {
   bool pushed = false;  // the command button
   bool stretched = false;  // reaches the bar's right edge less 10 pixels
   int spinPos = 0;
+  // A picture combo: its items are picture numbers (item data, from 1).
+  int picture = 0;  // OptionPicture
 };
+
+// The picture combos of the strips: marker kinds (pictures 1-7) and arrow
+// kinds (pictures 2-12, after picture 1, no arrow, where the combo has it).
+enum OptionPicture : int {
+  kPictureNone = 0,
+  kPictureMarker = 1,
+  kPictureArrow = 2,
+  kPictureArrowOrNone = 3
+};
+// The picture combo a control of a strip is (kPictureNone for others).
+int OptionPictureOf(int controlId, int strip);
 
 // What the bar asks of the outside.  Every hook may be left empty.
 struct OptionBarHooks {
@@ -86,11 +100,34 @@ struct OptionBarHooks {
   // Hooks of subsystems that answer controls the bar does not own; listed
   // by control id (a dialog or chooser that belongs to its subsystem).
   std::function<void(int controlId)> subsystem;
+  // The position palettes: "□" 1527 (an anchor 0-8, the dialog under
+  // 1388), 1427 (the part anchor, -1 its own origin, under 1528), "ALIGN"
+  // 1391 (an alignment 0-5, under the button); the chosen index on OK.
+  std::function<std::optional<int>(int controlId, int index)> positionDialog;
+  // The cloud mark's chord length and arc height (1767): the new pair on OK.
+  std::function<std::optional<std::pair<double, double>>(double, double)> cloudDialog;
+  // The drawing's lists: its text formats (1386) and hatching patterns
+  // with their scale (1397); unset: every format unused, empty patterns.
+  std::function<std::vector<TextFormatEntry>()> textFormats;
+  std::function<std::vector<HatchPatternEntry>()> hatchPatterns;
+  std::function<double()> hatchScale;
+  // The document's current text format, used instead of the stored one
+  // while a text command (family 32825) runs.
+  std::function<int()> documentTextFormat;
+  std::function<void(int)> setDocumentTextFormat;
+  // Trace mode ("追跡" 1375) toggled; the measurement totals cleared;
+  // the text move method changed (1389); the snap mode to set (1648).
+  std::function<void(bool)> traceModeChanged;
+  std::function<void()> measureCleared;
+  std::function<void(int)> textMoveMethodChanged;
+  std::function<void(int)> setSnapMode;
 };
 
 class OptionBarModel : public OptionControlTexts {
  public:
+  // With values of its own (tests), or over the program's values.
   OptionBarModel();
+  explicit OptionBarModel(OptionValues& shared);
 
   OptionBarHooks hooks;
   // The strip was rebuilt (a new template or the same one anew).
@@ -98,14 +135,17 @@ class OptionBarModel : public OptionControlTexts {
   // One control's state changed outside a rebuild.
   std::function<void(int id)> onControlChanged;
 
-  // The command parameters the strip shows and feeds.
-  OptionValues values;
+  // The command parameters the strip shows and feeds: the check boxes,
+  // radio groups and drop-down lists store into them as the user changes
+  // them; the numeric fields are read back (ReadValues).
+  OptionValues& values;
   // The drag constraints' option values (direction, pitch, offsets); the
   // command engine's when wired, else the bar's own.
   DragConstraintInputs* drag = &ownDrag_;
   // The running command (0: none); the command button and the read-back
   // use it.
   unsigned command = 0;
+  int commandFamily = 0;  // its tool-bar family (text commands: 32825)
   // Pairs shown Y first (the display setting).
   int yFirst = 0;
   // Extended tool tips on (the status bar shows a control's tip).
@@ -181,7 +221,24 @@ class OptionBarModel : public OptionControlTexts {
   void RereadLeftRight(bool negate, bool swap);
   void RereadPair(bool negate, bool swap);
   double& DirectionValue();
+  void FillList(OptionControl& c);
+  void FillStores();
+  // Stores a check box's, radio button's or list's state into its value;
+  // the old value, or nothing when the control stores none.
+  std::optional<int> Store(int id);
+  void ListPicked(int id, int index);
+  void Radio(int id, int old);
+  void CheckBox(int id, bool on);
+  void ToggleCoordinateEntry(bool on);
+  void ShowClosedOutline();
+  bool CopyTwin() const;
+  int& AnchorValue();
+  void SetAnchorCaption(int id, int anchor);
+  std::string TemplateTail(int id) const;
+  void SetAlignCaption();
+  void SetCloudCaption();
 
+  OptionValues ownValues_;
   DragConstraintInputs ownDrag_;
   int template_ = kStripIdle;
   bool hasStrip_ = false;

@@ -402,4 +402,9 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
   }
 }
 
+OptionValues& ProgramOptionValues() {
+  static OptionValues values;
+  return values;
+}
+
 }  // namespace tv

@@ -3,11 +3,17 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolBar>
 
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
+#include "cad/engine/option_lists.h"
+#include "cad/model/draw_doc.h"
+#include "cad/shell/dialogs/drag_line_dlg.h"
 #include "cad/shell/dialogs/number_keypad.h"
+#include "cad/shell/dialogs/param_dlgs.h"
+#include "cad/shell/dialogs/position_dlgs.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
@@ -18,7 +24,7 @@
 namespace tv {
 
 void CMainFrame::CreateOptionBar() {
-  optionModel_ = std::make_unique<OptionBarModel>();
+  optionModel_ = std::make_unique<OptionBarModel>(ProgramOptionValues());
   OptionBarModel& m = *optionModel_;
   m.hooks.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   m.hooks.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
@@ -30,6 +36,41 @@ void CMainFrame::CreateOptionBar() {
     g_KeypadText = text;
     if (RunNumericKeypad() != 1) return std::nullopt;
     return g_KeypadText;
+  };
+  m.hooks.pitchDialog = [this](double pitch,
+                               double angle) -> std::optional<std::pair<double, double>> {
+    CDragLineDlg dlg(pitch, angle, this);
+    // Right edge on the button's right edge, top on its bottom.
+    if (QWidget* b = optionStrip_ ? optionStrip_->Control(kIdcPitchButton) : nullptr) {
+      dlg.adjustSize();
+      const QPoint corner = b->mapToGlobal(QPoint(b->width(), b->height()));
+      dlg.move(corner.x() - dlg.width(), corner.y());
+    }
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair(dlg.m_dPitch, dlg.m_dAngle);
+  };
+  m.hooks.positionDialog = [this](int id, int index) -> std::optional<int> {
+    std::unique_ptr<CPositionPalette> d;
+    if (id == 1527) d = std::make_unique<COrgposDlg>(index, this);
+    else if (id == 1427) d = std::make_unique<COrgpartDlg>(index < 0 ? 4 : index, index < 0, this);
+    else d = std::make_unique<CTextAlignDlg>(index, this);
+    // Under the button the choice rewrites (1388, 1528) or the button itself.
+    const int under = id == 1527 ? 1388 : id == 1427 ? 1528 : id;
+    if (QWidget* b = optionStrip_ ? optionStrip_->Control(under) : nullptr) {
+      const QPoint at = b->mapToGlobal(QPoint(0, b->height()));
+      d->m_Anchor.set = true;
+      d->m_Anchor.left = at.x();
+      d->m_Anchor.top = at.y();
+      d->m_Anchor.flag = 0x2800;
+    }
+    if (d->exec() != QDialog::Accepted) return std::nullopt;
+    return d->m_nIndex;
+  };
+  m.hooks.cloudDialog = [this](double chord,
+                               double height) -> std::optional<std::pair<double, double>> {
+    CCloudDlg d(chord, height, this);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair(d.m_dChord, d.m_dHeight);
   };
   m.hooks.statusTip = [this](const std::string& t) {
     SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t)));
@@ -45,9 +86,16 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   CommandEngine& engine = view->Session().engine;
   m.drag = &engine.State().dragConstraints;
   ViewEngineHost& host = view->Host();
+  m.hooks.textFormats = [v = QPointer<CDrawView>(view)] {
+    return v ? DocumentTextFormats(v->Doc()) : std::vector<TextFormatEntry>(DOC_TEXTFORMAT_SLOTS);
+  };
+  m.hooks.traceModeChanged = [&engine](bool on) { engine.bTraceMode = on; };
+  m.hooks.setSnapMode = [this](int mode) { app_.SendCommand(static_cast<unsigned>(mode)); };
   host.buildOptionBar = [this, &engine](int strip, std::intptr_t lo, std::intptr_t hi,
                                         const std::string* text) {
     optionModel_->command = engine.nCommand > 2 ? static_cast<unsigned>(engine.nCommand) : 0;
+    optionModel_->commandFamily = engine.nCommandFamily;
+    optionModel_->values.bTraceMode = engine.bTraceMode ? 1 : 0;
     optionModel_->BuildOptionBar(strip, lo, hi, text);
   };
   host.readOptionBar = [this](int command) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "cad/shell/frame/shell_images.h"
+#include "cad/shell/widgets/picture_combo.h"
 #include "common/geometry/numfmt.h"
 
 namespace tv {
@@ -179,55 +180,9 @@ void CKoColorButton::SetColor(QColor c) {
   action_->setIcon(QIcon(p));
 }
 
-namespace {
-
-// Draws each line type as a short pattern after its number.
-class LineTypeDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* g, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    QStyleOptionViewItem o(option);
-    initStyleOption(&o, index);
-    o.text.clear();
-    QStyledItemDelegate::paint(g, o, index);
-    const int type = index.data(Qt::UserRole).toInt() - 1;
-    const QRect r = option.rect.adjusted(4, 0, -4, 0);
-    g->save();
-    g->setPen(option.palette.color(
-        (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-    g->drawText(QRect(r.left(), r.top(), 16, r.height()), Qt::AlignVCenter,
-                index.data().toString());
-    QPen pen(g->pen().color(), 1);
-    static const QList<qreal> kDashes[] = {{},
-                                           {4, 2},
-                                           {2, 2},
-                                           {6, 2, 2, 2},
-                                           {1, 2},
-                                           {8, 2, 2, 2, 2, 2},
-                                           {3, 3},
-                                           {10, 3},
-                                           {6, 2, 1, 2},
-                                           {4, 1},
-                                           {12, 2, 2, 2},
-                                           {2, 4},
-                                           {8, 4},
-                                           {5, 2, 1, 2, 1, 2},
-                                           {1, 1}};
-    if (type > 0 && type < 15) pen.setDashPattern(kDashes[type]);
-    g->setPen(pen);
-    const int y = r.center().y();
-    g->drawLine(r.left() + 18, y, r.right(), y);
-    g->restore();
-  }
-};
-
-}  // namespace
-
 QComboBox* MakeLineTypeCombo(int width, QWidget* parent) {
-  auto* c = new QComboBox(parent);
-  c->setItemDelegate(new LineTypeDelegate(c));
-  for (int i = 0; i < 15; ++i) c->addItem(QString::number(i), i + 1);
+  auto* c = new CLineComboBox(parent);
+  CLineComboBox::AddLineTypes(c, 0);
   c->setCurrentIndex(0);
   c->setFixedWidth(width);
   c->setFocusPolicy(Qt::NoFocus);
@@ -236,6 +191,7 @@ QComboBox* MakeLineTypeCombo(int width, QWidget* parent) {
 
 QComboBox* MakeLineWidthCombo(const double* widths, int count, int width, QWidget* parent) {
   auto* c = new QComboBox(parent);
+  SetPictureItemHeight(c);
   for (int i = 1; i <= 9 && i < count; ++i)
     c->addItem(QString::fromStdString(NumToStringG(widths[i])));
   int sel = c->findText(QStringLiteral("0.25"));

@@ -11,7 +11,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <cstdlib>
+
 #include "cad/engine/option_bar_model.h"
+#include "cad/shell/widgets/picture_combo.h"
 #include "platform/cp932.h"
 
 namespace tv {
@@ -134,6 +137,18 @@ QWidget* CKoDialogBar::Make(const OptionControl& c) {
     }
     case Kind::Combo:
     case Kind::Droplist: {
+      if (c.picture != kPictureNone) {
+        QComboBox* pc = nullptr;
+        if (c.picture == kPictureMarker) pc = new CMarkerComboBox(this);
+        else pc = new CArrowComboBox(this);
+        pc->setMinimumWidth(std::max(c.width, c.picture == kPictureMarker ? 40 : 56));
+        connect(pc, &QComboBox::activated, this, [this, id](int index) {
+          if (applying_) return;
+          model_.ComboSelect(id, index);
+          Refresh(id);
+        });
+        return pc;
+      }
       auto* cb = new OptionCombo(model_, id, this);
       cb->setEditable(c.kind == Kind::Combo);
       cb->setInsertPolicy(QComboBox::NoInsert);
@@ -191,6 +206,15 @@ void CKoDialogBar::Apply(const OptionControl& c, QWidget* w) {
       b->setCheckable(true);
       b->setChecked(true);
     }
+  } else if (auto* pc = dynamic_cast<CPictureComboBox*>(w)) {
+    bool same = pc->count() == static_cast<int>(c.items.size());
+    for (int i = 0; same && i < pc->count(); ++i)
+      same = pc->ItemData(i) == std::atoi(c.items[static_cast<std::size_t>(i)].c_str());
+    if (!same) {
+      pc->clear();
+      for (const std::string& s : c.items) pc->addItem(QString(), std::atoi(s.c_str()));
+    }
+    pc->setCurrentIndex(c.curSel);
   } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
     QStringList items;
     for (const std::string& s : c.items) items << Q(s);
