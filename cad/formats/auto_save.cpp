@@ -1,7 +1,9 @@
 #include "cad/formats/auto_save.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,6 +27,29 @@ std::tm LocalTime(std::time_t t) {
 }
 
 }  // namespace
+
+double DaysFromTime(double seconds) {
+  const auto whole = static_cast<std::time_t>(std::floor(seconds));
+  const std::tm tm = LocalTime(whole);
+  int y = tm.tm_year + 1900, m = tm.tm_mon + 1;
+  if (m <= 2) {
+    y -= 1;
+    m += 12;
+  }
+  // Days of the local calendar date from 1899-12-30.
+  auto dayNumber = [](long yy, long mm, long dd) {
+    return 365 * yy + yy / 4 - yy / 100 + yy / 400 + (153 * (mm - 3) + 2) / 5 + dd;
+  };
+  const long days = dayNumber(y, m, tm.tm_mday) - dayNumber(1899, 12, 30);
+  const double secs = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + (seconds - whole);
+  return static_cast<double>(days) + secs / 86400.0;
+}
+
+double NowDays() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return DaysFromTime(static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9);
+}
 
 std::string AutoSaveName(const std::string& backupFolder, int slot) {
   char num[16];

@@ -10,6 +10,12 @@
 
 namespace tv {
 
+// A date-time (days since 1899-12-30 0:00, local time) of a moment given
+// as seconds since the epoch.
+double DaysFromTime(double seconds);
+// The current moment as such a date-time.
+double NowDays();
+
 // The auto-save file of a ring slot: folder + "_backNN.tvd" (folder ends
 // in '/').
 std::string AutoSaveName(const std::string& backupFolder, int slot);

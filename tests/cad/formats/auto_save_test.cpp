@@ -27,6 +27,13 @@ std::time_t LocalAt(int y, int mo, int d, int h, int mi, int s) {
 
 }  // namespace
 
+TEST(AutoSave, DaysFromTime) {
+  // 1899-12-30 is day 0; 2000-01-01 is day 36526.
+  EXPECT_DOUBLE_EQ(tv::DaysFromTime(double(LocalAt(2000, 1, 1, 0, 0, 0))), 36526.0);
+  EXPECT_DOUBLE_EQ(tv::DaysFromTime(double(LocalAt(2000, 1, 1, 12, 0, 0))), 36526.5);
+  EXPECT_DOUBLE_EQ(tv::DaysFromTime(double(LocalAt(1900, 3, 1, 6, 0, 0))), 61.25);
+}
+
 TEST(AutoSave, BackupLabels) {
   const std::time_t now = LocalAt(2026, 5, 6, 3, 4, 5);
   struct Case {

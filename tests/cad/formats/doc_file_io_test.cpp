@@ -9,6 +9,7 @@
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
+#include "platform/archive.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
 
@@ -351,6 +352,35 @@ TEST_F(DocFileIo, RegistryRows) {
   EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
   EXPECT_EQ(r.DialogRows(true).size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocSerialize, TheDocumentsOwnSerializeIsTheNativeFormat) {
+  tv::CDrawDoc doc;
+  tagBLINE l{{1, 2}, {3, 4}};
+  doc.AppendLineGeom(&l, 0);
+  doc.m_Native.itemColors[2] = 7;
+  std::vector<std::uint8_t> bytes;
+  {
+    cw::CArchive ar(std::string("mem.tvd"));
+    ar.m_pDocument = &doc;
+    ar.SetSink([&](const std::uint8_t* d, std::size_t n) { bytes.insert(bytes.end(), d, d + n); });
+    doc.Serialize(ar);
+    ar.Flush();
+  }
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "[Tevara]");
+  tv::CDrawDoc back;
+  cw::CArchive in(std::move(bytes), "mem.tvd");
+  in.m_pDocument = &back;
+  back.Serialize(in);
+  EXPECT_EQ(back.m_Native.openFailed, 0);
+  ASSERT_EQ(back.m_Lines.Count(), 1);
+  EXPECT_EQ(back.m_Lines[0].line.p2.y, 4);
+  EXPECT_EQ(back.m_Native.itemColors[2], 7);
 }
 
 }  // namespace
