@@ -346,6 +346,8 @@ bool LoadNativeFile(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
 bool ConfirmOpenIfLocked(const std::string& path, DocFileApp& app) {
   const std::string type = FileTypeOf(path);
   if (type != "tvd" && type != "dwg") return true;
+  // The drawing this program has open is not another program's.
+  if (app.lock.Held() && app.lock.Path() == std::filesystem::path(path)) return true;
   if (!DocFileLock::IsLockedElsewhere(path)) return true;
   const std::string q =
       Format1("%s は他で開かれています。\n［上書き保存］できませんが開きますか？", path);

@@ -340,6 +340,12 @@ TEST_F(DocFileIo, LockedFileQuestion) {
   EXPECT_FALSE(tv::ConfirmOpenIfLocked(path, app));
   EXPECT_EQ(asked, path + " は他で開かれています。\n［上書き保存］できませんが開きますか？");
   EXPECT_TRUE(tv::ConfirmOpenIfLocked(P("locked.tvt"), app));
+  // This program's own drawing is not locked against itself.
+  other.Release();
+  ASSERT_TRUE(app.lock.Hold(path));
+  asked.clear();
+  EXPECT_TRUE(tv::ConfirmOpenIfLocked(path, app));
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(DocFileIo, RegistryRows) {

@@ -2,12 +2,16 @@
 // through the Open dispatch, the recent list and the window title.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cad/shell/dialogs/auto_save_dlg.h"
 #include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
@@ -121,6 +125,31 @@ TEST(FileMenu, AutoSaveAtACommandStart) {
   view->Session().engine.autoSave.enabled = false;
   EXPECT_TRUE(view->Host().AutoSave());
   EXPECT_TRUE(std::filesystem::exists(copy));
+}
+
+TEST(FileMenu, BackupListNewestFirstOrNone) {
+  test::TestApp();
+  const auto folder = FreshFolder("file-backups");
+  const std::string f = folder.string() + "/";
+  CBackupDlg empty(f, QString::fromStdString(f));
+  ASSERT_EQ(empty.List()->count(), 1);
+  EXPECT_EQ(empty.List()->item(0)->text(), QStringLiteral("ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙなし"));
+  EXPECT_FALSE(empty.OpenButton()->isEnabled());
+
+  CDrawDoc doc;
+  DocFileApp files;
+  for (int slot : {1, 2}) {
+    const std::string p = AutoSaveName(f, slot);
+    ASSERT_TRUE(SaveNativeFile(doc, p, false, files));
+    const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(slot);
+    std::filesystem::last_write_time(p, when);
+  }
+  CBackupDlg two(f, QString::fromStdString(f));
+  ASSERT_EQ(two.List()->count(), 2);
+  EXPECT_TRUE(two.OpenButton()->isEnabled());
+  EXPECT_EQ(two.List()->currentRow(), 0);
+  two.accept();
+  EXPECT_EQ(two.ChosenPath(), AutoSaveName(f, 1));  // the newest
 }
 
 }  // namespace
