@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,13 +32,6 @@ mode_t CurrentUmask() {
 bool Fail(CFileException* error, int os_error, const std::filesystem::path& target) {
   if (error) *error = CFileException::FromErrno(os_error, target.string());
   return false;
-}
-
-int SyncAndClose(int fd) {
-  int err = 0;
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
-  if (::close(fd) != 0 && errno != EINTR && err == 0) err = errno;
-  return err;
 }
 
 }  // namespace
@@ -87,6 +81,41 @@ void RemoveStaleTemporaries(const std::filesystem::path& target,
   }
 }
 
+namespace {
+
+// Whether name is one of target's temporaries: "." + file name + "." and
+// six letters or digits.
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RemoveAbandonedTemporaries(const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".";
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryName(name, prefix)) continue;
+    const std::filesystem::path path = folder / name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_uid != ::geteuid()) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
 AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Create(const std::filesystem::path& target, CFileException* error) {
@@ -107,6 +136,9 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return Fail(error, errno, target);
+  // Held until the file replaced the target: a temporary nobody holds was
+  // left by a save that died (RemoveAbandonedTemporaries).
+  ::flock(fd, LOCK_EX);
 
   struct stat st;
   mode_t mode;
@@ -129,21 +161,27 @@ bool AtomicFile::Create(const std::filesystem::path& target, CFileException* err
   return true;
 }
 
-bool AtomicFile::Commit(CFileException* error) {
+bool AtomicFile::Commit(CFileException* error, const std::function<void()>& beforeRename) {
   if (fd_ < 0) return Fail(error, EBADF, target_);
   const int fd = fd_;
   fd_ = -1;
-  if (const int err = SyncAndClose(fd); err != 0) {
+  // The descriptor (and its lock) stays open until the rename is done.
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    const int err = errno;
+    ::close(fd);
     ::unlink(temp_.c_str());
     temp_.clear();
     return Fail(error, err, target_);
   }
+  if (beforeRename) beforeRename();
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
+    ::close(fd);
     ::unlink(temp_.c_str());
     temp_.clear();
     return Fail(error, err, target_);
   }
+  ::close(fd);
   temp_.clear();
   // Make the new directory entry durable too.  The target has been replaced
   // by now, so a folder that cannot be synchronised does not turn the save

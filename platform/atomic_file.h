@@ -24,6 +24,7 @@
 // that only its permission bits protect) are refused before anything is
 // written.
 #include <filesystem>
+#include <functional>
 
 #include "platform/file_error.h"
 
@@ -44,6 +45,12 @@ int SaveTargetError(const std::filesystem::path& target);
 void RemoveStaleTemporaries(const std::filesystem::path& target,
                             const std::filesystem::path& current);
 
+// Removes the temporaries of target whose save is no longer running: a
+// save holds an advisory lock (flock) on its temporary file until the file
+// replaced the target, so one that can be locked was left by a process
+// that died.  Named and owned as for RemoveStaleTemporaries.
+void RemoveAbandonedTemporaries(const std::filesystem::path& target);
+
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -63,7 +70,9 @@ class AtomicFile {
 
   // Makes the written file the target.  false (error filled in, naming the
   // target; the temporary file removed, the target untouched) on failure.
-  bool Commit(CFileException* error = nullptr);
+  // beforeRename runs once the new content is on the disk, just before it
+  // replaces the target (a backup of the old file is made there).
+  bool Commit(CFileException* error = nullptr, const std::function<void()>& beforeRename = {});
 
   // Removes the temporary file; the target stays as it was.
   void Abandon();

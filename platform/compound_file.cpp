@@ -881,7 +881,7 @@ bool CompoundWriter::EndStorage() {
   return true;
 }
 
-bool CompoundWriter::Commit() {
+bool CompoundWriter::Commit(const std::function<void()>& beforeReplace) {
   if (!impl_) return error_ ? false : Fail(StorageError::Kind::Usage, "writer not created");
   if (error_) {
     Abandon();
@@ -920,7 +920,7 @@ bool CompoundWriter::Commit() {
     return false;
   }
   CFileException fe;
-  if (!impl_->file.Commit(&fe)) {
+  if (!impl_->file.Commit(&fe, beforeReplace)) {
     Fail(StorageError::Kind::Io, "flushing or renaming the file failed", fe.m_lOsError);
     Abandon();
     return false;

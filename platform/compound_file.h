@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -162,8 +163,9 @@ class CompoundWriter {
   bool EndStorage();
 
   // Closes every open stream and storage, writes the file out, flushes it
-  // to the disk and renames it over the target.
-  bool Commit();
+  // to the disk and renames it over the target.  beforeReplace runs just
+  // before the rename (see AtomicFile::Commit).
+  bool Commit(const std::function<void()>& beforeReplace = {});
   // Drops the file being written (the target stays as it was).
   void Abandon();
 

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "cad/model/dim_records.h"
+#include "cad/model/doc_file_state.h"
 #include "cad/model/fig_records.h"
 
 namespace cw {
@@ -82,30 +83,8 @@ std::string NativeNewerVersionMessage(int major, int hundredths);
 
 // ---- State kept beside the document ------------------------------------------------
 
-struct NativeDocState {
-  // Settings block fields the document does not hold itself.
-  double paperFrame[4]{};  // x1, y1, x2, y2
-  double appliedPaperFrame[4]{};  // the copy set together with it
-  std::int32_t originPosition = 0;  // 0..8 of the 3 x 3 choice
-  std::uint8_t gridDisplayMode = 0;
-  std::uint8_t gridCoversPaper = 1;
-  double gridRange[4]{};  // two corners x, y
-  double gridAngle = 0;  // degrees
-  std::uint8_t gridReserved[8]{};  // kept as read
-  std::int32_t itemLayerGroups[NATIVE_ATTR_ITEMS]{-1, -1, -1, -1, -1, -1, -1, -1, -1};
-  std::int32_t itemLayers[NATIVE_ATTR_ITEMS]{-1, -1, -1, -1, -1, -1, -1, -1, -1};
-  std::int32_t itemColors[NATIVE_ATTR_COLORS]{-1, -1, -1, -1, -1, -1, -1, -1};
-  std::int32_t colorMode = 0;  // colour-to-layer correspondence, 0 none
-  std::array<std::uint8_t, NATIVE_PRINT_SETTINGS_SIZE> printSettings{};
-  // The text-format store's current format (section 8).
-  std::int32_t currentTextFormat = 0;
-
-  // Version of the file last read or written.
-  std::uint8_t generation = NATIVE_GENERATION;
-  std::uint8_t minor = 0;
-  int fileVersion = 5;  // minor + 5 (4 for the older layout)
-  int openFailed = 0;  // -1 when the file was refused
-};
+// The document keeps it (CDrawDoc::m_Native).
+using NativeDocState = DocNativeState;
 
 // Program-wide values the file reads and writes.
 struct NativeAppState {

@@ -119,8 +119,9 @@ void CDrawDoc::StatusProgress(const std::string& text, int step) {
 void CDrawDoc::SetPathAndTitle(const std::string& path, bool bAddToMRU) {
   m_strPath = path;
   if (bAddToMRU) m_pApp->AddToRecentFileList(path);
-  std::size_t slash = path.rfind('\\');
+  std::size_t slash = path.find_last_of("\\/");
   if (slash != std::string::npos) m_strTitle = path.substr(slash + 1);
+  else if (!path.empty()) m_strTitle = path;
 }
 
 }  // namespace tv

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cad/model/dim_records.h"
+#include "cad/model/doc_file_state.h"
 #include "cad/model/doc_services.h"
 #include "cad/model/ellipse_points.h"
 #include "cad/model/fig_records.h"
@@ -30,6 +31,10 @@
 #include "cad/model/sxf_image.h"
 #include "cad/model/undo_notify.h"
 #include "common/geometry/geo.h"
+
+namespace cw {
+class CArchive;
+}
 
 namespace tv {
 
@@ -312,6 +317,24 @@ class CDrawDoc {
   // has them; a drawing read from a file gets them after the read.
   bool EnsureStandardTextFormats();
 
+  // ---- file ------------------------------------------------------------------------
+  // The file the drawing came from and the native file's settings the
+  // document keeps beside its tables.
+  DocFileInfo m_File;
+  DocNativeState m_Native;
+  // Reads or writes the drawing in the native format (defined with the
+  // native reader and writer in cad/formats; the program's values come
+  // from SetNativeProgramState there).
+  void Serialize(cw::CArchive& ar);
+  // Before a read: frees scale areas and text formats, deletes every
+  // entity and partial drawing and clears the undo log.
+  void ResetForLoad();
+  // Takes over the drawing of `from` (a document a reader filled): its
+  // stores, tables, settings, file state, summary and path; the services,
+  // the command state and the undo log of this document stay (the log is
+  // cleared).  `from` is left empty.
+  void TakeDrawingFrom(CDrawDoc& from);
+
   // ---- status bar (nothing without one) ---------------------------------------------
   // The notices the document's own operations and the readers give; the
   // status texts of the view and the commands are built by the engine's
@@ -417,6 +440,7 @@ class CDrawDoc {
   void SetPathAndTitle(const std::string& path, bool bAddToMRU);
   const std::string& GetPathName() const { return m_strPath; }
   const std::string& GetTitle() const { return m_strTitle; }
+  void SetTitle(const std::string& title) { m_strTitle = title; }
 
   // ---- change counter ---------------------------------------------------------------
   // Moves on every append (seen at the next read), state change, undo log

@@ -25,6 +25,7 @@
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/key_plan_pane.h"
@@ -217,6 +218,9 @@ bool CMainFrame::LoadFrame() {
   SetComboWidths();
   SetUpInput();
   WireOptionBarInput();
+  // Dropped drawings go to the File menu's opener.
+  if (fileCommands_)
+    Input().startInstance = [this](const std::filesystem::path& p) { fileCommands_->OpenDropped(p); };
   app_.Router().SetTarget(CmdTarget::Frame, &commands_);
   connect(&uiTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
   uiTimer_.start(250);
@@ -478,6 +482,8 @@ bool CMainFrame::OnCreateClient() {
   view->Session().doc.SetLayerBar(docLayerBar_.get());
   ShowDrawingPanes();
   app_.SetSessionCommands(&view->Session().appCommands);
+  fileCommands_ = std::make_unique<FileCommands>(app_, *this, *view);
+  fileCommands_->Register(commands_);
   auto* keyPlan = new CKeyView(view, back, contrast);
   keyPlan->showLayers = d.KeyPlan != 0;
   keyPlan->runCommand = [this](unsigned id) { app_.SendCommand(id); };

@@ -57,6 +57,7 @@ int MaxKeyPlanHeight(int total);
 // the work area available.
 QRect FrameClientGeometry(const QRect& available, const QMargins& frame);
 
+class FileCommands;
 class CMainFrame : public QMainWindow {
   Q_OBJECT
  public:
@@ -150,6 +151,8 @@ class CMainFrame : public QMainWindow {
   // (frame_input.h); its hooks to the option bar and the file openers are
   // connected by their owners.
   FrameInput& Input();
+  // The File menu (open, new, save, auto-save); null before the view.
+  FileCommands* Files() const { return fileCommands_.get(); }
   // Applies what the tool-bar settings dialog returned and stores
   // "Default_Bar" and "ToolTips".
   void ApplyToolBarChoice(const ToolBarChoice& c);
@@ -247,6 +250,7 @@ class CMainFrame : public QMainWindow {
   std::vector<std::pair<unsigned, QString>> userCommandStrings_;
   bool restoringHidden_ = false;
   std::unique_ptr<FrameInput> input_;
+  std::unique_ptr<FileCommands> fileCommands_;
 };
 
 }  // namespace tv

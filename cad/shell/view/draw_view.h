@@ -58,6 +58,12 @@ class ViewEngineHost : public EngineHost {
   void SendCommand(int id) override;
   void PostCommand(int id) override;
   bool IsKeyDown(int key) const override;
+  // The clock (days, local time) and the automatic save of the command
+  // start; unset: 0 and no save.
+  std::function<double()> now;
+  std::function<bool()> autoSave;
+  double Now() const override { return now ? now() : 0.0; }
+  bool AutoSave() override { return autoSave && autoSave(); }
 };
 
 // The view's settings (profile "Displays"); the display colours, the pen

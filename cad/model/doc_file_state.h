@@ -1,0 +1,56 @@
+#pragma once
+// What the document knows about the file it came from and goes to: the
+// name, type and size of the file, how it was opened, the readers' status,
+// and the part of the native file's settings block that the document keeps
+// beside its own tables (read and written by cad/formats/native_format).
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tv {
+
+inline constexpr int DOC_ATTR_ITEMS = 9;  // figure-attribute items
+inline constexpr int DOC_ATTR_COLORS = 8;  // items 0, 1, 2, 4 .. 8
+inline constexpr std::size_t DOC_PRINT_SETTINGS_SIZE = 320;
+
+// Settings-block fields of the native file that the document does not hold
+// in its own tables.
+struct DocNativeState {
+  double paperFrame[4]{};  // x1, y1, x2, y2
+  double appliedPaperFrame[4]{};  // the copy set together with it
+  std::int32_t originPosition = 0;  // 0..8 of the 3 x 3 choice
+  std::uint8_t gridDisplayMode = 0;
+  std::uint8_t gridCoversPaper = 1;
+  double gridRange[4]{};  // two corners x, y
+  double gridAngle = 0;  // degrees
+  std::uint8_t gridReserved[8]{};  // kept as read
+  std::int32_t itemLayerGroups[DOC_ATTR_ITEMS]{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::int32_t itemLayers[DOC_ATTR_ITEMS]{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::int32_t itemColors[DOC_ATTR_COLORS]{-1, -1, -1, -1, -1, -1, -1, -1};
+  std::int32_t colorMode = 0;  // colour-to-layer correspondence, 0 none
+  std::array<std::uint8_t, DOC_PRINT_SETTINGS_SIZE> printSettings{};
+  // The text-format store's current format (section 8).
+  std::int32_t currentTextFormat = 0;
+
+  // Version of the file last read or written.
+  std::uint8_t generation = 8;
+  std::uint8_t minor = 0;
+  int fileVersion = 5;  // minor + 5 (4 for the older layout)
+  int openFailed = 0;  // -1 when the file was refused
+};
+
+// The file the drawing was read from or last saved to.
+struct DocFileInfo {
+  std::string fileName;  // name and extension of the path
+  std::string fileType;  // extension in lower case without the dot ("tvd")
+  std::uint64_t fileSize = 0;  // bytes; 0 until known
+  bool openedFromBackup = false;  // a ".tvd" of the program's backup folder
+  bool resetTitle = false;  // the opener gives the drawing a new path and title
+  // 0 read or written; > 0 failed, the standard message still to show;
+  // < 0 failed, the user was told already.
+  int importStatus = 0;
+  std::string importHeader[2];  // texts foreign readers note (file version ...)
+  std::string overlayPath;  // the drawing a check overlay belongs to
+};
+
+}  // namespace tv

@@ -1,0 +1,375 @@
+#include "cad/shell/frame/file_commands.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "cad/model/draw_doc.h"
+#include "cad/res/command_router.h"
+#include "cad/res/ids/command_ids.h"
+#include "cad/session/draw_session.h"
+#include "cad/shell/dialogs/auto_save_dlg.h"
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/settings/app_settings.h"
+#include "cad/shell/settings/recent_files.h"
+#include "cad/shell/view/draw_view.h"
+#include "cad/shell/widgets/qt_file_dialog.h"
+
+namespace tv {
+namespace {
+
+constexpr unsigned kCmdFileNew = 57600;
+constexpr unsigned kCmdFileOpen = 57601;
+constexpr unsigned kCmdFileSave = 57603;
+constexpr unsigned kCmdFileSaveAs = 57604;
+constexpr unsigned kCmdExport = 33260;  // saves a copy
+constexpr unsigned kCmdSaveSettings = 32985;
+constexpr unsigned kCmdOpenBackup = 33192;
+constexpr unsigned kCmdOpenInNewInstance = 33082;
+constexpr unsigned kCmdStartNewInstance = 33083;
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The program's file dialog with only the rows of registered types (and
+// the all-files row): a type that cannot be read or written is not
+// offered.
+class RegisteredRowsUi : public FileDialogUi {
+ public:
+  RegisteredRowsUi(FileDialogUi& inner, const FileTypeRegistry& types)
+      : inner_(inner), types_(types) {}
+  FileDialogResult Run(const FileDialogSetup& setup) override {
+    FileDialogSetup s = setup;
+    s.filters.clear();
+    s.selectedFilter = 0;
+    std::vector<int> original;  // 1-based positions of the kept rows
+    for (std::size_t i = 0; i < setup.filters.size(); ++i) {
+      const auto& [label, pattern] = setup.filters[i];
+      if (pattern != "*.*" && !Registered(pattern, setup.open)) continue;
+      s.filters.push_back(setup.filters[i]);
+      original.push_back(static_cast<int>(i) + 1);
+      if (setup.selectedFilter == static_cast<int>(i) + 1)
+        s.selectedFilter = static_cast<int>(s.filters.size());
+    }
+    if (s.selectedFilter == 0 && !s.filters.empty()) s.selectedFilter = 1;
+    if (s.defaultExt.empty() || !types_.FindByExtension(s.defaultExt)) s.defaultExt = "tvd";
+    FileDialogResult r = inner_.Run(s);
+    if (r.selectedFilter >= 1 && r.selectedFilter <= static_cast<int>(original.size()))
+      r.selectedFilter = original[static_cast<std::size_t>(r.selectedFilter - 1)];
+    return r;
+  }
+
+ private:
+  bool Registered(const std::string& pattern, bool open) const {
+    std::size_t at = 0;
+    while (at < pattern.size()) {
+      std::size_t end = pattern.find(';', at);
+      if (end == std::string::npos) end = pattern.size();
+      std::string ext = pattern.substr(at, end - at);
+      if (ext.rfind("*.", 0) == 0) ext.erase(0, 2);
+      if (const FileTypeEntry* e = types_.FindByExtension(ext))
+        if (open ? static_cast<bool>(e->read) : static_cast<bool>(e->write)) return true;
+      at = end + 1;
+    }
+    return false;
+  }
+  FileDialogUi& inner_;
+  const FileTypeRegistry& types_;
+};
+
+}  // namespace
+
+// The recent-list commands of the drawings and the templates.
+class FileCommands::RecentHost : public RecentCommandHost {
+ public:
+  explicit RecentHost(FileCommands& f) : f_(f) {}
+  void EndRunningCommand() override { f_.EndRunningCommand(); }
+  bool MayOpenDrawing(const std::string& path) override {
+    return ConfirmOpenIfLocked(path, f_.fileApp_);
+  }
+  bool OpenDrawing(const std::string& path) override {
+    f_.fileApp_.renewAfterFailedOpen = false;
+    return f_.OpenDocumentFile(path);
+  }
+  void FileNew() override {
+    if (f_.fileApp_.renewAfterFailedOpen) f_.OnFileNew();
+  }
+  void FileNewWithTemplate(const std::string& path) override {
+    f_.fileApp_.nextTemplate = path;
+    f_.OnFileNew();
+  }
+
+ private:
+  FileCommands& f_;
+};
+
+FileCommands::FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view)
+    : app_(app), frame_(frame), view_(view), recentHost_(std::make_unique<RecentHost>(*this)) {
+  const AppFolders& folders = app_.Folders();
+  fileApp_.programFolder = folders.programFolder;
+  fileApp_.backupFolder = folders.backupFolder;
+  if (!fileApp_.backupFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(fileApp_.backupFolder, ec);
+    // This run's automatic copy: the ring slot the settings chose, unless
+    // another running program holds it.
+    const std::string& name = app_.Settings().currentBackupName;
+    int preferred = 1;
+    if (name.size() >= 6) preferred = std::atoi(name.substr(name.size() - 6, 2).c_str());
+    const int slot = slot_.Claim(fileApp_.backupFolder, preferred,
+                                 std::max(1, app_.Settings().values.papers.Backup_Files));
+    if (slot > 0) fileApp_.autoSavePath = AutoSaveName(fileApp_.backupFolder, slot);
+  }
+  fileApp_.templ.lengthUnit = app_.m_nUnit;
+  fileApp_.templ.decimals = app_.m_nDecimalDigits;
+  fileApp_.templ.addRecent = [this](const std::string& path) {
+    if (RecentFileList* l = app_.Settings().recent.GetRecentListById(kRecentTemplateFirst))
+      l->Add(path);
+  };
+  fileApp_.addRecentFile = [this](const std::string& path) {
+    if (RecentFileList* l = app_.Settings().recent.GetRecentListById(kRecentDrawingFirst))
+      l->Add(path);
+  };
+  fileApp_.askYesNo = [this](const std::string& q) { return Ask(Q(q), false) == QMessageBox::Yes; };
+  fileApp_.warn = [this](const std::string& text) { app_.MessageBoxText(Q(text), 1); };
+  fileApp_.showStatus = [this](const std::string& t) { ShowStatus(t); };
+  LoadSaveOptions();
+
+  // The engine's command start saves the automatic copy.
+  ViewEngineHost& host = view_.Host();
+  host.now = [] { return NowDays(); };
+  host.autoSave = [this] { return AutoSaveNow(); };
+  CommandEngine& engine = view_.Session().engine;
+  engine.autoSave.lastSave = NowDays();
+  view_.Session().saveModified = [this] { return SaveModified(); };
+  UpdateTitle();
+}
+
+FileCommands::~FileCommands() {
+  view_.Host().autoSave = nullptr;
+  view_.Session().saveModified = nullptr;
+}
+
+void FileCommands::LoadSaveOptions() {
+  const auto& p = app_.Settings().values.papers;
+  fileApp_.askOverwrite = p.Save;
+  fileApp_.keepBackup = p.Backup;
+  CommandEngine& engine = view_.Session().engine;
+  engine.autoSave.enabled = p.AutoSave != 0;
+  engine.autoSave.intervalMinutes = static_cast<unsigned>(std::max(1, p.AutoSave_Span));
+}
+
+void FileCommands::Register(CommandMap& map) {
+  map.On(kCmdFileNew, [this] {
+    if (SaveModified()) OnFileNew();
+  });
+  map.On(kCmdFileOpen, [this] { OnFileOpen(); });
+  map.On(kCmdFileSave, [this] { OnFileSave(); });
+  map.On(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
+  map.On(kCmdExport, [this] { OnFileSaveCopy(); });
+  map.On(kCmdSaveSettings, [this] { OnSaveSettings(); });
+  map.On(kCmdOpenBackup, [this] { OnOpenBackup(); });
+  map.On(kCmdStartNewInstance, [this] { OnStartNewInstance(); });
+  map.On(kCmdOpenInNewInstance, [this] { OnOpenInNewInstance(); });
+  for (unsigned id :
+       {kCmdFileNew, kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdExport, kCmdSaveSettings,
+        kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance})
+    map.OnUpdate(id, [](CmdUI& ui) { ui.Enable(); });
+  auto recent = [this](unsigned id) {
+    app_.Settings().OnRecentCommand(static_cast<int>(id), *recentHost_);
+  };
+  map.OnRange(kRecentDrawingFirst, kRecentDrawingFirst + 15, recent);
+  map.OnRange(kRecentTemplateFirst, kRecentTemplateFirst + 7, recent);
+  app_.openDocumentFile = [this](const std::string& path) { return OpenDocumentFile(path); };
+}
+
+// ---- helpers ----------------------------------------------------------------------------------
+
+int FileCommands::Ask(const QString& text, bool withCancel) {
+  if (ask) return ask(text, withCancel);
+  app_.shownMessages.push_back(text.toStdString());
+  if (!app_.showMessages) return QMessageBox::No;
+  const auto buttons = withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                  : QMessageBox::Yes | QMessageBox::No;
+  return QMessageBox::question(&frame_, QStringLiteral("Tevara7"), text, buttons);
+}
+
+bool FileCommands::PromptName(std::string* path, const std::string& title, bool open) {
+  if (!dialogUi && !qtDialog_) qtDialog_ = std::make_unique<QtFileDialogUi>(&frame_);
+  FileDialogUi& inner = dialogUi ? *dialogUi : *qtDialog_;
+  RegisteredRowsUi ui(inner, fileApp_.types ? *fileApp_.types : FileTypes());
+  dialogState_.saveMode = 0;
+  return PromptFileName(app_.Settings(), dialogState_, ui, *path, title, 0, open);
+}
+
+void FileCommands::EndRunningCommand() {
+  DrawSession& s = view_.Session();
+  s.engine.EndCommand(false);
+  s.doc.PickHost().ClearAllPicks(s.doc, false);
+}
+
+void FileCommands::AfterDocumentChanged() {
+  DrawSession& s = view_.Session();
+  s.gridCommands.LoadFromDocument();
+  s.memory.view = ViewWindow{};
+  view_.OnInitialUpdate();
+  UpdateTitle();
+  frame_.UpdateCommandUI();
+}
+
+void FileCommands::UpdateTitle() {
+  const std::string& t = view_.Session().doc.GetTitle();
+  frame_.setWindowTitle((t.empty() ? QStringLiteral("無題") : Q(t)) + QStringLiteral(" - Tevara7"));
+}
+
+void FileCommands::ShowStatus(const std::string& text) {
+  lastStatus_ = text;
+  frame_.SetMessagePaneText(Q(text));
+}
+
+bool FileCommands::DocumentIsPristine() {
+  const CDrawDoc& doc = view_.Session().doc;
+  return !doc.IsModified() && doc.GetPathName().empty() && doc.m_Lines.Count() == 0 &&
+         doc.m_Circles.Count() == 0 && doc.m_Texts.Count() == 0 && doc.m_Polylines.Count() == 0;
+}
+
+// ---- commands ------------------------------------------------------------------------------------
+
+bool FileCommands::SaveModified() {
+  CDrawDoc& doc = view_.Session().doc;
+  if (!doc.IsModified()) return true;
+  const std::string name = doc.GetTitle().empty() ? "無題" : doc.GetTitle();
+  const int answer = Ask(Q(name + " への変更を保存しますか？"), true);
+  if (answer == QMessageBox::Cancel) return false;
+  if (answer == QMessageBox::Yes) return OnFileSave();
+  return true;
+}
+
+void FileCommands::OnFileNew() {
+  EndRunningCommand();
+  CDrawDoc& doc = view_.Session().doc;
+  fileApp_.templ.lengthUnit = app_.m_nUnit;
+  fileApp_.templ.decimals = app_.m_nDecimalDigits;
+  if (!NewDocument(doc, fileApp_)) return;
+  app_.m_nUnit = fileApp_.templ.lengthUnit;
+  app_.m_nDecimalDigits = fileApp_.templ.decimals;
+  AfterDocumentChanged();
+}
+
+bool FileCommands::OpenDocumentFile(const std::string& path) {
+  if (!SaveModified()) return false;
+  EndRunningCommand();
+  CDrawDoc& doc = view_.Session().doc;
+  std::string status;
+  const bool ok = tv::OpenDocumentFile(doc, path, fileApp_, &status);
+  if (ok) AfterDocumentChanged();
+  return ok;
+}
+
+void FileCommands::OnFileOpen() {
+  std::string path;
+  if (!PromptName(&path, "開く", true)) return;
+  if (!ConfirmOpenIfLocked(path, fileApp_)) return;
+  fileApp_.renewAfterFailedOpen = false;
+  const bool opened = OpenDocumentFile(path);
+  if (opened && !fileApp_.autoSavePath.empty() && path == fileApp_.autoSavePath)
+    app_.MessageBoxText(QStringLiteral("名前を付けて保存しないと、自動保存できません。"), 2);
+  // A template chosen here becomes a new drawing made from it.
+  if (!opened && fileApp_.renewAfterFailedOpen) OnFileNew();
+}
+
+bool FileCommands::OnFileSave() {
+  CDrawDoc& doc = view_.Session().doc;
+  fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
+    return PromptName(name, title, false);
+  };
+  const bool ok = DoSave(doc, doc.GetPathName(), true, fileApp_);
+  UpdateTitle();
+  return ok;
+}
+
+bool FileCommands::OnFileSaveAs() {
+  CDrawDoc& doc = view_.Session().doc;
+  fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
+    return PromptName(name, title, false);
+  };
+  const bool ok = DoSave(doc, std::string(), true, fileApp_);
+  UpdateTitle();
+  return ok;
+}
+
+bool FileCommands::OnFileSaveCopy() {
+  CDrawDoc& doc = view_.Session().doc;
+  fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
+    return PromptName(name, title, false);
+  };
+  return DoSave(doc, std::string(), false, fileApp_);
+}
+
+bool FileCommands::AutoSaveNow() {
+  if (fileApp_.autoSavePath.empty()) return false;
+  return AutoSave(view_.Session().doc, fileApp_);
+}
+
+void FileCommands::OnSaveSettings() {
+  auto& p = app_.Settings().values.papers;
+  AutoSaveValues v{p.AutoSave != 0, p.AutoSave_Span, p.Backup_Files, p.Save != 0, p.Backup != 0};
+  CAutoSaveDlg dlg(v, Q(app_.Settings().DisplayPath(fileApp_.backupFolder)), &frame_);
+  dlg.backupFolder = fileApp_.backupFolder;
+  if (dlg.exec() != QDialog::Accepted) return;
+  v = dlg.Values();
+  p.AutoSave = v.autoSave ? 1 : 0;
+  p.AutoSave_Span = v.span;
+  p.Backup_Files = v.files;
+  p.Save = v.ask ? 1 : 0;
+  p.Backup = v.backup ? 1 : 0;
+  app_.Settings().LoadSaveSettings(10);
+  LoadSaveOptions();
+}
+
+void FileCommands::OnOpenBackup() {
+  CBackupDlg dlg(fileApp_.backupFolder, Q(app_.Settings().DisplayPath(fileApp_.backupFolder)),
+                 &frame_);
+  dlg.browse = [this] {
+    std::string path = fileApp_.backupFolder;
+    if (!PromptName(&path, "バックアップを開く", true)) return std::string();
+    return path;
+  };
+  dlg.settings = [this] { OnSaveSettings(); };
+  if (dlg.exec() != QDialog::Accepted || dlg.ChosenPath().empty()) return;
+  OpenDocumentFile(dlg.ChosenPath());
+}
+
+void FileCommands::OnStartNewInstance() {
+  if (startInstance) startInstance({});
+  else QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}
+
+void FileCommands::OnOpenInNewInstance() {
+  std::string path;
+  if (!PromptName(&path, "開いて起動", true)) return;
+  StartInstanceWith(path);
+}
+
+void FileCommands::OpenDropped(const std::filesystem::path& path) {
+  const QString p = Q(path.string());
+  if (activateInstanceWithPath && activateInstanceWithPath(p)) return;
+  if (DocumentIsPristine()) {
+    if (ConfirmOpenIfLocked(path.string(), fileApp_)) OpenDocumentFile(path.string());
+    return;
+  }
+  StartInstanceWith(path);
+}
+
+void FileCommands::StartInstanceWith(const std::filesystem::path& path) {
+  const QString p = Q(path.string());
+  if (activateInstanceWithPath && activateInstanceWithPath(p)) return;
+  if (startInstance) startInstance({p});
+  else QProcess::startDetached(QCoreApplication::applicationFilePath(), {p});
+}
+
+}  // namespace tv

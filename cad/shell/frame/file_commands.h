@@ -1,0 +1,97 @@
+#pragma once
+// The File menu of Tevara7: New, Open (by file type), Save, Save As, Save
+// Copy, the recent drawings and templates, the save settings, the
+// automatic-copy list, the start of another program instance, dropped
+// drawings and the automatic save at a command start.  The logic is
+// cad/formats/doc_file_io; this class supplies its dialogs, settings and
+// the view's refresh after the drawing changed.
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cad/formats/auto_save.h"
+#include "cad/formats/doc_file_io.h"
+#include "cad/shell/settings/file_dialog.h"
+
+namespace tv {
+
+class CDrawApp;
+class CDrawView;
+class CMainFrame;
+class CommandMap;
+
+class FileCommands : public QObject {
+  Q_OBJECT
+ public:
+  FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view);
+  ~FileCommands() override;
+
+  // The commands into the frame's map; the application's open service
+  // (command line, last drawing) and the view's auto-save and close hooks.
+  void Register(CommandMap& map);
+
+  // Every open of a drawing: asks to save changes first.
+  bool OpenDocumentFile(const std::string& path);
+  void OnFileNew();
+  void OnFileOpen();
+  bool OnFileSave();
+  bool OnFileSaveAs();
+  bool OnFileSaveCopy();
+  void OnSaveSettings();
+  void OnOpenBackup();
+  void OnStartNewInstance();
+  void OnOpenInNewInstance();
+  // A dropped drawing: the running program takes it when its drawing is
+  // new and unchanged, else another instance opens it.
+  void OpenDropped(const std::filesystem::path& path);
+  // Another instance with the drawing: the one that has it open comes to
+  // the front, else a new one starts.
+  void StartInstanceWith(const std::filesystem::path& path);
+  // Asks to save a changed drawing; false: cancelled.
+  bool SaveModified();
+  // The automatic copy (the engine's command start).
+  bool AutoSaveNow();
+
+  DocFileApp& FileApp() { return fileApp_; }
+  const std::string& LastStatus() const { return lastStatus_; }
+
+  // The file dialog (null: the Qt dialog).
+  FileDialogUi* dialogUi = nullptr;
+  // A Yes/No(/Cancel) question: QMessageBox::Yes, No or Cancel.  Unset: a
+  // message box (answered No when the application shows no messages).
+  std::function<int(const QString& text, bool withCancel)> ask;
+  // Brings the running instance that has the drawing open to the front
+  // (the instance registry, over a per-user local socket); false when no
+  // instance has it.  Unset: false.
+  std::function<bool(const QString& path)> activateInstanceWithPath;
+  // Starts another instance of the program (with a drawing or none).
+  // Unset: QProcess::startDetached of the running program.
+  std::function<void(const QStringList& args)> startInstance;
+
+ private:
+  bool PromptName(std::string* path, const std::string& title, bool open);
+  int Ask(const QString& text, bool withCancel);
+  void EndRunningCommand();
+  void AfterDocumentChanged();
+  void UpdateTitle();
+  void ShowStatus(const std::string& text);
+  void LoadSaveOptions();
+  bool DocumentIsPristine();
+
+  CDrawApp& app_;
+  CMainFrame& frame_;
+  CDrawView& view_;
+  DocFileApp fileApp_;
+  FileDialogState dialogState_;
+  std::unique_ptr<FileDialogUi> qtDialog_;
+  AutoSaveSlot slot_;
+  std::string lastStatus_;
+  class RecentHost;
+  std::unique_ptr<RecentHost> recentHost_;
+};
+
+}  // namespace tv

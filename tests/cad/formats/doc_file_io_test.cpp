@@ -1,0 +1,392 @@
+// Opening, creating and saving drawings: the open dispatch, the titles the
+// opened files get, the save with its backup and the failure paths.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "cad/formats/auto_save.h"
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/native_format.h"
+#include "cad/model/draw_doc.h"
+#include "platform/archive.h"
+#include "platform/error_report.h"
+#include "platform/temp_dir.h"
+
+namespace {
+
+using tv::CDrawDoc;
+
+int AddLine(CDrawDoc& doc, double x) {
+  tagFIGLINE l;
+  doc.FillFigHead(&l.head);
+  l.line = {{x, 0}, {x, 10}};
+  l.owner = -1;
+  return doc.AppendLine(&l);
+}
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+int CountFiles(const std::filesystem::path& dir) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+class DocFileIo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.Create("docio"));
+    backup = (dir.Path() / "backup").string() + "/";
+    std::filesystem::create_directories(backup);
+    app.backupFolder = backup;
+    app.programFolder = dir.Path();
+    app.addRecentFile = [this](const std::string& p) { recent.push_back(p); };
+    app.showStatus = [this](const std::string& t) { status = t; };
+    app.warn = [this](const std::string& t) { warnings.push_back(t); };
+    app.templ.numbers = &numbers;
+  }
+  std::string P(const std::string& name) const { return (dir.Path() / name).string(); }
+  // Saves a drawing with `lines` lines at path.
+  void SaveDrawing(const std::string& path, int lines) {
+    CDrawDoc d;
+    for (int i = 0; i < lines; ++i) AddLine(d, i);
+    ASSERT_TRUE(tv::SaveNativeFile(d, path, false, app));
+  }
+
+  cw::TempDir dir;
+  std::string backup;
+  tv::NumberTables numbers = tv::InitialNumberTables();
+  tv::DocFileApp app;
+  std::vector<std::string> recent, warnings;
+  std::string status;
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scoped{&reports};
+};
+
+TEST_F(DocFileIo, OpenedTitlesAndPaths) {
+  struct Case {
+    std::string file;  // where the drawing is written
+    bool opens;
+    std::string title;
+    bool keepsPath;
+  };
+  const Case cases[] = {
+      {P("plan.tvd"), true, "plan.tvd", true}, {backup + "_back01.tvd", true, "図面", false},
+      {P("plan.tvb"), true, "plan", false},    {P("part.jws"), false, "", false},
+      {P("noext"), false, "", false},
+  };
+  for (const Case& c : cases) {
+    SaveDrawing(c.file, 3);
+    CDrawDoc doc;
+    doc.SetPathAndTitle(P("before.tvd"), false);
+    reports.entries.clear();
+    recent.clear();
+    EXPECT_EQ(tv::OpenDocumentFile(doc, c.file, app), c.opens) << c.file;
+    if (!c.opens) {
+      // The invalid-format message names the file; the drawing stays.
+      ASSERT_EQ(reports.entries.size(), 1u) << c.file;
+      EXPECT_EQ(reports.entries[0].message, tv::InvalidFormatText());
+      EXPECT_EQ(reports.entries[0].file, c.file);
+      EXPECT_EQ(doc.GetPathName(), P("before.tvd"));
+      continue;
+    }
+    EXPECT_EQ(doc.GetTitle(), c.title) << c.file;
+    EXPECT_EQ(doc.GetPathName(), c.keepsPath ? c.file : std::string()) << c.file;
+    EXPECT_EQ(recent.size(), c.keepsPath ? 1u : 0u) << c.file;
+    EXPECT_EQ(doc.m_Lines.Count(), 3) << c.file;
+    EXPECT_EQ(doc.m_File.openedFromBackup, c.title == "図面") << c.file;
+    EXPECT_GE(doc.m_TextFormats.Count(), 10);
+  }
+}
+
+TEST_F(DocFileIo, SizeTexts) {
+  struct Case {
+    std::uint64_t bytes;
+    const char* open;
+    const char* save;
+  };
+  const Case cases[] = {{0, "1", "0"},
+                        {1, "1", "1"},
+                        {1023, "1", "1"},
+                        {2048, "3", "2"},
+                        {2049, "3", "3"},
+                        {1024 * 1234, "1235", "1,234"},
+                        {1024ull * 1234567, "1234568", "1,234,567"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(tv::OpenSizeText(c.bytes), c.open) << c.bytes;
+    EXPECT_EQ(tv::SaveSizeText(c.bytes), c.save) << c.bytes;
+  }
+  EXPECT_EQ(tv::OpenStatusText("a.tvd", 2048, ""), "a.tvd  3KB 開く");
+}
+
+TEST_F(DocFileIo, ProposedNames) {
+  struct Case {
+    std::string path, title;
+    bool replace;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", "図面#2", true, "図面"},
+      {"", "a b", true, "a"},
+      {"", "x%y", true, "x"},
+      {"/d/plan.tvd", "plan.tvd", true, "/d/plan"},
+      {"/d/plan.tvd", "plan.tvd", false, "/d/plan"},
+      {"/d.x/plan", "plan", true, "/d.x/plan"},
+  };
+  for (const Case& c : cases) {
+    CDrawDoc doc;
+    doc.SetPathAndTitle(c.path, false);
+    doc.SetTitle(c.title);
+    EXPECT_EQ(tv::ProposedSaveName(doc, c.replace), c.expected) << c.title;
+  }
+  EXPECT_EQ(tv::BackupPathOf("/d/plan.tvd"), "/d/plan.tvb");
+  EXPECT_EQ(tv::BackupPathOf("/d.x/plan"), "");
+  EXPECT_EQ(tv::BackupPathOf("/d/.tvd"), "");
+}
+
+TEST_F(DocFileIo, SaveAsThroughTheDialogRenamesAndReopens) {
+  CDrawDoc doc;
+  ASSERT_TRUE(tv::NewDocument(doc, app));
+  EXPECT_EQ(doc.GetTitle(), "図面");
+  EXPECT_EQ(doc.m_TextFormats.Count(), 10);
+  EXPECT_EQ(doc.m_nPaper, 3);
+  EXPECT_EQ(doc.m_dCurScale, 100);
+  AddLine(doc, 1);
+  std::string asked;
+  app.promptSaveName = [&](std::string* name, const std::string& title) {
+    asked = *name + "|" + title;
+    *name = P("first.tvd");
+    return true;
+  };
+  ASSERT_TRUE(tv::DoSave(doc, "", true, app));
+  EXPECT_EQ(asked, "図面|名前を付けて保存");
+  EXPECT_EQ(doc.GetPathName(), P("first.tvd"));
+  EXPECT_EQ(doc.GetTitle(), "first.tvd");
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(recent.back(), P("first.tvd"));
+  EXPECT_EQ(status.rfind("first.tvd  ", 0), 0u) << status;
+  EXPECT_NE(status.find("KB 保存 (V5)"), std::string::npos) << status;
+  EXPECT_TRUE(app.lock.Held());
+  EXPECT_TRUE(tv::DocFileLock::IsLockedElsewhere(P("first.tvd")));
+
+  CDrawDoc again;
+  ASSERT_TRUE(tv::OpenDocumentFile(again, P("first.tvd"), app));
+  EXPECT_EQ(again.m_Lines.Count(), 1);
+}
+
+TEST_F(DocFileIo, BackupOnSave) {
+  struct Case {
+    const char* name;
+    bool modified;
+    bool backupOption;
+    bool expectTvb;
+  };
+  const Case cases[] = {
+      {"unmodified", false, true, false},
+      {"modified", true, true, true},
+      {"option off", true, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = P(std::string(c.name) + ".tvd");
+    SaveDrawing(path, 2);
+    const std::string old = Slurp(path);
+    CDrawDoc doc;
+    ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+    if (c.modified) AddLine(doc, 5);
+    doc.SetModifiedFlag(c.modified);
+    app.keepBackup = c.backupOption;
+    ASSERT_TRUE(tv::DoSave(doc, path, true, app)) << c.name;
+    const std::string tvb = tv::BackupPathOf(path);
+    EXPECT_EQ(std::filesystem::exists(tvb), c.expectTvb) << c.name;
+    if (c.expectTvb) {
+      EXPECT_EQ(Slurp(tvb), old) << c.name;
+    }
+  }
+}
+
+TEST_F(DocFileIo, FailedSaveKeepsOldFileAndBackup) {
+  const std::string path = P("keep.tvd");
+  SaveDrawing(path, 2);
+  std::ofstream(tv::BackupPathOf(path), std::ios::binary) << "previous backup";
+  const std::string old = Slurp(path);
+  CDrawDoc doc;
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+  const int bad = AddLine(doc, 3);
+  doc.m_Lines[bad].head.subfig = -1;  // the writer refuses it
+  app.keepBackup = 1;
+  EXPECT_FALSE(tv::DoSave(doc, path, true, app));
+  EXPECT_EQ(Slurp(path), old);
+  EXPECT_EQ(Slurp(tv::BackupPathOf(path)), "previous backup");
+  EXPECT_EQ(CountFiles(dir.Path()), 3);  // keep.tvd, keep.tvb, backup/
+  EXPECT_FALSE(reports.entries.empty());
+
+  // Save As to a new name that fails leaves nothing there.
+  app.promptSaveName = [&](std::string* name, const std::string&) {
+    *name = P("new.tvd");
+    return true;
+  };
+  EXPECT_FALSE(tv::DoSave(doc, "", true, app));
+  EXPECT_FALSE(std::filesystem::exists(P("new.tvd")));
+  EXPECT_EQ(doc.GetPathName(), path);
+}
+
+TEST_F(DocFileIo, ReadOnlyBackupIsWarnedAndTheSaveStaysAtomic) {
+  const std::string path = P("ro.tvd");
+  SaveDrawing(path, 2);
+  const std::string tvb = tv::BackupPathOf(path);
+  std::ofstream(tvb, std::ios::binary) << "locked backup";
+  std::filesystem::permissions(tvb, std::filesystem::perms::owner_read);
+  CDrawDoc doc;
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+  AddLine(doc, 9);
+  doc.SetModifiedFlag(true);
+  app.keepBackup = 1;
+  ASSERT_TRUE(tv::DoSave(doc, path, true, app));
+  EXPECT_EQ(Slurp(tvb), "locked backup");
+  ASSERT_EQ(warnings.size(), 1u);
+  CDrawDoc back;
+  ASSERT_TRUE(tv::OpenDocumentFile(back, path, app));
+  EXPECT_EQ(back.m_Lines.Count(), 3);
+}
+
+TEST_F(DocFileIo, UnknownTypeFailsWithAMessageAndNoRename) {
+  CDrawDoc doc;
+  doc.SetPathAndTitle(P("a.tvd"), false);
+  app.promptSaveName = [&](std::string* name, const std::string&) {
+    *name = P("a.xyz");
+    return true;
+  };
+  EXPECT_FALSE(tv::DoSave(doc, "", true, app));
+  ASSERT_EQ(reports.entries.size(), 1u);
+  EXPECT_EQ(reports.entries[0].message, tv::InvalidFormatText());
+  EXPECT_EQ(doc.GetPathName(), P("a.tvd"));
+  EXPECT_FALSE(std::filesystem::exists(P("a.xyz")));
+}
+
+TEST_F(DocFileIo, SaveAsTemplateKeepsTitleAndPath) {
+  CDrawDoc doc;
+  doc.SetPathAndTitle(P("drawing.tvd"), false);
+  status = "before";
+  app.promptSaveName = [&](std::string* name, const std::string&) {
+    *name = P("settings.tvt");
+    return true;
+  };
+  ASSERT_TRUE(tv::DoSave(doc, "", true, app));
+  EXPECT_TRUE(std::filesystem::exists(P("settings.tvt")));
+  EXPECT_EQ(doc.GetPathName(), P("drawing.tvd"));
+  EXPECT_EQ(doc.GetTitle(), "drawing.tvd");
+  EXPECT_EQ(status, "before");
+
+  // Opening it sets it aside for the next new drawing.
+  CDrawDoc other;
+  EXPECT_FALSE(tv::OpenDocumentFile(other, P("settings.tvt"), app));
+  EXPECT_TRUE(app.renewAfterFailedOpen);
+  EXPECT_EQ(app.nextTemplate, P("settings.tvt"));
+  EXPECT_TRUE(reports.entries.empty());
+  ASSERT_TRUE(tv::NewDocument(other, app));
+  EXPECT_TRUE(app.nextTemplate.empty());
+}
+
+TEST_F(DocFileIo, OverwriteQuestion) {
+  const std::string path = P("ask.tvd");
+  SaveDrawing(path, 1);
+  CDrawDoc doc;
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+  app.askOverwrite = 1;
+  std::string asked;
+  app.askYesNo = [&](const std::string& q) {
+    asked = q;
+    return false;
+  };
+  EXPECT_FALSE(tv::DoSave(doc, path, true, app));
+  EXPECT_EQ(asked, path + " を上書き保存しますか？");
+}
+
+TEST_F(DocFileIo, AutoSaveNeitherAsksNorBacksUp) {
+  const std::string path = P("auto.tvd");
+  SaveDrawing(path, 1);
+  CDrawDoc doc;
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app));
+  AddLine(doc, 4);
+  doc.SetModifiedFlag(true);
+  app.autoSavePath = tv::AutoSaveName(backup, 3);
+  app.askOverwrite = 1;
+  app.keepBackup = 1;
+  app.askYesNo = [](const std::string&) -> bool { throw std::logic_error("asked"); };
+  ASSERT_TRUE(tv::AutoSave(doc, app));
+  EXPECT_TRUE(std::filesystem::exists(app.autoSavePath));
+  EXPECT_FALSE(std::filesystem::exists(tv::BackupPathOf(app.autoSavePath)));
+  EXPECT_EQ(doc.GetPathName(), path);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(app.askOverwrite, 1);
+  EXPECT_EQ(app.keepBackup, 1);
+}
+
+TEST_F(DocFileIo, LockedFileQuestion) {
+  const std::string path = P("locked.tvd");
+  SaveDrawing(path, 1);
+  std::string asked;
+  app.askYesNo = [&](const std::string& q) {
+    asked = q;
+    return false;
+  };
+  EXPECT_TRUE(tv::ConfirmOpenIfLocked(path, app));
+  tv::DocFileLock other;
+  ASSERT_TRUE(other.Hold(path));
+  EXPECT_FALSE(tv::ConfirmOpenIfLocked(path, app));
+  EXPECT_EQ(asked, path + " は他で開かれています。\n［上書き保存］できませんが開きますか？");
+  EXPECT_TRUE(tv::ConfirmOpenIfLocked(P("locked.tvt"), app));
+  // This program's own drawing is not locked against itself.
+  other.Release();
+  ASSERT_TRUE(app.lock.Hold(path));
+  asked.clear();
+  EXPECT_TRUE(tv::ConfirmOpenIfLocked(path, app));
+  EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(DocFileIo, RegistryRows) {
+  const tv::FileTypeRegistry& r = tv::FileTypes();
+  EXPECT_NE(r.FindByExtension(".TVD"), nullptr);
+  EXPECT_EQ(r.FindByExtension("jws"), nullptr);
+  EXPECT_EQ(r.FindByExtension("dxf"), nullptr);
+  const auto save = r.DialogRows(false);
+  ASSERT_EQ(save.size(), 2u);
+  EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
+  EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
+  EXPECT_EQ(r.DialogRows(true).size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocSerialize, TheDocumentsOwnSerializeIsTheNativeFormat) {
+  tv::CDrawDoc doc;
+  tagBLINE l{{1, 2}, {3, 4}};
+  doc.AppendLineGeom(&l, 0);
+  doc.m_Native.itemColors[2] = 7;
+  std::vector<std::uint8_t> bytes;
+  {
+    cw::CArchive ar(std::string("mem.tvd"));
+    ar.m_pDocument = &doc;
+    ar.SetSink([&](const std::uint8_t* d, std::size_t n) { bytes.insert(bytes.end(), d, d + n); });
+    doc.Serialize(ar);
+    ar.Flush();
+  }
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "[Tevara]");
+  tv::CDrawDoc back;
+  cw::CArchive in(std::move(bytes), "mem.tvd");
+  in.m_pDocument = &back;
+  back.Serialize(in);
+  EXPECT_EQ(back.m_Native.openFailed, 0);
+  ASSERT_EQ(back.m_Lines.Count(), 1);
+  EXPECT_EQ(back.m_Lines[0].line.p2.y, 4);
+  EXPECT_EQ(back.m_Native.itemColors[2], 7);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The File menu in the running program: New, Save As into a folder, open
+// through the Open dispatch, the recent list and the window title.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cad/shell/dialogs/auto_save_dlg.h"
+#include "cad/shell/frame/file_commands.h"
+#include "cad/shell/frame/frame_input.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/settings/recent_files.h"
+#include "cad/shell/view/draw_view.h"
+#include "gui_test_util.h"
+
+namespace tv {
+namespace {
+
+using test::FreshFolder;
+using test::StartApp;
+
+// Answers each dialog with the next path and records what it was shown.
+class ScriptedDialog : public FileDialogUi {
+ public:
+  std::vector<std::string> answers;
+  std::vector<FileDialogSetup> shown;
+  FileDialogResult Run(const FileDialogSetup& setup) override {
+    shown.push_back(setup);
+    FileDialogResult r;
+    if (answers.empty()) return r;
+    r.outcome = FileDialogResult::Ok;
+    r.path = answers.front();
+    answers.erase(answers.begin());
+    r.currentFolder = std::filesystem::path(r.path).parent_path().string();
+    r.selectedFilter = 1;
+    return r;
+  }
+};
+
+std::vector<std::string> Patterns(const FileDialogSetup& s) {
+  std::vector<std::string> p;
+  for (const auto& [label, pattern] : s.filters) p.push_back(pattern);
+  return p;
+}
+
+TEST(FileMenu, NewSaveAsReopenAndRecentList) {
+  const auto home = FreshFolder("file-menu");
+  auto app = StartApp(home / "profile");
+  CMainFrame* f = app->MainFrame();
+  ASSERT_NE(f->Files(), nullptr);
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  ScriptedDialog dialog;
+  f->Files()->dialogUi = &dialog;
+  const std::string path = (home / "drawings" / "first.tvd").string();
+  std::filesystem::create_directories(home / "drawings");
+
+  app->SendCommand(ID_FILE_NEW);
+  EXPECT_EQ(view->Session().doc.GetTitle(), "図面");
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("図面 - Tevara7"));
+
+  dialog.answers = {path};
+  app->SendCommand(57604);  // Save As
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_FALSE(dialog.shown[0].open);
+  // Only types that can be written are offered (and all files).
+  EXPECT_EQ(Patterns(dialog.shown[0]), (std::vector<std::string>{"*.tvd", "*.tvt", "*.*"}));
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("first.tvd - Tevara7"));
+  EXPECT_EQ(f->Files()->LastStatus().rfind("first.tvd  ", 0), 0u) << f->Files()->LastStatus();
+
+  // Something else is shown, then the drawing comes back through Open.
+  app->SendCommand(ID_FILE_NEW);
+  EXPECT_EQ(view->Session().doc.GetPathName(), "");
+  dialog.answers = {path};
+  app->SendCommand(ID_FILE_OPEN);
+  ASSERT_EQ(dialog.shown.size(), 2u);
+  EXPECT_TRUE(dialog.shown[1].open);
+  EXPECT_EQ(Patterns(dialog.shown[1]), (std::vector<std::string>{"*.tvd", "*.tvt", "*.*"}));
+  EXPECT_EQ(view->Session().doc.GetPathName(), path);
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("first.tvd - Tevara7"));
+  EXPECT_NE(f->Files()->LastStatus().find("KB 開く"), std::string::npos);
+  RecentFileList* recent = app->Settings().recent.GetRecentListById(kRecentDrawingFirst);
+  ASSERT_NE(recent, nullptr);
+  EXPECT_EQ((*recent)[0], path);
+}
+
+TEST(FileMenu, DroppedDrawingOpensInAnUntouchedWindow) {
+  const auto home = FreshFolder("file-drop");
+  auto app = StartApp(home / "profile");
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  const std::string path = (home / "dropped.tvd").string();
+  DocFileApp& files = f->Files()->FileApp();
+  CDrawDoc other;
+  ASSERT_TRUE(SaveNativeFile(other, path, false, files));
+  std::vector<QStringList> started;
+  f->Files()->startInstance = [&](const QStringList& a) { started.push_back(a); };
+  f->Input().DropFiles({path});
+  EXPECT_EQ(view->Session().doc.GetPathName(), path);
+  EXPECT_TRUE(started.empty());
+  // A drawing already open: the next one goes to another instance.
+  f->Input().DropFiles({path});
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], QStringList{QString::fromStdString(path)});
+}
+
+TEST(FileMenu, AutoSaveAtACommandStart) {
+  const auto home = FreshFolder("file-autosave");
+  auto app = StartApp(home / "profile");
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  const std::string copy = f->Files()->FileApp().autoSavePath;
+  ASSERT_FALSE(copy.empty());
+  std::filesystem::remove(copy);
+  // "用紙と縮尺の変更" saves the automatic copy whatever the interval.
+  view->Session().engine.autoSave.enabled = false;
+  EXPECT_TRUE(view->Host().AutoSave());
+  EXPECT_TRUE(std::filesystem::exists(copy));
+}
+
+TEST(FileMenu, BackupListNewestFirstOrNone) {
+  test::TestApp();
+  const auto folder = FreshFolder("file-backups");
+  const std::string f = folder.string() + "/";
+  CBackupDlg empty(f, QString::fromStdString(f));
+  ASSERT_EQ(empty.List()->count(), 1);
+  EXPECT_EQ(empty.List()->item(0)->text(), QStringLiteral("ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙなし"));
+  EXPECT_FALSE(empty.OpenButton()->isEnabled());
+
+  CDrawDoc doc;
+  DocFileApp files;
+  for (int slot : {1, 2}) {
+    const std::string p = AutoSaveName(f, slot);
+    ASSERT_TRUE(SaveNativeFile(doc, p, false, files));
+    const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(slot);
+    std::filesystem::last_write_time(p, when);
+  }
+  CBackupDlg two(f, QString::fromStdString(f));
+  ASSERT_EQ(two.List()->count(), 2);
+  EXPECT_TRUE(two.OpenButton()->isEnabled());
+  EXPECT_EQ(two.List()->currentRow(), 0);
+  two.accept();
+  EXPECT_EQ(two.ChosenPath(), AutoSaveName(f, 1));  // the newest
+}
+
+}  // namespace
+}  // namespace tv
