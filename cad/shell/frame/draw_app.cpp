@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cad/layers/layer_name_attr.h"
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/keypad_sheet.h"
 #include "cad/shell/view/draw_view.h"
@@ -46,6 +47,13 @@ QString Str(std::string_view s) {
 
 std::string ShellSettingsHost::LoadResourceString(int id) {
   return id < 0 ? std::string() : std::string(res::String(static_cast<unsigned>(id)));
+}
+
+bool ShellSettingsHost::ReadLayerNameAttributes(const std::string& path) {
+  LayerNameAttrList& list = AppLayerNameAttrs();
+  if (!list.Read(std::filesystem::path(path), nullptr)) return false;
+  list.path = path;
+  return true;
 }
 
 void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice) {

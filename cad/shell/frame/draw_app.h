@@ -42,6 +42,8 @@ class ShellSettingsHost : public SettingsHost {
  public:
   std::string LoadResourceString(int id) override;
   void ReadVersionText(std::string& productVersion, std::string& legalNotice) override;
+  // The layer-name attribute file named at start-up (Papers\Name_Attr).
+  bool ReadLayerNameAttributes(const std::string& path) override;
 };
 
 class CDrawApp : public QObject {
