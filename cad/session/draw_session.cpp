@@ -5,6 +5,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
+#include "cad/layers/layer_name_attr.h"
 #include "common/geometry/num.h"
 #include "common/geometry/paper.h"
 
@@ -154,6 +155,7 @@ DrawSession::DrawSession(const Setup& setup)
     return true;
   };
   gridCommands.Register(docCommands);
+  WireLayers();
   // Undo and redo of the document's log; the listener redraws what they
   // change.
   docCommands.On(ID_EDIT_UNDO, [this] { doc.OnEditUndo(); });
@@ -178,6 +180,35 @@ DrawSession::DrawSession(const Setup& setup)
     });
   });
   ApplyViewport();
+}
+
+void DrawSession::WireLayers() {
+  LayerHooks& lh = layers.hooks;
+  lh.showWriteLayer = [this](int layer) { status.ShowWriteLayer(layer); };
+  lh.updatePaperScalePanes = [this] { status.UpdatePaperScalePanes(); };
+  lh.clearMessagePane = [this] { host.SetMessagePaneText(std::string()); };
+  lh.redrawHighlights = [this] {
+    if (!host.BeginViewDraw()) return;
+    selection.lists.RedrawPickHighlights();
+    host.EndViewDraw();
+  };
+  lh.refreshView = [this] { host.RefreshView(); };
+  lh.ctrlDown = [this] { return host.IsKeyDown(kKeyControl); };
+  lh.beep = [this] { host.Beep(); };
+  lh.statusWarn = [this](int id) { host.StatusWarn(id); };
+  lh.splitDisplayOn = [this] { return host.IsSplitDisplayOn(); };
+  lh.findNameAttribute = [this](int layer) { return AppLayerNameAttrs().FindForLayer(doc, layer); };
+  layers.Register(docCommands, engine);
+  if (m_wiring == Wiring::Program) attributes.picks = [this] { return &attributePicks; };
+  attributes.Register(docCommands, engine);
+  // Headless, the step routines stay placeholders as every other command's
+  // do; a test registers the routines it drives.
+  if (m_wiring != Wiring::Program)
+    for (StepId id : {StepId::HideLayer, StepId::EraseLayer, StepId::GetLayerAndAttributes,
+                      StepId::ChangeLayerAndAttributes, StepId::Group, StepId::GroupParts,
+                      StepId::ExplodeParts, StepId::ExplodeGroups,
+                      StepId::PartialDrawingAttributes})
+      engine.Steps().Clear(id);
 }
 
 DrawSession::~DrawSession() {

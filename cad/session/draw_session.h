@@ -43,6 +43,8 @@
 #include "cad/engine/status_format.h"
 #include "cad/engine/undo_view_sync.h"
 #include "cad/engine/view_memory.h"
+#include "cad/layers/attr_engine.h"
+#include "cad/layers/layer_state.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 
@@ -157,6 +159,12 @@ class DrawSession {
   // The rubber band and previews of the running command on the view's
   // device; its read-outs go to the coordinate panes.
   DragDisplay drag{engine, &snap, &selection.temps};
+  // The layer and layer-group state with its commands, and the attribute
+  // engine with its commands (over the selection's pick lists with the
+  // program's wiring).
+  LayerState layers{doc};
+  AttributeEngine attributes{doc, layers};
+  PickListsAttrPicks attributePicks{selection.lists};
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.
@@ -210,6 +218,9 @@ class DrawSession {
   bool SaveModified() const { return !saveModified || saveModified(); }
 
  private:
+  // The layer state's and the attribute engine's hooks and commands.
+  void WireLayers();
+
   Wiring m_wiring;
   const SessionViewport* m_viewport = nullptr;
   Device* m_viewDevice = nullptr;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cad/layers/layer_name_attr.h"
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/keypad_sheet.h"
 #include "cad/shell/view/draw_view.h"
@@ -56,6 +57,13 @@ bool ShellSettingsHost::ReadCustomSet(const std::string& path) {
 
 bool ShellSettingsHost::ReadLauncherFile(const std::string& path) {
   return AppKeyLists().ReadLauncherFile(path, false, true);
+}
+
+bool ShellSettingsHost::ReadLayerNameAttributes(const std::string& path) {
+  LayerNameAttrList& list = AppLayerNameAttrs();
+  if (!list.Read(std::filesystem::path(path), nullptr)) return false;
+  list.path = path;
+  return true;
 }
 
 void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice) {

@@ -45,6 +45,8 @@ class ShellSettingsHost : public SettingsHost {
   // The custom set and the launcher into the application's key lists.
   bool ReadCustomSet(const std::string& path) override;
   bool ReadLauncherFile(const std::string& path) override;
+  // The layer-name attribute file named at start-up (Papers\Name_Attr).
+  bool ReadLayerNameAttributes(const std::string& path) override;
 };
 
 class CDrawApp : public QObject {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
@@ -21,6 +22,8 @@
 #include <cstring>
 
 #include "cad/engine/option_bar_model.h"
+#include "cad/layers/attr_current.h"
+#include "cad/model/record_ops.h"
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/shell/dialogs/number_dlg.h"
@@ -72,7 +75,11 @@ class FrameStatusBar : public IStatusBar {
   }
   void ShowLayerPanes(int group, const std::string& groupName, int layer,
                       const std::string& layerName) override {
-    frame_.UpdateLayerPanes(group, FromCp932(groupName), layer, FromCp932(layerName));
+    // The layer pane shows the layer's name, or "%X-%X" for a layer without one.
+    const QString text = layerName.empty()
+                             ? QStringLiteral("%1-%2").arg(group, 0, 16).arg(layer, 0, 16).toUpper()
+                             : FromCp932(layerName);
+    frame_.UpdateLayerPanes(group, FromCp932(groupName), layer, text);
   }
   void ShowGridPitchPane(const std::string& t, int icon) override {
     frame_.SetAxisPane(icon, FromCp932(t));
@@ -183,7 +190,10 @@ CMainFrame::~CMainFrame() {
   if (auto* view = dynamic_cast<CDrawView*>(drawView_)) {
     view->Session().doc.SetStatusBar(nullptr);
     view->Session().doc.SetLayerBar(nullptr);
+    view->Session().layers.bar = nullptr;
   }
+  // The tool-bar hooks of the current attributes point into this frame.
+  AppAttrs().bar = {};
   app_.SetSessionCommands(nullptr);
   app_.Router().SetTarget(CmdTarget::Document, nullptr);
   app_.Router().SetTarget(CmdTarget::View, nullptr);
@@ -394,6 +404,58 @@ void CMainFrame::OnResetStandardToolBar() {
           [this] { app_.SendCommand(ID_CYCLE_LINE_WIDTH); });
 }
 
+// The layer state's options and bars, and the standard tool bar's colour,
+// line-type and width controls, for the document's session.
+void CMainFrame::WireLayerControls(DrawSession& s) {
+  const AppSettings& v = app_.Settings().values;
+  s.layers.bar = docLayerBar_.get();
+  s.layers.options.keepWriteLayer = v.papers.Write_Layer != 0;
+  s.layers.options.writeScale = v.papers.Write_Scale;
+  s.layers.options.viewColorDiffers = v.displays.View_Color != v.displays.Back_Color;
+  s.docSettings.layersShownReadable = v.papers.View_Layer != 0;
+  s.docSettings.layersShownEditable = v.papers.Edit_Layer != 0;
+  // The hidden-layer history: one line per layer under the status bar's
+  // layer pane; a click on a line chooses it, a click beside closes.
+  s.layers.hooks.chooseHiddenLayer = [this](const std::vector<std::string>& lines) {
+    QMenu menu(this);
+    menu.setTitle(QStringLiteral("非表示レイヤ履歴"));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      menu.addAction(FromCp932(lines[i]))->setData(static_cast<int>(i));
+    QAction* chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->data().toInt() : -1;
+  };
+  AppAttributes& app = AppAttrs();
+  app.SetBasicColors(v.displays.Color16);
+  app.toolTips = m_bToolTips;
+  AttrToolBarHooks& bar = app.bar;
+  bar.showColor = [this](std::uint32_t rgb) { SetColorButtonColor(rgb); };
+  bar.selectLineType = [this](int n) {
+    if (lineTypeCombo_ && n >= 0 && n < lineTypeCombo_->count()) lineTypeCombo_->setCurrentIndex(n);
+  };
+  bar.lineTypeSelection = [this] { return lineTypeCombo_ ? lineTypeCombo_->currentIndex() : 0; };
+  bar.setLineTypeTip = [this](const std::string& tip) {
+    if (lineTypeCombo_) lineTypeCombo_->setToolTip(FromCp932(tip));
+  };
+  bar.fillWidthItems = [this](const std::vector<std::string>& items) {
+    if (!lineWidthCombo_) return;
+    const int keep = lineWidthCombo_->currentIndex();
+    lineWidthCombo_->clear();
+    for (const std::string& t : items) lineWidthCombo_->addItem(QString::fromStdString(t));
+    lineWidthCombo_->setCurrentIndex(std::min(keep, lineWidthCombo_->count() - 1));
+  };
+  bar.selectWidthPos = [this](int pos) {
+    if (lineWidthCombo_ && pos >= 0 && pos < lineWidthCombo_->count())
+      lineWidthCombo_->setCurrentIndex(pos);
+  };
+  bar.widthSelectionPos = [this] { return lineWidthCombo_ ? lineWidthCombo_->currentIndex() : 0; };
+  // The document's colour and line type on the bar; the width button keeps
+  // its standard widths with the width chosen there, which new entities take.
+  CDrawDoc& doc = s.doc;
+  const int width = app.ToolBarGetWidthIndex();
+  if (width >= 0 && width < DOC_WIDTHS) doc.m_nCurWidth = width;
+  SetCurrentAttributes(doc, doc.m_nCurColor, doc.m_nCurLineType, -1, true);
+}
+
 bool CMainFrame::OnCreateClient() {
   const AppSettings& v = app_.Settings().values;
   splitter_ = new QSplitter(Qt::Horizontal, this);
@@ -480,6 +542,7 @@ bool CMainFrame::OnCreateClient() {
   view->Session().doc.SetStatusBar(docStatus_.get());
   docLayerBar_ = std::make_unique<FrameLayerBar>(*this);
   view->Session().doc.SetLayerBar(docLayerBar_.get());
+  WireLayerControls(view->Session());
   ShowDrawingPanes();
   app_.SetSessionCommands(&view->Session().appCommands);
   fileCommands_ = std::make_unique<FileCommands>(app_, *this, *view);
@@ -744,6 +807,8 @@ int CMainFrame::CurrentColorIndex() const {
 
 void CMainFrame::UpdateGroupButton(int index, const tagLAYERGROUP& group) {
   if (index < 0 || index >= 16) return;
+  SetLayerButtonImage(FindToolBar(ID_TOOLBAR_LAYER_GROUP), ID_LAYER_GROUP_FIRST + index,
+                      LayerGroupImageIndex(index, &group), index);
   char scale[64];
   NumFormatScale(group.scale, scale, sizeof scale);
   QString text = QString::fromLatin1(scale);
@@ -754,6 +819,8 @@ void CMainFrame::UpdateGroupButton(int index, const tagLAYERGROUP& group) {
 
 void CMainFrame::UpdateLayerButton(const CDraftLayer& layer, int index) {
   if (index < 0 || index >= 16) return;
+  SetLayerButtonImage(FindToolBar(ID_TOOLBAR_LAYER), ID_LAYER_FIRST + index,
+                      layer.GetImageIndex(index), index);
   const std::string name = layer.GetName();
   m_LayerButtonTexts[static_cast<std::size_t>(index)] =
       name.empty() ? QStringLiteral("レイヤ") + QString::number(index, 16).toUpper()

@@ -25,6 +25,7 @@ struct tagLAYERGROUP;
 
 namespace tv {
 
+class DrawSession;
 class CDrawApp;
 class CKoMenuBar;
 class CKoToolBar;
@@ -109,9 +110,10 @@ class CMainFrame : public QMainWindow {
   // The drawing's current colour (its index in the colour table), which
   // the colour button's tip shows; 0 without a drawing.
   int CurrentColorIndex() const;
-  // The tips of layer-group button index (0-15): the group's scale text,
-  // after its name and a blank when it has one; of layer button index: the
-  // layer's name, or "レイヤ" and the index in hexadecimal without one.
+  // The images (display state) and tips of layer-group button index
+  // (0-15): the group's scale text, after its name and a blank when it has
+  // one; of layer button index: the layer's name, or "レイヤ" and the index
+  // in hexadecimal without one.
   void UpdateGroupButton(int index, const tagLAYERGROUP& group);
   void UpdateLayerButton(const CDraftLayer& layer, int index);
   QString GetMessageString(unsigned id) const;
@@ -183,6 +185,7 @@ class CMainFrame : public QMainWindow {
   bool firstFit_ = true;
   bool OnCreate();
   bool OnCreateClient();
+  void WireLayerControls(DrawSession& session);
   void CreateToolBars();
   void OnResetStandardToolBar();
   void RegisterCommands();

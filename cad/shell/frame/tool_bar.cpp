@@ -180,6 +180,58 @@ void CKoColorButton::SetColor(QColor c) {
   action_->setIcon(QIcon(p));
 }
 
+QIcon LayerButtonIcon(int image, int number) {
+  const bool hidden = image == 64 || image == 65 || image == 70 || image == 71;
+  const bool locked = image >= 66;
+  const bool used = image >= 64 ? (image & 1) != 0 : (image & 16) != 0;
+  const bool displayOnly = (image >= 32 && image < 64) || image == 68 || image == 69;
+  const qreal dpr = 2.0;
+  QPixmap p(QSize(16, 16) * dpr);
+  p.setDevicePixelRatio(dpr);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing, false);
+  const QRectF box(1.5, 1.5, 13, 13);
+  if (hidden) {
+    g.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 1, Qt::DotLine));
+    g.drawRect(box);
+  } else {
+    g.fillRect(box, displayOnly ? QColor(0xD8, 0xD8, 0xD8) : QColor(0xFF, 0xFF, 0xFF));
+    g.setPen(QColor(0x40, 0x40, 0x40));
+    g.drawRect(box);
+    QFont f = g.font();
+    f.setPixelSize(11);
+    f.setBold(!displayOnly);
+    g.setFont(f);
+    g.setPen(locked ? QColor(0xB0, 0x20, 0x20)
+                    : displayOnly ? QColor(0x70, 0x70, 0x70) : QColor(0, 0, 0));
+    g.drawText(box, Qt::AlignCenter, QString::number(number & 15, 16).toUpper());
+  }
+  if (used) {
+    // A corner mark: the group or layer holds entities.
+    const QPointF tri[3] = {{15, 10}, {15, 15}, {10, 15}};
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0x20, 0x60, 0xC0));
+    g.drawPolygon(tri, 3);
+  }
+  if (locked) {
+    g.setPen(QPen(QColor(0xB0, 0x20, 0x20), 1));
+    g.drawLine(QPointF(2, 14), QPointF(14, 2));
+  }
+  g.end();
+  return QIcon(p);
+}
+
+bool SetLayerButtonImage(CKoToolBar* bar, unsigned id, int image, int number) {
+  QAction* a = bar ? bar->FindButton(id) : nullptr;
+  if (!a) return false;
+  const QVariant last = a->property("layerImage");
+  if (last.isValid() && last.toInt() == image) return false;
+  a->setProperty("layerImage", image);
+  a->setIcon(LayerButtonIcon(image, number));
+  return true;
+}
+
 QComboBox* MakeLineTypeCombo(int width, QWidget* parent) {
   auto* c = new CLineComboBox(parent);
   CLineComboBox::AddLineTypes(c, 0);

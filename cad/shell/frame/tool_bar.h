@@ -83,6 +83,15 @@ class CKoColorButton : public QObject {
   QColor color_;
 };
 
+// The image of a layer-group or layer button for its image index (0-15
+// editable with the button's number, +16 holding entities, +32 display
+// only; 64, 65 hidden; 66-71 a layer that may not be updated) and its
+// number 0-15.
+QIcon LayerButtonIcon(int image, int number);
+// Sets the button's image when its image index changed since the last
+// call; true when it changed.
+bool SetLayerButtonImage(CKoToolBar* bar, unsigned id, int image, int number);
+
 // The line-type combo box of the standard tool bar (command 32995): the 15
 // line types "0" to "14" (item data 1 to 15), each drawn as its pattern.
 QComboBox* MakeLineTypeCombo(int width, QWidget* parent);

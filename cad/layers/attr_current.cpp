@@ -1,0 +1,112 @@
+#include "cad/layers/attr_current.h"
+
+#include <cmath>
+
+#include "cad/model/draw_doc.h"
+#include "common/geometry/numfmt.h"
+
+namespace tv {
+
+AppAttributes::AppAttributes() {
+  std::array<std::uint32_t, 16> standard{};
+  for (std::size_t i = 0; i < 16; ++i) standard[i] = kFixedPalette[i];
+  SetBasicColors(standard);
+  colorRgb = g_ColorTable[0];
+}
+
+AppAttributes& AppAttrs() {
+  static AppAttributes a;
+  return a;
+}
+
+void AppAttributes::SetCurrentColor(int index) {
+  if (index >= 0 && index < 256) {
+    colorIndex = index;
+    colorRgb = g_ColorTable[static_cast<std::size_t>(index)];
+  }
+  if (bar.showColor) bar.showColor(colorRgb);
+}
+
+int AppAttributes::SetCurrentColorOfLayer(int n) {
+  const int index = ((n % 16) + 16) % 16;
+  SetCurrentColor(index);
+  return index;
+}
+
+void AppAttributes::SetBasicColors(const std::array<std::uint32_t, 16>& rgb) {
+  basicColors = rgb;
+  for (std::size_t i = 0; i < 16; ++i) basicIndexes[i] = AttrColorIndexOf(rgb[i]);
+}
+
+int AppAttributes::FindStandardColor(int index) const {
+  for (int i = 0; i < 16; ++i)
+    if (basicIndexes[static_cast<std::size_t>(i)] == index) return i;
+  return 16;
+}
+
+void AppAttributes::SelectLineTypeButton(int n) {
+  if (bar.selectLineType) bar.selectLineType(n);
+  if (bar.setLineTypeTip) bar.setLineTypeTip(LineTypeButtonTip(n));
+}
+
+std::string AppAttributes::LineTypeButtonTip(int n) const {
+  if (!toolTips) return {};
+  if (n < 0) n = ToolBarGetLineType();
+  return std::to_string(n + 1) + ":" + AttrLineTypeName(n) + "/\x90\xdd\x92\xe8";  // 設定
+}
+
+int AppAttributes::ToolBarGetLineType() const {
+  return bar.lineTypeSelection ? bar.lineTypeSelection() : 0;
+}
+
+void AppAttributes::FillWidthButton(const std::array<double, ATTR_WIDTHS>& widths) {
+  std::vector<std::string> items;
+  for (int i = 1; i < ATTR_WIDTHS; ++i)
+    if (widths[static_cast<std::size_t>(i)] >= 0)
+      items.push_back(NumToStringG(widths[static_cast<std::size_t>(i)]));
+  if (bar.fillWidthItems) bar.fillWidthItems(items);
+}
+
+void AppAttributes::SelectWidthButton(int index) {
+  if (bar.selectWidthPos) bar.selectWidthPos(AttrWidthListPos(index));
+}
+
+int AppAttributes::ToolBarGetWidthIndex() const {
+  return bar.widthSelectionPos ? AttrWidthFromListPos(bar.widthSelectionPos()) : 1;
+}
+
+void SetCurrentAttributes(CDrawDoc& doc, int colour, int lineType, int width, bool bShow) {
+  if (colour >= 0) doc.m_nCurColor = colour;
+  if (lineType >= 0) doc.m_nCurLineType = lineType;
+  if (width >= 0) doc.m_nCurWidth = width;
+  if (!bShow) return;
+  AppAttributes& app = AppAttrs();
+  app.SetCurrentColor(colour);
+  if (lineType >= 0) app.SelectLineTypeButton(lineType);
+  if (width >= 0) app.SelectWidthButton(width);
+}
+
+void CopyColorTable(CDrawDoc& doc, bool bAll, bool reverse, std::uint32_t background) {
+  const std::size_t first = bAll ? 0 : DOC_EXT_COLOR_FIRST;
+  for (std::size_t i = first; i < 256; ++i) doc.m_ColorTable[i] = g_ColorTable[i];
+  if (!reverse) return;
+  const int at = AttrColorIndexOf(background);
+  if (at >= 0) doc.m_ColorTable[static_cast<std::size_t>(at)] = background ^ 0xFFFFFFu;
+}
+
+int NearestLineType(const CDrawDoc& doc, double value, int count) {
+  int best = 0;
+  double bestDiff = -1;
+  for (int i = 0; i < DOC_LINETYPES; ++i) {
+    const tagLINETYPE& t = doc.m_LineTypes[static_cast<std::size_t>(i)];
+    if (t.count != count || count <= 0) continue;
+    const double d = std::fabs(t.lengths[0] - value);
+    if (bestDiff < 0 || d < bestDiff) {
+      best = i;
+      bestDiff = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace tv
