@@ -120,6 +120,7 @@ void CFileDialogEx::showEvent(QShowEvent* e) {
       w->setFont(font());
       if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
     }
+    if (layout()) layout()->activate();
     // The history's folder member is emptied once the dialog is set up.
     setup_.historyFolder.clear();
   }

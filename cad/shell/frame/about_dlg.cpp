@@ -93,6 +93,7 @@ CAboutDlg::CAboutDlg(const QString& version, const QString& copyright, QWidget* 
   grid->addWidget(icon, 1, 0, Qt::AlignTop);
   grid->addLayout(texts, 1, 1);
   grid->addLayout(buttons, 1, 2);
+  grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void CAboutDlg::OnInitDialog() {

@@ -14,6 +14,7 @@
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/frame/window_switcher.h"
 #include "cad/shell/view/draw_view.h"
+#include "cad/shell/widgets/dialog_base.h"
 
 namespace tv {
 
@@ -52,16 +53,20 @@ void EndContextHelp() {
   QApplication::restoreOverrideCursor();
 }
 
-// Escape or a click outside any command ends context-help mode.
+// Escape ends context-help mode; F1 in a dialog opens the dialog's topic.
 class ContextHelpWatch : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* o, QEvent* e) override {
-    (void)o;
-    if (!g_HelpState.contextHelp) return false;
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (g_HelpState.contextHelp && key == Qt::Key_Escape) {
       EndContextHelp();
       return true;
+    }
+    if (key == Qt::Key_F1 && o->isWidgetType()) {
+      auto* dlg = qobject_cast<CBaseDialog*>(static_cast<QWidget*>(o)->window());
+      if (dlg && dlg->isModal()) return HelpOnF1(key, static_cast<unsigned>(dlg->TemplateId()));
     }
     return false;
   }
@@ -70,6 +75,14 @@ class ContextHelpWatch : public QObject {
 }  // namespace
 
 InstanceLink* ProgramInstances() { return g_Instances.data(); }
+
+bool ActivateInstanceWithDrawing(const std::string& path) {
+  InstanceLink* link = ProgramInstances();
+  if (!link || path.empty()) return false;
+  const auto found = link->FindDrawing(QString::fromStdString(path));
+  if (!found || found->self) return false;
+  return link->Activate(found->id);
+}
 
 void WinHelpInternal(CMainFrame& frame, unsigned data, unsigned command) {
   g_HelpState.runningCommand = RunningCommand(frame);

@@ -2,6 +2,8 @@
 // Wires the help commands, the about box, context help and the window
 // switcher into the application and its main frame, and starts the
 // instance link through which the program's instances find each other.
+#include <string>
+
 namespace tv {
 
 class CDrawApp;
@@ -30,6 +32,10 @@ void InstallHelpAndSwitcher(CDrawApp& app, CMainFrame& frame);
 // Other parts ask it which instance has a drawing open and bring one to the
 // front: ProgramInstances()->FindDrawing(path), ->Activate(id).
 InstanceLink* ProgramInstances();
+
+// When another instance has the drawing open, brings it to the front and
+// returns true (an already open drawing activates its instance).
+bool ActivateInstanceWithDrawing(const std::string& path);
 
 // The frame's help entry (F1 arrives as (0x20080, 1)).
 void WinHelpInternal(CMainFrame& frame, unsigned data, unsigned command);

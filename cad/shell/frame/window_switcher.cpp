@@ -61,7 +61,8 @@ bool CNextDrawDlg::Prepare() {
   }
   listCtrl_->setCurrentRow(list_.Selected());
   const int rows = listCtrl_->count();
-  listCtrl_->setMinimumSize(360, std::min(rows, 12) * listCtrl_->sizeHintForRow(0) + 8);
+  listCtrl_->setFixedSize(
+      360, std::min(rows, 12) * listCtrl_->sizeHintForRow(0) + 2 * listCtrl_->frameWidth() + 4);
   return true;
 }
 

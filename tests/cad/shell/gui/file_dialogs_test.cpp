@@ -181,6 +181,10 @@ TEST(FileDialogs, ButtonsOfTheSaveDialog) {
   EXPECT_EQ(sent[1], std::make_pair(33085u, 2));
   EXPECT_EQ(g_ConvertFilterIndex, 0);
 
+  // For a person to look at: the save dialog with its custom area.
+  test::Spin(50);
+  dlg->grab().save(QStringLiteral(CW_BINARY_DIR "/file_dialog_save.png"));
+
   // Narrow: "..." stays left of OK and Cancel.
   dlg->resize(200, dlg->height());
   SpinUntil([&] { return dlg->width() < 1000; });

@@ -2,10 +2,13 @@
 // help, the help menu's commands, the about box and the switcher command.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <fstream>
 
 #include "cad/shell/frame/about_dlg.h"
 #include "cad/shell/frame/frame_help.h"
@@ -14,6 +17,7 @@
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/view/draw_view.h"
+#include "cad/shell/widgets/dialog_base.h"
 #include "gui_test_util.h"
 
 namespace tv {
@@ -117,6 +121,25 @@ TEST(HelpCommands, AboutBoxAndSwitcherFromTheirCommands) {
   EXPECT_EQ(title, QStringLiteral("バージョン情報"));
   EXPECT_EQ(version,
             CAboutDlg::VersionLine(QString::fromStdString(app->Settings().productVersion)));
+}
+
+TEST(HelpCommands, F1InADialogOpensItsTopic) {
+  auto app = StartApp(FreshFolder("help-dialog"));
+  const std::filesystem::path pages = FreshFolder("help-dialog-pages");
+  std::filesystem::create_directories(pages / "topics");
+  std::ofstream(pages / "topics" / "402.html") << "grid";
+  Help().pages.folder = pages.string();
+  OpenedUrls opened;
+  CBaseDialog dlg(402, app->MainFrame());
+  dlg.setModal(true);
+  dlg.show();
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(&dlg, &f1);
+  ASSERT_EQ(opened.urls.size(), 1u);
+  EXPECT_EQ(opened.urls[0].toLocalFile().toStdString(), (pages / "topics" / "402.html").string());
+  dlg.reject();
+  // No other instance has this drawing open.
+  EXPECT_FALSE(ActivateInstanceWithDrawing("/tmp/nowhere/plan.tvd"));
 }
 
 TEST(AboutBox, ControlsLinkAndUpdate) {
