@@ -25,6 +25,7 @@
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/keypad_sheet.h"
 #include "cad/shell/view/draw_view.h"
+#include "cad/shell/frame/frame_help.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/menu_bar.h"
 #include "cad/shell/view/pane_views.h"
@@ -181,6 +182,7 @@ void CDrawApp::RegisterCommands() {
 }
 
 bool CDrawApp::SendCommand(unsigned id) {
+  if (commandFilter && commandFilter(id)) return true;
   const bool done = router_.Send(id);
   if (frame_) frame_->UpdateCommandUI();
   return done;
@@ -280,6 +282,7 @@ bool CDrawApp::CreateMainFrame() {
     frame_.reset();
     return false;
   }
+  InstallHelpAndSwitcher(*this, *frame_);
   if (auto* view = frame_->DrawView()) {
     connect(view, &DrawingViewPane::firstPainted, this, [this] {
       const auto now = std::chrono::steady_clock::now();

@@ -111,6 +111,8 @@ class CDrawApp : public QObject {
   // is not there (opening fails; one program window).
   std::function<bool(const std::string& path)> openDocumentFile;
   std::function<int()> countProgramWindows;
+  // Sees every command sent first; true takes it (context help).
+  std::function<bool(unsigned id)> commandFilter;
 
   // Milliseconds from the process start to the first painted frame, or
   // nullopt before it.

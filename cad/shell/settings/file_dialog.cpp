@@ -60,6 +60,8 @@ bool PromptFileName(DrawAppSettings& app, FileDialogState& state, FileDialogUi& 
   setup.open = open;
   setup.title = title;
   setup.flags = flags;
+  setup.saveMode = state.saveMode;
+  setup.openAlt = state.openDialogAlt;
   state.lastDialogOpened = open;
 
   // The table and the row it remembers (null: none).
@@ -111,6 +113,9 @@ bool PromptFileName(DrawAppSettings& app, FileDialogState& state, FileDialogUi& 
 
   for (;;) {
     setup.folderHistory = app.values.folder.tvd;
+    setup.folderHistoryDisplay.clear();
+    for (const std::string& f : setup.folderHistory)
+      setup.folderHistoryDisplay.push_back(app.DisplayPath(f));
     FileDialogResult r = ui.Run(setup);
     if (r.outcome == FileDialogResult::FolderPicked && !r.pickedFolder.empty()) {
       auto& hist = app.values.folder.tvd;
@@ -118,6 +123,7 @@ bool PromptFileName(DrawAppSettings& app, FileDialogState& state, FileDialogUi& 
       if (it != hist.end()) std::rotate(hist.begin(), it, it + 1);
       setup.fileName = r.typedName;
       setup.initialFolder = r.pickedFolder;
+      setup.historyFolder = r.pickedFolder;
       continue;
     }
     if (r.outcome != FileDialogResult::Ok) return false;
@@ -129,6 +135,98 @@ bool PromptFileName(DrawAppSettings& app, FileDialogState& state, FileDialogUi& 
     app.AddDrawingFolder(r.currentFolder);
     return true;
   }
+}
+
+namespace {
+
+// Shows the dialog again in the picked history folder, with the typed name
+// (and comment), until it ends with OK or Cancel.
+FileDialogResult RunReopening(FileDialogUi& ui, FileDialogSetup& setup) {
+  for (;;) {
+    FileDialogResult r = ui.Run(setup);
+    if (r.outcome != FileDialogResult::FolderPicked) return r;
+    if (r.pickedFolder.empty()) {
+      r.outcome = FileDialogResult::Cancel;
+      return r;
+    }
+    setup.fileName = r.typedName;
+    setup.initialFolder = r.pickedFolder;
+    setup.historyFolder = r.pickedFolder;
+    if (setup.kind == FileDialogSetup::PartSave) setup.comment = r.comment;
+  }
+}
+
+void SetUpHistory(DrawAppSettings& app, FileDialogSetup& setup,
+                  const std::vector<std::string>& folders, bool display) {
+  setup.folderHistory = folders;
+  setup.folderHistoryDisplay.clear();
+  for (const std::string& f : folders)
+    setup.folderHistoryDisplay.push_back(display ? app.DisplayPath(f) : f);
+  if (setup.initialFolder.empty()) setup.initialFolder = FsChooseExistingFolder(folders);
+}
+
+void SplitStartPath(const std::string& path, FileDialogSetup& setup) {
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash >= 1) {
+    setup.initialFolder = path.substr(0, slash);
+    setup.fileName = path.substr(slash + 1);
+  } else {
+    setup.fileName = path;
+  }
+}
+
+}  // namespace
+
+bool PromptPartSave(DrawAppSettings& app, FileDialogUi& ui, std::string& path, std::string& comment,
+                    const std::string& title, const FileFilterList& filters,
+                    const std::string& defaultExt) {
+  FileDialogSetup setup;
+  setup.kind = FileDialogSetup::PartSave;
+  setup.open = false;
+  setup.title = title;
+  setup.filters = filters;
+  setup.selectedFilter = filters.empty() ? 0 : 1;
+  setup.defaultExt = defaultExt;
+  setup.comment = comment;
+  SplitStartPath(path, setup);
+  SetUpHistory(app, setup, app.values.folder.pt, true);
+  const FileDialogResult r = RunReopening(ui, setup);
+  if (r.outcome != FileDialogResult::Ok) return false;
+  path = r.path;
+  comment = r.comment;
+  return true;
+}
+
+bool PromptBatchOpen(DrawAppSettings& app, FileDialogUi& ui, std::string& path,
+                     const std::string& title, const FileFilterList& filters) {
+  FileDialogSetup setup;
+  setup.kind = FileDialogSetup::BatchOpen;
+  setup.open = true;
+  setup.title = title;
+  setup.filters = filters;
+  setup.selectedFilter = filters.empty() ? 0 : 1;
+  SplitStartPath(path, setup);
+  SetUpHistory(app, setup, app.values.folder.bat, false);
+  const FileDialogResult r = RunReopening(ui, setup);
+  if (r.outcome != FileDialogResult::Ok) return false;
+  path = r.path;
+  return true;
+}
+
+bool PromptObjectOpen(FileDialogUi& ui, std::string& path, bool& link, const std::string& title,
+                      const FileFilterList& filters) {
+  FileDialogSetup setup;
+  setup.kind = FileDialogSetup::ObjectOpen;
+  setup.open = true;
+  setup.title = title;
+  setup.filters = filters;
+  setup.selectedFilter = filters.empty() ? 0 : 1;
+  SplitStartPath(path, setup);
+  const FileDialogResult r = ui.Run(setup);
+  if (r.outcome != FileDialogResult::Ok) return false;
+  path = r.path;
+  link = r.link;
+  return true;
 }
 
 }  // namespace tv

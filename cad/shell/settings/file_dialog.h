@@ -33,10 +33,15 @@ struct FileDialogState {
   int exportRow = 0;
   int viewerRow = 0;  // read, never updated
   bool lastDialogOpened = false;
+  bool openDialogAlt = false;  // the open dialog's variant: no conversion button
 };
 
 // What the dialog is shown with.
 struct FileDialogSetup {
+  // The customised dialog: drawings (folder history, "...", properties,
+  // conversion), part save (comment), external-program open (first-line
+  // preview), object open (link check box).
+  enum Kind { Drawing, PartSave, BatchOpen, ObjectOpen } kind = Drawing;
   bool open = true;
   std::string title;
   unsigned flags = 0;
@@ -47,6 +52,15 @@ struct FileDialogSetup {
   std::string initialFolder;
   std::string fileName;
   std::vector<std::string> folderHistory;  // the drawing folders
+  // The history as shown (special-folder prefixes by their names); empty:
+  // as stored.
+  std::vector<std::string> folderHistoryDisplay;
+  // The history entry shown selected (exact text); empty: entry 0 for the
+  // external-program dialog, none for the others.
+  std::string historyFolder;
+  int saveMode = 0;  // 3: only the folder history shows in the custom area
+  bool openAlt = false;  // the open dialog hides the conversion button
+  std::string comment;  // part save: the comment shown
 };
 
 struct FileDialogResult {
@@ -56,6 +70,8 @@ struct FileDialogResult {
   std::string currentFolder;  // Ok: where the dialog left the user
   std::string pickedFolder;  // FolderPicked: the history entry picked
   std::string typedName;  // FolderPicked: the file name typed so far
+  std::string comment;  // part save: the comment (also on FolderPicked)
+  bool link = false;  // object open: link instead of embedding
 };
 
 class FileDialogUi {
@@ -73,5 +89,21 @@ inline constexpr const char* kAllFilesText = "すべてのファイル (*.*)";
 // drawing-folder history.  title is the dialog's caption text.
 bool PromptFileName(DrawAppSettings& app, FileDialogState& state, FileDialogUi& ui,
                     std::string& path, const std::string& title, unsigned flags, bool open);
+
+// Filter rows (description, pattern) as the dialogs take them.
+using FileFilterList = std::vector<std::pair<std::string, std::string>>;
+
+// The part save dialog over the part folders: true with the path and the
+// comment (shown on entry, returned on OK).  A folder picked from the
+// history reopens the dialog there with the typed name and comment.
+bool PromptPartSave(DrawAppSettings& app, FileDialogUi& ui, std::string& path, std::string& comment,
+                    const std::string& title, const FileFilterList& filters,
+                    const std::string& defaultExt = "pt");
+// The external-program open dialog over the external-program folders.
+bool PromptBatchOpen(DrawAppSettings& app, FileDialogUi& ui, std::string& path,
+                     const std::string& title, const FileFilterList& filters);
+// The insert-object open dialog: true with the path and the link choice.
+bool PromptObjectOpen(FileDialogUi& ui, std::string& path, bool& link, const std::string& title,
+                      const FileFilterList& filters);
 
 }  // namespace tv

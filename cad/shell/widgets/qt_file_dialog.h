@@ -1,6 +1,6 @@
 #pragma once
-// The file dialog of the program on QFileDialog (Qt's own dialog, so that
-// its folder-history list shows the drawing folders).
+// The file dialogs of the program behind FileDialogUi: Qt's own dialog with
+// the custom area of the setup's kind (cad/shell/dialogs/file_dialogs.h).
 #include "cad/shell/settings/file_dialog.h"
 
 class QWidget;

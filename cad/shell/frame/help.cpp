@@ -1,0 +1,80 @@
+#include "cad/shell/frame/help.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <filesystem>
+#include <system_error>
+
+namespace tv {
+
+unsigned MapHelpId(unsigned data) {
+  if (data >= 0x50000) return data - 0x50000;
+  if (data >= 0x40000) return 128;
+  if (data > 0x1FFFF) return data - 0x20000;
+  if (data > 0xFFFF) return data - 0x10000;
+  return data;
+}
+
+HelpRequest WinHelpRequest(unsigned data, unsigned command, HelpContextState& state) {
+  // A request made in context-help mode carries the id of what was
+  // clicked; only the frame's own id is answered specially otherwise.
+  if (!(command == kWinHelpContext && state.contextHelp) && data == kMainFrameHelpId) {
+    if (state.runningCommand > 2) {
+      data = static_cast<unsigned>(state.runningCommand) + 0x10000;
+    } else if (state.printPreview) {
+      return {kHelpContext, kPrintPreviewTopic};
+    } else {
+      return {kHelpDisplayTopic, 0};
+    }
+  }
+  state.contextHelp = false;
+  return {kHelpContext, MapHelpId(data)};
+}
+
+std::string HelpPages::PagePath(const HelpRequest& r) const {
+  const std::filesystem::path base(folder);
+  if (r.command == kHelpContext) {
+    const std::filesystem::path topic = base / "topics" / (std::to_string(r.data) + ".html");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(topic, ec)) return topic.string();
+  }
+  return (base / "index.html").string();
+}
+
+HelpServices& Help() {
+  static HelpServices services;
+  return services;
+}
+
+bool ShellOpenUrl(const QUrl& url) {
+  if (Help().openUrl) return Help().openUrl(url);
+  return QDesktopServices::openUrl(url);
+}
+
+void HelpCall(QWidget* window, unsigned command, unsigned data) {
+  (void)window;
+  const bool gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  if (gui) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::string page = Help().pages.PagePath({command, data});
+  // A missing page is the browser's to report.
+  ShellOpenUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+  if (gui) QGuiApplication::restoreOverrideCursor();
+}
+
+void HelpShowTopic(unsigned id) {
+  QWidget* main = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QMainWindow")) main = w;
+  HelpCall(main, kHelpContext, id);
+}
+
+bool HelpOnF1(int key, unsigned id) {
+  if (key != 0x70 && key != Qt::Key_F1) return false;
+  HelpShowTopic(id);
+  return true;
+}
+
+}  // namespace tv

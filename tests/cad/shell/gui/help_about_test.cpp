@@ -1,0 +1,194 @@
+// Help and the about box in the started program: F1 by situation, context
+// help, the help menu's commands, the about box and the switcher command.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+#include "cad/shell/frame/about_dlg.h"
+#include "cad/shell/frame/frame_help.h"
+#include "cad/shell/frame/help.h"
+#include "cad/shell/frame/instance_link.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/ui_globals.h"
+#include "cad/shell/view/draw_view.h"
+#include "cad/shell/widgets/dialog_base.h"
+#include "gui_test_util.h"
+
+namespace tv {
+namespace {
+
+using test::FreshFolder;
+using test::StartApp;
+
+// The pages the build wrote beside the program.
+const std::string kPages = CW_BINARY_DIR "/cad/shell/help";
+
+struct OpenedUrls {
+  std::vector<QUrl> urls;
+  OpenedUrls() {
+    Help().openUrl = [this](const QUrl& u) {
+      urls.push_back(u);
+      return true;
+    };
+  }
+  ~OpenedUrls() { Help().openUrl = nullptr; }
+  QString LastPage() const {
+    return urls.empty() ? QString()
+                        : urls.back().toLocalFile().mid(static_cast<qsizetype>(kPages.size()) + 1);
+  }
+};
+
+TEST(HelpCommands, F1ByTheProgramsState) {
+  auto app = StartApp(FreshFolder("help-f1"));
+  CMainFrame* f = app->MainFrame();
+  ASSERT_NE(f, nullptr);
+  Help().pages.folder = kPages;
+  OpenedUrls opened;
+  auto* view = dynamic_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  int& running = view->Session().engine.nCommand;
+  const int savedRunning = running;
+
+  struct Case {
+    const char* what;
+    int command;
+    int preview;
+    QString page;
+  };
+  const Case cases[] = {
+      {"idle", 0, 0, QStringLiteral("index.html")},
+      {"during a command", 32799, 0, QStringLiteral("topics/32799.html")},
+      {"print preview", 0, 1, QStringLiteral("topics/57609.html")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    running = c.command;
+    g_bPrintPreview = c.preview;
+    app->SendCommand(kCmdHelpF1);
+    EXPECT_EQ(opened.LastPage(), c.page);
+  }
+  running = savedRunning;
+  g_bPrintPreview = 0;
+
+  // The help menu.
+  const std::pair<unsigned, QString> menu[] = {
+      {kCmdHelpContents, QStringLiteral("index.html")},
+      {kCmdHelpUsage, QStringLiteral("topics/33206.html")},
+      {kCmdSupport, QStringLiteral("topics/32993.html")},
+  };
+  for (const auto& [id, page] : menu) {
+    app->SendCommand(id);
+    EXPECT_EQ(opened.LastPage(), page);
+  }
+  app->SendCommand(kCmdMakerSite);
+  EXPECT_EQ(opened.urls.back(), QUrl(QString::fromStdString(Help().makerSiteAddress)));
+
+  // Shift+F1, then a command: its topic opens instead, and the mode ends.
+  const std::size_t before = opened.urls.size();
+  app->SendCommand(kCmdContextHelp);
+  EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  app->SendCommand(kCmdHelpUsage);
+  EXPECT_EQ(opened.urls.size(), before + 1);
+  EXPECT_EQ(opened.LastPage(), QStringLiteral("topics/33206.html"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  app->SendCommand(kCmdHelpUsage);  // runs as usual again
+  EXPECT_EQ(opened.urls.size(), before + 2);
+}
+
+TEST(HelpCommands, AboutBoxAndSwitcherFromTheirCommands) {
+  auto app = StartApp(FreshFolder("help-about"));
+  // One instance on this profile: the switcher shows nothing.
+  ASSERT_NE(ProgramInstances(), nullptr);
+  EXPECT_EQ(app->countProgramWindows(), 1);
+  app->SendCommand(kCmdWindowSwitcher);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  QString title, version;
+  QTimer::singleShot(0, [&] {
+    if (auto* d = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+      title = d->windowTitle();
+      version = d->findChild<QLabel*>(QStringLiteral("1027"))->text();
+      d->accept();
+    }
+  });
+  app->SendCommand(kCmdAbout);
+  EXPECT_EQ(title, QStringLiteral("バージョン情報"));
+  EXPECT_EQ(version,
+            CAboutDlg::VersionLine(QString::fromStdString(app->Settings().productVersion)));
+}
+
+TEST(HelpCommands, F1InADialogOpensItsTopic) {
+  auto app = StartApp(FreshFolder("help-dialog"));
+  const std::filesystem::path pages = FreshFolder("help-dialog-pages");
+  std::filesystem::create_directories(pages / "topics");
+  std::ofstream(pages / "topics" / "402.html") << "grid";
+  Help().pages.folder = pages.string();
+  OpenedUrls opened;
+  CBaseDialog dlg(402, app->MainFrame());
+  dlg.setModal(true);
+  dlg.show();
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(&dlg, &f1);
+  ASSERT_EQ(opened.urls.size(), 1u);
+  EXPECT_EQ(opened.urls[0].toLocalFile().toStdString(), (pages / "topics" / "402.html").string());
+  dlg.reject();
+  // No other instance has this drawing open.
+  EXPECT_FALSE(ActivateInstanceWithDrawing("/tmp/nowhere/plan.tvd"));
+}
+
+TEST(AboutBox, ControlsLinkAndUpdate) {
+  test::TestApp();
+  OpenedUrls opened;
+  struct Case {
+    const char* what;
+    int hook;  // -1 none, else the check's answer
+    bool enabled, closes;
+  };
+  const Case cases[] = {
+      {"no update check", -1, false, false},
+      {"latest version", 0, true, false},
+      {"update page opened", 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int checks = 0;
+    if (c.hook >= 0)
+      Help().checkForUpdate = [&checks, &c](bool reportAll) {
+        EXPECT_TRUE(reportAll);
+        ++checks;
+        return c.hook;
+      };
+    CAboutDlg dlg(QStringLiteral("7.0"), QStringLiteral("Copyright (C) Calderwyn"));
+    dlg.show();
+    EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("1027"))->text(),
+              QStringLiteral("Version 7.0"));
+    EXPECT_TRUE(dlg.findChild<QLabel*>(QStringLiteral("1027"))->font().bold());
+    EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("1028"))->text(),
+              QStringLiteral("Copyright (C) Calderwyn"));
+    auto* update = dlg.findChild<QPushButton*>(QStringLiteral("1347"));
+    EXPECT_EQ(update->isEnabled(), c.enabled);
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(checks, c.hook >= 0 ? 1 : 0);
+    EXPECT_EQ(dlg.isVisible(), !c.closes);
+    Help().checkForUpdate = nullptr;
+  }
+  CAboutDlg dlg(QStringLiteral("7.0"), QString());
+  dlg.show();
+  auto* link = dlg.findChild<QLabel*>(QStringLiteral("1361"));
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  QTest::mouseClick(link, Qt::LeftButton);
+  ASSERT_EQ(opened.urls.size(), 1u);
+  EXPECT_EQ(opened.urls[0], QUrl(QString::fromStdString(Help().makerSiteAddress)));
+  QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace tv
