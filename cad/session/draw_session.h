@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,7 @@ namespace tv {
 
 class Device;
 class DrawContext;
+class LineCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -154,6 +156,9 @@ class DrawSession {
   // The rubber band and previews of the running command on the view's
   // device; its read-outs go to the coordinate panes.
   DragDisplay drag{engine, &snap, &selection.temps};
+  // The line commands (their handlers are in the document's map with the
+  // program's wiring; the command harness registers them itself).
+  std::unique_ptr<LineCommands> lineCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

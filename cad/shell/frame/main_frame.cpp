@@ -21,6 +21,8 @@
 
 #include "cad/engine/option_bar_model.h"
 #include "cad/res/res.h"
+#include "cad/commands/line_commands.h"
+#include "cad/shell/dialogs/line_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
@@ -452,6 +454,7 @@ bool CMainFrame::OnCreateClient() {
       return r;
     };
   }
+  InstallLineCommandDialogs(*view->Session().lineCommands, this);
   view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   ViewEngineHost& host = view->Host();
   WireOptionBar(view);
