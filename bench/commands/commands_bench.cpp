@@ -43,7 +43,7 @@ struct Rig {
     tv::g_LineOffset1 = 5;
     tv::g_LineOffset2 = -5;
     tv::g_EnvelopeDoubleLine = 1;
-    session.docCommands.Dispatch(ID_TWO_POINT_LINE);
+    session.docCommands.Dispatch(tv::ID_TWO_POINT_LINE);
   }
 
   void Click(double x, double y) {

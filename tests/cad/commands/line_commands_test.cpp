@@ -130,6 +130,23 @@ TEST(TwoPointLine, EnvelopeOpensIntoAnExistingDoubleLine) {
   EXPECT_EQ(f.Snap(), before);
 }
 
+// The same with a wall drawn as a grouped double line by the command itself.
+TEST(TwoPointLine, EnvelopeOpensIntoAGroupedDoubleLine) {
+  CommandFixture f;
+  g_LineOffset1 = 5;
+  g_LineOffset2 = -5;
+  f.cmd(ID_TWO_POINT_LINE);
+  f.click(100, -100);
+  f.click(100, 100);
+  g_EnvelopeDoubleLine = 1;
+  f.click(50, 0);
+  f.click(200, 0);
+  int walls = 0, news = 0;
+  for (const tagBLINE& l : f.LiveLines()) (std::fabs(l.p1.x - l.p2.x) < kTol ? walls : news)++;
+  EXPECT_EQ(walls, 4);
+  EXPECT_EQ(news, 4);
+}
+
 // Starting inside the wall: each new side meets one wall line only (an odd
 // count) and is added whole.
 TEST(TwoPointLine, EnvelopeWithAnOddCrossingCountAddsTheLineWhole) {
