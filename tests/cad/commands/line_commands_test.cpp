@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "cad/model/record_ops.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -146,6 +147,41 @@ TEST(TwoPointLine, EnvelopeOpensIntoAGroupedDoubleLine) {
   EXPECT_EQ(walls, 4);
   EXPECT_EQ(news, 4);
 }
+
+// The envelope of a turned double line: the same crossing turned about the
+// origin; the band is cut in its own frame.
+class TurnedEnvelope : public ::testing::TestWithParam<double> {};
+
+TEST_P(TurnedEnvelope, OpensIntoTheWallAtAnyAngle) {
+  const double a = GetParam() / 57.29577951471995;
+  auto turn = [a](double x, double y) {
+    return tagBPOINT{x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
+  };
+  CommandFixture f;
+  const tagBPOINT w[4] = {turn(95, -100), turn(95, 100), turn(105, -100), turn(105, 100)};
+  f.h.AddLine(w[0].x, w[0].y, w[1].x, w[1].y);
+  f.h.AddLine(w[2].x, w[2].y, w[3].x, w[3].y);
+  g_LineOffset1 = 5;
+  g_LineOffset2 = -5;
+  g_EnvelopeDoubleLine = 1;
+  f.cmd(ID_TWO_POINT_LINE);
+  const tagBPOINT s = turn(50, 0), e = turn(200, 0);
+  f.click(s.x, s.y);
+  f.click(e.x, e.y);
+  const auto lines = f.LiveLines();
+  EXPECT_EQ(lines.size(), 8u);
+  // Every piece lies outside the crossing square |x - 100| < 5, |y| < 5 of
+  // the unturned frame.
+  for (const tagBLINE& l : lines) {
+    tagBPOINT m;
+    GeoLineMidpoint(&l, &m);
+    const double x = m.x * std::cos(-a) - m.y * std::sin(-a);
+    const double y = m.x * std::sin(-a) + m.y * std::cos(-a);
+    EXPECT_FALSE(std::fabs(x - 100) < 4.9 && std::fabs(y) < 4.9) << x << "," << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TurnedEnvelope, ::testing::Values(0.0, 30.0, 90.0, 135.0, -60.0));
 
 // Starting inside the wall: each new side meets one wall line only (an odd
 // count) and is added whole.
@@ -549,6 +585,56 @@ TEST(ModifyLine, KeepsAttributesAndGroupAndOneUndoRestores) {
   ExpectLine(f.doc.m_Lines[n].line, 0, 0, 0, 50);
   f.back();
   EXPECT_EQ(f.Snap(), before);
+}
+
+// From a line base the angle is measured from the direction towards the
+// far end, whatever the axis angle; from a point the axis angle is added.
+struct AngleLineCase {
+  bool onLine;
+  double axis;
+  double angle;
+  tagBPOINT end;  // the new line's end (length 10)
+};
+
+class AngleLine : public ::testing::TestWithParam<AngleLineCase> {};
+
+TEST_P(AngleLine, DirectionFromItsBase) {
+  const AngleLineCase c = GetParam();
+  CommandFixture f;
+  f.doc.Angles().m_bAxisOn = c.axis != 0;
+  f.doc.Angles().m_dAxisAngle = c.axis;
+  f.h.AddLine(100, 100, 200, 100);
+  const std::string angle = std::to_string(c.angle);
+  f.angleDialogs.push_back([angle](CLineAngleDlgData& d) {
+    d.lengthText = "10";
+    d.angleText = angle;
+    return d.Accept() == 0 ? 1 : 2;
+  });
+  f.cmd(ID_ANGLE_LINE);
+  if (c.onLine) f.click(195, 100.5);  // nearer the end (200, 100)
+  else f.click(150, 150);
+  const auto lines = f.LiveLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NEAR(lines[1].p2.x, c.end.x, 1e-6);
+  EXPECT_NEAR(lines[1].p2.y, c.end.y, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AngleLine,
+    ::testing::Values(AngleLineCase{true, 0, 90, {200, 90}}, AngleLineCase{true, 30, 90, {200, 90}},
+                      AngleLineCase{false, 30, 0, {150 + 10 * 0.8660254037844387, 155}}));
+
+TEST(BrokenLine, OnCircleEndsWhereTheLineTowardsTheCentreCrossesIt) {
+  CommandFixture f;
+  f.h.AddCircle(200, 100, 20);
+  g_BrokenLineOnCircle = 1;
+  g_BrokenLineTwoPoint = 1;
+  f.cmd(ID_BROKEN_LINE);
+  f.click(100, 100);
+  f.click(182, 103);  // on the circle, off its centre line
+  const auto lines = f.LiveLines();
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectLine(lines[0], 100, 100, 180, 100);
 }
 
 struct AngleDlgCase {
