@@ -4,6 +4,7 @@
 #include "cad/commands/line_commands.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "cad/commands/envelope.h"
 #include "cad/commands/line_geometry.h"
@@ -31,10 +32,59 @@ constexpr const char* kTooManyCopies = "複写数が多すぎます (10000 以�
 // Status note: the finished run became a polyline.
 constexpr unsigned kNotePolyline = 812;
 
-struct CommandRow {
-  int id;
-  const char* handler;
-};
+// The point approximation of an ellipse or a curve (empty for other kinds).
+std::vector<tagBPOINT> ApproximationOf(CDrawDoc& d, int kind, int index) {
+  if (kind == FIG_ELLIPSE) {
+    const tagFIGELLIPSE& e = *d.GetEllipseAt(index);
+    return {e.points.begin(),
+            e.points.begin() + static_cast<std::ptrdiff_t>(FigArrayCount(e.nPoints, e.points))};
+  }
+  if (kind == FIG_CURVE) {
+    const tagFIGCURVE& c = *d.GetCurveAt(index);
+    return {c.computed.begin(), c.computed.begin() + static_cast<std::ptrdiff_t>(
+                                                         FigArrayCount(c.nComputed, c.computed))};
+  }
+  return {};
+}
+
+// The point of a polyline nearest p (the foot on its nearest segment).
+bool NearestOnPath(const std::vector<tagBPOINT>& pts, const tagBPOINT& p, tagBPOINT* out) {
+  double best = -1;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    const tagBLINE seg{pts[i], pts[i + 1]};
+    tagBPOINT f;
+    GeoPerpendicularFoot(&p, &seg, &f);
+    if (!GeoPointInLineBox(&f, &seg))
+      f = GeoDistance(&p, &seg.p1) < GeoDistance(&p, &seg.p2) ? seg.p1 : seg.p2;
+    const double d = GeoDistance(&p, &f);
+    if (best < 0 || d < best) {
+      best = d;
+      *out = f;
+    }
+  }
+  if (pts.size() == 1) *out = pts[0];
+  return !pts.empty();
+}
+
+// The crossing of a polyline with the line through `at` in the direction
+// of `dir` (long enough to cross anything near) nearest `at`.
+bool CrossingOnPath(const std::vector<tagBPOINT>& pts, const tagBPOINT& at, const tagBLINE& dir,
+                    double length, tagBPOINT* out) {
+  tagBLINE l;
+  GeoCenteredLine(&at, GeoLineAngle(&dir), length, &l);
+  double best = -1;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    const tagBLINE seg{pts[i], pts[i + 1]};
+    tagBPOINT x;
+    if (GeoIntersectLines(&l, &seg, &x) == GEO_CROSS_NONE) continue;
+    const double d = GeoDistance(&at, &x);
+    if (best < 0 || d < best) {
+      best = d;
+      *out = x;
+    }
+  }
+  return best >= 0;
+}
 
 }  // namespace
 
@@ -247,10 +297,16 @@ int LineCommands::SnapPolylineVertex(int n, int kinds[], int indexes[], tagBPOIN
     }
   } else if (modes.nSnapMode == kSnapOnFigure) {
     int kind = 0;
-    const int i = Pick(cursor, 18, &kind);
+    int i = Pick(cursor, 18, &kind);
+    if (i < 0) i = Pick(cursor, FIG_ELLIPSE, &kind);
+    if (i < 0) i = Pick(cursor, FIG_CURVE, &kind);
     if (i >= 0) {
       bool hit = true;
-      if (kind == FIG_LINE) {
+      if (kind == FIG_ELLIPSE || kind == FIG_CURVE) {
+        const std::vector<tagBPOINT> path = ApproximationOf(Doc(), kind, i);
+        hit = constrained ? CrossingOnPath(path, cursor, guide, m_engine.longLineLength, &p)
+                          : NearestOnPath(path, cursor, &p);
+      } else if (kind == FIG_LINE) {
         tagBLINE l;
         Doc().GetLineGeometry(i, &l);
         if (!constrained) GeoPerpendicularFoot(&cursor, &l, &p);
@@ -302,8 +358,14 @@ int LineCommands::SnapPolylineVertex(int n, int kinds[], int indexes[], tagBPOIN
 
 void LineCommands::ExtendLineToFigure(int index, int kind, tagBLINE* line,
                                       const tagBLINE& reference) {
-  (void)reference;
   if (index < 0) return;
+  if (kind == FIG_ELLIPSE || kind == FIG_CURVE) {
+    tagBPOINT x;
+    if (CrossingOnPath(ApproximationOf(Doc(), kind, index), reference.p1, reference,
+                       m_engine.longLineLength, &x))
+      line->p1 = x;
+    return;
+  }
   if (kind == FIG_LINE) {
     tagBLINE l;
     Doc().GetLineGeometry(index, &l);

@@ -87,6 +87,25 @@ TEST(TwoPointLine, ClickOnTheStartIsIgnored) {
   EXPECT_TRUE(f.LiveLines().empty());
 }
 
+// The on-figure snap puts a vertex on an ellipse's approximation.
+TEST(TwoPointLine, OnFigureSnapPutsTheEndOnAnEllipse) {
+  CommandFixture f;
+  tagFIGELLIPSE e;
+  f.doc.FillFigHead(&e.head);
+  e.arc = {200, 100, 20, 0, 360};
+  e.ratio = 0.5;
+  ASSERT_GE(f.doc.AppendEllipse(&e, true), 0);
+  f.cmd(ID_TWO_POINT_LINE);
+  f.click(100, 100);
+  f.s.snap.modes.nSnapMode = kSnapOnFigure;
+  f.click(182, 101);
+  ASSERT_EQ(f.LiveLines().size(), 1u);
+  const tagBPOINT q = f.LiveLines()[0].p2;
+  const double u = (q.x - 200) / 20, v = (q.y - 100) / 10;
+  EXPECT_NEAR(u * u + v * v, 1, 0.02);
+  EXPECT_NEAR(q.x, 180, 0.5);
+}
+
 TEST(TwoPointLine, OrthoVariantSetsTheRightAnglePitch) {
   CommandFixture f;
   f.cmd(ID_TWO_POINT_LINE_ORTHO);
