@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cad/commands/line_commands.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
@@ -36,6 +37,7 @@ DrawSession::DrawSession(const Setup& setup)
     display.crGrid = config->gridColour;
     display.crSelected = config->selected;
   }
+  lineCommands = std::make_unique<LineCommands>(engine, snap, selection);
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -101,6 +103,8 @@ DrawSession::DrawSession(const Setup& setup)
       if (NumParseAngle(text.c_str(), &a) > 0) AddAngleHistory(a);
     };
     gridCommands.RegisterStep();
+    lineCommands->Register(docCommands);
+    lineCommands->Hooks().drawingArea = [this] { return PaperRect(); };
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
     axisCommands.Hooks().updatePaperScalePanes = [this] { status.UpdatePaperScalePanes(); };

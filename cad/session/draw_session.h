@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,7 @@ namespace tv {
 
 class Device;
 class DrawContext;
+class LineCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -165,6 +167,9 @@ class DrawSession {
   LayerState layers{doc};
   AttributeEngine attributes{doc, layers};
   PickListsAttrPicks attributePicks{selection.lists};
+  // The line commands (their handlers are in the document's map with the
+  // program's wiring; the command harness registers them itself).
+  std::unique_ptr<LineCommands> lineCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

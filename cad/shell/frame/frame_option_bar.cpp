@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "cad/commands/line_commands.h"
+#include "cad/commands/line_options.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_lists.h"
@@ -75,6 +77,22 @@ void CMainFrame::CreateOptionBar() {
   m.hooks.statusTip = [this](const std::string& t) {
     SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t)));
   };
+  // "－水平線" and "｜垂直線" choose the horizontal/vertical line's kind.
+  // The line commands' settings follow every read-back of the bar.
+  m.hooks.readOptionValues = [this, next = m.hooks.readOptionValues](unsigned command) {
+    TakeLineOptions(optionModel_->values, [this](int id) {
+      const OptionControl* c = optionModel_->Find(id);
+      return c ? (c->checked ? 1 : 0) : -1;
+    });
+    if (next) next(command);
+  };
+  m.hooks.subsystem = [next = m.hooks.subsystem](int id) {
+    if (id == 1440 || id == 1441) {
+      g_HorizontalVerticalChoice = id - 1440;
+      return;
+    }
+    if (next) next(id);
+  };
   optionStrip_ = new CKoDialogBar(m, reBar_);
   reBar_->addWidget(optionStrip_);
   const std::string title;
@@ -100,6 +118,24 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   };
   host.readOptionBar = [this](int command) {
     optionModel_->ReadValues(static_cast<unsigned>(command));
+    // The line commands' settings follow the bar.
+    TakeLineOptions(optionModel_->values, [this](int id) {
+      const OptionControl* c = optionModel_->Find(id);
+      return c ? (c->checked ? 1 : 0) : -1;
+    });
+  };
+  view->Session().lineCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    TakeLineOptions(optionModel_->values, [this](int id) {
+      const OptionControl* c = optionModel_->Find(id);
+      return c ? (c->checked ? 1 : 0) : -1;
+    });
+  };
+  // A distance a line command measured goes back into the bar.
+  view->Session().lineCommands->Hooks().refreshOptionBar = [this] {
+    optionModel_->values.parallelDistance = g_ParallelSpacing;
+    optionModel_->values.copyInterval = g_LineCopySpacing;
+    optionModel_->BuildOptionBar(0);
   };
 }
 

@@ -26,6 +26,8 @@
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/color_choice.h"
+#include "cad/commands/line_commands.h"
+#include "cad/shell/dialogs/line_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/file_commands.h"
@@ -521,6 +523,7 @@ bool CMainFrame::OnCreateClient() {
       return r;
     };
   }
+  InstallLineCommandDialogs(*view->Session().lineCommands, this);
   view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   ViewEngineHost& host = view->Host();
   WireOptionBar(view);

@@ -1,0 +1,197 @@
+#pragma once
+// The fixture of the command tests: the engine harness (the program's
+// session, a scripted host) with the real selection and snap engine plugged
+// in, the free snap mode, a fixed pick radius of 5 at 1:1 in millimetres, the
+// line commands registered as the program registers them, scripted dialogs
+// and snapshots of the drawing.
+//
+//   CommandFixture f;
+//   f.cmd(ID_TWO_POINT_LINE);
+//   f.click(0, 0);
+//   f.click(100, 0);
+//   EXPECT_EQ(f.LiveLines().size(), 1u);
+//
+// A click sets the cursor and the drag's constrained end point to the same
+// world point (no rubber-band constraint), as a user clicks without a
+// pitch.  Dialogs answer from their queues (empty: Cancel).
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cad/commands/line_commands.h"
+#include "cad/commands/line_options.h"
+#include "cad/engine/command_engine.h"
+#include "cad/engine/selection.h"
+#include "cad/engine/snap.h"
+#include "cad/model/draw_doc.h"
+#include "tests/cad/engine/harness/engine_harness.h"
+
+namespace tv::cmdtest {
+
+// A drawing's live content, comparable: every live record's index, state,
+// link and geometry, and the live groups.
+struct Snapshot {
+  std::vector<std::tuple<int, int, int, int, double, double, double, double>> lines;
+  std::vector<std::tuple<int, int, int, double, double, double, double, double>> circles;
+  std::vector<std::tuple<int, int, int, int>> polylines;
+  std::vector<std::tuple<int, double, double>> points;
+  std::vector<int> groups;
+  bool operator==(const Snapshot&) const = default;
+};
+
+// The option values back at their defaults.
+inline void ResetLineOptions() {
+  g_LineOffset1 = g_LineOffset2 = 0;
+  g_EnvelopeDoubleLine = 0;
+  g_DragAnglePitch = 0;
+  g_CornerRadius = 0;
+  g_BrokenLineTwoPoint = g_BrokenLineOnCircle = 0;
+  g_ParallelSpacing = 0;
+  g_DoubleLineWidth = 0;
+  g_ParallelMethod = 0;
+  g_LineCopySpacing = 0;
+  g_LineCopyCount = 1;
+  g_LineCopyThroughPoint = g_LineCopyRepeat = 0;
+  g_HorizontalVerticalChoice = 0;
+  g_PerpendicularLength = g_PerpendicularOffset = 0;
+  g_DivisionCount = 2;
+  g_DivisionBothEnds = 0;
+  g_CenterDivisionCount = 2;
+  g_CenterByAngle = g_TangentAtAngle = 0;
+  g_TangentAngle = 0;
+  g_AngleLineLength = g_AngleLineAngle = 0;
+  g_AngleLineTwoPoint = 0;
+}
+
+// The status bar's prompt-pane notes, recorded.
+struct RecordingStatusBar : IStatusBar {
+  std::vector<std::string> notes;
+  std::string GetMessagePaneText() const override { return {}; }
+  void SetMessagePaneText(const std::string&) override {}
+  void SetPromptPane(const std::string& text, int) override { notes.push_back(text); }
+  void SetProgress(const std::string&, int) override {}
+  void SetPaneTextById(int, const std::string&) override {}
+  void SetPaneTip(int, const std::string&) override {}
+  void ShowLayerPanes(int, const std::string&, int, const std::string&) override {}
+  void ShowGridPitchPane(const std::string&, int) override {}
+};
+
+struct CommandFixture {
+  RecordingStatusBar status;
+  harness::EngineHarness h;
+  DrawSession& s = h.session;
+  CDrawDoc& doc = h.doc;
+  CommandEngine& engine = h.engine;
+  LineCommands& lines = *h.session.lineCommands;
+
+  // Scripted dialogs: each entry fills the data and answers 1 (OK) or 2.
+  std::deque<std::function<int(CLineAngleDlgData&)>> angleDialogs;
+  std::deque<std::function<int(CLineVertDlgData&)>> vertDialogs;
+  std::deque<std::function<int(CLineParaDlgData&)>> paraDialogs;
+  std::deque<std::function<int(CLineCopyDlgData&)>> copyDialogs;
+  int dialogsRun = 0;
+
+  CommandFixture() {
+    ResetLineOptions();
+    s.selection.Attach();
+    s.snap.Attach();
+    s.snap.modes.nSnapMode = kSnapFree;
+    s.snap.modes.nStickySnapMode = kSnapFree;
+    s.snap.SetPaperRect({{0, 0}, {420, 297}});
+    doc.SetStatusBar(&status);
+    lines.Register(s.docCommands);
+    for (int id : LineCommands::CommandIds())
+      h.handlers[id] = [this, id](harness::EngineHarness&) {
+        s.docCommands.Dispatch(static_cast<unsigned>(id));
+      };
+    LineCommandHooks& k = lines.Hooks();
+    k.drawingArea = [] { return tagBLINE{{0, 0}, {420, 297}}; };
+    k.runLineAngleDialog = [this](CLineAngleDlgData& d, const tagBPOINT&) {
+      return Answer(angleDialogs, d);
+    };
+    k.runLineVertDialog = [this](CLineVertDlgData& d, const tagBPOINT&) {
+      return Answer(vertDialogs, d);
+    };
+    k.runLineParaDialog = [this](CLineParaDlgData& d, const tagBPOINT&) {
+      return Answer(paraDialogs, d);
+    };
+    k.runLineCopyDialog = [this](CLineCopyDlgData& d, const tagBPOINT&) {
+      return Answer(copyDialogs, d);
+    };
+    h.view.aperturePixels = 5;
+    h.view.pixelsPerUnit = 1.0;
+    h.ApplyViewport();
+  }
+  ~CommandFixture() {
+    doc.SetStatusBar(nullptr);
+    ResetLineOptions();
+  }
+
+  template <class Q, class D>
+  int Answer(Q& q, D& d) {
+    ++dialogsRun;
+    if (q.empty()) return 2;
+    auto f = std::move(q.front());
+    q.pop_front();
+    return f(d);
+  }
+
+  void cmd(int id) { h.cmd(id); }
+  void click(double x, double y) {
+    engine.State().dragCurrentPoint = {x, y};
+    h.click(x, y);
+  }
+  void back() { h.back(); }
+  void finish() { h.finish(); }
+  void execute() { h.execute(); }
+  void end() { h.cmd(kCmdCommandEnd); }
+  int step() const { return h.step(); }
+  int prompt() const { return h.promptId(); }
+
+  Snapshot Snap() {
+    Snapshot r;
+    for (int i = 0; i < doc.m_Lines.Count(); ++i) {
+      const tagFIGLINE& l = doc.m_Lines[i];
+      if (l.head.state < 0) continue;
+      r.lines.emplace_back(i, l.head.state, l.head.link, l.owner, l.line.p1.x, l.line.p1.y,
+                           l.line.p2.x, l.line.p2.y);
+    }
+    for (int i = 0; i < doc.m_Circles.Count(); ++i) {
+      const tagFIGCIRC& c = doc.m_Circles[i];
+      if (c.head.state < 0) continue;
+      r.circles.emplace_back(i, c.head.state, c.head.link, c.circ.cx, c.circ.cy, c.circ.r,
+                             c.circ.start, c.circ.sweep);
+    }
+    for (int i = 0; i < doc.m_Polylines.Count(); ++i) {
+      const tagFIGPOLY& p = doc.m_Polylines[i];
+      if (p.head.state < 0) continue;
+      r.polylines.emplace_back(i, p.head.link, p.nPoints, p.firstSegment);
+    }
+    for (int i = 0; i < doc.m_Marks.Count(); ++i) {
+      const tagFIGMARK& m = doc.m_Marks[i];
+      if (m.head.state < 0) continue;
+      r.points.emplace_back(i, m.pos.x, m.pos.y);
+    }
+    for (int i = 0; i < doc.m_Groups.Count(); ++i)
+      if (doc.m_Groups[i].state >= 0) r.groups.push_back(i + 1);
+    return r;
+  }
+
+  std::vector<tagBLINE> LiveLines() {
+    std::vector<tagBLINE> v;
+    for (int i = 0; i < doc.m_Lines.Count(); ++i)
+      if (doc.m_Lines[i].head.state >= 0) v.push_back(doc.m_Lines[i].line);
+    return v;
+  }
+  std::vector<tagBCIRC> LiveCircles() {
+    std::vector<tagBCIRC> v;
+    for (int i = 0; i < doc.m_Circles.Count(); ++i)
+      if (doc.m_Circles[i].head.state >= 0) v.push_back(doc.m_Circles[i].circ);
+    return v;
+  }
+};
+
+}  // namespace tv::cmdtest
