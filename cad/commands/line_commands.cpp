@@ -13,6 +13,7 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -35,9 +36,8 @@ constexpr unsigned kNotePolyline = 812;
 // The point approximation of an ellipse or a curve (empty for other kinds).
 std::vector<tagBPOINT> ApproximationOf(CDrawDoc& d, int kind, int index) {
   if (kind == FIG_ELLIPSE) {
-    const tagFIGELLIPSE& e = *d.GetEllipseAt(index);
-    return {e.points.begin(),
-            e.points.begin() + static_cast<std::ptrdiff_t>(FigArrayCount(e.nPoints, e.points))};
+    const EllipseChain outline = EllipseOutline(*d.GetEllipseAt(index));
+    return {outline.begin(), outline.end()};
   }
   if (kind == FIG_CURVE) {
     const tagFIGCURVE& c = *d.GetCurveAt(index);

@@ -11,6 +11,7 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_arc.h"
 #include "common/geometry/geo_intersect.h"
@@ -324,8 +325,8 @@ void LineCommands::LineCopyCreate() {
     d.GetCircleGeometry(last, &c);
     GeoArcMidPoint(&c, &at);
   } else {
-    const tagFIGELLIPSE& e = *d.GetEllipseAt(last);
-    if (!e.points.empty()) at = e.points[e.points.size() / 2];
+    const EllipseChain outline = EllipseOutline(*d.GetEllipseAt(last));
+    if (!outline.empty()) at = outline[outline.size() / 2];
   }
   Mark(at, m_copyKind, last);
   Highlight(m_copyKind, last);

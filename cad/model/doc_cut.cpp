@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_intersect.h"
 
@@ -324,10 +325,11 @@ bool CutPickedByRect(CDrawDoc& doc, const CutArea& area, int mode, const CutTarg
       if (tilted) GeoMatrixApply(&work, &p);
       outline[i] = p;
     }
-    const int np = static_cast<int>(FigArrayCount(rec.nPoints, rec.points));
+    const EllipseChain chain = EllipseOutline(rec);
+    const int np = static_cast<int>(chain.size());
     std::vector<tagBPOINT> pts(static_cast<std::size_t>(np));
     for (int i = 0; i < np; ++i)
-      pts[static_cast<std::size_t>(i)] = toWork(rec.points[static_cast<std::size_t>(i)]);
+      pts[static_cast<std::size_t>(i)] = toWork(chain[static_cast<std::size_t>(i)]);
     std::vector<EllipsePiece> pieces;
     const bool partial = std::fabs(rec.arc.sweep - 360.0) > GEO_TOL && rec.arc.sweep != 0;
     const int r =
