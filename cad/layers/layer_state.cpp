@@ -71,7 +71,7 @@ void LayerUnpackShownFlags(std::uint16_t groups, CDrawDoc& doc, const std::uint3
     for (int b = 0; b < 32; ++b) doc.m_Layers[w * 32 + b].shown = (layers[w] >> (31 - b)) & 1;
 }
 
-LayerState::LayerState(CDrawDoc& doc) : m_doc(doc) {}
+LayerState::LayerState(CDrawDoc& doc) : colorMode(doc.m_Native.colorMode), m_doc(doc) {}
 
 // ---- helpers -----------------------------------------------------------------------------
 

@@ -84,7 +84,8 @@ class LayerState {
   // update only where an image changed.
   ILayerBar* bar = nullptr;
   // Colour correspondence: 0 none, 1 one layer group, 2 every layer group.
-  int colorMode = 0;
+  // The drawing's own setting (saved with it).
+  std::int32_t& colorMode;
   // Newest first, at most 5: bits 0-7 the layer, 0x100 it was editable.
   std::vector<std::uint16_t> hiddenHistory;
 

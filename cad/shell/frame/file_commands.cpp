@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cad/layers/attr_current.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
@@ -215,6 +216,12 @@ void FileCommands::EndRunningCommand() {
 void FileCommands::AfterDocumentChanged() {
   DrawSession& s = view_.Session();
   s.gridCommands.LoadFromDocument();
+  // The new drawing's layers: no hidden-layer history, its group's write
+  // layer, its current attributes on the tool bar.
+  s.layers.PushHiddenLayerHistory(-1);
+  s.layers.TakeGroupWriteLayer();
+  SetCurrentAttributes(s.doc, s.doc.m_nCurColor, s.doc.m_nCurLineType, s.doc.m_nCurWidth, true);
+  s.layers.RefreshLayerDisplay(true);
   s.memory.view = ViewWindow{};
   view_.OnInitialUpdate();
   UpdateTitle();
@@ -273,6 +280,8 @@ bool FileCommands::OpenDocumentFile(const std::string& path) {
 void FileCommands::OnFileOpen() {
   std::string path;
   if (!PromptName(&path, "開く", true)) return;
+  // A drawing another instance has open: that instance comes to the front.
+  if (activateInstanceWithPath && activateInstanceWithPath(Q(path))) return;
   if (!ConfirmOpenIfLocked(path, fileApp_)) return;
   fileApp_.renewAfterFailedOpen = false;
   const bool opened = OpenDocumentFile(path);

@@ -31,9 +31,11 @@
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/file_commands.h"
+#include "cad/shell/frame/frame_help.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/key_plan_pane.h"
+#include "cad/shell/widgets/palette_colors.h"
 #include "cad/shell/frame/menu_bar.h"
 #include "cad/shell/view/pane_views.h"
 #include "cad/shell/frame/shell_images.h"
@@ -194,8 +196,14 @@ CMainFrame::~CMainFrame() {
     view->Session().doc.SetLayerBar(nullptr);
     view->Session().layers.bar = nullptr;
   }
-  // The tool-bar hooks of the current attributes point into this frame.
+  // The tool-bar hooks of the current attributes and the colour pickers'
+  // hooks point into this frame and its session.
   AppAttrs().bar = {};
+  g_ProgramPalette = nullptr;
+  g_SetApplicationColor = nullptr;
+  g_DocColorSelectsLayer = nullptr;
+  g_DocShowWriteLayer = nullptr;
+  g_DocCopyColorTable = nullptr;
   app_.SetSessionCommands(nullptr);
   app_.Router().SetTarget(CmdTarget::Document, nullptr);
   app_.Router().SetTarget(CmdTarget::View, nullptr);
@@ -456,6 +464,27 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   const int width = app.ToolBarGetWidthIndex();
   if (width >= 0 && width < DOC_WIDTHS) doc.m_nCurWidth = width;
   SetCurrentAttributes(doc, doc.m_nCurColor, doc.m_nCurLineType, -1, true);
+  // The colour pickers: the program's colour table and basic colours, the
+  // current colour through the attribute state, the colour-to-layer rule
+  // and the drawing's copy of the table through the layer state.
+  g_ProgramPalette = [] {
+    PaletteColors pc;
+    pc.table = &g_ColorTable;
+    pc.basic = AppAttrs().basicColors;
+    pc.basicIndex = AppAttrs().basicIndexes;
+    return pc;
+  };
+  g_SetApplicationColor = [](int index) { AppAttrs().SetCurrentColor(index); };
+  g_DocColorSelectsLayer = [&s](const CDrawDoc&) { return s.layers.colorMode != 0; };
+  g_DocShowWriteLayer = [&s](CDrawDoc&, int layer) {
+    s.layers.SetWriteLayer(-1, layer);
+    s.layers.RefreshLayerDisplay(true);
+  };
+  const bool reverse = v.displays.Reverse_Color != 0;
+  const std::uint32_t background = v.displays.Back_Color;
+  g_DocCopyColorTable = [reverse, background](CDrawDoc& d, const PaletteColors&) {
+    CopyColorTable(d, true, reverse, background);
+  };
 }
 
 bool CMainFrame::OnCreateClient() {
@@ -549,6 +578,9 @@ bool CMainFrame::OnCreateClient() {
   ShowDrawingPanes();
   app_.SetSessionCommands(&view->Session().appCommands);
   fileCommands_ = std::make_unique<FileCommands>(app_, *this, *view);
+  fileCommands_->activateInstanceWithPath = [](const QString& path) {
+    return ActivateInstanceWithDrawing(path.toStdString());
+  };
   fileCommands_->Register(commands_);
   auto* keyPlan = new CKeyView(view, back, contrast);
   keyPlan->showLayers = d.KeyPlan != 0;
