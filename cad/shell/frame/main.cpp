@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/qt_translations.h"
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tevara7"));
   QApplication::setOrganizationName(QStringLiteral("CW"));
+  tv::InstallQtJapaneseTranslations(qapp);
 
   std::vector<std::string> args;
   const QStringList list = QApplication::arguments();
