@@ -235,6 +235,15 @@ void LineCommands::ClearMarks() { m_sel.lists.ClearPickMarks(true); }
 
 void LineCommands::ClearAllPicks() { Doc().PickHost().ClearAllPicks(Doc(), true); }
 
+void LineCommands::BackToFirstStep(int& step) {
+  if (step == 1) {
+    UndoLast();
+    return;
+  }
+  ClearAllPicks();
+  step = 1;
+}
+
 void LineCommands::UndoLast() { Doc().UndoStep(false); }
 
 int LineCommands::AppendLogged(const tagBLINE& l) {
@@ -985,12 +994,7 @@ void LineCommands::StepPerpendicularLine(int event) {
       }
     }
   } else if (event == kEventBack) {
-    if (step == 1) {
-      UndoLast();
-    } else {
-      ClearAllPicks();
-      step = 1;
-    }
+    BackToFirstStep(step);
   }
   if (step == 1) Prompt(410, 0, 0, 13, 0);
   else Prompt(411, 0, 0, 10, 0);

@@ -124,6 +124,9 @@ class LineCommands {
   void ClearMarks();
   void ClearAllPicks();
   void UndoLast();
+  // Back in a two-step command: at the first step the last result is
+  // undone, at a later one the picks go and the first step comes again.
+  void BackToFirstStep(int& step);
   int AppendLogged(const tagBLINE& l);
   void DrawLine(int index, bool draw);
   void DrawCircle(int index, bool draw);

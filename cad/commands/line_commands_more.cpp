@@ -512,12 +512,7 @@ void LineCommands::StepRepeatedLineCopy(int event) {
       }
     }
   } else if (event == kEventBack) {
-    if (step == 1) {
-      UndoLast();
-    } else {
-      ClearAllPicks();
-      step = 1;
-    }
+    BackToFirstStep(step);
   }
   if (step == 2) Prompt(418, 0, 0, 10, 0);
   else Prompt(417, 0, 0, 13, 0);
@@ -704,12 +699,7 @@ void LineCommands::StepCenterLineOfLines(int event) {
       }
     }
   } else if (event == kEventBack) {
-    if (step == 1) {
-      UndoLast();
-    } else {
-      ClearAllPicks();
-      step = 1;
-    }
+    BackToFirstStep(step);
   }
   Prompt(792, step, 2, 13, 0);
 }

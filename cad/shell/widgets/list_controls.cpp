@@ -21,6 +21,7 @@
 #include "cad/res/res.h"
 #include "cad/shell/frame/menu_bar.h"
 #include "cad/shell/widgets/palette_colors.h"
+#include "cad/shell/widgets/pixel_rects.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 #include "platform/ini_file.h"
@@ -35,16 +36,9 @@ namespace {
 constexpr int kItemHeight = 15;
 const QColor kGridColor(192, 192, 192);
 
-int Right(const QRect& r) { return r.x() + r.width(); }
-int Bottom(const QRect& r) { return r.y() + r.height(); }
-
-void FrameRect(QPainter& g, const QRect& r, const QColor& c) {
-  if (r.width() <= 0 || r.height() <= 0) return;
-  g.fillRect(QRect(r.x(), r.y(), r.width(), 1), c);
-  g.fillRect(QRect(r.x(), Bottom(r) - 1, r.width(), 1), c);
-  g.fillRect(QRect(r.x(), r.y(), 1, r.height()), c);
-  g.fillRect(QRect(Right(r) - 1, r.y(), 1, r.height()), c);
-}
+using pixel::Bottom;
+using pixel::FrameRect;
+using pixel::Right;
 
 void VLine(QPainter& g, int x, int top, int bottom, const QColor& c) {
   if (bottom > top) g.fillRect(QRect(x, top, 1, bottom - top), c);

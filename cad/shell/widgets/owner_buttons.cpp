@@ -17,22 +17,16 @@
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/widgets/palette_colors.h"
 #include "cad/shell/widgets/palette_dlgs.h"
+#include "cad/shell/widgets/pixel_rects.h"
 
 namespace tv {
 
 namespace {
 
-QRect Edges(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
-int Right(const QRect& r) { return r.x() + r.width(); }
-int Bottom(const QRect& r) { return r.y() + r.height(); }
-
-void FrameRect(QPainter& g, const QRect& r, const QColor& c) {
-  if (r.width() <= 0 || r.height() <= 0) return;
-  g.fillRect(QRect(r.x(), r.y(), r.width(), 1), c);
-  g.fillRect(QRect(r.x(), Bottom(r) - 1, r.width(), 1), c);
-  g.fillRect(QRect(r.x(), r.y(), 1, r.height()), c);
-  g.fillRect(QRect(Right(r) - 1, r.y(), 1, r.height()), c);
-}
+using pixel::Bottom;
+using pixel::Edges;
+using pixel::FrameRect;
+using pixel::Right;
 
 // Two-colour edge: top and left in a, bottom and right in b.
 void Edge(QPainter& g, const QRect& r, const QColor& a, const QColor& b) {
