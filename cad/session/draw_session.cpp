@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cad/commands/line_commands.h"
+#include "cad/commands/shape_commands.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
@@ -38,6 +39,8 @@ DrawSession::DrawSession(const Setup& setup)
     display.crSelected = config->selected;
   }
   lineCommands = std::make_unique<LineCommands>(engine, snap, selection);
+  shapeCommands = std::make_unique<ShapeCommands>(engine, snap, selection);
+  shapeCommands->Hooks().dragFields = &drag.fields;
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -105,6 +108,7 @@ DrawSession::DrawSession(const Setup& setup)
     gridCommands.RegisterStep();
     lineCommands->Register(docCommands);
     lineCommands->Hooks().drawingArea = [this] { return PaperRect(); };
+    shapeCommands->Register(docCommands);
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
     axisCommands.Hooks().updatePaperScalePanes = [this] { status.UpdatePaperScalePanes(); };

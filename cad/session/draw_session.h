@@ -54,6 +54,7 @@ namespace tv {
 class Device;
 class DrawContext;
 class LineCommands;
+class ShapeCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -170,6 +171,9 @@ class DrawSession {
   // The line commands (their handlers are in the document's map with the
   // program's wiring; the command harness registers them itself).
   std::unique_ptr<LineCommands> lineCommands;
+  // The shape commands (rectangles, regular polygons, triangles), wired as
+  // the line commands.
+  std::unique_ptr<ShapeCommands> shapeCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

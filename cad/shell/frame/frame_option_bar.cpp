@@ -8,6 +8,8 @@
 
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
+#include "cad/commands/shape_commands.h"
+#include "cad/commands/shape_options.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_lists.h"
@@ -130,6 +132,16 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
       const OptionControl* c = optionModel_->Find(id);
       return c ? (c->checked ? 1 : 0) : -1;
     });
+  };
+  // The shape commands read the bar as the line commands do.
+  view->Session().shapeCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    auto checkState = [this](int id) {
+      const OptionControl* c = optionModel_->Find(id);
+      return c ? (c->checked ? 1 : 0) : -1;
+    };
+    TakeLineOptions(optionModel_->values, checkState);
+    TakeShapeOptions(optionModel_->values, checkState);
   };
   // A distance a line command measured goes back into the bar.
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {

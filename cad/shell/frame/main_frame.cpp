@@ -28,6 +28,7 @@
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/commands/line_commands.h"
 #include "cad/shell/dialogs/line_dlgs.h"
+#include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/file_commands.h"
@@ -553,6 +554,7 @@ bool CMainFrame::OnCreateClient() {
     };
   }
   InstallLineCommandDialogs(*view->Session().lineCommands, this);
+  InstallShapeCommandDialogs(*view->Session().shapeCommands, this);
   view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   ViewEngineHost& host = view->Host();
   WireOptionBar(view);
