@@ -420,7 +420,9 @@ TEST_F(DocFileIo, AFileOfAnotherTypeIsHandedOnAfterTheSave) {
     ASSERT_TRUE(tv::NewDocument(doc, app));
     ASSERT_TRUE(tv::DoSave(doc, P(c.name), false, app)) << c.name;
     EXPECT_EQ(opened.size(), c.handedOn ? 1u : 0u) << c.name;
-    if (c.handedOn) EXPECT_EQ(opened[0], P(c.name) + "|oth");
+    if (c.handedOn) {
+      EXPECT_EQ(opened[0], P(c.name) + "|oth");
+    }
   }
   app.automationSave = false;
   app.types = nullptr;
