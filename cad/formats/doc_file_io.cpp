@@ -503,6 +503,9 @@ bool DoSave(CDrawDoc& doc, const std::string& path, bool bReplace, DocFileApp& a
     else status += doc.m_Native.minor >= 2 ? " (V7)" : doc.m_Native.minor == 1 ? " (V6)" : " (V5)";
   }
   if (app.showStatus) app.showStatus(status);
+  // A file of another format may be opened by the program the user chose
+  // for its type.
+  if (!app.automationSave && type != "tvd" && app.openSaved) app.openSaved(name, type);
   return true;
 }
 

@@ -71,6 +71,9 @@ struct DocFileApp {
   std::function<void(const std::string& text)> showStatus;
   // The recent-file list.
   std::function<void(const std::string& path)> addRecentFile;
+  // After a save of another type than "tvd" (not for an automation
+  // save): opens the result as the "Relation" settings of its type ask.
+  std::function<void(const std::string& path, const std::string& type)> openSaved;
 
   // Suspended save options (SuspendSaveOptions).
   int suspendedAsk = 0;

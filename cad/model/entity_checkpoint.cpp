@@ -26,8 +26,19 @@ void ForEachStore(CDrawDoc& d, F f) {
 }  // namespace
 
 EntityCheckpoint::EntityCheckpoint(CDrawDoc& doc) : doc_(doc) {
-  ForEachStore(doc_, [this](std::size_t i, auto& store, int) { sizes_[i] = store.Size(); });
+  ForEachStore(doc_, [this](std::size_t i, auto& store, int) {
+    sizes_[i] = store.Size();
+    live_[i] = store.live;
+  });
   sizes_[13] = doc_.m_Groups.Size();
+  live_[13] = doc_.m_Groups.live;
+}
+
+void EntityCheckpoint::KeepFigState(int kind, int index) {
+  if (kind == FIG_LINE && index >= 0 && index < sizes_[0])
+    kept_.push_back({kind, index, doc_.m_Lines[index].head.state});
+  else if (kind == FIG_HATCH && index >= 0 && index < sizes_[11])
+    kept_.push_back({kind, index, doc_.m_Hatches[index].head.state});
 }
 
 void EntityCheckpoint::Rollback() {
@@ -57,6 +68,17 @@ void EntityCheckpoint::Rollback() {
     }
   });
   if (doc_.m_Groups.Size() > sizes_[13]) doc_.m_Groups.Truncate(sizes_[13]);
+  // States changed by the preparation go back, the first remembered last.
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+    if (it->kind == FIG_LINE && it->index < doc_.m_Lines.Size())
+      doc_.m_Lines[it->index].head.state = it->state;
+    else if (it->kind == FIG_HATCH && it->index < doc_.m_Hatches.Size())
+      doc_.m_Hatches[it->index].head.state = it->state;
+    changed = true;
+  }
+  kept_.clear();
+  ForEachStore(doc_, [&](std::size_t i, auto& store, int) { store.live = live_[i]; });
+  doc_.m_Groups.live = live_[13];
   if (changed) doc_.NoteFigChange();
 }
 

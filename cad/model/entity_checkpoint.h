@@ -11,6 +11,8 @@
 //   }  // the drawing is as before
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace tv {
 
@@ -27,10 +29,25 @@ class EntityCheckpoint {
   // checkpoint stays).
   void Rollback();
 
+  CDrawDoc& Doc() const { return doc_; }
+  // Records of the line store below this index were there before.
+  int RecordedLines() const { return sizes_[0]; }
+  // Remembers the state field of an existing line (FIG_LINE) or hatch
+  // (FIG_HATCH) that a writer's preparation changes; the rollback puts it
+  // back.  Records added since are not remembered (they go anyway).
+  void KeepFigState(int kind, int index);
+
  private:
+  struct KeptState {
+    int kind;
+    int index;
+    std::int32_t state;
+  };
   static constexpr std::size_t kStores = 14;
   CDrawDoc& doc_;
   std::array<int, kStores> sizes_{};
+  std::array<int, kStores> live_{};
+  std::vector<KeptState> kept_;
 };
 
 }  // namespace tv

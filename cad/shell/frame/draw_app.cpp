@@ -25,6 +25,7 @@
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/keypad_sheet.h"
 #include "cad/shell/view/draw_view.h"
+#include "cad/shell/frame/dwg_process.h"
 #include "cad/shell/frame/frame_help.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/menu_bar.h"
@@ -66,6 +67,8 @@ bool ShellSettingsHost::ReadLayerNameAttributes(const std::string& path) {
   list.path = path;
   return true;
 }
+
+void ShellSettingsHost::FindDwgConverter(const std::string& folder) { SetUpDwgRoute(folder); }
 
 void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice) {
   productVersion = CW_PRODUCT_VERSION;

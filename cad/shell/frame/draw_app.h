@@ -47,6 +47,8 @@ class ShellSettingsHost : public SettingsHost {
   bool ReadLauncherFile(const std::string& path) override;
   // The layer-name attribute file named at start-up (Papers\Name_Attr).
   bool ReadLayerNameAttributes(const std::string& path) override;
+  // The DWG converter of the folder (PATH when empty) and the "dwg" type.
+  void FindDwgConverter(const std::string& folder) override;
 };
 
 class CDrawApp : public QObject {

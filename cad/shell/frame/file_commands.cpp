@@ -1,6 +1,8 @@
 #include "cad/shell/frame/file_commands.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -33,6 +35,8 @@ constexpr unsigned kCmdSaveSettings = 32985;
 constexpr unsigned kCmdOpenBackup = 33192;
 constexpr unsigned kCmdOpenInNewInstance = 33082;
 constexpr unsigned kCmdStartNewInstance = 33083;
+constexpr unsigned kCmdStartBrowser = 33096;
+constexpr unsigned kCmdStartOptionBrowser = 33098;
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -138,6 +142,19 @@ FileCommands::FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view)
   fileApp_.askYesNo = [this](const std::string& q) { return Ask(Q(q), false) == QMessageBox::Yes; };
   fileApp_.warn = [this](const std::string& text) { app_.MessageBoxText(Q(text), 1); };
   fileApp_.showStatus = [this](const std::string& t) { ShowStatus(t); };
+  // "Relation": 1 the program the desktop associates with the file, 2 the
+  // program named under "<type>.Open".
+  fileApp_.openSaved = [this](const std::string& path, const std::string& type) {
+    const int how = app_.Profile().GetInt("Relation", type, 0);
+    if (how == 1) {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+    } else if (how == 2) {
+      const std::string program = app_.Profile().GetString("Relation", type + ".Open", "");
+      std::error_code ec;
+      if (!program.empty() && std::filesystem::is_regular_file(program, ec))
+        QProcess::startDetached(Q(program), {Q(path)});
+    }
+  };
   LoadSaveOptions();
 
   // The engine's command start saves the automatic copy.
@@ -180,6 +197,12 @@ void FileCommands::Register(CommandMap& map) {
        {kCmdFileNew, kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdExport, kCmdSaveSettings,
         kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance})
     map.OnUpdate(id, [](CmdUI& ui) { ui.Enable(); });
+  map.On(kCmdStartBrowser, [this] { OnStartBrowser(); });
+  map.On(kCmdStartOptionBrowser, [this] { OnStartOptionBrowser(); });
+  map.OnUpdate(kCmdStartBrowser,
+               [this](CmdUI& ui) { ui.Enable(app_.Folders().lumenoPresent); });
+  map.OnUpdate(kCmdStartOptionBrowser,
+               [this](CmdUI& ui) { ui.Enable(app_.Folders().orvixPresent); });
   auto recent = [this](unsigned id) {
     app_.Settings().OnRecentCommand(static_cast<int>(id), *recentHost_);
   };
@@ -356,6 +379,20 @@ void FileCommands::OnOpenBackup() {
 void FileCommands::OnStartNewInstance() {
   if (startInstance) startInstance({});
   else QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}
+
+void FileCommands::OnStartBrowser() {
+  const AppFolders& f = app_.Folders();
+  if (!f.lumenoPresent) return;
+  if (startSibling) startSibling(Q(f.lumenoPath));
+  else QProcess::startDetached(Q(f.lumenoPath), {});
+}
+
+void FileCommands::OnStartOptionBrowser() {
+  const AppFolders& f = app_.Folders();
+  if (!f.orvixPresent) return;
+  if (startSibling) startSibling(Q(f.orvixPath));
+  else QProcess::startDetached(Q(f.orvixPath), {});
 }
 
 void FileCommands::OnOpenInNewInstance() {

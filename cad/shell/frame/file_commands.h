@@ -45,6 +45,10 @@ class FileCommands : public QObject {
   void OnOpenBackup();
   void OnStartNewInstance();
   void OnOpenInNewInstance();
+  // The drawing-file browser Lumeno7 and the option-file browser Orvix7:
+  // started without arguments when present in the program folder.
+  void OnStartBrowser();
+  void OnStartOptionBrowser();
   // A dropped drawing: the running program takes it when its drawing is
   // new and unchanged, else another instance opens it.
   void OpenDropped(const std::filesystem::path& path);
@@ -71,6 +75,9 @@ class FileCommands : public QObject {
   // Starts another instance of the program (with a drawing or none).
   // Unset: QProcess::startDetached of the running program.
   std::function<void(const QStringList& args)> startInstance;
+  // Starts a sibling program (full path, no arguments).  Unset:
+  // QProcess::startDetached.
+  std::function<void(const QString& program)> startSibling;
 
  private:
   bool PromptName(std::string* path, const std::string& title, bool open);

@@ -390,3 +390,42 @@ TEST(DocSerialize, TheDocumentsOwnSerializeIsTheNativeFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocFileIo, AFileOfAnotherTypeIsHandedOnAfterTheSave) {
+  tv::FileTypeRegistry types = tv::MakeBuiltinFileTypes();
+  tv::FileTypeEntry other;
+  other.type = "oth";
+  other.extensions = {"oth"};
+  other.write = [](CDrawDoc&, const std::filesystem::path& p, tv::DocFileApp&) {
+    std::ofstream(p) << "x";
+    return true;
+  };
+  types.Register(other);
+  app.types = &types;
+  struct Case {
+    const char* name;
+    bool automation;
+    bool handedOn;
+  };
+  const Case cases[] = {{"a.oth", false, true}, {"b.oth", true, false}, {"c.tvd", false, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> opened;
+    app.openSaved = [&](const std::string& path, const std::string& type) {
+      opened.push_back(path + "|" + type);
+    };
+    app.automationSave = c.automation;
+    CDrawDoc doc;
+    ASSERT_TRUE(tv::NewDocument(doc, app));
+    ASSERT_TRUE(tv::DoSave(doc, P(c.name), false, app)) << c.name;
+    EXPECT_EQ(opened.size(), c.handedOn ? 1u : 0u) << c.name;
+    if (c.handedOn) {
+      EXPECT_EQ(opened[0], P(c.name) + "|oth");
+    }
+  }
+  app.automationSave = false;
+  app.types = nullptr;
+}
+
+}  // namespace

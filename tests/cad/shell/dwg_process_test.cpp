@@ -1,0 +1,94 @@
+// The DWG route through a converter process: a fake converter script of the
+// second kind copies its input to the output name it is given.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cad/formats/dwg_route.h"
+#include "cad/shell/frame/dwg_process.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct DwgFixture : testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("tv_dwg_proc_" + std::to_string(::getpid()));
+  tv::DwgRoute r;
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "conv");
+    fs::create_directories(dir / "tmp");
+    fs::create_directories(dir / "work dir");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // A converter that does body; "$@" are its arguments.
+  void Converter(const std::string& body) {
+    const fs::path p = dir / "conv" / "WexlarCon";
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+    tv::DetectDwgConverter(dir / "conv", "", &r);
+    r.tempFolder = dir / "tmp";
+    r.userFolder = dir / "tmp";
+    r.run = tv::RunProcessAndWait;
+  }
+};
+
+TEST_F(DwgFixture, ImportAndExportThroughTheConverter) {
+  // Import: source, output, -acad14, -dxf; export (in the temporary
+  // folder): temp.dxf, -acadNN, -dwg.
+  Converter("if [ \"$3\" = -dwg ]; then cp \"$1\" temp.dwg; else cp \"$1\" \"$2\"; fi");
+  ASSERT_EQ(r.kind, 2);
+  const fs::path dwg = dir / "work dir" / "a b.dwg";
+  std::ofstream(dwg) << "drawing";
+  const fs::path dxf = tv::ConvertDwgToDxf(r, dwg);
+  ASSERT_FALSE(dxf.empty());
+  EXPECT_EQ(dxf, dir / "tmp" / "a b.dxf");
+  EXPECT_EQ(Read(dxf), "drawing");
+
+  const fs::path target = dir / "work dir" / "out.dwg";
+  std::ofstream(target) << "old";
+  ASSERT_TRUE(tv::ConvertDxfToDwg(r, target, [](const fs::path& p) {
+    std::ofstream(p) << "0\nSECTION\n";
+    return true;
+  }));
+  EXPECT_EQ(Read(target), "0\nSECTION\n");
+  EXPECT_FALSE(fs::exists(dir / "tmp" / "temp.dxf"));
+  EXPECT_FALSE(fs::exists(dir / "tmp" / "temp.dwg"));
+}
+
+TEST_F(DwgFixture, AConverterThatLeavesNothingChangesNothing) {
+  Converter("exit 3");
+  const fs::path dwg = dir / "work dir" / "a.dwg";
+  std::ofstream(dwg) << "drawing";
+  EXPECT_TRUE(tv::ConvertDwgToDxf(r, dwg).empty());
+  const fs::path target = dir / "work dir" / "out.dwg";
+  std::ofstream(target) << "old";
+  EXPECT_FALSE(tv::ConvertDxfToDwg(r, target, [](const fs::path& p) {
+    std::ofstream(p) << "dxf";
+    return true;
+  }));
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_FALSE(fs::exists(dir / "tmp" / "temp.dxf"));
+}
+
+TEST_F(DwgFixture, AMissingProgramIsNoCrash) {
+  r.kind = 2;
+  r.program = dir / "conv" / "missing";
+  r.tempFolder = dir / "tmp";
+  r.run = tv::RunProcessAndWait;
+  const fs::path dwg = dir / "work dir" / "a.dwg";
+  std::ofstream(dwg) << "drawing";
+  EXPECT_TRUE(tv::ConvertDwgToDxf(r, dwg).empty());
+}
+
+}  // namespace
