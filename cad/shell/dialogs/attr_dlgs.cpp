@@ -371,7 +371,8 @@ CLayerNameAttrDlg::CLayerNameAttrDlg(LayerNameAttrList& list, const QStringList&
   };
   auto* top = new QVBoxLayout(this);
   auto* head = new QHBoxLayout;
-  head->addWidget(new QLabel(QStringLiteral("一覧(&L):"), this), 1);
+  auto* listLabel = new QLabel(QStringLiteral("一覧(&L):"), this);
+  head->addWidget(listLabel, 1);
   struct Btn {
     int id;
     const char* tip;
@@ -396,6 +397,7 @@ CLayerNameAttrDlg::CLayerNameAttrDlg(LayerNameAttrList& list, const QStringList&
   list_->setHeaderLabels({QStringLiteral("レイヤ名"), QStringLiteral("色"), QStringLiteral("線種"),
                           QStringLiteral("太さ")});
   list_->m_nColorColumn = 1;
+  listLabel->setBuddy(list_);
   list_->setRootIsDecorated(false);
   list_->setMinimumSize(420, 240);
   list_->header()->resizeSection(0, 420 - 26 - 86 - 44 - 20);
