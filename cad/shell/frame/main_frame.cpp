@@ -25,6 +25,7 @@
 #include "cad/layers/attr_current.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
+#include "cad/shell/dialogs/attr_dlgs.h"
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/commands/line_commands.h"
 #include "cad/shell/dialogs/line_dlgs.h"
@@ -115,6 +116,7 @@ class FrameLayerBar : public ILayerBar {
 // The paper of the plain drawing view until the document supplies its own.
 constexpr int kPlainViewPaper = 3;  // A3
 constexpr unsigned kNumberSettingsCommand = 32983;  // "数値の設定"
+constexpr unsigned kLayerNameAttrCommand = 33402;  // "レイヤ名属性の設定"
 
 QString Str(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -555,6 +557,13 @@ bool CMainFrame::OnCreateClient() {
   }
   InstallLineCommandDialogs(*view->Session().lineCommands, this);
   InstallShapeCommandDialogs(*view->Session().shapeCommands, this);
+  {
+    AttrDialogHost attrHost;
+    attrHost.profile = &app_.Profile();
+    attrHost.openDialog = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
+    attrHost.standardWidth = [this] { return app_.Settings().values.displays.Wide_Base; };
+    InstallAttributeDialogs(view->Session().attributes, attrHost, this);
+  }
   view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   ViewEngineHost& host = view->Host();
   WireOptionBar(view);
@@ -1228,6 +1237,14 @@ void CMainFrame::RegisterCommands() {
                      [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
   commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
   RegisterColorChoiceCommand(commands_, *this);
+  commands_.On(kLayerNameAttrCommand, [this] {
+    auto* view = dynamic_cast<CDrawView*>(DrawView());
+    if (!view) return;
+    RunLayerNameAttrDialog(view->Doc(), this);
+    CDrawDoc& doc = view->Doc();
+    view->Session().layers.ApplyWriteLayerAttributes(true, doc.m_nCurLayer);
+    ShowDrawingPanes();
+  });
   commands_.On(kNumberSettingsCommand, [this] {
     RunNumberDialog(this, &app_.Settings().values.displays.Number_Table);
   });
