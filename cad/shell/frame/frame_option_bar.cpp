@@ -143,9 +143,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     });
   };
   // A distance a line command measured goes back into the bar.
+  // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {
-    optionModel_->values.parallelDistance = g_ParallelSpacing;
-    optionModel_->values.copyInterval = g_LineCopySpacing;
     optionModel_->BuildOptionBar(0);
   };
 }
