@@ -4,32 +4,32 @@
 
 namespace tv {
 
-double g_LineOffset1 = 0;
-double g_LineOffset2 = 0;
-int g_EnvelopeDoubleLine = 0;
+double& g_LineOffset1 = ProgramOptionValues().linePair[0];
+double& g_LineOffset2 = ProgramOptionValues().linePair[1];
+int& g_EnvelopeDoubleLine = ProgramOptionValues().bEnvelope;
 double g_DragAnglePitch = 0;
-double g_CornerRadius = 0;
-int g_BrokenLineTwoPoint = 0;
-int g_BrokenLineOnCircle = 0;
-double g_ParallelSpacing = 0;
-double g_DoubleLineWidth = 0;
-int g_ParallelMethod = 0;
-double g_LineCopySpacing = 0;
-int g_LineCopyCount = 1;
-int g_LineCopyThroughPoint = 0;
-int g_LineCopyRepeat = 0;
-int g_HorizontalVerticalChoice = 0;
+double& g_CornerRadius = ProgramOptionValues().cornerRadius;
+int& g_BrokenLineTwoPoint = ProgramOptionValues().bBrokenTwoPoint;
+int& g_BrokenLineOnCircle = ProgramOptionValues().bBrokenOnCircle;
+double& g_ParallelSpacing = ProgramOptionValues().parallelDistance;
+double& g_DoubleLineWidth = ProgramOptionValues().doubleLineWidth;
+int& g_ParallelMethod = ProgramOptionValues().nParallelMethod;
+double& g_LineCopySpacing = ProgramOptionValues().copyInterval;
+int& g_LineCopyCount = ProgramOptionValues().copyCount;
+int& g_LineCopyThroughPoint = ProgramOptionValues().bThroughPoint;
+int& g_LineCopyRepeat = ProgramOptionValues().bCopyContinuous;
+int& g_HorizontalVerticalChoice = ProgramOptionValues().nHvLineDirection;
 double g_PerpendicularLength = 0;
 double g_PerpendicularOffset = 0;
-int g_DivisionCount = 2;
-int g_DivisionBothEnds = 0;
-int g_CenterDivisionCount = 2;
-int g_CenterByAngle = 0;
-int g_TangentAtAngle = 0;
-double g_TangentAngle = 0;
+int& g_DivisionCount = ProgramOptionValues().divisionCount;
+int& g_DivisionBothEnds = ProgramOptionValues().bBothEnds;
+int& g_CenterDivisionCount = ProgramOptionValues().midLineCount;
+int& g_CenterByAngle = ProgramOptionValues().bAngleDivision;
+int& g_TangentAtAngle = ProgramOptionValues().bTangentAngle;
+double& g_TangentAngle = ProgramOptionValues().tangentAngle;
 double g_AngleLineLength = 0;
 double g_AngleLineAngle = 0;
-int g_AngleLineTwoPoint = 0;
+int& g_AngleLineTwoPoint = ProgramOptionValues().bTwoPointAngle;
 
 void TakeLineOptions(const OptionValues& v, const std::function<int(int id)>& checkState) {
   g_LineOffset1 = v.linePair[0];

@@ -7,6 +7,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
+#include "cad/layers/attr_hooks.h"
 #include "cad/layers/layer_name_attr.h"
 #include "common/geometry/num.h"
 #include "common/geometry/paper.h"
@@ -109,6 +110,10 @@ DrawSession::DrawSession(const Setup& setup)
     lineCommands->Register(docCommands);
     lineCommands->Hooks().drawingArea = [this] { return PaperRect(); };
     shapeCommands->Register(docCommands);
+    // A point the angle point made takes the points' own colour and layer.
+    lineCommands->Hooks().applyPointAttributes = [this](int i) {
+      ApplyPointKindAttrs(attributes, doc, i);
+    };
     // The axis-angle commands also install the axis angle's step routine.
     axisCommands.Register(docCommands);
     axisCommands.Hooks().updatePaperScalePanes = [this] { status.UpdatePaperScalePanes(); };

@@ -1,7 +1,9 @@
 #include "cad/shell/frame/draw_app.h"
 #include "cad/engine/number_input.h"
 #include "cad/shell/frame/frame_input_lists.h"
+#include "cad/engine/option_readback.h"
 #include "cad/shell/settings/fs_paths.h"
+#include "cad/shell/settings/option_settings.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -119,6 +121,8 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
                  ? std::make_unique<cw::Profile>("Tevara7")
                  : std::make_unique<cw::Profile>("Tevara7", options_.profileFolder);
   settings_ = std::make_unique<DrawAppSettings>(*profile_, settingsHost_);
+  // The option bar's command parameters load and save with the settings.
+  settings_->AddSettingRows(OptionSettingRows(), &ProgramOptionValues());
   reporter_ = std::make_unique<Reporter>(*this);
   progress_ = std::make_unique<Progress>(*this);
   RegisterCommands();
@@ -132,6 +136,8 @@ CDrawApp::~CDrawApp() {
     // The keypad's calculator page and calculator-alone choices.
     settings_->values.displays.Caluc = g_CalcPageLast;
     settings_->values.displays.Caluc_Only = g_CalcOnly;
+    settings_->values.displays.Cloud[0] = ProgramOptionValues().cloudChord;
+    settings_->values.displays.Cloud[1] = ProgramOptionValues().cloudHeight;
     settings_->LoadSaveSettings(98);
     settings_->recent.FreeRecentLists();
   }
@@ -378,6 +384,8 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   settings_->LoadSaveSettings(0);
   g_CalcPageLast = v.displays.Caluc != 0 ? 1 : 0;
   g_CalcOnly = v.displays.Caluc_Only != 0 ? 1 : 0;
+  // The cloud mark's chord and height are kept as "Displays" "Cloud".
+  TakeCloudPair(v.displays.Cloud, ProgramOptionValues());
   m_bFirstStartToday = settings_->firstStartOfDay;
   initialized_ = true;
 

@@ -13,6 +13,7 @@
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_lists.h"
+#include "cad/layers/attr_hooks.h"
 #include "cad/model/draw_doc.h"
 #include "cad/shell/dialogs/drag_line_dlg.h"
 #include "cad/shell/dialogs/number_keypad.h"
@@ -96,6 +97,13 @@ void CMainFrame::CreateOptionBar() {
     if (next) next(id);
   };
   optionStrip_ = new CKoDialogBar(m, reBar_);
+  // The check boxes and radio buttons of the attribute commands' strips
+  // edit the layers code's settings.
+  m.onControlChanged = [this, strip = std::move(m.onControlChanged)](int id) {
+    if (strip) strip(id);
+    if (const OptionControl* c = optionModel_->Find(id))
+      AttrSettingsFromControl(optionModel_->CurrentStrip(), id, c->checked, AttrSettings());
+  };
   reBar_->addWidget(optionStrip_);
   const std::string title;
   m.BuildOptionBar(kStripIdle, 0, 0, &title);
@@ -116,6 +124,9 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     optionModel_->command = engine.nCommand > 2 ? static_cast<unsigned>(engine.nCommand) : 0;
     optionModel_->commandFamily = engine.nCommandFamily;
     optionModel_->values.bTraceMode = engine.bTraceMode ? 1 : 0;
+    const int shown = strip != 0 ? strip : optionModel_->CurrentStrip();
+    if (shown >= kAttrStripGroup && shown <= kAttrStripChange)
+      AttrSettingsToOptionValues(AttrSettings(), optionModel_->values);
     optionModel_->BuildOptionBar(strip, lo, hi, text);
   };
   host.readOptionBar = [this](int command) {
@@ -144,9 +155,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     TakeShapeOptions(optionModel_->values, checkState);
   };
   // A distance a line command measured goes back into the bar.
+  // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {
-    optionModel_->values.parallelDistance = g_ParallelSpacing;
-    optionModel_->values.copyInterval = g_LineCopySpacing;
     optionModel_->BuildOptionBar(0);
   };
 }

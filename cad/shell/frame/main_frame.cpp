@@ -32,6 +32,7 @@
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/widgets/option_bar.h"
 #include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/frame_help.h"
 #include "cad/shell/frame/frame_input.h"
@@ -211,6 +212,12 @@ CMainFrame::~CMainFrame() {
   app_.Router().SetTarget(CmdTarget::Document, nullptr);
   app_.Router().SetTarget(CmdTarget::View, nullptr);
   app_.Router().SetTarget(CmdTarget::Frame, nullptr);
+  // The option strip observes the option model: the model lives until the
+  // strip (a child of the rebar, deleted after the members) is gone.
+  if (optionStrip_ && optionModel_) {
+    OptionBarModel* model = optionModel_.release();
+    QObject::connect(optionStrip_, &QObject::destroyed, [model] { delete model; });
+  }
 }
 
 CKoToolBar* CMainFrame::ToolBarAt(int i) const {

@@ -99,6 +99,10 @@ void CKoDialogBar::Rebuild() {
     w->setProperty(kIdProperty, c.id);
     w->setObjectName(QString::number(c.id));
     w->installEventFilter(this);
+    // The control's own tip: its string-table text (the status bar gets
+    // the same text through the model).
+    if (res::HasString(static_cast<unsigned>(c.id)))
+      w->setToolTip(Q(std::string(res::StringCp932(static_cast<unsigned>(c.id)))));
     if (c.stretched) lay->addWidget(w, 1);
     else lay->addWidget(w);
     widgets_[c.id] = w;

@@ -83,6 +83,31 @@ TEST(OptionBarStrip, ActionsReachTheModel) {
   EXPECT_EQ(posted, 32830);
 }
 
+TEST(OptionBarStrip, ControlsShowTheirTipAlsoInTheStatusBar) {
+  test::TestApp();
+  ResetNumberTables();
+  OptionBarModel m;
+  std::string status;
+  m.hooks.statusTip = [&](const std::string& t) { status = t; };
+  CKoDialogBar bar(m);
+  m.BuildOptionBar(418);
+  const std::string tip(res::StringCp932(1214));
+  ASSERT_FALSE(tip.empty());
+  QWidget* angle = bar.Control(1214);
+  ASSERT_TRUE(angle);
+  EXPECT_EQ(angle->toolTip(), U(tip));
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(angle, &enter);
+  EXPECT_EQ(status, tip);
+  // A control without a text has no tip and leaves the status bar alone.
+  status.clear();
+  QWidget* button = bar.Control(kIdcCommandButton);
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->toolTip().isEmpty());
+  QCoreApplication::sendEvent(button, &enter);
+  EXPECT_TRUE(status.empty());
+}
+
 TEST(OptionBarStrip, SitsInTheFrameUnderTheToolBars) {
   auto app = test::StartApp(test::FreshFolder("option-bar"));
   CMainFrame* f = app->MainFrame();
