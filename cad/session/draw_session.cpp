@@ -7,6 +7,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
+#include "cad/layers/attr_current.h"
 #include "cad/layers/attr_hooks.h"
 #include "cad/layers/layer_name_attr.h"
 #include "common/geometry/num.h"
@@ -336,6 +337,20 @@ bool DrawSession::FigureExtents(tagBLINE* out) {
   out->p1 = doc.m_ExtMin;
   out->p2 = doc.m_ExtMax;
   return true;
+}
+
+void DrawSession::SyncCurrentSettings() {
+  layers.PushHiddenLayerHistory(-1);
+  layers.TakeGroupWriteLayer();
+  const int layer = doc.m_nCurLayer;
+  // A layer-name attribute of the write layer gives its attributes; else,
+  // in the colour correspondence, the layer's number gives the colour.
+  layers.ApplyWriteLayerAttributes(false, layer);
+  if (layers.colorMode != 0) doc.m_nCurColor = ((layer % 16) + 16) % 16;
+  SetCurrentAttributes(doc, doc.m_nCurColor, doc.m_nCurLineType, doc.m_nCurWidth, true);
+  status.ShowWriteLayer(layer);
+  status.UpdatePaperScalePanes();
+  layers.RefreshLayerDisplay(true);
 }
 
 }  // namespace tv

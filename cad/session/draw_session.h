@@ -221,6 +221,12 @@ class DrawSession {
   // The figure extents; false for an empty drawing.
   bool FigureExtents(tagBLINE* out);
 
+  // After a new or an opened drawing: no hidden-layer history, its write
+  // group's write layer with that layer's attributes, colour by layer when
+  // the drawing asks for it, its current colour, line type and width on
+  // the application and the tool bar, the status panes and the layer bars.
+  void SyncCurrentSettings();
+
   // Asked before the drawing closes: false keeps it open.  Unset: it may
   // close.
   std::function<bool()> saveModified;

@@ -310,7 +310,10 @@ bool CDrawApp::ProcessShellCommand() {
     case CCommandLineInfoX::AppRegister:
       return true;
     case CCommandLineInfoX::FileOpen:
-      return openDocumentFile && openDocumentFile(cmdInfo_.m_strFileName);
+      if (openDocumentFile && openDocumentFile(cmdInfo_.m_strFileName)) return true;
+      // A template named on the command line becomes a new drawing made
+      // from it, as File Open does with one.
+      return newDocument && newDocument(true);
     default:
       // Printing, DDE and unregistering have no service on this system.
       return false;

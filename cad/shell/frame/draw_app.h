@@ -112,6 +112,10 @@ class CDrawApp : public QObject {
   // Services the later parts of the program provide.  Unset: the service
   // is not there (opening fails; one program window).
   std::function<bool(const std::string& path)> openDocumentFile;
+  // Makes a new drawing as File New does (the template, A3, 1:100, the
+  // standard text formats).  With bOnlyRenew only when the last open asked
+  // for one (a template named to be opened); false when none was made.
+  std::function<bool(bool bOnlyRenew)> newDocument;
   std::function<int()> countProgramWindows;
   // Sees every command sent first; true takes it (context help).
   std::function<bool(unsigned id)> commandFilter;

@@ -239,12 +239,8 @@ void FileCommands::EndRunningCommand() {
 void FileCommands::AfterDocumentChanged() {
   DrawSession& s = view_.Session();
   s.gridCommands.LoadFromDocument();
-  // The new drawing's layers: no hidden-layer history, its group's write
-  // layer, its current attributes on the tool bar.
-  s.layers.PushHiddenLayerHistory(-1);
-  s.layers.TakeGroupWriteLayer();
-  SetCurrentAttributes(s.doc, s.doc.m_nCurColor, s.doc.m_nCurLineType, s.doc.m_nCurWidth, true);
-  s.layers.RefreshLayerDisplay(true);
+  // The new drawing's layers and current attributes on the bars.
+  s.SyncCurrentSettings();
   s.memory.view = ViewWindow{};
   view_.OnInitialUpdate();
   UpdateTitle();

@@ -209,6 +209,7 @@ CMainFrame::~CMainFrame() {
   g_DocShowWriteLayer = nullptr;
   g_DocCopyColorTable = nullptr;
   app_.SetSessionCommands(nullptr);
+  app_.newDocument = nullptr;
   app_.Router().SetTarget(CmdTarget::Document, nullptr);
   app_.Router().SetTarget(CmdTarget::View, nullptr);
   app_.Router().SetTarget(CmdTarget::Frame, nullptr);
@@ -600,6 +601,14 @@ bool CMainFrame::OnCreateClient() {
     return ActivateInstanceWithDrawing(path.toStdString());
   };
   fileCommands_->Register(commands_);
+  app_.newDocument = [this](bool onlyRenew) {
+    if (!fileCommands_) return false;
+    DocFileApp& files = fileCommands_->FileApp();
+    if (onlyRenew && !files.renewAfterFailedOpen) return false;
+    files.renewAfterFailedOpen = false;
+    fileCommands_->OnFileNew();
+    return true;
+  };
   auto* keyPlan = new CKeyView(view, back, contrast);
   keyPlan->showLayers = d.KeyPlan != 0;
   keyPlan->runCommand = [this](unsigned id) { app_.SendCommand(id); };
@@ -1308,6 +1317,10 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
     return;
   }
   app_.SendCommand(ID_END_COMMAND);  // ends the running command
+  // The drawing the next start opens when "Open_Last" is set: the one on
+  // disk, none for an untitled drawing.
+  if (auto* view = qobject_cast<CDrawView*>(drawView_))
+    app_.Settings().values.papers.Last_File = view->Session().doc.GetPathName();
   if (m_bFullScreen) ToggleFullScreen();
   SaveBarState();
   uiTimer_.stop();
