@@ -89,10 +89,8 @@ bool CrossingOnPath(const std::vector<tagBPOINT>& pts, const tagBPOINT& at, cons
 }  // namespace
 
 LineCommands::LineCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
-    : m_engine(engine), m_snap(snap), m_sel(selection) {}
+    : CommandSet(engine, snap, selection) {}
 
-CDrawDoc& LineCommands::Doc() { return m_engine.Doc(); }
-int& LineCommands::StepRef() { return m_engine.State().step; }
 
 const std::vector<int>& LineCommands::CommandIds() {
   static const std::vector<int> ids = {ID_TWO_POINT_LINE,
@@ -219,22 +217,6 @@ tagBLINE LineCommands::DrawingArea() const {
   return r;
 }
 
-int LineCommands::Snapped(tagBPOINT* out) {
-  return m_snap.GetSnappedPoint(out, m_engine.State().clickPoint);
-}
-
-void LineCommands::Mark(const tagBPOINT& p, int kind, int index) {
-  m_sel.lists.AddPickMark(p, index, kind);
-}
-
-void LineCommands::RemoveLastMark() {
-  if (!m_sel.lists.marks.empty()) m_sel.lists.RemoveLastPickMark(true);
-}
-
-void LineCommands::ClearMarks() { m_sel.lists.ClearPickMarks(true); }
-
-void LineCommands::ClearAllPicks() { Doc().PickHost().ClearAllPicks(Doc(), true); }
-
 void LineCommands::BackToFirstStep(int& step) {
   if (step == 1) {
     UndoLast();
@@ -242,14 +224,6 @@ void LineCommands::BackToFirstStep(int& step) {
   }
   ClearAllPicks();
   step = 1;
-}
-
-void LineCommands::UndoLast() { Doc().UndoStep(false); }
-
-int LineCommands::AppendLogged(const tagBLINE& l) {
-  const int i = Doc().AppendLineGeom(&l, 0);
-  if (i >= 0) Doc().RecordLineChange(UNDO_ADDED, i);
-  return i;
 }
 
 void LineCommands::DrawLine(int index, bool draw) {

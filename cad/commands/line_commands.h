@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "cad/commands/line_dialogs.h"
+#include "cad/commands/command_set.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -64,11 +65,9 @@ struct LineCommandHooks {
   std::function<void(int pointIndex)> applyPointAttributes;
 };
 
-class LineCommands {
+class LineCommands : public CommandSet {
  public:
   LineCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection);
-  LineCommands(const LineCommands&) = delete;
-  LineCommands& operator=(const LineCommands&) = delete;
 
   LineCommandHooks& Hooks() { return m_hooks; }
 
@@ -108,8 +107,6 @@ class LineCommands {
     int endIndex = -1;
   };
 
-  CDrawDoc& Doc();
-  int& StepRef();
   void TakeOptions() {
     if (m_hooks.takeOptions) m_hooks.takeOptions();
   }
@@ -118,16 +115,9 @@ class LineCommands {
   double Len(double v) const;
   double ToUnit(double v) const;
   tagBLINE DrawingArea() const;
-  int Snapped(tagBPOINT* out);
-  void Mark(const tagBPOINT& p, int kind, int index);
-  void RemoveLastMark();
-  void ClearMarks();
-  void ClearAllPicks();
-  void UndoLast();
   // Back in a two-step command: at the first step the last result is
   // undone, at a later one the picks go and the first step comes again.
   void BackToFirstStep(int& step);
-  int AppendLogged(const tagBLINE& l);
   void DrawLine(int index, bool draw);
   void DrawCircle(int index, bool draw);
   int Pick(const tagBPOINT& p, int mask, int* kind);
@@ -192,9 +182,6 @@ class LineCommands {
   int MakeCopy(int kind, int index, double spacing, bool outside, int* newIndex);
   int DialogLineAngle(CLineAngleDlgData& data, const tagBPOINT& near);
 
-  CommandEngine& m_engine;
-  SnapEngine& m_snap;
-  DocSelection& m_sel;
   LineCommandHooks m_hooks;
 
   // The open run (continuous and broken lines) and its side table.

@@ -70,10 +70,8 @@ tagBPOINT GeoAnchorInBox(int anchor, double w, double h) {
 }
 
 ShapeCommands::ShapeCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
-    : m_engine(engine), m_snap(snap), m_sel(selection) {}
+    : CommandSet(engine, snap, selection) {}
 
-CDrawDoc& ShapeCommands::Doc() { return m_engine.Doc(); }
-int& ShapeCommands::StepRef() { return m_engine.State().step; }
 
 const std::vector<int>& ShapeCommands::CommandIds() {
   static const std::vector<int> ids = {ID_RECTANGLE,       ID_RECTANGLE_BY_SIDES,
@@ -139,28 +137,6 @@ double ShapeCommands::AxisAngle() const {
   const IAngleSystem& a = m_engine.Doc().Angles();
   if (!a.m_bAxisOn) return 0;
   return a.SurveyConvention() ? -a.m_dAxisAngle : a.m_dAxisAngle;
-}
-
-int ShapeCommands::Snapped(tagBPOINT* out) {
-  return m_snap.GetSnappedPoint(out, m_engine.State().clickPoint);
-}
-
-void ShapeCommands::Mark(const tagBPOINT& p, int kind, int index) {
-  m_sel.lists.AddPickMark(p, index, kind);
-}
-
-void ShapeCommands::RemoveLastMark() {
-  if (!m_sel.lists.marks.empty()) m_sel.lists.RemoveLastPickMark(true);
-}
-
-void ShapeCommands::ClearMarks() { m_sel.lists.ClearPickMarks(true); }
-
-void ShapeCommands::UndoLast() { Doc().UndoStep(false); }
-
-int ShapeCommands::AppendLogged(const tagBLINE& l) {
-  const int i = Doc().AppendLineGeom(&l, 0);
-  if (i >= 0) Doc().RecordLineChange(UNDO_ADDED, i);
-  return i;
 }
 
 void ShapeCommands::UpdatePreview() {

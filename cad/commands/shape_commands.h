@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cad/commands/shape_dialogs.h"
+#include "cad/commands/command_set.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -56,11 +57,9 @@ struct ShapeCommandHooks {
   DragDisplayFields* dragFields = nullptr;
 };
 
-class ShapeCommands {
+class ShapeCommands : public CommandSet {
  public:
   ShapeCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection);
-  ShapeCommands(const ShapeCommands&) = delete;
-  ShapeCommands& operator=(const ShapeCommands&) = delete;
 
   ShapeCommandHooks& Hooks() { return m_hooks; }
 
@@ -77,8 +76,6 @@ class ShapeCommands {
   int CmdStoreOutline();
 
  private:
-  CDrawDoc& Doc();
-  int& StepRef();
   void TakeOptions() {
     if (m_hooks.takeOptions) m_hooks.takeOptions();
   }
@@ -86,12 +83,6 @@ class ShapeCommands {
   void Prompt(int prompt, int n1, int n2, int drag);
   double Len(double v) const;
   double AxisAngle() const;
-  int Snapped(tagBPOINT* out);
-  void Mark(const tagBPOINT& p, int kind, int index);
-  void RemoveLastMark();
-  void ClearMarks();
-  void UndoLast();
-  int AppendLogged(const tagBLINE& l);
   void UpdatePreview();
   int PickBaseLine(tagBLINE* line);
   void StoreOutline(const tagBPOINT* pts, int n);
@@ -112,9 +103,6 @@ class ShapeCommands {
   void RectangleBySidesAt(const tagBPOINT& p);
   void PolygonAt(const tagBPOINT& centre, double start);
 
-  CommandEngine& m_engine;
-  SnapEngine& m_snap;
-  DocSelection& m_sel;
   ShapeCommandHooks m_hooks;
 
   // The triangle's base line and its pick.

@@ -1,0 +1,38 @@
+#include "cad/commands/command_set.h"
+
+#include "cad/engine/command_engine.h"
+#include "cad/engine/selection.h"
+#include "cad/engine/snap.h"
+#include "cad/model/draw_doc.h"
+
+namespace tv {
+
+CDrawDoc& CommandSet::Doc() { return m_engine.Doc(); }
+
+int& CommandSet::StepRef() { return m_engine.State().step; }
+
+int CommandSet::Snapped(tagBPOINT* out) {
+  return m_snap.GetSnappedPoint(out, m_engine.State().clickPoint);
+}
+
+void CommandSet::Mark(const tagBPOINT& p, int kind, int index) {
+  m_sel.lists.AddPickMark(p, index, kind);
+}
+
+void CommandSet::RemoveLastMark() {
+  if (!m_sel.lists.marks.empty()) m_sel.lists.RemoveLastPickMark(true);
+}
+
+void CommandSet::ClearMarks() { m_sel.lists.ClearPickMarks(true); }
+
+void CommandSet::ClearAllPicks() { Doc().PickHost().ClearAllPicks(Doc(), true); }
+
+void CommandSet::UndoLast() { Doc().UndoStep(false); }
+
+int CommandSet::AppendLogged(const tagBLINE& l) {
+  const int i = Doc().AppendLineGeom(&l, 0);
+  if (i >= 0) Doc().RecordLineChange(UNDO_ADDED, i);
+  return i;
+}
+
+}  // namespace tv

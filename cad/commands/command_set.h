@@ -1,0 +1,45 @@
+#pragma once
+// The base of a family of drawing commands (line commands, shapes …): the
+// engine, snap and selection they run on, and the small operations every
+// step routine uses — the snapped click, pick marks, the last result taken
+// back, a line appended as one logged addition.
+#include "common/geometry/geo.h"
+
+namespace tv {
+
+class CommandEngine;
+class DocSelection;
+class SnapEngine;
+class CDrawDoc;
+
+class CommandSet {
+ public:
+  CommandSet(const CommandSet&) = delete;
+  CommandSet& operator=(const CommandSet&) = delete;
+
+ protected:
+  CommandSet(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
+      : m_engine(engine), m_snap(snap), m_sel(selection) {}
+  ~CommandSet() = default;
+
+  CDrawDoc& Doc();
+  // The running command's step counter.
+  int& StepRef();
+  // The snapped point of the last click (the snap engine's answer).
+  int Snapped(tagBPOINT* out);
+  void Mark(const tagBPOINT& p, int kind, int index);
+  void RemoveLastMark();
+  void ClearMarks();
+  void ClearAllPicks();
+  // Takes back the last undo step (the last result).
+  void UndoLast();
+  // Appends a line with the current attributes, logged as added; its index
+  // or -1.
+  int AppendLogged(const tagBLINE& l);
+
+  CommandEngine& m_engine;
+  SnapEngine& m_snap;
+  DocSelection& m_sel;
+};
+
+}  // namespace tv
