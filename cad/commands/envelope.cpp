@@ -119,6 +119,52 @@ double FoldBandAngle(double direction) {
   return a;
 }
 
+bool CutOutlineFromEditable(CDrawDoc& doc, const tagBPOINT outline[5], double angle, bool* cut) {
+  *cut = false;
+  const CutArea area = CutArea::FromOutline(outline, angle);
+  // The lines and polylines the outline touches (inside or crossing) that
+  // may be edited: free lines, and polylines through their points.
+  tagBPOINT lo, hi;
+  GeoBoundsInit(&lo, &hi);
+  for (int i = 0; i < 4; ++i) GeoBoundsAddPoint(&outline[i], &lo, &hi);
+  auto touches = [&](const tagBLINE& w) {
+    if (BoxesApart(w, lo, hi)) return false;
+    tagBLINE g = w;
+    if (area.turned) GeoMatrixApplyLine(&area.toFrame, &g);
+    tagBLINE out[2];
+    return GeoClipLineToRect(1, &g, &area.rect, out) != -1;
+  };
+  auto editable = [&](const tagFIGHEAD& h) {
+    return h.state >= 0 && h.link >= 0 && doc.IsLayerEditable(h.layer) && doc.IsFigVisible(&h);
+  };
+  CutTargets targets;
+  const int nl = doc.m_Lines.Count();
+  for (int i = 0; i < nl; ++i) {
+    const tagFIGLINE& rec = doc.m_Lines[i];
+    if (rec.owner >= 0 || !editable(rec.head)) continue;
+    if (touches(rec.line)) targets.lines.push_back(i);
+  }
+  const int np = doc.m_Polylines.Count();
+  for (int i = 0; i < np; ++i) {
+    const tagFIGPOLY& poly = doc.m_Polylines[i];
+    if (!editable(poly.head)) continue;
+    const int n = static_cast<int>(FigArrayCount(poly.nPoints, poly.points));
+    for (int k = 0; k + 1 < n; ++k) {
+      const tagBLINE seg{poly.points[static_cast<std::size_t>(k)],
+                         poly.points[static_cast<std::size_t>(k) + 1]};
+      if (touches(seg)) {
+        targets.polylines.push_back(i);
+        break;
+      }
+    }
+  }
+  if (targets.lines.empty() && targets.polylines.empty()) return true;
+  int newStep = 1;
+  if (!CutPickedByRect(doc, area, 1, targets, &newStep)) return false;
+  *cut = newStep == 0;
+  return true;
+}
+
 int AddDoubleLine(CDrawDoc& doc, const tagBLINE sides[2], bool envelope, const DoubleLineBand& band,
                   std::vector<int>* added) {
   UndoStepGuard step(doc);
@@ -127,48 +173,7 @@ int AddDoubleLine(CDrawDoc& doc, const tagBLINE sides[2], bool envelope, const D
     const CmdRectSize size{band.length, band.width, band.length / 2, band.width / 2};
     tagBPOINT outline[5];
     CmdRectOutlineAtAnchor(size, band.angle, band.centre, outline);
-    const CutArea area = CutArea::FromOutline(outline, band.angle);
-    // The lines and polylines the band touches (inside or crossing) that
-    // may be edited: free lines, and polylines through their points.
-    tagBPOINT lo, hi;
-    GeoBoundsInit(&lo, &hi);
-    for (int i = 0; i < 4; ++i) GeoBoundsAddPoint(&outline[i], &lo, &hi);
-    auto touches = [&](const tagBLINE& w) {
-      if (BoxesApart(w, lo, hi)) return false;
-      tagBLINE g = w;
-      if (area.turned) GeoMatrixApplyLine(&area.toFrame, &g);
-      tagBLINE out[2];
-      return GeoClipLineToRect(1, &g, &area.rect, out) != -1;
-    };
-    auto editable = [&](const tagFIGHEAD& h) {
-      return h.state >= 0 && h.link >= 0 && doc.IsLayerEditable(h.layer) && doc.IsFigVisible(&h);
-    };
-    CutTargets targets;
-    const int nl = doc.m_Lines.Count();
-    for (int i = 0; i < nl; ++i) {
-      const tagFIGLINE& rec = doc.m_Lines[i];
-      if (rec.owner >= 0 || !editable(rec.head)) continue;
-      if (touches(rec.line)) targets.lines.push_back(i);
-    }
-    const int np = doc.m_Polylines.Count();
-    for (int i = 0; i < np; ++i) {
-      const tagFIGPOLY& poly = doc.m_Polylines[i];
-      if (!editable(poly.head)) continue;
-      const int n = static_cast<int>(FigArrayCount(poly.nPoints, poly.points));
-      for (int k = 0; k + 1 < n; ++k) {
-        const tagBLINE seg{poly.points[static_cast<std::size_t>(k)],
-                           poly.points[static_cast<std::size_t>(k) + 1]};
-        if (touches(seg)) {
-          targets.polylines.push_back(i);
-          break;
-        }
-      }
-    }
-    int newStep = 1;
-    if (!targets.lines.empty() || !targets.polylines.empty()) {
-      if (!CutPickedByRect(doc, area, 1, targets, &newStep)) return 0;
-    }
-    cut = newStep == 0;
+    if (!CutOutlineFromEditable(doc, outline, band.angle, &cut)) return 0;
   }
   if (!cut) {
     const int group = doc.NewGroupStep();

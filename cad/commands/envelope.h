@@ -21,6 +21,12 @@ class CDrawDoc;
 // added, else 0.
 int AppendLineEnveloped(CDrawDoc& doc, const tagBLINE& l, std::vector<int>* added = nullptr);
 
+// Cuts the area inside outline (four corners and the first again, turned
+// by angle degrees) out of the editable, visible free lines and polylines
+// it touches (inside or crossing), in the caller's undo step.  *cut tells
+// whether anything was cut; false when the cut failed.
+bool CutOutlineFromEditable(CDrawDoc& doc, const tagBPOINT outline[5], double angle, bool* cut);
+
 // The band a double line covers: length x width centred on centre, turned
 // by angle degrees.
 struct DoubleLineBand {

@@ -72,7 +72,6 @@ tagBPOINT GeoAnchorInBox(int anchor, double w, double h) {
 ShapeCommands::ShapeCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
     : CommandSet(engine, snap, selection) {}
 
-
 const std::vector<int>& ShapeCommands::CommandIds() {
   static const std::vector<int> ids = {ID_RECTANGLE,       ID_RECTANGLE_BY_SIDES,
                                        ID_REGULAR_POLYGON, ID_REGULAR_POLYGON_BY_POINTS,
@@ -296,47 +295,9 @@ void ShapeCommands::RectangleBySidesAt(const tagBPOINT& p) {
   }
   if (g_EnvelopeDoubleLine) {
     UndoStepGuard step(d);
-    const CutArea area = CutArea::FromOutline(outline, axis);
-    tagBPOINT lo, hi;
-    GeoBoundsInit(&lo, &hi);
-    for (int i = 0; i < 4; ++i) GeoBoundsAddPoint(&outline[i], &lo, &hi);
-    // Lines and polylines inside the outline or crossing it.
-    auto touches = [&](const tagBLINE& w0) {
-      if (std::max(w0.p1.x, w0.p2.x) < lo.x || std::min(w0.p1.x, w0.p2.x) > hi.x ||
-          std::max(w0.p1.y, w0.p2.y) < lo.y || std::min(w0.p1.y, w0.p2.y) > hi.y)
-        return false;
-      tagBLINE g = w0;
-      if (area.turned) GeoMatrixApplyLine(&area.toFrame, &g);
-      tagBLINE out[2];
-      return GeoClipLineToRect(1, &g, &area.rect, out) != -1;
-    };
-    auto editable = [&](const tagFIGHEAD& hd) {
-      return hd.state >= 0 && hd.link >= 0 && d.IsLayerEditable(hd.layer) && d.IsFigVisible(&hd);
-    };
-    CutTargets targets;
-    for (int i = 0; i < d.m_Lines.Count(); ++i) {
-      const tagFIGLINE& rec = d.m_Lines[i];
-      if (rec.owner >= 0 || !editable(rec.head)) continue;
-      if (touches(rec.line)) targets.lines.push_back(i);
-    }
-    for (int i = 0; i < d.m_Polylines.Count(); ++i) {
-      const tagFIGPOLY& poly = d.m_Polylines[i];
-      if (!editable(poly.head)) continue;
-      const int n = static_cast<int>(FigArrayCount(poly.nPoints, poly.points));
-      for (int k = 0; k + 1 < n; ++k) {
-        const tagBLINE seg{poly.points[static_cast<std::size_t>(k)],
-                           poly.points[static_cast<std::size_t>(k) + 1]};
-        if (touches(seg)) {
-          targets.polylines.push_back(i);
-          break;
-        }
-      }
-    }
-    int newStep = 1;
-    if (!targets.lines.empty() || !targets.polylines.empty()) {
-      if (!CutPickedByRect(d, area, 1, targets, &newStep)) return;
-    }
-    if (newStep == 0) {
+    bool cut = false;
+    if (!CutOutlineFromEditable(d, outline, axis, &cut)) return;
+    if (cut) {
       std::vector<int> added;
       for (int i = 0; i < 4; ++i) {
         const tagBLINE side{outline[i], outline[i + 1]};
