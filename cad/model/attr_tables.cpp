@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "cad/model/doc_services.h"
 #include "common/geometry/numfmt.h"
 
 namespace tv {
@@ -107,12 +108,7 @@ const std::array<int, 16> kStandardColorIndexes = {0, 1, 2,  3,  4,  5,  6,  7,
 const std::array<int, 16> kSxfColorIndexes = {16, 4,  2,  6,  1,  5,  7, 3,
                                               17, 18, 19, 20, 15, 21, 0, 10};
 
-int AttrColorIndexOf(std::uint32_t rgb) {
-  if (rgb == kFreeColor) return -1;
-  for (std::size_t i = 0; i < g_ColorTable.size(); ++i)
-    if (g_ColorTable[i] == rgb) return static_cast<int>(i);
-  return 0;
-}
+int AttrColorIndexOf(std::uint32_t rgb) { return AttrColorIndexOf(g_ColorTable, rgb); }
 
 void AttrColorTableChanged() {
   ColorMemo& m = Memo();

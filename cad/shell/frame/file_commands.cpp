@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cad/layers/attr_current.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
