@@ -208,12 +208,7 @@ tagBLINE LineCommands::DrawingArea() const {
   if (m_hooks.drawingArea) return m_hooks.drawingArea();
   const CDrawDoc& d = m_engine.Doc();
   tagBLINE r{};
-  PaperGetSize(d.m_nPaper, &r);
-  const double k = d.m_dCurScale > 0 ? d.m_dCurScale : 1.0;
-  r.p1.x *= k;
-  r.p1.y *= k;
-  r.p2.x *= k;
-  r.p2.y *= k;
+  PaperGetSize(d.m_nPaper, &r);  // paper millimetres, as the drawing is
   return r;
 }
 

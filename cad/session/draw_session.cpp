@@ -320,14 +320,12 @@ void DrawSession::ShowCoordinatePanes(int kind, double a, double b) {
   if (auto t = status.OnUpdateCoordPane2()) bar->SetPaneTextById(kPaneCoordY, *t);
 }
 
+// Drawing coordinates are paper millimetres (a length typed at 1:100 is
+// divided by 100 before it reaches the drawing), so the paper frame is the
+// sheet's own size at every scale.
 tagBLINE DrawSession::PaperRect() const {
   tagBLINE r{};
   PaperGetSize(doc.m_nPaper, &r);
-  const double k = doc.m_dCurScale > 0 ? doc.m_dCurScale : 1.0;
-  r.p1.x *= k;
-  r.p1.y *= k;
-  r.p2.x *= k;
-  r.p2.y *= k;
   return r;
 }
 

@@ -419,6 +419,9 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
       if (windows == 1 && !last.empty() && std::filesystem::exists(last, ec) && openDocumentFile)
         opened = openDocumentFile(last);
     }
+    // Without a drawing to open the program starts on a new one, made from
+    // the default template as File New makes it.
+    if (!opened && newDocument) newDocument(false);
     if (!opened && !m_bFirstStartToday) CloseSplash();
   } else {
     if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileOpen && cmdInfo_.dxf)

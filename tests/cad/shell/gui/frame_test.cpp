@@ -140,13 +140,14 @@ TEST(Frame, SixBarsAndElevenPanes) {
   EXPECT_EQ(f->ToolBarAt(4)->ButtonIds().back(), 33371u);
   EXPECT_EQ(f->ToolBarAt(5)->ButtonIds().back(), 32928u);
   EXPECT_EQ(f->ToolBarAt(2)->ButtonIds().size(), 17u);
-  // The width combo lists nine widths with 0.25 chosen.
+  // The width combo lists nine widths and shows the start-up drawing's
+  // current width, the standard width 1.
   auto* wa = qobject_cast<QWidgetAction*>(f->ToolBarAt(0)->FindButton(32996));
   ASSERT_NE(wa, nullptr);
   auto* combo = qobject_cast<QComboBox*>(wa->defaultWidget());
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->count(), 9);
-  EXPECT_EQ(combo->currentText(), QStringLiteral("0.25"));
+  EXPECT_EQ(combo->currentText(), QStringLiteral("0.13"));
 
   CKoStatusBar* s = f->StatusBar();
   ASSERT_EQ(s->GetCount(), 11);
@@ -365,11 +366,20 @@ TEST(Frame, TheDrawingWritesIntoTheStatusBar) {
   auto* view = qobject_cast<CDrawView*>(f->DrawView());
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->Session().doc.StatusBar(), nullptr);
-  view->Session().ShowCursorCoordinates({12.5, -3});
+  // The program starts on a new drawing: A3 at 1:100. Drawing coordinates
+  // are paper millimetres, so the paper frame is the sheet itself and the
+  // panes show real lengths, 100 times the paper's.
+  DrawSession& session = view->Session();
+  ASSERT_EQ(session.doc.m_dCurScale, 100.0);
+  const tagBLINE paper = session.PaperRect();
+  EXPECT_EQ(paper.p2.x - paper.p1.x, 420.0);
+  EXPECT_EQ(paper.p2.y - paper.p1.y, 297.0);
+  session.ShowCursorCoordinates({12.5, -3});
   CKoStatusBar* s = f->StatusBar();
-  EXPECT_TRUE(s->GetPaneText(5).contains(QStringLiteral("12.5")))
+  EXPECT_TRUE(s->GetPaneText(5).contains(QStringLiteral("1250")))
       << s->GetPaneText(5).toStdString();
-  EXPECT_TRUE(s->GetPaneText(6).contains(QStringLiteral("-3"))) << s->GetPaneText(6).toStdString();
+  EXPECT_TRUE(s->GetPaneText(6).contains(QStringLiteral("-300")))
+      << s->GetPaneText(6).toStdString();
 }
 
 }  // namespace
