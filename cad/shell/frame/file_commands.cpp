@@ -16,6 +16,7 @@
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/instance_link.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/settings/recent_files.h"
@@ -376,18 +377,34 @@ void FileCommands::OnStartNewInstance() {
   else QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
 }
 
+// A running sibling comes to the front unless the profile asks for a new
+// process every time ("Displays" "Viewer").
+void FileCommands::StartSibling(const char* name, const std::string& path) {
+  const QString program = QString::fromLatin1(name);
+  if (app_.Settings().values.displays.Viewer == 0) {
+    bool activated = false;
+    if (activateSibling) {
+      activated = activateSibling(program);
+    } else {
+      // The siblings keep their profiles beside this program's.
+      const std::filesystem::path profile =
+          app_.Profile().FilePath().parent_path() / (std::string(name) + ".ini");
+      activated = ActivateAnyInstance(InstanceLink::DefaultFolder(program, profile));
+    }
+    if (activated) return;
+  }
+  if (startSibling) startSibling(Q(path));
+  else QProcess::startDetached(Q(path), {});
+}
+
 void FileCommands::OnStartBrowser() {
   const AppFolders& f = app_.Folders();
-  if (!f.lumenoPresent) return;
-  if (startSibling) startSibling(Q(f.lumenoPath));
-  else QProcess::startDetached(Q(f.lumenoPath), {});
+  if (f.lumenoPresent) StartSibling("Lumeno7", f.lumenoPath);
 }
 
 void FileCommands::OnStartOptionBrowser() {
   const AppFolders& f = app_.Folders();
-  if (!f.orvixPresent) return;
-  if (startSibling) startSibling(Q(f.orvixPath));
-  else QProcess::startDetached(Q(f.orvixPath), {});
+  if (f.orvixPresent) StartSibling("Orvix7", f.orvixPath);
 }
 
 void FileCommands::OnOpenInNewInstance() {

@@ -78,6 +78,10 @@ class FileCommands : public QObject {
   // Starts a sibling program (full path, no arguments).  Unset:
   // QProcess::startDetached.
   std::function<void(const QString& program)> startSibling;
+  // Brings a running instance of a sibling program ("Lumeno7", "Orvix7")
+  // to the front; false when none runs.  Unset: asks the sibling's
+  // instances on the same profile folder.
+  std::function<bool(const QString& name)> activateSibling;
 
  private:
   bool PromptName(std::string* path, const std::string& title, bool open);
@@ -88,6 +92,7 @@ class FileCommands : public QObject {
   void ShowStatus(const std::string& text);
   void LoadSaveOptions();
   bool DocumentIsPristine();
+  void StartSibling(const char* name, const std::string& path);
 
   CDrawApp& app_;
   CMainFrame& frame_;

@@ -226,4 +226,13 @@ bool InstanceLink::Activate(const QString& id, int timeoutMs) const {
   return answers.front() == "OK";
 }
 
+bool ActivateAnyInstance(const QString& folder, int timeoutMs) {
+  // A probe that never listens: it only asks the others.
+  InstanceLink probe(folder, QStringLiteral("probe-") +
+                                 QString::number(QCoreApplication::applicationPid()));
+  for (const InstanceInfo& i : probe.Instances(timeoutMs))
+    if (!i.self && probe.Activate(i.id, timeoutMs)) return true;
+  return false;
+}
+
 }  // namespace tv

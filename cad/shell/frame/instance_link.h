@@ -78,4 +78,9 @@ class InstanceLink : public QObject {
   qint64 activated_ = 0;
 };
 
+// Brings the most recently activated instance listening in folder to the
+// front (another program's instances, asked from outside): true when one
+// answered.
+bool ActivateAnyInstance(const QString& folder, int timeoutMs = 500);
+
 }  // namespace tv

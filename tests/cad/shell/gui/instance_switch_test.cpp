@@ -87,6 +87,26 @@ TEST(InstanceLink, ListsFindsAndActivatesTheOthers) {
   EXPECT_EQ(a.link->Count(), 2);
 }
 
+// Another program's instances are asked from outside: the most recently
+// activated one comes to the front; with none running nothing answers and
+// the caller starts the program.
+TEST(InstanceLink, AnotherProgramsLatestInstanceComesToTheFront) {
+  const QString folder = Folder("link-sibling");
+  EXPECT_FALSE(ActivateAnyInstance(folder));
+  Instance older(folder, "1", "閲覧"), newer(folder, "2", "閲覧");
+  ASSERT_TRUE(older.link->Start());
+  ASSERT_TRUE(newer.link->Start());
+  older.link->MarkActivated();
+  QTest::qSleep(5);  // activation times are milliseconds
+  newer.link->MarkActivated();
+  EXPECT_TRUE(ActivateAnyInstance(folder));
+  EXPECT_TRUE(SpinUntil([&] { return newer.activations == 1; }));
+  EXPECT_EQ(older.activations, 0);
+  newer.link.reset();
+  older.link.reset();
+  EXPECT_FALSE(ActivateAnyInstance(folder));
+}
+
 TEST(InstanceLink, AStaleSocketIsRemoved) {
   const QString folder = Folder("link-stale");
   Instance a(folder, "a", "A");
