@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "cad/formats/doc_file_io.h"
+#include "cad/formats/file_lock.h"
 #include "cad/formats/file_types.h"
 #include "platform/error_report.h"
 
@@ -169,8 +170,13 @@ fs::path ConvertDwgToDxf(const DwgRoute& r, const fs::path& dwg) {
 }
 
 bool ConvertDxfToDwg(const DwgRoute& r, const fs::path& target,
-                     const std::function<bool(const fs::path&)>& writeDxf) {
+                     const std::function<bool(const fs::path&)>& writeDxf,
+                     const fs::path& heldByUs) {
   if (r.kind == 0 || !r.run || !writeDxf) return false;
+  std::error_code same;
+  if (DocFileLock::IsLockedElsewhere(target) &&
+      !(!heldByUs.empty() && fs::equivalent(heldByUs, target, same)))
+    return false;
   const fs::path temp = r.tempFolder / (r.kind >= 3 ? "temp.dwg" : "temp.dxf");
   const fs::path result = (r.kind >= 3 ? BackupFolder(r) : r.tempFolder) / "temp.dwg";
   std::error_code ec;
@@ -215,8 +221,9 @@ void RegisterDwgType(FileTypeRegistry& types, const DwgRoute& route) {
     return ok;
   };
   e.write = [route, writeDxf](CDrawDoc& doc, const fs::path& path, DocFileApp& app) {
-    if (ConvertDxfToDwg(route, path,
-                        [&](const fs::path& dxfPath) { return writeDxf(doc, dxfPath, app); }))
+    if (ConvertDxfToDwg(
+            route, path, [&](const fs::path& dxfPath) { return writeDxf(doc, dxfPath, app); },
+            app.lock.Held() ? app.lock.Path() : fs::path()))
       return true;
     cw::ReportError(SaveFailedText(), path.string(), cw::ReportIcon::Exclamation);
     return false;

@@ -55,9 +55,12 @@ std::vector<std::string> DwgExportArgs(const DwgRoute& r);
 std::filesystem::path ConvertDwgToDxf(const DwgRoute& r, const std::filesystem::path& dwg);
 // Writes target as DWG: writeDxf writes the drawing as ASCII DXF to the
 // path it is given; the converter's result replaces target atomically.
-// False (target untouched) when the DXF, the converter or the move fails.
+// False (target untouched) when the DXF, the converter or the move fails,
+// or when another program holds the target open (heldByUs: the drawing this
+// program itself holds, which may be written over).
 bool ConvertDxfToDwg(const DwgRoute& r, const std::filesystem::path& target,
-                     const std::function<bool(const std::filesystem::path&)>& writeDxf);
+                     const std::function<bool(const std::filesystem::path&)>& writeDxf,
+                     const std::filesystem::path& heldByUs = {});
 
 // The program's route (set by the settings load and the conversion page).
 DwgRoute& ProgramDwgRoute();

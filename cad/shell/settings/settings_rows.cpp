@@ -11,6 +11,7 @@
 #include "cad/engine/number_input.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
+#include "cad/formats/dwg_route.h"
 #include "cad/model/doc_defaults.h"
 #include "cad/shell/settings/app_settings.h"
 #include "platform/cp932.h"
@@ -543,6 +544,8 @@ void LoadConversions(SettingsContext& c, const SettingRow&) {
 }
 void ClearSameTimeText(SettingsContext& c, const SettingRow&) { App(c).sameTimeText.clear(); }
 void FindDwgConverter(SettingsContext& c, const SettingRow&) {
+  // The version written is the entry of the detected kind's list.
+  ProgramDwgRoute().versionIndex = std::max(V(c).dxf.WexlarDwg, 0);
   c.host.FindDwgConverter(V(c).dxf.WexlarPath);
   c.host.LoadConversionSettings("DXF");
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "cad/formats/dwg_route.h"
+#include "cad/formats/file_lock.h"
 #include "cad/shell/frame/dwg_process.h"
 
 namespace {
@@ -79,6 +80,32 @@ TEST_F(DwgFixture, AConverterThatLeavesNothingChangesNothing) {
   }));
   EXPECT_EQ(Read(target), "old");
   EXPECT_FALSE(fs::exists(dir / "tmp" / "temp.dxf"));
+}
+
+// The version chosen in the settings reaches the converter; a target that
+// another program holds open is not written (the converter does not even
+// run), while the drawing this program holds may be written over.
+TEST_F(DwgFixture, VersionCodeAndLockedTarget) {
+  Converter("echo \"$2\" > \"$0.args\"; cp \"$1\" temp.dwg");
+  r.versionIndex = 1;  // R14 in the second kind's list
+  const fs::path target = dir / "work dir" / "out.dwg";
+  std::ofstream(target) << "old";
+  auto write = [](const fs::path& p) {
+    std::ofstream(p) << "dxf";
+    return true;
+  };
+  ASSERT_TRUE(tv::ConvertDxfToDwg(r, target, write));
+  EXPECT_EQ(Read(r.program.string() + ".args"), "-acad14\n");
+
+  fs::remove(r.program.string() + ".args");
+  std::ofstream(target) << "old";
+  tv::DocFileLock other;
+  ASSERT_TRUE(other.Hold(target));
+  EXPECT_FALSE(tv::ConvertDxfToDwg(r, target, write));
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_FALSE(fs::exists(r.program.string() + ".args"));
+  EXPECT_TRUE(tv::ConvertDxfToDwg(r, target, write, target));
+  EXPECT_EQ(Read(target), "dxf");
 }
 
 TEST_F(DwgFixture, AMissingProgramIsNoCrash) {
