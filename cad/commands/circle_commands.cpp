@@ -15,6 +15,7 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_arc.h"
@@ -44,6 +45,12 @@ constexpr double kSamePoint = 0.001;
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 bool IsFullSweep(double sweep) { return !(sweep > 0) || sweep >= 360; }
+
+// A changed copy stays a member of the group its original belongs to.
+void JoinGroupOf(CDrawDoc& d, int link, int kind, int index) {
+  if (link > 0)
+    if (tagFIGGROUP* g = d.m_Groups.Find(link - 1)) FigGroupAddMember(kind, g, index);
+}
 
 }  // namespace
 
@@ -586,6 +593,7 @@ void CircleCommands::ModifyCircleAt(int index, const tagBPOINT& at) {
   UndoStepGuard step(d);
   const int n = d.AppendCircle(&rec);
   if (n >= 0) {
+    JoinGroupOf(d, rec.head.link, FIG_CIRCLE, n);
     d.RecordCircleReplace(index, n);
     m_engine.State().lastCreated = n;
     m_made = true;
@@ -638,6 +646,7 @@ void CircleCommands::ModifyEllipseAt(int index, const tagBPOINT& at) {
   UndoStepGuard step(d);
   const int n = d.AppendEllipse(&rec, true);
   if (n >= 0) {
+    JoinGroupOf(d, rec.head.link, FIG_ELLIPSE, n);
     d.RecordEllipseReplace(index, n);
     m_engine.State().lastCreated = n;
     m_made = true;

@@ -19,6 +19,7 @@
 #include "cad/commands/circle_options.h"
 #include "cad/engine/option_readback.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "common/geometry/geo_arc.h"
 #include "cad/session/draw_session.h"
@@ -505,6 +506,25 @@ TEST(ModifyCircle, ArcAnglesAreShownAndChangedAndCancelKeepsIt) {
       EXPECT_EQ(f.Snap(), before);
     }
   }
+}
+
+TEST(ModifyCircle, ChangedCopyStaysInTheGroup) {
+  CircleFixture f;
+  const int group = f.doc.NewGroup();
+  ASSERT_GT(group, 0);
+  tagBCIRC c{0, 0, 5, 0, 360};
+  const int i = f.doc.AppendCircleGeom(group, &c);
+  FigGroupAddMember(FIG_CIRCLE, f.doc.GetGroupByNumber(group), i);
+  f.circleDialogs.push_back([](CCircleEditDlgData& d) {
+    d.radiusText = "6";
+    return d.Accept() == 0 ? 1 : 2;
+  });
+  f.cmd(ID_MODIFY_CIRCLE);
+  f.click(5, 0.3);
+  const int n = f.doc.m_Circles.Count() - 1;
+  ASSERT_NE(n, i);
+  EXPECT_EQ(f.doc.m_Circles[n].head.link, group);
+  EXPECT_TRUE(FigGroupHasMember(f.doc.GetGroupByNumber(group), n, FIG_CIRCLE));
 }
 
 TEST(ModifyCircle, EllipseIsRebuiltFromTheDialogsValues) {
