@@ -562,12 +562,9 @@ void CircleCommands::ModifyCircleAt(int index, const tagBPOINT& at) {
   data.radius = ToUnit(old.r);
   data.start = data.full ? 0 : ShownStart(old.start, old.sweep);
   data.sweep = data.full ? 0 : old.sweep;
-  // The dialog shows and keeps the circle settings.
-  g_CircleRadius = data.radius;
-  if (!data.full) {
-    g_CircleStartAngle = data.start;
-    g_CircleSweep = data.sweep;
-  } else {
+  // The dialog shows the entity's values; the settings take them on OK
+  // only, so that Cancel changes nothing.
+  if (data.full) {
     data.start = g_CircleStartAngle;
     data.sweep = g_CircleSweep;
   }
@@ -616,9 +613,6 @@ void CircleCommands::ModifyEllipseAt(int index, const tagBPOINT& at) {
   data.full = old.arc.sweep >= 360;
   data.start = data.full ? 0 : ShownStart(old.arc.start, old.arc.sweep);
   data.sweep = data.full ? 0 : old.arc.sweep;
-  v.ellipseAxes[0] = data.x;
-  v.ellipseAxes[1] = data.y;
-  v.ellipseAxisAngle = data.angle;
   const int r = RunEllipseDialog(data, at);
   m_sel.lists.UnpickLastEllipse();
   if (r != 1) return;

@@ -503,7 +503,12 @@ TEST(ModifyCircle, ArcAnglesAreShownAndChangedAndCancelKeepsIt) {
     EXPECT_NEAR(live[0].start, c.wantStart, 1e-9) << c.name;
     EXPECT_NEAR(live[0].sweep, c.wantSweep, 1e-9) << c.name;
     if (!c.ok) {
+      // Neither the arc nor the settings change.
       EXPECT_EQ(f.Snap(), before);
+      EXPECT_EQ(g_CircleRadius, 0);
+      EXPECT_EQ(g_CircleSweep, 0);
+    } else {
+      EXPECT_EQ(g_CircleRadius, 5);
     }
   }
 }
