@@ -434,7 +434,11 @@ void DragDisplay::DrawMode(int mode, int x, int y) {
     }
     case 23: {
       p = TrackSnapPoint(x, y);
-      const double r = fields.previewRadius;
+      double r = fields.previewRadius;
+      // The circle follows the radius as it is typed into the bar.
+      if (double typed = 0; cmd == ID_CIRCLE_CENTER_RADIUS &&
+                            OptionNumber(kIdcOptRadius, 0, 999999.999999, &typed) && typed > 0)
+        r = constraint.UnitToDrawingLength(typed);
       if (r > 0 && (cmd == ID_REGULAR_POLYGON || cmd == ID_REGULAR_POLYGON_BY_POINTS)) {
         // The regular polygon of the option radius centred at the point,
         // its first corner in the figure's direction.

@@ -29,6 +29,7 @@
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/commands/line_commands.h"
 #include "cad/shell/dialogs/line_dlgs.h"
+#include "cad/shell/dialogs/circle_dlgs.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
@@ -565,6 +566,7 @@ bool CMainFrame::OnCreateClient() {
   }
   InstallLineCommandDialogs(*view->Session().lineCommands, this);
   InstallShapeCommandDialogs(*view->Session().shapeCommands, this);
+  InstallCircleCommandDialogs(*view->Session().circleCommands, this);
   {
     AttrDialogHost attrHost;
     attrHost.profile = &app_.Profile();

@@ -365,6 +365,28 @@ TEST(DragDisplay, Mode23PolygonAndPlacedCircle) {
   }
 }
 
+// The placed circle takes the radius as it is being typed into the bar
+// (a text that is no radius leaves the stored one).
+TEST(DragDisplay, Mode23CircleFollowsTheTypedRadius) {
+  const struct {
+    const char* text;
+    double radius;
+  } cases[] = {{"35", 35}, {"", 20}, {"0", 20}, {"abc", 20}};
+  for (const auto& c : cases) {
+    Rig rig(ID_CIRCLE_CENTER_RADIUS, 23);
+    rig.drag.fields.previewRadius = 20;
+    rig.drag.fields.circleAnchor = 4;
+    std::string text = c.text;
+    rig.drag.optionText = [&](int id) { return id == kIdcOptRadius ? text : std::string(); };
+    rig.MoveTo(200, 200);
+    const auto circles = rig.Shown(DevOp::Ellipse);
+    ASSERT_EQ(circles.size(), 1u) << c.text;
+    const DevRect b = circles[0].box;
+    EXPECT_NEAR(b.right - b.left, rig.Dev(200 + 2 * c.radius, 200).x - rig.Dev(200, 200).x, 1.5)
+        << c.text;
+  }
+}
+
 TEST(DragDisplay, FittingPreviewsReadTheirAngle) {
   struct Case {
     int mode;
