@@ -10,6 +10,7 @@
 #include "cad/commands/line_options.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
+#include "cad/commands/ellipse_commands.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_lists.h"
@@ -153,6 +154,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     };
     TakeLineOptions(optionModel_->values, checkState);
     TakeShapeOptions(optionModel_->values, checkState);
+  };
+  // The ellipse commands' values are the bar's own: reading it is enough.
+  view->Session().ellipseCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
   };
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
