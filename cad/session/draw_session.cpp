@@ -5,6 +5,7 @@
 #include "cad/commands/circle_commands.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/shape_commands.h"
+#include "cad/commands/ellipse_commands.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
@@ -46,6 +47,8 @@ DrawSession::DrawSession(const Setup& setup)
   shapeCommands->Hooks().dragFields = &drag.fields;
   circleCommands = std::make_unique<CircleCommands>(engine, snap, selection);
   circleCommands->Hooks().dragFields = &drag.fields;
+  ellipseCommands = std::make_unique<EllipseCommands>(engine, snap, selection);
+  ellipseCommands->Hooks().dragFields = &drag.fields;
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -115,6 +118,7 @@ DrawSession::DrawSession(const Setup& setup)
     lineCommands->Hooks().drawingArea = [this] { return PaperRect(); };
     shapeCommands->Register(docCommands);
     circleCommands->Register(docCommands);
+    ellipseCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

@@ -56,6 +56,7 @@ class DrawContext;
 class LineCommands;
 class ShapeCommands;
 class CircleCommands;
+class EllipseCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -177,6 +178,8 @@ class DrawSession {
   std::unique_ptr<ShapeCommands> shapeCommands;
   // The circle commands, wired as the line commands.
   std::unique_ptr<CircleCommands> circleCommands;
+  // The ellipse commands, wired as the line commands.
+  std::unique_ptr<EllipseCommands> ellipseCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

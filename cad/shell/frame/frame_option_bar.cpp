@@ -11,6 +11,7 @@
 #include "cad/commands/circle_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
+#include "cad/commands/ellipse_commands.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_lists.h"
@@ -158,6 +159,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // The circle commands' settings are the bar's own values: reading the
   // bar is all they need.
   view->Session().circleCommands->Hooks().takeOptions = [this, &engine] {
+  // The ellipse commands' values are the bar's own: reading it is enough.
+  view->Session().ellipseCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
   };
   // A distance a line command measured goes back into the bar.
