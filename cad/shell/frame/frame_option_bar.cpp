@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "cad/commands/arc_commands.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
 #include "cad/commands/shape_commands.h"
@@ -153,6 +154,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     };
     TakeLineOptions(optionModel_->values, checkState);
     TakeShapeOptions(optionModel_->values, checkState);
+  };
+  // The arc commands read the bar's values (their mode is the bar's own).
+  view->Session().arcCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
   };
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
