@@ -485,7 +485,8 @@ void DragDisplay::DrawMode(int mode, int x, int y) {
       const double a0 =
           GeoNormalizeAngle(GeoAtan2Deg(fields.refPoint.y - base.y, fields.refPoint.x - base.x));
       const double a1 = GeoNormalizeAngle(GeoAtan2Deg(p.y - base.y, p.x - base.x));
-      const bool left = Side(fields.refLine.p1, fields.refLine.p2, p) >= 0;
+      const bool left = fields.arcSense >= 0 ? fields.arcSense == 0
+                                             : Side(fields.refLine.p1, fields.refLine.p2, p) >= 0;
       double sweep = left ? a1 - a0 : a0 - a1;
       if (sweep < 0) sweep += 360;
       if (sweep >= 360 || r < kTiny) break;

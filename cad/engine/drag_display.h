@@ -63,6 +63,9 @@ struct DragDisplayFields {
   tagBPOINT refPoint{0, 0};  // the reference point of the running command
   tagBLINE refLine{};  // the reference line (modes 17, 22, 25)
   tagBPOINT arcPoints[2]{};  // the stored points of the three-point arc (26)
+  // Mode 25: the arc's sense as the command tracks it (0 counter-clockwise
+  // from refPoint, 1 clockwise); -1: the cursor's side of refLine decides.
+  int arcSense = -1;
   double arcStart = 0;  // the stored start angle and opening of mode 24
   double arcOpening = 360;
   double previewRadius = 0;  // the option radius of mode 23 (drawing units)

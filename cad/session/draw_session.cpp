@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cad/commands/circle_commands.h"
+#include "cad/commands/arc_commands.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
@@ -49,6 +50,8 @@ DrawSession::DrawSession(const Setup& setup)
   circleCommands->Hooks().dragFields = &drag.fields;
   ellipseCommands = std::make_unique<EllipseCommands>(engine, snap, selection);
   ellipseCommands->Hooks().dragFields = &drag.fields;
+  arcCommands = std::make_unique<ArcCommands>(engine, snap, selection);
+  arcCommands->Hooks().dragFields = &drag.fields;
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -119,6 +122,7 @@ DrawSession::DrawSession(const Setup& setup)
     shapeCommands->Register(docCommands);
     circleCommands->Register(docCommands);
     ellipseCommands->Register(docCommands);
+    arcCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

@@ -57,6 +57,7 @@ class LineCommands;
 class ShapeCommands;
 class CircleCommands;
 class EllipseCommands;
+class ArcCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -180,6 +181,9 @@ class DrawSession {
   std::unique_ptr<CircleCommands> circleCommands;
   // The ellipse commands, wired as the line commands.
   std::unique_ptr<EllipseCommands> ellipseCommands;
+  // The arc commands, wired as the line commands; the view hands them each
+  // mouse move (ArcCommands::TrackCursor).
+  std::unique_ptr<ArcCommands> arcCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "cad/commands/arc_commands.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
 #include "cad/commands/circle_commands.h"
@@ -161,6 +162,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().circleCommands->Hooks().takeOptions = [this, &engine] {
   // The ellipse commands' values are the bar's own: reading it is enough.
   view->Session().ellipseCommands->Hooks().takeOptions = [this, &engine] {
+  // The arc commands read the bar's values (their mode is the bar's own).
+  view->Session().arcCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
   };
   // A distance a line command measured goes back into the bar.

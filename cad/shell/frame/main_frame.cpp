@@ -31,6 +31,7 @@
 #include "cad/shell/dialogs/line_dlgs.h"
 #include "cad/shell/dialogs/circle_dlgs.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
+#include "cad/shell/dialogs/arc_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/widgets/option_bar.h"
@@ -567,6 +568,7 @@ bool CMainFrame::OnCreateClient() {
   InstallLineCommandDialogs(*view->Session().lineCommands, this);
   InstallShapeCommandDialogs(*view->Session().shapeCommands, this);
   InstallCircleCommandDialogs(*view->Session().circleCommands, this);
+  InstallArcCommandDialogs(*view->Session().arcCommands, this);
   {
     AttrDialogHost attrHost;
     attrHost.profile = &app_.Profile();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/commands/arc_commands.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/view_paint.h"
@@ -569,8 +570,11 @@ void CDrawView::CanvasMouseRelease(QMouseEvent* e) {
 
 void CDrawView::CanvasMouseMove(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
-  mouse_.OnMouseMove(Flags(e->buttons(), e->modifiers()), p.x(), p.y());
   const tagBPOINT w = DcDeviceToWorld(&dc_, {p.x(), p.y()});
+  // The arc from the centre takes its sense from the path before the
+  // rubber band is drawn.
+  if (session_->arcCommands) session_->arcCommands->TrackCursor(w);
+  mouse_.OnMouseMove(Flags(e->buttons(), e->modifiers()), p.x(), p.y());
   session_->ShowCursorCoordinates(w);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cad/commands/arc_commands.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/record_ops.h"
@@ -69,7 +70,10 @@ void EngineHarness::drag(double x0, double y0, double x1, double y1, unsigned ke
   click(x1, y1, keyFlags);
 }
 
-void EngineHarness::move(double x, double y) { cursor = {x, y}; }
+void EngineHarness::move(double x, double y) {
+  cursor = {x, y};
+  if (session.arcCommands) session.arcCommands->TrackCursor(cursor);
+}
 
 StepId EngineHarness::RoutineOfCommand(int command) {
   if (const StepEntry* e = FindPointStep(command)) return e->step;

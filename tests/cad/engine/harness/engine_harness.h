@@ -205,7 +205,8 @@ class EngineHarness {
   void click(const tagBPOINT& p, unsigned keyFlags = 0) { click(p.x, p.y, keyFlags); }
   // An area rectangle or a fence line dragged from (x0, y0) to (x1, y1).
   void drag(double x0, double y0, double x1, double y1, unsigned keyFlags = 0);
-  // The cursor moved to a world point (no button).
+  // The cursor moved to a world point (no button); the arc commands follow
+  // it as they follow the view's mouse moves.
   void move(double x, double y);
   // The undo command (Ctrl+Z): while a command runs its step routine gets
   // event 0; reset() holds Alt (event -11 for the commands that take it).
