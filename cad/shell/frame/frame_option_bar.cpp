@@ -8,6 +8,7 @@
 
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
+#include "cad/commands/curve_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/engine/number_input.h"
@@ -153,6 +154,11 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     };
     TakeLineOptions(optionModel_->values, checkState);
     TakeShapeOptions(optionModel_->values, checkState);
+  };
+  // The curve commands' settings are the bar's own values: reading the bar
+  // is all they need.
+  view->Session().curveCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
   };
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
