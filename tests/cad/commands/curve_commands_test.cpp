@@ -16,6 +16,7 @@
 #include "cad/model/curve_geom.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
+#include "cad/res/res.h"
 #include "cad/session/draw_session.h"
 #include "platform/cp932.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -73,6 +74,7 @@ TEST(CurveThroughPoints, RightButtonFinishesAnOpenCurve) {
   CurveFixture f;
   f.cmd(ID_CURVE);
   EXPECT_EQ(f.prompt(), 452);
+  EXPECT_EQ(res::String(452), "[曲線] 始点を指定");
   f.clicks({{0, 0}, {30, 20}});
   EXPECT_EQ(f.step(), 3);
   EXPECT_EQ(f.prompt(), 453);
