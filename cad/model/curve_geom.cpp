@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -37,39 +38,109 @@ void PrepareKnots(int n, const double* x, const double* y, bool closed, Knots* k
     k->y.push_back(k->y.front());
   }
   const std::size_t m = k->x.size();
-  k->s.assign(m, 0.0);
+  k->s.reserve(m);
+  if (m) k->s.push_back(0.0);
   for (std::size_t i = 1; i < m; ++i)
-    k->s[i] = k->s[i - 1] + std::hypot(k->x[i] - k->x[i - 1], k->y[i] - k->y[i - 1]);
+    k->s.push_back(k->s[i - 1] + std::hypot(k->x[i] - k->x[i - 1], k->y[i] - k->y[i - 1]));
 }
 
-// Solves sub[i]·u[i-1] + diag[i]·u[i] + super[i]·u[i+1] = rhs[i] (sub[0] and
-// super[n-1] unused) by elimination and back substitution.  The systems here
-// are diagonally dominant, so no pivoting is needed.
-void SolveTridiagonal(std::size_t n, const std::vector<double>& sub,
-                      const std::vector<double>& diag, const std::vector<double>& super,
-                      const std::vector<double>& rhs, std::vector<double>* u,
-                      std::vector<double>* work) {
-  std::vector<double>& c = *work;
-  c.assign(n, 0.0);
-  u->assign(n, 0.0);
-  double pivot = diag[0];
-  c[0] = n > 1 ? super[0] / pivot : 0.0;
-  (*u)[0] = rhs[0] / pivot;
-  for (std::size_t i = 1; i < n; ++i) {
-    pivot = diag[i] - sub[i] * c[i - 1];
-    c[i] = i + 1 < n ? super[i] / pivot : 0.0;
-    (*u)[i] = (rhs[i] - sub[i] * (*u)[i - 1]) / pivot;
-  }
-  for (std::size_t i = n - 1; i-- > 0;) (*u)[i] -= c[i] * (*u)[i + 1];
-}
-
-// One row of the slope equations: the weights of the previous and next
-// slope and the right-hand side at a knot with the chords hPrev, hNext.
-void SlopeRow(double hPrev, double hNext, double vPrev, double v, double vNext, double* lambda,
-              double* mu, double* rhs) {
+// The weights of the previous and next slope at a knot with the chords
+// hPrev, hNext, and the right-hand side of its equation for the values
+// vPrev, v, vNext.
+void SlopeWeights(double hPrev, double hNext, double* lambda, double* mu) {
   *lambda = hNext / (hPrev + hNext);
   *mu = 1.0 - *lambda;
-  *rhs = 3.0 * (*lambda * (v - vPrev) / hPrev + *mu * (vNext - v) / hNext);
+}
+double SlopeRhs(double lambda, double mu, double hPrev, double hNext, double vPrev, double v,
+                double vNext) {
+  return 3.0 * (lambda * (v - vPrev) / hPrev + mu * (vNext - v) / hNext);
+}
+
+// The slopes of one or two value rows over the same knots (vy and dy may be
+// null).  The matrix depends on the knots only, so it is eliminated once
+// for both rows; the systems are diagonally dominant, so no pivoting is
+// needed.  Open: zero end slopes, the inner knots' equations solved by
+// elimination and back substitution.  Closed (n >= 3, the last knot
+// repeating the first): the unknowns are the slopes at knots 0 .. n-2; the
+// corner coefficients a[0] (row 0, last column) and c[N-1] (last row,
+// column 0) are taken out as a rank-one correction A = T + u·wᵀ with u = (g,
+// 0, …, 0, c[N-1]) and w = (1, 0, …, 0, a[0] / g); then x = y - z·(w·y) /
+// (1 + w·z) with T·y = r and T·z = u.
+void SolveSlopes(bool closed, std::size_t n, const double* s, const double* vx, const double* vy,
+                 double* dx, double* dy) {
+  if (!closed) {
+    dx[0] = dx[n - 1] = 0.0;
+    if (dy) dy[0] = dy[n - 1] = 0.0;
+    if (n <= 2) return;
+    std::unique_ptr<double[]> c(new double[n]);
+    c[0] = 0.0;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+      const double hp = s[i] - s[i - 1], hn = s[i + 1] - s[i];
+      double lam, mu;
+      SlopeWeights(hp, hn, &lam, &mu);
+      const double piv = 2.0 - lam * c[i - 1];
+      c[i] = mu / piv;
+      dx[i] = (SlopeRhs(lam, mu, hp, hn, vx[i - 1], vx[i], vx[i + 1]) - lam * dx[i - 1]) / piv;
+      if (dy)
+        dy[i] = (SlopeRhs(lam, mu, hp, hn, vy[i - 1], vy[i], vy[i + 1]) - lam * dy[i - 1]) / piv;
+    }
+    for (std::size_t i = n - 2; i >= 1; --i) {
+      dx[i] -= c[i] * dx[i + 1];
+      if (dy) dy[i] -= c[i] * dy[i + 1];
+    }
+    return;
+  }
+  const std::size_t N = n - 1;
+  std::unique_ptr<double[]> buf(new double[4 * N]);
+  double* a = buf.get();
+  double* c = a + N;
+  double* cp = c + N;
+  double* z = cp + N;
+  for (std::size_t i = 0; i < N; ++i) {
+    const double hp = i == 0 ? s[n - 1] - s[n - 2] : s[i] - s[i - 1];
+    const double hn = s[i + 1] - s[i];
+    SlopeWeights(hp, hn, &a[i], &c[i]);
+    const std::size_t prev = i == 0 ? n - 2 : i - 1;
+    dx[i] = SlopeRhs(a[i], c[i], hp, hn, vx[prev], vx[i], vx[i + 1]);
+    if (dy) dy[i] = SlopeRhs(a[i], c[i], hp, hn, vy[prev], vy[i], vy[i + 1]);
+  }
+  if (N == 2) {
+    // Both neighbours of each knot are the other knot.
+    const double e0 = a[0] + c[0], e1 = a[1] + c[1], det = 4.0 - e0 * e1;
+    for (double* d : {dx, dy}) {
+      if (!d) continue;
+      const double r0 = d[0], r1 = d[1];
+      d[0] = (2.0 * r0 - e0 * r1) / det;
+      d[1] = (2.0 * r1 - e1 * r0) / det;
+      d[2] = d[0];
+    }
+    return;
+  }
+  const double g = -2.0;
+  for (std::size_t i = 0; i < N; ++i) z[i] = 0.0;
+  z[0] = g;
+  z[N - 1] = c[N - 1];
+  for (std::size_t i = 0; i < N; ++i) {
+    const double diag = i == 0 ? 2.0 - g : i + 1 == N ? 2.0 - c[N - 1] * a[0] / g : 2.0;
+    const double piv = i == 0 ? diag : diag - a[i] * cp[i - 1];
+    cp[i] = i + 1 < N ? c[i] / piv : 0.0;
+    const double back = i == 0 ? 0.0 : a[i];
+    dx[i] = (dx[i] - (i ? back * dx[i - 1] : 0.0)) / piv;
+    if (dy) dy[i] = (dy[i] - (i ? back * dy[i - 1] : 0.0)) / piv;
+    z[i] = (z[i] - (i ? back * z[i - 1] : 0.0)) / piv;
+  }
+  for (std::size_t i = N - 1; i-- > 0;) {
+    dx[i] -= cp[i] * dx[i + 1];
+    if (dy) dy[i] -= cp[i] * dy[i + 1];
+    z[i] -= cp[i] * z[i + 1];
+  }
+  const double wz = 1.0 + z[0] + a[0] * z[N - 1] / g;
+  for (double* d : {dx, dy}) {
+    if (!d) continue;
+    const double f = (d[0] + a[0] * d[N - 1] / g) / wz;
+    for (std::size_t i = 0; i < N; ++i) d[i] -= f * z[i];
+    d[N] = d[0];
+  }
 }
 
 int Sample(bool closed, int n, const double* x, const double* y, int count, double* outX,
@@ -87,22 +158,37 @@ int Sample(bool closed, int n, const double* x, const double* y, int count, doub
       }
       return 1;
     }
-    const int mi = static_cast<int>(m);
-    std::vector<double> dx(m), dy(m);
-    const int solved = closed ? SplineSolveSlopesClosed(mi, k.s.data(), k.x.data(), dx.data()) &&
-                                    SplineSolveSlopesClosed(mi, k.s.data(), k.y.data(), dy.data())
-                              : SplineSolveSlopesOpen(mi, k.s.data(), k.x.data(), dx.data()) &&
-                                    SplineSolveSlopesOpen(mi, k.s.data(), k.y.data(), dy.data());
-    if (!solved) return 0;
+    std::unique_ptr<double[]> slopes(new double[2 * m]);
+    double* dx = slopes.get();
+    double* dy = dx + m;
+    SolveSlopes(closed, m, k.s.data(), k.x.data(), k.y.data(), dx, dy);
     const double end = k.s[m - 1];
-    std::size_t j = 1;
+    // The Hermite form of SplineEvalHermite in the span's unit parameter
+    // u = (t - s0) / h, with the span's constants taken once per span.
+    std::size_t j = 0;
+    double s0 = 0, h = 1, inv = 1, x0 = 0, x1 = 0, hdx0 = 0, hdx1 = 0, y0 = 0, y1 = 0, hdy0 = 0,
+           hdy1 = 0;
+    auto enter = [&](std::size_t span) {
+      j = span;
+      s0 = k.s[j - 1];
+      h = k.s[j] - s0;
+      inv = 1.0 / h;
+      x0 = k.x[j - 1], x1 = k.x[j], hdx0 = h * dx[j - 1], hdx1 = h * dx[j];
+      y0 = k.y[j - 1], y1 = k.y[j], hdy0 = h * dy[j - 1], hdy1 = h * dy[j];
+    };
+    enter(1);
     for (int i = 0; i < count; ++i) {
       double t = 0;
       if (i == count - 1 && count > 1) t = end;
       else if (count > 1) t = end * i / (count - 1);
-      while (j < m - 1 && k.s[j] < t) ++j;
-      outX[i] = SplineEvalHermite(t, k.s[j - 1], k.s[j], k.x[j - 1], k.x[j], dx[j - 1], dx[j]);
-      outY[i] = SplineEvalHermite(t, k.s[j - 1], k.s[j], k.y[j - 1], k.y[j], dy[j - 1], dy[j]);
+      std::size_t next = j;
+      while (next < m - 1 && k.s[next] < t) ++next;
+      if (next != j) enter(next);
+      const double u = (t - s0) * inv, w = 1.0 - u;
+      const double a00 = (1.0 + 2.0 * u) * w * w, a10 = u * w * w;
+      const double a01 = u * u * (3.0 - 2.0 * u), a11 = -u * u * w;
+      outX[i] = a00 * x0 + a10 * hdx0 + a01 * x1 + a11 * hdx1;
+      outY[i] = a00 * y0 + a10 * hdy0 + a01 * y1 + a11 * hdy1;
     }
     return 1;
   } catch (const std::bad_alloc& e) {
@@ -126,18 +212,8 @@ void TakePoints(tagFIGCURVE* curve, std::vector<tagBPOINT>* pts) {
 
 int SplineSolveSlopesOpen(int n, const double* s, const double* v, double* slopes) {
   if (n < 2) return 0;
-  slopes[0] = slopes[n - 1] = 0.0;
-  if (n == 2) return 1;
   try {
-    const std::size_t inner = static_cast<std::size_t>(n) - 2;
-    std::vector<double> sub(inner), diag(inner, 2.0), super(inner), rhs(inner), u, work;
-    for (std::size_t r = 0; r < inner; ++r) {
-      const std::size_t i = r + 1;
-      SlopeRow(s[i] - s[i - 1], s[i + 1] - s[i], v[i - 1], v[i], v[i + 1], &sub[r], &super[r],
-               &rhs[r]);
-    }
-    SolveTridiagonal(inner, sub, diag, super, rhs, &u, &work);
-    for (std::size_t r = 0; r < inner; ++r) slopes[r + 1] = u[r];
+    SolveSlopes(false, static_cast<std::size_t>(n), s, v, nullptr, slopes, nullptr);
     return 1;
   } catch (const std::bad_alloc& e) {
     ReportAndDeleteException(e);
@@ -147,39 +223,8 @@ int SplineSolveSlopesOpen(int n, const double* s, const double* v, double* slope
 
 int SplineSolveSlopesClosed(int n, const double* s, const double* v, double* slopes) {
   if (n < 3) return 0;
-  // Unknowns: the slopes at knots 0 .. N-1; the closing knot n-1 is knot 0.
-  const std::size_t N = static_cast<std::size_t>(n) - 1;
   try {
-    std::vector<double> a(N), b(N, 2.0), c(N), r(N);
-    for (std::size_t i = 0; i < N; ++i) {
-      const double hPrev = i == 0 ? s[n - 1] - s[n - 2] : s[i] - s[i - 1];
-      const double vPrev = i == 0 ? v[n - 2] : v[i - 1];
-      SlopeRow(hPrev, s[i + 1] - s[i], vPrev, v[i], v[i + 1], &a[i], &c[i], &r[i]);
-    }
-    if (N == 2) {
-      // Both neighbours of each knot are the other knot.
-      const double d = 4.0 - (a[0] + c[0]) * (a[1] + c[1]);
-      slopes[0] = (2.0 * r[0] - (a[0] + c[0]) * r[1]) / d;
-      slopes[1] = (2.0 * r[1] - (a[1] + c[1]) * r[0]) / d;
-      slopes[2] = slopes[0];
-      return 1;
-    }
-    // The corner coefficients a[0] (row 0, last column) and c[N-1] (last
-    // row, column 0) are taken out as a rank-one correction: A = T + u·wᵀ
-    // with u = (g, 0, …, 0, c[N-1]) and w = (1, 0, …, 0, a[0] / g); then
-    // x = y - z·(w·y) / (1 + w·z) with T·y = r and T·z = u.
-    const double g = -b[0];
-    std::vector<double> t = b;
-    t[0] = b[0] - g;
-    t[N - 1] = b[N - 1] - c[N - 1] * a[0] / g;
-    std::vector<double> y, z, u(N, 0.0), work;
-    u[0] = g;
-    u[N - 1] = c[N - 1];
-    SolveTridiagonal(N, a, t, c, r, &y, &work);
-    SolveTridiagonal(N, a, t, c, u, &z, &work);
-    const double f = (y[0] + a[0] * y[N - 1] / g) / (1.0 + z[0] + a[0] * z[N - 1] / g);
-    for (std::size_t i = 0; i < N; ++i) slopes[i] = y[i] - f * z[i];
-    slopes[N] = slopes[0];
+    SolveSlopes(true, static_cast<std::size_t>(n), s, v, nullptr, slopes, nullptr);
     return 1;
   } catch (const std::bad_alloc& e) {
     ReportAndDeleteException(e);
