@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "cad/formats/native_records.h"
+#include "cad/model/curve_geom.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/mark_shape.h"
@@ -108,7 +109,8 @@ void PlaceDimEndPoints(tagFIGDIMCORE* dim) {
   }
 }
 
-// The built-in curve points: the control polygon.
+// The curve points when the computation fails: the control polygon, so
+// that nothing read is lost.
 int ControlPolygonPoints(tagFIGCURVE* curve) {
   const std::size_t n = FigArrayCount(curve->nControl, curve->control);
   if (n < 2) {
@@ -512,7 +514,7 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
       [&](tagFIGCURVE* r) {
         rio.Curve(r);
         if (io.hooks.buildCurvePoints) io.hooks.buildCurvePoints(doc, r);
-        else ControlPolygonPoints(r);
+        else if (CurveBuildPoints(r) < 0) ControlPolygonPoints(r);
         if (FigArrayCount(r->nComputed, r->computed) == 0) r->head.state = -1;
       });
 

@@ -102,8 +102,8 @@ struct NativeAppState {
 // An empty entry uses the built-in behaviour named beside it.
 struct NativeHooks {
   // Computed points of a curve (kind 3 Bezier, else spline); returns the
-  // point count.  Built in: the control polygon (interim, until the curve
-  // mathematics are plugged in).
+  // point count.  Built in: CurveBuildPoints (cad/model/curve_geom.h), the
+  // control polygon when that computation fails.
   std::function<int(CDrawDoc&, tagFIGCURVE*)> buildCurvePoints;
   // Arrowheads of dimensions, leaders and balloons.  Built in: left as the
   // initialiser made them.

@@ -4,6 +4,7 @@
 
 #include "cad/commands/circle_commands.h"
 #include "cad/commands/arc_commands.h"
+#include "cad/commands/curve_commands.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
@@ -52,6 +53,7 @@ DrawSession::DrawSession(const Setup& setup)
   ellipseCommands->Hooks().dragFields = &drag.fields;
   arcCommands = std::make_unique<ArcCommands>(engine, snap, selection);
   arcCommands->Hooks().dragFields = &drag.fields;
+  curveCommands = std::make_unique<CurveCommands>(engine, snap, selection);
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -123,6 +125,7 @@ DrawSession::DrawSession(const Setup& setup)
     circleCommands->Register(docCommands);
     ellipseCommands->Register(docCommands);
     arcCommands->Register(docCommands);
+    curveCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

@@ -58,6 +58,7 @@ class ShapeCommands;
 class CircleCommands;
 class EllipseCommands;
 class ArcCommands;
+class CurveCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -184,6 +185,9 @@ class DrawSession {
   // The arc commands, wired as the line commands; the view hands them each
   // mouse move (ArcCommands::TrackCursor).
   std::unique_ptr<ArcCommands> arcCommands;
+  // The curve commands (splines, Bezier and sine curves), wired as the line
+  // commands.
+  std::unique_ptr<CurveCommands> curveCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

@@ -10,6 +10,7 @@
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
 #include "cad/commands/circle_commands.h"
+#include "cad/commands/curve_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
@@ -164,6 +165,9 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().ellipseCommands->Hooks().takeOptions = [this, &engine] {
   // The arc commands read the bar's values (their mode is the bar's own).
   view->Session().arcCommands->Hooks().takeOptions = [this, &engine] {
+  // The curve commands' settings are the bar's own values: reading the bar
+  // is all they need.
+  view->Session().curveCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
   };
   // A distance a line command measured goes back into the bar.
