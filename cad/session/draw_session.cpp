@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cad/commands/line_commands.h"
+#include "cad/commands/point_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
@@ -42,6 +43,7 @@ DrawSession::DrawSession(const Setup& setup)
   }
   lineCommands = std::make_unique<LineCommands>(engine, snap, selection);
   shapeCommands = std::make_unique<ShapeCommands>(engine, snap, selection);
+  pointCommands = std::make_unique<PointCommands>(engine, snap, selection);
   shapeCommands->Hooks().dragFields = &drag.fields;
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
@@ -111,6 +113,11 @@ DrawSession::DrawSession(const Setup& setup)
     lineCommands->Register(docCommands);
     lineCommands->Hooks().drawingArea = [this] { return PaperRect(); };
     shapeCommands->Register(docCommands);
+    pointCommands->Register(docCommands);
+    // New points take the points' own colour and layer.
+    pointCommands->Hooks().applyPointAttributes = [this](int i) {
+      ApplyPointKindAttrs(attributes, doc, i);
+    };
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);
