@@ -12,6 +12,7 @@
 
 #include "cad/commands/point_commands.h"
 #include "cad/commands/point_options.h"
+#include "cad/layers/attr_hooks.h"
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -628,3 +629,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tv::cmdtest
+
+namespace tv {
+namespace {
+
+// The point commands as the program wires them: the router reaches their
+// handlers, and a new point takes the points' own colour.
+TEST(PointCommandWiring, TheProgramsSessionReachesThePointCommands) {
+  ProgramSettings settings;
+  EngineHost host;
+  DrawSession s({host, settings});
+  for (int id : PointCommands::CommandIds())
+    EXPECT_TRUE(s.docCommands.Covers(static_cast<unsigned>(id))) << id;
+  s.doc.m_Native.itemColors[FIGKIND_POINT] = 5;
+  CommandRouter router;
+  router.SetTarget(CmdTarget::Document, &s.docCommands);
+  ASSERT_TRUE(router.Send(ID_FREE_POINT));
+  EXPECT_EQ(s.engine.State().promptId, 456);
+  s.engine.State().clickPoint = {100, 100};
+  s.engine.State().dragCurrentPoint = {100, 100};
+  s.engine.DispatchClick(0);
+  ASSERT_EQ(s.doc.m_Marks.Count(), 1);
+  EXPECT_EQ(s.doc.m_Marks[0].head.color, 5);
+  EXPECT_EQ(s.doc.UndoStepCounter(), 1);
+}
+
+}  // namespace
+}  // namespace tv
