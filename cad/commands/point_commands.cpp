@@ -16,6 +16,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/meas_format.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_arc.h"
@@ -216,11 +217,7 @@ void PointCommands::ShowBar(int strip, int value) { m_engine.ShowOptionBar(strip
 
 double PointCommands::Len(double v) const {
   if (m_hooks.unitToDrawing) return m_hooks.unitToDrawing(v);
-  const CDrawDoc& d = m_engine.Doc();
-  if (d.m_dCurScale != 0) v /= d.m_dCurScale;
-  if (d.m_nLengthUnit == 1) v *= 10.0;
-  else if (d.m_nLengthUnit == 2) v *= 1000.0;
-  return v;
+  return UnitToDrawingLength(m_engine.Doc(), v);
 }
 
 double PointCommands::AxisAngle() const {

@@ -51,8 +51,8 @@ double EllipseParamAngle(const tagFIGELLIPSE& e, const tagBPOINT& p);
 struct PointCommandHooks {
   // A new point takes the points' own colour and layer.  Default: nothing.
   std::function<void(int pointIndex)> applyPointAttributes;
-  // A length in the user's unit in drawing units.  Default: the document's
-  // scale and length unit.
+  // A length in the user's unit in drawing units.  Default:
+  // UnitToDrawingLength (the document's scale, the program's length unit).
   std::function<double(double)> unitToDrawing;
   // The option bar's current texts and check boxes into the settings.
   std::function<void()> takeOptions;

@@ -13,6 +13,7 @@
 #include "cad/commands/point_commands.h"
 #include "cad/commands/point_options.h"
 #include "cad/layers/attr_hooks.h"
+#include "cad/model/meas_format.h"
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -433,6 +434,38 @@ TEST(CoordinatePoint, RelativeOffsetsTurnWithTheAxisAngle) {
   f.doc.Angles().m_dAxisAngle = 0;
   ExpectSamePoints(f.LivePoints(), {{20, 30}});
 }
+
+struct ScaleCase {
+  const char* name;
+  double scale;
+  int unit;  // the program's length unit: 0 mm, 1 cm, 2 m
+  double offset;
+  double want;  // the distance in drawing units
+};
+
+class CoordinateScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(CoordinateScale, OffsetsAreTypedInTheLengthUnitAtTheScale) {
+  const ScaleCase& c = GetParam();
+  PointFixture f;
+  f.doc.m_dDisplayScale = f.doc.m_dCurScale = c.scale;
+  const int unit = Meas().lengthUnit;
+  Meas().lengthUnit = c.unit;
+  f.cmd(ID_COORDINATE_POINT);
+  f.click(20, 20);
+  g_CoordRelative = 1;
+  g_CoordOffsetX = c.offset;
+  f.cmd(kCmdCreateCoordinatePoint);
+  Meas().lengthUnit = unit;
+  ExpectSamePoints(f.LivePoints(), {{20 + c.want, 20}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoordinateScale,
+                         ::testing::Values(ScaleCase{"OneToOne", 1, 0, 10, 10},
+                                           ScaleCase{"OneToHundred", 100, 0, 1000, 10},
+                                           ScaleCase{"MetresAtOneToHundred", 100, 2, 1, 10},
+                                           ScaleCase{"Centimetres", 1, 1, 3, 30}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(CoordinatePoint, TheCommandStartsWithZeroOffsets) {
   PointFixture f;
