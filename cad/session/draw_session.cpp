@@ -6,6 +6,7 @@
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/curve_commands.h"
 #include "cad/commands/line_commands.h"
+#include "cad/commands/point_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
 #include "cad/engine/line_types.h"
@@ -46,6 +47,7 @@ DrawSession::DrawSession(const Setup& setup)
   }
   lineCommands = std::make_unique<LineCommands>(engine, snap, selection);
   shapeCommands = std::make_unique<ShapeCommands>(engine, snap, selection);
+  pointCommands = std::make_unique<PointCommands>(engine, snap, selection);
   shapeCommands->Hooks().dragFields = &drag.fields;
   circleCommands = std::make_unique<CircleCommands>(engine, snap, selection);
   circleCommands->Hooks().dragFields = &drag.fields;
@@ -126,6 +128,11 @@ DrawSession::DrawSession(const Setup& setup)
     ellipseCommands->Register(docCommands);
     arcCommands->Register(docCommands);
     curveCommands->Register(docCommands);
+    pointCommands->Register(docCommands);
+    // New points take the points' own colour and layer.
+    pointCommands->Hooks().applyPointAttributes = [this](int i) {
+      ApplyPointKindAttrs(attributes, doc, i);
+    };
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

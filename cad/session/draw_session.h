@@ -59,6 +59,7 @@ class CircleCommands;
 class EllipseCommands;
 class ArcCommands;
 class CurveCommands;
+class PointCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -188,6 +189,9 @@ class DrawSession {
   // The curve commands (splines, Bezier and sine curves), wired as the line
   // commands.
   std::unique_ptr<CurveCommands> curveCommands;
+  // The point commands (points, division points, coordinate points and
+  // lines), wired as the line commands.
+  std::unique_ptr<PointCommands> pointCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

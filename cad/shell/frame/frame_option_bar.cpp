@@ -11,6 +11,8 @@
 #include "cad/commands/line_options.h"
 #include "cad/commands/circle_commands.h"
 #include "cad/commands/curve_commands.h"
+#include "cad/commands/point_commands.h"
+#include "cad/commands/point_options.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
@@ -169,6 +171,16 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // is all they need.
   view->Session().curveCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+  // The point commands too; the modify-point angle is read from its field.
+  view->Session().pointCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    TakeLineOptions(optionModel_->values, [this](int id) {
+      const OptionControl* c = optionModel_->Find(id);
+      return c ? (c->checked ? 1 : 0) : -1;
+    });
+    if (engine.nCommand == ID_MODIFY_POINT && optionModel_->Find(kIdcOptHatchAngle))
+      g_PointAngle = OptionReadBack(*optionModel_, optionModel_->yFirst)
+                         .ReadOptionHatchAngle(-90, g_PointAngle);
   };
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
