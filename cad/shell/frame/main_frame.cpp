@@ -26,6 +26,7 @@
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/attr_dlgs.h"
+#include "cad/shell/dialogs/attr_settings_dlgs.h"
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/commands/line_commands.h"
 #include "cad/shell/dialogs/line_dlgs.h"
@@ -1253,6 +1254,7 @@ void CMainFrame::RegisterCommands() {
                      [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
   commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
   RegisterColorChoiceCommand(commands_, *this);
+  RegisterAttributeSettingsCommands(commands_, *this);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;
