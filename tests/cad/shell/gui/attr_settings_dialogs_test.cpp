@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
 
@@ -25,6 +26,9 @@
 #include "cad/shell/dialogs/attr_dlgs.h"
 #include "cad/shell/dialogs/attr_settings_dlgs.h"
 #include "cad/shell/dialogs/param_dlgs.h"
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/list_controls.h"
 #include "cad/shell/widgets/owner_buttons.h"
 #include "gui_test_util.h"
@@ -383,6 +387,60 @@ TEST(RecentDropDowns, CwcAndLnaOpenButtonsOfferTheRecentFiles) {
   EXPECT_EQ(list.Size(), 1);
   EXPECT_EQ(lna.List()->topLevelItemCount(), 1);
   EXPECT_EQ(lnaAdded.size(), 1);
+}
+
+
+// The menu commands in the running program: each opens its dialog on the
+// frame's drawing; Cancel changes nothing, OK stores.
+TEST(AttrCommands, SettingsDialogsFromTheirMenuCommands) {
+  auto app = test::StartApp(FreshFolder("attr-settings-commands"));
+  for (unsigned id : {32880u, 33351u, 33294u, 33195u})
+    EXPECT_TRUE(app->Router().Query(id).enabled) << id;
+  auto* view = dynamic_cast<CDrawView*>(app->MainFrame()->DrawView());
+  ASSERT_NE(view, nullptr);
+  CDrawDoc& doc = view->Doc();
+  auto& D = app->Settings().values.displays;
+  D.Back_Color = 0;
+  for (bool ok : {false, true}) {
+    QTimer::singleShot(0, [ok] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      Click(d, 1805);  // white background
+      Ctl<QComboBox>(d, 1229)->setCurrentIndex(4);
+      Click(d, ok ? 1 : 2);
+    });
+    EXPECT_TRUE(app->Router().Send(32880));
+    EXPECT_EQ(D.Back_Color, ok ? 0xFFFFFFu : 0u);
+    EXPECT_EQ(doc.m_nCurLineType, ok ? 4 : 0);
+    EXPECT_EQ(view->Session().settings.display.crBackground, ok ? 0xFFFFFFu : 0u);
+  }
+  EXPECT_EQ(app->Profile().GetString("Displays", "Back_Color"), "ffffff");
+
+  doc.m_Native.colorMode = 0;
+  doc.m_Native.itemLayers[1] = -1;
+  for (bool ok : {false, true}) {
+    QTimer::singleShot(0, [ok] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      Ctl<QComboBox>(d, 1101)->setCurrentIndex(10);
+      Click(d, ok ? 1 : 2);
+    });
+    EXPECT_TRUE(app->Router().Send(33351));
+    EXPECT_EQ(doc.m_Native.itemLayers[1], ok ? 10 : -1);
+  }
+
+  const double extended = doc.m_WidthMm[16];
+  for (bool ok : {false, true}) {
+    QTimer::singleShot(0, [ok] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      Ctl<QComboBox>(d, 1581)->setCurrentIndex(0);
+      Click(d, ok ? 1 : 2);
+    });
+    EXPECT_TRUE(app->Router().Send(33294));
+    EXPECT_EQ(D.View_Wide, ok ? 0 : 3);
+  }
+  EXPECT_EQ(doc.m_WidthMm[16], extended);
 }
 
 }  // namespace
