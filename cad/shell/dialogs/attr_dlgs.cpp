@@ -736,15 +736,22 @@ void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host,
     return true;
   };
   attrs.runLayerAttrDialog = [host, parent](int colorMode) {
-    const LayerNameAttrList& lna = AppLayerNameAttrs();
-    CLayerAllDlg dlg(U(lna.path), colorMode, lna.countInForce > 0, parent);
-    dlg.DoModal();
-    const int r = dlg.Result();
-    if ((r == 32796 || r == 33402) && host.openDialog) {
-      host.openDialog(r);
-      return 0;
+    for (;;) {
+      const LayerNameAttrList& lna = AppLayerNameAttrs();
+      CLayerAllDlg dlg(U(lna.path), colorMode, lna.countInForce > 0, parent);
+      if (host.runLayerAllDlg) host.runLayerAllDlg(dlg);
+      else dlg.DoModal();
+      const int r = dlg.Result();
+      if (r != 32796 && r != 33402) return r >= 1 && r <= 3 ? r : 0;
+      // The layer or layer-name settings, then the dialog again with the
+      // mode they may have changed.
+      if (!host.sendCommand) {
+        if (host.openDialog) host.openDialog(r);
+        return 0;
+      }
+      host.sendCommand(r);
+      if (host.colorMode) colorMode = host.colorMode();
     }
-    return r >= 1 && r <= 3 ? r : 0;
   };
 }
 

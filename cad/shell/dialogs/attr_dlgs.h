@@ -191,9 +191,16 @@ QMenu* AttrRecentMenu(QWidget* parent, std::function<QStringList()> entries,
 // openDialog: runs a menu command (32796, 33402) chosen in 671.
 // lnaFile: the current layer-name attribute file; basic: the basic 16
 // colours' indexes.
+// sendCommand: runs such a command now, after which 671 shows again with
+// the drawing's colour correspondence mode (colorMode); unset: openDialog
+// posts it and 33412 ends.
 struct AttrDialogHost {
   cw::Profile* profile = nullptr;
   std::function<void(int command)> openDialog;
+  std::function<void(int command)> sendCommand;
+  std::function<int()> colorMode;
+  // The dialog of 671 (Result() after it closed); unset: DoModal.
+  std::function<void(CLayerAllDlg& dlg)> runLayerAllDlg;
   std::function<std::array<int, 16>()> basicIndexes;
   std::function<int()> standardWidth;
 };

@@ -570,6 +570,8 @@ bool CMainFrame::OnCreateClient() {
     AttrDialogHost attrHost;
     attrHost.profile = &app_.Profile();
     attrHost.openDialog = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
+    attrHost.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
+    attrHost.colorMode = [view] { return view->Doc().m_Native.colorMode; };
     attrHost.standardWidth = [this] { return app_.Settings().values.displays.Wide_Base; };
     InstallAttributeDialogs(view->Session().attributes, attrHost, this);
   }

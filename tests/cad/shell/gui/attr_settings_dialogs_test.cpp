@@ -389,7 +389,6 @@ TEST(RecentDropDowns, CwcAndLnaOpenButtonsOfferTheRecentFiles) {
   EXPECT_EQ(lnaAdded.size(), 1);
 }
 
-
 // The menu commands in the running program: each opens its dialog on the
 // frame's drawing; Cancel changes nothing, OK stores.
 TEST(AttrCommands, SettingsDialogsFromTheirMenuCommands) {
