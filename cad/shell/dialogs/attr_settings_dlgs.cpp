@@ -540,9 +540,11 @@ QTreeWidget* WidthList(QWidget* parent, int id) {
   l->setHeaderLabels({QString(), QStringLiteral("太さ"), QStringLiteral("表示")});
   l->setRootIsDecorated(false);
   l->setMinimumSize(220, 120);
+  // A first column of no width, then two halves.
+  l->header()->setMinimumSectionSize(0);
   l->header()->resizeSection(0, 0);
-  l->header()->resizeSection(1, 100);
-  l->header()->resizeSection(2, 100);
+  l->header()->resizeSection(1, 108);
+  l->header()->resizeSection(2, 108);
   return l;
 }
 
