@@ -792,13 +792,16 @@ void RunAttrDialog(CMainFrame& frame) {
 
 }  // namespace
 
+bool RunFigureColorAndLayerDialog(CDrawDoc& doc, QWidget* parent) {
+  CPrimAttrDlg dlg(doc, parent);
+  return dlg.DoModal() == QDialog::Accepted;
+}
+
 void RegisterAttributeSettingsCommands(CommandMap& map, CMainFrame& frame) {
   map.On(kColorAndLineTypeSettings, [&frame] { RunAttrDialog(frame); });
   map.On(kFigureColorAndLayerSettings, [&frame] {
     CDrawView* view = FrameView(frame);
-    if (!view) return;
-    CPrimAttrDlg dlg(view->Doc(), &frame);
-    dlg.DoModal();
+    if (view) RunFigureColorAndLayerDialog(view->Doc(), &frame);
   });
   map.On(kLineWidthSettings, [&frame] {
     CDrawView* view = FrameView(frame);

@@ -174,6 +174,10 @@ class CWideDlg : public CBaseDialog {
   QComboBox* display_ = nullptr;
 };
 
+// 431 on a drawing (the menu command 33351; the layer dialog and the
+// dimension settings open it the same way).  true on OK.
+bool RunFigureColorAndLayerDialog(CDrawDoc& doc, QWidget* parent);
+
 // 32880, 33351 and 33294 on the frame's map, on the frame's drawing.
 void RegisterAttributeSettingsCommands(CommandMap& map, CMainFrame& frame);
 
