@@ -1,5 +1,6 @@
 #include "cad/layers/attr_engine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "cad/engine/command_engine.h"
@@ -37,6 +38,8 @@ constexpr int kPromptGroup = 575;
 constexpr int kPromptGroupParts = 576;
 constexpr int kPromptExplodeParts = 577;
 constexpr int kPromptExplodeGroups = 578;
+constexpr int kPromptGroupName = 830;
+constexpr int kWarnNoUndo = 832;
 
 // Calls f with the pick list of a kind bit.
 template <class F>
@@ -644,6 +647,22 @@ void AttributeEngine::Register(CommandMap& map, CommandEngine& engine) {
     }
     e.ShowPrompt(kPromptTake);
   });
+  // 33195: names the groups of the picked entities; it cannot be undone,
+  // which the status warning says before the pick.
+  map.On(ID_GROUP_NAME, [&engine] {
+    engine.BeginCommand(ID_GROUP_NAME, ID_FAMILY_ATTRIBUTES);
+    engine.ShowOptionBar(kStripIdle, 0, 0);
+    engine.SetCommandPrompt(kPromptGroupName, 0, 0, 0, 0);
+    engine.SetPickKindMask(FIG_GROUP);
+    engine.Host().StatusWarn(kWarnNoUndo);
+  });
+  engine.Steps().Set(StepId::GroupName, [this](CommandEngine& e, int event) {
+    if (event != kEventPoint && event != kEventFinish) return;
+    IAttrPicks* p = picks ? picks() : nullptr;
+    if (p && m_doc.PickHost().HasPickedEntities(m_doc)) NameMarkedGroups(*p);
+    m_doc.PickHost().ClearAllPicks(m_doc, true);
+    e.ShowPrompt(-1);
+  });
   map.On(ID_CHANGE_COLOR_AND_WIDTH, [this, &engine] { OnChangeColorAndWidth(engine); });
   // The standard tool bar's line-type and width controls.
   map.On(ID_CYCLE_LINE_TYPE, [this] {
@@ -665,6 +684,38 @@ void AttributeEngine::Register(CommandMap& map, CommandEngine& engine) {
     m_doc.PickHost().ClearAllPicks(m_doc, true);
     e.ShowPrompt(-1);
   });
+}
+
+std::vector<int> AttributeEngine::MarkedGroups(IAttrPicks& picks) {
+  std::vector<int> groups;
+  for (int kind : kKindOrder) {
+    for (int n = 0; n < picks.Count(kind); ++n) {
+      const auto [k, index] = picks.Item(kind, n);
+      if (k < 0) continue;
+      const int link = m_doc.GetFigLink(index, kind);
+      if (link > 0 && link <= m_doc.m_Groups.Count()) groups.push_back(link);
+    }
+  }
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  return groups;
+}
+
+bool AttributeEngine::NameMarkedGroups(IAttrPicks& picks) {
+  const std::vector<int> groups = MarkedGroups(picks);
+  if (groups.empty() || !runGroupNameDialog) return false;
+  std::string name;
+  if (groups.size() == 1) {
+    if (const FigString& s = m_doc.GetGroupByNumber(groups.front())->name) name = *s;
+  }
+  if (!runGroupNameDialog(name, static_cast<int>(groups.size()))) return false;
+  for (int g : groups) {
+    FigString& s = m_doc.GetGroupByNumber(g)->name;
+    if (name.empty()) s.reset();
+    else s = name;
+  }
+  m_doc.SetModifiedFlag(true);
+  return true;
 }
 
 }  // namespace tv

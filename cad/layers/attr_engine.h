@@ -145,6 +145,10 @@ class AttributeEngine {
   // Told after TakeAttributesFrom changed current settings (the option
   // bar shows them again).
   std::function<void()> refreshOptionBar;
+  // The name dialog of 33195 (in: the name of the single marked group,
+  // else empty, and the number of marked groups; out: the new name, CP932);
+  // true on OK.  Unset: the command names nothing.
+  std::function<bool(std::string& name, int groups)> runGroupNameDialog;
 
   // ---- the engine -------------------------------------------------------------------
   // command: 32881, 32939-32942, 32987, 33210 or 33412.  newStep: the first
@@ -181,6 +185,10 @@ class AttributeEngine {
   void OnSelectionStep(CommandEngine& engine, int command, int event);
   void OnChangeColorAndWidth(CommandEngine& engine);  // 32987
   void OnChangeToLayerAttributes(CommandEngine& engine);  // 33412
+  // 33195 on the picks: the groups of the picked entities (ascending) and,
+  // after the dialog's OK, their new name (empty: none).  No undo record.
+  std::vector<int> MarkedGroups(IAttrPicks& picks);
+  bool NameMarkedGroups(IAttrPicks& picks);
 
  private:
   CDrawDoc& m_doc;

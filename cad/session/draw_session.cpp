@@ -243,7 +243,7 @@ void DrawSession::WireLayers() {
     for (StepId id : {StepId::HideLayer, StepId::EraseLayer, StepId::GetLayerAndAttributes,
                       StepId::ChangeLayerAndAttributes, StepId::Group, StepId::GroupParts,
                       StepId::ExplodeParts, StepId::ExplodeGroups,
-                      StepId::PartialDrawingAttributes})
+                      StepId::PartialDrawingAttributes, StepId::GroupName})
       engine.Steps().Clear(id);
 }
 

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -26,6 +27,8 @@
 #include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
 #include "cad/shell/dialogs/param_dlgs.h"
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/settings/recent_files.h"
 #include "cad/shell/widgets/list_controls.h"
 #include "cad/shell/widgets/owner_buttons.h"
 #include "cad/shell/widgets/palette_colors.h"
@@ -104,6 +107,42 @@ const QString kLnaFilter = QStringLiteral("レイヤ名属性ファイル (*.lna
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Recent files of the open buttons
+
+QStringList AttrRecentFiles(int key) {
+  QStringList out;
+  if (!g_App) return out;
+  const RecentFileList* list = g_App->Settings().recent.GetKeyedRecentList(key);
+  if (!list) return out;
+  for (int i = 0; i < list->GetSize(); ++i)
+    if (!(*list)[i].empty()) out << QString::fromStdString((*list)[i]);
+  return out;
+}
+
+void AttrAddRecentFile(int key, const QString& file) {
+  if (g_App && !file.isEmpty()) g_App->Settings().recent.RecentListAdd(key, file.toStdString());
+}
+
+QMenu* AttrRecentMenu(QWidget* parent, std::function<QStringList()> entries,
+                      std::function<void(const QString&)> open) {
+  auto* menu = new QMenu(parent);
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, entries, open] {
+    menu->clear();
+    const QStringList files = entries ? entries() : QStringList();
+    if (files.isEmpty()) {
+      menu->addAction(QStringLiteral("(なし)"))->setEnabled(false);
+      return;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+      const QString file = files[i];
+      QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file));
+      QObject::connect(a, &QAction::triggered, menu, [open, file] { open(file); });
+    }
+  });
+  return menu;
+}
+
+// ---------------------------------------------------------------------------
 // 479 "色と太さ"
 
 CColorDlg::CColorDlg(const ColorWidthDlgRows& rows, const std::array<int, 16>& basicIndexes,
@@ -131,6 +170,14 @@ CColorDlg::CColorDlg(const ColorWidthDlgRows& rows, const std::array<int, 16>& b
     a->setToolTip(QString::fromUtf8(t.text));
     const int id = t.id;
     connect(a, &QAction::triggered, this, [this, id] { OnToolButton(id); });
+    if (id == 1285) {
+      // The drop-down of recent ".cwc" files (menu 289).
+      a->setMenu(AttrRecentMenu(
+          this, [this] { return recentFiles ? recentFiles() : AttrRecentFiles(289); },
+          [this](const QString& file) { OpenRecent(file); }));
+      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
   }
   top->addWidget(bar);
 
@@ -208,14 +255,37 @@ void CColorDlg::OnToolButton(int id) {
                           : QFileDialog::getSaveFileName(this, QString(), QString(), kCwcFilter);
     if (file.isEmpty()) return;
     if (id == 1286 && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".cwc");
-    std::string error;
-    const std::filesystem::path p(file.toStdString());
-    const bool ok =
-        id == 1285 ? ReadColorWidthFile(p, d_, &error) : WriteColorWidthFile(p, d_, &error);
-    if (!ok) Message(showMessage, this, QString::fromStdString(error));
+    if (id == 1285) {
+      ReadFile(file);
+    } else {
+      std::string error;
+      if (WriteColorWidthFile(std::filesystem::path(file.toStdString()), d_, &error)) {
+        if (addRecent) addRecent(file);
+        else AttrAddRecentFile(289, file);
+      } else {
+        Message(showMessage, this, QString::fromStdString(error));
+      }
+    }
   } else {
     ApplyColorWidthPreset(id, d_, basic_, standardWidth_);
   }
+  Refresh();
+}
+
+bool CColorDlg::ReadFile(const QString& file) {
+  std::string error;
+  if (!ReadColorWidthFile(std::filesystem::path(file.toStdString()), d_, &error)) {
+    Message(showMessage, this, QString::fromStdString(error));
+    return false;
+  }
+  if (addRecent) addRecent(file);
+  else AttrAddRecentFile(289, file);
+  return true;
+}
+
+void CColorDlg::OpenRecent(const QString& file) {
+  TakeCombos();
+  ReadFile(file);
   Refresh();
 }
 
@@ -416,7 +486,20 @@ CLayerNameAttrDlg::CLayerNameAttrDlg(LayerNameAttrList& list, const QStringList&
   path_->setObjectName(QStringLiteral("1484"));
   top->addWidget(path_);
   auto* files = new QHBoxLayout;
-  for (const Btn& b : kFile) files->addWidget(makeButton(b));
+  for (const Btn& b : kFile) {
+    files->addWidget(makeButton(b));
+    if (b.id == 1285) {
+      // The drop-down of recent ".lna" files (menu 288).
+      auto* arrow = new QToolButton(this);
+      arrow->setObjectName(QStringLiteral("288"));
+      arrow->setArrowType(Qt::DownArrow);
+      arrow->setPopupMode(QToolButton::InstantPopup);
+      arrow->setMenu(AttrRecentMenu(
+          this, [this] { return recentFiles ? recentFiles() : AttrRecentFiles(288); },
+          [this](const QString& file) { OpenRecent(file); }));
+      files->addWidget(arrow);
+    }
+  }
   files->addStretch(1);
   auto* close = new QPushButton(QStringLiteral("閉じる"), this);
   close->setObjectName(QStringLiteral("1"));
@@ -460,8 +543,29 @@ bool CLayerNameAttrDlg::WriteTo(const QString& file) {
   }
   lna_.path = C(file);
   model_.modified = false;
+  if (addRecent) addRecent(file);
+  else AttrAddRecentFile(288, file);
   Fill();
   return true;
+}
+
+bool CLayerNameAttrDlg::ReadFile(const QString& file) {
+  std::string error;
+  if (!lna_.Read(std::filesystem::path(file.toStdString()), &error)) {
+    Message(showMessage, this, QString::fromStdString(error));
+    return false;
+  }
+  lna_.path = C(file);
+  model_.selected = 0;
+  model_.modified = false;
+  if (addRecent) addRecent(file);
+  else AttrAddRecentFile(288, file);
+  return true;
+}
+
+void CLayerNameAttrDlg::OpenRecent(const QString& file) {
+  if (!SaveIfModified()) return;
+  if (ReadFile(file)) Fill();
 }
 
 bool CLayerNameAttrDlg::SaveIfModified() {
@@ -529,15 +633,7 @@ void CLayerNameAttrDlg::OnButton(int id) {
       const QString file =
           openFileName ? openFileName()
                        : QFileDialog::getOpenFileName(this, QString(), U(lna_.path), kLnaFilter);
-      if (file.isEmpty()) return;
-      std::string error;
-      if (!lna_.Read(std::filesystem::path(file.toStdString()), &error)) {
-        Message(showMessage, this, QString::fromStdString(error));
-        return;
-      }
-      lna_.path = C(file);
-      model_.selected = 0;
-      model_.modified = false;
+      if (file.isEmpty() || !ReadFile(file)) return;
       break;
     }
     case 1286: {
@@ -633,16 +729,29 @@ void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host,
     rows = ColorWidthRowsFromDialog(dlg.Rows());
     return true;
   };
+  attrs.runGroupNameDialog = [parent](std::string& name, int groups) {
+    CGroupNameDlg dlg(U(name), groups, parent);
+    if (dlg.DoModal() != QDialog::Accepted) return false;
+    name = C(dlg.Name());
+    return true;
+  };
   attrs.runLayerAttrDialog = [host, parent](int colorMode) {
-    const LayerNameAttrList& lna = AppLayerNameAttrs();
-    CLayerAllDlg dlg(U(lna.path), colorMode, lna.countInForce > 0, parent);
-    dlg.DoModal();
-    const int r = dlg.Result();
-    if ((r == 32796 || r == 33402) && host.openDialog) {
-      host.openDialog(r);
-      return 0;
+    for (;;) {
+      const LayerNameAttrList& lna = AppLayerNameAttrs();
+      CLayerAllDlg dlg(U(lna.path), colorMode, lna.countInForce > 0, parent);
+      if (host.runLayerAllDlg) host.runLayerAllDlg(dlg);
+      else dlg.DoModal();
+      const int r = dlg.Result();
+      if (r != 32796 && r != 33402) return r >= 1 && r <= 3 ? r : 0;
+      // The layer or layer-name settings, then the dialog again with the
+      // mode they may have changed.
+      if (!host.sendCommand) {
+        if (host.openDialog) host.openDialog(r);
+        return 0;
+      }
+      host.sendCommand(r);
+      if (host.colorMode) colorMode = host.colorMode();
     }
-    return r >= 1 && r <= 3 ? r : 0;
   };
 }
 

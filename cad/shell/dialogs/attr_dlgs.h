@@ -20,6 +20,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolBar;
 
@@ -55,9 +56,15 @@ class CColorDlg : public CBaseDialog {
   std::function<QString()> saveFileName;
   // Messages (file errors); unset: a message box.
   std::function<void(const QString&)> showMessage;
+  // The recent ".cwc" files (menu 289, newest first) and a path that joins
+  // them.  Unset: the program's "Cwc List".
+  std::function<QStringList()> recentFiles;
+  std::function<void(const QString&)> addRecent;
 
   // A tool-bar button (1285, 1286, 5000-5006).
   void OnToolButton(int id);
+  // An entry of the open button's drop-down: that file read into the rows.
+  void OpenRecent(const QString& file);
   // A colour button of row n: to = false the from colour.
   void OnColorButton(int row, bool to, bool noColour);
   void accept() override;
@@ -65,6 +72,7 @@ class CColorDlg : public CBaseDialog {
  private:
   void Refresh();
   void TakeCombos();
+  bool ReadFile(const QString& file);
   ColorWidthDlgRows d_;
   std::array<int, 16> basic_;
   int standardWidth_;
@@ -130,8 +138,15 @@ class CLayerNameAttrDlg : public CBaseDialog {
   std::function<QString()> openFileName;
   std::function<QString()> saveFileName;
   std::function<void(const QString&)> showMessage;
+  // The recent ".lna" files (menu 288, newest first) and a path that joins
+  // them.  Unset: the program's "Lna List".
+  std::function<QStringList()> recentFiles;
+  std::function<void(const QString&)> addRecent;
 
   void OnButton(int id);  // 1348, 1249, 1250, 1349, 1350, 1248, 1285, 1286
+  // An entry of the open button's drop-down: after the modified list is
+  // saved (or dropped), that file becomes the list.
+  void OpenRecent(const QString& file);
   // Step before new, open and closing: false abandons the action.
   bool SaveIfModified();
   void accept() override;  // "閉じる"
@@ -140,6 +155,7 @@ class CLayerNameAttrDlg : public CBaseDialog {
  private:
   void Fill();
   bool WriteTo(const QString& file);
+  bool ReadFile(const QString& file);
   LayerNameAttrList& lna_;
   QStringList names_;
   LayerNameAttrDlgModel model_;
@@ -160,14 +176,31 @@ class CGroupNameDlg : public CBaseDialog {
   QLineEdit* edit_ = nullptr;
 };
 
-// The attribute engine's dialogs (32987, 33412) and the profile rows
+// The recent lists of the dialogs' open buttons (288 ".lna", 289 ".cwc"):
+// the entries of the program's keyed list, newest first, and a new path at
+// their top.  Without the program: empty, nothing.
+QStringList AttrRecentFiles(int key);
+void AttrAddRecentFile(int key, const QString& file);
+// A drop-down menu of recent files beside an open button: its entries are
+// filled as it opens ("(なし)" disabled when empty); choosing one calls open.
+QMenu* AttrRecentMenu(QWidget* parent, std::function<QStringList()> entries,
+                      std::function<void(const QString&)> open);
+
+// The attribute engine's dialogs (32987, 33412, 33195) and the profile rows
 // Displays\Color_Wide#n (width indexes; the dialog shows list positions).
 // openDialog: runs a menu command (32796, 33402) chosen in 671.
 // lnaFile: the current layer-name attribute file; basic: the basic 16
 // colours' indexes.
+// sendCommand: runs such a command now, after which 671 shows again with
+// the drawing's colour correspondence mode (colorMode); unset: openDialog
+// posts it and 33412 ends.
 struct AttrDialogHost {
   cw::Profile* profile = nullptr;
   std::function<void(int command)> openDialog;
+  std::function<void(int command)> sendCommand;
+  std::function<int()> colorMode;
+  // The dialog of 671 (Result() after it closed); unset: DoModal.
+  std::function<void(CLayerAllDlg& dlg)> runLayerAllDlg;
   std::function<std::array<int, 16>()> basicIndexes;
   std::function<int()> standardWidth;
 };

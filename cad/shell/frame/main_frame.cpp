@@ -26,6 +26,7 @@
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/attr_dlgs.h"
+#include "cad/shell/dialogs/attr_settings_dlgs.h"
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/commands/line_commands.h"
 #include "cad/shell/dialogs/line_dlgs.h"
@@ -573,6 +574,8 @@ bool CMainFrame::OnCreateClient() {
     AttrDialogHost attrHost;
     attrHost.profile = &app_.Profile();
     attrHost.openDialog = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
+    attrHost.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
+    attrHost.colorMode = [view] { return view->Doc().m_Native.colorMode; };
     attrHost.standardWidth = [this] { return app_.Settings().values.displays.Wide_Base; };
     InstallAttributeDialogs(view->Session().attributes, attrHost, this);
   }
@@ -1257,6 +1260,7 @@ void CMainFrame::RegisterCommands() {
                      [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
   commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
   RegisterColorChoiceCommand(commands_, *this);
+  RegisterAttributeSettingsCommands(commands_, *this);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;

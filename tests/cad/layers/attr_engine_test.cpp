@@ -251,6 +251,62 @@ TEST_F(AttrEngineTest, GroupThenExplodeGroups) {
   EXPECT_EQ(h.doc.m_Circles[h.doc.m_Circles.Count() - 1].head.link, 0);
 }
 
+TEST_F(AttrEngineTest, GroupNameNamesEveryMarkedGroupWithoutUndo) {
+  h.handlers[ID_GROUP_NAME] = [](EngineHarness& e) {
+    e.session.docCommands.Dispatch(ID_GROUP_NAME);
+  };
+  // Two groups: the circle alone, then the line alone.
+  h.picks.picked = {{FIG_CIRCLE, circle}};
+  h.doc.NewGroup();
+  attrs.Apply(vecPicks, ID_GROUP, true);
+  const int c = h.doc.m_Circles.Count() - 1;
+  h.picks.picked = {{FIG_LINE, line}};
+  h.doc.NewGroup();
+  attrs.Apply(vecPicks, ID_GROUP, true);
+  const int l = h.doc.m_Lines.Count() - 1;
+  const int g1 = h.doc.m_Circles[c].head.link, g2 = h.doc.m_Lines[l].head.link;
+  ASSERT_GT(g1, 0);
+  ASSERT_NE(g1, g2);
+  h.doc.GetGroupByNumber(g1)->name = "old";
+
+  struct Case {
+    std::vector<std::pair<int, int>> picks;
+    bool ok;
+    std::string typed;
+    std::string shown;  // the name the dialog starts with
+    int groups;
+    std::string name1, name2;  // the groups' names after
+  };
+  const Case cases[] = {
+      {{{FIG_CIRCLE, c}}, false, "x", "old", 1, "old", ""},
+      {{{FIG_CIRCLE, c}}, true, "new", "old", 1, "new", ""},
+      {{{FIG_CIRCLE, c}, {FIG_LINE, l}}, true, "both", "", 2, "both", "both"},
+      {{{FIG_LINE, l}, {FIG_CIRCLE, c}}, true, "", "", 2, "", ""},
+  };
+  for (const Case& k : cases) {
+    std::string shown;
+    int groups = 0;
+    attrs.runGroupNameDialog = [&](std::string& name, int n) {
+      shown = name;
+      groups = n;
+      name = k.typed;
+      return k.ok;
+    };
+    const int undoBefore = h.doc.UndoEnd();
+    h.cmd(ID_GROUP_NAME);
+    EXPECT_EQ(h.host.warnings.back(), 832);
+    h.picks.picked = k.picks;
+    h.finish();
+    EXPECT_EQ(shown, k.shown);
+    EXPECT_EQ(groups, k.groups);
+    EXPECT_EQ(h.doc.GetGroupByNumber(g1)->name.value_or(""), k.name1);
+    EXPECT_EQ(h.doc.GetGroupByNumber(g2)->name.value_or(""), k.name2);
+    EXPECT_EQ(h.doc.UndoEnd(), undoBefore);  // no undo record
+    EXPECT_TRUE(h.picks.picked.empty());
+    h.reset();
+  }
+}
+
 TEST_F(AttrEngineTest, TakeLayerAndAttributesOfAPickedEntity) {
   h.doc.m_Circles[circle].head.lineType = 3;
   h.doc.m_Circles[circle].head.lineWidth = 6;

@@ -16,7 +16,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "cad/layers/attr_engine.h"
 #include "cad/layers/color_width_file.h"
+#include "cad/layers/layer_state.h"
+#include "cad/model/draw_doc.h"
 #include "cad/model/attr_tables.h"
 #include "cad/res/ids/command_ids.h"
 #include "cad/shell/dialogs/attr_dlgs.h"
@@ -162,6 +165,49 @@ TEST(LayerAllDlg, ButtonsAndResults) {
   }
   CLayerAllDlg two(QString(), 2, false);
   EXPECT_EQ(Ctl<QLabel>(&two, 1028)->text(), QStringLiteral("ﾚｲﾔｸﾞﾙｰﾌﾟごと色対応"));
+}
+
+TEST(LayerAllDlg, ShowsAgainAfterTheLayerSettingsWithTheirMode) {
+  test::TestApp();
+  CDrawDoc doc;
+  LayerState layers(doc);
+  AttributeEngine attrs(doc, layers);
+  struct Case {
+    bool send;  // the host runs commands at once
+    std::vector<int> clicks;  // per showing
+    int result;
+    std::vector<int> sent, posted;
+    std::vector<QString> modes;  // label 1028 per showing
+  };
+  const Case cases[] = {
+      {true, {1449, 1278}, 2, {32796}, {}, {QString(), QStringLiteral("ﾚｲﾔｸﾞﾙｰﾌﾟごと色対応")}},
+      {true, {1368, 2}, 0, {33402}, {}, {QString(), QStringLiteral("ﾚｲﾔｸﾞﾙｰﾌﾟごと色対応")}},
+      {false, {1449}, 0, {}, {32796}, {QString()}},
+  };
+  for (const Case& c : cases) {
+    int mode = 0;
+    std::size_t shown = 0;
+    std::vector<int> sent, posted;
+    std::vector<QString> modes;
+    AttrDialogHost host;
+    host.openDialog = [&posted](int id) { posted.push_back(id); };
+    if (c.send)
+      host.sendCommand = [&](int id) {
+        sent.push_back(id);
+        mode = 2;  // the layer settings turned the correspondence on
+      };
+    host.colorMode = [&mode] { return mode; };
+    host.runLayerAllDlg = [&](CLayerAllDlg& dlg) {
+      modes.push_back(Ctl<QLabel>(&dlg, 1028)->text());
+      ASSERT_LT(shown, c.clicks.size());
+      dlg.OnButton(c.clicks[shown++]);
+    };
+    InstallAttributeDialogs(attrs, host, nullptr);
+    EXPECT_EQ(attrs.runLayerAttrDialog(0), c.result);
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(posted, c.posted);
+    EXPECT_EQ(modes, c.modes);
+  }
 }
 
 class LayerNameDialogs : public ::testing::Test {
