@@ -55,6 +55,7 @@ class Device;
 class DrawContext;
 class LineCommands;
 class ShapeCommands;
+class OffsetCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -174,6 +175,8 @@ class DrawSession {
   // The shape commands (rectangles, regular polygons, triangles), wired as
   // the line commands.
   std::unique_ptr<ShapeCommands> shapeCommands;
+  // The offset and trace-offset commands, wired as the line commands.
+  std::unique_ptr<OffsetCommands> offsetCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

@@ -8,6 +8,7 @@
 
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
+#include "cad/commands/offset_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/engine/number_input.h"
@@ -153,6 +154,11 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     };
     TakeLineOptions(optionModel_->values, checkState);
     TakeShapeOptions(optionModel_->values, checkState);
+  };
+  // The offset commands read the bar's left/right pair.
+  view->Session().offsetCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    TakeOffsetOptions(optionModel_->values);
   };
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
