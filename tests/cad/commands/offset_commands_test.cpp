@@ -263,6 +263,31 @@ TEST(Offset, RefusedPicksAndEmptyFinishesChangeNothing) {
   EXPECT_TRUE(f.s.selection.lists.marks.empty());
 }
 
+TEST(Offset, EllipseGrowsBothSemiAxesByTheDistance) {
+  OffsetFixture f;
+  tagFIGELLIPSE rec;
+  f.doc.FillFigHeadLinked(&rec.head, 0);
+  rec.arc = {0, 0, 20, 0, 360};
+  rec.ratio = 0.5;
+  rec.tilt = 30;
+  ASSERT_GE(f.doc.AppendEllipse(&rec, true), 0);
+  f.Distances(2, 0);
+  f.cmd(ID_OFFSET);
+  // The top of the ellipse (its minor axis end, turned by the tilt).
+  const double t = 30 * M_PI / 180;
+  f.click(-10 * std::sin(t), 10 * std::cos(t));
+  ASSERT_EQ(f.step(), 2);
+  f.finish();
+  ASSERT_EQ(f.doc.m_Ellipses.Count(), 2);
+  const tagFIGELLIPSE& e = f.doc.m_Ellipses[1];
+  // Counter-clockwise: right is outside.
+  EXPECT_NEAR(e.arc.r, 22, 1e-9);
+  EXPECT_NEAR(e.arc.r * e.ratio, 12, 1e-9);
+  EXPECT_NEAR(e.arc.sweep, 360, 1e-9);
+  EXPECT_NEAR(e.tilt, 30, 1e-9);
+  EXPECT_EQ(e.head.link, f.Snap().groups.at(0));
+}
+
 TEST(TraceOffset, TracedHalfOfADividedSquareGivesTheInnerOutline) {
   OffsetFixture f;
   f.Line(0, 0, 100, 0);
