@@ -9,6 +9,7 @@
 #include "cad/engine/pick_intersect.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_geom.h"
 #include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_arc.h"
@@ -90,10 +91,7 @@ tagBPOINT EllipseFromCircleSpace(const tagFIGELLIPSE& e, const tagBPOINT& q) {
 }
 
 void EllipseTrimToPoint(tagFIGELLIPSE& e, const tagBPOINT& pt, const tagBPOINT& pick, int flag) {
-  const tagBPOINT q = EllipseToCircleSpace(e, pt), k = EllipseToCircleSpace(e, pick);
-  tagBCIRC out;
-  GeoTrimArcToPoint(&e.arc, &q, &k, &out, flag);
-  e.arc = out;
+  EllipseTrimArcToPoint(&pt, &pick, &e, flag);
   e.points.clear();
   e.nPoints = 0;
 }
@@ -456,8 +454,8 @@ void OutlineChain::RemoveCopy(int kind) {
 bool OutlineChain::RebuildEllipse(ChainGeometry* g) const {
   tagFIGELLIPSE e = g->ellipse;
   e.points.clear();
-  e.nPoints = 0;
-  e.outlineOnDemand = 0;
+  e.nPoints = 2;  // any count: the parameters make the outline
+  e.outlineOnDemand = 1;
   const EllipseChain c = EllipseOutline(e);
   if (c.size() < 2) return false;
   g->points.assign(c.begin(), c.end());
@@ -487,7 +485,19 @@ bool OutlineChain::TrimEnd(int n, const tagBPOINT& c, ChainGeometry* g) const {
       return true;
     }
     case FIG_ELLIPSE:
-      EllipseTrimToPoint(g->ellipse, c, pick, 1);
+      if (g->ellipse.arc.sweep >= 360.0 && n > 0) {
+        // As a whole circle: from the start corner to this one through the
+        // pick, in the circle space.
+        const tagFIGELLIPSE& e = g->ellipse;
+        const tagBPOINT ends[2] = {ArcStart(e.arc), EllipseToCircleSpace(e, c)};
+        const tagBPOINT side = EllipseToCircleSpace(e, pick);
+        tagBCIRC out;
+        GeoSubArcBetween(&e.arc, ends, &side, &out);
+        g->ellipse.arc.start = out.start;
+        g->ellipse.arc.sweep = out.sweep;
+      } else {
+        EllipseTrimToPoint(g->ellipse, c, pick, 1);
+      }
       return RebuildEllipse(g);
     default: {
       if (n == 0) {

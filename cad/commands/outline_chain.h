@@ -51,9 +51,8 @@ struct ChainGeometry {
 // centre in which the record's start and sweep are plain arc angles.
 tagBPOINT EllipseToCircleSpace(const tagFIGELLIPSE& e, const tagBPOINT& p);
 tagBPOINT EllipseFromCircleSpace(const tagFIGELLIPSE& e, const tagBPOINT& q);
-// Moves one end of the elliptic arc to the direction of pt as
-// GeoTrimArcToPoint does in its circle space (flag likewise); the outline
-// is left for rebuilding.
+// Moves one end of the elliptic arc to pt's parameter, keeping the pick's
+// side (EllipseTrimArcToPoint); the outline is left for rebuilding.
 void EllipseTrimToPoint(tagFIGELLIPSE& e, const tagBPOINT& pt, const tagBPOINT& pick, int flag);
 
 // The polyline from corner a towards the pick point b's side of the point

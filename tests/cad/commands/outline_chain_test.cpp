@@ -205,6 +205,29 @@ TEST(OutlineChain, ArcBetweenLinesIsTrimmedBetweenItsCorners) {
   EXPECT_NEAR(g.circ.sweep, 180, 1e-6);
 }
 
+TEST(OutlineChain, EllipseBetweenLinesIsTrimmedInItsCircleSpace) {
+  ChainFixture f;
+  const int a = f.Line(-40, 0, 0, 0);
+  tagFIGELLIPSE rec;
+  f.doc.FillFigHeadLinked(&rec.head, 0);
+  rec.arc = {20, 0, 20, 0, 360};
+  rec.ratio = 0.5;
+  const int e = f.doc.AppendEllipse(&rec, true);
+  const int b = f.Line(40, 0, 60, 0);
+  ASSERT_EQ(f.Add(FIG_LINE, a, -20, 0), kChainAdded);
+  ASSERT_EQ(f.Add(FIG_ELLIPSE, e, 20, 10), kChainAdded);
+  ASSERT_EQ(f.Add(FIG_LINE, b, 50, 0), kChainAdded);
+  ExpectPoint(f.chain.MarkPoint(1), 0, 0);
+  ExpectPoint(f.chain.MarkPoint(3), 40, 0);
+  ChainGeometry g;
+  ASSERT_EQ(f.chain.GetChainElement(1, &g), FIG_ELLIPSE);
+  // The upper half: parameters 0 to 180.
+  EXPECT_NEAR(GeoNormalizeAngle(g.ellipse.arc.start + 1e-9), 0, 1e-6);
+  EXPECT_NEAR(g.ellipse.arc.sweep, 180, 1e-6);
+  ASSERT_GE(g.points.size(), 2u);
+  EXPECT_NEAR(g.points[g.points.size() / 2].y, 10, 0.5);
+}
+
 TEST(PolylineHelpers, BetweenPointsAndTrim) {
   const std::vector<tagBPOINT> open = {{0, 0}, {10, 0}, {10, 10}, {20, 10}};
   const std::vector<tagBPOINT> ring = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
