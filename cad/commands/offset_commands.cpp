@@ -73,6 +73,29 @@ void MoveArcEnd(tagBCIRC* c, const tagBPOINT& vertex, const tagBPOINT& pt) {
 
 int CmdOffsetPickMask(bool ctrlDown) { return ctrlDown ? kMaskSingleLines : kMaskWhole; }
 
+namespace {
+
+// The join of two consecutive moved segments: the crossing of their lines;
+// lines too close to parallel for a stable crossing join at the shared
+// moved end (the midpoint of the two ends) when they run on, and add no
+// vertex when one turns back on the other.
+bool JoinMoved(const tagBLINE& a, const tagBLINE& b, tagBPOINT* out) {
+  const double ax = a.p2.x - a.p1.x, ay = a.p2.y - a.p1.y;
+  const double bx = b.p2.x - b.p1.x, by = b.p2.y - b.p1.y;
+  const double cross = ax * by - ay * bx;
+  const double scale = std::hypot(ax, ay) * std::hypot(bx, by);
+  if (std::fabs(cross) <= 1e-9 * scale) {
+    if (ax * bx + ay * by < 0) return false;
+    *out = {(a.p2.x + b.p1.x) / 2, (a.p2.y + b.p1.y) / 2};
+    return true;
+  }
+  const double t = ((b.p1.x - a.p1.x) * by - (b.p1.y - a.p1.y) * bx) / cross;
+  *out = {a.p1.x + t * ax, a.p1.y + t * ay};
+  return true;
+}
+
+}  // namespace
+
 std::vector<tagBPOINT> OffsetPolylinePiece(const std::vector<tagBPOINT>& pts, double d) {
   std::vector<tagBLINE> moved;
   moved.reserve(pts.size());
@@ -90,13 +113,13 @@ std::vector<tagBPOINT> OffsetPolylinePiece(const std::vector<tagBPOINT>& pts, do
   out.reserve(moved.size() + 1);
   tagBPOINT x;
   if (closed) {
-    if (!GeoIntersectInfiniteLines(&moved.back(), &moved.front(), &x)) x = moved.front().p1;
+    if (!JoinMoved(moved.back(), moved.front(), &x)) x = moved.front().p1;
     out.push_back(x);
   } else {
     out.push_back(moved.front().p1);
   }
   for (std::size_t i = 0; i + 1 < moved.size(); ++i)
-    if (GeoIntersectInfiniteLines(&moved[i], &moved[i + 1], &x)) out.push_back(x);
+    if (JoinMoved(moved[i], moved[i + 1], &x)) out.push_back(x);
   if (closed) out.push_back(out.front());
   else out.push_back(moved.back().p2);
   return out;

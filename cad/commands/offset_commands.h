@@ -40,7 +40,9 @@ void ResetOffsetOptions();
 int CmdOffsetPickMask(bool ctrlDown);
 
 // The open or closed point list moved by d to the right of its direction,
-// consecutive moved segments joined at the crossings of their lines.
+// consecutive moved segments joined at the crossings of their lines (lines
+// within 1e-9 of parallel at their shared moved end; a segment turning
+// straight back adds no vertex).
 std::vector<tagBPOINT> OffsetPolylinePiece(const std::vector<tagBPOINT>& pts, double d);
 
 // Moves the end (bEnd) or start of an offset piece to pt; vertex is the

@@ -288,6 +288,28 @@ TEST(Offset, EllipseGrowsBothSemiAxesByTheDistance) {
   EXPECT_EQ(e.head.link, f.Snap().groups.at(0));
 }
 
+TEST(OffsetPolylinePiece, JoinsAtCrossingsAndKeepsNearlyStraightVertices) {
+  struct Case {
+    const char* what;
+    std::vector<tagBPOINT> pts;
+    double d;
+    std::vector<tagBPOINT> want;
+  };
+  const Case cases[] = {
+      {"a right angle", {{0, 0}, {10, 0}, {10, 10}}, 1, {{0, -1}, {11, -1}, {11, 10}}},
+      {"nearly straight keeps its vertex",
+       {{0, 0}, {100, 0}, {200, 1e-4}},
+       1,
+       {{0, -1}, {100, -1}, {200, -1 + 1e-4}}},
+      {"exactly straight", {{0, 0}, {5, 0}, {10, 0}}, -2, {{0, 2}, {5, 2}, {10, 2}}},
+      {"closed square, left",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+       -1,
+       {{1, 1}, {9, 1}, {9, 9}, {1, 9}, {1, 1}}},
+  };
+  for (const Case& c : cases) ExpectPoints(OffsetPolylinePiece(c.pts, c.d), c.want, c.what);
+}
+
 TEST(TraceOffset, TracedHalfOfADividedSquareGivesTheInnerOutline) {
   OffsetFixture f;
   f.Line(0, 0, 100, 0);
