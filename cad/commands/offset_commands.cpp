@@ -202,6 +202,10 @@ std::size_t OffsetCommands::Register(CommandMap& docMap) {
     if (name == "OnTraceOffset") return [this] { OnTraceOffset(); };
     return nullptr;
   });
+  // "追跡" toggles the trace mode and sends this: the engine swaps a running
+  // offset for the trace offset (and the outline commands for their traced
+  // forms).
+  if (!docMap.Covers(ID_TRACE_MODE)) docMap.On(ID_TRACE_MODE, [this] { m_engine.OnTraceMode(); });
   StepRegistry& steps = m_engine.Steps();
   steps.Set(StepId::Offset, [this](CommandEngine&, int e) { StepOffset(e); });
   steps.Set(StepId::TraceOffset, [this](CommandEngine&, int e) { StepTraceOffset(e); });
@@ -227,18 +231,19 @@ bool OffsetCommands::Begin(int command, int prompt) {
   const int family = info ? static_cast<int>(info->family) : 0;
   if (!m_engine.BeginCommand(command, family)) return false;
   m_vertices.clear();
+  // The Ctrl hint goes first: the prompt shares its pane and must stay.
+  if (command == ID_OFFSET) Doc().StatusNotice(kHintCtrlPick, 2);
   m_engine.SetCommandPrompt(prompt, 1, 0, kDragChain, 0);
   if (info && info->strip) m_engine.ShowOptionBar(static_cast<int>(info->strip), 0, 0);
-  if (command == ID_OFFSET) Doc().StatusNotice(kHintCtrlPick, 2);
   return true;
 }
 
 void OffsetCommands::Prompt() {
   const int step = StepRef();
   const bool trace = m_engine.nCommand == ID_TRACE_OFFSET;
+  if (!trace) Doc().StatusNotice(kHintCtrlPick, 2);
   m_engine.SetCommandPrompt(trace ? kPromptTraceOffset : kPromptOffset, step, 0, kDragChain,
                             step >= 2 ? 1 : 0);
-  if (!trace) Doc().StatusNotice(kHintCtrlPick, 2);
 }
 
 void OffsetCommands::OnOffset() {

@@ -340,6 +340,20 @@ TEST(TraceOffset, TraceModeTurnsTheOffsetIntoTheTraceOffset) {
   f.engine.bTraceMode = false;
 }
 
+TEST(TraceOffset, TheTraceCheckBoxSwapsTheRunningCommand) {
+  OffsetFixture f;
+  f.cmd(ID_OFFSET);
+  ASSERT_EQ(f.engine.nCommand, ID_OFFSET);
+  f.engine.bTraceMode = true;
+  f.s.docCommands.Dispatch(ID_TRACE_MODE);
+  EXPECT_EQ(f.engine.nCommand, ID_TRACE_OFFSET);
+  EXPECT_EQ(f.prompt(), 548);
+  f.engine.bTraceMode = false;
+  f.s.docCommands.Dispatch(ID_TRACE_MODE);
+  EXPECT_EQ(f.engine.nCommand, ID_OFFSET);
+  EXPECT_EQ(f.prompt(), 421);
+}
+
 TEST(Offset, EveryResultIsOneUndoStepThatRestoresTheDrawing) {
   struct Case {
     const char* what;
