@@ -387,6 +387,29 @@ bool OffsetCommands::PrepareOffsetVertices(int last, bool bClosed) {
   return true;
 }
 
+bool OffsetCommands::OffsetEllipsePiece(const tagFIGELLIPSE& e, const tagBPOINT v[2],
+                                        const tagBPOINT& pick, double d, ChainGeometry* out) {
+  // The piece's ends and pick in the ellipse's circle space, on its circle.
+  const tagBCIRC circle{e.arc.cx, e.arc.cy, e.arc.r, 0, 360};
+  tagBPOINT cv[2];
+  for (int k = 0; k < 2; ++k) {
+    const tagBPOINT m = EllipseToCircleSpace(e, v[k]);
+    GeoProjectToCircle(&m, &circle, &cv[k]);
+  }
+  const tagBPOINT cp = EllipseToCircleSpace(e, pick);
+  tagBCIRC sub;
+  GeoOffsetSubArc(&circle, cv, &cp, 1, d, &sub);
+  // Both semi-axes change by the radius change.
+  const double dr = sub.r - e.arc.r;
+  if (sub.r < kSame || e.arc.r * e.ratio + dr < kSame) return false;
+  out->kind = FIG_ELLIPSE;
+  out->ellipse.head = e.head;
+  out->ellipse.arc = {e.arc.cx, e.arc.cy, sub.r, sub.start, sub.sweep};
+  out->ellipse.ratio = (dr + e.arc.r * e.ratio) / (dr + e.arc.r);
+  out->ellipse.tilt = e.tilt;
+  return true;
+}
+
 bool OffsetCommands::OffsetChainElement(int i, ChainGeometry* out) {
   ChainGeometry el;
   if (!m_chain.GetChainElement(i, &el)) return false;
@@ -405,25 +428,8 @@ bool OffsetCommands::OffsetChainElement(int i, ChainGeometry* out) {
       GeoOffsetSubArc(&el.circ, v, &pick, 1, d, &out->circ);
       return out->circ.r >= kSame;
     }
-    case FIG_ELLIPSE: {
-      const tagFIGELLIPSE& e = el.ellipse;
-      const tagBCIRC circle{e.arc.cx, e.arc.cy, e.arc.r, 0, 360};
-      tagBPOINT cv[2];
-      for (int k = 0; k < 2; ++k) {
-        const tagBPOINT m = EllipseToCircleSpace(e, v[k]);
-        GeoProjectToCircle(&m, &circle, &cv[k]);
-      }
-      const tagBPOINT cp = EllipseToCircleSpace(e, pick);
-      tagBCIRC sub;
-      GeoOffsetSubArc(&circle, cv, &cp, 1, d, &sub);
-      const double dr = sub.r - e.arc.r;
-      if (sub.r < kSame || e.arc.r * e.ratio + dr < kSame) return false;
-      out->ellipse.head = e.head;
-      out->ellipse.arc = {e.arc.cx, e.arc.cy, sub.r, sub.start, sub.sweep};
-      out->ellipse.ratio = (dr + e.arc.r * e.ratio) / (dr + e.arc.r);
-      out->ellipse.tilt = e.tilt;
-      return true;
-    }
+    case FIG_ELLIPSE:
+      return OffsetEllipsePiece(el.ellipse, v, pick, d, out);
     default: {
       // Polylines and curves run along the path from vertex i.
       std::vector<tagBPOINT> pts = std::move(el.points);

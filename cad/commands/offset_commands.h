@@ -82,6 +82,10 @@ class OffsetCommands : public CommandSet {
   void OffsetChain(int count, bool bClosed, int group);
   // Element i's offset between vertices i and i+1; false when it has none.
   bool OffsetChainElement(int i, ChainGeometry* out);
+  // The elliptic piece between v[0] and v[1] holding the pick, offset by d
+  // in the ellipse's circle space; false when a semi-axis would vanish.
+  bool OffsetEllipsePiece(const tagFIGELLIPSE& e, const tagBPOINT v[2], const tagBPOINT& pick,
+                          double d, ChainGeometry* out);
   // Stores one offset piece in the group; its last index or -1.
   int AppendOffsetResult(const ChainGeometry& piece, int group);
 

@@ -717,7 +717,7 @@ void OutlineChain::AddWorkPointByAngle(const tagBCIRC& c, const tagBPOINT& e, co
 namespace {
 
 // The single meeting point away from e, if there is exactly one.
-bool SingleCrossingAway(int n, const tagBPOINT pts[2], const tagBPOINT& e, tagBPOINT* out) {
+bool IsSingleCrossingAway(int n, const tagBPOINT pts[2], const tagBPOINT& e, tagBPOINT* out) {
   int found = 0;
   for (int i = 0; i < n; ++i) {
     if (Same(pts[i], e)) continue;
@@ -749,7 +749,7 @@ void OutlineChain::CollectTraceCandidates(const ChainGeometry& el, const tagBPOI
     } else {
       tagBPOINT pts[2], p;
       const int k = GeoIntersectLineArc(&l.line, &el.circ, pts);
-      if (SingleCrossingAway(k, pts, e, &p)) add(p, i, FIG_LINE);
+      if (IsSingleCrossingAway(k, pts, e, &p)) add(p, i, FIG_LINE);
     }
   }
   const int nc = d.m_Circles.Count();
@@ -760,7 +760,7 @@ void OutlineChain::CollectTraceCandidates(const ChainGeometry& el, const tagBPOI
     tagBPOINT pts[2], p;
     const int k = el.kind == FIG_LINE ? GeoIntersectLineArc(&el.line, &c.circ, pts)
                                       : GeoIntersectArcs(&el.circ, &c.circ, pts);
-    if (SingleCrossingAway(k, pts, e, &p)) add(p, i, FIG_CIRCLE);
+    if (IsSingleCrossingAway(k, pts, e, &p)) add(p, i, FIG_CIRCLE);
   }
 }
 

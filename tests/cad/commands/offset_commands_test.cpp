@@ -331,6 +331,34 @@ TEST(TraceOffset, TracedHalfOfADividedSquareGivesTheInnerOutline) {
   ExpectPoints(polys[0], {{45, 5}, {5, 5}, {5, 95}, {45, 95}, {45, 5}});
 }
 
+TEST(TraceOffset, TracedOutlineWithAnArcIsOffsetInside) {
+  OffsetFixture f;
+  // Bottom, an arc bulging out from (100, 0) to (0, 60), and the left side.
+  const double r = std::sqrt(6800.0);
+  f.Line(0, 0, 100, 0);
+  f.Arc(20, -20, r, std::atan2(20.0, 80.0) * 180 / M_PI, 90);
+  f.Line(0, 0, 0, 60);
+  f.Distances(-5, 0);
+  f.cmd(ID_TRACE_OFFSET);
+  f.click(30, 0);
+  const double mid = (std::atan2(20.0, 80.0) + M_PI / 4);
+  f.click(20 + r * std::cos(mid), -20 + r * std::sin(mid));
+  // Bottom, arc, left side and the bottom again: closed.
+  EXPECT_EQ(f.step(), 5);
+  f.finish();
+  const std::vector<tagBCIRC> arcs = f.LiveCircles();
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_NEAR(arcs[1].r, r - 5, 1e-9);
+  const std::vector<tagBLINE> lines = f.FreeLinesFrom(2);
+  ASSERT_EQ(lines.size(), 2u);
+  const double x1 = 20 + std::sqrt((r - 5) * (r - 5) - 625);
+  const double y2 = -20 + std::sqrt((r - 5) * (r - 5) - 225);
+  ExpectPoint(lines[0].p1, 5, 5, "bottom start");
+  ExpectPoint(lines[0].p2, x1, 5, "bottom end");
+  ExpectPoint(lines[1].p1, 5, y2, "left start");
+  ExpectPoint(lines[1].p2, 5, 5, "left end");
+}
+
 TEST(TraceOffset, TraceModeTurnsTheOffsetIntoTheTraceOffset) {
   OffsetFixture f;
   f.engine.bTraceMode = true;
