@@ -193,6 +193,36 @@ TEST(Offset, ArcOutwardsIsOffsetAndTrimmedToItsNeighbours) {
   ExpectPoint(lines[1].p1, s.x, s.y);
 }
 
+TEST(Offset, SingleCirclesAndArcsChangeTheirRadius) {
+  struct Case {
+    const char* what;
+    tagBCIRC circ;
+    tagBPOINT pick;
+    double d;
+    double wantR, wantStart, wantSweep;
+  };
+  const Case cases[] = {
+      {"whole circle, outwards", {0, 0, 20, 0, 360}, {0, 20}, 3, 23, 0, 360},
+      {"whole circle, inwards", {0, 0, 20, 0, 360}, {0, 20}, -3, 17, 0, 360},
+      // Picked near its start the path runs counter-clockwise: right is out.
+      {"arc from its start", {0, 0, 20, 0, 90}, {19.9, 2}, 3, 23, 0, 90},
+      {"arc from its end", {0, 0, 20, 0, 90}, {2, 19.9}, 3, 17, 0, 90},
+  };
+  for (const Case& c : cases) {
+    OffsetFixture f;
+    f.Arc(c.circ.cx, c.circ.cy, c.circ.r, c.circ.start, c.circ.sweep);
+    f.Distances(c.d, 0);
+    f.cmd(ID_OFFSET);
+    f.click(c.pick.x, c.pick.y);
+    f.finish();
+    const std::vector<tagBCIRC> arcs = f.LiveCircles();
+    ASSERT_EQ(arcs.size(), 2u) << c.what;
+    EXPECT_NEAR(arcs[1].r, c.wantR, 1e-9) << c.what;
+    EXPECT_NEAR(GeoNormalizeAngle(arcs[1].start + 1e-9), c.wantStart, 1e-6) << c.what;
+    EXPECT_NEAR(arcs[1].sweep, c.wantSweep, 1e-6) << c.what;
+  }
+}
+
 TEST(Offset, CtrlTakesOnlyTheSegmentUnderTheCursor) {
   OffsetFixture f;
   f.Polyline({{0, 0}, {100, 0}, {100, 50}});
