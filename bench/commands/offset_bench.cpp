@@ -1,7 +1,8 @@
 // The offset of a closed 10 k-vertex polyline by 1 (OffsetPolylinePiece)
 // beside GEOS's offset curve with mitre joins on the same vertices, and
 // one trace-offset click that follows a 100-element outline among 100 k
-// lines of the same attributes (each trace step scans every line).  At the
+// lines of the same attributes (each trace step asks the spatial index for
+// the lines near the element; without it every line is scanned).  At the
 // end the GEOS / ours time ratio is printed.
 
 #include <benchmark/benchmark.h>

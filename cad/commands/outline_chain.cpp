@@ -11,6 +11,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/fig_index.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_arc.h"
 #include "common/geometry/geo_intersect.h"
@@ -738,11 +739,32 @@ void OutlineChain::CollectTraceCandidates(const ChainGeometry& el, const tagBPOI
     if (byAngle) AddWorkPointByAngle(el.circ, e, p, ccw, index, kind);
     else m_lists.AddWorkPointByDistance(e, p, index, kind);
   };
-  const int nl = d.m_Lines.Count();
-  for (int i = 0; i < nl; ++i) {
-    if (selfKind == FIG_LINE && i == selfIndex) continue;
+  // Only figures whose boxes come near the element's box can meet it: the
+  // spatial index names them in store order (large stores), else every
+  // figure is tried.
+  tagBPOINT lo, hi;
+  GeoBoundsInit(&lo, &hi);
+  if (el.kind == FIG_LINE) {
+    GeoBoundsAddPoint(&el.line.p1, &lo, &hi);
+    GeoBoundsAddPoint(&el.line.p2, &lo, &hi);
+  } else {
+    GeoBoundsAddArc(&el.circ, &lo, &hi);
+  }
+  const tagBPOINT centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
+  const double reach = std::hypot(hi.x - lo.x, hi.y - lo.y) / 2 + 0.1;
+  FigSpatialIndex& index = FigSpatialIndex::Of(d);
+  std::vector<int> near;
+  auto visit = [&](int kind, int count, const auto& test) {
+    if (index.Candidates(d, kind, centre, reach, &near)) {
+      for (const int i : near) test(i);
+    } else {
+      for (int i = 0; i < count; ++i) test(i);
+    }
+  };
+  visit(FIG_LINE, d.m_Lines.Count(), [&](int i) {
+    if (selfKind == FIG_LINE && i == selfIndex) return;
     const tagFIGLINE& l = d.m_Lines[i];
-    if (!SameAttrsAsTraceRef(l.head)) continue;
+    if (!SameAttrsAsTraceRef(l.head)) return;
     if (el.kind == FIG_LINE) {
       tagBPOINT p;
       if (GeoIntersectLines(&el.line, &l.line, &p) != GEO_CROSS_NONE) add(p, i, FIG_LINE);
@@ -751,17 +773,16 @@ void OutlineChain::CollectTraceCandidates(const ChainGeometry& el, const tagBPOI
       const int k = GeoIntersectLineArc(&l.line, &el.circ, pts);
       if (IsSingleCrossingAway(k, pts, e, &p)) add(p, i, FIG_LINE);
     }
-  }
-  const int nc = d.m_Circles.Count();
-  for (int i = 0; i < nc; ++i) {
-    if (selfKind == FIG_CIRCLE && i == selfIndex) continue;
+  });
+  visit(FIG_CIRCLE, d.m_Circles.Count(), [&](int i) {
+    if (selfKind == FIG_CIRCLE && i == selfIndex) return;
     const tagFIGCIRC& c = d.m_Circles[i];
-    if (!SameAttrsAsTraceRef(c.head)) continue;
+    if (!SameAttrsAsTraceRef(c.head)) return;
     tagBPOINT pts[2], p;
     const int k = el.kind == FIG_LINE ? GeoIntersectLineArc(&el.line, &c.circ, pts)
                                       : GeoIntersectArcs(&el.circ, &c.circ, pts);
     if (IsSingleCrossingAway(k, pts, e, &p)) add(p, i, FIG_CIRCLE);
-  }
+  });
 }
 
 namespace {

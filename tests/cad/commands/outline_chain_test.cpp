@@ -8,6 +8,7 @@
 
 #include "cad/commands/outline_chain.h"
 #include "cad/engine/pick_list.h"
+#include "cad/model/fig_index.h"
 #include "tests/cad/commands/command_fixture.h"
 
 namespace tv::cmdtest {
@@ -307,6 +308,27 @@ TEST(OutlineTrace, TurnsOntoTheBranchOnTheTraceSideAndCloses) {
   const double corners[4][2] = {{0, 0}, {0, 100}, {50, 100}, {50, 0}};
   for (int k = 0; k < 4; ++k)
     ExpectPoint(f.chain.MarkPoint(2 * k + 1), corners[k][0], corners[k][1]);
+}
+
+TEST(OutlineTrace, LargeDrawingsTraceThroughTheSpatialIndexAsByWalking) {
+  for (const bool indexed : {true, false}) {
+    ChainFixture f;
+    // A crowd of same-attribute lines beside the square, some crossing
+    // each other, so that the stores are searched through the index.
+    for (int i = 0; i < 3000; ++i) {
+      const double x = 300 + (i % 60) * 7.0, y = (i / 60) * 7.0;
+      f.Line(x, y, x + 9, y + 4);
+    }
+    const Divided d = AddDivided(f);
+    FigSpatialIndex::Of(f.doc).SetEnabled(indexed);
+    TraceHatchOutline(f.chain, FIG_LINE, d.bottom, {25, 0}, true);
+    TraceHatchOutline(f.chain, FIG_LINE, d.left, {0, 50}, true);
+    ASSERT_EQ(f.chain.Count(), 5) << indexed;
+    const int want[5] = {d.bottom, d.left, d.top, d.divider, d.bottom};
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(f.chain.ElementIndex(n), want[n]) << n << indexed;
+    EXPECT_EQ(f.chain.IsChainClosed(5), 1) << indexed;
+    FigSpatialIndex::Of(f.doc).SetEnabled(true);
+  }
 }
 
 TEST(OutlineTrace, OtherAttributesAreNotFollowedAndAPickInTheChainCutsItBack) {
