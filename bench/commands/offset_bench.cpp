@@ -20,6 +20,7 @@
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
 #include "cad/session/draw_session.h"
 
 namespace {
@@ -139,8 +140,10 @@ struct TraceRig {
   }
 };
 
+// range(1) 0: the spatial index is off, every line is scanned at each step.
 void BM_TraceOffsetClick(benchmark::State& state) {
   TraceRig rig(static_cast<int>(state.range(0)));
+  tv::FigSpatialIndex::Of(rig.doc).SetEnabled(state.range(1) != 0);
   int traced = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -155,6 +158,10 @@ void BM_TraceOffsetClick(benchmark::State& state) {
   state.counters["elements"] = traced;
   state.SetLabel("one click, 100-element outline");
 }
-BENCHMARK(BM_TraceOffsetClick)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TraceOffsetClick)
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
