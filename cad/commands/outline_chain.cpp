@@ -108,11 +108,8 @@ std::vector<tagBPOINT> PolylineBetweenPoints(const std::vector<tagBPOINT>& pts, 
   const double pa = PathPosition(pts, a, longLine);
   const double pb = PathPosition(pts, b, longLine);
   if (Same(a, b)) return out;
-  bool forward = pb > pa;
-  if (std::floor(pa) == std::floor(pb) && pa >= 0 && pa < m - 1) {
-    // One segment: from a towards b's side.
-    forward = pb > pa;
-  }
+  // From a towards b's side (on one segment too).
+  const bool forward = pb > pa;
   out.push_back(a);
   const int ia = static_cast<int>(std::floor(pa));
   if (forward) {
