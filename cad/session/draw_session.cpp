@@ -7,6 +7,7 @@
 #include "cad/commands/curve_commands.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/point_commands.h"
+#include "cad/commands/offset_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
 #include "cad/engine/line_types.h"
@@ -56,6 +57,7 @@ DrawSession::DrawSession(const Setup& setup)
   arcCommands = std::make_unique<ArcCommands>(engine, snap, selection);
   arcCommands->Hooks().dragFields = &drag.fields;
   curveCommands = std::make_unique<CurveCommands>(engine, snap, selection);
+  offsetCommands = std::make_unique<OffsetCommands>(engine, snap, selection);
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -133,6 +135,7 @@ DrawSession::DrawSession(const Setup& setup)
     pointCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);
     };
+    offsetCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

@@ -60,6 +60,7 @@ class EllipseCommands;
 class ArcCommands;
 class CurveCommands;
 class PointCommands;
+class OffsetCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -192,6 +193,8 @@ class DrawSession {
   // The point commands (points, division points, coordinate points and
   // lines), wired as the line commands.
   std::unique_ptr<PointCommands> pointCommands;
+  // The offset and trace-offset commands, wired as the line commands.
+  std::unique_ptr<OffsetCommands> offsetCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

@@ -13,6 +13,7 @@
 #include "cad/commands/curve_commands.h"
 #include "cad/commands/point_commands.h"
 #include "cad/commands/point_options.h"
+#include "cad/commands/offset_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
@@ -181,6 +182,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (engine.nCommand == ID_MODIFY_POINT && optionModel_->Find(kIdcOptHatchAngle))
       g_PointAngle = OptionReadBack(*optionModel_, optionModel_->yFirst)
                          .ReadOptionHatchAngle(-90, g_PointAngle);
+  // The offset commands read the bar's left/right pair.
+  view->Session().offsetCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    TakeOffsetOptions(optionModel_->values);
   };
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
