@@ -161,17 +161,15 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     TakeLineOptions(optionModel_->values, checkState);
     TakeShapeOptions(optionModel_->values, checkState);
   };
-  // The circle commands' settings are the bar's own values: reading the
-  // bar is all they need.
-  view->Session().circleCommands->Hooks().takeOptions = [this, &engine] {
-  // The ellipse commands' values are the bar's own: reading it is enough.
-  view->Session().ellipseCommands->Hooks().takeOptions = [this, &engine] {
-  // The arc commands read the bar's values (their mode is the bar's own).
-  view->Session().arcCommands->Hooks().takeOptions = [this, &engine] {
-  // The curve commands' settings are the bar's own values: reading the bar
-  // is all they need.
-  view->Session().curveCommands->Hooks().takeOptions = [this, &engine] {
+  // The circle, ellipse, arc and curve commands' settings are the bar's
+  // own values: reading the bar is all they need.
+  auto readBar = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+  };
+  view->Session().circleCommands->Hooks().takeOptions = readBar;
+  view->Session().ellipseCommands->Hooks().takeOptions = readBar;
+  view->Session().arcCommands->Hooks().takeOptions = readBar;
+  view->Session().curveCommands->Hooks().takeOptions = readBar;
   // The point commands too; the modify-point angle is read from its field.
   view->Session().pointCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
@@ -182,6 +180,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (engine.nCommand == ID_MODIFY_POINT && optionModel_->Find(kIdcOptHatchAngle))
       g_PointAngle = OptionReadBack(*optionModel_, optionModel_->yFirst)
                          .ReadOptionHatchAngle(-90, g_PointAngle);
+  };
   // The offset commands read the bar's left/right pair.
   view->Session().offsetCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
