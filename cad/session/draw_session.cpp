@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "cad/commands/line_commands.h"
+#include "cad/commands/cloud_commands.h"
+#include "cad/commands/coord_file.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
@@ -43,6 +45,8 @@ DrawSession::DrawSession(const Setup& setup)
   lineCommands = std::make_unique<LineCommands>(engine, snap, selection);
   shapeCommands = std::make_unique<ShapeCommands>(engine, snap, selection);
   shapeCommands->Hooks().dragFields = &drag.fields;
+  cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
+  coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -111,6 +115,8 @@ DrawSession::DrawSession(const Setup& setup)
     lineCommands->Register(docCommands);
     lineCommands->Hooks().drawingArea = [this] { return PaperRect(); };
     shapeCommands->Register(docCommands);
+    cloudCommands->Register(docCommands);
+    coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

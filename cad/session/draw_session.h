@@ -55,6 +55,8 @@ class Device;
 class DrawContext;
 class LineCommands;
 class ShapeCommands;
+class CloudCommands;
+class CoordFileCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -174,6 +176,9 @@ class DrawSession {
   // The shape commands (rectangles, regular polygons, triangles), wired as
   // the line commands.
   std::unique_ptr<ShapeCommands> shapeCommands;
+  // Cloud marks and the coordinate file, wired as the shape commands.
+  std::unique_ptr<CloudCommands> cloudCommands;
+  std::unique_ptr<CoordFileCommands> coordFileCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.
