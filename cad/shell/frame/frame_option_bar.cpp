@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "cad/commands/cloud_commands.h"
+#include "cad/commands/coord_file.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
 #include "cad/commands/shape_commands.h"
@@ -154,6 +156,13 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     TakeLineOptions(optionModel_->values, checkState);
     TakeShapeOptions(optionModel_->values, checkState);
   };
+  // The cloud marks and the coordinate file read the bar into the program's
+  // option values, which their settings name.
+  auto readBar = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+  };
+  view->Session().cloudCommands->Hooks().takeOptions = readBar;
+  view->Session().coordFileCommands->Hooks().takeOptions = readBar;
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {

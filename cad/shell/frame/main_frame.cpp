@@ -29,6 +29,7 @@
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/commands/line_commands.h"
 #include "cad/shell/dialogs/line_dlgs.h"
+#include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
@@ -565,6 +566,9 @@ bool CMainFrame::OnCreateClient() {
   }
   InstallLineCommandDialogs(*view->Session().lineCommands, this);
   InstallShapeCommandDialogs(*view->Session().shapeCommands, this);
+  InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
+    app_.MessageBoxText(QString::fromStdString(m), 1);
+  });
   {
     AttrDialogHost attrHost;
     attrHost.profile = &app_.Profile();
