@@ -55,6 +55,8 @@ std::size_t SplitWords(std::string_view line, std::string words[kMaxWords]) {
 
 double Number(const std::string& w) { return NumAtof(w.c_str()); }
 
+bool Finite(const tagBPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 }  // namespace
 
 int CoordCurveControlPolygon(CDrawDoc&, tagFIGCURVE* curve) {
@@ -126,10 +128,12 @@ bool CoordFileReader::Point(std::string_view w0, std::string_view w1) {
     if (m_reference > 0) a += m_running;
     const double dir = m_where.direction ? m_where.direction(a) : a;
     GeoPolarPoint(&m_pen, dir, m_where.scale * Number(a1), &p);
+    if (!Finite(p)) return true;  // "nan", "inf" or an overflow: no point
     if (m_reference == 1) m_running = a;
     else if (m_reference == 2) m_running = a - 180.0;
     if (m_reference > 0) m_pen = p;
   }
+  if (!Finite(p)) return true;
   ++m_counter;
   if (m_curve) {
     m_points.push_back(p);
@@ -171,6 +175,7 @@ bool CoordFileReader::Record(std::string_view line) {
     case 4: {
       const tagBPOINT a = Placed(Number(w[0]), Number(w[1]));
       const tagBPOINT b = Placed(Number(w[2]), Number(w[3]));
+      if (!Finite(a) || !Finite(b)) return true;
       if (!AddLine(a, b)) return false;
       m_pen = m_prev = b;
       m_counter += 2;

@@ -139,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{10, 10, 20, 10}, {20, 10, 30, 10}}},
         FileCase{"OtherWordsAreIgnored", "abc\n0 0\nxyz\n5 0\n", 1, {{10, 10, 15, 10}}},
         FileCase{"NoNumberReadsAsZero", "a b\n5 0\n", 1, {{10, 10, 15, 10}}},
+        // Points that are no finite numbers are left out.
+        FileCase{
+            "NonFiniteIsSkipped", "nan 0\n5 0\n1e999 0\n10 0\ninf 0 1 1\n", 1, {{15, 10, 20, 10}}},
         // A record longer than the reading piece stays one record: here
         // three words, which make nothing, so the next point only starts.
         FileCase{"LongRecordIsReadWhole", kLongThree.c_str(), 1, {}},
