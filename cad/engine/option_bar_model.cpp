@@ -490,6 +490,9 @@ void OptionBarModel::Fill() {
       case 1424:
         c.text = num(v.shearAngle);
         break;
+      case 1232:
+        if (s == 577) c.text = num(v.coordFileFactor);
+        break;
       case 1573:
         if (s == 511) c.text = pair(v.scaleRatio);
         else if (s == 516 || s == 524) c.text = pair(v.partRatio);

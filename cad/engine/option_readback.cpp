@@ -393,6 +393,9 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
     case 33190:
       v.cleanupLength = r.ReadCleanupLength(v.cleanupLength);
       break;
+    case 33205:
+      v.coordFileFactor = r.ReadOptionRatio(v.coordFileFactor);
+      break;
     case 33446:
     case 33447:
       v.slantAngle = r.ReadOptionAngle(kIdcOptAngle, v.slantAngle);

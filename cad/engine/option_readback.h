@@ -285,6 +285,7 @@ struct OptionValues {
   int nPartAnchor = -1;
   int nTextAlign = 0, nFigureAlign = 0;  // "ALIGN" 1391 of 494 and 587 (0-5)
   double cloudChord = 10, cloudHeight = 2;  // 1767 (mm)
+  double coordFileFactor = 1;  // 1232 of 577
 
   // Accumulated measurement totals ("CLR" 1819 and a unit change clear
   // them): distance total, area total and how many were added.

@@ -8,6 +8,8 @@
 #include "cad/commands/line_commands.h"
 #include "cad/commands/point_commands.h"
 #include "cad/commands/offset_commands.h"
+#include "cad/commands/cloud_commands.h"
+#include "cad/commands/coord_file.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
 #include "cad/engine/line_types.h"
@@ -58,6 +60,8 @@ DrawSession::DrawSession(const Setup& setup)
   arcCommands->Hooks().dragFields = &drag.fields;
   curveCommands = std::make_unique<CurveCommands>(engine, snap, selection);
   offsetCommands = std::make_unique<OffsetCommands>(engine, snap, selection);
+  cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
+  coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -136,6 +140,8 @@ DrawSession::DrawSession(const Setup& setup)
       ApplyPointKindAttrs(attributes, doc, i);
     };
     offsetCommands->Register(docCommands);
+    cloudCommands->Register(docCommands);
+    coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

@@ -61,6 +61,8 @@ class ArcCommands;
 class CurveCommands;
 class PointCommands;
 class OffsetCommands;
+class CloudCommands;
+class CoordFileCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -195,6 +197,9 @@ class DrawSession {
   std::unique_ptr<PointCommands> pointCommands;
   // The offset and trace-offset commands, wired as the line commands.
   std::unique_ptr<OffsetCommands> offsetCommands;
+  // Cloud marks and the coordinate file, wired as the shape commands.
+  std::unique_ptr<CloudCommands> cloudCommands;
+  std::unique_ptr<CoordFileCommands> coordFileCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

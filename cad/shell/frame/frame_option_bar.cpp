@@ -7,6 +7,8 @@
 #include <QToolBar>
 
 #include "cad/commands/arc_commands.h"
+#include "cad/commands/cloud_commands.h"
+#include "cad/commands/coord_file.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
 #include "cad/commands/circle_commands.h"
@@ -186,6 +188,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
     TakeOffsetOptions(optionModel_->values);
   };
+  // The cloud marks and the coordinate file read the bar into the program's
+  // option values, which their settings name.
+  view->Session().cloudCommands->Hooks().takeOptions = readBar;
+  view->Session().coordFileCommands->Hooks().takeOptions = readBar;
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {

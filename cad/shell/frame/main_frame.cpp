@@ -31,6 +31,7 @@
 #include "cad/commands/line_commands.h"
 #include "cad/shell/dialogs/line_dlgs.h"
 #include "cad/shell/dialogs/circle_dlgs.h"
+#include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/arc_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
@@ -570,6 +571,9 @@ bool CMainFrame::OnCreateClient() {
   InstallShapeCommandDialogs(*view->Session().shapeCommands, this);
   InstallCircleCommandDialogs(*view->Session().circleCommands, this);
   InstallArcCommandDialogs(*view->Session().arcCommands, this);
+  InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
+    app_.MessageBoxText(QString::fromStdString(m), 1);
+  });
   {
     AttrDialogHost attrHost;
     attrHost.profile = &app_.Profile();
