@@ -202,10 +202,17 @@ DrawSession::DrawSession(const Setup& setup)
   gridCommands.Register(docCommands);
   WireLayers();
   // Undo and redo of the document's log; the listener redraws what they
-  // change.
-  docCommands.On(ID_EDIT_UNDO, [this] { doc.OnEditUndo(); });
+  // change, into the view's backing store, which is shown at once (not at
+  // the next mouse move).
+  docCommands.On(ID_EDIT_UNDO, [this] {
+    doc.OnEditUndo();
+    host.FlushView();
+  });
   docCommands.OnUpdate(ID_EDIT_UNDO, [this](CmdUI& ui) { ui.Enable(doc.OnUpdateEditUndo()); });
-  docCommands.On(ID_EDIT_REDO, [this] { doc.OnEditRedo(); });
+  docCommands.On(ID_EDIT_REDO, [this] {
+    doc.OnEditRedo();
+    host.FlushView();
+  });
   docCommands.OnUpdate(ID_EDIT_REDO, [this](CmdUI& ui) { ui.Enable(doc.OnUpdateEditRedo()); });
 
   // The application's snap, selection-mode and selection-filter commands.

@@ -35,6 +35,32 @@ TEST(LineCommandWiring, EveryLineCommandHasItsHandlerInTheProgramsDocumentMap) {
   EXPECT_EQ(s.doc.UndoStepCounter(), 1);
 }
 
+// Undo and redo redraw into the view's backing store; the view must be
+// told to show it, or the taken-back line stays on screen until the mouse
+// moves.
+TEST(LineCommandWiring, UndoAndRedoShowTheirRedrawAtOnce) {
+  struct CountingHost : EngineHost {
+    int flushes = 0;
+    void FlushView() override { ++flushes; }
+  } host;
+  ProgramSettings settings;
+  DrawSession s({host, settings});
+  CommandRouter router;
+  router.SetTarget(CmdTarget::Document, &s.docCommands);
+  ASSERT_TRUE(router.Send(ID_TWO_POINT_LINE));
+  for (const tagBPOINT& p : {tagBPOINT{100, 100}, tagBPOINT{200, 150}}) {
+    s.engine.State().clickPoint = p;
+    s.engine.State().dragCurrentPoint = p;
+    s.engine.DispatchClick(0);
+  }
+  ASSERT_EQ(s.doc.m_Lines.Count(), 1);
+  for (unsigned id : {unsigned(ID_EDIT_UNDO), unsigned(ID_EDIT_REDO)}) {
+    const int before = host.flushes;
+    ASSERT_TRUE(router.Send(id));
+    EXPECT_GT(host.flushes, before) << id;
+  }
+}
+
 TEST(LineCommandWiring, HeadlessSessionsLeaveTheMapToTheirHost) {
   ProgramSettings settings;
   EngineHost host;
