@@ -217,20 +217,12 @@ void ArcCommands::Prompt(int prompt, int drag) {
 
 double ArcCommands::Len(double v) const {
   if (m_hooks.unitToDrawing) return m_hooks.unitToDrawing(v);
-  const CDrawDoc& d = m_engine.Doc();
-  if (d.m_dCurScale != 0) v /= d.m_dCurScale;
-  if (d.m_nLengthUnit == 1) v *= 10.0;
-  else if (d.m_nLengthUnit == 2) v *= 1000.0;
-  return v;
+  return DocLength(v);
 }
 
 double ArcCommands::ToUnit(double v) const {
   if (m_hooks.drawingToUnit) return m_hooks.drawingToUnit(v);
-  const CDrawDoc& d = m_engine.Doc();
-  if (d.m_dCurScale != 0) v *= d.m_dCurScale;
-  if (d.m_nLengthUnit == 1) v /= 10.0;
-  else if (d.m_nLengthUnit == 2) v /= 1000.0;
-  return v;
+  return DocUnit(v);
 }
 
 int ArcCommands::RunArc4Dialog(CArc4DlgData& data, const tagBPOINT& near) {

@@ -69,7 +69,6 @@ class CircleCommands : public CommandSet {
   void Prompt(int prompt, int n1, int n2, int drag, int param = 0);
   double Len(double v) const;
   double ToUnit(double v) const;
-  double AxisAngle() const;
   void UpdatePreview(int drag);
   // Appends a circle with the current attributes as a new undo step; its
   // index or -1.

@@ -135,11 +135,6 @@ void CloudCommands::Prompt(int prompt, int n1, int n2, int drag, int param) {
   }
 }
 
-double CloudCommands::AxisAngle() const {
-  const IAngleSystem& a = m_engine.Doc().Angles();
-  if (!a.m_bAxisOn) return 0;
-  return a.SurveyConvention() ? -a.m_dAxisAngle : a.m_dAxisAngle;
-}
 
 int CloudCommands::AddCloudArcs(bool closed) {
   CDrawDoc& d = Doc();

@@ -77,7 +77,6 @@ class CloudCommands : public CommandSet {
   }
   bool Begin(int command, int prompt, int n1, int n2, int drag);
   void Prompt(int prompt, int n1, int n2, int drag, int param = 0);
-  double AxisAngle() const;
 
   void OnCloudMark();
   void OnPolygonCloudMark();

@@ -35,4 +35,26 @@ int CommandSet::AppendLogged(const tagBLINE& l) {
   return i;
 }
 
+double CommandSet::DocLength(double v) const {
+  const CDrawDoc& d = m_engine.Doc();
+  if (d.m_dCurScale != 0) v /= d.m_dCurScale;
+  if (d.m_nLengthUnit == 1) v *= 10.0;
+  else if (d.m_nLengthUnit == 2) v *= 1000.0;
+  return v;
+}
+
+double CommandSet::DocUnit(double v) const {
+  const CDrawDoc& d = m_engine.Doc();
+  if (d.m_dCurScale != 0) v *= d.m_dCurScale;
+  if (d.m_nLengthUnit == 1) v /= 10.0;
+  else if (d.m_nLengthUnit == 2) v /= 1000.0;
+  return v;
+}
+
+double CommandSet::AxisAngle() const {
+  const IAngleSystem& a = m_engine.Doc().Angles();
+  if (!a.m_bAxisOn) return 0;
+  return a.SurveyConvention() ? -a.m_dAxisAngle : a.m_dAxisAngle;
+}
+
 }  // namespace tv

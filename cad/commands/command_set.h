@@ -36,6 +36,13 @@ class CommandSet {
   // Appends a line with the current attributes, logged as added; its index
   // or -1.
   int AppendLogged(const tagBLINE& l);
+  // A length typed in the drawing's length unit at the current scale, in
+  // drawing units (paper millimetres), and back.
+  double DocLength(double v) const;
+  double DocUnit(double v) const;
+  // The axis angle the commands draw along (0 when it is off; negated in
+  // the surveying convention).
+  double AxisAngle() const;
 
   CommandEngine& m_engine;
   SnapEngine& m_snap;

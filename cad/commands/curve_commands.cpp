@@ -163,11 +163,7 @@ bool CurveCommands::Begin(int command, int prompt, int n, int drag, int param) {
 
 double CurveCommands::Len(double v) const {
   if (m_hooks.unitToDrawing) return m_hooks.unitToDrawing(v);
-  const CDrawDoc& d = m_engine.Doc();
-  if (d.m_dCurScale != 0) v /= d.m_dCurScale;
-  if (d.m_nLengthUnit == 1) v *= 10.0;
-  else if (d.m_nLengthUnit == 2) v *= 1000.0;
-  return v;
+  return DocLength(v);
 }
 
 int CurveCommands::Divisions() const {

@@ -85,18 +85,9 @@ void EllipseCommands::Prompt(int prompt, int n1, int n2, int drag) {
 
 double EllipseCommands::Len(double v) const {
   if (m_hooks.unitToDrawing) return m_hooks.unitToDrawing(v);
-  const CDrawDoc& d = m_engine.Doc();
-  if (d.m_dCurScale != 0) v /= d.m_dCurScale;
-  if (d.m_nLengthUnit == 1) v *= 10.0;
-  else if (d.m_nLengthUnit == 2) v *= 1000.0;
-  return v;
+  return DocLength(v);
 }
 
-double EllipseCommands::AxisAngle() const {
-  const IAngleSystem& a = m_engine.Doc().Angles();
-  if (!a.m_bAxisOn) return 0;
-  return a.SurveyConvention() ? -a.m_dAxisAngle : a.m_dAxisAngle;
-}
 
 void EllipseCommands::UpdatePreview() {
   DragDisplayFields* f = m_hooks.dragFields;

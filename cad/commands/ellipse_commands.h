@@ -64,7 +64,6 @@ class EllipseCommands : public CommandSet {
   bool Begin(int command, int prompt, int n1, int n2, int drag);
   void Prompt(int prompt, int n1, int n2, int drag);
   double Len(double v) const;
-  double AxisAngle() const;
   void UpdatePreview();
 
   void OnEllipse();

@@ -188,20 +188,12 @@ void LineCommands::Prompt(int prompt, int n1, int n2, int drag, int param) {
 
 double LineCommands::Len(double v) const {
   if (m_hooks.unitToDrawing) return m_hooks.unitToDrawing(v);
-  const CDrawDoc& d = m_engine.Doc();
-  if (d.m_dCurScale != 0) v /= d.m_dCurScale;
-  if (d.m_nLengthUnit == 1) v *= 10.0;
-  else if (d.m_nLengthUnit == 2) v *= 1000.0;
-  return v;
+  return DocLength(v);
 }
 
 double LineCommands::ToUnit(double v) const {
   if (m_hooks.drawingToUnit) return m_hooks.drawingToUnit(v);
-  const CDrawDoc& d = m_engine.Doc();
-  if (d.m_dCurScale != 0) v *= d.m_dCurScale;
-  if (d.m_nLengthUnit == 1) v /= 10.0;
-  else if (d.m_nLengthUnit == 2) v /= 1000.0;
-  return v;
+  return DocUnit(v);
 }
 
 tagBLINE LineCommands::DrawingArea() const {

@@ -214,11 +214,7 @@ std::size_t OffsetCommands::Register(CommandMap& docMap) {
 
 double OffsetCommands::Len(double v) const {
   if (m_hooks.unitToDrawing) return m_hooks.unitToDrawing(v);
-  const CDrawDoc& d = m_engine.Doc();
-  if (d.m_dCurScale != 0) v /= d.m_dCurScale;
-  if (d.m_nLengthUnit == 1) v *= 10.0;
-  else if (d.m_nLengthUnit == 2) v *= 1000.0;
-  return v;
+  return DocLength(v);
 }
 
 void OffsetCommands::SyncChainSettings() {

@@ -220,11 +220,6 @@ double PointCommands::Len(double v) const {
   return UnitToDrawingLength(m_engine.Doc(), v);
 }
 
-double PointCommands::AxisAngle() const {
-  const IAngleSystem& a = m_engine.Doc().Angles();
-  if (!a.m_bAxisOn) return 0;
-  return a.SurveyConvention() ? -a.m_dAxisAngle : a.m_dAxisAngle;
-}
 
 int PointCommands::DivisionCount() const { return std::clamp(g_DivisionCount, 2, 1000); }
 

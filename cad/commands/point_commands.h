@@ -88,7 +88,6 @@ class PointCommands : public CommandSet {
   void Prompt(int prompt, int n1, int n2, int drag, int param = 0);
   void ShowBar(int strip, int value);
   double Len(double v) const;
-  double AxisAngle() const;
   int DivisionCount() const;
   void MakeIntersectionPoint(const tagBPOINT& p);
 

@@ -82,7 +82,6 @@ class ShapeCommands : public CommandSet {
   bool Begin(int command, int prompt, int n1, int n2, int drag);
   void Prompt(int prompt, int n1, int n2, int drag);
   double Len(double v) const;
-  double AxisAngle() const;
   void UpdatePreview();
   int PickBaseLine(tagBLINE* line);
   void StoreOutline(const tagBPOINT* pts, int n);
