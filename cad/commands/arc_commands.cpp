@@ -197,16 +197,14 @@ std::size_t ArcCommands::Register(CommandMap& docMap) {
 // ---- helpers ---------------------------------------------------------------------------
 
 bool ArcCommands::Begin(int command, int prompt, int drag) {
-  const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));
-  const int family = info ? static_cast<int>(info->family) : 0;
-  if (!m_engine.BeginCommand(command, family)) return false;
+  if (!StartCommand(command)) return false;
   m_made = false;
   m_sense.Reset();
   m_touch = {};
   m_engine.State().lastCreated = -1;
   m_engine.SetCommandPrompt(prompt, 0, 0, drag, 0);
   UpdatePreview();
-  if (info && info->strip) m_engine.ShowOptionBar(static_cast<int>(info->strip), 0, 0);
+  ShowCommandStrip(command);
   return true;
 }
 

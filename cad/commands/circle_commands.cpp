@@ -105,13 +105,11 @@ tagBCIRC CircleCommands::CircleGeometryAt(int index) {
 // ---- helpers ---------------------------------------------------------------------------
 
 void CircleCommands::Begin(int command, int prompt, int n1, int n2, int drag, int param) {
-  const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));
-  const int family = info ? static_cast<int>(info->family) : 0;
-  if (!m_engine.BeginCommand(command, family)) return;
+  if (!StartCommand(command)) return;
   m_made = false;
   UpdatePreview(drag);
   m_engine.SetCommandPrompt(prompt, n1, n2, drag, param);
-  if (info && info->strip) m_engine.ShowOptionBar(static_cast<int>(info->strip), 0, 0);
+  ShowCommandStrip(command);
 }
 
 void CircleCommands::Prompt(int prompt, int n1, int n2, int drag, int param) {

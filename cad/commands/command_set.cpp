@@ -4,10 +4,21 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/res/res.h"
 
 namespace tv {
 
 CDrawDoc& CommandSet::Doc() { return m_engine.Doc(); }
+
+bool CommandSet::StartCommand(int command) {
+  const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));
+  return m_engine.BeginCommand(command, info ? static_cast<int>(info->family) : 0);
+}
+
+void CommandSet::ShowCommandStrip(int command) {
+  const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));
+  if (info && info->strip) m_engine.ShowOptionBar(static_cast<int>(info->strip), 0, 0);
+}
 
 int& CommandSet::StepRef() { return m_engine.State().step; }
 

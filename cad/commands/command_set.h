@@ -23,6 +23,11 @@ class CommandSet {
   ~CommandSet() = default;
 
   CDrawDoc& Doc();
+  // Starts command (its family from the command table); false when the
+  // engine refuses it.
+  bool StartCommand(int command);
+  // Shows the command's option strip, if it has one.
+  void ShowCommandStrip(int command);
   // The running command's step counter.
   int& StepRef();
   // The snapped point of the last click (the snap engine's answer).

@@ -152,12 +152,10 @@ std::size_t CurveCommands::Register(CommandMap& docMap) {
 // ---- helpers ---------------------------------------------------------------------------
 
 bool CurveCommands::Begin(int command, int prompt, int n, int drag, int param) {
-  const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));
-  const int family = info ? static_cast<int>(info->family) : 0;
-  if (!m_engine.BeginCommand(command, family)) return false;
+  if (!StartCommand(command)) return false;
   m_made = m_madeClosed = false;
   m_engine.SetCommandPrompt(prompt, n, 0, drag, param);
-  if (info && info->strip) m_engine.ShowOptionBar(static_cast<int>(info->strip), 0, 0);
+  ShowCommandStrip(command);
   return true;
 }
 

@@ -223,14 +223,12 @@ void OffsetCommands::SyncChainSettings() {
 }
 
 bool OffsetCommands::Begin(int command, int prompt) {
-  const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));
-  const int family = info ? static_cast<int>(info->family) : 0;
-  if (!m_engine.BeginCommand(command, family)) return false;
+  if (!StartCommand(command)) return false;
   m_vertices.clear();
   // The Ctrl hint goes first: the prompt shares its pane and must stay.
   if (command == ID_OFFSET) Doc().StatusNotice(kHintCtrlPick, 2);
   m_engine.SetCommandPrompt(prompt, 1, 0, kDragChain, 0);
-  if (info && info->strip) m_engine.ShowOptionBar(static_cast<int>(info->strip), 0, 0);
+  ShowCommandStrip(command);
   return true;
 }
 

@@ -107,14 +107,12 @@ std::size_t ShapeCommands::Register(CommandMap& docMap) {
 // ---- helpers ---------------------------------------------------------------------------
 
 bool ShapeCommands::Begin(int command, int prompt, int n1, int n2, int drag) {
-  const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));
-  const int family = info ? static_cast<int>(info->family) : 0;
-  if (!m_engine.BeginCommand(command, family)) return false;
+  if (!StartCommand(command)) return false;
   m_made = false;
   m_baseIndex = -1;
   UpdatePreview();
   m_engine.SetCommandPrompt(prompt, n1, n2, drag, 0);
-  if (info && info->strip) m_engine.ShowOptionBar(static_cast<int>(info->strip), 0, 0);
+  ShowCommandStrip(command);
   return true;
 }
 
