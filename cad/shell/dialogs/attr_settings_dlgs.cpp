@@ -787,6 +787,7 @@ void RunAttrDialog(CMainFrame& frame) {
   ds.docSettings.blackBackground = (D.Back_Color & 0xFFFFFF) == 0;
   ds.docSettings.reverseColors = out.reverse;
   CopyColorTable(doc, true, out.reverse, D.Back_Color);
+  view->SetLineWidthDisplay(D.View_Wide);
   view->RefreshView();
 }
 
@@ -808,6 +809,7 @@ void RegisterAttributeSettingsCommands(CommandMap& map, CMainFrame& frame) {
     if (!view || !g_App) return;
     if (!EditLineWidths(view->Doc(), &frame)) return;
     TakeToolBarWidth(view->Doc());
+    view->SetLineWidthDisplay(g_App->Settings().values.displays.View_Wide);
     view->RefreshView();
   });
 }

@@ -535,6 +535,7 @@ bool CMainFrame::OnCreateClient() {
   c.moveN = d.Move_Pitch;
   c.scrollBars = d.Scroll_Bar != 0;
   c.aperture = d.Hit_Dot;
+  c.lineWidthDisplay = d.View_Wide;
   c.background = back;
   c.gridColour = d.Grid_Color;
   c.selected = d.Hit_Color;

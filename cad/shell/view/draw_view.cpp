@@ -248,6 +248,14 @@ void CDrawView::ApplyConfig() {
   session_->engine.keepSelectingKeys = config_.mouse.keepSelectingKeys;
   nav_.widths.pixelWidths = session_->doc.m_WidthPx.data();
   nav_.widths.mmWidths = session_->doc.m_WidthMm.data();
+  nav_.widths.setting = std::clamp(config_.lineWidthDisplay, 0, 3);
+}
+
+void CDrawView::SetLineWidthDisplay(int mode) {
+  config_.lineWidthDisplay = mode;
+  nav_.widths.setting = std::clamp(mode, 0, 3);
+  DcSetWidthTable(session_->memory.ShouldDrawLineWidths(nav_.widths.setting) ? 1 : 0, &dc_,
+                  nav_.widths.pixelWidths, nav_.widths.mmWidths);
 }
 
 void CDrawView::OnInitialUpdate() {

@@ -73,6 +73,9 @@ struct DrawViewConfig : SessionConfig {
   int moveN = 2;  // Move_Pitch
   bool scrollBars = true;  // Scroll_Bar
   int aperture = 5;  // Hit_Dot
+  // Whether line widths are drawn (View_Wide: 0 never, 1 when zoomed in,
+  // 2 from 100 %, 3 always).
+  int lineWidthDisplay = 3;
   // The program's settings shared by its sessions (the application's);
   // null: the view keeps its own.
   ProgramSettings* program = nullptr;
@@ -143,6 +146,9 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   ViewNavigator& Nav() { return nav_; }
   MouseInput& Mouse() { return mouse_; }
   DrawContext* Context() { return &dc_; }
+  // Switches the drawing of line widths (a View_Wide mode) and refills the
+  // width table from the drawing's widths; the caller redraws.
+  void SetLineWidthDisplay(int mode);
   DrawViewConfig& Config() { return config_; }
   QWidget* Canvas() const { return canvas_; }
   const QImage& BackingImage() const { return backing_; }

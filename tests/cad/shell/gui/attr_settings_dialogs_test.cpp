@@ -429,6 +429,9 @@ TEST(AttrCommands, SettingsDialogsFromTheirMenuCommands) {
   }
 
   const double extended = doc.m_WidthMm[16];
+  // The view draws line widths by the display mode ("always" at first);
+  // choosing "never" in the dialog switches them off at once.
+  EXPECT_EQ(view->Context()->pen.widthsEnabled, 1);
   for (bool ok : {false, true}) {
     QTimer::singleShot(0, [ok] {
       QWidget* d = QApplication::activeModalWidget();
@@ -438,6 +441,7 @@ TEST(AttrCommands, SettingsDialogsFromTheirMenuCommands) {
     });
     EXPECT_TRUE(app->Router().Send(33294));
     EXPECT_EQ(D.View_Wide, ok ? 0 : 3);
+    EXPECT_EQ(view->Context()->pen.widthsEnabled, ok ? 0 : 1);
   }
   EXPECT_EQ(doc.m_WidthMm[16], extended);
 }
