@@ -30,6 +30,7 @@
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/settings/recent_files.h"
 #include "cad/shell/widgets/list_controls.h"
+#include "cad/shell/dialogs/attr_color_button.h"
 #include "cad/shell/widgets/owner_buttons.h"
 #include "cad/shell/widgets/palette_colors.h"
 #include "cad/shell/widgets/palette_dlgs.h"
@@ -43,31 +44,6 @@ namespace {
 QString U(const std::string& cp932) { return QString::fromStdString(cw::Cp932ToUtf8(cp932)); }
 std::string C(const QString& s) { return cw::Utf8ToCp932(s.toStdString()); }
 
-constexpr int kNoColourStrip = 12;
-
-// Remembers where the last click was, so that a click on the arrow strip
-// at the right sets "no colour".
-class AttrColorButton : public CColorIndexBtn {
- public:
-  using CColorIndexBtn::CColorIndexBtn;
-  bool lastInStrip = false;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    lastInStrip = e->position().x() >= width() - kNoColourStrip;
-    CColorIndexBtn::mouseReleaseEvent(e);
-  }
-};
-
-AttrColorButton* MakeColourButton(QWidget* parent, int id, int index) {
-  auto* b = new AttrColorButton(parent);
-  b->setObjectName(QString::number(id));
-  b->m_pColorTable = g_ColorTable.data();
-  b->SetColorIndex(index);
-  b->setMinimumSize(44, 20);
-  b->setAutoDefault(false);
-  return b;
-}
 
 bool PickFromPalette(QWidget* parent, int& index) {
   PaletteColors pc = ProgramPalette();
@@ -188,8 +164,8 @@ CColorDlg::CColorDlg(const ColorWidthDlgRows& rows, const std::array<int, 16>& b
   for (int n = 0; n < 16; ++n) {
     const auto i = static_cast<std::size_t>(n);
     grid->addWidget(new QLabel(QString::number(n, 16).toUpper(), this), n + 1, 0);
-    from_[i] = MakeColourButton(this, 1544 + n, -1);
-    to_[i] = MakeColourButton(this, 1696 + n, -1);
+    from_[i] = MakeAttrColorButton(this, 1544 + n, -1);
+    to_[i] = MakeAttrColorButton(this, 1696 + n, -1);
     width_[i] = new QComboBox(this);
     width_[i]->setObjectName(QString::number(1090 + n));
     for (int p = 0; p <= ATTR_WIDTH_POS_NONE; ++p) width_[i]->addItem(WidthPosText(p));
@@ -373,7 +349,7 @@ CAddLayerNameDlg::CAddLayerNameDlg(const LayerNameAttrEdit& e, const QStringList
   nameLabel->setBuddy(name_);
   form->addWidget(nameLabel, 0, 0);
   form->addWidget(name_, 0, 1);
-  colour_ = MakeColourButton(this, 1278, e.colour);
+  colour_ = MakeAttrColorButton(this, 1278, e.colour);
   connect(colour_, &QPushButton::clicked, this,
           [this] { OnColorButton(static_cast<AttrColorButton*>(colour_)->lastInStrip); });
   form->addWidget(new QLabel(QStringLiteral("図形の色:"), this), 1, 0);

@@ -35,6 +35,7 @@
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/combo_fill.h"
+#include "cad/shell/dialogs/attr_color_button.h"
 #include "cad/shell/widgets/owner_buttons.h"
 #include "cad/shell/widgets/palette_colors.h"
 #include "cad/shell/widgets/palette_dlgs.h"
@@ -45,32 +46,6 @@ namespace tv {
 namespace {
 
 QString U(const std::string& cp932) { return QString::fromStdString(cw::Cp932ToUtf8(cp932)); }
-
-constexpr int kNoColourStrip = 12;
-
-// A colour-index button that remembers whether the last click hit the
-// arrow strip at its right ("no colour").
-class StripIndexButton : public CColorIndexBtn {
- public:
-  using CColorIndexBtn::CColorIndexBtn;
-  bool lastInStrip = false;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    lastInStrip = e->position().x() >= width() - kNoColourStrip;
-    CColorIndexBtn::mouseReleaseEvent(e);
-  }
-};
-
-StripIndexButton* IndexButton(QWidget* parent, int id, int index) {
-  auto* b = new StripIndexButton(parent);
-  b->setObjectName(QString::number(id));
-  b->m_pColorTable = g_ColorTable.data();
-  b->SetColorIndex(index);
-  b->setMinimumSize(44, 20);
-  b->setAutoDefault(false);
-  return b;
-}
 
 CColorBtn* RgbButton(QWidget* parent, int id, std::uint32_t rgb) {
   auto* b = new CColorBtn(parent);
@@ -165,7 +140,7 @@ CPrimAttrDlg::CPrimAttrDlg(CDrawDoc& doc, QWidget* parent) : CBaseDialog(431, pa
       grid->addWidget(new QLabel(QString::fromUtf8(kFigKindLabels[r]), box), line, 0);
       const int slot = FigKindColorSlot(r);
       if (slot >= 0) {
-        auto* b = IndexButton(box, 1544 + slot, -1);
+        auto* b = MakeAttrColorButton(box, 1544 + slot, -1);
         colourBtn_[static_cast<std::size_t>(slot)] = b;
         connect(b, &QPushButton::clicked, this,
                 [this, b, slot] { OnColorButton(slot, b->lastInStrip); });
@@ -264,7 +239,7 @@ CAttrDlg::CAttrDlg(const AttrDlgValues& v, QWidget* parent) : CBaseDialog(478, p
   static const char* const kLabels[] = {"図形の色",      "背景の色",     "選択図形の色",
                                         "ｸﾞﾘｯﾄﾞの色",    "縮尺領域の色", "表示ﾚｲﾔの色",
                                         "ﾘﾝｸなし図形色", "参照図形の色"};
-  figure_ = IndexButton(this, 1544, v.colorIndex);
+  figure_ = MakeAttrColorButton(this, 1544, v.colorIndex);
   connect(figure_, &QPushButton::clicked, this, [this] { OnColorButton(1544); });
   left->addWidget(new QLabel(QString::fromUtf8(kLabels[0]), this), 0, 0);
   left->addWidget(figure_, 0, 1);
