@@ -150,19 +150,21 @@ void CornerCommands::Prompt(bool chamfer) {
 }
 
 void CornerCommands::OnChamfer() {
+  if (m_hooks.takeModes) m_hooks.takeModes();
   if (m_engine.nCommand != ID_CHAMFER) {
     if (!StartCommand(ID_CHAMFER)) return;
-    Prompt(true);
   }
+  Prompt(true);
   // The even methods have the angle strip, the odd ones the pair strip.
   m_engine.ShowOptionBar(g_ChamferMethod % 2 ? 586 : 585, 0, 0);
 }
 
 void CornerCommands::OnRoundCorner() {
+  if (m_hooks.takeModes) m_hooks.takeModes();
   if (m_engine.nCommand != ID_ROUND_CORNER) {
     if (!StartCommand(ID_ROUND_CORNER)) return;
-    Prompt(false);
   }
+  Prompt(false);
   ShowCommandStrip(ID_ROUND_CORNER);
 }
 

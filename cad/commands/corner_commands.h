@@ -60,6 +60,10 @@ int MakeRecordFromEntity(int index, int sourceKind, tagFIGLINE* lineOut, CDrawDo
 struct CornerCommandHooks {
   // The option bar's current texts into the settings.
   std::function<void()> takeOptions;
+  // The strip's method and "最初の線も変更" without reading its fields
+  // (a strip being switched may not show them): when a handler starts or
+  // restarts a command.
+  std::function<void()> takeModes;
   // A length in the user's unit in drawing units.  Default: the document's
   // scale and length unit.
   std::function<double(double)> unitToDrawing;

@@ -194,6 +194,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
     TakeCornerOptions(optionModel_->values);
   };
+  view->Session().cornerCommands->Hooks().takeModes = [this] {
+    g_ChamferMethod = optionModel_->values.chamferMethod;
+    g_CornerChangeFirst = optionModel_->values.bCornerChangeFirst;
+  };
   // The cloud marks and the coordinate file read the bar into the program's
   // option values, which their settings name.
   view->Session().cloudCommands->Hooks().takeOptions = readBar;
