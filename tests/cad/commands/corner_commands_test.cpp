@@ -176,6 +176,30 @@ TEST(Chamfer, PromptsFollowTheChangeFirstSetting) {
   }
 }
 
+TEST(Chamfer, TheMethodChoosesTheStripAndARestartKeepsTheStep) {
+  struct Case {
+    int method;
+    int strip;
+  };
+  for (const Case c : {Case{0, 585}, Case{1, 586}, Case{2, 585}, Case{3, 586}}) {
+    CornerFixture f;
+    f.Line(0, 0, 100, 0);
+    int method = c.method;
+    // The strip's method, as the option bar hands it over.
+    f.corners.Hooks().takeModes = [&method] { g_ChamferMethod = method; };
+    f.cmd(ID_CHAMFER);
+    ASSERT_FALSE(f.h.host.optionBars.empty());
+    EXPECT_EQ(f.h.host.optionBars.back(), c.strip) << c.method;
+    f.click(50, 0);
+    // The method changed on the bar: the command is posted again and shows
+    // the other strip without losing the picked base.
+    method = c.method ^ 1;
+    f.cmd(ID_CHAMFER);
+    EXPECT_EQ(f.h.host.optionBars.back(), c.strip == 585 ? 586 : 585) << c.method;
+    EXPECT_EQ(f.step(), 2) << c.method;
+  }
+}
+
 // ---- round corner -----------------------------------------------------------------------------
 
 // The judge of a fillet: both its ends lie on the elements, the radius to
