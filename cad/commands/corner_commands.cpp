@@ -219,11 +219,17 @@ void CornerCommands::StepChamfer(int event) {
 
 bool CornerCommands::ChamferSecond(int index, const tagBPOINT& p2) {
   PickLists& lists = m_sel.lists;
-  if (lists.lines.empty() || lists.marks.empty()) return false;
+  if (lists.marks.empty()) return false;
   const int base = lists.marks[0].index;
-  const tagBLINE a = lists.lines[0].line;
-  const tagBPOINT p1 = lists.marks[0].pt;
   CDrawDoc& d = Doc();
+  if (!d.m_Lines.Has(base)) return false;
+  tagBLINE a = d.GetLineAt(base)->line;
+  for (std::size_t n = lists.lines.size(); n-- > 0;)
+    if (lists.lines[n].kind > 0 && lists.lines[n].index == base) {
+      a = lists.lines[n].line;
+      break;
+    }
+  const tagBPOINT p1 = lists.marks[0].pt;
   const tagBLINE b = d.GetLineAt(index)->line;
   tagBPOINT x;
   if (index == base || !GeoIntersectInfiniteLines(&a, &b, &x)) return false;
@@ -375,6 +381,9 @@ bool CornerCommands::RoundSecond(int kind1, int index1, const tagBPOINT& p1) {
   const tagPICKMARK m0 = lists.marks[0];
   if (m0.kind == kind1 && m0.index == index1) return false;
   CDrawDoc& d = Doc();
+  if (m0.kind == FIG_LINE ? !d.m_Lines.Has(m0.index)
+                          : (m0.kind != FIG_CIRCLE || !d.m_Circles.Has(m0.index)))
+    return false;
   const int kinds[2] = {m0.kind, kind1};
   const int indices[2] = {m0.index, index1};
   const tagBPOINT picks[2] = {m0.pt, p1};
@@ -382,9 +391,19 @@ bool CornerCommands::RoundSecond(int kind1, int index1, const tagBPOINT& p1) {
   tagBCIRC circles[2]{};
   // The base from its highlight, the second from its record.
   if (kinds[0] == FIG_LINE) {
-    lines[0] = lists.lines.empty() ? d.GetLineAt(indices[0])->line : lists.lines[0].line;
+    lines[0] = d.GetLineAt(indices[0])->line;
+    for (std::size_t n = lists.lines.size(); n-- > 0;)
+      if (lists.lines[n].kind > 0 && lists.lines[n].index == indices[0]) {
+        lines[0] = lists.lines[n].line;
+        break;
+      }
   } else {
-    circles[0] = lists.circles.empty() ? d.GetCircleAt(indices[0])->circ : lists.circles[0].circ;
+    circles[0] = d.GetCircleAt(indices[0])->circ;
+    for (std::size_t n = lists.circles.size(); n-- > 0;)
+      if (lists.circles[n].kind > 0 && lists.circles[n].index == indices[0]) {
+        circles[0] = lists.circles[n].circ;
+        break;
+      }
   }
   if (kinds[1] == FIG_LINE) lines[1] = d.GetLineAt(index1)->line;
   else circles[1] = d.GetCircleAt(index1)->circ;
