@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,95 @@ TEST(Trim, SecondPieceThatCannotBeStoredLeavesTheDrawingAsItWas) {
   EXPECT_EQ(f.doc.m_Lines.Count(), 2);
   EXPECT_EQ(f.doc.UndoStepCounter(), steps);
   EXPECT_EQ(f.step(), 1);
+}
+
+TEST(Trim, EllipticArcKeepsThePartFromItsNearerEndToTheCrossing) {
+  TrimFixture f;
+  tagFIGELLIPSE e;
+  f.doc.FillFigHeadLinked(&e.head, 0);
+  e.head.state = 1;
+  e.arc = {0, 0, 20, 0, 180};
+  e.ratio = 0.5;
+  f.doc.AppendEllipse(&e, true);
+  f.Line({-30, 5, 30, 5});
+  f.cmd(ID_TRIM);
+  f.click(0, 10);
+  f.click(25, 5);
+  int live = -1;
+  for (int i = 0; i < f.doc.m_Ellipses.Count(); ++i)
+    if (f.doc.m_Ellipses[i].head.state >= 0) live = i;
+  ASSERT_GT(live, 0);
+  // The line meets the upper half at 30 degrees of its circle; the arc
+  // keeps the part from that crossing to its end at (20, 0).
+  EXPECT_NEAR(f.doc.m_Ellipses[live].arc.start, 0, 1e-6);
+  EXPECT_NEAR(f.doc.m_Ellipses[live].arc.sweep, 30, 1e-6);
+  ExpectLines(f.LiveLines(), {{std::sqrt(300.0), 5, 30, 5}}, "line on the ellipse");
+}
+
+// ---- every edit: one undo step that restores the drawing --------------------------------------
+
+TEST(TrimAndEnvelope, EachEditIsOneUndoStepThatRestoresTheDrawing) {
+  struct Case {
+    const char* what;
+    std::function<void(TrimFixture&)> setup;
+    std::function<void(TrimFixture&)> script;
+  } cases[] = {
+      {"envelope closing a corner",
+       [](TrimFixture& f) {
+         f.Line({100, 0, 5, 0});
+         f.Line({0, 100, 0, 5});
+         f.Line({100, 10, -2, 10});
+         f.Line({10, 100, 10, -2});
+       },
+       [](TrimFixture& f) { f.Envelope(-20, -20, 50, 50); }},
+      {"envelope dissolving a grouped polyline",
+       [](TrimFixture& f) {
+         f.Polyline({{-40, 0}, {10, 0}, {10, 100}}, f.doc.NewGroup());
+         f.Line({0, 0, 40, 0});
+       },
+       [](TrimFixture& f) { f.Envelope(-50, -20, 50, 20); }},
+      {"trim of two crossing lines",
+       [](TrimFixture& f) {
+         f.Line({0, 0, 100, 0});
+         f.Line({50, -50, 50, 50});
+       },
+       [](TrimFixture& f) {
+         f.cmd(ID_TRIM);
+         f.click(20, 0);
+         f.click(50, 30);
+       }},
+      {"trim of two polyline segments",
+       [](TrimFixture& f) {
+         f.Polyline({{0, 0}, {100, 0}, {100, 100}}, f.doc.NewGroup());
+         f.Polyline({{50, -50}, {50, 50}, {-20, 50}});
+       },
+       [](TrimFixture& f) {
+         f.cmd(ID_TRIM);
+         f.click(20, 0);
+         f.click(50, 30);
+       }},
+      {"trim joining collinear lines",
+       [](TrimFixture& f) {
+         f.Line({0, 0, 40, 0});
+         f.Line({60, 0, 100, 0});
+       },
+       [](TrimFixture& f) {
+         f.cmd(ID_TRIM);
+         f.click(20, 0);
+         f.click(80, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    TrimFixture f;
+    c.setup(f);
+    const auto before = f.Snap();
+    const int steps = f.doc.UndoStepCounter();
+    c.script(f);
+    EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1) << c.what;
+    EXPECT_NE(f.Snap(), before) << c.what;
+    f.doc.UndoStep(false);
+    EXPECT_EQ(f.Snap(), before) << c.what;
+  }
 }
 
 TEST(DissolvePolylineKeepLines, LeavesFreeLinesAndPassesTheFlagOn) {
