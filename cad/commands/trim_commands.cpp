@@ -289,6 +289,7 @@ std::size_t TrimCommands::Register(CommandMap& docMap) {
   using H = CommandMap::Handler;
   const std::size_t n = docMap.RegisterFromTable("CDrawDoc", [this](std::string_view name) -> H {
     if (name == "OnEnvelope") return [this] { OnEnvelope(); };
+    if (name == "OnEnvelopeLines") return [this] { OnEnvelopeLines(); };
     if (name == "OnTrim") return [this] { OnTrim(); };
     return nullptr;
   });
@@ -315,11 +316,27 @@ bool TrimCommands::Editable(int kind, int index) { return m_sel.CheckEditable(ki
 // ---- envelope ---------------------------------------------------------------------------------
 
 void TrimCommands::OnEnvelope() {
-  const int command = m_engine.nCommand == ID_ENVELOPE_LINES ? ID_ENVELOPE_LINES : ID_ENVELOPE;
-  if (!StartCommand(command)) return;
+  if (!StartCommand(ID_ENVELOPE)) return;
   if (m_hooks.takeOptions) m_hooks.takeOptions();
   m_engine.SetCommandPrompt(kPromptEnvelope, 1, 2, kDragPoint, 0);
-  ShowCommandStrip(command);
+  ShowCommandStrip(ID_ENVELOPE);
+}
+
+void TrimCommands::OnEnvelopeLines() {
+  // Started over a running command, the envelope runs once and gives the
+  // drawing back to it.
+  const int running = m_engine.nCommand;
+  if (running == kCmdIdle || running == kCmdSelecting || running == ID_ENVELOPE ||
+      running == ID_ENVELOPE_LINES) {
+    if (!StartCommand(ID_ENVELOPE_LINES)) return;
+  } else {
+    m_engine.InterruptCommand(true, ID_ENVELOPE_LINES);
+    const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(ID_ENVELOPE_LINES));
+    m_engine.BeginCommandCore(ID_ENVELOPE_LINES, info ? static_cast<int>(info->family) : 0);
+  }
+  if (m_hooks.takeOptions) m_hooks.takeOptions();
+  m_engine.SetCommandPrompt(kPromptEnvelope, 1, 2, kDragPoint, 0);
+  ShowCommandStrip(ID_ENVELOPE_LINES);
 }
 
 void TrimCommands::SetArea(const tagBPOINT& c1, const tagBPOINT& c2) {
@@ -354,8 +371,16 @@ void TrimCommands::StepEnvelope(int event) {
     ClearMarks();
     RunEnvelope();
     step = 1;
+    if (m_engine.nCommand == ID_ENVELOPE_LINES) {
+      m_engine.InterruptCommand(false, 0);
+      return;
+    }
   } else if (event == kEventBack) {
     if (step <= 1) {
+      if (m_engine.nCommand == ID_ENVELOPE_LINES) {
+        m_engine.InterruptCommand(false, 0);
+        return;
+      }
       UndoLast();
     } else {
       RemoveLastMark();

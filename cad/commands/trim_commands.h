@@ -88,6 +88,7 @@ class TrimCommands : public CommandSet {
 
  private:
   void OnEnvelope();
+  void OnEnvelopeLines();
   void OnTrim();
   void StepEnvelope(int event);
   void StepTrim(int event);

@@ -187,6 +187,19 @@ TEST(Envelope, TouchedPolylineIsDissolvedAndUndoRestoresIt) {
   EXPECT_EQ(f.Snap(), before);
 }
 
+TEST(Envelope, OneShotOverARunningCommandGivesTheDrawingBackToIt) {
+  TrimFixture f;
+  f.Line({-40, 0, 10, 0});
+  f.Line({0, 0, 40, 0});
+  f.cmd(ID_TWO_POINT_LINE);
+  f.cmd(ID_ENVELOPE_LINES);
+  EXPECT_EQ(f.engine.nCommand, ID_ENVELOPE_LINES);
+  f.click(-50, -50);
+  f.click(50, 50);
+  ExpectLines(f.LiveLines(), {{-40, 0, 40, 0}}, "one-shot");
+  EXPECT_EQ(f.engine.nCommand, ID_TWO_POINT_LINE);
+}
+
 TEST(Envelope, FailedStoreLeavesTheDrawingAsItWas) {
   TrimFixture f;
   f.Line({100, 0, 5, 0});
