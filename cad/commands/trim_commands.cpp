@@ -416,6 +416,9 @@ int TrimCommands::RunEnvelope() {
     if (!TouchesArea(rec.line, m_area, ray)) continue;
     if (std::find(pool.begin(), pool.end(), i) == pool.end()) pool.push_back(i);
   }
+  // The highlights go before any line is erased: taking one off draws the
+  // line as it was.
+  lists.ClearPickedLines(true);
   int written = 0;
   int newStep = 1;
   UndoStepGuard undo(d);
@@ -562,6 +565,14 @@ void TrimCommands::StepTrim(int event) {
   TrimPrompt();
 }
 
+void TrimCommands::ClearHighlights() {
+  // Before the records change: taking a highlight off draws the line as it
+  // was.
+  m_sel.lists.lines.Clear(true);
+  m_sel.lists.circles.Clear(true);
+  m_sel.lists.ellipses.Clear(true);
+}
+
 bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
   CDrawDoc& d = Doc();
   PickLists& lists = m_sel.lists;
@@ -609,6 +620,7 @@ bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
       StepRef() = 1;
       return false;
     }
+    ClearHighlights();
     {
       UndoStepGuard undo(d);
       int flag = 1;
@@ -667,6 +679,7 @@ bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
         return false;
       }
     }
+    ClearHighlights();
     {
       UndoStepGuard undo(d);
       int flag = 1;
@@ -690,9 +703,6 @@ bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
     result = changes[1] ? made[1] : index;
   }
   d.PickHost().UpdateGroupMembers(d);
-  lists.lines.Clear(true);
-  lists.circles.Clear(true);
-  lists.ellipses.Clear(true);
   Mark(p, kind, result);
   lists.PickEntityAt(kind, result);
   return true;

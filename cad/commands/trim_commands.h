@@ -100,6 +100,7 @@ class TrimCommands : public CommandSet {
   int StoreCircle(const tagFIGCIRC& rec);
   int StoreEllipse(tagFIGELLIPSE& rec);
   bool Editable(int kind, int index);
+  void ClearHighlights();
 
   TrimCommandHooks m_hooks;
   tagBPOINT m_area[5]{};
