@@ -9,6 +9,7 @@
 #include "cad/commands/point_commands.h"
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
+#include "cad/commands/trim_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/commands/shape_commands.h"
@@ -63,6 +64,7 @@ DrawSession::DrawSession(const Setup& setup)
   offsetCommands = std::make_unique<OffsetCommands>(engine, snap, selection);
   cornerCommands = std::make_unique<CornerCommands>(engine, snap, selection);
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
+  trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
@@ -144,6 +146,7 @@ DrawSession::DrawSession(const Setup& setup)
     offsetCommands->Register(docCommands);
     cornerCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
+    trimCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {

@@ -63,6 +63,7 @@ class PointCommands;
 class OffsetCommands;
 class CornerCommands;
 class CloudCommands;
+class TrimCommands;
 class CoordFileCommands;
 
 // Where the pick radius and the long-line length come from: the view's
@@ -203,6 +204,8 @@ class DrawSession {
   // Cloud marks and the coordinate file, wired as the shape commands.
   std::unique_ptr<CloudCommands> cloudCommands;
   std::unique_ptr<CoordFileCommands> coordFileCommands;
+  // The envelope and the trim at an intersection, wired as the offsets.
+  std::unique_ptr<TrimCommands> trimCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

@@ -17,6 +17,7 @@
 #include "cad/commands/point_options.h"
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
+#include "cad/commands/trim_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
@@ -197,6 +198,11 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().cornerCommands->Hooks().takeModes = [this] {
     g_ChamferMethod = optionModel_->values.chamferMethod;
     g_CornerChangeFirst = optionModel_->values.bCornerChangeFirst;
+  };
+  // The envelope reads its line-type choice.
+  view->Session().trimCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    TakeEnvelopeOptions(optionModel_->values);
   };
   // The cloud marks and the coordinate file read the bar into the program's
   // option values, which their settings name.
