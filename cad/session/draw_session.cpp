@@ -7,6 +7,7 @@
 #include "cad/commands/curve_commands.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/point_commands.h"
+#include "cad/commands/explode_commands.h"
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
@@ -60,6 +61,7 @@ DrawSession::DrawSession(const Setup& setup)
   arcCommands->Hooks().dragFields = &drag.fields;
   curveCommands = std::make_unique<CurveCommands>(engine, snap, selection);
   offsetCommands = std::make_unique<OffsetCommands>(engine, snap, selection);
+  explodeCommands = std::make_unique<ExplodeCommands>(engine, snap, selection);
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   gridCommands.LoadFromDocument();
@@ -140,6 +142,7 @@ DrawSession::DrawSession(const Setup& setup)
       ApplyPointKindAttrs(attributes, doc, i);
     };
     offsetCommands->Register(docCommands);
+    explodeCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.

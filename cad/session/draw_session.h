@@ -61,6 +61,7 @@ class ArcCommands;
 class CurveCommands;
 class PointCommands;
 class OffsetCommands;
+class ExplodeCommands;
 class CloudCommands;
 class CoordFileCommands;
 
@@ -197,6 +198,9 @@ class DrawSession {
   std::unique_ptr<PointCommands> pointCommands;
   // The offset and trace-offset commands, wired as the line commands.
   std::unique_ptr<OffsetCommands> offsetCommands;
+  // Explode to lines, curve to polyline and divide, wired as the line
+  // commands.
+  std::unique_ptr<ExplodeCommands> explodeCommands;
   // Cloud marks and the coordinate file, wired as the shape commands.
   std::unique_ptr<CloudCommands> cloudCommands;
   std::unique_ptr<CoordFileCommands> coordFileCommands;
