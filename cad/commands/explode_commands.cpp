@@ -526,6 +526,7 @@ void ExplodeCommands::StepDivide(int event) {
         d.PickHost().PickEntityAt(d, kind, index);
         m_kind = kind;
         m_index = index;
+        m_pickPoint = click;
         step = 2;
       }
     } else if (m_index >= 0) {
@@ -577,7 +578,7 @@ void ExplodeCommands::StepDivide(int event) {
       if (m_index >= 0 && d.GetFigState(m_index, m_kind) >= 0) {
         ClearMarks();
         ClearAllPicks();
-        Mark(m_firstPoint, m_kind, m_index);
+        Mark(m_pickPoint, m_kind, m_index);
         d.PickHost().PickEntityAt(d, m_kind, m_index);
         step = 2;
       }

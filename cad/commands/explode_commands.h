@@ -93,9 +93,11 @@ class ExplodeCommands : public CommandSet {
   void Dissolve(int line);
 
   ExplodeCommandHooks m_hooks;
-  // The figure being divided and the first point of a full figure.
+  // The figure being divided, where it was picked, and the first point of
+  // a full figure.
   int m_kind = 0;
   int m_index = -1;
+  tagBPOINT m_pickPoint{0, 0};
   tagBPOINT m_firstPoint{0, 0};
 };
 

@@ -240,6 +240,27 @@ TEST(ExplodeCommands, UngroupedCurveToPolylineJoinsANewGroupWithItsSegments) {
   EXPECT_TRUE(f.Lines().empty());
 }
 
+TEST(ExplodeCommands, PickedBarePolylinesOnlyAreExplodedAndAllAreUsed) {
+  ExplodeFixture f;
+  const int bare = f.h.AddPolyline({{0, 0}, {10, 0}, {10, 10}}, false);
+  const int full = f.Polyline({{0, 50}, {10, 50}}, 0);
+  f.doc.PickHost().PickEntityAt(f.doc, FIG_POLYLINE, bare);
+  f.doc.PickHost().PickEntityAt(f.doc, FIG_POLYLINE, full);
+  int converted = -1;
+  {
+    UndoStepGuard undo(f.doc);
+    EXPECT_EQ(f.explode.ExplodePickedBarePolylines(&converted), 1);
+  }
+  EXPECT_EQ(converted, 1);
+  EXPECT_LT(f.doc.m_Polylines[bare].head.state, 0);
+  EXPECT_GE(f.doc.m_Polylines[full].head.state, 0);
+  for (const auto& it : f.s.selection.lists.polylines) EXPECT_LT(it.kind, 0);
+  int made = 0;
+  for (const auto& l : f.Lines())
+    if (l.owner == -1) ++made;
+  EXPECT_EQ(made, 2);
+}
+
 // ---- 分割 ------------------------------------------------------------------------------------
 
 struct LineCase {
