@@ -496,7 +496,12 @@ int ExplodeCommands::DivideFigure(int kind, int index, const std::vector<tagBPOI
         rec.points.clear();
         rec.nPoints = 0;
         rec.outlineOnDemand = 0;
-        const int ei = d.AppendEllipse(&rec, true);
+        // A piece too small for two outline points is left out; memory
+        // exhaustion undoes the whole division.
+        const int built = d.BuildEllipsePoints(&rec, 1);
+        if (built < 0) continue;
+        if (built == 0) return fail();
+        const int ei = d.AppendEllipse(&rec, false);
         if (ei < 0) return fail();
         made.push_back(ei);
       }
@@ -504,6 +509,7 @@ int ExplodeCommands::DivideFigure(int kind, int index, const std::vector<tagBPOI
   } else {
     return 0;
   }
+  if (made.empty()) return 0;
   UndoStepGuard undo(d);
   if (kind == FIG_LINE) Dissolve(index);
   RecordFigChange(d, kind, UNDO_DELETED, index);

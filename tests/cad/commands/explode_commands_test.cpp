@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "cad/commands/explode_commands.h"
@@ -421,6 +422,71 @@ TEST(DivideCommand, TheHookDissolvesTheReplacedLinesPolyline) {
   f.click(20, 0);
   f.click(50, 30);
   EXPECT_EQ(asked, std::vector<int>{first});
+}
+
+// ---- every command: one undo step that restores the drawing -----------------------------
+
+TEST(ExplodeAndDivide, EveryEditIsOneUndoStepThatRestoresTheDrawing) {
+  struct Case {
+    const char* name;
+    std::function<void(ExplodeFixture&)> setup;
+    int command;
+    std::vector<tagBPOINT> clicks;
+  };
+  const std::vector<Case> cases = {
+      {"explode a grouped polyline",
+       [](ExplodeFixture& f) { f.Polyline(Zigzag(5), f.doc.NewGroup()); },
+       ID_EXPLODE_TO_SEGMENTS,
+       {{5, 5}}},
+      {"explode an ungrouped curve",
+       [](ExplodeFixture& f) { f.Curve(Zigzag(4), 1); },
+       ID_EXPLODE_TO_SEGMENTS,
+       {{5, 5}}},
+      {"curve to polyline",
+       [](ExplodeFixture& f) { f.Curve(Zigzag(4), 1); },
+       ID_TO_POLYLINE,
+       {{5, 5}}},
+      {"divide a line",
+       [](ExplodeFixture& f) {
+         f.Line(0, 0, 100, 0);
+         f.Line(30, -50, 30, 50);
+       },
+       ID_DIVIDE,
+       {{10, 0}, {30, 20}}},
+      {"divide a polyline segment",
+       [](ExplodeFixture& f) {
+         f.Polyline({{0, 0}, {100, 0}, {100, 100}}, f.doc.NewGroup());
+         f.Line(30, -50, 30, 50);
+       },
+       ID_DIVIDE,
+       {{10, 0}, {30, 20}}},
+      {"divide a full circle by two points",
+       [](ExplodeFixture& f) { f.Arc(0, 0, 50, 0, 360); },
+       ID_DIVIDE,
+       {{0, 50}, {200, 0}, {0, 200}}},
+      {"divide a full ellipse",
+       [](ExplodeFixture& f) {
+         f.Ellipse(0, 0, 60, 0.5);
+         f.Line(0, -100, 0, 100);
+       },
+       ID_DIVIDE,
+       {{60, 0}, {0, 80}}},
+  };
+  for (const Case& c : cases) {
+    ExplodeFixture f;
+    c.setup(f);
+    f.cmd(c.command);
+    const Snapshot before = f.Snap();
+    const int ellipses = static_cast<int>(f.LiveEllipses().size());
+    const int steps = f.doc.UndoStepCounter();
+    for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
+    EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1) << c.name;
+    EXPECT_FALSE(f.Snap() == before && static_cast<int>(f.LiveEllipses().size()) == ellipses)
+        << c.name;
+    f.doc.UndoStep(false);
+    EXPECT_EQ(f.Snap(), before) << c.name;
+    EXPECT_EQ(static_cast<int>(f.LiveEllipses().size()), ellipses) << c.name;
+  }
 }
 
 }  // namespace
