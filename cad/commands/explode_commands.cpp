@@ -546,6 +546,13 @@ void ExplodeCommands::StepDivide(int event) {
         Snapped(&basePoint);
       }
       std::vector<tagBPOINT> pts = DivisionPoints(m_kind, m_index, baseKind, baseIndex, basePoint);
+      // A crossing found twice (at a vertex of an outline) counts once.
+      std::vector<tagBPOINT> unique;
+      for (const tagBPOINT& p : pts)
+        if (std::none_of(unique.begin(), unique.end(),
+                         [&](const tagBPOINT& q) { return GeoDistance(&p, &q) < kSame; }))
+          unique.push_back(p);
+      pts.swap(unique);
       const bool full = IsFullFigure(d, m_kind, m_index);
       bool go = !pts.empty();
       if (go && full && pts.size() == 1) {

@@ -391,6 +391,20 @@ TEST(DivideCommand, FullEllipseByALineGivesTwoEllipticArcs) {
   }
 }
 
+TEST(DivideCommand, FullEllipseByAPointThroughAnOutlineVertexAsksForASecondPoint) {
+  ExplodeFixture f;
+  f.Ellipse(0, 0, 60, 0.5);
+  f.cmd(ID_DIVIDE);
+  f.click(0, 30);
+  f.click(100, 0);  // the ray meets the outline where it closes
+  EXPECT_EQ(f.step(), 3);
+  f.click(0, 100);
+  const auto es = f.LiveEllipses();
+  ASSERT_EQ(es.size(), 2u);
+  EXPECT_NEAR(es[0].arc.sweep + es[1].arc.sweep, 360, 1e-3);
+  EXPECT_NEAR(std::min(es[0].arc.sweep, es[1].arc.sweep), 90, 0.01);
+}
+
 TEST(DivideCommand, PolylineSegmentDissolvesItsPolylineAndUndoRestores) {
   ExplodeFixture f;
   const int g = f.doc.NewGroup();
