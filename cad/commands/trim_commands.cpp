@@ -135,6 +135,9 @@ int DissolvePolylineKeepLines(CDrawDoc& doc, int line, int newStep) {
   const int poly = doc.m_Lines[line].owner;
   if (poly < 0 || !doc.m_Polylines.Has(poly) || poly >= doc.m_Polylines.Count()) return newStep;
   if (doc.m_Polylines[poly].head.state < 0) return newStep;
+  // A grouped polyline's member lists are brought up to date first, so that
+  // undo puts it back into its group.
+  if (doc.m_Polylines[poly].head.link > 0) doc.PickHost().UpdateGroupMembers(doc);
   if (!doc.AddUndoRecord(FIG_POLYLINE, poly, UNDO_POLYLINE_SPLIT)) return newStep;
   IFigPainter& painter = doc.Painter();
   painter.DrawEntityAt(doc, FIG_POLYLINE, poly, false);

@@ -7,6 +7,7 @@
 #include "cad/commands/curve_commands.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/point_commands.h"
+#include "cad/commands/explode_commands.h"
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
@@ -63,6 +64,7 @@ DrawSession::DrawSession(const Setup& setup)
   curveCommands = std::make_unique<CurveCommands>(engine, snap, selection);
   offsetCommands = std::make_unique<OffsetCommands>(engine, snap, selection);
   cornerCommands = std::make_unique<CornerCommands>(engine, snap, selection);
+  explodeCommands = std::make_unique<ExplodeCommands>(engine, snap, selection);
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
@@ -145,6 +147,7 @@ DrawSession::DrawSession(const Setup& setup)
     };
     offsetCommands->Register(docCommands);
     cornerCommands->Register(docCommands);
+    explodeCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);

@@ -62,6 +62,7 @@ class CurveCommands;
 class PointCommands;
 class OffsetCommands;
 class CornerCommands;
+class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class CoordFileCommands;
@@ -201,6 +202,9 @@ class DrawSession {
   std::unique_ptr<OffsetCommands> offsetCommands;
   // The chamfer and round-corner commands, wired as the line commands.
   std::unique_ptr<CornerCommands> cornerCommands;
+  // Explode to lines, curve to polyline and divide, wired as the line
+  // commands.
+  std::unique_ptr<ExplodeCommands> explodeCommands;
   // Cloud marks and the coordinate file, wired as the shape commands.
   std::unique_ptr<CloudCommands> cloudCommands;
   std::unique_ptr<CoordFileCommands> coordFileCommands;

@@ -13,6 +13,7 @@
 #include "cad/commands/line_options.h"
 #include "cad/commands/circle_commands.h"
 #include "cad/commands/curve_commands.h"
+#include "cad/commands/explode_commands.h"
 #include "cad/commands/point_commands.h"
 #include "cad/commands/point_options.h"
 #include "cad/commands/offset_commands.h"
@@ -203,6 +204,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().trimCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
     TakeEnvelopeOptions(optionModel_->values);
+  };
+  // "線分化" runs the curve to polyline conversion when the bar says so.
+  view->Session().explodeCommands->Hooks().takeOptions = [this] {
+    g_ExplodeToPolyline = optionModel_->values.nSegmentKind == 1 ? 1 : 0;
   };
   // The cloud marks and the coordinate file read the bar into the program's
   // option values, which their settings name.
