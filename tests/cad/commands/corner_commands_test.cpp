@@ -311,6 +311,36 @@ TEST(RoundCorner, FilletArcsAreTangentToBothElements) {
   }
 }
 
+// Lines that cross: each keeps the part on its pick's side, from the
+// fillet's touching point outwards; the parts beyond the crossing go.
+TEST(RoundCorner, CrossingLinesKeepThePickedSides) {
+  struct Case {
+    const char* what;
+    tagBLINE a, b;
+    tagBPOINT pa, pb;
+    std::vector<tagBLINE> want;
+  };
+  const Case cases[] = {
+      {"right, up", {{0, 0}, {100, 0}}, {{30, -50}, {30, 50}}, {80, 0}, {30, 30},
+       {{{40, 0}, {100, 0}}, {{30, 10}, {30, 50}}}},
+      {"left, down", {{0, 0}, {100, 0}}, {{30, -50}, {30, 50}}, {10, 0}, {30, -30},
+       {{{0, 0}, {20, 0}}, {{30, -50}, {30, -10}}}},
+      {"drawn right to left", {{100, 0}, {0, 0}}, {{30, 50}, {30, -50}}, {80, 0}, {30, 30},
+       {{{40, 0}, {100, 0}}, {{30, 10}, {30, 50}}}},
+  };
+  for (const Case& c : cases) {
+    CornerFixture f;
+    f.Line(c.a.p1.x, c.a.p1.y, c.a.p2.x, c.a.p2.y);
+    f.Line(c.b.p1.x, c.b.p1.y, c.b.p2.x, c.b.p2.y);
+    g_RoundRadius = 10;
+    g_CornerChangeFirst = 1;
+    f.cmd(ID_ROUND_CORNER);
+    f.click(c.pa.x, c.pa.y);
+    f.click(c.pb.x, c.pb.y);
+    EXPECT_EQ(Norm(f.LiveLines()), Norm(c.want)) << c.what;
+  }
+}
+
 TEST(RoundCorner, RadiusZeroJoinsAtTheCrossingNearestTheBasePick) {
   CornerFixture f;
   f.Line(5, 0, 100, 0);
