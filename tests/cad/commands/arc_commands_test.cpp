@@ -42,11 +42,7 @@ struct ArcFixture : CommandFixture {
     g_ArcHalfCircle = 0;
     // The paper's corners (snapped to when near) lie away from the figures.
     s.snap.SetPaperRect({{1000, 1000}, {1420, 1297}});
-    arcs.Register(s.docCommands);
-    for (int id : ArcCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(arcs);
     arcs.Hooks().runArc4Dialog = [this](CArc4DlgData& d, const tagBPOINT&) {
       shown.push_back(d);
       return Answer(arcDialogs, d);

@@ -39,11 +39,7 @@ struct CircleFixture : CommandFixture {
     ResetCircleOptions();
     ProgramOptionValues().ellipseAxes[0] = ProgramOptionValues().ellipseAxes[1] = 0;
     ProgramOptionValues().ellipseAxisAngle = 0;
-    circles.Register(s.docCommands);
-    for (int id : CircleCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(circles);
     circles.Hooks().runCircleEditDialog = [this](CCircleEditDlgData& d, const tagBPOINT&) {
       d.Preset();
       return Answer(circleDialogs, d);
@@ -55,10 +51,6 @@ struct CircleFixture : CommandFixture {
   }
   ~CircleFixture() { ResetCircleOptions(); }
 
-  int Line(double x1, double y1, double x2, double y2) {
-    const tagBLINE l{{x1, y1}, {x2, y2}};
-    return doc.AppendLineGeom(&l, 0);
-  }
   int Circle(double cx, double cy, double r, double start = 0, double sweep = 360) {
     const tagBCIRC c{cx, cy, r, start, sweep};
     return doc.AppendCircleGeom(0, &c);

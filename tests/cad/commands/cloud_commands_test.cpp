@@ -25,11 +25,7 @@ struct CloudFixture : CommandFixture {
 
   CloudFixture() {
     ResetCloud();
-    clouds.Register(s.docCommands);
-    for (int id : CloudCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(clouds);
   }
   ~CloudFixture() { ResetCloud(); }
   static void ResetCloud() {

@@ -102,11 +102,7 @@ struct CommandFixture {
     s.snap.modes.nStickySnapMode = kSnapFree;
     s.snap.SetPaperRect({{0, 0}, {420, 297}});
     doc.SetStatusBar(&status);
-    lines.Register(s.docCommands);
-    for (int id : LineCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(lines);
     LineCommandHooks& k = lines.Hooks();
     k.drawingArea = [] { return tagBLINE{{0, 0}, {420, 297}}; };
     k.runLineAngleDialog = [this](CLineAngleDlgData& d, const tagBPOINT&) {
@@ -128,6 +124,27 @@ struct CommandFixture {
   ~CommandFixture() {
     doc.SetStatusBar(nullptr);
     ResetLineOptions();
+  }
+
+  // Registers a command family in the session's document map and routes
+  // its ids there, as the program's router does.
+  template <class Family>
+  void Route(Family& family) {
+    family.Register(s.docCommands);
+    for (int id : Family::CommandIds())
+      h.handlers[id] = [this, id](harness::EngineHarness&) {
+        s.docCommands.Dispatch(static_cast<unsigned>(id));
+      };
+  }
+
+  // A free line or circle/arc with the current attributes; its index.
+  int Line(double x1, double y1, double x2, double y2) {
+    const tagBLINE l{{x1, y1}, {x2, y2}};
+    return doc.AppendLineGeom(&l, 0);
+  }
+  int Arc(double cx, double cy, double r, double start, double sweep) {
+    const tagBCIRC c{cx, cy, r, start, sweep};
+    return doc.AppendCircleGeom(0, &c);
   }
 
   template <class Q, class D>

@@ -47,11 +47,7 @@ struct CoordFixture : CommandFixture {
 
   CoordFixture() {
     g_CoordFileFactor = 1;
-    coords.Register(s.docCommands);
-    for (int id : CoordFileCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(coords);
     coords.Hooks().chooseFile = [this](std::string& path) {
       path = chosen;
       return !chosen.empty();

@@ -26,22 +26,9 @@ struct CornerFixture : CommandFixture {
 
   CornerFixture() {
     ResetCornerOptions();
-    corners.Register(s.docCommands);
-    for (int id : CornerCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(corners);
   }
   ~CornerFixture() { ResetCornerOptions(); }
-
-  int Line(double x1, double y1, double x2, double y2) {
-    const tagBLINE l{{x1, y1}, {x2, y2}};
-    return doc.AppendLineGeom(&l, 0);
-  }
-  int Arc(double cx, double cy, double r, double start, double sweep) {
-    const tagBCIRC c{cx, cy, r, start, sweep};
-    return doc.AppendCircleGeom(0, &c);
-  }
 };
 
 // Lines compared without their direction, rounded, sorted.
@@ -321,11 +308,23 @@ TEST(RoundCorner, CrossingLinesKeepThePickedSides) {
     std::vector<tagBLINE> want;
   };
   const Case cases[] = {
-      {"right, up", {{0, 0}, {100, 0}}, {{30, -50}, {30, 50}}, {80, 0}, {30, 30},
+      {"right, up",
+       {{0, 0}, {100, 0}},
+       {{30, -50}, {30, 50}},
+       {80, 0},
+       {30, 30},
        {{{40, 0}, {100, 0}}, {{30, 10}, {30, 50}}}},
-      {"left, down", {{0, 0}, {100, 0}}, {{30, -50}, {30, 50}}, {10, 0}, {30, -30},
+      {"left, down",
+       {{0, 0}, {100, 0}},
+       {{30, -50}, {30, 50}},
+       {10, 0},
+       {30, -30},
        {{{0, 0}, {20, 0}}, {{30, -50}, {30, -10}}}},
-      {"drawn right to left", {{100, 0}, {0, 0}}, {{30, 50}, {30, -50}}, {80, 0}, {30, 30},
+      {"drawn right to left",
+       {{100, 0}, {0, 0}},
+       {{30, 50}, {30, -50}},
+       {80, 0},
+       {30, 30},
        {{{40, 0}, {100, 0}}, {{30, 10}, {30, 50}}}},
   };
   for (const Case& c : cases) {

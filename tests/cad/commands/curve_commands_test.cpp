@@ -31,11 +31,7 @@ struct CurveFixture : CommandFixture {
 
   CurveFixture() {
     ResetCurveOptions();
-    curves.Register(s.docCommands);
-    for (int id : CurveCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(curves);
   }
   ~CurveFixture() { ResetCurveOptions(); }
 

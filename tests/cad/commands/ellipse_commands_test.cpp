@@ -27,11 +27,7 @@ struct EllipseFixture : CommandFixture {
 
   EllipseFixture() {
     ResetEllipseOptions();
-    ellipses.Register(s.docCommands);
-    for (int id : EllipseCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(ellipses);
   }
   ~EllipseFixture() {
     ResetEllipseOptions();

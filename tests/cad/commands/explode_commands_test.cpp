@@ -24,22 +24,10 @@ struct ExplodeFixture : CommandFixture {
 
   ExplodeFixture() {
     g_ExplodeToPolyline = 0;
-    explode.Register(s.docCommands);
-    for (int id : ExplodeCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(explode);
   }
   ~ExplodeFixture() { g_ExplodeToPolyline = 0; }
 
-  int Line(double x1, double y1, double x2, double y2) {
-    const tagBLINE l{{x1, y1}, {x2, y2}};
-    return doc.AppendLineGeom(&l, 0);
-  }
-  int Arc(double cx, double cy, double r, double start, double sweep) {
-    const tagBCIRC c{cx, cy, r, start, sweep};
-    return doc.AppendCircleGeom(0, &c);
-  }
   int Polyline(const std::vector<tagBPOINT>& pts, int group) {
     tagFIGPOLY rec;
     doc.FillFigHeadLinked(&rec.head, group);

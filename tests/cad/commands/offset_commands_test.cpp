@@ -21,22 +21,10 @@ struct OffsetFixture : CommandFixture {
 
   OffsetFixture() {
     ResetOffsetOptions();
-    offsets.Register(s.docCommands);
-    for (int id : OffsetCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(offsets);
   }
   ~OffsetFixture() { ResetOffsetOptions(); }
 
-  int Line(double x1, double y1, double x2, double y2) {
-    const tagBLINE l{{x1, y1}, {x2, y2}};
-    return doc.AppendLineGeom(&l, 0);
-  }
-  int Arc(double cx, double cy, double r, double start, double sweep) {
-    const tagBCIRC c{cx, cy, r, start, sweep};
-    return doc.AppendCircleGeom(0, &c);
-  }
   int Polyline(const std::vector<tagBPOINT>& pts) {
     tagFIGPOLY rec;
     doc.FillFigHeadLinked(&rec.head, 0);

@@ -18,14 +18,6 @@ struct ChainFixture : CommandFixture {
   PickLists& lists = s.selection.lists;
   OutlineChain chain{doc, lists};
 
-  int Line(double x1, double y1, double x2, double y2) {
-    const tagBLINE l{{x1, y1}, {x2, y2}};
-    return doc.AppendLineGeom(&l, 0);
-  }
-  int Arc(double cx, double cy, double r, double start, double sweep) {
-    const tagBCIRC c{cx, cy, r, start, sweep};
-    return doc.AppendCircleGeom(0, &c);
-  }
   int Polyline(const std::vector<tagBPOINT>& pts) {
     tagFIGPOLY rec;
     doc.FillFigHeadLinked(&rec.head, 0);

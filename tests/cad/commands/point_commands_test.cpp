@@ -30,11 +30,7 @@ struct PointFixture : CommandFixture {
 
   PointFixture() {
     ResetPointOptions();
-    points.Register(s.docCommands);
-    for (int id : PointCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(points);
   }
   ~PointFixture() { ResetPointOptions(); }
 

@@ -28,11 +28,7 @@ struct ShapeFixture : CommandFixture {
 
   ShapeFixture() {
     ResetShapeOptions();
-    shapes.Register(s.docCommands);
-    for (int id : ShapeCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(shapes);
     shapes.Hooks().runTriangleDialog = [this](CTriangleDlgData& d, const tagBPOINT&) {
       return Answer(triangleDialogs, d);
     };

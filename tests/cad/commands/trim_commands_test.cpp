@@ -46,11 +46,7 @@ struct TrimFixture : CommandFixture {
 
   TrimFixture() {
     ResetEnvelopeOptions();
-    trims.Register(s.docCommands);
-    for (int id : TrimCommands::CommandIds())
-      h.handlers[id] = [this, id](harness::EngineHarness&) {
-        s.docCommands.Dispatch(static_cast<unsigned>(id));
-      };
+    Route(trims);
   }
   ~TrimFixture() { ResetEnvelopeOptions(); }
 
