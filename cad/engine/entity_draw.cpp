@@ -345,7 +345,7 @@ void EntityDrawer::DrawEntityInView(int kind, int index, bool bDraw) {
     DrawEntityAt(index, bDraw, kind, Context());
     return;
   }
-  Device* d = BeginViewDraw(true);
+  Device* d = BeginViewDraw(false);
   if (!d) return;
   struct End {
     EntityDrawer* self;

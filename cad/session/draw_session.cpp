@@ -75,6 +75,10 @@ DrawSession::DrawSession(const Setup& setup)
 
   if (m_wiring == Wiring::Program) {
     doc.SetPainter(&drawer);
+    // Entities drawn while a rubber band or the cross cursor is on screen
+    // take it off first: inverting it again later over changed pixels
+    // would leave traces (a replaced line showing its old other part).
+    drawer.eraseRubberBand = [this] { drag.EraseDragDisplay(); };
     snap.Attach();
     snap.UseGridLattice(&grid, nullptr);
     // Large drawings are snapped through the document's spatial index.

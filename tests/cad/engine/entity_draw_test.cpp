@@ -346,7 +346,9 @@ TEST(EntityDraw, ViewDrawPushesTheViewDevice) {
   s.drawer->EndViewDraw(d);
   EXPECT_EQ(s.dc.output.current, &s.dev);
   s.drawer->DrawEntityInView(FIG_LINE, 0, true);
-  EXPECT_EQ(erased, 1);  // keeps the rubber band
+  // The rubber band goes first: inverted again later over the entity's
+  // changed pixels it would leave traces.
+  EXPECT_EQ(erased, 2);
   EXPECT_EQ(view.Count(DevOp::Line), 1);
   EXPECT_EQ(s.dc.output.current, &s.dev);
   // Through the document's painter interface.
