@@ -18,6 +18,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
+#include "cad/commands/transform_engine.h"
 #include "cad/layers/attr_current.h"
 #include "cad/layers/attr_hooks.h"
 #include "cad/layers/layer_name_attr.h"
@@ -68,6 +69,8 @@ DrawSession::DrawSession(const Setup& setup)
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
+  transform = std::make_unique<SelectionTransform>(doc, selection.lists);
+  selection.temps.SetTransformEngine(transform.get());
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);

@@ -66,6 +66,7 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class CoordFileCommands;
+class SelectionTransform;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -210,6 +211,9 @@ class DrawSession {
   std::unique_ptr<CoordFileCommands> coordFileCommands;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
+  // The transform engine of the move, copy, stretch and align commands;
+  // also the drag display's transform.
+  std::unique_ptr<SelectionTransform> transform;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.
