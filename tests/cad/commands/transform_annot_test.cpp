@@ -547,6 +547,26 @@ TEST(TransformAnnot, AMoveOrCopyIsOneUndoStep) {
   }
 }
 
+TEST(TransformAnnot, TheEngineMovesPickedAnnotationsInOneStep) {
+  Doc d;
+  const int text = d.Text(10, 10, 6);
+  const int dim = AddDim(d, 0, 10, 5);
+  const int hatch = AddHalfDisc(d);
+  const std::vector<int> before = Live(d.doc);
+  GeoMatrixInit(&d.m);
+  const tagBPOINT v{5, 5};
+  GeoMatrixTranslate(&v, &d.m);
+  ASSERT_EQ(d.x.TransformSelection(&d.m, 0, 0, true), 1);
+  EXPECT_LT(d.doc.m_Texts[text].head.state, 0);
+  EXPECT_TRUE(Near(d.LastText().attr.pos, {15, 15}));
+  EXPECT_TRUE(Near(d.doc.m_Dims[dim + 1].dimLine.p1, {5, 10}));
+  EXPECT_TRUE(Near(d.doc.m_Hatches[hatch + 1].ref, {15, 5}));
+  EXPECT_EQ(d.lists.previousFigures.size(), 3u);
+  EXPECT_FALSE(d.lists.AnyPickListNonEmpty());
+  d.doc.UndoStep(false);
+  EXPECT_EQ(Live(d.doc), before);
+}
+
 TEST(TransformAnnot, ALinkFilteredMoveTakesOnlyThatGroup) {
   Doc d;
   const int a = d.Text(10, 10, 6);
