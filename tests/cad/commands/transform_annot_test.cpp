@@ -512,6 +512,51 @@ TEST(TransformAnnot, HatchArcsBecomeVerticesOnlyUnderUnequalFactors) {
   }
 }
 
+TEST(TransformAnnot, APartlySelectedHatchMovesItsMarkedElements) {
+  const struct {
+    const char* what;
+    int state;  // 2: the reference point is selected too
+    tagBPOINT ref;
+  } cases[] = {
+      {"reference selected", 2, {10, 5}},
+      {"reference not selected", 1, {5, 5}},
+  };
+  for (const auto& c : cases) {
+    Doc d;
+    const tagBPOINT square[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    int first = -1;
+    for (int k = 0; k < 5; ++k) {
+      const int e = d.doc.AppendHatchEdgeAt(HATCHEDGE_VERTEX, k < 4, square[k].x, square[k].y);
+      if (first < 0) first = e;
+      d.doc.m_HatchEdges[e].stretch = k == 1 || k == 2;
+    }
+    const int i = d.doc.AppendHatchFromEdges(first, 5, 0);
+    d.doc.m_Hatches[i].refMode = 1;
+    d.doc.m_Hatches[i].ref = {5, 5};
+    d.doc.m_Hatches[i].head.state = c.state;
+    d.lists.hatches.push_back(tagPICKHATCH{{FIG_HATCH + 1, i}});
+    ASSERT_TRUE(d.Run(Move(5, 0))) << c.what;
+    const tagFIGHATCH& h = d.doc.m_Hatches[1];
+    ASSERT_EQ(h.edgeCount, 5) << c.what;
+    const double want[5] = {0, 15, 15, 0, 0};
+    for (int k = 0; k < 5; ++k)
+      EXPECT_NEAR(d.doc.m_HatchEdges[h.firstEdge + k].x, want[k], kEps) << c.what << k;
+    EXPECT_TRUE(Near(h.ref, c.ref)) << c.what;
+    EXPECT_EQ(h.head.state, 1) << c.what;
+  }
+}
+
+TEST(TransformAnnot, ShearedLeaderTextLiesAlongItsLastSegment) {
+  Doc d;
+  AddLeader(d, {});
+  d.doc.m_Leaders[0].text.vAlign = TEXT_BOTTOM;
+  ASSERT_TRUE(d.Run({Op::kShear, 1}));
+  const tagFIGLEADER& r = d.doc.m_Leaders[1];
+  EXPECT_TRUE(Near(r.vertices[2], {20, 10}));
+  EXPECT_TRUE(Near(r.text.pos, {22, 10}));
+  EXPECT_NEAR(r.text.angle, 45, 1e-6);
+}
+
 // ---- one undo step -------------------------------------------------------------------------------------
 
 // The live entities of the annotation stores.
