@@ -1,5 +1,6 @@
 #include "cad/engine/temp_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -43,6 +44,21 @@ tagBCIRC MoveArcEnd(const tagBCIRC& src, const tagGEOMATRIX* m, int end, Transfo
   out.start = GeoReduceAngle(start);
   out.sweep = sweep;
   return out;
+}
+
+bool IsTranslation(const tagGEOMATRIX* m) {
+  return m && m->a == 1.0 && m->e == 1.0 && m->b == 0.0 && m->d == 0.0;
+}
+
+// Points along an arc (a whole circle closes on its first point), one every
+// 5 degrees at most.
+std::vector<tagBPOINT> ArcOutlinePoints(const tagBCIRC& a) {
+  const double sweep = a.sweep >= 360.0 ? 360.0 : a.sweep;
+  const int n = std::max(8, static_cast<int>(std::ceil(sweep / 5.0)));
+  std::vector<tagBPOINT> pts;
+  pts.reserve(static_cast<std::size_t>(n) + 1);
+  for (int k = 0; k <= n; ++k) pts.push_back(ArcPoint(a, a.start + sweep * k / n));
+  return pts;
 }
 
 }  // namespace
@@ -338,6 +354,13 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
     if (it.kind < 0) continue;
     const int bit = it.kind >= FIG_ANGDIM ? FIG_ANGDIM : FIG_CIRCLE;
     const int end = it.kind - bit;
+    if (end != 1 && end != 2 && !IsTranslation(m)) {
+      // Turned, scaled, mirrored or sheared: the image of the outline, point
+      // by point through the transform engine, as the result will be.
+      const std::vector<tagBPOINT> pts = ArcOutlinePoints(it.circ);
+      DrawPointsXf(pts, static_cast<int>(pts.size()), m, nullptr);
+      continue;
+    }
     tagBCIRC o = (end == 1 || end == 2) ? MoveArcEnd(it.circ, m, end, X) : centreMoved(it.circ);
     DcDrawArc(&o, dc);
   }

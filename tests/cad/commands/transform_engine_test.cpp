@@ -16,6 +16,7 @@
 #include "cad/model/ellipse_geom.h"
 #include "cad/model/record_ops.h"
 #include "tests/cad/commands/command_fixture.h"
+#include "tests/cad/engine/selection_fixture.h"
 
 namespace tv {
 namespace {
@@ -519,6 +520,44 @@ TEST(TransformEngine, MirrorMatrixReflectsAboutLinesThroughTheOrigin) {
   GeoMatrixApply(&m, &p);
   EXPECT_NEAR(p.x, 1, kTol);
   EXPECT_NEAR(p.y, 3, kTol);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// ---- the drag preview ---------------------------------------------------------------------------------
+
+TEST(TransformEnginePreview, PickedCirclesAreDrawnAsTheirImages) {
+  struct Case {
+    const char* name;
+    tagGEOMATRIX m;
+    double a, b;  // semi-axes along x and y of the image, centred on the origin
+  };
+  const Case cases[] = {
+      {"scale x 2", Scaling(0, 0, 2, 1), 40, 20},
+      {"scale y 0.5, mirrored", Scaling(0, 0, -1, 0.5), 20, 10},
+      {"turned", Rotation(0, 0, 30), 20, 20},
+  };
+  for (const Case& c : cases) {
+    seltest::SelFixture f;
+    SelectionTransform x(f.h.doc, f.sel.lists);
+    f.sel.temps.SetTransformEngine(&x);
+    const tagBCIRC circle{0, 0, 20, 0, 360};
+    f.L().AddPickedCircle(FIG_CIRCLE, f.h.doc.AppendCircleGeom(0, &circle), circle);
+    f.dev.Clear();
+    f.sel.temps.DrawPickedTransformed(&c.m);
+    const std::vector<DevCall> lines = f.dev.Of(DevOp::Line);
+    ASSERT_GE(lines.size(), 8u) << c.name;
+    for (const DevCall& l : lines) {
+      const tagBPOINT p = DcDeviceToWorld(&f.dc, l.points[0]);
+      // 2 pixels per unit: within a pixel of the image's outline.
+      EXPECT_NEAR(std::hypot(p.x / c.a, p.y / c.b), 1.0, 1.0 / c.b) << c.name;
+    }
+    f.sel.temps.SetTransformEngine(nullptr);
+  }
 }
 
 }  // namespace
