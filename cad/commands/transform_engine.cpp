@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "cad/commands/transform_annot.h"
+#include "cad/commands/trim_commands.h"
 #include "cad/engine/area_select.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/curve_geom.h"
@@ -98,7 +99,7 @@ bool XformEllipseShape(const tagGEOMATRIX& m, const EllipseShape& in, EllipseSha
   return true;
 }
 
-double XformCircleRadii(tagBCIRC* circle, const tagGEOMATRIX& m, double b) {
+double SelectionTransform::XformCircleRadii(tagBCIRC* circle, const tagGEOMATRIX& m, double b) {
   const tagBPOINT c{circle->cx, circle->cy};
   const tagBPOINT p{c.x + circle->r, c.y}, q{c.x, c.y + b};
   tagBPOINT c2, p2, q2;
@@ -111,7 +112,7 @@ double XformCircleRadii(tagBCIRC* circle, const tagGEOMATRIX& m, double b) {
   return circle->r > 0 ? std::hypot(q2.x - c2.x, q2.y - c2.y) / circle->r : 0.0;
 }
 
-double XformCircle(tagBCIRC* arc, const tagGEOMATRIX& m, double mirrorTerm) {
+double SelectionTransform::XformCircle(tagBCIRC* arc, const tagGEOMATRIX& m, double mirrorTerm) {
   const double ratio = XformCircleRadii(arc, m, arc->r);
   if (!Whole(arc->sweep)) {
     if (m.kind == GEO_MATRIX_MIRROR_LINE) {
@@ -446,8 +447,13 @@ int SelectionTransform::DoLines() {
     const int part = kind - FIG_LINE;
     tagFIGLINE rec = m_doc.m_Lines.At(index);
     const int link = rec.head.link;
-    if (!Takes(link)) continue;
-    if (Moving() && !Log(FIG_LINE, UNDO_DELETED, index)) return 0;
+    if (rec.head.state < 0 || !Takes(link)) continue;
+    if (Moving()) {
+      // A segment line moved alone takes its polyline apart first; its
+      // other segments stay where they are as free lines.
+      if (rec.owner >= 0 && DissolvePolylineKeepLines(m_doc, index, 1) == 0) m_op.newStep = false;
+      if (!Log(FIG_LINE, UNDO_DELETED, index)) return 0;
+    }
     rec.head.state = 1;
     rec.owner = -1;
     for (int k = 0; k < m_op.copies; ++k) {
@@ -476,7 +482,7 @@ int SelectionTransform::DoPolylines() {
     if (kind < FIG_POLYLINE || kind >= 2 * FIG_POLYLINE || index < 0) continue;
     const tagFIGPOLY& src = m_doc.m_Polylines.At(index);
     const int link = src.head.link;
-    if (!Takes(link)) continue;
+    if (src.head.state < 0 || !Takes(link)) continue;
     const bool marks = kind != FIG_POLYLINE;
     std::vector<std::uint8_t> flags;
     if (marks && !VertexMarks(FIG_POLYLINE, index, src.stretchFlags, &flags)) continue;
@@ -545,7 +551,7 @@ int SelectionTransform::DoCircles() {
     const int part = kind - FIG_CIRCLE;
     tagFIGCIRC rec = m_doc.m_Circles.At(index);
     const int link = rec.head.link;
-    if (!Takes(link)) continue;
+    if (rec.head.state < 0 || !Takes(link)) continue;
     if (Moving() && !Log(FIG_CIRCLE, UNDO_DELETED, index)) return 0;
     rec.head.state = 1;
     EllipseShape shape{
@@ -591,7 +597,7 @@ int SelectionTransform::DoEllipses() {
     rec.ratio = src.ratio;
     rec.tilt = src.tilt;
     const int link = rec.head.link;
-    if (!Takes(link)) continue;
+    if (src.head.state < 0 || !Takes(link)) continue;
     if (Moving() && !Log(FIG_ELLIPSE, UNDO_DELETED, index)) return 0;
     rec.head.state = 1;
     EllipseShape shape{
@@ -629,7 +635,7 @@ int SelectionTransform::DoPoints() {
     if (kind != FIG_POINT || index < 0) continue;
     tagFIGMARK rec = m_doc.m_Marks.At(index);
     const int link = rec.head.link;
-    if (!Takes(link)) continue;
+    if (rec.head.state < 0 || !Takes(link)) continue;
     if (Moving() && !Log(FIG_POINT, UNDO_DELETED, index)) return 0;
     rec.head.state = 1;
     for (int k = 0; k < m_op.copies; ++k) {
@@ -656,7 +662,7 @@ int SelectionTransform::DoCurves() {
     if (kind < FIG_CURVE || kind >= 2 * FIG_CURVE || index < 0) continue;
     const tagFIGCURVE& src = m_doc.m_Curves.At(index);
     const int link = src.head.link;
-    if (!Takes(link)) continue;
+    if (src.head.state < 0 || !Takes(link)) continue;
     const bool marks = kind != FIG_CURVE;
     std::vector<std::uint8_t> flags;
     if (marks && !VertexMarks(FIG_CURVE, index, src.stretchFlags, &flags)) continue;

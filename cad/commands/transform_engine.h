@@ -144,6 +144,17 @@ class SelectionTransform : public TransformEngine {
   void XformEllipseArcEnd(tagFIGELLIPSE* out, const tagFIGELLIPSE& ellipse, const tagGEOMATRIX* m,
                           int part);
 
+  // The circle's centre and radius by m, with a second radius b along Y:
+  // returns the image's Y/X ratio |C'Q'| / |C'P'| (P = C + (r, 0),
+  // Q = C + (0, b)); the new radius is |C'P'|.
+  static double XformCircleRadii(tagBCIRC* circle, const tagGEOMATRIX& m, double b);
+  // The arc by m along the drawing's axes (hatch outlines): radii as
+  // XformCircleRadii, the start by the matrix's kind (reflection about a
+  // line: its mirror term; point reflection: + 180; others: + the matrix
+  // angle and XformMirrorArcAngles of record_ops.h).  Returns the Y/X ratio.
+  // Entities go through XformEllipseShape, which also holds for shears.
+  static double XformCircle(tagBCIRC* arc, const tagGEOMATRIX& m, double mirrorTerm);
+
   // Logs a change of the operation (op UNDO_DELETED or UNDO_ADDED) and
   // clears the new-step flag; 0 when it could not be logged.
   int Log(int kind, int op, int index);
@@ -188,14 +199,5 @@ class SelectionTransform : public TransformEngine {
 // The reflection about the infinite line through line's two points (kind
 // 1, angle the line's direction), also for a line through the origin.
 void XformMirrorMatrix(const tagBLINE& line, tagGEOMATRIX* out);
-// The circle's centre and radius by m, with a second radius b along Y:
-// returns the image's Y/X ratio |C'Q'| / |C'P'| (P = C + (r, 0),
-// Q = C + (0, b)); the new radius is |C'P'|.
-double XformCircleRadii(tagBCIRC* circle, const tagGEOMATRIX& m, double b);
-// The arc by m: radii as XformCircleRadii, the start by the matrix's kind
-// (reflection about a line: its mirror term; point reflection: + 180;
-// others: + the matrix angle and XformMirrorArcAngles of record_ops.h).  Returns the Y/X
-// ratio.
-double XformCircle(tagBCIRC* arc, const tagGEOMATRIX& m, double mirrorTerm);
 
 }  // namespace tv

@@ -354,6 +354,25 @@ TEST(TransformEngine, MarkedPolylineVerticesMoveAndTheMarksAreCleared) {
   EXPECT_TRUE(f.s.selection.stretch.Empty());
 }
 
+TEST(TransformEngine, ASegmentLineMovedAloneTakesItsPolylineApart) {
+  XformFixture f;
+  const int p = f.Polyline({{0, 0}, {10, 0}, {10, 10}});
+  const int first = f.doc.m_Polylines[p].firstSegment;
+  const auto before = f.Snap();
+  f.L.PickEntityAt(FIG_LINE, first);
+  const tagGEOMATRIX m = Translation(0, -5);
+  ASSERT_EQ(f.X.TransformSelection(&m, 0, 0, true), 1);
+  EXPECT_TRUE(f.LiveIndexes(FIG_POLYLINE).empty());
+  const std::vector<int> live = f.LiveIndexes(FIG_LINE);
+  ASSERT_EQ(live.size(), 2u);
+  for (int i : live) EXPECT_LT(f.doc.m_Lines[i].owner, 0);
+  const tagBLINE& moved = f.doc.m_Lines[live[1]].line;
+  EXPECT_NEAR(moved.p1.y, -5, kTol);
+  EXPECT_NEAR(moved.p2.y, -5, kTol);
+  f.doc.UndoStep(false);
+  EXPECT_TRUE(f.Snap() == before);
+}
+
 TEST(TransformEngine, ANegativeCountKeepsThePicksAndMarks) {
   XformFixture f;
   const int i = f.Line(0, 0, 10, 0);
