@@ -431,6 +431,21 @@ int SelectionTransform::TransformSelection(const tagGEOMATRIX* matrix, int count
   if (count < 0) return linkFilter != 0 ? (m_op.newStep ? 1 : 0) : 1;
   ClearPartialSelection();
   if (linkFilter != 0) return m_op.newStep ? 1 : 0;
+  m_lists.ClearPickMarks(true);
+  m_lists.hatches.Clear(true);
+  if (count == 0) {
+    // The moved texts and annotations are gone: only their frames go.
+    auto frames = [this](auto& list) {
+      for (const tagPICKFRAME& it : list)
+        if (it.kind >= 0) m_lists.DrawTextFrame(it.frame, false);
+      list.clear();
+    };
+    frames(m_lists.texts);
+    frames(m_lists.dims);
+    frames(m_lists.angDims);
+    frames(m_lists.leaders);
+    frames(m_lists.balloons);
+  }
   m_lists.ClearAllPicks(count != 0);
   return 1;
 }

@@ -579,5 +579,21 @@ TEST(TransformEnginePreview, PickedCirclesAreDrawnAsTheirImages) {
   }
 }
 
+TEST(TransformEnginePreview, AMoveTakesTheTextFramesOffTheView) {
+  for (int count : {0, 1}) {
+    seltest::SelFixture f;
+    SelectionTransform x(f.h.doc, f.sel.lists);
+    f.L().AddPickedText(f.AddText(10, 10, "AB"));
+    const FigColor erase = f.L().Display().crErase;
+    const int erasedBefore = f.CallsInColour(erase);
+    const tagGEOMATRIX m = Translation(5, 0);
+    ASSERT_EQ(x.TransformSelection(&m, count, 0, true), 1);
+    EXPECT_EQ(f.L().texts.size(), 0u);
+    // A move erases the frame; a copy takes the highlight off through the
+    // lists, which draw the frame in the erase colour too.
+    EXPECT_GT(f.CallsInColour(erase), erasedBefore) << count;
+  }
+}
+
 }  // namespace
 }  // namespace tv
