@@ -331,6 +331,37 @@ TEST(TransformEngine, ArcEndMovedKeepsTheCentre) {
   }
 }
 
+TEST(TransformEngine, EllipticArcEndMovedKeepsCentreRatioAndTilt) {
+  struct Case {
+    int part;
+    double dx, dy;
+    double a, start, sweep;
+  };
+  // Centre (0,0), a 10, ratio 0.5, from 0 to 90: start (10,0), end (0,5).
+  const Case cases[] = {
+      {1, 0, -5, std::sqrt(200.0), 315, 135},
+      {2, -5, 0, std::sqrt(125.0), 0, std::atan2(10.0, -5.0) * 180 / M_PI},
+  };
+  for (const Case& c : cases) {
+    XformFixture f;
+    const EllipseArcRange range{0, 90};
+    const int e = AddEllipse(f.doc, {0, 0}, 10, 5, 0, &range);
+    ASSERT_GE(e, 0);
+    f.L.PickEntityAt(FIG_ELLIPSE, e);
+    f.L.ellipses[0].kind = FIG_ELLIPSE + c.part;
+    const tagGEOMATRIX m = Translation(c.dx, c.dy);
+    ASSERT_EQ(f.X.TransformSelection(&m, 0, 0, true), 1);
+    ASSERT_EQ(f.LiveIndexes(FIG_ELLIPSE).size(), 1u) << c.part;
+    const tagFIGELLIPSE& o = f.doc.m_Ellipses[f.LiveIndexes(FIG_ELLIPSE)[0]];
+    EXPECT_NEAR(o.arc.cx, 0, kTol);
+    EXPECT_NEAR(o.ratio, 0.5, kTol);
+    EXPECT_NEAR(o.tilt, 0, kTol);
+    EXPECT_NEAR(o.arc.r, c.a, kTol) << c.part;
+    EXPECT_NEAR(o.arc.start, c.start, 1e-9) << c.part;
+    EXPECT_NEAR(o.arc.sweep, c.sweep, 1e-9) << c.part;
+  }
+}
+
 TEST(TransformEngine, MarkedPolylineVerticesMoveAndTheMarksAreCleared) {
   XformFixture f;
   const int p = f.Polyline({{0, 0}, {10, 0}, {10, 10}});
@@ -519,6 +550,17 @@ TEST(TransformEngine, FreePlacementScalesAboutTheOriginAndTurnsOntoTheTarget) {
   // offset (1, 2) -> (1, -2) -> turned 90: (2, 1)
   EXPECT_NEAR(s.x, 102, kTol);
   EXPECT_NEAR(s.y, 1, kTol);
+  // With the axis turn the offset is first turned back by the axis angle.
+  FreePlacement t;
+  t.axisTurn = true;
+  t.axisAngle = 30;
+  t.target = {1, 1};
+  f.X.SetFreePlacement(t);
+  tagBPOINT r{10 * std::cos(M_PI / 6), 10 * std::sin(M_PI / 6)};
+  f.X.PlacePoint(&r);
+  EXPECT_NEAR(r.x, 11, kTol);
+  EXPECT_NEAR(r.y, 1, kTol);
+  f.X.SetFreePlacement(p);
   // The free move of a circle by unequal factors makes an ellipse.
   f.L.PickEntityAt(FIG_CIRCLE, f.Arc(10, 10, 3, 0, 360));
   ASSERT_EQ(f.X.TransformSelection(nullptr, 0, 0, true), 1);
