@@ -576,6 +576,8 @@ int SelectionTransform::DoCircles() {
       if (!Moving()) rec.head.link = CopyLink(link);
       if (part) {
         XformArcEnd(rec.circ, &rec.circ, m, part);
+        // An end moved onto the centre leaves no arc.
+        if (!(rec.circ.r >= GEO_TOL)) continue;
         const int made = m_doc.AppendCircle(&rec);
         if (made < 0) return 0;
         AddLinkMember(rec.head.link, FIG_CIRCLE, made);
@@ -624,7 +626,7 @@ int SelectionTransform::DoEllipses() {
         XformEllipseArcEnd(&rec, rec, m, part);
         shape = {
             {rec.arc.cx, rec.arc.cy}, rec.arc.r, rec.ratio, rec.tilt, rec.arc.start, rec.arc.sweep};
-        if (!(shape.a > 0)) continue;
+        if (!(shape.a >= GEO_TOL)) continue;
       } else {
         EllipseShape next;
         if (!XformEllipseShape(M(), shape, &next)) {

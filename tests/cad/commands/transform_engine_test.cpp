@@ -316,6 +316,7 @@ TEST(TransformEngine, ArcEndMovedKeepsTheCentre) {
   const Case cases[] = {
       {1, 0, -10, std::sqrt(200.0), 315, 135},
       {2, -10, 0, std::sqrt(200.0), 0, 135},
+      {1, -10, 0, 0, 0, 0},  // onto the centre: nothing is left
   };
   for (const Case& c : cases) {
     XformFixture f;
@@ -323,6 +324,8 @@ TEST(TransformEngine, ArcEndMovedKeepsTheCentre) {
     f.L.circles[0].kind = FIG_CIRCLE + c.part;
     const tagGEOMATRIX m = Translation(c.dx, c.dy);
     ASSERT_EQ(f.X.TransformSelection(&m, 0, 0, true), 1);
+    ASSERT_EQ(f.LiveIndexes(FIG_CIRCLE).size(), c.r > 0 ? 1u : 0u) << c.part;
+    if (c.r == 0) continue;
     const tagBCIRC& o = f.doc.m_Circles[f.LiveIndexes(FIG_CIRCLE)[0]].circ;
     EXPECT_NEAR(o.cx, 0, kTol);
     EXPECT_NEAR(o.r, c.r, kTol) << c.part;
