@@ -64,7 +64,8 @@ double Det(const tagGEOMATRIX& m) { return m.a * m.e - m.b * m.d; }
 
 // ---- pure geometry -------------------------------------------------------------------------------
 
-bool XformEllipseShape(const tagGEOMATRIX& m, const EllipseShape& in, EllipseShape* out) {
+bool XformEllipseShape(const tagGEOMATRIX& m, const XformEllipseParams& in,
+                       XformEllipseParams* out) {
   if (!(in.a > 0) || !(in.ratio > 0)) return false;
   const double ct = std::cos(Rad(in.tilt)), st = std::sin(Rad(in.tilt));
   const double b = in.a * in.ratio;
@@ -85,7 +86,7 @@ bool XformEllipseShape(const tagGEOMATRIX& m, const EllipseShape& in, EllipseSha
   const double Bx = -Ux * s0 + Vx * c0, By = -Uy * s0 + Vy * c0;
   const double na = std::hypot(Ax, Ay), nb = std::hypot(Bx, By);
   if (!(na > 0) || !(nb > 1e-12 * na) || std::fabs(det) <= 1e-12 * uu) return false;
-  EllipseShape r;
+  XformEllipseParams r;
   GeoMatrixApplyTo(&m, &in.centre, &r.centre);
   r.a = na;
   r.ratio = nb / na;
@@ -525,7 +526,7 @@ int SelectionTransform::DoPolylines() {
   return 1;
 }
 
-int SelectionTransform::EmitRound(const tagFIGHEAD& head, const EllipseShape& s) {
+int SelectionTransform::EmitRound(const tagFIGHEAD& head, const XformEllipseParams& s) {
   if (std::fabs(s.ratio - 1.0) <= kRoundTol) {
     tagFIGCIRC c;
     c.head = head;
@@ -569,7 +570,7 @@ int SelectionTransform::DoCircles() {
     if (rec.head.state < 0 || !Takes(link)) continue;
     if (Moving() && !Log(FIG_CIRCLE, UNDO_DELETED, index)) return 0;
     rec.head.state = 1;
-    EllipseShape shape{
+    XformEllipseParams shape{
         {rec.circ.cx, rec.circ.cy}, rec.circ.r, 1.0, 0.0, rec.circ.start, rec.circ.sweep};
     bool flat = false;
     for (int k = 0; k < m_op.copies && !flat; ++k) {
@@ -585,7 +586,7 @@ int SelectionTransform::DoCircles() {
         if (Moving()) m_lists.AddPreviousFigure(FIG_CIRCLE, made);
         continue;
       }
-      EllipseShape next;
+      XformEllipseParams next;
       if (!XformEllipseShape(M(), shape, &next)) {
         flat = true;  // nothing is left of it, nor of the copies after it
         continue;
@@ -617,7 +618,7 @@ int SelectionTransform::DoEllipses() {
     if (src.head.state < 0 || !Takes(link)) continue;
     if (Moving() && !Log(FIG_ELLIPSE, UNDO_DELETED, index)) return 0;
     rec.head.state = 1;
-    EllipseShape shape{
+    XformEllipseParams shape{
         {rec.arc.cx, rec.arc.cy}, rec.arc.r, rec.ratio, rec.tilt, rec.arc.start, rec.arc.sweep};
     bool flat = false;
     for (int k = 0; k < m_op.copies && !flat; ++k) {
@@ -628,7 +629,7 @@ int SelectionTransform::DoEllipses() {
             {rec.arc.cx, rec.arc.cy}, rec.arc.r, rec.ratio, rec.tilt, rec.arc.start, rec.arc.sweep};
         if (!(shape.a >= GEO_TOL)) continue;
       } else {
-        EllipseShape next;
+        XformEllipseParams next;
         if (!XformEllipseShape(M(), shape, &next)) {
           flat = true;
           continue;

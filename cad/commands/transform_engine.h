@@ -62,7 +62,7 @@ struct XformOp {
 // An ellipse (or circle, ratio 1) by its parameters: the point at parameter
 // t is centre + R(tilt) (a cos t, a ratio sin t); start and sweep are
 // parameters in degrees, sweep 360 (or more) whole.
-struct EllipseShape {
+struct XformEllipseParams {
   tagBPOINT centre{0, 0};
   double a = 0;
   double ratio = 1;
@@ -76,7 +76,8 @@ struct EllipseShape {
 // of the two axes are perpendicular, else the longer axis becomes a), the
 // arc's parameters moved so that its ends are the images of the old ends,
 // counter-clockwise.  False (out untouched) when the image is flat.
-bool XformEllipseShape(const tagGEOMATRIX& m, const EllipseShape& in, EllipseShape* out);
+bool XformEllipseShape(const tagGEOMATRIX& m, const XformEllipseParams& in,
+                       XformEllipseParams* out);
 
 class SelectionTransform : public TransformEngine {
  public:
@@ -177,7 +178,7 @@ class SelectionTransform : public TransformEngine {
   bool VertexMarks(int kind, int index, const FigFlags& own, std::vector<std::uint8_t>* out) const;
   // Appends a circle or ellipse record for the shape with the source's
   // attributes; 1 done or skipped (degenerate), 0 failure.
-  int EmitRound(const tagFIGHEAD& head, const EllipseShape& s);
+  int EmitRound(const tagFIGHEAD& head, const XformEllipseParams& s);
   int DoLines();
   int DoPolylines();
   int DoCircles();

@@ -71,10 +71,10 @@ std::vector<std::vector<double>> Ask(const std::vector<std::string>& questions) 
 struct Result {
   bool line = false;
   tagBLINE l{};
-  EllipseShape e;
+  XformEllipseParams e;
 };
 
-tagBPOINT At(const EllipseShape& e, double deg) {
+tagBPOINT At(const XformEllipseParams& e, double deg) {
   const double t = deg * kPi / 180, tilt = e.tilt * kPi / 180;
   const double x = e.a * std::cos(t), y = e.a * e.ratio * std::sin(t);
   return {e.centre.x + x * std::cos(tilt) - y * std::sin(tilt),
@@ -191,7 +191,7 @@ TEST(EzdxfJudge, TransformedLinesArcsAndEllipsesMatchTheOracle) {
       continue;
     }
     ASSERT_EQ(o.size(), 9u) << q[i];
-    const EllipseShape& e = r.e;
+    const XformEllipseParams& e = r.e;
     const double major = std::hypot(o[2], o[3]), minor = major * o[4];
     // A result within the drawing's roundness tolerance is kept as a circle.
     if (e.ratio == 1.0 && std::fabs(o[4] - 1.0) > 1e-12) continue;
