@@ -7,6 +7,7 @@
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/draw_context.h"
 #include "cad/engine/line_types.h"
+#include "cad/model/curve_geom.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
@@ -503,7 +504,26 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
     const std::vector<std::uint8_t>* flags =
         it.kind == FIG_CURVE ? nullptr : m_stretch.Find(FIG_CURVE, it.index);
     if (it.kind != FIG_CURVE && !flags) continue;
-    DrawPointsXf(c.control, static_cast<int>(FigArrayCount(c.nControl, c.control)), m, flags);
+    // The curve the transform will make: its control points moved (all or
+    // the marked ones) and its points computed again.
+    tagFIGCURVE moved;
+    moved.kind = c.kind;
+    moved.closed = c.closed;
+    moved.divisions = c.divisions;
+    const std::size_t n = FigArrayCount(c.nControl, c.control);
+    moved.control.assign(c.control.begin(), c.control.begin() + static_cast<std::ptrdiff_t>(n));
+    moved.nControl = static_cast<std::int32_t>(n);
+    for (std::size_t k = 0; k < n; ++k)
+      if (!flags || (k < flags->size() && (*flags)[k]))
+        m_xform->XformPoint(m, moved.control[k], &moved.control[k]);
+    const std::size_t done = CurveBuildPoints(&moved) > 0
+                                 ? FigArrayCount(moved.nComputed, moved.computed)
+                                 : 0;
+    if (done < 2) {
+      DrawPointsXf(c.control, static_cast<int>(n), m, flags);
+      continue;
+    }
+    for (std::size_t k = 1; k < done; ++k) Segment(moved.computed[k - 1], moved.computed[k]);
   }
 }
 

@@ -624,6 +624,35 @@ TEST(TransformEnginePreview, PickedCirclesAreDrawnAsTheirImages) {
   }
 }
 
+TEST(TransformEnginePreview, PickedCurvesAreDrawnAsTheCurveTheyBecome) {
+  seltest::SelFixture f;
+  SelectionTransform x(f.h.doc, f.sel.lists);
+  f.sel.temps.SetTransformEngine(&x);
+  tagFIGCURVE c;
+  f.h.doc.FillFigHead(&c.head);
+  c.head.state = 1;
+  c.kind = 3;
+  c.control = {{-40, -20}, {-20, 30}, {20, 30}, {40, -20}};
+  c.nControl = 4;
+  c.divisions = 4;
+  ASSERT_EQ(BuildBezierPoints(&c), 1);
+  f.L().PickEntityAt(FIG_CURVE, f.h.doc.AppendCurve(&c, true));
+  const tagGEOMATRIX m = Scaling(0, 0, 1.5, -0.5);
+  f.dev.Clear();
+  f.sel.temps.DrawPickedTransformed(&m);
+  const std::vector<DevCall> lines = f.dev.Of(DevOp::Line);
+  // A Bezier curve's points follow an affine map: the image of each one.
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.nComputed - 1));
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    tagBPOINT p = c.computed[k];
+    GeoMatrixApply(&m, &p);
+    const DevPoint d = DcWorldToDevice(&f.dc, &p);
+    EXPECT_NEAR(lines[k].points[0].x, d.x, 1) << k;
+    EXPECT_NEAR(lines[k].points[0].y, d.y, 1) << k;
+  }
+  f.sel.temps.SetTransformEngine(nullptr);
+}
+
 TEST(TransformEnginePreview, AMoveTakesTheTextFramesOffTheView) {
   for (int count : {0, 1}) {
     seltest::SelFixture f;
