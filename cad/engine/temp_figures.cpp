@@ -1,11 +1,13 @@
 #include "cad/engine/temp_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/draw_context.h"
 #include "cad/engine/line_types.h"
+#include "cad/model/curve_geom.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
@@ -43,6 +45,21 @@ tagBCIRC MoveArcEnd(const tagBCIRC& src, const tagGEOMATRIX* m, int end, Transfo
   out.start = GeoReduceAngle(start);
   out.sweep = sweep;
   return out;
+}
+
+bool IsTranslation(const tagGEOMATRIX* m) {
+  return m && m->a == 1.0 && m->e == 1.0 && m->b == 0.0 && m->d == 0.0;
+}
+
+// Points along an arc (a whole circle closes on its first point), one every
+// 5 degrees at most.
+std::vector<tagBPOINT> ArcOutlinePoints(const tagBCIRC& a) {
+  const double sweep = a.sweep >= 360.0 ? 360.0 : a.sweep;
+  const int n = std::max(8, static_cast<int>(std::ceil(sweep / 5.0)));
+  std::vector<tagBPOINT> pts;
+  pts.reserve(static_cast<std::size_t>(n) + 1);
+  for (int k = 0; k <= n; ++k) pts.push_back(ArcPoint(a, a.start + sweep * k / n));
+  return pts;
 }
 
 }  // namespace
@@ -338,6 +355,13 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
     if (it.kind < 0) continue;
     const int bit = it.kind >= FIG_ANGDIM ? FIG_ANGDIM : FIG_CIRCLE;
     const int end = it.kind - bit;
+    if (end != 1 && end != 2 && !IsTranslation(m)) {
+      // Turned, scaled, mirrored or sheared: the image of the outline, point
+      // by point through the transform engine, as the result will be.
+      const std::vector<tagBPOINT> pts = ArcOutlinePoints(it.circ);
+      DrawPointsXf(pts, static_cast<int>(pts.size()), m, nullptr);
+      continue;
+    }
     tagBCIRC o = (end == 1 || end == 2) ? MoveArcEnd(it.circ, m, end, X) : centreMoved(it.circ);
     DcDrawArc(&o, dc);
   }
@@ -480,7 +504,26 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
     const std::vector<std::uint8_t>* flags =
         it.kind == FIG_CURVE ? nullptr : m_stretch.Find(FIG_CURVE, it.index);
     if (it.kind != FIG_CURVE && !flags) continue;
-    DrawPointsXf(c.control, static_cast<int>(FigArrayCount(c.nControl, c.control)), m, flags);
+    // The curve the transform will make: its control points moved (all or
+    // the marked ones) and its points computed again.
+    tagFIGCURVE moved;
+    moved.kind = c.kind;
+    moved.closed = c.closed;
+    moved.divisions = c.divisions;
+    const std::size_t n = FigArrayCount(c.nControl, c.control);
+    moved.control.assign(c.control.begin(), c.control.begin() + static_cast<std::ptrdiff_t>(n));
+    moved.nControl = static_cast<std::int32_t>(n);
+    for (std::size_t k = 0; k < n; ++k)
+      if (!flags || (k < flags->size() && (*flags)[k]))
+        m_xform->XformPoint(m, moved.control[k], &moved.control[k]);
+    const std::size_t done = CurveBuildPoints(&moved) > 0
+                                 ? FigArrayCount(moved.nComputed, moved.computed)
+                                 : 0;
+    if (done < 2) {
+      DrawPointsXf(c.control, static_cast<int>(n), m, flags);
+      continue;
+    }
+    for (std::size_t k = 1; k < done; ++k) Segment(moved.computed[k - 1], moved.computed[k]);
   }
 }
 

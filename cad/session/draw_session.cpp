@@ -70,6 +70,7 @@ DrawSession::DrawSession(const Setup& setup)
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
+  transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
