@@ -1,8 +1,8 @@
 // Extend to a base, the one-point and two-point cut middle and trim both
 // ends driven through the engine: extension lengths, point bases, arcs,
 // refusals, lines dragged across figures, dissolved polylines, one undo
-// step per edit, a replacement that cannot be stored, the context entries
-// and the option strip's mode.
+// step per edit, a replacement that cannot be stored, the context entries,
+// the option strip's mode and elliptic arcs.
 
 #include <gtest/gtest.h>
 
@@ -593,6 +593,52 @@ TEST(ExtendContext, EntriesChangeTheContextFigureAndResumeTheCommand) {
     ExpectLines(f.LiveLines(), c.want, c.what);
     EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1) << c.what;
     EXPECT_EQ(f.h.command(), ID_TWO_POINT_LINE) << c.what;
+  }
+}
+
+// Elliptic arcs work in their circle space; the crossings come from the
+// ellipse's outline approximation, hence the looser tolerance.
+TEST(ExtendCommands, EllipticArcsByCommand) {
+  const double a = Deg(std::sqrt(50.0 * 50 - 400), 20);
+  struct Case {
+    const char* what;
+    int command;
+    double sweepIn;
+    double start, sweep;
+  } cases[] = {
+      {"extend an elliptic arc to a crossing base", ID_EXTEND_LINE, 90, 0, 53.130102354},
+      {"two-point cut of a full ellipse", ID_CUT_MIDDLE_TWO_FIGURES, 360, 180 - a,
+       360 - (180 - 2 * a)},
+      {"trim both ends of a full ellipse", ID_TRIM_BOTH_ENDS, 360, a, 180 - 2 * a},
+  };
+  for (const Case& c : cases) {
+    ExtendFixture f;
+    tagFIGELLIPSE e;
+    f.doc.FillFigHeadLinked(&e.head, 0);
+    e.head.state = 1;
+    e.arc = {0, 0, 50, 0, c.sweepIn};
+    e.ratio = 0.5;
+    f.doc.AppendEllipse(&e, true);
+    f.cmd(c.command);
+    if (c.command == ID_EXTEND_LINE) {
+      f.Line({30, -100, 30, 100});
+      f.click(30, 80);
+      const double t = 20 * M_PI / 180.0;
+      f.click(50 * std::cos(t), 25 * std::sin(t));
+    } else {
+      f.Line({-20, -100, -20, 100});
+      f.Line({20, -100, 20, 100});
+      f.click(-20, 80);
+      f.click(20, 80);
+      f.click(0, 25);
+    }
+    int live = -1, count = 0;
+    for (int i = 0; i < f.doc.m_Ellipses.Count(); ++i)
+      if (f.doc.m_Ellipses[i].head.state >= 0) live = i, ++count;
+    ASSERT_EQ(count, 1) << c.what;
+    ASSERT_GT(live, 0) << c.what;
+    EXPECT_NEAR(f.doc.m_Ellipses[live].arc.start, c.start, 0.05) << c.what;
+    EXPECT_NEAR(f.doc.m_Ellipses[live].arc.sweep, c.sweep, 0.05) << c.what;
   }
 }
 
