@@ -604,6 +604,7 @@ void ExtendCommands::StepExtendLine(int event) {
       m_newStep = 1;
       int result = 0;
       bool failed = false;
+      bool found = true;
       {
         UndoStepGuard undo(d);
         auto extend = [&](int kind, int index, const tagBPOINT& pt) {
@@ -627,10 +628,12 @@ void ExtendCommands::StepExtendLine(int event) {
           m_engine.State().clickPoint = m_ctxPoint;
           if (index >= 0) extend(kind, index, m_ctxPoint);
         } else {
+          // No figure under the cursor: nothing happens, the step stays.
           const tagBPOINT click = m_engine.State().clickPoint;
           int kind = 0;
           const int index = m_engine.PickEntity(click, kMaskChanged, &kind);
           if (index >= 0) extend(kind, index, click);
+          else found = false;
         }
       }
       if (result) d.PickHost().UpdateGroupMembers(d);
@@ -638,7 +641,7 @@ void ExtendCommands::StepExtendLine(int event) {
         ClearAllPicks();
         ClearMarks();
         step = 1;
-      } else {
+      } else if (found) {
         step = 3;
       }
     }

@@ -154,19 +154,20 @@ TEST(ExtendLine, RefusalsLeaveTheDrawingAsItWas) {
     const char* what;
     std::function<void(ExtendFixture&)> setup;
     double x, y;  // the figure to change
+    int step;  // 2: no figure there, the step stays
   } cases[] = {
-      {"a full circle", [](ExtendFixture& f) { f.Arc(0, 0, 50, 0, 360); }, 50, 0},
+      {"a full circle", [](ExtendFixture& f) { f.Arc(0, 0, 50, 0, 360); }, 50, 0, 3},
       {"the base itself",
        [](ExtendFixture& f) {
          f.Line({0, 0, 80, 0});
        },
-       100, 0},
+       100, 0, 3},
       {"a parallel line",
        [](ExtendFixture& f) {
          f.Line({90, 0, 90, 40});
        },
-       90, 20},
-      {"nothing there", [](ExtendFixture&) {}, 300, 300},
+       90, 20, 3},
+      {"nothing there", [](ExtendFixture&) {}, 300, 300, 2},
   };
   for (const Case& c : cases) {
     ExtendFixture f;
@@ -179,6 +180,7 @@ TEST(ExtendLine, RefusalsLeaveTheDrawingAsItWas) {
     f.click(c.x, c.y);
     EXPECT_EQ(f.Snap(), before) << c.what;
     EXPECT_EQ(f.doc.UndoStepCounter(), steps) << c.what;
+    EXPECT_EQ(f.step(), c.step) << c.what;
   }
 }
 
