@@ -19,6 +19,7 @@
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
+#include "cad/commands/extend_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
@@ -204,6 +205,11 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().trimCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
     TakeEnvelopeOptions(optionModel_->values);
+  };
+  // Extend and cut middle read the extension length and the cut-middle mode.
+  view->Session().extendCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    TakeExtendOptions(optionModel_->values);
   };
   // "線分化" runs the curve to polyline conversion when the bar says so.
   view->Session().explodeCommands->Hooks().takeOptions = [this] {
