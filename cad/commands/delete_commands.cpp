@@ -4,6 +4,7 @@
 
 #include "cad/commands/explode_commands.h"
 #include "cad/commands/shape_commands.h"
+#include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/pick_list.h"
@@ -67,6 +68,17 @@ bool AnyLive(const List& list) {
   for (const auto& it : list)
     if (it.kind > 0 && it.index >= 0) return true;
   return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The axis angle the area selection turns its rectangle by (0 when off):
+// the cut's rectangle is the same.
+double SelectionAxis(DocSelection& sel) {
+  const DrawContext* dc = sel.temps.Context();
+  return IsAxisAngleOn(dc) ? GetAxisAngle(dc) : 0.0;
 }
 
 }  // namespace
@@ -410,7 +422,7 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
   collect(L.circles, &targets.circles);
   collect(L.ellipses, &targets.ellipses);
   L.ClearAllPicks(true);
-  const double axis = AxisAngle();
+  const double axis = SelectionAxis(m_sel);
   tagBPOINT outline[5];
   CmdAxisRectFromCorners(second, nullptr, outline, first, axis);
   const CutArea area =
@@ -438,7 +450,7 @@ void DeleteCommands::CutOutside(const tagBPOINT& second) {
   }
   m_engine.autoSave.lastSave = host.Now();
   tagBPOINT outline[5];
-  CmdAxisRectFromCorners(second, nullptr, outline, m_firstCorner, AxisAngle());
+  CmdAxisRectFromCorners(second, nullptr, outline, m_firstCorner, SelectionAxis(m_sel));
   if (!m_hooks.copyRectToFigureFile(outline, g_CutAllFigures != 0)) {
     backToFirst();
     return;
@@ -495,7 +507,7 @@ void DeleteCommands::StepCutFigures(int event) {
         ClearAllPicks();
         if (ok) {
           tagBPOINT outline[5];
-          CmdAxisRectFromCorners(second, nullptr, outline, m_firstCorner, AxisAngle());
+          CmdAxisRectFromCorners(second, nullptr, outline, m_firstCorner, SelectionAxis(m_sel));
           for (int i = 0; i < 4; ++i) m_sel.lists.AddPickedTempLine({outline[i], outline[i + 1]});
         }
         step = 1;

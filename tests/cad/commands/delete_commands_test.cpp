@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "cad/commands/delete_commands.h"
+#include "cad/engine/draw_context.h"
 #include "cad/engine/pick_list.h"
+#include "cad/engine/recording_device.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
@@ -409,6 +411,38 @@ TEST(CutFigures, PartsGoWholeOrAreGroupedAndTrimmedWithAllFigures) {
       EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1) << c.what;
     }
     g_CutAllFigures = 0;
+  }
+}
+
+TEST(CutFigures, WithTheAxisAngleTheRectangleTurnsAlongTheAxis) {
+  DeleteFixture f;
+  RecordingDevice dev{400, 400};
+  DrawContext dc;
+  DcInit(&dc, nullptr, 1.0);
+  DcPushDC(&dc, &dev);
+  DcSetDeviceRect(&dc, 0, 0, 400, 400);
+  DcSetWorldWindow(&dc, -100, -100, 100, 100);
+  dc.mapping.axisAngleOn = 1;
+  dc.mapping.axisAngle = 30;
+  f.s.selection.temps.SetContext(&dc);
+  // World point of axis-frame coordinates (u along the axis, v across).
+  const double c = std::cos(30 / 57.29577951471995), sn = std::sin(30 / 57.29577951471995);
+  auto at = [&](double u, double v) { return tagBPOINT{u * c - v * sn, u * sn + v * c}; };
+  const tagBPOINT a = at(-20, 10), b = at(60, 10);
+  f.Line(a.x, a.y, b.x, b.y);  // through both short sides
+  const tagBPOINT i1 = at(5, 1), i2 = at(35, 1);
+  f.Line(i1.x, i1.y, i2.x, i2.y);  // inside the turned rectangle
+  f.Line(2, 30, 4, 30);  // inside the corners' box, outside the turned rectangle
+  const tagBPOINT corner = at(40, 20);
+  f.Cut(0, 0, corner.x, corner.y);
+  f.s.selection.temps.SetContext(nullptr);
+  const auto live = f.LiveLines();
+  ASSERT_EQ(live.size(), 3u);
+  const tagBPOINT e1 = at(0, 10), e2 = at(40, 10);
+  for (const tagBLINE& want : {tagBLINE{a, e1}, tagBLINE{e2, b}, tagBLINE{{2, 30}, {4, 30}}}) {
+    bool found = false;
+    for (const tagBLINE& got : live) found = found || SameLine(got, want);
+    EXPECT_TRUE(found) << want.p1.x << "," << want.p1.y;
   }
 }
 
