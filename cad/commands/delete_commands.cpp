@@ -335,15 +335,19 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
   // Only entities on editable layers are changed.
   s.nPickCheckMode = 1;
 
-  // 1. Parts wholly inside go whole.
+  // 1. Parts wholly inside go whole (a drawing without parts needs no
+  // look).
+  const bool parts = d.m_Parts.Count() > 0;
   d.m_bGroupPick = 1;
   m_sel.SetPickMask(FIG_PART);
-  d.ResetGroupPartMarks(FIG_GROUP | FIG_PART);
-  select(kAreaInside, FIG_ALL_KINDS);
-  deletePicked();
+  if (parts) {
+    d.ResetGroupPartMarks(FIG_GROUP | FIG_PART);
+    select(kAreaInside, FIG_ALL_KINDS);
+    deletePicked();
+  }
 
   // 2. Parts that cross become groups.
-  if (groupParts) {
+  if (groupParts && parts) {
     d.ResetGroupPartMarks(FIG_GROUP | FIG_PART);
     if (select(kAreaPartly, FIG_ALL_KINDS) > 0 || L.HasPickedEntities()) {
       if (!m_hooks.groupPickedParts()) return false;
@@ -361,6 +365,7 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
   deletePicked();
 
   // 4. What crosses and cannot be trimmed as it is gets dissolved.
+  bool dissolved = false;
   d.ResetGroupPartMarks(FIG_GROUP | FIG_PART);
   select(kAreaPartly, FIG_POLYLINE);
   dropPartMembers();
@@ -370,6 +375,7 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
     if (d.m_Polylines[it.index].firstSegment >= 0) continue;
     if (!ExplodeFigureToLines(d, it.index, FIG_POLYLINE)) return false;
     *newStep = 0;
+    dissolved = true;
   }
   L.ClearAllPicks(false);
   if (m_hooks.explodePickedDimensions) {
@@ -380,6 +386,7 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
     if (any) {
       if (!m_hooks.explodePickedDimensions()) return false;
       *newStep = 0;
+      dissolved = true;
     }
     L.ClearAllPicks(false);
   }
@@ -389,6 +396,7 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
     if (AnyLive(L.hatches)) {
       if (!m_hooks.convertPickedHatchesToLines()) return false;
       *newStep = 0;
+      dissolved = true;
     }
     L.ClearAllPicks(false);
   }
@@ -399,14 +407,17 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
     it.kind = -1;
     if (!ExplodeFigureToLines(d, it.index, FIG_CURVE)) return false;
     *newStep = 0;
+    dissolved = true;
   }
   L.ClearAllPicks(false);
 
-  // 5. What is now wholly inside.
-  d.ResetGroupPartMarks(FIG_GROUP | FIG_PART);
-  select(kAreaInside, FIG_ALL_KINDS);
-  dropPartMembers();
-  deletePicked();
+  // 5. What is now wholly inside (only what was dissolved can be new).
+  if (dissolved) {
+    d.ResetGroupPartMarks(FIG_GROUP | FIG_PART);
+    select(kAreaInside, FIG_ALL_KINDS);
+    dropPartMembers();
+    deletePicked();
+  }
 
   // 6. What crosses is trimmed.
   d.ResetGroupPartMarks(FIG_GROUP | FIG_PART);

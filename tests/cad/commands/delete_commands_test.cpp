@@ -332,6 +332,26 @@ TEST(CutFigures, ACrossingPolylineBecomesFreeLinesWithItsLink) {
   EXPECT_EQ(f.Snap().polylines, before.polylines);
 }
 
+TEST(CutFigures, APolylineWithoutSegmentLinesIsDissolvedThenCut) {
+  DeleteFixture f;
+  const std::vector<tagBPOINT> pts = {{-50, 50}, {50, 50}, {50, 60}, {150, 60}};
+  f.doc.AppendPolyline(static_cast<int>(pts.size()), nullptr, pts.data());
+  f.Cut(0, 0, 100, 100);
+  EXPECT_EQ(f.LiveCount(FIG_POLYLINE), 0);
+  const auto lines = f.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(SameLine(lines[0].line, {{-50, 50}, {0, 50}}) ||
+              SameLine(lines[1].line, {{-50, 50}, {0, 50}}));
+  EXPECT_TRUE(SameLine(lines[0].line, {{100, 60}, {150, 60}}) ||
+              SameLine(lines[1].line, {{100, 60}, {150, 60}}));
+  // The pieces keep together in the group the dissolving gave them.
+  EXPECT_GT(lines[0].link, 0);
+  EXPECT_EQ(lines[0].link, lines[1].link);
+  f.back();
+  EXPECT_EQ(f.LiveCount(FIG_POLYLINE), 1);
+  EXPECT_TRUE(f.LiveLines().empty());
+}
+
 TEST(CutFigures, AFullCircleOverOneSideBecomesOneArc) {
   DeleteFixture f;
   f.Arc(100, 50, 20, 0, 360);
