@@ -222,6 +222,43 @@ TEST(DeleteFigures, AHeldSelectionOfEveryKindGoesAtOnceInOneStep) {
   EXPECT_EQ(f.LiveCount(FIG_TEXT), 1);
 }
 
+TEST(DeleteFigures, DeletePickedLeavesWhatIsNoLivePick) {
+  struct Case {
+    const char* what;
+    std::function<void(DeleteFixture&, int line, int poly)> pick;
+  };
+  const std::vector<Case> cases = {
+      {"a command's mark naming a line",
+       [](DeleteFixture& f, int line, int) {
+         f.s.selection.lists.AddPickMark({50, 0}, line, FIG_LINE);
+       }},
+      {"a dotted line that is no entity",
+       [](DeleteFixture& f, int, int) {
+         f.s.selection.lists.AddPickedTempLine({{0, 0}, {100, 0}});
+       }},
+      {"a line picked off again",
+       [](DeleteFixture& f, int line, int) {
+         f.s.selection.lists.AddPickedLine(-FIG_LINE, line, {{0, 0}, {100, 0}});
+       }},
+      {"a polyline's segment line",
+       [](DeleteFixture& f, int, int poly) {
+         const int seg = f.doc.m_Polylines[poly].firstSegment;
+         f.s.selection.lists.AddPickedLine(FIG_LINE, seg, f.doc.m_Lines[seg].line);
+       }},
+  };
+  for (const Case& c : cases) {
+    DeleteFixture f;
+    const int line = f.Line(0, 0, 100, 0);
+    const int poly = f.Polyline({{0, 10}, {50, 10}, {50, 40}}, 0);
+    const Snapshot before = f.Snap();
+    const int steps = f.doc.UndoStepCounter();
+    c.pick(f, line, poly);
+    EXPECT_EQ(f.del.DeletePicked(1), 1) << c.what;
+    EXPECT_EQ(f.Snap(), before) << c.what;
+    EXPECT_EQ(f.doc.UndoStepCounter(), steps) << c.what;
+  }
+}
+
 TEST(DeleteFigures, ShowsCheckedOnlyWhileRunning) {
   DeleteFixture f;
   EXPECT_FALSE(f.del.OnUpdateDeleteFigures());
