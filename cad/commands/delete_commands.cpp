@@ -449,13 +449,13 @@ void DeleteCommands::CutOutside(const tagBPOINT& second) {
     StepRef() = 1;
   };
   if (!m_hooks.copyRectToFigureFile || !m_hooks.replaceFiguresFromCopyFile) {
-    d.StatusWarn(kNoteOutsideUnavailable);
+    host.StatusWarn(static_cast<int>(kNoteOutsideUnavailable));
     backToFirst();
     return;
   }
   // The automatic backup is the way back: without it nothing changes.
   if (!host.AutoSave()) {
-    d.StatusWarn(kNoteBackupFailed);
+    host.StatusWarn(static_cast<int>(kNoteBackupFailed));
     backToFirst();
     return;
   }

@@ -532,26 +532,24 @@ TEST(CutFigures, TheOutsideCutChangesNothingWithoutBackupOrFigureFile) {
     bool hooks;
     bool backupWrites;
     bool copyWrites;
-    unsigned note;  // the last prompt-pane note's string id
+    int warning;  // the warning shown (0 none)
+    unsigned note;  // the last note of the prompt pane
     bool replaced;
   };
   const std::vector<Case> cases = {
-      {"no figure file", false, true, true, 996, false},
-      {"backup not written", true, false, true, 997, false},
-      {"copy file not written", true, true, false, 835, false},
-      {"done", true, true, true, 909, true},
+      {"no figure file", false, true, true, 996, 835, false},
+      {"backup not written", true, false, true, 997, 835, false},
+      {"copy file not written", true, true, false, 0, 835, false},
+      {"done", true, true, true, 0, 909, true},
   };
   for (const Case& c : cases) {
     DeleteFixture f;
     f.Line(-50, 50, 150, 50);
     f.doc.RecordLineChange(UNDO_ADDED, f.Line(0, 200, 10, 200));
     const Snapshot before = f.Snap();
-    int copies = 0, replaces = 0;
+    int replaces = 0;
     if (c.hooks) {
-      f.del.Hooks().copyRectToFigureFile = [&](const tagBPOINT*, bool) {
-        ++copies;
-        return c.copyWrites;
-      };
+      f.del.Hooks().copyRectToFigureFile = [&](const tagBPOINT*, bool) { return c.copyWrites; };
       f.del.Hooks().replaceFiguresFromCopyFile = [&] {
         ++replaces;
         return true;
@@ -560,6 +558,13 @@ TEST(CutFigures, TheOutsideCutChangesNothingWithoutBackupOrFigureFile) {
     f.h.host.autoSaveWrites = c.backupWrites;
     g_CutOutside = 1;
     f.Cut(0, 0, 100, 100);
+    const std::vector<int>& w = f.h.host.warnings;
+    if (c.warning) {
+      ASSERT_FALSE(w.empty()) << c.what;
+      EXPECT_EQ(w.back(), c.warning) << c.what;
+    } else {
+      EXPECT_TRUE(w.empty() || w.back() == 0) << c.what;
+    }
     ASSERT_FALSE(f.status.notes.empty()) << c.what;
     const std::string note = f.doc.LoadString(c.note);
     EXPECT_EQ(f.status.notes.back(), note.substr(0, note.find('\n'))) << c.what;
