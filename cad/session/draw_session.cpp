@@ -12,6 +12,7 @@
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/extend_commands.h"
+#include "cad/commands/delete_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/commands/shape_commands.h"
@@ -70,6 +71,12 @@ DrawSession::DrawSession(const Setup& setup)
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   extendCommands = std::make_unique<ExtendCommands>(engine, snap, selection);
+  deleteCommands = std::make_unique<DeleteCommands>(engine, snap, selection);
+  // The cut makes parts that cross its border groups through "部品をグループ化".
+  deleteCommands->Hooks().groupPickedParts = [this] {
+    attributes.Apply(attributePicks, ID_GROUP_PARTS, false);
+    return true;
+  };
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
@@ -161,6 +168,7 @@ DrawSession::DrawSession(const Setup& setup)
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
     extendCommands->Register(docCommands);
+    deleteCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {

@@ -66,6 +66,7 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class ExtendCommands;
+class DeleteCommands;
 class CoordFileCommands;
 class SelectionTransform;
 
@@ -214,6 +215,8 @@ class DrawSession {
   std::unique_ptr<TrimCommands> trimCommands;
   // Extend, cut middle and trim both ends, wired as the trim commands.
   std::unique_ptr<ExtendCommands> extendCommands;
+  // Delete, delete all and the cut by a rectangle, wired as the trims.
+  std::unique_ptr<DeleteCommands> deleteCommands;
   // The transform engine of the move, copy, stretch and align commands;
   // also the drag display's transform.
   std::unique_ptr<SelectionTransform> transform;

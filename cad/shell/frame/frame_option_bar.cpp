@@ -20,6 +20,7 @@
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/extend_commands.h"
+#include "cad/commands/delete_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
@@ -210,6 +211,12 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().extendCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
     TakeExtendOptions(optionModel_->values);
+  };
+  // The cut reads its side (内側/外側) and "全図形を対象".
+  view->Session().deleteCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    g_CutOutside = optionModel_->values.nCutSide == 1 ? 1 : 0;
+    g_CutAllFigures = optionModel_->values.bCutAllFigures ? 1 : 0;
   };
   // "線分化" runs the curve to polyline conversion when the bar says so.
   view->Session().explodeCommands->Hooks().takeOptions = [this] {
