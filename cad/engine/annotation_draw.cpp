@@ -6,6 +6,7 @@
 
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
+#include "cad/engine/stroke_font.h"
 #include "cad/model/mark_shape.h"
 #include "common/geometry/geo_intersect.h"
 #include "common/geometry/geo_textbox.h"
@@ -221,6 +222,16 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
   font.italic = format->font.lfItalic != 0;
   font.underline = format->font.lfUnderline != 0;
   font.strikeOut = format->font.lfStrikeOut != 0;
+  // Printed with the stroke font when one is open for this rendering.
+  const bool strokes = StrokeFontIsOpen() && dc->output.current->Caps().printer;
+  if (strokes) {
+    const double sa = vertical ? (attr->angle + 90) * kRad : a;
+    DcSetTextDirection(dc, -std::sin(sa), std::cos(sa));
+    DcSetStrokeTextSize(dc, h, format->spacing / h, vertical);
+    DcSetTextWidthFactor(format->width > 0 ? format->width / h : 1.0, dc);
+    DcSetTextSlant(dc, font.italic ? 15 : 0);
+    DcSelectThinPen(dc, colour);
+  }
   for (int i = 0; i < n; ++i) {
     if (lines[static_cast<std::size_t>(i)].empty() || !(widths[static_cast<std::size_t>(i)] > 0))
       continue;
@@ -235,6 +246,10 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
     if (origin.x + reach < dc->mapping.clip.xmin || origin.x - reach > dc->mapping.clip.xmax ||
         origin.y + reach < dc->mapping.clip.ymin || origin.y - reach > dc->mapping.clip.ymax)
       continue;
+    if (strokes) {
+      DcDrawStrokeText(dc, lines[static_cast<std::size_t>(i)].c_str(), origin.x, origin.y);
+      continue;
+    }
     DevText t;
     t.origin = DcWorldToDevice(dc, &origin);
     // The device turns a vertical box from its upright column (running
