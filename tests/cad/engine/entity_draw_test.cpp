@@ -357,4 +357,28 @@ TEST(EntityDraw, ViewDrawPushesTheViewDevice) {
   EXPECT_EQ(view.Of(DevOp::Ellipse).back().pen.color, s.display.crErase);
 }
 
+TEST(EntityDraw, CodesAndLinkTextsAreDrawnAsTheirValues) {
+  struct Case {
+    std::string stored;
+    std::string drawn;
+  };
+  const Case cases[] = {
+      {"%SS", "1/50"},
+      {"<A HREF=\"x.tvd\">\x95\xbd\x96\xca</A>", "\x95\xbd\x96\xca"},
+      {"%m1", "%m1"},  // an empty summary title leaves the code
+      {"CW", "CW"},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.doc.m_dCurScale = 50;
+    tagFIGTEXT& t = s.doc.m_Texts.At(0);
+    t.attr.text = c.stored;
+    s.drawer->DrawTextAt(0, true, &s.dc);
+    const std::vector<DevCall> texts = s.dev.Of(DevOp::Text);
+    ASSERT_EQ(texts.size(), 1u) << c.stored;
+    EXPECT_EQ(texts[0].text.text, c.drawn);
+    EXPECT_EQ(*t.attr.text, c.stored);
+  }
+}
+
 }  // namespace
