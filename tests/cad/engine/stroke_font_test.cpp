@@ -5,6 +5,7 @@
 // No stroke font ships: each test writes a tiny one.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -51,7 +52,8 @@ std::string WriteFont(const std::map<unsigned, Pairs>& glyphs, const char* name 
       bytes.push_back(y);
     }
   }
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cw_stroke_font_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("cw_stroke_font_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / name).string();
   std::ofstream(path, std::ios::binary)

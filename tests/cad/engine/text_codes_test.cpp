@@ -4,6 +4,7 @@
 // a drawing's texts for export.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/time.h>
 
 #include <filesystem>
@@ -227,7 +228,8 @@ TEST(LinkText, AnchorsSplitIntoLabelAndTarget) {
 }
 
 TEST(EmbeddedText, DrawingTextsExpandForExport) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cw_text_codes_test";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("cw_text_codes_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "\xe5\xb9\xb3\xe9\x9d\xa2\xe5\x9b\xb3.tvd").string();  // UTF-8
   std::ofstream(file) << "x";
