@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "cad/engine/hyperlink.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
+#include "cad/engine/stroke_font.h"
+#include "cad/engine/text_codes.h"
 #include "cad/model/mark_shape.h"
 #include "common/geometry/geo_intersect.h"
 #include "common/geometry/geo_textbox.h"
@@ -221,6 +224,16 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
   font.italic = format->font.lfItalic != 0;
   font.underline = format->font.lfUnderline != 0;
   font.strikeOut = format->font.lfStrikeOut != 0;
+  // Printed with the stroke font when one is open for this rendering.
+  const bool strokes = StrokeFontIsOpen() && dc->output.current->Caps().printer;
+  if (strokes) {
+    const double sa = vertical ? (attr->angle + 90) * kRad : a;
+    DcSetTextDirection(dc, -std::sin(sa), std::cos(sa));
+    DcSetStrokeTextSize(dc, h, format->spacing / h, vertical);
+    DcSetTextWidthFactor(format->width > 0 ? format->width / h : 1.0, dc);
+    DcSetTextSlant(dc, font.italic ? 15 : 0);
+    DcSelectThinPen(dc, colour);
+  }
   for (int i = 0; i < n; ++i) {
     if (lines[static_cast<std::size_t>(i)].empty() || !(widths[static_cast<std::size_t>(i)] > 0))
       continue;
@@ -235,6 +248,10 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
     if (origin.x + reach < dc->mapping.clip.xmin || origin.x - reach > dc->mapping.clip.xmax ||
         origin.y + reach < dc->mapping.clip.ymin || origin.y - reach > dc->mapping.clip.ymax)
       continue;
+    if (strokes) {
+      DcDrawStrokeText(dc, lines[static_cast<std::size_t>(i)].c_str(), origin.x, origin.y);
+      continue;
+    }
     DevText t;
     t.origin = DcWorldToDevice(dc, &origin);
     // The device turns a vertical box from its upright column (running
@@ -249,8 +266,37 @@ void AnnotationDraw::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* form
   }
 }
 
-void AnnotationDraw::DrawTextLinkUnderline(FigColor, const tagFIGTEXT*, const tagTEXTFORMAT*,
-                                           DrawContext*) {}
+void AnnotationDraw::DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text,
+                                           const tagTEXTFORMAT* format, DrawContext* dc) {
+  // A single-line text whose content is a hyperlink: the bottom edge of its
+  // frame (that of its label for an anchor text).
+  const tagTEXTATTR& attr = text->attr;
+  if (!format || !attr.text || attr.lineSpacing >= 0) return;
+  if (ClassifyHyperlink(nullptr, *attr.text, false) < 0) return;
+  const double h = format->height;
+  if (!(h > 0) || !std::isfinite(h)) return;
+  std::string_view label;
+  const bool anchor = SplitLinkText(*attr.text, &label, nullptr);
+  const std::string shown = anchor ? std::string(label) : *attr.text;
+  const bool vertical = format->direction != TEXTFORMAT_HORIZONTAL;
+  const double across = vertical && format->width > 0 ? format->width : h;
+  int nh = 0, nf = 0;
+  StrCountHalfFullWidth(shown.c_str(), &nh, &nf);
+  const double measured = vertical
+                              ? GeoTextLengthUniform(nh, nf, h, format->spacing)
+                              : GeoTextLength(nh, nf, format->width / 2, format->width, format->spacing);
+  const double w = !anchor && attr.width > 0 ? attr.width : measured;
+  if (!(w > 0)) return;
+  double x0 = 0, y0 = 0;
+  if (attr.hAlign == TEXT_CENTER) x0 = -w / 2;
+  else if (attr.hAlign == TEXT_RIGHT) x0 = -w;
+  if (attr.vAlign == TEXT_TOP) y0 = -across;
+  else if (attr.vAlign == TEXT_MIDDLE) y0 = -across / 2;
+  const double a = attr.angle * kRad, c = std::cos(a), s = std::sin(a);
+  DcSelectPen(0, 1, colour, dc);
+  DcDrawSegment(attr.pos.x + x0 * c - y0 * s, attr.pos.y + x0 * s + y0 * c,
+                attr.pos.x + (x0 + w) * c - y0 * s, attr.pos.y + (x0 + w) * s + y0 * c, dc);
+}
 
 void AnnotationDraw::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) {
   DcSelectThinPen(dc, colour);

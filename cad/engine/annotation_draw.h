@@ -40,8 +40,8 @@ class AnnotationDraw {
   // A text attribute in the format (null: nothing is drawn).
   virtual void TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format, FigColor colour,
                         DrawContext* dc);
-  // The link underline of a text in link mode (the text subsystem's rule of
-  // what is a hyperlink); the least renderer draws none.
+  // The link underline of a text in link mode: a single-line text whose
+  // content is a hyperlink gets the bottom edge of its frame.
   virtual void DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text,
                                      const tagTEXTFORMAT* format, DrawContext* dc);
   virtual void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc);

@@ -4,6 +4,7 @@
 
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
+#include "cad/engine/text_codes.h"
 
 namespace tv {
 
@@ -64,7 +65,20 @@ const tagFIGHEADS* EntityDrawer::Head(int kind, int index) const {
 void EntityDrawer::DrawText(const tagFIGTEXT& text, FigColor colour, DrawContext* dc) {
   const tagTEXTFORMAT* format = m_doc.FindTextFormat(text.attr.format);
   AnnotationDraw& a = GetAnnotationDraw();
-  a.TextDraw(&text.attr, format, colour, dc);
+  // A code or a link text is shown as its current value or its label,
+  // measured anew.
+  tagTEXTATTR shown;
+  const tagTEXTATTR* attr = &text.attr;
+  if (text.attr.text && IsEmbeddedTextCandidate(*text.attr.text)) {
+    std::string value = ExpandTextForExport(m_doc, nullptr, *text.attr.text, dc);
+    if (value != *text.attr.text) {
+      shown = text.attr;
+      shown.text = std::move(value);
+      shown.width = 0;
+      attr = &shown;
+    }
+  }
+  a.TextDraw(attr, format, colour, dc);
   const DisplayState& d = *m_display;
   if (d.bLinkMode && text.head.link == 0)
     a.DrawTextLinkUnderline(colour == d.crErase ? d.crErase : d.crSelected, &text, format, dc);

@@ -357,4 +357,64 @@ TEST(EntityDraw, ViewDrawPushesTheViewDevice) {
   EXPECT_EQ(view.Of(DevOp::Ellipse).back().pen.color, s.display.crErase);
 }
 
+TEST(EntityDraw, CodesAndLinkTextsAreDrawnAsTheirValues) {
+  struct Case {
+    std::string stored;
+    std::string drawn;
+  };
+  const Case cases[] = {
+      {"%SS", "1/50"},
+      {"<A HREF=\"x.tvd\">\x95\xbd\x96\xca</A>", "\x95\xbd\x96\xca"},
+      {"%m1", "%m1"},  // an empty summary title leaves the code
+      {"CW", "CW"},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.doc.m_dCurScale = 50;
+    tagFIGTEXT& t = s.doc.m_Texts.At(0);
+    t.attr.text = c.stored;
+    s.drawer->DrawTextAt(0, true, &s.dc);
+    const std::vector<DevCall> texts = s.dev.Of(DevOp::Text);
+    ASSERT_EQ(texts.size(), 1u) << c.stored;
+    EXPECT_EQ(texts[0].text.text, c.drawn);
+    EXPECT_EQ(*t.attr.text, c.stored);
+  }
+}
+
+TEST(EntityDraw, LinkTextsAreUnderlinedInLinkMode) {
+  struct Case {
+    std::string text;
+    double lineSpacing;
+    double width;  // of the underline; 0 for none
+  };
+  const Case cases[] = {
+      {"http://e.com", -1, 45},  // the stored width
+      {"a@b.jp", -1, 45},
+      {"<A HREF=\"x.tvd\">\x95\xbd\x96\xca</A>", -1, 21},  // the label's width
+      {"http://e.com", 0, 0},  // a text of several lines
+      {"plain", -1, 0},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.display.bLinkMode = 1;
+    s.display.crSelected = 0x00FF00;
+    tagFIGTEXT& t = s.doc.m_Texts.At(0);
+    t.attr.text = c.text;
+    t.attr.lineSpacing = c.lineSpacing;
+    s.drawer->DrawTextAt(0, true, &s.dc);
+    const std::vector<DevCall> lines = s.dev.Of(DevOp::Line);
+    if (c.width == 0) {
+      EXPECT_TRUE(lines.empty()) << c.text;
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << c.text;
+    EXPECT_EQ(lines[0].pen.color, 0x00FF00u);
+    const tv::DevPoint a = DcWorldToDevice(&s.dc, 20, 150);
+    const tv::DevPoint b = DcWorldToDevice(&s.dc, 20 + c.width, 150);
+    EXPECT_NEAR(lines[0].points[0].x, a.x, 1) << c.text;
+    EXPECT_NEAR(lines[0].points[1].x, b.x, 1) << c.text;
+    EXPECT_NEAR(lines[0].points[1].y, b.y, 1) << c.text;
+  }
+}
+
 }  // namespace
