@@ -20,6 +20,7 @@
 #include "cad/engine/view_paint.h"
 #include "cad/commands/transform_engine.h"
 #include "cad/commands/stretch_commands.h"
+#include "cad/commands/align_commands.h"
 #include "cad/layers/attr_current.h"
 #include "cad/layers/attr_hooks.h"
 #include "cad/layers/layer_name_attr.h"
@@ -73,6 +74,7 @@ DrawSession::DrawSession(const Setup& setup)
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   selection.temps.SetTransformEngine(transform.get());
   stretchCommands = std::make_unique<StretchCommands>(engine, snap, selection, *transform);
+  alignCommands = std::make_unique<AlignCommands>(engine, snap, selection, *transform);
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -160,6 +162,7 @@ DrawSession::DrawSession(const Setup& setup)
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
     stretchCommands->Register(docCommands);
+    alignCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
