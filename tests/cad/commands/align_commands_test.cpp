@@ -269,6 +269,48 @@ TEST(FigureMemory, HeldSelectionAsksOnlyForTheOrigin) {
   EXPECT_NE(f.engine.nCommand, ID_FIGURE_MEMORY);
 }
 
+// "矩形" chosen: without a selection 図形記憶 runs as 矩形図形記憶; with one it
+// stays figure memory and the choice returns to "図形".
+TEST(FigureMemory, RectangleChoiceWithoutASelectionRunsTheRectangleForm) {
+  for (bool held : {false, true}) {
+    AlignFixture f;
+    f.align.Hooks().writeCopyFile = [](const tagBPOINT&) { return true; };
+    g_RectFigureMemory = 1;
+    f.Line(100, 100, 110, 100);
+    if (held) f.click(105, 100);
+    f.cmd(ID_FIGURE_MEMORY);
+    EXPECT_EQ(f.engine.nCommand, held ? ID_FIGURE_MEMORY : ID_RECT_FIGURE_MEMORY);
+    EXPECT_EQ(f.prompt(), held ? 668 : 854);
+    EXPECT_EQ(g_RectFigureMemory, held ? 0 : 1);
+  }
+}
+
+// 矩形図形記憶: two corners pick what lies inside, then the origin is written.
+TEST(FigureMemory, RectangleFormWritesWhatLiesInside) {
+  AlignFixture f;
+  std::vector<tagBPOINT> written;
+  int picked = 0;
+  f.align.Hooks().writeCopyFile = [&](const tagBPOINT& o) {
+    written.push_back(o);
+    picked = f.s.selection.lists.CountLive();
+    return true;
+  };
+  f.Line(100, 100, 110, 100);
+  f.Line(100, 200, 110, 200);
+  f.cmd(ID_RECT_FIGURE_MEMORY);
+  f.click(90, 90);
+  EXPECT_EQ(f.step(), 2);
+  EXPECT_EQ(f.h.dragMode(), 27);
+  f.engine.State().dragMode = 27;
+  f.h.drag(90, 90, 120, 120);
+  ASSERT_EQ(f.step(), 3);
+  EXPECT_EQ(f.prompt(), 668);
+  f.click(150, 150);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].x, 150);
+  EXPECT_EQ(picked, 1);
+}
+
 // 上揃え of two groups and a part is one undo step (enable with the
 // transform engine's link-filtered moves that keep the picks).
 TEST(AlignCommands, DISABLED_TopAlignOfTwoGroupsAndAPartIsOneUndoStep) {
