@@ -106,9 +106,9 @@ struct AlignFixture : CommandFixture {
     return -p;
   }
   // An area over the three aligned figures of the undo-step case.
-  void AreaDragAll() {
+  void AreaDragAll(double x0 = -5, double y0 = -5, double x1 = 55, double y1 = 10) {
     engine.State().dragMode = 27;
-    h.drag(-5, -5, 55, 10);
+    h.drag(x0, y0, x1, y1);
   }
   // The box of the live lines of a link.
   AlignBox BoxOf(int link) {
@@ -201,6 +201,38 @@ TEST(AlignCommands, WidthOrHeightAlignSkipsAFlatGroup) {
     EXPECT_EQ(f.Snap().lines, before.lines);
     EXPECT_EQ(f.doc.UndoStepCounter(), steps);
   }
+}
+
+// A range picks the groups inside it in every mode.
+TEST(AlignCommands, RangePicksGroupsInEveryMode) {
+  for (int mode : {0, 1, 2}) {
+    AlignFixture f;
+    f.Group({{{100, 100}, {110, 100}}, {{100, 100}, {100, 105}}});
+    g_AlignMode = mode;
+    f.cmd(ID_ALIGN_FIGURES);
+    f.AreaDragAll(90, 90, 120, 120);
+    EXPECT_EQ(f.s.selection.lists.CountLive(), 2) << mode;
+    EXPECT_EQ(f.step(), 2) << mode;
+  }
+}
+
+// Width alignment takes groups only: a part inside the range is not picked
+// and stays; the group is aligned.
+TEST(AlignCommands, WidthAlignmentLeavesPartsInTheRange) {
+  AlignFixture f;
+  const int g = f.Group({{{100, 100}, {120, 100}}, {{100, 100}, {100, 105}}});
+  const int p = f.Part({{{130, 100}, {150, 100}}});
+  f.Group({{{200, 200}, {210, 200}}, {{200, 200}, {200, 230}}});
+  g_AlignMode = 1;
+  f.cmd(ID_ALIGN_FIGURES);
+  f.AreaDragAll(90, 90, 160, 120);
+  ASSERT_EQ(f.step(), 2);
+  f.click(205, 200);
+  EXPECT_EQ(f.step(), 1);
+  EXPECT_EQ(std::count(f.h.host.warnings.begin(), f.h.host.warnings.end(), 566), 0);
+  EXPECT_DOUBLE_EQ(f.BoxOf(g).xmax - f.BoxOf(g).xmin, 10);
+  EXPECT_DOUBLE_EQ(f.BoxOf(p).xmin, 130);
+  EXPECT_FALSE(f.s.selection.lists.HasPickedEntities());
 }
 
 // A reference outside any group or part does nothing; the step stays.
