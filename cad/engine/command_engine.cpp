@@ -563,7 +563,8 @@ void CommandEngine::DispatchAreaRect(unsigned keyFlags) {
     const int n = m_hooks.selectInArea ? m_hooks.selectInArea(kPickAllKinds, 4) : 0;
     if (n > 0 && nStretchStage == 1) nStretchStage = 2;
     else if (n == 0) nStretchStage = 0;
-  } else if (mask == FIG_PART || mask == (FIG_GROUP | FIG_PART)) {
+  } else if (mask == FIG_PART || mask == FIG_GROUP || mask == (FIG_GROUP | FIG_PART)) {
+    // Groups and parts are found through their members.
     if (m_hooks.selectInArea) m_hooks.selectInArea(kPickAllKinds, 0);
   } else {
     m_doc.ResetGroupPartMarks(FIG_GROUP | FIG_PART);

@@ -699,9 +699,13 @@ std::string OptionBarModel::TemplateTail(int id) const {
 void OptionBarModel::SetAlignCaption() {
   OptionControl* c = Get(1391);
   if (!c) return;
-  static const char* const kNames[6] = {"上", "左", "下", "右", "縦中央", "横中央"};
+  static const char* const kNames[6] = {"上揃え", "左揃え",     "下揃え",
+                                        "右揃え", "縦中央揃え", "横中央揃え"};
   const int a = template_ == 587 ? values.nFigureAlign : values.nTextAlign;
-  c->caption = (a >= 0 && a < 6 ? cw::Utf8ToCp932(kNames[a]) : std::string()) + TemplateTail(1391);
+  // Only a mnemonic tail follows the name; the template's placeholder does not.
+  std::string tail = TemplateTail(1391);
+  if (tail.empty() || tail[0] != '(') tail.clear();
+  c->caption = (a >= 0 && a < 6 ? cw::Utf8ToCp932(kNames[a]) : std::string()) + tail;
   Changed(1391);
 }
 

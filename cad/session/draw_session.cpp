@@ -21,6 +21,8 @@
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
 #include "cad/commands/transform_engine.h"
+#include "cad/commands/stretch_commands.h"
+#include "cad/commands/align_commands.h"
 #include "cad/layers/attr_current.h"
 #include "cad/layers/attr_hooks.h"
 #include "cad/layers/layer_name_attr.h"
@@ -81,6 +83,8 @@ DrawSession::DrawSession(const Setup& setup)
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
+  stretchCommands = std::make_unique<StretchCommands>(engine, snap, selection, *transform);
+  alignCommands = std::make_unique<AlignCommands>(engine, snap, selection, *transform);
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -169,6 +173,8 @@ DrawSession::DrawSession(const Setup& setup)
     trimCommands->Register(docCommands);
     extendCommands->Register(docCommands);
     deleteCommands->Register(docCommands);
+    stretchCommands->Register(docCommands);
+    alignCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {

@@ -69,6 +69,8 @@ class ExtendCommands;
 class DeleteCommands;
 class CoordFileCommands;
 class SelectionTransform;
+class StretchCommands;
+class AlignCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -220,6 +222,10 @@ class DrawSession {
   // The transform engine of the move, copy, stretch and align commands;
   // also the drag display's transform.
   std::unique_ptr<SelectionTransform> transform;
+  // The stretch commands and figure memory and alignment, on the transform
+  // engine; wired as the line commands.
+  std::unique_ptr<StretchCommands> stretchCommands;
+  std::unique_ptr<AlignCommands> alignCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

@@ -21,6 +21,8 @@
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
+#include "cad/commands/stretch_commands.h"
+#include "cad/commands/align_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
@@ -226,6 +228,9 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // option values, which their settings name.
   view->Session().cloudCommands->Hooks().takeOptions = readBar;
   view->Session().coordFileCommands->Hooks().takeOptions = readBar;
+  // The relative stretch's offsets and the alignment's mode are the bar's.
+  view->Session().stretchCommands->Hooks().takeOptions = readBar;
+  view->Session().alignCommands->Hooks().takeOptions = readBar;
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {

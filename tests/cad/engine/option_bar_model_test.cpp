@@ -67,6 +67,20 @@ TEST(OptionBarModel, ItemTail) {
   for (const auto& [in, out] : cases) EXPECT_EQ(OptionItemTail(in), out);
 }
 
+// The alignment button shows the chosen method's name.
+TEST(OptionBarModel, AlignButtonShowsTheMethodName) {
+  const std::pair<int, const char*> cases[] = {{0, "上揃え"}, {1, "左揃え"}, {5, "横中央揃え"}};
+  for (int strip : {494, 587})
+    for (const auto& [method, name] : cases) {
+      OptionBarModel m;
+      (strip == 587 ? m.values.nFigureAlign : m.values.nTextAlign) = method;
+      m.BuildOptionBar(strip);
+      const OptionControl* b = m.Find(1391);
+      ASSERT_TRUE(b) << strip;
+      EXPECT_EQ(b->caption, J(name)) << strip << " " << method;
+    }
+}
+
 TEST(OptionBarModel, DropDownTwiceKeepsOneNumberItem) {
   ResetNumberTables();
   OptionBarModel m;
