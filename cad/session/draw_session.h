@@ -65,6 +65,7 @@ class CornerCommands;
 class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
+class ContextCommands;
 class CoordFileCommands;
 class SelectionTransform;
 
@@ -211,6 +212,10 @@ class DrawSession {
   std::unique_ptr<CoordFileCommands> coordFileCommands;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
+  // The commands of an entity's context menu (on the document's context
+  // pick), wired as the trim commands; their layer, attribute, group and
+  // axis-angle hooks go to this session's services.
+  std::unique_ptr<ContextCommands> contextCommands;
   // The transform engine of the move, copy, stretch and align commands;
   // also the drag display's transform.
   std::unique_ptr<SelectionTransform> transform;
@@ -275,6 +280,9 @@ class DrawSession {
  private:
   // The layer state's and the attribute engine's hooks and commands.
   void WireLayers();
+  // The context commands' hooks into the layers, the attributes and the
+  // axis angle.
+  void WireContextCommands();
 
   Wiring m_wiring;
   const SessionViewport* m_viewport = nullptr;
