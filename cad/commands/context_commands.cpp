@@ -171,27 +171,27 @@ ContextCommands::ContextCommands(CommandEngine& engine, SnapEngine& snap, DocSel
     : CommandSet(engine, snap, selection) {}
 
 const std::vector<int>& ContextCommands::CommandIds() {
-  static const std::vector<int> ids = {ID_CONTEXT_DELETE,
-                                       ID_CONTEXT_INFORMATION,
-                                       ID_CONTEXT_CHANGE_ATTRIBUTES,
-                                       ID_TAKE_LAYER_AND_ATTRIBUTES,
-                                       ID_TAKE_LAYER,
-                                       ID_TAKE_ATTRIBUTES,
-                                       ID_TAKE_PARENT_AND_ATTRIBUTES,
-                                       ID_CONTEXT_LAYER_READ_ONLY,
-                                       ID_CONTEXT_LAYER_SHOWN,
-                                       ID_CONTEXT_LAYER_HIDDEN,
-                                       ID_CONTEXT_GROUP_PART,
-                                       ID_CONTEXT_UNGROUP,
+  static const std::vector<int> ids = {kCmdContextDelete,
+                                       kCmdContextInformation,
+                                       kCmdContextChangeAttributes,
+                                       kCmdTakeLayerAndAttributes,
+                                       kCmdTakeLayer,
+                                       kCmdTakeAttributes,
+                                       kCmdTakeParentAndAttributes,
+                                       kCmdContextLayerReadOnly,
+                                       kCmdContextLayerShown,
+                                       kCmdContextLayerHidden,
+                                       kCmdContextGroupPart,
+                                       kCmdContextUngroup,
                                        ID_MOVE_VERTEX,
-                                       ID_CONTEXT_DIVIDE,
+                                       kCmdContextDivide,
                                        ID_CHANGE_RADIUS,
-                                       ID_COPY_TEXT_TO_CLIPBOARD,
-                                       ID_CONTEXT_LINE_AXIS_ANGLE,
-                                       ID_CONTEXT_EXPLODE_TO_SEGMENTS,
-                                       ID_CONTEXT_TO_POLYLINE,
-                                       ID_CONTEXT_CURVE_DIVISIONS,
-                                       ID_BRING_LINE_TO_FRONT,
+                                       kCmdCopyTextToClipboard,
+                                       kCmdContextLineAxisAngle,
+                                       kCmdContextExplodeToSegments,
+                                       kCmdContextToPolyline,
+                                       kCmdContextCurveDivisions,
+                                       kCmdBringLineToFront,
                                        kCmdTextLinkFirst,
                                        kCmdTextLinkFirst + 1,
                                        kCmdTextLinkFirst + 2,
@@ -212,25 +212,25 @@ const std::vector<int>& ContextCommands::CommandIds() {
 }
 
 std::size_t ContextCommands::Register(CommandMap& docMap) {
-  docMap.On(ID_CONTEXT_DELETE, [this] { OnDelete(); });
-  docMap.On(ID_CONTEXT_INFORMATION, [this] { OnInformation(); });
-  docMap.On(ID_CONTEXT_CHANGE_ATTRIBUTES, [this] { OnChangeAttributes(); });
-  for (const int id : {ID_TAKE_LAYER_AND_ATTRIBUTES, ID_TAKE_LAYER, ID_TAKE_ATTRIBUTES,
-                       ID_TAKE_PARENT_AND_ATTRIBUTES})
+  docMap.On(kCmdContextDelete, [this] { OnDelete(); });
+  docMap.On(kCmdContextInformation, [this] { OnInformation(); });
+  docMap.On(kCmdContextChangeAttributes, [this] { OnChangeAttributes(); });
+  for (const int id :
+       {kCmdTakeLayerAndAttributes, kCmdTakeLayer, kCmdTakeAttributes, kCmdTakeParentAndAttributes})
     docMap.On(id, [this, id] { OnTake(id); });
-  for (const int id : {ID_CONTEXT_LAYER_READ_ONLY, ID_CONTEXT_LAYER_SHOWN, ID_CONTEXT_LAYER_HIDDEN})
+  for (const int id : {kCmdContextLayerReadOnly, kCmdContextLayerShown, kCmdContextLayerHidden})
     docMap.On(id, [this, id] { OnLayerDisplay(id); });
-  docMap.On(ID_CONTEXT_GROUP_PART, [this] { OnGroupCommand(kCmdGroupParts); });
-  docMap.On(ID_CONTEXT_UNGROUP, [this] { OnGroupCommand(kCmdExplodeGroups); });
+  docMap.On(kCmdContextGroupPart, [this] { OnGroupCommand(kCmdGroupParts); });
+  docMap.On(kCmdContextUngroup, [this] { OnGroupCommand(kCmdExplodeGroups); });
   docMap.On(ID_MOVE_VERTEX, [this] { OnMoveVertex(); });
-  docMap.On(ID_CONTEXT_DIVIDE, [this] { OnDivide(); });
+  docMap.On(kCmdContextDivide, [this] { OnDivide(); });
   docMap.On(ID_CHANGE_RADIUS, [this] { OnChangeRadius(); });
-  docMap.On(ID_COPY_TEXT_TO_CLIPBOARD, [this] { OnCopyText(); });
-  docMap.On(ID_CONTEXT_LINE_AXIS_ANGLE, [this] { OnLineAxisAngle(); });
-  docMap.On(ID_CONTEXT_EXPLODE_TO_SEGMENTS, [this] { OnExplode(ID_CONTEXT_EXPLODE_TO_SEGMENTS); });
-  docMap.On(ID_CONTEXT_TO_POLYLINE, [this] { OnExplode(ID_CONTEXT_TO_POLYLINE); });
-  docMap.On(ID_CONTEXT_CURVE_DIVISIONS, [this] { OnCurveDivisions(); });
-  docMap.On(ID_BRING_LINE_TO_FRONT, [this] { OnBringToFront(); });
+  docMap.On(kCmdCopyTextToClipboard, [this] { OnCopyText(); });
+  docMap.On(kCmdContextLineAxisAngle, [this] { OnLineAxisAngle(); });
+  docMap.On(kCmdContextExplodeToSegments, [this] { OnExplode(kCmdContextExplodeToSegments); });
+  docMap.On(kCmdContextToPolyline, [this] { OnExplode(kCmdContextToPolyline); });
+  docMap.On(kCmdContextCurveDivisions, [this] { OnCurveDivisions(); });
+  docMap.On(kCmdBringLineToFront, [this] { OnBringToFront(); });
   docMap.OnRange(kCmdTextLinkFirst, kCmdTextLinkFirst + 2,
                  [this](unsigned id) { OnLink(static_cast<int>(id)); });
   docMap.OnRange(kCmdGroupLinkFirst, kCmdGroupLinkFirst + 2,
@@ -249,12 +249,12 @@ std::size_t ContextCommands::Register(CommandMap& docMap) {
   const auto needs = [this](const auto& hook) {
     return [this, &hook](CmdUI& ui) { ui.Enable(static_cast<bool>(hook) && HasContextPick()); };
   };
-  docMap.OnUpdate(ID_CONTEXT_INFORMATION, needs(m_hooks.showInformation));
-  docMap.OnUpdate(ID_COPY_TEXT_TO_CLIPBOARD, needs(m_hooks.copyToClipboard));
-  docMap.OnUpdate(ID_CONTEXT_CURVE_DIVISIONS, needs(m_hooks.runDivisionDialog));
-  docMap.OnUpdate(ID_CONTEXT_GROUP_PART, needs(m_hooks.applyGroupCommand));
-  docMap.OnUpdate(ID_CONTEXT_UNGROUP, needs(m_hooks.applyGroupCommand));
-  docMap.OnUpdate(ID_CONTEXT_LINE_AXIS_ANGLE, needs(m_hooks.setAxisFromLine));
+  docMap.OnUpdate(kCmdContextInformation, needs(m_hooks.showInformation));
+  docMap.OnUpdate(kCmdCopyTextToClipboard, needs(m_hooks.copyToClipboard));
+  docMap.OnUpdate(kCmdContextCurveDivisions, needs(m_hooks.runDivisionDialog));
+  docMap.OnUpdate(kCmdContextGroupPart, needs(m_hooks.applyGroupCommand));
+  docMap.OnUpdate(kCmdContextUngroup, needs(m_hooks.applyGroupCommand));
+  docMap.OnUpdate(kCmdContextLineAxisAngle, needs(m_hooks.setAxisFromLine));
   docMap.OnUpdateRange(kCmdTextLinkFirst, kCmdTextLinkFirst + 2, needs(m_hooks.openLink));
   docMap.OnUpdateRange(kCmdGroupLinkFirst, kCmdGroupLinkFirst + 2, needs(m_hooks.openLink));
   for (const int id : kTextEntries) docMap.OnUpdate(id, needs(m_hooks.textCommand));
@@ -276,25 +276,24 @@ std::size_t ContextCommands::Register(CommandMap& docMap) {
 // ---- the context pick ---------------------------------------------------------------------
 
 void ContextCommands::SetContextPick(int kind, int index, const tagBPOINT& point) {
-  DocCommandState& c = Doc().m_Cmd;
-  c.contextKind = kind;
-  c.contextIndex = kind == 0 ? -1 : index;
-  c.contextPoint = point;
+  m_pick.kind = kind;
+  m_pick.index = kind == 0 ? -1 : index;
+  m_pick.point = point;
 }
 
 bool ContextCommands::HasContextPick() {
   CDrawDoc& d = Doc();
-  const int kind = d.m_Cmd.contextKind;
-  const int index = d.m_Cmd.contextIndex;
+  const int kind = m_pick.kind;
+  const int index = m_pick.index;
   if (kind == 0 || index < 0 || index >= StoreCount(d, kind)) return false;
   return d.GetFigAt(index, kind)->state >= 0;
 }
 
-bool ContextCommands::Pick(int* kind, int* index, bool segmentAsPolyline) {
+bool ContextCommands::Picked(int* kind, int* index, bool segmentAsPolyline) {
   if (!HasContextPick()) return false;
   CDrawDoc& d = Doc();
-  *kind = d.m_Cmd.contextKind;
-  *index = d.m_Cmd.contextIndex;
+  *kind = m_pick.kind;
+  *index = m_pick.index;
   if (segmentAsPolyline && *kind == FIG_LINE && detail::IsSegmentLine(d, d.m_Lines[*index])) {
     *index = d.m_Lines[*index].owner;
     *kind = FIG_POLYLINE;
@@ -422,9 +421,9 @@ std::vector<std::pair<int, int>> ContextCommands::LinkMembers(int link) {
 
 void ContextCommands::OnDelete() {
   int kind = 0, index = -1;
-  if (!Pick(&kind, &index, false) || !Editable(kind, index)) return;
+  if (!Picked(&kind, &index, false) || !Editable(kind, index)) return;
   CDrawDoc& d = Doc();
-  Suspend(ID_CONTEXT_DELETE);
+  Suspend(kCmdContextDelete);
   {
     UndoStepGuard step(d);
     // A polyline's segment goes alone: the polyline falls apart into its
@@ -438,17 +437,17 @@ void ContextCommands::OnDelete() {
 
 void ContextCommands::OnInformation() {
   int kind = 0, index = -1;
-  if (!m_hooks.showInformation || !Pick(&kind, &index, false)) return;
-  Suspend(ID_CONTEXT_INFORMATION);
+  if (!m_hooks.showInformation || !Picked(&kind, &index, false)) return;
+  Suspend(kCmdContextInformation);
   m_hooks.showInformation(kind, index);
   Resume();
 }
 
 void ContextCommands::OnChangeAttributes() {
   int kind = 0, index = -1;
-  if (!Pick(&kind, &index, true) || !Editable(kind, index)) return;
+  if (!Picked(&kind, &index, true) || !Editable(kind, index)) return;
   CDrawDoc& d = Doc();
-  Suspend(ID_CONTEXT_CHANGE_ATTRIBUTES);
+  Suspend(kCmdContextChangeAttributes);
   // The entity is replaced by a copy with the current attributes, so that
   // the change is one undo step.
   const int copy = AppendCopy(kind, index);
@@ -474,7 +473,7 @@ void ContextCommands::OnChangeAttributes() {
 
 void ContextCommands::OnTake(int command) {
   int kind = 0, index = -1;
-  if (!Pick(&kind, &index, true)) return;
+  if (!Picked(&kind, &index, true)) return;
   CDrawDoc& d = Doc();
   const int mode = d.m_Native.colorMode;
   const int layer = d.GetFigLayer(index, kind);
@@ -495,15 +494,15 @@ void ContextCommands::OnTake(int command) {
     if (m_hooks.setWriteLayer) m_hooks.setWriteLayer(target);
     if (m_hooks.setCurrentColour) m_hooks.setCurrentColour(colour);
   };
-  if (command == ID_TAKE_ATTRIBUTES) {
+  if (command == kCmdTakeAttributes) {
     takeAttributes();
-  } else if (command == ID_TAKE_LAYER) {
+  } else if (command == kCmdTakeLayer) {
     takeLayer();
   } else {
     if (mode == 2 && m_hooks.setWriteGroup && layer >= 0) m_hooks.setWriteGroup(layer / 16);
     takeAttributes();
     if (mode == 0) takeLayer();
-    if (command == ID_TAKE_PARENT_AND_ATTRIBUTES) {
+    if (command == kCmdTakeParentAndAttributes) {
       const int subfig = d.GetFigAt(index, kind)->subfig;
       if (subfig != d.m_nCurSubfig) d.SelectFigSubfig(index, kind);
     }
@@ -512,15 +511,15 @@ void ContextCommands::OnTake(int command) {
 
 void ContextCommands::OnLayerDisplay(int command) {
   int kind = 0, index = -1;
-  if (!Pick(&kind, &index, true)) return;
+  if (!Picked(&kind, &index, true)) return;
   CDrawDoc& d = Doc();
   const int layer = d.GetFigLayer(index, kind);
   if (layer < 0 || layer >= DOC_LAYERS) return;
-  const bool hide = command == ID_CONTEXT_LAYER_HIDDEN;
+  const bool hide = command == kCmdContextLayerHidden;
   if (hide && m_hooks.pushHiddenLayer) m_hooks.pushHiddenLayer(layer);
   CDraftLayer& l = d.m_Layers[layer];
   l.shown = hide ? 0 : 1;
-  l.editable = command == ID_CONTEXT_LAYER_SHOWN ? 1 : 0;
+  l.editable = command == kCmdContextLayerShown ? 1 : 0;
   d.ApplyToAllFigs(hide ? BULK_ERASE_LAYER : BULK_DRAW_LAYER, layer, 0);
   m_sel.lists.RedrawPickHighlights();
   if (layer / 16 == d.m_nCurLayer / 16 && m_hooks.refreshLayerButtons)
@@ -529,11 +528,11 @@ void ContextCommands::OnLayerDisplay(int command) {
 
 void ContextCommands::OnGroupCommand(int command) {
   int kind = 0, index = -1;
-  if (!m_hooks.applyGroupCommand || !Pick(&kind, &index, true)) return;
+  if (!m_hooks.applyGroupCommand || !Picked(&kind, &index, true)) return;
   const int link = Doc().GetFigLink(index, kind);
   // Part grouping works on a part, ungrouping on a group.
   if (command == kCmdGroupParts ? link >= 0 : link <= 0) return;
-  Suspend(command == kCmdGroupParts ? ID_CONTEXT_GROUP_PART : ID_CONTEXT_UNGROUP);
+  Suspend(command == kCmdGroupParts ? kCmdContextGroupPart : kCmdContextUngroup);
   std::vector<std::pair<int, int>> items = LinkMembers(link);
   m_hooks.applyGroupCommand(items, command);
   ClearAllPicks();
@@ -542,8 +541,8 @@ void ContextCommands::OnGroupCommand(int command) {
 
 void ContextCommands::OnExplode(int command) {
   int kind = 0, index = -1;
-  if (!Pick(&kind, &index, true)) return;
-  const bool toLines = command == ID_CONTEXT_EXPLODE_TO_SEGMENTS;
+  if (!Picked(&kind, &index, true)) return;
+  const bool toLines = command == kCmdContextExplodeToSegments;
   if (toLines ? kind != FIG_POLYLINE && kind != FIG_CURVE : kind != FIG_CURVE) return;
   if (!Editable(kind, index)) return;
   CDrawDoc& d = Doc();
@@ -558,10 +557,10 @@ void ContextCommands::OnExplode(int command) {
 
 void ContextCommands::OnBringToFront() {
   int kind = 0, index = -1;
-  if (!Pick(&kind, &index, false) || kind != FIG_LINE) return;
+  if (!Picked(&kind, &index, false) || kind != FIG_LINE) return;
   CDrawDoc& d = Doc();
   if (detail::IsSegmentLine(d, d.m_Lines[index]) || !Editable(kind, index)) return;
-  Suspend(ID_BRING_LINE_TO_FRONT);
+  Suspend(kCmdBringLineToFront);
   const int copy = AppendCopy(FIG_LINE, index);
   if (copy >= 0) LogReplace(FIG_LINE, index, copy);
   Resume();
@@ -569,13 +568,13 @@ void ContextCommands::OnBringToFront() {
 
 void ContextCommands::OnCurveDivisions() {
   int kind = 0, index = -1;
-  if (!m_hooks.runDivisionDialog || !Pick(&kind, &index, false) || kind != FIG_CURVE) return;
+  if (!m_hooks.runDivisionDialog || !Picked(&kind, &index, false) || kind != FIG_CURVE) return;
   if (!Editable(kind, index)) return;
   CDrawDoc& d = Doc();
-  Suspend(ID_CONTEXT_CURVE_DIVISIONS);
+  Suspend(kCmdContextCurveDivisions);
   Doc().PickHost().PickEntityAt(d, kind, index);
   int count = d.m_Curves[index].divisions;
-  if (m_hooks.runDivisionDialog(&count, d.m_Cmd.contextPoint) == 1 &&
+  if (m_hooks.runDivisionDialog(&count, m_pick.point) == 1 &&
       count != d.m_Curves[index].divisions) {
     tagFIGCURVE copy = d.m_Curves[index];
     CurveCopyRecordArrays(&copy);
@@ -594,7 +593,7 @@ void ContextCommands::OnCurveDivisions() {
 
 void ContextCommands::OnCopyText() {
   int kind = 0, index = -1;
-  if (!m_hooks.copyToClipboard || !Pick(&kind, &index, false) || kind != FIG_TEXT) return;
+  if (!m_hooks.copyToClipboard || !Picked(&kind, &index, false) || kind != FIG_TEXT) return;
   const FigString& s = Doc().m_Texts[index].attr.text;
   const std::string line = FirstTextLine(s ? *s : std::string());
   if (line.empty()) return;
@@ -604,9 +603,9 @@ void ContextCommands::OnCopyText() {
 
 void ContextCommands::OnLineAxisAngle() {
   int kind = 0, index = -1;
-  if (!m_hooks.setAxisFromLine || !Pick(&kind, &index, false)) return;
+  if (!m_hooks.setAxisFromLine || !Picked(&kind, &index, false)) return;
   CDrawDoc& d = Doc();
-  const tagBPOINT click = d.m_Cmd.contextPoint;
+  const tagBPOINT click = m_pick.point;
   tagBLINE line{};
   if (kind == FIG_LINE) {
     line = d.m_Lines[index].line;
@@ -635,7 +634,7 @@ void ContextCommands::OnLineAxisAngle() {
 
 void ContextCommands::OnLink(int command) {
   int kind = 0, index = -1;
-  if (!m_hooks.openLink || !Pick(&kind, &index, false)) return;
+  if (!m_hooks.openLink || !Picked(&kind, &index, false)) return;
   CDrawDoc& d = Doc();
   std::string text;
   int which = 0;
@@ -735,9 +734,9 @@ int ContextCommands::DivideAt(int kind, int index, const tagBPOINT& p) {
 
 void ContextCommands::OnDivide() {
   int kind = 0, index = -1;
-  if (!Pick(&kind, &index, false) || !Editable(kind, index)) return;
-  Suspend(ID_CONTEXT_DIVIDE);
-  DivideAt(kind, index, Doc().m_Cmd.contextPoint);
+  if (!Picked(&kind, &index, false) || !Editable(kind, index)) return;
+  Suspend(kCmdContextDivide);
+  DivideAt(kind, index, m_pick.point);
   Resume();
 }
 
@@ -777,10 +776,10 @@ int ContextCommands::ChooseVertex(int kind, int index, const tagBPOINT& click,
 
 void ContextCommands::OnMoveVertex() {
   int kind = 0, index = -1;
-  if (!Pick(&kind, &index, true) || (kind != FIG_LINE && kind != FIG_POLYLINE)) return;
+  if (!Picked(&kind, &index, true) || (kind != FIG_LINE && kind != FIG_POLYLINE)) return;
   if (!Editable(kind, index)) return;
   CDrawDoc& d = Doc();
-  const tagBPOINT click = d.m_Cmd.contextPoint;
+  const tagBPOINT click = m_pick.point;
   std::vector<tagBPOINT> fixed;
   const int vertex = ChooseVertex(kind, index, click, &fixed);
   if (vertex < 0) return;
@@ -856,7 +855,7 @@ void ContextCommands::StepMoveVertex(int event) {
 
 void ContextCommands::OnChangeRadius() {
   int kind = 0, index = -1;
-  if (!Pick(&kind, &index, false) || kind != FIG_CIRCLE) return;
+  if (!Picked(&kind, &index, false) || kind != FIG_CIRCLE) return;
   CDrawDoc& d = Doc();
   if (!Editable(kind, index)) {
     d.Painter().DrawEntityAt(d, kind, index, true);

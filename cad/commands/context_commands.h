@@ -1,7 +1,7 @@
 #pragma once
-// The commands of an entity's context menu.  Each works on the document's
-// context pick (DocCommandState::contextKind, contextIndex, contextPoint:
-// the entity the menu was opened on and the point under the cursor)
+// The commands of an entity's context menu.  Each works on the context
+// pick (ContextPick: the entity the menu was opened on and the point under
+// the cursor; the view sets it with SetContextPick as the menu opens)
 // instead of asking for a pick.
 //
 // Immediate entries suspend the running command, change the entity (one
@@ -22,7 +22,7 @@
 //   ContextCommands context(engine, snap, selection);
 //   context.Register(docCommands);
 //   context.SetContextPick(FIG_LINE, 3, {10, 5});
-//   docCommands.Dispatch(ID_CONTEXT_DELETE);
+//   docCommands.Dispatch(kCmdContextDelete);
 
 #include <cstddef>
 #include <functional>
@@ -41,6 +41,28 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 struct DragDisplayFields;
+
+// The context menu's own entries (the command table names them without a
+// symbol).
+inline constexpr int kCmdContextDelete = 32888;  // "削除(&D)"
+inline constexpr int kCmdContextInformation = 32890;  // "図形情報(&Q)..."
+inline constexpr int kCmdContextChangeAttributes = 32886;  // "属性の変更(&Z)"
+inline constexpr int kCmdTakeLayerAndAttributes = 33102;  // "レイヤと属性の取得(&G)"
+inline constexpr int kCmdTakeLayer = 32883;  // "レイヤの取得(&R)"
+inline constexpr int kCmdTakeAttributes = 32884;  // "属性の取得(&T)"
+inline constexpr int kCmdTakeParentAndAttributes = 33430;  // "親情報と属性の取得(&B)"
+inline constexpr int kCmdContextLayerReadOnly = 33444;  // "読取りレイヤ(&Y)"
+inline constexpr int kCmdContextLayerShown = 33443;  // "表示レイヤ(&J)"
+inline constexpr int kCmdContextLayerHidden = 32994;  // "非表示レイヤ(&X)"
+inline constexpr int kCmdContextGroupPart = 33103;  // "部品をグループ化(&G)"
+inline constexpr int kCmdContextUngroup = 33365;  // "グループを解く"
+inline constexpr int kCmdContextDivide = 33130;  // "線・円弧を分割"
+inline constexpr int kCmdCopyTextToClipboard = 33165;  // "文字をクリップボードにコピー"
+inline constexpr int kCmdContextLineAxisAngle = 33196;  // "線軸角度(&A)"
+inline constexpr int kCmdContextExplodeToSegments = 33194;  // "ポリライン・曲線を線分化"
+inline constexpr int kCmdContextToPolyline = 33397;  // "曲線をポリライン化"
+inline constexpr int kCmdContextCurveDivisions = 33377;  // "曲線の分割数を変更"
+inline constexpr int kCmdBringLineToFront = 33418;  // "最前面へ移動"
 
 // A link target as the link entries open it.  Web (http, https) and mail
 // addresses go to the desktop's URL handler; anything else names a file,
@@ -108,6 +130,14 @@ struct ContextCommandHooks {
   std::function<void(int command)> dimensionCommand;
 };
 
+// The entity a context menu was opened on: its kind bit (FIG_LINE ...), its
+// index in its store (0 and -1: none) and the world point under the cursor.
+struct ContextPick {
+  int kind = 0;
+  int index = -1;
+  tagBPOINT point{0, 0};
+};
+
 class ContextCommands : public CommandSet {
  public:
   ContextCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection);
@@ -117,9 +147,9 @@ class ContextCommands : public CommandSet {
   std::size_t Register(CommandMap& docMap);
   static const std::vector<int>& CommandIds();
 
-  // The context pick (the document's), set where the menu opens; kind 0
-  // clears it.
+  // The context pick, set where the menu opens; kind 0 clears it.
   void SetContextPick(int kind, int index, const tagBPOINT& point);
+  const ContextPick& CurrentContextPick() const { return m_pick; }
   // Whether the context pick names a live entity.
   bool HasContextPick();
 
@@ -158,7 +188,7 @@ class ContextCommands : public CommandSet {
   void Suspend(int command);
   void Resume();
   // The context pick; a segment line stands for its polyline when asked.
-  bool Pick(int* kind, int* index, bool segmentAsPolyline);
+  bool Picked(int* kind, int* index, bool segmentAsPolyline);
   bool Editable(int kind, int index);
   // A copy of the entity appended (a polyline with its segment lines);
   // its index or -1.
@@ -168,6 +198,7 @@ class ContextCommands : public CommandSet {
   std::vector<std::pair<int, int>> LinkMembers(int link);
 
   ContextCommandHooks m_hooks;
+  ContextPick m_pick;
   // The running command's entity, the click it was started with and the
   // vertex move's chosen vertex and fixed neighbours.
   int m_kind = 0;

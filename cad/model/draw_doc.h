@@ -74,12 +74,6 @@ struct DocCommandState {
   int undoMark = 0;  // undo step counter when the command began; 0 idle
   bool canUndo = false;  // enables undo while idle
   int lineSymbolMode = 0;  // routine of command 33117
-  // The context pick: the entity the context menu was opened on (its kind
-  // bit FIG_..., its index in its store, 0 / -1 for none) and the world
-  // point under the cursor; the entity's menu entries work on it.
-  int contextKind = 0;
-  int contextIndex = -1;
-  tagBPOINT contextPoint{0, 0};
 };
 
 // Operations of CDrawDoc::ApplyToAllFigs.

@@ -41,6 +41,17 @@ struct ContextFixture : CommandFixture {
     doc.ExplodePolyline(p);
     return p;
   }
+  int Curve(const std::vector<tagBPOINT>& pts) {
+    tagFIGCURVE rec;
+    doc.FillFigHeadLinked(&rec.head, 0);
+    rec.head.state = 1;
+    rec.kind = 1;
+    rec.nControl = static_cast<int>(pts.size());
+    rec.control = pts;
+    rec.nComputed = static_cast<int>(pts.size());
+    rec.computed = pts;
+    return doc.AppendCurve(&rec, true);
+  }
   std::vector<tagBPOINT> LivePolylinePoints() {
     for (int i = 0; i < doc.m_Polylines.Count(); ++i)
       if (doc.m_Polylines[i].head.state >= 0) return doc.m_Polylines[i].points;
@@ -62,7 +73,7 @@ TEST(ContextCommands, DeleteWhileALineCommandWaitsResumesIt) {
   f.click(10, 50);
   ASSERT_EQ(f.engine.nCommand, ID_TWO_POINT_LINE);
   f.At(FIG_LINE, line, 50, 0);
-  f.cmd(ID_CONTEXT_DELETE);
+  f.cmd(kCmdContextDelete);
   EXPECT_LT(f.doc.m_Lines[line].head.state, 0);
   EXPECT_EQ(f.engine.nCommand, ID_TWO_POINT_LINE);
 }
@@ -73,7 +84,7 @@ TEST(ContextCommands, DivideIsOneStepAndResumesTheInterruptedCommand) {
   f.cmd(ID_TWO_POINT_LINE);
   const int steps = f.doc.UndoStepCounter();
   f.At(FIG_LINE, line, 30, 7);
-  f.cmd(ID_CONTEXT_DIVIDE);
+  f.cmd(kCmdContextDivide);
   EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
   EXPECT_EQ(f.engine.nCommand, ID_TWO_POINT_LINE);
   const std::vector<tagBLINE> lines = f.LiveLines();
@@ -112,7 +123,7 @@ TEST(ContextCommands, DivideSplitsLinesAndArcsAtTheClickPoint) {
     const int index = c.circle ? f.Arc(c.arc.cx, c.arc.cy, c.arc.r, c.arc.start, c.arc.sweep)
                                : f.Line(0, 0, 100, 0);
     f.At(c.circle ? FIG_CIRCLE : FIG_LINE, index, c.at.x, c.at.y);
-    f.cmd(ID_CONTEXT_DIVIDE);
+    f.cmd(kCmdContextDivide);
     if (c.circle) {
       const std::vector<tagBCIRC> arcs = f.LiveCircles();
       ASSERT_EQ(arcs.size(), c.arcs.size()) << c.name;
@@ -244,16 +255,16 @@ TEST(ContextCommands, CommandEntriesAreDisabledWhileTheirCommandRuns) {
 
 TEST(ContextCommands, EntriesNeedAContextPickAndHookOnlyEntriesTheirHook) {
   ContextFixture f;
-  EXPECT_FALSE(f.Enabled(ID_CONTEXT_DELETE));
+  EXPECT_FALSE(f.Enabled(kCmdContextDelete));
   const int line = f.Line(0, 0, 10, 0);
   f.At(FIG_LINE, line, 5, 0);
-  EXPECT_TRUE(f.Enabled(ID_CONTEXT_DELETE));
+  EXPECT_TRUE(f.Enabled(kCmdContextDelete));
   for (const int id : {32890, 33490, 32917, 32923, 33095, 33353, 33366, 33449, 33414, 33470, 33383})
     EXPECT_FALSE(f.Enabled(id)) << id;
   f.context.Hooks().dimensionCommand = [](int) {};
   EXPECT_TRUE(f.Enabled(33383));
   f.doc.RecordLineChange(UNDO_DELETED, line);
-  EXPECT_FALSE(f.Enabled(ID_CONTEXT_DELETE));
+  EXPECT_FALSE(f.Enabled(kCmdContextDelete));
 }
 
 // ---- texts and links -----------------------------------------------------------------------------
@@ -277,7 +288,7 @@ TEST(ContextCommands, ClipboardGetsTheTextsFirstLine) {
     };
     f.context.Hooks().addTypedString = [&](const std::string& t) { typed.push_back(t); };
     f.At(FIG_TEXT, f.h.AddText(0, 0, c.text), 0, 0);
-    f.cmd(ID_COPY_TEXT_TO_CLIPBOARD);
+    f.cmd(kCmdCopyTextToClipboard);
     EXPECT_EQ(copied, c.copied) << c.text;
     EXPECT_EQ(typed, c.copied) << c.text;
   }
@@ -346,7 +357,7 @@ TEST(ContextCommands, TakingLayerAndAttributesFollowsTheColourCorrespondence) {
     f.doc.m_Lines[line].head.color = 5;
     f.doc.m_Lines[line].head.lineWidth = 3;
     f.At(FIG_LINE, line, 5, 0);
-    f.cmd(ID_TAKE_LAYER_AND_ATTRIBUTES);
+    f.cmd(kCmdTakeLayerAndAttributes);
     EXPECT_EQ(f.doc.m_nCurColor, 5) << c.mode;
     EXPECT_EQ(f.doc.m_nCurWidth, 3) << c.mode;
     EXPECT_EQ(f.doc.m_nCurLayer, c.expectedLayer) << c.mode;
@@ -358,8 +369,8 @@ TEST(ContextCommands, LayerDisplayEntriesSetTheEntitysLayer) {
     int command;
     int shown, editable;
   };
-  for (const Case& c : {Case{ID_CONTEXT_LAYER_READ_ONLY, 1, 0}, Case{ID_CONTEXT_LAYER_SHOWN, 1, 1},
-                        Case{ID_CONTEXT_LAYER_HIDDEN, 0, 0}}) {
+  for (const Case& c : {Case{kCmdContextLayerReadOnly, 1, 0}, Case{kCmdContextLayerShown, 1, 1},
+                        Case{kCmdContextLayerHidden, 0, 0}}) {
     ContextFixture f;
     const int line = f.Line(0, 0, 10, 0);
     f.doc.m_Lines[line].head.layer = 0x34;
@@ -368,7 +379,7 @@ TEST(ContextCommands, LayerDisplayEntriesSetTheEntitysLayer) {
     EXPECT_EQ(f.doc.m_Layers[0x34].shown, c.shown) << c.command;
     EXPECT_EQ(f.doc.m_Layers[0x34].editable, c.editable) << c.command;
     const bool history = !f.s.layers.hiddenHistory.empty();
-    EXPECT_EQ(history, c.command == ID_CONTEXT_LAYER_HIDDEN) << c.command;
+    EXPECT_EQ(history, c.command == kCmdContextLayerHidden) << c.command;
   }
 }
 
@@ -380,7 +391,7 @@ TEST(ContextCommands, ChangeAttributesReplacesTheEntityInOneStep) {
   f.doc.m_nCurWidth = 4;
   f.At(FIG_LINE, line, 5, 0);
   const int steps = f.doc.UndoStepCounter();
-  f.cmd(ID_CONTEXT_CHANGE_ATTRIBUTES);
+  f.cmd(kCmdContextChangeAttributes);
   EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
   ASSERT_EQ(f.doc.m_Lines.Count(), 2);
   EXPECT_LT(f.doc.m_Lines[line].head.state, 0);
@@ -389,6 +400,55 @@ TEST(ContextCommands, ChangeAttributesReplacesTheEntityInOneStep) {
   f.doc.UndoStep(false);
   EXPECT_GE(f.doc.m_Lines[line].head.state, 0);
   EXPECT_EQ(f.doc.m_Lines[line].head.color, 1);
+}
+
+TEST(ContextCommands, CurveDivisionCountFromTheDialogReplacesTheCurve) {
+  ContextFixture f;
+  const int curve = f.Curve({{0, 0}, {10, 5}, {20, 0}, {30, 5}});
+  std::vector<int> presets;
+  f.context.Hooks().runDivisionDialog = [&](int* count, const tagBPOINT&) {
+    presets.push_back(*count);
+    *count = 6;
+    return 1;
+  };
+  f.At(FIG_CURVE, curve, 10, 5);
+  const int steps = f.doc.UndoStepCounter();
+  f.cmd(kCmdContextCurveDivisions);
+  EXPECT_EQ(presets, std::vector<int>{0});
+  EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
+  ASSERT_EQ(f.doc.m_Curves.Count(), 2);
+  EXPECT_LT(f.doc.m_Curves[curve].head.state, 0);
+  EXPECT_EQ(f.doc.m_Curves[1].divisions, 6);
+  EXPECT_GT(f.doc.m_Curves[1].nComputed, 4);
+  f.doc.UndoStep(false);
+  EXPECT_GE(f.doc.m_Curves[curve].head.state, 0);
+  EXPECT_LT(f.doc.m_Curves[1].head.state, 0);
+}
+
+TEST(ContextCommands, UngroupFreesTheGroupsMembersInOneStep) {
+  ContextFixture f;
+  const int g = f.doc.NewGroup();
+  const int a = f.Line(0, 0, 10, 0);
+  const int b = f.Line(0, 5, 10, 5);
+  f.Line(0, 9, 10, 9);
+  for (const int i : {a, b}) {
+    f.doc.m_Lines[i].head.link = g;
+    FigGroupAddMember(FIG_LINE, f.doc.GetGroupByNumber(g), i);
+  }
+  const auto before = f.Snap().lines;
+  f.At(FIG_LINE, a, 5, 0);
+  const int steps = f.doc.UndoStepCounter();
+  f.cmd(kCmdContextUngroup);
+  EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
+  int live = 0;
+  for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
+    if (f.doc.m_Lines[i].head.state < 0) continue;
+    ++live;
+    EXPECT_EQ(f.doc.m_Lines[i].head.link, 0) << i;
+  }
+  EXPECT_EQ(live, 3);
+  f.doc.UndoStep(false);
+  EXPECT_EQ(f.Snap().lines, before);
 }
 
 // ---- every change: one undo step that restores the drawing ------------------------------------
@@ -403,42 +463,48 @@ TEST(ContextCommands, EveryChangeIsOneUndoStepThatRestoresTheDrawing) {
   const std::vector<Case> cases = {
       {"delete a line",
        [](ContextFixture& f) { f.At(FIG_LINE, f.Line(0, 0, 10, 0), 5, 0); },
-       ID_CONTEXT_DELETE,
+       kCmdContextDelete,
        {}},
       {"delete a polyline segment",
        [](ContextFixture& f) {
          const int p = f.Polyline({{0, 0}, {10, 0}, {10, 10}});
          f.At(FIG_LINE, f.doc.m_Polylines[p].firstSegment, 5, 0);
        },
-       ID_CONTEXT_DELETE,
+       kCmdContextDelete,
        {}},
       {"change attributes",
        [](ContextFixture& f) {
          f.doc.m_nCurColor = 7;
          f.At(FIG_CIRCLE, f.Arc(0, 0, 5, 0, 360), 5, 0);
        },
-       ID_CONTEXT_CHANGE_ATTRIBUTES,
+       kCmdContextChangeAttributes,
        {}},
       {"divide a circle",
        [](ContextFixture& f) { f.At(FIG_CIRCLE, f.Arc(0, 0, 5, 0, 360), 0, 5); },
-       ID_CONTEXT_DIVIDE,
+       kCmdContextDivide,
        {}},
       {"divide a polyline segment",
        [](ContextFixture& f) {
          const int p = f.Polyline({{0, 0}, {10, 0}, {10, 10}});
          f.At(FIG_LINE, f.doc.m_Polylines[p].firstSegment, 5, 0);
        },
-       ID_CONTEXT_DIVIDE,
+       kCmdContextDivide,
        {}},
       {"bring to front",
        [](ContextFixture& f) { f.At(FIG_LINE, f.Line(0, 0, 10, 0), 5, 0); },
-       ID_BRING_LINE_TO_FRONT,
+       kCmdBringLineToFront,
        {}},
       {"polyline to segments",
        [](ContextFixture& f) {
          f.At(FIG_POLYLINE, f.Polyline({{0, 0}, {10, 0}, {10, 10}}), 5, 0);
        },
-       ID_CONTEXT_EXPLODE_TO_SEGMENTS,
+       kCmdContextExplodeToSegments,
+       {}},
+      {"curve to polyline",
+       [](ContextFixture& f) {
+         f.At(FIG_CURVE, f.Curve({{0, 0}, {10, 5}, {20, 0}}), 10, 5);
+       },
+       kCmdContextToPolyline,
        {}},
       {"vertex move",
        [](ContextFixture& f) { f.At(FIG_LINE, f.Line(0, 0, 10, 0), 9, 0); },
