@@ -451,6 +451,23 @@ TEST(ContextCommands, UngroupFreesTheGroupsMembersInOneStep) {
   EXPECT_EQ(f.Snap().lines, before);
 }
 
+TEST(ContextCommands, LineAxisAngleTakesTheLineFromItsEndNearerTheClick) {
+  struct Case {
+    tagBPOINT at;
+    double angle;
+  };
+  // The line's direction from the nearer end, reduced modulo 90 degrees.
+  for (const Case& c : {Case{{2, 2}, 30}, Case{{50, 28}, -60}}) {
+    ContextFixture f;
+    const double y = 60 * std::tan(30 * 3.14159265358979 / 180);
+    const int line = f.Line(0, 0, 60, y);
+    f.At(FIG_LINE, line, c.at.x, c.at.y);
+    f.cmd(kCmdContextLineAxisAngle);
+    EXPECT_TRUE(f.doc.Angles().m_bAxisOn) << c.angle;
+    EXPECT_NEAR(f.doc.Angles().m_dAxisAngle, c.angle, 1e-6) << c.angle;
+  }
+}
+
 // ---- every change: one undo step that restores the drawing ------------------------------------
 
 TEST(ContextCommands, EveryChangeIsOneUndoStepThatRestoresTheDrawing) {
