@@ -13,6 +13,7 @@
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
+#include "cad/commands/context_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/commands/shape_commands.h"
@@ -79,6 +80,8 @@ DrawSession::DrawSession(const Setup& setup)
     attributes.Apply(attributePicks, ID_GROUP_PARTS, false);
     return true;
   };
+  contextCommands = std::make_unique<ContextCommands>(engine, snap, selection);
+  contextCommands->Hooks().dragFields = &drag.fields;
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
@@ -175,6 +178,7 @@ DrawSession::DrawSession(const Setup& setup)
     deleteCommands->Register(docCommands);
     stretchCommands->Register(docCommands);
     alignCommands->Register(docCommands);
+    contextCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
@@ -235,6 +239,7 @@ DrawSession::DrawSession(const Setup& setup)
   };
   gridCommands.Register(docCommands);
   WireLayers();
+  WireContextCommands();
   // Undo and redo of the document's log; the listener redraws what they
   // change, into the view's backing store, which is shown at once (not at
   // the next mouse move).
@@ -295,6 +300,62 @@ void DrawSession::WireLayers() {
                       StepId::ExplodeParts, StepId::ExplodeGroups,
                       StepId::PartialDrawingAttributes, StepId::GroupName})
       engine.Steps().Clear(id);
+}
+
+void DrawSession::WireContextCommands() {
+  ContextCommandHooks& k = contextCommands->Hooks();
+  k.applyCurrentAttributes = [this](int kind, int index) {
+    attributes.ApplyCurrentAttributesTo(index, kind);
+  };
+  // The entity's colour, pen and text settings become the current ones;
+  // the layer is left to the take-layer part.
+  k.takeAttributes = [this](int kind, int index) {
+    tagFIGHEADS* h = doc.GetFigAt(index, kind);
+    const bool hasPen = kind != FIG_POINT && kind != FIG_TEXT &&
+                        !(kind == FIG_HATCH && doc.m_Hatches.At(index).pattern == HATCH_SOLID);
+    if (hasPen) {
+      const auto* full = static_cast<const tagFIGHEAD*>(h);
+      SetCurrentAttributes(doc, -1, full->lineType, full->lineWidth, true);
+    }
+    if (kind == FIG_TEXT) {
+      const tagFIGTEXT& t = doc.m_Texts.At(index);
+      if (attributes.setCurrentTextFormat) attributes.setCurrentTextFormat(t.attr.format);
+      if (attributes.setCurrentTextAngle) attributes.setCurrentTextAngle(t.attr.angle);
+    }
+    if (attributes.refreshOptionBar) attributes.refreshOptionBar();
+    SetCurrentAttributes(doc, h->color, -1, -1, true);
+  };
+  k.setWriteLayer = [this](int layer) {
+    doc.m_LayerGroups[layer / 16].writeLayer = static_cast<std::uint8_t>(layer % 16);
+    layers.SetWriteLayer(-1, layer);
+    layers.EnsureWriteLayerVisible();
+    if (layers.bar) {
+      layers.bar->RefreshGroupButtons(doc);
+      layers.bar->RefreshLayerButtons(doc);
+    }
+  };
+  k.setWriteGroup = [this](int group) {
+    layers.SetWriteLayer(group, -1);
+    if (layers.bar) layers.bar->RefreshGroupButtons(doc);
+  };
+  k.setCurrentColour = [this](int colour) { attributes.SetCurrentColor(colour); };
+  k.pushHiddenLayer = [this](int layer) { layers.PushHiddenLayerHistory(layer); };
+  k.refreshLayerButtons = [this] {
+    if (layers.bar) layers.bar->RefreshLayerButtons(doc);
+  };
+  k.applyGroupCommand = [this](std::vector<std::pair<int, int>>& items, int command) {
+    VectorAttrPicks picks(items);
+    attributes.Apply(picks, command, true);
+  };
+  k.setAxisFromLine = [this](const tagBLINE& line, const tagBPOINT& click) {
+    tagBLINE oriented{};
+    const double a = axisCommands.SetAxisFromLine(line, click, &oriented);
+    if (g_bAxisLineToOrigin) {
+      if (axisCommands.Hooks().setFreeOrigin) axisCommands.Hooks().setFreeOrigin(oriented.p1);
+      else doc.m_Origin = oriented.p1;
+    }
+    axisCommands.ApplyAxisAngle(g_bAxisLineToGridPass ? &oriented.p1 : nullptr, a, false);
+  };
 }
 
 DrawSession::~DrawSession() {

@@ -67,6 +67,7 @@ class CloudCommands;
 class TrimCommands;
 class ExtendCommands;
 class DeleteCommands;
+class ContextCommands;
 class CoordFileCommands;
 class SelectionTransform;
 class StretchCommands;
@@ -219,6 +220,10 @@ class DrawSession {
   std::unique_ptr<ExtendCommands> extendCommands;
   // Delete, delete all and the cut by a rectangle, wired as the trims.
   std::unique_ptr<DeleteCommands> deleteCommands;
+  // The commands of an entity's context menu (on the document's context
+  // pick), wired as the trim commands; their layer, attribute, group and
+  // axis-angle hooks go to this session's services.
+  std::unique_ptr<ContextCommands> contextCommands;
   // The transform engine of the move, copy, stretch and align commands;
   // also the drag display's transform.
   std::unique_ptr<SelectionTransform> transform;
@@ -287,6 +292,9 @@ class DrawSession {
  private:
   // The layer state's and the attribute engine's hooks and commands.
   void WireLayers();
+  // The context commands' hooks into the layers, the attributes and the
+  // axis angle.
+  void WireContextCommands();
 
   Wiring m_wiring;
   const SessionViewport* m_viewport = nullptr;

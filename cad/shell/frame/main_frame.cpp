@@ -34,6 +34,7 @@
 #include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/arc_dlgs.h"
+#include "cad/shell/dialogs/context_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/widgets/option_bar.h"
@@ -572,6 +573,7 @@ bool CMainFrame::OnCreateClient() {
   InstallShapeCommandDialogs(*view->Session().shapeCommands, this);
   InstallCircleCommandDialogs(*view->Session().circleCommands, this);
   InstallArcCommandDialogs(*view->Session().arcCommands, this);
+  InstallContextCommandServices(*view->Session().contextCommands, this);
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
     app_.MessageBoxText(QString::fromStdString(m), 1);
   });
