@@ -65,6 +65,7 @@ class CornerCommands;
 class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
+class CleanUpCommands;
 class CoordFileCommands;
 class SelectionTransform;
 
@@ -211,6 +212,8 @@ class DrawSession {
   std::unique_ptr<CoordFileCommands> coordFileCommands;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
+  // The figure clean-up, wired as the trims.
+  std::unique_ptr<CleanUpCommands> cleanupCommands;
   // The transform engine of the move, copy, stretch and align commands;
   // also the drag display's transform.
   std::unique_ptr<SelectionTransform> transform;

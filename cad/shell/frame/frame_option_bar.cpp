@@ -19,6 +19,7 @@
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
+#include "cad/commands/cleanup_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
@@ -213,6 +214,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // option values, which their settings name.
   view->Session().cloudCommands->Hooks().takeOptions = readBar;
   view->Session().coordFileCommands->Hooks().takeOptions = readBar;
+  view->Session().cleanupCommands->Hooks().takeOptions = readBar;
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {
