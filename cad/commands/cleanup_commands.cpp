@@ -494,12 +494,16 @@ std::size_t CleanUpCommands::Register(CommandMap& docMap) {
   return n;
 }
 
+int CleanUpCommands::Message(unsigned stringId, unsigned flags) {
+  const std::string text(res::StringCp932(stringId));
+  return m_hooks.messageBox ? m_hooks.messageBox(text, flags)
+                            : m_engine.Host().MessageBox(text, flags);
+}
+
 void CleanUpCommands::OnCleanUpFigures() {
-  EngineHost& host = m_engine.Host();
   // Coming back after an interrupting command, it does not ask again.
   if (m_engine.nResumeCommand != ID_CLEAN_UP) {
-    const std::string ask(res::StringCp932(kAskCleanUp));
-    if (host.MessageBox(ask, kMbYesNo | kMbIconWarning) != kIdYes) return;
+    if (Message(kAskCleanUp, kMbYesNo | kMbIconWarning) != kIdYes) return;
   }
   // The command's start writes the automatic backup and then records its
   // time; an unset time afterwards tells that no backup was written.
@@ -511,7 +515,7 @@ void CleanUpCommands::OnCleanUpFigures() {
   if (std::isnan(backup.lastSave)) backup.lastSave = lastBackup;
   if (!started) return;
   if (!m_backupWritten) {
-    host.MessageBox(std::string(res::StringCp932(kNoBackup)), kMbOk | kMbIconWarning);
+    Message(kNoBackup, kMbOk | kMbIconWarning);
     m_engine.EndCommand(true);
     m_engine.ResetCommand(true);
     return;
@@ -525,7 +529,7 @@ void CleanUpCommands::OnCleanUpFigures() {
 void CleanUpCommands::StepCleanUp(int event) {
   if (event != kEventPoint) return;
   if (!m_backupWritten) {
-    m_engine.Host().MessageBox(std::string(res::StringCp932(kNoBackup)), kMbOk | kMbIconWarning);
+    Message(kNoBackup, kMbOk | kMbIconWarning);
     return;
   }
   RunCleanUp();
@@ -549,8 +553,22 @@ CleanUpWork CleanUpCommands::CleanUpPrepare() {
     return index >= 0 && store.Has(index) && index < store.Count() && Live(store[index].head);
   };
   CleanUpWork work;
+  // The picks are taken off before any record changes (taking a highlight
+  // off draws the entity as it was).
+  const std::vector<tagPICKLINE> lines(lists.lines.begin(), lists.lines.end());
+  const std::vector<tagPICKPATH> polylines(lists.polylines.begin(), lists.polylines.end());
+  const std::vector<tagPICKCIRC> circles(lists.circles.begin(), lists.circles.end());
+  const std::vector<tagPICKELLIPSE> ellipses(lists.ellipses.begin(), lists.ellipses.end());
+  const std::vector<tagPICKPATH> curves(lists.curves.begin(), lists.curves.end());
+  const std::vector<tagPICKMARK> marks(lists.marks.begin(), lists.marks.end());
+  lists.lines.Clear(true);
+  lists.polylines.Clear(true);
+  lists.circles.Clear(true);
+  lists.ellipses.Clear(true);
+  lists.curves.Clear(true);
+  lists.marks.Clear(true);
 
-  for (const tagPICKLINE& it : lists.lines) {
+  for (const tagPICKLINE& it : lines) {
     if (it.kind != FIG_LINE || !valid(d.m_Lines, it.index)) continue;
     const tagFIGLINE& rec = d.m_Lines[it.index];
     // A polyline's segment goes with its polyline.
@@ -561,7 +579,7 @@ CleanUpWork CleanUpCommands::CleanUpPrepare() {
     work.lines.push_back(CleanUpLineOf(it.index, rec.line));
   }
 
-  for (auto it = lists.polylines.rbegin(); it != lists.polylines.rend(); ++it) {
+  for (auto it = polylines.rbegin(); it != polylines.rend(); ++it) {
     if (it->kind != FIG_POLYLINE || !valid(d.m_Polylines, it->index)) continue;
     const tagFIGPOLY& poly = d.m_Polylines[it->index];
     const std::size_t n =
@@ -577,7 +595,7 @@ CleanUpWork CleanUpCommands::CleanUpPrepare() {
       if (Live(d.m_Lines[k].head)) work.lines.push_back(CleanUpLineOf(k, d.m_Lines[k].line));
   }
 
-  for (const tagPICKCIRC& it : lists.circles) {
+  for (const tagPICKCIRC& it : circles) {
     if (it.kind != FIG_CIRCLE || !valid(d.m_Circles, it.index)) continue;
     const tagBCIRC& c = d.m_Circles[it.index].circ;
     if (c.r < GEO_TOL || byLength(c.r * GEO_2PI * c.sweep / 360.0)) {
@@ -587,7 +605,7 @@ CleanUpWork CleanUpCommands::CleanUpPrepare() {
     work.circles.push_back(it.index);
   }
 
-  for (const tagPICKELLIPSE& it : lists.ellipses) {
+  for (const tagPICKELLIPSE& it : ellipses) {
     if (it.kind != FIG_ELLIPSE || !valid(d.m_Ellipses, it.index)) continue;
     if (limit > 0) {
       const EllipseChain chain = EllipseOutline(d.m_Ellipses[it.index]);
@@ -600,7 +618,7 @@ CleanUpWork CleanUpCommands::CleanUpPrepare() {
   }
 
   if (limit > 0)
-    for (const tagPICKPATH& it : lists.curves) {
+    for (const tagPICKPATH& it : curves) {
       if (it.kind != FIG_CURVE || !valid(d.m_Curves, it.index)) continue;
       const tagFIGCURVE& c = d.m_Curves[it.index];
       const std::size_t n =
@@ -608,33 +626,26 @@ CleanUpWork CleanUpCommands::CleanUpPrepare() {
       if (byLength(Length(c.computed.data(), n))) Remove(d, FIG_CURVE, it.index);
     }
 
-  for (const tagPICKMARK& it : lists.marks)
+  for (const tagPICKMARK& it : marks)
     if (it.kind == FIG_POINT && valid(d.m_Marks, it.index)) work.points.push_back(it.index);
   return work;
 }
 
 int CleanUpCommands::RunCleanUp() {
   CDrawDoc& d = Doc();
-  PickLists& lists = m_sel.lists;
   if (m_hooks.takeOptions) m_hooks.takeOptions();
   const bool join = g_CleanUpJoin == 1;
   d.PickHost().UpdateGroupMembers(d);
 
   Progress("図形整理", -1);
   CleanUpWork work = CleanUpPrepare();
-  // The picks are dropped without drawing: one refresh at the end shows
-  // the result.
-  lists.polylines.Clear(false);
-  lists.curves.Clear(false);
   Progress("点整理", -1);
   int removed = CleanUpPoints(d, work.points);
-  lists.marks.Clear(false);
   removed += CleanUpLines(d, work.lines, join, [this](int i) { Progress("線整理", i); });
-  lists.lines.Clear(false);
   removed += CleanUpCircles(d, work.circles, join, [this](int i) { Progress("円整理", i); });
-  lists.circles.Clear(false);
   removed += CleanUpEllipses(d, work.ellipses, join, [this](int i) { Progress("楕円整理", i); });
-  lists.ellipses.Clear(false);
+  // Removed and changed entities are not drawn one by one: one refresh
+  // shows the result.
   d.PickHost().UpdateGroupMembers(d);
 
   m_engine.Host().RefreshView();

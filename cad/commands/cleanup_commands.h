@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "cad/commands/command_set.h"
@@ -81,6 +82,9 @@ struct CleanUpCommandHooks {
   // The option bar's current values into g_CleanUpJoin and
   // g_CleanUpDeleteLength (the engine reads the bar before the run too).
   std::function<void()> takeOptions;
+  // A message box (CP932 text, the class library's MB_ flags) and the
+  // button pressed (IDYES 6 ...).  Default: the engine host's.
+  std::function<int(const std::string& text, unsigned flags)> messageBox;
 };
 
 class CleanUpCommands : public CommandSet {
@@ -92,9 +96,10 @@ class CleanUpCommands : public CommandSet {
   std::size_t Register(CommandMap& docMap);
   static const std::vector<int>& CommandIds();
 
-  // The first pass over the picks: zero-size and short entities removed,
-  // the work lists of what stays (the picked polylines' segments join the
-  // lines, the picked curves only take part in the length test).
+  // The first pass over the picks (taken off first): zero-size and short
+  // entities removed, the work lists of what stays (the picked polylines'
+  // segments join the lines, the picked curves only take part in the
+  // length test).
   CleanUpWork CleanUpPrepare();
   // The whole run over the picks; the number of records removed.  The
   // picks are dropped, the undo log is emptied and the command ends.
@@ -104,6 +109,7 @@ class CleanUpCommands : public CommandSet {
   void OnCleanUpFigures();
   void StepCleanUp(int event);
   void Progress(const char* what, int item);
+  int Message(unsigned stringId, unsigned flags);
 
   CleanUpCommandHooks m_hooks;
   // The automatic backup was written as the running clean-up began.
