@@ -108,17 +108,23 @@ class BoxGrid {
     double cell = std::max(extent / static_cast<double>(count),
                            std::sqrt(w * h / static_cast<double>(count)));
     if (!(cell > 0) || !std::isfinite(cell)) cell = 1.0;
-    // Not more cells than a few per item, not more than 4096 a side.
-    for (;;) {
-      const double nx = std::floor(w / cell) + 1, ny = std::floor(h / cell) + 1;
-      if (nx <= 4096 && ny <= 4096 && nx * ny <= 4.0 * static_cast<double>(count) + 16) break;
-      cell *= 1.5;
+    // Not more cells than a few per item, not more than 4096 a side; an
+    // extent beyond any number puts everything in one cell.
+    int nx = 1, ny = 1;
+    for (int tries = 0; tries < 200; ++tries, cell *= 1.5) {
+      const double fx = std::floor(w / cell) + 1, fy = std::floor(h / cell) + 1;
+      if (fx <= 4096 && fy <= 4096 && fx * fy <= 4.0 * static_cast<double>(count) + 16) {
+        nx = static_cast<int>(fx);
+        ny = static_cast<int>(fy);
+        break;
+      }
     }
+    if (nx == 1 && ny == 1) cell = std::numeric_limits<double>::max();
     m_x0 = x0 - kSearchSlack;
     m_y0 = y0 - kSearchSlack;
     m_cell = cell;
-    m_nx = static_cast<int>(std::floor(w / cell)) + 1;
-    m_ny = static_cast<int>(std::floor(h / cell)) + 1;
+    m_nx = nx;
+    m_ny = ny;
     const std::size_t cells = static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_ny);
     m_start.assign(cells + 1, 0);
     m_wide.clear();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -410,6 +411,20 @@ TEST(CleanUp, LengthBoxTakesZeroToFive) {
     EXPECT_EQ(values.cleanupLength, c.value);
     EXPECT_EQ(bar.ControlText(1621), c.shown);
   }
+}
+
+// Coordinates far beyond any drawing, even infinite ones, still end: the buckets fall back to
+// one cell.
+TEST(CleanUp, FarCoordinatesEnd) {
+  CDrawDoc doc;
+  std::vector<CleanUpLine> work;
+  const tagBLINE lines[] = {{{0, 0}, {10, 0}},
+                            {{1e300, 0}, {1e300, 10}},
+                            {{10, 0}, {0, 0}},
+                            {{1e300, 10}, {1e300, 0}},
+                            {{0, 5}, {std::numeric_limits<double>::infinity(), 5}}};
+  for (const tagBLINE& l : lines) work.push_back(CleanUpLineOf(doc.AppendLineGeom(&l, 0), l));
+  EXPECT_EQ(CleanUpLines(doc, work, false), 2);
 }
 
 // The buckets keep the all-pairs order: on a dense lattice of duplicated,
