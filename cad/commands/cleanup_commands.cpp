@@ -526,7 +526,6 @@ void CleanUpCommands::OnCleanUpFigures() {
     m_engine.ResetCommand(true);
     return;
   }
-  if (m_hooks.takeOptions) m_hooks.takeOptions();
   m_engine.SetCommandPrompt(kPromptCleanUp, 0, 0, kDragPick, 1);
   m_engine.SetPickKindMask(kMaskCleanUp);
   ShowCommandStrip(ID_CLEAN_UP);

@@ -34,8 +34,9 @@ class CDrawDoc;
 // "重複線(&Q)" (0: duplicates only) or "連結･重複線(&W)" (1: join and
 // duplicates); names of the program's option values (strip 569).
 extern int& g_CleanUpJoin;
-// "削除する長さ(&3):" in mm (0 to 5): entities up to this long are removed
-// too; 0 removes only zero-size ones.
+// "削除する長さ(&3):" in mm (0 to 5), a length typed at the drawing's scale
+// as every typed length: entities up to this long are removed too; 0
+// removes only zero-size ones.
 extern double& g_CleanUpDeleteLength;
 
 // A line of the clean-up's work list.

@@ -298,6 +298,18 @@ TEST(CleanUp, LengthLimitRemovesShortEntities) {
   }
 }
 
+// The length is typed as every length at the drawing's scale: at 1:2 a
+// length of 1.5 takes lines up to 0.75 on the paper.
+TEST(CleanUp, LengthAtTheDrawingsScale) {
+  CleanUpFixture f;
+  f.doc.m_dCurScale = 2;
+  const int shortLine = f.Line(0, 0, 0.7, 0);
+  const int longer = f.Line(0, 10, 0.8, 10);
+  f.RunOverAll(0, 1.5);
+  EXPECT_LT(f.doc.m_Lines[shortLine].head.state, 0);
+  EXPECT_GE(f.doc.m_Lines[longer].head.state, 0);
+}
+
 TEST(CleanUp, EllipseArcsOfOneEllipseMerge) {
   CleanUpFixture f;
   const int a = f.Ellipse(0, 0, 20, 0.5);
