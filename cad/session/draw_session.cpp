@@ -14,6 +14,7 @@
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
 #include "cad/commands/context_commands.h"
+#include "cad/commands/cleanup_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/commands/shape_commands.h"
@@ -82,6 +83,7 @@ DrawSession::DrawSession(const Setup& setup)
   };
   contextCommands = std::make_unique<ContextCommands>(engine, snap, selection);
   contextCommands->Hooks().dragFields = &drag.fields;
+  cleanupCommands = std::make_unique<CleanUpCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
@@ -179,6 +181,7 @@ DrawSession::DrawSession(const Setup& setup)
     stretchCommands->Register(docCommands);
     alignCommands->Register(docCommands);
     contextCommands->Register(docCommands);
+    cleanupCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {

@@ -68,6 +68,7 @@ class TrimCommands;
 class ExtendCommands;
 class DeleteCommands;
 class ContextCommands;
+class CleanUpCommands;
 class CoordFileCommands;
 class SelectionTransform;
 class StretchCommands;
@@ -224,6 +225,8 @@ class DrawSession {
   // pick), wired as the trim commands; their layer, attribute, group and
   // axis-angle hooks go to this session's services.
   std::unique_ptr<ContextCommands> contextCommands;
+  // The figure clean-up, wired as the trims.
+  std::unique_ptr<CleanUpCommands> cleanupCommands;
   // The transform engine of the move, copy, stretch and align commands;
   // also the drag display's transform.
   std::unique_ptr<SelectionTransform> transform;

@@ -23,6 +23,7 @@
 #include "cad/commands/delete_commands.h"
 #include "cad/commands/stretch_commands.h"
 #include "cad/commands/align_commands.h"
+#include "cad/commands/cleanup_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
@@ -231,6 +232,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // The relative stretch's offsets and the alignment's mode are the bar's.
   view->Session().stretchCommands->Hooks().takeOptions = readBar;
   view->Session().alignCommands->Hooks().takeOptions = readBar;
+  view->Session().cleanupCommands->Hooks().takeOptions = readBar;
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {
