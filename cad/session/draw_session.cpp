@@ -19,6 +19,7 @@
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
 #include "cad/commands/transform_engine.h"
+#include "cad/commands/move_commands.h"
 #include "cad/layers/attr_current.h"
 #include "cad/layers/attr_hooks.h"
 #include "cad/layers/layer_name_attr.h"
@@ -71,6 +72,8 @@ DrawSession::DrawSession(const Setup& setup)
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   selection.temps.SetTransformEngine(transform.get());
+  moveCommands = std::make_unique<MoveCommands>(engine, snap, selection, *transform);
+  moveCommands->Hooks().dragFields = &drag.fields;
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -157,6 +160,7 @@ DrawSession::DrawSession(const Setup& setup)
     explodeCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
+    moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {

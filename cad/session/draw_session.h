@@ -67,6 +67,7 @@ class CloudCommands;
 class TrimCommands;
 class CoordFileCommands;
 class SelectionTransform;
+class MoveCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -214,6 +215,9 @@ class DrawSession {
   // The transform engine of the move, copy, stretch and align commands;
   // also the drag display's transform.
   std::unique_ptr<SelectionTransform> transform;
+  // The move and copy commands over the transform engine, wired as the
+  // line commands (the view hands them its Ctrl+arrow keys).
+  std::unique_ptr<MoveCommands> moveCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

@@ -11,6 +11,7 @@
 #include "cad/commands/coord_file.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
+#include "cad/commands/move_commands.h"
 #include "cad/commands/circle_commands.h"
 #include "cad/commands/curve_commands.h"
 #include "cad/commands/explode_commands.h"
@@ -213,6 +214,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // option values, which their settings name.
   view->Session().cloudCommands->Hooks().takeOptions = readBar;
   view->Session().coordFileCommands->Hooks().takeOptions = readBar;
+  view->Session().moveCommands->Hooks().takeOptions = readBar;
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {
