@@ -289,6 +289,14 @@ std::vector<tagFIGREF> MoveCommands::PickedEntities() {
   return v;
 }
 
+int MoveCommands::Transform(const tagGEOMATRIX* m, int count, int linkFilter, bool newStep) {
+  const int r = m_transform.TransformSelection(m, count, linkFilter, newStep);
+  // A move takes its records away: the view is drawn anew so that none of
+  // them stays on screen.
+  if (r && count == 0) m_engine.Host().RefreshView();
+  return r;
+}
+
 bool MoveCommands::HasSelection() { return !PickedEntities().empty(); }
 
 void MoveCommands::Reselect(const std::vector<tagFIGREF>& refs) {
@@ -360,7 +368,7 @@ bool MoveCommands::SelectionStep(int event, int prompt) {
 bool MoveCommands::Apply(const tagGEOMATRIX* m, int count, int prompt) {
   const std::vector<tagFIGREF> sources = PickedEntities();
   const int before = StepRef();
-  if (!m_transform.TransformSelection(m, count, 0, true)) return false;
+  if (!Transform(m, count, 0, true)) return false;
   if (count == 0) {
     m_moved = sources;
     StepRef() = 1;
@@ -450,7 +458,7 @@ void MoveCommands::RunFreeMoveCopy(int count, int event) {
     m_transform.SetFreePlacement(f);
     m_transform.SetOrigin(base);
     const std::vector<tagFIGREF> sources = PickedEntities();
-    if (!m_transform.TransformSelection(nullptr, count, 0, true)) return false;
+    if (!Transform(nullptr, count, 0, true)) return false;
     if (!copy) m_moved = sources;
     return true;
   };
@@ -716,7 +724,7 @@ bool MoveCommands::NudgeRelativeMove(int vk) {
     tagGEOMATRIX m;
     GeoMatrixInit(&m);
     GeoMatrixTranslate(&v, &m);
-    if (m_transform.TransformSelection(&m, 0, 0, true)) {
+    if (Transform(&m, 0, 0, true)) {
       // The moved figures stay selected for the next key.
       SelectPrevious();
       StepRef() = 3;
@@ -925,7 +933,7 @@ void MoveCommands::RunScaleMoveCopy(int event, int count) {
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   GeoMatrixScale(&m_origin, g_ScaleFactorX, g_ScaleFactorY, &m);
-  if (!m_transform.TransformSelection(&m, count, 0, true)) return;
+  if (!Transform(&m, count, 0, true)) return;
   ClearAllPicks();
   step = 1;
   SelectionPrompt(first);
@@ -1003,7 +1011,7 @@ void MoveCommands::RunScalePointsMoveCopy(int event, int count) {
   } else {
     GeoMatrixScale(&m_origin, fx, fy, &m);
   }
-  if (!m_transform.TransformSelection(&m, count, 0, true)) return;
+  if (!Transform(&m, count, 0, true)) return;
   ClearAllPicks();
   step = 1;
   SelectionPrompt(first);
@@ -1040,7 +1048,7 @@ void MoveCommands::RunMirrorMoveCopy(int event, int count) {
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   XformMirrorMatrix(line, &m);
-  if (!m_transform.TransformSelection(&m, count, 0, true)) return;
+  if (!Transform(&m, count, 0, true)) return;
   ClearAllPicks();
   step = 1;
   SelectionPrompt(first);
@@ -1081,7 +1089,7 @@ void MoveCommands::RunTwoPointMirrorMoveCopy(int event, int count) {
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   XformMirrorMatrix({m_origin, p}, &m);
-  if (!m_transform.TransformSelection(&m, count, 0, true)) {
+  if (!Transform(&m, count, 0, true)) {
     Mark(m_origin, 0, -1);
     return;
   }
@@ -1109,7 +1117,7 @@ void MoveCommands::RunPointMirrorMoveCopy(int event, int count) {
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   GeoMatrixPointMirror(&p, &m);
-  if (!m_transform.TransformSelection(&m, count, 0, true)) return;
+  if (!Transform(&m, count, 0, true)) return;
   ClearAllPicks();
   step = 1;
   SelectionPrompt(first);
@@ -1184,7 +1192,7 @@ void MoveCommands::StepParallelMove(int event) {
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   GeoMatrixTranslate(&v, &m);
-  m_transform.TransformSelection(&m, 0, 0, true);
+  Transform(&m, 0, 0, true);
   ClearAllPicks();
   HighlightReference();
   step = 3;
@@ -1248,7 +1256,7 @@ void MoveCommands::StepAngleMove(int event) {
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   GeoMatrixRotate(&foot, t, &m);
-  m_transform.TransformSelection(&m, 0, 0, true);
+  Transform(&m, 0, 0, true);
   ClearAllPicks();
   HighlightReference();
   Mark(m_refClick, 0, -1);
@@ -1305,7 +1313,7 @@ void MoveCommands::StepShear(int event) {
   GeoMatrixInit(&m);
   if (g_ShearAlongY) GeoMatrixShearY(&m_origin, k, &m);
   else GeoMatrixShearX(&m_origin, k, &m);
-  m_transform.TransformSelection(&m, 0, 0, true);
+  Transform(&m, 0, 0, true);
   ClearAllPicks();
   step = 1;
   m_engine.SetCommandPrompt(528, 1, 2, 11, 0);

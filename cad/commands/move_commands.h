@@ -148,6 +148,9 @@ class MoveCommands : public CommandSet {
   bool IsCopy() const;
   int CopyCount();
   bool HasSelection();
+  // The transform engine's TransformSelection, and the view drawn anew
+  // after a move.
+  int Transform(const tagGEOMATRIX* m, int count, int linkFilter, bool newStep);
   std::vector<tagFIGREF> PickedEntities();
   void Reselect(const std::vector<tagFIGREF>& refs);
   void SelectPrevious();

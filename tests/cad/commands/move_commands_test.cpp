@@ -179,8 +179,11 @@ TEST(MoveCommands, FreeMoveMovesAndStepsBack) {
   f.Line(50, 50, 50, 60);
   f.cmd(ID_FREE_MOVE);
   f.click(50, 55);
+  const int refreshes = f.h.host.refreshes;
   f.click(54, 58);
   EXPECT_EQ(f.Lines(), (Lines{{54, 53, 54, 63}}));
+  // The view is drawn anew: the old place shows nothing.
+  EXPECT_GT(f.h.host.refreshes, refreshes);
   EXPECT_EQ(f.step(), 4);
   // Back at step 4 takes the move back and asks for the target again.
   f.back();
