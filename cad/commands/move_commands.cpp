@@ -70,6 +70,9 @@ namespace {
 constexpr int kCmdFreeMoveRepeat = 33152;  // "連続"
 constexpr int kCmdRelativeExecute = 33200;  // "実行" of the relative move and copy
 constexpr int kCmdRotateCopyExecute = 33233;  // "実行" of the rotate copy
+// The strip buttons "連続" and "実行" (the relative move's).
+constexpr int kIdcRepeat = 1641;
+constexpr int kIdcRelativeExecute = 1632;
 constexpr double kTiny = 0.001;
 constexpr double kRadPerDeg = 1.0 / 57.29577951471995;
 // Pick masks: lines and polyline segments; the same with linear dimensions.
@@ -218,11 +221,22 @@ std::size_t MoveCommands::Register(CommandMap& docMap) {
                   [this](CmdUI& ui) { ui.Enable(static_cast<bool>(m_hooks.writeRectCopyFile)); });
 
   StepRegistry& steps = m_engine.Steps();
-  steps.Set(StepId::FreeMove, [this](CommandEngine&, int e) { RunFreeMoveCopy(0, e); });
-  steps.Set(StepId::FreeCopy, [this](CommandEngine&, int e) { RunFreeMoveCopy(-1, e); });
-  steps.Set(StepId::RelativeMove, [this](CommandEngine&, int e) { RunRelativeMoveCopy(e, 0); });
-  steps.Set(StepId::RelativeCopy,
-            [this](CommandEngine&, int e) { RunRelativeMoveCopy(e, CopyCount()); });
+  steps.Set(StepId::FreeMove, [this](CommandEngine&, int e) {
+    RunFreeMoveCopy(0, e);
+    ShowStripButtons();
+  });
+  steps.Set(StepId::FreeCopy, [this](CommandEngine&, int e) {
+    RunFreeMoveCopy(-1, e);
+    ShowStripButtons();
+  });
+  steps.Set(StepId::RelativeMove, [this](CommandEngine&, int e) {
+    RunRelativeMoveCopy(e, 0);
+    ShowStripButtons();
+  });
+  steps.Set(StepId::RelativeCopy, [this](CommandEngine&, int e) {
+    RunRelativeMoveCopy(e, CopyCount());
+    ShowStripButtons();
+  });
   steps.Set(StepId::RotateMove, [this](CommandEngine&, int e) { RunRotateMoveCopy(e, 0); });
   steps.Set(StepId::RotateCopy,
             [this](CommandEngine&, int e) { RunRotateMoveCopy(e, CopyCount()); });
@@ -326,6 +340,16 @@ void MoveCommands::SetDragRef(const tagBPOINT& p) {
   if (m_hooks.dragFields) m_hooks.dragFields->refPoint = p;
 }
 
+void MoveCommands::ShowStripButtons() {
+  if (!m_hooks.showOptionItem) return;
+  const int cmd = m_engine.nCommand;
+  const int step = StepRef();
+  if (cmd == ID_FREE_MOVE || cmd == ID_FREE_COPY)
+    m_hooks.showOptionItem(kIdcRepeat, cmd == ID_FREE_COPY && step == 5);
+  else if (cmd == ID_RELATIVE_MOVE) m_hooks.showOptionItem(kIdcRelativeExecute, step == 2);
+  else if (cmd == ID_RELATIVE_COPY) m_hooks.showOptionItem(kIdcRelativeExecute, step > 1);
+}
+
 void MoveCommands::ShowSelectionBox() {
   m_selScale = Doc().m_dCurScale;
   m_sel.temps.SetTempRectangle();
@@ -338,6 +362,7 @@ void MoveCommands::BeginSelecting(int command, int prompt) {
     return;
   m_series.clear();
   SelectionPrompt(prompt);
+  ShowStripButtons();
   if (!HasSelection()) return;
   // A selection made before the command: its step runs at once, asking
   // for the next point.
@@ -729,6 +754,7 @@ bool MoveCommands::NudgeRelativeMove(int vk) {
       SelectPrevious();
       StepRef() = 3;
       m_engine.SetCommandPrompt(746, 0, 0, 49, 0);
+      ShowStripButtons();
     }
   }
   m_engine.Host().EndViewDraw();

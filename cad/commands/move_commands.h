@@ -95,6 +95,9 @@ struct MoveCommandHooks {
   std::function<bool(const tagBPOINT& origin)> writeCopyFile;
   std::function<bool(const tagBPOINT& corner1, const tagBPOINT& corner2, const tagBPOINT& origin)>
       writeRectCopyFile;
+  // Shows or hides a control of the shown option strip ("連続" of the free
+  // copy, "実行" of the relative move).  Unset: the strip stays as built.
+  std::function<void(int id, bool show)> showOptionItem;
 };
 
 class MoveCommands : public CommandSet {
@@ -173,6 +176,9 @@ class MoveCommands : public CommandSet {
   int PickLine(int mask, int* kind, tagBLINE* line);
   bool SelectOne(int kind, int index);
   void SetDragRef(const tagBPOINT& p);
+  // "連続" only while the free copy waits for a further copy; "実行" only
+  // where the relative move or copy can execute.
+  void ShowStripButtons();
 
   SelectionTransform& m_transform;
   MoveCommandHooks m_hooks;

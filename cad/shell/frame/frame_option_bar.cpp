@@ -215,6 +215,9 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().cloudCommands->Hooks().takeOptions = readBar;
   view->Session().coordFileCommands->Hooks().takeOptions = readBar;
   view->Session().moveCommands->Hooks().takeOptions = readBar;
+  view->Session().moveCommands->Hooks().showOptionItem = [this](int id, bool show) {
+    optionModel_->ShowOptionBarItem(id, show);
+  };
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {

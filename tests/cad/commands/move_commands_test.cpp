@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,60 @@ TEST(MoveCommands, FreeCopyRepeatPlacesOneDisplacementFurther) {
   // Back takes the last copy away.
   f.back();
   EXPECT_EQ(f.Lines().back(), (std::vector<double>{70, 54, 70, 64}));
+}
+
+// "連続" is there only while the free copy waits for a further copy,
+// "実行" only where the relative move or copy executes.
+TEST(MoveCommands, StripButtonsFollowTheStep) {
+  struct Case {
+    int command;
+    std::function<void(MoveFixture&)> run;
+    int id;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {ID_FREE_COPY, [](MoveFixture&) {}, 1641, false},
+      {ID_FREE_COPY, [](MoveFixture& f) { f.click(50, 55); }, 1641, false},
+      {ID_FREE_COPY,
+       [](MoveFixture& f) {
+         f.click(50, 55);
+         f.click(60, 57);
+       },
+       1641, true},
+      {ID_FREE_MOVE,
+       [](MoveFixture& f) {
+         f.click(50, 55);
+         f.click(60, 57);
+       },
+       1641, false},
+      {ID_RELATIVE_MOVE, [](MoveFixture&) {}, 1632, false},
+      {ID_RELATIVE_MOVE, [](MoveFixture& f) { f.click(50, 55); }, 1632, true},
+      {ID_RELATIVE_MOVE,
+       [](MoveFixture& f) {
+         f.click(50, 55);
+         f.moves.NudgeRelativeMove(VK_RIGHT);
+       },
+       1632, false},
+      {ID_RELATIVE_COPY,
+       [](MoveFixture& f) {
+         f.click(50, 55);
+         f.cmd(kRelativeExecute);
+       },
+       1632, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    MoveFixture f;
+    std::map<int, bool> shown;
+    f.moves.Hooks().showOptionItem = [&shown](int id, bool show) { shown[id] = show; };
+    g_RelMoveX = 5;
+    f.Line(50, 50, 50, 60);
+    f.cmd(c.command);
+    c.run(f);
+    ASSERT_TRUE(shown.count(c.id)) << "case " << n;
+    EXPECT_EQ(shown[c.id], c.shown) << "case " << n;
+    ++n;
+  }
 }
 
 TEST(MoveCommands, FreeMoveMovesAndStepsBack) {
