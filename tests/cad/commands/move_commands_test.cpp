@@ -130,6 +130,34 @@ TEST(MoveCommands, RelativeCopySeriesRestartsWhenTheOffsetChanges) {
   }
 }
 
+// The relative offsets belong to the axis frame when the axis angle is on.
+TEST(MoveCommands, RelativeMoveTurnsWithTheAxisAngle) {
+  struct Case {
+    bool axisOn;
+    double axis;
+    Lines expected;  // the line (100,100)-(100,110) moved by X 10
+  };
+  const std::vector<Case> cases = {
+      {false, 90, {{110, 100, 110, 110}}},
+      {true, 90, {{100, 110, 100, 120}}},
+      {true, 0, {{110, 100, 110, 110}}},
+  };
+  for (const Case& c : cases) {
+    MoveFixture f;
+    f.doc.Angles().m_bAxisOn = c.axisOn;
+    f.doc.Angles().m_dAxisAngle = c.axis;
+    g_RelMoveX = 10;
+    f.Line(100, 100, 100, 110);
+    f.cmd(ID_RELATIVE_MOVE);
+    f.click(100, 105);
+    f.cmd(kRelativeExecute);
+    EXPECT_EQ(f.Lines(), c.expected) << c.axisOn << " " << c.axis;
+    EXPECT_EQ(f.step(), 1);
+    f.doc.Angles().m_bAxisOn = false;
+    f.doc.Angles().m_dAxisAngle = 0;
+  }
+}
+
 TEST(MoveCommands, CtrlArrowNudgesTheRelativeMove) {
   struct Case {
     std::vector<int> keys;
