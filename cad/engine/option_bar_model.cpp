@@ -423,7 +423,7 @@ void OptionBarModel::Fill() {
             c.text = num(v.dimensionAngle);
             break;
           case 509:
-            c.text = num(drag->moveDirection);
+            c.text = num(v.freeMoveAngle);
             break;
           case 510:
             c.text = num(v.rotationAngle);
@@ -495,6 +495,7 @@ void OptionBarModel::Fill() {
         break;
       case 1573:
         if (s == 511) c.text = pair(v.scaleRatio);
+        else if (s == 509) c.text = pair(v.freeMoveScale);
         else if (s == 516 || s == 524) c.text = pair(v.partRatio);
         break;
       case 1590:

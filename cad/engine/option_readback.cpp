@@ -334,6 +334,11 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
       v.textAngle = r.ReadOptionAngle(kIdcOptAngle, v.textAngle);
       v.textLineSpacing = r.ReadOptionMm(v.textLineSpacing);
       break;
+    case 32894:
+    case 32895:
+      v.freeMoveAngle = r.ReadOptionAngle(kIdcOptAngle, v.freeMoveAngle);
+      r.ReadOptionRatioPair(&v.freeMoveScale[0], &v.freeMoveScale[1]);
+      break;
     case 32897:
       r.ReadOptionPair(false, false, -kLimit, false, v.relativePair);
       v.copyCount = r.ReadOptionCount(1, v.copyCount);

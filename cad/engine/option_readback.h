@@ -165,6 +165,10 @@ struct OptionValues {
   // The pair remembered from the previous relative move or stretch ("＝"
   // copies it into relativePair).
   double prevRelativePair[2] = {0, 0};
+  // The free move and copy (strip 509): the placed figures' turn (1230,
+  // degrees) and their X and Y factors (1573).
+  double freeMoveAngle = 0;
+  double freeMoveScale[2] = {1, 1};
 
   // ---- flags (0/1), radio indices and list indices of the strips' check
   // boxes, radio groups and drop-down lists (option_bar_model.cpp holds the

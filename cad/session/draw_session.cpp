@@ -25,6 +25,7 @@
 #include "cad/commands/transform_engine.h"
 #include "cad/commands/stretch_commands.h"
 #include "cad/commands/align_commands.h"
+#include "cad/commands/move_commands.h"
 #include "cad/layers/attr_current.h"
 #include "cad/layers/attr_hooks.h"
 #include "cad/layers/layer_name_attr.h"
@@ -90,6 +91,8 @@ DrawSession::DrawSession(const Setup& setup)
   selection.temps.SetTransformEngine(transform.get());
   stretchCommands = std::make_unique<StretchCommands>(engine, snap, selection, *transform);
   alignCommands = std::make_unique<AlignCommands>(engine, snap, selection, *transform);
+  moveCommands = std::make_unique<MoveCommands>(engine, snap, selection, *transform);
+  moveCommands->Hooks().dragFields = &drag.fields;
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -182,6 +185,7 @@ DrawSession::DrawSession(const Setup& setup)
     alignCommands->Register(docCommands);
     contextCommands->Register(docCommands);
     cleanupCommands->Register(docCommands);
+    moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {

@@ -73,6 +73,7 @@ class CoordFileCommands;
 class SelectionTransform;
 class StretchCommands;
 class AlignCommands;
+class MoveCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -234,6 +235,9 @@ class DrawSession {
   // engine; wired as the line commands.
   std::unique_ptr<StretchCommands> stretchCommands;
   std::unique_ptr<AlignCommands> alignCommands;
+  // The move and copy commands over the transform engine, wired as the
+  // line commands (the view hands them its Ctrl+arrow keys).
+  std::unique_ptr<MoveCommands> moveCommands;
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

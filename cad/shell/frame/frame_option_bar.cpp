@@ -11,6 +11,7 @@
 #include "cad/commands/coord_file.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
+#include "cad/commands/move_commands.h"
 #include "cad/commands/circle_commands.h"
 #include "cad/commands/curve_commands.h"
 #include "cad/commands/explode_commands.h"
@@ -233,6 +234,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().stretchCommands->Hooks().takeOptions = readBar;
   view->Session().alignCommands->Hooks().takeOptions = readBar;
   view->Session().cleanupCommands->Hooks().takeOptions = readBar;
+  view->Session().moveCommands->Hooks().takeOptions = readBar;
+  view->Session().moveCommands->Hooks().showOptionItem = [this](int id, bool show) {
+    optionModel_->ShowOptionBarItem(id, show);
+  };
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {

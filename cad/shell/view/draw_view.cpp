@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "cad/commands/arc_commands.h"
+#include "cad/commands/move_commands.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/view_paint.h"
@@ -757,9 +758,14 @@ void CDrawView::CanvasKeyPress(QKeyEvent* e) {
     if (!digitKey || !digitKey(vk)) e->ignore();
     return;
   }
-  if (a.target == KeyTarget::NudgeFigures || a.target == KeyTarget::CommandMenu) {
-    // The relative move's nudge and the command menu belong to their
-    // commands; nothing is bound to them yet.
+  if (a.target == KeyTarget::NudgeFigures) {
+    // Ctrl+arrow moves the relative move's selection.
+    if (session_->moveCommands && session_->moveCommands->NudgeRelativeMove(a.command)) return;
+    e->ignore();
+    return;
+  }
+  if (a.target == KeyTarget::CommandMenu) {
+    // The command menu belongs to its command; nothing is bound to it yet.
     e->ignore();
     return;
   }

@@ -363,3 +363,24 @@ TEST(OptionBarModel, BuildShowsStoredValues) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// The free move's strip shows its turn and factors, not the direction
+// constraint of its check boxes.
+TEST(OptionBarModel, FreeMoveStripShowsAngleAndFactors) {
+  OptionBarModel m;
+  m.command = 32894;
+  m.values.freeMoveAngle = 45;
+  m.values.freeMoveScale[0] = 2;
+  m.values.freeMoveScale[1] = 3;
+  m.BuildOptionBar(509);
+  m.Click(1590);  // horizontal only: a direction value of its own
+  m.BuildOptionBar(0);
+  EXPECT_EQ(m.Find(1230)->text, "45");
+  EXPECT_EQ(m.Find(1573)->text, "2,3");
+}
+
+}  // namespace
+}  // namespace tv

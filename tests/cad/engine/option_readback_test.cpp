@@ -351,5 +351,19 @@ TEST_F(ReadBackTest, CommandTable) {
   EXPECT_EQ(v.shearAngle, before.shearAngle);
 }
 
+// The free move and copy read their turn and factors from strip 509.
+TEST_F(ReadBackTest, FreeMoveAngleAndFactors) {
+  for (unsigned command : {32894u, 32895u}) {
+    OptionValues v;
+    bar.strip = 509;
+    bar.texts = {{1230, "45"}, {1573, "2,3"}};
+    ReadOptionValues(command, bar, v);
+    EXPECT_EQ(v.freeMoveAngle, 45) << command;
+    EXPECT_EQ(v.freeMoveScale[0], 2) << command;
+    EXPECT_EQ(v.freeMoveScale[1], 3) << command;
+    EXPECT_EQ(v.rotationAngle, 0) << command;
+  }
+}
+
 }  // namespace
 }  // namespace tv

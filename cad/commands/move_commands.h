@@ -1,0 +1,211 @@
+#pragma once
+// The move and copy commands: free, relative, rotate, mirror (about a
+// picked line, two points or a point) and scale moves with their copy
+// twins, rotate and scale by points, parallel move, angle move, shear and
+// the rectangle copy.  Each collects a selection (or takes the current
+// one), asks for its reference points and hands one transform to the
+// session's transform engine (SelectionTransform); copies keep the sources
+// selected and continue their series on the next execution.  Every
+// operation is one undo step.
+//
+//   MoveCommands moves(engine, snap, selection, transform);
+//   moves.Register(docCommands);
+//   moves.NudgeRelativeMove(VK_LEFT);   // Ctrl+arrow of the view
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "cad/commands/command_set.h"
+#include "cad/engine/pick_list.h"
+#include "common/geometry/geo.h"
+#include "common/geometry/geo_matrix.h"
+
+namespace tv {
+
+class CommandEngine;
+class CommandMap;
+class DocSelection;
+class SnapEngine;
+class SelectionTransform;
+struct DragDisplayFields;
+
+// The commands' option values: names of the program's option values
+// (ProgramOptionValues()) that the option bar shows and reads back.
+// Lengths are in the user's length unit, angles in degrees.
+extern int& g_MoveCopyCount;  // "数" 1233: copies per execution
+extern double& g_FreeMoveAngle;  // 1230 of the free move: the placed figures' turn
+extern double& g_FreeMoveScaleX;  // 1573 of the free move
+extern double& g_FreeMoveScaleY;
+extern int& g_FreeMoveOriginFirst;  // 1414 "原点": the origin is clicked separately
+extern double& g_FreeMoveLastDX;  // the last free displacement ("＝" takes it)
+extern double& g_FreeMoveLastDY;
+extern double& g_RelMoveX;  // 1631 "XY座標"
+extern double& g_RelMoveY;
+extern int& g_RotateByAngle;  // 1604: by the typed angle (1) or by points (0)
+extern double& g_RotateAngle;  // 1230 of the rotate bar
+extern int& g_ScaleByFactor;  // 1823: by the typed factors (1) or by points (0)
+extern double& g_ScaleFactorX;  // 1573 of the scale bar
+extern double& g_ScaleFactorY;
+extern int& g_ScaleUniform;  // 1824 "XY等倍"
+extern int& g_MirrorKind;  // 0 line, 1 two points, 2 point
+extern double& g_ParallelDistance;  // 1222 of the parallel move
+extern double& g_ShearAngle;  // 1424
+extern int& g_ShearAlongY;  // 1421 "X方向" (0) / 1422 "Y方向" (1)
+extern int& g_RectCopyOriginFirst;  // 1414 of the rectangle copy
+
+// More copies than this in one execution are not made: the count is cut
+// down to it and the status bar says so.
+inline constexpr int kMaxMoveCopies = 1000;
+
+// The option values back at their defaults (tests).
+void ResetMoveOptions();
+
+// The factors of a scale by points: for each axis (in the frame turned by
+// axisAngle degrees) the cursor's offset from the origin over the
+// reference point's, 0 when the reference offset is under 0.001; both 0
+// give 1, 1; one 0 becomes the other's absolute value when uniform, else
+// 1; with uniform and both non-zero both take the one of larger absolute
+// value.
+void ScaleFactorsByPoints(const tagBPOINT& origin, const tagBPOINT& ref, const tagBPOINT& cursor,
+                          bool uniform, double axisAngle, double* fx, double* fy);
+
+// The translation of the parallel move: F the foot of the click on the
+// reference line, G the foot of F on the moved line; the point at distance
+// (drawing units) from F toward G, minus G (0 when F and G coincide).
+tagBPOINT ParallelMoveVector(const tagBLINE& reference, const tagBLINE& moved,
+                             const tagBPOINT& click, double distance);
+
+// The turn of the angle move about the foot of the rotation point on the
+// picked line, in degrees (0 when the lines are parallel or the turn is
+// under 0.001).
+double AngleMoveTurn(const tagBLINE& reference, const tagBPOINT& refClick, const tagBLINE& picked,
+                     const tagBPOINT& pivot, tagBPOINT* pivotFoot);
+
+struct MoveCommandHooks {
+  // The option bar's current values into the program's option values.
+  // Unset: the values stay as they are.
+  std::function<void()> takeOptions;
+  // The drag display's fields (the reference point of the by-points
+  // previews, the scale's keep-proportion setting); null: none.
+  DragDisplayFields* dragFields = nullptr;
+  // Writes the selection (or the entities inside a rectangle) relative to
+  // origin into the copy file that "図形貼り付け" reads: the figure-text
+  // writer.  Unset: no file is written and the rectangle copy is disabled.
+  std::function<bool(const tagBPOINT& origin)> writeCopyFile;
+  std::function<bool(const tagBPOINT& corner1, const tagBPOINT& corner2, const tagBPOINT& origin)>
+      writeRectCopyFile;
+  // Shows or hides a control of the shown option strip ("連続" of the free
+  // copy, "実行" of the relative move).  Unset: the strip stays as built.
+  std::function<void(int id, bool show)> showOptionItem;
+};
+
+class MoveCommands : public CommandSet {
+ public:
+  MoveCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection,
+               SelectionTransform& transform);
+
+  MoveCommandHooks& Hooks() { return m_hooks; }
+
+  std::size_t Register(CommandMap& docMap);
+  static const std::vector<int>& CommandIds();
+
+  // Ctrl with an arrow key (VK_LEFT … VK_DOWN) while the relative move runs
+  // at step 2 or later: the selection moves by the bar's X or Y offset in
+  // the key's direction.  False when the key is not the relative move's.
+  bool NudgeRelativeMove(int vk);
+
+  // The option-bar buttons: "連続" of the free copy, "実行" of the
+  // relative move and copy, "実行" of the rotate copy.
+  void OnFreeMoveRepeat();
+  void OnRelativeExecute();
+  void OnRotateCopyExecute();
+
+ private:
+  // ---- handlers
+  void BeginSelecting(int command, int prompt);
+  void OnRotate(bool copy);
+  void OnScale(bool copy);
+  void OnMirror(bool copy);
+  void OnParallelMove();
+  void OnAngleMove();
+  void OnShear();
+  void OnRectCopy();
+
+  // ---- shared cores
+  void RunFreeMoveCopy(int count, int event);
+  void RunRelativeMoveCopy(int event, int count);
+  void RunRotateMoveCopy(int event, int count);
+  void RunRotatePointsMoveCopy(int event, int count);
+  void RunMirrorMoveCopy(int event, int count);
+  void RunTwoPointMirrorMoveCopy(int event, int count);
+  void RunPointMirrorMoveCopy(int event, int count);
+  void RunScaleMoveCopy(int event, int count);
+  void RunScalePointsMoveCopy(int event, int count);
+  void StepParallelMove(int event);
+  void StepAngleMove(int event);
+  void StepShear(int event);
+  void StepRectCopy(int event);
+
+  // ---- helpers
+  bool IsCopy() const;
+  int CopyCount();
+  bool HasSelection();
+  // The transform engine's TransformSelection, and the view drawn anew
+  // after a move.
+  int Transform(const tagGEOMATRIX* m, int count, int linkFilter, bool newStep);
+  std::vector<tagFIGREF> PickedEntities();
+  void Reselect(const std::vector<tagFIGREF>& refs);
+  void SelectPrevious();
+  // The selection step: event 1 with a selection goes on; 0 clears the
+  // selection or undoes.  True when the routine should go on with the
+  // event at step 2.
+  bool SelectionStep(int event, int prompt);
+  void SelectionPrompt(int prompt);
+  // Runs the engine; after a copy reselects the sources and advances the
+  // step by the copies made, after a move returns to step 1.  False when
+  // the engine failed (nothing else changes).
+  bool Apply(const tagGEOMATRIX* m, int count, int prompt);
+  // Takes the last copies of the series back: the sources selected again,
+  // the step where it was before them.
+  void BackInSeries(int prompt);
+  void ShowSelectionBox();
+  void PromptFor(int movePrompt, int copyPrompt, int total, int dragMode);
+  void HighlightReference();
+  void DropReference();
+  int PickLine(int mask, int* kind, tagBLINE* line);
+  bool SelectOne(int kind, int index);
+  void SetDragRef(const tagBPOINT& p);
+  // "連続" only while the free copy waits for a further copy; "実行" only
+  // where the relative move or copy can execute.
+  void ShowStripButtons();
+
+  SelectionTransform& m_transform;
+  MoveCommandHooks m_hooks;
+  // The operation's origin, reference point and the last relative offsets.
+  tagBPOINT m_origin{0, 0};
+  tagBPOINT m_ref{0, 0};
+  double m_relLast[2] = {0, 0};
+  // The drawing scale when the selection was made (free move).
+  double m_selScale = 1.0;
+  // The reference line of the parallel and angle moves and its click.
+  bool m_hasRefLine = false;
+  int m_refIndex = -1;
+  tagBLINE m_refLine{};
+  tagBPOINT m_refClick{0, 0};
+  // The first corner of the shear and the rectangle copy.
+  tagBPOINT m_corner{0, 0};
+  tagBPOINT m_corner2{0, 0};
+  // The entities of the last move (reselected when it is taken back).
+  std::vector<tagFIGREF> m_moved;
+  // The step before each execution of the running copy series.
+  std::vector<int> m_series;
+  // The step runs for a selection held when the command began.
+  bool m_held = false;
+  // The free placement turns by the axis angle first.
+  bool m_axisTurn = false;
+  // The angle of the rotate copy by points.
+  double m_angle = 0;
+};
+
+}  // namespace tv
