@@ -345,7 +345,7 @@ TEST(FigureMemory, RectangleFormWritesWhatLiesInside) {
 
 // 上揃え of two groups and a part is one undo step (enable with the
 // transform engine's link-filtered moves that keep the picks).
-TEST(AlignCommands, DISABLED_TopAlignOfTwoGroupsAndAPartIsOneUndoStep) {
+TEST(AlignCommands, TopAlignOfTwoGroupsAndAPartIsOneUndoStep) {
   AlignFixture f;
   const int g1 = f.Group({{{0, 0}, {10, 0}}, {{0, 0}, {0, 5}}});
   const int g2 = f.Group({{{20, 0}, {30, 0}}, {{20, 0}, {20, 8}}});

@@ -282,7 +282,7 @@ TEST(StretchCommands, RelativeStretchMovesByTheOffsets) {
 // selection handling).
 // A range over one end of a line and the whole of another: that end moves,
 // the other line moves whole.
-TEST(StretchCommands, DISABLED_InsideEndMovesAndWholeLineMoves) {
+TEST(StretchCommands, InsideEndMovesAndWholeLineMoves) {
   StretchFixture f;
   f.Line(100, 100, 200, 100);
   f.Line(120, 110, 140, 110);
@@ -297,7 +297,7 @@ TEST(StretchCommands, DISABLED_InsideEndMovesAndWholeLineMoves) {
 
 // An arc with only its start in the range keeps its centre; its radius is
 // the distance to the moved start, its end stays.
-TEST(StretchCommands, DISABLED_ArcWithItsStartInsideKeepsItsCentre) {
+TEST(StretchCommands, ArcWithItsStartInsideKeepsItsCentre) {
   StretchFixture f;
   f.Arc(100, 100, 10, 0, 90);
   f.cmd(ID_STRETCH);
@@ -315,7 +315,7 @@ TEST(StretchCommands, DISABLED_ArcWithItsStartInsideKeepsItsCentre) {
 
 // Stepping back restores the partial marks: the next target moves the
 // inside end from the same origin.
-TEST(StretchCommands, DISABLED_BackThenAnotherTargetStretchesTheEndAgain) {
+TEST(StretchCommands, BackThenAnotherTargetStretchesTheEndAgain) {
   StretchFixture f;
   f.Line(100, 100, 200, 100);
   f.cmd(ID_STRETCH);
