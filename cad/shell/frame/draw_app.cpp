@@ -1,4 +1,6 @@
 #include "cad/shell/frame/draw_app.h"
+
+#include <vector>
 #include "cad/engine/number_input.h"
 #include "cad/shell/frame/frame_input_lists.h"
 #include "cad/engine/option_readback.h"
@@ -263,6 +265,62 @@ int CDrawApp::MessageBoxText(const QString& text, int icon) {
   return box.exec();
 }
 
+int CDrawApp::MessageBoxFlags(const QString& text, unsigned flags) {
+  shownMessages.push_back(text.toStdString());
+  const unsigned buttons = flags & 0xF;
+  const bool yesNo = buttons == 3 || buttons == 4;
+  if (!showMessages) return yesNo ? 7 : 1;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (flags & 0xF0) {
+    case 0x10:
+      icon = QMessageBox::Critical;
+      break;
+    case 0x20:
+      icon = QMessageBox::Question;
+      break;
+    case 0x30:
+      icon = QMessageBox::Warning;
+      break;
+    case 0x40:
+      icon = QMessageBox::Information;
+      break;
+    default:
+      break;
+  }
+  struct Choice {
+    QMessageBox::StandardButton button;
+    int id;
+  };
+  std::vector<Choice> choices;
+  switch (buttons) {
+    case 1:
+      choices = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}};
+      break;
+    case 3:
+      choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}};
+      break;
+    case 4:
+      choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}};
+      break;
+    case 5:
+      choices = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}};
+      break;
+    default:
+      choices = {{QMessageBox::Ok, 1}};
+      break;
+  }
+  QMessageBox box(icon, QStringLiteral("Tevara7"), text, QMessageBox::NoButton,
+                  frame_ ? frame_.get() : nullptr);
+  for (const Choice& c : choices) box.addButton(c.button);
+  const std::size_t def = (flags & 0x100) && choices.size() > 1 ? 1 : 0;
+  box.setDefaultButton(choices[def].button);
+  const int pressed = box.exec();
+  for (const Choice& c : choices)
+    if (pressed == c.button) return c.id;
+  // Closed by Escape or the title bar: the cancel, else the last choice.
+  return choices.back().id;
+}
+
 void CDrawApp::BuildMenuBar(bool full) {
   if (!frame_) return;
   CKoMenuBar* bar = frame_->MenuBar();
@@ -374,9 +432,8 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   }
 
   // 8-10: folders.
-  folders_ =
-      ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData),
-                        cw::PrivateTempBase().string());
+  folders_ = ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData),
+                               cw::PrivateTempBase().string());
   OpenTempFolder(folders_);
   settings_->programFolder = folders_.programFolder;
   settings_->dataFolder = folders_.dataFolder;

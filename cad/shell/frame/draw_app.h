@@ -105,6 +105,12 @@ class CDrawApp : public QObject {
   // A message box with a string-table text; returns the button pressed.
   int MessageBoxId(unsigned stringId, int icon = 1);
   int MessageBoxText(const QString& text, int icon = 1);
+  // A message box by the engine's flags (buttons: MB_OK 0, MB_OKCANCEL 1,
+  // MB_YESNOCANCEL 3, MB_YESNO 4, MB_RETRYCANCEL 5; icons 0x10 stop, 0x20
+  // question, 0x30 warning, 0x40 information; 0x100 the second button is
+  // the default); returns IDOK 1, IDCANCEL 2, IDRETRY 4, IDYES 6 or IDNO 7.
+  // Without shown messages it answers the safe choice: OK, or No.
+  int MessageBoxFlags(const QString& text, unsigned flags);
   // Message boxes are shown (false in tests: they are only recorded).
   bool showMessages = true;
   std::vector<std::string> shownMessages;

@@ -602,16 +602,10 @@ bool CMainFrame::OnCreateClient() {
     SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t)));
   };
   host.statusWarn = [this](int id) { SetPromptPane(id, id ? 1 : -1); };
-  // The figure clean-up's question (Yes/No) and its refusal without a backup.
-  view->Session().cleanupCommands->Hooks().messageBox = [this](const std::string& t,
-                                                               unsigned flags) {
-    const QString text = QString::fromStdString(cw::Cp932ToUtf8(t));
-    if ((flags & 0xF) != 4) return app_.MessageBoxText(text, 1) == QMessageBox::Ok ? 1 : 2;
-    app_.shownMessages.push_back(text.toStdString());
-    if (!app_.showMessages) return 7;
-    const auto b = QMessageBox::warning(this, QStringLiteral("Tevara7"), text,
-                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    return b == QMessageBox::Yes ? 6 : 7;
+  // The engine's message boxes: questions, warnings and notes of the
+  // commands (the figure clean-up, delete all …).
+  host.messageBox = [this](const std::string& t, unsigned flags) {
+    return app_.MessageBoxFlags(QString::fromStdString(cw::Cp932ToUtf8(t)), flags);
   };
   app_.Router().SetTarget(CmdTarget::View, &view->Commands());
   app_.Router().SetTarget(CmdTarget::Document, &view->Session().docCommands);

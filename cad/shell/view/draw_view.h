@@ -41,6 +41,9 @@ class ViewEngineHost : public EngineHost {
   // The frame's option bar.
   std::function<void(int, std::intptr_t, std::intptr_t, const std::string*)> buildOptionBar;
   std::function<void(int)> readOptionBar;
+  // The program's message box (text CP932, the flags and results of
+  // EngineHost::MessageBox); unset: IDOK.
+  std::function<int(const std::string&, unsigned)> messageBox;
 
   void BuildOptionBar(int strip, std::intptr_t lo, std::intptr_t hi,
                       const std::string* text) override;
@@ -58,6 +61,9 @@ class ViewEngineHost : public EngineHost {
   void SendCommand(int id) override;
   void PostCommand(int id) override;
   bool IsKeyDown(int key) const override;
+  int MessageBox(const std::string& text, unsigned flags) override {
+    return messageBox ? messageBox(text, flags) : 1;
+  }
   // The clock (days, local time) and the automatic save of the command
   // start; unset: 0 and no save.
   std::function<double()> now;

@@ -382,6 +382,35 @@ TEST(Frame, TheDrawingWritesIntoTheStatusBar) {
       << s->GetPaneText(6).toStdString();
 }
 
+// A command's question reaches the program's message box: すべて削除
+// asks before it empties the drawing; without an answer (messages not
+// shown) it is the safe No and the drawing stays.
+TEST(Frame, CommandQuestionsReachTheMessageBox) {
+  auto app = StartApp(FreshFolder("msgbox"));
+  app->showMessages = false;
+  auto* view = qobject_cast<CDrawView*>(app->MainFrame()->DrawView());
+  ASSERT_NE(view, nullptr);
+  DrawSession& session = view->Session();
+  tagFIGLINE rec;
+  rec.head.state = 1;
+  rec.line = {{0, 0}, {10, 0}};
+  ASSERT_GE(session.doc.AppendLine(&rec), 0);
+  app->shownMessages.clear();
+  struct Case {
+    unsigned flags;
+    int answer;
+  };
+  for (const Case& c : {Case{0x34, 7}, Case{0x03, 7}, Case{0x01, 1}, Case{0x40, 1}}) {
+    EXPECT_EQ(session.engine.Host().MessageBox("\x82\xa0", c.flags), c.answer) << c.flags;
+  }
+  ASSERT_EQ(app->shownMessages.size(), 4u);
+  EXPECT_EQ(app->shownMessages.front(), "あ");
+  app->shownMessages.clear();
+  app->SendCommand(32945);
+  EXPECT_FALSE(app->shownMessages.empty());
+  EXPECT_EQ(session.doc.m_Lines.At(0).head.state, 1);
+}
+
 }  // namespace
 }  // namespace tv
 
