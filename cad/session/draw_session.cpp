@@ -23,6 +23,7 @@
 #include "cad/engine/number_input.h"
 #include "cad/engine/view_paint.h"
 #include "cad/commands/transform_engine.h"
+#include "cad/res/res.h"
 #include "cad/commands/stretch_commands.h"
 #include "cad/commands/align_commands.h"
 #include "cad/commands/move_commands.h"
@@ -372,6 +373,11 @@ DrawSession::~DrawSession() {
     doc.SetAngleSystem(nullptr);
     doc.SetPainter(nullptr);
   }
+}
+
+std::string SessionAppHost::LoadString(unsigned id) const {
+  const std::string_view s = res::StringCp932(id);
+  return s.empty() ? IAppHost::LoadString(id) : std::string(s);
 }
 
 bool SessionAppHost::IsAltKeyDown() const { return m_session.host.IsKeyDown(kKeyAlt); }

@@ -111,6 +111,8 @@ class SessionAppHost : public IAppHost {
  public:
   explicit SessionAppHost(DrawSession& session) : m_session(session) {}
   bool IsAltKeyDown() const override;
+  // The program's string table (CP932), then the document's own few.
+  std::string LoadString(unsigned id) const override;
   void RunStepRoutine(CDrawDoc&, std::string_view routine, int event) override;
   void RestoreSuspendedCommand(CDrawDoc&) override;
 

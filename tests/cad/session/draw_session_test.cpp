@@ -124,6 +124,17 @@ TEST(DrawSession, PartsShareTheProgramSettingsAndArePluggedIn) {
   EXPECT_EQ(p.settings.snap.nSnapMode, kSnapMidPoint);
 }
 
+// The commands' questions and notes come from the program's string table
+// (CP932), the document's own few strings stay.
+TEST(DrawSession, DocumentStringsComeFromTheProgramTable) {
+  ProgramSession p;
+  for (unsigned id : {588u, 734u, 834u, 57345u}) {
+    ASSERT_TRUE(res::HasString(id)) << id;
+    EXPECT_EQ(p.s.doc.LoadString(id), std::string(res::StringCp932(id))) << id;
+  }
+  EXPECT_EQ(p.s.doc.LoadString(406), "\x81\x7e\xb8\xde\xd9\xb0\xcc\xdf");
+}
+
 TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
   ProgramSession p;
   DrawSession& s = p.s;
