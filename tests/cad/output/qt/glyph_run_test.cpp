@@ -271,6 +271,44 @@ TEST(GlyphRun, StylesChangeTheInk) {
   EXPECT_GT(mid(72), mid(90) + 2);
 }
 
+TEST(GlyphRun, ARunDrawnTwiceInvertingLeavesTheImageAsItWas) {
+  tv::test::GuiTestApp();
+  const struct {
+    tv::RasterOp op;
+    double angle, line;
+    bool vertical, bold;
+  } cases[] = {
+      {tv::RasterOp::Xor, 0, 30, false, false},   {tv::RasterOp::NotXor, 0, 30, false, false},
+      {tv::RasterOp::Xor, 30, 30, false, false},  {tv::RasterOp::Xor, 270, 30, true, false},
+      {tv::RasterOp::NotXor, 0, 60, false, true},
+  };
+  QImage background = Blank(300, 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x)
+      background.setPixel(x, y, 0xFF000000u | (x * 7919u + y * 104729u));
+  for (const auto& c : cases) {
+    tv::DevGlyphRun run =
+        MakeRun("平面図ABC", 20, 150, c.angle, c.line, c.line / 2.5, 2, c.vertical);
+    run.font.bold = c.bold;
+    QImage img = background.copy();
+    {
+      tv::ImageDevice dev(&img);
+      dev.SetTextColor(0x00FF00);
+      dev.SetRasterOp(c.op);
+      dev.GlyphRun(run);
+      dev.End();
+    }
+    EXPECT_NE(img, background) << c.angle;
+    {
+      tv::ImageDevice dev(&img);
+      dev.SetTextColor(0x00FF00);
+      dev.SetRasterOp(c.op);
+      dev.GlyphRun(run);
+    }
+    EXPECT_EQ(img, background) << static_cast<int>(c.op) << " " << c.angle << " " << c.line;
+  }
+}
+
 TEST(GlyphRun, TheRecordingDeviceKeepsRunsAndOtherDevicesDrawTexts) {
   const tv::DevGlyphRun run = MakeRun("縦A", 100, 100, 270, 30, 12, 3, true);
   tv::RecordingDevice rec;
