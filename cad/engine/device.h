@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A colour as 0x00BBGGRR.
 using FigColor = std::uint32_t;
@@ -88,6 +89,61 @@ struct DevText {
   DevFont font;
 };
 
+// The font of a glyph run: the face as the drawing names it (CP932, an
+// "@" before it is ignored) and its size in device pixels.  A glyph is
+// scaled so that the font's ascent plus descent spans `lineSize` across the
+// line and half its em spans `halfWidth` along it.
+struct DevGlyphFont {
+  std::string face;
+  double lineSize = 0;
+  double halfWidth = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  friend bool operator==(const DevGlyphFont&, const DevGlyphFont&) = default;
+};
+
+// One character of a glyph run and its cell.  The cell is the box that
+// starts at (x, y), the lower-left corner as seen along the run, runs
+// `advance` pixels along the run's direction and `lineSize` pixels across
+// it (to the left of the direction).
+struct DevGlyphCell {
+  double x = 0;
+  double y = 0;
+  double advance = 0;
+  // The character as CP932: one byte, or lead byte * 256 + trail byte for a
+  // two-byte (full-width) character.
+  std::uint16_t code = 0;
+  bool Wide() const { return code > 0xFF; }
+  friend bool operator==(const DevGlyphCell&, const DevGlyphCell&) = default;
+};
+
+// Characters of one font placed cell by cell along a direction (degrees,
+// counter-clockwise as seen on the device).  A vertical run is a column:
+// its two-byte characters stand upright in their cells in their vertical
+// forms (their tops towards the start of the run), its one-byte characters
+// lie along the direction as in a horizontal run.  Glyphs start at the
+// beginning of their cells; in the text colour, transparent.
+struct DevGlyphRun {
+  DevGlyphFont font;
+  double angle = 0;
+  bool vertical = false;
+  std::vector<DevGlyphCell> cells;
+};
+
+// The four corners of a cell of the run (lower start, lower end, upper end,
+// upper start as seen along the run), in device pixels.
+struct DevGlyphCorners {
+  double x[4];
+  double y[4];
+};
+DevGlyphCorners GlyphCellCorners(const DevGlyphRun& run, const DevGlyphCell& cell);
+
+// The device rectangle round all cells of the run (left/top inclusive,
+// right/bottom exclusive); an empty rectangle for a run without cells.
+DevRect GlyphRunBounds(const DevGlyphRun& run);
+
 struct DevCaps {
   double pxPerMmX = 1.0;  // resolution; 1.0 when the device has none
   double pxPerMmY = 1.0;
@@ -120,10 +176,16 @@ class Device {
   virtual void Rectangle(const DevRect& box) = 0;
   virtual void SetPixel(DevPoint p, FigColor color) = 0;
   virtual void Text(const DevText& text) = 0;
+  // Characters placed cell by cell in one font.  Devices without glyphs of
+  // their own draw each cell as a one-character text (DrawGlyphRunAsTexts).
+  virtual void GlyphRun(const DevGlyphRun& run);
   // A 0x00RRGGBB (alpha ignored) image of w x h pixels, rows `stride`
   // pixels apart, stretched into dst.
   virtual void Image(const DevRect& dst, const std::uint32_t* pixels, int w, int h, int stride) = 0;
 };
+
+// A glyph run as one Text call per cell, each character in its cell.
+void DrawGlyphRunAsTexts(Device& device, const DevGlyphRun& run);
 
 // A device that draws nothing (measuring passes, headless documents).
 class NullDevice final : public Device {
@@ -145,6 +207,7 @@ class NullDevice final : public Device {
   void Rectangle(const DevRect&) override {}
   void SetPixel(DevPoint, FigColor) override {}
   void Text(const DevText&) override {}
+  void GlyphRun(const DevGlyphRun&) override {}
   void Image(const DevRect&, const std::uint32_t*, int, int, int) override {}
 
  private:

@@ -98,6 +98,7 @@ void ReplayInverting(const RecordingDevice& rec, Device* device) {
         d.Line(c.points[0], {c.points[0].x + 1, c.points[0].y});
         break;
       case DevOp::Text:
+      case DevOp::GlyphRun:
       case DevOp::Image:
         break;
     }

@@ -74,6 +74,12 @@ void RecordingDevice::SetPixel(DevPoint p, FigColor color) {
   calls.push_back(std::move(c));
 }
 
+void RecordingDevice::GlyphRun(const DevGlyphRun& run) {
+  DevCall c = Make(DevOp::GlyphRun);
+  c.run = run;
+  calls.push_back(std::move(c));
+}
+
 void RecordingDevice::Text(const DevText& text) {
   DevCall c = Make(DevOp::Text);
   c.text = text;

@@ -9,7 +9,7 @@
 
 namespace tv {
 
-enum class DevOp { Line, Polyline, Polygon, Ellipse, Arc, Rectangle, Pixel, Text, Image };
+enum class DevOp { Line, Polyline, Polygon, Ellipse, Arc, Rectangle, Pixel, Text, Image, GlyphRun };
 
 struct DevCall {
   DevOp op = DevOp::Line;
@@ -20,6 +20,7 @@ struct DevCall {
   RasterOp rop = RasterOp::Copy;
   FigColor color = 0;  // Pixel colour; Text colour
   DevText text;
+  DevGlyphRun run;  // GlyphRun
 };
 
 class RecordingDevice final : public Device {
@@ -66,6 +67,7 @@ class RecordingDevice final : public Device {
   void Rectangle(const DevRect& box) override;
   void SetPixel(DevPoint p, FigColor color) override;
   void Text(const DevText& text) override;
+  void GlyphRun(const DevGlyphRun& run) override;
   void Image(const DevRect& dst, const std::uint32_t* pixels, int w, int h, int stride) override;
 
  private:

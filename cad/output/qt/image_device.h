@@ -79,6 +79,10 @@ class ImageDevice final : public Device {
   void Rectangle(const DevRect& box) override;
   void SetPixel(DevPoint p, FigColor color) override;
   void Text(const DevText& text) override;
+  // Glyph outlines of the IPA font the face maps to (glyph_fonts.h), each
+  // scaled into its cell; runs wholly outside the image are passed over
+  // before any font is looked up.
+  void GlyphRun(const DevGlyphRun& run) override;
   void Image(const DevRect& dst, const std::uint32_t* pixels, int w, int h, int stride) override;
 
   // Fills the whole image with the colour (copy mode).

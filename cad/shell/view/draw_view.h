@@ -125,6 +125,7 @@ class BackingDevice final : public Device {
   void Rectangle(const DevRect& b) override { Dev().Rectangle(b); }
   void SetPixel(DevPoint p, FigColor c) override { Dev().SetPixel(p, c); }
   void Text(const DevText& t) override { Dev().Text(t); }
+  void GlyphRun(const DevGlyphRun& r) override { Dev().GlyphRun(r); }
   void Image(const DevRect& d, const std::uint32_t* px, int w, int h, int stride) override {
     Dev().Image(d, px, w, h, stride);
   }
