@@ -88,6 +88,10 @@ class TextFormatPage {
   std::vector<std::string> Row(int i) const;
 
   int Selection() const { return m_sel; }
+  // The selected format, or null.
+  const tagTEXTFORMAT* Selected() const { return m_doc.FindTextFormat(m_sel); }
+  // The font of a new format: the document's default font.
+  const LOGFONTA& DefaultFont() const { return m_doc.m_DefaultFont; }
   void Select(int i) { m_sel = i; }
   // The document was changed by the page.
   bool Changed() const { return m_changed; }

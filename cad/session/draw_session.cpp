@@ -14,6 +14,7 @@
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
+#include "cad/annotation/text_format_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
 #include "cad/engine/line_types.h"
@@ -71,6 +72,7 @@ DrawSession::DrawSession(const Setup& setup)
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   extendCommands = std::make_unique<ExtendCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
+  textFormatCommands = std::make_unique<TextFormatCommands>(doc);
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
@@ -162,6 +164,7 @@ DrawSession::DrawSession(const Setup& setup)
     trimCommands->Register(docCommands);
     extendCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
+    textFormatCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

@@ -67,6 +67,7 @@ class CloudCommands;
 class TrimCommands;
 class ExtendCommands;
 class CoordFileCommands;
+class TextFormatCommands;
 class SelectionTransform;
 
 // Where the pick radius and the long-line length come from: the view's
@@ -210,6 +211,7 @@ class DrawSession {
   // Cloud marks and the coordinate file, wired as the shape commands.
   std::unique_ptr<CloudCommands> cloudCommands;
   std::unique_ptr<CoordFileCommands> coordFileCommands;
+  std::unique_ptr<TextFormatCommands> textFormatCommands;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
   // Extend, cut middle and trim both ends, wired as the trim commands.

@@ -32,6 +32,7 @@
 #include "cad/shell/dialogs/line_dlgs.h"
 #include "cad/shell/dialogs/circle_dlgs.h"
 #include "cad/shell/dialogs/coord_file_dlg.h"
+#include "cad/shell/dialogs/text_format_dlgs.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/arc_dlgs.h"
 #include "cad/shell/dialogs/number_dlg.h"
@@ -575,6 +576,7 @@ bool CMainFrame::OnCreateClient() {
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
     app_.MessageBoxText(QString::fromStdString(m), 1);
   });
+  InstallTextFormatDialogs(view->Session(), view->Host(), this);
   {
     AttrDialogHost attrHost;
     attrHost.profile = &app_.Profile();
