@@ -470,28 +470,48 @@ TextInfoValues& TextInfoState() {
 
 }  // namespace
 
-void InstallTextFormatDialogs(DrawSession& session, EngineHost& host, QWidget* parent) {
+void InstallTextFormatDialogs(DrawSession& session, EngineHost& host, QWidget* parent,
+                              TextInfoStore store) {
   TextFormatHooks& k = session.textFormatCommands->Hooks();
   DrawSession* s = &session;
-  k.runSheet = [s, parent](TextSheetMode mode) {
+  k.runSheet = [s, parent, store](TextSheetMode mode) {
     CDrawDoc& doc = s->doc;
-    const bool dimension = s->engine.nCommandFamily == ID_FAMILY_DIMENSIONS;
+    const int family = s->engine.nCommandFamily;
+    int* dimFormat = store.dimensionFormat;
+    int& textFormat = doc.m_Native.currentTextFormat;
     TextSheetContext ctx;
-    // Dimension values keep no format number of their own yet: both read
-    // and store the document's current text format.
-    ctx.initialFormat = doc.m_Native.currentTextFormat;
-    ctx.storeSelection = [&doc, dimension](int sel) {
-      (void)dimension;
-      doc.m_Native.currentTextFormat = sel;
-      doc.ValidateTextFormatIndex(&doc.m_Native.currentTextFormat);
+    ctx.initialFormat = family == ID_FAMILY_TEXT || !dimFormat ? textFormat : *dimFormat;
+    // The selection becomes the dimension value format while a dimension
+    // command runs, else the current text format; the other number is
+    // reset to 0 when it names a deleted or missing format.
+    ctx.storeSelection = [&doc, &textFormat, dimFormat, family](int sel) {
+      if (family == ID_FAMILY_DIMENSIONS && dimFormat) {
+        *dimFormat = sel;
+        doc.ValidateTextFormatIndex(&textFormat);
+      } else {
+        textFormat = sel;
+        if (dimFormat) doc.ValidateTextFormatIndex(dimFormat);
+      }
     };
     TextInfoValues& info = TextInfoState();
     info.origin = s->docSettings.textAlignCode;
     info.lineSpacing = s->docSettings.lineSpacing;
+    const auto load = [](const int* from, bool& to) {
+      if (from) to = *from != 0;
+    };
+    load(store.halveHalfWidthSpacing, info.halveHalfWidthSpacing);
+    load(store.syllabaryOrder, info.syllabaryOrder);
+    load(store.adjustAngleOnMove, info.adjustAngleOnMove);
     ctx.info = &info;
     const TextSheetResult r = RunTextSettingsSheet(doc, mode, ctx, parent);
     s->docSettings.textAlignCode = info.origin;
     s->docSettings.lineSpacing = info.lineSpacing;
+    const auto save = [](int* to, bool from) {
+      if (to) *to = from ? 1 : 0;
+    };
+    save(store.halveHalfWidthSpacing, info.halveHalfWidthSpacing);
+    save(store.syllabaryOrder, info.syllabaryOrder);
+    save(store.adjustAngleOnMove, info.adjustAngleOnMove);
     return r;
   };
   k.chooseTemplate = [parent](std::string& path) {

@@ -158,8 +158,18 @@ class CTextInfoPage : public CBasePropertyPage {
 TextSheetResult RunTextSettingsSheet(CDrawDoc& doc, TextSheetMode mode, TextSheetContext& ctx,
                                      QWidget* parent);
 
+// The program settings the text settings page reads and stores (null: kept
+// for the program's run only).
+struct TextInfoStore {
+  int* halveHalfWidthSpacing = nullptr;
+  int* syllabaryOrder = nullptr;
+  int* adjustAngleOnMove = nullptr;
+  int* dimensionFormat = nullptr;  // the format number of dimension values
+};
+
 // Installs the sheet and the template insertion as the hooks of the
 // session's text-format commands.
-void InstallTextFormatDialogs(DrawSession& session, EngineHost& host, QWidget* parent);
+void InstallTextFormatDialogs(DrawSession& session, EngineHost& host, QWidget* parent,
+                              TextInfoStore store = {});
 
 }  // namespace tv

@@ -576,7 +576,12 @@ bool CMainFrame::OnCreateClient() {
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
     app_.MessageBoxText(QString::fromStdString(m), 1);
   });
-  InstallTextFormatDialogs(view->Session(), view->Host(), this);
+  {
+    auto& D = app_.Settings().values.displays;
+    InstallTextFormatDialogs(view->Session(), view->Host(), this,
+                             {&D.Text_Space, &D.Word_Sort, &D.Text_Adjust,
+                              &app_.Settings().values.dimensions.Format});
+  }
   {
     AttrDialogHost attrHost;
     attrHost.profile = &app_.Profile();
