@@ -17,6 +17,7 @@
 #include "cad/commands/cleanup_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
+#include "cad/annotation/text_format_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
 #include "cad/engine/line_types.h"
@@ -87,6 +88,7 @@ DrawSession::DrawSession(const Setup& setup)
   contextCommands->Hooks().dragFields = &drag.fields;
   cleanupCommands = std::make_unique<CleanUpCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
+  textFormatCommands = std::make_unique<TextFormatCommands>(doc);
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
@@ -188,6 +190,7 @@ DrawSession::DrawSession(const Setup& setup)
     cleanupCommands->Register(docCommands);
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
+    textFormatCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

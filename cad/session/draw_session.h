@@ -70,6 +70,7 @@ class DeleteCommands;
 class ContextCommands;
 class CleanUpCommands;
 class CoordFileCommands;
+class TextFormatCommands;
 class SelectionTransform;
 class StretchCommands;
 class AlignCommands;
@@ -218,6 +219,7 @@ class DrawSession {
   // Cloud marks and the coordinate file, wired as the shape commands.
   std::unique_ptr<CloudCommands> cloudCommands;
   std::unique_ptr<CoordFileCommands> coordFileCommands;
+  std::unique_ptr<TextFormatCommands> textFormatCommands;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
   // Extend, cut middle and trim both ends, wired as the trim commands.

@@ -33,6 +33,7 @@
 #include "cad/shell/dialogs/line_dlgs.h"
 #include "cad/shell/dialogs/circle_dlgs.h"
 #include "cad/shell/dialogs/coord_file_dlg.h"
+#include "cad/shell/dialogs/text_format_dlgs.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/arc_dlgs.h"
 #include "cad/shell/dialogs/context_dlgs.h"
@@ -578,6 +579,12 @@ bool CMainFrame::OnCreateClient() {
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
     app_.MessageBoxText(QString::fromStdString(m), 1);
   });
+  {
+    auto& D = app_.Settings().values.displays;
+    InstallTextFormatDialogs(view->Session(), view->Host(), this,
+                             {&D.Text_Space, &D.Word_Sort, &D.Text_Adjust,
+                              &app_.Settings().values.dimensions.Format});
+  }
   {
     AttrDialogHost attrHost;
     attrHost.profile = &app_.Profile();
