@@ -1423,6 +1423,7 @@ void OptionBarModel::CheckBox(int id, bool on) {
       if (hooks.subsystem) hooks.subsystem(id);  // the print range frame
       return;
     case 1604:
+      ReadValues(command);  // the restarted command keeps what was typed
       Post(CopyTwin() ? 32899 : 32898);
       return;
     case 1630:
@@ -1437,6 +1438,9 @@ void OptionBarModel::CheckBox(int id, bool on) {
       return;
     case 1823:
       EnableOptionBarItem(1824, !on);
+      // The restarted command keeps what was typed, the factors also when
+      // they were typed in the by-points form.
+      ReadValues(CopyTwin() ? 32901 : 32900);
       Post(CopyTwin() ? 32901 : 32900);
       return;
     case 1825:

@@ -382,5 +382,25 @@ TEST(OptionBarModel, FreeMoveStripShowsAngleAndFactors) {
   EXPECT_EQ(m.Find(1573)->text, "2,3");
 }
 
+// Switching the scale or rotate command between its typed and by-points
+// forms restarts it; the factors and angle typed before stay in the bar.
+TEST(OptionBarModel, ModeSwitchOfScaleAndRotateKeepsTypedValues) {
+  struct Case {
+    int command, strip, check, field;
+    const char* typed;
+  };
+  for (const Case& c : {Case{32900, 511, 1823, 1573, "2,1"}, Case{33504, 511, 1823, 1573, "3,0.5"},
+                        Case{32898, 510, 1604, 1230, "30"}}) {
+    OptionBarModel m;
+    m.command = c.command;
+    m.BuildOptionBar(c.strip);
+    ASSERT_TRUE(m.Find(c.field)) << c.command;
+    m.TypeText(c.field, c.typed);
+    m.Click(c.check);
+    m.BuildOptionBar(c.strip);  // the restarted command's strip
+    EXPECT_EQ(m.Find(c.field)->text, c.typed) << c.command;
+  }
+}
+
 }  // namespace
 }  // namespace tv
