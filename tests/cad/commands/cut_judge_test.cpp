@@ -15,19 +15,16 @@
 #include "cad/commands/line_geometry.h"
 #include "cad/model/doc_cut.h"
 #include "cad/model/draw_doc.h"
+#include "tests/cad/commands/python_judge.h"
 #include "tests/support/test_support.h"
 
 namespace tv {
 namespace {
 
-namespace fs = std::filesystem;
+using cmdtest::Num;
+using cmdtest::PythonModuleThere;
 
-bool ShapelyThere(std::string* why) {
-  int status = -1;
-  const std::string out = cw::test::RunProgram({CW_PYTHON, "-c", "import shapely"}, &status);
-  if (status != 0) *why = std::string(CW_PYTHON) + " with shapely is not there: " + out;
-  return status == 0;
-}
+namespace fs = std::filesystem;
 
 std::vector<std::string> Ask(const std::vector<std::string>& questions) {
   cw::test::TempFolder dir("cw-cut-judge");
@@ -49,12 +46,6 @@ std::vector<std::string> Ask(const std::vector<std::string>& questions) {
   return answers;
 }
 
-std::string Num(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
 bool Near(double a, double b, double tol = 1e-6) { return std::fabs(a - b) <= tol; }
 
 bool SameSegment(const tagBLINE& a, const double* b) {
@@ -72,7 +63,7 @@ bool ClearOf(double v, double lo, double hi) {
 
 TEST(ShapelyJudge, LineAcrossTheAreaAndTheAreaCut) {
   std::string why;
-  if (!ShapelyThere(&why)) GTEST_SKIP() << why;
+  if (!PythonModuleThere("shapely", &why)) GTEST_SKIP() << why;
   std::mt19937_64 rng(20261214);
   std::uniform_real_distribution<double> u(0, 1);
   const tagBLINE extent{{0, 0}, {420, 297}};

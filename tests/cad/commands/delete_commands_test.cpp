@@ -24,6 +24,7 @@
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
+#include "tests/cad/commands/python_judge.h"
 #include "tests/support/test_support.h"
 
 namespace tv::cmdtest {
@@ -638,22 +639,9 @@ TEST(DeleteWiring, TheProgramsDocumentMapReachesEveryCommand) {
 
 // ---- judged by shapely ----------------------------------------------------------------------------
 
-bool ShapelyThere(std::string* why) {
-  int status = -1;
-  const std::string out = cw::test::RunProgram({CW_PYTHON, "-c", "import shapely"}, &status);
-  if (status != 0) *why = std::string(CW_PYTHON) + " with shapely is not there: " + out;
-  return status == 0;
-}
-
-std::string Num(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
 TEST(CutFiguresJudge, WhatTheInsideCutLeavesMatchesShapely) {
   std::string why;
-  if (!ShapelyThere(&why)) GTEST_SKIP() << why;
+  if (!PythonModuleThere("shapely", &why)) GTEST_SKIP() << why;
   std::mt19937_64 rng(20261215);
   std::uniform_real_distribution<double> u(0, 1);
   namespace fs = std::filesystem;

@@ -16,6 +16,7 @@
 #include "cad/commands/extend_commands.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
+#include "tests/cad/commands/python_judge.h"
 #include "tests/support/test_support.h"
 
 namespace tv::cmdtest {
@@ -23,43 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ShapelyThere(std::string* why) {
-  int status = -1;
-  const std::string out =
-      cw::test::RunProgram({CW_PYTHON, "-c", "import shapely.geometry"}, &status);
-  if (status != 0) *why = std::string(CW_PYTHON) + " with shapely is not there: " + out;
-  return status == 0;
-}
-
-std::string Num(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
-std::vector<double> Ask(const std::vector<std::string>& questions) {
-  cw::test::TempFolder dir("cw-cut-middle-judge");
-  const fs::path in = dir.Path() / "q.txt", out = dir.Path() / "a.txt";
-  {
-    std::ofstream f(in);
-    for (const std::string& q : questions) f << q << '\n';
-  }
-  int status = -1;
-  const std::string said =
-      cw::test::RunProgram({CW_PYTHON, std::string(CW_TEST_SOURCE_DIR) + "/shapely_split_judge.py",
-                            in.string(), out.string()},
-                           &status);
-  EXPECT_EQ(status, 0) << said;
-  std::vector<double> answers;
-  std::ifstream f(out);
-  for (double x; f >> x;) answers.push_back(x);
-  EXPECT_EQ(answers.size(), questions.size());
-  return answers;
-}
-
 TEST(ShapelyJudge, CutMiddleKeepsTheLineMinusTheStripBetweenTwoCrossings) {
   std::string why;
-  if (!ShapelyThere(&why)) GTEST_SKIP() << why;
+  if (!PythonModuleThere("shapely.geometry", &why)) GTEST_SKIP() << why;
   std::mt19937_64 rng(20261215);
   std::uniform_real_distribution<double> u(0, 1);
   std::vector<std::string> questions;
@@ -112,7 +79,7 @@ TEST(ShapelyJudge, CutMiddleKeepsTheLineMinusTheStripBetweenTwoCrossings) {
       questions.push_back(q);
     }
   }
-  const std::vector<double> answers = Ask(questions);
+  const std::vector<double> answers = AskJudge("shapely_split_judge.py", questions);
   for (std::size_t i = 0; i < answers.size(); ++i)
     EXPECT_LT(answers[i], 1e-6) << "question " << i << ": " << questions[i];
 }

@@ -14,25 +14,16 @@
 #include <vector>
 
 #include "cad/commands/offset_commands.h"
+#include "tests/cad/commands/python_judge.h"
 #include "tests/support/test_support.h"
 
 namespace tv {
 namespace {
 
+using cmdtest::Num;
+using cmdtest::PythonModuleThere;
+
 namespace fs = std::filesystem;
-
-bool EzdxfThere(std::string* why) {
-  int status = -1;
-  const std::string out = cw::test::RunProgram({CW_PYTHON, "-c", "import ezdxf.math"}, &status);
-  if (status != 0) *why = std::string(CW_PYTHON) + " with ezdxf is not there: " + out;
-  return status == 0;
-}
-
-std::string Num(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
 
 struct Case {
   bool closed;
@@ -57,7 +48,7 @@ bool TurnsClear(const std::vector<tagBPOINT>& p, bool closed) {
 
 TEST(EzdxfJudge, PolylineOffsets) {
   std::string why;
-  if (!EzdxfThere(&why)) GTEST_SKIP() << why;
+  if (!PythonModuleThere("ezdxf.math", &why)) GTEST_SKIP() << why;
   std::mt19937_64 rng(20261214);
   std::uniform_real_distribution<double> u(0, 1);
   std::vector<Case> cases;

@@ -20,27 +20,18 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
 #include "tests/cad/commands/command_fixture.h"
+#include "tests/cad/commands/python_judge.h"
 #include "tests/support/test_support.h"
 
 namespace tv {
 namespace {
 
+using cmdtest::Num;
+using cmdtest::PythonModuleThere;
+
 namespace fs = std::filesystem;
 
 constexpr double kPi = 3.14159265358979323846;
-
-bool EzdxfThere(std::string* why) {
-  int status = -1;
-  const std::string out = cw::test::RunProgram({CW_PYTHON, "-c", "import ezdxf.math"}, &status);
-  if (status != 0) *why = std::string(CW_PYTHON) + " with ezdxf is not there: " + out;
-  return status == 0;
-}
-
-std::string Num(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
 
 std::vector<std::vector<double>> Ask(const std::vector<std::string>& questions) {
   cw::test::TempFolder dir("cw-transform-judge");
@@ -83,7 +74,7 @@ tagBPOINT At(const XformEllipseParams& e, double deg) {
 
 TEST(EzdxfJudge, TransformedLinesArcsAndEllipsesMatchTheOracle) {
   std::string why;
-  if (!EzdxfThere(&why)) GTEST_SKIP() << why;
+  if (!PythonModuleThere("ezdxf.math", &why)) GTEST_SKIP() << why;
   std::mt19937_64 rng(20261214);
   std::uniform_real_distribution<double> u(0, 1);
   auto span = [&](double lo, double hi) { return lo + (hi - lo) * u(rng); };
