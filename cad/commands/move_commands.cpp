@@ -1166,16 +1166,21 @@ void MoveCommands::OnAngleMove() {
   m_engine.SetCommandPrompt(516, 0, 0, 13, 0);
 }
 
-void MoveCommands::StepParallelMove(int event) {
+// The finish and back events of the commands that move a figure against a
+// reference line (parallel and angle move): back at the first step takes
+// back the last move, at the second drops the reference, after a move takes
+// it back and offers the reference again (with its click mark when
+// remark).  True when the event was one of them.
+bool MoveCommands::ReferenceLineEvent(int event, int prompt, bool remark) {
   int& step = StepRef();
   auto restart = [&] {
     DropReference();
     step = 1;
-    m_engine.SetCommandPrompt(512, 0, 0, 13, 0);
+    m_engine.SetCommandPrompt(prompt, 0, 0, 13, 0);
   };
   if (event == kEventFinish) {
     restart();
-    return;
+    return true;
   }
   if (event == kEventBack) {
     if (step == 1) {
@@ -1186,13 +1191,19 @@ void MoveCommands::StepParallelMove(int event) {
       ClearAllPicks();
       UndoLast();
       HighlightReference();
+      if (remark) Mark(m_refClick, 0, -1);
       step = 2;
     } else {
       restart();
     }
-    return;
+    return true;
   }
-  if (event != kEventPoint) return;
+  return event != kEventPoint;
+}
+
+void MoveCommands::StepParallelMove(int event) {
+  if (ReferenceLineEvent(event, 512, false)) return;
+  int& step = StepRef();
   int kind = 0;
   tagBLINE line{};
   if (step == 1) {
@@ -1225,33 +1236,8 @@ void MoveCommands::StepParallelMove(int event) {
 }
 
 void MoveCommands::StepAngleMove(int event) {
+  if (ReferenceLineEvent(event, 516, true)) return;
   int& step = StepRef();
-  auto restart = [&] {
-    DropReference();
-    step = 1;
-    m_engine.SetCommandPrompt(516, 0, 0, 13, 0);
-  };
-  if (event == kEventFinish) {
-    restart();
-    return;
-  }
-  if (event == kEventBack) {
-    if (step == 1) {
-      UndoLast();
-    } else if (step == 2) {
-      restart();
-    } else if (m_engine.UndoStepCounter() > m_engine.State().undoMark) {
-      ClearAllPicks();
-      UndoLast();
-      HighlightReference();
-      Mark(m_refClick, 0, -1);
-      step = 2;
-    } else {
-      restart();
-    }
-    return;
-  }
-  if (event != kEventPoint) return;
   int kind = 0;
   tagBLINE line{};
   const int index = PickLine(kMaskLines, &kind, &line);

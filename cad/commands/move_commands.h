@@ -144,6 +144,7 @@ class MoveCommands : public CommandSet {
   void RunScalePointsMoveCopy(int event, int count);
   void StepParallelMove(int event);
   void StepAngleMove(int event);
+  bool ReferenceLineEvent(int event, int prompt, bool remark);
   void StepShear(int event);
   void StepRectCopy(int event);
 
