@@ -305,39 +305,24 @@ int SelectionTransform::CopyLink(int link) {
 }
 
 int SelectionTransform::CopyGroupLink(int group) {
-  for (const auto& [from, to] : m_copyLinks)
-    if (from == group) return to;
-  if (group <= 0 || group > m_doc.m_Groups.Count()) return 0;
-  const tagFIGGROUP& src = m_doc.m_Groups[group - 1];
-  const std::string name = src.name ? *src.name : std::string();
-  const std::string text = src.linkText ? *src.linkText : std::string();
-  const int made =
-      m_doc.NewNamedGroup(src.name ? name.c_str() : nullptr, src.linkText ? text.c_str() : nullptr);
-  if (made <= 0) return 0;
-  Log(FIG_GROUP, UNDO_ADDED, made);
-  m_copyLinks.emplace_back(group, made);
-  return made;
+  if (group <= 0) return 0;
+  return CopyLinkMade(group, FIG_GROUP);
 }
 
 int SelectionTransform::CopyPartLink(int part) {
+  if (part <= 0) return 0;
+  return CopyLinkMade(-part, FIG_PART);
+}
+
+// The copy of link made in this operation, made and logged on first use.
+int SelectionTransform::CopyLinkMade(int link, int kind) {
   for (const auto& [from, to] : m_copyLinks)
-    if (from == -part) return to;
-  if (part <= 0 || part > m_doc.m_Parts.Count()) return 0;
-  const tagFIGPART src = m_doc.m_Parts[part - 1];
-  const int num = m_doc.NewPart();
-  if (num <= 0) return 0;
-  tagFIGPART& p = m_doc.m_Parts[num - 1];
-  p.name = src.name;
-  p.linkText = src.linkText;
-  p.sourcePath = src.sourcePath;
-  p.origin = src.origin;
-  p.angle = src.angle;
-  p.xScale = src.xScale;
-  p.yScale = src.yScale;
-  p.reserved = src.reserved;
-  Log(FIG_PART, UNDO_ADDED, num);
-  m_copyLinks.emplace_back(-part, -num);
-  return -num;
+    if (from == link) return to;
+  const int made = m_doc.NewLinkLike(link);
+  if (made == 0) return 0;
+  Log(kind, UNDO_ADDED, made > 0 ? made : -made);
+  m_copyLinks.emplace_back(link, made);
+  return made;
 }
 
 void SelectionTransform::AddLinkMember(int link, int kind, int index) {

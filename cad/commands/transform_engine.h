@@ -168,6 +168,7 @@ class SelectionTransform : public TransformEngine {
   double XformArcScaled(const tagBCIRC& in, tagBCIRC* out) override;
 
  private:
+  int CopyLinkMade(int link, int kind);
   void SetUp(const tagGEOMATRIX* matrix, int count, int linkFilter, bool newStep);
   const tagGEOMATRIX& M() const { return m_op.matrix ? *m_op.matrix : m_freeM; }
   bool Moving() const { return m_op.count == 0; }

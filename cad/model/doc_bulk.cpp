@@ -250,34 +250,35 @@ void CDrawDoc::SyncSegmentsToPolyline(int index) {
   }
 }
 
-int CDrawDoc::CopyLinkFor(int link) {
-  if (link == 0 || !m_bGroupPick) return 0;
-  for (const auto& [from, to] : m_CopyLinks)
-    if (from == link) return to;
-  int made = 0;
+int CDrawDoc::NewLinkLike(int link) {
   if (link > 0) {
     if (link > m_Groups.Count()) return 0;
     // A copy of the source: the new group is appended to the same store.
     tagFIGGROUP src = m_Groups[link - 1];
-    made = NewNamedGroup(src.name ? src.name->c_str() : nullptr,
+    return NewNamedGroup(src.name ? src.name->c_str() : nullptr,
                          src.linkText ? src.linkText->c_str() : nullptr);
-  } else {
-    if (link == INT32_MIN || -link > m_Parts.Count()) return 0;
-    tagFIGPART src = m_Parts[-link - 1];
-    int num = NewPart();
-    if (num > 0) {
-      tagFIGPART& p = m_Parts[num - 1];
-      p.name = src.name;
-      p.linkText = src.linkText;
-      p.sourcePath = src.sourcePath;
-      p.origin = src.origin;
-      p.angle = src.angle;
-      p.xScale = src.xScale;
-      p.yScale = src.yScale;
-      p.reserved = src.reserved;
-      made = -num;
-    }
   }
+  if (link == 0 || link == INT32_MIN || -link > m_Parts.Count()) return 0;
+  tagFIGPART src = m_Parts[-link - 1];
+  const int num = NewPart();
+  if (num <= 0) return 0;
+  tagFIGPART& p = m_Parts[num - 1];
+  p.name = src.name;
+  p.linkText = src.linkText;
+  p.sourcePath = src.sourcePath;
+  p.origin = src.origin;
+  p.angle = src.angle;
+  p.xScale = src.xScale;
+  p.yScale = src.yScale;
+  p.reserved = src.reserved;
+  return -num;
+}
+
+int CDrawDoc::CopyLinkFor(int link) {
+  if (link == 0 || !m_bGroupPick) return 0;
+  for (const auto& [from, to] : m_CopyLinks)
+    if (from == link) return to;
+  const int made = NewLinkLike(link);
   if (made == 0) return 0;
   m_CopyLinks.emplace_back(link, made);
   return made;

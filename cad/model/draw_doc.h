@@ -209,6 +209,10 @@ class CDrawDoc {
   int AppendScaleSubfig(bool bSetMode);
   int AppendNamedSubfig(const char* name);
   int NewNamedGroup(const char* name, const char* linkText);
+  // A new group or part made like the one link names (group > 0, negated
+  // part < 0): its name and link text and, for a part, its placement.  The
+  // new link, or 0 when link names none or the store is full.
+  int NewLinkLike(int link);
   int NewNamedPart(const char* name, const char* sourcePath, const char* linkText);
   // Reference mode 0 and the first element's point; a first element
   // outside the outline store throws.
