@@ -279,6 +279,7 @@ void ContextCommands::SetContextPick(int kind, int index, const tagBPOINT& point
   m_pick.kind = kind;
   m_pick.index = kind == 0 ? -1 : index;
   m_pick.point = point;
+  if (m_hooks.contextPicked) m_hooks.contextPicked(kind, m_pick.index, point);
 }
 
 bool ContextCommands::HasContextPick() {

@@ -90,6 +90,9 @@ std::string FirstTextLine(const std::string& text);
 // the subsystems still to come).  An unset hook leaves its part undone;
 // the entries whose whole work is a hook are disabled while it is unset.
 struct ContextCommandHooks {
+  // Told every new context pick (the families whose entries act on it too:
+  // extend and cut middle).
+  std::function<void(int kind, int index, const tagBPOINT& point)> contextPicked;
   // The drag display's fields (the vertex move's second rubber line, the
   // radius change's arc).
   DragDisplayFields* dragFields = nullptr;

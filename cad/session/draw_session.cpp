@@ -315,6 +315,10 @@ void DrawSession::WireLayers() {
 
 void DrawSession::WireContextCommands() {
   ContextCommandHooks& k = contextCommands->Hooks();
+  // One context pick: the extend and cut-middle entries act on it too.
+  k.contextPicked = [this](int kind, int index, const tagBPOINT& p) {
+    extendCommands->SetContextFigure(kind, index, p);
+  };
   k.applyCurrentAttributes = [this](int kind, int index) {
     attributes.ApplyCurrentAttributesTo(index, kind);
   };

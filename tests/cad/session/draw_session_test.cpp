@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cad/commands/context_commands.h"
+#include "cad/commands/extend_commands.h"
 #include "cad/engine/draw_context.h"
 #include "cad/engine/recording_device.h"
 #include "cad/res/command_router.h"
@@ -133,6 +135,21 @@ TEST(DrawSession, DocumentStringsComeFromTheProgramTable) {
     EXPECT_EQ(p.s.doc.LoadString(id), std::string(res::StringCp932(id))) << id;
   }
   EXPECT_EQ(p.s.doc.LoadString(406), "\x81\x7e\xb8\xde\xd9\xb0\xcc\xdf");
+}
+
+// The context menu sets one pick: the extend entry of the context family's
+// menu acts on the same figure.
+TEST(DrawSession, TheContextPickReachesTheExtendEntries) {
+  ProgramSession p;
+  tagFIGLINE rec;
+  rec.head.state = 1;
+  rec.line = {{0, 0}, {10, 0}};
+  const int line = p.s.doc.AppendLine(&rec);
+  ASSERT_GE(line, 0);
+  EXPECT_FALSE(p.s.extendCommands->BeginExtendPicked());
+  p.s.contextCommands->SetContextPick(FIG_LINE, line, {5, 0});
+  EXPECT_TRUE(p.s.extendCommands->BeginExtendPicked());
+  EXPECT_EQ(p.s.engine.nCommand, ID_EXTEND_PICKED);
 }
 
 TEST(DrawSession, ALineCommandFromItsClicksToItsUndo) {
