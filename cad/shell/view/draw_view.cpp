@@ -398,6 +398,12 @@ void CDrawView::CanvasPaint(QPaintEvent*) {
   if (stale_ || backing_.isNull() || backing_.size() != canvas_->size().expandedTo(QSize(1, 1)))
     RedrawBacking();
   backingDevice_.Flush();
+  // The key plan shows the drawing's figures: drawn anew once they changed.
+  const std::uint64_t stamp = session_->doc.ChangeCounter();
+  if (stamp != keyPlanStamp_) {
+    keyPlanStamp_ = stamp;
+    InvalidateKeyPlan();
+  }
   QPainter p(canvas_);
   if (pinch_.factor > 0) {
     // A pinch in progress: the picture stretched about its centre.

@@ -254,6 +254,7 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   QScrollBar* hBar_ = nullptr;
   QScrollBar* vBar_ = nullptr;
   CKeyView* keyPlan_ = nullptr;
+  std::uint64_t keyPlanStamp_ = 0;  // the drawing's change counter the key plan shows
   bool stale_ = true;
   bool painted_ = false;
   bool captured_ = false;

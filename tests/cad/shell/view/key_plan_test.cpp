@@ -19,6 +19,37 @@ QPoint Dev(CKeyView* k, double x, double y) {
   return {p.x, p.y};
 }
 
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A figure added shows in the key plan as soon as the view shows it (the
+// engine's flush repaints only the view); a flush with the drawing
+// unchanged leaves the key plan alone.
+TEST(KeyPlanPane, FollowsTheDrawingsChanges) {
+  auto p = MakeView();
+  PaintCounter counter;
+  p.keyPlan->installEventFilter(&counter);
+  EngineHost& host = p.view->Session().engine.Host();
+  host.FlushView();
+  Spin(10);
+  counter.paints = 0;
+  host.FlushView();
+  Spin(10);
+  EXPECT_EQ(counter.paints, 0);
+  tagBLINE l{{50, 50}, {300, 200}};
+  ASSERT_GE(p.view->Session().doc.AppendLineGeom(&l, 0), 0);
+  host.FlushView();
+  Spin(10);
+  EXPECT_GT(counter.paints, 0);
+  p.keyPlan->removeEventFilter(&counter);
+}
+
 TEST(KeyPlanPane, ClickCentresTheViewAndRepaintsIt) {
   auto p = MakeView();
   ViewMemory& mem = p.view->Session().memory;
