@@ -18,6 +18,7 @@
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/annotation/text_format_commands.h"
+#include "cad/annotation/text_layout.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
 #include "cad/engine/line_types.h"
@@ -89,6 +90,9 @@ DrawSession::DrawSession(const Setup& setup)
   cleanupCommands = std::make_unique<CleanUpCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
+  textMetrics = std::make_unique<TextLayoutMetrics>();
+  doc.SetTextMetrics(textMetrics.get());
+  textFormatCommands->Hooks().recomputeWidths = [this] { TextRecomputeAllWidths(doc); };
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
@@ -371,6 +375,7 @@ void DrawSession::WireContextCommands() {
 
 DrawSession::~DrawSession() {
   drawer.SetViewDevice(nullptr);
+  doc.SetTextMetrics(nullptr);
   doc.SetAppHost(nullptr);
   if (m_wiring == Wiring::Program) {
     doc.SetAngleSystem(nullptr);
