@@ -1,0 +1,277 @@
+#include "cad/annotation/annotation_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cad/annotation/text_layout.h"
+#include "cad/engine/device.h"
+#include "cad/engine/hyperlink.h"
+#include "cad/engine/line_types.h"
+#include "cad/engine/text_codes.h"
+#include "cad/model/draw_doc.h"
+
+namespace tv {
+
+namespace {
+
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+
+struct Vec {
+  double x = 0, y = 0;
+};
+
+// Device coordinates of a world point, unrounded.
+Vec ToDevice(const DrawContext* dc, double x, double y) {
+  const DcMapping& m = dc->mapping;
+  return {(x - m.cx) * m.sx + m.dcx, m.devTopPlusBottom - (y - m.cy) * m.sy - m.dcy};
+}
+
+// True when all four corners lie beyond the same side of the clip window.
+bool FrameOutsideClip(const DrawContext* dc, const tagBPOINT f[5]) {
+  const DcClipRect& c = dc->mapping.clip;
+  if (c.xmin == 0 && c.xmax == 0 && c.ymin == 0 && c.ymax == 0) return false;
+  auto all = [&](auto pred) { return std::all_of(f, f + 4, pred); };
+  return all([&](const tagBPOINT& p) { return p.x < c.xmin; }) ||
+         all([&](const tagBPOINT& p) { return p.x > c.xmax; }) ||
+         all([&](const tagBPOINT& p) { return p.y < c.ymin; }) ||
+         all([&](const tagBPOINT& p) { return p.y > c.ymax; });
+}
+
+// The font state the style codes change.
+struct Style {
+  bool bold = false, italic = false, underline = false, strikeOut = false;
+};
+
+Style StyleOf(const tagTEXTFORMAT& f) {
+  return {f.font.lfWeight >= 700, f.font.lfItalic != 0, f.font.lfUnderline != 0,
+          f.font.lfStrikeOut != 0};
+}
+
+// Cells gathered into runs of one font and sent to the device.
+struct RunWriter {
+  DrawContext* dc;
+  std::string face;
+  double angle = 0;  // degrees, world
+  bool vertical = false;
+  Vec dir{}, up{};  // unit vectors along and across the line (world)
+  DevGlyphRun run;
+
+  void Begin(const Style& s, double lineSize, double halfWidth) {
+    run.font.face = face;
+    run.font.lineSize = lineSize * dc->mapping.s;
+    run.font.halfWidth = halfWidth * dc->mapping.s;
+    run.font.bold = s.bold;
+    run.font.italic = s.italic;
+    run.font.underline = s.underline;
+    run.font.strikeOut = s.strikeOut;
+    run.angle = angle;
+    run.vertical = vertical;
+  }
+  void Add(const tagBPOINT& origin, double along, double raise, double advance,
+           std::uint16_t code) {
+    const Vec p = ToDevice(dc, origin.x + along * dir.x + raise * up.x,
+                           origin.y + along * dir.y + raise * up.y);
+    run.cells.push_back({p.x, p.y, advance * dc->mapping.s, code});
+  }
+  void Flush() {
+    if (!run.cells.empty() && dc->output.current) dc->output.current->GlyphRun(run);
+    run.cells.clear();
+  }
+};
+
+}  // namespace
+
+void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
+              FigColor colour, DrawContext* dc) {
+  if (!attr || !attr->text || attr->text->empty() || !dc || !dc->output.current) return;
+  if (g_TextDisplayMode == 0) return;
+  const bool printing = dc->output.current->Caps().printer;
+  // The text as shown: a code's expansion (measured again) or a link's label.
+  std::string shown = *attr->text;
+  bool expanded = false;
+  double width = attr->width;
+  if (printing || g_AlwaysExpandEmbedded) {
+    shown = TextShownLine(doc, *attr->text, true, &expanded);
+    if (shown != *attr->text) width = TextMeasureLine(doc, format, shown, false);
+  }
+  const TextLineMetrics base = TextMetricsOf(format);
+  if (!(base.lineSize > 0) || !std::isfinite(base.lineSize)) return;
+  const std::vector<std::string> lines = TextSplitLines(shown);
+  const int n = static_cast<int>(lines.size());
+  const double height = n * base.lineSize + (n - 1) * attr->lineSpacing;
+  tagBPOINT frame[5];
+  TextBuildFrame(attr->angle, width, height, attr->hAlign, attr->pos, attr->vAlign, frame);
+  if (FrameOutsideClip(dc, frame)) return;
+  if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
+  if (!printing && g_TextDisplayMode == 2) {
+    DcSelectThinPen(dc, colour);
+    DcDrawPolyline(dc, 4, frame);
+    return;
+  }
+  const double fontPx = base.lineSize * dc->mapping.s;
+  if (!printing && fontPx <= g_SimpleTextDots) {
+    DcSelectThinPen(dc, colour);
+    DcDrawSegment(frame[0].x, frame[0].y, frame[2].x, frame[2].y, dc);
+    if (fontPx >= 2) DcDrawSegment(frame[1].x, frame[1].y, frame[3].x, frame[3].y, dc);
+    return;
+  }
+  if (fontPx > 1e5) return;
+
+  RunWriter w{dc};
+  w.face.assign(format.font.lfFaceName,
+                strnlen(format.font.lfFaceName, sizeof format.font.lfFaceName));
+  if (base.vertical && (w.face.empty() || w.face[0] != '@')) w.face = "@" + w.face;
+  w.angle = attr->angle;
+  w.vertical = base.vertical;
+  const double a = attr->angle * kRad;
+  w.dir = {std::cos(a), std::sin(a)};
+  w.up = {-w.dir.y, w.dir.x};
+  const double H = format.height;
+  const double P = base.vertical ? format.height : format.width;
+
+  // Line starts: a single line at the bottom-start corner, more lines from
+  // one line size below the top-start corner.
+  tagBPOINT start = frame[0];
+  if (n > 1) start = {frame[3].x - base.lineSize * w.up.x, frame[3].y - base.lineSize * w.up.y};
+  const double pitch = base.lineSize + attr->lineSpacing;
+  const Style own = StyleOf(format);
+  for (int li = 0; li < n; ++li) {
+    const tagBPOINT origin{start.x - li * pitch * w.up.x, start.y - li * pitch * w.up.y};
+    std::string line = lines[static_cast<std::size_t>(li)];
+    TextLineMetrics m = base;
+    if (!expanded) {
+      TextApplyTrailingDots(&line, &m, P);
+      TextApplyFitCode(&line, &m);
+    }
+    const double A = m.Full(), ha = m.Half();
+    const bool narrow = g_NarrowPunctuation && !m.vertical && m.S < m.C;
+    Style style = own;
+    w.Begin(style, m.lineSize, m.C / 2);
+    double cur = 0, prevAdv = 0;
+    bool prevNone = true;
+    for (const TextTok& t : TextTokenize(line, m.vertical)) {
+      switch (t.kind) {
+        case TextTokKind::Char: {
+          double adv = t.wide ? A : ha;
+          if (narrow && t.wide && (t.ch == 0x8144 || t.ch == 0x8143)) adv = 0.45 * A;
+          if (narrow && !t.wide && (t.ch == '.' || t.ch == ',')) adv = 0.65 * ha;
+          w.Add(origin, cur, 0, adv, t.ch);
+          cur += adv;
+          prevAdv = t.wide ? A : ha;
+          prevNone = false;
+          break;
+        }
+        case TextTokKind::Style:
+          w.Flush();
+          switch (t.code) {
+            case '!':
+              style.bold = true;
+              break;
+            case '/':
+              style.italic = true;
+              break;
+            case '_':
+              style.underline = true;
+              break;
+            case '-':
+              style.strikeOut = true;
+              break;
+            default:
+              style = own;
+              break;
+          }
+          w.Begin(style, m.lineSize, m.C / 2);
+          break;
+        case TextTokKind::Color: {
+          w.Flush();
+          const int index = g_TextColorSwitch[static_cast<std::size_t>(t.color)];
+          if (dc->pen.pensEnabled && index < static_cast<int>(doc.m_ColorTable.size()))
+            DcSetTextColour(dc, doc.m_ColorTable[static_cast<std::size_t>(index)]);
+          break;
+        }
+        case TextTokKind::Toggle:
+          break;
+        case TextTokKind::Layout: {
+          w.Flush();
+          const double adv = t.wide ? A : ha;
+          double scaleH = 1, scaleW = 1, along = cur, raise = 0;
+          switch (t.code) {
+            case 'n':
+            case 'b':
+            case 'B': {
+              const double f = t.code == 'n' ? 1 : g_OverstrikeShift + (t.code == 'B' ? 0.15 : 0);
+              along = cur - f * prevAdv;
+              break;
+            }
+            case 'c':
+              scaleH = t.wide ? 0.5 : 0.6;
+              scaleW = t.wide ? 0.5 : 0.8;
+              raise = H / 4;
+              along = cur + (t.wide ? 0.1 * A : 0);
+              break;
+            case 'u':
+            case 'd':
+              scaleH = scaleW = t.wide ? 0.5 : 0.7;
+              if (!prevNone && !style.italic) cur -= 0.1 * ha;
+              along = cur;
+              raise = t.code == 'u' ? 0.4 * H : 0;
+              break;
+            default:  // 'o'
+              scaleH = scaleW = 0.5;
+              along = cur - (t.wide ? 0.75 : 0.6) * A;
+              raise = H / 4;
+              break;
+          }
+          w.Begin(style, m.lineSize * scaleH, m.C / 2 * scaleW);
+          w.Add(origin, along, raise, adv * scaleW, t.ch);
+          w.Flush();
+          if (t.code == 'c') {
+            cur += adv;
+            prevAdv = adv;
+            prevNone = false;
+          } else if (t.code == 'u' || t.code == 'd') {
+            cur += t.wide ? ha : 0.6 * ha;
+            prevNone = true;
+            prevAdv = 0;
+          }
+          w.Begin(style, m.lineSize, m.C / 2);
+          break;
+        }
+      }
+    }
+    w.Flush();
+  }
+  if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
+}
+
+void TextDrawLinkUnderline(FigColor colour, const tagFIGTEXT* text, const CDrawDoc& doc,
+                           const tagTEXTFORMAT& format, DrawContext* dc) {
+  const tagTEXTATTR& attr = text->attr;
+  if (!attr.text || attr.lineSpacing >= 0 || text->head.link != 0) return;
+  if (ClassifyHyperlink(nullptr, *attr.text, false) < 0) return;
+  tagBPOINT frame[5];
+  TextGetFrameFor(&attr, format, doc, frame);
+  // The stored width is the measure of the shown text.
+  if (attr.width > 0) {
+    double h = 0;
+    TextGetBlockSize(doc, &attr, nullptr, &h);
+    TextBuildFrame(attr.angle, attr.width, h, attr.hAlign, attr.pos, attr.vAlign, frame);
+  }
+  DcSelectPen(0, 1, colour, dc);
+  DcDrawSegment(frame[0].x, frame[0].y, frame[1].x, frame[1].y, dc);
+}
+
+void AnnotationRenderer::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format,
+                                  FigColor colour, DrawContext* dc) {
+  if (format) tv::TextDraw(m_doc, attr, *format, colour, dc);
+}
+
+void AnnotationRenderer::DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text,
+                                               const tagTEXTFORMAT* format, DrawContext* dc) {
+  if (format && text) tv::TextDrawLinkUnderline(colour, text, m_doc, *format, dc);
+}
+
+}  // namespace tv

@@ -1,0 +1,39 @@
+#pragma once
+// The text renderer of the text layout: texts drawn character by character
+// in glyph runs of their format's font, with the control codes, the fit code
+// and the trailing middle dots of text_layout.h.  Installed by the session
+// over the least renderer of cad/engine (SetAnnotationDraw).
+
+#include "cad/engine/annotation_draw.h"
+#include "cad/engine/draw_context.h"
+#include "cad/model/fig_records.h"
+#include "cad/model/org_records.h"
+
+namespace tv {
+
+class CDrawDoc;
+
+// The font renderer: the text in the format into the context's current
+// output.  Culled against the clip window before any font is made; on
+// screen a font of at most g_SimpleTextDots pixels draws the frame's
+// diagonals instead.
+void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
+              FigColor colour, DrawContext* dc);
+// The bottom edge of the frame of a single-line text whose string is a
+// hyperlink.
+void TextDrawLinkUnderline(FigColor colour, const tagFIGTEXT* text, const CDrawDoc& doc,
+                           const tagTEXTFORMAT& format, DrawContext* dc);
+
+class AnnotationRenderer : public AnnotationDraw {
+ public:
+  explicit AnnotationRenderer(const CDrawDoc& doc) : m_doc(doc) {}
+  void TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format, FigColor colour,
+                DrawContext* dc) override;
+  void DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text, const tagTEXTFORMAT* format,
+                             DrawContext* dc) override;
+
+ private:
+  const CDrawDoc& m_doc;
+};
+
+}  // namespace tv

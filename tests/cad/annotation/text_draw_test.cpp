@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cad/annotation/annotation_renderer.h"
+#include "cad/annotation/text_layout.h"
+#include "cad/engine/recording_device.h"
+#include "cad/model/draw_doc.h"
+
+namespace tv {
+namespace {
+
+// A 1000 x 1000 device showing world 0..100 at ten pixels per unit.
+struct Scene {
+  DrawContext dc;
+  RecordingDevice dev{1000, 1000};
+  tagLINETYPE types[15]{};
+  CDrawDoc doc;
+  tagTEXTFORMAT format;
+  Scene() {
+    DcInit(&dc, types, 1.0);
+    DcSetDeviceRect(&dc, 0, 0, 1000, 1000);
+    DcSetWorldWindow(&dc, 0, 0, 100, 100);
+    DcFitWindow(&dc, nullptr);
+    DcPushDC(&dc, &dev);
+    DcSetCopyMode(&dc);
+    format.state = 1;
+    format.height = format.width = 5;
+    format.spacing = 0.5;
+    std::strcpy(format.font.lfFaceName, "Face");
+    dev.Clear();
+  }
+  tagTEXTATTR Text(const char* s, tagBPOINT at = {10, 10}) {
+    tagTEXTATTR a;
+    a.text = std::string(s);
+    a.pos = at;
+    a.vAlign = TEXT_BOTTOM;
+    a.lineSpacing = -1;
+    TextRecomputeWidth(&format, doc, &a);
+    return a;
+  }
+  std::vector<DevCall> Runs() const { return dev.Of(DevOp::GlyphRun); }
+  int Cells() const {
+    int n = 0;
+    for (const DevCall& c : Runs()) n += static_cast<int>(c.run.cells.size());
+    return n;
+  }
+};
+
+TEST(TextDraw, CodesDecideWhatIsDrawn) {
+  struct Case {
+    const char* text;
+    int cells;
+    bool bold;  // the last run
+  };
+  const Case cases[] = {
+      {"AB", 2, false},      {"^*^!", 2, false},  // codes off: '^' and '!'
+      {"^*^^^!A", 1, true},  // codes on again: bold
+      {"^$GA", 4, false},  // no colour code: three characters and A
+      {"ABCDE^1", 5, false},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    const tagTEXTATTR a = s.Text(c.text);
+    TextDraw(s.doc, &a, s.format, 0, &s.dc);
+    EXPECT_EQ(s.Cells(), c.cells) << c.text;
+    ASSERT_FALSE(s.Runs().empty()) << c.text;
+    EXPECT_EQ(s.Runs().back().run.font.bold, c.bold) << c.text;
+  }
+}
+
+TEST(TextDraw, ColourCodeTakesTheSwitchEntry) {
+  Scene s;
+  s.doc.m_ColorTable[10] = 0x123456;
+  const tagTEXTATTR a = s.Text("^$AB");
+  TextDraw(s.doc, &a, s.format, 0, &s.dc);
+  ASSERT_EQ(s.Runs().size(), 1u);
+  EXPECT_EQ(s.Runs()[0].color, 0x123456u);
+}
+
+TEST(TextDraw, TrailingDotsPlaceTheLastCharacterAtTheirEnd) {
+  Scene s;
+  const tagTEXTATTR a = s.Text("XY\x81\x45\x81\x45", {0, 10});
+  EXPECT_NEAR(a.width, 16.5, 1e-9);
+  TextDraw(s.doc, &a, s.format, 0, &s.dc);
+  ASSERT_EQ(s.Cells(), 2);
+  const DevGlyphCell y = s.Runs()[0].run.cells[1];
+  EXPECT_NEAR(y.x, 140, 1e-6);  // world 14
+  EXPECT_NEAR(y.x + s.Runs()[0].run.font.halfWidth, 165, 1e-6);  // ends at 16.5
+}
+
+TEST(TextDraw, VerticalFormatDrawsLayoutCodesAsText) {
+  Scene s;
+  s.format.direction = 3;
+  const tagTEXTATTR a = s.Text("^u2");
+  TextDraw(s.doc, &a, s.format, 0, &s.dc);
+  EXPECT_EQ(s.Cells(), 3);
+  EXPECT_TRUE(s.Runs()[0].run.vertical);
+  EXPECT_EQ(s.Runs()[0].run.font.face, "@Face");
+}
+
+TEST(TextDraw, TinyTextsAreDiagonalsAndHiddenTextsNothing) {
+  const int keep = g_SimpleTextDots;
+  {
+    Scene s;
+    g_SimpleTextDots = 60;  // 5 mm are 50 pixels here
+    const tagTEXTATTR a = s.Text("AB");
+    TextDraw(s.doc, &a, s.format, 0, &s.dc);
+    EXPECT_EQ(s.dev.Of(DevOp::Line).size(), 2u);
+    EXPECT_TRUE(s.Runs().empty());
+  }
+  g_SimpleTextDots = keep;
+  {
+    Scene s;
+    s.dc.mapping.clip = {0, 0, 100, 100};
+    const tagTEXTATTR a = s.Text("AB", {200, 10});
+    TextDraw(s.doc, &a, s.format, 0, &s.dc);
+    EXPECT_TRUE(s.Runs().empty());
+  }
+}
+
+}  // namespace
+}  // namespace tv
