@@ -12,6 +12,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/engine/text_codes.h"
 #include "cad/model/draw_doc.h"
+#include "platform/mbcs.h"
 
 namespace tv {
 
@@ -245,6 +246,59 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
     w.Flush();
   }
   if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
+}
+
+void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& doc,
+                    const tagTEXTFORMAT& format, FigColor colour) {
+  if (!attr || !attr->text || attr->text->empty() || !dc || !dc->output.current) return;
+  const TextLineMetrics m = TextMetricsOf(format);
+  if (!(m.lineSize > 0) || !std::isfinite(m.lineSize)) return;
+  tagBPOINT frame[5];
+  TextGetFrameFor(attr, format, doc, frame);
+  if (FrameOutsideClip(dc, frame)) return;
+  const double fontPx = m.lineSize * dc->mapping.s;
+  if (fontPx <= g_SimpleTextDots) {
+    DcSelectThinPen(dc, colour);
+    DcDrawPolyline(dc, 4, frame);
+    return;
+  }
+  if (fontPx > 1e5) return;
+  if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
+  RunWriter w{dc};
+  w.face.assign(format.font.lfFaceName,
+                strnlen(format.font.lfFaceName, sizeof format.font.lfFaceName));
+  if (m.vertical && (w.face.empty() || w.face[0] != '@')) w.face = "@" + w.face;
+  w.angle = attr->angle;
+  w.vertical = m.vertical;
+  const double a = attr->angle * kRad;
+  w.dir = {std::cos(a), std::sin(a)};
+  w.up = {-w.dir.y, w.dir.x};
+  const std::vector<std::string> lines = TextSplitLines(*attr->text);
+  tagBPOINT start = frame[0];
+  if (lines.size() > 1)
+    start = {frame[3].x - m.lineSize * w.up.x, frame[3].y - m.lineSize * w.up.y};
+  const double pitch = m.lineSize + attr->lineSpacing;
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    const double k = static_cast<double>(li) * pitch;
+    const tagBPOINT origin{start.x - k * w.up.x, start.y - k * w.up.y};
+    w.Begin(StyleOf(format), m.lineSize, m.C / 2);
+    // No control codes: every byte or byte pair is a character, the
+    // spacing after each.
+    const std::string& line = lines[li];
+    double cur = 0;
+    for (std::size_t i = 0; i < line.size();) {
+      const std::size_t len = cw::MbCharLength(line, i);
+      const std::uint16_t code =
+          len == 2 ? static_cast<std::uint16_t>(static_cast<unsigned char>(line[i]) << 8 |
+                                                static_cast<unsigned char>(line[i + 1]))
+                   : static_cast<unsigned char>(line[i]);
+      const double adv = (len == 2 ? m.C : m.C / 2) + m.S;
+      w.Add(origin, cur, 0, adv, code);
+      cur += adv;
+      i += len;
+    }
+    w.Flush();
+  }
 }
 
 void TextDrawLinkUnderline(FigColor colour, const tagFIGTEXT* text, const CDrawDoc& doc,

@@ -19,6 +19,10 @@ class CDrawDoc;
 // diagonals instead.
 void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
               FigColor colour, DrawContext* dc);
+// The simple renderer of previews: no control codes, embedded texts or
+// dots; the frame's outline when the font is at most g_SimpleTextDots pixels.
+void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& doc,
+                    const tagTEXTFORMAT& format, FigColor colour);
 // The bottom edge of the frame of a single-line text whose string is a
 // hyperlink.
 void TextDrawLinkUnderline(FigColor colour, const tagFIGTEXT* text, const CDrawDoc& doc,

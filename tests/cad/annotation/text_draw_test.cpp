@@ -121,5 +121,20 @@ TEST(TextDraw, TinyTextsAreDiagonalsAndHiddenTextsNothing) {
   }
 }
 
+TEST(TextDraw, SimpleRendererDrawsCodesAsText) {
+  Scene s;
+  const tagTEXTATTR a = s.Text("^!A");
+  TextDrawSimple(&s.dc, &a, s.doc, s.format, 0);
+  EXPECT_EQ(s.Cells(), 3);
+  EXPECT_FALSE(s.Runs()[0].run.font.bold);
+  const int keep = g_SimpleTextDots;
+  g_SimpleTextDots = 60;
+  Scene tiny;
+  TextDrawSimple(&tiny.dc, &a, tiny.doc, tiny.format, 0);
+  EXPECT_TRUE(tiny.Runs().empty());
+  EXPECT_FALSE(tiny.dev.calls.empty());  // the frame's outline
+  g_SimpleTextDots = keep;
+}
+
 }  // namespace
 }  // namespace tv
