@@ -120,6 +120,29 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
     return;
   }
   if (fontPx > 1e5) return;
+  if (g_EraseUnderText && n == 1) {
+    // The frame widened by the margins (negative narrows), filled with the
+    // background first.
+    tagBPOINT wide[5];
+    double s0 = 0, b = 0;
+    if (attr->hAlign == TEXT_RIGHT) s0 = -width;
+    else if (attr->hAlign == TEXT_CENTER) s0 = -width / 2;
+    if (attr->vAlign == TEXT_TOP) b = -height;
+    else if (attr->vAlign == TEXT_MIDDLE) b = -height / 2;
+    const double a0 = attr->angle * kRad, dx = std::cos(a0), dy = std::sin(a0);
+    const tagBPOINT anchor{
+        attr->pos.x + (s0 - g_EraseMarginLeftRight) * dx - (b - g_EraseMarginUpDown) * dy,
+        attr->pos.y + (s0 - g_EraseMarginLeftRight) * dy + (b - g_EraseMarginUpDown) * dx};
+    TextBuildFrame(attr->angle, width + 2 * g_EraseMarginLeftRight,
+                   height + 2 * g_EraseMarginUpDown, TEXT_LEFT, anchor, TEXT_BOTTOM, wide);
+    DevPoint pts[4];
+    for (int i = 0; i < 4; ++i) pts[i] = DcWorldToDevice(dc, &wide[i]);
+    const FigColor bk = dc->output.current->BackgroundColor();
+    DcSelectThinPen(dc, bk);
+    DcSelectBrush(dc, bk);
+    dc->output.current->Polygon(pts, 4);
+    DcSelectNullBrush(dc);
+  }
 
   RunWriter w{dc};
   w.face.assign(format.font.lfFaceName,

@@ -136,5 +136,22 @@ TEST(TextDraw, SimpleRendererDrawsCodesAsText) {
   g_SimpleTextDots = keep;
 }
 
+TEST(TextDraw, EraseUnderTextFillsTheWidenedFrameFirst) {
+  Scene s;
+  g_EraseUnderText = 1;
+  g_EraseMarginUpDown = 1;
+  g_EraseMarginLeftRight = 2;
+  const tagTEXTATTR a = s.Text("AB");  // 5.5 x 5 from (10, 10)
+  TextDraw(s.doc, &a, s.format, 0, &s.dc);
+  g_EraseUnderText = 0;
+  g_EraseMarginUpDown = g_EraseMarginLeftRight = 0;
+  ASSERT_FALSE(s.dev.calls.empty());
+  const DevCall& fill = s.dev.calls.front();
+  ASSERT_EQ(fill.op, DevOp::Polygon);
+  const DevPoint lo = DcWorldToDevice(&s.dc, 8, 9), hi = DcWorldToDevice(&s.dc, 17.5, 16);
+  EXPECT_EQ(fill.points[0], lo);
+  EXPECT_EQ(fill.points[2], hi);
+}
+
 }  // namespace
 }  // namespace tv
