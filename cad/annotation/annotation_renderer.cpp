@@ -341,6 +341,156 @@ void TextDrawLinkUnderline(FigColor colour, const tagFIGTEXT* text, const CDrawD
   DcDrawSegment(frame[0].x, frame[0].y, frame[1].x, frame[1].y, dc);
 }
 
+bool TextLayoutPieces(const CDrawDoc& doc, const tagFIGTEXT& text, bool splitStyles,
+                      std::vector<TextPiece>* out) {
+  const tagTEXTATTR& attr = text.attr;
+  const tagTEXTFORMAT* fmt = doc.FindTextFormat(attr.format);
+  if (!fmt || !attr.text || !out) return false;
+  bool expanded = false;
+  const std::string shown = TextShownLine(doc, *attr.text, true, &expanded);
+  const TextLineMetrics base = TextMetricsOf(*fmt);
+  const std::vector<std::string> lines = TextSplitLines(shown);
+  const int n = static_cast<int>(lines.size());
+  double width = 0;
+  for (const std::string& l : lines) width = std::max(width, TextMeasureLine(doc, *fmt, l, false));
+  const double height = n * base.lineSize + (n - 1) * attr.lineSpacing;
+  tagBPOINT frame[5];
+  TextBuildFrame(attr.angle, width, height, attr.hAlign, attr.pos, attr.vAlign, frame);
+  const double a = attr.angle * kRad;
+  const Vec dir{std::cos(a), std::sin(a)}, up{-dir.y, dir.x};
+  tagBPOINT start = frame[0];
+  if (n > 1) start = {frame[3].x - base.lineSize * up.x, frame[3].y - base.lineSize * up.y};
+  const double pitch = base.lineSize + attr.lineSpacing;
+  const double P = base.vertical ? fmt->height : fmt->width;
+  const double H = fmt->height;
+  std::uint8_t colour = text.head.color;
+  tagTEXTFORMAT work = *fmt;
+  auto setStyle = [&](char code) {
+    switch (code) {
+      case '!':
+        work.font.lfWeight = 700;
+        break;
+      case '/':
+        work.font.lfItalic = 1;
+        break;
+      case '_':
+        work.font.lfUnderline = 1;
+        break;
+      case '-':
+        work.font.lfStrikeOut = 1;
+        break;
+      default:
+        work.font = fmt->font;
+        break;
+    }
+  };
+  for (int li = 0; li < n; ++li) {
+    const tagBPOINT origin{start.x - li * pitch * up.x, start.y - li * pitch * up.y};
+    std::string line = lines[static_cast<std::size_t>(li)];
+    TextLineMetrics m = base;
+    if (!expanded) {
+      TextApplyTrailingDots(&line, &m, P);
+      TextApplyFitCode(&line, &m);
+    }
+    const double A = m.Full(), ha = m.Half();
+    std::string chars;
+    double pieceStart = 0, cur = 0, prevAdv = 0;
+    bool prevNone = true;
+    auto flush = [&](const std::string& s, double along, double raise, double scaleH,
+                     double scaleW) {
+      if (s.empty()) return;
+      TextPiece p;
+      p.text.head = text.head;
+      p.text.head.color = colour;
+      p.text.attr.format = attr.format;
+      p.text.attr.hAlign = TEXT_LEFT;
+      p.text.attr.vAlign = TEXT_BOTTOM;
+      p.text.attr.pos = {origin.x + along * dir.x + raise * up.x,
+                         origin.y + along * dir.y + raise * up.y};
+      p.text.attr.angle = attr.angle;
+      p.text.attr.text = s;
+      p.text.attr.lineSpacing = -1;
+      p.format = work;
+      p.format.spacing = m.S;
+      if (m.vertical) {
+        p.format.height = m.C * scaleW;
+        p.format.width = m.lineSize * scaleH;
+      } else {
+        p.format.height = m.lineSize * scaleH;
+        p.format.width = m.C * scaleW;
+      }
+      p.text.attr.width = TextMeasureLine(doc, p.format, s, false);
+      out->push_back(std::move(p));
+    };
+    for (const TextTok& t : TextTokenize(line, m.vertical)) {
+      switch (t.kind) {
+        case TextTokKind::Char: {
+          if (t.wide) chars += static_cast<char>(t.ch >> 8);
+          chars += static_cast<char>(t.ch & 0xFF);
+          prevAdv = t.wide ? A : ha;
+          cur += prevAdv;
+          prevNone = false;
+          break;
+        }
+        case TextTokKind::Style:
+        case TextTokKind::Color:
+          if (splitStyles) {
+            flush(chars, pieceStart, 0, 1, 1);
+            chars.clear();
+            pieceStart = cur;
+            if (t.kind == TextTokKind::Color)
+              colour = g_TextColorSwitch[static_cast<std::size_t>(t.color)];
+          }
+          if (t.kind == TextTokKind::Style) setStyle(t.code);
+          break;
+        case TextTokKind::Toggle:
+          break;
+        case TextTokKind::Layout: {
+          flush(chars, pieceStart, 0, 1, 1);
+          chars.clear();
+          std::string one;
+          if (t.wide) one += static_cast<char>(t.ch >> 8);
+          one += static_cast<char>(t.ch & 0xFF);
+          const double adv = t.wide ? A : ha;
+          switch (t.code) {
+            case 'n':
+            case 'b':
+            case 'B': {
+              const double f = t.code == 'n' ? 1 : g_OverstrikeShift + (t.code == 'B' ? 0.15 : 0);
+              flush(one, cur - f * prevAdv, 0, 1, 1);
+              break;
+            }
+            case 'c':
+              flush(one, cur + (t.wide ? 0.1 * A : 0), H / 4, t.wide ? 0.5 : 0.6,
+                    t.wide ? 0.5 : 0.8);
+              cur += adv;
+              prevAdv = adv;
+              prevNone = false;
+              break;
+            case 'u':
+            case 'd': {
+              const double k = t.wide ? 0.5 : 0.7;
+              if (!prevNone && !work.font.lfItalic) cur -= 0.1 * ha;
+              flush(one, cur, t.code == 'u' ? 0.4 * H : 0, k, k);
+              cur += t.wide ? ha : 0.6 * ha;
+              prevNone = true;
+              prevAdv = 0;
+              break;
+            }
+            default:  // 'o'
+              flush(one, cur - (t.wide ? 0.75 : 0.6) * A, H / 4, 0.5, 0.5);
+              break;
+          }
+          pieceStart = cur;
+          break;
+        }
+      }
+    }
+    flush(chars, pieceStart, 0, 1, 1);
+  }
+  return true;
+}
+
 void AnnotationRenderer::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format,
                                   FigColor colour, DrawContext* dc) {
   if (format) tv::TextDraw(m_doc, attr, *format, colour, dc);

@@ -4,6 +4,8 @@
 // and the trailing middle dots of text_layout.h.  Installed by the session
 // over the least renderer of cad/engine (SetAnnotationDraw).
 
+#include <vector>
+
 #include "cad/engine/annotation_draw.h"
 #include "cad/engine/draw_context.h"
 #include "cad/model/fig_records.h"
@@ -27,6 +29,23 @@ void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& do
 // hyperlink.
 void TextDrawLinkUnderline(FigColor colour, const tagFIGTEXT* text, const CDrawDoc& doc,
                            const tagTEXTFORMAT& format, DrawContext* dc);
+
+// One positioned run of characters of one style: its text record (format
+// number of the text, alignment left / bottom so the position is the run's
+// bottom-left start, the text's angle, line spacing -1, its measured width;
+// the colour byte the colour-switch entry after ^$h when split) and the
+// format it is set in (spacing as adjusted, the run's character height and
+// width, the LOGFONT of its style).
+struct TextPiece {
+  tagFIGTEXT text;
+  tagTEXTFORMAT format;
+};
+
+// Cuts a text into pieces: at every layout code (one-character pieces), at
+// CR LF and, with splitStyles, at every style and colour code.  Embedded
+// codes are expanded, link texts reduced to their labels.  Appends to *out.
+bool TextLayoutPieces(const CDrawDoc& doc, const tagFIGTEXT& text, bool splitStyles,
+                      std::vector<TextPiece>* out);
 
 class AnnotationRenderer : public AnnotationDraw {
  public:

@@ -153,5 +153,43 @@ TEST(TextDraw, EraseUnderTextFillsTheWidenedFrameFirst) {
   EXPECT_EQ(fill.points[2], hi);
 }
 
+TEST(TextDraw, PiecesSplitAtLayoutCodesLinesAndStyles) {
+  struct Case {
+    const char* text;
+    bool split;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"AB^!CD", true, {"AB", "CD"}},
+      {"AB^!CD", false, {"ABCD"}},
+      {"m^u3x", false, {"m", "3", "x"}},
+      {"AB\r\nC", false, {"AB", "C"}},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.doc.FreeTextFormats();
+    s.doc.AppendTextFormat(&s.format);
+    tagFIGTEXT t;
+    t.attr = s.Text(c.text, {0, 0});
+    std::vector<TextPiece> pieces;
+    ASSERT_TRUE(TextLayoutPieces(s.doc, t, c.split, &pieces)) << c.text;
+    std::vector<std::string> got;
+    for (const TextPiece& p : pieces) got.push_back(*p.text.attr.text);
+    EXPECT_EQ(got, c.pieces) << c.text;
+  }
+  // The run after ^! is bold and starts after "AB" (5.5 + the spacing).
+  Scene s;
+  s.doc.FreeTextFormats();
+  s.doc.AppendTextFormat(&s.format);
+  tagFIGTEXT t;
+  t.attr = s.Text("AB^!CD", {0, 0});
+  std::vector<TextPiece> pieces;
+  ASSERT_TRUE(TextLayoutPieces(s.doc, t, true, &pieces));
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[1].format.font.lfWeight, 700);
+  EXPECT_NEAR(pieces[1].text.attr.pos.x, 6, 1e-9);
+  EXPECT_NEAR(pieces[1].text.attr.width, 5.5, 1e-9);
+}
+
 }  // namespace
 }  // namespace tv
