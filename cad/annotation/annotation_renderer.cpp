@@ -10,6 +10,7 @@
 #include "cad/engine/device.h"
 #include "cad/engine/hyperlink.h"
 #include "cad/engine/line_types.h"
+#include "cad/engine/stroke_font.h"
 #include "cad/engine/text_codes.h"
 #include "cad/model/draw_doc.h"
 #include "platform/mbcs.h"
@@ -106,6 +107,13 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
   tagBPOINT frame[5];
   TextBuildFrame(attr->angle, width, height, attr->hAlign, attr->pos, attr->vAlign, frame);
   if (FrameOutsideClip(dc, frame)) return;
+  if (printing && StrokeFontIsOpen()) {
+    // Printed with the open stroke font.
+    tagFIGTEXT t;
+    t.attr = *attr;
+    TextDrawAsStrokes(doc, t, format, colour, dc);
+    return;
+  }
   if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
   if (!printing && g_TextDisplayMode == 2) {
     DcSelectThinPen(dc, colour);
@@ -343,8 +351,12 @@ void TextDrawLinkUnderline(FigColor colour, const tagFIGTEXT* text, const CDrawD
 
 bool TextLayoutPieces(const CDrawDoc& doc, const tagFIGTEXT& text, bool splitStyles,
                       std::vector<TextPiece>* out) {
+  return TextLayoutPiecesIn(doc, text, doc.FindTextFormat(text.attr.format), splitStyles, out);
+}
+
+bool TextLayoutPiecesIn(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTEXTFORMAT* fmt,
+                        bool splitStyles, std::vector<TextPiece>* out) {
   const tagTEXTATTR& attr = text.attr;
-  const tagTEXTFORMAT* fmt = doc.FindTextFormat(attr.format);
   if (!fmt || !attr.text || !out) return false;
   bool expanded = false;
   const std::string shown = TextShownLine(doc, *attr.text, true, &expanded);
@@ -489,6 +501,31 @@ bool TextLayoutPieces(const CDrawDoc& doc, const tagFIGTEXT& text, bool splitSty
     flush(chars, pieceStart, 0, 1, 1);
   }
   return true;
+}
+
+void TextDrawPieceStrokes(const TextPiece& piece, FigColor colour, DrawContext* dc) {
+  const tagTEXTFORMAT& f = piece.format;
+  if (!piece.text.attr.text || !(f.height > 0)) return;
+  const bool vertical = f.direction != TEXTFORMAT_HORIZONTAL;
+  const double sa = (piece.text.attr.angle + (vertical ? 90 : 0)) * kRad;
+  DcSetTextDirection(dc, -std::sin(sa), std::cos(sa));
+  DcSetStrokeTextSize(dc, f.height, f.spacing / f.height, vertical);
+  DcSetTextWidthFactor(f.width > 0 ? f.width / f.height : 1.0, dc);
+  DcSetTextSlant(dc, f.font.lfItalic ? 15 : 0);
+  DcSelectThinPen(dc, colour);
+  DcDrawStrokeText(dc, piece.text.attr.text->c_str(), piece.text.attr.pos.x, piece.text.attr.pos.y);
+}
+
+void TextDrawAsStrokes(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTEXTFORMAT& format,
+                       FigColor colour, DrawContext* dc) {
+  std::vector<TextPiece> pieces;
+  if (!TextLayoutPiecesIn(doc, text, &format, true, &pieces)) return;
+  for (const TextPiece& p : pieces) {
+    FigColor c = colour;
+    if (p.text.head.color != text.head.color && p.text.head.color < doc.m_ColorTable.size())
+      c = doc.m_ColorTable[p.text.head.color];
+    TextDrawPieceStrokes(p, c, dc);
+  }
 }
 
 void AnnotationRenderer::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format,

@@ -47,6 +47,17 @@ struct TextPiece {
 bool TextLayoutPieces(const CDrawDoc& doc, const tagFIGTEXT& text, bool splitStyles,
                       std::vector<TextPiece>* out);
 
+// The same in a given format (null: none, false).
+bool TextLayoutPiecesIn(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTEXTFORMAT* format,
+                        bool splitStyles, std::vector<TextPiece>* out);
+
+// The stroke renderer: the pieces (split at styles) drawn with the open
+// stroke font, each in its colour-switch colour when a ^$h code gave one.
+// Printing with an open stroke font goes this way.
+void TextDrawAsStrokes(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTEXTFORMAT& format,
+                       FigColor colour, DrawContext* dc);
+void TextDrawPieceStrokes(const TextPiece& piece, FigColor colour, DrawContext* dc);
+
 class AnnotationRenderer : public AnnotationDraw {
  public:
   explicit AnnotationRenderer(const CDrawDoc& doc) : m_doc(doc) {}

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/recording_device.h"
+#include "cad/engine/stroke_font.h"
 #include "cad/model/draw_doc.h"
 
 namespace tv {
@@ -189,6 +193,68 @@ TEST(TextDraw, PiecesSplitAtLayoutCodesLinesAndStyles) {
   EXPECT_EQ(pieces[1].format.font.lfWeight, 700);
   EXPECT_NEAR(pieces[1].text.attr.pos.x, 6, 1e-9);
   EXPECT_NEAR(pieces[1].text.attr.width, 5.5, 1e-9);
+}
+
+// A stroke font whose glyph 'A' is one stroke (index entries of three bytes,
+// then point pairs: bit 7 of x pen-up, bit 7 of y the last point).
+std::string WriteOneGlyphFont() {
+  const std::size_t k = static_cast<std::size_t>(StrokeGlyphIndex(StrokeCharToCode('A')));
+  std::vector<std::uint8_t> bytes((k + 1) * 3, 0);
+  const std::size_t at = bytes.size();
+  bytes[3 * k] = static_cast<std::uint8_t>(at);
+  bytes[3 * k + 1] = static_cast<std::uint8_t>(at >> 8);
+  bytes[3 * k + 2] = static_cast<std::uint8_t>(at >> 16);
+  for (std::uint8_t b : {0x80, 0x00, 0x0A, 0x8A}) bytes.push_back(b);
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("cw_text_draw_font_" + std::to_string(::getpid()) + ".bin"))
+                               .string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+TEST(TextDraw, PrintingWithAStrokeFontDrawsStrokesPerPiece) {
+  Scene s;
+  DevCaps caps = s.dev.Caps();
+  caps.printer = true;
+  s.dev.SetCaps(caps);
+  s.doc.FreeTextFormats();
+  s.doc.AppendTextFormat(&s.format);
+  const std::string font = WriteOneGlyphFont();
+  ASSERT_TRUE(StrokeFontOpen(font, 0, &s.dc, nullptr));
+  const tagTEXTATTR a = s.Text("A^!A");
+  TextDraw(s.doc, &a, s.format, 0, &s.dc);
+  StrokeFontClose();
+  std::filesystem::remove(font);
+  EXPECT_TRUE(s.Runs().empty());
+  EXPECT_EQ(s.dev.Of(DevOp::Line).size() + s.dev.Of(DevOp::Polyline).size(), 2u);
+}
+
+TEST(TextDraw, LinkUnderlineOnlyUnderSingleLineLinksOutsideGroups) {
+  struct Case {
+    const char* text;
+    int link;
+    double lineSpacing;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"<A HREF=\"a.tvd\">ab</A>", 0, -1, 1},
+      {"<A HREF=\"a.tvd\">ab</A>", 3, -1, 0},  // in a group
+      {"<A HREF=\"a.tvd\">ab</A>", 0, 2, 0},  // a multi-line text
+      {"ab", 0, -1, 0},  // no link
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.doc.FreeTextFormats();
+    s.doc.AppendTextFormat(&s.format);
+    tagFIGTEXT t;
+    t.head.link = c.link;
+    t.attr = s.Text(c.text);
+    t.attr.lineSpacing = c.lineSpacing;
+    TextDrawLinkUnderline(0, &t, s.doc, s.format, &s.dc);
+    EXPECT_EQ(s.dev.Of(DevOp::Line).size(), c.lines) << c.text << " " << c.link;
+  }
 }
 
 }  // namespace
