@@ -354,11 +354,32 @@ bool ConfirmOpenIfLocked(const std::string& path, DocFileApp& app) {
   return !app.askYesNo || app.askYesNo(q);
 }
 
+// The stored widths of every text-carrying record, measured again with the
+// document's text metrics (a file's widths may come from other fonts).
+void RecomputeStoredTextWidths(CDrawDoc& doc) {
+  ITextMetrics& m = doc.TextMetrics();
+  for (int i = 0; i < doc.m_Texts.Count(); ++i)
+    if (doc.m_Texts[i].head.state >= 0) m.RecomputeWidth(doc, &doc.m_Texts[i].attr, nullptr);
+  for (int i = 0; i < doc.m_Dims.Count(); ++i)
+    if (doc.m_Dims[i].head.state >= 0 && doc.m_Dims[i].textKind != 0)
+      m.RecomputeWidth(doc, &doc.m_Dims[i].text, nullptr);
+  for (int i = 0; i < doc.m_AngDims.Count(); ++i)
+    if (doc.m_AngDims[i].head.state >= 0 && doc.m_AngDims[i].textKind != 0)
+      m.RecomputeWidth(doc, &doc.m_AngDims[i].text, nullptr);
+  for (int i = 0; i < doc.m_Leaders.Count(); ++i)
+    if (doc.m_Leaders[i].head.state >= 0 && doc.m_Leaders[i].hasText)
+      m.RecomputeWidth(doc, &doc.m_Leaders[i].text, nullptr);
+  for (int i = 0; i < doc.m_Balloons.Count(); ++i)
+    if (doc.m_Balloons[i].head.state >= 0 && doc.m_Balloons[i].hasText)
+      m.RecomputeWidth(doc, &doc.m_Balloons[i].text, nullptr);
+}
+
 bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
                       std::string* status) {
   app.statusSuffix.clear();
   if (status) status->clear();
   if (!OpenDocument(doc, path, app)) return false;
+  RecomputeStoredTextWidths(doc);
   DocFileInfo& f = doc.m_File;
   std::string title = f.fileName;
   const std::string text = OpenStatusText(title, f.fileSize, app.statusSuffix);

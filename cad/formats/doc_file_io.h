@@ -113,8 +113,12 @@ bool OpenDocument(CDrawDoc& doc, const std::string& path, DocFileApp& app);
 // The native read with its after-load fixes (opened from the backup
 // folder, ".tvb" titles, postcard paper codes).
 bool LoadNativeFile(CDrawDoc& doc, const std::string& path, DocFileApp& app);
-// The program's open: OpenDocument, then title, path, recent list, lock
-// and the status text (returned in *status when given).
+// The stored widths of every live text, shown dimension text and leader or
+// balloon text, measured again with the document's text metrics.
+void RecomputeStoredTextWidths(CDrawDoc& doc);
+// The program's open: OpenDocument (which ends with the text widths
+// recomputed), then title, path, recent list, lock and the status text
+// (returned in *status when given).
 bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
                       std::string* status = nullptr);
 // Whether to open a drawing another program has open: ".tvd" (and

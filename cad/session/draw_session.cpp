@@ -18,6 +18,8 @@
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/annotation/text_format_commands.h"
+#include "cad/annotation/annotation_renderer.h"
+#include "cad/annotation/text_layout.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
 #include "cad/engine/line_types.h"
@@ -89,6 +91,9 @@ DrawSession::DrawSession(const Setup& setup)
   cleanupCommands = std::make_unique<CleanUpCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
+  textMetrics = std::make_unique<TextLayoutMetrics>();
+  doc.SetTextMetrics(textMetrics.get());
+  textFormatCommands->Hooks().recomputeWidths = [this] { TextRecomputeAllWidths(doc); };
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
@@ -101,8 +106,10 @@ DrawSession::DrawSession(const Setup& setup)
   selection.lists.SetDisplayState(&settings.display);
   doc.SetAppHost(&appHost);
 
+  annotationRenderer = std::make_unique<AnnotationRenderer>(doc);
   if (m_wiring == Wiring::Program) {
     doc.SetPainter(&drawer);
+    SetAnnotationDraw(annotationRenderer.get());
     // Entities drawn while a rubber band or the cross cursor is on screen
     // take it off first: inverting it again later over changed pixels
     // would leave traces (a replaced line showing its old other part).
@@ -375,6 +382,8 @@ void DrawSession::WireContextCommands() {
 
 DrawSession::~DrawSession() {
   drawer.SetViewDevice(nullptr);
+  doc.SetTextMetrics(nullptr);
+  if (&GetAnnotationDraw() == annotationRenderer.get()) SetAnnotationDraw(nullptr);
   doc.SetAppHost(nullptr);
   if (m_wiring == Wiring::Program) {
     doc.SetAngleSystem(nullptr);

@@ -71,6 +71,8 @@ class ContextCommands;
 class CleanUpCommands;
 class CoordFileCommands;
 class TextFormatCommands;
+class TextLayoutMetrics;
+class AnnotationRenderer;
 class SelectionTransform;
 class StretchCommands;
 class AlignCommands;
@@ -220,6 +222,10 @@ class DrawSession {
   std::unique_ptr<CloudCommands> cloudCommands;
   std::unique_ptr<CoordFileCommands> coordFileCommands;
   std::unique_ptr<TextFormatCommands> textFormatCommands;
+  // The text layout's widths and frames, plugged into the document.
+  std::unique_ptr<TextLayoutMetrics> textMetrics;
+  // The text renderer, installed over the least renderer (program wiring).
+  std::unique_ptr<AnnotationRenderer> annotationRenderer;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
   // Extend, cut middle and trim both ends, wired as the trim commands.

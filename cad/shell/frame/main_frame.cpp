@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cad/annotation/text_format_commands.h"
+#include "cad/annotation/text_layout.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/layers/attr_current.h"
 #include "cad/model/record_ops.h"
@@ -584,6 +586,22 @@ bool CMainFrame::OnCreateClient() {
     InstallTextFormatDialogs(view->Session(), view->Host(), this,
                              {&D.Text_Space, &D.Word_Sort, &D.Text_Adjust,
                               &app_.Settings().values.dimensions.Format});
+    // The text layout reads the program's text display settings; the text
+    // settings sheet may change the half-width spacing.
+    auto applyTextSettings = [&D] {
+      g_HalveHalfWidthSpacing = D.Text_Space;
+      g_SimpleTextDots = std::clamp(D.Kanji_Dot, 0, 10);
+      g_OverstrikeShift = D.Text_Offset;
+      g_EraseUnderText = D.Text_Clean;
+      g_EraseMarginUpDown = D.Text_Clean_Offset[0];
+      g_EraseMarginLeftRight = D.Text_Clean_Offset[1];
+    };
+    applyTextSettings();
+    TextRecomputeAllWidths(view->Doc());
+    view->Session().textFormatCommands->Hooks().recomputeWidths = [applyTextSettings, view] {
+      applyTextSettings();
+      TextRecomputeAllWidths(view->Doc());
+    };
   }
   {
     AttrDialogHost attrHost;

@@ -1,0 +1,68 @@
+// Text layout at drawing scale: the stored widths of 100 000 texts measured
+// again (after an open or a settings change), a tenth of them coded or
+// vertical, and the glyph runs of 10 000 texts into a recording device.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "cad/annotation/annotation_renderer.h"
+#include "cad/annotation/text_layout.h"
+#include "cad/engine/recording_device.h"
+#include "cad/model/draw_doc.h"
+
+namespace {
+
+void FillTexts(tv::CDrawDoc& d, int n) {
+  d.FreeTextFormats();
+  tagTEXTFORMAT f;
+  f.height = f.width = 5;
+  f.spacing = 0.5;
+  d.AppendTextFormat(&f);
+  f.direction = 3;
+  d.AppendTextFormat(&f);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> xy(0, 1000);
+  const char* texts[] = {"\x95\xbd\x96\xca\x90\x7d ABC 1/100", "^!\x95\xbd\x96\xca^#AB^u2",
+                         "ABCDE^1", "XY\x81\x45\x81\x45"};
+  for (int i = 0; i < n; ++i) {
+    const tagBPOINT p{xy(rng), xy(rng)};
+    const bool special = i % 10 == 0;
+    d.AppendTextAt(special && i % 20 == 0 ? 1 : 0, texts[special ? 1 + i % 3 : 0], 0, 0, &p);
+  }
+}
+
+void BM_TextRecomputeAllWidths(benchmark::State& state) {
+  tv::CDrawDoc d;
+  FillTexts(d, 100000);
+  for (auto _ : state) tv::TextRecomputeAllWidths(d);
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_TextRecomputeAllWidths)->Unit(benchmark::kMillisecond);
+
+void BM_TextDrawGlyphRuns(benchmark::State& state) {
+  tv::CDrawDoc d;
+  FillTexts(d, 10000);
+  tagLINETYPE types[15]{};
+  tv::DrawContext dc;
+  DcInit(&dc, types, 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 1920, 1080);
+  DcSetWorldWindow(&dc, 0, 0, 1000, 1000);
+  DcFitWindow(&dc, nullptr);
+  tv::RecordingDevice dev(1920, 1080);
+  DcPushDC(&dc, &dev);
+  for (auto _ : state) {
+    dev.Clear();
+    for (int i = 0; i < d.m_Texts.Count(); ++i) {
+      const tagTEXTATTR& a = d.m_Texts[i].attr;
+      tv::TextDraw(d, &a, *d.FindTextFormat(a.format), 0, &dc);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_TextDrawGlyphRuns)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

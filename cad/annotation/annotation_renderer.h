@@ -1,0 +1,73 @@
+#pragma once
+// The text renderer of the text layout: texts drawn character by character
+// in glyph runs of their format's font, with the control codes, the fit code
+// and the trailing middle dots of text_layout.h.  Installed by the session
+// over the least renderer of cad/engine (SetAnnotationDraw).
+
+#include <vector>
+
+#include "cad/engine/annotation_draw.h"
+#include "cad/engine/draw_context.h"
+#include "cad/model/fig_records.h"
+#include "cad/model/org_records.h"
+
+namespace tv {
+
+class CDrawDoc;
+
+// The font renderer: the text in the format into the context's current
+// output.  Culled against the clip window before any font is made; on
+// screen a font of at most g_SimpleTextDots pixels draws the frame's
+// diagonals instead.
+void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
+              FigColor colour, DrawContext* dc);
+// The simple renderer of previews: no control codes, embedded texts or
+// dots; the frame's outline when the font is at most g_SimpleTextDots pixels.
+void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& doc,
+                    const tagTEXTFORMAT& format, FigColor colour);
+// The bottom edge of the frame of a single-line text whose string is a
+// hyperlink.
+void TextDrawLinkUnderline(FigColor colour, const tagFIGTEXT* text, const CDrawDoc& doc,
+                           const tagTEXTFORMAT& format, DrawContext* dc);
+
+// One positioned run of characters of one style: its text record (format
+// number of the text, alignment left / bottom so the position is the run's
+// bottom-left start, the text's angle, line spacing -1, its measured width;
+// the colour byte the colour-switch entry after ^$h when split) and the
+// format it is set in (spacing as adjusted, the run's character height and
+// width, the LOGFONT of its style).
+struct TextPiece {
+  tagFIGTEXT text;
+  tagTEXTFORMAT format;
+};
+
+// Cuts a text into pieces: at every layout code (one-character pieces), at
+// CR LF and, with splitStyles, at every style and colour code.  Embedded
+// codes are expanded, link texts reduced to their labels.  Appends to *out.
+bool TextLayoutPieces(const CDrawDoc& doc, const tagFIGTEXT& text, bool splitStyles,
+                      std::vector<TextPiece>* out);
+
+// The same in a given format (null: none, false).
+bool TextLayoutPiecesIn(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTEXTFORMAT* format,
+                        bool splitStyles, std::vector<TextPiece>* out);
+
+// The stroke renderer: the pieces (split at styles) drawn with the open
+// stroke font, each in its colour-switch colour when a ^$h code gave one.
+// Printing with an open stroke font goes this way.
+void TextDrawAsStrokes(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTEXTFORMAT& format,
+                       FigColor colour, DrawContext* dc);
+void TextDrawPieceStrokes(const TextPiece& piece, FigColor colour, DrawContext* dc);
+
+class AnnotationRenderer : public AnnotationDraw {
+ public:
+  explicit AnnotationRenderer(const CDrawDoc& doc) : m_doc(doc) {}
+  void TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format, FigColor colour,
+                DrawContext* dc) override;
+  void DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text, const tagTEXTFORMAT* format,
+                             DrawContext* dc) override;
+
+ private:
+  const CDrawDoc& m_doc;
+};
+
+}  // namespace tv
