@@ -30,6 +30,7 @@
 #include "cad/shell/dialogs/attr_dlgs.h"
 #include "cad/shell/dialogs/attr_settings_dlgs.h"
 #include "cad/shell/dialogs/color_choice.h"
+#include "cad/commands/transform_annot.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/cleanup_commands.h"
 #include "cad/shell/dialogs/line_dlgs.h"
@@ -590,6 +591,8 @@ bool CMainFrame::OnCreateClient() {
     // settings sheet may change the half-width spacing.
     auto applyTextSettings = [&D] {
       g_HalveHalfWidthSpacing = D.Text_Space;
+      // "移動・ｺﾋﾟｰ等で文字の角度を調整する": moved and copied texts stay upright.
+      g_TextKeepUpright = D.Text_Adjust;
       g_SimpleTextDots = std::clamp(D.Kanji_Dot, 0, 10);
       g_OverstrikeShift = D.Text_Offset;
       g_EraseUnderText = D.Text_Clean;

@@ -13,6 +13,7 @@
 
 #include <fstream>
 
+#include "cad/commands/transform_annot.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
 #include "cad/shell/view/draw_view.h"
@@ -380,6 +381,15 @@ TEST(Frame, TheDrawingWritesIntoTheStatusBar) {
       << s->GetPaneText(5).toStdString();
   EXPECT_TRUE(s->GetPaneText(6).contains(QStringLiteral("-300")))
       << s->GetPaneText(6).toStdString();
+}
+
+// The text settings the text layout and the transform engine read follow
+// the program's profile: moved and copied texts stay upright by default.
+TEST(Frame, TextSettingsReachTheLayoutAndTheTransforms) {
+  g_TextKeepUpright = 0;
+  auto app = StartApp(FreshFolder("textset"));
+  EXPECT_EQ(app->Settings().values.displays.Text_Adjust, 1);
+  EXPECT_EQ(g_TextKeepUpright, 1);
 }
 
 // A command's question reaches the program's message box: すべて削除
