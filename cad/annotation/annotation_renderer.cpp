@@ -84,6 +84,22 @@ struct RunWriter {
   }
 };
 
+// A run writer for a text of the format at angle (degrees): its face (the
+// "@" face for vertical writing) and its directions.
+RunWriter MakeRunWriter(DrawContext* dc, const tagTEXTFORMAT& format, double angle,
+                        bool vertical) {
+  RunWriter w{dc};
+  w.face.assign(format.font.lfFaceName,
+                strnlen(format.font.lfFaceName, sizeof format.font.lfFaceName));
+  if (vertical && (w.face.empty() || w.face[0] != '@')) w.face = "@" + w.face;
+  w.angle = angle;
+  w.vertical = vertical;
+  const double a = angle * kRad;
+  w.dir = {std::cos(a), std::sin(a)};
+  w.up = {-w.dir.y, w.dir.x};
+  return w;
+}
+
 }  // namespace
 
 void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
@@ -152,15 +168,7 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
     DcSelectNullBrush(dc);
   }
 
-  RunWriter w{dc};
-  w.face.assign(format.font.lfFaceName,
-                strnlen(format.font.lfFaceName, sizeof format.font.lfFaceName));
-  if (base.vertical && (w.face.empty() || w.face[0] != '@')) w.face = "@" + w.face;
-  w.angle = attr->angle;
-  w.vertical = base.vertical;
-  const double a = attr->angle * kRad;
-  w.dir = {std::cos(a), std::sin(a)};
-  w.up = {-w.dir.y, w.dir.x};
+  RunWriter w = MakeRunWriter(dc, format, attr->angle, base.vertical);
   const double H = format.height;
   const double P = base.vertical ? format.height : format.width;
 
@@ -295,15 +303,7 @@ void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& do
   }
   if (fontPx > 1e5) return;
   if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
-  RunWriter w{dc};
-  w.face.assign(format.font.lfFaceName,
-                strnlen(format.font.lfFaceName, sizeof format.font.lfFaceName));
-  if (m.vertical && (w.face.empty() || w.face[0] != '@')) w.face = "@" + w.face;
-  w.angle = attr->angle;
-  w.vertical = m.vertical;
-  const double a = attr->angle * kRad;
-  w.dir = {std::cos(a), std::sin(a)};
-  w.up = {-w.dir.y, w.dir.x};
+  RunWriter w = MakeRunWriter(dc, format, attr->angle, m.vertical);
   const std::vector<std::string> lines = TextSplitLines(*attr->text);
   tagBPOINT start = frame[0];
   if (lines.size() > 1)
