@@ -6,18 +6,16 @@
 // are left out with a message.
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cad/commands/arc_commands.h"
+#include "peer_process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -43,29 +41,11 @@ std::vector<Triple> Points() {
 
 // The peer's seconds, or a negative number when it could not run.
 double RunPeer() {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  std::string python = "/usr/bin/python3", script = CW_ARC_PEER_SCRIPT,
-              count = std::to_string(kArcs);
-  char* argv[] = {python.data(), script.data(), count.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, python.c_str(), &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  std::string text;
-  char buf[256];
-  for (ssize_t n; rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0;)
-    text.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  if (rc != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
+  const std::optional<std::string> text =
+      benchpeer::RunPeerProcess({"/usr/bin/python3", CW_ARC_PEER_SCRIPT, std::to_string(kArcs)});
+  if (!text) return -1;
   try {
-    return std::stod(text);
+    return std::stod(*text);
   } catch (...) {
     return -1;
   }

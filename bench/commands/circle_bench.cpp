@@ -7,22 +7,20 @@
 // printed.
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cad/commands/circle_geometry.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo_arc.h"
+#include "peer_process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -115,31 +113,6 @@ print(t / max(len(rows), 1), ok)
 // Runs the peer on the layouts: seconds per case, or a negative number when
 // it could not run.
 double RunPeer(const std::vector<Layout>& layouts, int* converged) {
-  int in[2], out[2];
-  if (::pipe(in) != 0) return -1;
-  if (::pipe(out) != 0) {
-    ::close(in[0]);
-    ::close(in[1]);
-    return -1;
-  }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, in[1]);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  std::string python = CW_PYTHON, flag = "-c", script = kPeer;
-  char* argv[] = {python.data(), flag.data(), script.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, python.c_str(), &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(in[0]);
-  ::close(out[1]);
-  if (rc != 0) {
-    ::close(in[1]);
-    ::close(out[0]);
-    return -1;
-  }
   std::string text;
   char line[512];
   for (const Layout& l : layouts) {
@@ -153,21 +126,11 @@ double RunPeer(const std::vector<Layout>& layouts, int* converged) {
     text.append(line, static_cast<std::size_t>(n));
     text += '\n';
   }
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t w = ::write(in[1], text.data() + done, text.size() - done);
-    if (w <= 0) break;
-    done += static_cast<std::size_t>(w);
-  }
-  ::close(in[1]);
-  std::string reply;
-  char buf[256];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) reply.append(buf, n);
-  ::close(out[0]);
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
+  const std::optional<std::string> reply =
+      benchpeer::RunPeerProcess({CW_PYTHON, "-c", kPeer}, text);
+  if (!reply) return -1;
   double perCase = -1;
-  if (std::sscanf(reply.c_str(), "%lf %d", &perCase, converged) != 2) return -1;
+  if (std::sscanf(reply->c_str(), "%lf %d", &perCase, converged) != 2) return -1;
   return perCase;
 }
 

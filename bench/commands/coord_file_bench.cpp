@@ -4,8 +4,6 @@
 // the same run.  Reported: ours, the peer's and the ratio (peer / ours).
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,13 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cad/commands/coord_file.h"
 #include "cad/model/draw_doc.h"
 #include "cad/session/draw_session.h"
+#include "peer_process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -51,27 +50,10 @@ double PeerSeconds(const std::filesystem::path& file) {
   const std::string script =
       (std::filesystem::path(__FILE__).parent_path() / "coord_file_peer.py").string();
   if (!std::filesystem::exists(python) || !std::filesystem::exists(script)) return -1;
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  std::string a0 = python, a1 = script, a2 = file.string(), a3 = "10", a4 = "10", a5 = "1";
-  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, python.c_str(), &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-    out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return -1;
+  const std::optional<std::string> reply =
+      benchpeer::RunPeerProcess({python, script, file.string(), "10", "10", "1"});
+  if (!reply) return -1;
+  const std::string& out = *reply;
   double s = -1;
   long made = 0;
   if (std::sscanf(out.c_str(), "%lf %ld", &s, &made) != 2) return -1;

@@ -6,8 +6,6 @@
 // give ours, the peer's and ours / peer.
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,12 +15,13 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cad/model/curve_geom.h"
+#include "peer_process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -88,31 +87,11 @@ double PeerMs(const Knots& k, bool closed, int count) {
       f.write(reinterpret_cast<const char*>(&k.y[i]), sizeof(double));
     }
   }
-  std::string countText = std::to_string(count), path = file.string();
-  std::string python = "/usr/bin/python3", dashC = "-c", script = kPeer;
-  std::string mode = closed ? "closed" : "open", reps = "5";
-  char* argv[] = {python.data(), dashC.data(),     script.data(), path.data(),
-                  mode.data(),   countText.data(), reps.data(),   nullptr};
-  int fds[2];
   double ms = std::nan("");
-  if (pipe(fds) == 0) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-      out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    if (rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      ms = std::strtod(out.c_str(), nullptr);
-  }
+  const std::optional<std::string> out = benchpeer::RunPeerProcess(
+      {"/usr/bin/python3", "-c", kPeer, file.string(), closed ? "closed" : "open",
+       std::to_string(count), "5"});
+  if (out) ms = std::strtod(out->c_str(), nullptr);
   std::error_code ec;
   std::filesystem::remove(file, ec);
   return ms;

@@ -8,9 +8,6 @@
 // once per benchmark and needs minutes (a Python loop over every vertex).
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +25,8 @@
 #include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "platform/temp_dir.h"
+#include "peer_process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -65,47 +63,15 @@ std::vector<tagFIGELLIPSE> MakeEllipses() {
   return v;
 }
 
-// The peer script beside this source: found from the source path the
-// compiler saw or from the program's place in the build folder.
-fs::path PeerScript() {
-  const char* name = "ezdxf_ellipse_peer.py";
-  std::vector<fs::path> tries = {fs::path(__FILE__).parent_path() / name};
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) tries.push_back(exe.parent_path() / "../../../bench/commands" / name);
-  for (const fs::path& p : tries)
-    if (fs::exists(p, ec)) return p;
-  return {};
-}
-
 // Runs the peer on the input; the seconds it reports, or -1 when it could
 // not run.
 double RunPeer(const std::string& kind, const fs::path& input) {
-  const fs::path script = PeerScript();
+  const fs::path script = benchpeer::PeerScriptPath("ezdxf_ellipse_peer.py");
   if (script.empty()) return -1;
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  std::string python = CW_PYTHON, s = script.string(), in = input.string(), k = kind;
-  char* argv[] = {python.data(), s.data(), k.data(), in.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, python.c_str(), &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-    out.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const std::optional<std::string> out =
+      benchpeer::RunPeerProcess({CW_PYTHON, script.string(), kind, input.string()});
   double seconds = -1;
-  if (std::sscanf(out.c_str(), "%lf", &seconds) != 1) return -1;
+  if (!out || std::sscanf(out->c_str(), "%lf", &seconds) != 1) return -1;
   return seconds;
 }
 

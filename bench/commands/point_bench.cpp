@@ -7,8 +7,6 @@
 // walks the line from its start for every point; ours walks it once).
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,8 @@
 #include "cad/engine/command_engine.h"
 #include "cad/model/draw_doc.h"
 #include "cad/session/draw_session.h"
+#include "peer_process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -89,26 +88,10 @@ double PeerMs(const std::vector<tagBPOINT>& pts, int parts, tagBPOINT* first) {
     out.write(reinterpret_cast<const char*>(pts.data()),
               static_cast<std::streamsize>(pts.size() * sizeof(tagBPOINT)));
   }
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  std::string python = CW_PYTHON, c = "-c", s = kPeerScript, d = data.string(),
-              n = std::to_string(parts), r = "3";
-  char* argv[] = {python.data(), c.data(), s.data(), d.data(), n.data(), r.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, python.c_str(), &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
-  std::string text;
-  char buf[256];
-  for (ssize_t k; (k = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, k);
-  ::close(fds[0]);
-  int status = 0;
-  const bool ok =
-      rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const std::optional<std::string> reply = benchpeer::RunPeerProcess(
+      {CW_PYTHON, "-c", kPeerScript, data.string(), std::to_string(parts), "3"});
+  const bool ok = reply.has_value();
+  const std::string text = reply.value_or(std::string());
   std::filesystem::remove(data);
   double ms = -1;
   if (!ok || std::sscanf(text.c_str(), "%lf %lf %lf", &ms, &first->x, &first->y) != 3) return -1;
