@@ -1,3 +1,4 @@
+#include "cad/engine/number_parse.h"
 #include "cad/shell/dialogs/text_format_dlgs.h"
 
 #include <QApplication>
@@ -50,11 +51,10 @@ QString G(double v) {
   return QString::fromLatin1(buf);
 }
 
+// A decimal number as every numeric input takes it (no exponents, no
+// "inf" or "nan"), within the inputs' common range.
 bool ParseNumber(const QString& text, double* out) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (ok) *out = v;
-  return ok;
+  return NumParseSigned(cw::Utf8ToCp932(text.trimmed().toStdString()).c_str(), out) == 1;
 }
 
 }  // namespace

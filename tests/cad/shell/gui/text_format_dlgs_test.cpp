@@ -98,7 +98,9 @@ TEST(TextFormatSheet, AddDialogRefusesBadNumbers) {
   };
   const C cases[] = {{"5", "0", "0", true, 0},   {"0", "5", "0", false, 0},
                      {"5", "-1", "0", false, 0}, {"5", "5", "-6", false, 0},
-                     {"5", "x", "0", false, 0},  {"5", "4", "-5", true, 4}};
+                     {"5", "x", "0", false, 0},  {"5", "4", "-5", true, 4},
+                     {"5", "5", "nan", false, 0}, {"5", "inf", "0", false, 0},
+                     {"5", "1e1", "0", false, 0}, {" 5 ", " 4.5", "0 ", true, 4.5}};
   for (const C& c : cases) {
     TextFormatValues v;
     CFormatAddDlg d(v, true);
