@@ -21,26 +21,6 @@
 namespace tv::cmdtest {
 namespace {
 
-struct Seg {
-  double x1, y1, x2, y2;
-};
-
-bool SameSeg(const tagBLINE& l, const Seg& s) {
-  auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
-  return (near(l.p1.x, s.x1) && near(l.p1.y, s.y1) && near(l.p2.x, s.x2) && near(l.p2.y, s.y2)) ||
-         (near(l.p1.x, s.x2) && near(l.p1.y, s.y2) && near(l.p2.x, s.x1) && near(l.p2.y, s.y1));
-}
-
-// The live lines equal `want` as unordered sets of unordered segments.
-void ExpectLines(const std::vector<tagBLINE>& got, const std::vector<Seg>& want,
-                 const std::string& what) {
-  ASSERT_EQ(got.size(), want.size()) << what;
-  for (const Seg& s : want)
-    EXPECT_TRUE(
-        std::any_of(got.begin(), got.end(), [&](const tagBLINE& l) { return SameSeg(l, s); }))
-        << what << ": missing (" << s.x1 << "," << s.y1 << ")-(" << s.x2 << "," << s.y2 << ")";
-}
-
 struct TrimFixture : CommandFixture {
   TrimCommands& trims = *s.trimCommands;
 
