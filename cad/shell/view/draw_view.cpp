@@ -1,3 +1,5 @@
+#include "cad/commands/context_commands.h"
+#include "cad/engine/pick_list.h"
 #include "cad/shell/view/draw_view.h"
 
 #include <QApplication>
@@ -440,6 +442,39 @@ void CDrawView::CanvasResize() {
 void CDrawView::InvalidateView() {
   stale_ = true;
   canvas_->update();
+}
+
+// The kinds an entity's context menu is shown for: every entity but the
+// picture and part records.
+constexpr int kEntityMenuKinds = 0x3F0FC;
+
+// A right-button release on an entity: the entity becomes the context
+// pick and, with no command running, is highlighted while its menu shows;
+// the chosen command runs once the menu has closed and the highlight gone.
+bool CDrawView::ContextMenu(int x, int y, unsigned) {
+  if (!entityMenu) return false;
+  DrawSession& s = *session_;
+  const tagBPOINT world = DcDeviceToWorld(&dc_, {x, y});
+  int kind = 0;
+  const int index = s.engine.PickEntity(world, kEntityMenuKinds, &kind);
+  if (index < 0 || kind == 0) return false;
+  s.contextCommands->SetContextPick(kind, index, world);
+  const bool idle = s.engine.nCommand == 0;
+  PickLists& lists = s.selection.lists;
+  if (idle) {
+    lists.ClearAllPicksOnView(&host_);
+    if (host_.BeginViewDraw()) {
+      lists.PickEntityAt(kind, index);
+      host_.EndViewDraw();
+    }
+  }
+  const unsigned chosen = entityMenu(kind, index, canvas_->mapToGlobal(QPoint(x, y)));
+  if (idle && host_.BeginViewDraw()) {
+    lists.UnpickLastOfKind(kind);
+    host_.EndViewDraw();
+  }
+  if (chosen) host_.SendCommand(static_cast<int>(chosen));
+  return true;
 }
 
 void CDrawView::InvalidateKeyPlan() {

@@ -164,6 +164,10 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   // The view's command map (the router's view target).
   CommandMap& Commands() { return commands_; }
   void SetKeyPlan(CKeyView* keyPlan) { keyPlan_ = keyPlan; }
+  // The context menu of an entity (kind, index) at a global point: the
+  // command chosen, 0 when none; unset, a right-button release on an
+  // entity ends the selection as on an empty spot.
+  std::function<unsigned(int kind, int index, const QPoint& global)> entityMenu;
   CKeyView* KeyPlan() const { return keyPlan_; }
 
   // After a new or opened document: the paper, the screen context, the
@@ -223,6 +227,7 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   void ViewRubberRect(bool show, int x0, int y0, int x1, int y1) override;
   void PanPreview(bool active, int dx, int dy) override;
   void ShowHint(int id) override;
+  bool ContextMenu(int x, int y, unsigned flags) override;
   int Width() const override;
   int Height() const override;
   // ViewNavHost

@@ -10,6 +10,7 @@
 
 #include <set>
 
+#include "cad/commands/context_commands.h"
 #include "cad/engine/display_state.h"
 #include "view_test_util.h"
 
@@ -182,6 +183,56 @@ TEST(DrawView, ViewsNarrowerThanFourPixelsAreSafe) {
     SendKey(c, Qt::Key_Right);
     SUCCEED();
   }
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// A right-button release on an entity opens its context menu with the
+// entity as the context pick; the chosen entry acts on it (削除 deletes
+// it, one undo step brings it back).  On an empty spot no menu opens.
+TEST(DrawView, RightButtonOnAnEntityOpensItsMenu) {
+  auto p = MakeView();
+  tagBLINE l{{100, 150}, {300, 150}};
+  const int line = p.view->Doc().AppendLineGeom(&l, 0);
+  ASSERT_GE(line, 0);
+  p.view->RefreshView();
+  Spin(5);
+  // The frame's routing: the document's commands.
+  p.view->Host().sendCommand = [&](int id) {
+    p.view->Session().docCommands.Dispatch(static_cast<unsigned>(id));
+  };
+  int menus = 0, menuKind = 0, menuIndex = -1;
+  p.view->entityMenu = [&](int kind, int index, const QPoint&) -> unsigned {
+    ++menus;
+    menuKind = kind;
+    menuIndex = index;
+    return kCmdContextDelete;
+  };
+  QWidget* c = p.view->Canvas();
+  auto rightClick = [&](QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), c->mapToGlobal(QPointF(at)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(c, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), c->mapToGlobal(QPointF(at)),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(c, &release);
+    Spin(5);
+  };
+  const DevPoint empty = DcWorldToDevice(p.view->Context(), 200, 250);
+  rightClick({empty.x, empty.y});
+  EXPECT_EQ(menus, 0);
+  const DevPoint on = DcWorldToDevice(p.view->Context(), 200, 150);
+  rightClick({on.x, on.y});
+  ASSERT_EQ(menus, 1);
+  EXPECT_EQ(menuKind, FIG_LINE);
+  EXPECT_EQ(menuIndex, line);
+  EXPECT_LT(p.view->Doc().m_Lines[line].head.state, 0);
+  p.view->Doc().UndoStep(false);
+  EXPECT_GE(p.view->Doc().m_Lines[line].head.state, 0);
 }
 
 }  // namespace
