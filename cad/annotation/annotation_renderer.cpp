@@ -102,8 +102,18 @@ RunWriter MakeRunWriter(DrawContext* dc, const tagTEXTFORMAT& format, double ang
 
 }  // namespace
 
+void TextDrawFrameCross(const tagBPOINT* frame, DrawContext* dc) {
+  if (!frame || !dc) return;
+  const auto mid = [&](int i, int j) {
+    return tagBPOINT{(frame[i].x + frame[j].x) / 2, (frame[i].y + frame[j].y) / 2};
+  };
+  const tagBPOINT a = mid(0, 1), b = mid(2, 3), c = mid(1, 2), d = mid(3, 0);
+  DcDrawSegment(a.x, a.y, b.x, b.y, dc);
+  DcDrawSegment(c.x, c.y, d.x, d.y, dc);
+}
+
 void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
-              FigColor colour, DrawContext* dc) {
+              FigColor colour, DrawContext* dc, bool frameCross) {
   if (!attr || !attr->text || attr->text->empty() || !dc || !dc->output.current) return;
   if (g_TextDisplayMode == 0) return;
   const bool printing = dc->output.current->Caps().printer;
@@ -131,10 +141,11 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
     return;
   }
   if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
-  if (!printing && g_TextDisplayMode == 2) {
+  if (!printing && (frameCross || g_TextDisplayMode == 2)) {
     DcSelectThinPen(dc, colour);
     DcDrawPolyline(dc, 4, frame);
-    return;
+    if (frameCross) TextDrawFrameCross(frame, dc);
+    if (g_TextDisplayMode == 2) return;
   }
   const double fontPx = base.lineSize * dc->mapping.s;
   if (!printing && fontPx <= g_SimpleTextDots) {
@@ -530,7 +541,8 @@ void TextDrawAsStrokes(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTEX
 
 void AnnotationRenderer::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format,
                                   FigColor colour, DrawContext* dc) {
-  if (format) tv::TextDraw(m_doc, attr, *format, colour, dc);
+  if (format)
+    tv::TextDraw(m_doc, attr, *format, colour, dc, frameCrossShown && frameCrossShown());
 }
 
 void AnnotationRenderer::DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text,

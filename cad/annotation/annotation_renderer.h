@@ -4,6 +4,7 @@
 // and the trailing middle dots of text_layout.h.  Installed by the session
 // over the least renderer of cad/engine (SetAnnotationDraw).
 
+#include <functional>
 #include <vector>
 
 #include "cad/engine/annotation_draw.h"
@@ -19,8 +20,13 @@ class CDrawDoc;
 // output.  Culled against the clip window before any font is made; on
 // screen a font of at most g_SimpleTextDots pixels draws the frame's
 // diagonals instead.
+// With `frameCross` (on screen, while the text-point snap mode is on) the
+// frame's outline and centre cross are drawn first.
 void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
-              FigColor colour, DrawContext* dc);
+              FigColor colour, DrawContext* dc, bool frameCross = false);
+// The cross through the frame's centre: the lines joining the midpoints of
+// its opposite edges, in the current pen.  `frame` holds the four corners.
+void TextDrawFrameCross(const tagBPOINT* frame, DrawContext* dc);
 // The simple renderer of previews: no control codes, embedded texts or
 // dots; the frame's outline when the font is at most g_SimpleTextDots pixels.
 void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& doc,
@@ -65,6 +71,10 @@ class AnnotationRenderer : public AnnotationDraw {
                 DrawContext* dc) override;
   void DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text, const tagTEXTFORMAT* format,
                              DrawContext* dc) override;
+
+  // True while texts show their frames with the centre cross (the session
+  // answers whether its snap mode is "文字基準点").  None: never.
+  std::function<bool()> frameCrossShown;
 
  private:
   const CDrawDoc& m_doc;

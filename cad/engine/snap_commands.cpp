@@ -93,8 +93,11 @@ void SnapModeCommands::CycleMode(bool forward) {
 }
 
 bool SnapModeCommands::OnCommand(int id) {
+  const bool wasTextPoint = m_snap.modes.nSnapMode == kSnapTextPoint;
   const bool handled = Run(id);
   if (handled) m_snap.StoreSettings();
+  if (textPointModeChanged && wasTextPoint != (m_snap.modes.nSnapMode == kSnapTextPoint))
+    textPointModeChanged();
   return handled;
 }
 

@@ -59,6 +59,9 @@ class SnapModeCommands {
   // setting on) and showing it.  Defaults: enabled, nothing shown.
   std::function<bool()> gridAvailable;
   std::function<void()> showGrid;
+  // Called when "文字基準点" became or stopped being the snap mode (texts
+  // show their frames and centre crosses while it is).
+  std::function<void()> textPointModeChanged;
 
   // ---- operations --------------------------------------------------------------------------
   void SelectSnapMode(int mode);

@@ -110,6 +110,10 @@ DrawSession::DrawSession(const Setup& setup)
   if (m_wiring == Wiring::Program) {
     doc.SetPainter(&drawer);
     SetAnnotationDraw(annotationRenderer.get());
+    annotationRenderer->frameCrossShown = [this] {
+      return snap.modes.nSnapMode == kSnapTextPoint;
+    };
+    snapCommands.textPointModeChanged = [this] { host.RefreshView(); };
     // Entities drawn while a rubber band or the cross cursor is on screen
     // take it off first: inverting it again later over changed pixels
     // would leave traces (a replaced line showing its old other part).

@@ -125,6 +125,28 @@ TEST(TextDraw, TinyTextsAreDiagonalsAndHiddenTextsNothing) {
   }
 }
 
+TEST(TextDraw, FrameCrossGoesThroughTheCentreBeforeTheText) {
+  Scene s;
+  const tagTEXTATTR a = s.Text("AB");  // frame (10,10)-(15.5,15)
+  TextDraw(s.doc, &a, s.format, 0, &s.dc, true);
+  std::vector<DevCall> lines = s.dev.Of(DevOp::Line);
+  ASSERT_EQ(lines.size(), 6u);  // the frame's four edges, then the cross
+  lines.erase(lines.begin(), lines.begin() + 4);
+  tagBPOINT centre{12.75, 12.5};
+  const DevPoint c = DcWorldToDevice(&s.dc, &centre);
+  for (const DevCall& l : lines) {
+    EXPECT_NEAR((l.points[0].x + l.points[1].x) / 2.0, c.x, 1.0);
+    EXPECT_NEAR((l.points[0].y + l.points[1].y) / 2.0, c.y, 1.0);
+  }
+  EXPECT_EQ(s.Cells(), 2);  // the text itself still drawn, after the cross
+  EXPECT_EQ(s.dev.calls.back().op, DevOp::GlyphRun);
+  // Without the snap mode: only the text.
+  Scene plain;
+  const tagTEXTATTR b = plain.Text("AB");
+  TextDraw(plain.doc, &b, plain.format, 0, &plain.dc);
+  EXPECT_TRUE(plain.dev.Of(DevOp::Line).empty());
+}
+
 TEST(TextDraw, SimpleRendererDrawsCodesAsText) {
   Scene s;
   const tagTEXTATTR a = s.Text("^!A");
