@@ -347,6 +347,14 @@ void BuildDatePage(CTextCodeGridData& page,
     col = 1;
     for (const auto& p : prefixes) {
       const std::string code = std::string(1, p.first) + r[1];
+      // The month and weekday abbreviations have no zero-padded form: the
+      // text expander reads "%ma" and "%wa" as no code, so the cell stays
+      // empty rather than offer a code that shows as typed.
+      const bool abbreviation = r[1][0] != '\0' && r[1][1] == 'a';
+      if (p.first == '%' && abbreviation) {
+        ++col;
+        continue;
+      }
       page.items.push_back(Button(row, col++, TextCodeEscapeCaption(code), code));
     }
     ++row;
