@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cad/engine/text_codes.h"
+#include "cad/res/res.h"
 #include "common/geometry/num.h"
 #include "common/geometry/numfmt.h"
 #include "platform/cp932.h"
@@ -411,9 +412,17 @@ void CTextLinkDlgData::InitFromText(std::string_view text) {
 }
 
 const std::vector<std::string>& CTextLinkDlgData::MenuItems() {
-  static const std::vector<std::string> items = {
-      "&1 http://www.", "&2 ftp://", "&3 .com", "&4 .co.jp", "&5 .ne.jp", "&6 .or.jp", "&7 mailto:",
-  };
+  // The items of menu 269 up to its separator (the last one browses).
+  static const std::vector<std::string> items = [] {
+    std::vector<std::string> v;
+    if (const res::Menu* menu = res::FindMenu(kMenuTextLink); menu && !menu->items.empty()) {
+      for (const res::MenuItem& it : res::Children(menu->items.front())) {
+        if (it.kind != res::MenuItemKind::Item || it.id == kIdLinkBrowse) continue;
+        v.emplace_back(it.textCp932);
+      }
+    }
+    return v;
+  }();
   return items;
 }
 

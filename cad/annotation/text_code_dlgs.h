@@ -45,6 +45,7 @@ inline constexpr int kDlgTextEqual = 651;  // "均等割付 （Jww互換）"
 inline constexpr int kDlgTextReduce = 652;  // "均等縮小 （Jww互換）"
 inline constexpr int kDlgTextLink = 654;  // "リンク文字"
 inline constexpr int kMenuTextLink = 269;  // "Link"
+inline constexpr int kIdLinkBrowse = 1642;  // "参照(&B)..." of menu 269
 
 // The text a caption shows: "&&" becomes '&', a lone '&' (the mnemonic
 // mark) is dropped.  "&&y4" shows "&y4", "&0 abc" shows "0 abc".
@@ -203,8 +204,8 @@ class CTextLinkDlgData {
 
   // Label and target of a link text, or the text as label.
   void InitFromText(std::string_view text);
-  // Menu 269: the seven items ("1 http://www." ...) and the fragment item
-  // i (0-6) appends to the target.
+  // Menu 269 without its browse item: the seven items ("&1 http://www."
+  // ...), and the fragment item i (0-6) appends to the target.
   static const std::vector<std::string>& MenuItems();
   static std::string MenuFragment(int i);
   // A chosen menu item: its fragment appended to the target.

@@ -376,6 +376,7 @@ TEST_F(TextCodeDlgsTest, LinkMenuAndBrowse) {
               std::string(1, static_cast<char>('1' + i)) + " ");
     EXPECT_FALSE(CTextLinkDlgData::MenuFragment(i).empty());
   }
+  EXPECT_EQ(CTextLinkDlgData::MenuFragment(0), "http://www.");
   EXPECT_EQ(CTextLinkDlgData::MenuFragment(6), "mailto:");
   EXPECT_EQ(CTextLinkDlgData::MenuFragment(7), "");
 
