@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cad/annotation/text_code_dlgs.h"
+#include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "platform/cp932.h"
 #include "platform/temp_dir.h"
@@ -44,6 +46,9 @@ class TextEntryTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+
+  // The environment as the program starts with it.
+  const TextEntryEnv& Defaults() const { return saved_; }
 
   cw::TempDir dir;
   std::vector<std::string> messages;
@@ -253,6 +258,40 @@ TEST_F(TextEntryTest, CodeButtonsAppendOrReplaceAndEnd) {
   EXPECT_EQ(dlg.text, "<A HREF=\"t\">l^_</A>");
 }
 
+TEST_F(TextEntryTest, CodeButtonsRunTheCodeDialogsByDefault) {
+  const TextCodeDlgHooks savedCodes = TextCodeDlgs();
+  TextEntry().runStyle = Defaults().runStyle;
+  TextEntry().runProperty = Defaults().runProperty;
+  TextEntry().runLink = Defaults().runLink;
+  TextCodeDlgs().runStyle = [](CTextStyleDlgData& d) {
+    d.result = "^_";
+    return kTextCodeIdOk;
+  };
+  std::array<std::string, 6> seen;
+  TextCodeDlgs().runProperty = [&](CTextPropertyDlgData& d) {
+    seen = d.values;
+    d.result = "%tt";
+    d.bCode = 1;
+    return kTextCodeIdOk;
+  };
+  TextCodeDlgs().runLink = [](CTextLinkDlgData&) { return kTextCodeIdCancel; };
+  CDrawDoc doc;
+  doc.SetPathAndTitle("/d/plan.jww", false);
+  ASSERT_TRUE(doc.Summary());
+  doc.Summary()->SetTitle("T");
+  doc.Summary()->SetAuthor("A");
+  CText1Dlg dlg(&doc);
+  dlg.text = "x";
+  EXPECT_FALSE(dlg.OnCodeButton(kIdcTextStyle));
+  EXPECT_EQ(dlg.text, "x^_");
+  EXPECT_FALSE(dlg.OnCodeButton(kIdcTextLink));  // cancelled: nothing changes
+  EXPECT_EQ(dlg.text, "x^_");
+  EXPECT_TRUE(dlg.OnCodeButton(kIdcTextProperty));  // a code: the whole text, then OK
+  EXPECT_EQ(dlg.text, "%tt");
+  EXPECT_EQ(seen, (std::array<std::string, 6>{"/d/plan.jww", "plan.jww", "T", "", "A", ""}));
+  TextCodeDlgs() = savedCodes;
+}
+
 TEST_F(TextEntryTest, MultiLineFileDropsEmptyLinesAndEndsLinesWithCrLf) {
   const auto p = Write("m.txt", "first\n\n\r\nsec\tond\r\n" + Sj("三") + "\n\n");
   CTextnDlg dlg;
@@ -281,7 +320,9 @@ TEST_F(TextEntryTest, MultiLineFileRefusals) {
     EXPECT_FALSE(dlg.OpenFile(p.string())) << c.name;
     EXPECT_EQ(dlg.text, "kept") << c.name;
     ASSERT_EQ(messages.size(), 1u) << c.name;
-    if (!c.message.empty()) EXPECT_EQ(messages[0], c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(messages[0], c.message);
+    }
   }
 }
 
