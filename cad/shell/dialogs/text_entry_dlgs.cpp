@@ -96,6 +96,8 @@ CText1Window::CText1Window(CText1Dlg& data, QWidget* parent)
   ToolAction(bar1_, QStringLiteral("特殊文字"), kIdcTextSpecial);
   ToolAction(bar1_, QStringLiteral("均等割付"), kIdcTextEqual);
   ToolAction(bar1_, QStringLiteral("均等縮小"), kIdcTextReduce);
+  // All nine buttons stay in sight.
+  bar1_->setMinimumWidth(bar1_->sizeHint().width());
   top->addWidget(bar1_);
 
   auto* row2 = new QHBoxLayout;
@@ -179,6 +181,7 @@ CText1Window::CText1Window(CText1Dlg& data, QWidget* parent)
     UpdateStates();
   });
   connect(wordCheck_, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
     data_.OnWordListCheck(on);
     FillWords();
     UpdateStates();

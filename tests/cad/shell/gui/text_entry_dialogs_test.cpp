@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -63,6 +64,22 @@ TEST_F(TextEntryDialogs, OneLineWindowShowsThePendingTextAndTheOptionalButtons) 
   EXPECT_EQ(w.Combo()->currentText(), QStringLiteral("1.25+2.5=3.75"));
   w.Combo()->setEditText(QString());
   EXPECT_FALSE(w.Action(kIdcTextCalc)->isEnabled());
+}
+
+TEST_F(TextEntryDialogs, WindowShowsTheLoadedWordListAsItIs) {
+  CText1Dlg data;
+  data.words = {"abc", cw::Utf8ToCp932("平面図")};
+  data.bWordListEnabled = true;
+  data.text = "abc";
+  CText1Window w(data);
+  ASSERT_EQ(w.Words()->count(), 2);
+  EXPECT_EQ(w.Words()->item(1)->text(), QStringLiteral("平面図"));
+  EXPECT_EQ(data.words.size(), 2u);
+  EXPECT_FALSE(w.Action(kIdcWordAdd)->isEnabled());  // already listed
+  w.Words()->item(1)->setSelected(true);
+  emit w.Words()->itemClicked(w.Words()->item(1));
+  EXPECT_EQ(w.Combo()->currentText(), QStringLiteral("平面図"));
+  EXPECT_TRUE(w.Action(kIdcWordDelete)->isEnabled());
 }
 
 TEST_F(TextEntryDialogs, CloseBoxCancels) {
