@@ -12,6 +12,7 @@
 #include "cad/commands/transform_annot.h"
 #include "cad/commands/transform_engine.h"
 #include "cad/engine/pick_list.h"
+#include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_matrix.h"
@@ -89,6 +90,20 @@ TEST(DimHooks, ScaledDimensionKeepsItsHeadsAndMeasuresAgain) {
   EXPECT_EQ(DimGetTextPlacement(&s, &offset, &distance), kDimPlaceInside0);
   EXPECT_NEAR(offset, 1, 1e-9);
   EXPECT_NEAR(distance, 1, 1e-9);
+}
+
+TEST(DimHooks, TheReaderBuildsTheArrowheadsOfWhatItReads) {
+  Doc d;
+  tagFIGDIM r;
+  FigInitDim(&r);
+  r.dimLine = {{0, 0}, {10, 0}};
+  DimSetArrowheadData(5, DIM_ARROW_INSIDE, 0.5, {10, 0}, 1, &r);
+  NativeIo io;
+  ASSERT_TRUE(io.hooks.updateDimArrowheads);
+  io.hooks.updateDimArrowheads(d.doc, &r);
+  EXPECT_EQ(r.outlineCount[1], 4);
+  RemoveDimensionXformHooks();
+  EXPECT_FALSE(NativeIo{}.hooks.updateDimArrowheads);
 }
 
 }  // namespace
