@@ -65,6 +65,10 @@ class AnnotationRenderer : public AnnotationDraw {
                 DrawContext* dc) override;
   void DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text, const tagTEXTFORMAT* format,
                              DrawContext* dc) override;
+  // Hatches through the region engine (hatch_render.cpp).
+  int BuildHatchOutline(const tagHATCHEDGE* elements, int count, HatchOutline* out) override;
+  void FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutline& outline,
+                        DrawContext* dc) override;
 
  private:
   const CDrawDoc& m_doc;
