@@ -1,11 +1,14 @@
 // The hatch region engine at drawing scale: 1 000 hatches with a hole and
 // arc edges filled as line runs (the conversion path, no drawing), their
 // redraw into a 1920 x 1080 image at fit, zoomed 8 times and zoomed out
-// 4 times, and one 10 000-edge outline filled with kinds 0, 3 and 4.
+// 4 times, and a 10 000-edge and a 2 000-vertex grid-aligned outline
+// filled with kinds 0, 3 and 4, beside GEOS cutting the same lines.
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+
+#include <algorithm>
 
 #include <cmath>
 #include <random>
@@ -16,6 +19,10 @@
 #include "cad/engine/line_types.h"
 #include "cad/model/draw_doc.h"
 #include "cad/output/qt/image_device.h"
+
+#if CW_HAVE_GEOS
+#include <geos_c.h>
+#endif
 
 namespace {
 
@@ -128,17 +135,37 @@ void BM_HatchRedrawImage(benchmark::State& state) {
 }
 BENCHMARK(BM_HatchRedrawImage)->Arg(1)->Arg(8)->Arg(-4)->Unit(benchmark::kMillisecond);
 
-// Arg: pattern kind.  A 10 000-edge star of radius about 500, pitch 2.
-void BM_HatchLargeOutline(benchmark::State& state) {
+// The two large outlines: a 10 000-edge star of radius about 500, and a
+// 2 000-vertex staircase on a 1 mm grid (every scan line of kind 0 and 3
+// runs along its steps or through its corners).
+std::vector<tagBPOINT> LargeOutline(bool grid) {
+  std::vector<tagBPOINT> v;
+  if (grid) {
+    for (int i = 0; i < 500; ++i) {
+      v.push_back({static_cast<double>(i), static_cast<double>(i)});
+      v.push_back({static_cast<double>(i + 1), static_cast<double>(i)});
+    }
+    for (int i = 500; i > 0; --i) {
+      v.push_back({static_cast<double>(i), static_cast<double>(i + 50)});
+      v.push_back({static_cast<double>(i - 1), static_cast<double>(i + 50)});
+    }
+    return v;
+  }
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> U(0, 1);
-  tv::HatchEngine engine;
-  std::vector<tagBPOINT> v;
   for (int i = 0; i < 10000; ++i) {
     const double a = i * 0.036 / kDeg, r = 450 + 100 * U(rng);
     v.push_back({r * std::cos(a), r * std::sin(a)});
   }
-  for (int i = 0; i < 10000; ++i) engine.AddOutlineLine({v[i], v[(i + 1) % 10000]});
+  return v;
+}
+
+// Args: pattern kind, 1 for the staircase.
+void BM_HatchLargeOutline(benchmark::State& state) {
+  const std::vector<tagBPOINT> v = LargeOutline(state.range(1) != 0);
+  const std::size_t n = v.size();
+  tv::HatchEngine engine;
+  for (std::size_t i = 0; i < n; ++i) engine.AddOutlineLine({v[i], v[(i + 1) % n]});
   engine.AllocHatchRegionBuffers();
   long long runs = 0;
   engine.out.addLine = [&](const tagBPOINT&, const tagBPOINT&) {
@@ -154,6 +181,60 @@ void BM_HatchLargeOutline(benchmark::State& state) {
   }
   state.counters["runs"] = static_cast<double>(runs);
 }
-BENCHMARK(BM_HatchLargeOutline)->Arg(0)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HatchLargeOutline)
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond);
+
+#if CW_HAVE_GEOS
+// The peer: GEOS intersects the same horizontal family lines (pitch 2, as
+// kind 0 at angle 0) with the outline, one line at a time against a
+// prepared polygon.  Args: 1 for the staircase.
+void BM_HatchLargeOutline_GEOS(benchmark::State& state) {
+  const std::vector<tagBPOINT> v = LargeOutline(state.range(0) != 0);
+  GEOSContextHandle_t ctx = GEOS_init_r();
+  std::vector<double> xy;
+  for (const tagBPOINT& p : v) {
+    xy.push_back(p.x);
+    xy.push_back(p.y);
+  }
+  xy.push_back(v[0].x);
+  xy.push_back(v[0].y);
+  GEOSCoordSequence* seq =
+      GEOSCoordSeq_copyFromBuffer_r(ctx, xy.data(), static_cast<unsigned>(v.size() + 1), 0, 0);
+  GEOSGeometry* poly =
+      GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, seq), nullptr, 0);
+  double ymin = 1e300, ymax = -1e300, xmin = 1e300, xmax = -1e300;
+  for (const tagBPOINT& p : v) {
+    ymin = std::min(ymin, p.y);
+    ymax = std::max(ymax, p.y);
+    xmin = std::min(xmin, p.x);
+    xmax = std::max(xmax, p.x);
+  }
+  long long pieces = 0;
+  for (auto _ : state) {
+    pieces = 0;
+    for (double y = v[0].y + std::ceil((ymin - v[0].y) / 2) * 2; y <= ymax; y += 2) {
+      const double line[4] = {xmin - 1, y, xmax + 1, y};
+      GEOSGeometry* l =
+          GEOSGeom_createLineString_r(ctx, GEOSCoordSeq_copyFromBuffer_r(ctx, line, 2, 0, 0));
+      GEOSGeometry* cut = GEOSIntersection_r(ctx, poly, l);
+      if (cut) {
+        pieces += GEOSGetNumGeometries_r(ctx, cut);
+        GEOSGeom_destroy_r(ctx, cut);
+      }
+      GEOSGeom_destroy_r(ctx, l);
+    }
+  }
+  state.counters["pieces"] = static_cast<double>(pieces);
+  GEOSGeom_destroy_r(ctx, poly);
+  GEOS_finish_r(ctx);
+}
+BENCHMARK(BM_HatchLargeOutline_GEOS)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
