@@ -668,10 +668,16 @@ int HatchEngine::ScanFamily(int mode, DrawContext* dc, double angle, double pitc
   if (dc && mode <= HATCH_OUT_DRAW) {
     tagBLINE w;
     if (DcGetWorldClipRect(dc, &w)) {
+      // A turned print takes the window's corners through the output
+      // transform first.
+      const bool turned = env.outputRotation && dc->mapping.screenMode == 0;
       double vlo = 1e300, vhi = -1e300;
       for (double x : {w.p1.x, w.p2.x})
         for (double y : {w.p1.y, w.p2.y}) {
-          const double d = x * nx + y * ny - base;
+          const tagBPOINT corner{x, y};
+          tagBPOINT c = corner;
+          if (turned) GeoMatrixApplyTo(&env.outputTransform, &corner, &c);
+          const double d = c.x * nx + c.y * ny - base;
           vlo = std::min(vlo, d);
           vhi = std::max(vhi, d);
         }

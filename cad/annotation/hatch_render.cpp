@@ -59,6 +59,8 @@ void AnnotationRenderer::FillHatchPattern(const tagFIGHATCH* hatch, const HatchO
   engine.env.paper = paper;
   engine.env.longLine =
       4.0 * (std::fabs(paper.p2.x - paper.p1.x) + std::fabs(paper.p2.y - paper.p1.y));
+  engine.env.outputRotation = dc->print.rotateOn != 0;
+  engine.env.outputTransform = dc->print.rotation;
   engine.AllocHatchRegionBuffers();
   const double pitch[2] = {hatch->param1, hatch->param2};
   try {
