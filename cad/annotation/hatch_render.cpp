@@ -41,7 +41,7 @@ int AnnotationRenderer::BuildHatchOutline(const tagHATCHEDGE* elements, int coun
 
 void AnnotationRenderer::FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutline& outline,
                                           DrawContext* dc) {
-  if (!hatch || !dc || outline.edges.empty()) return;
+  if (!hatch || !dc || !dc->output.current || outline.edges.empty()) return;
   HatchEngine engine;
   for (const HatchOutlineEdge& e : outline.edges) {
     if (!e.arc) {
