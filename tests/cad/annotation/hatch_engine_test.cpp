@@ -173,33 +173,106 @@ TEST(HatchEngine, RcGroupsOfThreeEveryEleven) {
 }
 
 TEST(HatchEngine, BricksCoursesAndStaggeredJoints) {
-  HatchEngine engine;
-  Build(engine, Rect(0, 0, 100, 50));
-  const auto segs = Fill(engine, 4, false, {0, 0}, 10, 20, 0);
-  int courses = 0, joints = 0;
-  std::map<int, std::vector<double>> jointsByCourse;
-  for (const Seg& s : segs) {
-    if (std::fabs(s.p.y - s.q.y) < 1e-9) {
-      ++courses;
-      EXPECT_NEAR(std::fmod(s.p.y, 10.0), 0, 1e-9);
-      continue;
+  // Horizontal bricks on a 100 x 50 rectangle, and vertical ones on the
+  // same rectangle turned (read back with x and y exchanged).
+  for (const int kind : {4, 5}) {
+    SCOPED_TRACE(kind);
+    const bool turned = kind == 5;
+    HatchEngine engine;
+    Build(engine, turned ? Rect(0, 0, 50, 100) : Rect(0, 0, 100, 50));
+    std::vector<Seg> segs = Fill(engine, kind, false, {0, 0}, 10, 20, 0);
+    if (turned)
+      for (Seg& s : segs) {
+        std::swap(s.p.x, s.p.y);
+        std::swap(s.q.x, s.q.y);
+      }
+    int courses = 0, joints = 0;
+    std::map<int, std::vector<double>> jointsByCourse;
+    for (const Seg& s : segs) {
+      if (std::fabs(s.p.y - s.q.y) < 1e-9) {
+        ++courses;
+        EXPECT_NEAR(std::fmod(s.p.y, 10.0), 0, 1e-9);
+        continue;
+      }
+      ASSERT_NEAR(s.p.x, s.q.x, 1e-9);
+      ++joints;
+      const double lo = std::min(s.p.y, s.q.y), hi = std::max(s.p.y, s.q.y);
+      EXPECT_NEAR(hi - lo, 10, 1e-9);  // one course high
+      const int course = static_cast<int>(std::lround(lo / 10));
+      EXPECT_NEAR(lo, course * 10.0, 1e-9);
+      jointsByCourse[course].push_back(s.p.x);
     }
-    ASSERT_NEAR(s.p.x, s.q.x, 1e-9);
-    ++joints;
-    const double lo = std::min(s.p.y, s.q.y), hi = std::max(s.p.y, s.q.y);
-    EXPECT_NEAR(hi - lo, 10, 1e-9);  // one course high
-    const int course = static_cast<int>(std::lround(lo / 10));
-    EXPECT_NEAR(lo, course * 10.0, 1e-9);
-    jointsByCourse[course].push_back(s.p.x);
+    EXPECT_EQ(courses, 6);
+    ASSERT_EQ(jointsByCourse.size(), 5u);
+    for (auto& [course, xs] : jointsByCourse) {
+      std::sort(xs.begin(), xs.end());
+      const double phase = course % 2 ? 0.0 : 10.0;  // every other course shifted by 10
+      for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], phase + 20.0 * i, 1e-9);
+    }
+    EXPECT_GT(joints, 20);
   }
-  EXPECT_EQ(courses, 6);
-  ASSERT_EQ(jointsByCourse.size(), 5u);
-  for (auto& [course, xs] : jointsByCourse) {
-    std::sort(xs.begin(), xs.end());
-    const double phase = course % 2 ? 0.0 : 10.0;  // every other course shifted by 10
-    for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], phase + 20.0 * i, 1e-9);
+}
+
+TEST(HatchEngine, RegionModesHandTheirRunsOn) {
+  const struct {
+    int mode;
+    int code;
+    double bound;
+  } cases[] = {{tv::HATCH_OUT_REGION_A, 0, 0},
+               {tv::HATCH_OUT_REGION_B, 1, 0},
+               {tv::HATCH_OUT_REGION_JOINTS, 2, 7}};
+  for (const auto& c : cases) {
+    HatchEngine engine;
+    Build(engine, Rect(0, 0, 100, 50));
+    std::vector<std::pair<int, bool>> sides;
+    int runs = 0;
+    double probeAngle = -1;
+    engine.out.regionSide = [&](int side, bool reset) { sides.push_back({side, reset}); };
+    engine.out.probeLine = [&](double angle) {
+      probeAngle = angle;
+      return tagBLINE{{1, 2}, {3, 4}};
+    };
+    engine.out.region = [&](int code, const tagBPOINT& p, const tagBPOINT& q, const tagBLINE& probe,
+                            double bound) {
+      EXPECT_EQ(code, c.code);
+      EXPECT_EQ(bound, c.bound);
+      EXPECT_EQ(probe.p1.x, c.mode == tv::HATCH_OUT_REGION_JOINTS ? 1 : 0);
+      EXPECT_NEAR(std::fabs(q.x - p.x), 100, 1e-9);
+      return ++runs < 5;  // the fifth run (the first of side 1) fails: the scan ends
+    };
+    const double pitch[2] = {10, 7};
+    const tagBPOINT o{0, 20};
+    EXPECT_FALSE(engine.FillHatchPattern(c.mode, 0, nullptr, false, &o, pitch, 0));
+    EXPECT_EQ(runs, 5);
+    // Side 0 (from the origin's line up, reset in the joint mode) first.
+    ASSERT_EQ(sides.size(), 2u);
+    EXPECT_EQ(sides[0], std::make_pair(1, c.mode == tv::HATCH_OUT_REGION_JOINTS));
+    EXPECT_EQ(sides[1], std::make_pair(2, false));
+    EXPECT_EQ(probeAngle, c.mode == tv::HATCH_OUT_REGION_JOINTS ? 0 : -1);
   }
-  EXPECT_GT(joints, 20);
+}
+
+TEST(HatchEngine, AlignMovesByWholePitchesOntoTheOutline) {
+  const struct {
+    tagBLINE line;
+    double pitch;
+    bool found;
+    double y;  // the line's height after
+  } cases[] = {
+      {{{-1000, 123}, {1000, 123}}, 10, true, 43},  // from above: the nearest line that meets
+      {{{-1000, -77}, {1000, -77}}, 10, true, 3},  // from below
+      {{{-1000, 25}, {1000, 25}}, 10, true, 25},  // meets already: stays
+      {{{-1000, 70}, {1000, 70}}, 100, false, 70},  // no line of the family meets
+      {{{1000, 123}, {-1000, 123}}, 10, true, 43},  // either direction
+  };
+  for (const auto& c : cases) {
+    HatchEngine engine;
+    Build(engine, Rect(0, 0, 100, 50));
+    tagBLINE l = c.line;
+    EXPECT_EQ(engine.AlignHatchLine(&l, c.pitch), c.found) << c.line.p1.y;
+    EXPECT_NEAR(l.p1.y, c.y, 1e-9);
+    EXPECT_NEAR(l.p2.y, c.y, 1e-9);
+  }
 }
 
 TEST(HatchEngine, DotScreenNeighbours) {
