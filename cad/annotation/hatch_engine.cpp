@@ -634,7 +634,7 @@ bool HatchEngine::EmitHatchDashes(int mode, const tagBPOINT& p, const tagBPOINT&
   auto at = [&](double t) { return tagBPOINT{start.x + ux * (t - tp), start.y + uy * (t - tp)}; };
   // Dash k covers [tf + (2k-1)c, tf + 2kc].
   const double k0 = std::floor((tp - tf) / (2 * c)), k1 = std::ceil((tq - tf) / (2 * c));
-  if (!(k1 - k0 < 4.0 * kHatchMaxScanLines)) {
+  if (!(k1 - k0 < 4.0 * kHatchMaxScanLines) || !(std::fabs(k0) < 1e15) || !(std::fabs(k1) < 1e15)) {
     Warn("dash pattern too fine");
     return true;
   }
@@ -685,10 +685,15 @@ int HatchEngine::ScanFamily(int mode, DrawContext* dc, double angle, double pitc
       hi = std::min(hi, vhi);
     }
   }
-  if (!(lo <= hi)) return 0;
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi)) return 0;
   const double tol = 1e-9 * Extent();
   double kmin = std::ceil((lo - tol) / pitch), kmax = std::floor((hi + tol) / pitch);
   if (!(kmin <= kmax)) return 0;
+  // Line numbers beyond what a double counts exactly would never advance.
+  if (std::fabs(kmin) > 1e15 || std::fabs(kmax) > 1e15) {
+    Warn("hatch lines too far from the origin; family skipped");
+    return 0;
+  }
   if (kmax - kmin + 1 > kHatchMaxScanLines) {
     Warn("hatch family cut off at " + std::to_string(kHatchMaxScanLines) + " lines");
     kmax = kmin + kHatchMaxScanLines - 1;
@@ -894,6 +899,9 @@ bool HatchEngine::DrawHatchDotScreen(DrawContext* dc, double pitch) {
   }
   tagBPOINT e = w.p2;
   if (!printing) e = {std::min(w.p2.x, tr.x), std::min(w.p2.y, tr.y)};
+  if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(e.x) || !std::isfinite(e.y) ||
+      s.x + h == s.x || s.y + h == s.y)
+    return true;
   const double L = RayLength();
   const double r = L / std::sqrt(2.0);
   long long lines = 0;
@@ -908,7 +916,9 @@ bool HatchEngine::DrawHatchDotScreen(DrawContext* dc, double pitch) {
     for (int j = 0; j + 1 <= last; j += 2) {
       const tagBPOINT& p = m_points[static_cast<std::size_t>(j)];
       const tagBPOINT& q = m_points[static_cast<std::size_t>(j) + 1];
-      for (double k = std::ceil((p.x - c.x) / h);; ++k) {
+      const double kFirst = std::ceil((p.x - c.x) / h);
+      if (!(std::fabs(kFirst) < 1e15)) continue;
+      for (double k = kFirst;; ++k) {
         const tagBPOINT dot{c.x + k * h, c.y - k * h};
         if (!(dot.x < q.x)) break;
         if (++dots > 20LL * kHatchMaxScanLines) {

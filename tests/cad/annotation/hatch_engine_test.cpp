@@ -452,6 +452,52 @@ TEST(HatchEngine, DenseFallbackStepsOnePixel) {
   DcPopDC(&dc);
 }
 
+TEST(HatchEngine, BrokenOutlinesNeitherCrashNorHang) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const std::vector<std::vector<El>> outlines = {
+      {{0, 1, 0, 0}, {0, 1, nan, 10}, {0, 1, 10, 10}, {0, 1, 0, 0}},
+      {{0, 1, 0, 0}, {0, 1, inf, 10}, {0, 1, 10, -inf}, {0, 1, 0, 0}},
+      {{0, 1, -1e300, -1e300}, {0, 1, 1e300, -1e300}, {0, 1, 0, 1e300}, {0, 1, -1e300, -1e300}},
+      {{1, 1, 5, 5}, {0, 1, 10, 0}, {0, 1, 0, 10}},
+      {{0, 1, 0, 0}, {0, 1, 10, 0}, {2, 1, 5, 5}},
+      {{0, 1, 3, 3}, {1, 1, 3, 3}, {0, 1, 3, 3}},
+      {{0, 1, 1, 1}, {0, 0, 1, 1}},
+      {{0, 1, 0, 0}, {7, 1, 10, 0}, {0, 1, 10, 10}, {0, 1, 0, 0}},
+      {{0, 0, 0, 0}, {0, 0, 10, 0}, {0, 0, 10, 10}},
+  };
+  tv::RecordingDevice dev{200, 200};
+  tv::CDrawDoc doc;
+  tv::DrawContext dc;
+  DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 200, 200);
+  DcSetWorldWindow(&dc, -20, -20, 30, 30);
+  DcFitWindow(&dc, nullptr);
+  DcPushDC(&dc, &dev);
+  for (const std::vector<El>& els : outlines)
+    for (int kind = 0; kind <= 8; ++kind)
+      for (const int mode : {tv::HATCH_OUT_DRAW, tv::HATCH_OUT_LINES, tv::HATCH_OUT_EXPORT}) {
+        HatchEngine engine;
+        const std::vector<tagHATCHEDGE> e = Elements(els);
+        engine.BuildHatchOutline(e.data(), static_cast<int>(e.size()), 0);
+        engine.AllocHatchRegionBuffers();
+        long long out = 0;
+        engine.out.addLine = engine.out.exportSegment = [&](const tagBPOINT&, const tagBPOINT&) {
+          return ++out < 10000000;
+        };
+        engine.out.exportPoint = [&](const tagBPOINT&) { ++out; };
+        const double pitch[2] = {0.7, 0.3};
+        const tagBPOINT o{kind == 3 ? nan : 0.0, 1};
+        engine.FillHatchPattern(mode, kind, mode == tv::HATCH_OUT_DRAW ? &dc : nullptr, kind % 2,
+                                &o, pitch, 30);
+        const tagBPOINT p{5, 5};
+        const int where = engine.LocatePointInOutline(&p);
+        EXPECT_TRUE(where >= -1 && where <= 2);
+        const tagBLINE seg{{-5, 5}, {15, 5}};
+        EXPECT_GE(engine.ClipSegmentToOutline(&seg, 0), 0);
+      }
+  DcPopDC(&dc);
+}
+
 TEST(HatchEngine, OriginMissingTheOutline) {
   HatchEngine engine;
   Build(engine, Rect(0, 0, 100, 5));
