@@ -71,6 +71,10 @@ class AnnotationRenderer : public AnnotationDraw {
                 DrawContext* dc) override;
   void DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text, const tagTEXTFORMAT* format,
                              DrawContext* dc) override;
+  // Hatches through the region engine (hatch_render.cpp).
+  int BuildHatchOutline(const tagHATCHEDGE* elements, int count, HatchOutline* out) override;
+  void FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutline& outline,
+                        DrawContext* dc) override;
 
   // True while texts show their frames with the centre cross (the session
   // answers whether its snap mode is "文字基準点").  None: never.

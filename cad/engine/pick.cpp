@@ -1,6 +1,7 @@
 // Entity picking: the pick order, the thirteen finders and the pick cycle.
 
 #include "cad/engine/pick.h"
+#include "cad/engine/hatch_region_hook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,15 @@ int FindTextNear(const PickQuery& q, int start) {
               [&](const tagFIGTEXT& t) { return InTextFrame(*q.doc, t.attr, q.pt, q.rayLength); });
 }
 
+namespace {
+HatchRegionTest& ProgramHatchTest() {
+  static HatchRegionTest test;
+  return test;
+}
+}  // namespace
+
+void SetHatchRegionTest(HatchRegionTest test) { ProgramHatchTest() = std::move(test); }
+
 int FindHatchNear(const PickQuery& q, int start) {
   CDrawDoc& doc = *q.doc;
   if (start < 0) start = 0;
@@ -170,8 +180,9 @@ int FindHatchNear(const PickQuery& q, int start) {
   const bool ownTest = q.hatchTest && *q.hatchTest;
   auto visit = [&](int i) {
     if (!doc.IsFigReadable(&doc.m_Hatches[i].head)) return 0;
-    const int r =
-        ownTest ? (*q.hatchTest)(doc, i, q.pt) : HatchRegionContains(doc, i, q.pt, q.rayLength);
+    const int r = ownTest              ? (*q.hatchTest)(doc, i, q.pt)
+                  : ProgramHatchTest() ? ProgramHatchTest()(doc, i, q.pt)
+                                       : HatchRegionContains(doc, i, q.pt, q.rayLength);
     // An outline that cannot be built ends the search (the index always
     // offers such hatches).
     return r < 0 ? -1 : r > 0 ? 1 : 0;

@@ -20,6 +20,8 @@
 #include "cad/annotation/text_format_commands.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_hooks.h"
+#include "cad/annotation/hatch_engine.h"
+#include "cad/engine/hatch_region_hook.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/annotation/text_entry.h"
 #include "cad/commands/shape_commands.h"
@@ -121,6 +123,9 @@ DrawSession::DrawSession(const Setup& setup)
       return snap.modes.nSnapMode == kSnapTextPoint;
     };
     snapCommands.textPointModeChanged = [this] { host.RefreshView(); };
+    // Hatches are picked by the region engine's point location; the test
+    // keeps no state, so it stays installed for every drawing.
+    SetHatchRegionTest(HatchRegionLocate);
     // Entities drawn while a rubber band or the cross cursor is on screen
     // take it off first: inverting it again later over changed pixels
     // would leave traces (a replaced line showing its old other part).

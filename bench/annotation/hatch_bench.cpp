@@ -1,0 +1,240 @@
+// The hatch region engine at drawing scale: 1 000 hatches with a hole and
+// arc edges filled as line runs (the conversion path, no drawing), their
+// redraw into a 1920 x 1080 image at fit, zoomed 8 times and zoomed out
+// 4 times, and a 10 000-edge and a 2 000-vertex grid-aligned outline
+// filled with kinds 0, 3 and 4, beside GEOS cutting the same lines.
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include <algorithm>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "cad/annotation/annotation_renderer.h"
+#include "cad/annotation/hatch_engine.h"
+#include "cad/engine/line_types.h"
+#include "cad/model/draw_doc.h"
+#include "cad/output/qt/image_device.h"
+
+#if CW_HAVE_GEOS
+#include <geos_c.h>
+#endif
+
+namespace {
+
+constexpr double kDeg = 57.29577951471995;
+
+// A 40 x 25 grid of hatches 1000 x 625 in all: a 16-sided star outline of
+// radius about 10 with every fourth edge an arc, a circular hole, kinds
+// 0-7 in turn.
+void FillHatches(tv::CDrawDoc& d) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> U(0, 1);
+  for (int gy = 0; gy < 25; ++gy)
+    for (int gx = 0; gx < 40; ++gx) {
+      const double cx = 12.5 + 25 * gx, cy = 12.5 + 25 * gy;
+      const int first = d.m_HatchEdges.Size();
+      std::vector<tagBPOINT> v;
+      for (int i = 0; i < 16; ++i) {
+        const double a = i * 22.5 / kDeg, r = 9 + 2 * U(rng);
+        v.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+      }
+      for (int i = 0; i < 16; ++i) {
+        d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 1, v[i].x, v[i].y);
+        if (i == 1) {
+          d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 0, v[i].x, v[i].y);
+          d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 1, cx + 3, cy);
+          d.AppendHatchEdgeAt(HATCHEDGE_ARC_CCW, 1, cx, cy);
+          d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 0, cx + 3, cy);
+          d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 1, v[i].x, v[i].y);
+        }
+        if (i % 4 == 3) {
+          const tagBPOINT a = v[i], b = v[(i + 1) % 16];
+          const double len = std::hypot(b.x - a.x, b.y - a.y);
+          const double d0 = len / 2 / std::tan(20 / kDeg);
+          d.AppendHatchEdgeAt(HATCHEDGE_ARC_CCW, 1, (a.x + b.x) / 2 - (b.y - a.y) / len * d0,
+                              (a.y + b.y) / 2 + (b.x - a.x) / len * d0);
+        }
+      }
+      d.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 1, v[0].x, v[0].y);
+      tagFIGHATCH h;
+      h.head.state = 1;
+      h.pattern = static_cast<std::uint8_t>((gx + gy) % 8);
+      h.param1 = 1.5;
+      h.param2 = h.pattern >= 6 ? 0.4 : 3;
+      h.angle = 15.0 * (gx % 6);
+      h.ref = v[0];
+      h.firstEdge = first;
+      h.edgeCount = d.m_HatchEdges.Size() - first;
+      d.m_Hatches.Append(h);
+    }
+}
+
+void BM_HatchFillLines(benchmark::State& state) {
+  tv::CDrawDoc d;
+  FillHatches(d);
+  long long runs = 0;
+  for (auto _ : state) {
+    runs = 0;
+    tv::HatchEngine engine;
+    engine.out.addLine = [&](const tagBPOINT&, const tagBPOINT&) {
+      ++runs;
+      return true;
+    };
+    for (int i = 0; i < d.m_Hatches.Count(); ++i) {
+      const tagFIGHATCH& h = d.m_Hatches[i];
+      engine.BuildHatchOutlineAt(d, i, 0);
+      engine.AllocHatchRegionBuffers();
+      const double pitch[2] = {h.param1, h.param2};
+      engine.FillHatchPattern(tv::HATCH_OUT_LINES, h.pattern, nullptr, false, &h.ref, pitch,
+                              h.angle);
+      engine.ClearHatchEdges();
+    }
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+  state.SetItemsProcessed(state.iterations() * d.m_Hatches.Count());
+}
+BENCHMARK(BM_HatchFillLines)->Unit(benchmark::kMillisecond);
+
+// Arg: zoom (1 fit, 8 in, -4 out).
+void BM_HatchRedrawImage(benchmark::State& state) {
+  tv::CDrawDoc d;
+  FillHatches(d);
+  tv::AnnotationRenderer renderer(d);
+  tagLINETYPE types[15]{};
+  tv::DrawContext dc;
+  DcInit(&dc, types, 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 1920, 1080);
+  const double zoom = state.range(0) > 0 ? static_cast<double>(state.range(0))
+                                         : 1.0 / static_cast<double>(-state.range(0));
+  const double half = 500.0 / zoom;
+  DcSetWorldWindow(&dc, 500 - half, 312 - half, 500 + half, 312 + half);
+  DcFitWindow(&dc, nullptr);
+  QImage image(1920, 1080, QImage::Format_RGB32);
+  tv::HatchOutline outline;
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    tv::ImageDevice dev(&image);
+    DcPushDC(&dc, &dev);
+    DcSetCopyMode(&dc);
+    DcSelectThinPen(&dc, 0);
+    for (int i = 0; i < d.m_Hatches.Count(); ++i) {
+      const tagFIGHATCH& h = d.m_Hatches[i];
+      renderer.BuildHatchOutline(&d.m_HatchEdges[h.firstEdge], h.edgeCount, &outline);
+      renderer.FillHatchPattern(&h, outline, &dc);
+    }
+    DcPopDC(&dc);
+    dev.End();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.SetItemsProcessed(state.iterations() * d.m_Hatches.Count());
+}
+BENCHMARK(BM_HatchRedrawImage)->Arg(1)->Arg(8)->Arg(-4)->Unit(benchmark::kMillisecond);
+
+// The two large outlines: a 10 000-edge star of radius about 500, and a
+// 2 000-vertex staircase on a 1 mm grid (every scan line of kind 0 and 3
+// runs along its steps or through its corners).
+std::vector<tagBPOINT> LargeOutline(bool grid) {
+  std::vector<tagBPOINT> v;
+  if (grid) {
+    for (int i = 0; i < 500; ++i) {
+      v.push_back({static_cast<double>(i), static_cast<double>(i)});
+      v.push_back({static_cast<double>(i + 1), static_cast<double>(i)});
+    }
+    for (int i = 500; i > 0; --i) {
+      v.push_back({static_cast<double>(i), static_cast<double>(i + 50)});
+      v.push_back({static_cast<double>(i - 1), static_cast<double>(i + 50)});
+    }
+    return v;
+  }
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> U(0, 1);
+  for (int i = 0; i < 10000; ++i) {
+    const double a = i * 0.036 / kDeg, r = 450 + 100 * U(rng);
+    v.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return v;
+}
+
+// Args: pattern kind, 1 for the staircase.
+void BM_HatchLargeOutline(benchmark::State& state) {
+  const std::vector<tagBPOINT> v = LargeOutline(state.range(1) != 0);
+  const std::size_t n = v.size();
+  tv::HatchEngine engine;
+  for (std::size_t i = 0; i < n; ++i) engine.AddOutlineLine({v[i], v[(i + 1) % n]});
+  engine.AllocHatchRegionBuffers();
+  long long runs = 0;
+  engine.out.addLine = [&](const tagBPOINT&, const tagBPOINT&) {
+    ++runs;
+    return true;
+  };
+  const double pitch[2] = {2, 4};
+  const tagBPOINT o = v[0];
+  for (auto _ : state) {
+    runs = 0;
+    engine.FillHatchPattern(tv::HATCH_OUT_LINES, static_cast<int>(state.range(0)), nullptr, false,
+                            &o, pitch, 0);
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+}
+BENCHMARK(BM_HatchLargeOutline)
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond);
+
+#if CW_HAVE_GEOS
+// The peer: GEOS intersects the same horizontal family lines (pitch 2, as
+// kind 0 at angle 0) with the outline, one line at a time against a
+// prepared polygon.  Args: 1 for the staircase.
+void BM_HatchLargeOutline_GEOS(benchmark::State& state) {
+  const std::vector<tagBPOINT> v = LargeOutline(state.range(0) != 0);
+  GEOSContextHandle_t ctx = GEOS_init_r();
+  std::vector<double> xy;
+  for (const tagBPOINT& p : v) {
+    xy.push_back(p.x);
+    xy.push_back(p.y);
+  }
+  xy.push_back(v[0].x);
+  xy.push_back(v[0].y);
+  GEOSCoordSequence* seq =
+      GEOSCoordSeq_copyFromBuffer_r(ctx, xy.data(), static_cast<unsigned>(v.size() + 1), 0, 0);
+  GEOSGeometry* poly =
+      GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, seq), nullptr, 0);
+  double ymin = 1e300, ymax = -1e300, xmin = 1e300, xmax = -1e300;
+  for (const tagBPOINT& p : v) {
+    ymin = std::min(ymin, p.y);
+    ymax = std::max(ymax, p.y);
+    xmin = std::min(xmin, p.x);
+    xmax = std::max(xmax, p.x);
+  }
+  long long pieces = 0;
+  for (auto _ : state) {
+    pieces = 0;
+    for (double y = v[0].y + std::ceil((ymin - v[0].y) / 2) * 2; y <= ymax; y += 2) {
+      const double line[4] = {xmin - 1, y, xmax + 1, y};
+      GEOSGeometry* l =
+          GEOSGeom_createLineString_r(ctx, GEOSCoordSeq_copyFromBuffer_r(ctx, line, 2, 0, 0));
+      GEOSGeometry* cut = GEOSIntersection_r(ctx, poly, l);
+      if (cut) {
+        pieces += GEOSGetNumGeometries_r(ctx, cut);
+        GEOSGeom_destroy_r(ctx, cut);
+      }
+      GEOSGeom_destroy_r(ctx, l);
+    }
+  }
+  state.counters["pieces"] = static_cast<double>(pieces);
+  GEOSGeom_destroy_r(ctx, poly);
+  GEOS_finish_r(ctx);
+}
+BENCHMARK(BM_HatchLargeOutline_GEOS)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
