@@ -3,47 +3,591 @@
 
 #include "cad/annotation/dim_builders.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/meas_format.h"
+#include "cad/model/record_ops.h"
+#include "common/geometry/geo_intersect.h"
+#include "common/geometry/geo_measure.h"
 
 namespace tv {
+
+namespace {
+
+constexpr double kRad = 3.1415926535 / 180.0;
+
+// Command ids the chain builder tells apart.
+constexpr int kCmdLineExtension = 32843;
+constexpr int kCmdLineExtensionSpaced = 32844;
+constexpr int kCmdDiameterAtAngle = 32911;
+constexpr int kCmdRadiusAtAngle = 32852;
+constexpr int kCmdRadius = 33162;
+constexpr int kCmdDiameter = 33163;
+constexpr int kCmdArrowLine = 33140;
+
+// Status strings.
+constexpr unsigned kStrCtrlHint = 911;
+constexpr unsigned kStrProgressiveNote = 838;
+constexpr unsigned kStrArcLengthNote = 837;
+
+constexpr std::uint8_t kAlignLeft = 0, kAlignCentre = 6, kAlignRight = 2;
+constexpr std::uint8_t kAlignTop = 0, kAlignMiddle = 24, kAlignBottom = 8;
+
+// Unit outlines of the arrowhead kinds (tip at the origin, along +x).
+struct HeadShape {
+  int count;
+  tagBPOINT pts[5];
+};
+const HeadShape kHeadShapes[12] = {
+    {0, {}},
+    {0, {}},
+    {3, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}}},
+    {4, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}, {-7.5, -1.25}}},
+    {4, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}, {-7.5, -1.25}}},
+    {4, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}, {-7.5, -1.25}}},
+    {0, {}},
+    {0, {}},
+    {5, {{-1.25, -1.25}, {1.25, -1.25}, {1.25, 1.25}, {-1.25, 1.25}, {-1.25, -1.25}}},
+    {5, {{-1.25, -1.25}, {1.25, -1.25}, {1.25, 1.25}, {-1.25, 1.25}, {-1.25, -1.25}}},
+    {2, {{-1.77, -1.77}, {1.77, 1.77}}},
+    {0, {}},
+};
+
+constexpr double kDefaultHeadSize = 0.5;
+
+// The outline of one arrowhead: kind, end, direction, tip, line angle and
+// size into pts/circles; the number of points.
+int BuildHeadShape(int kind, int end, int dir, const tagBPOINT& tip, double angle, double size,
+                   tagBPOINT pts[5], tagBCIRC circles[2]) {
+  if (kind == 1 || kind == 6 || kind == 7) {
+    circles[0] = {tip.x, tip.y, 1.25 * size, 0, 360};
+    return 0;
+  }
+  if (kind == 11) {
+    const tagBCIRC unit[2] = {{1.81, -0.04, 1.81, 91.4, 87.21}, {-1.81, 0.04, 1.81, 271.4, 87.21}};
+    const double c = std::cos(angle * kRad), s = std::sin(angle * kRad);
+    for (int i = 0; i < 2; ++i) {
+      const double x = unit[i].cx * size, y = unit[i].cy * size;
+      circles[i] = {tip.x + x * c - y * s, tip.y + x * s + y * c, unit[i].r * size,
+                    GeoNormalizeAngle(unit[i].start + angle), unit[i].sweep};
+    }
+    return 0;
+  }
+  if (kind <= 0 || kind > 11) return 0;
+  if ((end == 0 && dir == 1) || (end == 1 && dir == 2)) angle -= 180;
+  const double c = std::cos(angle * kRad), s = std::sin(angle * kRad);
+  const HeadShape& h = kHeadShapes[kind];
+  for (int i = 0; i < h.count; ++i) {
+    const double x = h.pts[i].x * size, y = h.pts[i].y * size;
+    pts[i] = {tip.x + x * c - y * s, tip.y + x * s + y * c};
+  }
+  return h.count;
+}
+
+// Stores and builds one end of a linear record; direction 2 lengthens the
+// dimension line by `extend` beyond the tip.
+void PlaceLinearHead(tagFIGDIM* d, int end, int kind, int dir, const tagBPOINT& tip,
+                     double size, double extend) {
+  if (kind == 0 || dir == 0) kind = dir = 0;
+  d->arrowKind[end] = static_cast<std::uint8_t>(kind);
+  d->arrowDir[end] = static_cast<std::uint8_t>(dir);
+  d->arrowPos[end] = tip;
+  d->arrowSize[end] = size < 0 ? kDefaultHeadSize : size;
+  d->outlineCount[end] = 0;
+  if (dir == 0) return;
+  const double angle = GeoLineAngle(&d->dimLine);
+  if (dir == 2 && extend > 0.001) {
+    // Continue the line outward beyond this end.
+    const double a = (end == 0 ? angle + 180 : angle) * kRad;
+    tagBPOINT& p = end == 0 ? d->dimLine.p1 : d->dimLine.p2;
+    p = {tip.x + extend * std::cos(a), tip.y + extend * std::sin(a)};
+  }
+  d->outlineCount[end] = static_cast<std::uint8_t>(BuildHeadShape(
+      kind, end, dir, tip, angle, d->arrowSize[end], d->arrowOutline[end], d->arrowCircles[end]));
+}
+
+double Trunc(double a) { return std::trunc(a + (a < 0 ? -0.001 : 0.001)); }
+
+bool Readable(double angle) {
+  const double t = Trunc(angle);
+  return t >= -89 && t <= 90;
+}
+
+// Angle into (-180, 180].
+double Signed(double a) {
+  a = GeoNormalizeAngle(a);
+  return a > 180 ? a - 360 : a;
+}
+
+std::string ToFullWidth(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    if (ch >= '0' && ch <= '9') {
+      out += '\x82';
+      out += static_cast<char>(0x4F + (ch - '0'));
+    } else if (ch == ',') {
+      out += "\x81\x43";
+    } else if (ch == '.') {
+      out += "\x81\x44";
+    } else if (ch == '-') {
+      out += "\x81\x7C";
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+int CurrentFormat(DimBuildEnv& env) {
+  return env.currentTextFormat ? env.currentTextFormat() : 0;
+}
+
+void Status(DimBuildEnv& env, unsigned id, int icon) {
+  if (env.statusNote) env.statusNote(id, icon);
+  else if (id) env.doc.StatusNotice(id, icon);
+}
+
+bool CtrlHeld(DimBuildEnv& env) { return env.ctrlDown && env.ctrlDown(); }
+
+void ClearPicks(DimBuildEnv& env) {
+  if (!env.picks) return;
+  env.picks->ClearPickMarks(true);
+  env.picks->ClearPickedLines(true);
+}
+
+}  // namespace
 
 void DimWork::Clear() { *this = DimWork{}; }
 
 bool DimKindIsArrow(int kind) { return kind >= 2 && kind <= 5; }
 
-void DimArrowCtrlHint(DimBuildEnv&, int, bool) {}
-int DimNewGroupFor(DimBuildEnv&, int) { return 0; }
-int DimBuildChain(DimBuildEnv&, int, int, int) { return 0; }
-int DimAddPairRecord(DimBuildEnv&, int, const tagBLINE&, int) { return 0; }
+void DimArrowCtrlHint(DimBuildEnv& env, int kind, bool on) {
+  if (on && DimKindIsArrow(kind)) Status(env, kStrCtrlHint, 2);
+  else if (env.statusNote) env.statusNote(0, 2);
+}
+
+int DimNewGroupFor(DimBuildEnv& env, int count) {
+  if (env.settings.Make && count < 3) return 0;
+  return env.doc.NewGroupStep();
+}
+
+// ---- linear chains -------------------------------------------------------------------------
+
+int DimAddPairRecord(DimBuildEnv& env, int i, const tagBLINE& pair, int group) {
+  tagFIGDIM d;
+  FigInitDim(&d);
+  env.doc.FillFigHead(&d.head);
+  DimPrimitiveAttrs(env, DimRow::Figure, nullptr, &d.head);
+  d.head.link = group;
+  d.dimLine = pair;
+  const DimWork& w = env.work;
+  const auto has = [&w](std::size_t k) {
+    return k < w.endPoints.size() && k < w.extLines.size() && k < w.extShown.size();
+  };
+  const std::size_t a = static_cast<std::size_t>(i), b = a + 1;
+  if (has(a) && has(b)) {
+    for (int e = 0; e < 2; ++e) {
+      const std::size_t k = e == 0 ? a : b;
+      d.endGiven[e] = 1;
+      d.extShown[e] = w.extShown[k] ? 1 : 0;
+      d.endPoint[e] = w.endPoints[k];
+      d.extLine[e] = w.extLines[k];
+    }
+  }
+  try {
+    return env.doc.m_Dims.Append(std::move(d)) >= 0 ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
+  CDrawDoc& doc = env.doc;
+  const DimBuildSettings& s = env.settings;
+  const bool negative = n < 0;
+  const int count = negative ? -n : n;
+  if (count < 2 || static_cast<int>(env.work.chain.size()) < count) return 0;
+  const double scale = doc.m_dCurScale != 0 ? doc.m_dCurScale : 1.0;
+  const bool progressive =
+      (command == kCmdLineExtension || command == kCmdLineExtensionSpaced) &&
+      env.work.extensionMode == 2;
+  const bool radial = command == kCmdDiameterAtAngle || command == kCmdRadiusAtAngle ||
+                      command == kCmdRadius || command == kCmdDiameter;
+  int kind0 = s.Arrow_Type[0], kind1 = s.Arrow_Type[0];
+  int digits = s.DecimalDigits;
+  if (progressive) {
+    kind0 = s.Arrow_Type[5];
+    kind1 = s.Arrow_Type[6];
+  } else if (radial) {
+    kind0 = kind1 = s.Arrow_Type[1];
+    digits = s.Unders[0];
+  } else if (negative) {
+    kind0 = s.Type2[0];
+    kind1 = s.Type2[1];
+  }
+  std::uint8_t dimKind = DIM_LINEAR;
+  if (command == kCmdDiameterAtAngle || command == kCmdDiameter) dimKind = DIM_DIAMETER;
+  else if (command == kCmdRadiusAtAngle || command == kCmdRadius) dimKind = DIM_RADIUS;
+  else if (negative) dimKind = command == kCmdArrowLine ? DIM_ARROW_LINE : DIM_TWO_POINT;
+
+  std::vector<tagBPOINT> pts;
+  for (int i = 0; i < count; ++i) pts.push_back(env.work.chain[static_cast<std::size_t>(i)].pt);
+  tagBLINE overall{pts.front(), pts.back()};
+  if ((command == kCmdRadius || command == kCmdDiameter) && !env.work.radialAngle &&
+      env.work.vertices.size() >= 2)
+    overall = {env.work.vertices[0], env.work.vertices[1]};
+
+  const int first = doc.m_Dims.Size();
+  env.firstNewLine = doc.m_Lines.Size();
+  double direction = GeoLineAngle(&overall);
+  const double t = Trunc(direction);
+  const bool reversed = s.UpLeft && !progressive && (t < -89 || t >= 91);
+  if (reversed) {
+    const tagBLINE back{overall.p2, overall.p1};
+    direction = GeoLineAngle(&back);
+  }
+  const int dir = CtrlHeld(env) ? 2 : 1;
+
+  // Text alignment and angle.
+  std::uint8_t hAlign = kAlignCentre, vAlign = kAlignBottom;
+  double textAngle = direction;
+  if (progressive) {
+    vAlign = kAlignMiddle;
+    textAngle = GeoNormalizeAngle(direction + 90);
+    bool swapSides = false;
+    if (textAngle >= 91) {
+      textAngle -= 180;
+      swapSides = true;
+    }
+    const bool left = (command == kCmdLineExtension) != swapSides;
+    hAlign = left ? kAlignLeft : kAlignRight;
+  } else if (!Readable(direction)) {
+    vAlign = kAlignTop;
+    textAngle = GeoNormalizeAngle(direction + 180);
+  } else {
+    textAngle = GeoNormalizeAngle(direction);
+  }
+
+  double running = 0;
+  for (int i = 0; i + 1 < count; ++i) {
+    tagBLINE pair{pts[static_cast<std::size_t>(i)], pts[static_cast<std::size_t>(i + 1)]};
+    if (reversed) std::swap(pair.p1, pair.p2);
+    if (!DimAddPairRecord(env, i, pair, group)) return 0;
+    tagFIGDIM& d = doc.m_Dims[first + i];
+    if (reversed) {
+      // The ends follow their points.
+      std::swap(d.endGiven[0], d.endGiven[1]);
+      std::swap(d.extShown[0], d.extShown[1]);
+      std::swap(d.endPoint[0], d.endPoint[1]);
+      std::swap(d.extLine[0], d.extLine[1]);
+    }
+    d.dimKind = dimKind;
+    const double length = GeoDistance(&pair.p1, &pair.p2);
+    std::string value;
+    if (progressive) {
+      running += length * scale;
+      value = MeasFormatScaled(digits, false, running, 1.0);
+    } else {
+      value = MeasFormatScaled(digits, false, length, scale);
+    }
+    if (s.Kanji) value = ToFullWidth(value);
+    if (dimKind != DIM_ARROW_LINE) {
+      d.value = value;
+      if (s.TypeR == 1 || s.TypeR == 2) {
+        std::string sign;
+        if (dimKind == DIM_DIAMETER) sign = "\x83\xD3";
+        else if (dimKind == DIM_RADIUS) sign = (s.Kanji || s.Kanji2) ? "\x82\x71" : "R";
+        if (!sign.empty()) {
+          if (s.TypeR == 1) d.prefix = sign;
+          else d.suffix = sign;
+        }
+      }
+    }
+    // The text base.
+    tagBLINE off;
+    GeoOffsetLine(&pair, GEO_SIDE_LEFT, s.Gap, &off);
+    tagBPOINT base{(off.p1.x + off.p2.x) / 2, (off.p1.y + off.p2.y) / 2};
+    if (progressive) base = off.p2;
+    if (radial && (command == kCmdRadiusAtAngle || command == kCmdDiameterAtAngle) &&
+        env.work.haveCurrent)
+      GeoPerpendicularFoot(&env.work.current, &off, &base);
+    if (dimKind == DIM_ARROW_LINE) {
+      d.textKind = DIM_TEXT_NONE;
+    } else {
+      FigInitTextAttr(&d.text);
+      d.text.format = static_cast<std::uint8_t>(CurrentFormat(env));
+      d.text.pos = base;
+      d.text.angle = textAngle;
+      d.text.hAlign = hAlign;
+      d.text.vAlign = vAlign;
+      d.textKind = DIM_TEXT_COMPOSED;
+      if (!FigDimBuildText(&d)) return 0;
+      doc.TextRecomputeWidth(&d.text, nullptr);
+    }
+    // Arrowheads.
+    int dir0 = dir;
+    if (progressive) {
+      if (i > 0) {
+        dir0 = 0;
+        d.extShown[0] = 0;
+      }
+    } else if (dimKind == DIM_LINEAR && i > 0) {
+      d.extShown[0] = 0;
+      if (!DimKindIsArrow(kind0)) dir0 = 0;
+    }
+    if (dimKind == DIM_RADIUS) {
+      d.arrowKind[0] = d.arrowDir[0] = 0;
+      d.arrowSet[0] = 0;
+      d.outlineCount[0] = 0;
+    } else {
+      PlaceLinearHead(&d, 0, kind0, dir0, pair.p1, s.Arrow_Size, s.Extend);
+      d.arrowSet[0] = 1;
+    }
+    PlaceLinearHead(&d, 1, kind1, dir, pair.p2, s.Arrow_Size, s.Extend);
+    d.arrowSet[1] = 1;
+    // Progressive values stay plain texts.
+    if (progressive && s.Make && command != 0) {
+      if (group == 0) group = doc.NewGroupStep();
+      d.head.link = group;
+      DimEmitText(env, d.text, *d.text.text, group, &d.head);
+      FigDimClearText(&d);
+    }
+  }
+
+  const int end = doc.m_Dims.Size();
+  if (command != 0 && s.Make) {
+    for (int i = first; i < end; ++i) doc.RecordDimChange(UNDO_ADDED, i);
+    if (progressive) Status(env, kStrProgressiveNote, 0);
+    return 1;
+  }
+  int ok = 1;
+  for (int i = first; i < end; ++i) {
+    const tagFIGDIM copy = doc.m_Dims[i];
+    if (!DimEmitLinear(env, copy, command != 0, copy.head.link)) ok = 0;
+  }
+  doc.m_Dims.Truncate(first);
+  doc.SyncStoreCounts();
+  return ok;
+}
+
+// ---- primitive output ------------------------------------------------------------------------
+
+void DimPrimitiveAttrs(DimBuildEnv& env, DimRow row, const tagFIGHEAD* source, tagFIGHEAD* out) {
+  if (source) {
+    out->layer = source->layer;
+    out->subfig = source->subfig;
+    out->color = source->color;
+    return;
+  }
+  if (env.rowAttributes) env.rowAttributes(row, out);
+}
+
+namespace {
+
+// The row's attributes on a short head.
+void ApplyAttrs(DimBuildEnv& env, DimRow row, const tagFIGHEAD* source, tagFIGHEADS* h) {
+  tagFIGHEAD head{};
+  static_cast<tagFIGHEADS&>(head) = *h;
+  DimPrimitiveAttrs(env, row, source, &head);
+  *h = static_cast<const tagFIGHEADS&>(head);
+}
+
+}  // namespace
+
+bool DimLineExists(DimBuildEnv& env, const tagBLINE& line, int layer) {
+  CDrawDoc& doc = env.doc;
+  const int from = std::max(0, env.firstNewLine);
+  for (int i = from; i < doc.m_Lines.Size(); ++i) {
+    const tagFIGLINE& l = doc.m_Lines[i];
+    if (l.head.state < 0 || l.head.layer != layer) continue;
+    if (GeoLinesOverlap(&l.line, &line) == 3) return true;
+  }
+  return false;
+}
+
+int DimEmitLine(DimBuildEnv& env, const tagBLINE& line, DimRow row, int group,
+                const tagFIGHEAD* source) {
+  CDrawDoc& doc = env.doc;
+  const int i = doc.AppendLineGeom(&line, group);
+  if (i < 0) return -1;
+  tagFIGLINE& l = doc.m_Lines[i];
+  DimPrimitiveAttrs(env, row, source, &l.head);
+  l.head.link = group;
+  doc.RecordLineChange(UNDO_ADDED, i);
+  return i;
+}
+
+int DimEmitPolyline(DimBuildEnv& env, const tagBPOINT* pts, int count, DimRow row, int group,
+                    const tagFIGHEAD* source) {
+  int last = -1;
+  for (int k = 0; k + 1 < count; ++k) {
+    last = DimEmitLine(env, tagBLINE{pts[k], pts[k + 1]}, row, group, source);
+    if (last < 0) return -1;
+  }
+  return last;
+}
+
+int DimEmitCircle(DimBuildEnv& env, const tagBCIRC& circ, DimRow row, int group,
+                  const tagFIGHEAD* source) {
+  CDrawDoc& doc = env.doc;
+  const int i = doc.AppendCircleGeom(group, &circ);
+  if (i < 0) return -1;
+  tagFIGCIRC& c = doc.m_Circles[i];
+  DimPrimitiveAttrs(env, row, source, &c.head);
+  c.head.link = group;
+  doc.RecordCircleChange(UNDO_ADDED, i);
+  return i;
+}
+
+int DimEmitPoint(DimBuildEnv& env, const tagBPOINT& pt, double size, DimRow row, int group,
+                 const tagFIGHEAD* source) {
+  CDrawDoc& doc = env.doc;
+  const int i = doc.AppendMarkGeom(&pt, group);
+  if (i < 0) return -1;
+  tagFIGMARK& m = doc.m_Marks[i];
+  m.kind = 0;
+  m.size = size;
+  ApplyAttrs(env, row, source, &m.head);
+  m.head.link = group;
+  doc.RecordPointChange(UNDO_ADDED, i);
+  return i;
+}
+
+int DimEmitText(DimBuildEnv& env, const tagTEXTATTR& attr, const std::string& text, int group,
+                const tagFIGHEAD* source) {
+  CDrawDoc& doc = env.doc;
+  const int i = doc.AppendTextAt(attr.format, text.c_str(), attr.angle, group, &attr.pos);
+  if (i < 0) return -1;
+  tagFIGTEXT& t = doc.m_Texts[i];
+  t.attr.hAlign = attr.hAlign;
+  t.attr.vAlign = attr.vAlign;
+  t.attr.lineSpacing = -1;
+  doc.TextRecomputeWidth(&t.attr, nullptr);
+  ApplyAttrs(env, DimRow::Value, source, &t.head);
+  t.head.link = group;
+  doc.RecordTextChange(UNDO_ADDED, i);
+  return i;
+}
+
+int DimEmitArrowhead(DimBuildEnv& env, int kind, double size, const tagBPOINT& tip,
+                     const tagBPOINT* outline, int count, const tagBCIRC circles[2], int group,
+                     const tagFIGHEAD* source) {
+  const DimRow row = (DimKindIsArrow(kind) || kind == 10 || kind == 11) ? DimRow::Arrow
+                                                                         : DimRow::Dot;
+  count = std::clamp(count, 0, DIM_OUTLINE_MAX);
+  switch (kind) {
+    case 0:
+      return 0;
+    case 1:
+      return DimEmitPoint(env, tip, 2.5 * (size < 0 ? kDefaultHeadSize : size), row, group,
+                          source);
+    case 2:
+    case 3:
+    case 4:
+    case 8:
+      return DimEmitPolyline(env, outline, count, row, group, source);
+    case 5:
+    case 9: {
+      tagFIGHEAD attrs{};
+      env.doc.FillFigHead(&attrs);
+      DimPrimitiveAttrs(env, row, source, &attrs);
+      attrs.link = group;
+      const int i = env.doc.AppendSolidFillPolygon(outline, count, &attrs);
+      if (i < 0) return -1;
+      env.doc.RecordHatchChange(UNDO_ADDED, i);
+      return i;
+    }
+    case 6:
+    case 7:
+      return DimEmitCircle(env, circles[0], row, group, source);
+    case 11:
+      if (DimEmitCircle(env, circles[0], row, group, source) < 0) return -1;
+      return DimEmitCircle(env, circles[1], row, group, source);
+    default:
+      return DimEmitPolyline(env, outline, count, row, group, source);
+  }
+}
+
+int DimEmitArrowheads(DimBuildEnv& env, const tagFIGDIMCORE& dim, int group) {
+  for (int e = 0; e < 2; ++e) {
+    if (dim.arrowDir[e] == 0 || dim.arrowKind[e] == 0) continue;
+    if (DimEmitArrowhead(env, dim.arrowKind[e], dim.arrowSize[e], dim.arrowPos[e],
+                         dim.arrowOutline[e], dim.outlineCount[e], dim.arrowCircles[e], group,
+                         nullptr) < 0)
+      return 0;
+  }
+  return 1;
+}
+
+int DimEmitArrowheadsAndText(DimBuildEnv& env, const tagFIGDIMCORE& dim, int group) {
+  if (!DimEmitArrowheads(env, dim, group)) return 0;
+  if (dim.textKind != DIM_TEXT_NONE && dim.text.text && !dim.text.text->empty())
+    if (DimEmitText(env, dim.text, *dim.text.text, group, nullptr) < 0) return 0;
+  return 1;
+}
+
+int DimEmitLinear(DimBuildEnv& env, const tagFIGDIM& dim, bool lines, int group) {
+  if (lines) {
+    tagFIGHEAD head{};
+    env.doc.FillFigHead(&head);
+    DimPrimitiveAttrs(env, DimRow::DimLine, nullptr, &head);
+    if (!DimLineExists(env, dim.dimLine, head.layer))
+      if (DimEmitLine(env, dim.dimLine, DimRow::DimLine, group, nullptr) < 0) return 0;
+    for (int e = 0; e < 2; ++e) {
+      if (!dim.extShown[e]) continue;
+      if (!DimLineExists(env, dim.extLine[e], head.layer))
+        if (DimEmitLine(env, dim.extLine[e], DimRow::ExtLine, group, nullptr) < 0) return 0;
+    }
+  }
+  return DimEmitArrowheadsAndText(env, dim, group);
+}
+
+int DimEmitAngular(DimBuildEnv& env, const tagFIGANGDIM& dim, int group) {
+  if (DimEmitCircle(env, dim.dimArc, DimRow::DimLine, group, nullptr) < 0) return 0;
+  for (int e = 0; e < 2; ++e)
+    if (dim.extShown[e] && DimEmitLine(env, dim.extLine[e], DimRow::ExtLine, group, nullptr) < 0)
+      return 0;
+  return DimEmitArrowheadsAndText(env, dim, group);
+}
+
+int DimEmitLeaderParts(DimBuildEnv& env, const tagFIGLEADER& leader, int group) {
+  const int n = std::min<int>(leader.vertexCount, static_cast<int>(leader.vertices.size()));
+  if (n >= 2 && DimEmitPolyline(env, leader.vertices.data(), n, DimRow::DimLine, group, nullptr) < 0)
+    return 0;
+  if (n >= 1 && leader.arrowKind != 0)
+    if (DimEmitArrowhead(env, leader.arrowKind, leader.arrowSize, leader.vertices[0],
+                         leader.arrowOutline, leader.outlineCount, leader.arrowCircles, group,
+                         nullptr) < 0)
+      return 0;
+  if (leader.hasText && leader.text.text && !leader.text.text->empty())
+    if (DimEmitText(env, leader.text, *leader.text.text, group, nullptr) < 0) return 0;
+  return 1;
+}
+
+int LeaderEmit(DimBuildEnv& env, const tagFIGLEADER& leader, int group) {
+  return DimEmitLeaderParts(env, leader, group);
+}
+
+int BalloonEmit(DimBuildEnv& env, const tagFIGBALLOON& balloon, int group) {
+  if (DimEmitCircle(env, balloon.balloon, DimRow::DimLine, group, nullptr) < 0) return 0;
+  return DimEmitLeaderParts(env, balloon, group);
+}
+
+// ---- angular --------------------------------------------------------------------------------
+
 int AngDimBuild(DimBuildEnv&, tagFIGANGDIM*, double*, int) { return -1; }
 void AngDimSetExtLines(DimBuildEnv&, tagFIGANGDIM*, double, double, const tagBLINE[2]) {}
 int AngDimCommit(DimBuildEnv&, tagFIGANGDIM*, int) { return 0; }
+
+// ---- leaders and balloons ----------------------------------------------------------------------
+
 int LeaderBuild(DimBuildEnv&, tagFIGLEADER*, int, int) { return -1; }
 int LeaderCommit(DimBuildEnv&, tagFIGLEADER*) { return 0; }
 int BalloonCommit(DimBuildEnv&, tagFIGBALLOON*) { return 0; }
-void DimPrimitiveAttrs(DimBuildEnv&, DimRow, const tagFIGHEAD*, tagFIGHEAD*) {}
-bool DimLineExists(DimBuildEnv&, const tagBLINE&, int) { return false; }
-int DimEmitLine(DimBuildEnv&, const tagBLINE&, DimRow, int, const tagFIGHEAD*) { return -1; }
-int DimEmitPolyline(DimBuildEnv&, const tagBPOINT*, int, DimRow, int, const tagFIGHEAD*) {
-  return -1;
-}
-int DimEmitCircle(DimBuildEnv&, const tagBCIRC&, DimRow, int, const tagFIGHEAD*) { return -1; }
-int DimEmitPoint(DimBuildEnv&, const tagBPOINT&, double, DimRow, int, const tagFIGHEAD*) {
-  return -1;
-}
-int DimEmitText(DimBuildEnv&, const tagTEXTATTR&, const std::string&, int, const tagFIGHEAD*) {
-  return -1;
-}
-int DimEmitArrowhead(DimBuildEnv&, int, double, const tagBPOINT&, const tagBPOINT*, int,
-                     const tagBCIRC[2], int, const tagFIGHEAD*) {
-  return -1;
-}
-int DimEmitArrowheads(DimBuildEnv&, const tagFIGDIMCORE&, int) { return 0; }
-int DimEmitArrowheadsAndText(DimBuildEnv&, const tagFIGDIMCORE&, int) { return 0; }
-int DimEmitLinear(DimBuildEnv&, const tagFIGDIM&, bool, int) { return 0; }
-int DimEmitAngular(DimBuildEnv&, const tagFIGANGDIM&, int) { return 0; }
-int DimEmitLeaderParts(DimBuildEnv&, const tagFIGLEADER&, int) { return 0; }
-int LeaderEmit(DimBuildEnv&, const tagFIGLEADER&, int) { return 0; }
-int BalloonEmit(DimBuildEnv&, const tagFIGBALLOON&, int) { return 0; }
 
 }  // namespace tv
