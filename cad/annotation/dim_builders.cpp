@@ -7,7 +7,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
+#include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
+#include "cad/annotation/dim_value.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
@@ -35,8 +39,8 @@ constexpr unsigned kStrCtrlHint = 911;
 constexpr unsigned kStrProgressiveNote = 838;
 constexpr unsigned kStrArcLengthNote = 837;
 
-constexpr std::uint8_t kAlignLeft = 0, kAlignCentre = 6, kAlignRight = 2;
-constexpr std::uint8_t kAlignTop = 0, kAlignMiddle = 24, kAlignBottom = 8;
+constexpr std::uint8_t kTaLeft = 0, kTaCentre = 6, kTaRight = 2;
+constexpr std::uint8_t kTaTop = 0, kTaMiddle = 24, kTaBottom = 8;
 
 // Unit outlines of the arrowhead kinds (tip at the origin, along +x).
 struct HeadShape {
@@ -164,6 +168,40 @@ void ClearPicks(DimBuildEnv& env) {
 
 void DimWork::Clear() { *this = DimWork{}; }
 
+DimBuildSettings DimBuildSettingsFromConfig() {
+  const DimSettings& c = DimConfig();
+  DimBuildSettings s;
+  s.Make = c.Make;
+  s.Make_Label = c.Make_Label;
+  s.Make_Balloon = c.Make_Balloon;
+  std::copy(std::begin(c.work.Arrow_Type), std::end(c.work.Arrow_Type), s.Arrow_Type);
+  s.Type2[0] = c.Type2[0];
+  s.Type2[1] = c.Type2[1];
+  s.Gap = c.work.Gap;
+  s.UpLeft = c.UpLeft;
+  s.TypeR = c.work.TypeR;
+  s.Kanji = c.Kanji;
+  s.Kanji2 = c.Kanji2;
+  s.DecimalDigits = c.DecimalDigits;
+  std::copy(std::begin(c.work.Unders), std::end(c.work.Unders), s.Unders);
+  s.Length_Angle = c.LengthAngleMode == 1
+                       ? c.work.ArrowLength * std::sin(c.work.ArrowAngle * kRad)
+                       : 0;
+  s.Length[0] = c.work.Length[0];
+  s.Length[1] = c.work.Length[1];
+  s.Length[2] = c.work.Length[2];
+  s.Length[3] = c.LengthTail[0];
+  s.Length[4] = c.LengthTail[1];
+  s.Length_Fix = c.Length_Fix;
+  s.Length_D = c.Length_D;
+  s.Extend = c.Extend;
+  s.Text_L = c.Text_L;
+  s.LengthX_L = c.LengthX_L;
+  s.Balloon = c.Balloon;
+  s.LR = c.LR;
+  return s;
+}
+
 bool DimKindIsArrow(int kind) { return kind >= 2 && kind <= 5; }
 
 void DimArrowCtrlHint(DimBuildEnv& env, int kind, bool on) {
@@ -200,7 +238,7 @@ int DimAddPairRecord(DimBuildEnv& env, int i, const tagBLINE& pair, int group) {
     }
   }
   try {
-    return env.doc.m_Dims.Append(std::move(d)) >= 0 ? 1 : 0;
+    return env.doc.AppendDim(&d, false) >= 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -254,10 +292,10 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
   const int dir = CtrlHeld(env) ? 2 : 1;
 
   // Text alignment and angle.
-  std::uint8_t hAlign = kAlignCentre, vAlign = kAlignBottom;
+  std::uint8_t hAlign = kTaCentre, vAlign = kTaBottom;
   double textAngle = direction;
   if (progressive) {
-    vAlign = kAlignMiddle;
+    vAlign = kTaMiddle;
     textAngle = GeoNormalizeAngle(direction + 90);
     bool swapSides = false;
     if (textAngle >= 91) {
@@ -265,9 +303,9 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
       swapSides = true;
     }
     const bool left = (command == kCmdLineExtension) != swapSides;
-    hAlign = left ? kAlignLeft : kAlignRight;
+    hAlign = left ? kTaLeft : kTaRight;
   } else if (!Readable(direction)) {
-    vAlign = kAlignTop;
+    vAlign = kTaTop;
     textAngle = GeoNormalizeAngle(direction + 180);
   } else {
     textAngle = GeoNormalizeAngle(direction);
@@ -580,14 +618,267 @@ int BalloonEmit(DimBuildEnv& env, const tagFIGBALLOON& balloon, int group) {
 
 // ---- angular --------------------------------------------------------------------------------
 
-int AngDimBuild(DimBuildEnv&, tagFIGANGDIM*, double*, int) { return -1; }
-void AngDimSetExtLines(DimBuildEnv&, tagFIGANGDIM*, double, double, const tagBLINE[2]) {}
-int AngDimCommit(DimBuildEnv&, tagFIGANGDIM*, int) { return 0; }
+int AngDimBuild(DimBuildEnv& env, tagFIGANGDIM* out, double* arcRadius, int pickIndex) {
+  CDrawDoc& doc = env.doc;
+  const DimBuildSettings& s = env.settings;
+  const DimWork& w = env.work;
+  if (w.measuredLines.size() < 2 || w.vertices.size() < 2) return -1;
+  const bool arcLength = arcRadius && *arcRadius > 0;
+  const tagBLINE& l0 = w.measuredLines[0];
+  const tagBLINE& l1 = w.measuredLines[1];
+  // The picks in the order given; a negative index names them the other
+  // way round.
+  tagBPOINT a = w.vertices[0], b = w.vertices[1];
+  if (pickIndex < 0) std::swap(a, b);
+  tagBPOINT centre;
+  if (!GeoIntersectInfiniteLines(&l0, &l1, &centre)) {
+    if (!arcLength) return -1;
+    centre = l0.p1;
+  }
+  const double r = GeoDistance(&centre, &a);
+  if (!(r > 0)) return -1;
+  const double start = GeoNormalizeAngle(GeoAngleTo(&centre, &a));
+  const double endAngle = GeoNormalizeAngle(GeoAngleTo(&centre, &b));
+  b = {centre.x + r * std::cos(endAngle * kRad), centre.y + r * std::sin(endAngle * kRad)};
+  double sweep = GeoNormalizeAngle(endAngle - start);
+  if (sweep < 1e-9) sweep = 360;
+
+  FigInitDim(out);
+  doc.FillFigHead(&out->head);
+  out->dimArc = {centre.x, centre.y, r, start, sweep};
+  const int kind = arcLength ? s.Arrow_Type[2] : s.Arrow_Type[3];
+  const int dir = CtrlHeld(env) ? 2 : 1;
+  DimPlaceArrowheadAngular(out, 0, kind, dir, a);
+  DimPlaceArrowheadAngular(out, 1, kind, dir, b);
+  DimNormalizeArc(out);
+
+  // The value text on the ray through the arc's middle.
+  const double mid = (start + sweep / 2) * kRad;
+  out->text.format = static_cast<std::uint8_t>(CurrentFormat(env));
+  out->text.pos = {centre.x + (r + s.Gap) * std::cos(mid), centre.y + (r + s.Gap) * std::sin(mid)};
+  double angle = GeoNormalizeAngle(start + sweep / 2 - 90);
+  out->text.hAlign = kTaCentre;
+  out->text.lineSpacing = -1;
+  if (angle >= 270 || angle < 90) {
+    out->text.vAlign = kTaBottom;
+  } else {
+    out->text.vAlign = kTaTop;
+    angle = GeoNormalizeAngle(angle + 180);
+  }
+  out->text.angle = angle;
+  std::string value;
+  if (arcLength) {
+    const double scale = doc.m_dCurScale != 0 ? doc.m_dCurScale : 1.0;
+    value = DimFinishValueText(
+        MeasFormatScaled(s.Unders[1], false, *arcRadius * sweep * 3.1415926535 / 180, scale));
+    *arcRadius = sweep;
+  } else {
+    value = DimFormatAngularValue(out);
+  }
+  out->value = value;
+  out->textKind = DIM_TEXT_COMPOSED;
+  DimClearEnd(out, 0);
+  DimClearEnd(out, 1);
+  out->dimKind = DIM_ANGULAR;
+  if (!FigDimBuildText(out)) return -1;
+  doc.TextRecomputeWidth(&out->text, nullptr);
+  out->head.link = DimNewGroupFor(env, 0);
+  return out->head.link;
+}
+
+void AngDimSetExtLines(DimBuildEnv& env, tagFIGANGDIM* rec, double a, double s,
+                       const tagBLINE lines[2]) {
+  const double e = a > s ? a + env.settings.Length[0] : a - env.settings.Length[0];
+  const tagBPOINT centre{rec->dimArc.cx, rec->dimArc.cy};
+  for (int i = 0; i < 2; ++i) {
+    // Along line i away from the centre: toward its farther end.
+    const tagBLINE& l = lines[i];
+    const tagBPOINT far =
+        GeoDistance(&centre, &l.p1) > GeoDistance(&centre, &l.p2) ? l.p1 : l.p2;
+    const double d = GeoDistance(&centre, &far);
+    const double ux = d > 0 ? (far.x - centre.x) / d : 1, uy = d > 0 ? (far.y - centre.y) / d : 0;
+    rec->extLine[i] = {{centre.x + ux * s, centre.y + uy * s}, {centre.x + ux * e, centre.y + uy * e}};
+    rec->endGiven[i] = 1;
+    rec->endPoint[i] = centre;
+  }
+  rec->extShown[0] = 1;
+  rec->extShown[1] = rec->dimArc.sweep >= 360 ? 0 : 1;
+}
+
+int AngDimCommit(DimBuildEnv& env, tagFIGANGDIM* rec, int plain) {
+  CDrawDoc& doc = env.doc;
+  const int link = rec->head.link;
+  doc.FillFigHead(&rec->head);
+  rec->head.link = link;
+  if (env.settings.Make) {
+    int group = link;
+    if (!plain) {
+      group = doc.NewGroupStep();
+      if (rec->text.text && !rec->text.text->empty())
+        DimEmitText(env, rec->text, *rec->text.text, group, &rec->head);
+      FigDimClearText(rec);
+      rec->textKind = DIM_TEXT_NONE;
+      Status(env, kStrArcLengthNote, 0);
+    }
+    rec->head.link = group;
+    DimPrimitiveAttrs(env, DimRow::Figure, nullptr, &rec->head);
+    const int i = doc.AppendAngDim(rec, false);
+    if (i < 0) return 0;
+    doc.RecordAngDimChange(UNDO_ADDED, i);
+    return 1;
+  }
+  env.firstNewLine = doc.m_Lines.Size();
+  const int ok = DimEmitAngular(env, *rec, link);
+  FigFreeDim(rec);
+  return ok;
+}
 
 // ---- leaders and balloons ----------------------------------------------------------------------
 
-int LeaderBuild(DimBuildEnv&, tagFIGLEADER*, int, int) { return -1; }
-int LeaderCommit(DimBuildEnv&, tagFIGLEADER*) { return 0; }
-int BalloonCommit(DimBuildEnv&, tagFIGBALLOON*) { return 0; }
+namespace {
+
+constexpr int kCmdLeader = 32850;
+constexpr int kCmdBalloon = 32851;
+constexpr int kCmdLeaderContinuous = 33356;
+constexpr int kCmdBalloonContinuous = 33357;
+
+tagBPOINT InDirection(const tagBPOINT& p, int direction, double d, double axis) {
+  double a = axis;
+  if (direction == 0) a += 180;
+  else if (direction == 2) a += 90;
+  else if (direction == 3) a -= 90;
+  return {p.x + d * std::cos(a * kRad), p.y + d * std::sin(a * kRad)};
+}
+
+}  // namespace
+
+int LeaderBuild(DimBuildEnv& env, tagFIGLEADER* out, int direction, int leader) {
+  CDrawDoc& doc = env.doc;
+  const DimBuildSettings& s = env.settings;
+  const DimWork& w = env.work;
+  try {
+    std::vector<tagBPOINT> v = w.vertices;
+    if (v.size() < 2) throw std::invalid_argument("leader");
+    const bool continuous =
+        w.leaderCommand == kCmdLeaderContinuous || w.leaderCommand == kCmdBalloonContinuous;
+    const bool along = leader && s.Text_L != 2;
+    const double axis = env.axisAngle;
+    tagBLINE last{v[v.size() - 2], v.back()};
+    const double a = GeoLineAngle(&last);
+    if (continuous && s.LengthX_L > 0) {
+      const tagBPOINT e{v.back().x + s.LengthX_L * std::cos(a * kRad),
+                        v.back().y + s.LengthX_L * std::sin(a * kRad)};
+      v.push_back(e);
+      last = {v[v.size() - 2], v.back()};
+    }
+    const tagBPOINT end = v.back();
+
+    FigInitTextAttr(&out->text);
+    out->text.format = static_cast<std::uint8_t>(CurrentFormat(env));
+    out->text.text = w.text;
+    out->text.lineSpacing = -1;
+    double textAngle = axis;
+    tagBPOINT base = end;
+    std::uint8_t hAlign = kTaLeft, vAlign = kTaBottom;
+    if (!leader) {
+      // The text stands in the balloon.
+      hAlign = kTaCentre;
+      vAlign = kTaMiddle;
+      base = continuous ? tagBPOINT{end.x + s.Balloon * std::cos(a * kRad),
+                                    end.y + s.Balloon * std::sin(a * kRad)}
+                        : w.balloonCentre;
+      textAngle = continuous ? 0 : axis;
+    } else if (continuous) {
+      if (s.Text_L == 2) {
+        base = end;
+        textAngle = GeoNormalizeAngle(a + (direction == 1 ? 180 : 0));
+        vAlign = kTaMiddle;
+      } else {
+        tagBLINE off;
+        const int side = s.Text_L == 0 ? GEO_SIDE_LEFT : GEO_SIDE_RIGHT;
+        GeoOffsetLine(&last, side, s.Gap, &off);
+        base = off.p2;
+        textAngle = GeoNormalizeAngle(a);
+        vAlign = s.Text_L == 0 ? kTaBottom : kTaTop;
+      }
+    } else {
+      const bool vertical = direction == 2 || direction == 3;
+      textAngle = vertical ? axis + 90 : axis;
+      if (s.Text_L == 2) {
+        base = InDirection(end, direction, s.Gap, axis);
+        vAlign = kTaMiddle;
+        hAlign = (direction == 0 || direction == 3) ? kTaRight : kTaLeft;
+      } else {
+        // Above (left of upright lines) or below the last segment.
+        const int up = vertical ? 0 : 2;
+        const int down = vertical ? 1 : 3;
+        base = InDirection(end, s.Text_L == 0 ? up : down, s.Gap, axis);
+        vAlign = s.Text_L == 0 ? kTaBottom : kTaTop;
+        hAlign = (direction == 0 || direction == 3) ? kTaRight : kTaLeft;
+      }
+    }
+    out->text.pos = base;
+    out->text.angle = GeoNormalizeAngle(textAngle);
+    out->text.hAlign = hAlign;
+    out->text.vAlign = vAlign;
+    doc.TextRecomputeWidth(&out->text, nullptr);
+    out->hasText = 1;
+    if (along) {
+      // The line runs on under the whole text.
+      const double width = out->text.width;
+      if (continuous) {
+        v.back() = {end.x + width * std::cos(a * kRad), end.y + width * std::sin(a * kRad)};
+      } else {
+        v.back() = InDirection(end, direction, width, axis);
+      }
+    }
+    out->vertices = v;
+    out->vertexCount = static_cast<std::int32_t>(v.size());
+    ClearPicks(env);
+    LeaderSetArrowhead(out, s.Arrow_Type[4], -1);
+    if (!leader) {
+      auto* balloon = static_cast<tagFIGBALLOON*>(out);
+      balloon->balloon = {base.x, base.y, s.Balloon, 0, 360};
+    }
+    const bool keep = s.Make && (leader ? s.Make_Label : s.Make_Balloon);
+    out->head.link = DimNewGroupFor(env, keep ? 0 : 99);
+    return out->head.link;
+  } catch (const std::exception&) {
+    ClearPicks(env);
+    return -1;
+  }
+}
+
+int LeaderCommit(DimBuildEnv& env, tagFIGLEADER* rec) {
+  CDrawDoc& doc = env.doc;
+  const int link = rec->head.link;
+  doc.FillFigHead(&rec->head);
+  rec->head.link = link;
+  if (env.settings.Make && env.settings.Make_Label) {
+    DimPrimitiveAttrs(env, DimRow::Figure, nullptr, &rec->head);
+    const int i = doc.AppendLeader(nullptr, rec, true);
+    if (i < 0) return 0;
+    doc.RecordLeaderChange(UNDO_ADDED, i);
+    return 1;
+  }
+  env.firstNewLine = doc.m_Lines.Size();
+  return LeaderEmit(env, *rec, link);
+}
+
+int BalloonCommit(DimBuildEnv& env, tagFIGBALLOON* rec) {
+  CDrawDoc& doc = env.doc;
+  const int link = rec->head.link;
+  doc.FillFigHead(&rec->head);
+  rec->head.link = link;
+  if (env.settings.Make && env.settings.Make_Balloon) {
+    DimPrimitiveAttrs(env, DimRow::Figure, nullptr, &rec->head);
+    const int i = doc.AppendBalloon(nullptr, rec, true);
+    if (i < 0) return 0;
+    doc.RecordBalloonChange(UNDO_ADDED, i);
+    return 1;
+  }
+  env.firstNewLine = doc.m_Lines.Size();
+  return BalloonEmit(env, *rec, link);
+}
 
 }  // namespace tv

@@ -112,8 +112,8 @@ void DimCommands::Prompt(int prompt, int cursor) {
 }
 
 void DimCommands::TakeOptions() {
-  if (m_hooks.takeOptions) m_hooks.takeOptions();
   if (m_hooks.readSettings) m_hooks.readSettings(m_settings);
+  if (m_hooks.takeOptions) m_hooks.takeOptions();
 }
 
 DimBuildEnv DimCommands::MakeEnv() {

@@ -34,7 +34,8 @@ struct DimLinearOptions {
 };
 
 struct DimCommandHooks {
-  // The option bar's values into options() and settings().  Default: none.
+  // The option bar's values into Options() and Settings() (after
+  // readSettings).  Default: none.
   std::function<void()> takeOptions;
   // The dimension settings model into the builder settings.  Default: none.
   std::function<void(DimBuildSettings&)> readSettings;

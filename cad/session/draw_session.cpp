@@ -81,6 +81,7 @@ DrawSession::DrawSession(const Setup& setup)
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
+  dimCommands->Hooks().readSettings = [](DimBuildSettings& s) { s = DimBuildSettingsFromConfig(); };
   extendCommands = std::make_unique<ExtendCommands>(engine, snap, selection);
   deleteCommands = std::make_unique<DeleteCommands>(engine, snap, selection);
   // The cut makes parts that cross its border groups through "部品をグループ化".

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ struct DimFixture : CommandFixture {
 
   DimFixture() {
     Route(dims);
+    dims.Hooks().readSettings = nullptr;
     dims.Settings() = DimBuildSettings{};
     dims.Options() = DimLinearOptions{};
   }
@@ -327,7 +330,9 @@ TEST(DimCommands, FixedLengthsGiveEqualExtensionLinesWithLengthFix) {
     // The dimension line clears the longer line by Length[1] + Length[2].
     const DimBuildSettings& s = f.dims.Settings();
     EXPECT_NEAR(d[0]->dimLine.p1.y, 100 + s.Length[1] + s.Length[2], 1e-9);
-    if (!c.fix) EXPECT_NEAR(b.p1.y, 60 + s.Length[2], 1e-9);
+    if (!c.fix) {
+      EXPECT_NEAR(b.p1.y, 60 + s.Length[2], 1e-9);
+    }
   }
 }
 
