@@ -110,8 +110,8 @@ void DumpDimensions(const char* path) {
   if (!f) return;
   for (int i = 0; i < d.m_Dims.Size(); ++i) {
     const tagFIGDIM& r = d.m_Dims[i];
-    std::fprintf(f, "D %.6f %.6f %.6f %.6f %s\n", r.endPoint[0].x, r.endPoint[0].y,
-                 r.endPoint[1].x, r.endPoint[1].y, r.value ? r.value->c_str() : "");
+    std::fprintf(f, "D %.6f %.6f %.6f %.6f %s\n", r.endPoint[0].x, r.endPoint[0].y, r.endPoint[1].x,
+                 r.endPoint[1].y, r.value ? r.value->c_str() : "");
   }
   for (int i = 0; i < d.m_Leaders.Size(); ++i) {
     const tagFIGLEADER& l = d.m_Leaders[i];

@@ -42,79 +42,6 @@ constexpr unsigned kStrArcLengthNote = 837;
 constexpr std::uint8_t kTaLeft = 0, kTaCentre = 6, kTaRight = 2;
 constexpr std::uint8_t kTaTop = 0, kTaMiddle = 24, kTaBottom = 8;
 
-// Unit outlines of the arrowhead kinds (tip at the origin, along +x).
-struct HeadShape {
-  int count;
-  tagBPOINT pts[5];
-};
-const HeadShape kHeadShapes[12] = {
-    {0, {}},
-    {0, {}},
-    {3, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}}},
-    {4, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}, {-7.5, -1.25}}},
-    {4, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}, {-7.5, -1.25}}},
-    {4, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}, {-7.5, -1.25}}},
-    {0, {}},
-    {0, {}},
-    {5, {{-1.25, -1.25}, {1.25, -1.25}, {1.25, 1.25}, {-1.25, 1.25}, {-1.25, -1.25}}},
-    {5, {{-1.25, -1.25}, {1.25, -1.25}, {1.25, 1.25}, {-1.25, 1.25}, {-1.25, -1.25}}},
-    {2, {{-1.77, -1.77}, {1.77, 1.77}}},
-    {0, {}},
-};
-
-constexpr double kDefaultHeadSize = 0.5;
-
-// The outline of one arrowhead: kind, end, direction, tip, line angle and
-// size into pts/circles; the number of points.
-int BuildHeadShape(int kind, int end, int dir, const tagBPOINT& tip, double angle, double size,
-                   tagBPOINT pts[5], tagBCIRC circles[2]) {
-  if (kind == 1 || kind == 6 || kind == 7) {
-    circles[0] = {tip.x, tip.y, 1.25 * size, 0, 360};
-    return 0;
-  }
-  if (kind == 11) {
-    const tagBCIRC unit[2] = {{1.81, -0.04, 1.81, 91.4, 87.21}, {-1.81, 0.04, 1.81, 271.4, 87.21}};
-    const double c = std::cos(angle * kRad), s = std::sin(angle * kRad);
-    for (int i = 0; i < 2; ++i) {
-      const double x = unit[i].cx * size, y = unit[i].cy * size;
-      circles[i] = {tip.x + x * c - y * s, tip.y + x * s + y * c, unit[i].r * size,
-                    GeoNormalizeAngle(unit[i].start + angle), unit[i].sweep};
-    }
-    return 0;
-  }
-  if (kind <= 0 || kind > 11) return 0;
-  if ((end == 0 && dir == 1) || (end == 1 && dir == 2)) angle -= 180;
-  const double c = std::cos(angle * kRad), s = std::sin(angle * kRad);
-  const HeadShape& h = kHeadShapes[kind];
-  for (int i = 0; i < h.count; ++i) {
-    const double x = h.pts[i].x * size, y = h.pts[i].y * size;
-    pts[i] = {tip.x + x * c - y * s, tip.y + x * s + y * c};
-  }
-  return h.count;
-}
-
-// Stores and builds one end of a linear record; direction 2 lengthens the
-// dimension line by `extend` beyond the tip.
-void PlaceLinearHead(tagFIGDIM* d, int end, int kind, int dir, const tagBPOINT& tip,
-                     double size, double extend) {
-  if (kind == 0 || dir == 0) kind = dir = 0;
-  d->arrowKind[end] = static_cast<std::uint8_t>(kind);
-  d->arrowDir[end] = static_cast<std::uint8_t>(dir);
-  d->arrowPos[end] = tip;
-  d->arrowSize[end] = size < 0 ? kDefaultHeadSize : size;
-  d->outlineCount[end] = 0;
-  if (dir == 0) return;
-  const double angle = GeoLineAngle(&d->dimLine);
-  if (dir == 2 && extend > 0.001) {
-    // Continue the line outward beyond this end.
-    const double a = (end == 0 ? angle + 180 : angle) * kRad;
-    tagBPOINT& p = end == 0 ? d->dimLine.p1 : d->dimLine.p2;
-    p = {tip.x + extend * std::cos(a), tip.y + extend * std::sin(a)};
-  }
-  d->outlineCount[end] = static_cast<std::uint8_t>(BuildHeadShape(
-      kind, end, dir, tip, angle, d->arrowSize[end], d->arrowOutline[end], d->arrowCircles[end]));
-}
-
 double Trunc(double a) { return std::trunc(a + (a < 0 ? -0.001 : 0.001)); }
 
 bool Readable(double angle) {
@@ -128,28 +55,7 @@ double Signed(double a) {
   return a > 180 ? a - 360 : a;
 }
 
-std::string ToFullWidth(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    if (ch >= '0' && ch <= '9') {
-      out += '\x82';
-      out += static_cast<char>(0x4F + (ch - '0'));
-    } else if (ch == ',') {
-      out += "\x81\x43";
-    } else if (ch == '.') {
-      out += "\x81\x44";
-    } else if (ch == '-') {
-      out += "\x81\x7C";
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-int CurrentFormat(DimBuildEnv& env) {
-  return env.currentTextFormat ? env.currentTextFormat() : 0;
-}
+int CurrentFormat(DimBuildEnv& env) { return env.currentTextFormat ? env.currentTextFormat() : 0; }
 
 void Status(DimBuildEnv& env, unsigned id, int icon) {
   if (env.statusNote) env.statusNote(id, icon);
@@ -184,9 +90,8 @@ DimBuildSettings DimBuildSettingsFromConfig() {
   s.Kanji2 = c.Kanji2;
   s.DecimalDigits = c.DecimalDigits;
   std::copy(std::begin(c.work.Unders), std::end(c.work.Unders), s.Unders);
-  s.Length_Angle = c.LengthAngleMode == 1
-                       ? c.work.ArrowLength * std::sin(c.work.ArrowAngle * kRad)
-                       : 0;
+  s.Length_Angle =
+      c.LengthAngleMode == 1 ? c.work.ArrowLength * std::sin(c.work.ArrowAngle * kRad) : 0;
   s.Length[0] = c.work.Length[0];
   s.Length[1] = c.work.Length[1];
   s.Length[2] = c.work.Length[2];
@@ -251,9 +156,8 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
   const int count = negative ? -n : n;
   if (count < 2 || static_cast<int>(env.work.chain.size()) < count) return 0;
   const double scale = doc.m_dCurScale != 0 ? doc.m_dCurScale : 1.0;
-  const bool progressive =
-      (command == kCmdLineExtension || command == kCmdLineExtensionSpaced) &&
-      env.work.extensionMode == 2;
+  const bool progressive = (command == kCmdLineExtension || command == kCmdLineExtensionSpaced) &&
+                           env.work.extensionMode == 2;
   const bool radial = command == kCmdDiameterAtAngle || command == kCmdRadiusAtAngle ||
                       command == kCmdRadius || command == kCmdDiameter;
   int kind0 = s.Arrow_Type[0], kind1 = s.Arrow_Type[0];
@@ -333,13 +237,13 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
     } else {
       value = MeasFormatScaled(digits, false, length, scale);
     }
-    if (s.Kanji) value = ToFullWidth(value);
+    if (!progressive) value = DimFinishValueText(value);
     if (dimKind != DIM_ARROW_LINE) {
       d.value = value;
       if (s.TypeR == 1 || s.TypeR == 2) {
         std::string sign;
-        if (dimKind == DIM_DIAMETER) sign = "\x83\xD3";
-        else if (dimKind == DIM_RADIUS) sign = (s.Kanji || s.Kanji2) ? "\x82\x71" : "R";
+        if (dimKind == DIM_DIAMETER) sign = DimDiameterSign();
+        else if (dimKind == DIM_RADIUS) sign = DimRadiusSign();
         if (!sign.empty()) {
           if (s.TypeR == 1) d.prefix = sign;
           else d.suffix = sign;
@@ -348,7 +252,14 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
     }
     // The text base.
     tagBLINE off;
-    GeoOffsetLine(&pair, GEO_SIDE_LEFT, s.Gap, &off);
+    if (progressive) {
+      // Beside the end's head: the gap plus the head's half-width.
+      const double half = s.Length_Angle > 0 ? s.Length_Angle : 1.25 * ArrowDefaultSize(kind1);
+      GeoOffsetLine(&pair, command == kCmdLineExtension ? GEO_SIDE_LEFT : GEO_SIDE_RIGHT,
+                    s.Gap + half, &off);
+    } else {
+      GeoOffsetLine(&pair, GEO_SIDE_LEFT, s.Gap, &off);
+    }
     tagBPOINT base{(off.p1.x + off.p2.x) / 2, (off.p1.y + off.p2.y) / 2};
     if (progressive) base = off.p2;
     if (radial && (command == kCmdRadiusAtAngle || command == kCmdDiameterAtAngle) &&
@@ -379,15 +290,11 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
       if (!DimKindIsArrow(kind0)) dir0 = 0;
     }
     if (dimKind == DIM_RADIUS) {
-      d.arrowKind[0] = d.arrowDir[0] = 0;
-      d.arrowSet[0] = 0;
-      d.outlineCount[0] = 0;
+      DimClearFirstArrowhead(&d);
     } else {
-      PlaceLinearHead(&d, 0, kind0, dir0, pair.p1, s.Arrow_Size, s.Extend);
-      d.arrowSet[0] = 1;
+      DimPlaceArrowheadLinear(&d, 0, kind0, dir0, pair.p1);
     }
-    PlaceLinearHead(&d, 1, kind1, dir, pair.p2, s.Arrow_Size, s.Extend);
-    d.arrowSet[1] = 1;
+    DimPlaceArrowheadLinear(&d, 1, kind1, dir, pair.p2);
     // Progressive values stay plain texts.
     if (progressive && s.Make && command != 0) {
       if (group == 0) group = doc.NewGroupStep();
@@ -515,14 +422,14 @@ int DimEmitText(DimBuildEnv& env, const tagTEXTATTR& attr, const std::string& te
 int DimEmitArrowhead(DimBuildEnv& env, int kind, double size, const tagBPOINT& tip,
                      const tagBPOINT* outline, int count, const tagBCIRC circles[2], int group,
                      const tagFIGHEAD* source) {
-  const DimRow row = (DimKindIsArrow(kind) || kind == 10 || kind == 11) ? DimRow::Arrow
-                                                                         : DimRow::Dot;
+  const DimRow row =
+      (DimKindIsArrow(kind) || kind == 10 || kind == 11) ? DimRow::Arrow : DimRow::Dot;
   count = std::clamp(count, 0, DIM_OUTLINE_MAX);
   switch (kind) {
     case 0:
       return 0;
     case 1:
-      return DimEmitPoint(env, tip, 2.5 * (size < 0 ? kDefaultHeadSize : size), row, group,
+      return DimEmitPoint(env, tip, 2.5 * (size < 0 ? ArrowDefaultSize(kind) : size), row, group,
                           source);
     case 2:
     case 3:
@@ -595,7 +502,8 @@ int DimEmitAngular(DimBuildEnv& env, const tagFIGANGDIM& dim, int group) {
 
 int DimEmitLeaderParts(DimBuildEnv& env, const tagFIGLEADER& leader, int group) {
   const int n = std::min<int>(leader.vertexCount, static_cast<int>(leader.vertices.size()));
-  if (n >= 2 && DimEmitPolyline(env, leader.vertices.data(), n, DimRow::DimLine, group, nullptr) < 0)
+  if (n >= 2 &&
+      DimEmitPolyline(env, leader.vertices.data(), n, DimRow::DimLine, group, nullptr) < 0)
     return 0;
   if (n >= 1 && leader.arrowKind != 0)
     if (DimEmitArrowhead(env, leader.arrowKind, leader.arrowSize, leader.vertices[0],
@@ -693,11 +601,11 @@ void AngDimSetExtLines(DimBuildEnv& env, tagFIGANGDIM* rec, double a, double s,
   for (int i = 0; i < 2; ++i) {
     // Along line i away from the centre: toward its farther end.
     const tagBLINE& l = lines[i];
-    const tagBPOINT far =
-        GeoDistance(&centre, &l.p1) > GeoDistance(&centre, &l.p2) ? l.p1 : l.p2;
+    const tagBPOINT far = GeoDistance(&centre, &l.p1) > GeoDistance(&centre, &l.p2) ? l.p1 : l.p2;
     const double d = GeoDistance(&centre, &far);
     const double ux = d > 0 ? (far.x - centre.x) / d : 1, uy = d > 0 ? (far.y - centre.y) / d : 0;
-    rec->extLine[i] = {{centre.x + ux * s, centre.y + uy * s}, {centre.x + ux * e, centre.y + uy * e}};
+    rec->extLine[i] = {{centre.x + ux * s, centre.y + uy * s},
+                       {centre.x + ux * e, centre.y + uy * e}};
     rec->endGiven[i] = 1;
     rec->endPoint[i] = centre;
   }

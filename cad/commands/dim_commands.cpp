@@ -60,11 +60,13 @@ DimCommands::DimCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& 
     : CommandSet(engine, snap, selection) {}
 
 const std::vector<int>& DimCommands::CommandIds() {
-  static const std::vector<int> ids = {
-      ID_LINE_EXTENSION_DIMENSION,  ID_LINE_EXTENSION_DIMENSION_SPACED,
-      ID_LINE_DIMENSION,            ID_LINE_DIMENSION_PARALLEL,
-      ID_POINT_EXTENSION_DIMENSION, ID_POINT_EXTENSION_DIMENSION_SPACED,
-      ID_TWO_POINT_DIMENSION};
+  static const std::vector<int> ids = {ID_LINE_EXTENSION_DIMENSION,
+                                       ID_LINE_EXTENSION_DIMENSION_SPACED,
+                                       ID_LINE_DIMENSION,
+                                       ID_LINE_DIMENSION_PARALLEL,
+                                       ID_POINT_EXTENSION_DIMENSION,
+                                       ID_POINT_EXTENSION_DIMENSION_SPACED,
+                                       ID_TWO_POINT_DIMENSION};
   return ids;
 }
 
@@ -241,8 +243,7 @@ void DimCommands::ExtDimExtensionLines(DimBuildEnv& env, int count, const tagBPO
   // Toward the object: against the offset.
   const double sb = b < 0 ? -1 : 1;
   const tagBPOINT back{-u.x * sb, -u.y * sb};
-  const bool measured =
-      m_useMeasured && m_pickedGeom.size() >= static_cast<std::size_t>(count);
+  const bool measured = m_useMeasured && m_pickedGeom.size() >= static_cast<std::size_t>(count);
   for (int i = 0; i < count; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     DimChainPoint& cp = w.chain[k];
@@ -261,8 +262,9 @@ void DimCommands::ExtDimExtensionLines(DimBuildEnv& env, int count, const tagBPO
         const double t = GeoLineIsDegenerate(&l) ? Dot(Sub(cp.pt, q), back) + m_settings.Length[2]
                                                  : std::min(t1, t2) - m_settings.Length[2];
         objectSide = {q.x + back.x * t, q.y + back.y * t};
-        if (GeoLineIsDegenerate(&l)) objectSide = {q.x + back.x * (std::fabs(b) - m_settings.Length[2]),
-                                                   q.y + back.y * (std::fabs(b) - m_settings.Length[2])};
+        if (GeoLineIsDegenerate(&l))
+          objectSide = {q.x + back.x * (std::fabs(b) - m_settings.Length[2]),
+                        q.y + back.y * (std::fabs(b) - m_settings.Length[2])};
       }
       w.extLines[k] = {objectSide, end};
       w.extShown[k] = 1;
@@ -696,9 +698,9 @@ void DimCommands::StepTwoPointDimension(int event) {
       m_twoBuilt = false;
       step = 2;
       DimBuildEnv env = MakeEnv();
-      DimArrowCtrlHint(env, DimKindIsArrow(m_settings.Type2[0]) ? m_settings.Type2[0]
-                                                                : m_settings.Type2[1],
-                       true);
+      DimArrowCtrlHint(
+          env, DimKindIsArrow(m_settings.Type2[0]) ? m_settings.Type2[0] : m_settings.Type2[1],
+          true);
     } else if (!GeoPointsEqual(&p, &m_twoStart)) {
       DimBuildEnv env = MakeEnv();
       env.work.chain = {{m_twoStart, 0}, {p, GeoDistance(&m_twoStart, &p)}};

@@ -65,8 +65,7 @@ TEST(MarkDraw, SmallMarkersBecomeDotsAndKindSevenDrawsNothing) {
       if (call.op == DevOp::Ellipse && call.box.right - call.box.left == 4 &&
           call.box.bottom - call.box.top == 4)
         ++dots;
-      else
-        ++other;
+      else ++other;
     }
     EXPECT_EQ(dots, c.dots) << c.what;
     EXPECT_EQ(other > 0, c.outline) << c.what;

@@ -53,8 +53,12 @@ struct DimFixture : CommandFixture {
   }
   // Everything the builds touch, comparable.
   std::vector<int> Counts() {
-    return {LiveCount(doc.m_Dims),  LiveCount(doc.m_Lines),    LiveCount(doc.m_Texts),
-            LiveCount(doc.m_Marks), LiveCount(doc.m_Hatches), LiveCount(doc.m_Circles),
+    return {LiveCount(doc.m_Dims),
+            LiveCount(doc.m_Lines),
+            LiveCount(doc.m_Texts),
+            LiveCount(doc.m_Marks),
+            LiveCount(doc.m_Hatches),
+            LiveCount(doc.m_Circles),
             LiveGroups()};
   }
 
@@ -106,6 +110,26 @@ TEST(DimCommands, LineExtensionDimensionHidesTheSecondExtensionLineZero) {
   EXPECT_NEAR(d[0]->extLine[1].p1.y, 10, 1e-9);
   EXPECT_NEAR(d[0]->extLine[1].p2.y, 80 + f.dims.Settings().Length[0], 1e-9);
   EXPECT_NEAR(d[0]->extLine[1].p1.x, 30, 1e-9);
+}
+
+TEST(DimCommands, ProgressiveValuesAreRunningSumsWrittenAsTexts) {
+  DimFixture f;
+  f.dims.Options().extensionMode = 2;
+  f.VerticalLines({0, 30, 50});
+  f.cmd(ID_LINE_EXTENSION_DIMENSION);
+  f.click(-5, 10);
+  f.click(-5, 80);
+  for (double x : {0.0, 30.0, 50.0}) f.click(x, 50);
+  f.finish();
+  const auto d = f.LiveDims();
+  ASSERT_EQ(d.size(), 2u);
+  for (const tagFIGDIM* r : d) EXPECT_EQ(r->textKind, DIM_TEXT_NONE);
+  EXPECT_EQ(d[1]->arrowDir[0], 0);
+  ASSERT_EQ(f.LiveCount(f.doc.m_Texts), 2);
+  EXPECT_EQ(*f.doc.m_Texts[0].attr.text, "30");
+  EXPECT_EQ(*f.doc.m_Texts[1].attr.text, "50");
+  EXPECT_GT(d[0]->head.link, 0);
+  EXPECT_EQ(d[0]->head.link, f.doc.m_Texts[0].head.link);
 }
 
 TEST(DimCommands, LinesPickedOutOfOrderAreIgnored) {
@@ -222,11 +246,13 @@ TEST(DimCommands, BackAtStepOneUndoesTheLastBuildAndRedoReappliesIt) {
     std::function<void(DimFixture&)> run;
   };
   const std::vector<Case> cases = {
-      {"32845", [](DimFixture& f) { f.LineDimension({0, 30, 50}); }},
+      {"32845",
+       [](DimFixture& f) {
+         f.LineDimension({0, 30, 50});
+       }},
       {"32846",
        [](DimFixture& f) {
          f.dims.Options().parallel = 1;
-         f.Line(-10, 120, 60, 120);  // reference
          f.cmd(ID_LINE_DIMENSION);
          f.click(20, 118);
          for (double x : {0.0, 30.0, 50.0}) f.click(x, 50);
@@ -250,7 +276,6 @@ TEST(DimCommands, BackAtStepOneUndoesTheLastBuildAndRedoReappliesIt) {
        }},
       {"32847",
        [](DimFixture& f) {
-         f.Line(-10, 120, 60, 120);
          f.cmd(ID_POINT_EXTENSION_DIMENSION);
          f.click(20, 120);
          f.click(-5, 10);
@@ -261,7 +286,6 @@ TEST(DimCommands, BackAtStepOneUndoesTheLastBuildAndRedoReappliesIt) {
       {"32848",
        [](DimFixture& f) {
          f.dims.Options().spaced = 1;
-         f.Line(-10, 120, 60, 120);
          f.cmd(ID_POINT_EXTENSION_DIMENSION);
          f.click(20, 120);
          f.click(-5, 80);
@@ -280,6 +304,7 @@ TEST(DimCommands, BackAtStepOneUndoesTheLastBuildAndRedoReappliesIt) {
       DimFixture f;
       f.dims.Settings().Make = make;
       f.VerticalLines({0, 30, 50});
+      f.Line(-10, 120, 60, 120);  // the reference of 32846-32848
       const std::vector<int> before = f.Counts();
       const cmdtest::Snapshot snapBefore = f.Snap();
       c.run(f);

@@ -23,7 +23,8 @@ constexpr int kPixelsPerUnit = 8;
 
 int InkIn(const QImage& img, double x1, double y1, double x2, double y2) {
   // World y up, 100 at the top.
-  const int px1 = static_cast<int>(x1 * kPixelsPerUnit), px2 = static_cast<int>(x2 * kPixelsPerUnit);
+  const int px1 = static_cast<int>(x1 * kPixelsPerUnit),
+            px2 = static_cast<int>(x2 * kPixelsPerUnit);
   const int py1 = static_cast<int>((100 - y2) * kPixelsPerUnit),
             py2 = static_cast<int>((100 - y1) * kPixelsPerUnit);
   int ink = 0;
