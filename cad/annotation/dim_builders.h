@@ -211,4 +211,11 @@ int DimEmitLeaderParts(DimBuildEnv& env, const tagFIGLEADER& leader, int group);
 int LeaderEmit(DimBuildEnv& env, const tagFIGLEADER& leader, int group);
 int BalloonEmit(DimBuildEnv& env, const tagFIGBALLOON& balloon, int group);
 
+// An arrow mark of the other program's numbering (jwKind 0-11) at a point,
+// pointing along angle (degrees), as primitives in group: the kind mapped,
+// the outline built inward at the point, written as DimEmitArrowhead does.
+// The first entity's index, 0 for a kind that draws nothing, -1 on failure.
+int JwArrowToLines(DimBuildEnv& env, const tagBPOINT& pt, double angle, double size, int jwKind,
+                   int group);
+
 }  // namespace tv

@@ -128,6 +128,28 @@ TEST(BalloonCommit, TheCircleStandsAroundTheCentre) {
   EXPECT_NEAR(c.sweep, 360, 1e-9);
 }
 
+TEST(JwArrowToLines, MappedKindsBecomeTheirPrimitives) {
+  struct Case {
+    int jwKind;
+    int lines, hatches, circles, points;
+  };
+  // 0 none; 9 open arrow (two strokes); 6 filled arrow (a solid); 4 circle;
+  // 7 dot (a point); 8 wave (two arcs).
+  const Case cases[] = {{0, 0, 0, 0, 0}, {9, 2, 0, 0, 0}, {6, 0, 1, 0, 0},
+                        {4, 0, 0, 1, 0}, {7, 0, 0, 0, 1}, {8, 0, 0, 2, 0}};
+  for (const Case& c : cases) {
+    Env e;
+    {
+      UndoStepGuard step(e.doc);
+      EXPECT_GE(JwArrowToLines(e.env, {10, 10}, 30, 0.5, c.jwKind, 0), 0) << c.jwKind;
+    }
+    EXPECT_EQ(e.doc.m_Lines.Size(), c.lines) << c.jwKind;
+    EXPECT_EQ(e.doc.m_Hatches.Size(), c.hatches) << c.jwKind;
+    EXPECT_EQ(e.doc.m_Circles.Size(), c.circles) << c.jwKind;
+    EXPECT_EQ(e.doc.m_Marks.Size(), c.points) << c.jwKind;
+  }
+}
+
 TEST(DimNewGroupFor, MakeOnUnderThreeMakesNone) {
   struct Case {
     int make, count;
