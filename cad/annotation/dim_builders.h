@@ -40,7 +40,10 @@ enum class DimRow {
 };
 
 // Values the builders read from the dimension and leader settings, by
-// their profile keys.  Lengths are paper millimetres.
+// their profile keys.  Lengths are paper millimetres.  Arrowhead sizes,
+// the arrow shape, Extend of the heads, the digits' width and the signs
+// follow DimConfig() (dim_geometry.h, dim_value.h); Arrow_Size, Kanji and
+// Kanji2 here are informative.
 struct DimBuildSettings {
   int Make = 1;  // dimensions stay dimension figures
   int Make_Label = 1;  // leaders stay leader figures (with Make)
