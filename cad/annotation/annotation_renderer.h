@@ -79,6 +79,8 @@ class AnnotationRenderer : public AnnotationDraw {
   // True while texts show their frames with the centre cross (the session
   // answers whether its snap mode is "文字基準点").  None: never.
   std::function<bool()> frameCrossShown;
+  // Markers too small to read become dots; kind 7 draws nothing.
+  void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) override;
 
  private:
   const CDrawDoc& m_doc;
