@@ -18,6 +18,7 @@
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/annotation/text_format_commands.h"
+#include "cad/annotation/text_place_commands.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/commands/shape_commands.h"
@@ -94,6 +95,11 @@ DrawSession::DrawSession(const Setup& setup)
   textMetrics = std::make_unique<TextLayoutMetrics>();
   doc.SetTextMetrics(textMetrics.get());
   textFormatCommands->Hooks().recomputeWidths = [this] { TextRecomputeAllWidths(doc); };
+  textPlaceCommands = std::make_unique<TextPlaceCommands>(engine, snap, selection, &docSettings);
+  textPlaceCommands->Hooks().applyCurrentAttributes = [this](int kind, int index) {
+    attributes.ApplyCurrentAttributesTo(index, kind);
+  };
+  textPlaceCommands->Hooks().setPreviewBox = [this](const DragPreviewBox& b) { drag.fields.box = b; };
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
@@ -198,6 +204,7 @@ DrawSession::DrawSession(const Setup& setup)
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     textFormatCommands->Register(docCommands);
+    textPlaceCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);
