@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "cad/annotation/text_place_commands.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
@@ -235,6 +236,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().alignCommands->Hooks().takeOptions = readBar;
   view->Session().cleanupCommands->Hooks().takeOptions = readBar;
   view->Session().moveCommands->Hooks().takeOptions = readBar;
+  view->Session().textPlaceCommands->Hooks().takeOptions = readBar;
   view->Session().moveCommands->Hooks().showOptionItem = [this](int id, bool show) {
     optionModel_->ShowOptionBarItem(id, show);
   };
