@@ -1,13 +1,16 @@
 #include "cad/annotation/text_entry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
+#include "cad/annotation/text_code_dlgs.h"
 #include "cad/annotation/text_layout.h"
+#include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
 #include "cad/res/res.h"
@@ -115,8 +118,59 @@ void ErasePreview(bool* shown) {
 
 }  // namespace
 
+namespace {
+
+// The code buttons run the code dialogs by default.
+TextCodeHook AppendHook(bool (*run)(std::string*)) {
+  return [run](const std::string&, CDrawDoc*) {
+    TextCodeAnswer a;
+    if (run(&a.code)) a.action = TextCodeAnswer::Append;
+    return a;
+  };
+}
+
+TextEntryEnv MakeDefaultEnv() {
+  TextEntryEnv env;
+  env.runStyle = AppendHook(&RunTextStyleDlg);
+  env.runSpecial = AppendHook(&RunTextSpecialDlg);
+  env.runEqual = AppendHook(&RunTextEqualDlg);
+  env.runReduce = AppendHook(&RunTextReduceDlg);
+  env.runEmbedded = [](const std::string&, CDrawDoc*) {
+    TextCodeAnswer a;
+    if (RunTextEmbedSheet(&a.code)) a.action = TextCodeAnswer::ReplaceAndOk;
+    return a;
+  };
+  env.runLink = [](const std::string& text, CDrawDoc*) {
+    TextCodeAnswer a;
+    if (RunTextLinkDlg(text, &a.code)) a.action = TextCodeAnswer::ReplaceAndOk;
+    return a;
+  };
+  env.runProperty = [](const std::string&, CDrawDoc* doc) {
+    std::array<std::string, 6> values;
+    if (doc) {
+      const std::filesystem::path path(doc->GetPathName());
+      values[kTextPropFullPath] = cw::Utf8ToCp932(path.string());
+      values[kTextPropFileName] = cw::Utf8ToCp932(path.filename().string());
+      if (const CDocSummaryProps* s = doc->Summary()) {
+        values[kTextPropTitle] = s->GetTitle();
+        values[kTextPropSubject] = s->GetSubject();
+        values[kTextPropAuthor] = s->GetAuthor();
+        values[kTextPropKeywords] = s->GetKeywords();
+      }
+    }
+    TextCodeAnswer a;
+    int bCode = 0;
+    if (RunTextPropertyDlg(values, &a.code, &bCode))
+      a.action = bCode ? TextCodeAnswer::ReplaceAndOk : TextCodeAnswer::Append;
+    return a;
+  };
+  return env;
+}
+
+}  // namespace
+
 TextEntryEnv& TextEntry() {
-  static TextEntryEnv env;
+  static TextEntryEnv env = MakeDefaultEnv();
   return env;
 }
 
