@@ -192,6 +192,53 @@ TEST(TextCommand, MultiLineTextsGoThroughTheMultiLineEntry) {
   EXPECT_EQ(f.h.command(), 0);
 }
 
+TEST(TextCommand, AMultiLinePendingTextReopensInTheMultiLineEntry) {
+  TextFixture f;
+  f.multiLine = {[](CTextnDlg& d) {
+    d.text = "a\r\nb";
+    return kTextIdOk;
+  }};
+  f.oneLine = {[](CText1Dlg& d) { return d.OnMultiLineButton(); }};
+  f.cmd(ID_TEXT);
+  ASSERT_EQ(f.step(), 2);
+  f.multiLine.push_back([](CTextnDlg& d) {
+    EXPECT_EQ(d.text, "a\r\nb");
+    return kTextIdOk;
+  });
+  f.back();
+  EXPECT_EQ(f.shownInEntry.size(), 1u);  // no one-line entry on the way back
+  EXPECT_TRUE(f.multiLine.empty());
+  EXPECT_EQ(f.step(), 2);
+}
+
+TEST(TextCommand, TheNestedTextCommandPlacesOnceAndGivesWayToTheInterruptedOne) {
+  TextFixture f;
+  f.cmd(ID_TWO_POINT_LINE);
+  ASSERT_EQ(f.h.command(), ID_TWO_POINT_LINE);
+  f.oneLine = {TextFixture::Type("N")};
+  f.cmd(ID_TEXT_2);
+  ASSERT_EQ(f.h.command(), ID_TEXT_2);
+  f.click(3, 4);
+  f.h.pump();
+  EXPECT_EQ(f.Live().size(), 1u);
+  EXPECT_EQ(f.dialogsRun, 1);
+  EXPECT_EQ(f.h.command(), ID_TWO_POINT_LINE);
+}
+
+TEST(NumberSettings, TheDialogRunsBetweenTheInterruptedCommandAndItsResumption) {
+  TextFixture f;
+  int shown = 0;
+  f.texts.Hooks().runNumberSettings = [&] {
+    ++shown;
+    EXPECT_NE(f.h.command(), ID_TWO_POINT_LINE);
+  };
+  f.cmd(ID_TWO_POINT_LINE);
+  f.cmd(32983);
+  f.h.pump();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(f.h.command(), ID_TWO_POINT_LINE);
+}
+
 TEST(TextCommand, ADroppedFileIsOfferedInTheEntry) {
   TextFixture f;
   const std::filesystem::path file =
