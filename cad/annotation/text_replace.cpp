@@ -132,13 +132,18 @@ bool TextReplaceOccurrences(std::string_view text, std::string_view name, std::s
 
 namespace {
 
-// One run over the texts that existed when it began.
+// One run over the texts that existed when it began.  Each of them is
+// followed through its changes: a text the command replaced by a changed
+// copy is visited as that copy by the later definitions, so that a list
+// gives the same strings in the command as under automation.
 class ReplaceRun {
  public:
   ReplaceRun(CDrawDoc& doc, const TextReplaceMode& mode) : m_doc(doc), m_mode(mode) {
     m_count = doc.m_Texts.Count();
     m_eligible.assign(static_cast<std::size_t>(m_count), 0);
+    m_at.resize(static_cast<std::size_t>(m_count));
     for (int i = 0; i < m_count; ++i) {
+      m_at[static_cast<std::size_t>(i)] = i;
       const tagFIGTEXT& t = doc.m_Texts[i];
       m_eligible[static_cast<std::size_t>(i)] =
           t.head.state >= 0 && t.head.link >= 0 && doc.IsLayerEditable(t.head.layer);
@@ -159,11 +164,14 @@ class ReplaceRun {
   }
 
  private:
+  // The record text i is now.
+  int At(int i) const { return m_at[static_cast<std::size_t>(i)]; }
   bool Live(int i) const {
-    return m_eligible[static_cast<std::size_t>(i)] && m_doc.m_Texts[i].head.state >= 0;
+    return m_eligible[static_cast<std::size_t>(i)] && At(i) >= 0 &&
+           m_doc.m_Texts[At(i)].head.state >= 0;
   }
   std::string_view StringOf(int i) const {
-    const FigString& s = m_doc.m_Texts[i].attr.text;
+    const FigString& s = m_doc.m_Texts[At(i)].attr.text;
     return s ? std::string_view(*s) : std::string_view();
   }
 
@@ -201,31 +209,36 @@ class ReplaceRun {
   // Text i gets string s.
   void Change(int i, const std::string& s) {
     m_changed = true;
+    const int r = At(i);
     if (m_mode.interactive) {
-      tagFIGTEXT copy = m_doc.m_Texts[i];
-      m_doc.RecordTextChange(UNDO_DELETED, i);
+      tagFIGTEXT copy = m_doc.m_Texts[r];
+      m_doc.RecordTextChange(UNDO_DELETED, r);
+      m_at[static_cast<std::size_t>(i)] = -1;
       if (s.empty()) return;
       const int n = m_doc.AppendText(s.c_str(), &copy);
-      if (n >= 0) m_doc.RecordTextChange(UNDO_ADDED, n);
-      return;
-    }
-    tagFIGTEXT& t = m_doc.m_Texts[i];
-    if (s.empty()) {
-      t.head.state = -1;
+      if (n < 0) return;
+      m_doc.RecordTextChange(UNDO_ADDED, n);
+      m_at[static_cast<std::size_t>(i)] = n;
     } else {
+      tagFIGTEXT& t = m_doc.m_Texts[r];
+      m_doc.NoteFigChange(FIG_TEXT, r);
+      if (s.empty()) {
+        t.head.state = -1;
+        return;
+      }
       t.attr.text = s;
-      m_doc.RecomputeTextWidth(i, nullptr);
-      std::vector<int>& bucket = m_index[s];
-      const auto at = std::lower_bound(bucket.begin(), bucket.end(), i);
-      if (at == bucket.end() || *at != i) bucket.insert(at, i);
+      m_doc.RecomputeTextWidth(r, nullptr);
     }
-    m_doc.NoteFigChange(FIG_TEXT, i);
+    std::vector<int>& bucket = m_index[s];
+    const auto at = std::lower_bound(bucket.begin(), bucket.end(), i);
+    if (at == bucket.end() || *at != i) bucket.insert(at, i);
   }
 
   CDrawDoc& m_doc;
   const TextReplaceMode& m_mode;
   int m_count = 0;
   std::vector<char> m_eligible;
+  std::vector<int> m_at;
   std::unordered_map<std::string, std::vector<int>> m_index;
   bool m_changed = false;
 };

@@ -122,6 +122,27 @@ TEST(TextReplaceVariables, ListsChangeTheTextsTheyName) {
   }
 }
 
+TEST(TextReplaceVariables, LaterDefinitionsSeeTheEarlierChangesInBothModes) {
+  struct C {
+    std::string list, before, after;
+  };
+  const std::vector<C> cases = {
+      {"\"A\"=1\r\n\"B\"=2\r\n", "AB", "12"},
+      {"\"A\"=B\r\n\"B\"=C\r\n", "A", "C"},
+      {"%X%=%Y%\r\n%Y%=done\r\n", "%X%", "done"},
+  };
+  for (bool interactive : {true, false}) {
+    for (const C& c : cases) {
+      Doc d;
+      d.Text(c.before);
+      TextReplaceMode mode;
+      mode.interactive = interactive;
+      EXPECT_EQ(TextReplaceVariables(d.doc, c.list, mode), TextReplaceResult::Changed);
+      EXPECT_EQ(d.Live(), std::vector<std::string>{c.after}) << c.list << interactive;
+    }
+  }
+}
+
 TEST(TextReplaceVariables, PartTextsAndDeletedTextsStay) {
   Doc d;
   d.Text("%V%", -1);
