@@ -323,7 +323,6 @@ TEST(AreaCalculation, PickedNumbersAreSummedAndPlaced) {
     ASSERT_EQ(f.prompt(), 620);
     f.engine.State().dragMode = 27;
     f.h.drag(-100, -100, 200, 200);
-    if (f.step() == 1) f.click(300, 300);
     ASSERT_EQ(f.step(), 2) << c.sum;
     EXPECT_EQ(f.prompt(), 621);
     ASSERT_TRUE(g_PendingText.has_value());
@@ -335,6 +334,32 @@ TEST(AreaCalculation, PickedNumbersAreSummedAndPlaced) {
     EXPECT_DOUBLE_EQ(live.back().x, 100);
     EXPECT_EQ(f.step(), 1);
   }
+}
+
+TEST(AreaCalculation, TheSumCanBeEditedAndAStepBackTakesThePlacedSumBack) {
+  TextFixture f;
+  ProgramOptionValues().bAreaEdit = 1;
+  for (const char* t : {"2", "3.5"}) {
+    const tagBPOINT p{10, t[0] == '2' ? 10.0 : 30.0};
+    f.doc.AppendTextAt(0, t, 0, 0, &p);
+  }
+  f.oneLine = {[](CText1Dlg& d) {
+    EXPECT_FALSE(d.bShowOptionalButtons);
+    EXPECT_EQ(d.text, "5.5");
+    d.text += " m2";
+    return kTextIdOk;
+  }};
+  f.cmd(ID_AREA_CALCULATION);
+  f.engine.State().dragMode = 27;
+  f.h.drag(-100, -100, 200, 200);
+  ASSERT_EQ(f.step(), 2);
+  f.click(100, 100);
+  ASSERT_EQ(f.Live().size(), 3u);
+  EXPECT_EQ(f.Live().back().text, "5.5 m2");
+  f.back();
+  EXPECT_EQ(f.Live().size(), 2u);
+  EXPECT_EQ(f.step(), 1);
+  EXPECT_EQ(f.h.command(), ID_AREA_CALCULATION);
 }
 
 }  // namespace
