@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "cad/annotation/text_entry.h"
@@ -241,8 +242,13 @@ void TextPlaceCommands::BeginTextCommand(bool fromMenu) {
 }
 
 void TextPlaceCommands::BeginNestedText() {
+  // A text handed over (a measured value) stays over the interruption and
+  // is offered in the entry.
+  const std::optional<std::string> keep = g_PendingText;
   m_engine.InterruptCommand(true, ID_TEXT_2);
   if (!m_engine.BeginCommandCore(ID_TEXT_2, kFamilyText)) return;
+  g_PendingText = keep;
+  if (keep) Step() = 0;
   m_nested = true;
   m_continuous = false;
   m_placed = 0;

@@ -97,7 +97,8 @@ class TextPlaceCommands {
   // then offered in the entry.
   void BeginTextCommand(bool fromMenu);
   // The text command started inside another one, which resumes after one
-  // placement or a step back.
+  // placement or a step back; a pending text (a value handed over by the
+  // measuring dialog) is kept and offered in the entry.
   void BeginNestedText();
   // Loads a text file as the pending text and begins the text command with
   // it; false (command not begun) when the file could not be loaded.

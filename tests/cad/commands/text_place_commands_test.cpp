@@ -215,12 +215,17 @@ TEST(TextCommand, TheNestedTextCommandPlacesOnceAndGivesWayToTheInterruptedOne) 
   TextFixture f;
   f.cmd(ID_TWO_POINT_LINE);
   ASSERT_EQ(f.h.command(), ID_TWO_POINT_LINE);
-  f.oneLine = {TextFixture::Type("N")};
+  TextSetPending("12.5");  // handed over, as the measuring dialog does
+  f.oneLine = {[](CText1Dlg& d) {
+    EXPECT_EQ(d.text, "12.5");
+    return kTextIdOk;
+  }};
   f.cmd(ID_TEXT_2);
   ASSERT_EQ(f.h.command(), ID_TEXT_2);
   f.click(3, 4);
   f.h.pump();
-  EXPECT_EQ(f.Live().size(), 1u);
+  ASSERT_EQ(f.Live().size(), 1u);
+  EXPECT_EQ(f.Live()[0].text, "12.5");
   EXPECT_EQ(f.dialogsRun, 1);
   EXPECT_EQ(f.h.command(), ID_TWO_POINT_LINE);
 }
