@@ -367,5 +367,17 @@ TEST(AreaCalculation, TheSumCanBeEditedAndAStepBackTakesThePlacedSumBack) {
   EXPECT_EQ(f.h.command(), ID_AREA_CALCULATION);
 }
 
+TEST(AreaCalculation, ATextPickedByItselfIsSummedAtOnce) {
+  TextFixture f;
+  const tagBPOINT p{50, 50};
+  f.doc.AppendTextAt(0, "7.25", 0, 0, &p);
+  f.cmd(ID_AREA_CALCULATION);
+  f.click(51, 49);  // inside the frame, which hangs from its top-left origin
+  EXPECT_EQ(f.s.selection.lists.texts.CountLive(), 1);
+  ASSERT_EQ(f.step(), 2);
+  ASSERT_TRUE(g_PendingText.has_value());
+  EXPECT_EQ(*g_PendingText, "7.25");
+}
+
 }  // namespace
 }  // namespace tv::cmdtest
