@@ -19,6 +19,7 @@
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/annotation/text_format_commands.h"
+#include "cad/annotation/text_place_commands.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_hooks.h"
 #include "cad/annotation/hatch_engine.h"
@@ -101,6 +102,11 @@ DrawSession::DrawSession(const Setup& setup)
   textMetrics = std::make_unique<TextLayoutMetrics>();
   doc.SetTextMetrics(textMetrics.get());
   textFormatCommands->Hooks().recomputeWidths = [this] { TextRecomputeAllWidths(doc); };
+  textPlaceCommands = std::make_unique<TextPlaceCommands>(engine, snap, selection, &docSettings);
+  textPlaceCommands->Hooks().applyCurrentAttributes = [this](int kind, int index) {
+    attributes.ApplyCurrentAttributesTo(index, kind);
+  };
+  textPlaceCommands->Hooks().setPreviewBox = [this](const DragPreviewBox& b) { drag.fields.box = b; };
   // A command's end frees the text typed for it.
   engine.Hooks().textFreePending = [] { TextFreePending(); };
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
@@ -218,6 +224,7 @@ DrawSession::DrawSession(const Setup& setup)
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     textFormatCommands->Register(docCommands);
+    textPlaceCommands->Register(docCommands);
     // A point the angle point made takes the points' own colour and layer.
     lineCommands->Hooks().applyPointAttributes = [this](int i) {
       ApplyPointKindAttrs(attributes, doc, i);

@@ -72,6 +72,7 @@ class ContextCommands;
 class CleanUpCommands;
 class CoordFileCommands;
 class TextFormatCommands;
+class TextPlaceCommands;
 class TextLayoutMetrics;
 class AnnotationRenderer;
 class SelectionTransform;
@@ -223,6 +224,8 @@ class DrawSession {
   std::unique_ptr<CloudCommands> cloudCommands;
   std::unique_ptr<CoordFileCommands> coordFileCommands;
   std::unique_ptr<TextFormatCommands> textFormatCommands;
+  // The text command, the variable replacement and the area calculation.
+  std::unique_ptr<TextPlaceCommands> textPlaceCommands;
   // The text layout's widths and frames, plugged into the document.
   std::unique_ptr<TextLayoutMetrics> textMetrics;
   // The text renderer, installed over the least renderer (program wiring).

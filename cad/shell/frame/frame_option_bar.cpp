@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "cad/annotation/text_place_commands.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
@@ -250,6 +251,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     dims.Settings().Type2[1] = v.nEndArrow;
     if (v.dimensionDistance > 0) dims.Settings().Length_D = v.dimensionDistance;
   };
+  view->Session().textPlaceCommands->Hooks().takeOptions = readBar;
   view->Session().moveCommands->Hooks().showOptionItem = [this](int id, bool show) {
     optionModel_->ShowOptionBarItem(id, show);
   };

@@ -24,6 +24,7 @@
 
 #include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_format_commands.h"
+#include "cad/annotation/text_place_commands.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/layers/attr_current.h"
@@ -635,6 +636,22 @@ bool CMainFrame::OnCreateClient() {
     attrHost.colorMode = [view] { return view->Doc().m_Native.colorMode; };
     attrHost.standardWidth = [this] { return app_.Settings().values.displays.Wide_Base; };
     InstallAttributeDialogs(view->Session().attributes, attrHost, this);
+  }
+  {
+    // The text placing commands: messages, the number settings dialog, the
+    // dimension values' separators, and dropped text files.
+    TextPlaceHooks& k = view->Session().textPlaceCommands->Hooks();
+    k.message = [this](const std::string& t) {
+      app_.MessageBoxFlags(QString::fromStdString(cw::Cp932ToUtf8(t)), 0);
+    };
+    k.runNumberSettings = [this] {
+      RunNumberDialog(this, &app_.Settings().values.displays.Number_Table);
+    };
+    k.dimensionThousands = [this] { return app_.Settings().values.dimensions.block.Comma != 0; };
+    k.focusView = [view] { view->setFocus(); };
+    Input().importText = [view](const std::filesystem::path& p) {
+      return view->Session().textPlaceCommands->StartTextFromFile(p);
+    };
   }
   view->postToMainWindow = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   ViewEngineHost& host = view->Host();
