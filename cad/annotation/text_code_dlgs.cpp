@@ -244,6 +244,18 @@ CTextPropertyDlgData::CTextPropertyDlgData(const std::array<std::string, 6>& v) 
   }
 }
 
+std::array<std::string, 6> TextPropertyValuesOf(const EmbeddedTextSource& source) {
+  std::array<std::string, 6> v;
+  v[kTextPropFullPath] = source.path;
+  const std::size_t slash = source.path.rfind('/');
+  v[kTextPropFileName] = slash == std::string::npos ? source.path : source.path.substr(slash + 1);
+  v[kTextPropTitle] = source.summaryTitle;
+  v[kTextPropSubject] = source.summarySubject;
+  v[kTextPropAuthor] = source.summaryAuthor;
+  v[kTextPropKeywords] = source.summaryKeywords;
+  return v;
+}
+
 int CTextPropertyDlgData::ValueButton(int i) const { return i >= 0 && i < 6 ? i * 3 + 1 : -1; }
 int CTextPropertyDlgData::CodeButton(int i) const { return i >= 0 && i < 6 ? i * 3 + 2 : -1; }
 

@@ -130,6 +130,13 @@ enum TextPropertyIndex {
   kTextPropKeywords = 5,
 };
 
+struct EmbeddedTextSource;
+
+// The six strings of a drawing: its full path, the file name of that path
+// (both empty for a drawing without a path), and the summary's title,
+// subject, author and keywords.
+std::array<std::string, 6> TextPropertyValuesOf(const EmbeddedTextSource& source);
+
 // 646 "プロパティの文字": buttons "&0".."&5" with the values (disabled when
 // the value is empty) and the code buttons "&path" ... "&keyw".
 class CTextPropertyDlgData : public CTextCodeGridData {

@@ -41,6 +41,7 @@
 #include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/text_format_dlgs.h"
 #include "cad/shell/dialogs/text_entry_dlgs.h"
+#include "cad/shell/dialogs/text_code_dlgs_qt.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/arc_dlgs.h"
 #include "cad/shell/dialogs/context_dlgs.h"
@@ -179,6 +180,8 @@ CMainFrame::CMainFrame(CDrawApp& app) : app_(app) {
   // the window shows, when FitFirstFrame makes the final fit.
   if (QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
   RegisterCommands();
+  // The code dialogs of the text entry open over this frame.
+  InstallTextCodeDialogs(this);
 }
 
 void CMainFrame::FitFirstFrame() {
@@ -222,6 +225,7 @@ CMainFrame::~CMainFrame() {
   g_DocColorSelectsLayer = nullptr;
   g_DocShowWriteLayer = nullptr;
   g_DocCopyColorTable = nullptr;
+  TextCodeDlgs() = {};
   app_.SetSessionCommands(nullptr);
   app_.newDocument = nullptr;
   app_.Router().SetTarget(CmdTarget::Document, nullptr);

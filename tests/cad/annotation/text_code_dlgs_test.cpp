@@ -234,6 +234,22 @@ TEST_F(TextCodeDlgsTest, PropertyButtons) {
   }
 }
 
+TEST_F(TextCodeDlgsTest, PropertyValuesOfADrawing) {
+  EmbeddedTextSource src;
+  src.title = "Untitled";  // an unsaved drawing still has a title
+  src.summaryAuthor = "A";
+  CTextPropertyDlgData unsaved(TextPropertyValuesOf(src));
+  EXPECT_FALSE(unsaved.items[static_cast<std::size_t>(unsaved.ValueButton(0))].enabled);
+  EXPECT_FALSE(unsaved.items[static_cast<std::size_t>(unsaved.ValueButton(1))].enabled);
+  EXPECT_TRUE(unsaved.items[static_cast<std::size_t>(unsaved.ValueButton(4))].enabled);
+
+  src.path = "/d/sub/plan.tvd";
+  src.summaryKeywords = "K";
+  const auto v = TextPropertyValuesOf(src);
+  const std::array<std::string, 6> expected = {"/d/sub/plan.tvd", "plan.tvd", "", "", "A", "K"};
+  EXPECT_EQ(v, expected);
+}
+
 TEST_F(TextCodeDlgsTest, PropertyThroughTheHook) {
   int clicked = -1;
   TextCodeDlgs().runProperty = [&](CTextPropertyDlgData& d) {
