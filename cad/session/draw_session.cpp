@@ -18,6 +18,7 @@
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/annotation/text_format_commands.h"
+#include "cad/annotation/text_edit_commands.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/commands/shape_commands.h"
@@ -79,6 +80,7 @@ DrawSession::DrawSession(const Setup& setup)
   explodeCommands = std::make_unique<ExplodeCommands>(engine, snap, selection);
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
+  textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
   extendCommands = std::make_unique<ExtendCommands>(engine, snap, selection);
   deleteCommands = std::make_unique<DeleteCommands>(engine, snap, selection);
   // The cut makes parts that cross its border groups through "部品をグループ化".
@@ -189,6 +191,7 @@ DrawSession::DrawSession(const Setup& setup)
     explodeCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
+    textEditCommands->Register(docCommands);
     extendCommands->Register(docCommands);
     deleteCommands->Register(docCommands);
     stretchCommands->Register(docCommands);

@@ -71,6 +71,7 @@ class ContextCommands;
 class CleanUpCommands;
 class CoordFileCommands;
 class TextFormatCommands;
+class TextEditCommands;
 class TextLayoutMetrics;
 class AnnotationRenderer;
 class SelectionTransform;
@@ -228,6 +229,8 @@ class DrawSession {
   std::unique_ptr<AnnotationRenderer> annotationRenderer;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
+  // The text edit commands (文字編集, 文字移動, 文字揃え …), wired as the trims.
+  std::unique_ptr<TextEditCommands> textEditCommands;
   // Extend, cut middle and trim both ends, wired as the trim commands.
   std::unique_ptr<ExtendCommands> extendCommands;
   // Delete, delete all and the cut by a rectangle, wired as the trims.
