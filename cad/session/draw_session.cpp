@@ -21,6 +21,7 @@
 #include "cad/annotation/text_edit_commands.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/text_layout.h"
+#include "cad/annotation/text_entry.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
 #include "cad/engine/line_types.h"
@@ -96,6 +97,8 @@ DrawSession::DrawSession(const Setup& setup)
   textMetrics = std::make_unique<TextLayoutMetrics>();
   doc.SetTextMetrics(textMetrics.get());
   textFormatCommands->Hooks().recomputeWidths = [this] { TextRecomputeAllWidths(doc); };
+  // A command's end frees the text typed for it.
+  engine.Hooks().textFreePending = [] { TextFreePending(); };
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
