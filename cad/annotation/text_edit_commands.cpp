@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "cad/annotation/text_entry.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
@@ -330,6 +331,40 @@ bool RunTextFindDialog(CTextFindDlgData* out) {
   return true;
 }
 
+// ---- the entry dialogs of an edit -----------------------------------------------------------
+
+int RunEntryDialogs(CDrawDoc* doc, TextEditRequest& r) {
+  TextSetPending(r.text);
+  bool multi = r.multiLine;
+  if (!multi) {
+    CText1Dlg dlg(doc);
+    dlg.bShowOptionalButtons = true;
+    dlg.bAddToHistory = true;
+    const int a = dlg.DoModal();
+    if (dlg.bFinish) return kTextEditEnd;
+    if (a != kTextIdOk) return kTextEditCancel;
+    multi = dlg.bMultiLine;
+  }
+  if (multi) {
+    CTextnDlg dlg(doc);
+    const int a = dlg.DoModal();
+    if (dlg.bFinish) return kTextEditEnd;
+    if (a != kTextIdOk) return kTextEditCancel;
+  }
+  r.text = g_PendingText ? *g_PendingText : std::string();
+  return kTextEditOK;
+}
+
+bool RunReplaceDialog(std::string& find, std::string& replace) {
+  CTextRepDlg dlg;
+  dlg.search = find;
+  dlg.replace = replace;
+  if (dlg.DoModal() != kTextIdOk) return false;
+  find = dlg.search;
+  replace = dlg.replace;
+  return true;
+}
+
 // ---- the family ----------------------------------------------------------------------------
 
 TextEditCommands::TextEditCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
@@ -445,7 +480,12 @@ bool TextEditCommands::EditOneText(int index, bool newStep) {
   r.angle = old.attr.angle;
   r.origin = TextAlignToOrigin(old.attr.hAlign, old.attr.vAlign);
   if (!FormatOf(d, r.format)) throw std::invalid_argument("text format outside the table");
-  const int answer = m_hooks.runEditDialog ? m_hooks.runEditDialog(r) : kTextEditCancel;
+  // The text's settings become the defaults the entry's preview shows.
+  Opt().nTextFormat = r.format;
+  Opt().nTextAnchor = r.origin;
+  Opt().textAngle = r.angle;
+  m_engine.State().dragBasePoint = r.anchor;
+  const int answer = m_hooks.runEditDialog ? m_hooks.runEditDialog(r) : RunEntryDialogs(&d, r);
   if (answer == kTextEditEnd) return false;
   if (answer != kTextEditOK || r.text.empty()) return true;
   tagFIGTEXT rec = old;
@@ -486,7 +526,9 @@ void TextEditCommands::StepEditText(int event) {
       }
     } else if (picked.size() > 1) {
       std::string find = m_findText, repl = m_replaceText;
-      if (m_hooks.runReplaceDialog && m_hooks.runReplaceDialog(find, repl) && !find.empty()) {
+      const bool ok = m_hooks.runReplaceDialog ? m_hooks.runReplaceDialog(find, repl)
+                                               : RunReplaceDialog(find, repl);
+      if (ok && !find.empty()) {
         m_findText = find;
         m_replaceText = repl;
         ApplyToPicked(ID_EDIT_TEXT);
@@ -500,7 +542,10 @@ void TextEditCommands::StepEditText(int event) {
 }
 
 bool TextEditCommands::EditInExternalEditor(const std::vector<int>& texts) {
-  if (!m_hooks.hasTextEditor || !m_hooks.hasTextEditor() || !m_hooks.runTextEditor) return false;
+  const bool hasEditor =
+      m_hooks.hasTextEditor ? m_hooks.hasTextEditor() : static_cast<bool>(TextEntry().runEditor);
+  const auto& runEditor = m_hooks.runTextEditor ? m_hooks.runTextEditor : TextEntry().runEditor;
+  if (!hasEditor || !runEditor) return false;
   CDrawDoc& d = Doc();
   std::vector<tagBPOINT> tops;
   for (int i : texts) {
@@ -532,7 +577,7 @@ bool TextEditCommands::EditInExternalEditor(const std::vector<int>& texts) {
       return false;
     }
   }
-  if (!m_hooks.runTextEditor(path)) return false;
+  if (!runEditor(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (m_hooks.reportFileError) m_hooks.reportFileError(path.string());

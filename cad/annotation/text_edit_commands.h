@@ -162,12 +162,15 @@ struct TextEditHooks {
   // Reads the option bar into the option values.
   std::function<void()> takeOptions;
   // The entry dialog of one text (kTextEditOK with the edited string,
-  // kTextEditCancel, or kTextEditEnd for "終了").  Unset: Cancel.
+  // kTextEditCancel, or kTextEditEnd for "終了").  Unset: the program's
+  // entry dialogs (RunEntryDialogs).
   std::function<int(TextEditRequest&)> runEditDialog;
-  // The search and replace dialog; false on cancel.
+  // The search and replace dialog; false on cancel.  Unset:
+  // RunReplaceDialog.
   std::function<bool(std::string& find, std::string& replace)> runReplaceDialog;
   // Whether a text editor is associated with ".txt"; and runs it on the
-  // file, waiting for it (false when it could not be started).
+  // file, waiting for it (false when it could not be started).  Unset:
+  // the entry dialogs' editor (TextEntry().runEditor).
   std::function<bool()> hasTextEditor;
   std::function<bool(const std::filesystem::path&)> runTextEditor;
   // Reports a file error (the file-exception box).
@@ -175,6 +178,14 @@ struct TextEditHooks {
   // Embedded-text expansion of a whole string; default the engine's.
   std::function<std::string(const std::string&)> expandEmbedded;
 };
+
+// The program's entry dialogs for one text (text_entry.h): the one-line
+// entry for a single-line text (its "複数行" choice goes on to the
+// multi-line entry), the multi-line entry for a multi-line text, through
+// the pending text.  kTextEditEnd when "終了" was pressed.
+int RunEntryDialogs(CDrawDoc* doc, TextEditRequest& r);
+// The search and replace dialog (CTextRepDlg); false on cancel.
+bool RunReplaceDialog(std::string& find, std::string& replace);
 
 class TextEditCommands {
  public:

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/annotation/text_entry.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
@@ -212,6 +213,51 @@ TEST(TextEdit, EditedLineCountSetsTheLineSpacing) {
     EXPECT_EQ(t->attr.lineSpacing, c.want) << c.after;
     EXPECT_EQ(t->attr.pos.x, 50);
     EXPECT_EQ(f.Live().size(), 1u);
+  }
+}
+
+// The program's entry dialogs: the one-line entry, its "複数行" choice
+// going on to the multi-line entry, and "終了".
+TEST(TextEdit, EntryDialogsOfTheProgram) {
+  struct Case {
+    const char* what;
+    std::function<int(CText1Dlg&)> one;
+    std::function<int(CTextnDlg&)> multi;
+    std::string want;  // empty: the command ended, nothing changed
+  } cases[] = {
+      {"one line",
+       [](CText1Dlg& d) {
+         d.text = "edited";
+         return kTextIdOk;
+       },
+       nullptr, "edited"},
+      {"on to several lines",
+       [](CText1Dlg& d) { return d.OnMultiLineButton(); },
+       [](CTextnDlg& d) {
+         d.text = d.text + "\r\nmore";
+         return kTextIdOk;
+       },
+       "old\r\nmore"},
+      {"finish", [](CText1Dlg& d) { return d.OnFinishButton(); }, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    TextFixture f;
+    f.te.Hooks().runEditDialog = nullptr;
+    TextEntryEnv saved = TextEntry();
+    TextEntry().runText1 = c.one;
+    TextEntry().runTextn = c.multi;
+    const int i = f.Text("old", 50, 50);
+    f.cmd(ID_EDIT_TEXT);
+    f.ClickText(i);
+    TextEntry() = saved;
+    TextFreePending();
+    if (c.want.empty()) {
+      EXPECT_NE(f.engine.nCommand, ID_EDIT_TEXT) << c.what;
+      EXPECT_NE(f.LiveWith("old"), nullptr) << c.what;
+    } else {
+      EXPECT_NE(f.LiveWith(c.want), nullptr) << c.what;
+      EXPECT_EQ(f.Live().size(), 1u) << c.what;
+    }
   }
 }
 
