@@ -321,12 +321,14 @@ bool& TextFindExactSetting() {
 }
 
 bool RunTextFindDialog(CTextFindDlgData* out) {
+  const TextEntryEnv& env = TextEntry();
   CTextFindDlgData d;
-  d.Init(TextFindHistory(), TextFindExactSetting());
+  d.Init(env.history ? env.history() : TextFindHistory(), TextFindExactSetting());
   const auto& run = TextFindRunDialog();
   if (!run || run(d) != 1) return false;
   d.OnOK(&TextFindExactSetting());
   TextFindHistory() = d.history;
+  if (!d.text.empty() && env.addHistory) env.addHistory(d.text);
   if (out) *out = d;
   return true;
 }
@@ -833,7 +835,9 @@ void TextEditCommands::AfterTextPicked(bool copy) {
 void TextEditCommands::RefreshMoveCopyText() {
   const int c = m_engine.nCommand;
   if (m_moveText < 0 || (!IsMoveCommand(c) && !IsCopyCommand(c))) return;
+  const bool drawing = m_engine.Host().BeginViewDraw();
   MoveCopyTextStep(kEventExecute, IsCopyCommand(c));
+  if (drawing) m_engine.Host().EndViewDraw();
 }
 
 bool TextEditCommands::PlaceOnLine(int lineKind, int lineIndex, tagBPOINT* out) {

@@ -138,11 +138,13 @@ struct CTextFindDlgData {
 
 // Runs dialog 713 (1 OK, 2 Cancel); unset: Cancel.  The shell installs it.
 std::function<int(CTextFindDlgData&)>& TextFindRunDialog();
-// The find dialog's state kept by the program: the history and "完全一致".
+// The find dialog's state kept by the program: its own history (used when
+// the entry dialogs' typed-text history is not set) and "完全一致".
 std::vector<std::string>& TextFindHistory();
 bool& TextFindExactSetting();
-// Shows the dialog with the program's history and setting; true on OK,
-// with *out the dialog's data.
+// Shows the dialog with the typed-text history (TextEntry().history) and
+// the setting; true on OK, with *out the dialog's data; a found string
+// joins the typed-text history.
 bool RunTextFindDialog(CTextFindDlgData* out);
 
 // ---- the commands -------------------------------------------------------------------------

@@ -38,6 +38,7 @@
 #include "cad/shell/dialogs/circle_dlgs.h"
 #include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/text_format_dlgs.h"
+#include "cad/shell/dialogs/text_find_dlg.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/arc_dlgs.h"
 #include "cad/shell/dialogs/context_dlgs.h"
@@ -580,6 +581,7 @@ bool CMainFrame::OnCreateClient() {
   InstallCircleCommandDialogs(*view->Session().circleCommands, this);
   InstallArcCommandDialogs(*view->Session().arcCommands, this);
   InstallContextCommandServices(*view->Session().contextCommands, this);
+  InstallTextFindDialog(this);
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
     app_.MessageBoxText(QString::fromStdString(m), 1);
   });

@@ -231,8 +231,7 @@ TEST(TextEdit, EntryDialogsOfTheProgram) {
          return kTextIdOk;
        },
        nullptr, "edited"},
-      {"on to several lines",
-       [](CText1Dlg& d) { return d.OnMultiLineButton(); },
+      {"on to several lines", [](CText1Dlg& d) { return d.OnMultiLineButton(); },
        [](CTextnDlg& d) {
          d.text = d.text + "\r\nmore";
          return kTextIdOk;
@@ -621,6 +620,56 @@ TEST(TextAlign, StartModeLinesUpStartEdgesWithStartAlignment) {
   }
   EXPECT_EQ(n, 3);
   EXPECT_EQ(f.step(), 1);
+}
+
+}  // namespace
+}  // namespace tv::cmdtest
+
+namespace tv::cmdtest {
+namespace {
+
+// A placement chosen on the bar while a text is held takes effect at once.
+TEST(TextMove, PlacementChangeWhileATextIsHeld) {
+  struct Case {
+    int mode, step, prompt;
+  } cases[] = {{1, 2, 610}, {2, 3, 611}, {3, 2, 610}, {0, 10, 609}};
+  for (const Case& c : cases) {
+    TextFixture f;
+    const int a = f.Text("held", 10, 10);
+    f.cmd(ID_MOVE_TEXT);
+    f.ClickText(a);
+    EXPECT_EQ(f.step(), 10);
+    ProgramOptionValues().nTextMoveMethod = c.mode;
+    f.te.RefreshMoveCopyText();
+    EXPECT_EQ(f.step(), c.step) << c.mode;
+    EXPECT_EQ(f.prompt(), c.prompt) << c.mode;
+  }
+}
+
+// The find dialog goes through its hook with the program's history.
+TEST(TextFindDlg, RunThroughTheHookKeepsHistoryAndSetting) {
+  auto& run = TextFindRunDialog();
+  const auto saved = run;
+  const auto savedHistory = TextFindHistory();
+  const bool savedExact = TextFindExactSetting();
+  TextFindHistory() = {"old"};
+  TextFindExactSetting() = false;
+  run = [](CTextFindDlgData& d) {
+    EXPECT_EQ(d.text, "old");
+    d.text = "new";
+    d.exact = true;
+    return 1;
+  };
+  CTextFindDlgData out;
+  EXPECT_TRUE(RunTextFindDialog(&out));
+  EXPECT_EQ(out.text, "new");
+  EXPECT_TRUE(TextFindExactSetting());
+  EXPECT_EQ(TextFindHistory(), (std::vector<std::string>{"new", "old"}));
+  run = [](CTextFindDlgData&) { return 2; };
+  EXPECT_FALSE(RunTextFindDialog(&out));
+  run = saved;
+  TextFindHistory() = savedHistory;
+  TextFindExactSetting() = savedExact;
 }
 
 }  // namespace
