@@ -1138,7 +1138,7 @@ int TextEditCommands::ApplyToPicked(int command) {
     }
     if (command == ID_CHANGE_TEXT_SIZE ||
         (command == ID_CHANGE_TEXT_ATTRIBUTES && g_TextAttrMode == 1))
-      changed += ApplyToAnnotations();
+      changed += ApplyToAnnotations(command);
   }
   if (!(IsCopyCommand(command) && g_TextPlaceMode == 0)) m_sel.lists.ClearAllPicks(true);
   return changed;
@@ -1172,9 +1172,8 @@ void KeepLeaderOnFrame(CDrawDoc& d, const tagFIGLEADER& old, tagFIGLEADER& rec) 
 
 }  // namespace
 
-int TextEditCommands::ApplyToAnnotations() {
+int TextEditCommands::ApplyToAnnotations(int command) {
   CDrawDoc& d = Doc();
-  const int command = m_engine.nCommand;
   const bool size = command == ID_CHANGE_TEXT_SIZE;
   const int format = Opt().nTextFormat;
   const double angle = Opt().textAngle;

@@ -260,7 +260,7 @@ class TextEditCommands {
   int ReplaceText(int index, const tagFIGTEXT& rec, bool* newStep);
   int PickTextAt(const tagBPOINT& p);
   bool ChangeOne(int command, tagTEXTATTR& a, const tagTEXTATTR& old);
-  int ApplyToAnnotations();
+  int ApplyToAnnotations(int command);
   std::vector<int> LivePickedTexts() const;
   std::string Expand(const std::string& s);
 
