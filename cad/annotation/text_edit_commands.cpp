@@ -815,6 +815,7 @@ void TextEditCommands::AfterTextPicked(bool copy) {
     m_sel.lists.AddPickedText(m_moveText);
   }
   Opt().nTextAnchor = TextAlignToOrigin(t.attr.hAlign, t.attr.vAlign);
+  m_dragAngle = t.attr.angle;
   m_sel.lists.ClearPickMarks(true);
   int& s = m_engine.State().step;
   switch (g_TextPlaceMode) {
@@ -931,7 +932,9 @@ void TextEditCommands::MoveCopyTextStep(int event, bool copy) {
     m_placePoint = p;
     m_placeH = h;
     m_placeV = v;
-    m_placeAngle = Opt().textAngle;
+    // The text keeps the angle it was dragged at.
+    Opt().textAngle = m_dragAngle;
+    m_placeAngle = m_dragAngle;
     ApplyToPicked(command);
     if (copy) {
       ++s;

@@ -276,6 +276,7 @@ class TextEditCommands {
   tagBPOINT m_placePoint{};  // the computed placement point
   int m_placeH = 0, m_placeV = 0;  // the alignment of the computed placement
   double m_placeAngle = 0;  // the angle of the computed placement
+  double m_dragAngle = 0;  // the angle the held text is dragged at (its own)
   bool m_placeFromTarget = false;  // the placement gave its own alignment
 };
 

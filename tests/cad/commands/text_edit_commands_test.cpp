@@ -426,6 +426,26 @@ TEST(TextMove, FreeMoveTakesTheDefaultOriginAndIsUndone) {
   EXPECT_EQ(f.Records(), before);
 }
 
+TEST(TextMove, FreeMoveKeepsTheTextsAngle) {
+  TextFixture f;
+  tagFIGTEXT rec;
+  FigInitText(&rec);
+  rec.head.state = 1;
+  rec.attr.format = 2;
+  rec.attr.angle = 30;
+  rec.attr.pos = {50, 50};
+  rec.attr.lineSpacing = -1;
+  const int a = f.doc.AppendText("turned", &rec);
+  ProgramOptionValues().textAngle = 0;
+  f.cmd(ID_MOVE_TEXT);
+  f.ClickText(a);
+  f.click(200, 100);
+  const tagFIGTEXT* t = f.LiveWith("turned");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->attr.angle, 30);
+  EXPECT_EQ(t->attr.pos.x, 200);
+}
+
 TEST(TextMove, CopyKeepsTheOriginalAndPlacesAgain) {
   TextFixture f;
   const int a = f.Text("copy", 10, 10);
