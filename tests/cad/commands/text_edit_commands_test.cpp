@@ -694,3 +694,76 @@ TEST(TextFindDlg, RunThroughTheHookKeepsHistoryAndSetting) {
 
 }  // namespace
 }  // namespace tv::cmdtest
+
+namespace tv::cmdtest {
+namespace {
+
+// Laid on a line: the foot of the cursor on the line, moved the default
+// line spacing away from the line toward the text's side, at the line's
+// angle folded into -90..90.
+TEST(TextMove, LaidOnALineStandsBesideItAtTheLineSpacing) {
+  struct Case {
+    tagBLINE line;
+    tagBPOINT click;
+    int origin;
+    tagBPOINT want;
+    double angle;
+  } cases[] = {
+      {{{0, 0}, {100, 0}}, {50, 2}, 6, {50, 1}, 0},  // bottom-start: above the line
+      {{{0, 0}, {100, 0}}, {50, 2}, 0, {50, -1}, 0},  // top-start: below it
+      {{{100, 0}, {0, 0}}, {50, 2}, 6, {50, 1}, 0},  // drawn right to left: folded
+      {{{0, 0}, {100, 0}}, {50, 2}, 3, {50, 0}, 0},  // the middle line: on the line
+  };
+  for (const Case& c : cases) {
+    TextFixture f;
+    ProgramOptionValues().nTextMoveMethod = 2;
+    ProgramOptionValues().textLineSpacing = 1;
+    const int a = f.Text("on line", 150, 150);
+    f.Line(c.line.p1.x, c.line.p1.y, c.line.p2.x, c.line.p2.y);
+    f.cmd(ID_MOVE_TEXT);
+    f.ClickText(a);
+    EXPECT_EQ(f.step(), 3);
+    EXPECT_EQ(f.prompt(), 611);
+    ProgramOptionValues().nTextAnchor = c.origin;
+    f.click(c.click.x, c.click.y);
+    const tagFIGTEXT* t = f.LiveWith("on line");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(Near(t->attr.pos.x, c.want.x)) << c.origin << " " << t->attr.pos.x;
+    EXPECT_TRUE(Near(t->attr.pos.y, c.want.y)) << c.origin << " " << t->attr.pos.y;
+    EXPECT_LT(std::fabs(t->attr.angle - c.angle), 1e-6) << c.origin << " " << t->attr.angle;
+    EXPECT_EQ(TextAlignToOrigin(t->attr.hAlign, t->attr.vAlign), c.origin);
+  }
+}
+
+// Next to a vertical-writing target: sides 0 and 1 beside its top-start
+// and bottom-start corners, sides 2 and 3 a format height and the line
+// spacing along the writing.
+TEST(TextPlaceNextTo, VerticalTarget) {
+  tagTEXTATTR t;
+  t.pos = {10, 10};
+  t.angle = 0;
+  t.lineSpacing = 2;
+  t.hAlign = TEXT_CENTER;
+  t.vAlign = TEXT_TOP;
+  const tagBPOINT f[5] = {{0, 0}, {4, 0}, {4, 20}, {0, 20}, {0, 0}};
+  struct Case {
+    int side;
+    tagBPOINT pos;
+    int h, v;
+  } cases[] = {
+      {0, {0, 22}, TEXT_LEFT, TEXT_BOTTOM},
+      {1, {0, -2}, TEXT_LEFT, TEXT_TOP},
+      {2, {6, 10}, TEXT_CENTER, TEXT_TOP},
+      {3, {14, 10}, TEXT_CENTER, TEXT_TOP},
+  };
+  for (const Case& c : cases) {
+    const TextPlacement p = TextPlaceNextTo(t, f, 3, true, 1, c.side);
+    EXPECT_TRUE(Near(p.pos.x, c.pos.x)) << c.side << " " << p.pos.x;
+    EXPECT_TRUE(Near(p.pos.y, c.pos.y)) << c.side << " " << p.pos.y;
+    EXPECT_EQ(p.hAlign, c.h) << c.side;
+    EXPECT_EQ(p.vAlign, c.v) << c.side;
+  }
+}
+
+}  // namespace
+}  // namespace tv::cmdtest
