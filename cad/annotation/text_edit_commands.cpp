@@ -788,23 +788,23 @@ void TextEditCommands::OnCopyText() {
   m_engine.ShowOptionBar(493, 0, 0);
 }
 
-void TextEditCommands::OnMoveTextNested() {
-  // Started inside another command on the text it picked.
-  const std::vector<int> picked = LivePickedTexts();
-  m_engine.InterruptCommand(true, ID_MOVE_TEXT_NESTED);
-  m_moveText = picked.empty() ? -1 : picked.back();
-  m_engine.State().step = 1;
-  if (m_moveText >= 0) AfterTextPicked(false);
-  else MoveCopyPrompt(false);
-}
+void TextEditCommands::OnMoveTextNested() { StartNested(ID_MOVE_TEXT_NESTED, false); }
 
-void TextEditCommands::OnCopyTextNested() {
+void TextEditCommands::OnCopyTextNested() { StartNested(ID_COPY_TEXT_NESTED, true); }
+
+void TextEditCommands::StartNested(int command, bool copy) {
+  // Started inside another command on the text it holds; that command
+  // takes over again when the move or copy is done.
   const std::vector<int> picked = LivePickedTexts();
-  m_engine.InterruptCommand(true, ID_COPY_TEXT_NESTED);
+  m_engine.InterruptCommand(true, command);
+  if (!m_engine.BeginCommandCore(command, kFamilyText)) return;
+  m_engine.ShowOptionBar(493, 0, 0);
   m_moveText = picked.empty() ? -1 : picked.back();
   m_engine.State().step = 1;
-  if (m_moveText >= 0) AfterTextPicked(true);
-  else MoveCopyPrompt(true);
+  if (m_moveText >= 0 && Doc().m_Texts.At(m_moveText).head.state >= 0 &&
+      m_sel.CheckEditable(FIG_TEXT, m_moveText))
+    AfterTextPicked(copy);
+  else MoveCopyPrompt(copy);
 }
 
 void TextEditCommands::AfterTextPicked(bool copy) {

@@ -251,6 +251,7 @@ class TextEditCommands {
   CDrawDoc& Doc();
   void EditPrompt();
   void MoveCopyTextStep(int event, bool copy);
+  void StartNested(int command, bool copy);
   void MoveCopyPrompt(bool copy);
   void AfterTextPicked(bool copy);
   bool PlaceOnLine(int lineKind, int lineIndex, tagBPOINT* out);

@@ -765,5 +765,64 @@ TEST(TextPlaceNextTo, VerticalTarget) {
   }
 }
 
+// 指定文字を移動 inside another command moves the text that command holds,
+// then the command takes over again.
+TEST(TextMove, NestedMoveResumesTheInterruptedCommand) {
+  TextFixture f;
+  const int a = f.Text("held", 10, 10);
+  f.cmd(ID_CHANGE_TEXT_SIZE);
+  f.s.selection.lists.texts.Pick(a);
+  f.cmd(ID_MOVE_TEXT_NESTED);
+  EXPECT_EQ(f.engine.nCommand, ID_MOVE_TEXT_NESTED);
+  EXPECT_EQ(f.step(), 10);
+  f.click(120, 80);
+  const tagFIGTEXT* t = f.LiveWith("held");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->attr.pos.x, 120);
+  EXPECT_EQ(f.engine.nCommand, ID_CHANGE_TEXT_SIZE);
+}
+
+// The attribute modes: angle, line spacing (multi-line texts only) and the
+// angle of vertical writing (texts of angle 0 in a vertical format).
+TEST(TextAttributes, ModesChangeOnlyWhatTheyName) {
+  struct Case {
+    int mode;
+    std::string text;
+    double angle, spacing;
+    bool verticalFormat;
+    double wantAngle, wantSpacing;
+    bool changed;
+  } cases[] = {
+      {1, "a", 0, -1, false, 45, -1, true},     {1, "a", 45, -1, false, 45, -1, false},
+      {2, "a\r\nb", 0, 3, false, 0, 1.5, true}, {2, "a", 0, -1, false, 0, -1, false},
+      {3, "a", 0, -1, true, -90, -1, true},     {3, "a", 0, -1, false, 0, -1, false},
+      {3, "a", 10, -1, true, 10, -1, false},
+  };
+  for (const Case& c : cases) {
+    TextFixture f;
+    if (c.verticalFormat) f.doc.GetTextFormatAt(2)->direction = 3;
+    tagFIGTEXT rec;
+    FigInitText(&rec);
+    rec.head.state = 1;
+    rec.attr.format = 2;
+    rec.attr.angle = c.angle;
+    rec.attr.pos = {50, 50};
+    rec.attr.lineSpacing = c.spacing;
+    const int a = f.doc.AppendText(c.text.c_str(), &rec);
+    ProgramOptionValues().nTextChangeMethod = c.mode;
+    ProgramOptionValues().textAngle = 45;
+    ProgramOptionValues().textLineSpacing = 1.5;
+    const int stepBefore = f.doc.UndoStepCounter();
+    f.cmd(ID_CHANGE_TEXT_ATTRIBUTES);
+    f.s.selection.lists.texts.Pick(a);
+    f.te.ApplyToPicked(ID_CHANGE_TEXT_ATTRIBUTES);
+    const tagFIGTEXT* t = f.LiveWith(c.text);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->attr.angle, c.wantAngle) << c.mode << " " << c.angle;
+    EXPECT_EQ(t->attr.lineSpacing, c.wantSpacing) << c.mode;
+    EXPECT_EQ(f.doc.UndoStepCounter(), stepBefore + (c.changed ? 1 : 0)) << c.mode;
+  }
+}
+
 }  // namespace
 }  // namespace tv::cmdtest
