@@ -23,6 +23,7 @@
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_intersect.h"
+#include "platform/cp932.h"
 #include "platform/mbcs.h"
 #include "platform/temp_dir.h"
 
@@ -580,6 +581,14 @@ bool TextEditCommands::EditInExternalEditor(const std::vector<int>& texts) {
     }
   }
   if (!runEditor(path)) return false;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kTextFileMaxBytes) {
+    // Nothing is read back from a file this large.
+    if (TextEntry().message)
+      TextEntry().message(cw::Utf8ToCp932("テキストファイルが大きすぎます（4 MB まで）。"));
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (m_hooks.reportFileError) m_hooks.reportFileError(path.string());

@@ -824,5 +824,32 @@ TEST(TextAttributes, ModesChangeOnlyWhatTheyName) {
   }
 }
 
+// An editor that leaves a file over 4 MB: nothing is read back, a message
+// says why, and the file is gone.
+TEST(TextEdit, ExternalEditorFileTooLargeChangesNothing) {
+  TextFixture f;
+  ProgramOptionValues().nTextEditMode = 1;
+  const int a = f.Text("first", 10, 100);
+  const auto before = f.Records();
+  std::filesystem::path seen;
+  f.te.Hooks().hasTextEditor = [] { return true; };
+  f.te.Hooks().runTextEditor = [&](const std::filesystem::path& p) {
+    seen = p;
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << std::string(5 * 1024 * 1024, 'x');
+    return true;
+  };
+  TextEntryEnv saved = TextEntry();
+  std::vector<std::string> messages;
+  TextEntry().message = [&](const std::string& m) { messages.push_back(m); };
+  f.cmd(ID_EDIT_TEXT);
+  f.ClickText(a);
+  TextEntry() = saved;
+  EXPECT_EQ(f.Records(), before);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_FALSE(seen.empty());
+  EXPECT_FALSE(std::filesystem::exists(seen));
+}
+
 }  // namespace
 }  // namespace tv::cmdtest
