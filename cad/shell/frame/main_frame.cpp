@@ -39,6 +39,7 @@
 #include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/text_format_dlgs.h"
 #include "cad/shell/dialogs/text_find_dlg.h"
+#include "cad/shell/dialogs/text_entry_dlgs.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/arc_dlgs.h"
 #include "cad/shell/dialogs/context_dlgs.h"
@@ -601,7 +602,25 @@ bool CMainFrame::OnCreateClient() {
       g_EraseUnderText = D.Text_Clean;
       g_EraseMarginUpDown = D.Text_Clean_Offset[0];
       g_EraseMarginLeftRight = D.Text_Clean_Offset[1];
+      TextEntry().bWordSort = D.Word_Sort;
     };
+    InstallTextEntryDialogs(this);
+    {
+      // The entry dialogs share the typed-text history and the word-list
+      // file with the settings.
+      DrawAppSettings& S = app_.Settings();
+      TextEntryEnv& te = TextEntry();
+      te.history = [&S] { return S.values.papers.Word; };
+      te.addHistory = [&S](const std::string& t) { S.AddTypedHistory(t); };
+      te.wordFile = S.values.papers.Word_File;
+      te.recentWordFiles.clear();
+      if (RecentFileList* l = S.recent.GetKeyedRecentList(258))
+        for (int i = 0; i < l->GetSize(); ++i) te.recentWordFiles.push_back((*l)[i]);
+      te.wordSettingsChanged = [&S] {
+        S.values.papers.Word_File = TextEntry().wordFile;
+        if (!TextEntry().wordFile.empty()) S.recent.RecentListAdd(258, TextEntry().wordFile);
+      };
+    }
     applyTextSettings();
     TextRecomputeAllWidths(view->Doc());
     view->Session().textFormatCommands->Hooks().recomputeWidths = [applyTextSettings, view] {
