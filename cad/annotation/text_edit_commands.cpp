@@ -14,6 +14,7 @@
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
@@ -828,10 +829,23 @@ void TextEditCommands::AfterTextPicked(bool copy) {
   m_sel.lists.ClearPickMarks(true);
   int& s = m_engine.State().step;
   switch (g_TextPlaceMode) {
-    case 0:
+    case 0: {
+      // The preview: the text's frame at the cursor, by its origin.
       m_engine.State().dragBasePoint = t.attr.pos;
+      m_engine.State().stepWork = t.attr.angle;
+      if (DragDisplayFields* f = m_hooks.dragFields) {
+        double w = 0, h = 0;
+        TextGetBlockSize(d, &t.attr, &w, &h);
+        const int code = TextAlignToOrigin(t.attr.hAlign, t.attr.vAlign);
+        f->refPoint = t.attr.pos;
+        f->box.width = w;
+        f->box.height = h;
+        f->box.anchor = (2 - code / 3) * 3 + code % 3;  // the box counts rows from the bottom
+        f->box.angle = t.attr.angle;
+      }
       s = 10;
       break;
+    }
     case 2:
       s = 3;
       break;

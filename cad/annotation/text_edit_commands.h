@@ -33,6 +33,7 @@ class CommandEngine;
 class CommandMap;
 class DocSelection;
 class SnapEngine;
+struct DragDisplayFields;
 
 // Option values of the text edit commands (the program's option values).
 // Bar 576: 0 置き換え (replace), 1 外部ｴﾃﾞｨﾀ, 2 順次編集, 3 入れ替え.
@@ -177,6 +178,9 @@ struct TextEditHooks {
   std::function<bool(const std::filesystem::path&)> runTextEditor;
   // Reports a file error (the file-exception box).
   std::function<void(const std::string& message)> reportFileError;
+  // The drag display's fields: the free placement's preview box (drag
+  // mode 41) is left there.  Null: no preview.
+  DragDisplayFields* dragFields = nullptr;
   // Embedded-text expansion of a whole string; default the engine's.
   std::function<std::string(const std::string&)> expandEmbedded;
 };

@@ -82,6 +82,7 @@ DrawSession::DrawSession(const Setup& setup)
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
+  textEditCommands->Hooks().dragFields = &drag.fields;
   extendCommands = std::make_unique<ExtendCommands>(engine, snap, selection);
   deleteCommands = std::make_unique<DeleteCommands>(engine, snap, selection);
   // The cut makes parts that cross its border groups through "部品をグループ化".

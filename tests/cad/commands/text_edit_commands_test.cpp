@@ -17,6 +17,7 @@
 
 #include "cad/annotation/text_entry.h"
 #include "cad/annotation/text_layout.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/dim_records.h"
@@ -414,6 +415,11 @@ TEST(TextMove, FreeMoveTakesTheDefaultOriginAndIsUndone) {
   f.ClickText(a);
   EXPECT_EQ(f.step(), 10);
   EXPECT_EQ(f.prompt(), 609);
+  // The preview box: the text's block, anchored bottom-start (its origin).
+  const DragPreviewBox& box = f.s.drag.fields.box;
+  EXPECT_GT(box.width, 0);
+  EXPECT_EQ(box.height, 3);
+  EXPECT_EQ(box.anchor, 0);
   ProgramOptionValues().nTextAnchor = 0;
   f.click(100, 100);
   const tagFIGTEXT* t = f.LiveWith("move me");
