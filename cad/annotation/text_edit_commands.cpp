@@ -498,7 +498,10 @@ bool TextEditCommands::EditOneText(int index, bool newStep) {
       TextEditedLineSpacing(old.attr.lineSpacing, TextIsMultiLine(old.attr.text.value_or("")),
                             r.text, Opt().textLineSpacing);
   (void)newStep;
-  return ReplaceText(index, rec, nullptr) >= 0;
+  const bool ok = ReplaceText(index, rec, nullptr) >= 0;
+  // The view is drawn anew: marks left over the old text's place go.
+  m_engine.Host().RefreshView();
+  return ok;
 }
 
 void TextEditCommands::StepEditText(int event) {
@@ -604,6 +607,7 @@ bool TextEditCommands::EditInExternalEditor(const std::vector<int>& texts) {
       (s.back() == '\n' || s.back() == '\r'))
     lines.pop_back();
   ApplyEditorLines(ordered, lines);
+  m_engine.Host().RefreshView();
   return true;
 }
 
@@ -729,6 +733,7 @@ void TextEditCommands::StepSwapTexts(int event) {
         ReplaceTextString(m_swapFirst, b, true);
         ReplaceTextString(i, a, false);
         m_swapFirst = -1;
+        m_engine.Host().RefreshView();
       }
     }
   } else if (event == kEventBack) {
@@ -766,7 +771,7 @@ int TextEditCommands::ReplaceEmbeddedTexts() {
 void TextEditCommands::OnReplaceEmbeddedText() {
   const int running = m_engine.nCommand;
   if (running > 2) m_engine.InterruptCommand(true, ID_REPLACE_EMBEDDED_TEXT);
-  ReplaceEmbeddedTexts();
+  if (ReplaceEmbeddedTexts() > 0) m_engine.Host().RefreshView();
   if (running > 2) m_engine.InterruptCommand(false, 0);
 }
 
@@ -927,6 +932,7 @@ void TextEditCommands::JoinInto(int target, bool copy) {
   UndoStepGuard step(d);
   if (ReplaceText(target, rec, nullptr) < 0) return;
   if (!copy) d.RecordTextChange(UNDO_DELETED, m_moveText);
+  m_engine.Host().RefreshView();
 }
 
 void TextEditCommands::MoveCopyTextStep(int event, bool copy) {
@@ -1167,6 +1173,7 @@ int TextEditCommands::ApplyToPicked(int command) {
       changed += ApplyToAnnotations(command);
   }
   if (!(IsCopyCommand(command) && g_TextPlaceMode == 0)) m_sel.lists.ClearAllPicks(true);
+  if (changed > 0) m_engine.Host().RefreshView();
   return changed;
 }
 

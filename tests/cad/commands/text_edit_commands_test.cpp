@@ -206,7 +206,10 @@ TEST(TextEdit, EditedLineCountSetsTheLineSpacing) {
     });
     f.cmd(ID_EDIT_TEXT);
     EXPECT_EQ(f.prompt(), 534);
+    const int refreshes = f.h.host.refreshes;
     f.ClickText(i);
+    // The view is drawn anew after the replacement.
+    EXPECT_GT(f.h.host.refreshes, refreshes);
     ASSERT_EQ(f.editRequests.size(), 1u) << c.after;
     EXPECT_EQ(f.editRequests[0].multiLine, c.spacingBefore >= 0);
     const tagFIGTEXT* t = f.LiveWith(c.after);
