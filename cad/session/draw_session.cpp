@@ -20,6 +20,7 @@
 #include "cad/commands/coord_file.h"
 #include "cad/annotation/text_format_commands.h"
 #include "cad/annotation/text_place_commands.h"
+#include "cad/annotation/text_edit_commands.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_hooks.h"
 #include "cad/annotation/hatch_engine.h"
@@ -87,6 +88,8 @@ DrawSession::DrawSession(const Setup& setup)
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
   dimCommands->Hooks().readSettings = [](DimBuildSettings& s) { s = DimBuildSettingsFromConfig(); };
+  textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
+  textEditCommands->Hooks().dragFields = &drag.fields;
   extendCommands = std::make_unique<ExtendCommands>(engine, snap, selection);
   deleteCommands = std::make_unique<DeleteCommands>(engine, snap, selection);
   // The cut makes parts that cross its border groups through "部品をグループ化".
@@ -215,6 +218,7 @@ DrawSession::DrawSession(const Setup& setup)
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
     dimCommands->Register(docCommands);
+    textEditCommands->Register(docCommands);
     extendCommands->Register(docCommands);
     deleteCommands->Register(docCommands);
     stretchCommands->Register(docCommands);

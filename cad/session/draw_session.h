@@ -73,6 +73,7 @@ class CleanUpCommands;
 class CoordFileCommands;
 class TextFormatCommands;
 class TextPlaceCommands;
+class TextEditCommands;
 class TextLayoutMetrics;
 class AnnotationRenderer;
 class SelectionTransform;
@@ -234,6 +235,8 @@ class DrawSession {
   std::unique_ptr<TrimCommands> trimCommands;
   // The linear dimension commands, wired as the trims.
   std::unique_ptr<DimCommands> dimCommands;
+  // The text edit commands (文字編集, 文字移動, 文字揃え …), wired as the trims.
+  std::unique_ptr<TextEditCommands> textEditCommands;
   // Extend, cut middle and trim both ends, wired as the trim commands.
   std::unique_ptr<ExtendCommands> extendCommands;
   // Delete, delete all and the cut by a rectangle, wired as the trims.

@@ -30,6 +30,7 @@
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/shape_options.h"
 #include "cad/commands/ellipse_commands.h"
+#include "cad/annotation/text_edit_commands.h"
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_lists.h"
@@ -138,6 +139,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     return v ? DocumentTextFormats(v->Doc()) : std::vector<TextFormatEntry>(DOC_TEXTFORMAT_SLOTS);
   };
   m.hooks.traceModeChanged = [&engine](bool on) { engine.bTraceMode = on; };
+  // A new placement while 文字移動 or 文字コピー holds a text takes effect at once.
+  m.hooks.textMoveMethodChanged = [v = QPointer<CDrawView>(view)](int) {
+    if (v) v->Session().textEditCommands->RefreshMoveCopyText();
+  };
   m.hooks.setSnapMode = [this](int mode) { app_.SendCommand(static_cast<unsigned>(mode)); };
   host.buildOptionBar = [this, &engine](int strip, std::intptr_t lo, std::intptr_t hi,
                                         const std::string* text) {
@@ -252,6 +257,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (v.dimensionDistance > 0) dims.Settings().Length_D = v.dimensionDistance;
   };
   view->Session().textPlaceCommands->Hooks().takeOptions = readBar;
+  view->Session().textEditCommands->Hooks().takeOptions = readBar;
   view->Session().moveCommands->Hooks().showOptionItem = [this](int id, bool show) {
     optionModel_->ShowOptionBarItem(id, show);
   };

@@ -40,6 +40,7 @@
 #include "cad/shell/dialogs/circle_dlgs.h"
 #include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/text_format_dlgs.h"
+#include "cad/shell/dialogs/text_find_dlg.h"
 #include "cad/shell/dialogs/text_entry_dlgs.h"
 #include "cad/shell/dialogs/text_code_dlgs_qt.h"
 #include "cad/shell/dialogs/shape_dlgs.h"
@@ -587,6 +588,7 @@ bool CMainFrame::OnCreateClient() {
   InstallCircleCommandDialogs(*view->Session().circleCommands, this);
   InstallArcCommandDialogs(*view->Session().arcCommands, this);
   InstallContextCommandServices(*view->Session().contextCommands, this);
+  InstallTextFindDialog(this);
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
     app_.MessageBoxText(QString::fromStdString(m), 1);
   });
