@@ -1,0 +1,20 @@
+#include "cad/annotation/dim_settings.h"
+
+namespace tv {
+
+DimSettings& DimConfig() {
+  static DimSettings settings;
+  return settings;
+}
+
+void DimSettingsTakeUserCopy() { DimConfig().user = DimConfig().work; }
+
+void DimSettingsRestoreUserCopy() { DimConfig().work = DimConfig().user; }
+
+bool DimArrowLengthValid(double length) { return length > 0 && length <= 100; }
+
+bool DimArrowAngleValid(double angle) { return angle > 0 && angle < 90; }
+
+bool DimArrowFactorValid(double factor) { return factor > 0 && factor <= 100; }
+
+}  // namespace tv
