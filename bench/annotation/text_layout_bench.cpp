@@ -119,11 +119,14 @@ void DumpTexts(const char* path) {
 
 }  // namespace
 
+void DumpDimensions(const char* path);  // dim_redraw_bench.cpp
+
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int qargc = 1;
   QGuiApplication app(qargc, argv);
   if (const char* path = std::getenv("CW_TEXT_DUMP")) DumpTexts(path);
+  if (const char* path = std::getenv("CW_DIM_DUMP")) DumpDimensions(path);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

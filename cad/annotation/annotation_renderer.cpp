@@ -1,4 +1,5 @@
 #include "cad/annotation/annotation_renderer.h"
+#include "cad/annotation/dim_draw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -536,6 +537,11 @@ void AnnotationRenderer::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* 
 void AnnotationRenderer::DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text,
                                                const tagTEXTFORMAT* format, DrawContext* dc) {
   if (format && text) tv::TextDrawLinkUnderline(colour, text, m_doc, *format, dc);
+}
+
+void AnnotationRenderer::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) {
+  if (MarkDrawSmall(colour, mark, dc)) return;
+  AnnotationDraw::MarkDraw(colour, mark, dc);
 }
 
 }  // namespace tv

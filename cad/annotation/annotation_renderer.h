@@ -65,6 +65,8 @@ class AnnotationRenderer : public AnnotationDraw {
                 DrawContext* dc) override;
   void DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text, const tagTEXTFORMAT* format,
                              DrawContext* dc) override;
+  // Markers too small to read become dots; kind 7 draws nothing.
+  void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) override;
 
  private:
   const CDrawDoc& m_doc;

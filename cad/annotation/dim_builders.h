@@ -126,9 +126,15 @@ struct DimBuildEnv {
   // line type).  Unset: the current ones.
   std::function<void(DimRow row, tagFIGHEAD* head)> rowAttributes;
 
+  // The drawing's axis angle (leader texts stand at it).
+  double axisAngle = 0;
   // Lines added since the build began (DimLineExists looks there).
   int firstNewLine = -1;
 };
+
+// The builder settings from the program's dimension settings (DimConfig,
+// dim_settings.h).
+DimBuildSettings DimBuildSettingsFromConfig();
 
 // ---- shared ---------------------------------------------------------------------------------
 // Arrow kinds (2-5) are the ones Ctrl turns inward.
@@ -152,8 +158,8 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command);
 int DimAddPairRecord(DimBuildEnv& env, int i, const tagBLINE& pair, int group);
 
 // ---- angular ------------------------------------------------------------------------------
-// From the first two picked lines (env.work.measuredLines[0..1]): the
-// record out.  arcRadius: in the arc-length radius (null or 0: an angular
+// From the first two picked lines (env.work.measuredLines[0..1]) and the
+// two picked points on them (env.work.vertices[0..1]): the record out.  arcRadius: in the arc-length radius (null or 0: an angular
 // dimension), out the sweep.  pickIndex signed: the pick order.  Returns
 // the group number (or 0), -1 for parallel lines without an arc radius.
 int AngDimBuild(DimBuildEnv& env, tagFIGANGDIM* out, double* arcRadius, int pickIndex);
@@ -166,8 +172,10 @@ void AngDimSetExtLines(DimBuildEnv& env, tagFIGANGDIM* rec, double a, double s,
 int AngDimCommit(DimBuildEnv& env, tagFIGANGDIM* rec, int plain);
 
 // ---- leaders and balloons -------------------------------------------------------------------------
-// direction: 0 left, 1 right, 2 up, 3 down; leader 1 for a leader, 0 for a
-// balloon (out then points at a tagFIGBALLOON).  Returns the record's
+// From env.work: the vertices (arrow end first, the last segment's end
+// last), the text, the balloon centre and the command.  direction: 0 left,
+// 1 right, 2 up, 3 down; leader 1 for a leader, 0 for a balloon (out then
+// points at a tagFIGBALLOON).  Returns the record's
 // group number, -1 after a failure.
 int LeaderBuild(DimBuildEnv& env, tagFIGLEADER* out, int direction, int leader);
 int LeaderCommit(DimBuildEnv& env, tagFIGLEADER* rec);

@@ -84,8 +84,7 @@ double DimSetArrowhead(tagFIGDIMCORE* d, int end, int direction, const tagBPOINT
 // Stores and builds one end with the kind's default size; direction 2 also
 // runs the line (arc) on by Extend beyond the tip.  arrowSet of the end
 // becomes 1.
-void DimPlaceArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction,
-                             const tagBPOINT& tip);
+void DimPlaceArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction, const tagBPOINT& tip);
 void DimPlaceArrowheadAngular(tagFIGANGDIM* d, int end, int kind, int direction,
                               const tagBPOINT& tip);
 // Both ends again from the stored kind, direction and size.
@@ -98,7 +97,7 @@ void DimUpdateArrowheadAngular(tagFIGANGDIM* d, int end, int kind, int direction
 // The end's arrowhead gone (arrowSet, kind, direction, size, outline).
 void DimClearArrowheadEnd(tagFIGDIMCORE* d, int end);
 void DimClearFirstArrowhead(tagFIGDIMCORE* d);
-// The end's measured point, extension line and arrowhead gone.
+// The end's measured point and extension line gone (endGiven, extShown 0).
 void DimClearEnd(tagFIGDIMCORE* d, int end);
 // The readers' entry: ignored when size < 0.001; stores the direction, and
 // when it is not 0 kind, tip and size, and sets arrowSet.

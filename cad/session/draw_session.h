@@ -65,6 +65,7 @@ class CornerCommands;
 class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
+class DimCommands;
 class ExtendCommands;
 class DeleteCommands;
 class ContextCommands;
@@ -232,6 +233,8 @@ class DrawSession {
   std::unique_ptr<AnnotationRenderer> annotationRenderer;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
+  // The linear dimension commands, wired as the trims.
+  std::unique_ptr<DimCommands> dimCommands;
   // Extend, cut middle and trim both ends, wired as the trim commands.
   std::unique_ptr<ExtendCommands> extendCommands;
   // Delete, delete all and the cut by a rectangle, wired as the trims.

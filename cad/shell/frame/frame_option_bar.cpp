@@ -20,6 +20,7 @@
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
+#include "cad/commands/dim_commands.h"
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
 #include "cad/commands/stretch_commands.h"
@@ -235,6 +236,20 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().alignCommands->Hooks().takeOptions = readBar;
   view->Session().cleanupCommands->Hooks().takeOptions = readBar;
   view->Session().moveCommands->Hooks().takeOptions = readBar;
+  // The linear dimensions read 平行 and its distance, 補助線間隔 and its
+  // mode, the two-point kinds and the 寸法線 box.
+  DimCommands& dims = *view->Session().dimCommands;
+  dims.Hooks().takeOptions = [this, &engine, &dims] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    const OptionValues& v = optionModel_->values;
+    dims.Options().parallel = v.bDimParallel;
+    dims.Options().spaced = v.bExtLineSpacing;
+    dims.Options().extensionMode = v.nExtensionKind;
+    dims.Options().dimLineBox = v.bArrowDimLine;
+    dims.Settings().Type2[0] = v.nStartArrow;
+    dims.Settings().Type2[1] = v.nEndArrow;
+    if (v.dimensionDistance > 0) dims.Settings().Length_D = v.dimensionDistance;
+  };
   view->Session().moveCommands->Hooks().showOptionItem = [this](int id, bool show) {
     optionModel_->ShowOptionBarItem(id, show);
   };

@@ -1,0 +1,83 @@
+// Point markers on screen: the dot rule and the kind that draws nothing.
+
+#include "cad/annotation/dim_draw.h"
+
+#include <gtest/gtest.h>
+
+#include "cad/annotation/annotation_renderer.h"
+#include "cad/engine/recording_device.h"
+#include "cad/model/draw_doc.h"
+
+namespace tv {
+namespace {
+
+// A 1000 x 1000 device showing world 0..w at 1000 / w pixels per unit.
+struct Scene {
+  DrawContext dc;
+  RecordingDevice dev{1000, 1000};
+  tagLINETYPE types[15]{};
+  CDrawDoc doc;
+  explicit Scene(double w) {
+    DcInit(&dc, types, 1.0);
+    DcSetDeviceRect(&dc, 0, 0, 1000, 1000);
+    DcSetWorldWindow(&dc, 0, 0, w, w);
+    DcFitWindow(&dc, nullptr);
+    DcPushDC(&dc, &dev);
+    DcSetCopyMode(&dc);
+    dev.Clear();
+  }
+};
+
+tagFIGMARK Marker(int kind, double size) {
+  tagFIGMARK m;
+  m.head.state = 1;
+  m.pos = {10, 10};
+  m.kind = static_cast<std::uint8_t>(kind);
+  m.size = size;
+  return m;
+}
+
+TEST(MarkDraw, SmallMarkersBecomeDotsAndKindSevenDrawsNothing) {
+  struct Case {
+    const char* what;
+    double world;  // world width shown in 1000 pixels
+    int kind;
+    double size;
+    int dots;  // 4-pixel ellipses
+    bool outline;  // anything else drawn
+  };
+  const Case cases[] = {
+      {"circle, 2.5 units under 4 px", 1000, 1, 1.0, 1, false},
+      {"circle, 2.5 units over 4 px", 100, 1, 1.0, 0, true},
+      {"square under 4 px", 1000, 2, 1.0, 1, false},
+      {"cross over 4 px", 100, 6, 1.0, 0, true},
+      {"dot, 1 unit under 4 px", 500, 0, 1.0, 1, false},
+      {"kind 7, large", 10, 7, 1.0, 0, false},
+      {"kind 7, small", 1000, 7, 1.0, 0, false},
+  };
+  for (const Case& c : cases) {
+    Scene s(c.world);
+    AnnotationRenderer r(s.doc);
+    const tagFIGMARK m = Marker(c.kind, c.size);
+    r.MarkDraw(0x0000FF, &m, &s.dc);
+    int dots = 0, other = 0;
+    for (const DevCall& call : s.dev.calls) {
+      if (call.op == DevOp::Ellipse && call.box.right - call.box.left == 4 &&
+          call.box.bottom - call.box.top == 4)
+        ++dots;
+      else ++other;
+    }
+    EXPECT_EQ(dots, c.dots) << c.what;
+    EXPECT_EQ(other > 0, c.outline) << c.what;
+  }
+}
+
+TEST(MarkDraw, ScreenSizeCountsTwoAndAHalfForOutlinedKinds) {
+  Scene s(100);  // ten pixels per unit
+  const tagFIGMARK dot = Marker(0, 1.0), circle = Marker(1, 1.0);
+  EXPECT_NEAR(MarkScreenSize(&dot, &s.dc), 10, 1e-6);
+  EXPECT_NEAR(MarkScreenSize(&circle, &s.dc), 25, 1e-6);
+}
+
+}  // namespace
+}  // namespace tv
