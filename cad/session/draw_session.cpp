@@ -24,6 +24,7 @@
 #include "cad/commands/coord_file.h"
 #include "cad/annotation/text_format_commands.h"
 #include "cad/annotation/annotation_renderer.h"
+#include "cad/annotation/dim_hooks.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/ellipse_commands.h"
@@ -120,6 +121,9 @@ DrawSession::DrawSession(const Setup& setup)
 
   annotationRenderer = std::make_unique<AnnotationRenderer>(doc);
   if (m_wiring == Wiring::Program) {
+    // Moved, turned and scaled dimensions keep their heads, values and
+    // value positions.
+    AcquireDimensionXformHooks();
     doc.SetPainter(&drawer);
     SetAnnotationDraw(annotationRenderer.get());
     // Entities drawn while a rubber band or the cross cursor is on screen
@@ -403,6 +407,7 @@ DrawSession::~DrawSession() {
   if (&GetAnnotationDraw() == annotationRenderer.get()) SetAnnotationDraw(nullptr);
   doc.SetAppHost(nullptr);
   if (m_wiring == Wiring::Program) {
+    ReleaseDimensionXformHooks();
     doc.SetAngleSystem(nullptr);
     doc.SetPainter(nullptr);
   }

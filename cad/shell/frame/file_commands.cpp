@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cad/annotation/dim_settings.h"
+#include "cad/formats/file_types.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
@@ -283,6 +285,9 @@ void FileCommands::OnFileNew() {
   if (!NewDocument(doc, fileApp_)) return;
   app_.m_nUnit = fileApp_.templ.lengthUnit;
   app_.m_nDecimalDigits = fileApp_.templ.decimals;
+  // A new drawing goes back to the user's dimension settings.
+  DimSettingsRestoreUserCopy();
+  DimConfig().DecimalDigits = app_.m_nDecimalDigits;
   AfterDocumentChanged();
 }
 
@@ -292,6 +297,9 @@ bool FileCommands::OpenDocumentFile(const std::string& path) {
   CDrawDoc& doc = view_.Session().doc;
   std::string status;
   const bool ok = tv::OpenDocumentFile(doc, path, fileApp_, &status);
+  // An opened drawing goes back to the user's dimension settings, unless
+  // its format brings its own.
+  if (ok && FileTypeOf(path) != "jwc") DimSettingsRestoreUserCopy();
   if (ok) AfterDocumentChanged();
   return ok;
 }

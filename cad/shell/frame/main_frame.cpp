@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_format_commands.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/option_bar_model.h"
@@ -602,7 +603,7 @@ bool CMainFrame::OnCreateClient() {
     auto& D = app_.Settings().values.displays;
     InstallTextFormatDialogs(view->Session(), view->Host(), this,
                              {&D.Text_Space, &D.Word_Sort, &D.Text_Adjust,
-                              &app_.Settings().values.dimensions.Format});
+                              &DimConfig().Format});
     // The text layout reads the program's text display settings; the text
     // settings sheet may change the half-width spacing.
     auto applyTextSettings = [&D] {

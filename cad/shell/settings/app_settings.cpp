@@ -10,6 +10,7 @@
 
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
+#include "cad/shell/settings/dim_settings_sync.h"
 #include "cad/shell/settings/fs_paths.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
@@ -110,8 +111,16 @@ void DrawAppSettings::LoadEarlySettings() {
 
 void DrawAppSettings::LoadSaveSettings(int type) {
   cw::Profile::Batch batch(profile_);
-  if (type == kSettingsLoadAll) LoadPhase(SettingPhase::Load);
-  else SaveGroup(type);
+  // The dimension commands read their own copy of the dimension settings.
+  if (type == kSettingsLoadAll) {
+    LoadPhase(SettingPhase::Load);
+    DimSettingsFromProfile(*this);
+    return;
+  }
+  DimRuntimeSettingsToProfile(*this);
+  SaveGroup(type);
+  if (type == kGroupDimensions || type == kGroupDimensionLength || type == kGroupLabels)
+    DimSheetSettingsFromProfile(*this);
 }
 
 namespace {
@@ -211,6 +220,7 @@ void DrawAppSettings::LoadSaveScaleOptions(bool save) {
   else LoadPhase(SettingPhase::OnDemand, kGroupScaleOptions);
   rememberedWriteScale = values.papers.Write_Scale;
   rememberedDimScale = values.dimensions.Scale;
+  DimScaleSettingsFromProfile(*this);
 }
 
 void DrawAppSettings::SetScaleOptions(int value) {
@@ -221,6 +231,7 @@ void DrawAppSettings::SetScaleOptions(int value) {
     values.papers.Write_Scale = rememberedWriteScale;
     values.dimensions.Scale = rememberedDimScale;
   }
+  DimScaleSettingsFromProfile(*this);
 }
 
 bool DrawAppSettings::FindLauncherStartupShortcut(std::string& outPath) const {

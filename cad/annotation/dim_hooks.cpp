@@ -1,0 +1,84 @@
+#include "cad/annotation/dim_hooks.h"
+
+#include <stdexcept>
+
+#include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_value.h"
+#include "cad/commands/transform_annot.h"
+#include "cad/model/draw_doc.h"
+
+namespace tv {
+
+namespace {
+int g_Users = 0;
+}  // namespace
+
+void InstallDimensionXformHooks() {
+  AnnotXformHooks& h = AnnotHooks();
+  h.dimGetTextPlacement = [](CDrawDoc&, const tagFIGDIM* d, double* offset, double* distance) {
+    return DimGetTextPlacement(d, offset, distance);
+  };
+  h.dimSetTextPlacement = [](CDrawDoc&, int code, double offset, double distance, tagFIGDIM* d) {
+    DimSetTextPlacement(d, code, false, offset, distance);
+  };
+  h.dimXformEnd = [](CDrawDoc&, tagFIGDIM* d, const XformPointFn& xf, int part) {
+    return DimMoveLineEnd(d, xf, part);
+  };
+  h.dimUpdateLinearArrowheads = [](CDrawDoc&, tagFIGDIM* d) { DimUpdateLinearArrowheads(d); };
+  h.dimUpdateAngularArrowheads = [](CDrawDoc&, tagFIGANGDIM* d) { DimUpdateAngularArrowheads(d); };
+  h.leaderUpdateArrowhead = [](CDrawDoc&, tagFIGLEADER* l) { LeaderUpdateArrowhead(l); };
+  h.dimFormatLinearValue = [](CDrawDoc& doc, tagFIGDIM* d) {
+    // A record whose partial drawing is gone keeps its text.
+    try {
+      DimRefreshLinearValue(d, doc);
+    } catch (const std::invalid_argument&) {
+    }
+  };
+  h.dimFormatAngularValue = [](CDrawDoc&, tagFIGANGDIM* d) { DimRefreshAngularValue(d); };
+  h.dimFitAngularArc = [](CDrawDoc&, tagFIGANGDIM* d, const tagBCIRC& arc) {
+    DimSetArcGeometry(d, arc);
+  };
+  h.dimGetArcOvershoot = [](CDrawDoc&, const tagFIGANGDIM* d) { return DimGetArcOvershoot(d, 0); };
+  h.dimExtendArc = [](CDrawDoc&, tagFIGANGDIM* d, double length) { DimExtendArc(d, 0, length); };
+  h.dimGetAngularTextPlacement = [](CDrawDoc&, const tagFIGANGDIM* d, double* offset,
+                                    double* distance) {
+    return DimGetAngularTextPlacement(d, offset, distance);
+  };
+  h.dimSetAngularTextPlacement = [](CDrawDoc&, int code, double offset, double distance,
+                                    tagFIGANGDIM* d) {
+    DimSetAngularTextPlacement(d, code, false, offset, distance);
+  };
+  h.leaderTextSide = [](CDrawDoc&, const tagFIGLEADER* l) { return LeaderTextSide(l); };
+  h.leaderPlaceTextOnSide = [](CDrawDoc&, tagFIGLEADER* l, int side) {
+    LeaderPlaceTextOnSide(l, side);
+  };
+}
+
+void RemoveDimensionXformHooks() {
+  AnnotXformHooks& h = AnnotHooks();
+  h.dimGetTextPlacement = nullptr;
+  h.dimSetTextPlacement = nullptr;
+  h.dimXformEnd = nullptr;
+  h.dimUpdateLinearArrowheads = nullptr;
+  h.dimUpdateAngularArrowheads = nullptr;
+  h.leaderUpdateArrowhead = nullptr;
+  h.dimFormatLinearValue = nullptr;
+  h.dimFormatAngularValue = nullptr;
+  h.dimFitAngularArc = nullptr;
+  h.dimGetArcOvershoot = nullptr;
+  h.dimExtendArc = nullptr;
+  h.dimGetAngularTextPlacement = nullptr;
+  h.dimSetAngularTextPlacement = nullptr;
+  h.leaderTextSide = nullptr;
+  h.leaderPlaceTextOnSide = nullptr;
+}
+
+void AcquireDimensionXformHooks() {
+  if (g_Users++ == 0) InstallDimensionXformHooks();
+}
+
+void ReleaseDimensionXformHooks() {
+  if (g_Users > 0 && --g_Users == 0) RemoveDimensionXformHooks();
+}
+
+}  // namespace tv
