@@ -131,7 +131,7 @@ bool AngleDimCommands::Build(const tagBLINE& l0, const tagBLINE& l1, const tagBP
   DimBuildEnv env(d);
   PrepareEnv(env);
   env.work.measuredLines = {l0, l1};
-  env.work.chain = {{p0, 0}, {p1, GeoDistance(&p0, &p1)}};
+  env.work.vertices = {p0, p1};
   tagFIGANGDIM rec;
   UndoStepGuard guard(d);
   double r = arcRadius;

@@ -1,6 +1,5 @@
 #include "cad/annotation/dim_command_set.h"
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/selection.h"
@@ -8,38 +7,10 @@
 
 namespace tv {
 
-void DimBuildSettingsFromConfig(DimBuildSettings* out) {
-  const DimSettings& c = DimConfig();
-  DimBuildSettings& s = *out;
-  s.Make = c.Make;
-  s.Make_Label = c.Make_Label;
-  s.Make_Balloon = c.Make_Balloon;
-  for (int i = 0; i < 7; ++i) s.Arrow_Type[i] = c.work.Arrow_Type[i];
-  s.Arrow_Size = -1;
-  s.Type2[0] = c.Type2[0];
-  s.Type2[1] = c.Type2[1];
-  s.Gap = c.work.Gap;
-  s.UpLeft = c.UpLeft;
-  s.TypeR = c.work.TypeR;
-  s.Kanji = c.Kanji;
-  s.Kanji2 = c.Kanji2;
-  s.DecimalDigits = c.DecimalDigits;
-  for (int i = 0; i < 3; ++i) s.Unders[i] = c.work.Unders[i];
-  for (int i = 0; i < 3; ++i) s.Length[i] = c.work.Length[i];
-  s.Length[3] = c.LengthTail[0];
-  s.Length[4] = c.LengthTail[1];
-  s.Length_Fix = c.Length_Fix;
-  s.Length_D = c.Length_D;
-  s.Extend = c.Extend;
-  s.Text_L = c.Text_L;
-  s.LengthX_L = c.LengthX_L;
-  s.Balloon = c.Balloon;
-  s.LR = c.LR;
-}
-
 void DimCommandSet::PrepareEnv(DimBuildEnv& env) {
   env.picks = &m_sel.lists;
-  DimBuildSettingsFromConfig(&env.settings);
+  env.settings = DimBuildSettingsFromConfig();
+  env.axisAngle = AxisAngle();
   env.ctrlDown = [this] { return m_engine.Host().IsKeyDown(kKeyControl); };
   if (m_hooks.prepareEnv) m_hooks.prepareEnv(env);
 }

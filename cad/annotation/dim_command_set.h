@@ -5,7 +5,7 @@
 //
 // A build reads the program's dimension settings (dim_settings.h) and the
 // Ctrl key of the engine's host; the program plugs in the text format, the
-// notes and the figure rows through DimCommandHooks::prepareEnv.
+// notes and the figure rows through DimFamilyHooks::prepareEnv.
 
 #include <functional>
 
@@ -14,11 +14,7 @@
 
 namespace tv {
 
-// The builders' settings from the program's dimension settings
-// (dim_settings.h).
-void DimBuildSettingsFromConfig(DimBuildSettings* out);
-
-struct DimCommandHooks {
+struct DimFamilyHooks {
   // The option bar's current texts into the option values.
   std::function<void()> takeOptions;
   // Completes a new environment (after the settings and the Ctrl state):
@@ -28,7 +24,7 @@ struct DimCommandHooks {
 
 class DimCommandSet : public CommandSet {
  public:
-  DimCommandHooks& Hooks() { return m_hooks; }
+  DimFamilyHooks& Hooks() { return m_hooks; }
 
  protected:
   DimCommandSet(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
@@ -51,7 +47,7 @@ class DimCommandSet : public CommandSet {
   // The Ctrl hint for an arrowhead kind (on at the step before a build).
   void CtrlHint(int kind, bool on);
 
-  DimCommandHooks m_hooks;
+  DimFamilyHooks m_hooks;
 };
 
 }  // namespace tv

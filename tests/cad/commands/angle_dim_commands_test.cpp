@@ -101,3 +101,96 @@ TEST(ArcLengthDimension, StepsAskCircleStartPositionsAndEnds) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// The live records of a store, as (index, state) pairs.
+template <class Store>
+std::vector<std::pair<int, int>> Live(const Store& store) {
+  std::vector<std::pair<int, int>> v;
+  for (int i = 0; i < store.Count(); ++i)
+    if (store[i].head.state >= 0) v.emplace_back(i, store[i].head.state);
+  return v;
+}
+
+TEST(AngleDimCommand, MeasuresCounterClockwiseFromTheFirstPick) {
+  struct Case {
+    const char* name;
+    tagBPOINT first, second;
+    double sweep;
+  };
+  for (const Case& c : {Case{"CounterClockwise", {50, 0}, {50, 50}, 45},
+                        Case{"Clockwise", {50, 50}, {50, 0}, 315}}) {
+    AngleFixture f;
+    f.Line(0, 0, 100, 0);
+    f.Line(0, 0, 100, 100);
+    f.cmd(ID_ANGLE_DIMENSION);
+    f.click(c.first.x, c.first.y);
+    f.click(c.second.x, c.second.y);
+    ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u) << c.name;
+    const tagFIGANGDIM& d = f.doc.m_AngDims[0];
+    EXPECT_NEAR(d.dimArc.sweep, c.sweep, 1e-6) << c.name;
+    // The degree sign is the half-width "ﾟ" (CP932 0xDF).
+    EXPECT_EQ(d.value.value_or(""), c.sweep == 45 ? "45\xDF" : "315\xDF") << c.name;
+    EXPECT_EQ(f.step(), 3) << c.name;
+    f.end();
+  }
+}
+
+TEST(AngleDimCommand, BackAfterABuildTakesItBackAndRedoBringsItAgain) {
+  AngleFixture f;
+  f.Line(0, 0, 100, 0);
+  f.Line(0, 0, 0, 100);
+  const auto before = Live(f.doc.m_AngDims);
+  f.cmd(ID_ANGLE_DIMENSION);
+  f.click(50, 0);
+  f.click(0, 50);
+  ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+  const auto built = Live(f.doc.m_AngDims);
+  f.back();  // step 3: the build goes, the first line is offered again
+  EXPECT_EQ(Live(f.doc.m_AngDims), before);
+  EXPECT_EQ(f.step(), 2);
+  f.click(0, 50);
+  ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+  f.end();
+  f.doc.OnEditUndo();
+  EXPECT_EQ(Live(f.doc.m_AngDims), before);
+  f.doc.OnEditRedo();
+  EXPECT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+}
+
+TEST(ArcLengthDimension, KeepsItsValueAsASeparateTextWithNote837) {
+  AngleFixture f;
+  f.Arc(0, 0, 10, 0, 180);
+  f.cmd(ID_ARC_LENGTH_DIMENSION);
+  f.click(0, 10);  // the arc
+  f.click(0, 12);  // extension start
+  f.click(0, 20);  // dimension arc position: radius 20
+  f.click(10, 0);  // from 0 degrees
+  f.click(0, 10);  // to 90 degrees
+  ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+  const tagFIGANGDIM& d = f.doc.m_AngDims[0];
+  EXPECT_EQ(d.textKind, DIM_TEXT_NONE);
+  EXPECT_NEAR(d.dimArc.r, 20, 1e-6);
+  int texts = 0;
+  std::string shown;
+  for (int i = 0; i < f.doc.m_Texts.Count(); ++i)
+    if (f.doc.m_Texts[i].head.state >= 0) {
+      ++texts;
+      shown = f.doc.m_Texts[i].attr.text.value_or("");
+    }
+  EXPECT_EQ(texts, 1);
+  // The length along the picked circle (radius 10), not the dimension arc.
+  EXPECT_EQ(shown.substr(0, 2), "16");
+  const std::string note = f.doc.LoadString(837);
+  EXPECT_TRUE(std::find(f.status.notes.begin(), f.status.notes.end(),
+                        note.substr(0, note.find('\n'))) != f.status.notes.end());
+  EXPECT_EQ(f.step(), 1);
+  f.back();
+  EXPECT_TRUE(Live(f.doc.m_AngDims).empty());
+  f.end();
+}
+
+}  // namespace
+}  // namespace tv

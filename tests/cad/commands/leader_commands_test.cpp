@@ -203,3 +203,59 @@ TEST(ArrowheadAtEndPoint, AFullCircleGetsNothing) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(LeaderCommand, OkBuildsOneLeaderThatABackStepTakesBack) {
+  LeaderFixture f;
+  DimConfig().LR = 1;
+  DimConfig().Make = DimConfig().Make_Label = 1;
+  f.answer = "ABC";
+  f.cmd(ID_LEADER);
+  f.click(0, 0);
+  f.click(20, 10);
+  EXPECT_EQ(f.dialogs, 1);
+  ASSERT_EQ(f.doc.m_Leaders.Count(), 1);
+  const tagFIGLEADER& l = f.doc.m_Leaders[0];
+  EXPECT_GE(l.head.state, 0);
+  EXPECT_EQ(l.text.text.value_or(""), "ABC");
+  EXPECT_NEAR(l.vertices[0].x, 0, 1e-9);
+  EXPECT_EQ(f.step(), 1);
+  f.back();
+  EXPECT_LT(f.doc.m_Leaders[0].head.state, 0);
+  f.end();
+  f.doc.OnEditRedo();
+  EXPECT_GE(f.doc.m_Leaders[0].head.state, 0);
+}
+
+TEST(ArrowheadAtEndPoint, AFreeLineUnderAFilledHeadGetsShorterInOneUndoStep) {
+  struct Case {
+    int kind;
+    double shorter;
+  };
+  for (const Case& c : {Case{4, 3.75}, Case{7, 0.625}, Case{2, 0}}) {
+    LeaderFixture f;
+    ProgramOptionValues().nArrowKind = c.kind;
+    f.Line(0, 0, 100, 0);
+    const int undoBefore = f.doc.UndoStepCounter();
+    f.cmd(ID_ARROW_AT_END_POINT);
+    f.click(90, 1);
+    EXPECT_EQ(f.doc.UndoStepCounter(), undoBefore + 1) << c.kind;
+    cmdtest::ExpectLines(
+        [&] {
+          std::vector<tagBLINE> v;
+          for (int i = 0; i < f.doc.m_Lines.Count(); ++i)
+            if (f.doc.m_Lines[i].head.state >= 0 && f.doc.m_Lines[i].head.link == 0)
+              v.push_back(f.doc.m_Lines[i].line);
+          return v;
+        }(),
+        {{0, 0, 100 - c.shorter, 0}}, "the measured line");
+    f.back();
+    cmdtest::ExpectLines(f.LiveLines(), {{0, 0, 100, 0}}, "taken back");
+    f.end();
+  }
+}
+
+}  // namespace
+}  // namespace tv

@@ -90,3 +90,54 @@ TEST(RadialDimCommand, AStartInsideTheCircleKeepsTheDiameterEndOnTheCircle) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(RadialDimBuild, RadiusHasNoHeadAtTheCentreDiameterHasBoth) {
+  struct Case {
+    int radius;
+    int kind;
+    int headsAtEnd0;
+  };
+  for (const Case& c : {Case{1, DIM_RADIUS, 0}, Case{0, DIM_DIAMETER, 1}}) {
+    RadialFixture f;
+    ProgramOptionValues().nDiameterRadius = c.radius;
+    ProgramOptionValues().bDimAngle = 1;
+    ProgramOptionValues().dimensionAngle = 0;
+    f.Arc(0, 0, 10, 0, 360);
+    f.cmd(ID_DIAMETER_DIMENSION_AT_ANGLE);
+    f.click(0, 10);
+    ASSERT_EQ(f.doc.m_Dims.Count(), 1) << c.radius;
+    const tagFIGDIM& d = f.doc.m_Dims[0];
+    EXPECT_EQ(d.dimKind, c.kind);
+    EXPECT_EQ(d.arrowDir[0] != 0 ? 1 : 0, c.headsAtEnd0);
+    EXPECT_NE(d.arrowDir[1], 0);
+    ExpectPoint(d.dimLine.p2, 10, 0, "end 1 at the angle");
+    f.back();
+    EXPECT_LT(f.doc.m_Dims[0].head.state, 0) << "the build is taken back";
+    f.end();
+  }
+}
+
+TEST(RadialDimBuild, ThroughPointDiameterKeepsTheEndOnTheCircle) {
+  RadialFixture f;
+  f.Arc(0, 0, 10, 0, 360);
+  f.cmd(ID_DIAMETER_DIMENSION);
+  f.click(10, 0);
+  f.click(-5, 3);  // inside: the start stays on the circle
+  f.click(20, 3);  // outside: the end runs on to 20
+  f.click(0, 20);  // the value position
+  ASSERT_EQ(f.doc.m_Dims.Count(), 1);
+  const tagFIGDIM& d = f.doc.m_Dims[0];
+  EXPECT_EQ(d.dimKind, DIM_DIAMETER);
+  const double x0 = std::min(d.dimLine.p1.x, d.dimLine.p2.x);
+  const double x1 = std::max(d.dimLine.p1.x, d.dimLine.p2.x);
+  EXPECT_NEAR(x0, -10, 1e-6);
+  EXPECT_NEAR(x1, 20, 1e-6);
+  EXPECT_EQ(f.step(), 1);
+  f.end();
+}
+
+}  // namespace
+}  // namespace tv
