@@ -789,4 +789,17 @@ int BalloonCommit(DimBuildEnv& env, tagFIGBALLOON* rec) {
   return BalloonEmit(env, *rec, link);
 }
 
+int JwArrowToLines(DimBuildEnv& env, const tagBPOINT& pt, double angle, double size, int jwKind,
+                   int group) {
+  const int kind = ArrowKindFromJw(jwKind);
+  if (kind == 0) return 0;
+  tagBPOINT outline[DIM_OUTLINE_MAX]{};
+  tagBCIRC circles[2]{};
+  const double built = ArrowBuildSize(kind, size);
+  const int count =
+      ArrowheadBuildShape(kind, 0, pt, DIM_ARROW_OUTSIDE, angle, built, outline, circles);
+  env.firstNewLine = env.doc.m_Lines.Size();
+  return DimEmitArrowhead(env, kind, size, pt, outline, count, circles, group, nullptr);
+}
+
 }  // namespace tv

@@ -40,7 +40,10 @@ enum class DimRow {
 };
 
 // Values the builders read from the dimension and leader settings, by
-// their profile keys.  Lengths are paper millimetres.
+// their profile keys.  Lengths are paper millimetres.  Arrowhead sizes,
+// the arrow shape, Extend of the heads, the digits' width and the signs
+// follow DimConfig() (dim_geometry.h, dim_value.h); Arrow_Size, Kanji and
+// Kanji2 here are informative.
 struct DimBuildSettings {
   int Make = 1;  // dimensions stay dimension figures
   int Make_Label = 1;  // leaders stay leader figures (with Make)
@@ -210,5 +213,12 @@ int DimEmitAngular(DimBuildEnv& env, const tagFIGANGDIM& dim, int group);
 int DimEmitLeaderParts(DimBuildEnv& env, const tagFIGLEADER& leader, int group);
 int LeaderEmit(DimBuildEnv& env, const tagFIGLEADER& leader, int group);
 int BalloonEmit(DimBuildEnv& env, const tagFIGBALLOON& balloon, int group);
+
+// An arrow mark of the other program's numbering (jwKind 0-11) at a point,
+// pointing along angle (degrees), as primitives in group: the kind mapped,
+// the outline built inward at the point, written as DimEmitArrowhead does.
+// The first entity's index, 0 for a kind that draws nothing, -1 on failure.
+int JwArrowToLines(DimBuildEnv& env, const tagBPOINT& pt, double angle, double size, int jwKind,
+                   int group);
 
 }  // namespace tv

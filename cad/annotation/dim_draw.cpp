@@ -2,7 +2,12 @@
 
 #include "cad/annotation/dim_draw.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "cad/annotation/dim_geometry.h"
+#include "cad/engine/line_types.h"
+#include "cad/engine/record_draw.h"
 
 namespace tv {
 
@@ -23,6 +28,62 @@ bool MarkDrawSmall(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) {
   dc->output.current->Ellipse({p.x - r, p.y - r, p.x + r, p.y + r});
   DcSelectNullBrush(dc);
   return true;
+}
+
+// ---- arrow lines of the check overlay ------------------------------------------------------
+
+namespace {
+
+constexpr int kOverlayHeadKind = 5;
+
+OverlayArrowShape OverlayHead(const tagBPOINT& tip, int end, double angle, double width) {
+  OverlayArrowShape h;
+  h.tip = tip;
+  tagBCIRC circles[2]{};
+  h.count = ArrowheadBuildShape(kOverlayHeadKind, end, tip, 1, angle, width >= 1.8 ? 1.0 : 0.5,
+                                h.pts, circles);
+  return h;
+}
+
+void DrawHeads(const std::vector<OverlayArrowShape>& heads, FigColor colour, DrawContext* dc) {
+  const tagBCIRC none[2]{};
+  for (const OverlayArrowShape& h : heads)
+    FigDrawTerminator(kOverlayHeadKind, &h.tip, h.pts, h.count, none, colour, colour, dc);
+}
+
+}  // namespace
+
+std::vector<OverlayArrowShape> OverlayArrowLineShapes(const tagBLINE& line, int ends,
+                                                      double width) {
+  return OverlayArrowPolylineShapes(&line.p1, 2, ends, width);
+}
+
+std::vector<OverlayArrowShape> OverlayArrowPolylineShapes(const tagBPOINT* pts, int count, int ends,
+                                                          double width) {
+  std::vector<OverlayArrowShape> heads;
+  if (!pts || count < 2) return heads;
+  if (ends & 1) {
+    const tagBLINE first{pts[0], pts[1]};
+    heads.push_back(OverlayHead(pts[0], 0, GeoLineAngle(&first), width));
+  }
+  if (ends & 2) {
+    const tagBLINE last{pts[count - 2], pts[count - 1]};
+    heads.push_back(OverlayHead(pts[count - 1], 1, GeoLineAngle(&last), width));
+  }
+  return heads;
+}
+
+void OverlayArrowLineDraw(const tagBLINE& line, int ends, double width, int penPixels,
+                          FigColor colour, DrawContext* dc) {
+  OverlayArrowPolylineDraw(&line.p1, 2, ends, width, penPixels, colour, dc);
+}
+
+void OverlayArrowPolylineDraw(const tagBPOINT* pts, int count, int ends, double width,
+                              int penPixels, FigColor colour, DrawContext* dc) {
+  if (!dc || !pts || count < 2) return;
+  DcSelectPixelWidthPen(std::max(1, penPixels), dc, colour);
+  DcDrawPolyline(dc, count - 1, pts);
+  DrawHeads(OverlayArrowPolylineShapes(pts, count, ends, width), colour, dc);
 }
 
 }  // namespace tv

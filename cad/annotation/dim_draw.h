@@ -3,6 +3,8 @@
 // read into a dot, and the kind that draws nothing.  The renderer
 // (annotation_renderer.h) calls it before the marker's own outline.
 
+#include <vector>
+
 #include "cad/engine/annotation_draw.h"
 #include "cad/engine/draw_context.h"
 #include "cad/model/fig_records.h"
@@ -21,5 +23,26 @@ double MarkScreenSize(const tagFIGMARK* mark, const DrawContext* dc);
 // Draws what the size rule asks for and returns true (kind 7: nothing; too
 // small: the dot); false when the marker's own outline is to be drawn.
 bool MarkDrawSmall(FigColor colour, const tagFIGMARK* mark, DrawContext* dc);
+
+// ---- arrow lines of the check overlay ------------------------------------------------------
+// One filled closed arrowhead (kind 5) of an overlay arrow line.
+struct OverlayArrowShape {
+  tagBPOINT tip{};
+  int count = 0;
+  tagBPOINT pts[DIM_OUTLINE_MAX]{};
+};
+
+// The heads of an overlay arrow line: one at each end whose bit is set in
+// ends (1 the first point, 2 the second), pointing out of the line; size
+// 1.0 for a width value of at least 1.8, else 0.5.
+std::vector<OverlayArrowShape> OverlayArrowLineShapes(const tagBLINE& line, int ends, double width);
+// The same for a polyline: along its first and its last segment.
+std::vector<OverlayArrowShape> OverlayArrowPolylineShapes(const tagBPOINT* pts, int count, int ends,
+                                                          double width);
+// The line (polyline) and its heads in the colour with a pen of penPixels.
+void OverlayArrowLineDraw(const tagBLINE& line, int ends, double width, int penPixels,
+                          FigColor colour, DrawContext* dc);
+void OverlayArrowPolylineDraw(const tagBPOINT* pts, int count, int ends, double width,
+                              int penPixels, FigColor colour, DrawContext* dc);
 
 }  // namespace tv

@@ -5,6 +5,7 @@
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/commands/transform_annot.h"
+#include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
 
 namespace tv {
@@ -14,6 +15,12 @@ int g_Users = 0;
 }  // namespace
 
 void InstallDimensionXformHooks() {
+  // Drawings read from files get their arrowheads built.
+  NativeHooks& file = DefaultNativeHooks();
+  file.updateDimArrowheads = [](CDrawDoc&, tagFIGDIM* d) { DimUpdateLinearArrowheads(d); };
+  file.updateAngDimArrowheads = [](CDrawDoc&, tagFIGANGDIM* d) { DimUpdateAngularArrowheads(d); };
+  file.updateLeaderArrowhead = [](CDrawDoc&, tagFIGLEADER* l) { LeaderUpdateArrowhead(l); };
+
   AnnotXformHooks& h = AnnotHooks();
   h.dimGetTextPlacement = [](CDrawDoc&, const tagFIGDIM* d, double* offset, double* distance) {
     return DimGetTextPlacement(d, offset, distance);
@@ -55,6 +62,11 @@ void InstallDimensionXformHooks() {
 }
 
 void RemoveDimensionXformHooks() {
+  NativeHooks& file = DefaultNativeHooks();
+  file.updateDimArrowheads = nullptr;
+  file.updateAngDimArrowheads = nullptr;
+  file.updateLeaderArrowhead = nullptr;
+
   AnnotXformHooks& h = AnnotHooks();
   h.dimGetTextPlacement = nullptr;
   h.dimSetTextPlacement = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 // Plugs the dimension geometry and value texts into the engines that keep
 // dimensions right while they are moved, turned, scaled or stretched (the
-// transform engine's AnnotXformHooks).  One set for the program.
+// transform engine's AnnotXformHooks) and into the native reader, which
+// builds the arrowheads of the dimensions it reads.  One set for the
+// program.
 
 namespace tv {
 

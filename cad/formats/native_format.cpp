@@ -707,4 +707,9 @@ NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& 
   return r;
 }
 
+NativeHooks& DefaultNativeHooks() {
+  static NativeHooks hooks;
+  return hooks;
+}
+
 }  // namespace tv

@@ -115,6 +115,10 @@ struct NativeHooks {
   std::function<void(tagFIGDIMCORE*)> placeDimEndPoints;
 };
 
+// The hooks every NativeIo starts with; the program puts its subsystems'
+// routines here.
+NativeHooks& DefaultNativeHooks();
+
 // What one call needs besides the document and the archive.  Null members
 // use private defaults (a state that is dropped afterwards, the document's
 // settings as program values, no summary).
@@ -124,7 +128,7 @@ struct NativeIo {
   CDocSummaryProps* summary = nullptr;
   cw::CompoundWriter* writer = nullptr;  // storing: where the summary goes
   const cw::CompoundStorage* root = nullptr;  // loading: where the summary comes from
-  NativeHooks hooks;
+  NativeHooks hooks = DefaultNativeHooks();
   // Loading: the text of a refusal (empty when the file was read).
   std::string refusal;
 };

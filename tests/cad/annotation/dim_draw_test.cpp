@@ -81,3 +81,43 @@ TEST(MarkDraw, ScreenSizeCountsTwoAndAHalfForOutlinedKinds) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(OverlayArrows, HeadsAtTheFlaggedEndsPointOutward) {
+  struct Case {
+    int ends;
+    double width;
+    int heads;
+    double length;  // of the head along the line
+  };
+  const Case cases[] = {{0, 1, 0, 0}, {1, 1, 1, 3.75}, {2, 1.8, 1, 7.5}, {3, 2, 2, 7.5}};
+  const tagBLINE line{{0, 0}, {100, 0}};
+  for (const Case& c : cases) {
+    const std::vector<OverlayArrowShape> h = OverlayArrowLineShapes(line, c.ends, c.width);
+    ASSERT_EQ(static_cast<int>(h.size()), c.heads) << c.ends;
+    for (const OverlayArrowShape& s : h) {
+      ASSERT_GE(s.count, 3);
+      // The back of the head lies inside the line, length away from the tip.
+      const double back = s.pts[0].x;
+      const bool atStart = s.tip.x == 0;
+      EXPECT_NEAR(atStart ? back : 100 - back, c.length, 1e-9) << c.ends;
+    }
+  }
+}
+
+TEST(OverlayArrows, PolylineHeadsFollowTheFirstAndLastSegments) {
+  const tagBPOINT pts[3] = {{0, 0}, {0, 50}, {50, 50}};
+  const std::vector<OverlayArrowShape> h = OverlayArrowPolylineShapes(pts, 3, 3, 1);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_NEAR(h[0].pts[0].y, 3.75, 1e-9);  // up the first segment
+  EXPECT_NEAR(h[1].pts[0].x, 50 - 3.75, 1e-9);  // back along the last
+  Scene s(100);
+  OverlayArrowPolylineDraw(pts, 3, 3, 1, 2, 0xFF, &s.dc);
+  EXPECT_FALSE(s.dev.Of(DevOp::Polyline).empty() && s.dev.Of(DevOp::Line).empty());
+  EXPECT_EQ(s.dev.Of(DevOp::Polygon).size(), 2u);
+}
+
+}  // namespace
+}  // namespace tv

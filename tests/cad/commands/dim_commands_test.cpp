@@ -320,6 +320,46 @@ TEST(DimCommands, BackAtStepOneUndoesTheLastBuildAndRedoReappliesIt) {
   }
 }
 
+TEST(DimCommands, CtrlHintShowsOnceTwoLinesArePickedWithArrows) {
+  struct Case {
+    int kind;
+    bool hint;
+  };
+  for (const Case c : {Case{2, true}, Case{1, false}}) {
+    DimFixture f;
+    f.dims.Settings().Arrow_Type[0] = c.kind;
+    f.VerticalLines({0, 30});
+    f.cmd(ID_LINE_DIMENSION);
+    f.click(0, 50);
+    EXPECT_TRUE(f.status.notes.empty() || f.status.notes.back().rfind("Ctrl", 0) != 0);
+    f.click(30, 50);
+    const bool shown = !f.status.notes.empty() && f.status.notes.back().rfind("Ctrl", 0) == 0;
+    EXPECT_EQ(shown, c.hint) << "kind " << c.kind;
+  }
+}
+
+TEST(DimCommands, ParallelTakesADimensionLineAsItsReference) {
+  DimFixture f;
+  f.VerticalLines({0, 30, 50});
+  // A dimension whose line is the reference: y 120 from x -10 to 60.
+  f.cmd(ID_TWO_POINT_DIMENSION);
+  f.click(-10, 120);
+  f.click(60, 120);
+  f.end();
+  ASSERT_EQ(f.LiveDims().size(), 1u);
+  f.dims.Options().parallel = 1;
+  f.cmd(ID_LINE_DIMENSION);
+  f.click(20, 119.5);
+  EXPECT_EQ(f.step(), 2);
+  for (double x : {0.0, 30.0}) f.click(x, 50);
+  f.finish();
+  const auto d = f.LiveDims();
+  ASSERT_EQ(d.size(), 2u);
+  // Length_D below the reference, on the click's side.
+  EXPECT_NEAR(d[1]->dimLine.p1.y, 120 - f.dims.Settings().Length_D, 1e-9);
+  EXPECT_EQ(Value(d[1]), "30");
+}
+
 TEST(DimCommands, DimensionLinePositionEqualToTheStartIsRefused) {
   DimFixture f;
   f.cmd(ID_LINE_EXTENSION_DIMENSION);

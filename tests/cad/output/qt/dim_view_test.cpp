@@ -21,6 +21,7 @@ constexpr FigColor kInk = 0x0000C0;
 constexpr FigColor kPaper = 0xFFFFFF;
 constexpr int kPixelsPerUnit = 8;
 
+// Pixels not of the paper colour in a world rectangle.
 int InkIn(const QImage& img, double x1, double y1, double x2, double y2) {
   // World y up, 100 at the top.
   const int px1 = static_cast<int>(x1 * kPixelsPerUnit),
@@ -30,7 +31,7 @@ int InkIn(const QImage& img, double x1, double y1, double x2, double y2) {
   int ink = 0;
   for (int y = std::max(py1, 0); y <= std::min(py2, img.height() - 1); ++y)
     for (int x = std::max(px1, 0); x <= std::min(px2, img.width() - 1); ++x)
-      if (tv::QColorToFigColor(img.pixelColor(x, y)) == kInk) ++ink;
+      if (tv::QColorToFigColor(img.pixelColor(x, y)) != kPaper) ++ink;  // glyphs are smoothed
   return ink;
 }
 
