@@ -5,6 +5,8 @@
 
 #include "cad/annotation/angle_dim_commands.h"
 #include "cad/engine/option_readback.h"
+#include "cad/res/command_router.h"
+#include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
 
 namespace tv {
@@ -190,6 +192,55 @@ TEST(ArcLengthDimension, KeepsItsValueAsASeparateTextWithNote837) {
   f.back();
   EXPECT_TRUE(Live(f.doc.m_AngDims).empty());
   f.end();
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(AngleDimByPoints, TheCursorsFirstSideChoosesTheSense) {
+  struct Case {
+    const char* name;
+    tagBPOINT moveTo;  // where the cursor goes after the start
+    bool move;
+    double sweep;
+  };
+  // Centre (0,0), start (10,0), end (0,10): counter-clockwise 90, clockwise
+  // 270 (from the end to the start).
+  for (const Case& c :
+       {Case{"LeftIsCounterClockwise", {10, 5}, true, 90},
+        Case{"RightIsClockwise", {10, -5}, true, 270}, Case{"NoMoveIsClockwise", {}, false, 270}}) {
+    AngleFixture f;
+    f.cmd(ID_ANGLE_DIMENSION_BY_POINTS);
+    f.click(0, 0);
+    f.click(10, 0);
+    if (c.move) f.h.move(c.moveTo.x, c.moveTo.y);
+    f.click(0, 10);
+    ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u) << c.name;
+    EXPECT_NEAR(f.doc.m_AngDims[0].dimArc.sweep, c.sweep, 1e-6) << c.name;
+    EXPECT_NEAR(f.doc.m_AngDims[0].dimArc.r, 10, 1e-6) << c.name;
+    EXPECT_EQ(f.step(), 1);
+    // A step back right after the build offers the end again.
+    f.back();
+    EXPECT_TRUE(Live(f.doc.m_AngDims).empty()) << c.name;
+    EXPECT_EQ(f.step(), 3) << c.name;
+    f.end();
+  }
+}
+
+TEST(AngleDimWiring, TheProgramsSessionReachesEveryDimensionCommand) {
+  ProgramSettings settings;
+  EngineHost host;
+  DrawSession s({host, settings});
+  for (int id : AngleDimCommands::CommandIds())
+    EXPECT_TRUE(s.docCommands.Covers(static_cast<unsigned>(id))) << id;
+  for (int id :
+       {ID_LEADER, ID_BALLOON, ID_LEADER_CONTINUOUS, ID_BALLOON_CONTINUOUS, ID_ARROW_LINE,
+        ID_ARROW_AT_END_POINT, ID_DIAMETER_DIMENSION_AT_ANGLE, ID_RADIUS_DIMENSION_AT_ANGLE,
+        ID_RADIUS_DIMENSION, ID_DIAMETER_DIMENSION, ID_POINT_SETTINGS})
+    EXPECT_TRUE(s.docCommands.Covers(static_cast<unsigned>(id))) << id;
 }
 
 }  // namespace

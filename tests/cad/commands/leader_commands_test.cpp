@@ -259,3 +259,33 @@ TEST(ArrowheadAtEndPoint, AFreeLineUnderAFilledHeadGetsShorterInOneUndoStep) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(BalloonCommand, OkBuildsABalloonOfTheSetRadiusAroundItsText) {
+  LeaderFixture f;
+  DimConfig().LR = 1;
+  DimConfig().LengthX_L = 0;
+  DimConfig().Balloon = 5;
+  DimConfig().Make = DimConfig().Make_Balloon = 1;
+  f.answer = "1";
+  f.cmd(ID_BALLOON);
+  EXPECT_EQ(f.prompt(), 504);
+  f.click(0, 0);
+  EXPECT_EQ(f.prompt(), 505);
+  f.click(20, 0);
+  ASSERT_EQ(f.doc.m_Balloons.Count(), 1);
+  const tagFIGBALLOON& b = f.doc.m_Balloons[0];
+  EXPECT_NEAR(b.balloon.r, 5, 1e-9);
+  // The centre continues the segment by the radius.
+  EXPECT_NEAR(b.balloon.cx, 25, 1e-9);
+  EXPECT_NEAR(b.balloon.cy, 0, 1e-9);
+  EXPECT_EQ(b.text.text.value_or(""), "1");
+  f.back();
+  EXPECT_LT(f.doc.m_Balloons[0].head.state, 0);
+  f.end();
+}
+
+}  // namespace
+}  // namespace tv
