@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "cad/annotation/angle_dim_commands.h"
 #include "cad/engine/option_readback.h"
 #include "cad/res/command_router.h"
@@ -241,6 +243,51 @@ TEST(AngleDimWiring, TheProgramsSessionReachesEveryDimensionCommand) {
         ID_ARROW_AT_END_POINT, ID_DIAMETER_DIMENSION_AT_ANGLE, ID_RADIUS_DIMENSION_AT_ANGLE,
         ID_RADIUS_DIMENSION, ID_DIAMETER_DIMENSION, ID_POINT_SETTINGS})
     EXPECT_TRUE(s.docCommands.Covers(static_cast<unsigned>(id))) << id;
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(AngleExtensionDimension, PickedAndFixedExtensionLines) {
+  struct Case {
+    const char* name;
+    int spaced;
+    std::vector<tagBPOINT> clicks;
+    double radius;
+    double extFrom;  // distance of the extension lines' object side from the corner
+  };
+  // Lines from the corner (0,0) along x (100 long) and y (60 long).  The
+  // fixed variant: radius = 30 + 50 + 100, extension lines from 180 - 50.
+  for (const Case& c : {Case{"Picked",
+                             0,
+                             {{7, 7}, {30, 30}, {50, 0}, {0, 50}},
+                             std::hypot(30.0, 30.0),
+                             std::hypot(7.0, 7.0)},
+                        Case{"Fixed", 1, {{50, 0}, {0, 50}}, 180, 130}}) {
+    AngleFixture f;
+    ProgramOptionValues().bAngleDimExtLine = 1;
+    ProgramOptionValues().bExtLineSpacing = c.spaced;
+    f.Line(0, 0, 100, 0);
+    f.Line(0, 0, 0, 60);
+    f.cmd(ID_ANGLE_DIMENSION);
+    for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
+    ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u) << c.name;
+    const tagFIGANGDIM& d = f.doc.m_AngDims[0];
+    EXPECT_NEAR(d.dimArc.r, c.radius, 1e-6) << c.name;
+    EXPECT_NEAR(d.dimArc.sweep, 90, 1e-6) << c.name;
+    EXPECT_EQ(d.extShown[0], 1) << c.name;
+    const tagBPOINT a = d.extLine[0].p1;
+    const tagBPOINT b = d.extLine[1].p1;
+    EXPECT_NEAR(std::hypot(a.x, a.y), c.extFrom, 1e-6) << c.name;
+    EXPECT_NEAR(std::hypot(b.x, b.y), c.extFrom, 1e-6) << c.name;
+    EXPECT_EQ(f.step(), 1) << c.name;
+    f.back();
+    EXPECT_TRUE(Live(f.doc.m_AngDims).empty()) << c.name;
+    f.end();
+  }
 }
 
 }  // namespace
