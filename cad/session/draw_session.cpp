@@ -16,6 +16,10 @@
 #include "cad/commands/delete_commands.h"
 #include "cad/commands/context_commands.h"
 #include "cad/commands/cleanup_commands.h"
+#include "cad/commands/point_settings.h"
+#include "cad/annotation/angle_dim_commands.h"
+#include "cad/annotation/leader_commands.h"
+#include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
 #include "cad/annotation/text_format_commands.h"
@@ -100,6 +104,11 @@ DrawSession::DrawSession(const Setup& setup)
   contextCommands = std::make_unique<ContextCommands>(engine, snap, selection);
   contextCommands->Hooks().dragFields = &drag.fields;
   cleanupCommands = std::make_unique<CleanUpCommands>(engine, snap, selection);
+  leaderCommands = std::make_unique<LeaderCommands>(engine, snap, selection);
+  leaderCommands->LeaderHooks().textOrigin = &docSettings.textAlignCode;
+  radialDimCommands = std::make_unique<RadialDimCommands>(engine, snap, selection);
+  angleDimCommands = std::make_unique<AngleDimCommands>(engine, snap, selection);
+  pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
   textMetrics = std::make_unique<TextLayoutMetrics>();
@@ -225,6 +234,10 @@ DrawSession::DrawSession(const Setup& setup)
     alignCommands->Register(docCommands);
     contextCommands->Register(docCommands);
     cleanupCommands->Register(docCommands);
+    leaderCommands->Register(docCommands);
+    radialDimCommands->Register(docCommands);
+    angleDimCommands->Register(docCommands);
+    pointSettings->Register(docCommands);
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     textFormatCommands->Register(docCommands);

@@ -80,6 +80,10 @@ class SelectionTransform;
 class StretchCommands;
 class AlignCommands;
 class MoveCommands;
+class LeaderCommands;
+class RadialDimCommands;
+class AngleDimCommands;
+class PointSettingsCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -247,6 +251,14 @@ class DrawSession {
   std::unique_ptr<ContextCommands> contextCommands;
   // The figure clean-up, wired as the trims.
   std::unique_ptr<CleanUpCommands> cleanupCommands;
+  // Leaders, balloons and arrows, radius and diameter dimensions, angular
+  // and arc-length dimensions, wired as the trims; the view and the
+  // harness hand each cursor move to AngleDimCommands::TrackCursor.
+  std::unique_ptr<LeaderCommands> leaderCommands;
+  std::unique_ptr<RadialDimCommands> radialDimCommands;
+  std::unique_ptr<AngleDimCommands> angleDimCommands;
+  // "点の設定": the marker size factors (into docSettings) and width.
+  std::unique_ptr<PointSettingsCommands> pointSettings;
   // The transform engine of the move, copy, stretch and align commands;
   // also the drag display's transform.
   std::unique_ptr<SelectionTransform> transform;

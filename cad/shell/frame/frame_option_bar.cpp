@@ -7,6 +7,9 @@
 #include <QToolBar>
 
 #include "cad/annotation/text_place_commands.h"
+#include "cad/annotation/angle_dim_commands.h"
+#include "cad/annotation/leader_commands.h"
+#include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
@@ -242,6 +245,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().alignCommands->Hooks().takeOptions = readBar;
   view->Session().cleanupCommands->Hooks().takeOptions = readBar;
   view->Session().moveCommands->Hooks().takeOptions = readBar;
+  // Leaders and arrows, radial and angular dimensions read their strips.
+  view->Session().leaderCommands->Hooks().takeOptions = readBar;
+  view->Session().radialDimCommands->Hooks().takeOptions = readBar;
+  view->Session().angleDimCommands->Hooks().takeOptions = readBar;
   // The linear dimensions read 平行 and its distance, 補助線間隔 and its
   // mode, the two-point kinds and the 寸法線 box.
   DimCommands& dims = *view->Session().dimCommands;

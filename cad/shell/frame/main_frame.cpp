@@ -39,6 +39,8 @@
 #include "cad/shell/dialogs/line_dlgs.h"
 #include "cad/shell/dialogs/circle_dlgs.h"
 #include "cad/shell/dialogs/coord_file_dlg.h"
+#include "cad/shell/dialogs/point_dlg.h"
+#include "cad/commands/point_settings.h"
 #include "cad/shell/dialogs/text_format_dlgs.h"
 #include "cad/shell/dialogs/text_find_dlg.h"
 #include "cad/shell/dialogs/text_entry_dlgs.h"
@@ -589,6 +591,19 @@ bool CMainFrame::OnCreateClient() {
   InstallArcCommandDialogs(*view->Session().arcCommands, this);
   InstallContextCommandServices(*view->Session().contextCommands, this);
   InstallTextFindDialog(this);
+  // "点の設定": the program's marker factors and width, kept in group 23.
+  {
+    auto& D = app_.Settings().values.displays;
+    PointSettingsCommands& points = *view->Session().pointSettings;
+    points.SetMarkers(D.Marker_Factor, D.Marker_Wide);
+    points.Hooks().runDialog = [this](CPointDlgData& data) { return RunPointDialog(data, this); };
+    points.Hooks().save = [this](const std::array<double, kPointMarkerKinds>& factors, int width) {
+      auto& M = app_.Settings().values.displays;
+      M.Marker_Wide = width;
+      std::copy(factors.begin(), factors.end(), M.Marker_Factor.begin());
+      app_.Settings().LoadSaveSettings(23);
+    };
+  }
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
     app_.MessageBoxText(QString::fromStdString(m), 1);
   });

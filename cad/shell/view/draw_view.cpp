@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "cad/commands/arc_commands.h"
+#include "cad/annotation/angle_dim_commands.h"
 #include "cad/commands/move_commands.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/line_types.h"
@@ -624,6 +625,7 @@ void CDrawView::CanvasMouseMove(QMouseEvent* e) {
   // The arc from the centre takes its sense from the path before the
   // rubber band is drawn.
   if (session_->arcCommands) session_->arcCommands->TrackCursor(w);
+  if (session_->angleDimCommands) session_->angleDimCommands->TrackCursor(w);
   mouse_.OnMouseMove(Flags(e->buttons(), e->modifiers()), p.x(), p.y());
   session_->ShowCursorCoordinates(w);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cad/commands/arc_commands.h"
+#include "cad/annotation/angle_dim_commands.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/record_ops.h"
@@ -73,6 +74,7 @@ void EngineHarness::drag(double x0, double y0, double x1, double y1, unsigned ke
 void EngineHarness::move(double x, double y) {
   cursor = {x, y};
   if (session.arcCommands) session.arcCommands->TrackCursor(cursor);
+  if (session.angleDimCommands) session.angleDimCommands->TrackCursor(cursor);
 }
 
 StepId EngineHarness::RoutineOfCommand(int command) {

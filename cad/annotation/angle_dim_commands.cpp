@@ -1,0 +1,581 @@
+// The angular and arc-length dimension commands.
+
+#include "cad/annotation/angle_dim_commands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cad/engine/command_engine.h"
+#include "cad/engine/option_readback.h"
+#include "cad/engine/pick_list.h"
+#include "cad/engine/selection.h"
+#include "cad/model/draw_doc.h"
+#include "cad/res/command_router.h"
+#include "cad/res/res.h"
+#include "common/geometry/geo_intersect.h"
+
+namespace tv {
+
+namespace {
+
+constexpr double kSame = 0.001;
+constexpr int kCursorPick = 13;
+constexpr int kCursorPoint = 11;
+constexpr int kMaskLines = 2;
+constexpr int kMaskCircles = FIG_CIRCLE;
+
+constexpr int kPromptAngle = 501;
+constexpr int kPromptCentre = 766;
+constexpr int kPromptStart = 767;
+constexpr int kPromptEnd = 768;
+constexpr int kPromptExtStart = 823;
+constexpr int kPromptArcPos = 824;
+constexpr int kPromptLinesCcw = 825;
+constexpr int kPromptArcCircle = 652;
+constexpr int kPromptArcExtStart = 653;
+constexpr int kPromptArcArcPos = 654;
+constexpr int kPromptArcFrom = 655;
+constexpr int kPromptArcTo = 656;
+
+bool Same(const tagBPOINT& a, const tagBPOINT& b) { return GeoPointsNear(&a, &b, kSame) != 0; }
+
+tagBPOINT Foot(const tagBPOINT& p, const tagBLINE& l) {
+  tagBPOINT f;
+  GeoPerpendicularFoot(&p, &l, &f);
+  return f;
+}
+
+tagBPOINT Polar(const tagBPOINT& c, double angle, double d) {
+  tagBPOINT q;
+  GeoPolarPoint(&c, angle, d, &q);
+  return q;
+}
+
+// The direction from x along line l toward the side of the pick p (the far
+// end when the pick's foot is x itself).
+double SideAngle(const tagBLINE& l, const tagBPOINT& x, const tagBPOINT& p) {
+  tagBPOINT f = Foot(p, l);
+  if (Same(f, x)) {
+    const tagBPOINT* far = GeoDistance(&l.p1, &x) >= GeoDistance(&l.p2, &x) ? &l.p1 : &l.p2;
+    f = *far;
+  }
+  return GeoAngleTo(&x, &f);
+}
+
+// The larger distance of the line's ends from x.
+double Extent(const tagBLINE& l, const tagBPOINT& x) {
+  return std::max(GeoDistance(&l.p1, &x), GeoDistance(&l.p2, &x));
+}
+
+}  // namespace
+
+AngleDimCommands::AngleDimCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
+    : DimCommandSet(engine, snap, selection) {}
+
+const std::vector<int>& AngleDimCommands::CommandIds() {
+  static const std::vector<int> ids = {
+      ID_ANGLE_DIMENSION,           ID_ANGLE_DIMENSION_BY_POINTS,
+      ID_ANGLE_EXTENSION_DIMENSION, ID_ANGLE_EXTENSION_DIMENSION_SPACED,
+      ID_ARC_LENGTH_DIMENSION,      ID_ARC_LENGTH_DIMENSION_SPACED};
+  return ids;
+}
+
+std::size_t AngleDimCommands::Register(CommandMap& docMap) {
+  using H = CommandMap::Handler;
+  const std::size_t n = docMap.RegisterFromTable("CDrawDoc", [this](std::string_view name) -> H {
+    if (name == "OnAngleDimension") return [this] { OnAngleDimension(); };
+    if (name == "OnAngleDimensionByPoints") return [this] { OnAngleDimensionByPoints(); };
+    if (name == "OnAngleExtensionDimension") return [this] { OnAngleExtensionDimension(); };
+    if (name == "OnAngleExtensionDimensionSpaced")
+      return [this] { OnAngleExtensionDimensionSpaced(); };
+    if (name == "OnArcLengthDimension") return [this] { OnArcLengthDimension(); };
+    if (name == "OnArcLengthDimensionSpaced") return [this] { OnArcLengthDimensionSpaced(); };
+    return nullptr;
+  });
+  StepRegistry& steps = m_engine.Steps();
+  steps.Set(StepId::AngleDimension, [this](CommandEngine&, int e) { StepAngleDimension(e); });
+  steps.Set(StepId::AngleDimensionByPoints,
+            [this](CommandEngine&, int e) { StepAngleDimensionByPoints(e); });
+  steps.Set(StepId::AngleExtensionDimension,
+            [this](CommandEngine&, int e) { StepAngleExtensionDimension(e); });
+  steps.Set(StepId::AngleExtensionDimensionSpaced,
+            [this](CommandEngine&, int e) { StepAngleExtensionDimensionSpaced(e); });
+  steps.Set(StepId::ArcLengthDimension,
+            [this](CommandEngine&, int e) { StepArcLengthDimension(e); });
+  steps.Set(StepId::ArcLengthDimensionSpaced,
+            [this](CommandEngine&, int e) { StepArcLengthDimensionSpaced(e); });
+  return n;
+}
+
+// ---- shared -----------------------------------------------------------------------------------
+
+int AngleDimCommands::PickLineAt(const tagBPOINT& p, tagBLINE* line) {
+  int kind = 0;
+  const int i = m_engine.PickEntity(p, kMaskLines, &kind);
+  if (i < 0 || kind != FIG_LINE || !Doc().m_Lines.Has(i)) return -1;
+  *line = Doc().GetLineAt(i)->line;
+  return i;
+}
+
+int AngleDimCommands::PickCircleAt(const tagBPOINT& p, tagBCIRC* circ) {
+  int kind = 0;
+  const int i = m_engine.PickEntity(p, kMaskCircles, &kind);
+  if (i < 0 || kind != FIG_CIRCLE || !Doc().m_Circles.Has(i)) return -1;
+  *circ = Doc().GetCircleAt(i)->circ;
+  return i;
+}
+
+bool AngleDimCommands::Build(const tagBLINE& l0, const tagBLINE& l1, const tagBPOINT& p0,
+                             const tagBPOINT& p1, bool ext, double a, double s, double arcRadius) {
+  CDrawDoc& d = Doc();
+  DimBuildEnv env(d);
+  PrepareEnv(env);
+  env.work.measuredLines = {l0, l1};
+  env.work.vertices = {p0, p1};
+  tagFIGANGDIM rec;
+  UndoStepGuard guard(d);
+  double r = arcRadius;
+  if (AngDimBuild(env, &rec, arcRadius > 0 ? &r : nullptr, 0) < 0) return false;
+  if (ext) {
+    const tagBLINE lines[2] = {l0, l1};
+    AngDimSetExtLines(env, &rec, a, s, lines);
+  }
+  return AngDimCommit(env, &rec, arcRadius > 0 ? 0 : 1) != 0;
+}
+
+// ---- 32853: two lines ----------------------------------------------------------------------------
+
+void AngleDimCommands::OnAngleDimension() {
+  TakeOptions();
+  const OptionValues& v = ProgramOptionValues();
+  if (v.bAngleDimExtLine) {
+    OnAngleExtensionDimension();
+    return;
+  }
+  if (v.nAngleDimTarget == 1) {
+    OnAngleDimensionByPoints();
+    return;
+  }
+  if (Begin(ID_ANGLE_DIMENSION, kPromptAngle, kCursorPick)) PromptAngle();
+}
+
+void AngleDimCommands::PromptAngle() {
+  Prompt(kPromptAngle, kCursorPick);
+  CtrlHint(CurrentSettings().Arrow_Type[3], StepRef() == 2);
+}
+
+void AngleDimCommands::StepAngleDimension(int event) {
+  int& step = StepRef();
+  PickLists& lists = m_sel.lists;
+  const tagBPOINT click = m_engine.State().clickPoint;
+  if (event == kEventPoint) {
+    TakeOptions();
+    tagBLINE l;
+    const int i = PickLineAt(click, &l);
+    if (i >= 0) {
+      if (step != 2) {
+        ClearMarks();
+        lists.ClearPickedLines(true);
+        lists.PickLine(i, &l);
+        Mark(Foot(click, l), FIG_LINE, i);
+        step = 2;
+      } else if (!lists.marks.empty() && !lists.lines.empty()) {
+        const tagBLINE l0 = lists.lines[0].line;
+        const tagBPOINT p0 = lists.marks[0].pt;
+        const tagBPOINT p1 = Foot(click, l);
+        lists.PickLine(i, &l);
+        Mark(p1, FIG_LINE, i);
+        const bool built = Build(l0, l, p0, p1, false, 0, 0, 0);
+        lists.ClearPickedLines(true);
+        if (built) {
+          step = 3;
+        } else {
+          ClearMarks();
+          step = 1;
+        }
+      }
+    }
+  } else if (event == kEventBack) {
+    if (step <= 1) {
+      UndoLastBuild();
+    } else if (step == 2) {
+      ClearMarks();
+      lists.ClearPickedLines(true);
+      step = 1;
+    } else {
+      const int first = lists.marks.empty() ? -1 : lists.marks[0].index;
+      const tagBPOINT p0 = lists.marks.empty() ? tagBPOINT{} : lists.marks[0].pt;
+      ClearMarks();
+      UndoLastBuild();
+      if (first >= 0 && Doc().m_Lines.Has(first)) {
+        tagBLINE l;
+        lists.PickLine(first, &l);
+        Mark(p0, FIG_LINE, first);
+        step = 2;
+      } else {
+        step = 1;
+      }
+    }
+  }
+  PromptAngle();
+}
+
+// ---- 33222: centre and two points ------------------------------------------------------------------
+
+void AngleDimCommands::OnAngleDimensionByPoints() {
+  m_sense = 0;
+  if (Begin(ID_ANGLE_DIMENSION_BY_POINTS, kPromptCentre, kCursorPoint)) PromptByPoints();
+}
+
+void AngleDimCommands::PromptByPoints() {
+  const int step = StepRef();
+  Prompt(step <= 1 ? kPromptCentre : step == 2 ? kPromptStart : kPromptEnd, kCursorPoint);
+  CtrlHint(CurrentSettings().Arrow_Type[3], step == 3);
+}
+
+void AngleDimCommands::TrackCursor(const tagBPOINT& p) {
+  if (m_engine.nCommand != ID_ANGLE_DIMENSION_BY_POINTS || StepRef() != 3 || m_sense != 0) return;
+  const tagBLINE ray{m_centre, m_start};
+  const int side = GeoSideOfLine(&p, &ray);
+  if (side == 1) m_sense = -1;
+  else if (side == 0) m_sense = 1;
+}
+
+void AngleDimCommands::StepAngleDimensionByPoints(int event) {
+  int& step = StepRef();
+  CommandState& st = m_engine.State();
+  if (event == kEventPoint) {
+    tagBPOINT p;
+    const int code = Snapped(&p);
+    if (step <= 1) {
+      m_centre = p;
+      ClearMarks();
+      Mark(p, code, -1);
+      st.lastCreated = -1;
+      step = 2;
+    } else if (step == 2) {
+      if (!Same(p, m_centre)) {
+        m_start = p;
+        Mark(p, code, -1);
+        m_sense = 0;
+        step = 3;
+      }
+    } else if (!Same(p, m_centre) && !Same(p, m_start)) {
+      const double r = GeoDistance(&m_centre, &m_start);
+      bool built;
+      if (m_sense <= 0) {
+        const tagBPOINT q = Polar(m_centre, GeoAngleTo(&m_centre, &p), r);
+        built = Build({m_centre, p}, {m_centre, m_start}, q, m_start, false, 0, 0, 0);
+      } else {
+        built = Build({m_centre, m_start}, {m_centre, p}, m_start, p, false, 0, 0, 0);
+      }
+      if (built) {
+        ClearMarks();
+        st.lastCreated = 1;
+        step = 1;
+      }
+    }
+  } else if (event == kEventBack) {
+    if (step <= 1) {
+      if (UndoLastBuild() && st.lastCreated == 1) {
+        ClearMarks();
+        Mark(m_centre, -1, -1);
+        Mark(m_start, -1, -1);
+        m_sense = 0;
+        step = 3;
+      }
+      st.lastCreated = -1;
+    } else if (step == 2) {
+      ClearMarks();
+      step = 1;
+    } else {
+      RemoveLastMark();
+      step = 2;
+    }
+  }
+  PromptByPoints();
+}
+
+// ---- 33354: extension lines from a picked start ---------------------------------------------------
+
+void AngleDimCommands::OnAngleExtensionDimension() {
+  TakeOptions();
+  if (ProgramOptionValues().bExtLineSpacing) {
+    OnAngleExtensionDimensionSpaced();
+    return;
+  }
+  if (Begin(ID_ANGLE_EXTENSION_DIMENSION, kPromptExtStart, kCursorPoint)) PromptExtension();
+}
+
+void AngleDimCommands::PromptExtension() {
+  const int step = StepRef();
+  if (m_engine.nCommand == ID_ANGLE_EXTENSION_DIMENSION_SPACED) {
+    Prompt(kPromptLinesCcw, kCursorPick);
+    CtrlHint(CurrentSettings().Arrow_Type[3], step == 2);
+    return;
+  }
+  Prompt(step <= 1   ? kPromptExtStart
+         : step == 2 ? kPromptArcPos
+                     : kPromptLinesCcw,
+         step <= 2 ? kCursorPoint : kCursorPick);
+  CtrlHint(CurrentSettings().Arrow_Type[3], step == 4);
+}
+
+void AngleDimCommands::StepAngleExtensionDimension(int event) {
+  int& step = StepRef();
+  PickLists& lists = m_sel.lists;
+  const tagBPOINT click = m_engine.State().clickPoint;
+  if (event == kEventPoint) {
+    TakeOptions();
+    if (step <= 2) {
+      tagBPOINT p;
+      const int code = Snapped(&p);
+      if (step <= 1) {
+        ClearMarks();
+        m_extStart = p;
+        Mark(p, code, -1);
+        step = 2;
+      } else if (!Same(p, m_extStart)) {
+        m_arcPos = p;
+        Mark(p, code, -1);
+        step = 3;
+      }
+    } else {
+      tagBLINE l;
+      const int i = PickLineAt(click, &l);
+      if (i >= 0 && step == 3) {
+        lists.PickLine(i, &l);
+        m_line0 = l;
+        m_line0Index = i;
+        m_pick0 = click;
+        step = 4;
+      } else if (i >= 0 && i != m_line0Index) {
+        tagBPOINT x;
+        if (GeoIntersectInfiniteLines(&m_line0, &l, &x)) {
+          const double r = GeoDistance(&x, &m_arcPos);
+          const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
+          const tagBPOINT p1 = Polar(x, SideAngle(l, x, click), r);
+          if (r >= kSame &&
+              Build({x, p0}, {x, p1}, p0, p1, true, r, GeoDistance(&m_extStart, &x), 0)) {
+            lists.ClearPickedLines(true);
+            ClearMarks();
+            step = 1;
+          }
+        }
+      }
+    }
+  } else if (event == kEventBack) {
+    if (step <= 1) {
+      UndoLastBuild();
+    } else if (step == 2) {
+      ClearMarks();
+      step = 1;
+    } else if (step == 3) {
+      RemoveLastMark();
+      step = 2;
+    } else {
+      lists.ClearPickedLines(true);
+      step = 3;
+    }
+  }
+  PromptExtension();
+}
+
+// ---- 33355: fixed extension lengths ------------------------------------------------------------------
+
+void AngleDimCommands::OnAngleExtensionDimensionSpaced() {
+  if (Begin(ID_ANGLE_EXTENSION_DIMENSION_SPACED, kPromptLinesCcw, kCursorPick)) PromptExtension();
+}
+
+void AngleDimCommands::StepAngleExtensionDimensionSpaced(int event) {
+  int& step = StepRef();
+  PickLists& lists = m_sel.lists;
+  const tagBPOINT click = m_engine.State().clickPoint;
+  if (event == kEventPoint) {
+    TakeOptions();
+    tagBLINE l;
+    const int i = PickLineAt(click, &l);
+    if (i >= 0 && step <= 1) {
+      lists.ClearPickedLines(true);
+      lists.PickLine(i, &l);
+      m_line0 = l;
+      m_line0Index = i;
+      m_pick0 = click;
+      step = 2;
+    } else if (i >= 0 && i != m_line0Index) {
+      tagBPOINT x;
+      if (GeoIntersectInfiniteLines(&m_line0, &l, &x)) {
+        const DimBuildSettings s = CurrentSettings();
+        const double e = std::max(Extent(m_line0, x), Extent(l, x));
+        const double r = s.Length[2] + s.Length[1] + e;
+        const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
+        const tagBPOINT p1 = Polar(x, SideAngle(l, x, click), r);
+        if (Build({x, p0}, {x, p1}, p0, p1, true, r, r - s.Length[1], 0)) {
+          lists.ClearPickedLines(true);
+          step = 1;
+        }
+      }
+    }
+  } else if (event == kEventBack) {
+    if (step <= 1) {
+      UndoLastBuild();
+    } else {
+      lists.ClearPickedLines(true);
+      step = 1;
+    }
+  }
+  PromptExtension();
+}
+
+// ---- 33142 / 33143: arc length ------------------------------------------------------------------------
+
+void AngleDimCommands::OnArcLengthDimension() {
+  TakeOptions();
+  if (ProgramOptionValues().bExtLineSpacing) {
+    OnArcLengthDimensionSpaced();
+    return;
+  }
+  if (Begin(ID_ARC_LENGTH_DIMENSION, kPromptArcCircle, kCursorPick)) PromptArcLength();
+}
+
+void AngleDimCommands::OnArcLengthDimensionSpaced() {
+  if (Begin(ID_ARC_LENGTH_DIMENSION_SPACED, kPromptArcCircle, kCursorPick)) PromptArcLengthSpaced();
+}
+
+void AngleDimCommands::PromptArcLength() {
+  static constexpr int kPrompts[] = {kPromptArcCircle, kPromptArcExtStart, kPromptArcArcPos,
+                                     kPromptArcFrom, kPromptArcTo};
+  const int step = std::clamp(StepRef(), 1, 5);
+  Prompt(kPrompts[step - 1], step == 1 ? kCursorPick : kCursorPoint);
+  CtrlHint(CurrentSettings().Arrow_Type[2], step == 5);
+}
+
+void AngleDimCommands::PromptArcLengthSpaced() {
+  static constexpr int kPrompts[] = {kPromptArcCircle, kPromptArcFrom, kPromptArcTo};
+  const int step = std::clamp(StepRef(), 1, 3);
+  Prompt(kPrompts[step - 1], step == 1 ? kCursorPick : kCursorPoint);
+  CtrlHint(CurrentSettings().Arrow_Type[2], step == 3);
+}
+
+void AngleDimCommands::StepArcLengthDimension(int event) {
+  int& step = StepRef();
+  PickLists& lists = m_sel.lists;
+  const tagBPOINT click = m_engine.State().clickPoint;
+  const tagBPOINT centre{m_circle.cx, m_circle.cy};
+  if (event == kEventPoint) {
+    TakeOptions();
+    if (step <= 1) {
+      tagBCIRC c;
+      const int i = PickCircleAt(click, &c);
+      if (i >= 0) {
+        ClearMarks();
+        lists.ClearPickedLines(true);
+        lists.circles.Clear(true);
+        lists.AddPickedCircle(FIG_CIRCLE, i, c);
+        m_circle = c;
+        step = 2;
+      }
+    } else {
+      tagBPOINT p;
+      const int code = Snapped(&p);
+      if (step == 2) {
+        m_extStart = p;
+        Mark(p, code, -1);
+        step = 3;
+      } else if (step == 3) {
+        if (!Same(p, m_extStart) && !Same(p, centre)) {
+          m_arcPos = p;
+          Mark(p, code, -1);
+          step = 4;
+        }
+      } else if (step == 4) {
+        if (!Same(p, centre)) {
+          m_arcStart = p;
+          const double dimR = GeoDistance(&centre, &m_arcPos);
+          lists.AddPickedTempLine({centre, Polar(centre, GeoAngleTo(&centre, &p), dimR)});
+          step = 5;
+        }
+      } else if (!Same(p, centre)) {
+        const double dimR = GeoDistance(&centre, &m_arcPos);
+        const tagBPOINT p0 = Polar(centre, GeoAngleTo(&centre, &m_arcStart), dimR);
+        const tagBPOINT p1 = Polar(centre, GeoAngleTo(&centre, &p), dimR);
+        if (!Same(p0, p1) && Build({centre, p0}, {centre, p1}, p0, p1, true, dimR,
+                                   GeoDistance(&m_extStart, &centre), m_circle.r)) {
+          lists.ClearPickedLines(true);
+          lists.circles.Clear(true);
+          ClearMarks();
+          step = 1;
+        }
+      }
+    }
+  } else if (event == kEventBack) {
+    if (step <= 1) {
+      UndoLastBuild();
+    } else if (step == 2) {
+      lists.circles.Clear(true);
+      step = 1;
+    } else if (step == 3 || step == 4) {
+      RemoveLastMark();
+      --step;
+    } else {
+      lists.ClearPickedLines(true);
+      step = 4;
+    }
+  }
+  PromptArcLength();
+}
+
+void AngleDimCommands::StepArcLengthDimensionSpaced(int event) {
+  int& step = StepRef();
+  PickLists& lists = m_sel.lists;
+  const tagBPOINT click = m_engine.State().clickPoint;
+  const tagBPOINT centre{m_circle.cx, m_circle.cy};
+  if (event == kEventPoint) {
+    TakeOptions();
+    if (step <= 1) {
+      tagBCIRC c;
+      const int i = PickCircleAt(click, &c);
+      if (i >= 0) {
+        lists.ClearPickedLines(true);
+        lists.circles.Clear(true);
+        lists.AddPickedCircle(FIG_CIRCLE, i, c);
+        m_circle = c;
+        step = 2;
+      }
+    } else {
+      tagBPOINT p;
+      Snapped(&p);
+      const DimBuildSettings s = CurrentSettings();
+      const double dimR = m_circle.r + s.Length[2] + s.Length[1];
+      if (step == 2) {
+        if (!Same(p, centre)) {
+          m_arcStart = p;
+          lists.AddPickedTempLine({centre, Polar(centre, GeoAngleTo(&centre, &p), dimR)});
+          step = 3;
+        }
+      } else if (!Same(p, centre)) {
+        const tagBPOINT p0 = Polar(centre, GeoAngleTo(&centre, &m_arcStart), dimR);
+        const tagBPOINT p1 = Polar(centre, GeoAngleTo(&centre, &p), dimR);
+        if (!Same(p0, p1) &&
+            Build({centre, p0}, {centre, p1}, p0, p1, true, dimR, dimR - s.Length[1], m_circle.r)) {
+          lists.ClearPickedLines(true);
+          lists.circles.Clear(true);
+          step = 1;
+        }
+      }
+    }
+  } else if (event == kEventBack) {
+    if (step <= 1) {
+      UndoLastBuild();
+    } else if (step == 2) {
+      lists.circles.Clear(true);
+      step = 1;
+    } else {
+      lists.ClearPickedLines(true);
+      step = 2;
+    }
+  }
+  PromptArcLengthSpaced();
+}
+
+}  // namespace tv

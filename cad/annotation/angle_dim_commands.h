@@ -1,0 +1,81 @@
+#pragma once
+// The angular and arc-length dimension commands: "角度寸法" between two
+// picked lines (measured counter-clockwise from the first pick to the
+// second), by a centre and two points, with extension lines from a picked
+// start position or of fixed lengths, and "円周寸法" along a circle or arc
+// (its value always a separate text), with picked or fixed extension
+// lines.  Each build is one undo step; a step back at the first step takes
+// the last build of the command back.
+//
+//   AngleDimCommands angles(engine, snap, selection);
+//   angles.Register(docCommands);
+
+#include <cstddef>
+#include <vector>
+
+#include "cad/annotation/dim_command_set.h"
+
+namespace tv {
+
+class CommandMap;
+
+class AngleDimCommands : public DimCommandSet {
+ public:
+  AngleDimCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection);
+
+  std::size_t Register(CommandMap& docMap);
+  static const std::vector<int>& CommandIds();
+
+  // The cursor's path while a command waits for the end point of 33222:
+  // the side to which it first leaves the ray centre-start decides the
+  // sense.
+  void TrackCursor(const tagBPOINT& p);
+
+ private:
+  void OnAngleDimension();
+  void OnAngleDimensionByPoints();
+  void OnAngleExtensionDimension();
+  void OnAngleExtensionDimensionSpaced();
+  void OnArcLengthDimension();
+  void OnArcLengthDimensionSpaced();
+  void StepAngleDimension(int event);
+  void StepAngleDimensionByPoints(int event);
+  void StepAngleExtensionDimension(int event);
+  void StepAngleExtensionDimensionSpaced(int event);
+  void StepArcLengthDimension(int event);
+  void StepArcLengthDimensionSpaced(int event);
+
+  void PromptAngle();
+  void PromptByPoints();
+  void PromptExtension();
+  void PromptArcLength();
+  void PromptArcLengthSpaced();
+
+  // Builds from two lines leaving the centre (their first points) through
+  // the two measured points; ext: with extension lines from the start
+  // distance s up to the arc distance a; arcRadius > 0: an arc-length
+  // dimension along that radius.  True when something was built.
+  bool Build(const tagBLINE& l0, const tagBLINE& l1, const tagBPOINT& p0, const tagBPOINT& p1,
+             bool ext, double a, double s, double arcRadius);
+  // A line picked at p (mask of lines): its index and geometry, else -1.
+  int PickLineAt(const tagBPOINT& p, tagBLINE* line);
+  int PickCircleAt(const tagBPOINT& p, tagBCIRC* circ);
+
+  // 33222: centre, start, and the sense the cursor showed (0 unseen, 1
+  // counter-clockwise, -1 clockwise).
+  tagBPOINT m_centre{};
+  tagBPOINT m_start{};
+  int m_sense = 0;
+  // 33142/33143: the picked circle.
+  tagBCIRC m_circle{};
+  // 33354 and 33142: the extension start and the dimension-arc position.
+  tagBPOINT m_extStart{};
+  tagBPOINT m_arcPos{};
+  // Lines of 33354/33355: the first line and the click on it.
+  tagBLINE m_line0{};
+  tagBPOINT m_pick0{};
+  int m_line0Index = -1;
+  tagBPOINT m_arcStart{};
+};
+
+}  // namespace tv

@@ -1,0 +1,48 @@
+#include "cad/annotation/dim_command_set.h"
+
+#include "cad/engine/command_engine.h"
+#include "cad/engine/engine_host.h"
+#include "cad/engine/selection.h"
+#include "cad/model/draw_doc.h"
+
+namespace tv {
+
+void DimCommandSet::PrepareEnv(DimBuildEnv& env) {
+  env.picks = &m_sel.lists;
+  env.settings = DimBuildSettingsFromConfig();
+  env.axisAngle = AxisAngle();
+  env.ctrlDown = [this] { return m_engine.Host().IsKeyDown(kKeyControl); };
+  if (m_hooks.prepareEnv) m_hooks.prepareEnv(env);
+}
+
+DimBuildSettings DimCommandSet::CurrentSettings() {
+  DimBuildEnv env(Doc());
+  PrepareEnv(env);
+  return env.settings;
+}
+
+bool DimCommandSet::Begin(int command, int prompt, int cursor) {
+  if (!StartCommand(command)) return false;
+  m_engine.SetCommandPrompt(prompt, 0, 0, cursor, 0);
+  ShowCommandStrip(command);
+  return true;
+}
+
+void DimCommandSet::Prompt(int prompt, int cursor, int param) {
+  m_engine.SetCommandPrompt(prompt, 0, 0, cursor, param);
+}
+
+bool DimCommandSet::UndoLastBuild() {
+  CDrawDoc& d = Doc();
+  if (d.UndoStepCounter() <= m_engine.State().undoMark) return false;
+  UndoLast();
+  return true;
+}
+
+void DimCommandSet::CtrlHint(int kind, bool on) {
+  DimBuildEnv env(Doc());
+  PrepareEnv(env);
+  DimArrowCtrlHint(env, kind, on);
+}
+
+}  // namespace tv

@@ -1,0 +1,53 @@
+#pragma once
+// The base of the dimension, leader and arrow command families: a
+// CommandSet that also makes the builders' environment (dim_builders.h) for
+// each build and takes back the last build of the running command.
+//
+// A build reads the program's dimension settings (dim_settings.h) and the
+// Ctrl key of the engine's host; the program plugs in the text format, the
+// notes and the figure rows through DimFamilyHooks::prepareEnv.
+
+#include <functional>
+
+#include "cad/annotation/dim_builders.h"
+#include "cad/commands/command_set.h"
+
+namespace tv {
+
+struct DimFamilyHooks {
+  // The option bar's current texts into the option values.
+  std::function<void()> takeOptions;
+  // Completes a new environment (after the settings and the Ctrl state):
+  // notes, text format, figure rows.
+  std::function<void(DimBuildEnv&)> prepareEnv;
+};
+
+class DimCommandSet : public CommandSet {
+ public:
+  DimFamilyHooks& Hooks() { return m_hooks; }
+
+ protected:
+  DimCommandSet(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
+      : CommandSet(engine, snap, selection) {}
+
+  void TakeOptions() {
+    if (m_hooks.takeOptions) m_hooks.takeOptions();
+  }
+  // An environment over the document and its pick lists, prepared by the
+  // hook.
+  void PrepareEnv(DimBuildEnv& env);
+  // The settings a build would read now.
+  DimBuildSettings CurrentSettings();
+  // Starts the command with its strip and prompt; false when refused.
+  bool Begin(int command, int prompt, int cursor);
+  void Prompt(int prompt, int cursor, int param = 0);
+  // Takes back the document's current undo step when it was made after the
+  // command began (the last build of this command); true when it did.
+  bool UndoLastBuild();
+  // The Ctrl hint for an arrowhead kind (on at the step before a build).
+  void CtrlHint(int kind, bool on);
+
+  DimFamilyHooks m_hooks;
+};
+
+}  // namespace tv

@@ -1,0 +1,294 @@
+// The angular and arc-length dimension commands in the harness: the steps
+// and what a refused pick leaves.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cad/annotation/angle_dim_commands.h"
+#include "cad/engine/option_readback.h"
+#include "cad/res/command_router.h"
+#include "cad/session/draw_session.h"
+#include "tests/cad/commands/command_fixture.h"
+
+namespace tv {
+namespace {
+
+using cmdtest::CommandFixture;
+
+struct AngleFixture : CommandFixture {
+  AngleDimCommands& angles = *s.angleDimCommands;
+  OptionValues savedOptions = ProgramOptionValues();
+  AngleFixture() {
+    Route(angles);
+    ProgramOptionValues().bAngleDimExtLine = 0;
+    ProgramOptionValues().nAngleDimTarget = 0;
+    ProgramOptionValues().bExtLineSpacing = 0;
+  }
+  ~AngleFixture() { ProgramOptionValues() = savedOptions; }
+};
+
+TEST(AngleDimCommand, ParallelLinesBuildNothingAndReturnToStepOne) {
+  AngleFixture f;
+  f.Line(0, 0, 100, 0);
+  f.Line(0, 20, 100, 20);
+  const cmdtest::Snapshot before = f.Snap();
+  f.cmd(ID_ANGLE_DIMENSION);
+  EXPECT_EQ(f.prompt(), 501);
+  f.click(50, 0);
+  EXPECT_EQ(f.step(), 2);
+  f.click(50, 20);
+  EXPECT_EQ(f.step(), 1);
+  EXPECT_EQ(f.doc.m_AngDims.Count(), 0);
+  EXPECT_TRUE(f.Snap() == before);
+  EXPECT_TRUE(f.s.selection.lists.marks.empty());
+  f.end();
+}
+
+TEST(AngleDimCommand, OptionsChooseTheVariant) {
+  struct Case {
+    int extLine, byPoints, spaced, command, prompt;
+  };
+  for (const Case& c :
+       {Case{0, 0, 0, ID_ANGLE_DIMENSION, 501}, Case{0, 1, 0, ID_ANGLE_DIMENSION_BY_POINTS, 766},
+        Case{1, 0, 0, ID_ANGLE_EXTENSION_DIMENSION, 823},
+        Case{1, 1, 1, ID_ANGLE_EXTENSION_DIMENSION_SPACED, 825}}) {
+    AngleFixture f;
+    ProgramOptionValues().bAngleDimExtLine = c.extLine;
+    ProgramOptionValues().nAngleDimTarget = c.byPoints;
+    ProgramOptionValues().bExtLineSpacing = c.spaced;
+    f.cmd(ID_ANGLE_DIMENSION);
+    EXPECT_EQ(f.engine.nCommand, c.command);
+    EXPECT_EQ(f.prompt(), c.prompt);
+    f.end();
+  }
+}
+
+TEST(AngleDimByPoints, AnEndEqualToTheStartOrCentreIsIgnored) {
+  AngleFixture f;
+  f.cmd(ID_ANGLE_DIMENSION_BY_POINTS);
+  f.click(0, 0);
+  f.click(0, 0);  // the start may not be the centre
+  EXPECT_EQ(f.step(), 2);
+  EXPECT_EQ(f.prompt(), 767);
+  f.click(10, 0);
+  EXPECT_EQ(f.step(), 3);
+  EXPECT_EQ(f.prompt(), 768);
+  f.click(10, 0);
+  f.click(0, 0);
+  EXPECT_EQ(f.step(), 3);
+  EXPECT_EQ(f.doc.m_AngDims.Count(), 0);
+  f.back();
+  EXPECT_EQ(f.step(), 2);
+  f.end();
+}
+
+TEST(ArcLengthDimension, StepsAskCircleStartPositionsAndEnds) {
+  AngleFixture f;
+  f.Arc(0, 0, 10, 0, 180);
+  f.cmd(ID_ARC_LENGTH_DIMENSION);
+  EXPECT_EQ(f.prompt(), 652);
+  f.click(0, 10);
+  EXPECT_EQ(f.prompt(), 653);
+  f.click(0, 12);
+  EXPECT_EQ(f.prompt(), 654);
+  f.click(0, 12);  // the same as the extension start: refused
+  EXPECT_EQ(f.prompt(), 654);
+  f.click(0, 20);
+  EXPECT_EQ(f.prompt(), 655);
+  f.click(10, 0);
+  EXPECT_EQ(f.prompt(), 656);
+  f.back();
+  EXPECT_EQ(f.prompt(), 655);
+  f.end();
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// The live records of a store, as (index, state) pairs.
+template <class Store>
+std::vector<std::pair<int, int>> Live(const Store& store) {
+  std::vector<std::pair<int, int>> v;
+  for (int i = 0; i < store.Count(); ++i)
+    if (store[i].head.state >= 0) v.emplace_back(i, store[i].head.state);
+  return v;
+}
+
+TEST(AngleDimCommand, MeasuresCounterClockwiseFromTheFirstPick) {
+  struct Case {
+    const char* name;
+    tagBPOINT first, second;
+    double sweep;
+  };
+  for (const Case& c : {Case{"CounterClockwise", {50, 0}, {50, 50}, 45},
+                        Case{"Clockwise", {50, 50}, {50, 0}, 315}}) {
+    AngleFixture f;
+    f.Line(0, 0, 100, 0);
+    f.Line(0, 0, 100, 100);
+    f.cmd(ID_ANGLE_DIMENSION);
+    f.click(c.first.x, c.first.y);
+    f.click(c.second.x, c.second.y);
+    ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u) << c.name;
+    const tagFIGANGDIM& d = f.doc.m_AngDims[0];
+    EXPECT_NEAR(d.dimArc.sweep, c.sweep, 1e-6) << c.name;
+    // The degree sign is the half-width "ﾟ" (CP932 0xDF).
+    EXPECT_EQ(d.value.value_or(""), c.sweep == 45 ? "45\xDF" : "315\xDF") << c.name;
+    EXPECT_EQ(f.step(), 3) << c.name;
+    f.end();
+  }
+}
+
+TEST(AngleDimCommand, BackAfterABuildTakesItBackAndRedoBringsItAgain) {
+  AngleFixture f;
+  f.Line(0, 0, 100, 0);
+  f.Line(0, 0, 0, 100);
+  const auto before = Live(f.doc.m_AngDims);
+  f.cmd(ID_ANGLE_DIMENSION);
+  f.click(50, 0);
+  f.click(0, 50);
+  ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+  const auto built = Live(f.doc.m_AngDims);
+  f.back();  // step 3: the build goes, the first line is offered again
+  EXPECT_EQ(Live(f.doc.m_AngDims), before);
+  EXPECT_EQ(f.step(), 2);
+  f.click(0, 50);
+  ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+  f.end();
+  f.doc.OnEditUndo();
+  EXPECT_EQ(Live(f.doc.m_AngDims), before);
+  f.doc.OnEditRedo();
+  EXPECT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+}
+
+TEST(ArcLengthDimension, KeepsItsValueAsASeparateTextWithNote837) {
+  AngleFixture f;
+  f.Arc(0, 0, 10, 0, 180);
+  f.cmd(ID_ARC_LENGTH_DIMENSION);
+  f.click(0, 10);  // the arc
+  f.click(0, 12);  // extension start
+  f.click(0, 20);  // dimension arc position: radius 20
+  f.click(10, 0);  // from 0 degrees
+  f.click(0, 10);  // to 90 degrees
+  ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+  const tagFIGANGDIM& d = f.doc.m_AngDims[0];
+  EXPECT_EQ(d.textKind, DIM_TEXT_NONE);
+  EXPECT_NEAR(d.dimArc.r, 20, 1e-6);
+  int texts = 0;
+  std::string shown;
+  for (int i = 0; i < f.doc.m_Texts.Count(); ++i)
+    if (f.doc.m_Texts[i].head.state >= 0) {
+      ++texts;
+      shown = f.doc.m_Texts[i].attr.text.value_or("");
+    }
+  EXPECT_EQ(texts, 1);
+  // The length along the picked circle (radius 10), not the dimension arc.
+  EXPECT_EQ(shown.substr(0, 2), "16");
+  const std::string note = f.doc.LoadString(837);
+  EXPECT_TRUE(std::find(f.status.notes.begin(), f.status.notes.end(),
+                        note.substr(0, note.find('\n'))) != f.status.notes.end());
+  EXPECT_EQ(f.step(), 1);
+  f.back();
+  EXPECT_TRUE(Live(f.doc.m_AngDims).empty());
+  f.end();
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(AngleDimByPoints, TheCursorsFirstSideChoosesTheSense) {
+  struct Case {
+    const char* name;
+    tagBPOINT moveTo;  // where the cursor goes after the start
+    bool move;
+    double sweep;
+  };
+  // Centre (0,0), start (10,0), end (0,10): counter-clockwise 90, clockwise
+  // 270 (from the end to the start).
+  for (const Case& c :
+       {Case{"LeftIsCounterClockwise", {10, 5}, true, 90},
+        Case{"RightIsClockwise", {10, -5}, true, 270}, Case{"NoMoveIsClockwise", {}, false, 270}}) {
+    AngleFixture f;
+    f.cmd(ID_ANGLE_DIMENSION_BY_POINTS);
+    f.click(0, 0);
+    f.click(10, 0);
+    if (c.move) f.h.move(c.moveTo.x, c.moveTo.y);
+    f.click(0, 10);
+    ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u) << c.name;
+    EXPECT_NEAR(f.doc.m_AngDims[0].dimArc.sweep, c.sweep, 1e-6) << c.name;
+    EXPECT_NEAR(f.doc.m_AngDims[0].dimArc.r, 10, 1e-6) << c.name;
+    EXPECT_EQ(f.step(), 1);
+    // A step back right after the build offers the end again.
+    f.back();
+    EXPECT_TRUE(Live(f.doc.m_AngDims).empty()) << c.name;
+    EXPECT_EQ(f.step(), 3) << c.name;
+    f.end();
+  }
+}
+
+TEST(AngleDimWiring, TheProgramsSessionReachesEveryDimensionCommand) {
+  ProgramSettings settings;
+  EngineHost host;
+  DrawSession s({host, settings});
+  for (int id : AngleDimCommands::CommandIds())
+    EXPECT_TRUE(s.docCommands.Covers(static_cast<unsigned>(id))) << id;
+  for (int id :
+       {ID_LEADER, ID_BALLOON, ID_LEADER_CONTINUOUS, ID_BALLOON_CONTINUOUS, ID_ARROW_LINE,
+        ID_ARROW_AT_END_POINT, ID_DIAMETER_DIMENSION_AT_ANGLE, ID_RADIUS_DIMENSION_AT_ANGLE,
+        ID_RADIUS_DIMENSION, ID_DIAMETER_DIMENSION, ID_POINT_SETTINGS})
+    EXPECT_TRUE(s.docCommands.Covers(static_cast<unsigned>(id))) << id;
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(AngleExtensionDimension, PickedAndFixedExtensionLines) {
+  struct Case {
+    const char* name;
+    int spaced;
+    std::vector<tagBPOINT> clicks;
+    double radius;
+    double extFrom;  // distance of the extension lines' object side from the corner
+  };
+  // Lines from the corner (0,0) along x (100 long) and y (60 long).  The
+  // fixed variant: radius = 30 + 50 + 100, extension lines from 180 - 50.
+  for (const Case& c : {Case{"Picked",
+                             0,
+                             {{7, 7}, {30, 30}, {50, 0}, {0, 50}},
+                             std::hypot(30.0, 30.0),
+                             std::hypot(7.0, 7.0)},
+                        Case{"Fixed", 1, {{50, 0}, {0, 50}}, 180, 130}}) {
+    AngleFixture f;
+    ProgramOptionValues().bAngleDimExtLine = 1;
+    ProgramOptionValues().bExtLineSpacing = c.spaced;
+    f.Line(0, 0, 100, 0);
+    f.Line(0, 0, 0, 60);
+    f.cmd(ID_ANGLE_DIMENSION);
+    for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
+    ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u) << c.name;
+    const tagFIGANGDIM& d = f.doc.m_AngDims[0];
+    EXPECT_NEAR(d.dimArc.r, c.radius, 1e-6) << c.name;
+    EXPECT_NEAR(d.dimArc.sweep, 90, 1e-6) << c.name;
+    EXPECT_EQ(d.extShown[0], 1) << c.name;
+    const tagBPOINT a = d.extLine[0].p1;
+    const tagBPOINT b = d.extLine[1].p1;
+    EXPECT_NEAR(std::hypot(a.x, a.y), c.extFrom, 1e-6) << c.name;
+    EXPECT_NEAR(std::hypot(b.x, b.y), c.extFrom, 1e-6) << c.name;
+    EXPECT_EQ(f.step(), 1) << c.name;
+    f.back();
+    EXPECT_TRUE(Live(f.doc.m_AngDims).empty()) << c.name;
+    f.end();
+  }
+}
+
+}  // namespace
+}  // namespace tv
