@@ -23,11 +23,13 @@ CW_DIM_DUMP=$work/dims.txt "$bench" --benchmark_filter='BM_DimensionRedrawImage'
   --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$work/ours.json" 2>/dev/null
 
-/usr/bin/python3 - "$work" <<'PY'
-import json, os, subprocess, sys, time
+/usr/bin/python3 - "$work" "$root/bench/render" <<'PY'
+import json, sys
 import ezdxf
 
 work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from librecad_peer import report, time_dxf2pdf
 doc = ezdxf.new("R2010", setup=True)
 msp = doc.modelspace()
 with open(f"{work}/dims.txt", encoding="ascii", errors="replace") as f:
@@ -48,31 +50,6 @@ with open(f"{work}/ours.json", encoding="utf-8") as f:
     mine = next(b["real_time"] for b in json.load(f)["benchmarks"]
                 if b.get("aggregate_name") == "median")  # ms
 
-best, failure = None, None
-pdf = f"{work}/dims.pdf"
-for _ in range(3):
-    if os.path.exists(pdf):
-        os.remove(pdf)
-    t0 = time.perf_counter()
-    try:
-        done = subprocess.run(["librecad", "dxf2pdf", "-a", "-o", pdf, f"{work}/dims.dxf"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=600)
-    except subprocess.TimeoutExpired:
-        failure = "no result within 600 s"
-        break
-    t = (time.perf_counter() - t0) * 1000
-    if not (os.path.exists(pdf) and os.path.getsize(pdf) > 0):
-        failure = f"exit status {done.returncode}, no PDF after {t:.0f} ms"
-        break
-    if done.returncode != 0:
-        failure = f"exit status {done.returncode} after writing the PDF"
-    best = t if best is None else min(best, t)
-    if failure:
-        break
-if best is None:
-    print(f"dimensions   ours {mine:8.1f} ms   LibreCAD dxf2pdf FAILED: {failure}; no ratio")
-else:
-    said = f"   (LibreCAD: {failure})" if failure else ""
-    print(f"dimensions   ours {mine:8.1f} ms   LibreCAD dxf2pdf {best:8.1f} ms   "
-          f"ours/theirs {mine / best:.4f}{said}")
+best, failure = time_dxf2pdf(f"{work}/dims.dxf", f"{work}/dims.pdf")
+print(report("dimensions", mine / 1000.0, best, failure))
 PY

@@ -24,11 +24,13 @@ CW_TEXT_DUMP=$work/texts.txt "$bench" --benchmark_filter='BM_TextRedrawImage/1$'
   --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$work/ours.json" 2>/dev/null
 
-/usr/bin/python3 - "$work" <<'PY'
-import json, os, subprocess, sys, time
+/usr/bin/python3 - "$work" "$root/bench/render" <<'PY'
+import json, sys
 import ezdxf
 
 work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from librecad_peer import report, time_dxf2pdf
 doc = ezdxf.new("R2010")
 doc.styles.new("IPAGOTHIC", dxfattribs={"font": "ipag.ttf"})
 msp = doc.modelspace()
@@ -45,36 +47,6 @@ with open(f"{work}/ours.json", encoding="utf-8") as f:
     mine = next(b["real_time"] for b in json.load(f)["benchmarks"]
                 if b.get("aggregate_name") == "median")  # ms
 
-best, failure = None, None
-pdf = f"{work}/texts.pdf"
-for _ in range(3):
-    if os.path.exists(pdf):
-        os.remove(pdf)
-    t0 = time.perf_counter()
-    try:
-        done = subprocess.run(["librecad", "dxf2pdf", "-a", "-o", pdf, f"{work}/texts.dxf"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=600)
-    except subprocess.TimeoutExpired:
-        failure = "no result within 600 s"
-        break
-    t = (time.perf_counter() - t0) * 1000
-    written = os.path.exists(pdf) and os.path.getsize(pdf) > 0
-    said = done.stderr.decode("utf-8", "replace").strip().splitlines()
-    said = f"; its last message: {said[-1][:120]}" if said else ""
-    if not written:
-        failure = f"exit status {done.returncode}, no PDF after {t:.0f} ms{said}"
-        break
-    if done.returncode != 0:
-        # The PDF is there, the program failed after writing it (a crash at
-        # exit): the time counts, the failure is said.
-        failure = f"exit status {done.returncode} after writing the PDF"
-    best = t if best is None else min(best, t)
-    if failure:
-        break
-if best is None:
-    print(f"texts   ours {mine:8.1f} ms   LibreCAD dxf2pdf FAILED: {failure}; no ratio")
-else:
-    said = f"   (LibreCAD: {failure})" if failure else ""
-    print(f"texts   ours {mine:8.1f} ms   LibreCAD dxf2pdf {best:8.1f} ms   "
-          f"ours/theirs {mine / best:.4f}{said}")
+best, failure = time_dxf2pdf(f"{work}/texts.dxf", f"{work}/texts.pdf")
+print(report("texts", mine / 1000.0, best, failure))
 PY

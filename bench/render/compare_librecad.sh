@@ -22,11 +22,13 @@ export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work
 CW_RENDER_DUMP=$work/drawing.txt "$bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$work/ours.json" 2>/dev/null
 
-/usr/bin/python3 - "$work" <<'PY'
-import json, os, signal, subprocess, sys, time
+/usr/bin/python3 - "$work" "$root/bench/render" <<'PY'
+import json, sys
 import ezdxf
 
 work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from librecad_peer import report, time_dxf2pdf
 for dashed in (False, True):
     doc = ezdxf.new("R2010", setup=True)
     msp = doc.modelspace()
@@ -53,40 +55,6 @@ with open(f"{work}/ours.json", encoding="utf-8") as f:
             ours[b["run_name"]] = b["real_time"] / 1000.0  # ms -> s
 
 for name, bench in (("solid", "BM_RedrawSolid"), ("dashed", "BM_RedrawLineTypes")):
-    best = None
-    failure = None
-    pdf = f"{work}/{name}.pdf"
-    for _ in range(3):
-        if os.path.exists(pdf):
-            os.remove(pdf)
-        t0 = time.perf_counter()
-        try:
-            done = subprocess.run(["librecad", "dxf2pdf", "-a", "-o", pdf, f"{work}/{name}.dxf"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=600)
-        except subprocess.TimeoutExpired:
-            failure = "no result within 600 s"
-            break
-        t = time.perf_counter() - t0
-        said = done.stderr.decode("utf-8", "replace").strip().splitlines()
-        said = f"; its last message: {said[-1][:120]}" if said else ""
-        if done.returncode < 0:
-            try:
-                sig = signal.Signals(-done.returncode).name
-            except ValueError:
-                sig = f"signal {-done.returncode}"
-            failure = f"crashed ({sig}) after {t:.1f} s{said}"
-            break
-        if done.returncode != 0:
-            failure = f"exit status {done.returncode} after {t:.1f} s{said}"
-            break
-        if not os.path.exists(pdf) or os.path.getsize(pdf) == 0:
-            failure = f"exit status 0 but no PDF written after {t:.1f} s{said}"
-            break
-        best = t if best is None else min(best, t)
-    mine = ours[bench]
-    if best is None:
-        print(f"{name:7s} ours {mine * 1000:8.1f} ms   LibreCAD dxf2pdf FAILED: {failure}; no ratio")
-    else:
-        print(f"{name:7s} ours {mine * 1000:8.1f} ms   LibreCAD dxf2pdf {best * 1000:8.1f} ms   "
-              f"ours/theirs {mine / best:.3f}")
+    best, failure = time_dxf2pdf(f"{work}/{name}.dxf", f"{work}/{name}.pdf")
+    print(report(name, ours[bench], best, failure))
 PY
