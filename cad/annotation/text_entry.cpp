@@ -30,6 +30,8 @@ namespace {
 
 // The input-method state remembered when the last entry dialog closed.
 std::optional<bool> s_imeAtLastClose;
+// An entry dialog opened since the last key down in the view.
+bool s_entryOpenedSinceKeyDown = false;
 
 void Message(const std::string& textCp932) {
   if (TextEntry().message) TextEntry().message(textCp932);
@@ -205,6 +207,7 @@ void ImeSetOpen(TextImeWindow* window, bool open) {
 }
 
 void ImeRestoreForTextEntry(TextImeWindow* window) {
+  s_entryOpenedSinceKeyDown = true;
   TextImeWindow* w = window ? window : TextEntry().mainIme;
   const bool open = s_imeAtLastClose ? *s_imeAtLastClose : TextEntry().bImeAtTextEntry != 0;
   ImeSetOpen(w, open);
@@ -225,6 +228,17 @@ void TextImeResetOnKeyUp(TextImeWindow* window) {
   ImeSetOpen(window, false);
   ImeSetOpen(window, true);
   g_ImeOpenAtKeyDown = 0;
+}
+
+void TextImeOnViewKeyDown(bool ctrlOrAltHeld) {
+  s_entryOpenedSinceKeyDown = false;
+  TextImeNoteOpenOnKeyDown(TextEntry().mainIme, ctrlOrAltHeld);
+}
+
+void TextImeOnViewKeyUp() {
+  if (!s_entryOpenedSinceKeyDown) return;
+  s_entryOpenedSinceKeyDown = false;
+  TextImeResetOnKeyUp(TextEntry().mainIme);
 }
 
 // ---- live preview ----------------------------------------------------------------------------

@@ -25,8 +25,10 @@
 #include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_format_commands.h"
 #include "cad/annotation/text_place_commands.h"
+#include "cad/annotation/text_preview_display.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/option_bar_model.h"
+#include "cad/engine/option_readback.h"
 #include "cad/layers/attr_current.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
@@ -637,6 +639,12 @@ bool CMainFrame::OnCreateClient() {
       te.recentWordFiles.clear();
       if (RecentFileList* l = S.recent.GetKeyedRecentList(258))
         for (int i = 0; i < l->GetSize(); ++i) te.recentWordFiles.push_back((*l)[i]);
+      // The live preview: the typed text's frame at the view's cursor, measured
+      // with the defaults the text command places with.
+      te.previewParams = [view] {
+        return TextPreviewDefaults(view->Session().doc, ProgramOptionValues());
+      };
+      te.showPreview = [view](const TextPreviewFrame* f) { view->ShowTextPreview(f); };
       te.wordSettingsChanged = [&S] {
         S.values.papers.Word_File = TextEntry().wordFile;
         if (!TextEntry().wordFile.empty()) S.recent.RecentListAdd(258, TextEntry().wordFile);

@@ -203,6 +203,8 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
   };
   mouse_.SetSnapEngine(&session_->snap);
   mouse_.SetDragDisplay(&session_->drag);
+  textPreview_.SetContext(&dc_);
+  textPreview_.SetDevice(&backingDevice_);
   // The axis angle lives in the view's context; its dialog and the
   // selection filter's dialog open over the view.
   DrawSession& s = *session_;
@@ -392,6 +394,7 @@ double CDrawView::RedrawBacking() {
   }
   // The rubber band goes back on the new picture.
   s.drag.OnPictureRedrawn();
+  textPreview_.OnPictureRedrawn();
   backingDevice_.Flush();
   stale_ = false;
   return t.nsecsElapsed() / 1e6;
@@ -489,6 +492,11 @@ bool CDrawView::BeginEngineDraw() {
 
 void CDrawView::EndEngineDraw() {
   if (engineDrawDepth_ > 0) --engineDrawDepth_;
+  FlushEngineDraw();
+}
+
+void CDrawView::ShowTextPreview(const TextPreviewFrame* frame) {
+  textPreview_.Show(frame, DcDeviceToWorld(&dc_, {mouse_.lastX, mouse_.lastY}));
   FlushEngineDraw();
 }
 
@@ -777,6 +785,7 @@ void CDrawView::DispatchViewKey(const KeyAction& a) {
 }
 
 void CDrawView::CanvasKeyPress(QKeyEvent* e) {
+  TextImeOnViewKeyDown((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0);
   const int vk = VirtualKeyOf(e->key());
   if (vk == 0) {
     e->ignore();
@@ -816,6 +825,7 @@ void CDrawView::CanvasKeyPress(QKeyEvent* e) {
 }
 
 void CDrawView::CanvasKeyRelease(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) TextImeOnViewKeyUp();
   if (!e->isAutoRepeat()) ctrlLetter_.KeyUp();
   e->ignore();
 }
