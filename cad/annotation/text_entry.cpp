@@ -30,8 +30,6 @@ namespace {
 
 // The input-method state remembered when the last entry dialog closed.
 std::optional<bool> s_imeAtLastClose;
-// An entry dialog opened since the last key down in the view.
-bool s_entryOpenedSinceKeyDown = false;
 
 void Message(const std::string& textCp932) {
   if (TextEntry().message) TextEntry().message(textCp932);
@@ -207,7 +205,6 @@ void ImeSetOpen(TextImeWindow* window, bool open) {
 }
 
 void ImeRestoreForTextEntry(TextImeWindow* window) {
-  s_entryOpenedSinceKeyDown = true;
   TextImeWindow* w = window ? window : TextEntry().mainIme;
   const bool open = s_imeAtLastClose ? *s_imeAtLastClose : TextEntry().bImeAtTextEntry != 0;
   ImeSetOpen(w, open);
@@ -230,15 +227,13 @@ void TextImeResetOnKeyUp(TextImeWindow* window) {
   g_ImeOpenAtKeyDown = 0;
 }
 
-void TextImeOnViewKeyDown(bool ctrlOrAltHeld) {
-  s_entryOpenedSinceKeyDown = false;
-  TextImeNoteOpenOnKeyDown(TextEntry().mainIme, ctrlOrAltHeld);
+void TextImeOnViewKeyDown(bool ctrlOrAltHeld, bool handled) {
+  if (handled) g_ImeOpenAtKeyDown = 0;
+  else TextImeNoteOpenOnKeyDown(TextEntry().mainIme, ctrlOrAltHeld);
 }
 
 void TextImeOnViewKeyUp() {
-  if (!s_entryOpenedSinceKeyDown) return;
-  s_entryOpenedSinceKeyDown = false;
-  TextImeResetOnKeyUp(TextEntry().mainIme);
+  if (g_ImeOpenAtKeyDown) TextImeResetOnKeyUp(TextEntry().mainIme);
 }
 
 // ---- live preview ----------------------------------------------------------------------------

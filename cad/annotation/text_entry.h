@@ -86,10 +86,11 @@ void TextImeNoteOpenOnKeyDown(TextImeWindow* window, bool ctrlOrAltHeld);
 // Key up that started a text entry: the input method is closed and opened
 // again, and the note cleared.
 void TextImeResetOnKeyUp(TextImeWindow* window);
-// The view's and the command tree's key events: a key down notes the main
-// window's input method (TextEntry().mainIme); the key up of a key during
-// which an entry dialog opened resets it.
-void TextImeOnViewKeyDown(bool ctrlOrAltHeld);
+// The view's and the command tree's key events: a key down the key
+// dispatcher did not take notes the main window's input method
+// (TextEntry().mainIme), one it took clears the note; a key up after a key
+// down noted open resets the input method.
+void TextImeOnViewKeyDown(bool ctrlOrAltHeld, bool handled);
 void TextImeOnViewKeyUp();
 
 // ---- live preview ----------------------------------------------------------------------------

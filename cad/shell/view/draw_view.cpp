@@ -785,14 +785,16 @@ void CDrawView::DispatchViewKey(const KeyAction& a) {
 }
 
 void CDrawView::CanvasKeyPress(QKeyEvent* e) {
-  TextImeOnViewKeyDown((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0);
+  const bool ctrlOrAlt = (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0;
   const int vk = VirtualKeyOf(e->key());
   if (vk == 0) {
+    TextImeOnViewKeyDown(ctrlOrAlt, false);
     e->ignore();
     return;
   }
   int cmd = 0;
   if (ctrlLetter_.KeyDown(vk, e->isAutoRepeat() ? 1u : 0u, &cmd)) {
+    TextImeOnViewKeyDown(ctrlOrAlt, true);
     DispatchViewKey({KeyTarget::MainWindow, cmd});
     return;
   }
@@ -806,6 +808,8 @@ void CDrawView::CanvasKeyPress(QKeyEvent* e) {
   k.spaceKey = config_.mouse.spaceKey;
   k.swapPageKeys = config_.mouse.swapPageKeys;
   const KeyAction a = DispatchKey(vk, k);
+  // A key the dispatcher takes clears the input-method note.
+  TextImeOnViewKeyDown(ctrlOrAlt, a.target != KeyTarget::None);
   if (a.target == KeyTarget::DigitKey) {
     if (!digitKey || !digitKey(vk)) e->ignore();
     return;

@@ -72,7 +72,7 @@ void CommandPane::UpdateCommandState(const CommandRouter& router) {
 }
 
 void CommandPane::keyPressEvent(QKeyEvent* e) {
-  TextImeOnViewKeyDown((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0);
+  TextImeOnViewKeyDown((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0, false);
   QTreeWidget::keyPressEvent(e);
 }
 

@@ -74,36 +74,39 @@ TEST(TextEntryView, KeysOfViewAndCommandTreeNoteAndResetTheInputMethod) {
   auto* tree = new CommandPane(nullptr, 0, p.top.get());
   tree->show();
   Spin(10);
+  struct Case {
+    bool open;
+    Qt::KeyboardModifiers mods;
+    int noted;
+    std::vector<bool> resets;  // what the key up does to the input method
+  };
+  // A key the view's dispatcher does not take.
+  const Case cases[] = {
+      {true, Qt::NoModifier, 1, {false, true}},
+      {true, Qt::ControlModifier, 0, {}},
+      {true, Qt::AltModifier, 0, {}},
+      {false, Qt::NoModifier, 0, {}},
+  };
   for (QWidget* target : {p.view->Canvas(), static_cast<QWidget*>(tree)}) {
-    struct Case {
-      bool open;
-      Qt::KeyboardModifiers mods;
-      int noted;
-    };
-    for (const Case& c : {Case{true, Qt::NoModifier, 1}, Case{true, Qt::ControlModifier, 0},
-                          Case{true, Qt::AltModifier, 0}, Case{false, Qt::NoModifier, 0}}) {
+    for (const Case& c : cases) {
       ime.open = c.open;
       g_ImeOpenAtKeyDown = -1;
       QKeyEvent down(QEvent::KeyPress, Qt::Key_Launch0, c.mods);
       QApplication::sendEvent(target, &down);
       EXPECT_EQ(g_ImeOpenAtKeyDown, c.noted);
-      // A key up with no entry opened leaves the input method alone.
       ime.sets.clear();
       QKeyEvent up(QEvent::KeyRelease, Qt::Key_Launch0, c.mods);
       QApplication::sendEvent(target, &up);
-      EXPECT_TRUE(ime.sets.empty());
+      EXPECT_EQ(ime.sets, c.resets);
+      EXPECT_EQ(g_ImeOpenAtKeyDown, 0);
     }
-    // An entry opened during the key: its key up closes and reopens it.
-    ime.open = true;
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Launch0, Qt::NoModifier);
-    QApplication::sendEvent(target, &down);
-    ImeRestoreForTextEntry();
-    ime.sets.clear();
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Launch0, Qt::NoModifier);
-    QApplication::sendEvent(target, &up);
-    EXPECT_EQ(ime.sets, (std::vector<bool>{false, true}));
-    EXPECT_EQ(g_ImeOpenAtKeyDown, 0);
   }
+  // A key the view's dispatcher takes clears the note.
+  ime.open = true;
+  g_ImeOpenAtKeyDown = 1;
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(p.view->Canvas(), &down);
+  EXPECT_EQ(g_ImeOpenAtKeyDown, 0);
 }
 
 }  // namespace
