@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "cad/annotation/dim_settings.h"
+#include "cad/annotation/text_edit_commands.h"
 #include "cad/annotation/text_format_commands.h"
 #include "cad/annotation/text_place_commands.h"
 #include "cad/annotation/text_preview_display.h"
@@ -645,7 +646,13 @@ bool CMainFrame::OnCreateClient() {
         return TextPreviewDefaults(view->Session().doc, ProgramOptionValues());
       };
       te.showPreview = [view](const TextPreviewFrame* f) { view->ShowTextPreview(f); };
+      // The word list's check box, the input method at the first entry and the
+      // text search's whole-string match are kept in the profile.
+      te.bShowWordList = S.values.displays.Word_List;
+      te.bImeAtTextEntry = S.values.displays.Text_IME;
+      TextFindExactSetting() = S.values.displays.Find_Whole != 0;
       te.wordSettingsChanged = [&S] {
+        S.values.displays.Word_List = TextEntry().bShowWordList;
         S.values.papers.Word_File = TextEntry().wordFile;
         if (!TextEntry().wordFile.empty()) S.recent.RecentListAdd(258, TextEntry().wordFile);
       };
@@ -1441,6 +1448,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   // disk, none for an untitled drawing.
   if (auto* view = qobject_cast<CDrawView*>(drawView_))
     app_.Settings().values.papers.Last_File = view->Session().doc.GetPathName();
+  app_.Settings().values.displays.Find_Whole = TextFindExactSetting() ? 1 : 0;
   if (m_bFullScreen) ToggleFullScreen();
   SaveBarState();
   uiTimer_.stop();
