@@ -33,8 +33,8 @@ void TextPreviewDisplay::OnPictureRedrawn() const { ReplayInverting(m_rec, m_dev
 TextPreviewParams TextPreviewDefaults(const CDrawDoc& doc, const OptionValues& options) {
   TextPreviewParams p;
   p.format = doc.m_Native.currentTextFormat;
-  p.lineSpacing = doc.Settings().lineSpacing;
-  p.originCode = std::clamp(doc.Settings().textAlignCode, 0, 8);
+  p.lineSpacing = options.textLineSpacing;
+  p.originCode = std::clamp(options.nTextAnchor, 0, 8);
   const IAngleSystem& a = doc.Angles();
   p.angle = a.AngleWithAxis(1, a.AngleToSurvey(options.textAngle));
   return p;

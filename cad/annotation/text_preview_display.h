@@ -39,8 +39,10 @@ class TextPreviewDisplay {
 };
 
 // The defaults the entry preview measures with: the document's current
-// text format, line spacing and origin, and the option angle as a drawing
-// angle (the same the text command places with).
+// text format, the bar's line spacing and origin (the text command keeps
+// the document's defaults equal to them; a text edit sets them to the
+// edited text's), and the bar's angle as a drawing angle (the same the
+// text command places with).
 TextPreviewParams TextPreviewDefaults(const CDrawDoc& doc, const OptionValues& options);
 
 }  // namespace tv

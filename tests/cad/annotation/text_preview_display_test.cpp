@@ -126,18 +126,34 @@ TEST(TextPreviewDisplay, EntryDialogDrawsThroughTheDisplay) {
   TextFreePending();
 }
 
-TEST(TextPreviewDisplay, DefaultsAreTheDocumentsAndTheOptionAngle) {
-  DocSettings s;
-  CDrawDoc doc{&s};
-  s.textAlignCode = 6;
-  s.lineSpacing = 2.5;
-  OptionValues options;
-  options.textAngle = 30;
-  const TextPreviewParams p = TextPreviewDefaults(doc, options);
-  EXPECT_EQ(p.originCode, 6);
-  EXPECT_DOUBLE_EQ(p.lineSpacing, 2.5);
-  EXPECT_NEAR(p.angle, 30, 1e-9);
-  EXPECT_EQ(p.format, doc.m_Native.currentTextFormat);
+TEST(TextPreviewDisplay, DefaultsAreTheBarsWithTheDocumentsFormat) {
+  struct Case {
+    int origin;
+    double spacing, angle, axis;
+    int wantOrigin;
+    double wantAngle;
+  };
+  const Case cases[] = {
+      {6, 2.5, 30, 0, 6, 30},
+      {4, 0, 30, 15, 4, 45},
+      {12, 1, 0, 0, 8, 0},  // an origin outside the nine is clamped
+  };
+  for (const Case& c : cases) {
+    DocSettings s;
+    s.textAlignCode = 0;
+    s.lineSpacing = 9;
+    CDrawDoc doc{&s};
+    doc.Angles().ApplyStoredAxisAngle(doc, c.axis);
+    OptionValues options;
+    options.nTextAnchor = c.origin;
+    options.textLineSpacing = c.spacing;
+    options.textAngle = c.angle;
+    const TextPreviewParams p = TextPreviewDefaults(doc, options);
+    EXPECT_EQ(p.originCode, c.wantOrigin);
+    EXPECT_DOUBLE_EQ(p.lineSpacing, c.spacing);
+    EXPECT_NEAR(p.angle, c.wantAngle, 1e-9);
+    EXPECT_EQ(p.format, doc.m_Native.currentTextFormat);
+  }
 }
 
 }  // namespace
