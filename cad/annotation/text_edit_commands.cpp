@@ -14,6 +14,7 @@
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
+#include "cad/engine/drag_constraint.h"
 #include "cad/engine/drag_display.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/selection.h"
@@ -24,6 +25,7 @@
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_intersect.h"
+#include "common/geometry/str.h"
 #include "platform/cp932.h"
 #include "platform/mbcs.h"
 #include "platform/temp_dir.h"
@@ -606,6 +608,16 @@ bool TextEditCommands::EditInExternalEditor(const std::vector<int>& texts) {
   if (!lines.empty() && lines.back().empty() && !s.empty() &&
       (s.back() == '\n' || s.back() == '\r'))
     lines.pop_back();
+  // A file the editor saved in another encoding changes nothing.
+  for (const std::string& line : lines) {
+    if (StrDetectEncoding(line.c_str()) <= STR_ENCODING_SJIS) continue;
+    if (TextEntry().message) {
+      const std::string_view m = res::StringCp932(kMsgNotShiftJis);
+      TextEntry().message(!m.empty() ? std::string(m)
+                                     : cw::Utf8ToCp932("Shift JIS以外のテキストファイルです。 "));
+    }
+    return false;
+  }
   ApplyEditorLines(ordered, lines);
   m_engine.Host().RefreshView();
   return true;
@@ -955,7 +967,20 @@ void TextEditCommands::MoveCopyTextStep(int event, bool copy) {
     m_sel.lists.RemoveLastPickMark(true);
     tagBPOINT p{};
     m_snap.GetSnappedPoint(&p, m_engine.State().clickPoint);
+    // With a text direction ("水平垂直" or a typed one) the point is taken
+    // along it from the text's old anchor.
+    if (m_engine.State().dragConstraints.textDirection != 0) {
+      tagBPOINT base = d.m_Texts.At(m_moveText).attr.pos;
+      double length = 0, angle = 0;
+      DragConstraint(m_engine, m_sel.temps.Context()).ConstrainDrag(&base, &p, &length, &angle);
+    }
     m_sel.lists.AddPickMark(p, -1, 0);
+    // "角度(6)": the bar's angle, as the axis and the angle convention turn
+    // it, replaces the text's own.
+    if (Opt().bTextMoveAngle) {
+      const IAngleSystem& as = d.Angles();
+      m_dragAngle = as.AngleWithAxis(1, as.AngleToSurvey(Opt().textAngle));
+    }
     std::uint8_t h = 0, v = 0;
     TextOriginToAlign(Opt().nTextAnchor, &h, &v);
     m_placePoint = p;

@@ -227,6 +227,15 @@ void TextImeResetOnKeyUp(TextImeWindow* window) {
   g_ImeOpenAtKeyDown = 0;
 }
 
+void TextImeOnViewKeyDown(bool ctrlOrAltHeld, bool handled) {
+  if (handled) g_ImeOpenAtKeyDown = 0;
+  else TextImeNoteOpenOnKeyDown(TextEntry().mainIme, ctrlOrAltHeld);
+}
+
+void TextImeOnViewKeyUp() {
+  if (g_ImeOpenAtKeyDown) TextImeResetOnKeyUp(TextEntry().mainIme);
+}
+
 // ---- live preview ----------------------------------------------------------------------------
 
 bool TextComputePreviewFrame(const CDrawDoc& doc, std::string_view text,

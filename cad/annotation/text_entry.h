@@ -86,6 +86,12 @@ void TextImeNoteOpenOnKeyDown(TextImeWindow* window, bool ctrlOrAltHeld);
 // Key up that started a text entry: the input method is closed and opened
 // again, and the note cleared.
 void TextImeResetOnKeyUp(TextImeWindow* window);
+// The view's and the command tree's key events: a key down the key
+// dispatcher did not take notes the main window's input method
+// (TextEntry().mainIme), one it took clears the note; a key up after a key
+// down noted open resets the input method.
+void TextImeOnViewKeyDown(bool ctrlOrAltHeld, bool handled);
+void TextImeOnViewKeyUp();
 
 // ---- live preview ----------------------------------------------------------------------------
 // The frame of the text being typed, for the view's temporary drawing.
@@ -227,6 +233,8 @@ class CText1Dlg {
   void OnInitDialog();
   // After any change of text: preview and the button states.
   void OnTextChanged();
+  // The window moved: the preview is taken off until the next change.
+  void OnMove() { HidePreview(); }
   bool IsCalcEnabled() const;
   bool IsWordAddEnabled() const;
   bool IsWordDeleteEnabled() const;
@@ -310,6 +318,8 @@ class CTextnDlg {
 
   void OnInitDialog();
   void OnTextChanged();
+  // The window moved: the preview is taken off until the next change.
+  void OnMove() { HidePreview(); }
   bool IsSaveEnabled() const { return !text.empty(); }
   // Ctrl + key (an upper-case letter, or '\r' for Enter).
   TextnKey OnCtrlKey(char key) const;

@@ -175,6 +175,13 @@ void TextPlaceCommands::TakeOptions() {
   }
 }
 
+void TextPlaceCommands::OnOptionsChanged() {
+  const int c = m_engine.nCommand;
+  if (c != ID_TEXT && c != ID_TEXT_2) return;
+  TakeOptions();
+  if (Step() >= 2 && g_PendingText) PreparePlacement(Doc().Settings().lineSpacing);
+}
+
 void TextPlaceCommands::ShowDefaults() {
   if (!m_settings) return;
   m_options->nTextAnchor = std::clamp(m_settings->textAlignCode, 0, 8);

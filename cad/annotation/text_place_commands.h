@@ -116,6 +116,11 @@ class TextPlaceCommands {
   // "数値の設定".
   void OnNumberSettings();
 
+  // The option bar changed: while the text command runs its origin and
+  // line spacing become the document's text defaults at once (the ones
+  // every new text takes) and the placing box follows them.
+  void OnOptionsChanged();
+
   void StepText(int event, bool first = false);
   void StepAreaCalculation(int event);
 

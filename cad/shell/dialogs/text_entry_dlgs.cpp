@@ -281,7 +281,9 @@ void CText1Window::closeEvent(QCloseEvent* e) {
 
 void CText1Window::moveEvent(QMoveEvent* e) {
   CBaseDialog::moveEvent(e);
-  if (isVisible()) s_text1Rect = geometry();
+  if (!isVisible()) return;
+  s_text1Rect = geometry();
+  data_.OnMove();
 }
 
 bool CText1Window::eventFilter(QObject* o, QEvent* e) {
@@ -435,7 +437,9 @@ bool CTextnWindow::eventFilter(QObject* o, QEvent* e) {
 
 void CTextnWindow::moveEvent(QMoveEvent* e) {
   CBaseDialog::moveEvent(e);
-  if (isVisible()) s_textnRect = geometry();
+  if (!isVisible()) return;
+  s_textnRect = geometry();
+  data_.OnMove();
 }
 
 void CTextnWindow::resizeEvent(QResizeEvent* e) {

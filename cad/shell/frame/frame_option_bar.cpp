@@ -147,6 +147,13 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (v) v->Session().textEditCommands->RefreshMoveCopyText();
   };
   m.hooks.setSnapMode = [this](int mode) { app_.SendCommand(static_cast<unsigned>(mode)); };
+  // The text command's origin and line spacing on the bar are the drawing's
+  // text defaults from the moment they change.
+  m.onControlChanged = [v = QPointer<CDrawView>(view),
+                        prev = std::move(m.onControlChanged)](int id) {
+    if (prev) prev(id);
+    if (v) v->Session().textPlaceCommands->OnOptionsChanged();
+  };
   host.buildOptionBar = [this, &engine](int strip, std::intptr_t lo, std::intptr_t hi,
                                         const std::string* text) {
     optionModel_->command = engine.nCommand > 2 ? static_cast<unsigned>(engine.nCommand) : 0;

@@ -23,10 +23,13 @@
 #include <cstring>
 
 #include "cad/annotation/dim_settings.h"
+#include "cad/annotation/text_edit_commands.h"
 #include "cad/annotation/text_format_commands.h"
 #include "cad/annotation/text_place_commands.h"
+#include "cad/annotation/text_preview_display.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/option_bar_model.h"
+#include "cad/engine/option_readback.h"
 #include "cad/layers/attr_current.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
@@ -637,7 +640,19 @@ bool CMainFrame::OnCreateClient() {
       te.recentWordFiles.clear();
       if (RecentFileList* l = S.recent.GetKeyedRecentList(258))
         for (int i = 0; i < l->GetSize(); ++i) te.recentWordFiles.push_back((*l)[i]);
+      // The live preview: the typed text's frame at the view's cursor, measured
+      // with the defaults the text command places with.
+      te.previewParams = [view] {
+        return TextPreviewDefaults(view->Session().doc, ProgramOptionValues());
+      };
+      te.showPreview = [view](const TextPreviewFrame* f) { view->ShowTextPreview(f); };
+      // The word list's check box, the input method at the first entry and the
+      // text search's whole-string match are kept in the profile.
+      te.bShowWordList = S.values.displays.Word_List;
+      te.bImeAtTextEntry = S.values.displays.Text_IME;
+      TextFindExactSetting() = S.values.displays.Find_Whole != 0;
       te.wordSettingsChanged = [&S] {
+        S.values.displays.Word_List = TextEntry().bShowWordList;
         S.values.papers.Word_File = TextEntry().wordFile;
         if (!TextEntry().wordFile.empty()) S.recent.RecentListAdd(258, TextEntry().wordFile);
       };
@@ -1433,6 +1448,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   // disk, none for an untitled drawing.
   if (auto* view = qobject_cast<CDrawView*>(drawView_))
     app_.Settings().values.papers.Last_File = view->Session().doc.GetPathName();
+  app_.Settings().values.displays.Find_Whole = TextFindExactSetting() ? 1 : 0;
   if (m_bFullScreen) ToggleFullScreen();
   SaveBarState();
   uiTimer_.stop();

@@ -208,6 +208,9 @@ struct AppSettings {
     int Text_Adjust{};
     int Text_Cal{};
     int Touch_Pan{};
+    int Word_List{};  // the one-line entry's "単語一覧(&W)" check box
+    int Text_IME{};  // the input method open at the first text entry
+    int Find_Whole{};  // the text search's "完全一致(&W)"
     std::array<std::uint32_t, 16> Custom_Color{};
   } displays;
 

@@ -824,6 +824,9 @@ const SettingRow kRows[] = {
     // Menus and keys.
     R::Int("Displays", "Hatting_Scale", AT(displays.Hatting_Scale), 0, kGroupGeneral),
     R::Int("Displays", "Touch_Pan", AT(displays.Touch_Pan), 1, kGroupGeneral),
+    R::Int("Displays", "Word_List", AT(displays.Word_List), 1, kGroupGeneral),
+    R::Int("Displays", "Text_IME", AT(displays.Text_IME), 0, kGroupGeneral),
+    R::Int("Displays", "Find_Whole", AT(displays.Find_Whole), 0, kGroupGeneral),
     R::Int("Menus", "Draft_Menu", AT(menus.Draft_Menu), 0, kGroupOptions),
     R::Int("Menus", "Icon", AT(menus.Icon), 1, kGroupOptions),
     R::Int("Menus", "Ctrl", AT(menus.Ctrl), 0, kGroupOptions),

@@ -203,6 +203,8 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
   };
   mouse_.SetSnapEngine(&session_->snap);
   mouse_.SetDragDisplay(&session_->drag);
+  textPreview_.SetContext(&dc_);
+  textPreview_.SetDevice(&backingDevice_);
   // The axis angle lives in the view's context; its dialog and the
   // selection filter's dialog open over the view.
   DrawSession& s = *session_;
@@ -392,6 +394,7 @@ double CDrawView::RedrawBacking() {
   }
   // The rubber band goes back on the new picture.
   s.drag.OnPictureRedrawn();
+  textPreview_.OnPictureRedrawn();
   backingDevice_.Flush();
   stale_ = false;
   return t.nsecsElapsed() / 1e6;
@@ -489,6 +492,11 @@ bool CDrawView::BeginEngineDraw() {
 
 void CDrawView::EndEngineDraw() {
   if (engineDrawDepth_ > 0) --engineDrawDepth_;
+  FlushEngineDraw();
+}
+
+void CDrawView::ShowTextPreview(const TextPreviewFrame* frame) {
+  textPreview_.Show(frame, DcDeviceToWorld(&dc_, {mouse_.lastX, mouse_.lastY}));
   FlushEngineDraw();
 }
 
@@ -777,13 +785,16 @@ void CDrawView::DispatchViewKey(const KeyAction& a) {
 }
 
 void CDrawView::CanvasKeyPress(QKeyEvent* e) {
+  const bool ctrlOrAlt = (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0;
   const int vk = VirtualKeyOf(e->key());
   if (vk == 0) {
+    TextImeOnViewKeyDown(ctrlOrAlt, false);
     e->ignore();
     return;
   }
   int cmd = 0;
   if (ctrlLetter_.KeyDown(vk, e->isAutoRepeat() ? 1u : 0u, &cmd)) {
+    TextImeOnViewKeyDown(ctrlOrAlt, true);
     DispatchViewKey({KeyTarget::MainWindow, cmd});
     return;
   }
@@ -797,6 +808,8 @@ void CDrawView::CanvasKeyPress(QKeyEvent* e) {
   k.spaceKey = config_.mouse.spaceKey;
   k.swapPageKeys = config_.mouse.swapPageKeys;
   const KeyAction a = DispatchKey(vk, k);
+  // A key the dispatcher takes clears the input-method note.
+  TextImeOnViewKeyDown(ctrlOrAlt, a.target != KeyTarget::None);
   if (a.target == KeyTarget::DigitKey) {
     if (!digitKey || !digitKey(vk)) e->ignore();
     return;
@@ -816,6 +829,7 @@ void CDrawView::CanvasKeyPress(QKeyEvent* e) {
 }
 
 void CDrawView::CanvasKeyRelease(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) TextImeOnViewKeyUp();
   if (!e->isAutoRepeat()) ctrlLetter_.KeyUp();
   e->ignore();
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "cad/annotation/text_preview_display.h"
 #include "cad/engine/mouse_input.h"
 #include "cad/engine/view_nav.h"
 #include "cad/output/qt/image_device.h"
@@ -153,6 +154,9 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   ViewNavigator& Nav() { return nav_; }
   MouseInput& Mouse() { return mouse_; }
   DrawContext* Context() { return &dc_; }
+  // The entry dialogs' frame of the typed text at the last cursor position
+  // (null: taken off).
+  void ShowTextPreview(const TextPreviewFrame* frame);
   // Switches the drawing of line widths (a View_Wide mode) and refills the
   // width table from the drawing's widths; the caller redraws.
   void SetLineWidthDisplay(int mode);
@@ -249,6 +253,7 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   std::unique_ptr<ProgramSettings> ownSettings_;
   QImage backing_;
   BackingDevice backingDevice_{&backing_};
+  TextPreviewDisplay textPreview_;
   std::unique_ptr<DrawSession> session_;
   DrawContext dc_;
   ViewNavigator nav_;

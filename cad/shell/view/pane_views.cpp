@@ -1,8 +1,10 @@
 #include "cad/shell/view/pane_views.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 
+#include "cad/annotation/text_entry.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/paper.h"
@@ -67,6 +69,16 @@ void CommandPane::UpdateCommandState(const CommandRouter& router) {
       item->setDisabled(!on);
     }
   }
+}
+
+void CommandPane::keyPressEvent(QKeyEvent* e) {
+  TextImeOnViewKeyDown((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0, false);
+  QTreeWidget::keyPressEvent(e);
+}
+
+void CommandPane::keyReleaseEvent(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) TextImeOnViewKeyUp();
+  QTreeWidget::keyReleaseEvent(e);
 }
 
 void CommandPane::SetBackColor(unsigned bgr) {

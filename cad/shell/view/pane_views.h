@@ -42,6 +42,11 @@ class CommandPane : public QTreeWidget {
   // Greys the commands that have no handler.
   void UpdateCommandState(const CommandRouter& router);
   void SetBackColor(unsigned bgr);
+
+ protected:
+  // Keys note and reset the input method as in the drawing view.
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
 };
 
 // The plain key-plan pane: the whole paper in small.

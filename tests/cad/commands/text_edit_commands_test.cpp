@@ -23,6 +23,7 @@
 #include "cad/model/dim_records.h"
 #include "cad/model/record_ops.h"
 #include "cad/session/draw_session.h"
+#include "platform/cp932.h"
 #include "tests/cad/commands/command_fixture.h"
 
 namespace tv::cmdtest {
@@ -858,6 +859,103 @@ TEST(TextEdit, ExternalEditorFileTooLargeChangesNothing) {
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_FALSE(seen.empty());
   EXPECT_FALSE(std::filesystem::exists(seen));
+}
+
+// ---- read-back encoding and the move strip's direction and angle ------------------------
+
+TEST(TextEdit, EditorLinesInAnotherEncodingChangeNothing) {
+  struct Case {
+    const char* what;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"UTF-8", "first\r\n\xE3\x81\x82\xE3\x81\x84\r\n"},
+      {"EUC", "\xA4\xA2\xA4\xA4\r\nsecond\r\n"},
+  };
+  for (const Case& c : cases) {
+    TextFixture f;
+    ProgramOptionValues().nTextEditMode = 1;
+    f.Text("first", 10, 100, 6, 2);
+    f.Text("second", 10, 90, 6, 2);
+    const auto before = f.Records();
+    std::vector<std::string> messages;
+    const TextEntryEnv saved = TextEntry();
+    TextEntry().message = [&](const std::string& m) { messages.push_back(m); };
+    f.te.Hooks().hasTextEditor = [] { return true; };
+    f.te.Hooks().runTextEditor = [&](const std::filesystem::path& p) {
+      std::ofstream out(p, std::ios::binary | std::ios::trunc);
+      out << c.written;
+      return true;
+    };
+    f.cmd(ID_EDIT_TEXT);
+    f.AreaDrag(0, 0, 100, 150);
+    TextEntry() = saved;
+    EXPECT_EQ(f.Records(), before) << c.what;
+    ASSERT_EQ(messages.size(), 1u) << c.what;
+    EXPECT_EQ(messages[0], cw::Utf8ToCp932("Shift JIS以外のテキストファイルです。 ")) << c.what;
+  }
+}
+
+TEST(TextMove, DirectionTakesThePointAlongItFromTheOldAnchor) {
+  struct Case {
+    double direction;  // the strip's text direction ("水平垂直" sets 90)
+    tagBPOINT click;
+    tagBPOINT want;
+  };
+  // The point goes to its foot on the direction through the old anchor.
+  const Case cases[] = {
+      {0, {200, 60}, {200, 60}},
+      {90, {200, 60}, {200, 50}},
+      {90, {60, 200}, {50, 200}},
+      {45, {200, 180}, {190, 190}},
+  };
+  for (const Case& c : cases) {
+    TextFixture f;
+    const int a = f.Text("step", 50, 50, 0);
+    f.cmd(ID_MOVE_TEXT);
+    f.engine.State().dragConstraints.textDirection = c.direction;
+    f.ClickText(a);
+    f.click(c.click.x, c.click.y);
+    const tagFIGTEXT* t = f.LiveWith("step");
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->attr.pos.x, c.want.x, 1e-6) << c.direction << " " << c.click.x;
+    EXPECT_NEAR(t->attr.pos.y, c.want.y, 1e-6) << c.direction << " " << c.click.x;
+  }
+}
+
+TEST(TextMove, AngleCheckPlacesAtTheBarsAngleThroughTheAxis) {
+  struct Case {
+    int flag;  // "角度(6)"
+    double barAngle;
+    double axis;  // the drawing's axis angle
+    double want;
+  };
+  const Case cases[] = {
+      {0, 45, 0, 30},  // the text keeps its own angle
+      {1, 45, 0, 45},
+      {1, 45, 10, 55},
+      {1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TextFixture f;
+    tagFIGTEXT rec;
+    FigInitText(&rec);
+    rec.head.state = 1;
+    rec.attr.format = 2;
+    rec.attr.angle = 30;
+    rec.attr.pos = {50, 50};
+    rec.attr.lineSpacing = -1;
+    const int a = f.doc.AppendText("turned", &rec);
+    f.doc.Angles().ApplyStoredAxisAngle(f.doc, c.axis);
+    ProgramOptionValues().bTextMoveAngle = c.flag;
+    ProgramOptionValues().textAngle = c.barAngle;
+    f.cmd(ID_MOVE_TEXT);
+    f.ClickText(a);
+    f.click(200, 100);
+    const tagFIGTEXT* t = f.LiveWith("turned");
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->attr.angle, c.want, 1e-9) << c.flag << " " << c.barAngle << " " << c.axis;
+  }
 }
 
 }  // namespace

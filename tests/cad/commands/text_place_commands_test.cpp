@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cad/annotation/text_entry.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/option_readback.h"
 #include "cad/model/record_ops.h"
 #include "platform/cp932.h"
@@ -190,6 +191,48 @@ TEST(TextCommand, MultiLineTextsGoThroughTheMultiLineEntry) {
   ASSERT_EQ(f.Live().size(), 1u);
   EXPECT_EQ(f.Live()[0].text, "one\r\ntwo");
   EXPECT_EQ(f.h.command(), 0);
+}
+
+// The bar is the one source of the text defaults: a change while the text
+// waits for its position becomes the document's defaults at once, the
+// placing box follows, and a text placed and one appended by the document
+// get the same origin and line spacing.
+TEST(TextCommand, BarChangesAreTheDefaultsOfPlacedAndAppendedTexts) {
+  struct Case {
+    int origin;
+    double spacing;
+  };
+  for (const Case& c : {Case{8, 2.5}, Case{4, 0}, Case{2, 1}}) {
+    TextFixture f;
+    f.s.docSettings.textAlignCode = 0;
+    f.s.docSettings.lineSpacing = 1.5;
+    f.oneLine = {[](CText1Dlg& d) { return d.OnMultiLineButton(); }};
+    f.multiLine = {[](CTextnDlg& d) {
+      d.text = "a\r\nb";
+      return kTextIdOk;
+    }};
+    f.cmd(ID_TEXT);
+    ASSERT_EQ(f.step(), 2);
+    const DragPreviewBox before = f.s.drag.fields.box;
+    ProgramOptionValues().nTextAnchor = c.origin;
+    ProgramOptionValues().textLineSpacing = c.spacing;
+    f.texts.OnOptionsChanged();
+    EXPECT_EQ(f.doc.Settings().textAlignCode, c.origin);
+    EXPECT_EQ(f.doc.Settings().lineSpacing, c.spacing);
+    EXPECT_NE(f.s.drag.fields.box.anchor, before.anchor) << c.origin;
+    f.oneLine.push_back(TextFixture::Finish());
+    f.click(10, 10);
+    ASSERT_EQ(f.Live().size(), 1u);
+    const tagBPOINT at{50, 50};
+    const int appended = f.doc.AppendTextAt(0, "c\r\nd", 0, 0, &at);
+    ASSERT_GE(appended, 0);
+    const tagFIGTEXT& placed = f.doc.m_Texts[0];
+    const tagFIGTEXT& other = f.doc.m_Texts.At(appended);
+    EXPECT_EQ(FigTextAlignCode(&placed), c.origin);
+    EXPECT_EQ(FigTextAlignCode(&other), FigTextAlignCode(&placed));
+    EXPECT_EQ(placed.attr.lineSpacing, c.spacing);
+    EXPECT_EQ(other.attr.lineSpacing, placed.attr.lineSpacing);
+  }
 }
 
 TEST(TextCommand, AMultiLinePendingTextReopensInTheMultiLineEntry) {

@@ -113,6 +113,7 @@ void Mutate(AppSettings& v, tv::ProgramSettings& program, const TempFolder& tmp)
   program.snap.SetHitMode({32772, 1, 3});
   program.selection.SetHitArea({1, 2, 3, 4, 5, 6, 7, 8, 9});
   D.Text_Space = 1, D.Word_Sort = 0, D.Text_Adjust = 0, D.Text_Cal = 1, D.Touch_Pan = 0;
+  D.Word_List = 0, D.Text_IME = 1, D.Find_Whole = 1;
   D.Custom_Color[15] = 0x010203;
   auto& M = v.dimensions;
   M.Make = 0, M.Make_Label = 2, M.Make_Balloon = 3, M.Extend = 12.5;
@@ -225,6 +226,7 @@ TEST(Settings, FirstStartGivesTheDefaults) {
       {"Tab", v.commandTrees.Tab, 1},
       {"WexlarDwg", v.dxf.WexlarDwg, 1},
       {"Current_Backup (kept)", v.papers.Current_Backup, 1},
+      {"Word_List", v.displays.Word_List, 1},
   };
   for (const IntCase& c : ints) EXPECT_EQ(c.got, c.want) << c.name;
   EXPECT_EQ(v.displays.Back_Color, 0u);
@@ -625,7 +627,7 @@ TEST(Settings, GroupsWriteTheirOwnKeysOnly) {
       {30, 1, "Papers/Last_File"},
       {31, 0, nullptr},
       {97, 0, nullptr},
-      {98, 65, "Template List/File1"},
+      {98, 68, "Template List/File1"},
       {-1, 0, nullptr},
   };
   Fixture f;
