@@ -186,6 +186,10 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
   CDrawDoc& d = Doc();
   // The dialog runs with the leader's text defaults, restored afterwards.
   OptionValues& options = ProgramOptionValues();
+  // The text commands' current text format is the document's from now on.
+  int format = options.nTextFormat;
+  d.ValidateTextFormatIndex(&format);
+  d.m_Native.currentTextFormat = format;
   const double oldAngle = options.textAngle;
   const int oldOrigin = m_leaderHooks.textOrigin ? *m_leaderHooks.textOrigin : 0;
   options.textAngle = 0;

@@ -124,6 +124,11 @@ DimBuildEnv DimCommands::MakeEnv() {
   env.picks = &m_sel.lists;
   env.ctrlDown = [this] { return m_engine.Host().IsKeyDown(kKeyControl); };
   env.currentTextFormat = m_hooks.currentTextFormat;
+  if (!env.currentTextFormat) {
+    // The document's current text format.
+    CDrawDoc* doc = &Doc();
+    env.currentTextFormat = [doc] { return doc->m_Native.currentTextFormat; };
+  }
   env.rowAttributes = m_hooks.rowAttributes;
   env.work.chain = m_chain;
   env.work.extensionMode = m_options.extensionMode;

@@ -40,7 +40,7 @@ struct DimCommandHooks {
   std::function<void()> takeOptions;
   // The dimension settings model into the builder settings.  Default: none.
   std::function<void(DimBuildSettings&)> readSettings;
-  // The current text format.  Default: 0.
+  // The current text format.  Default: the document's current one.
   std::function<int()> currentTextFormat;
   // Row attributes of new entities.  Default: the current ones.
   std::function<void(DimRow, tagFIGHEAD*)> rowAttributes;
