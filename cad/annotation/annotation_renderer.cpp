@@ -553,6 +553,7 @@ void AnnotationRenderer::DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT
 
 void AnnotationRenderer::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) {
   if (MarkDrawSmall(colour, mark, dc)) return;
+  if (markerWidth && MarkDrawOutline(colour, mark, markerWidth(), dc)) return;
   AnnotationDraw::MarkDraw(colour, mark, dc);
 }
 

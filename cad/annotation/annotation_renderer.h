@@ -81,6 +81,9 @@ class AnnotationRenderer : public AnnotationDraw {
   std::function<bool()> frameCrossShown;
   // Markers too small to read become dots; kind 7 draws nothing.
   void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) override;
+  // The marker display width (a width-table index) the outlines are drawn
+  // with.  Unset: the thin pen.
+  std::function<int()> markerWidth;
 
  private:
   const CDrawDoc& m_doc;

@@ -142,6 +142,8 @@ DrawSession::DrawSession(const Setup& setup)
   doc.SetAppHost(&appHost);
 
   annotationRenderer = std::make_unique<AnnotationRenderer>(doc);
+  // Markers are drawn at the width of "点の設定".
+  annotationRenderer->markerWidth = [this] { return pointSettings->Width(); };
   if (m_wiring == Wiring::Program) {
     // Moved, turned and scaled dimensions keep their heads, values and
     // value positions.

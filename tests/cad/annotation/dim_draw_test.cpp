@@ -72,6 +72,34 @@ TEST(MarkDraw, SmallMarkersBecomeDotsAndKindSevenDrawsNothing) {
   }
 }
 
+TEST(MarkDraw, OutlinesTakeTheMarkerDisplayWidth) {
+  struct Case {
+    const char* what;
+    int kind;
+    bool widthSet;
+    int penWidth;  // of every stroke
+  };
+  const Case cases[] = {
+      {"square at width 5", 2, true, 7},
+      {"cross at width 5", 6, true, 7},
+      {"circle at width 5", 1, true, 7},
+      {"no width: thin pen", 2, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s(100);
+    int pixels[DC_WIDTHS]{};
+    for (int i = 0; i < DC_WIDTHS; ++i) pixels[i] = i + 2;
+    DcSetWidthTable(1, &s.dc, pixels, nullptr);
+    AnnotationRenderer r(s.doc);
+    if (c.widthSet) r.markerWidth = [] { return 5; };
+    const tagFIGMARK m = Marker(c.kind, 2.0);
+    r.MarkDraw(0x0000FF, &m, &s.dc);
+    ASSERT_FALSE(s.dev.calls.empty());
+    for (const DevCall& call : s.dev.calls) EXPECT_EQ(call.pen.width, c.penWidth);
+  }
+}
+
 TEST(MarkDraw, ScreenSizeCountsTwoAndAHalfForOutlinedKinds) {
   Scene s(100);  // ten pixels per unit
   const tagFIGMARK dot = Marker(0, 1.0), circle = Marker(1, 1.0);
