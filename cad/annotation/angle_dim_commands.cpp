@@ -296,6 +296,63 @@ void AngleDimCommands::StepAngleDimensionByPoints(int event) {
   PromptByPoints();
 }
 
+// ---- the rubber figure ------------------------------------------------------------------------------
+
+bool AngleDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
+  const int step = StepRef();
+  const int kind = CurrentSettings().Arrow_Type[3];
+  if (m_engine.nCommand == ID_ANGLE_DIMENSION) {
+    const PickLists& lists = m_sel.lists;
+    if (step != 2 || lists.lines.empty() || lists.marks.empty()) return false;
+    const tagBLINE l0 = lists.lines[0].line;
+    const tagBPOINT p0 = lists.marks[0].pt;
+    // The line under the cursor, as the next pick would find it.
+    CDrawDoc& d = Doc();
+    const double tol = m_engine.snapRadius > 0 ? m_engine.snapRadius : kSame;
+    for (int i = 0; i < d.m_Lines.Size(); ++i) {
+      const tagFIGLINE& f = d.m_Lines[i];
+      if (f.head.state < 0 || !GeoPointOnLineTol(&p, &f.line, tol)) continue;
+      tagBPOINT c;
+      if (!GeoIntersectInfiniteLines(&l0, &f.line, &c)) continue;
+      const double r = GeoDistance(&c, &p0);
+      const tagBPOINT p1 = Foot(p, f.line);
+      if (r < kSame || Same(p1, c)) continue;
+      const double a0 = GeoAngleTo(&c, &p0);
+      const double sweep = GeoNormalizeAngle(GeoAngleTo(&c, &p1) - a0);
+      DimPreviewAddAngular(out, {c.x, c.y, r, GeoNormalizeAngle(a0), sweep}, kind);
+      return !out->Empty();
+    }
+    return false;
+  }
+  if (m_engine.nCommand != ID_ANGLE_DIMENSION_BY_POINTS) return false;
+  if (step == 2) {
+    if (!Same(p, m_centre)) out->lines.push_back({m_centre, p});
+    return !out->Empty();
+  }
+  if (step != 3 || Same(p, m_centre)) return false;
+  const double r = GeoDistance(&m_centre, &m_start);
+  const double aStart = GeoAngleTo(&m_centre, &m_start);
+  const double aEnd = GeoAngleTo(&m_centre, &p);
+  // The sense tracked so far; none yet: the side of the ray the cursor is on.
+  int sense = m_sense;
+  if (sense == 0) {
+    const tagBLINE ray{m_centre, m_start};
+    sense = GeoSideOfLine(&p, &ray) == 0 ? 1 : -1;
+  }
+  tagBCIRC arc{m_centre.x, m_centre.y, r, 0, 0};
+  if (sense < 0) {
+    arc.start = GeoNormalizeAngle(aEnd);
+    arc.sweep = GeoNormalizeAngle(aStart - aEnd);
+  } else {
+    arc.start = GeoNormalizeAngle(aStart);
+    arc.sweep = GeoNormalizeAngle(aEnd - aStart);
+  }
+  out->lines.push_back({m_centre, m_start});
+  out->lines.push_back({m_centre, Polar(m_centre, aEnd, std::max(r, GeoDistance(&m_centre, &p)))});
+  DimPreviewAddAngular(out, arc, kind);
+  return !out->Empty();
+}
+
 // ---- 33354: extension lines from a picked start ---------------------------------------------------
 
 void AngleDimCommands::OnAngleExtensionDimension() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cad/annotation/dim_command_set.h"
+#include "cad/annotation/dim_preview.h"
 
 namespace tv {
 
@@ -30,6 +31,10 @@ class AngleDimCommands : public DimCommandSet {
   // the side to which it first leaves the ray centre-start decides the
   // sense.
   void TrackCursor(const tagBPOINT& p);
+  // The rubber figure with the cursor at p (world): 32853 the dimension arc
+  // to the line under the cursor, 33222 the radial line and then the arc
+  // in the tracked sense.  False when the command shows none now.
+  bool PreviewAt(const tagBPOINT& p, DimPreview* out);
 
  private:
   void OnAngleDimension();

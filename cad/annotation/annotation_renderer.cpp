@@ -551,8 +551,41 @@ void AnnotationRenderer::DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT
   if (format && text) tv::TextDrawLinkUnderline(colour, text, m_doc, *format, dc);
 }
 
+namespace {
+
+// The background the filled heads take: the output's own while printing
+// (a print mapping is set), else the view's.
+FigColor HeadBackground(FigColor view, const DrawContext* dc) {
+  if (dc && dc->print.printSettings && dc->output.current)
+    return dc->output.current->BackgroundColor();
+  return view;
+}
+
+}  // namespace
+
+void AnnotationRenderer::DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim,
+                                       DrawContext* dc) {
+  AnnotationDraw::DimDrawLinear(colour, HeadBackground(background, dc), dim, dc);
+}
+
+void AnnotationRenderer::DimDrawAngular(FigColor colour, FigColor background,
+                                        const tagFIGANGDIM* dim, DrawContext* dc) {
+  AnnotationDraw::DimDrawAngular(colour, HeadBackground(background, dc), dim, dc);
+}
+
+void AnnotationRenderer::LeaderDraw(FigColor colour, FigColor background,
+                                    const tagFIGLEADER* leader, DrawContext* dc) {
+  AnnotationDraw::LeaderDraw(colour, HeadBackground(background, dc), leader, dc);
+}
+
+void AnnotationRenderer::LeaderDrawBalloon(FigColor colour, FigColor background,
+                                           const tagFIGBALLOON* balloon, DrawContext* dc) {
+  AnnotationDraw::LeaderDrawBalloon(colour, HeadBackground(background, dc), balloon, dc);
+}
+
 void AnnotationRenderer::MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) {
   if (MarkDrawSmall(colour, mark, dc)) return;
+  if (markerWidth && MarkDrawOutline(colour, mark, markerWidth(), dc)) return;
   AnnotationDraw::MarkDraw(colour, mark, dc);
 }
 

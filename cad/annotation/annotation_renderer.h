@@ -81,6 +81,19 @@ class AnnotationRenderer : public AnnotationDraw {
   std::function<bool()> frameCrossShown;
   // Markers too small to read become dots; kind 7 draws nothing.
   void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) override;
+  // Dimensions, leaders and balloons: while printing, the filled heads
+  // take the printer's background instead of the view's.
+  void DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim,
+                     DrawContext* dc) override;
+  void DimDrawAngular(FigColor colour, FigColor background, const tagFIGANGDIM* dim,
+                      DrawContext* dc) override;
+  void LeaderDraw(FigColor colour, FigColor background, const tagFIGLEADER* leader,
+                  DrawContext* dc) override;
+  void LeaderDrawBalloon(FigColor colour, FigColor background, const tagFIGBALLOON* balloon,
+                         DrawContext* dc) override;
+  // The marker display width (a width-table index) the outlines are drawn
+  // with.  Unset: the thin pen.
+  std::function<int()> markerWidth;
 
  private:
   const CDrawDoc& m_doc;

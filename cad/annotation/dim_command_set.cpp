@@ -12,6 +12,10 @@ void DimCommandSet::PrepareEnv(DimBuildEnv& env) {
   env.settings = DimBuildSettingsFromConfig();
   env.axisAngle = AxisAngle();
   env.ctrlDown = [this] { return m_engine.Host().IsKeyDown(kKeyControl); };
+  // Values and labels take the document's current text format; the hook
+  // may choose another.
+  CDrawDoc* doc = &Doc();
+  env.currentTextFormat = [doc] { return doc->m_Native.currentTextFormat; };
   if (m_hooks.prepareEnv) m_hooks.prepareEnv(env);
 }
 

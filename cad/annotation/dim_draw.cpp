@@ -8,8 +8,14 @@
 #include "cad/annotation/dim_geometry.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
+#include "cad/model/mark_shape.h"
 
 namespace tv {
+
+namespace {
+// Line types outside the table draw solid.
+constexpr int kSolidLineType = -1;
+}  // namespace
 
 double MarkScreenSize(const tagFIGMARK* mark, const DrawContext* dc) {
   const double size = mark->kind == 0 ? mark->size : mark->size * 2.5;
@@ -27,6 +33,35 @@ bool MarkDrawSmall(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) {
   DcSelectBrush(dc, colour);
   dc->output.current->Ellipse({p.x - r, p.y - r, p.x + r, p.y + r});
   DcSelectNullBrush(dc);
+  return true;
+}
+
+bool MarkDrawOutline(FigColor colour, const tagFIGMARK* mark, int widthIndex, DrawContext* dc) {
+  if (!mark || !dc || mark->kind < MARK_CIRCLE || mark->kind > MARK_CROSS) return false;
+  DcSelectPen(kSolidLineType, widthIndex, colour, dc);
+  const MarkOutline outline = MarkGetOutline(mark);
+  const int n = std::clamp(MarkPointCount(mark), 0, 6);
+  switch (mark->kind) {
+    case MARK_CIRCLE:
+      DcDrawArc(&outline.circle, dc);
+      break;
+    case MARK_SQUARE:
+    case MARK_TRIANGLE: {
+      if (n < 2) break;
+      tagBPOINT pts[7];
+      std::copy(outline.points, outline.points + n, pts);
+      int m = n;
+      if (!(pts[n - 1].x == pts[0].x && pts[n - 1].y == pts[0].y)) pts[m++] = pts[0];
+      DcDrawPolyline(dc, m - 1, pts);
+      break;
+    }
+    default:
+      // Separate strokes between consecutive pairs.
+      for (int i = 0; i + 1 < n; i += 2)
+        DcDrawSegment(outline.points[i].x, outline.points[i].y, outline.points[i + 1].x,
+                      outline.points[i + 1].y, dc);
+      break;
+  }
   return true;
 }
 

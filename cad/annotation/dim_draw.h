@@ -24,6 +24,11 @@ double MarkScreenSize(const tagFIGMARK* mark, const DrawContext* dc);
 // small: the dot); false when the marker's own outline is to be drawn.
 bool MarkDrawSmall(FigColor colour, const tagFIGMARK* mark, DrawContext* dc);
 
+// The outline of a marker of kinds 1-6 with a solid pen of the colour at the
+// marker display width (an index of the context's width table, as entity
+// widths are); false for other kinds (the caller draws them).
+bool MarkDrawOutline(FigColor colour, const tagFIGMARK* mark, int widthIndex, DrawContext* dc);
+
 // ---- arrow lines of the check overlay ------------------------------------------------------
 // One filled closed arrowhead (kind 5) of an overlay arrow line.
 struct OverlayArrowShape {

@@ -25,6 +25,11 @@ constexpr double kSame = 0.001;
 constexpr int kCursorPoint = 11;
 constexpr int kCursorPick = 13;
 constexpr int kCursorArrowLine = 14;
+// The drag modes of the leader form (29), with the balloon circle (30), and
+// the plain rubber line (14).
+constexpr int kDragLeader = 29;
+constexpr int kDragBalloon = 30;
+constexpr int kDragRubber = 14;
 constexpr int kMaskLinesArcs = 2 | FIG_CIRCLE;
 constexpr int kCommandEnd = 32830;
 
@@ -155,7 +160,24 @@ void LeaderCommands::PromptLeader(bool balloon) {
       : m_engine.nCommand == ID_LEADER_CONTINUOUS || m_engine.nCommand == ID_BALLOON_CONTINUOUS
           ? (balloon ? kPromptBalloonEnd : kPromptLeaderEnd)
           : (balloon ? kPromptBalloonSide : kPromptLeaderSide);
-  Prompt(prompt, kCursorPoint);
+  // From the second step on the rubber band runs from the last vertex: the
+  // leader form (its last leg and the balloon circle) for the simple
+  // commands, a plain rubber line for the continuous leader.
+  const bool continuous =
+      m_engine.nCommand == ID_LEADER_CONTINUOUS || m_engine.nCommand == ID_BALLOON_CONTINUOUS;
+  int mode = kCursorPoint;
+  if (step >= 2 && !m_vertices.empty()) {
+    const DimSettings& c = DimConfig();
+    CommandState& st = m_engine.State();
+    DragConstraintInputs& in = st.dragConstraints;
+    const bool side = step >= 3 && !continuous;
+    st.dragBasePoint = side && m_vertices.size() >= 2 ? m_vertices[1] : m_vertices.back();
+    in.leaderLastLength = side || continuous ? 0.0 : std::fabs(c.LengthX_L);
+    in.leaderLastDirection = c.LR >= 0 && c.LR <= 3 ? c.LR : 4;
+    in.balloonRadius = balloon ? std::fabs(c.Balloon) : 0.0;
+    mode = balloon ? kDragBalloon : continuous ? kDragRubber : kDragLeader;
+  }
+  Prompt(prompt, mode);
 }
 
 bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionClass, int origin,
@@ -164,6 +186,10 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
   CDrawDoc& d = Doc();
   // The dialog runs with the leader's text defaults, restored afterwards.
   OptionValues& options = ProgramOptionValues();
+  // The text commands' current text format is the document's from now on.
+  int format = options.nTextFormat;
+  d.ValidateTextFormatIndex(&format);
+  d.m_Native.currentTextFormat = format;
   const double oldAngle = options.textAngle;
   const int oldOrigin = m_leaderHooks.textOrigin ? *m_leaderHooks.textOrigin : 0;
   options.textAngle = 0;
@@ -328,6 +354,8 @@ void LeaderCommands::OnArrowLine() {
 void LeaderCommands::PromptArrowLine() {
   const int step = StepRef();
   const OptionValues& v = ProgramOptionValues();
+  // The rubber line runs from the start.
+  if (step >= 2) m_engine.State().dragBasePoint = m_lineStart;
   Prompt(step <= 1 ? kPromptArrowStart : kPromptArrowEnd,
          step <= 1 ? kCursorPoint : kCursorArrowLine);
   const int kind = DimKindIsArrow(v.nStartArrow) ? v.nStartArrow : v.nEndArrow;

@@ -148,6 +148,25 @@ void RadialDimCommands::PromptThroughPoint() {
   CtrlHint(CurrentSettings().Arrow_Type[1], step == 4);
 }
 
+bool RadialDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
+  const int cmd = m_engine.nCommand;
+  if (cmd != ID_RADIUS_DIMENSION && cmd != ID_DIAMETER_DIMENSION) return false;
+  const int step = StepRef();
+  if (step < 2 || step > 4) return false;
+  const bool diameter = cmd == ID_DIAMETER_DIMENSION;
+  tagBPOINT ends[2] = {m_ends[0], m_ends[1]};
+  if (step <= 3) {
+    const tagBLINE dimLine{m_ends[0], m_ends[1]};
+    tagBPOINT foot;
+    GeoPerpendicularFoot(&p, &dimLine, &foot);
+    const tagBPOINT centre{m_circle.cx, m_circle.cy};
+    if (GeoDistance(&foot, &centre) > m_circle.r || !diameter) ends[step == 2 ? 0 : 1] = foot;
+  }
+  const int kind = CurrentSettings().Arrow_Type[1];
+  DimPreviewAddLinear(out, {ends[0], ends[1]}, diameter ? kind : 0, kind);
+  return !out->Empty();
+}
+
 void RadialDimCommands::StepRadialDimension(int event) {
   int& step = StepRef();
   PickLists& lists = m_sel.lists;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cad/annotation/dim_command_set.h"
+#include "cad/annotation/dim_preview.h"
 
 namespace tv {
 
@@ -28,6 +29,11 @@ class RadialDimCommands : public DimCommandSet {
 
   std::size_t Register(CommandMap& docMap);
   static const std::vector<int>& CommandIds();
+
+  // The rubber figure of 33162/33163 with the cursor at p (world): the
+  // dimension line as the next position would leave it (a radius has no
+  // head at the centre).  False when the command shows none now.
+  bool PreviewAt(const tagBPOINT& p, DimPreview* out);
 
  private:
   void OnDiameterDimensionAtAngle();

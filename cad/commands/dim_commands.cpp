@@ -124,6 +124,11 @@ DimBuildEnv DimCommands::MakeEnv() {
   env.picks = &m_sel.lists;
   env.ctrlDown = [this] { return m_engine.Host().IsKeyDown(kKeyControl); };
   env.currentTextFormat = m_hooks.currentTextFormat;
+  if (!env.currentTextFormat) {
+    // The document's current text format.
+    CDrawDoc* doc = &Doc();
+    env.currentTextFormat = [doc] { return doc->m_Native.currentTextFormat; };
+  }
   env.rowAttributes = m_hooks.rowAttributes;
   env.work.chain = m_chain;
   env.work.extensionMode = m_options.extensionMode;
@@ -337,6 +342,57 @@ void DimCommands::FinishExtension(int command, bool fixed) {
   Reset();
   StepRef() = 1;
   m_lineStep = fixed ? 2 : 3;
+}
+
+// ---- the rubber figure --------------------------------------------------------------------------
+
+bool DimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
+  const int cmd = m_engine.nCommand;
+  const int step = StepRef();
+  const int kind = m_settings.Arrow_Type[0];
+  switch (cmd) {
+    case ID_TWO_POINT_DIMENSION:
+      if (step != 2) return false;
+      DimPreviewAddLinear(out, {m_twoStart, p}, m_settings.Type2[0], m_settings.Type2[1],
+                          m_options.dimLineBox != 0);
+      return !out->Empty();
+    case ID_LINE_EXTENSION_DIMENSION:
+    case ID_POINT_EXTENSION_DIMENSION: {
+      // The rubber line from the extension-line start to the dimension
+      // line's position.
+      const int posStep = cmd == ID_LINE_EXTENSION_DIMENSION ? 2 : 3;
+      if (step == posStep) {
+        if (!GeoPointsNear(&m_start, &p, 0.001)) out->lines.push_back({m_start, p});
+        return !out->Empty();
+      }
+      break;
+    }
+    case ID_LINE_EXTENSION_DIMENSION_SPACED:
+    case ID_LINE_DIMENSION:
+    case ID_LINE_DIMENSION_PARALLEL:
+    case ID_POINT_EXTENSION_DIMENSION_SPACED:
+      break;
+    default:
+      return false;
+  }
+  if (m_chain.empty()) return false;
+  // The point the next pick would add: the foot on the construction line.
+  tagBPOINT next;
+  GeoPerpendicularFoot(&p, &m_construction, &next);
+  // With extension lines placed by a position the dimension line stands
+  // at that position's distance from the chain.
+  tagBPOINT shift{0, 0};
+  if (cmd == ID_LINE_EXTENSION_DIMENSION || cmd == ID_POINT_EXTENSION_DIMENSION) {
+    const tagBPOINT u = Unit(m_construction);
+    const tagBPOINT n{-u.y, u.x};
+    const double d = Dot(Sub(m_dimPos, m_chain.front().pt), n);
+    shift = {n.x * d, n.y * d};
+  }
+  auto moved = [&shift](const tagBPOINT& q) { return tagBPOINT{q.x + shift.x, q.y + shift.y}; };
+  for (std::size_t i = 0; i + 1 < m_chain.size(); ++i)
+    DimPreviewAddLinear(out, {moved(m_chain[i].pt), moved(m_chain[i + 1].pt)}, kind, kind);
+  DimPreviewAddLinear(out, {moved(m_chain.back().pt), moved(next)}, kind, kind);
+  return !out->Empty();
 }
 
 // ---- 32845, 32846: between lines --------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cad/annotation/dim_builders.h"
+#include "cad/annotation/dim_preview.h"
 #include "cad/commands/command_set.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
@@ -39,7 +40,7 @@ struct DimCommandHooks {
   std::function<void()> takeOptions;
   // The dimension settings model into the builder settings.  Default: none.
   std::function<void(DimBuildSettings&)> readSettings;
-  // The current text format.  Default: 0.
+  // The current text format.  Default: the document's current one.
   std::function<int()> currentTextFormat;
   // Row attributes of new entities.  Default: the current ones.
   std::function<void(DimRow, tagFIGHEAD*)> rowAttributes;
@@ -56,6 +57,12 @@ class DimCommands : public CommandSet {
 
   std::size_t Register(CommandMap& docMap);
   static const std::vector<int>& CommandIds();
+
+  // The rubber figure of the running command with the cursor at p (world):
+  // the chain's dimension lines up to the point the next pick would add,
+  // the dimension line of 32849 from its start, the rubber line to the
+  // dimension-line position.  False when the command shows none now.
+  bool PreviewAt(const tagBPOINT& p, DimPreview* out);
 
  private:
   void OnLineExtensionDimension();

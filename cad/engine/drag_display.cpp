@@ -163,6 +163,7 @@ void DragDisplay::DrawDragDisplay(int x, int y) {
   } else {
     DrawMode(st.dragMode, x, y);
     shownFlag = st.dragMode != 0;
+    if (drawCommandPreview && st.dragMode != 0) drawCommandPreview(m_dc, fields.shownPoint);
   }
   DcSetCopyMode(m_dc);
   DcPopDC(m_dc);

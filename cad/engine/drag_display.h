@@ -161,6 +161,10 @@ class DragDisplay {
   // The fitting previews of drag modes 32-34 at a point (the fittings'
   // placement draws them through the context).  Unset: nothing is drawn.
   std::function<void(DrawContext* dc, int mode, const tagBPOINT& point)> drawFittingPreview;
+  // The running command's own figure at the point the drag mode tracked,
+  // drawn after the mode's preview (the dimension commands' dimension line,
+  // arc or radial line following the cursor).  Unset: nothing more.
+  std::function<void(DrawContext* dc, const tagBPOINT& point)> drawCommandPreview;
 
   // The preview at device point (x, y): what was shown is erased and the
   // preview of the drag mode drawn.

@@ -27,6 +27,7 @@
 #include "cad/annotation/text_edit_commands.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_hooks.h"
+#include "cad/annotation/dim_preview.h"
 #include "cad/annotation/hatch_engine.h"
 #include "cad/engine/hatch_region_hook.h"
 #include "cad/annotation/text_layout.h"
@@ -108,6 +109,13 @@ DrawSession::DrawSession(const Setup& setup)
   leaderCommands->LeaderHooks().textOrigin = &docSettings.textAlignCode;
   radialDimCommands = std::make_unique<RadialDimCommands>(engine, snap, selection);
   angleDimCommands = std::make_unique<AngleDimCommands>(engine, snap, selection);
+  // The dimension commands' rubber figures follow the cursor.
+  drag.drawCommandPreview = [this](DrawContext* dc, const tagBPOINT& p) {
+    DimPreview pv;
+    if (dimCommands->PreviewAt(p, &pv) || angleDimCommands->PreviewAt(p, &pv) ||
+        radialDimCommands->PreviewAt(p, &pv))
+      DimPreviewDraw(pv, dc);
+  };
   pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
@@ -134,6 +142,8 @@ DrawSession::DrawSession(const Setup& setup)
   doc.SetAppHost(&appHost);
 
   annotationRenderer = std::make_unique<AnnotationRenderer>(doc);
+  // Markers are drawn at the width of "点の設定".
+  annotationRenderer->markerWidth = [this] { return pointSettings->Width(); };
   if (m_wiring == Wiring::Program) {
     // Moved, turned and scaled dimensions keep their heads, values and
     // value positions.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/annotation/annotation_renderer.h"
+#include "cad/annotation/dim_geometry.h"
 #include "cad/engine/recording_device.h"
 #include "cad/model/draw_doc.h"
 
@@ -69,6 +70,65 @@ TEST(MarkDraw, SmallMarkersBecomeDotsAndKindSevenDrawsNothing) {
     }
     EXPECT_EQ(dots, c.dots) << c.what;
     EXPECT_EQ(other > 0, c.outline) << c.what;
+  }
+}
+
+TEST(MarkDraw, OutlinesTakeTheMarkerDisplayWidth) {
+  struct Case {
+    const char* what;
+    int kind;
+    bool widthSet;
+    int penWidth;  // of every stroke
+  };
+  const Case cases[] = {
+      {"square at width 5", 2, true, 7},
+      {"cross at width 5", 6, true, 7},
+      {"circle at width 5", 1, true, 7},
+      {"no width: thin pen", 2, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s(100);
+    int pixels[DC_WIDTHS]{};
+    for (int i = 0; i < DC_WIDTHS; ++i) pixels[i] = i + 2;
+    DcSetWidthTable(1, &s.dc, pixels, nullptr);
+    AnnotationRenderer r(s.doc);
+    if (c.widthSet) r.markerWidth = [] { return 5; };
+    const tagFIGMARK m = Marker(c.kind, 2.0);
+    r.MarkDraw(0x0000FF, &m, &s.dc);
+    ASSERT_FALSE(s.dev.calls.empty());
+    for (const DevCall& call : s.dev.calls) EXPECT_EQ(call.pen.width, c.penWidth);
+  }
+}
+
+TEST(DimDrawHeads, FilledHeadsTakeThePrintersBackgroundWhilePrinting) {
+  struct NoSettings : PrintSettings {};
+  struct Case {
+    const char* what;
+    bool printing;
+    FigColor fill;
+  };
+  const NoSettings printer;
+  for (const Case& c : {Case{"screen: the view's", false, 0x102030},
+                        Case{"print: the printer's", true, 0xFFFFFF}}) {
+    SCOPED_TRACE(c.what);
+    Scene s(100);
+    s.dev.SetBackground(false, 0xFFFFFF);
+    if (c.printing) s.dc.print.printSettings = &printer;
+    tagFIGDIM d;
+    d.head.state = 1;
+    d.dimLine = {{10, 50}, {90, 50}};
+    DimPlaceArrowheadLinear(&d, 1, 7, 1, d.dimLine.p2);  // a background-filled circle
+    AnnotationRenderer r(s.doc);
+    r.DimDrawLinear(0x0000FF, 0x102030, &d, &s.dc);
+    s.dc.print.printSettings = nullptr;
+    bool filled = false;
+    for (const DevCall& call : s.dev.calls)
+      if (!call.brush.null) {
+        EXPECT_EQ(call.brush.color, c.fill);
+        filled = true;
+      }
+    EXPECT_TRUE(filled);
   }
 }
 

@@ -1,0 +1,321 @@
+// The rubber figures of the dimension, leader and arrow commands: what each
+// command shows for the cursor at its steps, and that the session's drag
+// display puts it on the view.
+
+#include "cad/annotation/dim_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "cad/annotation/angle_dim_commands.h"
+#include "cad/annotation/dim_settings.h"
+#include "cad/annotation/leader_commands.h"
+#include "cad/annotation/radial_dim_commands.h"
+#include "cad/commands/dim_commands.h"
+#include "cad/engine/drag_display.h"
+#include "cad/engine/option_readback.h"
+#include "cad/engine/recording_device.h"
+#include "cad/session/draw_session.h"
+#include "tests/cad/commands/command_fixture.h"
+
+namespace tv {
+namespace {
+
+using cmdtest::CommandFixture;
+
+constexpr double kTol = 1e-6;
+
+void ExpectLine(const tagBLINE& l, double x1, double y1, double x2, double y2) {
+  EXPECT_NEAR(l.p1.x, x1, kTol);
+  EXPECT_NEAR(l.p1.y, y1, kTol);
+  EXPECT_NEAR(l.p2.x, x2, kTol);
+  EXPECT_NEAR(l.p2.y, y2, kTol);
+}
+
+// ---- the shapes ---------------------------------------------------------------------------------
+
+TEST(DimPreviewShapes, LinearHeadsSitInsideTheLineByKind) {
+  struct Case {
+    int kind;
+    std::size_t lines, outlines, arcs;
+  };
+  for (const Case& c : {Case{0, 1, 0, 0}, Case{2, 1, 2, 0}, Case{3, 1, 2, 0}, Case{6, 1, 0, 2},
+                        Case{10, 3, 0, 0}, Case{11, 1, 0, 4}}) {
+    SCOPED_TRACE(c.kind);
+    DimPreview pv;
+    DimPreviewAddLinear(&pv, {{0, 0}, {30, 0}}, c.kind, c.kind);
+    ASSERT_EQ(pv.lines.size(), c.lines);
+    ExpectLine(pv.lines[0], 0, 0, 30, 0);
+    EXPECT_EQ(pv.outlines.size(), c.outlines);
+    EXPECT_EQ(pv.arcs.size(), c.arcs);
+    // Open and closed arrows point out of the line: their outlines lie
+    // between its ends.
+    for (const std::vector<tagBPOINT>& o : pv.outlines)
+      for (const tagBPOINT& q : o) {
+        EXPECT_GE(q.x, -kTol);
+        EXPECT_LE(q.x, 30 + kTol);
+      }
+  }
+}
+
+TEST(DimPreviewShapes, HeadsOnlyAndTooShortLines) {
+  DimPreview pv;
+  DimPreviewAddLinear(&pv, {{0, 0}, {30, 0}}, 2, 0, false);
+  EXPECT_TRUE(pv.lines.empty());
+  EXPECT_EQ(pv.outlines.size(), 1u);
+  pv.Clear();
+  DimPreviewAddLinear(&pv, {{5, 5}, {5, 5.0001}}, 2, 2);
+  EXPECT_TRUE(pv.Empty());
+}
+
+TEST(DimPreviewShapes, AngularHeadsFollowTheTangents) {
+  DimPreview pv;
+  DimPreviewAddAngular(&pv, {0, 0, 10, 0, 90}, 2);
+  ASSERT_EQ(pv.arcs.size(), 1u);
+  ASSERT_EQ(pv.outlines.size(), 2u);
+  // Tips at the arc's ends, the heads inside its quadrant.
+  EXPECT_NEAR(pv.outlines[0][1].x, 10, kTol);
+  EXPECT_NEAR(pv.outlines[0][1].y, 0, kTol);
+  EXPECT_GT(pv.outlines[0][0].y, 0);
+  EXPECT_NEAR(pv.outlines[1][1].x, 0, kTol);
+  EXPECT_NEAR(pv.outlines[1][1].y, 10, kTol);
+  EXPECT_GT(pv.outlines[1][0].x, 0);
+}
+
+// ---- the commands -------------------------------------------------------------------------------
+
+struct PreviewFixture : CommandFixture {
+  DimCommands& dims = *s.dimCommands;
+  AngleDimCommands& angles = *s.angleDimCommands;
+  RadialDimCommands& radial = *s.radialDimCommands;
+  LeaderCommands& leaders = *s.leaderCommands;
+  DimSettings saved = DimConfig();
+  OptionValues savedOptions = ProgramOptionValues();
+
+  PreviewFixture() {
+    Route(dims);
+    Route(angles);
+    Route(radial);
+    Route(leaders);
+    dims.Hooks().readSettings = nullptr;
+    dims.Settings() = DimBuildSettings{};
+    dims.Options() = DimLinearOptions{};
+    ProgramOptionValues().bAngleDimExtLine = 0;
+    ProgramOptionValues().nAngleDimTarget = 0;
+    // Open arrows everywhere: two outline strokes per end.
+    for (int& k : DimConfig().work.Arrow_Type) k = 2;
+  }
+  ~PreviewFixture() {
+    DimConfig() = saved;
+    ProgramOptionValues() = savedOptions;
+  }
+  DimPreview Dims(double x, double y) {
+    DimPreview pv;
+    dims.PreviewAt({x, y}, &pv);
+    return pv;
+  }
+};
+
+TEST(DimPreviewCommands, LineDimensionRunsToTheNextFootOnTheConstructionLine) {
+  PreviewFixture f;
+  f.Line(0, 0, 0, 100);
+  f.Line(30, 0, 30, 100);
+  f.cmd(ID_LINE_DIMENSION);
+  EXPECT_TRUE(f.Dims(50, 60).Empty());  // nothing picked yet
+  f.click(0, 50);
+  DimPreview pv = f.Dims(20, 70);
+  ASSERT_EQ(pv.lines.size(), 1u);
+  ExpectLine(pv.lines[0], 0, 50, 20, 50);
+  EXPECT_EQ(pv.outlines.size(), 2u);  // the default kind 2 at both ends
+  f.click(30, 50);
+  pv = f.Dims(50, 60);
+  ASSERT_EQ(pv.lines.size(), 2u);
+  ExpectLine(pv.lines[0], 0, 50, 30, 50);
+  ExpectLine(pv.lines[1], 30, 50, 50, 50);
+  f.end();
+}
+
+TEST(DimPreviewCommands, ExtensionDimensionStandsAtTheDimensionLinePosition) {
+  PreviewFixture f;
+  f.Line(0, 0, 0, 100);
+  f.Line(30, 0, 30, 100);
+  f.cmd(ID_LINE_EXTENSION_DIMENSION);
+  f.click(-5, 10);  // extension-line start
+  DimPreview pv = f.Dims(-5, 80);  // the rubber line to the position
+  ASSERT_EQ(pv.lines.size(), 1u);
+  ExpectLine(pv.lines[0], -5, 10, -5, 80);
+  f.click(-5, 80);  // dimension-line position
+  f.click(0, 50);
+  pv = f.Dims(30, 20);
+  ASSERT_EQ(pv.lines.size(), 1u);
+  ExpectLine(pv.lines[0], 0, 80, 30, 80);
+  f.end();
+}
+
+TEST(DimPreviewCommands, TwoPointDimensionFollowsTheCursor) {
+  PreviewFixture f;
+  f.cmd(ID_TWO_POINT_DIMENSION);
+  EXPECT_TRUE(f.Dims(20, 10).Empty());
+  f.click(0, 0);
+  DimPreview pv = f.Dims(20, 10);
+  ASSERT_EQ(pv.lines.size(), 1u);
+  ExpectLine(pv.lines[0], 0, 0, 20, 10);
+  // The settings' start kind 0 and end kind 2: one head, at the cursor.
+  ASSERT_EQ(pv.outlines.size(), 1u);
+  EXPECT_NEAR(pv.outlines[0][1].x, 20, kTol);
+  f.dims.Options().dimLineBox = 0;
+  pv = f.Dims(20, 10);
+  EXPECT_TRUE(pv.lines.empty());
+  EXPECT_EQ(pv.outlines.size(), 1u);
+  f.end();
+}
+
+TEST(DimPreviewCommands, AngleDimensionArcRunsToTheLineUnderTheCursor) {
+  PreviewFixture f;
+  f.Line(0, 0, 100, 0);
+  f.Line(0, 0, 0, 100);
+  f.cmd(ID_ANGLE_DIMENSION);
+  DimPreview pv;
+  EXPECT_FALSE(f.angles.PreviewAt({0, 20}, &pv));
+  f.click(10, 0);
+  EXPECT_FALSE(f.angles.PreviewAt({50, 50}, &pv));  // no line there
+  ASSERT_TRUE(f.angles.PreviewAt({0, 20}, &pv));
+  ASSERT_EQ(pv.arcs.size(), 1u);
+  EXPECT_NEAR(pv.arcs[0].cx, 0, kTol);
+  EXPECT_NEAR(pv.arcs[0].cy, 0, kTol);
+  EXPECT_NEAR(pv.arcs[0].r, 10, kTol);
+  EXPECT_NEAR(pv.arcs[0].start, 0, kTol);
+  EXPECT_NEAR(pv.arcs[0].sweep, 90, kTol);
+  f.end();
+}
+
+TEST(DimPreviewCommands, AngleByPointsArcTakesTheTrackedSense) {
+  struct Case {
+    const char* name;
+    tagBPOINT firstMove;
+    double start, sweep;
+  };
+  for (const Case& c :
+       {Case{"counter-clockwise", {5, 5}, 0, 90}, Case{"clockwise", {5, -5}, 90, 270}}) {
+    SCOPED_TRACE(c.name);
+    PreviewFixture f;
+    f.cmd(ID_ANGLE_DIMENSION_BY_POINTS);
+    f.click(0, 0);
+    DimPreview pv;
+    ASSERT_TRUE(f.angles.PreviewAt({10, 0}, &pv));  // the radial rubber line
+    ExpectLine(pv.lines[0], 0, 0, 10, 0);
+    f.click(10, 0);
+    f.h.move(c.firstMove.x, c.firstMove.y);
+    f.h.move(0, 10);
+    pv.Clear();
+    ASSERT_TRUE(f.angles.PreviewAt({0, 10}, &pv));
+    ASSERT_EQ(pv.arcs.size(), 1u);
+    EXPECT_NEAR(pv.arcs[0].r, 10, kTol);
+    EXPECT_NEAR(pv.arcs[0].start, c.start, kTol);
+    EXPECT_NEAR(pv.arcs[0].sweep, c.sweep, kTol);
+    f.end();
+  }
+}
+
+TEST(DimPreviewCommands, RadialLineMovesItsEndOutsideTheCircle) {
+  struct Case {
+    int command;
+    tagBPOINT cursor;
+    tagBLINE line;
+    std::size_t heads;
+  };
+  for (const Case& c : {Case{ID_DIAMETER_DIMENSION, {-20, 3}, {{-20, 0}, {10, 0}}, 2},
+                        Case{ID_DIAMETER_DIMENSION, {-5, 3}, {{-10, 0}, {10, 0}}, 2},
+                        Case{ID_RADIUS_DIMENSION, {5, 3}, {{5, 0}, {10, 0}}, 1}}) {
+    PreviewFixture f;
+    f.Arc(0, 0, 10, 0, 360);
+    f.cmd(c.command);
+    f.click(10, 0);
+    DimPreview pv;
+    ASSERT_TRUE(f.radial.PreviewAt(c.cursor, &pv));
+    ASSERT_EQ(pv.lines.size(), 1u);
+    ExpectLine(pv.lines[0], c.line.p1.x, c.line.p1.y, c.line.p2.x, c.line.p2.y);
+    EXPECT_EQ(pv.outlines.size(), c.heads);
+    f.end();
+  }
+}
+
+TEST(DimPreviewCommands, LeadersDragFromTheirLastVertexInTheLeaderForm) {
+  struct Case {
+    int command;
+    int mode;
+    double balloonRadius;
+  };
+  for (const Case& c :
+       {Case{ID_LEADER, 29, 0}, Case{ID_BALLOON, 30, 7}, Case{ID_LEADER_CONTINUOUS, 14, 0}}) {
+    SCOPED_TRACE(c.command);
+    PreviewFixture f;
+    DimConfig().LR = 1;
+    DimConfig().LengthX_L = 4;
+    DimConfig().Balloon = 7;
+    DimConfig().ContinuousLeader = 0;
+    f.cmd(c.command);
+    EXPECT_EQ(f.engine.State().dragMode, 11);
+    f.click(30, 40);
+    EXPECT_EQ(f.engine.State().dragMode, c.mode);
+    EXPECT_NEAR(f.engine.State().dragBasePoint.x, 30, kTol);
+    EXPECT_NEAR(f.engine.State().dragBasePoint.y, 40, kTol);
+    const DragConstraintInputs& in = f.engine.State().dragConstraints;
+    EXPECT_NEAR(in.balloonRadius, c.balloonRadius, kTol);
+    EXPECT_NEAR(in.leaderLastLength, c.command == ID_LEADER_CONTINUOUS ? 0 : 4, kTol);
+    EXPECT_EQ(in.leaderLastDirection, 1);
+    f.end();
+  }
+}
+
+TEST(DimPreviewCommands, ArrowLineRubberBandStartsAtItsStart) {
+  PreviewFixture f;
+  ProgramOptionValues().nArrowTarget = 0;
+  f.cmd(ID_ARROW_LINE);
+  f.click(6, 8);
+  EXPECT_EQ(f.engine.State().dragMode, 14);
+  EXPECT_NEAR(f.engine.State().dragBasePoint.x, 6, kTol);
+  EXPECT_NEAR(f.engine.State().dragBasePoint.y, 8, kTol);
+  f.end();
+}
+
+// ---- on the view ---------------------------------------------------------------------------------
+
+TEST(DimPreviewCommands, TheSessionsDragDisplayDrawsTheRubberFigure) {
+  PreviewFixture f;
+  DrawContext dc;
+  DcInit(&dc, nullptr, 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 400, 300);
+  DcSetWorldWindow(&dc, 0, 0, 400, 300);
+  DcFitWindowWithMargin(&dc, nullptr);
+  RecordingDevice target{400, 300};
+  DragDisplay& drag = f.s.drag;
+  drag.SetContext(&dc);
+  drag.SetDevice(&target);
+  drag.settings.plainCursor = true;  // no cross-hair among the strokes
+  f.cmd(ID_TWO_POINT_DIMENSION);
+  f.click(100, 100);
+  const DevPoint at = DcWorldToDevice(&dc, 200, 150);
+  drag.UpdateDragPreview(at.x, at.y);
+  const DevPoint from = DcWorldToDevice(&dc, 100, 100);
+  bool dimLine = false;
+  for (const DevCall& call : drag.Recording().calls)
+    if (call.op == DevOp::Line && call.points.size() == 2 && call.points[0].x == from.x &&
+        call.points[0].y == from.y && call.points[1].x == at.x && call.points[1].y == at.y)
+      dimLine = true;
+  EXPECT_TRUE(dimLine);
+  // The end's head: its two strokes besides the line.
+  EXPECT_GE(drag.Recording().Of(DevOp::Line).size() + drag.Recording().Of(DevOp::Polyline).size(),
+            3u);
+  drag.EraseDragDisplay();
+  drag.SetContext(nullptr);
+  drag.SetDevice(nullptr);
+  f.end();
+  DcFree(&dc);
+  DcDestroy(&dc);
+}
+
+}  // namespace
+}  // namespace tv
