@@ -19,6 +19,7 @@
 #include "cad/commands/point_settings.h"
 #include "cad/annotation/angle_dim_commands.h"
 #include "cad/annotation/leader_commands.h"
+#include "cad/annotation/dim_settings_dlgs.h"
 #include "cad/annotation/dim_tolerance.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/cloud_commands.h"
@@ -110,6 +111,7 @@ DrawSession::DrawSession(const Setup& setup)
   radialDimCommands = std::make_unique<RadialDimCommands>(engine, snap, selection);
   angleDimCommands = std::make_unique<AngleDimCommands>(engine, snap, selection);
   dimToleranceCommands = std::make_unique<DimToleranceCommands>(engine, snap, selection);
+  dimSettingsCommands = std::make_unique<DimSettingsCommands>(engine);
   pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
@@ -240,6 +242,7 @@ DrawSession::DrawSession(const Setup& setup)
     radialDimCommands->Register(docCommands);
     angleDimCommands->Register(docCommands);
     dimToleranceCommands->Register(docCommands);
+    dimSettingsCommands->Register(docCommands);
     pointSettings->Register(docCommands);
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
