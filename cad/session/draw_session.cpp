@@ -19,6 +19,8 @@
 #include "cad/commands/point_settings.h"
 #include "cad/annotation/angle_dim_commands.h"
 #include "cad/annotation/leader_commands.h"
+#include "cad/annotation/dim_settings_dlgs.h"
+#include "cad/annotation/dim_tolerance.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/cloud_commands.h"
 #include "cad/commands/coord_file.h"
@@ -116,6 +118,8 @@ DrawSession::DrawSession(const Setup& setup)
         radialDimCommands->PreviewAt(p, &pv))
       DimPreviewDraw(pv, dc);
   };
+  dimToleranceCommands = std::make_unique<DimToleranceCommands>(engine, snap, selection);
+  dimSettingsCommands = std::make_unique<DimSettingsCommands>(engine);
   pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
@@ -247,6 +251,8 @@ DrawSession::DrawSession(const Setup& setup)
     leaderCommands->Register(docCommands);
     radialDimCommands->Register(docCommands);
     angleDimCommands->Register(docCommands);
+    dimToleranceCommands->Register(docCommands);
+    dimSettingsCommands->Register(docCommands);
     pointSettings->Register(docCommands);
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);

@@ -83,6 +83,8 @@ class MoveCommands;
 class LeaderCommands;
 class RadialDimCommands;
 class AngleDimCommands;
+class DimToleranceCommands;
+class DimSettingsCommands;
 class PointSettingsCommands;
 
 // Where the pick radius and the long-line length come from: the view's
@@ -257,6 +259,10 @@ class DrawSession {
   std::unique_ptr<LeaderCommands> leaderCommands;
   std::unique_ptr<RadialDimCommands> radialDimCommands;
   std::unique_ptr<AngleDimCommands> angleDimCommands;
+  // "寸法許容差" on picked texts, wired as the trims; the dimension
+  // settings sheets and the leader and balloon dialogs (hooks from the shell).
+  std::unique_ptr<DimToleranceCommands> dimToleranceCommands;
+  std::unique_ptr<DimSettingsCommands> dimSettingsCommands;
   // "点の設定": the marker size factors (into docSettings) and width.
   std::unique_ptr<PointSettingsCommands> pointSettings;
   // The transform engine of the move, copy, stretch and align commands;

@@ -43,6 +43,7 @@
 #include "cad/shell/dialogs/circle_dlgs.h"
 #include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/point_dlg.h"
+#include "cad/shell/dialogs/dim_settings_sheet.h"
 #include "cad/commands/point_settings.h"
 #include "cad/shell/dialogs/text_format_dlgs.h"
 #include "cad/shell/dialogs/text_find_dlg.h"
@@ -605,6 +606,44 @@ bool CMainFrame::OnCreateClient() {
       M.Marker_Wide = width;
       std::copy(factors.begin(), factors.end(), M.Marker_Factor.begin());
       app_.Settings().LoadSaveSettings(23);
+    };
+  }
+  // "寸法の設定", the sheet "補助線", the leader and balloon dialogs (from
+  // their option bars' buttons) and the tolerance dialog; OK writes the
+  // settings group the dialog edits.
+  {
+    DimSettingsCommands& dims = *view->Session().dimSettingsCommands;
+    dims.Hooks().runSheet = [this, view](DimSettingsSheetData& d) {
+      return RunDimSettingsSheet(d, this, [view](QWidget* over) {
+        CPrimAttrDlg dlg(view->Session().doc, over);
+        dlg.DoModal();
+      });
+    };
+    dims.Hooks().runExtLineSheet = [this](DimExtLineSheetData& d) {
+      return RunDimExtLineSheet(d, this);
+    };
+    dims.Hooks().runLeaderDialog = [this](CDimLabelDlgData& d) { return RunDimLabelDialog(d, this); };
+    dims.Hooks().save = [this](int group) {
+      DrawAppSettings& a = app_.Settings();
+      DimSheetSettingsToProfile(a);
+      a.LoadSaveSettings(group);
+      if (group == 6) {
+        a.LoadSaveScaleOptions(true);
+        app_.m_nDecimalDigits = DimConfig().DecimalDigits;
+        app_.UpdateNumberFormat();
+      }
+    };
+    dims.Hooks().refreshOptionBar = [this] { optionModel_->BuildOptionBar(0); };
+    optionModel_->hooks.subsystem = [&dims, next = optionModel_->hooks.subsystem](int id) {
+      if (id == 1407) dims.OpenExtLineSheet();
+      else if (id == 1410) dims.OpenLeaderDialog(true);
+      else if (id == 1412) dims.OpenLeaderDialog(false);
+      else if (next) next(id);
+    };
+    view->Session().dimToleranceCommands->Hooks().runDialog = [this](DimToleranceDlgData& d,
+                                                                     const tagBPOINT&) {
+      const QPoint near = QCursor::pos();
+      return RunDimToleranceDialog(d, this, &near);
     };
   }
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
