@@ -18,6 +18,8 @@
 #include "cad/commands/cleanup_commands.h"
 #include "cad/commands/point_settings.h"
 #include "cad/annotation/angle_dim_commands.h"
+#include "cad/annotation/dim_line_edit_commands.h"
+#include "cad/annotation/dim_value_edit_commands.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/cloud_commands.h"
@@ -108,6 +110,8 @@ DrawSession::DrawSession(const Setup& setup)
   leaderCommands->LeaderHooks().textOrigin = &docSettings.textAlignCode;
   radialDimCommands = std::make_unique<RadialDimCommands>(engine, snap, selection);
   angleDimCommands = std::make_unique<AngleDimCommands>(engine, snap, selection);
+  dimValueEditCommands = std::make_unique<DimValueEditCommands>(engine, snap, selection);
+  dimLineEditCommands = std::make_unique<DimLineEditCommands>(engine, snap, selection);
   pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
@@ -237,6 +241,8 @@ DrawSession::DrawSession(const Setup& setup)
     leaderCommands->Register(docCommands);
     radialDimCommands->Register(docCommands);
     angleDimCommands->Register(docCommands);
+    dimValueEditCommands->Register(docCommands);
+    dimLineEditCommands->Register(docCommands);
     pointSettings->Register(docCommands);
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
@@ -369,6 +375,12 @@ void DrawSession::WireContextCommands() {
   // One context pick: the extend and cut-middle entries act on it too.
   k.contextPicked = [this](int kind, int index, const tagBPOINT& p) {
     extendCommands->SetContextFigure(kind, index, p);
+  };
+  // The one-shot dimension edits on the dimension under the cursor.
+  k.dimensionCommand = [this](int command) {
+    const ContextPick& p = contextCommands->CurrentContextPick();
+    if (dimValueEditCommands->RunOneShot(command, p.kind, p.index, p.point)) return;
+    dimLineEditCommands->RunOneShot(command, p.kind, p.index, p.point);
   };
   k.applyCurrentAttributes = [this](int kind, int index) {
     attributes.ApplyCurrentAttributesTo(index, kind);

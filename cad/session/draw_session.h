@@ -83,6 +83,8 @@ class MoveCommands;
 class LeaderCommands;
 class RadialDimCommands;
 class AngleDimCommands;
+class DimValueEditCommands;
+class DimLineEditCommands;
 class PointSettingsCommands;
 
 // Where the pick radius and the long-line length come from: the view's
@@ -257,6 +259,10 @@ class DrawSession {
   std::unique_ptr<LeaderCommands> leaderCommands;
   std::unique_ptr<RadialDimCommands> radialDimCommands;
   std::unique_ptr<AngleDimCommands> angleDimCommands;
+  // Edits of dimension values and of dimension and extension lines; the
+  // context menu's one-shots on a dimension go to them.
+  std::unique_ptr<DimValueEditCommands> dimValueEditCommands;
+  std::unique_ptr<DimLineEditCommands> dimLineEditCommands;
   // "点の設定": the marker size factors (into docSettings) and width.
   std::unique_ptr<PointSettingsCommands> pointSettings;
   // The transform engine of the move, copy, stretch and align commands;
