@@ -18,6 +18,8 @@
 #include "cad/commands/cleanup_commands.h"
 #include "cad/commands/point_settings.h"
 #include "cad/annotation/angle_dim_commands.h"
+#include "cad/annotation/dim_line_edit_commands.h"
+#include "cad/annotation/dim_value_edit_commands.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/dim_settings_dlgs.h"
 #include "cad/annotation/dim_tolerance.h"
@@ -120,6 +122,8 @@ DrawSession::DrawSession(const Setup& setup)
   };
   dimToleranceCommands = std::make_unique<DimToleranceCommands>(engine, snap, selection);
   dimSettingsCommands = std::make_unique<DimSettingsCommands>(engine);
+  dimValueEditCommands = std::make_unique<DimValueEditCommands>(engine, snap, selection);
+  dimLineEditCommands = std::make_unique<DimLineEditCommands>(engine, snap, selection);
   pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
@@ -253,6 +257,8 @@ DrawSession::DrawSession(const Setup& setup)
     angleDimCommands->Register(docCommands);
     dimToleranceCommands->Register(docCommands);
     dimSettingsCommands->Register(docCommands);
+    dimValueEditCommands->Register(docCommands);
+    dimLineEditCommands->Register(docCommands);
     pointSettings->Register(docCommands);
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
@@ -385,6 +391,12 @@ void DrawSession::WireContextCommands() {
   // One context pick: the extend and cut-middle entries act on it too.
   k.contextPicked = [this](int kind, int index, const tagBPOINT& p) {
     extendCommands->SetContextFigure(kind, index, p);
+  };
+  // The one-shot dimension edits on the dimension under the cursor.
+  k.dimensionCommand = [this](int command) {
+    const ContextPick& p = contextCommands->CurrentContextPick();
+    if (dimValueEditCommands->RunOneShot(command, p.kind, p.index, p.point)) return;
+    dimLineEditCommands->RunOneShot(command, p.kind, p.index, p.point);
   };
   k.applyCurrentAttributes = [this](int kind, int index) {
     attributes.ApplyCurrentAttributesTo(index, kind);

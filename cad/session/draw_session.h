@@ -85,6 +85,8 @@ class RadialDimCommands;
 class AngleDimCommands;
 class DimToleranceCommands;
 class DimSettingsCommands;
+class DimValueEditCommands;
+class DimLineEditCommands;
 class PointSettingsCommands;
 
 // Where the pick radius and the long-line length come from: the view's
@@ -263,6 +265,10 @@ class DrawSession {
   // settings sheets and the leader and balloon dialogs (hooks from the shell).
   std::unique_ptr<DimToleranceCommands> dimToleranceCommands;
   std::unique_ptr<DimSettingsCommands> dimSettingsCommands;
+  // Edits of dimension values and of dimension and extension lines; the
+  // context menu's one-shots on a dimension go to them.
+  std::unique_ptr<DimValueEditCommands> dimValueEditCommands;
+  std::unique_ptr<DimLineEditCommands> dimLineEditCommands;
   // "点の設定": the marker size factors (into docSettings) and width.
   std::unique_ptr<PointSettingsCommands> pointSettings;
   // The transform engine of the move, copy, stretch and align commands;

@@ -8,6 +8,8 @@
 
 #include "cad/annotation/text_place_commands.h"
 #include "cad/annotation/angle_dim_commands.h"
+#include "cad/annotation/dim_line_edit_commands.h"
+#include "cad/annotation/dim_value_edit_commands.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/arc_commands.h"
@@ -256,6 +258,12 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().leaderCommands->Hooks().takeOptions = readBar;
   view->Session().radialDimCommands->Hooks().takeOptions = readBar;
   view->Session().angleDimCommands->Hooks().takeOptions = readBar;
+  // The dimension edits read their strips; 寸法線上 is the value move's own.
+  view->Session().dimValueEditCommands->Hooks().takeOptions = [readBar] {
+    readBar();
+    DimValueEditConfig().valueOnLine = ProgramOptionValues().bValueOnDimLine;
+  };
+  view->Session().dimLineEditCommands->Hooks().takeOptions = readBar;
   // The linear dimensions read 平行 and its distance, 補助線間隔 and its
   // mode, the two-point kinds and the 寸法線 box.
   DimCommands& dims = *view->Session().dimCommands;
