@@ -18,6 +18,8 @@
 #include "cad/commands/cleanup_commands.h"
 #include "cad/commands/point_settings.h"
 #include "cad/annotation/angle_dim_commands.h"
+#include "cad/annotation/dim_attr_commands.h"
+#include "cad/annotation/dim_explode.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/cloud_commands.h"
@@ -108,6 +110,12 @@ DrawSession::DrawSession(const Setup& setup)
   leaderCommands->LeaderHooks().textOrigin = &docSettings.textAlignCode;
   radialDimCommands = std::make_unique<RadialDimCommands>(engine, snap, selection);
   angleDimCommands = std::make_unique<AngleDimCommands>(engine, snap, selection);
+  dimExplodeCommands = std::make_unique<DimExplodeCommands>(engine, snap, selection);
+  dimAttrCommands = std::make_unique<DimAttrCommands>(engine, snap, selection);
+  // The rectangle cut dissolves the dimension figures crossing its border.
+  deleteCommands->Hooks().explodePickedDimensions = [this] {
+    return dimExplodeCommands->ExplodePicked();
+  };
   pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
@@ -237,6 +245,8 @@ DrawSession::DrawSession(const Setup& setup)
     leaderCommands->Register(docCommands);
     radialDimCommands->Register(docCommands);
     angleDimCommands->Register(docCommands);
+    dimExplodeCommands->Register(docCommands);
+    dimAttrCommands->Register(docCommands);
     pointSettings->Register(docCommands);
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
@@ -413,6 +423,15 @@ void DrawSession::WireContextCommands() {
     VectorAttrPicks picks(items);
     attributes.Apply(picks, command, true);
   };
+  // The program's menu: the explode and attribute one-shots on the figure
+  // under the cursor; other dimension entries go on to the hook set before.
+  if (m_wiring == Wiring::Program)
+    k.dimensionCommand = [this, next = k.dimensionCommand](int command) {
+      const ContextPick& p = contextCommands->CurrentContextPick();
+      if (command == 33366) dimExplodeCommands->ExplodeFigureNow(p.kind, p.index);
+      else if (command == 33353) dimAttrCommands->EditFigureNow(p.kind, p.index);
+      else if (next) next(command);
+    };
   k.setAxisFromLine = [this](const tagBLINE& line, const tagBPOINT& click) {
     tagBLINE oriented{};
     const double a = axisCommands.SetAxisFromLine(line, click, &oriented);

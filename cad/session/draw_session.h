@@ -66,6 +66,8 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class DimCommands;
+class DimExplodeCommands;
+class DimAttrCommands;
 class ExtendCommands;
 class DeleteCommands;
 class ContextCommands;
@@ -257,6 +259,11 @@ class DrawSession {
   std::unique_ptr<LeaderCommands> leaderCommands;
   std::unique_ptr<RadialDimCommands> radialDimCommands;
   std::unique_ptr<AngleDimCommands> angleDimCommands;
+  // Exploding dimension figures (寸法図形を解く) and their attribute
+  // dialogs (寸法図形の属性), wired as the trims; the rectangle cut and the
+  // context menu's one-shots use them.
+  std::unique_ptr<DimExplodeCommands> dimExplodeCommands;
+  std::unique_ptr<DimAttrCommands> dimAttrCommands;
   // "点の設定": the marker size factors (into docSettings) and width.
   std::unique_ptr<PointSettingsCommands> pointSettings;
   // The transform engine of the move, copy, stretch and align commands;

@@ -8,6 +8,7 @@
 
 #include "cad/annotation/text_place_commands.h"
 #include "cad/annotation/angle_dim_commands.h"
+#include "cad/annotation/dim_explode.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/arc_commands.h"
@@ -249,6 +250,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().leaderCommands->Hooks().takeOptions = readBar;
   view->Session().radialDimCommands->Hooks().takeOptions = readBar;
   view->Session().angleDimCommands->Hooks().takeOptions = readBar;
+  view->Session().dimExplodeCommands->Hooks().takeOptions = readBar;
   // The linear dimensions read 平行 and its distance, 補助線間隔 and its
   // mode, the two-point kinds and the 寸法線 box.
   DimCommands& dims = *view->Session().dimCommands;
