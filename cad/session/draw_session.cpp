@@ -20,6 +20,8 @@
 #include "cad/annotation/angle_dim_commands.h"
 #include "cad/annotation/dim_line_edit_commands.h"
 #include "cad/annotation/dim_value_edit_commands.h"
+#include "cad/annotation/dim_attr_commands.h"
+#include "cad/annotation/dim_explode.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/dim_settings_dlgs.h"
 #include "cad/annotation/dim_tolerance.h"
@@ -124,6 +126,12 @@ DrawSession::DrawSession(const Setup& setup)
   dimSettingsCommands = std::make_unique<DimSettingsCommands>(engine);
   dimValueEditCommands = std::make_unique<DimValueEditCommands>(engine, snap, selection);
   dimLineEditCommands = std::make_unique<DimLineEditCommands>(engine, snap, selection);
+  dimExplodeCommands = std::make_unique<DimExplodeCommands>(engine, snap, selection);
+  dimAttrCommands = std::make_unique<DimAttrCommands>(engine, snap, selection);
+  // The rectangle cut dissolves the dimension figures crossing its border.
+  deleteCommands->Hooks().explodePickedDimensions = [this] {
+    return dimExplodeCommands->ExplodePicked();
+  };
   pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
@@ -259,6 +267,8 @@ DrawSession::DrawSession(const Setup& setup)
     dimSettingsCommands->Register(docCommands);
     dimValueEditCommands->Register(docCommands);
     dimLineEditCommands->Register(docCommands);
+    dimExplodeCommands->Register(docCommands);
+    dimAttrCommands->Register(docCommands);
     pointSettings->Register(docCommands);
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
@@ -441,6 +451,15 @@ void DrawSession::WireContextCommands() {
     VectorAttrPicks picks(items);
     attributes.Apply(picks, command, true);
   };
+  // The program's menu: the explode and attribute one-shots on the figure
+  // under the cursor; other dimension entries go on to the hook set before.
+  if (m_wiring == Wiring::Program)
+    k.dimensionCommand = [this, next = k.dimensionCommand](int command) {
+      const ContextPick& p = contextCommands->CurrentContextPick();
+      if (command == 33366) dimExplodeCommands->ExplodeFigureNow(p.kind, p.index);
+      else if (command == 33353) dimAttrCommands->EditFigureNow(p.kind, p.index);
+      else if (next) next(command);
+    };
   k.setAxisFromLine = [this](const tagBLINE& line, const tagBPOINT& click) {
     tagBLINE oriented{};
     const double a = axisCommands.SetAxisFromLine(line, click, &oriented);

@@ -66,6 +66,8 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class DimCommands;
+class DimExplodeCommands;
+class DimAttrCommands;
 class ExtendCommands;
 class DeleteCommands;
 class ContextCommands;
@@ -269,6 +271,11 @@ class DrawSession {
   // context menu's one-shots on a dimension go to them.
   std::unique_ptr<DimValueEditCommands> dimValueEditCommands;
   std::unique_ptr<DimLineEditCommands> dimLineEditCommands;
+  // Exploding dimension figures (寸法図形を解く) and their attribute
+  // dialogs (寸法図形の属性), wired as the trims; the rectangle cut and the
+  // context menu's one-shots use them.
+  std::unique_ptr<DimExplodeCommands> dimExplodeCommands;
+  std::unique_ptr<DimAttrCommands> dimAttrCommands;
   // "点の設定": the marker size factors (into docSettings) and width.
   std::unique_ptr<PointSettingsCommands> pointSettings;
   // The transform engine of the move, copy, stretch and align commands;

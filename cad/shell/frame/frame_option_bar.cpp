@@ -10,6 +10,7 @@
 #include "cad/annotation/angle_dim_commands.h"
 #include "cad/annotation/dim_line_edit_commands.h"
 #include "cad/annotation/dim_value_edit_commands.h"
+#include "cad/annotation/dim_explode.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/arc_commands.h"
@@ -264,6 +265,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     DimValueEditConfig().valueOnLine = ProgramOptionValues().bValueOnDimLine;
   };
   view->Session().dimLineEditCommands->Hooks().takeOptions = readBar;
+  view->Session().dimExplodeCommands->Hooks().takeOptions = readBar;
   // The linear dimensions read 平行 and its distance, 補助線間隔 and its
   // mode, the two-point kinds and the 寸法線 box.
   DimCommands& dims = *view->Session().dimCommands;
