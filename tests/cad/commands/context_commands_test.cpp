@@ -259,8 +259,12 @@ TEST(ContextCommands, EntriesNeedAContextPickAndHookOnlyEntriesTheirHook) {
   const int line = f.Line(0, 0, 10, 0);
   f.At(FIG_LINE, line, 5, 0);
   EXPECT_TRUE(f.Enabled(kCmdContextDelete));
-  for (const int id : {32890, 33490, 32917, 32923, 33095, 33353, 33366, 33449, 33414, 33470, 33383})
-    EXPECT_FALSE(f.Enabled(id)) << id;
+  for (const int id : {32890, 33490, 32917, 32923, 33095}) EXPECT_FALSE(f.Enabled(id)) << id;
+  // The session hands the dimension entries to the dimension edits; without
+  // that hook they are off.
+  for (const int id : {33353, 33366, 33449, 33414, 33470, 33383}) EXPECT_TRUE(f.Enabled(id)) << id;
+  f.context.Hooks().dimensionCommand = nullptr;
+  EXPECT_FALSE(f.Enabled(33383));
   f.context.Hooks().dimensionCommand = [](int) {};
   EXPECT_TRUE(f.Enabled(33383));
   f.doc.RecordLineChange(UNDO_DELETED, line);
