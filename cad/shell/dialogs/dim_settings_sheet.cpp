@@ -191,6 +191,9 @@ class DimSettingsSheet : public CBaseDialog {
     make_->setChecked(work_.line.Make);
     makeLabel_->setChecked(work_.line.Make_Label);
     makeBalloon_->setChecked(work_.line.Make_Balloon);
+    make_->setObjectName(QStringLiteral("make"));
+    makeLabel_->setObjectName(QStringLiteral("makeLabel"));
+    makeBalloon_->setObjectName(QStringLiteral("makeBalloon"));
     auto enableLower = [this] {
       work_.line.Make = make_->isChecked();
       makeLabel_->setEnabled(work_.line.LowerBoxesEnabled());
@@ -288,6 +291,7 @@ class DimSettingsSheet : public CBaseDialog {
     v->addWidget(group);
     auto* gapRow = new QHBoxLayout;
     gap_ = new QLineEdit(Q(work_.val.gap), page);
+    gap_->setObjectName(QStringLiteral("gap"));
     auto* gl = new QLabel(QStringLiteral("寸法線からの距離(&L):"), page);
     gl->setBuddy(gap_);
     gapRow->addWidget(gl);
