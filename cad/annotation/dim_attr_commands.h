@@ -131,6 +131,9 @@ struct DimAttrHooks {
   // Cancel.
   std::function<bool(DimEditData& data, std::vector<std::string>& history)> runDimDialog;
   std::function<bool(LeaderEditData& data)> runLeaderDialog;
+  // The application's typed-text history (a free text enters it).  Unset:
+  // none.
+  std::function<std::vector<std::string>*()> typedHistory;
 };
 
 // The command "寸法図形の属性" and its one-shot on the figure under the
@@ -141,6 +144,7 @@ class DimAttrCommands : public DimCommandSet {
 
   DimAttrHooks& AttrHooks() { return m_attrHooks; }
   std::size_t Register(CommandMap& docMap);
+  static const std::vector<int>& CommandIds();
 
   // The DimText history (program lifetime).
   std::vector<std::string>& TextHistory() { return m_history; }

@@ -44,6 +44,7 @@
 #include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/point_dlg.h"
 #include "cad/shell/dialogs/dim_settings_sheet.h"
+#include "cad/shell/dialogs/dim_edit_dlgs.h"
 #include "cad/commands/point_settings.h"
 #include "cad/shell/dialogs/text_format_dlgs.h"
 #include "cad/shell/dialogs/text_find_dlg.h"
@@ -594,6 +595,7 @@ bool CMainFrame::OnCreateClient() {
   InstallCircleCommandDialogs(*view->Session().circleCommands, this);
   InstallArcCommandDialogs(*view->Session().arcCommands, this);
   InstallContextCommandServices(*view->Session().contextCommands, this);
+  InstallDimEditDialogs(*view->Session().dimAttrCommands, this);
   InstallTextFindDialog(this);
   // "点の設定": the program's marker factors and width, kept in group 23.
   {
