@@ -171,8 +171,9 @@ bool DimLineEditCommands::DimSlantBase(const tagBPOINT& p) {
   ClearMarks();
   Mark(p, 0, -1);
   const double a = GeoLineAngle(&m_refLine);
-  m_base = {Polar(p, a + 180, 1e6), Polar(p, a, 1e6)};
-  m_sel.lists.AddPickedTempLine(m_base);
+  // A unit piece for the intersections; the long line only shows it.
+  m_base = {p, Polar(p, a, 1.0)};
+  m_sel.lists.AddPickedTempLine({Polar(p, a + 180, 1e5), Polar(p, a, 1e5)});
   return true;
 }
 
@@ -235,6 +236,11 @@ void DimLineEditCommands::PickDimUnder(const tagBPOINT& p) {
   m_sel.lists.dims.Pick(i);
 }
 
+void DimLineEditCommands::SlantPickPrompt() {
+  m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  m_engine.SetPickKindMask(FIG_DIM);
+}
+
 bool DimLineEditCommands::SlantFirstStep(bool resetOnly) {
   ClearMarks();
   m_sel.lists.ClearPickedLines(true);
@@ -254,14 +260,12 @@ void DimLineEditCommands::OnSlantExtensionLines() {
     OnSlantExtensionLinesToPoint();
     return;
   }
-  if (Begin(ID_SLANT_EXTENSION_LINES, kPromptSlant, kCursorPick))
-    m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  if (Begin(ID_SLANT_EXTENSION_LINES, kPromptSlant, kCursorPick)) SlantPickPrompt();
 }
 
 void DimLineEditCommands::OnSlantExtensionLinesToPoint() {
   TakeOptions();
-  if (Begin(ID_SLANT_EXTENSION_LINES_TO_POINT, kPromptSlant, kCursorPick))
-    m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  if (Begin(ID_SLANT_EXTENSION_LINES_TO_POINT, kPromptSlant, kCursorPick)) SlantPickPrompt();
 }
 
 void DimLineEditCommands::StepSlantExtensionLines(int event) {
@@ -293,7 +297,7 @@ void DimLineEditCommands::StepSlantExtensionLines(int event) {
     if (step == 1) UndoLast();
     step = 1;
   }
-  if (step == 1) m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  if (step == 1) SlantPickPrompt();
   else m_engine.SetCommandPrompt(kPromptSlantBase, 0, 0, kCursorPoint, 0);
 }
 
@@ -331,7 +335,7 @@ void DimLineEditCommands::StepSlantExtensionLinesToPoint(int event) {
       step = 1;
     }
   }
-  if (step == 1) m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  if (step == 1) SlantPickPrompt();
   else if (step == 2) m_engine.SetCommandPrompt(kPromptSlantBase, 0, 0, kCursorPoint, 0);
   else m_engine.SetCommandPrompt(kPromptSlantTo, 0, 0, kDragSlantTo, 0);
 }

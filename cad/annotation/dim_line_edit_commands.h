@@ -70,6 +70,8 @@ class DimLineEditCommands : public DimCommandSet {
   // 33446/33447 at the first step: the picks collected; true when the
   // command goes on.
   bool SlantFirstStep(bool resetOnly);
+  // Prompt 894, picking dimensions one by one or by a range.
+  void SlantPickPrompt();
   void PickDimUnder(const tagBPOINT& p);
   // 33261/33449 at the first step: the line of the dimension under p
   // grabbed; true when the command goes on.
