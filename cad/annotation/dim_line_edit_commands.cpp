@@ -563,6 +563,26 @@ int DimLineEditCommands::DimStretchExtLines(const tagBPOINT& p, int index, int f
   return 1;
 }
 
+int DimLineEditCommands::StretchExtLinesTo(const tagBPOINT& p, const std::vector<int>& dims) {
+  CDrawDoc& d = Doc();
+  std::vector<std::pair<int, int>> done;
+  done.reserve(dims.size());
+  bool failed = false;
+  for (int i : dims) {
+    int k = -1;
+    const int rc = DimStretchExtLines(p, i, 0, 2, &k);
+    if (rc < 0) {
+      failed = true;
+      break;
+    }
+    if (rc > 0) done.emplace_back(i, k);
+  }
+  UndoStepGuard guard(d);
+  for (const auto& [oldIndex, newIndex] : done) d.RecordDimChange(UNDO_DELETED, oldIndex);
+  for (const auto& [oldIndex, newIndex] : done) d.RecordDimChange(UNDO_ADDED, newIndex);
+  return failed ? -1 : static_cast<int>(done.size());
+}
+
 void DimLineEditCommands::OnStretchExtensionLines() {
   TakeOptions();
   if (Begin(ID_STRETCH_EXTENSION_LINES, kPromptExtTarget, kCursorPoint))
@@ -583,32 +603,21 @@ void DimLineEditCommands::StepStretchExtensionLines(int event) {
       std::vector<int> targets;
       for (const tagPICKFRAME& it : m_sel.lists.dims)
         if (it.kind > 0 && d.m_Dims.Has(it.index)) targets.push_back(it.index);
+      // A range leaves the extension lines of dimensions picked.
+      for (const tagPICKLINE& it : m_sel.lists.lines)
+        if (it.kind > 0 && (it.kind & FIG_DIM) && d.m_Dims.Has(it.index) &&
+            (targets.empty() || targets.back() != it.index))
+          targets.push_back(it.index);
       if (targets.empty()) {
         int kind = 0;
         const int i = m_engine.PickEntity(m_engine.State().clickPoint, FIG_DIM, &kind);
         if (i >= 0 && kind == FIG_DIM && m_sel.CheckEditable(FIG_DIM, i)) targets.push_back(i);
       }
       if (!targets.empty()) {
-        std::vector<std::pair<int, int>> done;
-        done.reserve(targets.size());
-        bool failed = false;
-        for (int i : targets) {
-          int k = -1;
-          const int rc = DimStretchExtLines(m_target, i, 0, 2, &k);
-          if (rc < 0) {
-            failed = true;
-            break;
-          }
-          if (rc > 0) done.emplace_back(i, k);
-        }
-        {
-          UndoStepGuard guard(d);
-          for (const auto& [oldIndex, newIndex] : done) d.RecordDimChange(UNDO_DELETED, oldIndex);
-          for (const auto& [oldIndex, newIndex] : done) d.RecordDimChange(UNDO_ADDED, newIndex);
-        }
+        const int rc = StretchExtLinesTo(m_target, targets);
         m_sel.lists.dims.Clear(false);
         m_sel.lists.ClearPickedLines(false);
-        if (failed) {
+        if (rc < 0) {
           ClearAllPicks();
           step = 1;
         } else {
