@@ -171,8 +171,9 @@ bool DimLineEditCommands::DimSlantBase(const tagBPOINT& p) {
   ClearMarks();
   Mark(p, 0, -1);
   const double a = GeoLineAngle(&m_refLine);
-  m_base = {Polar(p, a + 180, 1e6), Polar(p, a, 1e6)};
-  m_sel.lists.AddPickedTempLine(m_base);
+  // A unit piece for the intersections; the long line only shows it.
+  m_base = {p, Polar(p, a, 1.0)};
+  m_sel.lists.AddPickedTempLine({Polar(p, a + 180, 1e5), Polar(p, a, 1e5)});
   return true;
 }
 
@@ -235,6 +236,11 @@ void DimLineEditCommands::PickDimUnder(const tagBPOINT& p) {
   m_sel.lists.dims.Pick(i);
 }
 
+void DimLineEditCommands::SlantPickPrompt() {
+  m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  m_engine.SetPickKindMask(FIG_DIM);
+}
+
 bool DimLineEditCommands::SlantFirstStep(bool resetOnly) {
   ClearMarks();
   m_sel.lists.ClearPickedLines(true);
@@ -254,14 +260,12 @@ void DimLineEditCommands::OnSlantExtensionLines() {
     OnSlantExtensionLinesToPoint();
     return;
   }
-  if (Begin(ID_SLANT_EXTENSION_LINES, kPromptSlant, kCursorPick))
-    m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  if (Begin(ID_SLANT_EXTENSION_LINES, kPromptSlant, kCursorPick)) SlantPickPrompt();
 }
 
 void DimLineEditCommands::OnSlantExtensionLinesToPoint() {
   TakeOptions();
-  if (Begin(ID_SLANT_EXTENSION_LINES_TO_POINT, kPromptSlant, kCursorPick))
-    m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  if (Begin(ID_SLANT_EXTENSION_LINES_TO_POINT, kPromptSlant, kCursorPick)) SlantPickPrompt();
 }
 
 void DimLineEditCommands::StepSlantExtensionLines(int event) {
@@ -293,7 +297,7 @@ void DimLineEditCommands::StepSlantExtensionLines(int event) {
     if (step == 1) UndoLast();
     step = 1;
   }
-  if (step == 1) m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  if (step == 1) SlantPickPrompt();
   else m_engine.SetCommandPrompt(kPromptSlantBase, 0, 0, kCursorPoint, 0);
 }
 
@@ -331,7 +335,7 @@ void DimLineEditCommands::StepSlantExtensionLinesToPoint(int event) {
       step = 1;
     }
   }
-  if (step == 1) m_engine.SetCommandPrompt(kPromptSlant, 0, 0, kCursorPick, 1);
+  if (step == 1) SlantPickPrompt();
   else if (step == 2) m_engine.SetCommandPrompt(kPromptSlantBase, 0, 0, kCursorPoint, 0);
   else m_engine.SetCommandPrompt(kPromptSlantTo, 0, 0, kDragSlantTo, 0);
 }
@@ -559,6 +563,26 @@ int DimLineEditCommands::DimStretchExtLines(const tagBPOINT& p, int index, int f
   return 1;
 }
 
+int DimLineEditCommands::StretchExtLinesTo(const tagBPOINT& p, const std::vector<int>& dims) {
+  CDrawDoc& d = Doc();
+  std::vector<std::pair<int, int>> done;
+  done.reserve(dims.size());
+  bool failed = false;
+  for (int i : dims) {
+    int k = -1;
+    const int rc = DimStretchExtLines(p, i, 0, 2, &k);
+    if (rc < 0) {
+      failed = true;
+      break;
+    }
+    if (rc > 0) done.emplace_back(i, k);
+  }
+  UndoStepGuard guard(d);
+  for (const auto& [oldIndex, newIndex] : done) d.RecordDimChange(UNDO_DELETED, oldIndex);
+  for (const auto& [oldIndex, newIndex] : done) d.RecordDimChange(UNDO_ADDED, newIndex);
+  return failed ? -1 : static_cast<int>(done.size());
+}
+
 void DimLineEditCommands::OnStretchExtensionLines() {
   TakeOptions();
   if (Begin(ID_STRETCH_EXTENSION_LINES, kPromptExtTarget, kCursorPoint))
@@ -579,32 +603,21 @@ void DimLineEditCommands::StepStretchExtensionLines(int event) {
       std::vector<int> targets;
       for (const tagPICKFRAME& it : m_sel.lists.dims)
         if (it.kind > 0 && d.m_Dims.Has(it.index)) targets.push_back(it.index);
+      // A range leaves the extension lines of dimensions picked.
+      for (const tagPICKLINE& it : m_sel.lists.lines)
+        if (it.kind > 0 && (it.kind & FIG_DIM) && d.m_Dims.Has(it.index) &&
+            (targets.empty() || targets.back() != it.index))
+          targets.push_back(it.index);
       if (targets.empty()) {
         int kind = 0;
         const int i = m_engine.PickEntity(m_engine.State().clickPoint, FIG_DIM, &kind);
         if (i >= 0 && kind == FIG_DIM && m_sel.CheckEditable(FIG_DIM, i)) targets.push_back(i);
       }
       if (!targets.empty()) {
-        std::vector<std::pair<int, int>> done;
-        done.reserve(targets.size());
-        bool failed = false;
-        for (int i : targets) {
-          int k = -1;
-          const int rc = DimStretchExtLines(m_target, i, 0, 2, &k);
-          if (rc < 0) {
-            failed = true;
-            break;
-          }
-          if (rc > 0) done.emplace_back(i, k);
-        }
-        {
-          UndoStepGuard guard(d);
-          for (const auto& [oldIndex, newIndex] : done) d.RecordDimChange(UNDO_DELETED, oldIndex);
-          for (const auto& [oldIndex, newIndex] : done) d.RecordDimChange(UNDO_ADDED, newIndex);
-        }
+        const int rc = StretchExtLinesTo(m_target, targets);
         m_sel.lists.dims.Clear(false);
         m_sel.lists.ClearPickedLines(false);
-        if (failed) {
+        if (rc < 0) {
           ClearAllPicks();
           step = 1;
         } else {

@@ -45,6 +45,11 @@ class DimLineEditCommands : public DimCommandSet {
   // the copy could not be appended.  Logging is the caller's.
   int DimStretchExtLines(const tagBPOINT& p, int index, int first, int count, int* newIndex);
 
+  // 補助線の伸縮 on the listed dimensions (both ends each), one undo step:
+  // the number changed, or -1 when a copy could not be appended (what was
+  // done stays logged).
+  int StretchExtLinesTo(const tagBPOINT& p, const std::vector<int>& dims);
+
   // The slant's selection kept (collinear, same side), the reference taken
   // from the first; the number kept.
   int DimSlantCollect();
@@ -70,6 +75,8 @@ class DimLineEditCommands : public DimCommandSet {
   // 33446/33447 at the first step: the picks collected; true when the
   // command goes on.
   bool SlantFirstStep(bool resetOnly);
+  // Prompt 894, picking dimensions one by one or by a range.
+  void SlantPickPrompt();
   void PickDimUnder(const tagBPOINT& p);
   // 33261/33449 at the first step: the line of the dimension under p
   // grabbed; true when the command goes on.

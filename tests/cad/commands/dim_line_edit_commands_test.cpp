@@ -1,0 +1,212 @@
+// The dimension-line and extension-line edits driven through the harness:
+// slants, stretches of one dimension and of many to one position.
+
+#include "cad/annotation/dim_line_edit_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "cad/commands/context_commands.h"
+#include "cad/engine/pick_list.h"
+#include "tests/cad/commands/dim_edit_fixture.h"
+
+namespace tv {
+namespace {
+
+using cmdtest::DimEditFixture;
+
+std::string Value(const tagFIGDIM& d) { return d.value.value_or(""); }
+
+// Undo gives back `before`, redo the state after the change.
+void ExpectUndoRedo(DimEditFixture& f, const std::string& before) {
+  const std::string after = f.LiveDump();
+  f.Undo();
+  EXPECT_EQ(f.LiveDump(), before);
+  f.Redo();
+  EXPECT_EQ(f.LiveDump(), after);
+}
+
+TEST(SlantExtensionLines, DimensionsOffTheFirstDimensionLineAreDropped) {
+  DimEditFixture f;
+  const int a = f.ExtDim(0, 30, 80);
+  const int b = f.ExtDim(100, 130, 70);
+  const int c = f.ExtDim(200, 230, 80);
+  ProgramOptionValues().nSlantKind = 2;
+  f.cmd(ID_SLANT_EXTENSION_LINES);
+  EXPECT_EQ(f.prompt(), 894);
+  for (int i : {a, b}) f.s.selection.lists.dims.Pick(i);
+  f.click(215, 80);  // picks the third one
+  EXPECT_EQ(f.step(), 2);
+  EXPECT_EQ(f.prompt(), 895);
+  std::vector<int> kept;
+  for (const auto& it : f.s.selection.lists.dims)
+    if (it.kind > 0) kept.push_back(it.index);
+  EXPECT_EQ(kept, (std::vector<int>{a, c}));
+  f.end();
+}
+
+TEST(SlantExtensionLines, RelativeAngleZeroDoesNothing) {
+  struct Case {
+    double angle;
+    bool changes;
+  };
+  for (const Case& k : {Case{0, false}, Case{30, true}}) {
+    DimEditFixture f;
+    const int i = f.ExtDim(0, 30);
+    ProgramOptionValues().nSlantKind = 3;
+    DimLineEditConfig().slantAngle = k.angle;
+    const std::string before = f.LiveDump();
+    const int undo = f.doc.UndoStepCounter();
+    f.cmd(ID_SLANT_EXTENSION_LINES);
+    f.click(15, 80);
+    ASSERT_EQ(f.step(), 2);
+    f.click(15, 30);  // base position on the object side
+    EXPECT_EQ(f.step(), k.changes ? 1 : 2) << k.angle;
+    EXPECT_EQ(f.doc.UndoStepCounter(), undo + (k.changes ? 1 : 0));
+    if (k.changes) {
+      const tagFIGDIM& r = f.D(f.LastLiveDim());
+      // The extension lines now lean by 30 degrees from upright.
+      const double lean =
+          std::atan2(r.arrowPos[0].x - r.endPoint[0].x, r.arrowPos[0].y - r.endPoint[0].y);
+      EXPECT_NEAR(std::fabs(lean) * 180 / M_PI, 30, 1e-6);
+      EXPECT_NEAR(r.endPoint[0].y, 30, 1e-9);
+      f.end();
+      ExpectUndoRedo(f, before);
+    } else {
+      EXPECT_EQ(f.LiveDump(), before);
+      EXPECT_LT(f.LastLiveDim(), i + 1);
+      f.end();
+    }
+  }
+}
+
+TEST(SlantExtensionLines, ResetLeavesAHalfSlantedDimensionUnchanged) {
+  struct Case {
+    double shift0, shift1;
+    bool changes;
+  };
+  for (const Case& k : {Case{0, 5, false}, Case{5, 5, true}}) {
+    DimEditFixture f;
+    const int i = f.ExtDim(0, 30);
+    tagFIGDIM& r = f.doc.m_Dims[i];
+    r.endPoint[0].x += k.shift0;
+    r.endPoint[1].x += k.shift1;
+    ProgramOptionValues().nSlantKind = 0;
+    const std::string before = f.LiveDump();
+    f.cmd(ID_SLANT_EXTENSION_LINES);
+    f.click(15, 80);
+    EXPECT_EQ(f.step(), 1);
+    if (!k.changes) {
+      EXPECT_EQ(f.LiveDump(), before);
+      f.end();
+      continue;
+    }
+    const tagFIGDIM& n = f.D(f.LastLiveDim());
+    for (int e = 0; e < 2; ++e) EXPECT_NEAR(n.arrowPos[e].x, n.endPoint[e].x, 1e-9);
+    f.end();
+    ExpectUndoRedo(f, before);
+  }
+}
+
+TEST(StretchDimension, TheEndModeRecomputesTheValueTheRunOnModeDoesNot) {
+  struct Case {
+    int mode;
+    const char* value;
+  };
+  for (const Case& k : {Case{0, "40"}, Case{1, "30"}}) {
+    DimEditFixture f;
+    const int i = f.ExtDim(0, 30);
+    ProgramOptionValues().nDimStretchKind = k.mode;
+    const std::string before = f.LiveDump();
+    f.cmd(ID_STRETCH_DIMENSION);
+    EXPECT_EQ(f.prompt(), 819);
+    f.click(26, 80);
+    ASSERT_EQ(f.step(), 2) << k.mode;
+    EXPECT_EQ(f.prompt(), 820);
+    f.click(40, 80);
+    EXPECT_EQ(f.step(), 1);
+    const int n = f.LastLiveDim();
+    ASSERT_NE(n, i);
+    EXPECT_EQ(Value(f.D(n)), k.value) << k.mode;
+    EXPECT_NEAR(f.D(n).dimLine.p2.x, 40, 1e-9) << k.mode;
+    f.end();
+    ExpectUndoRedo(f, before);
+  }
+}
+
+TEST(StretchDimension, AnExtensionLineDraggedPastTheTipEndsAtIt) {
+  struct Case {
+    double toY;
+    double endY;
+  };
+  for (const Case& k : {Case{60, 80}, Case{90, 90}}) {
+    DimEditFixture f;
+    const int i = f.ExtDim(0, 30);
+    ProgramOptionValues().nDimStretchKind = 2;
+    const double top = f.D(i).extLine[1].p2.y;
+    const double bottom = f.D(i).extLine[1].p1.y;
+    ASSERT_GT(top, 80);
+    const std::string before = f.LiveDump();
+    f.cmd(ID_STRETCH_DIMENSION);
+    f.click(30, top - 0.5);
+    ASSERT_EQ(f.step(), 2);
+    f.click(30, k.toY);
+    EXPECT_EQ(f.step(), 1);
+    const tagFIGDIM& n = f.D(f.LastLiveDim());
+    EXPECT_NEAR(n.extLine[1].p2.y, k.endY, 1e-9) << k.toY;
+    EXPECT_NEAR(n.extLine[1].p1.y, bottom, 1e-9);  // the object end stays
+    EXPECT_NEAR(n.extLine[0].p2.y, top, 1e-9);
+    f.end();
+    ExpectUndoRedo(f, before);
+  }
+}
+
+TEST(StretchExtensionLines, BeyondTheDimensionLineTheFarEndsMove) {
+  struct Case {
+    double y;
+    bool farEnds;
+  };
+  for (const Case& k : {Case{95, true}, Case{5, false}}) {
+    DimEditFixture f;
+    const int i = f.ExtDim(0, 30);
+    const tagFIGDIM old = f.D(i);
+    const std::string before = f.LiveDump();
+    f.cmd(ID_STRETCH_EXTENSION_LINES);
+    EXPECT_EQ(f.prompt(), 885);
+    f.click(60, k.y);
+    EXPECT_EQ(f.step(), 2);
+    EXPECT_EQ(f.prompt(), 886);
+    f.click(15, 80);
+    EXPECT_EQ(f.step(), 3);
+    const tagFIGDIM& n = f.D(f.LastLiveDim());
+    for (int e = 0; e < 2; ++e) {
+      EXPECT_NEAR(k.farEnds ? n.extLine[e].p2.y : n.extLine[e].p1.y, k.y, 1e-9);
+      EXPECT_NEAR(k.farEnds ? n.extLine[e].p1.y : n.extLine[e].p2.y,
+                  k.farEnds ? old.extLine[e].p1.y : old.extLine[e].p2.y, 1e-9);
+    }
+    f.end();
+    ExpectUndoRedo(f, before);
+  }
+}
+
+TEST(StretchDimension, TheOneShotStretchesOnceAndTheCommandRunsAgain) {
+  DimEditFixture f;
+  const int i = f.ExtDim(0, 30);
+  const double top = f.D(i).extLine[1].p2.y;
+  f.cmd(ID_TWO_POINT_LINE);
+  const int undo = f.doc.UndoStepCounter();
+  f.s.contextCommands->SetContextPick(FIG_DIM, i, {30, top - 0.5});
+  f.s.contextCommands->Hooks().dimensionCommand(ID_STRETCH_DIMENSION_EXTENSION_LINES);
+  EXPECT_EQ(f.engine.nCommand, ID_STRETCH_DIMENSION_EXTENSION_LINES);
+  EXPECT_EQ(f.step(), 2);
+  f.click(30, 95);
+  EXPECT_EQ(f.doc.UndoStepCounter(), undo + 1);
+  EXPECT_NEAR(f.D(f.LastLiveDim()).extLine[1].p2.y, 95, 1e-9);
+  EXPECT_EQ(f.engine.nCommand, ID_TWO_POINT_LINE);
+  f.end();
+}
+
+}  // namespace
+}  // namespace tv
