@@ -451,15 +451,14 @@ void DrawSession::WireContextCommands() {
     VectorAttrPicks picks(items);
     attributes.Apply(picks, command, true);
   };
-  // The program's menu: the explode and attribute one-shots on the figure
-  // under the cursor; other dimension entries go on to the hook set before.
-  if (m_wiring == Wiring::Program)
-    k.dimensionCommand = [this, next = k.dimensionCommand](int command) {
-      const ContextPick& p = contextCommands->CurrentContextPick();
-      if (command == 33366) dimExplodeCommands->ExplodeFigureNow(p.kind, p.index);
-      else if (command == 33353) dimAttrCommands->EditFigureNow(p.kind, p.index);
-      else if (next) next(command);
-    };
+  // The explode and attribute one-shots on the figure under the cursor;
+  // other dimension entries go on to the hook set before.
+  k.dimensionCommand = [this, next = k.dimensionCommand](int command) {
+    const ContextPick& p = contextCommands->CurrentContextPick();
+    if (command == 33366) dimExplodeCommands->ExplodeFigureNow(p.kind, p.index);
+    else if (command == 33353) dimAttrCommands->EditFigureNow(p.kind, p.index);
+    else if (next) next(command);
+  };
   k.setAxisFromLine = [this](const tagBLINE& line, const tagBPOINT& click) {
     tagBLINE oriented{};
     const double a = axisCommands.SetAxisFromLine(line, click, &oriented);
