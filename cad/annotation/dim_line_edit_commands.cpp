@@ -441,6 +441,7 @@ bool DimLineEditCommands::StretchApply(const tagBPOINT& p) {
     const int code = DimGetTextPlacement(&lin, &offset, &distance);
     const tagBPOINT mv{p.x - m_grab.x, p.y - m_grab.y};
     tagGEOMATRIX m;
+    GeoMatrixInit(&m);
     GeoMatrixTranslate(&mv, &m);
     DimTransformEnd(&m, &lin, e);
     DimUpdateLinearArrowheads(&lin);

@@ -245,6 +245,7 @@ bool DimValueEditCommands::ApplyChange(const tagBLINE& l1, const tagBLINE& l2) {
       if (std::fabs(p[i].x - ends[i].x) < kSame && std::fabs(p[i].y - ends[i].y) < kSame) continue;
       const tagBPOINT v{p[i].x - ends[i].x, p[i].y - ends[i].y};
       tagGEOMATRIX m;
+      GeoMatrixInit(&m);
       GeoMatrixTranslate(&v, &m);
       DimTransformEnd(&m, &rec, i);
       moved = true;
