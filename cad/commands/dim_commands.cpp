@@ -406,29 +406,38 @@ void DimCommands::OnLineDimension() {
   Begin(ID_LINE_DIMENSION, kPromptLineDim, kCursorPick);
 }
 
+void DimCommands::TakeChainLine(int& step, bool markPoints) {
+  // The line under the cursor joins the chain: the first one at the foot
+  // of the click, with the construction line square to it; later ones where
+  // they cross that construction line.  A point added moves the step on.
+  tagBLINE line;
+  const int i = PickLine(&line);
+  if (i < 0) return;
+  bool taken = false;
+  if (m_chain.empty()) {
+    tagBPOINT foot;
+    GeoPerpendicularFoot(&m_engine.State().clickPoint, &line, &foot);
+    m_chain.push_back({foot, 0});
+    m_construction = PerpendicularThrough(foot, Unit(line));
+    m_pickedLines.push_back(i);
+    m_pickedGeom.push_back(line);
+    m_sel.lists.AddPickedLine(FIG_LINE, i, line);
+    taken = true;
+  } else {
+    taken = LineDimNextPoint(i, line);
+  }
+  if (taken) {
+    if (markPoints) Mark(m_chain.back().pt, 0, -1);
+    ++step;
+  }
+  UpdateCtrlHint();
+}
+
 void DimCommands::StepLineDimension(int event) {
   int& step = StepRef();
   if (event == kEventPoint) {
     TakeOptions();
-    tagBLINE line;
-    const int i = PickLine(&line);
-    if (i >= 0) {
-      if (m_chain.empty()) {
-        tagBPOINT foot;
-        GeoPerpendicularFoot(&m_engine.State().clickPoint, &line, &foot);
-        m_chain.push_back({foot, 0});
-        m_construction = PerpendicularThrough(foot, Unit(line));
-        m_pickedLines.push_back(i);
-        m_pickedGeom.push_back(line);
-        m_sel.lists.AddPickedLine(FIG_LINE, i, line);
-        Mark(foot, 0, -1);
-        ++step;
-      } else if (LineDimNextPoint(i, line)) {
-        Mark(m_chain.back().pt, 0, -1);
-        ++step;
-      }
-      UpdateCtrlHint();
-    }
+    TakeChainLine(step, true);
   } else if (event == kEventFinish) {
     if (m_chain.size() >= 2) BuildChain(ID_LINE_DIMENSION);
   } else if (event == kEventBack) {
@@ -533,23 +542,7 @@ void DimCommands::StepLineExtensionDimension(int event) {
         step = 3;
       }
     } else {
-      tagBLINE line;
-      const int i = PickLine(&line);
-      if (i >= 0) {
-        if (m_chain.empty()) {
-          tagBPOINT foot;
-          GeoPerpendicularFoot(&m_engine.State().clickPoint, &line, &foot);
-          m_chain.push_back({foot, 0});
-          m_construction = PerpendicularThrough(foot, Unit(line));
-          m_pickedLines.push_back(i);
-          m_pickedGeom.push_back(line);
-          m_sel.lists.AddPickedLine(FIG_LINE, i, line);
-          ++step;
-        } else if (LineDimNextPoint(i, line)) {
-          ++step;
-        }
-        UpdateCtrlHint();
-      }
+      TakeChainLine(step, false);
     }
   } else if (event == kEventFinish) {
     if (m_chain.size() >= 2) {
@@ -582,23 +575,7 @@ void DimCommands::StepLineExtensionDimensionSpaced(int event) {
       m_dimPos = p;
       step = 2;
     } else {
-      tagBLINE line;
-      const int i = PickLine(&line);
-      if (i >= 0) {
-        if (m_chain.empty()) {
-          tagBPOINT foot;
-          GeoPerpendicularFoot(&m_engine.State().clickPoint, &line, &foot);
-          m_chain.push_back({foot, 0});
-          m_construction = PerpendicularThrough(foot, Unit(line));
-          m_pickedLines.push_back(i);
-          m_pickedGeom.push_back(line);
-          m_sel.lists.AddPickedLine(FIG_LINE, i, line);
-          ++step;
-        } else if (LineDimNextPoint(i, line)) {
-          ++step;
-        }
-        UpdateCtrlHint();
-      }
+      TakeChainLine(step, false);
     }
   } else if (event == kEventFinish) {
     if (m_chain.size() >= 2) FinishExtension(ID_LINE_EXTENSION_DIMENSION_SPACED, true);

@@ -98,6 +98,8 @@ class DimCommands : public CommandSet {
   // Adds the chain point where `line` (index) crosses the construction
   // line; false when rejected.
   bool LineDimNextPoint(int index, const tagBLINE& line);
+  // Picks a line for the chain (its point marked with `markPoints`).
+  void TakeChainLine(int& step, bool markPoints);
   // Adds the foot of p on the construction line; false when rejected.
   bool PointDimExtensionPoint(const tagBPOINT& p);
   bool AcceptChainPoint(const tagBPOINT& p);
