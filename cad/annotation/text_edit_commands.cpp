@@ -822,7 +822,10 @@ void TextEditCommands::OnCopyTextNested() { StartNested(ID_COPY_TEXT_NESTED, tru
 void TextEditCommands::StartNested(int command, bool copy) {
   // Started inside another command on the text it holds; that command
   // takes over again when the move or copy is done.
-  const std::vector<int> picked = LivePickedTexts();
+  std::vector<int> picked = LivePickedTexts();
+  if (picked.empty() && m_contextText >= 0 && Doc().m_Texts.Has(m_contextText))
+    picked.push_back(m_contextText);
+  m_contextText = -1;
   m_engine.InterruptCommand(true, command);
   if (!m_engine.BeginCommandCore(command, kFamilyText)) return;
   m_engine.ShowOptionBar(493, 0, 0);

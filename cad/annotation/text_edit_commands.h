@@ -228,6 +228,10 @@ class TextEditCommands {
   // chosen.
   void RefreshMoveCopyText();
 
+  // The text a context menu was opened on (-1: none): the nested move and
+  // copy take it when no text is picked.
+  void SetContextText(int index) { m_contextText = index; }
+
   // ---- shared operations ----------------------------------------------------------------
   // Edits one text in its entry dialog; false: end the command.
   bool EditOneText(int index, bool newStep);
@@ -266,6 +270,7 @@ class TextEditCommands {
   int PickTextAt(const tagBPOINT& p);
   bool ChangeOne(int command, tagTEXTATTR& a, const tagTEXTATTR& old);
   int ApplyToAnnotations(int command);
+  int m_contextText = -1;
   std::vector<int> LivePickedTexts() const;
   std::string Expand(const std::string& s);
 

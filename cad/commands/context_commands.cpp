@@ -42,7 +42,8 @@ constexpr int kCmdTextLinkFirst = 33358;
 constexpr int kCmdGroupLinkFirst = 33362;
 
 // The context entries whose whole work belongs to another subsystem.
-constexpr int kTextEntries[] = {33490, 32917, 32923, 33095};
+constexpr int kTextEntries[] = {32917, 32923, 33095};
+constexpr int kPartialDrawingEntry = 33490;
 constexpr int kDimensionEntries[] = {33353, 33366, 33449, 33414, 33470, 33383};
 
 int StoreCount(CDrawDoc& d, int kind) {
@@ -239,6 +240,10 @@ std::size_t ContextCommands::Register(CommandMap& docMap) {
     docMap.On(id, [this, id] {
       if (m_hooks.textCommand && HasContextPick()) m_hooks.textCommand(id);
     });
+  docMap.On(kPartialDrawingEntry, [this] {
+    if (m_hooks.partialDrawingCommand && HasContextPick())
+      m_hooks.partialDrawingCommand(kPartialDrawingEntry);
+  });
   for (const int id : kDimensionEntries)
     docMap.On(id, [this, id] {
       if (m_hooks.dimensionCommand && HasContextPick()) m_hooks.dimensionCommand(id);
@@ -258,6 +263,7 @@ std::size_t ContextCommands::Register(CommandMap& docMap) {
   docMap.OnUpdateRange(kCmdTextLinkFirst, kCmdTextLinkFirst + 2, needs(m_hooks.openLink));
   docMap.OnUpdateRange(kCmdGroupLinkFirst, kCmdGroupLinkFirst + 2, needs(m_hooks.openLink));
   for (const int id : kTextEntries) docMap.OnUpdate(id, needs(m_hooks.textCommand));
+  docMap.OnUpdate(kPartialDrawingEntry, needs(m_hooks.partialDrawingCommand));
   for (const int id : kDimensionEntries) docMap.OnUpdate(id, needs(m_hooks.dimensionCommand));
   // The entries that start a command are disabled while it runs.
   for (const int id : {kCmdExtendPicked, kCmdCutMiddlePicked, kCmdEnvelopeLines})

@@ -127,9 +127,11 @@ struct ContextCommandHooks {
   // The information dialog of an entity (32890): false when there is no
   // information to show.
   std::function<bool(int kind, int index)> showInformation;
-  // The text entries 33490, 32917, 32923, 33095 and the dimension entries
-  // 33353, 33366, 33449, 33414, 33470, 33383 on the context pick.
+  // The text entries 32917, 32923, 33095 and the dimension entries 33353,
+  // 33366, 33449, 33414, 33470, 33383 on the context pick.
   std::function<void(int command)> textCommand;
+  // "部分図の切り替え" (33490) on the context pick's partial drawing.
+  std::function<void(int command)> partialDrawingCommand;
   std::function<void(int command)> dimensionCommand;
 };
 

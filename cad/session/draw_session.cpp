@@ -401,6 +401,20 @@ void DrawSession::WireContextCommands() {
   // One context pick: the extend and cut-middle entries act on it too.
   k.contextPicked = [this](int kind, int index, const tagBPOINT& p) {
     extendCommands->SetContextFigure(kind, index, p);
+    textEditCommands->SetContextText(kind == FIG_TEXT ? index : -1);
+  };
+  // The text entries on the text under the cursor: edit it in its entry
+  // dialog, or move or copy it inside the running command.
+  k.textCommand = [this](int command) {
+    const ContextPick& p = contextCommands->CurrentContextPick();
+    if (p.kind != FIG_TEXT) return;
+    if (command == 32917) {
+      textEditCommands->EditOneText(p.index, true);
+    } else {
+      textEditCommands->SetContextText(p.index);
+      if (command == 32923) textEditCommands->OnMoveTextNested();
+      else if (command == 33095) textEditCommands->OnCopyTextNested();
+    }
   };
   // The one-shot dimension edits on the dimension under the cursor.
   k.dimensionCommand = [this](int command) {

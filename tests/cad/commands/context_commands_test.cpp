@@ -259,7 +259,9 @@ TEST(ContextCommands, EntriesNeedAContextPickAndHookOnlyEntriesTheirHook) {
   const int line = f.Line(0, 0, 10, 0);
   f.At(FIG_LINE, line, 5, 0);
   EXPECT_TRUE(f.Enabled(kCmdContextDelete));
-  for (const int id : {32890, 33490, 32917, 32923, 33095}) EXPECT_FALSE(f.Enabled(id)) << id;
+  for (const int id : {32890, 33490}) EXPECT_FALSE(f.Enabled(id)) << id;
+  // The text entries go to the text edits, on a text only.
+  for (const int id : {32917, 32923, 33095}) EXPECT_TRUE(f.Enabled(id)) << id;
   // The session hands the dimension entries to the dimension edits; without
   // that hook they are off.
   for (const int id : {33353, 33366, 33449, 33414, 33470, 33383}) EXPECT_TRUE(f.Enabled(id)) << id;
@@ -269,6 +271,19 @@ TEST(ContextCommands, EntriesNeedAContextPickAndHookOnlyEntriesTheirHook) {
   EXPECT_TRUE(f.Enabled(33383));
   f.doc.RecordLineChange(UNDO_DELETED, line);
   EXPECT_FALSE(f.Enabled(kCmdContextDelete));
+}
+
+TEST(ContextCommands, TextMoveFromTheMenuTakesTheTextUnderTheCursor) {
+  for (const int id : {32923, 33095}) {
+    ContextFixture f;
+    const int text = f.h.AddText(10, 10, "ABC");
+    f.At(FIG_TEXT, text, 10, 10);
+    f.cmd(id);
+    EXPECT_EQ(f.engine.nCommand, id);
+    ASSERT_FALSE(f.s.selection.lists.texts.empty()) << id;
+    EXPECT_EQ(f.s.selection.lists.texts.back().index, text) << id;
+    f.end();
+  }
 }
 
 // ---- texts and links -----------------------------------------------------------------------------
