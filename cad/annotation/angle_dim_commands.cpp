@@ -10,6 +10,7 @@
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_intersect.h"
@@ -309,7 +310,13 @@ bool AngleDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
     // The line under the cursor, as the next pick would find it.
     CDrawDoc& d = Doc();
     const double tol = m_engine.snapRadius > 0 ? m_engine.snapRadius : kSame;
-    for (int i = 0; i < d.m_Lines.Size(); ++i) {
+    // Through the spatial index on large drawings: this runs on every
+    // mouse move.
+    std::vector<int> near;
+    const bool indexed = FigSpatialIndex::Of(d).Candidates(d, FIG_LINE, p, tol, &near);
+    const int count = indexed ? static_cast<int>(near.size()) : d.m_Lines.Size();
+    for (int k = 0; k < count; ++k) {
+      const int i = indexed ? near[k] : k;
       const tagFIGLINE& f = d.m_Lines[i];
       if (f.head.state < 0 || !GeoPointOnLineTol(&p, &f.line, tol)) continue;
       tagBPOINT c;

@@ -173,22 +173,26 @@ TEST(DimPreviewCommands, TwoPointDimensionFollowsTheCursor) {
 }
 
 TEST(DimPreviewCommands, AngleDimensionArcRunsToTheLineUnderTheCursor) {
-  PreviewFixture f;
-  f.Line(0, 0, 100, 0);
-  f.Line(0, 0, 0, 100);
-  f.cmd(ID_ANGLE_DIMENSION);
-  DimPreview pv;
-  EXPECT_FALSE(f.angles.PreviewAt({0, 20}, &pv));
-  f.click(10, 0);
-  EXPECT_FALSE(f.angles.PreviewAt({50, 50}, &pv));  // no line there
-  ASSERT_TRUE(f.angles.PreviewAt({0, 20}, &pv));
-  ASSERT_EQ(pv.arcs.size(), 1u);
-  EXPECT_NEAR(pv.arcs[0].cx, 0, kTol);
-  EXPECT_NEAR(pv.arcs[0].cy, 0, kTol);
-  EXPECT_NEAR(pv.arcs[0].r, 10, kTol);
-  EXPECT_NEAR(pv.arcs[0].start, 0, kTol);
-  EXPECT_NEAR(pv.arcs[0].sweep, 90, kTol);
-  f.end();
+  // Small drawings are walked; large ones go through the spatial index.
+  for (const int filler : {0, 3000}) {
+    PreviewFixture f;
+    for (int i = 0; i < filler; ++i) f.Line(1000 + i, 1000, 1000 + i, 1010);
+    f.Line(0, 0, 100, 0);
+    f.Line(0, 0, 0, 100);
+    f.cmd(ID_ANGLE_DIMENSION);
+    DimPreview pv;
+    EXPECT_FALSE(f.angles.PreviewAt({0, 20}, &pv));
+    f.click(10, 0);
+    EXPECT_FALSE(f.angles.PreviewAt({50, 50}, &pv));  // no line there
+    ASSERT_TRUE(f.angles.PreviewAt({0, 20}, &pv));
+    ASSERT_EQ(pv.arcs.size(), 1u);
+    EXPECT_NEAR(pv.arcs[0].cx, 0, kTol);
+    EXPECT_NEAR(pv.arcs[0].cy, 0, kTol);
+    EXPECT_NEAR(pv.arcs[0].r, 10, kTol);
+    EXPECT_NEAR(pv.arcs[0].start, 0, kTol);
+    EXPECT_NEAR(pv.arcs[0].sweep, 90, kTol);
+    f.end();
+  }
 }
 
 TEST(DimPreviewCommands, AngleByPointsArcTakesTheTrackedSense) {
