@@ -15,6 +15,7 @@
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/num.h"
+#include "common/geometry/numfmt.h"
 
 namespace tv {
 
@@ -35,11 +36,7 @@ int CheckMm(const std::string& text, int field, double* out, const DimBeep& beep
 
 }  // namespace
 
-std::string DimNumberText(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v == 0 ? 0.0 : v);
-  return buf;
-}
+std::string DimNumberText(double v) { return NumText(v); }
 
 // ---- 寸法線 -------------------------------------------------------------------------------
 
@@ -83,8 +80,8 @@ std::vector<std::string> CDimValPageData::TypeRNames() {
 std::vector<std::string> CDimValPageData::TypeANames() { return {"なし", "度 ﾟ", "度分秒"}; }
 
 int CDimValPageData::OnKillActive(const DimBeep& beep) {
-  const double v = std::atof(gap.c_str());
-  if (NumCheckDecimal(gap.c_str()) <= 0 || !(v >= 0 && v < 100)) {
+  double v = 0;
+  if (!NumParseNonNegative(gap.c_str(), &v) || !(v < 100)) {
     Beep(beep);
     return kDimFieldGap;
   }
@@ -132,9 +129,7 @@ int CDimArrowPageData::OnKillActive(const DimBeep& beep) {
   lengthValue = l;
   angleValue = a;
   if (mode == 1) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", l / 7.5);
-    const double f = std::atof(buf);
+    const double f = NumAtof(NumToStringFixed(l / 7.5, 1).c_str());
     for (std::size_t k = 2; k <= 5; ++k) factors[k] = f;
   }
   return kDimFieldNone;

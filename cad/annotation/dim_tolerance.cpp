@@ -13,6 +13,7 @@
 #include "cad/res/res.h"
 #include "common/geometry/num.h"
 #include "platform/mbcs.h"
+#include "common/geometry/numfmt.h"
 
 #include <cstdlib>
 
@@ -49,8 +50,8 @@ int DimToleranceDlgData::OnOK(const std::function<void()>& beep) {
     if (beep) beep();
     return kDimTolFieldLower;
   }
-  if (NumCheckDecimal(upper.c_str()) > 0) AddMmHistory(std::atof(upper.c_str()));
-  if (signMode != 1 && NumCheckDecimal(lower.c_str()) > 0) AddMmHistory(std::atof(lower.c_str()));
+  if (NumCheckDecimal(upper.c_str()) > 0) AddMmHistory(NumAtof(upper.c_str()));
+  if (signMode != 1 && NumCheckDecimal(lower.c_str()) > 0) AddMmHistory(NumAtof(lower.c_str()));
   return 0;
 }
 

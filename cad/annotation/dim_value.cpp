@@ -8,6 +8,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
 #include "cad/model/record_ops.h"
+#include "common/geometry/numfmt.h"
 
 namespace tv {
 
@@ -107,10 +108,9 @@ void DimFormatDms(std::string* out, double angle, bool fullWidth) {
   double seconds = rest * 3600.0;
   if (1.0 - (seconds - std::floor(seconds)) < 1e-6) seconds += 0.5;
   const int whole = static_cast<int>(seconds);
-  char buf[128];
-  std::snprintf(buf, sizeof buf, fullWidth ? "%g\x81\x8B%d\x81\x66%d" : "%g\xDF%d'%d", degrees,
-                whole / 60, whole % 60);
-  *out = buf;
+  const std::string deg = fullWidth ? "\x81\x8B" : "\xDF";
+  const std::string min = fullWidth ? "\x81\x66" : "'";
+  *out = NumToStringG(degrees) + deg + std::to_string(whole / 60) + min + std::to_string(whole % 60);
 }
 
 std::string DimFinishValueText(const std::string& number) {

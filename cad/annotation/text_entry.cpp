@@ -20,6 +20,7 @@
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 #include "platform/temp_dir.h"
+#include "common/geometry/numfmt.h"
 
 namespace tv {
 
@@ -271,9 +272,7 @@ std::optional<std::string> TextCalcAppend(const std::string& text) {
   double v = eval.ExprEvaluate(text.c_str());
   if (!std::isfinite(v)) return std::nullopt;
   if (std::fabs(v) < 1e-6) v = std::fabs(v);
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", m + 2, v);
-  std::string digits = buf;
+  std::string digits = NumToStringFixed(v, m + 2);
   digits.pop_back();  // the last printed digit is cut
   MeasRoundLastDigit(digits);
   return text + "=" + digits;

@@ -7,6 +7,7 @@
 
 #include "cad/res/res.h"
 #include "platform/cp932.h"
+#include "common/geometry/numfmt.h"
 
 namespace tv {
 
@@ -16,11 +17,7 @@ constexpr double kEqual = 0.001;
 
 bool Live(const tagTEXTFORMAT& f) { return f.state >= 0; }
 
-std::string OneDecimal(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
+std::string OneDecimal(double v) { return NumToStringFixed(v, 1); }
 
 // Calls fn(attr) for the text of every text, dimension, angular dimension,
 // leader and balloon; live only, or deleted records too.
@@ -370,11 +367,9 @@ std::string TextFormatPage::MoveTargetUse(int index) const {
 std::string TextFormatPage::MoveTargetSizes(int index) const {
   const tagTEXTFORMAT* f = m_doc.FindTextFormat(index);
   if (!f || !Live(*f)) return {};
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "高さ=%.1f 幅=%.1f 間隔=%.1f%s %s", f->height, f->width,
-                f->spacing, TextFormatIsVertical(*f) ? "縦" : "",
-                cw::Cp932ToUtf8(f->font.lfFaceName).c_str());
-  return buf;
+  return "高さ=" + OneDecimal(f->height) + " 幅=" + OneDecimal(f->width) + " 間隔=" +
+         OneDecimal(f->spacing) + (TextFormatIsVertical(*f) ? "縦" : "") + " " +
+         cw::Cp932ToUtf8(f->font.lfFaceName);
 }
 
 bool TextFormatPage::Move(int to, const std::function<bool(const std::string&)>& ask) {

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "platform/cp932.h"
+#include "cad/engine/number_parse.h"
 
 namespace tv {
 
@@ -30,10 +31,7 @@ QString Num(double v) { return QString::number(v, 'g', 10); }
 struct NumBox {
   QLineEdit* edit = nullptr;
   bool Read(double* v) const {
-    bool ok = false;
-    const double d = edit->text().trimmed().toDouble(&ok);
-    if (ok) *v = d;
-    return ok;
+    return NumParseSigned(B(edit->text().trimmed()).c_str(), v) == 1;
   }
 };
 

@@ -34,6 +34,7 @@
 #include "cad/shell/dialogs/file_dialogs.h"
 #include "cad/shell/dialogs/number_keypad.h"
 #include "platform/cp932.h"
+#include "common/geometry/numfmt.h"
 
 namespace tv {
 
@@ -45,11 +46,7 @@ QString U(const std::string& utf8) {
 
 QString FromCp932(const char* s) { return U(cw::Cp932ToUtf8(s)); }
 
-QString G(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return QString::fromLatin1(buf);
-}
+QString G(double v) { return QString::fromStdString(NumToStringG(v)); }
 
 // A decimal number as every numeric input takes it (no exponents, no
 // "inf" or "nan"), within the inputs' common range.
