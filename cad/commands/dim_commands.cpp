@@ -433,6 +433,21 @@ void DimCommands::TakeChainLine(int& step, bool markPoints) {
   UpdateCtrlHint();
 }
 
+void DimCommands::TakeChainPoint(int& step, const tagBPOINT& p) {
+  // The first point starts the chain and its construction line along the
+  // reference; later ones join where they fall on it.
+  bool taken = true;
+  if (m_chain.empty()) {
+    m_chain.push_back({p, 0});
+    m_construction = Through(p, Unit(m_reference));
+    Mark(p, 0, -1);
+  } else {
+    taken = PointDimExtensionPoint(p);
+  }
+  if (taken) ++step;
+  UpdateCtrlHint();
+}
+
 void DimCommands::StepLineDimension(int event) {
   int& step = StepRef();
   if (event == kEventPoint) {
@@ -633,15 +648,7 @@ void DimCommands::StepPointExtensionDimension(int event) {
       }
     } else {
       Snapped(&p);
-      if (m_chain.empty()) {
-        m_chain.push_back({p, 0});
-        m_construction = Through(p, Unit(m_reference));
-        Mark(p, 0, -1);
-        ++step;
-      } else if (PointDimExtensionPoint(p)) {
-        ++step;
-      }
-      UpdateCtrlHint();
+      TakeChainPoint(step, p);
     }
   } else if (event == kEventFinish) {
     if (m_chain.size() >= 2) FinishExtension(ID_POINT_EXTENSION_DIMENSION, false);
@@ -680,15 +687,7 @@ void DimCommands::StepPointExtensionDimensionSpaced(int event) {
       step = 3;
     } else {
       Snapped(&p);
-      if (m_chain.empty()) {
-        m_chain.push_back({p, 0});
-        m_construction = Through(p, Unit(m_reference));
-        Mark(p, 0, -1);
-        ++step;
-      } else if (PointDimExtensionPoint(p)) {
-        ++step;
-      }
-      UpdateCtrlHint();
+      TakeChainPoint(step, p);
     }
   } else if (event == kEventFinish) {
     if (m_chain.size() >= 2) FinishExtension(ID_POINT_EXTENSION_DIMENSION_SPACED, true);

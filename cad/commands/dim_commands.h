@@ -100,6 +100,8 @@ class DimCommands : public CommandSet {
   bool LineDimNextPoint(int index, const tagBLINE& line);
   // Picks a line for the chain (its point marked with `markPoints`).
   void TakeChainLine(int& step, bool markPoints);
+  // Takes a clicked point for the point chain; a point added moves the step on.
+  void TakeChainPoint(int& step, const tagBPOINT& p);
   // Adds the foot of p on the construction line; false when rejected.
   bool PointDimExtensionPoint(const tagBPOINT& p);
   bool AcceptChainPoint(const tagBPOINT& p);
