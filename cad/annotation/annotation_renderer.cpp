@@ -114,7 +114,7 @@ void TextDrawFrameCross(const tagBPOINT* frame, DrawContext* dc) {
 }
 
 void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
-              FigColor colour, DrawContext* dc, bool frameCross) {
+              FigColor colour, DrawContext* dc, bool frameCross, bool erasing) {
   if (!attr || !attr->text || attr->text->empty() || !dc || !dc->output.current) return;
   if (g_TextDisplayMode == 0) return;
   const bool printing = dc->output.current->Caps().printer;
@@ -156,9 +156,18 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
     return;
   }
   if (fontPx > 1e5) return;
-  if (g_EraseUnderText && n == 1) {
+  // Erasing on screen: smoothed glyph edges drawn again in the background
+  // would leave a grey outline, so the frame (a pixel to spare) is filled.
+  erasing = erasing && !printing;
+  if ((g_EraseUnderText && n == 1) || erasing) {
     // The frame widened by the margins (negative narrows), filled with the
     // background first.
+    const double px = dc->mapping.s > 0 ? 1.5 / dc->mapping.s : 0.0;
+    const bool under = g_EraseUnderText && n == 1;
+    const double marginLR =
+        erasing ? std::max(under ? g_EraseMarginLeftRight : 0.0, 0.0) + px : g_EraseMarginLeftRight;
+    const double marginUD =
+        erasing ? std::max(under ? g_EraseMarginUpDown : 0.0, 0.0) + px : g_EraseMarginUpDown;
     tagBPOINT wide[5];
     double s0 = 0, b = 0;
     if (attr->hAlign == TEXT_RIGHT) s0 = -width;
@@ -166,18 +175,18 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
     if (attr->vAlign == TEXT_TOP) b = -height;
     else if (attr->vAlign == TEXT_MIDDLE) b = -height / 2;
     const double a0 = attr->angle * kRad, dx = std::cos(a0), dy = std::sin(a0);
-    const tagBPOINT anchor{
-        attr->pos.x + (s0 - g_EraseMarginLeftRight) * dx - (b - g_EraseMarginUpDown) * dy,
-        attr->pos.y + (s0 - g_EraseMarginLeftRight) * dy + (b - g_EraseMarginUpDown) * dx};
-    TextBuildFrame(attr->angle, width + 2 * g_EraseMarginLeftRight,
-                   height + 2 * g_EraseMarginUpDown, TEXT_LEFT, anchor, TEXT_BOTTOM, wide);
+    const tagBPOINT anchor{attr->pos.x + (s0 - marginLR) * dx - (b - marginUD) * dy,
+                           attr->pos.y + (s0 - marginLR) * dy + (b - marginUD) * dx};
+    TextBuildFrame(attr->angle, width + 2 * marginLR, height + 2 * marginUD, TEXT_LEFT, anchor,
+                   TEXT_BOTTOM, wide);
     DevPoint pts[4];
     for (int i = 0; i < 4; ++i) pts[i] = DcWorldToDevice(dc, &wide[i]);
-    const FigColor bk = dc->output.current->BackgroundColor();
+    const FigColor bk = erasing ? colour : dc->output.current->BackgroundColor();
     DcSelectThinPen(dc, bk);
     DcSelectBrush(dc, bk);
     dc->output.current->Polygon(pts, 4);
     DcSelectNullBrush(dc);
+    if (erasing) return;
   }
 
   RunWriter w = MakeRunWriter(dc, format, attr->angle, base.vertical);
@@ -543,7 +552,8 @@ void TextDrawAsStrokes(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTEX
 void AnnotationRenderer::TextDraw(const tagTEXTATTR* attr, const tagTEXTFORMAT* format,
                                   FigColor colour, DrawContext* dc) {
   if (format)
-    tv::TextDraw(m_doc, attr, *format, colour, dc, frameCrossShown && frameCrossShown());
+    tv::TextDraw(m_doc, attr, *format, colour, dc, frameCrossShown && frameCrossShown(),
+                 isEraseColour && isEraseColour(colour));
 }
 
 void AnnotationRenderer::DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT* text,

@@ -21,9 +21,11 @@ class CDrawDoc;
 // screen a font of at most g_SimpleTextDots pixels draws the frame's
 // diagonals instead.
 // With `frameCross` (on screen, while the text-point snap mode is on) the
-// frame's outline and centre cross are drawn first.
+// frame's outline and centre cross are drawn first.  With `erasing` (the
+// colour is the view's erase colour) the frame is filled with it instead
+// of drawing the characters.
 void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
-              FigColor colour, DrawContext* dc, bool frameCross = false);
+              FigColor colour, DrawContext* dc, bool frameCross = false, bool erasing = false);
 // The cross through the frame's centre: the lines joining the midpoints of
 // its opposite edges, in the current pen.  `frame` holds the four corners.
 void TextDrawFrameCross(const tagBPOINT* frame, DrawContext* dc);
@@ -79,6 +81,9 @@ class AnnotationRenderer : public AnnotationDraw {
   // True while texts show their frames with the centre cross (the session
   // answers whether its snap mode is "文字基準点").  None: never.
   std::function<bool()> frameCrossShown;
+  // True for the colour that erases from the view (the session answers from
+  // its display state).  None: texts are never erased by filling.
+  std::function<bool(FigColor)> isEraseColour;
   // Markers too small to read become dots; kind 7 draws nothing.
   void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) override;
   // Dimensions, leaders and balloons: while printing, the filled heads

@@ -166,6 +166,9 @@ DrawSession::DrawSession(const Setup& setup)
     AcquireDimensionXformHooks();
     doc.SetPainter(&drawer);
     SetAnnotationDraw(annotationRenderer.get());
+    annotationRenderer->isEraseColour = [this](FigColor c) {
+      return c == settings.display.crErase;
+    };
     annotationRenderer->frameCrossShown = [this] {
       return snap.modes.nSnapMode == kSnapTextPoint;
     };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,29 @@ TEST(TextDraw, FrameCrossGoesThroughTheCentreBeforeTheText) {
   const tagTEXTATTR b = plain.Text("AB");
   TextDraw(plain.doc, &b, plain.format, 0, &plain.dc);
   EXPECT_TRUE(plain.dev.Of(DevOp::Line).empty());
+}
+
+TEST(TextDraw, ErasingFillsTheFrameInsteadOfDrawingGlyphs) {
+  // Smoothed glyphs drawn again in the erase colour leave their edges: an
+  // erased text fills its frame (with a pixel to spare) in that colour.
+  Scene s;
+  const tagTEXTATTR a = s.Text("AB");  // frame (10,10)-(15.5,15)
+  TextDraw(s.doc, &a, s.format, 0x000000, &s.dc, false, true);
+  EXPECT_TRUE(s.Runs().empty());
+  const std::vector<DevCall> fills = s.dev.Of(DevOp::Polygon);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].brush.color, 0x000000u);
+  tagBPOINT lo{10, 10}, hi{15.5, 15};
+  const DevPoint p0 = DcWorldToDevice(&s.dc, &lo), p1 = DcWorldToDevice(&s.dc, &hi);
+  for (const DevPoint& p : fills[0].points) {
+    EXPECT_TRUE(p.x < std::min(p0.x, p1.x) || p.x > std::max(p0.x, p1.x));
+    EXPECT_TRUE(p.y < std::min(p0.y, p1.y) || p.y > std::max(p0.y, p1.y));
+  }
+  // Not erasing: the characters.
+  Scene plain;
+  const tagTEXTATTR b = plain.Text("AB");
+  TextDraw(plain.doc, &b, plain.format, 0x000000, &plain.dc);
+  EXPECT_EQ(plain.Cells(), 2);
 }
 
 TEST(TextDraw, SimpleRendererDrawsCodesAsText) {
