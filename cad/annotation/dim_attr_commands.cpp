@@ -8,6 +8,7 @@
 
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/dim_settings.h"
+#include "cad/annotation/text_entry.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
@@ -165,6 +166,20 @@ std::string DimEditKindName(int figKind, int dimKind) {
   }
 }
 
+bool DimArrowUsesUserShape(int kind) {
+  return DimConfig().LengthAngleMode == 1 && kind >= 2 && kind <= 5;
+}
+
+double DimEditKindFactor(int kind) {
+  const auto& f = DimConfig().Arrow_Factor;
+  if (kind <= 0 || kind >= static_cast<int>(f.size()) || DimArrowUsesUserShape(kind)) return -1;
+  return f[static_cast<std::size_t>(kind)];
+}
+
+bool DimEditFactorShown(int kind, double factor) {
+  return kind > 0 && factor >= kSame && !DimArrowUsesUserShape(kind);
+}
+
 void DimTextHistoryAdd(std::vector<std::string>& history, const std::string& text) {
   history.erase(std::remove(history.begin(), history.end(), text), history.end());
   history.insert(history.begin(), text);
@@ -247,6 +262,11 @@ int DimEditAccept(DimEditData* data) {
     }
     for (int i = 0; i < 2; ++i) {
       if (!D.endEnabled[i]) continue;
+      // A user-shape kind takes its default whatever the direction.
+      if (DimArrowUsesUserShape(D.kind[i])) {
+        D.factor[i] = -1;
+        continue;
+      }
       if (D.dir[i] != kDimEditDirNone && D.factor[i] >= 0 && !FactorOk(D.factor[i])) return 3 + i;
       if (D.dir[i] == kDimEditDirNone && D.factor[i] >= 0) D.factor[i] = 0;
     }
@@ -383,7 +403,7 @@ bool LeaderEditOpen(CDrawDoc& doc, int figKind, int index, LeaderEditData* data)
 int LeaderEditAccept(LeaderEditData* data) {
   LeaderEditData& L = *data;
   if (L.isBalloon && !(L.radius > 0 && L.radius <= kMaxLength)) return 11;
-  if (L.kind != 0 && L.factor >= 0) {
+  if (L.kind != 0 && L.factor >= 0 && !DimArrowUsesUserShape(L.kind)) {
     if (!FactorOk(L.factor)) return 12;
   } else {
     L.factor = -1;
@@ -503,15 +523,46 @@ bool DimAttrCommands::EditFigure(int kind, int index) {
   if (kind == FIG_DIM || kind == FIG_ANGDIM) {
     DimEditData data;
     if (!DimEditOpen(d, kind, index, &data)) return false;
+    data.typedItems = TypedItems();
+    data.textWidth = [&d, kind, index](const DimEditData& now) {
+      return DimEditTextWidth(d, kind, index, now);
+    };
     if (!m_attrHooks.runDimDialog || !m_attrHooks.runDimDialog(data, m_history)) return false;
-    std::vector<std::string>* typed =
-        m_attrHooks.typedHistory ? m_attrHooks.typedHistory() : nullptr;
-    return DimEditCommit(d, kind, index, data, &m_history, typed) != DimEditResult::Failed;
+    if (m_attrHooks.typedHistory) {
+      return DimEditCommit(d, kind, index, data, &m_history, m_attrHooks.typedHistory()) !=
+             DimEditResult::Failed;
+    }
+    // The text entry's history: a free text that was stored joins it.
+    std::vector<std::string> typed;
+    if (DimEditCommit(d, kind, index, data, &m_history, &typed) == DimEditResult::Failed)
+      return false;
+    for (auto it = typed.rbegin(); it != typed.rend(); ++it) AddTyped(*it);
+    return true;
   }
   LeaderEditData data;
   if (!LeaderEditOpen(d, kind, index, &data)) return false;
+  data.typedItems = TypedItems();
   if (!m_attrHooks.runLeaderDialog || !m_attrHooks.runLeaderDialog(data)) return false;
-  return LeaderEditCommit(d, kind, index, data);
+  if (!LeaderEditCommit(d, kind, index, data)) return false;
+  if (data.hasText) AddTyped(data.text);
+  return true;
+}
+
+std::vector<std::string> DimAttrCommands::TypedItems() const {
+  if (m_attrHooks.typedHistory) {
+    const std::vector<std::string>* h = m_attrHooks.typedHistory();
+    return h ? *h : std::vector<std::string>{};
+  }
+  return TextEntry().history ? TextEntry().history() : std::vector<std::string>{};
+}
+
+void DimAttrCommands::AddTyped(const std::string& text) {
+  if (text.empty()) return;
+  if (m_attrHooks.typedHistory) {
+    if (std::vector<std::string>* h = m_attrHooks.typedHistory()) DimTextHistoryAdd(*h, text);
+    return;
+  }
+  if (TextEntry().addHistory) TextEntry().addHistory(text);
 }
 
 void DimAttrCommands::StepDimensionAttributes(int event) {

@@ -72,6 +72,11 @@ struct DimEditData {
   double toLine[2] = {0, 0};  // 寸法線までの長さ
   double beyond[2] = {0, 0};  // 補助線の突出長さ
   bool extSame = false;
+  // The typed-text history offered in the value/text box (newest first).
+  std::vector<std::string> typedItems;
+  // The width of prefix + value + suffix in the figure's text format (the
+  // button "突出長さ(&S)"); unset: the button is not offered.
+  std::function<double(const DimEditData&)> textWidth;
 };
 
 // The leader (balloon: isBalloon) dialog.
@@ -83,7 +88,20 @@ struct LeaderEditData {
   int kind = 0;  // terminator kind, 0 none
   double factor = 0;  // 0 shown empty; negative the kind's default
   double radius = 0;  // balloons
+  // The typed-text history offered in the text box (newest first).
+  std::vector<std::string> typedItems;
 };
+
+// Whether a terminator kind is drawn with the user arrow shape (page 矢印
+// set to length and opening angle: kinds 2-5); its factor then is not the
+// user's to set.
+bool DimArrowUsesUserShape(int kind);
+// The factor a terminator's box shows when the kind is chosen: the kind's
+// default (Arrow_Factor), or -1 (box empty and disabled) for no terminator
+// and for the user-shape kinds.
+double DimEditKindFactor(int kind);
+// Whether the factor box of a terminator is shown filled and enabled.
+bool DimEditFactorShown(int kind, double factor);
 
 // The kind's static line of the dialog ("直線寸法" …), CP932.
 std::string DimEditKindName(int figKind, int dimKind);
@@ -132,7 +150,7 @@ struct DimAttrHooks {
   std::function<bool(DimEditData& data, std::vector<std::string>& history)> runDimDialog;
   std::function<bool(LeaderEditData& data)> runLeaderDialog;
   // The application's typed-text history (a free text enters it).  Unset:
-  // none.
+  // the text entry's history (TextEntry().history / addHistory).
   std::function<std::vector<std::string>*()> typedHistory;
 };
 
@@ -159,6 +177,10 @@ class DimAttrCommands : public DimCommandSet {
  private:
   void OnDimensionAttributes();
   void StepDimensionAttributes(int event);
+  // The typed-text history the dialogs offer, and a text joining it (the
+  // hook's list, else the text entry's).
+  std::vector<std::string> TypedItems() const;
+  void AddTyped(const std::string& text);
 
   DimAttrHooks m_attrHooks;
   std::vector<std::string> m_history;
