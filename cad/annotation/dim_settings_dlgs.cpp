@@ -3,6 +3,7 @@
 
 #include "cad/annotation/dim_settings_dlgs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,29 @@ int CheckMm(const std::string& text, int field, double* out, const DimBeep& beep
 }  // namespace
 
 std::string DimNumberText(double v) { return NumText(v); }
+
+std::string DimSettingsButtonCaption(int controlId, const DimSettings& s) {
+  if (controlId == 1407) {
+    return "始点=" + NumText(s.work.Length[2]) + " 寸法値=" + NumText(s.work.Length[1]) +
+           " 終点=" + NumText(s.work.Length[0]);
+  }
+  if (controlId != 1410 && controlId != 1412) return {};
+  std::string c;
+  const double last = std::fabs(s.LengthX_L);
+  if (s.ContinuousLeader) {
+    c = "連続指定 ";
+    if (last != 0) c += "最終線=" + NumText(last) + " ";
+  } else {
+    c = "引出線=" + NumText(s.Length_L) + " ";
+    if (last != 0) {
+      const char* kind = s.LR == 0 || s.LR == 1 ? "水平" : s.LR == 2 || s.LR == 3 ? "垂直" : "最終";
+      c += std::string(kind) + "線=" + NumText(last) + " ";
+    }
+  }
+  if (controlId == 1410) return c + "半径=" + NumText(std::fabs(s.Balloon));
+  static const char* const kTextPlace[3] = {"線上", "線下", "端点"};
+  return c + kTextPlace[std::clamp(s.Text_L, 0, 2)];
+}
 
 // ---- 寸法線 -------------------------------------------------------------------------------
 

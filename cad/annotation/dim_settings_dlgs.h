@@ -47,6 +47,17 @@ using DimBeep = std::function<void()>;
 // "%g" of a value.
 std::string DimNumberText(double v);
 
+// The caption of an option-bar button that opens one of these dialogs
+// (UTF-8, without the template's mnemonic tail), from the settings:
+//   1407 (sheet 補助線): "始点=30 寸法値=50 終点=0";
+//   1410 (バルーン) and 1412 (引出し線): "連続指定 " and "最終線=…" when
+//   the last segment has a length, else "引出線=…" and, when the last
+//   segment has a length, its kind ("水平線", "垂直線", "最終線" when the
+//   mouse gives the direction); then the balloon's "半径=…" or the
+//   leader's text position ("線上", "線下", "端点").
+// Empty for other ids.
+std::string DimSettingsButtonCaption(int controlId, const DimSettings& s);
+
 // ---- sheet "寸法の設定" ---------------------------------------------------------------------
 
 // Page 寸法線.

@@ -466,7 +466,9 @@ void OptionBarModel::Fill() {
         break;
       }
       case 1237:
-        c.text = num(s == 502 ? v.dimensionDistance : v.textLineSpacing);
+        c.text = num(s == 502   ? v.dimensionDistance
+                     : s == 690 ? v.valueEndDistance
+                                : v.textLineSpacing);
         break;
       case 1367:
         c.checked = DirectionValue() == 90;
@@ -632,6 +634,13 @@ void OptionBarModel::FillStores() {
   }
   if (Find(1388)) SetAnchorCaption(1388, AnchorValue());
   if (Find(1528)) SetAnchorCaption(1528, values.nPartAnchor);
+  if (hooks.buttonCaption)
+    for (int id : {1407, 1410, 1412})
+      if (OptionControl* c = Get(id))
+        if (const std::string text = hooks.buttonCaption(id); !text.empty()) {
+          c->caption = text + TemplateTail(id);
+          Changed(id);
+        }
   SetAlignCaption();
   SetCloudCaption();
   ShowClosedOutline();
@@ -672,6 +681,8 @@ int& OptionBarModel::AnchorValue() {
       return values.nRectAnchor;
     case 543:
       return values.nPrintAnchor;
+    case 672:
+      return values.nDimValueAnchor;
     default:
       return values.nTextAnchor;
   }

@@ -100,6 +100,10 @@ struct OptionBarHooks {
   // Hooks of subsystems that answer controls the bar does not own; listed
   // by control id (a dialog or chooser that belongs to its subsystem).
   std::function<void(int controlId)> subsystem;
+  // The caption (CP932, without the template's mnemonic tail) of a button
+  // whose text its subsystem composes from its settings: 1407, 1410, 1412
+  // (the dimension settings behind them); empty keeps the template's.
+  std::function<std::string(int controlId)> buttonCaption;
   // The position palettes: "□" 1527 (an anchor 0-8, the dialog under
   // 1388), 1427 (the part anchor, -1 its own origin, under 1528), "ALIGN"
   // 1391 (an alignment 0-5, under the button); the chosen index on OK.

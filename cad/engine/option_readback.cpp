@@ -405,6 +405,10 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
     case 33447:
       v.slantAngle = r.ReadOptionAngle(kIdcOptAngle, v.slantAngle);
       break;
+    case 33469:
+    case 33470:
+      v.valueEndDistance = r.ReadOptionMm(v.valueEndDistance);
+      break;
     default:
       break;
   }

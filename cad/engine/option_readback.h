@@ -162,6 +162,7 @@ struct OptionValues {
   double shearAngle = 0;
   double cleanupLength = 0;
   double slantAngle = 0;
+  double valueEndDistance = 0.5;  // "端点からの距離" 1237 of 690 (the value position)
   // The pair remembered from the previous relative move or stretch ("＝"
   // copies it into relativePair).
   double prevRelativePair[2] = {0, 0};
@@ -287,6 +288,7 @@ struct OptionValues {
   // part's own origin, then 0-8).
   int nCircleAnchor = 0, nRectAnchor = 0, nPrintAnchor = 0, nTextAnchor = 0;
   int nPartAnchor = -1;
+  int nDimValueAnchor = 0;  // "原点" 1388 of 672: the dragged dimension value's anchor
   int nTextAlign = 0, nFigureAlign = 0;  // "ALIGN" 1391 of 494 and 587 (0-5)
   double cloudChord = 10, cloudHeight = 2;  // 1767 (mm)
   double coordFileFactor = 1;  // 1232 of 577

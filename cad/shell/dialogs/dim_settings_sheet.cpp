@@ -696,10 +696,11 @@ class DimLabelDialog : public CBaseDialog {
 
 // ---- "寸法許容差" ------------------------------------------------------------------------
 
-class DimToleranceDialog : public CBaseDialog {
+// A positioned dialog: it opens beside the point clicked last.
+class DimToleranceDialog : public CMoveDialog {
  public:
   DimToleranceDialog(DimToleranceDlgData& data, QWidget* parent)
-      : CBaseDialog(0, parent), data_(data) {
+      : CMoveDialog(0, parent), data_(data) {
     setWindowTitle(QStringLiteral("寸法許容差"));
     auto* top = new QVBoxLayout(this);
     auto* g = new QGridLayout;
@@ -762,21 +763,25 @@ class DimToleranceDialog : public CBaseDialog {
 
 }  // namespace
 
-QIcon DimArrowIcon(int kind) {
+QIcon DimArrowIcon(int kind) { return DimArrowIcon(kind, false); }
+
+QIcon DimArrowIcon(int kind, bool inward) {
   QPixmap pm(48, 16);
   pm.fill(Qt::white);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(Qt::black, 1));
-  // The dimension line from the tip at the left, with the head drawn by the
-  // builder the records use (scale: 2.5 pixels per millimetre).
-  const double k = 2.5;
-  const QPointF tip(6, 8);
-  p.drawLine(tip, QPointF(46, 8));
+  // The start of a dimension line with its head drawn by the builder the
+  // records use (2 pixels per millimetre at factor 1): pointing outward,
+  // the tip at the left and the line to the right; pointing inward, the
+  // head stands outside and the line runs on beyond it.
+  const double k = 2.0;
+  const QPointF tip(inward ? 24 : 8, 8);
+  p.drawLine(QPointF(inward ? 2 : tip.x(), 8), QPointF(46, 8));
   if (kind <= 0) return QIcon(pm);
   tagBPOINT out[DIM_OUTLINE_MAX];
   tagBCIRC circles[2]{};
-  const int n = ArrowheadBuildShape(kind, 0, tagBPOINT{0, 0}, 0, 0, 1.0, out, circles);
+  const int n = ArrowheadBuildShape(kind, 0, tagBPOINT{0, 0}, inward ? 2 : 1, 0, 1.0, out, circles);
   auto toPix = [&](double x, double y) { return QPointF(tip.x() + x * k, tip.y() - y * k); };
   if (n > 0) {
     QPolygonF poly;
@@ -812,6 +817,14 @@ bool RunDimLabelDialog(CDimLabelDlgData& data, QWidget* parent) {
 bool RunDimToleranceDialog(DimToleranceDlgData& data, QWidget* parent, const QPoint* near) {
   DimToleranceDialog dlg(data, parent);
   if (near) dlg.move(*near + QPoint(16, 16));
+  return dlg.DoModal() == QDialog::Accepted;
+}
+
+bool RunDimToleranceDialogAt(DimToleranceDlgData& data, QWidget* parent, QWidget* anchor,
+                             QPoint at) {
+  DimToleranceDialog dlg(data, parent);
+  dlg.m_pAnchorWnd = anchor;
+  dlg.m_ptAnchor = at;
   return dlg.DoModal() == QDialog::Accepted;
 }
 

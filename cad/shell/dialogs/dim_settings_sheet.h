@@ -20,8 +20,10 @@ namespace tv {
 class DrawSession;
 class DrawAppSettings;
 
-// A terminator combo's picture of an arrowhead kind (0: the empty one).
+// A terminator combo's picture of an arrowhead kind (0: the empty one);
+// inward: the picture of the head pointing inward (direction 内向き).
 QIcon DimArrowIcon(int kind);
+QIcon DimArrowIcon(int kind, bool inward);
 
 // Each runs modally over the data; true for OK (the data then holds the
 // accepted values).
@@ -33,6 +35,10 @@ bool RunDimExtLineSheet(DimExtLineSheetData& data, QWidget* parent);
 bool RunDimLabelDialog(CDimLabelDlgData& data, QWidget* parent);
 // `near` is the screen point the dialog opens beside (null: centred).
 bool RunDimToleranceDialog(DimToleranceDlgData& data, QWidget* parent, const QPoint* near);
+// The tolerance dialog as a positioned dialog: it opens 5 pixels beyond the
+// client point `at` of the anchor window, kept inside that window.
+bool RunDimToleranceDialogAt(DimToleranceDlgData& data, QWidget* parent, QWidget* anchor,
+                             QPoint at);
 
 // The settings the dimension sheets and dialogs edit, from the program's
 // settings (DimConfig) into the profile copies of groups 6, 7 and 9 and the

@@ -11,6 +11,7 @@
 #include "cad/annotation/dim_line_edit_commands.h"
 #include "cad/annotation/dim_value_edit_commands.h"
 #include "cad/annotation/dim_explode.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/arc_commands.h"
@@ -163,6 +164,9 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     optionModel_->commandFamily = engine.nCommandFamily;
     optionModel_->values.bTraceMode = engine.bTraceMode ? 1 : 0;
     const int shown = strip != 0 ? strip : optionModel_->CurrentStrip();
+    // The value edits' bar shows the program's anchor and end distance.
+    if (shown == 672) optionModel_->values.nDimValueAnchor = DimValueEditConfig().anchor;
+    if (shown == 690) optionModel_->values.valueEndDistance = DimConfig().Length_T;
     if (shown >= kAttrStripGroup && shown <= kAttrStripChange)
       AttrSettingsToOptionValues(AttrSettings(), optionModel_->values);
     optionModel_->BuildOptionBar(strip, lo, hi, text);
@@ -263,8 +267,15 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().dimValueEditCommands->Hooks().takeOptions = [readBar] {
     readBar();
     DimValueEditConfig().valueOnLine = ProgramOptionValues().bValueOnDimLine;
+    // "原点(&2)" and "端点からの距離(&2):" as the bar left them.
+    DimValueEditConfig().anchor = ProgramOptionValues().nDimValueAnchor;
+    DimConfig().Length_T = ProgramOptionValues().valueEndDistance;
   };
-  view->Session().dimLineEditCommands->Hooks().takeOptions = readBar;
+  // The slant's "角度(&3):" is the command's angle.
+  view->Session().dimLineEditCommands->Hooks().takeOptions = [readBar] {
+    readBar();
+    DimLineEditConfig().slantAngle = ProgramOptionValues().slantAngle;
+  };
   view->Session().dimExplodeCommands->Hooks().takeOptions = readBar;
   // The linear dimensions read 平行 and its distance, 補助線間隔 and its
   // mode, the two-point kinds and the 寸法線 box.

@@ -28,6 +28,7 @@
 #include "cad/annotation/text_place_commands.h"
 #include "cad/annotation/text_preview_display.h"
 #include "cad/annotation/text_layout.h"
+#include "cad/engine/draw_context.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_readback.h"
 #include "cad/layers/attr_current.h"
@@ -636,16 +637,22 @@ bool CMainFrame::OnCreateClient() {
       }
     };
     dims.Hooks().refreshOptionBar = [this] { optionModel_->BuildOptionBar(0); };
+    // The buttons over these dialogs show the settings they edit.
+    optionModel_->hooks.buttonCaption = [](int id) {
+      return cw::Utf8ToCp932(DimSettingsButtonCaption(id, DimConfig()));
+    };
     optionModel_->hooks.subsystem = [&dims, next = optionModel_->hooks.subsystem](int id) {
       if (id == 1407) dims.OpenExtLineSheet();
       else if (id == 1410) dims.OpenLeaderDialog(true);
       else if (id == 1412) dims.OpenLeaderDialog(false);
       else if (next) next(id);
     };
-    view->Session().dimToleranceCommands->Hooks().runDialog = [this](DimToleranceDlgData& d,
-                                                                     const tagBPOINT&) {
-      const QPoint near = QCursor::pos();
-      return RunDimToleranceDialog(d, this, &near);
+    // The tolerance dialog opens beside the point clicked last, inside the view.
+    view->Session().dimToleranceCommands->Hooks().runDialog = [this, view](
+                                                                  DimToleranceDlgData& d,
+                                                                  const tagBPOINT& near) {
+      const DevPoint p = DcWorldToDevice(view->Context(), &near);
+      return RunDimToleranceDialogAt(d, this, view->Canvas(), QPoint(p.x, p.y));
     };
   }
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {
