@@ -264,12 +264,16 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().radialDimCommands->Hooks().takeOptions = readBar;
   view->Session().angleDimCommands->Hooks().takeOptions = readBar;
   // The dimension edits read their strips; 寸法線上 is the value move's own.
-  view->Session().dimValueEditCommands->Hooks().takeOptions = [readBar] {
+  view->Session().dimValueEditCommands->Hooks().takeOptions = [readBar, &engine] {
     readBar();
     DimValueEditConfig().valueOnLine = ProgramOptionValues().bValueOnDimLine;
-    // "原点(&2)" and "端点からの距離(&2):" as the bar left them.
-    DimValueEditConfig().anchor = ProgramOptionValues().nDimValueAnchor;
-    DimConfig().Length_T = ProgramOptionValues().valueEndDistance;
+    // "原点(&2)" of the value move and "端点からの距離(&2):" of the value
+    // position as their bars left them.
+    const int c = engine.nCommand;
+    if (c == ID_MOVE_DIMENSION_VALUE || c == ID_MOVE_LINEAR_DIMENSION_VALUE)
+      DimValueEditConfig().anchor = ProgramOptionValues().nDimValueAnchor;
+    if (c == ID_DIMENSION_VALUE_POSITION || c == ID_CHANGE_DIMENSION_VALUE_POSITION)
+      DimConfig().Length_T = ProgramOptionValues().valueEndDistance;
   };
   // The slant's "角度(&3):" is the command's angle.
   view->Session().dimLineEditCommands->Hooks().takeOptions = [readBar] {
