@@ -20,6 +20,8 @@ struct DimFamilyHooks {
   // Completes a new environment (after the settings and the Ctrl state):
   // notes, text format, figure rows.
   std::function<void(DimBuildEnv&)> prepareEnv;
+  // A control of the command's option bar enabled or disabled.
+  std::function<void(int controlId, bool enable)> enableOptionItem;
 };
 
 class DimCommandSet : public CommandSet {

@@ -551,6 +551,8 @@ bool DimValueEditCommands::TakePositionDimension(int index) {
   if (m_sel.lists.dims.empty() || m_sel.lists.dims.back().index != index)
     m_sel.lists.dims.Pick(index);
   StepRef() = 2;
+  // "端点からの距離(&2):" (1237) is taken at the pick: offered in step 1 only.
+  if (m_hooks.enableOptionItem) m_hooks.enableOptionItem(1237, false);
   m_engine.SetCommandPrompt(kPromptPositionTo, 0, 0, kDragPosition, 0);
   return true;
 }
@@ -599,6 +601,7 @@ void DimValueEditCommands::StepDimensionValuePosition(int event) {
     m_dim = -1;
     if (EndOneShotAtFirstStep()) return;
   }
+  if (m_hooks.enableOptionItem) m_hooks.enableOptionItem(1237, step == 1);
   if (step == 1) Prompt(kPromptPosition, kCursorPick);
 }
 

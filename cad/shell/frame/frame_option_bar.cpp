@@ -275,6 +275,9 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (c == ID_DIMENSION_VALUE_POSITION || c == ID_CHANGE_DIMENSION_VALUE_POSITION)
       DimConfig().Length_T = ProgramOptionValues().valueEndDistance;
   };
+  view->Session().dimValueEditCommands->Hooks().enableOptionItem = [this](int id, bool on) {
+    optionModel_->EnableOptionBarItem(id, on);
+  };
   // The slant's "角度(&3):" is the command's angle.
   view->Session().dimLineEditCommands->Hooks().takeOptions = [readBar] {
     readBar();
