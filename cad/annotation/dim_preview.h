@@ -41,6 +41,21 @@ void DimPreviewAddLinear(DimPreview* pv, const tagBLINE& line, int kind0, int ki
                          bool withLine = true);
 // A dimension arc (counter-clockwise) with the heads of kind at both ends.
 void DimPreviewAddAngular(DimPreview* pv, const tagBCIRC& arc, int kind);
+// A dimension record as it would be drawn: its line (arc), the extension
+// lines it shows and the heads of its shown ends, from the record's own
+// outlines.
+void DimPreviewAddDim(DimPreview* pv, const tagFIGDIMCORE& core, const tagBLINE& dimLine);
+void DimPreviewAddDim(DimPreview* pv, const tagFIGDIM& d);
+void DimPreviewAddAngDim(DimPreview* pv, const tagFIGANGDIM& d);
+// The frame of a one-line text of the given height: its width along its
+// angle, placed by its alignment (nothing for a width or height under
+// 0.001).
+void DimPreviewAddTextFrame(DimPreview* pv, const tagTEXTATTR& text, double height);
+// Extension lines of an angular dimension around centre along the two
+// lines (toward each one's end farther from the centre): from distance s
+// to the arc radius a, overshot by `over` on the far side of s.
+void DimPreviewAddRadialExtLines(DimPreview* pv, const tagBPOINT& centre, const tagBLINE lines[2],
+                                 double a, double s, double over);
 // Draws the preview with the context's current pen.
 void DimPreviewDraw(const DimPreview& pv, DrawContext* dc);
 
