@@ -7,6 +7,7 @@
 
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/dim_settings.h"
+#include "cad/annotation/text_layout.h"
 #include "cad/engine/line_types.h"
 
 namespace tv {
@@ -117,18 +118,12 @@ void DimPreviewAddAngDim(DimPreview* pv, const tagFIGANGDIM& d) {
   AddRecordParts(pv, d);
 }
 
-void DimPreviewAddTextFrame(DimPreview* pv, const tagTEXTATTR& text, double height) {
-  const double w = text.width;
-  if (!(w >= kShort) || !(height >= kShort)) return;
-  const double x0 = text.hAlign == 6 ? -w / 2 : text.hAlign == 2 ? -w : 0;
-  const double y0 = text.vAlign == 24 ? -height / 2 : text.vAlign == 0 ? -height : 0;
-  const double a = text.angle * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(a), s = std::sin(a);
-  auto at = [&](double x, double y) {
-    return tagBPOINT{text.pos.x + c * x - s * y, text.pos.y + s * x + c * y};
-  };
-  pv->outlines.push_back(
-      {at(x0, y0), at(x0 + w, y0), at(x0 + w, y0 + height), at(x0, y0 + height), at(x0, y0)});
+void DimPreviewAddValueFrame(DimPreview* pv, const tagFIGDIMCORE& d, const CDrawDoc& doc) {
+  if (d.textKind == DIM_TEXT_NONE || !d.text.text || d.text.text->empty()) return;
+  tagBPOINT f[5];
+  TextGetFrame(&d.text, f, doc);
+  if (GeoDistance(&f[0], &f[2]) < kShort) return;
+  pv->outlines.emplace_back(f, f + 5);
 }
 
 void DimPreviewAddRadialExtLines(DimPreview* pv, const tagBPOINT& centre, const tagBLINE lines[2],

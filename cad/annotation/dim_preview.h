@@ -17,6 +17,8 @@
 
 namespace tv {
 
+class CDrawDoc;
+
 struct DimPreview {
   std::vector<tagBLINE> lines;
   std::vector<tagBCIRC> arcs;  // counter-clockwise from start; sweep 360 a full circle
@@ -47,10 +49,8 @@ void DimPreviewAddAngular(DimPreview* pv, const tagBCIRC& arc, int kind);
 void DimPreviewAddDim(DimPreview* pv, const tagFIGDIMCORE& core, const tagBLINE& dimLine);
 void DimPreviewAddDim(DimPreview* pv, const tagFIGDIM& d);
 void DimPreviewAddAngDim(DimPreview* pv, const tagFIGANGDIM& d);
-// The frame of a one-line text of the given height: its width along its
-// angle, placed by its alignment (nothing for a width or height under
-// 0.001).
-void DimPreviewAddTextFrame(DimPreview* pv, const tagTEXTATTR& text, double height);
+// The frame of a dimension's shown value (nothing when it shows none).
+void DimPreviewAddValueFrame(DimPreview* pv, const tagFIGDIMCORE& d, const CDrawDoc& doc);
 // Extension lines of an angular dimension around centre along the two
 // lines (toward each one's end farther from the centre): from distance s
 // to the arc radius a, overshot by `over` on the far side of s.
