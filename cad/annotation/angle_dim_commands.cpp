@@ -68,6 +68,30 @@ double Extent(const tagBLINE& l, const tagBPOINT& x) {
   return std::max(GeoDistance(&l.p1, &x), GeoDistance(&l.p2, &x));
 }
 
+// The live line under the cursor as the next pick would find it, other
+// than `skip`: its index, else -1.  Through the spatial index on large
+// drawings: this runs on every mouse move.
+int LineUnderCursor(CDrawDoc& d, const tagBPOINT& p, double tol, int skip, tagBLINE* line) {
+  std::vector<int> near;
+  const bool indexed = FigSpatialIndex::Of(d).Candidates(d, FIG_LINE, p, tol, &near);
+  const int count = indexed ? static_cast<int>(near.size()) : d.m_Lines.Size();
+  for (int k = 0; k < count; ++k) {
+    const int i = indexed ? near[k] : k;
+    if (i == skip || !d.m_Lines.Has(i)) continue;
+    const tagFIGLINE& f = d.m_Lines[i];
+    if (f.head.state < 0 || !GeoPointOnLineTol(&p, &f.line, tol)) continue;
+    *line = f.line;
+    return i;
+  }
+  return -1;
+}
+
+// The counter-clockwise arc around c from p0 to p1 at radius r.
+tagBCIRC ArcBetween(const tagBPOINT& c, double r, const tagBPOINT& p0, const tagBPOINT& p1) {
+  const double a0 = GeoNormalizeAngle(GeoAngleTo(&c, &p0));
+  return {c.x, c.y, r, a0, GeoNormalizeAngle(GeoAngleTo(&c, &p1) - a0)};
+}
+
 }  // namespace
 
 AngleDimCommands::AngleDimCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
@@ -331,6 +355,11 @@ bool AngleDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
     }
     return false;
   }
+  const int cmd = m_engine.nCommand;
+  if (cmd == ID_ANGLE_EXTENSION_DIMENSION || cmd == ID_ANGLE_EXTENSION_DIMENSION_SPACED)
+    return PreviewExtensionAt(p, out);
+  if (cmd == ID_ARC_LENGTH_DIMENSION || cmd == ID_ARC_LENGTH_DIMENSION_SPACED)
+    return PreviewArcLengthAt(p, out);
   if (m_engine.nCommand != ID_ANGLE_DIMENSION_BY_POINTS) return false;
   if (step == 2) {
     if (!Same(p, m_centre)) out->lines.push_back({m_centre, p});
@@ -357,6 +386,72 @@ bool AngleDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
   out->lines.push_back({m_centre, m_start});
   out->lines.push_back({m_centre, Polar(m_centre, aEnd, std::max(r, GeoDistance(&m_centre, &p)))});
   DimPreviewAddAngular(out, arc, kind);
+  return !out->Empty();
+}
+
+bool AngleDimCommands::PreviewExtensionAt(const tagBPOINT& p, DimPreview* out) {
+  const int step = StepRef();
+  const bool spaced = m_engine.nCommand == ID_ANGLE_EXTENSION_DIMENSION_SPACED;
+  if (!spaced && step == 2) {
+    // The rubber line from the extension start to the dimension-arc place.
+    if (!Same(p, m_extStart)) out->lines.push_back({m_extStart, p});
+    return !out->Empty();
+  }
+  if (step != (spaced ? 2 : 4) || m_line0Index < 0) return false;
+  // The second line under the cursor: the dimension as its pick builds it.
+  const double tol = m_engine.snapRadius > 0 ? m_engine.snapRadius : kSame;
+  tagBLINE l;
+  if (LineUnderCursor(Doc(), p, tol, m_line0Index, &l) < 0) return false;
+  tagBPOINT x;
+  if (!GeoIntersectInfiniteLines(&m_line0, &l, &x)) return false;
+  const DimBuildSettings s = CurrentSettings();
+  double r, from;
+  if (spaced) {
+    r = s.Length[2] + s.Length[1] + std::max(Extent(m_line0, x), Extent(l, x));
+    from = r - s.Length[1];
+  } else {
+    r = GeoDistance(&x, &m_arcPos);
+    from = GeoDistance(&m_extStart, &x);
+  }
+  if (r < kSame) return false;
+  const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
+  const tagBPOINT p1 = Polar(x, SideAngle(l, x, p), r);
+  const tagBLINE lines[2] = {{x, p0}, {x, p1}};
+  DimPreviewAddAngular(out, ArcBetween(x, r, p0, p1), s.Arrow_Type[3]);
+  DimPreviewAddRadialExtLines(out, x, lines, r, from, s.Length[0]);
+  return !out->Empty();
+}
+
+bool AngleDimCommands::PreviewArcLengthAt(const tagBPOINT& p, DimPreview* out) {
+  const int step = StepRef();
+  const bool spaced = m_engine.nCommand == ID_ARC_LENGTH_DIMENSION_SPACED;
+  const tagBPOINT centre{m_circle.cx, m_circle.cy};
+  if (step < 2 || Same(p, centre)) return false;
+  const DimBuildSettings s = CurrentSettings();
+  if (!spaced && step == 2) return false;  // the extension start: a plain point
+  if (!spaced && step == 3) {
+    // The rubber line from the extension start and the circle the
+    // dimension arc will lie on.
+    if (!Same(p, m_extStart)) out->lines.push_back({m_extStart, p});
+    out->arcs.push_back({centre.x, centre.y, GeoDistance(&centre, &p), 0, 360});
+    return !out->Empty();
+  }
+  const double dimR =
+      spaced ? m_circle.r + s.Length[2] + s.Length[1] : GeoDistance(&centre, &m_arcPos);
+  if (dimR < kSame) return false;
+  const tagBPOINT q = Polar(centre, GeoAngleTo(&centre, &p), dimR);
+  if (step == (spaced ? 2 : 4)) {
+    // The start's radial line.
+    out->lines.push_back({centre, q});
+    return true;
+  }
+  if (step != (spaced ? 3 : 5)) return false;
+  const tagBPOINT p0 = Polar(centre, GeoAngleTo(&centre, &m_arcStart), dimR);
+  if (Same(p0, q)) return false;
+  const tagBLINE lines[2] = {{centre, p0}, {centre, q}};
+  const double from = spaced ? dimR - s.Length[1] : GeoDistance(&m_extStart, &centre);
+  DimPreviewAddAngular(out, ArcBetween(centre, dimR, p0, q), s.Arrow_Type[2]);
+  DimPreviewAddRadialExtLines(out, centre, lines, dimR, from, s.Length[0]);
   return !out->Empty();
 }
 

@@ -33,7 +33,10 @@ class AngleDimCommands : public DimCommandSet {
   void TrackCursor(const tagBPOINT& p);
   // The rubber figure with the cursor at p (world): 32853 the dimension arc
   // to the line under the cursor, 33222 the radial line and then the arc
-  // in the tracked sense.  False when the command shows none now.
+  // in the tracked sense; 33354/33355 the arc and extension lines the line
+  // under the cursor would give; 33142/33143 the arc's circle, the start's
+  // radial line, then the arc and extension lines to the cursor.  False
+  // when the command shows none now.
   bool PreviewAt(const tagBPOINT& p, DimPreview* out);
 
  private:
@@ -50,6 +53,8 @@ class AngleDimCommands : public DimCommandSet {
   void StepArcLengthDimension(int event);
   void StepArcLengthDimensionSpaced(int event);
 
+  bool PreviewExtensionAt(const tagBPOINT& p, DimPreview* out);
+  bool PreviewArcLengthAt(const tagBPOINT& p, DimPreview* out);
   void PromptAngle();
   void PromptByPoints();
   void PromptExtension();

@@ -563,33 +563,63 @@ void AnnotationRenderer::DrawTextLinkUnderline(FigColor colour, const tagFIGTEXT
 
 namespace {
 
+bool Printing(const DrawContext* dc) { return dc && dc->print.printSettings && dc->output.current; }
+
 // The background the filled heads take: the output's own while printing
 // (a print mapping is set), else the view's.
 FigColor HeadBackground(FigColor view, const DrawContext* dc) {
-  if (dc && dc->print.printSettings && dc->output.current)
-    return dc->output.current->BackgroundColor();
+  if (Printing(dc)) return dc->output.current->BackgroundColor();
   return view;
 }
+
+// While printing, the pens of dimensions, leaders and balloons take the
+// print mapping's pen multiplier, as the print variants of the lines do
+// (DcSelectScaledPen); the width table is given back afterwards.
+class PrintPenScale {
+ public:
+  explicit PrintPenScale(DrawContext* dc)
+      : m_dc(Printing(dc) && dc->print.penMultiplier > 1 ? dc : nullptr) {
+    if (!m_dc) return;
+    for (int i = 0; i < DC_WIDTHS; ++i) {
+      m_saved[i] = m_dc->pen.widthTable[i];
+      m_dc->pen.widthTable[i] = std::max(1, m_saved[i] * m_dc->print.penMultiplier);
+    }
+  }
+  ~PrintPenScale() {
+    if (m_dc)
+      for (int i = 0; i < DC_WIDTHS; ++i) m_dc->pen.widthTable[i] = m_saved[i];
+  }
+  PrintPenScale(const PrintPenScale&) = delete;
+  PrintPenScale& operator=(const PrintPenScale&) = delete;
+
+ private:
+  DrawContext* m_dc;
+  int m_saved[DC_WIDTHS]{};
+};
 
 }  // namespace
 
 void AnnotationRenderer::DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim,
                                        DrawContext* dc) {
+  const PrintPenScale pens(dc);
   AnnotationDraw::DimDrawLinear(colour, HeadBackground(background, dc), dim, dc);
 }
 
 void AnnotationRenderer::DimDrawAngular(FigColor colour, FigColor background,
                                         const tagFIGANGDIM* dim, DrawContext* dc) {
+  const PrintPenScale pens(dc);
   AnnotationDraw::DimDrawAngular(colour, HeadBackground(background, dc), dim, dc);
 }
 
 void AnnotationRenderer::LeaderDraw(FigColor colour, FigColor background,
                                     const tagFIGLEADER* leader, DrawContext* dc) {
+  const PrintPenScale pens(dc);
   AnnotationDraw::LeaderDraw(colour, HeadBackground(background, dc), leader, dc);
 }
 
 void AnnotationRenderer::LeaderDrawBalloon(FigColor colour, FigColor background,
                                            const tagFIGBALLOON* balloon, DrawContext* dc) {
+  const PrintPenScale pens(dc);
   AnnotationDraw::LeaderDrawBalloon(colour, HeadBackground(background, dc), balloon, dc);
 }
 

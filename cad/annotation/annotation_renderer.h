@@ -87,7 +87,8 @@ class AnnotationRenderer : public AnnotationDraw {
   // Markers too small to read become dots; kind 7 draws nothing.
   void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) override;
   // Dimensions, leaders and balloons: while printing, the filled heads
-  // take the printer's background instead of the view's.
+  // take the printer's background instead of the view's and the pens the
+  // print mapping's pen multiplier.
   void DimDrawLinear(FigColor colour, FigColor background, const tagFIGDIM* dim,
                      DrawContext* dc) override;
   void DimDrawAngular(FigColor colour, FigColor background, const tagFIGANGDIM* dim,

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_preview.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/dim_value_edit_commands.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
@@ -35,6 +37,7 @@ constexpr int kPromptStretchTo = 820;
 constexpr int kPromptExtTarget = 885;
 constexpr int kPromptExtDims = 886;
 constexpr int kDragStretchLine = 15;
+constexpr int kDragStretchArc = 25;
 constexpr int kDragSlantTo = 46;
 
 bool Near(const tagBPOINT& a, const tagBPOINT& b) {
@@ -59,6 +62,16 @@ double AngleDiff(double a, double b) {
 }
 
 // Whether p lies on segment l within tol.
+// Both ends of a on the infinite line through b.
+bool Collinear(const tagBLINE& a, const tagBLINE& b) {
+  const double len = GeoDistance(&b.p1, &b.p2);
+  if (len < kSame) return false;
+  auto off = [&](const tagBPOINT& p) {
+    return std::fabs((b.p2.x - b.p1.x) * (p.y - b.p1.y) - (b.p2.y - b.p1.y) * (p.x - b.p1.x)) / len;
+  };
+  return off(a.p1) < kSame && off(a.p2) < kSame;
+}
+
 bool OnSegment(const tagBPOINT& p, const tagBLINE& l, double tol) {
   const double len = GeoDistance(&l.p1, &l.p2);
   if (len < kSame) return GeoDistance(&p, &l.p1) <= tol;
@@ -177,6 +190,38 @@ bool DimLineEditCommands::DimSlantBase(const tagBPOINT& p) {
   return true;
 }
 
+bool DimLineEditCommands::SlantCopy(tagFIGDIM* rec, bool withBase, double a) const {
+  tagFIGDIM& r = *rec;
+  const tagBPOINT oldArrow0 = r.arrowPos[0];
+  for (int i = 0; i < 2; ++i) {
+    if (!r.endGiven[i]) continue;
+    double ai = a;
+    if (withBase) {
+      tagBPOINT x;
+      if (!GeoIntersectInfiniteLines(&m_base, &r.extLine[i], &x)) return false;
+      r.endPoint[i] = x;
+    } else {
+      const tagBPOINT f = Foot(r.endPoint[i], r.dimLine);
+      if (Near(f, r.arrowPos[i])) return false;
+      ai = GeoAngleTo360(&r.endPoint[i], &f);
+    }
+    const double dP = GeoDistance(&r.endPoint[i], &r.arrowPos[i]);
+    const double dA = GeoDistance(&r.arrowPos[i], &r.extLine[i].p1);
+    const double dB = GeoDistance(&r.arrowPos[i], &r.extLine[i].p2);
+    r.arrowPos[i] = Polar(r.endPoint[i], ai, dP);
+    const double b = GeoAngleTo360(&r.arrowPos[i], &r.endPoint[i]);
+    r.extLine[i].p1 = Polar(r.arrowPos[i], b, dA);
+    r.extLine[i].p2 = Polar(r.arrowPos[i], b + 180, dB);
+  }
+  const double dx = r.arrowPos[0].x - oldArrow0.x, dy = r.arrowPos[0].y - oldArrow0.y;
+  for (tagBPOINT* p : {&r.dimLine.p1, &r.dimLine.p2, &r.text.pos}) {
+    p->x += dx;
+    p->y += dy;
+  }
+  DimUpdateLinearArrowheads(&r);
+  return true;
+}
+
 void DimLineEditCommands::DimSlantApply(bool withBase, double a) {
   CDrawDoc& d = Doc();
   a = GeoNormalizeAngle(a);
@@ -185,42 +230,9 @@ void DimLineEditCommands::DimSlantApply(bool withBase, double a) {
   for (tagPICKFRAME& it : dims) {
     if (it.kind <= 0 || !d.m_Dims.Has(it.index)) continue;
     tagFIGDIM r = d.m_Dims.At(it.index);
-    const tagBPOINT oldArrow0 = r.arrowPos[0];
-    bool unchanged = false;
-    for (int i = 0; i < 2 && !unchanged; ++i) {
-      if (!r.endGiven[i]) continue;
-      double ai = a;
-      if (withBase) {
-        tagBPOINT x;
-        if (!GeoIntersectInfiniteLines(&m_base, &r.extLine[i], &x)) {
-          unchanged = true;
-          break;
-        }
-        r.endPoint[i] = x;
-      } else {
-        const tagBPOINT f = Foot(r.endPoint[i], r.dimLine);
-        if (Near(f, r.arrowPos[i])) {
-          unchanged = true;
-          break;
-        }
-        ai = GeoAngleTo360(&r.endPoint[i], &f);
-      }
-      const double dP = GeoDistance(&r.endPoint[i], &r.arrowPos[i]);
-      const double dA = GeoDistance(&r.arrowPos[i], &r.extLine[i].p1);
-      const double dB = GeoDistance(&r.arrowPos[i], &r.extLine[i].p2);
-      r.arrowPos[i] = Polar(r.endPoint[i], ai, dP);
-      const double b = GeoAngleTo360(&r.arrowPos[i], &r.endPoint[i]);
-      r.extLine[i].p1 = Polar(r.arrowPos[i], b, dA);
-      r.extLine[i].p2 = Polar(r.arrowPos[i], b + 180, dB);
-    }
+    const bool changed = SlantCopy(&r, withBase, a);
     dims.Hide(it);
-    if (unchanged) continue;
-    const double dx = r.arrowPos[0].x - oldArrow0.x, dy = r.arrowPos[0].y - oldArrow0.y;
-    for (tagBPOINT* p : {&r.dimLine.p1, &r.dimLine.p2, &r.text.pos}) {
-      p->x += dx;
-      p->y += dy;
-    }
-    DimUpdateLinearArrowheads(&r);
+    if (!changed) continue;
     const int k = d.AppendDim(&r, true);
     if (k < 0) break;
     d.RecordDimReplace(it.index, k);
@@ -311,6 +323,12 @@ void DimLineEditCommands::StepSlantExtensionLinesToPoint(int event) {
       Snapped(&p);
       if (DimSlantBase(p) && GeoIntersectInfiniteLines(&m_base, &m_refExt, &m_x)) {
         m_engine.State().dragBasePoint = m_x;
+        // The drag's rubber line from X never collapses here; the slanted
+        // dimensions are the command's preview.
+        if (dragFields) {
+          dragFields->refLine = m_refLine;
+          dragFields->dimSide = 0;
+        }
         step = 3;
       }
     } else if (step == 3) {
@@ -391,8 +409,9 @@ bool DimLineEditCommands::StretchGrab(int kind, int index, const tagBPOINT& p, i
     const bool first = GeoDistance(&p, &ext.p1) <= GeoDistance(&p, &ext.p2);
     m_grabFirst = first;
     line = first ? tagBLINE{ext.p2, ext.p1} : ext;
+  } else if (kind == FIG_ANGDIM) {
+    return StretchGrabArc(index, p, mode);
   } else {
-    if (kind != FIG_DIM) return false;  // arcs of angular dimensions: not by line
     const tagFIGDIM& r = d.m_Dims.At(index);
     if (!OnSegment(p, r.dimLine, tol)) return false;
     tagBLINE l = r.dimLine;
@@ -413,20 +432,56 @@ bool DimLineEditCommands::StretchGrab(int kind, int index, const tagBPOINT& p, i
   m_sel.lists.AddPickedLine(kind, index, line);
   Mark(m_grab, kind, end + 10 * mode);
   m_engine.State().dragBasePoint = m_far;
+  // The rubber line runs on the picked line itself, not beside it.
+  m_engine.State().dragConstraints.lineOffsetLeft = 0;
+  m_engine.State().dragConstraints.lineOffsetRight = 0;
   StepRef() = 2;
   m_engine.SetCommandPrompt(kPromptStretchTo, 0, 0, kDragStretchLine, 0);
   return true;
 }
 
-bool DimLineEditCommands::StretchApply(const tagBPOINT& p) {
+bool DimLineEditCommands::StretchGrabArc(int index, const tagBPOINT& p, int mode) {
+  const tagFIGANGDIM& r = Doc().m_AngDims.At(index);
+  if (!(r.dimArc.r > 0) || !GeoPointOnArcTol(&p, &r.dimArc, m_engine.snapRadius)) return false;
+  tagBPOINT e[2];
+  DimEffectiveAngularEnds(&r, e);
+  const int end = GeoDistance(&p, &e[0]) <= GeoDistance(&p, &e[1]) ? 0 : 1;
+  m_kind = FIG_ANGDIM;
+  m_index = index;
+  m_end = end;
+  m_mode = mode;
+  m_arcCentre = {r.dimArc.cx, r.dimArc.cy};
+  m_arcRadius = r.dimArc.r;
+  m_grab = e[end];
+  m_far = e[1 - end];
+  m_arcGrabAngle = GeoAngleTo(&m_arcCentre, &e[end]);
+  m_arcFixedAngle = GeoAngleTo(&m_arcCentre, &e[1 - end]);
+  m_sel.lists.AddPickedCircle(FIG_ANGDIM, index, r.dimArc);
+  Mark(m_grab, FIG_ANGDIM, end + 10 * mode);
+  // The arc drag (mode 25) turns around the centre; its reference point is
+  // the centre itself, so it draws no arc of its own: the changed
+  // dimension is the command's preview (PreviewAt).
+  m_engine.State().dragBasePoint = m_arcCentre;
+  if (dragFields) {
+    dragFields->refPoint = m_arcCentre;
+    dragFields->arcSense = end == 1 ? 0 : 1;
+  }
+  StepRef() = 3;
+  m_engine.SetCommandPrompt(kPromptStretchTo, 0, 0, kDragStretchArc, 0);
+  return true;
+}
+
+bool DimLineEditCommands::StretchCopy(const tagBPOINT& p, tagFIGDIM* linOut, tagFIGANGDIM* angOut) {
   CDrawDoc& d = Doc();
+  if (m_index < 0) return false;
+  if (m_kind == FIG_DIM ? !d.m_Dims.Has(m_index) : !d.m_AngDims.Has(m_index)) return false;
   if (Near(p, m_grab)) return false;
   if (AngleDiff(GeoAngleTo360(&m_far, &p), GeoAngleTo360(&m_far, &m_grab)) > kSame) return false;
   const OptionValues& v = ProgramOptionValues();
   const bool both = m_oneShot ? v.bExtStretchBoth != 0 : v.bDimStretchBoth != 0;
   const bool angular = m_kind == FIG_ANGDIM;
-  tagFIGDIM lin;
-  tagFIGANGDIM ang;
+  tagFIGDIM& lin = *linOut;
+  tagFIGANGDIM& ang = *angOut;
   tagFIGDIMCORE* r = nullptr;
   if (angular) {
     ang = d.m_AngDims.At(m_index);
@@ -498,8 +553,17 @@ bool DimLineEditCommands::StretchApply(const tagBPOINT& p) {
       }
     }
   }
+  return true;
+}
+
+bool DimLineEditCommands::StretchApply(const tagBPOINT& p) {
+  tagFIGDIM lin;
+  tagFIGANGDIM ang;
+  const bool arc = m_kind == FIG_ANGDIM && m_mode != 2;
+  if (!(arc ? StretchArcCopy(p, &ang) : StretchCopy(p, &lin, &ang))) return false;
+  CDrawDoc& d = Doc();
   UndoStepGuard guard(d);
-  if (angular) {
+  if (m_kind == FIG_ANGDIM) {
     const int k = d.AppendAngDim(&ang, true);
     if (k < 0) return false;
     d.RecordAngDimReplace(m_index, k);
@@ -509,6 +573,114 @@ bool DimLineEditCommands::StretchApply(const tagBPOINT& p) {
     d.RecordDimReplace(m_index, k);
   }
   return true;
+}
+
+bool DimLineEditCommands::StretchArcCopy(const tagBPOINT& p, tagFIGANGDIM* out) {
+  CDrawDoc& d = Doc();
+  if (m_index < 0 || m_kind != FIG_ANGDIM || !d.m_AngDims.Has(m_index)) return false;
+  if (Near(p, m_grab) || Near(p, m_arcCentre)) return false;
+  tagFIGANGDIM& ang = *out;
+  ang = d.m_AngDims.At(m_index);
+  const double r = ang.dimArc.r;
+  if (!(r > 0)) return false;
+  const tagBCIRC drawn = StretchPreviewArc(p);
+  if (!(drawn.sweep >= kSame)) return false;
+  const int e = m_end, o = 1 - m_end;
+  if (m_mode == 0) {
+    // The effective arc with the grabbed end at the cursor's angle.
+    DimSetArcGeometry(&ang, drawn);
+    DimRefreshAngularValue(&ang);
+    DimRebuildValueText(&ang, d);
+    return true;
+  }
+  // Run-on: the grabbed end goes on by the drawn arc's length, unless the
+  // cursor lies back inside the arc (then none); the other end keeps its
+  // own or, for both ends, takes the same.
+  const tagBCIRC eff = DimEffectiveArc(&ang);
+  const double inside = GeoNormalizeAngle(GeoAngleTo(&m_arcCentre, &p) - eff.start);
+  const double run = inside < eff.sweep ? 0.0 : drawn.sweep * 3.14159265358979323846 / 180.0 * r;
+  const bool both = ProgramOptionValues().bDimStretchBoth != 0;
+  const double other = both ? run : DimGetArcOvershoot(&ang, o);
+  DimFitArcToArrowheads(&ang);
+  DimExtendArc(&ang, e, run);
+  DimExtendArc(&ang, o, other);
+  DimNormalizeArc(&ang);
+  return true;
+}
+
+tagBCIRC DimLineEditCommands::StretchPreviewArc(const tagBPOINT& p) const {
+  // Mode 0: from the fixed end to the cursor; mode 1: from the grabbed end
+  // outward to the cursor.  End 1 runs counter-clockwise, end 0 clockwise.
+  const double from = m_mode == 0 ? m_arcFixedAngle : m_arcGrabAngle;
+  const double a = GeoAngleTo(&m_arcCentre, &p);
+  tagBCIRC arc{m_arcCentre.x, m_arcCentre.y, m_arcRadius, 0, 0};
+  if (m_end == 1) {
+    arc.start = GeoNormalizeAngle(from);
+    arc.sweep = GeoNormalizeAngle(a - from);
+  } else {
+    arc.start = GeoNormalizeAngle(a);
+    arc.sweep = GeoNormalizeAngle(from - a);
+  }
+  return arc;
+}
+
+bool DimLineEditCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
+  const int cmd = m_engine.nCommand;
+  const int step = StepRef();
+  CDrawDoc& d = Doc();
+  if (cmd == ID_SLANT_EXTENSION_LINES_TO_POINT) {
+    if (step != 3 || Near(p, m_x)) return false;
+    const double a = GeoAngleTo360(&m_x, &p);
+    if (!DimSlantSideOk(a)) return false;
+    const tagBLINE rubber{m_x, p};
+    for (const tagPICKFRAME& it : m_sel.lists.dims) {
+      if (it.kind <= 0 || !d.m_Dims.Has(it.index)) continue;
+      tagFIGDIM r = d.m_Dims.At(it.index);
+      if (!SlantCopy(&r, true, a)) continue;
+      // The drag's rubber line from X already lies along the reference
+      // extension line: drawn twice it would wipe itself out.
+      for (int i = 0; i < 2; ++i)
+        if (Collinear(r.extLine[i], rubber)) r.extShown[i] = 0;
+      DimPreviewAddDim(out, r);
+      DimPreviewAddValueFrame(out, r, d);
+    }
+    return !out->Empty();
+  }
+  if (cmd != ID_STRETCH_DIMENSION && cmd != ID_STRETCH_DIMENSION_EXTENSION_LINES) return false;
+  if (step == 3) {
+    tagFIGANGDIM ang;
+    if (!StretchArcCopy(p, &ang)) return false;
+    DimPreviewAddAngDim(out, ang);
+    DimPreviewAddValueFrame(out, ang, d);
+    return !out->Empty();
+  }
+  if (step != 2) return false;
+  // The click must lie on the ray from the far end through the grabbed
+  // one: the cursor's foot on it.
+  const tagBLINE ray{m_far, m_grab};
+  tagBPOINT q = Foot(p, ray);
+  if (AngleDiff(GeoAngleTo360(&m_far, &q), GeoAngleTo360(&m_far, &m_grab)) > kSame) return false;
+  tagFIGDIM lin;
+  tagFIGANGDIM ang;
+  if (!StretchCopy(q, &lin, &ang)) return false;
+  // The drag's rubber line runs from the far end to the cursor: the line
+  // (mode 0 and 1) or the extension line (mode 2) it stands for is left
+  // out, only what lies beyond it is added.
+  tagFIGDIMCORE& r = m_kind == FIG_ANGDIM ? static_cast<tagFIGDIMCORE&>(ang) : lin;
+  if (m_mode == 2) r.extShown[m_end] = 0;
+  if (m_kind == FIG_ANGDIM) {
+    DimPreviewAddAngDim(out, ang);
+  } else if (m_mode == 2) {
+    DimPreviewAddDim(out, lin);
+  } else {
+    const tagBPOINT& farEnd = m_end == 0 ? lin.dimLine.p2 : lin.dimLine.p1;
+    const tagBPOINT& grabEnd = m_end == 0 ? lin.dimLine.p1 : lin.dimLine.p2;
+    DimPreviewAddDim(out, lin, {farEnd, farEnd});
+    if (!Near(farEnd, m_far)) out->lines.push_back({farEnd, m_far});
+    if (!Near(grabEnd, q)) out->lines.push_back({q, grabEnd});
+  }
+  DimPreviewAddValueFrame(out, r, d);
+  return !out->Empty();
 }
 
 void DimLineEditCommands::StepStretchDimension(int event) {
@@ -523,8 +695,9 @@ void DimLineEditCommands::StepStretchDimension(int event) {
       StretchGrab(kind, i, click, ProgramOptionValues().nDimStretchKind);
       return;
     }
-    if (step == 2) {
+    if (step == 2 || step == 3) {
       tagBPOINT p = click;
+      if (step == 3) Snapped(&p);
       if (!StretchApply(p)) return;
       ClearAllPicks();
       step = 1;

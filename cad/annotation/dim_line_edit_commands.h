@@ -19,6 +19,8 @@
 namespace tv {
 
 class CommandMap;
+struct DragDisplayFields;
+struct DimPreview;
 
 // Program-wide values of the slant: the angle of 絶対角度 and 相対角度
 // (degrees).  The mode and the stretch options are the option bar's
@@ -38,6 +40,17 @@ class DimLineEditCommands : public DimCommandSet {
   // 33449 on the dimension (kind FIG_DIM or FIG_ANGDIM) under `cursor`:
   // the extension line there is grabbed and the next click stretches it.
   bool RunOneShot(int command, int kind, int index, const tagBPOINT& cursor);
+
+  // The rubber figure with the cursor at p (world): 寸法図形の伸縮 the
+  // dimension as the click would leave it, less the part the drag's own
+  // rubber line stands for; 補助線の傾斜 to a point the picked dimensions
+  // slanted toward p.  False when the command shows none now.
+  bool PreviewAt(const tagBPOINT& p, DimPreview* out);
+
+  // The session's drag display fields: the arc drag of an angular
+  // dimension's end (mode 25) reads its reference point and sense there.
+  // None: not filled.
+  DragDisplayFields* dragFields = nullptr;
 
   // The extension lines [first, first + count) of dimension `index`
   // stretched to P: the end on P's side of the dimension line goes to the
@@ -81,7 +94,18 @@ class DimLineEditCommands : public DimCommandSet {
   // 33261/33449 at the first step: the line of the dimension under p
   // grabbed; true when the command goes on.
   bool StretchGrab(int kind, int index, const tagBPOINT& p, int mode);
+  // Modes 0 and 1 on an angular dimension: the end of its arc nearer p.
+  bool StretchGrabArc(int index, const tagBPOINT& p, int mode);
   bool StretchApply(const tagBPOINT& p);
+  // The changed copy the point p would give (false: p is refused): the
+  // dimension line or an extension line, or the arc of an angular one.
+  bool StretchCopy(const tagBPOINT& p, tagFIGDIM* lin, tagFIGANGDIM* ang);
+  bool StretchArcCopy(const tagBPOINT& p, tagFIGANGDIM* out);
+  // The arc the drag shows with the cursor at p (modes 0 and 1 on arcs).
+  tagBCIRC StretchPreviewArc(const tagBPOINT& p) const;
+  // One picked dimension slanted to a (along the base line, or upright
+  // again); false when it stays as it is.
+  bool SlantCopy(tagFIGDIM* rec, bool withBase, double a) const;
   bool EndOneShotAtFirstStep();
 
   // Slant reference.
@@ -101,6 +125,11 @@ class DimLineEditCommands : public DimCommandSet {
   int m_mode = 0;
   tagBPOINT m_far{};
   tagBPOINT m_grab{};
+  // Arcs: the centre, radius and the angles of the grabbed and fixed ends.
+  tagBPOINT m_arcCentre{};
+  double m_arcRadius = 0;
+  double m_arcGrabAngle = 0;
+  double m_arcFixedAngle = 0;
   bool m_oneShot = false;
   // 33420: the position the extension lines go to.
   tagBPOINT m_target{};

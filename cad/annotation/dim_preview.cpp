@@ -2,10 +2,12 @@
 
 #include "cad/annotation/dim_preview.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/dim_settings.h"
+#include "cad/annotation/text_layout.h"
 #include "cad/engine/line_types.h"
 
 namespace tv {
@@ -65,6 +67,79 @@ void DimPreviewAddAngular(DimPreview* pv, const tagBCIRC& arc, int kind) {
   DimPreviewAddArrowhead(pv, kind, 0, OnArc(arc, arc.start), arc.start + 90);
   DimPreviewAddArrowhead(pv, kind, 1, OnArc(arc, arc.start + arc.sweep),
                          arc.start + arc.sweep + 90);
+}
+
+namespace {
+
+// The head of end i of a record, from its outline.
+void AddRecordHead(DimPreview* pv, const tagFIGDIMCORE& d, int i) {
+  const int kind = d.arrowKind[i];
+  if (!d.arrowSet[i] || d.arrowDir[i] == 0 || kind <= 0 || kind >= kArrowKinds) return;
+  const int n = std::min<int>(d.outlineCount[i], DIM_OUTLINE_MAX);
+  if (n >= 2) {
+    if (kind == 10) {
+      for (int k = 0; k + 1 < n; k += 2)
+        pv->lines.push_back({d.arrowOutline[i][k], d.arrowOutline[i][k + 1]});
+    } else {
+      pv->outlines.emplace_back(d.arrowOutline[i], d.arrowOutline[i] + n);
+    }
+    return;
+  }
+  if (kind == 11) {
+    pv->arcs.push_back(d.arrowCircles[i][0]);
+    pv->arcs.push_back(d.arrowCircles[i][1]);
+  } else if (d.arrowCircles[i][0].r >= kShort) {
+    tagBCIRC c = d.arrowCircles[i][0];
+    c.start = 0;
+    c.sweep = 360;
+    pv->arcs.push_back(c);
+  }
+}
+
+void AddRecordParts(DimPreview* pv, const tagFIGDIMCORE& d) {
+  for (int i = 0; i < 2; ++i) {
+    if (d.extShown[i] && GeoDistance(&d.extLine[i].p1, &d.extLine[i].p2) >= kShort)
+      pv->lines.push_back(d.extLine[i]);
+    AddRecordHead(pv, d, i);
+  }
+}
+
+}  // namespace
+
+void DimPreviewAddDim(DimPreview* pv, const tagFIGDIMCORE& core, const tagBLINE& dimLine) {
+  if (GeoDistance(&dimLine.p1, &dimLine.p2) >= kShort) pv->lines.push_back(dimLine);
+  AddRecordParts(pv, core);
+}
+
+void DimPreviewAddDim(DimPreview* pv, const tagFIGDIM& d) { DimPreviewAddDim(pv, d, d.dimLine); }
+
+void DimPreviewAddAngDim(DimPreview* pv, const tagFIGANGDIM& d) {
+  if (d.dimArc.r >= kShort && d.dimArc.sweep >= kShort) pv->arcs.push_back(d.dimArc);
+  AddRecordParts(pv, d);
+}
+
+void DimPreviewAddValueFrame(DimPreview* pv, const tagFIGDIMCORE& d, const CDrawDoc& doc) {
+  if (d.textKind == DIM_TEXT_NONE || !d.text.text || d.text.text->empty()) return;
+  tagBPOINT f[5];
+  TextGetFrame(&d.text, f, doc);
+  if (GeoDistance(&f[0], &f[2]) < kShort) return;
+  pv->outlines.emplace_back(f, f + 5);
+}
+
+void DimPreviewAddRadialExtLines(DimPreview* pv, const tagBPOINT& centre, const tagBLINE lines[2],
+                                 double a, double s, double over) {
+  const double e = a > s ? a + over : a - over;
+  for (int i = 0; i < 2; ++i) {
+    const tagBLINE& li = lines[i];
+    const tagBPOINT far =
+        GeoDistance(&centre, &li.p1) > GeoDistance(&centre, &li.p2) ? li.p1 : li.p2;
+    const double d = GeoDistance(&centre, &far);
+    if (d < kShort) continue;
+    const double ux = (far.x - centre.x) / d, uy = (far.y - centre.y) / d;
+    const tagBLINE l{{centre.x + ux * s, centre.y + uy * s},
+                     {centre.x + ux * e, centre.y + uy * e}};
+    if (GeoDistance(&l.p1, &l.p2) >= kShort) pv->lines.push_back(l);
+  }
 }
 
 void DimPreviewDraw(const DimPreview& pv, DrawContext* dc) {

@@ -17,6 +17,8 @@
 
 namespace tv {
 
+class CDrawDoc;
+
 struct DimPreview {
   std::vector<tagBLINE> lines;
   std::vector<tagBCIRC> arcs;  // counter-clockwise from start; sweep 360 a full circle
@@ -41,6 +43,19 @@ void DimPreviewAddLinear(DimPreview* pv, const tagBLINE& line, int kind0, int ki
                          bool withLine = true);
 // A dimension arc (counter-clockwise) with the heads of kind at both ends.
 void DimPreviewAddAngular(DimPreview* pv, const tagBCIRC& arc, int kind);
+// A dimension record as it would be drawn: its line (arc), the extension
+// lines it shows and the heads of its shown ends, from the record's own
+// outlines.
+void DimPreviewAddDim(DimPreview* pv, const tagFIGDIMCORE& core, const tagBLINE& dimLine);
+void DimPreviewAddDim(DimPreview* pv, const tagFIGDIM& d);
+void DimPreviewAddAngDim(DimPreview* pv, const tagFIGANGDIM& d);
+// The frame of a dimension's shown value (nothing when it shows none).
+void DimPreviewAddValueFrame(DimPreview* pv, const tagFIGDIMCORE& d, const CDrawDoc& doc);
+// Extension lines of an angular dimension around centre along the two
+// lines (toward each one's end farther from the centre): from distance s
+// to the arc radius a, overshot by `over` on the far side of s.
+void DimPreviewAddRadialExtLines(DimPreview* pv, const tagBPOINT& centre, const tagBLINE lines[2],
+                                 double a, double s, double over);
 // Draws the preview with the context's current pen.
 void DimPreviewDraw(const DimPreview& pv, DrawContext* dc);
 

@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_preview.h"
 #include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
@@ -373,8 +375,17 @@ void DimValueEditCommands::StepChangeDimensionValue(int event) {
 
 bool DimValueEditCommands::MoveDimensionValue(bool fromDrag, int index, const tagBPOINT& at,
                                               int code) {
+  tagFIGDIM rec;
+  if (!MovedValueCopy(fromDrag, index, at, code, &rec)) return false;
+  return ReplaceDim(index, rec);
+}
+
+bool DimValueEditCommands::MovedValueCopy(bool fromDrag, int index, const tagBPOINT& at, int code,
+                                          tagFIGDIM* out) {
   CDrawDoc& d = Doc();
-  tagFIGDIM rec = d.m_Dims.At(index);
+  if (!d.m_Dims.Has(index)) return false;
+  tagFIGDIM& rec = *out;
+  rec = d.m_Dims.At(index);
   if (fromDrag) code = DimValueEditConfig().anchor;
   else if (Near(rec.text.pos, at) && CodeFromAlign(rec.text.hAlign, rec.text.vAlign) == code)
     return false;
@@ -394,7 +405,46 @@ bool DimValueEditCommands::MoveDimensionValue(bool fromDrag, int index, const ta
     rec.text.pos = FramePoint(f, CodeFromAlign(rec.text.hAlign, rec.text.vAlign));
   }
   DimRebuildValueText(&rec, d);
-  return ReplaceDim(index, rec);
+  return true;
+}
+
+void DimValueEditCommands::ClearDragBox() {
+  // The value's frame is the command's preview; the drag's own box would
+  // show the size some other command left.
+  if (dragFields) dragFields->box = DragPreviewBox{};
+}
+
+bool DimValueEditCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
+  const int cmd = m_engine.nCommand;
+  if (StepRef() != 2 || m_dim < 0) return false;
+  tagFIGDIM rec;
+  if (cmd == ID_MOVE_DIMENSION_VALUE || cmd == ID_MOVE_LINEAR_DIMENSION_VALUE) {
+    if (!MovedValueCopy(true, m_dim, ConstrainedDragPoint(p), 0, &rec)) return false;
+  } else if (cmd == ID_DIMENSION_VALUE_POSITION || cmd == ID_CHANGE_DIMENSION_VALUE_POSITION) {
+    int code = 0;
+    const tagBPOINT at = PositionFor(p, &code);
+    if (!MovedValueCopy(false, m_dim, at, code, &rec)) {
+      // Already there: the value as it stands.
+      if (!Doc().m_Dims.Has(m_dim)) return false;
+      rec = Doc().m_Dims.At(m_dim);
+    }
+  } else {
+    return false;
+  }
+  DimPreviewAddValueFrame(out, rec, Doc());
+  return !out->Empty();
+}
+
+tagBPOINT DimValueEditCommands::PositionFor(const tagBPOINT& click, int* code) const {
+  const tagBLINE run{m_cand.t0, m_cand.t1};
+  const int row = GeoIsRightOfLine(&click, &run) ? 0 : 1;
+  const double len = GeoDistance(&m_cand.t0, &m_cand.t1);
+  const double ux = len > 0 ? (m_cand.t1.x - m_cand.t0.x) / len : 1;
+  const double uy = len > 0 ? (m_cand.t1.y - m_cand.t0.y) / len : 0;
+  const double t = (click.x - m_cand.t0.x) * ux + (click.y - m_cand.t0.y) * uy;
+  const int col = t < 0 ? 0 : t > len ? 2 : 1;
+  *code = col + (row == 0 ? 0 : 6);
+  return m_cand.point[row][col];
 }
 
 bool DimValueEditCommands::TakeMoveDimension(int index) {
@@ -409,6 +459,7 @@ bool DimValueEditCommands::TakeMoveDimension(int index) {
   DimValueEditConfig().anchor = CodeFromAlign(r.text.hAlign, r.text.vAlign);
   m_dragBase = r.text.pos;
   m_engine.State().dragBasePoint = m_dragBase;
+  ClearDragBox();
   ShowCommandStrip(m_engine.nCommand);
   StepRef() = 2;
   m_engine.SetCommandPrompt(kPromptMoveTo, 0, 0, kDragMove, 0);
@@ -548,6 +599,7 @@ bool DimValueEditCommands::TakePositionDimension(int index) {
   }
   m_cand = c;
   m_dim = index;
+  ClearDragBox();
   if (m_sel.lists.dims.empty() || m_sel.lists.dims.back().index != index)
     m_sel.lists.dims.Pick(index);
   StepRef() = 2;
@@ -575,20 +627,14 @@ void DimValueEditCommands::StepDimensionValuePosition(int event) {
       if (i >= 0) TakePositionDimension(i);
       if (StepRef() == 2) return;
     } else if (step == 2 && m_dim >= 0) {
-      const tagBLINE run{m_cand.t0, m_cand.t1};
-      const int row = GeoIsRightOfLine(&click, &run) ? 0 : 1;
-      const double len = GeoDistance(&m_cand.t0, &m_cand.t1);
-      const double ux = len > 0 ? (m_cand.t1.x - m_cand.t0.x) / len : 1;
-      const double uy = len > 0 ? (m_cand.t1.y - m_cand.t0.y) / len : 0;
-      const double t = (click.x - m_cand.t0.x) * ux + (click.y - m_cand.t0.y) * uy;
-      const int col = t < 0 ? 0 : t > len ? 2 : 1;
-      const tagBPOINT p = m_cand.point[row][col];
+      int code = 0;
+      const tagBPOINT p = PositionFor(click, &code);
       const int dim = m_dim;
       ClearAllPicks();
       Mark(p, 0, -1);
       {
         UndoStepGuard guard(Doc());
-        MoveDimensionValue(false, dim, p, col + (row == 0 ? 0 : 6));
+        MoveDimensionValue(false, dim, p, code);
       }
       step = 1;
       m_dim = -1;

@@ -21,6 +21,8 @@
 namespace tv {
 
 class CommandMap;
+struct DimPreview;
+struct DragDisplayFields;
 
 // The shown text composed again from prefix, value and suffix and its
 // width measured with the record's format; 0 when the text could not be
@@ -63,6 +65,15 @@ class DimValueEditCommands : public DimCommandSet {
   };
   const PositionCandidates& Candidates() const { return m_cand; }
 
+  // The rubber figure with the cursor at p (world): the frame of the value
+  // where the click would put it (寸法値移動 at the dragged point, 寸法値位置
+  // at the candidate the click chooses).  False when the command shows none
+  // now.
+  bool PreviewAt(const tagBPOINT& p, DimPreview* out);
+  // The session's drag display fields (the drag's box is emptied while a
+  // value is dragged).  None: left alone.
+  DragDisplayFields* dragFields = nullptr;
+
  private:
   void OnChangeDimensionValue();
   void OnMoveDimensionValue();
@@ -86,6 +97,11 @@ class DimValueEditCommands : public DimCommandSet {
   bool ShowsValue(const tagFIGDIMCORE& d) const { return d.textKind != 0; }
   tagBPOINT ConstrainedDragPoint(const tagBPOINT& p) const;
   bool ReplaceDim(int index, tagFIGDIM& copy);
+  // MoveDimensionValue's changed copy; false when nothing would change.
+  bool MovedValueCopy(bool fromDrag, int index, const tagBPOINT& at, int code, tagFIGDIM* out);
+  // 寸法値位置: the candidate a click at `click` chooses and its code.
+  tagBPOINT PositionFor(const tagBPOINT& click, int* code) const;
+  void ClearDragBox();
 
   // 32968: the picked record (kind FIG_DIM or FIG_TEXT) and lines.
   int m_pickKind = 0;

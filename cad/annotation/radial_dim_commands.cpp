@@ -10,6 +10,7 @@
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 
@@ -148,8 +149,34 @@ void RadialDimCommands::PromptThroughPoint() {
   CtrlHint(CurrentSettings().Arrow_Type[1], step == 4);
 }
 
+bool RadialDimCommands::PreviewAtAngle(const tagBPOINT& p, DimPreview* out) {
+  // The circle or arc under the cursor, as the pick would find it.
+  CDrawDoc& d = Doc();
+  const double tol = m_engine.snapRadius > 0 ? m_engine.snapRadius : 0.001;
+  std::vector<int> near;
+  const bool indexed = FigSpatialIndex::Of(d).Candidates(d, FIG_CIRCLE, p, tol, &near);
+  const int count = indexed ? static_cast<int>(near.size()) : d.m_Circles.Size();
+  for (int k = 0; k < count; ++k) {
+    const int i = indexed ? near[k] : k;
+    if (!d.m_Circles.Has(i)) continue;
+    const tagFIGCIRC& f = d.m_Circles[i];
+    if (f.head.state < 0 || !GeoPointOnArcTol(&p, &f.circ, tol)) continue;
+    const bool diameter = m_engine.nCommand == ID_DIAMETER_DIMENSION_AT_ANGLE;
+    const double a =
+        GeoNormalizeAngle(d.Angles().AngleToSurvey(ProgramOptionValues().dimensionAngle));
+    tagBPOINT ends[2];
+    RadialDimEnds(f.circ, a, diameter, ends);
+    const int kind = CurrentSettings().Arrow_Type[1];
+    DimPreviewAddLinear(out, {ends[0], ends[1]}, diameter ? kind : 0, kind);
+    return !out->Empty();
+  }
+  return false;
+}
+
 bool RadialDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
   const int cmd = m_engine.nCommand;
+  if (cmd == ID_DIAMETER_DIMENSION_AT_ANGLE || cmd == ID_RADIUS_DIMENSION_AT_ANGLE)
+    return PreviewAtAngle(p, out);
   if (cmd != ID_RADIUS_DIMENSION && cmd != ID_DIAMETER_DIMENSION) return false;
   const int step = StepRef();
   if (step < 2 || step > 4) return false;

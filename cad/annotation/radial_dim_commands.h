@@ -32,7 +32,9 @@ class RadialDimCommands : public DimCommandSet {
 
   // The rubber figure of 33162/33163 with the cursor at p (world): the
   // dimension line as the next position would leave it (a radius has no
-  // head at the centre).  False when the command shows none now.
+  // head at the centre); of 32911/32852 the dimension at the option angle
+  // on the circle or arc under the cursor.  False when the command shows
+  // none now.
   bool PreviewAt(const tagBPOINT& p, DimPreview* out);
 
  private:
@@ -42,6 +44,7 @@ class RadialDimCommands : public DimCommandSet {
   void OnDiameterDimension();
   void StepAtAngle(int event, bool diameter);
   void StepRadialDimension(int event);
+  bool PreviewAtAngle(const tagBPOINT& p, DimPreview* out);
   void PromptThroughPoint();
   // Builds the dimension of the chain ends with the command's id; true when
   // it was built.

@@ -463,11 +463,15 @@ void CommandEngine::DispatchClick(unsigned keyFlags) {
   } else if (mode == 28) {
     DispatchFence();
   } else if (mode == 29) {
-    RunStep(StepId::Leader, kEventPoint);
+    // The leader's end takes a pending two-point snap like any point.
+    if (!(m_hooks.prepareClickPoint && m_hooks.prepareClickPoint()))
+      RunStep(StepId::Leader, kEventPoint);
   } else if (mode == 43) {
     RunStep(StepId::DimensionValuePosition, kEventPoint);
   } else if (IsDragModeWithSnapCheck(mode) || IsDragModeWithoutSnapCheck(mode)) {
-    if (IsDragModeWithSnapCheck(mode) && m_hooks.prepareClickPoint && m_hooks.prepareClickPoint()) {
+    // The balloon's end (30) as the leader's.
+    const bool snapCheck = IsDragModeWithSnapCheck(mode) || mode == 30;
+    if (snapCheck && m_hooks.prepareClickPoint && m_hooks.prepareClickPoint()) {
       // consumed by the pending snap
     } else if (const StepEntry* e = FindDragModeStep(mode, nCommand)) {
       RunEntry(*e, kEventPoint);

@@ -119,13 +119,17 @@ DrawSession::DrawSession(const Setup& setup)
   drag.drawCommandPreview = [this](DrawContext* dc, const tagBPOINT& p) {
     DimPreview pv;
     if (dimCommands->PreviewAt(p, &pv) || angleDimCommands->PreviewAt(p, &pv) ||
-        radialDimCommands->PreviewAt(p, &pv))
+        radialDimCommands->PreviewAt(p, &pv) ||
+        (dimValueEditCommands && dimValueEditCommands->PreviewAt(p, &pv)) ||
+        (dimLineEditCommands && dimLineEditCommands->PreviewAt(p, &pv)))
       DimPreviewDraw(pv, dc);
   };
   dimToleranceCommands = std::make_unique<DimToleranceCommands>(engine, snap, selection);
   dimSettingsCommands = std::make_unique<DimSettingsCommands>(engine);
   dimValueEditCommands = std::make_unique<DimValueEditCommands>(engine, snap, selection);
   dimLineEditCommands = std::make_unique<DimLineEditCommands>(engine, snap, selection);
+  dimValueEditCommands->dragFields = &drag.fields;
+  dimLineEditCommands->dragFields = &drag.fields;
   dimExplodeCommands = std::make_unique<DimExplodeCommands>(engine, snap, selection);
   dimAttrCommands = std::make_unique<DimAttrCommands>(engine, snap, selection);
   // The rectangle cut dissolves the dimension figures crossing its border.

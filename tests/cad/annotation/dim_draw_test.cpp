@@ -132,6 +132,50 @@ TEST(DimDrawHeads, FilledHeadsTakeThePrintersBackgroundWhilePrinting) {
   }
 }
 
+TEST(DimDrawPens, PrintingScalesThePensByThePenMultiplier) {
+  struct NoSettings : PrintSettings {};
+  struct Case {
+    const char* what;
+    bool printing;
+    int multiplier;
+    int width;  // of every stroke; width index 1 is 3 pixels
+  };
+  const NoSettings printer;
+  for (const Case& c : {Case{"screen", false, 3, 3}, Case{"print, times 3", true, 3, 9},
+                        Case{"print, no multiplier", true, 0, 3}}) {
+    SCOPED_TRACE(c.what);
+    Scene s(100);
+    int pixels[DC_WIDTHS]{};
+    for (int i = 0; i < DC_WIDTHS; ++i) pixels[i] = i + 2;
+    DcSetWidthTable(1, &s.dc, pixels, nullptr);
+    if (c.printing) s.dc.print.printSettings = &printer;
+    s.dc.print.penMultiplier = c.multiplier;
+    tagFIGDIM d;
+    d.head.state = 1;
+    d.head.lineWidth = 1;
+    d.dimLine = {{10, 50}, {90, 50}};
+    tagFIGLEADER l;
+    l.head.state = 1;
+    l.head.lineWidth = 1;
+    l.vertices = {{10, 10}, {50, 30}, {70, 30}};
+    l.vertexCount = 3;
+    AnnotationRenderer r(s.doc);
+    r.DimDrawLinear(0x0000FF, 0xFFFFFF, &d, &s.dc);
+    r.LeaderDraw(0x0000FF, 0xFFFFFF, &l, &s.dc);
+    s.dc.print.printSettings = nullptr;
+    s.dc.print.penMultiplier = 0;
+    int strokes = 0;
+    for (const DevCall& call : s.dev.calls)
+      if (call.op == DevOp::Line || call.op == DevOp::Polyline) {
+        EXPECT_EQ(call.pen.width, c.width);
+        ++strokes;
+      }
+    EXPECT_GE(strokes, 2);
+    // The table is the view's again afterwards.
+    for (int i = 0; i < DC_WIDTHS; ++i) EXPECT_EQ(s.dc.pen.widthTable[i], pixels[i]);
+  }
+}
+
 TEST(MarkDraw, ScreenSizeCountsTwoAndAHalfForOutlinedKinds) {
   Scene s(100);  // ten pixels per unit
   const tagFIGMARK dot = Marker(0, 1.0), circle = Marker(1, 1.0);

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <string>
 
+#include "cad/annotation/angle_dim_commands.h"
+#include "cad/annotation/dim_preview.h"
+#include "cad/annotation/dim_value_edit_commands.h"
+#include "cad/annotation/text_layout.h"
 #include "cad/commands/context_commands.h"
 #include "cad/engine/pick_list.h"
 #include "tests/cad/commands/dim_edit_fixture.h"
@@ -206,6 +210,168 @@ TEST(StretchDimension, TheOneShotStretchesOnceAndTheCommandRunsAgain) {
   EXPECT_NEAR(f.D(f.LastLiveDim()).extLine[1].p2.y, 95, 1e-9);
   EXPECT_EQ(f.engine.nCommand, ID_TWO_POINT_LINE);
   f.end();
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// ---- angular ends and the rubber figures of the edits ----------------------------------------
+
+constexpr double kPi = 3.14159265358979323846;
+
+tagBPOINT OnCircle(double r, double deg) {
+  return {r * std::cos(deg * kPi / 180), r * std::sin(deg * kPi / 180)};
+}
+
+int LastLiveAngDim(DimEditFixture& f) {
+  for (int i = f.doc.m_AngDims.Size() - 1; i >= 0; --i)
+    if (f.doc.m_AngDims[i].head.state >= 0) return i;
+  return -1;
+}
+
+// A 90° angular dimension of radius 50 around the origin between the x
+// and y axes.
+int QuarterAngDim(DimEditFixture& f) {
+  f.Route(*f.s.angleDimCommands);
+  f.Line(0, 0, 100, 0);
+  f.Line(0, 0, 0, 100);
+  f.cmd(ID_ANGLE_DIMENSION);
+  f.click(50, 0);
+  f.click(0, 50);
+  f.end();
+  return LastLiveAngDim(f);
+}
+
+bool SameLine(const tagBLINE& a, const tagBLINE& b) {
+  auto near = [](const tagBPOINT& p, const tagBPOINT& q) {
+    return std::fabs(p.x - q.x) < 1e-9 && std::fabs(p.y - q.y) < 1e-9;
+  };
+  return (near(a.p1, b.p1) && near(a.p2, b.p2)) || (near(a.p1, b.p2) && near(a.p2, b.p1));
+}
+
+TEST(StretchDimension, AngularEndsMoveOrRunOnAlongTheArc) {
+  // 寸法線 moves the grabbed end to the cursor's angle and measures again;
+  // 寸法線突出 runs the arc on past its head and keeps the value.  The drag
+  // shows the arc the click gives.
+  struct Case {
+    const char* name;
+    int mode;
+    double grab, to;
+    double start, sweep;
+    const char* value;
+  };
+  for (const Case& c : {Case{"end 1 moved", 0, 80, 120, 0, 120, "120"},
+                        Case{"end 0 moved", 0, 10, -30, 330, 120, "120"},
+                        Case{"end 1 run on", 1, 80, 110, 0, 110, "90"}}) {
+    SCOPED_TRACE(c.name);
+    DimEditFixture f;
+    const int i = QuarterAngDim(f);
+    ASSERT_GE(i, 0);
+    ASSERT_NE(f.doc.m_AngDims[i].text.text.value_or("").find("90"), std::string::npos);
+    ProgramOptionValues().nDimStretchKind = c.mode;
+    const std::string before = f.LiveDump();
+    f.cmd(ID_STRETCH_DIMENSION);
+    const tagBPOINT grab = OnCircle(50, c.grab), to = OnCircle(50, c.to);
+    f.click(grab.x, grab.y);
+    ASSERT_EQ(f.step(), 3);
+    EXPECT_EQ(f.prompt(), 820);
+    EXPECT_EQ(f.engine.State().dragMode, 25);
+    DimPreview pv;
+    ASSERT_TRUE(f.lineEdits.PreviewAt(to, &pv));
+    ASSERT_FALSE(pv.arcs.empty());
+    EXPECT_NEAR(pv.arcs[0].start, c.start, 1e-6);
+    EXPECT_NEAR(pv.arcs[0].sweep, c.sweep, 1e-6);
+    f.click(to.x, to.y);
+    EXPECT_EQ(f.step(), 1);
+    const int k = LastLiveAngDim(f);
+    ASSERT_NE(k, i);
+    const tagFIGANGDIM& r = f.doc.m_AngDims[k];
+    EXPECT_NEAR(r.dimArc.start, c.start, 1e-6);
+    EXPECT_NEAR(r.dimArc.sweep, c.sweep, 1e-6);
+    EXPECT_NE(r.text.text.value_or("").find(c.value), std::string::npos) << *r.text.text;
+    f.end();
+    ExpectUndoRedo(f, before);
+  }
+}
+
+TEST(StretchDimension, TheLinearPreviewLeavesTheDimensionLineToTheRubberBand) {
+  DimEditFixture f;
+  f.ExtDim(0, 30);
+  ProgramOptionValues().nDimStretchKind = 0;
+  f.cmd(ID_STRETCH_DIMENSION);
+  f.click(26, 80);
+  ASSERT_EQ(f.step(), 2);
+  DimPreview pv;
+  ASSERT_TRUE(f.lineEdits.PreviewAt({40, 83}, &pv));
+  f.click(40, 80);
+  const tagFIGDIM& n = f.D(f.LastLiveDim());
+  bool movedExt = false;
+  for (const tagBLINE& l : pv.lines) {
+    // The drag draws the line from the far end to the cursor; drawn again
+    // here it would wipe itself out.
+    EXPECT_FALSE(std::fabs(l.p1.y - 80) < 1e-9 && std::fabs(l.p2.y - 80) < 1e-9);
+    movedExt = movedExt || SameLine(l, n.extLine[1]);
+  }
+  EXPECT_NEAR(n.extLine[1].p1.x, 40, 1e-9);
+  EXPECT_TRUE(movedExt);
+  f.end();
+}
+
+TEST(SlantExtensionLines, ToAPointShowsTheSlantedDimensionBesideTheRubberLine) {
+  DimEditFixture f;
+  f.ExtDim(0, 30);
+  ProgramOptionValues().nSlantKind = 1;
+  f.cmd(ID_SLANT_EXTENSION_LINES);
+  f.click(15, 80);
+  ASSERT_EQ(f.step(), 2);
+  f.click(15, 30);  // the base line y = 30 meets the reference extension line at (0, 30)
+  ASSERT_EQ(f.step(), 3);
+  EXPECT_EQ(f.engine.State().dragMode, 46);
+  DimPreview pv;
+  ASSERT_TRUE(f.lineEdits.PreviewAt({10, 80}, &pv));
+  f.click(10, 80);
+  ASSERT_EQ(f.step(), 1);
+  const tagFIGDIM& n = f.D(f.LastLiveDim());
+  bool other = false, reference = false;
+  for (const tagBLINE& l : pv.lines) {
+    other = other || SameLine(l, n.extLine[1]);
+    reference = reference || SameLine(l, n.extLine[0]);
+  }
+  EXPECT_TRUE(other);
+  // The rubber line from (0, 30) to the cursor stands for the reference one.
+  EXPECT_FALSE(reference);
+  f.end();
+}
+
+TEST(DimValuePreview, TheFrameStandsWhereTheClickPutsTheValue) {
+  struct Case {
+    int command;
+    tagBPOINT to;
+  };
+  for (const Case& c :
+       {Case{ID_MOVE_DIMENSION_VALUE, {60, 95}}, Case{ID_DIMENSION_VALUE_POSITION, {45, 83}}}) {
+    SCOPED_TRACE(c.command);
+    DimEditFixture f;
+    f.ExtDim(0, 30);
+    f.cmd(c.command);
+    f.click(15, 80);
+    ASSERT_EQ(f.step(), 2);
+    DimPreview pv;
+    ASSERT_TRUE(f.values.PreviewAt(c.to, &pv));
+    ASSERT_EQ(pv.outlines.size(), 1u);
+    ASSERT_EQ(pv.outlines[0].size(), 5u);
+    f.click(c.to.x, c.to.y);
+    tagBPOINT frame[5];
+    TextGetFrame(&f.D(f.LastLiveDim()).text, frame, f.doc);
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_NEAR(pv.outlines[0][k].x, frame[k].x, 1e-9) << k;
+      EXPECT_NEAR(pv.outlines[0][k].y, frame[k].y, 1e-9) << k;
+    }
+    f.end();
+  }
 }
 
 }  // namespace

@@ -223,6 +223,138 @@ TEST(DimPreviewCommands, AngleByPointsArcTakesTheTrackedSense) {
   }
 }
 
+// The lines of a preview that run from a to b (either way).
+bool HasLine(const DimPreview& pv, const tagBPOINT& a, const tagBPOINT& b) {
+  auto near = [](const tagBPOINT& p, const tagBPOINT& q) {
+    return std::fabs(p.x - q.x) < 1e-6 && std::fabs(p.y - q.y) < 1e-6;
+  };
+  for (const tagBLINE& l : pv.lines)
+    if ((near(l.p1, a) && near(l.p2, b)) || (near(l.p1, b) && near(l.p2, a))) return true;
+  return false;
+}
+
+void ExpectArc(const DimPreview& pv, const tagBCIRC& want) {
+  ASSERT_FALSE(pv.arcs.empty());
+  const tagBCIRC& a = pv.arcs[0];
+  EXPECT_NEAR(a.cx, want.cx, kTol);
+  EXPECT_NEAR(a.cy, want.cy, kTol);
+  EXPECT_NEAR(a.r, want.r, kTol);
+  EXPECT_NEAR(a.start, want.start, kTol);
+  EXPECT_NEAR(a.sweep, want.sweep, kTol);
+}
+
+TEST(DimPreviewCommands, AngleWithExtensionLinesFollowsTheSecondLine) {
+  // Extension lines end 1 beyond the arc; the fixed lengths put the arc at
+  // start 3 + value 2 beyond the lines' extent (100).
+  struct Case {
+    const char* name;
+    int command;
+    std::vector<tagBPOINT> clicks;  // up to the first line
+    double r, from;
+  };
+  for (const Case& c : {Case{"picked",
+                             ID_ANGLE_EXTENSION_DIMENSION,
+                             {{20, 20}, {30, 30}, {50, 0}},
+                             std::sqrt(1800.0),
+                             std::sqrt(800.0)},
+                        Case{"spaced", ID_ANGLE_EXTENSION_DIMENSION_SPACED, {{50, 0}}, 105, 103}}) {
+    SCOPED_TRACE(c.name);
+    PreviewFixture f;
+    DimConfig().work.Length[0] = 1;
+    DimConfig().work.Length[1] = 2;
+    DimConfig().work.Length[2] = 3;
+    f.Line(0, 0, 100, 0);
+    f.Line(0, 0, 0, 100);
+    f.cmd(c.command);
+    DimPreview pv;
+    for (std::size_t k = 0; k < c.clicks.size(); ++k) {
+      if (k == 1) {
+        // The rubber line from the extension start to the arc's place.
+        ASSERT_TRUE(f.angles.PreviewAt(c.clicks[1], &pv));
+        EXPECT_TRUE(HasLine(pv, c.clicks[0], c.clicks[1]));
+        pv.Clear();
+      }
+      f.click(c.clicks[k].x, c.clicks[k].y);
+    }
+    EXPECT_FALSE(f.angles.PreviewAt({50, 50}, &pv));  // no line there
+    EXPECT_FALSE(f.angles.PreviewAt({60, 0}, &pv));  // the first line itself
+    ASSERT_TRUE(f.angles.PreviewAt({0, 50}, &pv));
+    ExpectArc(pv, {0, 0, c.r, 0, 90});
+    EXPECT_EQ(pv.outlines.size(), 2u);
+    EXPECT_TRUE(HasLine(pv, {c.from, 0}, {c.r + 1, 0}));
+    EXPECT_TRUE(HasLine(pv, {0, c.from}, {0, c.r + 1}));
+    f.end();
+  }
+}
+
+TEST(DimPreviewCommands, ArcLengthShowsTheArcCircleTheStartAndTheArc) {
+  struct Case {
+    const char* name;
+    int command;
+    double dimR, from, to;
+  };
+  // Points are clicked away from the circle's snap points.  Extension lines
+  // reach 1 past the arc, seen from their start.
+  for (const Case& c : {Case{"picked", ID_ARC_LENGTH_DIMENSION, 20, 30, 19},
+                        Case{"spaced", ID_ARC_LENGTH_DIMENSION_SPACED, 15, 13, 16}}) {
+    SCOPED_TRACE(c.name);
+    PreviewFixture f;
+    DimConfig().work.Length[0] = 1;
+    DimConfig().work.Length[1] = 2;
+    DimConfig().work.Length[2] = 3;
+    f.Arc(0, 0, 10, 0, 360);
+    f.cmd(c.command);
+    DimPreview pv;
+    EXPECT_FALSE(f.angles.PreviewAt({0, 10}, &pv));
+    f.click(10, 0);  // the circle
+    if (c.command == ID_ARC_LENGTH_DIMENSION) {
+      EXPECT_FALSE(f.angles.PreviewAt({30, 0}, &pv));
+      f.click(30, 0);  // the extension start
+      ASSERT_TRUE(f.angles.PreviewAt({0, 20}, &pv));
+      EXPECT_TRUE(HasLine(pv, {30, 0}, {0, 20}));
+      ExpectArc(pv, {0, 0, 20, 0, 360});
+      pv.Clear();
+      f.click(0, 20);  // the dimension arc's place
+    }
+    ASSERT_TRUE(f.angles.PreviewAt({45, 0}, &pv));  // the start's radial line
+    ASSERT_EQ(pv.lines.size(), 1u);
+    ExpectLine(pv.lines[0], 0, 0, c.dimR, 0);
+    pv.Clear();
+    f.click(45, 0);
+    ASSERT_TRUE(f.angles.PreviewAt({0, 45}, &pv));
+    ExpectArc(pv, {0, 0, c.dimR, 0, 90});
+    EXPECT_EQ(pv.outlines.size(), 2u);
+    EXPECT_TRUE(HasLine(pv, {c.from, 0}, {c.to, 0}));
+    EXPECT_TRUE(HasLine(pv, {0, c.from}, {0, c.to}));
+    f.end();
+  }
+}
+
+TEST(DimPreviewCommands, RadialAtTheAngleStandsOnTheCircleUnderTheCursor) {
+  struct Case {
+    int command;
+    tagBLINE line;
+    std::size_t heads;
+  };
+  const double x = 10 * std::cos(30 * 3.14159265358979323846 / 180), y = 5;
+  for (const Case& c : {Case{ID_RADIUS_DIMENSION_AT_ANGLE, {{0, 0}, {x, y}}, 1},
+                        Case{ID_DIAMETER_DIMENSION_AT_ANGLE, {{-x, -y}, {x, y}}, 2}}) {
+    SCOPED_TRACE(c.command);
+    PreviewFixture f;
+    ProgramOptionValues().dimensionAngle = 30;
+    ProgramOptionValues().bDimAngle = 1;
+    f.Arc(0, 0, 10, 0, 360);
+    f.cmd(c.command);
+    DimPreview pv;
+    EXPECT_FALSE(f.radial.PreviewAt({50, 50}, &pv));  // no circle there
+    ASSERT_TRUE(f.radial.PreviewAt({0, -10}, &pv));
+    ASSERT_EQ(pv.lines.size(), 1u);
+    ExpectLine(pv.lines[0], c.line.p1.x, c.line.p1.y, c.line.p2.x, c.line.p2.y);
+    EXPECT_EQ(pv.outlines.size(), c.heads);
+    f.end();
+  }
+}
+
 TEST(DimPreviewCommands, RadialLineMovesItsEndOutsideTheCircle) {
   struct Case {
     int command;

@@ -8,6 +8,7 @@
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/text_entry.h"
 #include "cad/engine/option_readback.h"
+#include "cad/engine/snap_commands.h"
 #include "tests/cad/commands/command_fixture.h"
 
 namespace tv {
@@ -133,6 +134,54 @@ TEST(LeaderCommand, CancelledTextAddsNothingAndTheStepStays) {
     EXPECT_EQ(f.doc.UndoStepCounter(), undoBefore);
     EXPECT_EQ(f.s.selection.lists.lines.size(), 0u) << "the segment's highlight goes";
     f.end();
+  }
+}
+
+TEST(LeaderCommand, TheEndTakesAPendingTwoPointSnap) {
+  // The end is clicked in the leader's own drag mode (29, 30); "2点間1度"
+  // chosen there puts it between the two points given next: the figure is
+  // the one a click on the midpoint builds.
+  struct Case {
+    int command;
+    int dragMode;
+  };
+  for (const Case& c : {Case{ID_LEADER, 29}, Case{ID_BALLOON, 30}}) {
+    SCOPED_TRACE(c.command);
+    std::vector<tagBPOINT> built[2];
+    for (const bool twoPoints : {false, true}) {
+      LeaderFixture f;
+      DimConfig().LR = 1;
+      f.answer = "A";
+      f.Line(20, 0, 40, 20);
+      f.cmd(c.command);
+      f.click(0, 0);
+      ASSERT_EQ(f.engine.State().dragMode, c.dragMode);
+      if (twoPoints) {
+        // As the menu sends it while the leader runs.
+        f.s.appCommands.Dispatch(static_cast<unsigned>(kCmdTwoPointsOnce));
+        ASSERT_EQ(f.engine.nCommand, c.command);
+        f.click(20, 0);  // the first point only
+        EXPECT_EQ(f.dialogs, 0);
+        EXPECT_EQ(f.step(), 2);
+        f.click(40, 20);
+      } else {
+        f.click(30, 10);
+      }
+      ASSERT_EQ(f.dialogs, 1);
+      const tagFIGLEADER* rec = nullptr;
+      if (c.command == ID_LEADER && f.doc.m_Leaders.Count() == 1) rec = &f.doc.m_Leaders.At(0);
+      if (c.command == ID_BALLOON && f.doc.m_Balloons.Count() == 1) rec = &f.doc.m_Balloons.At(0);
+      ASSERT_NE(rec, nullptr);
+      built[twoPoints ? 1 : 0] = rec->vertices;
+      f.end();
+    }
+    ASSERT_EQ(built[1].size(), built[0].size());
+    ASSERT_GE(built[0].size(), 2u);
+    EXPECT_NEAR(built[0][1].y, 10, 1e-9);  // the end itself
+    for (std::size_t k = 0; k < built[0].size(); ++k) {
+      EXPECT_NEAR(built[1][k].x, built[0][k].x, 1e-9) << k;
+      EXPECT_NEAR(built[1][k].y, built[0][k].y, 1e-9) << k;
+    }
   }
 }
 
