@@ -6,7 +6,10 @@
 #include <stdexcept>
 
 #include "cad/annotation/hatch_engine.h"
+#include "cad/engine/command_engine.h"
 #include "cad/engine/number_input.h"
+#include "cad/model/draw_doc.h"
+#include "cad/res/command_router.h"
 #include "cad/engine/option_readback.h"
 #include "common/geometry/num.h"
 #include "common/geometry/numfmt.h"
@@ -156,8 +159,32 @@ void CChangeHatDlgData::Load(int k, const tagHATCHSETTING& setting, double facto
 }
 
 bool CChangeHatDlgData::OnOK(const std::function<void()>& beep, int* focusId) {
-  (void)beep;
-  (void)focusId;
+  const double limit = bRealSize ? 1000000.0 : 100.0;
+  const auto refuse = [&](int id) {
+    if (focusId) *focusId = id;
+    if (beep) beep();
+    return false;
+  };
+  const auto read = [&](const std::string& text, double* v) {
+    if (NumCheckDecimal(text.c_str()) <= 0) return false;
+    *v = NumAtof(text.c_str());
+    return std::isfinite(*v) && *v >= 0 && *v < limit;
+  };
+  double v1 = 0, v2 = value2;
+  if (!read(text1, &v1)) return refuse(kIdcChangeHatPitch1);
+  const bool two = families > 1;
+  if (two && !read(text2, &v2)) return refuse(kIdcChangeHatPitch2);
+  // The engine cannot lay a pitch of 0 for most kinds: the first pitch of
+  // kind 8 (solid) and the RC and ALC dash lengths are the exceptions.
+  const double pair[2] = {v1, two ? v2 : 0.0};
+  if (!HatchPitchesUsable(kind, pair)) {
+    const bool firstBad = !HatchPitchesUsable(kind, std::array<double, 2>{v1, 1.0}.data());
+    return refuse(firstBad || !two ? kIdcChangeHatPitch1 : kIdcChangeHatPitch2);
+  }
+  value1 = v1;
+  value2 = v2;
+  AddDistanceHistory(v1);
+  if (two) AddDistanceHistory(v2);
   return true;
 }
 
@@ -172,10 +199,156 @@ int RunChangeHatchDialog(CChangeHatDlgData& data) {
 }
 
 bool EditHatchSettingPitches(int kind, double drawingScale, HatchSettings& s) {
-  (void)kind;
-  (void)drawingScale;
-  (void)s;
-  return false;
+  tagHATCHSETTING& h = *GetHatchSettingAt(kind, s);
+  const double b = HatchDisplayFactor(kind, drawingScale, s);
+  CChangeHatDlgData d;
+  d.Load(kind, h, b, b != 1.0 || (s.Hatting_Scale && kind != HATCH_KIND_SCREEN));
+  if (RunChangeHatchDialog(d) != 1) return false;
+  if (!(b > 0)) return false;
+  h.pitch[0] = d.value1 / b;
+  if (h.families > 1) h.pitch[1] = d.value2 / b;
+  return true;
+}
+
+// ---- the pattern dialog ---------------------------------------------------------------
+
+void HatchPreviewPitches(int kind, double pitch[2]) {
+  switch (kind) {
+    case HATCH_KIND_GRID:
+      pitch[0] = 8, pitch[1] = 8;
+      break;
+    case HATCH_KIND_BRICK_H:
+    case HATCH_KIND_BRICK_V:
+      pitch[0] = 8, pitch[1] = 16;
+      break;
+    case HATCH_KIND_RC:
+    case HATCH_KIND_ALC:
+      pitch[0] = 16, pitch[1] = 3;
+      break;
+    case HATCH_KIND_SCREEN:
+      pitch[0] = HatchConfig().patterns[HATCH_KIND_SCREEN].pitch[0], pitch[1] = 0;
+      break;
+    default:
+      pitch[0] = 8, pitch[1] = 0;
+      break;
+  }
+}
+
+HatchPreview MakeHatchPreview(int kind, double width, double height, double angle,
+                              const HatchSettings& s) {
+  HatchPreview out;
+  if (kind < 0 || kind >= kHatchSettingCount || !(width > 0) || !(height > 0)) return out;
+  double pitch[2];
+  HatchPreviewPitches(kind, pitch);
+  if (kind == HATCH_KIND_SCREEN) {
+    pitch[0] = s.patterns[HATCH_KIND_SCREEN].pitch[0];
+    if (pitch[0] == 0) {
+      out.solid = true;
+      return out;
+    }
+    angle = 0;
+  }
+  HatchEngine e;
+  e.out.addLine = [&out](const tagBPOINT& p, const tagBPOINT& q) {
+    out.segments.emplace_back(p.x, p.y);
+    out.segments.emplace_back(q.x, q.y);
+    return true;
+  };
+  e.out.exportPoint = [&out](const tagBPOINT& p) { out.dots.emplace_back(p.x, p.y); };
+  e.env.longLine = 4 * (width + height);
+  e.env.paper = {{0, 0}, {width, height}};
+  if (!e.BuildRectHatchOutline({0, 0}, {width, height})) return out;
+  const tagBPOINT origin{0, 0};
+  e.FillHatchPattern(HATCH_OUT_LINES, kind, nullptr, false, &origin, pitch, angle);
+  e.ClearHatchEdges();
+  return out;
+}
+
+void CHattingDlgData::Load(unsigned runningCommand, double scale) {
+  command = runningCommand;
+  drawingScale = scale;
+  selected = CurrentHatchPattern();
+  if (!KindAllowed(selected)) selected = 0;
+  angle = CurrentHatchAngle();
+  angleText = NumToStringG(angle);
+  bShowScreen = HatchConfig().bShowScreen;
+}
+
+bool CHattingDlgData::KindAllowed(int kind) const {
+  if (kind < 0 || kind >= kHatchSettingCount) return false;
+  if (command == 32835)
+    return kind != HATCH_KIND_DIAGONAL && kind != HATCH_KIND_RC && kind != HATCH_KIND_ALC &&
+           kind != HATCH_KIND_SCREEN;
+  if (command == 32834) return kind != HATCH_KIND_SCREEN;
+  return true;
+}
+
+bool CHattingDlgData::Select(int kind) {
+  if (!KindAllowed(kind)) return false;
+  selected = kind;
+  return true;
+}
+
+std::string CHattingDlgData::Label(int kind) const {
+  return HatchPitchLabel(kind, drawingScale, HatchConfig());
+}
+
+std::string CHattingDlgData::ScreenName() const {
+  return cw::Utf8ToCp932(HatchConfig().patterns[HATCH_KIND_SCREEN].pitch[0] == 0 ? "塗潰し"
+                                                                                 : "網かけ");
+}
+
+std::string CHattingDlgData::ScreenCheckText() const {
+  return HatchConfig().patterns[HATCH_KIND_SCREEN].pitch[0] == 0 ? "塗潰し表示(&V)"
+                                                                 : "網かけ表示(&V)";
+}
+
+bool CHattingDlgData::ScreenCheckShown() const { return command != 32834 && command != 32835; }
+
+bool CHattingDlgData::TakeAngleText(const std::string& text) {
+  double a = 0;
+  if (!NumParseAngleWithin90(text.c_str(), &a)) return false;
+  angle = a;
+  return true;
+}
+
+void CHattingDlgData::SetRealSize(bool on) { HatchConfig().Hatting_Scale = on ? 1 : 0; }
+
+bool CHattingDlgData::RealSize() const { return HatchConfig().Hatting_Scale != 0; }
+
+bool CHattingDlgData::EditSelected() {
+  return EditHatchSettingPitches(selected, drawingScale, HatchConfig());
+}
+
+bool CHattingDlgData::OnOK() {
+  if (!TakeAngleText(angleText)) return false;
+  SetCurrentHatchAngle(angle);
+  AddAngleHistory(angle);
+  SetCurrentHatchPattern(selected);
+  HatchConfig().bShowScreen = bShowScreen;
+  return true;
+}
+
+std::size_t HatchSettingsCommands::Register(CommandMap& docMap) {
+  using H = CommandMap::Handler;
+  return docMap.RegisterFromTable("CDrawDoc", [this](std::string_view name) -> H {
+    if (name == "OnHatchSettings") return [this] { OnHatchSettings(); };
+    return nullptr;
+  });
+}
+
+int HatchSettingsCommands::OnHatchSettings() {
+  const CDrawDoc& doc = m_engine.Doc();
+  const double scale = doc.m_dCurScale != 0 ? doc.m_dCurScale : 1.0;
+  RescaleHatchSettings(scale);
+  if (!m_hooks.runDialog) return 2;
+  CHattingDlgData d;
+  d.Load(m_engine.nCommand > 2 ? static_cast<unsigned>(m_engine.nCommand) : 0u, scale);
+  d.storeDefaults = m_hooks.storeDefaults;
+  const int r = m_hooks.runDialog(d);
+  // The pitches may have changed also when the dialog was cancelled.
+  if (m_hooks.refreshOptionBar) m_hooks.refreshOptionBar();
+  return r;
 }
 
 }  // namespace tv

@@ -15,9 +15,11 @@
 // pitch texts of the pattern dialog and the option bar.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/engine/option_lists.h"
@@ -120,5 +122,99 @@ int RunChangeHatchDialog(CChangeHatDlgData& data);
 // with the display factor; on IDOK the pitches (divided back by the factor)
 // go into the setting at once.  True when they were changed.
 bool EditHatchSettingPitches(int kind, double drawingScale, HatchSettings& s);
+
+// ---- the pattern dialog, template 437 "パターン" -------------------------------------
+inline constexpr int kDlgHatting = 437;
+inline constexpr int kIdcHatPreview0 = 1043;  // preview boxes of kinds 0-8: 1043 + k
+inline constexpr int kIdcHatLabel0 = 1027;  // pitch labels of kinds 0-8: 1027 + k
+inline constexpr int kIdcHatScreenName = 1263;  // kind 8's name label
+inline constexpr int kIdcHatAngle = 1214;  // "角度(&A):"
+inline constexpr int kIdcHatShowScreen = 1297;  // "網かけ表示(&V)"
+inline constexpr int kIdcHatRealSize = 1578;  // "実寸値(S)"
+inline constexpr int kIdcHatEdit = 1249;  // "編集(&E)..."
+inline constexpr int kIdcHatKeypad = 1265;  // "数値ｷｰ(&K)..."
+inline constexpr int kIdcHatDefaults = 1332;  // "既定値に設定(&D)"
+
+// The preview pitches in pixels of kind k (kind 8 uses its real pitch).
+void HatchPreviewPitches(int kind, double pitch[2]);
+
+// One preview: the pattern lines of kind k laid in a box of w x h units
+// (y up, origin at the lower-left corner) at the angle (degrees, already in
+// the mathematical convention), and the dots of kind 8's screen.  Kind 8
+// with pitch 0 gives nothing (the box is filled solid).
+struct HatchPreview {
+  std::vector<std::pair<double, double>> segments;  // x1,y1 / x2,y2 pairs
+  std::vector<std::pair<double, double>> dots;
+  bool solid = false;
+};
+HatchPreview MakeHatchPreview(int kind, double width, double height, double angle,
+                              const HatchSettings& s);
+
+// The dialog's state and rules; the Qt dialog binds to it.  The edits of
+// "編集(&E)..." and "実寸値(S)" go into HatchConfig() at once.
+struct CHattingDlgData {
+  unsigned command = 0;  // the running command: 32834 and 32835 limit the kinds
+  double drawingScale = 100;
+  int selected = 0;  // the selected box's kind
+  std::string angleText;  // the angle combo's text (ASCII)
+  double angle = 0;  // the angle last taken (user's convention)
+  int bShowScreen = 1;
+  // "既定値に設定(&D)": writes the nine "Hat#%d" keys (the shell's hook).
+  std::function<void()> storeDefaults;
+
+  // From the settings and the current pattern and angle.
+  void Load(unsigned runningCommand, double scale);
+  // Whether box k can be shown and chosen in the running command.
+  bool KindAllowed(int kind) const;
+  // A click on box k: selects it unless it is not allowed.
+  bool Select(int kind);
+  std::string Label(int kind) const;  // the pitch label (CP932)
+  std::string ScreenName() const;  // "塗潰し" or "網かけ" (CP932)
+  std::string ScreenCheckText() const;  // "塗潰し表示(&V)" or "網かけ表示(&V)" (UTF-8)
+  bool ScreenCheckShown() const;  // hidden in 32834 and 32835
+  // The angle text typed or chosen: -90 <= a <= 90 is taken (true);
+  // anything else is refused (false: the host beeps).
+  bool TakeAngleText(const std::string& text);
+  // "実寸値(S)" on or off (HatchConfig().Hatting_Scale at once).
+  void SetRealSize(bool on);
+  bool RealSize() const;
+  // "編集(&E)...": the editor over the selected kind (RunChangeHatchDialog).
+  bool EditSelected();
+  // OK: the angle must parse as above (else false: beep, focus to the
+  // angle); then it becomes the current hatch angle and joins the angle
+  // history, the selected kind the current pattern, the screen option its
+  // global.
+  bool OnOK();
+};
+
+struct HatchSettingsHooks {
+  // Runs the pattern dialog; IDOK (1) or IDCANCEL (2).
+  std::function<int(CHattingDlgData&)> runDialog;
+  // Writes the nine "Hat#%d" keys from HatchConfig().
+  std::function<void()> storeDefaults;
+  // The option bar shows the new pattern and pitches.
+  std::function<void()> refreshOptionBar;
+};
+
+class CommandEngine;
+class CommandMap;
+
+// Command 32975 "ハッチングの設定(&H)..." (and the hatch option bar's "..."):
+// the pitches scaled to the drawing scale, then the pattern dialog.
+class HatchSettingsCommands {
+ public:
+  explicit HatchSettingsCommands(CommandEngine& engine) : m_engine(engine) {}
+  HatchSettingsCommands(const HatchSettingsCommands&) = delete;
+  HatchSettingsCommands& operator=(const HatchSettingsCommands&) = delete;
+
+  HatchSettingsHooks& Hooks() { return m_hooks; }
+  std::size_t Register(CommandMap& docMap);
+  // 1 when the dialog closed with OK.
+  int OnHatchSettings();
+
+ private:
+  CommandEngine& m_engine;
+  HatchSettingsHooks m_hooks;
+};
 
 }  // namespace tv
