@@ -226,3 +226,33 @@ TEST_F(PerspCommandTest, PatternsTheCommandCannotUseMakeNoPicks) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(HatchSettingsCommand, DispatchedByItsTableNameScalesThenRunsTheDialog) {
+  CommandFixture f;
+  HatchSettingsToDefaults();
+  HatchConfig().Hatting_Scale = 1;
+  f.doc.m_dCurScale = 200;
+  int runs = 0, refreshes = 0;
+  CHattingDlgData seen;
+  HatchSettingsHooks& h = f.s.hatchSettings->Hooks();
+  h.runDialog = [&](CHattingDlgData& d) {
+    ++runs;
+    seen = d;
+    return 2;
+  };
+  h.refreshOptionBar = [&] { ++refreshes; };
+  ASSERT_EQ(f.s.hatchSettings->Register(f.s.docCommands), 1u);
+  EXPECT_TRUE(f.s.docCommands.Dispatch(32975));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(seen.drawingScale, 200);
+  EXPECT_DOUBLE_EQ(HatchConfig().patterns[0].pitch[0], 5);
+  EXPECT_EQ(seen.Label(0), "1000.0");
+  HatchSettingsToDefaults();
+}
+
+}  // namespace
+}  // namespace tv
