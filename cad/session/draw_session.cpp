@@ -35,6 +35,8 @@
 #include "cad/annotation/dim_hooks.h"
 #include "cad/annotation/dim_preview.h"
 #include "cad/annotation/hatch_engine.h"
+#include "cad/annotation/hatch_persp.h"
+#include "cad/annotation/hatch_settings.h"
 #include "cad/engine/hatch_region_hook.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/annotation/text_entry.h"
@@ -137,6 +139,8 @@ DrawSession::DrawSession(const Setup& setup)
     return dimExplodeCommands->ExplodePicked();
   };
   pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
+  hatchSettings = std::make_unique<HatchSettingsCommands>(engine);
+  perspectiveHatch = std::make_unique<PerspectiveHatchCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
   textMetrics = std::make_unique<TextLayoutMetrics>();
@@ -277,6 +281,8 @@ DrawSession::DrawSession(const Setup& setup)
     dimExplodeCommands->Register(docCommands);
     dimAttrCommands->Register(docCommands);
     pointSettings->Register(docCommands);
+    hatchSettings->Register(docCommands);
+    perspectiveHatch->Register(docCommands);
     moveCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     textFormatCommands->Register(docCommands);

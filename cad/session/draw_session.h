@@ -90,6 +90,8 @@ class DimSettingsCommands;
 class DimValueEditCommands;
 class DimLineEditCommands;
 class PointSettingsCommands;
+class HatchSettingsCommands;
+class PerspectiveHatchCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -278,6 +280,10 @@ class DrawSession {
   std::unique_ptr<DimAttrCommands> dimAttrCommands;
   // "点の設定": the marker size factors (into docSettings) and width.
   std::unique_ptr<PointSettingsCommands> pointSettings;
+  // "ハッチングの設定" (the pattern dialog through its hook) and the
+  // perspective hatch, wired as the trims.
+  std::unique_ptr<HatchSettingsCommands> hatchSettings;
+  std::unique_ptr<PerspectiveHatchCommands> perspectiveHatch;
   // The transform engine of the move, copy, stretch and align commands;
   // also the drag display's transform.
   std::unique_ptr<SelectionTransform> transform;

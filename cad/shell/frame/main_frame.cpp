@@ -44,6 +44,8 @@
 #include "cad/shell/dialogs/circle_dlgs.h"
 #include "cad/shell/dialogs/coord_file_dlg.h"
 #include "cad/shell/dialogs/point_dlg.h"
+#include "cad/shell/dialogs/hatch_dlgs.h"
+#include "cad/shell/settings/hatch_settings_sync.h"
 #include "cad/shell/dialogs/dim_settings_sheet.h"
 #include "cad/shell/dialogs/dim_edit_dlgs.h"
 #include "cad/commands/point_settings.h"
@@ -653,6 +655,28 @@ bool CMainFrame::OnCreateClient() {
                                                                   const tagBPOINT& near) {
       const DevPoint p = DcWorldToDevice(view->Context(), &near);
       return RunDimToleranceDialogAt(d, this, view->Canvas(), QPoint(p.x, p.y));
+    };
+  }
+  // The hatch pattern dialog (also the hatch option bar's "..."), the pitch
+  // editor and the perspective hatch's counts; the option bar lists the
+  // nine patterns with their pitches.
+  {
+    InstallHatchDialogs(
+        view->Session(), this,
+        [this] {
+          HatchPitchesToProfile(app_.Settings());
+          app_.Settings().LoadSaveSettings(24);
+        },
+        [this] { optionModel_->BuildOptionBar(0); });
+    optionModel_->hooks.hatchPatterns = [] { return HatchPatternEntries(HatchConfig()); };
+    optionModel_->hooks.hatchScale = [v = QPointer<CDrawView>(view)] {
+      const double s = v && v->Doc().m_dCurScale != 0 ? v->Doc().m_dCurScale : 1.0;
+      return HatchListScale(s, HatchConfig());
+    };
+    optionModel_->hooks.subsystem = [v = QPointer<CDrawView>(view),
+                                     next = optionModel_->hooks.subsystem](int id) {
+      if (id == 1398 && v) v->Session().hatchSettings->OnHatchSettings();
+      else if (next) next(id);
     };
   }
   InstallCoordFileDialogs(*view->Session().coordFileCommands, this, [this](const std::string& m) {

@@ -11,6 +11,7 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/shell/settings/dim_settings_sync.h"
+#include "cad/shell/settings/hatch_settings_sync.h"
 #include "cad/shell/settings/fs_paths.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
@@ -115,9 +116,11 @@ void DrawAppSettings::LoadSaveSettings(int type) {
   if (type == kSettingsLoadAll) {
     LoadPhase(SettingPhase::Load);
     DimSettingsFromProfile(*this);
+    HatchSettingsFromProfile(*this);
     return;
   }
   DimRuntimeSettingsToProfile(*this);
+  HatchRuntimeSettingsToProfile(*this);
   SaveGroup(type);
   if (type == kGroupDimensions || type == kGroupDimensionLength || type == kGroupLabels)
     DimSheetSettingsFromProfile(*this);
