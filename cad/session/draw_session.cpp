@@ -35,6 +35,7 @@
 #include "cad/annotation/dim_hooks.h"
 #include "cad/annotation/dim_preview.h"
 #include "cad/annotation/hatch_engine.h"
+#include "cad/annotation/hatch_edit_commands.h"
 #include "cad/engine/hatch_region_hook.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/annotation/text_entry.h"
@@ -111,6 +112,11 @@ DrawSession::DrawSession(const Setup& setup)
   contextCommands = std::make_unique<ContextCommands>(engine, snap, selection);
   contextCommands->Hooks().dragFields = &drag.fields;
   cleanupCommands = std::make_unique<CleanUpCommands>(engine, snap, selection);
+  hatchEditCommands = std::make_unique<HatchEditCommands>(engine, snap, selection);
+  hatchEditCommands->Hooks().contextHatch = [this] {
+    const ContextPick& p = contextCommands->CurrentContextPick();
+    return p.kind == FIG_HATCH ? p.index : -1;
+  };
   leaderCommands = std::make_unique<LeaderCommands>(engine, snap, selection);
   leaderCommands->LeaderHooks().textOrigin = &docSettings.textAlignCode;
   radialDimCommands = std::make_unique<RadialDimCommands>(engine, snap, selection);
@@ -263,6 +269,7 @@ DrawSession::DrawSession(const Setup& setup)
     alignCommands->Register(docCommands);
     contextCommands->Register(docCommands);
     cleanupCommands->Register(docCommands);
+    hatchEditCommands->Register(docCommands);
     leaderCommands->Register(docCommands);
     radialDimCommands->Register(docCommands);
     angleDimCommands->Register(docCommands);
