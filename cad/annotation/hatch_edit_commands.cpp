@@ -53,7 +53,7 @@ constexpr int kPromptVertexTo = 870;
 constexpr int kPromptEdge = 892;
 constexpr int kPromptEdgeAt = 893;
 constexpr unsigned kNoteToLines = 814;
-constexpr int kHintChain = 821;
+constexpr unsigned kHintChain = 821;
 
 // Lines, polylines, circles/arcs, ellipses and curves for a chain; lines
 // and circles/arcs for a trace.
@@ -271,10 +271,10 @@ void HatchEditCommands::CutoutPrompt() {
     case kCmdOutlineCutout:
       if (step <= 1) {
         m_engine.SetCommandPrompt(kPromptOutlineHatch, 1, 0, 0, 0);
-        m_engine.Host().StatusWarn(0);
       } else {
+        // The Ctrl hint goes first: the prompt shares its pane and must stay.
+        Doc().StatusNotice(kHintChain, 2);
         m_engine.SetCommandPrompt(kPromptOutlineFigure, step - 1, 0, 0, 0);
-        m_engine.Host().StatusWarn(kHintChain);
       }
       break;
     case kCmdTracedCutout:
