@@ -9,6 +9,7 @@
 
 #include "cad/annotation/hatch_cutout.h"
 #include "cad/annotation/hatch_engine.h"
+#include "cad/annotation/hatch_settings.h"
 #include "cad/commands/outline_chain.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/engine/command_engine.h"
@@ -60,19 +61,9 @@ constexpr unsigned kHintChain = 821;
 constexpr int kMaskChain = FIG_LINE | FIG_POLYLINE | FIG_CIRCLE | FIG_ELLIPSE | FIG_CURVE;
 constexpr int kMaskTrace = FIG_LINE | FIG_CIRCLE;
 
-// The start-up pitches of the nine pattern settings.
-constexpr double kDefaultPitches[HATCH_KIND_COUNT][2] = {
-    {10, 0}, {10, 0}, {10, 0}, {10, 10}, {10, 20}, {10, 20}, {10, 0.5}, {10, 0.5}, {0, 0}};
-
 tagBPOINT At(const tagHATCHEDGE& e) { return {e.x, e.y}; }
 
 }  // namespace
-
-void HatchDefaultPitches(int kind, double pitch[2]) {
-  if (kind < 0 || kind >= HATCH_KIND_COUNT) throw std::invalid_argument("hatch kind");
-  pitch[0] = kDefaultPitches[kind][0];
-  pitch[1] = kDefaultPitches[kind][1];
-}
 
 bool ConvertHatchesToLines(CDrawDoc& d, std::vector<int> hatches, bool* newStep, int* converted) {
   int n = 0;
@@ -551,8 +542,8 @@ int HatchEditCommands::ChangePickedHatches(int mode) {
   const double b = angles.AngleWithAxis(1, angles.AngleToSurvey(v.hatchAngle));
   const int pattern =
       v.nHatchPattern >= 0 && v.nHatchPattern < HATCH_KIND_COUNT ? v.nHatchPattern : 0;
-  double pitch[2];
-  HatchDefaultPitches(pattern, pitch);
+  const tagHATCHSETTING& setting = HatchSettingAt(pattern);
+  double pitch[2] = {setting.pitch[0], setting.pitch[1]};
   if (m_hooks.patternPitches) m_hooks.patternPitches(pattern, pitch);
   tagFIGHEAD current;
   d.FillFigHead(&current);

@@ -48,13 +48,10 @@ struct HatchEditHooks {
   std::function<void()> takeOptions;
   // The hatch the entity menu was opened on; -1 none.
   std::function<int()> contextHatch;
-  // The two pitches of the pattern setting of a kind (0-8).  Unset: the
-  // pattern table's start-up values.
+  // The two pitches of the pattern setting of a kind (0-8), in place.
+  // Unset: the program's pattern settings (HatchSettingAt).
   std::function<void(int kind, double pitch[2])> patternPitches;
 };
-
-// The pitches a pattern kind starts with ("10,0" … "0,0").
-void HatchDefaultPitches(int kind, double pitch[2]);
 
 // Converts every live picked hatch (the selection's hatch list) except
 // solid fills and dot screens into lines of its pattern: the lines take the

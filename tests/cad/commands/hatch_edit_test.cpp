@@ -12,6 +12,7 @@
 #include "cad/annotation/hatch_cutout.h"
 #include "cad/annotation/hatch_edit_commands.h"
 #include "cad/annotation/hatch_engine.h"
+#include "cad/annotation/hatch_settings.h"
 #include "cad/commands/context_commands.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
@@ -353,13 +354,16 @@ TEST(HatchChange, ModesReplaceThePatternTheAngleOrBoth) {
     int kind;
     double angle;
   };
-  // Current pattern 3 (grid, 10,10) at 30 degrees.
+  // Current pattern 3 (grid, its pitches edited to 7,3) at 30 degrees.
   const Case cases[] = {
       {0, 0, 10, true, 3, 10},  {0, 8, 0, true, 3, 0},  {1, 0, 10, true, 0, 30},
       {1, 0, 30, false, 0, 30}, {1, 8, 0, false, 8, 0}, {2, 8, 0, true, 3, 30},
   };
   for (const Case& c : cases) {
     HatchFixture f;
+    HatchSettingsToDefaults();
+    HatchConfig().patterns[3].pitch[0] = 7;
+    HatchConfig().patterns[3].pitch[1] = 3;
     f.options.nHatchPattern = 3;
     f.options.hatchAngle = 30;
     f.options.nHatchChangeMethod = c.mode;
@@ -380,11 +384,12 @@ TEST(HatchChange, ModesReplaceThePatternTheAngleOrBoth) {
     EXPECT_EQ(f.doc.m_Hatches[live].pattern, c.kind) << c.mode << " " << c.oldKind;
     EXPECT_DOUBLE_EQ(f.doc.m_Hatches[live].angle, c.angle);
     if (c.kind == 3) {
-      EXPECT_EQ(f.doc.m_Hatches[live].param1, 10);
-      EXPECT_EQ(f.doc.m_Hatches[live].param2, 10);
+      EXPECT_EQ(f.doc.m_Hatches[live].param1, 7);
+      EXPECT_EQ(f.doc.m_Hatches[live].param2, 3);
     }
     f.ExpectUndoRedo(before, lines);
   }
+  HatchSettingsToDefaults();
 }
 
 // ---- to lines --------------------------------------------------------------------------------
