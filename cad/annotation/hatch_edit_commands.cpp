@@ -14,6 +14,7 @@
 #include "cad/commands/shape_commands.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
@@ -55,6 +56,15 @@ constexpr int kPromptEdge = 892;
 constexpr int kPromptEdgeAt = 893;
 constexpr unsigned kNoteToLines = 814;
 constexpr unsigned kHintChain = 821;
+
+// Rubber bands of the prompts: an entity pick, a point, a rectangle from
+// the first corner, a polygon from the clicked points, two lines from the
+// picked vertex's neighbours.
+constexpr int kDragPick = 13;
+constexpr int kDragPoint = 11;
+constexpr int kDragRect = 27;
+constexpr int kDragPolygon = 19;
+constexpr int kDragTwoRubbers = 22;
 
 // Lines, polylines, circles/arcs, ellipses and curves for a chain; lines
 // and circles/arcs for a trace.
@@ -122,6 +132,15 @@ bool ConvertHatchesToLines(CDrawDoc& d, std::vector<int> hatches, bool* newStep,
 HatchEditCommands::HatchEditCommands(CommandEngine& engine, SnapEngine& snap,
                                      DocSelection& selection)
     : CommandSet(engine, snap, selection) {}
+
+HatchEditCommands::~HatchEditCommands() = default;
+
+OutlineChain& HatchEditCommands::Chain() {
+  if (!m_chain) m_chain = std::make_unique<OutlineChain>(Doc(), m_sel.lists);
+  m_chain->longLine = m_engine.longLineLength;
+  m_chain->snapTolerance = m_engine.snapRadius;
+  return *m_chain;
+}
 
 void HatchEditCommands::SetOptions(OptionValues* options) { m_options = options; }
 
@@ -252,25 +271,30 @@ void HatchEditCommands::CutoutPrompt() {
   const int step = StepRef();
   switch (m_command) {
     case kCmdDiagonalCutout:
-      if (step <= 1) m_engine.SetCommandPrompt(kPromptDiagonalHatch, 1, 0, 0, 0);
-      else m_engine.SetCommandPrompt(kPromptDiagonalCorner, 2, 0, step == 3 ? 13 : 0, 0);
+      if (step <= 1) m_engine.SetCommandPrompt(kPromptDiagonalHatch, 1, 0, kDragPick, 0);
+      else
+        m_engine.SetCommandPrompt(kPromptDiagonalCorner, 2, 0, step == 3 ? kDragRect : kDragPoint,
+                                  0);
       break;
     case kCmdPointsCutout:
-      if (step <= 1) m_engine.SetCommandPrompt(kPromptPointsHatch, 1, 0, 0, 0);
-      else m_engine.SetCommandPrompt(kPromptPointsPoint, step - 1, 0, step > 2 ? 1 : 0, 0);
+      if (step <= 1) m_engine.SetCommandPrompt(kPromptPointsHatch, 1, 0, kDragPick, 0);
+      else
+        m_engine.SetCommandPrompt(kPromptPointsPoint, step - 1, 0,
+                                  m_points.empty() ? kDragPoint : kDragPolygon,
+                                  m_points.size() > 1 ? 1 : 0);
       break;
     case kCmdOutlineCutout:
       if (step <= 1) {
-        m_engine.SetCommandPrompt(kPromptOutlineHatch, 1, 0, 0, 0);
+        m_engine.SetCommandPrompt(kPromptOutlineHatch, 1, 0, kDragPick, 0);
       } else {
         // The Ctrl hint goes first: the prompt shares its pane and must stay.
         Doc().StatusNotice(kHintChain, 2);
-        m_engine.SetCommandPrompt(kPromptOutlineFigure, step - 1, 0, 0, 0);
+        m_engine.SetCommandPrompt(kPromptOutlineFigure, step - 1, 0, kDragPick, 0);
       }
       break;
     case kCmdTracedCutout:
-      if (step <= 1) m_engine.SetCommandPrompt(kPromptTracedHatch, 1, 0, 0, 0);
-      else m_engine.SetCommandPrompt(kPromptTracedFigure, step - 1, 0, 0, 0);
+      if (step <= 1) m_engine.SetCommandPrompt(kPromptTracedHatch, 1, 0, kDragPick, 0);
+      else m_engine.SetCommandPrompt(kPromptTracedFigure, step - 1, 0, kDragPick, 0);
       break;
     default:
       break;
@@ -452,17 +476,20 @@ std::vector<tagHATCHEDGE> ChainHole(OutlineChain& chain, int count, const tagBPO
 }  // namespace
 
 void HatchEditCommands::FinishChainCutout() {
-  OutlineChain chain(Doc(), m_sel.lists);
-  chain.longLine = m_engine.longLineLength;
-  chain.snapTolerance = m_engine.snapRadius;
-  const int count = chain.Count();
+  OutlineChain& chain = Chain();
+  int count = chain.Count();
   OptionValues& v = Options();
   // "閉外周" lets two elements close through their crossing.
   const int least = v.bCloseOutline ? 2 : 3;
   v.bCloseOutline = 0;
   if (m_hatch < 0 || count < 1) return;
   tagBPOINT start{0, 0};
-  if (count > 1) {
+  if (chain.IsChainClosed(count)) {
+    // The first element picked again: the loop is the elements before it,
+    // closing at the corner where it was met.
+    --count;
+    start = chain.MarkPoint(2 * (count - 1) + 1);
+  } else if (count > 1) {
     if (count < least) return;
     ChainGeometry a, b;
     chain.GetChainElement(count - 1, &a);
@@ -476,6 +503,7 @@ void HatchEditCommands::FinishChainCutout() {
   const int made = CutHoleInHatch(Doc(), m_hatch, hole);
   if (made == kHatchCutNotDrawn || made == kHatchCutFailed) return;
   chain.Clear();
+  chain.traceReferenceIndex = -1;
   ClearAllPicks();
   m_hatch = -1;
   StepRef() = 1;
@@ -483,12 +511,11 @@ void HatchEditCommands::FinishChainCutout() {
 
 void HatchEditCommands::StepChainCutout(int event, bool traced) {
   int& step = StepRef();
-  OutlineChain chain(Doc(), m_sel.lists);
-  chain.longLine = m_engine.longLineLength;
-  chain.snapTolerance = m_engine.snapRadius;
+  OutlineChain& chain = Chain();
   if (event == kEventPoint) {
     if (step <= 1) {
       ClearAllPicks();
+      chain.traceReferenceIndex = -1;
       m_hatch = -1;
       if (PickHatchToEdit()) step = 2;
     } else {
@@ -509,6 +536,7 @@ void HatchEditCommands::StepChainCutout(int event, bool traced) {
     if (step > 2) FinishChainCutout();
   } else if (event == kEventReset && traced) {
     chain.Clear();
+    chain.traceReferenceIndex = -1;
     ClearAllPicks();
     m_hatch = -1;
     step = 1;
@@ -638,9 +666,10 @@ void HatchEditCommands::OnHatchVertex(int command) {
 }
 
 void HatchEditCommands::VertexPrompt(bool move) {
-  const int step = StepRef();
-  if (move) m_engine.SetCommandPrompt(step <= 1 ? kPromptVertex : kPromptVertexTo, 1, 0, 0, 0);
-  else m_engine.SetCommandPrompt(step <= 1 ? kPromptEdge : kPromptEdgeAt, 1, 0, 0, 0);
+  const bool first = StepRef() <= 1;
+  const int prompt =
+      move ? (first ? kPromptVertex : kPromptVertexTo) : (first ? kPromptEdge : kPromptEdgeAt);
+  m_engine.SetCommandPrompt(prompt, 1, 0, first ? kDragPick : kDragTwoRubbers, 0);
 }
 
 void HatchEditCommands::StepHatchVertex(int event, bool move) {
@@ -664,9 +693,8 @@ void HatchEditCommands::StepHatchVertex(int event, bool move) {
           Mark(At(el[place]), 0, place);
           if (!move) Mark(b, 0, -1);
           m_sel.lists.AddPickedHatch(index, FIG_HATCH);
-          m_sel.lists.AddPickedTempLine({a, At(el[place])});
-          if (move) m_sel.lists.AddPickedTempLine({At(el[place]), b});
           m_engine.State().dragBasePoint = a;
+          if (m_hooks.dragFields) m_hooks.dragFields->refPoint = b;
           step = 2;
         }
       }

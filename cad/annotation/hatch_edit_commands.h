@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "cad/commands/command_set.h"
@@ -35,6 +36,8 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 struct OptionValues;
+struct DragDisplayFields;
+class OutlineChain;
 
 // The entity menu's order items on a hatch.
 inline constexpr int kCmdHatchToFront = 33242;  // "最前面へ(&T)"
@@ -48,6 +51,8 @@ struct HatchEditHooks {
   std::function<void()> takeOptions;
   // The hatch the entity menu was opened on; -1 none.
   std::function<int()> contextHatch;
+  // The drag display's fields (the vertex commands' second rubber line).
+  DragDisplayFields* dragFields = nullptr;
   // The two pitches of the pattern setting of a kind (0-8), in place.
   // Unset: the program's pattern settings (HatchSettingAt).
   std::function<void(int kind, double pitch[2])> patternPitches;
@@ -67,6 +72,7 @@ bool ConvertHatchesToLines(CDrawDoc& doc, std::vector<int> hatches, bool* newSte
 class HatchEditCommands : public CommandSet {
  public:
   HatchEditCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection);
+  ~HatchEditCommands();
 
   HatchEditHooks& Hooks() { return m_hooks; }
   // The option values the commands read (default: the program's).
@@ -104,6 +110,7 @@ class HatchEditCommands : public CommandSet {
   void UnpickHatch();
   void FinishPointsCutout();
   void FinishChainCutout();
+  OutlineChain& Chain();
 
   HatchEditHooks m_hooks;
   OptionValues* m_options = nullptr;
@@ -113,6 +120,8 @@ class HatchEditCommands : public CommandSet {
   tagBPOINT m_first{0, 0};  // the first corner
   std::vector<tagBPOINT> m_points;  // the hole's clicked points
   int m_vertexPlace = -1;  // the picked vertex or edge start (element place)
+  // The hole's outline chain (in the pick lists; it keeps the trace reference).
+  std::unique_ptr<OutlineChain> m_chain;
 };
 
 }  // namespace tv

@@ -113,6 +113,7 @@ DrawSession::DrawSession(const Setup& setup)
   contextCommands->Hooks().dragFields = &drag.fields;
   cleanupCommands = std::make_unique<CleanUpCommands>(engine, snap, selection);
   hatchEditCommands = std::make_unique<HatchEditCommands>(engine, snap, selection);
+  hatchEditCommands->Hooks().dragFields = &drag.fields;
   hatchEditCommands->Hooks().contextHatch = [this] {
     const ContextPick& p = contextCommands->CurrentContextPick();
     return p.kind == FIG_HATCH ? p.index : -1;

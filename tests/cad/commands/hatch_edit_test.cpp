@@ -343,6 +343,32 @@ TEST(HatchCutout, ChainOfFourLinesCutsTheirSquare) {
   EXPECT_EQ(HatchRegionLocate(f.doc, made, {10, 25}), 1);
 }
 
+TEST(HatchCutout, TracedOutlineCutsTheSquareItFollows) {
+  HatchFixture f;
+  const int h = f.Rect(0, 0, 100, 50, 0);
+  f.Line(30, 10, 70, 10);
+  f.Line(70, 10, 70, 40);
+  f.Line(70, 40, 30, 40);
+  f.Line(30, 40, 30, 10);
+  const HatchStores before = f.Stores();
+  const Snapshot lines = f.Snap();
+  f.engine.bTraceMode = true;  // "追跡": 外周線 runs as the traced cut-out
+  f.cmd(32937);
+  f.engine.bTraceMode = false;
+  EXPECT_EQ(f.prompt(), 597);
+  f.click(5, 5);
+  f.click(50, 10);
+  f.click(70, 25);
+  EXPECT_EQ(f.prompt(), 625);
+  f.finish();
+  EXPECT_EQ(f.step(), 1);
+  ASSERT_LT(f.doc.m_Hatches[h].head.state, 0);
+  const int made = f.LastLive();
+  EXPECT_EQ(HatchRegionLocate(f.doc, made, {50, 25}), 0);
+  EXPECT_EQ(HatchRegionLocate(f.doc, made, {10, 25}), 1);
+  f.ExpectUndoRedo(before, lines);
+}
+
 // ---- change ----------------------------------------------------------------------------------
 
 TEST(HatchChange, ModesReplaceThePatternTheAngleOrBoth) {
