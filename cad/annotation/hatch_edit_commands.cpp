@@ -213,10 +213,7 @@ int HatchEditCommands::MoveHatchInOrder(int command, int hatch) {
     default:
       return 0;
   }
-  if (moves > 0) {
-    d.AddUndoRecord(FIG_HATCH, hatch, op);
-    m_engine.Host().RefreshView();
-  }
+  if (moves > 0) d.AddUndoRecord(FIG_HATCH, hatch, op);
   return moves;
 }
 
@@ -226,8 +223,10 @@ void HatchEditCommands::OnHatchDrawOrder(int command) {
   const tagFIGHATCH* h = d.m_Hatches.Find(hatch);
   if (!h || h->head.state < 0) return;
   m_engine.InterruptCommand(true, command);
-  MoveHatchInOrder(command, hatch);
+  const int moves = MoveHatchInOrder(command, hatch);
   m_engine.InterruptCommand(false, 0);
+  // The whole view is drawn again in the new order.
+  if (moves > 0) m_engine.Host().RefreshView();
 }
 
 // ---- picking the hatch to edit -----------------------------------------------------------------

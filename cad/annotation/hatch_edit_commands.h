@@ -83,7 +83,7 @@ class HatchEditCommands : public CommandSet {
 
   // Moves hatch #hatch as the order command says (kCmdHatchToFront …) and
   // logs the move; the number of exchanges made (0: nothing moved, nothing
-  // logged).
+  // logged).  The caller redraws the view.
   int MoveHatchInOrder(int command, int hatch);
   // Gives the live picked hatches the current pattern (mode 0), angle (1)
   // or both (2); the number of hatches replaced.
