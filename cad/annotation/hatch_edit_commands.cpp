@@ -644,7 +644,11 @@ void HatchEditCommands::StepHatchToLines(int event) {
     bool newStep = true;
     int converted = 0;
     ConvertHatchesToLines(d, picked, &newStep, &converted);
-    if (converted > 0) d.StatusNotice(kNoteToLines, 0);
+    if (converted > 0) {
+      d.StatusNotice(kNoteToLines, 0);
+      // The pattern lines are logged without being drawn one by one.
+      m_engine.Host().RefreshView();
+    }
   } else if (event == kEventBack) {
     UndoLast();
   }
