@@ -227,6 +227,18 @@ TEST(HatchCutout, SpliceTakesTheHoleAtTheFirstPlainVertexOrAfterTheFirstArc) {
   EXPECT_EQ(t[7], (std::tuple<int, int, double, double>{0, 1, 2, 2}));
 }
 
+TEST(HatchCutout, MenuItemStartsTheCutOutKindOfTheStrip) {
+  const std::tuple<int, int, int> cases[] = {{0, 32936, 581}, {1, 32937, 583}, {2, 32938, 585}};
+  for (const auto& [kind, command, prompt] : cases) {
+    HatchFixture f;
+    f.options.nHollowKind = kind;
+    f.cmd(33073);
+    f.h.pump();
+    EXPECT_EQ(f.h.command(), command) << kind;
+    EXPECT_EQ(f.prompt(), prompt) << kind;
+  }
+}
+
 TEST(HatchCutout, DiagonalCornersCutAHoleAndUndoRestoresTheHatch) {
   HatchFixture f;
   const int h = f.Rect(0, 0, 100, 50, 0);
