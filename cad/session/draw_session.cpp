@@ -37,6 +37,7 @@
 #include "cad/annotation/hatch_engine.h"
 #include "cad/annotation/hatch_persp.h"
 #include "cad/annotation/hatch_settings.h"
+#include "cad/annotation/hatch_edit_commands.h"
 #include "cad/engine/hatch_region_hook.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/annotation/text_entry.h"
@@ -113,6 +114,12 @@ DrawSession::DrawSession(const Setup& setup)
   contextCommands = std::make_unique<ContextCommands>(engine, snap, selection);
   contextCommands->Hooks().dragFields = &drag.fields;
   cleanupCommands = std::make_unique<CleanUpCommands>(engine, snap, selection);
+  hatchEditCommands = std::make_unique<HatchEditCommands>(engine, snap, selection);
+  hatchEditCommands->Hooks().dragFields = &drag.fields;
+  hatchEditCommands->Hooks().contextHatch = [this] {
+    const ContextPick& p = contextCommands->CurrentContextPick();
+    return p.kind == FIG_HATCH ? p.index : -1;
+  };
   leaderCommands = std::make_unique<LeaderCommands>(engine, snap, selection);
   leaderCommands->LeaderHooks().textOrigin = &docSettings.textAlignCode;
   radialDimCommands = std::make_unique<RadialDimCommands>(engine, snap, selection);
@@ -271,6 +278,7 @@ DrawSession::DrawSession(const Setup& setup)
     alignCommands->Register(docCommands);
     contextCommands->Register(docCommands);
     cleanupCommands->Register(docCommands);
+    hatchEditCommands->Register(docCommands);
     leaderCommands->Register(docCommands);
     radialDimCommands->Register(docCommands);
     angleDimCommands->Register(docCommands);

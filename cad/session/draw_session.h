@@ -72,6 +72,7 @@ class ExtendCommands;
 class DeleteCommands;
 class ContextCommands;
 class CleanUpCommands;
+class HatchEditCommands;
 class CoordFileCommands;
 class TextFormatCommands;
 class TextPlaceCommands;
@@ -259,6 +260,9 @@ class DrawSession {
   std::unique_ptr<ContextCommands> contextCommands;
   // The figure clean-up, wired as the trims.
   std::unique_ptr<CleanUpCommands> cleanupCommands;
+  // Hatch draw order, cut-out, change, to lines and vertices, wired as the
+  // trims; the order items act on the context pick.
+  std::unique_ptr<HatchEditCommands> hatchEditCommands;
   // Leaders, balloons and arrows, radius and diameter dimensions, angular
   // and arc-length dimensions, wired as the trims; the view and the
   // harness hand each cursor move to AngleDimCommands::TrackCursor.

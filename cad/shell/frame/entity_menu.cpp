@@ -83,6 +83,15 @@ std::vector<EntityMenuItem> EntityMenuModel(CDrawDoc& doc, int kind, int index) 
   } else {
     for (const Extra& e : KindItems(doc, kind, index))
       out.push_back({EntityMenuItem::Item, e.id, e.text});
+    // A hatch adds the draw-order submenu "順序(&J)" of menu 235.
+    if (const res::Menu* m = kind == FIG_HATCH ? res::FindMenu(235) : nullptr;
+        m && !m->items.empty())
+      for (const res::MenuItem& sub : res::Children(m->items.front())) {
+        if (sub.kind != res::MenuItemKind::Popup) continue;
+        out.push_back({EntityMenuItem::BeginPopup, 0, std::string(sub.text)});
+        AppendResItems(out, res::Children(sub));
+        out.push_back({EntityMenuItem::EndPopup, 0, {}});
+      }
   }
   out.push_back({EntityMenuItem::Item, 32924, "包絡(&F)"});
   if (link > 0) {

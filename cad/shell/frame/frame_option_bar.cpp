@@ -13,6 +13,7 @@
 #include "cad/annotation/dim_explode.h"
 #include "cad/annotation/dim_settings.h"
 #include "cad/annotation/leader_commands.h"
+#include "cad/annotation/hatch_edit_commands.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/cloud_commands.h"
@@ -258,6 +259,9 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().stretchCommands->Hooks().takeOptions = readBar;
   view->Session().alignCommands->Hooks().takeOptions = readBar;
   view->Session().cleanupCommands->Hooks().takeOptions = readBar;
+  // The hatch edits read the cut-out kind, the change method, pattern and angle
+  // and the vertex operation from their strips (500, 501, 678).
+  view->Session().hatchEditCommands->Hooks().takeOptions = readBar;
   view->Session().moveCommands->Hooks().takeOptions = readBar;
   // Leaders and arrows, radial and angular dimensions read their strips.
   view->Session().leaderCommands->Hooks().takeOptions = readBar;

@@ -33,6 +33,8 @@ TEST(EntityMenu, ItemsFollowTheKindAndTheLink) {
   tagBCIRC full{0, 0, 5, 0, 360}, arc{0, 0, 5, 0, 90};
   const int circle = doc.AppendCircleGeom(0, &full);
   const int arcIndex = doc.AppendCircleGeom(0, &arc);
+  const tagBPOINT square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 0}};
+  const int hatch = doc.AppendSolidFillPolygon(square, 4, nullptr);
 
   struct Case {
     const char* what;
@@ -49,6 +51,7 @@ TEST(EntityMenu, ItemsFollowTheKindAndTheLink) {
       {"line of a part", FIG_LINE, inPart, {32890, 33196, 32941, 32924}, {32920, 32887}},
       {"full circle", FIG_CIRCLE, circle, {32925, 33166}, {32920, 33130, 33196}},
       {"arc", FIG_CIRCLE, arcIndex, {32920, 32925, 33130, 33166}, {33196}},
+      {"hatch", FIG_HATCH, hatch, {33242, 33243, 33244, 33245, 32924}, {33196, 33418}},
   };
   for (const Case& c : cases) {
     const std::vector<EntityMenuItem> items = EntityMenuModel(doc, c.kind, c.index);
