@@ -36,8 +36,31 @@ bool RegionHatch::CollectRegionCrossings(int code, const tagBLINE& run) {
   m_work.clear();
   m_work.push_back({run.p1, -2});
   tagBPOINT x{};
-  for (const tagBLINE& l : boundaryLines)
-    if (GeoIntersectLines(&run, &l, &x) != GEO_CROSS_NONE) AddUniqueWorkPoint(x, -2);
+  const double rx = run.p2.x - run.p1.x, ry = run.p2.y - run.p1.y;
+  const double rlen = std::hypot(rx, ry);
+  // Which side of the run a point lies on: 1 left, -1 right, 0 on its line.
+  auto side = [&](const tagBPOINT& pt) {
+    const double c = rx * (pt.y - run.p1.y) - ry * (pt.x - run.p1.x);
+    const double tol = 1e-9 * std::max(1.0, rlen) * std::max(1.0, rlen);
+    return c > tol ? 1 : c < -tol ? -1 : 0;
+  };
+  for (const tagBLINE& l : boundaryLines) {
+    const int s1 = side(l.p1), s2 = side(l.p2);
+    if (s1 != 0 && s2 != 0) {
+      if (s1 != s2 && GeoIntersectLines(&run, &l, &x) != GEO_CROSS_NONE) AddUniqueWorkPoint(x, -2);
+      continue;
+    }
+    // An end on the run's line counts only when the line leaves to the
+    // left: a vertex the boundary passes through is one crossing, a vertex
+    // it touches none or two, and an edge along the run none, so the
+    // pieces keep pairing up on outlines whose edges run along the pattern.
+    if (s1 == s2 || s1 + s2 < 0) continue;
+    const tagBPOINT& on = s1 == 0 ? l.p1 : l.p2;
+    const double t =
+        rlen > 0 ? ((on.x - run.p1.x) * rx + (on.y - run.p1.y) * ry) / (rlen * rlen) : -1;
+    if (t < 0 || t > 1) continue;
+    m_work.push_back({on, -2});
+  }
   for (const tagBCIRC& a : boundaryArcs) {
     tagBPOINT xs[2];
     const int n = GeoIntersectLineArc(&run, &a, xs);

@@ -84,6 +84,78 @@ TEST(RegionHatch, ACircleBoundaryGetsItsChords) {
   }
 }
 
+// Outlines whose edges lie on pattern lines and whose vertices the lines
+// pass through: the kept pieces cover what the hatch engine lays inside.
+TEST(RegionHatch, EdgesAlongThePatternKeepThePiecesInside) {
+  struct Case {
+    const char* name;
+    std::vector<tagBPOINT> outline;
+    int kind;
+  };
+  // Steps of 5 under lines 5 apart: every line runs along two steps.
+  std::vector<tagBPOINT> stairs;
+  for (int i = 0; i < 12; ++i) {
+    stairs.push_back({5.0 * i, 5.0 * i});
+    stairs.push_back({5.0 * (i + 1), 5.0 * i});
+  }
+  for (int i = 12; i > 0; --i) {
+    stairs.push_back({5.0 * i, 5.0 * i + 15});
+    stairs.push_back({5.0 * (i - 1), 5.0 * i + 15});
+  }
+  const Case cases[] = {
+      {"staircase, kind 0", stairs, HATCH_KIND_PARALLEL},
+      {"staircase, kind 3", stairs, HATCH_KIND_GRID},
+      {"L shape, kind 3",
+       {{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 40}, {0, 40}},
+       HATCH_KIND_GRID},
+      {"diamond, kind 0", {{20, 0}, {40, 20}, {20, 40}, {0, 20}}, HATCH_KIND_PARALLEL},
+  };
+  for (const Case& c : cases) {
+    const std::size_t n = c.outline.size();
+    RegionHatch r;
+    HatchEngine engine;
+    for (std::size_t i = 0; i < n; ++i) {
+      r.boundaryLines.push_back({c.outline[i], c.outline[(i + 1) % n]});
+      engine.AddOutlineLine({c.outline[i], c.outline[(i + 1) % n]});
+    }
+    double kept = 0, want = 0;
+    int outside = 0;
+    r.addLine = [&](const tagBLINE& l) {
+      kept += std::hypot(l.p2.x - l.p1.x, l.p2.y - l.p1.y);
+      const tagBPOINT mid{(l.p1.x + l.p2.x) / 2, (l.p1.y + l.p2.y) / 2};
+      if (engine.LocatePointInOutline(&mid) == 0) ++outside;
+      return true;
+    };
+    engine.out.addLine = [&want](const tagBPOINT& p, const tagBPOINT& q) {
+      want += std::hypot(q.x - p.x, q.y - p.y);
+      return true;
+    };
+    const double pitch[2] = {5, 5};
+    const tagBPOINT origin{0, 0};
+    const tagBPOINT rect[5] = {{-7, -7}, {107, -7}, {107, 107}, {-7, 107}, {-7, -7}};
+    engine.AllocHatchRegionBuffers();
+    ASSERT_TRUE(r.Run(rect, c.kind, pitch, 0, true, origin, 1.0e6)) << c.name;
+    EXPECT_EQ(outside, 0) << c.name << ": pieces outside";
+    ASSERT_TRUE(engine.FillHatchPattern(HATCH_OUT_LINES, c.kind, nullptr, true, &origin, pitch, 0))
+        << c.name;
+    // The engine keeps the lines along the edges too; the region hatch
+    // keeps those on one side only: compare the inside lengths.
+    EXPECT_GT(kept, 0) << c.name;
+    EXPECT_LE(kept, want + 1e-6) << c.name;
+    double along = 0;
+    engine.out.addLine = nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+      const tagBPOINT& a = c.outline[i];
+      const tagBPOINT& b = c.outline[(i + 1) % n];
+      const bool onFamily0 = std::fabs(a.y - b.y) < 1e-9 && std::fmod(std::fabs(a.y), 5.0) < 1e-9;
+      const bool onFamily1 = c.kind == HATCH_KIND_GRID && std::fabs(a.x - b.x) < 1e-9 &&
+                             std::fmod(std::fabs(a.x), 5.0) < 1e-9;
+      if (onFamily0 || onFamily1) along += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    EXPECT_GE(kept, want - along - 1e-6) << c.name;
+  }
+}
+
 TEST(RegionHatch, SolidFillIsRefused) {
   RegionHatch r;
   const tagBPOINT rect[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
