@@ -45,6 +45,12 @@ bool RegionHatch::CollectRegionCrossings(int code, const tagBLINE& run) {
     return c > tol ? 1 : c < -tol ? -1 : 0;
   };
   for (const tagBLINE& l : boundaryLines) {
+    if (code == 2) {
+      // The joints pair their pieces by the courses they cross; every
+      // boundary meeting counts once.
+      if (GeoIntersectLines(&run, &l, &x) != GEO_CROSS_NONE) AddUniqueWorkPoint(x, -2);
+      continue;
+    }
     const int s1 = side(l.p1), s2 = side(l.p2);
     if (s1 != 0 && s2 != 0) {
       if (s1 != s2 && GeoIntersectLines(&run, &l, &x) != GEO_CROSS_NONE) AddUniqueWorkPoint(x, -2);
