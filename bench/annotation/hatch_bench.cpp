@@ -2,7 +2,8 @@
 // arc edges filled as line runs (the conversion path, no drawing), their
 // redraw into a 1920 x 1080 image at fit, zoomed 8 times and zoomed out
 // 4 times, and a 10 000-edge and a 2 000-vertex grid-aligned outline
-// filled with kinds 0, 3 and 4, beside GEOS cutting the same lines.
+// filled with kinds 0, 3 and 4 by the engine and by the closed-region
+// hatch (boundary crossings per run), beside GEOS cutting the same lines.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/hatch_engine.h"
+#include "cad/annotation/hatch_region.h"
 #include "cad/engine/line_types.h"
 #include "cad/model/draw_doc.h"
 #include "cad/output/qt/image_device.h"
@@ -190,12 +192,57 @@ BENCHMARK(BM_HatchLargeOutline)
     ->Args({4, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The closed-region hatch over the same outlines: the outline's edges are
+// the boundary lines, the rectangle is their box widened by 10, and every
+// second piece of each pattern run becomes a line (counted, not stored).
+// Args: pattern kind, 1 for the staircase.
+void BM_RegionHatchLargeOutline(benchmark::State& state) {
+  const std::vector<tagBPOINT> v = LargeOutline(state.range(1) != 0);
+  const std::size_t n = v.size();
+  tv::RegionHatch region;
+  double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
+  for (std::size_t i = 0; i < n; ++i) {
+    region.boundaryLines.push_back({v[i], v[(i + 1) % n]});
+    xmin = std::min(xmin, v[i].x);
+    xmax = std::max(xmax, v[i].x);
+    ymin = std::min(ymin, v[i].y);
+    ymax = std::max(ymax, v[i].y);
+  }
+  const tagBPOINT rect[5] = {{xmin - 10, ymin - 10},
+                             {xmax + 10, ymin - 10},
+                             {xmax + 10, ymax + 10},
+                             {xmin - 10, ymax + 10},
+                             {xmin - 10, ymin - 10}};
+  long long pieces = 0;
+  region.addLine = [&](const tagBLINE&) {
+    ++pieces;
+    return true;
+  };
+  const double pitch[2] = {2, 4};
+  for (auto _ : state) {
+    pieces = 0;
+    region.Run(rect, static_cast<int>(state.range(0)), pitch, 0, true, v[0], 1.0e6);
+  }
+  state.counters["pieces"] = static_cast<double>(pieces);
+}
+BENCHMARK(BM_RegionHatchLargeOutline)
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond);
+
 #if CW_HAVE_GEOS
 // The peer: GEOS intersects the same horizontal family lines (pitch 2, as
 // kind 0 at angle 0) with the outline, one line at a time against a
-// prepared polygon.  Args: 1 for the staircase.
+// prepared polygon.  Args: pattern kind (0 one family; 3 adds the vertical
+// family; 4 adds the brick joints, each course's joints one multi-line
+// cut), 1 for the staircase.
 void BM_HatchLargeOutline_GEOS(benchmark::State& state) {
-  const std::vector<tagBPOINT> v = LargeOutline(state.range(0) != 0);
+  const int kind = static_cast<int>(state.range(0));
+  const std::vector<tagBPOINT> v = LargeOutline(state.range(1) != 0);
   GEOSContextHandle_t ctx = GEOS_init_r();
   std::vector<double> xy;
   for (const tagBPOINT& p : v) {
@@ -229,12 +276,54 @@ void BM_HatchLargeOutline_GEOS(benchmark::State& state) {
       }
       GEOSGeom_destroy_r(ctx, l);
     }
+    if (kind == 3) {
+      for (double x = v[0].x + std::ceil((xmin - v[0].x) / 4) * 4; x <= xmax; x += 4) {
+        const double line[4] = {x, ymin - 1, x, ymax + 1};
+        GEOSGeometry* l =
+            GEOSGeom_createLineString_r(ctx, GEOSCoordSeq_copyFromBuffer_r(ctx, line, 2, 0, 0));
+        GEOSGeometry* cut = GEOSIntersection_r(ctx, poly, l);
+        if (cut) {
+          pieces += GEOSGetNumGeometries_r(ctx, cut);
+          GEOSGeom_destroy_r(ctx, cut);
+        }
+        GEOSGeom_destroy_r(ctx, l);
+      }
+    } else if (kind == 4) {
+      // Joints 4 apart between courses 2 apart, every other course
+      // shifted by 2.
+      int course = 0;
+      for (double y = v[0].y + std::ceil((ymin - v[0].y) / 2) * 2 - 2; y <= ymax; y += 2, ++course) {
+        std::vector<GEOSGeometry*> joints;
+        const double shift = (course % 2) * 2.0;
+        for (double x = v[0].x + std::ceil((xmin - v[0].x) / 4) * 4 - 4 + shift; x <= xmax + 4;
+             x += 4) {
+          const double seg[4] = {x, y, x, y + 2};
+          joints.push_back(
+              GEOSGeom_createLineString_r(ctx, GEOSCoordSeq_copyFromBuffer_r(ctx, seg, 2, 0, 0)));
+        }
+        GEOSGeometry* multi = GEOSGeom_createCollection_r(
+            ctx, GEOS_MULTILINESTRING, joints.data(), static_cast<unsigned>(joints.size()));
+        GEOSGeometry* cut = GEOSIntersection_r(ctx, poly, multi);
+        if (cut) {
+          pieces += GEOSGetNumGeometries_r(ctx, cut);
+          GEOSGeom_destroy_r(ctx, cut);
+        }
+        GEOSGeom_destroy_r(ctx, multi);
+      }
+    }
   }
   state.counters["pieces"] = static_cast<double>(pieces);
   GEOSGeom_destroy_r(ctx, poly);
   GEOS_finish_r(ctx);
 }
-BENCHMARK(BM_HatchLargeOutline_GEOS)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HatchLargeOutline_GEOS)
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

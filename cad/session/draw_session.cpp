@@ -34,6 +34,7 @@
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_hooks.h"
 #include "cad/annotation/dim_preview.h"
+#include "cad/annotation/hatch_commands.h"
 #include "cad/annotation/hatch_engine.h"
 #include "cad/annotation/hatch_persp.h"
 #include "cad/annotation/hatch_settings.h"
@@ -100,6 +101,8 @@ DrawSession::DrawSession(const Setup& setup)
   explodeCommands = std::make_unique<ExplodeCommands>(engine, snap, selection);
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
+  hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
+  hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
   dimCommands->Hooks().readSettings = [](DimBuildSettings& s) { s = DimBuildSettingsFromConfig(); };
   textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
@@ -132,6 +135,7 @@ DrawSession::DrawSession(const Setup& setup)
         (dimValueEditCommands && dimValueEditCommands->PreviewAt(p, &pv)) ||
         (dimLineEditCommands && dimLineEditCommands->PreviewAt(p, &pv)))
       DimPreviewDraw(pv, dc);
+    hatchCommands->DrawPreview(dc, p);
   };
   dimToleranceCommands = std::make_unique<DimToleranceCommands>(engine, snap, selection);
   dimSettingsCommands = std::make_unique<DimSettingsCommands>(engine);
@@ -270,6 +274,7 @@ DrawSession::DrawSession(const Setup& setup)
     explodeCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
+    hatchCommands->Register(docCommands);
     dimCommands->Register(docCommands);
     textEditCommands->Register(docCommands);
     extendCommands->Register(docCommands);

@@ -65,6 +65,7 @@ class CornerCommands;
 class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
+class HatchCommands;
 class DimCommands;
 class DimExplodeCommands;
 class DimAttrCommands;
@@ -246,6 +247,9 @@ class DrawSession {
   std::unique_ptr<AnnotationRenderer> annotationRenderer;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
+  // The hatch drawing commands and the closed-region hatch, wired as the
+  // trims; the drag display draws their rubber band.
+  std::unique_ptr<HatchCommands> hatchCommands;
   // The linear dimension commands, wired as the trims.
   std::unique_ptr<DimCommands> dimCommands;
   // The text edit commands (文字編集, 文字移動, 文字揃え …), wired as the trims.

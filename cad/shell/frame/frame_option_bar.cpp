@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "cad/annotation/hatch_commands.h"
 #include "cad/annotation/text_place_commands.h"
 #include "cad/annotation/angle_dim_commands.h"
 #include "cad/annotation/dim_line_edit_commands.h"
@@ -253,6 +254,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   };
   // The cloud marks and the coordinate file read the bar into the program's
   // option values, which their settings name.
+  // The hatch commands read the pattern, angle, origin and 閉外周 from the bar.
+  view->Session().hatchCommands->Hooks().takeOptions = readBar;
   view->Session().cloudCommands->Hooks().takeOptions = readBar;
   view->Session().coordFileCommands->Hooks().takeOptions = readBar;
   // The relative stretch's offsets and the alignment's mode are the bar's.
