@@ -336,13 +336,25 @@ class Reader {
 
 void Reader::NamedPoints() {
   std::string_view line;
+  auto take = [&] {
+    // The file's named points, or the values the variables had before.
+    m_res.A = m_expr->ExprEvaluate("A");
+    m_res.B = m_expr->ExprEvaluate("B");
+    m_res.C = m_expr->ExprEvaluate("C");
+    m_res.D = m_expr->ExprEvaluate("D");
+  };
   while (true) {
-    if (!TryLine(&line)) return;
+    if (!TryLine(&line)) {
+      m_src.Rewind();
+      take();
+      return;
+    }
     std::size_t after = 0;
     std::string_view tok = FirstToken(line, &after);
     if (tok.empty()) continue;
     if (tok[0] != '{') {
       m_src.Rewind();
+      take();
       return;
     }
     break;
@@ -356,10 +368,7 @@ void Reader::NamedPoints() {
     m_expr->ExprEvaluate(std::string(tok).c_str());
   }
   m_res.hasNamedPoints = true;
-  m_res.A = m_expr->ExprEvaluate("A");
-  m_res.B = m_expr->ExprEvaluate("B");
-  m_res.C = m_expr->ExprEvaluate("C");
-  m_res.D = m_expr->ExprEvaluate("D");
+  take();
 }
 
 void Reader::Groups() {
