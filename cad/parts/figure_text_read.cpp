@@ -1114,6 +1114,12 @@ void Reader::RecDim(std::string_view rest, bool angular) {
     }
     return;
   }
+  // The value text keeps its distances from the dimension line or arc.
+  int placeCode = -1;
+  double placeOffset = 0, placeDistance = 0;
+  if (!m_isIdentity && d.textKind != DIM_TEXT_NONE)
+    placeCode = angular ? DimGetAngularTextPlacement(&ang, &placeOffset, &placeDistance)
+                        : DimGetTextPlacement(&dim, &placeOffset, &placeDistance);
   if (!m_isIdentity) {
     for (int e = 0; e < 2; ++e) {
       if (d.endGiven[e]) {
@@ -1131,7 +1137,13 @@ void Reader::RecDim(std::string_view rest, bool angular) {
       dim.dimLine = {Map(dim.dimLine.p1), Map(dim.dimLine.p2)};
     }
   }
-  if (d.textKind != DIM_TEXT_NONE) PlaceText(d.text, ff, false);
+  if (d.textKind != DIM_TEXT_NONE) {
+    PlaceText(d.text, ff, false);
+    if (placeCode >= 0) {
+      if (angular) DimSetAngularTextPlacement(&ang, placeCode, false, placeOffset, placeDistance);
+      else DimSetTextPlacement(&dim, placeCode, false, placeOffset, placeDistance);
+    }
+  }
   if (!m_isIdentity && d.value) {
     try {
       if (angular) DimRefreshAngularValue(&ang);

@@ -282,6 +282,23 @@ TEST(FigureTextPlacement, MirroredTextKeepsItsFrameAndTurnsUpright) {
   EXPECT_NEAR(maxY, 2.5, 1e-7);
 }
 
+TEST(FigureTextPlacement, DimensionTextKeepsItsDistanceFromTheLine) {
+  CDrawDoc doc;
+  TestPlacement p;
+  p.fx = p.fy = 2;
+  FigureReadOptions o = Faithful();
+  o.placement = &p;
+  ReadFigureTextBytes(DataFile("records.pt"), doc, o);
+  ASSERT_EQ(doc.m_Dims.Size(), 1);
+  const tagFIGDIM& d = doc.m_Dims[0];
+  EXPECT_NEAR(d.dimLine.p1.y, 10, 1e-9);
+  // 1 above the line in the file, still 1 above it (not 2).
+  EXPECT_NEAR(d.text.pos.y, 11, 1e-9);
+  EXPECT_NEAR(d.text.pos.x, 100, 1e-9);
+  // The value is measured again from the placed line.
+  EXPECT_NE(*d.value, "20");
+}
+
 TEST(FigureTextPlacement, HatchPitchesFollowTheScaleRatioAndAnglesTheRotation) {
   CDrawDoc doc;
   TestPlacement p;
