@@ -157,6 +157,7 @@ FigureSelection FigureSelectionFromPicks(PickLists& picks) {
 
 namespace {
 
+using figtext::AppendCrlf;
 using figtext::FormatG;
 using figtext::FormatSize;
 
@@ -674,7 +675,6 @@ FigureWriteResult Writer::Run(std::string* out) {
     d = m_max.y;
   }
   std::string s;
-  s.reserve(body.size() + sections.size() + 256);
   s += "{\n\tA=" + PartFormatLength(a) + "\n\tB=" + PartFormatLength(b) +
        "\n\tC=" + PartFormatLength(c) + "\n\tD=" + PartFormatLength(d) + "\n}\n";
   double scale = m_opt.scale > 0 ? m_opt.scale : m_doc.m_dCurScale;
@@ -684,17 +684,14 @@ FigureWriteResult Writer::Run(std::string* out) {
   s += "version:\n\t" + std::to_string(FIGTEXT_VERSION) + "\n";
   s += sections;
   s += "data:\n";
-  s += body;
 
   // Lines end with CR LF in the file.
-  std::string crlf;
-  crlf.reserve(s.size() + s.size() / 16);
-  for (char ch : s) {
-    if (ch == '\n') crlf += '\r';
-    crlf += ch;
-  }
-  if (out->empty()) out->swap(crlf);
-  else out->append(crlf);
+  const auto lines = [](const std::string& t) {
+    return static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n'));
+  };
+  out->reserve(out->size() + s.size() + body.size() + lines(s) + lines(body));
+  AppendCrlf(out, s);
+  AppendCrlf(out, body);
 
   if (m_opt.sectionFlag == FIGTEXT_SECTION_PART && m_opt.relinkTo) {
     const int link = *m_opt.relinkTo;
@@ -716,6 +713,19 @@ FigureWriteResult Writer::Run(std::string* out) {
 }  // namespace
 
 namespace figtext {
+
+void AppendCrlf(std::string* out, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) {
+      out->append(text);
+      return;
+    }
+    out->append(text.data(), nl);
+    out->append("\r\n", 2);
+    text.remove_prefix(nl + 1);
+  }
+}
 
 std::string OneLine(const std::string& text) {
   if (text.find_first_of("\r\n") == std::string::npos) return text;

@@ -2,11 +2,14 @@
 // Shared pieces of the figure text reader and writer (not for other code).
 
 #include <string>
+#include <string_view>
 
 #include "cad/model/org_records.h"
 
 namespace tv::figtext {
 
+// Appends text with every LF written as CR LF.
+void AppendCrlf(std::string* out, std::string_view text);
 // "%.1f" (text-format sizes, line spacing).
 std::string FormatSize(double value);
 // "%g".

@@ -289,7 +289,7 @@ TEST(FigureTextPlacement, DimensionTextKeepsItsDistanceFromTheLine) {
   FigureReadOptions o = Faithful();
   o.placement = &p;
   ReadFigureTextBytes(DataFile("records.pt"), doc, o);
-  ASSERT_EQ(doc.m_Dims.Size(), 1);
+  ASSERT_EQ(doc.m_Dims.Size(), 2);
   const tagFIGDIM& d = doc.m_Dims[0];
   EXPECT_NEAR(d.dimLine.p1.y, 10, 1e-9);
   // 1 above the line in the file, still 1 above it (not 2).
@@ -463,7 +463,7 @@ TEST(FigureTextWrite, FileIsReplacedWholeAndReadBack) {
   CDrawDoc back;
   const auto r = ReadFigureText(path, back, Faithful());
   EXPECT_TRUE(r.opened);
-  EXPECT_EQ(back.m_Dims.Size(), 1);
+  EXPECT_EQ(back.m_Dims.Size(), 2);
   EXPECT_FALSE(ReadFigureText(path.string() + ".none", back, Faithful()).opened);
   // Only the file itself is left in the folder.
   int files = 0;
@@ -513,7 +513,7 @@ TEST(FigureTextModes, PreviewDrawsEveryRecordButPointsAndAddsNothing) {
   EXPECT_EQ(sink.arcs, 2);
   EXPECT_EQ(sink.ellipses, 1);
   EXPECT_EQ(sink.texts, 2);
-  EXPECT_EQ(sink.dims, 1);
+  EXPECT_EQ(sink.dims, 2);
   EXPECT_EQ(sink.angDims, 1);
   EXPECT_EQ(sink.leaders, 1);
   EXPECT_EQ(sink.balloons, 1);

@@ -96,7 +96,9 @@ TEST(FigureTextRead, RecordsOfEveryKind) {
   EXPECT_EQ(doc.m_Marks.Size(), 1);
   ASSERT_EQ(doc.m_Texts.Size(), 2);
   EXPECT_EQ(*doc.m_Texts[1].attr.text, "line1\r\nline2");
-  EXPECT_EQ(doc.m_Dims.Size(), 1);
+  EXPECT_EQ(doc.m_Dims.Size(), 2);
+  EXPECT_EQ(doc.m_Dims[1].textKind, DIM_TEXT_NONE);
+  EXPECT_FALSE(doc.m_Dims[1].arrowSet[0]);
   EXPECT_EQ(doc.m_AngDims.Size(), 1);
   EXPECT_EQ(doc.m_Leaders.Size(), 1);
   EXPECT_EQ(doc.m_Balloons.Size(), 1);
