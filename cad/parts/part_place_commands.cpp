@@ -124,7 +124,11 @@ void PartPlaceCommands::ReadFile(const std::string& path, int mode) {
   PartFigurePlacement placement(m_placer, d, d.m_dCurScale, 1.0);
   FigureReadOptions o;
   o.mode = mode;
-  o.placement = &placement;
+  // The drag figures stay in file coordinates: the drag maps them for the
+  // cursor on every frame.
+  const bool drag = mode == kReadDragFull || mode == kReadDragLight;
+  o.placement = drag ? nullptr : &placement;
+  o.keepFileSubfigs = !m_pasting || g_PasteKeepSubfigs != 0;
   o.keepFileLinks = g_KeepFileLinks != 0;
   o.newLink = m_placer.newLink;
   o.layerMode = g_PartLayerMode;
@@ -132,6 +136,7 @@ void PartPlaceCommands::ReadFile(const std::string& path, int mode) {
   o.reportSubfigMismatch = m_pasting && g_PasteKeepSubfigs != 0;
   const FigureReadResult r = ReadFigureText(std::filesystem::path(path), d, o);
   if (!r.opened) return;
+  if (drag) g_PartScale = r.hasScale && std::isfinite(r.scale) && r.scale > 0 ? r.scale : 1.0;
   if (r.hasNamedPoints) g_PartNamedPoints = {r.A, r.B, r.C, r.D};
   if (!m_pasting) {
     m_placer.linkText = r.hasLink ? r.linkText : std::string();
