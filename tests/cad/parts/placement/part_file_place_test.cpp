@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cad/engine/temp_figures.h"
+#include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "cad/parts/figure_text.h"
 #include "cad/parts/part_place_commands.h"
@@ -160,6 +161,63 @@ TEST(PartFilePlace, PasteRecreatesGroupsAndPartsWithTheirLinks) {
   EXPECT_LT(f.doc.m_Circles[1].head.state, 0);
   EXPECT_LT(f.doc.m_Groups[1].state, 0);
   EXPECT_LT(f.doc.m_Parts[1].state, 0);
+}
+
+// Unequal factors: the part's arc becomes an elliptic arc and its ellipse is
+// scaled, each running between the mapped ends of the file's figure.
+TEST(PartFilePlace, UnequalFactorsMakeEllipses) {
+  FileFixture f;
+  f.Arc(10, 0, 5, 20, 100);
+  tagFIGELLIPSE e;
+  FigInitEllipse(&e);
+  f.doc.FillFigHead(&e.head);
+  e.arc = {-10, 5, 6, 30, 200};
+  e.ratio = 0.5;
+  e.tilt = 15;
+  ASSERT_EQ(f.doc.BuildEllipsePoints(&e, 1), 1);
+  ASSERT_EQ(f.doc.AppendEllipse(&e, false), 0);
+  const EllipseChain source = EllipseOutline(f.doc.m_Ellipses[0]);
+  ASSERT_GE(source.size(), 2u);
+  FigureSelection sel;
+  sel.circles = {0};
+  sel.ellipses = {0};
+  FigureWriteOptions w;
+  w.sectionFlag = FIGTEXT_SECTION_PART;
+  const std::filesystem::path part = f.dir / "e.pt";
+  ASSERT_TRUE(WriteFigureTextFile(f.doc, sel, w, part).ok);
+  SetPartFile(kPartFileText, part.string());
+  for (double x : {1.004, 2.0}) {
+    SCOPED_TRACE(x);
+    g_PartXFactor = x;
+    g_PartYFactor = 1;
+    g_PartAngle = 30;
+    f.cmd(ID_OPEN_PART);
+    f.click(100, 100);
+    PartPlacer p;
+    p.ratio = 1;
+    p.UpdatePlacementFlags();
+    p.SetPlacementAngle(30);
+    p.origin = {100, 100};
+    const int n = f.doc.m_Ellipses.Count();
+    ASSERT_GE(n, 3);
+    // The arc, now elliptic, and the ellipse, in file order.
+    const EllipseChain arc = EllipseOutline(f.doc.m_Ellipses[n - 2]);
+    const EllipseChain ell = EllipseOutline(f.doc.m_Ellipses[n - 1]);
+    const double a0 = 20 / 57.29577951471995, a1 = 120 / 57.29577951471995;
+    const tagBPOINT s0 = p.MapPartPoint({10 + 5 * std::cos(a0), 5 * std::sin(a0)});
+    const tagBPOINT s1 = p.MapPartPoint({10 + 5 * std::cos(a1), 5 * std::sin(a1)});
+    EXPECT_NEAR(arc.front().x, s0.x, 1e-6);
+    EXPECT_NEAR(arc.front().y, s0.y, 1e-6);
+    EXPECT_NEAR(arc.back().x, s1.x, 1e-6);
+    EXPECT_NEAR(arc.back().y, s1.y, 1e-6);
+    const tagBPOINT e0 = p.MapPartPoint(source.front());
+    const tagBPOINT e1 = p.MapPartPoint(source.back());
+    EXPECT_NEAR(ell.front().x, e0.x, 1e-6);
+    EXPECT_NEAR(ell.front().y, e0.y, 1e-6);
+    EXPECT_NEAR(ell.back().x, e1.x, 1e-6);
+    EXPECT_NEAR(ell.back().y, e1.y, 1e-6);
+    f.end();
+  }
 }
 
 }  // namespace
