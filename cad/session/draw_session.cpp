@@ -11,6 +11,7 @@
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
+#include "cad/parts/part_place_commands.h"
 #include "cad/commands/dim_commands.h"
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
@@ -101,8 +102,12 @@ DrawSession::DrawSession(const Setup& setup)
   explodeCommands = std::make_unique<ExplodeCommands>(engine, snap, selection);
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
+<<<<<<< HEAD
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
   hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
+=======
+  partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);
+>>>>>>> h7-ptplace
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
   dimCommands->Hooks().readSettings = [](DimBuildSettings& s) { s = DimBuildSettingsFromConfig(); };
   textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
@@ -274,7 +279,11 @@ DrawSession::DrawSession(const Setup& setup)
     explodeCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
+<<<<<<< HEAD
     hatchCommands->Register(docCommands);
+=======
+    partPlaceCommands->Register(docCommands);
+>>>>>>> h7-ptplace
     dimCommands->Register(docCommands);
     textEditCommands->Register(docCommands);
     extendCommands->Register(docCommands);

@@ -66,6 +66,7 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class HatchCommands;
+class PartPlaceCommands;
 class DimCommands;
 class DimExplodeCommands;
 class DimAttrCommands;
@@ -250,6 +251,8 @@ class DrawSession {
   // The hatch drawing commands and the closed-region hatch, wired as the
   // trims; the drag display draws their rubber band.
   std::unique_ptr<HatchCommands> hatchCommands;
+  // Open part and Paste figures, wired as the trims.
+  std::unique_ptr<PartPlaceCommands> partPlaceCommands;
   // The linear dimension commands, wired as the trims.
   std::unique_ptr<DimCommands> dimCommands;
   // The text edit commands (文字編集, 文字移動, 文字揃え …), wired as the trims.
