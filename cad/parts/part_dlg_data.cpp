@@ -1,10 +1,13 @@
 #include "cad/parts/part_dlg_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "cad/model/draw_doc.h"
+#include "cad/parts/figure_text.h"
 #include "common/geometry/num.h"
 #include "common/geometry/numfmt.h"
 #include "common/geometry/paper.h"
@@ -149,6 +152,101 @@ void PartFolderToFront(std::vector<std::string>& history, const std::string& fol
 
 bool PartSaveNameAccepted(const std::string& path) {
   return !fs::path(path).stem().empty() && LowerExtension(path) == ".pt";
+}
+
+namespace {
+
+constexpr double kDegToRad = 3.1415926535 / 180.0;
+
+// The records of a preview read collected as paths and texts.
+class PreviewCollector : public FigureTextSink {
+ public:
+  PreviewCollector(PartPreview& out, bool full) : m_out(out), m_full(full) {}
+  void PreviewWindow(const tagBLINE& rect) override {
+    m_out.hasWindow = true;
+    m_out.window = rect;
+  }
+  void Line(const tagFIGLINE& l) override { Add(l.head.color, {l.line.p1, l.line.p2}); }
+  void Polyline(const tagFIGPOLY& p) override {
+    const std::size_t n = FigArrayCount(p.nPoints, p.points);
+    Add(p.head.color, std::vector<tagBPOINT>(p.points.begin(), p.points.begin() + n));
+  }
+  void Arc(const tagFIGCIRC& c) override { Add(c.head.color, ArcPoints(c.circ, 1.0, 0.0)); }
+  void Ellipse(const tagFIGELLIPSE& e) override {
+    if (m_full) Add(e.head.color, ArcPoints(e.arc, e.ratio, e.tilt));
+  }
+  void Text(const tagFIGTEXT& t, const tagTEXTFORMAT& f) override {
+    if (!m_full || !t.attr.text) return;
+    PartPreviewText x;
+    x.color = t.head.color;
+    x.pos = t.attr.pos;
+    x.angle = t.attr.angle;
+    x.height = f.height;
+    x.hAlign = t.attr.hAlign;
+    x.vAlign = t.attr.vAlign;
+    x.text = t.attr.text->c_str();
+    m_out.texts.push_back(std::move(x));
+  }
+  void Curve(const tagFIGCURVE& c) override {
+    if (!m_full) return;
+    const std::size_t n = FigArrayCount(c.nComputed, c.computed);
+    if (n >= 2) {
+      Add(c.head.color, std::vector<tagBPOINT>(c.computed.begin(), c.computed.begin() + n));
+      return;
+    }
+    const std::size_t k = FigArrayCount(c.nControl, c.control);
+    Add(c.head.color, std::vector<tagBPOINT>(c.control.begin(), c.control.begin() + k));
+  }
+  void Hatch(const tagFIGHATCH& h, const std::vector<tagHATCHEDGE>& edges) override {
+    if (!m_full) return;
+    std::vector<tagBPOINT> pts;
+    for (const tagHATCHEDGE& e : edges)
+      if (e.kind == 0) pts.push_back({e.x, e.y});
+    if (pts.size() >= 2) m_out.paths.push_back({h.head.color, std::move(pts), true});
+  }
+
+ private:
+  void Add(int color, std::vector<tagBPOINT> pts) {
+    if (pts.size() >= 2) m_out.paths.push_back({color, std::move(pts), false});
+  }
+  static std::vector<tagBPOINT> ArcPoints(const tagBCIRC& c, double ratio, double tilt) {
+    std::vector<tagBPOINT> pts;
+    const double sweep = c.sweep <= 0 || c.sweep > 360 ? 360 : c.sweep;
+    const int n = std::max(8, static_cast<int>(sweep / 5));
+    const double ct = std::cos(tilt * kDegToRad), st = std::sin(tilt * kDegToRad);
+    for (int i = 0; i <= n; ++i) {
+      const double a = (c.start + sweep * i / n) * kDegToRad;
+      const double x = c.r * std::cos(a), y = c.r * ratio * std::sin(a);
+      pts.push_back({c.cx + x * ct - y * st, c.cy + x * st + y * ct});
+    }
+    return pts;
+  }
+  PartPreview& m_out;
+  bool m_full;
+};
+
+}  // namespace
+
+JwsPenMap g_JwsPenMap;
+
+PartPreview LoadPartPreview(const std::string& path, int kind, bool figures, bool full) {
+  PartPreview out;
+  if (kind != 0 || path.empty()) return out;
+  CDrawDoc scratch;
+  FigureReadOptions o;
+  o.mode = FIGTEXT_READ_HEADER;
+  o.openPart = true;
+  const FigureReadResult head = ReadFigureText(path, scratch, o);
+  if (!head.opened) return out;
+  out.opened = true;
+  out.commentLine = PartCommentLine(head.hasScale ? head.scale : 1.0, head.comment);
+  if (!figures) return out;
+  PreviewCollector sink(out, full);
+  o.mode = FIGTEXT_READ_PREVIEW;
+  o.openPart = false;
+  o.sink = &sink;
+  ReadFigureText(path, scratch, o);
+  return out;
 }
 
 std::string PartAngleText(double angle) { return NumToStringG(angle); }

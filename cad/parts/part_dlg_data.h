@@ -3,8 +3,11 @@
 // options dialog "部品" (CPartDlg), the open-part browser "部品を開く"
 // (CPartCallDlg) and the part save dialog (CPartSaveDlg).  The shell shows
 // them; tests answer them directly.
+#include <array>
 #include <string>
 #include <vector>
+
+#include "common/geometry/geo.h"
 
 namespace tv {
 
@@ -50,9 +53,50 @@ std::string PartFirstExistingFolder(const std::vector<std::string>& history);
 // A folder to the front of a most-recent-first folder list of at most 10.
 void PartFolderToFront(std::vector<std::string>& history, const std::string& folder);
 
+// ---- the browser's preview --------------------------------------------------------------
+// A figure of the preview as a path in file coordinates, in a colour index
+// of the pen table.
+struct PartPreviewPath {
+  int color = 0;
+  std::vector<tagBPOINT> points;
+  bool closed = false;
+};
+struct PartPreviewText {
+  int color = 0;
+  tagBPOINT pos{};  // the point the alignment names
+  double angle = 0;  // degrees
+  double height = 0;  // of the text format
+  int hAlign = 0;  // 0 left, 6 centre, 2 right
+  int vAlign = 0;  // 0 top, 24 middle, 8 bottom
+  std::string text;  // CP932, lines separated by CR LF
+};
+struct PartPreview {
+  bool opened = false;  // the file's header could be read
+  std::string commentLine;  // PartCommentLine of the file's scale and comment
+  bool hasWindow = false;
+  tagBLINE window{};  // the part's extents widened to hold its base point
+  std::vector<PartPreviewPath> paths;
+  std::vector<PartPreviewText> texts;
+};
+// The preview of a part file of a kind: a ".pt" file's header (scale and
+// comment) and, with figures, its records (full: texts and the other
+// annotation kinds too, else lines, polylines and arcs only).  The Jw_cad
+// kinds have no reader here: an empty preview.
+PartPreview LoadPartPreview(const std::string& path, int kind, bool figures, bool full);
+
 // ---- "部品を保存" -------------------------------------------------------------------------
 // The save dialog's name: its extension must be "pt" in any case.
 bool PartSaveNameAccepted(const std::string& path);
+
+// ---- "JWS属性" ---------------------------------------------------------------------------
+// How the pens 1-8 of a Jw_cad ".jws" part are read: for each, a colour
+// index of the program's colour table and a width index (1-based).  The
+// application keeps it for the run.
+struct JwsPenMap {
+  std::array<int, 8> color{1, 2, 3, 4, 5, 6, 7, 8};
+  std::array<int, 8> width{1, 1, 1, 1, 1, 1, 1, 1};
+};
+extern JwsPenMap g_JwsPenMap;
 
 // ---- "部品" (placement options) ---------------------------------------------------------
 // The values the dialog edits (the placement settings), in and out.

@@ -24,6 +24,7 @@
 #include "cad/parts/part_dlg_data.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
+#include "platform/cp932.h"
 #include "platform/file_error.h"
 
 namespace tv {
@@ -388,7 +389,7 @@ bool PartSaveCommands::SaveAtBase(const tagBPOINT& base) {
   std::string message;
   if (!ProbeWritable(path, &message)) {
     if (m_hooks.reportFileError) m_hooks.reportFileError(message);
-    else host.MessageBox(message, kMbOkWarning);
+    else host.MessageBox(cw::Utf8ToCp932(message), kMbOkWarning);
     return false;
   }
 
@@ -405,7 +406,7 @@ bool PartSaveCommands::SaveAtBase(const tagBPOINT& base) {
   FigureWriteResult written = WriteFigureText(d, sel, o, &text);
   if (!written.ok) {
     if (m_hooks.reportFileError) m_hooks.reportFileError(written.error);
-    else host.MessageBox(written.error, kMbOkWarning);
+    else host.MessageBox(cw::Utf8ToCp932(written.error), kMbOkWarning);
     return false;
   }
 
@@ -424,7 +425,7 @@ bool PartSaveCommands::SaveAtBase(const tagBPOINT& base) {
     d.UndoStep(false);
     d.TrimUndoLog();
     if (m_hooks.reportFileError) m_hooks.reportFileError(written.error);
-    else host.MessageBox(written.error, kMbOkWarning);
+    else host.MessageBox(cw::Utf8ToCp932(written.error), kMbOkWarning);
     return false;
   }
   if (m_hooks.partSaved) m_hooks.partSaved(path, title, data.comment);

@@ -45,8 +45,8 @@ struct PartSaveHooks {
   // remembered part, g_PartPath / g_PartName / g_PartComment, kind 0).
   std::function<void(const std::string& path, const std::string& title, const std::string& comment)>
       partSaved;
-  // A file that could not be made: the file error's message.  Unset: the
-  // host's message box.
+  // A file that could not be made: the file error's message (UTF-8).
+  // Unset: the host's message box.
   std::function<void(const std::string& message)> reportFileError;
   // The full path of the copy file (g_CopyFilePath); empty: no copy file.
   std::function<std::string()> copyFilePath;
