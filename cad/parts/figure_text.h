@@ -168,6 +168,9 @@ struct FigureReadOptions {
   // Paste runs with its setting to keep partial drawings: a mismatch is
   // reported (note 481) and otherwise the file's indices are kept.
   bool reportSubfigMismatch = false;
+  // The file's partial-drawing indices are kept when they fit the
+  // document (Paste figures: its setting to keep partial drawings).
+  bool keepFileSubfigs = true;
   // Texts that read upside down after placement are turned (text setting).
   bool keepTextsUpright = false;
   // Status note of a partial-drawing mismatch; default: the document's
