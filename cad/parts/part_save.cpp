@@ -2,7 +2,6 @@
 
 #include "cad/parts/part_save.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include "cad/parts/part_dlg_data.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
+#include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/file_error.h"
 
@@ -239,19 +239,19 @@ int AppendRelinked(CDrawDoc& d, int kind, int index, int link) {
   }
 }
 
-// Creates the file (others may not read it while it is open) to see that
-// it can be written; the handle is closed at once.  The message of the
-// file error on failure.
-bool ProbeWritable(const std::string& path, std::string* message) {
-  std::error_code ec;
-  const bool existed = fs::exists(path, ec);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *message = cw::CFileException::FromErrno(errno, path).GetErrorMessage();
-    return false;
+// Writes all of text to a descriptor; false (errno set) on failure.
+bool WriteAllTo(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
   }
-  ::close(fd);
-  if (!existed) fs::remove(path, ec);
   return true;
 }
 
@@ -385,17 +385,21 @@ bool PartSaveCommands::SaveAtBase(const tagBPOINT& base) {
   const std::string title = PartFileTitle(path);
   if (m_hooks.rememberFolder) m_hooks.rememberFolder(folder, path);
 
-  // The file must be writable before anything changes.
-  std::string message;
-  if (!ProbeWritable(path, &message)) {
+  auto report = [&](const std::string& message) {
     if (m_hooks.reportFileError) m_hooks.reportFileError(message);
     else host.MessageBox(cw::Utf8ToCp932(message), kMbOkWarning);
+  };
+  // The file is made (beside its target) before anything changes.
+  cw::AtomicFile out;
+  cw::CFileException error;
+  if (!out.Create(path, &error)) {
+    report(error.GetErrorMessage());
     return false;
   }
 
   const tagFIGGROUP* group = d.m_Groups.Find(m_groupLink - 1);
   const std::string linkText = group && group->linkText ? group->linkText->c_str() : "";
-  FigureSelection sel = FigureSelectionFromPicks(m_sel.lists);
+  const FigureSelection sel = FigureSelectionFromPicks(m_sel.lists);
   FigureWriteOptions o;
   o.sectionFlag = FIGTEXT_SECTION_PART;
   o.base = base;
@@ -403,13 +407,14 @@ bool PartSaveCommands::SaveAtBase(const tagBPOINT& base) {
   o.partLink = linkText;
   o.partComment = data.comment;
   std::string text;
-  FigureWriteResult written = WriteFigureText(d, sel, o, &text);
-  if (!written.ok) {
-    if (m_hooks.reportFileError) m_hooks.reportFileError(written.error);
-    else host.MessageBox(cw::Utf8ToCp932(written.error), kMbOkWarning);
+  const FigureWriteResult written = WriteFigureText(d, sel, o, &text);
+  if (!written.ok || !WriteAllTo(out.Handle(), text)) {
+    report(written.ok ? cw::CFileException::FromErrno(errno, path).GetErrorMessage()
+                      : written.error);
     return false;
   }
 
+  // The part and the group's entities relinked to it form one undo step.
   {
     UndoStepGuard step(d);
     const int part = d.NewNamedPart(title.c_str(), path.c_str(), linkText.c_str());
@@ -418,14 +423,11 @@ bool PartSaveCommands::SaveAtBase(const tagBPOINT& base) {
     if (!RelinkPicked(-part)) return false;
   }
   m_sel.UpdateGroupMembers(true);
-
-  written = WriteFigureTextFile(d, sel, o, path);
-  if (!written.ok) {
+  if (!out.Commit(&error)) {
     // The part without its file is taken back.
     d.UndoStep(false);
     d.TrimUndoLog();
-    if (m_hooks.reportFileError) m_hooks.reportFileError(written.error);
-    else host.MessageBox(cw::Utf8ToCp932(written.error), kMbOkWarning);
+    report(error.GetErrorMessage());
     return false;
   }
   if (m_hooks.partSaved) m_hooks.partSaved(path, title, data.comment);
