@@ -121,8 +121,7 @@ FigureSelection FigureSelectionFromPicks(PickLists& picks) {
     for (const auto& item : list) {
       if (item.kind <= 0 || !(item.kind & kind) || item.index < 0) continue;
       // An entity picked twice is written once, at its first position.
-      if (std::find(out->begin(), out->end(), item.index) == out->end())
-        out->push_back(item.index);
+      if (std::find(out->begin(), out->end(), item.index) == out->end()) out->push_back(item.index);
     }
   };
   take(picks.lines, FIG_LINE, &sel.lines);
@@ -244,10 +243,18 @@ void Writer::ExtendArc(const tagBCIRC& c) {
     const double a = k * 90.0;
     if (a < lo) continue;
     switch (((k % 4) + 4) % 4) {
-      case 0: Extend({c.cx + c.r, c.cy}); break;
-      case 1: Extend({c.cx, c.cy + c.r}); break;
-      case 2: Extend({c.cx - c.r, c.cy}); break;
-      default: Extend({c.cx, c.cy - c.r}); break;
+      case 0:
+        Extend({c.cx + c.r, c.cy});
+        break;
+      case 1:
+        Extend({c.cx, c.cy + c.r});
+        break;
+      case 2:
+        Extend({c.cx - c.r, c.cy});
+        break;
+      default:
+        Extend({c.cx, c.cy - c.r});
+        break;
     }
   }
 }
@@ -330,7 +337,8 @@ void Writer::CollectFormats() {
 void Writer::Sections(std::string& s) {
   if (m_opt.sectionFlag == FIGTEXT_SECTION_PART) {
     s += "link:\n";
-    s += m_opt.partLink.empty() ? std::string("\n") : "\t" + figtext::OneLine(m_opt.partLink) + "\n";
+    s +=
+        m_opt.partLink.empty() ? std::string("\n") : "\t" + figtext::OneLine(m_opt.partLink) + "\n";
     s += "comment:\n";
     if (!m_opt.partComment.empty()) s += "\t" + figtext::OneLine(m_opt.partComment) + "\n";
     return;
@@ -393,9 +401,8 @@ void Writer::Formats(std::string& s) {
       f.spacing = round1(f.spacing * m_factors[0]);
       f.width = round1(f.width * m_factors[0]);
     }
-    s += "format\t" + std::to_string(n) + " " + FormatSize(f.height) + " " +
-         FormatSize(f.spacing) + " " + (f.direction ? 'D' : 'R') + " " + FormatSize(f.width) +
-         "\n";
+    s += "format\t" + std::to_string(n) + " " + FormatSize(f.height) + " " + FormatSize(f.spacing) +
+         " " + (f.direction ? 'D' : 'R') + " " + FormatSize(f.width) + "\n";
   }
 }
 
@@ -438,16 +445,14 @@ void Writer::DimParts(std::string& s, const tagFIGDIMCORE& d, int kind, const ta
       if (d.endGiven[e])
         s += "\t" + std::to_string(d.extShown[e]) + " " + Pt(d.endPoint[e]) + " " +
              Pt(d.extLine[e].p1) + " " + Pt(d.extLine[e].p2) + "\n";
-      else
-        s += "\t0\n";
+      else s += "\t0\n";
     }
   }
   for (int e = (kind == DIM_RADIUS ? 1 : 0); e < 2; ++e) {
     if (d.arrowSet[e])
       s += "\t" + std::to_string(d.arrowDir[e]) + " " + std::to_string(d.arrowKind[e]) + " " +
            Pt(d.arrowPos[e]) + " " + PartFormatAngle(Factor(1, d.arrowSize[e])) + "\n";
-    else
-      s += "\t0\n";
+    else s += "\t0\n";
   }
   if (kind == DIM_ARROW_LINE) return;
   if (d.textKind == DIM_TEXT_NONE) {
@@ -485,8 +490,7 @@ void Writer::DimParts(std::string& s, const tagFIGDIMCORE& d, int kind, const ta
 void Writer::LeaderParts(std::string& s, const tagFIGLEADER& l) {
   if (l.arrowKind != 0)
     s += "\t" + std::to_string(l.arrowKind) + " " + PartFormatAngle(Factor(1, l.arrowSize)) + "\n";
-  else
-    s += "\t0\n";
+  else s += "\t0\n";
   if (l.hasText) {
     const tagBPOINT q = P(l.text.pos);
     ExtendText(l.text, q, Dir(l.text.angle));
@@ -539,9 +543,9 @@ void Writer::Records(std::string& s) {
     Written(FIG_ELLIPSE, i);
   });
   Each(m_sel.points, m_doc.m_Marks, [&](tagFIGMARK& r, int i) {
-    s += "M\t" + Pt(r.pos) + " " + I(r.kind) + " " + A(Factor(3, r.size)) + " " + A(r.angle) +
-         " " + I(r.head.color) + " " + I(r.head.layer) + " " + I(Link(r.head.link)) +
-         Subfig(r.head) + "\n";
+    s += "M\t" + Pt(r.pos) + " " + I(r.kind) + " " + A(Factor(3, r.size)) + " " + A(r.angle) + " " +
+         I(r.head.color) + " " + I(r.head.layer) + " " + I(Link(r.head.link)) + Subfig(r.head) +
+         "\n";
     Written(FIG_POINT, i);
   });
   Each(m_sel.texts, m_doc.m_Texts, [&](tagFIGTEXT& r, int i) {
@@ -562,8 +566,8 @@ void Writer::Records(std::string& s) {
     const double dx = r.dimLine.p2.x - r.dimLine.p1.x, dy = r.dimLine.p2.y - r.dimLine.p1.y;
     const double len2 = dx * dx + dy * dy;
     if (len2 > 0) {
-      const double t = ((r.text.pos.x - r.dimLine.p1.x) * dx + (r.text.pos.y - r.dimLine.p1.y) * dy) /
-                       len2;
+      const double t =
+          ((r.text.pos.x - r.dimLine.p1.x) * dx + (r.text.pos.y - r.dimLine.p1.y) * dy) / len2;
       foot = {r.dimLine.p1.x + t * dx, r.dimLine.p1.y + t * dy};
     }
     DimParts(s, r, r.dimKind, &foot, nullptr);
@@ -603,9 +607,8 @@ void Writer::Records(std::string& s) {
   Each(m_sel.hatches, m_doc.m_Hatches, [&](tagFIGHATCH& r, int i) {
     std::vector<const tagHATCHEDGE*> edges;
     if (r.edgeCount > 0 && r.firstEdge >= 0) {
-      const long long end =
-          std::min<long long>(static_cast<long long>(r.firstEdge) + r.edgeCount,
-                              m_doc.m_HatchEdges.Size());
+      const long long end = std::min<long long>(static_cast<long long>(r.firstEdge) + r.edgeCount,
+                                                m_doc.m_HatchEdges.Size());
       for (long long k = r.firstEdge; k < end; ++k)
         edges.push_back(&m_doc.m_HatchEdges[static_cast<int>(k)]);
     }

@@ -26,25 +26,62 @@ namespace tv {
 namespace {
 
 // The keywords a reader knows; the index is the dispatch value.
-constexpr std::string_view kKeywords[] = {
-    "/",        "N",          "@",           "E",          "M",        "T",
-    "format",   "#",          ".",           "S",          "<L",       "<A",
-    "<T",       "<B",         "groups:",     "group_name:", "group_link:", "parts:",
-    "part_name:", "part_link:", "subfigs:",  "subfig_info:", "part:",  "ext_color",
-    "scale",    "version:",   "link:",       "comment:",   "data:",    "*",
-    "K",        "F"};
+constexpr std::string_view kKeywords[] = {"/",           "N",
+                                          "@",           "E",
+                                          "M",           "T",
+                                          "format",      "#",
+                                          ".",           "S",
+                                          "<L",          "<A",
+                                          "<T",          "<B",
+                                          "groups:",     "group_name:",
+                                          "group_link:", "parts:",
+                                          "part_name:",  "part_link:",
+                                          "subfigs:",    "subfig_info:",
+                                          "part:",       "ext_color",
+                                          "scale",       "version:",
+                                          "link:",       "comment:",
+                                          "data:",       "*",
+                                          "K",           "F"};
 static_assert(std::size(kKeywords) == 32);
 
 enum Key {
-  K_LINE = 0, K_POLY, K_ARC, K_ELLIPSE, K_MARK, K_TEXT, K_FORMAT, K_HATCH, K_SOLID, K_CURVE,
-  K_DIM, K_ANGDIM, K_LEADER, K_BALLOON, K_GROUPS, K_GROUP_NAME, K_GROUP_LINK, K_PARTS,
-  K_PART_NAME, K_PART_LINK, K_SUBFIGS, K_SUBFIG_INFO, K_PART_OLD, K_EXT_COLOR, K_SCALE,
-  K_VERSION, K_LINK, K_COMMENT, K_DATA, K_POINT_OLD, K_TEXT_K, K_TEXT_F
+  K_LINE = 0,
+  K_POLY,
+  K_ARC,
+  K_ELLIPSE,
+  K_MARK,
+  K_TEXT,
+  K_FORMAT,
+  K_HATCH,
+  K_SOLID,
+  K_CURVE,
+  K_DIM,
+  K_ANGDIM,
+  K_LEADER,
+  K_BALLOON,
+  K_GROUPS,
+  K_GROUP_NAME,
+  K_GROUP_LINK,
+  K_PARTS,
+  K_PART_NAME,
+  K_PART_LINK,
+  K_SUBFIGS,
+  K_SUBFIG_INFO,
+  K_PART_OLD,
+  K_EXT_COLOR,
+  K_SCALE,
+  K_VERSION,
+  K_LINK,
+  K_COMMENT,
+  K_DATA,
+  K_POINT_OLD,
+  K_TEXT_K,
+  K_TEXT_F
 };
 
 // Old hatch kinds: new kind and angle.
-constexpr int kOldHatch[13][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 90}, {3, 0}, {3, 45}, {4, 0},
-                                  {5, 0}, {6, 0}, {6, 90}, {7, 0}, {7, 90}, {8, 0}};
+constexpr int kOldHatch[13][2] = {{0, 0}, {1, 0}, {2, 0},  {2, 90}, {3, 0},  {3, 45}, {4, 0},
+                                  {5, 0}, {6, 0}, {6, 90}, {7, 0},  {7, 90}, {8, 0}};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -232,11 +269,13 @@ class Reader {
   bool Preview() const { return m_mode == FIGTEXT_READ_PREVIEW; }
   int WriteLayer() const {
     const int l = m_opt.writeLayer >= 0 && m_opt.writeLayer < DOC_LAYERS ? m_opt.writeLayer
-                                                                          : m_doc.m_nCurLayer;
+                                                                         : m_doc.m_nCurLayer;
     return std::clamp(l, 0, DOC_LAYERS - 1);
   }
   int Colour(int c) const { return c >= 0 && c < DOC_COLORS ? m_colorMap[c] : 0; }
-  int FormatIndex(int n) const { return n >= 0 && n < 64 && m_formatMap[n] >= 0 ? m_formatMap[n] : 0; }
+  int FormatIndex(int n) const {
+    return n >= 0 && n < 64 && m_formatMap[n] >= 0 ? m_formatMap[n] : 0;
+  }
   const tagTEXTFORMAT& FileFormat(int n) const {
     return n >= 0 && n < 64 && m_fileFormatSet[n] ? m_fileFormats[n] : m_defaultFormat;
   }
@@ -533,7 +572,8 @@ void Reader::Format(std::string_view rest) {
     const tagTEXTFORMAT& s = store[i];
     if (s.state < 0) continue;
     double d = std::fabs(s.height - tf.height) + std::fabs(s.width - tf.width) +
-               std::fabs(s.spacing - tf.spacing) + ((s.direction != 0) != (tf.direction != 0) ? 1e9 : 0);
+               std::fabs(s.spacing - tf.spacing) +
+               ((s.direction != 0) != (tf.direction != 0) ? 1e9 : 0);
     if (d < bestD) {
       bestD = d;
       best = i;
@@ -575,9 +615,15 @@ void Reader::Head(tagFIGHEADS& h, int colour, int layer, int link, int subfig) {
     out = h.color < 16 ? (write / 16) * 16 + h.color : write;
   } else {
     switch (m_opt.layerMode) {
-      case 0: out = write; break;
-      case 1: out = (write / 16) * 16 + layer % 16; break;
-      case 2: out = layer; break;
+      case 0:
+        out = write;
+        break;
+      case 1:
+        out = (write / 16) * 16 + layer % 16;
+        break;
+      case 2:
+        out = layer;
+        break;
       default:
         out = layer;
         check = false;
@@ -591,7 +637,8 @@ void Reader::Head(tagFIGHEADS& h, int colour, int layer, int link, int subfig) {
     if (link > 0) {
       h.link = (m_groupBase < 0 || link > m_groupsCreated) ? 0 : m_groupBase + link;
     } else if (link < 0) {
-      h.link = (m_partBase < 0 || link == INT32_MIN || -link > m_partsCreated) ? 0 : link - m_partBase;
+      h.link =
+          (m_partBase < 0 || link == INT32_MIN || -link > m_partsCreated) ? 0 : link - m_partBase;
     } else {
       h.link = 0;
     }
@@ -599,7 +646,7 @@ void Reader::Head(tagFIGHEADS& h, int colour, int layer, int link, int subfig) {
     h.link = m_opt.newLink;
   }
   h.subfig = (m_keepSubfigs && subfig >= 0 && subfig < m_doc.m_Subfigs.Size()) ? subfig
-                                                                                 : m_doc.m_nCurSubfig;
+                                                                               : m_doc.m_nCurSubfig;
 }
 
 void Reader::LinkMember(int link, int kind, int index) {
@@ -616,19 +663,44 @@ void Reader::Logged(int kind, int index) {
   if (tagFIGHEADS* h = m_doc.GetFigAt(index, kind)) LinkMember(h->link, kind, index);
   if (m_newStep < 2) {
     switch (kind) {
-      case FIG_LINE: m_doc.RecordLineChange(UNDO_ADDED, index); break;
-      case FIG_POLYLINE: m_doc.RecordPolylineChange(UNDO_ADDED, index); break;
-      case FIG_CIRCLE: m_doc.RecordCircleChange(UNDO_ADDED, index); break;
-      case FIG_ELLIPSE: m_doc.RecordEllipseChange(UNDO_ADDED, index); break;
-      case FIG_POINT: m_doc.RecordPointChange(UNDO_ADDED, index); break;
-      case FIG_TEXT: m_doc.RecordTextChange(UNDO_ADDED, index); break;
-      case FIG_DIM: m_doc.RecordDimChange(UNDO_ADDED, index); break;
-      case FIG_ANGDIM: m_doc.RecordAngDimChange(UNDO_ADDED, index); break;
-      case FIG_LEADER: m_doc.RecordLeaderChange(UNDO_ADDED, index); break;
-      case FIG_BALLOON: m_doc.RecordBalloonChange(UNDO_ADDED, index); break;
-      case FIG_HATCH: m_doc.RecordHatchChange(UNDO_ADDED, index); break;
-      case FIG_CURVE: m_doc.RecordCurveChange(UNDO_ADDED, index); break;
-      default: break;
+      case FIG_LINE:
+        m_doc.RecordLineChange(UNDO_ADDED, index);
+        break;
+      case FIG_POLYLINE:
+        m_doc.RecordPolylineChange(UNDO_ADDED, index);
+        break;
+      case FIG_CIRCLE:
+        m_doc.RecordCircleChange(UNDO_ADDED, index);
+        break;
+      case FIG_ELLIPSE:
+        m_doc.RecordEllipseChange(UNDO_ADDED, index);
+        break;
+      case FIG_POINT:
+        m_doc.RecordPointChange(UNDO_ADDED, index);
+        break;
+      case FIG_TEXT:
+        m_doc.RecordTextChange(UNDO_ADDED, index);
+        break;
+      case FIG_DIM:
+        m_doc.RecordDimChange(UNDO_ADDED, index);
+        break;
+      case FIG_ANGDIM:
+        m_doc.RecordAngDimChange(UNDO_ADDED, index);
+        break;
+      case FIG_LEADER:
+        m_doc.RecordLeaderChange(UNDO_ADDED, index);
+        break;
+      case FIG_BALLOON:
+        m_doc.RecordBalloonChange(UNDO_ADDED, index);
+        break;
+      case FIG_HATCH:
+        m_doc.RecordHatchChange(UNDO_ADDED, index);
+        break;
+      case FIG_CURVE:
+        m_doc.RecordCurveChange(UNDO_ADDED, index);
+        break;
+      default:
+        break;
     }
     m_newStep = 0;
   } else {
@@ -1320,9 +1392,9 @@ void Reader::RecCurve(std::string_view rest) {
     for (auto& p : r.control) p = Map(p);
   if (CurveBuildPoints(&r) < 2 || FigArrayCount(r.nComputed, r.computed) < 2) return;
   if (Drag()) {
-    std::vector<tagBPOINT> pts(r.computed.begin(),
-                               r.computed.begin() + static_cast<std::ptrdiff_t>(FigArrayCount(
-                                                        r.nComputed, r.computed)));
+    std::vector<tagBPOINT> pts(
+        r.computed.begin(),
+        r.computed.begin() + static_cast<std::ptrdiff_t>(FigArrayCount(r.nComputed, r.computed)));
     return TempPolyline(pts);
   }
   if (Preview()) {
@@ -1374,7 +1446,9 @@ void Reader::Run() {
       const std::string_view rest = line.substr(after);
       const bool header = m_mode == FIGTEXT_READ_HEADER;
       switch (key) {
-        case K_SCALE: Scale(rest); continue;
+        case K_SCALE:
+          Scale(rest);
+          continue;
         case K_VERSION: {
           std::string_view v = Line();
           if (!v.empty()) v.remove_prefix(1);
@@ -1412,33 +1486,68 @@ void Reader::Run() {
             return;
           }
           continue;
-        default: break;
+        default:
+          break;
       }
       if (header) continue;
       ++m_res.recordsSeen;
       switch (key) {
-        case K_LINE: RecLine(rest); break;
-        case K_POLY: RecPoly(rest); break;
-        case K_ARC: RecArc(rest); break;
-        case K_ELLIPSE: RecEllipse(rest); break;
-        case K_MARK: RecMark(rest, false); break;
-        case K_POINT_OLD: RecMark(rest, true); break;
+        case K_LINE:
+          RecLine(rest);
+          break;
+        case K_POLY:
+          RecPoly(rest);
+          break;
+        case K_ARC:
+          RecArc(rest);
+          break;
+        case K_ELLIPSE:
+          RecEllipse(rest);
+          break;
+        case K_MARK:
+          RecMark(rest, false);
+          break;
+        case K_POINT_OLD:
+          RecMark(rest, true);
+          break;
         case K_TEXT:
         case K_TEXT_K:
-        case K_TEXT_F: RecText(rest, static_cast<int>(key)); break;
+        case K_TEXT_F:
+          RecText(rest, static_cast<int>(key));
+          break;
         case K_FORMAT:
           if (m_mode >= -9) Format(rest);
           break;
-        case K_HATCH: RecHatch(rest, false); break;
-        case K_SOLID: RecHatch(rest, true); break;
-        case K_CURVE: RecCurve(rest); break;
-        case K_DIM: RecDim(rest, false); break;
-        case K_ANGDIM: RecDim(rest, true); break;
-        case K_LEADER: RecLeader(rest, false); break;
-        case K_BALLOON: RecLeader(rest, true); break;
-        case K_GROUPS: Groups(); break;
-        case K_GROUP_NAME: NamesOrLinks(false, false); break;
-        case K_GROUP_LINK: NamesOrLinks(false, true); break;
+        case K_HATCH:
+          RecHatch(rest, false);
+          break;
+        case K_SOLID:
+          RecHatch(rest, true);
+          break;
+        case K_CURVE:
+          RecCurve(rest);
+          break;
+        case K_DIM:
+          RecDim(rest, false);
+          break;
+        case K_ANGDIM:
+          RecDim(rest, true);
+          break;
+        case K_LEADER:
+          RecLeader(rest, false);
+          break;
+        case K_BALLOON:
+          RecLeader(rest, true);
+          break;
+        case K_GROUPS:
+          Groups();
+          break;
+        case K_GROUP_NAME:
+          NamesOrLinks(false, false);
+          break;
+        case K_GROUP_LINK:
+          NamesOrLinks(false, true);
+          break;
         case K_PARTS:
           m_partsToRead = std::max(0, CountLine());
           if (Placing()) {
@@ -1447,15 +1556,26 @@ void Reader::Run() {
             m_partsCreated = 0;
           }
           break;
-        case K_PART_NAME: PartNames(); break;
-        case K_PART_LINK: NamesOrLinks(true, true); break;
-        case K_PART_OLD: OldParts(); break;
-        case K_SUBFIGS: Subfigs(); break;
-        case K_SUBFIG_INFO: SubfigInfo(); break;
+        case K_PART_NAME:
+          PartNames();
+          break;
+        case K_PART_LINK:
+          NamesOrLinks(true, true);
+          break;
+        case K_PART_OLD:
+          OldParts();
+          break;
+        case K_SUBFIGS:
+          Subfigs();
+          break;
+        case K_SUBFIG_INFO:
+          SubfigInfo();
+          break;
         case K_EXT_COLOR:
           if (m_mode >= -9) ExtColor(rest);
           break;
-        default: break;
+        default:
+          break;
       }
     }
     m_res.complete = true;

@@ -3,38 +3,303 @@
 
 #include "cad/parts/part_place_commands.h"
 
+#include <cmath>
+
+#include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/draw_context.h"
+#include "cad/engine/line_types.h"
 #include "cad/engine/selection.h"
+#include "cad/engine/temp_figures.h"
+#include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_geom.h"
+#include "cad/model/record_ops.h"
+#include "cad/parts/figure_text.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
+#include "common/geometry/paper.h"
+#include "platform/cp932.h"
 
 namespace tv {
+
+namespace {
+
+// Drag kinds: the figure text's figures, a Jw_cad part's figures (read by
+// their own scale).
+constexpr int kDragFigureText = 38;
+constexpr int kDragJwPart = 39;
+
+constexpr const char* kNoJwReader = "Jw_cad の部品ファイルは読み込めません";
+
+}  // namespace
 
 PartPlaceCommands::PartPlaceCommands(CommandEngine& engine, SnapEngine& snap,
                                      DocSelection& selection)
     : CommandSet(engine, snap, selection) {}
 
-PartPlaceCommands::~PartPlaceCommands() = default;
+PartPlaceCommands::~PartPlaceCommands() {
+  // The drag figures stop calling into this placement.
+  TempFigures& t = m_sel.temps;
+  t.mapPartPoint = nullptr;
+  t.placePartArc = nullptr;
+  t.setPartScale = nullptr;
+}
 
 const std::vector<int>& PartPlaceCommands::CommandIds() {
   static const std::vector<int> ids = {ID_OPEN_PART, ID_PASTE_FIGURE_FILE};
   return ids;
 }
 
-std::size_t PartPlaceCommands::Register(CommandMap&) { return 0; }
-void PartPlaceCommands::OnOpenPart() {}
-void PartPlaceCommands::OnPasteFigures() {}
-void PartPlaceCommands::StepPlaceFigureFile(int) {}
-int PartPlaceCommands::LoadPartForPlacement(bool) { return m_dragKind; }
-bool PartPlaceCommands::ChoosePartFile(bool) { return false; }
-void PartPlaceCommands::OnPartNameButton() {}
-void PartPlaceCommands::OnPartOptions() {}
-void PartPlaceCommands::StepRefPosition() {}
-void PartPlaceCommands::SetRefPosition(int) {}
-void PartPlaceCommands::SettingsChanged() {}
-std::string PartPlaceCommands::PartButtonText() const { return g_PartName; }
-void PartPlaceCommands::ReadFile(const std::string&, int) {}
-void PartPlaceCommands::PrepareDrag() {}
-void PartPlaceCommands::InstallDragPlacement() {}
+std::size_t PartPlaceCommands::Register(CommandMap& docMap) {
+  using H = CommandMap::Handler;
+  const std::size_t n = docMap.RegisterFromTable("CDrawDoc", [this](std::string_view name) -> H {
+    if (name == "OnOpenPart") return [this] { OnOpenPart(); };
+    if (name == "OnPasteFigures") return [this] { OnPasteFigures(); };
+    return nullptr;
+  });
+  m_engine.Steps().Set(StepId::PlaceFigureFile,
+                       [this](CommandEngine&, int e) { StepPlaceFigureFile(e); });
+  InstallDragPlacement();
+  return n;
+}
+
+// ---- the commands ---------------------------------------------------------------------------
+
+bool PartPlaceCommands::ChoosePartFile(bool fullPreview) {
+  g_PartFullPreview = fullPreview ? 1 : 0;
+  return m_hooks.choosePartFile && m_hooks.choosePartFile(fullPreview);
+}
+
+void PartPlaceCommands::OnOpenPart() {
+  if (m_engine.nCommand == ID_OPEN_PART) m_engine.EndCommand(true);
+  TakeOptions();
+  if (!PartFileExists() && !ChoosePartFile(true)) {
+    m_engine.ResetCommand(true);
+    return;
+  }
+  if (!StartCommand(ID_OPEN_PART)) return;
+  m_pasting = false;
+  g_KeepFileLinks = 0;
+  m_dragKind = LoadPartForPlacement(true);
+  m_engine.SetCommandPrompt(kPromptPlacePart, 0, 0, m_dragKind, 0);
+  ShowCommandStrip(ID_OPEN_PART);
+  if (m_hooks.refreshOptions) m_hooks.refreshOptions();
+}
+
+void PartPlaceCommands::OnPasteFigures() {
+  if (!StartCommand(ID_PASTE_FIGURE_FILE)) return;
+  m_pasting = true;
+  ResetPlacementSettings();
+  g_KeepFileLinks = 1;
+  m_dragKind = LoadPartForPlacement(true);
+  m_engine.SetCommandPrompt(kPromptPasteFigures, 0, 0, m_dragKind, 0);
+  ShowCommandStrip(ID_PASTE_FIGURE_FILE);
+  if (m_hooks.refreshOptions) m_hooks.refreshOptions();
+}
+
+int PartPlaceCommands::LoadPartForPlacement(bool fullOutline) {
+  m_sel.temps.ClearTempFigures();
+  const int kind = m_pasting ? kPartFileText : g_PartFileKind;
+  const std::string& path = m_pasting ? g_CopyFilePath : g_PartPath;
+  const int mode = fullOutline ? kReadDragFull : kReadDragLight;
+  if (kind == kPartFileText) {
+    ReadFile(path, mode);
+  } else if (m_hooks.readJwPart) {
+    if (!m_hooks.readJwPart(Doc(), kind, path, mode)) m_engine.Host().Beep();
+  } else {
+    m_engine.Host().SetMessagePaneText(cw::Utf8ToCp932(kNoJwReader));
+  }
+  PrepareDrag();
+  return kind == kPartFileText ? kDragFigureText : kDragJwPart;
+}
+
+void PartPlaceCommands::ReadFile(const std::string& path, int mode) {
+  CDrawDoc& d = Doc();
+  if (m_hooks.readFigureText) {
+    m_hooks.readFigureText(d, path, mode, m_placer);
+    return;
+  }
+  // A file without a scale line is not rescaled.
+  m_placer.SetPartScale(nullptr, d.m_dCurScale, 1.0);
+  PartFigurePlacement placement(m_placer, d, d.m_dCurScale, 1.0);
+  FigureReadOptions o;
+  o.mode = mode;
+  // The drag figures stay in file coordinates: the drag maps them for the
+  // cursor on every frame.
+  const bool drag = mode == kReadDragFull || mode == kReadDragLight;
+  o.placement = drag ? nullptr : &placement;
+  o.keepFileSubfigs = !m_pasting || g_PasteKeepSubfigs != 0;
+  o.keepFileLinks = g_KeepFileLinks != 0;
+  o.newLink = m_placer.newLink;
+  o.layerMode = g_PartLayerMode;
+  o.openPart = !m_pasting;
+  o.reportSubfigMismatch = m_pasting && g_PasteKeepSubfigs != 0;
+  const FigureReadResult r = ReadFigureText(std::filesystem::path(path), d, o);
+  if (!r.opened) return;
+  if (drag) g_PartScale = r.hasScale && std::isfinite(r.scale) && r.scale > 0 ? r.scale : 1.0;
+  if (r.hasNamedPoints) g_PartNamedPoints = {r.A, r.B, r.C, r.D};
+  if (!m_pasting) {
+    m_placer.linkText = r.hasLink ? r.linkText : std::string();
+    if (r.hasComment) g_PartComment = r.comment;
+  }
+}
+
+void PartPlaceCommands::PrepareDrag() {
+  const CDrawDoc& d = m_engine.Doc();
+  const tagBPOINT offset{DocLength(g_PartOffsetX), DocLength(g_PartOffsetY)};
+  const double angle = PartPlacer::UserAngleToDrawing(g_PartAngle, m_sel.temps.Context());
+  m_placer.PrepareDrag(d.m_dCurScale, offset, angle);
+  // The stand-in's own state: a ratio of 1 and the effective factors, so
+  // that its lengths match the placement's.
+  PartPlacement& P = m_sel.temps.placement;
+  P.partScale = 1.0;
+  P.xFactor = m_placer.effX;
+  P.yFactor = m_placer.effY;
+  P.angleSetting = 0;
+  P.refCode = -1;
+  P.xOffset = P.yOffset = 0;
+}
+
+void PartPlaceCommands::InstallDragPlacement() {
+  TempFigures& t = m_sel.temps;
+  // The drag display puts the cursor into placement.point before it draws;
+  // each mapped point follows it.
+  t.mapPartPoint = [this](const tagBPOINT& in, tagBPOINT* out) {
+    m_placer.origin = m_placer.OriginForCursor(m_sel.temps.placement.point);
+    *out = m_placer.MapPartPoint(in);
+  };
+  t.placePartArc = [this](const tagBCIRC& arc) {
+    DrawContext* dc = m_sel.temps.Context();
+    m_placer.origin = m_placer.OriginForCursor(m_sel.temps.placement.point);
+    const PlacedArc placed = m_placer.PlaceArcGeometry(arc);
+    if (!dc || placed.dropped) return 1;
+    if (!placed.elliptic) {
+      DcDrawArc(&placed.arc, dc);
+      return 1;
+    }
+    tagFIGCIRC source;
+    FigInitHead(&source.head);
+    source.circ = placed.arc;
+    CDrawDoc& d = Doc();
+    const std::size_t n0 = d.m_TempLines.size();
+    AddEllipseFromArc(-1, d, &source, placed.ratio, placed.tilt);
+    for (std::size_t i = n0; i < d.m_TempLines.size(); ++i) {
+      const tagBLINE& l = d.m_TempLines[i];
+      DcDrawSegment(l.p1.x, l.p1.y, l.p2.x, l.p2.y, dc);
+    }
+    d.m_TempLines.resize(n0);
+    return 1;
+  };
+  // A Jw_cad part's figures are drawn at the part's own scale.
+  t.setPartScale = [this](const char*) { PrepareDrag(); };
+}
+
+void PartPlaceCommands::StepPlaceFigureFile(int event) {
+  const int prompt = m_pasting ? kPromptPasteFigures : kPromptPlacePart;
+  if (event == kEventPoint) {
+    TakeOptions();
+    CDrawDoc& d = Doc();
+    UndoStepGuard step(d);
+    m_placer.newLink = 0;
+    int group = 0, part = 0;
+    if (!m_pasting) {
+      const std::string name = cw::Utf8ToCp932(g_PartName);
+      if (g_PartAsGroup) {
+        group = d.NewNamedGroup(name.c_str(), nullptr);
+        if (group > 0) {
+          d.AddUndoRecord(FIG_GROUP, group, UNDO_ADDED);
+          m_placer.newLink = group;
+        }
+      } else {
+        const std::string path = cw::Utf8ToCp932(g_PartPath);
+        part = d.NewNamedPart(name.c_str(), path.c_str(), nullptr);
+        if (part > 0) {
+          d.AddUndoRecord(FIG_PART, part, UNDO_ADDED);
+          m_placer.newLink = -part;
+        } else {
+          m_engine.Host().StatusWarn(kStatusPartFailed);
+        }
+      }
+    }
+    RemoveLastMark();
+    tagBPOINT p;
+    const int kind = Snapped(&p);
+    Mark(p, kind, -1);
+    PrepareDrag();
+    m_placer.origin = m_placer.OriginForCursor(p);
+    const bool created = group > 0 || part > 0;
+    const int mode = created ? kReadPlaceJoin : kReadPlaceNewStep;
+    const int fileKind = m_pasting ? kPartFileText : g_PartFileKind;
+    if (fileKind == kPartFileText) {
+      ReadFile(m_pasting ? g_CopyFilePath : g_PartPath, mode);
+      // The created part or group takes the file's link text.
+      if (created && !m_placer.linkText.empty()) {
+        tagFIGGROUP* g = group > 0 ? d.GetGroupByNumber(group) : d.GetPartByNumber(part);
+        if (g) g->linkText = m_placer.linkText;
+      }
+    } else if (m_hooks.readJwPart) {
+      m_hooks.readJwPart(d, fileKind, g_PartPath, mode);
+    } else {
+      m_engine.Host().SetMessagePaneText(cw::Utf8ToCp932(kNoJwReader));
+    }
+    m_placer.newLink = 0;
+    StepRef() = 1;
+  } else if (event == kEventBack) {
+    ClearMarks();
+    UndoLast();
+  } else if (event == kEventFinish) {
+    ClearMarks();
+    if (m_hooks.postCommand) {
+      m_hooks.postCommand(rerunCommand);
+    } else if (rerunCommand) {
+      m_engine.Host().SendCommand(rerunCommand);
+    }
+  }
+  m_engine.SetCommandPrompt(prompt, 0, 0, m_dragKind, 0);
+}
+
+// ---- option-bar callbacks ---------------------------------------------------------------------
+
+void PartPlaceCommands::OnPartNameButton() {
+  if (!ChoosePartFile(true)) return;
+  if (m_engine.nCommand == ID_OPEN_PART) {
+    m_dragKind = LoadPartForPlacement(true);
+    m_engine.SetCommandPrompt(kPromptPlacePart, 0, 0, m_dragKind, 0);
+  }
+  if (m_hooks.refreshOptions) m_hooks.refreshOptions();
+}
+
+void PartPlaceCommands::OnPartOptions() {
+  if (!m_hooks.partOptionsDialog || !m_hooks.partOptionsDialog()) return;
+  SettingsChanged();
+}
+
+void PartPlaceCommands::StepRefPosition() {
+  SetRefPosition(g_PartRefPosition >= 8 || g_PartRefPosition < -1 ? -1 : g_PartRefPosition + 1);
+}
+
+void PartPlaceCommands::SetRefPosition(int position) {
+  g_PartRefPosition = position >= 0 && position <= 8 ? position : -1;
+  SettingsChanged();
+}
+
+void PartPlaceCommands::RefreshDrag() { PrepareDrag(); }
+
+void PartPlaceCommands::SettingsChanged() {
+  PrepareDrag();
+  if (m_hooks.refreshOptions) m_hooks.refreshOptions();
+}
+
+std::string PartPlaceCommands::PartButtonText() const {
+  std::string text = g_PartName;
+  if (g_PartFileKind == kPartFileText && !g_PartName.empty()) {
+    char buf[64];
+    if (NumFormatScale(g_PartScale, buf, sizeof buf) > 0) {
+      text += ' ';
+      text += buf;
+    }
+  }
+  return text;
+}
 
 }  // namespace tv

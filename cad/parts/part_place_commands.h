@@ -97,6 +97,8 @@ class PartPlaceCommands : public CommandSet {
   // "□" (the popup) and the bar's other controls: a setting changed.
   void SetRefPosition(int position);
   void SettingsChanged();
+  // The drag figures follow the settings again (no option-bar refresh).
+  void RefreshDrag();
   // The part name button's text: the part name and, for a ".pt" file, a
   // blank and its scale.
   std::string PartButtonText() const;

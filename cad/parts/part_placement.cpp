@@ -157,19 +157,19 @@ void PartPlacer::SetPlacementAngle(double angle) {
     return;
   }
   rotationOn = true;
+  rotDegrees = a;
   rotSin = std::sin(a / kDegPerRad);
   rotCos = std::cos(a / kDegPerRad);
 }
 
 void PartPlacer::ResetPlacementRotation() {
   rotationOn = false;
+  rotDegrees = 0;
   rotSin = 0;
   rotCos = 1;
 }
 
-double PartPlacer::RotationDegrees() const {
-  return rotationOn ? GeoNormalizeAngle(GeoAtan2Deg(rotSin, rotCos)) : 0.0;
-}
+double PartPlacer::RotationDegrees() const { return rotationOn ? rotDegrees : 0.0; }
 
 tagBPOINT PartPlacer::RotateByPlacement(const tagBPOINT& v, const tagBPOINT* at) const {
   tagBPOINT r = v;
@@ -306,6 +306,47 @@ void PartPlacer::PrepareDrag(double docScale, const tagBPOINT& offsetDrawing, do
 tagBPOINT PartPlacer::OriginForCursor(const tagBPOINT& p) const {
   const tagBPOINT centre{(dragMin.x + dragMax.x) / 2, (dragMin.y + dragMax.y) / 2};
   return RotateByPlacement({handle.x - centre.x, handle.y - centre.y}, &p);
+}
+
+// ---- the reader's placement ----------------------------------------------------------------------
+
+void PartFigurePlacement::UpdateFlags() {
+  m_p.UpdatePlacementFlags();
+  m_p.SetPlacementRatio(g_PartXFactor, g_PartYFactor);
+}
+
+void PartFigurePlacement::SetPartScale(std::string_view scaleText) {
+  const std::string text(scaleText);
+  m_p.SetPartScale(text.c_str(), m_docScale, m_defaultScale);
+}
+
+tagBPOINT PartFigurePlacement::MapVector(const tagBPOINT& v) const {
+  return m_p.RotateByPlacement({v.x * m_p.effX, v.y * m_p.effY}, nullptr);
+}
+
+bool PartFigurePlacement::PlaceArc(const tagBCIRC& in, tagBCIRC* out, double* ratio,
+                                   double* tilt) const {
+  const PlacedArc placed = m_p.PlaceArcGeometry(in);
+  *out = placed.arc;
+  if (ratio) *ratio = placed.ratio;
+  if (tilt) *tilt = placed.tilt;
+  return placed.elliptic;
+}
+
+bool PartFigurePlacement::PlaceEllipse(tagFIGELLIPSE* ellipse) const {
+  const tagBPOINT c = m_p.MapPartPoint({ellipse->arc.cx, ellipse->arc.cy});
+  tagFIGELLIPSE e = *ellipse;
+  e.arc.cx = c.x;
+  e.arc.cy = c.y;
+  const int made = TransformEllipse(&e, nullptr, m_p.effX, m_p.effY, m_p.rotSin, m_p.rotCos, m_doc);
+  if (made == ELLIPSE_XFORM_CIRCLE) {
+    e.ratio = 1.0;
+    e.tilt = 0.0;
+  } else if (made != ELLIPSE_XFORM_ELLIPSE) {
+    return false;
+  }
+  *ellipse = std::move(e);
+  return true;
 }
 
 }  // namespace tv

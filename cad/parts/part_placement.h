@@ -17,6 +17,7 @@
 #include <string>
 
 #include "cad/model/fig_records.h"
+#include "cad/parts/figure_text.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -108,6 +109,7 @@ class PartPlacer {
   double effX = 1, effY = 1;  // X factor / ratio, Y factor / ratio
   bool rotationOn = false;
   double rotSin = 0, rotCos = 1;
+  double rotDegrees = 0;  // the rotation's angle, [0, 360)
   bool equal = true;  // ||X| - |Y|| < 0.01
   bool mirrored = false;  // X × Y < 0
   bool negative = false;  // X < 0 or Y < 0
@@ -169,6 +171,40 @@ class PartPlacer {
   void PrepareDrag(double docScale, const tagBPOINT& offsetDrawing, double angleDrawing);
   // The origin that puts the handle under the cursor point p.
   tagBPOINT OriginForCursor(const tagBPOINT& p) const;
+};
+
+// The figure text reader's placement through a PartPlacer: the reader maps
+// every point, length, angle, arc and ellipse of the file by it.
+class PartFigurePlacement : public FigurePlacement {
+ public:
+  // docScale: the drawing's scale; defaultPartScale: the scale of a file
+  // without a "scale" line.
+  PartFigurePlacement(PartPlacer& placer, CDrawDoc& doc, double docScale,
+                      double defaultPartScale = 1.0)
+      : m_p(placer), m_doc(doc), m_docScale(docScale), m_defaultScale(defaultPartScale) {}
+
+  void UpdateFlags() override;
+  void SetPartScale(std::string_view scaleText) override;
+  tagBPOINT MapPoint(const tagBPOINT& p) const override { return m_p.MapPartPoint(p); }
+  // The linear part of the placement (factors and rotation, no origin).
+  tagBPOINT MapVector(const tagBPOINT& v) const override;
+  double ScaleLength(double length) const override { return m_p.PartScaleLength(length); }
+  double ScaleRatio() const override { return m_p.ratio; }
+  double Rotation() const override { return m_p.RotationDegrees(); }
+  double XFactor() const override { return m_p.effX; }
+  double YFactor() const override { return m_p.effY; }
+  bool NonUniform() const override { return m_p.nonUniform; }
+  bool ScaleTexts() const override { return g_PartScaleTexts != 0; }
+  bool PlaceArc(const tagBCIRC& in, tagBCIRC* out, double* ratio, double* tilt) const override;
+  // A result that is round becomes an ellipse record of ratio 1 and tilt
+  // 0, whose start is then the absolute direction.
+  bool PlaceEllipse(tagFIGELLIPSE* ellipse) const override;
+
+ private:
+  PartPlacer& m_p;
+  CDrawDoc& m_doc;
+  double m_docScale;
+  double m_defaultScale;
 };
 
 }  // namespace tv

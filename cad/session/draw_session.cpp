@@ -11,6 +11,7 @@
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
+#include "cad/parts/part_place_commands.h"
 #include "cad/commands/dim_commands.h"
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
@@ -99,6 +100,7 @@ DrawSession::DrawSession(const Setup& setup)
   explodeCommands = std::make_unique<ExplodeCommands>(engine, snap, selection);
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
+  partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
   dimCommands->Hooks().readSettings = [](DimBuildSettings& s) { s = DimBuildSettingsFromConfig(); };
   textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
@@ -273,6 +275,7 @@ DrawSession::DrawSession(const Setup& setup)
     explodeCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
+    partPlaceCommands->Register(docCommands);
     dimCommands->Register(docCommands);
     textEditCommands->Register(docCommands);
     extendCommands->Register(docCommands);

@@ -65,6 +65,7 @@ class CornerCommands;
 class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
+class PartPlaceCommands;
 class DimCommands;
 class DimExplodeCommands;
 class DimAttrCommands;
@@ -244,6 +245,8 @@ class DrawSession {
   std::unique_ptr<AnnotationRenderer> annotationRenderer;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
+  // Open part and Paste figures, wired as the trims.
+  std::unique_ptr<PartPlaceCommands> partPlaceCommands;
   // The linear dimension commands, wired as the trims.
   std::unique_ptr<DimCommands> dimCommands;
   // The text edit commands (文字編集, 文字移動, 文字揃え …), wired as the trims.

@@ -21,6 +21,7 @@
 #include "cad/shell/frame/frame_input_qt.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/tool_bar.h"
+#include "cad/parts/part_placement.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/pane_views.h"
@@ -137,12 +138,13 @@ void CMainFrame::SetUpInput() {
   in.startInstance = [](const std::filesystem::path& p) {
     QProcess::startDetached(QCoreApplication::applicationFilePath(), {PathText(p)});
   };
-  // Until the part, parametric, option-set and object openers take the
+  // Until the parametric, option-set and object openers take the
   // files, the message line names the file a drop would open.
   auto report = [this](const std::filesystem::path& p) { SetMessagePaneText(PathText(p)); };
+  // A dropped part becomes the remembered part; the drop then runs Open part.
   if (!in.setPartFile)
-    in.setPartFile = [report](int, const std::filesystem::path& p, const std::string&) {
-      report(p);
+    in.setPartFile = [](int kind, const std::filesystem::path& p, const std::string& name) {
+      SetPartFile(kind, p.string(), name);
     };
   if (!in.setParametricFile) in.setParametricFile = report;
   if (!in.setOptionSetFile)

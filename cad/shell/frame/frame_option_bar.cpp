@@ -49,6 +49,7 @@
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/option_bar.h"
 #include "platform/cp932.h"
@@ -231,6 +232,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
     TakeEnvelopeOptions(optionModel_->values);
   };
+  // Open part and Paste figures: the part controls of strips 516 and 524.
+  InstallPartPlaceWiring(view, m, readBar, this, app_.Folders().copyBufferPath);
   // Extend and cut middle read the extension length and the cut-middle mode.
   view->Session().extendCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));

@@ -1,0 +1,166 @@
+// Open part and Paste figures with real figure text files: written by the
+// figure text writer, read back through the placement by the commands.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "cad/engine/temp_figures.h"
+#include "cad/model/record_ops.h"
+#include "cad/parts/figure_text.h"
+#include "cad/parts/part_place_commands.h"
+#include "cad/res/res.h"
+#include "cad/session/draw_session.h"
+#include "tests/cad/commands/command_fixture.h"
+
+namespace tv {
+namespace {
+
+using cmdtest::CommandFixture;
+
+struct FileFixture : CommandFixture {
+  PartPlaceCommands& parts = *s.partPlaceCommands;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "cw_part_file_place";
+
+  FileFixture() {
+    Route(parts);
+    ResetPlacementSettings();
+    g_PartAsGroup = 0;
+    g_PartLayerMode = 0;
+    g_PartScale = 1;
+    g_KeepFileLinks = 0;
+    g_PartPath.clear();
+    g_PartName.clear();
+    std::filesystem::create_directories(dir);
+    g_CopyFilePath = (dir / "_copys_.pt").string();
+    parts.Hooks().choosePartFile = [](bool) { return false; };
+  }
+  ~FileFixture() {
+    ResetPlacementSettings();
+    g_KeepFileLinks = 0;
+    g_PartPath.clear();
+    g_PartName.clear();
+    std::filesystem::remove_all(dir);
+  }
+
+  // Writes the live entities below the given counts relative to base.
+  void Write(const std::filesystem::path& path, int flag, const tagBPOINT& base, int lines,
+             int circles) {
+    FigureSelection sel;
+    for (int i = 0; i < lines; ++i) sel.lines.push_back(i);
+    for (int i = 0; i < circles; ++i) sel.circles.push_back(i);
+    FigureWriteOptions w;
+    w.sectionFlag = flag;
+    w.base = base;
+    ASSERT_TRUE(WriteFigureTextFile(doc, sel, w, path).ok);
+  }
+};
+
+TEST(PartFilePlace, OpenedAtItsBasePointGivesTheSameGeometry) {
+  FileFixture f;
+  f.Line(10, 20, 70, 45);
+  f.Line(-3.25, 7.125, 12.5, -9.75);
+  f.Arc(30, 30, 12.5, 15, 120);
+  f.Arc(-5, 40, 7.75, 0, 360);
+  const std::filesystem::path part = f.dir / "bracket.pt";
+  f.Write(part, FIGTEXT_SECTION_PART, {10, 20}, 2, 2);
+  SetPartFile(kPartFileText, part.string());
+  f.cmd(ID_OPEN_PART);
+  ASSERT_EQ(f.engine.nCommand, ID_OPEN_PART);
+  // The drag figures are the file's, relative to its base point.
+  EXPECT_EQ(f.s.selection.temps.LineCount(), 2);
+  EXPECT_EQ(f.s.selection.temps.ArcCount(), 2);
+  f.click(10, 20);
+  ASSERT_EQ(f.doc.m_Lines.Count(), 4);
+  ASSERT_EQ(f.doc.m_Circles.Count(), 4);
+  for (int i = 0; i < 2; ++i) {
+    const tagBLINE& a = f.doc.m_Lines[i].line;
+    const tagBLINE& b = f.doc.m_Lines[i + 2].line;
+    EXPECT_NEAR(a.p1.x, b.p1.x, 1e-8);
+    EXPECT_NEAR(a.p1.y, b.p1.y, 1e-8);
+    EXPECT_NEAR(a.p2.x, b.p2.x, 1e-8);
+    EXPECT_NEAR(a.p2.y, b.p2.y, 1e-8);
+    EXPECT_EQ(f.doc.m_Lines[i + 2].head.link, -1);
+    const tagBCIRC& c = f.doc.m_Circles[i].circ;
+    const tagBCIRC& d = f.doc.m_Circles[i + 2].circ;
+    EXPECT_NEAR(c.cx, d.cx, 1e-8);
+    EXPECT_NEAR(c.cy, d.cy, 1e-8);
+    EXPECT_NEAR(c.r, d.r, 1e-8);
+    EXPECT_NEAR(c.start, d.start, 1e-8);
+    EXPECT_NEAR(c.sweep, d.sweep, 1e-8);
+  }
+  ASSERT_EQ(f.doc.m_Parts.Count(), 1);
+  EXPECT_EQ(f.doc.m_Parts[0].name.value_or(""), "bracket");
+  // Undo takes the part and its figures in one step.
+  f.back();
+  EXPECT_LT(f.doc.m_Lines[2].head.state, 0);
+  EXPECT_LT(f.doc.m_Circles[3].head.state, 0);
+  EXPECT_LT(f.doc.m_Parts[0].state, 0);
+  EXPECT_GE(f.doc.m_Lines[0].head.state, 0);
+}
+
+TEST(PartFilePlace, MirroredAndTurnedPlacement) {
+  FileFixture f;
+  f.Line(0, 0, 10, 0);
+  f.Arc(5, 5, 2, 10, 30);
+  const std::filesystem::path part = f.dir / "m.pt";
+  f.Write(part, FIGTEXT_SECTION_PART, {0, 0}, 1, 1);
+  SetPartFile(kPartFileText, part.string());
+  g_PartXFactor = -1;
+  g_PartYFactor = 1;
+  g_PartAngle = 90;
+  f.cmd(ID_OPEN_PART);
+  f.click(100, 100);
+  ASSERT_EQ(f.doc.m_Lines.Count(), 2);
+  const tagBLINE& l = f.doc.m_Lines[1].line;
+  // (10, 0) mirrored to (-10, 0), turned to (0, -10), moved.
+  EXPECT_NEAR(l.p1.x, 100, 1e-8);
+  EXPECT_NEAR(l.p1.y, 100, 1e-8);
+  EXPECT_NEAR(l.p2.x, 100, 1e-8);
+  EXPECT_NEAR(l.p2.y, 90, 1e-8);
+  ASSERT_EQ(f.doc.m_Circles.Count(), 2);
+  const tagBCIRC& c = f.doc.m_Circles[1].circ;
+  EXPECT_NEAR(c.cx, 95, 1e-8);
+  EXPECT_NEAR(c.cy, 95, 1e-8);
+  EXPECT_NEAR(c.start, 180 - 40 + 90, 1e-8);
+}
+
+TEST(PartFilePlace, PasteRecreatesGroupsAndPartsWithTheirLinks) {
+  FileFixture f;
+  // Two lines in a group and a circle in a part.
+  const int g = f.doc.NewNamedGroup("frame", "g-link");
+  const int p = f.doc.NewNamedPart("bolt", "/parts/bolt.pt", "p-link");
+  ASSERT_GT(g, 0);
+  ASSERT_GT(p, 0);
+  const tagBLINE a{{0, 0}, {10, 0}}, b{{10, 0}, {10, 10}};
+  f.doc.AppendLineGeom(&a, g);
+  f.doc.AppendLineGeom(&b, g);
+  const tagBCIRC c{5, 5, 1, 0, 360};
+  f.doc.AppendCircleGeom(-p, &c);
+  f.Write(g_CopyFilePath, FIGTEXT_SECTION_FIGURES, {0, 0}, 2, 1);
+  f.cmd(ID_PASTE_FIGURE_FILE);
+  ASSERT_EQ(f.engine.nCommand, ID_PASTE_FIGURE_FILE);
+  f.click(50, 50);
+  ASSERT_EQ(f.doc.m_Groups.Count(), 2);
+  ASSERT_EQ(f.doc.m_Parts.Count(), 2);
+  EXPECT_EQ(f.doc.m_Groups[1].name.value_or(""), "frame");
+  EXPECT_EQ(f.doc.m_Groups[1].linkText.value_or(""), "g-link");
+  EXPECT_EQ(f.doc.m_Parts[1].sourcePath.value_or(""), "/parts/bolt.pt");
+  EXPECT_EQ(f.doc.m_Parts[1].linkText.value_or(""), "p-link");
+  ASSERT_EQ(f.doc.m_Lines.Count(), 4);
+  EXPECT_EQ(f.doc.m_Lines[2].head.link, 2);
+  EXPECT_EQ(f.doc.m_Lines[3].head.link, 2);
+  ASSERT_EQ(f.doc.m_Circles.Count(), 2);
+  EXPECT_EQ(f.doc.m_Circles[1].head.link, -2);
+  EXPECT_NEAR(f.doc.m_Circles[1].circ.cx, 55, 1e-8);
+  // One step back removes what the paste made.
+  f.back();
+  EXPECT_LT(f.doc.m_Lines[2].head.state, 0);
+  EXPECT_LT(f.doc.m_Circles[1].head.state, 0);
+  EXPECT_LT(f.doc.m_Groups[1].state, 0);
+  EXPECT_LT(f.doc.m_Parts[1].state, 0);
+}
+
+}  // namespace
+}  // namespace tv

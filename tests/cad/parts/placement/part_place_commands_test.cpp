@@ -1,0 +1,196 @@
+// Open part and Paste figures through the command harness.  The reader is
+// replaced here by a small one that places a fixed figure (a line from the
+// base point and a circle) through the placement, so that these tests see
+// the commands' own work: the dialog, the part or group, the undo step, the
+// settings and the drag.
+
+#include "cad/parts/part_place_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cad/engine/temp_figures.h"
+#include "cad/model/record_ops.h"
+#include "cad/res/res.h"
+#include "cad/session/draw_session.h"
+#include "tests/cad/commands/command_fixture.h"
+
+namespace tv {
+namespace {
+
+using cmdtest::CommandFixture;
+
+struct PlaceFixture : CommandFixture {
+  PartPlaceCommands& parts = *s.partPlaceCommands;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "cw_part_place_test";
+  std::filesystem::path file = dir / "door.pt";
+  int dialogs = 0;
+  bool dialogAnswer = false;
+  std::vector<int> modes;  // the reader's modes, in order
+
+  PlaceFixture() {
+    Route(parts);
+    ResetPlacementSettings();
+    g_PartAsGroup = 0;
+    g_PartLayerMode = 0;
+    g_PartScale = 1;
+    g_PartNamedPoints = {0, 10, 0, 4};
+    g_PartPath.clear();
+    g_PartName.clear();
+    std::filesystem::create_directories(dir);
+    std::ofstream(file) << "data:\n";
+    g_CopyFilePath = (dir / "_copys_.pt").string();
+    std::ofstream(g_CopyFilePath) << "data:\n";
+    PartPlaceHooks& k = parts.Hooks();
+    k.choosePartFile = [this](bool) {
+      ++dialogs;
+      if (dialogAnswer) SetPartFile(kPartFileText, file.string());
+      return dialogAnswer;
+    };
+    k.readFigureText = [this](CDrawDoc& d, const std::string&, int mode, PartPlacer& pl) {
+      modes.push_back(mode);
+      if (mode < 0) {
+        d.m_TempLines.push_back({{0, 0}, {10, 0}});
+        return;
+      }
+      const tagBLINE l{pl.MapPartPoint({0, 0}), pl.MapPartPoint({10, 0})};
+      const int i = d.AppendLineGeom(&l, pl.newLink);
+      d.RecordLineChange(UNDO_ADDED, i);
+      tagFIGCIRC c;
+      FigInitHead(&c.head);
+      d.FillFigHeadLinked(&c.head, pl.newLink);
+      c.circ = {5, 0, 2, 0, 360};
+      int step = 1;
+      pl.PlacePartArc(d, c, &step);
+    };
+  }
+  ~PlaceFixture() {
+    ResetPlacementSettings();
+    g_PartPath.clear();
+    g_PartName.clear();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+TEST(PartPlaceCommands, RememberedPartPlacesAgainWithoutTheDialog) {
+  PlaceFixture f;
+  SetPartFile(kPartFileText, f.file.string());
+  f.cmd(ID_OPEN_PART);
+  EXPECT_EQ(f.dialogs, 0);
+  EXPECT_EQ(f.engine.nCommand, ID_OPEN_PART);
+  EXPECT_EQ(f.prompt(), kPromptPlacePart);
+  ASSERT_EQ(f.modes, std::vector<int>{kReadDragFull});
+  // The base point goes under the click; the part holds name and path.
+  f.click(100, 50);
+  cmdtest::ExpectLines(f.LiveLines(), {{100, 50, 110, 50}}, "placed");
+  ASSERT_EQ(f.doc.m_Parts.Count(), 1);
+  const tagFIGPART& part = f.doc.m_Parts[0];
+  EXPECT_EQ(part.name.value_or(""), "door");
+  EXPECT_EQ(part.sourcePath.value_or(""), f.file.string());
+  EXPECT_EQ(f.doc.m_Lines[0].head.link, -1);
+  // Placed again at the next click; the command stays.
+  f.click(0, 0);
+  EXPECT_EQ(f.LiveLines().size(), 2u);
+  EXPECT_EQ(f.doc.m_Parts.Count(), 2);
+  EXPECT_EQ(f.engine.nCommand, ID_OPEN_PART);
+  EXPECT_EQ(f.prompt(), kPromptPlacePart);
+  // Each placement joins the undo step of its part.
+  EXPECT_EQ(f.modes.back(), kReadPlaceJoin);
+}
+
+TEST(PartPlaceCommands, DialogCancelledEndsTheCommand) {
+  PlaceFixture f;
+  f.cmd(ID_OPEN_PART);
+  EXPECT_EQ(f.dialogs, 1);
+  EXPECT_NE(f.engine.nCommand, ID_OPEN_PART);
+  EXPECT_TRUE(f.modes.empty());
+  // A remembered part that is gone is forgotten and the dialog is shown.
+  SetPartFile(kPartFileText, (f.dir / "gone.pt").string());
+  f.dialogAnswer = true;
+  f.cmd(ID_OPEN_PART);
+  EXPECT_EQ(f.dialogs, 2);
+  EXPECT_EQ(g_PartPath, f.file.string());
+  EXPECT_EQ(f.engine.nCommand, ID_OPEN_PART);
+}
+
+TEST(PartPlaceCommands, AsGroupIsUndoneInOneStep) {
+  PlaceFixture f;
+  SetPartFile(kPartFileText, f.file.string());
+  g_PartAsGroup = 1;
+  g_PartXFactor = 2;
+  g_PartYFactor = 1;  // the circle becomes an ellipse
+  const cmdtest::Snapshot before = f.Snap();
+  f.cmd(ID_OPEN_PART);
+  f.click(20, 30);
+  ASSERT_EQ(f.doc.m_Groups.Count(), 1);
+  EXPECT_EQ(f.doc.m_Groups[0].name.value_or(""), "door");
+  EXPECT_EQ(f.doc.m_Parts.Count(), 0);
+  cmdtest::ExpectLines(f.LiveLines(), {{20, 30, 40, 30}}, "placed");
+  EXPECT_EQ(f.doc.m_Lines[0].head.link, 1);
+  ASSERT_EQ(f.doc.m_Ellipses.Count(), 1);
+  EXPECT_EQ(f.doc.m_Ellipses[0].head.link, 1);
+  EXPECT_DOUBLE_EQ(f.doc.m_Ellipses[0].ratio, 0.5);
+  f.back();  // one step back takes the group and its figures
+  EXPECT_EQ(f.Snap(), before);
+  EXPECT_LT(f.doc.m_Ellipses[0].head.state, 0);
+}
+
+TEST(PartPlaceCommands, PasteResetsTheSettingsAndKeepsFileLinks) {
+  PlaceFixture f;
+  g_PartXFactor = 3;
+  g_PartAngle = 45;
+  g_PartRefPosition = 4;
+  g_PartLayerMode = 2;
+  f.cmd(ID_PASTE_FIGURE_FILE);
+  EXPECT_EQ(f.prompt(), kPromptPasteFigures);
+  EXPECT_EQ(g_PartXFactor, 1);
+  EXPECT_EQ(g_PartAngle, 0);
+  EXPECT_EQ(g_PartRefPosition, -1);
+  EXPECT_EQ(g_PartLayerMode, 2);
+  EXPECT_EQ(g_KeepFileLinks, 1);
+  f.click(50, 40);
+  // No part or group of its own: the read starts the undo step.
+  EXPECT_EQ(f.modes.back(), kReadPlaceNewStep);
+  EXPECT_EQ(f.doc.m_Parts.Count(), 0);
+  EXPECT_EQ(f.doc.m_Groups.Count(), 0);
+  cmdtest::ExpectLines(f.LiveLines(), {{50, 40, 60, 40}}, "pasted");
+}
+
+TEST(PartPlaceCommands, DragFiguresFollowTheCursor) {
+  PlaceFixture f;
+  SetPartFile(kPartFileText, f.file.string());
+  g_PartRefPosition = 8;  // bottom right of (0, 0)-(10, 4)
+  f.cmd(ID_OPEN_PART);
+  TempFigures& t = f.s.selection.temps;
+  ASSERT_EQ(t.LineCount(), 1);
+  t.placement.point = {50, 60};
+  t.SetupPartPlacement();
+  tagBPOINT q;
+  t.MapPartPoint({10, 0}, &q);
+  EXPECT_NEAR(q.x, 50, 1e-9);
+  EXPECT_NEAR(q.y, 60, 1e-9);
+  // "原点" steps through the positions and round to the base point.
+  for (int want : {-1, 0, 1}) {
+    f.parts.StepRefPosition();
+    EXPECT_EQ(g_PartRefPosition, want);
+  }
+  g_PartRefPosition = -1;
+  f.parts.SettingsChanged();
+  t.MapPartPoint({0, 0}, &q);
+  EXPECT_NEAR(q.x, 50, 1e-9);
+  EXPECT_NEAR(q.y, 60, 1e-9);
+}
+
+TEST(PartPlaceCommands, PartButtonText) {
+  PlaceFixture f;
+  SetPartFile(kPartFileText, f.file.string());
+  g_PartScale = 50;
+  EXPECT_EQ(f.parts.PartButtonText(), "door 1:50");
+  g_PartFileKind = kPartFileJwk;
+  EXPECT_EQ(f.parts.PartButtonText(), "door");
+}
+
+}  // namespace
+}  // namespace tv
