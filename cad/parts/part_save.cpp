@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -268,15 +269,29 @@ int LiveSubfigs(CDrawDoc& d) {
   return n;
 }
 
-// The identity placement moved by the base point the file was written
-// relative to: the figures come back where they were.
-class OffsetPlacement : public FigurePlacement {
+// The placement that undoes the writer's frame: turned back by the axis
+// angle the file was written in and moved by its base point, so that the
+// figures come back where they were.
+class BackInPlace : public FigurePlacement {
  public:
-  explicit OffsetPlacement(const tagBPOINT& base) : m_base(base) {}
-  tagBPOINT MapPoint(const tagBPOINT& p) const override { return {p.x + m_base.x, p.y + m_base.y}; }
+  BackInPlace(const tagBPOINT& base, double axis)
+      : m_base(base),
+        m_axis(axis),
+        m_cos(std::cos(axis * kRadPerDegree)),
+        m_sin(std::sin(axis * kRadPerDegree)) {}
+  tagBPOINT MapPoint(const tagBPOINT& p) const override {
+    return {m_base.x + p.x * m_cos - p.y * m_sin, m_base.y + p.x * m_sin + p.y * m_cos};
+  }
+  tagBPOINT MapVector(const tagBPOINT& v) const override {
+    return {v.x * m_cos - v.y * m_sin, v.x * m_sin + v.y * m_cos};
+  }
+  double Rotation() const override { return m_axis; }
 
  private:
+  static constexpr double kRadPerDegree = 3.1415926535 / 180.0;
   tagBPOINT m_base;
+  double m_axis;
+  double m_cos, m_sin;
 };
 
 }  // namespace
@@ -467,6 +482,7 @@ bool PartSaveCommands::WritePickedTo(const std::string& path, const tagBPOINT& b
   const FigureSelection sel = FigureSelectionFromPicks(m_sel.lists);
   if (!WriteFigureTextFile(d, sel, o, path).ok) return false;
   m_copyBase = base;
+  m_copyAxis = o.axisOn ? o.axisAngle : 0.0;
   if (m_hooks.copyFileWritten) m_hooks.copyFileWritten();
   return true;
 }
@@ -647,7 +663,7 @@ bool PartSaveCommands::ReplaceFiguresFromCopyFile() {
   const std::string path = m_hooks.copyFilePath ? m_hooks.copyFilePath() : std::string();
   if (path.empty()) return false;
   CDrawDoc& d = Doc();
-  OffsetPlacement place(m_copyBase);
+  BackInPlace place(m_copyBase, m_copyAxis);
   FigureReadOptions o;
   o.mode = FIGTEXT_READ_NO_UNDO;
   o.placement = &place;

@@ -117,6 +117,7 @@ class PartSaveCommands : public CommandSet {
   PartSaveHooks m_hooks;
   int m_groupLink = 0;  // the group being saved
   tagBPOINT m_copyBase{0, 0};
+  double m_copyAxis = 0;  // the axis angle the copy file was written in (degrees)
 };
 
 }  // namespace tv

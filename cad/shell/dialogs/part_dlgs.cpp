@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "cad/engine/number_input.h"
+#include "cad/parts/part_place_commands.h"
 #include "cad/parts/part_placement.h"
 #include "cad/parts/part_save.h"
 #include "cad/session/draw_session.h"
@@ -133,6 +134,13 @@ CPartCallDlg::CPartCallDlg(PartCallDlgState& state, QWidget* parent)
   comment_->setReadOnly(true);
   left->addWidget(comment_);
   preview_ = new CPartPreview(this);
+  preview_->background = state_.background;
+  preview_->penColour = [this](int i) {
+    return i >= 0 && i < static_cast<int>(state_.penColours.size())
+               ? state_.penColours[static_cast<std::size_t>(i)]
+           : (state_.background & 0xFFFFFF) == 0 ? 0xFFFFFFu
+                                                 : 0u;
+  };
   left->addWidget(preview_, 2);
 
   location_ = new QLineEdit(this);
@@ -519,6 +527,63 @@ void InstallPartDialogs(DrawSession& session, DrawAppSettings& settings, QWidget
   };
   h.reportFileError = [parent](const std::string& message) {
     QMessageBox::warning(parent, QStringLiteral("部品を保存"), U(message));
+  };
+}
+
+namespace {
+// "図表示(&Z)" is remembered between uses of the dialog.
+bool g_PartShowFigures = true;
+}  // namespace
+
+bool ChoosePartFileDialog(DrawAppSettings& settings, const DrawSession* session, bool fullPreview,
+                          QWidget* parent) {
+  PartCallDlgState st;
+  if (session) {
+    st.background = session->settings.display.crBackground;
+    st.penColours.assign(session->doc.m_ColorTable.begin(), session->doc.m_ColorTable.end());
+  }
+  st.history = settings.values.folder.pt;
+  if (!g_PartPath.empty()) {
+    st.folder = fs::path(g_PartPath).parent_path().string();
+    st.name = fs::path(g_PartPath).filename().string();
+  }
+  st.kind = std::clamp(g_PartFileKind, 0, kPartKindCount - 1);
+  st.showFigures = g_PartShowFigures;
+  st.fullPreview = fullPreview;
+  const int r = RunPartCallDialog(st, parent);
+  g_PartShowFigures = st.showFigures;
+  if (r != 1) return false;
+  SetPartFile(st.choice.kind, st.choice.path, st.choice.title);
+  settings.RememberPartFolder(st.folder, st.choice.path);
+  return true;
+}
+
+bool PartOptionsDialog(bool layerComboDisabled, QWidget* parent) {
+  PartPlacementValues v;
+  v.asGroup = g_PartAsGroup != 0;
+  v.refPosition = g_PartRefPosition;
+  v.layerMode = layerComboDisabled ? -1 : g_PartLayerMode;
+  v.angle = g_PartAngle;
+  v.xFactor = g_PartXFactor;
+  v.yFactor = g_PartYFactor;
+  if (RunPartDialog(v, false, parent) != 1) return false;
+  g_PartAsGroup = v.asGroup ? 1 : 0;
+  g_PartRefPosition = v.refPosition;
+  if (!layerComboDisabled) g_PartLayerMode = v.layerMode;
+  g_PartAngle = v.angle;
+  g_PartXFactor = v.xFactor;
+  g_PartYFactor = v.yFactor;
+  return true;
+}
+
+void InstallPartPlaceDialogs(DrawSession& session, PartPlaceCommands& commands,
+                             DrawAppSettings& settings, QWidget* parent) {
+  PartPlaceHooks& h = commands.Hooks();
+  h.choosePartFile = [&settings, &session, parent](bool fullPreview) {
+    return ChoosePartFileDialog(settings, &session, fullPreview, parent);
+  };
+  h.partOptionsDialog = [&session, parent] {
+    return PartOptionsDialog(session.attributes.layerAttrMode != 0, parent);
   };
 }
 

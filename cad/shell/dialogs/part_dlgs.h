@@ -24,6 +24,7 @@ class QRadioButton;
 namespace tv {
 
 class DrawSession;
+class PartPlaceCommands;
 class DrawAppSettings;
 
 // The preview area: a part's figures fitted into the frame shrunk by 2
@@ -56,6 +57,9 @@ struct PartCallDlgState {
   int kind = 0;  // file type 0-2
   bool showFigures = true;  // "図表示(&Z)", kept between uses
   bool fullPreview = true;
+  // The preview's colours (0x00BBGGRR): background and pens by index.
+  unsigned background = 0xFFFFFF;
+  std::vector<unsigned> penColours;
   PartChoice choice;  // OK
 };
 
@@ -139,5 +143,18 @@ int RunPartSaveDialog(PartSaveDlgData& data, DrawAppSettings& settings, QWidget*
 // "部品を保存", the part file chooser and the placement options of
 // "部品を開く", and the part folder history of the settings.
 void InstallPartDialogs(DrawSession& session, DrawAppSettings& settings, QWidget* parent);
+// The dialogs of "部品を開く": the part file chooser (CPartCallDlg, which
+// remembers the chosen part and moves its folder to the front of the part
+// folder history) and the placement options (CPartDlg over the g_Part*
+// settings; the layer combo disabled while the session's layer-attribute
+// mode is on).  The preview draws in the session's colours.
+void InstallPartPlaceDialogs(DrawSession& session, PartPlaceCommands& commands,
+                             DrawAppSettings& settings, QWidget* parent);
+// The choice of "部品を開く" over the settings: true on OK with the part
+// remembered (SetPartFile) and the folder history updated.
+bool ChoosePartFileDialog(DrawAppSettings& settings, const DrawSession* session, bool fullPreview,
+                          QWidget* parent);
+// "部品" over the g_Part* settings; true on OK.
+bool PartOptionsDialog(bool layerComboDisabled, QWidget* parent);
 
 }  // namespace tv

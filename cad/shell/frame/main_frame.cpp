@@ -598,6 +598,8 @@ bool CMainFrame::OnCreateClient() {
   InstallContextCommandServices(*view->Session().contextCommands, this);
   InstallDimEditDialogs(*view->Session().dimAttrCommands, this);
   InstallPartDialogs(view->Session(), app_.Settings(), this);
+  InstallPartPlaceDialogs(view->Session(), *view->Session().partPlaceCommands, app_.Settings(),
+                          this);
   InstallTextFindDialog(this);
   // "点の設定": the program's marker factors and width, kept in group 23.
   {
