@@ -96,9 +96,6 @@ std::vector<std::string> OptionFixedListItems(int id, int strip) {
     case 1470:
       return Cp932List({"先に入力", "通過点", "後で入力"});
     case 1481:
-      // The part strips choose where the file's layers go.
-      if (strip == 516 || strip == 524)
-        return Cp932List({"書込みﾚｲﾔ", "元ﾚｲﾔ", "元ﾚｲﾔｸﾞﾙｰﾌﾟ"});
       return LayerNumberTexts(16);
     case 1505:
       return Cp932List({"左", "左寄り", "中心", "右寄り", "右"});

@@ -34,6 +34,28 @@ std::string Fixed(double value, int precision) {
   return std::string(buf, end);
 }
 
+// The trimmed "%.*f" of value.  Below 2^26 a double's half step is below
+// 0.5e-8, so when the shortest form that reads back has at most `precision`
+// decimals it is the rounded form itself, without its trailing zeros.
+std::string Trimmed(double value, int precision) {
+  if (std::fabs(value) < 67108864.0) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec == std::errc()) {
+      const char* dot = std::find(buf, end, '.');
+      if (dot == end) {
+        std::string s(buf, end);
+        s += ".0";
+        return s;
+      }
+      if (end - dot - 1 <= precision) return std::string(buf, end);
+    }
+  }
+  std::string s = Fixed(value, precision);
+  PartTrimZeros(&s);
+  return s;
+}
+
 }  // namespace
 
 void PartTrimZeros(std::string* text) {
@@ -42,17 +64,9 @@ void PartTrimZeros(std::string* text) {
   if (!text->empty() && text->back() == '.') text->push_back('0');
 }
 
-std::string PartFormatLength(double value) {
-  std::string s = Fixed(value, 8);
-  PartTrimZeros(&s);
-  return s;
-}
+std::string PartFormatLength(double value) { return Trimmed(value, 8); }
 
-std::string PartFormatAngle(double value) {
-  std::string s = Fixed(value, 6);
-  PartTrimZeros(&s);
-  return s;
-}
+std::string PartFormatAngle(double value) { return Trimmed(value, 6); }
 
 std::string PartFormatPoint(double x, double y) {
   return PartFormatLength(x) + ' ' + PartFormatLength(y);

@@ -110,7 +110,8 @@ class FigurePlacement {
 // Receives the records of a read in preview mode (-1) unplaced, in file
 // coordinates with their colour indexes already mapped, and the temporary
 // figures of the drag modes when given (otherwise drag figures go to the
-// document's m_TempLines, m_TempCircles and m_TempPoints).
+// document's m_TempLines, m_TempCircles and m_TempPoints).  Drag figures
+// are placed through the read's FigurePlacement (identity by default).
 class FigureTextSink {
  public:
   virtual ~FigureTextSink() = default;
@@ -137,6 +138,9 @@ class FigureTextSink {
 
 // ---- reading ---------------------------------------------------------------------------
 
+// Modes 0 and 1 log every addition and form one undo step: the reader
+// opens an UndoStepGuard, so under the caller's open guard the read joins
+// the caller's step.  Mode 2 and above log nothing.
 struct FigureReadOptions {
   int mode = FIGTEXT_READ_NEW_STEP;
   // Null: the identity.  The reader calls UpdateFlags before a read in
@@ -163,7 +167,8 @@ struct FigureReadOptions {
   // on that layer of the write layer group, any other colour on the write
   // layer.
   int colorCorrespondence = 0;
-  // Open part runs: the "link:" and "comment:" lines are taken.
+  // Open part runs.  The "link:" and "comment:" lines are always returned
+  // in the result; the caller stores them (part link text, part comment).
   bool openPart = false;
   // Paste runs with its setting to keep partial drawings: a mismatch is
   // reported (note 481) and otherwise the file's indices are kept.

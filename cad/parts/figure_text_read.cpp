@@ -336,13 +336,25 @@ class Reader {
 
 void Reader::NamedPoints() {
   std::string_view line;
+  auto take = [&] {
+    // The file's named points, or the values the variables had before.
+    m_res.A = m_expr->ExprEvaluate("A");
+    m_res.B = m_expr->ExprEvaluate("B");
+    m_res.C = m_expr->ExprEvaluate("C");
+    m_res.D = m_expr->ExprEvaluate("D");
+  };
   while (true) {
-    if (!TryLine(&line)) return;
+    if (!TryLine(&line)) {
+      m_src.Rewind();
+      take();
+      return;
+    }
     std::size_t after = 0;
     std::string_view tok = FirstToken(line, &after);
     if (tok.empty()) continue;
     if (tok[0] != '{') {
       m_src.Rewind();
+      take();
       return;
     }
     break;
@@ -356,10 +368,7 @@ void Reader::NamedPoints() {
     m_expr->ExprEvaluate(std::string(tok).c_str());
   }
   m_res.hasNamedPoints = true;
-  m_res.A = m_expr->ExprEvaluate("A");
-  m_res.B = m_expr->ExprEvaluate("B");
-  m_res.C = m_expr->ExprEvaluate("C");
-  m_res.D = m_expr->ExprEvaluate("D");
+  take();
 }
 
 void Reader::Groups() {
@@ -1105,6 +1114,12 @@ void Reader::RecDim(std::string_view rest, bool angular) {
     }
     return;
   }
+  // The value text keeps its distances from the dimension line or arc.
+  int placeCode = -1;
+  double placeOffset = 0, placeDistance = 0;
+  if (!m_isIdentity && d.textKind != DIM_TEXT_NONE)
+    placeCode = angular ? DimGetAngularTextPlacement(&ang, &placeOffset, &placeDistance)
+                        : DimGetTextPlacement(&dim, &placeOffset, &placeDistance);
   if (!m_isIdentity) {
     for (int e = 0; e < 2; ++e) {
       if (d.endGiven[e]) {
@@ -1122,7 +1137,13 @@ void Reader::RecDim(std::string_view rest, bool angular) {
       dim.dimLine = {Map(dim.dimLine.p1), Map(dim.dimLine.p2)};
     }
   }
-  if (d.textKind != DIM_TEXT_NONE) PlaceText(d.text, ff, false);
+  if (d.textKind != DIM_TEXT_NONE) {
+    PlaceText(d.text, ff, false);
+    if (placeCode >= 0) {
+      if (angular) DimSetAngularTextPlacement(&ang, placeCode, false, placeOffset, placeDistance);
+      else DimSetTextPlacement(&dim, placeCode, false, placeOffset, placeDistance);
+    }
+  }
   if (!m_isIdentity && d.value) {
     try {
       if (angular) DimRefreshAngularValue(&ang);

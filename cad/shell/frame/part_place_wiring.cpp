@@ -1,5 +1,6 @@
 #include "cad/shell/frame/part_place_wiring.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -52,6 +53,8 @@ void BarToSettings(const OptionBarModel& bar) {
   g_PartXFactor = v.partRatio[0];
   g_PartYFactor = v.partRatio[1];
   g_PartRefPosition = v.nPartAnchor;
+  // The layer combo's selection is the layer mode (none selected: -1, which
+  // reads the file's layers unchecked).
   g_PartLayerMode = v.nPartLayer;
   if (bar.CurrentStrip() == kStripOpenPart) g_PartAsGroup = v.bPartGroup;
   if (bar.CurrentStrip() == kStripPasteFigures) {
@@ -63,7 +66,8 @@ void BarToSettings(const OptionBarModel& bar) {
 }  // namespace
 
 bool ChoosePartFileWithFileDialog(QWidget* parent) {
-  QString start;
+  // The folder of the last part, else the home folder.
+  QString start = QDir::homePath();
   if (!g_PartPath.empty()) start = QFileInfo(QString::fromStdString(g_PartPath)).absolutePath();
   const QString file = QFileDialog::getOpenFileName(
       parent, QString::fromUtf8("部品を開く"), start,

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "cad/model/attr_tables.h"
+#include "cad/engine/pick_list.h"
 #include "cad/model/record_ops.h"
+#include "common/geometry/expr.h"
 #include "figure_text_fixture.h"
 
 namespace tv {
@@ -180,6 +182,23 @@ TEST(FigureTextLines, FormatLineWithoutWidthOrWithZeroWidth) {
   EXPECT_EQ(b.direction, 0);
 }
 
+TEST(FigureTextLines, WithoutANamedPointBlockTheVariablesKeepTheirValues) {
+  CDrawDoc doc;
+  ExprEvaluator expr;
+  expr.ExprEvaluate("A=7");
+  expr.ExprEvaluate("D=-3");
+  FigureReadOptions o = Faithful();
+  o.expr = &expr;
+  const auto r = Read(std::string(kHead) + "/\t0 0 5 5 0 1 0 0 1\n", doc, o);
+  EXPECT_FALSE(r.hasNamedPoints);
+  EXPECT_DOUBLE_EQ(r.A, 7);
+  EXPECT_DOUBLE_EQ(r.D, -3);
+  const auto r2 = Read("{\n\tA=1+1\n\tB=A*3\n}\n" + std::string(kHead), doc, o);
+  EXPECT_DOUBLE_EQ(r2.A, 2);
+  EXPECT_DOUBLE_EQ(r2.B, 6);
+  EXPECT_DOUBLE_EQ(r2.D, -3);
+}
+
 // ---- text formats -----------------------------------------------------------------------------
 
 TEST(FigureTextFormats, EqualFormatsAreReusedAndAFullTableMapsToTheNearest) {
@@ -261,6 +280,23 @@ TEST(FigureTextPlacement, MirroredTextKeepsItsFrameAndTurnsUpright) {
   EXPECT_NEAR(minX, -10 - a.width, 1e-7);
   EXPECT_NEAR(minY, 0, 1e-7);
   EXPECT_NEAR(maxY, 2.5, 1e-7);
+}
+
+TEST(FigureTextPlacement, DimensionTextKeepsItsDistanceFromTheLine) {
+  CDrawDoc doc;
+  TestPlacement p;
+  p.fx = p.fy = 2;
+  FigureReadOptions o = Faithful();
+  o.placement = &p;
+  ReadFigureTextBytes(DataFile("records.pt"), doc, o);
+  ASSERT_EQ(doc.m_Dims.Size(), 1);
+  const tagFIGDIM& d = doc.m_Dims[0];
+  EXPECT_NEAR(d.dimLine.p1.y, 10, 1e-9);
+  // 1 above the line in the file, still 1 above it (not 2).
+  EXPECT_NEAR(d.text.pos.y, 11, 1e-9);
+  EXPECT_NEAR(d.text.pos.x, 100, 1e-9);
+  // The value is measured again from the placed line.
+  EXPECT_NE(*d.value, "20");
 }
 
 TEST(FigureTextPlacement, HatchPitchesFollowTheScaleRatioAndAnglesTheRotation) {
@@ -381,6 +417,25 @@ TEST(FigureTextWrite, OnlyLinkedGroupsAreWrittenAndRenumbered) {
   EXPECT_NE(out.find("groups:\r\n\t1\r\ngroup_name:\r\n\t1\r\n\t0 third\r\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("/\t0.0 0.0 5.0 5.0 0 0 0 1 1\r\n"), std::string::npos) << out;
+}
+
+TEST(FigureTextWrite, SelectionFromThePickListsTakesLiveItemsOnce) {
+  CDrawDoc doc;
+  PickLists picks(doc);
+  tagBLINE l{{0, 0}, {5, 5}};
+  for (int k = 0; k < 3; ++k) doc.AppendLineGeom(&l, 0);
+  const tagBPOINT at{1, 1};
+  doc.AppendTextAt(0, "t", 0, 0, &at);
+  picks.AddPickedLine(FIG_LINE, 2, l);
+  picks.AddPickedLine(FIG_LINE, 0, l);
+  picks.AddPickedLine(FIG_LINE, 2, l);
+  picks.AddPickedLine(-FIG_LINE, 1, l);  // picked off again
+  picks.AddPickedTempLine(l);
+  picks.AddPickedText(0);
+  const FigureSelection sel = FigureSelectionFromPicks(picks);
+  EXPECT_EQ(sel.lines, (std::vector<int>{2, 0}));
+  EXPECT_EQ(sel.texts, (std::vector<int>{0}));
+  EXPECT_TRUE(sel.circles.empty());
 }
 
 TEST(FigureTextWrite, PartFileRelinksWhatItWrote) {

@@ -37,6 +37,7 @@ struct GoldenCase {
   const char* file;
   int flag;
   bool subfigs;
+  friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.file; }
 };
 
 class FigureTextGolden : public ::testing::TestWithParam<GoldenCase> {};
