@@ -53,6 +53,8 @@
 #include "cad/commands/stretch_commands.h"
 #include "cad/commands/align_commands.h"
 #include "cad/commands/move_commands.h"
+#include "cad/parts/part_placement.h"
+#include "cad/parts/part_save.h"
 #include "cad/layers/attr_current.h"
 #include "cad/layers/attr_hooks.h"
 #include "cad/layers/layer_name_attr.h"
@@ -102,12 +104,9 @@ DrawSession::DrawSession(const Setup& setup)
   explodeCommands = std::make_unique<ExplodeCommands>(engine, snap, selection);
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
-<<<<<<< HEAD
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
   hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
-=======
   partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);
->>>>>>> h7-ptplace
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
   dimCommands->Hooks().readSettings = [](DimBuildSettings& s) { s = DimBuildSettingsFromConfig(); };
   textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
@@ -176,6 +175,22 @@ DrawSession::DrawSession(const Setup& setup)
   alignCommands = std::make_unique<AlignCommands>(engine, snap, selection, *transform);
   moveCommands = std::make_unique<MoveCommands>(engine, snap, selection, *transform);
   moveCommands->Hooks().dragFields = &drag.fields;
+  partSaveCommands = std::make_unique<PartSaveCommands>(engine, snap, selection);
+  {
+    PartSaveHooks& p = partSaveCommands->Hooks();
+    p.groupPickedParts = [this] {
+      attributes.Apply(attributePicks, ID_GROUP_PARTS, false);
+      return true;
+    };
+    p.explodePickedDimensions = [this] { return dimExplodeCommands->ExplodePicked(); };
+    p.copyFilePath = [] { return g_CopyFilePath; };
+    p.copyFileWritten = [] { g_KeepFileLinks = 1; };
+    p.partSaved = [](const std::string& path, const std::string& title,
+                     const std::string& comment) {
+      SetPartFile(kPartFileText, path, title);
+      g_PartComment = comment;
+    };
+  }
   gridCommands.LoadFromDocument();
   angleSystem.Attach(&axisCommands);
   selection.lists.SetDisplayState(&settings.display);
@@ -279,11 +294,8 @@ DrawSession::DrawSession(const Setup& setup)
     explodeCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
-<<<<<<< HEAD
     hatchCommands->Register(docCommands);
-=======
     partPlaceCommands->Register(docCommands);
->>>>>>> h7-ptplace
     dimCommands->Register(docCommands);
     textEditCommands->Register(docCommands);
     extendCommands->Register(docCommands);
@@ -306,6 +318,8 @@ DrawSession::DrawSession(const Setup& setup)
     hatchSettings->Register(docCommands);
     perspectiveHatch->Register(docCommands);
     moveCommands->Register(docCommands);
+    partSaveCommands->Register(docCommands);
+    ConnectCopyFileHooks();
     coordFileCommands->Register(docCommands);
     textFormatCommands->Register(docCommands);
     textPlaceCommands->Register(docCommands);
@@ -429,6 +443,26 @@ void DrawSession::WireLayers() {
                       StepId::ExplodeParts, StepId::ExplodeGroups,
                       StepId::PartialDrawingAttributes, StepId::GroupName})
       engine.Steps().Clear(id);
+}
+
+void DrawSession::ConnectCopyFileHooks() {
+  PartSaveCommands& parts = *partSaveCommands;
+  moveCommands->Hooks().writeCopyFile = [&parts](const tagBPOINT& o) {
+    return parts.WriteCopyFile(o);
+  };
+  moveCommands->Hooks().writeRectCopyFile = [&parts](const tagBPOINT& a, const tagBPOINT& b,
+                                                     const tagBPOINT& o) {
+    return parts.WriteRectCopyFile(a, b, o);
+  };
+  alignCommands->Hooks().writeCopyFile = [&parts](const tagBPOINT& o) {
+    return parts.WriteCopyFile(o);
+  };
+  deleteCommands->Hooks().copyRectToFigureFile = [&parts](const tagBPOINT outline[5], bool all) {
+    return parts.CopyRectToFigureFile(outline, all, nullptr, std::nullopt, false);
+  };
+  deleteCommands->Hooks().replaceFiguresFromCopyFile = [&parts] {
+    return parts.ReplaceFiguresFromCopyFile();
+  };
 }
 
 void DrawSession::WireContextCommands() {

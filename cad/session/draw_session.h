@@ -95,6 +95,7 @@ class DimLineEditCommands;
 class PointSettingsCommands;
 class HatchSettingsCommands;
 class PerspectiveHatchCommands;
+class PartSaveCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -305,6 +306,12 @@ class DrawSession {
   // The move and copy commands over the transform engine, wired as the
   // line commands (the view hands them its Ctrl+arrow keys).
   std::unique_ptr<MoveCommands> moveCommands;
+  // "部品を保存" and the copy file behind the rectangle copy, the figure
+  // memory, the free copy and the outside cut, wired as the trims.
+  std::unique_ptr<PartSaveCommands> partSaveCommands;
+  // Plugs the copy file (partSaveCommands) into the move, align and
+  // delete commands' copy-file hooks; the program wiring does it.
+  void ConnectCopyFileHooks();
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

@@ -46,6 +46,7 @@
 #include "cad/shell/dialogs/point_dlg.h"
 #include "cad/shell/dialogs/hatch_dlgs.h"
 #include "cad/shell/settings/hatch_settings_sync.h"
+#include "cad/shell/dialogs/part_dlgs.h"
 #include "cad/shell/dialogs/dim_settings_sheet.h"
 #include "cad/shell/dialogs/dim_edit_dlgs.h"
 #include "cad/commands/point_settings.h"
@@ -599,6 +600,9 @@ bool CMainFrame::OnCreateClient() {
   InstallArcCommandDialogs(*view->Session().arcCommands, this);
   InstallContextCommandServices(*view->Session().contextCommands, this);
   InstallDimEditDialogs(*view->Session().dimAttrCommands, this);
+  InstallPartDialogs(view->Session(), app_.Settings(), this);
+  InstallPartPlaceDialogs(view->Session(), *view->Session().partPlaceCommands, app_.Settings(),
+                          this);
   InstallTextFindDialog(this);
   // "点の設定": the program's marker factors and width, kept in group 23.
   {
