@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cad/annotation/dim_geometry.h"
 #include "cad/model/draw_doc.h"
 #include "cad/parts/figure_text.h"
 #include "common/geometry/num.h"
@@ -187,6 +188,33 @@ class PreviewCollector : public FigureTextSink {
     x.text = t.attr.text->c_str();
     m_out.texts.push_back(std::move(x));
   }
+  void Dim(const tagFIGDIM& d, const tagTEXTFORMAT& f) override {
+    if (!m_full) return;
+    tagBPOINT ends[2];
+    DimEffectiveEnds(&d, ends);
+    Add(d.head.color, {ends[0], ends[1]});
+    DimCommonParts(d, f);
+  }
+  void AngDim(const tagFIGANGDIM& d, const tagTEXTFORMAT& f) override {
+    if (!m_full) return;
+    const tagBCIRC arc = DimEffectiveArc(&d);
+    if (arc.r > 0 && arc.sweep > 0) Add(d.head.color, ArcPoints(arc, 1.0, 0.0));
+    DimCommonParts(d, f);
+  }
+  void Leader(const tagFIGLEADER& l, const tagTEXTFORMAT& f) override {
+    if (!m_full) return;
+    LeaderParts(l, f);
+  }
+  void Balloon(const tagFIGBALLOON& b, const tagTEXTFORMAT& f) override {
+    if (!m_full) return;
+    LeaderParts(b, f);
+    if (b.balloon.r > 0) {
+      tagBCIRC c = b.balloon;
+      c.start = 0;
+      c.sweep = 360;
+      Add(b.head.color, ArcPoints(c, 1.0, 0.0));
+    }
+  }
   void Curve(const tagFIGCURVE& c) override {
     if (!m_full) return;
     const std::size_t n = FigArrayCount(c.nComputed, c.computed);
@@ -206,6 +234,46 @@ class PreviewCollector : public FigureTextSink {
   }
 
  private:
+  // The extension lines, terminators and text of either dimension form.
+  void DimCommonParts(const tagFIGDIMCORE& d, const tagTEXTFORMAT& f) {
+    for (int end = 0; end < 2; ++end) {
+      if (d.endGiven[end] && d.extShown[end])
+        Add(d.head.color, {d.extLine[end].p1, d.extLine[end].p2});
+      if (d.arrowSet[end] && d.arrowDir[end] != 0)
+        Terminator(d.head.color, d.arrowOutline[end], d.outlineCount[end], d.arrowCircles[end]);
+    }
+    AddText(d.head.color, d.text, f);
+  }
+  void LeaderParts(const tagFIGLEADER& l, const tagTEXTFORMAT& f) {
+    const std::size_t n =
+        std::min(l.vertices.size(), static_cast<std::size_t>(std::max(0, l.vertexCount)));
+    Add(l.head.color, std::vector<tagBPOINT>(l.vertices.begin(), l.vertices.begin() + n));
+    if (l.arrowKind != 0) Terminator(l.head.color, l.arrowOutline, l.outlineCount, l.arrowCircles);
+    if (l.hasText) AddText(l.head.color, l.text, f);
+  }
+  void Terminator(int color, const tagBPOINT* outline, int count, const tagBCIRC* circles) {
+    count = std::clamp(count, 0, DIM_OUTLINE_MAX);
+    if (count >= 2) m_out.paths.push_back({color, {outline, outline + count}, count >= 3});
+    for (int i = 0; i < 2; ++i) {
+      if (!(circles[i].r > 0)) continue;
+      tagBCIRC c = circles[i];
+      c.start = 0;
+      c.sweep = 360;
+      Add(color, ArcPoints(c, 1.0, 0.0));
+    }
+  }
+  void AddText(int color, const tagTEXTATTR& a, const tagTEXTFORMAT& f) {
+    if (!a.text || a.text->empty()) return;
+    PartPreviewText x;
+    x.color = color;
+    x.pos = a.pos;
+    x.angle = a.angle;
+    x.height = f.height;
+    x.hAlign = a.hAlign;
+    x.vAlign = a.vAlign;
+    x.text = a.text->c_str();
+    m_out.texts.push_back(std::move(x));
+  }
   void Add(int color, std::vector<tagBPOINT> pts) {
     if (pts.size() >= 2) m_out.paths.push_back({color, std::move(pts), false});
   }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/temp_dir.h"
@@ -140,6 +143,42 @@ TEST(PartDlgData, BrowserAcceptsExistingPartFilesByTheirExtension) {
   EXPECT_EQ(PartListFolders("/").front() != "..", true);
   EXPECT_EQ(PartFindPrefix({"abc", "door", "dz"}, "d"), 1);
   EXPECT_EQ(PartFindPrefix({"abc", "door"}, "x"), -1);
+}
+
+TEST(PartDlgData, FullPreviewDrawsDimensionsLeadersAndBalloons) {
+  const std::string path =
+      (std::filesystem::path(CW_TEST_SOURCE_DIR) / "data" / "records.pt").string();
+  const PartPreview full = LoadPartPreview(path, 0, true, true);
+  ASSERT_TRUE(full.opened);
+  auto hasText = [&](double x, double y) {
+    return std::any_of(full.texts.begin(), full.texts.end(), [&](const PartPreviewText& t) {
+      return std::fabs(t.pos.x - x) < 1e-9 && std::fabs(t.pos.y - y) < 1e-9;
+    });
+  };
+  auto hasPathThrough = [&](double x, double y) {
+    return std::any_of(full.paths.begin(), full.paths.end(), [&](const PartPreviewPath& p) {
+      return std::any_of(p.points.begin(), p.points.end(), [&](const tagBPOINT& q) {
+        return std::fabs(q.x - x) < 1e-6 && std::fabs(q.y - y) < 1e-6;
+      });
+    });
+  };
+  struct Case {
+    const char* what;
+    double x, y;
+    bool text;
+  };
+  const Case cases[] = {
+      {"linear dimension value", 50, 6, true}, {"angular dimension value", 78, 28, true},
+      {"leader text", 85, 45, true},           {"linear dimension line", 40, 5, false},
+      {"extension line", 40, 6, false},        {"angular dimension arc", 80, 20, false},
+      {"leader line", 80, 40, false},          {"balloon leader", 85, 10, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(c.text ? hasText(c.x, c.y) : hasPathThrough(c.x, c.y)) << c.what;
+  // The light preview keeps to lines, polylines and arcs.
+  const PartPreview light = LoadPartPreview(path, 0, true, false);
+  EXPECT_TRUE(light.texts.empty());
+  EXPECT_LT(light.paths.size(), full.paths.size());
 }
 
 TEST(PartDlgData, SaveNamesAndFolderHistory) {
