@@ -7,6 +7,7 @@
 
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/draw_context.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/selection.h"
@@ -28,6 +29,7 @@ namespace {
 // their own scale).
 constexpr int kDragFigureText = 38;
 constexpr int kDragJwPart = 39;
+constexpr int kDragBox = 20;  // the box of the extents (figure drag off)
 
 constexpr const char* kNoJwReader = "Jw_cad の部品ファイルは読み込めません";
 
@@ -110,8 +112,11 @@ int PartPlaceCommands::LoadPartForPlacement(bool fullOutline) {
     m_engine.Host().SetMessagePaneText(cw::Utf8ToCp932(kNoJwReader));
   }
   PrepareDrag();
+  if (DragsBox()) return kDragBox;
   return kind == kPartFileText ? kDragFigureText : kDragJwPart;
 }
+
+bool PartPlaceCommands::DragsBox() const { return g_PartFigureDrag == 0 && m_hooks.dragFields; }
 
 void PartPlaceCommands::ReadFile(const std::string& path, int mode) {
   CDrawDoc& d = Doc();
@@ -158,6 +163,15 @@ void PartPlaceCommands::PrepareDrag() {
   P.angleSetting = 0;
   P.refCode = -1;
   P.xOffset = P.yOffset = 0;
+  if (!DragsBox()) return;
+  // The box of the extents, anchored at the reference position (rows of
+  // the anchor count from the bottom, those of the position from the top).
+  DragPreviewBox& box = m_hooks.dragFields->box;
+  box.width = m_placer.dragWidth;
+  box.height = m_placer.dragHeight;
+  const int pos = g_PartRefPosition;
+  box.anchor = pos >= 0 && pos <= 8 ? (2 - pos / 3) * 3 + pos % 3 : -1;
+  box.angle = g_PartAngle;
 }
 
 void PartPlaceCommands::InstallDragPlacement() {

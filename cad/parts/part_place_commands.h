@@ -20,6 +20,8 @@
 
 namespace tv {
 
+struct DragDisplayFields;
+
 class CommandEngine;
 class CommandMap;
 class DocSelection;
@@ -61,6 +63,10 @@ struct PartPlaceHooks {
   // After finishing (right button): the command to run next (the copy
   // commands' re-run id), sent to the main window.  Default: nothing.
   std::function<void(int command)> postCommand;
+  // The drag display's fields: with the figure drag off (g_PartFigureDrag
+  // 0) the drag is the box of the part's extents kept there.  Null: the
+  // figures are dragged always.
+  DragDisplayFields* dragFields = nullptr;
 };
 
 class PartPlaceCommands : public CommandSet {
@@ -112,6 +118,7 @@ class PartPlaceCommands : public CommandSet {
   }
   void ReadFile(const std::string& path, int mode);
   void PrepareDrag();
+  bool DragsBox() const;
   void InstallDragPlacement();
 
   PartPlaceHooks m_hooks;

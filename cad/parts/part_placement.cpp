@@ -33,6 +33,7 @@ std::string g_PartComment;
 std::string g_CopyFilePath;
 int g_KeepFileLinks = 0;
 double g_PartScaleRatio = 1.0;
+int g_PartFigureDrag = 1;
 
 namespace {
 

@@ -61,6 +61,8 @@ extern std::string g_PartComment;
 extern std::string g_CopyFilePath;  // the copy file "_copys_.pt"
 extern int g_KeepFileLinks;  // the reader takes entity links from the file
 extern double g_PartScaleRatio;  // divisor between file and drawing lengths
+// 1: a drag shows the part's figures; 0: only the box of its extents.
+extern int g_PartFigureDrag;
 
 // Angle 0, factors 1 and 1, reference position -1, no text scaling, offset
 // (0, 0); the layer mode is left as it is.

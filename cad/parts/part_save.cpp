@@ -620,6 +620,8 @@ bool PartSaveCommands::CopyRectToFigureFile(const tagBPOINT outline[5], bool inc
   }
   m_sel.ForEachPicked(0, 0);
   const tagBPOINT centre{(d.m_ExtMin.x + d.m_ExtMax.x) / 2, (d.m_ExtMin.y + d.m_ExtMax.y) / 2};
+  if (base && m_hooks.setDragSize)
+    m_hooks.setDragSize(d.m_ExtMax.x - d.m_ExtMin.x, d.m_ExtMax.y - d.m_ExtMin.y, 0);
   const tagBPOINT at = base ? *base : centre;
   const int flag =
       rectCopy || LiveSubfigs(d) < 2 ? FIGTEXT_SECTION_FIGURES : FIGTEXT_SECTION_SUBFIGS;

@@ -60,6 +60,10 @@ struct PartSaveHooks {
   // Told after the copy file was written with the links it holds
   // (g_KeepFileLinks := 1).
   std::function<void()> copyFileWritten;
+  // The drawing's drag size and angle: the copy file written at a base
+  // point sets them to its extents' width and height and angle 0 (the box
+  // a paste drags when figures are not shown).  Unset: nothing kept.
+  std::function<void(double width, double height, double angle)> setDragSize;
 };
 
 class PartSaveCommands : public CommandSet {

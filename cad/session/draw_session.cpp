@@ -63,6 +63,20 @@
 
 namespace tv {
 
+namespace {
+
+// The picked hatches turned into their pattern lines in the open undo step
+// (solid fills and dot screens stay).
+bool PickedHatchesToLines(CDrawDoc& doc, PickLists& lists) {
+  std::vector<int> picked;
+  for (const auto& item : lists.hatches)
+    if (item.kind > 0 && item.index >= 0) picked.push_back(item.index);
+  bool newStep = false;
+  return ConvertHatchesToLines(doc, picked, &newStep);
+}
+
+}  // namespace
+
 DrawSession::DrawSession(const Setup& setup)
     : host(setup.host),
       settings(setup.settings),
@@ -107,6 +121,7 @@ DrawSession::DrawSession(const Setup& setup)
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
   hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
   partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);
+  partPlaceCommands->Hooks().dragFields = &drag.fields;
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
   dimCommands->Hooks().readSettings = [](DimBuildSettings& s) { s = DimBuildSettingsFromConfig(); };
   textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
@@ -153,6 +168,10 @@ DrawSession::DrawSession(const Setup& setup)
   deleteCommands->Hooks().explodePickedDimensions = [this] {
     return dimExplodeCommands->ExplodePicked();
   };
+  // ... and turns the hatches crossing it into their pattern lines.
+  deleteCommands->Hooks().convertPickedHatchesToLines = [this] {
+    return PickedHatchesToLines(doc, selection.lists);
+  };
   pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
   hatchSettings = std::make_unique<HatchSettingsCommands>(engine);
   perspectiveHatch = std::make_unique<PerspectiveHatchCommands>(engine, snap, selection);
@@ -183,8 +202,14 @@ DrawSession::DrawSession(const Setup& setup)
       return true;
     };
     p.explodePickedDimensions = [this] { return dimExplodeCommands->ExplodePicked(); };
+    p.convertPickedHatchesToLines = [this] { return PickedHatchesToLines(doc, selection.lists); };
     p.copyFilePath = [] { return g_CopyFilePath; };
     p.copyFileWritten = [] { g_KeepFileLinks = 1; };
+    p.setDragSize = [this](double width, double height, double angle) {
+      drag.fields.box.width = width;
+      drag.fields.box.height = height;
+      drag.fields.box.angle = angle;
+    };
     p.partSaved = [](const std::string& path, const std::string& title,
                      const std::string& comment) {
       SetPartFile(kPartFileText, path, title);

@@ -295,6 +295,54 @@ TEST(CopyFile, RectangleCopyLeavesTheDrawingAndWritesDissolvedDimensions) {
   EXPECT_TRUE(cut);
 }
 
+TEST(CopyFile, HatchesCrossingTheBorderAreWrittenAsTheirLines) {
+  PartSaveFixture f;
+  // A hatched square from x 30 to 70: the rectangle's border at x 50 crosses it.
+  const int first = f.doc.m_HatchEdges.Size();
+  for (const tagBPOINT& p :
+       {tagBPOINT{30, 0}, tagBPOINT{70, 0}, tagBPOINT{70, 20}, tagBPOINT{30, 20}})
+    f.doc.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 1, p.x, p.y);
+  f.doc.AppendHatchEdgeAt(HATCHEDGE_VERTEX, 0, 30, 0);
+  tagFIGHATCH h;
+  h.head.state = 1;
+  h.pattern = 0;
+  h.param1 = 4;
+  h.param2 = 4;
+  h.angle = 45;
+  h.ref = {30, 0};
+  h.firstEdge = first;
+  h.edgeCount = f.doc.m_HatchEdges.Size() - first;
+  f.doc.m_Hatches.Append(h);
+  const cmdtest::Snapshot before = f.Snap();
+
+  ASSERT_TRUE(f.parts.WriteRectCopyFile({0, -30}, {50, 30}, {0, 0}));
+  EXPECT_EQ(f.Snap(), before);
+  EXPECT_EQ(f.doc.m_Hatches.Count(), 1);
+  CDrawDoc other;
+  other.ResetDocumentState(false);
+  FigureReadOptions o;
+  o.mode = FIGTEXT_READ_NO_UNDO;
+  ASSERT_TRUE(ReadFigureText(f.copyFile, other, o).complete);
+  EXPECT_EQ(other.m_Hatches.Count(), 0);
+  ASSERT_GE(other.m_Lines.Count(), 3);
+  for (int i = 0; i < other.m_Lines.Count(); ++i) {
+    const tagBLINE& l = other.m_Lines[i].line;
+    EXPECT_LE(std::max(l.p1.x, l.p2.x), 50 + 1e-9);
+    EXPECT_GE(std::min(l.p1.x, l.p2.x), 30 - 1e-9);
+  }
+}
+
+TEST(CopyFile, CopyAtABasePointSetsTheDragSizeAndAngle) {
+  PartSaveFixture f;
+  f.Line(10, 10, 20, 10);
+  f.Line(15, 5, 15, 35);
+  f.s.drag.fields.box = {1, 2, -1, 33};
+  ASSERT_TRUE(f.parts.WriteRectCopyFile({0, 0}, {50, 50}, {0, 0}));
+  EXPECT_NEAR(f.s.drag.fields.box.width, 10, 1e-9);
+  EXPECT_NEAR(f.s.drag.fields.box.height, 30, 1e-9);
+  EXPECT_EQ(f.s.drag.fields.box.angle, 0);
+}
+
 TEST(CopyFile, PartialDrawingSectionsOnlyOutsideTheRectangleCopy) {
   PartSaveFixture f;
   f.doc.AppendNamedSubfig("b");

@@ -183,6 +183,36 @@ TEST(PartPlaceCommands, DragFiguresFollowTheCursor) {
   EXPECT_NEAR(q.y, 60, 1e-9);
 }
 
+TEST(PartPlaceCommands, FigureDragOffDragsTheExtentsBox) {
+  struct Case {
+    int figureDrag;
+    int position;
+    int dragMode;
+    int anchor;  // of the box (rows from the bottom)
+  };
+  const Case cases[] = {
+      {1, 0, 38, -9}, {0, 0, 20, 6}, {0, 8, 20, 2}, {0, 4, 20, 4}, {0, -1, 20, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "figure drag " << c.figureDrag << " position " << c.position);
+    PlaceFixture f;
+    f.s.drag.fields.box = {0, 0, -9, 0};
+    g_PartFigureDrag = c.figureDrag;
+    SetPartFile(kPartFileText, f.file.string());
+    g_PartRefPosition = c.position;
+    g_PartXFactor = 2;
+    g_PartAngle = 30;
+    f.cmd(ID_OPEN_PART);
+    g_PartFigureDrag = 1;
+    EXPECT_EQ(f.h.dragMode(), c.dragMode);
+    EXPECT_EQ(f.s.drag.fields.box.anchor, c.anchor);
+    if (c.figureDrag) continue;
+    EXPECT_NEAR(f.s.drag.fields.box.width, 20, 1e-9);  // (0, 0)-(10, 4) at factors 2 and 1
+    EXPECT_NEAR(f.s.drag.fields.box.height, 4, 1e-9);
+    EXPECT_EQ(f.s.drag.fields.box.angle, 30);
+  }
+}
+
 TEST(PartPlaceCommands, PartButtonText) {
   PlaceFixture f;
   SetPartFile(kPartFileText, f.file.string());
