@@ -33,6 +33,8 @@
 #include "cad/session/draw_session.h"
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/settings/file_dialog.h"
+#include "cad/shell/settings/part_settings_sync.h"
+#include "cad/shell/settings/settings_table.h"
 #include "cad/shell/widgets/qt_file_dialog.h"
 #include "platform/cp932.h"
 
@@ -550,8 +552,14 @@ bool ChoosePartFileDialog(DrawAppSettings& settings, const DrawSession* session,
   st.kind = std::clamp(g_PartFileKind, 0, kPartKindCount - 1);
   st.showFigures = g_PartShowFigures;
   st.fullPreview = fullPreview;
+  const JwsPenMap pens = g_JwsPenMap;
   const int r = RunPartCallDialog(st, parent);
   g_PartShowFigures = st.showFigures;
+  // "JWS属性" changed the pen map: kept in the profile at once.
+  if (pens.color != g_JwsPenMap.color || pens.width != g_JwsPenMap.width) {
+    PartPenMapToProfile(settings);
+    settings.LoadSaveSettings(kGroupPartColors);
+  }
   if (r != 1) return false;
   SetPartFile(st.choice.kind, st.choice.path, st.choice.title);
   settings.RememberPartFolder(st.folder, st.choice.path);

@@ -7,6 +7,8 @@
 #include "cad/engine/option_readback.h"
 #include "cad/shell/settings/fs_paths.h"
 #include "cad/shell/settings/option_settings.h"
+#include "cad/shell/settings/part_settings_sync.h"
+#include "cad/shell/settings/settings_table.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -141,6 +143,8 @@ CDrawApp::~CDrawApp() {
     settings_->values.displays.Caluc_Only = g_CalcOnly;
     settings_->values.displays.Cloud[0] = ProgramOptionValues().cloudChord;
     settings_->values.displays.Cloud[1] = ProgramOptionValues().cloudHeight;
+    PartPlacementToProfile(*settings_);
+    settings_->LoadSaveSettings(kGroupPartPlacement);
     settings_->LoadSaveSettings(98);
     settings_->recent.FreeRecentLists();
   }

@@ -12,6 +12,7 @@
 #include "cad/engine/snap.h"
 #include "cad/shell/settings/dim_settings_sync.h"
 #include "cad/shell/settings/hatch_settings_sync.h"
+#include "cad/shell/settings/part_settings_sync.h"
 #include "cad/shell/settings/fs_paths.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
@@ -117,11 +118,13 @@ void DrawAppSettings::LoadSaveSettings(int type) {
     LoadPhase(SettingPhase::Load);
     DimSettingsFromProfile(*this);
     HatchSettingsFromProfile(*this);
+    PartSettingsFromProfile(*this);
     return;
   }
   DimRuntimeSettingsToProfile(*this);
   HatchRuntimeSettingsToProfile(*this);
   SaveGroup(type);
+  if (type == kGroupDragDisplay) PartFigureDragFromProfile(*this);
   if (type == kGroupDimensions || type == kGroupDimensionLength || type == kGroupLabels)
     DimSheetSettingsFromProfile(*this);
 }
@@ -174,6 +177,7 @@ const GroupWrite kGroupWrites[] = {
     {kGroupTreeLayout, 0, 0, [](DrawAppSettings& a) { a.host().StoreCommandTreeTab(a.values); }},
     {kGroupPrintForm},
     {kGroupLastFile},
+    {kGroupPartPlacement},
     {kGroupGeneral},
 };
 

@@ -110,6 +110,15 @@ struct AppSettings {
     int Part_Type{};
     std::array<std::uint8_t, 8> Jws_Color{};
     std::array<std::uint8_t, 8> Jws_Wide{};
+    // The part placement settings of "部品" (cad/parts g_Part*).
+    double Part_Angle{};
+    double Part_Factor[2]{};
+    int Part_Position{};
+    double Part_Offset[2]{};
+    int Part_Text{};
+    int Part_Layer{};
+    int Part_Group{};
+    int Paste_Subfig{};
     std::string Layer_Attr;  // current custom command set file (UTF-8)
     int Same_Time[3]{};
     std::string Figure;  // current launcher file (UTF-8)
