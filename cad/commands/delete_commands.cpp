@@ -5,6 +5,7 @@
 #include "cad/commands/explode_commands.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/engine/axis_angle.h"
+#include "cad/commands/selection_keeper.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/pick_list.h"
@@ -37,39 +38,6 @@ constexpr int kDragRect = 27;
 // Lines and polylines, circles and ellipses: what the area cut trims.
 constexpr int kMaskTrimmed = FIG_LINE | FIG_POLYLINE | FIG_CIRCLE | FIG_ELLIPSE;
 constexpr int kMaskAnnotations = FIG_DIM | FIG_ANGDIM | FIG_LEADER | FIG_BALLOON;
-
-// The selection's settings the cut changes, put back when it ends.
-class SelectionState {
- public:
-  SelectionState(DocSelection& sel, CommandEngine& engine)
-      : m_sel(sel),
-        m_engine(engine),
-        m_settings(sel.Settings()),
-        m_groupPick(sel.Doc().m_bGroupPick),
-        m_filter(engine.pickFilter) {}
-  ~SelectionState() {
-    m_sel.Settings() = m_settings;
-    m_sel.Doc().m_bGroupPick = m_groupPick;
-    m_engine.pickFilter = m_filter;
-  }
-  SelectionState(const SelectionState&) = delete;
-  SelectionState& operator=(const SelectionState&) = delete;
-
- private:
-  DocSelection& m_sel;
-  CommandEngine& m_engine;
-  SelectionSettings m_settings;
-  int m_groupPick;
-  PickFilter m_filter;
-};
-
-template <class List>
-bool AnyLive(const List& list) {
-  for (const auto& it : list)
-    if (it.kind > 0 && it.index >= 0) return true;
-  return false;
-}
-
 }  // namespace
 
 namespace {
@@ -292,7 +260,7 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
   CDrawDoc& d = Doc();
   PickLists& L = m_sel.lists;
   SelectionSettings& s = m_sel.Settings();
-  SelectionState keep(m_sel, m_engine);
+  SelectionKeeper keep(m_sel, m_engine);
   UndoStepGuard step(d);
   // Parts are made groups only where the grouping exists.
   const bool groupParts = all && m_hooks.groupPickedParts != nullptr;
@@ -382,7 +350,7 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
     select(kAreaPartly, kMaskAnnotations);
     dropPartMembers();
     const bool any =
-        AnyLive(L.dims) || AnyLive(L.angDims) || AnyLive(L.leaders) || AnyLive(L.balloons);
+        AnyPickedEntity(L.dims) || AnyPickedEntity(L.angDims) || AnyPickedEntity(L.leaders) || AnyPickedEntity(L.balloons);
     if (any) {
       if (!m_hooks.explodePickedDimensions()) return false;
       *newStep = 0;
@@ -393,7 +361,7 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
   if (m_hooks.convertPickedHatchesToLines) {
     select(kAreaPartly, FIG_HATCH);
     dropPartMembers();
-    if (AnyLive(L.hatches)) {
+    if (AnyPickedEntity(L.hatches)) {
       if (!m_hooks.convertPickedHatchesToLines()) return false;
       *newStep = 0;
       dissolved = true;

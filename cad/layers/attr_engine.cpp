@@ -10,6 +10,7 @@
 #include "cad/layers/layer_state.h"
 #include "cad/model/doc_internal.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/record_replace.h"
 #include "cad/res/command_router.h"
 
 namespace tv {
@@ -83,48 +84,6 @@ bool WithPickList(PickLists& l, int kind, F f) {
       return true;
     default:
       return false;
-  }
-}
-
-// The per-kind replacement record: the old entity deleted, the new one
-// added, in one step.
-void RecordReplaceOf(CDrawDoc& d, int kind, int oldIndex, int newIndex) {
-  switch (kind) {
-    case FIG_LINE:
-      d.RecordLineReplace(oldIndex, newIndex);
-      break;
-    case FIG_CIRCLE:
-      d.RecordCircleReplace(oldIndex, newIndex);
-      break;
-    case FIG_ELLIPSE:
-      d.RecordEllipseReplace(oldIndex, newIndex);
-      break;
-    case FIG_POINT:
-      d.RecordPointReplace(oldIndex, newIndex);
-      break;
-    case FIG_TEXT:
-      d.RecordTextReplace(oldIndex, newIndex);
-      break;
-    case FIG_DIM:
-      d.RecordDimReplace(oldIndex, newIndex);
-      break;
-    case FIG_ANGDIM:
-      d.RecordAngDimReplace(oldIndex, newIndex);
-      break;
-    case FIG_LEADER:
-      d.RecordLeaderReplace(oldIndex, newIndex);
-      break;
-    case FIG_BALLOON:
-      d.RecordBalloonReplace(oldIndex, newIndex);
-      break;
-    case FIG_HATCH:
-      d.RecordHatchReplace(oldIndex, newIndex);
-      break;
-    case FIG_CURVE:
-      d.RecordCurveReplace(oldIndex, newIndex);
-      break;
-    default:
-      break;
   }
 }
 
@@ -425,7 +384,7 @@ void AttributeEngine::Apply(IAttrPicks& picks, int command, bool newStep) {
         m_doc.RecordPolylineChange(UNDO_DELETED, index);
         m_doc.RecordPolylineChange(UNDO_ADDED, added);
       } else {
-        RecordReplaceOf(m_doc, kind, index, added);
+        RecordReplaceOfKind(m_doc, kind, index, added);
       }
       m_newStep = false;
       if (command != ID_CHANGE_COLOR_AND_WIDTH) picks.AddPrevious(kind, added);

@@ -242,6 +242,8 @@ class Reader {
   void NamesOrLinks(bool parts, bool links);
   void PartNames();
   void OldParts();
+  // A part named by its file path; a part the document refuses ends the read.
+  void NewPart(const std::string& path);
   void Subfigs();
   void SubfigInfo();
   void ExtColor(std::string_view rest);
@@ -414,6 +416,21 @@ void Reader::NamesOrLinks(bool parts, bool links) {
   }
 }
 
+void Reader::NewPart(const std::string& path) {
+  const int num = m_doc.NewNamedPart(PartFileTitle(path).c_str(), path.c_str(), nullptr);
+  if (num <= 0) {
+    m_partBase = -1;
+    m_res.partBase = -1;
+    throw StopRead{};
+  }
+  ++m_partsCreated;
+  m_res.partsCreated = m_partsCreated;
+  if (m_newStep < 2) {
+    m_doc.AddUndoRecord(FIG_PART, num, UNDO_ADDED);
+    m_newStep = 0;
+  }
+}
+
 void Reader::PartNames() {
   const int n = Bounded(m_partsToRead);
   for (int i = 0; i < n; ++i) {
@@ -427,18 +444,7 @@ void Reader::PartNames() {
     }
     if (!Placing()) continue;
     const std::string path(l.substr(blank + 1));
-    const int num = m_doc.NewNamedPart(PartFileTitle(path).c_str(), path.c_str(), nullptr);
-    if (num <= 0) {
-      m_partBase = -1;
-      m_res.partBase = -1;
-      throw StopRead{};
-    }
-    ++m_partsCreated;
-    m_res.partsCreated = m_partsCreated;
-    if (m_newStep < 2) {
-      m_doc.AddUndoRecord(FIG_PART, num, UNDO_ADDED);
-      m_newStep = 0;
-    }
+    NewPart(path);
   }
 }
 
@@ -453,18 +459,7 @@ void Reader::OldParts() {
     if (l == "part:") break;
     if (!Placing() || l.empty()) continue;
     const std::string path(l);
-    const int num = m_doc.NewNamedPart(PartFileTitle(path).c_str(), path.c_str(), nullptr);
-    if (num <= 0) {
-      m_partBase = -1;
-      m_res.partBase = -1;
-      throw StopRead{};
-    }
-    ++m_partsCreated;
-    m_res.partsCreated = m_partsCreated;
-    if (m_newStep < 2) {
-      m_doc.AddUndoRecord(FIG_PART, num, UNDO_ADDED);
-      m_newStep = 0;
-    }
+    NewPart(path);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "cad/commands/shape_commands.h"
 #include "cad/engine/area_select.h"
 #include "cad/engine/axis_angle.h"
+#include "cad/commands/selection_keeper.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/pick_list.h"
@@ -20,6 +21,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/doc_cut.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/record_replace.h"
 #include "cad/parts/figure_text.h"
 #include "cad/parts/part_dlg_data.h"
 #include "cad/res/command_router.h"
@@ -44,38 +46,6 @@ constexpr int kMaskTrimmed = FIG_LINE | FIG_POLYLINE | FIG_CIRCLE | FIG_ELLIPSE;
 constexpr int kMaskDissolved =
     FIG_POLYLINE | FIG_DIM | FIG_ANGDIM | FIG_LEADER | FIG_BALLOON | FIG_HATCH | FIG_CURVE;
 constexpr int kMaskAnnotations = FIG_DIM | FIG_ANGDIM | FIG_LEADER | FIG_BALLOON;
-
-// The selection settings a routine changes, put back when it ends.
-class SelectionKeeper {
- public:
-  SelectionKeeper(DocSelection& sel, CommandEngine& engine)
-      : m_sel(sel),
-        m_engine(engine),
-        m_settings(sel.Settings()),
-        m_groupPick(sel.Doc().m_bGroupPick),
-        m_filter(engine.pickFilter) {}
-  ~SelectionKeeper() {
-    m_sel.Settings() = m_settings;
-    m_sel.Doc().m_bGroupPick = m_groupPick;
-    m_engine.pickFilter = m_filter;
-  }
-  SelectionKeeper(const SelectionKeeper&) = delete;
-  SelectionKeeper& operator=(const SelectionKeeper&) = delete;
-
- private:
-  DocSelection& m_sel;
-  CommandEngine& m_engine;
-  SelectionSettings m_settings;
-  int m_groupPick;
-  PickFilter m_filter;
-};
-
-template <class List>
-bool AnyLive(const List& list) {
-  for (const auto& it : list)
-    if (it.kind > 0 && it.index >= 0) return true;
-  return false;
-}
 
 // Calls f(kind, index) for every live picked entity (point entities only
 // from the marks list; segment lines travel with their polyline).
@@ -132,46 +102,6 @@ void DropPicks(CDrawDoc& d, PickLists& L, F drop) {
   walk(L.balloons, FIG_BALLOON);
   walk(L.hatches, FIG_HATCH);
   walk(L.curves, FIG_CURVE);
-}
-
-void ReplaceRecord(CDrawDoc& d, int kind, int oldIndex, int newIndex) {
-  switch (kind) {
-    case FIG_LINE:
-      d.RecordLineReplace(oldIndex, newIndex);
-      break;
-    case FIG_CIRCLE:
-      d.RecordCircleReplace(oldIndex, newIndex);
-      break;
-    case FIG_ELLIPSE:
-      d.RecordEllipseReplace(oldIndex, newIndex);
-      break;
-    case FIG_POINT:
-      d.RecordPointReplace(oldIndex, newIndex);
-      break;
-    case FIG_TEXT:
-      d.RecordTextReplace(oldIndex, newIndex);
-      break;
-    case FIG_DIM:
-      d.RecordDimReplace(oldIndex, newIndex);
-      break;
-    case FIG_ANGDIM:
-      d.RecordAngDimReplace(oldIndex, newIndex);
-      break;
-    case FIG_LEADER:
-      d.RecordLeaderReplace(oldIndex, newIndex);
-      break;
-    case FIG_BALLOON:
-      d.RecordBalloonReplace(oldIndex, newIndex);
-      break;
-    case FIG_HATCH:
-      d.RecordHatchReplace(oldIndex, newIndex);
-      break;
-    case FIG_CURVE:
-      d.RecordCurveReplace(oldIndex, newIndex);
-      break;
-    default:
-      break;
-  }
 }
 
 // A copy of an entity with another link, appended; its index or -1.
@@ -461,7 +391,7 @@ bool PartSaveCommands::RelinkPicked(int link) {
       d.RecordPolylineChange(UNDO_DELETED, index);
       d.RecordPolylineChange(UNDO_ADDED, added);
     } else {
-      ReplaceRecord(d, kind, index, added);
+      RecordReplaceOfKind(d, kind, index, added);
     }
   }
   return true;
@@ -547,7 +477,7 @@ bool PartSaveCommands::CopyRectToFigureFile(const tagBPOINT outline[5], bool inc
     }
     if (ok && m_hooks.explodePickedDimensions) {
       pickDissolved(kMaskAnnotations);
-      if ((AnyLive(L.dims) || AnyLive(L.angDims) || AnyLive(L.leaders) || AnyLive(L.balloons)) &&
+      if ((AnyPickedEntity(L.dims) || AnyPickedEntity(L.angDims) || AnyPickedEntity(L.leaders) || AnyPickedEntity(L.balloons)) &&
           !m_hooks.explodePickedDimensions())
         ok = false;
       L.ClearAllPicks(false);
@@ -557,7 +487,7 @@ bool PartSaveCommands::CopyRectToFigureFile(const tagBPOINT outline[5], bool inc
       // Solid fills stay as they are.
       for (auto& it : L.hatches)
         if (it.kind > 0 && it.index >= 0 && d.m_Hatches[it.index].pattern == 8) it.kind = -1;
-      if (AnyLive(L.hatches) && !m_hooks.convertPickedHatchesToLines()) ok = false;
+      if (AnyPickedEntity(L.hatches) && !m_hooks.convertPickedHatchesToLines()) ok = false;
       L.ClearAllPicks(false);
     }
     if (ok) {
