@@ -391,15 +391,7 @@ bool DeleteCommands::CutByRectangle(int* newStep, bool all, const tagBPOINT& fir
   d.ResetGroupPartMarks(FIG_GROUP | FIG_PART);
   select(kAreaPartly, kMaskTrimmed);
   dropPartMembers();
-  CutTargets targets;
-  auto collect = [](const auto& list, std::vector<int>* out) {
-    for (const auto& it : list)
-      if (it.kind > 0 && it.index >= 0) out->push_back(it.index);
-  };
-  collect(L.lines, &targets.lines);
-  collect(L.polylines, &targets.polylines);
-  collect(L.circles, &targets.circles);
-  collect(L.ellipses, &targets.ellipses);
+  const CutTargets targets = PickedCutTargets(L);
   L.ClearAllPicks(true);
   const double axis = SelectionAxis(m_sel);
   tagBPOINT outline[5];

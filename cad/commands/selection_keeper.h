@@ -1,11 +1,15 @@
 #pragma once
-// Scope guard for the routines that pick by area with their own selection
-// settings (the area cut, the rectangle copy, save part): the selection
-// settings, the group-pick flag and the engine's pick filter are put back
-// when the routine ends, however it ends.
+// Helpers of the routines that pick by area with their own selection
+// settings (the area cut, the rectangle copy, save part): a scope guard that
+// puts the selection settings, the group-pick flag and the engine's pick
+// filter back however the routine ends, and the picks the area cut trims.
+
+#include <vector>
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
+#include "cad/model/doc_cut.h"
 #include "cad/model/draw_doc.h"
 
 namespace tv {
@@ -41,6 +45,20 @@ bool AnyPickedEntity(const List& list) {
   for (const auto& it : list)
     if (it.kind > 0 && it.index >= 0) return true;
   return false;
+}
+
+// The picked lines, polylines, circles and ellipses the area cut trims.
+inline CutTargets PickedCutTargets(const PickLists& L) {
+  CutTargets targets;
+  auto collect = [](const auto& list, std::vector<int>* out) {
+    for (const auto& it : list)
+      if (it.kind > 0 && it.index >= 0) out->push_back(it.index);
+  };
+  collect(L.lines, &targets.lines);
+  collect(L.polylines, &targets.polylines);
+  collect(L.circles, &targets.circles);
+  collect(L.ellipses, &targets.ellipses);
+  return targets;
 }
 
 }  // namespace tv

@@ -507,15 +507,7 @@ bool PartSaveCommands::CopyRectToFigureFile(const tagBPOINT outline[5], bool inc
       select(kAreaInside, kMaskTrimmed);
       select(kAreaPartly, kMaskTrimmed);
       dropPartMembers();
-      CutTargets targets;
-      auto collect = [](const auto& list, std::vector<int>* out) {
-        for (const auto& it : list)
-          if (it.kind > 0 && it.index >= 0) out->push_back(it.index);
-      };
-      collect(L.lines, &targets.lines);
-      collect(L.polylines, &targets.polylines);
-      collect(L.circles, &targets.circles);
-      collect(L.ellipses, &targets.ellipses);
+      const CutTargets targets = PickedCutTargets(L);
       L.ClearAllPicks(false);
       bool axisOn = false;
       const double axis = AxisOf(m_sel, &axisOn);
