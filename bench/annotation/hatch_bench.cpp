@@ -1,9 +1,14 @@
-// The hatch region engine at drawing scale: 1 000 hatches with a hole and
+// The hatch region engine at drawing scale: 2 000 hatches with a hole and
 // arc edges filled as line runs (the conversion path, no drawing), their
 // redraw into a 1920 x 1080 image at fit, zoomed 8 times and zoomed out
 // 4 times, and a 10 000-edge and a 2 000-vertex grid-aligned outline
 // filled with kinds 0, 3 and 4 by the engine and by the closed-region
 // hatch (boundary crossings per run), beside GEOS cutting the same lines.
+//
+// With CW_HATCH_DUMP=<file> the redraw's hatches are also written, one a
+// line: "H kind angle pitch1 pitch2 holeX holeY holeR" and the 16 outline
+// vertices "x y bulge" (bulge of the edge leaving the vertex, DXF sense),
+// for bench/annotation/compare_librecad_hatches.sh.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +17,8 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -30,14 +37,16 @@ namespace {
 
 constexpr double kDeg = 57.29577951471995;
 
-// A 40 x 25 grid of hatches 1000 x 625 in all: a 16-sided star outline of
+// A 50 x 40 grid of hatches 1250 x 1000 in all: a 16-sided star outline of
 // radius about 10 with every fourth edge an arc, a circular hole, kinds
-// 0-7 in turn.
-void FillHatches(tv::CDrawDoc& d) {
+// 0-7 in turn.  `dump`, when given, receives each hatch as a text line.
+constexpr int kGridX = 50, kGridY = 40;
+
+void FillHatches(tv::CDrawDoc& d, std::FILE* dump = nullptr) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> U(0, 1);
-  for (int gy = 0; gy < 25; ++gy)
-    for (int gx = 0; gx < 40; ++gx) {
+  for (int gy = 0; gy < kGridY; ++gy)
+    for (int gx = 0; gx < kGridX; ++gx) {
       const double cx = 12.5 + 25 * gx, cy = 12.5 + 25 * gy;
       const int first = d.m_HatchEdges.Size();
       std::vector<tagBPOINT> v;
@@ -73,6 +82,15 @@ void FillHatches(tv::CDrawDoc& d) {
       h.firstEdge = first;
       h.edgeCount = d.m_HatchEdges.Size() - first;
       d.m_Hatches.Append(h);
+      if (dump) {
+        std::fprintf(dump, "H %d %.9g %.9g %.9g %.9g %.9g 3", h.pattern, h.angle, h.param1,
+                     h.param2, cx, cy);
+        // Each arc edge spans 40 degrees counter-clockwise: bulge tan(10).
+        for (int i = 0; i < 16; ++i)
+          std::fprintf(dump, " %.9g %.9g %.9g", v[i].x, v[i].y,
+                       i % 4 == 3 ? std::tan(10 / kDeg) : 0.0);
+        std::fputc('\n', dump);
+      }
     }
 }
 
@@ -105,7 +123,11 @@ BENCHMARK(BM_HatchFillLines)->Unit(benchmark::kMillisecond);
 // Arg: zoom (1 fit, 8 in, -4 out).
 void BM_HatchRedrawImage(benchmark::State& state) {
   tv::CDrawDoc d;
-  FillHatches(d);
+  std::FILE* dump = nullptr;
+  if (const char* path = std::getenv("CW_HATCH_DUMP"); path && state.range(0) == 1)
+    dump = std::fopen(path, "w");
+  FillHatches(d, dump);
+  if (dump) std::fclose(dump);
   tv::AnnotationRenderer renderer(d);
   tagLINETYPE types[15]{};
   tv::DrawContext dc;
@@ -113,8 +135,8 @@ void BM_HatchRedrawImage(benchmark::State& state) {
   DcSetDeviceRect(&dc, 0, 0, 1920, 1080);
   const double zoom = state.range(0) > 0 ? static_cast<double>(state.range(0))
                                          : 1.0 / static_cast<double>(-state.range(0));
-  const double half = 500.0 / zoom;
-  DcSetWorldWindow(&dc, 500 - half, 312 - half, 500 + half, 312 + half);
+  const double half = 625.0 / zoom;
+  DcSetWorldWindow(&dc, 625 - half, 500 - half, 625 + half, 500 + half);
   DcFitWindow(&dc, nullptr);
   QImage image(1920, 1080, QImage::Format_RGB32);
   tv::HatchOutline outline;
@@ -292,7 +314,8 @@ void BM_HatchLargeOutline_GEOS(benchmark::State& state) {
       // Joints 4 apart between courses 2 apart, every other course
       // shifted by 2.
       int course = 0;
-      for (double y = v[0].y + std::ceil((ymin - v[0].y) / 2) * 2 - 2; y <= ymax; y += 2, ++course) {
+      for (double y = v[0].y + std::ceil((ymin - v[0].y) / 2) * 2 - 2; y <= ymax;
+           y += 2, ++course) {
         std::vector<GEOSGeometry*> joints;
         const double shift = (course % 2) * 2.0;
         for (double x = v[0].x + std::ceil((xmin - v[0].x) / 4) * 4 - 4 + shift; x <= xmax + 4;
@@ -301,8 +324,8 @@ void BM_HatchLargeOutline_GEOS(benchmark::State& state) {
           joints.push_back(
               GEOSGeom_createLineString_r(ctx, GEOSCoordSeq_copyFromBuffer_r(ctx, seg, 2, 0, 0)));
         }
-        GEOSGeometry* multi = GEOSGeom_createCollection_r(
-            ctx, GEOS_MULTILINESTRING, joints.data(), static_cast<unsigned>(joints.size()));
+        GEOSGeometry* multi = GEOSGeom_createCollection_r(ctx, GEOS_MULTILINESTRING, joints.data(),
+                                                          static_cast<unsigned>(joints.size()));
         GEOSGeometry* cut = GEOSIntersection_r(ctx, poly, multi);
         if (cut) {
           pieces += GEOSGetNumGeometries_r(ctx, cut);

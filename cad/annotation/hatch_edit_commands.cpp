@@ -223,10 +223,14 @@ void HatchEditCommands::OnHatchDrawOrder(int command) {
   const tagFIGHATCH* h = d.m_Hatches.Find(hatch);
   if (!h || h->head.state < 0) return;
   m_engine.InterruptCommand(true, command);
-  const int moves = MoveHatchInOrder(command, hatch);
+  MoveHatchInOrder(command, hatch);
+  // No highlight outlives the change: a hatch outline erased in the
+  // background colour would cut through the fills under it.
+  m_sel.lists.hatches.Clear(false);
   m_engine.InterruptCommand(false, 0);
-  // The whole view is drawn again in the new order.
-  if (moves > 0) m_engine.Host().RefreshView();
+  // The whole view is drawn again in the new order, also when nothing
+  // moved: the entity menu's highlight was drawn and erased over it.
+  m_engine.Host().RefreshView();
 }
 
 // ---- picking the hatch to edit -----------------------------------------------------------------
@@ -617,7 +621,9 @@ int HatchEditCommands::ChangePickedHatches(int mode) {
 void HatchEditCommands::StepChangeHatch(int event) {
   if (event == kEventPoint) {
     TakeOptions();
-    ChangePickedHatches(Options().nHatchChangeMethod);
+    // A changed hatch goes to the end of the store (drawn last) and its old
+    // pattern was erased in the background colour: the view is drawn again.
+    if (ChangePickedHatches(Options().nHatchChangeMethod) > 0) m_engine.Host().RefreshView();
   } else if (event == kEventBack) {
     Doc().CancelSelectionOrUndo();
   }

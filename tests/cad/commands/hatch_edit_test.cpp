@@ -183,6 +183,27 @@ TEST(HatchOrder, FirstOrLastHatchMovesNothingAndLogsNothing) {
   }
 }
 
+// The entity menu drew and erased a highlight over the hatch: every order
+// item ends with the whole view drawn again and no hatch highlight left
+// (its index would name another hatch after the move), moved or not.
+TEST(HatchOrder, OrderItemsEndWithACleanViewMovedOrNot) {
+  const std::tuple<int, int> cases[] = {{kCmdHatchToFront, 0}, {kCmdHatchToFront, 2},
+                                        {kCmdHatchToBack, 1},  {kCmdHatchToBack, 0},
+                                        {kCmdHatchForward, 2}, {kCmdHatchBackward, 1}};
+  for (const auto& [command, picked] : cases) {
+    HatchFixture f;
+    for (int i = 0; i < 3; ++i) f.Rect(0, 0, 100, 50, 0, i);
+    f.cmd(32936);  // the cut-out waits with the hatch picked
+    f.click(5, 5);
+    ASSERT_FALSE(f.s.selection.lists.hatches.empty());
+    const int refreshes = f.h.host.refreshes;
+    f.s.contextCommands->SetContextPick(FIG_HATCH, picked, {5, 5});
+    f.cmd(command);
+    EXPECT_GT(f.h.host.refreshes, refreshes) << command << " " << picked;
+    EXPECT_FALSE(f.s.selection.lists.hatches.AnyLive()) << command << " " << picked;
+  }
+}
+
 // ---- cut-out ----------------------------------------------------------------------------------
 
 TEST(HatchCutout, SpliceTakesTheHoleAtTheFirstPlainVertexOrAfterTheFirstArc) {
@@ -428,6 +449,24 @@ TEST(HatchChange, ModesReplaceThePatternTheAngleOrBoth) {
     f.ExpectUndoRedo(before, lines);
   }
   HatchSettingsToDefaults();
+}
+
+// A changed hatch is erased in the background colour and drawn again at
+// the end of the store: the view is drawn again; nothing changed, nothing.
+TEST(HatchChange, AChangeRedrawsTheViewAndNoChangeDoesNot) {
+  const std::tuple<int, double, bool> cases[] = {{1, 10, true}, {1, 30, false}, {0, 30, true}};
+  for (const auto& [mode, oldAngle, redrawn] : cases) {
+    HatchFixture f;
+    f.options.nHatchPattern = 3;
+    f.options.hatchAngle = 30;
+    f.options.nHatchChangeMethod = mode;
+    f.Rect(0, 0, 100, 50, 0, oldAngle);
+    f.Rect(20, 10, 80, 40, 8);
+    f.cmd(33074);
+    const int refreshes = f.h.host.refreshes;
+    f.click(5, 5);
+    EXPECT_EQ(f.h.host.refreshes > refreshes, redrawn) << mode << " " << oldAngle;
+  }
 }
 
 // ---- to lines --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/annotation/annotation_renderer.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/output/qt/image_device.h"
@@ -167,6 +168,86 @@ TEST(HatchInView, OutlinesLargerThanTheViewAndHoles) {
           break;
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Hatches are drawn in store order before every other entity: a solid fill
+// later in the store hides a line hatch under it, an earlier one does not,
+// and lines (such as a hatch turned into lines) always show over a solid.
+TEST(HatchInView, StoreOrderAndLinesOverSolids) {
+  tv::test::GuiTestApp();
+  constexpr FigColor kFill = 0x00C000;
+  struct Case {
+    const char* what;
+    bool solidFirst;  // the solid before the line hatch in the store
+    bool withLine;  // a line across the solid
+    FigColor expect;  // at the line, and inside the solid where the hatch runs
+  };
+  const Case cases[] = {
+      {"solid over the hatch", false, false, kFill},
+      {"hatch over the solid", true, false, kInk},
+      {"line over the solid", false, true, kInk},
+  };
+  for (const Case& c : cases) {
+    tv::CDrawDoc doc;
+    doc.m_ColorTable[1] = kInk;
+    doc.m_ColorTable[2] = kFill;
+    auto add = [&doc](std::uint8_t pattern, int colour) {
+      const int first = doc.m_HatchEdges.Size();
+      for (const El& e : Rect(10, 30, 90, 110, false) + std::vector<El>{{0, 1, 10, 30}})
+        doc.AppendHatchEdgeAt(e.kind, e.edge, e.x, e.y);
+      tagFIGHATCH h;
+      h.head = sample::Head(colour);
+      h.pattern = pattern;
+      h.param1 = pattern == HATCH_SOLID ? 0 : 2;
+      h.angle = pattern == HATCH_SOLID ? 0 : 90;
+      h.ref = {10, 30};
+      h.firstEdge = first;
+      h.edgeCount = doc.m_HatchEdges.Size() - first;
+      doc.m_Hatches.Append(h);
+    };
+    if (c.solidFirst) add(HATCH_SOLID, 2);
+    add(0, 1);
+    if (!c.solidFirst) add(HATCH_SOLID, 2);
+    if (c.withLine) {
+      tagFIGLINE l;
+      FigInitLine(&l);
+      l.head = sample::Head(1);
+      l.line = {{0, 70}, {100, 70}};
+      doc.AppendLine(&l);
+    }
+    tv::DisplayState display;
+    display.crErase = display.crBackground = kPaper;
+    display.bShowHatches = 1;
+    QImage img(200, 200, QImage::Format_RGB32);
+    img.fill(tv::FigColorToQColor(kPaper));
+    tv::DrawContext dc;
+    DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+    DcSetDeviceRect(&dc, 0, 0, 200, 200);
+    DcSetWorldWindow(&dc, 0, 20, 100, 120);
+    DcFitWindow(&dc, nullptr);
+    tv::EntityDrawer drawer(doc, &display);
+    tv::AnnotationRenderer renderer(doc);
+    tv::SetAnnotationDraw(&renderer);
+    tv::ImageDevice dev(&img);
+    DcPushDC(&dc, &dev);
+    DcSetCopyMode(&dc);
+    drawer.DrawAll(&dc);
+    DcPopDC(&dc);
+    dev.End();
+    tv::SetAnnotationDraw(nullptr);
+    // Count the colours inside the outline (2 pixels in) on row y = 70.
+    int expected = 0, all = 0;
+    for (int x = 24; x < 176; ++x) {
+      ++all;
+      if (tv::QColorToFigColor(img.pixelColor(x, 100)) == c.expect) ++expected;
+    }
+    if (c.expect == kFill) EXPECT_EQ(expected, all) << c.what;
+    else EXPECT_GT(expected, c.withLine ? all - 2 : all / 8) << c.what;
   }
 }
 
