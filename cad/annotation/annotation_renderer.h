@@ -5,6 +5,7 @@
 // over the least renderer of cad/engine (SetAnnotationDraw).
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "cad/engine/annotation_draw.h"
@@ -84,6 +85,10 @@ class AnnotationRenderer : public AnnotationDraw {
   // True for the colour that erases from the view (the session answers from
   // its display state).  None: texts are never erased by filling.
   std::function<bool(FigColor)> isEraseColour;
+  // A hatch family left out or cut short while filling (a pitch too fine
+  // for its outline, too many lines); the text is the engine's. None: the
+  // warning is dropped.
+  std::function<void(const std::string& what)> hatchWarning;
   // Markers too small to read become dots; kind 7 draws nothing.
   void MarkDraw(FigColor colour, const tagFIGMARK* mark, DrawContext* dc) override;
   // Dimensions, leaders and balloons: while printing, the filled heads

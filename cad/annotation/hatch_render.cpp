@@ -62,6 +62,7 @@ void AnnotationRenderer::FillHatchPattern(const tagFIGHATCH* hatch, const HatchO
   engine.env.outputRotation = dc->print.rotateOn != 0;
   engine.env.outputTransform = dc->print.rotation;
   engine.AllocHatchRegionBuffers();
+  if (hatchWarning) engine.out.warn = hatchWarning;
   const double pitch[2] = {hatch->param1, hatch->param2};
   try {
     engine.FillHatchPattern(HATCH_OUT_DRAW, hatch->pattern, dc, hatch->refMode != 0, &hatch->ref,

@@ -41,6 +41,7 @@
 #include "cad/annotation/hatch_settings.h"
 #include "cad/annotation/hatch_edit_commands.h"
 #include "cad/engine/hatch_region_hook.h"
+#include "platform/cp932.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/annotation/text_entry.h"
 #include "cad/commands/shape_commands.h"
@@ -232,6 +233,13 @@ DrawSession::DrawSession(const Setup& setup)
     SetAnnotationDraw(annotationRenderer.get());
     annotationRenderer->isEraseColour = [this](FigColor c) {
       return c == settings.display.crErase;
+    };
+    // A hatch family the fill leaves out (pitch too fine, too many lines)
+    // is said in the message pane; the drawing goes on without it.
+    annotationRenderer->hatchWarning = [this](const std::string&) {
+      static const std::string text =
+          cw::Utf8ToCp932("ハッチングの線が多すぎるため、一部を省略しました");
+      host.SetMessagePaneText(text);
     };
     annotationRenderer->frameCrossShown = [this] {
       return snap.modes.nSnapMode == kSnapTextPoint;

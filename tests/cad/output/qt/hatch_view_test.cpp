@@ -251,4 +251,48 @@ TEST(HatchInView, StoreOrderAndLinesOverSolids) {
   }
 }
 
+// A family of more scan lines than the cap (a huge outline zoomed in, its
+// lines two pixels apart) is cut short and says so through the renderer's
+// warning hook; the drawing goes on.
+TEST(HatchInView, TooManyLinesWarnAndDrawOn) {
+  tv::test::GuiTestApp();
+  tv::CDrawDoc doc;
+  doc.m_ColorTable[1] = kInk;
+  const int first = doc.m_HatchEdges.Size();
+  for (const El& e : Rect(-2e6, -2e6, 2e6, 2e6, false) + std::vector<El>{{0, 1, -2e6, -2e6}})
+    doc.AppendHatchEdgeAt(e.kind, e.edge, e.x, e.y);
+  tagFIGHATCH h;
+  h.head = sample::Head(1);
+  h.pattern = 0;
+  h.param1 = 1;
+  h.angle = 30;
+  h.ref = {0, 0};
+  h.firstEdge = first;
+  h.edgeCount = doc.m_HatchEdges.Size() - first;
+  doc.m_Hatches.Append(h);
+  tv::DisplayState display;
+  display.crErase = display.crBackground = kPaper;
+  display.bShowHatches = 1;
+  QImage img(200, 200, QImage::Format_RGB32);
+  img.fill(tv::FigColorToQColor(kPaper));
+  tv::DrawContext dc;
+  DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 200, 200);
+  DcSetWorldWindow(&dc, 0, 20, 100, 120);
+  DcFitWindow(&dc, nullptr);
+  tv::EntityDrawer drawer(doc, &display);
+  tv::AnnotationRenderer renderer(doc);
+  std::vector<std::string> warnings;
+  renderer.hatchWarning = [&warnings](const std::string& w) { warnings.push_back(w); };
+  tv::SetAnnotationDraw(&renderer);
+  tv::ImageDevice dev(&img);
+  DcPushDC(&dc, &dev);
+  DcSetCopyMode(&dc);
+  drawer.DrawAll(&dc);
+  DcPopDC(&dc);
+  dev.End();
+  tv::SetAnnotationDraw(nullptr);
+  EXPECT_FALSE(warnings.empty());
+}
+
 }  // namespace
