@@ -1,0 +1,109 @@
+#include "cad/annotation/figure_pattern_clip.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/geometry/geo_arc.h"
+#include "common/geometry/geo_intersect.h"
+
+namespace tv {
+
+namespace {
+
+// Adds the angle of pt seen from the centre unless the list already has it.
+void AddCrossingAngle(const tagBCIRC& circ, const tagBPOINT& pt, std::vector<double>* angles) {
+  const double a = GeoArcAngleOfPoint360(&circ, &pt);
+  for (double have : *angles)
+    if (std::fabs(have - a) < 0.0001) return;
+  angles->push_back(a);
+}
+
+void AddCrossings(const tagBCIRC& circ, int count, const tagBPOINT pts[2],
+                  std::vector<double>* angles) {
+  // Two points that coincide are a tangent: the circle only touches there.
+  if (count == 2 && GeoPointsEqual(&pts[0], &pts[1])) return;
+  for (int i = 0; i < count; ++i) AddCrossingAngle(circ, pts[i], angles);
+}
+
+bool SideIs(const HatchEngine& engine, const tagBPOINT& pt, int wanted) {
+  return (engine.IsPointInOutline(&pt) ? 1 : 0) == wanted;
+}
+
+}  // namespace
+
+double LargerMagnitude(double a, double b, double* magnitude) {
+  const double r = std::fabs(b) < std::fabs(a) ? a : b;
+  if (magnitude) *magnitude = std::fabs(r);
+  return r;
+}
+
+int ClipCircleToOutline(const HatchEngine& engine, const tagBCIRC& circ, int wanted,
+                        std::vector<ArcPiece>* pieces) {
+  pieces->clear();
+  const bool full = circ.sweep == 360.0;
+  std::vector<double> angles;
+  if (!full) {
+    angles.push_back(GeoNormalizeAngle(circ.start));
+    angles.push_back(GeoNormalizeAngle(circ.start + circ.sweep));
+  }
+  const std::size_t own = angles.size();
+
+  for (const HatchOutlineRef& ref : engine.Refs()) {
+    tagBPOINT pts[2];
+    int n = 0;
+    if (ref.kind == HATCH_REF_LINE) {
+      const tagBLINE& line = engine.Lines()[static_cast<std::size_t>(ref.index)];
+      n = GeoIntersectLineArc(&line, &circ, pts);
+    } else {
+      const tagBCIRC& arc = engine.Arcs()[static_cast<std::size_t>(ref.index)];
+      n = GeoIntersectArcs(&circ, &arc, pts);
+    }
+    AddCrossings(circ, n, pts, &angles);
+  }
+
+  const tagBPOINT centre{circ.cx, circ.cy};
+  if (full && angles.empty()) {
+    for (int deg = 0; deg < 360; deg += 5) {
+      tagBPOINT p;
+      GeoCircPointAt(&circ, deg, &p);
+      const int where = engine.LocatePointInOutline(&p);
+      if (where == 2) continue;
+      if (where == wanted) pieces->emplace_back(0.0, 360.0);
+      break;
+    }
+    return static_cast<int>(pieces->size());
+  }
+  if (full && angles.size() == 1) {
+    if (SideIs(engine, centre, wanted)) pieces->emplace_back(0.0, 360.0);
+    return static_cast<int>(pieces->size());
+  }
+  if (!full && angles.size() == own) {
+    tagBPOINT mid;
+    GeoArcMidPoint(&circ, &mid);
+    if (SideIs(engine, mid, wanted)) pieces->emplace_back(circ.start, circ.start + circ.sweep);
+    return static_cast<int>(pieces->size());
+  }
+
+  int m = GeoSortAngles(static_cast<int>(angles.size()), angles.data());
+  angles.resize(static_cast<std::size_t>(m));
+  if (full && m == 1) {
+    if (SideIs(engine, centre, wanted)) pieces->emplace_back(0.0, 360.0);
+    return static_cast<int>(pieces->size());
+  }
+  std::vector<ArcPiece> intervals;
+  for (int i = 0; i + 1 < m; ++i) intervals.emplace_back(angles[i], angles[i + 1]);
+  if (full) intervals.emplace_back(angles[static_cast<std::size_t>(m - 1)], angles[0]);
+
+  for (ArcPiece iv : intervals) {
+    if (iv.second < iv.first) iv.second += 360.0;
+    tagBPOINT mid;
+    GeoCircPointAt(&circ, (iv.first + iv.second) / 2, &mid);
+    if (!SideIs(engine, mid, wanted)) continue;
+    if (!pieces->empty() && std::fabs(pieces->back().second - iv.first) < GEO_TOL)
+      pieces->back().second = iv.second;
+    else pieces->push_back(iv);
+  }
+  return static_cast<int>(pieces->size());
+}
+
+}  // namespace tv
