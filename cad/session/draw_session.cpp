@@ -36,6 +36,7 @@
 #include "cad/annotation/dim_hooks.h"
 #include "cad/annotation/dim_preview.h"
 #include "cad/annotation/hatch_commands.h"
+#include "cad/annotation/figure_pattern_commands.h"
 #include "cad/annotation/hatch_engine.h"
 #include "cad/annotation/hatch_persp.h"
 #include "cad/annotation/hatch_settings.h"
@@ -123,6 +124,41 @@ DrawSession::DrawSession(const Setup& setup)
   hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
   partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);
   partPlaceCommands->Hooks().dragFields = &drag.fields;
+  figurePatternCommands = std::make_unique<FigurePatternCommands>(engine, snap, selection);
+  {
+    FigurePatternHooks& h = figurePatternCommands->Hooks();
+    h.partFileExists = [] { return PartFileExists(); };
+    h.choosePartFile = [this] { return partPlaceCommands->ChoosePartFile(false); };
+    h.showPlacement = [this] { return partPlaceCommands->LoadPartForPlacement(false); };
+    h.patternAngle = [this] {
+      return PartPlacer::UserAngleToDrawing(g_PartAngle, selection.temps.Context());
+    };
+    // The drag figures of the part, in file coordinates, become the tile.
+    h.loadFigure = [this](FigurePatternFigure* f) {
+      partPlaceCommands->LoadPartForPlacement(false);
+      for (const tagBLINE& l : doc.m_TempLines) {
+        tagFIGLINE rec{};
+        doc.FillFigHead(&rec.head);
+        rec.line = l;
+        rec.owner = -1;
+        f->lines.push_back(rec);
+      }
+      for (const tagBCIRC& c : doc.m_TempCircles) {
+        tagFIGCIRC rec{};
+        doc.FillFigHead(&rec.head);
+        rec.circ = c;
+        f->circles.push_back(rec);
+      }
+      selection.temps.ClearTempFigures();
+      f->xMin = g_PartNamedPoints.A;
+      f->xMax = g_PartNamedPoints.B;
+      f->yMin = g_PartNamedPoints.C;
+      f->yMax = g_PartNamedPoints.D;
+      f->xFactor = g_PartXFactor;
+      f->yFactor = g_PartYFactor;
+      return true;
+    };
+  }
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
   dimCommands->Hooks().readSettings = [](DimBuildSettings& s) { s = DimBuildSettingsFromConfig(); };
   textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
@@ -329,6 +365,7 @@ DrawSession::DrawSession(const Setup& setup)
     trimCommands->Register(docCommands);
     hatchCommands->Register(docCommands);
     partPlaceCommands->Register(docCommands);
+    figurePatternCommands->Register(docCommands);
     dimCommands->Register(docCommands);
     textEditCommands->Register(docCommands);
     extendCommands->Register(docCommands);

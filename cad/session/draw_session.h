@@ -66,6 +66,7 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class HatchCommands;
+class FigurePatternCommands;
 class PartPlaceCommands;
 class DimCommands;
 class DimExplodeCommands;
@@ -252,6 +253,7 @@ class DrawSession {
   // The hatch drawing commands and the closed-region hatch, wired as the
   // trims; the drag display draws their rubber band.
   std::unique_ptr<HatchCommands> hatchCommands;
+  std::unique_ptr<FigurePatternCommands> figurePatternCommands;
   // Open part and Paste figures, wired as the trims.
   std::unique_ptr<PartPlaceCommands> partPlaceCommands;
   // The linear dimension commands, wired as the trims.
