@@ -79,6 +79,8 @@ class HatchCommands : public CommandSet {
   // closes the chain with a straight edge between the free ends of its
   // first and last elements (both lines or polylines).
   int BuildChainOutline(std::vector<tagHATCHEDGE>* out);
+  // Sets or drops the close request BuildChainOutline reads.
+  void SetCloseRequest(bool on) { m_closeRequest = on; }
   // BuildChainOutline, then the hatch: its index, -1 when it could not be
   // made, -2 when the chain gives no outline (the chain is then kept).
   int BuildChainHatch(const tagBPOINT* picked);

@@ -11,6 +11,7 @@
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
+#include "cad/commands/inside_cut_commands.h"
 #include "cad/parts/part_place_commands.h"
 #include "cad/commands/dim_commands.h"
 #include "cad/commands/extend_commands.h"
@@ -120,6 +121,7 @@ DrawSession::DrawSession(const Setup& setup)
   explodeCommands = std::make_unique<ExplodeCommands>(engine, snap, selection);
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
+  insideCutCommands = std::make_unique<InsideCutCommands>(engine, snap, selection);
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
   hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
   partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);
@@ -363,6 +365,7 @@ DrawSession::DrawSession(const Setup& setup)
     explodeCommands->Register(docCommands);
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
+    insideCutCommands->Register(docCommands);
     hatchCommands->Register(docCommands);
     partPlaceCommands->Register(docCommands);
     figurePatternCommands->Register(docCommands);

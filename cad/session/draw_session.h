@@ -65,6 +65,7 @@ class CornerCommands;
 class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
+class InsideCutCommands;
 class HatchCommands;
 class FigurePatternCommands;
 class PartPlaceCommands;
@@ -250,6 +251,7 @@ class DrawSession {
   std::unique_ptr<AnnotationRenderer> annotationRenderer;
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
+  std::unique_ptr<InsideCutCommands> insideCutCommands;
   // The hatch drawing commands and the closed-region hatch, wired as the
   // trims; the drag display draws their rubber band.
   std::unique_ptr<HatchCommands> hatchCommands;

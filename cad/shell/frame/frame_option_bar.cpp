@@ -30,6 +30,7 @@
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
+#include "cad/commands/inside_cut_commands.h"
 #include "cad/commands/dim_commands.h"
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
@@ -259,6 +260,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // option values, which their settings name.
   // The hatch commands read the pattern, angle, origin and 閉外周 from the bar.
   view->Session().hatchCommands->Hooks().takeOptions = readBar;
+  view->Session().insideCutCommands->Hooks().takeOptions = readBar;
   view->Session().cloudCommands->Hooks().takeOptions = readBar;
   view->Session().coordFileCommands->Hooks().takeOptions = readBar;
   // The relative stretch's offsets and the alignment's mode are the bar's.
