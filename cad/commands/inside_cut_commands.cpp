@@ -127,7 +127,7 @@ bool AddOutsidePieces(CDrawDoc& doc, HatchEngine& region, const tagFIGLINE& rec)
 }  // namespace
 
 int ClipArcOutsideOutline(const HatchEngine& region, const tagBCIRC& arc,
-                          std::vector<ArcPiece>* pieces) {
+                          std::vector<KeptArcPiece>* pieces) {
   pieces->clear();
   const bool full = arc.sweep >= 360.0 - 1e-9 || arc.sweep <= 0;
   const double start = full ? 0.0 : arc.start;
@@ -159,7 +159,7 @@ int ClipArcOutsideOutline(const HatchEngine& region, const tagBCIRC& arc,
     }
   }
   std::sort(cuts.begin(), cuts.end());
-  std::vector<ArcPiece> runs;
+  std::vector<KeptArcPiece> runs;
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
     const double a = cuts[i], b = cuts[i + 1];
     if (b - a < 1e-9) continue;
@@ -173,7 +173,7 @@ int ClipArcOutsideOutline(const HatchEngine& region, const tagBCIRC& arc,
     runs.front().start = runs.back().start - 360.0;
     runs.pop_back();
   }
-  for (const ArcPiece& r : runs) pieces->push_back({start + r.start, start + r.end});
+  for (const KeptArcPiece& r : runs) pieces->push_back({start + r.start, start + r.end});
   return static_cast<int>(pieces->size());
 }
 
@@ -223,7 +223,7 @@ bool CutTargetsInsideOutline(CDrawDoc& doc, const HatchEngine& constRegion,
       if (!AddOutsidePieces(doc, region, s)) return false;
   }
 
-  std::vector<ArcPiece> pieces;
+  std::vector<KeptArcPiece> pieces;
   for (auto it = t.circles.rbegin(); it != t.circles.rend(); ++it) {
     const int index = *it;
     if (index < 0 || index >= doc.m_Circles.Count()) continue;
@@ -240,7 +240,7 @@ bool CutTargetsInsideOutline(CDrawDoc& doc, const HatchEngine& constRegion,
         continue;
     }
     doc.RecordCircleChange(UNDO_DELETED, index);
-    for (const ArcPiece& p : pieces) {
+    for (const KeptArcPiece& p : pieces) {
       tagFIGCIRC copy = rec;
       copy.head.state = 1;
       copy.circ.start = GeoNormalizeAngle(p.start);

@@ -35,7 +35,7 @@ struct InsideCutTargets {
 };
 
 // One kept piece of an arc: its start and end angle (degrees, end > start).
-struct ArcPiece {
+struct KeptArcPiece {
   double start = 0;
   double end = 0;
 };
@@ -44,7 +44,7 @@ struct ArcPiece {
 // keeping what lies outside it or on its outline: the number of pieces,
 // 0 when nothing is kept.  One piece equal to the arc means kept whole.
 int ClipArcOutsideOutline(const HatchEngine& region, const tagBCIRC& arc,
-                          std::vector<ArcPiece>* pieces);
+                          std::vector<KeptArcPiece>* pieces);
 
 // Cuts the targets by the prepared region of `region`: lines and arcs lose
 // their inside parts (a line kept whole stays as it is), every polyline
