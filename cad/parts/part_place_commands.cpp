@@ -154,8 +154,9 @@ void PartPlaceCommands::PrepareDrag() {
   const tagBPOINT offset{DocLength(g_PartOffsetX), DocLength(g_PartOffsetY)};
   const double angle = PartPlacer::UserAngleToDrawing(g_PartAngle, m_sel.temps.Context());
   m_placer.PrepareDrag(d.m_dCurScale, offset, angle);
-  // The stand-in's own state: a ratio of 1 and the effective factors, so
-  // that its lengths match the placement's.
+  // The drag's own placement state only sizes the radii it leaves out as
+  // too small (points and arcs go through the placer's hooks): a ratio of 1
+  // and the placer's effective factors.
   PartPlacement& P = m_sel.temps.placement;
   P.partScale = 1.0;
   P.xFactor = m_placer.effX;

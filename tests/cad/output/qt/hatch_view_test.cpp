@@ -175,6 +175,31 @@ TEST(HatchInView, OutlinesLargerThanTheViewAndHoles) {
 
 namespace {
 
+// The drawing through the entity drawer with `renderer` as the annotation
+// drawer, as the program draws it, into the same 200 x 200 view.
+QImage DrawThroughRenderer(tv::CDrawDoc& doc, tv::AnnotationRenderer& renderer) {
+  tv::DisplayState display;
+  display.crErase = display.crBackground = kPaper;
+  display.bShowHatches = 1;
+  QImage img(200, 200, QImage::Format_RGB32);
+  img.fill(tv::FigColorToQColor(kPaper));
+  tv::DrawContext dc;
+  DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 200, 200);
+  DcSetWorldWindow(&dc, 0, 20, 100, 120);
+  DcFitWindow(&dc, nullptr);
+  tv::EntityDrawer drawer(doc, &display);
+  tv::SetAnnotationDraw(&renderer);
+  tv::ImageDevice dev(&img);
+  DcPushDC(&dc, &dev);
+  DcSetCopyMode(&dc);
+  drawer.DrawAll(&dc);
+  DcPopDC(&dc);
+  dev.End();
+  tv::SetAnnotationDraw(nullptr);
+  return img;
+}
+
 // Hatches are drawn in store order before every other entity: a solid fill
 // later in the store hides a line hatch under it, an earlier one does not,
 // and lines (such as a hatch turned into lines) always show over a solid.
@@ -220,26 +245,8 @@ TEST(HatchInView, StoreOrderAndLinesOverSolids) {
       l.line = {{0, 70}, {100, 70}};
       doc.AppendLine(&l);
     }
-    tv::DisplayState display;
-    display.crErase = display.crBackground = kPaper;
-    display.bShowHatches = 1;
-    QImage img(200, 200, QImage::Format_RGB32);
-    img.fill(tv::FigColorToQColor(kPaper));
-    tv::DrawContext dc;
-    DcInit(&dc, doc.m_LineTypes.data(), 1.0);
-    DcSetDeviceRect(&dc, 0, 0, 200, 200);
-    DcSetWorldWindow(&dc, 0, 20, 100, 120);
-    DcFitWindow(&dc, nullptr);
-    tv::EntityDrawer drawer(doc, &display);
     tv::AnnotationRenderer renderer(doc);
-    tv::SetAnnotationDraw(&renderer);
-    tv::ImageDevice dev(&img);
-    DcPushDC(&dc, &dev);
-    DcSetCopyMode(&dc);
-    drawer.DrawAll(&dc);
-    DcPopDC(&dc);
-    dev.End();
-    tv::SetAnnotationDraw(nullptr);
+    const QImage img = DrawThroughRenderer(doc, renderer);
     // Count the colours inside the outline (2 pixels in) on row y = 70.
     int expected = 0, all = 0;
     for (int x = 24; x < 176; ++x) {
@@ -270,28 +277,10 @@ TEST(HatchInView, TooManyLinesWarnAndDrawOn) {
   h.firstEdge = first;
   h.edgeCount = doc.m_HatchEdges.Size() - first;
   doc.m_Hatches.Append(h);
-  tv::DisplayState display;
-  display.crErase = display.crBackground = kPaper;
-  display.bShowHatches = 1;
-  QImage img(200, 200, QImage::Format_RGB32);
-  img.fill(tv::FigColorToQColor(kPaper));
-  tv::DrawContext dc;
-  DcInit(&dc, doc.m_LineTypes.data(), 1.0);
-  DcSetDeviceRect(&dc, 0, 0, 200, 200);
-  DcSetWorldWindow(&dc, 0, 20, 100, 120);
-  DcFitWindow(&dc, nullptr);
-  tv::EntityDrawer drawer(doc, &display);
   tv::AnnotationRenderer renderer(doc);
   std::vector<std::string> warnings;
   renderer.hatchWarning = [&warnings](const std::string& w) { warnings.push_back(w); };
-  tv::SetAnnotationDraw(&renderer);
-  tv::ImageDevice dev(&img);
-  DcPushDC(&dc, &dev);
-  DcSetCopyMode(&dc);
-  drawer.DrawAll(&dc);
-  DcPopDC(&dc);
-  dev.End();
-  tv::SetAnnotationDraw(nullptr);
+  DrawThroughRenderer(doc, renderer);
   EXPECT_FALSE(warnings.empty());
 }
 
