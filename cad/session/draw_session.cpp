@@ -12,6 +12,7 @@
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/inside_cut_commands.h"
+#include "cad/commands/measure_commands.h"
 #include "cad/parts/part_place_commands.h"
 #include "cad/commands/dim_commands.h"
 #include "cad/commands/extend_commands.h"
@@ -122,6 +123,7 @@ DrawSession::DrawSession(const Setup& setup)
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   insideCutCommands = std::make_unique<InsideCutCommands>(engine, snap, selection);
+  measureCommands = std::make_unique<MeasureCommands>(engine, snap, selection);
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
   hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
   partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);
@@ -366,6 +368,7 @@ DrawSession::DrawSession(const Setup& setup)
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
     insideCutCommands->Register(docCommands);
+    measureCommands->Register(docCommands);
     hatchCommands->Register(docCommands);
     partPlaceCommands->Register(docCommands);
     figurePatternCommands->Register(docCommands);

@@ -66,6 +66,7 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class InsideCutCommands;
+class MeasureCommands;
 class HatchCommands;
 class FigurePatternCommands;
 class PartPlaceCommands;
@@ -252,6 +253,8 @@ class DrawSession {
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
   std::unique_ptr<InsideCutCommands> insideCutCommands;
+  // The measuring commands; the shell shows their results.
+  std::unique_ptr<MeasureCommands> measureCommands;
   // The hatch drawing commands and the closed-region hatch, wired as the
   // trims; the drag display draws their rubber band.
   std::unique_ptr<HatchCommands> hatchCommands;

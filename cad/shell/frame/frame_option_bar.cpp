@@ -31,6 +31,9 @@
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/inside_cut_commands.h"
+#include "cad/commands/measure_commands.h"
+#include "cad/model/meas_format.h"
+#include "cad/shell/dialogs/inquiry_dlg.h"
 #include "cad/commands/dim_commands.h"
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
@@ -261,6 +264,22 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // The hatch commands read the pattern, angle, origin and 閉外周 from the bar.
   view->Session().hatchCommands->Hooks().takeOptions = readBar;
   view->Session().insideCutCommands->Hooks().takeOptions = readBar;
+  // The measuring bars set the number settings and the running totals.
+  view->Session().measureCommands->Hooks().takeOptions = [this, &engine] {
+    if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
+    TakeMeasureOptions(optionModel_->values, optionModel_->CurrentStrip());
+  };
+  m.hooks.measureCleared = [next = m.hooks.measureCleared] {
+    ClearMeasureTotals();
+    if (next) next();
+  };
+  m.hooks.subsystem = [this, next = m.hooks.subsystem](int id) {
+    if (id == 1643) {  // "有効桁": the digits dialog, then the bar shows them
+      if (RunMeasureDigitsDialog(this)) optionModel_->BuildOptionBar(0);
+      return;
+    }
+    if (next) next(id);
+  };
   view->Session().cloudCommands->Hooks().takeOptions = readBar;
   view->Session().coordFileCommands->Hooks().takeOptions = readBar;
   // The relative stretch's offsets and the alignment's mode are the bar's.

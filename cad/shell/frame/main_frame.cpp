@@ -57,6 +57,7 @@
 #include "cad/shell/dialogs/shape_dlgs.h"
 #include "cad/shell/dialogs/arc_dlgs.h"
 #include "cad/shell/dialogs/context_dlgs.h"
+#include "cad/shell/dialogs/inquiry_dlg.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/widgets/option_bar.h"
@@ -599,6 +600,9 @@ bool CMainFrame::OnCreateClient() {
   InstallCircleCommandDialogs(*view->Session().circleCommands, this);
   InstallArcCommandDialogs(*view->Session().arcCommands, this);
   InstallContextCommandServices(*view->Session().contextCommands, this);
+  InstallMeasureDialogs(
+      view->Session(),
+      [&S = app_.Settings()](const std::string& t) { S.AddTypedHistory(t); }, this);
   InstallDimEditDialogs(*view->Session().dimAttrCommands, this);
   InstallPartDialogs(view->Session(), app_.Settings(), this);
   InstallPartPlaceDialogs(view->Session(), *view->Session().partPlaceCommands, app_.Settings(),

@@ -1,0 +1,282 @@
+// The measuring commands through the command harness, and their texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cad/commands/measure_commands.h"
+#include "cad/commands/measure_texts.h"
+#include "cad/model/draw_doc.h"
+#include "cad/model/meas_format.h"
+#include "cad/res/ids/command_ids.h"
+#include "platform/cp932.h"
+#include "tests/cad/commands/command_fixture.h"
+
+namespace tv::cmdtest {
+namespace {
+
+std::string U(const char* s) { return cw::Utf8ToCp932(s); }
+
+struct MeasureFixture : CommandFixture {
+  std::vector<InquiryData> shown;
+  std::vector<int> answers;  // answers in order; empty: OK
+  MeasureFixture() {
+    Route(*s.measureCommands);
+    Meas() = MeasSettings{};
+    g_MeasureDistanceTotal = 0;
+    g_MeasureOnCircumference = 0;
+    g_TallySearch = 0;
+    s.measureCommands->Hooks().inquire = [this](InquiryData& d) {
+      shown.push_back(d);
+      if (answers.empty()) return kInquiryOk;
+      const int a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    };
+  }
+  ~MeasureFixture() { Meas() = MeasSettings{}; }
+  std::string LastText() const { return shown.empty() ? "" : shown.back().tabTexts.at(0); }
+};
+
+TEST(MeasureCommands, SameDistanceTwiceShowsTheTotalOnlyTheSecondTime) {
+  MeasureFixture f;
+  f.cmd(ID_MEASURE_DISTANCE);
+  f.click(0, 0);
+  f.click(30, 40);
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.LastText(), U("距離=50mm DX=30 DY=40"));
+  f.click(0, 0);
+  f.click(30, 40);
+  ASSERT_EQ(f.shown.size(), 2u);
+  EXPECT_EQ(f.LastText(), U("距離=50mm DX=30 DY=40\r\n累計=100mm"));
+  EXPECT_EQ(f.shown.back().values.front(), "50mm");
+}
+
+TEST(MeasureCommands, ACancelledDistanceLeavesTheTotalAndNeverGoesBelowZero) {
+  MeasureFixture f;
+  f.cmd(ID_MEASURE_DISTANCE);
+  f.click(0, 0);
+  f.click(10, 0);  // total 10
+  f.answers = {kInquiryCancel};
+  f.click(0, 0);
+  f.click(20, 0);  // 30 shown, then taken back to 10
+  EXPECT_DOUBLE_EQ(g_MeasureDistanceTotal, 10.0);
+  EXPECT_EQ(f.step(), 2);  // the first pick of the pair stays
+  g_MeasureDistanceTotal = 0;
+  f.answers = {kInquiryCancel};
+  f.click(5, 0);
+  EXPECT_DOUBLE_EQ(g_MeasureDistanceTotal, 0.0);
+}
+
+TEST(MeasureCommands, DistanceFromALineIsItsPerpendicular) {
+  MeasureFixture f;
+  const int a = f.Line(0, 0, 100, 0);
+  const int b = f.Line(0, 20, 100, 20);
+  (void)a;
+  (void)b;
+  DistancePick p1{true, {50, 0}, {{0, 0}, {100, 0}}};
+  DistancePick p2{true, {70, 20}, {{0, 20}, {100, 20}}};
+  tagBLINE seg;
+  ASSERT_TRUE(MeasuredSegment(p1, p2, &seg));
+  EXPECT_NEAR(seg.p1.x, 50, 1e-9);
+  EXPECT_NEAR(seg.p2.y, 20, 1e-9);
+  EXPECT_NEAR(seg.p2.x, 50, 1e-9);
+  // A second line perpendicular to the first: nothing to measure.
+  DistancePick p3{true, {80, 10}, {{80, -10}, {80, 30}}};
+  EXPECT_FALSE(MeasuredSegment(p1, p3, &seg));
+  DistancePick pt{false, {30, 40}, {}};
+  ASSERT_TRUE(MeasuredSegment(pt, p1, &seg));
+  EXPECT_NEAR(std::hypot(seg.p2.x - seg.p1.x, seg.p2.y - seg.p1.y), 40, 1e-9);
+}
+
+TEST(MeasureCommands, PointsInARowWithOnePointEndWithoutADialog) {
+  MeasureFixture f;
+  f.cmd(ID_POINT_DISTANCE);
+  f.click(0, 0);
+  f.finish();
+  EXPECT_TRUE(f.shown.empty());
+  EXPECT_NE(f.engine.nCommand, ID_POINT_DISTANCE);
+
+  f.cmd(ID_POINT_DISTANCE);
+  f.click(0, 0);
+  f.click(30, 40);
+  f.click(30, 140);
+  f.finish();
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.LastText(),
+            U("距離=150mm\r\n頂点数=3\r\n1 X=0 Y=0\r\n2 X=30 Y=40\r\n3 X=30 Y=140"));
+}
+
+TEST(MeasureCommands, AnglesBetweenLines) {
+  struct Case {
+    tagBLINE l1, l2;
+    tagBPOINT p1, p2;
+    double angle;
+  } cases[] = {
+      {{{0, 0}, {100, 0}}, {{0, 10}, {100, 10}}, {50, 0}, {50, 10}, 0},  // parallel
+      {{{0, 0}, {100, 0}}, {{50, -50}, {50, 50}}, {80, 0}, {50, 30}, 90},
+      {{{0, 0}, {100, 0}}, {{0, 0}, {100, 100}}, {80, 0}, {30, 30}, 45},
+      {{{0, 0}, {100, 0}}, {{0, 0}, {100, 100}}, {-80, 0}, {30, 30}, 135},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(AngleBetweenLines(c.l1, c.p1, c.l2, c.p2, nullptr, nullptr), c.angle, 1e-8);
+
+  MeasureFixture f;
+  f.Line(0, 0, 100, 0);
+  f.Line(0, 10, 100, 10);
+  f.cmd(ID_MEASURE_ANGLE);
+  f.click(50, 0);
+  f.click(50, 10);
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.LastText(), U("角度=0 外角=360"));
+}
+
+TEST(MeasureCommands, AngleAtAPointIsTheCounterClockwiseSweep) {
+  EXPECT_NEAR(CounterClockwiseSweep({0, 0}, {1, 0}, {0, 1}), 90, 1e-8);
+  EXPECT_NEAR(CounterClockwiseSweep({0, 0}, {0, 1}, {1, 0}), 270, 1e-8);
+  MeasureFixture f;
+  f.cmd(ID_POINT_ANGLE);
+  f.click(0, 0);
+  f.click(0, 0);  // the start equal to the centre is ignored
+  EXPECT_EQ(f.step(), 2);
+  f.click(100, 0);
+  EXPECT_EQ(f.step(), 3);
+  f.click(0, 100);
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.LastText(), U("角度=90"));
+}
+
+TEST(MeasureCommands, AreaPickedEitherWayIsTheSame) {
+  for (bool clockwise : {false, true}) {
+    MeasureFixture f;
+    Meas().areaDecimals = 6;
+    f.Line(0, 0, 100, 0);
+    f.Line(100, 0, 100, 50);
+    f.Line(100, 50, 0, 50);
+    f.Line(0, 50, 0, 0);
+    f.cmd(ID_MEASURE_AREA);
+    if (clockwise) {
+      f.click(0, 25);
+      f.click(50, 50);
+      f.click(100, 25);
+      f.click(50, 0);
+    } else {
+      f.click(50, 0);
+      f.click(100, 25);
+      f.click(50, 50);
+      f.click(0, 25);
+    }
+    f.finish();
+    ASSERT_EQ(f.shown.size(), 1u) << clockwise;
+    EXPECT_EQ(f.LastText(), U("面積=5000/0.005㎡")) << clockwise;
+  }
+}
+
+TEST(MeasureCommands, OneElementAreas) {
+  {
+    MeasureFixture f;
+    f.Arc(100, 0, 10, 0, 180);
+    f.cmd(ID_MEASURE_AREA);
+    f.click(100, 10);  // the half circle alone
+    f.finish();
+    EXPECT_TRUE(f.shown.empty());
+  }
+  MeasureFixture f;
+  Meas().areaDecimals = 6;
+  f.Arc(0, 0, 10, 0, 360);
+  f.cmd(ID_MEASURE_AREA);
+  f.click(10, 0);
+  EXPECT_EQ(f.step(), 2);
+  f.finish();
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.LastText(), U("面積=314.159265/0.000314㎡"));
+}
+
+TEST(MeasureTexts, TextTallyCountsSingleLineTextsOnly) {
+  const std::vector<std::string> texts = {"A", "AB", "A", "x\r\ny", "B"};
+  const std::string a = "A";
+  EXPECT_EQ(TextTallyLines(texts, &a, false),
+            (std::vector<std::string>{"\"A\",2", "\"AB\",1"}));
+  EXPECT_EQ(TextTallyLines(texts, &a, true), (std::vector<std::string>{"\"A\",2"}));
+  EXPECT_EQ(TextTallyLines(texts, nullptr, false),
+            (std::vector<std::string>{"\"A\",2", "\"AB\",1", "\"B\",1"}));
+}
+
+TEST(MeasureTexts, FigureTallyCountsPartsByFileAndNamedGroups) {
+  const std::vector<FigureTallyItem> items = {
+      {true, "door", "/p/door.pt"}, {true, "door", "/p/door.pt"}, {false, "", ""},
+      {false, "wall", ""},          {true, "", "/p/win.jwk"}};
+  const auto lines = FigureTallyLines(items, [](const std::string&) { return std::string("c"); });
+  EXPECT_EQ(lines, (std::vector<std::string>{"\"door\",2,\"c\",\"" + U("部品") + "\"",
+                                             "\"win.jwk\",1,\"\",\"" + U("部品") + "\"",
+                                             "\"wall\",1,\"\",\"" + U("グループ") + "\""}));
+}
+
+TEST(MeasureTexts, TallyLinesSortCaseInsensitively) {
+  InquiryData d;
+  d.tabCaptions = {"T"};
+  d.tallyCommand = 32874;
+  d.tallyColumns = "C";
+  d.tallyLines = {"\"b\",1", "\"B\",2", "\"a\",3", "\"C\",1"};
+  std::tm now{};
+  now.tm_year = 126;
+  now.tm_mon = 11;
+  now.tm_mday = 15;
+  now.tm_hour = 9;
+  now.tm_min = 5;
+  d.documentName = "x.tvd";
+  EXPECT_EQ(TallyText(d, now), U("【x.tvdのT 】2026/12/15 09:05") +
+                                   "\r\nC\r\n\"a\",3\r\n\"b\",1\r\n\"B\",2\r\n\"C\",1");
+}
+
+TEST(MeasureTexts, CsvFieldsAreQuotedAndDefused) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"=SUM(A1)", "\"'=SUM(A1)\""},
+      {"-3", "\"'-3\""},
+      {"a,b", "\"a,b\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CsvQuoted(c.in), c.out) << c.in;
+  // A double-byte character whose second byte is '"' (none in CP932) or
+  // '\\' stays whole.
+  const std::string hyo = U("表");
+  EXPECT_EQ(CsvQuoted(hyo), "\"" + hyo + "\"");
+}
+
+TEST(MeasureTexts, EdgeLoopAreaCountsArcs) {
+  auto v = [](double x, double y) {
+    tagHATCHEDGE e;
+    e.kind = HATCHEDGE_VERTEX;
+    e.edge = 1;
+    e.x = x;
+    e.y = y;
+    return e;
+  };
+  auto c = [](int kind, double x, double y) {
+    tagHATCHEDGE e;
+    e.kind = static_cast<std::uint8_t>(kind);
+    e.edge = 1;
+    e.x = x;
+    e.y = y;
+    return e;
+  };
+  const double pi = std::acos(-1.0);
+  // A full circle as the hatch outline holds it.
+  EXPECT_NEAR(EdgeLoopArea({v(10, 0), c(HATCHEDGE_ARC_CW, 0, 0), v(10, 0)}), pi * 100, 1e-9);
+  // A 20 x 10 rectangle with a half disc of radius 5 bulging out of its
+  // right side, and the same with the half disc cut in.
+  EXPECT_NEAR(EdgeLoopArea({v(0, 0), v(20, 0), c(HATCHEDGE_ARC_CCW, 20, 5), v(20, 10), v(0, 10),
+                            v(0, 0)}),
+              200 + pi * 12.5, 1e-9);
+  EXPECT_NEAR(EdgeLoopArea({v(0, 0), v(20, 0), c(HATCHEDGE_ARC_CW, 20, 5), v(20, 10), v(0, 10),
+                            v(0, 0)}),
+              200 - pi * 12.5, 1e-9);
+}
+
+}  // namespace
+}  // namespace tv::cmdtest
