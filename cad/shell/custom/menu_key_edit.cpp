@@ -95,7 +95,7 @@ AddResult AddUserMenuEntry(UserMenuTable& t, const std::string& captionCp932, in
   const int kind = kindPosition >= 0 && kindPosition < kKindImages ? kindPosition : -1;
   t[Idx(used)] = {std::move(caption), command, kind};
   if (submenu)
-    t[Idx(used + 1)] = {std::string(CmdMenuTextCp932(kCmdSubmenuEnd)), kCmdSubmenuEnd, -1};
+    t[Idx(used + 1)] = {cw::Utf8ToCp932("【ｻﾌﾞﾒﾆｭｰ終り】"), kCmdSubmenuEnd, -1};
   if (row) *row = used;
   return AddResult::Added;
 }

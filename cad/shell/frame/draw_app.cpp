@@ -200,7 +200,7 @@ void CDrawApp::RegisterCommands() {
   // closes, and it opens again after a shortcut file was read.
   commands_.On(kCmdCustomize, [this] {
     const bool reopen = RunCustomizeSheet(settings_->values, frame_.get());
-    settings_->SaveGroup(kGroupMenusAndKeys);
+    settings_->LoadSaveSettings(kGroupMenusAndKeys);
     if (reopen) PostCommand(kCmdCustomize);
   });
 }
