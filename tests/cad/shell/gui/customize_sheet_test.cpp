@@ -19,6 +19,7 @@
 #include "cad/shell/dialogs/customize_sheet.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/tool_bar.h"
+#include "cad/shell/view/pane_views.h"
 #include "gui_test_util.h"
 #include "platform/cp932.h"
 
