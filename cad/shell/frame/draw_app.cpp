@@ -30,6 +30,7 @@
 
 #include "cad/layers/layer_name_attr.h"
 #include "cad/res/res.h"
+#include "cad/shell/dialogs/customize_sheet.h"
 #include "cad/shell/dialogs/keypad_sheet.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/frame/dwg_process.h"
@@ -194,6 +195,13 @@ void CDrawApp::RegisterCommands() {
   });
   commands_.On(ID_APP_EXIT, [this] {
     if (frame_) frame_->close();
+  });
+  // The customisation sheet edits the menus and keys in place; they are saved whenever it
+  // closes, and it opens again after a shortcut file was read.
+  commands_.On(kCmdCustomize, [this] {
+    const bool reopen = RunCustomizeSheet(settings_->values, frame_.get());
+    settings_->LoadSaveSettings(kGroupMenusAndKeys);
+    if (reopen) PostCommand(kCmdCustomize);
   });
 }
 
