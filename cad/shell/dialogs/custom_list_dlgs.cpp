@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -825,6 +826,15 @@ bool RunLauncherListDialog(QWidget* parent, const std::function<void(unsigned)>&
   if (send && dlg.m_bChanged) send(kCmdRebuildLauncherTree);
   if (send && lists.launcherRunIndex >= 0) send(kCmdRunLauncherItem);
   return dlg.m_bChanged;
+}
+
+void InstallCustomRunDialogs(CustomRunHooks& hooks, QWidget* parent) {
+  QPointer<QWidget> owner(parent);
+  hooks.editCustomItem = [owner](tagCUSTOMITEM* item, bool fixedCommand) {
+    return RunCustomItemDialog(owner, item, fixedCommand, false);
+  };
+  hooks.editViewName = [owner](tagCUSTOMITEM* item) { return RunViewNameDialog(owner, item); };
+  hooks.chooseHistory = [owner](CustomLists& lists) { return RunHistoryDialog(owner, lists); };
 }
 
 void RegisterCustomDialogCommands(CommandMap& map, CMainFrame& frame) {

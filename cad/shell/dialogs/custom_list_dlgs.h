@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cad/shell/custom/custom_items.h"
+#include "cad/shell/custom/custom_run.h"
 #include "cad/shell/widgets/dialog_base.h"
 
 class QCheckBox;
@@ -308,6 +309,10 @@ int RunHistoryDialog(QWidget* parent, CustomLists& lists);
 bool RunCustomListDialog(QWidget* parent, CDrawDoc* doc,
                          const std::function<void(unsigned)>& send = {});
 bool RunLauncherListDialog(QWidget* parent, const std::function<void(unsigned)>& send = {});
+
+// Fills the entry runner's dialog hooks (command memory, display-layer
+// memory, history) with the dialogs above, owned by parent.
+void InstallCustomRunDialogs(CustomRunHooks& hooks, QWidget* parent);
 
 // Reads a layer-name file into the drawing's layer names for the custom
 // list's "ﾚｲﾔ名称ﾌｧｲﾙも開く(&F)"; true when read.  Set by the owner of the
