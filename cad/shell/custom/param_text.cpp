@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cad/annotation/hatch_settings.h"
 #include "cad/commands/align_commands.h"
 #include "cad/commands/cleanup_commands.h"
 #include "cad/commands/corner_commands.h"
@@ -247,7 +248,9 @@ bool HatchScaled(const ParamContext& ctx) {
 double ParamValues::Get(const std::string& slot) const {
   if (auto b = bound_.find(slot); b != bound_.end()) {
     if (auto* pi = std::get_if<int*>(&b->second)) return **pi;
-    return *std::get<double*>(b->second);
+    if (auto* pd = std::get_if<double*>(&b->second)) return **pd;
+    const Accessors& a = std::get<Accessors>(b->second);
+    return a.get ? a.get() : 0.0;
   }
   auto it = own_.find(slot);
   return it == own_.end() ? 0.0 : it->second;
@@ -256,9 +259,11 @@ double ParamValues::Get(const std::string& slot) const {
 void ParamValues::Set(const std::string& slot, double v) {
   if (auto b = bound_.find(slot); b != bound_.end()) {
     if (auto* pi = std::get_if<int*>(&b->second))
-      **pi = static_cast<int>(v);
-    else
-      *std::get<double*>(b->second) = v;
+      **pi = static_cast<int>(std::lround(v));
+    else if (auto* pd = std::get_if<double*>(&b->second))
+      **pd = v;
+    else if (const Accessors& a = std::get<Accessors>(b->second); a.set)
+      a.set(v);
     return;
   }
   own_[slot] = v;
@@ -286,6 +291,14 @@ ParamValues& ParamValues::App() {
     v.BindInt("33190.0", &g_CleanUpJoin);
     v.BindDouble("33190.1", &g_CleanUpDeleteLength);
     v.BindInt("33193.0", &g_ExplodeToPolyline);
+    // The hatch commands' pitches are those of the current pattern.
+    for (int i = 0; i < 2; ++i)
+      v.BindFunctions(
+          i == 0 ? "hatch.pitch1" : "hatch.pitch2",
+          [i] { return CurrentHatchSetting().pitch[i]; },
+          [i](double x) {
+            GetHatchSettingAt(CurrentHatchPattern(), HatchConfig())->pitch[i] = x;
+          });
     return v;
   }();
   return values;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace tv {
@@ -20,13 +21,22 @@ class ParamValues {
   bool Has(const std::string& slot) const;
   void BindInt(const std::string& slot, int* p) { bound_[slot] = p; }
   void BindDouble(const std::string& slot, double* p) { bound_[slot] = p; }
+  // A setting reached through its owner's accessors.
+  void BindFunctions(const std::string& slot, std::function<double()> get,
+                     std::function<void(double)> set) {
+    bound_[slot] = Accessors{std::move(get), std::move(set)};
+  }
   bool IsBound(const std::string& slot) const { return bound_.count(slot) != 0; }
   // The program's values, with the commands' own settings bound.
   static ParamValues& App();
 
  private:
+  struct Accessors {
+    std::function<double()> get;
+    std::function<void(double)> set;
+  };
   std::map<std::string, double> own_;
-  std::map<std::string, std::variant<int*, double*>> bound_;
+  std::map<std::string, std::variant<int*, double*, Accessors>> bound_;
 };
 
 // Where the settings live while no owner holds them, and the few values of
