@@ -846,6 +846,8 @@ void RegisterCustomDialogCommands(CommandMap& map, CMainFrame& frame) {
     RunCustomListDialog(&frame, view ? &view->Doc() : nullptr, send);
   });
   map.On(kCmdLauncherSettings, [&frame, send] { RunLauncherListDialog(&frame, send); });
+  // Command memory, display-layer memory and the history open these dialogs.
+  InstallCustomRunDialogs(AppCustomRunner().Hooks(), &frame);
 }
 
 }  // namespace tv
