@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <span>
 
 #include "cad/model/attr_tables.h"
 #include "cad/res/res.h"
@@ -41,6 +44,62 @@
 namespace tv {
 
 std::function<bool(QWidget* parent, std::uint32_t& id, QString& text)> g_ChooseCommand;
+
+namespace {
+
+QString Utf8View(std::string_view t) {
+  return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+// A menu item's text without its mnemonic marker and key text.
+QString PlainMenuText(std::string_view t) {
+  QString s = Utf8View(t);
+  const qsizetype tab = s.indexOf(QLatin1Char('\t'));
+  if (tab >= 0) s.truncate(tab);
+  s.remove(QRegularExpression(QStringLiteral("\\(&.\\)$")));
+  s.remove(QLatin1Char('&'));
+  return s.trimmed();
+}
+
+void AddMenuItems(QTreeWidgetItem* parent, std::span<const res::MenuItem> items) {
+  for (const res::MenuItem& it : items) {
+    if (it.kind == res::MenuItemKind::Separator) continue;
+    auto* node = new QTreeWidgetItem(parent, {PlainMenuText(it.text)});
+    if (it.kind == res::MenuItemKind::Popup) AddMenuItems(node, res::Children(it));
+    else node->setData(0, Qt::UserRole, it.id);
+  }
+}
+
+// Until the menu customisation's chooser is installed: the commands of the
+// command-group menus as a tree.
+bool ChooseCommandFromGroups(QWidget* parent, std::uint32_t& id, QString& text) {
+  QDialog dlg(parent);
+  dlg.setWindowTitle(QStringLiteral("コマンドの選択"));
+  auto* top = new QVBoxLayout(&dlg);
+  auto* tree = new QTreeWidget(&dlg);
+  tree->setHeaderHidden(true);
+  tree->setMinimumSize(260, 360);
+  for (unsigned menuId : res::CommandGroupMenus()) {
+    const res::Menu* m = res::FindMenu(menuId);
+    if (!m || m->items.empty()) continue;
+    auto* group = new QTreeWidgetItem(tree, {PlainMenuText(m->items.front().text)});
+    AddMenuItems(group, res::Children(m->items.front()));
+  }
+  QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &dlg, [&dlg](QTreeWidgetItem* it) {
+    if (it->data(0, Qt::UserRole).toUInt() != 0) dlg.accept();
+  });
+  top->addWidget(tree);
+  top->addWidget(DlgOkCancel(&dlg));
+  if (dlg.exec() != QDialog::Accepted || !tree->currentItem()) return false;
+  const unsigned chosen = tree->currentItem()->data(0, Qt::UserRole).toUInt();
+  if (chosen == 0) return false;
+  id = chosen;
+  const std::string_view menuText = CmdMenuText(chosen);
+  text = menuText.empty() ? tree->currentItem()->text(0) : Utf8View(menuText);
+  return true;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Combo positions
@@ -396,7 +455,7 @@ void CAddCustomDlg::OnCommandChoice(int index) {
   QString text;
   const bool ok = chooseCommand      ? chooseCommand(id, text)
                   : g_ChooseCommand ? g_ChooseCommand(this, id, text)
-                                    : false;
+                                    : ChooseCommandFromGroups(this, id, text);
   if (!ok) {
     command_->setCurrentIndex(command_->count() > 2 ? 2 : 0);
     return;

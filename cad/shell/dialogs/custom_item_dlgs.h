@@ -301,7 +301,8 @@ class CHistoryDlg : public CBaseDialog {
 
 // The command chooser the custom entry dialog opens for
 // "(ｺﾏﾝﾄﾞの選択...)" (the menu and key customisation's chooser sets it):
-// true with the chosen command and its menu text.
+// true with the chosen command and its menu text.  Unset: a plain tree of
+// the command-group menus stands in.
 extern std::function<bool(QWidget* parent, std::uint32_t& id, QString& text)> g_ChooseCommand;
 
 // The name of the entry of the application's set (launcher) holding a key

@@ -36,6 +36,8 @@
 #include "cad/shell/widgets/combo_fill.h"
 #include "cad/shell/widgets/list_controls.h"
 #include "platform/cp932.h"
+#include "platform/mbcs.h"
+#include "cad/model/draw_doc.h"
 
 namespace tv {
 
@@ -51,6 +53,22 @@ bool SameFile(const std::string& a, const QString& b) {
 }
 
 constexpr int kUnknownLinkImage = kCustomImageCount - 1;
+
+// The names of a ".nam" file become the drawing's group names and layer
+// short and long names (all emptied first); false when it cannot be read.
+bool ReadLayerNamesIntoDoc(CDrawDoc& doc, const QString& path) {
+  LayerNameTable names;
+  if (!ReadLayerNameFile(FsPath(path), &names)) return false;
+  for (std::size_t g = 0; g < 16; ++g)
+    cw::MbCopyToField(doc.m_LayerGroups[g].name, names.groupNames[g]);
+  for (std::size_t n = 0; n < 256; ++n) {
+    CDraftLayer& l = doc.m_Layers[n];
+    l.ClearName();
+    cw::MbCopyToField(l.name, names.shortNames[n]);
+    if (!names.longNames[n].empty()) l.SetLongName(names.longNames[n].c_str());
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -639,6 +657,7 @@ void CCustomDlg::AfterOpen(const QString& path) {
   bool read = false;
   if (readLayerNames) read = readLayerNames(nam);
   else if (g_ReadLayerNamesForList) read = g_ReadLayerNamesForList(doc_, nam);
+  else if (doc_) read = ReadLayerNamesIntoDoc(*doc_, nam);
   if (read) lists_.layerNameFile = C(nam);
 }
 

@@ -20,6 +20,7 @@
 #include <fstream>
 
 #include "cad/model/attr_tables.h"
+#include "cad/model/draw_doc.h"
 #include "cad/res/res.h"
 #include "cad/shell/custom/custom_files.h"
 #include "cad/shell/custom/custom_items.h"
@@ -671,6 +672,29 @@ TEST_F(CustomListDialogs, RecentDropDownsAndDoubleClick) {
   dlg.OnDoubleClick(0);
   EXPECT_EQ(lists.customRunIndex, 0);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(CustomListDialogs, OpeningWithTheLayerNameCheckReadsTheNamFile) {
+  const QString set = SetFile("names.cst", {Cmd("a", 32812)});
+  LayerNameTable names;
+  names.groupNames[1] = cw::Utf8ToCp932("平面");
+  names.shortNames[17] = "WALL";
+  names.longNames[17] = "WALL-CENTER-LINES";
+  ASSERT_TRUE(WriteLayerNameFile(names, dir / "names.nam"));
+  CDrawDoc doc;
+  doc.m_Layers[5].SetName("OLD", false);
+  CustomLists lists;
+  for (const bool check : {false, true}) {
+    lists.sameTime[0] = check;
+    CCustomDlg dlg(lists, &doc);
+    Quiet(dlg);
+    EXPECT_EQ(Ctl<QCheckBox>(&dlg, 1486)->isChecked(), check);
+    ASSERT_TRUE(dlg.OpenSetFile(set, true));
+    EXPECT_EQ(doc.m_Layers[17].GetName(), check ? "WALL-CENTER-LINES" : "") << check;
+    EXPECT_EQ(lists.layerNameFile.empty(), !check);
+  }
+  EXPECT_EQ(std::string(doc.m_LayerGroups[1].name), cw::Utf8ToCp932("平面"));
+  EXPECT_TRUE(doc.m_Layers[5].GetName().empty());  // every name is emptied first
 }
 
 TEST_F(CustomListDialogs, LauncherAddFolderAndDoubleClickOnFolders) {
