@@ -37,6 +37,7 @@
 #include "cad/shell/dialogs/attr_dlgs.h"
 #include "cad/shell/dialogs/attr_settings_dlgs.h"
 #include "cad/shell/dialogs/color_choice.h"
+#include "cad/shell/dialogs/custom_list_dlgs.h"
 #include "cad/commands/transform_annot.h"
 #include "cad/commands/line_commands.h"
 #include "cad/commands/cleanup_commands.h"
@@ -1460,6 +1461,7 @@ void CMainFrame::RegisterCommands() {
   commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
   RegisterColorChoiceCommand(commands_, *this);
   RegisterAttributeSettingsCommands(commands_, *this);
+  RegisterCustomDialogCommands(commands_, *this);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;
