@@ -1,0 +1,131 @@
+// The command tree pane's wiring: its options, group list and entry lists
+// from the application, running items as posted commands, its menus
+// through the frame's menus, the tree settings (33080) and the tree's help
+// (33081).
+#include <QMenu>
+
+#include "cad/engine/hyperlink.h"
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/frame_input.h"
+#include "cad/shell/frame/frame_input_lists.h"
+#include "cad/shell/frame/help.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/menu_bar.h"
+#include "cad/shell/frame/tool_bar.h"
+#include "cad/shell/view/command_tree.h"
+#include "cad/shell/view/command_tree_dlg.h"
+
+namespace tv {
+
+namespace {
+
+CommandTreeEntry EntryOf(const CustomItem& c) {
+  CommandTreeEntry e;
+  e.name = c.name;
+  e.key = c.key;
+  e.shift = c.shift != 0;
+  e.kind = c.kind;
+  e.command = c.command;
+  e.hasParam = !c.param.empty();
+  return e;
+}
+
+CommandTreeEntry EntryOf(const LauncherItem& l) {
+  CommandTreeEntry e;
+  e.name = l.name;
+  e.key = l.key;
+  e.shift = l.shift != 0;
+  e.kind = l.kind;
+  e.linkKind = l.text.empty() ? -1 : ClassifyHyperlink(nullptr, l.text, true);
+  return e;
+}
+
+template <class Item>
+std::vector<CommandTreeEntry> EntriesOf(const std::vector<Item>& items) {
+  std::vector<CommandTreeEntry> out;
+  out.reserve(items.size());
+  for (const Item& i : items) out.push_back(EntryOf(i));
+  return out;
+}
+
+}  // namespace
+
+CommandTreeList CustomTreeList(const CustomKeyLists& lists, const std::string& fileName) {
+  return {fileName, EntriesOf(lists.custom), EntriesOf(lists.linkedCustom)};
+}
+
+CommandTreeList LauncherTreeList(const CustomKeyLists& lists, const std::string& fileName) {
+  return {fileName, EntriesOf(lists.launcher), EntriesOf(lists.linkedLauncher)};
+}
+
+void CMainFrame::WireCommandTree(CCommandTreeView* pane) {
+  CommandTreeHooks& h = pane->Hooks();
+  h.options = [this] {
+    const auto& t = app_.Settings().values.commandTrees;
+    TreeOptions o;
+    o.large = t.Large != 0;
+    o.collapse = t.Collapse != 0;
+    o.expand = t.Expand != 0;
+    o.switchTab = t.Tab != 0;
+    return o;
+  };
+  h.groups = [this] {
+    const auto& t = app_.Settings().values.commandTrees.Tree;
+    return std::vector<int>(t.begin(), t.end());
+  };
+  h.customList = [this] {
+    return CustomTreeList(AppKeyLists(), app_.Settings().values.papers.Layer_Attr);
+  };
+  h.launcherList = [this] {
+    return LauncherTreeList(AppKeyLists(), app_.Settings().values.papers.Figure);
+  };
+  h.run.post = [this](unsigned id) { app_.PostCommand(id); };
+  h.run.send = [this](unsigned id) { app_.SendCommand(id); };
+  h.run.setCustomRunIndex = [](int i) { AppKeyLists().customRunIndex = i; };
+  h.run.setLauncherRunIndex = [](int i) { AppKeyLists().launcherRunIndex = i; };
+  h.trackMenu = [this](unsigned menuId, QPoint global) {
+    const res::Menu* m = res::FindMenu(menuId);
+    if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup) return;
+    QMenu popup(this);
+    AppendMenuItems(&popup, res::Children(m->items.front()));
+    ConnectMenu(&popup);
+    OnMenuAboutToShow(&popup);
+    if (QAction* a = popup.exec(global))
+      if (unsigned id = ActionCommand(a)) app_.PostCommand(id);
+  };
+  h.tabChanged = [this](int tab) { Input().treeTab = tab; };
+  Input().commandTreeTab = [pane] { return pane->CurrentTab(); };
+  Input().sendToCommandPane = [pane](unsigned id) { pane->OnPaneCommand(id); };
+
+  commands_.On(kCmdTreeSettings, [this] { OnCommandTreeSettings(); });
+  commands_.On(kCmdTreeHelp, [] { HelpShowTopic(kCmdTreeHelp); });
+}
+
+void CMainFrame::OnCommandTreeSettings() {
+  AppSettings& v = app_.Settings().values;
+  auto& t = v.commandTrees;
+  TreeSettingsValues app{t.Large, t.Collapse, t.Expand, t.Tab, v.settings.TreeLR,
+                         v.settings.treeTabState};
+  const int rememberedBefore = app.rememberTab;
+  TreeSettingsValues dialog = app;
+  bool listChanged = false;
+  const bool ok = RunUserTreeDialog(dialog, t.Tree, listChanged, this);
+  const TreeSettingsOutcome out = ApplyTreeSettings(ok, dialog, listChanged, app);
+  t.Large = app.large;
+  t.Collapse = app.collapse;
+  t.Expand = app.expand;
+  t.Tab = app.tab;
+  v.settings.TreeLR = app.treeLR;
+  v.settings.treeTabState = app.rememberTab;
+  app_.Settings().LoadSaveSettings(out.saveGroups ? 14 : 15);
+  // The remember-tab flag is written with the pane layout (group 27), which
+  // is otherwise saved only while the flag is on: switching it off must
+  // reach the file too, or the next start would still restore a tab.
+  if (app.rememberTab != rememberedBefore) {
+    v.settings.treeTabIndex = CommandView() ? CommandView()->CurrentTab() : 0;
+    app_.Settings().LoadSaveSettings(27);
+  }
+  if (out.rebuild) app_.SendCommand(kCmdRebuildStandardTree);
+}
+
+}  // namespace tv
