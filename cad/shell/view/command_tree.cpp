@@ -425,7 +425,7 @@ void CCommandTreeView::OnNextTab() { OnSelectTab((CurrentTab() + 1) % 3); }
 int CCommandTreeView::CurrentTab() const { return std::max(tab_->currentIndex(), 0); }
 
 void CCommandTreeView::OnPaneCommand(unsigned id) {
-  if (id >= kCmdRebuildStandardTree && id <= kCmdRebuildLauncherTree)
+  if (id >= kCmdRebuildStandardTree && id <= kCmdTreeRebuildLauncher)
     OnRebuildTree(static_cast<int>(id - kCmdRebuildStandardTree));
   else if (id >= kCmdStandardTreeTab && id <= kCmdLauncherTreeTab)
     OnSelectTab(static_cast<int>(id - kCmdStandardTreeTab));

@@ -34,8 +34,8 @@ inline constexpr int kTreeImageUnknownLink = kTreeEntryImages - 1;
 
 // Commands of the tree.
 inline constexpr unsigned kCmdRebuildStandardTree = 33106;
-inline constexpr unsigned kCmdRebuildCustomTree = 33107;
-inline constexpr unsigned kCmdRebuildLauncherTree = 33108;
+inline constexpr unsigned kCmdTreeRebuildCustom = 33107;
+inline constexpr unsigned kCmdTreeRebuildLauncher = 33108;
 inline constexpr unsigned kCmdStandardTreeTab = 33109;
 inline constexpr unsigned kCmdCustomTreeTab = 33110;
 inline constexpr unsigned kCmdLauncherTreeTab = 33111;
