@@ -3,7 +3,7 @@
 #include <vector>
 #include "cad/annotation/dim_settings.h"
 #include "cad/engine/number_input.h"
-#include "cad/shell/frame/frame_input_lists.h"
+#include "cad/shell/custom/custom_files.h"
 #include "cad/engine/option_readback.h"
 #include "cad/shell/settings/fs_paths.h"
 #include "cad/shell/settings/option_settings.h"
@@ -61,11 +61,11 @@ std::string ShellSettingsHost::LoadResourceString(int id) {
 }
 
 bool ShellSettingsHost::ReadCustomSet(const std::string& path) {
-  return AppKeyLists().ReadCustomFile(path, false, true);
+  return ReadCustomFile(AppCustomLists(), std::filesystem::path(path), 1, true);
 }
 
 bool ShellSettingsHost::ReadLauncherFile(const std::string& path) {
-  return AppKeyLists().ReadLauncherFile(path, false, true);
+  return ReadLauncherFile(AppCustomLists(), std::filesystem::path(path), 1, true);
 }
 
 bool ShellSettingsHost::ReadLayerNameAttributes(const std::string& path) {

@@ -17,7 +17,7 @@
 #include "cad/shell/dialogs/toolbar_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
-#include "cad/shell/frame/frame_input_lists.h"
+#include "cad/shell/custom/custom_items.h"
 #include "cad/shell/frame/frame_input_qt.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/tool_bar.h"
@@ -123,12 +123,12 @@ void CMainFrame::SetUpInput() {
   };
   // The custom set's and the launcher's keys: an entry found runs as a
   // posted command (33105, 33157).
-  AppKeyLists().post = [this](unsigned id) { app_.PostCommand(id); };
+  AppCustomLists().post = [this](unsigned id) { app_.PostCommand(id); };
   in.runCustomCommandKey = [](char c, bool shift) {
-    return AppKeyLists().RunCustomItemByChar(c, shift);
+    return AppCustomLists().RunCustomItemByChar(c, shift);
   };
   in.runLauncherKey = [](char c, bool shift) {
-    return AppKeyLists().RunLauncherItemByChar(c, shift);
+    return AppCustomLists().RunLauncherItemByChar(c, shift);
   };
   in.runToolBarDialog = [this](ToolBarChoice& c) {
     QStringList names;

@@ -1,0 +1,69 @@
+#pragma once
+// The text files of the custom set (".cst", also the macro list's layout),
+// the launcher (".fig") and the layer names (".nam").  CP932 bytes, one
+// value per field as the layouts below give them.
+//
+// Readers parse the whole file first and hand back the entries only when
+// the file is sound: a file that cannot be opened, is too large, holds a
+// line that does not scan or ends inside an entry gives a message (CP932)
+// and no entries, so the caller's lists stay as they were.  Writers go
+// through the platform's atomic writer.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/shell/custom/custom_items.h"
+
+namespace tv {
+
+// Files larger than this are refused as not being lists of entries.
+inline constexpr std::size_t kListFileMostBytes = 8u << 20;
+// Lines of the list files are read with at most this many bytes.
+inline constexpr std::size_t kListLineBytes = 519;
+// Lines of the layer-name file are read with at most this many bytes.
+inline constexpr std::size_t kNameLineBytes = 259;
+
+// ".cst": per entry a name line ("!" appended for display-layer entries)
+// and an entry line.
+std::string FormatCustomFile(const std::vector<tagCUSTOMITEM>& list);
+// Parses ".cst" bytes; -10 folders become -11 … -12 pairs.  false with a
+// message when the text is not a custom set (out untouched then).
+bool ParseCustomFile(std::string_view bytes, std::vector<tagCUSTOMITEM>* out, std::string* message);
+
+// ".fig": per entry a name line, an entry line and, for kinds -1 and
+// above, a text line.  classify (may be empty) sets each entry's link kind.
+std::string FormatLauncherFile(const std::vector<tagLAUNCHITEM>& list);
+bool ParseLauncherFile(std::string_view bytes, std::vector<tagLAUNCHITEM>* out,
+                       std::string* message, const LinkClassifier& classify = {});
+
+// ".nam": the layer-group names, the layers' short names and long names.
+struct LayerNameTable {
+  std::string groupNames[16];  // at most 16 bytes each
+  std::string shortNames[256];  // at most 8 bytes each, index group*16 + layer
+  std::string longNames[256];  // at most 256 bytes each
+  bool operator==(const LayerNameTable&) const = default;
+};
+// Kind 2 group names, then kind 1 short names, then kind 3 long names;
+// empty names are not written.
+std::string FormatLayerNameFile(const LayerNameTable& names);
+bool ParseLayerNameFile(std::string_view bytes, LayerNameTable* out, std::string* message);
+
+// File forms.  Read*: false with a message when the file cannot be opened
+// or is not sound (the lists stay as they were); otherwise the target list
+// (1 main, 0 linked) gets the entries, emptied first when clear is set.
+bool ReadCustomFile(CustomLists& lists, const std::filesystem::path& path, int target, bool clear,
+                    std::string* message = nullptr);
+bool WriteCustomFile(const std::vector<tagCUSTOMITEM>& list, const std::filesystem::path& path,
+                     std::string* message = nullptr);
+bool ReadLauncherFile(CustomLists& lists, const std::filesystem::path& path, int target,
+                      bool clear, std::string* message = nullptr);
+bool WriteLauncherFile(const std::vector<tagLAUNCHITEM>& list, const std::filesystem::path& path,
+                       std::string* message = nullptr);
+bool ReadLayerNameFile(const std::filesystem::path& path, LayerNameTable* out,
+                       std::string* message = nullptr);
+bool WriteLayerNameFile(const LayerNameTable& names, const std::filesystem::path& path,
+                        std::string* message = nullptr);
+
+}  // namespace tv

@@ -1,0 +1,43 @@
+#pragma once
+// The parameter text of a command: its option settings as one blank-free
+// word of comma-separated numbers, in the order and format of the
+// command's row.  One call converts either way and maps the many ids of a
+// command family to the id whose settings the text describes.
+#include <functional>
+#include <string>
+
+namespace tv {
+
+class ParamValues;
+
+// Where the settings live while no owner holds them, and the few values of
+// the application the exchange reads and writes.
+struct ParamContext {
+  // The values of the commands (the owners' option structs where they
+  // exist, else this table's own values).
+  ParamValues* values = nullptr;
+  // Has the option bar of a command store its values (produce only).
+  std::function<void(unsigned id)> readOptionBar;
+  // The current text-format number (0-9) and its setter.
+  std::function<int()> textFormat;
+  std::function<void(int)> setTextFormat;
+  // Set to -1 first; a leading text-format number 0-9 that was loaded.
+  int replayTextFormat = -1;
+  // "Displays" "Hatting_Scale", the drawing scale of the active document,
+  // and whether the current hatch pattern is pattern 8.
+  std::function<bool()> hatchScaleOn;
+  std::function<double()> drawingScale;
+  std::function<bool()> hatchPattern8;
+};
+
+// The canonical id of a command (the id itself when it is not mapped), 0
+// when the command has no parameter text.
+unsigned ParamCanonicalId(unsigned id);
+
+// text null: produces the text of *id's settings (after its option bar is
+// read).  text given: loads it into the settings and returns "".  Either
+// way a mapped *id becomes its canonical id.  An id outside the table
+// gives "" and keeps *id.
+std::string CmdExchangeParamText(const char* text, unsigned* id, ParamContext& ctx);
+
+}  // namespace tv
