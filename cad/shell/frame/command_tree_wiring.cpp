@@ -4,16 +4,16 @@
 // (33081).
 #include <QMenu>
 
-#include "cad/engine/hyperlink.h"
+#include "cad/shell/custom/custom_items.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
-#include "cad/shell/frame/frame_input_lists.h"
 #include "cad/shell/frame/help.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/menu_bar.h"
 #include "cad/shell/frame/tool_bar.h"
 #include "cad/shell/view/command_tree.h"
 #include "cad/shell/view/command_tree_dlg.h"
+#include "platform/cp932.h"
 
 namespace tv {
 
@@ -36,7 +36,7 @@ CommandTreeEntry EntryOf(const LauncherItem& l) {
   e.key = l.key;
   e.shift = l.shift != 0;
   e.kind = l.kind;
-  e.linkKind = l.text.empty() ? -1 : ClassifyHyperlink(nullptr, l.text, true);
+  e.linkKind = l.linkKind;
   return e;
 }
 
@@ -50,12 +50,15 @@ std::vector<CommandTreeEntry> EntriesOf(const std::vector<Item>& items) {
 
 }  // namespace
 
-CommandTreeList CustomTreeList(const CustomKeyLists& lists, const std::string& fileName) {
-  return {fileName, EntriesOf(lists.custom), EntriesOf(lists.linkedCustom)};
+// The file names are CP932 as the profile keeps them.
+CommandTreeList CustomTreeList(const CustomLists& lists) {
+  return {cw::Cp932ToUtf8(lists.customFile), EntriesOf(lists.custom),
+          EntriesOf(lists.linkedCustom)};
 }
 
-CommandTreeList LauncherTreeList(const CustomKeyLists& lists, const std::string& fileName) {
-  return {fileName, EntriesOf(lists.launcher), EntriesOf(lists.linkedLauncher)};
+CommandTreeList LauncherTreeList(const CustomLists& lists) {
+  return {cw::Cp932ToUtf8(lists.launcherFile), EntriesOf(lists.launcher),
+          EntriesOf(lists.linkedLauncher)};
 }
 
 void CMainFrame::WireCommandTree(CCommandTreeView* pane) {
@@ -73,16 +76,17 @@ void CMainFrame::WireCommandTree(CCommandTreeView* pane) {
     const auto& t = app_.Settings().values.commandTrees.Tree;
     return std::vector<int>(t.begin(), t.end());
   };
-  h.customList = [this] {
-    return CustomTreeList(AppKeyLists(), app_.Settings().values.papers.Layer_Attr);
-  };
-  h.launcherList = [this] {
-    return LauncherTreeList(AppKeyLists(), app_.Settings().values.papers.Figure);
-  };
+  h.customList = [] { return CustomTreeList(AppCustomLists()); };
+  h.launcherList = [] { return LauncherTreeList(AppCustomLists()); };
   h.run.post = [this](unsigned id) { app_.PostCommand(id); };
   h.run.send = [this](unsigned id) { app_.SendCommand(id); };
-  h.run.setCustomRunIndex = [](int i) { AppKeyLists().customRunIndex = i; };
-  h.run.setLauncherRunIndex = [](int i) { AppKeyLists().launcherRunIndex = i; };
+  h.run.setCustomRunIndex = [](int i) { AppCustomLists().customRunIndex = i; };
+  h.run.setLauncherRunIndex = [](int i) { AppCustomLists().launcherRunIndex = i; };
+  // Commands run from the standard tree enter the history.
+  h.run.historyMax = [] { return AppCustomLists().historyMax; };
+  h.run.addHistory = [](unsigned id) {
+    AppCustomLists().AddHistoryItem(CustomLists::HistoryEntryForCommand(id));
+  };
   h.trackMenu = [this](unsigned menuId, QPoint global) {
     const res::Menu* m = res::FindMenu(menuId);
     if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup) return;
