@@ -312,8 +312,8 @@ void CCommandTree::mousePressEvent(QMouseEvent* e) {
 }
 
 void CCommandTree::mouseDoubleClickEvent(QMouseEvent* e) {
-  // A second click acts as a click: no editing, no toggling.
-  mousePressEvent(e);
+  // The first click of the pair did the work: no second run, no toggling.
+  e->accept();
 }
 
 void CCommandTree::keyPressEvent(QKeyEvent* e) {
