@@ -5,7 +5,7 @@
 //
 // Readers parse the whole file first and hand back the entries only when
 // the file is sound: a file that cannot be opened, is too large, holds a
-// line that does not scan or ends inside an entry gives a message (CP932)
+// line that does not scan or ends inside an entry gives a message (UTF-8)
 // and no entries, so the caller's lists stay as they were.  Writers go
 // through the platform's atomic writer.
 #include <cstddef>

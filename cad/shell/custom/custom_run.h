@@ -36,6 +36,10 @@ struct CustomRunHooks {
   std::function<void(const tagLAUNCHITEM&)> openLauncherText;
   // Status-bar warning and beep.
   std::function<void(const std::string&)> warn;
+  // The set file could not be written (message, UTF-8).
+  std::function<void(const std::string&)> reportError;
+  // "Papers" "Write_Layer": the target layer is made editable and shown.
+  std::function<bool()> writeLayerOption;
 };
 
 // Makes the entry's layer group, layer, colour, line type and width
@@ -67,5 +71,12 @@ class CustomRunner {
   ParamContext& params_;
   CustomRunHooks hooks_;
 };
+
+// The program's runner over AppCustomLists() and its parameter context.
+CustomRunner& AppCustomRunner();
+ParamContext& AppParamContext();
+
+// The proposed name of a new entry ("名称を入力", CP932).
+std::string ProposedEntryName();
 
 }  // namespace tv

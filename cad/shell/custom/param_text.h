@@ -4,17 +4,46 @@
 // command's row.  One call converts either way and maps the many ids of a
 // command family to the id whose settings the text describes.
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <variant>
 
 namespace tv {
 
-class ParamValues;
+// The settings a parameter text names, by slot ("<row id>.<position>", or
+// a shared name where commands share a setting).  A slot bound to an
+// owner's setting reads and writes it there; the others are kept here.
+class ParamValues {
+ public:
+  double Get(const std::string& slot) const;
+  void Set(const std::string& slot, double v);
+  bool Has(const std::string& slot) const;
+  void BindInt(const std::string& slot, int* p) { bound_[slot] = p; }
+  void BindDouble(const std::string& slot, double* p) { bound_[slot] = p; }
+  // A setting reached through its owner's accessors.
+  void BindFunctions(const std::string& slot, std::function<double()> get,
+                     std::function<void(double)> set) {
+    bound_[slot] = Accessors{std::move(get), std::move(set)};
+  }
+  bool IsBound(const std::string& slot) const { return bound_.count(slot) != 0; }
+  // The program's values, with the commands' own settings bound.
+  static ParamValues& App();
+
+ private:
+  struct Accessors {
+    std::function<double()> get;
+    std::function<void(double)> set;
+  };
+  std::map<std::string, double> own_;
+  std::map<std::string, std::variant<int*, double*, Accessors>> bound_;
+};
 
 // Where the settings live while no owner holds them, and the few values of
 // the application the exchange reads and writes.
 struct ParamContext {
   // The values of the commands (the owners' option structs where they
-  // exist, else this table's own values).
+  // exist, else this table's own values); null: ParamValues::App().
   ParamValues* values = nullptr;
   // Has the option bar of a command store its values (produce only).
   std::function<void(unsigned id)> readOptionBar;
@@ -29,6 +58,10 @@ struct ParamContext {
   std::function<double()> drawingScale;
   std::function<bool()> hatchPattern8;
 };
+
+// The slot of a command's value at a position of its text ("" when none):
+// where the value is kept and which commands share it.
+std::string ParamSlot(unsigned id, int position);
 
 // The canonical id of a command (the id itself when it is not mapped), 0
 // when the command has no parameter text.

@@ -61,11 +61,15 @@ std::string ShellSettingsHost::LoadResourceString(int id) {
 }
 
 bool ShellSettingsHost::ReadCustomSet(const std::string& path) {
-  return ReadCustomFile(AppCustomLists(), std::filesystem::path(path), 1, true);
+  if (!tv::ReadCustomFile(AppCustomLists(), std::filesystem::path(path), 1, true)) return false;
+  AppCustomLists().customFile = path;
+  return true;
 }
 
 bool ShellSettingsHost::ReadLauncherFile(const std::string& path) {
-  return ReadLauncherFile(AppCustomLists(), std::filesystem::path(path), 1, true);
+  if (!tv::ReadLauncherFile(AppCustomLists(), std::filesystem::path(path), 1, true)) return false;
+  AppCustomLists().launcherFile = path;
+  return true;
 }
 
 bool ShellSettingsHost::ReadLayerNameAttributes(const std::string& path) {

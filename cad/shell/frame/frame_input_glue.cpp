@@ -18,6 +18,7 @@
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/custom/custom_items.h"
+#include "cad/shell/frame/custom_run_wiring.h"
 #include "cad/shell/frame/frame_input_qt.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/tool_bar.h"
@@ -130,6 +131,7 @@ void CMainFrame::SetUpInput() {
   in.runLauncherKey = [](char c, bool shift) {
     return AppCustomLists().RunLauncherItemByChar(c, shift);
   };
+  InstallCustomRunWiring(*this, app_);
   in.runToolBarDialog = [this](ToolBarChoice& c) {
     QStringList names;
     for (CKoToolBar* b : toolBars_) names << (b ? b->windowTitle() : QString());

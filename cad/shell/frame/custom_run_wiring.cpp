@@ -1,0 +1,126 @@
+#include "cad/shell/frame/custom_run_wiring.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <QUrl>
+
+#include "cad/annotation/hatch_settings.h"
+#include "cad/engine/option_bar_model.h"
+#include "cad/engine/option_readback.h"
+#include "cad/res/res.h"
+#include "cad/shell/custom/custom_run.h"
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/view/draw_view.h"
+#include "platform/cp932.h"
+
+namespace tv {
+
+namespace {
+
+QString FromCp932(const std::string& s) { return QString::fromUtf8(cw::Cp932ToUtf8(s)); }
+std::string ToCp932(const QString& s) { return cw::Utf8ToCp932(s.toUtf8().toStdString()); }
+
+CDrawView* ActiveView(CMainFrame& frame) { return dynamic_cast<CDrawView*>(frame.DrawView()); }
+
+// A name asked for in a plain prompt (the stand-in for the item dialogs).
+bool AskName(QWidget* parent, const char* titleUtf8, std::string* nameCp932) {
+  bool ok = false;
+  const QString name = QInputDialog::getText(parent, QString::fromUtf8(titleUtf8), QString::fromUtf8("名前"),
+                                             QLineEdit::Normal, FromCp932(*nameCp932), &ok);
+  if (!ok) return false;
+  *nameCp932 = ToCp932(name);
+  return true;
+}
+
+}  // namespace
+
+void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
+  CustomLists& lists = AppCustomLists();
+  CustomRunner& runner = AppCustomRunner();
+  ParamContext& params = AppParamContext();
+  auto& papers = app.Settings().values.papers;
+  lists.historyMax = papers.History;
+  lists.post = [&app](unsigned id) { app.PostCommand(id); };
+
+  // Parameter texts: the bar of the command read first; the drawing's
+  // text format and scale; the hatch option.
+  params.readOptionBar = [&frame](unsigned id) { frame.OptionBar().ReadValues(id); };
+  params.textFormat = [&frame] {
+    CDrawView* v = ActiveView(frame);
+    return v ? static_cast<int>(v->Session().doc.m_Native.currentTextFormat) : 0;
+  };
+  params.setTextFormat = [&frame](int n) {
+    ProgramOptionValues().nTextFormat = n;
+    if (CDrawView* v = ActiveView(frame)) v->Session().doc.m_Native.currentTextFormat = n;
+  };
+  params.hatchScaleOn = [] { return HatchConfig().Hatting_Scale != 0; };
+  params.hatchPattern8 = [] { return CurrentHatchPattern() == 8; };
+  params.drawingScale = [&frame] {
+    CDrawView* v = ActiveView(frame);
+    return v ? v->Session().doc.m_dCurScale : 1.0;
+  };
+
+  CustomRunHooks& h = runner.Hooks();
+  h.postCommand = [&app](unsigned id) { app.PostCommand(id); };
+  h.runningCommand = [&frame]() -> unsigned {
+    CDrawView* v = ActiveView(frame);
+    const int c = v ? v->Session().engine.nCommand : 0;
+    return c > 2 ? static_cast<unsigned>(c) : 0u;
+  };
+  h.menuText = [](unsigned id) { return std::string(CmdMenuTextCp932(id)); };
+  h.writeLayerOption = [&papers] { return papers.Write_Layer != 0; };
+  h.reportError = [&frame](const std::string& message) {
+    QMessageBox::warning(&frame, QApplication::applicationName(), QString::fromUtf8(message));
+  };
+  h.openLauncherText = [](const tagLAUNCHITEM& e) {
+    const QString text = FromCp932(e.text);
+    const QUrl url(text);
+    QDesktopServices::openUrl(url.scheme().size() > 1 ? url : QUrl::fromLocalFile(text));
+  };
+  if (!h.editCustomItem)
+    h.editCustomItem = [&frame](tagCUSTOMITEM* item, bool) {
+      return AskName(&frame, "コマンドの記憶", &item->name);
+    };
+  if (!h.editViewName)
+    h.editViewName = [&frame](tagCUSTOMITEM* item) {
+      return AskName(&frame, "表示レイヤの記憶", &item->name);
+    };
+
+  if (!h.chooseHistory)
+    h.chooseHistory = [&frame](CustomLists& l) {
+      QStringList rows;
+      for (const tagCUSTOMITEM& e : l.history) {
+        const std::string name =
+            e.name.empty() ? std::string(CmdMenuTextCp932(e.command)) : e.name;
+        rows << FromCp932(name) + (e.param.empty() ? QString() : "  " + FromCp932(e.param));
+      }
+      if (rows.isEmpty()) return -1;
+      bool ok = false;
+      const QString chosen = QInputDialog::getItem(&frame, QString::fromUtf8("コマンドの履歴"),
+                                                   QString(), rows, 0, false, &ok);
+      return ok ? static_cast<int>(rows.indexOf(chosen)) : -1;
+    };
+
+  CommandMap& commands = frame.Commands();
+  auto onView = [&frame](void (CustomRunner::*run)(DrawSession&)) {
+    return [&frame, run] {
+      if (CDrawView* v = ActiveView(frame)) (AppCustomRunner().*run)(v->Session());
+    };
+  };
+  commands.On(kCmdRunCustomItem, onView(&CustomRunner::OnRunCustomItem));
+  commands.On(kCmdRunLauncherItem, onView(&CustomRunner::OnRunLauncherItem));
+  commands.On(kCmdCommandMemory, onView(&CustomRunner::OnCommandMemory));
+  commands.On(kCmdViewLayerMemory, onView(&CustomRunner::OnViewLayerMemory));
+  commands.On(kCmdCommandHistory, [&papers, run = onView(&CustomRunner::OnCommandHistory)] {
+    run();
+    papers.History = AppCustomLists().historyMax;
+  });
+  for (unsigned id : {kCmdCommandMemory, kCmdViewLayerMemory, kCmdCommandHistory})
+    commands.OnUpdate(id, [&frame](CmdUI& ui) { ui.Enable(ActiveView(frame) != nullptr); });
+}
+
+}  // namespace tv
