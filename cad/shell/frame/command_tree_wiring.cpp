@@ -2,6 +2,7 @@
 // from the application, running items as posted commands, its menus
 // through the frame's menus, the tree settings (33080) and the tree's help
 // (33081).
+#include <QByteArrayView>
 #include <QMenu>
 
 #include "cad/shell/custom/custom_items.h"
@@ -50,14 +51,20 @@ std::vector<CommandTreeEntry> EntriesOf(const std::vector<Item>& items) {
 
 }  // namespace
 
-// The file names are CP932 as the profile keeps them.
+// A list's file name as UTF-8: names read from the settings are UTF-8
+// already, names kept as the profile's CP932 bytes are converted.
+std::string FileNameUtf8(const std::string& name) {
+  return QByteArrayView(name.data(), static_cast<qsizetype>(name.size())).isValidUtf8()
+             ? name
+             : cw::Cp932ToUtf8(name);
+}
+
 CommandTreeList CustomTreeList(const CustomLists& lists) {
-  return {cw::Cp932ToUtf8(lists.customFile), EntriesOf(lists.custom),
-          EntriesOf(lists.linkedCustom)};
+  return {FileNameUtf8(lists.customFile), EntriesOf(lists.custom), EntriesOf(lists.linkedCustom)};
 }
 
 CommandTreeList LauncherTreeList(const CustomLists& lists) {
-  return {cw::Cp932ToUtf8(lists.launcherFile), EntriesOf(lists.launcher),
+  return {FileNameUtf8(lists.launcherFile), EntriesOf(lists.launcher),
           EntriesOf(lists.linkedLauncher)};
 }
 
