@@ -143,8 +143,10 @@ TEST(CommandTreePane, MenusOfRightClicksKeysAndTheTabStrip) {
   QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(1).center());
   ASSERT_EQ(f.menus.size(), 4u);
   EXPECT_EQ(f.menus[3].first, 193u);
-  QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(bar->width() - 2, 4));
-  EXPECT_EQ(f.menus.size(), 4u);
+  if (bar->tabRect(2).right() < bar->width() - 2) {
+    QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(bar->width() - 2, 4));
+    EXPECT_EQ(f.menus.size(), 4u);
+  }
 }
 
 TEST(CommandTreePane, TabCommandsAndRebuilds) {
