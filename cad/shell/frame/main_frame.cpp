@@ -1536,9 +1536,9 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   SaveBarState();
   uiTimer_.stop();
   e->accept();
-  // Window destruction: the command tree's tab is kept when asked for.
-  // The pane sizes saved are the ones the user set.
-  if (app_.Settings().values.settings.treeTabState != 0 && !m_bFullScreen) {
+  // Window destruction: the pane sizes the user set and the command tree's
+  // tab; the tab is kept only when asked for ("TreeTab" is "0 0" otherwise).
+  if (!m_bFullScreen) {
     if (commandView_) app_.Settings().values.settings.treeTabIndex = commandView_->CurrentTab();
     app_.Settings().values.settings.TreeWidth = g_nCommandPaneWidth;
     app_.Settings().values.settings.KeyHeight = g_nKeyPlanHeight;

@@ -341,6 +341,11 @@ CCommandTab::CCommandTab(QWidget* parent) : QTabWidget(parent) {
   setTabPosition(QTabWidget::North);
   setTabsClosable(false);
   setDocumentMode(false);
+  // The three tabs stay in view in a narrow column: compact tabs, no
+  // scroll buttons.
+  setUsesScrollButtons(false);
+  setIconSize(QSize(kTreeSmallIcon - 2, kTreeSmallIcon - 2));
+  tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 3px; }"));
   tabBar()->installEventFilter(this);
 }
 

@@ -23,6 +23,7 @@ TEST(CommandTreeFrame, TabCommandsReachThePaneAndTheKeyDispatch) {
   auto* pane = qobject_cast<CCommandTreeView*>(f->CommandView());
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->Tabs()->count(), 3);
+  Spin(100);  // the start-up's own tab command goes first
   const struct {
     unsigned id;
     int tab;
