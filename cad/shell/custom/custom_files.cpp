@@ -393,7 +393,8 @@ bool ParseLayerNameFile(std::string_view bytes, LayerNameTable* out, std::string
   if (LooksBinary(bytes)) return Refuse(message, "レイヤ名ファイルではありません");
   LayerNameTable t;
   std::size_t named = 0, lines = 0;
-  for (std::string_view line : SplitLines(bytes, kNameLineBytes)) {
+  // Lines are taken whole: a long name written in full reads back in full.
+  for (std::string_view line : SplitLines(bytes, bytes.size())) {
     if (line.empty()) continue;
     ++lines;
     // The name follows the first blank from the third character on.

@@ -22,8 +22,9 @@ namespace tv {
 inline constexpr std::size_t kListFileMostBytes = 8u << 20;
 // Lines of the list files are read with at most this many bytes.
 inline constexpr std::size_t kListLineBytes = 519;
-// Lines of the layer-name file are read with at most this many bytes.
-inline constexpr std::size_t kNameLineBytes = 259;
+// The longest line of a layer-name file as written ("3 255 " and a
+// 256-byte name); lines are read whole all the same.
+inline constexpr std::size_t kNameLineBytes = 262;
 
 // ".cst": per entry a name line ("!" appended for display-layer entries)
 // and an entry line.

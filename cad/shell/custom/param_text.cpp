@@ -274,8 +274,11 @@ bool ParamValues::Has(const std::string& slot) const {
 }
 
 ParamValues& ParamValues::App() {
-  static ParamValues values = [] {
-    ParamValues v;
+  // Lives to the end of the process: the bound settings are other files'
+  // statics, which may be gone before an exit-time destructor would run.
+  static ParamValues& values = *[] {
+    auto* p = new ParamValues;
+    ParamValues& v = *p;
     // Corners: chamfer (change-first, length, angle, second length,
     // method) and round corner (change-first, radius, reverse).
     v.BindInt("32861.0", &g_CornerChangeFirst);
@@ -299,7 +302,7 @@ ParamValues& ParamValues::App() {
           [i](double x) {
             GetHatchSettingAt(CurrentHatchPattern(), HatchConfig())->pitch[i] = x;
           });
-    return v;
+    return p;
   }();
   return values;
 }

@@ -253,6 +253,11 @@ std::string GoldenNam() {
 }
 
 TEST(LayerNameFile, GoldenFileReadsAndWritesBackByteForByte) {
+  LayerNameTable full;
+  full.longNames[255] = std::string(256, 'L');
+  LayerNameTable fullBack;
+  ASSERT_TRUE(ParseLayerNameFile(FormatLayerNameFile(full), &fullBack, nullptr));
+  EXPECT_EQ(fullBack, full);
   LayerNameTable t;
   std::string msg;
   ASSERT_TRUE(ParseLayerNameFile(GoldenNam(), &t, &msg)) << msg;
@@ -282,8 +287,9 @@ TEST(LayerNameFile, LimitsIndexesAndLongLines) {
   EXPECT_EQ(t.groupNames[3], "");  // every name is emptied first
   EXPECT_EQ(t.groupNames[1], Sj("あいうえおかきく"));
   EXPECT_EQ(t.shortNames[2], "ABCDEFGH");
-  // The long line is cut at the line limit and does not spill into a next line.
-  EXPECT_EQ(t.longNames[255], std::string(kNameLineBytes - 6, 'n'));
+  // A long line is read whole, its name cut to the field; nothing spills
+  // into a next line.
+  EXPECT_EQ(t.longNames[255], std::string(256, 'n'));
   EXPECT_EQ(t.shortNames[3], "next");
   EXPECT_FALSE(ParseLayerNameFile("nothing here\nat all\n", &t, nullptr));
   EXPECT_EQ(t.shortNames[3], "next");
