@@ -44,7 +44,8 @@ class FrameInputFilter : public QObject {
   // Keys count when they come from the command pane, or reach the frame
   // from the drawing view; the option bar's fields keep their own.
   bool FromViewOrPane(QObject* o) const {
-    if (o == commandPane_) return true;
+    if (commandPane_ && (o == commandPane_ || commandPane_->isAncestorOf(qobject_cast<QWidget*>(o))))
+      return true;
     if (o != frame_ || !view_) return false;
     QWidget* f = QApplication::focusWidget();
     return f && (f == view_ || view_->isAncestorOf(f));
@@ -193,7 +194,11 @@ void CMainFrame::SetUpInput() {
 
   auto* filter = new FrameInputFilter(this, in, this, drawView_, commandView_);
   installEventFilter(filter);
-  if (commandView_) commandView_->installEventFilter(filter);
+  if (commandView_) {
+    // The pane's trees and tab strip take the keys while they have the focus.
+    commandView_->installEventFilter(filter);
+    for (QWidget* w : commandView_->findChildren<QWidget*>()) w->installEventFilter(filter);
+  }
   setAcceptDrops(true);
 }
 

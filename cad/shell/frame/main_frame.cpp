@@ -69,6 +69,7 @@
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/widgets/palette_colors.h"
 #include "cad/shell/frame/menu_bar.h"
+#include "cad/shell/view/command_tree.h"
 #include "cad/shell/view/pane_views.h"
 #include "cad/shell/frame/shell_images.h"
 #include "cad/shell/frame/status_bar.h"
@@ -537,9 +538,12 @@ bool CMainFrame::OnCreateClient() {
   splitter_->setChildrenCollapsible(true);
   commandSplitter_ = new QSplitter(Qt::Vertical);
   commandSplitter_->setObjectName(QStringLiteral("CommandSplitter"));
-  commandView_ =
-      new CommandPane(v.commandTrees.Tree.data(), static_cast<int>(v.commandTrees.Tree.size()));
-  commandView_->runCommand = [this](unsigned id) { app_.SendCommand(id); };
+  {
+    auto* tree = new CCommandTreeView;
+    WireCommandTree(tree);
+    tree->Create();
+    commandView_ = tree;
+  }
   const unsigned back = v.displays.Back_Color;
   const unsigned contrast = app_.Settings().contrastColor;
   // The drawing view with its document, and the key plan beside it.
@@ -815,6 +819,9 @@ bool CMainFrame::OnCreateClient() {
     files.renewAfterFailedOpen = false;
     fileCommands_->OnFileNew();
     return true;
+  };
+  view->Host().resetTreeHighlight = [this] {
+    if (commandView_) commandView_->SelectExpandedItem();
   };
   auto* keyPlan = new CKeyView(view, back, contrast);
   keyPlan->showLayers = d.KeyPlan != 0;
@@ -1535,9 +1542,10 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   SaveBarState();
   uiTimer_.stop();
   e->accept();
-  // Window destruction: the command tree's tab is kept when asked for.
-  // The pane sizes saved are the ones the user set.
-  if (app_.Settings().values.commandTrees.Tab != 0 && !m_bFullScreen) {
+  // Window destruction: the pane sizes the user set and the command tree's
+  // tab; the tab is kept only when asked for ("TreeTab" is "0 0" otherwise).
+  if (!m_bFullScreen) {
+    if (commandView_) app_.Settings().values.settings.treeTabIndex = commandView_->CurrentTab();
     app_.Settings().values.settings.TreeWidth = g_nCommandPaneWidth;
     app_.Settings().values.settings.KeyHeight = g_nKeyPlanHeight;
     app_.Settings().LoadSaveSettings(27);

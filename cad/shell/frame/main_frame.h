@@ -33,6 +33,7 @@ class CKoStatusBar;
 class CKoColorButton;
 class DrawingViewPane;
 class CommandPane;
+class CCommandTreeView;
 class KeyPlanPane;
 class CDraftLayer;
 class CDrawView;
@@ -194,6 +195,9 @@ class CMainFrame : public QMainWindow {
   void WireOptionBarInput();  // the frame input's option-bar hooks
   // The key commands, accelerators, key events and drops (frame_input_glue.cpp).
   void SetUpInput();
+  // The command tree pane's hooks, 33080 and 33081 (command_tree_wiring.cpp).
+  void WireCommandTree(CCommandTreeView* pane);
+  void OnCommandTreeSettings();
   void OnMenuAboutToShow(QMenu* menu);
   void ShowAnchoredPopupMenu(unsigned menuId);
   // The grid's 1/N pop-up (menu 206) below the tool-bar button of 33145,

@@ -69,6 +69,12 @@ class ViewEngineHost : public EngineHost {
   // start; unset: 0 and no save.
   std::function<double()> now;
   std::function<bool()> autoSave;
+  // A command returned to idle with the idle bar: the command tree
+  // selects its remembered open group.
+  std::function<void()> resetTreeHighlight;
+  void ResetCommandTreeHighlight() override {
+    if (resetTreeHighlight) resetTreeHighlight();
+  }
   double Now() const override { return now ? now() : 0.0; }
   bool AutoSave() override { return autoSave && autoSave(); }
 };

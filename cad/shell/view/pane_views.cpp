@@ -1,12 +1,7 @@
 #include "cad/shell/view/pane_views.h"
 
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QPainter>
 
-#include "cad/annotation/text_entry.h"
-#include "cad/res/command_router.h"
-#include "cad/res/res.h"
 #include "common/geometry/paper.h"
 
 namespace tv {
@@ -35,57 +30,6 @@ QRectF FitPaper(int paper, const QRectF& area, double margin) {
 }
 
 }  // namespace
-
-CommandPane::CommandPane(const int* groups, int count, QWidget* parent) : QTreeWidget(parent) {
-  setObjectName(QStringLiteral("CommandTree"));
-  setHeaderHidden(true);
-  setRootIsDecorated(true);
-  for (int i = 0; i < count && groups[i] != 0; ++i) {
-    const res::Menu* m = res::FindMenu(static_cast<unsigned>(groups[i]));
-    if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup) continue;
-    auto* group = new QTreeWidgetItem(
-        this, {QString::fromUtf8(m->name.data(), static_cast<qsizetype>(m->name.size()))});
-    for (const res::MenuItem& it : res::Children(m->items.front())) {
-      if (it.kind != res::MenuItemKind::Item) continue;
-      const res::CommandInfo* c = res::FindCommand(it.id);
-      std::string_view name = c ? c->name : it.text;
-      auto* item = new QTreeWidgetItem(
-          group, {QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))});
-      item->setData(0, Qt::UserRole, it.id);
-    }
-  }
-  connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
-    const unsigned id = item->data(0, Qt::UserRole).toUInt();
-    if (id != 0 && runCommand && (item->flags() & Qt::ItemIsEnabled)) runCommand(id);
-  });
-}
-
-void CommandPane::UpdateCommandState(const CommandRouter& router) {
-  for (int i = 0; i < topLevelItemCount(); ++i) {
-    QTreeWidgetItem* g = topLevelItem(i);
-    for (int j = 0; j < g->childCount(); ++j) {
-      QTreeWidgetItem* item = g->child(j);
-      const bool on = router.Query(item->data(0, Qt::UserRole).toUInt()).enabled;
-      item->setDisabled(!on);
-    }
-  }
-}
-
-void CommandPane::keyPressEvent(QKeyEvent* e) {
-  TextImeOnViewKeyDown((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0, false);
-  QTreeWidget::keyPressEvent(e);
-}
-
-void CommandPane::keyReleaseEvent(QKeyEvent* e) {
-  if (!e->isAutoRepeat()) TextImeOnViewKeyUp();
-  QTreeWidget::keyReleaseEvent(e);
-}
-
-void CommandPane::SetBackColor(unsigned bgr) {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, ColorFromRef(bgr));
-  setPalette(p);
-}
 
 KeyPlanPane::KeyPlanPane(int paperIndex, unsigned backColor, unsigned frameColor, QWidget* parent)
     : QWidget(parent), paper_(paperIndex), back_(backColor), frame_(frameColor) {

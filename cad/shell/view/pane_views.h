@@ -3,7 +3,6 @@
 // pane and the key-plan pane.  The frame knows them through the interfaces
 // here, so that the full drawing view, command tree and key plan replace the
 // plain panes of this file without changes to the frame.
-#include <QTreeWidget>
 #include <QWidget>
 
 #include <functional>
@@ -31,22 +30,22 @@ class DrawingViewPane : public QWidget {
   void firstPainted();
 };
 
-// The plain command pane: the command groups of the command tree with their
-// commands; activating a command routes it.
-class CommandPane : public QTreeWidget {
+// What the frame needs of the command pane (the command tree beside the
+// view, command_tree.h).
+class CommandPane : public QWidget {
   Q_OBJECT
  public:
-  // groups: the menu resources of the tree groups (0 ends the list).
-  CommandPane(const int* groups, int count, QWidget* parent = nullptr);
-  std::function<void(unsigned)> runCommand;
+  using QWidget::QWidget;
   // Greys the commands that have no handler.
-  void UpdateCommandState(const CommandRouter& router);
-  void SetBackColor(unsigned bgr);
-
- protected:
-  // Keys note and reset the input method as in the drawing view.
-  void keyPressEvent(QKeyEvent* e) override;
-  void keyReleaseEvent(QKeyEvent* e) override;
+  virtual void UpdateCommandState(const CommandRouter& router) = 0;
+  // The pane's background (the look's command-tree colour).
+  virtual void SetBackColor(unsigned bgr) = 0;
+  // The commands 33106-33111 and 33251: rebuild a tree, select a tab, next tab.
+  virtual void OnPaneCommand(unsigned id) = 0;
+  // The active tab, 0-2.
+  virtual int CurrentTab() const = 0;
+  // Selects the standard tree's remembered open group (a command ended).
+  virtual void SelectExpandedItem() {}
 };
 
 // The plain key-plan pane: the whole paper in small.

@@ -9,12 +9,14 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTextStream>
 
 #include <cstdlib>
 #include <set>
 
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/view/command_tree.h"
 #include "gui_test_util.h"
 
 namespace tv {
@@ -52,6 +54,16 @@ TEST(Screenshot, Child) {
   const QRect b(f->statusBar()->mapToGlobal(QPoint(0, 0)), f->statusBar()->size());
   s << m.x() << ' ' << m.y() << ' ' << m.width() << ' ' << m.height() << '\n';
   s << b.x() << ' ' << b.y() << ' ' << b.width() << ' ' << b.height() << '\n';
+  // The command tree pane: its tab strip and its tree, and the drawing view.
+  auto* pane = qobject_cast<CCommandTreeView*>(f->CommandView());
+  ASSERT_NE(pane, nullptr);
+  QTabBar* tabs = pane->Tabs()->tabBar();
+  const QRect t(tabs->mapToGlobal(QPoint(0, 0)), tabs->size());
+  const QRect tree(pane->Tree(0)->mapToGlobal(QPoint(0, 0)), pane->Tree(0)->size());
+  const QRect view(f->DrawView()->mapToGlobal(QPoint(0, 0)), f->DrawView()->size());
+  for (const QRect& r : {t, tree, view})
+    s << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << '\n';
+  s << tabs->count() << '\n';
 }
 
 TEST(Screenshot, UnderXvfb) {
@@ -90,6 +102,19 @@ TEST(Screenshot, UnderXvfb) {
   // Text and frames make many colours; an empty region has one or two.
   EXPECT_GT(Colours(img, menu), 8);
   EXPECT_GT(Colours(img, status), 8);
+  // The command tree with its three tabs beside the drawing view.
+  const QRect tabs = ReadRect(in);
+  const QRect tree = ReadRect(in);
+  const QRect view = ReadRect(in);
+  int tabCount = 0;
+  in >> tabCount;
+  EXPECT_EQ(tabCount, 3);
+  ASSERT_GT(tabs.height(), 10);
+  ASSERT_GT(tree.height(), 100);
+  EXPECT_GT(Colours(img, tabs), 8);
+  EXPECT_GT(Colours(img, tree), 8);
+  EXPECT_TRUE(tree.right() < view.left() || tree.left() > view.right());
+  EXPECT_LE(tabs.bottom(), tree.top());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "cad/annotation/text_entry.h"
 #include "cad/engine/draw_context.h"
+#include "cad/shell/view/command_tree.h"
 #include "cad/shell/view/pane_views.h"
 #include "view_test_util.h"
 
@@ -71,8 +72,10 @@ TEST(TextEntryView, KeysOfViewAndCommandTreeNoteAndResetTheInputMethod) {
   FakeIme ime;
   TextEntry().mainIme = &ime;
   auto p = MakeView();
-  auto* tree = new CommandPane(nullptr, 0, p.top.get());
-  tree->show();
+  auto* pane = new CCommandTreeView(p.top.get());
+  pane->Create();
+  pane->show();
+  QWidget* tree = pane->Tree(0);
   Spin(10);
   struct Case {
     bool open;
@@ -87,7 +90,7 @@ TEST(TextEntryView, KeysOfViewAndCommandTreeNoteAndResetTheInputMethod) {
       {true, Qt::AltModifier, 0, {}},
       {false, Qt::NoModifier, 0, {}},
   };
-  for (QWidget* target : {p.view->Canvas(), static_cast<QWidget*>(tree)}) {
+  for (QWidget* target : {p.view->Canvas(), tree}) {
     for (const Case& c : cases) {
       ime.open = c.open;
       g_ImeOpenAtKeyDown = -1;
