@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/annotation/figure_pattern_commands.h"
+#include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_readback.h"
 #include "cad/res/ids/command_ids.h"
 #include "cad/session/draw_session.h"
@@ -327,6 +328,36 @@ TEST(OutlinePointsFigurePattern, TwoPointsDoNotFinish) {
   f.back();
   EXPECT_EQ(f.step(), 2);
   EXPECT_EQ(f.s.selection.lists.marks.size(), 1u);
+}
+
+// ---- the option bar -----------------------------------------------------------------------
+
+TEST(FigurePatternStrip, OneFactorForBothDirectionsOrTheOldOneShownAgain) {
+  struct Case {
+    std::string typed;
+    double factor;  // both factors after the read
+    std::string shown;  // the field afterwards ("" : as typed)
+  };
+  const Case cases[] = {
+      {"3", 3, ""},           {"0.5", 0.5, ""},       {"999999", 999999, ""},
+      {"abc", 2, "2"},        {"0", 2, "2"},          {"-4", 2, "2"},
+      {"1000000", 2, "2"},
+  };
+  for (int command = ID_DIAGONAL_FIGURE_PATTERN; command <= ID_TRACED_FIGURE_PATTERN; ++command)
+    for (const Case& c : cases) {
+      OptionBarModel m;
+      m.command = static_cast<unsigned>(command);
+      m.values.partRatio[0] = -2;
+      m.values.partRatio[1] = 5;
+      m.BuildOptionBar(682);
+      m.TypeText(1232, c.typed);
+      m.TypeText(1230, "30");
+      m.ReadValues(static_cast<unsigned>(command));
+      EXPECT_DOUBLE_EQ(m.values.partRatio[0], c.factor) << command << " " << c.typed;
+      EXPECT_DOUBLE_EQ(m.values.partRatio[1], c.factor) << command << " " << c.typed;
+      EXPECT_EQ(m.ControlText(1232), c.shown.empty() ? c.typed : c.shown) << c.typed;
+      EXPECT_DOUBLE_EQ(m.values.partAngle, 30) << command;
+    }
 }
 
 // ---- the figure and the kind table --------------------------------------------------------
