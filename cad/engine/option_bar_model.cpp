@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "cad/engine/number_input.h"
@@ -494,6 +495,7 @@ void OptionBarModel::Fill() {
         break;
       case 1232:
         if (s == 577) c.text = num(v.coordFileFactor);
+        else if (s == 682) c.text = num(std::fabs(v.partRatio[0]));
         break;
       case 1573:
         if (s == 511) c.text = pair(v.scaleRatio);

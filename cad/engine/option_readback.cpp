@@ -358,6 +358,10 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
       break;
     case 32918:
     case 32976:
+    case 33460:
+    case 33461:
+    case 33462:
+    case 33463:
       v.partAngle = r.ReadOptionAngle(kIdcOptAngle, v.partAngle);
       if (strip == 682) {
         const double ratio = r.ReadOptionRatio(std::fabs(v.partRatio[0]));

@@ -56,6 +56,7 @@
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/figure_pattern_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/option_bar.h"
@@ -244,6 +245,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   };
   // Open part and Paste figures: the part controls of strips 516 and 524.
   InstallPartPlaceWiring(view, m, readBar, this, app_.Folders().copyBufferPath);
+  // The figure patterns: angle, factor and part name of strip 682.
+  InstallFigurePatternWiring(view, m, readBar);
   // Extend and cut middle read the extension length and the cut-middle mode.
   view->Session().extendCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
