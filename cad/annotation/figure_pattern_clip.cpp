@@ -53,17 +53,31 @@ int ClipCircleToOutline(const HatchEngine& engine, const tagBCIRC& circ, int wan
   }
   const std::size_t own = angles.size();
 
-  for (const HatchOutlineRef& ref : engine.Refs()) {
-    tagBPOINT pts[2];
-    int n = 0;
-    if (ref.kind == HATCH_REF_LINE) {
-      const tagBLINE& line = engine.Lines()[static_cast<std::size_t>(ref.index)];
-      n = GeoIntersectLineArc(&line, &circ, pts);
-    } else {
-      const tagBCIRC& arc = engine.Arcs()[static_cast<std::size_t>(ref.index)];
-      n = GeoIntersectArcs(&circ, &arc, pts);
+  // The crossings in the outline's order (the first one found starts a
+  // full circle's pieces).  An outline of straight edges only is asked for
+  // the edges near the circle.
+  if (engine.Arcs().empty()) {
+    static thread_local std::vector<int> near;
+    engine.LineEdgesNear({circ.cx - circ.r, circ.cy - circ.r}, {circ.cx + circ.r, circ.cy + circ.r},
+                         &near);
+    for (int i : near) {
+      tagBPOINT pts[2];
+      const int n = GeoIntersectLineArc(&engine.Lines()[static_cast<std::size_t>(i)], &circ, pts);
+      AddCrossings(circ, n, pts, &angles);
     }
-    AddCrossings(circ, n, pts, &angles);
+  } else {
+    for (const HatchOutlineRef& ref : engine.Refs()) {
+      tagBPOINT pts[2];
+      int n = 0;
+      if (ref.kind == HATCH_REF_LINE) {
+        const tagBLINE& line = engine.Lines()[static_cast<std::size_t>(ref.index)];
+        n = GeoIntersectLineArc(&line, &circ, pts);
+      } else {
+        const tagBCIRC& arc = engine.Arcs()[static_cast<std::size_t>(ref.index)];
+        n = GeoIntersectArcs(&circ, &arc, pts);
+      }
+      AddCrossings(circ, n, pts, &angles);
+    }
   }
 
   const tagBPOINT centre{circ.cx, circ.cy};

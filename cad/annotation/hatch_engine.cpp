@@ -444,6 +444,19 @@ void HatchEngine::ForEdgesInCells(int cx0, int cx1, int cy0, int cy1, F&& f) con
     }
 }
 
+void HatchEngine::LineEdgesNear(const tagBPOINT& lo, const tagBPOINT& hi,
+                                std::vector<int>* out) const {
+  out->clear();
+  const EdgeGrid& g = Grid();
+  if (!g.used) {
+    for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) out->push_back(i);
+    return;
+  }
+  ForEdgesInCells(CellX(lo.x - g.margin), CellX(hi.x + g.margin), CellY(lo.y - g.margin),
+                  CellY(hi.y + g.margin), [&](int i) { out->push_back(i); });
+  std::sort(out->begin(), out->end());
+}
+
 // ---- clipping -------------------------------------------------------------------------------
 
 // The distances along s (from its first point) where it meets the outline;

@@ -169,6 +169,10 @@ class HatchEngine {
 
   // The bounding box of the work lists (min > max when empty).
   void GetHatchOutlineBounds(tagBPOINT* minOut, tagBPOINT* maxOut) const;
+  // The line edges that may come within the box lo-hi (or within the
+  // tolerances of a point in it), as indexes into Lines() in ascending
+  // order; every line edge when the outline has few.
+  void LineEdgesNear(const tagBPOINT& lo, const tagBPOINT& hi, std::vector<int>* out) const;
 
   // ---- the pattern ----
   // Lays pattern `kind` (0-8) inside the outline.  dc may be null (modes
