@@ -25,8 +25,10 @@ void AddCrossings(const tagBCIRC& circ, int count, const tagBPOINT pts[2],
   for (int i = 0; i < count; ++i) AddCrossingAngle(circ, pts[i], angles);
 }
 
-bool SideIs(const HatchEngine& engine, const tagBPOINT& pt, int wanted) {
-  return (engine.IsPointInOutline(&pt) ? 1 : 0) == wanted;
+// 1 inside, 0 outside; on the outline `onOutline`, undecided outside.
+int SideOf(int where, int onOutline) {
+  if (where == 2) return onOutline;
+  return where == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -38,9 +40,12 @@ double LargerMagnitude(double a, double b, double* magnitude) {
 }
 
 int ClipCircleToOutline(const HatchEngine& engine, const tagBCIRC& circ, int wanted,
-                        std::vector<ArcPiece>* pieces) {
+                        std::vector<ArcPiece>* pieces, int onOutline) {
   pieces->clear();
-  const bool full = circ.sweep == 360.0;
+  auto sideIs = [&](const tagBPOINT& pt) {
+    return SideOf(engine.LocatePointInOutline(&pt), onOutline) == wanted;
+  };
+  const bool full = circ.sweep >= 360.0;
   std::vector<double> angles;
   if (!full) {
     angles.push_back(GeoNormalizeAngle(circ.start));
@@ -48,48 +53,72 @@ int ClipCircleToOutline(const HatchEngine& engine, const tagBCIRC& circ, int wan
   }
   const std::size_t own = angles.size();
 
-  for (const HatchOutlineRef& ref : engine.Refs()) {
-    tagBPOINT pts[2];
-    int n = 0;
-    if (ref.kind == HATCH_REF_LINE) {
-      const tagBLINE& line = engine.Lines()[static_cast<std::size_t>(ref.index)];
-      n = GeoIntersectLineArc(&line, &circ, pts);
-    } else {
-      const tagBCIRC& arc = engine.Arcs()[static_cast<std::size_t>(ref.index)];
-      n = GeoIntersectArcs(&circ, &arc, pts);
+  // The crossings in the outline's order (the first one found starts a
+  // full circle's pieces).  An outline of straight edges only is asked for
+  // the edges near the circle.
+  if (engine.Arcs().empty()) {
+    static thread_local std::vector<int> near;
+    engine.LineEdgesNear({circ.cx - circ.r, circ.cy - circ.r}, {circ.cx + circ.r, circ.cy + circ.r},
+                         &near);
+    for (int i : near) {
+      tagBPOINT pts[2];
+      const int n = GeoIntersectLineArc(&engine.Lines()[static_cast<std::size_t>(i)], &circ, pts);
+      AddCrossings(circ, n, pts, &angles);
     }
-    AddCrossings(circ, n, pts, &angles);
+  } else {
+    for (const HatchOutlineRef& ref : engine.Refs()) {
+      tagBPOINT pts[2];
+      int n = 0;
+      if (ref.kind == HATCH_REF_LINE) {
+        const tagBLINE& line = engine.Lines()[static_cast<std::size_t>(ref.index)];
+        n = GeoIntersectLineArc(&line, &circ, pts);
+      } else {
+        const tagBCIRC& arc = engine.Arcs()[static_cast<std::size_t>(ref.index)];
+        n = GeoIntersectArcs(&circ, &arc, pts);
+      }
+      AddCrossings(circ, n, pts, &angles);
+    }
   }
 
   const tagBPOINT centre{circ.cx, circ.cy};
   if (full && angles.empty()) {
+    // The first sample off the outline decides; a circle lying on the
+    // outline all round (an outline traced from it) goes with onOutline.
+    int side = onOutline;
     for (int deg = 0; deg < 360; deg += 5) {
       tagBPOINT p;
       GeoCircPointAt(&circ, deg, &p);
       const int where = engine.LocatePointInOutline(&p);
       if (where == 2) continue;
-      if (where == wanted) pieces->emplace_back(0.0, 360.0);
+      side = SideOf(where, onOutline);
       break;
     }
+    if (side == wanted) pieces->emplace_back(0.0, 360.0);
     return static_cast<int>(pieces->size());
   }
-  if (full && angles.size() == 1) {
-    if (SideIs(engine, centre, wanted)) pieces->emplace_back(0.0, 360.0);
+  // A full circle the outline only touches at one point: the point across
+  // from the touch decides (the centre, should that point lie on the
+  // outline too).  A circle round a small outline that touches one of its
+  // corners stays outside although its centre is inside.
+  auto touchedWhole = [&](double at) {
+    tagBPOINT across;
+    GeoCircPointAt(&circ, at + 180.0, &across);
+    const int where = engine.LocatePointInOutline(&across);
+    const bool keep = where == 2 ? sideIs(centre) : SideOf(where, onOutline) == wanted;
+    if (keep) pieces->emplace_back(0.0, 360.0);
     return static_cast<int>(pieces->size());
-  }
+  };
+  if (full && angles.size() == 1) return touchedWhole(angles[0]);
   if (!full && angles.size() == own) {
     tagBPOINT mid;
     GeoArcMidPoint(&circ, &mid);
-    if (SideIs(engine, mid, wanted)) pieces->emplace_back(circ.start, circ.start + circ.sweep);
+    if (sideIs(mid)) pieces->emplace_back(circ.start, circ.start + circ.sweep);
     return static_cast<int>(pieces->size());
   }
 
   int m = GeoSortAngles(static_cast<int>(angles.size()), angles.data());
   angles.resize(static_cast<std::size_t>(m));
-  if (full && m == 1) {
-    if (SideIs(engine, centre, wanted)) pieces->emplace_back(0.0, 360.0);
-    return static_cast<int>(pieces->size());
-  }
+  if (full && m == 1) return touchedWhole(angles[0]);
   std::vector<ArcPiece> intervals;
   for (int i = 0; i + 1 < m; ++i) intervals.emplace_back(angles[i], angles[i + 1]);
   if (full) intervals.emplace_back(angles[static_cast<std::size_t>(m - 1)], angles[0]);
@@ -98,10 +127,21 @@ int ClipCircleToOutline(const HatchEngine& engine, const tagBCIRC& circ, int wan
     if (iv.second < iv.first) iv.second += 360.0;
     tagBPOINT mid;
     GeoCircPointAt(&circ, (iv.first + iv.second) / 2, &mid);
-    if (!SideIs(engine, mid, wanted)) continue;
+    if (!sideIs(mid)) continue;
     if (!pieces->empty() && std::fabs(pieces->back().second - iv.first) < GEO_TOL)
       pieces->back().second = iv.second;
     else pieces->push_back(iv);
+  }
+  // A full circle's last piece may run on into its first (through a point
+  // where the outline only touches it).
+  if (full && pieces->size() >= 2) {
+    ArcPiece& last = pieces->back();
+    const ArcPiece& first = pieces->front();
+    const double gap = GeoNormalizeAngle(first.first - last.second);
+    if (gap < GEO_TOL || gap > 360.0 - GEO_TOL) {
+      last.second += first.second - first.first;
+      pieces->erase(pieces->begin());
+    }
   }
   return static_cast<int>(pieces->size());
 }

@@ -117,6 +117,7 @@ void HatchEngine::AddOutlineLine(const tagBLINE& line) {
   m_refs.push_back({HATCH_REF_LINE, static_cast<int>(m_lines.size())});
   m_lines.push_back(line);
   m_boxValid = false;
+  m_grid.valid = false;
 }
 
 void HatchEngine::AddOutlineArc(const tagBCIRC& arc) {
@@ -239,6 +240,7 @@ void HatchEngine::ClearHatchEdges() {
   m_lines.clear();
   m_arcs.clear();
   m_boxValid = false;
+  m_grid = EdgeGrid{};
   FreeHatchRegionBuffers();
 }
 
@@ -331,6 +333,130 @@ bool HatchEngine::FamilyPitchUsable(double pitch) const {
   return std::isfinite(pitch) && pitch >= 1e-6 * Extent();
 }
 
+// ---- the edge grid ---------------------------------------------------------------------------
+
+namespace {
+
+// Outlines with fewer line edges are scanned whole.
+constexpr std::size_t kGridMinEdges = 64;
+// A grid that would file the edges more than this many times over on
+// average (long edges across many cells) is not built.
+constexpr std::size_t kGridMaxFilings = 32;
+
+// The cell of v along one axis, clamped to the grid; monotonic in v.
+int CellOf(double v, double v0, double size, int n) {
+  const double c = std::floor((v - v0) / size);
+  if (!(c >= 0)) return 0;
+  if (c >= n - 1) return n - 1;
+  return static_cast<int>(c);
+}
+
+}  // namespace
+
+int HatchEngine::CellX(double x) const { return CellOf(x, m_grid.x0, m_grid.cw, m_grid.nx); }
+int HatchEngine::CellY(double y) const { return CellOf(y, m_grid.y0, m_grid.ch, m_grid.ny); }
+
+const HatchEngine::EdgeGrid& HatchEngine::Grid() const {
+  EdgeGrid& g = m_grid;
+  if (g.valid) return g;
+  g = EdgeGrid{};
+  g.valid = true;
+  const std::size_t n = m_lines.size();
+  if (n < kGridMinEdges) return g;
+  double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
+  for (const tagBLINE& l : m_lines) {
+    xmin = std::min({xmin, l.p1.x, l.p2.x});
+    xmax = std::max({xmax, l.p1.x, l.p2.x});
+    ymin = std::min({ymin, l.p1.y, l.p2.y});
+    ymax = std::max({ymax, l.p1.y, l.p2.y});
+  }
+  if (!std::isfinite(xmin) || !std::isfinite(xmax) || !std::isfinite(ymin) ||
+      !std::isfinite(ymax))
+    return g;
+  // Wider than every tolerance the tests below use, so that an edge that
+  // can matter to a segment, point or ray is always in a visited cell.
+  g.margin = 4.0 * (GEO_TOL + 1e-9 * Extent());
+  xmin -= g.margin;
+  ymin -= g.margin;
+  xmax += g.margin;
+  ymax += g.margin;
+  const double w = xmax - xmin, h = ymax - ymin;
+  const double edges = static_cast<double>(n);
+  g.nx = static_cast<int>(std::clamp(std::lround(std::sqrt(edges * w / h)), 1L, 1024L));
+  g.ny = static_cast<int>(std::clamp(std::lround(edges / g.nx), 1L, 1024L));
+  g.x0 = xmin;
+  g.y0 = ymin;
+  g.cw = w / g.nx;
+  g.ch = h / g.ny;
+  if (!(g.cw > 0) || !(g.ch > 0)) return g;
+  auto cells = [&](const tagBLINE& l, int* cx0, int* cx1, int* cy0, int* cy1) {
+    *cx0 = CellX(std::min(l.p1.x, l.p2.x) - g.margin);
+    *cx1 = CellX(std::max(l.p1.x, l.p2.x) + g.margin);
+    *cy0 = CellY(std::min(l.p1.y, l.p2.y) - g.margin);
+    *cy1 = CellY(std::max(l.p1.y, l.p2.y) + g.margin);
+  };
+  std::size_t filings = 0;
+  for (const tagBLINE& l : m_lines) {
+    int cx0, cx1, cy0, cy1;
+    cells(l, &cx0, &cx1, &cy0, &cy1);
+    filings += static_cast<std::size_t>(cx1 - cx0 + 1) * static_cast<std::size_t>(cy1 - cy0 + 1);
+  }
+  if (filings > kGridMaxFilings * n) return g;
+  g.first.assign(static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny) + 1, 0);
+  for (const tagBLINE& l : m_lines) {
+    int cx0, cx1, cy0, cy1;
+    cells(l, &cx0, &cx1, &cy0, &cy1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx) ++g.first[static_cast<std::size_t>(cy * g.nx + cx) + 1];
+  }
+  for (std::size_t c = 1; c < g.first.size(); ++c) g.first[c] += g.first[c - 1];
+  g.edges.resize(filings);
+  std::vector<int> fill(g.first.begin(), g.first.end() - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    int cx0, cx1, cy0, cy1;
+    cells(m_lines[i], &cx0, &cx1, &cy0, &cy1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx)
+        g.edges[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy * g.nx + cx)]++)] =
+            static_cast<int>(i);
+  }
+  g.seen.assign(n, 0);
+  g.used = true;
+  return g;
+}
+
+template <class F>
+void HatchEngine::ForEdgesInCells(int cx0, int cx1, int cy0, int cy1, F&& f) const {
+  EdgeGrid& g = m_grid;
+  if (++g.visit == 0) {
+    std::fill(g.seen.begin(), g.seen.end(), 0u);
+    g.visit = 1;
+  }
+  for (int cy = cy0; cy <= cy1; ++cy)
+    for (int cx = cx0; cx <= cx1; ++cx) {
+      const std::size_t c = static_cast<std::size_t>(cy * g.nx + cx);
+      for (int k = g.first[c]; k < g.first[c + 1]; ++k) {
+        const int e = g.edges[static_cast<std::size_t>(k)];
+        if (g.seen[static_cast<std::size_t>(e)] == g.visit) continue;
+        g.seen[static_cast<std::size_t>(e)] = g.visit;
+        f(e);
+      }
+    }
+}
+
+void HatchEngine::LineEdgesNear(const tagBPOINT& lo, const tagBPOINT& hi,
+                                std::vector<int>* out) const {
+  out->clear();
+  const EdgeGrid& g = Grid();
+  if (!g.used) {
+    for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) out->push_back(i);
+    return;
+  }
+  ForEdgesInCells(CellX(lo.x - g.margin), CellX(hi.x + g.margin), CellY(lo.y - g.margin),
+                  CellY(hi.y + g.margin), [&](int i) { out->push_back(i); });
+  std::sort(out->begin(), out->end());
+}
+
 // ---- clipping -------------------------------------------------------------------------------
 
 // The distances along s (from its first point) where it meets the outline;
@@ -349,47 +475,64 @@ int HatchEngine::CollectHits(const tagBLINE& s, bool forClip, bool* irregular) {
     if (t < -tol || t > slen + tol) return;
     m_ts.push_back(std::clamp(t, 0.0, slen));
   };
-  for (const HatchOutlineRef& r : m_refs) {
-    if (r.kind == HATCH_REF_LINE) {
-      const tagBLINE& e = m_lines[static_cast<std::size_t>(r.index)];
-      const double wx1 = e.p1.x - s.p1.x, wy1 = e.p1.y - s.p1.y;
-      const double wx2 = e.p2.x - s.p1.x, wy2 = e.p2.y - s.p1.y;
-      const double d1 = Cross(ux, uy, wx1, wy1), d2 = Cross(ux, uy, wx2, wy2);
-      const double ta = ux * wx1 + uy * wy1, tb = ux * wx2 + uy * wy2;
-      if (std::fabs(d1) <= GEO_TOL && std::fabs(d2) <= GEO_TOL) {
-        // An edge on the line gives both its ends.
-        if (std::max(ta, tb) >= -GEO_TOL && std::min(ta, tb) <= slen + GEO_TOL) {
-          put(ta);
-          put(tb);
-          *irregular = true;
-        }
-        continue;
+  auto lineHit = [&](const tagBLINE& e) {
+    const double wx1 = e.p1.x - s.p1.x, wy1 = e.p1.y - s.p1.y;
+    const double wx2 = e.p2.x - s.p1.x, wy2 = e.p2.y - s.p1.y;
+    const double d1 = Cross(ux, uy, wx1, wy1), d2 = Cross(ux, uy, wx2, wy2);
+    const double ta = ux * wx1 + uy * wy1, tb = ux * wx2 + uy * wy2;
+    if (std::fabs(d1) <= GEO_TOL && std::fabs(d2) <= GEO_TOL) {
+      // An edge on the line gives both its ends.
+      if (std::max(ta, tb) >= -GEO_TOL && std::min(ta, tb) <= slen + GEO_TOL) {
+        put(ta);
+        put(tb);
+        *irregular = true;
       }
-      // Half-open: an end on the line counts as lying to its right, so a
-      // line through a vertex meets exactly the edges that leave the vertex
-      // to the left, and parity holds without a point test.
-      if ((d1 > 0) == (d2 > 0)) continue;
-      put(ta + (tb - ta) * (d1 / (d1 - d2)));
-    } else {
-      const tagBCIRC& a = m_arcs[static_cast<std::size_t>(r.index)];
-      const double cx = a.cx - s.p1.x, cy = a.cy - s.p1.y;
-      const double tc = cx * ux + cy * uy;
-      const double d = Cross(ux, uy, cx, cy);
-      const double h2 = a.r * a.r - d * d;
-      if (h2 < 0 && std::fabs(std::fabs(d) - a.r) > tol) continue;
-      const double h = h2 > 0 ? std::sqrt(h2) : 0.0;
-      // A tangent line (two coinciding points) adds nothing.
-      if (h <= tol) continue;
-      const double angTol = tol / a.r * GEO_DEG_PER_RAD, angEnd = endTol / a.r * GEO_DEG_PER_RAD;
-      for (double t : {tc - h, tc + h}) {
-        const double px = s.p1.x + ux * t - a.cx, py = s.p1.y + uy * t - a.cy;
-        bool nearEnd = false;
-        if (!InSweep(a, GeoAtan2Deg(py, px), angTol, angEnd, &nearEnd)) continue;
-        if (nearEnd || h < endTol) *irregular = true;
-        put(t);
-      }
+      return;
+    }
+    // Half-open: an end on the line counts as lying to its right, so a
+    // line through a vertex meets exactly the edges that leave the vertex
+    // to the left, and parity holds without a point test.
+    if ((d1 > 0) == (d2 > 0)) return;
+    put(ta + (tb - ta) * (d1 / (d1 - d2)));
+  };
+  auto arcHit = [&](const tagBCIRC& a) {
+    const double cx = a.cx - s.p1.x, cy = a.cy - s.p1.y;
+    const double tc = cx * ux + cy * uy;
+    const double d = Cross(ux, uy, cx, cy);
+    const double h2 = a.r * a.r - d * d;
+    if (h2 < 0 && std::fabs(std::fabs(d) - a.r) > tol) return;
+    const double h = h2 > 0 ? std::sqrt(h2) : 0.0;
+    // A tangent line (two coinciding points) adds nothing.
+    if (h <= tol) return;
+    const double angTol = tol / a.r * GEO_DEG_PER_RAD, angEnd = endTol / a.r * GEO_DEG_PER_RAD;
+    for (double t : {tc - h, tc + h}) {
+      const double px = s.p1.x + ux * t - a.cx, py = s.p1.y + uy * t - a.cy;
+      bool nearEnd = false;
+      if (!InSweep(a, GeoAtan2Deg(py, px), angTol, angEnd, &nearEnd)) continue;
+      if (nearEnd || h < endTol) *irregular = true;
+      put(t);
+    }
+  };
+  const EdgeGrid& g = Grid();
+  bool scanned = false;
+  if (g.used) {
+    const int cx0 = CellX(std::min(s.p1.x, s.p2.x) - g.margin);
+    const int cx1 = CellX(std::max(s.p1.x, s.p2.x) + g.margin);
+    const int cy0 = CellY(std::min(s.p1.y, s.p2.y) - g.margin);
+    const int cy1 = CellY(std::max(s.p1.y, s.p2.y) + g.margin);
+    // A segment across much of the outline's box visits every edge anyway.
+    if (static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) * 4 <=
+        static_cast<long long>(g.nx) * g.ny) {
+      ForEdgesInCells(cx0, cx1, cy0, cy1, [&](int i) { lineHit(m_lines[static_cast<std::size_t>(i)]); });
+      for (const tagBCIRC& a : m_arcs) arcHit(a);
+      scanned = true;
     }
   }
+  if (!scanned)
+    for (const HatchOutlineRef& r : m_refs) {
+      if (r.kind == HATCH_REF_LINE) lineHit(m_lines[static_cast<std::size_t>(r.index)]);
+      else arcHit(m_arcs[static_cast<std::size_t>(r.index)]);
+    }
   (void)forClip;
   return static_cast<int>(m_ts.size());
 }
@@ -490,17 +633,31 @@ int HatchEngine::LocatePointInOutline(const tagBPOINT* pt) const {
   // edge interiors (the hidden bridges of a hole lie on each other and
   // count twice).
   int onEdges = 0;
-  for (const tagBLINE& l : m_lines) {
+  // True at an edge's end; counts the edge interiors P lies on.
+  auto onLine = [&](const tagBLINE& l) {
     const double ex = l.p2.x - l.p1.x, ey = l.p2.y - l.p1.y;
     const double len2 = ex * ex + ey * ey;
-    if (!(len2 > 0)) continue;
+    if (!(len2 > 0)) return false;
     if (std::hypot(P.x - l.p1.x, P.y - l.p1.y) <= GEO_TOL ||
         std::hypot(P.x - l.p2.x, P.y - l.p2.y) <= GEO_TOL)
-      return 2;
+      return true;
     const double f = ((P.x - l.p1.x) * ex + (P.y - l.p1.y) * ey) / len2;
-    if (f <= 0 || f >= 1) continue;
+    if (f <= 0 || f >= 1) return false;
     const double d = std::fabs(Cross(ex, ey, P.x - l.p1.x, P.y - l.p1.y)) / std::sqrt(len2);
     if (d <= GEO_TOL) ++onEdges;
+    return false;
+  };
+  const EdgeGrid& g = Grid();
+  if (g.used) {
+    bool atEnd = false;
+    const int cx = CellX(P.x), cy = CellY(P.y);
+    ForEdgesInCells(cx, cx, cy, cy, [&](int i) {
+      if (!atEnd && onLine(m_lines[static_cast<std::size_t>(i)])) atEnd = true;
+    });
+    if (atEnd) return 2;
+  } else {
+    for (const tagBLINE& l : m_lines)
+      if (onLine(l)) return 2;
   }
   for (const tagBCIRC& a : m_arcs) {
     const double d = std::hypot(P.x - a.cx, P.y - a.cy);
@@ -520,7 +677,7 @@ int HatchEngine::LocatePointInOutline(const tagBPOINT* pt) const {
     const Vec u = UnitOf(deg);
     int count = 0;
     *unsure = false;
-    for (const tagBLINE& e : m_lines) {
+    auto lineCross = [&](const tagBLINE& e) {
       const double wx1 = e.p1.x - P.x, wy1 = e.p1.y - P.y;
       const double wx2 = e.p2.x - P.x, wy2 = e.p2.y - P.y;
       const double d1 = Cross(u.x, u.y, wx1, wy1), d2 = Cross(u.x, u.y, wx2, wy2);
@@ -528,12 +685,25 @@ int HatchEngine::LocatePointInOutline(const tagBPOINT* pt) const {
       if (std::fabs(d1) <= tol && std::fabs(d2) <= tol) {
         // Along the ray: this direction cannot decide.
         if (std::max(ta, tb) >= -tol) *unsure = true;
-        continue;
+        return;
       }
-      if ((d1 > 0) == (d2 > 0)) continue;
+      if ((d1 > 0) == (d2 > 0)) return;
       const double t = ta + (tb - ta) * (d1 / (d1 - d2));
-      if (t < -tol || t > L) continue;
+      if (t < -tol || t > L) return;
       ++count;
+    };
+    // The rays along the axes visit one row or column of the grid: to the
+    // right of P (0 degrees) or below it (-90).
+    if (g.used && deg == 0.0) {
+      const int cy = CellY(P.y);
+      ForEdgesInCells(CellX(P.x - g.margin), g.nx - 1, cy, cy,
+                      [&](int i) { lineCross(m_lines[static_cast<std::size_t>(i)]); });
+    } else if (g.used && deg == -90.0) {
+      const int cx = CellX(P.x);
+      ForEdgesInCells(cx, cx, 0, CellY(P.y + g.margin),
+                      [&](int i) { lineCross(m_lines[static_cast<std::size_t>(i)]); });
+    } else {
+      for (const tagBLINE& e : m_lines) lineCross(e);
     }
     for (const tagBCIRC& a : m_arcs) {
       const double cx = a.cx - P.x, cy = a.cy - P.y;

@@ -169,6 +169,10 @@ class HatchEngine {
 
   // The bounding box of the work lists (min > max when empty).
   void GetHatchOutlineBounds(tagBPOINT* minOut, tagBPOINT* maxOut) const;
+  // The line edges that may come within the box lo-hi (or within the
+  // tolerances of a point in it), as indexes into Lines() in ascending
+  // order; every line edge when the outline has few.
+  void LineEdgesNear(const tagBPOINT& lo, const tagBPOINT& hi, std::vector<int>* out) const;
 
   // ---- the pattern ----
   // Lays pattern `kind` (0-8) inside the outline.  dc may be null (modes
@@ -215,6 +219,28 @@ class HatchEngine {
   void Warn(const std::string& what) const;
   bool FamilyPitchUsable(double pitch) const;
 
+  // A uniform grid over the line edges, built on first use for outlines of
+  // many edges: the clips and the point test visit only the edges filed in
+  // the cells that a segment's box, a point or an axis-parallel ray covers;
+  // every answer is the one a scan over all edges gives.
+  struct EdgeGrid {
+    bool valid = false;
+    bool used = false;  // false: few edges (or very long ones), all are scanned
+    int nx = 0, ny = 0;
+    double x0 = 0, y0 = 0, cw = 1, ch = 1, margin = 0;
+    std::vector<int> first;  // nx * ny + 1 offsets into `edges`
+    std::vector<int> edges;  // line edge indexes by cell
+    std::vector<unsigned> seen;  // by line edge: the visit that met it
+    unsigned visit = 0;
+  };
+  const EdgeGrid& Grid() const;
+  int CellX(double x) const;
+  int CellY(double y) const;
+  // Calls f(index) once for each line edge filed in cells [cx0, cx1] x
+  // [cy0, cy1].
+  template <class F>
+  void ForEdgesInCells(int cx0, int cx1, int cy0, int cy1, F&& f) const;
+
   std::vector<HatchOutlineRef> m_refs;
   std::vector<tagBLINE> m_lines;
   std::vector<tagBCIRC> m_arcs;
@@ -226,6 +252,7 @@ class HatchEngine {
   bool m_buffers = false;
   mutable bool m_boxValid = false;
   mutable tagBPOINT m_boxMin{0, 0}, m_boxMax{0, 0};
+  mutable EdgeGrid m_grid;
 };
 
 }  // namespace tv

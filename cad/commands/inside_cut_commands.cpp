@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "cad/annotation/figure_pattern_clip.h"
 #include "cad/annotation/hatch_commands.h"
 #include "cad/annotation/hatch_engine.h"
 #include "cad/commands/extend_commands.h"
@@ -41,20 +42,6 @@ constexpr int kDragLine = 19;
 constexpr int kMaskLinesArcs = 18;
 // What the cut selects inside the outline's box.
 constexpr int kMaskCut = FIG_LINE | FIG_POLYLINE | FIG_CIRCLE;
-
-double Rad(double deg) { return deg / GEO_DEG_PER_RAD; }
-
-tagBPOINT ArcPoint(const tagBCIRC& c, double deg) {
-  return {c.cx + c.r * std::cos(Rad(deg)), c.cy + c.r * std::sin(Rad(deg))};
-}
-
-// The angle of p on circle c, as an offset (0 .. 360) from `start`.
-double OffsetFrom(const tagBCIRC& c, const tagBPOINT& p, double start) {
-  const double a = std::atan2(p.y - c.cy, p.x - c.cx) * GEO_DEG_PER_RAD;
-  double d = std::fmod(a - start, 360.0);
-  if (d < 0) d += 360.0;
-  return d;
-}
 
 int AddLine(CDrawDoc& doc, const tagFIGLINE& rec, const tagBLINE& piece) {
   if (GeoPointsEqual(&piece.p1, &piece.p2)) return -2;
@@ -126,57 +113,6 @@ bool AddOutsidePieces(CDrawDoc& doc, HatchEngine& region, const tagFIGLINE& rec)
 
 }  // namespace
 
-int ClipArcOutsideOutline(const HatchEngine& region, const tagBCIRC& arc,
-                          std::vector<KeptArcPiece>* pieces) {
-  pieces->clear();
-  const bool full = arc.sweep >= 360.0 - 1e-9 || arc.sweep <= 0;
-  const double start = full ? 0.0 : arc.start;
-  const double sweep = full ? 360.0 : arc.sweep;
-  tagBCIRC whole{arc.cx, arc.cy, arc.r, 0, 360};
-  std::vector<double> cuts{0.0, sweep};
-  auto add = [&](const tagBPOINT& p) {
-    const double d = OffsetFrom(arc, p, start);
-    if (d > 1e-9 && d < sweep - 1e-9) cuts.push_back(d);
-  };
-  tagBPOINT hit[2];
-  for (const tagBLINE& l : region.Lines()) {
-    const int n = GeoIntersectCircleLine(&whole, &l, hit);
-    for (int k = 0; k < n && k < 2; ++k) {
-      // Only where the edge itself is met.
-      const double ex = l.p2.x - l.p1.x, ey = l.p2.y - l.p1.y;
-      const double len2 = ex * ex + ey * ey;
-      if (!(len2 > 0)) continue;
-      const double f = ((hit[k].x - l.p1.x) * ex + (hit[k].y - l.p1.y) * ey) / len2;
-      if (f >= -1e-9 && f <= 1 + 1e-9) add(hit[k]);
-    }
-  }
-  for (const tagBCIRC& e : region.Arcs()) {
-    const tagBCIRC ew{e.cx, e.cy, e.r, 0, 360};
-    const int n = GeoIntersectCircles(&whole, &ew, hit);
-    for (int k = 0; k < n && k < 2; ++k) {
-      const bool edgeFull = e.sweep >= 360.0 - 1e-9 || e.sweep <= 0;
-      if (edgeFull || OffsetFrom(e, hit[k], e.start) <= e.sweep + 1e-9) add(hit[k]);
-    }
-  }
-  std::sort(cuts.begin(), cuts.end());
-  std::vector<KeptArcPiece> runs;
-  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-    const double a = cuts[i], b = cuts[i + 1];
-    if (b - a < 1e-9) continue;
-    const tagBPOINT mid = ArcPoint(arc, start + 0.5 * (a + b));
-    if (region.LocatePointInOutline(&mid) == 1) continue;
-    if (!runs.empty() && std::fabs(runs.back().end - a) < 1e-9) runs.back().end = b;
-    else runs.push_back({a, b});
-  }
-  // A full circle's run through its start is one piece.
-  if (full && runs.size() >= 2 && runs.front().start < 1e-9 && runs.back().end > sweep - 1e-9) {
-    runs.front().start = runs.back().start - 360.0;
-    runs.pop_back();
-  }
-  for (const KeptArcPiece& r : runs) pieces->push_back({start + r.start, start + r.end});
-  return static_cast<int>(pieces->size());
-}
-
 bool CutTargetsInsideOutline(CDrawDoc& doc, const HatchEngine& constRegion,
                              const InsideCutTargets& t) {
   // The clip writes the engine's result buffer only.
@@ -223,7 +159,7 @@ bool CutTargetsInsideOutline(CDrawDoc& doc, const HatchEngine& constRegion,
       if (!AddOutsidePieces(doc, region, s)) return false;
   }
 
-  std::vector<KeptArcPiece> pieces;
+  std::vector<ArcPiece> pieces;
   for (auto it = t.circles.rbegin(); it != t.circles.rend(); ++it) {
     const int index = *it;
     if (index < 0 || index >= doc.m_Circles.Count()) continue;
@@ -231,20 +167,23 @@ bool CutTargetsInsideOutline(CDrawDoc& doc, const HatchEngine& constRegion,
     if (rec.head.state < 0) continue;
     tagBCIRC g;
     if (!doc.GetCircleGeometry(index, &g)) continue;
-    const int n = ClipArcOutsideOutline(region, g, &pieces);
-    if (n == 1) {
-      const bool full = g.sweep >= 360.0 - 1e-9 || g.sweep <= 0;
-      const double s = full ? 0.0 : g.start, w = full ? 360.0 : g.sweep;
-      if (std::fabs(pieces[0].end - pieces[0].start - w) < kSame &&
-          (full || std::fabs(pieces[0].start - s) < kSame))
-        continue;
+    const bool full = g.sweep >= 360.0 - 1e-9 || g.sweep <= 0;
+    if (full) {
+      g.start = 0;
+      g.sweep = 360.0;
+    }
+    // Outside pieces; the pieces along the outline (its own figures) stay.
+    const int n = ClipCircleToOutline(region, g, 0, &pieces, kOnOutlineOutside);
+    if (n == 1 && std::fabs(pieces[0].second - pieces[0].first - g.sweep) < kSame) {
+      const double from = std::fabs(GeoNormalizeAngle(pieces[0].first) - GeoNormalizeAngle(g.start));
+      if (full || from < kSame || from > 360.0 - kSame) continue;
     }
     doc.RecordCircleChange(UNDO_DELETED, index);
-    for (const KeptArcPiece& p : pieces) {
+    for (const ArcPiece& p : pieces) {
       tagFIGCIRC copy = rec;
       copy.head.state = 1;
-      copy.circ.start = GeoNormalizeAngle(p.start);
-      copy.circ.sweep = p.end - p.start;
+      copy.circ.start = GeoNormalizeAngle(p.first);
+      copy.circ.sweep = p.second - p.first;
       const int i = doc.AppendCircle(&copy);
       if (i < 0) return false;
       doc.RecordCircleChange(UNDO_ADDED, i);
@@ -354,7 +293,12 @@ bool InsideCutCommands::CutInsideOutline(HatchEngine& region) {
     SelectionKeeper keep(m_sel, m_engine);
     SelectionSettings& s = m_sel.Settings();
     s.nAreaMode = kAreaPartly;
-    s.bGroupMode = 1;
+    // Grouped figures are taken one by one, as free ones (a group taken as
+    // a unit would pass only the members the pick filter names, and the cut
+    // runs without one); parts only as a whole, which a cut cannot take:
+    // they stay, with the status warning.
+    d.m_bGroupPick = 0;
+    s.nPickCheckMode = 3;
     s.bTogglePicks = 0;
     s.bAddMode = 1;
     s.bKeepPicked = 1;

@@ -34,20 +34,9 @@ struct InsideCutTargets {
   std::vector<int> lines, polylines, circles;
 };
 
-// One kept piece of an arc: its start and end angle (degrees, end > start).
-struct KeptArcPiece {
-  double start = 0;
-  double end = 0;
-};
-
-// Clips the arc (or full circle) by the prepared region of `region`,
-// keeping what lies outside it or on its outline: the number of pieces,
-// 0 when nothing is kept.  One piece equal to the arc means kept whole.
-int ClipArcOutsideOutline(const HatchEngine& region, const tagBCIRC& arc,
-                          std::vector<KeptArcPiece>* pieces);
-
 // Cuts the targets by the prepared region of `region`: lines and arcs lose
-// their inside parts (a line kept whole stays as it is), every polyline
+// their inside parts (a line or arc kept whole stays as it is; arcs are
+// cut by ClipCircleToOutline, figure_pattern_clip.h), every polyline
 // touched is replaced by free lines carrying its link (its outside pieces
 // and untouched segments).  Polyline segment lines among the lines are
 // left to their polyline.  Changes are logged in the caller's undo step;

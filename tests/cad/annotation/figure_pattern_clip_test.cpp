@@ -68,6 +68,70 @@ TEST(FigurePatternClip, CirclesAndArcsAgainstTheOutline) {
   }
 }
 
+// The outline of `pts` (closed back to the first), as vertices.
+void BuildPolygon(HatchEngine& engine, const std::vector<tagBPOINT>& pts) {
+  std::vector<tagHATCHEDGE> els;
+  for (std::size_t i = 0; i <= pts.size(); ++i) {
+    tagHATCHEDGE h{};
+    h.state = 1;
+    h.kind = 0;
+    h.edge = 1;
+    h.x = pts[i % pts.size()].x;
+    h.y = pts[i % pts.size()].y;
+    els.push_back(h);
+  }
+  ASSERT_GT(engine.BuildHatchOutline(els.data(), static_cast<int>(els.size()), 0), 0);
+  ASSERT_TRUE(engine.AllocHatchRegionBuffers());
+}
+
+TEST(FigurePatternClip, PiecesOnTheOutlineTouchesAndTheWrap) {
+  struct Case {
+    const char* what;
+    int outline;  // 0 the rectangle (0,0)-(100,60), 1 the circle (50,30) r 20,
+                  // 2 the notched rectangle listed from the notch's apex
+    tagBCIRC circ;
+    int wanted;
+    int onOutline;
+    std::vector<ArcPiece> pieces;
+  };
+  const int in = tv::kOnOutlineInside, out = tv::kOnOutlineOutside;
+  const Case cases[] = {
+      {"the outline's own circle, kept with the inside", 1, {50, 30, 20, 0, 360}, 1, in, {{0, 360}}},
+      {"the outline's own circle, kept with the outside", 1, {50, 30, 20, 0, 360}, 0, out,
+       {{0, 360}}},
+      {"the outline's own circle is not outside when on counts as inside", 1,
+       {50, 30, 20, 0, 360}, 0, in, {}},
+      {"an arc on the outline, outside wanted, on counts as outside", 1, {50, 30, 20, 10, 80}, 0,
+       out, {{10, 90}}},
+      {"an arc on the outline, inside wanted, on counts as outside", 1, {50, 30, 20, 10, 80}, 1,
+       out, {}},
+      {"a circle round the outline touching one corner is outside", 0, {40, 20, 72.11102550927978, 0, 360},
+       1, in, {}},
+      {"the same, outside wanted, is kept whole", 0, {40, 20, 72.11102550927978, 0, 360}, 0, out,
+       {{0, 360}}},
+      {"a piece through the touched apex is one piece", 2, {50, 0, 40, 0, 360}, 1, in, {{0, 180}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HatchEngine engine;
+    if (c.outline == 0) {
+      ASSERT_TRUE(engine.BuildRectHatchOutline({0, 0}, {100, 60}));
+    } else if (c.outline == 1) {
+      engine.AddOutlineArc({50, 30, 20, 0, 360});
+      ASSERT_TRUE(engine.AllocHatchRegionBuffers());
+    } else {
+      BuildPolygon(engine, {{50, 40}, {45, 60}, {0, 60}, {0, 0}, {100, 0}, {100, 60}, {55, 60}});
+    }
+    std::vector<ArcPiece> got;
+    const int n = tv::ClipCircleToOutline(engine, c.circ, c.wanted, &got, c.onOutline);
+    ASSERT_EQ(n, static_cast<int>(c.pieces.size()));
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].first, c.pieces[i].first, 1e-6);
+      EXPECT_NEAR(got[i].second, c.pieces[i].second, 1e-6);
+    }
+  }
+}
+
 TEST(FigurePatternClip, LargerMagnitude) {
   struct Case {
     double a, b, result, magnitude;

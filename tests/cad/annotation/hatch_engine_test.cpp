@@ -651,11 +651,13 @@ std::string N(double v) {
   return b;
 }
 
-// A star-shaped outer ring around (50, 50), some edges bulging arcs, with
-// one or two holes (circles or squares) spliced after its second vertex.
-RandomOutline MakeOutline(std::mt19937& rng) {
+// A star-shaped outer ring around (50, 50) of 7 to 14 vertices (or
+// `vertices`), some edges bulging arcs, with one or two holes (circles or
+// squares) spliced after its second vertex.
+RandomOutline MakeOutline(std::mt19937& rng, int vertices = 0) {
   std::uniform_real_distribution<double> U(0, 1);
-  const int n = 7 + static_cast<int>(U(rng) * 8);
+  int n = 7 + static_cast<int>(U(rng) * 8);
+  if (vertices > 0) n = vertices;
   std::vector<double> angles;
   for (int i = 0; i < n; ++i) angles.push_back((i + 0.2 + 0.6 * U(rng)) * 360.0 / n);
   std::vector<tagBPOINT> v;
@@ -727,11 +729,16 @@ TEST(HatchEngineJudge, ShapelyIntersectionAndContains) {
   std::mt19937 rng(20261214);
   std::uniform_real_distribution<double> U(0, 1);
   int compared = 0, skipped = 0, points = 0;
-  for (int round = 0; round < 12; ++round) {
-    const RandomOutline o = MakeOutline(rng);
+  // Rounds 12 on: outlines of 120 to 220 vertices (the engine files their
+  // edges in a grid), some filled along the axes.
+  for (int round = 0; round < 16; ++round) {
+    const bool large = round >= 12;
+    const RandomOutline o = MakeOutline(rng, large ? 120 + static_cast<int>(U(rng) * 100) : 0);
     HatchEngine engine;
     Build(engine, o.elements);
-    const double angle = 180 * U(rng) - 90, pitch = 2.5 + 3 * U(rng);
+    double angle = 180 * U(rng) - 90;
+    if (large && round % 2 == 0) angle = round == 12 ? 0 : 90;
+    const double pitch = 2.5 + 3 * U(rng);
     const tagBPOINT origin{100 * U(rng), 100 * U(rng)};
     const std::vector<Seg> segs = Fill(engine, 0, true, origin, pitch, 0, angle);
     std::vector<tagBPOINT> pts;

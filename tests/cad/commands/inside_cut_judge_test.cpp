@@ -58,9 +58,12 @@ TEST(InsideCutJudge, LinesLessConvexAndConcaveOutlinesMatchShapely) {
     tagBLINE seg;
   };
   std::vector<Case> cases;
-  for (int k = 0; k < 60; ++k) {
+  // Cases 60 on: outlines of 100 to 300 vertices, whose edges the region
+  // engine files in a grid.
+  for (int k = 0; k < 90; ++k) {
     const bool concave = k % 2 == 1;
-    const int n = 5 + static_cast<int>(unit(rng) * 8);
+    const int n = k < 60 ? 5 + static_cast<int>(unit(rng) * 8)
+                         : 100 + static_cast<int>(unit(rng) * 200);
     std::vector<double> angles;
     for (int i = 0; i < n; ++i) angles.push_back(unit(rng) * 360.0);
     std::sort(angles.begin(), angles.end());

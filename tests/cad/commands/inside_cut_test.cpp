@@ -124,6 +124,62 @@ TEST(InsideCut, PolylinePiecesAreFreeLines) {
   EXPECT_EQ(pieces, 6) << "the four sides and the two outside pieces";
 }
 
+TEST(InsideCut, GroupedFiguresAreCutAsFreeOnesAndPartsStay) {
+  // The same crossing polyline and lines, free, in a group or in a part,
+  // with the group pick on or off.
+  struct Case {
+    std::string name;
+    int kind;  // 0 free, 1 grouped, 2 a part's members
+    bool groupMode;
+  };
+  const Case cases[] = {{"free", 0, true},
+                        {"grouped, group mode on", 1, true},
+                        {"grouped, group mode off", 1, false},
+                        {"part members", 2, true}};
+  for (const Case& c : cases) {
+    CutFixture f;
+    f.Rect();
+    int link = 0;
+    if (c.kind == 1) link = f.doc.NewGroup();
+    if (c.kind == 2) link = -f.doc.NewPart();
+    ASSERT_EQ(link != 0, c.kind != 0);
+    f.Polyline({{-20, 10}, {50, 10}, {50, -20}, {120, -20}}, link);
+    tagBLINE crossing{{50, 25}, {50, 80}};
+    f.doc.AppendLineGeom(&crossing, link);
+    tagBLINE away{{200, 200}, {210, 200}};
+    f.doc.AppendLineGeom(&away, link);
+    f.engine.bGroupMode = c.groupMode ? 1 : 0;
+    f.doc.m_bGroupPick = f.engine.bGroupMode;
+    f.CutByRectLines();
+    if (c.kind == 2) {
+      ExpectLines(f.LiveLines(),
+                  WithRect({{-20, 10, 50, 10},
+                            {50, 10, 50, -20},
+                            {50, -20, 120, -20},
+                            {50, 25, 50, 80},
+                            {200, 200, 210, 200}}),
+                  c.name);
+      EXPECT_EQ(f.doc.m_bGroupPick, f.engine.bGroupMode) << c.name << ": the group pick is back";
+      continue;
+    }
+    ExpectLines(f.LiveLines(),
+                WithRect({{-20, 10, 0, 10},
+                          {50, 0, 50, -20},
+                          {50, -20, 120, -20},
+                          {50, 50, 50, 80},
+                          {200, 200, 210, 200}}),
+                c.name);
+    for (int i = 0; i < f.doc.m_Polylines.Count(); ++i)
+      EXPECT_LT(f.doc.m_Polylines[i].head.state, 0) << c.name;
+    int inGroup = 0;
+    for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
+      const tagFIGLINE& l = f.doc.m_Lines[i];
+      if (l.head.state >= 0 && link != 0 && l.head.link == link) ++inGroup;
+    }
+    if (c.kind == 1) EXPECT_EQ(inGroup, 5) << c.name << ": the pieces keep the group";
+  }
+}
+
 TEST(InsideCut, CirclesAndArcsAndWhatIsNotCut) {
   struct Case {
     std::string name;
@@ -135,6 +191,12 @@ TEST(InsideCut, CirclesAndArcsAndWhatIsNotCut) {
        [](CutFixture& f) { f.Arc(50, 25, 200, 0, 360); },
        {{50, 25, 200, 0, 360}}},
       {"circle wholly inside disappears", [](CutFixture& f) { f.Arc(50, 25, 10, 0, 360); }, {}},
+      {"circle inside touching a side disappears",
+       [](CutFixture& f) { f.Arc(50, 10, 10, 0, 360); },
+       {}},
+      {"circle round the outline through one corner is unchanged",
+       [](CutFixture& f) { f.Arc(40, 20, std::hypot(60.0, 30.0), 0, 360); },
+       {{40, 20, std::hypot(60.0, 30.0), 0, 360}}},
       {"circle across the right side keeps its outside half",
        [](CutFixture& f) { f.Arc(100, 25, 10, 0, 360); },
        {{100, 25, 10, 270, 180}}},
