@@ -292,7 +292,7 @@ void AppendCustomItems(MenuModel& m, std::span<const CustomMenuEntry> custom) {
       m.push_back(SeparatorEntry());
     } else {
       MenuEntry item = ItemOf(id, cw::Cp932ToUtf8(e.caption));
-      const int group = e.kind >= 0 ? e.kind : FindCommandGroup(id);
+      const int group = e.kind >= 0 ? e.kind : res::FindCommandGroup(id);
       if (group >= 0) item.image = kCustomImageFirst + static_cast<unsigned>(group);
       m.push_back(std::move(item));
     }
@@ -341,26 +341,6 @@ MenuModel LayerGroupPopup(const std::array<std::string, 16>& names, int current)
 
 MenuModel LayerPopup(const std::array<std::string, 16>& names, int current) {
   return NumberedPopup(names, current, kCmdSelectLayerFirst);
-}
-
-// ---- command groups ----------------------------------------------------------------------
-
-const std::array<unsigned, 23>& CommandGroupMenus() {
-  static const std::array<unsigned, 23> groups = {174, 175, 176, 179, 144, 153, 177, 182,
-                                                  178, 181, 171, 180, 157, 267, 161, 170,
-                                                  169, 166, 167, 156, 154, 172, 139};
-  return groups;
-}
-
-int FindCommandGroup(unsigned command) {
-  const auto& groups = CommandGroupMenus();
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    const res::Menu* m = res::FindMenu(groups[i]);
-    if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup) continue;
-    for (const res::MenuItem& it : res::Children(m->items.front()))
-      if (it.kind == res::MenuItemKind::Item && it.id == command) return static_cast<int>(i);
-  }
-  return -1;
 }
 
 }  // namespace tv

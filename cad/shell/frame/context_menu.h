@@ -2,9 +2,8 @@
 // The context menus of the drawing program as data: what a right-button
 // release in the view shows (the split display's menu, the snap menus, an
 // entity's menu placed on the entity, the running command's menu with the
-// user's custom items), the status bar's layer-group and layer pop-ups and
-// the command group of a command.  No widgets here: context_menu_qt.h
-// shows a model.
+// user's custom items) and the status bar's layer-group and layer
+// pop-ups.  No widgets here: context_menu_qt.h shows a model.
 //
 //   MenuModel m = CommandMenu(nCommand, step, custom);
 //   AppendHelp(m, false);
@@ -148,13 +147,5 @@ void AppendHelp(MenuModel& m, bool withMnemonic);
 // one checked: groups 33055 + group, layers 33023 + layer in the group.
 MenuModel LayerGroupPopup(const std::array<std::string, 16>& names, int current);
 MenuModel LayerPopup(const std::array<std::string, 16>& names, int current);
-
-// ---- command groups ----------------------------------------------------------------------
-
-// The 23 command-group menu resources in their order.
-const std::array<unsigned, 23>& CommandGroupMenus();
-// The position of the first command-group menu whose first pop-up holds the
-// command, or -1.
-int FindCommandGroup(unsigned command);
 
 }  // namespace tv

@@ -1,7 +1,7 @@
 // The context menus as data: which menu a right-button release shows, the
 // split display's menu, the placement on lines, polylines and arcs, the
 // entity menus' layer items and link items, the command menu with the
-// custom items, the layer pop-ups and the command groups.
+// custom items and the layer pop-ups.
 #include "cad/shell/frame/context_menu.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,6 @@
 
 namespace tv {
 namespace {
-
-std::vector<unsigned> Ids(const MenuModel& m) {
-  std::vector<unsigned> v;
-  for (const MenuEntry& e : m)
-    if (e.kind == MenuEntry::Item) v.push_back(e.id);
-  return v;
-}
 
 // The model as a short text: items by id, "-" separators, "[title" and "]"
 // for sub-menus.
@@ -301,23 +294,6 @@ TEST(ContextMenu, LayerPopupsRunFromFToZero) {
   EXPECT_EQ(layers.back().id, 33023u);
   EXPECT_TRUE(layers[5].checked);  // layer A
   EXPECT_EQ(layers[5].text, "&A ");
-}
-
-TEST(ContextMenu, FindCommandGroup) {
-  struct Case {
-    unsigned id;
-    int group;
-  };
-  const Case cases[] = {{32799, 0}, {32801, 1}, {1, -1}, {57670, -1}};
-  for (const Case& c : cases) EXPECT_EQ(FindCommandGroup(c.id), c.group) << c.id;
-  // Every command of a group's menu finds a group at or before it.
-  const auto& groups = CommandGroupMenus();
-  for (std::size_t i = 0; i < groups.size(); ++i)
-    for (unsigned id : Ids(MenuFromResource(groups[i]))) {
-      const int g = FindCommandGroup(id);
-      EXPECT_GE(g, 0) << id;
-      EXPECT_LE(g, static_cast<int>(i)) << id;
-    }
 }
 
 }  // namespace
