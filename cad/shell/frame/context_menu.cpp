@@ -6,6 +6,7 @@
 
 #include "cad/engine/hyperlink.h"
 #include "cad/model/fig_records.h"
+#include "cad/shell/custom/user_menus.h"
 #include "cad/shell/settings/app_settings.h"
 #include "common/geometry/geo_arc.h"
 #include "platform/cp932.h"
@@ -272,32 +273,29 @@ MenuModel EntityMenu(const EntityMenuFacts& f) {
 // ---- the command menu ----------------------------------------------------------------------
 
 void AppendCustomItems(MenuModel& m, std::span<const CustomMenuEntry> custom) {
-  bool first = true;
-  bool open = false;
-  for (const CustomMenuEntry& e : custom) {
-    if (e.caption.empty()) break;
-    if (first) {
-      m.push_back(SeparatorEntry());
-      first = false;
+  const std::vector<custom::UserMenuNode> nodes = custom::UserMenuNodes(custom);
+  if (nodes.empty()) return;
+  m.push_back(SeparatorEntry());
+  const auto append = [&m](const custom::UserMenuNode& n, auto& self) -> void {
+    switch (n.type) {
+      case custom::UserMenuNode::Type::Separator:
+        m.push_back(SeparatorEntry());
+        break;
+      case custom::UserMenuNode::Type::Submenu:
+        m.push_back({MenuEntry::BeginPopup, 0, cw::Cp932ToUtf8(n.caption), 0, false});
+        for (const custom::UserMenuNode& c : n.children) self(c, self);
+        m.push_back({MenuEntry::EndPopup, 0, {}, 0, false});
+        break;
+      case custom::UserMenuNode::Type::Command: {
+        MenuEntry item = ItemOf(static_cast<unsigned>(n.command), cw::Cp932ToUtf8(n.caption));
+        const int group = custom::UserMenuImageGroup(n.command);
+        if (group >= 0) item.image = custom::kCmdGroupImageBase + static_cast<unsigned>(group);
+        m.push_back(std::move(item));
+        break;
+      }
     }
-    const unsigned id = static_cast<unsigned>(e.command);
-    if (id == kCmdCustomSubmenuBegin) {
-      if (open) m.push_back({MenuEntry::EndPopup, 0, {}, 0, false});
-      m.push_back({MenuEntry::BeginPopup, 0, cw::Cp932ToUtf8(e.caption), 0, false});
-      open = true;
-    } else if (id == kCmdCustomSubmenuEnd) {
-      if (open) m.push_back({MenuEntry::EndPopup, 0, {}, 0, false});
-      open = false;
-    } else if (id == kCmdCustomSeparator) {
-      m.push_back(SeparatorEntry());
-    } else {
-      MenuEntry item = ItemOf(id, cw::Cp932ToUtf8(e.caption));
-      const int group = e.kind >= 0 ? e.kind : res::FindCommandGroup(id);
-      if (group >= 0) item.image = kCustomImageFirst + static_cast<unsigned>(group);
-      m.push_back(std::move(item));
-    }
-  }
-  if (open) m.push_back({MenuEntry::EndPopup, 0, {}, 0, false});
+  };
+  for (const custom::UserMenuNode& n : nodes) append(n, append);
 }
 
 MenuModel CommandMenu(int command, int step, std::span<const CustomMenuEntry> custom) {

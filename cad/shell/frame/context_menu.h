@@ -34,9 +34,6 @@ using MenuModel = std::vector<MenuEntry>;
 // Command ids the menus use.
 inline constexpr unsigned kCmdMenuHelp = 57670;
 inline constexpr unsigned kCmdRepeatFromHistory = 33189;
-inline constexpr unsigned kCmdCustomSubmenuBegin = 33173;
-inline constexpr unsigned kCmdCustomSubmenuEnd = 33174;
-inline constexpr unsigned kCmdCustomSeparator = 33264;
 inline constexpr unsigned kCmdEntityInfo = 32890;
 inline constexpr unsigned kCmdOutlineEnvelope = 32924;
 inline constexpr unsigned kCmdTextLinkItem = 33358;
@@ -45,7 +42,6 @@ inline constexpr unsigned kCmdLayerGroupPopup = 33394;
 inline constexpr unsigned kCmdLayerPopup = 33395;
 inline constexpr unsigned kCmdSelectGroupFirst = 33055;
 inline constexpr unsigned kCmdSelectLayerFirst = 33023;
-inline constexpr unsigned kCustomImageFirst = 33523;
 
 // The items of a resource pop-up (its nested pop-ups as Begin/End pairs).
 void AppendResourceItems(MenuModel& out, std::span<const res::MenuItem> items);
@@ -132,9 +128,9 @@ bool LinkMenuItem(std::string_view linkText, bool groupOrPart, MenuEntry* out);
 
 // The running command's menu (168, or 244 / 245 / 243 for the part
 // commands), "Orvix6" while a fitting command runs, then the custom items:
-// a separator first, 33173 opens a sub-menu titled by the entry's caption,
-// 33174 closes it, 33264 a separator; a table ends at its first empty
-// caption and a sub-menu still open at the end is closed there.
+// a separator before the first, then the items of the user menu's table
+// (custom::UserMenuNodes: 33173 sub-menus, 33264 separators, the command
+// group's picture beside each command); an empty table adds nothing.
 MenuModel CommandMenu(int command, int step, std::span<const CustomMenuEntry> custom);
 void AppendCustomItems(MenuModel& m, std::span<const CustomMenuEntry> custom);
 

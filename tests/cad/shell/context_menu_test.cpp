@@ -269,7 +269,7 @@ TEST(ContextMenu, CommandMenuWithCustomItems) {
 
   // A custom item takes the image of its command group.
   const MenuModel m = CommandMenu(0, 1, std::vector<CustomMenuEntry>{E("a", 32799)});
-  EXPECT_EQ(m.back().image, kCustomImageFirst + 0);
+  EXPECT_EQ(m.back().image, 33523u);
   EXPECT_EQ(m.back().text, "a");
 
   MenuModel help;
