@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "cad/model/draw_doc.h"
 
@@ -67,9 +68,11 @@ EntityMenuFacts EntityMenuFactsOf(CDrawDoc& doc, int kind, int index,
     default:
       break;
   }
-  if (f.link != 0)
-    if (const tagFIGGROUP* g = doc.GetGroupOrPart(f.link); g && g->linkText)
-      f.groupLink = *g->linkText;
+  // A link that names no stored group or part has no link text.
+  const tagFIGGROUP* g = f.link > 0                            ? doc.m_Groups.Find(f.link - 1)
+                         : f.link < 0 && f.link != INT32_MIN ? doc.m_Parts.Find(-f.link - 1)
+                                                             : nullptr;
+  if (g && g->linkText) f.groupLink = *g->linkText;
   return f;
 }
 

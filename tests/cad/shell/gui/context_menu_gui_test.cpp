@@ -3,6 +3,7 @@
 // empty spot the command menu with the user's items, and the status bar's
 // layer-group pop-up lists F first and runs the chosen group.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -45,8 +46,13 @@ void WhenPopupShows(Seen* seen, unsigned pick) {
         if (id == pick) hit = a;
       }
     }
-    if (hit) hit->trigger();
-    menu->close();
+    if (hit) {
+      menu->setActiveAction(hit);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    } else {
+      menu->close();
+    }
   });
 }
 
@@ -77,13 +83,13 @@ TEST(ContextMenuGui, ViewAndStatusBarMenus) {
 
   // A horizontal line from the view's centre; a click near its left end.
   const tagBPOINT o = DcGetWorldCentre(view->Context());
-  const DevPoint a = DcWorldToDevice(view->Context(), &o);
   const double px = DcDeviceToWorldLength(view->Context(), 1);
   tagBLINE l{o, {o.x + 200 * px, o.y}};
   const int line = s.doc.AppendLineGeom(&l, 0);
   ASSERT_GE(line, 0);
   view->RefreshView();
   QApplication::processEvents();
+  const DevPoint a = DcWorldToDevice(view->Context(), &o);
   Seen onLine;
   WhenPopupShows(&onLine, 0);
   RightClick(c, QPoint(a.x + 1, a.y + 1));

@@ -211,7 +211,7 @@ TEST(DrawView, RightButtonOnAnEntityOpensItsMenu) {
   p.view->contextMenus.show = [&](const MenuModel& m, const QPoint&) -> unsigned {
     ++menus;
     shown = m;
-    return HasMenuItem(m, kCmdContextDelete) ? kCmdContextDelete : 0u;
+    return HasMenuItem(m, 32887) ? kCmdContextDelete : 0u;  // an entity's menu
   };
   QWidget* c = p.view->Canvas();
   auto rightClick = [&](QPoint at) {
