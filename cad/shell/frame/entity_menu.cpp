@@ -1,140 +1,87 @@
 #include "cad/shell/frame/entity_menu.h"
 
-#include <QMenu>
-#include <QPoint>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "cad/model/draw_doc.h"
-#include "cad/res/res.h"
-#include "cad/shell/frame/draw_app.h"
-#include "cad/shell/frame/menu_bar.h"
 
 namespace tv {
 namespace {
 
-struct Extra {
-  unsigned id;
-  const char* text;
-};
-
-// The items a kind adds after the base menu.
-std::vector<Extra> KindItems(CDrawDoc& doc, int kind, int index) {
-  switch (kind) {
-    case FIG_LINE:
-      return {{33196, "線軸角度(&A)"},  {32867, "頂点移動(&V)"},  {32920, "線伸縮(&S)"},
-              {32921, "1点中取り(&1)"}, {32925, "2点中取り(&2)"}, {33130, "分割(&W)"},
-              {33418, "最前面へ(&M)"}};
-    case FIG_POLYLINE:
-      return {{33196, "線軸角度(&A)"},
-              {32867, "頂点移動(&V)"},
-              {32921, "1点中取り(&1)"},
-              {32925, "2点中取り(&2)"},
-              {33194, "線分化(&L)"}};
-    case FIG_CIRCLE:
-      if (doc.m_Circles[index].circ.sweep >= 360)
-        return {{32925, "2点中取り(&2)"}, {33166, "半径変更(&N)"}};
-      return {{32920, "線伸縮(&S)"},
-              {32925, "2点中取り(&2)"},
-              {33130, "分割(&W)"},
-              {33166, "半径変更(&N)"}};
-    case FIG_ELLIPSE:
-      if (doc.m_Ellipses[index].arc.sweep >= 360) return {{32925, "2点中取り(&2)"}};
-      return {{32920, "線伸縮(&S)"}, {32925, "2点中取り(&2)"}, {33130, "分割(&W)"}};
-    case FIG_TEXT:
-      return {{32917, "文字編集(&E)"},
-              {32923, "文字移動(&M)"},
-              {33095, "文字コピー(&C)"},
-              {33165, "文字記憶(&S)"}};
-    case FIG_DIM:
-    case FIG_ANGDIM:
-      return {{33353, "寸法図形の属性(&E)..."}, {33366, "寸法図形を解く(&S)"}};
-    case FIG_LEADER:
-    case FIG_BALLOON:
-      return {{33353, "寸法図形の属性(&E)..."}, {33366, "寸法図形を解く(&S)"}};
-    case FIG_CURVE:
-      return {{33377, "分割数変更(&N)"}, {33397, "ポリライン化(&P)"}, {33194, "線分化(&L)"}};
-    default:
-      return {};
+// Whether the point lies within tol of a shown extension line.
+bool OnExtensionLine(const tagFIGDIMCORE& d, const tagBPOINT& p, double tol) {
+  for (int i = 0; i < 2; ++i) {
+    if (!d.endGiven[i] || !d.extShown[i]) continue;
+    const tagBLINE& l = d.extLine[i];
+    const double vx = l.p2.x - l.p1.x, vy = l.p2.y - l.p1.y;
+    const double len2 = vx * vx + vy * vy;
+    const double t =
+        len2 > 0 ? std::clamp(((p.x - l.p1.x) * vx + (p.y - l.p1.y) * vy) / len2, 0.0, 1.0) : 0.0;
+    if (std::hypot(p.x - (l.p1.x + t * vx), p.y - (l.p1.y + t * vy)) <= tol) return true;
   }
-}
-
-void AppendResItems(std::vector<EntityMenuItem>& out, std::span<const res::MenuItem> items) {
-  for (const res::MenuItem& it : items) {
-    if (it.kind == res::MenuItemKind::Separator) {
-      out.push_back({EntityMenuItem::Separator, 0, {}});
-    } else if (it.kind == res::MenuItemKind::Item) {
-      out.push_back({EntityMenuItem::Item, it.id, std::string(it.text)});
-    }
-  }
+  return false;
 }
 
 }  // namespace
 
-std::vector<EntityMenuItem> EntityMenuModel(CDrawDoc& doc, int kind, int index) {
-  std::vector<EntityMenuItem> out;
-  const tagFIGHEADS* head = doc.GetFigAt(index, kind);
-  const int link = head ? head->link : 0;
-  const bool editable = head && doc.IsLayerEditable(head->layer);
-  const unsigned base = link < 0 ? 194 : editable ? 163 : 242;
-  if (const res::Menu* m = res::FindMenu(base); m && !m->items.empty())
-    AppendResItems(out, res::Children(m->items.front()));
-  const bool lineLike = kind == FIG_LINE || kind == FIG_POLYLINE;
-  if (base != 163) {
-    if (!lineLike) std::erase_if(out, [](const EntityMenuItem& i) { return i.id == 33196; });
-  } else {
-    for (const Extra& e : KindItems(doc, kind, index))
-      out.push_back({EntityMenuItem::Item, e.id, e.text});
-    // A hatch adds the draw-order submenu "順序(&J)" of menu 235.
-    if (const res::Menu* m = kind == FIG_HATCH ? res::FindMenu(235) : nullptr;
-        m && !m->items.empty())
-      for (const res::MenuItem& sub : res::Children(m->items.front())) {
-        if (sub.kind != res::MenuItemKind::Popup) continue;
-        out.push_back({EntityMenuItem::BeginPopup, 0, std::string(sub.text)});
-        AppendResItems(out, res::Children(sub));
-        out.push_back({EntityMenuItem::EndPopup, 0, {}});
-      }
+EntityMenuFacts EntityMenuFactsOf(CDrawDoc& doc, int kind, int index,
+                                  const EntityMenuContext& ctx) {
+  EntityMenuFacts f;
+  const tagFIGHEADS* head = index >= 0 && kind != 0 ? doc.GetFigAt(index, kind) : nullptr;
+  if (!head) return f;
+  f.kind = kind;
+  f.link = (ctx.command == 32800 || ctx.command == 33211) ? 0 : head->link;
+  const int layer = std::clamp<int>(head->layer, 0, DOC_LAYERS - 1);
+  const CDraftLayer& L = doc.m_Layers[layer];
+  f.layerModifiable = L.IsModifiable();
+  f.onCurrentLayer = layer == doc.m_nCurLayer;
+  f.keepWriteLayer = ctx.keepWriteLayer;
+  f.layerEditable = L.editable != 0;
+  f.layerShown = L.shown != 0;
+  switch (kind) {
+    case FIG_POLYLINE:
+      f.livePolyline = doc.m_Polylines[index].firstSegment >= 0;
+      break;
+    case FIG_CIRCLE:
+      f.full = doc.m_Circles[index].circ.sweep >= 360;
+      break;
+    case FIG_ELLIPSE:
+      f.full = doc.m_Ellipses[index].arc.sweep >= 360;
+      break;
+    case FIG_TEXT:
+      // Only a single-line text can be a link.
+      if (const FigString& t = doc.m_Texts[index].attr.text;
+          t && t->find_first_of("\r\n") == std::string::npos)
+        f.textLink = *t;
+      break;
+    case FIG_DIM:
+    case FIG_ANGDIM: {
+      const tagFIGDIMCORE& d = kind == FIG_DIM
+                                   ? static_cast<const tagFIGDIMCORE&>(doc.m_Dims[index])
+                                   : static_cast<const tagFIGDIMCORE&>(doc.m_AngDims[index]);
+      f.onExtensionLine = OnExtensionLine(d, ctx.click, ctx.tolerance);
+      f.showsValue = d.textKind != DIM_TEXT_NONE;
+      f.linear = d.dimKind == DIM_LINEAR;
+      break;
+    }
+    default:
+      break;
   }
-  out.push_back({EntityMenuItem::Item, 32924, "包絡(&F)"});
-  if (link > 0) {
-    out.push_back({EntityMenuItem::BeginPopup, 0, "グループ(&P)"});
-    out.push_back({EntityMenuItem::Item, 33365, "グループを解く(&X)"});
-    out.push_back({EntityMenuItem::Item, 32931, "個別図形モード(&1)"});
-    out.push_back({EntityMenuItem::EndPopup, 0, {}});
-  }
-  out.push_back({EntityMenuItem::Separator, 0, {}});
-  out.push_back({EntityMenuItem::Item, 57670, "ヘルプ(&H)\tF1"});
-  return out;
+  // A link that names no stored group or part has no link text.
+  const tagFIGGROUP* g = f.link > 0                            ? doc.m_Groups.Find(f.link - 1)
+                         : f.link < 0 && f.link != INT32_MIN ? doc.m_Parts.Find(-f.link - 1)
+                                                             : nullptr;
+  if (g && g->linkText) f.groupLink = *g->linkText;
+  return f;
 }
 
-unsigned ShowEntityMenu(CDrawApp& app, CDrawDoc& doc, int kind, int index, const QPoint& global,
-                        QWidget* parent) {
-  QMenu menu(parent);
-  QMenu* into = &menu;
-  for (const EntityMenuItem& it : EntityMenuModel(doc, kind, index)) {
-    switch (it.kind) {
-      case EntityMenuItem::Separator:
-        into->addSeparator();
-        break;
-      case EntityMenuItem::BeginPopup:
-        into = menu.addMenu(MenuText(it.text));
-        break;
-      case EntityMenuItem::EndPopup:
-        into = &menu;
-        break;
-      case EntityMenuItem::Item: {
-        QAction* a = into->addAction(MenuText(it.text));
-        a->setData(it.id);
-        const CmdUI ui = app.Router().Query(it.id);
-        a->setEnabled(ui.enabled);
-        if (ui.checked) {
-          a->setCheckable(true);
-          a->setChecked(true);
-        }
-        break;
-      }
-    }
-  }
-  QAction* chosen = menu.exec(global);
-  return chosen ? chosen->data().toUInt() : 0u;
+MenuModel EntityMenuModel(CDrawDoc& doc, int kind, int index, const EntityMenuContext& ctx) {
+  const EntityMenuFacts f = EntityMenuFactsOf(doc, kind, index, ctx);
+  if (f.kind == 0) return {};
+  MenuModel m = EntityMenu(f);
+  AppendHelp(m, true);
+  return m;
 }
 
 }  // namespace tv

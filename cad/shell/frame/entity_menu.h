@@ -1,32 +1,31 @@
 #pragma once
 // The context menu of an entity under the cursor (right-button release in
-// the drawing view): the base menu by the entity's link and layer ("HIT",
-// "更新不可" or "部品選択"), the items of its kind, 包絡, the group's items
-// and help.  The view stores the context pick first; the chosen command is
-// routed as any other.
-#include <string>
-#include <vector>
-
-class QPoint;
-class QWidget;
+// the drawing view): what the menu depends on, read from the document, and
+// the menu built from it (context_menu.h).  The view stores the context
+// pick first; the chosen command is routed as any other.
+#include "cad/shell/frame/context_menu.h"
 
 namespace tv {
 
 class CDrawDoc;
-class CDrawApp;
 
-struct EntityMenuItem {
-  enum Kind { Item, Separator, BeginPopup, EndPopup } kind = Item;
-  unsigned id = 0;
-  std::string text;  // UTF-8; empty for a separator and an end
+using EntityMenuItem = MenuEntry;
+
+// The surroundings of the click: the running command (32800 and 33211 make
+// the entity's link count as none), the setting that keeps the write layer
+// shown, the click's world point and the pick tolerance in world units.
+struct EntityMenuContext {
+  int command = 0;
+  bool keepWriteLayer = false;
+  tagBPOINT click{0, 0};
+  double tolerance = 0;
 };
 
-// The items of the entity's menu, in order.
-std::vector<EntityMenuItem> EntityMenuModel(CDrawDoc& doc, int kind, int index);
+// The facts of entity (kind, index); kind 0 when the entity is gone.
+EntityMenuFacts EntityMenuFactsOf(CDrawDoc& doc, int kind, int index,
+                                  const EntityMenuContext& ctx);
 
-// Shows the menu at the global point, each item enabled as the router
-// says; the chosen command, 0 when none.
-unsigned ShowEntityMenu(CDrawApp& app, CDrawDoc& doc, int kind, int index, const QPoint& global,
-                        QWidget* parent);
+// The items of the entity's menu, in order, help last.
+MenuModel EntityMenuModel(CDrawDoc& doc, int kind, int index, const EntityMenuContext& ctx = {});
 
 }  // namespace tv

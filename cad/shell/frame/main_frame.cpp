@@ -1,4 +1,4 @@
-#include "cad/shell/frame/entity_menu.h"
+#include "cad/shell/frame/context_menu_qt.h"
 #include "cad/shell/frame/main_frame.h"
 
 #include <QAction>
@@ -789,10 +789,8 @@ bool CMainFrame::OnCreateClient() {
     SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t)));
   };
   host.statusWarn = [this](int id) { SetPromptPane(id, id ? 1 : -1); };
-  // Right-button release on an entity: its context menu.
-  view->entityMenu = [this, view](int kind, int index, const QPoint& global) {
-    return ShowEntityMenu(app_, view->Session().doc, kind, index, global, this);
-  };
+  // The right-button menus of the view and the status bar's layer pop-ups.
+  InstallContextMenus(*this, app_, *view);
   // The engine's message boxes: questions, warnings and notes of the
   // commands (the figure clean-up, delete all …).
   host.messageBox = [this](const std::string& t, unsigned flags) {

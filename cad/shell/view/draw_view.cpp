@@ -30,6 +30,7 @@
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/dialogs/select_filter_dlg.h"
 #include "cad/shell/dialogs/zoom_dlg.h"
+#include "cad/shell/frame/entity_menu.h"
 #include "cad/shell/dialogs/param_dlgs.h"
 #include "common/geometry/paper.h"
 #include "cad/res/ids/command_ids.h"
@@ -452,16 +453,74 @@ void CDrawView::InvalidateView() {
 // picture and part records.
 constexpr int kEntityMenuKinds = 0x3F0FC;
 
-// A right-button release on an entity: the entity becomes the context
-// pick and, with no command running, is highlighted while its menu shows;
-// the chosen command runs once the menu has closed and the highlight gone.
-bool CDrawView::ContextMenu(int x, int y, unsigned) {
-  if (!entityMenu) return false;
+MenuModel CDrawView::BuildCommandMenu(bool shift) {
+  std::span<const CustomMenuEntry> custom;
+  if (contextMenus.customItems) custom = contextMenus.customItems(shift);
+  return CommandMenu(session_->engine.nCommand, session_->engine.State().step, custom);
+}
+
+void CDrawView::ShowCommandMenu() {
+  if (!contextMenus.show) return;
+  MenuModel m = BuildCommandMenu(QApplication::keyboardModifiers() & Qt::ShiftModifier);
+  AppendHelp(m, false);
+  EraseDragDisplay();
+  const unsigned chosen = contextMenus.show(m, canvas_->mapToGlobal(QPoint(4, 4)));
+  if (chosen) host_.SendCommand(static_cast<int>(chosen));
+}
+
+// A right-button release: the split display's menu, the snap menus with
+// Ctrl, the last command again with Alt, an entity's menu placed on the
+// entity (the entity is the context pick and, with no command running,
+// highlighted while the menu shows) or the running command's menu.  The
+// chosen command runs once the menu has closed.
+bool CDrawView::ContextMenu(int x, int y, unsigned flags) {
+  if (!contextMenus.show) return false;
   DrawSession& s = *session_;
-  const tagBPOINT world = DcDeviceToWorld(&dc_, {x, y});
+  CDrawDoc& doc = s.doc;
+  RightRelease r;
+  r.splitMode = splitMode;
+  r.ctrl = (flags & MK_CONTROL) != 0;
+  r.shift = (flags & MK_SHIFT) != 0;
+  r.alt = altAtRelease_;
+  r.swapCtrl = contextMenus.swapSnapMenus && contextMenus.swapSnapMenus();
+  // After a menu the running command's cursor comes back; with a drag
+  // under way the view takes the mouse again.
+  const auto restoreDragCursor = [&] {
+    mouse_.SetAreaCursor(true);
+    if (s.engine.State().dragInputState >= 2) SetCapture();
+  };
+  const auto run = [&](const MenuModel& m, QPoint at) {
+    const unsigned chosen = contextMenus.show(m, at);
+    restoreDragCursor();
+    if (chosen) host_.SendCommand(static_cast<int>(chosen));
+  };
+  const QPoint cursor = canvas_->mapToGlobal(QPoint(x, y));
+  RightMenu which = ChooseRightMenu(r);
+  switch (which) {
+    case RightMenu::Split:
+      run(SplitDisplayMenu(splitMode, s.engine.State().step), cursor);
+      return true;
+    case RightMenu::SnapLasting:
+    case RightMenu::SnapOneTime:
+      run(MenuFromResource(SnapMenuId(which)), cursor);
+      return true;
+    case RightMenu::RepeatLast:
+      if (postToMainWindow) postToMainWindow(static_cast<int>(kCmdRepeatFromHistory));
+      else host_.PostCommand(static_cast<int>(kCmdRepeatFromHistory));
+      return true;
+    default:
+      break;
+  }
+  const tagBPOINT world = DcDeviceToWorld(&dc_, {mouse_.lastX, mouse_.lastY});
   int kind = 0;
   const int index = s.engine.PickEntity(world, kEntityMenuKinds, &kind);
-  if (index < 0 || kind == 0) return false;
+  const tagFIGHEADS* head = index >= 0 && kind != 0 ? doc.GetFigAt(index, kind) : nullptr;
+  if (!head) {
+    MenuModel m = BuildCommandMenu(r.shift);
+    AppendHelp(m, false);
+    run(m, cursor);
+    return true;
+  }
   s.contextCommands->SetContextPick(kind, index, world);
   const bool idle = s.engine.nCommand == 0;
   PickLists& lists = s.selection.lists;
@@ -472,11 +531,34 @@ bool CDrawView::ContextMenu(int x, int y, unsigned) {
       host_.EndViewDraw();
     }
   }
-  const unsigned chosen = entityMenu(kind, index, canvas_->mapToGlobal(QPoint(x, y)));
+  const double tol =
+      s.engine.snapRadius > 0 ? s.engine.snapRadius : DcDeviceToWorldLength(&dc_, 5);
+  EntityMenuContext ctx;
+  ctx.command = s.engine.nCommand;
+  ctx.keepWriteLayer = s.layers.options.keepWriteLayer;
+  ctx.click = world;
+  ctx.tolerance = tol;
+  const MenuModel m = EntityMenuModel(doc, kind, index, ctx);
+  // The menu opens on the entity: lines, polylines, circles and arcs.
+  const double pixel = DcDeviceToWorldLength(&dc_, 1);
+  MenuPlacement place{world, 0, 0};
+  bool placed = true;
+  if (kind == FIG_LINE) place = PlaceMenuOnLine(world, doc.m_Lines[index].line, pixel);
+  else if (kind == FIG_POLYLINE)
+    place = PlaceMenuOnPolyline(world, doc.m_Polylines[index].points, tol, pixel);
+  else if (kind == FIG_CIRCLE) place = PlaceMenuOnCircle(world, doc.m_Circles[index].circ);
+  else placed = false;
+  QPoint at = cursor;
+  if (placed) {
+    const DevPoint d = DcWorldToDevice(&dc_, &place.point);
+    at = canvas_->mapToGlobal(QPoint(d.x + place.dx, d.y + place.dy));
+  }
+  const unsigned chosen = contextMenus.show(m, at);
   if (idle && host_.BeginViewDraw()) {
     lists.UnpickLastOfKind(kind);
     host_.EndViewDraw();
   }
+  restoreDragCursor();
   if (chosen) host_.SendCommand(static_cast<int>(chosen));
   return true;
 }
@@ -624,7 +706,11 @@ void CDrawView::CanvasMouseRelease(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   const unsigned f = Flags(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton) mouse_.OnLButtonUp(f, p.x(), p.y());
-  else if (e->button() == Qt::RightButton) mouse_.OnRButtonUp(f, p.x(), p.y());
+  else if (e->button() == Qt::RightButton) {
+    altAtRelease_ = (e->modifiers() & Qt::AltModifier) != 0;
+    mouse_.OnRButtonUp(f, p.x(), p.y());
+    altAtRelease_ = false;
+  }
 }
 
 void CDrawView::CanvasMouseMove(QMouseEvent* e) {
@@ -821,8 +907,11 @@ void CDrawView::CanvasKeyPress(QKeyEvent* e) {
     return;
   }
   if (a.target == KeyTarget::CommandMenu) {
-    // The command menu belongs to its command; nothing is bound to it yet.
-    e->ignore();
+    if (!contextMenus.show) {
+      e->ignore();
+      return;
+    }
+    ShowCommandMenu();
     return;
   }
   DispatchViewKey(a);

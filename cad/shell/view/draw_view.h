@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "cad/annotation/text_preview_display.h"
@@ -24,6 +25,7 @@
 #include "cad/output/qt/image_device.h"
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
+#include "cad/shell/frame/context_menu.h"
 #include "cad/shell/view/pane_views.h"
 
 namespace tv {
@@ -174,10 +176,23 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   // The view's command map (the router's view target).
   CommandMap& Commands() { return commands_; }
   void SetKeyPlan(CKeyView* keyPlan) { keyPlan_ = keyPlan; }
-  // The context menu of an entity (kind, index) at a global point: the
-  // command chosen, 0 when none; unset, a right-button release on an
-  // entity ends the selection as on an empty spot.
-  std::function<unsigned(int kind, int index, const QPoint& global)> entityMenu;
+  // The context menus of a right-button release (context_menu.h builds
+  // them).  show: the menu at a global point, the command chosen or 0;
+  // while unset a release ends the selection.  customItems: the plain or
+  // Shift table of the user's items.  swapSnapMenus: the setting that
+  // exchanges the Ctrl and Ctrl+Shift menus.
+  struct ContextMenuHooks {
+    std::function<unsigned(const MenuModel& menu, const QPoint& global)> show;
+    std::function<std::span<const CustomMenuEntry>(bool shift)> customItems;
+    std::function<bool()> swapSnapMenus;
+  };
+  ContextMenuHooks contextMenus;
+  // The menu of an empty spot for the running command with the custom
+  // items (the Shift table with shift).
+  MenuModel BuildCommandMenu(bool shift);
+  // The menu key: the command menu and help at the view's upper-left
+  // corner + (4, 4).
+  void ShowCommandMenu();
   CKeyView* KeyPlan() const { return keyPlan_; }
 
   // After a new or opened document: the paper, the screen context, the
@@ -274,6 +289,7 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   bool stale_ = true;
   bool painted_ = false;
   bool captured_ = false;
+  bool altAtRelease_ = false;  // Alt held at the last right-button release
   int engineDrawDepth_ = 0;
   // Overlays: the view operation's rectangle and the pan preview.
   bool rectShown_ = false;

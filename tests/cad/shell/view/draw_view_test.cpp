@@ -193,7 +193,8 @@ namespace {
 
 // A right-button release on an entity opens its context menu with the
 // entity as the context pick; the chosen entry acts on it (削除 deletes
-// it, one undo step brings it back).  On an empty spot no menu opens.
+// it, one undo step brings it back).  On an empty spot the command menu
+// opens.
 TEST(DrawView, RightButtonOnAnEntityOpensItsMenu) {
   auto p = MakeView();
   tagBLINE l{{100, 150}, {300, 150}};
@@ -205,12 +206,12 @@ TEST(DrawView, RightButtonOnAnEntityOpensItsMenu) {
   p.view->Host().sendCommand = [&](int id) {
     p.view->Session().docCommands.Dispatch(static_cast<unsigned>(id));
   };
-  int menus = 0, menuKind = 0, menuIndex = -1;
-  p.view->entityMenu = [&](int kind, int index, const QPoint&) -> unsigned {
+  int menus = 0;
+  MenuModel shown;
+  p.view->contextMenus.show = [&](const MenuModel& m, const QPoint&) -> unsigned {
     ++menus;
-    menuKind = kind;
-    menuIndex = index;
-    return kCmdContextDelete;
+    shown = m;
+    return HasMenuItem(m, 32887) ? kCmdContextDelete : 0u;  // an entity's menu
   };
   QWidget* c = p.view->Canvas();
   auto rightClick = [&](QPoint at) {
@@ -222,14 +223,19 @@ TEST(DrawView, RightButtonOnAnEntityOpensItsMenu) {
     QApplication::sendEvent(c, &release);
     Spin(5);
   };
+  // An empty spot: the command menu (168) with help, nothing chosen.
   const DevPoint empty = DcWorldToDevice(p.view->Context(), 200, 250);
   rightClick({empty.x, empty.y});
-  EXPECT_EQ(menus, 0);
+  ASSERT_EQ(menus, 1);
+  EXPECT_TRUE(HasMenuItem(shown, 32830));
+  EXPECT_EQ(shown.back().id, kCmdMenuHelp);
+  EXPECT_EQ(shown.back().text, "ヘルプ\tF1");
   const DevPoint on = DcWorldToDevice(p.view->Context(), 200, 150);
   rightClick({on.x, on.y});
-  ASSERT_EQ(menus, 1);
-  EXPECT_EQ(menuKind, FIG_LINE);
-  EXPECT_EQ(menuIndex, line);
+  ASSERT_EQ(menus, 2);
+  EXPECT_TRUE(HasMenuItem(shown, 32887));  // the line's menu 163
+  EXPECT_TRUE(HasMenuItem(shown, 33418));
+  EXPECT_EQ(shown.back().text, "ヘルプ(&H)\tF1");
   EXPECT_LT(p.view->Doc().m_Lines[line].head.state, 0);
   p.view->Doc().UndoStep(false);
   EXPECT_GE(p.view->Doc().m_Lines[line].head.state, 0);
