@@ -36,6 +36,7 @@
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/attr_dlgs.h"
 #include "cad/shell/dialogs/attr_settings_dlgs.h"
+#include "cad/shell/dialogs/layer_copy_dlgs.h"
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/commands/transform_annot.h"
 #include "cad/commands/line_commands.h"
@@ -1456,6 +1457,7 @@ void CMainFrame::RegisterCommands() {
   commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
   RegisterColorChoiceCommand(commands_, *this);
   RegisterAttributeSettingsCommands(commands_, *this);
+  RegisterLayerDialogCommands(commands_, *this);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;
