@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <array>
+#include <vector>
 #include <functional>
 #include <string>
 

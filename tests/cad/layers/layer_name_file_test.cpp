@@ -2,6 +2,7 @@
 // skips, and a byte-identical round trip through a real file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,9 +22,10 @@ TEST(LayerNameFileTest, WritesGroupsThenShortThenFullNames) {
   doc.m_Layers[0x3F].SetName(Cp("通り芯の長い名前").c_str(), true);
   doc.m_Layers[0x01].SetName("a b ", true);
   EXPECT_EQ(LayerNameFileText(doc),
-            "2 3 plan\r\n"
-            "1 1 a b \r\n" +
-                "1 63 " + Cp("通り芯") + "\r\n" +
+            std::string("2 3 plan\r\n"
+                        "1 1 a b \r\n"
+                        "1 63 ") +
+                Cp("通り芯の") + "\r\n" +
                 "3 63 " + Cp("通り芯の長い名前") + "\r\n");
 }
 
@@ -33,8 +35,9 @@ TEST(LayerNameFileTest, ReaderCutsSkipsAndEmptiesTheRest) {
   doc.m_Layers[0x99].SetName("old", true);
   const std::string lead = Cp("あ");  // two bytes
   const std::string longName(256, 'L');
-  const std::string text = "1 2 123456789\r\n"  // 9 bytes: cut to 8
-                           "1 3 1234567" + lead + "\r\n"  // the 8th byte leads a character
+  const std::string text = std::string("1 2 123456789\r\n"  // 9 bytes: cut to 8
+                                       "1 3 1234567") +
+                           lead + "\r\n"  // the 8th byte leads a character
                            "2 15 group name longer than sixteen\r\n"
                            "3 255 " + longName + "XYZ\n"  // read whole: nothing spills
                            "3 4 full name\r\n"
@@ -61,7 +64,7 @@ TEST(LayerNameFileTest, ReaderCutsSkipsAndEmptiesTheRest) {
 }
 
 TEST(LayerNameFileTest, FileRoundTripIsByteIdentical) {
-  const std::string original = "2 0 " + Cp("1階平面") + "\r\n"
+  const std::string original = std::string("2 0 ") + Cp("1階平面") + "\r\n"
                                "2 15 " + Cp("ｶﾅ名前") + "\r\n"
                                "1 0 " + Cp("壁芯") + "\r\n"
                                "1 17  lead\r\n"

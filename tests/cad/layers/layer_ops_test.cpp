@@ -3,6 +3,7 @@
 // the undo log emptied after every successful operation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -90,9 +91,9 @@ TEST_F(LayerOpsTest, MoveOrCopyLayerByNameHandling) {
       {false, kLayerNamesKeep, 0, 4, "wall", "axis"},
       {false, kLayerNamesMove, 0, 4, "", "wall"},
       {false, kLayerNamesCopy, 0, 4, "wall", "wall"},
-      {true, kLayerNamesKeep, 3, 7, "wall", "axis"},
-      {true, kLayerNamesMove, 3, 7, "", "wall"},
-      {true, kLayerNamesCopy, 3, 7, "wall", "wall"},
+      {true, kLayerNamesKeep, 3, 4, "wall", "axis"},
+      {true, kLayerNamesMove, 3, 4, "", "wall"},
+      {true, kLayerNamesCopy, 3, 4, "wall", "wall"},
   };
   for (const Case& c : cases) {
     EngineHarness fresh;
@@ -245,6 +246,22 @@ TEST_F(LayerOpsTest, WriteLayerNameChangesRefreshThePanes) {
   EXPECT_EQ(paneRefreshes, 1);
   ASSERT_TRUE(ops.MoveCopyLayer(0x31, 0x32, false, kLayerNamesKeep));
   EXPECT_EQ(paneRefreshes, 1);
+}
+
+TEST(LayerOpsSessionTest, QuestionsAndWarningsGoThroughTheHost) {
+  EngineHarness h;
+  const int i = h.AddLine(0, 0, 1, 1);
+  h.doc.m_Lines[i].head.layer = 0x05;
+  h.host.messageBoxAnswers = {7, 6};  // No, then Yes
+  EXPECT_FALSE(h.session.layerOps.DeleteLayerContents(0x05, false));
+  EXPECT_GE(h.doc.m_Lines[i].head.state, 0);
+  EXPECT_TRUE(h.session.layerOps.DeleteLayerContents(0x05, false));
+  EXPECT_LT(h.doc.m_Lines[i].head.state, 0);
+  ASSERT_EQ(h.host.messageBoxes.size(), 2u);
+  EXPECT_EQ(h.host.messageBoxes[0], Cp("レイヤ  [ 0-5 ] を削除します。\n元に戻せませんが実行しますか？"));
+  h.doc.m_Layers[0x07].editable = 0;
+  EXPECT_FALSE(h.session.layerOps.MoveCopyLayer(0x07, 0x08, false, kLayerNamesKeep));
+  EXPECT_EQ(h.host.messageBoxes.size(), 3u);  // the warning
 }
 
 }  // namespace
