@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-#include "cad/commands/transform_engine.h"
 #include "cad/layers/layer_ops.h"
 #include "cad/model/draw_doc.h"
 #include "cad/session/draw_session.h"
@@ -24,7 +23,6 @@
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/widgets/combo_fill.h"
 #include "cad/res/command_router.h"
-#include "common/geometry/geo_matrix.h"
 
 namespace tv {
 
@@ -377,18 +375,6 @@ CDrawView* FrameDrawView(CMainFrame& frame) { return dynamic_cast<CDrawView*>(fr
 void EndRunningCommand(DrawSession& s) {
   s.engine.EndCommand(false);
   s.engine.ResetCommand(true);
-}
-
-// The entities of a group's layers scaled by factor about the origin.
-void RescaleLayerGroup(DrawSession& s, int group, double factor) {
-  if (!s.transform) return;
-  s.selection.lists.ClearAllPicks(false);
-  for (int k = 0; k < 16; ++k) s.doc.ApplyToAllFigs(BULK_PICK_LAYER, group * 16 + k, 0);
-  tagGEOMATRIX m{};
-  const tagBPOINT origin{0, 0};
-  GeoMatrixScale(&origin, factor, factor, &m);
-  s.transform->TransformSelection(&m, 0, 0, true);
-  s.selection.lists.ClearAllPicks(false);
 }
 
 void KeyPlanToSpecified(CMainFrame& frame, DrawSession& s) {

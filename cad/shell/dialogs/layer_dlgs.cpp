@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cad/commands/transform_engine.h"
 #include "cad/layers/layer_name_file.h"
 #include "cad/layers/layer_state.h"
 #include "cad/model/draw_doc.h"
@@ -32,6 +33,7 @@
 #include "cad/shell/dialogs/attr_settings_dlgs.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/widgets/combo_fill.h"
+#include "common/geometry/geo_matrix.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
 #include "platform/mbcs.h"
@@ -769,6 +771,23 @@ bool CLayerDlg::SaveNameFile(const QString& file) {
 
 // ---------------------------------------------------------------------------
 // 32796
+
+void RescaleLayerGroup(DrawSession& s, int group, double factor) {
+  if (!s.transform || group < 0 || group >= DOC_LAYER_GROUPS) return;
+  PickLists& lists = s.selection.lists;
+  lists.ClearAllPicks(false);
+  // The bulk pick hands every entity of a layer to the pick host: the
+  // selection's lists for this walk.
+  IPickHost& previous = s.doc.PickHost();
+  s.doc.SetPickHost(&lists);
+  for (int k = 0; k < 16; ++k) s.doc.ApplyToAllFigs(BULK_PICK_LAYER, group * 16 + k, 0);
+  s.doc.SetPickHost(&previous);
+  tagGEOMATRIX m{};
+  const tagBPOINT origin{0, 0};
+  GeoMatrixScale(&origin, factor, factor, &m);
+  s.transform->TransformSelection(&m, 0, 0, true);
+  lists.ClearAllPicks(false);
+}
 
 void ApplyLayerDlgClose(CLayerDlg& dlg, DrawSession& session, const LayerSettingsServices& svc,
                         int oldColorMode) {

@@ -203,6 +203,10 @@ struct LayerSettingsServices {
 void RunLayerSettings(DrawSession& session, QWidget* parent, const LayerSettingsServices& svc,
                       const std::function<void()>& keyPlanToSpecified);
 
+// The entities of a group's layers (outside parts) scaled by factor about
+// the origin through the session's transform engine.
+void RescaleLayerGroup(DrawSession& session, int group, double factor);
+
 // The closing steps of the layer dialog (also reached by Escape).
 void ApplyLayerDlgClose(CLayerDlg& dlg, DrawSession& session, const LayerSettingsServices& svc,
                         int oldColorMode);

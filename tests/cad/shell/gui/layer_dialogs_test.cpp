@@ -377,6 +377,50 @@ TEST_F(LayerLoopTest, DeleteLoopsUntilClosedAndSplitDisplayIsPosted) {
   EXPECT_EQ(LayerOpMemory().target, 0);
 }
 
+TEST_F(LayerLoopTest, ClosingRescalesGroupsWhoseScaleChangedWhenAsked) {
+  const int a = h.AddLine(10, 20, 30, 40);
+  h.doc.m_Lines[a].head.layer = 0x35;
+  const int b = h.AddLine(10, 20, 30, 40);
+  h.doc.m_Lines[b].head.layer = 0x45;  // another group: untouched
+  h.doc.m_LayerGroups[3].scale = 50;
+  h.doc.m_LayerGroups[4].scale = 50;
+  h.doc.RecordLineChange(UNDO_ADDED, b);
+  for (bool asked : {false, true}) {
+    CLayerDlg dlg(h.doc, h.session.layers);
+    dlg.layerScaleOption = asked;
+    h.doc.m_LayerGroups[3].scale = 100;  // 1:50 -> 1:100
+    LayerSettingsServices svc;
+    svc.rescaleGroup = [this](int g, double f) { RescaleLayerGroup(h.session, g, f); };
+    int redraws = 0;
+    svc.redraw = [&] { ++redraws; };
+    ApplyLayerDlgClose(dlg, h.session, svc, h.session.layers.colorMode);
+    h.doc.m_LayerGroups[3].scale = 50;
+    if (!asked) {
+      EXPECT_EQ(h.doc.m_Lines[a].line.p2.x, 30);
+      EXPECT_EQ(redraws, 0);
+      continue;
+    }
+    EXPECT_EQ(redraws, 1);
+    EXPECT_FALSE(h.doc.CanUndo());
+  }
+  // The line itself or its replacement on layer 3-5: halved about the origin.
+  int found = 0;
+  for (int i = 0; i < h.doc.m_Lines.Count(); ++i) {
+    const tagFIGLINE& l = h.doc.m_Lines[i];
+    if (l.head.state < 0) continue;
+    if (l.head.layer == 0x35) {
+      ++found;
+      EXPECT_DOUBLE_EQ(l.line.p1.x, 5);
+      EXPECT_DOUBLE_EQ(l.line.p1.y, 10);
+      EXPECT_DOUBLE_EQ(l.line.p2.x, 15);
+      EXPECT_DOUBLE_EQ(l.line.p2.y, 20);
+    } else {
+      EXPECT_DOUBLE_EQ(l.line.p2.x, 30);
+    }
+  }
+  EXPECT_EQ(found, 1);
+}
+
 TEST(LayerCopyDialog, ExecuteIsOfferedOnlyForARealDestination) {
   test::TestApp();
   LayerCopyValues v;
