@@ -335,10 +335,17 @@ CLayerDlg::CLayerDlg(CDrawDoc& doc, LayerState& layers, QWidget* parent)
 void CLayerDlg::OnInitDialog() {
   groups_->setCurrentItem(groups_->topLevelItem(listedGroup_));
   groups_->scrollToItem(groups_->topLevelItem(listedGroup_));
-  // All 16 rows show without scrolling.
+  // All 16 rows and every column show without scrolling.
   for (QTreeWidget* list : {groups_, layers_}) {
-    const int rowH = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : 18;
-    list->setMinimumHeight(list->header()->sizeHint().height() + 16 * rowH + 4);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QRect row = list->visualItemRect(list->topLevelItem(0));
+    const int rowH = std::max(row.height(), list->fontMetrics().height() + 2);
+    int width = 0;
+    for (int c = 0; c < list->columnCount(); ++c) width += list->columnWidth(c);
+    const int frame = 2 * list->frameWidth();
+    list->setMinimumSize(width + frame + 2,
+                         list->header()->sizeHint().height() + 16 * rowH + frame + 4);
   }
   adjustSize();
 }

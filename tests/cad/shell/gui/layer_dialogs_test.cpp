@@ -45,7 +45,7 @@ int RunWith(D& dlg, F answer) {
   return dlg.DoModal();
 }
 
-TEST(LayerNameDialogs, OkAppliesCutNamesCancelKeeps) {
+TEST(LayerGroupAndLayerNameDlgs, OkAppliesCutNamesCancelKeeps) {
   test::TestApp();
   {
     CClassNameDlg dlg;
