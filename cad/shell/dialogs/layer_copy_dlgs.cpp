@@ -1,5 +1,6 @@
 #include "cad/shell/dialogs/layer_copy_dlgs.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -65,10 +66,15 @@ CLayerCopyDlg::CLayerCopyDlg(const LayerCopyValues& v, QWidget* parent)
   setWindowTitle(QStringLiteral("レイヤ移動・コピー"));
   auto* top = new QVBoxLayout(this);
   auto* mode = new QHBoxLayout;
+  // Two independent choices: move or copy, and the target.
+  auto* modeGroup = new QButtonGroup(this);
+  auto* targetGroup = new QButtonGroup(this);
   moveRadio_ = new QRadioButton(QStringLiteral("移動(&M)"), this);
   moveRadio_->setObjectName(QStringLiteral("1537"));
   copyRadio_ = new QRadioButton(QStringLiteral("ｺﾋﾟｰ(&C)"), this);
   copyRadio_->setObjectName(QStringLiteral("1120"));
+  modeGroup->addButton(moveRadio_);
+  modeGroup->addButton(copyRadio_);
   mode->addWidget(moveRadio_);
   mode->addWidget(copyRadio_);
   top->addLayout(mode);
@@ -78,6 +84,8 @@ CLayerCopyDlg::CLayerCopyDlg(const LayerCopyValues& v, QWidget* parent)
   groupTarget_->setObjectName(QStringLiteral("1644"));
   layerTarget_ = new QRadioButton(QStringLiteral("ﾚｲﾔ(&L)"), this);
   layerTarget_->setObjectName(QStringLiteral("1121"));
+  targetGroup->addButton(groupTarget_);
+  targetGroup->addButton(layerTarget_);
   srcGroup_ = NumberCombo(this, 1090);
   dstGroup_ = NumberCombo(this, 1091);
   srcLayer_ = NumberCombo(this, 1092);

@@ -428,6 +428,10 @@ TEST(LayerCopyDialog, ExecuteIsOfferedOnlyForARealDestination) {
   v.sourceLayer = 3;
   v.destLayer = -1;
   CLayerCopyDlg dlg(v);
+  // Move or copy and the target are separate choices.
+  EXPECT_FALSE(dlg.CopyRadio()->isChecked());
+  EXPECT_TRUE(Ctl<QRadioButton>(&dlg, 1537)->isChecked());
+  EXPECT_TRUE(dlg.TargetRadio(1)->isChecked());
   EXPECT_FALSE(dlg.CanExecute());
   dlg.Combo(1093)->setCurrentIndex(3);
   EXPECT_FALSE(dlg.ExecuteButton()->isEnabled());  // onto itself
