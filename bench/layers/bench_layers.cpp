@@ -9,6 +9,7 @@
 #include <random>
 
 #include "cad/layers/attr_engine.h"
+#include "cad/layers/layer_ops.h"
 #include "cad/layers/layer_state.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
@@ -125,6 +126,31 @@ void BM_ColorIndexOrAdd(benchmark::State& state) {
   tv::AttrClearExtendedColors();
 }
 BENCHMARK(BM_ColorIndexOrAdd)->Unit(benchmark::kMillisecond);
+
+// A whole layer group of a million entities moved to another group, and
+// copied (the copy appends a million records).
+void BM_MoveCopyLayerGroup(benchmark::State& state) {
+  const bool copy = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto d = std::make_unique<tv::CDrawDoc>();
+    for (int i = 0; i < kEntities; ++i) {
+      tagBLINE l{{i * 1.0, 0}, {i * 1.0, 5}};
+      const int index = d->AppendLineGeom(&l, 0);
+      d->m_Lines[index].head.layer = static_cast<std::uint8_t>(0x20 + i % 16);
+    }
+    tv::LayerOps ops(*d);
+    ops.hooks.ask = [](unsigned, const std::string&) { return true; };
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(ops.MoveCopyLayerGroup(2, 5, copy, tv::kLayerNamesMove,
+                                                    tv::kLayerNamesMove));
+    ops.FinishLayerOperation(false);
+    state.PauseTiming();
+    d.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MoveCopyLayerGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -508,6 +508,15 @@ void DrawSession::WireLayers() {
   lh.statusWarn = [this](int id) { host.StatusWarn(id); };
   lh.splitDisplayOn = [this] { return host.IsSplitDisplayOn(); };
   lh.findNameAttribute = [this](int layer) { return AppLayerNameAttrs().FindForLayer(doc, layer); };
+  LayerOpHooks& oh = layerOps.hooks;
+  constexpr unsigned kYesNoWarning = 0x04 | 0x30;  // MB_YESNO | MB_ICONEXCLAMATION
+  constexpr int kYes = 6;
+  oh.ask = [this](unsigned, const std::string& text) {
+    return host.MessageBox(text, kYesNoWarning) == kYes;
+  };
+  oh.warn = [this](unsigned, const std::string& text) { host.MessageBox(text, 0x30); };
+  oh.refreshView = [this] { host.RefreshView(); };
+  oh.showWriteLayer = [this](int layer) { status.ShowWriteLayer(layer); };
   layers.Register(docCommands, engine);
   if (m_wiring == Wiring::Program) attributes.picks = [this] { return &attributePicks; };
   attributes.Register(docCommands, engine);

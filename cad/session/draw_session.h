@@ -45,6 +45,7 @@
 #include "cad/engine/undo_view_sync.h"
 #include "cad/engine/view_memory.h"
 #include "cad/layers/attr_engine.h"
+#include "cad/layers/layer_ops.h"
 #include "cad/layers/layer_state.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
@@ -212,6 +213,9 @@ class DrawSession {
   // engine with its commands (over the selection's pick lists with the
   // program's wiring).
   LayerState layers{doc};
+  // Move, copy and delete of whole layers and groups (questions and
+  // warnings through the host's message box).
+  LayerOps layerOps{doc};
   AttributeEngine attributes{doc, layers};
   PickListsAttrPicks attributePicks{selection.lists};
   // The line commands (their handlers are in the document's map with the

@@ -1,0 +1,112 @@
+#include "cad/layers/layer_name_file.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "cad/model/draw_doc.h"
+#include "platform/ini_file.h"
+#include "platform/mbcs.h"
+
+namespace tv {
+
+namespace {
+
+void AppendLine(std::string& out, int kind, int index, std::string_view name) {
+  char head[32];
+  char* p = head;
+  *p++ = static_cast<char>('0' + kind);
+  *p++ = ' ';
+  p = std::to_chars(p, head + sizeof head, index).ptr;
+  *p++ = ' ';
+  out.append(head, p);
+  out.append(name);
+  out += "\r\n";
+}
+
+std::string_view Field(const char* field, std::size_t size) {
+  return std::string_view(field, strnlen(field, size));
+}
+
+// Kind, index and name of one line (without its line end); false when the
+// line does not have that shape.
+bool ParseLine(std::string_view line, int* kind, int* index, std::string_view* name) {
+  const char* begin = line.data();
+  const char* end = begin + line.size();
+  auto r = std::from_chars(begin, end, *kind);
+  if (r.ec != std::errc() || r.ptr == end || *r.ptr != ' ') return false;
+  r = std::from_chars(r.ptr + 1, end, *index);
+  if (r.ec != std::errc() || r.ptr == end || *r.ptr != ' ') return false;
+  *name = std::string_view(r.ptr + 1, static_cast<std::size_t>(end - r.ptr - 1));
+  return true;
+}
+
+}  // namespace
+
+std::string LayerNameFileText(const CDrawDoc& doc) {
+  std::string out;
+  for (int g = 0; g < DOC_LAYER_GROUPS; ++g) {
+    std::string_view name = Field(doc.m_LayerGroups[g].name, LAYERGROUP_NAME_MAX);
+    if (!name.empty()) AppendLine(out, 2, g, name);
+  }
+  for (int n = 0; n < DOC_LAYERS; ++n) {
+    std::string_view name = Field(doc.m_Layers[n].name, LAYER_NAME_MAX);
+    if (!name.empty()) AppendLine(out, 1, n, name);
+  }
+  for (int n = 0; n < DOC_LAYERS; ++n) {
+    const FigString& full = doc.m_Layers[n].longName;
+    if (full && !full->empty())
+      AppendLine(out, 3, n, cw::MbTruncate(*full, kLayerNameFileLongMax));
+  }
+  return out;
+}
+
+void LayerNameFileApply(std::string_view text, CDrawDoc& doc) {
+  for (tagLAYERGROUP& g : doc.m_LayerGroups) std::memset(g.name, 0, sizeof g.name);
+  for (CDraftLayer& l : doc.m_Layers) l.ClearName();
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string_view line = text.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    int kind = 0, index = -1;
+    std::string_view name;
+    if (!ParseLine(line, &kind, &index, &name)) continue;
+    switch (kind) {
+      case 2:
+        if (index < 0 || index >= DOC_LAYER_GROUPS) break;
+        cw::MbCopyToField(doc.m_LayerGroups[index].name, LAYERGROUP_NAME_MAX + 1, name);
+        break;
+      case 1:
+        if (index < 0 || index >= DOC_LAYERS) break;
+        cw::MbCopyToField(doc.m_Layers[index].name, name);
+        break;
+      case 3:
+        if (index < 0 || index >= DOC_LAYERS) break;
+        doc.m_Layers[index].SetLongName(cw::MbTruncate(name, kLayerNameFileLongMax).c_str());
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool LayerReadNameFile(const std::filesystem::path& file, CDrawDoc& doc, std::string* error) {
+  std::optional<std::string> bytes = cw::ReadWholeFile(file);
+  if (!bytes) {
+    if (error) *error = file.string();
+    return false;
+  }
+  LayerNameFileApply(*bytes, doc);
+  return true;
+}
+
+bool LayerWriteNameFile(const std::filesystem::path& file, const CDrawDoc& doc,
+                        std::string* error) {
+  if (cw::WriteFileAtomically(file, LayerNameFileText(doc))) return true;
+  if (error) *error = file.string();
+  return false;
+}
+
+}  // namespace tv
