@@ -11,6 +11,10 @@ namespace tv {
 
 namespace {
 
+// "ファイル形式が違います。"
+constexpr const char kNotANameFile[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x8c\x60\x8e\xae\x82\xaa\x88\xe1\x82\xa2\x82\xdc\x82\xb7\x81\x42";
+
 void AppendLine(std::string& out, int kind, int index, std::string_view name) {
   char head[32];
   char* p = head;
@@ -38,6 +42,26 @@ bool ParseLine(std::string_view line, int* kind, int* index, std::string_view* n
   if (r.ec != std::errc() || r.ptr == end || *r.ptr != ' ') return false;
   *name = std::string_view(r.ptr + 1, static_cast<std::size_t>(end - r.ptr - 1));
   return true;
+}
+
+// The number of lines naming a group or a layer within range.
+int CountNameLines(std::string_view text) {
+  int count = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string_view line = text.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    int kind = 0, index = -1;
+    std::string_view name;
+    if (!ParseLine(line, &kind, &index, &name)) continue;
+    if ((kind == 2 && index >= 0 && index < DOC_LAYER_GROUPS) ||
+        ((kind == 1 || kind == 3) && index >= 0 && index < DOC_LAYERS))
+      ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -96,6 +120,14 @@ bool LayerReadNameFile(const std::filesystem::path& file, CDrawDoc& doc, std::st
   std::optional<std::string> bytes = cw::ReadWholeFile(file);
   if (!bytes) {
     if (error) *error = file.string();
+    return false;
+  }
+  // A file that names nothing (another kind of file, binary or far too
+  // large) is refused before any name is emptied.
+  constexpr std::size_t kMostBytes = 1u << 20;
+  if (bytes->size() > kMostBytes || bytes->find('\0') != std::string::npos ||
+      (!bytes->empty() && CountNameLines(*bytes) == 0)) {
+    if (error) *error = file.string() + "\n" + kNotANameFile;
     return false;
   }
   LayerNameFileApply(*bytes, doc);

@@ -30,7 +30,9 @@ std::string LayerNameFileText(const CDrawDoc& doc);
 void LayerNameFileApply(std::string_view text, CDrawDoc& doc);
 
 // Reads a file into the document; false (the document untouched, error
-// holding the path) when it cannot be read.
+// holding the path, and for a file that names no group or layer, is
+// binary or larger than 1 MiB, the line "ファイル形式が違います。") when it
+// cannot be read or is no layer-name file.
 bool LayerReadNameFile(const std::filesystem::path& file, CDrawDoc& doc, std::string* error);
 // Writes the names atomically; false (error holding the path) on failure.
 bool LayerWriteNameFile(const std::filesystem::path& file, const CDrawDoc& doc,

@@ -368,55 +368,6 @@ bool ParseLauncherFile(std::string_view bytes, std::vector<tagLAUNCHITEM>* out,
   return true;
 }
 
-// ---- ".nam" -----------------------------------------------------------------------
-
-std::string FormatLayerNameFile(const LayerNameTable& names) {
-  std::string out;
-  auto line = [&](int kind, int index, const std::string& name) {
-    const std::string n = LineSafe(name);
-    if (n.empty()) return;
-    AppendInt(&out, kind);
-    out += ' ';
-    AppendInt(&out, index);
-    out += ' ';
-    out += n;
-    out += "\r\n";
-  };
-  for (int g = 0; g < 16; ++g) line(2, g, names.groupNames[g]);
-  for (int n = 0; n < 256; ++n) line(1, n, names.shortNames[n]);
-  for (int n = 0; n < 256; ++n) line(3, n, names.longNames[n]);
-  return out;
-}
-
-bool ParseLayerNameFile(std::string_view bytes, LayerNameTable* out, std::string* message) {
-  if (bytes.size() > kListFileMostBytes) return Refuse(message, "ファイルが大きすぎます");
-  if (LooksBinary(bytes)) return Refuse(message, "レイヤ名ファイルではありません");
-  LayerNameTable t;
-  std::size_t named = 0, lines = 0;
-  // Lines are taken whole: a long name written in full reads back in full.
-  for (std::string_view line : SplitLines(bytes, bytes.size())) {
-    if (line.empty()) continue;
-    ++lines;
-    // The name follows the first blank from the third character on.
-    const std::size_t blank = line.size() > 2 ? line.find(' ', 2) : std::string_view::npos;
-    if (blank == std::string_view::npos) continue;
-    Scanner s(line.substr(0, blank));
-    int kind = 0, index = 0;
-    if (!s.Int(&kind) || !s.Int(&index)) continue;
-    const std::string_view name = line.substr(blank + 1);
-    ++named;
-    if (kind == 2 && index >= 0 && index < 16)
-      t.groupNames[index] = cw::MbTruncate(name, 16);
-    else if (kind == 1 && index >= 0 && index < 256)
-      t.shortNames[index] = cw::MbTruncate(name, 8);
-    else if (kind == 3 && index >= 0 && index < 256)
-      t.longNames[index] = cw::MbTruncate(name, 256);
-  }
-  if (lines > 0 && named == 0) return Refuse(message, "レイヤ名ファイルではありません");
-  *out = std::move(t);
-  return true;
-}
-
 // ---- Files ------------------------------------------------------------------------
 
 bool ReadCustomFile(CustomLists& lists, const std::filesystem::path& path, int target, bool clear,
@@ -451,20 +402,6 @@ bool ReadLauncherFile(CustomLists& lists, const std::filesystem::path& path, int
 bool WriteLauncherFile(const std::vector<tagLAUNCHITEM>& list, const std::filesystem::path& path,
                        std::string* message) {
   return WriteBytes(path, FormatLauncherFile(list), message);
-}
-
-bool ReadLayerNameFile(const std::filesystem::path& path, LayerNameTable* out,
-                       std::string* message) {
-  std::string bytes;
-  if (!ReadBytes(path, &bytes, message)) return false;
-  std::string why;
-  if (!ParseLayerNameFile(bytes, out, &why)) return Refuse(message, why + ": " + path.string());
-  return true;
-}
-
-bool WriteLayerNameFile(const LayerNameTable& names, const std::filesystem::path& path,
-                        std::string* message) {
-  return WriteBytes(path, FormatLayerNameFile(names), message);
 }
 
 }  // namespace tv

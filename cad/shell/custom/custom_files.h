@@ -1,7 +1,8 @@
 #pragma once
-// The text files of the custom set (".cst", also the macro list's layout),
-// the launcher (".fig") and the layer names (".nam").  CP932 bytes, one
-// value per field as the layouts below give them.
+// The text files of the custom set (".cst", also the macro list's layout)
+// and the launcher (".fig"); the layer names (".nam") are read and written
+// by cad/layers/layer_name_file.h.  CP932 bytes, one value per field as
+// the layouts below give them.
 //
 // Readers parse the whole file first and hand back the entries only when
 // the file is sound: a file that cannot be opened, is too large, holds a
@@ -22,9 +23,6 @@ namespace tv {
 inline constexpr std::size_t kListFileMostBytes = 8u << 20;
 // Lines of the list files are read with at most this many bytes.
 inline constexpr std::size_t kListLineBytes = 519;
-// The longest line of a layer-name file as written ("3 255 " and a
-// 256-byte name); lines are read whole all the same.
-inline constexpr std::size_t kNameLineBytes = 262;
 
 // ".cst": per entry a name line ("!" appended for display-layer entries)
 // and an entry line.
@@ -39,18 +37,6 @@ std::string FormatLauncherFile(const std::vector<tagLAUNCHITEM>& list);
 bool ParseLauncherFile(std::string_view bytes, std::vector<tagLAUNCHITEM>* out,
                        std::string* message, const LinkClassifier& classify = {});
 
-// ".nam": the layer-group names, the layers' short names and long names.
-struct LayerNameTable {
-  std::string groupNames[16];  // at most 16 bytes each
-  std::string shortNames[256];  // at most 8 bytes each, index group*16 + layer
-  std::string longNames[256];  // at most 256 bytes each
-  bool operator==(const LayerNameTable&) const = default;
-};
-// Kind 2 group names, then kind 1 short names, then kind 3 long names;
-// empty names are not written.
-std::string FormatLayerNameFile(const LayerNameTable& names);
-bool ParseLayerNameFile(std::string_view bytes, LayerNameTable* out, std::string* message);
-
 // File forms.  Read*: false with a message when the file cannot be opened
 // or is not sound (the lists stay as they were); otherwise the target list
 // (1 main, 0 linked) gets the entries, emptied first when clear is set.
@@ -62,9 +48,5 @@ bool ReadLauncherFile(CustomLists& lists, const std::filesystem::path& path, int
                       bool clear, std::string* message = nullptr);
 bool WriteLauncherFile(const std::vector<tagLAUNCHITEM>& list, const std::filesystem::path& path,
                        std::string* message = nullptr);
-bool ReadLayerNameFile(const std::filesystem::path& path, LayerNameTable* out,
-                       std::string* message = nullptr);
-bool WriteLayerNameFile(const LayerNameTable& names, const std::filesystem::path& path,
-                        std::string* message = nullptr);
 
 }  // namespace tv

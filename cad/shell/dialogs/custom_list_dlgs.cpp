@@ -1,5 +1,8 @@
 #include "cad/shell/dialogs/custom_list_dlgs.h"
 
+#include "cad/layers/layer_name_file.h"
+#include "cad/shell/dialogs/customize_sheet.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -57,17 +60,7 @@ constexpr int kUnknownLinkImage = kCustomImageCount - 1;
 // The names of a ".nam" file become the drawing's group names and layer
 // short and long names (all emptied first); false when it cannot be read.
 bool ReadLayerNamesIntoDoc(CDrawDoc& doc, const QString& path) {
-  LayerNameTable names;
-  if (!ReadLayerNameFile(FsPath(path), &names)) return false;
-  for (std::size_t g = 0; g < 16; ++g)
-    cw::MbCopyToField(doc.m_LayerGroups[g].name, names.groupNames[g]);
-  for (std::size_t n = 0; n < 256; ++n) {
-    CDraftLayer& l = doc.m_Layers[n];
-    l.ClearName();
-    cw::MbCopyToField(l.name, names.shortNames[n]);
-    if (!names.longNames[n].empty()) l.SetLongName(names.longNames[n].c_str());
-  }
-  return true;
+  return LayerReadNameFile(FsPath(path), doc, nullptr);
 }
 
 }  // namespace
@@ -849,6 +842,15 @@ bool RunLauncherListDialog(QWidget* parent, const std::function<void(unsigned)>&
 
 void InstallCustomRunDialogs(CustomRunHooks& hooks, QWidget* parent) {
   QPointer<QWidget> owner(parent);
+  // "(ｺﾏﾝﾄﾞの選択...)" of the entry dialogs: the customisation's command
+  // chooser.
+  g_ChooseCommand = [](QWidget* p, std::uint32_t& id, QString& text) {
+    CAddMenuDlg dlg(false, p);
+    if (dlg.DoModal() != QDialog::Accepted) return false;
+    id = dlg.m_nCommand;
+    text = QString::fromStdString(dlg.m_strCaption);
+    return true;
+  };
   hooks.editCustomItem = [owner](tagCUSTOMITEM* item, bool fixedCommand) {
     return RunCustomItemDialog(owner, item, fixedCommand, false);
   };

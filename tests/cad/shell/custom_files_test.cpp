@@ -3,6 +3,9 @@
 // (-10 folders, four-word display layers), and files that are not lists.
 #include <gtest/gtest.h>
 
+#include "cad/layers/layer_name_file.h"
+#include "cad/model/draw_doc.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -252,47 +255,41 @@ std::string GoldenNam() {
          Sj("3 17 とても長いレイヤの名前 with blanks\r\n");
 }
 
+// The layer-name file the custom set's "同時に開く" reads.
 TEST(LayerNameFile, GoldenFileReadsAndWritesBackByteForByte) {
-  LayerNameTable full;
-  full.longNames[255] = std::string(256, 'L');
-  LayerNameTable fullBack;
-  ASSERT_TRUE(ParseLayerNameFile(FormatLayerNameFile(full), &fullBack, nullptr));
-  EXPECT_EQ(fullBack, full);
-  LayerNameTable t;
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto p = dir / "names_golden.nam";
+  {
+    std::ofstream f(p, std::ios::binary);
+    f << GoldenNam();
+  }
+  CDrawDoc doc;
   std::string msg;
-  ASSERT_TRUE(ParseLayerNameFile(GoldenNam(), &t, &msg)) << msg;
-  EXPECT_EQ(t.groupNames[0], Sj("平面図"));
-  EXPECT_EQ(t.groupNames[15], Sj("ＦＦＦＦＦＦＦＦ"));
-  EXPECT_EQ(t.shortNames[0], Sj("壁"));
-  EXPECT_EQ(t.shortNames[255], Sj("ﾚｲﾔ255"));
-  EXPECT_EQ(t.longNames[17], Sj("とても長いレイヤの名前 with blanks"));
-  EXPECT_EQ(FormatLayerNameFile(t), GoldenNam());
-  const auto p = std::filesystem::temp_directory_path() / "names_golden.nam";
-  ASSERT_TRUE(WriteLayerNameFile(t, p, &msg)) << msg;
-  EXPECT_EQ(Slurp(p), GoldenNam());
-  LayerNameTable back;
-  ASSERT_TRUE(ReadLayerNameFile(p, &back, &msg));
-  EXPECT_EQ(back, t);
+  ASSERT_TRUE(LayerReadNameFile(p, doc, &msg)) << msg;
+  EXPECT_EQ(std::string(doc.m_LayerGroups[0].name), Sj("平面図"));
+  EXPECT_EQ(std::string(doc.m_LayerGroups[15].name), Sj("ＦＦＦＦＦＦＦＦ"));
+  EXPECT_EQ(doc.m_Layers[255].GetName(), Sj("ﾚｲﾔ255"));
+  EXPECT_EQ(doc.m_Layers[17].GetName(), Sj("とても長いレイヤの名前 with blanks"));
+  const auto q = dir / "names_golden_back.nam";
+  ASSERT_TRUE(LayerWriteNameFile(q, doc, &msg)) << msg;
+  EXPECT_EQ(Slurp(q), GoldenNam());
 }
 
-TEST(LayerNameFile, LimitsIndexesAndLongLines) {
-  LayerNameTable t;
-  t.groupNames[3] = "old";
-  const std::string longName(300, 'n');
-  ASSERT_TRUE(ParseLayerNameFile("2 1 " + Sj("あいうえおかきくけ") + "\r\n"  // 18 bytes
-                                     "1 2 ABCDEFGHIJ\r\n"
-                                     "1 256 out\r\n2 16 out\r\n9 1 other\r\n12\r\n"
-                                     "3 255 " + longName + "\r\n1 3 next\r\n",
-                                 &t, nullptr));
-  EXPECT_EQ(t.groupNames[3], "");  // every name is emptied first
-  EXPECT_EQ(t.groupNames[1], Sj("あいうえおかきく"));
-  EXPECT_EQ(t.shortNames[2], "ABCDEFGH");
-  // A long line is read whole, its name cut to the field; nothing spills
-  // into a next line.
-  EXPECT_EQ(t.longNames[255], std::string(256, 'n'));
-  EXPECT_EQ(t.shortNames[3], "next");
-  EXPECT_FALSE(ParseLayerNameFile("nothing here\nat all\n", &t, nullptr));
-  EXPECT_EQ(t.shortNames[3], "next");
+TEST(LayerNameFile, GarbageChangesNothingAndSaysSo) {
+  const auto p = std::filesystem::temp_directory_path() / "names_garbage.nam";
+  CDrawDoc doc;
+  doc.m_Layers[3].SetName("next", false);
+  for (const std::string& bytes : {std::string("nothing here\nat all\n"),
+                                   std::string("1 2 ab\0cd", 10)}) {
+    {
+      std::ofstream f(p, std::ios::binary);
+      f << bytes;
+    }
+    std::string msg;
+    EXPECT_FALSE(LayerReadNameFile(p, doc, &msg));
+    EXPECT_NE(msg.find(Sj("ファイル形式が違います。")), std::string::npos);
+    EXPECT_EQ(doc.m_Layers[3].GetName(), "next");
+  }
 }
 
 }  // namespace

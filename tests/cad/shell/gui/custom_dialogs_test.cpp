@@ -4,6 +4,9 @@
 // buttons with their save question, and the history length.
 #include <gtest/gtest.h>
 
+#include "cad/layers/layer_name_file.h"
+#include "platform/mbcs.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -676,11 +679,13 @@ TEST_F(CustomListDialogs, RecentDropDownsAndDoubleClick) {
 
 TEST_F(CustomListDialogs, OpeningWithTheLayerNameCheckReadsTheNamFile) {
   const QString set = SetFile("names.cst", {Cmd("a", 32812)});
-  LayerNameTable names;
-  names.groupNames[1] = cw::Utf8ToCp932("平面");
-  names.shortNames[17] = "WALL";
-  names.longNames[17] = "WALL-CENTER-LINES";
-  ASSERT_TRUE(WriteLayerNameFile(names, dir / "names.nam"));
+  {
+    CDrawDoc names;
+    cw::MbCopyToField(names.m_LayerGroups[1].name, LAYERGROUP_NAME_MAX + 1,
+                      cw::Utf8ToCp932("平面"));
+    names.m_Layers[17].SetName("WALL-CENTER-LINES", true);
+    ASSERT_TRUE(LayerWriteNameFile(dir / "names.nam", names, nullptr));
+  }
   CDrawDoc doc;
   doc.m_Layers[5].SetName("OLD", false);
   CustomLists lists;
