@@ -929,48 +929,33 @@ void MeasureCommands::FinishArea() {
   AfterResult(d);
 }
 
-void MeasureCommands::StepMeasureArea(int event) {
+void MeasureCommands::StepMeasureArea(int event) { StepAreaChain(event, false); }
+
+void MeasureCommands::StepTraceArea(int event) { StepAreaChain(event, true); }
+
+void MeasureCommands::StepAreaChain(int event, bool traced) {
   int& step = StepRef();
+  const int command = m_engine.nCommand;
   if (event == kEventPoint) {
     TakeOptions();
     int kind = 0;
     const tagBPOINT p = m_engine.State().clickPoint;
-    const bool ctrl = m_engine.Host().IsKeyDown(kKeyControl);
-    const int index = m_engine.PickEntity(p, CmdPickMaskByCtrl(ctrl), &kind);
-    if (index >= 0 && Chain().AddChainElement(step, kind, index, p, false) == kChainAdded)
-      step = Chain().Count() + 1;
+    if (traced) {
+      const int index = m_engine.PickEntity(p, kMaskLinesArcs, &kind);
+      if (index >= 0) step = TraceHatchOutline(Chain(), kind, index, p, false);
+    } else {
+      const bool ctrl = m_engine.Host().IsKeyDown(kKeyControl);
+      const int index = m_engine.PickEntity(p, CmdPickMaskByCtrl(ctrl), &kind);
+      if (index >= 0 && Chain().AddChainElement(step, kind, index, p, false) == kChainAdded)
+        step = Chain().Count() + 1;
+    }
   } else if (event == kEventFinish) {
     if (Chain().Count() == 0) {
       EndOneShot();
       return;
     }
     FinishArea();
-    if (m_engine.nCommand != ID_MEASURE_AREA) return;
-    step = Chain().Count() + 1;
-  } else if (event == kEventBack) {
-    if (step > 1) step = Chain().StepBackChainPick(1);
-  } else if (event == kEventReset) {
-    Chain().Clear();
-    ClearAllPicks();
-    step = 1;
-  }
-  Prompt();
-}
-
-void MeasureCommands::StepTraceArea(int event) {
-  int& step = StepRef();
-  if (event == kEventPoint) {
-    int kind = 0;
-    const tagBPOINT p = m_engine.State().clickPoint;
-    const int index = m_engine.PickEntity(p, kMaskLinesArcs, &kind);
-    if (index >= 0) step = TraceHatchOutline(Chain(), kind, index, p, false);
-  } else if (event == kEventFinish) {
-    if (Chain().Count() == 0) {
-      EndOneShot();
-      return;
-    }
-    FinishArea();
-    if (m_engine.nCommand != ID_TRACED_AREA) return;
+    if (m_engine.nCommand != command) return;
     step = Chain().Count() + 1;
   } else if (event == kEventBack) {
     if (step > 1) step = Chain().StepBackChainPick(1);

@@ -141,6 +141,9 @@ class MeasureCommands : public CommandSet {
   void OnDistanceResult(const tagBLINE& seg, int strip);
   void AfterResult(InquiryData& d);
   void FinishArea();
+  // The area's outline: picked element by element, or traced from each
+  // picked element.
+  void StepAreaChain(int event, bool traced);
   std::string UnitName() const;
   void AddDistanceTotal(double v);
 

@@ -44,8 +44,10 @@ bool ParseLine(std::string_view line, int* kind, int* index, std::string_view* n
   return true;
 }
 
-// The number of lines naming a group or a layer within range.
-int CountNameLines(std::string_view text) {
+// Calls f(kind, index, name) for every line naming a group (kind 2) or a
+// layer (kinds 1 and 3) within range; the number of such lines.
+template <class F>
+int ForEachNameLine(std::string_view text, F f) {
   int count = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -58,8 +60,10 @@ int CountNameLines(std::string_view text) {
     std::string_view name;
     if (!ParseLine(line, &kind, &index, &name)) continue;
     if ((kind == 2 && index >= 0 && index < DOC_LAYER_GROUPS) ||
-        ((kind == 1 || kind == 3) && index >= 0 && index < DOC_LAYERS))
+        ((kind == 1 || kind == 3) && index >= 0 && index < DOC_LAYERS)) {
+      f(kind, index, name);
       ++count;
+    }
   }
   return count;
 }
@@ -87,33 +91,11 @@ std::string LayerNameFileText(const CDrawDoc& doc) {
 void LayerNameFileApply(std::string_view text, CDrawDoc& doc) {
   for (tagLAYERGROUP& g : doc.m_LayerGroups) std::memset(g.name, 0, sizeof g.name);
   for (CDraftLayer& l : doc.m_Layers) l.ClearName();
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t eol = text.find('\n', pos);
-    if (eol == std::string_view::npos) eol = text.size();
-    std::string_view line = text.substr(pos, eol - pos);
-    pos = eol + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    int kind = 0, index = -1;
-    std::string_view name;
-    if (!ParseLine(line, &kind, &index, &name)) continue;
-    switch (kind) {
-      case 2:
-        if (index < 0 || index >= DOC_LAYER_GROUPS) break;
-        cw::MbCopyToField(doc.m_LayerGroups[index].name, LAYERGROUP_NAME_MAX + 1, name);
-        break;
-      case 1:
-        if (index < 0 || index >= DOC_LAYERS) break;
-        cw::MbCopyToField(doc.m_Layers[index].name, name);
-        break;
-      case 3:
-        if (index < 0 || index >= DOC_LAYERS) break;
-        doc.m_Layers[index].SetLongName(cw::MbTruncate(name, kLayerNameFileLongMax).c_str());
-        break;
-      default:
-        break;
-    }
-  }
+  ForEachNameLine(text, [&doc](int kind, int index, std::string_view name) {
+    if (kind == 2) cw::MbCopyToField(doc.m_LayerGroups[index].name, LAYERGROUP_NAME_MAX + 1, name);
+    else if (kind == 1) cw::MbCopyToField(doc.m_Layers[index].name, name);
+    else doc.m_Layers[index].SetLongName(cw::MbTruncate(name, kLayerNameFileLongMax).c_str());
+  });
 }
 
 bool LayerReadNameFile(const std::filesystem::path& file, CDrawDoc& doc, std::string* error) {
@@ -126,7 +108,7 @@ bool LayerReadNameFile(const std::filesystem::path& file, CDrawDoc& doc, std::st
   // large) is refused before any name is emptied.
   constexpr std::size_t kMostBytes = 1u << 20;
   if (bytes->size() > kMostBytes || bytes->find('\0') != std::string::npos ||
-      (!bytes->empty() && CountNameLines(*bytes) == 0)) {
+      (!bytes->empty() && ForEachNameLine(*bytes, [](int, int, std::string_view) {}) == 0)) {
     if (error) *error = file.string() + "\n" + kNotANameFile;
     return false;
   }
