@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cad/commands/measure_commands.h"
+#include "cad/commands/measure_info.h"
 #include "cad/commands/measure_texts.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
@@ -191,6 +192,45 @@ TEST(MeasureCommands, OneElementAreas) {
   f.finish();
   ASSERT_EQ(f.shown.size(), 1u);
   EXPECT_EQ(f.LastText(), U("面積=314.159265/0.000314㎡"));
+}
+
+TEST(MeasureInfo, GeometryTextsByKind) {
+  MeasureFixture f;
+  const int line = f.Line(0, 0, 30, 40);
+  const int circle = f.Arc(0, 0, 10, 0, 360);
+  auto polyline = [&f](std::vector<tagBPOINT> pts) {
+    tagFIGPOLY rec;
+    f.doc.FillFigHeadLinked(&rec.head, 0);
+    rec.head.state = 1;
+    rec.firstSegment = -1;
+    const int p = f.doc.AppendPolyline(static_cast<int>(pts.size()), &rec, pts.data());
+    f.doc.ExplodePolyline(p);
+    return p;
+  };
+  const int open = polyline({{0, 0}, {10, 0}, {10, 10}});
+  const int closed = polyline({{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}});
+  const EntityInfoContext c{f.doc, 0, false};
+  struct Case {
+    int kind, index;
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {FIG_LINE, line, "線分", "始点:X=0 Y=0\r\n終点:X=30 Y=40\r\n長さ=50\r\n角度=53.1301"},
+      // An open polyline has no area line.
+      {FIG_POLYLINE, open, "ﾎﾟﾘﾗｲﾝ",
+       "長さ=20\r\n頂点数=3\r\n1 X=0 Y=0\r\n2 X=10 Y=0\r\n3 X=10 Y=10"},
+      {FIG_POLYLINE, closed, "ﾎﾟﾘﾗｲﾝ",
+       "長さ=300\r\n面積=5000/0.01㎡\r\n頂点数=5\r\n1 X=0 Y=0\r\n2 X=100 Y=0\r\n"
+       "3 X=100 Y=50\r\n4 X=0 Y=50\r\n5 X=0 Y=0"},
+      {FIG_CIRCLE, circle, "円", "中心:X=0 Y=0\r\n半径=10\r\n面積=314.16/0㎡\r\n周長=62.832\r\n"},
+  };
+  for (const Case& k : cases) {
+    InquiryData d;
+    ASSERT_TRUE(BuildEntityInformation(c, k.kind, k.index, &d)) << k.caption;
+    ASSERT_EQ(d.tabCaptions.size(), 3u);
+    EXPECT_EQ(d.tabCaptions[0], U(k.caption));
+    EXPECT_EQ(d.tabTexts[0], U(k.text)) << k.caption;
+  }
 }
 
 TEST(MeasureTexts, TextTallyCountsSingleLineTextsOnly) {
