@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cad/annotation/hatch_settings.h"
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/number_input.h"
 #include "cad/model/attr_tables.h"
@@ -435,9 +436,19 @@ void RememberEntityInfo(const EntityInfoContext& c, int kind, int index) {
       if (t.lineSpacing > 0) AddMmHistory(t.lineSpacing);
       break;
     }
-    case FIG_HATCH:
-      AddAngleHistory(doc.m_Hatches.At(index).angle);
+    case FIG_HATCH: {
+      // The hatch's kind, angle and pitches become the current setting.
+      const tagFIGHATCH& h = doc.m_Hatches.At(index);
+      AddAngleHistory(h.angle);
+      if (h.pattern <= 8) {
+        SetCurrentHatchPattern(h.pattern);
+        SetCurrentHatchAngle(h.angle);
+        tagHATCHSETTING* setting = GetHatchSettingAt(h.pattern, HatchConfig());
+        setting->pitch[0] = h.param1;
+        setting->pitch[1] = h.param2;
+      }
       break;
+    }
     default:
       break;
   }

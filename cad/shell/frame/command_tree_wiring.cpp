@@ -3,6 +3,8 @@
 // through the frame's menus, the tree settings (33080) and the tree's help
 // (33081).
 #include <QByteArrayView>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "cad/shell/custom/custom_items.h"
@@ -70,6 +72,13 @@ CommandTreeList LauncherTreeList(const CustomLists& lists) {
 
 void CMainFrame::WireCommandTree(CCommandTreeView* pane) {
   CommandTreeHooks& h = pane->Hooks();
+  // Alt with a key in the tree goes on to the main window (its menu
+  // mnemonics and the option bar's Alt keys).
+  h.forwardSysKey = [this](QKeyEvent* e) {
+    QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(),
+                   static_cast<ushort>(e->count()));
+    QCoreApplication::sendEvent(this, &copy);
+  };
   h.options = [this] {
     const auto& t = app_.Settings().values.commandTrees;
     TreeOptions o;

@@ -7,6 +7,7 @@
 
 #include "cad/commands/measure_commands.h"
 #include "cad/commands/measure_info.h"
+#include "cad/annotation/hatch_settings.h"
 #include "cad/commands/measure_texts.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
@@ -231,6 +232,30 @@ TEST(MeasureInfo, GeometryTextsByKind) {
     EXPECT_EQ(d.tabCaptions[0], U(k.caption));
     EXPECT_EQ(d.tabTexts[0], U(k.text)) << k.caption;
   }
+}
+
+TEST(MeasureInfo, RememberingAHatchMakesItTheCurrentSetting) {
+  MeasureFixture f;
+  const HatchSettings saved = HatchConfig();
+  const int savedKind = CurrentHatchPattern();
+  const double savedAngle = CurrentHatchAngle();
+  tagFIGHATCH h;
+  f.doc.FillFigHeadLinked(&h.head, 0);
+  h.head.state = 1;
+  h.pattern = 2;
+  h.param1 = 7.5;
+  h.param2 = 2.5;
+  h.angle = 30;
+  const int index = f.doc.AppendHatch(&h);
+  ASSERT_GE(index, 0);
+  RememberEntityInfo({f.doc, 0, false}, FIG_HATCH, index);
+  EXPECT_EQ(CurrentHatchPattern(), 2);
+  EXPECT_DOUBLE_EQ(CurrentHatchAngle(), 30);
+  EXPECT_DOUBLE_EQ(CurrentHatchSetting().pitch[0], 7.5);
+  EXPECT_DOUBLE_EQ(CurrentHatchSetting().pitch[1], 2.5);
+  HatchConfig() = saved;
+  SetCurrentHatchPattern(savedKind);
+  SetCurrentHatchAngle(savedAngle);
 }
 
 TEST(MeasureTexts, TextTallyCountsSingleLineTextsOnly) {
