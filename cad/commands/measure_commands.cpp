@@ -27,6 +27,7 @@
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
+#include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 #include "common/geometry/geo_intersect.h"
@@ -316,10 +317,32 @@ int MeasureCommands::ShowEntityInfo(int kind, int index) {
   } else {
     L.PickEntityAt(kind, index);
   }
-  if (Inquire(d) == kInquiryOk && d.remember) RememberEntityInfo(ctx, kind, index);
+  if (Inquire(d) == kInquiryOk && d.remember) {
+    RememberEntityInfo(ctx, kind, index);
+    RememberTextFormat(kind, index);
+  }
   L.ClearAllPicks(true);
   AfterResult(d);
   return d.command;
+}
+
+void MeasureCommands::RememberTextFormat(int kind, int index) {
+  // Texts, dimensions and leaders make their text format the current one,
+  // texts their alignment too.
+  CDrawDoc& doc = Doc();
+  const tagTEXTATTR* t = nullptr;
+  if (kind == FIG_TEXT) t = &doc.m_Texts.At(index).attr;
+  else if (kind == FIG_DIM) t = &doc.m_Dims.At(index).text;
+  else if (kind == FIG_ANGDIM) t = &doc.m_AngDims.At(index).text;
+  else if (kind == FIG_LEADER) t = &doc.m_Leaders.At(index).text;
+  else if (kind == FIG_BALLOON) t = &doc.m_Balloons.At(index).text;
+  if (!t) return;
+  int format = t->format;
+  doc.ValidateTextFormatIndex(&format);
+  ProgramOptionValues().nTextFormat = format;
+  doc.m_Native.currentTextFormat = format;
+  if (kind == FIG_TEXT && m_hooks.setTextAlign)
+    m_hooks.setTextAlign(TextAlignCode(t->hAlign, t->vAlign));
 }
 
 void MeasureCommands::StepEntityInfo(int event) {

@@ -56,6 +56,9 @@ struct MeasureHooks {
   std::function<void(const std::string& text)> addTypedString;
   // The option bar's current values into the program values.
   std::function<void()> takeOptions;
+  // "記憶" of a text: its alignment code (0-8) becomes the text commands'
+  // current one.  Default: nothing.
+  std::function<void(int code)> setTextAlign;
   // The document's name for tally headers (its path, else its title).
   std::function<std::string()> documentName;
 };
@@ -141,6 +144,7 @@ class MeasureCommands : public CommandSet {
   void OnDistanceResult(const tagBLINE& seg, int strip);
   void AfterResult(InquiryData& d);
   void FinishArea();
+  void RememberTextFormat(int kind, int index);
   // The area's outline: picked element by element, or traced from each
   // picked element.
   void StepAreaChain(int event, bool traced);

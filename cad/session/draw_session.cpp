@@ -124,6 +124,7 @@ DrawSession::DrawSession(const Setup& setup)
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   insideCutCommands = std::make_unique<InsideCutCommands>(engine, snap, selection);
   measureCommands = std::make_unique<MeasureCommands>(engine, snap, selection);
+  measureCommands->Hooks().setTextAlign = [this](int code) { docSettings.textAlignCode = code; };
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
   hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
   partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);

@@ -11,6 +11,7 @@
 #include "cad/commands/measure_texts.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
+#include "cad/engine/option_readback.h"
 #include "cad/res/ids/command_ids.h"
 #include "platform/cp932.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -23,6 +24,7 @@ std::string U(const char* s) { return cw::Utf8ToCp932(s); }
 struct MeasureFixture : CommandFixture {
   std::vector<InquiryData> shown;
   std::vector<int> answers;  // answers in order; empty: OK
+  bool remember = false;  // the answers press "記憶"
   MeasureFixture() {
     Route(*s.measureCommands);
     Meas() = MeasSettings{};
@@ -31,6 +33,7 @@ struct MeasureFixture : CommandFixture {
     g_TallySearch = 0;
     s.measureCommands->Hooks().inquire = [this](InquiryData& d) {
       shown.push_back(d);
+      d.remember = remember;
       if (answers.empty()) return kInquiryOk;
       const int a = answers.front();
       answers.erase(answers.begin());
@@ -199,6 +202,7 @@ TEST(MeasureInfo, GeometryTextsByKind) {
   MeasureFixture f;
   const int line = f.Line(0, 0, 30, 40);
   const int circle = f.Arc(0, 0, 10, 0, 360);
+  const int arc = f.Arc(0, 0, 10, 0, 90);
   auto polyline = [&f](std::vector<tagBPOINT> pts) {
     tagFIGPOLY rec;
     f.doc.FillFigHeadLinked(&rec.head, 0);
@@ -224,6 +228,8 @@ TEST(MeasureInfo, GeometryTextsByKind) {
        "長さ=300\r\n面積=5000/0.01㎡\r\n頂点数=5\r\n1 X=0 Y=0\r\n2 X=100 Y=0\r\n"
        "3 X=100 Y=50\r\n4 X=0 Y=50\r\n5 X=0 Y=0"},
       {FIG_CIRCLE, circle, "円", "中心:X=0 Y=0\r\n半径=10\r\n面積=314.16/0㎡\r\n周長=62.832\r\n"},
+      {FIG_CIRCLE, arc, "円弧",
+       "中心:X=0 Y=0\r\n半径=10\r\n始角=0\r\n開角=90\r\n面積=78.54/0㎡\r\n周長=15.708\r\n"},
   };
   for (const Case& k : cases) {
     InquiryData d;
@@ -256,6 +262,24 @@ TEST(MeasureInfo, RememberingAHatchMakesItTheCurrentSetting) {
   HatchConfig() = saved;
   SetCurrentHatchPattern(savedKind);
   SetCurrentHatchAngle(savedAngle);
+}
+
+TEST(MeasureInfo, RememberingATextMakesItsFormatAndAlignmentCurrent) {
+  MeasureFixture f;
+  const tagBPOINT at{10, 10};
+  const int t = f.doc.AppendTextAt(2, "ABC", 0, 0, &at);
+  ASSERT_GE(t, 0);
+  f.doc.m_Texts.At(t).attr.hAlign = TEXT_CENTER;
+  f.doc.m_Texts.At(t).attr.vAlign = TEXT_MIDDLE;
+  const int savedFormat = ProgramOptionValues().nTextFormat;
+  ProgramOptionValues().nTextFormat = 0;
+  f.remember = true;
+  f.s.measureCommands->ShowEntityInfo(FIG_TEXT, t);
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.shown.back().tabCaptions.at(0), U("文字"));
+  EXPECT_EQ(ProgramOptionValues().nTextFormat, 2);
+  EXPECT_EQ(f.s.docSettings.textAlignCode, 4);  // centre, middle
+  ProgramOptionValues().nTextFormat = savedFormat;
 }
 
 TEST(MeasureTexts, TextTallyCountsSingleLineTextsOnly) {
