@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "cad/annotation/hatch_settings.h"
 #include "cad/engine/axis_angle.h"
@@ -111,6 +114,36 @@ int MemberLength(const CDrawDoc& doc, int kind, int index, double* len) {
   }
 }
 
+// Whether two pieces of the outline that are not neighbours cross (arcs
+// taken by their chords): such an outline has no area.
+bool OutlinePiecesCross(const std::vector<tagHATCHEDGE>& el) {
+  std::vector<std::pair<tagBPOINT, tagBPOINT>> pieces;
+  bool have = false;
+  tagBPOINT prev{};
+  for (const tagHATCHEDGE& e : el) {
+    if (e.kind == HATCHEDGE_ARC_CCW || e.kind == HATCHEDGE_ARC_CW) continue;
+    const tagBPOINT p{e.x, e.y};
+    if (have && std::hypot(p.x - prev.x, p.y - prev.y) > 1e-9) pieces.push_back({prev, p});
+    prev = p;
+    have = e.edge != 0;
+  }
+  auto side = [](const tagBPOINT& a, const tagBPOINT& b, const tagBPOINT& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  };
+  const std::size_t n = pieces.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;  // the closing neighbours
+      const auto& [a, b] = pieces[i];
+      const auto& [c, e] = pieces[j];
+      const double d1 = side(a, b, c), d2 = side(a, b, e), d3 = side(c, e, a), d4 = side(c, e, b);
+      if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string InfoPointText(const EntityInfoContext& c, const tagBPOINT& p, std::string* xs,
@@ -146,6 +179,7 @@ double HatchOutlineArea(const CDrawDoc& doc, int hatchIndex) {
     if (k < 0 || k >= d.m_HatchEdges.Count()) return 0;
     el.push_back(d.m_HatchEdges.At(k));
   }
+  if (OutlinePiecesCross(el)) return 0;
   return EdgeLoopArea(el);
 }
 
@@ -316,7 +350,12 @@ bool BuildEntityInformation(const EntityInfoContext& c, int kind, int index, Inq
     case FIG_HATCH: {
       const tagFIGHATCH& h = doc.m_Hatches.At(index);
       caption = U("ﾊｯﾁﾝｸﾞ");
-      text = FmtInt("%ld", h.pattern).insert(0, "#") + kCrLf;
+      // The hatch setting's name.
+      text = h.pattern < kHatchSettingCount
+                 ? std::string(HatchSettingAt(h.pattern).name,
+                               strnlen(HatchSettingAt(h.pattern).name, sizeof(tagHATCHSETTING::name)))
+                 : std::string();
+      text += kCrLf;
       if (h.pattern == HATCH_SOLID) text += U("間隔") + Fmt("=%.1f", h.param1);
       else if (h.param2 > 0)
         text += U("間隔") + Fmt("=%.1f", h.param1) + Fmt(",%.1f", h.param2) + kCrLf + U("角度=") +

@@ -240,6 +240,67 @@ TEST(MeasureInfo, GeometryTextsByKind) {
   }
 }
 
+TEST(MeasureInfo, PointEllipseAndTextTexts) {
+  MeasureFixture f;
+  const tagBPOINT p{5, 5};
+  const int mark = f.doc.AppendMarkGeom(&p, 0);
+  ASSERT_GE(mark, 0);
+  f.doc.m_Marks.At(mark).size = 2;
+  f.doc.m_Marks.At(mark).angle = 30;
+  tagFIGELLIPSE e;
+  f.doc.FillFigHeadLinked(&e.head, 0);
+  e.head.state = 1;
+  e.arc = {0, 0, 20, 0, 360};
+  e.ratio = 0.5;
+  const int ellipse = f.doc.AppendEllipse(&e, true);
+  ASSERT_GE(ellipse, 0);
+  const tagBPOINT at{10, 10};
+  const int text = f.doc.AppendTextAt(0, "A\r\nB", 0, 0, &at);
+  ASSERT_GE(text, 0);
+  f.doc.m_Texts.At(text).attr.lineSpacing = 3;
+  const EntityInfoContext c{f.doc, 0, false};
+  InquiryData d;
+  ASSERT_TRUE(BuildEntityInformation(c, FIG_POINT, mark, &d));
+  EXPECT_EQ(d.tabTexts[0], U("座標:X=5 Y=5\r\n倍率=2\r\n角度=30"));
+  // Texts and points have no line type: the attribute tab is the colour.
+  EXPECT_EQ(d.tabTexts[1].rfind("#", 0), 0u);
+  EXPECT_EQ(d.tabTexts[1].find("\r\n"), std::string::npos);
+
+  d = InquiryData{};
+  ASSERT_TRUE(BuildEntityInformation(c, FIG_ELLIPSE, ellipse, &d));
+  EXPECT_EQ(d.tabCaptions[0], U("楕円"));
+  const std::string head =
+      U("中心:X=0 Y=0\r\nX半径=20\r\nY半径=10\r\n傾き=0\r\n面積≒628.32/0㎡\r\n周長≒");
+  ASSERT_EQ(d.tabTexts[0].compare(0, head.size(), head), 0) << d.tabTexts[0];
+  // The circumference of the outline, close to Ramanujan's 96.8845.
+  EXPECT_NEAR(MeasParseNumber(d.tabTexts[0].substr(head.size())), 96.8845, 0.1);
+
+  d = InquiryData{};
+  ASSERT_TRUE(BuildEntityInformation(c, FIG_TEXT, text, &d));
+  const tagTEXTFORMAT& fm = f.doc.m_TextFormats.At(0);
+  char line[128];
+  std::snprintf(line, sizeof line, "#1 %s=%.1f %s=%.1f %s=%.1f", U("高さ").c_str(), fm.height,
+                U("幅").c_str(), fm.width, U("間隔").c_str(), fm.spacing);
+  EXPECT_EQ(d.tabTexts[0],
+            U("原点:X=10 Y=10\r\n") + line + U("\r\n角度=0\r\n行間=3.0"));
+}
+
+TEST(MeasureInfo, HatchOutlineAreaAndABowTie) {
+  MeasureFixture f;
+  auto hatch = [&f](std::vector<tagBPOINT> pts) {
+    const int first = f.doc.m_HatchEdges.Count();
+    for (std::size_t i = 0; i < pts.size(); ++i)
+      f.doc.AppendHatchEdgeAt(HATCHEDGE_VERTEX, i + 1 < pts.size() ? 1 : 0, pts[i].x, pts[i].y);
+    return f.doc.AppendHatchFromEdges(first, static_cast<int>(pts.size()), 0);
+  };
+  const int square = hatch({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  const int bowTie = hatch({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
+  ASSERT_GE(square, 0);
+  ASSERT_GE(bowTie, 0);
+  EXPECT_DOUBLE_EQ(HatchOutlineArea(f.doc, square), 100);
+  EXPECT_EQ(HatchOutlineArea(f.doc, bowTie), 0);  // crossing pieces: no area
+}
+
 TEST(MeasureInfo, RememberingAHatchMakesItTheCurrentSetting) {
   MeasureFixture f;
   const HatchSettings saved = HatchConfig();
