@@ -311,6 +311,22 @@ void CAddTreeBaseDlg::MakeLayerControls() {
   width_->setObjectName(QStringLiteral("1218"));
 }
 
+int CAddTreeBaseDlg::AddLayerRows(QGridLayout* grid, int row) {
+  MakeLayerControls();
+  InitTreeControls();
+  grid->addWidget(Buddy(QStringLiteral("ﾚｲﾔｸﾞﾙｰﾌﾟ(&G):"), group_), row, 0);
+  grid->addWidget(group_, row, 1);
+  grid->addWidget(Buddy(QStringLiteral("ﾚｲﾔ(&L):"), layer_), row, 2);
+  grid->addWidget(layer_, row++, 3);
+  grid->addWidget(new QLabel(QStringLiteral("線色:"), this), row, 0);
+  grid->addWidget(colour_, row, 1);
+  grid->addWidget(Buddy(QStringLiteral("線種(&T):"), lineType_), row, 2);
+  grid->addWidget(lineType_, row++, 3);
+  grid->addWidget(Buddy(QStringLiteral("線幅(&W):"), width_), row, 0);
+  grid->addWidget(width_, row++, 1);
+  return row;
+}
+
 void CAddTreeBaseDlg::MakeKeyControls(const std::function<void()>& refresh) {
   key_ = MakeKeyCombo(this);
   shift_ = new QCheckBox(QStringLiteral("Shift"), this);
@@ -394,18 +410,7 @@ void CAddCustomDlg::OnInitDialog() {
   grid->addWidget(new QLabel(QStringLiteral("パラメータ:"), this), row, 0);
   grid->addWidget(param_, row++, 1, 1, 3);
 
-  MakeLayerControls();
-  InitTreeControls();
-  grid->addWidget(Buddy(QStringLiteral("ﾚｲﾔｸﾞﾙｰﾌﾟ(&G):"), group_), row, 0);
-  grid->addWidget(group_, row, 1);
-  grid->addWidget(Buddy(QStringLiteral("ﾚｲﾔ(&L):"), layer_), row, 2);
-  grid->addWidget(layer_, row++, 3);
-  grid->addWidget(new QLabel(QStringLiteral("線色:"), this), row, 0);
-  grid->addWidget(colour_, row, 1);
-  grid->addWidget(Buddy(QStringLiteral("線種(&T):"), lineType_), row, 2);
-  grid->addWidget(lineType_, row++, 3);
-  grid->addWidget(Buddy(QStringLiteral("線幅(&W):"), width_), row, 0);
-  grid->addWidget(width_, row++, 1);
+  row = AddLayerRows(grid, row);
 
   folder_ = new QCheckBox(QStringLiteral("ﾌｫﾙﾀﾞにする(&F)"), this);
   folder_->setObjectName(QStringLiteral("1521"));
@@ -651,18 +656,7 @@ void CAddFigureDlg::OnInitDialog() {
   grid->addWidget(shift_, row, 2);
   grid->addWidget(keyHolder_, row++, 3);
 
-  MakeLayerControls();
-  InitTreeControls();
-  grid->addWidget(Buddy(QStringLiteral("ﾚｲﾔｸﾞﾙｰﾌﾟ(&G):"), group_), row, 0);
-  grid->addWidget(group_, row, 1);
-  grid->addWidget(Buddy(QStringLiteral("ﾚｲﾔ(&L):"), layer_), row, 2);
-  grid->addWidget(layer_, row++, 3);
-  grid->addWidget(new QLabel(QStringLiteral("線色:"), this), row, 0);
-  grid->addWidget(colour_, row, 1);
-  grid->addWidget(Buddy(QStringLiteral("線種(&T):"), lineType_), row, 2);
-  grid->addWidget(lineType_, row++, 3);
-  grid->addWidget(Buddy(QStringLiteral("線幅(&W):"), width_), row, 0);
-  grid->addWidget(width_, row++, 1);
+  row = AddLayerRows(grid, row);
 
   folder_ = new QCheckBox(QStringLiteral("ﾌｫﾙﾀﾞにする(&F)"), this);
   folder_->setObjectName(QStringLiteral("1521"));

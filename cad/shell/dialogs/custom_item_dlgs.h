@@ -21,6 +21,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -173,6 +174,10 @@ class CAddTreeBaseDlg : public CAddAttrBaseDlg {
   // static (1280); refresh runs when any of them changes.
   void MakeKeyControls(const std::function<void()>& refresh);
   void MakeLayerControls();
+  // Makes and fills the layer and attribute controls and lays out their
+  // rows (group and layer, colour and line type, width) from row on; the
+  // next free row.
+  int AddLayerRows(QGridLayout* grid, int row);
 };
 
 // ---- the dialogs -----------------------------------------------------------
