@@ -44,8 +44,6 @@
 
 namespace tv {
 
-std::function<bool(CDrawDoc* doc, const QString& path)> g_ReadLayerNamesForList;
-
 namespace {
 
 std::string C(const QString& s) { return cw::Utf8ToCp932(s.toStdString()); }
@@ -56,12 +54,6 @@ bool SameFile(const std::string& a, const QString& b) {
 }
 
 constexpr int kUnknownLinkImage = kCustomImageCount - 1;
-
-// The names of a ".nam" file become the drawing's group names and layer
-// short and long names (all emptied first); false when it cannot be read.
-bool ReadLayerNamesIntoDoc(CDrawDoc& doc, const QString& path) {
-  return LayerReadNameFile(FsPath(path), doc, nullptr);
-}
 
 }  // namespace
 
@@ -649,8 +641,7 @@ void CCustomDlg::AfterOpen(const QString& path) {
                       QFileInfo(path).completeBaseName() + QStringLiteral(".nam");
   bool read = false;
   if (readLayerNames) read = readLayerNames(nam);
-  else if (g_ReadLayerNamesForList) read = g_ReadLayerNamesForList(doc_, nam);
-  else if (doc_) read = ReadLayerNamesIntoDoc(*doc_, nam);
+  else if (doc_) read = LayerReadNameFile(FsPath(nam), *doc_, nullptr);
   if (read) lists_.layerNameFile = C(nam);
 }
 

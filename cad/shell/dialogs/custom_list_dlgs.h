@@ -314,11 +314,6 @@ bool RunLauncherListDialog(QWidget* parent, const std::function<void(unsigned)>&
 // memory, history) with the dialogs above, owned by parent.
 void InstallCustomRunDialogs(CustomRunHooks& hooks, QWidget* parent);
 
-// Reads a layer-name file into the drawing's layer names for the custom
-// list's "ﾚｲﾔ名称ﾌｧｲﾙも開く(&F)"; true when read.  Set by the owner of the
-// layer-name files; unset: nothing is read.
-extern std::function<bool(CDrawDoc* doc, const QString& path)> g_ReadLayerNamesForList;
-
 // Registers 33104, 33101, 33178, 33123 and 33189's dialogs with the main
 // frame.
 void RegisterCustomDialogCommands(CommandMap& map, CMainFrame& frame);

@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QInputDialog>
 #include <QMessageBox>
-#include <QStringList>
 #include <QUrl>
 
 #include "cad/annotation/hatch_settings.h"
@@ -22,19 +20,8 @@ namespace tv {
 namespace {
 
 QString FromCp932(const std::string& s) { return QString::fromUtf8(cw::Cp932ToUtf8(s)); }
-std::string ToCp932(const QString& s) { return cw::Utf8ToCp932(s.toUtf8().toStdString()); }
 
 CDrawView* ActiveView(CMainFrame& frame) { return dynamic_cast<CDrawView*>(frame.DrawView()); }
-
-// A name asked for in a plain prompt (the stand-in for the item dialogs).
-bool AskName(QWidget* parent, const char* titleUtf8, std::string* nameCp932) {
-  bool ok = false;
-  const QString name = QInputDialog::getText(parent, QString::fromUtf8(titleUtf8), QString::fromUtf8("名前"),
-                                             QLineEdit::Normal, FromCp932(*nameCp932), &ok);
-  if (!ok) return false;
-  *nameCp932 = ToCp932(name);
-  return true;
-}
 
 }  // namespace
 
@@ -81,29 +68,8 @@ void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
     const QUrl url(text);
     QDesktopServices::openUrl(url.scheme().size() > 1 ? url : QUrl::fromLocalFile(text));
   };
-  if (!h.editCustomItem)
-    h.editCustomItem = [&frame](tagCUSTOMITEM* item, bool) {
-      return AskName(&frame, "コマンドの記憶", &item->name);
-    };
-  if (!h.editViewName)
-    h.editViewName = [&frame](tagCUSTOMITEM* item) {
-      return AskName(&frame, "表示レイヤの記憶", &item->name);
-    };
-
-  if (!h.chooseHistory)
-    h.chooseHistory = [&frame](CustomLists& l) {
-      QStringList rows;
-      for (const tagCUSTOMITEM& e : l.history) {
-        const std::string name =
-            e.name.empty() ? std::string(CmdMenuTextCp932(e.command)) : e.name;
-        rows << FromCp932(name) + (e.param.empty() ? QString() : "  " + FromCp932(e.param));
-      }
-      if (rows.isEmpty()) return -1;
-      bool ok = false;
-      const QString chosen = QInputDialog::getItem(&frame, QString::fromUtf8("コマンドの履歴"),
-                                                   QString(), rows, 0, false, &ok);
-      return ok ? static_cast<int>(rows.indexOf(chosen)) : -1;
-    };
+  // The entry, display-layer and history dialogs are the custom dialogs'
+  // (InstallCustomRunDialogs).
 
   CommandMap& commands = frame.Commands();
   auto onView = [&frame](void (CustomRunner::*run)(DrawSession&)) {
