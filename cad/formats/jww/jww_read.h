@@ -1,0 +1,62 @@
+#pragma once
+// Reading Jw_cad drawings (".jww") and parts (".jws") into the records of
+// jww_records.h.
+//
+// The file is the class library's archive: magic, version, the drawing or
+// part header, the list of drawing records, the list of block definitions
+// and (drawings of version 700 or more) the embedded files.  Accepted
+// versions: 230, 300, 351, 420, 600, 700.
+//
+// The reader never trusts the file: every count, index and length is
+// checked against the bytes left, header words used as indexes are clamped,
+// a block definition that reaches itself through its references is refused,
+// and a file that ends early or holds something it must not is refused with
+// a message; no input crashes it.  Embedded files keep only their base
+// names, are written into a private folder made for this read (removed with
+// the JwwFile) and ".gz" output is capped.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "cad/formats/jww/jww_records.h"
+
+namespace tv::jww {
+
+enum class JwwStatus {
+  Ok = 0,  // read
+  Refused = -1,  // the file was refused; message says why
+};
+
+struct JwwReadResult {
+  JwwStatus status = JwwStatus::Ok;
+  // Why the file was refused (UTF-8, without the file name: the report puts
+  // the path on its own line), e.g. string 480 naming the version.
+  std::string message;
+  bool ok() const { return status == JwwStatus::Ok; }
+};
+
+// Limits of one read (tests lower them).
+struct JwwReadLimits {
+  std::uint64_t maxEmbeddedOutput = std::uint64_t{512} << 20;  // bytes a ".gz" may expand to
+  int maxBlockDepth = 64;  // nesting of block references through definitions
+};
+
+bool IsSupportedJwwVersion(std::uint32_t version);
+
+// The magic of a mode: "JwwData." or "JwsData.".
+const char* JwwMagic(JwwMode mode);
+
+// Reads the file at path (UTF-8 path) in the given mode into out (cleared
+// first).  On refusal out holds nothing and its folder is already removed.
+JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& out,
+                      const JwwReadLimits& limits = {});
+
+// The same over bytes in memory; name is used in messages.
+JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, JwwFile& out,
+                           const std::string& name = {}, const JwwReadLimits& limits = {});
+
+// Reports a refusal through the installed error reporter (file name on its
+// own line, then the message) — the message box of the open path.
+void ReportJwwRefusal(const std::filesystem::path& path, const JwwReadResult& result);
+
+}  // namespace tv::jww
