@@ -180,7 +180,7 @@ struct JwwHeader {
   // Drawing mode.
   std::string memo;  // CP932, as stored (split at CR LF by the conversion)
   std::uint32_t paperCode = 0;  // as stored
-  int paperIndex = 0;  // 0-7 as is, 8 and up: code + 12 (codes above 0xFFFF clamped)
+  int paperIndex = 0;  // 0-7 as is, 8 and up: code + 12 (JwwPaperIndex; codes above 16 count as 16)
   std::uint32_t writeGroup = 0;  // 0-15 (clamped)
   std::array<JwGroupState, kJwLayerGroups> groups{};
   std::array<std::string, kJwLayers> layerNames{};  // index group x 16 + layer, CP932
