@@ -100,6 +100,11 @@ struct JwSolid {  // CDataSolid
   // v[0..7] below are the same numbers in stored order.
   std::array<double, 8> v{};
   std::uint32_t rgb = 0;  // only when the pen colour is 10
+
+  // Corner k (1-4) in drawing order.
+  double CornerX(int k) const { return v[2 * Slot(k)]; }
+  double CornerY(int k) const { return v[2 * Slot(k) + 1]; }
+  static int Slot(int k) { return k == 1 ? 0 : k == 4 ? 1 : (k == 2 || k == 3) ? k : 0; }
 };
 
 struct JwBlockRef {  // CDataBlock

@@ -111,6 +111,12 @@ TEST_P(JwwReadVersions, ReadsEveryRecordClass) {
   }
   ASSERT_EQ(2u, l.solids.size());
   EXPECT_DOUBLE_EQ(10.0, l.solids[0].v[3]);
+  // Stored as corners 1, 4, 2, 3.
+  EXPECT_DOUBLE_EQ(0.0, l.solids[0].CornerX(4));
+  EXPECT_DOUBLE_EQ(10.0, l.solids[0].CornerY(4));
+  EXPECT_DOUBLE_EQ(10.0, l.solids[0].CornerX(2));
+  EXPECT_DOUBLE_EQ(0.0, l.solids[0].CornerY(2));
+  EXPECT_DOUBLE_EQ(10.0, l.solids[0].CornerY(3));
   EXPECT_EQ(10, l.solids[1].c.penColor);
   EXPECT_EQ(0x123456u, l.solids[1].rgb);
   ASSERT_EQ(1u, l.blockRefs.size());

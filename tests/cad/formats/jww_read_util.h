@@ -21,7 +21,7 @@ inline const std::filesystem::path& CasesDir() {
     made = true;
     if (dir.Create("jwwgen")) {
       int status = -1;
-      cw::test::RunProgram({CW_PYTHON, std::string(CW_TEST_SOURCE_DIR) + "/jww_gen.py", "cases",
+      cw::test::RunProgram({CW_PYTHON, std::string(CW_SOURCE_DIR) + "/tests/cad/formats/jww_gen.py", "cases",
                   dir.Path().string()},
                  &status);
       if (status != 0) dir.Remove();
@@ -37,7 +37,7 @@ inline std::filesystem::path Case(const std::string& name) { return CasesDir() /
 inline std::map<std::string, std::string> Walk(const std::filesystem::path& file,
                                                bool part = false) {
   int status = -1;
-  std::vector<std::string> argv{CW_PYTHON, std::string(CW_TEST_SOURCE_DIR) + "/jww_walk.py",
+  std::vector<std::string> argv{CW_PYTHON, std::string(CW_SOURCE_DIR) + "/tests/cad/formats/jww_walk.py",
                                 file.string()};
   if (part) argv.push_back("part");
   const std::string out = cw::test::RunProgram(argv, &status);
