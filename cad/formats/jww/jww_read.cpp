@@ -64,7 +64,9 @@ namespace {
 // What the record objects need to know while they read themselves.
 struct ReadContext {
   std::uint32_t version = 0;
-  int buildSerial = 0;  // numbers the lists as they are assembled
+  int buildSerial = 0;  // numbers the lists as they are read
+  JwList* current = nullptr;  // the list being read
+  int currentSerial = -1;
   std::uint64_t copyBudget = 0;  // bytes left for records placed in a second list
 };
 
@@ -72,9 +74,12 @@ ReadContext& Ctx(CArchive& ar) { return *static_cast<ReadContext*>(ar.m_pDocumen
 
 [[noreturn]] void Malformed(CArchive& ar) { ar.ThrowError(CArchiveException::badIndex); }
 
+// Numbers of records: NaN, infinities and magnitudes no drawing holds
+// (beyond 1e100, where products of two coordinates stop being finite
+// soon) mark a damaged file.
 double ReadNumber(CArchive& ar) {
   const double v = ar.ReadDouble();
-  if (!std::isfinite(v)) Malformed(ar);
+  if (!(std::fabs(v) <= kJwMaxMagnitude)) Malformed(ar);
   return v;
 }
 
@@ -165,46 +170,94 @@ void ReadBlockRef(CArchive& ar, JwBlockRef& r) {
 
 // ---- record objects --------------------------------------------------------
 //
-// Each of Jw_cad's classes is an archive object that only loads.  An object
-// remembers the list it was last put into (by that list's serial number)
-// and its item there, so an element listed again by reference becomes the
-// same item.
+// Each of Jw_cad's classes is an archive object that only loads.  A record
+// object reads itself straight into the list being read (its home) and
+// keeps its item there; an element that a list names again by reference
+// becomes the same item, and one that a later list names is copied into
+// that list.
 
 class JwObject : public CObject {
  public:
-  int placedIn = -1;
+  JwList* home = nullptr;  // the list holding the record
+  int placedIn = -1;  // serial number of the list that last took it
   JwItem item;
 };
 
-template <class Rec, JwKind K>
+template <JwKind K> struct KindRecord;
+template <> struct KindRecord<JwKind::Line> { using type = JwLine; };
+template <> struct KindRecord<JwKind::Arc> { using type = JwArc; };
+template <> struct KindRecord<JwKind::Point> { using type = JwPoint; };
+template <> struct KindRecord<JwKind::Text> { using type = JwText; };
+template <> struct KindRecord<JwKind::Dim> { using type = JwDim; };
+template <> struct KindRecord<JwKind::Solid> { using type = JwSolid; };
+template <> struct KindRecord<JwKind::BlockRef> { using type = JwBlockRef; };
+
+template <JwKind K>
+auto& Records(JwList& l) {
+  if constexpr (K == JwKind::Line) return l.lines;
+  else if constexpr (K == JwKind::Arc) return l.arcs;
+  else if constexpr (K == JwKind::Point) return l.points;
+  else if constexpr (K == JwKind::Text) return l.texts;
+  else if constexpr (K == JwKind::Dim) return l.dims;
+  else if constexpr (K == JwKind::Solid) return l.solids;
+  else return l.blockRefs;
+}
+
+std::uint64_t RecordBytes(const JwText& r) { return sizeof r + r.font.size() + r.text.size(); }
+std::uint64_t RecordBytes(const JwDim& r) { return sizeof r + RecordBytes(r.text); }
+template <class Rec>
+std::uint64_t RecordBytes(const Rec& r) {
+  return sizeof r;
+}
+
+template <JwKind K>
 class RecordObject : public JwObject {
  public:
-  static constexpr JwKind kKind = K;
+  using Rec = typename KindRecord<K>::type;
   static const CRuntimeClass* Class();
   const CRuntimeClass* GetRuntimeClass() const override { return Class(); }
-  void Serialize(CArchive& ar) override;
-  Rec rec;
+  void Serialize(CArchive& ar) override {
+    if (!ar.IsLoading()) ar.ThrowError(CArchiveException::writeOnly);
+    ReadContext& ctx = Ctx(ar);
+    if (!ctx.current) Malformed(ar);
+    Rec rec;
+    if constexpr (K == JwKind::Line) ReadLine(ar, rec);
+    else if constexpr (K == JwKind::Arc) ReadArc(ar, rec);
+    else if constexpr (K == JwKind::Point) ReadPoint(ar, rec);
+    else if constexpr (K == JwKind::Text) ReadText(ar, rec);
+    else if constexpr (K == JwKind::Dim) ReadDim(ar, rec);
+    else if constexpr (K == JwKind::Solid) ReadSolid(ar, rec);
+    else ReadBlockRef(ar, rec);
+    auto& into = Records<K>(*ctx.current);
+    item = JwItem{K, static_cast<std::uint32_t>(into.size())};
+    into.push_back(std::move(rec));
+    home = ctx.current;
+    placedIn = ctx.currentSerial;
+  }
+  // Copies the record into list (an element named by a later list), within
+  // the read's copy budget: a small file naming one large element from many
+  // lists must not fill memory.
+  static void CopyInto(CArchive& ar, JwObject& o, JwList& list) {
+    const Rec& rec = Records<K>(*o.home)[o.item.index];
+    ReadContext& ctx = Ctx(ar);
+    const std::uint64_t bytes = RecordBytes(rec);
+    if (bytes > ctx.copyBudget) Malformed(ar);
+    ctx.copyBudget -= bytes;
+    auto& into = Records<K>(list);
+    const JwItem item{K, static_cast<std::uint32_t>(into.size())};
+    into.push_back(rec);
+    o.item = item;
+    o.home = &list;
+  }
 };
 
-using LineObject = RecordObject<JwLine, JwKind::Line>;
-using ArcObject = RecordObject<JwArc, JwKind::Arc>;
-using PointObject = RecordObject<JwPoint, JwKind::Point>;
-using TextObject = RecordObject<JwText, JwKind::Text>;
-using DimObject = RecordObject<JwDim, JwKind::Dim>;
-using SolidObject = RecordObject<JwSolid, JwKind::Solid>;
-using BlockRefObject = RecordObject<JwBlockRef, JwKind::BlockRef>;
-
-template <class Rec, JwKind K>
-void RecordObject<Rec, K>::Serialize(CArchive& ar) {
-  if (!ar.IsLoading()) ar.ThrowError(CArchiveException::writeOnly);
-  if constexpr (K == JwKind::Line) ReadLine(ar, rec);
-  else if constexpr (K == JwKind::Arc) ReadArc(ar, rec);
-  else if constexpr (K == JwKind::Point) ReadPoint(ar, rec);
-  else if constexpr (K == JwKind::Text) ReadText(ar, rec);
-  else if constexpr (K == JwKind::Dim) ReadDim(ar, rec);
-  else if constexpr (K == JwKind::Solid) ReadSolid(ar, rec);
-  else ReadBlockRef(ar, rec);
-}
+using LineObject = RecordObject<JwKind::Line>;
+using ArcObject = RecordObject<JwKind::Arc>;
+using PointObject = RecordObject<JwKind::Point>;
+using TextObject = RecordObject<JwKind::Text>;
+using DimObject = RecordObject<JwKind::Dim>;
+using SolidObject = RecordObject<JwKind::Solid>;
+using BlockRefObject = RecordObject<JwKind::BlockRef>;
 
 template <class T>
 CObject* Create() {
@@ -241,50 +294,55 @@ CW_JW_CLASS(SolidObject, "CDataSolid")
 CW_JW_CLASS(BlockRefObject, "CDataBlock")
 #undef CW_JW_CLASS
 
-std::uint64_t RecordBytes(const JwText& r) { return sizeof r + r.font.size() + r.text.size(); }
-std::uint64_t RecordBytes(const JwDim& r) { return sizeof r + RecordBytes(r.text); }
-template <class Rec>
-std::uint64_t RecordBytes(const Rec& r) {
-  return sizeof r;
+bool IsRecordClass(const CRuntimeClass* cls) {
+  return cls == LineObject::Class() || cls == ArcObject::Class() || cls == PointObject::Class() ||
+         cls == TextObject::Class() || cls == DimObject::Class() || cls == SolidObject::Class() ||
+         cls == BlockRefObject::Class();
 }
 
-// Puts the element into the list: a new record the first time the list
-// meets it, the same item again after that.  An element that an earlier
-// list holds already is copied, within the read's copy budget (a small
-// file naming one large element from many lists must not fill memory).
-template <class Obj, class Rec>
-void Place(CArchive& ar, JwObject* o, std::vector<Rec>& into, JwList& list, int serial) {
-  if (o->placedIn != serial) {
-    if (o->placedIn >= 0) {
-      ReadContext& ctx = Ctx(ar);
-      const std::uint64_t bytes = RecordBytes(static_cast<Obj*>(o)->rec);
-      if (bytes > ctx.copyBudget) Malformed(ar);
-      ctx.copyBudget -= bytes;
+void CopyRecord(CArchive& ar, JwObject& o, JwList& list) {
+  switch (o.item.kind) {
+    case JwKind::Line: LineObject::CopyInto(ar, o, list); break;
+    case JwKind::Arc: ArcObject::CopyInto(ar, o, list); break;
+    case JwKind::Point: PointObject::CopyInto(ar, o, list); break;
+    case JwKind::Text: TextObject::CopyInto(ar, o, list); break;
+    case JwKind::Dim: DimObject::CopyInto(ar, o, list); break;
+    case JwKind::Solid: SolidObject::CopyInto(ar, o, list); break;
+    case JwKind::BlockRef: BlockRefObject::CopyInto(ar, o, list); break;
+  }
+}
+
+// Reads one object list into list.  Returns the elements as read (block
+// definitions among them are the caller's business).
+std::vector<CObject*> ReadList(CArchive& ar, JwList& list) {
+  ReadContext& ctx = Ctx(ar);
+  JwList* const outer = ctx.current;
+  const int outerSerial = ctx.currentSerial;
+  const int serial = ++ctx.buildSerial;
+  ctx.current = &list;
+  ctx.currentSerial = serial;
+  const std::uint32_t n = ar.ReadCount();
+  ar.CheckCount(n, 2);  // every element takes at least its 16-bit tag
+  std::vector<CObject*> elements;
+  elements.reserve(n);
+  list.items.reserve(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    CObject* e = ar.ReadObject();
+    elements.push_back(e);
+    if (!e || !IsRecordClass(e->GetRuntimeClass())) {
+      ++list.ignored;  // null elements, bare CData, block definitions inside a list
+      continue;
     }
-    o->placedIn = serial;
-    o->item = JwItem{Obj::kKind, static_cast<std::uint32_t>(into.size())};
-    into.push_back(static_cast<Obj*>(o)->rec);
-  }
-  list.items.push_back(o->item);
-}
-
-
-// Turns the elements of one object list into a record list.
-void BuildList(CArchive& ar, const std::vector<CObject*>& elements, JwList& list) {
-  const int serial = ++Ctx(ar).buildSerial;
-  list.items.reserve(elements.size());
-  for (CObject* e : elements) {
-    const CRuntimeClass* cls = e ? e->GetRuntimeClass() : nullptr;
     auto* o = static_cast<JwObject*>(e);
-    if (cls == LineObject::Class()) Place<LineObject>(ar, o, list.lines, list, serial);
-    else if (cls == ArcObject::Class()) Place<ArcObject>(ar, o, list.arcs, list, serial);
-    else if (cls == PointObject::Class()) Place<PointObject>(ar, o, list.points, list, serial);
-    else if (cls == TextObject::Class()) Place<TextObject>(ar, o, list.texts, list, serial);
-    else if (cls == DimObject::Class()) Place<DimObject>(ar, o, list.dims, list, serial);
-    else if (cls == SolidObject::Class()) Place<SolidObject>(ar, o, list.solids, list, serial);
-    else if (cls == BlockRefObject::Class()) Place<BlockRefObject>(ar, o, list.blockRefs, list, serial);
-    else ++list.ignored;  // null elements, bare CData, block definitions inside a list
+    if (o->placedIn != serial) {
+      CopyRecord(ar, *o, list);
+      o->placedIn = serial;
+    }
+    list.items.push_back(o->item);
   }
+  ctx.current = outer;
+  ctx.currentSerial = outerSerial;
+  return elements;
 }
 
 // CDataList: a block definition with its own record list.  It enters the
@@ -304,8 +362,7 @@ class ListObject : public CObject {
     def.referenced = ar.ReadU32();
     def.time = ar.ReadU32();
     def.name = ar.ReadString();
-    const std::vector<CObject*> elements = ar.ReadObjectList();
-    BuildList(ar, elements, def.list);
+    ReadList(ar, def.list);
   }
   JwBlockDef def;
   bool taken = false;
@@ -632,10 +689,10 @@ JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, Jww
     if (mode == JwwMode::Drawing) ReadDrawingHeader(ar, f.header);
     else ReadPartHeader(ar, f.header);
     if (limits.progress) limits.progress(4);
-    const std::vector<CObject*> top = ar.ReadObjectList();
-    BuildList(ar, top, f.records);
+    ReadList(ar, f.records);
     if (limits.progress) limits.progress(6);
-    const std::vector<CObject*> defs = ar.ReadObjectList();
+    JwList outside;  // records listed among the block definitions (ignored)
+    const std::vector<CObject*> defs = ReadList(ar, outside);
     for (CObject* e : defs) {
       if (e && e->GetRuntimeClass() == ListObject::Class()) {
         auto* l = static_cast<ListObject*>(e);

@@ -52,6 +52,10 @@ struct JwwReadLimits {
 
 bool IsSupportedJwwVersion(std::uint32_t version);
 
+// The largest magnitude a record's number may have; a record holding a
+// larger one, NaN or an infinity refuses the file.
+inline constexpr double kJwMaxMagnitude = 1e100;
+
 // The paper index of a stored paper code: 0-7 as they are, 8 and up the
 // code + 12 (codes above kJwMaxPaperCode count as that code).
 inline constexpr std::uint32_t kJwMaxPaperCode = 16;
