@@ -72,7 +72,11 @@ struct ReadContext {
 
 ReadContext& Ctx(CArchive& ar) { return *static_cast<ReadContext*>(ar.m_pDocument); }
 
-[[noreturn]] void Malformed(CArchive& ar) { ar.ThrowError(CArchiveException::badIndex); }
+// A value out of the range any drawing holds (a number beyond
+// kJwMaxMagnitude, a block that contains itself, an expansion past the
+// cap): the file is refused with the message naming its version.
+struct OutOfRange {};
+[[noreturn]] void Malformed(CArchive&) { throw OutOfRange{}; }
 
 // Numbers of records: NaN, infinities and magnitudes no drawing holds
 // (beyond 1e100, where products of two coordinates stop being finite
@@ -708,6 +712,8 @@ JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, Jww
     owned = ar.ReleaseLoadedObjects();
     owned.clear();
     if (mode == JwwMode::Drawing && f.header.version >= 700) ReadEmbedded(ar, f, limits);
+  } catch (const OutOfRange&) {
+    return Refuse(Format480(name, f.header.magic.c_str(), f.header.version));
   } catch (const cw::CException& e) {
     return Refuse(e.GetErrorMessage());
   } catch (const std::bad_alloc&) {

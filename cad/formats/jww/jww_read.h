@@ -9,9 +9,11 @@
 //
 // The reader never trusts the file: every count, index and length is
 // checked against the bytes left, header words used as indexes are clamped,
-// a block definition that reaches itself through its references is refused,
-// and a file that ends early or holds something it must not is refused with
-// a message; no input crashes it.  Embedded files keep only their base
+// and no input crashes it.  Refusals carry a message: string 480 naming the
+// version for values out of range (a number beyond kJwMaxMagnitude, a block
+// definition that reaches itself, nesting or expansion past the limits),
+// the archive's report for a file that ends early or holds an impossible
+// structure (count, tag, class).  Embedded files keep only their base
 // names, are written into a private folder made for this read (removed with
 // the JwwFile) and ".gz" output is capped.
 #include <cstdint>

@@ -276,6 +276,10 @@ TEST_F(JwwRead, BlockStructures) {
     if (!row.ok) {
       EXPECT_FALSE(r.message.empty()) << row.file;
     }
+    // Values out of range name the version; a count beyond the bytes is
+    // the archive's end-of-file report.
+    const bool named = r.message.find("JwwData.600 は開けません。") != std::string::npos;
+    EXPECT_EQ(!row.ok && std::string(row.file) != "hugecount.jww", named) << r.message;
   }
   JwwFile f;
   ASSERT_TRUE(ReadJww(Case("selfref.jww"), JwwMode::Drawing, f).ok());
