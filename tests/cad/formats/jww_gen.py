@@ -395,7 +395,8 @@ EMBEDDED_PLAIN = bytes((i * 7) & 0xFF for i in range(40000))
 def embedded_files():
     return [("C:\\jw\\img\\small.bmp", EMBEDDED_SMALL),
             ("pic.bmp.gz", gzip.compress(EMBEDDED_PLAIN, mtime=0)),
-            ("..\\..\\escape.bin", b"xyz")]
+            ("..\\..\\escape.bin", b"xyz"),
+            ("C:\\図面\\ソ表.bmp", b"trail")]  # both characters end in the byte 0x5C
 
 
 CASES = {

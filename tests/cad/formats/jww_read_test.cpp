@@ -196,7 +196,7 @@ TEST_F(JwwRead, EmbeddedFilesAreExtractedUnderTheirBaseNames) {
     JwwFile f;
     const JwwReadResult r = ReadJww(Case("v700.jww"), JwwMode::Drawing, f);
     ASSERT_TRUE(r.ok()) << r.message;
-    ASSERT_EQ(3u, f.embedded.size());
+    ASSERT_EQ(4u, f.embedded.size());
     folder = f.FolderPath();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder, f.embedded[0].path.parent_path());
@@ -220,9 +220,12 @@ TEST_F(JwwRead, EmbeddedFilesAreExtractedUnderTheirBaseNames) {
     EXPECT_EQ("escape.bin", f.embedded[2].name);
     EXPECT_EQ(folder / "escape.bin", f.embedded[2].path);
     EXPECT_EQ("xyz", FileBytes(f.embedded[2].path));
+    // A name whose double-byte characters end in the byte of '\' is not cut.
+    EXPECT_EQ(Cp("ソ表.bmp"), f.embedded[3].name);
+    EXPECT_EQ("trail", FileBytes(f.embedded[3].path));
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
-    EXPECT_EQ(3, files);
+    EXPECT_EQ(4, files);
   }
   EXPECT_FALSE(std::filesystem::exists(folder)) << "folder left behind";
 }
