@@ -94,10 +94,11 @@ bool HexOrExpr(std::string_view item, ExprEvaluator& eval, int* out) {
   return true;
 }
 
+// The shortest text that the evaluator reads back as the same value.
 std::string G17(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
 
 std::string GShort(double v) {

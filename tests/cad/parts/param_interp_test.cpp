@@ -76,13 +76,13 @@ struct RecordingHost : PrmHost {
   double Scale() const override { return scale; }
 };
 
-struct Run {
+struct ScriptRun {
   RecordingHost host;
   PrmInterpreter in{host, PrmEvaluator()};
   bool header = false;
   PrmRun result = PrmRun::Ended;
 
-  explicit Run(const std::string& text, bool placing = false, double angle = 0,
+  explicit ScriptRun(const std::string& text, bool placing = false, double angle = 0,
                PrmDialect dialect = PrmDialect::Cad)
       : in(host, PrmEvaluator(), dialect) {
     in.SetScript(PrmScriptFromText(text));
@@ -112,7 +112,7 @@ struct ScriptCase {
 class ScriptTable : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScriptTable, DrawsTheRecordedEntities) {
-  Run r(GetParam().script);
+  ScriptRun r(GetParam().script);
   EXPECT_EQ(r.host.log, GetParam().expected) << GetParam().script;
 }
 
@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Prm, ScriptTable, ::testing::ValuesIn(kScripts),
 
 TEST(PrmHeader, BlankedAssignmentAssignsNothingAndDefaultsRun) {
   PrmEvaluator().ExprEvaluate("W=1");
-  Run spaced("W = 900\n%%\n");
+  ScriptRun spaced("W = 900\n%%\n");
   EXPECT_EQ(spaced.Var("W"), 1);
-  Run tight("W=900\n%%\n");
+  ScriptRun tight("W=900\n%%\n");
   EXPECT_EQ(tight.Var("W"), 900);
 }
 
@@ -211,7 +211,7 @@ TEST(PrmVariables, ValuesKeepTheirFullPrecision) {
 // ---- placement ------------------------------------------------------------------------------
 
 TEST(PrmPlacement, ArcStartTurnsWithThePlacementAngle) {
-  Run r("%%\n@ 0 0 10 45 90\n/ 0 0 10 0\n", true, 90);
+  ScriptRun r("%%\n@ 0 0 10 45 90\n/ 0 0 10 0\n", true, 90);
   ASSERT_EQ(r.host.log.size(), 2u);
   EXPECT_EQ(r.host.log[0], "A 0 0 10 135 90 c3");
   EXPECT_EQ(r.host.log[1], "L 0 0 0 10 c3");
@@ -231,9 +231,9 @@ TEST(PrmPlacement, ScaleDividesScriptSizes) {
 }
 
 TEST(PrmPlacement, InputStatementsWaitOnlyWhilePlacing) {
-  Run preview("%%\n<POS>\n/ 0 0 1 0\n");
+  ScriptRun preview("%%\n<POS>\n/ 0 0 1 0\n");
   EXPECT_EQ(preview.host.log.size(), 1u);
-  Run placing("%%\n<POS>\n/ 0 0 1 0\n", true);
+  ScriptRun placing("%%\n<POS>\n/ 0 0 1 0\n", true);
   EXPECT_EQ(placing.result, PrmRun::Waiting);
   EXPECT_EQ(placing.in.step(), kPrmStepPos);
   EXPECT_TRUE(placing.host.log.empty());
@@ -243,7 +243,7 @@ TEST(PrmPlacement, InputStatementsWaitOnlyWhilePlacing) {
 }
 
 TEST(PrmPlacement, InputNeedsItsNames) {
-  Run r("%%\n<LEN>\n<LOC> X\n/ 0 0 1 0\n", true);
+  ScriptRun r("%%\n<LEN>\n<LOC> X\n/ 0 0 1 0\n", true);
   EXPECT_EQ(r.result, PrmRun::Ended);
   EXPECT_EQ(r.host.log.size(), 1u);
 }
@@ -263,7 +263,7 @@ TEST(PrmPlacement, CancelledKeyStepsBackToThePreviousMark) {
 }
 
 TEST(PrmPlacement, CancelledFirstKeyEndsTheRun) {
-  Run r("%%\n/ 0 0 1 0\n<KEY> A\n/ 0 0 2 0\n", true);
+  ScriptRun r("%%\n/ 0 0 1 0\n<KEY> A\n/ 0 0 2 0\n", true);
   EXPECT_EQ(r.result, PrmRun::Cancelled);
   EXPECT_EQ(r.host.log.size(), 1u);
   ASSERT_EQ(r.host.asked.size(), 1u);
@@ -291,7 +291,7 @@ TEST(PrmPlacement, KeyRangeAndList) {
 // ---- messages, CALL and the budget ------------------------------------------------------------
 
 TEST(PrmMessages, LongLabelAsksAndIsNotRegistered) {
-  Run r("%%\n.abcdefghijk\n/ 0 0 1 0\n");
+  ScriptRun r("%%\n.abcdefghijk\n/ 0 0 1 0\n");
   ASSERT_EQ(r.host.boxes.size(), 1u);
   EXPECT_EQ(r.host.boxes[0], Cp("ラベルが長すぎます。10文字まで"));
   EXPECT_EQ(r.host.log.size(), 1u);
@@ -366,7 +366,7 @@ TEST(PrmBudget, EscStopsTheRun) {
 // ---- the browser's dialect --------------------------------------------------------------------
 
 TEST(PrmBrowser, DialectDifferences) {
-  Run r("%%\nCOLOR# 200\n/ 0 0 1 0\nCOLOR# 300\n/ 0 0 2 0\nLTYPE# 3\nVER5\nCOLOR 3\n"
+  ScriptRun r("%%\nCOLOR# 200\n/ 0 0 1 0\nCOLOR# 300\n/ 0 0 2 0\nLTYPE# 3\nVER5\nCOLOR 3\n"
         "/ 0 0 3 0\nFMT 0 0 3 1 0\nSET $A=\"x\"\n<LEN_TEXT> $A L\n/ 0 0 L 0\nEnd\n/ 0 0 9 0\n",
         false, 0, PrmDialect::Browser);
   EXPECT_EQ(r.host.log, (std::vector<std::string>{"L 0 0 1 0 c200", "L 0 0 2 0 c200",
@@ -374,7 +374,7 @@ TEST(PrmBrowser, DialectDifferences) {
 }
 
 TEST(PrmBrowser, NumberTextFormatsItself) {
-  Run r("%%\nFMT 0 0 3 0 0\n' 3.14159 2\n' 2.5\n", false, 0, PrmDialect::Browser);
+  ScriptRun r("%%\nFMT 0 0 3 0 0\n' 3.14159 2\n' 2.5\n", false, 0, PrmDialect::Browser);
   EXPECT_EQ(r.host.log, (std::vector<std::string>{"T 3.14 0 0 a0 h6 v24 d0",
                                                   "T 2.5000 0 0 a0 h6 v24 d0"}));
 }
