@@ -310,7 +310,7 @@ bool PrmWriteDefaults(const std::filesystem::path& path, ExprEvaluator& eval) {
 // ---- input dialogs ----------------------------------------------------------------------------
 
 bool PrmKeyAccept(const std::string& text, double low, double high, double* value) {
-  if (!NumCheckDecimal(text.c_str())) return false;
+  if (NumCheckDecimal(text.c_str()) <= 0) return false;
   const char* b = text.c_str();
   while (*b == ' ') ++b;
   if (*b == '+') ++b;

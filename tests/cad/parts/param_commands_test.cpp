@@ -161,15 +161,15 @@ TEST(ParamCommand, MarkLetsTheStepBackAskAgain) {
   ParamFixture f;
   f.Script("%%\n[CANCEL]\n<LOC> X Y\n[CANCEL]\n<LOC> U V\n/ X Y U V\n");
   f.cmd(ID_OPEN_PARAMETRIC);
-  f.click(0, 0);
-  f.click(1, 2);
+  f.click(100, 100);
+  f.click(100, 120);
   ASSERT_EQ(f.step(), kPrmStepLoc);
   f.back();  // back to the first "<LOC>"
   EXPECT_EQ(f.step(), kPrmStepLoc);
-  f.click(3, 4);
-  f.click(13, 4);
+  f.click(30, 40);
+  f.click(130, 40);
   EXPECT_EQ(f.step(), 1);
-  ExpectLines(f.LiveLines(), {{3, 4, 13, 4}}, "asked again");
+  ExpectLines(f.LiveLines(), {{30, 40, 130, 40}}, "asked again");
 }
 
 }  // namespace
