@@ -246,7 +246,9 @@ class ParamCommands::DocHost : public PrmHost {
   int ColorIndexOf(std::uint32_t bgr) override { return AttrColorIndexOrAdd(bgr); }
   std::string FormatLength(double mm, int digits) const override {
     if (m_owner.m_hooks.formatLength) return m_owner.m_hooks.formatLength(mm, digits);
-    return PrmHost::FormatLength(mm, digits);
+    // Millimetres in the drawing's length unit (cm, m).
+    const int unit = Doc().m_nLengthUnit;
+    return PrmHost::FormatLength(unit == 1 ? mm / 10 : unit == 2 ? mm / 1000 : mm, digits);
   }
   double TextWidth(const PrmTextFormat& f, const std::string& text) const override {
     tagTEXTFORMAT tf{};
