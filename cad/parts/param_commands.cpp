@@ -194,6 +194,7 @@ class ParamCommands::DocHost : public PrmHost {
       }
     }
     if (format < 0) format = TextFormatFindNearest(&tf, d);
+    if (format < 0 || format >= store.Size()) return;
     tagFIGTEXT r;
     FigInitText(&r);
     Head(r.head, pen);

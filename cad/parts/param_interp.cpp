@@ -95,6 +95,12 @@ bool HexOrExpr(std::string_view item, ExprEvaluator& eval, int* out) {
 }
 
 // The shortest text that the evaluator reads back as the same value.
+// A value as an int; fallback when it is not finite or beyond int.
+int ToInt(double v, int fallback) {
+  if (!std::isfinite(v) || v > 2e9 || v < -2e9) return fallback;
+  return static_cast<int>(v);
+}
+
 std::string G17(double v) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -135,6 +141,10 @@ PrmScript PrmScriptFromText(std::string_view text) {
 bool PrmLoadScript(const std::filesystem::path& path, PrmScript* out) {
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
+  // A script is small text; anything beyond this is no script.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kPrmMaxScriptBytes) return false;
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (f.bad()) return false;
   *out = PrmScriptFromText(text);
@@ -765,7 +775,7 @@ bool PrmInterpreter::Execute(std::string_view upper, std::string_view word,
     // The browser's own attribute statements.
     if (upper == "COLOR#" || upper == "LTYPE#") {
       if (Numbers(args, 1, v, &items) < 1) return true;
-      const int n = static_cast<int>(v[0]);
+      const int n = ToInt(v[0], -1);
       if (upper == "COLOR#" && n >= 0 && n < 216) m_pen.color = n;
       if (upper == "LTYPE#" && n >= 0 && n < 15) m_pen.lineType = n;
       return true;
@@ -1133,7 +1143,7 @@ void PrmInterpreter::NumberText(std::string_view args) {
   if (n < 1) return;
   int digits = 4;
   if (n >= 2) {
-    const int d = static_cast<int>(v[1]);
+    const int d = ToInt(v[1], 4);
     digits = d >= 0 && d <= 9 ? d : 4;
   }
   std::string text;

@@ -35,6 +35,8 @@ ExprEvaluator& PrmEvaluator();
 
 // The longest piece read as one line.
 inline constexpr std::size_t kPrmLineBytes = 255;
+// Larger files are refused as scripts.
+inline constexpr std::uintmax_t kPrmMaxScriptBytes = 64u << 20;
 // Label names are at most this many bytes.
 inline constexpr std::size_t kPrmLabelBytes = 10;
 

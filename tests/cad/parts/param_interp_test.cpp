@@ -363,6 +363,54 @@ TEST(PrmBudget, EscStopsTheRun) {
   EXPECT_TRUE(in.BudgetExceeded());
 }
 
+// ---- any input ----------------------------------------------------------------------------------
+
+TEST(PrmRobustness, RandomScriptsRunToTheirEnd) {
+  // Words of the language with broken and extreme arguments, in any order.
+  const char* words[] = {"/", "\\", "+", "\xDB", "@", "@.", "*", "FMT", "-", "|", "'", "SET",
+                         "XGROUP", "XLAYER", "LAYER", "COLOR", "WIDE", "<MSG>", "<POS>",
+                         "<KEY>", "<ANYKEY>", "<CUT>", "<CROSS_L1>", "<CROSS_LL>", "<SCALE>",
+                         "<N_TEXT>", "<LEN_TEXT>", "VER5", "LTYPE", "E", "IF", "GOTO", "REPEAT",
+                         "CALL", "[CANCEL]", "BREAK", "}", "end", ".l", "%%", "?$1:$", "_TRACE",
+                         "COLOR#", "LTYPE#", "_", "$A=", "!"};
+  const char* args[] = {"", "1e308", "-1e308", "nan", "0x", "#zz", "$", "$A=\"x", "\"",
+                        "A=A+1", "1 2 3 4 5 6 7 8", "l", "0 0 0 0", "9999999999 1", "a:b",
+                        "1,2", "$Z \"p,q\"", "/ / /"};
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
+  for (int n = 0; n < 400; ++n) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) {
+      text += words[next() % std::size(words)];
+      text += ' ';
+      text += args[next() % std::size(args)];
+      text += ' ';
+      text += args[next() % std::size(args)];
+      text += (next() % 7 == 0) ? "" : "\n";
+    }
+    for (bool placing : {false, true}) {
+      RecordingHost host;
+      host.numbers = {1, 2, 3};
+      PrmInterpreter in(host, PrmEvaluator(), n % 2 ? PrmDialect::Browser : PrmDialect::Cad);
+      in.budget.statements = 20000;
+      in.budget.jumps = 2000;
+      in.SetScript(PrmScriptFromText(text));
+      in.RunHeader(n % 3 == 0);
+      if (placing) {
+        in.BeginPlacement(30);
+        for (int k = 0; k < 5 && in.RunStatements() == PrmRun::Waiting; ++k)
+          in.SetStep(kPrmStepRunning);
+      } else {
+        in.RunPreview();
+      }
+    }
+  }
+  PrmEvaluator().ExprEvaluate("A=0");
+}
+
 // ---- the browser's dialect --------------------------------------------------------------------
 
 TEST(PrmBrowser, DialectDifferences) {
