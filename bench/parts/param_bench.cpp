@@ -1,7 +1,7 @@
 // The parametric part interpreter: statements per second of a REPEAT of
 // 100000 passes (an assignment, a line and a pen move per pass) drawn into
 // a host that keeps nothing.  The run's budget (PrmBudget) is sized from
-// this rate: the default statement budget stays near two seconds of work.
+// this rate: the default statement budget is about a second and a half.
 
 #include <benchmark/benchmark.h>
 

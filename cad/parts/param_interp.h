@@ -214,10 +214,12 @@ enum class PrmRun {
 };
 
 // How much one run may do before it stops with what it drew: statements
-// and jumps (each REPEAT pass and GOTO counts as a jump).
+// and jumps (each REPEAT pass and GOTO counts as a jump).  The interpreter
+// runs some 7 million statements a second (bench/parts), so a run stops
+// after about a second and a half.
 struct PrmBudget {
-  std::uint64_t statements = 20'000'000;
-  std::uint64_t jumps = 5'000'000;
+  std::uint64_t statements = 10'000'000;
+  std::uint64_t jumps = 2'000'000;
 };
 
 class PrmInterpreter {

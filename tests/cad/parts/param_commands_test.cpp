@@ -172,5 +172,41 @@ TEST(ParamCommand, MarkLetsTheStepBackAskAgain) {
   ExpectLines(f.LiveLines(), {{30, 40, 130, 40}}, "asked again");
 }
 
+TEST(ParamCommand, DoorScriptPlacesItsFigureAtTheDrawingScale) {
+  ParamFixture f;
+  f.doc.m_dCurScale = 100;
+  g_Prm.path = std::string(CW_TEST_SOURCE_DIR) + "/data/param_door.prm";
+  g_Prm.name.clear();  // as a dropped file: the header is read at the start
+  PrmEvaluator().ExprEvaluate("W=1");
+  f.cmd(ID_OPEN_PARAMETRIC);
+  ASSERT_EQ(f.engine.nCommand, ID_OPEN_PARAMETRIC);
+  EXPECT_EQ(g_Prm.name, "param_door");
+  EXPECT_EQ(f.Var("W"), 800);
+  f.click(0, 0);
+  ASSERT_EQ(f.step(), kPrmStepPos);
+  f.click(200, 100);
+  // The frame (four lines), the leaf and the swing arc, 1:100.
+  ExpectLines(f.LiveLines(),
+              {{200, 100, 208, 100}, {208, 100, 208, 100.25}, {208, 100.25, 200, 100.25},
+               {200, 100.25, 200, 100}, {200, 100, 200, 108}},
+              "door");
+  // T/4 is 25 mm, 0.25 at 1:100.
+  ASSERT_EQ(f.LiveCircles().size(), 1u);
+  EXPECT_NEAR(f.LiveCircles()[0].r, 8, 1e-9);
+  EXPECT_EQ(f.LiveCircles()[0].sweep, 90);
+  int texts = 0;
+  for (int i = 0; i < f.doc.m_Texts.Count(); ++i) {
+    const tagFIGTEXT& t = f.doc.m_Texts[i];
+    if (t.head.state < 0) continue;
+    ++texts;
+    EXPECT_EQ(t.attr.text.value_or(""), "W=800");
+    EXPECT_EQ(t.head.color, 2);
+    EXPECT_NEAR(t.attr.pos.x, 204, 1e-9);
+    EXPECT_EQ(t.head.link, f.doc.m_Lines[0].head.link);
+  }
+  EXPECT_EQ(texts, 1);
+  EXPECT_EQ(f.LiveGroups(), 1);
+}
+
 }  // namespace
 }  // namespace tv
