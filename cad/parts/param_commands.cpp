@@ -214,7 +214,9 @@ class ParamCommands::DocHost : public PrmHost {
 
   int MessageBox(const std::string& text, PrmBox kind) override {
     // MB_RETRYCANCEL | MB_ICONQUESTION, MB_ICONINFORMATION, MB_OK.
-    const unsigned flags = kind == PrmBox::Question ? 0x25u : kind == PrmBox::Information ? 0x40u : 0u;
+    const unsigned flags = kind == PrmBox::Question      ? 0x25u
+                           : kind == PrmBox::Information ? 0x40u
+                                                         : 0u;
     return m_owner.m_engine.Host().MessageBox(text, flags);
   }
   void ShowMessage(const std::string& text) override {

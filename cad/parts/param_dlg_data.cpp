@@ -193,7 +193,7 @@ std::vector<PrmVariableItem> PrmListVariables(const PrmScript& script, ExprEvalu
         const double a = eval.ExprEvaluate(std::string(items[1]).c_str());
         const double b = eval.ExprEvaluate(std::string(items[3]).c_str());
         const std::string_view op = items[2];
-        holds = op == "=" ? std::trunc(a) == std::trunc(b)
+        holds = op == "="    ? std::trunc(a) == std::trunc(b)
                 : op == "==" ? std::fabs(a - b) < 0.001
                 : op == "!=" ? a != b
                 : op == "<"  ? a < b
@@ -254,8 +254,8 @@ PrmNumberAsk PrmAskFor(const PrmVariableItem& item) {
   return a;
 }
 
-int PrmEditVariables(std::vector<PrmVariableItem>& items, int first, int last,
-                     ExprEvaluator& eval, const std::function<bool(PrmNumberAsk&, int)>& ask) {
+int PrmEditVariables(std::vector<PrmVariableItem>& items, int first, int last, ExprEvaluator& eval,
+                     const std::function<bool(PrmNumberAsk&, int)>& ask) {
   int at = first;
   for (int i = first; i <= last && i < static_cast<int>(items.size()); ++i) {
     at = i;

@@ -50,8 +50,8 @@ PrmNumberAsk PrmAskFor(const PrmVariableItem& item);
 // Edits declarations first..last (inclusive) in order through ask (false
 // stops); each accepted value is assigned ("%.17g").  Returns the index of
 // the last edited item, or of the one where editing stopped.
-int PrmEditVariables(std::vector<PrmVariableItem>& items, int first, int last,
-                     ExprEvaluator& eval, const std::function<bool(PrmNumberAsk&, int)>& ask);
+int PrmEditVariables(std::vector<PrmVariableItem>& items, int first, int last, ExprEvaluator& eval,
+                     const std::function<bool(PrmNumberAsk&, int)>& ask);
 
 // "更新": the script with each default line after a "?" line up to "%%"
 // rewritten as the text before its first "=", "=" and the variable's

@@ -22,12 +22,12 @@ constexpr double kDegPerRad = 57.29577951471995;
 
 // Colour words in table order and the colour index each names; COLOR 1-15
 // takes the same rows in order.
-constexpr const char* kColorWords[15] = {"RED",     "WHITE",  "GREEN", "PINK",  "YELLOW",
-                                         "BLUE",    "LBLUE",  "GRAY",  "DYELLOW", "DGREEN",
-                                         "DGRAY",   "DRED",   "DPINK", "DBLUE", "DLBLUE"};
+constexpr const char* kColorWords[15] = {"RED",   "WHITE", "GREEN", "PINK",    "YELLOW",
+                                         "BLUE",  "LBLUE", "GRAY",  "DYELLOW", "DGREEN",
+                                         "DGRAY", "DRED",  "DPINK", "DBLUE",   "DLBLUE"};
 constexpr int kColorIndex[15] = {4, 3, 2, 5, 1, 6, 7, 0, 8, 9, 10, 11, 12, 13, 14};
-constexpr const char* kLineTypeWords[8] = {"___", "...", "---", "_", "_._", "__.__", "_.._",
-                                           "__..__"};
+constexpr const char* kLineTypeWords[8] = {"___", "...",   "---",  "_",
+                                           "_._", "__.__", "_.._", "__..__"};
 constexpr const char* kWidthWords[9] = {"0.13MM", "0.18MM", "0.25MM", "0.35MM", "0.5MM",
                                         "0.7MM",  "1MM",    "1.4MM",  "2MM"};
 
@@ -662,9 +662,8 @@ void PrmInterpreter::EmitLine(const tagBPOINT& a, const tagBPOINT& b, char tag) 
   m_host.Line({p, q}, m_pen, tag);
 }
 
-bool PrmInterpreter::Execute(std::string_view upper, std::string_view word,
-                             std::string_view args, std::string_view line, Flow* flow,
-                             bool canStepBack) {
+bool PrmInterpreter::Execute(std::string_view upper, std::string_view word, std::string_view args,
+                             std::string_view line, Flow* flow, bool canStepBack) {
   const bool cad = m_dialect == PrmDialect::Cad;
   double v[8] = {};
   std::vector<std::string_view> items;
@@ -758,7 +757,8 @@ bool PrmInterpreter::Execute(std::string_view upper, std::string_view word,
     }
     if (items[0][0] == '#' && cad) {
       unsigned bgr = 0;
-      const auto r = std::from_chars(items[0].data() + 1, items[0].data() + items[0].size(), bgr, 16);
+      const auto r =
+          std::from_chars(items[0].data() + 1, items[0].data() + items[0].size(), bgr, 16);
       if (r.ec == std::errc()) m_pen.color = m_host.ColorIndexOf(bgr & 0xFFFFFFu);
       return true;
     }

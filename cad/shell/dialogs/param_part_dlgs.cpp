@@ -33,7 +33,8 @@ QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 QString FromCp932(const std::string& s) { return U(cw::Cp932ToUtf8(s)); }
 std::string ToCp932(const QString& s) { return cw::Utf8ToCp932(s.toStdString()); }
 
-QDialogButtonBox* OkCancelRow(QDialog* d, QBoxLayout* top, const QString& ok = QStringLiteral("OK")) {
+QDialogButtonBox* OkCancelRow(QDialog* d, QBoxLayout* top,
+                              const QString& ok = QStringLiteral("OK")) {
   auto* buttons = new QDialogButtonBox(d);
   buttons->addButton(ok, QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
@@ -159,7 +160,8 @@ void CParmCallDlg::OnInitDialog() {
   for (const std::string& h : state_.history) history_->addItem(U(h), U(h));
   std::string start = state_.folder;
   std::error_code ec;
-  if (start.empty() || !fs::is_directory(start, ec)) start = PartFirstExistingFolder(state_.history);
+  if (start.empty() || !fs::is_directory(start, ec))
+    start = PartFirstExistingFolder(state_.history);
   ChangeFolder(start);
   if (!state_.name.empty()) SelectFile(U(state_.name));
 }

@@ -42,7 +42,9 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
   env.background = session.settings.display.crBackground;
   env.penColours.assign(session.doc.m_ColorTable.begin(), session.doc.m_ColorTable.end());
   env.readPos = [&app] { return app.Profile().GetString("Settings", "ParamePos", ""); };
-  env.writePos = [&app](const std::string& t) { app.Profile().WriteString("Settings", "ParamePos", t); };
+  env.writePos = [&app](const std::string& t) {
+    app.Profile().WriteString("Settings", "ParamePos", t);
+  };
   env.typedHistory = [&app] { return app.Settings().values.papers.Word; };
   env.addTyped = [&app](const std::string& t) { app.Settings().AddTypedHistory(t); };
 
@@ -71,7 +73,8 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
     return true;
   };
   k.addRecent = [&app](const std::string& path) {
-    if (RecentFileList* l = app.Settings().recent.GetRecentListById(kRecentParameFirst)) l->Add(path);
+    if (RecentFileList* l = app.Settings().recent.GetRecentListById(kRecentParameFirst))
+      l->Add(path);
   };
   k.valuesDialog = [parent, &bar] {
     double angle = g_Prm.angle;

@@ -187,8 +187,11 @@ TEST(ParamCommand, DoorScriptPlacesItsFigureAtTheDrawingScale) {
   f.click(200, 100);
   // The frame (four lines), the leaf and the swing arc, 1:100.
   ExpectLines(f.LiveLines(),
-              {{200, 100, 208, 100}, {208, 100, 208, 100.25}, {208, 100.25, 200, 100.25},
-               {200, 100.25, 200, 100}, {200, 100, 200, 108}},
+              {{200, 100, 208, 100},
+               {208, 100, 208, 100.25},
+               {208, 100.25, 200, 100.25},
+               {200, 100.25, 200, 100},
+               {200, 100, 200, 108}},
               "door");
   // T/4 is 25 mm, 0.25 at 1:100.
   ASSERT_EQ(f.LiveCircles().size(), 1u);

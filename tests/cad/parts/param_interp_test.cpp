@@ -33,14 +33,14 @@ struct RecordingHost : PrmHost {
     return b;
   }
   void Line(const tagBLINE& l, const PrmPen& p, char tag) override {
-    std::string s = "L " + F(l.p1.x) + " " + F(l.p1.y) + " " + F(l.p2.x) + " " + F(l.p2.y) +
-                    " c" + std::to_string(p.color);
+    std::string s = "L " + F(l.p1.x) + " " + F(l.p1.y) + " " + F(l.p2.x) + " " + F(l.p2.y) + " c" +
+                    std::to_string(p.color);
     if (tag) s += std::string(" t") + tag;
     log.push_back(s);
   }
   void Arc(const tagBCIRC& c, const PrmPen& p, char) override {
-    log.push_back("A " + F(c.cx) + " " + F(c.cy) + " " + F(c.r) + " " +
-                  F(c.start) + " " + F(c.sweep) + " c" + std::to_string(p.color));
+    log.push_back("A " + F(c.cx) + " " + F(c.cy) + " " + F(c.r) + " " + F(c.start) + " " +
+                  F(c.sweep) + " c" + std::to_string(p.color));
   }
   void Disc(const tagBCIRC& c, const PrmPen&, char) override {
     log.push_back("D " + F(c.cx) + " " + F(c.cy) + " " + F(c.r));
@@ -49,13 +49,12 @@ struct RecordingHost : PrmHost {
     log.push_back("P " + F(p.x) + " " + F(p.y));
   }
   void Ellipse(const PrmEllipse& e, const PrmPen&, char) override {
-    log.push_back("E " + F(e.centre.x) + " " + F(e.centre.y) + " " + F(e.a) + " " +
-                  F(e.ratio) + (e.full ? " full" : " " + F(e.start) + " " + F(e.sweep)) +
-                  " tilt " + F(e.tilt));
+    log.push_back("E " + F(e.centre.x) + " " + F(e.centre.y) + " " + F(e.a) + " " + F(e.ratio) +
+                  (e.full ? " full" : " " + F(e.start) + " " + F(e.sweep)) + " tilt " + F(e.tilt));
   }
   void Text(const PrmText& t, const PrmPen&) override {
-    log.push_back("T " + t.text + " " + F(t.pos.x) + " " + F(t.pos.y) + " a" + F(t.angle) +
-                  " h" + std::to_string(t.hAlign) + " v" + std::to_string(t.vAlign) + " d" +
+    log.push_back("T " + t.text + " " + F(t.pos.x) + " " + F(t.pos.y) + " a" + F(t.angle) + " h" +
+                  std::to_string(t.hAlign) + " v" + std::to_string(t.vAlign) + " d" +
                   std::to_string(t.format.direction));
   }
   int MessageBox(const std::string& text, PrmBox kind) override {
@@ -83,7 +82,7 @@ struct ScriptRun {
   PrmRun result = PrmRun::Ended;
 
   explicit ScriptRun(const std::string& text, bool placing = false, double angle = 0,
-               PrmDialect dialect = PrmDialect::Cad)
+                     PrmDialect dialect = PrmDialect::Cad)
       : in(host, PrmEvaluator(), dialect) {
     in.SetScript(PrmScriptFromText(text));
     header = in.RunHeader(true);
@@ -141,16 +140,14 @@ const ScriptCase kScripts[] = {
      "%%\n/ 0 0 0 0\nREPEAT 3\n+ 10 0\n}\n",
      {"L 0 0 10 0 c3", "L 10 0 20 0 c3", "L 20 0 30 0 c3"}},
     {"GotoMissingLabelEndsAtEnd", "%%\nGOTO nowhere\n/ 0 0 1 0\nend\n/ 0 0 2 0\n", {}},
-    {"GotoForwardSkipsLines", "%%\nGOTO there\n/ 0 0 1 0\n.there\n/ 0 0 2 0\n",
-     {"L 0 0 2 0 c3"}},
+    {"GotoForwardSkipsLines", "%%\nGOTO there\n/ 0 0 1 0\n.there\n/ 0 0 2 0\n", {"L 0 0 2 0 c3"}},
     {"UpperCaseEndIsNoEndHere", "%%\nEND\n/ 0 0 2 0\n", {"L 0 0 2 0 c3"}},
     {"LineTypeThreeNeedsItsLineEnd", "%%\n_ _", {}},
     {"StringAssignmentJoinsText",
      "W=900\n%%\nFMT 0 0 3 0 0\nSET $A=\"W\"&W\n- $A\n",
      {"T W900 0 0 a0 h6 v24 d0"}},
     {"TextBeforeFmtDrawsNothing", "%%\n- \"x\"\n", {}},
-    {"FmtAlignmentAndVertical", "%%\nFMT 1 2 3 0 30 LD\n| \"ab\"\n",
-     {"T ab 1 2 a30 h0 v8 d3"}},
+    {"FmtAlignmentAndVertical", "%%\nFMT 1 2 3 0 30 LD\n| \"ab\"\n", {"T ab 1 2 a30 h0 v8 d3"}},
     {"EllipseArcWithTilt", "%%\nE 0 0 10 5 0 90 30\n", {"E 0 0 10 0.5 0 90 tilt 30"}},
     {"PointAndDisc", "%%\n* 1 2\n@. 0 0 5\n", {"P 1 2", "D 0 0 5"}},
     {"CrossingLines",
@@ -251,8 +248,8 @@ TEST(PrmPlacement, InputNeedsItsNames) {
 TEST(PrmPlacement, CancelledKeyStepsBackToThePreviousMark) {
   RecordingHost host;
   PrmInterpreter in(host, PrmEvaluator());
-  in.SetScript(PrmScriptFromText(
-      "%%\n[CANCEL]\n<KEY> A\n/ 0 0 A 0\n[CANCEL]\n<KEY> B\n/ 0 0 B 0\n"));
+  in.SetScript(
+      PrmScriptFromText("%%\n[CANCEL]\n<KEY> A\n/ 0 0 A 0\n[CANCEL]\n<KEY> B\n/ 0 0 B 0\n"));
   ASSERT_TRUE(in.RunHeader(true));
   in.BeginPlacement(0);
   // A = 10, B cancelled: A is asked again (20), then B (30).
@@ -367,15 +364,18 @@ TEST(PrmBudget, EscStopsTheRun) {
 
 TEST(PrmRobustness, RandomScriptsRunToTheirEnd) {
   // Words of the language with broken and extreme arguments, in any order.
-  const char* words[] = {"/", "\\", "+", "\xDB", "@", "@.", "*", "FMT", "-", "|", "'", "SET",
-                         "XGROUP", "XLAYER", "LAYER", "COLOR", "WIDE", "<MSG>", "<POS>",
-                         "<KEY>", "<ANYKEY>", "<CUT>", "<CROSS_L1>", "<CROSS_LL>", "<SCALE>",
-                         "<N_TEXT>", "<LEN_TEXT>", "VER5", "LTYPE", "E", "IF", "GOTO", "REPEAT",
-                         "CALL", "[CANCEL]", "BREAK", "}", "end", ".l", "%%", "?$1:$", "_TRACE",
-                         "COLOR#", "LTYPE#", "_", "$A=", "!"};
-  const char* args[] = {"", "1e308", "-1e308", "nan", "0x", "#zz", "$", "$A=\"x", "\"",
-                        "A=A+1", "1 2 3 4 5 6 7 8", "l", "0 0 0 0", "9999999999 1", "a:b",
-                        "1,2", "$Z \"p,q\"", "/ / /"};
+  const char* words[] = {"/",       "\\",       "+",          "\xDB",  "@",          "@.",
+                         "*",       "FMT",      "-",          "|",     "'",          "SET",
+                         "XGROUP",  "XLAYER",   "LAYER",      "COLOR", "WIDE",       "<MSG>",
+                         "<POS>",   "<KEY>",    "<ANYKEY>",   "<CUT>", "<CROSS_L1>", "<CROSS_LL>",
+                         "<SCALE>", "<N_TEXT>", "<LEN_TEXT>", "VER5",  "LTYPE",      "E",
+                         "IF",      "GOTO",     "REPEAT",     "CALL",  "[CANCEL]",   "BREAK",
+                         "}",       "end",      ".l",         "%%",    "?$1:$",      "_TRACE",
+                         "COLOR#",  "LTYPE#",   "_",          "$A=",   "!"};
+  const char* args[] = {
+      "",           "1e308", "-1e308",          "nan", "0x",      "#zz",          "$",   "$A=\"x",
+      "\"",         "A=A+1", "1 2 3 4 5 6 7 8", "l",   "0 0 0 0", "9999999999 1", "a:b", "1,2",
+      "$Z \"p,q\"", "/ / /"};
   unsigned seed = 12345;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
@@ -414,17 +414,18 @@ TEST(PrmRobustness, RandomScriptsRunToTheirEnd) {
 // ---- the browser's dialect --------------------------------------------------------------------
 
 TEST(PrmBrowser, DialectDifferences) {
-  ScriptRun r("%%\nCOLOR# 200\n/ 0 0 1 0\nCOLOR# 300\n/ 0 0 2 0\nLTYPE# 3\nVER5\nCOLOR 3\n"
-        "/ 0 0 3 0\nFMT 0 0 3 1 0\nSET $A=\"x\"\n<LEN_TEXT> $A L\n/ 0 0 L 0\nEnd\n/ 0 0 9 0\n",
-        false, 0, PrmDialect::Browser);
+  ScriptRun r(
+      "%%\nCOLOR# 200\n/ 0 0 1 0\nCOLOR# 300\n/ 0 0 2 0\nLTYPE# 3\nVER5\nCOLOR 3\n"
+      "/ 0 0 3 0\nFMT 0 0 3 1 0\nSET $A=\"x\"\n<LEN_TEXT> $A L\n/ 0 0 L 0\nEnd\n/ 0 0 9 0\n",
+      false, 0, PrmDialect::Browser);
   EXPECT_EQ(r.host.log, (std::vector<std::string>{"L 0 0 1 0 c200", "L 0 0 2 0 c200",
                                                   "L 0 0 3 0 c2", "L 0 0 4 0 c2"}));
 }
 
 TEST(PrmBrowser, NumberTextFormatsItself) {
   ScriptRun r("%%\nFMT 0 0 3 0 0\n' 3.14159 2\n' 2.5\n", false, 0, PrmDialect::Browser);
-  EXPECT_EQ(r.host.log, (std::vector<std::string>{"T 3.14 0 0 a0 h6 v24 d0",
-                                                  "T 2.5000 0 0 a0 h6 v24 d0"}));
+  EXPECT_EQ(r.host.log,
+            (std::vector<std::string>{"T 3.14 0 0 a0 h6 v24 d0", "T 2.5000 0 0 a0 h6 v24 d0"}));
 }
 
 }  // namespace
