@@ -29,6 +29,32 @@ constexpr int kIdcValues = 1429;
 // "図表示(&Z)" of the open dialog, kept for the run.
 bool g_PrmShowFigures = true;
 
+// What the dialogs share with the program, while one of them runs (the
+// application and the drawing outlive the dialog, not the wiring).
+class EnvScope {
+ public:
+  EnvScope(CDrawApp& app, DrawSession& session) {
+    ParamDlgEnv& env = ParamDialogEnv();
+    env.background = session.settings.display.crBackground;
+    env.penColours.assign(session.doc.m_ColorTable.begin(), session.doc.m_ColorTable.end());
+    env.readPos = [&app] { return app.Profile().GetString("Settings", "ParamePos", ""); };
+    env.writePos = [&app](const std::string& t) {
+      app.Profile().WriteString("Settings", "ParamePos", t);
+    };
+    env.typedHistory = [&app] { return app.Settings().values.papers.Word; };
+    env.addTyped = [&app](const std::string& t) { app.Settings().AddTypedHistory(t); };
+  }
+  ~EnvScope() {
+    ParamDlgEnv& env = ParamDialogEnv();
+    env.readPos = nullptr;
+    env.writePos = nullptr;
+    env.typedHistory = nullptr;
+    env.addTyped = nullptr;
+  }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+};
+
 }  // namespace
 
 void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void()> readBar,
@@ -36,17 +62,6 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
   DrawSession& session = view->Session();
   ParamCommands& prm = *session.paramCommands;
   ParamCommandHooks& k = prm.Hooks();
-
-  // What the dialogs share with the program.
-  ParamDlgEnv& env = ParamDialogEnv();
-  env.background = session.settings.display.crBackground;
-  env.penColours.assign(session.doc.m_ColorTable.begin(), session.doc.m_ColorTable.end());
-  env.readPos = [&app] { return app.Profile().GetString("Settings", "ParamePos", ""); };
-  env.writePos = [&app](const std::string& t) {
-    app.Profile().WriteString("Settings", "ParamePos", t);
-  };
-  env.typedHistory = [&app] { return app.Settings().values.papers.Word; };
-  env.addTyped = [&app](const std::string& t) { app.Settings().AddTypedHistory(t); };
 
   k.openDialog = [parent, &app, &session] {
     ParmCallState st;
@@ -57,8 +72,7 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
       st.name = p.filename().string();
     }
     st.showFigures = g_PrmShowFigures;
-    ParamDialogEnv().penColours.assign(session.doc.m_ColorTable.begin(),
-                                       session.doc.m_ColorTable.end());
+    const EnvScope env(app, session);
     CParmCallDlg d(st, parent);
     const bool ok = d.DoModal() == QDialog::Accepted;
     g_PrmShowFigures = st.showFigures;
@@ -76,7 +90,8 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
     if (RecentFileList* l = app.Settings().recent.GetRecentListById(kRecentParameFirst))
       l->Add(path);
   };
-  k.valuesDialog = [parent, &bar] {
+  k.valuesDialog = [parent, &bar, &app, &session] {
+    const EnvScope env(app, session);
     double angle = g_Prm.angle;
     CParameValueDlg d(g_Prm.path, angle, parent);
     if (!d.Opened()) return false;
@@ -85,15 +100,18 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
     bar.values.parametricAngle = angle;
     return true;
   };
-  k.askNumber = [parent](PrmNumberAsk& a) {
+  k.askNumber = [parent, &app, &session](PrmNumberAsk& a) {
+    const EnvScope env(app, session);
     CParameKeyDlg d(a, parent);
     return d.DoModal() == QDialog::Accepted;
   };
-  k.askText = [parent](const std::string& p, const std::string& c, std::string& v) {
+  k.askText = [parent, &app, &session](const std::string& p, const std::string& c, std::string& v) {
+    const EnvScope env(app, session);
     CParameKeyStringDlg d(p, c, v, parent);
     return d.DoModal() == QDialog::Accepted;
   };
-  k.askItem = [parent](const std::string& p, const std::string& c, int& i) {
+  k.askItem = [parent, &app, &session](const std::string& p, const std::string& c, int& i) {
+    const EnvScope env(app, session);
     CParameKeyItemDlg d(p, c, i, parent);
     return d.DoModal() == QDialog::Accepted;
   };
