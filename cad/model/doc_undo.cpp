@@ -212,6 +212,12 @@ int CDrawDoc::NewGroupStep() {
   return g;
 }
 
+bool CDrawDoc::ContinueUndoStep() {
+  if (m_nStepGuards == 0 || m_nUndoStep == 0 || m_nUndoPos != UndoEnd()) return false;
+  m_bStepBegun = true;
+  return true;
+}
+
 int CDrawDoc::RecordChange(int kind, int op, int index) {
   if (m_pUndoObserver != &m_defUndoObserver) {
     UndoChange c;

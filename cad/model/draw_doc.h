@@ -362,6 +362,11 @@ class CDrawDoc {
   int AddUndoRecord(int kind, int index, int op);
   // A new group logged as added; its number, 0 when none could be made.
   int NewGroupStep();
+  // Under an open UndoStepGuard: the records logged next join the newest
+  // step instead of opening one, for a command whose one step spans
+  // several events.  False (nothing changes) without an open guard or a
+  // step, or when undone steps lie beyond the newest.
+  bool ContinueUndoStep();
   // Announce the change (the view draws (op 1) or erases (op 0) the
   // entity), then log it.
   int RecordLineChange(int op, int index) { return RecordChange(FIG_LINE, op, index); }

@@ -59,6 +59,7 @@
 #include "cad/commands/move_commands.h"
 #include "cad/parts/part_placement.h"
 #include "cad/parts/part_save.h"
+#include "cad/parts/param_commands.h"
 #include "cad/layers/attr_current.h"
 #include "cad/layers/attr_hooks.h"
 #include "cad/layers/layer_name_attr.h"
@@ -129,6 +130,21 @@ DrawSession::DrawSession(const Setup& setup)
   hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
   partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);
   partPlaceCommands->Hooks().dragFields = &drag.fields;
+  paramCommands = std::make_unique<ParamCommands>(engine, snap, selection);
+  // "<CUT>" of a script: the rectangle cut with the placement angle lent
+  // to the axis angle while the rectangle is made.
+  paramCommands->Hooks().cutRect = [this](const tagBPOINT* c, double angle) {
+    IAngleSystem& a = doc.Angles();
+    const bool on = a.m_bAxisOn;
+    const double axis = a.m_dAxisAngle;
+    a.m_bAxisOn = angle != 0;
+    a.m_dAxisAngle = a.SurveyConvention() ? -angle : angle;
+    int newStep = 1;
+    deleteCommands->CutByRectangle(&newStep, false, c[0], c[2]);
+    a.m_bAxisOn = on;
+    a.m_dAxisAngle = axis;
+  };
+  paramCommands->Hooks().drawingArea = [this] { return PaperRect(); };
   figurePatternCommands = std::make_unique<FigurePatternCommands>(engine, snap, selection);
   {
     FigurePatternHooks& h = figurePatternCommands->Hooks();
@@ -372,6 +388,7 @@ DrawSession::DrawSession(const Setup& setup)
     measureCommands->Register(docCommands);
     hatchCommands->Register(docCommands);
     partPlaceCommands->Register(docCommands);
+    paramCommands->Register(docCommands);
     figurePatternCommands->Register(docCommands);
     dimCommands->Register(docCommands);
     textEditCommands->Register(docCommands);

@@ -71,6 +71,7 @@ class MeasureCommands;
 class HatchCommands;
 class FigurePatternCommands;
 class PartPlaceCommands;
+class ParamCommands;
 class DimCommands;
 class DimExplodeCommands;
 class DimAttrCommands;
@@ -265,6 +266,8 @@ class DrawSession {
   std::unique_ptr<FigurePatternCommands> figurePatternCommands;
   // Open part and Paste figures, wired as the trims.
   std::unique_ptr<PartPlaceCommands> partPlaceCommands;
+  // "パラメトリックを開く": parametric part scripts, wired as the trims.
+  std::unique_ptr<ParamCommands> paramCommands;
   // The linear dimension commands, wired as the trims.
   std::unique_ptr<DimCommands> dimCommands;
   // The text edit commands (文字編集, 文字移動, 文字揃え …), wired as the trims.

@@ -1,3 +1,4 @@
+#include "cad/parts/param_commands.h"
 #include "cad/shell/frame/file_commands.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,14 @@ class FileCommands::RecentHost : public RecentCommandHost {
   void FileNewWithTemplate(const std::string& path) override {
     f_.fileApp_.nextTemplate = path;
     f_.OnFileNew();
+  }
+  // A parametric part of the recent list: its header is read and the
+  // command starts with it.
+  void RunLauncher(int first, const std::string& path) override {
+    if (first != kRecentParameFirst) return;
+    g_Prm.path = path;
+    g_Prm.name.clear();
+    f_.view_.Session().docCommands.Dispatch(ID_OPEN_PARAMETRIC);
   }
 
  private:

@@ -22,6 +22,7 @@
 #include "cad/shell/frame/frame_input_qt.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/tool_bar.h"
+#include "cad/parts/param_commands.h"
 #include "cad/parts/part_placement.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/view/draw_view.h"
@@ -149,7 +150,13 @@ void CMainFrame::SetUpInput() {
     in.setPartFile = [](int kind, const std::filesystem::path& p, const std::string& name) {
       SetPartFile(kind, p.string(), name);
     };
-  if (!in.setParametricFile) in.setParametricFile = report;
+  // A dropped script becomes the parametric command's script; the command
+  // reads its header when it starts.
+  if (!in.setParametricFile)
+    in.setParametricFile = [](const std::filesystem::path& p) {
+      g_Prm.path = p.string();
+      g_Prm.name.clear();
+    };
   if (!in.setOptionSetFile)
     in.setOptionSetFile = [report](int, const std::filesystem::path& p) { report(p); };
   if (!in.placeImage) in.placeImage = report;
