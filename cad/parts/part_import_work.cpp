@@ -409,9 +409,11 @@ void PartImportWork::DrawPartWork(const CDrawDoc& doc, DrawContext* dc, bool det
 }
 
 void PartImportWork::ToDragFigures(CDrawDoc& doc, bool light) const {
+  // Auxiliary figures are never placed, so they are no part of the drag.
   for (const auto& x : lines)
-    if (x.rec.head.lineType != kLineTypeAuxiliary || light) doc.m_TempLines.push_back(x.rec.line);
-  for (const auto& x : circles) doc.m_TempCircles.push_back(x.rec.circ);
+    if (x.rec.head.lineType != kLineTypeAuxiliary) doc.m_TempLines.push_back(x.rec.line);
+  for (const auto& x : circles)
+    if (x.rec.head.lineType != kLineTypeAuxiliary) doc.m_TempCircles.push_back(x.rec.circ);
   if (light) return;
   for (const auto& x : ellipses) {
     const EllipseChain pts = EllipseOutline(x.rec);

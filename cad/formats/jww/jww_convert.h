@@ -148,7 +148,7 @@ struct JwwConvertHooks {
 
 struct JwwConvertLimits {
   int maxBlockDepth = 32;  // block references inside block definitions
-  std::size_t maxEntities = 8'000'000;  // records converted, blocks expanded included
+  std::size_t maxEntities = 4'000'000;  // records converted, blocks expanded included
 };
 
 struct JwwConvertStats {
