@@ -292,7 +292,7 @@ void JwwConverter::ApplyHeader(const JwwFile& file) {
       if (crlf != std::string::npos) s->SetSubject(h.memo.substr(crlf + 2));
     }
     // Paper.
-    d.m_nPaper = std::clamp(h.paperIndex, 0, 26);
+    d.m_nPaper = std::clamp(h.paperIndex, 0, 28);
     tagBLINE paper{};
     PaperGetSize(d.m_nPaper, &paper);
     d.m_Native.paperFrame[0] = d.m_Native.appliedPaperFrame[0] = paper.p1.x;

@@ -76,7 +76,7 @@ TEST_F(DocFileIo, OpenedTitlesAndPaths) {
   };
   const Case cases[] = {
       {P("plan.tvd"), true, "plan.tvd", true}, {backup + "_back01.tvd", true, "図面", false},
-      {P("plan.tvb"), true, "plan", false},    {P("part.jws"), false, "", false},
+      {P("plan.tvb"), true, "plan", false},    {P("part.xyz"), false, "", false},
       {P("noext"), false, "", false},
   };
   for (const Case& c : cases) {

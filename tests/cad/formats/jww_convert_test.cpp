@@ -286,7 +286,9 @@ TEST(JwwConvert, PointsMarkersAndArrows) {
     ASSERT_EQ(conv.ConvertList(One(p, JwKind::Point, &JwList::points), {}, JwwXform{}), 1);
     EXPECT_EQ(f.doc.m_Marks.Size(), c.marks) << c.code;
     EXPECT_EQ(arrows, c.arrows) << c.code;
-    if (c.kind >= 0 && c.marks) EXPECT_EQ(f.doc.m_Marks[0].kind, c.kind) << c.code;
+    if (c.kind >= 0 && c.marks) {
+      EXPECT_EQ(f.doc.m_Marks[0].kind, c.kind) << c.code;
+    }
   }
 }
 
@@ -328,8 +330,11 @@ TEST(JwwConvert, TextsVerticalAndStyled) {
     const tagTEXTFORMAT& fmt = f.doc.m_TextFormats[r.attr.format];
     EXPECT_EQ(fmt.direction != 0, c.vertical) << c.text;
     const int font = static_cast<int>(c.kind % 10000);
-    if (c.kindFormat) EXPECT_EQ(r.attr.format, f.conv->KindFormats()[static_cast<std::size_t>(font - 1)]);
-    else EXPECT_GE(r.attr.format, 10);
+    if (c.kindFormat) {
+      EXPECT_EQ(r.attr.format, f.conv->KindFormats()[static_cast<std::size_t>(font - 1)]);
+    } else {
+      EXPECT_GE(r.attr.format, 10);
+    }
     EXPECT_EQ(fmt.font.lfItalic, c.italic) << c.text;
     EXPECT_EQ(fmt.font.lfWeight, c.weight) << c.text;
     if (font == 0) {
@@ -359,7 +364,9 @@ TEST(JwwConvert, SolidsQuadsTrianglesAndLines) {
     EXPECT_EQ(f.doc.m_Hatches.Size(), c.hatches);
     EXPECT_EQ(f.doc.m_HatchEdges.Size(), c.edges);
     EXPECT_EQ(f.doc.m_Lines.Size(), c.lines);
-    if (c.hatches) EXPECT_EQ(f.doc.m_Hatches[0].pattern, HATCH_SOLID);
+    if (c.hatches) {
+      EXPECT_EQ(f.doc.m_Hatches[0].pattern, HATCH_SOLID);
+    }
   }
 }
 

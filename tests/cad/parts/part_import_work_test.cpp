@@ -148,7 +148,7 @@ TEST(PartImportWork, CommitAtThePlacementInOneStep) {
   };
   for (const Case& c : {Case{0, 3 * 16 + 4}, Case{1, 3 * 16 + 2}, Case{3, 16 + 2}}) {
     const int lines0 = doc.m_Lines.Size();
-    const int undo0 = doc.UndoEnd();
+    const int undo0 = doc.UndoPosition();
     int added = 0;
     {
       UndoStepGuard step(doc);
