@@ -11,9 +11,13 @@
 #include "cad/model/ellipse_points.h"
 #include "cad/model/mark_shape.h"
 #include "cad/model/record_ops.h"
+#include "cad/parts/part_dlg_data.h"
 #include "cad/parts/part_placement.h"
 
 namespace tv {
+
+std::function<bool(const std::string& path, bool figures, bool full, PartPreview* out)>
+    g_JwsPartPreview;
 
 namespace {
 
@@ -617,6 +621,70 @@ int PartImportWork::CommitPartWork(
     ++added;
   }
   return added;
+}
+
+// ---- the part dialog's preview -------------------------------------------------------------------
+
+namespace {
+
+std::vector<tagBPOINT> ArcPath(const tagBCIRC& a, double ratio, double tilt) {
+  const double sweep = a.sweep > 0 && a.sweep < 360 ? a.sweep : 360.0;
+  const int n = std::clamp(static_cast<int>(sweep / 5.0), 8, 72);
+  const double ct = std::cos(tilt / GEO_DEG_PER_RAD), st = std::sin(tilt / GEO_DEG_PER_RAD);
+  std::vector<tagBPOINT> pts;
+  for (int i = 0; i <= n; ++i) {
+    const double t = (a.start + sweep * i / n) / GEO_DEG_PER_RAD;
+    const double x = a.r * std::cos(t), y = a.r * ratio * std::sin(t);
+    pts.push_back({a.cx + x * ct - y * st, a.cy + x * st + y * ct});
+  }
+  return pts;
+}
+
+}  // namespace
+
+void PartWorkPreview(const PartImportWork& w, bool full, PartPreview* out) {
+  if (w.hasExtent) {
+    out->hasWindow = true;
+    out->window = {{std::min(w.extMin.x, 0.0), std::min(w.extMin.y, 0.0)},
+                   {std::max(w.extMax.x, 0.0), std::max(w.extMax.y, 0.0)}};
+  }
+  auto add = [out](int colour, std::vector<tagBPOINT> pts, bool closed) {
+    PartPreviewPath p;
+    p.color = colour;
+    p.points = std::move(pts);
+    p.closed = closed;
+    out->paths.push_back(std::move(p));
+  };
+  for (const auto& x : w.lines)
+    if (x.rec.head.lineType != kLineTypeAuxiliary)
+      add(x.rec.head.color, {x.rec.line.p1, x.rec.line.p2}, false);
+  for (const auto& x : w.circles)
+    if (x.rec.head.lineType != kLineTypeAuxiliary)
+      add(x.rec.head.color, ArcPath(x.rec.circ, 1.0, 0.0), false);
+  if (!full) return;
+  for (const auto& x : w.ellipses) add(x.rec.head.color, ArcPath(x.rec.arc, x.rec.ratio, x.rec.tilt), false);
+  for (const auto& x : w.hatches) {
+    std::vector<tagBPOINT> pts;
+    for (int i = 0; i < x.rec.edgeCount; ++i) {
+      const std::size_t k = static_cast<std::size_t>(x.rec.firstEdge + i);
+      if (k >= w.hatchEdges.size()) break;
+      if (w.hatchEdges[k].kind == HATCHEDGE_VERTEX) pts.push_back({w.hatchEdges[k].x, w.hatchEdges[k].y});
+    }
+    if (pts.size() >= 2) add(x.rec.head.color, std::move(pts), true);
+  }
+  for (const auto& x : w.texts) {
+    if (!x.rec.attr.text) continue;
+    PartPreviewText t;
+    t.color = x.rec.head.color;
+    t.pos = x.rec.attr.pos;
+    t.angle = x.rec.attr.angle;
+    const std::size_t fi = x.rec.attr.format;
+    t.height = fi < w.formats.size() ? w.formats[fi].height : 0;
+    t.hAlign = x.rec.attr.hAlign;
+    t.vAlign = x.rec.attr.vAlign;
+    t.text = *x.rec.attr.text;
+    out->texts.push_back(std::move(t));
+  }
 }
 
 }  // namespace tv

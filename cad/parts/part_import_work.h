@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "cad/model/fig_records.h"
@@ -26,6 +27,7 @@ namespace tv {
 class CDrawDoc;
 class DrawContext;
 class PartPlacer;
+struct PartPreview;
 
 // An arrow of a Jw_cad point code: the 52-byte item (head, position,
 // angle in degrees, scale, code).
@@ -125,6 +127,16 @@ class PartImportWork {
   void Widen(const tagBPOINT& p);
   int GroupOf(int layer) const { return (layer / 16) & 15; }
 };
+
+// The part dialog's preview of the work: its figures as paths (circles,
+// arcs and, with full, ellipses, hatch outlines and texts) in the work's
+// coordinates, the window its extent.
+void PartWorkPreview(const PartImportWork& w, bool full, PartPreview* out);
+// The ".jws" reader of the part dialog's preview, installed by the program
+// (the part reader lives above this folder); empty: Jw_cad parts show no
+// preview.  True when the file could be read.
+extern std::function<bool(const std::string& path, bool figures, bool full, PartPreview* out)>
+    g_JwsPartPreview;
 
 // Divides a point by the part's scale factor (when not 1) and widens the
 // extent when given.

@@ -817,8 +817,11 @@ int JwwConverter::ConvertText(const JwText& r, const JwwXform& t) {
   }
   if (format < 0 || format > 255) format = 0;
 
-  const tagBPOINT p1 = JwwTransformPoint(t, r.x1, r.y1);
-  const tagBPOINT p2 = JwwTransformPoint(t, r.x2, r.y2);
+  tagBPOINT p1 = JwwTransformPoint(t, r.x1, r.y1);
+  tagBPOINT p2 = JwwTransformPoint(t, r.x2, r.y2);
+  // Under a mirror in x the text still reads forwards: it starts at the
+  // mirrored end of its base line.
+  if (t.sx < 0 && !vertical) std::swap(p1, p2);
   double angle;
   if (!Same(p1, p2)) {
     angle = Norm(std::atan2(p2.y - p1.y, p2.x - p1.x) * kDeg);

@@ -28,6 +28,15 @@ constexpr const char kStoreFailed[] = "図形を登録できませんでした�
 
 }  // namespace
 
+jww::JwwConvertSettings JwwProgram::Settings() const {
+  jww::JwwConvertSettings s = settings;
+  if (baseWidth) {
+    const int w = baseWidth();
+    if (w >= 1 && w < DOC_WIDTHS) s.baseWidth = w;
+  }
+  return s;
+}
+
 JwwProgram& ProgramJww() {
   static JwwProgram program;
   return program;
@@ -50,7 +59,7 @@ bool ReadJwwDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   fresh.m_Native.originPosition = 6;  // bottom left
   doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
 
-  jww::JwwConverter conv(fresh, jww::JwwMode::Drawing, program.settings, program.hooks,
+  jww::JwwConverter conv(fresh, jww::JwwMode::Drawing, program.Settings(), program.hooks,
                          program.limits);
   conv.tempFolder = file.FolderPath();
   conv.drawingFolder = path.parent_path();
@@ -93,7 +102,7 @@ bool ConvertJwsPart(CDrawDoc& doc, const std::filesystem::path& path, const JwwP
   }
   jww::JwwConvertHooks hooks = program.hooks;
   hooks.addArrowItem = addArrowItem;
-  jww::JwwConverter conv(doc, jww::JwwMode::Part, program.settings, hooks, program.limits);
+  jww::JwwConverter conv(doc, jww::JwwMode::Part, program.Settings(), hooks, program.limits);
   conv.drawingFolder = path.parent_path();
   conv.ApplyHeader(file);
   if (info) {

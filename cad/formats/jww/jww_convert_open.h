@@ -18,9 +18,14 @@ class FileTypeRegistry;
 struct DocFileApp;
 
 struct JwwProgram {
+  // The settings of one read: settings with the base width of now.
+  jww::JwwConvertSettings Settings() const;
   jww::JwwConvertSettings settings;
   jww::JwwConvertHooks hooks;
   jww::JwwConvertLimits limits;
+  // The base width index ("Displays" "Wide_Base") at the time of a read.
+  // Empty: settings.baseWidth.
+  std::function<int()> baseWidth;
   // A ".jws" chosen in File > Open: placed as a part.  Empty: refused
   // with a message.
   std::function<bool(const std::string& path)> openPart;

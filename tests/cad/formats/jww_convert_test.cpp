@@ -585,6 +585,45 @@ TEST(JwwConvertReal, TheOpenDispatchKnowsBothTypes) {
   tv::ProgramJww().openPart = nullptr;
 }
 
+// Damaged copies of a real drawing: each opens or is refused with a
+// message; a refused one leaves the open drawing as it was.
+TEST(JwwConvertReal, DamagedDrawingsOpenOrAreRefused) {
+  const std::filesystem::path source = CW_TESTDATA_DIR "/jww/blocks/out1_in2.jww";
+  std::ifstream in(source, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no test drawings";
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("jwwconv"));
+  const std::filesystem::path bad = dir.Path() / "damaged.jww";
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int refused = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string damaged = bytes;
+    const int hits = 1 + static_cast<int>(next() % 8);
+    for (int h = 0; h < hits; ++h)
+      damaged[next() % damaged.size()] = static_cast<char>(next() & 0xFF);
+    if (trial % 10 == 0) damaged.resize(next() % damaged.size());
+    std::ofstream(bad, std::ios::binary | std::ios::trunc) << damaged;
+    cw::CollectingReporter reports;
+    cw::ScopedErrorReporter scope(&reports);
+    CDrawDoc doc;
+    tagBLINE l{{0, 0}, {1, 1}};
+    doc.AppendLineGeom(&l, 0);
+    doc.SetPathAndTitle("/before.tvd", false);
+    tv::DocFileApp app;
+    if (tv::ReadJwwDocument(doc, bad, app, tv::JwwProgram{})) continue;
+    ++refused;
+    EXPECT_EQ(reports.entries.size(), 1u) << trial;
+    EXPECT_EQ(doc.m_Lines.Size(), 1) << trial;
+    EXPECT_EQ(doc.GetPathName(), "/before.tvd");
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST(JwwConvertReal, ARefusedFileLeavesTheDocument) {
   cw::TempDir dir;
   ASSERT_TRUE(dir.Create("jwwconv"));
