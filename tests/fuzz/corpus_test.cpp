@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/formats/jww/jww_read.h"
 #include "cad/formats/native_format.h"
 #include "platform/archive.h"
 #include "platform/compound_file.h"
@@ -224,6 +225,10 @@ bool Accepted(const std::string& target, const Bytes& b) {
     return !cw::IniDocument::Parse(file, cw::IniFlavor::Profile).SectionNames().empty();
   if (target == "ini_cp932")
     return !cw::IniDocument::Parse(file, cw::IniFlavor::Private).SectionNames().empty();
+  if (target == "jww_drawing") {
+    tv::jww::JwwFile f;
+    return tv::jww::ReadJwwBytes(b.data(), b.size(), tv::jww::JwwMode::Drawing, f).ok();
+  }
   if (target == "cp932_text") {
     std::size_t replaced = 1;
     cw::Cp932ToUtf8(text, &replaced);

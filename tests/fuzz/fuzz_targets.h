@@ -36,6 +36,10 @@ int IniCp932(const std::uint8_t* data, std::size_t size);
 int ProfileFile(const std::uint8_t* data, std::size_t size);
 // CP932 and UTF-8 conversions and the double-byte helpers over any bytes.
 int Cp932Text(const std::uint8_t* data, std::size_t size);
+// A Jw_cad drawing (".jww") read from its bytes, and the same bytes as a
+// part (".jws"): a read or a refusal with a message, items inside their
+// lists, embedded files inside the read's folder and the folder gone after.
+int JwwDrawing(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   const char* name;  // folder of its seeds and reproducers
@@ -49,6 +53,7 @@ inline constexpr Target kTargets[] = {
     {"ini_cp932", IniCp932},
     {"profile", ProfileFile},
     {"cp932_text", Cp932Text},
+    {"jww_drawing", JwwDrawing},
 };
 
 // ---- Shared by the targets -----------------------------------------------

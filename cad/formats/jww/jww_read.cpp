@@ -1,9 +1,32 @@
 #include "cad/formats/jww/jww_read.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "cad/res/res.h"
+#include "platform/archive.h"
+#include "platform/cp932.h"
 #include "platform/error_report.h"
+#include "platform/file_error.h"
+#include "platform/mbcs.h"
 #include "platform/temp_dir.h"
 
 namespace tv::jww {
+
+using cw::CArchive;
+using cw::CArchiveException;
+using cw::CObject;
+using cw::CRuntimeClass;
 
 std::filesystem::path JwwFile::FolderPath() const {
   return folder ? folder->Path() : std::filesystem::path{};
@@ -17,23 +40,713 @@ std::size_t JwwFile::EntityCount() const {
 
 bool IsSupportedJwwVersion(std::uint32_t version) {
   switch (version) {
-    case 230: case 300: case 351: case 420: case 600: case 700: return true;
-    default: return false;
+    case 230:
+    case 300:
+    case 351:
+    case 420:
+    case 600:
+    case 700:
+      return true;
+    default:
+      return false;
   }
 }
 
 const char* JwwMagic(JwwMode mode) { return mode == JwwMode::Part ? "JwsData." : "JwwData."; }
 
-JwwReadResult ReadJwwBytes(const void*, std::size_t, JwwMode mode, JwwFile& out,
-                           const std::string&, const JwwReadLimits&) {
-  out = JwwFile{};
-  out.mode = mode;
-  return {JwwStatus::Refused, "not yet"};
+int JwwPaperIndex(std::uint32_t code) {
+  if (code <= 7) return static_cast<int>(code);
+  return static_cast<int>(std::min<std::uint32_t>(code, kJwMaxPaperCode)) + 12;
 }
 
-JwwReadResult ReadJww(const std::filesystem::path&, JwwMode mode, JwwFile& out,
+namespace {
+
+// What the record objects need to know while they read themselves.
+struct ReadContext {
+  std::uint32_t version = 0;
+  int buildSerial = 0;  // numbers the lists as they are read
+  JwList* current = nullptr;  // the list being read
+  int currentSerial = -1;
+  std::uint64_t copyBudget = 0;  // bytes left for records placed in a second list
+};
+
+ReadContext& Ctx(CArchive& ar) { return *static_cast<ReadContext*>(ar.m_pDocument); }
+
+// A value out of the range any drawing holds (a number beyond
+// kJwMaxMagnitude, a block that contains itself, an expansion past the
+// cap): the file is refused with the message naming its version.
+struct OutOfRange {};
+[[noreturn]] void Malformed(CArchive&) { throw OutOfRange{}; }
+
+// Numbers of records: NaN, infinities and magnitudes no drawing holds
+// (beyond 1e100, where products of two coordinates stop being finite
+// soon) mark a damaged file.
+double ReadNumber(CArchive& ar) {
+  const double v = ar.ReadDouble();
+  if (!(std::fabs(v) <= kJwMaxMagnitude)) Malformed(ar);
+  return v;
+}
+
+void ReadNumbers(CArchive& ar, double* out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = ReadNumber(ar);
+}
+
+std::uint16_t ClampWord(std::uint16_t v, std::uint16_t hi) { return v > hi ? hi : v; }
+
+void ReadCommon(CArchive& ar, JwCommon& c) {
+  const std::uint32_t version = Ctx(ar).version;
+  c.groupAttr = ar.ReadU32();
+  c.penStyle = ar.ReadU8();
+  c.penColor = ar.ReadU16();
+  c.penWidth = version >= 351 ? ar.ReadU16() : 0;
+  c.layerWord = ar.ReadU16();
+  c.groupWord = ar.ReadU16();
+  c.flags = ar.ReadU16();
+  c.layer = static_cast<std::uint16_t>(ClampWord(c.groupWord, 15) * kJwLayersPerGroup +
+                                       ClampWord(c.layerWord, 15));
+}
+
+void ReadLine(CArchive& ar, JwLine& r) {
+  ReadCommon(ar, r.c);
+  double v[4];
+  ReadNumbers(ar, v, 4);
+  r.x1 = v[0], r.y1 = v[1], r.x2 = v[2], r.y2 = v[3];
+}
+
+void ReadArc(CArchive& ar, JwArc& r) {
+  ReadCommon(ar, r.c);
+  double v[7];
+  ReadNumbers(ar, v, 7);
+  r.cx = v[0], r.cy = v[1], r.radius = v[2], r.start = v[3], r.sweep = v[4], r.tilt = v[5];
+  r.flatness = v[6];
+  r.fullCircle = ar.ReadU32();
+}
+
+void ReadPoint(CArchive& ar, JwPoint& r) {
+  ReadCommon(ar, r.c);
+  r.x = ReadNumber(ar);
+  r.y = ReadNumber(ar);
+  r.temporary = ar.ReadU32();
+  if (r.c.penStyle == 100) {
+    r.code = ar.ReadI32();
+    r.angle = ReadNumber(ar) * 180.0 / M_PI;
+    r.scale = ReadNumber(ar);
+  }
+}
+
+void ReadText(CArchive& ar, JwText& r) {
+  ReadCommon(ar, r.c);
+  double v[4];
+  ReadNumbers(ar, v, 4);
+  r.x1 = v[0], r.y1 = v[1], r.x2 = v[2], r.y2 = v[3];
+  r.kind = ar.ReadU32();
+  ReadNumbers(ar, v, 4);
+  r.sizeX = v[0], r.sizeY = v[1], r.spacing = v[2], r.angle = v[3];
+  r.font = ar.ReadString();
+  r.text = ar.ReadString();
+}
+
+void ReadDim(CArchive& ar, JwDim& r) {
+  ReadCommon(ar, r.c);
+  ReadLine(ar, r.line);
+  ReadText(ar, r.text);
+  if (Ctx(ar).version >= 420) {
+    r.hasSxf = true;
+    r.sxfMode = ar.ReadU16();
+    for (JwLine& l : r.lines) ReadLine(ar, l);
+    for (JwPoint& p : r.points) ReadPoint(ar, p);
+  }
+}
+
+void ReadSolid(CArchive& ar, JwSolid& r) {
+  ReadCommon(ar, r.c);
+  ReadNumbers(ar, r.v.data(), 8);
+  if (r.c.penColor == 10) r.rgb = ar.ReadU32();
+}
+
+void ReadBlockRef(CArchive& ar, JwBlockRef& r) {
+  ReadCommon(ar, r.c);
+  double v[5];
+  ReadNumbers(ar, v, 5);
+  r.x = v[0], r.y = v[1], r.scaleX = v[2], r.scaleY = v[3], r.angle = v[4];
+  r.number = ar.ReadU32();
+}
+
+// ---- record objects --------------------------------------------------------
+//
+// Each of Jw_cad's classes is an archive object that only loads.  A record
+// object reads itself straight into the list being read (its home) and
+// keeps its item there; an element that a list names again by reference
+// becomes the same item, and one that a later list names is copied into
+// that list.
+
+class JwObject : public CObject {
+ public:
+  JwList* home = nullptr;  // the list holding the record
+  int placedIn = -1;  // serial number of the list that last took it
+  JwItem item;
+};
+
+template <JwKind K> struct KindRecord;
+template <> struct KindRecord<JwKind::Line> { using type = JwLine; };
+template <> struct KindRecord<JwKind::Arc> { using type = JwArc; };
+template <> struct KindRecord<JwKind::Point> { using type = JwPoint; };
+template <> struct KindRecord<JwKind::Text> { using type = JwText; };
+template <> struct KindRecord<JwKind::Dim> { using type = JwDim; };
+template <> struct KindRecord<JwKind::Solid> { using type = JwSolid; };
+template <> struct KindRecord<JwKind::BlockRef> { using type = JwBlockRef; };
+
+template <JwKind K>
+auto& Records(JwList& l) {
+  if constexpr (K == JwKind::Line) return l.lines;
+  else if constexpr (K == JwKind::Arc) return l.arcs;
+  else if constexpr (K == JwKind::Point) return l.points;
+  else if constexpr (K == JwKind::Text) return l.texts;
+  else if constexpr (K == JwKind::Dim) return l.dims;
+  else if constexpr (K == JwKind::Solid) return l.solids;
+  else return l.blockRefs;
+}
+
+std::uint64_t RecordBytes(const JwText& r) { return sizeof r + r.font.size() + r.text.size(); }
+std::uint64_t RecordBytes(const JwDim& r) { return sizeof r + RecordBytes(r.text); }
+template <class Rec>
+std::uint64_t RecordBytes(const Rec& r) {
+  return sizeof r;
+}
+
+template <JwKind K>
+class RecordObject : public JwObject {
+ public:
+  using Rec = typename KindRecord<K>::type;
+  static const CRuntimeClass* Class();
+  const CRuntimeClass* GetRuntimeClass() const override { return Class(); }
+  void Serialize(CArchive& ar) override {
+    if (!ar.IsLoading()) ar.ThrowError(CArchiveException::writeOnly);
+    ReadContext& ctx = Ctx(ar);
+    if (!ctx.current) Malformed(ar);
+    Rec rec;
+    if constexpr (K == JwKind::Line) ReadLine(ar, rec);
+    else if constexpr (K == JwKind::Arc) ReadArc(ar, rec);
+    else if constexpr (K == JwKind::Point) ReadPoint(ar, rec);
+    else if constexpr (K == JwKind::Text) ReadText(ar, rec);
+    else if constexpr (K == JwKind::Dim) ReadDim(ar, rec);
+    else if constexpr (K == JwKind::Solid) ReadSolid(ar, rec);
+    else ReadBlockRef(ar, rec);
+    auto& into = Records<K>(*ctx.current);
+    item = JwItem{K, static_cast<std::uint32_t>(into.size())};
+    into.push_back(std::move(rec));
+    home = ctx.current;
+    placedIn = ctx.currentSerial;
+  }
+  // Copies the record into list (an element named by a later list), within
+  // the read's copy budget: a small file naming one large element from many
+  // lists must not fill memory.
+  static void CopyInto(CArchive& ar, JwObject& o, JwList& list) {
+    const Rec& rec = Records<K>(*o.home)[o.item.index];
+    ReadContext& ctx = Ctx(ar);
+    const std::uint64_t bytes = RecordBytes(rec);
+    if (bytes > ctx.copyBudget) Malformed(ar);
+    ctx.copyBudget -= bytes;
+    auto& into = Records<K>(list);
+    const JwItem item{K, static_cast<std::uint32_t>(into.size())};
+    into.push_back(rec);
+    o.item = item;
+    o.home = &list;
+  }
+};
+
+using LineObject = RecordObject<JwKind::Line>;
+using ArcObject = RecordObject<JwKind::Arc>;
+using PointObject = RecordObject<JwKind::Point>;
+using TextObject = RecordObject<JwKind::Text>;
+using DimObject = RecordObject<JwKind::Dim>;
+using SolidObject = RecordObject<JwKind::Solid>;
+using BlockRefObject = RecordObject<JwKind::BlockRef>;
+
+template <class T>
+CObject* Create() {
+  return new T;
+}
+
+// The common part read alone (a bare CData object).
+class DataObject : public CObject {
+ public:
+  static const CRuntimeClass* Class() {
+    static const CRuntimeClass c{"CData", 0, true, &Create<DataObject>, nullptr};
+    return &c;
+  }
+  const CRuntimeClass* GetRuntimeClass() const override { return Class(); }
+  void Serialize(CArchive& ar) override {
+    if (!ar.IsLoading()) ar.ThrowError(CArchiveException::writeOnly);
+    ReadCommon(ar, common);
+  }
+  JwCommon common;
+};
+
+#define CW_JW_CLASS(Type, name)                                                        \
+  template <>                                                                          \
+  const CRuntimeClass* Type::Class() {                                                 \
+    static const CRuntimeClass c{name, 0, true, &Create<Type>, DataObject::Class()};   \
+    return &c;                                                                         \
+  }
+CW_JW_CLASS(LineObject, "CDataSen")
+CW_JW_CLASS(ArcObject, "CDataEnko")
+CW_JW_CLASS(PointObject, "CDataTen")
+CW_JW_CLASS(TextObject, "CDataMoji")
+CW_JW_CLASS(DimObject, "CDataSunpou")
+CW_JW_CLASS(SolidObject, "CDataSolid")
+CW_JW_CLASS(BlockRefObject, "CDataBlock")
+#undef CW_JW_CLASS
+
+bool IsRecordClass(const CRuntimeClass* cls) {
+  return cls == LineObject::Class() || cls == ArcObject::Class() || cls == PointObject::Class() ||
+         cls == TextObject::Class() || cls == DimObject::Class() || cls == SolidObject::Class() ||
+         cls == BlockRefObject::Class();
+}
+
+void CopyRecord(CArchive& ar, JwObject& o, JwList& list) {
+  switch (o.item.kind) {
+    case JwKind::Line: LineObject::CopyInto(ar, o, list); break;
+    case JwKind::Arc: ArcObject::CopyInto(ar, o, list); break;
+    case JwKind::Point: PointObject::CopyInto(ar, o, list); break;
+    case JwKind::Text: TextObject::CopyInto(ar, o, list); break;
+    case JwKind::Dim: DimObject::CopyInto(ar, o, list); break;
+    case JwKind::Solid: SolidObject::CopyInto(ar, o, list); break;
+    case JwKind::BlockRef: BlockRefObject::CopyInto(ar, o, list); break;
+  }
+}
+
+// Reads one object list into list.  Returns the elements as read (block
+// definitions among them are the caller's business).
+std::vector<CObject*> ReadList(CArchive& ar, JwList& list) {
+  ReadContext& ctx = Ctx(ar);
+  JwList* const outer = ctx.current;
+  const int outerSerial = ctx.currentSerial;
+  const int serial = ++ctx.buildSerial;
+  ctx.current = &list;
+  ctx.currentSerial = serial;
+  const std::uint32_t n = ar.ReadCount();
+  ar.CheckCount(n, 2);  // every element takes at least its 16-bit tag
+  std::vector<CObject*> elements;
+  elements.reserve(n);
+  list.items.reserve(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    CObject* e = ar.ReadObject();
+    elements.push_back(e);
+    if (!e || !IsRecordClass(e->GetRuntimeClass())) {
+      ++list.ignored;  // null elements, bare CData, block definitions inside a list
+      continue;
+    }
+    auto* o = static_cast<JwObject*>(e);
+    if (o->placedIn != serial) {
+      CopyRecord(ar, *o, list);
+      o->placedIn = serial;
+    }
+    list.items.push_back(o->item);
+  }
+  ctx.current = outer;
+  ctx.currentSerial = outerSerial;
+  return elements;
+}
+
+// CDataList: a block definition with its own record list.  It enters the
+// load table before its list is read, so its list may name the definition
+// itself; such an element is not a drawing record and is ignored.
+class ListObject : public CObject {
+ public:
+  static const CRuntimeClass* Class() {
+    static const CRuntimeClass c{"CDataList", 0, true, &Create<ListObject>, DataObject::Class()};
+    return &c;
+  }
+  const CRuntimeClass* GetRuntimeClass() const override { return Class(); }
+  void Serialize(CArchive& ar) override {
+    if (!ar.IsLoading()) ar.ThrowError(CArchiveException::writeOnly);
+    ReadCommon(ar, def.c);
+    def.number = ar.ReadU32();
+    def.referenced = ar.ReadU32();
+    def.time = ar.ReadU32();
+    def.name = ar.ReadString();
+    ReadList(ar, def.list);
+  }
+  JwBlockDef def;
+  bool taken = false;
+};
+
+void RegisterClasses(CArchive& ar) {
+  for (const CRuntimeClass* c :
+       {DataObject::Class(), LineObject::Class(), ArcObject::Class(), PointObject::Class(),
+        TextObject::Class(), DimObject::Class(), SolidObject::Class(), BlockRefObject::Class(),
+        ListObject::Class()})
+    ar.RegisterClass(c);
+}
+
+// ---- header ----------------------------------------------------------------
+
+std::uint32_t ClampDword(std::uint32_t v, std::uint32_t hi) { return v > hi ? hi : v; }
+
+double ReadScale(CArchive& ar) {
+  const double v = ar.ReadDouble();
+  return std::isfinite(v) && v > 0 ? v : 1.0;
+}
+
+void ReadDrawingHeader(CArchive& ar, JwwHeader& h) {
+  const std::uint32_t version = h.version;
+  h.memo = ar.ReadString();
+  h.paperCode = ar.ReadU32();
+  h.paperIndex = JwwPaperIndex(h.paperCode);
+  h.writeGroup = ClampDword(ar.ReadU32(), kJwLayerGroups - 1);
+  for (JwGroupState& g : h.groups) {
+    g.state = ar.ReadU32();
+    g.writeLayer = ClampDword(ar.ReadU32(), kJwLayersPerGroup - 1);
+    g.scale = ReadScale(ar);
+    g.protect = ar.ReadU32();
+    for (JwLayerState& l : g.layers) {
+      l.state = ar.ReadU32();
+      l.protect = ar.ReadU32();
+    }
+  }
+  ar.Skip(84);
+  ar.Skip(72);
+  for (std::string& name : h.layerNames) name = ar.ReadString();
+  for (std::string& name : h.groupNames) name = ar.ReadString();
+  ar.Skip(28);
+  if (version > 230) ar.Skip(16);
+  ar.Skip(52);
+  ar.Skip(version < 300 ? 96 : 280);
+  ar.Skip(88);
+  for (JwPen& p : h.pens) {
+    p.rgb = ar.ReadU32();
+    p.width = ar.ReadU32();
+  }
+  ar.Skip(596);
+  if (version >= 420) {
+    h.hasSxf = true;
+    for (JwSxfColor& c : h.sxfColors) {
+      c.rgb = ar.ReadU32();
+      c.width = ar.ReadU32();
+    }
+    for (int i = 0; i < kJwSxfColors; ++i) {
+      (void)ar.ReadString();
+      ar.Skip(16);
+    }
+    ar.Skip(33 * 16);
+    for (JwSxfLineType& t : h.sxfLineTypes) {
+      t.name = ar.ReadString();
+      t.count = ClampDword(ar.ReadU32(), kJwLineTypeLengths);
+      for (double& d : t.lengths) {
+        d = ar.ReadDouble();
+        if (!std::isfinite(d)) d = 0;
+      }
+    }
+  }
+  for (JwTextKind& k : h.textKinds) {
+    k.width = ReadNumber(ar);
+    k.height = ReadNumber(ar);
+    k.spacing = ReadNumber(ar);
+    k.color = ar.ReadU32();
+  }
+  ar.Skip(100);
+}
+
+void ReadPartHeader(CArchive& ar, JwwHeader& h) {
+  h.refX = ReadNumber(ar);
+  h.refY = ReadNumber(ar);
+  for (double& s : h.groupScales) s = ReadScale(ar);
+  ar.Skip(104);
+}
+
+// ---- block checks ----------------------------------------------------------
+
+// Refuses block definitions that reach themselves through their references,
+// nest deeper than the limit, or expand to more entities than the cap.
+void CheckBlocks(CArchive& ar, const JwwFile& f, const JwwReadLimits& limits) {
+  std::unordered_map<std::uint32_t, std::size_t> byNumber;
+  for (std::size_t i = 0; i < f.blocks.size(); ++i) byNumber.emplace(f.blocks[i].number, i);
+  if (byNumber.empty()) return;
+  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+  std::vector<std::uint64_t> expanded(f.blocks.size(), kNone);  // memo
+  std::vector<int> height(f.blocks.size(), 0);
+  std::vector<std::uint8_t> state(f.blocks.size(), 0);  // 0 new, 1 open, 2 done
+  const std::uint64_t cap = limits.maxExpandedEntities;
+  auto sat_add = [cap](std::uint64_t a, std::uint64_t b) { return a > cap - std::min(b, cap) ? cap + 1 : a + b; };
+  // Iterative depth-first walk (a definition chain can be long).
+  struct Frame {
+    std::size_t def;
+    std::size_t next = 0;  // next block reference to follow
+    std::uint64_t sum = 0;
+    int deepest = 0;
+  };
+  std::vector<Frame> stack;
+  auto plain_count = [&](const JwList& l) {
+    return static_cast<std::uint64_t>(l.items.size());
+  };
+  auto visit = [&](std::size_t root) {
+    if (state[root] == 2) return;
+    stack.push_back({root, 0, plain_count(f.blocks[root].list), 0});
+    state[root] = 1;
+    while (!stack.empty()) {
+      Frame& fr = stack.back();
+      const JwList& l = f.blocks[fr.def].list;
+      if (fr.next < l.items.size()) {
+        const JwItem it = l.items[fr.next++];
+        if (it.kind != JwKind::BlockRef) continue;
+        auto found = byNumber.find(l.blockRefs[it.index].number);
+        if (found == byNumber.end()) continue;
+        const std::size_t t = found->second;
+        if (state[t] == 1) Malformed(ar);  // a definition that contains itself
+        if (state[t] == 0) {
+          if (static_cast<int>(stack.size()) >= limits.maxBlockDepth) Malformed(ar);
+          state[t] = 1;
+          stack.push_back({t, 0, plain_count(f.blocks[t].list), 0});
+          --stack[stack.size() - 2].next;  // come back to this reference
+          continue;
+        }
+        fr.sum = sat_add(fr.sum, expanded[t]);
+        fr.deepest = std::max(fr.deepest, height[t] + 1);
+        if (fr.deepest > limits.maxBlockDepth) Malformed(ar);
+        continue;
+      }
+      state[fr.def] = 2;
+      expanded[fr.def] = fr.sum;
+      height[fr.def] = fr.deepest;
+      if (fr.sum > cap) Malformed(ar);
+      stack.pop_back();
+    }
+  };
+  for (std::size_t i = 0; i < f.blocks.size(); ++i) visit(i);
+  std::uint64_t top = 0;
+  for (const JwItem& it : f.records.items) {
+    if (it.kind != JwKind::BlockRef) continue;
+    auto found = byNumber.find(f.records.blockRefs[it.index].number);
+    if (found != byNumber.end()) top = sat_add(top, expanded[found->second]);
+  }
+  if (top > cap) Malformed(ar);
+}
+
+// ---- embedded files --------------------------------------------------------
+
+// The base name of a stored name (CP932): the part after the last '\' or
+// '/' that is not the second byte of a double-byte character.  Empty when
+// nothing usable is left.
+std::string BaseName(const std::string& stored) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < stored.size(); i = cw::MbCharNext(stored, i)) {
+    if (stored[i] == '\\' || stored[i] == '/') start = i + 1;
+  }
+  std::string base = stored.substr(start);
+  if (base == "." || base == ".." || base.find('\0') != std::string::npos) return {};
+  return base;
+}
+
+bool EndsWithGz(const std::string& name) {
+  return name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0;
+}
+
+int CreateFile(const std::filesystem::path& p) {
+  return ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Decompresses the ".gz" file gz into target; false (target removed) on a
+// gzip error or when the output passes the cap.
+bool Gunzip(const std::filesystem::path& gz, const std::filesystem::path& target,
+            std::uint64_t cap, std::uint64_t* written) {
+  gzFile in = gzopen(gz.c_str(), "rb");
+  if (!in) return false;
+  const int fd = CreateFile(target);
+  if (fd < 0) {
+    gzclose(in);
+    return true;  // the target could not be made: the compressed copy is only closed
+  }
+  std::vector<std::uint8_t> buf(16 * 1024);
+  std::uint64_t total = 0;
+  bool ok = true;
+  for (;;) {
+    const int n = gzread(in, buf.data(), static_cast<unsigned>(buf.size()));
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
+    if (total > cap || !WriteAll(fd, buf.data(), static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  gzclose(in);
+  ::close(fd);
+  if (!ok) std::filesystem::remove(target);
+  *written = total;
+  return ok;
+}
+
+void ReadEmbedded(CArchive& ar, JwwFile& f, const JwwReadLimits& limits) {
+  const std::uint32_t n = ar.ReadU32();
+  if (n == 0) return;
+  // Every entry takes at least a one-byte name length and a size.
+  if (n > ar.BytesLeft() / 5) ar.ThrowError(CArchiveException::endOfFile);
+  auto folder = std::make_shared<cw::TempDir>();
+  const bool haveFolder = folder->Create("jww");
+  if (haveFolder) f.folder = folder;
+  bool stopped = !haveFolder;  // a gzip error stops the extraction of later files
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    JwEmbeddedFile e;
+    const std::string stored = ar.ReadString();
+    e.storedSize = ar.ReadU32();
+    if (e.storedSize > ar.BytesLeft()) ar.ThrowError(CArchiveException::endOfFile);
+    bytes.resize(static_cast<std::size_t>(e.storedSize));
+    ar.Read(bytes.data(), bytes.size());
+    e.name = BaseName(stored);
+    if (!stopped && !e.name.empty()) {
+      const std::filesystem::path out = folder->Path() / cw::Cp932ToUtf8(e.name);
+      const int fd = CreateFile(out);
+      if (fd >= 0) {
+        const bool ok = WriteAll(fd, bytes.data(), bytes.size());
+        ::close(fd);
+        if (ok) {
+          e.path = out;
+          e.size = e.storedSize;
+          if (EndsWithGz(e.name)) {
+            const std::string plain = e.name.substr(0, e.name.size() - 3);
+            const std::filesystem::path target = folder->Path() / cw::Cp932ToUtf8(plain);
+            std::uint64_t written = 0;
+            const bool gz_ok = Gunzip(out, target, limits.maxEmbeddedOutput, &written);
+            std::error_code ec;
+            if (std::filesystem::exists(target, ec) && gz_ok) {
+              std::filesystem::remove(out, ec);
+              e.name = plain;
+              e.path = target;
+              e.size = written;
+            } else if (!gz_ok) {
+              std::filesystem::remove(out, ec);
+              e.path.clear();
+              e.size = 0;
+              stopped = true;
+            }
+          }
+        } else {
+          std::error_code ec;
+          std::filesystem::remove(out, ec);
+        }
+      }
+    }
+    f.embedded.push_back(std::move(e));
+  }
+}
+
+// String 480 with the 8 magic characters and the version put in for its
+// "%s" and "%d" (the magic is not NUL-terminated: at most 8 bytes, and no
+// byte of the file ever reaches a format string).
+std::string Format480(const std::string& name, const char* magic8, std::uint32_t version) {
+  std::string text(res::String(480));
+  const std::string magic = cw::Cp932ToUtf8(std::string_view(magic8, 8));
+  if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, magic);
+  if (auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(version));
+  return name + "    " + text;
+}
+
+JwwReadResult Refuse(std::string message) { return {JwwStatus::Refused, std::move(message)}; }
+
+}  // namespace
+
+std::string JwwRefusalText(unsigned string_id, const std::string& name) {
+  return name + "    " + std::string(res::String(string_id));
+}
+
+JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, JwwFile& out,
+                           const std::string& name, const JwwReadLimits& limits) {
+  out = JwwFile{};
+  out.mode = mode;
+  JwwFile f;
+  f.mode = mode;
+  ReadContext ctx;
+  ctx.copyBudget = std::max<std::uint64_t>(limits.minCopyBudget, std::uint64_t{8} * size);
+  CArchive ar(data, size, name);
+  ar.m_pDocument = &ctx;
+  RegisterClasses(ar);
+  std::vector<std::unique_ptr<CObject>> owned;
+  try {
+    char magic[8] = {};
+    if (size < 8) return Refuse(JwwRefusalText(494, name));
+    ar.Read(magic, 8);
+    if (std::memcmp(magic, JwwMagic(mode), 8) != 0) return Refuse(JwwRefusalText(494, name));
+    f.header.magic.assign(magic, 8);
+    if (mode == JwwMode::Part) ar.Skip(192);
+    f.header.version = ar.ReadU32();
+    ctx.version = f.header.version;
+    if (!IsSupportedJwwVersion(f.header.version))
+      return Refuse(Format480(name, magic, f.header.version));
+    if (mode == JwwMode::Drawing) ReadDrawingHeader(ar, f.header);
+    else ReadPartHeader(ar, f.header);
+    if (limits.progress) limits.progress(4);
+    ReadList(ar, f.records);
+    if (limits.progress) limits.progress(6);
+    JwList outside;  // records listed among the block definitions (ignored)
+    const std::vector<CObject*> defs = ReadList(ar, outside);
+    for (CObject* e : defs) {
+      if (e && e->GetRuntimeClass() == ListObject::Class()) {
+        auto* l = static_cast<ListObject*>(e);
+        if (!l->taken) {
+          l->taken = true;
+          f.blocks.push_back(std::move(l->def));
+          continue;
+        }
+      }
+    }
+    if (limits.progress) limits.progress(8);
+    CheckBlocks(ar, f, limits);
+    owned = ar.ReleaseLoadedObjects();
+    owned.clear();
+    if (mode == JwwMode::Drawing && f.header.version >= 700) ReadEmbedded(ar, f, limits);
+  } catch (const OutOfRange&) {
+    return Refuse(Format480(name, f.header.magic.c_str(), f.header.version));
+  } catch (const cw::CException& e) {
+    return Refuse(e.GetErrorMessage());
+  } catch (const std::bad_alloc&) {
+    return Refuse(CArchiveException(CArchiveException::genericException, name).GetErrorMessage());
+  } catch (const std::filesystem::filesystem_error&) {
+    return Refuse(CArchiveException(CArchiveException::genericException, name).GetErrorMessage());
+  }
+  out = std::move(f);
+  return {};
+}
+
+JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& out,
                       const JwwReadLimits& limits) {
-  return ReadJwwBytes(nullptr, 0, mode, out, {}, limits);
+  out = JwwFile{};
+  out.mode = mode;
+  const std::string name = path.string();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Refuse(cw::CFileException::FromErrno(errno, name).GetErrorMessage());
+  std::vector<std::uint8_t> data;
+  std::uint8_t buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return Refuse(cw::CFileException::FromErrno(err, name).GetErrorMessage());
+    }
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+  }
+  ::close(fd);
+  return ReadJwwBytes(data.data(), data.size(), mode, out, name, limits);
 }
 
 void ReportJwwRefusal(const std::filesystem::path& path, const JwwReadResult& result) {

@@ -9,13 +9,16 @@
 //
 // The reader never trusts the file: every count, index and length is
 // checked against the bytes left, header words used as indexes are clamped,
-// a block definition that reaches itself through its references is refused,
-// and a file that ends early or holds something it must not is refused with
-// a message; no input crashes it.  Embedded files keep only their base
+// and no input crashes it.  Refusals carry a message: string 480 naming the
+// version for values out of range (a number beyond kJwMaxMagnitude, a block
+// definition that reaches itself, nesting or expansion past the limits),
+// the archive's report for a file that ends early or holds an impossible
+// structure (count, tag, class).  Embedded files keep only their base
 // names, are written into a private folder made for this read (removed with
 // the JwwFile) and ".gz" output is capped.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "cad/formats/jww/jww_records.h"
@@ -39,9 +42,30 @@ struct JwwReadResult {
 struct JwwReadLimits {
   std::uint64_t maxEmbeddedOutput = std::uint64_t{512} << 20;  // bytes a ".gz" may expand to
   int maxBlockDepth = 64;  // nesting of block references through definitions
+  // Entities the drawing may expand to with its block references resolved.
+  std::uint64_t maxExpandedEntities = 50'000'000;
+  // Records copied again because a later list names an element of another
+  // list (bytes); at least this, or 8 times the file's size when larger.
+  std::uint64_t minCopyBudget = std::uint64_t{64} << 20;
+  // Called with 4 after the header, 6 after the drawing records, 8 after
+  // the block definitions (the open path's progress steps).
+  std::function<void(int step)> progress;
 };
 
 bool IsSupportedJwwVersion(std::uint32_t version);
+
+// The largest magnitude a record's number may have; a record holding a
+// larger one, NaN or an infinity refuses the file.
+inline constexpr double kJwMaxMagnitude = 1e100;
+
+// The paper index of a stored paper code: 0-7 as they are, 8 and up the
+// code + 12 (codes above kJwMaxPaperCode count as that code).
+inline constexpr std::uint32_t kJwMaxPaperCode = 16;
+int JwwPaperIndex(std::uint32_t code);
+
+// The refusal text "<name>    <string id>" (UTF-8) for the messages
+// without arguments (494: not a Jw_cad file of the expected kind).
+std::string JwwRefusalText(unsigned string_id, const std::string& name);
 
 // The magic of a mode: "JwwData." or "JwsData.".
 const char* JwwMagic(JwwMode mode);

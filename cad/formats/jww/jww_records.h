@@ -100,6 +100,11 @@ struct JwSolid {  // CDataSolid
   // v[0..7] below are the same numbers in stored order.
   std::array<double, 8> v{};
   std::uint32_t rgb = 0;  // only when the pen colour is 10
+
+  // Corner k (1-4) in drawing order.
+  double CornerX(int k) const { return v[2 * Slot(k)]; }
+  double CornerY(int k) const { return v[2 * Slot(k) + 1]; }
+  static int Slot(int k) { return k == 1 ? 0 : k == 4 ? 1 : (k == 2 || k == 3) ? k : 0; }
 };
 
 struct JwBlockRef {  // CDataBlock
@@ -180,7 +185,7 @@ struct JwwHeader {
   // Drawing mode.
   std::string memo;  // CP932, as stored (split at CR LF by the conversion)
   std::uint32_t paperCode = 0;  // as stored
-  int paperIndex = 0;  // 0-7 as is, 8 and up: code + 12 (codes above 0xFFFF clamped)
+  int paperIndex = 0;  // 0-7 as is, 8 and up: code + 12 (JwwPaperIndex; codes above 16 count as 16)
   std::uint32_t writeGroup = 0;  // 0-15 (clamped)
   std::array<JwGroupState, kJwLayerGroups> groups{};
   std::array<std::string, kJwLayers> layerNames{};  // index group x 16 + layer, CP932
