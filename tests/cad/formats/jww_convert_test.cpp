@@ -1,7 +1,7 @@
 // Jw_cad records into our drawing: the attribute rules, arcs under
 // transforms, markers and arrows, texts and their formats, solids, nested
-// blocks with their limits, the header's names and memo, and the real
-// drawings of the test data opened through the open dispatch.
+// blocks with their limits, the header's names and memo, the real drawings
+// of the test data and damaged copies of one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "cad/formats/doc_file_io.h"
 #include "cad/formats/jww/jww_convert.h"
-#include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/jww/jww_read.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
-#include "platform/error_report.h"
-#include "platform/temp_dir.h"
 
 namespace {
 
@@ -218,6 +214,43 @@ TEST(JwwConvert, NestedBlocksAddAnglesAndMultiplyScales) {
   ASSERT_EQ(f.doc.m_Circles.Size(), 1);
   EXPECT_NEAR(f.doc.m_Circles[0].circ.r, 6, 1e-9);
   EXPECT_NEAR(f.doc.m_Circles[0].circ.start, 120, 1e-9);
+}
+
+TEST(JwwConvert, UnequalBlockScalesTurnCirclesIntoEllipses) {
+  struct Case {
+    double sx, sy;
+    int circles, ellipses;
+    double radius;  // of the circle, or a of the ellipse
+  };
+  const Case cases[] = {{2, 2, 1, 0, 6}, {-2, 2, 1, 0, 6}, {2, 1, 0, 1, 6}};
+  for (const Case& c : cases) {
+    JwBlockDef def;
+    def.number = 3;
+    JwArc a;
+    a.c = Pen(1, 1);
+    a.cx = 1;
+    a.radius = 3;
+    a.fullCircle = 1;
+    def.list.arcs.push_back(a);
+    def.list.items.push_back({JwKind::Arc, 0});
+    JwBlockRef r;
+    r.number = 3;
+    r.x = 10;
+    r.scaleX = c.sx;
+    r.scaleY = c.sy;
+    Fixture f;
+    ASSERT_EQ(f.Convert(One(r, JwKind::BlockRef, &JwList::blockRefs), {def}), 1);
+    EXPECT_EQ(f.doc.m_Circles.Size(), c.circles) << c.sx << "," << c.sy;
+    EXPECT_EQ(f.doc.m_Ellipses.Size(), c.ellipses) << c.sx << "," << c.sy;
+    if (c.circles) {
+      EXPECT_NEAR(f.doc.m_Circles[0].circ.r, c.radius, 1e-9);
+      EXPECT_NEAR(f.doc.m_Circles[0].circ.cx, 10 + c.sx, 1e-9);
+    }
+    if (c.ellipses) {
+      EXPECT_NEAR(f.doc.m_Ellipses[0].arc.r, c.radius, 1e-9);
+      EXPECT_NEAR(f.doc.m_Ellipses[0].ratio, 0.5, 1e-9);
+    }
+  }
 }
 
 TEST(JwwConvert, ABlockThatHoldsItselfEnds) {
@@ -518,7 +551,14 @@ std::vector<std::filesystem::path> RealDrawings() {
   return out;
 }
 
-TEST(JwwConvertReal, EveryDrawingOpensWithItsRecords) {
+template <class S>
+std::size_t Live(const S& store) {
+  std::size_t n = 0;
+  for (int i = 0; i < store.Size(); ++i) n += store[i].head.state >= 0;
+  return n;
+}
+
+TEST(JwwConvertReal, EveryDrawingConvertsWithItsRecords) {
   const auto files = RealDrawings();
   if (files.empty()) GTEST_SKIP() << "no test drawings";
   EXPECT_GE(files.size(), 17u);
@@ -530,119 +570,74 @@ TEST(JwwConvertReal, EveryDrawingOpensWithItsRecords) {
     ASSERT_TRUE(ReadJww(path, JwwMode::Drawing, file).ok());
     Expected e;
     Walk(file.records, file.blocks, &e, 0);
-    cw::CollectingReporter reports;
-    cw::ScopedErrorReporter scope(&reports);
-    tv::JwwProgram program;
-    program.settings = s;
     std::size_t arrows = 0;
-    program.hooks.addArrowLines = [&](CDrawDoc&, const JwwArrowItem&) {
+    JwwConvertHooks hooks;
+    hooks.addArrowLines = [&](CDrawDoc&, const JwwArrowItem&) {
       ++arrows;
       return true;
     };
     CDrawDoc doc;
-    tv::DocFileApp app;
-    ASSERT_TRUE(tv::ReadJwwDocument(doc, path, app, program));
-    EXPECT_TRUE(reports.entries.empty());
-    auto live = [](const auto& store) {
-      std::size_t n = 0;
-      for (int i = 0; i < store.Size(); ++i) n += store[i].head.state >= 0;
-      return n;
-    };
+    doc.ResetDocumentState(true);
+    JwwConverter conv(doc, JwwMode::Drawing, s, hooks);
+    conv.ApplyHeader(file);
+    ASSERT_EQ(conv.ConvertFile(file), 1);
+    EXPECT_FALSE(conv.Stats().capped);
+    EXPECT_FALSE(conv.Stats().depthCut);
     // Records dropped by the rules (temporary points, degenerate arcs,
     // skipped styles) are few; every kind lands in its store.
-    const std::size_t lines = live(doc.m_Lines), texts = live(doc.m_Texts);
-    const std::size_t arcs = live(doc.m_Circles) + live(doc.m_Ellipses);
+    const std::size_t lines = Live(doc.m_Lines), texts = Live(doc.m_Texts);
+    const std::size_t arcs = Live(doc.m_Circles) + Live(doc.m_Ellipses);
     EXPECT_LE(lines, e.lines + e.solids);
     EXPECT_GE(lines + 2, e.lines * 95 / 100) << "lines";
     EXPECT_LE(arcs, e.arcs + e.solids);
     EXPECT_GE(arcs, e.arcs * 95 / 100) << "arcs";
     EXPECT_EQ(texts, e.texts) << "texts";
-    EXPECT_LE(live(doc.m_Hatches), e.solids);
-    EXPECT_LE(live(doc.m_Marks) + arrows, e.points);
-    EXPECT_EQ(doc.m_File.fileType, "jww");
-    EXPECT_EQ(doc.GetPathName(), path.string());
+    EXPECT_LE(Live(doc.m_Hatches), e.solids);
+    EXPECT_LE(Live(doc.m_Marks) + arrows, e.points);
+    // The layer names and the write group's scale came with the header.
+    for (int i = 0; i < 256; ++i) {
+      const std::string& name = file.header.layerNames[static_cast<std::size_t>(i)];
+      if (!name.empty()) {
+        EXPECT_EQ(doc.m_Layers[i].GetName(), name) << i;
+      }
+    }
+    EXPECT_DOUBLE_EQ(doc.m_dCurScale, file.header.groups[file.header.writeGroup & 15].scale);
   }
 }
 
-TEST(JwwConvertReal, TheOpenDispatchKnowsBothTypes) {
-  const tv::FileTypeEntry* jww = tv::FileTypes().FindByExtension(".JWW");
-  ASSERT_NE(jww, nullptr);
-  EXPECT_TRUE(jww->read);
-  EXPECT_FALSE(jww->write);
-  const tv::FileTypeEntry* jws = tv::FileTypes().FindByExtension("jws");
-  ASSERT_NE(jws, nullptr);
-  // A part chosen in File > Open goes to the part placement; the drawing
-  // stays.
-  std::string handed;
-  tv::ProgramJww().openPart = [&](const std::string& p) {
-    handed = p;
-    return true;
-  };
-  CDrawDoc doc;
-  tv::DocFileApp app;
-  EXPECT_FALSE(tv::OpenDocument(doc, "/x/part.jws", app));
-  EXPECT_EQ(handed, "/x/part.jws");
-  tv::ProgramJww().openPart = nullptr;
-}
-
-// Damaged copies of a real drawing: each opens or is refused with a
-// message; a refused one leaves the open drawing as it was.
-TEST(JwwConvertReal, DamagedDrawingsOpenOrAreRefused) {
+// Damaged copies of a real drawing: the reader refuses them or the
+// conversion turns whatever it accepted into entities without a fault.
+TEST(JwwConvertReal, DamagedDrawingsConvertOrAreRefused) {
   const std::filesystem::path source = CW_TESTDATA_DIR "/jww/blocks/out1_in2.jww";
   std::ifstream in(source, std::ios::binary);
   if (!in) GTEST_SKIP() << "no test drawings";
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  cw::TempDir dir;
-  ASSERT_TRUE(dir.Create("jwwconv"));
-  const std::filesystem::path bad = dir.Path() / "damaged.jww";
   std::uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
-  int refused = 0;
+  int refused = 0, converted = 0;
   for (int trial = 0; trial < 300; ++trial) {
     std::string damaged = bytes;
     const int hits = 1 + static_cast<int>(next() % 8);
     for (int h = 0; h < hits; ++h)
       damaged[next() % damaged.size()] = static_cast<char>(next() & 0xFF);
     if (trial % 10 == 0) damaged.resize(next() % damaged.size());
-    std::ofstream(bad, std::ios::binary | std::ios::trunc) << damaged;
-    cw::CollectingReporter reports;
-    cw::ScopedErrorReporter scope(&reports);
+    JwwFile file;
+    if (!ReadJwwBytes(damaged.data(), damaged.size(), JwwMode::Drawing, file, "damaged.jww").ok()) {
+      ++refused;
+      continue;
+    }
     CDrawDoc doc;
-    tagBLINE l{{0, 0}, {1, 1}};
-    doc.AppendLineGeom(&l, 0);
-    doc.SetPathAndTitle("/before.tvd", false);
-    tv::DocFileApp app;
-    if (tv::ReadJwwDocument(doc, bad, app, tv::JwwProgram{})) continue;
-    ++refused;
-    EXPECT_EQ(reports.entries.size(), 1u) << trial;
-    EXPECT_EQ(doc.m_Lines.Size(), 1) << trial;
-    EXPECT_EQ(doc.GetPathName(), "/before.tvd");
+    doc.ResetDocumentState(true);
+    JwwConverter conv(doc, JwwMode::Drawing, {}, {}, {16, 200000});
+    conv.ApplyHeader(file);
+    EXPECT_EQ(conv.ConvertFile(file), 1) << trial;
+    ++converted;
   }
   EXPECT_GT(refused, 0);
-}
-
-TEST(JwwConvertReal, ARefusedFileLeavesTheDocument) {
-  cw::TempDir dir;
-  ASSERT_TRUE(dir.Create("jwwconv"));
-  const std::filesystem::path bad = dir.Path() / "bad.jww";
-  {
-    std::ofstream out(bad, std::ios::binary);
-    out << "JwwData.";
-    const std::uint32_t v = 250;
-    out.write(reinterpret_cast<const char*>(&v), 4);
-  }
-  cw::CollectingReporter reports;
-  cw::ScopedErrorReporter scope(&reports);
-  CDrawDoc doc;
-  tagBLINE l{{0, 0}, {1, 1}};
-  doc.AppendLineGeom(&l, 0);
-  tv::DocFileApp app;
-  EXPECT_FALSE(tv::ReadJwwDocument(doc, bad, app, tv::JwwProgram{}));
-  EXPECT_EQ(reports.entries.size(), 1u);
-  EXPECT_EQ(doc.m_Lines.Size(), 1);
+  EXPECT_GT(converted, 0);
 }
 
 }  // namespace
