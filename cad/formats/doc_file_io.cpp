@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -190,6 +191,7 @@ FileTypeRegistry MakeBuiltinFileTypes() {
               "Tevaraテンプレート (*.tvt)",
               [](CDrawDoc&, const std::filesystem::path&, DocFileApp&) { return false; },
               WriteTemplateEntry});
+  RegisterJwwTypes(r);
   return r;
 }
 

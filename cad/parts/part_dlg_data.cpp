@@ -9,6 +9,8 @@
 #include "cad/annotation/dim_geometry.h"
 #include "cad/model/draw_doc.h"
 #include "cad/parts/figure_text.h"
+#include "cad/parts/part_import_work.h"
+#include "cad/parts/part_placement.h"
 #include "common/geometry/num.h"
 #include "common/geometry/numfmt.h"
 #include "common/geometry/paper.h"
@@ -299,6 +301,11 @@ JwsPenMap g_JwsPenMap;
 
 PartPreview LoadPartPreview(const std::string& path, int kind, bool figures, bool full) {
   PartPreview out;
+  // A Jw_cad part through the reader the program installed.
+  if (kind == kPartFileJws && g_JwsPartPreview && !path.empty()) {
+    out.opened = g_JwsPartPreview(path, figures, full, &out);
+    return out;
+  }
   if (kind != 0 || path.empty()) return out;
   CDrawDoc scratch;
   FigureReadOptions o;

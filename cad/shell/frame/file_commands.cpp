@@ -301,7 +301,8 @@ void FileCommands::OnFileNew() {
 }
 
 bool FileCommands::OpenDocumentFile(const std::string& path) {
-  if (!SaveModified()) return false;
+  // A Jw_cad part goes to Open part: the drawing stays, nothing to save.
+  if (FileTypeOf(path) != "jws" && !SaveModified()) return false;
   EndRunningCommand();
   CDrawDoc& doc = view_.Session().doc;
   std::string status;

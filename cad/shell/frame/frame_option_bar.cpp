@@ -57,6 +57,7 @@
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/figure_pattern_wiring.h"
+#include "cad/shell/frame/jww_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/frame/param_wiring.h"
 #include "cad/shell/view/draw_view.h"
@@ -250,6 +251,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallFigurePatternWiring(view, m, readBar);
   // "パラメトリックを開く": file button, angle and variables of strip 518.
   InstallParamWiring(view, m, readBar, this, app_);
+  // Jw_cad: the arrows of converted drawings and the ".jws" part reader.
+  InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; });
   // Extend and cut middle read the extension length and the cut-middle mode.
   view->Session().extendCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));

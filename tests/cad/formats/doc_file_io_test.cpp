@@ -76,7 +76,7 @@ TEST_F(DocFileIo, OpenedTitlesAndPaths) {
   };
   const Case cases[] = {
       {P("plan.tvd"), true, "plan.tvd", true}, {backup + "_back01.tvd", true, "図面", false},
-      {P("plan.tvb"), true, "plan", false},    {P("part.jws"), false, "", false},
+      {P("plan.tvb"), true, "plan", false},    {P("part.xyz"), false, "", false},
       {P("noext"), false, "", false},
   };
   for (const Case& c : cases) {
@@ -351,13 +351,13 @@ TEST_F(DocFileIo, LockedFileQuestion) {
 TEST_F(DocFileIo, RegistryRows) {
   const tv::FileTypeRegistry& r = tv::FileTypes();
   EXPECT_NE(r.FindByExtension(".TVD"), nullptr);
-  EXPECT_EQ(r.FindByExtension("jws"), nullptr);
+  EXPECT_NE(r.FindByExtension("jws"), nullptr);
   EXPECT_EQ(r.FindByExtension("dxf"), nullptr);
   const auto save = r.DialogRows(false);
   ASSERT_EQ(save.size(), 2u);
   EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
-  EXPECT_EQ(r.DialogRows(true).size(), 3u);
+  EXPECT_EQ(r.DialogRows(true).size(), 5u);
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ TEST(FileMenu, NewSaveAsReopenAndRecentList) {
   app->SendCommand(ID_FILE_OPEN);
   ASSERT_EQ(dialog.shown.size(), 2u);
   EXPECT_TRUE(dialog.shown[1].open);
-  EXPECT_EQ(Patterns(dialog.shown[1]), (std::vector<std::string>{"*.tvd", "*.tvt", "*.*"}));
+  EXPECT_EQ(Patterns(dialog.shown[1]),
+            (std::vector<std::string>{"*.tvd", "*.jww;*.jwc", "*.tvt", "*.*"}));
   EXPECT_EQ(view->Session().doc.GetPathName(), path);
   EXPECT_EQ(f->windowTitle(), QStringLiteral("first.tvd - Tevara7"));
   EXPECT_NE(f->Files()->LastStatus().find("KB 開く"), std::string::npos);
@@ -150,6 +151,26 @@ TEST(FileMenu, BackupListNewestFirstOrNone) {
   EXPECT_EQ(two.List()->currentRow(), 0);
   two.accept();
   EXPECT_EQ(two.ChosenPath(), AutoSaveName(f, 1));  // the newest
+}
+
+// A Jw_cad drawing chosen in the Open dialog becomes the drawing; its
+// file name is the window title.
+TEST(FileMenu, AJwCadDrawingOpensFromTheOpenDialog) {
+  const std::filesystem::path jww = CW_TESTDATA_DIR "/jww/木造平面例.jww";
+  if (!std::filesystem::exists(jww)) GTEST_SKIP() << "no test drawings";
+  const auto home = FreshFolder("file-menu-jww");
+  auto app = StartApp(home / "profile");
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  ScriptedDialog dialog;
+  f->Files()->dialogUi = &dialog;
+  dialog.answers = {jww.string()};
+  app->SendCommand(ID_FILE_OPEN);
+  EXPECT_EQ(view->Session().doc.GetPathName(), jww.string());
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("木造平面例.jww - Tevara7"));
+  EXPECT_GT(view->Session().doc.m_Lines.Count(), 100);
+  EXPECT_NE(f->Files()->LastStatus().find("Jw_cad"), std::string::npos);
 }
 
 }  // namespace

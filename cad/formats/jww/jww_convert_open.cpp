@@ -1,0 +1,144 @@
+#include "cad/formats/jww/jww_convert_open.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/file_types.h"
+#include "cad/formats/import_note.h"
+#include "cad/formats/jww/jww_read.h"
+#include "cad/model/draw_doc.h"
+#include "common/geometry/paper.h"
+#include "platform/cp932.h"
+#include "platform/error_report.h"
+
+namespace tv {
+
+namespace {
+
+std::uint64_t SizeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+constexpr const char kNoPartPlacement[] = "Jw_cad の部品ファイルは[部品を開く]で配置してください。";
+constexpr const char kStoreFailed[] = "図形を登録できませんでした。";
+
+}  // namespace
+
+jww::JwwConvertSettings JwwProgram::Settings() const {
+  jww::JwwConvertSettings s = settings;
+  if (baseWidth) {
+    const int w = baseWidth();
+    if (w >= 1 && w < DOC_WIDTHS) s.baseWidth = w;
+  }
+  return s;
+}
+
+JwwProgram& ProgramJww() {
+  static JwwProgram program;
+  return program;
+}
+
+bool ReadJwwDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
+                     const JwwProgram& program) {
+  jww::JwwFile file;
+  const jww::JwwReadResult read = jww::ReadJww(path, jww::JwwMode::Drawing, file);
+  if (!read.ok()) {
+    jww::ReportJwwRefusal(path, read);
+    return false;
+  }
+  CDrawDoc fresh(&doc.Settings());
+  fresh.SetTextMetrics(&doc.TextMetrics());
+  fresh.ResetForLoad();
+  fresh.m_Native = DocNativeState{};
+  fresh.m_File = DocFileInfo{};
+  fresh.ResetDocumentState(true);
+  fresh.m_Native.originPosition = 6;  // bottom left
+  doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
+
+  jww::JwwConverter conv(fresh, jww::JwwMode::Drawing, program.Settings(), program.hooks,
+                         program.limits);
+  conv.tempFolder = file.FolderPath();
+  conv.drawingFolder = path.parent_path();
+  conv.ApplyHeader(file);
+  tagBLINE paper{};
+  PaperGetSize(fresh.m_nPaper, &paper);
+  fresh.m_Origin = paper.p1;
+  doc.StatusProgress(std::string(), 10);
+  const int ok = conv.ConvertFile(file);
+  doc.StatusProgress(std::string(), -1);
+  if (!ok) {
+    cw::ReportError(kStoreFailed, path.string(), cw::ReportIcon::Exclamation);
+    return false;
+  }
+  if (!fresh.EnsureStandardTextFormats()) return false;
+  DocFileInfo& f = fresh.m_File;
+  f.fileName = path.filename().string();
+  f.fileType = "jww";
+  f.fileSize = SizeOf(path);
+  f.importStatus = 0;
+  f.importHeader[0] = "Jw_cad";
+  f.importHeader[1] = std::to_string(file.header.version);
+  NoteImportSource(fresh, cw::Utf8ToCp932(path.stem().string()), ".jww", &app.statusSuffix);
+  fresh.ClearUndoLog();
+  fresh.SetPathAndTitle(path.string(), false);
+  fresh.SetModifiedFlag(false);
+  doc.TakeDrawingFrom(fresh);
+  doc.UpdateLayersInUse(true);
+  return true;
+}
+
+bool ConvertJwsPart(CDrawDoc& doc, const std::filesystem::path& path, const JwwProgram& program,
+                    const std::function<bool(const jww::JwwArrowItem&)>& addArrowItem,
+                    JwsPartInfo* info) {
+  jww::JwwFile file;
+  const jww::JwwReadResult read = jww::ReadJww(path, jww::JwwMode::Part, file);
+  if (!read.ok()) {
+    if (info) info->message = read.message;
+    return false;
+  }
+  jww::JwwConvertHooks hooks = program.hooks;
+  hooks.addArrowItem = addArrowItem;
+  jww::JwwConverter conv(doc, jww::JwwMode::Part, program.Settings(), hooks, program.limits);
+  conv.drawingFolder = path.parent_path();
+  conv.ApplyHeader(file);
+  if (info) {
+    for (std::size_t g = 0; g < info->groupScales.size(); ++g) {
+      const double s = file.header.groupScales[g];
+      info->groupScales[g] = std::isfinite(s) && s > 0 ? s : 1.0;
+    }
+    info->reference = {file.header.refX, file.header.refY};
+  }
+  return conv.ConvertFile(file) != 0;
+}
+
+void RegisterJwwTypes(FileTypeRegistry& types) {
+  types.Register({"jww",
+                  {"jww"},
+                  "Jw_cad 図面 (*.jww)",
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+                    return ReadJwwDocument(doc, path, app, ProgramJww());
+                  },
+                  {},
+                  true,
+                  false});
+  // A part opened from File > Open goes to the part placement; the drawing
+  // stays as it is.
+  types.Register({"jws",
+                  {"jws"},
+                  "Jw_cad 部品 (*.jws)",
+                  [](CDrawDoc&, const std::filesystem::path& path, DocFileApp&) {
+                    const JwwProgram& p = ProgramJww();
+                    if (p.openPart) p.openPart(path.string());
+                    else cw::ReportError(kNoPartPlacement, path.string(), cw::ReportIcon::Exclamation);
+                    return false;
+                  },
+                  {},
+                  true,
+                  false});
+}
+
+}  // namespace tv

@@ -1,0 +1,122 @@
+// Jw_cad drawings through the open dispatch: ".jww" opens as the drawing
+// (a fresh document that takes the old one's place only when the read
+// succeeded), ".jws" is handed to the part placement, a refused or damaged
+// file leaves the open drawing as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/jww/jww_convert_open.h"
+#include "cad/model/draw_doc.h"
+#include "platform/error_report.h"
+#include "platform/temp_dir.h"
+
+namespace {
+
+using tv::CDrawDoc;
+
+TEST(JwwOpen, TheOpenDispatchKnowsBothTypes) {
+  const tv::FileTypeEntry* jww = tv::FileTypes().FindByExtension(".JWW");
+  ASSERT_NE(jww, nullptr);
+  EXPECT_TRUE(jww->read);
+  EXPECT_FALSE(jww->write);
+  const tv::FileTypeEntry* jws = tv::FileTypes().FindByExtension("jws");
+  ASSERT_NE(jws, nullptr);
+  // A part chosen in File > Open goes to the part placement; the drawing
+  // stays.
+  std::string handed;
+  tv::ProgramJww().openPart = [&](const std::string& p) {
+    handed = p;
+    return true;
+  };
+  CDrawDoc doc;
+  tv::DocFileApp app;
+  EXPECT_FALSE(tv::OpenDocument(doc, "/x/part.jws", app));
+  EXPECT_EQ(handed, "/x/part.jws");
+  tv::ProgramJww().openPart = nullptr;
+}
+
+TEST(JwwOpen, ARealDrawingBecomesTheDocument) {
+  const std::filesystem::path path = CW_TESTDATA_DIR "/jww/木造平面例.jww";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no test drawings";
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  CDrawDoc doc;
+  tv::DocFileApp app;
+  std::string status;
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, path.string(), app, &status));
+  EXPECT_TRUE(reports.entries.empty());
+  EXPECT_EQ(doc.m_File.fileType, "jww");
+  EXPECT_EQ(doc.GetPathName(), path.string());
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_GT(doc.m_Lines.Count(), 100);
+  EXPECT_GT(doc.m_Texts.Count(), 5);
+  EXPECT_NE(status.find("Jw_cad"), std::string::npos) << status;
+  EXPECT_TRUE(doc.UndoLog().empty());
+}
+
+// Damaged copies of a real drawing: each opens or is refused with one
+// message; a refused one leaves the open drawing as it was.
+TEST(JwwOpen, DamagedDrawingsOpenOrAreRefused) {
+  const std::filesystem::path source = CW_TESTDATA_DIR "/jww/blocks/out1_in2.jww";
+  std::ifstream in(source, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no test drawings";
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("jwwopen"));
+  const std::filesystem::path bad = dir.Path() / "damaged.jww";
+  std::uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int refused = 0;
+  for (int trial = 0; trial < 100; ++trial) {
+    std::string damaged = bytes;
+    const int hits = 1 + static_cast<int>(next() % 8);
+    for (int h = 0; h < hits; ++h)
+      damaged[next() % damaged.size()] = static_cast<char>(next() & 0xFF);
+    if (trial % 5 == 0) damaged.resize(next() % damaged.size());
+    std::ofstream(bad, std::ios::binary | std::ios::trunc) << damaged;
+    cw::CollectingReporter reports;
+    cw::ScopedErrorReporter scope(&reports);
+    CDrawDoc doc;
+    tagBLINE l{{0, 0}, {1, 1}};
+    doc.AppendLineGeom(&l, 0);
+    doc.SetPathAndTitle("/before.tvd", false);
+    tv::DocFileApp app;
+    if (tv::ReadJwwDocument(doc, bad, app, tv::JwwProgram{})) continue;
+    ++refused;
+    EXPECT_EQ(reports.entries.size(), 1u) << trial;
+    EXPECT_EQ(doc.m_Lines.Size(), 1) << trial;
+    EXPECT_EQ(doc.GetPathName(), "/before.tvd");
+  }
+  EXPECT_GT(refused, 0);
+}
+
+TEST(JwwOpen, ARefusedFileLeavesTheDocument) {
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("jwwopen"));
+  const std::filesystem::path bad = dir.Path() / "bad.jww";
+  {
+    std::ofstream out(bad, std::ios::binary);
+    out << "JwwData.";
+    const std::uint32_t v = 250;
+    out.write(reinterpret_cast<const char*>(&v), 4);
+  }
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  CDrawDoc doc;
+  tagBLINE l{{0, 0}, {1, 1}};
+  doc.AppendLineGeom(&l, 0);
+  tv::DocFileApp app;
+  EXPECT_FALSE(tv::ReadJwwDocument(doc, bad, app, tv::JwwProgram{}));
+  ASSERT_EQ(reports.entries.size(), 1u);
+  EXPECT_NE(reports.entries[0].message.find("250"), std::string::npos);
+  EXPECT_EQ(doc.m_Lines.Size(), 1);
+}
+
+}  // namespace

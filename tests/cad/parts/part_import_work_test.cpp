@@ -1,0 +1,197 @@
+// The part import work: moving a converted part out of the stores, the
+// placement scale from its layer groups, normalising, the drag figures and
+// the commit at a placement with its undo step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cad/model/draw_doc.h"
+#include "cad/model/record_ops.h"
+#include "cad/parts/part_import_work.h"
+#include "cad/parts/part_placement.h"
+
+namespace tv {
+namespace {
+
+int AddLine(CDrawDoc& doc, int layer, tagBLINE g, int lineType = 0) {
+  tagFIGLINE l;
+  FigInitLine(&l);
+  l.head.state = 1;
+  l.head.layer = static_cast<std::uint8_t>(layer);
+  l.head.lineType = static_cast<std::uint8_t>(lineType);
+  l.line = g;
+  l.owner = -1;
+  return doc.AppendLine(&l);
+}
+
+int AddCircle(CDrawDoc& doc, int layer, tagBCIRC c) {
+  tagFIGCIRC r;
+  FigInitHead(&r.head);
+  r.head.state = 1;
+  r.head.layer = static_cast<std::uint8_t>(layer);
+  r.circ = c;
+  return doc.AppendCircle(&r);
+}
+
+TEST(PartImportWork, PlacementScaleFromTheUsedGroups) {
+  // Entities on groups of 1:50 (group 2) and 1:100 (group 5).
+  CDrawDoc scratch;
+  scratch.ResetDocumentState(true);
+  AddLine(scratch, 2 * 16 + 1, {{0, 0}, {10, 0}});
+  AddCircle(scratch, 5 * 16, {0, 0, 4, 0, 360});
+  PartImportWork w;
+  w.groupScales.fill(1);
+  w.groupScales[2] = 50;
+  w.groupScales[5] = 100;
+  w.groupScales[9] = 500;  // not used: no effect
+  EXPECT_EQ(w.MoveAddedToPartWork(scratch, {}, true), 2);
+  EXPECT_EQ(scratch.m_Lines.Size(), 0);
+  EXPECT_EQ(scratch.m_Circles.Size(), 0);
+  EXPECT_TRUE(w.groupUsed[2]);
+  EXPECT_TRUE(w.groupUsed[5]);
+  EXPECT_FALSE(w.groupUsed[9]);
+  w.placementScale = w.PlacementScaleFromGroups();
+  EXPECT_DOUBLE_EQ(w.placementScale, 100);
+  w.SetPartFactorByGroup();
+  EXPECT_DOUBLE_EQ(w.lines[0].factor, 2);
+  EXPECT_DOUBLE_EQ(w.circles[0].factor, 1);
+  // Normalised, the 1:50 line is half as long at the part's scale 1:100.
+  w.NormalizePartWork(true);
+  EXPECT_DOUBLE_EQ(w.lines[0].rec.line.p2.x, 5);
+  EXPECT_DOUBLE_EQ(w.circles[0].rec.circ.r, 4);
+  EXPECT_DOUBLE_EQ(w.partScale, 100);
+  ASSERT_TRUE(w.hasExtent);
+  EXPECT_DOUBLE_EQ(w.extMin.x, -4);
+  EXPECT_DOUBLE_EQ(w.extMax.x, 5);
+  EXPECT_DOUBLE_EQ(w.extMax.y, 4);
+}
+
+TEST(PartImportWork, EmptyPartAndFreeingTwice) {
+  PartImportWork w;
+  CDrawDoc scratch;
+  EXPECT_EQ(w.MoveAddedToPartWork(scratch, {}, true), 0);
+  EXPECT_DOUBLE_EQ(w.PlacementScaleFromGroups(), -1);
+  EXPECT_DOUBLE_EQ(w.placementScale, -1);
+  tagPARTARROW a;
+  a.head.layer = 3 * 16;
+  EXPECT_EQ(w.AddPartArrowItem(a), 0);
+  EXPECT_TRUE(w.groupUsed[3]);
+  w.FreeImportWork();
+  EXPECT_TRUE(w.Empty());
+  w.FreeImportWork();
+  EXPECT_TRUE(w.Empty());
+  EXPECT_FALSE(w.groupUsed[3]);
+}
+
+TEST(PartImportWork, MoveKeepsWhatWasThereAndSplitsPolylines) {
+  CDrawDoc doc;
+  doc.ResetDocumentState(true);
+  AddLine(doc, 0, {{0, 0}, {1, 0}});
+  const PartWorkCheckpoint cp = PartWorkCheckpoint::Of(doc);
+  AddLine(doc, 16, {{0, 0}, {2, 0}});
+  tagFIGPOLY p;
+  FigInitPolyline(&p);
+  p.head.state = 1;
+  p.head.layer = 16;
+  const tagBPOINT pts[3] = {{0, 0}, {1, 1}, {2, 0}};
+  ASSERT_GE(doc.AppendPolyline(3, &p, pts), 0);
+  PartImportWork w;
+  EXPECT_EQ(w.MoveAddedToPartWork(doc, cp, false), 2);
+  EXPECT_EQ(w.lines.size(), 3u);  // the line and two polyline segments
+  EXPECT_EQ(doc.m_Lines.Size(), 1);
+  EXPECT_DOUBLE_EQ(doc.m_Lines[0].line.p2.x, 1);
+  EXPECT_EQ(doc.m_Polylines.Size(), 0);
+}
+
+TEST(PartImportWork, DividedByThePartScaleFactor) {
+  CDrawDoc scratch;
+  scratch.ResetDocumentState(true);
+  AddLine(scratch, 0, {{2, 4}, {6, 8}});
+  PartImportWork w;
+  w.MoveAddedToPartWork(scratch, {}, true);
+  w.partScale = 2;
+  w.NormalizePartWork(false);
+  EXPECT_DOUBLE_EQ(w.lines[0].rec.line.p1.x, 1);
+  EXPECT_DOUBLE_EQ(w.lines[0].rec.line.p2.y, 4);
+  tagBPOINT lo{}, hi{};
+  bool has = false;
+  const tagBPOINT q = ScaleDownByPartFactor({10, -4}, 2, &lo, &hi, &has);
+  EXPECT_DOUBLE_EQ(q.x, 5);
+  EXPECT_TRUE(has);
+  EXPECT_DOUBLE_EQ(lo.y, -2);
+}
+
+TEST(PartImportWork, CommitAtThePlacementInOneStep) {
+  CDrawDoc scratch;
+  scratch.ResetDocumentState(true);
+  AddLine(scratch, 16 + 2, {{0, 0}, {10, 0}});
+  AddLine(scratch, 16 + 2, {{0, 1}, {10, 1}}, 10);  // auxiliary: left out
+  AddCircle(scratch, 16 + 2, {5, 5, 2, 0, 90});
+  PartImportWork w;
+  w.MoveAddedToPartWork(scratch, {}, true);
+  w.NormalizePartWork(false);
+
+  CDrawDoc doc;
+  doc.ResetDocumentState(true);
+  doc.m_nCurLayer = 3 * 16 + 4;
+  PartPlacer placer;
+  placer.origin = {100, 50};
+  ResetPlacementSettings();
+  g_PartXFactor = g_PartYFactor = 2;
+  placer.ratio = 1;
+  placer.UpdatePlacementFlags();
+  placer.SetPlacementRatio(2, 2);
+  placer.SetPlacementAngle(90);
+  struct Case {
+    int layerMode;
+    int layer;
+  };
+  for (const Case& c : {Case{0, 3 * 16 + 4}, Case{1, 3 * 16 + 2}, Case{3, 16 + 2}}) {
+    const int lines0 = doc.m_Lines.Size();
+    const int undo0 = doc.UndoPosition();
+    int added = 0;
+    {
+      UndoStepGuard step(doc);
+      added = w.CommitPartWork(doc, placer, c.layerMode, 0);
+    }
+    EXPECT_EQ(added, 2);
+    ASSERT_EQ(doc.m_Lines.Size(), lines0 + 1);
+    const tagFIGLINE& l = doc.m_Lines[lines0];
+    EXPECT_EQ(l.head.layer, c.layer) << c.layerMode;
+    EXPECT_NEAR(l.line.p1.x, 100, 1e-9);
+    EXPECT_NEAR(l.line.p2.x, 100, 1e-9);
+    EXPECT_NEAR(l.line.p2.y, 70, 1e-9);
+    EXPECT_EQ(doc.UndoEnd() - undo0, 2);
+    // The two records are one step: one undo takes both away.
+    doc.UndoStep(false);
+    EXPECT_LT(doc.m_Lines[lines0].head.state, 0);
+  }
+  const tagFIGCIRC& circle = doc.m_Circles[doc.m_Circles.Size() - 1];
+  EXPECT_NEAR(circle.circ.r, 4, 1e-9);
+  EXPECT_NEAR(circle.circ.cx, 90, 1e-9);
+  EXPECT_NEAR(circle.circ.cy, 60, 1e-9);
+  ResetPlacementSettings();
+}
+
+TEST(PartImportWork, DragFigures) {
+  CDrawDoc scratch;
+  scratch.ResetDocumentState(true);
+  AddLine(scratch, 0, {{0, 0}, {10, 0}});
+  AddCircle(scratch, 0, {5, 5, 2, 0, 360});
+  tagFIGMARK m;
+  m.head.state = 1;
+  m.pos = {3, 3};
+  scratch.AppendMark(&m);
+  PartImportWork w;
+  w.MoveAddedToPartWork(scratch, {}, true);
+  CDrawDoc doc;
+  w.ToDragFigures(doc, true);
+  EXPECT_EQ(doc.m_TempLines.size(), 1u);
+  EXPECT_EQ(doc.m_TempCircles.size(), 1u);
+  EXPECT_TRUE(doc.m_TempPoints.empty());
+  w.ToDragFigures(doc, false);
+  EXPECT_EQ(doc.m_TempPoints.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tv
