@@ -519,6 +519,10 @@ void DrawSession::WireLayers() {
   oh.refreshView = [this] { host.RefreshView(); };
   oh.showWriteLayer = [this](int layer) { status.ShowWriteLayer(layer); };
   layers.Register(docCommands, engine);
+  split.Register(docCommands);
+  // "削除" of the split display's menu goes to its running step routine.
+  if (deleteCommands)
+    deleteCommands->Hooks().splitDisplayStep = [this](int event) { split.RunStep(event); };
   if (m_wiring == Wiring::Program) attributes.picks = [this] { return &attributePicks; };
   attributes.Register(docCommands, engine);
   // Headless, the step routines stay placeholders as every other command's
