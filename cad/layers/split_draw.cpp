@@ -1,5 +1,6 @@
 #include "cad/layers/split_draw.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "cad/engine/draw_context.h"
@@ -31,7 +32,6 @@ int BucketsOfTile(const SplitView& v) { return v.mode == SPLIT_LAYER_GROUPS ? 16
 
 void SplitTileRenderer::SortEntities(const SplitView& v) {
   for (auto& b : m_buckets) b.clear();
-  m_sortedMode = v.mode;
   CDrawDoc& doc = m_drawer.Doc();
   const bool bySubfig = v.mode == SPLIT_PARTIAL;
   // The layer split keeps only the page's 16 layers.
@@ -112,7 +112,10 @@ bool SplitTileRenderer::DrawTiles(DrawContext* dc, const SplitView& v, const Spl
   bool done = true;
   for (int tile = 0; tile < kSplitTiles; ++tile) {
     DrawTileFigures(dc, v, tile, paper, width, height);
-    if (style.labels) DrawLabel(dc, v, picks, tile, width, height, style);
+    // Partial drawings past the store or deleted have no label either.
+    const bool shown =
+        v.mode != SPLIT_PARTIAL || SplitSubfigLive(m_drawer.Doc(), SplitItemOfTile(v, tile));
+    if (style.labels && shown) DrawLabel(dc, v, picks, tile, width, height, style);
     if (IsDrawAbortRequested()) {
       done = false;
       break;

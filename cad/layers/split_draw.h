@@ -78,7 +78,6 @@ class SplitTileRenderer {
 
   EntityDrawer& m_drawer;
   std::array<std::vector<Entry>, 256> m_buckets;
-  int m_sortedMode = -1;
 };
 
 }  // namespace tv

@@ -594,6 +594,7 @@ bool CDrawView::ContextMenu(int x, int y, unsigned flags) {
 // ---- split display ----
 
 void CDrawView::SetSplitDisplay(int mode) {
+  if (!split_) return;  // the view is being taken down
   const int shown = SplitModeShown();
   if (mode == 0 && shown == 0 && !split_->Active()) return;
   if (mode != 0) split_->Begin(canvas_->logicalDpiY());

@@ -117,10 +117,11 @@ TEST_F(SplitModelTest, LabelsNamesAndColours) {
     int pixels;
     std::string out;
   };
-  for (const Fit& f : {Fit{"detail", 60, "detail"}, Fit{"abcdefgh", 30, "ab..."},
-                       Fit{jp, 100, jp}, Fit{jp, 40, Cp("平") + "..."},
-                       Fit{jp, 45, Cp("平") + "..."}, Fit{jp, 50, Cp("平面") + "..."},
-                       Fit{"abc", 10, ""}, Fit{"abcdefgh", 15, "..."}}) {
+  // 5 pixels a byte: 30 pixels hold 6 bytes, "..." included.
+  for (const Fit& f : {Fit{"detail", 60, "detail"}, Fit{"abcdefgh", 30, "abc..."},
+                       Fit{jp, 100, jp}, Fit{jp, 50, jp}, Fit{jp, 40, Cp("平面") + "..."},
+                       Fit{jp, 45, Cp("平面詳") + "..."}, Fit{"abc", 10, ""},
+                       Fit{"abcdefgh", 15, "..."}}) {
     EXPECT_EQ(SplitFitName(f.name, f.pixels, 5), f.out) << f.name << " " << f.pixels;
   }
   SplitColours c{0x000000, 0x0000FF};
@@ -278,14 +279,15 @@ TEST_F(SplitCommandTest, CopyAllowsADisplayOnlySourceMoveDoesNot) {
   LayerOpMemory().copy = 1;
   Tile(4);
   EXPECT_EQ(h.step(), 2);
-  // A destination must accept editing in either mode.
+  // A destination must accept editing in either mode (the display-only
+  // source clicked again is refused before it could step back).
   Tile(4);
-  EXPECT_EQ(h.step(), 1);  // the source again steps back
-  Tile(4);
+  EXPECT_EQ(h.step(), 2);
+  EXPECT_EQ(h.host.beeps, 2);
   h.doc.m_Layers[0x26].editable = 0;
   Tile(6);
   EXPECT_EQ(h.step(), 2);
-  EXPECT_EQ(h.host.beeps, 2);
+  EXPECT_EQ(h.host.beeps, 3);
   Tile(7);
   Yes();
   h.finish();

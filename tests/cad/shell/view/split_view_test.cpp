@@ -4,8 +4,13 @@
 // the picks, and the view runs the split commands from a click on a tile.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 
@@ -14,6 +19,8 @@
 #include "cad/layers/split_draw.h"
 #include "cad/model/draw_doc.h"
 #include "cad/output/qt/image_device.h"
+#include "cad/shell/dialogs/split_dlgs.h"
+#include "platform/cp932.h"
 #include "tests/cad/shell/view/view_test_util.h"
 
 namespace tv {
@@ -182,6 +189,34 @@ TEST(SplitView, ViewRunsTheLayerSplitFromATileClick) {
   EXPECT_EQ(view.SplitModeShown(), 0);
   EXPECT_FALSE(view.Host().IsSplitDisplayOn());
   (void)h;
+}
+
+// The question box: "はい" takes the check as left, "いいえ" changes
+// nothing; the question shows in the text.
+TEST(SplitView, DivSubfigDialogAnswers) {
+  test::ViewTestApp();
+  struct Case {
+    bool checkIn, toggle;
+    int button;
+    bool yes, checkOut;
+  };
+  for (const Case c : {Case{false, true, 1, true, true}, Case{true, false, 1, true, true},
+                       Case{true, true, 1, true, false}, Case{false, true, 2, false, false},
+                       Case{true, true, 2, false, true}}) {
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<CDivSubfigDlg*>(QApplication::activeModalWidget());
+      if (!d) return;
+      shown = d->TextLabel()->text();
+      if (c.toggle) d->findChild<QCheckBox*>(QStringLiteral("1486"))->click();
+      d->findChild<QAbstractButton*>(QString::number(c.button))->click();
+    });
+    bool check = c.checkIn;
+    const std::string text = cw::Utf8ToCp932("部分図  [ 3 ]  の図形を削除します。");
+    EXPECT_EQ(RunDivSubfigDialog(text, &check, nullptr), c.yes);
+    EXPECT_EQ(check, c.checkOut);
+    EXPECT_TRUE(shown.contains(QStringLiteral("[ 3 ]")));
+  }
 }
 
 }  // namespace
