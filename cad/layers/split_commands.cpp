@@ -117,7 +117,7 @@ void SplitDisplayCommands::Start(int mode) {
   }
   const int previousStep = m_engine.State().step;
   const int previousGroup = m_ops.sourceGroup;
-  TakeOptions();
+  // The strip shows the remembered choices (the layer dialogs share them).
   if (m_hooks.presetOptions) m_hooks.presetOptions();
   const int command = RunningCommandOf(mode);
   const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));
@@ -452,13 +452,17 @@ std::size_t SplitDisplayCommands::Register(CommandMap& docMap) {
                   [this](CmdUI& ui) { OnUpdateSplitDisplay(ui, SPLIT_LAYER_GROUPS); });
   docMap.OnUpdate(kCmdPartialDrawingSplitDisplay,
                   [this](CmdUI& ui) { OnUpdateSplitDisplay(ui, SPLIT_PARTIAL); });
+  RegisterSteps();
+  return n;
+}
+
+void SplitDisplayCommands::RegisterSteps() {
   StepRegistry& steps = m_engine.Steps();
   steps.Set(StepId::LayerSplitDisplay, [this](CommandEngine&, int e) { StepLayerSplitDisplay(e); });
   steps.Set(StepId::LayerGroupSplitDisplay,
             [this](CommandEngine&, int e) { StepLayerGroupSplitDisplay(e); });
   steps.Set(StepId::PartialDrawingSplitDisplay,
             [this](CommandEngine&, int e) { StepPartialDrawingSplitDisplay(e); });
-  return n;
 }
 
 }  // namespace tv

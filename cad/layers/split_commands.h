@@ -82,7 +82,10 @@ class SplitDisplayCommands {
   SplitDisplayCommands& operator=(const SplitDisplayCommands&) = delete;
 
   SplitDisplayHooks& Hooks() { return m_hooks; }
+  // The handlers into the document's map and the step routines into the
+  // engine (RegisterSteps alone: the routines).
   std::size_t Register(CommandMap& docMap);
+  void RegisterSteps();
   static const std::vector<int>& CommandIds();
 
   // ---- state ----------------------------------------------------------------------------

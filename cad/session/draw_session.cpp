@@ -531,7 +531,9 @@ void DrawSession::WireLayers() {
     for (StepId id : {StepId::HideLayer, StepId::EraseLayer, StepId::GetLayerAndAttributes,
                       StepId::ChangeLayerAndAttributes, StepId::Group, StepId::GroupParts,
                       StepId::ExplodeParts, StepId::ExplodeGroups,
-                      StepId::PartialDrawingAttributes, StepId::GroupName})
+                      StepId::PartialDrawingAttributes, StepId::GroupName,
+                      StepId::LayerSplitDisplay, StepId::LayerGroupSplitDisplay,
+                      StepId::PartialDrawingSplitDisplay})
       engine.Steps().Clear(id);
 }
 

@@ -141,6 +141,8 @@ TEST_F(SplitModelTest, LabelsNamesAndColours) {
 class SplitCommandTest : public ::testing::Test {
  protected:
   SplitCommandTest() : split(h.session.split) {
+    // Headless, the session leaves the step routines to the test.
+    split.RegisterSteps();
     for (int id : SplitDisplayCommands::CommandIds())
       h.handlers[id] = [this, id](EngineHarness&) {
         h.session.docCommands.Dispatch(static_cast<unsigned>(id));

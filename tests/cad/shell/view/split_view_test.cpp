@@ -164,6 +164,19 @@ TEST(SplitView, LabelsShowThePicks) {
   EXPECT_GT(countIn(5, hit), 50);
   EXPECT_EQ(countIn(2, hit), 0);
   EXPECT_GT(countIn(2, 0xFF000000u), 50);  // the inverse background
+  // Partial drawings: a deleted one (4) and tiles past the store (6-15)
+  // have neither entities nor a label.
+  const QImage sub = Split(doc, drawer, {SPLIT_PARTIAL, 0}, {}, true);
+  auto inkIn = [&](int tile) {
+    const DevRect r = SplitTileRect(tile, kW, kH);
+    int n = 0;
+    for (int y = r.top + 1; y < r.bottom; ++y)
+      for (int x = r.left + 1; x < r.right; ++x) n += sub.pixel(x, y) != 0xFFFFFFFFu ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(inkIn(0), 100);
+  EXPECT_GT(inkIn(5), 100);
+  for (int t : {4, 6, 9, 15}) EXPECT_EQ(inkIn(t), 0) << t;
 }
 
 TEST(SplitView, ViewRunsTheLayerSplitFromATileClick) {
