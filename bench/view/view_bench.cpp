@@ -18,6 +18,8 @@ using namespace tv;
 
 QApplication* App() {
   static QApplication* app = [] {
+    // Another benchmark of the program may have made it already.
+    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char arg0[] = "bench_view";

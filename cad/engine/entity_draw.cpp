@@ -380,6 +380,12 @@ void EntityDrawer::DrawEntityAt(CDrawDoc&, int kind, int index, bool bDraw) {
   DrawEntityInView(kind, index, bDraw);
 }
 
+void EntityDrawer::DrawOwnColourAt(int kind, int index, DrawContext* dc) {
+  const tagFIGHEADS* head = Head(kind, index);
+  if (!dc || !head) return;
+  DrawKind(kind, index, m_doc.m_ColorTable[head->color], dc);
+}
+
 void EntityDrawer::DrawEntityOwnColor(CDrawDoc&, int kind, int index) {
   DrawContext* dc = Context();
   const tagFIGHEADS* head = Head(kind, index);

@@ -95,6 +95,9 @@ class EntityDrawer : public IFigPainter {
   void DrawHatchAt(int index, bool bDraw, DrawContext* dc);
   void DrawCurveAt(int index, bool bDraw, DrawContext* dc);
   void DrawPolylineOverSegments(bool bDraw, int index, DrawContext* dc);
+  // The entity in the colour of its own colour index into dc, shown or
+  // not (the split display's tiles).  An index outside its store throws.
+  void DrawOwnColourAt(int kind, int index, DrawContext* dc);
   void DrawPolylineSegmentLines(int index, bool bDraw, DrawContext* dc);
   void EraseOwnedSegments(const tagFIGPOLY* poly, DrawContext* dc);
   void DrawKeyPlanFigures(DrawContext* dc);

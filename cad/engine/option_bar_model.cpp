@@ -1188,6 +1188,7 @@ void OptionBarModel::Click(int id) {
       return;
     case 1369:
     case 1794:
+    case 1543:  // "実行" of the split display
       if (hooks.sendCommand) hooks.sendCommand(32795);
       return;
     case 1373:

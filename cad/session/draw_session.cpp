@@ -536,6 +536,10 @@ void DrawSession::WireLayers() {
   oh.refreshView = [this] { host.RefreshView(); };
   oh.showWriteLayer = [this](int layer) { status.ShowWriteLayer(layer); };
   layers.Register(docCommands, engine);
+  split.Register(docCommands);
+  // "削除" of the split display's menu goes to its running step routine.
+  if (deleteCommands)
+    deleteCommands->Hooks().splitDisplayStep = [this](int event) { split.RunStep(event); };
   if (m_wiring == Wiring::Program) attributes.picks = [this] { return &attributePicks; };
   attributes.Register(docCommands, engine);
   // Headless, the step routines stay placeholders as every other command's
@@ -544,7 +548,9 @@ void DrawSession::WireLayers() {
     for (StepId id : {StepId::HideLayer, StepId::EraseLayer, StepId::GetLayerAndAttributes,
                       StepId::ChangeLayerAndAttributes, StepId::Group, StepId::GroupParts,
                       StepId::ExplodeParts, StepId::ExplodeGroups,
-                      StepId::PartialDrawingAttributes, StepId::GroupName})
+                      StepId::PartialDrawingAttributes, StepId::GroupName,
+                      StepId::LayerSplitDisplay, StepId::LayerGroupSplitDisplay,
+                      StepId::PartialDrawingSplitDisplay})
       engine.Steps().Clear(id);
 }
 

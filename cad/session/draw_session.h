@@ -47,6 +47,7 @@
 #include "cad/layers/attr_engine.h"
 #include "cad/layers/layer_ops.h"
 #include "cad/layers/layer_state.h"
+#include "cad/layers/split_commands.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 
@@ -217,6 +218,9 @@ class DrawSession {
   // Move, copy and delete of whole layers and groups (questions and
   // warnings through the host's message box).
   LayerOps layerOps{doc};
+  // The split display's commands and step routines (tiles of layers,
+  // groups or partial drawings) over the layer operations.
+  SplitDisplayCommands split{engine, layerOps};
   AttributeEngine attributes{doc, layers};
   PickListsAttrPicks attributePicks{selection.lists};
   // The line commands (their handlers are in the document's map with the

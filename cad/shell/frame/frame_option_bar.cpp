@@ -343,6 +343,27 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().moveCommands->Hooks().showOptionItem = [this](int id, bool show) {
     optionModel_->ShowOptionBarItem(id, show);
   };
+  // The split display's edits and "実行"; its radios and name lists are the
+  // choices the layer dialogs remember too.
+  SplitDisplayHooks& split = view->Session().split.Hooks();
+  split.setItemText = [this](int id, const std::string& text) {
+    optionModel_->SetOptionBarItemText(id, text);
+  };
+  split.showItem = [this](int id, bool show) { optionModel_->ShowOptionBarItem(id, show); };
+  split.takeOptions = [this] {
+    const OptionValues& v = optionModel_->values;
+    LayerOpChoices& mem = LayerOpMemory();
+    mem.copy = v.nSplitOperation == 1 ? 1 : 0;
+    mem.groupNames = v.nGroupNameMode;
+    mem.layerNames = v.nLayerNameMode;
+  };
+  split.presetOptions = [this] {
+    OptionValues& v = optionModel_->values;
+    const LayerOpChoices& mem = LayerOpMemory();
+    v.nSplitOperation = mem.copy;
+    v.nGroupNameMode = mem.groupNames;
+    v.nLayerNameMode = mem.layerNames;
+  };
   // A distance a line command measured goes back into the bar.
   // (The line commands' values are the bar's own: no copy needed.)
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {

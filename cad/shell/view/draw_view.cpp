@@ -29,6 +29,7 @@
 #include "cad/shell/dialogs/grid_dlg.h"
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/dialogs/select_filter_dlg.h"
+#include "cad/shell/dialogs/split_dlgs.h"
 #include "cad/shell/dialogs/zoom_dlg.h"
 #include "cad/shell/frame/entity_menu.h"
 #include "cad/shell/dialogs/param_dlgs.h"
@@ -69,9 +70,9 @@ void ViewEngineHost::FlushView() {
 void ViewEngineHost::ReleaseCapture() {
   if (view) view->ReleaseEngineCapture();
 }
-bool ViewEngineHost::IsSplitDisplayOn() const { return view && view->splitMode != 0; }
+bool ViewEngineHost::IsSplitDisplayOn() const { return view && view->SplitModeShown() != 0; }
 void ViewEngineHost::LeaveSplitDisplay() {
-  if (view) view->splitMode = 0;
+  if (view) view->SetSplitDisplay(0);
 }
 void ViewEngineHost::SendCommand(int id) {
   if (sendCommand) sendCommand(id);
@@ -235,12 +236,27 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
     const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
     return (m & Qt::AltModifier) && (m & Qt::ControlModifier);
   });
+  // The split display's tiles are drawn here; the navigator pages them.
+  split_ = std::make_unique<SplitViewDisplay>(s);
+  s.split.BindFirst(&nav_.splitFirst);
+  s.split.Hooks().setSplitDisplay = [this](int mode) { SetSplitDisplay(mode); };
+  s.split.Hooks().highlight = [this](int item, int how) {
+    if (!split_->Active() || stale_) return;
+    if (DcPushDC(&dc_, &backingDevice_)) {
+      split_->Highlight(&dc_, item, how, canvas_->width(), canvas_->height());
+      DcPopDC(&dc_);
+    }
+    FlushEngineDraw();
+  };
+  InstallSplitDialogs(s.split, this);
   ApplyConfig();
   RegisterCommands();
   OnInitialUpdate();
 }
 
 CDrawView::~CDrawView() {
+  session_->split.BindFirst(nullptr);
+  session_->split.Hooks() = SplitDisplayHooks{};
   session_->SetViewDevice(nullptr);
   backingDevice_.Flush();
   // The session outlives the view's context.
@@ -368,6 +384,18 @@ double CDrawView::RedrawBacking() {
   s.memory.view100Width = (dc_.mapping.dev.right - dc_.mapping.dev.left) / pxPerMm;
   s.memory.view100Height = (dc_.mapping.dev.bottom - dc_.mapping.dev.top) / pxPerMm;
   if (mag != s.status.m_nZoom) s.status.ShowZoom(mag, DcGetWorldCentre(&dc_));
+  // The split display: the tiles instead of the drawing.
+  if (SplitModeShown() != 0) {
+    if (DcPushDC(&dc_, &backingDevice_)) {
+      DcSetCopyMode(&dc_);
+      ScrollBarsChanged();
+      split_->Paint(&dc_, size.width(), size.height());
+      DcPopDC(&dc_);
+    }
+    backingDevice_.Flush();
+    stale_ = false;
+    return t.nsecsElapsed() / 1e6;
+  }
   // Embedded OLE items and the raster image of other Parts have no
   // counterpart here; the drawing follows.
   if (DcPushDC(&dc_, &backingDevice_)) {
@@ -384,7 +412,7 @@ double CDrawView::RedrawBacking() {
     in.gridDivisions = s.gridDivisions;
     in.gridOnlyWhenZoomed = s.gridCommands.options.onlyWhenZoomed != 0;
     dc_.marks.gridDrawMode = s.gridCommands.options.display == 1 ? 1 : 0;
-    in.splitDisplay = splitMode != 0;
+    in.splitDisplay = false;
     in.aperturePixels = config_.aperture;
     in.background = s.settings.display.crErase;
     in.gridColour = s.settings.display.crGrid;
@@ -478,7 +506,7 @@ bool CDrawView::ContextMenu(int x, int y, unsigned flags) {
   DrawSession& s = *session_;
   CDrawDoc& doc = s.doc;
   RightRelease r;
-  r.splitMode = splitMode;
+  r.splitMode = SplitModeShown();
   r.ctrl = (flags & MK_CONTROL) != 0;
   r.shift = (flags & MK_SHIFT) != 0;
   r.alt = altAtRelease_;
@@ -498,7 +526,7 @@ bool CDrawView::ContextMenu(int x, int y, unsigned flags) {
   RightMenu which = ChooseRightMenu(r);
   switch (which) {
     case RightMenu::Split:
-      run(SplitDisplayMenu(splitMode, s.engine.State().step), cursor);
+      run(SplitDisplayMenu(SplitModeShown(), s.engine.State().step), cursor);
       return true;
     case RightMenu::SnapLasting:
     case RightMenu::SnapOneTime:
@@ -562,6 +590,34 @@ bool CDrawView::ContextMenu(int x, int y, unsigned flags) {
   if (chosen) host_.SendCommand(static_cast<int>(chosen));
   return true;
 }
+
+// ---- split display ----
+
+void CDrawView::SetSplitDisplay(int mode) {
+  if (!split_) return;  // the view is being taken down
+  const int shown = SplitModeShown();
+  if (mode == 0 && shown == 0 && !split_->Active()) return;
+  if (mode != 0) split_->Begin(canvas_->logicalDpiY());
+  else split_->End();
+  session_->split.SetShownMode(mode);
+  // The vertical scroll bar pages the tiles (from the first item's page).
+  if (mode != 0) nav_.vBar.pos = std::max(0, nav_.splitFirst);
+  nav_.SetupScrollBars();
+  InvalidateView();
+  if (mode == 0) nav_.RefreshView();
+}
+
+void CDrawView::ShowSplitPageHint(const char* text) {
+  if (!split_->Active() || !text) return;
+  split_->ShowPageHint(&backingDevice_, text, canvas_->width(), canvas_->height());
+  FlushEngineDraw();
+}
+
+int CDrawView::PartialDrawingCount() const {
+  return SplitModeShown() == SPLIT_PARTIAL ? session_->doc.m_Subfigs.Count() : 0;
+}
+
+void CDrawView::SplitCellClicked(int cell) { session_->split.TileClicked(cell); }
 
 void CDrawView::InvalidateKeyPlan() {
   if (keyPlan_) keyPlan_->update();
@@ -792,15 +848,15 @@ void CDrawView::OnBarAction(int bar, int action) {
   }
   if (code < 0) return;
   const int pos = sb->sliderPosition();
-  if (splitMode != 0 && bar == 1) nav_.ScrollTiles(code, pos);
-  else if (splitMode == 0) nav_.ScrollByBar(bar, code, pos);
+  if (SplitModeShown() != 0 && bar == 1) nav_.ScrollTiles(code, pos);
+  else if (SplitModeShown() == 0) nav_.ScrollByBar(bar, code, pos);
   // The bar shows the position the navigator took; a click on the arrows
   // or the trough ends its scroll at once.
   const ScrollBarState& st = bar == 0 ? nav_.hBar : nav_.vBar;
   sb->setSliderPosition(st.pos);
   if (code != SB_THUMBTRACK) {
-    if (splitMode != 0 && bar == 1) nav_.ScrollTiles(SB_ENDSCROLL, 0);
-    else if (splitMode == 0) nav_.ScrollByBar(bar, SB_ENDSCROLL, 0);
+    if (SplitModeShown() != 0 && bar == 1) nav_.ScrollTiles(SB_ENDSCROLL, 0);
+    else if (SplitModeShown() == 0) nav_.ScrollByBar(bar, SB_ENDSCROLL, 0);
   }
 }
 
@@ -887,7 +943,7 @@ void CDrawView::CanvasKeyPress(QKeyEvent* e) {
   KeyContext k;
   k.ctrl = e->modifiers() & Qt::ControlModifier;
   k.shift = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
-  k.splitMode = splitMode;
+  k.splitMode = SplitModeShown();
   k.command = session_->engine.nCommand;
   k.step = session_->engine.State().step;
   k.lastCommand = session_->engine.nLastCommand;
@@ -928,7 +984,7 @@ void CDrawView::CanvasKeyRelease(QKeyEvent* e) {
 bool CDrawView::CanvasGesture(QEvent* e) {
   if (e->type() == QEvent::NativeGesture) {
     auto* g = static_cast<QNativeGestureEvent*>(e);
-    if (g->gestureType() != Qt::ZoomNativeGesture || splitMode != 0) return false;
+    if (g->gestureType() != Qt::ZoomNativeGesture || SplitModeShown() != 0) return false;
     const QPoint p = g->position().toPoint();
     const double f = 1.0 + g->value();
     if (!(f > 0) || std::fabs(f - 1.0) < 0.001) return true;
@@ -945,7 +1001,7 @@ bool CDrawView::CanvasGesture(QEvent* e) {
   auto* ge = static_cast<QGestureEvent*>(e);
   bool used = false;
   if (auto* pinch = static_cast<QPinchGesture*>(ge->gesture(Qt::PinchGesture));
-      pinch && splitMode == 0) {
+      pinch && SplitModeShown() == 0) {
     used = true;
     if (pinch->state() == Qt::GestureStarted) {
       pinch_.factor = -1;
@@ -981,15 +1037,15 @@ bool CDrawView::CanvasGesture(QEvent* e) {
     if (pan->state() == Qt::GestureFinished || pan->state() == Qt::GestureCanceled) {
       PanPreview(false, 0, 0);
       if (pan->state() == Qt::GestureFinished) {
-        if (splitMode != 0) nav_.OnCommand(off.y() < 0 ? kCmdZoomUp : kCmdZoomDown);
+        if (SplitModeShown() != 0) nav_.OnCommand(off.y() < 0 ? kCmdZoomUp : kCmdZoomDown);
         else nav_.PanByDevice(static_cast<int>(off.x()), static_cast<int>(off.y()), false);
       }
-    } else if (splitMode == 0) {
+    } else if (SplitModeShown() == 0) {
       PanPreview(true, static_cast<int>(off.x()), static_cast<int>(off.y()));
     }
   }
   if (auto* hold = ge->gesture(Qt::TapAndHoldGesture);
-      hold && hold->state() == Qt::GestureStarted && splitMode == 0) {
+      hold && hold->state() == Qt::GestureStarted && SplitModeShown() == 0) {
     used = true;
     panAnyDirection_ = !panAnyDirection_;
   }

@@ -27,6 +27,7 @@
 #include "cad/session/draw_session.h"
 #include "cad/shell/frame/context_menu.h"
 #include "cad/shell/view/pane_views.h"
+#include "cad/shell/view/split_view.h"
 
 namespace tv {
 
@@ -213,8 +214,13 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   std::function<void(int)> postToMainWindow;
   // The frame's digit-key assignments; true when one took the key.
   std::function<bool(int vk)> digitKey;
-  // The split display (drawn by the layer Parts; normal display here).
-  int splitMode = 0;
+  // The split display: the mode shown (0: the drawing), and showing it or
+  // the drawing again (the label font made or dropped, the vertical scroll
+  // bar set up for the tiles' pages, a repaint).
+  int SplitModeShown() const { return session_->split.RawMode(); }
+  void SetSplitDisplay(int mode);
+  // The page the scroll bar's thumb would reach, at the right edge.
+  void ShowSplitPageHint(const char* text);
 
   // DrawingViewPane
   void OnMouseWheel(Qt::KeyboardModifiers mods, QPoint global, int delta) override;
@@ -253,13 +259,16 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   void PanPreview(bool active, int dx, int dy) override;
   void ShowHint(int id) override;
   bool ContextMenu(int x, int y, unsigned flags) override;
+  void SplitCellClicked(int cell) override;
   int Width() const override;
   int Height() const override;
   // ViewNavHost
   void InvalidateView() override;
   void InvalidateKeyPlan() override;
-  int SplitMode() const override { return splitMode; }
-  void LeaveSplitDisplay() override { splitMode = 0; }
+  int SplitMode() const override { return SplitModeShown(); }
+  void LeaveSplitDisplay() override { SetSplitDisplay(0); }
+  int PartialDrawingCount() const override;
+  void ShowTilePageText(const char* text) override { ShowSplitPageHint(text); }
   bool FigureExtents(tagBLINE* out) override { return session_->FigureExtents(out); }
   void ScrollBarsChanged() override;
 
@@ -276,6 +285,7 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   BackingDevice backingDevice_{&backing_};
   TextPreviewDisplay textPreview_;
   std::unique_ptr<DrawSession> session_;
+  std::unique_ptr<SplitViewDisplay> split_;
   DrawContext dc_;
   ViewNavigator nav_;
   MouseInput mouse_;

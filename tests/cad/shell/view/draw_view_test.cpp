@@ -177,9 +177,10 @@ TEST(DrawView, ViewsNarrowerThanFourPixelsAreSafe) {
     QWidget* c = p.view->Canvas();
     SendWheel(c, QPoint(1, 1), -120);
     QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-    p.view->splitMode = 1;
+    p.view->SetSplitDisplay(1);
     QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-    p.view->splitMode = 0;
+    p.view->RedrawBacking();
+    p.view->SetSplitDisplay(0);
     SendKey(c, Qt::Key_Right);
     SUCCEED();
   }
