@@ -159,6 +159,20 @@ bool SubfigHoldsEntities(CDrawDoc& doc, int index) {
   return found;
 }
 
+void MarkSubfigsUsed(CDrawDoc& doc) {
+  const int n = doc.m_Subfigs.Count();
+  for (int i = 0; i < n; ++i) doc.m_Subfigs[i].used = 0;
+  detail::VisitEntityStores(doc, [&](int, auto& store) {
+    const int count = store.Count();
+    for (int i = 0; i < count; ++i) {
+      const auto& rec = store[i];
+      if (rec.head.state < 0) continue;
+      const int k = rec.head.subfig;
+      if (k >= 0 && k < n) doc.m_Subfigs[k].used = 1;
+    }
+  });
+}
+
 bool DeleteSubfigEntry(CDrawDoc& doc, int index) {
   if (index <= 0 || !SubfigIsLive(doc, index)) return false;
   doc.DeleteSubfig(index);
@@ -296,6 +310,131 @@ SubfigEditTransform SubfigEditMatrix(const tagSUBFIG& before, const tagSUBFIG& a
   t.changed = turn != 0 || ratio != 1.0 || std::fabs(move.x) > kBaseMoved ||
               std::fabs(move.y) > kBaseMoved;
   return t;
+}
+
+// ---- the settings dialog -------------------------------------------------------------------
+
+SubfigDialogModel::SubfigDialogModel(CDrawDoc& doc, bool keepWriteLayer)
+    : write(doc.m_nCurSubfig), selected(doc.m_nCurSubfig), m_doc(doc),
+      m_keepWriteLayer(keepWriteLayer) {
+  GeoMatrixInit(&matrix);
+}
+
+bool SubfigDialogModel::Live(int row) const { return SubfigIsLive(m_doc, row); }
+bool SubfigDialogModel::Shown(int row) const { return Live(row) && m_doc.m_Subfigs[row].shown; }
+bool SubfigDialogModel::Used(int row) const { return Live(row) && m_doc.m_Subfigs[row].used; }
+
+void SubfigDialogModel::Click(int row, int column) {
+  if (row < 0 || row >= SubfigCount(m_doc)) return;
+  selected = row;
+  if (column == 0 && Live(row) && !(m_keepWriteLayer && row == write)) {
+    tagSUBFIG& s = m_doc.m_Subfigs[row];
+    s.shown = s.shown ? 0 : 1;
+    displayChanged = true;
+  }
+  if (confirmView && Live(row)) {
+    m_doc.SelectWritePartialDrawing(row);
+    if (confirm) confirm(row);
+  }
+}
+
+void SubfigDialogModel::MakeWrite(int row) {
+  if (!Live(row)) return;
+  selected = row;
+  write = row;
+  tagSUBFIG& s = m_doc.m_Subfigs[row];
+  if (!s.shown) {
+    s.shown = 1;
+    displayChanged = true;
+  }
+}
+
+void SubfigDialogModel::ToggleAll() {
+  const int n = SubfigCount(m_doc);
+  for (int i = 0; i < n; ++i) {
+    if (!Live(i) || (m_keepWriteLayer && i == write)) continue;
+    tagSUBFIG& s = m_doc.m_Subfigs[i];
+    const std::uint8_t v = m_nextShown ? 1 : 0;
+    if (s.shown != v) {
+      s.shown = v;
+      displayChanged = true;
+    }
+  }
+  m_nextShown = !m_nextShown;
+}
+
+int SubfigDialogModel::Add(const tagSUBFIG& rec) {
+  const int i = StoreNewSubfig(m_doc, rec);
+  if (i < 0) return -1;
+  selected = i;
+  recordsChanged = true;
+  return i;
+}
+
+bool SubfigDialogModel::Edit(int row, const tagSUBFIG& edited, bool figuresToo) {
+  if (row <= 0 || !Live(row)) return false;
+  tagSUBFIG& s = m_doc.m_Subfigs[row];
+  const tagSUBFIG before = s;
+  bool transform = false;
+  if (SubfigHoldsEntities(m_doc, row)) {
+    const SubfigEditTransform t = SubfigEditMatrix(before, edited);
+    if (t.changed && figuresToo) {
+      matrix = t.matrix;
+      transform = true;
+    }
+  }
+  const std::int32_t state = s.state;
+  const std::uint8_t used = s.used, shown = s.shown, shown2 = s.shown2;
+  s = edited;
+  s.state = state;
+  s.used = used;
+  s.shown = shown;
+  s.shown2 = shown2;
+  m_doc.SetModifiedFlag();
+  if (transform) {
+    result = row;
+    return true;
+  }
+  recordsChanged = true;
+  return false;
+}
+
+bool SubfigDialogModel::Delete(int row) {
+  selected = row;
+  if (!CanDelete()) return false;
+  if (!DeleteSubfigEntry(m_doc, row)) return false;
+  deleted = true;
+  recordsChanged = true;
+  if (write == row || write >= SubfigCount(m_doc)) write = 0;
+  if (selected >= SubfigCount(m_doc)) selected = SubfigCount(m_doc) - 1;
+  return true;
+}
+
+bool SubfigDialogModel::EndWithMove(int kind) {
+  const bool ok = (kind == 1 && CanMove()) || (kind == 2 && CanEdit()) ||
+                  (kind == 3 && CanAttributes());
+  if (!ok) return false;
+  moveKind = kind;
+  movePart = selected;
+  return true;
+}
+
+bool SubfigDialogModel::CanMakeWrite() const { return Live(selected); }
+bool SubfigDialogModel::CanEdit() const { return selected > 0 && Shown(selected); }
+bool SubfigDialogModel::CanDelete() const {
+  return selected > 0 && Live(selected) && !Used(selected) && selected != write &&
+         !SubfigHoldsEntities(m_doc, selected);
+}
+bool SubfigDialogModel::CanMove() const {
+  return selected > 0 && Shown(selected) && SubfigHoldsEntities(m_doc, selected);
+}
+bool SubfigDialogModel::CanAttributes() const { return Shown(selected); }
+
+std::vector<SubfigRow> SubfigDialogModel::Rows() const {
+  std::vector<SubfigRow> rows = SubfigRows(m_doc);
+  for (SubfigRow& r : rows)
+    if (r.live) r.number = (r.index == write ? "*" : " ") + std::to_string(r.index);
+  return rows;
 }
 
 }  // namespace tv

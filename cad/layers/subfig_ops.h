@@ -9,6 +9,7 @@
 //   std::vector<SubfigRow> rows = SubfigRows(doc);
 //   RenameSubfig(doc, 3, "詳細");
 //   SelectWriteSubfig(doc, 3, keepWriteLayer);
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ bool SetAllSubfigsShown(CDrawDoc& doc, bool shown, bool keepWriteLayer);
 // Whether partial drawing `index` holds live entities (all twelve kinds).
 bool SubfigHoldsEntities(CDrawDoc& doc, int index);
 
+// Recomputes the used flags: a partial drawing is used when it holds live
+// entities.  (A light pass: nothing else of the drawing is renumbered.)
+void MarkSubfigsUsed(CDrawDoc& doc);
+
 // Deletes a live partial drawing other than 0 (CDrawDoc::DeleteSubfig);
 // false when refused.
 bool DeleteSubfigEntry(CDrawDoc& doc, int index);
@@ -126,5 +131,68 @@ struct SubfigEditTransform {
   bool changed = false;
 };
 SubfigEditTransform SubfigEditMatrix(const tagSUBFIG& before, const tagSUBFIG& after);
+
+// ---- the settings dialog -------------------------------------------------------------------
+
+// The state of the partial-drawing settings dialog and its actions, without
+// the window: the Qt dialog forwards clicks and buttons here and reads the
+// rows and the buttons' states back.
+class SubfigDialogModel {
+ public:
+  SubfigDialogModel(CDrawDoc& doc, bool keepWriteLayer);
+
+  // The chosen write partial drawing (starts as the document's).
+  int write = 0;
+  int selected = -1;
+  // 0 closed; n > 0: partial drawing n must have its entities transformed
+  // by `matrix`.
+  int result = 0;
+  tagGEOMATRIX matrix{};
+  bool deleted = false;
+  bool displayChanged = false;
+  bool recordsChanged = false;
+  // 0 none, 1 move (33207), 2 base point only (33208), 3 attributes (33210).
+  int moveKind = 0;
+  int movePart = -1;
+  // "部分図を確認表示する": a click makes the row the document's write
+  // partial drawing and highlights its entities (through `confirm`).
+  bool confirmView = false;
+  std::function<void(int index)> confirm;
+
+  // A click on a row; column 0 toggles its shown flag.
+  void Click(int row, int column);
+  // Right click and 1747 "書込み部分図".
+  void MakeWrite(int row);
+  // 1748 "全表示/非表示": the first press hides all, the next shows all.
+  void ToggleAll();
+  // 1348: stores a new record; its index or -1.
+  int Add(const tagSUBFIG& rec);
+  // 1249 on OK of the edit dialog: the record takes `edited`; true when the
+  // dialog must end with the entities' transformation (figuresToo and a
+  // change while the partial drawing holds entities).
+  bool Edit(int row, const tagSUBFIG& edited, bool figuresToo);
+  // 1250; false when refused.
+  bool Delete(int row);
+  // 1719, 1720, 1721: the dialog ends with move kind 1, 2 or 3.
+  bool EndWithMove(int kind);
+
+  // The buttons' states for the selected row.
+  bool CanMakeWrite() const;
+  bool CanEdit() const;  // 1249 and 1720
+  bool CanDelete() const;
+  bool CanMove() const;  // 1719
+  bool CanAttributes() const;  // 1721
+
+  std::vector<SubfigRow> Rows() const;
+
+ private:
+  bool Live(int row) const;
+  bool Shown(int row) const;
+  bool Used(int row) const;
+
+  CDrawDoc& m_doc;
+  bool m_keepWriteLayer;
+  bool m_nextShown = false;
+};
 
 }  // namespace tv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cad/commands/subfig_commands.h"
 #include "cad/commands/circle_commands.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/curve_commands.h"
@@ -123,6 +124,10 @@ DrawSession::DrawSession(const Setup& setup)
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   insideCutCommands = std::make_unique<InsideCutCommands>(engine, snap, selection);
+  subfigCommands = std::make_unique<SubfigCommands>(engine, snap, selection);
+  subfigCommands->Hooks().dragFields = &drag.fields;
+  subfigCommands->Hooks().display = &settings.display;
+  subfigCommands->Hooks().keepWriteLayer = [this] { return layers.options.keepWriteLayer; };
   measureCommands = std::make_unique<MeasureCommands>(engine, snap, selection);
   measureCommands->Hooks().setTextAlign = [this](int code) { docSettings.textAlignCode = code; };
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
@@ -369,6 +374,7 @@ DrawSession::DrawSession(const Setup& setup)
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
     insideCutCommands->Register(docCommands);
+    subfigCommands->Register(docCommands);
     measureCommands->Register(docCommands);
     hatchCommands->Register(docCommands);
     partPlaceCommands->Register(docCommands);
