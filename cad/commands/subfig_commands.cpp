@@ -110,8 +110,16 @@ std::size_t SubfigCommands::Register(CommandMap& docMap) {
     if (name == "OnInvertPartialDrawings") return [this] { OnShow(0); };
     if (name == "OnShowWritePartialDrawingOnly") return [this] { OnShow(1); };
     if (name == "OnShowAllPartialDrawings") return [this] { OnShow(2); };
-    if (name == "OnMovePartialDrawing") return [this] { OnMovePartialDrawing(); };
-    if (name == "OnMovePartialDrawingBase") return [this] { OnMovePartialDrawingBase(); };
+    // From a menu or key they work on the write partial drawing; the
+    // settings dialog starts them on the one chosen there.
+    if (name == "OnMovePartialDrawing") return [this] {
+        m_movePart = Doc().m_nCurSubfig;
+        OnMovePartialDrawing();
+      };
+    if (name == "OnMovePartialDrawingBase") return [this] {
+        m_movePart = Doc().m_nCurSubfig;
+        OnMovePartialDrawingBase();
+      };
     if (name == "OnPartialDrawingAttributes") return [this] { OnPartialDrawingAttributes(); };
     if (name == "OnScaleArea") return [this] { OnScaleArea(); };
     if (name == "OnMoveScaleArea") return [this] { OnMoveScaleArea(); };

@@ -206,6 +206,13 @@ int StoreNewSubfig(CDrawDoc& doc, const tagSUBFIG& rec) {
 
 // ---- the add / edit dialog -----------------------------------------------------------------
 
+bool ParseSubfigScale(const std::string& text, bool enlarge, double* out) {
+  double v = 0;
+  if (!ParseDecimal(text, &v) || !(v > 0 && v <= 1e15)) return false;
+  *out = enlarge ? 1.0 / v : v;
+  return true;
+}
+
 SubfigForm SubfigFormOf(const tagSUBFIG& rec) {
   SubfigForm f;
   f.name.assign(rec.name, strnlen(rec.name, sizeof rec.name));
@@ -238,15 +245,14 @@ SubfigFormError CheckSubfigForm(CDrawDoc& doc, const SubfigForm& form, int editi
       return SubfigFormError::DuplicateName;
   }
   double scale = 0;
-  if (!ParseDecimal(form.scale, &scale) || !(scale > 0 && scale <= 1e15))
-    return SubfigFormError::Scale;
+  if (!ParseSubfigScale(form.scale, form.enlarge, &scale)) return SubfigFormError::Scale;
   double x = 0, y = 0;
   if (!ParseDecimal(form.x, &x)) return SubfigFormError::X;
   if (!ParseDecimal(form.y, &y)) return SubfigFormError::Y;
   double angle = 0;
   if (!NumParseAngleMinus180To360(form.angle.c_str(), &angle)) return SubfigFormError::Angle;
   FigSubfigSetName(out, form.name);
-  out->scale = form.enlarge ? 1.0 / scale : scale;
+  out->scale = scale;
   out->originX = x;
   out->originY = y;
   out->coordMode = static_cast<std::uint8_t>(form.coordSystem == 1 ? 2 : 1);

@@ -104,6 +104,10 @@ struct SubfigForm {
   int sxfGroup = 0, sxfLayer = 0;  // 0-15
 };
 
+// A scale text: a decimal number v with 0 < v <= 1e15; the scale is v, or
+// 1 / v for an enlargement ("倍尺").  False for anything else.
+bool ParseSubfigScale(const std::string& text, bool enlarge, double* out);
+
 // The form of a record (the texts as the dialog shows them first).
 SubfigForm SubfigFormOf(const tagSUBFIG& rec);
 

@@ -49,6 +49,7 @@
 #include "cad/shell/dialogs/hatch_dlgs.h"
 #include "cad/shell/settings/hatch_settings_sync.h"
 #include "cad/shell/dialogs/part_dlgs.h"
+#include "cad/shell/dialogs/subfig_dlgs.h"
 #include "cad/shell/dialogs/dim_settings_sheet.h"
 #include "cad/shell/dialogs/dim_edit_dlgs.h"
 #include "cad/commands/point_settings.h"
@@ -611,6 +612,7 @@ bool CMainFrame::OnCreateClient() {
       [&S = app_.Settings()](const std::string& t) { S.AddTypedHistory(t); }, this);
   InstallDimEditDialogs(*view->Session().dimAttrCommands, this);
   InstallPartDialogs(view->Session(), app_.Settings(), this);
+  InstallSubfigDialogs(view->Session(), &app_.Settings().values.papers.Subfig, this);
   InstallPartPlaceDialogs(view->Session(), *view->Session().partPlaceCommands, app_.Settings(),
                           this);
   InstallTextFindDialog(this);
