@@ -390,6 +390,28 @@ void SubfigCommands::OnShowScaleAreas() {
   Refresh();
 }
 
+bool SubfigCommands::TrackScaleArea(const tagBPOINT& p) {
+  CDrawDoc& d = Doc();
+  const bool shown = m_hooks.display && m_hooks.display->bShowScaleAreas;
+  if (m_trackArea >= d.m_ScaleAreas.Count()) m_trackArea = -1;
+  const int i = shown && d.m_ScaleAreas.live > 0 ? FindScaleAreaAt(d, p) : -1;
+  if (i == m_trackArea) return false;
+  if (m_trackArea < 0) m_scaleOutside = d.m_dCurScale;
+  m_trackArea = i;
+  const double before = d.m_dCurScale;
+  double scale = m_scaleOutside;
+  if (i >= 0) {
+    const tagSCALEAREA& a = d.m_ScaleAreas[i];
+    scale = a.scale;
+    if (a.subfig >= 0 && a.subfig != d.m_nCurSubfig && SubfigIsLive(d, a.subfig))
+      d.SelectWritePartialDrawing(a.subfig);
+  }
+  if (scale > 0 && scale != d.m_dCurScale) d.m_dCurScale = d.m_dDisplayScale = scale;
+  if (d.m_dCurScale == before) return false;
+  if (m_hooks.updatePaperScalePanes) m_hooks.updatePaperScalePanes();
+  return true;
+}
+
 void SubfigCommands::ToggleLastArea() {
   CDrawDoc& d = Doc();
   if (m_lastArea < 0 || m_lastArea >= d.m_ScaleAreas.Count()) return;

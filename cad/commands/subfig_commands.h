@@ -54,6 +54,8 @@ struct SubfigHooks {
   DisplayState* display = nullptr;
   // The drag display's fields (the move preview's box), or null.
   DragDisplayFields* dragFields = nullptr;
+  // The status bar's paper and scale panes shown anew.
+  std::function<void()> updatePaperScalePanes;
 };
 
 // Transforms every live entity of partial drawing `subfig` by m, as one
@@ -86,6 +88,12 @@ class SubfigCommands : public CommandSet {
   void OnDeleteScaleArea();
   void OnShowScaleAreas();
 
+  // The cursor at world point p while scale areas are shown: the area under
+  // it gives the current scale and, when bound to another live partial
+  // drawing, makes that the write partial drawing; leaving the areas gives
+  // back the scale that was current before.  True when the scale changed.
+  bool TrackScaleArea(const tagBPOINT& p);
+
  private:
   bool KeepWriteLayer() const { return m_hooks.keepWriteLayer && m_hooks.keepWriteLayer(); }
   void TakeOptions() {
@@ -107,6 +115,8 @@ class SubfigCommands : public CommandSet {
   tagBPOINT m_first{0, 0};  // add: the first corner
   int m_area = -1;  // move and resize: the area picked in step 1
   int m_fixedCorner = 0;  // resize: the corner kept
+  int m_trackArea = -1;  // the area under the cursor (-1 none)
+  double m_scaleOutside = 0;  // the scale before the cursor entered it
 };
 
 }  // namespace tv

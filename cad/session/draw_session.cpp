@@ -128,6 +128,9 @@ DrawSession::DrawSession(const Setup& setup)
   subfigCommands->Hooks().dragFields = &drag.fields;
   subfigCommands->Hooks().display = &settings.display;
   subfigCommands->Hooks().keepWriteLayer = [this] { return layers.options.keepWriteLayer; };
+  subfigCommands->Hooks().updatePaperScalePanes = [this] {
+    if (layers.hooks.updatePaperScalePanes) layers.hooks.updatePaperScalePanes();
+  };
   measureCommands = std::make_unique<MeasureCommands>(engine, snap, selection);
   measureCommands->Hooks().setTextAlign = [this](int code) { docSettings.textAlignCode = code; };
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
@@ -195,6 +198,8 @@ DrawSession::DrawSession(const Setup& setup)
   angleDimCommands = std::make_unique<AngleDimCommands>(engine, snap, selection);
   // The dimension commands' rubber figures follow the cursor.
   drag.drawCommandPreview = [this](DrawContext* dc, const tagBPOINT& p) {
+    // The scale area under the cursor decides the working scale.
+    subfigCommands->TrackScaleArea(p);
     DimPreview pv;
     if (dimCommands->PreviewAt(p, &pv) || angleDimCommands->PreviewAt(p, &pv) ||
         radialDimCommands->PreviewAt(p, &pv) ||

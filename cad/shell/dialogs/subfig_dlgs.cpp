@@ -629,6 +629,14 @@ void InstallSubfigDialogs(DrawSession& session, int* figuresOption, QWidget* par
     dlg.figuresOption = figuresOption && *figuresOption != 0;
     dlg.splitDisplay = s->engine.Host().IsSplitDisplayOn();
     dlg.paperCorner = [s] { return s->PaperRect().p1; };
+    // The dialog opens where it was last left (for the run of the program).
+    static QPoint remembered;
+    static bool moved = false;
+    if (moved) dlg.move(remembered);
+    QObject::connect(&dlg, &QDialog::finished, &dlg, [&dlg] {
+      remembered = dlg.pos();
+      moved = true;
+    });
     dlg.DoModal();
     if (figuresOption) *figuresOption = dlg.figuresOption ? 1 : 0;
   };

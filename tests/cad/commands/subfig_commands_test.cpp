@@ -248,6 +248,25 @@ TEST(ScaleAreaCommands, MoveResizeAndDeleteByThePoint) {
   EXPECT_EQ(f.doc.m_ScaleAreas[0].active, 1);
 }
 
+TEST(ScaleAreaCommands, TheAreaUnderTheCursorGivesTheScale) {
+  SubfigFixture f;
+  const int n = f.Subfig(20, 0, 0);
+  f.AddArea(n);  // (0,0)-(100,50), bound to n: scale 50 from the dialog
+  f.end();
+  f.doc.m_ScaleAreas[0].scale = 20;
+  f.doc.m_dCurScale = 100;
+  f.h.settings.display.bShowScaleAreas = 1;
+  EXPECT_TRUE(f.sub.TrackScaleArea({50, 25}));
+  EXPECT_DOUBLE_EQ(f.doc.m_dCurScale, 20);
+  EXPECT_EQ(f.doc.m_nCurSubfig, n);
+  EXPECT_FALSE(f.sub.TrackScaleArea({60, 25}));  // the same area
+  EXPECT_TRUE(f.sub.TrackScaleArea({300, 25}));
+  EXPECT_DOUBLE_EQ(f.doc.m_dCurScale, 100);
+  f.h.settings.display.bShowScaleAreas = 0;
+  EXPECT_FALSE(f.sub.TrackScaleArea({50, 25}));
+  EXPECT_DOUBLE_EQ(f.doc.m_dCurScale, 100);
+}
+
 TEST(ScaleAreaCommands, ShowTogglesTheDisplayFlag) {
   SubfigFixture f;
   const int was = f.h.settings.display.bShowScaleAreas;
