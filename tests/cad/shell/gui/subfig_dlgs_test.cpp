@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include "cad/commands/subfig_commands.h"
 #include "cad/layers/subfig_ops.h"
 #include "cad/model/draw_doc.h"
@@ -33,6 +35,22 @@ template <class D, class F>
 int RunWith(D& dlg, F answer) {
   QTimer::singleShot(0, &dlg, [&] { answer(); });
   return dlg.DoModal();
+}
+
+// Calls fn with the shown dialog of type D once it is up (polled from the
+// event loop; after two seconds without one the test fails).
+template <class D>
+void WhenShown(std::function<void(D*)> fn, int tries = 200) {
+  QTimer::singleShot(10, [fn, tries] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) {
+        fn(d);
+        return;
+      }
+    }
+    if (tries > 0) WhenShown<D>(fn, tries - 1);
+    else ADD_FAILURE() << "the dialog did not show";
+  });
 }
 
 struct SubfigSession {
@@ -109,21 +127,24 @@ TEST(SubfigDlg, EscapeStillRunsTheClosingSteps) {
   f.doc.AppendScaleArea(&area);
   int figures = 0;
   InstallSubfigDialogs(f.h.session, &figures, nullptr);
-  QTimer::singleShot(0, [&] {
-    auto* dlg = qobject_cast<CSubfigDlg*>(QApplication::activeModalWidget());
-    ASSERT_NE(dlg, nullptr);
+  WhenShown<CSubfigDlg>([&](CSubfigDlg* dlg) {
     QTreeWidget* list = dlg->List();
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    if (list->topLevelItemCount() != 3) {
+      dlg->reject();
+      return;
+    }
     dlg->RowClick(b, 1);
     EXPECT_TRUE(dlg->Action(1250)->isEnabled());
     dlg->OnDelete();
-    EXPECT_TRUE(list->topLevelItem(b)->text(2).isEmpty());
+    // The last entry leaves the store; any other keeps an empty row.
+    EXPECT_EQ(list->topLevelItemCount(), 2);
     dlg->RowRightClick(a);
     EXPECT_TRUE(list->topLevelItem(a)->text(1).startsWith(QStringLiteral("*")));
     dlg->reject();  // Escape
   });
   f.h.session.subfigCommands->OnPartialDrawingSettings();
-  EXPECT_LT(f.doc.m_Subfigs.Count() > b ? f.doc.m_Subfigs[b].state : -1, 0);
+  EXPECT_FALSE(SubfigIsLive(f.doc, b));
   EXPECT_EQ(f.doc.m_ScaleAreas[0].subfig, -1);
   EXPECT_EQ(f.doc.m_nCurSubfig, a);
 }
@@ -137,9 +158,7 @@ TEST(SubfigDlg, EditWithFiguresTransformsAndReopens) {
   int figures = 1;
   InstallSubfigDialogs(f.h.session, &figures, nullptr);
   int opened = 0;
-  std::function<void()> answer = [&] {
-    auto* dlg = qobject_cast<CSubfigDlg*>(QApplication::activeModalWidget());
-    ASSERT_NE(dlg, nullptr);
+  std::function<void(CSubfigDlg*)> answer = [&](CSubfigDlg* dlg) {
     if (++opened > 1) {
       dlg->accept();
       return;
@@ -152,9 +171,9 @@ TEST(SubfigDlg, EditWithFiguresTransformsAndReopens) {
     };
     dlg->RowClick(n, 1);
     dlg->OnEdit();  // ends the dialog with the transformation
-    QTimer::singleShot(0, answer);
+    WhenShown<CSubfigDlg>(answer);
   };
-  QTimer::singleShot(0, answer);
+  WhenShown<CSubfigDlg>(answer);
   f.h.session.subfigCommands->OnPartialDrawingSettings();
   EXPECT_EQ(opened, 2);
   EXPECT_NEAR(f.doc.m_Lines[f.doc.m_Lines.Count() - 1].line.p2.x, 10, 1e-9);
