@@ -406,7 +406,7 @@ bool SubfigCommands::TrackScaleArea(const tagBPOINT& p) {
     if (a.subfig >= 0 && a.subfig != d.m_nCurSubfig && SubfigIsLive(d, a.subfig))
       d.SelectWritePartialDrawing(a.subfig);
   }
-  if (scale > 0 && scale != d.m_dCurScale) d.m_dCurScale = d.m_dDisplayScale = scale;
+  if (scale > 0) d.m_dCurScale = d.m_dDisplayScale = scale;
   if (d.m_dCurScale == before) return false;
   if (m_hooks.updatePaperScalePanes) m_hooks.updatePaperScalePanes();
   return true;

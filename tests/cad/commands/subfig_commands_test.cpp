@@ -173,6 +173,7 @@ TEST(SubfigCommands, WriteChoiceAndShowCommands) {
   EXPECT_EQ(f.doc.m_nCurSubfig, n);
   EXPECT_EQ(f.doc.m_Subfigs[n].shown, 1);
   EXPECT_DOUBLE_EQ(f.doc.m_dCurScale, 20);
+  EXPECT_DOUBLE_EQ(f.doc.m_dDisplayScale, 20);
   f.cmd(33438);  // invert: the write one stays shown
   EXPECT_EQ(f.doc.m_Subfigs[0].shown, 0);
   EXPECT_EQ(f.doc.m_Subfigs[n].shown, 1);
