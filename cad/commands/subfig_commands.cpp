@@ -52,6 +52,13 @@ constexpr int kDragBox = 20;
 constexpr int kDragMove = 36;
 constexpr int kDragCorner = 44;
 constexpr double kSame = 0.001;
+constexpr unsigned kYesNo = 4;
+constexpr int kIdYes = 6;
+// ﾊﾞｯｸｱｯﾌﾟを保存できませんでした。\n元に戻せませんが実行しますか？
+const char kAskNoBackup[] =
+    "\xca\xde\xaf\xb8\xb1\xaf\xcc\xdf\x82\xf0\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9"
+    "\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\n\x8c\xb3\x82\xc9\x96\xdf\x82\xb9\x82\xdc\x82\xb9"
+    "\x82\xf1\x82\xaa\x8e\xc0\x8d\x73\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";
 
 }  // namespace
 
@@ -286,11 +293,19 @@ void SubfigCommands::StepMovePartialDrawing(int event) {
   double length = 0, angle = 0;
   DragConstraint(m_engine, m_sel.temps.Context()).ConstrainDrag(&base, &p, &length, &angle);
   const tagBPOINT v{p.x - s.originX, p.y - s.originY};
+  const bool holds = SubfigHoldsEntities(d, m_movePart);
+  if (holds && !m_engine.Host().AutoSave()) {
+    // Without the backup the move could not be taken back at all: asked.
+    if (m_engine.Host().MessageBox(kAskNoBackup, kYesNo) != kIdYes) {
+      end();
+      return;
+    }
+  } else if (holds) {
+    d.StatusNotice(kNoteBackup, 0);
+  }
   s.originX = p.x;
   s.originY = p.y;
-  if (SubfigHoldsEntities(d, m_movePart)) {
-    d.StatusNotice(kNoteBackup, 0);
-    m_engine.Host().AutoSave();
+  if (holds) {
     ClearAllPicks();
     tagGEOMATRIX m;
     GeoMatrixInit(&m);

@@ -467,6 +467,8 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   s.layers.bar = docLayerBar_.get();
   s.layers.options.keepWriteLayer = v.papers.Write_Layer != 0;
   s.layers.options.writeScale = v.papers.Write_Scale;
+  // "Write_Scale" 1: the write partial drawing leaves the current scale.
+  s.docSettings.keepScaleOnSubfig = v.papers.Write_Scale == 1;
   s.layers.options.viewColorDiffers = v.displays.View_Color != v.displays.Back_Color;
   s.docSettings.layersShownReadable = v.papers.View_Layer != 0;
   s.docSettings.layersShownEditable = v.papers.Edit_Layer != 0;

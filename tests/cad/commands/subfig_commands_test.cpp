@@ -144,6 +144,25 @@ TEST(SubfigCommands, MoveWithEntitiesSavesABackupFirst) {
   EXPECT_NEAR(sheet.p2.x, 5, 1e-9);
 }
 
+TEST(SubfigCommands, MoveWithoutABackupAsksFirst) {
+  for (const int answer : {7, 6}) {
+    SubfigFixture f;
+    const int n = f.Subfig(50, 10, 10);
+    f.LineIn(n, 10, 10, 20, 10);
+    f.h.host.autoSaveWrites = false;
+    f.h.host.messageBoxAnswers.push_back(answer);
+    f.doc.m_nCurSubfig = n;
+    f.cmd(ID_MOVE_PARTIAL_DRAWING);  // from the menu: the write partial drawing
+    ASSERT_EQ(f.h.command(), ID_MOVE_PARTIAL_DRAWING);
+    f.click(30, 40);
+    EXPECT_EQ(f.h.host.messageBoxes.size(), 1u);
+    EXPECT_EQ(f.h.command(), 0);
+    const double want = answer == 6 ? 30 : 10;
+    EXPECT_DOUBLE_EQ(f.doc.m_Subfigs[n].originX, want) << answer;
+    EXPECT_NEAR(f.LiveLineOf(n).p1.x, want, 1e-9) << answer;
+  }
+}
+
 TEST(SubfigCommands, BasePointMoveAndStepBack) {
   SubfigFixture f;
   const int n = f.Subfig(50, 10, 10);
@@ -174,6 +193,16 @@ TEST(SubfigCommands, WriteChoiceAndShowCommands) {
   EXPECT_EQ(f.doc.m_Subfigs[n].shown, 1);
   EXPECT_DOUBLE_EQ(f.doc.m_dCurScale, 20);
   EXPECT_DOUBLE_EQ(f.doc.m_dDisplayScale, 20);
+  // "Write_Scale" 1 keeps the current scale.
+  f.s.docSettings.keepScaleOnSubfig = true;
+  f.doc.m_dCurScale = 100;
+  f.selectAnswer = 0;
+  f.cmd(ID_SELECT_WRITE_PARTIAL_DRAWING);
+  EXPECT_EQ(f.doc.m_nCurSubfig, 0);
+  EXPECT_DOUBLE_EQ(f.doc.m_dCurScale, 100);
+  f.s.docSettings.keepScaleOnSubfig = false;
+  f.selectAnswer = n;
+  f.cmd(ID_SELECT_WRITE_PARTIAL_DRAWING);
   f.cmd(33438);  // invert: the write one stays shown
   EXPECT_EQ(f.doc.m_Subfigs[0].shown, 0);
   EXPECT_EQ(f.doc.m_Subfigs[n].shown, 1);
