@@ -740,7 +740,7 @@ void CDrawDoc::SelectFigSubfig(int index, int kind) {
 void CDrawDoc::SelectWritePartialDrawing(int n) {
   const tagSUBFIG& s = m_Subfigs.At(n);
   m_nCurSubfig = n;
-  if (!Settings().keepScaleOnSubfig && s.scale > 0) m_dCurScale = s.scale;
+  if (!Settings().keepScaleOnSubfig && s.scale > 0) m_dCurScale = m_dDisplayScale = s.scale;
   Angles().SetSurveyConvention(n == 0 ? 0 : (s.coordMode == 2 ? 1 : 0));
   Angles().ApplyStoredAxisAngle(*this, s.angle);
 }

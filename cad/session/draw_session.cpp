@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cad/commands/subfig_commands.h"
 #include "cad/commands/circle_commands.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/curve_commands.h"
@@ -124,6 +125,13 @@ DrawSession::DrawSession(const Setup& setup)
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   insideCutCommands = std::make_unique<InsideCutCommands>(engine, snap, selection);
+  subfigCommands = std::make_unique<SubfigCommands>(engine, snap, selection);
+  subfigCommands->Hooks().dragFields = &drag.fields;
+  subfigCommands->Hooks().display = &settings.display;
+  subfigCommands->Hooks().keepWriteLayer = [this] { return layers.options.keepWriteLayer; };
+  subfigCommands->Hooks().updatePaperScalePanes = [this] {
+    if (layers.hooks.updatePaperScalePanes) layers.hooks.updatePaperScalePanes();
+  };
   measureCommands = std::make_unique<MeasureCommands>(engine, snap, selection);
   measureCommands->Hooks().setTextAlign = [this](int code) { docSettings.textAlignCode = code; };
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
@@ -206,6 +214,8 @@ DrawSession::DrawSession(const Setup& setup)
   angleDimCommands = std::make_unique<AngleDimCommands>(engine, snap, selection);
   // The dimension commands' rubber figures follow the cursor.
   drag.drawCommandPreview = [this](DrawContext* dc, const tagBPOINT& p) {
+    // The scale area under the cursor decides the working scale.
+    subfigCommands->TrackScaleArea(p);
     DimPreview pv;
     if (dimCommands->PreviewAt(p, &pv) || angleDimCommands->PreviewAt(p, &pv) ||
         radialDimCommands->PreviewAt(p, &pv) ||
@@ -385,6 +395,7 @@ DrawSession::DrawSession(const Setup& setup)
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
     insideCutCommands->Register(docCommands);
+    subfigCommands->Register(docCommands);
     measureCommands->Register(docCommands);
     hatchCommands->Register(docCommands);
     partPlaceCommands->Register(docCommands);

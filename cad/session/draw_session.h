@@ -68,6 +68,7 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class InsideCutCommands;
+class SubfigCommands;
 class MeasureCommands;
 class HatchCommands;
 class FigurePatternCommands;
@@ -262,6 +263,8 @@ class DrawSession {
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
   std::unique_ptr<InsideCutCommands> insideCutCommands;
+  // Partial drawings and scale areas; the shell sets their dialog hooks.
+  std::unique_ptr<SubfigCommands> subfigCommands;
   // The measuring commands; the shell shows their results.
   std::unique_ptr<MeasureCommands> measureCommands;
   // The hatch drawing commands and the closed-region hatch, wired as the

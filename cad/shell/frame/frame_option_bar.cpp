@@ -31,6 +31,7 @@
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/inside_cut_commands.h"
+#include "cad/commands/subfig_commands.h"
 #include "cad/commands/measure_commands.h"
 #include "cad/model/meas_format.h"
 #include "cad/shell/dialogs/inquiry_dlg.h"
@@ -245,6 +246,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
     TakeEnvelopeOptions(optionModel_->values);
   };
+  // The scale-area commands read their mode (add, move, resize, delete).
+  view->Session().subfigCommands->Hooks().takeOptions = readBar;
   // Open part and Paste figures: the part controls of strips 516 and 524.
   InstallPartPlaceWiring(view, m, readBar, this, app_.Folders().copyBufferPath);
   // The figure patterns: angle, factor and part name of strip 682.

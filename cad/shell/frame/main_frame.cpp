@@ -49,6 +49,7 @@
 #include "cad/shell/dialogs/hatch_dlgs.h"
 #include "cad/shell/settings/hatch_settings_sync.h"
 #include "cad/shell/dialogs/part_dlgs.h"
+#include "cad/shell/dialogs/subfig_dlgs.h"
 #include "cad/shell/dialogs/dim_settings_sheet.h"
 #include "cad/shell/dialogs/dim_edit_dlgs.h"
 #include "cad/commands/point_settings.h"
@@ -466,6 +467,8 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   s.layers.bar = docLayerBar_.get();
   s.layers.options.keepWriteLayer = v.papers.Write_Layer != 0;
   s.layers.options.writeScale = v.papers.Write_Scale;
+  // "Write_Scale" 1: the write partial drawing leaves the current scale.
+  s.docSettings.keepScaleOnSubfig = v.papers.Write_Scale == 1;
   s.layers.options.viewColorDiffers = v.displays.View_Color != v.displays.Back_Color;
   s.docSettings.layersShownReadable = v.papers.View_Layer != 0;
   s.docSettings.layersShownEditable = v.papers.Edit_Layer != 0;
@@ -611,6 +614,7 @@ bool CMainFrame::OnCreateClient() {
       [&S = app_.Settings()](const std::string& t) { S.AddTypedHistory(t); }, this);
   InstallDimEditDialogs(*view->Session().dimAttrCommands, this);
   InstallPartDialogs(view->Session(), app_.Settings(), this);
+  InstallSubfigDialogs(view->Session(), &app_.Settings().values.papers.Subfig, this);
   InstallPartPlaceDialogs(view->Session(), *view->Session().partPlaceCommands, app_.Settings(),
                           this);
   InstallTextFindDialog(this);
