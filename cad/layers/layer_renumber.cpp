@@ -183,6 +183,7 @@ bool ArrangeLayersByStandardNames(CDrawDoc& doc, std::string* log) {
   struct Names {
     std::string shortName, fullName;
     bool hadFull = false;
+    bool hasDetail = false;  // text after "-" as the sixth character
   };
   struct Group {
     std::string prefix;
@@ -199,7 +200,8 @@ bool ArrangeLayersByStandardNames(CDrawDoc& doc, std::string* log) {
     nm.shortName = ShortName(layer);
     nm.fullName = nm.hadFull ? *layer.longName : nm.shortName;
     if (!nm.hadFull) nm.shortName.clear();
-    if (nm.fullName.size() > kPrefixLength + 1 && nm.fullName[kPrefixLength] == '-')
+    nm.hasDetail = nm.fullName.size() > kPrefixLength + 1 && nm.fullName[kPrefixLength] == '-';
+    if (nm.hasDetail)
       nm.shortName = cw::MbTruncate(std::string_view(nm.fullName).substr(kPrefixLength + 1),
                                     LAYER_NAME_MAX);
     const std::string prefix = cw::MbTruncate(nm.fullName, kPrefixLength);
@@ -218,7 +220,9 @@ bool ArrangeLayersByStandardNames(CDrawDoc& doc, std::string* log) {
       groups.insert(groups.begin() + target, Group{prefix, {}});
     }
     std::vector<int>& members = groups[static_cast<std::size_t>(target)].members;
-    if (nm.hadFull) members.push_back(k);
+    // The layer of the bare prefix leads its group; the detailed ones
+    // follow in their old order.
+    if (nm.hasDetail) members.push_back(k);
     else members.insert(members.begin(), k);
   }
   if (groups.empty()) return true;
