@@ -350,10 +350,11 @@ QString& LastLayerNameFile() { return LastNameFile(); }
 
 void CLayerDlg::DrawingLayerNames() {
   if (!openDrawingLayerNames) return;
-  const int group = openDrawingLayerNames(listedGroup_);
+  const int group = std::clamp(openDrawingLayerNames(listedGroup_), 0, DOC_LAYER_GROUPS - 1);
   namesChanged_ = true;
   FillGroupList();
-  SelectGroup(std::clamp(group, 0, DOC_LAYER_GROUPS - 1));
+  groups_->setCurrentItem(groups_->topLevelItem(group));
+  SelectGroup(group);
   FillLayerList();
 }
 

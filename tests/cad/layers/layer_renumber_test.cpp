@@ -59,15 +59,12 @@ class LayerRenumberTest : public ::testing::Test {
 
 TEST_F(LayerRenumberTest, MapCarriesEveryStoreThePartialDrawingsAndTheRecords) {
   const int line = LineOn(3);
-  tagFIGCIRC c{};
-  h.doc.FillFigHead(&c.head);
-  c.head.layer = 3;
-  c.circ.r = 1;
-  const int circ = h.doc.AppendCircle(&c);
-  tagFIGMARK m{};
-  h.doc.FillFigHead(&m.head);
-  m.head.layer = 7;
-  const int mark = h.doc.AppendMark(&m);
+  const int circ = h.AddCircle(0, 0, 1);
+  h.doc.m_Circles[circ].head.layer = 3;
+  const int mark = h.AddPoint(1, 1);
+  h.doc.m_Marks[mark].head.layer = 7;
+  const int text = h.AddText(0, 0, "t");
+  h.doc.m_Texts[text].head.layer = 3;
   tagSUBFIG sub{};
   sub.state = 1;
   sub.layer = 3;
@@ -83,6 +80,7 @@ TEST_F(LayerRenumberTest, MapCarriesEveryStoreThePartialDrawingsAndTheRecords) {
   RenumberLayers(h.doc, map);
   EXPECT_EQ(h.doc.m_Lines[line].head.layer, 40);
   EXPECT_EQ(h.doc.m_Circles[circ].head.layer, 40);
+  EXPECT_EQ(h.doc.m_Texts[text].head.layer, 40);
   EXPECT_EQ(h.doc.m_Marks[mark].head.layer, 7);  // not in the map
   EXPECT_EQ(h.doc.m_Subfigs[subfig].layer, 40);
   EXPECT_EQ(NameOf(40), Cp("壁"));
