@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cad/annotation/hatch_settings.h"
 #include "cad/annotation/text_edit_commands.h"
 #include "cad/commands/align_commands.h"
+#include "cad/engine/option_readback.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/circle_options.h"
 #include "cad/commands/cleanup_commands.h"
@@ -28,6 +30,7 @@
 #include "cad/commands/shape_options.h"
 #include "cad/commands/stretch_commands.h"
 #include "cad/commands/trim_commands.h"
+#include "cad/layers/attr_engine.h"
 #include "cad/parts/part_placement.h"
 
 namespace tv {
@@ -255,6 +258,20 @@ class TextScanner {
   bool first_ = true;
 };
 
+// A command's own copy of a setting that its option bar also shows: both
+// take a loaded value, so the bar does not put the old one back.
+template <class T, class U>
+void BindWithBar(ParamValues& v, const std::string& slot, T* setting, U* bar) {
+  v.BindFunctions(
+      slot, [setting] { return static_cast<double>(*setting); },
+      [setting, bar](double x) {
+        if constexpr (std::is_integral_v<T>) *setting = static_cast<T>(std::lround(x));
+        else *setting = x;
+        if constexpr (std::is_integral_v<U>) *bar = static_cast<U>(std::lround(x));
+        else *bar = x;
+      });
+}
+
 bool HatchScaled(const ParamContext& ctx) {
   return ctx.hatchScaleOn && ctx.hatchScaleOn() && ctx.drawingScale;
 }
@@ -310,6 +327,7 @@ ParamValues& ParamValues::App() {
     v.BindInt("33190.0", &g_CleanUpJoin);
     v.BindDouble("33190.1", &g_CleanUpDeleteLength);
     v.BindInt("33193.0", &g_ExplodeToPolyline);
+    OptionValues& ov = ProgramOptionValues();
     // Lines: two-point (and continuous) line offsets, angle step and
     // envelope; the continuous line's corner radius; the others' bars.
     v.BindDouble("32799.0", &g_LineOffset1);
@@ -325,8 +343,8 @@ ParamValues& ParamValues::App() {
     v.BindDouble("32805.1", &g_LineCopySpacing);
     v.BindInt("32805.2", &g_LineCopyThroughPoint);
     v.BindInt("32805.3", &g_LineCopyRepeat);
-    v.BindDouble("32806.1", &g_OffsetDistance1);
-    v.BindDouble("32806.2", &g_OffsetDistance2);
+    BindWithBar(v, "32806.1", &g_OffsetDistance1, &ov.offsetPair[0]);
+    BindWithBar(v, "32806.2", &g_OffsetDistance2, &ov.offsetPair[1]);
     v.BindInt("32807.0", &g_AngleLineTwoPoint);
     v.BindDouble("32807.1", &g_AngleLineAngle);
     v.BindDouble("32807.2", &g_AngleLineLength);
@@ -337,19 +355,19 @@ ParamValues& ParamValues::App() {
     v.BindInt("32810.0", &g_TangentAtAngle);
     v.BindDouble("32810.1", &g_TangentAngle);
     // Rectangles, regular polygons, triangles.
-    v.BindInt("32812.0", &g_RectangleBySides);
-    v.BindDouble("32812.1", &g_RectangleWidth);
-    v.BindDouble("32812.2", &g_RectangleHeight);
-    v.BindInt("32812.3", &g_RectangleAnchor);
-    v.BindInt("32812.4", &g_ShapeAsLines);
+    BindWithBar(v, "32812.0", &g_RectangleBySides, &ov.bRectCoord);
+    BindWithBar(v, "32812.1", &g_RectangleWidth, &ov.rectSize[0]);
+    BindWithBar(v, "32812.2", &g_RectangleHeight, &ov.rectSize[1]);
+    BindWithBar(v, "32812.3", &g_RectangleAnchor, &ov.nRectAnchor);
+    BindWithBar(v, "32812.4", &g_ShapeAsLines, &ov.bRectSegments);
     v.BindInt("32812.5", &g_EnvelopeDoubleLine);
-    v.BindDouble("32814.0", &g_PolygonSize);
-    v.BindInt("32814.1", &g_PolygonSizeIsSide);
-    v.BindInt("32814.2", &g_PolygonCorners);
-    v.BindDouble("32814.3", &g_PolygonStartAngle);
-    v.BindInt("32814.4", &g_PolygonUseStartAngle);
-    v.BindInt("32814.5", &g_ShapeAsLines);
-    v.BindInt("32815.0", &g_TriangleBySides);
+    BindWithBar(v, "32814.0", &g_PolygonSize, &ov.polygonRadius);
+    BindWithBar(v, "32814.1", &g_PolygonSizeIsSide, &ov.bPolygonSizeIsSide);
+    BindWithBar(v, "32814.2", &g_PolygonCorners, &ov.polygonCorners);
+    BindWithBar(v, "32814.3", &g_PolygonStartAngle, &ov.polygonStartAngle);
+    BindWithBar(v, "32814.4", &g_PolygonUseStartAngle, &ov.bPolygonStartAngle);
+    BindWithBar(v, "32814.5", &g_ShapeAsLines, &ov.bPolygonSegments);
+    BindWithBar(v, "32815.0", &g_TriangleBySides, &ov.bTriangleSide);
     // Circles, arcs, ellipses, curves, points.
     v.BindInt("32836.0", &g_CircleByCoordinates);
     v.BindDouble("32836.1", &g_CircleRadius);
@@ -378,9 +396,9 @@ ParamValues& ParamValues::App() {
     v.BindDouble("33399.2", &g_CloudArcChord);
     v.BindDouble("33399.3", &g_CloudArcHeight);
     // Edits: extend, cut middle, envelope, stretch.
-    v.BindDouble("32857.0", &g_ExtendLength);
-    v.BindInt("32858.0", &g_CutMiddleMode);
-    v.BindInt("32877.0", &g_EnvelopeLineTypes);
+    BindWithBar(v, "32857.0", &g_ExtendLength, &ov.stretchLength);
+    BindWithBar(v, "32858.0", &g_CutMiddleMode, &ov.nTrimKind);
+    BindWithBar(v, "32877.0", &g_EnvelopeLineTypes, &ov.envelopeLineKind[0]);
     v.BindInt("32908.0", &g_StretchRelative);
     // Move and copy: the copy count is every row's first value.
     v.BindInt(kMoveFirst, &g_MoveCopyCount);
@@ -404,20 +422,34 @@ ParamValues& ParamValues::App() {
     v.BindInt("33216.0", &g_AlignMode);
     v.BindInt("33216.1", &g_AlignMethod);
     // Measuring and texts.
-    v.BindInt("33221.0", &g_MeasureOnCircumference);
-    v.BindInt("32874.0", &g_TallySearch);
+    BindWithBar(v, "33221.0", &g_MeasureOnCircumference, &ov.bPointOnCircle);
+    BindWithBar(v, "32874.0", &g_TallySearch, &ov.bTextSearch);
     v.BindInt("32916.0", &g_TextEditMode);
     v.BindInt("32922.0", &g_TextPlaceMode);
     v.BindInt("32922.1", &g_TextAttachSide);
     v.BindInt("32961.0", &g_TextAttrMode);
     v.BindInt("32967.0", &g_TextAlignMode);
+    // Layer and attribute flags, the group command last chosen.
+    v.BindInt("32881.0", &AttrSettings().changeFlags);
+    v.BindInt("32882.0", &AttrSettings().takeFlags);
+    v.BindInt("32939.0", &AttrSettings().groupMode);
+    // Hatching: the sub-command, the pattern (before its pitches) and the
+    // angle.
+    v.BindInt("32823.0", &HatchConfig().nSubCommand);
+    for (const char* slot : {"32823.1", "33074.0"})
+      v.BindFunctions(
+          slot, [] { return static_cast<double>(CurrentHatchPattern()); },
+          [](double x) { SetCurrentHatchPattern(static_cast<int>(std::lround(x))); });
+    for (const char* slot : {"32823.5", "33074.4"})
+      v.BindFunctions(slot, [] { return CurrentHatchAngle(); },
+                      [](double x) { SetCurrentHatchAngle(x); });
     // Parts: the placement's angle and factors (shared with paste and
     // the figure pattern) and its reference position.
-    v.BindDouble("32918.0", &g_PartAngle);
-    v.BindDouble("32918.1", &g_PartXFactor);
-    v.BindDouble("32918.2", &g_PartYFactor);
-    v.BindInt("32918.3", &g_PartRefPosition);
-    v.BindInt("32918.4", &g_PartScaleTexts);
+    BindWithBar(v, "32918.0", &g_PartAngle, &ov.partAngle);
+    BindWithBar(v, "32918.1", &g_PartXFactor, &ov.partRatio[0]);
+    BindWithBar(v, "32918.2", &g_PartYFactor, &ov.partRatio[1]);
+    BindWithBar(v, "32918.3", &g_PartRefPosition, &ov.nPartAnchor);
+    BindWithBar(v, "32918.4", &g_PartScaleTexts, &ov.bPasteTextSize);
     // The hatch commands' pitches are those of the current pattern.
     for (int i = 0; i < 2; ++i)
       v.BindFunctions(

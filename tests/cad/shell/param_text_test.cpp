@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "cad/annotation/hatch_settings.h"
 #include "cad/annotation/text_edit_commands.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/circle_options.h"
@@ -22,6 +23,8 @@
 #include "cad/commands/offset_commands.h"
 #include "cad/commands/point_options.h"
 #include "cad/commands/shape_options.h"
+#include "cad/engine/option_readback.h"
+#include "cad/layers/attr_engine.h"
 #include "cad/parts/part_placement.h"
 #include "cad/shell/custom/param_text.h"
 
@@ -225,7 +228,10 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
       {32812, "1,12.5,7,4,1,1",
        {{[] { return g_RectangleBySides; }, 1}, {[] { return g_RectangleWidth; }, 12.5},
         {[] { return g_RectangleHeight; }, 7}, {[] { return g_RectangleAnchor; }, 4},
-        {[] { return g_ShapeAsLines; }, 1}}},
+        {[] { return g_ShapeAsLines; }, 1},
+        // The bar shows what was loaded.
+        {[] { return ProgramOptionValues().rectSize[0]; }, 12.5},
+        {[] { return ProgramOptionValues().bRectCoord; }, 1}}},
       {32814, "20,1,6,15,1,0",
        {{[] { return g_PolygonSize; }, 20}, {[] { return g_PolygonSizeIsSide; }, 1},
         {[] { return g_PolygonCorners; }, 6}, {[] { return g_PolygonStartAngle; }, 15},
@@ -264,12 +270,23 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
       {32916, "2", {{[] { return g_TextEditMode; }, 2}}},
       {32922, "1,3,0,0,0,0,0", {{[] { return g_TextPlaceMode; }, 1}, {[] { return g_TextAttachSide; }, 3}}},
       {32967, "4", {{[] { return g_TextAlignMode; }, 4}}},
+      {32881, "1f", {{[] { return AttrSettings().changeFlags; }, 31}}},
+      {32882, "13", {{[] { return AttrSettings().takeFlags; }, 0x13}}},
+      {32939, "2", {{[] { return AttrSettings().groupMode; }, 2}}},
+      {32823, "1,3,0,2.5,5,45,0,0,1",
+       {{[] { return HatchConfig().nSubCommand; }, 1}, {[] { return CurrentHatchPattern(); }, 3},
+        {[] { return CurrentHatchSetting().pitch[0]; }, 2.5},
+        {[] { return CurrentHatchSetting().pitch[1]; }, 5}, {[] { return CurrentHatchAngle(); }, 45}}},
       {32918, "30,2,-2,4,1",
        {{[] { return g_PartAngle; }, 30}, {[] { return g_PartXFactor; }, 2},
-        {[] { return g_PartYFactor; }, -2}, {[] { return g_PartRefPosition; }, 4}}},
+        {[] { return g_PartYFactor; }, -2}, {[] { return g_PartRefPosition; }, 4},
+        {[] { return ProgramOptionValues().partRatio[1]; }, -2}}},
   };
   ParamContext ctx;  // the program's values
   // The settings are the program's: put back as they were at the end.
+  const OptionValues barBefore = ProgramOptionValues();
+  const HatchSettings hatchBefore = HatchConfig();
+  const AttrCommandSettings attrBefore = AttrSettings();
   std::vector<std::pair<unsigned, std::string>> before;
   for (unsigned id : {32902u, 32918u}) {
     unsigned k = id;
@@ -299,6 +316,9 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
     unsigned k = it->first;
     CmdExchangeParamText(it->second.c_str(), &k, ctx);
   }
+  HatchConfig() = hatchBefore;
+  ProgramOptionValues() = barBefore;
+  AttrSettings() = attrBefore;
 }
 
 }  // namespace
