@@ -351,7 +351,8 @@ QString& LastLayerNameFile() { return LastNameFile(); }
 void CLayerDlg::DrawingLayerNames() {
   if (!openDrawingLayerNames) return;
   const int group = std::clamp(openDrawingLayerNames(listedGroup_), 0, DOC_LAYER_GROUPS - 1);
-  namesChanged_ = true;
+  // Layers may have been renumbered with their entities.
+  namesChanged_ = displayChanged_ = true;
   FillGroupList();
   groups_->setCurrentItem(groups_->topLevelItem(group));
   SelectGroup(group);
