@@ -443,6 +443,16 @@ ParamValues& ParamValues::App() {
     for (const char* slot : {"32823.5", "33074.4"})
       v.BindFunctions(slot, [] { return CurrentHatchAngle(); },
                       [](double x) { SetCurrentHatchAngle(x); });
+    // Settings that live only in the option bar's values.
+    v.BindInt("33464.0", &ov.nInsideCutWay);
+    v.BindInt("32934.0", &ov.nScaleAreaOp);
+    v.BindInt("33398.0", &ov.nHatchVertexOp);
+    v.BindInt("33361.0", &ov.nLinkMode);
+    v.BindInt("33459.0", &ov.nPatternKind);
+    v.BindInt("33446.0", &ov.nSlantKind);
+    v.BindDouble("33446.1", &ov.slantAngle);
+    v.BindDouble("32971.0", &ov.parametricAngle);
+    v.BindInt("33498.0", &ov.nProjectionMode);
     // Parts: the placement's angle and factors (shared with paste and
     // the figure pattern) and its reference position.
     BindWithBar(v, "32918.0", &g_PartAngle, &ov.partAngle);
