@@ -662,7 +662,12 @@ void ContextCommands::OnLink(int command) {
   LinkRequest link;
   if (which == 0) link = ClassifyLinkTarget(SplitLinkText(text));
   else if (which == 1) link = ClassifyLinkTarget(text);
-  else link = {LinkKind::Mail, "mailto:" + Trimmed(text)};
+  else {
+    // An address that already says "mailto:" is taken as it is.
+    const std::string address = Trimmed(text);
+    link = {LinkKind::Mail,
+            StartsWithNoCase(address, "mailto:") ? address : "mailto:" + address};
+  }
   if (link.kind == LinkKind::None) return;
   m_hooks.openLink(link);
 }

@@ -733,7 +733,8 @@ void DocSelection::PickGroupInArea(int link, int mode) {
     const int kind = kinds[k], index = indexes[k];
     const tagFIGHEADS* h = FindHead(m_doc, kind, index);
     if (!h || h->state < 0) continue;
-    if (!((mask & (FIG_GROUP | FIG_PART)) || (mask & kind))) continue;
+    // No filter (0) lets every kind through, as in SelectInArea.
+    if (mask != 0 && !((mask & (FIG_GROUP | FIG_PART)) || (mask & kind))) continue;
     SelectEntity(index, kind, -1, mode);
   }
 }

@@ -166,6 +166,24 @@ void CustomLists::AddHistoryItem(const tagCUSTOMITEM& item) {
   history.insert(history.begin(), item);
 }
 
+bool CustomLists::AddMacroItem(const tagCUSTOMITEM& item, int position) {
+  tagCUSTOMITEM step = item;
+  step.key = '-';
+  step.shift = 0;
+  step.macroStep = 1;
+  if (position >= 0 && static_cast<std::size_t>(position) < macro.size())
+    macro.insert(macro.begin() + position, std::move(step));
+  else
+    macro.push_back(std::move(step));
+  if (macroChanged) macroChanged();
+  return true;
+}
+
+void CustomLists::ClearCustomCommands() {
+  macro.clear();
+  if (macroChanged) macroChanged();
+}
+
 void CustomLists::RemoveHistoryItem(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= history.size()) return;
   history.erase(history.begin() + index);

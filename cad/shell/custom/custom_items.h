@@ -169,6 +169,21 @@ class CustomLists {
   // Drops the entries at positions at or beyond the maximum (the history
   // dialog does this as it opens).
   void TrimHistory();
+  // ---- the macro being recorded or run --------------------------------------------
+  // The steps, in order; copies without key.
+  std::vector<tagCUSTOMITEM> macro;
+  // 0 none, 1 recording, 2 running.
+  int macroState = 0;
+  bool MacroRecording() const { return macroState == 1; }
+  bool MacroRunning() const { return macroState == 2; }
+  // A copy of the entry becomes a step (key '-', Shift 0): appended when
+  // position < 0 or beyond the end, else inserted there.
+  bool AddMacroItem(const tagCUSTOMITEM& item, int position = -1);
+  // Empties the macro list (the custom set is not touched).
+  void ClearCustomCommands();
+  // Told when the macro list changed (the macro dialog refills its list).
+  std::function<void()> macroChanged;
+
   // The history entry of a command run from the standard tree: no name,
   // every layer and attribute kept, no parameter text.
   static tagCUSTOMITEM HistoryEntryForCommand(unsigned command);

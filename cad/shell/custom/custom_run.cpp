@@ -13,6 +13,12 @@ namespace {
 
 // The status-bar warning of a layer that may not be updated.
 constexpr int kWarnLayerLocked = 565;
+// Ends the running command ("コマンド終了").
+constexpr unsigned kCmdEndForMacro = 32830;
+// A running macro waits for the user before its next step.
+constexpr unsigned kCmdMacroPause = 33230;
+// A macro step that opens its text as a link.
+constexpr unsigned kCmdOpenLink = 33231;
 
 struct Target {
   int kind, layer, colour, lineType, width;
@@ -104,10 +110,26 @@ void CustomRunner::RunItem(DrawSession& session, const tagCUSTOMITEM& item, bool
   const bool writeLayer = hooks_.writeLayerOption && hooks_.writeLayerOption();
   ApplyItemLayerAndAttributes(session, item, writeLayer);
   if (item.IsViewLayers() || item.command == 0) return;
+  if (item.command == kCmdOpenLink) {
+    if (hooks_.openLink) hooks_.openLink(item.param);
+    return;
+  }
   unsigned id = item.command;
   if (!item.param.empty()) CmdExchangeParamText(item.param.c_str(), &id, params_);
   if (record && lists_.historyMax > 0) lists_.AddHistoryItem(item);
-  if (hooks_.postCommand) hooks_.postCommand(id);
+  // While a macro is recorded the running command ends and the entry
+  // becomes a step.
+  if (lists_.MacroRecording()) {
+    if (hooks_.sendCommand) hooks_.sendCommand(kCmdEndForMacro);
+    lists_.AddMacroItem(item);
+  }
+  if (hooks_.activateView) hooks_.activateView();
+  if (hooks_.postCommand) {
+    hooks_.postCommand(id);
+    // A step named "!..." of a running macro waits for the user.
+    if (lists_.MacroRunning() && !item.name.empty() && item.name[0] == '!')
+      hooks_.postCommand(kCmdMacroPause);
+  }
 }
 
 void CustomRunner::OnRunCustomItem(DrawSession& session) {

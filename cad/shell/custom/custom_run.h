@@ -20,6 +20,11 @@ class DrawSession;
 struct CustomRunHooks {
   // Posts a document command (the entry's command after its text is loaded).
   std::function<void(unsigned)> postCommand;
+  // Runs a command at once (32830 ends the running command while a macro
+  // is recorded).
+  std::function<void(unsigned)> sendCommand;
+  // The drawing view is activated before the entry's command is posted.
+  std::function<void()> activateView;
   // The running command's id (0: none) — for command memory.
   std::function<unsigned()> runningCommand;
   // The menu text of a command (CP932), empty when it has none.
@@ -32,6 +37,8 @@ struct CustomRunHooks {
   // The history dialog: may change the maximum; returns the chosen
   // entry's index or -1.
   std::function<int(CustomLists& lists)> chooseHistory;
+  // The text of a link step (33231) is opened (file or address).
+  std::function<void(const std::string&)> openLink;
   // A launcher entry's text is opened (file or address).
   std::function<void(const tagLAUNCHITEM&)> openLauncherText;
   // Status-bar warning and beep.

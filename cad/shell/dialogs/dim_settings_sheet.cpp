@@ -102,11 +102,33 @@ QComboBox* ArrowCombo(QWidget* parent, int kind) {
 
 // ---- "オプション" with the scale page ----------------------------------------------------
 
-bool RunScaleOptions(int* scale, int* writeScale, QWidget* parent) {
+bool RunScaleOptions(int* scale, int* writeScale, QWidget* parent,
+                     LayerAccessOptions* layer = nullptr) {
   CBaseDialog dlg(656, parent);
   dlg.setWindowTitle(QStringLiteral("オプション"));
   auto* top = new QVBoxLayout(&dlg);
   auto* tabs = new QTabWidget(&dlg);
+  // The layer page (562) comes first when asked for.
+  QCheckBox* layerChecks[4] = {};
+  if (layer) {
+    auto* lp = new QWidget(tabs);
+    auto* lv = new QVBoxLayout(lp);
+    const std::pair<int, const char*> rows[] = {
+        {1513, "書込みﾚｲﾔは読取り可能にする(&W)"},
+        {1515, "表示ﾚｲﾔも読取り可能にする(&V)"},
+        {1517, "表示ﾚｲﾔも編集可能にする(&E)"},
+        {1514, "操作ごとにﾚｲﾔのﾃﾞｰﾀ有無をﾁｪｯｸする(&D)"}};
+    const bool values[] = {layer->writeLayer, layer->viewLayer, layer->editLayer,
+                           layer->layerData};
+    for (int i = 0; i < 4; ++i) {
+      layerChecks[i] = new QCheckBox(QString::fromUtf8(rows[i].second), lp);
+      layerChecks[i]->setObjectName(QString::number(rows[i].first));
+      layerChecks[i]->setChecked(values[i]);
+      lv->addWidget(layerChecks[i]);
+    }
+    lv->addStretch(1);
+    tabs->addTab(lp, QStringLiteral("レイヤ"));
+  }
   auto* page = new QWidget(tabs);
   auto* v = new QVBoxLayout(page);
   auto* switchRow = new QHBoxLayout;
@@ -137,6 +159,12 @@ bool RunScaleOptions(int* scale, int* writeScale, QWidget* parent) {
   if (dlg.DoModal() != QDialog::Accepted) return false;
   *scale = std::max(0, radios->checkedId());
   *writeScale = combo->currentIndex();
+  if (layer) {
+    layer->writeLayer = layerChecks[0]->isChecked();
+    layer->viewLayer = layerChecks[1]->isChecked();
+    layer->editLayer = layerChecks[2]->isChecked();
+    layer->layerData = layerChecks[3]->isChecked();
+  }
   return true;
 }
 
@@ -862,6 +890,11 @@ void DimSheetSettingsToProfile(DrawAppSettings& app) {
   p.Balloon = s.Balloon;
   p.LR = s.LR;
   p.XY = s.XY;
+}
+
+bool RunLayerAndScaleOptions(LayerAccessOptions* layer, int* scale, int* writeScale,
+                             QWidget* parent) {
+  return RunScaleOptions(scale, writeScale, parent, layer);
 }
 
 }  // namespace tv

@@ -40,6 +40,17 @@ bool RunDimToleranceDialog(DimToleranceDlgData& data, QWidget* parent, const QPo
 bool RunDimToleranceDialogAt(DimToleranceDlgData& data, QWidget* parent, QWidget* anchor,
                              QPoint at);
 
+// The layer dialog's "オプション": the layer page's four layer-access
+// options and the scale page (dimension scale choice, "Write_Scale").
+struct LayerAccessOptions {
+  bool writeLayer = true;  // "Write_Layer"
+  bool viewLayer = false;  // "View_Layer"
+  bool editLayer = false;  // "Edit_Layer"
+  bool layerData = false;  // "Layer_Data"
+};
+bool RunLayerAndScaleOptions(LayerAccessOptions* layer, int* scale, int* writeScale,
+                             QWidget* parent);
+
 // The settings the dimension sheets and dialogs edit, from the program's
 // settings (DimConfig) into the profile copies of groups 6, 7 and 9 and the
 // scale options.

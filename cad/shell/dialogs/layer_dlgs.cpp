@@ -31,6 +31,10 @@
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/attr_dlgs.h"
 #include "cad/shell/dialogs/attr_settings_dlgs.h"
+#include "cad/shell/dialogs/cad_layer_name_dlg.h"
+#include "cad/shell/dialogs/dim_settings_sheet.h"
+#include "cad/shell/settings/app_settings.h"
+#include "cad/shell/settings/settings_table.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/widgets/combo_fill.h"
 #include "common/geometry/geo_matrix.h"
@@ -290,6 +294,10 @@ CLayerDlg::CLayerDlg(CDrawDoc& doc, LayerState& layers, QWidget* parent)
   QAction* save = tools_->addAction(QStringLiteral("保存"));
   save->setObjectName(QStringLiteral("1286"));
   save->setToolTip(QStringLiteral("保存"));
+  QAction* names = tools_->addAction(QStringLiteral("名称"));
+  names->setObjectName(QStringLiteral("1368"));
+  names->setToolTip(QStringLiteral("名称"));
+  connect(names, &QAction::triggered, this, [this] { DrawingLayerNames(); });
   // The open button's drop-down: the recent layer-name files.
   if (auto* button = qobject_cast<QToolButton*>(tools_->widgetForAction(open))) {
     button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -321,6 +329,12 @@ CLayerDlg::CLayerDlg(CDrawDoc& doc, LayerState& layers, QWidget* parent)
     if (openColorAndLayer) openColorAndLayer();
   });
   bottom->addWidget(colors);
+  auto* options = new QPushButton(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)..."), this);
+  options->setObjectName(QStringLiteral("1635"));
+  connect(options, &QPushButton::clicked, this, [this] {
+    if (openOptions) openOptions();
+  });
+  bottom->addWidget(options);
   auto* close = new QPushButton(QStringLiteral("閉じる"), this);
   close->setObjectName(QStringLiteral("1"));
   close->setDefault(true);
@@ -329,6 +343,19 @@ CLayerDlg::CLayerDlg(CDrawDoc& doc, LayerState& layers, QWidget* parent)
   top->addLayout(bottom);
 
   FillGroupList();
+  FillLayerList();
+}
+
+QString& LastLayerNameFile() { return LastNameFile(); }
+
+void CLayerDlg::DrawingLayerNames() {
+  if (!openDrawingLayerNames) return;
+  const int group = std::clamp(openDrawingLayerNames(listedGroup_), 0, DOC_LAYER_GROUPS - 1);
+  // Layers may have been renumbered with their entities.
+  namesChanged_ = displayChanged_ = true;
+  FillGroupList();
+  groups_->setCurrentItem(groups_->topLevelItem(group));
+  SelectGroup(group);
   FillLayerList();
 }
 
@@ -830,6 +857,33 @@ void ApplyLayerDlgClose(CLayerDlg& dlg, DrawSession& session, const LayerSetting
   if (svc.clearMessage) svc.clearMessage();
 }
 
+void RunLayerOptions(DrawSession& session, QWidget* parent) {
+  if (!g_App) return;
+  DrawAppSettings& app = g_App->Settings();
+  AppSettings& v = app.values;
+  LayerAccessOptions layer;
+  layer.writeLayer = v.papers.Write_Layer != 0;
+  layer.viewLayer = v.papers.View_Layer != 0;
+  layer.editLayer = v.papers.Edit_Layer != 0;
+  layer.layerData = v.papers.Layer_Data != 0;
+  int scale = v.dimensions.Scale, writeScale = v.papers.Write_Scale;
+  if (!RunLayerAndScaleOptions(&layer, &scale, &writeScale, parent)) return;
+  v.papers.Write_Layer = layer.writeLayer ? 1 : 0;
+  v.papers.View_Layer = layer.viewLayer ? 1 : 0;
+  v.papers.Edit_Layer = layer.editLayer ? 1 : 0;
+  v.papers.Layer_Data = layer.layerData ? 1 : 0;
+  app.LoadSaveSettings(kGroupOptions);
+  v.dimensions.Scale = scale;
+  v.papers.Write_Scale = writeScale;
+  app.LoadSaveScaleOptions(true);
+  // The drawing follows at once.
+  session.layers.options.keepWriteLayer = layer.writeLayer;
+  session.layers.options.writeScale = writeScale;
+  session.docSettings.layersShownReadable = layer.viewLayer;
+  session.docSettings.layersShownEditable = layer.editLayer;
+  if (auto* dlg = qobject_cast<CLayerDlg*>(parent)) dlg->keepWriteLayer = layer.writeLayer;
+}
+
 void RunLayerSettings(DrawSession& session, QWidget* parent, const LayerSettingsServices& svc,
                       const std::function<void()>& keyPlanToSpecified) {
   session.doc.UpdateLayersInUse(true);
@@ -839,6 +893,13 @@ void RunLayerSettings(DrawSession& session, QWidget* parent, const LayerSettings
   dlg.keyPlanToSpecified = keyPlanToSpecified;
   dlg.openColorAndLayer = [&session, &dlg] { RunFigureColorAndLayerDialog(session.doc, &dlg); };
   if (g_App) dlg.layerScaleOption = g_App->Settings().values.papers.Layer_Scale != 0;
+  dlg.openDrawingLayerNames = [&session, &dlg](int group) {
+    bool attrToo = g_App && g_App->Settings().values.papers.Same_Time[2] != 0;
+    group = RunDrawingLayerNames(session, &dlg, group, &attrToo);
+    if (g_App) g_App->Settings().values.papers.Same_Time[2] = attrToo ? 1 : 0;
+    return group;
+  };
+  dlg.openOptions = [&session, &dlg] { RunLayerOptions(session, &dlg); };
   dlg.DoModal();
   if (g_App) g_App->Settings().values.papers.Layer_Scale = dlg.layerScaleOption ? 1 : 0;
   ApplyLayerDlgClose(dlg, session, svc, oldColorMode);

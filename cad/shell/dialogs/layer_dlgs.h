@@ -91,6 +91,9 @@ class CScaleClassDlg : public CBaseDialog {
   QCheckBox* figures_ = nullptr;
 };
 
+// The last layer-name file of this run (the file dialogs start there).
+QString& LastLayerNameFile();
+
 // The scale text of a group ("1:%.0f", "X%.0f").
 QString LayerScaleText(double scale);
 // The scale dialog's starting text and kind for a scale.
@@ -118,6 +121,11 @@ class CLayerDlg : public CBaseDialog {
   std::function<bool(std::string& name, std::string& longName)> editLayerName;
   std::function<bool(double& scale, bool& changeFigures)> editScale;
   std::function<void()> openColorAndLayer;
+  // 1368 "名称": the drawing-layer-name dialog on the document; the group
+  // it ended on.  1635 "ｵﾌﾟｼｮﾝ(&O)...": the layer and scale options.
+  std::function<int(int listedGroup)> openDrawingLayerNames;
+  std::function<void()> openOptions;
+  void DrawingLayerNames();
 
   // Outcome for the closing steps.
   int CurrentGroup() const { return curGroup_; }
@@ -202,6 +210,10 @@ struct LayerSettingsServices {
 // keyPlanToSpecified switches the key plan to the specified layers.
 void RunLayerSettings(DrawSession& session, QWidget* parent, const LayerSettingsServices& svc,
                       const std::function<void()>& keyPlanToSpecified);
+
+// 1635: the layer and scale options ("オプション"); on OK they are stored,
+// saved and given to the drawing.
+void RunLayerOptions(DrawSession& session, QWidget* parent);
 
 // The entities of a group's layers (outside parts) scaled by factor about
 // the origin through the session's transform engine.

@@ -103,6 +103,13 @@ void CMainFrame::WireCommandTree(CCommandTreeView* pane) {
   h.run.addHistory = [](unsigned id) {
     AppCustomLists().AddHistoryItem(CustomLists::HistoryEntryForCommand(id));
   };
+  // While a macro is recorded a command run from the tree becomes a step.
+  h.run.macroRecording = [] { return AppCustomLists().MacroRecording(); };
+  h.run.appendMacroStep = [](const std::string& name, unsigned command) {
+    tagCUSTOMITEM step = CustomLists::HistoryEntryForCommand(command);
+    step.name = name;
+    AppCustomLists().AddMacroItem(step);
+  };
   h.trackMenu = [this](unsigned menuId, QPoint global) {
     const res::Menu* m = res::FindMenu(menuId);
     if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup) return;

@@ -63,10 +63,16 @@ void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
   h.reportError = [&frame](const std::string& message) {
     QMessageBox::warning(&frame, QApplication::applicationName(), QString::fromUtf8(message));
   };
-  h.openLauncherText = [](const tagLAUNCHITEM& e) {
-    const QString text = FromCp932(e.text);
+  auto openText = [](const std::string& cp932) {
+    const QString text = FromCp932(cp932);
     const QUrl url(text);
     QDesktopServices::openUrl(url.scheme().size() > 1 ? url : QUrl::fromLocalFile(text));
+  };
+  h.openLauncherText = [openText](const tagLAUNCHITEM& e) { openText(e.text); };
+  h.openLink = openText;
+  h.sendCommand = [&app](unsigned id) { app.SendCommand(id); };
+  h.activateView = [&frame] {
+    if (CDrawView* v = ActiveView(frame)) v->setFocus();
   };
   // The entry, display-layer and history dialogs are the custom dialogs'
   // (InstallCustomRunDialogs).

@@ -36,6 +36,7 @@
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/attr_dlgs.h"
 #include "cad/shell/dialogs/attr_settings_dlgs.h"
+#include "cad/shell/dialogs/cad_layer_name_dlg.h"
 #include "cad/shell/dialogs/layer_copy_dlgs.h"
 #include "cad/shell/dialogs/color_choice.h"
 #include "cad/shell/dialogs/custom_list_dlgs.h"
@@ -1473,6 +1474,7 @@ void CMainFrame::RegisterCommands() {
   RegisterAttributeSettingsCommands(commands_, *this);
   RegisterCustomDialogCommands(commands_, *this);
   RegisterLayerDialogCommands(commands_, *this);
+  RegisterDrawingLayerNamesCommand(commands_, *this);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;

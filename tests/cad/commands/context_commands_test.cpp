@@ -359,6 +359,30 @@ TEST(ContextLinks, TextAndGroupEntriesOpenTheirTargets) {
   EXPECT_EQ(opened[2].target, "mailto:a@example.org");
 }
 
+TEST(ContextLinks, TheMailEntryAddsMailtoOnlyWhenMissing) {
+  const struct {
+    const char* text;
+    const char* target;
+  } cases[] = {
+      {"a@example.org", "mailto:a@example.org"},
+      {"mailto:a@example.org", "mailto:a@example.org"},
+      {" MAILTO:b@example.org ", "MAILTO:b@example.org"},
+  };
+  for (const auto& c : cases) {
+    ContextFixture f;
+    std::vector<LinkRequest> opened;
+    f.context.Hooks().openLink = [&](const LinkRequest& r) { opened.push_back(r); };
+    const int group = f.doc.NewNamedGroup("g", c.text);
+    const int line = f.Line(0, 0, 10, 0);
+    f.doc.m_Lines[line].head.link = group;
+    f.At(FIG_LINE, line, 5, 0);
+    f.cmd(33364);
+    ASSERT_EQ(opened.size(), 1u) << c.text;
+    EXPECT_EQ(opened[0].kind, LinkKind::Mail);
+    EXPECT_EQ(opened[0].target, c.target);
+  }
+}
+
 // ---- layers and attributes ---------------------------------------------------------------------
 
 TEST(ContextCommands, TakingLayerAndAttributesFollowsTheColourCorrespondence) {

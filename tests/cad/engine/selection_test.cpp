@@ -267,6 +267,32 @@ TEST(Selection, EditabilityChecks) {
   EXPECT_EQ(f.sel.CanPickEntity(FIG_LINE, b), 0);
 }
 
+TEST(Selection, PickGroupInAreaFollowsThePickFilter) {
+  const struct {
+    int mask;
+    std::size_t lines, circles;
+  } cases[] = {
+      {0, 1, 1},  // no filter: every kind, as the area selection has it
+      {FIG_GROUP, 1, 1},
+      {FIG_LINE, 1, 0},
+      {FIG_CIRCLE, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SelFixture f;
+    CDrawDoc& d = f.h.doc;
+    const int g = d.NewGroup();
+    const int a = f.h.AddLine(0, 0, 1, 0);
+    const int r = f.h.AddCircle(0, 0, 1);
+    d.m_Lines[a].head.link = g;
+    d.m_Circles[r].head.link = g;
+    f.sel.UpdateGroupMembers(true);
+    f.h.engine.pickFilter.mask = c.mask;
+    f.sel.PickGroupInArea(g, 1);
+    EXPECT_EQ(f.L().lines.size(), c.lines) << c.mask;
+    EXPECT_EQ(f.L().circles.size(), c.circles) << c.mask;
+  }
+}
+
 TEST(Selection, GroupMemberTables) {
   SelFixture f;
   CDrawDoc& d = f.h.doc;

@@ -229,5 +229,78 @@ TEST(CustomRun, HistoryRerunIsNotRecordedAgain) {
   EXPECT_EQ(f.lists.history.size(), 3u);
 }
 
+TEST(CustomRun, WhileRecordingAMacroTheEntryEndsTheCommandAndBecomesAStep) {
+  struct Case {
+    int state;
+    const char* name;
+    std::vector<unsigned> sent, posted;
+    std::size_t steps;
+  } cases[] = {
+      {0, "a", {}, {32812}, 0},
+      {1, "a", {32830}, {32812}, 1},
+      {2, "a", {}, {32812}, 0},
+      {2, "!wait", {}, {32812, 33230}, 0},  // a running macro pauses after "!" steps
+  };
+  for (const Case& c : cases) {
+    RunFixture f;
+    std::vector<unsigned> sent;
+    f.runner.Hooks().sendCommand = [&sent](unsigned id) { sent.push_back(id); };
+    f.lists.macroState = c.state;
+    tagCUSTOMITEM e;
+    e.name = c.name;
+    e.key = 'K';
+    e.shift = 1;
+    e.command = 32813;
+    e.param = "1,100,50,4,0,0";
+    f.runner.RunItem(f.s, e, false);
+    EXPECT_EQ(sent, c.sent) << c.name;
+    EXPECT_EQ(f.posted, c.posted) << c.name;
+    ASSERT_EQ(f.lists.macro.size(), c.steps);
+    if (c.steps) {
+      const tagCUSTOMITEM& step = f.lists.macro.front();
+      EXPECT_EQ(step.key, '-');
+      EXPECT_EQ(step.shift, 0);
+      EXPECT_EQ(step.macroStep, 1);
+      EXPECT_EQ(step.param, e.param);  // its own copy of the text
+      EXPECT_EQ(step.command, 32813u);
+    }
+  }
+}
+
+TEST(CustomRun, MacroListInsertsAppendsAndClears) {
+  CustomLists lists;
+  int changes = 0;
+  lists.macroChanged = [&changes] { ++changes; };
+  tagCUSTOMITEM e;
+  for (const char* n : {"a", "b"}) {
+    e.name = n;
+    lists.AddMacroItem(e);
+  }
+  e.name = "first";
+  lists.AddMacroItem(e, 0);
+  e.name = "beyond";
+  lists.AddMacroItem(e, 99);
+  ASSERT_EQ(lists.macro.size(), 4u);
+  EXPECT_EQ(lists.macro[0].name, "first");
+  EXPECT_EQ(lists.macro[3].name, "beyond");
+  lists.custom.push_back(e);
+  lists.ClearCustomCommands();
+  EXPECT_TRUE(lists.macro.empty());
+  EXPECT_EQ(lists.custom.size(), 1u);  // the set is not touched
+  EXPECT_EQ(changes, 5);
+}
+
+TEST(CustomRun, ALinkStepOpensItsText) {
+  RunFixture f;
+  std::string opened;
+  f.runner.Hooks().openLink = [&opened](const std::string& t) { opened = t; };
+  tagCUSTOMITEM e;
+  e.command = 33231;
+  e.param = "/tmp/plan.tvd";
+  f.runner.RunItem(f.s, e, true);
+  EXPECT_EQ(opened, "/tmp/plan.tvd");
+  EXPECT_TRUE(f.posted.empty());
+}
+
 }  // namespace
 }  // namespace tv
