@@ -9,6 +9,7 @@
 // divided by the payload.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -167,6 +168,17 @@ BENCHMARK(BM_OpenNative)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A value in kB of /proc/self/status ("VmRSS", "VmHWM").
 long StatusKb(const char* key) {
   std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+      return std::atol(line.c_str() + n + 1);
+  return 0;
+}
+
+// A value in kB of /proc/self/smaps_rollup ("AnonHugePages").
+long RollupKb(const char* key) {
+  std::ifstream in("/proc/self/smaps_rollup");
   std::string line;
   const std::size_t n = std::strlen(key);
   while (std::getline(in, line))
@@ -384,6 +396,8 @@ void StoreRow(const char* name, const tv::CFigStore<T>& store, double payload, d
 // heap blocks, and the share of the payload.
 int Breakdown(const char* file) {
   const long base = StatusKb("VmRSS");
+  const long baseAnon = StatusKb("RssAnon");
+  const long baseFile = StatusKb("RssFile");
   auto doc = std::make_unique<tv::CDrawDoc>();
   tv::NativeIo io;
   if (!tv::LoadNativeDrawing(file, *doc, io).ok) return 1;
@@ -406,6 +420,12 @@ int Breakdown(const char* file) {
   StoreRow("hatch edges", d.m_HatchEdges, payload, &total);
   StoreRow("curves", d.m_Curves, payload, &total);
   std::printf("total %.2f MB (%.3f x payload)\n", total, payload > 0 ? total / payload : 0.0);
+  std::printf("resident growth: anonymous %.2f MB, file-backed %.2f MB\n",
+              Mb(StatusKb("RssAnon") - baseAnon), Mb(StatusKb("RssFile") - baseFile));
+  const struct mallinfo2 mi = ::mallinfo2();
+  std::printf("heap: in use %.2f MB, free %.2f MB, mapped %.2f MB; huge pages %.2f MB\n",
+              Mb(static_cast<long>(mi.uordblks / 1024)), Mb(static_cast<long>(mi.fordblks / 1024)),
+              Mb(static_cast<long>(mi.hblkhd / 1024)), Mb(RollupKb("AnonHugePages")));
   return 0;
 }
 
