@@ -31,6 +31,7 @@
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
 #include "cad/model/record_ops.h"
 #include "platform/compound_file.h"
 #include "platform/temp_dir.h"
@@ -426,6 +427,15 @@ int Breakdown(const char* file) {
   std::printf("heap: in use %.2f MB, free %.2f MB, mapped %.2f MB; huge pages %.2f MB\n",
               Mb(static_cast<long>(mi.uordblks / 1024)), Mb(static_cast<long>(mi.fordblks / 1024)),
               Mb(static_cast<long>(mi.hblkhd / 1024)), Mb(RollupKb("AnonHugePages")));
+  // The spatial index, made by the first query of every kind.
+  const long beforeIndex = StatusKb("VmRSS");
+  tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(*doc);
+  std::vector<int> cand;
+  for (const int kind : {FIG_LINE, FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE, FIG_POINT, FIG_TEXT,
+                         FIG_DIM, FIG_ANGDIM, FIG_LEADER, FIG_BALLOON, FIG_HATCH, FIG_CURVE})
+    index.Candidates(*doc, kind, tagBPOINT{0, 0}, 1, &cand);
+  std::printf("spatial index %.2f MB (%.3f x payload)\n", Mb(StatusKb("VmRSS") - beforeIndex),
+              payload > 0 ? Mb(StatusKb("VmRSS") - beforeIndex) / payload : 0.0);
   return 0;
 }
 
