@@ -9,6 +9,7 @@
 // divided by the payload.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
 #include "cad/model/record_ops.h"
 #include "platform/compound_file.h"
 #include "platform/temp_dir.h"
@@ -167,6 +169,17 @@ BENCHMARK(BM_OpenNative)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A value in kB of /proc/self/status ("VmRSS", "VmHWM").
 long StatusKb(const char* key) {
   std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+      return std::atol(line.c_str() + n + 1);
+  return 0;
+}
+
+// A value in kB of /proc/self/smaps_rollup ("AnonHugePages").
+long RollupKb(const char* key) {
+  std::ifstream in("/proc/self/smaps_rollup");
   std::string line;
   const std::size_t n = std::strlen(key);
   while (std::getline(in, line))
@@ -384,6 +397,8 @@ void StoreRow(const char* name, const tv::CFigStore<T>& store, double payload, d
 // heap blocks, and the share of the payload.
 int Breakdown(const char* file) {
   const long base = StatusKb("VmRSS");
+  const long baseAnon = StatusKb("RssAnon");
+  const long baseFile = StatusKb("RssFile");
   auto doc = std::make_unique<tv::CDrawDoc>();
   tv::NativeIo io;
   if (!tv::LoadNativeDrawing(file, *doc, io).ok) return 1;
@@ -406,6 +421,21 @@ int Breakdown(const char* file) {
   StoreRow("hatch edges", d.m_HatchEdges, payload, &total);
   StoreRow("curves", d.m_Curves, payload, &total);
   std::printf("total %.2f MB (%.3f x payload)\n", total, payload > 0 ? total / payload : 0.0);
+  std::printf("resident growth: anonymous %.2f MB, file-backed %.2f MB\n",
+              Mb(StatusKb("RssAnon") - baseAnon), Mb(StatusKb("RssFile") - baseFile));
+  const struct mallinfo2 mi = ::mallinfo2();
+  std::printf("heap: in use %.2f MB, free %.2f MB, mapped %.2f MB; huge pages %.2f MB\n",
+              Mb(static_cast<long>(mi.uordblks / 1024)), Mb(static_cast<long>(mi.fordblks / 1024)),
+              Mb(static_cast<long>(mi.hblkhd / 1024)), Mb(RollupKb("AnonHugePages")));
+  // The spatial index, made by the first query of every kind.
+  const long beforeIndex = StatusKb("VmRSS");
+  tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(*doc);
+  std::vector<int> cand;
+  for (const int kind : {FIG_LINE, FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE, FIG_POINT, FIG_TEXT,
+                         FIG_DIM, FIG_ANGDIM, FIG_LEADER, FIG_BALLOON, FIG_HATCH, FIG_CURVE})
+    index.Candidates(*doc, kind, tagBPOINT{0, 0}, 1, &cand);
+  std::printf("spatial index %.2f MB (%.3f x payload)\n", Mb(StatusKb("VmRSS") - beforeIndex),
+              payload > 0 ? Mb(StatusKb("VmRSS") - beforeIndex) / payload : 0.0);
   return 0;
 }
 

@@ -270,6 +270,23 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
   return bb.Done();
 }
 
+// The float at or below v, and at or above v (infinities stay; NaN is not
+// given: the builder turns it into the box every query meets).
+float FloatBelow(double v) {
+  float f = static_cast<float>(v);
+  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
+float FloatAbove(double v) {
+  float f = static_cast<float>(v);
+  if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
+}
+FigSpatialIndex::StoredBox Stored(const Box& b) {
+  return {FloatBelow(b.x0), FloatBelow(b.y0), FloatAbove(b.x1), FloatAbove(b.y1)};
+}
+Box Unstored(const FigSpatialIndex::StoredBox& b) { return {b.x0, b.y0, b.x1, b.y1}; }
+
 bool IsEmpty(const Box& b) { return !(b.x0 <= b.x1 && b.y0 <= b.y1); }
 bool IsFinite(const Box& b) {
   return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
@@ -332,7 +349,7 @@ int FigSpatialIndex::Pending(int kind) const {
 void FigSpatialIndex::Refresh(CDrawDoc& doc, int slot, int index) {
   Kind& k = m_kinds[static_cast<std::size_t>(slot)];
   if (k.dirty || index < 0 || index >= k.count) return;
-  k.boxes[static_cast<std::size_t>(index)] = BoxOf(doc, slot, index);
+  k.boxes[static_cast<std::size_t>(index)] = Stored(BoxOf(doc, slot, index));
   k.extra.push_back(index);
 }
 
@@ -369,7 +386,7 @@ void FigSpatialIndex::Sync(CDrawDoc& doc) {
       continue;
     }
     for (int i = k.count; i < n; ++i) {
-      k.boxes.push_back(BoxOf(doc, s, i));
+      k.boxes.push_back(Stored(BoxOf(doc, s, i)));
       k.extra.push_back(i);
     }
     k.count = n;
@@ -394,8 +411,8 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
   int placed = 0;
   for (int i = 0; i < n; ++i) {
-    const Box b = BoxOf(doc, slot, i);
-    k.boxes[static_cast<std::size_t>(i)] = b;
+    k.boxes[static_cast<std::size_t>(i)] = Stored(BoxOf(doc, slot, i));
+    const Box b = Unstored(k.boxes[static_cast<std::size_t>(i)]);
     if (IsEmpty(b) || !IsFinite(b)) continue;
     // The grid covers the boxes' centres: a few very large boxes do not
     // stretch it (they cover many cells and are in every answer).
@@ -408,7 +425,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   }
   if (placed == 0) {
     for (int i = 0; i < n; ++i)
-      if (!IsEmpty(k.boxes[static_cast<std::size_t>(i)])) k.always.push_back(i);
+      if (!IsEmpty(Unstored(k.boxes[static_cast<std::size_t>(i)]))) k.always.push_back(i);
     return;
   }
   const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
@@ -426,7 +443,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // Two passes: count, then fill (indices ascending within each cell).
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < n; ++i) {
-      const Box& b = k.boxes[static_cast<std::size_t>(i)];
+      const Box b = Unstored(k.boxes[static_cast<std::size_t>(i)]);
       if (IsEmpty(b)) continue;
       if (!IsFinite(b)) {
         if (pass == 0) k.always.push_back(i);
@@ -469,7 +486,7 @@ bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, do
   const double e = std::fabs(r) * (1 + 1e-9) + kSlack + 1e-9 * (std::fabs(p.x) + std::fabs(p.y));
   const Box q{p.x - e, p.y - e, p.x + e, p.y + e};
   auto offer = [&](std::int32_t i) {
-    if (Meets(k.boxes[static_cast<std::size_t>(i)], q)) out->push_back(i);
+    if (Meets(Unstored(k.boxes[static_cast<std::size_t>(i)]), q)) out->push_back(i);
   };
   if (k.nx > 0) {
     // Cells are clamped to the grid on both sides (monotone), so a box

@@ -1,6 +1,7 @@
 #pragma once
 // The spatial index of a document's entities, for picking and snapping: a
-// bounding box per record and a uniform grid per entity kind, kept beside
+// bounding box per record (in single precision, widened outward so that it
+// holds the record) and a uniform grid per entity kind, kept beside
 // the stores (keyed by kind and index, nothing in the records).  A query
 // gives the indices of one kind whose boxes come near a point, ascending,
 // so a search that visits them in that order finds what a walk over the
@@ -70,13 +71,19 @@ class FigSpatialIndex {
   struct Box {
     double x0, y0, x1, y1;
   };
+  // A box as the index keeps it: single precision, each side moved outward
+  // to the next float, so that it holds the exact box (a query may get a
+  // candidate more, never one less).
+  struct StoredBox {
+    float x0, y0, x1, y1;
+  };
 
  private:
   struct Kind {
     bool dirty = true;  // rebuilt at the next query
     int builds = 0;
     int count = 0;  // records with a box (the store's count when last synced)
-    std::vector<Box> boxes;
+    std::vector<StoredBox> boxes;
     int nx = 0, ny = 0;
     double x0 = 0, y0 = 0, cell = 1;
     std::vector<std::int32_t> offsets;  // nx * ny + 1

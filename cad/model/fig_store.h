@@ -9,8 +9,11 @@
 // not per record.  The block size is fixed when the first block is made:
 // Reserve on an empty store sizes it from the count to come (a reader that
 // knows the count gets one block), otherwise blocks of about 16 kB.  Blocks
-// of several megabytes ask for the system's huge pages.  Only
-// the remove operations and the hatch draw-order swaps move records.
+// of several megabytes ask for the system's huge pages over the part the
+// reserved count will fill, never beyond it: a huge page is taken whole at
+// its first touch, so one past the last record would hold up to 2 MB that
+// no record uses.  Only the remove operations and the hatch draw-order
+// swaps move records.
 
 #include <algorithm>
 #include <bit>
@@ -72,9 +75,11 @@ class CFigStore {
 
   // Makes room for n records in all (the block size when the store has no
   // block yet).  Records are only made by Append; memory is taken as the
-  // blocks fill.
+  // blocks fill.  The count also bounds the huge pages of the blocks made
+  // from here on.
   void Reserve(int n) {
     if (n <= 0) return;
+    if (n > m_expect) m_expect = n;
     if (m_blocks.empty()) {
       const std::size_t want = std::bit_ceil(static_cast<std::size_t>(n));
       m_shift = std::max(DefaultShift(), std::countr_zero(want));
@@ -226,10 +231,17 @@ class CFigStore {
     if (block == m_blocks.size()) {
       if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.size() * 2 + 1);
       T* room = std::allocator<T>().allocate(std::size_t{1} << m_shift);
-      cw::AdviseLargeBlock(room, sizeof(T) << m_shift);
+      cw::AdviseLargeBlock(room, sizeof(T) * ExpectedInBlock(block));
       m_blocks.push_back(room);
     }
     return m_blocks[block] + (i & Mask());
+  }
+  // The records of block `block` the reserved count expects (0 .. block
+  // size).
+  std::size_t ExpectedInBlock(std::size_t block) const {
+    const std::size_t first = block << m_shift;
+    const auto expect = static_cast<std::size_t>(m_expect);
+    return expect > first ? std::min(expect - first, std::size_t{1} << m_shift) : 0;
   }
   int Grown() {
     used = ++m_size;
@@ -249,6 +261,7 @@ class CFigStore {
     FreeSpareBlocks();
     std::vector<T*>().swap(m_blocks);
     m_shift = 0;
+    m_expect = 0;
   }
   void Steal(CFigStore& other) {
     live = other.live;
@@ -256,9 +269,11 @@ class CFigStore {
     m_blocks = std::move(other.m_blocks);
     m_size = other.m_size;
     m_shift = other.m_shift;
+    m_expect = other.m_expect;
     other.m_blocks.clear();
     other.m_size = 0;
     other.m_shift = 0;
+    other.m_expect = 0;
     other.used = 0;
   }
 
@@ -269,6 +284,7 @@ class CFigStore {
   std::vector<T*> m_blocks;  // each holds 1 << m_shift records' room
   int m_size = 0;  // records made
   int m_shift = 0;  // log2 of the block size; 0 until the first block or reserve
+  int m_expect = 0;  // the largest count reserved; huge pages end there
 };
 
 }  // namespace tv

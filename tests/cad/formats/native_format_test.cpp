@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "cad/formats/native_format.h"
 #include "cad/model/ellipse_points.h"
@@ -238,6 +239,51 @@ TEST_F(NativeFormat, LargeDrawingStreamsToTheSameFile) {
   ASSERT_TRUE(Save(*loaded, env, P("again.tvd")));
   EXPECT_EQ(ReadContents(P("again.tvd")), ReadContents(P("streamed.tvd")));
   EXPECT_TRUE(reports.entries.empty());
+}
+
+// Segment lines are rebuilt after the free lines, polyline by polyline, each
+// with its polyline's attributes and points.
+TEST_F(NativeFormat, SegmentLinesFollowTheFreeLinesInPolylineOrder) {
+  NativeEnv env;
+  tv::CDrawDoc doc;
+  const std::vector<std::vector<tagBPOINT>> polys = {
+      {{0, 0}, {4, 0}},
+      {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}},
+      {{5, 5}, {6, 7}, {9, 8}},
+  };
+  for (std::size_t i = 0; i < polys.size(); ++i) {
+    tagBLINE l{{10.0 * static_cast<double>(i), 0}, {10.0 * static_cast<double>(i), 3}};
+    doc.AppendLineGeom(&l, 0);
+    const int p = doc.AppendPolyline(static_cast<int>(polys[i].size()), nullptr, polys[i].data());
+    doc.m_Polylines[p].head.color = static_cast<std::uint8_t>(3 + i);
+    ASSERT_TRUE(doc.ExplodePolyline(p));
+  }
+  ASSERT_TRUE(Save(doc, env, P("seg.tvd")));
+  auto d = Load(env, P("seg.tvd"));
+  ASSERT_TRUE(d);
+
+  ASSERT_EQ(3 + 1 + 4 + 2, d->m_Lines.Size());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(-1, d->m_Lines[i].owner);
+  ASSERT_EQ(3, d->m_Polylines.Size());
+  int next = 3;
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    const tagFIGPOLY& poly = d->m_Polylines[p];
+    const auto& pts = polys[static_cast<std::size_t>(p)];
+    EXPECT_EQ(next, poly.firstSegment);
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k, ++next) {
+      const tagFIGLINE& seg = d->m_Lines[next];
+      EXPECT_EQ(p, seg.owner);
+      EXPECT_EQ(3 + p, seg.head.color);
+      EXPECT_EQ(pts[k].x, seg.line.p1.x);
+      EXPECT_EQ(pts[k].y, seg.line.p1.y);
+      EXPECT_EQ(pts[k + 1].x, seg.line.p2.x);
+      EXPECT_EQ(pts[k + 1].y, seg.line.p2.y);
+    }
+  }
+  EXPECT_EQ(d->m_Lines.Size(), d->m_Lines.live);
+  ASSERT_TRUE(Save(*d, env, P("seg2.tvd")));
+  EXPECT_EQ(ReadContents(P("seg.tvd")), ReadContents(P("seg2.tvd")));
 }
 
 TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {

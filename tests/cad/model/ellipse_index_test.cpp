@@ -2,6 +2,7 @@
 // their parameters, without making the outline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -60,5 +61,43 @@ TEST(EllipseOutline, IndexBoxHoldsTheOutline) {
     const double far = std::abs(p.arc.r) * (1 + std::abs(p.ratio)) * 2 + 1;
     ASSERT_TRUE(fi.Candidates(d, FIG_ELLIPSE, {p.arc.cx + far, p.arc.cy + far}, 1e-6, &cand));
     EXPECT_TRUE(cand.empty());
+  }
+}
+
+// The index keeps its boxes in single precision, widened outward: far from
+// the origin, where floats are a unit apart, a line between two of them is
+// still a candidate at its own ends and along it, on the built grid and
+// beside it (appended after the build); a point a few units away is not.
+TEST(FigIndex, BoxesKeptInSinglePrecisionHoldTheRecords) {
+  struct Case {
+    double x0, x1, y;
+  };
+  const Case cases[] = {
+      {1e7 + 0.3, 1e7 + 0.4, 0.35},
+      {-1e7 - 0.4, -1e7 - 0.3, -1e7 - 0.6},
+      {3e9 + 10, 3e9 + 20, 5e8 + 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x0);
+    CDrawDoc d;
+    tagBLINE l{{c.x0, c.y}, {c.x1, c.y}};
+    const int built = d.AppendLineGeom(&l, 0);
+    tv::FigSpatialIndex& fi = tv::FigSpatialIndex::Of(d);
+    fi.SetMinCount(1);
+    std::vector<int> cand;
+    ASSERT_TRUE(fi.Candidates(d, FIG_LINE, l.p1, 0, &cand));
+    EXPECT_EQ(cand, std::vector<int>{built});
+    // A second line appended after the build is checked beside the grid.
+    tagBLINE m{{c.x0, c.y + 0.01}, {c.x1, c.y + 0.01}};
+    const int added = d.AppendLineGeom(&m, 0);
+    const std::vector<int> both{built, added};
+    for (const tagBPOINT& p : {l.p1, l.p2, tagBPOINT{(c.x0 + c.x1) / 2, c.y}, m.p2}) {
+      ASSERT_TRUE(fi.Candidates(d, FIG_LINE, p, 0, &cand));
+      EXPECT_EQ(cand, both) << p.x << " " << p.y;
+    }
+    const double away = std::max(8.0, std::abs(c.x1) * 1e-6);
+    ASSERT_TRUE(fi.Candidates(d, FIG_LINE, tagBPOINT{c.x1 + away, c.y}, 0, &cand));
+    EXPECT_TRUE(cand.empty());
+    EXPECT_EQ(1, fi.Builds(FIG_LINE));
   }
 }

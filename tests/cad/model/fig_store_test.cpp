@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,45 @@ TEST(FigStore, ReservedStoreHoldsItsRecordsInOneRun) {
     for (int i = 0; i < n; ++i) s.Append(static_cast<double>(i));
     for (int i = 1; i < n; ++i) ASSERT_EQ(&s[i], &s[0] + i);
   }
+}
+
+// The flags the kernel shows for the mapping that holds address a
+// ("VmFlags" of /proc/self/smaps); empty when not found.
+std::string MappingFlags(const void* a) {
+  std::ifstream in("/proc/self/smaps");
+  const auto at = reinterpret_cast<std::uintptr_t>(a);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    unsigned long lo = 0, hi = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2 && line.find(':') > 8) {
+      inside = at >= lo && at < hi;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line.substr(8);
+    }
+  }
+  return {};
+}
+
+// A block of many megabytes takes huge pages over the records the reserved
+// count will fill and ordinary pages past them, so that the last huge page
+// never reaches beyond the last record.
+TEST(FigStore, HugePagesEndAtTheReservedCount) {
+  struct Rec {
+    double v[8];
+  };
+  constexpr int kReserved = 150000;  // 9.6 MB in a block of 262144 records
+  CFigStore<Rec> s;
+  s.Reserve(kReserved);
+  s.Emplace();
+  const Rec* first = &s[0];
+  const std::string inside = MappingFlags(first + 1024);
+  if (inside.find(" hg") == std::string::npos) GTEST_SKIP() << "no huge pages here";
+  EXPECT_NE(MappingFlags(first + kReserved - 40000).find(" hg"), std::string::npos);
+  EXPECT_EQ(MappingFlags(first + kReserved + 1024).find(" hg"), std::string::npos);
+  EXPECT_EQ(MappingFlags(first + 262143).find(" hg"), std::string::npos);
+  // Records past the reserved count are stored and read as any other.
+  for (int i = 1; i < kReserved + 5000; ++i) s[s.Emplace()].v[0] = i;
+  EXPECT_EQ(s[kReserved + 4999].v[0], kReserved + 4999);
 }
 
 TEST(FigStore, RemoveOperationsKeepOrderAndDestroyEveryRecord) {
