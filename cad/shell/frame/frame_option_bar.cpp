@@ -58,6 +58,7 @@
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/figure_pattern_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
+#include "cad/shell/frame/fit_wiring.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/option_bar.h"
 #include "platform/cp932.h"
@@ -247,6 +248,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallPartPlaceWiring(view, m, readBar, this, app_.Folders().copyBufferPath);
   // The figure patterns: angle, factor and part name of strip 682.
   InstallFigurePatternWiring(view, m, readBar);
+  // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
+  InstallFitWiring(view, m, this);
   // Extend and cut middle read the extension length and the cut-middle mode.
   view->Session().extendCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
