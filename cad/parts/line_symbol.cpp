@@ -12,6 +12,8 @@
 #include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
+#include "common/geometry/geo_intersect.h"
+#include "common/geometry/geo_measure.h"
 #include "platform/mbcs.h"
 
 namespace tv {
@@ -254,6 +256,9 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
 
   if (commit) out.BeginPlacement();
   double T = 0;  // the end-line rotation
+  // The symbol's start and end lines (scaled, in its own frame).
+  tagBLINE startSym{}, endSym{};
+  bool haveStart = false, haveEnd = false;
   double bisect = 0;
 
   for (int k = 1; k < n - 1 && !out.failed(); ++k) {
@@ -409,7 +414,15 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
       scaleFrame(p2);
       scaleFrame(off2);
     }
+    if (pc1 == 10) {
+      startSym = {p1, p2};
+      haveStart = true;
+    }
     const bool endLine = pc1 == 20 || pc2 == 20;
+    if (endLine) {
+      endSym = {p1, p2};
+      haveEnd = true;
+    }
     if (endLine) {
       if (commit) T = Dir(R, Q) - Dir(p1, p2);
       else T = Dir(p1, p2);
@@ -463,11 +476,44 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
         return;
       }
       if (code == 2 && commit) {
-        p = Rot(p, T + F);
+        p = Rot(p, T);
         return;
       }
       if (code == 3 && commit) {
-        p = Rot(p, bisect + F);
+        p = Rot(p, bisect);
+        return;
+      }
+      if (code == 4 && commit && curve && other == 4) {
+        p = Rot(p, T);
+        return;
+      }
+      if (code == 4 && commit && !curve) {
+        auto isEnd = [&](const tagBLINE& l) {
+          return GeoPointsNear(&p, &l.p1, GEO_TOL) || GeoPointsNear(&p, &l.p2, GEO_TOL);
+        };
+        const bool onOwn = first ? haveStart && isEnd(startSym) : haveEnd && isEnd(endSym);
+        if (onOwn) {
+          p = first ? Rot(p, F) : Rot(p, T);
+          return;
+        }
+        if (group == 0 && haveStart && haveEnd && st.number == 2) {
+          // Where the base line and the second line, each moved by the
+          // point's distance from the symbol's start and end lines, meet.
+          const tagBPOINT ahead = PolarAt(base, 1000, F);
+          const tagBLINE b{base, ahead}, q{R, Q};
+          const int s1 = (GeoIsRightOfLine(&p, &startSym) != 0) != mirror ? 1 : 0;
+          const int s2 = (GeoIsRightOfLine(&p, &endSym) != 0) != mirror ? 1 : 0;
+          tagBLINE m1, m2;
+          GeoOffsetLine(&b, s1, GeoDistanceToLine(&p, &startSym), &m1);
+          GeoOffsetLine(&q, s2, GeoDistanceToLine(&p, &endSym), &m2);
+          tagBPOINT x;
+          if (GeoIntersectInfiniteLines(&m1, &m2, &x)) {
+            p = x;
+            *absolute = true;
+            return;
+          }
+        }
+        p = first ? Rot(p, T) : Rot(p, F);
         return;
       }
       if (code == 0) {
@@ -480,7 +526,7 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
         if (code == 3) p.x = -p.x;
         else if (!(curve && first && code == 1)) p.y = -p.y;
       }
-      if (commit && other == 20 && st.number == 2) p = Rot(p, T + F);
+      if (commit && other == 20 && st.number == 2) p = Rot(p, T);
       else if (F != 0) p = Rot(p, F);
     };
     bool abs1 = false, abs2 = false, absO = false;

@@ -302,7 +302,7 @@ TEST(Dispatch, EveryTableEntryReachesItsRoutine) {
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 494);
+  EXPECT_EQ(checked, 495);
 }
 
 TEST(Dispatch, TablesHoldNothingBeyondTheExpectedEntries) {

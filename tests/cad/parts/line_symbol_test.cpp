@@ -77,6 +77,30 @@ TEST(LineSymbol, ReferenceCodesWithoutNumberAskForTwoPoints) {
   ExpectLines(f.LiveLines(), {{10, 10, 210, 110}}, "scaled");
 }
 
+TEST(LineSymbol, BaseLineSymbolReplacesThePickedLine) {
+  // An opening: the wall from its start to the gap, from the gap to its
+  // end, and a jamb line.
+  constexpr const char* kOpening =
+      "1 開口\n"
+      "10 0 0 0 -100 0 1 1 - L\n"
+      "0 10 100 0 0 0 1 1 - L\n"
+      "0 0 -100 0 -100 100 1 1 - L\n"
+      "0\n";
+  LsFixture f;
+  f.Line(0, 0, 1000, 0);
+  f.Drop(kOpening);
+  EXPECT_EQ(f.ls.State().number, 1);
+  EXPECT_EQ(f.prompt(), kPromptLsBaseLine);
+  f.click(300, 0);
+  EXPECT_EQ(f.step(), 2);
+  EXPECT_EQ(f.prompt(), kPromptLsPosition);
+  f.click(500, 20);
+  EXPECT_EQ(f.step(), 1);
+  ExpectLines(f.LiveLines(), {{0, 0, 400, 0}, {600, 0, 1000, 0}, {400, 0, 400, 100}}, "opening");
+  f.back();  // the placement and the deletion go back together
+  ExpectLines(f.LiveLines(), {{0, 0, 1000, 0}}, "undone");
+}
+
 TEST(LineSymbol, NothingToDrawStartsNothing) {
   LsFixture f;
   f.Drop("# none\n");
