@@ -254,7 +254,12 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
   int refCode = 0;
   double xr = 0, yr = 0, refDx = 0;
 
-  if (commit) out.BeginPlacement();
+  if (commit) {
+    out.BeginPlacement();
+    // Kind-220 texts stand in for a dialog of this placement that was
+    // cancelled; before any dialog there is none.
+    st.lastDialogCancelled = false;
+  }
   double T = 0;  // the end-line rotation
   // The symbol's start and end lines (scaled, in its own frame).
   tagBLINE startSym{}, endSym{};

@@ -43,7 +43,7 @@ struct LsState {
   bool counting = false;
   double countStep = 1;
   std::string lastText;
-  bool lastDialogCancelled = true;
+  bool lastDialogCancelled = false;
 };
 
 // What the drawer asks of the outside.
