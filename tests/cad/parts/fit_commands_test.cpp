@@ -170,6 +170,24 @@ TEST(FitPlan, AuxiliaryLinesFollowTheAuxiliaryLayer) {
   }
 }
 
+TEST(FitPlan, CodedPlanPlacesFacesByTheProjections) {
+  // High part 1: the inner face (depth - inner projection = -5), 2: the
+  // outer face (outer projection - depth - frame width = -20).
+  constexpr const char* kCoded =
+      "2\n"
+      "S 70 25 0\n"
+      "10001 10001 0 0 0 10 1 1 - L 0 0\n"
+      "20001 20001 0 0 0 10 1 1 - L 0 0\n"
+      "0\n";
+  FitFixture f;
+  f.Line(0, 0, 1000, 0);
+  f.Drop(kCoded, ID_FITTING_FIRST);
+  EXPECT_EQ(f.fit.Data().coordMode, 1);
+  f.click(500, 0);
+  f.click(500, 10);
+  ExpectLines(f.LiveLines(), {{0, 0, 1000, 0}, {50, -5, 50, 5}, {50, -20, 50, -10}}, "faces");
+}
+
 TEST(FitPlan, WidthByMouseAsksForTheStart) {
   FitFixture f;
   g_Fit.innerByMouse = 1;
