@@ -101,6 +101,28 @@ TEST(LineSymbol, BaseLineSymbolReplacesThePickedLine) {
   ExpectLines(f.LiveLines(), {{0, 0, 1000, 0}}, "undone");
 }
 
+TEST(LineSymbol, TwoLineSymbolMeetsTheSecondLine) {
+  // The base line up to 50 before the crossing, and the second line from
+  // the crossing to its far end.
+  constexpr const char* kJoint =
+      "1 交差\n"
+      "10 1 0 0 -50 0 1 1 - L\n"
+      "1 20 0 0 0 50 1 1 - L\n"
+      "0\n";
+  LsFixture f;
+  f.Line(0, 0, 1000, 0);
+  f.Line(500, -500, 500, 500);
+  f.Drop(kJoint);
+  EXPECT_EQ(f.ls.State().number, 2);
+  f.click(300, 0);
+  EXPECT_EQ(f.step(), 2);
+  f.click(500, 200);
+  EXPECT_EQ(f.step(), 1);
+  ExpectLines(f.LiveLines(), {{0, 0, 450, 0}, {500, 0, 500, 500}}, "joint");
+  f.back();
+  ExpectLines(f.LiveLines(), {{0, 0, 1000, 0}, {500, -500, 500, 500}}, "undone");
+}
+
 TEST(LineSymbol, NothingToDrawStartsNothing) {
   LsFixture f;
   f.Drop("# none\n");
