@@ -254,6 +254,30 @@ TEST(FitElevation, MultiplierLineScalesThePlainHeights) {
               "multiplier 3, then 1");
 }
 
+TEST(FitElevation, TextLinesPlaceTexts) {
+  constexpr const char* kElev =
+      "2\n"
+      "1 1 0 100 100 100 10000 1 - - 0 0 \"窓A\n"
+      "0\n";
+  FitFixture f;
+  g_Fit.elevWidth = 1000;
+  g_Fit.elevHeight = 1000;
+  g_Fit.elevBaseX = 1;
+  g_Fit.elevBaseY = 3;
+  f.Drop(kElev, ID_FITTING_FIRST + 2);
+  f.click(0, 0);
+  std::vector<const tagFIGTEXT*> texts;
+  for (int i = 0; i < f.doc.m_Texts.Count(); ++i)
+    if (f.doc.m_Texts[i].head.state >= 0) texts.push_back(&f.doc.m_Texts[i]);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->attr.text.value_or(""), cw::Utf8ToCp932("窓A"));
+  EXPECT_DOUBLE_EQ(texts[0]->attr.pos.x, 0);
+  EXPECT_DOUBLE_EQ(texts[0]->attr.pos.y, 100);
+  EXPECT_NEAR(texts[0]->attr.angle, 0, 1e-9);
+  EXPECT_GT(texts[0]->head.link, 0);
+  EXPECT_TRUE(f.LiveLines().empty());
+}
+
 TEST(FitElevation, StepBackAfterARectangleAsksForTheCornerAgain) {
   constexpr const char* kElev = "2\n1 2 0 0 0 10000 1 1 - L 0 0\n0\n";
   FitFixture f;
