@@ -15,6 +15,8 @@
 #include "cad/commands/inside_cut_commands.h"
 #include "cad/commands/measure_commands.h"
 #include "cad/parts/part_place_commands.h"
+#include "cad/parts/fit_commands.h"
+#include "cad/parts/line_symbol_commands.h"
 #include "cad/commands/dim_commands.h"
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
@@ -137,6 +139,16 @@ DrawSession::DrawSession(const Setup& setup)
   hatchCommands = std::make_unique<HatchCommands>(engine, snap, selection);
   hatchCommands->Hooks().paperRect = [this] { return PaperRect(); };
   partPlaceCommands = std::make_unique<PartPlaceCommands>(engine, snap, selection);
+  fittingCommands = std::make_unique<FittingCommands>(engine, snap, selection);
+  lineSymbolCommands = std::make_unique<LineSymbolCommands>(engine, snap, selection);
+  fittingCommands->Hooks().currentTextFormat = [this] {
+    return currentTextFormat ? currentTextFormat() : 0;
+  };
+  lineSymbolCommands->Hooks().currentTextFormat = fittingCommands->Hooks().currentTextFormat;
+  drag.drawFittingPreview = [this](DrawContext* dc, int mode, const tagBPOINT& p) {
+    fittingCommands->DrawPreview(dc, mode, p);
+    lineSymbolCommands->DrawPreview(dc, mode, p);
+  };
   partPlaceCommands->Hooks().dragFields = &drag.fields;
   paramCommands = std::make_unique<ParamCommands>(engine, snap, selection);
   // "<CUT>" of a script: the rectangle cut with the placement angle lent
@@ -400,6 +412,8 @@ DrawSession::DrawSession(const Setup& setup)
     hatchCommands->Register(docCommands);
     partPlaceCommands->Register(docCommands);
     paramCommands->Register(docCommands);
+    fittingCommands->Register(docCommands);
+    lineSymbolCommands->Register(docCommands);
     figurePatternCommands->Register(docCommands);
     dimCommands->Register(docCommands);
     textEditCommands->Register(docCommands);

@@ -103,6 +103,8 @@ class PointSettingsCommands;
 class HatchSettingsCommands;
 class PerspectiveHatchCommands;
 class PartSaveCommands;
+class FittingCommands;
+class LineSymbolCommands;
 
 // Where the pick radius and the long-line length come from: the view's
 // scale and aperture, or a test's fixed numbers.
@@ -330,6 +332,10 @@ class DrawSession {
   // "部品を保存" and the copy file behind the rectangle copy, the figure
   // memory, the free copy and the outside cut, wired as the trims.
   std::unique_ptr<PartSaveCommands> partSaveCommands;
+  // The fittings (plan, section, elevation from the option data) and the
+  // line symbols, wired as the trims; the drag display draws their previews.
+  std::unique_ptr<FittingCommands> fittingCommands;
+  std::unique_ptr<LineSymbolCommands> lineSymbolCommands;
   // Plugs the copy file (partSaveCommands) into the move, align and
   // delete commands' copy-file hooks; the program wiring does it.
   void ConnectCopyFileHooks();

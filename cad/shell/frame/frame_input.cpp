@@ -65,7 +65,8 @@ std::vector<DropStep> PlanDroppedFiles(const std::vector<std::filesystem::path>&
     } else if (int k = IndexOf(ext, kOptionSetExts); k >= 0) {
       s.action = DropAction::OptionSet;
       s.kind = k + 1;
-      if (!s.name.empty())
+      // Only the kinds 1-4 name a fitting or line-symbol command.
+      if (!s.name.empty() && s.name.front() >= '1' && s.name.front() <= '4')
         s.command = kCmdOptionSetBase + static_cast<unsigned char>(s.name.front());
     } else if (ext == ".tif") {
       s.action = DropAction::PlaceImage;

@@ -17,6 +17,7 @@
 #include "cad/shell/dialogs/toolbar_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
+#include "cad/parts/fit_option_data.h"
 #include "cad/shell/custom/custom_items.h"
 #include "cad/shell/frame/custom_run_wiring.h"
 #include "cad/shell/frame/frame_input_qt.h"
@@ -157,8 +158,13 @@ void CMainFrame::SetUpInput() {
       g_Prm.path = p.string();
       g_Prm.name.clear();
     };
+  // A dropped option symbol: the browser's option file in the private
+  // folder is read (and deleted) by the fitting or line-symbol command the
+  // drop runs next.
   if (!in.setOptionSetFile)
-    in.setOptionSetFile = [report](int, const std::filesystem::path& p) { report(p); };
+    in.setOptionSetFile = [](int, const std::filesystem::path&) {
+      FitSetDroppedOptionFile(FitOptionDataPath());
+    };
   if (!in.placeImage) in.placeImage = report;
   if (!in.setObjectFile) in.setObjectFile = report;
 

@@ -61,6 +61,7 @@
 #include "cad/shell/frame/jww_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/frame/param_wiring.h"
+#include "cad/shell/frame/fit_wiring.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/option_bar.h"
 #include "platform/cp932.h"
@@ -256,6 +257,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallParamWiring(view, m, readBar, this, app_);
   // Jw_cad: the arrows of converted drawings and the ".jws" part reader.
   InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; });
+  // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
+  InstallFitWiring(view, m, this);
   // Extend and cut middle read the extension length and the cut-middle mode.
   view->Session().extendCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));

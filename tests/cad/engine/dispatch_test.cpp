@@ -59,7 +59,8 @@ const char* const kExpected[] = {
     "1 0 32969 StepSavePart 1 -", "1 0 32971 StepOpenParametric 1 -", "1 0 32977 StepRectCopy 1 -",
     "1 0 32978 StepCutFigures 1 -", "1 0 32981 StepChangePaperAndScale 1 -", "1 0 32984 StepCenterLineOfLines 1 O",
     "1 0 32990 StepHideLayer 1 D", "1 0 32992 StepParallelLines 1 O", "1 0 33020 StepEraseLayer 1 D",
-    "1 0 33076 StepShear 1 -", "1 0 33095 StepCopyTextNested 1 O", "1 0 33118 StepFittingByLine 1 -",
+    "1 0 33076 StepShear 1 -", "1 0 33095 StepCopyTextNested 1 O", "1 0 33117 StepLineSymbolOnLine 1 -",
+    "1 0 33118 StepFittingByLine 1 -",
     "1 0 33119 StepFittingByPoint 1 -", "1 0 33120 StepFittingByLine 1 -", "1 0 33121 StepFittingByPoint 1 -",
     "1 0 33128 StepPrintArea 1 -", "1 0 33140 StepArrowLine 1 -", "1 0 33141 StepArrowAtEndPoint 1 -",
     "1 0 33142 StepArcLengthDimension 1 -", "1 0 33143 StepArcLengthDimensionSpaced 1 -", "1 0 33153 StepFittingElevation 1 -",
@@ -301,7 +302,7 @@ TEST(Dispatch, EveryTableEntryReachesItsRoutine) {
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 494);
+  EXPECT_EQ(checked, 495);
 }
 
 TEST(Dispatch, TablesHoldNothingBeyondTheExpectedEntries) {

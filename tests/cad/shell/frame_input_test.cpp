@@ -224,6 +224,10 @@ TEST(FrameDrop, Dispatch) {
       {{"/p/door.pt", "/d/plan.jww"}, {"part 0 /p/door.pt door", "send 32918"}},
       {{"/o/3.rx7"}, {"option set 4 /o/3.rx7", "send 33116"}},
       {{"/o/1.opt"}, {"option set 1 /o/1.opt", "send 33114"}},
+      // Only the kind digits 1-4 start a command.
+      {{"/o/4.rx7"}, {"option set 4 /o/4.rx7", "send 33117"}},
+      {{"/o/5.rx7"}, {"option set 4 /o/5.rx7"}},
+      {{"/o/door.opt"}, {"option set 1 /o/door.opt"}},
       {{"/a.tvd", "/b.DXF", "/c.jws"},
        {"instance /a.tvd", "instance /b.DXF", "part 2 /c.jws c", "send 32918"}},
       {{"/q/x.prm", "/q/y.prm"}, {"parametric /q/x.prm", "send 32971"}},

@@ -1,0 +1,183 @@
+#include "cad/shell/frame/fit_wiring.h"
+
+#include <QPointer>
+
+#include <string>
+
+#include "cad/engine/command_engine.h"
+#include "cad/engine/number_parse.h"
+#include "cad/engine/option_bar_model.h"
+#include "cad/engine/option_readback.h"
+#include "cad/parts/fit_commands.h"
+#include "cad/parts/fit_dlg_data.h"
+#include "cad/parts/line_symbol_commands.h"
+#include "cad/session/draw_session.h"
+#include "cad/shell/dialogs/fit_dlgs.h"
+#include "cad/shell/view/draw_view.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int kStripElevation = 553;
+constexpr int kStripElevationRect = 554;
+constexpr int kIdcFitSettings = 1504;
+constexpr int kIdcElevSettings = 1564;
+constexpr int kIdcSymbolName = 1570;
+
+bool OnFitStrip(const OptionBarModel& bar) {
+  const int s = bar.CurrentStrip();
+  return s == kStripFitBase || s == kStripFitPlace || s == kStripElevation ||
+         s == kStripElevationRect;
+}
+
+bool OnSymbolStrip(const OptionBarModel& bar) {
+  const int s = bar.CurrentStrip();
+  return s == kStripLsBaseLine || s == kStripLsPoint;
+}
+
+// An angle text of the bar (degrees), or fallback.
+double BarAngle(const OptionBarModel& bar, int id, double fallback) {
+  if (!bar.Find(id)) return fallback;
+  double v = fallback;
+  const std::string t = bar.ControlText(id);
+  if (!t.empty() && NumParseSigned(t.c_str(), &v)) return v;
+  return fallback;
+}
+
+void FlagsFromBar(const OptionBarModel& bar) {
+  const OptionValues& v = bar.values;
+  g_Fit.twoPoint = v.bFittingTwoPoint;
+  g_Fit.core = v.nFittingCore;
+  g_Fit.basePoint = v.nFittingBase;
+  g_Fit.flip = v.bFittingReverse;
+  g_Fit.leftRight = v.bFittingLeftRight;
+  g_Fit.elevLeftRight = v.bElevationLeftRight;
+  g_Fit.elevUpDown = v.bElevationUpDown;
+  g_Fit.elevBaseX = v.nElevationBaseX;
+  g_Fit.elevBaseY = v.nElevationBaseY;
+  const int s = bar.CurrentStrip();
+  if (s == kStripElevation || s == kStripElevationRect)
+    g_Fit.elevAngle = BarAngle(bar, kIdcOptAngle, g_Fit.elevAngle);
+}
+
+void SettingsToBar(OptionBarModel& bar) {
+  OptionValues& v = bar.values;
+  v.bFittingTwoPoint = g_Fit.twoPoint;
+  v.nFittingCore = g_Fit.core;
+  v.nFittingBase = g_Fit.basePoint;
+  v.bFittingReverse = g_Fit.flip;
+  v.bFittingLeftRight = g_Fit.leftRight;
+  v.bElevationLeftRight = g_Fit.elevLeftRight;
+  v.bElevationUpDown = g_Fit.elevUpDown;
+  v.nElevationBaseX = g_Fit.elevBaseX;
+  v.nElevationBaseY = g_Fit.elevBaseY;
+}
+
+// The bar's texts the model does not fill: depth, frame width, angle.
+void ShowTexts(OptionBarModel& bar) {
+  if (bar.Find(kIdcOptDepth)) bar.SetControlText(kIdcOptDepth, NumText(g_Fit.depth));
+  if (bar.Find(kIdcOptFrameWidth)) bar.SetControlText(kIdcOptFrameWidth, NumText(g_Fit.frameWidth));
+  const int s = bar.CurrentStrip();
+  if ((s == kStripElevation || s == kStripElevationRect) && bar.Find(kIdcOptAngle))
+    bar.SetControlText(kIdcOptAngle, NumText(g_Fit.elevAngle));
+}
+
+}  // namespace
+
+void InstallFitWiring(CDrawView* view, OptionBarModel& bar, QWidget* parent) {
+  DrawSession& session = view->Session();
+  FittingCommands& fit = *session.fittingCommands;
+  LineSymbolCommands& ls = *session.lineSymbolCommands;
+  CommandEngine& engine = session.engine;
+
+  FittingHooks& k = fit.Hooks();
+  k.takeSizes = [&bar] {
+    if (bar.CurrentStrip() != kStripFitBase) return;
+    OptionReadBack r(bar, bar.yFirst);
+    g_Fit.depth = r.ReadOptionDistance(kIdcOptDepth, g_Fit.depth);
+    g_Fit.frameWidth = r.ReadOptionDistance(kIdcOptFrameWidth, g_Fit.frameWidth);
+  };
+  k.takeFlags = [&bar] {
+    if (OnFitStrip(bar)) FlagsFromBar(bar);
+  };
+  k.refreshOptions = [&bar] {
+    SettingsToBar(bar);
+    if (!OnFitStrip(bar)) return;
+    bar.BuildOptionBar(0);
+    ShowTexts(bar);
+  };
+  k.message = [&session](const std::string& t) { session.host.SetMessagePaneText(t); };
+
+  LineSymbolHooks& l = ls.Hooks();
+  l.takeOptions = [&bar](double* sx, double* sy, double* angle) {
+    if (!OnSymbolStrip(bar)) return;
+    if (bar.Find(kIdcOptRatioPair)) {
+      std::string t = bar.ControlText(kIdcOptRatioPair), a, b;
+      const int pair = StrSplitPair(t, &a, &b);
+      double v = 0;
+      if (!a.empty() && NumParseSigned(a.c_str(), &v) && v != 0) {
+        *sx = v;
+        if (!pair) *sy = v;
+      }
+      if (pair && !b.empty() && NumParseSigned(b.c_str(), &v) && v != 0) *sy = v;
+    }
+    *angle = BarAngle(bar, kIdcOptAngle, *angle);
+  };
+  l.showName = [&bar](const std::string& name) {
+    if (!OnSymbolStrip(bar)) return;
+    if (bar.Find(kIdcSymbolName)) bar.SetOptionBarItemText(kIdcSymbolName, name);
+    if (bar.Find(kIdcOptRatioPair) && bar.ControlText(kIdcOptRatioPair).empty())
+      bar.SetControlText(kIdcOptRatioPair, "1");
+    if (bar.Find(kIdcOptAngle) && bar.ControlText(kIdcOptAngle).empty())
+      bar.SetControlText(kIdcOptAngle, "0");
+  };
+  l.message = k.message;
+
+  // The captions of the settings buttons.
+  bar.hooks.buttonCaption = [&fit, next = bar.hooks.buttonCaption](int id) -> std::string {
+    if (id == kIdcFitSettings) return FitOpt1Caption(g_Fit, fit.Data().coordMode != 0);
+    if (id == kIdcElevSettings) return FitOpt3Caption(g_Fit);
+    return next ? next(id) : std::string();
+  };
+  // The settings dialogs.
+  bar.hooks.subsystem = [&bar, &fit, &engine, parent, next = bar.hooks.subsystem](int id) {
+    if (id == kIdcFitSettings) {
+      COpt1SetDlg dlg(g_Fit, fit.Data().coordMode != 0, parent);
+      if (dlg.DoModal() != QDialog::Accepted) return;
+      g_Fit = dlg.m_settings;
+      bar.BuildOptionBar(0);
+      ShowTexts(bar);
+      return;
+    }
+    if (id == kIdcElevSettings) {
+      const int oldMode = g_Fit.elevMode;
+      COpt3SetDlg dlg(g_Fit, parent);
+      if (dlg.DoModal() != QDialog::Accepted) return;
+      g_Fit = dlg.m_settings;
+      if ((oldMode == 0) != (g_Fit.elevMode == 0) && bar.hooks.postCommand) {
+        bar.hooks.postCommand(ID_FITTING_ELEVATION + (g_Fit.elevMode != 0 ? 1 : 0));
+      } else {
+        bar.BuildOptionBar(0);
+        ShowTexts(bar);
+      }
+      (void)engine;
+      return;
+    }
+    if (next) next(id);
+  };
+  // "基準線" and "2点" restart the plan or section command.
+  bar.onControlChanged = [&bar, &engine, prev = std::move(bar.onControlChanged)](int id) {
+    if (prev) prev(id);
+    if ((id != 1501 && id != 1502) || bar.CurrentStrip() != kStripFitBase) return;
+    g_Fit.twoPoint = id == 1502 ? 1 : 0;
+    const int c = engine.nCommand;
+    const bool plan = c == ID_FITTING_PLAN_BY_LINE || c == ID_FITTING_PLAN_BY_POINT;
+    const bool section = c == ID_FITTING_SECTION_BY_LINE || c == ID_FITTING_SECTION_BY_POINT;
+    if (!plan && !section) return;
+    const int base = plan ? ID_FITTING_PLAN_BY_LINE : ID_FITTING_SECTION_BY_LINE;
+    if (bar.hooks.postCommand) bar.hooks.postCommand(base + g_Fit.twoPoint);
+  };
+}
+
+}  // namespace tv
