@@ -72,17 +72,22 @@ TEST(Frame, MenusFollowTheResourceData) {
   // State comes from the router: a command without a handler is shown but
   // disabled; the status-bar item is enabled and checked.
   QMenu* view = buttons[2]->menu();
-  QMetaObject::invokeMethod(view, "aboutToShow");
   QAction* unhandled = nullptr;
-  for (QAction* a : view->actions())
-    if (!a->isSeparator() && !a->menu() && !app->Router().Query(ActionCommand(a)).handled) {
-      unhandled = a;
-      break;
-    }
+  for (QAction* b : buttons) {
+    QMenu* m = b->menu();
+    if (!m || unhandled) continue;
+    QMetaObject::invokeMethod(m, "aboutToShow");
+    for (QAction* a : m->actions())
+      if (!a->isSeparator() && !a->menu() && !app->Router().Query(ActionCommand(a)).handled) {
+        unhandled = a;
+        break;
+      }
+  }
   ASSERT_NE(unhandled, nullptr);
   EXPECT_TRUE(unhandled->isVisible());
   EXPECT_FALSE(unhandled->isEnabled());
   // The drawing view handles its redisplay.
+  QMetaObject::invokeMethod(view, "aboutToShow");
   QAction* redraw = FindMenuAction(view, 32781);
   ASSERT_NE(redraw, nullptr);
   EXPECT_TRUE(redraw->isEnabled());
