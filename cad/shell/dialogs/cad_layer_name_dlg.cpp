@@ -334,20 +334,7 @@ int CCadLayerNameDlg::SelectedLayerRow() const {
 }
 
 void CCadLayerNameDlg::RenameGroup() {
-  tagLAYERGROUP& g = doc_.m_LayerGroups[listedGroup_];
-  std::string name = GroupName(g);
-  bool ok;
-  if (editGroupName) {
-    ok = editGroupName(name);
-  } else {
-    CClassNameDlg dlg(this);
-    dlg.m_strName = name;
-    ok = dlg.DoModal() == QDialog::Accepted;
-    name = dlg.m_strName;
-  }
-  if (!ok) return;
-  std::memset(g.name, 0, sizeof g.name);
-  cw::MbCopyToField(g.name, LAYERGROUP_NAME_MAX + 1, name);
+  if (!AskGroupName(this, doc_.m_LayerGroups[listedGroup_], editGroupName)) return;
   changed_ = true;
   FillGroupList();
   UpdateButtons();
@@ -356,24 +343,7 @@ void CCadLayerNameDlg::RenameGroup() {
 void CCadLayerNameDlg::RenameLayer() {
   const int row = SelectedLayerRow();
   if (row < 0) return;
-  CDraftLayer& l = doc_.m_Layers[listedGroup_ * 16 + row];
-  std::string name = ShortName(l);
-  std::string full = l.longName ? *l.longName : std::string();
-  bool ok;
-  if (editLayerName) {
-    ok = editLayerName(name, full);
-  } else {
-    CLayerNameDlg dlg(this);
-    dlg.m_strName = name;
-    dlg.m_strLongName = full;
-    ok = dlg.DoModal() == QDialog::Accepted;
-    name = dlg.m_strName;
-    full = dlg.m_strLongName;
-  }
-  if (!ok) return;
-  std::memset(l.name, 0, sizeof l.name);
-  cw::MbCopyToField(l.name, cw::MbTruncate(name, LAYER_NAME_MAX));
-  l.SetLongName(full.empty() ? nullptr : full.c_str());
+  if (!AskLayerName(this, doc_.m_Layers[listedGroup_ * 16 + row], editLayerName)) return;
   changed_ = true;
   FillLayerList();
   UpdateButtons();

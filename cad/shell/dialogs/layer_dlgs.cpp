@@ -557,18 +557,7 @@ void CLayerDlg::MakeCurrentGroup(int g) {
 }
 
 void CLayerDlg::RenameGroup(int g) {
-  std::string name(GroupName(doc_.m_LayerGroups[g]));
-  bool ok;
-  if (editGroupName) {
-    ok = editGroupName(name);
-  } else {
-    CClassNameDlg dlg(this);
-    dlg.m_strName = name;
-    ok = dlg.DoModal() == QDialog::Accepted;
-    name = dlg.m_strName;
-  }
-  if (!ok) return;
-  cw::MbCopyToField(doc_.m_LayerGroups[g].name, LAYERGROUP_NAME_MAX + 1, name);
+  if (!AskGroupName(this, doc_.m_LayerGroups[g], editGroupName)) return;
   namesChanged_ = true;
   UpdateGroupRow(g);
 }
@@ -691,22 +680,7 @@ void CLayerDlg::MakeWriteLayer(int n) {
 
 void CLayerDlg::RenameLayer(int n) {
   CDraftLayer& l = doc_.m_Layers[listedGroup_ * 16 + n];
-  std::string name(l.name, strnlen(l.name, LAYER_NAME_MAX));
-  std::string full = l.longName ? *l.longName : std::string();
-  bool ok;
-  if (editLayerName) {
-    ok = editLayerName(name, full);
-  } else {
-    CLayerNameDlg dlg(this);
-    dlg.m_strName = name;
-    dlg.m_strLongName = full;
-    ok = dlg.DoModal() == QDialog::Accepted;
-    name = dlg.m_strName;
-    full = dlg.m_strLongName;
-  }
-  if (!ok) return;
-  cw::MbCopyToField(l.name, cw::MbTruncate(name, LAYER_NAME_MAX));
-  l.SetLongName(full.empty() ? nullptr : full.c_str());
+  if (!AskLayerName(this, l, editLayerName)) return;
   namesChanged_ = true;
   UpdateLayerRow(n);
 }
@@ -903,6 +877,45 @@ void RunLayerSettings(DrawSession& session, QWidget* parent, const LayerSettings
   dlg.DoModal();
   if (g_App) g_App->Settings().values.papers.Layer_Scale = dlg.layerScaleOption ? 1 : 0;
   ApplyLayerDlgClose(dlg, session, svc, oldColorMode);
+}
+
+bool AskLayerName(QWidget* parent, CDraftLayer& l,
+                  const std::function<bool(std::string& name, std::string& longName)>& hook) {
+  std::string name(l.name, strnlen(l.name, LAYER_NAME_MAX));
+  std::string full = l.longName ? *l.longName : std::string();
+  bool ok;
+  if (hook) {
+    ok = hook(name, full);
+  } else {
+    CLayerNameDlg dlg(parent);
+    dlg.m_strName = name;
+    dlg.m_strLongName = full;
+    ok = dlg.DoModal() == QDialog::Accepted;
+    name = dlg.m_strName;
+    full = dlg.m_strLongName;
+  }
+  if (!ok) return false;
+  std::memset(l.name, 0, sizeof l.name);
+  cw::MbCopyToField(l.name, cw::MbTruncate(name, LAYER_NAME_MAX));
+  l.SetLongName(full.empty() ? nullptr : full.c_str());
+  return true;
+}
+
+bool AskGroupName(QWidget* parent, tagLAYERGROUP& g, const std::function<bool(std::string& name)>& hook) {
+  std::string name(GroupName(g));
+  bool ok;
+  if (hook) {
+    ok = hook(name);
+  } else {
+    CClassNameDlg dlg(parent);
+    dlg.m_strName = name;
+    ok = dlg.DoModal() == QDialog::Accepted;
+    name = dlg.m_strName;
+  }
+  if (!ok) return false;
+  std::memset(g.name, 0, sizeof g.name);
+  cw::MbCopyToField(g.name, LAYERGROUP_NAME_MAX + 1, name);
+  return true;
 }
 
 }  // namespace tv

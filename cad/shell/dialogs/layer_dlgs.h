@@ -25,7 +25,11 @@ class QRadioButton;
 class QTreeWidget;
 class QToolBar;
 
+struct tagLAYERGROUP;
+
 namespace tv {
+
+class CDraftLayer;
 
 class CDrawDoc;
 class DrawSession;
@@ -67,6 +71,15 @@ class CLayerNameDlg : public CBaseDialog {
   QLineEdit* name_ = nullptr;
   QLineEdit* long_ = nullptr;
 };
+
+// Asks for a layer's short and full name — through the hook when one is set
+// (tests), else with CLayerNameDlg — and writes both into the layer.  False
+// when the user cancels; the layer is then unchanged.
+bool AskLayerName(QWidget* parent, CDraftLayer& layer,
+                  const std::function<bool(std::string& name, std::string& longName)>& hook);
+// The same for a layer group's name with CClassNameDlg.
+bool AskGroupName(QWidget* parent, tagLAYERGROUP& group,
+                  const std::function<bool(std::string& name)>& hook);
 
 // 657: a scale as a denominator ("縮尺") or a factor ("倍尺").
 class CScaleClassDlg : public CBaseDialog {
