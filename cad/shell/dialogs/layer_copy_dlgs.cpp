@@ -24,6 +24,7 @@
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/widgets/combo_fill.h"
 #include "cad/res/command_router.h"
+#include "cad/res/res.h"
 
 namespace tv {
 
@@ -408,6 +409,13 @@ void RegisterLayerDialogCommands(CommandMap& map, CMainFrame& frame) {
     };
     svc.redraw = [view] { view->RefreshView(); };
     svc.clearMessage = [&frame] { frame.SetMessagePaneText(QString()); };
+    // A part being placed shows its strip again: its colour items follow
+    // the colour mode the dialog may have changed.
+    svc.partPlacementRunning = [&s] { return s.engine.nCommand == ID_OPEN_PART; };
+    svc.reshowPartPlacementBar = [&s] {
+      const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(ID_OPEN_PART));
+      if (info && info->strip) s.engine.ShowOptionBar(static_cast<int>(info->strip), 0, 0);
+    };
     RunLayerSettings(s, &frame, svc, [&frame, &s] { KeyPlanToSpecified(frame, s); });
   });
   map.On(kLayerList, [&frame] {
