@@ -578,7 +578,7 @@ PrmInterpreter::Flow PrmInterpreter::DoRepeat(std::string_view args, int* skip) 
   }
   const auto items = PrmItems(args);
   const double v = items.empty() ? 0 : Eval(items[0]);
-  const long long n = std::isfinite(v) && v < 9e18 ? static_cast<long long>(v) : 0;
+  const long long n = std::isfinite(v) && v >= 1 && v < 9e18 ? static_cast<long long>(v) : 0;
   if (n <= 0) {
     *skip = 1;
     return Flow::Next;
