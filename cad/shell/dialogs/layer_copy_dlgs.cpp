@@ -404,9 +404,7 @@ void RegisterLayerDialogCommands(CommandMap& map, CMainFrame& frame) {
     LayerSettingsServices svc;
     svc.rescaleGroup = [&s](int g, double f) { RescaleLayerGroup(s, g, f); };
     svc.endCommand = [&s] { EndRunningCommand(s); };
-    svc.splitMode = [&s] {
-      return s.layers.hooks.splitDisplayOn && s.layers.hooks.splitDisplayOn() ? 1 : 0;
-    };
+    svc.splitMode = [view] { return view->SplitModeShown(); };
     svc.redraw = [view] { view->RefreshView(); };
     svc.clearMessage = [&frame] { frame.SetMessagePaneText(QString()); };
     // A part being placed shows its strip again: its colour items follow
