@@ -453,12 +453,7 @@ void CCadLayerNameDlg::ChangeResponsibleBody() {
 }
 
 bool CCadLayerNameDlg::OpenNameFile(const QString& file) {
-  std::string error;
-  if (!LayerReadNameFile(file.toStdString(), doc_, &error)) {
-    QMessageBox::warning(this, QApplication::applicationName(),
-                         QStringLiteral("%1\nファイルを開けません。").arg(file));
-    return false;
-  }
+  if (!ReadLayerNameFileOrWarn(this, doc_, file)) return false;
   // With 1486 the layer-name attributes of the same name come along.
   if (attrToo_->isChecked()) {
     std::filesystem::path lna = file.toStdString();
@@ -467,8 +462,6 @@ bool CCadLayerNameDlg::OpenNameFile(const QString& file) {
     std::error_code ec;
     if (std::filesystem::exists(lna, ec) && attrs.Read(lna, nullptr)) attrs.path = lna.string();
   }
-  LastLayerNameFile() = file;
-  AttrAddRecentFile(kNamLatest, file);
   changed_ = true;
   FillGroupList();
   FillLayerList();
@@ -477,15 +470,7 @@ bool CCadLayerNameDlg::OpenNameFile(const QString& file) {
 }
 
 bool CCadLayerNameDlg::SaveNameFile(const QString& file) {
-  std::string error;
-  if (!LayerWriteNameFile(file.toStdString(), doc_, &error)) {
-    QMessageBox::warning(this, QApplication::applicationName(),
-                         QStringLiteral("%1\nファイルを作成できません。").arg(file));
-    return false;
-  }
-  LastLayerNameFile() = file;
-  AttrAddRecentFile(kNamLatest, file);
-  return true;
+  return WriteLayerNameFileOrWarn(this, doc_, file);
 }
 
 // ---- the command ----------------------------------------------------------------------

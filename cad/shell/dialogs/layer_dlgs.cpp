@@ -750,14 +750,7 @@ void CLayerDlg::RunPendingAction() {
 }
 
 bool CLayerDlg::OpenNameFile(const QString& file) {
-  std::string error;
-  if (!LayerReadNameFile(file.toStdString(), doc_, &error)) {
-    QMessageBox::warning(this, QApplication::applicationName(),
-                         QStringLiteral("%1\nファイルを開けません。").arg(file));
-    return false;
-  }
-  LastNameFile() = file;
-  AttrAddRecentFile(kNamLatest, file);
+  if (!ReadLayerNameFileOrWarn(this, doc_, file)) return false;
   namesChanged_ = true;
   FillGroupList();
   FillLayerList();
@@ -765,10 +758,24 @@ bool CLayerDlg::OpenNameFile(const QString& file) {
   return true;
 }
 
-bool CLayerDlg::SaveNameFile(const QString& file) {
+bool CLayerDlg::SaveNameFile(const QString& file) { return WriteLayerNameFileOrWarn(this, doc_, file); }
+
+bool ReadLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file) {
   std::string error;
-  if (!LayerWriteNameFile(file.toStdString(), doc_, &error)) {
-    QMessageBox::warning(this, QApplication::applicationName(),
+  if (!LayerReadNameFile(file.toStdString(), doc, &error)) {
+    QMessageBox::warning(parent, QApplication::applicationName(),
+                         QStringLiteral("%1\nファイルを開けません。").arg(file));
+    return false;
+  }
+  LastNameFile() = file;
+  AttrAddRecentFile(kNamLatest, file);
+  return true;
+}
+
+bool WriteLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file) {
+  std::string error;
+  if (!LayerWriteNameFile(file.toStdString(), doc, &error)) {
+    QMessageBox::warning(parent, QApplication::applicationName(),
                          QStringLiteral("%1\nファイルを作成できません。").arg(file));
     return false;
   }

@@ -106,6 +106,10 @@ class CScaleClassDlg : public CBaseDialog {
 
 // The last layer-name file of this run (the file dialogs start there).
 QString& LastLayerNameFile();
+// Reads (writes) a ".nam" file into (from) the drawing; on success it becomes
+// the last file and heads the recent list, on failure a message box says so.
+bool ReadLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file);
+bool WriteLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file);
 
 // The scale text of a group ("1:%.0f", "X%.0f").
 QString LayerScaleText(double scale);
