@@ -232,15 +232,23 @@ void LineSymbolCommands::StepLineSymbolOnLine(int event) {
   ShowPrompt();
 }
 
+// Back at the first pick takes the last placement back; later, it drops
+// the picks and asks for the first pick again.
+void LineSymbolCommands::StepBackToFirstPick() {
+  int& step = StepRef();
+  if (step == 1) {
+    UndoLast();
+  } else {
+    ClearAllPicks();
+    step = 1;
+  }
+  ShowPrompt();
+}
+
 void LineSymbolCommands::StepLineSymbolLinePosition(int event) {
   int& step = StepRef();
   if (event == kEventBack) {
-    if (step == 1) UndoLast();
-    else {
-      ClearAllPicks();
-      step = 1;
-    }
-    ShowPrompt();
+    StepBackToFirstPick();
     return;
   }
   if (event != kEventPoint) return;
@@ -260,12 +268,7 @@ void LineSymbolCommands::StepLineSymbolIntersection(int event) {
   int& step = StepRef();
   LsState& st = m_state;
   if (event == kEventBack) {
-    if (step == 1) UndoLast();
-    else {
-      ClearAllPicks();
-      step = 1;
-    }
-    ShowPrompt();
+    StepBackToFirstPick();
     return;
   }
   if (event != kEventPoint) return;
@@ -297,12 +300,7 @@ void LineSymbolCommands::StepLineSymbolScaled(int event) {
   int& step = StepRef();
   LsState& st = m_state;
   if (event == kEventBack) {
-    if (step == 1) UndoLast();
-    else {
-      ClearAllPicks();
-      step = 1;
-    }
-    ShowPrompt();
+    StepBackToFirstPick();
     return;
   }
   if (event != kEventPoint) return;

@@ -69,6 +69,7 @@ class LineSymbolCommands : public CommandSet {
   bool PickBaseLine();
   void Draw(const tagBPOINT& point, bool commit, DrawContext* dc);
   void ShowPrompt();
+  void StepBackToFirstPick();
   void TakeOptions();
 
   LineSymbolHooks m_hooks;
