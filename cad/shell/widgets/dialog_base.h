@@ -25,6 +25,13 @@ namespace tv {
 // comparison), keeping the point size.  true when the font was changed.
 bool ApplyUiFontFace(QWidget* w);
 
+// Gives every label of the widget whose text carries a mnemonic ("名称(&N):")
+// and has no buddy the control that follows it in its layout (the next item
+// of a box layout, the cell to the right or, failing that, below in a grid),
+// so the mnemonic shows underlined and moves the focus instead of showing
+// a literal ampersand.  Returns how many labels got a buddy.
+int AttachLabelBuddies(QWidget* root);
+
 // Top and left edges in topLeft, bottom and right edges in bottomRight, over
 // the rectangle with exclusive right and bottom (as the Windows call).
 void Draw3dRect(QPainter& g, const QRect& r, const QColor& topLeft, const QColor& bottomRight);

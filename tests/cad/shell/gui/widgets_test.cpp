@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include "cad/shell/dialogs/layer_dlgs.h"
 #include "cad/shell/widgets/dialog_base.h"
 #include "cad/shell/widgets/property_sheet.h"
 #include "cad/shell/frame/splash_wnd.h"
@@ -197,6 +201,53 @@ TEST(PropertySheets, CloseOnlySheetAndPageFonts) {
   EXPECT_EQ(text, QStringLiteral("閉じる"));
   EXPECT_TRUE(p1->initDone);
   sheet.close();
+}
+
+// A label with a mnemonic gets the control after it as its buddy, so the
+// mnemonic underlines instead of showing "(&N)" literally.
+TEST(Dialogs, MnemonicLabelsGetTheFollowingControl) {
+  test::TestApp();
+  QWidget w;
+  auto* top = new QVBoxLayout(&w);
+  auto* row = new QHBoxLayout;
+  auto* boxLabel = new QLabel(QStringLiteral("名称(&N):"), &w);
+  auto* boxEdit = new QLineEdit(&w);
+  row->addWidget(boxLabel);
+  row->addWidget(boxEdit);
+  top->addLayout(row);
+  auto* grid = new QGridLayout;
+  auto* rightLabel = new QLabel(QStringLiteral("ﾛﾝｸﾞ(&L):"), &w);
+  auto* rightEdit = new QLineEdit(&w);
+  auto* belowLabel = new QLabel(QStringLiteral("一覧(&S):"), &w);
+  auto* belowEdit = new QLineEdit(&w);
+  auto* plainLabel = new QLabel(QStringLiteral("A && B"), &w);
+  auto* plainEdit = new QLineEdit(&w);
+  grid->addWidget(rightLabel, 0, 0);
+  grid->addWidget(rightEdit, 0, 1);
+  grid->addWidget(belowLabel, 1, 0);
+  grid->addWidget(belowEdit, 2, 0);
+  grid->addWidget(plainLabel, 3, 0);
+  grid->addWidget(plainEdit, 3, 1);
+  top->addLayout(grid);
+  EXPECT_EQ(AttachLabelBuddies(&w), 3);
+  EXPECT_EQ(boxLabel->buddy(), boxEdit);
+  EXPECT_EQ(rightLabel->buddy(), rightEdit);
+  EXPECT_EQ(belowLabel->buddy(), belowEdit);
+  EXPECT_EQ(plainLabel->buddy(), nullptr);
+  EXPECT_EQ(AttachLabelBuddies(&w), 0);  // labels that have a buddy keep it
+}
+
+TEST(Dialogs, NameDialogLabelsHaveBuddiesWhenShown) {
+  test::TestApp();
+  CLayerNameDlg dlg;
+  dlg.show();
+  QLabel* nameLabel = nullptr;
+  for (QLabel* l : dlg.findChildren<QLabel*>())
+    if (l->text() == QStringLiteral("名称(&N):")) nameLabel = l;
+  ASSERT_NE(nameLabel, nullptr);
+  ASSERT_NE(nameLabel->buddy(), nullptr);
+  EXPECT_EQ(nameLabel->buddy()->objectName(), QStringLiteral("1393"));
+  dlg.close();
 }
 
 }  // namespace
