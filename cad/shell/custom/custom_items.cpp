@@ -161,8 +161,10 @@ void CustomLists::TakeLauncherKey(char c, bool shift, int except) {
 
 void CustomLists::AddHistoryItem(const tagCUSTOMITEM& item) {
   if (historyMax <= 0) return;
-  if (history.size() >= static_cast<std::size_t>(historyMax))
-    history.erase(history.begin() + (historyMax - 1));
+  // The list may be longer than a maximum lowered since it filled: the new
+  // item and the most recent historyMax - 1 remain.
+  const std::size_t keep = static_cast<std::size_t>(historyMax) - 1;
+  if (history.size() > keep) history.erase(history.begin() + static_cast<std::ptrdiff_t>(keep), history.end());
   history.insert(history.begin(), item);
 }
 

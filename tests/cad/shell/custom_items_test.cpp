@@ -129,6 +129,14 @@ TEST(CustomLists, HistoryKeepsTheNewestUpToItsMaximum) {
   l.TrimHistory();
   ASSERT_EQ(l.history.size(), 2u);
   EXPECT_EQ(l.history[0].command, 5u);
+  // An item added over a lowered maximum brings the list down to it.
+  CustomLists over;
+  for (unsigned i = 1; i <= 5; ++i) over.AddHistoryItem(CustomLists::HistoryEntryForCommand(i));
+  over.historyMax = 2;
+  over.AddHistoryItem(CustomLists::HistoryEntryForCommand(6));
+  ASSERT_EQ(over.history.size(), 2u);
+  EXPECT_EQ(over.history[0].command, 6u);
+  EXPECT_EQ(over.history[1].command, 5u);
   const tagCUSTOMITEM h = CustomLists::HistoryEntryForCommand(7);
   EXPECT_TRUE(h.name.empty());
   EXPECT_EQ(h.kind, -1);
