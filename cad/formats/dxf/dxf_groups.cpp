@@ -390,6 +390,7 @@ int DxfReadContext::DxfReadGroup(int source) {
     return static_cast<int>(DxfParseInt(blockLines[at]));
   }
   replaying_ = false;
+  if (pos >= nextProgress_) Progress();
   if (atEnd_) {
     value = "EOF";
     return 0;
@@ -488,6 +489,20 @@ int DxfReadContext::DxfReadGroup(int source) {
     }
   }
   return code;
+}
+
+void DxfReadContext::Progress() {
+  const std::size_t tenth = data.size() / 10 + 1;
+  while (pos >= nextProgress_ && progressStep_ < 10) {
+    nextProgress_ += tenth;
+    ++progressStep_;
+  }
+  if (pos >= nextProgress_) nextProgress_ = static_cast<std::size_t>(-1);
+  if (statusDoc) statusDoc->StatusProgress(std::string(), progressStep_);
+}
+
+void DxfReadContext::ShowCaption(const std::string& caption) {
+  if (statusDoc) statusDoc->StatusProgress(caption, progressStep_ > 0 ? progressStep_ : 1);
 }
 
 void DxfReadContext::ClearGroups() {

@@ -27,11 +27,8 @@ struct DxfReadHooks {
   std::function<bool(CDrawDoc&)> placeLayersByNamePrefix;
   // Sorts the 256 layers by name.
   std::function<void(CDrawDoc&)> sortLayersByName;
-  // Arranges layers into groups by drafting-standard names; message lines
-  // go to *log.
-  std::function<bool(CDrawDoc&, std::string* log)> arrangeLayersByStandardNames;
-  // A message box (UTF-8).  Unset: nothing is shown.
-  std::function<void(const std::string& text)> showMessage;
+  // Tidies the text formats after a read.
+  std::function<void(CDrawDoc&)> normalizeTextFormats;
   // Opens the log with the desktop's viewer.
   std::function<void(const std::filesystem::path& log)> openLog;
   // Starts the program again on path with the switch "/<typeWord>" to show
@@ -66,8 +63,10 @@ struct DxfReadResult {
 
 // Reads path into doc (which the caller has cleared).  typeWord is the
 // document's file-type word ("dxf", or "dwg" for a converter's output).
+// Message boxes go through the error reporter; progress goes to
+// statusDoc's status bar (doc's when null).
 DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgram& program,
-                      const std::string& typeWord = "dxf");
+                      const std::string& typeWord = "dxf", CDrawDoc* statusDoc = nullptr);
 
 // The open dispatch's reader: a fresh document is filled and takes doc's
 // place only on success.

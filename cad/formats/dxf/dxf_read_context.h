@@ -203,6 +203,11 @@ class DxfReadContext {
   // The application's current line-width index (every record takes it).
   int lineWidth = 1;
 
+  // Progress by tenths of the file goes to this document's status bar.
+  CDrawDoc* statusDoc = nullptr;
+  // Shows a caption ("ENTITIES SECTION") beside the progress.
+  void ShowCaption(const std::string& caption);
+
   // Limits against hostile files: nesting of insertions, records made.
   int maxInsertDepth = 16;
   long maxEntities = 4000000;
@@ -250,6 +255,9 @@ class DxfReadContext {
   bool replaying_ = false;  // the last group came from a recorded block
   bool atEnd_ = false;      // the file ended (or broke off)
   std::string line_;
+  std::size_t nextProgress_ = 0;
+  int progressStep_ = 0;
+  void Progress();
 };
 
 // Reads entities from the file (insert null) or from the recorded block of
