@@ -131,7 +131,8 @@ bool Reader::Head(tagFIGHEAD* head, int* dxfColor) {
     layer = undef;
   } else if (ins && *name == "0") {
     layer = ins->layer;
-  } else if (*name == "DEFPOINTS" && !ctx.options.defpoints) {
+  } else if (EqualsNoCase(*name, "DEFPOINTS") && !ctx.options.defpoints) {
+    // Layer names compare without case in DXF; "Defpoints" is as common.
     return false;
   } else {
     layer = ctx.MapLayer(*name);
@@ -715,7 +716,13 @@ void DxfReadEntities(DxfReadContext& ctx, int space, const DxfXform& xform,
 
 void DxfPlaceConstructionLines(DxfReadContext& ctx) {
   CDrawDoc& doc = ctx.doc;
-  tagBPOINT lo = doc.m_ExtMin, hi = doc.m_ExtMax;
+  // The paper rectangle the final pass set; the extents when it has none.
+  const double* f = doc.m_Native.paperFrame;
+  tagBPOINT lo{f[0], f[1]}, hi{f[2], f[3]};
+  if (!(hi.x > lo.x) || !(hi.y > lo.y)) {
+    lo = doc.m_ExtMin;
+    hi = doc.m_ExtMax;
+  }
   if (!(hi.x > lo.x) || !(hi.y > lo.y)) {
     lo = {-1e20, -1e20};
     hi = {1e20, 1e20};

@@ -3,6 +3,7 @@
 // messages, texts, the paper-space skip and a block that inserts itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -383,8 +384,8 @@ TEST(DxfEntitiesRead, ConstructionLinesSpanTheDrawing) {
                                "0"}));
   // They wait for the drawing area, which the final pass sets.
   ASSERT_EQ(l->doc->m_Lines.Count(), 1);
-  l->doc->m_ExtMin = {-10, -10};
-  l->doc->m_ExtMax = {110, 110};
+  const double frame[4] = {-10, -10, 110, 110};
+  std::copy(frame, frame + 4, l->doc->m_Native.paperFrame);
   DxfPlaceConstructionLines(*l->ctx);
   ASSERT_EQ(l->doc->m_Lines.Count(), 2);
   const tagBLINE& x = l->doc->m_Lines[1].line;

@@ -57,20 +57,24 @@ class Facts:
                 f.write(f"N {k} {self.counts[k]}\n")
 
 
-def explode(e, facts):
+def explode(e, facts, in_block=False):
     t = e.dxftype()
+    # The block recording keeps an MTEXT only with its drawing direction
+    # (72), which ezdxf leaves out when it is the default.
+    if in_block and t == "MTEXT" and not e.dxf.hasattr("flow_direction"):
+        return
     if e.dxf.hasattr("layer") and e.dxf.layer.upper() == "DEFPOINTS":
         return
     if t == "INSERT":
         inserts = list(e.multi_insert()) if e.mcount > 1 else [e]
         for ins in inserts:
             for v in ins.virtual_entities():
-                explode(v, facts)
+                explode(v, facts, True)
         for a in e.attribs:
             explode(a, facts)
     elif t == "DIMENSION":
         for v in e.virtual_entities():
-            explode(v, facts)
+            explode(v, facts, True)
     elif t in ("LWPOLYLINE", "POLYLINE"):
         for v in e.virtual_entities():
             explode(v, facts)
@@ -177,12 +181,12 @@ def fill_kinds(doc, r12):
     b = doc.blocks.get("PARTS")
     b.add_ellipse((4, 4), major_axis=(3, 0), ratio=0.5)
     b.add_lwpolyline([(8, 8), (9, 9), (10, 8)], close=True)
-    b.add_mtext("中の文", dxfattribs={"insert": (2, 9), "char_height": 1})
+    b.add_mtext("中の文", dxfattribs={"insert": (2, 9), "char_height": 1, "flow_direction": 5})
 
 
 def make(path, version, binary):
     doc = ezdxf.new(version, setup=True)
-    doc.header["$DWGCODEPAGE"] = "ANSI_932"
+    doc.encoding = "cp932"  # $DWGCODEPAGE "ANSI_932"
     r12 = version == "R12"
     fill_kinds(doc, r12)
     facts = Facts()
@@ -191,7 +195,7 @@ def make(path, version, binary):
     if binary:
         doc.saveas(path + ".dxf", fmt="bin")
     else:
-        doc.saveas(path + ".dxf", encoding="cp932")
+        doc.saveas(path + ".dxf")
     facts.write(path + ".facts")
 
 
