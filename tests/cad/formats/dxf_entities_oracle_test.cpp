@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -193,6 +195,65 @@ TEST(DxfEntitiesOracleLoop, SelfInsertingBlockIsCut) {
   EXPECT_EQ(r.error, 0);
   EXPECT_GT(doc.m_Lines.Count(), 0);
   EXPECT_LT(doc.m_Lines.Count(), 1 << 18);
+}
+
+// Damaged copies of the generated files (bytes changed, numbers made huge
+// or not numbers, cut anywhere) are read to their end or refused: never a
+// crash, never an endless expansion.
+TEST(DxfEntitiesDamage, DamagedFilesAreReadOrRefused) {
+  if (Cases().empty()) GTEST_SKIP() << "the ezdxf generator did not run";
+  std::uint64_t seed = 7;
+  auto next = [&](std::uint64_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>((seed >> 33) % n);
+  };
+  static const char* kNumbers[] = {"1e308", "-1e308", "nan", "inf", "2147483647", "-2147483648",
+                                   "99999999999", "", "0", "-1"};
+  cw::test::TempFolder dir("dxfdamage");
+  for (const char* name : {"kinds_R2000_txt", "kinds_R12_txt", "kinds_R2000_bin", "kinds_R12_bin"}) {
+    std::ifstream in(Cases() / (std::string(name) + ".dxf"), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string original = ss.str();
+    ASSERT_FALSE(original.empty());
+    const bool text = std::string(name).find("txt") != std::string::npos;
+    for (int round = 0; round < 24; ++round) {
+      std::string data = original;
+      const int how = round % 4;
+      if (how == 0) {
+        data.resize(next(data.size()));
+      } else if (how == 1 || !text) {
+        for (int k = 0; k < 20; ++k) data[next(data.size())] = static_cast<char>(next(256));
+      } else {
+        // Values of number lines become extreme ones.
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 1; i < data.size(); ++i)
+          if (data[i - 1] == '\n' && (std::isdigit(static_cast<unsigned char>(data[i])) || data[i] == '-'))
+            starts.push_back(i);
+        for (int k = 0; k < 30 && !starts.empty(); ++k) {
+          const std::size_t at = starts[next(starts.size())];
+          const std::size_t end = data.find('\n', at);
+          if (end == std::string::npos) continue;
+          data.replace(at, end - at, kNumbers[next(std::size(kNumbers))]);
+          starts.clear();
+          for (std::size_t i = 1; i < data.size(); ++i)
+            if (data[i - 1] == '\n' && (std::isdigit(static_cast<unsigned char>(data[i])) || data[i] == '-'))
+              starts.push_back(i);
+        }
+      }
+      const auto path = dir / "d.dxf";
+      {
+        std::ofstream out(path, std::ios::binary);
+        out << data;
+      }
+      DxfProgram program;
+      program.options.autoPaper = 0;
+      CDrawDoc doc;
+      const DxfReadResult r = ReadDxf(doc, path, program);
+      EXPECT_TRUE(r.error == 0 || r.error == 1 || r.error == -1) << name << " " << round;
+      EXPECT_LT(doc.m_Lines.Count(), 1 << 22) << name << " " << round;
+    }
+  }
 }
 
 }  // namespace
