@@ -135,11 +135,13 @@ bool Reader::Head(tagFIGHEAD* head, int* dxfColor) {
     // Layer names compare without case in DXF; "Defpoints" is as common.
     return false;
   } else {
-    layer = ctx.MapLayer(*name);
-    if (layer < 0) {
-      ctx.NoteUndefinedLayer(*name);
-      layer = undef;
+    auto known = run.layers.find(*name);
+    if (known == run.layers.end()) {
+      const int mapped = ctx.MapLayer(*name);
+      if (mapped < 0) ctx.NoteUndefinedLayer(*name);
+      known = run.layers.emplace(*name, mapped).first;
     }
+    layer = known->second >= 0 ? known->second : undef;
   }
   if (layer < 0) return false;
   layer = std::min(layer, 255);

@@ -4,6 +4,7 @@
 // ATTRIB, MTEXT and the text formats) and dxf_insert.cpp (INSERT and
 // DIMENSION).  Not for use outside the DXF reader.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_entities.h"
@@ -15,6 +16,9 @@ namespace tv::dxfent {
 // What one top-level read shares with the insertions it makes.
 struct Run {
   bool capNoted = false;  // the entity cap was met and logged
+  // Own layer (-1 unmapped) of each DXF layer name met: the mapping of a
+  // name, once made, does not change during a read.
+  std::unordered_map<std::string, int> layers;
 };
 
 // One pass over the entities of the file or of one block insertion.
