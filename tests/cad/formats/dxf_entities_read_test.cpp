@@ -189,6 +189,20 @@ TEST(DxfEntitiesRead, InsertMirroring) {
   }
 }
 
+TEST(DxfEntitiesRead, UnequalFactorsTurnArcsIntoEllipses) {
+  const auto l = Read(G({"0", "INSERT", "8", "A", "2", "B", "10", "0", "20", "0", "41", "2", "42",
+                         "1", "50", "30"}),
+                      {kBlockB});
+  ASSERT_EQ(l->doc->m_Circles.Count(), 0);
+  ASSERT_EQ(l->doc->m_Ellipses.Count(), 1);
+  const tagFIGELLIPSE& e = l->doc->m_Ellipses[0];
+  EXPECT_NEAR(e.arc.r, 4, 1e-9);  // radius times the x factor
+  EXPECT_NEAR(e.ratio, 0.5, 1e-9);
+  EXPECT_NEAR(e.tilt, 30, 1e-9);
+  EXPECT_NEAR(e.arc.cx, 10 * std::cos(30 / 57.29577951471995), 1e-7);
+  EXPECT_NEAR(e.arc.cy, 10 * std::sin(30 / 57.29577951471995), 1e-7);
+}
+
 TEST(DxfEntitiesRead, MinsertMakesEveryCopyInOneGroup) {
   const auto l = Read(G({"0", "INSERT", "8", "A", "2", "B", "10", "0", "20", "0", "70",
                                "3", "71", "2", "44", "20", "45", "50"}),
