@@ -58,13 +58,15 @@ struct Loaded {
 };
 
 std::unique_ptr<Loaded> Read(const std::string& entities, const std::vector<BlockText>& blocks = {},
-                             const std::function<void(DxfOptions&)>& tweak = {}) {
+                             const std::function<void(DxfOptions&)>& tweak = {},
+                             const std::vector<DxfVerticalStyle>& vertical = {}) {
   auto l = std::make_unique<Loaded>();
   l->options.undefLayer = 0;
   if (tweak) tweak(l->options);
   l->log.Open(l->dir / "DxfLog.txt", "test");
   l->ctx = std::make_unique<DxfReadContext>(*l->doc, l->options, l->log);
   DxfReadContext& ctx = *l->ctx;
+  ctx.verticalStyles = vertical;
   for (const BlockText& b : blocks) {
     DxfBlock rec;
     rec.firstLine = static_cast<int>(ctx.blockLines.size());
@@ -290,6 +292,25 @@ TEST(DxfEntitiesRead, TextAlignmentTakesTheSecondPoint) {
                                "72", "1"}));
   EXPECT_EQ(l->doc->m_Texts.Count(), 0);
   EXPECT_EQ(l->Messages(9), 1);
+}
+
+TEST(DxfEntitiesRead, VerticalStylesMakeVerticalTexts) {
+  struct Case {
+    const char* style;
+    std::uint8_t direction;
+    double angle;
+  } cases[] = {{"TATE", TEXTFORMAT_VERTICAL, 300}, {"atfont", TEXTFORMAT_VERTICAL, 30},
+               {"STANDARD", TEXTFORMAT_HORIZONTAL, 30}};
+  for (const Case& c : cases) {
+    const auto l = Read(G({"0", "TEXT", "8", "A", "10", "0", "20", "0", "40", "2", "50", "30", "7",
+                           c.style, "1", "\x93\xfa\x96\x7b"}),
+                        {}, {}, {{1, "TATE"}, {0, "ATFONT"}});
+    ASSERT_EQ(l->doc->m_Texts.Count(), 1) << c.style;
+    const tagTEXTATTR& a = l->doc->m_Texts[0].attr;
+    EXPECT_EQ(l->doc->FindTextFormat(a.format)->direction, c.direction) << c.style;
+    EXPECT_NEAR(a.angle, c.angle, 1e-9) << c.style;
+    EXPECT_EQ(a.vAlign, c.direction ? TEXT_MIDDLE : TEXT_BOTTOM) << c.style;
+  }
 }
 
 TEST(DxfEntitiesRead, MtextCodesAreStrippedIntoLines) {
