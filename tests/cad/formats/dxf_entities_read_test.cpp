@@ -413,6 +413,54 @@ TEST(DxfEntitiesRead, SolidAndTraceAndFace) {
   EXPECT_DOUBLE_EQ(l->doc->m_Lines[0].line.p2.x, 10);
 }
 
+TEST(DxfEntitiesRead, LeaderMlineSplineEllipse) {
+  // A leader of three vertices whose last one is pulled to 5 from the
+  // second: two lines in a new group.
+  const auto leader = Read(G({"0", "LEADER", "8", "A", "76", "3", "41", "5", "10", "0", "20", "0",
+                              "10", "10", "20", "0", "10", "10", "20", "20"}));
+  ASSERT_EQ(leader->doc->m_Lines.Count(), 2);
+  EXPECT_DOUBLE_EQ(leader->doc->m_Lines[1].line.p2.y, 5);
+  EXPECT_EQ(leader->doc->m_Lines[0].head.link, 1);
+  EXPECT_EQ(leader->doc->m_Lines[1].head.link, 1);
+  // A closed multi-line: a polyline back to its first vertex.
+  const auto mline = Read(G({"0", "MLINE", "8", "A", "71", "3", "72", "3", "11", "0", "21", "0",
+                             "11", "10", "21", "0", "11", "10", "21", "10"}));
+  ASSERT_EQ(mline->doc->m_Polylines.Count(), 1);
+  EXPECT_EQ(mline->doc->m_Polylines[0].nPoints, 4);
+  // A spline through its fit points: one curve through the kept points.
+  const auto spline = Read(G({"0", "SPLINE", "8", "A", "70", "0", "73", "0", "74", "3", "11", "0",
+                              "21", "0", "11", "5", "21", "5", "11", "10", "21", "0"}));
+  ASSERT_EQ(spline->doc->m_Curves.Count(), 1);
+  const tagFIGCURVE& c = spline->doc->m_Curves[0];
+  EXPECT_EQ(c.nControl, 3);
+  EXPECT_EQ(c.kind, 1);
+  EXPECT_GT(c.nComputed, 3);
+  // An elliptic arc: centre, major radius from the axis vector, tilt,
+  // ratio and the parameters in degrees.
+  const auto ellipse = Read(G({"0", "ELLIPSE", "8", "A", "10", "5", "20", "5", "11", "0", "21",
+                               "4", "40", "0.5", "41", "0", "42", "1.5707963267948966"}));
+  ASSERT_EQ(ellipse->doc->m_Ellipses.Count(), 1);
+  const tagFIGELLIPSE& e = ellipse->doc->m_Ellipses[0];
+  EXPECT_DOUBLE_EQ(e.arc.r, 4);
+  EXPECT_NEAR(e.tilt, 90, 1e-6);
+  EXPECT_DOUBLE_EQ(e.ratio, 0.5);
+  EXPECT_NEAR(e.arc.start, 0, 1e-9);
+  EXPECT_NEAR(e.arc.sweep, 90, 1e-6);
+}
+
+TEST(DxfEntitiesRead, DimensionInsertsItsBlockOnceInANewGroup) {
+  const BlockText dim{"*D1", Line(0, 0, 10, 0, "0") + Line(0, 0, 0, 3, "0")};
+  const auto l = Read(G({"0", "DIMENSION", "8", "A", "2", "*D1", "10", "0", "20", "0", "12", "100",
+                         "22", "50"}),
+                      {dim});
+  ASSERT_EQ(l->doc->m_Lines.Count(), 2);
+  EXPECT_DOUBLE_EQ(l->doc->m_Lines[0].line.p1.x, 100);
+  EXPECT_DOUBLE_EQ(l->doc->m_Lines[0].line.p1.y, 50);
+  ASSERT_EQ(l->doc->m_Groups.Count(), 1);
+  EXPECT_FALSE(l->doc->m_Groups[0].name.has_value() && !l->doc->m_Groups[0].name->empty());
+  EXPECT_EQ(l->doc->m_Lines[1].head.link, 1);
+}
+
 TEST(DxfEntitiesRead, ConstructionLinesSpanTheDrawing) {
   const auto l = Read(Line(0, 0, 100, 100) +
                             G({"0", "XLINE", "8", "A", "10", "50", "20", "50", "11", "1", "21",
