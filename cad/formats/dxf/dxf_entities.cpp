@@ -461,6 +461,12 @@ void Reader::Polyline(int* code) {
       *code = ctx.DxfReadGroup(source);
     }
     if (ctx.error != 0) return;
+    // Vertices that are no points of the line: the frame of a fitted
+    // spline (its fitted vertices follow) and the face records of a
+    // polyface mesh (their point is no vertex).
+    long vflags = 0;
+    ctx.IntOf(70, &vflags);
+    if (((flags & 4) && (vflags & 16)) || ((vflags & 128) && !(vflags & 64))) continue;
     tagBPOINT p;
     if (!ctx.PointOf(0, &p) || !Finite(p)) {
       ctx.WriteLogMessage(9);

@@ -392,6 +392,26 @@ TEST(DxfEntitiesRead, PolylineWithVertices) {
   EXPECT_EQ(m->FreeLines(), 2);
 }
 
+TEST(DxfEntitiesRead, SplineFramesAndFaceRecordsAreNoVertices) {
+  // A fitted spline polyline (70 = 4): its frame points (16) are passed
+  // over, its fitted vertices (8) kept.
+  const auto fit = Read(G({"0", "POLYLINE", "8", "A", "70", "4", "0", "VERTEX", "8", "A", "70",
+                           "16", "10", "0", "20", "50", "0", "VERTEX", "8", "A", "70", "8", "10",
+                           "0", "20", "0", "0", "VERTEX", "8", "A", "70", "8", "10", "5", "20",
+                           "1", "0", "VERTEX", "8", "A", "70", "8", "10", "10", "20", "0", "0",
+                           "SEQEND"}));
+  ASSERT_EQ(fit->doc->m_Polylines.Count(), 1);
+  EXPECT_EQ(fit->doc->m_Polylines[0].nPoints, 3);
+  EXPECT_DOUBLE_EQ(fit->doc->m_Polylines[0].points[0].y, 0);
+  // A polyface mesh: the face record (128 without 64) adds no vertex.
+  const auto mesh = Read(G({"0", "POLYLINE", "8", "A", "70", "64", "0", "VERTEX", "8", "A", "70",
+                            "192", "10", "1", "20", "1", "0", "VERTEX", "8", "A", "70", "192",
+                            "10", "9", "20", "1", "0", "VERTEX", "8", "A", "70", "128", "10", "0",
+                            "20", "0", "71", "1", "72", "2", "0", "SEQEND"}));
+  ASSERT_EQ(mesh->doc->m_Lines.Count(), 1);
+  EXPECT_DOUBLE_EQ(mesh->doc->m_Lines[0].line.p2.x, 9);
+}
+
 TEST(DxfEntitiesRead, SolidAndTraceAndFace) {
   const auto l = Read(
       G({"0", "SOLID", "8", "A", "10", "0", "20", "0", "11", "10", "21", "0", "12", "0", "22", "10",
