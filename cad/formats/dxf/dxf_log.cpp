@@ -61,11 +61,13 @@ std::string_view DxfLogMessageUtf8(int n) {
 }
 
 std::filesystem::path DxfLog::DefaultFolder() {
-  cw::TempDir* dir = cw::ProcessTempDir();
-  if (!dir || !dir->IsValid()) return {};
+  const std::filesystem::path base = cw::PrivateTempBase();
+  if (base.empty()) return {};
+  const std::filesystem::path folder = cw::PrivateNamedFolder(base, "log");
+  if (folder.empty()) return {};
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(dir->Path(), ec);
-  return ec ? dir->Path() : p;
+  std::filesystem::path p = std::filesystem::absolute(folder, ec);
+  return ec ? folder : p;
 }
 
 bool DxfLog::Open(const std::filesystem::path& path, std::string_view firstLine) {

@@ -1,8 +1,8 @@
 #pragma once
 // The conversion log of a foreign-format read: "DxfLog.txt" for DXF,
-// "StepLog.txt" for SXF.  One text file per import, kept in the program's
-// private temporary folder (never the working folder); its path is
-// absolute.  Lines are handed over in CP932 like every model text and
+// "StepLog.txt" for SXF.  One text file per import, kept in the folder
+// "log" of the user's private temporary base (never the working folder),
+// so it outlives the program run; its path is absolute.  Lines are handed over in CP932 like every model text and
 // written as UTF-8, so that the desktop's text editor shows them.
 //
 // State: 0 no log; 1 open with only its first line written; 10 at least
@@ -29,8 +29,8 @@ class DxfLog {
   // Creates (replaces) the log at path and writes firstLine (CP932) as its
   // first line.  false, state 0, when the file cannot be made.
   bool Open(const std::filesystem::path& path, std::string_view firstLine);
-  // The folder logs go to: the process's private temporary folder.  Empty
-  // when it cannot be made.
+  // The folder logs go to ("<private base>/log").  Empty when it cannot be
+  // made.
   static std::filesystem::path DefaultFolder();
   // Opens fileName ("DxfLog.txt", "StepLog.txt") in DefaultFolder().
   bool OpenIn(std::string_view fileName, std::string_view firstLine);
