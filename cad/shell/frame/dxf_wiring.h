@@ -1,0 +1,16 @@
+#pragma once
+// DXF in the running program: the options read from the settings before
+// every open, the layer arrangement and text-format tidying after a read,
+// the log opened on the desktop, and the second instance that shows a
+// drawing's paper space.
+namespace cw {
+class Profile;
+}
+
+namespace tv {
+
+class CDrawView;
+
+void InstallDxfWiring(CDrawView* view, cw::Profile& profile);
+
+}  // namespace tv
