@@ -1,5 +1,6 @@
 #include "cad/formats/dxf/dxf_groups.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -324,21 +325,23 @@ bool ReadLine(const std::string& data, std::size_t* pos, std::string* line) {
   const std::size_t n = data.size();
   if (p >= n) return false;
   const char* base = data.data();
-  const void* hit = nullptr;
-  std::size_t end = n;
-  // Find the first CR or LF.
-  for (std::size_t i = p; i < n; ++i) {
-    const char c = base[i];
-    if (c == '\n' || c == '\r') {
-      end = i;
-      hit = base + i;
-      break;
-    }
+  // The line ends at the first LF or CR.  Both are looked for in a window
+  // first, so that a file using only one of them is not searched to its
+  // end for the other at every line.
+  const std::size_t window = std::min<std::size_t>(n - p, 4096);
+  const char* lf = static_cast<const char*>(std::memchr(base + p, '\n', window));
+  const std::size_t limit = lf ? static_cast<std::size_t>(lf - base) : p + window;
+  const char* cr = static_cast<const char*>(std::memchr(base + p, '\r', limit - p));
+  std::size_t end = limit;
+  if (cr) {
+    end = static_cast<std::size_t>(cr - base);
+  } else if (!lf) {
+    while (end < n && base[end] != '\n' && base[end] != '\r') ++end;
   }
   const std::size_t len = end - p;
   line->assign(base + p, len < kDxfValueMax ? len : kDxfValueMax);
   p = end;
-  if (hit) {
+  if (p < n) {
     if (base[p] == '\r' && p + 1 < n && base[p + 1] == '\n') p += 2;
     else p += 1;
   }

@@ -67,7 +67,7 @@ TEST(DxfGroups, TextLinesEndAtCrLfOrCrLf) {
 }
 
 TEST(DxfGroups, ALongValueIsCutAndTheRestOfItsLineSkipped) {
-  Reader r(std::string("1\n") + std::string(3000, 'x') + "\n  2\nNEXT\n");
+  Reader r(std::string("1\n") + std::string(10000, 'x') + "\r\n  2\nNEXT\n");
   EXPECT_EQ(r.ctx.DxfReadGroup(-1), 1);
   EXPECT_EQ(r.ctx.value.size(), 1024u);
   EXPECT_EQ(r.ctx.DxfReadGroup(-1), 2);
