@@ -85,7 +85,8 @@ bool WriteDxfFile(CDrawDoc& doc, const std::filesystem::path& path, const DxfWri
 // What the program installs: its DXF settings at the time of a save and the
 // hooks above.
 struct DxfWriteProgram {
-  // The settings of one save.  Empty: the defaults.
+  // The settings of one save.  Empty: those the program keeps for the
+  // reader (ProgramDxf().options).
   std::function<DxfOptions()> options;
   DxfWriteHooks hooks;
 };
