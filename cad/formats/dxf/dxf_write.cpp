@@ -193,20 +193,21 @@ bool Writer::Run() {
   LayerFilter();
   layers_ = DxfLayerNames(doc_, o_, written_);
 
+  // The orthographic export writes its own sections with this writer.
+  if (p_.mode != DXF_WRITE_DRAWING) {
+    if (!h_.orthographic) return false;
+    g_.Sentinel();
+    if (!h_.orthographic(doc_, p_.mode, g_)) return false;
+    g_.Str(0, "EOF");
+    return g_.Flush();
+  }
+  // HEADER, TABLES and BLOCKS, except for figure data only in text,
+  // which is the ENTITIES section alone.
   if (!(p_.figureDataOnly && !p_.binary)) {
     g_.Sentinel();
-    if (p_.mode != DXF_WRITE_DRAWING) {
-      if (!h_.orthographic || !h_.orthographic(doc_, p_.mode, g_)) return false;
-      g_.Str(0, "EOF");
-      return g_.Flush();
-    }
     Header();
     Tables();
     if (fullFile_ && !Blocks()) return false;
-  } else if (p_.mode != DXF_WRITE_DRAWING) {
-    if (!h_.orthographic || !h_.orthographic(doc_, p_.mode, g_)) return false;
-    g_.Str(0, "EOF");
-    return g_.Flush();
   }
   if (g_.Failed()) return false;
   if (!Entities()) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "cad/formats/dxf/dxf_write_groups.h"
 #include "cad/model/record_ops.h"
 #include "platform/cp932.h"
 #include "tests/cad/formats/dxf_write_util.h"
@@ -327,6 +328,33 @@ TEST(DxfWriteEntities, TheDrawingIsLeftAsItWas) {
   const std::string figures = dxftest::Write(doc, o, hooks, false, true);
   EXPECT_EQ(2u, OfType(Section(figures, "ENTITIES"), "LINE").size());
   EXPECT_EQ(lines, doc.m_Lines.Size());
+}
+
+TEST(DxfWriteEntities, ViewAndAssemblyModesGoThroughTheirHook) {
+  tv::CDrawDoc doc;
+  dxftest::MakeDrawing(doc);
+  tv::DxfOptions o;
+  tv::DxfWriteParams p;
+  p.mode = tv::DXF_WRITE_VIEW;
+  auto sink = [](const char*, std::size_t) { return true; };
+  EXPECT_FALSE(tv::WriteDxf(doc, p, o, {}, sink));
+  tv::DxfWriteHooks hooks;
+  int called = 0;
+  hooks.orthographic = [&called](tv::CDrawDoc&, int mode, tv::DxfGroupWriter& g) {
+    called = mode;
+    g.Str(0, "SECTION");
+    g.Str(2, "ENTITIES");
+    g.Str(0, "ENDSEC");
+    return true;
+  };
+  std::string out;
+  p.mode = tv::DXF_WRITE_ASSEMBLY;
+  EXPECT_TRUE(tv::WriteDxf(doc, p, o, hooks, [&out](const char* d, std::size_t n) {
+    out.append(d, n);
+    return true;
+  }));
+  EXPECT_EQ(tv::DXF_WRITE_ASSEMBLY, called);
+  EXPECT_EQ("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n", out);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ def main():
         lines.append("layer %s" % name)
     for name in sorted(b.name for b in doc.blocks if not b.name.startswith("*")):
         lines.append("block %s" % name)
-    sys.stdout.buffer.write(("\n".join(lines) + "\n").encode("utf-8"))
+    sys.stdout.buffer.write(("\n".join(lines) + "\n").encode("utf-8", "backslashreplace"))
 
 
 main()

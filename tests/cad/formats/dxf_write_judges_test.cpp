@@ -83,6 +83,11 @@ void FillJudgedDrawing(tv::CDrawDoc& doc) {
   e.ratio = 0.5;
   e.tilt = 30;
   doc.AppendEllipse(&e, true);
+  // A patterned hatch: a block of its lines and an insertion.
+  const tagBPOINT sq[] = {{400, 0}, {420, 0}, {420, 20}, {400, 20}};
+  const int hatch = doc.AppendSolidFillPolygon(sq, 4, &head);
+  doc.m_Hatches[hatch].pattern = 0;
+  doc.m_Hatches[hatch].param1 = 5;
   const tagBPOINT at{20, 200};
   doc.AppendTextAt(1, cw::Utf8ToCp932("壁の高さ H=2400").c_str(), 0, 0, &at);
   const tagBPOINT at2{20, 150};
@@ -98,10 +103,15 @@ class DxfWriteJudges : public ::testing::Test {
     options.textDivide = 1;
     text = dir.Path() / "judged.dxf";
     binary = dir.Path() / "judged_bin.dxf";
+    hooks.exportHooks.hatchLines = [](tv::CDrawDoc&, int, std::vector<tagBLINE>* out) {
+      out->push_back({{400, 5}, {420, 5}});
+      out->push_back({{400, 10}, {420, 10}});
+      return true;
+    };
     tv::DxfWriteParams p;
-    ASSERT_TRUE(tv::WriteDxfFile(doc, text, p, options, {}));
+    ASSERT_TRUE(tv::WriteDxfFile(doc, text, p, options, hooks));
     p.binary = true;
-    ASSERT_TRUE(tv::WriteDxfFile(doc, binary, p, options, {}));
+    ASSERT_TRUE(tv::WriteDxfFile(doc, binary, p, options, hooks));
   }
   std::vector<std::string> Judge(const std::filesystem::path& file) {
     int status = -1;
@@ -116,6 +126,7 @@ class DxfWriteJudges : public ::testing::Test {
   cw::ScopedErrorReporter scoped{&reports};
   tv::CDrawDoc doc;
   tv::DxfOptions options;
+  tv::DxfWriteHooks hooks;
   std::filesystem::path text, binary;
 };
 
@@ -140,6 +151,8 @@ TEST_F(DxfWriteJudges, EzdxfReadsTextAndBinaryAlike) {
   EXPECT_EQ(1, own["ARC"]);
   EXPECT_EQ(1, own["POINT"]);
   EXPECT_GE(own["SOLID"], 1);
+  EXPECT_EQ(1, own["INSERT"]);
+  EXPECT_EQ((std::vector<std::string>{"block H1"}), With(t, "block "));
 
   EXPECT_EQ((std::vector<std::string>{"layer GRID", "layer 壁"}), With(t, "layer "));
   std::vector<std::string> colours;
@@ -151,6 +164,18 @@ TEST_F(DxfWriteJudges, EzdxfReadsTextAndBinaryAlike) {
   EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "text 一行目"));
   EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "text 二行目"));
   EXPECT_EQ(6u, With(t, "on LINE:壁").size());
+}
+
+TEST_F(DxfWriteJudges, FigureDataOnlyIsReadAsWell) {
+  const auto figures = dir.Path() / "figures.dxf";
+  tv::DxfWriteParams p;
+  p.figureDataOnly = true;
+  ASSERT_TRUE(tv::WriteDxfFile(doc, figures, p, options, hooks));
+  const auto t = Judge(figures);
+  EXPECT_TRUE(With(t, "error ").empty());
+  // The hatch's pattern lines are plain lines now.
+  EXPECT_EQ(1u, With(t, "count LINE 8").size());
+  EXPECT_TRUE(With(t, "block ").empty());
 }
 
 TEST_F(DxfWriteJudges, LibreCadPrintsAPageThatIsNotBlank) {
