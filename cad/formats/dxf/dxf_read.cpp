@@ -7,11 +7,9 @@
 #include <cstring>
 #include <new>
 
-#include "cad/formats/doc_file_io.h"
 #include "cad/formats/dxf/dxf_groups.h"
 #include "cad/formats/dxf/dxf_read_context.h"
 #include "cad/formats/dxf/dxf_tables.h"
-#include "cad/formats/import_note.h"
 #include "cad/model/draw_doc.h"
 #include "common/geometry/geo.h"
 #include "common/geometry/geo_measure.h"
@@ -73,8 +71,9 @@ void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
   if (!automation) cw::ReportError(text, {}, cw::ReportIcon::Information);
 }
 
-// The loop over the sections.  Returns whether an ENTITIES section was read.
-bool ReadSections(DxfReadContext& ctx, const DxfProgram& program) {
+}  // namespace
+
+bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
   int code = ctx.DxfReadGroup(kDxfFromFile);
   if (code != 0 && ctx.error == 0) {
     ctx.WriteLogMessage(7);
@@ -157,7 +156,7 @@ bool ReadSections(DxfReadContext& ctx, const DxfProgram& program) {
   return entitiesRead;
 }
 
-void FinalPass(DxfReadContext& ctx, const DxfProgram& program) {
+void DxfFinalPass(DxfReadContext& ctx, const DxfProgram& program) {
   CDrawDoc& doc = ctx.doc;
   doc.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
   tagBPOINT mn = doc.m_ExtMin, mx = doc.m_ExtMax;
@@ -213,8 +212,6 @@ void FinalPass(DxfReadContext& ctx, const DxfProgram& program) {
   }
 }
 
-}  // namespace
-
 DxfProgram& ProgramDxf() {
   static DxfProgram program;
   return program;
@@ -253,7 +250,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
 
   bool entitiesRead = false;
   try {
-    if (!ctx.data.empty()) entitiesRead = ReadSections(ctx, program);
+    if (!ctx.data.empty()) entitiesRead = DxfReadSections(ctx, program);
   } catch (const std::bad_alloc&) {
     ctx.error = 1;
   } catch (const cw::CException& e) {
@@ -273,7 +270,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
 
   if (ctx.error == 0) {
     try {
-      FinalPass(ctx, program);
+      DxfFinalPass(ctx, program);
     } catch (const std::bad_alloc&) {
       ctx.error = 1;
     }
@@ -294,44 +291,6 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
       program.hooks.startOtherSpace)
     program.hooks.startOtherSpace(typeWord, shown);
   return res;
-}
-
-bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
-                     DxfProgram& program, const std::string& typeWord) {
-  if (program.hooks.loadOptions) program.hooks.loadOptions(program.options);
-  CDrawDoc fresh(&doc.Settings());
-  fresh.SetTextMetrics(&doc.TextMetrics());
-  fresh.ResetForLoad();
-  fresh.m_Native = DocNativeState{};
-  fresh.m_File = DocFileInfo{};
-  fresh.ResetDocumentState(true);
-  fresh.m_Native.originPosition = 6;  // bottom left
-  fresh.m_nPaper = doc.m_nPaper;
-  const DxfReadResult r = ReadDxf(fresh, path, program, typeWord, &doc);
-  if (program.hooks.storeOptions) program.hooks.storeOptions(program.options);
-  if (r.error > 0) {
-    cw::ReportError(OpenFailedText(), path.string());
-    return false;
-  }
-  if (r.error != 0) return false;
-  if (!fresh.EnsureStandardTextFormats()) return false;
-  DocFileInfo& f = fresh.m_File;
-  f.fileName = path.filename().string();
-  f.fileType = typeWord;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  f.fileSize = ec ? 0 : static_cast<std::uint64_t>(size);
-  f.importStatus = 0;
-  f.importHeader[0] = r.sourceApplication;
-  f.importHeader[1] = r.sourceVersion;
-  NoteImportSource(fresh, cw::Utf8ToCp932(path.stem().string()), "." + typeWord,
-                   &app.statusSuffix);
-  fresh.ClearUndoLog();
-  fresh.SetPathAndTitle(path.string(), false);
-  fresh.SetModifiedFlag(false);
-  doc.TakeDrawingFrom(fresh);
-  doc.UpdateLayersInUse(true);
-  return true;
 }
 
 }  // namespace tv

@@ -9,6 +9,15 @@
 
 namespace tv {
 
+struct DxfProgram;
+
+// The loop over the sections from the start of ctx.data (ctx.pos and the
+// group mode set).  Returns whether an ENTITIES section was read.
+bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program);
+// After a read without error: extents, paper rectangle, scales, the
+// construction lines and the layer arrangement.
+void DxfFinalPass(DxfReadContext& ctx, const DxfProgram& program);
+
 // HEADER: extents, scale, version, code page, the paper and the origin
 // offset.  The paper mode is options.autoPaper, or 1 for the paper space.
 void DxfReadHeader(DxfReadContext& ctx);
