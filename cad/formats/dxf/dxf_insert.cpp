@@ -1,0 +1,138 @@
+// INSERT (with column and row arrays and mirroring) and DIMENSION of the
+// DXF reader: both read a recorded block again under their own transform.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "cad/formats/dxf/dxf_entities_impl.h"
+#include "cad/model/draw_doc.h"
+#include "platform/cp932.h"
+
+namespace tv::dxfent {
+
+namespace {
+
+// The most copies one INSERT array makes.
+constexpr long kMaxArrayCopies = 100000;
+
+int FindBlock(const DxfReadContext& ctx, const std::string& name) {
+  for (std::size_t i = 0; i < ctx.blocks.size(); ++i)
+    if (ctx.blocks[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void SetRotation(DxfXform* t, double degrees) {
+  t->rotation = degrees;
+  t->sine = std::sin(degrees / GEO_DEG_PER_RAD);
+  t->cosine = std::cos(degrees / GEO_DEG_PER_RAD);
+}
+
+}  // namespace
+
+void Reader::ReadBlock(const DxfXform& xform, const DxfInsert& context) {
+  if (ctx.error != 0) return;
+  // Nesting deeper than the limit (a block that inserts itself) and the
+  // cap on everything one file makes end the expansion.
+  if (depth >= ctx.maxInsertDepth || ++ctx.entitiesMade > ctx.maxEntities) {
+    if (!run.capNoted) {
+      run.capNoted = true;
+      ctx.WriteLogLine(cw::Utf8ToCp932(
+          "複合図形の入れ子が深すぎるか図形の数が上限に達したため、一部を読み込みませんでした"));
+    }
+    return;
+  }
+  Reader nested(ctx, run, 1, xform, &context, depth + 1);
+  nested.Read();
+}
+
+void Reader::Insert() {
+  tagFIGHEAD head;
+  int color = 7;
+  if (!Head(&head, &color)) return;
+  tagBPOINT p;
+  if (!ctx.PointOf(0, &p) || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+    ctx.WriteLogMessage(9);
+    return;
+  }
+  const std::string* name = ctx.TextOf(2);
+  if (!name) {
+    ctx.WriteLogMessage(20);
+    return;
+  }
+  const int block = FindBlock(ctx, *name);
+  if (block < 0) return;
+  double z = 1;
+  ctx.RealOf(43, &z);
+  if (!std::isfinite(z)) z = 1;
+  if (z < 0) p.x = -p.x;
+  DxfXform t = xf;
+  t.offset = X(p);
+  double v = 0;
+  if (ctx.RealOf(41, &v) && std::isfinite(v)) t.xFactor *= v;
+  if (ctx.RealOf(42, &v) && std::isfinite(v)) t.yFactor *= v;
+  double rotation = t.rotation;
+  if (ctx.RealOf(50, &v) && std::isfinite(v)) rotation += v;
+  if (z < 0) {
+    t.xFactor = -t.xFactor;
+    rotation = 360.0 - rotation;
+  }
+  SetRotation(&t, rotation);
+  long columns = 1, rows = 1;
+  ctx.IntOf(70, &columns);
+  ctx.IntOf(71, &rows);
+  columns = std::clamp(columns, 1L, kMaxArrayCopies);
+  rows = std::clamp(rows, 1L, std::max(1L, kMaxArrayCopies / columns));
+  double colSpacing = 0, rowSpacing = 0;
+  if (ctx.RealOf(44, &v) && std::isfinite(v)) colSpacing = v * t.xFactor;
+  if (ctx.RealOf(45, &v) && std::isfinite(v)) rowSpacing = v * t.yFactor;
+  const std::string blockName = *name;
+
+  DxfInsert context;
+  context.block = block;
+  context.groupLink = ins ? ins->groupLink : ctx.doc.NewNamedGroup(blockName.c_str(), nullptr);
+  context.color = color;
+  context.lineType = head.lineType;
+  context.layer = head.layer;
+
+  const double r = rotation / (180.0 / 3.1415926535);
+  const double cs = std::cos(r), sn = std::sin(r);
+  tagBPOINT rowStart = t.offset;
+  for (long row = 0; row < rows && ctx.error == 0; ++row) {
+    tagBPOINT at = rowStart;
+    for (long col = 0; col < columns && ctx.error == 0; ++col) {
+      t.offset = at;
+      ReadBlock(t, context);
+      if (ctx.entitiesMade > ctx.maxEntities) return;
+      at.x += cs * colSpacing;
+      at.y += sn * colSpacing;
+    }
+    rowStart.x -= sn * rowSpacing;
+    rowStart.y += cs * rowSpacing;
+  }
+}
+
+void Reader::Dimension() {
+  tagFIGHEAD head;
+  int color = 7;
+  if (!Head(&head, &color)) return;
+  const std::string* name = ctx.TextOf(2);
+  if (!name) {
+    ctx.WriteLogMessage(20);
+    return;
+  }
+  const int block = FindBlock(ctx, *name);
+  if (block < 0) return;
+  tagBPOINT p{0, 0};
+  if (!ctx.PointOf(2, &p) || !std::isfinite(p.x) || !std::isfinite(p.y)) p = {0, 0};
+  DxfXform t = xf;
+  t.offset = X(p);
+  DxfInsert context;
+  context.block = block;
+  context.groupLink = ins ? ins->groupLink : ctx.doc.NewGroup();
+  context.color = color;
+  context.lineType = head.lineType;
+  context.layer = head.layer;
+  ReadBlock(t, context);
+}
+
+}  // namespace tv::dxfent
