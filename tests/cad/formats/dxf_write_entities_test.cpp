@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cad/formats/dxf/dxf_write_groups.h"
+#include "cad/formats/dxf/dxf_write_names.h"
 #include "cad/model/record_ops.h"
 #include "platform/cp932.h"
 #include "tests/cad/formats/dxf_write_util.h"
@@ -355,6 +356,34 @@ TEST(DxfWriteEntities, ViewAndAssemblyModesGoThroughTheirHook) {
   }));
   EXPECT_EQ(tv::DXF_WRITE_ASSEMBLY, called);
   EXPECT_EQ("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n", out);
+}
+
+TEST(DxfWriteEntities, ShownFiguresOnlyAndSixteenColours) {
+  tv::CDrawDoc doc;
+  dxftest::MakeDrawing(doc);
+  doc.m_nCurLayer = 0x01;
+  doc.m_nCurColor = 15;
+  AddLine(doc, 0, 0, 10, 0);
+  doc.m_nCurLayer = 0x02;
+  AddLine(doc, 0, 5, 10, 5);
+  tagBPOINT p{1, 1};
+  doc.AppendMarkGeom(&p, 0);
+  doc.m_Layers[0x02].shown = 0;
+  tv::DxfOptions o;
+  o.outName = 1;
+  o.outColor16 = 1;
+  std::string out = dxftest::Write(doc, o);
+  EXPECT_EQ(2u, OfType(Section(out, "TABLES"), "LAYER").size());
+  EXPECT_EQ(2u, OfType(Section(out, "ENTITIES"), "LINE").size());
+  o.outputLayer = 1;
+  out = dxftest::Write(doc, o);
+  const auto layers = OfType(Section(out, "TABLES"), "LAYER");
+  ASSERT_EQ(1u, layers.size());
+  EXPECT_EQ("0-1", layers[0].Get(2));
+  const auto ents = Section(out, "ENTITIES");
+  ASSERT_EQ(1u, ents.size());
+  EXPECT_EQ("0-1", ents[0].Get(8));
+  EXPECT_EQ(std::to_string(tv::DxfColorOfIndex(15, true)), ents[0].Get(62));
 }
 
 }  // namespace
