@@ -4,6 +4,7 @@
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/dxf/dxf_read.h"
+#include "cad/formats/dxf/dxf_write.h"
 #include "cad/formats/file_types.h"
 #include "cad/formats/import_note.h"
 #include "cad/model/draw_doc.h"
@@ -57,9 +58,11 @@ void RegisterDxfTypes(FileTypeRegistry& types) {
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
                     return ReadDxfDocument(doc, path, app, ProgramDxf());
                   },
-                  {},
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+                    return WriteDxfDocument(doc, path, app);
+                  },
                   true,
-                  false});
+                  true});
 }
 
 }  // namespace tv

@@ -59,6 +59,7 @@
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/figure_pattern_wiring.h"
 #include "cad/shell/frame/dxf_wiring.h"
+#include "cad/shell/frame/dxf_write_wiring.h"
 #include "cad/shell/frame/jww_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/frame/param_wiring.h"
@@ -260,6 +261,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; });
   // DXF: the settings before each open, the layer arrangement after it.
   InstallDxfWiring(view, app_.Settings().profile());
+  // The DXF writer: hatch pattern lines and texts cut into runs.
+  InstallDxfWriteWiring();
   // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
   InstallFitWiring(view, m, this);
   // Extend and cut middle read the extension length and the cut-middle mode.

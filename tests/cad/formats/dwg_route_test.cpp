@@ -114,7 +114,7 @@ TEST(DwgRoute, TheTypeIsRegisteredOnlyWithAConverterAndDxf) {
   };
   const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
   for (const Case& c : cases) {
-    tv::FileTypeRegistry types = tv::MakeBuiltinFileTypes();
+    tv::FileTypeRegistry types;
     if (c.dxfRow) types.Register(dxf);
     tv::RegisterDwgType(types, c.converter ? found : tv::DwgRoute{});
     EXPECT_EQ(types.Find("dwg") != nullptr, c.registered);

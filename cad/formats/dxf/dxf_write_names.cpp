@@ -1,0 +1,148 @@
+#include "cad/formats/dxf/dxf_write_names.h"
+
+#include <cstdio>
+#include <string_view>
+#include <unordered_set>
+
+#include "cad/formats/dxf/dxf_options.h"
+#include "cad/model/attr_tables.h"
+#include "cad/model/draw_doc.h"
+#include "platform/mbcs.h"
+
+namespace tv {
+
+const std::array<std::uint32_t, kDxfColorCandidates> kDxfColorRgb = {
+    0xFFFFFF, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x000000,
+    0xCCCCCC, 0x000099, 0x009999, 0x009900, 0x999900, 0x990000, 0x990099, 0x999999,
+    0xFF9900, 0x9900CC, 0x3399CC, 0x0099FF, 0x99CC99, 0xFF3399};
+const std::array<int, kDxfColorCandidates> kDxfColorNumber = {
+    7, 1, 2, 3, 4, 5, 6, 7, 9, 14, 54, 84, 134, 164, 214, 8, 150, 222, 42, 30, 73, 183};
+
+int DxfColorOfRgb(std::uint32_t rgb, bool sixteen) {
+  const int count = sixteen ? kDxfColorCandidates : 8;
+  for (int i = 0; i < count; ++i)
+    if (kDxfColorRgb[static_cast<std::size_t>(i)] == (rgb & 0xFFFFFFu))
+      return kDxfColorNumber[static_cast<std::size_t>(i)];
+  const int near = AttrNearestColor(rgb & 0xFFFFFFu, kDxfColorRgb.data(), count);
+  return kDxfColorNumber[static_cast<std::size_t>(near < 0 || near >= count ? 0 : near)];
+}
+
+int DxfColorOfIndex(int colorIndex, bool sixteen) {
+  if (colorIndex < 0 || colorIndex >= static_cast<int>(g_ColorTable.size())) return 7;
+  return DxfColorOfRgb(g_ColorTable[static_cast<std::size_t>(colorIndex)], sixteen);
+}
+
+bool DxfIsContinuous(const std::string& name) {
+  static constexpr std::string_view kC = "CONTINUOUS";
+  if (name.size() != kC.size()) return false;
+  for (std::size_t i = 0; i < kC.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kC[i]) return false;
+  }
+  return true;
+}
+
+std::array<std::string, 15> DxfLineTypeNames(const DxfOptions& options) {
+  std::array<std::string, 15> names;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    const std::string& list = options.lineNames[n];
+    const std::size_t comma = list.find(',');
+    names[n] = comma == std::string::npos ? list : list.substr(0, comma);
+    if (names[n].empty()) names[n] = "CONTINUOUS";
+  }
+  return names;
+}
+
+namespace {
+
+std::string HexPair(int layer, const char* format) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, format, (layer >> 4) & 0xF, layer & 0xF);
+  return buf;
+}
+
+bool ForbiddenInName(char c) {
+  switch (c) {
+    case '<': case '>': case '/': case '\\': case '"': case ':': case ';':
+    case '?': case '*': case '|': case '=': case '`':
+      return true;
+    default:
+      return static_cast<unsigned char>(c) < 0x20;
+  }
+}
+
+// Forbidden single-byte characters become '_'; double-byte characters stay.
+std::string Sanitise(std::string s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (cw::IsDBCSLeadByte(s[i]) && i + 1 < s.size()) {
+      ++i;
+      continue;
+    }
+    if (ForbiddenInName(s[i])) s[i] = '_';
+  }
+  return s;
+}
+
+// The key names compare by: single-byte letters in upper case.
+std::string CaseKey(const std::string& s) {
+  std::string k = s;
+  for (std::size_t i = 0; i < k.size(); ++i) {
+    if (cw::IsDBCSLeadByte(k[i]) && i + 1 < k.size()) {
+      ++i;
+      continue;
+    }
+    if (k[i] >= 'a' && k[i] <= 'z') k[i] = static_cast<char>(k[i] - 'a' + 'A');
+  }
+  return k;
+}
+
+}  // namespace
+
+std::string DxfOwnLayerName(const CDrawDoc& doc, const DxfOptions& options, int layer) {
+  std::string name;
+  switch (options.outName) {
+    case 1:
+      name = doc.m_Layers[layer].GetName();
+      if (name.empty()) name = HexPair(layer, "%X-%X");
+      break;
+    case 2: {
+      std::string own = doc.m_Layers[layer].GetName();
+      if (own.size() > 4 && own[0] == '_' && own[2] == '-' && own[4] == '_') own.erase(0, 5);
+      name = HexPair(layer, "_%X-%X_") + own;
+      break;
+    }
+    default:
+      name = options.layerMap[static_cast<std::size_t>(layer)].name;
+      if (name.empty() || name == "(NULL)") name = HexPair(layer, "%X-%X");
+      break;
+  }
+  name = Sanitise(std::move(name));
+  if (name.empty()) name = HexPair(layer, "%X-%X");
+  return name;
+}
+
+std::array<std::string, 256> DxfLayerNames(const CDrawDoc& doc, const DxfOptions& options,
+                                           const std::array<bool, 256>& written) {
+  std::array<std::string, 256> names;
+  std::unordered_set<std::string> taken;
+  taken.insert("0");
+  for (int i = 0; i < 256; ++i) {
+    std::string& name = names[static_cast<std::size_t>(i)];
+    if (!written[static_cast<std::size_t>(i)]) {
+      name = "0";
+      continue;
+    }
+    name = DxfOwnLayerName(doc, options, i);
+    if (name == "0") continue;
+    if (taken.count(CaseKey(name))) {
+      name += "_" + std::to_string(i);
+      // A made name that is taken as well takes further suffixes.
+      while (taken.count(CaseKey(name))) name += "_" + std::to_string(i);
+    }
+    taken.insert(CaseKey(name));
+  }
+  return names;
+}
+
+}  // namespace tv

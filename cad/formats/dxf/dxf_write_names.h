@@ -1,0 +1,44 @@
+#pragma once
+// The names and numbers the DXF writer gives own attributes: DXF colour
+// numbers (22 candidate colours, or the first 8), line-type names (the
+// first name of each "DXF_Line#%d" list) and layer names (the layer-name
+// map, the layers' own names, or "_G-L_" and the own name).
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tv {
+
+class CDrawDoc;
+struct DxfOptions;
+
+inline constexpr int kDxfColorCandidates = 22;
+// RGB (0x00BBGGRR) and DXF colour number of each candidate.
+extern const std::array<std::uint32_t, kDxfColorCandidates> kDxfColorRgb;
+extern const std::array<int, kDxfColorCandidates> kDxfColorNumber;
+
+// The DXF colour of an RGB value: an exact match among the candidates
+// (the first 8, or all 22 with sixteen) or the nearest of them.
+int DxfColorOfRgb(std::uint32_t rgb, bool sixteen);
+// The DXF colour of own colour index (the program's colour table); an
+// index outside the table gives 7.
+int DxfColorOfIndex(int colorIndex, bool sixteen);
+
+// The DXF line-type names of own types 0..14: the text before the first
+// comma of each list (the whole list without one); an empty name gives
+// "CONTINUOUS".
+std::array<std::string, 15> DxfLineTypeNames(const DxfOptions& options);
+// Whether a line-type name is CONTINUOUS (any case).
+bool DxfIsContinuous(const std::string& name);
+
+// The DXF layer name of every own layer by "DXF_OutName".  Layers not
+// written get "0"; so does a layer whose name is "0".  A name that an
+// earlier written layer already has (DXF names compare without case) gets
+// "_<index>" appended.  Bytes that DXF forbids in names (<>/\":;?*|=`)
+// become '_'; an empty name becomes "%X-%X".
+std::array<std::string, 256> DxfLayerNames(const CDrawDoc& doc, const DxfOptions& options,
+                                           const std::array<bool, 256>& written);
+// The name of one layer before the uniqueness rule (exposed for tests).
+std::string DxfOwnLayerName(const CDrawDoc& doc, const DxfOptions& options, int layer);
+
+}  // namespace tv
