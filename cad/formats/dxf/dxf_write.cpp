@@ -907,9 +907,24 @@ DxfWriteProgram& ProgramDxfWrite() {
   return program;
 }
 
+namespace {
+
+// The settings of one save: the installed source, else the program's DXF
+// settings as the reader loads them before an open.
+DxfOptions SaveOptions(const DxfWriteProgram& program) {
+  if (program.options) return program.options();
+  // Loaded into a copy: the reader's working lists stay as its last read
+  // left them.
+  DxfOptions options = ProgramDxf().options;
+  if (ProgramDxf().hooks.loadOptions) ProgramDxf().hooks.loadOptions(options);
+  return options;
+}
+
+}  // namespace
+
 bool WriteDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
   const DxfWriteProgram& program = ProgramDxfWrite();
-  const DxfOptions options = program.options ? program.options() : ProgramDxf().options;
+  const DxfOptions options = SaveOptions(program);
   DxfWriteParams params;
   params.figureDataOnly = options.outMode != 0;
   params.binary = options.binary != 0;
@@ -918,7 +933,7 @@ bool WriteDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileA
 
 bool WriteDxfForDwg(CDrawDoc& doc, const std::filesystem::path& path) {
   const DxfWriteProgram& program = ProgramDxfWrite();
-  const DxfOptions options = program.options ? program.options() : ProgramDxf().options;
+  const DxfOptions options = SaveOptions(program);
   return WriteDxfFile(doc, path, DxfWriteParams{}, options, program.hooks);
 }
 

@@ -85,8 +85,8 @@ bool WriteDxfFile(CDrawDoc& doc, const std::filesystem::path& path, const DxfWri
 // What the program installs: its DXF settings at the time of a save and the
 // hooks above.
 struct DxfWriteProgram {
-  // The settings of one save.  Empty: those the program keeps for the
-  // reader (ProgramDxf().options).
+  // The settings of one save.  Empty: the program's DXF settings as the
+  // reader loads them (ProgramDxf(), its loadOptions hook).
   std::function<DxfOptions()> options;
   DxfWriteHooks hooks;
 };
