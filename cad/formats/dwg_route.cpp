@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "cad/formats/doc_file_io.h"
+#include "cad/formats/dxf/dxf_write.h"
 #include "cad/formats/file_lock.h"
 #include "cad/formats/file_types.h"
 #include "platform/error_report.h"
@@ -209,7 +210,6 @@ void RegisterDwgType(FileTypeRegistry& types, const DwgRoute& route) {
   e.extensions = {"dwg"};
   e.label = "DWG (*.dwg)";
   const FileReadFn readDxf = dxf->read;
-  const FileWriteFn writeDxf = dxf->write;
   e.read = [route, readDxf](CDrawDoc& doc, const fs::path& path, DocFileApp& app) {
     const fs::path dxfPath = ConvertDwgToDxf(route, path);
     if (dxfPath.empty()) {
@@ -220,9 +220,11 @@ void RegisterDwgType(FileTypeRegistry& types, const DwgRoute& route) {
     RemoveQuietly(dxfPath);
     return ok;
   };
-  e.write = [route, writeDxf](CDrawDoc& doc, const fs::path& path, DocFileApp& app) {
+  // The converter reads text DXF: the DXF settings' binary choice does not
+  // apply to the intermediate file.
+  e.write = [route](CDrawDoc& doc, const fs::path& path, DocFileApp& app) {
     if (ConvertDxfToDwg(
-            route, path, [&](const fs::path& dxfPath) { return writeDxf(doc, dxfPath, app); },
+            route, path, [&](const fs::path& dxfPath) { return WriteDxfForDwg(doc, dxfPath); },
             app.lock.Held() ? app.lock.Path() : fs::path()))
       return true;
     cw::ReportError(SaveFailedText(), path.string(), cw::ReportIcon::Exclamation);
