@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "cad/formats/jww/jww_convert_open.h"
+#include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -192,6 +193,7 @@ FileTypeRegistry MakeBuiltinFileTypes() {
               [](CDrawDoc&, const std::filesystem::path&, DocFileApp&) { return false; },
               WriteTemplateEntry});
   RegisterJwwTypes(r);
+  RegisterSxfTypes(r);
   return r;
 }
 
