@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
@@ -231,6 +232,7 @@ class SxfReader {
   std::vector<int> layerMap_;  // SXF layer number - 1 -> document layer
 
   std::vector<std::unique_ptr<Assembly>> assemblies_;  // 0 the sheet
+  std::unordered_map<std::string, std::vector<std::size_t>> byName_;  // sub-figures by name
   std::vector<Curve> curves_;
   std::vector<const Assembly*> active_;  // being expanded (cycle guard)
   std::size_t converted_ = 0;
@@ -463,6 +465,7 @@ void SxfReader::ReadSubfigs() {
     a->name = s.name;
     a->kind = s.kind;
     ReadFeatures(a.get(), &a->features, false);
+    byName_[a->name].push_back(assemblies_.size());
     assemblies_.push_back(std::move(a));
   }
 }
@@ -531,10 +534,11 @@ void SxfReader::Expand() {
 void SxfReader::PlaceChildren(Assembly* owner, const SxfSfigLocateRec& p, const Assembly* parent,
                               int depth, bool firstOnly) {
   (void)owner;
-  for (std::size_t i = 1; i < assemblies_.size(); ++i) {
+  const auto found = byName_.find(p.name);
+  if (found == byName_.end()) return;
+  for (const std::size_t i : found->second) {
     if (capped_) return;
     Assembly* child = assemblies_[i].get();
-    if (std::strcmp(child->name.c_str(), p.name) != 0) continue;
     if (std::find(active_.begin(), active_.end(), child) != active_.end()) {
       log_.WriteLine(J("部分図「") + p.name + J("」は自身を配置しているため展開しません"));
     } else if (depth > lim_.maxDepth) {
@@ -1686,6 +1690,7 @@ bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   fresh.SetPathAndTitle(path.string(), false);
   fresh.SetModifiedFlag(false);
   doc.TakeDrawingFrom(fresh);
+  doc.AppHost().SetScaleOptions(doc);
   doc.UpdateLayersInUse(true);
   return true;
 }

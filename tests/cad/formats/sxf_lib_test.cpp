@@ -23,7 +23,7 @@ namespace {
 std::string J(const char* utf8) { return cw::Utf8ToCp932(utf8); }
 
 std::filesystem::path Data(const char* name) {
-  return std::filesystem::path(CW_TEST_SOURCE_DIR) / "data" / "sxf" / name;
+  return std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / name;
 }
 
 std::string Slurp(const std::filesystem::path& p) {
