@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cad/formats/dxf/dxf_register.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/native_format.h"
@@ -193,6 +194,7 @@ FileTypeRegistry MakeBuiltinFileTypes() {
               [](CDrawDoc&, const std::filesystem::path&, DocFileApp&) { return false; },
               WriteTemplateEntry});
   RegisterJwwTypes(r);
+  RegisterDxfTypes(r);
   RegisterSxfTypes(r);
   return r;
 }

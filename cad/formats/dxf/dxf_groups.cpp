@@ -1,0 +1,663 @@
+#include "cad/formats/dxf/dxf_groups.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+#include "cad/formats/dxf/dxf_read_context.h"
+#include "cad/model/draw_doc.h"
+#include "platform/cp932.h"
+#include "platform/utf8.h"
+
+namespace tv {
+
+// ---- keywords -------------------------------------------------------------------------------
+
+namespace {
+
+using KeywordMap = std::unordered_map<std::string_view, int>;
+
+int Lookup(const KeywordMap& map, std::string_view value, int other) {
+  const auto it = map.find(value);
+  return it == map.end() ? other : it->second;
+}
+
+}  // namespace
+
+int DxfTopKeyword(std::string_view value) {
+  static const KeywordMap map{{"ENDSEC", 3}, {"SECTION", 2}, {"EOF", 0}};
+  return Lookup(map, value, DXF_KW_OTHER);
+}
+
+int DxfSectionKeyword(std::string_view value) {
+  static const KeywordMap map{{"HEADER", 6},  {"TABLES", 7},  {"BLOCKS", 8},
+                              {"ENTITIES", 9}, {"OBJECTS", 10}, {"CLASSES", 41}};
+  return Lookup(map, value, DXF_KW_UNKNOWN_SECTION);
+}
+
+int DxfTableKeyword(std::string_view value) {
+  static const KeywordMap map{{"LAYER", 13}, {"LTYPE", 14},  {"STYLE", 15},   {"APPID", 16},
+                              {"ENDTAB", 5}, {"TABLE", 4},   {"ENDSEC", 3},   {"SECTION", 2},
+                              {"EOF", 0}};
+  return Lookup(map, value, DXF_KW_OTHER);
+}
+
+int DxfEntityKeyword(std::string_view value) {
+  static const KeywordMap map{
+      {"LINE", 17},      {"CIRCLE", 19},  {"ARC", 20},     {"TEXT", 23},    {"POLYLINE", 29},
+      {"VERTEX", 30},    {"POINT", 18},   {"DIMENSION", 27}, {"TRACE", 21}, {"SOLID", 22},
+      {"ELLIPSE", 31},   {"MLINE", 32},   {"MTEXT", 33},   {"LEADER", 34},  {"SPLINE", 35},
+      {"LWPOLYLINE", 36}, {"XLINE", 37},  {"RAY", 38},     {"ATTRIB", 39},  {"INSERT", 28},
+      {"3DLINE", 25},    {"3DFACE", 26},  {"SEQEND", 40},  {"ENDBLK", 12},  {"BLOCK", 11},
+      {"ENDSEC", 3},     {"SECTION", 2},  {"EOF", 0},      {"ATTDEF", 41},  {"SHAPE", 41},
+      {"HATCH", 41}};
+  return Lookup(map, value, DXF_KW_OTHER);
+}
+
+// ---- values ---------------------------------------------------------------------------------
+
+DxfValueKind DxfBinaryKind(int c) {
+  if (c < 0) return DxfValueKind::None;
+  if (c <= 9) return DxfValueKind::String;
+  if (c <= 59) return DxfValueKind::Real;
+  if (c <= 79) return DxfValueKind::Int16;
+  if (c <= 89) return DxfValueKind::None;
+  if (c <= 99) return DxfValueKind::Int32;
+  if (c == 100 || c == 101 || c == 102 || c == 105) return DxfValueKind::String;
+  if (c >= 110 && c <= 149) return DxfValueKind::Real;
+  if (c >= 160 && c <= 169) return DxfValueKind::Int64;
+  if (c >= 170 && c <= 179) return DxfValueKind::Int16;
+  if (c >= 210 && c <= 239) return DxfValueKind::Real;
+  if (c >= 270 && c <= 289) return DxfValueKind::Int16;
+  if (c >= 290 && c <= 299) return DxfValueKind::Byte;
+  if (c >= 300 && c <= 309) return DxfValueKind::String;
+  if (c >= 310 && c <= 319) return DxfValueKind::Chunk;
+  if (c >= 320 && c <= 369) return DxfValueKind::String;
+  if (c >= 370 && c <= 389) return DxfValueKind::Int16;
+  if (c >= 390 && c <= 399) return DxfValueKind::String;
+  if (c >= 400 && c <= 409) return DxfValueKind::Int16;
+  if (c >= 410 && c <= 419) return DxfValueKind::String;
+  if (c >= 420 && c <= 429) return DxfValueKind::Int32;
+  if (c >= 430 && c <= 439) return DxfValueKind::String;
+  if (c >= 440 && c <= 459) return DxfValueKind::Int32;
+  if (c >= 460 && c <= 469) return DxfValueKind::Real;
+  if (c >= 470 && c <= 481) return DxfValueKind::String;
+  if (c == 999) return DxfValueKind::String;
+  if (c == 1004) return DxfValueKind::Chunk;
+  if (c >= 1000 && c <= 1009) return DxfValueKind::String;
+  if (c >= 1010 && c <= 1059) return DxfValueKind::Real;
+  if (c >= 1060 && c <= 1070) return DxfValueKind::Int16;
+  if (c == 1071) return DxfValueKind::Int32;
+  return DxfValueKind::None;
+}
+
+namespace {
+
+std::string_view SkipBlanks(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n' ||
+                          s[i] == '\v' || s[i] == '\f'))
+    ++i;
+  return s.substr(i);
+}
+
+}  // namespace
+
+double DxfParseReal(std::string_view s) {
+  s = SkipBlanks(s);
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  double v = 0.0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // from_chars leaves v alone: an overflow is as large as it gets,
+    // an underflow 0.
+    if (r.ptr != s.data()) {
+      const bool neg = !s.empty() && s[0] == '-';
+      // Tell overflow from underflow by the exponent's sign.
+      const std::string_view text(s.data(), static_cast<std::size_t>(r.ptr - s.data()));
+      const std::size_t e = text.find_first_of("eE");
+      const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+      if (tiny) return 0.0;
+      return neg ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    }
+    return 0.0;
+  }
+  if (r.ec != std::errc() || !std::isfinite(v)) return 0.0;
+  return v;
+}
+
+long DxfParseInt(std::string_view s) {
+  s = SkipBlanks(s);
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  long long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    v = v * 10 + (c - '0');
+    if (v > 0x7FFFFFFFLL) {
+      v = 0x7FFFFFFFLL + (neg ? 1 : 0);
+      break;
+    }
+  }
+  return static_cast<long>(neg ? -v : v);
+}
+
+bool DxfIsUtf8NonAscii(std::string_view s) {
+  bool nonAscii = false;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    nonAscii = true;
+    int trail = 0;
+    std::uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      trail = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      trail = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      trail = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    for (int k = 1; k <= trail; ++k) {
+      if (i + k >= n) return false;
+      const unsigned t = p[i + k];
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    if ((trail == 2 && cp < 0x800) || (trail == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += static_cast<std::size_t>(trail) + 1;
+  }
+  return nonAscii;
+}
+
+std::string DxfCp1252ToUtf8(std::string_view s) {
+  // 0x80-0x9F of code page 1252; 0 where the code page has no character.
+  static constexpr std::uint16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out.push_back(ch);
+    } else if (c < 0xA0) {
+      const std::uint16_t u = kHigh[c - 0x80];
+      cw::AppendUtf8(&out, u ? u : 0xFFFD);
+    } else {
+      cw::AppendUtf8(&out, c);
+    }
+  }
+  return out;
+}
+
+bool DxfDecodeUnicodeEscapes(std::string_view s, std::string* out) {
+  if (s.find("\\U+") == std::string_view::npos && s.find("\\u+") == std::string_view::npos)
+    return false;
+  std::string r;
+  r.reserve(s.size());
+  std::size_t i = 0;
+  bool any = false;
+  while (i < s.size()) {
+    if (s[i] == '\\' && i + 7 <= s.size() &&
+        (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
+      std::uint32_t cp = 0;
+      bool ok = true;
+      for (int k = 3; k < 7; ++k) {
+        const char h = s[i + k];
+        int d = -1;
+        if (h >= '0' && h <= '9') d = h - '0';
+        else if (h >= 'a' && h <= 'f') d = h - 'a' + 10;
+        else if (h >= 'A' && h <= 'F') d = h - 'A' + 10;
+        if (d < 0) {
+          ok = false;
+          break;
+        }
+        cp = cp * 16 + static_cast<std::uint32_t>(d);
+      }
+      if (ok && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0) {
+        cw::AppendUtf8(&r, cp);
+        i += 7;
+        any = true;
+        continue;
+      }
+    }
+    r.push_back(s[i]);
+    ++i;
+  }
+  if (!any) return false;
+  *out = std::move(r);
+  return true;
+}
+
+std::string DxfValueToCp932(std::string_view s, int encoding) {
+  bool ascii = true;
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  std::string escaped;
+  const bool hasEscapes = DxfDecodeUnicodeEscapes(s, &escaped);
+  if (ascii && !hasEscapes) return std::string(s);
+  if (hasEscapes) {
+    // The escapes are UTF-8 now; the bytes around them keep the file's
+    // encoding, so convert the pieces separately.
+    std::string out;
+    std::size_t i = 0;
+    std::string_view src = s;
+    while (i < src.size()) {
+      const std::size_t e = [&] {
+        std::size_t a = src.find("\\U+", i), b = src.find("\\u+", i);
+        return std::min(a, b);
+      }();
+      const std::size_t stop = e == std::string_view::npos ? src.size() : e;
+      if (stop > i) out += DxfValueToCp932(src.substr(i, stop - i), encoding);
+      if (stop >= src.size()) break;
+      std::string piece;
+      if (stop + 7 <= src.size() && DxfDecodeUnicodeEscapes(src.substr(stop, 7), &piece)) {
+        out += cw::Utf8ToCp932(piece);
+        i = stop + 7;
+      } else {
+        out.push_back(src[stop]);
+        i = stop + 1;
+      }
+    }
+    return out;
+  }
+  if (encoding == 2 || DxfIsUtf8NonAscii(s)) return cw::Utf8ToCp932(s);
+  if (encoding == 1) return cw::Utf8ToCp932(DxfCp1252ToUtf8(s));
+  return std::string(s);
+}
+
+int DxfEncodingOf(std::string_view codePage, std::string_view acadVer) {
+  std::string cp;
+  for (char c : codePage) cp.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+  while (!cp.empty() && (cp.back() == ' ' || cp.back() == '\t')) cp.pop_back();
+  // AC1021 (2007) and later hold UTF-8 whatever code page they name.
+  if (acadVer.size() >= 6 && acadVer.substr(0, 2) == "AC") {
+    const long v = DxfParseInt(acadVer.substr(2));
+    if (v >= 1021) return 2;
+  }
+  if (cp.size() >= 3 && cp.compare(cp.size() - 3, 3, "932") == 0) return 0;
+  if (cp == "ANSI_1252") return 1;
+  // Other code pages: non-ASCII values that are valid UTF-8 are read as
+  // UTF-8, the rest kept.
+  return 0;
+}
+
+}  // namespace tv
+
+// ---- the reader state ---------------------------------------------------------------------------
+
+namespace tv {
+
+DxfReadContext::DxfReadContext(CDrawDoc& d, DxfOptions& o, DxfLog& l)
+    : doc(d), options(o), log(l) {}
+
+namespace {
+
+// One line of text at pos: ends at CR, LF or CR-LF; at most kDxfValueMax
+// bytes are kept.  false at the end of the data.
+bool ReadLine(const std::string& data, std::size_t* pos, std::string* line) {
+  std::size_t p = *pos;
+  const std::size_t n = data.size();
+  if (p >= n) return false;
+  const char* base = data.data();
+  const void* hit = nullptr;
+  std::size_t end = n;
+  // Find the first CR or LF.
+  for (std::size_t i = p; i < n; ++i) {
+    const char c = base[i];
+    if (c == '\n' || c == '\r') {
+      end = i;
+      hit = base + i;
+      break;
+    }
+  }
+  const std::size_t len = end - p;
+  line->assign(base + p, len < kDxfValueMax ? len : kDxfValueMax);
+  p = end;
+  if (hit) {
+    if (base[p] == '\r' && p + 1 < n && base[p + 1] == '\n') p += 2;
+    else p += 1;
+  }
+  *pos = p;
+  return true;
+}
+
+template <typename T>
+bool ReadLe(const std::string& data, std::size_t* pos, T* out) {
+  if (data.size() - *pos < sizeof(T) || *pos > data.size()) return false;
+  std::memcpy(out, data.data() + *pos, sizeof(T));  // little-endian hosts
+  *pos += sizeof(T);
+  return true;
+}
+
+void NumberText(double v, std::string* out) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out->assign(buf, r.ptr);
+}
+
+void NumberText(long long v, std::string* out) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out->assign(buf, r.ptr);
+}
+
+}  // namespace
+
+int DxfReadContext::DxfReadGroup(int source) {
+  if (source >= 0) {
+    replaying_ = true;
+    if (source >= static_cast<int>(blocks.size())) {
+      value = "ENDSEC";
+      return 0;
+    }
+    const DxfBlock& b = blocks[static_cast<std::size_t>(source)];
+    if (blockReadPos < 0 || blockReadPos + 1 >= b.lineCount) {
+      value = "ENDSEC";
+      return 0;
+    }
+    const std::size_t at = static_cast<std::size_t>(b.firstLine + blockReadPos);
+    if (at + 1 >= blockLines.size()) {
+      value = "ENDSEC";
+      return 0;
+    }
+    blockReadPos += 2;
+    value = blockLines[at + 1];
+    return static_cast<int>(DxfParseInt(blockLines[at]));
+  }
+  replaying_ = false;
+  if (pos >= nextProgress_) Progress();
+  if (atEnd_) {
+    value = "EOF";
+    return 0;
+  }
+  const auto fail = [this]() {
+    WriteLogMessage(1);
+    if (groupMode == DXF_GROUPS_TEXT) error = 1;
+    atEnd_ = true;
+    value = "EOF";
+    return 0;
+  };
+  if (groupMode == DXF_GROUPS_TEXT) {
+    if (!ReadLine(data, &pos, &line_)) return fail();
+    const long code = DxfParseInt(line_);
+    if (!ReadLine(data, &pos, &value)) return fail();
+    sourceLine += 2;
+    return static_cast<int>(code);
+  }
+  int code = 0;
+  if (groupMode == DXF_GROUPS_BINARY1) {
+    std::uint8_t c8 = 0;
+    if (!ReadLe(data, &pos, &c8)) return fail();
+    code = c8;
+    if (c8 == 255) {
+      // Codes above 254 follow the escape byte as a 16-bit number.
+      std::uint16_t c16 = 0;
+      if (!ReadLe(data, &pos, &c16)) return fail();
+      code = c16;
+    }
+  } else {
+    std::uint16_t c16 = 0;
+    if (!ReadLe(data, &pos, &c16)) return fail();
+    code = c16;
+  }
+  switch (DxfBinaryKind(code)) {
+    case DxfValueKind::None:
+      return fail();
+    case DxfValueKind::String: {
+      const std::size_t n = data.size();
+      if (pos >= n) return fail();
+      const void* nul = std::memchr(data.data() + pos, 0, n - pos);
+      if (!nul) return fail();
+      const std::size_t len = static_cast<std::size_t>(static_cast<const char*>(nul) -
+                                                       (data.data() + pos));
+      value.assign(data.data() + pos, len < kDxfValueMax ? len : kDxfValueMax);
+      pos += len + 1;
+      break;
+    }
+    case DxfValueKind::Real: {
+      double v = 0.0;
+      if (!ReadLe(data, &pos, &v)) return fail();
+      if (!std::isfinite(v)) v = 0.0;
+      binaryReal = v;
+      NumberText(v, &value);
+      break;
+    }
+    case DxfValueKind::Int16: {
+      std::int16_t v = 0;
+      if (!ReadLe(data, &pos, &v)) return fail();
+      if (code >= 60 && code <= 99) binaryInt = v;
+      NumberText(static_cast<long long>(v), &value);
+      break;
+    }
+    case DxfValueKind::Int32: {
+      std::int32_t v = 0;
+      if (!ReadLe(data, &pos, &v)) return fail();
+      if (code >= 60 && code <= 99) binaryInt = v;
+      NumberText(static_cast<long long>(v), &value);
+      break;
+    }
+    case DxfValueKind::Int64: {
+      std::int64_t v = 0;
+      if (!ReadLe(data, &pos, &v)) return fail();
+      NumberText(static_cast<long long>(v), &value);
+      break;
+    }
+    case DxfValueKind::Byte: {
+      std::uint8_t v = 0;
+      if (!ReadLe(data, &pos, &v)) return fail();
+      NumberText(static_cast<long long>(v), &value);
+      break;
+    }
+    case DxfValueKind::Chunk: {
+      std::uint8_t len = 0;
+      if (!ReadLe(data, &pos, &len)) return fail();
+      if (data.size() - pos < len) return fail();
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      value.clear();
+      for (std::size_t i = 0; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(data[pos + i]);
+        value.push_back(kHex[b >> 4]);
+        value.push_back(kHex[b & 15]);
+      }
+      pos += len;
+      break;
+    }
+  }
+  return code;
+}
+
+void DxfReadContext::Progress() {
+  const std::size_t tenth = data.size() / 10 + 1;
+  while (pos >= nextProgress_ && progressStep_ < 10) {
+    nextProgress_ += tenth;
+    ++progressStep_;
+  }
+  if (pos >= nextProgress_) nextProgress_ = static_cast<std::size_t>(-1);
+  if (statusDoc) statusDoc->StatusProgress(std::string(), progressStep_);
+}
+
+void DxfReadContext::ShowCaption(const std::string& caption) {
+  if (statusDoc) statusDoc->StatusProgress(caption, progressStep_ > 0 ? progressStep_ : 1);
+}
+
+void DxfReadContext::ClearGroups() {
+  strings.clear();
+  numbers.clear();
+}
+
+void DxfReadContext::StoreGroup(int code) {
+  if (code >= 100 || code < 0) return;
+  if (code >= 10) {
+    DxfNumberGroup g;
+    g.code = code;
+    if (groupMode != DXF_GROUPS_TEXT && !replaying_) {
+      if (code <= 59) {
+        g.real = binaryReal;
+        g.integer = std::fabs(g.real) < 2147483647.0 ? static_cast<long>(g.real) : 0;
+      } else {
+        g.integer = binaryInt;
+        g.real = static_cast<double>(g.integer);
+      }
+    } else {
+      if (code <= 59) {
+        g.real = DxfParseReal(value);
+        g.integer = DxfParseInt(value);
+      } else {
+        g.integer = DxfParseInt(value);
+        g.real = static_cast<double>(g.integer);
+      }
+    }
+    numbers.push_back(g);
+    return;
+  }
+  for (const DxfStringGroup& s : strings) {
+    if (s.code == code) {
+      WriteLogMessage(3);
+      break;
+    }
+  }
+  DxfStringGroup g;
+  g.code = code;
+  g.text = replaying_ ? value : DxfValueToCp932(value, encoding);
+  strings.push_back(std::move(g));
+}
+
+const std::string* DxfReadContext::TextOf(int c) const {
+  for (const DxfStringGroup& s : strings)
+    if (s.code == c) return &s.text;
+  return nullptr;
+}
+
+bool DxfReadContext::RealOf(int c, double* out) const {
+  for (const DxfNumberGroup& g : numbers) {
+    if (g.code == c) {
+      if (out) *out = g.real;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DxfReadContext::IntOf(int c, long* out) const {
+  for (const DxfNumberGroup& g : numbers) {
+    if (g.code == c) {
+      if (out) *out = g.integer;
+      return true;
+    }
+  }
+  return false;
+}
+
+int DxfReadContext::NextOf(int c, int from) const {
+  if (from < 0) from = 0;
+  for (std::size_t i = static_cast<std::size_t>(from); i < numbers.size(); ++i)
+    if (numbers[i].code == c) return static_cast<int>(i);
+  return -1;
+}
+
+bool DxfReadContext::PointOf(int n, tagBPOINT* out) const {
+  double x = 0.0, y = 0.0;
+  if (!RealOf(10 + n, &x) || !RealOf(20 + n, &y)) return false;
+  if (out) *out = {x, y};
+  return true;
+}
+
+int DxfReadContext::MapLayer(std::string_view name) {
+  for (int i = kDxfLayerMapSize - 1; i >= 0; --i) {
+    DxfLayerName& e = options.layerMap[static_cast<std::size_t>(i)];
+    if (e.name == name) {
+      e.defined = true;
+      return i;
+    }
+  }
+  if (!options.autoLayer) return -1;
+  for (int i = 0; i < kDxfLayerMapSize; ++i) {
+    DxfLayerName& e = options.layerMap[static_cast<std::size_t>(i)];
+    if (e.defined || !(e.name.empty() || e.name == "0")) continue;
+    e.name = std::string(name);
+    e.defined = true;
+    if (options.setLayer && i < DOC_LAYERS) doc.m_Layers[i].SetName(e.name.c_str(), true);
+    return i;
+  }
+  return -1;
+}
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int DxfReadContext::MapLineType(std::string_view name) const {
+  for (int n = 0; n < kDxfLineTypeLists; ++n) {
+    std::string_view list = options.lineNames[static_cast<std::size_t>(n)];
+    while (!list.empty()) {
+      const std::size_t comma = list.find(',');
+      std::string_view item = list.substr(0, comma);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+      if (!item.empty() && EqualNoCase(item, name)) return n;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+  }
+  for (const DxfUndefinedLineType& u : options.undefinedLineTypes)
+    if (u.name == name) return u.lineType;
+  return -1;
+}
+
+void DxfReadContext::NoteUndefinedLayer(std::string_view name) {
+  for (const std::string& s : options.undefinedLayers)
+    if (s == name) return;
+  options.undefinedLayers.emplace_back(name);
+}
+
+void DxfReadContext::WriteLogMessage(int n) { log.WriteLogMessage(n, sourceLine); }
+
+void DxfReadContext::WriteLogLine(std::string_view text) { log.WriteLogLine(text); }
+
+int DxfReadContext::SkipToKnown(int (*kwFn)(std::string_view)) {
+  while (error == 0) {
+    const int code = DxfReadGroup(kDxfFromFile);
+    if (code != 0) continue;
+    const int kw = kwFn(value);
+    if (kw != DXF_KW_OTHER) return kw;
+  }
+  return DXF_KW_EOF;
+}
+
+}  // namespace tv

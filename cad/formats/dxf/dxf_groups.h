@@ -1,0 +1,39 @@
+#pragma once
+// Pieces of the DXF group layer that stand alone: number parsing as the
+// text format writes it, the value type of a binary group code, and the
+// text-encoding helpers.
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+// Value kinds of binary groups.
+enum class DxfValueKind { None, String, Real, Int16, Int32, Int64, Byte, Chunk };
+
+// The value kind of group code c in a binary file; None for codes no
+// table holds (the file is taken to end there).
+DxfValueKind DxfBinaryKind(int code);
+
+// The number at the start of s after blanks, like the C library's atof and
+// atol but locale-free; 0 when none.  Non-finite values read as 0.
+double DxfParseReal(std::string_view s);
+long DxfParseInt(std::string_view s);
+
+// A text holding only well-formed UTF-8 with at least one non-ASCII
+// character.
+bool DxfIsUtf8NonAscii(std::string_view s);
+// Code page 1252 bytes to UTF-8.
+std::string DxfCp1252ToUtf8(std::string_view s);
+// Replaces "\U+XXXX" escapes by the UTF-8 of the code point; false when
+// there was none (out untouched).
+bool DxfDecodeUnicodeEscapes(std::string_view s, std::string* out);
+// A string value of the file as a CP932 model text.  encoding: 0 CP932
+// (values that are valid UTF-8 with non-ASCII characters are taken as
+// UTF-8), 1 code page 1252, 2 UTF-8.
+std::string DxfValueToCp932(std::string_view s, int encoding);
+
+// The file encoding of $DWGCODEPAGE and $ACADVER: 0 CP932, 1 code page
+// 1252, 2 UTF-8.
+int DxfEncodingOf(std::string_view codePage, std::string_view acadVer);
+
+}  // namespace tv

@@ -1,0 +1,296 @@
+#include "cad/formats/dxf/dxf_read.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "cad/formats/dxf/dxf_groups.h"
+#include "cad/formats/dxf/dxf_read_context.h"
+#include "cad/formats/dxf/dxf_tables.h"
+#include "cad/model/draw_doc.h"
+#include "common/geometry/geo.h"
+#include "common/geometry/geo_measure.h"
+#include "common/geometry/paper.h"
+#include "platform/cp932.h"
+#include "platform/error_report.h"
+#include "platform/file_error.h"
+#include "platform/regular_file.h"
+
+namespace tv {
+
+namespace {
+
+constexpr char kBinarySentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B', 'i', 'n',
+                                      'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0};
+constexpr const char kNoEntities[] = "ENTITIES セクションがありません";
+
+// Reads the whole file; false with errno's report made.
+bool ReadWholeFile(const std::filesystem::path& path, std::string* out) {
+  const int fd = cw::OpenRegularFileForReading(path);
+  if (fd < 0) {
+    cw::ReportException(cw::CFileException::FromErrno(errno, path.string()));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) out->reserve(static_cast<std::size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      cw::ReportException(cw::CFileException::FromErrno(e, path.string()));
+      return false;
+    }
+    out->append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+void ResetWorkingLists(DxfOptions& o) {
+  o.undefinedLayers.clear();
+  o.undefinedLineTypes.clear();
+  for (DxfLayerName& e : o.layerMap) {
+    e.defined = false;
+    if (o.autoLayer) e.name = "0";
+  }
+}
+
+void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
+  if (ctx.options.undefinedLayers.empty()) return;
+  std::string text = "未定義の画層がありました。";
+  if (ctx.options.undefLayer < 0) text += "図形は無効です。";
+  else text += "図形は層 " + std::to_string(ctx.options.undefLayer) + "です。";
+  ctx.WriteLogLine(cw::Utf8ToCp932(text));
+  if (!automation) cw::ReportError(text, {}, cw::ReportIcon::Information);
+}
+
+}  // namespace
+
+bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
+  int code = ctx.DxfReadGroup(kDxfFromFile);
+  if (code != 0 && ctx.error == 0) {
+    ctx.WriteLogMessage(7);
+    while (ctx.error == 0 && code != 0) code = ctx.DxfReadGroup(kDxfFromFile);
+  }
+  ctx.importScale = 1.0;
+  ctx.paper = -1;
+  ctx.originOffset = {0, 0};
+  int state = 1;
+  bool entitiesRead = false;
+  bool undefinedReported = false;
+  int kw = DxfTopKeyword(ctx.value);
+  while (ctx.error == 0 && kw != DXF_KW_EOF) {
+    if (kw != DXF_KW_SECTION) {
+      ctx.WriteLogMessage(5);
+      // Go on at the next known code-0 group.
+      kw = ctx.SkipToKnown(DxfTopKeyword);
+      if (kw == DXF_KW_ENDSEC) kw = ctx.SkipToKnown(DxfTopKeyword);
+      continue;
+    }
+    code = ctx.DxfReadGroup(kDxfFromFile);
+    if (ctx.error) break;
+    if (code != 2) {
+      ctx.WriteLogMessage(8);
+      if (code != 0) kw = ctx.SkipToKnown(DxfTopKeyword);
+      else kw = DxfTopKeyword(ctx.value);
+      if (kw == DXF_KW_OTHER) kw = ctx.SkipToKnown(DxfTopKeyword);
+    } else {
+      const int sec = DxfSectionKeyword(ctx.value);
+      if (sec == DXF_KW_OBJECTS) break;
+      bool refused = sec == DXF_KW_SKIPPED;
+      if (!refused && sec <= state) {
+        ctx.WriteLogMessage(sec == DXF_KW_UNKNOWN_SECTION ? 29 : sec == state ? 30 : 4);
+        refused = true;
+      }
+      if (refused) {
+        kw = ctx.SkipToKnown(DxfTopKeyword);
+      } else {
+        state = sec;
+        switch (sec) {
+          case DXF_KW_HEADER:
+            ctx.ShowCaption("HEADER SECTION");
+            DxfReadHeader(ctx);
+            break;
+          case DXF_KW_TABLES:
+            ctx.ShowCaption("TABLES SECTION");
+            DxfReadTables(ctx);
+            break;
+          case DXF_KW_BLOCKS:
+            ctx.ShowCaption("BLOCKS SECTION");
+            DxfReadBlocks(ctx);
+            break;
+          case DXF_KW_ENTITIES: {
+            ctx.ShowCaption("ENTITIES SECTION");
+            if (!undefinedReported) {
+              ReportUndefinedLayers(ctx, program.automation);
+              undefinedReported = true;
+            }
+            DxfXform xf;
+            xf.offset = ctx.originOffset;
+            xf.xFactor = xf.yFactor = 1.0 / ctx.importScale;
+            ctx.otherSpaceSkipped = false;
+            DxfReadEntities(ctx, program.drawingSpace, xf, nullptr);
+            entitiesRead = true;
+            break;
+          }
+          default:
+            break;
+        }
+        if (ctx.error) break;
+        kw = DxfTopKeyword(ctx.value);
+      }
+    }
+    if (kw == DXF_KW_ENDSEC) {
+      kw = ctx.SkipToKnown(DxfTopKeyword);
+    } else if (kw != DXF_KW_EOF) {
+      ctx.WriteLogMessage(6);
+    }
+  }
+  return entitiesRead;
+}
+
+void DxfFinalPass(DxfReadContext& ctx, const DxfProgram& program) {
+  CDrawDoc& doc = ctx.doc;
+  doc.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
+  tagBPOINT mn = doc.m_ExtMin, mx = doc.m_ExtMax;
+  const bool any = mn.x <= mx.x && mn.y <= mx.y;
+  tagBLINE frame{};
+  int paper = ctx.paper;
+  if (paper >= 0) {
+    PaperGetSize(paper, &frame);
+    doc.ExtendExtents(frame.p1.x, frame.p1.y);
+    doc.ExtendExtents(frame.p2.x, frame.p2.y);
+  } else {
+    if (any) {
+      const double dx = mx.x - mn.x, dy = mx.y - mn.y;
+      if (dx != 0 && dy == 0) {
+        mn.y -= 0.35 * dx;
+        mx.y += 0.35 * dx;
+      } else if (dx == 0 && dy != 0) {
+        mn.x -= 0.7 * dy;
+        mx.x += 0.7 * dy;
+      } else if (dx == 0 && dy == 0) {
+        mn.x -= 105;
+        mx.x += 105;
+      }
+    }
+    if (any && mx.x > mn.x && mx.y > mn.y) {
+      GeoExtendLineBothEnds(&mn, &mx, 0.05);
+      frame = {mn, mx};
+    } else if (!ctx.constructionLines.empty()) {
+      frame = {{-1e20, -1e20}, {1e20, 1e20}};
+    } else {
+      paper = doc.m_nPaper;
+      PaperGetSize(paper, &frame);
+      if (frame.p2.x <= 0 || frame.p2.y <= 0) {
+        paper = 3;
+        PaperGetSize(paper, &frame);
+      }
+    }
+  }
+  const double rect[4] = {frame.p1.x, frame.p1.y, frame.p2.x, frame.p2.y};
+  for (int i = 0; i < 4; ++i) doc.m_Native.paperFrame[i] = doc.m_Native.appliedPaperFrame[i] = rect[i];
+  doc.m_nPaper = paper;
+  doc.m_dDisplayScale = doc.m_dCurScale = ctx.importScale;
+  for (tagLAYERGROUP& g : doc.m_LayerGroups) g.scale = ctx.importScale;
+
+  DxfPlaceConstructionLines(ctx);
+
+  const DxfOptions& o = ctx.options;
+  if (o.autoLayer && o.setLayer && o.sortLayerNo) {
+    const bool placed =
+        program.hooks.placeLayersByNamePrefix && program.hooks.placeLayersByNamePrefix(doc);
+    if (!placed && o.sortLayer && program.hooks.sortLayersByName)
+      program.hooks.sortLayersByName(doc);
+  }
+}
+
+DxfProgram& ProgramDxf() {
+  static DxfProgram program;
+  return program;
+}
+
+DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgram& program,
+                      const std::string& typeWord, CDrawDoc* statusDoc) {
+  DxfReadResult res;
+  CDrawDoc* status = statusDoc ? statusDoc : &doc;
+  std::string data;
+  if (!ReadWholeFile(path, &data)) {
+    res.error = -1;
+    return res;
+  }
+  std::error_code ec;
+  std::filesystem::path shown = std::filesystem::absolute(path, ec);
+  if (ec) shown = path;
+  const std::string first = cw::Utf8ToCp932(shown.string() + "を開いています...");
+  status->StatusProgress(first, 0);
+  DxfLog log;
+  log.OpenIn("DxfLog.txt", first);
+
+  DxfOptions& options = program.options;
+  DxfReadContext ctx(doc, options, log);
+  ctx.data = std::move(data);
+  ctx.statusDoc = status;
+  ctx.drawingSpace = program.drawingSpace;
+  ctx.lineWidth = program.hooks.lineWidth ? program.hooks.lineWidth() : doc.m_nCurWidth;
+  if (ctx.data.size() >= sizeof kBinarySentinel &&
+      std::memcmp(ctx.data.data(), kBinarySentinel, sizeof kBinarySentinel) == 0) {
+    const bool twoByte = ctx.data.size() >= 24 && ctx.data[22] == 0 && ctx.data[23] == 0;
+    ctx.groupMode = twoByte ? DXF_GROUPS_BINARY2 : DXF_GROUPS_BINARY1;
+    ctx.pos = sizeof kBinarySentinel;
+  }
+  ResetWorkingLists(options);
+
+  bool entitiesRead = false;
+  try {
+    if (!ctx.data.empty()) entitiesRead = DxfReadSections(ctx, program);
+  } catch (const std::bad_alloc&) {
+    ctx.error = 1;
+  } catch (const cw::CException& e) {
+    cw::ReportException(e);
+    ctx.error = -1;
+  }
+  if (ctx.error == 0 && !entitiesRead) {
+    if (!program.automation) cw::ReportError(kNoEntities, path.string());
+    ctx.error = -1;
+  }
+  // The reader's working state goes before the final pass.
+  std::string().swap(ctx.data);
+  ctx.ClearGroups();
+  ctx.blocks.clear();
+  std::vector<std::string>().swap(ctx.blockLines);
+  ctx.verticalStyles.clear();
+
+  if (ctx.error == 0) {
+    try {
+      DxfFinalPass(ctx, program);
+    } catch (const std::bad_alloc&) {
+      ctx.error = 1;
+    }
+  }
+  ctx.constructionLines.clear();
+  if (program.hooks.normalizeTextFormats) program.hooks.normalizeTextFormats(doc);
+  status->StatusProgress(std::string(), -1);
+  log.Close();
+  res.logState = log.State();
+  if (log.State() > 0) res.logPath = log.Path();
+  if (log.State() > 1 && options.logfile && program.hooks.openLog) program.hooks.openLog(log.Path());
+
+  res.error = ctx.error;
+  res.otherSpaceSkipped = ctx.otherSpaceSkipped;
+  res.sourceApplication = ctx.sourceApplication;
+  res.sourceVersion = ctx.sourceVersion;
+  if (res.error == 0 && res.otherSpaceSkipped && !program.automation &&
+      program.hooks.startOtherSpace)
+    program.hooks.startOtherSpace(typeWord, shown);
+  return res;
+}
+
+}  // namespace tv

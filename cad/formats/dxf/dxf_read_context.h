@@ -1,0 +1,276 @@
+#pragma once
+// The state of one DXF read: the group reader (text, binary with one- or
+// two-byte codes, and the replay of recorded block contents), the groups
+// of the record being read with their lookups, the layer and line-type
+// mappings, the blocks and what the header found.  dxf_read.cpp runs the
+// file and the HEADER, TABLES and BLOCKS sections on it; the entity reader
+// (DxfReadEntities) turns the ENTITIES section and each block insertion
+// into records through it.
+//
+// Nothing here outlives a read except what ReadDxf copies into the
+// document.  Texts are CP932.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/formats/dxf/dxf_log.h"
+#include "cad/formats/dxf/dxf_options.h"
+#include "cad/model/fig_records.h"
+#include "common/geometry/geo.h"
+
+namespace tv {
+
+class CDrawDoc;
+
+// ---- keywords of code-0 values ------------------------------------------------------------
+enum : int {
+  DXF_KW_EOF = 0,
+  DXF_KW_UNKNOWN_SECTION = 1,
+  DXF_KW_SECTION = 2,
+  DXF_KW_ENDSEC = 3,
+  DXF_KW_TABLE = 4,
+  DXF_KW_ENDTAB = 5,
+  DXF_KW_HEADER = 6,
+  DXF_KW_TABLES = 7,
+  DXF_KW_BLOCKS = 8,
+  DXF_KW_ENTITIES = 9,
+  DXF_KW_OBJECTS = 10,
+  DXF_KW_BLOCK = 11,
+  DXF_KW_ENDBLK = 12,
+  DXF_KW_LAYER = 13,
+  DXF_KW_LTYPE = 14,
+  DXF_KW_STYLE = 15,
+  DXF_KW_APPID = 16,
+  DXF_KW_LINE = 17,
+  DXF_KW_POINT = 18,
+  DXF_KW_CIRCLE = 19,
+  DXF_KW_ARC = 20,
+  DXF_KW_TRACE = 21,
+  DXF_KW_SOLID = 22,
+  DXF_KW_TEXT = 23,
+  DXF_KW_3DLINE = 25,
+  DXF_KW_3DFACE = 26,
+  DXF_KW_DIMENSION = 27,
+  DXF_KW_INSERT = 28,
+  DXF_KW_POLYLINE = 29,
+  DXF_KW_VERTEX = 30,
+  DXF_KW_ELLIPSE = 31,
+  DXF_KW_MLINE = 32,
+  DXF_KW_MTEXT = 33,
+  DXF_KW_LEADER = 34,
+  DXF_KW_SPLINE = 35,
+  DXF_KW_LWPOLYLINE = 36,
+  DXF_KW_XLINE = 37,
+  DXF_KW_RAY = 38,
+  DXF_KW_ATTRIB = 39,
+  DXF_KW_SEQEND = 40,
+  DXF_KW_SKIPPED = 41,  // known and passed over (ATTDEF, SHAPE, HATCH; CLASSES)
+  DXF_KW_OTHER = 42,
+};
+
+// Keyword of a code-0 value at top level, of a section name, inside
+// TABLES and among entities (BLOCKS and ENTITIES).  Exact comparison.
+int DxfTopKeyword(std::string_view value);
+int DxfSectionKeyword(std::string_view value);
+int DxfTableKeyword(std::string_view value);
+int DxfEntityKeyword(std::string_view value);
+
+// ---- entity reading ---------------------------------------------------------------------------
+
+// A DXF point p becomes (xFactor × p.x, yFactor × p.y), turned by rotation
+// (degrees, with its sine and cosine) about the origin when rotation is not
+// 0, plus offset.
+struct DxfXform {
+  tagBPOINT offset{0.0, 0.0};
+  double xFactor = 1.0;
+  double yFactor = 1.0;
+  double rotation = 0.0;
+  double sine = 0.0;
+  double cosine = 1.0;
+};
+
+// One block insertion: the block read, the group its entities join, and
+// the DXF colour, own line type and own layer that BYBLOCK colour, BYBLOCK
+// line type and layer "0" inherit.
+struct DxfInsert {
+  int block = 0;
+  int groupLink = 0;
+  int color = 7;
+  int lineType = 0;
+  int layer = 0;
+};
+
+// A text group (codes 0-9) and a number group (codes 10-99) of a record.
+struct DxfStringGroup {
+  int code = 0;
+  std::string text;
+};
+struct DxfNumberGroup {
+  int code = 0;
+  double real = 0.0;
+  long integer = 0;
+};
+
+// Own layer attributes the LAYER table gave: DXF colour number, own line type.
+struct DxfLayerAttr {
+  std::uint8_t color = 7;
+  std::uint8_t lineType = 0;
+};
+
+// A recorded block: its lines in DxfReadContext::blockLines.
+struct DxfBlock {
+  int firstLine = 0;
+  int lineCount = 0;
+  std::string name;
+};
+
+// A STYLE entry that writes vertically: flag 1 the style's vertical bit,
+// 0 a font file name beginning with '@'.
+struct DxfVerticalStyle {
+  int flag = 0;
+  std::string name;
+};
+
+// An XLINE or RAY waiting for the extents: the record's head, its base
+// point and angle (degrees); a ray keeps its base point as first end.
+struct DxfConstructionLine {
+  tagFIGHEAD head;
+  tagBPOINT base{0.0, 0.0};
+  double angle = 0.0;
+  bool ray = false;
+};
+
+// Group modes.
+enum : int { DXF_GROUPS_TEXT = 0, DXF_GROUPS_BINARY1 = 1, DXF_GROUPS_BINARY2 = 2 };
+// Source of DxfReadGroup: the file; n >= 0 the recorded block n.
+inline constexpr int kDxfFromFile = -1;
+// The longest value kept (longer values are cut).
+inline constexpr std::size_t kDxfValueMax = 1024;
+
+class DxfReadContext {
+ public:
+  DxfReadContext(CDrawDoc& doc, DxfOptions& options, DxfLog& log);
+
+  CDrawDoc& doc;
+  DxfOptions& options;
+  DxfLog& log;
+
+  // ---- input ----
+  // The whole file; reading goes on from pos.
+  std::string data;
+  std::size_t pos = 0;
+  // Line count of text groups read from the file (2 per group).
+  long sourceLine = 0;
+  int groupMode = DXF_GROUPS_TEXT;
+  // The value of the last binary group of codes 60-99 and of 10-59.
+  long binaryInt = 0;
+  double binaryReal = 0.0;
+  // The value of the current group (CP932 after the encoding step).
+  std::string value;
+  // Text encoding of the file's string values: 0 CP932 (kept), 1 code page
+  // 1252, 2 UTF-8.
+  int encoding = 0;
+
+  // 0 ok; 1 read or memory error; -1 failure already reported.
+  int error = 0;
+
+  // ---- the record being read ----
+  std::vector<DxfStringGroup> strings;
+  std::vector<DxfNumberGroup> numbers;
+
+  // ---- tables and blocks ----
+  std::vector<DxfLayerAttr> layerAttrs = std::vector<DxfLayerAttr>(256);
+  std::vector<DxfBlock> blocks;
+  std::vector<std::string> blockLines;
+  int blockReadPos = 0;  // next line of the block being replayed
+  std::vector<DxfVerticalStyle> verticalStyles;
+  std::vector<DxfConstructionLine> constructionLines;
+
+  // ---- header ----
+  double importScale = 1.0;
+  int paper = -1;
+  tagBPOINT originOffset{0.0, 0.0};
+  double extMin[2] = {0.0, 0.0};
+  double extMax[2] = {0.0, 0.0};
+  bool headerExtentsValid = false;
+  // Set when an entity of the other drawing space was skipped.
+  bool otherSpaceSkipped = false;
+  // 1 model space (normal), 0 paper space (started with "/dxf", "/dwg").
+  int drawingSpace = 1;
+  std::string sourceApplication;
+  std::string sourceVersion;
+  // The application's current line-width index (every record takes it).
+  int lineWidth = 1;
+
+  // Progress by tenths of the file goes to this document's status bar.
+  CDrawDoc* statusDoc = nullptr;
+  // Shows a caption ("ENTITIES SECTION") beside the progress.
+  void ShowCaption(const std::string& caption);
+
+  // Limits against hostile files: nesting of insertions, records made.
+  int maxInsertDepth = 16;
+  long maxEntities = 4000000;
+  long entitiesMade = 0;
+
+  // ---- groups ----
+  // Reads the next group into value and returns its code.  source
+  // kDxfFromFile reads the file (in groupMode); n >= 0 the recorded lines
+  // of block n from blockReadPos, always as text (none left: code 0 with
+  // value "ENDSEC").  A failed file read logs message 1, sets value "EOF"
+  // and returns 0.
+  int DxfReadGroup(int source);
+
+  // The record's group store.
+  void ClearGroups();
+  // Stores the current group (code, value) in the record: codes >= 100 are
+  // ignored, 10-99 numbers, 0-9 texts (message 3 for a repeated code).
+  void StoreGroup(int code);
+  // The first text of code c; null when absent.
+  const std::string* TextOf(int c) const;
+  // The first real / integer of code c; false when absent.
+  bool RealOf(int c, double* out) const;
+  bool IntOf(int c, long* out) const;
+  // Index into numbers of the next group of code c at or after from; -1.
+  int NextOf(int c, int from) const;
+  // Point n: codes 10 + n and 20 + n, present only when both are.
+  bool PointOf(int n, tagBPOINT* out) const;
+
+  // Own layer index of a DXF layer name; -1 unmapped.
+  int MapLayer(std::string_view name);
+  // Own line type 0-14 of a DXF line-type name; -1 unmapped.
+  int MapLineType(std::string_view name) const;
+  // Adds a name to options.undefinedLayers (once).
+  void NoteUndefinedLayer(std::string_view name);
+
+  // Log message n with the source line; a plain log line.
+  void WriteLogMessage(int n);
+  void WriteLogLine(std::string_view text);
+
+  // Reads code-0 groups from the file until one whose keyword (by kwFn)
+  // is known (not DXF_KW_OTHER), or the end; returns that keyword.
+  int SkipToKnown(int (*kwFn)(std::string_view));
+
+ private:
+  bool replaying_ = false;  // the last group came from a recorded block
+  bool atEnd_ = false;      // the file ended (or broke off)
+  std::string line_;
+  std::size_t nextProgress_ = 0;
+  int progressStep_ = 0;
+  void Progress();
+};
+
+// Reads entities from the file (insert null) or from the recorded block of
+// *insert, through xform, until a keyword of 3 or less.  space: 1 model
+// space, 0 paper space (block contents are always read with 1).  It reads
+// its first group itself (for the file: the group after the section's
+// name) and returns with the code-0 group that ended it in ctx.value
+// ("ENDSEC", "SECTION" or "EOF"; a replayed block ends with "ENDSEC").
+// A replay starts at blockReadPos 0; the caller's blockReadPos is kept.
+void DxfReadEntities(DxfReadContext& ctx, int space, const DxfXform& xform,
+                     const DxfInsert* insert);
+// Makes the pending construction lines across the drawing area, once the
+// final pass has set the paper rectangle.
+void DxfPlaceConstructionLines(DxfReadContext& ctx);
+
+}  // namespace tv

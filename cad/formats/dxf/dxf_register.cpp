@@ -1,0 +1,65 @@
+#include "cad/formats/dxf/dxf_register.h"
+
+#include <filesystem>
+
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/dxf/dxf_read.h"
+#include "cad/formats/file_types.h"
+#include "cad/formats/import_note.h"
+#include "cad/model/draw_doc.h"
+#include "platform/cp932.h"
+#include "platform/error_report.h"
+
+namespace tv {
+
+bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
+                     DxfProgram& program, const std::string& typeWord) {
+  if (program.hooks.loadOptions) program.hooks.loadOptions(program.options);
+  CDrawDoc fresh(&doc.Settings());
+  fresh.SetTextMetrics(&doc.TextMetrics());
+  fresh.ResetForLoad();
+  fresh.m_Native = DocNativeState{};
+  fresh.m_File = DocFileInfo{};
+  fresh.ResetDocumentState(true);
+  fresh.m_Native.originPosition = 6;  // bottom left
+  fresh.m_nPaper = doc.m_nPaper;
+  const DxfReadResult r = ReadDxf(fresh, path, program, typeWord, &doc);
+  if (program.hooks.storeOptions) program.hooks.storeOptions(program.options);
+  if (r.error > 0) {
+    cw::ReportError(OpenFailedText(), path.string());
+    return false;
+  }
+  if (r.error != 0) return false;
+  if (!fresh.EnsureStandardTextFormats()) return false;
+  DocFileInfo& f = fresh.m_File;
+  f.fileName = path.filename().string();
+  f.fileType = typeWord;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  f.fileSize = ec ? 0 : static_cast<std::uint64_t>(size);
+  f.importStatus = 0;
+  f.importHeader[0] = r.sourceApplication;
+  f.importHeader[1] = r.sourceVersion;
+  NoteImportSource(fresh, cw::Utf8ToCp932(path.stem().string()), "." + typeWord,
+                   &app.statusSuffix);
+  fresh.ClearUndoLog();
+  fresh.SetPathAndTitle(path.string(), false);
+  fresh.SetModifiedFlag(false);
+  doc.TakeDrawingFrom(fresh);
+  doc.UpdateLayersInUse(true);
+  return true;
+}
+
+void RegisterDxfTypes(FileTypeRegistry& types) {
+  types.Register({"dxf",
+                  {"dxf"},
+                  "DXF (*.dxf)",
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+                    return ReadDxfDocument(doc, path, app, ProgramDxf());
+                  },
+                  {},
+                  true,
+                  false});
+}
+
+}  // namespace tv

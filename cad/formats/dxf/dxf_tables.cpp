@@ -1,0 +1,745 @@
+#include "cad/formats/dxf/dxf_tables.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "cad/formats/dxf/dxf_groups.h"
+#include "cad/model/attr_tables.h"
+#include "cad/model/doc_summary.h"
+#include "cad/model/draw_doc.h"
+#include "common/geometry/paper.h"
+#include "platform/cp932.h"
+
+namespace tv {
+
+namespace {
+
+// Reads groups until the next code 0 (its value is then in ctx.value).
+void SkipToCode0(DxfReadContext& ctx) {
+  while (ctx.error == 0 && ctx.DxfReadGroup(kDxfFromFile) != 0) {
+  }
+}
+
+// Gathers the groups of one record: reads until the next code 0.
+void GatherRecord(DxfReadContext& ctx) {
+  ctx.ClearGroups();
+  int code = ctx.DxfReadGroup(kDxfFromFile);
+  while (ctx.error == 0 && code != 0) {
+    ctx.StoreGroup(code);
+    code = ctx.DxfReadGroup(kDxfFromFile);
+  }
+}
+
+// Skips non-code-0 groups at the start of a list (message 7 once).
+void SkipStrayGroups(DxfReadContext& ctx, int code) {
+  if (code == 0) return;
+  ctx.WriteLogMessage(7);
+  SkipToCode0(ctx);
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DxfFormatG(double v) {
+  if (!std::isfinite(v)) return "0";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  return std::string(buf, r.ptr);
+}
+
+// ---- HEADER -------------------------------------------------------------------------------------
+
+void DxfFitPaper(DxfReadContext& ctx, bool minRead, bool maxRead) {
+  const bool paperSpace = ctx.drawingSpace == 0;
+  const int mode = paperSpace ? 1 : ctx.options.autoPaper;
+  if (mode != 0) {
+    if (minRead && maxRead) {
+      if (mode == 2 && std::isfinite(ctx.options.inScale) && ctx.options.inScale > 0)
+        ctx.importScale = ctx.options.inScale;
+      const double s = ctx.importScale;
+      const double w = (ctx.extMax[0] - ctx.extMin[0]) / s;
+      const double h = (ctx.extMax[1] - ctx.extMin[1]) / s;
+      if (w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h)) {
+        bool centred = true;
+        if (mode == 1) {
+          for (int p = 4; p >= 0; --p) {
+            tagBLINE r{};
+            PaperGetSize(p, &r);
+            if (r.p2.x >= w && r.p2.y >= h) {
+              ctx.paper = p;
+              break;
+            }
+          }
+        } else {
+          tagBLINE r{};
+          PaperGetSize(ctx.options.inPaper, &r);
+          // An index that names no paper leaves the drawing without one.
+          if (r.p2.x > 0 && r.p2.y > 0) ctx.paper = ctx.options.inPaper;
+          centred = ctx.options.inPosition != 0;
+        }
+        if (ctx.paper >= 0 && !paperSpace) {
+          if (centred) {
+            tagBLINE r{};
+            PaperGetSize(ctx.paper, &r);
+            ctx.originOffset.x = r.p2.x / 2 - (ctx.extMin[0] + ctx.extMax[0]) / 2 / s;
+            ctx.originOffset.y = r.p2.y / 2 - (ctx.extMin[1] + ctx.extMax[1]) / 2 / s;
+          } else {
+            ctx.originOffset.x = -(ctx.extMin[0] / s);
+            ctx.originOffset.y = -(ctx.extMin[1] / s);
+          }
+        }
+      }
+    } else if (mode == 2 && !paperSpace) {
+      ctx.WriteLogMessage(40);
+    }
+  }
+  if (ctx.paper < 0) {
+    ctx.importScale = 1.0;
+  } else if (ctx.importScale != 1.0) {
+    const double keep = ctx.doc.m_dCurScale;
+    ctx.doc.m_dCurScale = ctx.importScale;
+    ctx.doc.AppendScaleSubfig(false);
+    ctx.doc.m_dCurScale = keep;
+  }
+}
+
+void DxfReadHeader(DxfReadContext& ctx) {
+  const bool paperSpace = ctx.drawingSpace == 0;
+  int code = ctx.DxfReadGroup(kDxfFromFile);
+  if (code == 999) {
+    if (CDocSummaryProps* s = ctx.doc.Summary()) s->SetTitle(DxfValueToCp932(ctx.value, 0));
+    code = ctx.DxfReadGroup(kDxfFromFile);
+  }
+  if (code != 9 && code != 0) {
+    ctx.WriteLogMessage(0);
+    while (ctx.error == 0 && code != 9 && code != 0) code = ctx.DxfReadGroup(kDxfFromFile);
+  }
+  bool minRead = false, maxRead = false;
+  std::string codePage;
+  while (ctx.error == 0 && code == 9) {
+    const std::string name = ctx.value;
+    ctx.ClearGroups();
+    code = ctx.DxfReadGroup(kDxfFromFile);
+    while (ctx.error == 0 && code != 9 && code != 0) {
+      ctx.StoreGroup(code);
+      code = ctx.DxfReadGroup(kDxfFromFile);
+    }
+    tagBPOINT p{};
+    if (name == (paperSpace ? "$PEXTMIN" : "$EXTMIN")) {
+      if (ctx.PointOf(0, &p)) {
+        ctx.extMin[0] = p.x;
+        ctx.extMin[1] = p.y;
+        minRead = true;
+      }
+    } else if (name == (paperSpace ? "$PEXTMAX" : "$EXTMAX")) {
+      if (minRead && ctx.PointOf(0, &p)) {
+        ctx.extMax[0] = p.x;
+        ctx.extMax[1] = p.y;
+        maxRead = true;
+      }
+    } else if (name == "$DIMSCALE" && !paperSpace) {
+      double s = 0.0;
+      // A negative or zero scale would mirror or collapse the drawing.
+      if (ctx.RealOf(40, &s) && s > 0 && std::isfinite(s)) ctx.importScale = s;
+    } else if (name == "$ACADVER") {
+      if (const std::string* v = ctx.TextOf(1)) ctx.sourceVersion = *v;
+      ctx.encoding = DxfEncodingOf(codePage, ctx.sourceVersion);
+    } else if (name == "$DWGCODEPAGE") {
+      if (const std::string* v = ctx.TextOf(3)) codePage = *v;
+      ctx.encoding = DxfEncodingOf(codePage, ctx.sourceVersion);
+    }
+  }
+  if (!paperSpace && minRead && maxRead)
+    ctx.headerExtentsValid = ctx.extMin[0] < ctx.extMax[0] && ctx.extMin[1] < ctx.extMax[1];
+  DxfFitPaper(ctx, minRead, maxRead);
+}
+
+// ---- TABLES ---------------------------------------------------------------------------------------
+
+double DxfDashRatio(const double* lengths, int count) {
+  double drawn = 0.0, gaps = 0.0;
+  for (int i = 0; i < count; ++i) {
+    if (lengths[i] > 0) drawn += lengths[i];
+    else if (lengths[i] < 0) gaps += -lengths[i];
+  }
+  return gaps > 0 ? drawn / gaps : 0.0;
+}
+
+void DxfAssignUndefinedLineTypes(DxfReadContext& ctx) {
+  double ratios[DOC_LINETYPES] = {};
+  int counts[DOC_LINETYPES] = {};
+  for (int t = 1; t < DOC_LINETYPES; ++t) {
+    const tagLINETYPE& lt = ctx.doc.m_LineTypes[static_cast<std::size_t>(t)];
+    const int n = std::clamp(lt.count, 0, LINETYPE_MAX_LENGTHS);
+    counts[t] = n;
+    ratios[t] = DxfDashRatio(lt.lengths, n);
+  }
+  for (DxfUndefinedLineType& u : ctx.options.undefinedLineTypes) {
+    int type = 0;
+    if (u.elements > 10) {
+      type = DOC_LINETYPES - 1;
+    } else if (u.elements > 0) {
+      double best = 0.0;
+      for (int t = 1; t < DOC_LINETYPES; ++t) {
+        if (counts[t] != u.elements) continue;
+        const double d = std::fabs(ratios[t] - u.ratio);
+        if (type == 0 || d < best) {
+          type = t;
+          best = d;
+        }
+      }
+    }
+    u.lineType = type;
+    ctx.WriteLogLine(cw::Utf8ToCp932("線種名'") + u.name + cw::Utf8ToCp932("'は") +
+                     AttrLineTypeName(type) + cw::Utf8ToCp932("にしました"));
+  }
+}
+
+namespace {
+
+enum class TableKind { Layer, Ltype, Style, Appid, Other };
+
+TableKind KindOf(std::string_view name) {
+  switch (DxfTableKeyword(name)) {
+    case DXF_KW_LAYER: return TableKind::Layer;
+    case DXF_KW_LTYPE: return TableKind::Ltype;
+    case DXF_KW_STYLE: return TableKind::Style;
+    case DXF_KW_APPID: return TableKind::Appid;
+    default: return TableKind::Other;
+  }
+}
+
+// Reads code-0 groups until ENDTAB or a keyword of 3 or less.
+int SkipToEndOfTable(DxfReadContext& ctx) {
+  int kw = DxfTableKeyword(ctx.value);
+  while (ctx.error == 0 && kw != DXF_KW_ENDTAB && kw > DXF_KW_ENDSEC) {
+    SkipToCode0(ctx);
+    kw = DxfTableKeyword(ctx.value);
+  }
+  return ctx.error == 0 ? kw : DXF_KW_EOF;
+}
+
+void LayerEntry(DxfReadContext& ctx, const std::string& name) {
+  const int idx = ctx.MapLayer(name);
+  if (idx < 0) {
+    ctx.NoteUndefinedLayer(name);
+    return;
+  }
+  DxfLayerAttr& attr = ctx.layerAttrs[static_cast<std::size_t>(idx)];
+  long color = 0;
+  if (!ctx.IntOf(62, &color)) ctx.WriteLogMessage(11);
+  else if (color >= 1 && color <= 255) attr.color = static_cast<std::uint8_t>(color);
+  else ctx.WriteLogMessage(17);
+  if (const std::string* lt = ctx.TextOf(6)) {
+    const int t = ctx.MapLineType(*lt);
+    if (t >= 0) attr.lineType = static_cast<std::uint8_t>(t);
+    else ctx.WriteLogMessage(2);
+  } else {
+    ctx.WriteLogMessage(12);
+  }
+}
+
+void LtypeEntry(DxfReadContext& ctx, const std::string& name) {
+  if (EqualNoCase(name, "BYBLOCK") || EqualNoCase(name, "BYLAYER")) return;
+  // Only the name lists decide here; the undefined list is this table's.
+  for (int n = 0; n < kDxfLineTypeLists; ++n) {
+    std::string_view list = ctx.options.lineNames[static_cast<std::size_t>(n)];
+    while (!list.empty()) {
+      const std::size_t comma = list.find(',');
+      std::string_view item = list.substr(0, comma);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+      if (!item.empty() && EqualNoCase(item, name)) return;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+  }
+  for (const DxfUndefinedLineType& u : ctx.options.undefinedLineTypes)
+    if (u.name == name) return;
+  DxfUndefinedLineType u;
+  u.name = name;
+  long elements = 0;
+  if (ctx.IntOf(73, &elements)) u.elements = static_cast<int>(std::clamp(elements, 0L, 1000L));
+  double drawn = 0.0, gaps = 0.0;
+  for (const DxfNumberGroup& g : ctx.numbers) {
+    if (g.code != 49) continue;
+    if (g.real > 0) drawn += g.real;
+    else if (g.real < 0) gaps -= g.real;
+  }
+  u.ratio = gaps > 0 ? drawn / gaps : 0.0;
+  ctx.options.undefinedLineTypes.push_back(std::move(u));
+}
+
+void StyleEntry(DxfReadContext& ctx) {
+  long flags = 0;
+  if (!ctx.IntOf(70, &flags)) return;
+  int flag = -1;
+  if (flags & 4) {
+    flag = 1;
+  } else {
+    const std::string* font = ctx.TextOf(3);
+    if (font && !font->empty() && (*font)[0] == '@') flag = 0;
+  }
+  if (flag < 0) return;
+  const std::string* name = ctx.TextOf(2);
+  if (!name) {
+    ctx.WriteLogMessage(33);
+    return;
+  }
+  for (const DxfVerticalStyle& v : ctx.verticalStyles)
+    if (v.name == *name) return;
+  ctx.verticalStyles.push_back({flag, *name});
+}
+
+// The entries of one table; returns the keyword that ended them.
+int ReadEntries(DxfReadContext& ctx, TableKind kind) {
+  int kw = DxfTableKeyword(ctx.value);
+  bool endRatios = kind == TableKind::Ltype;
+  while (ctx.error == 0 && kw != DXF_KW_ENDTAB && kw > DXF_KW_ENDSEC) {
+    const std::string entry = ctx.value;
+    if (kind == TableKind::Other) {
+      SkipToCode0(ctx);
+      kw = DxfTableKeyword(ctx.value);
+      continue;
+    }
+    const int entryKw = DxfTableKeyword(entry);
+    if (kind == TableKind::Layer && entryKw != DXF_KW_LAYER) {
+      ctx.WriteLogMessage(16);
+      kw = SkipToEndOfTable(ctx);
+      break;
+    }
+    if ((kind == TableKind::Ltype && entryKw != DXF_KW_LTYPE) ||
+        (kind == TableKind::Style && entryKw != DXF_KW_STYLE)) {
+      ctx.WriteLogMessage(32);
+      kw = SkipToEndOfTable(ctx);
+      break;
+    }
+    GatherRecord(ctx);
+    if (ctx.error) break;
+    const std::string* name = ctx.TextOf(2);
+    switch (kind) {
+      case TableKind::Layer:
+        if (!name) {
+          ctx.WriteLogMessage(10);
+          kw = SkipToEndOfTable(ctx);
+          goto done;
+        }
+        LayerEntry(ctx, *name);
+        break;
+      case TableKind::Ltype:
+        if (!name) ctx.WriteLogMessage(33);
+        else LtypeEntry(ctx, *name);
+        break;
+      case TableKind::Style:
+        StyleEntry(ctx);
+        break;
+      case TableKind::Appid:
+        if (name && ctx.sourceApplication.empty()) ctx.sourceApplication = *name;
+        break;
+      case TableKind::Other:
+        break;
+    }
+    kw = DxfTableKeyword(ctx.value);
+  }
+done:
+  if (endRatios) DxfAssignUndefinedLineTypes(ctx);
+  return ctx.error == 0 ? kw : DXF_KW_EOF;
+}
+
+}  // namespace
+
+void DxfReadTables(DxfReadContext& ctx) {
+  SkipStrayGroups(ctx, ctx.DxfReadGroup(kDxfFromFile));
+  int kw = DxfTableKeyword(ctx.value);
+  while (ctx.error == 0 && kw > DXF_KW_ENDSEC) {
+    if (kw != DXF_KW_TABLE) {
+      ctx.WriteLogMessage(13);
+      do {
+        SkipToCode0(ctx);
+        kw = DxfTableKeyword(ctx.value);
+      } while (ctx.error == 0 && kw > DXF_KW_ENDTAB);
+      if (kw == DXF_KW_ENDTAB) {
+        SkipToCode0(ctx);
+        kw = DxfTableKeyword(ctx.value);
+      }
+      continue;
+    }
+    GatherRecord(ctx);
+    if (ctx.error) break;
+    const std::string* name = ctx.TextOf(2);
+    if (!name) {
+      ctx.WriteLogMessage(15);
+      kw = SkipToEndOfTable(ctx);
+    } else {
+      kw = ReadEntries(ctx, KindOf(*name));
+    }
+    if (ctx.error) break;
+    if (kw == DXF_KW_ENDTAB) {
+      SkipToCode0(ctx);
+      kw = DxfTableKeyword(ctx.value);
+    } else {
+      ctx.WriteLogMessage(14);
+    }
+  }
+}
+
+// ---- BLOCKS -----------------------------------------------------------------------------------------
+
+namespace {
+
+class BlockRecorder {
+ public:
+  BlockRecorder(DxfReadContext& ctx, tagBPOINT base) : ctx_(ctx), base_(base) {}
+
+  // Records the entity whose groups are stored; false (message logged)
+  // when a required group is missing.
+  bool Record(int kw, const std::string& kind) {
+    out_.clear();
+    Pair("0", kind);
+    if (kw != DXF_KW_VERTEX && kw != DXF_KW_SEQEND) Common();
+    switch (kw) {
+      case DXF_KW_LINE:
+      case DXF_KW_3DLINE:
+        return Points({1, 0});
+      case DXF_KW_POINT:
+        return Points({0});
+      case DXF_KW_CIRCLE:
+        return Points({0}) && Real(40, 21);
+      case DXF_KW_ARC:
+        return Points({0}) && Real(40, 21) && Real(50, 22) && Real(51, 22);
+      case DXF_KW_TRACE:
+      case DXF_KW_SOLID:
+        return Points({3, 2, 1, 0});
+      case DXF_KW_TEXT:
+      case DXF_KW_ATTRIB: {
+        if (!Points({0})) return false;
+        OptPoint(1);
+        if (!Text(1, 23)) return false;
+        if (!Real(40, 24)) return false;
+        OptReal(41);
+        OptReal(50);
+        OptText(7);
+        OptInt(72);
+        OptInt(73);
+        return true;
+      }
+      case DXF_KW_3DFACE:
+        if (!Points({3, 2, 1, 0})) return false;
+        OptInt(70);
+        return true;
+      case DXF_KW_DIMENSION:
+        if (!Text(2, 20)) return false;
+        OptRaw(12);
+        OptRaw(22);
+        return true;
+      case DXF_KW_INSERT: {
+        tagBPOINT p{0, 0};
+        ctx_.PointOf(0, &p);
+        Pair("10", DxfFormatG(p.x - base_.x));
+        Pair("20", DxfFormatG(p.y - base_.y));
+        if (!Text(2, 20)) return false;
+        for (int c : {41, 42, 43, 50}) OptReal(c);
+        for (int c : {70, 71}) OptInt(c);
+        for (int c : {44, 45}) OptReal(c);
+        return true;
+      }
+      case DXF_KW_POLYLINE:
+        OptInt(70);
+        return true;
+      case DXF_KW_VERTEX:
+        if (!Points({0})) return false;
+        OptReal(42);
+        OptInt(70);
+        return true;
+      case DXF_KW_ELLIPSE: {
+        // The major axis end is relative to the centre: not shifted.
+        if (!Points({0})) return false;
+        tagBPOINT axis{};
+        if (!ctx_.PointOf(1, &axis)) {
+          ctx_.WriteLogMessage(9);
+          return false;
+        }
+        Pair("11", DxfFormatG(axis.x));
+        Pair("21", DxfFormatG(axis.y));
+        return Real(40, 35) && Real(41, 22) && Real(42, 22);
+      }
+      case DXF_KW_MLINE:
+        if (!Int(71, 37) || !Int(72, 36)) return false;
+        Sequence({11, 21, 42});
+        return true;
+      case DXF_KW_MTEXT: {
+        if (!Points({0})) return false;
+        const std::string* t = ctx_.TextOf(1);
+        if (!t || t->empty()) {
+          ctx_.WriteLogMessage(23);
+          return false;
+        }
+        if (!Real(40, 24)) return false;
+        if (!Int(71, 34) || !Int(72, 34)) return false;
+        // A rotation wins over a direction, as in the entities section.
+        if (!OptReal(50)) {
+          double dx = 0, dy = 0;
+          if (ctx_.RealOf(11, &dx) && ctx_.RealOf(21, &dy)) {
+            Pair("11", DxfFormatG(dx));
+            Pair("21", DxfFormatG(dy));
+          }
+        }
+        OptText(7);
+        for (const DxfStringGroup& g : ctx_.strings)
+          if (g.code == 1 || g.code == 3) Pair(g.code == 1 ? "1" : "3", g.text);
+        return true;
+      }
+      case DXF_KW_LEADER:
+        if (!Int(76, 36)) return false;
+        OptReal(41);
+        Sequence({10, 20, 42});
+        return true;
+      case DXF_KW_SPLINE:
+        if (!Int(70, 38)) return false;
+        OptInt(73);
+        OptInt(74);
+        // Fit points and control points both, so either can be replayed.
+        Sequence({10, 20, 11, 21, 42});
+        return true;
+      case DXF_KW_LWPOLYLINE:
+        if (!Int(90, 36)) return false;
+        OptInt(70);
+        Sequence({10, 20, 42});
+        return true;
+      case DXF_KW_XLINE:
+      case DXF_KW_RAY: {
+        if (!Points({0})) return false;
+        tagBPOINT d{};
+        if (!ctx_.PointOf(1, &d)) {
+          ctx_.WriteLogMessage(9);
+          return false;
+        }
+        Pair("11", DxfFormatG(d.x));
+        Pair("21", DxfFormatG(d.y));
+        return true;
+      }
+      case DXF_KW_SEQEND:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  const std::vector<std::string>& Lines() const { return out_; }
+
+ private:
+  void Pair(std::string_view code, std::string_view value) {
+    out_.emplace_back(code);
+    out_.emplace_back(value);
+  }
+  static std::string Code(int c) { return std::to_string(c); }
+
+  void Common() {
+    const std::string* layer = ctx_.TextOf(8);
+    if (!layer || layer->empty()) {
+      ctx_.WriteLogMessage(16);
+      Pair("8", "");
+    } else if (*layer != "0" && ctx_.MapLayer(*layer) < 0) {
+      ctx_.NoteUndefinedLayer(*layer);
+      Pair("8", "");
+    } else {
+      Pair("8", *layer);
+    }
+    long color = 0;
+    if (ctx_.IntOf(62, &color)) {
+      if (color < 256) Pair("62", std::to_string(color));
+      else ctx_.WriteLogMessage(17);
+    }
+    if (const std::string* lt = ctx_.TextOf(6)) Pair("6", *lt);
+  }
+
+  bool Points(std::initializer_list<int> ns) {
+    for (int n : ns) {
+      tagBPOINT p{};
+      if (!ctx_.PointOf(n, &p)) {
+        ctx_.WriteLogMessage(9);
+        return false;
+      }
+      Pair(Code(10 + n), DxfFormatG(p.x - base_.x));
+      Pair(Code(20 + n), DxfFormatG(p.y - base_.y));
+    }
+    return true;
+  }
+  void OptPoint(int n) {
+    tagBPOINT p{};
+    if (!ctx_.PointOf(n, &p)) return;
+    Pair(Code(10 + n), DxfFormatG(p.x - base_.x));
+    Pair(Code(20 + n), DxfFormatG(p.y - base_.y));
+  }
+  bool Real(int c, int msg) {
+    double v = 0;
+    if (!ctx_.RealOf(c, &v)) {
+      ctx_.WriteLogMessage(msg);
+      return false;
+    }
+    Pair(Code(c), DxfFormatG(v));
+    return true;
+  }
+  bool OptReal(int c) {
+    double v = 0;
+    if (!ctx_.RealOf(c, &v)) return false;
+    Pair(Code(c), DxfFormatG(v));
+    return true;
+  }
+  void OptRaw(int c) { OptReal(c); }
+  bool Int(int c, int msg) {
+    long v = 0;
+    if (!ctx_.IntOf(c, &v)) {
+      ctx_.WriteLogMessage(msg);
+      return false;
+    }
+    Pair(Code(c), std::to_string(v));
+    return true;
+  }
+  void OptInt(int c) {
+    long v = 0;
+    if (ctx_.IntOf(c, &v)) Pair(Code(c), std::to_string(v));
+  }
+  bool Text(int c, int msg) {
+    const std::string* t = ctx_.TextOf(c);
+    if (!t || (c == 1 && t->empty())) {
+      ctx_.WriteLogMessage(msg);
+      return false;
+    }
+    Pair(Code(c), *t);
+    return true;
+  }
+  void OptText(int c) {
+    if (const std::string* t = ctx_.TextOf(c)) Pair(Code(c), *t);
+  }
+  // The number groups of the given codes in file order; x codes (10-18)
+  // and y codes (20-28) of points shifted by the base point.
+  void Sequence(std::initializer_list<int> codes) {
+    for (const DxfNumberGroup& g : ctx_.numbers) {
+      bool wanted = false;
+      for (int c : codes) wanted = wanted || c == g.code;
+      if (!wanted) continue;
+      double v = g.real;
+      if (g.code >= 10 && g.code <= 18) v -= base_.x;
+      else if (g.code >= 20 && g.code <= 28) v -= base_.y;
+      Pair(Code(g.code), DxfFormatG(v));
+    }
+  }
+
+  DxfReadContext& ctx_;
+  tagBPOINT base_;
+  std::vector<std::string> out_;
+};
+
+// Whether a recorded kind is one the block recorder knows.
+bool Recordable(int kw) {
+  return kw >= DXF_KW_LINE && kw <= DXF_KW_SEQEND && kw != DXF_KW_SKIPPED && kw != 24;
+}
+
+// Records the entities of one block up to ENDBLK or a section keyword;
+// returns that keyword.
+int RecordBlockEntities(DxfReadContext& ctx, tagBPOINT base) {
+  BlockRecorder rec(ctx, base);
+  int kw = DxfEntityKeyword(ctx.value);
+  while (ctx.error == 0 && kw != DXF_KW_ENDBLK && kw > DXF_KW_ENDSEC) {
+    if (!Recordable(kw)) {
+      SkipToCode0(ctx);
+      kw = DxfEntityKeyword(ctx.value);
+      continue;
+    }
+    const std::string kind = ctx.value;
+    // Gather the groups, checking the extrusion direction on the way.
+    ctx.ClearGroups();
+    bool extruded = false;
+    int code = ctx.DxfReadGroup(kDxfFromFile);
+    while (ctx.error == 0 && code != 0) {
+      if (code >= 210 && code <= 230 && code % 10 == 0) {
+        const double v = ctx.groupMode == DXF_GROUPS_TEXT ? DxfParseReal(ctx.value) : ctx.binaryReal;
+        if (v != (code == 230 ? 1.0 : 0.0)) {
+          ctx.WriteLogMessage(39);
+          extruded = true;
+        }
+      }
+      ctx.StoreGroup(code);
+      code = ctx.DxfReadGroup(kDxfFromFile);
+    }
+    if (ctx.error) break;
+    if (!extruded && rec.Record(kw, kind)) {
+      for (const std::string& line : rec.Lines()) ctx.blockLines.push_back(line);
+    }
+    kw = DxfEntityKeyword(ctx.value);
+  }
+  ctx.blockLines.emplace_back("0");
+  ctx.blockLines.emplace_back("ENDSEC");
+  return ctx.error == 0 ? kw : DXF_KW_EOF;
+}
+
+}  // namespace
+
+void DxfReadBlocks(DxfReadContext& ctx) {
+  SkipStrayGroups(ctx, ctx.DxfReadGroup(kDxfFromFile));
+  int kw = DxfEntityKeyword(ctx.value);
+  while (ctx.error == 0 && kw > DXF_KW_ENDSEC) {
+    if (kw != DXF_KW_BLOCK) {
+      ctx.WriteLogMessage(18);
+      do {
+        SkipToCode0(ctx);
+        kw = DxfEntityKeyword(ctx.value);
+      } while (ctx.error == 0 && kw > DXF_KW_ENDBLK);
+      if (kw == DXF_KW_ENDBLK) {
+        SkipToCode0(ctx);
+        kw = DxfEntityKeyword(ctx.value);
+      }
+      continue;
+    }
+    GatherRecord(ctx);
+    if (ctx.error) break;
+    const std::string* name = ctx.TextOf(2);
+    if (!name || name->empty()) {
+      ctx.WriteLogMessage(20);
+      ctx.WriteLogMessage(19);
+      kw = DxfEntityKeyword(ctx.value);
+      continue;
+    }
+    bool again = false;
+    for (const DxfBlock& b : ctx.blocks) again = again || b.name == *name;
+    if (again) {
+      ctx.WriteLogMessage(26);
+      kw = DxfEntityKeyword(ctx.value);
+      while (ctx.error == 0 && kw > DXF_KW_ENDSEC) {
+        SkipToCode0(ctx);
+        kw = DxfEntityKeyword(ctx.value);
+      }
+      break;
+    }
+    tagBPOINT base{0, 0};
+    ctx.PointOf(0, &base);
+    DxfBlock block;
+    block.firstLine = static_cast<int>(ctx.blockLines.size());
+    block.name = *name;
+    kw = RecordBlockEntities(ctx, base);
+    block.lineCount = static_cast<int>(ctx.blockLines.size()) - block.firstLine;
+    ctx.blocks.push_back(std::move(block));
+    if (ctx.error) break;
+    if (kw == DXF_KW_ENDBLK) {
+      SkipToCode0(ctx);
+      kw = DxfEntityKeyword(ctx.value);
+    } else {
+      ctx.WriteLogMessage(19);
+    }
+  }
+}
+
+}  // namespace tv

@@ -1,0 +1,43 @@
+#pragma once
+// The HEADER, TABLES and BLOCKS sections of a DXF read.  Each starts with
+// the group after the section's name still to be read and returns with
+// the code-0 group that ended it in ctx.value.
+#include <string>
+#include <string_view>
+
+#include "cad/formats/dxf/dxf_read_context.h"
+
+namespace tv {
+
+struct DxfProgram;
+
+// The loop over the sections from the start of ctx.data (ctx.pos and the
+// group mode set).  Returns whether an ENTITIES section was read.
+bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program);
+// After a read without error: extents, paper rectangle, scales, the
+// construction lines and the layer arrangement.
+void DxfFinalPass(DxfReadContext& ctx, const DxfProgram& program);
+
+// HEADER: extents, scale, version, code page, the paper and the origin
+// offset.  The paper mode is options.autoPaper, or 1 for the paper space.
+void DxfReadHeader(DxfReadContext& ctx);
+// The paper, scale and offset that the header's findings give (step 4 and
+// 5 of the header; DxfReadHeader ends with it).
+void DxfFitPaper(DxfReadContext& ctx, bool minRead, bool maxRead);
+
+// TABLES: LAYER, LTYPE, STYLE and APPID; other tables are passed over.
+void DxfReadTables(DxfReadContext& ctx);
+
+// BLOCKS: every block recorded as code/value lines for its replays.
+void DxfReadBlocks(DxfReadContext& ctx);
+
+// Drawn lengths / gap lengths of a dash pattern (0 without gaps).
+double DxfDashRatio(const double* lengths, int count);
+// Gives every undefined line type an own line type by its element count
+// and dash ratio and logs each choice.
+void DxfAssignUndefinedLineTypes(DxfReadContext& ctx);
+
+// A real as "%g" writes it (six significant digits), locale-free.
+std::string DxfFormatG(double v);
+
+}  // namespace tv

@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""DXF test files written by ezdxf, and ezdxf's own account of a file.
+
+  dxf_gen.py cases DIR   writes the generated cases into DIR
+  dxf_gen.py facts FILE  prints what ezdxf reads from FILE, one fact a line:
+                         "layer NAME color C linetype LT", "block NAME n",
+                         "count KIND n", "version V", "codepage CP"
+Names are printed as UTF-8.
+"""
+import sys
+
+import ezdxf
+
+
+def common_drawing(version, codepage=None):
+    doc = ezdxf.new(version)
+    if codepage:
+        doc.header['$DWGCODEPAGE'] = codepage
+    doc.header['$EXTMIN'] = (0, 0, 0)
+    doc.header['$EXTMAX'] = (400, 250, 0)
+    doc.linetypes.add('MYDASH', pattern=[4.0, 3.0, -1.0], description='three to one')
+    doc.layers.add('WALL', color=1, linetype='CONTINUOUS')
+    doc.layers.add('HIDDEN-LINES', color=3, linetype='DASHED')
+    doc.layers.add('MINE', color=5, linetype='MYDASH')
+    door = doc.blocks.new('DOOR', base_point=(10, 20))
+    door.add_line((10, 20), (1.23456789 + 10, 20), dxfattribs={'layer': 'WALL'})
+    door.add_arc((10, 20), 5, 0, 90, dxfattribs={'layer': '0'})
+    door.add_text('D', dxfattribs={'height': 2.5, 'insert': (12, 22)})
+    frame = doc.blocks.new('FRAME')
+    frame.add_blockref('DOOR', (0, 0))
+    frame.add_circle((0, 0), 1)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (400, 0), dxfattribs={'layer': 'WALL'})
+    msp.add_circle((200, 125), 50, dxfattribs={'layer': 'HIDDEN-LINES'})
+    msp.add_blockref('FRAME', (100, 100), dxfattribs={'layer': 'MINE'})
+    return doc
+
+
+def write_cases(folder):
+    for version in ('R12', 'R2000'):
+        doc = common_drawing(version)
+        tag = version.lower()
+        doc.saveas(f'{folder}/{tag}.dxf')
+        doc.saveas(f'{folder}/{tag}_bin.dxf', fmt='bin')
+    # Japanese names in a CP932 file and in a UTF-8 (2007) file.
+    for version, name, cp in (('R12', 'cp932', 'ANSI_932'), ('R2007', 'r2007', None)):
+        doc = ezdxf.new(version)
+        if cp:
+            doc.header['$DWGCODEPAGE'] = cp
+            doc.encoding = 'cp932'
+        doc.layers.add('壁', color=2)
+        doc.layers.add('ｶﾅ層', color=4)
+        doc.modelspace().add_text('寸法①', dxfattribs={'layer': '壁', 'height': 3})
+        doc.modelspace().add_line((0, 0), (10, 0), dxfattribs={'layer': 'ｶﾅ層'})
+        doc.saveas(f'{folder}/{name}.dxf')
+
+
+def facts(path):
+    try:
+        doc = ezdxf.readfile(path)
+    except IOError:
+        doc, _ = ezdxf.recover.readfile(path)
+    except ezdxf.DXFStructureError:
+        doc, _ = ezdxf.recover.readfile(path)
+    print('version', doc.dxfversion)
+    print('codepage', doc.header.get('$DWGCODEPAGE', ''))
+    for layer in doc.layers:
+        print('layer', layer.dxf.name, 'color', layer.dxf.color, 'linetype', layer.dxf.linetype)
+    for block in doc.blocks:
+        if block.name.startswith('*'):
+            continue
+        print('block', block.name, len(block))
+    counts = {}
+    for e in doc.modelspace():
+        counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+    for kind, n in sorted(counts.items()):
+        print('count', kind, n)
+
+
+if __name__ == '__main__':
+    if len(sys.argv) == 3 and sys.argv[1] == 'cases':
+        write_cases(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == 'facts':
+        facts(sys.argv[2])
+    else:
+        sys.exit(__doc__)

@@ -1,0 +1,702 @@
+// The DXF reader's file layer: groups (text, binary with one- and two-byte
+// codes), section order, HEADER with the paper fit, the tables, block
+// recording, the layer and line-type maps, the final pass, and whole files
+// written by ezdxf.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/dxf/dxf_log.h"
+#include "cad/formats/file_types.h"
+#include "cad/model/attr_tables.h"
+#include "common/geometry/paper.h"
+#include "platform/cp932.h"
+#include "platform/error_report.h"
+#include "tests/cad/formats/dxf_read_util.h"
+
+namespace {
+
+using dxftest::Binary;
+using dxftest::EmptyEntities;
+using dxftest::Eof;
+using dxftest::Groups;
+using dxftest::Join;
+using dxftest::Reader;
+using dxftest::Section;
+using dxftest::Text;
+
+std::string Sjis(const char* utf8) { return cw::Utf8ToCp932(utf8); }
+
+Groups LayerTable(const std::vector<std::string>& names) {
+  Groups g{{0, "TABLE"}, {2, "LAYER"}, {70, std::to_string(names.size())}};
+  for (const std::string& n : names) {
+    g.insert(g.end(), {{0, "LAYER"}, {2, n}, {70, "0"}, {62, "3"}, {6, "CONTINUOUS"}});
+  }
+  g.push_back({0, "ENDTAB"});
+  return g;
+}
+
+TEST(DxfKeywords, TablesMapValuesExactly) {
+  struct Case {
+    int (*fn)(std::string_view);
+    const char* value;
+    int kw;
+  } cases[] = {
+      {tv::DxfTopKeyword, "SECTION", 2},      {tv::DxfTopKeyword, "EOF", 0},
+      {tv::DxfTopKeyword, "section", 42},     {tv::DxfSectionKeyword, "CLASSES", 41},
+      {tv::DxfSectionKeyword, "THUMBNAILIMAGE", 1}, {tv::DxfTableKeyword, "APPID", 16},
+      {tv::DxfTableKeyword, "VPORT", 42},     {tv::DxfEntityKeyword, "LWPOLYLINE", 36},
+      {tv::DxfEntityKeyword, "HATCH", 41},    {tv::DxfEntityKeyword, "WIPEOUT", 42},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.fn(c.value), c.kw) << c.value;
+}
+
+TEST(DxfGroups, TextLinesEndAtCrLfOrCrLf) {
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    Reader r(Text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}}, eol));
+    EXPECT_EQ(r.ctx.DxfReadGroup(-1), 0);
+    EXPECT_EQ(r.ctx.value, "SECTION");
+    EXPECT_EQ(r.ctx.DxfReadGroup(-1), 2);
+    EXPECT_EQ(r.ctx.value, "ENTITIES");
+    EXPECT_EQ(r.ctx.sourceLine, 4);
+  }
+}
+
+TEST(DxfGroups, ALongValueIsCutAndTheRestOfItsLineSkipped) {
+  Reader r(std::string("1\n") + std::string(3000, 'x') + "\n  2\nNEXT\n");
+  EXPECT_EQ(r.ctx.DxfReadGroup(-1), 1);
+  EXPECT_EQ(r.ctx.value.size(), 1024u);
+  EXPECT_EQ(r.ctx.DxfReadGroup(-1), 2);
+  EXPECT_EQ(r.ctx.value, "NEXT");
+}
+
+TEST(DxfGroups, NumbersParseLikeTheCLibraryWithoutLocale) {
+  struct Case {
+    const char* text;
+    double real;
+    long integer;
+  } cases[] = {{"  1.5", 1.5, 1},      {"-2e3", -2000, -2}, {"+7", 7, 7},     {"abc", 0, 0},
+               {"12abc", 12, 12},     {"nan", 0, 0},       {"1e999", 1.7976931348623157e308, 1},
+               {"99999999999", 99999999999.0, 2147483647}};
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(tv::DxfParseReal(c.text), c.real) << c.text;
+    EXPECT_EQ(tv::DxfParseInt(c.text), c.integer) << c.text;
+  }
+}
+
+// The same layers and block through text and both binary code widths.
+TEST(DxfGroups, OneAndTwoByteBinaryCodesReadAlike) {
+  const Groups body = Join({Section("TABLES", LayerTable({"WALL", "DOOR"})),
+                            Section("BLOCKS", {{0, "BLOCK"}, {8, "0"}, {2, "B1"}, {70, "0"},
+                                               {10, "0.0"}, {20, "0.0"}, {0, "POINT"}, {8, "WALL"},
+                                               {10, "1.5"}, {20, "2.5"}, {0, "ENDBLK"}}),
+                            EmptyEntities(), Eof()});
+  for (const std::string& data : {Text(body), Binary(body, 1), Binary(body, 2)}) {
+    Reader r(data);
+    r.Run();
+    EXPECT_TRUE(r.entities);
+    EXPECT_EQ(r.ctx.error, 0);
+    EXPECT_EQ(r.options.layerMap[0].name, "WALL");
+    EXPECT_EQ(r.options.layerMap[1].name, "DOOR");
+    EXPECT_EQ(r.ctx.layerAttrs[1].color, 3);
+    ASSERT_EQ(r.ctx.blocks.size(), 1u);
+    EXPECT_EQ(r.BlockLines(0), (std::vector<std::string>{"0", "POINT", "8", "WALL", "10", "1.5",
+                                                         "20", "2.5", "0", "ENDSEC"}));
+    EXPECT_EQ(r.Count(1), 0);
+  }
+  // Mode is told by the byte after the first code.
+  EXPECT_EQ(Reader(Binary(body, 1)).ctx.groupMode, tv::DXF_GROUPS_BINARY1);
+  EXPECT_EQ(Reader(Binary(body, 2)).ctx.groupMode, tv::DXF_GROUPS_BINARY2);
+}
+
+TEST(DxfGroups, BinaryCodesOutsideThePartsTableAreReadNotEndOfFile) {
+  const Groups g{{0, "LINE"},   {160, "123456789012"}, {310, "\x01\x02\xff"}, {420, "16711680"},
+                 {440, "5"},    {1004, "ab"},          {1071, "70000"},        {290, "1"},
+                 {280, "3"},    {10, "1.0"},           {0, "EOF"}};
+  for (int mode : {1, 2}) {
+    Reader r(Binary(g, mode));
+    int code = r.ctx.DxfReadGroup(-1);
+    std::vector<int> codes{code};
+    while (!(code == 0 && r.ctx.value == "EOF") && codes.size() < 20) {
+      code = r.ctx.DxfReadGroup(-1);
+      codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{0, 160, 310, 420, 440, 1004, 1071, 290, 280, 10, 0}))
+        << "mode " << mode;
+    EXPECT_EQ(r.Count(1), 0);
+  }
+}
+
+TEST(DxfGroups, AnUnknownBinaryCodeEndsTheFileWithMessageOne) {
+  std::string data = Binary({{0, "SECTION"}}, 2);
+  data += std::string("\x58\x02", 2);  // code 600: no table holds it
+  Reader r(data);
+  EXPECT_EQ(r.ctx.DxfReadGroup(-1), 0);
+  EXPECT_EQ(r.ctx.DxfReadGroup(-1), 0);
+  EXPECT_EQ(r.ctx.value, "EOF");
+  EXPECT_EQ(r.Count(1), 1);
+  EXPECT_EQ(r.ctx.error, 0);  // a binary file ending early is not an error
+}
+
+TEST(DxfGroups, StoreKeepsFirstOccurrenceAndLogsRepeatedTexts) {
+  Reader r(Text({{8, "A"}, {8, "B"}, {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {330, "1F"},
+                 {0, "X"}}));
+  int code;
+  while ((code = r.ctx.DxfReadGroup(-1)) != 0) r.ctx.StoreGroup(code);
+  EXPECT_EQ(*r.ctx.TextOf(8), "A");
+  EXPECT_EQ(r.Count(3), 1);
+  tagBPOINT p{};
+  ASSERT_TRUE(r.ctx.PointOf(0, &p));
+  EXPECT_EQ(p.x, 1);
+  EXPECT_EQ(r.ctx.NextOf(10, 1), 2);
+  EXPECT_EQ(r.ctx.NextOf(10, 3), -1);
+  EXPECT_FALSE(r.ctx.PointOf(1, nullptr));
+  EXPECT_EQ(r.ctx.numbers.size(), 4u);  // the handle is not stored
+}
+
+// ---- sections ----------------------------------------------------------------------------------
+
+TEST(DxfSections, OrderRulesLogTheirMessages) {
+  const Groups tables = Section("TABLES", {});
+  const Groups header = Section("HEADER", {{9, "$DIMSCALE"}, {40, "50"}});
+  struct Case {
+    const char* what;
+    Groups file;
+    int message;
+    int count;
+  } cases[] = {
+      {"header after tables", Join({tables, header, EmptyEntities(), Eof()}), 4, 1},
+      {"second tables", Join({tables, tables, EmptyEntities(), Eof()}), 30, 1},
+      {"unknown section", Join({Section("THUMBNAILIMAGE", {{90, "3"}}), EmptyEntities(), Eof()}),
+       29, 1},
+      {"no section name", Join({{{0, "SECTION"}, {70, "1"}, {0, "ENDSEC"}}, EmptyEntities(), Eof()}),
+       8, 1},
+      {"junk at top level", Join({{{0, "JUNK"}, {8, "x"}}, EmptyEntities(), Eof()}), 5, 1},
+      {"groups before the first code 0", Join({{{8, "x"}}, EmptyEntities(), Eof()}), 7, 1},
+      {"section not closed", Join({{{0, "SECTION"}, {2, "TABLES"}, {0, "SECTION"}},
+                                   {{2, "ENTITIES"}, {0, "ENDSEC"}}, Eof()}),
+       6, 1},
+      {"clean", Join({header, tables, EmptyEntities(), Eof()}), 4, 0},
+  };
+  for (const Case& c : cases) {
+    Reader r(Text(c.file));
+    r.Run();
+    EXPECT_EQ(r.Count(c.message), c.count) << c.what;
+    EXPECT_TRUE(r.entities) << c.what;
+    EXPECT_EQ(r.ctx.error, 0) << c.what;
+  }
+  // The late header was skipped: its scale never arrived.
+  Reader late(Text(Join({tables, header, EmptyEntities(), Eof()})));
+  late.options.autoPaper = 0;
+  late.Run();
+  EXPECT_EQ(late.ctx.importScale, 1.0);
+}
+
+TEST(DxfSections, TextEndingBeforeEofFailsWithMessageOne) {
+  Reader r(Text(Join({Section("TABLES", {}), {{0, "SECTION"}, {2, "ENTITIES"}}})));
+  r.Run();
+  EXPECT_EQ(r.ctx.error, 1);
+  EXPECT_EQ(r.Count(1), 1);
+}
+
+TEST(DxfSections, ObjectsEndsTheRead) {
+  Reader r(Text(Join({EmptyEntities(), Section("OBJECTS", {{0, "DICTIONARY"}}), {{0, "JUNK"}}})));
+  r.Run();
+  EXPECT_TRUE(r.entities);
+  EXPECT_EQ(r.Count(5), 0);
+}
+
+// ---- header ---------------------------------------------------------------------------------------
+
+Groups Header(double x0, double y0, double x1, double y1, const char* dimscale) {
+  Groups g{{9, "$ACADVER"}, {1, "AC1009"}, {9, "$EXTMIN"}, {10, std::to_string(x0)},
+           {20, std::to_string(y0)}, {30, "0"}, {9, "$EXTMAX"}, {10, std::to_string(x1)},
+           {20, std::to_string(y1)}, {30, "0"}};
+  if (dimscale) g.insert(g.end(), {{9, "$DIMSCALE"}, {40, dimscale}});
+  return Section("HEADER", g);
+}
+
+TEST(DxfHeader, PaperScaleAndOffset) {
+  struct Case {
+    const char* what;
+    int autoPaper;
+    Groups header;
+    int paper;
+    double scale;
+    tagBPOINT offset;
+  } cases[] = {
+      // 400 x 250 at 1:1 fits A3 landscape (420 x 297), centred.
+      {"fit A3", 1, Header(0, 0, 400, 250, nullptr), 3, 1.0, {10, 23.5}},
+      {"fit A4", 1, Header(100, 100, 300, 200, nullptr), 4, 1.0, {148.5 - 200, 105 - 150}},
+      {"too large for A0", 1, Header(0, 0, 5000, 5000, nullptr), -1, 1.0, {0, 0}},
+      {"dimscale 0 stays 1", 1, Header(0, 0, 400, 250, "0"), 3, 1.0, {10, 23.5}},
+      {"dimscale 10 fits A4", 1, Header(0, 0, 2000, 1000, "10"), 4, 10.0, {48.5, 55}},
+      {"scale without a paper falls back", 0, Header(0, 0, 400, 250, "50"), -1, 1.0, {0, 0}},
+      {"flat extents give no paper", 1, Header(0, 0, 400, 0, nullptr), -1, 1.0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    Reader r(Text(Join({c.header, EmptyEntities(), Eof()})));
+    r.options.autoPaper = c.autoPaper;
+    r.Run();
+    EXPECT_EQ(r.ctx.paper, c.paper) << c.what;
+    EXPECT_EQ(r.ctx.importScale, c.scale) << c.what;
+    EXPECT_NEAR(r.ctx.originOffset.x, c.offset.x, 1e-9) << c.what;
+    EXPECT_NEAR(r.ctx.originOffset.y, c.offset.y, 1e-9) << c.what;
+    EXPECT_EQ(r.ctx.sourceVersion, "AC1009") << c.what;
+  }
+}
+
+TEST(DxfHeader, GivenPaperAndScale) {
+  // Mode 2: A3 at 1:100, lower-left corner at the paper's origin.
+  Reader r(Text(Join({Header(1000, 2000, 31000, 22000, nullptr), EmptyEntities(), Eof()})));
+  r.options.autoPaper = 2;
+  r.options.inPaper = 3;
+  r.options.inScale = 100;
+  r.options.inPosition = 0;
+  r.Run();
+  EXPECT_EQ(r.ctx.paper, 3);
+  EXPECT_EQ(r.ctx.importScale, 100);
+  EXPECT_DOUBLE_EQ(r.ctx.originOffset.x, -10);
+  EXPECT_DOUBLE_EQ(r.ctx.originOffset.y, -20);
+  // A scale partial drawing was added for 1:100.
+  bool found = false;
+  for (int i = 0; i < r.doc.m_Subfigs.Count(); ++i) found = found || r.doc.m_Subfigs[i].scale == 100;
+  EXPECT_TRUE(found);
+  // Without extents: message 40.
+  Reader none(Text(Join({Section("HEADER", {{9, "$ACADVER"}, {1, "AC1009"}}), EmptyEntities(), Eof()})));
+  none.options.autoPaper = 2;
+  none.Run();
+  EXPECT_EQ(none.Count(40), 1);
+  EXPECT_EQ(none.ctx.paper, -1);
+}
+
+TEST(DxfHeader, CodePageChoosesTheTextEncoding) {
+  struct Case {
+    const char* codePage;
+    const char* version;
+    int encoding;
+  } cases[] = {{"ANSI_932", "AC1009", 0}, {"dos932", "AC1009", 0}, {"ANSI_1252", "AC1015", 1},
+               {"", "AC1021", 2},          {"ANSI_1252", "AC1027", 2}, {"", "AC1009", 0}};
+  for (const Case& c : cases) EXPECT_EQ(tv::DxfEncodingOf(c.codePage, c.version), c.encoding) << c.codePage;
+  struct Text {
+    std::string in;
+    int encoding;
+    std::string out;
+  } texts[] = {
+      {Sjis("壁"), 0, Sjis("壁")},
+      {"壁", 0, Sjis("壁")},  // valid UTF-8 is taken as UTF-8
+      {"壁", 2, Sjis("壁")},
+      {"\\U+58c1A", 1, Sjis("壁") + "A"},
+      {"\xE9", 1, "?"},  // é has no CP932 character
+      {"\x93\x5f", 1, Sjis("“") + "_"},  // 1252 quotes exist in CP932
+      {"plain", 2, "plain"},
+  };
+  for (const Text& t : texts) EXPECT_EQ(tv::DxfValueToCp932(t.in, t.encoding), t.out) << t.in;
+}
+
+// ---- tables ---------------------------------------------------------------------------------------
+
+TEST(DxfTables, AutoLayerMapsZeroToTheLastEntryAndOthersInOrder) {
+  Reader r(Text(Join({Section("TABLES", LayerTable({"0", "A", "B"})), EmptyEntities(), Eof()})));
+  r.Run();
+  EXPECT_EQ(r.options.layerMap[255].name, "0");
+  EXPECT_EQ(r.options.layerMap[0].name, "A");
+  EXPECT_EQ(r.options.layerMap[1].name, "B");
+  EXPECT_TRUE(r.options.layerMap[255].defined);
+  EXPECT_EQ(r.doc.m_Layers[0].GetName(), "A");
+  EXPECT_EQ(r.doc.m_Layers[1].GetName(), "B");
+  EXPECT_EQ(r.ctx.MapLayer("A"), 0);
+  EXPECT_EQ(r.ctx.MapLayer("a"), 2);  // case counts: a new entry
+}
+
+TEST(DxfTables, FixedMapLeavesUnknownLayersUndefined) {
+  Reader r(Text(Join({Section("TABLES", LayerTable({"0-1", "X", "X2", "X"})), EmptyEntities(), Eof()})),
+           false);
+  r.Run();
+  EXPECT_EQ(r.ctx.MapLayer("0-1"), 1);
+  EXPECT_EQ(r.options.undefinedLayers, (std::vector<std::string>{"X", "X2"}));
+}
+
+TEST(DxfTables, LayerEntryFaultsAreLogged) {
+  const Groups table{{0, "TABLE"},       {2, "LAYER"},   {0, "LAYER"},       {2, "NOCOLOR"},
+                     {6, "CONTINUOUS"},  {0, "LAYER"},   {2, "OFF"},         {62, "-5"},
+                     {6, "NOSUCHTYPE"},  {0, "LAYER"},   {2, "NOTYPE"},      {62, "300"},
+                     {0, "LAYER"},       {70, "0"},      {0, "ENDTAB"}};
+  Reader r(Text(Join({Section("TABLES", table), EmptyEntities(), Eof()})));
+  r.Run();
+  EXPECT_EQ(r.Count(11), 1);  // no colour
+  EXPECT_EQ(r.Count(17), 2);  // -5 and 300
+  EXPECT_EQ(r.Count(2), 1);   // unknown line type
+  EXPECT_EQ(r.Count(12), 1);  // no line type
+  EXPECT_EQ(r.Count(10), 1);  // no name ends the table
+  EXPECT_EQ(r.ctx.layerAttrs[1].color, 7);
+}
+
+TEST(DxfTables, UndefinedLineTypesTakeTheNearestRatio) {
+  Reader r(Text(Join(
+      {Section("TABLES",
+               {{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "BYLAYER"}, {73, "0"},
+                {0, "LTYPE"}, {2, "DASHED"}, {73, "2"}, {49, "1"}, {49, "-1"},
+                {0, "LTYPE"}, {2, "MY3"}, {73, "4"}, {49, "2"}, {49, "-0.5"}, {49, "1"}, {49, "-0.5"},
+                {0, "LTYPE"}, {2, "SOLIDISH"}, {73, "0"},
+                {0, "LTYPE"}, {2, "LONG"}, {73, "12"}, {49, "1"}, {49, "-1"},
+                {0, "ENDTAB"},
+                {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "L"}, {62, "1"}, {6, "MY3"},
+                {0, "LAYER"}, {2, "M"}, {62, "1"}, {6, "my3"},
+                {0, "ENDTAB"}}),
+       EmptyEntities(), Eof()})));
+  // Own 4-element types with ratios 2, 3.2 and 2.8: 2.8 and 3.2 are
+  // equally near 3; the first of them (type 5) keeps it.
+  auto set = [&](int t, std::vector<double> l) {
+    tagLINETYPE& lt = r.doc.m_LineTypes[static_cast<std::size_t>(t)];
+    lt = tagLINETYPE{};
+    lt.count = static_cast<int>(l.size());
+    std::copy(l.begin(), l.end(), lt.lengths);
+  };
+  for (int t = 1; t < 15; ++t) set(t, {1, -1});
+  set(3, {2, -1, 2, -1});
+  set(5, {2.8, -0.5, 2.8, -1.5});
+  set(9, {3.2, -1, 3.2, -1});
+  const std::filesystem::path logPath = std::filesystem::temp_directory_path() / "h5-lt-log.txt";
+  ASSERT_TRUE(r.log.Open(logPath, "first"));
+  r.Run();
+  r.log.Close();
+  ASSERT_EQ(r.options.undefinedLineTypes.size(), 3u);
+  EXPECT_EQ(r.options.undefinedLineTypes[0].name, "MY3");
+  EXPECT_DOUBLE_EQ(r.options.undefinedLineTypes[0].ratio, 3.0);
+  EXPECT_EQ(r.options.undefinedLineTypes[0].lineType, 5);
+  EXPECT_EQ(r.options.undefinedLineTypes[1].lineType, 0);   // no elements: solid
+  EXPECT_EQ(r.options.undefinedLineTypes[2].lineType, 14);  // above 10 elements
+  EXPECT_EQ(r.ctx.MapLineType("dashed"), 3);                  // by the name lists
+  EXPECT_EQ(r.ctx.layerAttrs[0].lineType, 5);  // through the undefined list
+  EXPECT_EQ(r.ctx.layerAttrs[1].lineType, 0);  // that list compares bytes
+  EXPECT_EQ(r.Count(2), 1);
+  const std::string text = dxftest::ReadFile(logPath);
+  EXPECT_NE(text.find("線種名'MY3'は" + cw::Cp932ToUtf8(tv::AttrLineTypeName(5)) + "にしました"),
+            std::string::npos)
+      << text;
+  std::filesystem::remove(logPath);
+}
+
+TEST(DxfTables, VerticalStylesAndTheSourceApplication) {
+  Reader r(Text(Join({Section("TABLES", {{0, "TABLE"}, {2, "STYLE"},
+                                         {0, "STYLE"}, {2, "TATE"}, {70, "4"}, {3, "msmincho.ttf"},
+                                         {0, "STYLE"}, {2, "ATFONT"}, {70, "0"}, {3, "@MS Gothic"},
+                                         {0, "STYLE"}, {2, "PLAIN"}, {70, "0"}, {3, "txt"},
+                                         {0, "STYLE"}, {2, "NOFLAGS"}, {3, "@x"},
+                                         {0, "STYLE"}, {2, "TATE"}, {70, "4"},
+                                         {0, "ENDTAB"},
+                                         {0, "TABLE"}, {2, "APPID"},
+                                         {0, "APPID"}, {2, "ACAD"}, {70, "0"},
+                                         {0, "APPID"}, {2, "OTHER"}, {70, "0"},
+                                         {0, "ENDTAB"}}),
+                      EmptyEntities(), Eof()})));
+  r.Run();
+  ASSERT_EQ(r.ctx.verticalStyles.size(), 2u);
+  EXPECT_EQ(r.ctx.verticalStyles[0].name, "TATE");
+  EXPECT_EQ(r.ctx.verticalStyles[0].flag, 1);
+  EXPECT_EQ(r.ctx.verticalStyles[1].name, "ATFONT");
+  EXPECT_EQ(r.ctx.verticalStyles[1].flag, 0);
+  EXPECT_EQ(r.ctx.sourceApplication, "ACAD");
+}
+
+// ---- blocks ---------------------------------------------------------------------------------------
+
+TEST(DxfBlocks, RecordedLinesReplayShiftedAndInSixDigits) {
+  const Groups blocks{
+      {0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "10"}, {20, "20"},
+      {0, "LINE"}, {8, "0"}, {62, "3"}, {10, "11.23456789"}, {20, "20"}, {11, "10"}, {21, "25"},
+      {0, "CIRCLE"}, {8, "0"}, {10, "10"}, {20, "20"},                       // no radius: 21
+      {0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {210, "0"}, {220, "0"}, {230, "-1"},
+      {50, "0"}, {51, "90"},                                                   // extruded: 39
+      {0, "WIPEOUT"}, {8, "0"},                                                // unknown: skipped
+      {0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {10, "10"}, {20, "20"}, {42, "1"}, {10, "12"}, {20, "20"},
+      {0, "ENDBLK"}, {8, "0"}};
+  Reader r(Text(Join({Section("BLOCKS", blocks), EmptyEntities(), Eof()})));
+  r.Run();
+  ASSERT_EQ(r.ctx.blocks.size(), 1u);
+  EXPECT_EQ(r.BlockLines(0),
+            (std::vector<std::string>{"0", "LINE", "8", "0", "62", "3", "11", "0", "21", "5",
+                                      "10", "1.23457", "20", "0", "0", "LWPOLYLINE", "8", "0",
+                                      "90", "2", "10", "0", "20", "0", "42", "1", "10", "2",
+                                      "20", "0", "0", "ENDSEC"}));
+  EXPECT_EQ(r.Count(21), 1);
+  EXPECT_EQ(r.Count(39), 1);
+  // Replay through the group reader, as a text file.
+  r.ctx.blockReadPos = 0;
+  EXPECT_EQ(r.ctx.DxfReadGroup(0), 0);
+  EXPECT_EQ(r.ctx.value, "LINE");
+  int code = 0;
+  for (int i = 0; i < 5; ++i) code = r.ctx.DxfReadGroup(0);
+  EXPECT_EQ(code, 10);
+  EXPECT_EQ(r.ctx.value, "1.23457");
+  r.ctx.ClearGroups();
+  r.ctx.StoreGroup(code);
+  double x = 0;
+  ASSERT_TRUE(r.ctx.RealOf(10, &x));
+  EXPECT_DOUBLE_EQ(x, 1.23457);
+  r.ctx.blockReadPos = 1000;
+  EXPECT_EQ(r.ctx.DxfReadGroup(0), 0);
+  EXPECT_EQ(r.ctx.value, "ENDSEC");
+}
+
+TEST(DxfBlocks, NamelessAndRedefinedBlocks) {
+  const Groups blocks{{0, "BLOCK"}, {8, "0"}, {70, "0"}, {0, "POINT"}, {8, "0"}, {10, "0"}, {20, "0"},
+                      {0, "ENDBLK"},
+                      {0, "BLOCK"}, {2, "A"}, {0, "ENDBLK"},
+                      {0, "BLOCK"}, {2, "A"}, {0, "ENDBLK"},
+                      {0, "BLOCK"}, {2, "C"}, {0, "ENDBLK"}};
+  Reader r(Text(Join({Section("BLOCKS", blocks), EmptyEntities(), Eof()})));
+  r.Run();
+  EXPECT_EQ(r.Count(20), 1);
+  EXPECT_EQ(r.Count(26), 1);
+  ASSERT_EQ(r.ctx.blocks.size(), 1u);  // the redefinition ends the section
+  EXPECT_EQ(r.ctx.blocks[0].name, "A");
+  EXPECT_TRUE(r.entities);
+}
+
+TEST(DxfBlocks, UndefinedLayersInBlocksAreRecordedEmpty) {
+  const Groups blocks{{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"},
+                      {0, "POINT"}, {8, "GONE"}, {10, "0"}, {20, "0"},
+                      {0, "POINT"}, {10, "0"}, {20, "0"},
+                      {0, "ENDBLK"}};
+  Reader r(Text(Join({Section("BLOCKS", blocks), EmptyEntities(), Eof()})), false);
+  r.Run();
+  const auto lines = r.BlockLines(0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "8"), 2);
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(r.options.undefinedLayers, std::vector<std::string>{"GONE"});
+  EXPECT_EQ(r.Count(16), 1);
+}
+
+// ---- final pass -----------------------------------------------------------------------------------
+
+TEST(DxfFinalPass, ExtentsBecomeThePaperRectangle) {
+  struct Case {
+    const char* what;
+    std::vector<tagBLINE> lines;
+    std::vector<tagBPOINT> points;
+    int paper;   // expected paper index
+    double rect[4];
+  } cases[] = {
+      // A single point: no rectangle from the extents, the current paper stays.
+      {"single point", {}, {{5, 5}}, 2, {0, 0, 594, 420}},
+      {"horizontal line", {{{0, 0}, {100, 0}}}, {}, -1, {0, 0, 0, 0}},
+      {"box", {{{0, 0}, {100, 50}}}, {}, -1, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Reader r("");
+    r.doc.m_nPaper = 2;
+    for (const tagBLINE& l : c.lines) r.doc.AppendLineGeom(&l, 0);
+    for (const tagBPOINT& p : c.points) r.doc.AppendMarkGeom(&p, 0);
+    tv::DxfFinalPass(r.ctx, r.program);
+    EXPECT_EQ(r.doc.m_nPaper, c.paper) << c.what;
+    if (c.paper >= 0) {
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(r.doc.m_Native.paperFrame[i], c.rect[i]) << c.what;
+    }
+  }
+  // The horizontal line: y widened by 0.35 x 100 each side, then 5 % of
+  // the diagonal more at both ends.
+  Reader r("");
+  const tagBLINE l{{0, 0}, {100, 0}};
+  r.doc.AppendLineGeom(&l, 0);
+  tv::DxfFinalPass(r.ctx, r.program);
+  const double dx = 100, dy = 70, d = 0.05;
+  EXPECT_NEAR(r.doc.m_Native.paperFrame[0], -dx * d, 1e-9);
+  EXPECT_NEAR(r.doc.m_Native.paperFrame[1], -35 - dy * d, 1e-9);
+  EXPECT_NEAR(r.doc.m_Native.paperFrame[2], 100 + dx * d, 1e-9);
+  EXPECT_NEAR(r.doc.m_Native.paperFrame[3], 35 + dy * d, 1e-9);
+}
+
+TEST(DxfFinalPass, ScalesAndLayerArrangementHooks) {
+  Reader r("");
+  r.ctx.paper = 3;
+  r.ctx.importScale = 50;
+  int placed = 0, sorted = 0;
+  r.program.hooks.placeLayersByNamePrefix = [&](tv::CDrawDoc&) {
+    ++placed;
+    return false;
+  };
+  r.program.hooks.sortLayersByName = [&](tv::CDrawDoc&) { ++sorted; };
+  tv::DxfFinalPass(r.ctx, r.program);
+  EXPECT_EQ(r.doc.m_nPaper, 3);
+  EXPECT_EQ(r.doc.m_dCurScale, 50);
+  EXPECT_EQ(r.doc.m_LayerGroups[15].scale, 50);
+  EXPECT_EQ(r.doc.m_Native.paperFrame[2], 420);
+  EXPECT_EQ(placed, 1);
+  EXPECT_EQ(sorted, 1);
+  r.options.sortLayerNo = 0;
+  tv::DxfFinalPass(r.ctx, r.program);
+  EXPECT_EQ(placed, 1);
+}
+
+// ---- whole files ----------------------------------------------------------------------------------
+
+TEST(DxfReadFile, RegisteredForOpen) {
+  const tv::FileTypeEntry* e = tv::FileTypes().FindByExtension(".DXF");
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->read);
+}
+
+TEST(DxfReadFile, LogGoesToThePrivateFolderWithAbsolutePath) {
+  cw::test::TempFolder folder("h5-dxf");
+  const auto path = folder.Path() / "late.dxf";
+  std::ofstream(path) << Text(Join({Section("TABLES", {}), Header(0, 0, 1, 1, nullptr),
+                                    EmptyEntities(), Eof()}));
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  tv::CDrawDoc doc;
+  tv::DxfProgram program;
+  const tv::DxfReadResult res = tv::ReadDxf(doc, path, program);
+  EXPECT_EQ(res.error, 0);
+  ASSERT_FALSE(res.logPath.empty());
+  EXPECT_TRUE(res.logPath.is_absolute());
+  EXPECT_EQ(res.logPath.filename(), "DxfLog.txt");
+  EXPECT_NE(res.logPath.parent_path(), std::filesystem::current_path());
+  EXPECT_EQ(res.logState, 10);
+  const std::string log = dxftest::ReadFile(res.logPath);
+  EXPECT_EQ(log.rfind(path.string() + "を開いています...\n", 0), 0u) << log;
+  EXPECT_NE(log.find("行目: セクションの順序が違います"), std::string::npos) << log;
+}
+
+TEST(DxfReadFile, RefusedFilesAreReported) {
+  cw::test::TempFolder folder("h5-dxf");
+  struct Case {
+    const char* what;
+    std::string data;
+    int error;
+    bool report;
+  } cases[] = {
+      {"no entities", Text(Join({Section("TABLES", {}), Eof()})), -1, true},
+      {"empty", "", -1, true},
+      {"truncated text", Text({{0, "SECTION"}, {2, "ENTITIES"}}), 1, false},
+  };
+  for (const Case& c : cases) {
+    const auto path = folder.Path() / "x.dxf";
+    std::ofstream(path, std::ios::binary) << c.data;
+    cw::CollectingReporter reports;
+    cw::ScopedErrorReporter scope(&reports);
+    tv::CDrawDoc doc;
+    tv::DxfProgram program;
+    EXPECT_EQ(tv::ReadDxf(doc, path, program).error, c.error) << c.what;
+    EXPECT_EQ(!reports.entries.empty(), c.report) << c.what;
+    if (c.report) {
+      ASSERT_FALSE(reports.entries.empty());
+      EXPECT_EQ(reports.entries[0].message, "ENTITIES セクションがありません");
+    }
+    // Through the automation interface nothing is shown.
+    cw::CollectingReporter quiet;
+    cw::ScopedErrorReporter scope2(&quiet);
+    program.automation = true;
+    EXPECT_EQ(tv::ReadDxf(doc, path, program).error, c.error) << c.what;
+    EXPECT_TRUE(quiet.entries.empty()) << c.what;
+  }
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  tv::CDrawDoc doc;
+  tv::DxfProgram program;
+  EXPECT_EQ(tv::ReadDxf(doc, folder.Path() / "missing.dxf", program).error, -1);
+  EXPECT_EQ(reports.entries.size(), 1u);
+}
+
+TEST(DxfReadFile, TheOpenDispatchReadsIntoAFreshDocument) {
+  cw::test::TempFolder folder("h5-dxf");
+  const auto path = folder.Path() / "plan.dxf";
+  std::ofstream(path) << Text(Join({Header(0, 0, 400, 250, nullptr),
+                                    Section("TABLES", LayerTable({"WALL"})), EmptyEntities(), Eof()}));
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  tv::CDrawDoc doc;
+  tv::DocFileApp app;
+  int loads = 0, stores = 0;
+  tv::ProgramDxf().hooks.loadOptions = [&](tv::DxfOptions&) { ++loads; };
+  tv::ProgramDxf().hooks.storeOptions = [&](const tv::DxfOptions&) { ++stores; };
+  ASSERT_TRUE(tv::OpenDocument(doc, path.string(), app));
+  tv::ProgramDxf().hooks = {};
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(stores, 1);
+  EXPECT_TRUE(reports.entries.empty());
+  EXPECT_EQ(doc.m_File.fileType, "dxf");
+  EXPECT_EQ(doc.m_File.importHeader[1], "AC1009");
+  EXPECT_EQ(doc.m_nPaper, 3);
+  EXPECT_EQ(doc.m_Layers[0].GetName(), "WALL");
+  EXPECT_EQ(doc.GetPathName(), path.string());
+  // A refused file leaves the drawing as it was.
+  std::ofstream(path, std::ios::trunc) << Text(Join({Section("TABLES", {}), Eof()}));
+  EXPECT_FALSE(tv::OpenDocument(doc, path.string(), app));
+  EXPECT_EQ(doc.m_Layers[0].GetName(), "WALL");
+}
+
+// ezdxf's files: R12 and R2000, text and binary, give the layers, colours,
+// blocks and recorded entity counts ezdxf itself reads.
+TEST(DxfReadFile, EzdxfCasesAgreeWithEzdxf) {
+  const auto& dir = dxftest::CasesDir();
+  if (dir.empty()) GTEST_SKIP() << "ezdxf generator not available";
+  for (const char* name : {"r12.dxf", "r12_bin.dxf", "r2000.dxf", "r2000_bin.dxf", "cp932.dxf",
+                           "r2007.dxf"}) {
+    const auto file = dir / name;
+    Reader r(dxftest::ReadFile(file));
+    r.Run();
+    EXPECT_EQ(r.ctx.error, 0) << name;
+    EXPECT_TRUE(r.entities) << name;
+    EXPECT_EQ(r.Count(1), 0) << name;
+    int layers = 0, blocks = 0;
+    for (const std::string& line : dxftest::Facts(file)) {
+      std::istringstream in(line);
+      std::string kind;
+      in >> kind;
+      if (kind == "version") {
+        std::string v;
+        in >> v;
+        EXPECT_EQ(r.ctx.sourceVersion, v) << name;
+      } else if (kind == "layer") {
+        std::string layer, word;
+        int color = 0;
+        in >> layer >> word >> color;
+        const int idx = r.ctx.MapLayer(cw::Utf8ToCp932(layer));
+        ASSERT_GE(idx, 0) << name << " " << layer;
+        EXPECT_EQ(r.ctx.layerAttrs[static_cast<std::size_t>(idx)].color, color) << name << " " << layer;
+        // "0" lands on the map entry already named so: no layer is named.
+        if (layer != "0") {
+          EXPECT_EQ(r.doc.m_Layers[idx].GetName(), cw::Utf8ToCp932(layer)) << name;
+        }
+        ++layers;
+      } else if (kind == "block") {
+        std::string block;
+        int count = 0;
+        in >> block >> count;
+        auto it = std::find_if(r.ctx.blocks.begin(), r.ctx.blocks.end(),
+                               [&](const tv::DxfBlock& b) { return b.name == block; });
+        ASSERT_NE(it, r.ctx.blocks.end()) << name << " " << block;
+        const auto lines = r.BlockLines(static_cast<std::size_t>(it - r.ctx.blocks.begin()));
+        int recorded = 0;
+        for (std::size_t i = 0; i + 1 < lines.size(); i += 2) recorded += lines[i] == "0";
+        EXPECT_EQ(recorded - 1, count) << name << " " << block;  // less the terminator
+        ++blocks;
+      }
+    }
+    EXPECT_GE(layers, 3) << name;
+    if (std::string(name).rfind("r", 0) == 0 && std::string(name) != "r2007.dxf") {
+      EXPECT_EQ(blocks, 2) << name;
+    }
+  }
+  // The Japanese names became CP932 names of our layers.
+  for (const char* name : {"cp932.dxf", "r2007.dxf"}) {
+    Reader r(dxftest::ReadFile(dir / name));
+    r.Run();
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) names.push_back(r.doc.m_Layers[i].GetName());
+    EXPECT_NE(std::find(names.begin(), names.end(), Sjis("壁")), names.end()) << name;
+    EXPECT_NE(std::find(names.begin(), names.end(), Sjis("ｶﾅ層")), names.end()) << name;
+  }
+  // R12 text written by ezdxf escapes the names in its 1252 file.
+  Reader esc(Text(Join({Section("TABLES", LayerTable({"\\U+58c1"})), EmptyEntities(), Eof()})));
+  esc.Run();
+  EXPECT_EQ(esc.options.layerMap[0].name, Sjis("壁"));
+}
+
+}  // namespace
