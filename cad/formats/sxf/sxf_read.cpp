@@ -212,10 +212,11 @@ class SxfReader {
   // ---- fills ----
   using Outline = std::vector<tagHATCHEDGE>;
   Curve& CurveOf(int id);
-  void BuildBoundary(Curve& c, const Assembly* a, Outline* out);
+  void BuildBoundary(Curve& c, const Assembly* a, int layer, Outline* out);
   // The outer outline with every hole bridged in; empty when the boundary
   // gave no element.
-  Outline FillOutline(int boundary, const std::vector<std::int32_t>& holes, const Assembly* a);
+  Outline FillOutline(int boundary, const std::vector<std::int32_t>& holes, const Assembly* a,
+                      int layer);
   int StoreOutline(const Outline& o, int* first);
   void HatchLines(const SxfFillHatchRec& r, const Outline& o, const Assembly* a, int layer);
 
@@ -1123,7 +1124,7 @@ void SxfReader::Convert(const CachedFeature& f, Assembly* a) {
       tagFIGHEAD head;
       SxfAttrs at{r.layer, r.colour, 1, 1};
       Attrs(a, at, &head);
-      const Outline o = FillOutline(r.boundary, r.holes, a);
+      const Outline o = FillOutline(r.boundary, r.holes, a, head.layer);
       if (o.empty()) break;
       FigHatchMakeSolid(&h);
       h.head.state = 1;
@@ -1142,7 +1143,7 @@ void SxfReader::Convert(const CachedFeature& f, Assembly* a) {
     case SXF_FILL_HATCHING: {
       const auto& r = f.As<SxfFillHatchRec>();
       const int layer = Layer(a, r.layer);
-      const Outline o = FillOutline(r.boundary, r.holes, a);
+      const Outline o = FillOutline(r.boundary, r.holes, a, layer);
       if (o.empty()) break;
       double distance = 0, angle = 0;
       const int kind = SxfHatchKind(r, &distance, &angle);
@@ -1173,7 +1174,7 @@ void SxfReader::Convert(const CachedFeature& f, Assembly* a) {
       const auto& r = f.As<SxfFillTilesRec>();
       const int layer = Layer(a, r.layer);
       const int colour = Colour(r.colour);
-      const Outline o = FillOutline(r.boundary, r.holes, a);
+      const Outline o = FillOutline(r.boundary, r.holes, a, layer);
       if (o.empty()) break;
       if (std::strcmp(r.name, "sxf_hatch_style_7_symbol") == 0) break;
       tagFIGHATCH h;
@@ -1229,12 +1230,12 @@ void AddVertex(std::vector<tagHATCHEDGE>* out, std::size_t begin, tagBPOINT p, b
 }
 }  // namespace
 
-void SxfReader::BuildBoundary(Curve& c, const Assembly* a, Outline* out) {
+void SxfReader::BuildBoundary(Curve& c, const Assembly* a, int layer, Outline* out) {
   const std::size_t begin = out->size();
   tagFIGHEAD h;
   FigInitHead(&h);
   h.state = 1;
-  h.layer = static_cast<std::uint8_t>(d_.m_nCurLayer);
+  h.layer = static_cast<std::uint8_t>(layer);
   h.color = static_cast<std::uint8_t>(Colour(c.rec.colour));
   h.lineType = static_cast<std::uint8_t>(LineType(c.rec.lineType));
   h.lineWidth = static_cast<std::uint8_t>(Width(c.rec.width));
@@ -1335,10 +1336,10 @@ void SxfReader::BuildBoundary(Curve& c, const Assembly* a, Outline* out) {
 }
 
 SxfReader::Outline SxfReader::FillOutline(int boundary, const std::vector<std::int32_t>& holes,
-                                          const Assembly* a) {
+                                          const Assembly* a, int layer) {
   Outline outer;
   Curve& oc = CurveOf(boundary);
-  BuildBoundary(oc, a, &outer);
+  BuildBoundary(oc, a, layer, &outer);
   if (outer.empty()) return outer;
   if (holes.empty()) return outer;
   // Each hole is bridged in just before the first plain vertex after the
@@ -1362,7 +1363,7 @@ SxfReader::Outline SxfReader::FillOutline(int boundary, const std::vector<std::i
                            : tagBPOINT{outer.back().x, outer.back().y};
   tagBPOINT to = j ? tagBPOINT{outer[j].x, outer[j].y} : tagBPOINT{outer[0].x, outer[0].y};
   for (std::size_t k = 0; k < holes.size(); ++k) {
-    BuildBoundary(CurveOf(holes[k]), a, &loops[k]);
+    BuildBoundary(CurveOf(holes[k]), a, layer, &loops[k]);
     mids[k] = {(from.x + to.x) / 2, (from.y + to.y) / 2};
     to = mids[k];
     if (!loops[k].empty()) loops[k].back().edge = 0;
