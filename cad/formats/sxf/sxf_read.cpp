@@ -297,9 +297,14 @@ void SxfReader::ReadTables() {
     layer.shown = layer.editable = shown[i] != 0 ? 1 : 0;
   }
 
-  // Colours.
+  // Colours: numbers 1-16 are the pre-defined colours whether or not the
+  // table lists them; a listed name maps its entry.
   colourMap_.fill(3);
   AttrClearExtendedColors();
+  for (int c = 0; c < 16; ++c) {
+    const int idx = AttrColorIndexOf(Rgb(kSxfRgb[c][0], kSxfRgb[c][1], kSxfRgb[c][2]));
+    colourMap_[static_cast<std::size_t>(c + 1)] = idx < 0 ? 0 : idx;
+  }
   end = 0;
   int entry = 0;
   while (!end) {
@@ -344,8 +349,10 @@ void SxfReader::ReadTables() {
   }
   for (int i = 0; i < DOC_COLORS; ++i) d_.m_ColorTable[static_cast<std::size_t>(i)] = g_ColorTable[i];
 
-  // Line types.
+  // Line types: numbers 1-15 are the pre-defined ones unless the table
+  // says otherwise.
   lineTypeMap_.fill(0);
+  for (int t = 0; t < 15; ++t) lineTypeMap_[static_cast<std::size_t>(t + 1)] = kSxfLineType[t];
   end = 0;
   entry = 0;
   while (!end) {
@@ -895,7 +902,7 @@ void SxfReader::Arrow(tagFIGDIMCORE* d, int end, const SxfArrow& ar, const Assem
   if (ar.shown != 0) {
     d->arrowKind[e] = static_cast<std::uint8_t>(kArrowKind[ar.code]);
     d->arrowPos[e] = Xf(a, ar.x, ar.y);
-    d->arrowSize[e] = a ? ar.size * std::fabs(a->ratioX) : ar.size;
+    d->arrowSize[e] = ar.size;
     d->arrowSet[e] = 1;
   }
 }
@@ -928,8 +935,8 @@ void SxfReader::Leader(tagFIGLEADER* l, const R& r, const Assembly* a) {
   l->vertices.resize(static_cast<std::size_t>(r.count));
   for (int i = 0; i < r.count; ++i)
     l->vertices[static_cast<std::size_t>(i)] = Xf(a, r.xs[static_cast<std::size_t>(i)], r.ys[static_cast<std::size_t>(i)]);
-  const double size = a ? r.arrowSize * std::fabs(a->ratioX) : r.arrowSize;
-  if (hooks_.leaderSetArrowhead) {
+  const double size = r.arrowSize;
+  if (hooks_.leaderSetArrowhead && r.count >= 2) {
     hooks_.leaderSetArrowhead(l, kArrowKind[r.arrowCode], size);
   } else {
     l->arrowKind = size < kTol ? 0 : static_cast<std::uint8_t>(kArrowKind[r.arrowCode]);

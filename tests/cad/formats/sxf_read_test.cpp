@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,38 @@ TEST_F(SxfReadTest, FourHatchLinesBecomeGroupedLines) {
   EXPECT_EQ(doc.m_Groups[0].memberKinds.size(), static_cast<std::size_t>(doc.m_Lines.Size()));
 }
 
+// A hatching that becomes lines keeps them inside the outline and out of
+// its hole: every piece's midpoint lies in the square and outside the
+// circle, every end on the square's sides or the circle.
+TEST_F(SxfReadTest, HatchLinesStayInsideTheOutlineAndOutOfItsHole) {
+  CDrawDoc doc;
+  const auto file = Sfc(With(Tables(), {
+      "polyline_feature('1','1','1','1','5','(0,20,20,0,0)','(0,0,20,20,0)')",
+      "composite_curve_org_feature('1','1','1','0')",  // #6
+      "arc_feature('1','1','1','1','10','10','5','0','0','360')",
+      "composite_curve_org_feature('1','1','1','0')",  // #8
+      "fill_area_style_hatching_feature('1','4','(1,1,1,1)','(1,1,1,1)','(1,1,1,1)',"
+      "'(0,0,0,0)','(0,0.25,0.5,0.75)','(1,1,1,1)','(30,30,30,30)','6','1','(8)')",
+      kSheet}));
+  const SxfReadResult r = Read(file, &doc);
+  ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+  ASSERT_GT(doc.m_Lines.Size(), 40);
+  const auto onBoundary = [](const tagBPOINT& p) {
+    const double d = std::hypot(p.x - 10, p.y - 10);
+    const bool side = std::fabs(p.x) < 1e-6 || std::fabs(p.x - 20) < 1e-6 || std::fabs(p.y) < 1e-6 ||
+                      std::fabs(p.y - 20) < 1e-6;
+    return side || std::fabs(d - 5) < 0.01;
+  };
+  for (int i = 0; i < doc.m_Lines.Size(); ++i) {
+    const tagBLINE& l = doc.m_Lines[i].line;
+    const tagBPOINT m{(l.p1.x + l.p2.x) / 2, (l.p1.y + l.p2.y) / 2};
+    EXPECT_TRUE(m.x > 0 && m.x < 20 && m.y > 0 && m.y < 20) << i;
+    EXPECT_GT(std::hypot(m.x - 10, m.y - 10), 4.99) << i;
+    EXPECT_TRUE(onBoundary(l.p1) && onBoundary(l.p2)) << i;
+    EXPECT_NEAR(std::atan2(l.p2.y - l.p1.y, l.p2.x - l.p1.x) * 180 / M_PI, 30, 1e-6);
+  }
+}
+
 TEST_F(SxfReadTest, MoreThan256LayersNameTheFirst256) {
   std::vector<std::string> inst;
   for (int i = 0; i < 257; ++i) inst.push_back("layer_feature(\\'N" + std::to_string(i) + "\\','1')");
@@ -456,6 +489,31 @@ TEST_F(SxfReadTest, FreeSheetOfExactly2AIsPaper20) {
             0);
   EXPECT_EQ(doc2.m_nPaper, -1);
   EXPECT_DOUBLE_EQ(doc2.m_Native.paperFrame[2], 500);
+}
+
+// Randomly damaged copies of the golden file: each is read or stopped
+// with a message, never a crash.
+TEST_F(SxfReadTest, RandomDamageIsReadOrRefused) {
+  std::ifstream in(Data("golden.sfc"), std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::mt19937 rng(4711);
+  const char alphabet[] = "0123456789-.e'(),#";
+  int stopped = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::string s = good;
+    for (int e = 0; e < 4; ++e) {
+      const std::size_t at = rng() % s.size();
+      if (rng() % 2) s[at] = alphabet[rng() % (sizeof alphabet - 1)];
+      else s.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]);
+    }
+    CDrawDoc doc;
+    const SxfReadResult r = Read(s, &doc);
+    if (r.status != 0) {
+      ++stopped;
+      EXPECT_FALSE(r.message.empty());
+    }
+  }
+  EXPECT_GT(stopped, 0);
 }
 
 TEST(SxfOpen, TheOpenDispatchOpensTheGoldenFile) {
