@@ -1,7 +1,5 @@
 #include "cad/formats/sxf/sxf_read.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,9 +9,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "cad/formats/doc_file_io.h"
-#include "cad/formats/file_types.h"
-#include "cad/formats/import_note.h"
 #include "cad/formats/sxf/sxf_log.h"
 #include "cad/layers/attr_current.h"
 #include "cad/model/attr_tables.h"
@@ -26,7 +21,6 @@
 #include "common/geometry/geo.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
-#include "platform/error_report.h"
 #include "platform/mbcs.h"
 #include "platform/temp_dir.h"
 
@@ -1655,64 +1649,6 @@ SxfReadResult ReadSxfInto(CDrawDoc& doc, const std::filesystem::path& path, int 
   if (!res.logPath.empty() && !res.log.empty() && options.logFile && hooks.openLog)
     hooks.openLog(res.logPath);
   return res;
-}
-
-SxfProgram& ProgramSxf() {
-  static SxfProgram program;
-  return program;
-}
-
-namespace {
-std::uint64_t FileSize(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return static_cast<std::uint64_t>(st.st_size);
-}
-}  // namespace
-
-bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
-                     const SxfProgram& program) {
-  CDrawDoc fresh(&doc.Settings());
-  fresh.SetTextMetrics(&doc.TextMetrics());
-  fresh.ResetForLoad();
-  fresh.m_Native = DocNativeState{};
-  fresh.m_File = DocFileInfo{};
-  fresh.ResetDocumentState(true);
-  doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
-  const int kindFlag = FileTypeOf(path) == "sfc" ? 1 : 0;
-  const SxfReadResult r =
-      ReadSxfInto(fresh, path, kindFlag, program.Options(), program.hooks, program.limits);
-  doc.StatusProgress(std::string(), -1);
-  if (r.status != 0) {
-    cw::ReportError(cw::Cp932ToUtf8(r.message), path.string(), cw::ReportIcon::Exclamation);
-    return false;
-  }
-  if (!fresh.EnsureStandardTextFormats()) return false;
-  DocFileInfo& f = fresh.m_File;
-  f.fileName = path.filename().string();
-  f.fileType = "sfc";
-  f.fileSize = FileSize(path);
-  f.importStatus = 0;
-  NoteImportSource(fresh, std::string(), ".sfc", &app.statusSuffix);
-  fresh.ClearUndoLog();
-  fresh.SetPathAndTitle(path.string(), false);
-  fresh.SetModifiedFlag(false);
-  doc.TakeDrawingFrom(fresh);
-  doc.AppHost().SetScaleOptions(doc);
-  doc.UpdateLayersInUse(true);
-  return true;
-}
-
-void RegisterSxfTypes(FileTypeRegistry& types) {
-  types.Register({"sfc",
-                  {"sfc"},
-                  "SXF (*.sfc)",
-                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadSxfDocument(doc, path, app, ProgramSxf());
-                  },
-                  {},
-                  true,
-                  false});
 }
 
 }  // namespace tv
