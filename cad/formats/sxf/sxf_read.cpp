@@ -175,8 +175,9 @@ class SxfReader {
   void ExpandAssembly(Assembly* a, const SxfSfigLocateRec* place, const Assembly* parent, int depth);
   bool PlaceSubfig(const SxfSfigLocateRec& place, Assembly* a, int* savedGroup);
   void EndPlacement(const Assembly* a, int savedGroup, int savedSubfig);
-  void PlaceChildren(Assembly* a, const SxfSfigLocateRec& p, const Assembly* parent, int depth,
-                     bool firstOnly);
+  // Places and expands the sub-figures named by placement p (the first
+  // only, or every one of that name) inside parent's frame.
+  void PlaceChildren(const SxfSfigLocateRec& p, const Assembly* parent, int depth, bool firstOnly);
 
   // ---- attributes ----
   int Layer(const Assembly* a, int sxfLayer) const;
@@ -417,7 +418,6 @@ bool SxfReader::ReadSheet() {
   assemblies_.push_back(std::make_unique<Assembly>());
   Assembly* sheet = assemblies_[0].get();
   int end = 0;
-  bool any = false;
   while (!end) {
     void* rec = nullptr;
     const int r = SxfReadAssemblyName(kindFlag_, SXF_ASM_SHEET, rec, &end);
@@ -428,7 +428,6 @@ bool SxfReader::ReadSheet() {
     if (r == 0 || !rec) break;
     const SxfSheetRec s = *static_cast<const SxfSheetRec*>(rec);
     SxfDeleteAssembly(kindFlag_, SXF_ASM_SHEET, rec);
-    any = true;
     sheet->name = s.name;
     tagSUBFIG& main = *d_.GetSubfigAt(0);
     cw::MbCopyToField(main.name, SUBFIG_NAME_SIZE, std::string_view(s.name).substr(0, SUBFIG_NAME_MAX));
@@ -447,7 +446,6 @@ bool SxfReader::ReadSheet() {
     d_.m_Native.paperFrame[3] = d_.m_Native.appliedPaperFrame[3] = paper.p2.y;
     ReadFeatures(sheet, &sheet->features, false);
   }
-  (void)any;
   return true;
 }
 
@@ -529,13 +527,12 @@ void SxfReader::Expand() {
     if (capped_) break;
     Convert(f, nullptr);
   }
-  for (const SxfSfigLocateRec& p : sheet->placements) PlaceChildren(sheet, p, nullptr, 1, true);
+  for (const SxfSfigLocateRec& p : sheet->placements) PlaceChildren(p, nullptr, 1, true);
   active_.pop_back();
 }
 
-void SxfReader::PlaceChildren(Assembly* owner, const SxfSfigLocateRec& p, const Assembly* parent,
-                              int depth, bool firstOnly) {
-  (void)owner;
+void SxfReader::PlaceChildren(const SxfSfigLocateRec& p, const Assembly* parent, int depth,
+                              bool firstOnly) {
   const auto found = byName_.find(p.name);
   if (found == byName_.end()) return;
   for (const std::size_t i : found->second) {
@@ -635,7 +632,7 @@ void SxfReader::ExpandAssembly(Assembly* a, const SxfSfigLocateRec* p, const Ass
     // list, as the recursion re-places the same assembly records.
     const std::vector<SxfSfigLocateRec> children = a->placements;
     const Assembly frame = *a;
-    for (const SxfSfigLocateRec& c : children) PlaceChildren(a, c, &frame, depth + 1, false);
+    for (const SxfSfigLocateRec& c : children) PlaceChildren(c, &frame, depth + 1, false);
   }
   active_.pop_back();
 }
@@ -1424,9 +1421,7 @@ void SxfReader::HatchLines(const SxfFillHatchRec& r, const Outline& o, const Ass
     if (o[i].edge) edges.push_back({pt(i), pt(i + 1)});
   }
   if (edges.empty()) return;
-  if (group_ == 0) {
-    // The lines of one hatching form a group of their own.
-  }
+  // The lines join the current group, or form a group of their own.
   const int savedGroup = group_;
   if (group_ == 0) {
     const int g = d_.NewNamedGroup(nullptr, nullptr);
