@@ -1477,7 +1477,7 @@ void SxfReader::HatchLines(const SxfFillHatchRec& r, const Outline& o, const Ass
 
 }  // namespace
 
-// ---- pieces ---------------------------------------------------------------------------------
+// ---- helpers ---------------------------------------------------------------------------------
 
 void SxfArcAngles(int direction, double start, double end, double* outStart, double* outSweep) {
   double s, sweep;

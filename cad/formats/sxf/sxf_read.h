@@ -96,7 +96,7 @@ bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
 // The ".sfc" row (read only).
 void RegisterSxfTypes(FileTypeRegistry& types);
 
-// ---- pieces of the conversion, for the tests -----------------------------------------------
+// ---- helpers of the conversion, for the tests ----------------------------------------------
 // An arc's start and sweep (counter-clockwise, start in [0,360)).
 void SxfArcAngles(int direction, double start, double end, double* outStart, double* outSweep);
 // The alignment code 0-8 of a base point 1-9; -1 outside.

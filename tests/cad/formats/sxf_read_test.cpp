@@ -80,7 +80,7 @@ class SxfReadTest : public ::testing::Test {
   cw::TempDir dir_;
 };
 
-TEST(SxfPieces, ArcAngles) {
+TEST(SxfHelpers, ArcAngles) {
   const struct {
     int dir;
     double s, e, start, sweep;
@@ -99,7 +99,7 @@ TEST(SxfPieces, ArcAngles) {
   }
 }
 
-TEST(SxfPieces, AlignCodes) {
+TEST(SxfHelpers, AlignCodes) {
   const int horizontal[9] = {6, 7, 8, 3, 4, 5, 0, 1, 2};
   const int vertical[9] = {8, 5, 2, 7, 4, 1, 6, 3, 0};
   for (int b = 1; b <= 9; ++b) {
@@ -112,7 +112,7 @@ TEST(SxfPieces, AlignCodes) {
   EXPECT_EQ(SxfAlignCode(10, true), -1);
 }
 
-TEST(SxfPieces, FaceNames) {
+TEST(SxfHelpers, FaceNames) {
   const auto installed = [](const std::string& f) { return f == "Arial" || f == "Arial-1"; };
   const struct {
     const char* in;
@@ -129,7 +129,7 @@ TEST(SxfPieces, FaceNames) {
   EXPECT_EQ(SxfFaceName("Times-1-2", {}), "Times");  // no check: every face counts as installed
 }
 
-TEST(SxfPieces, PaperCodes) {
+TEST(SxfHelpers, PaperCodes) {
   tagBLINE a2{};
   PaperGetSize(20, &a2);
   const struct {
@@ -153,7 +153,7 @@ TEST(SxfPieces, PaperCodes) {
   }
 }
 
-TEST(SxfPieces, HatchKinds) {
+TEST(SxfHelpers, HatchKinds) {
   auto rec = [](int lines, std::vector<double> sx, std::vector<double> sy, std::vector<double> sp,
                 std::vector<double> an) {
     SxfFillHatchRec r;
@@ -277,7 +277,7 @@ TEST_F(SxfReadTest, FourHatchLinesBecomeGroupedLines) {
 }
 
 // A hatching that becomes lines keeps them inside the outline and out of
-// its hole: every piece's midpoint lies in the square and outside the
+// its hole: every segment's midpoint lies in the square and outside the
 // circle, every end on the square's sides or the circle.
 TEST_F(SxfReadTest, HatchLinesStayInsideTheOutlineAndOutOfItsHole) {
   CDrawDoc doc;
