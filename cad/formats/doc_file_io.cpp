@@ -11,6 +11,7 @@
 
 #include "cad/formats/dxf/dxf_register.h"
 #include "cad/formats/jww/jww_convert_open.h"
+#include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -194,6 +195,7 @@ FileTypeRegistry MakeBuiltinFileTypes() {
               WriteTemplateEntry});
   RegisterJwwTypes(r);
   RegisterDxfTypes(r);
+  RegisterSxfTypes(r);
   return r;
 }
 

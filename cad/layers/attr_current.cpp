@@ -94,19 +94,4 @@ void CopyColorTable(CDrawDoc& doc, bool bAll, bool reverse, std::uint32_t backgr
   if (at >= 0) doc.m_ColorTable[static_cast<std::size_t>(at)] = background ^ 0xFFFFFFu;
 }
 
-int NearestLineType(const CDrawDoc& doc, double value, int count) {
-  int best = 0;
-  double bestDiff = -1;
-  for (int i = 0; i < DOC_LINETYPES; ++i) {
-    const tagLINETYPE& t = doc.m_LineTypes[static_cast<std::size_t>(i)];
-    if (t.count != count || count <= 0) continue;
-    const double d = std::fabs(t.lengths[0] - value);
-    if (bestDiff < 0 || d < bestDiff) {
-      best = i;
-      bestDiff = d;
-    }
-  }
-  return best;
-}
-
 }  // namespace tv

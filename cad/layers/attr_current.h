@@ -80,8 +80,5 @@ void SetCurrentAttributes(CDrawDoc& doc, int colour, int lineType, int width, bo
 // the extended ones; with reverse, the entry of the background colour
 // holds it inverted.
 void CopyColorTable(CDrawDoc& doc, bool bAll, bool reverse, std::uint32_t background);
-// Among the document's line types with `count` dash lengths, the one whose
-// first length is nearest to value (lowest index on ties); 0 when none.
-int NearestLineType(const CDrawDoc& doc, double value, int count);
 
 }  // namespace tv

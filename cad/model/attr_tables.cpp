@@ -1,9 +1,11 @@
 #include "cad/model/attr_tables.h"
 
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
 #include "cad/model/doc_services.h"
+#include "cad/model/draw_doc.h"
 #include "common/geometry/numfmt.h"
 
 namespace tv {
@@ -221,6 +223,21 @@ std::string WidthText(int index) {
   if (index >= 10) return "\x8a\x67\x92\xa3" + std::to_string(index - 10);  // "拡張%d"
   if (index < 0 || index >= ATTR_WIDTHS) return {};
   return NumToStringG(kDefaultLineWidthsMm[static_cast<std::size_t>(index)]);
+}
+
+int NearestLineType(const CDrawDoc& doc, double value, int count) {
+  int best = 0;
+  double bestDiff = -1;
+  for (int i = 0; i < DOC_LINETYPES; ++i) {
+    const tagLINETYPE& t = doc.m_LineTypes[static_cast<std::size_t>(i)];
+    if (t.count != count || count <= 0) continue;
+    const double d = std::fabs(t.lengths[0] - value);
+    if (bestDiff < 0 || d < bestDiff) {
+      best = i;
+      bestDiff = d;
+    }
+  }
+  return best;
 }
 
 }  // namespace tv

@@ -70,4 +70,9 @@ int AttrWidthIndexFromCombo(int pos);
 // more, else "%g" of the built-in width in millimetres.
 std::string WidthText(int index);
 
+class CDrawDoc;
+// Among the document's line types with `count` dash lengths, the one whose
+// first length is nearest to value (lowest index on ties); 0 when none.
+int NearestLineType(const CDrawDoc& doc, double value, int count);
+
 }  // namespace tv

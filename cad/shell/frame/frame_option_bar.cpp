@@ -61,6 +61,7 @@
 #include "cad/shell/frame/dxf_wiring.h"
 #include "cad/shell/frame/dxf_write_wiring.h"
 #include "cad/shell/frame/jww_wiring.h"
+#include "cad/shell/frame/sxf_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/frame/param_wiring.h"
 #include "cad/shell/frame/fit_wiring.h"
@@ -263,6 +264,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallDxfWiring(view, app_.Settings().profile());
   // The DXF writer: hatch pattern lines and texts cut into runs.
   InstallDxfWriteWiring();
+  // SXF: the reader's settings, faces, arrowheads and log.
+  InstallSxfWiring(app_.Profile());
   // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
   InstallFitWiring(view, m, this);
   // Extend and cut middle read the extension length and the cut-middle mode.

@@ -353,12 +353,14 @@ TEST_F(DocFileIo, RegistryRows) {
   EXPECT_NE(r.FindByExtension(".TVD"), nullptr);
   EXPECT_NE(r.FindByExtension("jws"), nullptr);
   EXPECT_NE(r.FindByExtension("dxf"), nullptr);
+  EXPECT_NE(r.FindByExtension("sfc"), nullptr);
+  EXPECT_EQ(r.FindByExtension("p21"), nullptr);
   const auto save = r.DialogRows(false);
   ASSERT_EQ(save.size(), 3u);
   EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
   EXPECT_NE(save[2].find("|*.dxf"), std::string::npos);
-  EXPECT_EQ(r.DialogRows(true).size(), 6u);
+  EXPECT_EQ(r.DialogRows(true).size(), 7u);
 }
 
 }  // namespace

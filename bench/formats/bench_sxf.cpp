@@ -1,0 +1,157 @@
+// Reading SXF drawings: 100 k features on the sheet, 10 k group
+// sub-figures placed on the sheet, one solid fill with 500 holes; the time
+// of the whole read (library parse and conversion) and the peak resident
+// memory of the process after it (ru_maxrss, kilobytes).  The files are
+// written once through the library's write calls.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "cad/formats/sxf/sxf_lib.h"
+#include "cad/formats/sxf/sxf_read.h"
+#include "cad/model/draw_doc.h"
+#include "platform/temp_dir.h"
+
+namespace {
+
+void WriteTables() {
+  tv::SxfLayerRec layer;
+  std::strcpy(layer.name, "L1");
+  tv::SxfWriteTable(1, tv::SXF_TABLE_LAYER, &layer);
+  tv::SxfColourRec colour;
+  std::strcpy(colour.name, "red");
+  tv::SxfWriteTable(1, tv::SXF_TABLE_COLOUR, &colour);
+  tv::SxfLineTypeRec type;
+  std::strcpy(type.name, "continuous");
+  tv::SxfWriteTable(1, tv::SXF_TABLE_LINETYPE, &type);
+  tv::SxfFontRec font;
+  std::strcpy(font.name, "Gothic");
+  tv::SxfWriteTable(1, tv::SXF_TABLE_FONT, &font);
+}
+
+bool Open(const std::filesystem::path& p) {
+  char a[tv::SXF_HEADER_SIZE]{}, o[tv::SXF_HEADER_SIZE]{}, t3[tv::SXF_HEADER_SIZE]{},
+      t4[tv::SXF_HEADER_SIZE]{};
+  return tv::SXFopen_part21(p.c_str(), 1, 0.001, 0.001, 0, 2, 1, a, o, t3, t4) >= 0;
+}
+
+tv::SxfLineRec Line(int i) {
+  tv::SxfLineRec l;
+  l.x1 = (i % 1000) * 10.0;
+  l.y1 = (i / 1000) * 10.0;
+  l.x2 = l.x1 + 7;
+  l.y2 = l.y1 + 3;
+  return l;
+}
+
+// kind 0: 100 k features; 1: 10 k groups; 2: a fill with 500 holes.
+bool MakeFile(const std::filesystem::path& p, int kind) {
+  if (!Open(p)) return false;
+  WriteTables();
+  tv::SxfSheetRec sheet;
+  std::strcpy(sheet.name, "S");
+  sheet.size = 9;
+  sheet.width = 20000;
+  sheet.height = 20000;
+  if (kind == 0) {
+    tv::SxfWriteAssemblyName(1, tv::SXF_ASM_SHEET, &sheet);
+    for (int i = 0; i < 100000; ++i) {
+      if (i % 4 == 3) {
+        tv::SxfCircleRec c;
+        c.cx = (i % 1000) * 10.0;
+        c.cy = (i / 1000) * 10.0;
+        c.radius = 4;
+        tv::SxfWriteNextFeature(1, "CIRCLE", &c);
+      } else {
+        const tv::SxfLineRec l = Line(i);
+        tv::SxfWriteNextFeature(1, "LINE", &l);
+      }
+    }
+  } else if (kind == 1) {
+    for (int g = 0; g < 10000; ++g) {
+      tv::SxfSubfigRec s;
+      std::snprintf(s.name, sizeof s.name, "G%d", g);
+      s.kind = 3;
+      tv::SxfWriteAssemblyName(1, tv::SXF_ASM_SUBFIG, &s);
+      for (int i = 0; i < 3; ++i) {
+        const tv::SxfLineRec l = Line(i);
+        tv::SxfWriteNextFeature(1, "LINE", &l);
+      }
+    }
+    tv::SxfWriteAssemblyName(1, tv::SXF_ASM_SHEET, &sheet);
+    for (int g = 0; g < 10000; ++g) {
+      tv::SxfSfigLocateRec loc;
+      std::snprintf(loc.name, sizeof loc.name, "G%d", g);
+      loc.x = (g % 100) * 20.0;
+      loc.y = (g / 100) * 20.0;
+      tv::SxfWriteNextFeature(1, "SFIG_LOCATE", &loc);
+    }
+  } else {
+    tv::SxfCurveRec curve;
+    curve.visible = 0;
+    tv::SxfWriteAssemblyName(1, tv::SXF_ASM_CURVE, &curve);
+    tv::SxfPolylineRec outer;
+    outer.count = 5;
+    outer.xs = {0, 5000, 5000, 0, 0};
+    outer.ys = {0, 0, 5000, 5000, 0};
+    tv::SxfWriteNextFeature(1, "POLYLINE", &outer);
+    tv::SxfFillColourRec fill;
+    fill.boundary = 1;
+    for (int h = 0; h < 500; ++h) {
+      tv::SxfWriteAssemblyName(1, tv::SXF_ASM_CURVE, &curve);
+      tv::SxfArcRec hole;
+      hole.cx = 100 + (h % 25) * 200.0;
+      hole.cy = 100 + (h / 25) * 200.0;
+      hole.radius = 50;
+      hole.end = 360;
+      tv::SxfWriteNextFeature(1, "ARC", &hole);
+      fill.holes.push_back(h + 2);
+    }
+    fill.holeCount = 500;
+    tv::SxfWriteAssemblyName(1, tv::SXF_ASM_SHEET, &sheet);
+    tv::SxfWriteNextFeature(1, "FILL_AREA_STYLE_COLOUR", &fill);
+  }
+  return tv::SXFclose_part21() >= 0;
+}
+
+void BM_SxfRead(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  cw::TempDir dir;
+  if (!dir.Create("sxfbench")) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const auto path = dir.Path() / "bench.sfc";
+  if (!MakeFile(path, kind)) {
+    state.SkipWithError("the file could not be written");
+    return;
+  }
+  for (auto _ : state) {
+    tv::CDrawDoc doc;
+    doc.ResetDocumentState(true);
+    const tv::SxfReadResult r = tv::ReadSxfInto(doc, path, 1, {}, {});
+    if (r.status != 0) {
+      state.SkipWithError("the read failed");
+      return;
+    }
+    benchmark::DoNotOptimize(doc.m_Lines.Size());
+  }
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_rss_kb"] = static_cast<double>(ru.ru_maxrss);
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_SxfRead)
+    ->ArgName("features100k_groups10k_holes500")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,1226 @@
+#include "cad/formats/sxf/sxf_lib.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <unordered_map>
+
+#include "cad/formats/sxf/sxf_p21.h"
+#include "platform/cp932.h"
+#include "platform/mbcs.h"
+
+namespace tv {
+
+namespace {
+
+// ---- error codes of SXFPopMsg ----------------------------------------------------------
+enum : int {
+  kErrState = -1,  // call out of order
+  kErrOpen = -2,  // file cannot be read or written
+  kErrFormat = -3,  // not a well-formed file
+  kErrRecord = -4,  // a record with bad fields
+  kErrName = -5,  // unknown feature or kind
+  kErrId = -6,  // a composite curve id that names none
+  kErrNoVariant = -7,  // AP202 files
+};
+
+std::string J(const char* utf8) { return cw::Utf8ToCp932(utf8); }
+
+// ---- fields ---------------------------------------------------------------------------------
+
+bool ParseInt(std::string_view t, std::int32_t* out) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  std::int64_t v = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    return false;
+  *out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool ParseReal(std::string_view t, double* out) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
+    return false;
+  *out = v;
+  return true;
+}
+
+// "(a,b,c)" into its items; false when not a parenthesised list.
+bool SplitList(std::string_view t, std::vector<std::string_view>* items) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (t.size() < 2 || t.front() != '(' || t.back() != ')') return false;
+  t = t.substr(1, t.size() - 2);
+  items->clear();
+  std::size_t b = 0;
+  bool blank = true;
+  for (char c : t)
+    if (c != ' ') blank = false;
+  if (blank) return true;
+  for (;;) {
+    const std::size_t e = t.find(',', b);
+    items->push_back(t.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
+    if (e == std::string_view::npos) break;
+    b = e + 1;
+  }
+  return true;
+}
+
+void AppendReal(std::string* out, double v) {
+  if (v == 0) v = 0;  // no "-0"
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out->append(buf, r.ptr);
+}
+
+void AppendInt(std::string* out, std::int64_t v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out->append(buf, r.ptr);
+}
+
+// A text in the \'…\' form: CP932 bytes as they are, a single-byte
+// backslash doubled.
+void AppendText(std::string* out, std::string_view s) {
+  out->append("\\'");
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (cw::IsDBCSLeadByte(c) && i + 1 < s.size()) {
+      out->append(s.substr(i, 2));
+      ++i;
+      continue;
+    }
+    if (c == '\\') out->push_back('\\');
+    if (c == '\r' || c == '\n') {
+      out->push_back(' ');
+      continue;
+    }
+    out->push_back(static_cast<char>(c));
+  }
+  out->append("\\'");
+}
+
+// Reads the fields of a record from the instance's parameters, in order.
+class FieldReader {
+ public:
+  explicit FieldReader(const std::vector<p21::Value>& params) : params_(params) {}
+  bool ok() const { return ok_ && i_ == params_.size(); }
+  bool okSoFar() const { return ok_; }
+  const std::string& error() const { return err_; }
+  void Fail(const char* why) {
+    if (ok_) err_ = J(why) + " (" + std::to_string(i_) + ")";
+    ok_ = false;
+  }
+
+  void I(std::int32_t& v) {
+    const std::string* t = Next();
+    if (t && !ParseInt(*t, &v)) Fail("整数が不正です");
+  }
+  void D(double& v) {
+    const std::string* t = Next();
+    if (t && !ParseReal(*t, &v)) Fail("実数が不正です");
+  }
+  void S(char (&f)[SXF_NAME_SIZE]) {
+    const std::string* t = Next();
+    if (t) cw::MbCopyToField(f, *t);
+  }
+  void L(std::vector<double>& v) {
+    const std::string* t = Next();
+    if (!t) return;
+    if (!SplitList(*t, &items_)) return Fail("リストが不正です");
+    v.assign(items_.size(), 0.0);
+    for (std::size_t k = 0; k < items_.size(); ++k)
+      if (!ParseReal(items_[k], &v[k])) return Fail("実数が不正です");
+  }
+  void N(std::vector<std::int32_t>& v) {
+    const std::string* t = Next();
+    if (!t) return;
+    if (!SplitList(*t, &items_)) return Fail("リストが不正です");
+    v.assign(items_.size(), 0);
+    for (std::size_t k = 0; k < items_.size(); ++k)
+      if (!ParseInt(items_[k], &v[k])) return Fail("整数が不正です");
+  }
+  // A list of exactly `count` (1..max) numbers.
+  void IA(std::int32_t* a, int max, std::int32_t count) {
+    std::vector<std::int32_t> v;
+    N(v);
+    if (!ok_) return;
+    if (count < 0 || count > max || v.size() != static_cast<std::size_t>(count))
+      return Fail("個数がリストと合いません");
+    std::copy(v.begin(), v.end(), a);
+  }
+  void DA(double* a, int max, std::int32_t count) {
+    std::vector<double> v;
+    L(v);
+    if (!ok_) return;
+    if (count < 0 || count > max || v.size() != static_cast<std::size_t>(count))
+      return Fail("個数がリストと合いません");
+    std::copy(v.begin(), v.end(), a);
+  }
+
+ private:
+  const std::string* Next() {
+    if (!ok_) return nullptr;
+    if (i_ >= params_.size()) {
+      Fail("引数が足りません");
+      return nullptr;
+    }
+    const p21::Value& v = params_[i_++];
+    if (v.kind != p21::Value::String) {
+      Fail("引数が文字列ではありません");
+      return nullptr;
+    }
+    return &v.text;
+  }
+  const std::vector<p21::Value>& params_;
+  std::size_t i_ = 0;
+  bool ok_ = true;
+  std::string err_;
+  std::vector<std::string_view> items_;
+};
+
+// Writes the fields of a record as the instance's parameters.
+class FieldWriter {
+ public:
+  explicit FieldWriter(std::string* out) : out_(out) {}
+  void I(const std::int32_t& v) {
+    Open();
+    AppendInt(out_, v);
+    Close();
+  }
+  void D(const double& v) {
+    Open();
+    AppendReal(out_, v);
+    Close();
+  }
+  void S(const char (&f)[SXF_NAME_SIZE]) {
+    Sep();
+    AppendText(out_, std::string_view(f, strnlen(f, SXF_NAME_SIZE)));
+  }
+  void L(const std::vector<double>& v) {
+    Open();
+    out_->push_back('(');
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (k) out_->push_back(',');
+      AppendReal(out_, v[k]);
+    }
+    out_->push_back(')');
+    Close();
+  }
+  void N(const std::vector<std::int32_t>& v) {
+    Open();
+    out_->push_back('(');
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (k) out_->push_back(',');
+      AppendInt(out_, v[k]);
+    }
+    out_->push_back(')');
+    Close();
+  }
+  void IA(const std::int32_t* a, int max, std::int32_t count) {
+    const int n = count < 0 ? 0 : count > max ? max : count;
+    N(std::vector<std::int32_t>(a, a + n));
+  }
+  void DA(const double* a, int max, std::int32_t count) {
+    const int n = count < 0 ? 0 : count > max ? max : count;
+    L(std::vector<double>(a, a + n));
+  }
+
+ private:
+  void Sep() {
+    if (!first_) out_->push_back(',');
+    first_ = false;
+  }
+  void Open() {
+    Sep();
+    out_->push_back('\'');
+  }
+  void Close() { out_->push_back('\''); }
+  std::string* out_;
+  bool first_ = true;
+};
+
+// ---- the records' fields, in file order (one visit serves reading and writing) ------------
+template <class V, class A>
+void VisitAttrs(V& v, A& a) {
+  v.I(a.layer);
+  v.I(a.colour);
+  v.I(a.lineType);
+  v.I(a.width);
+}
+template <class V, class T>
+void VisitTextBlock(V& v, T& t) {
+  v.I(t.font);
+  v.S(t.text);
+  v.D(t.x);
+  v.D(t.y);
+  v.D(t.height);
+  v.D(t.width);
+  v.D(t.spacing);
+  v.D(t.angle);
+  v.D(t.slant);
+  v.I(t.basePoint);
+  v.I(t.direction);
+}
+template <class V, class E>
+void VisitExt(V& v, E& e) {
+  v.I(e.shown);
+  v.D(e.baseX);
+  v.D(e.baseY);
+  v.D(e.x1);
+  v.D(e.y1);
+  v.D(e.x2);
+  v.D(e.y2);
+}
+template <class V, class A>
+void VisitArrow(V& v, A& a) {
+  v.I(a.code);
+  v.I(a.shown);
+  v.D(a.x);
+  v.D(a.y);
+  v.D(a.size);
+}
+
+#define SXF_CONST_OVERLOAD(T)                  \
+  template <class V>                           \
+  void Visit(V& v, const T& r) {               \
+    Visit(v, const_cast<T&>(r));               \
+  }
+
+template <class V>
+void Visit(V& v, SxfLayerRec& r) {
+  v.S(r.name);
+  v.I(r.shown);
+}
+template <class V>
+void Visit(V& v, SxfColourRec& r) {
+  v.S(r.name);
+}
+template <class V>
+void Visit(V& v, SxfUserColourRec& r) {
+  v.I(r.red);
+  v.I(r.green);
+  v.I(r.blue);
+}
+template <class V>
+void Visit(V& v, SxfLineTypeRec& r) {
+  v.S(r.name);
+}
+template <class V>
+void Visit(V& v, SxfUserLineTypeRec& r) {
+  v.S(r.name);
+  v.I(r.segments);
+  v.DA(r.pitch, 8, r.segments);
+}
+template <class V>
+void Visit(V& v, SxfWidthRec& r) {
+  v.D(r.width);
+}
+template <class V>
+void Visit(V& v, SxfFontRec& r) {
+  v.S(r.name);
+}
+template <class V>
+void Visit(V& v, SxfSheetRec& r) {
+  v.S(r.name);
+  v.I(r.size);
+  v.I(r.orientation);
+  v.I(r.width);
+  v.I(r.height);
+}
+template <class V>
+void Visit(V& v, SxfSubfigRec& r) {
+  v.S(r.name);
+  v.I(r.kind);
+}
+template <class V>
+void Visit(V& v, SxfCurveRec& r) {
+  v.I(r.colour);
+  v.I(r.lineType);
+  v.I(r.width);
+  v.I(r.visible);
+}
+template <class V>
+void Visit(V& v, SxfPointMarkerRec& r) {
+  v.I(r.layer);
+  v.I(r.colour);
+  v.D(r.x);
+  v.D(r.y);
+  v.I(r.code);
+  v.D(r.angle);
+  v.D(r.scale);
+}
+template <class V>
+void Visit(V& v, SxfLineRec& r) {
+  VisitAttrs(v, r.a);
+  v.D(r.x1);
+  v.D(r.y1);
+  v.D(r.x2);
+  v.D(r.y2);
+}
+template <class V>
+void Visit(V& v, SxfPolylineRec& r) {
+  VisitAttrs(v, r.a);
+  v.I(r.count);
+  v.L(r.xs);
+  v.L(r.ys);
+}
+template <class V>
+void Visit(V& v, SxfCircleRec& r) {
+  VisitAttrs(v, r.a);
+  v.D(r.cx);
+  v.D(r.cy);
+  v.D(r.radius);
+}
+template <class V>
+void Visit(V& v, SxfArcRec& r) {
+  VisitAttrs(v, r.a);
+  v.D(r.cx);
+  v.D(r.cy);
+  v.D(r.radius);
+  v.I(r.direction);
+  v.D(r.start);
+  v.D(r.end);
+}
+template <class V>
+void Visit(V& v, SxfEllipseRec& r) {
+  VisitAttrs(v, r.a);
+  v.D(r.cx);
+  v.D(r.cy);
+  v.D(r.rx);
+  v.D(r.ry);
+  v.D(r.rotation);
+}
+template <class V>
+void Visit(V& v, SxfEllipseArcRec& r) {
+  VisitAttrs(v, r.a);
+  v.D(r.cx);
+  v.D(r.cy);
+  v.D(r.rx);
+  v.D(r.ry);
+  v.I(r.direction);
+  v.D(r.rotation);
+  v.D(r.start);
+  v.D(r.end);
+}
+template <class V>
+void Visit(V& v, SxfTextRec& r) {
+  v.I(r.layer);
+  v.I(r.colour);
+  v.I(r.font);
+  v.S(r.text);
+  v.D(r.x);
+  v.D(r.y);
+  v.D(r.height);
+  v.D(r.width);
+  v.D(r.spacing);
+  v.D(r.angle);
+  v.D(r.slant);
+  v.I(r.basePoint);
+  v.I(r.direction);
+}
+template <class V>
+void Visit(V& v, SxfSplineRec& r) {
+  VisitAttrs(v, r.a);
+  v.I(r.open);
+  v.I(r.count);
+  v.L(r.xs);
+  v.L(r.ys);
+}
+template <class V>
+void Visit(V& v, SxfLinearDimRec& r) {
+  VisitAttrs(v, r.a);
+  v.D(r.x1);
+  v.D(r.y1);
+  v.D(r.x2);
+  v.D(r.y2);
+  VisitExt(v, r.ext[0]);
+  VisitExt(v, r.ext[1]);
+  VisitArrow(v, r.arrow[0]);
+  VisitArrow(v, r.arrow[1]);
+  v.I(r.textShown);
+  VisitTextBlock(v, r.text);
+}
+template <class V>
+void Visit(V& v, SxfRadiusDimRec& r) {
+  VisitAttrs(v, r.a);
+  v.D(r.x1);
+  v.D(r.y1);
+  v.D(r.x2);
+  v.D(r.y2);
+  VisitArrow(v, r.arrow);
+  v.I(r.textShown);
+  VisitTextBlock(v, r.text);
+}
+template <class V>
+void Visit(V& v, SxfDiameterDimRec& r) {
+  VisitAttrs(v, r.a);
+  v.D(r.x1);
+  v.D(r.y1);
+  v.D(r.x2);
+  v.D(r.y2);
+  VisitArrow(v, r.arrow[0]);
+  VisitArrow(v, r.arrow[1]);
+  v.I(r.textShown);
+  VisitTextBlock(v, r.text);
+}
+template <class V>
+void Visit(V& v, SxfAngularDimRec& r) {
+  VisitAttrs(v, r.a);
+  v.D(r.cx);
+  v.D(r.cy);
+  v.D(r.radius);
+  v.D(r.start);
+  v.D(r.end);
+  VisitExt(v, r.ext[0]);
+  VisitExt(v, r.ext[1]);
+  VisitArrow(v, r.arrow[0]);
+  VisitArrow(v, r.arrow[1]);
+  v.I(r.textShown);
+  VisitTextBlock(v, r.text);
+}
+template <class V>
+void Visit(V& v, SxfLabelRec& r) {
+  VisitAttrs(v, r.a);
+  v.I(r.count);
+  v.L(r.xs);
+  v.L(r.ys);
+  v.I(r.arrowCode);
+  v.D(r.arrowSize);
+  v.I(r.textShown);
+  VisitTextBlock(v, r.text);
+}
+template <class V>
+void Visit(V& v, SxfBalloonRec& r) {
+  VisitAttrs(v, r.a);
+  v.I(r.count);
+  v.L(r.xs);
+  v.L(r.ys);
+  v.D(r.cx);
+  v.D(r.cy);
+  v.D(r.radius);
+  v.I(r.arrowCode);
+  v.D(r.arrowSize);
+  v.I(r.textShown);
+  VisitTextBlock(v, r.text);
+}
+template <class V>
+void Visit(V& v, SxfFillColourRec& r) {
+  v.I(r.layer);
+  v.I(r.colour);
+  v.I(r.boundary);
+  v.I(r.holeCount);
+  v.N(r.holes);
+}
+template <class V>
+void Visit(V& v, SxfFillHatchRec& r) {
+  v.I(r.layer);
+  v.I(r.lines);
+  v.IA(r.colour, 4, r.lines);
+  v.IA(r.lineType, 4, r.lines);
+  v.IA(r.width, 4, r.lines);
+  v.DA(r.startX, 4, r.lines);
+  v.DA(r.startY, 4, r.lines);
+  v.DA(r.spacing, 4, r.lines);
+  v.DA(r.angle, 4, r.lines);
+  v.I(r.boundary);
+  v.I(r.holeCount);
+  v.N(r.holes);
+}
+template <class V>
+void Visit(V& v, SxfFillTilesRec& r) {
+  v.I(r.layer);
+  v.S(r.name);
+  v.I(r.colour);
+  v.D(r.x);
+  v.D(r.y);
+  v.D(r.vector1);
+  v.D(r.angle1);
+  v.D(r.vector2);
+  v.D(r.angle2);
+  v.D(r.scaleX);
+  v.D(r.scaleY);
+  v.D(r.angle);
+  v.I(r.boundary);
+  v.I(r.holeCount);
+  v.N(r.holes);
+}
+template <class V>
+void Visit(V& v, SxfSfigLocateRec& r) {
+  v.I(r.layer);
+  v.S(r.name);
+  v.D(r.x);
+  v.D(r.y);
+  v.D(r.angle);
+  v.D(r.ratioX);
+  v.D(r.ratioY);
+}
+
+// Counts that must agree with their lists.
+template <class R>
+const char* CheckCounts(const R&) {
+  return nullptr;
+}
+template <class R>
+const char* CheckVertices(const R& r, int min) {
+  if (r.count < min || r.xs.size() != static_cast<std::size_t>(r.count) ||
+      r.ys.size() != r.xs.size())
+    return "頂点数がリストと合いません";
+  return nullptr;
+}
+const char* CheckCounts(const SxfPolylineRec& r) { return CheckVertices(r, 2); }
+const char* CheckCounts(const SxfSplineRec& r) { return CheckVertices(r, 2); }
+const char* CheckCounts(const SxfLabelRec& r) { return CheckVertices(r, 2); }
+const char* CheckCounts(const SxfBalloonRec& r) { return CheckVertices(r, 1); }
+template <class R>
+const char* CheckHoles(const R& r) {
+  if (r.holeCount < 0 || r.holes.size() != static_cast<std::size_t>(r.holeCount))
+    return "穴の数がリストと合いません";
+  return nullptr;
+}
+const char* CheckCounts(const SxfFillColourRec& r) { return CheckHoles(r); }
+const char* CheckCounts(const SxfFillHatchRec& r) {
+  if (r.lines < 1 || r.lines > 4) return "ハッチング線の数が不正です";
+  return CheckHoles(r);
+}
+const char* CheckCounts(const SxfFillTilesRec& r) { return CheckHoles(r); }
+const char* CheckCounts(const SxfUserLineTypeRec& r) {
+  if (r.segments < 0 || r.segments > 8) return "ピッチの数が不正です";
+  return nullptr;
+}
+
+// The type-erased operations of one record type.
+struct RecordOps {
+  const char* fileName;  // instance name in the file
+  std::shared_ptr<void> (*parse)(const std::vector<p21::Value>&, std::string* err);
+  void (*write)(const void*, std::string* out);
+  void* (*clone)(const void*);
+  void (*destroy)(void*);
+  void (*copyTo)(const void*, void*);
+  const char* (*check)(const void*);
+};
+
+template <class R>
+RecordOps MakeOps(const char* fileName) {
+  RecordOps ops;
+  ops.fileName = fileName;
+  ops.parse = [](const std::vector<p21::Value>& params, std::string* err) -> std::shared_ptr<void> {
+    auto rec = std::make_shared<R>();
+    FieldReader rd(params);
+    Visit(rd, *rec);
+    if (!rd.okSoFar()) {
+      *err = rd.error();
+      return nullptr;
+    }
+    if (!rd.ok()) {
+      *err = J("引数が多すぎます");
+      return nullptr;
+    }
+    if (const char* why = CheckCounts(*rec)) {
+      *err = J(why);
+      return nullptr;
+    }
+    return rec;
+  };
+  ops.write = [](const void* rec, std::string* out) {
+    FieldWriter w(out);
+    Visit(w, *const_cast<R*>(static_cast<const R*>(rec)));
+  };
+  ops.clone = [](const void* rec) -> void* { return new R(*static_cast<const R*>(rec)); };
+  ops.destroy = [](void* rec) { delete static_cast<R*>(rec); };
+  ops.copyTo = [](const void* from, void* to) { *static_cast<R*>(to) = *static_cast<const R*>(from); };
+  ops.check = [](const void* rec) { return CheckCounts(*static_cast<const R*>(rec)); };
+  return ops;
+}
+
+const RecordOps& TableOps(int kind) {  // 1-7
+  static const RecordOps ops[7] = {
+      MakeOps<SxfLayerRec>("layer_feature"),
+      MakeOps<SxfColourRec>("pre_defined_colour_feature"),
+      MakeOps<SxfUserColourRec>("user_defined_colour_feature"),
+      MakeOps<SxfLineTypeRec>("pre_defined_font_feature"),
+      MakeOps<SxfUserLineTypeRec>("user_defined_font_feature"),
+      MakeOps<SxfWidthRec>("width_feature"),
+      MakeOps<SxfFontRec>("text_font_feature"),
+  };
+  return ops[kind - 1];
+}
+
+const RecordOps& AssemblyOps(int kind) {  // 1-3
+  static const RecordOps ops[3] = {
+      MakeOps<SxfSheetRec>("drawing_sheet_feature"),
+      MakeOps<SxfSubfigRec>("sfig_org_feature"),
+      MakeOps<SxfCurveRec>("composite_curve_org_feature"),
+  };
+  return ops[kind - 1];
+}
+
+constexpr const char* kFeatureNames[SXF_FEATURE_KINDS] = {
+    "POINT_MARKER",
+    "LINE",
+    "POLYLINE",
+    "CIRCLE",
+    "ARC",
+    "ELLIPSE",
+    "ELLIPSE_ARC",
+    "TEXT",
+    "SPLINE",
+    "LINEAR_DIMENSION",
+    "RADIUS_DIMENSION",
+    "DIAMETER_DIMENSION",
+    "ANGULAR_DIMENSION",
+    "LABEL",
+    "BALLOON",
+    "FILL_AREA_STYLE_COLOUR",
+    "FILL_AREA_STYLE_HATCHING",
+    "FILL_AREA_STYLE_TILES",
+    "SFIG_LOCATE",
+};
+
+const RecordOps& FeatureOps(int kind) {
+  static const RecordOps ops[SXF_FEATURE_KINDS] = {
+      MakeOps<SxfPointMarkerRec>("point_marker_feature"),
+      MakeOps<SxfLineRec>("line_feature"),
+      MakeOps<SxfPolylineRec>("polyline_feature"),
+      MakeOps<SxfCircleRec>("circle_feature"),
+      MakeOps<SxfArcRec>("arc_feature"),
+      MakeOps<SxfEllipseRec>("ellipse_feature"),
+      MakeOps<SxfEllipseArcRec>("ellipse_arc_feature"),
+      MakeOps<SxfTextRec>("text_feature"),
+      MakeOps<SxfSplineRec>("spline_feature"),
+      MakeOps<SxfLinearDimRec>("linear_dimension_feature"),
+      MakeOps<SxfRadiusDimRec>("radius_dimension_feature"),
+      MakeOps<SxfDiameterDimRec>("diameter_dimension_feature"),
+      MakeOps<SxfAngularDimRec>("angular_dimension_feature"),
+      MakeOps<SxfLabelRec>("label_feature"),
+      MakeOps<SxfBalloonRec>("balloon_feature"),
+      MakeOps<SxfFillColourRec>("fill_area_style_colour_feature"),
+      MakeOps<SxfFillHatchRec>("fill_area_style_hatching_feature"),
+      MakeOps<SxfFillTilesRec>("fill_area_style_tiles_feature"),
+      MakeOps<SxfSfigLocateRec>("sfig_locate_feature"),
+  };
+  return ops[kind];
+}
+
+// The curve numbers a fill record carries.
+template <class R>
+bool MapCurveIds(R* r, const std::function<bool(std::int32_t*)>& map) {
+  if (!map(&r->boundary)) return false;
+  for (std::int32_t& h : r->holes)
+    if (!map(&h)) return false;
+  return true;
+}
+bool MapFillIds(int kind, void* rec, const std::function<bool(std::int32_t*)>& map) {
+  switch (kind) {
+    case SXF_FILL_COLOUR: return MapCurveIds(static_cast<SxfFillColourRec*>(rec), map);
+    case SXF_FILL_HATCHING: return MapCurveIds(static_cast<SxfFillHatchRec*>(rec), map);
+    case SXF_FILL_TILES: return MapCurveIds(static_cast<SxfFillTilesRec*>(rec), map);
+    default: return true;
+  }
+}
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+// ---- the library's state -------------------------------------------------------------------
+struct Feature {
+  int kind = -1;  // -1: a feature this library does not read (record null)
+  std::string name;  // served name
+  std::shared_ptr<void> rec;
+};
+struct Assembly {
+  int kind = 0;
+  std::shared_ptr<void> rec;
+  std::vector<Feature> features;
+};
+
+struct LibState {
+  int mode = -1;  // -1 closed, 0 reading, 1 writing
+  // last error
+  bool hasMsg = false;
+  std::string msgSource, msgText;
+  int msgCode = 0;
+  // reading
+  std::vector<std::shared_ptr<void>> tables[8];
+  std::size_t tablePos[8]{};
+  std::vector<Assembly> assemblies[4];
+  std::size_t asmPos[4]{};
+  const Assembly* current = nullptr;
+  std::size_t featurePos = 0;
+  // writing
+  std::string path;
+  std::string headerTexts[3];
+  std::string body;
+  std::string pending;  // features of the open assembly
+  int pendingKind = 0;
+  std::shared_ptr<void> pendingRec;
+  std::int64_t nextId = 1;
+  std::vector<std::int64_t> curveIds;  // instance id of curve k (k from 1)
+  bool writeFailed = false;
+};
+
+LibState& S() {
+  static LibState s;
+  return s;
+}
+std::string& TimeText() {
+  static std::string t;
+  return t;
+}
+std::size_t& InstanceLimit() {
+  static std::size_t n = 20'000'000;
+  return n;
+}
+
+int Error(const char* source, int code, const std::string& text) {
+  LibState& s = S();
+  s.hasMsg = true;
+  s.msgSource = source;
+  s.msgCode = code;
+  s.msgText = text;
+  return code;
+}
+
+void ClearState() {
+  LibState& s = S();
+  const bool hasMsg = s.hasMsg;
+  std::string src = std::move(s.msgSource), text = std::move(s.msgText);
+  const int code = s.msgCode;
+  s = LibState{};
+  s.hasMsg = hasMsg;
+  s.msgSource = std::move(src);
+  s.msgText = std::move(text);
+  s.msgCode = code;
+}
+
+void CopyHeader(char* buf, std::string_view text) {
+  if (!buf) return;
+  const std::size_t n = cw::MbSafeLength(text, SXF_HEADER_SIZE - 1);
+  std::memcpy(buf, text.data(), n);
+  buf[n] = '\0';
+}
+
+// The first string of a header parameter (a string or a list of strings).
+std::string HeaderText(const p21::Instance* inst, std::size_t i) {
+  if (!inst || i >= inst->params.size()) return {};
+  const p21::Value& v = inst->params[i];
+  if (v.kind == p21::Value::String) return v.text;
+  if (v.kind == p21::Value::List && !v.items.empty() && v.items[0].kind == p21::Value::String)
+    return v.items[0].text;
+  return {};
+}
+
+int OpenRead(const char* path, char* author, char* organisation, char* text3, char* text4) {
+  static const char kSrc[] = "SXFopen_part21";
+  LibState& s = S();
+  std::string bytes;
+  {
+    std::ifstream in(std::filesystem::path(path ? path : ""), std::ios::binary);
+    if (!in) return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + (path ? path : ""));
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    bytes = std::move(ss).str();
+  }
+  p21::File file;
+  std::string err;
+  p21::Limits lim;
+  lim.maxInstances = InstanceLimit();
+  if (!p21::Parse(bytes, &file, &err, lim)) return Error(kSrc, kErrFormat, err);
+  bytes.clear();
+  bytes.shrink_to_fit();
+
+  const p21::Instance* fileName = nullptr;
+  for (const p21::Instance& h : file.header)
+    if (Upper(h.name) == "FILE_NAME") fileName = &h;
+  CopyHeader(author, HeaderText(fileName, 2));
+  CopyHeader(organisation, HeaderText(fileName, 3));
+  CopyHeader(text3, HeaderText(fileName, 4));
+  CopyHeader(text4, HeaderText(fileName, 5));
+
+  std::unordered_map<std::string, std::pair<int, int>> names;  // file name -> (group, kind)
+  for (int k = 1; k <= 7; ++k) names[TableOps(k).fileName] = {0, k};
+  for (int k = 1; k <= 3; ++k) names[AssemblyOps(k).fileName] = {1, k};
+  for (int k = 0; k < SXF_FEATURE_KINDS; ++k) names[FeatureOps(k).fileName] = {2, k};
+
+  std::unordered_map<std::int64_t, int> curveOrdinal;  // instance id -> curve number
+  std::unordered_map<std::int64_t, bool> seen;
+  std::vector<Feature> open;  // features waiting for their assembly
+  const auto where = [](const p21::Instance& inst) {
+    return "#" + std::to_string(inst.id) + " (" + std::to_string(inst.line) + J("行") + "): ";
+  };
+  for (const p21::Instance& inst : file.data) {
+    if (!seen.emplace(inst.id, true).second)
+      return Error(kSrc, kErrId, where(inst) + J("インスタンス番号が重複しています"));
+    const std::string lname = Lower(inst.name);
+    const auto it = names.find(lname);
+    if (it == names.end()) {
+      // Another feature of the format: passed on by name, without record.
+      Feature f;
+      std::string served = inst.name;
+      if (lname.size() > 8 && lname.compare(lname.size() - 8, 8, "_feature") == 0)
+        served.resize(served.size() - 8);
+      f.name = Upper(served);
+      open.push_back(std::move(f));
+      continue;
+    }
+    const auto [group, kind] = it->second;
+    const RecordOps& ops =
+        group == 0 ? TableOps(kind) : group == 1 ? AssemblyOps(kind) : FeatureOps(kind);
+    std::shared_ptr<void> rec = ops.parse(inst.params, &err);
+    if (!rec) return Error(kSrc, kErrRecord, where(inst) + err);
+    if (group == 0) {
+      s.tables[kind].push_back(std::move(rec));
+    } else if (group == 1) {
+      Assembly a;
+      a.kind = kind;
+      a.rec = std::move(rec);
+      a.features = std::move(open);
+      open.clear();
+      if (kind == SXF_ASM_CURVE)
+        curveOrdinal[inst.id] = static_cast<int>(s.assemblies[SXF_ASM_CURVE].size()) + 1;
+      s.assemblies[kind].push_back(std::move(a));
+    } else {
+      Feature f;
+      f.kind = kind;
+      f.name = kFeatureNames[kind];
+      f.rec = std::move(rec);
+      open.push_back(std::move(f));
+    }
+  }
+  if (!open.empty())
+    return Error(kSrc, kErrFormat, J("アセンブリに属さない要素があります"));
+  // Fill records: instance ids into curve numbers.
+  for (auto& list : s.assemblies)
+    for (Assembly& a : list)
+      for (Feature& f : a.features) {
+        if (!f.rec) continue;
+        const bool ok = MapFillIds(f.kind, f.rec.get(), [&](std::int32_t* id) {
+          const auto c = curveOrdinal.find(*id);
+          if (c == curveOrdinal.end()) return false;
+          *id = c->second;
+          return true;
+        });
+        if (!ok)
+          return Error(kSrc, kErrId, J("複合曲線の番号が不正です: ") + f.name);
+      }
+  s.mode = 0;
+  return 0;
+}
+
+int OpenWrite(const char* path, const char* author, const char* organisation, const char* text3) {
+  LibState& s = S();
+  s.path = path ? path : "";
+  s.headerTexts[0] = author ? author : "";
+  s.headerTexts[1] = organisation ? organisation : "";
+  s.headerTexts[2] = text3 ? text3 : "";
+  // The file must be creatable now.
+  std::FILE* f = std::fopen(s.path.c_str(), "wb");
+  if (!f) return Error("SXFopen_part21", kErrOpen, J("ファイルを作成できません: ") + s.path);
+  std::fclose(f);
+  s.mode = 1;
+  return 0;
+}
+
+void FlushAssembly() {
+  LibState& s = S();
+  if (!s.pendingKind) return;
+  s.body += s.pending;
+  s.pending.clear();
+  const std::int64_t id = s.nextId++;
+  s.body += "/*SXF\r\n#";
+  AppendInt(&s.body, id);
+  s.body += " = ";
+  s.body += AssemblyOps(s.pendingKind).fileName;
+  s.body += '(';
+  AssemblyOps(s.pendingKind).write(s.pendingRec.get(), &s.body);
+  s.body += ")\r\nSXF*/\r\n";
+  if (s.pendingKind == SXF_ASM_CURVE) s.curveIds.push_back(id);
+  s.pendingKind = 0;
+  s.pendingRec.reset();
+}
+
+void AppendInstance(std::string* out, std::int64_t id, const RecordOps& ops, const void* rec) {
+  *out += "/*SXF\r\n#";
+  AppendInt(out, id);
+  *out += " = ";
+  *out += ops.fileName;
+  *out += '(';
+  ops.write(rec, out);
+  *out += ")\r\nSXF*/\r\n";
+}
+
+std::string NowText() {
+  if (!TimeText().empty()) return TimeText();
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+// A header string in plain quotes.
+void AppendPlain(std::string* out, std::string_view s) {
+  out->push_back('\'');
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (cw::IsDBCSLeadByte(c) && i + 1 < s.size()) {
+      out->append(s.substr(i, 2));
+      ++i;
+      continue;
+    }
+    if (c == '\'' || c == '\\') out->push_back(static_cast<char>(c));
+    out->push_back(static_cast<char>(c));
+  }
+  out->push_back('\'');
+}
+
+int CloseWrite() {
+  LibState& s = S();
+  FlushAssembly();
+  std::string file = "ISO-10303-21;\r\nHEADER;\r\n";
+  file += "FILE_DESCRIPTION(('SXF feature comment file'),'2;1');\r\n";
+  file += "FILE_NAME(";
+  AppendPlain(&file, std::filesystem::path(s.path).filename().string());
+  file += ',';
+  AppendPlain(&file, NowText());
+  file += ",(";
+  AppendPlain(&file, s.headerTexts[0]);
+  file += "),(";
+  AppendPlain(&file, s.headerTexts[1]);
+  file += "),";
+  AppendPlain(&file, s.headerTexts[2]);
+  file += ",'SXF Ver3.1 CW','');\r\n";
+  file += "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\nDATA;\r\n";
+  file += s.body;
+  file += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
+  std::FILE* f = std::fopen(s.path.c_str(), "wb");
+  bool ok = f != nullptr;
+  if (f) {
+    ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+  }
+  if (!ok) return Error("SXFclose_part21", kErrOpen, J("ファイルに書き込めません: ") + s.path);
+  return 0;
+}
+
+}  // namespace
+
+const char* SxfFeatureName(int kind) {
+  return kind >= 0 && kind < SXF_FEATURE_KINDS ? kFeatureNames[kind] : nullptr;
+}
+
+int SxfFeatureKindOf(std::string_view name) {
+  for (int k = 0; k < SXF_FEATURE_KINDS; ++k)
+    if (name == kFeatureNames[k]) return k;
+  return -1;
+}
+
+int SXFopen_part21(const char* path, int mode, double, double, double, int, int kind, char* author,
+                   char* organisation, char* text3, char* text4) {
+  ClearState();
+  S().hasMsg = false;
+  if (kind != 1) return Error("SXFopen_part21", kErrNoVariant, J("AP202 形式には対応していません"));
+  if (mode == 0) return OpenRead(path, author, organisation, text3, text4);
+  if (mode == 1) return OpenWrite(path, author, organisation, text3);
+  return Error("SXFopen_part21", kErrState, J("モードが不正です"));
+}
+
+int SXFopen_AP202(const char*, int, double, double, double, int, int, char*, char*, char*, char*) {
+  ClearState();
+  return Error("SXFopen_AP202", kErrNoVariant, J("AP202 形式 (.p21) には対応していません"));
+}
+
+int SXFread_table(int kind, void* record, int* end) {
+  static const char kSrc[] = "SXFread_table";
+  LibState& s = S();
+  if (end) *end = 0;
+  if (s.mode != 0) return Error(kSrc, kErrState, J("読み込み中ではありません"));
+  if (kind < 1 || kind > 7 || !record) return Error(kSrc, kErrName, J("表の種類が不正です"));
+  auto& list = s.tables[kind];
+  std::size_t& pos = s.tablePos[kind];
+  if (pos >= list.size()) {
+    if (end) *end = 1;
+    return 0;
+  }
+  TableOps(kind).copyTo(list[pos].get(), record);
+  ++pos;
+  if (end && pos >= list.size()) *end = 1;
+  return static_cast<int>(pos);
+}
+
+int SXFread_assembly_name(int kind, void*& record, int* end) {
+  static const char kSrc[] = "SXFread_assembly_name";
+  LibState& s = S();
+  record = nullptr;
+  if (end) *end = 0;
+  if (s.mode != 0) return Error(kSrc, kErrState, J("読み込み中ではありません"));
+  if (kind < 1 || kind > 3) return Error(kSrc, kErrName, J("アセンブリの種類が不正です"));
+  auto& list = s.assemblies[kind];
+  std::size_t& pos = s.asmPos[kind];
+  if (pos >= list.size()) {
+    if (end) *end = 1;
+    s.current = nullptr;
+    return 0;
+  }
+  s.current = &list[pos];
+  s.featurePos = 0;
+  record = AssemblyOps(kind).clone(list[pos].rec.get());
+  ++pos;
+  return static_cast<int>(pos);
+}
+
+int SXFdelete_assembly(int kind, void* record) {
+  if (!record) return 0;
+  if (kind < 1 || kind > 3) return Error("SXFdelete_assembly", kErrName, J("アセンブリの種類が不正です"));
+  AssemblyOps(kind).destroy(record);
+  return 0;
+}
+
+int SXFread_next_feature(char* name, void*& record, int* end) {
+  static const char kSrc[] = "SXFread_next_feature";
+  LibState& s = S();
+  record = nullptr;
+  if (end) *end = 0;
+  if (name) name[0] = '\0';
+  if (s.mode != 0 || !s.current) return Error(kSrc, kErrState, J("アセンブリを読んでいません"));
+  if (s.featurePos >= s.current->features.size()) {
+    if (end) *end = 1;
+    return 0;
+  }
+  const Feature& f = s.current->features[s.featurePos++];
+  if (name) cw::MbCopyToField(name, SXF_NAME_SIZE, f.name);
+  if (f.rec) record = FeatureOps(f.kind).clone(f.rec.get());
+  return static_cast<int>(s.featurePos);
+}
+
+int SXFdelete_feature(const char* name, void* record) {
+  if (!record) return 0;
+  const int kind = SxfFeatureKindOf(name ? name : "");
+  if (kind < 0) return Error("SXFdelete_feature", kErrName, J("要素名が不正です"));
+  FeatureOps(kind).destroy(record);
+  return 0;
+}
+
+int SXFwrite_table(int kind, const void* record) {
+  static const char kSrc[] = "SXFwrite_table";
+  LibState& s = S();
+  if (s.mode != 1) return Error(kSrc, kErrState, J("書き込み中ではありません"));
+  if (kind < 1 || kind > 7 || !record) return Error(kSrc, kErrName, J("表の種類が不正です"));
+  if (const char* why = TableOps(kind).check(record)) return Error(kSrc, kErrRecord, J(why));
+  AppendInstance(&s.body, s.nextId++, TableOps(kind), record);
+  return 0;
+}
+
+int SXFwrite_assembly_name(int kind, const void* record) {
+  static const char kSrc[] = "SXFwrite_assembly_name";
+  LibState& s = S();
+  if (s.mode != 1) return Error(kSrc, kErrState, J("書き込み中ではありません"));
+  if (kind < 1 || kind > 3 || !record) return Error(kSrc, kErrName, J("アセンブリの種類が不正です"));
+  FlushAssembly();
+  s.pendingKind = kind;
+  s.pendingRec.reset(AssemblyOps(kind).clone(record), AssemblyOps(kind).destroy);
+  return 0;
+}
+
+int SXFwrite_next_feature(const char* name, const void* record) {
+  static const char kSrc[] = "SXFwrite_next_feature";
+  LibState& s = S();
+  if (s.mode != 1 || !s.pendingKind) return Error(kSrc, kErrState, J("アセンブリがありません"));
+  const int kind = SxfFeatureKindOf(name ? name : "");
+  if (kind < 0 || !record) return Error(kSrc, kErrName, J("要素名が不正です: ") + (name ? name : ""));
+  if (const char* why = FeatureOps(kind).check(record)) return Error(kSrc, kErrRecord, J(why));
+  if (kind == SXF_FILL_COLOUR || kind == SXF_FILL_HATCHING || kind == SXF_FILL_TILES) {
+    std::unique_ptr<void, void (*)(void*)> copy(FeatureOps(kind).clone(record),
+                                                FeatureOps(kind).destroy);
+    const bool ok = MapFillIds(kind, copy.get(), [&](std::int32_t* n) {
+      if (*n < 1 || static_cast<std::size_t>(*n) > s.curveIds.size()) return false;
+      *n = static_cast<std::int32_t>(s.curveIds[*n - 1]);
+      return true;
+    });
+    if (!ok) return Error(kSrc, kErrId, J("複合曲線の番号が不正です"));
+    AppendInstance(&s.pending, s.nextId++, FeatureOps(kind), copy.get());
+    return 0;
+  }
+  AppendInstance(&s.pending, s.nextId++, FeatureOps(kind), record);
+  return 0;
+}
+
+int SXFclose_part21() {
+  LibState& s = S();
+  int r = 0;
+  if (s.mode == 1) r = CloseWrite();
+  ClearState();
+  return r;
+}
+
+int SXFclose_AP202() {
+  ClearState();
+  return 0;
+}
+
+void SXFPopMsg(const char*& source, int* code, const char*& text) {
+  LibState& s = S();
+  source = s.hasMsg ? s.msgSource.c_str() : nullptr;
+  text = s.msgText.c_str();
+  if (code) *code = s.msgCode;
+}
+
+int SxfReadTable(int, int kind, void* record, int* end) { return SXFread_table(kind, record, end); }
+int SxfReadAssemblyName(int, int kind, void*& record, int* end) {
+  return SXFread_assembly_name(kind, record, end);
+}
+int SxfDeleteAssembly(int, int kind, void* record) { return SXFdelete_assembly(kind, record); }
+int SxfReadNextFeature(int, char* name, void*& record, int* end) {
+  return SXFread_next_feature(name, record, end);
+}
+int SxfDeleteFeature(int, const char* name, void* record) { return SXFdelete_feature(name, record); }
+int SxfWriteTable(int, int kind, const void* record) { return SXFwrite_table(kind, record); }
+int SxfWriteAssemblyName(int, int kind, const void* record) {
+  return SXFwrite_assembly_name(kind, record);
+}
+int SxfWriteNextFeature(int, const char* name, const void* record) {
+  return SXFwrite_next_feature(name, record);
+}
+
+std::string SxfPopMessage(int) {
+  const char* source = nullptr;
+  const char* text = nullptr;
+  int code = 0;
+  SXFPopMsg(source, &code, text);
+  if (!source) return "?";
+  return std::string(source) + ": " + std::to_string(code) + " " + (text ? text : "");
+}
+
+void SxfSetWriteTimeText(std::string_view text) { TimeText() = std::string(text); }
+void SxfSetInstanceLimit(std::size_t limit) { InstanceLimit() = limit ? limit : 1; }
+
+}  // namespace tv

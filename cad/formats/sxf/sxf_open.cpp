@@ -1,0 +1,78 @@
+#include "cad/formats/sxf/sxf_read.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/file_types.h"
+#include "cad/formats/import_note.h"
+#include "cad/model/draw_doc.h"
+#include "platform/cp932.h"
+#include "platform/error_report.h"
+
+// The program's SXF settings and hooks, the open dispatch's reader and the
+// ".sfc" row.
+namespace tv {
+
+SxfProgram& ProgramSxf() {
+  static SxfProgram program;
+  return program;
+}
+
+namespace {
+std::uint64_t FileSize(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+}  // namespace
+
+bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
+                     const SxfProgram& program) {
+  CDrawDoc fresh(&doc.Settings());
+  fresh.SetTextMetrics(&doc.TextMetrics());
+  fresh.ResetForLoad();
+  fresh.m_Native = DocNativeState{};
+  fresh.m_File = DocFileInfo{};
+  fresh.ResetDocumentState(true);
+  doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
+  const int kindFlag = FileTypeOf(path) == "sfc" ? 1 : 0;
+  const SxfReadResult r =
+      ReadSxfInto(fresh, path, kindFlag, program.Options(), program.hooks, program.limits);
+  doc.StatusProgress(std::string(), -1);
+  if (r.status != 0) {
+    cw::ReportError(cw::Cp932ToUtf8(r.message), path.string(), cw::ReportIcon::Exclamation);
+    return false;
+  }
+  if (!fresh.EnsureStandardTextFormats()) return false;
+  DocFileInfo& f = fresh.m_File;
+  f.fileName = path.filename().string();
+  f.fileType = "sfc";
+  f.fileSize = FileSize(path);
+  f.importStatus = 0;
+  NoteImportSource(fresh, std::string(), ".sfc", &app.statusSuffix);
+  fresh.ClearUndoLog();
+  fresh.SetPathAndTitle(path.string(), false);
+  fresh.SetModifiedFlag(false);
+  doc.TakeDrawingFrom(fresh);
+  doc.AppHost().SetScaleOptions(doc);
+  doc.UpdateLayersInUse(true);
+  return true;
+}
+
+void RegisterSxfTypes(FileTypeRegistry& types) {
+  types.Register({"sfc",
+                  {"sfc"},
+                  "SXF (*.sfc)",
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+                    return ReadSxfDocument(doc, path, app, ProgramSxf());
+                  },
+                  {},
+                  true,
+                  false});
+}
+
+}  // namespace tv

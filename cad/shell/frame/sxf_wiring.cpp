@@ -1,0 +1,56 @@
+#include "cad/shell/frame/sxf_wiring.h"
+
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QString>
+#include <QUrl>
+
+#include <charconv>
+#include <string>
+
+#include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/text_formats.h"
+#include "cad/formats/sxf/sxf_read.h"
+#include "platform/cp932.h"
+#include "platform/profile.h"
+
+namespace tv {
+
+namespace {
+
+// A tolerance stored as text ("0.001"); def when missing or not above 0.
+double Tolerance(const cw::Profile& p, const char* key, double def) {
+  const std::string s = p.GetString("SXF", key, "");
+  double v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && v > 0 ? v : def;
+}
+
+}  // namespace
+
+void InstallSxfWiring(cw::Profile& profile) {
+  SxfProgram& program = ProgramSxf();
+  program.loadOptions = [&profile] {
+    SxfOptions o;
+    o.tolLength = Tolerance(profile, "Length", o.tolLength);
+    o.tolAngle = Tolerance(profile, "Angle", o.tolAngle);
+    o.layerGroup = profile.GetInt("SXF", "LayerGroup", 1) != 0;
+    o.layerGroupNo = profile.GetInt("SXF", "LayerGroupNo", 1) != 0;
+    o.logFile = profile.GetInt("SXF", "Logfile", 0) != 0;
+    return o;
+  };
+  program.hooks.faceInstalled = [](const std::string& face) {
+    return QFontDatabase::hasFamily(QString::fromStdString(cw::Cp932ToUtf8(face)));
+  };
+  program.hooks.updateLinearArrowheads = [](tagFIGDIM* d) { DimUpdateLinearArrowheads(d); };
+  program.hooks.updateAngularArrowheads = [](tagFIGANGDIM* d) { DimUpdateAngularArrowheads(d); };
+  program.hooks.leaderSetArrowhead = [](tagFIGLEADER* l, int kind, double size) {
+    LeaderSetArrowhead(l, kind, size);
+  };
+  program.hooks.normalizeTextFormats = [](CDrawDoc& doc) { TextFormatNormalize(doc); };
+  program.hooks.openLog = [](const std::filesystem::path& log) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(log.string())));
+  };
+}
+
+}  // namespace tv

@@ -1,0 +1,15 @@
+#pragma once
+// SXF drawings in the running program: the reader's "SXF" settings read
+// from the profile at each open, the installed faces (the font database),
+// the arrowheads and text-format tidying of the annotation code, and the
+// log opened with the desktop's program.
+
+namespace cw {
+class Profile;
+}
+
+namespace tv {
+
+void InstallSxfWiring(cw::Profile& profile);
+
+}  // namespace tv

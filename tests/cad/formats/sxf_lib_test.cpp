@@ -1,0 +1,360 @@
+// The SXF library: the ISO 10303-21 lexer, the golden files read through
+// the library's calls and written back byte for byte, damaged files and a
+// short fixed-seed fuzz loop over mutated golden files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad/formats/sxf/sxf_lib.h"
+#include "cad/formats/sxf/sxf_p21.h"
+#include "platform/cp932.h"
+#include "platform/temp_dir.h"
+
+namespace tv {
+namespace {
+
+std::string J(const char* utf8) { return cw::Utf8ToCp932(utf8); }
+
+std::filesystem::path Data(const char* name) {
+  return std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / name;
+}
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Spit(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+// Everything one file gives through the read calls.
+struct Feature {
+  std::string name;
+  std::shared_ptr<void> rec;  // a heap copy owned through the library's delete
+};
+struct Asm {
+  int kind = 0;
+  std::shared_ptr<void> rec;
+  std::vector<Feature> features;
+};
+struct Contents {
+  std::string author, org, text3, text4;
+  std::vector<std::shared_ptr<void>> tableRecs[8];
+  std::vector<Asm> asms[4];
+};
+
+std::shared_ptr<void> TableCopy(int kind) {
+  switch (kind) {
+    case 1: return std::make_shared<SxfLayerRec>();
+    case 2: return std::make_shared<SxfColourRec>();
+    case 3: return std::make_shared<SxfUserColourRec>();
+    case 4: return std::make_shared<SxfLineTypeRec>();
+    case 5: return std::make_shared<SxfUserLineTypeRec>();
+    case 6: return std::make_shared<SxfWidthRec>();
+    default: return std::make_shared<SxfFontRec>();
+  }
+}
+
+// Reads a whole file; false (with the library's message) when refused.
+bool ReadAll(const std::filesystem::path& path, Contents* c, std::string* message) {
+  char a[SXF_HEADER_SIZE], o[SXF_HEADER_SIZE], t3[SXF_HEADER_SIZE], t4[SXF_HEADER_SIZE];
+  if (SXFopen_part21(path.c_str(), 0, 0.001, 0.001, 0.0, 2, 1, a, o, t3, t4) < 0) {
+    *message = SxfPopMessage(1);
+    SXFclose_part21();
+    return false;
+  }
+  c->author = a;
+  c->org = o;
+  c->text3 = t3;
+  c->text4 = t4;
+  for (int k = 1; k <= 7; ++k) {
+    int end = 0;
+    while (!end) {
+      auto rec = TableCopy(k);
+      const int r = SxfReadTable(1, k, rec.get(), &end);
+      EXPECT_GE(r, 0);
+      if (r <= 0) break;
+      c->tableRecs[k].push_back(rec);
+    }
+  }
+  for (int k = 1; k <= 3; ++k) {
+    int end = 0;
+    while (!end) {
+      void* rec = nullptr;
+      const int r = SxfReadAssemblyName(1, k, rec, &end);
+      if (r <= 0) break;
+      Asm as;
+      as.kind = k;
+      as.rec.reset(rec, [k](void* p) { SxfDeleteAssembly(1, k, p); });
+      int fend = 0;
+      while (!fend) {
+        char name[SXF_NAME_SIZE];
+        void* f = nullptr;
+        const int fr = SxfReadNextFeature(1, name, f, &fend);
+        if (fr <= 0) break;
+        const std::string n = name;
+        as.features.push_back({n, std::shared_ptr<void>(f, [n](void* p) { SxfDeleteFeature(1, n.c_str(), p); })});
+      }
+      c->asms[k].push_back(std::move(as));
+    }
+  }
+  SXFclose_part21();
+  return true;
+}
+
+// Writes what ReadAll gave: tables, curves, sub-figures, the sheet.
+bool WriteAll(const std::filesystem::path& path, const Contents& c) {
+  char a[SXF_HEADER_SIZE], o[SXF_HEADER_SIZE], t3[SXF_HEADER_SIZE], t4[SXF_HEADER_SIZE]{};
+  std::strcpy(a, c.author.c_str());
+  std::strcpy(o, c.org.c_str());
+  std::strcpy(t3, c.text3.c_str());
+  if (SXFopen_part21(path.c_str(), 1, 0.001, 0.001, 0.0, 2, 1, a, o, t3, t4) < 0) return false;
+  bool ok = true;
+  for (int k = 1; k <= 7; ++k)
+    for (const auto& r : c.tableRecs[k]) ok = ok && SxfWriteTable(1, k, r.get()) >= 0;
+  for (int k : {3, 2, 1})
+    for (const Asm& as : c.asms[k]) {
+      ok = ok && SxfWriteAssemblyName(1, k, as.rec.get()) >= 0;
+      for (const Feature& f : as.features)
+        ok = ok && SxfWriteNextFeature(1, f.name.c_str(), f.rec.get()) >= 0;
+    }
+  return SXFclose_part21() >= 0 && ok;
+}
+
+class SxfLibTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.Create("sxflib"));
+    SxfSetWriteTimeText("2026-12-15T10:00:00");
+  }
+  void TearDown() override { SxfSetWriteTimeText(""); }
+  std::filesystem::path Out(const char* name) { return dir_.Path() / name; }
+  cw::TempDir dir_;
+};
+
+TEST(SxfP21, LexerTokens) {
+  p21::File f;
+  std::string err;
+  const std::string text =
+      "ISO-10303-21;HEADER;FILE_NAME('a''b',(1,2.5E1,-3.),.T.,$,*,#12,\"0F\",T(1));ENDSEC;"
+      "DATA;#1=X('\\X2\\00E9\\X0\\','\\S\\i','\\X\\41');/*c*/#2=(A(1)B(2));ENDSEC;END-ISO-10303-21;";
+  ASSERT_TRUE(p21::Parse(text, &f, &err)) << err;
+  ASSERT_EQ(f.header.size(), 1u);
+  const auto& p = f.header[0].params;
+  ASSERT_EQ(p.size(), 8u);
+  EXPECT_EQ(p[0].text, "a'b");
+  EXPECT_EQ(p[1].items[1].real, 25.0);
+  EXPECT_EQ(p[1].items[2].real, -3.0);
+  EXPECT_EQ(p[2].kind, p21::Value::Enum);
+  EXPECT_EQ(p[3].kind, p21::Value::Unset);
+  EXPECT_EQ(p[4].kind, p21::Value::Derived);
+  EXPECT_EQ(p[5].integer, 12);
+  EXPECT_EQ(p[6].kind, p21::Value::Binary);
+  EXPECT_EQ(p[7].kind, p21::Value::Typed);
+  ASSERT_EQ(f.data.size(), 2u);
+  EXPECT_EQ(f.data[0].params[0].text, J("é"));
+  EXPECT_EQ(f.data[0].params[1].text, J("é"));  // \S\i is 0x69 + 0x80
+  EXPECT_EQ(f.data[0].params[2].text, "A");
+  EXPECT_EQ(f.data[1].params.size(), 2u);
+}
+
+TEST(SxfP21, ShiftJisTrailBackslashIsNoEscape) {
+  // 表 (0x95 0x5C) and ソ (0x83 0x5C) followed by a quote: the quote ends the
+  // string, the 0x5C is part of the character.
+  const std::string hyo = J("表"), so = J("ソ");
+  const std::string text = "ISO-10303-21;HEADER;ENDSEC;DATA;#1=X('" + hyo + "',\\'" + so +
+                           "\\');ENDSEC;END-ISO-10303-21;";
+  p21::File f;
+  std::string err;
+  ASSERT_TRUE(p21::Parse(text, &f, &err)) << err;
+  EXPECT_EQ(f.data[0].params[0].text, hyo);
+  EXPECT_EQ(f.data[0].params[1].text, so);
+}
+
+TEST(SxfP21, BackslashQuotedString) {
+  const std::string text =
+      "ISO-10303-21;HEADER;ENDSEC;DATA;/*SXF\r\n#1 = x(\\'it's \\\\ ok\\','2')\r\nSXF*/\r\n"
+      "ENDSEC;END-ISO-10303-21;";
+  p21::File f;
+  std::string err;
+  ASSERT_TRUE(p21::Parse(text, &f, &err)) << err;
+  ASSERT_EQ(f.data.size(), 1u);
+  EXPECT_EQ(f.data[0].params[0].text, "it's \\ ok");
+  EXPECT_EQ(f.data[0].params[1].text, "2");
+}
+
+TEST_F(SxfLibTest, GoldenParsesToTheExpectedRecords) {
+  Contents c;
+  std::string msg;
+  ASSERT_TRUE(ReadAll(Data("golden.sfc"), &c, &msg)) << msg;
+  EXPECT_EQ(c.author, J("設計者"));
+  EXPECT_EQ(c.org, J("表計算ソフト課"));
+  EXPECT_EQ(c.text3, "Tevara7 1.0");
+  EXPECT_NE(c.text4.find("Ver3"), std::string::npos);
+  ASSERT_EQ(c.tableRecs[1].size(), 2u);
+  EXPECT_STREQ(static_cast<SxfLayerRec*>(c.tableRecs[1][0].get())->name, J("表示レイヤ").c_str());
+  EXPECT_EQ(static_cast<SxfLayerRec*>(c.tableRecs[1][1].get())->shown, 0);
+  EXPECT_EQ(c.tableRecs[2].size(), 2u);
+  EXPECT_EQ(static_cast<SxfUserColourRec*>(c.tableRecs[3][0].get())->blue, 30);
+  const auto* ult = static_cast<SxfUserLineTypeRec*>(c.tableRecs[5][0].get());
+  EXPECT_STREQ(ult->name, "ud\\1");
+  EXPECT_EQ(ult->segments, 2);
+  EXPECT_EQ(ult->pitch[1], 1.5);
+  EXPECT_EQ(c.tableRecs[6].size(), 11u);
+  EXPECT_EQ(c.tableRecs[7].size(), 2u);
+  // The sheet is served first although it is last in the file.
+  ASSERT_EQ(c.asms[1].size(), 1u);
+  const auto* sheet = static_cast<SxfSheetRec*>(c.asms[1][0].rec.get());
+  EXPECT_STREQ(sheet->name, J("図面１").c_str());
+  EXPECT_EQ(sheet->size, 3);
+  ASSERT_EQ(c.asms[2].size(), 2u);
+  ASSERT_EQ(c.asms[3].size(), 3u);
+  // Every feature kind is present once at least, by name.
+  std::vector<int> seen(SXF_FEATURE_KINDS, 0);
+  for (int k = 1; k <= 3; ++k)
+    for (const Asm& a : c.asms[k])
+      for (const Feature& f : a.features) {
+        const int kind = SxfFeatureKindOf(f.name);
+        ASSERT_GE(kind, 0) << f.name;
+        ++seen[static_cast<std::size_t>(kind)];
+      }
+  for (int k = 0; k < SXF_FEATURE_KINDS; ++k) EXPECT_GT(seen[static_cast<std::size_t>(k)], 0) << SxfFeatureName(k);
+  // Text with 表, ソ and a backslash; fill ids are curve numbers.
+  const Asm& sh = c.asms[1][0];
+  for (const Feature& f : sh.features) {
+    if (f.name == "TEXT") {
+      EXPECT_STREQ(static_cast<SxfTextRec*>(f.rec.get())->text, J("表ソ\\Ab").c_str());
+    }
+    if (f.name == "FILL_AREA_STYLE_COLOUR") {
+      const auto* r = static_cast<SxfFillColourRec*>(f.rec.get());
+      EXPECT_EQ(r->boundary, 1);
+      ASSERT_EQ(r->holes.size(), 1u);
+      EXPECT_EQ(r->holes[0], 2);
+    }
+    if (f.name == "ANGULAR_DIMENSION") {
+      EXPECT_STREQ(static_cast<SxfAngularDimRec*>(f.rec.get())->text.text, "");
+    }
+  }
+}
+
+TEST_F(SxfLibTest, GoldenWritesBackToTheSameBytes) {
+  Contents c;
+  std::string msg;
+  ASSERT_TRUE(ReadAll(Data("golden.sfc"), &c, &msg)) << msg;
+  const auto out = Out("golden.sfc");
+  ASSERT_TRUE(WriteAll(out, c)) << SxfPopMessage(1);
+  EXPECT_EQ(Slurp(out), Slurp(Data("golden.sfc")));
+}
+
+TEST_F(SxfLibTest, OtherQuoteStyleAndEscapesGiveTheSameFile) {
+  Contents c;
+  std::string msg;
+  ASSERT_TRUE(ReadAll(Data("golden_alt.sfc"), &c, &msg)) << msg;
+  const auto out = Out("golden.sfc");
+  ASSERT_TRUE(WriteAll(out, c)) << SxfPopMessage(1);
+  EXPECT_EQ(Slurp(out), Slurp(Data("golden.sfc")));
+}
+
+TEST_F(SxfLibTest, DamagedFilesAreRefusedWithAMessage) {
+  const std::string good = Slurp(Data("golden.sfc"));
+  auto replace = [&](const std::string& from, const std::string& to) {
+    std::string s = good;
+    const auto at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"empty", ""},
+      {"unbalanced", replace("'10','20','30')", "'10','20','30'")},
+      {"duplicate id", replace("#5 = ", "#4 = ")},
+      {"fill names no curve", replace("'1','2','23','1','(25)'", "'1','2','23','1','(99)'")},
+      {"count 2^31", replace("'5','(0,100,100,0,0)'", "'2147483648','(0,100,100,0,0)'")},
+      {"count disagrees with list", replace("'5','(0,100,100,0,0)'", "'4','(0,100,100,0,0)'")},
+      {"hole count disagrees", replace("'1','(25)'", "'2','(25)'")},
+      {"bad real", replace("width_feature('0.13')", "width_feature('0.1x3')")},
+      {"missing field", replace("circle_feature('1','3','1','1','5','5','2')", "circle_feature('1','3','1','1','5','5')")},
+      {"feature without assembly", replace("/*SXF\r\n#57 = drawing_sheet_feature", "/*SXF\r\n#57 = xdrawing_sheet_feature")},
+  };
+  for (const auto& c : cases) {
+    const auto p = Out("bad.sfc");
+    Spit(p, c.bytes);
+    Contents got;
+    std::string msg;
+    EXPECT_FALSE(ReadAll(p, &got, &msg)) << c.what;
+    EXPECT_NE(msg, "?") << c.what;
+    EXPECT_NE(msg.find("SXFopen_part21: "), std::string::npos) << c.what << ": " << msg;
+  }
+}
+
+TEST_F(SxfLibTest, CallsOutOfOrderFail) {
+  int end = 0;
+  SxfLayerRec rec;
+  EXPECT_LT(SxfReadTable(1, 1, &rec, &end), 0);
+  void* p = nullptr;
+  EXPECT_LT(SxfReadAssemblyName(1, 1, p, &end), 0);
+  SxfLineRec line;
+  EXPECT_LT(SxfWriteNextFeature(1, "LINE", &line), 0);
+  char a[SXF_HEADER_SIZE]{}, o[SXF_HEADER_SIZE]{}, t3[SXF_HEADER_SIZE]{}, t4[SXF_HEADER_SIZE]{};
+  EXPECT_LT(SXFopen_AP202(Out("x.p21").c_str(), 0, 0.001, 0.001, 0, 2, 2, a, o, t3, t4), 0);
+  EXPECT_NE(SxfPopMessage(0).find("SXFopen_AP202"), std::string::npos);
+  // Writing: a feature before any assembly, a fill naming an unwritten curve.
+  ASSERT_GE(SXFopen_part21(Out("w.sfc").c_str(), 1, 0.001, 0.001, 0, 2, 1, a, o, t3, t4), 0);
+  EXPECT_LT(SxfWriteNextFeature(1, "LINE", &line), 0);
+  SxfSheetRec sheet;
+  ASSERT_GE(SxfWriteAssemblyName(1, 1, &sheet), 0);
+  SxfFillColourRec fill;
+  fill.boundary = 1;
+  EXPECT_LT(SxfWriteNextFeature(1, "FILL_AREA_STYLE_COLOUR", &fill), 0);
+  EXPECT_LT(SxfWriteNextFeature(1, "NO_SUCH", &line), 0);
+  EXPECT_GE(SxfWriteNextFeature(1, "LINE", &line), 0);
+  EXPECT_GE(SXFclose_part21(), 0);
+}
+
+// Mutates the golden files with a fixed seed and reads every result: each
+// is read or refused, never a crash (the sanitized build runs it too).
+TEST_F(SxfLibTest, FuzzMutatedGoldenFiles) {
+  const std::string sources[] = {Slurp(Data("golden.sfc")), Slurp(Data("golden_alt.sfc"))};
+  std::mt19937 rng(20261215);
+  const char alphabet[] = "'\\()#=,;/*SXF0123456789.-eE\r\n\x95\x5c\x83";
+  int refused = 0, read = 0;
+  const auto p = Out("fuzz.sfc");
+  for (int round = 0; round < 300; ++round) {
+    std::string s = sources[round % 2];
+    const int edits = 1 + static_cast<int>(rng() % 8);
+    for (int e = 0; e < edits && !s.empty(); ++e) {
+      const std::size_t at = rng() % s.size();
+      switch (rng() % 4) {
+        case 0: s[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
+        case 1: s.erase(at, 1 + rng() % 16); break;
+        case 2: s.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+        default: s.resize(at); break;
+      }
+    }
+    Spit(p, s);
+    Contents c;
+    std::string msg;
+    if (ReadAll(p, &c, &msg)) ++read;
+    else ++refused;
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(read + refused, 300);
+}
+
+}  // namespace
+}  // namespace tv

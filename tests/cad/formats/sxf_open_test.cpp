@@ -1,0 +1,53 @@
+// SXF drawings through the open dispatch: the ".sfc" row, the golden file
+// becoming the document, a damaged file refused with one message while the
+// open drawing stays.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/file_types.h"
+#include "cad/formats/sxf/sxf_read.h"
+#include "cad/model/draw_doc.h"
+#include "platform/error_report.h"
+#include "platform/temp_dir.h"
+
+namespace tv {
+namespace {
+
+std::filesystem::path Data(const char* name) {
+  return std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / name;
+}
+
+TEST(SxfOpen, TheOpenDispatchOpensTheGoldenFile) {
+  const FileTypeEntry* sfc = FileTypes().FindByExtension(".SFC");
+  ASSERT_NE(sfc, nullptr);
+  EXPECT_EQ(sfc->label, "SXF (*.sfc)");
+  EXPECT_TRUE(sfc->read);
+  EXPECT_FALSE(FileTypes().FindByExtension("p21"));
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  CDrawDoc doc;
+  DocFileApp app;
+  std::string status;
+  const std::string path = Data("golden.sfc").string();
+  ASSERT_TRUE(OpenDocumentFile(doc, path, app, &status));
+  EXPECT_TRUE(reports.entries.empty());
+  EXPECT_EQ(doc.m_File.fileType, "sfc");
+  EXPECT_EQ(doc.GetPathName(), path);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_GT(doc.m_Lines.Count(), 3);
+  // A damaged file is refused with one message and the drawing stays.
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("sxfopen"));
+  const auto bad = dir.Path() / "bad.sfc";
+  std::ofstream(bad, std::ios::binary) << "ISO-10303-21;\r\nHEADER;\r\n";
+  EXPECT_FALSE(OpenDocumentFile(doc, bad.string(), app, &status));
+  EXPECT_EQ(reports.entries.size(), 1u);
+  EXPECT_EQ(doc.GetPathName(), path);
+}
+
+}  // namespace
+}  // namespace tv
