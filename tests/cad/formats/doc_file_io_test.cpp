@@ -352,12 +352,12 @@ TEST_F(DocFileIo, RegistryRows) {
   const tv::FileTypeRegistry& r = tv::FileTypes();
   EXPECT_NE(r.FindByExtension(".TVD"), nullptr);
   EXPECT_NE(r.FindByExtension("jws"), nullptr);
-  EXPECT_EQ(r.FindByExtension("dxf"), nullptr);
+  EXPECT_NE(r.FindByExtension("dxf"), nullptr);
   const auto save = r.DialogRows(false);
   ASSERT_EQ(save.size(), 2u);
   EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
-  EXPECT_EQ(r.DialogRows(true).size(), 5u);
+  EXPECT_EQ(r.DialogRows(true).size(), 6u);
 }
 
 }  // namespace
