@@ -487,7 +487,10 @@ class BlockRecorder {
           return false;
         }
         if (!Real(40, 24)) return false;
-        if (!Int(71, 34) || !Int(72, 34)) return false;
+        // The drawing direction (72) is optional: writers leave it out when
+        // it is the default (left to right), and the text must not be lost.
+        if (!Int(71, 34)) return false;
+        OptInt(72);
         // A rotation wins over a direction, as in the entities section.
         if (!OptReal(50)) {
           double dx = 0, dy = 0;

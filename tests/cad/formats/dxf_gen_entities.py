@@ -59,10 +59,6 @@ class Facts:
 
 def explode(e, facts, in_block=False):
     t = e.dxftype()
-    # The block recording keeps an MTEXT only with its drawing direction
-    # (72), which ezdxf leaves out when it is the default.
-    if in_block and t == "MTEXT" and not e.dxf.hasattr("flow_direction"):
-        return
     if e.dxf.hasattr("layer") and e.dxf.layer.upper() == "DEFPOINTS":
         return
     if t == "INSERT":
