@@ -7,6 +7,7 @@
 #include "cad/formats/dxf/dxf_write.h"
 #include "cad/formats/file_lock.h"
 #include "cad/formats/file_types.h"
+#include "cad/model/draw_doc.h"
 #include "platform/error_report.h"
 
 namespace tv {
@@ -218,6 +219,12 @@ void RegisterDwgType(FileTypeRegistry& types, const DwgRoute& route) {
     }
     const bool ok = readDxf(doc, dxfPath, app);
     RemoveQuietly(dxfPath);
+    if (ok) {
+      // The drawing is the DWG file, not the converter's temporary DXF.
+      doc.m_File.fileName = path.filename().string();
+      doc.m_File.fileType = "dwg";
+      doc.SetPathAndTitle(path.string(), false);
+    }
     return ok;
   };
   // The converter reads text DXF: the DXF settings' binary choice does not

@@ -10,7 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cad/formats/doc_file_io.h"
 #include "cad/formats/dwg_route.h"
+#include "cad/formats/file_types.h"
+#include "cad/model/draw_doc.h"
 #include "cad/formats/file_lock.h"
 #include "cad/shell/frame/dwg_process.h"
 
@@ -65,6 +68,33 @@ TEST_F(DwgFixture, ImportAndExportThroughTheConverter) {
   EXPECT_EQ(Read(target), "0\nSECTION\n");
   EXPECT_FALSE(fs::exists(dir / "tmp" / "temp.dxf"));
   EXPECT_FALSE(fs::exists(dir / "tmp" / "temp.dwg"));
+}
+
+// A drawing opened through the converter is the DWG file: its path and name
+// are not those of the temporary DXF.
+TEST_F(DwgFixture, AnOpenedDrawingIsNamedAfterTheDwg) {
+  Converter("cp \"$1\" \"$2\"");
+  tv::FileTypeRegistry types;
+  tv::FileTypeEntry dxf;
+  dxf.type = "dxf";
+  dxf.extensions = {"dxf"};
+  dxf.read = [](tv::CDrawDoc& doc, const fs::path& p, tv::DocFileApp&) {
+    doc.m_File.fileName = p.filename().string();
+    doc.SetPathAndTitle(p.string(), false);
+    return true;
+  };
+  dxf.write = [](tv::CDrawDoc&, const fs::path&, tv::DocFileApp&) { return true; };
+  types.Register(dxf);
+  tv::RegisterDwgType(types, r);
+  const tv::FileTypeEntry* dwgRow = types.Find("dwg");
+  ASSERT_NE(dwgRow, nullptr);
+  const fs::path dwg = dir / "work dir" / "plan.dwg";
+  std::ofstream(dwg) << "drawing";
+  tv::CDrawDoc doc;
+  tv::DocFileApp app;
+  ASSERT_TRUE(dwgRow->read(doc, dwg, app));
+  EXPECT_EQ(doc.GetPathName(), dwg.string());
+  EXPECT_EQ(doc.m_File.fileName, "plan.dwg");
 }
 
 TEST_F(DwgFixture, AConverterThatLeavesNothingChangesNothing) {
