@@ -108,9 +108,9 @@ CheckOverlayResult ReadCheckOverlay(const std::filesystem::path& path, CheckOver
   }
 
   CheckOverlay o;
-  const std::filesystem::path folder = path.parent_path().empty()
-                                           ? std::filesystem::current_path()
-                                           : std::filesystem::absolute(path.parent_path());
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
+  if (ec) folder = path.parent_path();
   try {
     cw::CArchive ar(bytes.data(), bytes.size(), file);
     char signature[CHECK_OVERLAY_SIGNATURE_SIZE];
@@ -144,7 +144,6 @@ CheckOverlayResult ReadCheckOverlay(const std::filesystem::path& path, CheckOver
     o.header[OVERLAY_CREATED] = CDocSummaryProps::FormatFileTime(ar.ReadU64());
     o.header[OVERLAY_SAVED] = CDocSummaryProps::FormatFileTime(ar.ReadU64());
     ar.Skip(kReservedAfterTimes);
-    std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     o.header[OVERLAY_FILE_SIZE] = SizeText(ec ? 0 : size);
     for (std::string& h : o.header) h.resize(strnlen(h.c_str(), h.size()));
@@ -153,7 +152,7 @@ CheckOverlayResult ReadCheckOverlay(const std::filesystem::path& path, CheckOver
     const std::string drawing(stored.c_str(), strnlen(stored.c_str(), stored.size()));
     if (drawing.empty()) return result;  // nothing to show it over: silent
     o.drawingPath = DrawingPathOf(drawing, folder).string();
-    o.sourcePath = std::filesystem::absolute(path).lexically_normal().string();
+    o.sourcePath = (folder / path.filename()).lexically_normal().string();
     ar.Skip(kReservedAfterPath);
 
     const std::uint32_t nLines = ar.ReadInt32Count(42);
