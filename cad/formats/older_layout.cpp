@@ -2,6 +2,7 @@
 
 #include "cad/formats/older_layout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
