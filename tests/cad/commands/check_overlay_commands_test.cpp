@@ -7,15 +7,17 @@
 #include <memory>
 
 #include "cad/commands/check_overlay_commands.h"
+#include "cad/commands/delete_commands.h"
 #include "cad/engine/display_state.h"
+#include "cad/engine/draw_context.h"
+#include "cad/engine/recording_device.h"
 #include "cad/model/check_overlay.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 #include "tests/cad/engine/harness/engine_harness.h"
 
+namespace tv::cmdtest {
 namespace {
-
-using tv::CheckOverlay;
 
 std::shared_ptr<CheckOverlay> Overlay() {
   auto o = std::make_shared<CheckOverlay>();
@@ -34,8 +36,13 @@ std::shared_ptr<CheckOverlay> Overlay() {
 }
 
 struct OverlayFixture {
-  tv::EngineHarness h;
+  harness::EngineHarness h;
   tv::CommandMap& map = h.session.docCommands;
+  // The families as the program's session registers them.
+  OverlayFixture() {
+    h.session.checkOverlayCommands->Register(map);
+    h.session.deleteCommands->Register(map);
+  }
   tv::CmdUI Query(unsigned id) {
     tv::CmdUI ui;
     ui.id = id;
@@ -90,21 +97,30 @@ TEST(CheckOverlayCommands, DeleteTakesTheOverlayAndLeavesTheDrawing) {
 TEST(CheckOverlayCommands, TheDrawingPassDrawsTheOverlayWhileItIsShown) {
   OverlayFixture f;
   f.h.doc.m_File.overlay = Overlay();
-  int calls = 0;
-  auto draw = f.h.session.drawer.drawCheckOverlayItems;
-  ASSERT_TRUE(draw);
-  f.h.session.drawer.drawCheckOverlayItems = [&](tv::CDrawDoc& d, tv::DrawContext* dc,
-                                                 tv::FigColor c) {
-    ++calls;
-    draw(d, dc, c);
+  DrawContext dc;
+  RecordingDevice dev{800, 600};
+  DcInit(&dc, f.h.doc.m_LineTypes.data(), 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 800, 600);
+  DcSetWorldWindow(&dc, -600, -500, 200, 100);
+  DcFitWindow(&dc, nullptr);
+  DcPushDC(&dc, &dev);
+  DcSetCopyMode(&dc);
+  const FigColor ref = f.h.session.settings.display.crReference;
+  auto overlayCalls = [&] {
+    int n = 0;
+    for (const DevCall& c : dev.calls)
+      if (c.pen.color == ref || (c.op == DevOp::Polygon && c.brush.color == ref)) ++n;
+    return n;
   };
-  tv::DrawContext* dc = f.h.session.drawer.Context();
-  if (!dc) GTEST_SKIP() << "no drawing context in the harness";
-  f.h.session.drawer.DrawAll(dc);
-  EXPECT_EQ(1, calls);
+  dev.Clear();
+  f.h.session.drawer.DrawAll(&dc);
+  // The line, its two filled arrowheads and the circle.
+  EXPECT_GE(overlayCalls(), 4);
+  EXPECT_GE(dev.Count(DevOp::Polygon), 2);
   f.map.Dispatch(ID_SHOW_OVERLAY);  // hidden
-  f.h.session.drawer.DrawAll(dc);
-  EXPECT_EQ(1, calls);
+  dev.Clear();
+  f.h.session.drawer.DrawAll(&dc);
+  EXPECT_EQ(0, overlayCalls());
 }
 
 TEST(CheckOverlayCommands, FigureExtentsIncludeTheShownOverlay) {
@@ -132,3 +148,4 @@ TEST(CheckOverlayCommands, DeleteAllTakesTheOverlayToo) {
 }
 
 }  // namespace
+}  // namespace tv::cmdtest
