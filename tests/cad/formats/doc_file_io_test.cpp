@@ -357,7 +357,12 @@ TEST_F(DocFileIo, RegistryRows) {
   ASSERT_EQ(save.size(), 2u);
   EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
-  EXPECT_EQ(r.DialogRows(true).size(), 5u);
+  EXPECT_EQ(r.DialogRows(true).size(), 6u);
+  // Check overlays are opened, never saved.
+  const tv::FileTypeEntry* qnz = r.FindByExtension("qnz");
+  ASSERT_NE(qnz, nullptr);
+  EXPECT_TRUE(qnz->read);
+  EXPECT_FALSE(qnz->write);
 }
 
 }  // namespace
