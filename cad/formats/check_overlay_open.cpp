@@ -7,6 +7,7 @@
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
 #include "cad/model/draw_doc.h"
+#include "platform/cp932.h"
 #include "platform/error_report.h"
 
 namespace tv {
@@ -32,7 +33,9 @@ bool FindOverlayDrawing(CheckOverlay& o) {
 
 bool OpenCheckOverlayFile(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
   auto overlay = std::make_shared<CheckOverlay>();
+  doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
   const CheckOverlayResult r = ReadCheckOverlay(path, overlay.get());
+  doc.StatusProgress(std::string(), -1);
   if (!r.ok) {
     if (!r.message.empty()) cw::ReportError(r.message, path.string(), cw::ReportIcon::Exclamation);
     doc.m_File.importStatus = -1;
