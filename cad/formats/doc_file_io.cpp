@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include "cad/formats/dxf/dxf_register.h"
+#include "cad/formats/check_overlay.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/native_format.h"
+#include "cad/formats/older_layout.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "common/geometry/paper.h"
@@ -196,6 +198,7 @@ FileTypeRegistry MakeBuiltinFileTypes() {
   RegisterJwwTypes(r);
   RegisterDxfTypes(r);
   RegisterSxfTypes(r);
+  RegisterCheckOverlayTypes(r);
   return r;
 }
 
@@ -389,6 +392,9 @@ bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
   DocFileInfo& f = doc.m_File;
   std::string title = f.fileName;
   const std::string text = OpenStatusText(title, f.fileSize, app.statusSuffix);
+  // A check overlay opens under the path of the drawing behind it.
+  const std::string& shown =
+      FileTypeOf(path) == "qnz" && !f.overlayPath.empty() ? f.overlayPath : path;
   if (f.resetTitle) {
     // Copies (the automatic ones, ".tvb") come up without a path, so that
     // the next Save asks for a name.
@@ -397,10 +403,10 @@ bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
     f.resetTitle = false;
     app.lock.Release();
   } else {
-    doc.SetPathAndTitle(path, false);
+    doc.SetPathAndTitle(shown, false);
     doc.SetTitle(title);
     if (app.addRecentFile) app.addRecentFile(path);
-    if (f.fileType == "tvd") app.lock.Hold(path);
+    if (f.fileType == "tvd") app.lock.Hold(shown);
     else app.lock.Release();
   }
   if (status) *status = text;
@@ -524,7 +530,8 @@ bool DoSave(CDrawDoc& doc, const std::string& path, bool bReplace, DocFileApp& a
   }
   std::string status = FileNameOf(name) + "  " + SaveSizeText(FileSizeOf(name)) + "KB 保存";
   if (type == "tvd") {
-    const int mode = app.native ? app.native->saveVersionMode : 0;
+    const int mode =
+        app.native ? app.native->saveVersionMode : ProgramNativeOptions().saveVersionMode;
     if (mode == 1) status += " (V5)";
     else if (mode == 2) status += " (V4)";
     else status += doc.m_Native.minor >= 2 ? " (V7)" : doc.m_Native.minor == 1 ? " (V6)" : " (V5)";
@@ -553,7 +560,12 @@ bool AutoSave(CDrawDoc& doc, DocFileApp& app) {
   if (app.autoSavePath.empty()) return false;
   SuspendSaveOptions(app, true);
   const bool modified = doc.IsModified();
+  // The automatic copy keeps everything: always the current layout.
+  int& mode = app.native ? app.native->saveVersionMode : ProgramNativeOptions().saveVersionMode;
+  const int savedMode = mode;
+  mode = 0;
   const bool ok = DoSave(doc, app.autoSavePath, false, app);
+  mode = savedMode;
   // The copy does not count as saving the drawing.
   doc.SetModifiedFlag(modified);
   SuspendSaveOptions(app, false);

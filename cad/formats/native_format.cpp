@@ -12,9 +12,12 @@
 #include <stdexcept>
 
 #include "cad/formats/native_records.h"
+#include "cad/formats/older_layout.h"
 #include "cad/model/curve_geom.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/entity_checkpoint.h"
+#include "cad/model/export_primitives.h"
 #include "cad/model/mark_shape.h"
 #include "cad/model/record_ops.h"
 #include "platform/archive.h"
@@ -26,19 +29,11 @@ namespace tv {
 namespace {
 
 // Texts of this reader (UTF-8).
-constexpr const char kOlderLayoutLoad[] =
-    "この図面は古い形式 (V4) で保存されています。この形式はまだ開けません。";
-constexpr const char kOlderLayoutSave[] = "古い形式 (V4) での保存はまだできません。";
 constexpr const char kOleItemsSkipped[] =
     "図面に埋め込まれたOLEオブジェクトは読み込めません。それより前の図面データだけを読み込みました"
     "。";
 constexpr const char kBadReference[] =
     "図面の中に存在しないデータへの参照があるため、保存できません。";
-
-// The older layout cannot be written yet.
-struct OlderLayoutError : std::runtime_error {
-  OlderLayoutError() : std::runtime_error("older native layout") {}
-};
 
 void Progress(CDrawDoc& doc, int step) { doc.StatusProgress(std::string(), step); }
 
@@ -234,7 +229,18 @@ void CopyColorTable(CDrawDoc& doc, const NativeAppState& app) {
 void Store(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, NativeAppState& app) {
   Progress(doc, 1);
   ar.Write(kNativeMagic, NATIVE_MAGIC_SIZE);
-  if (app.saveVersionMode == 2) throw OlderLayoutError();
+  if (app.saveVersionMode == 2) {
+    // The older layout holds only plain lines, arcs, points, texts and
+    // hatches: the rest is written as those, added inside a checkpoint that
+    // takes them away again (also when the write fails).
+    EntityCheckpoint cp(doc);
+    if (!DecomposeForOlderFormat(cp)) throw std::bad_alloc();
+    SerializeOlderLayout(doc, ar, st, app);
+    if (io.summary && io.writer) io.summary->WriteToStorage(io.writer);
+    Progress(doc, 10);
+    ar.WriteI32(0);  // no embedded OLE items
+    return;
+  }
 
   doc.PurgeDegenerateFigs();
   doc.MarkUsedItems(1, false);
@@ -336,6 +342,20 @@ void Refuse(NativeIo& io, NativeDocState& st, const std::string& message) {
   cw::ReportError(message, {}, cw::ReportIcon::Exclamation);
 }
 
+// The summary and the OLE item list after the tables.
+void ReadTail(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io) {
+  if (io.summary && io.root) io.summary->ReadFromStorage(io.root);
+
+  Progress(doc, 10);
+  // 22. Embedded OLE items cannot be made on this platform: everything
+  // before them stays.  An empty list may be counted in 16 or 32 bits; any
+  // other list is skipped with a warning.
+  bool empty = false;
+  if (ar.BytesLeft() == 2) empty = ar.ReadU16() == 0;
+  else empty = ar.ReadI32() == 0;
+  if (!empty) cw::ReportError(kOleItemsSkipped, ar.GetFileName(), cw::ReportIcon::Exclamation);
+}
+
 void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, NativeAppState& app) {
   Progress(doc, 1);
   char magic[NATIVE_MAGIC_SIZE];
@@ -353,10 +373,10 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
     Refuse(io, st, NativeNewerVersionMessage(major, hundredths));
     return;
   }
-  if ((st.generation == 7 && st.minor == 0) || (st.generation == 6 && st.minor == 5)) {
-    st.fileVersion = 4;
-    app.formatLabel = " (V4)";
-    Refuse(io, st, kOlderLayoutLoad);
+  if (IsOlderLayoutVersion(st.generation, st.minor)) {
+    SerializeOlderLayout(doc, ar, st, app);
+    CopyColorTable(doc, app);
+    ReadTail(doc, ar, io);
     return;
   }
   const int minor = st.minor;
@@ -527,16 +547,7 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
         if (FigArrayCount(r->nComputed, r->computed) == 0) r->head.state = -1;
       });
 
-  if (io.summary && io.root) io.summary->ReadFromStorage(io.root);
-
-  Progress(doc, 10);
-  // 22. Embedded OLE items cannot be made on this platform: everything
-  // before them stays.  An empty list may be counted in 16 or 32 bits; any
-  // other list is skipped with a warning.
-  bool empty = false;
-  if (ar.BytesLeft() == 2) empty = ar.ReadU16() == 0;
-  else empty = ar.ReadI32() == 0;
-  if (!empty) cw::ReportError(kOleItemsSkipped, ar.GetFileName(), cw::ReportIcon::Exclamation);
+  ReadTail(doc, ar, io);
 }
 
 NativeFileResult Fail(const std::string& text, const std::string& file) {
@@ -582,6 +593,8 @@ NativeAppState NativeAppStateFrom(const CDrawDoc& doc) {
   a.colorTable = s.colorTable;
   a.reverseColors = s.reverseColors;
   a.backgroundColor = s.backgroundColor;
+  a.saveVersionMode = ProgramNativeOptions().saveVersionMode;
+  a.olderWidths = ProgramNativeOptions().olderWidths;
   // The document's extended colours are the program's (set together).
   for (int i = 0; i < NATIVE_EXT_COLORS; ++i) {
     const auto k = static_cast<std::size_t>(NATIVE_EXT_COLOR_FIRST + i);
@@ -638,8 +651,6 @@ NativeFileResult SaveNativeDrawing(CDrawDoc& doc, const std::filesystem::path& p
     ar.Flush();
   } catch (const WriteFailed&) {
     return Fail(StorageText(writer.error()), file);
-  } catch (const OlderLayoutError&) {
-    return Fail(kOlderLayoutSave, file);
   } catch (const std::invalid_argument&) {
     return Fail(kBadReference, file);
   } catch (const cw::CException& e) {

@@ -95,6 +95,8 @@ struct NativeAppState {
   std::uint32_t backgroundColor = 0xFFFFFF;
   bool openPrintInfo = true;  // take the print settings of files from version 5 on
   int saveVersionMode = 0;  // 0 current, 1 forced minor 0, 2 older layout
+  // The document width index each width 1-5 of the older layout stands for.
+  std::array<int, 5> olderWidths{1, 2, 3, 4, 5};
   std::string formatLabel;  // " (V%d)" of the file last read
 };
 

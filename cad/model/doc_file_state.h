@@ -5,9 +5,12 @@
 // beside its own tables (read and written by cad/formats/native_format).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tv {
+
+struct CheckOverlay;  // cad/model/check_overlay.h
 
 inline constexpr int DOC_ATTR_ITEMS = 9;  // figure-attribute items
 inline constexpr int DOC_ATTR_COLORS = 8;  // items 0, 1, 2, 4 .. 8
@@ -51,6 +54,9 @@ struct DocFileInfo {
   int importStatus = 0;
   std::string importHeader[2];  // texts foreign readers note (file version ...)
   std::string overlayPath;  // the drawing a check overlay belongs to
+  // The check overlay shown over the drawing (null: none); it goes with
+  // the next drawing read or made.
+  std::shared_ptr<CheckOverlay> overlay;
 };
 
 }  // namespace tv

@@ -20,6 +20,10 @@
 #include "cad/commands/dim_commands.h"
 #include "cad/commands/extend_commands.h"
 #include "cad/commands/delete_commands.h"
+#include "cad/commands/check_overlay_commands.h"
+#include "cad/annotation/dim_draw.h"
+#include "cad/engine/line_types.h"
+#include "cad/model/check_overlay.h"
 #include "cad/commands/context_commands.h"
 #include "cad/commands/cleanup_commands.h"
 #include "cad/commands/point_settings.h"
@@ -206,6 +210,45 @@ DrawSession::DrawSession(const Setup& setup)
   textEditCommands->Hooks().dragFields = &drag.fields;
   extendCommands = std::make_unique<ExtendCommands>(engine, snap, selection);
   deleteCommands = std::make_unique<DeleteCommands>(engine, snap, selection);
+  checkOverlayCommands = std::make_unique<CheckOverlayCommands>(engine, snap, selection);
+  {
+    CheckOverlayHooks& oh = checkOverlayCommands->Hooks();
+    oh.display = &settings.display;
+    oh.refreshView = [this] { host.RefreshView(); };
+    oh.drawOverlay = [this] {
+      if (!host.BeginViewDraw()) return;
+      if (Device* d = drawer.BeginViewDraw(false)) {
+        drawer.DrawCheckOverlay(true, drawer.Context());
+        drawer.EndViewDraw(d);
+      }
+      host.EndViewDraw();
+    };
+    // "すべて削除" takes the overlay with it.
+    deleteCommands->Hooks().clearReferenceOverlay = [this] {
+      if (checkOverlayCommands->ClearOverlay()) host.RefreshView();
+    };
+    // The overlay over the drawing: arrow lines and polylines, circles and
+    // texts in the overlay colour.
+    drawer.drawCheckOverlayItems = [this](CDrawDoc& d, DrawContext* dc, FigColor colour) {
+      const CheckOverlay* o = d.m_File.overlay.get();
+      if (!o) return;
+      const int pen = std::max(1, settings.display.nOverlayPenWidth);
+      for (const OverlayLine& l : o->lines)
+        OverlayArrowLineDraw(l.line, (l.startArrow ? 1 : 0) | (l.endArrow ? 2 : 0), l.width, pen,
+                             colour, dc);
+      for (const OverlayPolyline& p : o->polylines)
+        if (p.points.size() >= 2)
+          OverlayArrowPolylineDraw(p.points.data(), static_cast<int>(p.points.size()),
+                                   (p.startArrow ? 1 : 0) | (p.endArrow ? 2 : 0), p.width, pen,
+                                   colour, dc);
+      for (const OverlayCircle& c : o->circles) DcDrawArc(&c.circ, dc);
+      for (const OverlayText& t : o->texts) {
+        if (!t.text) continue;
+        const tagTEXTATTR a = OverlayTextAttr(t);
+        GetAnnotationDraw().TextDraw(&a, &o->textFormat, colour, dc);
+      }
+    };
+  }
   // The cut makes parts that cross its border groups through "部品をグループ化".
   deleteCommands->Hooks().groupPickedParts = [this] {
     attributes.Apply(attributePicks, ID_GROUP_PARTS, false);
@@ -419,6 +462,7 @@ DrawSession::DrawSession(const Setup& setup)
     textEditCommands->Register(docCommands);
     extendCommands->Register(docCommands);
     deleteCommands->Register(docCommands);
+    checkOverlayCommands->Register(docCommands);
     stretchCommands->Register(docCommands);
     alignCommands->Register(docCommands);
     contextCommands->Register(docCommands);
@@ -801,10 +845,25 @@ tagBLINE DrawSession::PaperRect() const {
 
 bool DrawSession::FigureExtents(tagBLINE* out) {
   doc.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
-  if (!(doc.m_ExtMax.x >= doc.m_ExtMin.x) || !(doc.m_ExtMax.y >= doc.m_ExtMin.y)) return false;
-  out->p1 = doc.m_ExtMin;
-  out->p2 = doc.m_ExtMax;
-  return true;
+  bool any = doc.m_ExtMax.x >= doc.m_ExtMin.x && doc.m_ExtMax.y >= doc.m_ExtMin.y;
+  if (any) {
+    out->p1 = doc.m_ExtMin;
+    out->p2 = doc.m_ExtMax;
+  }
+  // A shown check overlay counts with the drawing.
+  const CheckOverlay* o = doc.m_File.overlay.get();
+  if (o && o->Count() > 0 && settings.display.bShowCheckOverlay) {
+    if (!any) {
+      out->p1 = o->extMin;
+      out->p2 = o->extMax;
+      any = true;
+    }
+    out->p1.x = std::min(out->p1.x, o->extMin.x);
+    out->p1.y = std::min(out->p1.y, o->extMin.y);
+    out->p2.x = std::max(out->p2.x, o->extMax.x);
+    out->p2.y = std::max(out->p2.y, o->extMax.y);
+  }
+  return any;
 }
 
 void DrawSession::SyncCurrentSettings() {

@@ -79,6 +79,7 @@ class DimExplodeCommands;
 class DimAttrCommands;
 class ExtendCommands;
 class DeleteCommands;
+class CheckOverlayCommands;
 class ContextCommands;
 class CleanUpCommands;
 class HatchEditCommands;
@@ -285,6 +286,9 @@ class DrawSession {
   std::unique_ptr<ExtendCommands> extendCommands;
   // Delete, delete all and the cut by a rectangle, wired as the trims.
   std::unique_ptr<DeleteCommands> deleteCommands;
+  // 参照表示 and 参照削除 of the check overlay (drawn by the drawer's
+  // overlay hook, counted in the figure extents).
+  std::unique_ptr<CheckOverlayCommands> checkOverlayCommands;
   // The commands of an entity's context menu (on the document's context
   // pick), wired as the trim commands; their layer, attribute, group and
   // axis-angle hooks go to this session's services.

@@ -129,6 +129,10 @@ std::map<std::string, Files> MakeSeeds() {
   seeds["native_drawing"]["sample.tvd"] = SaveDrawing(
       [](tv::CDrawDoc& d, tvtest::NativeEnv& env) { tvtest::FillSampleDrawing(d, &env.state); });
   seeds["native_drawing"]["empty.tvd"] = SaveDrawing([](tv::CDrawDoc&, tvtest::NativeEnv&) {});
+  seeds["native_drawing"]["older.tvd"] = SaveDrawing([](tv::CDrawDoc& d, tvtest::NativeEnv& env) {
+    tvtest::FillSampleDrawing(d, &env.state);
+    env.app.saveVersionMode = 2;  // the older layout " (V4)"
+  });
 
   cw::CPropertySet summary;
   cw::CPropertySection& s = summary.AddSection(cw::kFmtidSummaryInformation);

@@ -12,12 +12,15 @@
 #include <filesystem>
 
 #include "cad/annotation/dim_settings.h"
+#include "cad/formats/check_overlay.h"
 #include "cad/formats/file_types.h"
+#include "cad/formats/older_layout.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
+#include "cad/shell/dialogs/save_format_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/instance_link.h"
 #include "cad/shell/frame/main_frame.h"
@@ -40,6 +43,7 @@ constexpr unsigned kCmdOpenInNewInstance = 33082;
 constexpr unsigned kCmdStartNewInstance = 33083;
 constexpr unsigned kCmdStartBrowser = 33096;
 constexpr unsigned kCmdStartOptionBrowser = 33098;
+constexpr unsigned kCmdSaveFormat = 33161;  // the properties' "保存" page
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -183,7 +187,19 @@ FileCommands::~FileCommands() {
   view_.Session().saveModified = nullptr;
 }
 
+void FileCommands::TakeFormatOptions() {
+  const auto& d = app_.Settings().values.displays;
+  NativeProgramOptions& native = ProgramNativeOptions();
+  for (std::size_t k = 0; k < native.olderWidths.size(); ++k) native.olderWidths[k] = d.Wide_Old[k];
+  CheckOverlayStyle& overlay = ProgramCheckOverlayStyle();
+  overlay.textSize = d.Refer_Text > 0 ? d.Refer_Text : 6;
+  overlay.bold = d.Refer_Bold != 0;
+  overlay.italic = d.Refer_Italic != 0;
+  view_.Session().settings.display.nOverlayPenWidth = std::max(1, d.Refer_Wide);
+}
+
 void FileCommands::LoadSaveOptions() {
+  TakeFormatOptions();
   const auto& p = app_.Settings().values.papers;
   fileApp_.askOverwrite = p.Save;
   fileApp_.keepBackup = p.Backup;
@@ -204,9 +220,12 @@ void FileCommands::Register(CommandMap& map) {
   map.On(kCmdOpenBackup, [this] { OnOpenBackup(); });
   map.On(kCmdStartNewInstance, [this] { OnStartNewInstance(); });
   map.On(kCmdOpenInNewInstance, [this] { OnOpenInNewInstance(); });
+  map.On(kCmdSaveFormat, [this] {
+    RunSaveFormatDialog(&ProgramNativeOptions().saveVersionMode, &frame_);
+  });
   for (unsigned id :
        {kCmdFileNew, kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdExport, kCmdSaveSettings,
-        kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance})
+        kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance, kCmdSaveFormat})
     map.OnUpdate(id, [](CmdUI& ui) { ui.Enable(); });
   map.On(kCmdStartBrowser, [this] { OnStartBrowser(); });
   map.On(kCmdStartOptionBrowser, [this] { OnStartOptionBrowser(); });
@@ -304,6 +323,7 @@ bool FileCommands::OpenDocumentFile(const std::string& path) {
   // A Jw_cad part goes to Open part: the drawing stays, nothing to save.
   if (FileTypeOf(path) != "jws" && !SaveModified()) return false;
   EndRunningCommand();
+  TakeFormatOptions();
   CDrawDoc& doc = view_.Session().doc;
   std::string status;
   const bool ok = tv::OpenDocumentFile(doc, path, fileApp_, &status);
@@ -329,6 +349,7 @@ void FileCommands::OnFileOpen() {
 }
 
 bool FileCommands::OnFileSave() {
+  TakeFormatOptions();
   CDrawDoc& doc = view_.Session().doc;
   fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
     return PromptName(name, title, false);
@@ -339,6 +360,7 @@ bool FileCommands::OnFileSave() {
 }
 
 bool FileCommands::OnFileSaveAs() {
+  TakeFormatOptions();
   CDrawDoc& doc = view_.Session().doc;
   fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
     return PromptName(name, title, false);
@@ -349,6 +371,7 @@ bool FileCommands::OnFileSaveAs() {
 }
 
 bool FileCommands::OnFileSaveCopy() {
+  TakeFormatOptions();
   CDrawDoc& doc = view_.Session().doc;
   fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
     return PromptName(name, title, false);

@@ -91,6 +91,9 @@ class FileCommands : public QObject {
   void UpdateTitle();
   void ShowStatus(const std::string& text);
   void LoadSaveOptions();
+  // The settings the file formats read (older-layout widths, the check
+  // overlay's text style and pen) into their program-wide options.
+  void TakeFormatOptions();
   bool DocumentIsPristine();
   void StartSibling(const char* name, const std::string& path);
 

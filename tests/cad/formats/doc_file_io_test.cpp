@@ -360,7 +360,12 @@ TEST_F(DocFileIo, RegistryRows) {
   EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
   EXPECT_NE(save[2].find("|*.dxf"), std::string::npos);
-  EXPECT_EQ(r.DialogRows(true).size(), 7u);
+  EXPECT_EQ(r.DialogRows(true).size(), 8u);
+  // Check overlays are opened, never saved.
+  const tv::FileTypeEntry* qnz = r.FindByExtension("qnz");
+  ASSERT_NE(qnz, nullptr);
+  EXPECT_TRUE(qnz->read);
+  EXPECT_FALSE(qnz->write);
 }
 
 }  // namespace

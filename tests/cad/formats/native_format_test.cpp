@@ -440,8 +440,6 @@ TEST_F(NativeFormat, VersionRouting) {
   } cases[] = {
       {8, 3, 8, 0, false, tv::NativeNewerVersionMessage(8, 0), ""},
       {9, 0, 9, 5, false, tv::NativeNewerVersionMessage(9, 5), ""},
-      {7, 0, 0, 0, false, "", " (V4)"},
-      {6, 5, 0, 0, false, "", " (V4)"},
       {7, 1, 0, 0, true, "", " (V6)"},
       {8, 1, 6, 0, true, "", " (V6)"},
   };
@@ -476,11 +474,20 @@ TEST_F(NativeFormat, VersionRouting) {
   ASSERT_EQ(1u, reports.entries.size());
   EXPECT_EQ("Tevara形式のファイルではありません。", reports.entries[0].message);
 
-  // The older layout is not written either.
+  // The save-format choice 2 writes the older layout (read back through the
+  // same routing; older_layout_test.cpp has the layout itself).
   env.app.saveVersionMode = 2;
   tv::NativeFileResult r = tv::SaveNativeDrawing(doc, P("old.tvd"), env.io);
-  EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(std::filesystem::exists(P("old.tvd")));
+  env.app.saveVersionMode = 0;
+  ASSERT_TRUE(r.ok);
+  const auto older = ReadContents(P("old.tvd"));
+  ASSERT_GT(older.size(), 10u);
+  EXPECT_EQ(7, older[8]);
+  EXPECT_EQ(0, older[9]);
+  reports.entries.clear();
+  EXPECT_TRUE(Load(env, P("old.tvd")));
+  EXPECT_EQ(" (V4)", env.app.formatLabel);
+  EXPECT_TRUE(reports.entries.empty());
 }
 
 TEST_F(NativeFormat, OlderMinorGivesScaleAreasNoPartialDrawing) {

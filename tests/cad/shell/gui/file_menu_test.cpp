@@ -83,7 +83,7 @@ TEST(FileMenu, NewSaveAsReopenAndRecentList) {
   ASSERT_EQ(dialog.shown.size(), 2u);
   EXPECT_TRUE(dialog.shown[1].open);
   EXPECT_EQ(Patterns(dialog.shown[1]),
-            (std::vector<std::string>{"*.tvd", "*.sfc;*.p21", "*.dxf", "*.jww;*.jwc", "*.tvt",
+            (std::vector<std::string>{"*.tvd", "*.sfc;*.p21", "*.dxf", "*.jww;*.jwc", "*.qnz", "*.tvt",
                                       "*.*"}));
   EXPECT_EQ(view->Session().doc.GetPathName(), path);
   EXPECT_EQ(f->windowTitle(), QStringLiteral("first.tvd - Tevara7"));
