@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
@@ -192,6 +193,7 @@ FileTypeRegistry MakeBuiltinFileTypes() {
               [](CDrawDoc&, const std::filesystem::path&, DocFileApp&) { return false; },
               WriteTemplateEntry});
   RegisterJwwTypes(r);
+  jwc::RegisterJwcTypes(r);
   return r;
 }
 
