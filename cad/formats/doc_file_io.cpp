@@ -12,6 +12,7 @@
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/native_format.h"
+#include "cad/formats/viewer_file.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "common/geometry/paper.h"
@@ -194,6 +195,7 @@ FileTypeRegistry MakeBuiltinFileTypes() {
               WriteTemplateEntry});
   RegisterJwwTypes(r);
   jwc::RegisterJwcTypes(r);
+  RegisterViewerTypes(r);
   return r;
 }
 
