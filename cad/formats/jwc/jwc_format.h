@@ -147,6 +147,9 @@ JwcReadResult ReadJwcBytes(CDrawDoc& doc, int mode, const std::uint8_t* data, st
 bool ReadJwcDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
                      JwcProgram& program);
 
+// The text of a pool of kJwcPoolLimit bytes or more.
+extern const char kJwcTooManyChars[];
+
 // ---- writer ------------------------------------------------------------------------------------
 
 struct JwcWriteResult {

@@ -1,15 +1,10 @@
 // Reading ".jwc" drawings and ".jwk" symbols.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 
-#include "cad/formats/doc_file_io.h"
-#include "cad/formats/file_types.h"
-#include "cad/formats/import_note.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -18,7 +13,6 @@
 #include "common/geometry/geo.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
-#include "platform/error_report.h"
 
 namespace tv::jwc {
 
@@ -632,12 +626,6 @@ class Reader {
   bool bodyIsDrawing_ = true;
 };
 
-std::uint64_t SizeOf(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
 }  // namespace
 
 // ---- pieces -------------------------------------------------------------------------------------
@@ -734,7 +722,7 @@ JwcReadResult ReadJwc(CDrawDoc& doc, int mode, const std::filesystem::path& path
   std::ifstream in(path, std::ios::binary);
   if (ec || !in || !std::filesystem::is_regular_file(path, ec)) {
     result.status = -1;
-    result.message = OpenFailedText();
+    result.message = "ファイルを開けませんでした。";
     return result;
   }
   if (size > kMaxFileSize) {
@@ -749,50 +737,6 @@ JwcReadResult ReadJwc(CDrawDoc& doc, int mode, const std::filesystem::path& path
     return result;
   }
   return ReadJwcBytes(doc, mode, bytes.data(), bytes.size(), program, path.string());
-}
-
-bool ReadJwcDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
-                     JwcProgram& program) {
-  CDrawDoc fresh(&doc.Settings());
-  fresh.SetTextMetrics(&doc.TextMetrics());
-  fresh.ResetForLoad();
-  fresh.m_Native = DocNativeState{};
-  fresh.m_File = DocFileInfo{};
-  fresh.ResetDocumentState(true);
-  fresh.FreeTextFormats();
-  fresh.m_Native.originPosition = 6;  // bottom left
-  doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
-  // The kept record tails belong to the drawing read last: a refused file
-  // leaves the ones before.
-  const JwcKept kept = program.kept;
-  const JwcReadResult r = ReadJwc(fresh, kJwcReadDrawing, path, program);
-  doc.StatusProgress(std::string(), -1);
-  if (r.status != 0) {
-    program.kept = kept;
-    if (r.poolErrorSize >= 0) {
-      // The pool's own message names the file in its text.
-      cw::ReportError(path.string() + " の文字(サイズ " + std::to_string(r.poolErrorSize) +
-                          ")の読込みエラーです。 ",
-                      {}, cw::ReportIcon::Exclamation);
-    } else {
-      cw::ReportError(r.message, path.string(), cw::ReportIcon::Exclamation);
-    }
-    return false;
-  }
-  if (!fresh.EnsureStandardTextFormats()) return false;
-  DocFileInfo& f = fresh.m_File;
-  f.fileName = path.filename().string();
-  f.fileType = "jwc";
-  f.fileSize = SizeOf(path);
-  f.importStatus = 0;
-  f.importHeader[0] = "Jw_cad";
-  NoteImportSource(fresh, cw::Utf8ToCp932(path.stem().string()), ".jwc", &app.statusSuffix);
-  fresh.ClearUndoLog();
-  fresh.SetPathAndTitle(path.string(), false);
-  fresh.SetModifiedFlag(false);
-  doc.TakeDrawingFrom(fresh);
-  doc.UpdateLayersInUse(true);
-  return true;
 }
 
 }  // namespace tv::jwc

@@ -1,14 +1,9 @@
 // Writing ".jwc" drawings, and the ".jwc"/".jwk" rows of the file types.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "cad/formats/doc_file_io.h"
-#include "cad/formats/file_types.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -16,16 +11,19 @@
 #include "cad/model/export_primitives.h"
 #include "common/geometry/geo.h"
 #include "common/geometry/paper.h"
-#include "platform/atomic_file.h"
 #include "platform/cp932.h"
-#include "platform/error_report.h"
 #include "platform/mbcs.h"
 
 namespace tv::jwc {
 
 namespace {
 
-constexpr const char kTooManyChars[] = "文字数が多すぎて保存できません。";
+}  // namespace
+
+const char kJwcTooManyChars[] = "文字数が多すぎて保存できません。";
+
+namespace {
+
 constexpr const char kPrepareFailed[] = "図形を登録できませんでした。";
 constexpr const char kRecord1[] = "jw_cad(c)data.......a...m...............";
 constexpr const char kDefaultTail2[] = "2,1,0,0,5,10,0,0,0,0,1,2,3,5,5,0,0,0,518";
@@ -152,7 +150,7 @@ class Writer {
     res->poolSize = pool_.size();
     if (pool_.size() >= kJwcPoolLimit) {
       res->status = 1;
-      res->message = kTooManyChars;
+      res->message = kJwcTooManyChars;
       return false;
     }
     out->clear();
@@ -508,83 +506,6 @@ bool BuildJwcBytes(CDrawDoc& doc, JwcProgram& program, std::vector<std::uint8_t>
                    JwcWriteResult* result) {
   Writer w(doc, program);
   return w.Build(out, result);
-}
-
-JwcWriteResult WriteJwc(CDrawDoc& doc, const std::filesystem::path& path, JwcProgram& program) {
-  JwcWriteResult r;
-  doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を保存しています..."), 0);
-  struct EndProgress {
-    CDrawDoc& d;
-    ~EndProgress() { d.StatusProgress(std::string(), -1); }
-  } end{doc};
-  std::vector<std::uint8_t> bytes;
-  if (!BuildJwcBytes(doc, program, &bytes, &r)) {
-    doc.m_File.importStatus = r.status;
-    cw::ReportError(r.message, r.message == kTooManyChars ? std::string() : path.string(),
-                    cw::ReportIcon::Exclamation);
-    doc.m_File.importStatus = -1;  // told already
-    return r;
-  }
-  cw::AtomicFile file;
-  cw::CFileException fe;
-  if (!file.Create(path, &fe)) {
-    r.status = -1;
-    r.message = fe.GetErrorMessage();
-    cw::ReportException(fe);
-    doc.m_File.importStatus = -1;
-    return r;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.Handle(), bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      file.Abandon();
-      r.status = 1;
-      r.message = SaveFailedText();
-      cw::ReportError(r.message, path.string(), cw::ReportIcon::Exclamation);
-      doc.m_File.importStatus = -1;
-      return r;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (!file.Commit(&fe)) {
-    r.status = 1;
-    r.message = fe.GetErrorMessage();
-    cw::ReportException(fe);
-    doc.m_File.importStatus = -1;
-    return r;
-  }
-  doc.m_File.importStatus = 0;
-  return r;
-}
-
-void RegisterJwcTypes(FileTypeRegistry& types) {
-  types.Register({"jwc",
-                  {"jwc"},
-                  "JW_CAD図面 (*.jwc)",
-                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadJwcDocument(doc, path, app, ProgramJwc());
-                  },
-                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
-                    return WriteJwc(doc, path, ProgramJwc()).status == 0;
-                  }});
-  // A symbol opened from File > Open goes to the part placement; the
-  // drawing stays as it is.
-  types.Register({"jwk",
-                  {"jwk"},
-                  "JW_CAD図形 (*.jwk)",
-                  [](CDrawDoc&, const std::filesystem::path& path, DocFileApp&) {
-                    const JwcProgram& p = ProgramJwc();
-                    if (p.openPart) p.openPart(path.string());
-                    else
-                      cw::ReportError("Jw_cad の部品ファイルは[部品を開く]で配置してください。",
-                                      path.string(), cw::ReportIcon::Exclamation);
-                    return false;
-                  },
-                  {},
-                  true,
-                  false});
 }
 
 }  // namespace tv::jwc
