@@ -58,6 +58,7 @@
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/figure_pattern_wiring.h"
+#include "cad/shell/frame/jwc_wiring.h"
 #include "cad/shell/frame/jww_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/frame/param_wiring.h"
@@ -257,6 +258,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallParamWiring(view, m, readBar, this, app_);
   // Jw_cad: the arrows of converted drawings and the ".jws" part reader.
   InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; });
+  // The older Jw_cad files and the viewer file: settings, dimensions, ".jwk".
+  InstallJwcWiring(view, app_.Profile());
   // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
   InstallFitWiring(view, m, this);
   // Extend and cut middle read the extension length and the cut-middle mode.

@@ -354,10 +354,11 @@ TEST_F(DocFileIo, RegistryRows) {
   EXPECT_NE(r.FindByExtension("jws"), nullptr);
   EXPECT_EQ(r.FindByExtension("dxf"), nullptr);
   const auto save = r.DialogRows(false);
-  ASSERT_EQ(save.size(), 2u);
+  ASSERT_EQ(save.size(), 3u);
   EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
-  EXPECT_EQ(r.DialogRows(true).size(), 5u);
+  EXPECT_NE(save[2].find("|*.jwc"), std::string::npos);
+  EXPECT_EQ(r.DialogRows(true).size(), 7u);
 }
 
 }  // namespace
