@@ -115,6 +115,7 @@ void InstallJwcWiring(CDrawView* view, cw::Profile& profile) {
 
   ViewerProgram& viewer = ProgramViewer();
   viewer.loadOptions = [&profile] { return ReadViewerOptions(profile); };
+  viewer.versionText = CW_PRODUCT_VERSION;
   viewer.splitText = [](const CDrawDoc& d, const tagFIGTEXT& text, std::vector<ViewerTextPiece>* out) {
     std::vector<TextPiece> pieces;
     if (!TextLayoutPieces(d, text, false, &pieces)) return false;
