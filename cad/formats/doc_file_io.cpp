@@ -11,10 +11,12 @@
 
 #include "cad/formats/dxf/dxf_register.h"
 #include "cad/formats/check_overlay.h"
+#include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/native_format.h"
 #include "cad/formats/older_layout.h"
+#include "cad/formats/viewer_file.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "common/geometry/paper.h"
@@ -199,6 +201,8 @@ FileTypeRegistry MakeBuiltinFileTypes() {
   RegisterDxfTypes(r);
   RegisterSxfTypes(r);
   RegisterCheckOverlayTypes(r);
+  jwc::RegisterJwcTypes(r);
+  RegisterViewerTypes(r);
   return r;
 }
 

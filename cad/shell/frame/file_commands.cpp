@@ -37,6 +37,7 @@ constexpr unsigned kCmdFileOpen = 57601;
 constexpr unsigned kCmdFileSave = 57603;
 constexpr unsigned kCmdFileSaveAs = 57604;
 constexpr unsigned kCmdExport = 33260;  // saves a copy
+constexpr unsigned kCmdMobile = 33491;  // saves a copy for the viewer sibling
 constexpr unsigned kCmdSaveSettings = 32985;
 constexpr unsigned kCmdOpenBackup = 33192;
 constexpr unsigned kCmdOpenInNewInstance = 33082;
@@ -216,6 +217,7 @@ void FileCommands::Register(CommandMap& map) {
   map.On(kCmdFileSave, [this] { OnFileSave(); });
   map.On(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
   map.On(kCmdExport, [this] { OnFileSaveCopy(); });
+  map.On(kCmdMobile, [this] { OnFileSaveMobile(); });
   map.On(kCmdSaveSettings, [this] { OnSaveSettings(); });
   map.On(kCmdOpenBackup, [this] { OnOpenBackup(); });
   map.On(kCmdStartNewInstance, [this] { OnStartNewInstance(); });
@@ -224,8 +226,9 @@ void FileCommands::Register(CommandMap& map) {
     RunSaveFormatDialog(&ProgramNativeOptions().saveVersionMode, &frame_);
   });
   for (unsigned id :
-       {kCmdFileNew, kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdExport, kCmdSaveSettings,
-        kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance, kCmdSaveFormat})
+       {kCmdFileNew, kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdExport, kCmdMobile,
+        kCmdSaveSettings, kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance,
+        kCmdSaveFormat})
     map.OnUpdate(id, [](CmdUI& ui) { ui.Enable(); });
   map.On(kCmdStartBrowser, [this] { OnStartBrowser(); });
   map.On(kCmdStartOptionBrowser, [this] { OnStartOptionBrowser(); });
@@ -256,7 +259,7 @@ bool FileCommands::PromptName(std::string* path, const std::string& title, bool 
   if (!dialogUi && !qtDialog_) qtDialog_ = std::make_unique<QtFileDialogUi>(&frame_);
   FileDialogUi& inner = dialogUi ? *dialogUi : *qtDialog_;
   RegisteredRowsUi ui(inner, fileApp_.types ? *fileApp_.types : FileTypes());
-  dialogState_.saveMode = 0;
+  dialogState_.saveMode = open ? 0 : promptSaveMode_;
   return PromptFileName(app_.Settings(), dialogState_, ui, *path, title, 0, open);
 }
 
@@ -321,7 +324,8 @@ void FileCommands::OnFileNew() {
 
 bool FileCommands::OpenDocumentFile(const std::string& path) {
   // A Jw_cad part goes to Open part: the drawing stays, nothing to save.
-  if (FileTypeOf(path) != "jws" && !SaveModified()) return false;
+  const std::string partType = FileTypeOf(path);
+  if (partType != "jws" && partType != "jwk" && !SaveModified()) return false;
   EndRunningCommand();
   TakeFormatOptions();
   CDrawDoc& doc = view_.Session().doc;
@@ -377,6 +381,20 @@ bool FileCommands::OnFileSaveCopy() {
     return PromptName(name, title, false);
   };
   return DoSave(doc, std::string(), false, fileApp_);
+}
+
+bool FileCommands::OnFileSaveMobile() {
+  CDrawDoc& doc = view_.Session().doc;
+  fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
+    return PromptName(name, title, false);
+  };
+  // The dialog offers the viewer format; the drawing keeps its name.
+  fileApp_.saveMode = SAVE_MODE_MOBILE;
+  promptSaveMode_ = 2;
+  const bool ok = DoSave(doc, std::string(), false, fileApp_);
+  fileApp_.saveMode = SAVE_MODE_NORMAL;
+  promptSaveMode_ = 0;
+  return ok;
 }
 
 bool FileCommands::AutoSaveNow() {

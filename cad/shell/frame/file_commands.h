@@ -41,6 +41,8 @@ class FileCommands : public QObject {
   bool OnFileSave();
   bool OnFileSaveAs();
   bool OnFileSaveCopy();
+  // "モバイル(&M)...": a copy in the viewer sibling's format.
+  bool OnFileSaveMobile();
   void OnSaveSettings();
   void OnOpenBackup();
   void OnStartNewInstance();
@@ -102,6 +104,7 @@ class FileCommands : public QObject {
   CDrawView& view_;
   DocFileApp fileApp_;
   FileDialogState dialogState_;
+  int promptSaveMode_ = 0;  // the save dialog's type list (2: the viewer format)
   std::unique_ptr<FileDialogUi> qtDialog_;
   AutoSaveSlot slot_;
   std::string lastStatus_;

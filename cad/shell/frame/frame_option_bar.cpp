@@ -60,6 +60,7 @@
 #include "cad/shell/frame/figure_pattern_wiring.h"
 #include "cad/shell/frame/dxf_wiring.h"
 #include "cad/shell/frame/dxf_write_wiring.h"
+#include "cad/shell/frame/jwc_wiring.h"
 #include "cad/shell/frame/jww_wiring.h"
 #include "cad/shell/frame/sxf_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
@@ -266,6 +267,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallDxfWriteWiring();
   // SXF: the reader's settings, faces, arrowheads and log.
   InstallSxfWiring(app_.Profile());
+  // The older Jw_cad files and the viewer file: settings, dimensions, ".jwk".
+  InstallJwcWiring(view, app_.Profile());
   // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
   InstallFitWiring(view, m, this);
   // Extend and cut middle read the extension length and the cut-middle mode.

@@ -7,6 +7,7 @@
 
 #include "cad/annotation/dim_builders.h"
 #include "cad/engine/command_engine.h"
+#include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/model/draw_doc.h"
 #include "cad/parts/part_dlg_data.h"
@@ -105,6 +106,32 @@ bool LoadJwsPart(JwsPartState& s, const DocSettings& settings, const std::string
   return true;
 }
 
+// Reads the ".jwk" symbol at path into the work: read into a scratch
+// document at the symbol's coordinates, moved into the work arrays and
+// divided by the symbol's scale factor.
+bool LoadJwkPart(JwsPartState& s, const DocSettings& settings, const std::string& path,
+                 std::string* message) {
+  s.work.FreeImportWork();
+  s.loaded = false;
+  s.path = path;
+  CDrawDoc scratch(&settings);
+  scratch.ResetDocumentState(true);
+  scratch.EnsureStandardTextFormats();
+  const jwc::JwcReadResult r = jwc::ReadJwc(scratch, jwc::kJwcReadPart, path, jwc::ProgramJwc());
+  if (r.status != 0) {
+    if (message) *message = r.message;
+    s.work.FreeImportWork();
+    return false;
+  }
+  PartImportWork& w = s.work;
+  w.partScale = r.partScale;
+  w.MoveAddedToPartWork(scratch, {}, true);
+  w.placementScale = r.partScale;
+  w.NormalizePartWork(false);
+  s.loaded = true;
+  return true;
+}
+
 }  // namespace
 
 void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
@@ -127,16 +154,15 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
   auto state = std::make_shared<JwsPartState>();
   parts.Hooks().readJwPart = [state, &parts, &engine](CDrawDoc& doc, int kind,
                                                       const std::string& path, int mode) {
-    if (kind != kPartFileJws) {
-      engine.Host().SetMessagePaneText(cw::Utf8ToCp932("Jw_cad の JWK 部品は読み込めません"));
-      return false;
-    }
+    if (kind != kPartFileJws && kind != kPartFileJwk) return false;
     const bool drag = mode == kReadDragFull || mode == kReadDragLight;
     // Every new drag reads the file again (it may have changed); a
     // placement uses what the drag read.
     if (drag || !state->loaded || state->path != path) {
       std::string message;
-      if (!LoadJwsPart(*state, doc.Settings(), path, &message)) {
+      const bool read = kind == kPartFileJwk ? LoadJwkPart(*state, doc.Settings(), path, &message)
+                                             : LoadJwsPart(*state, doc.Settings(), path, &message);
+      if (!read) {
         if (!message.empty()) engine.Host().SetMessagePaneText(cw::Utf8ToCp932(message));
         return false;
       }

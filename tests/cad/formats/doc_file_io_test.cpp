@@ -356,11 +356,12 @@ TEST_F(DocFileIo, RegistryRows) {
   EXPECT_NE(r.FindByExtension("sfc"), nullptr);
   EXPECT_EQ(r.FindByExtension("p21"), nullptr);
   const auto save = r.DialogRows(false);
-  ASSERT_EQ(save.size(), 3u);
+  ASSERT_EQ(save.size(), 4u);
   EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
   EXPECT_NE(save[2].find("|*.dxf"), std::string::npos);
-  EXPECT_EQ(r.DialogRows(true).size(), 8u);
+  EXPECT_NE(save[3].find("|*.jwc"), std::string::npos);
+  EXPECT_EQ(r.DialogRows(true).size(), 9u);
   // Check overlays are opened, never saved.
   const tv::FileTypeEntry* qnz = r.FindByExtension("qnz");
   ASSERT_NE(qnz, nullptr);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,7 +71,8 @@ TEST(FileMenu, NewSaveAsReopenAndRecentList) {
   ASSERT_EQ(dialog.shown.size(), 1u);
   EXPECT_FALSE(dialog.shown[0].open);
   // Only types that can be written are offered (and all files).
-  EXPECT_EQ(Patterns(dialog.shown[0]), (std::vector<std::string>{"*.tvd", "*.dxf", "*.tvt", "*.*"}));
+  EXPECT_EQ(Patterns(dialog.shown[0]),
+            (std::vector<std::string>{"*.tvd", "*.dxf", "*.jwc", "*.tvt", "*.*"}));
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(f->windowTitle(), QStringLiteral("first.tvd - Tevara7"));
   EXPECT_EQ(f->Files()->LastStatus().rfind("first.tvd  ", 0), 0u) << f->Files()->LastStatus();
@@ -91,6 +93,45 @@ TEST(FileMenu, NewSaveAsReopenAndRecentList) {
   RecentFileList* recent = app->Settings().recent.GetRecentListById(kRecentDrawingFirst);
   ASSERT_NE(recent, nullptr);
   EXPECT_EQ((*recent)[0], path);
+}
+
+TEST(FileMenu, MobileWritesTheViewerFileAndJwcGoesBothWays) {
+  const auto home = FreshFolder("file-menu-mobile");
+  auto app = StartApp(home / "profile");
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  ScriptedDialog dialog;
+  f->Files()->dialogUi = &dialog;
+  app->SendCommand(ID_FILE_NEW);
+  CDrawDoc& doc = view->Session().doc;
+  tagBLINE l{{10, 10}, {100, 50}};
+  ASSERT_GE(doc.AppendLineGeom(&l, 0), 0);
+
+  // "モバイル": only the viewer format is offered; the drawing keeps its name.
+  const std::string nvd = (home / "m.nvd").string();
+  dialog.answers = {nvd};
+  app->SendCommand(33491);
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(Patterns(dialog.shown[0]), (std::vector<std::string>{"*.nvd", "*.*"}));
+  ASSERT_TRUE(std::filesystem::exists(nvd));
+  std::ifstream in(nvd, std::ios::binary);
+  std::string magic(6, '\0');
+  in.read(magic.data(), 6);
+  EXPECT_EQ(magic, "[Nuvo]");
+  EXPECT_EQ(doc.GetPathName(), "");
+
+  // Save As JWC, then open it again.
+  const std::string jwc = (home / "d.jwc").string();
+  dialog.answers = {jwc};
+  app->SendCommand(57604);
+  ASSERT_TRUE(std::filesystem::exists(jwc));
+  app->SendCommand(ID_FILE_NEW);
+  dialog.answers = {jwc};
+  app->SendCommand(ID_FILE_OPEN);
+  EXPECT_EQ(view->Session().doc.GetPathName(), jwc);
+  EXPECT_EQ(view->Session().doc.m_Lines.Count(), 1);
+  EXPECT_NE(f->Files()->LastStatus().find("Jw_cad"), std::string::npos) << f->Files()->LastStatus();
 }
 
 TEST(FileMenu, DroppedDrawingOpensInAnUntouchedWindow) {

@@ -1,0 +1,150 @@
+// The ".jwc" and ".jwk" rows: the open dispatch's reader into a fresh
+// document, the save hub's atomic writer, symbols handed to Open part.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/file_types.h"
+#include "cad/formats/import_note.h"
+#include "cad/formats/jwc/jwc_format.h"
+#include "cad/model/draw_doc.h"
+#include "platform/atomic_file.h"
+#include "platform/cp932.h"
+#include "platform/error_report.h"
+
+namespace tv::jwc {
+
+namespace {
+
+std::uint64_t SizeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+}  // namespace
+
+bool ReadJwcDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
+                     JwcProgram& program) {
+  CDrawDoc fresh(&doc.Settings());
+  fresh.SetTextMetrics(&doc.TextMetrics());
+  fresh.ResetForLoad();
+  fresh.m_Native = DocNativeState{};
+  fresh.m_File = DocFileInfo{};
+  fresh.ResetDocumentState(true);
+  fresh.FreeTextFormats();
+  fresh.m_Native.originPosition = 6;  // bottom left
+  doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
+  // The kept record tails belong to the drawing read last: a refused file
+  // leaves the ones before.
+  const JwcKept kept = program.kept;
+  const JwcReadResult r = ReadJwc(fresh, kJwcReadDrawing, path, program);
+  doc.StatusProgress(std::string(), -1);
+  if (r.status != 0) {
+    program.kept = kept;
+    if (r.poolErrorSize >= 0) {
+      // The pool's own message names the file in its text.
+      cw::ReportError(path.string() + " の文字(サイズ " + std::to_string(r.poolErrorSize) +
+                          ")の読込みエラーです。 ",
+                      {}, cw::ReportIcon::Exclamation);
+    } else {
+      cw::ReportError(r.message, path.string(), cw::ReportIcon::Exclamation);
+    }
+    return false;
+  }
+  if (!fresh.EnsureStandardTextFormats()) return false;
+  DocFileInfo& f = fresh.m_File;
+  f.fileName = path.filename().string();
+  f.fileType = "jwc";
+  f.fileSize = SizeOf(path);
+  f.importStatus = 0;
+  f.importHeader[0] = "Jw_cad";
+  NoteImportSource(fresh, cw::Utf8ToCp932(path.stem().string()), ".jwc", &app.statusSuffix);
+  fresh.ClearUndoLog();
+  fresh.SetPathAndTitle(path.string(), false);
+  fresh.SetModifiedFlag(false);
+  doc.TakeDrawingFrom(fresh);
+  doc.UpdateLayersInUse(true);
+  return true;
+}
+
+JwcWriteResult WriteJwc(CDrawDoc& doc, const std::filesystem::path& path, JwcProgram& program) {
+  JwcWriteResult r;
+  doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を保存しています..."), 0);
+  struct EndProgress {
+    CDrawDoc& d;
+    ~EndProgress() { d.StatusProgress(std::string(), -1); }
+  } end{doc};
+  std::vector<std::uint8_t> bytes;
+  if (!BuildJwcBytes(doc, program, &bytes, &r)) {
+    doc.m_File.importStatus = r.status;
+    cw::ReportError(r.message, r.message == kJwcTooManyChars ? std::string() : path.string(),
+                    cw::ReportIcon::Exclamation);
+    doc.m_File.importStatus = -1;  // told already
+    return r;
+  }
+  cw::AtomicFile file;
+  cw::CFileException fe;
+  if (!file.Create(path, &fe)) {
+    r.status = -1;
+    r.message = fe.GetErrorMessage();
+    cw::ReportException(fe);
+    doc.m_File.importStatus = -1;
+    return r;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(file.Handle(), bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      file.Abandon();
+      r.status = 1;
+      r.message = SaveFailedText();
+      cw::ReportError(r.message, path.string(), cw::ReportIcon::Exclamation);
+      doc.m_File.importStatus = -1;
+      return r;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (!file.Commit(&fe)) {
+    r.status = 1;
+    r.message = fe.GetErrorMessage();
+    cw::ReportException(fe);
+    doc.m_File.importStatus = -1;
+    return r;
+  }
+  doc.m_File.importStatus = 0;
+  return r;
+}
+
+void RegisterJwcTypes(FileTypeRegistry& types) {
+  types.Register({"jwc",
+                  {"jwc"},
+                  "JW_CAD図面 (*.jwc)",
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+                    return ReadJwcDocument(doc, path, app, ProgramJwc());
+                  },
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
+                    return WriteJwc(doc, path, ProgramJwc()).status == 0;
+                  }});
+  // A symbol opened from File > Open goes to the part placement; the
+  // drawing stays as it is.
+  types.Register({"jwk",
+                  {"jwk"},
+                  "JW_CAD図形 (*.jwk)",
+                  [](CDrawDoc&, const std::filesystem::path& path, DocFileApp&) {
+                    const JwcProgram& p = ProgramJwc();
+                    if (p.openPart) p.openPart(path.string());
+                    else
+                      cw::ReportError("Jw_cad の部品ファイルは[部品を開く]で配置してください。",
+                                      path.string(), cw::ReportIcon::Exclamation);
+                    return false;
+                  },
+                  {},
+                  true,
+                  false});
+}
+
+}  // namespace tv::jwc

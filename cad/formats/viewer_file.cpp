@@ -1,0 +1,517 @@
+#include "cad/formats/viewer_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/file_types.h"
+#include "cad/model/doc_summary.h"
+#include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
+#include "cad/model/entity_checkpoint.h"
+#include "cad/model/mark_shape.h"
+#include "common/geometry/geo.h"
+#include "common/geometry/paper.h"
+#include "platform/atomic_file.h"
+#include "platform/cp932.h"
+#include "platform/error_report.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int kFormatVersion = 101;
+constexpr std::size_t kMaxFonts = 256;
+
+class Out {
+ public:
+  explicit Out(std::vector<std::uint8_t>* v) : v_(*v) {}
+  void U8(unsigned b) { v_.push_back(static_cast<std::uint8_t>(b)); }
+  void U16(unsigned w) {
+    U8(w & 0xFF);
+    U8((w >> 8) & 0xFF);
+  }
+  void I32(std::int64_t d) {
+    const auto u = static_cast<std::uint32_t>(d);
+    U16(u & 0xFFFF);
+    U16(u >> 16);
+  }
+  void F(double v) {
+    const float f = static_cast<float>(v);
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    U16(u & 0xFFFF);
+    U16(u >> 16);
+  }
+  void Rgb(std::uint32_t c) {
+    U8(c & 0xFF);
+    U8((c >> 8) & 0xFF);
+    U8((c >> 16) & 0xFF);
+  }
+  // The class library's string image: a length prefix, then the bytes.
+  void Str(const std::string& s) {
+    const std::size_t n = s.size();
+    if (n < 0xFF) {
+      U8(static_cast<unsigned>(n));
+    } else if (n < 0xFFFE) {
+      U8(0xFF);
+      U16(static_cast<unsigned>(n));
+    } else {
+      U8(0xFF);
+      U16(0xFFFF);
+      I32(static_cast<std::int64_t>(n));
+    }
+    v_.insert(v_.end(), s.begin(), s.end());
+  }
+
+ private:
+  std::vector<std::uint8_t>& v_;
+};
+
+bool Finite(const tagBPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+struct Extents {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool any = false;
+  void Add(const tagBPOINT& p) {
+    if (!Finite(p)) return;
+    if (!any) {
+      x1 = x2 = p.x;
+      y1 = y2 = p.y;
+      any = true;
+      return;
+    }
+    x1 = std::min(x1, p.x);
+    y1 = std::min(y1, p.y);
+    x2 = std::max(x2, p.x);
+    y2 = std::max(y2, p.y);
+  }
+  // An arc by its end points and the axis points its sweep passes.
+  void AddArc(const tagBCIRC& c) {
+    const double rad = 1 / GEO_DEG_PER_RAD;
+    auto at = [&](double deg) {
+      Add({c.cx + c.r * std::cos(deg * rad), c.cy + c.r * std::sin(deg * rad)});
+    };
+    if (!(c.sweep < 360)) {
+      for (int k = 0; k < 4; ++k) at(90.0 * k);
+      return;
+    }
+    at(c.start);
+    at(c.start + c.sweep);
+    for (int k = 0; k < 8; ++k) {
+      const double a = 90.0 * k;
+      if (a > c.start && a < c.start + c.sweep) at(a);
+    }
+  }
+};
+
+ViewerPrims::Attr AttrOf(const tagFIGHEAD& h) { return {h.layer, h.color, h.lineType}; }
+
+// One piece per line, set at the line's base line in the text's format.
+bool PiecesByLines(const CDrawDoc& doc, const tagFIGTEXT& t, std::vector<ViewerTextPiece>* out) {
+  const tagTEXTFORMAT* f = doc.FindTextFormat(t.attr.format);
+  if (!f || !t.attr.text) return true;
+  std::vector<std::string> lines(1);
+  const std::string& s = *t.attr.text;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += s[i];
+    }
+  }
+  tagBPOINT frame[5];
+  doc.GetTextFrame(&t, frame);
+  const double h = f->height;
+  const double pitch = t.attr.lineSpacing > 0 ? t.attr.lineSpacing : h;
+  const double height = h + (static_cast<double>(lines.size()) - 1) * pitch;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const double down = height > 0 ? (h + static_cast<double>(k) * pitch) / height : 1.0;
+    ViewerTextPiece p;
+    p.text = t;
+    p.text.attr.text = lines[k];
+    p.text.attr.pos = {frame[3].x + (frame[0].x - frame[3].x) * down,
+                       frame[3].y + (frame[0].y - frame[3].y) * down};
+    p.text.attr.hAlign = TEXT_LEFT;
+    p.text.attr.vAlign = TEXT_BOTTOM;
+    p.text.attr.lineSpacing = -1;
+    p.format = *f;
+    out->push_back(std::move(p));
+  }
+  return true;
+}
+
+std::string Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+ViewerProgram& ProgramViewer() {
+  static ViewerProgram program;
+  return program;
+}
+
+int ViewerFontIndex(std::vector<ViewerFont>& fonts, const tagTEXTFORMAT& f) {
+  auto tenth = [](double v) { return std::llround(v * 10); };
+  const std::uint8_t dir = f.direction != 0 ? 3 : 0;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const ViewerFont& e = fonts[i];
+    if (e.direction == dir && tenth(e.width) == tenth(f.width) &&
+        tenth(e.spacing) == tenth(f.spacing) && tenth(e.height) == tenth(f.height))
+      return static_cast<int>(i);
+  }
+  if (fonts.size() < kMaxFonts) {
+    fonts.push_back({f.height, f.spacing, f.width, dir});
+    return static_cast<int>(fonts.size() - 1);
+  }
+  int best = 0;
+  double diff = std::fabs(fonts[0].height - f.height);
+  for (std::size_t i = 1; i < fonts.size(); ++i) {
+    if (fonts[i].direction != dir) continue;
+    const double d = std::fabs(fonts[i].height - f.height);
+    if (d < diff) {
+      diff = d;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+bool PrepareViewerPrimitives(CDrawDoc& doc, EntityCheckpoint& cp, const ViewerProgram& program,
+                             const ViewerOptions& o, ViewerPrims* out) {
+  *out = ViewerPrims{};
+  if (!AddExportPrimitives(cp, o.shownOnly ? 1 : 0,
+                           EXPORT_CURVES | (o.hatching ? EXPORT_HATCHES : 0u), 0,
+                           program.exportHooks))
+    return false;
+  auto saved = [&](const tagFIGHEADS& h) {
+    return h.state >= 0 && (!o.shownOnly || doc.IsFigVisible(&h));
+  };
+  for (int i = 0; i < doc.m_Lines.Size(); ++i) {
+    const tagFIGLINE& l = doc.m_Lines[i];
+    if (l.owner >= 0 || !saved(l.head)) continue;
+    out->lines.push_back({AttrOf(l.head), l.line});
+  }
+  for (int i = 0; i < doc.m_Polylines.Size(); ++i) {
+    const tagFIGPOLY& p = doc.m_Polylines[i];
+    if (!saved(p.head)) continue;
+    const std::size_t n = FigArrayCount(p.nPoints, p.points);
+    if (n < 2) continue;
+    out->polys.push_back({AttrOf(p.head), std::vector<tagBPOINT>(p.points.begin(), p.points.begin() + static_cast<std::ptrdiff_t>(n))});
+  }
+  for (int i = 0; i < doc.m_Circles.Size(); ++i) {
+    const tagFIGCIRC& c = doc.m_Circles[i];
+    if (saved(c.head)) out->circles.push_back({AttrOf(c.head), c.circ, 1});
+  }
+  for (int i = 0; i < doc.m_Ellipses.Size(); ++i) {
+    const tagFIGELLIPSE& e = doc.m_Ellipses[i];
+    if (!saved(e.head)) continue;
+    if (e.tilt == 0) {
+      out->ellipses.push_back({AttrOf(e.head), e.arc, e.ratio});
+      continue;
+    }
+    // A tilted ellipse: the polyline of its outline.
+    const EllipseChain chain = EllipseOutline(e);
+    if (chain.size() >= 2) out->polys.push_back({AttrOf(e.head), std::vector<tagBPOINT>(chain.begin(), chain.end())});
+  }
+  for (int i = 0; i < doc.m_Marks.Size(); ++i) {
+    const tagFIGMARK& m = doc.m_Marks[i];
+    if (!saved(m.head) || o.points == 0) continue;
+    if (o.points == 2 || m.kind == MARK_DOT) {
+      out->points.push_back({m.head.layer, m.head.color, m.pos});
+      continue;
+    }
+    // A marker as its outline.
+    const MarkOutline ol = MarkGetOutline(&m);
+    const ViewerPrims::Attr a{m.head.layer, m.head.color, 0};
+    if (m.kind == MARK_CIRCLE) {
+      out->circles.push_back({a, ol.circle, 1});
+    } else if (m.kind == MARK_SQUARE || m.kind == MARK_TRIANGLE) {
+      std::vector<tagBPOINT> pts(ol.points, ol.points + std::clamp(ol.count, 0, 6));
+      if (pts.size() >= 2) {
+        if (pts.front().x != pts.back().x || pts.front().y != pts.back().y) pts.push_back(pts.front());
+        out->polys.push_back({a, std::move(pts)});
+      }
+    } else {
+      for (int k = 0; k + 1 < std::min(ol.count, 6); k += 2)
+        out->lines.push_back({a, {ol.points[k], ol.points[k + 1]}});
+    }
+  }
+  std::vector<ViewerTextPiece> pieces;
+  for (int i = 0; i < doc.m_Texts.Size(); ++i) {
+    const tagFIGTEXT& t = doc.m_Texts[i];
+    if (!saved(t.head) || !t.attr.text) continue;
+    pieces.clear();
+    const bool ok = program.splitText ? program.splitText(doc, t, &pieces) : PiecesByLines(doc, t, &pieces);
+    if (!ok) continue;
+    for (const ViewerTextPiece& p : pieces) {
+      if (!p.text.attr.text || p.text.attr.text->empty()) continue;
+      ViewerPrims::Piece v;
+      v.layer = t.head.layer;
+      v.color = p.text.head.color;
+      v.font = static_cast<std::uint8_t>(ViewerFontIndex(out->fonts, p.format));
+      v.p = p.text.attr.pos;
+      v.length = std::isfinite(p.text.attr.width) && p.text.attr.width > 0 ? p.text.attr.width : 0;
+      v.angle = GeoNormalizeAngle(std::isfinite(p.text.attr.angle) ? p.text.attr.angle : 0);
+      v.height = p.format.height;
+      v.text = *p.text.attr.text;
+      out->pieces.push_back(std::move(v));
+    }
+  }
+  return true;
+}
+
+bool BuildViewerBytes(CDrawDoc& doc, const ViewerProgram& program, std::vector<std::uint8_t>* bytes,
+                      std::string* message) {
+  const ViewerOptions o = program.Options();
+  ViewerPrims prims;
+  {
+    EntityCheckpoint cp(doc);
+    if (!PrepareViewerPrimitives(doc, cp, program, o, &prims)) {
+      if (message) *message = "図形を登録できませんでした。";
+      return false;
+    }
+  }  // the temporary primitives go here
+  bytes->clear();
+  Out w(bytes);
+  const bool mono = o.monochrome;
+  const std::uint32_t back = o.whiteBackground ? 0xFFFFFF : 0x000000;
+  auto cp932 = [](const char* utf8) { return cw::Utf8ToCp932(utf8); };
+
+  // Header and properties.
+  const char magic[] = "[Nuvo]";
+  for (int i = 0; i < 6; ++i) w.U8(static_cast<unsigned char>(magic[i]));
+  w.U16(kFormatVersion);
+  w.U16(14);
+  char scaleText[32];
+  NumFormatScale(doc.m_dCurScale, scaleText, sizeof scaleText);
+  CDocSummaryProps* s = doc.Summary();
+  auto sum = [&](std::string (CDocSummaryProps::*get)() const) {
+    return s ? (s->*get)() : std::string();
+  };
+  const std::pair<const char*, std::string> props[14] = {
+      {"変換日時", program.now ? program.now() : Now()},
+      {"CAD図面", cw::Utf8ToCp932(doc.GetTitle())},
+      {"用紙", PaperGetName(doc.m_nPaper)},
+      {"尺度", scaleText},
+      {"色", cp932(mono ? "単色" : "256色")},
+      {"表題", sum(&CDocSummaryProps::GetTitle)},
+      {"副題", sum(&CDocSummaryProps::GetSubject)},
+      {"作成者", sum(&CDocSummaryProps::GetAuthor)},
+      {"説明", sum(&CDocSummaryProps::GetComments)},
+      {"作成日時", sum(&CDocSummaryProps::GetCreateDate)},
+      {"最終保存日時", sum(&CDocSummaryProps::GetSaveDate)},
+      {"改版数", sum(&CDocSummaryProps::GetRevision)},
+      {"編集時間", sum(&CDocSummaryProps::GetEditTime)},
+      {"変換アプリ", "Calderwyn Tevara" + program.versionText},
+  };
+  for (const auto& [key, value] : props) {
+    w.Str(cp932(key));
+    w.Str(value);
+  }
+  // Paper, scale, frame, background, palette.
+  w.I32(doc.m_nPaper);
+  w.F(doc.m_dCurScale);
+  double frame[4] = {doc.m_Native.paperFrame[0], doc.m_Native.paperFrame[1],
+                     doc.m_Native.paperFrame[2], doc.m_Native.paperFrame[3]};
+  if (!(frame[2] > frame[0]) || !(frame[3] > frame[1])) {
+    tagBLINE r{};
+    PaperGetSize(doc.m_nPaper, &r);
+    frame[0] = r.p1.x;
+    frame[1] = r.p1.y;
+    frame[2] = r.p2.x;
+    frame[3] = r.p2.y;
+  }
+  for (double v : frame) w.F(v);
+  w.Rgb(back);
+  if (mono) {
+    w.U16(1);
+    w.Rgb(back ^ 0xFFFFFF);
+  } else {
+    w.U16(256);
+    for (std::uint32_t c : doc.m_ColorTable) {
+      c &= 0xFFFFFF;
+      w.Rgb(c == back ? c ^ 0xFFFFFF : c);
+    }
+  }
+
+  Extents ext;
+  std::array<bool, 256> used{};
+  auto attr = [&](const ViewerPrims::Attr& a) {
+    w.U8(a.layer);
+    if (!mono) w.U8(a.color);
+    w.U8(a.lineType);
+    used[a.layer] = true;
+  };
+  w.I32(static_cast<std::int64_t>(prims.lines.size()));
+  for (const auto& l : prims.lines) {
+    attr(l.a);
+    w.F(l.l.p1.x);
+    w.F(l.l.p1.y);
+    w.F(l.l.p2.x);
+    w.F(l.l.p2.y);
+    ext.Add(l.l.p1);
+    ext.Add(l.l.p2);
+  }
+  w.I32(static_cast<std::int64_t>(prims.polys.size()));
+  for (const auto& p : prims.polys) {
+    attr(p.a);
+    w.I32(static_cast<std::int64_t>(p.pts.size()));
+    for (const tagBPOINT& q : p.pts) {
+      w.F(q.x);
+      w.F(q.y);
+      ext.Add(q);
+    }
+  }
+  w.I32(static_cast<std::int64_t>(prims.circles.size()));
+  w.I32(static_cast<std::int64_t>(prims.ellipses.size()));
+  for (const auto& c : prims.circles) {
+    attr(c.a);
+    w.F(c.c.cx);
+    w.F(c.c.cy);
+    w.F(c.c.r);
+    w.F(c.c.start);
+    w.F(c.c.sweep);
+    ext.AddArc(c.c);
+  }
+  for (const auto& e : prims.ellipses) {
+    attr(e.a);
+    w.F(e.c.cx);
+    w.F(e.c.cy);
+    w.F(e.c.r);
+    w.F(e.c.start);
+    w.F(e.c.sweep);
+    w.F(e.ratio);
+    // Untilted: the box of the axes' ends.
+    const double b = e.c.r * (std::isfinite(e.ratio) ? std::fabs(e.ratio) : 1);
+    ext.Add({e.c.cx - e.c.r, e.c.cy - b});
+    ext.Add({e.c.cx + e.c.r, e.c.cy + b});
+  }
+  w.I32(static_cast<std::int64_t>(prims.points.size()));
+  if (!prims.points.empty()) {
+    w.F(program.pointSize);
+    for (const auto& p : prims.points) {
+      w.U8(p.layer);
+      if (!mono) w.U8(p.color);
+      w.F(p.p.x);
+      w.F(p.p.y);
+      ext.Add(p.p);
+      used[p.layer] = true;
+    }
+  }
+  if (prims.pieces.empty()) {
+    w.I32(0);
+    w.I32(0);
+  } else {
+    w.I32(static_cast<std::int64_t>(prims.fonts.size()));
+    for (const ViewerFont& f : prims.fonts) {
+      w.F(f.height);
+      w.F(f.spacing);
+      w.F(f.width);
+      w.U8(f.direction);
+    }
+    w.I32(static_cast<std::int64_t>(prims.pieces.size()));
+    const double rad = 1 / GEO_DEG_PER_RAD;
+    for (const auto& p : prims.pieces) {
+      w.U8(p.layer);
+      if (!mono) w.U8(p.color);
+      w.U8(p.font);
+      w.F(p.p.x);
+      w.F(p.p.y);
+      w.F(p.length);
+      w.F(p.angle);
+      w.Str(p.text);
+      const double c = std::cos(p.angle * rad), sn = std::sin(p.angle * rad);
+      ext.Add(p.p);
+      ext.Add({p.p.x + p.length * c, p.p.y + p.length * sn});
+      ext.Add({p.p.x + p.length * c - p.height * sn, p.p.y + p.length * sn + p.height * c});
+      ext.Add({p.p.x - p.height * sn, p.p.y + p.height * c});
+      used[p.layer] = true;
+    }
+  }
+  if (!ext.any || (!(ext.x2 > ext.x1) && !(ext.y2 > ext.y1))) {
+    for (double v : frame) w.F(v);
+  } else {
+    w.F(ext.x1);
+    w.F(ext.y1);
+    w.F(ext.x2);
+    w.F(ext.y2);
+  }
+  for (int g = 0; g < 16; ++g) {
+    const tagLAYERGROUP& lg = doc.m_LayerGroups[g];
+    bool any = false;
+    for (int l = 0; l < 16; ++l) any = any || used[static_cast<std::size_t>(g * 16 + l)];
+    w.Str(std::string(lg.name, strnlen(lg.name, LAYERGROUP_NAME_MAX)));
+    w.F(lg.scale);
+    w.U8(any ? (lg.shown ? 1u : 0u) + 2u : 0u);
+  }
+  for (int i = 0; i < 256; ++i) {
+    const CDraftLayer& l = doc.m_Layers[i];
+    w.Str(l.GetName());
+    w.U8(used[static_cast<std::size_t>(i)] ? (l.shown ? 1u : 0u) + 2u : 0u);
+  }
+  return true;
+}
+
+bool WriteViewerFile(CDrawDoc& doc, const std::filesystem::path& path, const ViewerProgram& program) {
+  doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を保存しています..."), 0);
+  struct EndProgress {
+    CDrawDoc& d;
+    ~EndProgress() { d.StatusProgress(std::string(), -1); }
+  } end{doc};
+  std::vector<std::uint8_t> bytes;
+  std::string message;
+  if (!BuildViewerBytes(doc, program, &bytes, &message)) {
+    cw::ReportError(message, path.string(), cw::ReportIcon::Exclamation);
+    return false;
+  }
+  cw::AtomicFile file;
+  cw::CFileException fe;
+  if (!file.Create(path, &fe)) {
+    doc.m_Native.openFailed = -1;
+    cw::ReportException(fe);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(file.Handle(), bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      file.Abandon();
+      cw::ReportError(SaveFailedText(), path.string(), cw::ReportIcon::Exclamation);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (!file.Commit(&fe)) {
+    cw::ReportException(fe);
+    return false;
+  }
+  return true;
+}
+
+void RegisterViewerTypes(FileTypeRegistry& types) {
+  types.Register({"nvd",
+                  {"nvd"},
+                  "Durazi/Ysora図面 (*.nvd)",
+                  {},
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
+                    return WriteViewerFile(doc, path, ProgramViewer());
+                  },
+                  false,
+                  false});
+}
+
+}  // namespace tv
