@@ -105,6 +105,26 @@ bool LoadJwsPart(JwsPartState& s, const DocSettings& settings, const std::string
   return true;
 }
 
+// Reads the ".jwk" at path into the work through the installed JWK
+// reader, divided by the file's scale factor.
+bool LoadJwkPart(JwsPartState& s, const DocSettings& settings, const std::string& path,
+                 std::string* message) {
+  s.work.FreeImportWork();
+  s.loaded = false;
+  s.path = path;
+  if (!g_JwkPartReader) {
+    if (message) *message = "Jw_cad の JWK 部品は読み込めません";
+    return false;
+  }
+  if (!g_JwkPartReader(path, settings, s.work, message)) {
+    s.work.FreeImportWork();
+    return false;
+  }
+  s.work.NormalizePartWork(false);
+  s.loaded = true;
+  return true;
+}
+
 }  // namespace
 
 void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
@@ -127,16 +147,16 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
   auto state = std::make_shared<JwsPartState>();
   parts.Hooks().readJwPart = [state, &parts, &engine](CDrawDoc& doc, int kind,
                                                       const std::string& path, int mode) {
-    if (kind != kPartFileJws) {
-      engine.Host().SetMessagePaneText(cw::Utf8ToCp932("Jw_cad の JWK 部品は読み込めません"));
-      return false;
-    }
+    if (kind != kPartFileJws && kind != kPartFileJwk) return false;
     const bool drag = mode == kReadDragFull || mode == kReadDragLight;
     // Every new drag reads the file again (it may have changed); a
     // placement uses what the drag read.
     if (drag || !state->loaded || state->path != path) {
       std::string message;
-      if (!LoadJwsPart(*state, doc.Settings(), path, &message)) {
+      const bool read = kind == kPartFileJws
+                            ? LoadJwsPart(*state, doc.Settings(), path, &message)
+                            : LoadJwkPart(*state, doc.Settings(), path, &message);
+      if (!read) {
         if (!message.empty()) engine.Host().SetMessagePaneText(cw::Utf8ToCp932(message));
         return false;
       }
@@ -147,25 +167,32 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
       g_PartNamedPoints = w.hasExtent
                               ? PartNamedPoints{w.extMin.x, w.extMax.x, w.extMin.y, w.extMax.y}
                               : PartNamedPoints{};
-      w.ToDragFigures(doc, mode == kReadDragLight);
+      // The drag draws the work itself (drawJwPart below).
       return true;
     }
     const PartPlacer& placer = parts.Placer();
-    const int group = placer.newLink > 0 ? placer.newLink : 0;
+    // The arrows' records take the placement's link (a group, or a part
+    // as a negative number) and join its member list in the commit.
+    const int link = placer.newLink;
     const int added = w.CommitPartWork(
         doc, placer, g_PartLayerMode, placer.newLink,
-        [group](CDrawDoc& d, const tagPARTARROW& a) {
-          return AddJwArrow(d, a.head, a.pos, a.angle, a.scale, a.code, group);
+        [link](CDrawDoc& d, const tagPARTARROW& a) {
+          return AddJwArrow(d, a.head, a.pos, a.angle, a.scale, a.code, link);
         });
     return added >= 0;
   };
+  parts.Hooks().drawJwPart = [state, &session](DrawContext* dc, const PartPlacer& placer,
+                                               bool detailed) {
+    if (state->loaded) state->work.DrawPartWork(session.doc, dc, detailed, &placer);
+  };
   // The part dialog's preview of a ".jws".
   g_JwsPartPreview = [](const std::string& path, bool figures, bool full, PartPreview* out) {
-    JwsPartState s;
+    auto s = std::make_shared<JwsPartState>();
     static const DocSettings defaults;
-    if (!LoadJwsPart(s, defaults, path, nullptr)) return false;
-    out->commentLine = PartCommentLine(s.work.placementScale > 0 ? s.work.placementScale : 1.0, "");
-    if (figures) PartWorkPreview(s.work, full, out);
+    if (!LoadJwsPart(*s, defaults, path, nullptr)) return false;
+    const double scale = s->work.placementScale > 0 ? s->work.placementScale : 1.0;
+    out->commentLine = PartCommentLine(scale, "");
+    if (figures) PartWorkPreview(std::shared_ptr<const PartImportWork>(s, &s->work), full, out);
     return true;
   };
 }
