@@ -30,6 +30,7 @@ inline constexpr int kCursorAperture7 = 136;
 inline constexpr int kKeyShift = 0x10;
 inline constexpr int kKeyControl = 0x11;
 inline constexpr int kKeyAlt = 0x12;
+inline constexpr int kKeyEscape = 0x1B;
 
 class EngineHost {
  public:

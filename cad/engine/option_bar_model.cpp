@@ -576,6 +576,7 @@ void OptionBarModel::FillList(OptionControl& c) {
     c.curSel = sel >= 0 && sel < static_cast<int>(c.items.size()) ? sel : 0;
     return;
   }
+  if (hooks.listItems && hooks.listItems(c.id, &c.items)) return;
   c.items = OptionFixedListItems(c.id, s);
 }
 

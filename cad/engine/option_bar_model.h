@@ -87,6 +87,9 @@ int OptionPictureOf(int controlId, int strip);
 // What the bar asks of the outside.  Every hook may be left empty.
 struct OptionBarHooks {
   std::function<void(int)> sendToView;  // a command to the drawing view (33419)
+  // A list the running command fills itself (its items depend on what the
+  // command holds); true when it set the items.
+  std::function<bool(int id, std::vector<std::string>* items)> listItems;
   std::function<void(unsigned)> readOptionValues;  // the running command's read-back
   std::function<void()> focusView;
   std::function<void(int)> postCommand;  // WM_COMMAND posted to the main window

@@ -681,6 +681,7 @@ int TempFigures::DrawTempFiguresAsPart() {
 
 int TempFigures::DrawTempFiguresAsPartScaled() {
   if (setPartScale) setPartScale(nullptr);
+  if (drawPartFigures && drawPartFigures()) return 1;
   return DrawTempFiguresAsPart();
 }
 

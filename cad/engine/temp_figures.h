@@ -108,6 +108,9 @@ class TempFigures {
   std::function<void(const tagBPOINT& in, tagBPOINT* out)> mapPartPoint;
   std::function<int(const tagBCIRC& arc)> placePartArc;
   std::function<void(const char* scaleText)> setPartScale;
+  // A part kept outside the temp arrays draws itself in the scaled part
+  // drag; true when it did (the temp arrays are then not drawn).
+  std::function<bool()> drawPartFigures;
 
   // ---- adds -----------------------------------------------------------------------------------
   int AddTempLine(const tagBLINE& l);

@@ -81,4 +81,15 @@ std::string FitOpt3Caption(const FitSettings& s) {
   return cw::Utf8ToCp932("内法=" + NumText(s.elevWidth) + "," + NumText(s.elevHeight));
 }
 
+std::vector<std::string> FitBasePointItems(int coordMode) {
+  if (coordMode != 0) return {cw::Utf8ToCp932("外端"), cw::Utf8ToCp932("内法")};
+  return {cw::Utf8ToCp932("基準線"), cw::Utf8ToCp932("中心"), cw::Utf8ToCp932("反対面")};
+}
+
+int FitBasePointForSymbol(int coordMode, int basePoint) {
+  if (basePoint < 0) return 0;
+  if (coordMode != 0 && basePoint > 1) return 0;
+  return basePoint > 2 ? 0 : basePoint;
+}
+
 }  // namespace tv

@@ -5,6 +5,7 @@
 // them (1504, 1564).
 
 #include <string>
+#include <vector>
 
 #include "cad/parts/fit_draw.h"
 
@@ -41,5 +42,14 @@ std::string FitOpt1Caption(const FitSettings& s, bool coded);
 // The caption of button 1564: "内法=%g,%g", "内法=マウス横縦" or
 // "内法=マウス横=縦".  CP932.
 std::string FitOpt3Caption(const FitSettings& s);
+
+// The "基準点" list of strip 540 for the symbol in hand (CP932): a coded
+// symbol (its faces known) offers "外端" and "内法", a plain one the three
+// positions across the wall (the symbol's base line, the depth's centre,
+// the other face).
+std::vector<std::string> FitBasePointItems(int coordMode);
+// A base-point setting the list can show: above 1 becomes 0 for a coded
+// symbol.
+int FitBasePointForSymbol(int coordMode, int basePoint);
 
 }  // namespace tv

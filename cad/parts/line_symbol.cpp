@@ -390,7 +390,13 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
       off2 = Add(p2, o2);
     }
     if (commit && pen == 10 && f.n >= 15) {
-      const int index = AttrColorIndexOrAdd(static_cast<std::uint32_t>(f.i[4]));
+      const int index = AttrColorIndexOrAdd(static_cast<std::uint32_t>(f.i[4]) & 0xFFFFFFu);
+      // The drawing's copy of an extended entry follows the program's
+      // table (the entry may just have been filled); fixed entries keep
+      // the drawing's own value (a reversed background colour).
+      if (index >= ATTR_FIXED_COLORS && index < DOC_COLORS)
+        doc.m_ColorTable[static_cast<std::size_t>(index)] =
+            g_ColorTable[static_cast<std::size_t>(index)];
       out.SetAttrs(out.layer(), index, doc.m_nCurLineType, doc.m_nCurWidth);
     }
 
@@ -534,6 +540,7 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
       if (commit && other == 20 && st.number == 2) p = Rot(p, T);
       else if (F != 0) p = Rot(p, F);
     };
+    const tagBPOINT p1Frame = p1;  // point 1 in the symbol's frame, scaled
     bool abs1 = false, abs2 = false, absO = false;
     place(p1, pc1, pc2, true, &abs1);
     if (!curve) place(p2, pc2, pc1, false, &abs2);
@@ -662,6 +669,42 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
         else if (mirror) start = 180 - (sweep + f.f[2] + F) - 2 * (90 - F);
       }
       if (sweep < 0) sweep += 360;
+      if (pc2 == 12 && commit && st.number == 2) {
+        // A corner arc between the base line and the second line: A1 and
+        // A2 lie k1 from the crossing along each, M is the crossing
+        // mirrored about A1-A2.
+        const double d = k1 * sx;
+        tagBPOINT A1{}, A2{};
+        GeoPointAlong(&bl, &base, &bl.p1, d, &A1);
+        const tagBLINE along2{base, Q};
+        GeoPointAlong(&along2, &base, &Q, d, &A2);
+        const tagBLINE chord{A1, A2};
+        tagBPOINT foot{};
+        GeoPerpendicularFoot(&base, &chord, &foot);
+        const tagBPOINT M{2 * foot.x - base.x, 2 * foot.y - base.y};
+        double S1 = Dir(M, A1), S2 = Dir(M, A2);
+        if (pc1 == 4) {
+          if (std::fabs(GeoReduceAngle(st.endLineAngle) - 90) > 1e-6) {
+            tagBPOINT c = p1Frame;
+            if (mirror) c.y = -c.y;
+            p1 = Add(Rot(c, F), base);
+            const tagBLINE second{R, Q};
+            tagBPOINT f1{}, f2{};
+            GeoPerpendicularFoot(&p1, &bl, &f1);
+            GeoPerpendicularFoot(&p1, &second, &f2);
+            S1 = Dir(p1, f1);
+            S2 = Dir(p1, f2);
+          } else {
+            p1 = M;
+          }
+          start = mirror ? S2 : S1;
+        } else {
+          p1 = Add(p1Frame, base);
+        }
+        sweep = mirror ? S1 - S2 : S2 - S1;
+        while (sweep < 0) sweep += 360;
+        while (sweep > 360) sweep -= 360;
+      }
       double csx = sx, csy = sy;
       if (pc2 == 5) {
         csx *= rx;

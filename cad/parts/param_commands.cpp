@@ -31,7 +31,9 @@ namespace {
 
 constexpr double kDegPerRad = 57.29577951471995;
 constexpr int kMaskLines = 2;
-constexpr int kEscapeKey = 0x1B;
+
+// The status text after Esc ended a run.
+constexpr unsigned kStringParamStopped = 1032;
 
 // Prompts of the steps.
 constexpr int kPromptClick = 628;
@@ -246,7 +248,15 @@ class ParamCommands::DocHost : public PrmHost {
     return layer >= 0 && layer < DOC_LAYERS && Doc().IsLayerEditable(layer);
   }
   double Scale() const override { return Doc().m_dCurScale; }
-  int ColorIndexOf(std::uint32_t bgr) override { return AttrColorIndexOrAdd(bgr); }
+  int ColorIndexOf(std::uint32_t bgr) override {
+    const int index = AttrColorIndexOrAdd(bgr);
+    // An extended entry the script filled is copied into the drawing's
+    // table so that its records show the colour.
+    if (index >= ATTR_FIXED_COLORS && index < DOC_COLORS)
+      Doc().m_ColorTable[static_cast<std::size_t>(index)] =
+          g_ColorTable[static_cast<std::size_t>(index)];
+    return index;
+  }
   std::string FormatLength(double mm, int digits) const override {
     if (m_owner.m_hooks.formatLength) return m_owner.m_hooks.formatLength(mm, digits);
     // Millimetres in the drawing's length unit (cm, m).
@@ -264,7 +274,7 @@ class ParamCommands::DocHost : public PrmHost {
   }
   bool StopRequested() override {
     if (m_owner.m_hooks.stopRequested) return m_owner.m_hooks.stopRequested();
-    return m_owner.m_engine.Host().IsKeyDown(kEscapeKey);
+    return m_owner.m_engine.Host().IsKeyDown(kKeyEscape);
   }
 
  private:
@@ -415,6 +425,10 @@ void ParamCommands::SetPrompt() {
   if (step >= kPrmStepPos && m_interp->MessagePending())
     m_engine.Host().SetMessagePaneText(m_interp->Message());
   if (m_hooks.refreshOptions) m_hooks.refreshOptions(step != kPrmStepIdle);
+  if (m_stoppedByEsc) {
+    m_stoppedByEsc = false;
+    m_engine.Host().SetMessagePaneText(std::string(res::StringCp932(kStringParamStopped)));
+  }
 }
 
 void ParamCommands::OpenStep() {
@@ -467,6 +481,9 @@ void ParamCommands::Continue() {
     return;
   }
   if (r == PrmRun::Ended) ClearMarks();
+  // Esc ended the run: what was drawn stays; the status line says so once
+  // the prompt is shown again.
+  m_stoppedByEsc = m_interp->StoppedByHost();
   FinishRun();
 }
 

@@ -108,6 +108,7 @@ class ParamCommands : public CommandSet {
   ParamCommandHooks m_hooks;
   std::unique_ptr<DocHost> m_host;
   std::unique_ptr<PrmInterpreter> m_interp;
+  bool m_stoppedByEsc = false;  // the last run was ended by Esc (said at the next prompt)
   std::unique_ptr<UndoStepGuard> m_guard;
   int m_group = 0;
   int m_placeStep = 0;  // the undo step of the running placement (0 none yet)

@@ -276,6 +276,7 @@ bool PrmInterpreter::Tick(bool jump) {
   }
   if (!jump && (n & 4095) == 0 && m_host.StopRequested()) {
     m_budgetOut = true;
+    m_stopped = true;
     return false;
   }
   return true;
@@ -394,6 +395,7 @@ bool PrmInterpreter::RunHeader(bool atStart) {
   m_pos = 0;
   m_statements = m_jumps = 0;
   m_budgetOut = false;
+  m_stopped = false;
   for (auto& table : m_strings)
     for (auto& s : table) s.clear();
   m_labels[0].clear();
@@ -495,6 +497,7 @@ PrmInterpreter::Flow PrmInterpreter::RunBody(int level, bool called) {
 PrmRun PrmInterpreter::RunStatements() {
   m_statements = m_jumps = 0;
   m_budgetOut = false;
+  m_stopped = false;
   m_cur = &m_script;
   const Flow f = RunBody(0, false);
   if (f == Flow::Stop) return PrmRun::Waiting;

@@ -291,6 +291,8 @@ class PrmInterpreter {
   // The statements and jumps the last loop ran (the budget's count).
   std::uint64_t StatementsRun() const { return m_statements; }
   bool BudgetExceeded() const { return m_budgetOut; }
+  // The last loop ended because the host asked it to stop (Esc).
+  bool StoppedByHost() const { return m_stopped; }
 
   const PrmPen& Pen() const { return m_pen; }
   // Maps a script point / length as the current placement does.
@@ -365,6 +367,7 @@ class PrmInterpreter {
 
   std::uint64_t m_statements = 0, m_jumps = 0;
   bool m_budgetOut = false;
+  bool m_stopped = false;
 };
 
 }  // namespace tv

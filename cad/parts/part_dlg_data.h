@@ -4,12 +4,16 @@
 // (CPartCallDlg) and the part save dialog (CPartSaveDlg).  The shell shows
 // them; tests answer them directly.
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/geometry/geo.h"
 
 namespace tv {
+
+class DrawContext;
 
 // ---- file kinds ----------------------------------------------------------------------
 // The part file kinds: 0 ".pt" figure text, 1 ".jwk", 2 ".jws".
@@ -77,6 +81,10 @@ struct PartPreview {
   tagBLINE window{};  // the part's extents widened to hold its base point
   std::vector<PartPreviewPath> paths;
   std::vector<PartPreviewText> texts;
+  // Figures that draw themselves (a Jw_cad part's import work) into a
+  // context whose window is `window`, with a colour table by index;
+  // drawn after the paths and texts.
+  std::function<void(DrawContext* dc, const std::array<std::uint32_t, 256>& colours)> draw;
 };
 // The preview of a part file of a kind: a ".pt" file's header (scale and
 // comment) and, with figures, its records (full: texts and the other

@@ -21,6 +21,20 @@ std::function<bool(const std::string& path, bool figures, bool full, PartPreview
 
 namespace {
 
+std::vector<tagBPOINT> ArcPath(const tagBCIRC& a, double ratio, double tilt) {
+  const double sweep = a.sweep > 0 && a.sweep < 360 ? a.sweep : 360.0;
+  const int n = std::clamp(static_cast<int>(sweep / 5.0), 8, 72);
+  const double ct = std::cos(tilt / GEO_DEG_PER_RAD), st = std::sin(tilt / GEO_DEG_PER_RAD);
+  std::vector<tagBPOINT> pts;
+  for (int i = 0; i <= n; ++i) {
+    const double t = (a.start + sweep * i / n) / GEO_DEG_PER_RAD;
+    const double x = a.r * std::cos(t), y = a.r * ratio * std::sin(t);
+    pts.push_back({a.cx + x * ct - y * st, a.cy + x * st + y * ct});
+  }
+  return pts;
+}
+
+
 constexpr int kLineTypeAuxiliary = 10;
 constexpr int kMaxTextFormats = 64;
 
@@ -110,6 +124,32 @@ int MapWidth(CDrawDoc& doc, const std::array<double, 17>& source, int w) {
     }
   }
   return best;
+}
+
+}  // namespace
+
+namespace {
+
+// Every record added since cp, as its kind and index, to link: polylines
+// as themselves (their segment lines are not members), free lines, arcs,
+// ellipses, points, texts and hatches.
+void LinkAddedSince(const CDrawDoc& doc, const PartWorkCheckpoint& cp,
+                    const std::function<void(int, int)>& link) {
+  std::vector<bool> segment(static_cast<std::size_t>(std::max(0, doc.m_Lines.Size() - cp.lines)));
+  for (int i = cp.polylines; i < doc.m_Polylines.Size(); ++i) {
+    link(FIG_POLYLINE, i);
+    int first = 0, end = 0;
+    if (!doc.SegmentRange(&doc.m_Polylines[i], &first, &end)) continue;
+    for (int k = std::max(first, cp.lines); k < end && k < doc.m_Lines.Size(); ++k)
+      segment[static_cast<std::size_t>(k - cp.lines)] = true;
+  }
+  for (int i = cp.lines; i < doc.m_Lines.Size(); ++i)
+    if (!segment[static_cast<std::size_t>(i - cp.lines)]) link(FIG_LINE, i);
+  for (int i = cp.circles; i < doc.m_Circles.Size(); ++i) link(FIG_CIRCLE, i);
+  for (int i = cp.ellipses; i < doc.m_Ellipses.Size(); ++i) link(FIG_ELLIPSE, i);
+  for (int i = cp.marks; i < doc.m_Marks.Size(); ++i) link(FIG_POINT, i);
+  for (int i = cp.texts; i < doc.m_Texts.Size(); ++i) link(FIG_TEXT, i);
+  for (int i = cp.hatches; i < doc.m_Hatches.Size(); ++i) link(FIG_HATCH, i);
 }
 
 }  // namespace
@@ -384,60 +424,76 @@ bool PartImportWork::PartHatchHasFlaggedEdge(const tagFIGHATCH& hatch) const {
 
 // ---- preview ------------------------------------------------------------------------------------
 
-void PartImportWork::DrawPartWork(const CDrawDoc& doc, DrawContext* dc, bool detailed) const {
+void PartImportWork::DrawPartWork(const CDrawDoc& doc, DrawContext* dc, bool detailed,
+                                  const PartPlacer* placer) const {
+  DrawPartWork(doc.m_ColorTable, dc, detailed, placer);
+}
+
+void PartImportWork::DrawPartWork(const std::array<std::uint32_t, DOC_COLORS>& colours,
+                                  DrawContext* dc, bool detailed, const PartPlacer* placer) const {
   if (!dc) return;
-  auto colour = [&doc](int index) { return doc.m_ColorTable[static_cast<std::size_t>(index & 255)]; };
-  for (const auto& x : lines) FigDrawLine(colour(x.rec.head.color), &x.rec, dc);
-  for (const auto& x : circles) FigDrawCircle(colour(x.rec.head.color), &x.rec, dc);
+  auto colour = [&colours](int index) { return colours[static_cast<std::size_t>(index & 255)]; };
+  auto map = [placer](const tagBPOINT& p) { return placer ? placer->MapPartPoint(p) : p; };
+  auto path = [&](int index, std::vector<tagBPOINT> pts, bool closed) {
+    if (pts.size() < 2) return;
+    for (tagBPOINT& p : pts) p = map(p);
+    if (closed) pts.push_back(pts.front());
+    DcSelectSolidPen(dc, colour(index));
+    DcDrawPolyline(dc, static_cast<int>(pts.size()) - 1, pts.data());
+  };
+  // Auxiliary figures are never placed, so they are not shown either.
+  for (const auto& x : lines) {
+    if (x.rec.head.lineType == kLineTypeAuxiliary) continue;
+    tagFIGLINE l = x.rec;
+    l.line.p1 = map(l.line.p1);
+    l.line.p2 = map(l.line.p2);
+    FigDrawLine(colour(l.head.color), &l, dc);
+  }
+  for (const auto& x : circles) {
+    if (x.rec.head.lineType == kLineTypeAuxiliary) continue;
+    tagFIGCIRC c = x.rec;
+    if (placer) {
+      const PlacedArc placed = placer->PlaceArcGeometry(c.circ);
+      if (placed.dropped) continue;
+      if (placed.elliptic) {
+        DcSelectSolidPen(dc, colour(c.head.color));
+        const std::vector<tagBPOINT> pts = ArcPath(placed.arc, placed.ratio, placed.tilt);
+        DcDrawPolyline(dc, static_cast<int>(pts.size()) - 1, pts.data());
+        continue;
+      }
+      c.circ = placed.arc;
+    }
+    FigDrawCircle(colour(c.head.color), &c, dc);
+  }
   for (const auto& x : arrows) {
-    DcDrawCrossMarkPen(dc, &x.rec.pos, colour(x.rec.head.color));
+    const tagBPOINT p = map(x.rec.pos);
+    DcDrawCrossMarkPen(dc, &p, colour(x.rec.head.color));
   }
   if (!detailed) return;
   for (const auto& x : ellipses) {
-    DcSelectSolidPen(dc, colour(x.rec.head.color));
+    if (x.rec.head.lineType == kLineTypeAuxiliary) continue;
     const EllipseChain pts = EllipseOutline(x.rec);
-    if (pts.size() >= 2) DcDrawPolyline(dc, static_cast<int>(pts.size()) - 1, pts.data());
+    path(x.rec.head.color, std::vector<tagBPOINT>(pts.begin(), pts.end()), false);
   }
-  for (const auto& x : texts) {
-    tagBPOINT c[5];
-    const std::size_t fi = x.rec.attr.format;
-    TextCorners(x.rec, fi < formats.size() ? &formats[fi] : nullptr, c);
-    c[4] = c[0];
-    DcSelectSolidPen(dc, colour(x.rec.head.color));
-    DcDrawPolyline(dc, 4, c);
-  }
-  for (const auto& x : marks) {
-    DcSelectSolidPen(dc, colour(x.rec.head.color));
-    DcDrawPoint(&x.rec.pos, dc);
-  }
-}
-
-void PartImportWork::ToDragFigures(CDrawDoc& doc, bool light) const {
-  // Auxiliary figures are never placed, so they are no part of the drag.
-  for (const auto& x : lines)
-    if (x.rec.head.lineType != kLineTypeAuxiliary) doc.m_TempLines.push_back(x.rec.line);
-  for (const auto& x : circles)
-    if (x.rec.head.lineType != kLineTypeAuxiliary) doc.m_TempCircles.push_back(x.rec.circ);
-  if (light) return;
-  for (const auto& x : ellipses) {
-    const EllipseChain pts = EllipseOutline(x.rec);
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) doc.m_TempLines.push_back({pts[i], pts[i + 1]});
-  }
-  for (const auto& x : hatches)
-    for (int i = 0; i + 1 < x.rec.edgeCount; ++i) {
-      const std::size_t k = static_cast<std::size_t>(x.rec.firstEdge + i);
-      if (k + 1 >= hatchEdges.size()) break;
-      if (hatchEdges[k].kind != HATCHEDGE_VERTEX || hatchEdges[k + 1].kind != HATCHEDGE_VERTEX)
-        continue;
-      doc.m_TempLines.push_back({{hatchEdges[k].x, hatchEdges[k].y},
-                                 {hatchEdges[k + 1].x, hatchEdges[k + 1].y}});
-    }
-  for (const auto& x : marks) doc.m_TempPoints.push_back(x.rec.pos);
   for (const auto& x : texts) {
     tagBPOINT c[4];
     const std::size_t fi = x.rec.attr.format;
     TextCorners(x.rec, fi < formats.size() ? &formats[fi] : nullptr, c);
-    for (int i = 0; i < 4; ++i) doc.m_TempLines.push_back({c[i], c[(i + 1) % 4]});
+    path(x.rec.head.color, {c[0], c[1], c[2], c[3]}, true);
+  }
+  for (const auto& x : hatches) {
+    std::vector<tagBPOINT> pts;
+    for (int i = 0; i < x.rec.edgeCount; ++i) {
+      const std::size_t k = static_cast<std::size_t>(x.rec.firstEdge + i);
+      if (k >= hatchEdges.size()) break;
+      if (hatchEdges[k].kind == HATCHEDGE_VERTEX) pts.push_back({hatchEdges[k].x, hatchEdges[k].y});
+    }
+    path(x.rec.head.color, std::move(pts), true);
+  }
+  for (const auto& x : marks) {
+    const tagBPOINT p = map(x.rec.pos);
+    DcSelectSolidPen(dc, colour(x.rec.head.color));
+    DcDrawPoint(&p, dc);
   }
 }
 
@@ -576,7 +632,12 @@ int PartImportWork::CommitPartWork(
       a.pos = placer.MapPartPoint(a.pos);
       a.angle = GeoNormalizeAngle(a.angle + placer.RotationDegrees());
       a.scale = placer.PartScaleLength(a.scale);
+      const PartWorkCheckpoint before = PartWorkCheckpoint::Of(doc);
       const int r = arrowLines(doc, a);
+      // The arrow's records are members of the placed part like the rest
+      // (a polyline as itself, not its segment lines), so moving or
+      // deleting the part takes them along.
+      LinkAddedSince(doc, before, link);
       if (r < 0) return -1;
       added += r;
     }
@@ -625,66 +686,18 @@ int PartImportWork::CommitPartWork(
 
 // ---- the part dialog's preview -------------------------------------------------------------------
 
-namespace {
 
-std::vector<tagBPOINT> ArcPath(const tagBCIRC& a, double ratio, double tilt) {
-  const double sweep = a.sweep > 0 && a.sweep < 360 ? a.sweep : 360.0;
-  const int n = std::clamp(static_cast<int>(sweep / 5.0), 8, 72);
-  const double ct = std::cos(tilt / GEO_DEG_PER_RAD), st = std::sin(tilt / GEO_DEG_PER_RAD);
-  std::vector<tagBPOINT> pts;
-  for (int i = 0; i <= n; ++i) {
-    const double t = (a.start + sweep * i / n) / GEO_DEG_PER_RAD;
-    const double x = a.r * std::cos(t), y = a.r * ratio * std::sin(t);
-    pts.push_back({a.cx + x * ct - y * st, a.cy + x * st + y * ct});
-  }
-  return pts;
-}
-
-}  // namespace
-
-void PartWorkPreview(const PartImportWork& w, bool full, PartPreview* out) {
-  if (w.hasExtent) {
+void PartWorkPreview(std::shared_ptr<const PartImportWork> w, bool full, PartPreview* out) {
+  if (!w) return;
+  if (w->hasExtent) {
     out->hasWindow = true;
-    out->window = {{std::min(w.extMin.x, 0.0), std::min(w.extMin.y, 0.0)},
-                   {std::max(w.extMax.x, 0.0), std::max(w.extMax.y, 0.0)}};
+    out->window = {{std::min(w->extMin.x, 0.0), std::min(w->extMin.y, 0.0)},
+                   {std::max(w->extMax.x, 0.0), std::max(w->extMax.y, 0.0)}};
   }
-  auto add = [out](int colour, std::vector<tagBPOINT> pts, bool closed) {
-    PartPreviewPath p;
-    p.color = colour;
-    p.points = std::move(pts);
-    p.closed = closed;
-    out->paths.push_back(std::move(p));
+  out->draw = [w = std::move(w), full](DrawContext* dc,
+                                       const std::array<std::uint32_t, 256>& colours) {
+    w->DrawPartWork(colours, dc, full);
   };
-  for (const auto& x : w.lines)
-    if (x.rec.head.lineType != kLineTypeAuxiliary)
-      add(x.rec.head.color, {x.rec.line.p1, x.rec.line.p2}, false);
-  for (const auto& x : w.circles)
-    if (x.rec.head.lineType != kLineTypeAuxiliary)
-      add(x.rec.head.color, ArcPath(x.rec.circ, 1.0, 0.0), false);
-  if (!full) return;
-  for (const auto& x : w.ellipses) add(x.rec.head.color, ArcPath(x.rec.arc, x.rec.ratio, x.rec.tilt), false);
-  for (const auto& x : w.hatches) {
-    std::vector<tagBPOINT> pts;
-    for (int i = 0; i < x.rec.edgeCount; ++i) {
-      const std::size_t k = static_cast<std::size_t>(x.rec.firstEdge + i);
-      if (k >= w.hatchEdges.size()) break;
-      if (w.hatchEdges[k].kind == HATCHEDGE_VERTEX) pts.push_back({w.hatchEdges[k].x, w.hatchEdges[k].y});
-    }
-    if (pts.size() >= 2) add(x.rec.head.color, std::move(pts), true);
-  }
-  for (const auto& x : w.texts) {
-    if (!x.rec.attr.text) continue;
-    PartPreviewText t;
-    t.color = x.rec.head.color;
-    t.pos = x.rec.attr.pos;
-    t.angle = x.rec.attr.angle;
-    const std::size_t fi = x.rec.attr.format;
-    t.height = fi < w.formats.size() ? w.formats[fi].height : 0;
-    t.hAlign = x.rec.attr.hAlign;
-    t.vAlign = x.rec.attr.vAlign;
-    t.text = *x.rec.attr.text;
-    out->texts.push_back(std::move(t));
-  }
 }
 
 }  // namespace tv

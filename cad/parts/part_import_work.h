@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 namespace tv {
 
 class CDrawDoc;
+struct DocSettings;
 class DrawContext;
 class PartPlacer;
 struct PartPreview;
@@ -102,15 +104,16 @@ class PartImportWork {
   // placement scale; without: points divided by the part's scale factor
   // (when not 1).  Then the extent of everything is measured.
   void NormalizePartWork(bool perGroupFactors);
-  // The preview: lines, circles and arrows; with detailed also
-  // ellipses, texts' frames and points.  Points are the work's own (no
-  // placement): the caller's context maps them.
-  void DrawPartWork(const CDrawDoc& doc, DrawContext* dc, bool detailed) const;
-  // The drag figures of the placement: lines (ellipses and arrows as line
-  // pieces too) into doc.m_TempLines, circles and arcs into
-  // doc.m_TempCircles, points into doc.m_TempPoints; light: lines and arcs
-  // only.
-  void ToDragFigures(CDrawDoc& doc, bool light) const;
+  // The preview (the placement's drag and the part dialog's): lines,
+  // circles and arrows in their own colours (the document's colour table);
+  // with detailed also ellipses, texts' frames, hatch outlines and points.
+  // Auxiliary lines and arcs are not shown (they are never placed).  With
+  // a placer every point goes where the placement puts it (arcs become
+  // elliptic under unequal factors); without, the work's own coordinates.
+  void DrawPartWork(const CDrawDoc& doc, DrawContext* dc, bool detailed,
+                    const PartPlacer* placer = nullptr) const;
+  void DrawPartWork(const std::array<std::uint32_t, 256>& colours, DrawContext* dc, bool detailed,
+                    const PartPlacer* placer = nullptr) const;
   // Adds the work records to doc at the placer's placement, the layers
   // chosen by layerMode (part_placement.h: 0 the write layer, 1 the file
   // layer in the write group, 2 the file layer, 3 unchecked), link
@@ -128,10 +131,10 @@ class PartImportWork {
   int GroupOf(int layer) const { return (layer / 16) & 15; }
 };
 
-// The part dialog's preview of the work: its figures as paths (circles,
-// arcs and, with full, ellipses, hatch outlines and texts) in the work's
-// coordinates, the window its extent.
-void PartWorkPreview(const PartImportWork& w, bool full, PartPreview* out);
+// The part dialog's preview of the work: the window its extent (with the
+// base point), the figures drawn by DrawPartWork (full: detailed) from the
+// shared work.
+void PartWorkPreview(std::shared_ptr<const PartImportWork> w, bool full, PartPreview* out);
 // The ".jws" reader of the part dialog's preview, installed by the program
 // (the part reader lives above this folder); empty: Jw_cad parts show no
 // preview.  True when the file could be read.

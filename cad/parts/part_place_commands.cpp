@@ -104,6 +104,7 @@ int PartPlaceCommands::LoadPartForPlacement(bool fullOutline) {
   const int kind = m_pasting ? kPartFileText : g_PartFileKind;
   const std::string& path = m_pasting ? g_CopyFilePath : g_PartPath;
   const int mode = fullOutline ? kReadDragFull : kReadDragLight;
+  m_dragDetailed = fullOutline;
   if (kind == kPartFileText) {
     ReadFile(path, mode);
   } else if (m_hooks.readJwPart) {
@@ -205,8 +206,23 @@ void PartPlaceCommands::InstallDragPlacement() {
     d.m_TempLines.resize(n0);
     return 1;
   };
-  // A Jw_cad part's figures are drawn at the part's own scale.
+  // A Jw_cad part's figures are drawn at the part's own scale, by the
+  // part reader from the import work it keeps.
   t.setPartScale = [this](const char*) { PrepareDrag(); };
+  t.drawPartFigures = [this] {
+    const int kind = m_pasting ? kPartFileText : g_PartFileKind;
+    if (kind == kPartFileText || !m_hooks.drawJwPart) return false;
+    DrawContext* dc = m_sel.temps.Context();
+    if (!dc) return true;
+    m_placer.origin = m_placer.OriginForCursor(m_sel.temps.placement.point);
+    // In the drag's pen, as every drag: the records' own colours under
+    // the drag's raster operation could vanish (a white line on black).
+    DcBeginSingleColour(dc, dc->pen.penColour);
+    m_hooks.drawJwPart(dc, m_placer, m_dragDetailed);
+    DcEndSingleColour(dc);
+    DcSelectStylePen(dc, static_cast<int>(PenStyle::Solid));
+    return true;
+  };
 }
 
 void PartPlaceCommands::StepPlaceFigureFile(int event) {

@@ -48,9 +48,14 @@ struct PartPlaceHooks {
   // The placement options dialog ("..."); true on OK.  Default: false.
   std::function<bool()> partOptionsDialog;
   // The Jw_cad part readers (kind kPartFileJwk or kPartFileJws) into the
-  // document (mode 0/1) or into the drag figures (mode -10/-11); false
-  // when the file could not be read.  Default: none (a message says so).
+  // document (mode 0/1) or, for the drag (mode -10/-11), into the part
+  // import work they keep; false when the file could not be read.
+  // Default: none (a message says so).
   std::function<bool(CDrawDoc& doc, int kind, const std::string& path, int mode)> readJwPart;
+  // Draws the Jw_cad part the last drag read at the placer's placement
+  // (detailed: everything, else lines, arcs and arrows).  Default: none
+  // (nothing is dragged).
+  std::function<void(DrawContext* dc, const PartPlacer& placer, bool detailed)> drawJwPart;
   // Reads a figure text file (the ".pt" reader) in the given mode, with
   // this placement.  Default: the figure text reader of cad/parts.
   std::function<void(CDrawDoc& doc, const std::string& path, int mode, PartPlacer& placer)>
@@ -124,6 +129,7 @@ class PartPlaceCommands : public CommandSet {
   PartPlaceHooks m_hooks;
   PartPlacer m_placer;
   int m_dragKind = 20;
+  bool m_dragDetailed = true;  // the last drag read was the full one
   bool m_pasting = false;
 };
 

@@ -89,7 +89,7 @@ ParamDlgEnv& ParamDialogEnv() {
 // ---- パラメトリックを開く -----------------------------------------------------------------------
 
 CParmCallDlg::CParmCallDlg(ParmCallState& state, QWidget* parent)
-    : CBaseDialog(466, parent), state_(state) {
+    : CPartBaseDlg(466, parent), state_(state) {
   setWindowTitle(QStringLiteral("パラメトリックを開く"));
   auto* top = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
@@ -135,74 +135,16 @@ CParmCallDlg::CParmCallDlg(ParmCallState& state, QWidget* parent)
   right->addWidget(show_);
   OkCancelRow(this, right, QStringLiteral("開く"));
 
-  connect(files_, &QListWidget::currentTextChanged, this, [this](const QString& t) {
-    if (!t.isEmpty()) SelectFile(t);
-  });
-  connect(files_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-  connect(folders_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
-    ChangeFolder((fs::path(folder_) / it->text().toStdString()).lexically_normal().string());
-  });
-  connect(show_, &QCheckBox::toggled, this, [this](bool on) {
-    state_.showFigures = on;
-    lastPreviewed_ = -2;
-    UpdatePreview();
-  });
-  connect(history_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-    if (!ChangeFolder(history_->itemData(i).toString().toStdString()))
-      history_->setCurrentIndex(-1);
-  });
+  ConnectBrowser(&state_.showFigures);
 }
 
 void CParmCallDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  show_->setChecked(state_.showFigures);
-  if (!state_.name.empty()) name_->setText(U(state_.name));
-  for (const std::string& h : state_.history) history_->addItem(U(h), U(h));
-  std::string start = state_.folder;
-  std::error_code ec;
-  if (start.empty() || !fs::is_directory(start, ec))
-    start = PartFirstExistingFolder(state_.history);
-  ChangeFolder(start);
-  if (!state_.name.empty()) SelectFile(U(state_.name));
+  StartBrowser(state_.folder, state_.history, state_.name, state_.showFigures);
 }
 
-bool CParmCallDlg::ChangeFolder(const std::string& folder) {
-  std::error_code ec;
-  const fs::path p = fs::path(folder).lexically_normal();
-  if (folder.empty() || !fs::is_directory(p, ec)) return false;
-  folder_ = p.string();
-  if (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
-  ListFolder();
-  history_->setCurrentIndex(history_->findData(U(folder_)));
-  return true;
-}
-
-void CParmCallDlg::ListFolder() {
-  folders_->clear();
-  for (const std::string& f : PartListFolders(folder_)) folders_->addItem(U(f));
-  files_->blockSignals(true);
-  files_->clear();
-  for (const std::string& f : PrmListFiles(folder_)) files_->addItem(U(f));
-  files_->blockSignals(false);
-  location_->setText(U(folder_));
-  const auto found = files_->findItems(name_->text(), Qt::MatchExactly);
-  if (!found.isEmpty()) files_->setCurrentItem(found.front());
-  lastPreviewed_ = -2;
-  UpdatePreview();
-}
-
-void CParmCallDlg::SelectFile(const QString& name) {
-  name_->setText(name);
-  const auto found = files_->findItems(name, Qt::MatchExactly);
-  if (!found.isEmpty() && files_->currentItem() != found.front()) {
-    files_->blockSignals(true);
-    files_->setCurrentItem(found.front());
-    files_->blockSignals(false);
-  }
-  const int row = files_->currentRow();
-  if (row == lastPreviewed_ && row >= 0) return;  // the same file: no new preview
-  lastPreviewed_ = row;
-  UpdatePreview();
+std::vector<std::string> CParmCallDlg::ListFiles(const std::string& folder) const {
+  return PrmListFiles(folder);
 }
 
 void CParmCallDlg::UpdatePreview() {

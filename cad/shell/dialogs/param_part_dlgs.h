@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cad/parts/param_dlg_data.h"
+#include "cad/shell/dialogs/part_dlgs.h"
 #include "cad/shell/widgets/dialog_base.h"
 
 class QCheckBox;
@@ -21,8 +22,6 @@ class QPushButton;
 class QTreeWidget;
 
 namespace tv {
-
-class CPartPreview;
 
 // What the dialogs share with the program: the preview colours, the
 // remembered position of the input dialogs (profile "Settings"
@@ -50,32 +49,19 @@ struct ParmCallState {
   std::string title;
 };
 
-class CParmCallDlg : public CBaseDialog {
+class CParmCallDlg : public CPartBaseDlg {
   Q_OBJECT
  public:
   CParmCallDlg(ParmCallState& state, QWidget* parent = nullptr);
-  CPartPreview* PreviewArea() const { return preview_; }
-  bool ChangeFolder(const std::string& folder);
-  void SelectFile(const QString& name);
   void accept() override;
 
  protected:
   void OnInitDialog() override;
+  std::vector<std::string> ListFiles(const std::string& folder) const override;
+  void UpdatePreview() override;
 
  private:
-  void ListFolder();
-  void UpdatePreview();
   ParmCallState& state_;
-  std::string folder_;
-  QLineEdit* name_ = nullptr;
-  QListWidget* files_ = nullptr;
-  QListWidget* folders_ = nullptr;
-  QComboBox* history_ = nullptr;
-  QLineEdit* location_ = nullptr;
-  QCheckBox* show_ = nullptr;
-  CPartPreview* preview_ = nullptr;
-  QLineEdit* comment_ = nullptr;
-  int lastPreviewed_ = -2;
 };
 
 // ---- "パラメトリックの数値入力" ----------------------------------------------------------------

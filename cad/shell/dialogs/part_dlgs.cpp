@@ -21,12 +21,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 
 #include <unistd.h>
 
+#include "cad/engine/draw_context.h"
 #include "cad/engine/number_input.h"
+#include "cad/output/qt/image_device.h"
 #include "cad/parts/part_place_commands.h"
 #include "cad/parts/part_placement.h"
 #include "cad/parts/part_save.h"
@@ -101,13 +105,119 @@ void CPartPreview::paintEvent(QPaintEvent*) {
     g.drawText(QPointF(dx, dy), text);
     g.restore();
   }
+  if (preview_.draw) {
+    // Figures that draw themselves go through a drawing context over an
+    // image of the frame, fitted to the same window.
+    QImage img(frame.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    std::array<std::uint32_t, 256> colours{};
+    for (int i = 0; i < 256; ++i)
+      colours[static_cast<std::size_t>(i)] = penColour ? penColour(i) : 0u;
+    DrawContext dc;
+    DcInit(&dc, nullptr, 1.0);
+    DcSetDeviceRect(&dc, 0, 0, frame.width(), frame.height());
+    DcSetWorldWindow(&dc, w.p1.x, w.p1.y, w.p2.x, w.p2.y);
+    DcFitWindow(&dc, nullptr);
+    {
+      ImageDevice dev(&img);
+      if (DcPushDC(&dc, &dev)) {
+        DcSetCopyMode(&dc);
+        preview_.draw(&dc, colours);
+        DcPopDC(&dc);
+      }
+    }
+    DcFree(&dc);
+    g.drawImage(frame.topLeft(), img);
+  }
   (void)kDegToRad;
+}
+
+// ---- the shared file browser ----------------------------------------------------------------
+
+CPartBaseDlg::CPartBaseDlg(int templateId, QWidget* parent) : CBaseDialog(templateId, parent) {}
+
+void CPartBaseDlg::ConnectBrowser(bool* showFigures) {
+  connect(files_, &QListWidget::currentTextChanged, this, [this](const QString& t) {
+    if (!t.isEmpty()) SelectFile(t);
+  });
+  connect(files_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+  connect(folders_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
+    ChangeFolder((fs::path(folder_) / it->text().toStdString()).lexically_normal().string());
+  });
+  connect(show_, &QCheckBox::toggled, this, [this, showFigures](bool on) {
+    if (showFigures) *showFigures = on;
+    lastPreviewed_ = -2;
+    UpdatePreview();
+  });
+  connect(history_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+    if (!ChangeFolder(history_->itemData(i).toString().toStdString()))
+      history_->setCurrentIndex(-1);
+  });
+}
+
+void CPartBaseDlg::StartBrowser(const std::string& start, const std::vector<std::string>& history,
+                                const std::string& name, bool showFigures) {
+  show_->setChecked(showFigures);
+  if (!name.empty()) name_->setText(U(name));
+  for (const std::string& h : history) history_->addItem(U(h), U(h));
+  std::string folder = start;
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) folder = PartFirstExistingFolder(history);
+  ChangeFolder(folder);
+  if (!name.empty()) SelectFile(U(name));
+}
+
+bool CPartBaseDlg::ChangeFolder(const std::string& folder) {
+  std::error_code ec;
+  const fs::path p = fs::path(folder).lexically_normal();
+  if (folder.empty() || !fs::is_directory(p, ec) || ::access(p.c_str(), R_OK | X_OK) != 0) {
+    if (warnOnRefusedFolder_)
+      QMessageBox::warning(this, windowTitle(),
+                           QStringLiteral("指定したフォルダに切り替えられませんでした。"));
+    return false;
+  }
+  folder_ = p.string();
+  if (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  ListFolder();
+  FolderShown();
+  history_->setCurrentIndex(history_->findData(U(folder_)));
+  return true;
+}
+
+void CPartBaseDlg::ListFolder() {
+  folders_->clear();
+  for (const std::string& f : PartListFolders(folder_)) folders_->addItem(U(f));
+  files_->blockSignals(true);
+  files_->clear();
+  for (const std::string& f : ListFiles(folder_)) files_->addItem(U(f));
+  files_->blockSignals(false);
+  location_->setText(U(folder_));
+  location_->setCursorPosition(location_->text().size());
+  const auto found = files_->findItems(name_->text(), Qt::MatchExactly);
+  if (!found.isEmpty()) files_->setCurrentItem(found.front());
+  lastPreviewed_ = -2;
+  UpdatePreview();
+}
+
+void CPartBaseDlg::SelectFile(const QString& name) {
+  name_->setText(name);
+  const auto found = files_->findItems(name, Qt::MatchExactly);
+  if (!found.isEmpty() && files_->currentItem() != found.front()) {
+    files_->blockSignals(true);
+    files_->setCurrentItem(found.front());
+    files_->blockSignals(false);
+  }
+  const int row = files_->currentRow();
+  if (row == lastPreviewed_ && row >= 0) return;  // the same file: no new preview
+  lastPreviewed_ = row;
+  UpdatePreview();
 }
 
 // ---- 部品を開く ------------------------------------------------------------------------------
 
 CPartCallDlg::CPartCallDlg(PartCallDlgState& state, QWidget* parent)
-    : CBaseDialog(465, parent), state_(state) {
+    : CPartBaseDlg(465, parent), state_(state) {
+  warnOnRefusedFolder_ = true;
   setWindowTitle(QStringLiteral("部品を開く"));
   auto* top = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
@@ -179,13 +289,7 @@ CPartCallDlg::CPartCallDlg(PartCallDlgState& state, QWidget* parent)
   connect(buttons, &QDialogButtonBox::rejected, this, &CPartCallDlg::reject);
   right->addWidget(buttons);
 
-  connect(files_, &QListWidget::currentTextChanged, this, [this](const QString& t) {
-    if (!t.isEmpty()) SelectFile(t);
-  });
-  connect(files_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-  connect(folders_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
-    ChangeFolder((fs::path(folder_) / it->text().toStdString()).lexically_normal().string());
-  });
+  ConnectBrowser(&state_.showFigures);
   connect(type_, qOverload<int>(&QComboBox::activated), this, [this](int k) { SetKind(k); });
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
     std::vector<std::string> entries;
@@ -194,18 +298,9 @@ CPartCallDlg::CPartCallDlg(PartCallDlgState& state, QWidget* parent)
     const int at = PartFindPrefix(entries, t.toStdString());
     if (at >= 0) files_->scrollToItem(files_->item(at), QAbstractItemView::PositionAtTop);
   });
-  connect(show_, &QCheckBox::toggled, this, [this](bool on) {
-    state_.showFigures = on;
-    lastPreviewed_ = -1;
-    UpdatePreview();
-  });
   connect(jws_, &QPushButton::clicked, this, [this] {
     if (runJwsDialog) runJwsDialog();
     UpdatePreview();
-  });
-  connect(history_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-    const std::string f = history_->itemData(i).toString().toStdString();
-    if (!ChangeFolder(f)) history_->setCurrentIndex(-1);
   });
   connect(places_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
     if (i == places_->count() - 1) {
@@ -220,18 +315,14 @@ CPartCallDlg::CPartCallDlg(PartCallDlgState& state, QWidget* parent)
 
 void CPartCallDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  show_->setChecked(state_.showFigures);
   type_->setCurrentIndex(std::clamp(state_.kind, 0, kPartKindCount - 1));
   comment_->setVisible(state_.kind != 2);
   jws_->setVisible(state_.kind == 2);
-  if (!state_.name.empty()) name_->setText(U(state_.name));
-  for (const std::string& h : state_.history) history_->addItem(U(h), U(h));
-  std::string start = state_.folder;
-  std::error_code ec;
-  if (start.empty() || !fs::is_directory(start, ec))
-    start = PartFirstExistingFolder(state_.history);
-  ChangeFolder(start);
-  if (!state_.name.empty()) SelectFile(U(state_.name));
+  StartBrowser(state_.folder, state_.history, state_.name, state_.showFigures);
+}
+
+std::vector<std::string> CPartCallDlg::ListFiles(const std::string& folder) const {
+  return PartListFiles(folder, state_.kind);
 }
 
 void CPartCallDlg::FillPlaces() {
@@ -260,46 +351,6 @@ void CPartCallDlg::FillPlaces() {
     }
   }
   places_->setCurrentIndex(best);
-}
-
-bool CPartCallDlg::ChangeFolder(const std::string& folder) {
-  std::error_code ec;
-  const fs::path p = fs::path(folder).lexically_normal();
-  if (folder.empty() || !fs::is_directory(p, ec) || ::access(p.c_str(), R_OK | X_OK) != 0) {
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("指定したフォルダに切り替えられませんでした。"));
-    return false;
-  }
-  folder_ = p.string();
-  if (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
-  ListFolder();
-  FillPlaces();
-  history_->setCurrentIndex(history_->findData(U(folder_)));
-  return true;
-}
-
-void CPartCallDlg::ListFolder() {
-  folders_->clear();
-  for (const std::string& f : PartListFolders(folder_)) folders_->addItem(U(f));
-  files_->blockSignals(true);
-  files_->clear();
-  for (const std::string& f : PartListFiles(folder_, state_.kind)) files_->addItem(U(f));
-  files_->blockSignals(false);
-  location_->setText(U(folder_));
-  location_->setCursorPosition(location_->text().size());
-  const auto found = files_->findItems(name_->text(), Qt::MatchExactly);
-  if (!found.isEmpty()) files_->setCurrentItem(found.front());
-  lastPreviewed_ = -1;
-  UpdatePreview();
-}
-
-void CPartCallDlg::SelectFile(const QString& name) {
-  name_->setText(name);
-  const int row = files_->currentRow();
-  if (row != lastPreviewed_ || row < 0) {
-    lastPreviewed_ = row;
-    UpdatePreview();
-  }
 }
 
 void CPartCallDlg::SetKind(int kind) {

@@ -63,39 +63,69 @@ struct PartCallDlgState {
   PartChoice choice;  // OK
 };
 
-class CPartCallDlg : public CBaseDialog {
+// The file browser the open-part and open-parametric dialogs are built
+// on: a folder's files and subfolders, the folder history, the file name,
+// the figure switch "図表示" and the preview of the chosen file.  The
+// derived dialog makes and lays out the controls, then calls
+// ConnectBrowser; it says which files a folder lists and what the
+// preview shows.
+class CPartBaseDlg : public CBaseDialog {
+  Q_OBJECT
+ public:
+  CPartBaseDlg(int templateId, QWidget* parent);
+  CPartPreview* PreviewArea() const { return preview_; }
+  // The folder the lists show; false when it cannot be read (with a
+  // message when warnOnRefusedFolder_).
+  bool ChangeFolder(const std::string& folder);
+  void SelectFile(const QString& name);
+
+ protected:
+  // The files of a folder the list shows (names).
+  virtual std::vector<std::string> ListFiles(const std::string& folder) const = 0;
+  virtual void UpdatePreview() = 0;
+  // After the folder changed (the lists are filled).
+  virtual void FolderShown() {}
+  // The signals of the shared controls; showFigures follows "図表示".
+  void ConnectBrowser(bool* showFigures);
+  // The start: the switch, the history, the folder (the first existing of
+  // the history when start is not one) and the name.
+  void StartBrowser(const std::string& start, const std::vector<std::string>& history,
+                    const std::string& name, bool showFigures);
+  void ListFolder();
+
+  std::string folder_;
+  bool warnOnRefusedFolder_ = false;
+  QLineEdit* name_ = nullptr;
+  QListWidget* files_ = nullptr;
+  QListWidget* folders_ = nullptr;
+  QComboBox* history_ = nullptr;
+  QLineEdit* location_ = nullptr;
+  QCheckBox* show_ = nullptr;
+  CPartPreview* preview_ = nullptr;
+  QLineEdit* comment_ = nullptr;
+  int lastPreviewed_ = -2;  // the row shown in the preview (-2: none yet)
+};
+
+class CPartCallDlg : public CPartBaseDlg {
   Q_OBJECT
  public:
   CPartCallDlg(PartCallDlgState& state, QWidget* parent = nullptr);
-  CPartPreview* PreviewArea() const { return preview_; }
-  // The folder the lists show; false (message 985) when it cannot be read.
-  bool ChangeFolder(const std::string& folder);
-  void SelectFile(const QString& name);
   void SetKind(int kind);
   void accept() override;
   std::function<void()> runJwsDialog;  // "JWS属性(&A)"
 
  protected:
   void OnInitDialog() override;
+  std::vector<std::string> ListFiles(const std::string& folder) const override;
+  void UpdatePreview() override;
+  void FolderShown() override { FillPlaces(); }
 
  private:
-  void ListFolder();
   void FillPlaces();
-  void UpdatePreview();
   PartCallDlgState& state_;
-  std::string folder_;
-  QLineEdit* name_ = nullptr;
-  QListWidget* files_ = nullptr;
   QComboBox* type_ = nullptr;
-  QListWidget* folders_ = nullptr;
-  QLineEdit* location_ = nullptr;
-  QComboBox* history_ = nullptr;
   QComboBox* places_ = nullptr;
-  CPartPreview* preview_ = nullptr;
-  QLineEdit* comment_ = nullptr;
-  QCheckBox* show_ = nullptr;
   QPushButton* jws_ = nullptr;
-  int lastPreviewed_ = -1;
 };
 
 class CPartDlg : public CKeyUnitDlg {

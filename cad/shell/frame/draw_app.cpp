@@ -7,6 +7,7 @@
 #include "cad/engine/option_readback.h"
 #include "cad/shell/settings/fs_paths.h"
 #include "cad/shell/settings/option_settings.h"
+#include "cad/shell/settings/fit_settings_sync.h"
 #include "cad/shell/settings/part_settings_sync.h"
 #include "cad/shell/settings/settings_table.h"
 
@@ -150,6 +151,8 @@ CDrawApp::~CDrawApp() {
     settings_->values.displays.Cloud[1] = ProgramOptionValues().cloudHeight;
     PartPlacementToProfile(*settings_);
     settings_->LoadSaveSettings(kGroupPartPlacement);
+    FitSettingsToProfile(*settings_);
+    settings_->LoadSaveSettings(kGroupFitting);
     settings_->LoadSaveSettings(98);
     settings_->recent.FreeRecentLists();
   }

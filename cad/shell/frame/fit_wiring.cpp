@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <string>
+#include <vector>
 
 #include "cad/engine/command_engine.h"
 #include "cad/engine/number_parse.h"
@@ -24,6 +25,7 @@ constexpr int kStripElevationRect = 554;
 constexpr int kIdcFitSettings = 1504;
 constexpr int kIdcElevSettings = 1564;
 constexpr int kIdcSymbolName = 1570;
+constexpr int kIdcFitBasePoint = 1506;
 
 bool OnFitStrip(const OptionBarModel& bar) {
   const int s = bar.CurrentStrip();
@@ -101,7 +103,8 @@ void InstallFitWiring(CDrawView* view, OptionBarModel& bar, QWidget* parent) {
   k.takeFlags = [&bar] {
     if (OnFitStrip(bar)) FlagsFromBar(bar);
   };
-  k.refreshOptions = [&bar] {
+  k.refreshOptions = [&bar, &fit] {
+    g_Fit.basePoint = FitBasePointForSymbol(fit.Data().coordMode, g_Fit.basePoint);
     SettingsToBar(bar);
     if (!OnFitStrip(bar)) return;
     bar.BuildOptionBar(0);
@@ -134,6 +137,18 @@ void InstallFitWiring(CDrawView* view, OptionBarModel& bar, QWidget* parent) {
   };
   l.message = k.message;
 
+  // "基準点" lists the positions the symbol in hand has.
+  bar.hooks.listItems = [&bar, &fit, next = bar.hooks.listItems](
+                            int id, std::vector<std::string>* items) {
+    if (id == kIdcFitBasePoint && bar.Template() == kStripFitPlace) {
+      const int mode = fit.Data().coordMode;
+      *items = FitBasePointItems(mode);
+      g_Fit.basePoint = FitBasePointForSymbol(mode, g_Fit.basePoint);
+      bar.values.nFittingBase = g_Fit.basePoint;
+      return true;
+    }
+    return next && next(id, items);
+  };
   // The captions of the settings buttons.
   bar.hooks.buttonCaption = [&fit, next = bar.hooks.buttonCaption](int id) -> std::string {
     if (id == kIdcFitSettings) return FitOpt1Caption(g_Fit, fit.Data().coordMode != 0);

@@ -173,25 +173,32 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
       g_PartNamedPoints = w.hasExtent
                               ? PartNamedPoints{w.extMin.x, w.extMax.x, w.extMin.y, w.extMax.y}
                               : PartNamedPoints{};
-      w.ToDragFigures(doc, mode == kReadDragLight);
+      // The drag draws the work itself (drawJwPart below).
       return true;
     }
     const PartPlacer& placer = parts.Placer();
-    const int group = placer.newLink > 0 ? placer.newLink : 0;
+    // The arrows' records take the placement's link (a group, or a part
+    // as a negative number) and join its member list in the commit.
+    const int link = placer.newLink;
     const int added = w.CommitPartWork(
         doc, placer, g_PartLayerMode, placer.newLink,
-        [group](CDrawDoc& d, const tagPARTARROW& a) {
-          return AddJwArrow(d, a.head, a.pos, a.angle, a.scale, a.code, group);
+        [link](CDrawDoc& d, const tagPARTARROW& a) {
+          return AddJwArrow(d, a.head, a.pos, a.angle, a.scale, a.code, link);
         });
     return added >= 0;
   };
+  parts.Hooks().drawJwPart = [state, &session](DrawContext* dc, const PartPlacer& placer,
+                                               bool detailed) {
+    if (state->loaded) state->work.DrawPartWork(session.doc, dc, detailed, &placer);
+  };
   // The part dialog's preview of a ".jws".
   g_JwsPartPreview = [](const std::string& path, bool figures, bool full, PartPreview* out) {
-    JwsPartState s;
+    auto s = std::make_shared<JwsPartState>();
     static const DocSettings defaults;
-    if (!LoadJwsPart(s, defaults, path, nullptr)) return false;
-    out->commentLine = PartCommentLine(s.work.placementScale > 0 ? s.work.placementScale : 1.0, "");
-    if (figures) PartWorkPreview(s.work, full, out);
+    if (!LoadJwsPart(*s, defaults, path, nullptr)) return false;
+    const double scale = s->work.placementScale > 0 ? s->work.placementScale : 1.0;
+    out->commentLine = PartCommentLine(scale, "");
+    if (figures) PartWorkPreview(std::shared_ptr<const PartImportWork>(s, &s->work), full, out);
     return true;
   };
 }

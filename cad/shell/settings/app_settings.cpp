@@ -12,6 +12,7 @@
 #include "cad/engine/snap.h"
 #include "cad/shell/settings/dim_settings_sync.h"
 #include "cad/shell/settings/hatch_settings_sync.h"
+#include "cad/shell/settings/fit_settings_sync.h"
 #include "cad/shell/settings/part_settings_sync.h"
 #include "cad/shell/settings/fs_paths.h"
 #include "platform/cp932.h"
@@ -119,6 +120,7 @@ void DrawAppSettings::LoadSaveSettings(int type) {
     DimSettingsFromProfile(*this);
     HatchSettingsFromProfile(*this);
     PartSettingsFromProfile(*this);
+    FitSettingsFromProfile(*this);
     return;
   }
   DimRuntimeSettingsToProfile(*this);
@@ -178,6 +180,7 @@ const GroupWrite kGroupWrites[] = {
     {kGroupPrintForm},
     {kGroupLastFile},
     {kGroupPartPlacement},
+    {kGroupFitting},
     {kGroupGeneral},
 };
 

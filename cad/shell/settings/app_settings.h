@@ -119,6 +119,10 @@ struct AppSettings {
     int Part_Layer{};
     int Part_Group{};
     int Paste_Subfig{};
+    // The fitting settings (cad/parts g_Fit): the sizes and the
+    // elevation angle, then the modes and flags.
+    double Fit_Size[9]{};
+    int Fit_Mode[12]{};
     std::string Layer_Attr;  // current custom command set file (UTF-8)
     int Same_Time[3]{};
     std::string Figure;  // current launcher file (UTF-8)

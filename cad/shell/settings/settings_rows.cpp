@@ -820,6 +820,9 @@ const SettingRow kRows[] = {
     R::Int("Papers", "Part_Layer", AT(papers.Part_Layer), 0, kGroupPartPlacement),
     R::Int("Papers", "Part_Group", AT(papers.Part_Group), 0, kGroupPartPlacement),
     R::Int("Papers", "Paste_Subfig", AT(papers.Paste_Subfig), 0, kGroupPartPlacement),
+    R::Reals("Papers", "Fit_Size", AT(papers.Fit_Size), "75 35 1800 0 75 75 1800 1800 0",
+             kGroupFitting),
+    R::Ints("Papers", "Fit_Mode", AT(papers.Fit_Mode), "0 0 0 0 1 0 0 0 0 4 0 0", kGroupFitting),
     R::CustomAt("Papers", "Layer_Attr", AT(papers.Layer_Attr), LoadCustomSet, SaveText,
                 kGroupGeneral),
     R::Ints("Papers", "Same_Time", AT(papers.Same_Time), "0 0 0", kGroupGeneral)

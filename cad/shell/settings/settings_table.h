@@ -64,6 +64,7 @@ enum SettingsGroup : int {
   kGroupPrintForm = 29,  // print form, precision, colour bits
   kGroupLastFile = 30,  // "Last_File"
   kGroupPartPlacement = 32,  // the part placement values, written at exit
+  kGroupFitting = 33,  // the fitting settings, written at exit
   kGroupGeneral = 98,  // the general values written at exit
   // Not a type of LoadSaveSettings: the rows of LoadSaveScaleOptions.
   kGroupScaleOptions = 120,

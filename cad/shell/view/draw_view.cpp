@@ -28,6 +28,7 @@
 #include "cad/shell/dialogs/axis_angle_dlg.h"
 #include "cad/shell/dialogs/grid_dlg.h"
 #include "cad/shell/view/key_plan_pane.h"
+#include "cad/shell/view/key_state.h"
 #include "cad/shell/dialogs/select_filter_dlg.h"
 #include "cad/shell/dialogs/split_dlgs.h"
 #include "cad/shell/dialogs/zoom_dlg.h"
@@ -90,6 +91,8 @@ bool ViewEngineHost::IsKeyDown(int key) const {
       return m & Qt::ControlModifier;
     case kKeyAlt:
       return m & Qt::AltModifier;
+    case kKeyEscape:
+      return KeyStateService::Instance().IsDown(key);
     default:
       return false;
   }

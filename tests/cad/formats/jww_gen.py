@@ -153,7 +153,8 @@ def moji(w, x1, y1, x2, y2, kind, sx, sy, sp, ang, font, text, **c):
     w.string(text)
 
 
-def sunpou(w, **c):
+def sunpou(w, arrows=False, **c):
+    """arrows: the two end points carry arrow code 1 (pointing outwards)."""
     common(w, **c)
     sen(w, 0, -10, 100, -10)
     moji(w, 40, -9, 60, -9, 1, 2.5, 2.5, 0, 0, "MS Gothic", "100")
@@ -161,8 +162,14 @@ def sunpou(w, **c):
         w.u16(1)
         sen(w, 0, 0, 0, -12)
         sen(w, 100, 0, 100, -12)
-        for i in range(4):
-            ten(w, i * 10.0, -10.0)
+        if arrows:
+            ten(w, 0.0, -10.0, code=1, angle=math.pi, scale=1.0)
+            ten(w, 100.0, -10.0, code=1, angle=0.0, scale=1.0)
+            for i in range(2, 4):
+                ten(w, i * 10.0, -10.0)
+        else:
+            for i in range(4):
+                ten(w, i * 10.0, -10.0)
 
 
 def solid(w, pts, rgb=None, **c):
@@ -255,7 +262,7 @@ def part_header(w, ref=(12.5, -7.5), scales=None):
 # -- whole files -------------------------------------------------------------
 
 def full_drawing(version, big=False, embedded=None, part=False, names=True, block_self=False,
-                 text="abc"):
+                 text="abc", dim_arrows=False):
     """A drawing (or part) holding every record class; embedded: list of
     (stored name, bytes) written after the lists (version 700 drawings)."""
     wide = version >= 700
@@ -285,7 +292,7 @@ def full_drawing(version, big=False, embedded=None, part=False, names=True, bloc
     w.new_object("CDataMoji")
     moji(w, 0, 100, 30, 100, 30003, 3.0, 4.0, 0.5, 0.0, "ＭＳ ゴシック", text, flags=0x20)
     w.new_object("CDataSunpou")
-    sunpou(w)
+    sunpou(w, arrows=dim_arrows)
     w.new_object("CDataSolid")
     solid(w, [0, 0, 0, 10, 10, 0, 10, 10])
     w.new_object("CDataSolid")
@@ -415,6 +422,7 @@ CASES = {
     "v701.jww": lambda: versioned_only(701),
     "part600.jws": lambda: full_drawing(600, part=True),
     "part700.jws": lambda: full_drawing(700, part=True),
+    "partarrows.jws": lambda: full_drawing(600, part=True, dim_arrows=True),
     "selfref.jww": lambda: full_drawing(600, block_self=True),
     "selfblock.jww": lambda: self_block(),
     "hugecount.jww": lambda: huge_count(),

@@ -66,5 +66,24 @@ TEST(FitDialogs, Opt3NeedsBothSizes) {
   EXPECT_EQ(cw::Cp932ToUtf8(FitOpt3Caption(s)), "内法=900,2100");
 }
 
+TEST(FitDialogs, BasePointListFollowsTheSymbol) {
+  auto utf8 = [](const std::vector<std::string>& v) {
+    std::vector<std::string> out;
+    for (const std::string& t : v) out.push_back(cw::Cp932ToUtf8(t));
+    return out;
+  };
+  EXPECT_EQ(utf8(FitBasePointItems(1)), (std::vector<std::string>{"外端", "内法"}));
+  EXPECT_EQ(utf8(FitBasePointItems(2)), (std::vector<std::string>{"外端", "内法"}));
+  EXPECT_EQ(FitBasePointItems(0).size(), 3u);
+  struct Case {
+    int mode, in, out;
+  } cases[] = {
+      {1, 0, 0}, {1, 1, 1}, {1, 2, 0},  // a coded symbol: above 1 becomes 0
+      {0, 2, 2}, {0, 1, 1}, {0, 7, 0}, {0, -1, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FitBasePointForSymbol(c.mode, c.in), c.out) << c.mode << " " << c.in;
+}
+
 }  // namespace
 }  // namespace tv

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cad/model/attr_tables.h"
+
 #include <string>
 #include <vector>
 
@@ -121,6 +123,62 @@ TEST(LineSymbol, TwoLineSymbolMeetsTheSecondLine) {
   ExpectLines(f.LiveLines(), {{0, 0, 450, 0}, {500, 0, 500, 500}}, "joint");
   f.back();
   ExpectLines(f.LiveLines(), {{0, 0, 1000, 0}, {500, -500, 500, 500}}, "undone");
+}
+
+TEST(LineSymbol, CornerArcBetweenTheTwoLines) {
+  // The joint above with an arc coded 12 at point 2: k1 = 100 from the
+  // crossing (500, 0) along the base line gives A1 (400, 0), along the
+  // second line A2 (500, 100); the crossing mirrored about A1-A2 is
+  // M (400, 100).
+  struct Case {
+    const char* name;
+    const char* endLine;  // the symbol's end line (coded 20)
+    const char* arc;
+    tagBCIRC want;
+  } cases[] = {
+      {"centre point coded 4, square end line: the arc about M", "1 20 0 0 0 50",
+       "4 12 0 0 0 0 1 1 - e 100", {400, 100, 100, 270, 90}},
+      {"centre point coded 1: about the crossing, from the symbol's start angle", "1 20 0 0 0 50",
+       "1 12 0 0 90 0 1 1 - e 100", {500, 0, 100, 90, 90}},
+      {"centre point coded 4, slanted end line: point 1 in the frame, angles to its feet",
+       "1 20 0 0 50 50", "4 12 -100 100 0 0 1 1 - e 100", {400, 100, 100, 270, 90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("1 角\n10 1 0 0 -50 0 1 1 - L\n") + c.endLine +
+                             " 1 1 - L\n" + c.arc + "\n0\n";
+    LsFixture f;
+    f.Line(0, 0, 1000, 0);
+    f.Line(500, -500, 500, 500);
+    f.Drop(text.c_str());
+    ASSERT_EQ(f.ls.State().number, 2);
+    f.click(300, 0);
+    f.click(500, 200);
+    const std::vector<tagBCIRC> arcs = f.LiveCircles();
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NEAR(arcs[0].cx, c.want.cx, 1e-6);
+    EXPECT_NEAR(arcs[0].cy, c.want.cy, 1e-6);
+    EXPECT_NEAR(arcs[0].r, c.want.r, 1e-6);
+    EXPECT_NEAR(arcs[0].start, c.want.start, 1e-6);
+    EXPECT_NEAR(arcs[0].sweep, c.want.sweep, 1e-6);
+  }
+}
+
+TEST(LineSymbol, PenTenColourFillsTheDrawingsColourTable) {
+  AttrClearExtendedColors();
+  constexpr std::uint32_t kRgb = 0x123456;  // not in the fixed palette
+  const std::string text =
+      "0 色\n0 0 0 0 100 0 10 1 - L 0 0 0 0 " + std::to_string(kRgb) + "\n0\n";
+  LsFixture f;
+  f.doc.m_ColorTable.fill(0);
+  f.Drop(text.c_str());
+  f.click(0, 0);
+  ASSERT_EQ(f.LiveLines().size(), 1u);
+  const int index = f.doc.m_Lines[0].head.color;
+  EXPECT_GE(index, ATTR_FIXED_COLORS);
+  EXPECT_EQ(g_ColorTable[static_cast<std::size_t>(index)], kRgb);
+  EXPECT_EQ(f.doc.m_ColorTable[static_cast<std::size_t>(index)], kRgb);
+  AttrClearExtendedColors();
 }
 
 TEST(LineSymbol, NothingToDrawStartsNothing) {

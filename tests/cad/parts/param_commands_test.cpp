@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
+#include "cad/res/res.h"
 #include "cad/session/draw_session.h"
 #include "common/geometry/expr.h"
 #include "platform/temp_dir.h"
@@ -93,6 +95,35 @@ TEST(ParamCommand, PlacementPointMovesTheFigureAndJoinsTheStep) {
   EXPECT_EQ(f.doc.UndoStepCounter(), steps0 + 1);
   f.back();
   EXPECT_TRUE(f.LiveLines().empty());
+}
+
+TEST(ParamCommand, HexColourFillsTheDrawingsColourTable) {
+  AttrClearExtendedColors();
+  ParamFixture f;
+  f.doc.m_ColorTable.fill(0);
+  f.Script("%%\nCOLOR #563412\n/ 0 0 10 0\n");
+  f.cmd(ID_OPEN_PARAMETRIC);
+  f.click(0, 0);
+  ASSERT_EQ(f.LiveLines().size(), 1u);
+  const int index = f.doc.m_Lines[0].head.color;
+  EXPECT_GE(index, ATTR_FIXED_COLORS);
+  EXPECT_EQ(f.doc.m_ColorTable[static_cast<std::size_t>(index)], 0x563412u);
+  AttrClearExtendedColors();
+}
+
+TEST(ParamCommand, EscEndsALongRunKeepingWhatWasDrawn) {
+  ParamFixture f;
+  f.Script("%%\n/ 0 0 10 0\n.top\nSET A=A+1\nGOTO top\n");
+  f.cmd(ID_OPEN_PARAMETRIC);
+  f.h.host.keysDown.insert(kKeyEscape);
+  f.click(0, 0);
+  f.h.host.keysDown.clear();
+  EXPECT_TRUE(f.prm.Interpreter().StoppedByHost());
+  EXPECT_LT(f.prm.Interpreter().StatementsRun(), 10000u);
+  EXPECT_EQ(f.LiveLines().size(), 1u);
+  EXPECT_EQ(f.step(), 1);
+  // The note comes after the prompt, so that it stays in view.
+  EXPECT_EQ(f.h.host.messagePane, std::string(res::StringCp932(1032)));
 }
 
 TEST(ParamCommand, BackAtTheFirstInputWithoutMarkKeepsTheDrawing) {

@@ -1,10 +1,13 @@
 // The part import work: moving a converted part out of the stores, the
-// placement scale from its layer groups, normalising, the drag figures and
+// placement scale from its layer groups, normalising, the preview and
 // the commit at a placement with its undo step.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
+#include "cad/engine/draw_context.h"
+#include "cad/engine/recording_device.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
 #include "cad/parts/part_import_work.h"
@@ -173,10 +176,24 @@ TEST(PartImportWork, CommitAtThePlacementInOneStep) {
   ResetPlacementSettings();
 }
 
-TEST(PartImportWork, DragFigures) {
+bool Near(DevPoint a, DevPoint b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; }
+
+// Whether the device got a line between the two points (either way).
+bool HasLine(const RecordingDevice& dev, DevPoint a, DevPoint b, FigColor colour) {
+  for (const DevCall& c : dev.Of(DevOp::Line))
+    if (((Near(c.points[0], a) && Near(c.points[1], b)) ||
+         (Near(c.points[0], b) && Near(c.points[1], a))) &&
+        c.pen.color == colour)
+      return true;
+  return false;
+}
+
+TEST(PartImportWork, PreviewDrawsTheWorkAtThePlacement) {
   CDrawDoc scratch;
   scratch.ResetDocumentState(true);
-  AddLine(scratch, 0, {{0, 0}, {10, 0}});
+  const int line = AddLine(scratch, 0, {{0, 0}, {10, 0}});
+  scratch.m_Lines[line].head.color = 3;
+  AddLine(scratch, 0, {{0, 1}, {10, 1}}, 10);  // auxiliary: not shown
   AddCircle(scratch, 0, {5, 5, 2, 0, 360});
   tagFIGMARK m;
   m.head.state = 1;
@@ -184,13 +201,51 @@ TEST(PartImportWork, DragFigures) {
   scratch.AppendMark(&m);
   PartImportWork w;
   w.MoveAddedToPartWork(scratch, {}, true);
+  tagPARTARROW arrow;
+  arrow.pos = {8, 2};
+  w.AddPartArrowItem(arrow);
+
   CDrawDoc doc;
-  w.ToDragFigures(doc, true);
-  EXPECT_EQ(doc.m_TempLines.size(), 1u);
-  EXPECT_EQ(doc.m_TempCircles.size(), 1u);
-  EXPECT_TRUE(doc.m_TempPoints.empty());
-  w.ToDragFigures(doc, false);
-  EXPECT_EQ(doc.m_TempPoints.size(), 1u);
+  doc.ResetDocumentState(true);
+  doc.m_ColorTable[3] = 0x0000FF;
+  ResetPlacementSettings();
+  PartPlacer placer;
+  placer.origin = {100, 50};
+  placer.UpdatePlacementFlags();
+
+  DrawContext dc;
+  DcInit(&dc, nullptr, 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 1000, 1000);
+  DcSetWorldWindow(&dc, 0, 0, 1000, 1000);
+  DcFitWindow(&dc, nullptr);
+  RecordingDevice dev(1000, 1000);
+  ASSERT_TRUE(DcPushDC(&dc, &dev));
+  auto at = [&dc](double x, double y) { return DcWorldToDevice(&dc, x, y); };
+
+  w.DrawPartWork(doc, &dc, false, &placer);
+  EXPECT_TRUE(HasLine(dev, at(100, 50), at(110, 50), 0x0000FF));  // in its own colour
+  EXPECT_FALSE(HasLine(dev, at(100, 51), at(110, 51), doc.m_ColorTable[0]));
+  int circles = 0;
+  for (const DevCall& c : dev.Of(DevOp::Ellipse))
+    circles += Near({(c.box.left + c.box.right) / 2, (c.box.top + c.box.bottom) / 2}, at(105, 55));
+  EXPECT_EQ(circles, 1);
+  int nearArrow = 0;  // the arrow's cross
+  for (const DevCall& c : dev.Of(DevOp::Line))
+    nearArrow += std::abs(c.points[0].x - at(108, 52).x) < 10 &&
+                 std::abs(c.points[0].y - at(108, 52).y) < 10;
+  EXPECT_GE(nearArrow, 1);
+  const int light = static_cast<int>(dev.calls.size());
+
+  // Detailed adds the point; without a placer the work's own coordinates.
+  dev.Clear();
+  w.DrawPartWork(doc, &dc, true, &placer);
+  EXPECT_GT(static_cast<int>(dev.calls.size()), light);
+  dev.Clear();
+  w.DrawPartWork(doc, &dc, false);
+  EXPECT_TRUE(HasLine(dev, at(0, 0), at(10, 0), 0x0000FF));
+  DcPopDC(&dc);
+  DcFree(&dc);
+  ResetPlacementSettings();
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 // used layer groups, previewed, and committed into a drawing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <string>
 
+#include "cad/engine/draw_context.h"
+#include "cad/engine/recording_device.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/model/draw_doc.h"
 #include "cad/parts/part_dlg_data.h"
@@ -62,10 +67,29 @@ TEST(JwsPart, ReadMovedNormalisedAndCommitted) {
   ASSERT_TRUE(work.hasExtent);
   EXPECT_GE(work.extMax.x, 87.5);
 
+  // The dialog's preview draws the work itself: one line call at least
+  // for each of its lines.
+  auto shared = std::make_shared<PartImportWork>(work);
   PartPreview preview;
-  PartWorkPreview(work, true, &preview);
+  PartWorkPreview(shared, true, &preview);
   EXPECT_TRUE(preview.hasWindow);
-  EXPECT_GE(preview.paths.size(), work.lines.size());
+  ASSERT_TRUE(preview.draw);
+  {
+    DrawContext dc;
+    DcInit(&dc, nullptr, 1.0);
+    DcSetDeviceRect(&dc, 0, 0, 400, 300);
+    DcSetWorldWindow(&dc, preview.window.p1.x, preview.window.p1.y, preview.window.p2.x,
+                     preview.window.p2.y);
+    DcFitWindow(&dc, nullptr);
+    RecordingDevice dev(400, 300);
+    ASSERT_TRUE(DcPushDC(&dc, &dev));
+    std::array<std::uint32_t, 256> colours{};
+    preview.draw(&dc, colours);
+    DcPopDC(&dc);
+    DcFree(&dc);
+    EXPECT_GE(dev.Count(DevOp::Line) + dev.Count(DevOp::Polyline),
+              static_cast<int>(work.lines.size()));
+  }
 
   CDrawDoc doc;
   doc.ResetDocumentState(true);
