@@ -366,7 +366,11 @@ std::size_t StrHeap(const FigString& s) {
   return s && s->capacity() > 15 ? Chunk(s->capacity() + 1) : 0;
 }
 
-std::size_t Heap(const tagFIGPOLY& r) { return VecHeap(r.points) + FlagHeap(r.stretchFlags); }
+std::size_t PointHeap(const FigPoints& p) {
+  return p.capacity() ? Chunk(8 + p.capacity() * sizeof(tagBPOINT)) : 0;
+}
+
+std::size_t Heap(const tagFIGPOLY& r) { return PointHeap(r.points) + FlagHeap(r.stretchFlags); }
 std::size_t Heap(const tagFIGELLIPSE& r) { return VecHeap(r.points); }
 std::size_t Heap(const tagFIGTEXT& r) { return StrHeap(r.attr.text); }
 std::size_t Heap(const tagFIGCURVE& r) {

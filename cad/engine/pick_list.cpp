@@ -444,9 +444,12 @@ const std::vector<tagBPOINT>* PickLists::PathPoints(int kind, int index, const t
   if (index < 0) return nullptr;
   switch (BaseKind(kind)) {
     case FIG_POLYLINE: {
+      // Copied out as below; the copy holds until the next call.
+      thread_local std::vector<tagBPOINT> copied;
       const tagFIGPOLY& p = m_doc.m_Polylines.At(index);
       *count = static_cast<int>(FigArrayCount(p.nPoints, p.points));
-      return &p.points;
+      copied.assign(p.points.begin(), p.points.begin() + *count);
+      return &copied;
     }
     case FIG_CURVE: {
       const tagFIGCURVE& c = m_doc.m_Curves.At(index);

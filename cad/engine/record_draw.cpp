@@ -13,7 +13,7 @@ namespace {
 
 // Points of an owned array that both its count and its size reach.
 template <class T>
-int Usable(std::int32_t count, const std::vector<T>& v) {
+int Usable(std::int32_t count, const T& v) {
   return static_cast<int>(FigArrayCount(count, v));
 }
 

@@ -92,7 +92,8 @@ void NativeRecordIo::Circ(tagBCIRC* c) {
   F64(&c->sweep);
 }
 
-void NativeRecordIo::Points(std::int32_t* count, std::vector<tagBPOINT>* points) {
+template <class Arr>
+void NativeRecordIo::PointsOf(std::int32_t* count, Arr* points) {
   if (m_ar.IsStoring()) {
     const std::size_t n = FigArrayCount(*count, *points);
     m_ar.WriteI32(static_cast<std::int32_t>(n));
@@ -110,6 +111,11 @@ void NativeRecordIo::Points(std::int32_t* count, std::vector<tagBPOINT>* points)
   }
   *count = static_cast<std::int32_t>(n);
 }
+
+void NativeRecordIo::Points(std::int32_t* count, std::vector<tagBPOINT>* points) {
+  PointsOf(count, points);
+}
+void NativeRecordIo::Points(std::int32_t* count, FigPoints* points) { PointsOf(count, points); }
 
 // ---- references ----------------------------------------------------------------------
 

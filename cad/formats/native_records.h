@@ -73,6 +73,9 @@ class NativeRecordIo {
   void ReadHeadRefs(tagFIGHEADS* head);
   void DimCore(tagFIGDIMCORE* rec);
   void Points(std::int32_t* count, std::vector<tagBPOINT>* points);
+  void Points(std::int32_t* count, FigPoints* points);
+  template <class Arr>
+  void PointsOf(std::int32_t* count, Arr* points);
   void Bytes(void* data, std::size_t size);
   void U8(std::uint8_t* v);
   void I32(std::int32_t* v);

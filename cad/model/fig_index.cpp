@@ -140,7 +140,8 @@ struct BoxBuilder {
     Add(c.cx + r, c.cy + r);
   }
   // Only chains of two points or more can be near anything.
-  void AddChain(const std::vector<tagBPOINT>& pts, std::int32_t count) {
+  template <class Points>
+  void AddChain(const Points& pts, std::int32_t count) {
     const std::size_t n = FigArrayCount(count, pts);
     if (n < 2) return;
     for (std::size_t i = 0; i < n; ++i) Add(pts[i]);

@@ -25,6 +25,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <new>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <utility>
@@ -149,6 +152,199 @@ class FigFlags {
   std::uint8_t* m_block = nullptr;  // size, then the bytes; null when empty
 };
 
+// An owned point array in the room of one pointer, for the points of
+// polylines: no block while empty, else one block holding the size, the
+// capacity and the points.  Copying copies the points (exactly as many as
+// there are).  Offers the parts of std::vector's interface its users need,
+// with plain pointers as iterators, and converts to and from a vector.
+class FigPoints {
+ public:
+  using value_type = tagBPOINT;
+  using size_type = std::size_t;
+  using iterator = tagBPOINT*;
+  using const_iterator = const tagBPOINT*;
+  using reference = tagBPOINT&;
+  using const_reference = const tagBPOINT&;
+
+  FigPoints() = default;
+  FigPoints(std::initializer_list<tagBPOINT> v) { Assign(v.begin(), v.size()); }
+  FigPoints(const std::vector<tagBPOINT>& v) { Assign(v.data(), v.size()); }
+  template <class It>
+  FigPoints(It first, It last) {
+    assign(first, last);
+  }
+  FigPoints(const FigPoints& o) { Assign(o.data(), o.size()); }
+  FigPoints(FigPoints&& o) noexcept : m_block(std::exchange(o.m_block, nullptr)) {}
+  FigPoints& operator=(const FigPoints& o) {
+    if (this != &o) {
+      FigPoints copy(o);
+      swap(copy);
+    }
+    return *this;
+  }
+  FigPoints& operator=(FigPoints&& o) noexcept {
+    if (this != &o) {
+      clear();
+      m_block = std::exchange(o.m_block, nullptr);
+    }
+    return *this;
+  }
+  FigPoints& operator=(const std::vector<tagBPOINT>& v) {
+    FigPoints copy(v);
+    swap(copy);
+    return *this;
+  }
+  FigPoints& operator=(std::initializer_list<tagBPOINT> v) {
+    FigPoints copy(v);
+    swap(copy);
+    return *this;
+  }
+  ~FigPoints() { clear(); }
+
+  operator std::vector<tagBPOINT>() const { return {begin(), end()}; }
+
+  std::size_t size() const { return m_block ? m_block->size : 0; }
+  std::size_t capacity() const { return m_block ? m_block->capacity : 0; }
+  bool empty() const { return size() == 0; }
+  tagBPOINT* data() { return m_block ? Points(m_block) : nullptr; }
+  const tagBPOINT* data() const { return m_block ? Points(m_block) : nullptr; }
+  tagBPOINT& operator[](std::size_t i) { return data()[i]; }
+  const tagBPOINT& operator[](std::size_t i) const { return data()[i]; }
+  tagBPOINT& front() { return data()[0]; }
+  const tagBPOINT& front() const { return data()[0]; }
+  tagBPOINT& back() { return data()[size() - 1]; }
+  const tagBPOINT& back() const { return data()[size() - 1]; }
+  tagBPOINT* begin() { return data(); }
+  tagBPOINT* end() { return data() + size(); }
+  const tagBPOINT* begin() const { return data(); }
+  const tagBPOINT* end() const { return data() + size(); }
+  const tagBPOINT* cbegin() const { return begin(); }
+  const tagBPOINT* cend() const { return end(); }
+
+  void clear() noexcept {
+    ::operator delete(m_block);
+    m_block = nullptr;
+  }
+  void shrink_to_fit() {
+    if (capacity() != size()) {
+      FigPoints copy(*this);
+      swap(copy);
+    }
+    if (empty()) clear();
+  }
+  void reserve(std::size_t n) {
+    if (n > capacity()) Regrow(n);
+  }
+  // n points: the first min(n, size) kept, the rest v.
+  void resize(std::size_t n, const tagBPOINT& v = tagBPOINT{0, 0}) {
+    const std::size_t old = size();
+    if (n > capacity()) Regrow(n);
+    for (std::size_t i = old; i < n; ++i) data()[i] = v;
+    if (m_block) m_block->size = static_cast<std::uint32_t>(n);
+  }
+  void assign(std::size_t n, const tagBPOINT& v) {
+    FigPoints out;
+    out.resize(n, v);
+    swap(out);
+  }
+  template <class It>
+  void assign(It first, It last) {
+    FigPoints out;
+    out.reserve(static_cast<std::size_t>(std::distance(first, last)));
+    for (; first != last; ++first) out.push_back(*first);
+    swap(out);
+  }
+  void assign(std::initializer_list<tagBPOINT> v) { *this = v; }
+  void push_back(const tagBPOINT& p) {
+    if (size() == capacity()) {
+      const tagBPOINT keep = p;  // p may be one of the points
+      Regrow(std::max<std::size_t>(4, capacity() * 2));
+      data()[m_block->size++] = keep;
+      return;
+    }
+    data()[m_block->size++] = p;
+  }
+  template <class... A>
+  tagBPOINT& emplace_back(A&&... a) {
+    push_back(tagBPOINT{std::forward<A>(a)...});
+    return back();
+  }
+  void pop_back() { --m_block->size; }
+  tagBPOINT* insert(const tagBPOINT* pos, const tagBPOINT& p) { return insert(pos, &p, &p + 1); }
+  tagBPOINT* insert(const tagBPOINT* pos, std::initializer_list<tagBPOINT> v) {
+    return insert(pos, v.begin(), v.end());
+  }
+  template <class It>
+  tagBPOINT* insert(const tagBPOINT* pos, It first, It last) {
+    const std::size_t at = static_cast<std::size_t>(pos - begin());
+    std::vector<tagBPOINT> mid(first, last);
+    FigPoints out;
+    out.reserve(size() + mid.size());
+    for (std::size_t i = 0; i < at; ++i) out.push_back(data()[i]);
+    for (const tagBPOINT& p : mid) out.push_back(p);
+    for (std::size_t i = at; i < size(); ++i) out.push_back(data()[i]);
+    swap(out);
+    return begin() + at;
+  }
+  tagBPOINT* erase(const tagBPOINT* pos) { return erase(pos, pos + 1); }
+  tagBPOINT* erase(const tagBPOINT* first, const tagBPOINT* last) {
+    const std::size_t a = static_cast<std::size_t>(first - begin());
+    const std::size_t b = static_cast<std::size_t>(last - begin());
+    if (a < b) {
+      std::memmove(data() + a, data() + b, (size() - b) * sizeof(tagBPOINT));
+      m_block->size -= static_cast<std::uint32_t>(b - a);
+    }
+    return begin() + a;
+  }
+  void swap(FigPoints& o) noexcept { std::swap(m_block, o.m_block); }
+  friend bool operator==(const FigPoints& a, const FigPoints& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+    return true;
+  }
+
+ private:
+  struct Block {
+    std::uint32_t size;
+    std::uint32_t capacity;
+  };
+  static_assert(sizeof(Block) == 8 && alignof(tagBPOINT) <= 8);
+  static tagBPOINT* Points(Block* b) { return reinterpret_cast<tagBPOINT*>(b + 1); }
+  static const tagBPOINT* Points(const Block* b) {
+    return reinterpret_cast<const tagBPOINT*>(b + 1);
+  }
+  static Block* NewBlock(std::size_t cap) {
+    if (cap > 0xffffffffu) throw std::length_error("too many points");
+    auto* b = static_cast<Block*>(::operator new(sizeof(Block) + cap * sizeof(tagBPOINT)));
+    b->size = 0;
+    b->capacity = static_cast<std::uint32_t>(cap);
+    return b;
+  }
+  // n points copied from p; none frees the block.
+  void Assign(const tagBPOINT* p, std::size_t n) {
+    Block* block = nullptr;
+    if (n) {
+      block = NewBlock(n);
+      std::memcpy(Points(block), p, n * sizeof(tagBPOINT));
+      block->size = static_cast<std::uint32_t>(n);
+    }
+    clear();
+    m_block = block;
+  }
+  // Room for cap points, the points kept.
+  void Regrow(std::size_t cap) {
+    Block* block = NewBlock(cap);
+    const std::size_t n = size();
+    if (n) std::memcpy(Points(block), data(), n * sizeof(tagBPOINT));
+    block->size = static_cast<std::uint32_t>(n);
+    clear();
+    m_block = block;
+  }
+
+  Block* m_block = nullptr;  // size and capacity, then the points; null when empty
+};
+
 // ---- Heads --------------------------------------------------------------------
 
 // The 14-byte head of texts and point markers: no line type, no width.
@@ -180,7 +376,7 @@ struct tagFIGPOLY {
   tagFIGHEAD head;
   std::int32_t nPoints = 0;  // n >= 2
   std::int32_t firstSegment = 0;  // index of the first segment line; -1 none
-  std::vector<tagBPOINT> points;  // owned
+  FigPoints points;  // owned
   FigFlags stretchFlags;  // one byte per point while a stretch runs; empty = null
 };
 
@@ -304,8 +500,8 @@ struct tagLINETYPE {
 
 // Number of elements of an owned array that its count field may name:
 // min(count, size), and 0 for a negative count.
-template <class T>
-inline std::size_t FigArrayCount(std::int32_t count, const std::vector<T>& v) {
+template <class V>
+inline std::size_t FigArrayCount(std::int32_t count, const V& v) {
   if (count <= 0) return 0;
   return static_cast<std::size_t>(count) < v.size() ? static_cast<std::size_t>(count) : v.size();
 }

@@ -2,6 +2,8 @@
 // block while empty, copies independent of their source.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,8 +17,9 @@ std::vector<std::uint8_t> Bytes(const FigFlags& f) { return {f.begin(), f.end()}
 }  // namespace
 
 static_assert(sizeof(FigFlags) == sizeof(void*));
-static_assert(sizeof(tagFIGPOLY) <= 56,
-              "a polyline record carries no padding and one flag pointer");
+static_assert(sizeof(FigPoints) == sizeof(void*));
+static_assert(sizeof(tagFIGPOLY) <= 40,
+              "a polyline record carries no padding, one point pointer and one flag pointer");
 
 TEST(FigFlags, EmptyHoldsNoBlock) {
   FigFlags f;
@@ -101,4 +104,129 @@ TEST(FigFlags, RecordCopiesCarryTheirOwnFlags) {
   cv.stretchFlags = {1, 1};
   tagFIGCURVE cc = cv;
   EXPECT_TRUE(cc.stretchFlags == cv.stretchFlags);
+}
+
+// ---- point arrays ----------------------------------------------------------------------
+
+namespace {
+
+std::vector<tagBPOINT> Pts(const FigPoints& f) { return {f.begin(), f.end()}; }
+bool Same(const std::vector<tagBPOINT>& a, const std::vector<tagBPOINT>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(FigPoints, EmptyHoldsNoBlock) {
+  FigPoints f;
+  EXPECT_TRUE(f.empty());
+  EXPECT_EQ(f.data(), nullptr);
+  EXPECT_EQ(f.begin(), f.end());
+  f = {{1, 2}};
+  f.clear();
+  EXPECT_EQ(f.data(), nullptr);
+  f = std::vector<tagBPOINT>{};
+  EXPECT_EQ(f.data(), nullptr);
+  FigPoints g{{1, 1}, {2, 2}};
+  g.erase(g.begin(), g.end());
+  g.shrink_to_fit();
+  EXPECT_EQ(g.data(), nullptr);
+}
+
+// Random edits applied to a point array and to a vector give the same
+// points every step.
+TEST(FigPoints, EditsMatchAVector) {
+  std::mt19937 rng(7);
+  FigPoints f;
+  std::vector<tagBPOINT> v;
+  for (int step = 0; step < 4000; ++step) {
+    const tagBPOINT p{static_cast<double>(step), -static_cast<double>(step) / 3};
+    const std::size_t at = v.empty() ? 0 : rng() % (v.size() + 1);
+    switch (rng() % 9) {
+      case 0:
+        f.push_back(p);
+        v.push_back(p);
+        break;
+      case 1:
+        f.insert(f.begin() + at, p);
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), p);
+        break;
+      case 2:
+        if (at < v.size()) {
+          f.erase(f.begin() + at);
+          v.erase(v.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        break;
+      case 3: {
+        const std::size_t n = rng() % 12;
+        f.resize(n, p);
+        v.resize(n, p);
+        break;
+      }
+      case 4:
+        f.insert(f.begin() + at, {p, p, {1, 1}});
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), {p, p, {1, 1}});
+        break;
+      case 5:
+        if (!v.empty()) {
+          f.pop_back();
+          v.pop_back();
+        }
+        break;
+      case 6:
+        if (!v.empty()) f.back() = v.back() = p;
+        break;
+      case 7: {
+        std::vector<tagBPOINT> w(v.rbegin(), v.rend());
+        f.assign(w.begin(), w.end());
+        v = w;
+        break;
+      }
+      default:
+        f.push_back(f.empty() ? p : f.front());  // an element of its own
+        v.push_back(v.empty() ? p : v.front());
+        break;
+    }
+    ASSERT_TRUE(Same(Pts(f), v)) << step;
+    ASSERT_EQ(f.size(), v.size());
+    ASSERT_GE(f.capacity(), f.size());
+  }
+}
+
+TEST(FigPoints, CopiesConversionsAndRecords) {
+  const std::vector<tagBPOINT> v{{0, 0}, {1, 0}, {1, 1}};
+  FigPoints a = v;
+  FigPoints b = a;
+  b[0].x = 9;
+  EXPECT_EQ(a[0].x, 0);
+  EXPECT_FALSE(a == b);
+  b = a;
+  EXPECT_TRUE(a == b);
+  b = b;  // self-assignment keeps the points
+  EXPECT_TRUE(Same(Pts(b), v));
+  const std::vector<tagBPOINT> back = a;
+  EXPECT_TRUE(Same(back, v));
+  const std::span<const tagBPOINT> view(a);
+  EXPECT_EQ(view.size(), 3u);
+  FigPoints c = std::move(b);
+  EXPECT_TRUE(b.empty());
+  EXPECT_TRUE(c == a);
+  c.reserve(100);
+  c.shrink_to_fit();
+  EXPECT_EQ(c.capacity(), 3u);
+  EXPECT_EQ(FigArrayCount(2, c), 2u);
+  EXPECT_EQ(FigArrayCount(7, c), 3u);
+  EXPECT_EQ(FigArrayCount(-1, c), 0u);
+
+  tagFIGPOLY p;
+  FigInitPolyline(&p);
+  p.points = v;
+  p.nPoints = 3;
+  tagFIGPOLY copy = p;
+  copy.points[1].y = 5;
+  EXPECT_EQ(p.points[1].y, 0);
+  EXPECT_TRUE(Same(Pts(copy.points), {{0, 0}, {1, 5}, {1, 1}}));
 }
