@@ -361,7 +361,7 @@ TEST_F(DocFileIo, RegistryRows) {
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
   EXPECT_NE(save[2].find("|*.dxf"), std::string::npos);
   EXPECT_NE(save[3].find("|*.jwc"), std::string::npos);
-  EXPECT_EQ(r.DialogRows(true).size(), 9u);
+  EXPECT_EQ(r.DialogRows(true).size(), 10u);
   // Check overlays are opened, never saved.
   const tv::FileTypeEntry* qnz = r.FindByExtension("qnz");
   ASSERT_NE(qnz, nullptr);
