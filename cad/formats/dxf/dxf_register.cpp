@@ -17,11 +17,7 @@ bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
                      DxfProgram& program, const std::string& typeWord) {
   if (program.hooks.loadOptions) program.hooks.loadOptions(program.options);
   CDrawDoc fresh(&doc.Settings());
-  fresh.SetTextMetrics(&doc.TextMetrics());
-  fresh.ResetForLoad();
-  fresh.m_Native = DocNativeState{};
-  fresh.m_File = DocFileInfo{};
-  fresh.ResetDocumentState(true);
+  PrepareImportDocument(fresh, doc);
   fresh.m_Native.originPosition = 6;  // bottom left
   fresh.m_nPaper = doc.m_nPaper;
   const DxfReadResult r = ReadDxf(fresh, path, program, typeWord, &doc);
@@ -32,22 +28,9 @@ bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   }
   if (r.error != 0) return false;
   if (!fresh.EnsureStandardTextFormats()) return false;
-  DocFileInfo& f = fresh.m_File;
-  f.fileName = path.filename().string();
-  f.fileType = typeWord;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  f.fileSize = ec ? 0 : static_cast<std::uint64_t>(size);
-  f.importStatus = 0;
-  f.importHeader[0] = r.sourceApplication;
-  f.importHeader[1] = r.sourceVersion;
-  NoteImportSource(fresh, cw::Utf8ToCp932(path.stem().string()), "." + typeWord,
-                   &app.statusSuffix);
-  fresh.ClearUndoLog();
-  fresh.SetPathAndTitle(path.string(), false);
-  fresh.SetModifiedFlag(false);
-  doc.TakeDrawingFrom(fresh);
-  doc.UpdateLayersInUse(true);
+  fresh.m_File.importHeader[0] = r.sourceApplication;
+  fresh.m_File.importHeader[1] = r.sourceVersion;
+  AdoptImportedDocument(doc, fresh, path, typeWord, cw::Utf8ToCp932(path.stem().string()), app);
   return true;
 }
 

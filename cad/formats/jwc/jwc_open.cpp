@@ -16,24 +16,10 @@
 
 namespace tv::jwc {
 
-namespace {
-
-std::uint64_t SizeOf(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
-}  // namespace
-
 bool ReadJwcDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
                      JwcProgram& program) {
   CDrawDoc fresh(&doc.Settings());
-  fresh.SetTextMetrics(&doc.TextMetrics());
-  fresh.ResetForLoad();
-  fresh.m_Native = DocNativeState{};
-  fresh.m_File = DocFileInfo{};
-  fresh.ResetDocumentState(true);
+  PrepareImportDocument(fresh, doc);
   fresh.FreeTextFormats();
   fresh.m_Native.originPosition = 6;  // bottom left
   doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
@@ -55,18 +41,8 @@ bool ReadJwcDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
     return false;
   }
   if (!fresh.EnsureStandardTextFormats()) return false;
-  DocFileInfo& f = fresh.m_File;
-  f.fileName = path.filename().string();
-  f.fileType = "jwc";
-  f.fileSize = SizeOf(path);
-  f.importStatus = 0;
-  f.importHeader[0] = "Jw_cad";
-  NoteImportSource(fresh, cw::Utf8ToCp932(path.stem().string()), ".jwc", &app.statusSuffix);
-  fresh.ClearUndoLog();
-  fresh.SetPathAndTitle(path.string(), false);
-  fresh.SetModifiedFlag(false);
-  doc.TakeDrawingFrom(fresh);
-  doc.UpdateLayersInUse(true);
+  fresh.m_File.importHeader[0] = "Jw_cad";
+  AdoptImportedDocument(doc, fresh, path, "jwc", cw::Utf8ToCp932(path.stem().string()), app);
   return true;
 }
 

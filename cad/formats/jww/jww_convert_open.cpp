@@ -17,12 +17,6 @@ namespace tv {
 
 namespace {
 
-std::uint64_t SizeOf(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
 constexpr const char kNoPartPlacement[] = "Jw_cad の部品ファイルは[部品を開く]で配置してください。";
 constexpr const char kStoreFailed[] = "図形を登録できませんでした。";
 
@@ -51,11 +45,7 @@ bool ReadJwwDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
     return false;
   }
   CDrawDoc fresh(&doc.Settings());
-  fresh.SetTextMetrics(&doc.TextMetrics());
-  fresh.ResetForLoad();
-  fresh.m_Native = DocNativeState{};
-  fresh.m_File = DocFileInfo{};
-  fresh.ResetDocumentState(true);
+  PrepareImportDocument(fresh, doc);
   fresh.m_Native.originPosition = 6;  // bottom left
   doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
 
@@ -75,19 +65,9 @@ bool ReadJwwDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
     return false;
   }
   if (!fresh.EnsureStandardTextFormats()) return false;
-  DocFileInfo& f = fresh.m_File;
-  f.fileName = path.filename().string();
-  f.fileType = "jww";
-  f.fileSize = SizeOf(path);
-  f.importStatus = 0;
-  f.importHeader[0] = "Jw_cad";
-  f.importHeader[1] = std::to_string(file.header.version);
-  NoteImportSource(fresh, cw::Utf8ToCp932(path.stem().string()), ".jww", &app.statusSuffix);
-  fresh.ClearUndoLog();
-  fresh.SetPathAndTitle(path.string(), false);
-  fresh.SetModifiedFlag(false);
-  doc.TakeDrawingFrom(fresh);
-  doc.UpdateLayersInUse(true);
+  fresh.m_File.importHeader[0] = "Jw_cad";
+  fresh.m_File.importHeader[1] = std::to_string(file.header.version);
+  AdoptImportedDocument(doc, fresh, path, "jww", cw::Utf8ToCp932(path.stem().string()), app);
   return true;
 }
 

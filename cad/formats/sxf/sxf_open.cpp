@@ -22,22 +22,10 @@ SxfProgram& ProgramSxf() {
   return program;
 }
 
-namespace {
-std::uint64_t FileSize(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return static_cast<std::uint64_t>(st.st_size);
-}
-}  // namespace
-
 bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
                      const SxfProgram& program) {
   CDrawDoc fresh(&doc.Settings());
-  fresh.SetTextMetrics(&doc.TextMetrics());
-  fresh.ResetForLoad();
-  fresh.m_Native = DocNativeState{};
-  fresh.m_File = DocFileInfo{};
-  fresh.ResetDocumentState(true);
+  PrepareImportDocument(fresh, doc);
   doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
   const int kindFlag = FileTypeOf(path) == "sfc" ? 1 : 0;
   const SxfReadResult r =
@@ -48,18 +36,8 @@ bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
     return false;
   }
   if (!fresh.EnsureStandardTextFormats()) return false;
-  DocFileInfo& f = fresh.m_File;
-  f.fileName = path.filename().string();
-  f.fileType = "sfc";
-  f.fileSize = FileSize(path);
-  f.importStatus = 0;
-  NoteImportSource(fresh, std::string(), ".sfc", &app.statusSuffix);
-  fresh.ClearUndoLog();
-  fresh.SetPathAndTitle(path.string(), false);
-  fresh.SetModifiedFlag(false);
-  doc.TakeDrawingFrom(fresh);
+  AdoptImportedDocument(doc, fresh, path, "sfc", std::string(), app);
   doc.AppHost().SetScaleOptions(doc);
-  doc.UpdateLayersInUse(true);
   return true;
 }
 
