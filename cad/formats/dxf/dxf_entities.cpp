@@ -28,15 +28,6 @@ bool Near(const tagBPOINT& a, const tagBPOINT& b) {
   return std::fabs(a.x - b.x) < 0.001 && std::fabs(a.y - b.y) < 0.001;
 }
 
-bool EqualsNoCase(const std::string& a, const char* b) {
-  const std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(b[i]))
-      return false;
-  return true;
-}
-
 // The most points one polyline, spline, leader or multi-line takes.
 constexpr std::size_t kMaxVertices = 1'000'000;
 
@@ -131,7 +122,7 @@ bool Reader::Head(tagFIGHEAD* head, int* dxfColor) {
     layer = undef;
   } else if (ins && *name == "0") {
     layer = ins->layer;
-  } else if (EqualsNoCase(*name, "DEFPOINTS") && !ctx.options.defpoints) {
+  } else if (DxfEqualNoCase(*name, "DEFPOINTS") && !ctx.options.defpoints) {
     // Layer names compare without case in DXF; "Defpoints" is as common.
     return false;
   } else {
@@ -162,10 +153,10 @@ bool Reader::Head(tagFIGHEAD* head, int* dxfColor) {
   }
   int lineType = attr.lineType;
   if (const std::string* lt = ctx.TextOf(6)) {
-    if (EqualsNoCase(*lt, "BYBLOCK")) {
+    if (DxfEqualNoCase(*lt, "BYBLOCK")) {
       if (ins) lineType = ins->lineType;
       else ctx.WriteLogMessage(27);
-    } else if (!EqualsNoCase(*lt, "BYLAYER")) {
+    } else if (!DxfEqualNoCase(*lt, "BYLAYER")) {
       const int mapped = ctx.MapLineType(*lt);
       if (mapped < 0) ctx.WriteLogMessage(2);
       else lineType = mapped;

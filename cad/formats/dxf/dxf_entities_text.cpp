@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kMaxTextFormats = 256;
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 bool Vertical(std::uint8_t direction) { return direction != TEXTFORMAT_HORIZONTAL; }
 
 // The live format of the direction nearest in height, then width, then
@@ -113,7 +105,7 @@ void Reader::Text() {
   int direction = 0;
   if (const std::string* style = ctx.TextOf(7)) {
     for (const DxfVerticalStyle& v : ctx.verticalStyles) {
-      if (!SameNoCase(v.name, *style)) continue;
+      if (!DxfEqualNoCase(v.name, *style)) continue;
       direction = 3;
       if (v.flag == 1) rotation -= 90.0;
       break;
@@ -207,7 +199,7 @@ void Reader::Mtext() {
     } else if (drawing == 7) {
       if (const std::string* style = ctx.TextOf(7))
         for (const DxfVerticalStyle& v : ctx.verticalStyles)
-          if (SameNoCase(v.name, *style)) {
+          if (DxfEqualNoCase(v.name, *style)) {
             direction = 3;
             break;
           }

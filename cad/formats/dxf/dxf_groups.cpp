@@ -610,9 +610,7 @@ int DxfReadContext::MapLayer(std::string_view name) {
   return -1;
 }
 
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
+bool DxfEqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -623,8 +621,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
 int DxfReadContext::MapLineType(std::string_view name) const {
   for (int n = 0; n < kDxfLineTypeLists; ++n) {
     std::string_view list = options.lineNames[static_cast<std::size_t>(n)];
@@ -633,7 +629,7 @@ int DxfReadContext::MapLineType(std::string_view name) const {
       std::string_view item = list.substr(0, comma);
       while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
       while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-      if (!item.empty() && EqualNoCase(item, name)) return n;
+      if (!item.empty() && DxfEqualNoCase(item, name)) return n;
       if (comma == std::string_view::npos) break;
       list.remove_prefix(comma + 1);
     }

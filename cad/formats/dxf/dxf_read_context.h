@@ -75,6 +75,9 @@ int DxfTopKeyword(std::string_view value);
 int DxfSectionKeyword(std::string_view value);
 int DxfTableKeyword(std::string_view value);
 int DxfEntityKeyword(std::string_view value);
+// Equality of two names ignoring the case of ASCII letters (bytes of
+// double-byte characters compare as they are).
+bool DxfEqualNoCase(std::string_view a, std::string_view b);
 
 // ---- entity reading ---------------------------------------------------------------------------
 

@@ -39,17 +39,6 @@ void SkipStrayGroups(DxfReadContext& ctx, int code) {
   SkipToCode0(ctx);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string DxfFormatG(double v) {
@@ -252,7 +241,7 @@ void LayerEntry(DxfReadContext& ctx, const std::string& name) {
 }
 
 void LtypeEntry(DxfReadContext& ctx, const std::string& name) {
-  if (EqualNoCase(name, "BYBLOCK") || EqualNoCase(name, "BYLAYER")) return;
+  if (DxfEqualNoCase(name, "BYBLOCK") || DxfEqualNoCase(name, "BYLAYER")) return;
   // Only the name lists decide here; the undefined list is this table's.
   for (int n = 0; n < kDxfLineTypeLists; ++n) {
     std::string_view list = ctx.options.lineNames[static_cast<std::size_t>(n)];
@@ -261,7 +250,7 @@ void LtypeEntry(DxfReadContext& ctx, const std::string& name) {
       std::string_view item = list.substr(0, comma);
       while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
       while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-      if (!item.empty() && EqualNoCase(item, name)) return;
+      if (!item.empty() && DxfEqualNoCase(item, name)) return;
       if (comma == std::string_view::npos) break;
       list.remove_prefix(comma + 1);
     }
