@@ -947,24 +947,6 @@ int OpenWrite(const char* path, const char* author, const char* organisation, co
   return 0;
 }
 
-void FlushAssembly() {
-  LibState& s = S();
-  if (!s.pendingKind) return;
-  s.body += s.pending;
-  s.pending.clear();
-  const std::int64_t id = s.nextId++;
-  s.body += "/*SXF\r\n#";
-  AppendInt(&s.body, id);
-  s.body += " = ";
-  s.body += AssemblyOps(s.pendingKind).fileName;
-  s.body += '(';
-  AssemblyOps(s.pendingKind).write(s.pendingRec.get(), &s.body);
-  s.body += ")\r\nSXF*/\r\n";
-  if (s.pendingKind == SXF_ASM_CURVE) s.curveIds.push_back(id);
-  s.pendingKind = 0;
-  s.pendingRec.reset();
-}
-
 void AppendInstance(std::string* out, std::int64_t id, const RecordOps& ops, const void* rec) {
   *out += "/*SXF\r\n#";
   AppendInt(out, id);
@@ -973,6 +955,18 @@ void AppendInstance(std::string* out, std::int64_t id, const RecordOps& ops, con
   *out += '(';
   ops.write(rec, out);
   *out += ")\r\nSXF*/\r\n";
+}
+
+void FlushAssembly() {
+  LibState& s = S();
+  if (!s.pendingKind) return;
+  s.body += s.pending;
+  s.pending.clear();
+  const std::int64_t id = s.nextId++;
+  AppendInstance(&s.body, id, AssemblyOps(s.pendingKind), s.pendingRec.get());
+  if (s.pendingKind == SXF_ASM_CURVE) s.curveIds.push_back(id);
+  s.pendingKind = 0;
+  s.pendingRec.reset();
 }
 
 std::string NowText() {
