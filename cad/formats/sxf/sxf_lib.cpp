@@ -6,15 +6,16 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <unordered_map>
 
 #include "cad/formats/sxf/sxf_p21.h"
+#include "platform/atomic_file.h"
 #include "platform/cp932.h"
+#include "platform/ini_file.h"
 #include "platform/mbcs.h"
 
 namespace tv {
@@ -839,21 +840,14 @@ std::string HeaderText(const p21::Instance* inst, std::size_t i) {
 int OpenRead(const char* path, char* author, char* organisation, char* text3, char* text4) {
   static const char kSrc[] = "SXFopen_part21";
   LibState& s = S();
-  std::string bytes;
-  {
-    std::ifstream in(std::filesystem::path(path ? path : ""), std::ios::binary);
-    if (!in) return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + (path ? path : ""));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = std::move(ss).str();
-  }
+  std::optional<std::string> bytes = cw::ReadWholeFile(path ? path : "");
+  if (!bytes) return Error(kSrc, kErrOpen, J("ファイルを開けません: ") + (path ? path : ""));
   p21::File file;
   std::string err;
   p21::Limits lim;
   lim.maxInstances = InstanceLimit();
-  if (!p21::Parse(bytes, &file, &err, lim)) return Error(kSrc, kErrFormat, err);
-  bytes.clear();
-  bytes.shrink_to_fit();
+  if (!p21::Parse(*bytes, &file, &err, lim)) return Error(kSrc, kErrFormat, err);
+  bytes.reset();
 
   const p21::Instance* fileName = nullptr;
   for (const p21::Instance& h : file.header)
@@ -939,10 +933,10 @@ int OpenWrite(const char* path, const char* author, const char* organisation, co
   s.headerTexts[0] = author ? author : "";
   s.headerTexts[1] = organisation ? organisation : "";
   s.headerTexts[2] = text3 ? text3 : "";
-  // The file must be creatable now.
-  std::FILE* f = std::fopen(s.path.c_str(), "wb");
-  if (!f) return Error("SXFopen_part21", kErrOpen, J("ファイルを作成できません: ") + s.path);
-  std::fclose(f);
+  // The file must be creatable now; the target itself is only replaced
+  // when the close has the whole file.
+  if (!cw::AtomicFile().Create(s.path))
+    return Error("SXFopen_part21", kErrOpen, J("ファイルを作成できません: ") + s.path);
   s.mode = 1;
   return 0;
 }
@@ -1015,14 +1009,8 @@ int CloseWrite() {
   file += "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\nDATA;\r\n";
   file += s.body;
   file += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
-  std::FILE* f = std::fopen(s.path.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (f) {
-    ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-  }
-  if (!ok) return Error("SXFclose_part21", kErrOpen, J("ファイルに書き込めません: ") + s.path);
+  if (!cw::WriteFileAtomically(s.path, file))
+    return Error("SXFclose_part21", kErrOpen, J("ファイルに書き込めません: ") + s.path);
   return 0;
 }
 
