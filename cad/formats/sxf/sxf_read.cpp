@@ -627,11 +627,10 @@ void SxfReader::ExpandAssembly(Assembly* a, const SxfSfigLocateRec* p, const Ass
     Convert(f, p ? a : nullptr);
   }
   if (p) {
-    // The child placements are read relative to this placement; copy the
-    // list, as the recursion re-places the same assembly records.
-    const std::vector<SxfSfigLocateRec> children = a->placements;
-    const Assembly frame = *a;
-    for (const SxfSfigLocateRec& c : children) PlaceChildren(c, &frame, depth + 1, false);
+    // The child placements are read relative to this placement.  a stays on
+    // the active list meanwhile, so nothing below places it again: its frame
+    // and its placement list hold still.
+    for (const SxfSfigLocateRec& c : a->placements) PlaceChildren(c, a, depth + 1, false);
   }
   active_.pop_back();
 }
