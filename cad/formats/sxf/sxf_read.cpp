@@ -798,6 +798,7 @@ int SxfReader::TextFormatOf(const char* text, int font, const Assembly* a, doubl
   const double ht = ScaledLength(a, height, angle + 90);
   const double wd = ScaledLength(a, width, angle);
   // Walk the text.
+  static const std::string kFullStop = J("．"), kComma = J("，");
   const std::string_view s(text);
   double units = 0, gaps = 0, lastGap = 0, narrowUnits = 0;
   for (std::size_t i = 0; i < s.size();) {
@@ -806,7 +807,7 @@ int SxfReader::TextFormatOf(const char* text, int font, const Assembly* a, doubl
     if (len == 2) {
       units += 1;
       lastGap = sp;
-      if (opt_.narrowPunctuation && (ch == J("．") || ch == J("，"))) narrowUnits += 0.55;
+      if (opt_.narrowPunctuation && (ch == kFullStop || ch == kComma)) narrowUnits += 0.55;
     } else {
       units += 0.5;
       lastGap = opt_.halfSpacingSingleByte ? sp / 2 : sp;
