@@ -153,6 +153,10 @@ class SxfReader {
  private:
   // ---- reading ----
   void ReadFeatures(Assembly* a, std::vector<CachedFeature>* into, bool curve);
+  // Calls use(record, record number) for each record of table kind; a
+  // library error is logged and ends the table.
+  template <class Rec, class Use>
+  void EachTableRecord(int kind, Use&& use);
   void LogLibError() { log_.WriteLine(SxfPopMessage(kindFlag_)); }
 
   // ---- placement ----
@@ -238,26 +242,31 @@ class SxfReader {
 
 // ---- tables ------------------------------------------------------------------------------
 
-void SxfReader::ReadTables() {
+template <class Rec, class Use>
+void SxfReader::EachTableRecord(int kind, Use&& use) {
   int end = 0;
-  // Layers: the first 256 name document layers.
-  int n = 0;
-  std::vector<std::string> names;
-  std::vector<int> shown;
   while (!end) {
-    SxfLayerRec rec;
-    const int r = SxfReadTable(kindFlag_, SXF_TABLE_LAYER, &rec, &end);
+    Rec rec;
+    const int r = SxfReadTable(kindFlag_, kind, &rec, &end);
     if (r < 0) {
       LogLibError();
-      break;
+      return;
     }
-    if (r == 0) break;
-    if (n < DOC_LAYERS) {
+    if (r == 0) return;
+    use(rec, r);
+  }
+}
+
+void SxfReader::ReadTables() {
+  // Layers: the first 256 name document layers.
+  std::vector<std::string> names;
+  std::vector<int> shown;
+  EachTableRecord<SxfLayerRec>(SXF_TABLE_LAYER, [&](const SxfLayerRec& rec, int) {
+    if (names.size() < DOC_LAYERS) {
       names.emplace_back(rec.name);
       shown.push_back(rec.shown);
     }
-    ++n;
-  }
+  });
   layerMap_.assign(names.size(), 0);
   for (std::size_t i = 0; i < names.size(); ++i) layerMap_[i] = static_cast<int>(i);
   // Names the writer gave a "_G-L_" prefix go back to their group and layer
@@ -299,16 +308,8 @@ void SxfReader::ReadTables() {
     const int idx = AttrColorIndexOf(Rgb(kSxfRgb[c][0], kSxfRgb[c][1], kSxfRgb[c][2]));
     colourMap_[static_cast<std::size_t>(c + 1)] = idx < 0 ? 0 : idx;
   }
-  end = 0;
   int entry = 0;
-  while (!end) {
-    SxfColourRec rec;
-    const int r = SxfReadTable(kindFlag_, SXF_TABLE_COLOUR, &rec, &end);
-    if (r < 0) {
-      LogLibError();
-      break;
-    }
-    if (r == 0) break;
+  EachTableRecord<SxfColourRec>(SXF_TABLE_COLOUR, [&](const SxfColourRec& rec, int) {
     ++entry;
     int which = -1;
     for (int k = 0; k < 16; ++k)
@@ -319,17 +320,9 @@ void SxfReader::ReadTables() {
       const int idx = AttrColorIndexOf(Rgb(c[0], c[1], c[2]));
       colourMap_[static_cast<std::size_t>(entry)] = idx < 0 ? 0 : idx;
     }
-  }
-  end = 0;
+  });
   int k = 0;
-  while (!end) {
-    SxfUserColourRec rec;
-    const int r = SxfReadTable(kindFlag_, SXF_TABLE_USER_COLOUR, &rec, &end);
-    if (r < 0) {
-      LogLibError();
-      break;
-    }
-    if (r == 0) break;
+  EachTableRecord<SxfUserColourRec>(SXF_TABLE_USER_COLOUR, [&](const SxfUserColourRec& rec, int) {
     if (rec.red < 0 || rec.red > 255 || rec.green < 0 || rec.green > 255 || rec.blue < 0 ||
         rec.blue > 255)
       Bad(J("ユーザ定義色の値が範囲外です"));
@@ -340,75 +333,44 @@ void SxfReader::ReadTables() {
                                               static_cast<std::uint32_t>(rec.blue)));
       colourMap_[static_cast<std::size_t>(e)] = idx < 0 ? 0 : idx;
     }
-  }
+  });
   for (int i = 0; i < DOC_COLORS; ++i) d_.m_ColorTable[static_cast<std::size_t>(i)] = g_ColorTable[i];
 
   // Line types: numbers 1-15 are the pre-defined ones unless the table
   // says otherwise.
   lineTypeMap_.fill(0);
   for (int t = 0; t < 15; ++t) lineTypeMap_[static_cast<std::size_t>(t + 1)] = kSxfLineType[t];
-  end = 0;
   entry = 0;
-  while (!end) {
-    SxfLineTypeRec rec;
-    const int r = SxfReadTable(kindFlag_, SXF_TABLE_LINETYPE, &rec, &end);
-    if (r < 0) {
-      LogLibError();
-      break;
-    }
-    if (r == 0) break;
+  EachTableRecord<SxfLineTypeRec>(SXF_TABLE_LINETYPE, [&](const SxfLineTypeRec& rec, int) {
     ++entry;
     int which = -1;
     for (int t = 0; t < 15; ++t)
       if (std::strcmp(rec.name, kSxfLineTypeNames[t]) == 0) which = t;
     if (which < 0) which = (entry - 1) % 15;
     if (entry <= 32) lineTypeMap_[static_cast<std::size_t>(entry)] = kSxfLineType[which];
-  }
-  end = 0;
-  while (!end) {
-    SxfUserLineTypeRec rec;
-    const int r = SxfReadTable(kindFlag_, SXF_TABLE_USER_LINETYPE, &rec, &end);
-    if (r < 0) {
-      LogLibError();
-      break;
-    }
-    if (r == 0) break;
-    ++entry;
-    if (entry <= 32)
-      lineTypeMap_[static_cast<std::size_t>(entry)] =
-          NearestLineType(d_, rec.segments > 0 ? rec.pitch[0] : 0, rec.segments);
-  }
+  });
+  EachTableRecord<SxfUserLineTypeRec>(
+      SXF_TABLE_USER_LINETYPE, [&](const SxfUserLineTypeRec& rec, int) {
+        ++entry;
+        if (entry <= 32)
+          lineTypeMap_[static_cast<std::size_t>(entry)] =
+              NearestLineType(d_, rec.segments > 0 ? rec.pitch[0] : 0, rec.segments);
+      });
 
   // Widths 11-16 are the document's user widths.
   for (int w = 11; w < DOC_WIDTHS; ++w) d_.m_WidthMm[static_cast<std::size_t>(w)] = 0;
-  end = 0;
-  while (!end) {
-    SxfWidthRec rec;
-    const int r = SxfReadTable(kindFlag_, SXF_TABLE_WIDTH, &rec, &end);
-    if (r < 0) {
-      LogLibError();
-      break;
-    }
-    if (r == 0) break;
+  EachTableRecord<SxfWidthRec>(SXF_TABLE_WIDTH, [&](const SxfWidthRec& rec, int r) {
     if (r >= 11 && r < DOC_WIDTHS) {
       if (!(rec.width > 0) || !Finite(rec.width) || rec.width > 1000)
         Bad(J("線幅の値が範囲外です"));
       d_.m_WidthMm[static_cast<std::size_t>(r)] = rec.width;
     }
-  }
+  });
 
   // Fonts.
-  end = 0;
-  while (!end) {
-    SxfFontRec rec;
-    const int r = SxfReadTable(kindFlag_, SXF_TABLE_FONT, &rec, &end);
-    if (r < 0) {
-      LogLibError();
-      break;
-    }
-    if (r == 0) break;
+  EachTableRecord<SxfFontRec>(SXF_TABLE_FONT, [&](const SxfFontRec& rec, int) {
     fonts_.push_back(SxfFaceName(rec.name, hooks_.faceInstalled));
-  }
+  });
 }
 
 // ---- sheet, sub-figures, curves ------------------------------------------------------------
