@@ -417,7 +417,7 @@ void SxfReader::ReadSubfigs() {
     const int r = SxfReadAssemblyName(kindFlag_, SXF_ASM_SUBFIG, rec, &end);
     if (r < 0) {
       LogLibError();
-      continue;
+      break;  // the library does not move on after an error
     }
     if (r == 0 || !rec) break;
     const SxfSubfigRec s = *static_cast<const SxfSubfigRec*>(rec);
@@ -438,7 +438,7 @@ void SxfReader::ReadCurves() {
     const int r = SxfReadAssemblyName(kindFlag_, SXF_ASM_CURVE, rec, &end);
     if (r < 0) {
       LogLibError();
-      continue;
+      break;
     }
     if (r == 0 || !rec) break;
     Curve c;
@@ -457,7 +457,7 @@ void SxfReader::ReadFeatures(Assembly* a, std::vector<CachedFeature>* into, bool
     const int r = SxfReadNextFeature(kindFlag_, name, rec, &end);
     if (r < 0) {
       LogLibError();
-      continue;
+      break;
     }
     if (r == 0) break;
     const int kind = SxfFeatureKindOf(name);
