@@ -985,8 +985,7 @@ void SxfReader::Convert(const CachedFeature& f, Assembly* a) {
       FigInitText(&text);
       AttrsS(a, r.layer, r.colour, &text.head);
       MakeTextAttr(t, a, &text.attr);
-      const std::string body = r.text;
-      Member(FIG_TEXT, d_.AppendText(body.c_str(), &text));
+      Member(FIG_TEXT, d_.AppendText(r.text, &text));
       break;
     }
     case SXF_SPLINE: {
@@ -1212,10 +1211,9 @@ void SxfReader::BuildBoundary(Curve& c, const Assembly* a, int layer, Outline* o
     if (a) {
       const tagBPOINT p = Xf(a, cx, cy);
       if (a->nonUniform) {
-        if (TransformEllipse(&el, nullptr, a->ratioX, a->ratioY, a->sn, a->cs, d_) !=
-            ELLIPSE_XFORM_ELLIPSE) {
-          // Became a circle or degenerate: keep the scaled parameters.
-        }
+        // A result that became a circle or degenerate keeps the scaled
+        // parameters all the same.
+        TransformEllipse(&el, nullptr, a->ratioX, a->ratioY, a->sn, a->cs, d_);
       } else {
         el.arc.r *= std::fabs(a->ratioX);
         el.tilt = AnglePlus(a, el.tilt);
