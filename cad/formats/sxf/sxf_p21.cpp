@@ -118,12 +118,7 @@ class Parser {
   bool AtEnd() const { return pos_ >= s_.size(); }
 
   bool Fail(const char* what) {
-    if (err_ && err_->empty()) {
-      std::size_t line = 1;
-      for (std::size_t i = 0; i < pos_ && i < s_.size(); ++i)
-        if (s_[i] == '\n') ++line;
-      *err_ = cw::Utf8ToCp932(std::to_string(line) + "行: " + what);
-    }
+    if (err_ && err_->empty()) *err_ = cw::Utf8ToCp932(std::to_string(LineHere()) + "行: " + what);
     return false;
   }
 
@@ -204,31 +199,24 @@ class Parser {
         inst.id = id;
         if (!Expect('=')) return false;
         SkipSpace();
-        if (Peek() == '(') {  // complex instance: (A(..) B(..))
-          ++pos_;
-          inst.name = "";
-          for (;;) {
-            SkipSpace();
-            if (Peek() == ')') {
-              ++pos_;
-              break;
-            }
-            if (AtEnd()) return Fail("')' がありません");
-            Value part;
-            part.kind = Value::Typed;
-            if (!Name(&part.text)) return false;
-            SkipSpace();
-            Value list;
-            if (!ParseList(&list, 0)) return false;
-            part.items = std::move(list.items);
-            inst.params.push_back(std::move(part));
+      }
+      if (data && Peek() == '(') {  // complex instance: (A(..) B(..))
+        ++pos_;
+        for (;;) {
+          SkipSpace();
+          if (Peek() == ')') {
+            ++pos_;
+            break;
           }
-        } else {
-          if (!Name(&inst.name)) return false;
+          if (AtEnd()) return Fail("')' がありません");
+          Value part;
+          part.kind = Value::Typed;
+          if (!Name(&part.text)) return false;
           SkipSpace();
           Value list;
           if (!ParseList(&list, 0)) return false;
-          inst.params = std::move(list.items);
+          part.items = std::move(list.items);
+          inst.params.push_back(std::move(part));
         }
       } else {
         if (!Name(&inst.name)) return false;
