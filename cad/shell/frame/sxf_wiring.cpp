@@ -5,12 +5,13 @@
 #include <QString>
 #include <QUrl>
 
-#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/text_formats.h"
 #include "cad/formats/sxf/sxf_read.h"
+#include "common/geometry/numfmt.h"
 #include "platform/cp932.h"
 #include "platform/profile.h"
 
@@ -20,10 +21,8 @@ namespace {
 
 // A tolerance stored as text ("0.001"); def when missing or not above 0.
 double Tolerance(const cw::Profile& p, const char* key, double def) {
-  const std::string s = p.GetString("SXF", key, "");
-  double v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && v > 0 ? v : def;
+  const double v = NumAtof(p.GetString("SXF", key, "").c_str());
+  return std::isfinite(v) && v > 0 ? v : def;
 }
 
 }  // namespace
