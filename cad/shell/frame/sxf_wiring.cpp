@@ -11,6 +11,7 @@
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/text_formats.h"
 #include "cad/formats/sxf/sxf_read.h"
+#include "cad/layers/layer_renumber.h"
 #include "common/geometry/numfmt.h"
 #include "platform/cp932.h"
 #include "platform/profile.h"
@@ -45,6 +46,11 @@ void InstallSxfWiring(cw::Profile& profile) {
   program.hooks.updateAngularArrowheads = [](tagFIGANGDIM* d) { DimUpdateAngularArrowheads(d); };
   program.hooks.leaderSetArrowhead = [](tagFIGLEADER* l, int kind, double size) {
     LeaderSetArrowhead(l, kind, size);
+  };
+  program.hooks.splitByCadStandard = [](CDrawDoc& doc, bool split) {
+    if (!AllLayerNamesAreStandard(doc)) return false;
+    if (split) ArrangeLayersByStandardNames(doc, nullptr);
+    return true;
   };
   program.hooks.normalizeTextFormats = [](CDrawDoc& doc) { TextFormatNormalize(doc); };
   program.hooks.openLog = [](const std::filesystem::path& log) {

@@ -1,8 +1,9 @@
 #pragma once
 // SXF drawings in the running program: the reader's "SXF" settings read
 // from the profile at each open, the installed faces (the font database),
-// the arrowheads and text-format tidying of the annotation code, and the
-// log opened with the desktop's program.
+// the arrowheads and text-format tidying of the annotation code, the layer
+// groups made from the drafting standard's layer names, and the log opened
+// with the desktop's program.
 
 namespace cw {
 class Profile;
