@@ -45,6 +45,15 @@ void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
 
 }  // namespace
 
+void DxfSetGroupMode(DxfReadContext& ctx) {
+  if (ctx.data.size() >= sizeof kBinarySentinel &&
+      std::memcmp(ctx.data.data(), kBinarySentinel, sizeof kBinarySentinel) == 0) {
+    const bool twoByte = ctx.data.size() >= 24 && ctx.data[22] == 0 && ctx.data[23] == 0;
+    ctx.groupMode = twoByte ? DXF_GROUPS_BINARY2 : DXF_GROUPS_BINARY1;
+    ctx.pos = sizeof kBinarySentinel;
+  }
+}
+
 bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
   int code = ctx.DxfReadGroup(kDxfFromFile);
   if (code != 0 && ctx.error == 0) {
@@ -213,12 +222,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
   ctx.statusDoc = status;
   ctx.drawingSpace = program.drawingSpace;
   ctx.lineWidth = program.hooks.lineWidth ? program.hooks.lineWidth() : doc.m_nCurWidth;
-  if (ctx.data.size() >= sizeof kBinarySentinel &&
-      std::memcmp(ctx.data.data(), kBinarySentinel, sizeof kBinarySentinel) == 0) {
-    const bool twoByte = ctx.data.size() >= 24 && ctx.data[22] == 0 && ctx.data[23] == 0;
-    ctx.groupMode = twoByte ? DXF_GROUPS_BINARY2 : DXF_GROUPS_BINARY1;
-    ctx.pos = sizeof kBinarySentinel;
-  }
+  DxfSetGroupMode(ctx);
   ResetWorkingLists(options);
 
   bool entitiesRead = false;
