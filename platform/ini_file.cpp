@@ -438,12 +438,16 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
   int fd = OpenRegularFileForReading(file);
   if (fd < 0) return std::nullopt;
   std::string out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int err = errno;
       ::close(fd);
+      errno = err;
       return std::nullopt;
     }
     if (n == 0) break;

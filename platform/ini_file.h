@@ -128,7 +128,7 @@ bool PrivateProfileWriteString(std::string_view section, std::optional<std::stri
 // permission bits.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::optional<unsigned> mode = std::nullopt);
-// Reads a whole file; nullopt when it cannot be read.
+// Reads a whole file; nullopt (errno telling why) when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 // Hex text of bytes (upper case) and back; HexToBytes gives nullopt for an

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "cad/formats/doc_file_io.h"
+#include "cad/formats/dxf/dxf_read.h"
 #include "cad/formats/dxf/dxf_write.h"
 #include "cad/formats/file_lock.h"
 #include "cad/formats/file_types.h"
@@ -217,10 +218,17 @@ void RegisterDwgType(FileTypeRegistry& types, const DwgRoute& route) {
       cw::ReportError(OpenFailedText(), path.string(), cw::ReportIcon::Exclamation);
       return false;
     }
+    // The DXF reader takes the drawing for the DWG file while it reads.
+    struct SourceScope {
+      DxfProgram& program;
+      ~SourceScope() { program.dwgSource.clear(); }
+    } scope{ProgramDxf()};
+    scope.program.dwgSource = path;
     const bool ok = readDxf(doc, dxfPath, app);
     RemoveQuietly(dxfPath);
     if (ok) {
-      // The drawing is the DWG file, not the converter's temporary DXF.
+      // The drawing is the DWG file, not the converter's temporary DXF,
+      // whichever reader the DXF row has.
       doc.m_File.fileName = path.filename().string();
       doc.m_File.fileType = "dwg";
       doc.SetPathAndTitle(path.string(), false);

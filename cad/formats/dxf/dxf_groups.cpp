@@ -292,18 +292,16 @@ std::string DxfValueToCp932(std::string_view s, int encoding) {
 }
 
 int DxfEncodingOf(std::string_view codePage, std::string_view acadVer) {
-  std::string cp;
-  for (char c : codePage) cp.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
-  while (!cp.empty() && (cp.back() == ' ' || cp.back() == '\t')) cp.pop_back();
+  std::string_view cp = codePage;
+  while (!cp.empty() && (cp.back() == ' ' || cp.back() == '\t')) cp.remove_suffix(1);
   // AC1021 (2007) and later hold UTF-8 whatever code page they name.
   if (acadVer.size() >= 6 && acadVer.substr(0, 2) == "AC") {
     const long v = DxfParseInt(acadVer.substr(2));
     if (v >= 1021) return 2;
   }
-  if (cp.size() >= 3 && cp.compare(cp.size() - 3, 3, "932") == 0) return 0;
-  if (cp == "ANSI_1252") return 1;
-  // Other code pages: non-ASCII values that are valid UTF-8 are read as
-  // UTF-8, the rest kept.
+  if (DxfEqualNoCase(cp, "ANSI_1252")) return 1;
+  // Code page 932 and every other: non-ASCII values that are valid UTF-8
+  // are read as UTF-8, the rest kept.
   return 0;
 }
 

@@ -1,11 +1,9 @@
 #include "cad/formats/dxf/dxf_read.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "cad/formats/dxf/dxf_groups.h"
 #include "cad/formats/dxf/dxf_read_context.h"
@@ -17,7 +15,7 @@
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 #include "platform/file_error.h"
-#include "platform/regular_file.h"
+#include "platform/ini_file.h"
 
 namespace tv {
 
@@ -26,32 +24,6 @@ namespace {
 constexpr char kBinarySentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B', 'i', 'n',
                                       'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0};
 constexpr const char kNoEntities[] = "ENTITIES セクションがありません";
-
-// Reads the whole file; false with errno's report made.
-bool ReadWholeFile(const std::filesystem::path& path, std::string* out) {
-  const int fd = cw::OpenRegularFileForReading(path);
-  if (fd < 0) {
-    cw::ReportException(cw::CFileException::FromErrno(errno, path.string()));
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out->reserve(static_cast<std::size_t>(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      cw::ReportException(cw::CFileException::FromErrno(e, path.string()));
-      return false;
-    }
-    out->append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
 
 void ResetWorkingLists(DxfOptions& o) {
   o.undefinedLayers.clear();
@@ -72,6 +44,15 @@ void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
 }
 
 }  // namespace
+
+void DxfSetGroupMode(DxfReadContext& ctx) {
+  if (ctx.data.size() >= sizeof kBinarySentinel &&
+      std::memcmp(ctx.data.data(), kBinarySentinel, sizeof kBinarySentinel) == 0) {
+    const bool twoByte = ctx.data.size() >= 24 && ctx.data[22] == 0 && ctx.data[23] == 0;
+    ctx.groupMode = twoByte ? DXF_GROUPS_BINARY2 : DXF_GROUPS_BINARY1;
+    ctx.pos = sizeof kBinarySentinel;
+  }
+}
 
 bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
   int code = ctx.DxfReadGroup(kDxfFromFile);
@@ -221,8 +202,9 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
                       const std::string& typeWord, CDrawDoc* statusDoc) {
   DxfReadResult res;
   CDrawDoc* status = statusDoc ? statusDoc : &doc;
-  std::string data;
-  if (!ReadWholeFile(path, &data)) {
+  std::optional<std::string> data = cw::ReadWholeFile(path);
+  if (!data) {
+    cw::ReportException(cw::CFileException::FromErrno(errno, path.string()));
     res.error = -1;
     return res;
   }
@@ -236,16 +218,11 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
 
   DxfOptions& options = program.options;
   DxfReadContext ctx(doc, options, log);
-  ctx.data = std::move(data);
+  ctx.data = std::move(*data);
   ctx.statusDoc = status;
   ctx.drawingSpace = program.drawingSpace;
   ctx.lineWidth = program.hooks.lineWidth ? program.hooks.lineWidth() : doc.m_nCurWidth;
-  if (ctx.data.size() >= sizeof kBinarySentinel &&
-      std::memcmp(ctx.data.data(), kBinarySentinel, sizeof kBinarySentinel) == 0) {
-    const bool twoByte = ctx.data.size() >= 24 && ctx.data[22] == 0 && ctx.data[23] == 0;
-    ctx.groupMode = twoByte ? DXF_GROUPS_BINARY2 : DXF_GROUPS_BINARY1;
-    ctx.pos = sizeof kBinarySentinel;
-  }
+  DxfSetGroupMode(ctx);
   ResetWorkingLists(options);
 
   bool entitiesRead = false;

@@ -46,6 +46,10 @@ struct DxfProgram {
   // Set while the automation interface opens a drawing (no boxes, no
   // second instance).
   bool automation = false;
+  // Set while the DWG route reads its converter's output: the DWG file.
+  // The drawing is then named after it with the type word "dwg", which
+  // also gives the paper-space instance a copy of the output to open.
+  std::filesystem::path dwgSource;
 };
 
 DxfProgram& ProgramDxf();
@@ -71,6 +75,6 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
 // The open dispatch's reader: a fresh document is filled and takes doc's
 // place only on success.
 bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
-                     DxfProgram& program, const std::string& typeWord = "dxf");
+                     DxfProgram& program);
 
 }  // namespace tv

@@ -14,7 +14,10 @@
 namespace tv {
 
 bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
-                     DxfProgram& program, const std::string& typeWord) {
+                     DxfProgram& program) {
+  const bool fromDwg = !program.dwgSource.empty();
+  const std::string typeWord = fromDwg ? "dwg" : "dxf";
+  const std::filesystem::path source = fromDwg ? program.dwgSource : path;
   if (program.hooks.loadOptions) program.hooks.loadOptions(program.options);
   CDrawDoc fresh(&doc.Settings());
   PrepareImportDocument(fresh, doc);
@@ -30,7 +33,8 @@ bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   if (!fresh.EnsureStandardTextFormats()) return false;
   fresh.m_File.importHeader[0] = r.sourceApplication;
   fresh.m_File.importHeader[1] = r.sourceVersion;
-  AdoptImportedDocument(doc, fresh, path, typeWord, cw::Utf8ToCp932(path.stem().string()), app);
+  AdoptImportedDocument(doc, fresh, source, typeWord, cw::Utf8ToCp932(source.stem().string()),
+                        app);
   return true;
 }
 

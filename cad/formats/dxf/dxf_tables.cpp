@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
 #include "cad/model/attr_tables.h"
@@ -242,32 +243,16 @@ void LayerEntry(DxfReadContext& ctx, const std::string& name) {
 
 void LtypeEntry(DxfReadContext& ctx, const std::string& name) {
   if (DxfEqualNoCase(name, "BYBLOCK") || DxfEqualNoCase(name, "BYLAYER")) return;
-  // Only the name lists decide here; the undefined list is this table's.
-  for (int n = 0; n < kDxfLineTypeLists; ++n) {
-    std::string_view list = ctx.options.lineNames[static_cast<std::size_t>(n)];
-    while (!list.empty()) {
-      const std::size_t comma = list.find(',');
-      std::string_view item = list.substr(0, comma);
-      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-      while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-      if (!item.empty() && DxfEqualNoCase(item, name)) return;
-      if (comma == std::string_view::npos) break;
-      list.remove_prefix(comma + 1);
-    }
-  }
-  for (const DxfUndefinedLineType& u : ctx.options.undefinedLineTypes)
-    if (u.name == name) return;
+  // Named in a list, or noted by an earlier entry of this table.
+  if (ctx.MapLineType(name) >= 0) return;
   DxfUndefinedLineType u;
   u.name = name;
   long elements = 0;
   if (ctx.IntOf(73, &elements)) u.elements = static_cast<int>(std::clamp(elements, 0L, 1000L));
-  double drawn = 0.0, gaps = 0.0;
-  for (const DxfNumberGroup& g : ctx.numbers) {
-    if (g.code != 49) continue;
-    if (g.real > 0) drawn += g.real;
-    else if (g.real < 0) gaps -= g.real;
-  }
-  u.ratio = gaps > 0 ? drawn / gaps : 0.0;
+  std::vector<double> lengths;
+  for (const DxfNumberGroup& g : ctx.numbers)
+    if (g.code == 49) lengths.push_back(g.real);
+  u.ratio = DxfDashRatio(lengths.data(), static_cast<int>(lengths.size()));
   ctx.options.undefinedLineTypes.push_back(std::move(u));
 }
 

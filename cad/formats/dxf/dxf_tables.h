@@ -11,6 +11,9 @@ namespace tv {
 
 struct DxfProgram;
 
+// The group mode of ctx.data: a binary file (its sentinel first) with one-
+// or two-byte codes, with ctx.pos after the sentinel; text otherwise.
+void DxfSetGroupMode(DxfReadContext& ctx);
 // The loop over the sections from the start of ctx.data (ctx.pos and the
 // group mode set).  Returns whether an ENTITIES section was read.
 bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program);

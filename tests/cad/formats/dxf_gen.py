@@ -10,6 +10,7 @@ Names are printed as UTF-8.
 import sys
 
 import ezdxf
+from ezdxf import recover
 
 
 def common_drawing(version, codepage=None):
@@ -58,10 +59,8 @@ def write_cases(folder):
 def facts(path):
     try:
         doc = ezdxf.readfile(path)
-    except IOError:
-        doc, _ = ezdxf.recover.readfile(path)
-    except ezdxf.DXFStructureError:
-        doc, _ = ezdxf.recover.readfile(path)
+    except (IOError, ezdxf.DXFStructureError):
+        doc, _ = recover.readfile(path)
     print('version', doc.dxfversion)
     print('codepage', doc.header.get('$DWGCODEPAGE', ''))
     for layer in doc.layers:

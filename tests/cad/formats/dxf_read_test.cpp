@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "cad/formats/doc_file_io.h"
+#include "cad/formats/dwg_route.h"
+#include "cad/formats/dxf/dxf_register.h"
 #include "cad/formats/dxf/dxf_log.h"
 #include "cad/formats/file_types.h"
 #include "cad/model/attr_tables.h"
@@ -629,6 +631,58 @@ TEST(DxfReadFile, TheOpenDispatchReadsIntoAFreshDocument) {
   std::ofstream(path, std::ios::trunc) << Text(Join({Section("TABLES", {}), Eof()}));
   EXPECT_FALSE(tv::OpenDocument(doc, path.string(), app));
   EXPECT_EQ(doc.m_Layers[0].GetName(), "WALL");
+}
+
+// A DWG comes in through its converter's DXF: the drawing is the DWG
+// (name, type word, size) and a paper space found in it goes to a second
+// instance as a DWG read, whose private copy outlives the converter's file.
+TEST(DxfReadFile, ADwgReadsAsTheDwgAndHandsItsPaperSpaceOn) {
+  cw::test::TempFolder folder("h5-dxf");
+  std::filesystem::create_directories(folder / "tmp");
+  const auto dxf = folder / "made.dxf";
+  std::ofstream(dxf) << Text(Join({Header(0, 0, 400, 250, nullptr),
+                                   Section("ENTITIES", {{0, "LINE"}, {8, "0"}, {67, "1"},
+                                                        {10, "0"}, {20, "0"}, {11, "9"}, {21, "9"},
+                                                        {0, "LINE"}, {8, "0"}, {10, "0"},
+                                                        {20, "0"}, {11, "5"}, {21, "5"}}),
+                                   Eof()}));
+  const auto dwg = folder / "plan.dwg";
+  std::ofstream(dwg) << "not a DXF";
+  tv::DwgRoute route;
+  route.kind = 2;
+  route.program = folder / "converter";
+  route.tempFolder = folder / "tmp";
+  route.run = [&](const std::filesystem::path&, const std::vector<std::string>& args,
+                  const std::filesystem::path&) {
+    std::filesystem::copy_file(dxf, args.at(1));
+    return 0;
+  };
+  tv::FileTypeRegistry types;
+  tv::RegisterDxfTypes(types);
+  tv::RegisterDwgType(types, route);
+  const tv::FileTypeEntry* row = types.Find("dwg");
+  ASSERT_NE(row, nullptr);
+  std::vector<std::string> words;
+  bool readable = false;
+  tv::ProgramDxf().hooks.startOtherSpace = [&](const std::string& word,
+                                               const std::filesystem::path& file) {
+    words.push_back(word);
+    readable = std::filesystem::exists(file);
+  };
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  tv::CDrawDoc doc;
+  tv::DocFileApp app;
+  const bool ok = row->read(doc, dwg, app);
+  tv::ProgramDxf().hooks = {};
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(words, std::vector<std::string>{"dwg"});
+  EXPECT_TRUE(readable);
+  EXPECT_TRUE(tv::ProgramDxf().dwgSource.empty());
+  EXPECT_EQ(doc.m_File.fileType, "dwg");
+  EXPECT_EQ(doc.m_File.fileName, "plan.dwg");
+  EXPECT_EQ(doc.m_File.fileSize, std::filesystem::file_size(dwg));
+  EXPECT_EQ(doc.GetPathName(), dwg.string());
 }
 
 // ezdxf's files: R12 and R2000, text and binary, give the layers, colours,

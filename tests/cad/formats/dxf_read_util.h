@@ -90,13 +90,7 @@ struct Reader {
     if (autoLayer)
       for (auto& e : options.layerMap) e.name = "0";
     ctx.data = std::move(data);
-    static const char kSentinel[] = "AutoCAD Binary DXF\r\n\x1a";
-    if (ctx.data.compare(0, 21, kSentinel) == 0 && ctx.data.size() >= 22) {
-      ctx.groupMode = ctx.data.size() >= 24 && ctx.data[22] == 0 && ctx.data[23] == 0
-                          ? tv::DXF_GROUPS_BINARY2
-                          : tv::DXF_GROUPS_BINARY1;
-      ctx.pos = 22;
-    }
+    tv::DxfSetGroupMode(ctx);
   }
   Reader& Run() {
     entities = tv::DxfReadSections(ctx, program);
