@@ -22,6 +22,7 @@
 #include "common/geometry/geo_textbox.h"
 #include "common/geometry/paper.h"
 #include "platform/atomic_file.h"
+#include "platform/cp932.h"
 #include "platform/error_report.h"
 #include "platform/mbcs.h"
 
@@ -143,9 +144,7 @@ class Writer {
     g_.Int(62, Color(head.color));
     g_.Str(6, LineType(head.lineType));
   }
-  void Progress(const char* caption, int step) {
-    if (h_.progress) h_.progress(caption, step);
-  }
+  void Progress(const char* caption, int step) { doc_.StatusProgress(caption, step); }
   double X(double v) const { return v * s_; }
 
   void LayerFilter();
@@ -862,12 +861,14 @@ bool WriteDxf(CDrawDoc& doc, const DxfWriteParams& params, const DxfOptions& opt
 
 bool WriteDxfFile(CDrawDoc& doc, const std::filesystem::path& path, const DxfWriteParams& params,
                   const DxfOptions& options, const DxfWriteHooks& hooks) {
-  if (hooks.progress) {
-    std::string text = doc.LoadString(859);
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, path.string());
-    if (!text.empty()) hooks.progress(text, 0);
-  }
+  std::string text = doc.LoadString(859);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, cw::Utf8ToCp932(path.string()));
+  doc.StatusProgress(text, 0);
+  struct EndProgress {
+    CDrawDoc& d;
+    ~EndProgress() { d.StatusProgress(std::string(), -1); }
+  } endProgress{doc};
   cw::AtomicFile out;
   cw::CFileException error;
   if (!out.Create(path, &error)) {

@@ -62,9 +62,6 @@ struct DxfWriteHooks {
   // writer's group writer and names after the HEADER it needs.  Empty: those
   // modes fail.
   std::function<bool(CDrawDoc&, int mode, DxfGroupWriter&)> orthographic;
-  // Status text and progress step ("%sを保存しています..." and the section
-  // captions).  Empty: nothing is shown.
-  std::function<void(const std::string& text, int step)> progress;
 };
 
 // Receives the bytes of the file in order; false stops the write.
@@ -73,12 +70,15 @@ using DxfByteSink = std::function<bool(const char* data, std::size_t size)>;
 // Writes the document through sink.  False when a section could not be
 // made or the sink refused bytes (what was sent is then no usable file).
 // The document's stores, extents and layer marks are as before afterwards.
+// Each section's caption goes to the document's status bar as a progress
+// step.
 bool WriteDxf(CDrawDoc& doc, const DxfWriteParams& params, const DxfOptions& options,
               const DxfWriteHooks& hooks, const DxfByteSink& sink);
 
 // The same into a file, atomically: a temporary file beside path replaces
 // it only when everything was written; on failure the old file stays and
-// the failure is reported.
+// the failure is reported.  The status bar shows "%sを保存しています..."
+// meanwhile.
 bool WriteDxfFile(CDrawDoc& doc, const std::filesystem::path& path, const DxfWriteParams& params,
                   const DxfOptions& options, const DxfWriteHooks& hooks);
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "cad/model/meas_format.h"
+
 namespace tv {
 
 const char kDxfBinarySentinel[kDxfBinarySentinelSize] = {
@@ -46,12 +48,7 @@ std::string DxfFormatReal(double value, int decimals) {
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, n);
   if (r.ec != std::errc()) return "0";
   std::string s(buf, r.ptr);
-  if (n > 0) {
-    std::size_t end = s.size();
-    while (end > 1 && s[end - 1] == '0') --end;
-    if (end > 1 && s[end - 1] == '.') --end;
-    s.resize(end);
-  }
+  MeasTrimZeros(s);
   if (s == "-0") s = "0";
   return s;
 }

@@ -1,7 +1,6 @@
 #include "cad/formats/dxf/dxf_write_names.h"
 
 #include <cstdio>
-#include <string_view>
 #include <unordered_set>
 
 #include "cad/formats/dxf/dxf_options.h"
@@ -30,17 +29,6 @@ int DxfColorOfRgb(std::uint32_t rgb, bool sixteen) {
 int DxfColorOfIndex(int colorIndex, bool sixteen) {
   if (colorIndex < 0 || colorIndex >= static_cast<int>(g_ColorTable.size())) return 7;
   return DxfColorOfRgb(g_ColorTable[static_cast<std::size_t>(colorIndex)], sixteen);
-}
-
-bool DxfIsContinuous(const std::string& name) {
-  static constexpr std::string_view kC = "CONTINUOUS";
-  if (name.size() != kC.size()) return false;
-  for (std::size_t i = 0; i < kC.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kC[i]) return false;
-  }
-  return true;
 }
 
 std::array<std::string, 15> DxfLineTypeNames(const DxfOptions& options) {
@@ -98,6 +86,8 @@ std::string CaseKey(const std::string& s) {
 }
 
 }  // namespace
+
+bool DxfIsContinuous(const std::string& name) { return CaseKey(name) == "CONTINUOUS"; }
 
 std::string DxfOwnLayerName(const CDrawDoc& doc, const DxfOptions& options, int layer) {
   std::string name;

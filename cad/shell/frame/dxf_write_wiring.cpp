@@ -33,7 +33,6 @@ bool HatchPatternLines(CDrawDoc& doc, int index, std::vector<tagBLINE>* lines) {
     lines->push_back({p, q});
     return true;
   };
-  engine.out.addLine = engine.out.exportSegment;
   const double pitch[2] = {h.param1, h.param2};
   try {
     engine.FillHatchPattern(HATCH_OUT_EXPORT, h.pattern, nullptr, h.refMode != 0, &h.ref, pitch,
