@@ -53,17 +53,6 @@ std::string Hex4(unsigned v) {
   return std::string(s.size() < 4 ? 4 - s.size() : 0, '0') + s;
 }
 
-// Cuts a CP932 string to at most max bytes without splitting a character.
-std::string CutCp932(const std::string& s, std::size_t max) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t n = cw::IsDBCSLeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1;
-    if (i + n > max) break;
-    i += n;
-  }
-  return s.substr(0, std::min(i, s.size()));
-}
-
 // The lines of a CR LF separated text (a lone CR or LF also ends a line).
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines(1);
@@ -336,8 +325,8 @@ class Writer {
     r1[22] = floats_ ? 'f' : '.';
     std::string title, subject;
     if (CDocSummaryProps* s = doc_.Summary()) {
-      title = CutCp932(s->GetTitle(), 32);
-      subject = CutCp932(s->GetSubject(), 32);
+      title = cw::MbTruncate(s->GetTitle(), 32);
+      subject = cw::MbTruncate(s->GetSubject(), 32);
     }
     {
       std::string rec(kJwcRecordSize, ' ');
