@@ -1,9 +1,6 @@
 #include "cad/formats/viewer_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -18,7 +15,6 @@
 #include "common/geometry/geo.h"
 #include "common/geometry/paper.h"
 #include "platform/archive.h"
-#include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 
@@ -438,29 +434,9 @@ bool WriteViewerFile(CDrawDoc& doc, const std::filesystem::path& path, const Vie
     cw::ReportError(message, path.string(), cw::ReportIcon::Exclamation);
     return false;
   }
-  cw::AtomicFile file;
-  cw::CFileException fe;
-  if (!file.Create(path, &fe)) {
-    doc.m_Native.openFailed = -1;
-    cw::ReportException(fe);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.Handle(), bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      file.Abandon();
-      cw::ReportError(SaveFailedText(), path.string(), cw::ReportIcon::Exclamation);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (!file.Commit(&fe)) {
-    cw::ReportException(fe);
-    return false;
-  }
-  return true;
+  const int status = WriteBytesAtomically(path, bytes);
+  if (status < 0) doc.m_Native.openFailed = -1;
+  return status == 0;
 }
 
 void RegisterViewerTypes(FileTypeRegistry& types) {
