@@ -68,28 +68,11 @@ ViewerPrims::Attr AttrOf(const tagFIGHEAD& h) { return {h.layer, h.color, h.line
 bool PiecesByLines(const CDrawDoc& doc, const tagFIGTEXT& t, std::vector<ViewerTextPiece>* out) {
   const tagTEXTFORMAT* f = doc.FindTextFormat(t.attr.format);
   if (!f || !t.attr.text) return true;
-  std::vector<std::string> lines(1);
-  const std::string& s = *t.attr.text;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' || s[i] == '\n') {
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += s[i];
-    }
-  }
-  tagBPOINT frame[5];
-  doc.GetTextFrame(&t, frame);
-  const double h = f->height;
-  const double pitch = t.attr.lineSpacing > 0 ? t.attr.lineSpacing : h;
-  const double height = h + (static_cast<double>(lines.size()) - 1) * pitch;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const double down = height > 0 ? (h + static_cast<double>(k) * pitch) / height : 1.0;
+  for (TextLineBase& line : TextLineBases(doc, t, f->height)) {
     ViewerTextPiece p;
     p.text = t;
-    p.text.attr.text = lines[k];
-    p.text.attr.pos = {frame[3].x + (frame[0].x - frame[3].x) * down,
-                       frame[3].y + (frame[0].y - frame[3].y) * down};
+    p.text.attr.text = std::move(line.text);
+    p.text.attr.pos = line.start;
     p.text.attr.hAlign = TEXT_LEFT;
     p.text.attr.vAlign = TEXT_BOTTOM;
     p.text.attr.lineSpacing = -1;

@@ -53,21 +53,6 @@ std::string Hex4(unsigned v) {
   return std::string(s.size() < 4 ? 4 - s.size() : 0, '0') + s;
 }
 
-// The lines of a CR LF separated text (a lone CR or LF also ends a line).
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  return lines;
-}
-
 bool SameFormat(const tagTEXTFORMAT& a, const tagTEXTFORMAT& b) {
   auto tenth = [](double v) { return std::llround(v * 10); };
   return (a.direction != 0) == (b.direction != 0) && tenth(a.width) == tenth(b.width) &&
@@ -259,26 +244,16 @@ class Writer {
       const int kind = TextKind(t.attr.format);
       if (t.attr.format < 10 && kindPen[static_cast<std::size_t>(t.attr.format)] == 0)
         kindPen[static_cast<std::size_t>(t.attr.format)] = JwcPenOfColour(set_, t.head.color);
-      const std::vector<std::string> parts = SplitLines(*t.attr.text);
-      tagBPOINT frame[5];
-      d.GetTextFrame(&t, frame);
-      const double h = f ? f->height : 0;
-      const double pitch = t.attr.lineSpacing > 0 ? t.attr.lineSpacing : h;
-      const double height = h + (static_cast<double>(parts.size()) - 1) * pitch;
-      for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (parts[k].empty()) continue;
-        // The line's base line: down from the frame's top by its rows.
-        const double down = height > 0 ? (h + static_cast<double>(k) * pitch) / height : 1.0;
-        const tagBPOINT a{frame[3].x + (frame[0].x - frame[3].x) * down,
-                          frame[3].y + (frame[0].y - frame[3].y) * down};
-        const tagBPOINT b{frame[2].x + (frame[1].x - frame[2].x) * down,
-                          frame[2].y + (frame[1].y - frame[2].y) * down};
+      for (const TextLineBase& line : TextLineBases(d, t, f ? f->height : 0)) {
+        if (line.text.empty()) continue;
+        const tagBPOINT& a = line.start;
+        const tagBPOINT& b = line.end;
         if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
           continue;
         TextRec r{X(a.x), Y(a.y), X(b.x), Y(b.y), static_cast<std::uint32_t>(pool_.size()), kind,
                   t.head.layer, f && f->direction != 0 ? 0x20 : 0};
         texts_.push_back(r);
-        pool_.insert(pool_.end(), parts[k].begin(), parts[k].end());
+        pool_.insert(pool_.end(), line.text.begin(), line.text.end());
         pool_.push_back(0);
       }
     }
