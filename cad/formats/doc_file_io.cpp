@@ -482,6 +482,32 @@ bool SaveNativeFile(CDrawDoc& doc, const std::string& path, bool bBackup, DocFil
   return true;
 }
 
+int WriteBytesAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                         std::string* message) {
+  cw::AtomicFile file;
+  cw::CFileException fe;
+  auto failed = [&](int status) {
+    if (message) *message = fe.GetErrorMessage();
+    cw::ReportException(fe);
+    return status;
+  };
+  if (!file.Create(path, &fe)) return failed(-1);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(file.Handle(), bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      file.Abandon();
+      if (message) *message = SaveFailedText();
+      cw::ReportError(SaveFailedText(), path.string(), cw::ReportIcon::Exclamation);
+      return 1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (!file.Commit(&fe)) return failed(1);
+  return 0;
+}
+
 bool WriteFileByType(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
   doc.m_File.importStatus = 0;
   const std::string type = FileTypeOf(path);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cad/formats/file_lock.h"
 #include "cad/formats/file_types.h"
@@ -134,6 +135,12 @@ bool WriteFileByType(CDrawDoc& doc, const std::string& path, DocFileApp& app);
 // The native writer: atomic, with the ".tvb" of the old file when
 // bBackup.  A ".tvb" that cannot be replaced is warned about and left.
 bool SaveNativeFile(CDrawDoc& doc, const std::string& path, bool bBackup, DocFileApp& app);
+// A writer's finished bytes as path through the atomic writer (the target
+// is replaced only by the whole file).  0 written; -1 the file could not
+// be created; 1 writing failed and nothing was left behind.  A failure is
+// reported, naming the file, and its text left in *message (when given).
+int WriteBytesAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                         std::string* message = nullptr);
 
 // ---- automatic copy --------------------------------------------------------------------------
 void SuspendSaveOptions(DocFileApp& app, bool bSuspend);

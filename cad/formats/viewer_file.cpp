@@ -1,9 +1,6 @@
 #include "cad/formats/viewer_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -17,7 +14,7 @@
 #include "cad/model/mark_shape.h"
 #include "common/geometry/geo.h"
 #include "common/geometry/paper.h"
-#include "platform/atomic_file.h"
+#include "platform/archive.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 
@@ -27,51 +24,6 @@ namespace {
 
 constexpr int kFormatVersion = 101;
 constexpr std::size_t kMaxFonts = 256;
-
-class Out {
- public:
-  explicit Out(std::vector<std::uint8_t>* v) : v_(*v) {}
-  void U8(unsigned b) { v_.push_back(static_cast<std::uint8_t>(b)); }
-  void U16(unsigned w) {
-    U8(w & 0xFF);
-    U8((w >> 8) & 0xFF);
-  }
-  void I32(std::int64_t d) {
-    const auto u = static_cast<std::uint32_t>(d);
-    U16(u & 0xFFFF);
-    U16(u >> 16);
-  }
-  void F(double v) {
-    const float f = static_cast<float>(v);
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    U16(u & 0xFFFF);
-    U16(u >> 16);
-  }
-  void Rgb(std::uint32_t c) {
-    U8(c & 0xFF);
-    U8((c >> 8) & 0xFF);
-    U8((c >> 16) & 0xFF);
-  }
-  // The class library's string image: a length prefix, then the bytes.
-  void Str(const std::string& s) {
-    const std::size_t n = s.size();
-    if (n < 0xFF) {
-      U8(static_cast<unsigned>(n));
-    } else if (n < 0xFFFE) {
-      U8(0xFF);
-      U16(static_cast<unsigned>(n));
-    } else {
-      U8(0xFF);
-      U16(0xFFFF);
-      I32(static_cast<std::int64_t>(n));
-    }
-    v_.insert(v_.end(), s.begin(), s.end());
-  }
-
- private:
-  std::vector<std::uint8_t>& v_;
-};
 
 bool Finite(const tagBPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -116,28 +68,11 @@ ViewerPrims::Attr AttrOf(const tagFIGHEAD& h) { return {h.layer, h.color, h.line
 bool PiecesByLines(const CDrawDoc& doc, const tagFIGTEXT& t, std::vector<ViewerTextPiece>* out) {
   const tagTEXTFORMAT* f = doc.FindTextFormat(t.attr.format);
   if (!f || !t.attr.text) return true;
-  std::vector<std::string> lines(1);
-  const std::string& s = *t.attr.text;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' || s[i] == '\n') {
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += s[i];
-    }
-  }
-  tagBPOINT frame[5];
-  doc.GetTextFrame(&t, frame);
-  const double h = f->height;
-  const double pitch = t.attr.lineSpacing > 0 ? t.attr.lineSpacing : h;
-  const double height = h + (static_cast<double>(lines.size()) - 1) * pitch;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const double down = height > 0 ? (h + static_cast<double>(k) * pitch) / height : 1.0;
+  for (TextLineBase& line : TextLineBases(doc, t, f->height)) {
     ViewerTextPiece p;
     p.text = t;
-    p.text.attr.text = lines[k];
-    p.text.attr.pos = {frame[3].x + (frame[0].x - frame[3].x) * down,
-                       frame[3].y + (frame[0].y - frame[3].y) * down};
+    p.text.attr.text = std::move(line.text);
+    p.text.attr.pos = line.start;
     p.text.attr.hAlign = TEXT_LEFT;
     p.text.attr.vAlign = TEXT_BOTTOM;
     p.text.attr.lineSpacing = -1;
@@ -284,17 +219,21 @@ bool BuildViewerBytes(CDrawDoc& doc, const ViewerProgram& program, std::vector<s
       return false;
     }
   }  // the temporary primitives go here
-  bytes->clear();
-  Out w(bytes);
+  cw::CArchive w;
+  auto F = [&w](double v) { w.WriteFloat(static_cast<float>(v)); };
+  auto Rgb = [&w](std::uint32_t c) {
+    w.WriteU8(static_cast<std::uint8_t>(c & 0xFF));
+    w.WriteU8(static_cast<std::uint8_t>((c >> 8) & 0xFF));
+    w.WriteU8(static_cast<std::uint8_t>((c >> 16) & 0xFF));
+  };
   const bool mono = o.monochrome;
   const std::uint32_t back = o.whiteBackground ? 0xFFFFFF : 0x000000;
   auto cp932 = [](const char* utf8) { return cw::Utf8ToCp932(utf8); };
 
   // Header and properties.
-  const char magic[] = "[Nuvo]";
-  for (int i = 0; i < 6; ++i) w.U8(static_cast<unsigned char>(magic[i]));
-  w.U16(kFormatVersion);
-  w.U16(14);
+  w.Write("[Nuvo]", 6);
+  w.WriteU16(kFormatVersion);
+  w.WriteU16(14);
   char scaleText[32];
   NumFormatScale(doc.m_dCurScale, scaleText, sizeof scaleText);
   CDocSummaryProps* s = doc.Summary();
@@ -318,12 +257,12 @@ bool BuildViewerBytes(CDrawDoc& doc, const ViewerProgram& program, std::vector<s
       {"変換アプリ", "Calderwyn Tevara" + program.versionText},
   };
   for (const auto& [key, value] : props) {
-    w.Str(cp932(key));
-    w.Str(value);
+    w.WriteString(cp932(key));
+    w.WriteString(value);
   }
   // Paper, scale, frame, background, palette.
-  w.I32(doc.m_nPaper);
-  w.F(doc.m_dCurScale);
+  w.WriteI32(doc.m_nPaper);
+  F(doc.m_dCurScale);
   double frame[4] = {doc.m_Native.paperFrame[0], doc.m_Native.paperFrame[1],
                      doc.m_Native.paperFrame[2], doc.m_Native.paperFrame[3]};
   if (!(frame[2] > frame[0]) || !(frame[3] > frame[1])) {
@@ -334,105 +273,105 @@ bool BuildViewerBytes(CDrawDoc& doc, const ViewerProgram& program, std::vector<s
     frame[2] = r.p2.x;
     frame[3] = r.p2.y;
   }
-  for (double v : frame) w.F(v);
-  w.Rgb(back);
+  for (double v : frame) F(v);
+  Rgb(back);
   if (mono) {
-    w.U16(1);
-    w.Rgb(back ^ 0xFFFFFF);
+    w.WriteU16(1);
+    Rgb(back ^ 0xFFFFFF);
   } else {
-    w.U16(256);
+    w.WriteU16(256);
     for (std::uint32_t c : doc.m_ColorTable) {
       c &= 0xFFFFFF;
-      w.Rgb(c == back ? c ^ 0xFFFFFF : c);
+      Rgb(c == back ? c ^ 0xFFFFFF : c);
     }
   }
 
   Extents ext;
   std::array<bool, 256> used{};
   auto attr = [&](const ViewerPrims::Attr& a) {
-    w.U8(a.layer);
-    if (!mono) w.U8(a.color);
-    w.U8(a.lineType);
+    w.WriteU8(a.layer);
+    if (!mono) w.WriteU8(a.color);
+    w.WriteU8(a.lineType);
     used[a.layer] = true;
   };
-  w.I32(static_cast<std::int64_t>(prims.lines.size()));
+  w.WriteI32(static_cast<std::int32_t>(prims.lines.size()));
   for (const auto& l : prims.lines) {
     attr(l.a);
-    w.F(l.l.p1.x);
-    w.F(l.l.p1.y);
-    w.F(l.l.p2.x);
-    w.F(l.l.p2.y);
+    F(l.l.p1.x);
+    F(l.l.p1.y);
+    F(l.l.p2.x);
+    F(l.l.p2.y);
     ext.Add(l.l.p1);
     ext.Add(l.l.p2);
   }
-  w.I32(static_cast<std::int64_t>(prims.polys.size()));
+  w.WriteI32(static_cast<std::int32_t>(prims.polys.size()));
   for (const auto& p : prims.polys) {
     attr(p.a);
-    w.I32(static_cast<std::int64_t>(p.pts.size()));
+    w.WriteI32(static_cast<std::int32_t>(p.pts.size()));
     for (const tagBPOINT& q : p.pts) {
-      w.F(q.x);
-      w.F(q.y);
+      F(q.x);
+      F(q.y);
       ext.Add(q);
     }
   }
-  w.I32(static_cast<std::int64_t>(prims.circles.size()));
-  w.I32(static_cast<std::int64_t>(prims.ellipses.size()));
+  w.WriteI32(static_cast<std::int32_t>(prims.circles.size()));
+  w.WriteI32(static_cast<std::int32_t>(prims.ellipses.size()));
   for (const auto& c : prims.circles) {
     attr(c.a);
-    w.F(c.c.cx);
-    w.F(c.c.cy);
-    w.F(c.c.r);
-    w.F(c.c.start);
-    w.F(c.c.sweep);
+    F(c.c.cx);
+    F(c.c.cy);
+    F(c.c.r);
+    F(c.c.start);
+    F(c.c.sweep);
     ext.AddArc(c.c);
   }
   for (const auto& e : prims.ellipses) {
     attr(e.a);
-    w.F(e.c.cx);
-    w.F(e.c.cy);
-    w.F(e.c.r);
-    w.F(e.c.start);
-    w.F(e.c.sweep);
-    w.F(e.ratio);
+    F(e.c.cx);
+    F(e.c.cy);
+    F(e.c.r);
+    F(e.c.start);
+    F(e.c.sweep);
+    F(e.ratio);
     // Untilted: the box of the axes' ends.
     const double b = e.c.r * (std::isfinite(e.ratio) ? std::fabs(e.ratio) : 1);
     ext.Add({e.c.cx - e.c.r, e.c.cy - b});
     ext.Add({e.c.cx + e.c.r, e.c.cy + b});
   }
-  w.I32(static_cast<std::int64_t>(prims.points.size()));
+  w.WriteI32(static_cast<std::int32_t>(prims.points.size()));
   if (!prims.points.empty()) {
-    w.F(program.pointSize);
+    F(program.pointSize);
     for (const auto& p : prims.points) {
-      w.U8(p.layer);
-      if (!mono) w.U8(p.color);
-      w.F(p.p.x);
-      w.F(p.p.y);
+      w.WriteU8(p.layer);
+      if (!mono) w.WriteU8(p.color);
+      F(p.p.x);
+      F(p.p.y);
       ext.Add(p.p);
       used[p.layer] = true;
     }
   }
   if (prims.pieces.empty()) {
-    w.I32(0);
-    w.I32(0);
+    w.WriteI32(0);
+    w.WriteI32(0);
   } else {
-    w.I32(static_cast<std::int64_t>(prims.fonts.size()));
+    w.WriteI32(static_cast<std::int32_t>(prims.fonts.size()));
     for (const ViewerFont& f : prims.fonts) {
-      w.F(f.height);
-      w.F(f.spacing);
-      w.F(f.width);
-      w.U8(f.direction);
+      F(f.height);
+      F(f.spacing);
+      F(f.width);
+      w.WriteU8(f.direction);
     }
-    w.I32(static_cast<std::int64_t>(prims.pieces.size()));
+    w.WriteI32(static_cast<std::int32_t>(prims.pieces.size()));
     const double rad = 1 / GEO_DEG_PER_RAD;
     for (const auto& p : prims.pieces) {
-      w.U8(p.layer);
-      if (!mono) w.U8(p.color);
-      w.U8(p.font);
-      w.F(p.p.x);
-      w.F(p.p.y);
-      w.F(p.length);
-      w.F(p.angle);
-      w.Str(p.text);
+      w.WriteU8(p.layer);
+      if (!mono) w.WriteU8(p.color);
+      w.WriteU8(p.font);
+      F(p.p.x);
+      F(p.p.y);
+      F(p.length);
+      F(p.angle);
+      w.WriteString(p.text);
       const double c = std::cos(p.angle * rad), sn = std::sin(p.angle * rad);
       ext.Add(p.p);
       ext.Add({p.p.x + p.length * c, p.p.y + p.length * sn});
@@ -442,26 +381,27 @@ bool BuildViewerBytes(CDrawDoc& doc, const ViewerProgram& program, std::vector<s
     }
   }
   if (!ext.any || (!(ext.x2 > ext.x1) && !(ext.y2 > ext.y1))) {
-    for (double v : frame) w.F(v);
+    for (double v : frame) F(v);
   } else {
-    w.F(ext.x1);
-    w.F(ext.y1);
-    w.F(ext.x2);
-    w.F(ext.y2);
+    F(ext.x1);
+    F(ext.y1);
+    F(ext.x2);
+    F(ext.y2);
   }
   for (int g = 0; g < 16; ++g) {
     const tagLAYERGROUP& lg = doc.m_LayerGroups[g];
     bool any = false;
     for (int l = 0; l < 16; ++l) any = any || used[static_cast<std::size_t>(g * 16 + l)];
-    w.Str(std::string(lg.name, strnlen(lg.name, LAYERGROUP_NAME_MAX)));
-    w.F(lg.scale);
-    w.U8(any ? (lg.shown ? 1u : 0u) + 2u : 0u);
+    w.WriteString(std::string(lg.name, strnlen(lg.name, LAYERGROUP_NAME_MAX)));
+    F(lg.scale);
+    w.WriteU8(any ? (lg.shown ? 1 : 0) + 2 : 0);
   }
   for (int i = 0; i < 256; ++i) {
     const CDraftLayer& l = doc.m_Layers[i];
-    w.Str(l.GetName());
-    w.U8(used[static_cast<std::size_t>(i)] ? (l.shown ? 1u : 0u) + 2u : 0u);
+    w.WriteString(l.GetName());
+    w.WriteU8(used[static_cast<std::size_t>(i)] ? (l.shown ? 1 : 0) + 2 : 0);
   }
+  *bytes = w.TakeBuffer();
   return true;
 }
 
@@ -477,29 +417,9 @@ bool WriteViewerFile(CDrawDoc& doc, const std::filesystem::path& path, const Vie
     cw::ReportError(message, path.string(), cw::ReportIcon::Exclamation);
     return false;
   }
-  cw::AtomicFile file;
-  cw::CFileException fe;
-  if (!file.Create(path, &fe)) {
-    doc.m_Native.openFailed = -1;
-    cw::ReportException(fe);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.Handle(), bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      file.Abandon();
-      cw::ReportError(SaveFailedText(), path.string(), cw::ReportIcon::Exclamation);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (!file.Commit(&fe)) {
-    cw::ReportException(fe);
-    return false;
-  }
-  return true;
+  const int status = WriteBytesAtomically(path, bytes);
+  if (status < 0) doc.m_Native.openFailed = -1;
+  return status == 0;
 }
 
 void RegisterViewerTypes(FileTypeRegistry& types) {

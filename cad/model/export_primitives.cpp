@@ -339,4 +339,32 @@ bool DecomposeForOlderFormat(EntityCheckpoint& cp, const ExportHooks& hooks) {
   return true;
 }
 
+std::vector<TextLineBase> TextLineBases(const CDrawDoc& doc, const tagFIGTEXT& text, double h) {
+  std::vector<TextLineBase> lines(1);
+  if (text.attr.text) {
+    const std::string& s = *text.attr.text;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\r' || s[i] == '\n') {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        lines.emplace_back();
+      } else {
+        lines.back().text += s[i];
+      }
+    }
+  }
+  tagBPOINT frame[5];
+  doc.GetTextFrame(&text, frame);
+  const double pitch = text.attr.lineSpacing > 0 ? text.attr.lineSpacing : h;
+  const double height = h + (static_cast<double>(lines.size()) - 1) * pitch;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    // Down from the frame's top by the line's rows.
+    const double down = height > 0 ? (h + static_cast<double>(k) * pitch) / height : 1.0;
+    lines[k].start = {frame[3].x + (frame[0].x - frame[3].x) * down,
+                      frame[3].y + (frame[0].y - frame[3].y) * down};
+    lines[k].end = {frame[2].x + (frame[1].x - frame[2].x) * down,
+                    frame[2].y + (frame[1].y - frame[2].y) * down};
+  }
+  return lines;
+}
+
 }  // namespace tv

@@ -13,9 +13,12 @@
 //     ... write ...
 //   }
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/geometry/geo.h"
+
+struct tagFIGTEXT;
 
 namespace tv {
 
@@ -56,5 +59,16 @@ bool AddSxfLeaderPrimitives(EntityCheckpoint& cp, bool bVisibleOnly);
 // marked; zero-length polyline segments are marked deleted and the live
 // counts of lines and hatches set for that layout.
 bool DecomposeForOlderFormat(EntityCheckpoint& cp, const ExportHooks& hooks = {});
+
+// One line of a text set on its own base line: from the text frame's left
+// side (start) to its right side (end).
+struct TextLineBase {
+  std::string text;  // CP932, without its line end
+  tagBPOINT start, end;
+};
+// The lines of a text (CR LF, a lone CR or a lone LF ends one) and their
+// base lines in the text's frame; height is the character height of the
+// text's format.  Empty lines are kept.
+std::vector<TextLineBase> TextLineBases(const CDrawDoc& doc, const tagFIGTEXT& text, double height);
 
 }  // namespace tv

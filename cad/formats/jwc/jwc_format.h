@@ -140,7 +140,7 @@ struct JwcReadResult {
 JwcReadResult ReadJwc(CDrawDoc& doc, int mode, const std::filesystem::path& path,
                       JwcProgram& program);
 JwcReadResult ReadJwcBytes(CDrawDoc& doc, int mode, const std::uint8_t* data, std::size_t size,
-                           JwcProgram& program, const std::string& name = {});
+                           JwcProgram& program);
 
 // The open dispatch's ".jwc": a fresh document takes doc's place only on
 // success; a refusal is reported (the file, then why).

@@ -1,16 +1,10 @@
 // The ".jwc" and ".jwk" rows: the open dispatch's reader into a fresh
 // document, the save hub's atomic writer, symbols handed to Open part.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
 #include "cad/formats/import_note.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/model/draw_doc.h"
-#include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 
@@ -55,43 +49,13 @@ JwcWriteResult WriteJwc(CDrawDoc& doc, const std::filesystem::path& path, JwcPro
   } end{doc};
   std::vector<std::uint8_t> bytes;
   if (!BuildJwcBytes(doc, program, &bytes, &r)) {
-    doc.m_File.importStatus = r.status;
     cw::ReportError(r.message, r.message == kJwcTooManyChars ? std::string() : path.string(),
                     cw::ReportIcon::Exclamation);
     doc.m_File.importStatus = -1;  // told already
     return r;
   }
-  cw::AtomicFile file;
-  cw::CFileException fe;
-  if (!file.Create(path, &fe)) {
-    r.status = -1;
-    r.message = fe.GetErrorMessage();
-    cw::ReportException(fe);
-    doc.m_File.importStatus = -1;
-    return r;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.Handle(), bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      file.Abandon();
-      r.status = 1;
-      r.message = SaveFailedText();
-      cw::ReportError(r.message, path.string(), cw::ReportIcon::Exclamation);
-      doc.m_File.importStatus = -1;
-      return r;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (!file.Commit(&fe)) {
-    r.status = 1;
-    r.message = fe.GetErrorMessage();
-    cw::ReportException(fe);
-    doc.m_File.importStatus = -1;
-    return r;
-  }
-  doc.m_File.importStatus = 0;
+  r.status = WriteBytesAtomically(path, bytes, &r.message);
+  doc.m_File.importStatus = r.status == 0 ? 0 : -1;  // a failure is told already
   return r;
 }
 

@@ -708,8 +708,7 @@ JwcProgram& ProgramJwc() {
 // ---- reading ------------------------------------------------------------------------------------
 
 JwcReadResult ReadJwcBytes(CDrawDoc& doc, int mode, const std::uint8_t* data, std::size_t size,
-                           JwcProgram& program, const std::string& name) {
-  (void)name;
+                           JwcProgram& program) {
   Reader r(doc, mode, program, data, size);
   return r.Run();
 }
@@ -736,7 +735,7 @@ JwcReadResult ReadJwc(CDrawDoc& doc, int mode, const std::filesystem::path& path
     result.message = kBadFormat;
     return result;
   }
-  return ReadJwcBytes(doc, mode, bytes.data(), bytes.size(), program, path.string());
+  return ReadJwcBytes(doc, mode, bytes.data(), bytes.size(), program);
 }
 
 }  // namespace tv::jwc

@@ -11,14 +11,11 @@
 #include "cad/model/export_primitives.h"
 #include "common/geometry/geo.h"
 #include "common/geometry/paper.h"
+#include "platform/archive.h"
 #include "platform/cp932.h"
 #include "platform/mbcs.h"
 
 namespace tv::jwc {
-
-namespace {
-
-}  // namespace
 
 const char kJwcTooManyChars[] = "文字数が多すぎて保存できません。";
 
@@ -30,39 +27,17 @@ constexpr const char kDefaultTail2[] = "2,1,0,0,5,10,0,0,0,0,1,2,3,5,5,0,0,0,518
 constexpr const char kDefaultTail3[] =
     "0.0,0.0,0.0,0.0,0.0,0.0,0,0,0,1000.000,1000.000,100.000,200.000,300.000,500.000,0,0,1";
 
-class Out {
- public:
-  explicit Out(std::vector<std::uint8_t>* v) : v_(*v) {}
-  void U8(unsigned b) { v_.push_back(static_cast<std::uint8_t>(b)); }
-  void U16(unsigned w) {
-    U8(w & 0xFF);
-    U8((w >> 8) & 0xFF);
-  }
-  void U32(std::uint32_t d) {
-    U16(d & 0xFFFF);
-    U16(d >> 16);
-  }
-  void F32(double v) {
-    const float f = static_cast<float>(v);
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    U32(u);
-  }
-  void Bytes(const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    v_.insert(v_.end(), b, b + n);
-  }
-  void Fill(std::uint8_t b, std::size_t n) { v_.insert(v_.end(), n, b); }
-  // A fixed field: the bytes of s (at most n), zero-padded.
-  void Field(const std::string& s, std::size_t n) {
-    const std::size_t k = std::min(s.size(), n);
-    Bytes(s.data(), k);
-    Fill(0, n - k);
-  }
-
- private:
-  std::vector<std::uint8_t>& v_;
-};
+// The file's numbers are single-precision.
+void F32(cw::CArchive& o, double v) { o.WriteFloat(static_cast<float>(v)); }
+void Fill(cw::CArchive& o, std::uint8_t b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) o.WriteU8(b);
+}
+// A fixed field: the bytes of s (at most n), zero-padded.
+void Field(cw::CArchive& o, const std::string& s, std::size_t n) {
+  const std::size_t k = std::min(s.size(), n);
+  o.Write(s.data(), k);
+  Fill(o, 0, n - k);
+}
 
 std::string Fmt(double v, std::chars_format f, int precision) {
   char buf[64];
@@ -76,32 +51,6 @@ std::string Hex4(unsigned v) {
   const auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
   std::string s(buf, r.ptr);
   return std::string(s.size() < 4 ? 4 - s.size() : 0, '0') + s;
-}
-
-// Cuts a CP932 string to at most max bytes without splitting a character.
-std::string CutCp932(const std::string& s, std::size_t max) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t n = cw::IsDBCSLeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1;
-    if (i + n > max) break;
-    i += n;
-  }
-  return s.substr(0, std::min(i, s.size()));
-}
-
-// The lines of a CR LF separated text (a lone CR or LF also ends a line).
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  return lines;
 }
 
 bool SameFormat(const tagTEXTFORMAT& a, const tagTEXTFORMAT& b) {
@@ -153,12 +102,10 @@ class Writer {
       res->message = kJwcTooManyChars;
       return false;
     }
-    out->clear();
-    out->reserve(4800 + lines_.size() * 22 + circles_.size() * 32 + texts_.size() * 24 +
-                 pool_.size() + points_.size() * 12);
-    Out o(out);
+    cw::CArchive o;
     WriteHeader(o);
     WriteBody(o);
+    *out = o.TakeBuffer();
     return true;
     // The checkpoint removes the primitives and restores the store counts.
   }
@@ -297,26 +244,16 @@ class Writer {
       const int kind = TextKind(t.attr.format);
       if (t.attr.format < 10 && kindPen[static_cast<std::size_t>(t.attr.format)] == 0)
         kindPen[static_cast<std::size_t>(t.attr.format)] = JwcPenOfColour(set_, t.head.color);
-      const std::vector<std::string> parts = SplitLines(*t.attr.text);
-      tagBPOINT frame[5];
-      d.GetTextFrame(&t, frame);
-      const double h = f ? f->height : 0;
-      const double pitch = t.attr.lineSpacing > 0 ? t.attr.lineSpacing : h;
-      const double height = h + (static_cast<double>(parts.size()) - 1) * pitch;
-      for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (parts[k].empty()) continue;
-        // The line's base line: down from the frame's top by its rows.
-        const double down = height > 0 ? (h + static_cast<double>(k) * pitch) / height : 1.0;
-        const tagBPOINT a{frame[3].x + (frame[0].x - frame[3].x) * down,
-                          frame[3].y + (frame[0].y - frame[3].y) * down};
-        const tagBPOINT b{frame[2].x + (frame[1].x - frame[2].x) * down,
-                          frame[2].y + (frame[1].y - frame[2].y) * down};
+      for (const TextLineBase& line : TextLineBases(d, t, f ? f->height : 0)) {
+        if (line.text.empty()) continue;
+        const tagBPOINT& a = line.start;
+        const tagBPOINT& b = line.end;
         if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
           continue;
         TextRec r{X(a.x), Y(a.y), X(b.x), Y(b.y), static_cast<std::uint32_t>(pool_.size()), kind,
                   t.head.layer, f && f->direction != 0 ? 0x20 : 0};
         texts_.push_back(r);
-        pool_.insert(pool_.end(), parts[k].begin(), parts[k].end());
+        pool_.insert(pool_.end(), line.text.begin(), line.text.end());
         pool_.push_back(0);
       }
     }
@@ -339,13 +276,13 @@ class Writer {
 
   // The record's text from its start, blank-filled, a line feed as its
   // last byte; the text (with its zero byte) never reaches the line feed.
-  static void Record(Out& o, const std::string& text) {
+  static void Record(cw::CArchive& o, const std::string& text) {
     std::string t = text.substr(0, kJwcRecordSize - 2);
     std::string rec(kJwcRecordSize, ' ');
     std::memcpy(rec.data(), t.data(), t.size());
     rec[t.size()] = '\0';
     rec[kJwcRecordSize - 1] = '\n';
-    o.Bytes(rec.data(), rec.size());
+    o.Write(rec.data(), rec.size());
   }
 
   bool FloatScales() const {
@@ -356,15 +293,15 @@ class Writer {
     return false;
   }
 
-  void WriteHeader(Out& o) {
+  void WriteHeader(cw::CArchive& o) {
     // Record 1: the mark, the title and the subject.
     std::string r1(kRecord1);
     floats_ = FloatScales();
     r1[22] = floats_ ? 'f' : '.';
     std::string title, subject;
     if (CDocSummaryProps* s = doc_.Summary()) {
-      title = CutCp932(s->GetTitle(), 32);
-      subject = CutCp932(s->GetSubject(), 32);
+      title = cw::MbTruncate(s->GetTitle(), 32);
+      subject = cw::MbTruncate(s->GetSubject(), 32);
     }
     {
       std::string rec(kJwcRecordSize, ' ');
@@ -373,7 +310,7 @@ class Writer {
       std::memcpy(rec.data() + 40, title.data(), title.size());
       std::memcpy(rec.data() + 72, subject.data(), subject.size());
       rec[kJwcRecordSize - 1] = '\n';
-      o.Bytes(rec.data(), rec.size());
+      o.Write(rec.data(), rec.size());
     }
     // Record 2: counts, scale, current layer, paper, the rest.
     const int wg = std::clamp(doc_.m_nCurLayer / 16, 0, 15);
@@ -401,87 +338,87 @@ class Writer {
                      Hex4(static_cast<unsigned>(size % 65535));
     if (fromJwc_) r4 += "," + program_.kept.tail4;
     Record(o, r4);
-    o.Fill(0, kJwcBodyOffset - 4 * kJwcRecordSize);
+    Fill(o, 0, kJwcBodyOffset - 4 * kJwcRecordSize);
   }
 
-  void WriteBody(Out& o) {
+  void WriteBody(cw::CArchive& o) {
     CDrawDoc& d = doc_;
     // Text kinds: pens, widths, heights, spacings (entry 0 unused).
-    o.U16(0);
-    for (int k = 0; k < 10; ++k) o.U16(static_cast<unsigned>(kindPen_[static_cast<std::size_t>(k)]));
+    o.WriteU16(0);
+    for (int k = 0; k < 10; ++k) o.WriteU16(static_cast<unsigned>(kindPen_[static_cast<std::size_t>(k)]));
     auto tenths = [&](int k, double tagTEXTFORMAT::*field, unsigned missing) {
       const tagTEXTFORMAT* f = d.m_TextFormats.Find(k);
       if (!f || f->state < 0) return missing;
       const double v = f->*field;
       return static_cast<unsigned>(std::clamp<long long>(std::llround(std::isfinite(v) ? v * 10 : 0), 0, 65535));
     };
-    o.U16(0);
-    for (int k = 0; k < 10; ++k) o.U16(tenths(k, &tagTEXTFORMAT::width, static_cast<unsigned>(k)));
-    o.U16(0);
-    for (int k = 0; k < 10; ++k) o.U16(tenths(k, &tagTEXTFORMAT::height, static_cast<unsigned>(k)));
-    o.U16(0);
-    for (int k = 0; k < 10; ++k) o.U16(tenths(k, &tagTEXTFORMAT::spacing, 0));
+    o.WriteU16(0);
+    for (int k = 0; k < 10; ++k) o.WriteU16(tenths(k, &tagTEXTFORMAT::width, static_cast<unsigned>(k)));
+    o.WriteU16(0);
+    for (int k = 0; k < 10; ++k) o.WriteU16(tenths(k, &tagTEXTFORMAT::height, static_cast<unsigned>(k)));
+    o.WriteU16(0);
+    for (int k = 0; k < 10; ++k) o.WriteU16(tenths(k, &tagTEXTFORMAT::spacing, 0));
     // Group scales.
     for (const tagLAYERGROUP& g : d.m_LayerGroups) {
       const double s = std::isfinite(g.scale) && g.scale > 0 ? g.scale : 1.0;
-      if (floats_) o.F32(s);
-      else o.U16(static_cast<unsigned>(std::clamp(static_cast<int>(s), 1, 32767)));
+      if (floats_) F32(o, s);
+      else o.WriteU16(static_cast<unsigned>(std::clamp(static_cast<int>(s), 1, 32767)));
     }
     // Layer and group flags.
     if (set_.shownOnly) {
-      o.Fill(1, 544);
+      Fill(o, 1, 544);
     } else {
-      for (const tagLAYERGROUP& g : d.m_LayerGroups) o.U8(g.editable ? 1 : 0);
-      for (const CDraftLayer& l : d.m_Layers) o.U8((l.editable ? 1 : 0) + (l.mayUpdate ? 0 : 2));
-      for (const tagLAYERGROUP& g : d.m_LayerGroups) o.U8(g.shown ? 1 : 0);
-      for (const CDraftLayer& l : d.m_Layers) o.U8(l.shown ? 1 : 0);
+      for (const tagLAYERGROUP& g : d.m_LayerGroups) o.WriteU8(g.editable ? 1 : 0);
+      for (const CDraftLayer& l : d.m_Layers) o.WriteU8((l.editable ? 1 : 0) + (l.mayUpdate ? 0 : 2));
+      for (const tagLAYERGROUP& g : d.m_LayerGroups) o.WriteU8(g.shown ? 1 : 0);
+      for (const CDraftLayer& l : d.m_Layers) o.WriteU8(l.shown ? 1 : 0);
     }
-    for (int g = 0; g < 16; ++g) o.U8(static_cast<unsigned>(g << 4));
+    for (int g = 0; g < 16; ++g) o.WriteU8(static_cast<unsigned>(g << 4));
     for (const LineRec& r : lines_) {
-      o.F32(r.x1);
-      o.F32(r.y1);
-      o.F32(r.x2);
-      o.F32(r.y2);
-      o.U8(static_cast<unsigned>(r.style));
-      o.U8(static_cast<unsigned>(r.pen));
-      o.U8(static_cast<unsigned>(r.layer));
-      o.Fill(0, 3);
+      F32(o, r.x1);
+      F32(o, r.y1);
+      F32(o, r.x2);
+      F32(o, r.y2);
+      o.WriteU8(static_cast<unsigned>(r.style));
+      o.WriteU8(static_cast<unsigned>(r.pen));
+      o.WriteU8(static_cast<unsigned>(r.layer));
+      Fill(o, 0, 3);
     }
     for (const CircleRec& r : circles_) {
-      o.F32(r.cx);
-      o.F32(r.cy);
-      o.F32(r.r);
-      o.U16(static_cast<unsigned>(r.flat));
-      o.U32(r.start);
-      o.U32(r.end);
-      o.U32(r.tilt);
-      o.U8(static_cast<unsigned>(r.style));
-      o.U8(static_cast<unsigned>(r.pen));
-      o.U8(static_cast<unsigned>(r.layer));
-      o.Fill(0, 3);
+      F32(o, r.cx);
+      F32(o, r.cy);
+      F32(o, r.r);
+      o.WriteU16(static_cast<unsigned>(r.flat));
+      o.WriteU32(r.start);
+      o.WriteU32(r.end);
+      o.WriteU32(r.tilt);
+      o.WriteU8(static_cast<unsigned>(r.style));
+      o.WriteU8(static_cast<unsigned>(r.pen));
+      o.WriteU8(static_cast<unsigned>(r.layer));
+      Fill(o, 0, 3);
     }
     for (const TextRec& r : texts_) {
-      o.F32(r.x1);
-      o.F32(r.y1);
-      o.F32(r.x2);
-      o.F32(r.y2);
-      o.U32(r.offset);
-      o.U8(static_cast<unsigned>(r.kind));
-      o.U8(static_cast<unsigned>(r.layer));
-      o.U8(static_cast<unsigned>(r.flags));
-      o.U8(0);
+      F32(o, r.x1);
+      F32(o, r.y1);
+      F32(o, r.x2);
+      F32(o, r.y2);
+      o.WriteU32(r.offset);
+      o.WriteU8(static_cast<unsigned>(r.kind));
+      o.WriteU8(static_cast<unsigned>(r.layer));
+      o.WriteU8(static_cast<unsigned>(r.flags));
+      o.WriteU8(0);
     }
-    o.Bytes(pool_.data(), pool_.size());
+    o.Write(pool_.data(), pool_.size());
     for (const PointRec& r : points_) {
-      o.F32(r.x);
-      o.F32(r.y);
-      o.U8(static_cast<unsigned>(r.layer));
-      o.U8(static_cast<unsigned>(r.pen));
-      o.Fill(0, 2);
+      F32(o, r.x);
+      F32(o, r.y);
+      o.WriteU8(static_cast<unsigned>(r.layer));
+      o.WriteU8(static_cast<unsigned>(r.pen));
+      Fill(o, 0, 2);
     }
-    for (const CDraftLayer& l : d.m_Layers) o.Field(std::string(l.name, strnlen(l.name, 8)), 8);
+    for (const CDraftLayer& l : d.m_Layers) Field(o, std::string(l.name, strnlen(l.name, 8)), 8);
     for (const tagLAYERGROUP& g : d.m_LayerGroups)
-      o.Field(std::string(g.name, strnlen(g.name, LAYERGROUP_NAME_MAX)), 16);
+      Field(o, std::string(g.name, strnlen(g.name, LAYERGROUP_NAME_MAX)), 16);
   }
 
   CDrawDoc& doc_;
