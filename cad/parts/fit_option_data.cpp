@@ -40,18 +40,6 @@ bool ReadReal(std::string_view t, double* out) {
   return r.ec == std::errc{} && r.ptr != t.data() && std::isfinite(*out);
 }
 
-// A line cut to the bytes read, on a character boundary.
-std::string CutLine(std::string_view s) {
-  if (s.size() <= kFitMaxLineBytes) return std::string(s);
-  std::size_t n = 0;
-  while (n < kFitMaxLineBytes) {
-    const std::size_t step = cw::IsDBCSLeadByte(s[n]) ? 2 : 1;
-    if (n + step > kFitMaxLineBytes) break;
-    n += step;
-  }
-  return std::string(s.substr(0, n));
-}
-
 int Mod(int a, int b) { return a % b; }  // C remainder (sign of a)
 
 // The "S" line: its letter and the values after it.
@@ -206,7 +194,8 @@ int FitReadOptionData(FitOptionData& d, const std::filesystem::path& path, int k
   std::string raw;
   while (std::getline(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string line = CutLine(raw);
+    // Cut to the bytes read, on a character boundary.
+    std::string line = cw::MbTruncate(raw, kFitMaxLineBytes);
     std::size_t i = 0;
     while (i < line.size() && IsBlank(line[i])) ++i;
     if (i == line.size() || line[i] == '#') continue;
