@@ -308,17 +308,11 @@ void FitDrawPlan(const tagBPOINT& cursor, const FitPlanFrame& frame, const FitOp
   double d0 = 70.0, f0 = 25.0;
   int first = 1;
   bool sFlag = false;
-  {
-    const std::string& l1 = data.lines[1];
-    std::size_t i = 0;
-    while (i < l1.size() && (l1[i] == ' ' || l1[i] == '\t')) ++i;
-    if (i < l1.size() && (l1[i] == 'S' || l1[i] == 's')) {
-      const FitFields f = FitParseFields(std::string_view(l1).substr(i + 1), "ffd");
-      if (f.n >= 1) d0 = f.f[0];
-      if (f.n >= 2) f0 = f.f[1];
-      first = 2;
-      sFlag = data.coordMode == 2;
-    }
+  if (FitFields f; FitSLineFields(data.lines[1], "ffd", &f)) {
+    if (f.n >= 1) d0 = f.f[0];
+    if (f.n >= 2) f0 = f.f[1];
+    first = 2;
+    sFlag = data.coordMode == 2;
   }
   double depth = s.depth, fw = s.frameWidth;
   if (data.endSizes) {
@@ -489,15 +483,9 @@ void FitDrawElevation(const tagBPOINT& cursor, const tagBPOINT& corner, const Fi
   FitLeadingInt(data.lines[0], &N);
   int first = 1;
   double h = 10;
-  {
-    const std::string& l1 = data.lines[1];
-    std::size_t i = 0;
-    while (i < l1.size() && (l1[i] == ' ' || l1[i] == '\t')) ++i;
-    if (i < l1.size() && (l1[i] == 'S' || l1[i] == 's')) {
-      const FitFields f = FitParseFields(std::string_view(l1).substr(i + 1), "d");
-      h = f.n == 1 ? static_cast<double>(f.i[0]) : 100.0;
-      first = 2;
-    }
+  if (FitFields f; FitSLineFields(data.lines[1], "d", &f)) {
+    h = f.n == 1 ? static_cast<double>(f.i[0]) : 100.0;
+    first = 2;
   }
   if (h == 0) h = 10;
   const double a = doc.Angles().AngleWithAxis(1, s.elevAngle);
