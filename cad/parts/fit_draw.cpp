@@ -21,17 +21,6 @@ FitJwSettings g_FitJw;
 
 namespace {
 
-tagBPOINT Rotate(const tagBPOINT& p, double deg) {
-  if (deg == 0) return p;
-  const double a = deg / GEO_DEG_PER_RAD;
-  const double c = std::cos(a), s = std::sin(a);
-  return {p.x * c - p.y * s, p.x * s + p.y * c};
-}
-
-double AngleOf(const tagBPOINT& from, const tagBPOINT& to) {
-  return GeoAtan2Deg(to.y - from.y, to.x - from.x);
-}
-
 bool IsArcShape(const std::string& shape) {
   return !shape.empty() && (shape[0] == 'E' || shape[0] == 'e');
 }
@@ -158,7 +147,7 @@ int FitEmitter::AddEllipse(const tagBCIRC& arc, double ratio, double tilt) {
     tagBPOINT prev{};
     for (int k = 0; k <= n; ++k) {
       const double t = (arc.start + sweep * k / n) / GEO_DEG_PER_RAD;
-      const tagBPOINT local = Rotate({arc.r * std::cos(t), arc.r * ratio * std::sin(t)}, tilt);
+      const tagBPOINT local = FitRotate({arc.r * std::cos(t), arc.r * ratio * std::sin(t)}, tilt);
       const tagBPOINT p{arc.cx + local.x, arc.cy + local.y};
       if (k > 0) DcDrawSegment(prev.x, prev.y, p.x, p.y, m_dc);
       prev = p;
@@ -275,12 +264,19 @@ void FitHeadAttrs(const FitEmitter& out, tagFIGHEAD* head) { out.HeadAttrs(head)
 
 // ---- helpers --------------------------------------------------------------------------------
 
+tagBPOINT FitRotate(const tagBPOINT& p, double deg) {
+  if (deg == 0) return p;
+  const double a = deg / GEO_DEG_PER_RAD;
+  const double c = std::cos(a), s = std::sin(a);
+  return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
 tagBPOINT FitTransformPoint(const tagBPOINT& p, double scale, bool flipX, bool flipY,
                             double angle, const tagBPOINT& base) {
   tagBPOINT q{p.x * scale, p.y * scale};
   if (flipX) q.x = -q.x;
   if (flipY) q.y = -q.y;
-  if (angle != 0) q = Rotate(q, angle);
+  if (angle != 0) q = FitRotate(q, angle);
   return {q.x + base.x, q.y + base.y};
 }
 
@@ -344,7 +340,7 @@ void FitDrawPlan(const tagBPOINT& cursor, const FitPlanFrame& frame, const FitOp
   }
   if (W == 0) return;
   // The unit normal on the left of the base line.
-  const tagBPOINT nrm = Rotate({1, 0}, frame.angle + 90);
+  const tagBPOINT nrm = FitRotate({1, 0}, frame.angle + 90);
   const double distance = FitDrawingLength(doc, s.distance);
   if (s.distanceByMouse) {
     if (s.innerByMouse) {
@@ -399,13 +395,13 @@ void FitDrawPlan(const tagBPOINT& cursor, const FitPlanFrame& frame, const FitOp
       else y = y * depthRatio - depth / 2;
       if (s.flip) y = -y;
       y = FitBasePointY(s.basePoint, depth / 2, y);
-      const tagBPOINT r = Rotate({x, y}, frame.angle);
+      const tagBPOINT r = FitRotate({x, y}, frame.angle);
       pts[j] = {r.x + P.x, r.y + P.y};
     }
     if (IsArcShape(shape)) {
       const tagBPOINT& c = pts[0];
       const double radius = GeoDistance(&pts[0], &pts[1]);
-      double start = GeoNormalizeAngle(AngleOf(pts[0], pts[1]));
+      double start = GeoNormalizeAngle(GeoAngleTo(&pts[0], &pts[1]));
       double sweep = angleField;
       bool reversed = false;
       if (oneFlip) {
@@ -534,7 +530,7 @@ void FitDrawElevation(const tagBPOINT& cursor, const tagBPOINT& corner, const Fi
   v /= S;
   if (leftRight) u = -u;
   if (upDown) v = -v;
-  const tagBPOINT uv = Rotate({u, v}, a);
+  const tagBPOINT uv = FitRotate({u, v}, a);
   const tagBPOINT origin{B.x - uv.x, B.y - uv.y};
 
   out.BeginPlacement();
@@ -588,7 +584,7 @@ void FitDrawElevation(const tagBPOINT& cursor, const tagBPOINT& corner, const Fi
       const tagBPOINT p2 = place(f.f[2], f.f[3], c2);
       int align = 0;
       const int format = TextFormatOf(doc, lt, out.currentTextFormat, &align);
-      out.AddText(p1, AngleOf(p1, p2), QuotedRest(line), format, align);
+      out.AddText(p1, GeoAngleTo(&p1, &p2), QuotedRest(line), format, align);
     } else if (pen == 30000) {
       const int kind = std::clamp(doc.Settings().markerKind, 0, 7);
       out.AddPoint(p1, kind, doc.Settings().markerSizes[static_cast<std::size_t>(kind)]);

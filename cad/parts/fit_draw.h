@@ -129,6 +129,9 @@ int FitRecordAttrs(int lineTypeField, int penField, FitEmitter& out, std::string
 // Copies the chosen attributes into a record head.
 void FitHeadAttrs(const FitEmitter& out, tagFIGHEAD* head);
 
+// p turned about the origin by deg degrees (p itself for 0).
+tagBPOINT FitRotate(const tagBPOINT& p, double deg);
+
 // Scales a point, negates x and y as flagged, turns it by angle (degrees)
 // when that is not 0 and adds the base point.
 tagBPOINT FitTransformPoint(const tagBPOINT& p, double scale, bool flipX, bool flipY,
