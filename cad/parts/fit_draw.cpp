@@ -451,10 +451,14 @@ int TextFormatOf(CDrawDoc& doc, int L, int current, int* align) {
   int index = L % 100 - 1;
   if (index < 0 || !doc.FindTextFormat(index) || doc.FindTextFormat(index)->state < 0)
     index = current;
-  if (!vertical) return index;
+  return vertical ? FitVerticalTextFormat(doc, index) : index;
+}
+
+}  // namespace
+
+int FitVerticalTextFormat(CDrawDoc& doc, int index) {
   const tagTEXTFORMAT* base = doc.FindTextFormat(index);
-  if (!base) return index;
-  if (base->direction != 0) return index;
+  if (!base || base->direction != 0) return index;
   for (int k = 0; k < doc.m_TextFormats.Count(); ++k) {
     const tagTEXTFORMAT* f = doc.FindTextFormat(k);
     if (k != index && f && f->state >= 0 && f->direction != 0 && TextFormatSameSizes(f, base))
@@ -466,8 +470,6 @@ int TextFormatOf(CDrawDoc& doc, int L, int current, int* align) {
   const int added = doc.AppendTextFormat(&copy);
   return added >= 0 ? added : index;
 }
-
-}  // namespace
 
 void FitDrawElevation(const tagBPOINT& cursor, const tagBPOINT& corner, const FitOptionData& data,
                       const FitSettings& s, FitEmitter& out) {

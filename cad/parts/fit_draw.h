@@ -137,6 +137,12 @@ tagBPOINT FitRotate(const tagBPOINT& p, double deg);
 tagBPOINT FitTransformPoint(const tagBPOINT& p, double scale, bool flipX, bool flipY,
                             double angle, const tagBPOINT& base);
 
+// The vertical counterpart of text format index: index itself when that
+// format is missing or vertical already, else a live vertical format of
+// the same sizes, else a vertical copy added to the document (index when
+// it could not be added).
+int FitVerticalTextFormat(CDrawDoc& doc, int index);
+
 // A length of the settings in drawing units (current unit, 1/scale).
 double FitDrawingLength(const CDrawDoc& doc, double v);
 // A length of the settings in real millimetres (current unit only).

@@ -610,26 +610,7 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
       align = L / 100;
       int format = L % 100 - 1;
       if (format < 0 || !doc.FindTextFormat(format)) format = out.currentTextFormat;
-      if (vertical) {
-        const tagTEXTFORMAT* b = doc.FindTextFormat(format);
-        if (b && b->direction == 0) {
-          int found = -1;
-          for (int i = 0; i < doc.m_TextFormats.Count(); ++i) {
-            const tagTEXTFORMAT* t = doc.FindTextFormat(i);
-            if (i != format && t && t->state >= 0 && t->direction != 0 && TextFormatSameSizes(t, b)) {
-              found = i;
-              break;
-            }
-          }
-          if (found < 0) {
-            tagTEXTFORMAT copy = *b;
-            copy.direction = 3;
-            copy.useCount = 0;
-            found = doc.AppendTextFormat(&copy);
-          }
-          if (found >= 0) format = found;
-        }
-      }
+      if (vertical) format = FitVerticalTextFormat(doc, format);
       out.AddText(p1, GeoAngleTo(&p1, &p2), placed, format, align);
       continue;
     }
