@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_intersect.h"
 #include "common/geometry/geo_measure.h"
+#include "common/geometry/numfmt.h"
 #include "platform/mbcs.h"
 
 namespace tv {
@@ -24,16 +24,6 @@ tagBPOINT Add(const tagBPOINT& a, const tagBPOINT& b) { return {a.x + b.x, a.y +
 
 tagBPOINT PolarAt(const tagBPOINT& c, double r, double deg) {
   return {c.x + r * std::cos(deg / GEO_DEG_PER_RAD), c.y + r * std::sin(deg / GEO_DEG_PER_RAD)};
-}
-
-// "%g" in the C locale.
-std::string G(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  // snprintf follows LC_NUMERIC: a decimal comma becomes a point.
-  for (char* c = buf; *c; ++c)
-    if (*c == ',') *c = '.';
-  return buf;
 }
 
 // Full-width digits (０-９: 0x82 0x4F-0x58), minus (0x81 0x7C) and period
@@ -149,7 +139,7 @@ std::string LsIncrementNumberText(double step, std::string_view text) {
     ++i;
   }
   if (asciiStart == std::string_view::npos && wideStart == std::string_view::npos)
-    return std::string(text) + G(step);
+    return std::string(text) + NumToStringG(step);
   if (asciiStart != std::string_view::npos &&
       (wideStart == std::string_view::npos || asciiStart > wideStart)) {
     std::size_t end = asciiStart;
@@ -157,7 +147,8 @@ std::string LsIncrementNumberText(double step, std::string_view text) {
                                  text[end] == '.'))
       ++end;
     const double v = ReadDouble(std::string(text.substr(asciiStart, end - asciiStart)));
-    return std::string(text.substr(0, asciiStart)) + G(v + step) + std::string(text.substr(end));
+    return std::string(text.substr(0, asciiStart)) + NumToStringG(v + step) +
+           std::string(text.substr(end));
   }
   std::string ascii;
   std::size_t end = wideStart;
@@ -170,7 +161,7 @@ std::string LsIncrementNumberText(double step, std::string_view text) {
     else break;
     end += 2;
   }
-  const std::string printed = G(ReadDouble(ascii) + step);
+  const std::string printed = NumToStringG(ReadDouble(ascii) + step);
   std::string wide;
   for (char c : printed) {
     if (c >= '0' && c <= '9') {
