@@ -94,11 +94,13 @@ bool FitEmitter::RecordAttrs(int lineTypeField, int penField, std::string_view l
   return true;
 }
 
+int FitEmitter::WriteLayer() const {
+  return m_doc.IsLayerEditable(m_layer) ? m_layer : m_doc.m_nCurLayer;
+}
+
 void FitEmitter::HeadAttrs(tagFIGHEAD* head) const {
   FigInitHead(head);
-  int layer = m_layer;
-  if (!m_doc.IsLayerEditable(layer)) layer = m_doc.m_nCurLayer;
-  head->layer = static_cast<std::uint8_t>(layer);
+  head->layer = static_cast<std::uint8_t>(WriteLayer());
   head->color = static_cast<std::uint8_t>(m_colour);
   head->lineType = static_cast<std::uint8_t>(m_lineType);
   head->lineWidth = static_cast<std::uint8_t>(m_width);
@@ -176,9 +178,7 @@ int FitEmitter::AddText(const tagBPOINT& at, double angle, const std::string& te
     return -1;
   }
   tagFIGTEXT* t = m_doc.GetTextAt(i);
-  int layer = m_layer;
-  if (!m_doc.IsLayerEditable(layer)) layer = m_doc.m_nCurLayer;
-  t->head.layer = static_cast<std::uint8_t>(layer);
+  t->head.layer = static_cast<std::uint8_t>(WriteLayer());
   t->head.color = static_cast<std::uint8_t>(m_colour);
   if (align >= 0) FigTextSetAlignCode(align, t);
   m_doc.RecordTextChange(UNDO_ADDED, i);
@@ -189,9 +189,7 @@ int FitEmitter::AddPoint(const tagBPOINT& at, int kind, double size) {
   if (!m_commit || m_failed) return m_commit ? -1 : 0;
   tagFIGMARK rec;
   FigInitHead(&rec.head);
-  int layer = m_layer;
-  if (!m_doc.IsLayerEditable(layer)) layer = m_doc.m_nCurLayer;
-  rec.head.layer = static_cast<std::uint8_t>(layer);
+  rec.head.layer = static_cast<std::uint8_t>(WriteLayer());
   rec.head.color = static_cast<std::uint8_t>(m_colour);
   rec.head.subfig = m_doc.m_nCurSubfig;
   rec.head.link = m_group;

@@ -121,6 +121,8 @@ class FitEmitter {
   int m_group = 0;
   bool m_failed = false;
   int m_layer = 0, m_colour = 0, m_lineType = 0, m_width = 1;
+  // The chosen layer, or the current one when the chosen is not editable.
+  int WriteLayer() const;
 };
 
 // Chooses the attributes of a record (see FitEmitter::RecordAttrs): 0 skip,
