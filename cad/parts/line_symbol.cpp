@@ -249,12 +249,8 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
   double bisect = 0;
 
   for (int k = 1; k < n - 1 && !out.failed(); ++k) {
+    // Comment lines were left out by the reader.
     const std::string& line = data.lines[k];
-    {
-      std::size_t i = 0;
-      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-      if (i < line.size() && line[i] == '#') continue;
-    }
     const FitFields f = FitParseFields(line, "ddffffddssffffd");
     if (f.n < 2) continue;
     const int c1 = static_cast<int>(f.i[0]), c2 = static_cast<int>(f.i[1]);
