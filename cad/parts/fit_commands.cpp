@@ -66,11 +66,14 @@ bool FittingCommands::ReadDropped(int kind) {
   const bool fromDrop = FitTakeDroppedOptionFile(&path);
   if (!fromDrop) path = FitOptionDataPath();
   if (FitReadOptionData(m_data, path, kind, fromDrop) <= 1) return false;
-  if (m_data.endSizes) {
-    g_Fit.depth = m_data.endDepth;
-    g_Fit.frameWidth = m_data.endFrameWidth;
-  }
+  TakeEndSizes();
   return true;
+}
+
+void FittingCommands::TakeEndSizes() {
+  if (!m_data.endSizes) return;
+  g_Fit.depth = m_data.endDepth;
+  g_Fit.frameWidth = m_data.endFrameWidth;
 }
 
 bool FittingCommands::EnsureData(int kind) {
@@ -84,10 +87,7 @@ bool FittingCommands::EnsureData(int kind) {
   }
   const std::filesystem::path path = FitOptionDataPath();
   if (!path.empty() && FitReadOptionData(m_data, path, kind, false) > 1) {
-    if (m_data.endSizes) {
-      g_Fit.depth = m_data.endDepth;
-      g_Fit.frameWidth = m_data.endFrameWidth;
-    }
+    TakeEndSizes();
     return true;
   }
   m_data = FitOptionData{};
@@ -203,6 +203,11 @@ void FittingCommands::SetBaseLine(const tagBLINE& line) {
   m_frame.angle = a;
 }
 
+void FittingCommands::ShowStrip(int strip) {
+  m_engine.ShowOptionBar(strip, 0, 0);
+  if (m_hooks.refreshOptions) m_hooks.refreshOptions();
+}
+
 void FittingCommands::AfterBaseLine() {
   if (g_Fit.innerByMouse) {
     StepRef() = 3;
@@ -215,8 +220,7 @@ void FittingCommands::AfterBaseLine() {
 void FittingCommands::EnterPlacementStep(int step) {
   if (m_hooks.takeSizes) m_hooks.takeSizes();
   StepRef() = step;
-  m_engine.ShowOptionBar(kStripFitPlace, 0, 0);
-  if (m_hooks.refreshOptions) m_hooks.refreshOptions();
+  ShowStrip(kStripFitPlace);
   FitShowPrompt();
 }
 
@@ -224,6 +228,10 @@ void FittingCommands::PlaceAt(const tagBPOINT& point) {
   TakeFlags();
   FitEmitter out(Doc(), true, nullptr);
   if (m_hooks.currentTextFormat) out.currentTextFormat = m_hooks.currentTextFormat();
+  DrawFitting(point, out);
+}
+
+void FittingCommands::DrawFitting(const tagBPOINT& point, FitEmitter& out) {
   const int c = m_engine.nCommand;
   if (c == ID_FITTING_ELEVATION || c == ID_FITTING_ELEVATION_RECT) {
     FitSettings s = g_Fit;
@@ -259,8 +267,7 @@ void FittingCommands::StepFittingByLine(int event) {
       m_sel.lists.ClearPickedLines(true);
       PlaceAt(p);
       ClearMarks();
-      m_engine.ShowOptionBar(kStripFitBase, 0, 0);
-      if (m_hooks.refreshOptions) m_hooks.refreshOptions();
+      ShowStrip(kStripFitBase);
       step = 1;
       FitShowPrompt();
     }
@@ -272,14 +279,12 @@ void FittingCommands::StepFittingByLine(int event) {
   } else if (step == 4) {
     RemoveLastMark();
     step = 3;
-    m_engine.ShowOptionBar(kStripFitBase, 0, 0);
-    if (m_hooks.refreshOptions) m_hooks.refreshOptions();
+    ShowStrip(kStripFitBase);
     FitShowPrompt();
   } else {
     m_sel.lists.ClearPickedLines(true);
     ClearMarks();
-    m_engine.ShowOptionBar(kStripFitBase, 0, 0);
-    if (m_hooks.refreshOptions) m_hooks.refreshOptions();
+    ShowStrip(kStripFitBase);
     step = 1;
     FitShowPrompt();
   }
@@ -379,13 +384,7 @@ void FittingCommands::DrawPreview(DrawContext* dc, int mode, const tagBPOINT& po
   if (!dc || !(plan && mode == kDragFitting) && !(elev && mode == kDragElevation)) return;
   TakeFlags();
   FitEmitter out(Doc(), false, dc);
-  if (elev) {
-    FitSettings s = g_Fit;
-    if (c == ID_FITTING_ELEVATION) s.elevMode = 0;
-    FitDrawElevation(point, m_corner, m_data, s, out);
-  } else {
-    FitDrawPlan(point, m_frame, m_data, g_Fit, out);
-  }
+  DrawFitting(point, out);
 }
 
 }  // namespace tv

@@ -94,6 +94,12 @@ class FittingCommands : public CommandSet {
   void SetBaseLine(const tagBLINE& line);
   void AfterBaseLine();
   void EnterPlacementStep(int step);
+  // The strip shown, then the bar refreshed from the settings.
+  void ShowStrip(int strip);
+  // The end line's depth and frame width into g_Fit, when the data has them.
+  void TakeEndSizes();
+  // The plan/section or elevation of the running command at point.
+  void DrawFitting(const tagBPOINT& point, FitEmitter& out);
   void TakeFlags() {
     if (m_hooks.takeFlags) m_hooks.takeFlags();
   }

@@ -21,17 +21,6 @@ FitJwSettings g_FitJw;
 
 namespace {
 
-tagBPOINT Rotate(const tagBPOINT& p, double deg) {
-  if (deg == 0) return p;
-  const double a = deg / GEO_DEG_PER_RAD;
-  const double c = std::cos(a), s = std::sin(a);
-  return {p.x * c - p.y * s, p.x * s + p.y * c};
-}
-
-double AngleOf(const tagBPOINT& from, const tagBPOINT& to) {
-  return GeoAtan2Deg(to.y - from.y, to.x - from.x);
-}
-
 bool IsArcShape(const std::string& shape) {
   return !shape.empty() && (shape[0] == 'E' || shape[0] == 'e');
 }
@@ -105,11 +94,13 @@ bool FitEmitter::RecordAttrs(int lineTypeField, int penField, std::string_view l
   return true;
 }
 
+int FitEmitter::WriteLayer() const {
+  return m_doc.IsLayerEditable(m_layer) ? m_layer : m_doc.m_nCurLayer;
+}
+
 void FitEmitter::HeadAttrs(tagFIGHEAD* head) const {
   FigInitHead(head);
-  int layer = m_layer;
-  if (!m_doc.IsLayerEditable(layer)) layer = m_doc.m_nCurLayer;
-  head->layer = static_cast<std::uint8_t>(layer);
+  head->layer = static_cast<std::uint8_t>(WriteLayer());
   head->color = static_cast<std::uint8_t>(m_colour);
   head->lineType = static_cast<std::uint8_t>(m_lineType);
   head->lineWidth = static_cast<std::uint8_t>(m_width);
@@ -158,7 +149,7 @@ int FitEmitter::AddEllipse(const tagBCIRC& arc, double ratio, double tilt) {
     tagBPOINT prev{};
     for (int k = 0; k <= n; ++k) {
       const double t = (arc.start + sweep * k / n) / GEO_DEG_PER_RAD;
-      const tagBPOINT local = Rotate({arc.r * std::cos(t), arc.r * ratio * std::sin(t)}, tilt);
+      const tagBPOINT local = FitRotate({arc.r * std::cos(t), arc.r * ratio * std::sin(t)}, tilt);
       const tagBPOINT p{arc.cx + local.x, arc.cy + local.y};
       if (k > 0) DcDrawSegment(prev.x, prev.y, p.x, p.y, m_dc);
       prev = p;
@@ -187,9 +178,7 @@ int FitEmitter::AddText(const tagBPOINT& at, double angle, const std::string& te
     return -1;
   }
   tagFIGTEXT* t = m_doc.GetTextAt(i);
-  int layer = m_layer;
-  if (!m_doc.IsLayerEditable(layer)) layer = m_doc.m_nCurLayer;
-  t->head.layer = static_cast<std::uint8_t>(layer);
+  t->head.layer = static_cast<std::uint8_t>(WriteLayer());
   t->head.color = static_cast<std::uint8_t>(m_colour);
   if (align >= 0) FigTextSetAlignCode(align, t);
   m_doc.RecordTextChange(UNDO_ADDED, i);
@@ -200,9 +189,7 @@ int FitEmitter::AddPoint(const tagBPOINT& at, int kind, double size) {
   if (!m_commit || m_failed) return m_commit ? -1 : 0;
   tagFIGMARK rec;
   FigInitHead(&rec.head);
-  int layer = m_layer;
-  if (!m_doc.IsLayerEditable(layer)) layer = m_doc.m_nCurLayer;
-  rec.head.layer = static_cast<std::uint8_t>(layer);
+  rec.head.layer = static_cast<std::uint8_t>(WriteLayer());
   rec.head.color = static_cast<std::uint8_t>(m_colour);
   rec.head.subfig = m_doc.m_nCurSubfig;
   rec.head.link = m_group;
@@ -275,12 +262,19 @@ void FitHeadAttrs(const FitEmitter& out, tagFIGHEAD* head) { out.HeadAttrs(head)
 
 // ---- helpers --------------------------------------------------------------------------------
 
+tagBPOINT FitRotate(const tagBPOINT& p, double deg) {
+  if (deg == 0) return p;
+  const double a = deg / GEO_DEG_PER_RAD;
+  const double c = std::cos(a), s = std::sin(a);
+  return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
 tagBPOINT FitTransformPoint(const tagBPOINT& p, double scale, bool flipX, bool flipY,
                             double angle, const tagBPOINT& base) {
   tagBPOINT q{p.x * scale, p.y * scale};
   if (flipX) q.x = -q.x;
   if (flipY) q.y = -q.y;
-  if (angle != 0) q = Rotate(q, angle);
+  if (angle != 0) q = FitRotate(q, angle);
   return {q.x + base.x, q.y + base.y};
 }
 
@@ -308,17 +302,11 @@ void FitDrawPlan(const tagBPOINT& cursor, const FitPlanFrame& frame, const FitOp
   double d0 = 70.0, f0 = 25.0;
   int first = 1;
   bool sFlag = false;
-  {
-    const std::string& l1 = data.lines[1];
-    std::size_t i = 0;
-    while (i < l1.size() && (l1[i] == ' ' || l1[i] == '\t')) ++i;
-    if (i < l1.size() && (l1[i] == 'S' || l1[i] == 's')) {
-      const FitFields f = FitParseFields(std::string_view(l1).substr(i + 1), "ffd");
-      if (f.n >= 1) d0 = f.f[0];
-      if (f.n >= 2) f0 = f.f[1];
-      first = 2;
-      sFlag = data.coordMode == 2;
-    }
+  if (FitFields f; FitSLineFields(data.lines[1], "ffd", &f)) {
+    if (f.n >= 1) d0 = f.f[0];
+    if (f.n >= 2) f0 = f.f[1];
+    first = 2;
+    sFlag = data.coordMode == 2;
   }
   double depth = s.depth, fw = s.frameWidth;
   if (data.endSizes) {
@@ -350,7 +338,7 @@ void FitDrawPlan(const tagBPOINT& cursor, const FitPlanFrame& frame, const FitOp
   }
   if (W == 0) return;
   // The unit normal on the left of the base line.
-  const tagBPOINT nrm = Rotate({1, 0}, frame.angle + 90);
+  const tagBPOINT nrm = FitRotate({1, 0}, frame.angle + 90);
   const double distance = FitDrawingLength(doc, s.distance);
   if (s.distanceByMouse) {
     if (s.innerByMouse) {
@@ -405,13 +393,13 @@ void FitDrawPlan(const tagBPOINT& cursor, const FitPlanFrame& frame, const FitOp
       else y = y * depthRatio - depth / 2;
       if (s.flip) y = -y;
       y = FitBasePointY(s.basePoint, depth / 2, y);
-      const tagBPOINT r = Rotate({x, y}, frame.angle);
+      const tagBPOINT r = FitRotate({x, y}, frame.angle);
       pts[j] = {r.x + P.x, r.y + P.y};
     }
     if (IsArcShape(shape)) {
       const tagBPOINT& c = pts[0];
       const double radius = GeoDistance(&pts[0], &pts[1]);
-      double start = GeoNormalizeAngle(AngleOf(pts[0], pts[1]));
+      double start = GeoNormalizeAngle(GeoAngleTo(&pts[0], &pts[1]));
       double sweep = angleField;
       bool reversed = false;
       if (oneFlip) {
@@ -461,10 +449,14 @@ int TextFormatOf(CDrawDoc& doc, int L, int current, int* align) {
   int index = L % 100 - 1;
   if (index < 0 || !doc.FindTextFormat(index) || doc.FindTextFormat(index)->state < 0)
     index = current;
-  if (!vertical) return index;
+  return vertical ? FitVerticalTextFormat(doc, index) : index;
+}
+
+}  // namespace
+
+int FitVerticalTextFormat(CDrawDoc& doc, int index) {
   const tagTEXTFORMAT* base = doc.FindTextFormat(index);
-  if (!base) return index;
-  if (base->direction != 0) return index;
+  if (!base || base->direction != 0) return index;
   for (int k = 0; k < doc.m_TextFormats.Count(); ++k) {
     const tagTEXTFORMAT* f = doc.FindTextFormat(k);
     if (k != index && f && f->state >= 0 && f->direction != 0 && TextFormatSameSizes(f, base))
@@ -477,8 +469,6 @@ int TextFormatOf(CDrawDoc& doc, int L, int current, int* align) {
   return added >= 0 ? added : index;
 }
 
-}  // namespace
-
 void FitDrawElevation(const tagBPOINT& cursor, const tagBPOINT& corner, const FitOptionData& data,
                       const FitSettings& s, FitEmitter& out) {
   const int n = static_cast<int>(data.lines.size());
@@ -489,15 +479,9 @@ void FitDrawElevation(const tagBPOINT& cursor, const tagBPOINT& corner, const Fi
   FitLeadingInt(data.lines[0], &N);
   int first = 1;
   double h = 10;
-  {
-    const std::string& l1 = data.lines[1];
-    std::size_t i = 0;
-    while (i < l1.size() && (l1[i] == ' ' || l1[i] == '\t')) ++i;
-    if (i < l1.size() && (l1[i] == 'S' || l1[i] == 's')) {
-      const FitFields f = FitParseFields(std::string_view(l1).substr(i + 1), "d");
-      h = f.n == 1 ? static_cast<double>(f.i[0]) : 100.0;
-      first = 2;
-    }
+  if (FitFields f; FitSLineFields(data.lines[1], "d", &f)) {
+    h = f.n == 1 ? static_cast<double>(f.i[0]) : 100.0;
+    first = 2;
   }
   if (h == 0) h = 10;
   const double a = doc.Angles().AngleWithAxis(1, s.elevAngle);
@@ -546,7 +530,7 @@ void FitDrawElevation(const tagBPOINT& cursor, const tagBPOINT& corner, const Fi
   v /= S;
   if (leftRight) u = -u;
   if (upDown) v = -v;
-  const tagBPOINT uv = Rotate({u, v}, a);
+  const tagBPOINT uv = FitRotate({u, v}, a);
   const tagBPOINT origin{B.x - uv.x, B.y - uv.y};
 
   out.BeginPlacement();
@@ -600,7 +584,7 @@ void FitDrawElevation(const tagBPOINT& cursor, const tagBPOINT& corner, const Fi
       const tagBPOINT p2 = place(f.f[2], f.f[3], c2);
       int align = 0;
       const int format = TextFormatOf(doc, lt, out.currentTextFormat, &align);
-      out.AddText(p1, AngleOf(p1, p2), QuotedRest(line), format, align);
+      out.AddText(p1, GeoAngleTo(&p1, &p2), QuotedRest(line), format, align);
     } else if (pen == 30000) {
       const int kind = std::clamp(doc.Settings().markerKind, 0, 7);
       out.AddPoint(p1, kind, doc.Settings().markerSizes[static_cast<std::size_t>(kind)]);

@@ -121,6 +121,8 @@ class FitEmitter {
   int m_group = 0;
   bool m_failed = false;
   int m_layer = 0, m_colour = 0, m_lineType = 0, m_width = 1;
+  // The chosen layer, or the current one when the chosen is not editable.
+  int WriteLayer() const;
 };
 
 // Chooses the attributes of a record (see FitEmitter::RecordAttrs): 0 skip,
@@ -129,10 +131,19 @@ int FitRecordAttrs(int lineTypeField, int penField, FitEmitter& out, std::string
 // Copies the chosen attributes into a record head.
 void FitHeadAttrs(const FitEmitter& out, tagFIGHEAD* head);
 
+// p turned about the origin by deg degrees (p itself for 0).
+tagBPOINT FitRotate(const tagBPOINT& p, double deg);
+
 // Scales a point, negates x and y as flagged, turns it by angle (degrees)
 // when that is not 0 and adds the base point.
 tagBPOINT FitTransformPoint(const tagBPOINT& p, double scale, bool flipX, bool flipY,
                             double angle, const tagBPOINT& base);
+
+// The vertical counterpart of text format index: index itself when that
+// format is missing or vertical already, else a live vertical format of
+// the same sizes, else a vertical copy added to the document (index when
+// it could not be added).
+int FitVerticalTextFormat(CDrawDoc& doc, int index);
 
 // A length of the settings in drawing units (current unit, 1/scale).
 double FitDrawingLength(const CDrawDoc& doc, double v);

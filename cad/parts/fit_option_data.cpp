@@ -40,33 +40,7 @@ bool ReadReal(std::string_view t, double* out) {
   return r.ec == std::errc{} && r.ptr != t.data() && std::isfinite(*out);
 }
 
-// A line cut to the bytes read, on a character boundary.
-std::string CutLine(std::string_view s) {
-  if (s.size() <= kFitMaxLineBytes) return std::string(s);
-  std::size_t n = 0;
-  while (n < kFitMaxLineBytes) {
-    const std::size_t step = cw::IsDBCSLeadByte(s[n]) ? 2 : 1;
-    if (n + step > kFitMaxLineBytes) break;
-    n += step;
-  }
-  return std::string(s.substr(0, n));
-}
-
 int Mod(int a, int b) { return a % b; }  // C remainder (sign of a)
-
-// The "S" line: its letter and the values after it.
-bool IsSLine(const std::string& line) {
-  std::size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  return i < line.size() && (line[i] == 'S' || line[i] == 's');
-}
-
-// The values after the letter of an "S" line, read by format.
-FitFields SLineFields(const std::string& line, std::string_view format) {
-  std::size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  return FitParseFields(std::string_view(line).substr(std::min(line.size(), i + 1)), format);
-}
 
 }  // namespace
 
@@ -90,6 +64,14 @@ FitFields FitParseFields(std::string_view line, std::string_view format) {
     ++r.n;
   }
   return r;
+}
+
+bool FitSLineFields(std::string_view line, std::string_view format, FitFields* out) {
+  std::size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i == line.size() || (line[i] != 'S' && line[i] != 's')) return false;
+  *out = FitParseFields(line.substr(i + 1), format);
+  return true;
 }
 
 bool FitLeadingInt(std::string_view line, int* out) {
@@ -206,7 +188,8 @@ int FitReadOptionData(FitOptionData& d, const std::filesystem::path& path, int k
   std::string raw;
   while (std::getline(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string line = CutLine(raw);
+    // Cut to the bytes read, on a character boundary.
+    std::string line = cw::MbTruncate(raw, kFitMaxLineBytes);
     std::size_t i = 0;
     while (i < line.size() && IsBlank(line[i])) ++i;
     if (i == line.size() || line[i] == '#') continue;
@@ -228,10 +211,9 @@ int FitReadOptionData(FitOptionData& d, const std::filesystem::path& path, int k
   in.close();
   const int n = static_cast<int>(d.lines.size());
 
-  if ((kind == kFitKindPlan || kind == kFitKindSection) && d.coordMode == 1 && n >= 2 &&
-      IsSLine(d.lines[1])) {
-    const FitFields f = SLineFields(d.lines[1], "ffd");
-    if (f.n == 3 && f.i[0] == 2) d.coordMode = 2;
+  if ((kind == kFitKindPlan || kind == kFitKindSection) && d.coordMode == 1 && n >= 2) {
+    FitFields f;
+    if (FitSLineFields(d.lines[1], "ffd", &f) && f.n == 3 && f.i[0] == 2) d.coordMode = 2;
   }
   if ((kind == kFitKindPlan || kind == kFitKindSection) && n >= 2) {
     const FitFields e = FitParseFields(d.lines[n - 1], "dff");
@@ -248,8 +230,8 @@ int FitReadOptionData(FitOptionData& d, const std::filesystem::path& path, int k
     FitLeadingInt(d.lines[0], &N);
     int first = 1;
     d.heightUnit = 10;
-    if (n >= 2 && IsSLine(d.lines[1])) {
-      const FitFields f = SLineFields(d.lines[1], "d");
+    FitFields f;
+    if (n >= 2 && FitSLineFields(d.lines[1], "d", &f)) {
       d.heightUnit = f.n == 1 ? static_cast<int>(f.i[0]) : 100;
       first = 2;
     }

@@ -65,6 +65,11 @@ struct FitFields {
 };
 FitFields FitParseFields(std::string_view line, std::string_view format);
 
+// An "S" line (its first non-blank byte "S" or "s"): the values after the
+// letter, read by format into *out.  False (out untouched) for any other
+// line.
+bool FitSLineFields(std::string_view line, std::string_view format, FitFields* out);
+
 // The leading integer of a line (after blanks); false when there is none.
 bool FitLeadingInt(std::string_view line, int* out);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -14,35 +13,17 @@
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_intersect.h"
 #include "common/geometry/geo_measure.h"
+#include "common/geometry/numfmt.h"
 #include "platform/mbcs.h"
 
 namespace tv {
 
 namespace {
 
-tagBPOINT Rot(const tagBPOINT& p, double deg) {
-  if (deg == 0) return p;
-  const double a = deg / GEO_DEG_PER_RAD;
-  const double c = std::cos(a), s = std::sin(a);
-  return {p.x * c - p.y * s, p.x * s + p.y * c};
-}
-
-double Dir(const tagBPOINT& a, const tagBPOINT& b) { return GeoAtan2Deg(b.y - a.y, b.x - a.x); }
-
 tagBPOINT Add(const tagBPOINT& a, const tagBPOINT& b) { return {a.x + b.x, a.y + b.y}; }
 
 tagBPOINT PolarAt(const tagBPOINT& c, double r, double deg) {
   return {c.x + r * std::cos(deg / GEO_DEG_PER_RAD), c.y + r * std::sin(deg / GEO_DEG_PER_RAD)};
-}
-
-// "%g" in the C locale.
-std::string G(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  // snprintf follows LC_NUMERIC: a decimal comma becomes a point.
-  for (char* c = buf; *c; ++c)
-    if (*c == ',') *c = '.';
-  return buf;
 }
 
 // Full-width digits (０-９: 0x82 0x4F-0x58), minus (0x81 0x7C) and period
@@ -87,7 +68,7 @@ std::vector<tagBPOINT> EllipsePoints(const tagBCIRC& c, double ratio, double til
   const int n = 72;
   for (int k = 0; k <= n; ++k) {
     const double t = (c.start + sweep * (reverse ? n - k : k) / n) / GEO_DEG_PER_RAD;
-    const tagBPOINT l = Rot({c.r * std::cos(t), c.r * ratio * std::sin(t)}, tilt);
+    const tagBPOINT l = FitRotate({c.r * std::cos(t), c.r * ratio * std::sin(t)}, tilt);
     pts.push_back({c.cx + l.x, c.cy + l.y});
   }
   return pts;
@@ -101,7 +82,7 @@ double LsRatio(double a, double b) { return b == 0 ? 1.0 : a / b; }
 
 tagBPOINT LsLocalVector(double angle, const tagBPOINT& p, const tagBPOINT& q) {
   const tagBPOINT d{p.x - q.x, p.y - q.y};
-  return angle == 0 ? d : Rot(d, -angle);
+  return angle == 0 ? d : FitRotate(d, -angle);
 }
 
 void LsFlipBySide(double r, tagBPOINT* v, double s) {
@@ -158,7 +139,7 @@ std::string LsIncrementNumberText(double step, std::string_view text) {
     ++i;
   }
   if (asciiStart == std::string_view::npos && wideStart == std::string_view::npos)
-    return std::string(text) + G(step);
+    return std::string(text) + NumToStringG(step);
   if (asciiStart != std::string_view::npos &&
       (wideStart == std::string_view::npos || asciiStart > wideStart)) {
     std::size_t end = asciiStart;
@@ -166,7 +147,8 @@ std::string LsIncrementNumberText(double step, std::string_view text) {
                                  text[end] == '.'))
       ++end;
     const double v = ReadDouble(std::string(text.substr(asciiStart, end - asciiStart)));
-    return std::string(text.substr(0, asciiStart)) + G(v + step) + std::string(text.substr(end));
+    return std::string(text.substr(0, asciiStart)) + NumToStringG(v + step) +
+           std::string(text.substr(end));
   }
   std::string ascii;
   std::size_t end = wideStart;
@@ -179,7 +161,7 @@ std::string LsIncrementNumberText(double step, std::string_view text) {
     else break;
     end += 2;
   }
-  const std::string printed = G(ReadDouble(ascii) + step);
+  const std::string printed = NumToStringG(ReadDouble(ascii) + step);
   std::string wide;
   for (char c : printed) {
     if (c >= '0' && c <= '9') {
@@ -267,12 +249,8 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
   double bisect = 0;
 
   for (int k = 1; k < n - 1 && !out.failed(); ++k) {
+    // Comment lines were left out by the reader.
     const std::string& line = data.lines[k];
-    {
-      std::size_t i = 0;
-      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-      if (i < line.size() && line[i] == '#') continue;
-    }
     const FitFields f = FitParseFields(line, "ddffffddssffffd");
     if (f.n < 2) continue;
     const int c1 = static_cast<int>(f.i[0]), c2 = static_cast<int>(f.i[1]);
@@ -435,21 +413,21 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
       haveEnd = true;
     }
     if (endLine) {
-      if (commit) T = Dir(R, Q) - Dir(p1, p2);
-      else T = Dir(p1, p2);
+      if (commit) T = GeoAngleTo(&R, &Q) - GeoAngleTo(&p1, &p2);
+      else T = GeoAngleTo(&p1, &p2);
     }
     if (commit && (pc1 == 3 || pc2 == 3)) {
-      const double A = Dir(base, Q), B = Dir(base, bl.p1);
+      const double A = GeoAngleTo(&base, &Q), B = GeoAngleTo(&base, &bl.p1);
       const double d = A - B;
       const double b = d < 0 ? A - d / 2 : A + (360 - d) / 2;
-      bisect = b - Dir(p1, p2);
+      bisect = b - GeoAngleTo(&p1, &p2);
     }
     if (R0 != 0 && (pc1 == 5 || pc1 == 6 || pc2 == 5 || pc2 == 6)) {
-      p1 = Rot(p1, R0);
-      off1 = Rot(off1, R0);
+      p1 = FitRotate(p1, R0);
+      off1 = FitRotate(off1, R0);
       if (!curve) {
-        p2 = Rot(p2, R0);
-        off2 = Rot(off2, R0);
+        p2 = FitRotate(p2, R0);
+        off2 = FitRotate(off2, R0);
       }
     }
     if (pc1 == 10 && pc2 == 10) continue;
@@ -487,15 +465,15 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
         return;
       }
       if (code == 2 && commit) {
-        p = Rot(p, T);
+        p = FitRotate(p, T);
         return;
       }
       if (code == 3 && commit) {
-        p = Rot(p, bisect);
+        p = FitRotate(p, bisect);
         return;
       }
       if (code == 4 && commit && curve && other == 4) {
-        p = Rot(p, T);
+        p = FitRotate(p, T);
         return;
       }
       if (code == 4 && commit && !curve) {
@@ -504,7 +482,7 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
         };
         const bool onOwn = first ? haveStart && isEnd(startSym) : haveEnd && isEnd(endSym);
         if (onOwn) {
-          p = first ? Rot(p, F) : Rot(p, T);
+          p = first ? FitRotate(p, F) : FitRotate(p, T);
           return;
         }
         if (group == 0 && haveStart && haveEnd && st.number == 2) {
@@ -524,21 +502,21 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
             return;
           }
         }
-        p = first ? Rot(p, T) : Rot(p, F);
+        p = first ? FitRotate(p, T) : FitRotate(p, F);
         return;
       }
       if (code == 0) {
         // Plain points follow the bar's angle, and on a base line its frame.
-        if (R0 != 0 && !baseLineMode) p = Rot(p, R0);
-        if (baseLineMode && F != 0) p = Rot(p, F);
+        if (R0 != 0 && !baseLineMode) p = FitRotate(p, R0);
+        if (baseLineMode && F != 0) p = FitRotate(p, F);
         return;
       }
       if (!commit && mirror) {
         if (code == 3) p.x = -p.x;
         else if (!(curve && first && code == 1)) p.y = -p.y;
       }
-      if (commit && other == 20 && st.number == 2) p = Rot(p, T);
-      else if (F != 0) p = Rot(p, F);
+      if (commit && other == 20 && st.number == 2) p = FitRotate(p, T);
+      else if (F != 0) p = FitRotate(p, F);
     };
     const tagBPOINT p1Frame = p1;  // point 1 in the symbol's frame, scaled
     bool abs1 = false, abs2 = false, absO = false;
@@ -619,27 +597,8 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
       align = L / 100;
       int format = L % 100 - 1;
       if (format < 0 || !doc.FindTextFormat(format)) format = out.currentTextFormat;
-      if (vertical) {
-        const tagTEXTFORMAT* b = doc.FindTextFormat(format);
-        if (b && b->direction == 0) {
-          int found = -1;
-          for (int i = 0; i < doc.m_TextFormats.Count(); ++i) {
-            const tagTEXTFORMAT* t = doc.FindTextFormat(i);
-            if (i != format && t && t->state >= 0 && t->direction != 0 && TextFormatSameSizes(t, b)) {
-              found = i;
-              break;
-            }
-          }
-          if (found < 0) {
-            tagTEXTFORMAT copy = *b;
-            copy.direction = 3;
-            copy.useCount = 0;
-            found = doc.AppendTextFormat(&copy);
-          }
-          if (found >= 0) format = found;
-        }
-      }
-      out.AddText(p1, Dir(p1, p2), placed, format, align);
+      if (vertical) format = FitVerticalTextFormat(doc, format);
+      out.AddText(p1, GeoAngleTo(&p1, &p2), placed, format, align);
       continue;
     }
     if (pen > 10000) continue;
@@ -682,18 +641,18 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
         tagBPOINT foot{};
         GeoPerpendicularFoot(&base, &chord, &foot);
         const tagBPOINT M{2 * foot.x - base.x, 2 * foot.y - base.y};
-        double S1 = Dir(M, A1), S2 = Dir(M, A2);
+        double S1 = GeoAngleTo(&M, &A1), S2 = GeoAngleTo(&M, &A2);
         if (pc1 == 4) {
           if (std::fabs(GeoReduceAngle(st.endLineAngle) - 90) > 1e-6) {
             tagBPOINT c = p1Frame;
             if (mirror) c.y = -c.y;
-            p1 = Add(Rot(c, F), base);
+            p1 = Add(FitRotate(c, F), base);
             const tagBLINE second{R, Q};
             tagBPOINT f1{}, f2{};
             GeoPerpendicularFoot(&p1, &bl, &f1);
             GeoPerpendicularFoot(&p1, &second, &f2);
-            S1 = Dir(p1, f1);
-            S2 = Dir(p1, f2);
+            S1 = GeoAngleTo(&p1, &f1);
+            S2 = GeoAngleTo(&p1, &f2);
           } else {
             p1 = M;
           }

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 
 #include "cad/engine/number_input.h"
+#include "cad/shell/dialogs/custom_dlg_util.h"
 #include "platform/cp932.h"
 
 namespace tv {
@@ -31,22 +32,11 @@ QComboBox* DistanceCombo(QWidget* parent, int id, const std::string& valueCp932)
   return c;
 }
 
-QLabel* Label(const QString& text, QWidget* buddy, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  l->setBuddy(buddy);
-  return l;
-}
-
+// OK and "キャンセル"; Enter is OK whichever button has the focus.
 void AddOkCancel(QDialog* d, QBoxLayout* top) {
-  auto* box = new QDialogButtonBox(d);
-  auto* ok = DlgControl(box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), 1);
-  auto* cancel =
-      DlgControl(box->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole), 2);
-  ok->setAutoDefault(false);
-  cancel->setAutoDefault(false);
-  ok->setDefault(true);
-  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  QDialogButtonBox* box = DlgOkCancel(d);
+  for (QAbstractButton* b : box->buttons())
+    if (auto* p = qobject_cast<QPushButton*>(b)) p->setAutoDefault(false);
   top->addWidget(box);
 }
 
@@ -68,15 +58,15 @@ COpt1SetDlg::COpt1SetDlg(const FitSettings& s, bool coded, QWidget* parent)
   outerProj_ = DistanceCombo(this, 1512, d.outerProjection);
   innerMouse_->setChecked(d.innerByMouse != 0);
   distanceMouse_->setChecked(d.distanceByMouse != 0);
-  grid->addWidget(Label(QStringLiteral("内法寸法(&W):"), inner_, this), 0, 0);
+  grid->addWidget(Buddy(QStringLiteral("内法寸法(&W):"), inner_), 0, 0);
   grid->addWidget(inner_, 0, 1);
   grid->addWidget(innerMouse_, 0, 2);
-  grid->addWidget(Label(QStringLiteral("基準線との間隔(&D):"), distance_, this), 1, 0);
+  grid->addWidget(Buddy(QStringLiteral("基準線との間隔(&D):"), distance_), 1, 0);
   grid->addWidget(distance_, 1, 1);
   grid->addWidget(distanceMouse_, 1, 2);
-  grid->addWidget(Label(QStringLiteral("内側出寸法(&I):"), innerProj_, this), 2, 0);
+  grid->addWidget(Buddy(QStringLiteral("内側出寸法(&I):"), innerProj_), 2, 0);
   grid->addWidget(innerProj_, 2, 1);
-  grid->addWidget(Label(QStringLiteral("外側出寸法(&O):"), outerProj_, this), 3, 0);
+  grid->addWidget(Buddy(QStringLiteral("外側出寸法(&O):"), outerProj_), 3, 0);
   grid->addWidget(outerProj_, 3, 1);
   grid->setColumnStretch(1, 1);
   top->addLayout(grid);
@@ -139,9 +129,9 @@ COpt3SetDlg::COpt3SetDlg(const FitSettings& s, QWidget* parent)
   auto* grid = new QGridLayout;
   width_ = DistanceCombo(this, 1212, d.width);
   height_ = DistanceCombo(this, 1213, d.height);
-  grid->addWidget(Label(QStringLiteral("横(&X):"), width_, this), 0, 0);
+  grid->addWidget(Buddy(QStringLiteral("横(&X):"), width_), 0, 0);
   grid->addWidget(width_, 0, 1);
-  grid->addWidget(Label(QStringLiteral("縦(&Y):"), height_, this), 1, 0);
+  grid->addWidget(Buddy(QStringLiteral("縦(&Y):"), height_), 1, 0);
   grid->addWidget(height_, 1, 1);
   grid->setColumnStretch(1, 1);
   top->addLayout(grid);

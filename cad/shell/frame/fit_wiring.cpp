@@ -156,7 +156,7 @@ void InstallFitWiring(CDrawView* view, OptionBarModel& bar, QWidget* parent) {
     return next ? next(id) : std::string();
   };
   // The settings dialogs.
-  bar.hooks.subsystem = [&bar, &fit, &engine, parent, next = bar.hooks.subsystem](int id) {
+  bar.hooks.subsystem = [&bar, &fit, parent, next = bar.hooks.subsystem](int id) {
     if (id == kIdcFitSettings) {
       COpt1SetDlg dlg(g_Fit, fit.Data().coordMode != 0, parent);
       if (dlg.DoModal() != QDialog::Accepted) return;
@@ -176,7 +176,6 @@ void InstallFitWiring(CDrawView* view, OptionBarModel& bar, QWidget* parent) {
         bar.BuildOptionBar(0);
         ShowTexts(bar);
       }
-      (void)engine;
       return;
     }
     if (next) next(id);
