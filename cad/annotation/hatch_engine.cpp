@@ -1145,4 +1145,32 @@ int AddHatchExportSegment(CDrawDoc& doc, const tagFIGHATCH& hatch, const tagBPOI
   return index < 0 ? -1 : index;
 }
 
+bool HatchPatternLines(CDrawDoc& doc, int index, std::vector<tagBLINE>* lines) {
+  const tagFIGHATCH* found = doc.m_Hatches.Find(index);
+  if (!found) return true;
+  const tagFIGHATCH h = *found;
+  if (h.pattern >= HATCH_KIND_COUNT) return true;
+  HatchEngine engine;
+  if (engine.BuildHatchOutlineAt(doc, index, 0) <= 0 || !engine.AllocHatchRegionBuffers()) {
+    engine.ClearHatchEdges();
+    return true;
+  }
+  tagBPOINT lo, hi;
+  engine.GetHatchOutlineBounds(&lo, &hi);
+  engine.env.paper = {lo, hi};
+  engine.env.longLine = 4.0 * (std::fabs(hi.x - lo.x) + std::fabs(hi.y - lo.y)) + 1.0;
+  engine.out.exportSegment = [lines](const tagBPOINT& p, const tagBPOINT& q) {
+    lines->push_back({p, q});
+    return true;
+  };
+  const double pitch[2] = {h.param1, h.param2};
+  try {
+    engine.FillHatchPattern(HATCH_OUT_EXPORT, h.pattern, nullptr, h.refMode != 0, &h.ref, pitch,
+                            h.angle);
+  } catch (const std::invalid_argument&) {
+  }
+  engine.ClearHatchEdges();
+  return true;
+}
+
 }  // namespace tv

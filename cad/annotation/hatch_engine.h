@@ -130,6 +130,10 @@ int AddHatchPatternLine(CDrawDoc& doc, const tagFIGHATCH& hatch, int groupLink, 
 // its index, or -1.
 int AddHatchExportSegment(CDrawDoc& doc, const tagFIGHATCH& hatch, const tagBPOINT& p,
                           const tagBPOINT& q);
+// The pattern lines of hatch #index for writers whose formats know no
+// hatches (the form of ExportHooks::hatchLines): a solid fill, or a hatch
+// whose outline cannot be built, gives none.
+bool HatchPatternLines(CDrawDoc& doc, int index, std::vector<tagBLINE>* lines);
 
 class HatchEngine {
  public:

@@ -234,7 +234,7 @@ void Store(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Na
     // hatches: the rest is written as those, added inside a checkpoint that
     // takes them away again (also when the write fails).
     EntityCheckpoint cp(doc);
-    if (!DecomposeForOlderFormat(cp)) throw std::bad_alloc();
+    if (!DecomposeForOlderFormat(cp, io.hooks.exportHooks)) throw std::bad_alloc();
     SerializeOlderLayout(doc, ar, st, app);
     if (io.summary && io.writer) io.summary->WriteToStorage(io.writer);
     Progress(doc, 10);

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "cad/model/dim_records.h"
+#include "cad/model/export_primitives.h"
 #include "cad/model/doc_file_state.h"
 #include "cad/model/fig_records.h"
 
@@ -115,6 +116,9 @@ struct NativeHooks {
   // End points of a dimension before it is written.  Built in: each present
   // end 10 drawing units beyond the first point of its extension line.
   std::function<void(tagFIGDIMCORE*)> placeDimEndPoints;
+  // The older layout's hatch pattern lines.  Built in: none (such hatches
+  // are then left out of that layout).
+  ExportHooks exportHooks;
 };
 
 // The hooks every NativeIo starts with; the program puts its subsystems'

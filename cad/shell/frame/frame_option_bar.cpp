@@ -59,7 +59,7 @@
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/figure_pattern_wiring.h"
 #include "cad/shell/frame/dxf_wiring.h"
-#include "cad/shell/frame/dxf_write_wiring.h"
+#include "cad/shell/frame/export_wiring.h"
 #include "cad/shell/frame/jwc_wiring.h"
 #include "cad/shell/frame/jww_wiring.h"
 #include "cad/shell/frame/sxf_wiring.h"
@@ -264,7 +264,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // DXF: the settings before each open, the layer arrangement after it.
   InstallDxfWiring(view, app_.Settings().profile());
   // The DXF writer: hatch pattern lines and texts cut into runs.
-  InstallDxfWriteWiring();
+  InstallExportWiring();
   // SXF: the reader's settings, faces, arrowheads and log.
   InstallSxfWiring(app_.Profile());
   // The older Jw_cad files and the viewer file: settings, dimensions, ".jwk".
