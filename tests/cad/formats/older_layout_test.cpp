@@ -3,6 +3,7 @@
 // as it was by the save, and damaged files refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -155,6 +156,32 @@ TEST_F(OlderLayout, SolidFillOfAnExtendedColourComesBackWithThatColour) {
     EXPECT_EQ(50, r.ref.x);
   }
   EXPECT_EQ(1, solids);
+}
+
+TEST_F(OlderLayout, AReferencedHatchIsWrittenAsThePatternLinesItsHookGives) {
+  const int e = doc.AppendHatchEdgeAt(0, 1, 500, 500);
+  doc.AppendHatchEdgeAt(0, 1, 600, 500);
+  doc.AppendHatchEdgeAt(0, 0, 600, 600);
+  tagFIGHATCH h;
+  h.head = tvtest::Head(doc);
+  h.pattern = 0;
+  h.refMode = 1;
+  h.firstEdge = e;
+  h.edgeCount = 3;
+  doc.AppendHatch(&h);
+  const auto hatchLine = [](const tagFIGLINE& l) { return l.line.p1.x == 510 && l.line.p2.x == 590; };
+  env.io.hooks.exportHooks.hatchLines = [](tv::CDrawDoc&, int, std::vector<tagBLINE>* out) {
+    out->push_back({{510, 520}, {590, 520}});
+    return true;
+  };
+  auto back = RoundTrip();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(1, std::count_if(back->m_Lines.begin(), back->m_Lines.end(), hatchLine));
+  // Without the hook such a hatch has no lines to be written as.
+  env.io.hooks.exportHooks.hatchLines = nullptr;
+  back = RoundTrip();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(0, std::count_if(back->m_Lines.begin(), back->m_Lines.end(), hatchLine));
 }
 
 TEST_F(OlderLayout, RoundTripKeepsWhatTheLayoutHolds) {
