@@ -52,7 +52,7 @@ void CDrawDoc::ResetDocumentState(bool bResetUnits) {
   if (!s.author.empty()) summary->SetAuthor(s.author);
   m_pSummary = std::move(summary);
 
-  m_pApp->SetScaleOptions(*this);
+  m_pApp->SetScaleOptions(*this, -1);
   if (bResetUnits) {
     m_nLengthUnit = 0;
     m_nDimUnit = 0;

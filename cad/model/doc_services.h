@@ -131,8 +131,10 @@ class IStatusBar {
 class IAppHost {
  public:
   virtual ~IAppHost() = default;
-  // The application's scale options reset for a new drawing.
-  virtual void SetScaleOptions(CDrawDoc&) {}
+  // The application's two scale options (the write scale and the dimension
+  // scale): value >= 0 sets both (readers of foreign drawings set theirs),
+  // a negative value restores the user's own (a new drawing).
+  virtual void SetScaleOptions(CDrawDoc&, int /*value*/) {}
   // The unit and digit count shown in the zoom pane.
   virtual void UpdateNumberFormat(CDrawDoc&) {}
   // The CP932 text of string-table id (the whole entry, "status\ntip"

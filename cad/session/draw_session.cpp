@@ -748,6 +748,10 @@ std::string SessionAppHost::LoadString(unsigned id) const {
   return s.empty() ? IAppHost::LoadString(id) : std::string(s);
 }
 
+void SessionAppHost::SetScaleOptions(CDrawDoc&, int value) {
+  if (m_session.setScaleOptions) m_session.setScaleOptions(value);
+}
+
 bool SessionAppHost::IsAltKeyDown() const { return m_session.host.IsKeyDown(kKeyAlt); }
 
 void SessionAppHost::RunStepRoutine(CDrawDoc&, std::string_view routine, int event) {

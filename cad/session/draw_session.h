@@ -147,6 +147,7 @@ class SessionAppHost : public IAppHost {
   std::string LoadString(unsigned id) const override;
   void RunStepRoutine(CDrawDoc&, std::string_view routine, int event) override;
   void RestoreSuspendedCommand(CDrawDoc&) override;
+  void SetScaleOptions(CDrawDoc&, int value) override;
 
  private:
   DrawSession& m_session;
@@ -400,6 +401,11 @@ class DrawSession {
   // close.
   std::function<bool()> saveModified;
   bool SaveModified() const { return !saveModified || saveModified(); }
+
+  // The application's two scale options set (value >= 0) or restored
+  // (negative) for the drawing (IAppHost::SetScaleOptions).  Unset: they
+  // stay as they are.
+  std::function<void(int value)> setScaleOptions;
 
  private:
   // The layer state's and the attribute engine's hooks and commands.

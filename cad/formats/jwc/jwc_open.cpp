@@ -37,6 +37,7 @@ bool ReadJwcDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   if (!fresh.EnsureStandardTextFormats()) return false;
   fresh.m_File.importHeader[0] = "Jw_cad";
   AdoptImportedDocument(doc, fresh, path, "jwc", cw::Utf8ToCp932(path.stem().string()), app);
+  doc.AppHost().SetScaleOptions(doc, 1);
   return true;
 }
 

@@ -68,6 +68,7 @@ bool ReadJwwDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   fresh.m_File.importHeader[0] = "Jw_cad";
   fresh.m_File.importHeader[1] = std::to_string(file.header.version);
   AdoptImportedDocument(doc, fresh, path, "jww", cw::Utf8ToCp932(path.stem().string()), app);
+  doc.AppHost().SetScaleOptions(doc, 1);
   return true;
 }
 

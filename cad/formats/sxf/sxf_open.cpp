@@ -37,7 +37,7 @@ bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   }
   if (!fresh.EnsureStandardTextFormats()) return false;
   AdoptImportedDocument(doc, fresh, path, "sfc", std::string(), app);
-  doc.AppHost().SetScaleOptions(doc);
+  doc.AppHost().SetScaleOptions(doc, 2);
   return true;
 }
 

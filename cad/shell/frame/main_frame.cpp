@@ -467,9 +467,19 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   const AppSettings& v = app_.Settings().values;
   s.layers.bar = docLayerBar_.get();
   s.layers.options.keepWriteLayer = v.papers.Write_Layer != 0;
-  s.layers.options.writeScale = v.papers.Write_Scale;
-  // "Write_Scale" 1: the write partial drawing leaves the current scale.
-  s.docSettings.keepScaleOnSubfig = v.papers.Write_Scale == 1;
+  const auto takeWriteScale = [this, &s] {
+    const int writeScale = app_.Settings().values.papers.Write_Scale;
+    s.layers.options.writeScale = writeScale;
+    // "Write_Scale" 1: the write partial drawing leaves the current scale.
+    s.docSettings.keepScaleOnSubfig = writeScale == 1;
+  };
+  takeWriteScale();
+  // Jw_cad and SXF drawings bring scale rules of their own; a new drawing
+  // goes back to the user's.
+  s.setScaleOptions = [this, takeWriteScale](int value) {
+    app_.Settings().SetScaleOptions(value);
+    takeWriteScale();
+  };
   s.layers.options.viewColorDiffers = v.displays.View_Color != v.displays.Back_Color;
   s.docSettings.layersShownReadable = v.papers.View_Layer != 0;
   s.docSettings.layersShownEditable = v.papers.Edit_Layer != 0;

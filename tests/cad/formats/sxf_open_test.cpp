@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
@@ -47,6 +48,28 @@ TEST(SxfOpen, TheOpenDispatchOpensTheGoldenFile) {
   EXPECT_FALSE(OpenDocumentFile(doc, bad.string(), app, &status));
   EXPECT_EQ(reports.entries.size(), 1u);
   EXPECT_EQ(doc.GetPathName(), path);
+}
+
+// Records the scale options the document asks the application for.
+struct ScaleOptionsHost : IAppHost {
+  std::vector<int> values;
+  void SetScaleOptions(CDrawDoc&, int value) override { values.push_back(value); }
+};
+
+TEST(SxfOpen, AnOpenedDrawingSetsTheApplicationsScaleOptionsToTwo) {
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  ScaleOptionsHost host;
+  CDrawDoc doc;
+  doc.SetAppHost(&host);
+  DocFileApp app;
+  std::string status;
+  ASSERT_TRUE(OpenDocumentFile(doc, Data("golden.sfc").string(), app, &status));
+  ASSERT_FALSE(host.values.empty());
+  EXPECT_EQ(2, host.values.back());
+  // A new drawing restores the user's own.
+  doc.ResetDocumentState(false);
+  EXPECT_EQ(-1, host.values.back());
 }
 
 }  // namespace
