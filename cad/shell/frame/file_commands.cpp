@@ -15,12 +15,14 @@
 #include "cad/formats/check_overlay.h"
 #include "cad/formats/file_types.h"
 #include "cad/formats/older_layout.h"
+#include "cad/engine/option_bar_model.h"
+#include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
-#include "cad/shell/dialogs/save_format_dlg.h"
+#include "cad/shell/dialogs/doc_properties_sheet.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/instance_link.h"
 #include "cad/shell/frame/main_frame.h"
@@ -44,7 +46,8 @@ constexpr unsigned kCmdOpenInNewInstance = 33082;
 constexpr unsigned kCmdStartNewInstance = 33083;
 constexpr unsigned kCmdStartBrowser = 33096;
 constexpr unsigned kCmdStartOptionBrowser = 33098;
-constexpr unsigned kCmdSaveFormat = 33161;  // the properties' "保存" page
+constexpr unsigned kCmdProperties = 32972;  // the drawing's properties sheet
+constexpr unsigned kCmdSaveFormat = 33161;  // the same with its "保存" page
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -222,13 +225,12 @@ void FileCommands::Register(CommandMap& map) {
   map.On(kCmdOpenBackup, [this] { OnOpenBackup(); });
   map.On(kCmdStartNewInstance, [this] { OnStartNewInstance(); });
   map.On(kCmdOpenInNewInstance, [this] { OnOpenInNewInstance(); });
-  map.On(kCmdSaveFormat, [this] {
-    RunSaveFormatDialog(&ProgramNativeOptions().saveVersionMode, &frame_);
-  });
+  map.On(kCmdProperties, [this] { OnProperties(nullptr); });
+  map.On(kCmdSaveFormat, [this] { OnProperties(&ProgramNativeOptions().saveVersionMode); });
   for (unsigned id :
        {kCmdFileNew, kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdExport, kCmdMobile,
         kCmdSaveSettings, kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance,
-        kCmdSaveFormat})
+        kCmdProperties, kCmdSaveFormat})
     map.OnUpdate(id, [](CmdUI& ui) { ui.Enable(); });
   map.On(kCmdStartBrowser, [this] { OnStartBrowser(); });
   map.On(kCmdStartOptionBrowser, [this] { OnStartOptionBrowser(); });
@@ -416,6 +418,17 @@ void FileCommands::OnSaveSettings() {
   p.Backup = v.backup ? 1 : 0;
   app_.Settings().LoadSaveSettings(10);
   LoadSaveOptions();
+}
+
+void FileCommands::OnProperties(int* saveMode) {
+  CDrawDoc& doc = view_.Doc();
+  DocPropertiesInput input;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(doc.GetPathName(), ec);
+  input.facts.fileSize = ec ? doc.m_File.fileSize : static_cast<std::uint64_t>(size);
+  PhysicalMemoryMb(&input.memoryUsedMb, &input.memoryTotalMb);
+  if (!RunDocPropertiesSheet(doc, input, saveMode, &frame_)) return;
+  if (const CDocSummaryProps* s = doc.Summary()) frame_.OptionBar().SetIdleBarText(s->GetTitle());
 }
 
 void FileCommands::OnOpenBackup() {

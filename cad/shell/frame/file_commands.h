@@ -45,6 +45,10 @@ class FileCommands : public QObject {
   bool OnFileSaveMobile();
   void OnSaveSettings();
   void OnOpenBackup();
+  // The properties sheet of the drawing; with saveMode also its page of
+  // the layout drawings are saved in.  On OK the option bar's title shows
+  // the summary's title.
+  void OnProperties(int* saveMode);
   void OnStartNewInstance();
   void OnOpenInNewInstance();
   // The drawing-file browser Lumeno7 and the option-file browser Orvix7:

@@ -2,7 +2,11 @@
 // through the Open dispatch, the recent list and the window title.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "cad/formats/older_layout.h"
+#include "platform/cp932.h"
+#include "cad/model/doc_summary.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
 #include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/frame_input.h"
@@ -48,6 +55,44 @@ std::vector<std::string> Patterns(const FileDialogSetup& s) {
   std::vector<std::string> p;
   for (const auto& [label, pattern] : s.filters) p.push_back(pattern);
   return p;
+}
+
+// 32972 shows the sheet without the save-layout page; 33161 (the save
+// dialog's button) shows it on that page.  OK writes the summary back and
+// the chosen layout; Cancel leaves both.
+TEST(FileMenu, PropertiesSheetWritesTheSummaryAndTheSaveLayout) {
+  auto app = StartApp(FreshFolder("file-props") / "profile");
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  CDrawDoc& doc = view->Session().doc;
+  int& mode = ProgramNativeOptions().saveVersionMode;
+  mode = 0;
+  struct Case {
+    unsigned command;
+    bool ok;
+    int tabs;
+    const char* current;
+  } cases[] = {{32972, false, 3, "概要"}, {33161, false, 4, "保存"}, {33161, true, 4, "保存"}};
+  for (const Case& c : cases) {
+    doc.SetModifiedFlag(false);
+    QTimer::singleShot(0, [c] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      auto* tabs = d->findChild<QTabWidget*>();
+      EXPECT_EQ(tabs->count(), c.tabs);
+      EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString::fromUtf8(c.current));
+      d->findChild<QLineEdit*>(QStringLiteral("1052"))->setText(QStringLiteral("平面図"));
+      if (auto* older = d->findChild<QRadioButton*>(QStringLiteral("1121"))) older->setChecked(true);
+      if (c.ok) qobject_cast<QDialog*>(d)->accept();
+      else qobject_cast<QDialog*>(d)->reject();
+    });
+    EXPECT_TRUE(app->Router().Send(c.command));
+    EXPECT_EQ(doc.IsModified(), c.ok);
+    EXPECT_EQ(doc.Summary()->GetTitle(), c.ok ? cw::Utf8ToCp932("平面図") : std::string());
+    EXPECT_EQ(mode, c.ok ? 2 : 0);
+  }
+  mode = 0;
 }
 
 TEST(FileMenu, NewSaveAsReopenAndRecentList) {
