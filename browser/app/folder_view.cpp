@@ -1,0 +1,145 @@
+#include "browser/app/folder_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace lm {
+
+std::vector<MountPoint> SystemMounts() {
+  QFile f(QStringLiteral("/proc/self/mountinfo"));
+  QByteArray text;
+  if (f.open(QIODevice::ReadOnly)) text = f.readAll();
+  return RootsFromMountInfo(std::string_view(text.constData(), text.size()),
+                            QDir::homePath().toStdString(), &IsRemovableDeviceSys);
+}
+
+CFolderView::CFolderView(QWidget* parent) : QWidget(parent) {
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  tree_ = new QTreeView(this);
+  tree_->setObjectName(QStringLiteral("folderTree"));
+  model_ = new FolderTreeModel(this);
+  tree_->setModel(model_);
+  tree_->setHeaderHidden(true);
+  tree_->setUniformRowHeights(true);
+  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  tree_->header()->setStretchLastSection(false);
+  lay->addWidget(tree_);
+  hooks_.mounts = &SystemMounts;
+
+  connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& i) { OnExpanding(i); });
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& cur, const QModelIndex&) { OnSelChanged(cur); });
+  // Mounts come and go (media, network shares): look at the table now and then.
+  mountTimer_ = new QTimer(this);
+  mountTimer_->setInterval(2000);
+  connect(mountTimer_, &QTimer::timeout, this, &CFolderView::OnUpdateDrive);
+}
+
+CFolderView::~CFolderView() = default;
+
+void CFolderView::OnInitialUpdate() {
+  if (hooks_.mounts) model_->SetRoots(hooks_.mounts());
+  mountTimer_->start();
+}
+
+void CFolderView::OnUpdateDrive() {
+  if (hooks_.mounts) model_->SetRoots(hooks_.mounts());
+}
+
+void CFolderView::OnTreeColor(const QColor& back, const QColor& text) {
+  QPalette pal = tree_->palette();
+  pal.setColor(QPalette::Base, back);
+  pal.setColor(QPalette::Text, text);
+  tree_->setPalette(pal);
+}
+
+std::string CFolderView::SelectedFolder() const {
+  QModelIndex cur = tree_->currentIndex();
+  return cur.isValid() ? model_->PathOf(cur) : std::string();
+}
+
+// Medium and existence checks of an item; false when it was collapsed or removed.
+bool CFolderView::CheckItem(const QModelIndex& index, bool* newMedium) {
+  if (!model_->CheckMediumOf(index, newMedium)) {
+    QModelIndex root = index;
+    while (root.parent().isValid()) root = root.parent();
+    tree_->collapse(root);
+    deletingChildren_ = true;
+    model_->ResetChildren(root);
+    deletingChildren_ = false;
+    return false;
+  }
+  if (!model_->IsRoot(index) && !FolderExists(model_->PathOf(index))) {
+    model_->RemoveItem(index);
+    return false;
+  }
+  return true;
+}
+
+void CFolderView::OnExpanding(const QModelIndex& index) {
+  bool newMedium = false;
+  QPersistentModelIndex keep(index);
+  if (!CheckItem(index, &newMedium)) return;
+  // A folder is read afresh each time it opens.
+  if (model_->IsListed(keep)) {
+    QModelIndex current = tree_->currentIndex();
+    bool currentInside = false;
+    for (QModelIndex p = current.parent(); p.isValid(); p = p.parent())
+      if (p == keep) currentInside = true;
+    if (!currentInside) model_->Refill(keep);
+  } else {
+    model_->fetchMore(keep);
+  }
+  if (model_->rowCount(keep) == 0) tree_->collapse(keep);
+  if (newMedium && !(hooks_.starting && hooks_.starting()) && hooks_.setCurrentFolder) {
+    std::string p = model_->PathOf(keep);
+    if (p.back() != '/') p += '/';
+    hooks_.setCurrentFolder(p, true);
+  }
+}
+
+void CFolderView::OnSelChanged(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  QPersistentModelIndex keep(index);
+  std::string path = model_->PathOf(index);
+  if (path.empty()) return;
+  if (!CheckItem(index)) return;
+  if (!tree_->isExpanded(keep) || model_->rowCount(keep) == 0) model_->RefreshMarker(keep);
+  std::string folder = path.back() == '/' ? path : path + '/';
+  if (!deletingChildren_ && hooks_.autoTypeRow && !model_->IsRoot(keep)) {
+    int row = hooks_.autoTypeRow(model_->NameOf(keep).toStdString());
+    if (row >= 0 && hooks_.applyTypeRow) hooks_.applyTypeRow(row, folder);
+  }
+  if (!deletingChildren_ && hooks_.setCurrentFolder) hooks_.setCurrentFolder(folder, true);
+}
+
+void CFolderView::OnExpandFolder(const std::string& folder) {
+  std::vector<std::string> roots;
+  for (int i = 0; i < model_->RootCount(); ++i) roots.push_back(model_->PathOf(model_->index(i, 0)));
+  int r = RootIndexOf(folder, roots);
+  if (r < 0) return;
+  QModelIndex item = model_->index(r, 0);
+  auto comps = ComponentsBelow(folder, roots[r]);
+  for (const auto& c : comps ? *comps : std::vector<std::string>{}) {
+    tree_->expand(item);
+    if (model_->canFetchMore(item)) model_->fetchMore(item);
+    QModelIndex child = model_->FindChild(item, c);
+    if (!child.isValid()) break;
+    item = child;
+  }
+  if (tree_->currentIndex() == item) {
+    OnSelChanged(item);
+  } else {
+    tree_->setCurrentIndex(item);
+  }
+  tree_->scrollTo(item);
+}
+
+}  // namespace lm

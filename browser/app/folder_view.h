@@ -1,0 +1,65 @@
+#pragma once
+// The folder tree pane: mount roots and their folders.  Selecting a folder
+// makes it the browser's current folder; the pane keeps removable media and
+// vanished folders in step when items are expanded or selected.
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "browser/app/folder_tree_model.h"
+
+class QTreeView;
+class QTimer;
+
+namespace lm {
+
+class CFolderView : public QWidget {
+  Q_OBJECT
+ public:
+  struct Hooks {
+    // The folder (ending in '/') became current; refresh asks to reload it.
+    std::function<void(const std::string& folder, bool refresh)> setCurrentFolder;
+    // Automatic type choice: the row for a folder name, or -1.
+    std::function<int(const std::string& folderName)> autoTypeRow;
+    // Applies a type row chosen from a folder name (folder given first).
+    std::function<void(int row, const std::string& folder)> applyTypeRow;
+    // Whether start-up (or a jump to a folder) is in progress.
+    std::function<bool()> starting;
+    // The mount table (tests give their own).
+    std::function<std::vector<MountPoint>()> mounts;
+  };
+
+  explicit CFolderView(QWidget* parent = nullptr);
+  ~CFolderView() override;
+
+  Hooks& GetHooks() { return hooks_; }
+  FolderTreeModel* Model() { return model_; }
+  QTreeView* Tree() { return tree_; }
+
+  // Fills the roots from the mount table.
+  void OnInitialUpdate();
+  // Expands the tree to folder and selects the deepest item found.
+  void OnExpandFolder(const std::string& folder);
+  // Adds new mounts and drops vanished ones.
+  void OnUpdateDrive();
+  // Applies the tree colours (background, text).
+  void OnTreeColor(const QColor& back, const QColor& text);
+  // The folder of the selected item; empty when none.
+  std::string SelectedFolder() const;
+
+ private:
+  void OnExpanding(const QModelIndex& index);
+  void OnSelChanged(const QModelIndex& index);
+  bool CheckItem(const QModelIndex& index, bool* newMedium = nullptr);
+
+  QTreeView* tree_ = nullptr;
+  FolderTreeModel* model_ = nullptr;
+  QTimer* mountTimer_ = nullptr;
+  Hooks hooks_;
+  bool deletingChildren_ = false;
+};
+
+// The mount points of this machine (the home folder and "/" first).
+std::vector<MountPoint> SystemMounts();
+
+}  // namespace lm
