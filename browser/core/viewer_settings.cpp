@@ -12,7 +12,9 @@ namespace {
 constexpr char kSettings[] = "Settings";
 constexpr char kFiles[] = "Files";
 
-std::string Key(int n) { return "#" + std::to_string(n); }
+// List values are numbered "Item#0", "Item#1" ...: the profile file form
+// cannot hold a key that starts with '#' (a comment line).
+std::string Key(int n) { return "Item#" + std::to_string(n); }
 
 std::vector<std::string> ReadList(const cw::Profile& p, const char* section, int first, int last) {
   std::vector<std::string> out;
