@@ -105,6 +105,7 @@ void FolderTreeModel::Fill(Node* node, const QModelIndex& index) {
   std::string path = PathOfNode(node);
   auto names = ListSubfolders(path, showHidden_);
   node->listed = true;
+  if (onListed) onListed(path);
   if (names.empty()) {
     node->marker = false;
     return;

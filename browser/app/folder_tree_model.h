@@ -3,6 +3,7 @@
 // order the file system lists them, read when an item is first expanded.
 #include <QAbstractItemModel>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ class FolderTreeModel : public QAbstractItemModel {
  public:
   explicit FolderTreeModel(QObject* parent = nullptr);
   ~FolderTreeModel() override;
+
+  // Called with the folder's path whenever an item's sub-folders are read.
+  std::function<void(const std::string& folder)> onListed;
 
   // Hidden folders are listed when true.
   void SetShowHidden(bool show) { showHidden_ = show; }

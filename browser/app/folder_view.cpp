@@ -40,17 +40,66 @@ CFolderView::CFolderView(QWidget* parent) : QWidget(parent) {
   mountTimer_ = new QTimer(this);
   mountTimer_->setInterval(2000);
   connect(mountTimer_, &QTimer::timeout, this, &CFolderView::OnUpdateDrive);
+  changeTimer_ = new QTimer(this);
+  changeTimer_->setSingleShot(true);
+  changeTimer_->setInterval(100);
+  connect(changeTimer_, &QTimer::timeout, this, &CFolderView::RefreshChanged);
+  model_->onListed = [this](const std::string& folder) {
+    std::vector<std::string> roots;
+    for (const auto& [root, w] : watchers_) roots.push_back(root);
+    int r = RootIndexOf(folder, roots);
+    if (r >= 0) watchers_[roots[r]]->Watch(folder);
+  };
 }
 
-CFolderView::~CFolderView() = default;
+CFolderView::~CFolderView() { StopWatchers(); }
+
+void CFolderView::StopWatchers() {
+  for (auto& [root, w] : watchers_) w->Stop();
+  watchers_.clear();
+}
 
 void CFolderView::OnInitialUpdate() {
   if (hooks_.mounts) model_->SetRoots(hooks_.mounts());
+  StartWatchers();
   mountTimer_->start();
 }
 
 void CFolderView::OnUpdateDrive() {
   if (hooks_.mounts) model_->SetRoots(hooks_.mounts());
+  StartWatchers();
+}
+
+// One watcher per fixed or network root (removable media get none), at most 26.
+void CFolderView::StartWatchers() {
+  for (int i = 0; i < model_->RootCount(); ++i) {
+    const MountPoint* m = model_->RootOf(model_->index(i, 0));
+    if (!m || m->removable || watchers_.count(m->root) || watchers_.size() >= 26) continue;
+    auto w = std::make_unique<FolderWatcher>();
+    const std::string root = m->root;
+    if (!w->Start([this, root] {
+          QMetaObject::invokeMethod(this, [this, root] { OnFolderChanged(root); }, Qt::QueuedConnection);
+        }))
+      continue;
+    w->Watch(root);
+    watchers_[root] = std::move(w);
+  }
+}
+
+void CFolderView::OnFolderChanged(const std::string& root) {
+  changedRoots_.insert(root);
+  if (!changeTimer_->isActive()) changeTimer_->start();
+}
+
+void CFolderView::RefreshChanged() {
+  std::set<std::string> roots;
+  roots.swap(changedRoots_);
+  for (int i = 0; i < model_->RootCount(); ++i) {
+    QModelIndex r = model_->index(i, 0);
+    if (!roots.count(model_->PathOf(r))) continue;
+    if (!model_->CheckMediumOf(r)) continue;
+    model_->RefreshSubtree(r);
+  }
 }
 
 void CFolderView::OnTreeColor(const QColor& back, const QColor& text) {

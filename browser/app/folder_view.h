@@ -4,7 +4,12 @@
 // vanished folders in step when items are expanded or selected.
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+
+#include "browser/core/folder_watcher.h"
 
 #include "browser/app/folder_tree_model.h"
 
@@ -44,6 +49,13 @@ class CFolderView : public QWidget {
   void OnUpdateDrive();
   // Applies the tree colours (background, text).
   void OnTreeColor(const QColor& back, const QColor& text);
+  // A watcher saw folders change below root: refreshes its subtree soon
+  // (bursts are taken together).
+  void OnFolderChanged(const std::string& root);
+  // Ends every watcher thread (also done on destruction).
+  void StopWatchers();
+  int WatcherCount() const { return static_cast<int>(watchers_.size()); }
+
   // The folder of the selected item; empty when none.
   std::string SelectedFolder() const;
 
@@ -54,7 +66,12 @@ class CFolderView : public QWidget {
 
   QTreeView* tree_ = nullptr;
   FolderTreeModel* model_ = nullptr;
+  void StartWatchers();
+  void RefreshChanged();
   QTimer* mountTimer_ = nullptr;
+  QTimer* changeTimer_ = nullptr;
+  std::map<std::string, std::unique_ptr<FolderWatcher>> watchers_;
+  std::set<std::string> changedRoots_;
   Hooks hooks_;
   bool deletingChildren_ = false;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
 #include <QTreeView>
 #include <filesystem>
 
@@ -114,6 +115,33 @@ TEST_F(TreeTest, MountTableChanges) {
   view->OnUpdateDrive();
   ASSERT_EQ(M()->RootCount(), 1);
   EXPECT_EQ(M()->PathOf(M()->index(0, 0)), root + "/Work");
+}
+
+}  // namespace
+}  // namespace lm
+
+namespace lm {
+namespace {
+
+TEST_F(TreeTest, FoldersMadeElsewhereAppear) {
+  ASSERT_EQ(view->WatcherCount(), 1);
+  QModelIndex r = M()->index(0, 0);
+  view->Tree()->expand(r);
+  auto waitFor = [&](auto pred) {
+    for (int i = 0; i < 200 && !pred(); ++i) {
+      QThread::msleep(10);
+      QApplication::processEvents();
+    }
+    return pred();
+  };
+  fs::create_directory(fs::path(root) / "made");
+  EXPECT_TRUE(waitFor([&] { return M()->FindChild(r, "made").isValid(); }));
+  fs::rename(fs::path(root) / "made", fs::path(root) / "renamed");
+  EXPECT_TRUE(waitFor([&] { return M()->FindChild(r, "renamed").isValid() && !M()->FindChild(r, "made").isValid(); }));
+  fs::remove(fs::path(root) / "renamed");
+  EXPECT_TRUE(waitFor([&] { return !M()->FindChild(r, "renamed").isValid(); }));
+  view->StopWatchers();
+  EXPECT_EQ(view->WatcherCount(), 0);
 }
 
 }  // namespace
