@@ -41,6 +41,36 @@ void BM_ExpandTenThousandFolders(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandTenThousandFolders)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A burst of 1 000 new folders under an open folder: the time the
+// interface thread spends taking them into the tree.
+void BM_FolderBurstRefresh(benchmark::State& state) {
+  App();
+  cw::TempDir dir;
+  if (!dir.Create("lmburst")) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  lm::MountPoint m;
+  m.root = dir.Path().string();
+  m.label = "bench";
+  lm::CFolderView view;
+  view.GetHooks().mounts = [&] { return std::vector<lm::MountPoint>{m}; };
+  view.OnInitialUpdate();
+  view.StopWatchers();  // refreshed by hand below
+  QModelIndex root = view.Model()->index(0, 0);
+  view.Tree()->expand(root);
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < 1000; ++i)
+      std::filesystem::create_directory(dir.Path() / ("r" + std::to_string(round) + "_" + std::to_string(i)));
+    ++round;
+    state.ResumeTiming();
+    view.Model()->RefreshSubtree(root);
+  }
+}
+BENCHMARK(BM_FolderBurstRefresh)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -130,6 +130,8 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
     QRect work = scr->availableGeometry();
     setGeometry(work.left(), work.top(), work.width() - work.width() / 10, work.height());
   }
+  const auto mods = QGuiApplication::queryKeyboardModifiers();
+  if ((mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier)) setGeometry(0, 0, 1092, 728);
 
   BuildActions();
   BuildMenus();
