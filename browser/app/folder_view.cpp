@@ -1,6 +1,12 @@
 #include "browser/app/folder_view.h"
 
+#include "browser/core/file_drop.h"
+
 #include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QHeaderView>
 #include <QTimer>
@@ -32,6 +38,15 @@ CFolderView::CFolderView(QWidget* parent) : QWidget(parent) {
   tree_->header()->setStretchLastSection(false);
   lay->addWidget(tree_);
   hooks_.mounts = &SystemMounts;
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    QModelIndex i = tree_->indexAt(p);
+    folderMenuPath_ = i.isValid() ? model_->PathOf(i) : std::string();
+    if (hooks_.contextMenu) hooks_.contextMenu(tree_->viewport()->mapToGlobal(p));
+  });
+  tree_->setAcceptDrops(true);
+  tree_->viewport()->setAcceptDrops(true);
+  tree_->viewport()->installEventFilter(this);
 
   connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& i) { OnExpanding(i); });
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -84,6 +99,81 @@ void CFolderView::StartWatchers() {
     w->Watch(root);
     watchers_[root] = std::move(w);
   }
+}
+
+namespace {
+
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::string> out;
+  if (!data || !data->hasUrls()) return out;
+  for (const QUrl& u : data->urls())
+    if (u.isLocalFile()) out.push_back(u.toLocalFile().toStdString());
+  return out;
+}
+
+}  // namespace
+
+int CFolderView::DropActionAt(const QPoint& pos, const std::vector<std::string>& files,
+                              Qt::KeyboardModifiers mods, std::string* target) const {
+  if (files.empty()) return Qt::IgnoreAction;
+  QModelIndex i = tree_->indexAt(pos);
+  if (!i.isValid()) return Qt::IgnoreAction;
+  std::string folder = model_->PathOf(i);
+  if (target) *target = folder;
+  DropEffect e = DropEffectFor(SameDevice(files.front(), folder), mods & Qt::ControlModifier,
+                               mods & Qt::ShiftModifier);
+  return e == DropEffect::Move ? Qt::MoveAction : Qt::CopyAction;
+}
+
+bool CFolderView::DropFiles(const QPoint& pos, const std::vector<std::string>& files,
+                            Qt::KeyboardModifiers mods) {
+  std::string target;
+  int action = DropActionAt(pos, files, mods, &target);
+  if (action == Qt::IgnoreAction || DropRefused(files, target)) return false;
+  std::vector<std::string> failed;
+  TransferFiles(files, target, action == Qt::MoveAction, failed);
+  if (hooks_.dropped) hooks_.dropped(failed);
+  return true;
+}
+
+bool CFolderView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tree_->viewport()) {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        QPoint p = e->position().toPoint();
+        int action = DropActionAt(p, DroppedFiles(e->mimeData()), e->modifiers());
+        if (action == Qt::IgnoreAction) {
+          e->ignore();
+        } else {
+          // Over the first visible item, the one above it comes into view.
+          QModelIndex i = tree_->indexAt(p);
+          QModelIndex show = i;
+          if (tree_->indexAt(QPoint(1, 1)) == i) {
+            QModelIndex prev = i.sibling(i.row() - 1, 0);
+            show = prev.isValid() ? prev : i.parent();
+          }
+          if (show.isValid()) tree_->scrollTo(show);
+          e->setDropAction(static_cast<Qt::DropAction>(action));
+          e->accept();
+        }
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (DropFiles(e->position().toPoint(), DroppedFiles(e->mimeData()), e->modifiers())) {
+          e->acceptProposedAction();
+        } else {
+          e->ignore();
+        }
+        return true;
+      }
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CFolderView::OnFolderChanged(const std::string& root) {

@@ -30,6 +30,12 @@ class CFolderView : public QWidget {
     std::function<void(int row, const std::string& folder)> applyTypeRow;
     // Whether start-up (or a jump to a folder) is in progress.
     std::function<bool()> starting;
+    // The folder context menu at a screen point (the folder it is for is
+    // FolderMenuPath()).
+    std::function<void(const QPoint& at)> contextMenu;
+    // Files dropped on a folder were moved or copied; failed names the
+    // ones that could not be.
+    std::function<void(const std::vector<std::string>& failed)> dropped;
     // The mount table (tests give their own).
     std::function<std::vector<MountPoint>()> mounts;
   };
@@ -56,6 +62,14 @@ class CFolderView : public QWidget {
   void StopWatchers();
   int WatcherCount() const { return static_cast<int>(watchers_.size()); }
 
+  // The folder the context menu was opened for (empty: none).
+  const std::string& FolderMenuPath() const { return folderMenuPath_; }
+  // Drops on the tree: the effect for files over a tree point, and the drop.
+  int DropActionAt(const QPoint& viewportPos, const std::vector<std::string>& files,
+                   Qt::KeyboardModifiers mods, std::string* target = nullptr) const;
+  bool DropFiles(const QPoint& viewportPos, const std::vector<std::string>& files,
+                 Qt::KeyboardModifiers mods);
+
   // The folder of the selected item; empty when none.
   std::string SelectedFolder() const;
 
@@ -74,6 +88,8 @@ class CFolderView : public QWidget {
   std::set<std::string> changedRoots_;
   Hooks hooks_;
   bool deletingChildren_ = false;
+  std::string folderMenuPath_;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The mount points of this machine (the home folder and "/" first).

@@ -70,6 +70,12 @@ const CommandText kCommands[] = {
     {cmd::kClearHistory, "履歴のクリア(&C)", "履歴のクリア", ""},
     {cmd::kFileTypes, "ファイル種類の設定(&K)...", "ファイル種類の設定", ""},
     {cmd::kAppExit, "終了(&X)", "終了", ""},
+    {cmd::kNewFolder, "フォルダを作成(&K)...", "フォルダを作成", ""},
+    {cmd::kOrganizeFavorites, "お気に入りの整理(&O)...", "お気に入りの整理", ""},
+    {cmd::kMyDocuments, "マイ ドキュメント(&M)", "マイ ドキュメント", ""},
+    {cmd::kDesktop, "デスクトップ(&D)", "デスクトップ", ""},
+    {cmd::kUserFolder, "ユーザーフォルダ(&U)", "ユーザーフォルダ", ""},
+    {cmd::kExplorer, "エクスプローラ(&E)", "エクスプローラ", ""},
     {cmd::kAbout, "バージョン情報(&A)...", "バージョン情報", ""},
 };
 
@@ -153,6 +159,15 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
   splitter_->addWidget(folderView_);
   splitter_->addWidget(paneArea_);
   splitter_->setStretchFactor(1, 1);
+  splitter_->setCollapsible(0, false);
+  folderView_->setMinimumWidth(100);  // the pane edge stops 100 pixels in
+  folderView_->GetHooks().contextMenu = [this](const QPoint& at) {
+    QMenu menu(this);
+    for (int id : {cmd::kMyDocuments, cmd::kDesktop, cmd::kUserFolder, cmd::kExplorer}) menu.addAction(Action(id));
+    menu.addSeparator();
+    menu.addAction(Action(cmd::kNewFolder));
+    menu.exec(at);
+  };
   lay->addWidget(splitter_, 1);
   pageBar_ = new QScrollBar(Qt::Vertical, central);
   pageBar_->setObjectName(QStringLiteral("pageScrollBar"));
@@ -196,6 +211,8 @@ void CMainFrame::BuildActions() {
 
 void CMainFrame::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  file->addAction(Action(cmd::kNewFolder));
+  file->addSeparator();
   file->addAction(Action(cmd::kFindFolder));
   file->addAction(Action(cmd::kFindFile));
   file->addSeparator();
@@ -426,7 +443,10 @@ void CMainFrame::FillFolderMenu(QMenu* menu, bool favorites) {
   ViewerSettings& s = app_.Settings();
   menu->clear();
   if (favorites) {
+    Action(cmd::kAddFavorite)->setEnabled(s.favorites.size() < 16);
+    Action(cmd::kOrganizeFavorites)->setEnabled(!s.favorites.empty());
     menu->addAction(Action(cmd::kAddFavorite));
+    menu->addAction(Action(cmd::kOrganizeFavorites));
     if (!s.favorites.empty()) menu->addSeparator();
     for (size_t i = 0; i < s.favorites.size(); ++i) {
       std::string f = s.favorites[i];
@@ -467,6 +487,18 @@ void CMainFrame::RunCommand(int command) {
         s.favorites.push_back(s.curFolder);
         SaveFavorites(s, app_.Profile());
       }
+      break;
+    case cmd::kNewFolder:
+      app_.OnNewFolder();
+      break;
+    case cmd::kOrganizeFavorites:
+      app_.OnOrganizeFavorites();
+      break;
+    case cmd::kMyDocuments:
+    case cmd::kDesktop:
+    case cmd::kUserFolder:
+    case cmd::kExplorer:
+      app_.OnFolderMenu(command);
       break;
     case cmd::kClearHistory:
       s.history.clear();

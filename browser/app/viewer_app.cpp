@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QUrl>
+#include <sys/stat.h>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -23,6 +28,8 @@ namespace lm {
 CViewerApp::CViewerApp(const std::filesystem::path& profileFolder) {
   std::filesystem::path folder = profileFolder.empty() ? cw::ProfileFolder() : profileFolder;
   profile_ = std::make_unique<cw::Profile>("Lumeno7", folder);
+  showMessage = [this](const QString& t) { QMessageBox::warning(frame_, QStringLiteral("Lumeno7"), t); };
+  runDialog = [](QDialog& d) { return d.exec(); };
   cadProfile_ = std::make_unique<cw::Profile>("Tevara7", folder);
 }
 
@@ -142,6 +149,40 @@ void CViewerApp::OnDivide(int command) {
   s_.paneCount = PaneCountOfDivide(command, s_.divideX, s_.divideY);
 }
 
+void CViewerApp::OnNewFolder() {
+  CMakeFolderDlg dlg(frame_);
+  if (CFolderView* v = FolderView()) dlg.move(v->mapToGlobal(QPoint(2, 2)));
+  if (runDialog(dlg) != QDialog::Accepted) return;
+  std::string path = s_.curFolder + dlg.Name().toStdString();
+  // The tree hears of the new folder from its watcher.
+  if (mkdir(path.c_str(), 0777) != 0) showMessage(QStringLiteral("フォルダが作成できませんでした。"));
+}
+
+void CViewerApp::OnOrganizeFavorites() {
+  CFavoriteDlg dlg(s_.favorites, frame_);
+  runDialog(dlg);
+  SaveFavorites(s_, *profile_);
+  int chosen = dlg.Chosen();
+  if (chosen >= 0 && chosen < static_cast<int>(s_.favorites.size())) JumpToFolder(s_.favorites[chosen]);
+}
+
+void CViewerApp::OnFolderMenu(int command) {
+  QString folder;
+  switch (command) {
+    case cmd::kMyDocuments: folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); break;
+    case cmd::kDesktop: folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); break;
+    case cmd::kUserFolder: folder = QDir::homePath(); break;
+    case cmd::kExplorer: {
+      std::string p = FolderView() ? FolderView()->FolderMenuPath() : std::string();
+      if (p.empty()) p = s_.curFolder;
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p)));
+      return;
+    }
+    default: return;
+  }
+  JumpToFolder(folder.toStdString());
+}
+
 void CViewerApp::OnDivideSettings() {
   CDivideDlg dlg(s_.divideX, s_.divideY, frame_);
   if (frame_)
@@ -151,7 +192,7 @@ void CViewerApp::OnDivideSettings() {
         dlg.adjustSize();
         dlg.move(br.x() - dlg.width() + 1, br.y() + 2);
       }
-  if (dlg.exec() != QDialog::Accepted) return;
+  if (runDialog(dlg) != QDialog::Accepted) return;
   s_.divideX = dlg.X();
   s_.divideY = dlg.Y();
   profile_->WriteInt("Settings", "Divide_X", s_.divideX);
@@ -161,7 +202,7 @@ void CViewerApp::OnDivideSettings() {
 
 void CViewerApp::OnTextExtensions() {
   CTextExtDlg dlg(s_.textExt, frame_);
-  if (dlg.exec() != QDialog::Accepted) return;
+  if (runDialog(dlg) != QDialog::Accepted) return;
   s_.textExt = dlg.Entries();
   RebuildTextExtensions(s_);
 }

@@ -4,6 +4,9 @@
 // start folder, turns pages with the wheel and saves everything at exit.
 #include <QObject>
 #include <QStringList>
+#include <functional>
+
+class QDialog;
 #include <memory>
 #include <string>
 
@@ -50,6 +53,14 @@ class CViewerApp : public QObject {
   void OnDivideSettings();
   void OnTextExtensions();
   void OnDivide(int command);
+  void OnNewFolder();
+  void OnOrganizeFavorites();
+  // Special folders and the file manager from the folder menu.
+  void OnFolderMenu(int command);
+  // Shows a message of the browser (replaceable by tests).
+  std::function<void(const QString&)> showMessage;
+  // Runs a modal dialog (replaceable by tests, which answer it).
+  std::function<int(QDialog&)> runDialog;
 
   // Page turning by the wheel (the pane layout connects to it).
   bool eventFilter(QObject* watched, QEvent* event) override;

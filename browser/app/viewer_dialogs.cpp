@@ -351,6 +351,98 @@ void CStatusDlg::OnCancel() {
   hide();
 }
 
+// ---------------------------------------------------------------- new folder
+
+CMakeFolderDlg::CMakeFolderDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("フォルダを作成"));
+  auto* lay = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  edit_ = new QLineEdit(this);
+  edit_->setMaxLength(255);
+  edit_->setMinimumWidth(260);
+  form->addRow(QStringLiteral("フォルダ名(&N):"), edit_);
+  lay->addLayout(form);
+  lay->addWidget(OkCancel(this));
+  showMessage = [this](const QString& t) { Warn(this, t); };
+}
+
+QString CMakeFolderDlg::Name() const { return edit_->text(); }
+
+void CMakeFolderDlg::accept() {
+  if (!NewFolderNameAccepted(Name().toStdString())) {
+    if (showMessage) showMessage(QString::fromStdString(NewFolderRefusalText()));
+    edit_->setFocus();
+    return;
+  }
+  QDialog::accept();
+}
+
+// ---------------------------------------------------------------- favourites
+
+CFavoriteDlg::CFavoriteDlg(std::vector<std::string>& favorites, QWidget* parent)
+    : QDialog(parent), favorites_(favorites) {
+  setWindowTitle(QStringLiteral("お気に入りの整理"));
+  auto* lay = new QHBoxLayout(this);
+  list_ = new QListWidget(this);
+  list_->setMinimumWidth(320);
+  lay->addWidget(list_, 1);
+  auto* side = new QVBoxLayout;
+  auto* close = new QPushButton(QStringLiteral("閉じる"));
+  side->addWidget(close);
+  const char* texts[] = {"削除(&R)", "上へ移動(&U)", "下へ移動(&D)", "名前順(&S)"};
+  for (int i = 0; i < 4; ++i) {
+    buttons_[i] = new QPushButton(QString::fromUtf8(texts[i]));
+    side->addWidget(buttons_[i]);
+  }
+  side->addStretch(1);
+  lay->addLayout(side);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  connect(buttons_[0], &QPushButton::clicked, this, &CFavoriteDlg::OnDelete);
+  connect(buttons_[1], &QPushButton::clicked, this, [this] { MoveSelected(-1); });
+  connect(buttons_[2], &QPushButton::clicked, this, [this] { MoveSelected(+1); });
+  connect(buttons_[3], &QPushButton::clicked, this, &CFavoriteDlg::OnSortByName);
+  connect(list_, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) { Choose(list_->row(it)); });
+  FillList(0);
+}
+
+void CFavoriteDlg::FillList(int select) {
+  QSignalBlocker block(list_);
+  list_->clear();
+  for (const auto& f : favorites_) list_->addItem(QString::fromStdString(f));
+  const int n = list_->count();
+  if (n > 0) list_->setCurrentRow(std::min(select, n - 1));
+  UpdateButtons();
+}
+
+void CFavoriteDlg::UpdateButtons() {
+  const int n = list_->count();
+  const int s = list_->currentRow();
+  buttons_[0]->setEnabled(n > 0);
+  buttons_[1]->setEnabled(n > 0 && s > 0);
+  buttons_[2]->setEnabled(n > 0 && s >= 0 && s < n - 1);
+  buttons_[3]->setEnabled(n > 1);
+}
+
+void CFavoriteDlg::OnDelete() {
+  int s = list_->currentRow();
+  if (s < 0 || s >= static_cast<int>(favorites_.size())) return;
+  favorites_.erase(favorites_.begin() + s);
+  FillList(s);
+}
+
+void CFavoriteDlg::MoveSelected(int step) { FillList(MoveFavorite(favorites_, list_->currentRow(), step)); }
+
+void CFavoriteDlg::OnSortByName() {
+  SortFavoritesByName(favorites_);
+  FillList(0);
+}
+
+void CFavoriteDlg::Choose(int row) {
+  chosen_ = row;
+  accept();
+}
+
 // ---------------------------------------------------------------- file types
 
 bool RunFileTypesDialog(QWidget* parent, ViewerSettings& s) {

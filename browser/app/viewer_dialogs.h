@@ -136,6 +136,43 @@ class CStatusDlg : public QDialog {
   int lastStep_ = 0;
 };
 
+// "フォルダを作成": the name of a new folder.
+class CMakeFolderDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CMakeFolderDlg(QWidget* parent = nullptr);
+  QString Name() const;
+  QLineEdit* Edit() const { return edit_; }
+  void accept() override;
+  std::function<void(const QString&)> showMessage;
+
+ private:
+  QLineEdit* edit_ = nullptr;
+};
+
+// "お気に入りの整理": deletes, moves and sorts the favourites in place; a
+// double click chooses one.
+class CFavoriteDlg : public QDialog {
+  Q_OBJECT
+ public:
+  CFavoriteDlg(std::vector<std::string>& favorites, QWidget* parent = nullptr);
+  int Chosen() const { return chosen_; }
+  QListWidget* List() const { return list_; }
+  void OnDelete();
+  void MoveSelected(int step);
+  void OnSortByName();
+  void Choose(int row);
+  QPushButton* Button(int i) const { return buttons_[i]; }  // delete, up, down, sort
+
+ private:
+  void FillList(int select);
+  void UpdateButtons();
+  std::vector<std::string>& favorites_;
+  QListWidget* list_ = nullptr;
+  QPushButton* buttons_[4] = {};
+  int chosen_ = -1;
+};
+
 // The file-types dialog: which types are listed and the extension of the
 // user's own row ("設定...").  true on OK.
 bool RunFileTypesDialog(QWidget* parent, ViewerSettings& s);

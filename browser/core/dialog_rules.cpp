@@ -141,3 +141,45 @@ int ToolBarRightClickCommand(int buttonIndex) {
 }
 
 }  // namespace lm
+
+namespace lm {
+
+bool NewFolderNameAccepted(const std::string& name) { return IsValidFolderName(name); }
+
+std::string NewFolderRefusalText() {
+  return "フォルダ名には次の文字は使えません。 \n         \\ / , ; : * ? \" < > |";
+}
+
+int MoveFavorite(std::vector<std::string>& list, int sel, int step) {
+  int to = sel + step;
+  if (sel < 0 || sel >= static_cast<int>(list.size()) || to < 0 || to >= static_cast<int>(list.size()))
+    return sel;
+  std::swap(list[sel], list[to]);
+  return to;
+}
+
+int CompareNames(const std::string& a, const std::string& b) {
+  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(fold(a[i])), y = static_cast<unsigned char>(fold(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  // Same letters: lower case sorts first.
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return (a[i] >= 'a' && a[i] <= 'z') ? -1 : 1;
+  return 0;
+}
+
+void SortFavoritesByName(std::vector<std::string>& list) {
+  const size_t n = list.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    size_t best = i;
+    for (size_t j = i + 1; j < n; ++j)
+      if (CompareNames(list[j], list[best]) < 0) best = j;
+    if (best != i) std::swap(list[i], list[best]);
+  }
+}
+
+}  // namespace lm

@@ -74,3 +74,21 @@ int PageScrollSnap(int pos, int d, int firstShown);
 int ToolBarRightClickCommand(int buttonIndex);
 
 }  // namespace lm
+
+namespace lm {
+
+// --- new folder and favourites ----------------------------------------------
+// The new-folder dialog's check: not empty, not "." or "..", none of
+// \ / , ; : * ? " < > |.
+bool NewFolderNameAccepted(const std::string& name);
+// The refusal text of the new-folder dialog.
+std::string NewFolderRefusalText();
+// Swaps entry sel with sel + step; the new index of the moved entry (sel
+// when the move is not possible).
+int MoveFavorite(std::vector<std::string>& list, int sel, int step);
+// Sorts by name the way the system's locale-aware comparison does: letters
+// compared without case first, lower case before upper case on a tie.
+void SortFavoritesByName(std::vector<std::string>& list);
+int CompareNames(const std::string& a, const std::string& b);
+
+}  // namespace lm

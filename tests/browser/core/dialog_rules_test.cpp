@@ -83,3 +83,36 @@ TEST(FolderNames, Refused) {
 
 }  // namespace
 }  // namespace lm
+
+namespace lm {
+namespace {
+
+TEST(Favorites, MoveDownThenUpRestores) {
+  std::vector<std::string> l{"/a/", "/b/", "/c/"};
+  auto before = l;
+  int sel = MoveFavorite(l, 0, +1);
+  EXPECT_EQ(sel, 1);
+  EXPECT_EQ(l[1], "/a/");
+  sel = MoveFavorite(l, sel, -1);
+  EXPECT_EQ(sel, 0);
+  EXPECT_EQ(l, before);
+  EXPECT_EQ(MoveFavorite(l, 2, +1), 2);  // nothing below the last
+}
+
+TEST(Favorites, SortLikeTheLocaleComparison) {
+  std::vector<std::string> l{"/b/", "/B/", "/a/", "/A/x", "/A/"};
+  SortFavoritesByName(l);
+  EXPECT_EQ(l, (std::vector<std::string>{"/a/", "/A/", "/A/x", "/b/", "/B/"}));
+}
+
+TEST(NewFolder, NameCheckAndRefusalText) {
+  for (const char* bad : {"", ".", ".."}) EXPECT_FALSE(NewFolderNameAccepted(bad)) << bad;
+  EXPECT_TRUE(NewFolderNameAccepted("v1.2"));
+  EXPECT_TRUE(NewFolderNameAccepted(std::string(255, 'x')));
+  for (const char* bad : {"a/b", "a,b", "a;b", "a:b", "a\\b"}) EXPECT_FALSE(NewFolderNameAccepted(bad)) << bad;
+  EXPECT_EQ(NewFolderRefusalText(),
+            "フォルダ名には次の文字は使えません。 \n         \\ / , ; : * ? \" < > |");
+}
+
+}  // namespace
+}  // namespace lm
