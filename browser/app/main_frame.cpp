@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -77,6 +79,8 @@ const CommandText kCommands[] = {
     {cmd::kUserFolder, "ユーザーフォルダ(&U)", "ユーザーフォルダ", ""},
     {cmd::kExplorer, "エクスプローラ(&E)", "エクスプローラ", ""},
     {cmd::kAbout, "バージョン情報(&A)...", "バージョン情報", ""},
+    {cmd::kHelpContents, "目次(&H)", "目次", ""},
+    {cmd::kHelpIndex, "ヘルプの利用方法(&M)", "ヘルプの利用方法", ""},
 };
 
 // The visible bar, in order (0 = separator).
@@ -248,7 +252,15 @@ void CMainFrame::BuildMenus() {
   tools->addAction(Action(cmd::kOptions));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+  help->addAction(Action(cmd::kHelpContents));
+  help->addAction(Action(cmd::kHelpIndex));
+  help->addSeparator();
   help->addAction(Action(cmd::kAbout));
+  auto* f1 = new QAction(this);
+  f1->setShortcut(QKeySequence(Qt::Key_F1));
+  f1->setShortcutContext(Qt::WindowShortcut);
+  connect(f1, &QAction::triggered, this, [this] { WinHelpInternal(0x20080); });
+  addAction(f1);
 }
 
 void CMainFrame::BuildToolBar() {
@@ -531,6 +543,12 @@ void CMainFrame::RunCommand(int command) {
     case cmd::kOptions:
       OnOptions();
       break;
+    case cmd::kHelpContents:
+      WinHelpInternal(0x20080);
+      break;
+    case cmd::kHelpIndex:
+      WinHelpInternal(cmd::kHelpIndex);
+      break;
     case cmd::kAbout:
       QMessageBox::about(this, QStringLiteral("バージョン情報"),
                          QStringLiteral("Lumeno7 図面ブラウザ\nバージョン 7.0"));
@@ -615,6 +633,19 @@ bool CMainFrame::OnOptions() {
   folderView_->Model()->SetShowHidden(w.viewHide != 0);
   if (hiddenChanged) folderView_->Model()->RefreshSubtree({});
   return true;
+}
+
+QString CMainFrame::HelpFolder() const {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/help-lumeno");
+}
+
+void CMainFrame::WinHelpInternal(unsigned data) {
+  std::string page = HelpPagePath(HelpFolder().toStdString(), HelpTopicOf(data));
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (openUrl) openUrl(url);
+  else QDesktopServices::openUrl(url);
+  QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::SaveWorkspace() {

@@ -14,6 +14,7 @@ class QToolBar;
 class QAction;
 class QMenu;
 class QStackedWidget;
+class QUrl;
 
 namespace lm {
 
@@ -69,6 +70,12 @@ class CMainFrame : public QMainWindow {
   std::function<bool()> fileTypesDialog;
   // Options sheet (32810): runs it; returns true on OK.
   bool OnOptions();
+
+  // Help: opens the page of a help id (the frame's own id 0x20080 gives the
+  // contents page); the page opens with openUrl.
+  void WinHelpInternal(unsigned data);
+  std::function<bool(const QUrl&)> openUrl;
+  QString HelpFolder() const;
 
   // Saves the bars' and window layout to the profile's "Workspace".
   void SaveWorkspace();

@@ -183,3 +183,27 @@ void SortFavoritesByName(std::vector<std::string>& list) {
 }
 
 }  // namespace lm
+
+#include <filesystem>
+
+namespace lm {
+
+unsigned HelpTopicOf(unsigned data) {
+  if (data == 0x20080) return 0;
+  if (data >= 0x50000) return data - 0x50000;
+  if (data >= 0x40000) return 128;
+  if (data > 0x1FFFF) return data - 0x20000;
+  if (data > 0xFFFF) return data - 0x10000;
+  return data;
+}
+
+std::string HelpPagePath(const std::string& folder, unsigned topic) {
+  if (topic != 0) {
+    std::string p = folder + "/topics/" + std::to_string(topic) + ".html";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return folder + "/index.html";
+}
+
+}  // namespace lm

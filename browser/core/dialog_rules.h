@@ -92,3 +92,17 @@ void SortFavoritesByName(std::vector<std::string>& list);
 int CompareNames(const std::string& a, const std::string& b);
 
 }  // namespace lm
+
+namespace lm {
+
+// --- help ---------------------------------------------------------------------
+// The topic of a help id: 0 (the default topic) for the main frame's own
+// id 0x20080; controls (0x50000 on) minus 0x50000, non-client areas
+// (0x40000 on) 128, resources (above 0x1FFFF) minus 0x20000, commands
+// (above 0xFFFF) minus 0x10000, anything else unchanged.
+unsigned HelpTopicOf(unsigned data);
+// The page of a topic in the help folder: topics/<id>.html when it exists,
+// else index.html (also for topic 0).
+std::string HelpPagePath(const std::string& folder, unsigned topic);
+
+}  // namespace lm

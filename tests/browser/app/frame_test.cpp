@@ -172,3 +172,21 @@ TEST_F(FrameTest, StartFolderIsSelectedInTheTree) {
 
 }  // namespace
 }  // namespace lm
+
+namespace lm {
+namespace {
+
+TEST_F(FrameTest, HelpOpensTheContentsPage) {
+  std::vector<QUrl> opened;
+  F().openUrl = [&](const QUrl& u) {
+    opened.push_back(u);
+    return true;
+  };
+  F().RunCommand(cmd::kHelpContents);
+  F().WinHelpInternal(0x10000 + cmd::kOptions);  // no page of its own: the contents
+  ASSERT_EQ(opened.size(), 2u);
+  for (const QUrl& u : opened) EXPECT_TRUE(u.toLocalFile().endsWith("/index.html")) << u.toString().toStdString();
+}
+
+}  // namespace
+}  // namespace lm

@@ -116,3 +116,18 @@ TEST(NewFolder, NameCheckAndRefusalText) {
 
 }  // namespace
 }  // namespace lm
+
+namespace lm {
+namespace {
+
+TEST(Help, TopicMapping) {
+  struct Case {
+    unsigned data, topic;
+  } cases[] = {{0x20080, 0},       {0x50000 + 1001, 1001}, {0x40005, 128},
+               {0x20000 + 211, 211}, {0x10000 + 32810, 32810}, {32865, 32865}};
+  for (const auto& c : cases) EXPECT_EQ(HelpTopicOf(c.data), c.topic) << std::hex << c.data;
+  EXPECT_EQ(HelpPagePath("/nowhere", 32810), "/nowhere/index.html");
+}
+
+}  // namespace
+}  // namespace lm
