@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -26,6 +27,15 @@ std::vector<MountPoint> SystemMounts() {
 CFolderView::CFolderView(QWidget* parent) : QWidget(parent) {
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
+  auto* caption = new QLabel(QStringLiteral("フォルダ"), this);
+  caption->setObjectName(QStringLiteral("folderCaption"));
+  caption->setContentsMargins(6, 3, 6, 3);
+  caption->setAutoFillBackground(true);
+  caption->setFrameShape(QFrame::Box);
+  caption->setForegroundRole(QPalette::ButtonText);
+  caption->setBackgroundRole(QPalette::Button);
+  lay->addWidget(caption);
+  lay->setSpacing(0);
   tree_ = new QTreeView(this);
   tree_->setObjectName(QStringLiteral("folderTree"));
   model_ = new FolderTreeModel(this);

@@ -190,3 +190,34 @@ TEST_F(FrameTest, HelpOpensTheContentsPage) {
 
 }  // namespace
 }  // namespace lm
+
+#include "browser/app/folder_view.h"
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QWheelEvent>
+
+namespace lm {
+namespace {
+
+TEST_F(FrameTest, WheelTurnsPagesOutsideTheTree) {
+  app->OnDivide(cmd::kDivide4);
+  F().activateWindow();
+  QApplication::setActiveWindow(&F());
+  QApplication::processEvents();
+  if (QApplication::activeWindow() != &F()) GTEST_SKIP() << "no active window on this platform";
+  std::vector<int> turns;
+  QObject::connect(app.get(), &CViewerApp::PageTurn, [&](int d) { turns.push_back(d); });
+  auto wheel = [](QWidget* w, int delta) {
+    QPointF local(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+  };
+  wheel(F().PaneArea(), -120);
+  wheel(F().PaneArea(), 120);
+  wheel(F().FolderView()->Tree()->viewport(), -120);  // the tree scrolls itself
+  EXPECT_EQ(turns, (std::vector<int>{1, -1}));
+}
+
+}  // namespace
+}  // namespace lm
