@@ -163,6 +163,7 @@ void FolderTreeModel::RefreshMarker(const QModelIndex& index) {
 }
 
 void FolderTreeModel::RefreshSubtree(const QModelIndex& index) {
+  if (!index.isValid()) return;  // roots come from the mount table
   Node* n = NodeOf(index);
   if (!n->listed) {
     RefreshMarker(index);

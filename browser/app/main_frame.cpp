@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QComboBox>
+#include <QInputDevice>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -121,6 +122,17 @@ QIcon GlyphIcon(const QString& glyph) {
     icon.addPixmap(pm);
   }
   return icon;
+}
+
+// 2 with a touch screen, 1 with a pen, else 0.
+int PenInputState() {
+  int state = 0;
+  for (const QInputDevice* d : QInputDevice::devices()) {
+    if (d->type() == QInputDevice::DeviceType::TouchScreen) return 2;
+    if (d->type() == QInputDevice::DeviceType::Stylus || d->type() == QInputDevice::DeviceType::Airbrush)
+      state = 1;
+  }
+  return state;
 }
 
 QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff); }
@@ -608,7 +620,7 @@ bool CMainFrame::OnOptions() {
   v.look = look_;
   v.largeButtons = largeButtons_;
   v.touchPan = s.touchPan;
-  v.penInput = 0;
+  v.penInput = PenInputState();
   COptionSheet sheet(v, this);
   sheet.onLookChanged = [this](int look) { SetApplicationLook(look); };
   if (sheet.exec() != QDialog::Accepted) {
@@ -631,7 +643,10 @@ bool CMainFrame::OnOptions() {
   }
   bool hiddenChanged = folderView_->Model()->ShowHidden() != (w.viewHide != 0);
   folderView_->Model()->SetShowHidden(w.viewHide != 0);
-  if (hiddenChanged) folderView_->Model()->RefreshSubtree({});
+  if (hiddenChanged) {
+    FolderTreeModel* m = folderView_->Model();
+    for (int i = 0; i < m->RootCount(); ++i) m->RefreshSubtree(m->index(i, 0));
+  }
   return true;
 }
 

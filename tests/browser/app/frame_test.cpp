@@ -13,6 +13,7 @@
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_dialogs.h"
+#include "platform/profile.h"
 #include "platform/temp_dir.h"
 
 namespace lm {
@@ -217,6 +218,59 @@ TEST_F(FrameTest, WheelTurnsPagesOutsideTheTree) {
   wheel(F().PaneArea(), 120);
   wheel(F().FolderView()->Tree()->viewport(), -120);  // the tree scrolls itself
   EXPECT_EQ(turns, (std::vector<int>{1, -1}));
+}
+
+}  // namespace
+}  // namespace lm
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractButton>
+#include <filesystem>
+
+namespace lm {
+namespace {
+
+// Answers the next modal dialog with f.
+void AnswerNextModal(std::function<void(QDialog*)> f) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [f, timer] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    timer->deleteLater();
+    timer->stop();
+    f(d);
+  });
+  timer->start();
+}
+
+TEST_F(FrameTest, OptionsOkAppliesAndCancelRestoresTheLook) {
+  const int before = F().ApplicationLook();
+  AnswerNextModal([](QDialog* d) {
+    auto* sheet = static_cast<COptionSheet*>(d);
+    sheet->LookRadios()->button(5)->click();
+    sheet->ColorCombo()->setCurrentIndex(1);  // Office 2007 Black, applied at once
+    d->reject();
+  });
+  EXPECT_FALSE(F().OnOptions());
+  EXPECT_EQ(F().ApplicationLook(), before);
+  cw::Profile p("Lumeno7", dir.Path() / "profile");
+  EXPECT_EQ(p.GetInt("Workspace", "ApplicationLook", -1), before);
+
+  std::filesystem::create_directory(dir.Path() / ".hidden_sub");
+  AnswerNextModal([](QDialog* d) {
+    auto* sheet = static_cast<COptionSheet*>(d);
+    sheet->MemoCombo()->setCurrentIndex(5);
+    for (auto* c : sheet->findChildren<QCheckBox*>())
+      if (c->text().startsWith(QStringLiteral("隠し"))) c->setChecked(true);
+    d->accept();
+  });
+  EXPECT_TRUE(F().OnOptions());
+  EXPECT_EQ(app->Settings().memo, 25);
+  EXPECT_EQ(app->Settings().viewHide, 1);
+  EXPECT_TRUE(F().FolderView()->Model()->ShowHidden());
 }
 
 }  // namespace
