@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QFile>
@@ -31,7 +32,7 @@ CFolderView::CFolderView(QWidget* parent) : QWidget(parent) {
   caption->setObjectName(QStringLiteral("folderCaption"));
   caption->setContentsMargins(6, 3, 6, 3);
   caption->setAutoFillBackground(true);
-  caption->setFrameShape(QFrame::Box);
+  caption->setFrameShape(QFrame::StyledPanel);
   caption->setForegroundRole(QPalette::ButtonText);
   caption->setBackgroundRole(QPalette::Button);
   lay->addWidget(caption);
@@ -149,6 +150,12 @@ bool CFolderView::DropFiles(const QPoint& pos, const std::vector<std::string>& f
 bool CFolderView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tree_->viewport()) {
     switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        // The right button opens the folder menu without changing the selection.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+        break;
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
