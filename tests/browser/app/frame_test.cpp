@@ -275,3 +275,20 @@ TEST_F(FrameTest, OptionsOkAppliesAndCancelRestoresTheLook) {
 
 }  // namespace
 }  // namespace lm
+
+#include <QScreen>
+
+namespace lm {
+namespace {
+
+TEST_F(FrameTest, PositionOnAVanishedScreenComesBack) {
+  F().move(9000, 9000);  // as if saved on a screen that is gone now
+  F().close();
+  app.reset();
+  Start();
+  QRect screen = F().screen()->availableGeometry();
+  EXPECT_TRUE(screen.intersects(F().frameGeometry())) << F().x() << "," << F().y();
+}
+
+}  // namespace
+}  // namespace lm
