@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Tevara7.
+# Installs what is missing, builds, and starts Tevara7 (or Lumeno7 when the
+# first argument is "Lumeno7").
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
+if [[ "${1:-}" == Lumeno7 ]]; then
+  shift
+  exec "${CW_BUILD_DIR:-$root/build}/browser/app/Lumeno7" "$@"
+fi
 exec "${CW_BUILD_DIR:-$root/build}/cad/shell/Tevara7" "$@"

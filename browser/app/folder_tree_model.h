@@ -1,0 +1,92 @@
+#pragma once
+// The folder tree's items: mount roots, and under them the folders in the
+// order the file system lists them, read when an item is first expanded.
+#include <QAbstractItemModel>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/core/folder_walk.h"
+
+namespace lm {
+
+class FolderTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+ public:
+  explicit FolderTreeModel(QObject* parent = nullptr);
+  ~FolderTreeModel() override;
+
+  // Called with the folder's path whenever an item's sub-folders are read.
+  std::function<void(const std::string& folder)> onListed;
+
+  // Hidden folders are listed when true.
+  void SetShowHidden(bool show) { showHidden_ = show; }
+  bool ShowHidden() const { return showHidden_; }
+
+  // Replaces the roots by these mount points, keeping the items of roots
+  // that stay; new ones are appended, vanished ones removed.
+  void SetRoots(const std::vector<MountPoint>& roots);
+  int RootCount() const;
+  const MountPoint* RootOf(const QModelIndex& index) const;
+
+  // Folder path of an item ("/a/b", the root's own path for a root).
+  std::string PathOf(const QModelIndex& index) const;
+  QString NameOf(const QModelIndex& index) const;
+  bool IsRoot(const QModelIndex& index) const;
+  bool IsListed(const QModelIndex& index) const;
+
+  // Reads the sub-folders of an item again (deleting the old ones);
+  // false when the folder has none.
+  bool Refill(const QModelIndex& index);
+  // Drops the children of an item and gives it a marker again.
+  void ResetChildren(const QModelIndex& index);
+  // Removes a (non-root) item.
+  void RemoveItem(const QModelIndex& index);
+  // The marker state of an unlisted item after a new look at its folder.
+  void RefreshMarker(const QModelIndex& index);
+  // Adds sub-folders that appeared and drops those that vanished, below
+  // index (recursively through listed items).
+  void RefreshSubtree(const QModelIndex& index);
+  // The child of parent with that name (case-sensitive), or invalid.
+  QModelIndex FindChild(const QModelIndex& parent, const std::string& name) const;
+  // Medium check of the item's root: removable roots compare the stored
+  // serial with the mounted file system's (others always pass).
+  // changedFromNone: the root had no serial before and has one now.
+  bool CheckMediumOf(const QModelIndex& index, bool* changedFromNone = nullptr);
+
+  // QAbstractItemModel
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool hasChildren(const QModelIndex& parent = {}) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+ private:
+  struct Node {
+    std::string name;  // folder name, or the root's path
+    QString label;
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+    bool listed = false;  // children read
+    bool marker = false;  // shows an expand button before being listed
+    int rootIndex = -1;
+    MountPoint mount;
+    int64_t serial = -1;
+  };
+  Node* NodeOf(const QModelIndex& index) const;
+  QModelIndex IndexOf(Node* node) const;
+  int RowOf(const Node* node) const;
+  std::string PathOfNode(const Node* node) const;
+  void Fill(Node* node, const QModelIndex& index);
+  void ClearChildren(Node* node, const QModelIndex& index);
+
+  Node root_;
+  bool showHidden_ = false;
+};
+
+}  // namespace lm

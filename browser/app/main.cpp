@@ -1,0 +1,18 @@
+// Lumeno7: the drawing-file browser.
+#include <QApplication>
+
+#include "browser/app/viewer_app.h"
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Lumeno7"));
+  QApplication::setOrganizationName(QStringLiteral("CW"));
+  const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+  lm::CViewerApp app;
+  QStringList args = QApplication::arguments();
+  args.removeFirst();
+  if (!app.InitInstance(args, shift)) return 1;
+  int rc = QApplication::exec();
+  app.ExitInstance();
+  return rc;
+}

@@ -1,0 +1,696 @@
+#include "browser/app/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QComboBox>
+#include <QInputDevice>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "browser/app/commands.h"
+#include "browser/app/folder_view.h"
+#include "browser/app/viewer_app.h"
+#include "browser/app/viewer_dialogs.h"
+#include "browser/core/dialog_rules.h"
+
+namespace lm {
+namespace {
+
+struct CommandText {
+  int id;
+  const char* menu;   // menu text
+  const char* tip;    // tool tip
+  const char* glyph;  // short text drawn as the button image
+};
+
+const CommandText kCommands[] = {
+    {cmd::kFavorites, "お気に入り", "お気に入り", "★"},
+    {cmd::kHistory, "履歴", "履歴", "履"},
+    {cmd::kFindFolder, "フォルダ検索(&F)...", "フォルダ検索(F4)", "探"},
+    {cmd::kFindFile, "図面検索(&D)...", "図面検索(F3)", "図"},
+    {cmd::kConvert, "図面変換(&T)...", "図面変換(Ctrl+T)", "変"},
+    {cmd::kArchive, "書庫作成･更新(&W)...", "書庫作成･更新(Ctrl+W)", "書"},
+    {cmd::kMail, "メール送信(&M)...", "メール送信(Ctrl+M)", "✉"},
+    {cmd::kPrint, "印刷(&P)...", "印刷(Ctrl+P)", "印"},
+    {cmd::kFileType, "ファイル種類", "ファイル種類/設定", ""},
+    {cmd::kFileSwitch, "ファイル", "ファイル", ""},
+    {cmd::kRefresh, "最新の情報に更新(&R)", "更新(F8)", "↻"},
+    {cmd::kSortMenu, "表示順序", "表示順序", "⇅"},
+    {cmd::kPrevPage, "前ページ(&B)", "前ページﾞ(F5)", "◀"},
+    {cmd::kNextPage, "次ページ(&N)", "次ページ(F6)", "▶"},
+    {cmd::kDivide1, "1分割表示(&1)", "1分割表示", "1"},
+    {cmd::kDivide4, "4分割表示(&4)", "4分割表示", "4"},
+    {cmd::kDivide9, "9分割表示(&9)", "9分割表示", "9"},
+    {cmd::kDivide16, "16分割表示(&6)", "16分割表示", "16"},
+    {cmd::kDivide25, "25分割表示(&5)", "25分割表示", "25"},
+    {cmd::kDivideFree, "任意分割表示(&X)", "任意分割表示/設定", "任"},
+    {cmd::kListView, "一覧(&L)", "一覧", "≡"},
+    {cmd::kDetailView, "詳細(&D)", "詳細", "詳"},
+    {cmd::kSummaryView, "TVD概要(&G)", "TVD概要", "概"},
+    {cmd::kDateView, "TVD日時(&J)", "TVD日時", "日"},
+    {cmd::kHide, "非表示(&H)", "非表示", "×"},
+    {cmd::kOptions, "オプション(&O)...", "オプション", "⚙"},
+    {cmd::kDivideSettings, "分割数の設定(&S)...", "分割数の設定", ""},
+    {cmd::kTextExt, "テキスト表示(&T)...", "テキスト表示", ""},
+    {cmd::kUpdateDrive, "ドライブの更新(&U)", "ドライブの更新", ""},
+    {cmd::kAddFavorite, "お気に入りに追加(&A)", "お気に入りに追加", ""},
+    {cmd::kClearHistory, "履歴のクリア(&C)", "履歴のクリア", ""},
+    {cmd::kFileTypes, "ファイル種類の設定(&K)...", "ファイル種類の設定", ""},
+    {cmd::kAppExit, "終了(&X)", "終了", ""},
+    {cmd::kNewFolder, "フォルダを作成(&K)...", "フォルダを作成", ""},
+    {cmd::kOrganizeFavorites, "お気に入りの整理(&O)...", "お気に入りの整理", ""},
+    {cmd::kMyDocuments, "マイ ドキュメント(&M)", "マイ ドキュメント", ""},
+    {cmd::kDesktop, "デスクトップ(&D)", "デスクトップ", ""},
+    {cmd::kUserFolder, "ユーザーフォルダ(&U)", "ユーザーフォルダ", ""},
+    {cmd::kExplorer, "エクスプローラ(&E)", "エクスプローラ", ""},
+    {cmd::kAbout, "バージョン情報(&A)...", "バージョン情報", ""},
+    {cmd::kHelpContents, "目次(&H)", "目次", ""},
+    {cmd::kHelpIndex, "ヘルプの利用方法(&M)", "ヘルプの利用方法", ""},
+};
+
+// The visible bar, in order (0 = separator).
+const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kFindFile, 0,
+                    cmd::kConvert, cmd::kArchive, cmd::kMail, cmd::kPrint, 0, cmd::kFileType,
+                    cmd::kFileSwitch, 0, cmd::kRefresh, cmd::kSortMenu, cmd::kPrevPage,
+                    cmd::kNextPage, 0, cmd::kDivide1, cmd::kDivide4, cmd::kDivide9, cmd::kDivide16,
+                    cmd::kDivide25, cmd::kDivideFree, 0, cmd::kListView, cmd::kDetailView,
+                    cmd::kSummaryView, cmd::kDateView, 0, cmd::kHide};
+
+// Commands whose work belongs to parts of the browser not present yet: shown, disabled.
+bool Pending(int id) {
+  switch (id) {
+    case cmd::kFindFolder: case cmd::kFindFile: case cmd::kConvert: case cmd::kArchive:
+    case cmd::kMail: case cmd::kPrint: case cmd::kSortMenu: case cmd::kPrevPage:
+    case cmd::kNextPage: case cmd::kListView: case cmd::kDetailView: case cmd::kSummaryView:
+    case cmd::kDateView:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QIcon GlyphIcon(const QString& glyph) {
+  QIcon icon;
+  for (int size : {16, 32}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(40, 70, 120));
+    QFont f = p.font();
+    f.setPixelSize(glyph.size() > 1 ? size * 9 / 16 : size * 13 / 16);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
+// 2 with a touch screen, 1 with a pen, else 0.
+int PenInputState() {
+  int state = 0;
+  for (const QInputDevice* d : QInputDevice::devices()) {
+    if (d->type() == QInputDevice::DeviceType::TouchScreen) return 2;
+    if (d->type() == QInputDevice::DeviceType::Stylus || d->type() == QInputDevice::DeviceType::Airbrush)
+      state = 1;
+  }
+  return state;
+}
+
+QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff); }
+uint32_t Hex(const QColor& c) { return uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 | c.blue(); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+  setObjectName(QStringLiteral("lumenoMainFrame"));
+  setWindowTitle(QStringLiteral("Lumeno7"));
+  look_ = app_.Profile().GetInt("Workspace", "ApplicationLook", 1);
+  if (look_ < 0 || look_ > 8) look_ = 1;
+
+  // Default placement: the work area's top-left corner, its height and nine
+  // tenths of its width.
+  if (QScreen* scr = QGuiApplication::primaryScreen()) {
+    QRect work = scr->availableGeometry();
+    setGeometry(work.left(), work.top(), work.width() - work.width() / 10, work.height());
+  }
+  const auto mods = QGuiApplication::queryKeyboardModifiers();
+  if ((mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier)) setGeometry(0, 0, 1092, 728);
+
+  BuildActions();
+  BuildMenus();
+  BuildToolBar();
+  BuildStatusBar();
+
+  // Client area: the tree on the left, the panes or the list on the right,
+  // the page scroll bar at the right edge.
+  auto* central = new QWidget(this);
+  auto* lay = new QHBoxLayout(central);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  splitter_ = new QSplitter(Qt::Horizontal, central);
+  splitter_->setObjectName(QStringLiteral("frameSplitter"));
+  folderView_ = new CFolderView(splitter_);
+  paneArea_ = new QStackedWidget(splitter_);
+  paneArea_->setObjectName(QStringLiteral("paneArea"));
+  paneArea_->addWidget(new QWidget(paneArea_));  // the preview panes come here
+  splitter_->addWidget(folderView_);
+  splitter_->addWidget(paneArea_);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setCollapsible(0, false);
+  folderView_->setMinimumWidth(100);  // the pane edge stops 100 pixels in
+  folderView_->GetHooks().contextMenu = [this](const QPoint& at) {
+    QMenu menu(this);
+    for (int id : {cmd::kMyDocuments, cmd::kDesktop, cmd::kUserFolder, cmd::kExplorer}) menu.addAction(Action(id));
+    menu.addSeparator();
+    menu.addAction(Action(cmd::kNewFolder));
+    menu.exec(at);
+  };
+  lay->addWidget(splitter_, 1);
+  pageBar_ = new QScrollBar(Qt::Vertical, central);
+  pageBar_->setObjectName(QStringLiteral("pageScrollBar"));
+  pageBar_->hide();
+  lay->addWidget(pageBar_);
+  setCentralWidget(central);
+  connect(pageBar_, &QScrollBar::actionTriggered, this, &CMainFrame::OnPageScroll);
+  connect(pageBar_, &QScrollBar::sliderReleased, this, &CMainFrame::OnPageScrollEnd);
+
+  fileTypesDialog = [this] { return RunFileTypesDialog(this, app_.Settings()); };
+  SetApplicationLook(-1);
+  SetLargeButtons(app_.Settings().largeIcon != 0);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::Action(int command) const {
+  auto it = actions_.find(command);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::BuildActions() {
+  for (const auto& c : kCommands) {
+    auto* a = new QAction(QString::fromUtf8(c.menu), this);
+    a->setToolTip(QString::fromUtf8(c.tip));
+    a->setStatusTip(QString::fromUtf8(c.tip));
+    if (*c.glyph) a->setIcon(GlyphIcon(QString::fromUtf8(c.glyph)));
+    a->setData(c.id);
+    a->setEnabled(!Pending(c.id));
+    const int id = c.id;
+    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_[c.id] = a;
+  }
+  for (int id : {cmd::kDivide1, cmd::kDivide4, cmd::kDivide9, cmd::kDivide16, cmd::kDivide25,
+                 cmd::kDivideFree, cmd::kHide})
+    actions_[id]->setCheckable(true);
+  actions_[cmd::kRefresh]->setShortcut(QKeySequence(Qt::Key_F8));
+  actions_[cmd::kAppExit]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  actions_[cmd::kOptions]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+}
+
+void CMainFrame::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  file->addAction(Action(cmd::kNewFolder));
+  file->addSeparator();
+  file->addAction(Action(cmd::kFindFolder));
+  file->addAction(Action(cmd::kFindFile));
+  file->addSeparator();
+  file->addAction(Action(cmd::kAppExit));
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+  for (int id : {cmd::kDivide1, cmd::kDivide4, cmd::kDivide9, cmd::kDivide16, cmd::kDivide25,
+                 cmd::kDivideFree, cmd::kHide})
+    view->addAction(Action(id));
+  view->addSeparator();
+  view->addAction(Action(cmd::kDivideSettings));
+  view->addAction(Action(cmd::kTextExt));
+  view->addAction(Action(cmd::kFileTypes));
+  view->addSeparator();
+  view->addAction(Action(cmd::kRefresh));
+  view->addAction(Action(cmd::kUpdateDrive));
+  connect(view, &QMenu::aboutToShow, this, [this] {
+    const ViewerSettings& s = app_.Settings();
+    for (int id = cmd::kDivide1; id <= cmd::kDivideFree; ++id) Action(id)->setChecked(s.divideMode == id);
+    Action(cmd::kHide)->setChecked(s.paneCount <= 0);
+  });
+
+  QMenu* fav = menuBar()->addMenu(QStringLiteral("お気に入り(&A)"));
+  connect(fav, &QMenu::aboutToShow, this, [this, fav] { FillFolderMenu(fav, true); });
+  QMenu* hist = menuBar()->addMenu(QStringLiteral("履歴(&I)"));
+  connect(hist, &QMenu::aboutToShow, this, [this, hist] { FillFolderMenu(hist, false); });
+
+  QMenu* tools = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
+  tools->addAction(Action(cmd::kConvert));
+  tools->addAction(Action(cmd::kArchive));
+  tools->addAction(Action(cmd::kMail));
+  tools->addSeparator();
+  tools->addAction(Action(cmd::kOptions));
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+  help->addAction(Action(cmd::kHelpContents));
+  help->addAction(Action(cmd::kHelpIndex));
+  help->addSeparator();
+  help->addAction(Action(cmd::kAbout));
+  auto* f1 = new QAction(this);
+  f1->setShortcut(QKeySequence(Qt::Key_F1));
+  f1->setShortcutContext(Qt::WindowShortcut);
+  connect(f1, &QAction::triggered, this, [this] { WinHelpInternal(0x20080); });
+  addAction(f1);
+}
+
+void CMainFrame::BuildToolBar() {
+  toolBar_ = addToolBar(QStringLiteral("標準"));
+  toolBar_->setObjectName(QStringLiteral("standardBar"));
+  toolBar_->setIconSize(QSize(16, 16));
+  for (int id : kBar) {
+    barCommands_.push_back(id);
+    if (id == 0) {
+      toolBar_->addSeparator();
+    } else if (id == cmd::kFileType) {
+      typeCombo_ = new QComboBox(toolBar_);
+      typeCombo_->setObjectName(QStringLiteral("fileTypeCombo"));
+      typeCombo_->setToolTip(QStringLiteral("ファイル種類/設定"));
+      const ViewerSettings& s = app_.Settings();
+      for (const auto& row : s.types) typeCombo_->addItem(QString::fromStdString(row.description));
+      typeCombo_->setMaxVisibleItems(static_cast<int>(s.types.size()) + 2);
+      typeCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      lastTypeRow_ = s.typeRow;
+      typeCombo_->setCurrentIndex(s.typeRow);
+      connect(typeCombo_, &QComboBox::activated, this, &CMainFrame::OnTypeComboActivated);
+      typeCombo_->installEventFilter(this);
+      QAction* a = toolBar_->addWidget(typeCombo_);
+      a->setData(id);
+    } else if (id == cmd::kFileSwitch) {
+      fileCombo_ = new QComboBox(toolBar_);
+      fileCombo_->setObjectName(QStringLiteral("fileSwitchCombo"));
+      fileCombo_->setToolTip(QStringLiteral("ファイル"));
+      fileCombo_->setMaxVisibleItems(27);
+      fileCombo_->setMinimumContentsLength(21);
+      fileCombo_->setEnabled(false);
+      fileCombo_->installEventFilter(this);
+      QAction* a = toolBar_->addWidget(fileCombo_);
+      a->setData(id);
+    } else {
+      toolBar_->addAction(Action(id));
+    }
+  }
+  // Drop-down buttons open their menu below the button.
+  for (int id : {cmd::kFavorites, cmd::kHistory}) {
+    auto* b = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(id)));
+    if (b) b->setPopupMode(QToolButton::InstantPopup);
+  }
+  toolBar_->installEventFilter(this);
+  for (QAction* a : toolBar_->actions())
+    if (QWidget* w = toolBar_->widgetForAction(a)) w->installEventFilter(this);
+}
+
+void CMainFrame::BuildStatusBar() {
+  const char* widthTexts[] = {"000000 個のファイルを選択 00000000KB", "0000 Files", "0000 / 0000"};
+  for (int i = 0; i < 3; ++i) {
+    panes_[i] = new QLabel(statusBar());
+    panes_[i]->setObjectName(QStringLiteral("statusPane%1").arg(i));
+    panes_[i]->setMinimumWidth(panes_[i]->fontMetrics().horizontalAdvance(QString::fromUtf8(widthTexts[i])) + 18);
+    statusBar()->addPermanentWidget(panes_[i]);
+  }
+}
+
+void CMainFrame::SetStatusTexts(const QString& selection, const QString& files, const QString& page) {
+  panes_[0]->setText(selection);
+  panes_[1]->setText(files);
+  panes_[2]->setText(page);
+}
+
+int CMainFrame::RightClickButton(const QPoint& globalPos) const {
+  const auto acts = toolBar_->actions();
+  for (int i = static_cast<int>(acts.size()) - 1; i >= 0; --i) {
+    QWidget* w = toolBar_->widgetForAction(acts[i]);
+    if (!w || !w->isVisible()) continue;
+    QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (r.contains(globalPos)) return i;
+  }
+  return -1;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+      event->type() == QEvent::MouseButtonDblClick) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    bool onBar = watched == toolBar_;
+    if (!onBar)
+      if (auto* w = qobject_cast<QWidget*>(watched)) onBar = w->parentWidget() == toolBar_;
+    if (onBar && me->button() == Qt::RightButton) {
+      int index = RightClickButton(me->globalPosition().toPoint());
+      if (event->type() == QEvent::MouseButtonPress) {
+        rightDown_ = index;
+      } else if (event->type() == QEvent::MouseButtonRelease) {
+        int command = index >= 0 && index == rightDown_ ? ToolBarRightClickCommand(index) : 0;
+        rightDown_ = -1;
+        if (command) QTimer::singleShot(0, this, [this, command] { RunCommand(command); });
+      }
+      return true;  // right-button messages never reach the buttons
+    }
+  }
+  if (event->type() == QEvent::ContextMenu) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (watched == toolBar_ || (w && w->parentWidget() == toolBar_)) return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::OnTypeComboActivated(int row) {
+  const int last = typeCombo_->count() - 1;
+  if (row != last || (fileTypesDialog && fileTypesDialog())) {
+    lastTypeRow_ = row;
+    app_.SetTypeFilter(row);
+  } else {
+    typeCombo_->setCurrentIndex(lastTypeRow_);
+  }
+}
+
+void CMainFrame::SelectFileTypeItem(int row) {
+  if (row < 0 || row >= typeCombo_->count()) return;
+  typeCombo_->setCurrentIndex(row);
+  lastTypeRow_ = row;
+}
+
+void CMainFrame::ClearFileSwitchCombo(bool enable) {
+  fileCombo_->clear();
+  fileComboEnabled_ = enable;
+  fileCombo_->setEnabled(enable);
+}
+void CMainFrame::AddFileSwitchItem(const QString& text) { fileCombo_->addItem(text); }
+int CMainFrame::SelectFileSwitchItem(const QString& text) {
+  int i = fileCombo_->findText(text);
+  if (i >= 0) fileCombo_->setCurrentIndex(i);
+  return i;
+}
+
+void CMainFrame::ShowPageScrollBar(int max, int pos) {
+  if (max < 0) {
+    pageBar_->hide();
+    return;
+  }
+  int d = std::max(app_.Settings().paneCount, 1);
+  pageBar_->setRange(0, max);
+  pageBar_->setSingleStep(d);
+  pageBar_->setPageStep(d);
+  pageBar_->setValue(pos);
+  pageBar_->show();
+}
+
+void CMainFrame::OnPageScroll(int action) {
+  if (busy && busy()) {
+    pageBar_->setSliderPosition(pageBar_->value());
+    return;
+  }
+  int d = std::max(app_.Settings().paneCount, 1);
+  PageScroll kind;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: kind = PageScroll::LineUp; break;
+    case QAbstractSlider::SliderSingleStepAdd: kind = PageScroll::LineDown; break;
+    case QAbstractSlider::SliderPageStepSub: kind = PageScroll::PageUp; break;
+    case QAbstractSlider::SliderPageStepAdd: kind = PageScroll::PageDown; break;
+    case QAbstractSlider::SliderToMinimum: kind = PageScroll::Top; break;
+    case QAbstractSlider::SliderToMaximum: kind = PageScroll::Bottom; break;
+    case QAbstractSlider::SliderMove: return;  // tracking: settles on release
+    default: return;
+  }
+  int pos = PageScrollMove(pageBar_->value(), kind, d, pageBar_->sliderPosition(), pageBar_->maximum());
+  pageBar_->setSliderPosition(pos);
+  QTimer::singleShot(0, this, &CMainFrame::OnPageScrollEnd);
+}
+
+void CMainFrame::OnPageScrollEnd() {
+  int d = std::max(app_.Settings().paneCount, 1);
+  int first = firstShown ? firstShown() : 0;
+  int pos = pageBar_->value();
+  int target = std::min(PageScrollSnap(pos, d, first), pageBar_->maximum());
+  if (target == first) {
+    pageBar_->setValue(target);
+    return;
+  }
+  pageBar_->setValue(target);
+  if (showPage) showPage(target);
+}
+
+QMenu* CMainFrame::ButtonMenu(int command) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  if (command == cmd::kFavorites) {
+    menu->addAction(Action(cmd::kAddFavorite));
+    FillFolderMenu(menu, true);
+  } else if (command == cmd::kHistory) {
+    menu->addAction(Action(cmd::kClearHistory));
+    FillFolderMenu(menu, false);
+  }
+  return menu;
+}
+
+void CMainFrame::FillFolderMenu(QMenu* menu, bool favorites) {
+  ViewerSettings& s = app_.Settings();
+  menu->clear();
+  if (favorites) {
+    Action(cmd::kAddFavorite)->setEnabled(s.favorites.size() < 16);
+    Action(cmd::kOrganizeFavorites)->setEnabled(!s.favorites.empty());
+    menu->addAction(Action(cmd::kAddFavorite));
+    menu->addAction(Action(cmd::kOrganizeFavorites));
+    if (!s.favorites.empty()) menu->addSeparator();
+    for (size_t i = 0; i < s.favorites.size(); ++i) {
+      std::string f = s.favorites[i];
+      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon), QString::fromStdString(f));
+      a->setData(cmd::kFavoriteFirst + static_cast<int>(i));
+      connect(a, &QAction::triggered, this, [this, f] { app_.JumpToFolder(f); });
+    }
+  } else {
+    // Fewer than two entries: no list and no clear item.
+    if (s.history.size() < 2) return;
+    for (size_t i = 0; i < s.history.size(); ++i) {
+      std::string f = s.history[i];
+      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon), QString::fromStdString(f));
+      a->setData(cmd::kHistoryFirst + static_cast<int>(i));
+      connect(a, &QAction::triggered, this, [this, f] { app_.JumpToFolder(f); });
+    }
+    menu->addSeparator();
+    menu->addAction(Action(cmd::kClearHistory));
+  }
+}
+
+QSize CMainFrame::GetPaneAreaSize() const { return paneArea_->size(); }
+
+void CMainFrame::RunCommand(int command) {
+  ViewerSettings& s = app_.Settings();
+  switch (command) {
+    case cmd::kFavorites:
+    case cmd::kHistory: {
+      QMenu* m = ButtonMenu(command);
+      QWidget* b = toolBar_->widgetForAction(Action(command));
+      QPoint at = b ? b->mapToGlobal(QPoint(9, b->height() - 3)) : QCursor::pos();
+      m->popup(at);
+      break;
+    }
+    case cmd::kAddFavorite:
+      if (s.favorites.size() < 16 &&
+          std::find(s.favorites.begin(), s.favorites.end(), s.curFolder) == s.favorites.end()) {
+        s.favorites.push_back(s.curFolder);
+        SaveFavorites(s, app_.Profile());
+      }
+      break;
+    case cmd::kNewFolder:
+      app_.OnNewFolder();
+      break;
+    case cmd::kOrganizeFavorites:
+      app_.OnOrganizeFavorites();
+      break;
+    case cmd::kMyDocuments:
+    case cmd::kDesktop:
+    case cmd::kUserFolder:
+    case cmd::kExplorer:
+      app_.OnFolderMenu(command);
+      break;
+    case cmd::kClearHistory:
+      s.history.clear();
+      break;
+    case cmd::kRefresh:
+      app_.SetCurrentFolder(s.curFolder, true);
+      break;
+    case cmd::kUpdateDrive:
+      folderView_->OnUpdateDrive();
+      break;
+    case cmd::kExpandFolder:
+      folderView_->OnExpandFolder(s.curFolder);
+      break;
+    case cmd::kDivide1: case cmd::kDivide4: case cmd::kDivide9: case cmd::kDivide16:
+    case cmd::kDivide25: case cmd::kDivideFree: case cmd::kHide:
+      app_.OnDivide(command);
+      break;
+    case cmd::kDivideSettings:
+      app_.OnDivideSettings();
+      break;
+    case cmd::kTextExt:
+      app_.OnTextExtensions();
+      break;
+    case cmd::kFileTypes:
+      if (fileTypesDialog && fileTypesDialog()) {
+        SelectFileTypeItem(typeCombo_->count() - 1);
+        app_.SetTypeFilter(typeCombo_->count() - 1);
+      }
+      break;
+    case cmd::kOptions:
+      OnOptions();
+      break;
+    case cmd::kHelpContents:
+      WinHelpInternal(0x20080);
+      break;
+    case cmd::kHelpIndex:
+      WinHelpInternal(cmd::kHelpIndex);
+      break;
+    case cmd::kAbout:
+      QMessageBox::about(this, QStringLiteral("バージョン情報"),
+                         QStringLiteral("Lumeno7 図面ブラウザ\nバージョン 7.0"));
+      break;
+    case cmd::kAppExit:
+      close();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainFrame::SetApplicationLook(int look) {
+  if (look >= 0) look_ = std::clamp(look, 0, 8);
+  const int l = look_;
+  QPalette base = QApplication::style()->standardPalette();
+  BasePalette bp;
+  bp.window = Hex(base.color(QPalette::Base));
+  bp.highlight = Hex(base.color(QPalette::Highlight));
+  bp.text = Hex(base.color(QPalette::Text));
+  bp.face = Hex(base.color(QPalette::Button));
+  bp.faceText = Hex(base.color(QPalette::ButtonText));
+  bp.shadow = Hex(base.color(QPalette::Mid));
+  LookColors c = ColorsOfLook(l, bp);
+  QPalette pal = base;
+  QColor face = Rgb(c.c[4]);
+  pal.setColor(QPalette::Window, face);
+  pal.setColor(QPalette::Button, face);
+  if (l == 6) {
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+  }
+  setPalette(pal);
+  QColor treeBack = Rgb(c.c[0]);
+  QColor treeText = Rgb(c.c[2]);
+  if (folderView_) folderView_->OnTreeColor(treeBack, treeText);
+  if (look >= 0) app_.Profile().WriteInt("Workspace", "ApplicationLook", look_);
+  update();
+}
+
+void CMainFrame::SetLargeButtons(bool on) {
+  largeButtons_ = on;
+  toolBar_->setIconSize(on ? QSize(32, 32) : QSize(16, 16));
+}
+
+bool CMainFrame::OnOptions() {
+  const int before = look_;
+  OptionSheetValues v;
+  const ViewerSettings& s = app_.Settings();
+  v.autoType = s.autoType;
+  v.viewHide = s.viewHide;
+  v.viewAttr = s.viewAttr;
+  v.viewArea = s.viewArea;
+  v.viewLayer = s.viewLayer;
+  v.memo = s.memo;
+  v.printSpan = s.printSpan;
+  v.look = look_;
+  v.largeButtons = largeButtons_;
+  v.touchPan = s.touchPan;
+  v.penInput = PenInputState();
+  COptionSheet sheet(v, this);
+  sheet.onLookChanged = [this](int look) { SetApplicationLook(look); };
+  if (sheet.exec() != QDialog::Accepted) {
+    if (look_ != before) SetApplicationLook(before);
+    return false;
+  }
+  v = sheet.Values();
+  ViewerSettings& w = app_.Settings();
+  w.autoType = v.autoType;
+  w.viewHide = v.viewHide;
+  w.viewAttr = v.viewAttr;
+  w.viewArea = v.viewArea;
+  w.viewLayer = v.viewLayer;
+  if (v.memo >= 0) w.memo = v.memo;
+  if (v.printSpan > 0) w.printSpan = v.printSpan;
+  if (v.largeButtons != largeButtons_) SetLargeButtons(v.largeButtons);
+  if (v.touchPan != w.touchPan) {
+    w.touchPan = v.touchPan;
+    app_.Profile().WriteInt("Settings", "Touch_Pan", w.touchPan);
+  }
+  bool hiddenChanged = folderView_->Model()->ShowHidden() != (w.viewHide != 0);
+  folderView_->Model()->SetShowHidden(w.viewHide != 0);
+  if (hiddenChanged) {
+    FolderTreeModel* m = folderView_->Model();
+    for (int i = 0; i < m->RootCount(); ++i) m->RefreshSubtree(m->index(i, 0));
+  }
+  return true;
+}
+
+QString CMainFrame::HelpFolder() const {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/help-lumeno");
+}
+
+void CMainFrame::WinHelpInternal(unsigned data) {
+  std::string page = HelpPagePath(HelpFolder().toStdString(), HelpTopicOf(data));
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (openUrl) openUrl(url);
+  else QDesktopServices::openUrl(url);
+  QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::SaveWorkspace() {
+  cw::Profile::Batch batch(app_.Profile());
+  QByteArray state = saveState();
+  QByteArray geo = saveGeometry();
+  app_.Profile().WriteBinary("Workspace", "State", state.constData(), static_cast<size_t>(state.size()));
+  app_.Profile().WriteBinary("Workspace", "Geometry", geo.constData(), static_cast<size_t>(geo.size()));
+  QList<int> sizes = splitter_->sizes();
+  if (!sizes.isEmpty() && sizes[0] > 0) app_.Settings().treeWidth = sizes[0];
+  batch.Commit();
+}
+
+void CMainFrame::RestoreWorkspace() {
+  // restoreGeometry moves a window saved on a screen that is gone onto an available one.
+  if (auto geo = app_.Profile().GetBinary("Workspace", "Geometry"))
+    restoreGeometry(QByteArray(reinterpret_cast<const char*>(geo->data()), static_cast<qsizetype>(geo->size())));
+  if (auto st = app_.Profile().GetBinary("Workspace", "State"))
+    restoreState(QByteArray(reinterpret_cast<const char*>(st->data()), static_cast<qsizetype>(st->size())));
+  int w = app_.Settings().treeWidth;
+  if (w <= 0) w = std::max(width() / 5, 120);
+  splitter_->setSizes({w, std::max(width() - w, 1)});
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+  app_.Settings().largeIcon = largeButtons_ ? 1 : 0;
+  app_.Profile().WriteInt("Settings", "LargeIcon", app_.Settings().largeIcon);
+  SaveWorkspace();
+  app_.ExitInstance();
+  QMainWindow::closeEvent(e);
+}
+
+}  // namespace lm

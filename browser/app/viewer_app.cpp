@@ -1,0 +1,228 @@
+#include "browser/app/viewer_app.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QUrl>
+#include <sys/stat.h>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QWheelEvent>
+#include <unistd.h>
+
+#include "browser/app/commands.h"
+#include "browser/app/folder_view.h"
+#include "browser/app/main_frame.h"
+#include "browser/app/viewer_dialogs.h"
+#include "browser/core/assoc.h"
+#include "browser/core/dialog_rules.h"
+#include "browser/core/folder_walk.h"
+
+namespace lm {
+
+CViewerApp::CViewerApp(const std::filesystem::path& profileFolder) {
+  std::filesystem::path folder = profileFolder.empty() ? cw::ProfileFolder() : profileFolder;
+  profile_ = std::make_unique<cw::Profile>("Lumeno7", folder);
+  showMessage = [this](const QString& t) { QMessageBox::warning(frame_, QStringLiteral("Lumeno7"), t); };
+  runDialog = [](QDialog& d) { return d.exec(); };
+  cadProfile_ = std::make_unique<cw::Profile>("Tevara7", folder);
+}
+
+CViewerApp::~CViewerApp() {
+  ExitInstance();
+  delete frame_;
+}
+
+CFolderView* CViewerApp::FolderView() { return frame_ ? frame_->FolderView() : nullptr; }
+
+bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
+  // Shift at start: forget the layout of bars and windows, keep every setting.
+  if (shiftHeld) profile_->DeleteSection("Workspace");
+  temp_.Create("LMN");
+
+  AssocLookup assoc;
+  LoadEnv env;
+  env.associated = [&assoc](const std::string& ext, std::string& prog) {
+    return assoc.GetAssociatedProgram(ext, prog);
+  };
+  env.folderExists = [](const std::string& f) { return FolderExists(f); };
+  const char* user = getenv("USER");
+  env.userName = user ? user : "";
+  LoadSettings(s_, *profile_, cadProfile_.get(), env);
+
+  // The argument names the start folder (a file: its folder); never opened.
+  for (const QString& a : args) {
+    if (a.startsWith(QLatin1Char('-'))) continue;
+    if (auto f = StartFolderOf(a.toStdString())) s_.curFolder = *f;
+    break;
+  }
+
+  frame_ = new CMainFrame(*this);
+  frame_->RestoreWorkspace();
+  CFolderView* tree = frame_->FolderView();
+  tree->Model()->SetShowHidden(s_.viewHide != 0);
+  auto& hooks = tree->GetHooks();
+  hooks.setCurrentFolder = [this](const std::string& f, bool refresh) { SetCurrentFolder(f, refresh); };
+  hooks.autoTypeRow = [this](const std::string& name) {
+    return s_.autoType ? AutoTypeRow(name, s_.types, s_.typeCount, s_.typeRow) : -1;
+  };
+  hooks.applyTypeRow = [this](int row, const std::string& folder) {
+    frame_->SelectFileTypeItem(row);
+    s_.curFolder = folder;
+    SetTypeFilter(row);
+  };
+  hooks.starting = [this] { return !followTree_; };
+  tree->OnInitialUpdate();
+  frame_->show();
+  qApp->installEventFilter(this);
+
+  followTree_ = false;
+  frame_->SelectFileTypeItem(s_.typeRow);
+  tree->OnExpandFolder(s_.curFolder);
+  // The start folder could not be shown: the root instead.
+  if (!FolderExists(s_.curFolder) || tree->SelectedFolder().empty()) {
+    s_.curFolder = s_.systemRoot;
+    tree->OnExpandFolder(s_.curFolder);
+  }
+  followTree_ = true;
+  frame_->activateWindow();
+  return true;
+}
+
+void CViewerApp::ExitInstance() {
+  if (exited_ || !frame_) return;
+  exited_ = true;
+  SaveSettings(s_, *profile_);
+  SaveFavorites(s_, *profile_);
+  // Removes the folder and what is in it; links inside are removed, not followed.
+  temp_.Remove();
+}
+
+void CViewerApp::SetCurrentFolder(const std::string& folder, bool refresh) {
+  std::string f = folder;
+  if (f.empty()) return;
+  if (f.back() != '/') f += '/';
+  s_.curFolder = f;
+  if (refresh) LoadFolder();
+}
+
+void CViewerApp::LoadFolder() {
+  AddHistory(s_.history, s_.curFolder);
+  if (frame_)
+    frame_->setWindowTitle(QStringLiteral("Lumeno7 - %1").arg(QString::fromStdString(s_.curFolder)));
+  emit FolderLoaded(QString::fromStdString(s_.curFolder));
+}
+
+void CViewerApp::SetTypeFilter(int row) {
+  if (row < 0 || row >= static_cast<int>(s_.types.size())) return;
+  s_.typeRow = row;
+  const tabEXTKIND& r = s_.types[row];
+  s_.openWithProgram = r.associated != 0;
+  s_.openInCad = s_.cadExists && r.cadOpens != 0;
+  LoadFolder();
+}
+
+void CViewerApp::JumpToFolder(const std::string& folder) {
+  if (!FolderExists(folder)) return;
+  std::string f = folder.back() == '/' ? folder : folder + '/';
+  s_.curFolder = f;
+  followTree_ = false;
+  if (CFolderView* v = FolderView()) v->OnExpandFolder(f);
+  followTree_ = true;
+}
+
+void CViewerApp::OnDivide(int command) {
+  if (command == cmd::kHide) {
+    s_.divideMode = 0;
+    s_.paneCount = 0;
+    s_.view = 1;
+    return;
+  }
+  s_.divideMode = command;
+  s_.lastDivide = command;
+  s_.view = 1;
+  s_.paneCount = PaneCountOfDivide(command, s_.divideX, s_.divideY);
+}
+
+void CViewerApp::OnNewFolder() {
+  CMakeFolderDlg dlg(frame_);
+  if (CFolderView* v = FolderView()) dlg.move(v->mapToGlobal(QPoint(2, 2)));
+  if (runDialog(dlg) != QDialog::Accepted) return;
+  std::string path = s_.curFolder + dlg.Name().toStdString();
+  // The tree hears of the new folder from its watcher.
+  if (mkdir(path.c_str(), 0777) != 0) showMessage(QStringLiteral("フォルダが作成できませんでした。"));
+}
+
+void CViewerApp::OnOrganizeFavorites() {
+  CFavoriteDlg dlg(s_.favorites, frame_);
+  runDialog(dlg);
+  SaveFavorites(s_, *profile_);
+  int chosen = dlg.Chosen();
+  if (chosen >= 0 && chosen < static_cast<int>(s_.favorites.size())) JumpToFolder(s_.favorites[chosen]);
+}
+
+void CViewerApp::OnFolderMenu(int command) {
+  QString folder;
+  switch (command) {
+    case cmd::kMyDocuments: folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); break;
+    case cmd::kDesktop: folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); break;
+    case cmd::kUserFolder: folder = QDir::homePath(); break;
+    case cmd::kExplorer: {
+      std::string p = FolderView() ? FolderView()->FolderMenuPath() : std::string();
+      if (p.empty()) p = s_.curFolder;
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p)));
+      return;
+    }
+    default: return;
+  }
+  JumpToFolder(folder.toStdString());
+}
+
+void CViewerApp::OnDivideSettings() {
+  CDivideDlg dlg(s_.divideX, s_.divideY, frame_);
+  if (frame_)
+    if (QAction* a = frame_->Action(cmd::kDivideFree))
+      if (QWidget* b = frame_->ToolBar()->widgetForAction(a)) {
+        QPoint br = b->mapToGlobal(QPoint(b->width(), b->height()));
+        dlg.adjustSize();
+        dlg.move(br.x() - dlg.width() + 1, br.y() + 2);
+      }
+  if (runDialog(dlg) != QDialog::Accepted) return;
+  s_.divideX = dlg.X();
+  s_.divideY = dlg.Y();
+  profile_->WriteInt("Settings", "Divide_X", s_.divideX);
+  profile_->WriteInt("Settings", "Divide_Y", s_.divideY);
+  OnDivide(cmd::kDivideFree);
+}
+
+void CViewerApp::OnTextExtensions() {
+  CTextExtDlg dlg(s_.textExt, frame_);
+  if (runDialog(dlg) != QDialog::Accepted) return;
+  s_.textExt = dlg.Entries();
+  RebuildTextExtensions(s_);
+}
+
+bool CViewerApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && frame_ && s_.paneCount > 0 &&
+      QApplication::activeWindow() == frame_) {
+    auto* we = static_cast<QWheelEvent*>(event);
+    QPoint at = we->globalPosition().toPoint();
+    CFolderView* tree = frame_->FolderView();
+    QRect treeRect(tree->mapToGlobal(QPoint(0, 0)), tree->size());
+    QWidget* area = frame_->PaneArea();
+    QRect areaRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    if (!treeRect.contains(at) && areaRect.contains(at) && watched->isWidgetType()) {
+      int delta = we->angleDelta().y();
+      emit PageTurn(delta > 0 ? -1 : 1);
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace lm

@@ -1,0 +1,82 @@
+#pragma once
+// The browser's application object: owns the settings and the run-time
+// state, builds the main frame and the folder pane at start-up, opens the
+// start folder, turns pages with the wheel and saves everything at exit.
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+#include <memory>
+#include <string>
+
+#include "browser/core/viewer_settings.h"
+#include "platform/profile.h"
+#include "platform/temp_dir.h"
+
+namespace lm {
+
+class CMainFrame;
+class CFolderView;
+
+class CViewerApp : public QObject {
+  Q_OBJECT
+ public:
+  // profileFolder: where the profiles live (empty: the user's own).
+  explicit CViewerApp(const std::filesystem::path& profileFolder = {});
+  ~CViewerApp() override;
+
+  // Start-up: settings, frame, folder pane, start folder.  args: the
+  // command-line arguments after the program name.  shiftHeld: the layout
+  // of bars and windows is forgotten.
+  bool InitInstance(const QStringList& args, bool shiftHeld);
+  // Saves the settings and removes the temporary folder (once).
+  void ExitInstance();
+
+  ViewerSettings& Settings() { return s_; }
+  cw::Profile& Profile() { return *profile_; }
+  CMainFrame* Frame() { return frame_; }
+  CFolderView* FolderView();
+  const std::filesystem::path& TempFolder() const { return temp_.Path(); }
+
+  // Makes folder (ending in '/') the current one; refresh reloads it.
+  void SetCurrentFolder(const std::string& folder, bool refresh);
+  // Applies a type-filter row.
+  void SetTypeFilter(int row);
+  // Loads the files of the current folder (the title shows the folder).
+  void LoadFolder();
+  bool FollowTree() const { return followTree_; }
+  // Jumps to a folder (history, favourites).
+  void JumpToFolder(const std::string& folder);
+
+  // Commands handled by the application.
+  void OnDivideSettings();
+  void OnTextExtensions();
+  void OnDivide(int command);
+  void OnNewFolder();
+  void OnOrganizeFavorites();
+  // Special folders and the file manager from the folder menu.
+  void OnFolderMenu(int command);
+  // Shows a message of the browser (replaceable by tests).
+  std::function<void(const QString&)> showMessage;
+  // Runs a modal dialog (replaceable by tests, which answer it).
+  std::function<int(QDialog&)> runDialog;
+
+  // Page turning by the wheel (the pane layout connects to it).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ signals:
+  void FolderLoaded(const QString& folder);
+  void PageTurn(int direction);  // -1 previous, +1 next
+
+ private:
+  std::unique_ptr<cw::Profile> profile_;
+  std::unique_ptr<cw::Profile> cadProfile_;
+  ViewerSettings s_;
+  cw::TempDir temp_;
+  CMainFrame* frame_ = nullptr;
+  bool followTree_ = true;
+  bool exited_ = false;
+};
+
+}  // namespace lm

@@ -1,0 +1,27 @@
+#pragma once
+// Files dropped on a folder of the tree: whether they move or are copied,
+// and the transfer itself.
+#include <string>
+#include <vector>
+
+namespace lm {
+
+enum class DropEffect { None, Move, Copy };
+
+// The effect of dropping files from a source device on a target device: on
+// the same device a move (a copy with Ctrl), onto another device a copy (a
+// move with Shift).
+DropEffect DropEffectFor(bool sameDevice, bool ctrl, bool shift);
+// Whether the first file and the target folder lie on the same file system
+// (compared by st_dev).
+bool SameDevice(const std::string& file, const std::string& folder);
+// A drop is refused when any file already lies in the target folder.
+bool DropRefused(const std::vector<std::string>& files, const std::string& targetFolder);
+
+// Moves or copies the files (and folders, with their contents) into the
+// target folder.  An existing name in the target is never replaced: that
+// file is skipped and named in failed.  true when every file went.
+bool TransferFiles(const std::vector<std::string>& files, const std::string& targetFolder, bool move,
+                   std::vector<std::string>& failed);
+
+}  // namespace lm

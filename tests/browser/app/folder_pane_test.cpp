@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "app_test_main.h"
+#include "browser/app/commands.h"
+#include "browser/app/folder_view.h"
+#include "browser/app/main_frame.h"
+#include "browser/app/viewer_app.h"
+#include "browser/app/viewer_dialogs.h"
+#include "browser/core/file_drop.h"
+#include "platform/profile.h"
+#include "platform/temp_dir.h"
+
+namespace lm {
+namespace {
+namespace fs = std::filesystem;
+
+struct PaneTest : ::testing::Test {
+  cw::TempDir dir;
+  std::unique_ptr<CViewerApp> app;
+  std::vector<QString> messages;
+  void SetUp() override {
+    TestApp();
+    ASSERT_TRUE(dir.Create("lmpane"));
+    fs::create_directories(dir.Path() / "work/src");
+    fs::create_directories(dir.Path() / "work/dst");
+    app = std::make_unique<CViewerApp>(dir.Path() / "profile");
+    app->showMessage = [this](const QString& m) { messages.push_back(m); };
+    ASSERT_TRUE(app->InitInstance({QString::fromStdString((dir.Path() / "work").string())}, false));
+  }
+};
+
+TEST_F(PaneTest, NewFolderInTheCurrentFolder) {
+  QString answer = "plans";
+  app->runDialog = [&](QDialog& d) {
+    auto& dlg = static_cast<CMakeFolderDlg&>(d);
+    dlg.Edit()->setText(answer);
+    dlg.accept();
+    return d.result();
+  };
+  app->Frame()->RunCommand(cmd::kNewFolder);
+  std::string cur = app->Settings().curFolder;
+  EXPECT_TRUE(fs::is_directory(cur + "plans"));
+  EXPECT_TRUE(messages.empty());
+  app->Frame()->RunCommand(cmd::kNewFolder);  // exists already
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("フォルダが作成できませんでした。"));
+  answer = "a:b";  // refused by the dialog, which stays open
+  app->runDialog = [&](QDialog& d) {
+    auto& dlg = static_cast<CMakeFolderDlg&>(d);
+    QString shown;
+    dlg.showMessage = [&](const QString& m) { shown = m; };
+    dlg.Edit()->setText(answer);
+    dlg.accept();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("フォルダ名には次の文字は使えません。")));
+    return d.result();
+  };
+  app->Frame()->RunCommand(cmd::kNewFolder);
+  EXPECT_FALSE(fs::exists(cur + "a:b"));
+  CMakeFolderDlg d;
+  d.Edit()->setText(QString(300, 'x'));
+  EXPECT_EQ(d.Name().size(), 255);
+}
+
+TEST_F(PaneTest, FavouritesDialogMovesAndSavesOnClose) {
+  app->Settings().favorites = {"/a/", "/b/", "/c/"};
+  app->runDialog = [&](QDialog& d) {
+    auto& dlg = static_cast<CFavoriteDlg&>(d);
+    EXPECT_FALSE(dlg.Button(1)->isEnabled());  // first entry: no up
+    dlg.MoveSelected(+1);
+    EXPECT_EQ(dlg.List()->currentRow(), 1);
+    dlg.MoveSelected(-1);
+    EXPECT_EQ(dlg.List()->currentRow(), 0);
+    dlg.List()->setCurrentRow(2);
+    dlg.OnDelete();
+    EXPECT_EQ(dlg.List()->currentRow(), 1);  // the new last one
+    dlg.accept();
+    return d.result();
+  };
+  app->Frame()->RunCommand(cmd::kOrganizeFavorites);
+  EXPECT_EQ(app->Settings().favorites, (std::vector<std::string>{"/a/", "/b/"}));
+  cw::Profile p("Lumeno7", dir.Path() / "profile");
+  EXPECT_EQ(p.GetString("Favorite", "Item#1"), "/b/");
+  EXPECT_FALSE(p.HasValue("Favorite", "Item#2"));
+
+  std::vector<std::string> one{"/x/"};
+  CFavoriteDlg d(one);
+  EXPECT_TRUE(d.Button(0)->isEnabled());
+  EXPECT_FALSE(d.Button(1)->isEnabled());
+  EXPECT_FALSE(d.Button(2)->isEnabled());
+  EXPECT_FALSE(d.Button(3)->isEnabled());
+  d.OnDelete();
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(d.Button(i)->isEnabled());
+}
+
+TEST_F(PaneTest, PaneEdgeStopsAtOneHundred) {
+  auto* splitter = app->Frame()->findChild<QSplitter*>("frameSplitter");
+  ASSERT_NE(splitter, nullptr);
+  app->Frame()->resize(1000, 600);
+  QApplication::processEvents();
+  splitter->setSizes({40, 960});
+  EXPECT_EQ(splitter->sizes()[0], 100);
+}
+
+TEST_F(PaneTest, DropsMoveOrCopyAndRefuseTheirOwnFolder) {
+  CFolderView* v = app->FolderView();
+  std::string work = fs::canonical(dir.Path() / "work").string();
+  std::string src = work + "/src", dst = work + "/dst";
+  std::ofstream(src + "/a.tvd") << "a";
+  std::ofstream(src + "/b.tvd") << "b";
+  v->OnExpandFolder(dst + "/");
+  QModelIndex dstItem = v->Tree()->currentIndex();
+  ASSERT_EQ(v->Model()->PathOf(dstItem), dst);
+  QModelIndex srcItem = v->Model()->FindChild(dstItem.parent(), "src");
+  QPoint onDst = v->Tree()->visualRect(dstItem).center();
+  QPoint onSrc = v->Tree()->visualRect(srcItem).center();
+
+  EXPECT_EQ(v->DropActionAt(onDst, {}, Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(v->DropActionAt(QPoint(5, 5000), {src + "/a.tvd"}, Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(v->DropActionAt(onDst, {src + "/a.tvd"}, Qt::NoModifier), Qt::MoveAction);
+  EXPECT_EQ(v->DropActionAt(onDst, {src + "/a.tvd"}, Qt::ControlModifier), Qt::CopyAction);
+  EXPECT_FALSE(v->DropFiles(onSrc, {src + "/a.tvd"}, Qt::NoModifier));  // its own folder
+  EXPECT_TRUE(fs::exists(src + "/a.tvd"));
+  EXPECT_TRUE(v->DropFiles(onDst, {src + "/a.tvd"}, Qt::NoModifier));
+  EXPECT_FALSE(fs::exists(src + "/a.tvd"));
+  EXPECT_TRUE(fs::exists(dst + "/a.tvd"));
+  EXPECT_TRUE(v->DropFiles(onDst, {src + "/b.tvd"}, Qt::ControlModifier));
+  EXPECT_TRUE(fs::exists(src + "/b.tvd"));
+  EXPECT_TRUE(fs::exists(dst + "/b.tvd"));
+}
+
+TEST(FileDrop, OtherDeviceCopiesShiftMoves) {
+  EXPECT_EQ(DropEffectFor(false, false, false), DropEffect::Copy);
+  EXPECT_EQ(DropEffectFor(false, false, true), DropEffect::Move);
+  EXPECT_EQ(DropEffectFor(true, false, false), DropEffect::Move);
+  EXPECT_EQ(DropEffectFor(true, true, false), DropEffect::Copy);
+  struct stat a, b;
+  if (stat("/dev/shm", &a) != 0 || stat("/tmp", &b) != 0 || a.st_dev == b.st_dev)
+    GTEST_SKIP() << "/dev/shm and /tmp share a file system here";
+  cw::TempDir t;
+  ASSERT_TRUE(t.Create("lmdrop"));
+  std::string shmFile = "/dev/shm/lm_drop_" + std::to_string(getpid());
+  std::ofstream(shmFile) << "x";
+  EXPECT_FALSE(SameDevice(shmFile, t.Path().string()));
+  std::vector<std::string> failed;
+  EXPECT_TRUE(TransferFiles({shmFile}, t.Path().string(), false, failed));
+  EXPECT_TRUE(fs::exists(shmFile));
+  // A name that exists in the target is never replaced.
+  EXPECT_FALSE(TransferFiles({shmFile}, t.Path().string(), true, failed));
+  EXPECT_EQ(failed.size(), 1u);
+  fs::remove(shmFile);
+}
+
+}  // namespace
+}  // namespace lm
