@@ -1,0 +1,27 @@
+#pragma once
+// The readers that fill a preview document, one per format.  Each adds to
+// the document it is given and never throws; the loader (pv_load.h) calls
+// them by the file's type and finishes the extents.
+#include <cstdint>
+#include <filesystem>
+
+#include "browser/preview/pv_doc.h"
+
+namespace lm {
+
+// ".tvd", ".tvb": false when the file is no compound file with a
+// "Contents" stream, or the archive ends early or is damaged (the caller
+// then empties the document).
+bool ReadNativeFile(PvDoc& doc, const std::filesystem::path& path);
+// The "Contents" archive alone.
+bool ReadNativeArchive(PvDoc& doc, const std::uint8_t* data, std::size_t size);
+
+// ".jww", ".jws": sets useShellImage when the file cannot be previewed.
+void ReadJwwPreview(PvDoc& doc, const std::filesystem::path& path, bool part);
+
+// ".dxf", ASCII or binary.  Returns false (with message) when the file
+// cannot be opened; a file that cannot be previewed sets useShellImage.
+bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message = nullptr);
+bool ReadDxfPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size);
+
+}  // namespace lm
