@@ -478,9 +478,13 @@ void ReadJwwPreview(PvDoc& doc, const std::filesystem::path& path, bool part) {
     doc.useShellImage = true;
     return;
   }
+  BuildJwwPreview(doc, file, part);
+}
+
+void BuildJwwPreview(PvDoc& doc, const tv::jww::JwwFile& file, bool part) {
   SetVersionText(doc, file.header.version);
   if (!part) SplitMemo(doc, file.header.memo);
-  if (!IsSupportedJwwVersion(file.header.version)) {
+  if (!tv::jww::IsSupportedJwwVersion(file.header.version)) {
     doc.useShellImage = true;
     return;
   }

@@ -7,6 +7,10 @@
 
 #include "browser/preview/pv_doc.h"
 
+namespace tv::jww {
+struct JwwFile;
+}
+
 namespace lm {
 
 // ".tvd", ".tvb": false when the file is no compound file with a
@@ -18,6 +22,8 @@ bool ReadNativeArchive(PvDoc& doc, const std::uint8_t* data, std::size_t size);
 
 // ".jww", ".jws": sets useShellImage when the file cannot be previewed.
 void ReadJwwPreview(PvDoc& doc, const std::filesystem::path& path, bool part);
+// The preview of records already read (version label, header, records).
+void BuildJwwPreview(PvDoc& doc, const tv::jww::JwwFile& file, bool part);
 
 // ".dxf", ASCII or binary.  Returns false (with message) when the file
 // cannot be opened; a file that cannot be previewed sets useShellImage.
