@@ -372,6 +372,11 @@ bool DxfPreview::NextGroup(Grp& g) {
   if (width_ == 1) {
     if (!need(1)) return eof();
     g.code = data_[pos_++];
+    if (g.code == 255) {  // an escaped two-byte code
+      if (!need(2)) return eof();
+      g.code = static_cast<std::int16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+      pos_ += 2;
+    }
   } else {
     if (!need(2)) return eof();
     g.code = static_cast<std::int16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
@@ -441,7 +446,12 @@ void DxfPreview::CollectObject() {
       cur_ = std::move(g);
       return;
     }
-    if (g.code <= 9 && tv::DxfIsUtf8NonAscii(g.text)) g.text = tv::DxfValueToCp932(g.text, 0);
+    if (g.code <= 9) {
+      // "\U+XXXX" escapes (releases from 2000 on) and UTF-8 texts become CP932.
+      std::string decoded;
+      if (tv::DxfDecodeUnicodeEscapes(g.text, &decoded)) g.text = tv::DxfValueToCp932(decoded, 2);
+      else if (tv::DxfIsUtf8NonAscii(g.text)) g.text = tv::DxfValueToCp932(g.text, 0);
+    }
     if (g.code < 1000) obj_.push_back(std::move(g));
   }
 }
