@@ -167,7 +167,7 @@ TEST(PvDxf, DamagedBytesNeverCrash) {
   for (int round = 0; round < 200; ++round) {
     std::string b = bytes;
     if (round % 2) b.resize(b.size() * (round % 97) / 97);
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < 20 && !b.empty(); ++k) {
       seed = seed * 1103515245u + 12345u;
       b[seed % b.size()] = static_cast<char>(seed >> 16);
     }
