@@ -165,6 +165,11 @@ PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& option
       ReadJwwPreview(doc, path, type == 8);
       FinishImport(doc, options);
       break;
+    case 9:
+    case 10:
+      ReadJwcPreview(doc, path);
+      FinishImport(doc, options);
+      break;
     case 11:
       if (ReadDxfPreview(doc, path)) FinishDxf(doc);
       break;

@@ -25,6 +25,11 @@ void ReadJwwPreview(PvDoc& doc, const std::filesystem::path& path, bool part);
 // The preview of records already read (version label, header, records).
 void BuildJwwPreview(PvDoc& doc, const tv::jww::JwwFile& file, bool part);
 
+// ".jwc", ".jwk" (the kind by the first header): sets useShellImage when
+// the file cannot be previewed.
+void ReadJwcPreview(PvDoc& doc, const std::filesystem::path& path);
+void ReadJwcPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size);
+
 // ".dxf", ASCII or binary.  Returns false (with message) when the file
 // cannot be opened; a file that cannot be previewed sets useShellImage.
 bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message = nullptr);
