@@ -52,6 +52,40 @@ class PvByteReader {
     std::memcpy(&d, &v, 8);
     return d;
   }
+  float F32() {
+    const std::uint32_t v = U32();
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+  }
+  // The class library's string: a byte length below 0xFF, else 0xFF and a
+  // 16-bit length below 0xFFFF, else 0xFFFF and a 32-bit length.  A 16-bit
+  // character string (after the 0xFFFE mark) keeps the low bytes.
+  std::string CStr() {
+    std::uint32_t n = U8();
+    bool wide = false;
+    if (n == 0xFF) {
+      n = U16();
+      if (n == 0xFFFE) {
+        wide = true;
+        n = U8();
+        if (n == 0xFF) {
+          n = U16();
+          if (n == 0xFFFF) n = U32();
+        }
+      } else if (n == 0xFFFF) {
+        n = U32();
+      }
+    }
+    if (!wide) return Bytes(n);
+    Need(static_cast<std::size_t>(n) * 2);
+    std::string s;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint16_t c = U16();
+      s += static_cast<char>(c < 0x80 ? c : '?');
+    }
+    return s;
+  }
   std::string Bytes(std::size_t n) {
     Need(n);
     std::string s(reinterpret_cast<const char*>(p_), n);

@@ -1,7 +1,6 @@
 #include "browser/preview/pv_load.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include "browser/preview/pv_readers.h"
@@ -101,9 +100,8 @@ void FinishDxf(PvDoc& doc) {
   if (Fits(r)) Grow(r);
   else PaperGetSize(4, &r);
   if (doc.dxfFlags[0] || doc.dxfFlags[1]) {
-    doc.versionSuffix = "/";
-    if (doc.dxfFlags[0]) doc.versionSuffix += "B";
-    if (doc.dxfFlags[1]) doc.versionSuffix += "P";
+    static const char* const kSuffix[4] = {"/", "/B", "/P", "/BP"};
+    doc.versionSuffix = kSuffix[(doc.dxfFlags[0] ? 1 : 0) + (doc.dxfFlags[1] ? 2 : 0)];
   }
 }
 
@@ -113,24 +111,15 @@ bool IsFileChanged(const PvDoc& doc) {
   return *now != *doc.timeModified;
 }
 
-// Whether a ".jpg" carries a Pirell drawing: its header at byte 1370.
-static bool HasPirellHeader(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  f.seekg(0, std::ios::end);
-  if (static_cast<long long>(f.tellg()) < 1432) return false;
-  f.seekg(1370);
-  char buf[8] = {};
-  f.read(buf, 8);
-  return f && std::string_view(buf, 8) == "[Pirell]";
-}
-
 PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& options) {
   PvDoc doc;
   doc.back = options.back;
   doc.path = path.string();
   doc.title = path.filename().string();
-  doc.folder = path.has_parent_path() ? path.parent_path().string() + "/" : std::string();
+  if (path.has_parent_path()) {
+    doc.folder = path.parent_path().string();
+    doc.folder.push_back('/');
+  }
   doc.fileType = PvFileTypeOf(PvExtensionLower(path));
   const int type = doc.fileType;
 
@@ -174,9 +163,22 @@ PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& option
       if (ReadDxfPreview(doc, path)) FinishDxf(doc);
       break;
     case 17:
-      // A Pirell drawing inside a JPEG is not drawn yet; the picture shows.
+      if (ReadPirellPreview(doc, path)) {
+        RefitExtents(doc, options);
+        break;
+      }
+      doc.FreeAll();
       doc.content = PvContent::Picture;
-      if (HasPirellHeader(path)) doc.version = "Pirell";
+      break;
+    case 3:
+      ReadNuvoPreview(doc, path);
+      if (doc.useShellImage) doc.content = PvContent::Icon;
+      RefitExtents(doc, options);
+      break;
+    case 31:
+      ReadPocketPreview(doc, path, true);
+      if (doc.useShellImage) doc.content = PvContent::Icon;
+      RefitExtents(doc, options);
       break;
     case 16:
     case 18:

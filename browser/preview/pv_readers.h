@@ -30,6 +30,16 @@ void BuildJwwPreview(PvDoc& doc, const tv::jww::JwwFile& file, bool part);
 void ReadJwcPreview(PvDoc& doc, const std::filesystem::path& path);
 void ReadJwcPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size);
 
+// The siblings' drawings: ".tvp" (full; the base of a note file without),
+// ".nvd", and a JPEG file carrying a drawing at byte 1370 (false when it
+// carries none or a newer one: the file is then a picture).
+void ReadPocketPreview(PvDoc& doc, const std::filesystem::path& path, bool full);
+void ReadPocketBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size, bool full);
+void ReadNuvoPreview(PvDoc& doc, const std::filesystem::path& path);
+void ReadNuvoBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size);
+bool ReadPirellPreview(PvDoc& doc, const std::filesystem::path& path);
+bool ReadPirellBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size);
+
 // ".dxf", ASCII or binary.  Returns false (with message) when the file
 // cannot be opened; a file that cannot be previewed sets useShellImage.
 bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message = nullptr);
