@@ -159,6 +159,11 @@ PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& option
       ReadJwcPreview(doc, path);
       FinishImport(doc, options);
       break;
+    case 14:
+    case 15:
+      ReadSxfPreview(doc, path, type == 14);
+      FinishImport(doc, options);
+      break;
     case 11:
       if (ReadDxfPreview(doc, path)) FinishDxf(doc);
       break;

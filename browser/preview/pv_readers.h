@@ -4,6 +4,7 @@
 // them by the file's type and finishes the extents.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "browser/preview/pv_doc.h"
 
@@ -39,6 +40,14 @@ void ReadNuvoPreview(PvDoc& doc, const std::filesystem::path& path);
 void ReadNuvoBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size);
 bool ReadPirellPreview(PvDoc& doc, const std::filesystem::path& path);
 bool ReadPirellBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size);
+
+// ".sfc" (sfc true) and ".p21" through the SXF library; sets useShellImage
+// when the file cannot be read.  Reads through the library take turns.
+void ReadSxfPreview(PvDoc& doc, const std::filesystem::path& path, bool sfc);
+// The header of an SXF file: the version text after "_Ver" of the
+// preprocessor version; who = author "@" organisation, system = the
+// originating system.
+std::string PvSxfFileInfo(const std::filesystem::path& path, std::string* who, std::string* system);
 
 // ".dxf", ASCII or binary.  Returns false (with message) when the file
 // cannot be opened; a file that cannot be previewed sets useShellImage.
