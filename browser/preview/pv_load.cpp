@@ -175,6 +175,10 @@ PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& option
       doc.FreeAll();
       doc.content = PvContent::Picture;
       break;
+    case 4:
+      ReadPtPreview(doc, path);
+      RefitExtents(doc, options);
+      break;
     case 3:
       ReadNuvoPreview(doc, path);
       if (doc.useShellImage) doc.content = PvContent::Icon;

@@ -49,6 +49,11 @@ void ReadSxfPreview(PvDoc& doc, const std::filesystem::path& path, bool sfc);
 // originating system.
 std::string PvSxfFileInfo(const std::filesystem::path& path, std::string* who, std::string* system);
 
+// Figure texts (".pt"): the drawing records; variables A-D start at 0 for
+// every file.
+void ReadPtPreview(PvDoc& doc, const std::filesystem::path& path);
+void ReadPtPreviewText(PvDoc& doc, std::string text);
+
 // ".dxf", ASCII or binary.  Returns false (with message) when the file
 // cannot be opened; a file that cannot be previewed sets useShellImage.
 bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message = nullptr);
