@@ -175,6 +175,13 @@ PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& option
       doc.FreeAll();
       doc.content = PvContent::Picture;
       break;
+    case 2:
+      ReadQuonzPreview(doc, path, options);
+      RefitExtents(doc, options);
+      break;
+    case 6:
+      ReadWistanPreview(doc, path, options);
+      break;
     case 4:
       ReadPtPreview(doc, path);
       RefitExtents(doc, options);

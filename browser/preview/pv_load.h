@@ -13,6 +13,8 @@ namespace lm {
 struct PvLoadOptions {
   ColorRef back = 0x000000;  // Displays\Back_Color
   bool viewArea = false;  // Settings\View_Area: fit to the drawn records
+  ColorRef refer = 0x4a45ef;  // Displays\Refer_Color: remarks of overlays
+  double referText = 6;  // Displays\Refer_Text: their text size
 };
 
 // Type number of a lower-case extension (without the dot); 33 for others.

@@ -171,6 +171,31 @@ void AddBalloon(PvDoc& doc, PvLeader& l) {
   AddLeader(doc, l);
 }
 
+static void AppendOverlayArrow(PvDoc& doc, int end, const tagBPOINT& at, double angle) {
+  tagBPOINT out[5];
+  tagBCIRC arcs[2];
+  const int n = PvTerminatorOutline(end, 5, 1, at, angle, 0.5, out, arcs);
+  doc.AppendPolylinePoints(PvHead{-1, 0, 1}, out, static_cast<std::size_t>(n));
+}
+
+void AddLineArrows(PvDoc& doc, const tagBLINE& line, const std::uint8_t flags[2]) {
+  const double angle = GeoLineAngle(&line);
+  if (flags[1]) AppendOverlayArrow(doc, 1, line.p2, angle);
+  if (flags[0]) AppendOverlayArrow(doc, 0, line.p1, angle);
+}
+
+void AddPolylineArrows(PvDoc& doc, const std::vector<tagBPOINT>& pts, const std::uint8_t flags[2]) {
+  if (pts.size() < 2) return;
+  if (flags[0]) {
+    const tagBLINE first{pts[0], pts[1]};
+    AppendOverlayArrow(doc, 0, pts[0], GeoLineAngle(&first));
+  }
+  if (flags[1]) {
+    const tagBLINE last{pts[pts.size() - 2], pts.back()};
+    AppendOverlayArrow(doc, 1, pts.back(), GeoLineAngle(&last));
+  }
+}
+
 void PvTextSetAlign(std::uint8_t* h, std::uint8_t* v, char hl, char vl) {
   *h = hl == 'L' ? kPvLeft : hl == 'C' ? kPvCentre : kPvRight;
   *v = vl == 'C' ? kPvTop : vl == 'H' ? kPvMiddle : kPvBottom;

@@ -68,6 +68,11 @@ void AddAngDim(PvDoc& doc, PvDim& d);
 void AddLeader(PvDoc& doc, PvLeader& l);
 void AddBalloon(PvDoc& doc, PvLeader& l);
 
+// The check overlay's arrowheads (closed, size 0.5) at the flagged ends of
+// a line or polyline, pointing outward: layer -1, line type 0, colour 1.
+void AddLineArrows(PvDoc& doc, const tagBLINE& line, const std::uint8_t flags[2]);
+void AddPolylineArrows(PvDoc& doc, const std::vector<tagBPOINT>& pts, const std::uint8_t flags[2]);
+
 // Alignment letters of the figure text: 'L' left, 'C' centre, other right;
 // 'C' top, 'H' middle, other bottom.
 void PvTextSetAlign(std::uint8_t* h, std::uint8_t* v, char hl, char vl);

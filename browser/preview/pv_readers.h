@@ -54,6 +54,13 @@ std::string PvSxfFileInfo(const std::filesystem::path& path, std::string* who, s
 void ReadPtPreview(PvDoc& doc, const std::filesystem::path& path);
 void ReadPtPreviewText(PvDoc& doc, std::string text);
 
+// ".qnz" overlays and ".wsn" estimates: the base drawing they name (found
+// beside the file when stored relative), then their own remarks or
+// header texts.
+struct PvLoadOptions;
+void ReadQuonzPreview(PvDoc& doc, const std::filesystem::path& path, const PvLoadOptions& options);
+void ReadWistanPreview(PvDoc& doc, const std::filesystem::path& path, const PvLoadOptions& options);
+
 // ".dxf", ASCII or binary.  Returns false (with message) when the file
 // cannot be opened; a file that cannot be previewed sets useShellImage.
 bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message = nullptr);
