@@ -182,6 +182,10 @@ PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& option
     case 6:
       ReadWistanPreview(doc, path, options);
       break;
+    case 5:
+      ReadPrmPreview(doc, path);
+      RefitExtents(doc, options);
+      break;
     case 4:
       ReadPtPreview(doc, path);
       RefitExtents(doc, options);

@@ -61,6 +61,12 @@ struct PvLoadOptions;
 void ReadQuonzPreview(PvDoc& doc, const std::filesystem::path& path, const PvLoadOptions& options);
 void ReadWistanPreview(PvDoc& doc, const std::filesystem::path& path, const PvLoadOptions& options);
 
+// Parametric parts (".prm") run with their default parameters; false when
+// the file cannot be read or has no header end ("%%").  Called files are
+// looked for in folder.
+bool ReadPrmPreview(PvDoc& doc, const std::filesystem::path& path);
+bool ReadPrmPreviewText(PvDoc& doc, const std::string& text, const std::filesystem::path& folder);
+
 // ".dxf", ASCII or binary.  Returns false (with message) when the file
 // cannot be opened; a file that cannot be previewed sets useShellImage.
 bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message = nullptr);
