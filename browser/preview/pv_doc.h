@@ -119,6 +119,9 @@ class PvDoc {
   int dxfFlags[2] = {0, 0};  // binary file, paper-space entity seen
   int colorMode = 0;  // colour-table entries the file defines
   std::string baseFile;  // drawing named by an overlay or sibling file
+  std::string baseName;  // pocket drawing under a pocket-note file
+  // Pen strokes of a pocket-note file (drawn in the reference colour).
+  std::vector<std::vector<tagBPOINT>> strokes;
   std::optional<std::filesystem::file_time_type> timeModified;
 
   // Lists.
@@ -140,7 +143,7 @@ class PvDoc {
   void FreeAll();
   bool IsLayerShown(int layer) const;
   std::size_t RecordCount() const {
-    return lines.size() + polys.size() + circs.size() + texts.size();
+    return lines.size() + polys.size() + circs.size() + texts.size() + strokes.size();
   }
 
   // Geometry helpers shared by the readers.

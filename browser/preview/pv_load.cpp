@@ -195,6 +195,11 @@ PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& option
       if (doc.useShellImage) doc.content = PvContent::Icon;
       RefitExtents(doc, options);
       break;
+    case 32:
+      ReadNotePreview(doc, path, options);
+      if (doc.useShellImage) doc.content = PvContent::Icon;
+      RefitExtents(doc, options);
+      break;
     case 31:
       ReadPocketPreview(doc, path, true);
       if (doc.useShellImage) doc.content = PvContent::Icon;

@@ -37,6 +37,12 @@ void ReadJwcPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size)
 void ReadPocketPreview(PvDoc& doc, const std::filesystem::path& path, bool full);
 void ReadPocketBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size, bool full);
 void ReadNuvoPreview(PvDoc& doc, const std::filesystem::path& path);
+// ".fkx": the pocket drawing it names (in its folder) in grey, its pen
+// strokes and its notes.
+struct PvLoadOptions;
+void ReadNotePreview(PvDoc& doc, const std::filesystem::path& path, const PvLoadOptions& options);
+void ReadNoteBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size,
+                   const std::filesystem::path& folder, const PvLoadOptions& options);
 void ReadNuvoBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size);
 bool ReadPirellPreview(PvDoc& doc, const std::filesystem::path& path);
 bool ReadPirellBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size);
@@ -57,7 +63,6 @@ void ReadPtPreviewText(PvDoc& doc, std::string text);
 // ".qnz" overlays and ".wsn" estimates: the base drawing they name (found
 // beside the file when stored relative), then their own remarks or
 // header texts.
-struct PvLoadOptions;
 void ReadQuonzPreview(PvDoc& doc, const std::filesystem::path& path, const PvLoadOptions& options);
 void ReadWistanPreview(PvDoc& doc, const std::filesystem::path& path, const PvLoadOptions& options);
 

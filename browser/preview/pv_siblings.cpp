@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "browser/preview/pv_byte_reader.h"
+#include "browser/preview/pv_load.h"
 #include "browser/preview/pv_readers.h"
 
 namespace lm {
@@ -328,6 +329,88 @@ bool ReadPirellBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size) {
   } catch (const PvReadError&) {
   }
   return true;
+}
+
+// The class library's element count: 16 bits, or 0xFFFF and 32 bits.
+std::uint32_t ReadCount(PvByteReader& in) {
+  const std::uint32_t n = in.U16();
+  return n == 0xFFFF ? in.U32() : n;
+}
+
+void ReadNoteBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size,
+                   const std::filesystem::path& folder, const PvLoadOptions& options) {
+  PvByteReader in(data, size);
+  try {
+    if (!Signature(in, "[Falkenby+]")) {
+      doc.useShellImage = true;
+      return;
+    }
+    const unsigned version = in.U16();
+    if (version > 100) {
+      doc.useShellImage = true;
+      return;
+    }
+    doc.baseName = in.CStr();
+    if (!doc.baseName.empty()) {
+      PvDoc base;
+      base.back = doc.back;
+      ReadPocketPreview(base, folder / doc.baseName, false);
+      if (!base.useShellImage) {
+        doc.paper = base.paper;
+        doc.scale = base.scale;
+        doc.extent = base.extent;
+        doc.home = base.home;
+        doc.colors = base.colors;
+        doc.colorMode = base.colorMode;
+        doc.lines = std::move(base.lines);
+        doc.polys = std::move(base.polys);
+        doc.circs = std::move(base.circs);
+        doc.texts = std::move(base.texts);
+        doc.textFmts = std::move(base.textFmts);
+      }
+    }
+    doc.colors[1] = options.refer;
+    // The strokes: an object array of "CStroke" objects, each an array of
+    // float pairs.
+    const std::uint32_t nStrokes = ReadCount(in);
+    if (nStrokes > in.Left() / 2) throw PvReadError("strokes");
+    for (std::uint32_t i = 0; i < nStrokes; ++i) {
+      std::uint32_t tag = in.U16();
+      if (tag == 0x7FFF) tag = in.U32() | 0x80000000u;  // a big class or object tag
+      if (tag == 0) continue;  // a null element
+      if (tag == 0xFFFF) {  // a new class: schema, name
+        in.U16();
+        const std::string name = in.Bytes(in.U16());
+        if (name != "CStroke") throw PvReadError("class");
+      } else if (!(tag & 0x8000)) {
+        continue;  // an object read before
+      }
+      const std::uint32_t n = ReadCount(in);
+      if (static_cast<std::uint64_t>(n) * 8 > in.Left()) throw PvReadError("points");
+      std::vector<tagBPOINT> pts(n);
+      for (auto& p : pts) p = FPoint(in);
+      doc.strokes.push_back(std::move(pts));
+    }
+    PvTextFmt f;
+    f.height = f.width = options.referText;
+    const int fmt = doc.FindOrAddTextFormat(f);
+    for (std::uint32_t i = 0, n = Count(in, 9); i < n; ++i) {
+      PvText t;
+      t.head = {-1, static_cast<std::uint8_t>(std::min(fmt, 255)), 1};
+      t.pos = FPoint(in);
+      t.text = in.CStr();
+      t.hAlign = kPvCentre;
+      t.vAlign = kPvMiddle;
+      doc.texts.push_back(std::move(t));
+    }
+  } catch (const PvReadError&) {
+  }
+}
+
+void ReadNotePreview(PvDoc& doc, const std::filesystem::path& path, const PvLoadOptions& options) {
+  bool ok;
+  const auto bytes = ReadAll(path, &ok);
+  if (ok) ReadNoteBytes(doc, bytes.data(), bytes.size(), path.parent_path(), options);
 }
 
 void ReadPocketPreview(PvDoc& doc, const std::filesystem::path& path, bool full) {

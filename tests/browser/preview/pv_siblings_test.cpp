@@ -34,7 +34,8 @@ struct Bytes {
   }
   Bytes& str(const std::string& s) {
     u8(static_cast<int>(s.size()));
-    return raw(s.data(), s.size());
+    for (char c : s) u8(static_cast<unsigned char>(c));
+    return *this;
   }
 };
 
@@ -166,6 +167,42 @@ TEST(PvSiblings, ViewerFileFromTheWriter) {
   EXPECT_NEAR(pv.circs[0].arc.r, 25, 1e-4);
   ASSERT_EQ(pv.texts.size(), 1u);
   EXPECT_EQ(pv.texts[0].text, "abc");
+}
+
+TEST(PvSiblings, NoteOverItsPocketDrawing) {
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("pvfkx"));
+  const Bytes pocket = Pocket(100, 3);
+  {
+    std::ofstream f(dir.Path() / "base.tvp", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(pocket.b.data()), static_cast<std::streamsize>(pocket.b.size()));
+  }
+  Bytes n;
+  n.raw("[Falkenby+]", 11).u16(100).str("base.tvp");
+  n.u16(2);  // two strokes
+  n.u16(0xFFFF).u16(1).u16(7).raw("CStroke", 7).u16(2).f32(0).f32(0).f32(5).f32(5);
+  n.u16(0x8001).u16(3).f32(1).f32(1).f32(2).f32(2).f32(3).f32(1);
+  n.i32(1).f32(4).f32(4).str("note");
+  {
+    std::ofstream f(dir.Path() / "a.fkx", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(n.b.data()), static_cast<std::streamsize>(n.b.size()));
+  }
+  const PvDoc doc = LoadPreview(dir.Path() / "a.fkx");
+  EXPECT_EQ(doc.content, PvContent::Drawing);
+  EXPECT_EQ(doc.baseName, "base.tvp");
+  ASSERT_EQ(doc.strokes.size(), 2u);
+  EXPECT_EQ(doc.strokes[1].size(), 3u);
+  ASSERT_EQ(doc.lines.size(), 1u);
+  EXPECT_EQ(doc.lines[0].head.color, 0);  // the pocket drawing in grey
+  ASSERT_EQ(doc.texts.size(), 2u);
+  EXPECT_EQ(doc.texts[1].text, "note");
+  EXPECT_EQ(doc.texts[1].head.color, 1);
+  // Without its pocket drawing the strokes and notes still show.
+  std::filesystem::remove(dir.Path() / "base.tvp");
+  const PvDoc alone = LoadPreview(dir.Path() / "a.fkx");
+  EXPECT_EQ(alone.strokes.size(), 2u);
+  EXPECT_EQ(alone.texts.size(), 1u);
+  EXPECT_TRUE(alone.lines.empty());
 }
 
 TEST(PvSiblings, DamageNeverCrashes) {
