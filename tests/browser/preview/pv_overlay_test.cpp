@@ -17,7 +17,7 @@ struct Out {
   std::vector<std::uint8_t> b;
   Out& raw(const void* p, std::size_t n) {
     const auto* c = static_cast<const std::uint8_t*>(p);
-    b.insert(b.end(), c, c + n);
+    for (std::size_t i = 0; i < n; ++i) b.push_back(c[i]);
     return *this;
   }
   Out& u8(int v) {

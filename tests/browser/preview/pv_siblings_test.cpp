@@ -18,7 +18,7 @@ namespace {
 struct Bytes {
   std::vector<std::uint8_t> b;
   Bytes& raw(const char* s, std::size_t n) {
-    b.insert(b.end(), s, s + n);
+    for (std::size_t i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(s[i]));
     return *this;
   }
   Bytes& u8(int v) {
