@@ -7,6 +7,7 @@
 #include "browser/preview/pv_load.h"
 #include "browser/preview/pv_readers.h"
 #include "platform/temp_dir.h"
+#include "tests/support/test_support.h"
 #include "tests/cad/formats/native_test_util.h"
 
 namespace lm {
@@ -56,6 +57,26 @@ TEST_F(PvNative, SampleDrawingPreviews) {
   PvDoc as81;
   const bool ok = ReadNativeArchive(as81, bytes.data(), bytes.size());
   EXPECT_TRUE(!ok || !HasText(as81, "L=100mm"));
+}
+
+// The summary texts agree with what python3-olefile reads from the file.
+TEST_F(PvNative, SummaryAsOlefileReadsIt) {
+  tvtest::NativeEnv env;
+  tv::CDrawDoc doc;
+  env.summary.SetTitle(cw::Utf8ToCp932("図面"));
+  env.summary.SetSubject("plan B");
+  ASSERT_TRUE(tvtest::Save(doc, env, P("s.tvd")));
+  int status = -1;
+  const std::string out = cw::test::RunProgram(
+      {CW_PYTHON, "-c",
+       "import olefile,sys\n"
+       "o=olefile.OleFileIO(sys.argv[1]);m=o.get_metadata()\n"
+       "sys.stdout.buffer.write(m.title+b'|'+m.subject)",
+       P("s.tvd").string()},
+      &status);
+  ASSERT_EQ(status, 0) << out;
+  const PvDoc pv = LoadPreview(P("s.tvd"));
+  EXPECT_EQ(pv.info1 + "|" + pv.info2, out);
 }
 
 TEST_F(PvNative, VersionLabels) {
