@@ -159,6 +159,20 @@ TEST(PvDxf, EncodingsAndBinary) {
   EXPECT_EQ(Load("utf8.dxf").versionSuffix, "");
 }
 
+TEST(PvDxf, SelfInsertingBlocksStop) {
+  const std::string dxf =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n8\n0\n2\nA\n10\n0\n20\n0\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+      "0\nINSERT\n8\n0\n2\nB\n10\n1\n20\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n"
+      "0\nINSERT\n8\n0\n2\nA\n10\n0\n20\n1\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nA\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+  PvDoc doc;
+  ReadDxfPreviewBytes(doc, reinterpret_cast<const std::uint8_t*>(dxf.data()), dxf.size());
+  EXPECT_EQ(doc.lines.size(), 1u);  // A, then B inside it; A again is not expanded
+}
+
 TEST(PvDxf, DamagedBytesNeverCrash) {
   std::ifstream f(Cases() / "extents.dxf", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

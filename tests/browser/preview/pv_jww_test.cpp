@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 #include <array>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -113,6 +114,20 @@ void AddLine(JwList& list, int pen, int style = 1) {
   l.x2 = 10;
   list.items.push_back({JwKind::Line, static_cast<std::uint32_t>(list.lines.size())});
   list.lines.push_back(l);
+}
+
+TEST(PvJwwRecords, TruncatedFilesShowTheIconOrWhatWasRead) {
+  const auto files = JwwFiles();
+  ASSERT_FALSE(files.empty());
+  std::ifstream f(files.front(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const auto tmp = std::filesystem::temp_directory_path() / "pv_cut_test.jww";
+  for (std::size_t cut = 0; cut < bytes.size(); cut += bytes.size() / 40 + 1) {
+    std::ofstream(tmp, std::ios::binary) << bytes.substr(0, cut);
+    const PvDoc doc = LoadPreview(tmp);
+    EXPECT_TRUE(doc.content == PvContent::Icon || doc.content == PvContent::Drawing);
+  }
+  std::filesystem::remove(tmp);
 }
 
 TEST(PvJwwRecords, PenColoursStylesAndMemo) {
