@@ -63,6 +63,49 @@ void SetBaseColour(PvDoc& doc) {
 
 }  // namespace
 
+PvHeaderInfo QuonzFileInfo(const std::filesystem::path& path) {
+  PvHeaderInfo info;
+  bool ok;
+  const auto bytes = ReadAll(path, &ok);
+  if (!ok) return info;
+  PvByteReader in(bytes.data(), bytes.size());
+  try {
+    if (!Signature(in, "Calderwyn(c)Quonz", 17)) return info;
+    const int major = in.U8(), minor = in.U8();
+    in.Skip(2);
+    for (int i = 0; i < 3; ++i) info.texts[i] = in.CStr();
+    info.version = Version(major, minor);
+  } catch (const PvReadError&) {
+    info = {};
+  }
+  return info;
+}
+
+PvHeaderInfo WistanFileInfo(const std::filesystem::path& path) {
+  PvHeaderInfo info;
+  bool ok;
+  const auto bytes = ReadAll(path, &ok);
+  if (!ok) return info;
+  PvByteReader in(bytes.data(), bytes.size());
+  try {
+    if (!Signature(in, "Calderwyn(c)Wistan", 19)) return info;
+    const int major = in.U8(), minor = in.U8();
+    std::string version(1, '1');
+    if (major > 1 || (major == 1 && minor != 0)) {
+      const int v1 = in.U8(), v2 = in.U8();
+      version = Version(v1, v2);
+    }
+    for (int i = 0; i < 3; ++i) {
+      info.texts[i] = in.Bytes(in.U16());
+      info.texts[i].resize(std::strlen(info.texts[i].c_str()));
+    }
+    info.version = version;
+  } catch (const PvReadError&) {
+    info = {};
+  }
+  return info;
+}
+
 void ReadQuonzPreview(PvDoc& doc, const std::filesystem::path& path, const PvLoadOptions& options) {
   bool ok;
   const auto bytes = ReadAll(path, &ok);

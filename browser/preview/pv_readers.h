@@ -72,6 +72,18 @@ void ReadWistanPreview(PvDoc& doc, const std::filesystem::path& path, const PvLo
 bool ReadPrmPreview(PvDoc& doc, const std::filesystem::path& path);
 bool ReadPrmPreviewText(PvDoc& doc, const std::string& text, const std::filesystem::path& folder);
 
+// Header texts of the siblings' files for the file-information command: the
+// version text (empty when the file is not of that kind) and up to five
+// header strings.
+struct PvHeaderInfo {
+  std::string version;
+  std::string texts[5];
+};
+PvHeaderInfo PocketFileInfo(const std::filesystem::path& path);  // text 1, 2, author, keywords, comments
+PvHeaderInfo NuvoFileInfo(const std::filesystem::path& path);  // pairs 5, 6, 7, "", 8
+PvHeaderInfo QuonzFileInfo(const std::filesystem::path& path);  // text 1, 2, author
+PvHeaderInfo WistanFileInfo(const std::filesystem::path& path);  // texts 1-3
+
 // ".dxf", ASCII or binary.  Returns false (with message) when the file
 // cannot be opened; a file that cannot be previewed sets useShellImage.
 bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message = nullptr);

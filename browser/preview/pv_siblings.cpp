@@ -413,6 +413,45 @@ void ReadNotePreview(PvDoc& doc, const std::filesystem::path& path, const PvLoad
   if (ok) ReadNoteBytes(doc, bytes.data(), bytes.size(), path.parent_path(), options);
 }
 
+PvHeaderInfo PocketFileInfo(const std::filesystem::path& path) {
+  PvHeaderInfo info;
+  bool ok;
+  const auto bytes = ReadAll(path, &ok);
+  if (!ok) return info;
+  PvByteReader in(bytes.data(), bytes.size());
+  try {
+    if (!Signature(in, "[Falkenby]")) return info;
+    const std::string version = VersionText(in.U16(), true);
+    for (auto& t : info.texts) t = in.CStr();
+    info.version = version;
+  } catch (const PvReadError&) {
+    info = {};
+  }
+  return info;
+}
+
+PvHeaderInfo NuvoFileInfo(const std::filesystem::path& path) {
+  PvHeaderInfo info;
+  bool ok;
+  const auto bytes = ReadAll(path, &ok);
+  if (!ok) return info;
+  PvByteReader in(bytes.data(), bytes.size());
+  try {
+    if (!Signature(in, "[Nuvo]")) return info;
+    const std::string version = VersionText(in.U16(), true);
+    in.U16();
+    for (int i = 0; i < 10; ++i) in.CStr();
+    for (int k : {0, 1, 2, 4}) {
+      in.CStr();
+      info.texts[k] = in.CStr();
+    }
+    info.version = version;
+  } catch (const PvReadError&) {
+    info = {};
+  }
+  return info;
+}
+
 void ReadPocketPreview(PvDoc& doc, const std::filesystem::path& path, bool full) {
   bool ok;
   const auto bytes = ReadAll(path, &ok);

@@ -108,6 +108,15 @@ TEST_F(PvOverlay, EstimateVersionsAndBase) {
   }
 }
 
+TEST_F(PvOverlay, HeaderInfo) {
+  Quonz(1, 0).Save(dir.Path() / "h.qnz");
+  const PvHeaderInfo q = QuonzFileInfo(dir.Path() / "h.qnz");
+  EXPECT_EQ(q.version, "1");
+  EXPECT_EQ(q.texts[0], "t1");
+  EXPECT_EQ(q.texts[2], "me");
+  EXPECT_EQ(QuonzFileInfo(dir.Path() / "base.tvd").version, "");
+}
+
 TEST_F(PvOverlay, DamageNeverCrashes) {
   const Out o = Quonz(1, 0);
   for (std::size_t cut = 0; cut < o.b.size(); cut += 3) {

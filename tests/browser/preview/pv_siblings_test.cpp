@@ -167,6 +167,24 @@ TEST(PvSiblings, ViewerFileFromTheWriter) {
   EXPECT_NEAR(pv.circs[0].arc.r, 25, 1e-4);
   ASSERT_EQ(pv.texts.size(), 1u);
   EXPECT_EQ(pv.texts[0].text, "abc");
+  const PvHeaderInfo info = NuvoFileInfo(dir.Path() / "a.nvd");
+  EXPECT_EQ(info.version, "1.01");
+  EXPECT_EQ(info.texts[0], pv.info1);
+  EXPECT_EQ(info.texts[1], pv.info2);
+}
+
+TEST(PvSiblings, PocketHeaderInfo) {
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("pvinfo"));
+  const Bytes p = Pocket(100, 3);
+  {
+    std::ofstream f(dir.Path() / "i.tvp", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(p.b.data()), static_cast<std::streamsize>(p.b.size()));
+  }
+  const PvHeaderInfo info = PocketFileInfo(dir.Path() / "i.tvp");
+  EXPECT_EQ(info.version, "1");  // version 100 as the info text
+  EXPECT_EQ(info.texts[2], "author");
+  EXPECT_EQ(info.texts[4], "comments");
 }
 
 TEST(PvSiblings, NoteOverItsPocketDrawing) {
