@@ -1,0 +1,169 @@
+// SXF files written through the SXF library's writing calls, previewed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "browser/preview/pv_load.h"
+#include "browser/preview/pv_readers.h"
+#include "cad/formats/sxf/sxf_lib.h"
+#include "common/geometry/paper.h"
+#include "platform/temp_dir.h"
+
+namespace lm {
+namespace {
+
+class PvSxf : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.Create("pvsxf")); }
+  // Writes a file: tables, the sub-figures body() writes, then the sheet
+  // and its features from sheet().
+  std::filesystem::path Write(const char* name, int size, int orientation, int w, int h,
+                              const std::function<void()>& subfigs,
+                              const std::function<void()>& sheet) {
+    const auto path = dir.Path() / name;
+    char a[tv::SXF_HEADER_SIZE] = "author", o[tv::SXF_HEADER_SIZE] = "org",
+         t3[tv::SXF_HEADER_SIZE] = "text3", t4[tv::SXF_HEADER_SIZE] = {};
+    EXPECT_GE(tv::SXFopen_part21(path.c_str(), 1, 0.001, 0.001, 0.0, 2, 1, a, o, t3, t4), 0);
+    for (int i = 1; i <= 6; ++i) {
+      tv::SxfLayerRec l;
+      std::snprintf(l.name, sizeof l.name, "L%d", i);
+      tv::SxfWriteTable(1, tv::SXF_TABLE_LAYER, &l);
+    }
+    subfigs();
+    tv::SxfSheetRec s;
+    std::strcpy(s.name, "sheet");
+    s.size = size;
+    s.orientation = orientation;
+    s.width = w;
+    s.height = h;
+    EXPECT_GE(tv::SxfWriteAssemblyName(1, tv::SXF_ASM_SHEET, &s), 0);
+    sheet();
+    EXPECT_GE(tv::SXFclose_part21(), 0);
+    return path;
+  }
+  static void Line(double x1, double y1, double x2, double y2, int layer = 1) {
+    tv::SxfLineRec l;
+    l.a.layer = layer;
+    l.x1 = x1;
+    l.y1 = y1;
+    l.x2 = x2;
+    l.y2 = y2;
+    EXPECT_GE(tv::SxfWriteNextFeature(1, "LINE", &l), 0);
+  }
+  cw::TempDir dir;
+};
+
+TEST_F(PvSxf, PaperSizes) {
+  struct Case {
+    int size, orientation, w, h, paper;
+    double x2, y2;
+  } cases[] = {{3, 1, 0, 0, 3, 0, 0}, {3, 0, 0, 0, 8, 0, 0}, {9, 1, 500, 300, -1, 500, 300}};
+  for (const auto& c : cases) {
+    const auto p = Write("p.sfc", c.size, c.orientation, c.w, c.h, [] {},
+                         [] { Line(0, 0, 10, 10); });
+    PvDoc doc;
+    ReadSxfPreview(doc, p, true);
+    EXPECT_FALSE(doc.useShellImage);
+    EXPECT_EQ(doc.paper, c.paper);
+    tagBLINE want{{0, 0}, {c.x2, c.y2}};
+    if (c.paper >= 0) PaperGetSize(c.paper, &want);
+    EXPECT_EQ(doc.extent.p2.x, want.p2.x);
+    EXPECT_EQ(doc.extent.p2.y, want.p2.y);
+    EXPECT_EQ(doc.lines.size(), 1u);
+    EXPECT_EQ(doc.info3, "author@org");
+  }
+}
+
+TEST_F(PvSxf, PlacedPartialDrawings) {
+  const auto p = Write(
+      "s.sfc", 3, 1, 0, 0,
+      [] {
+        tv::SxfSubfigRec s;
+        std::strcpy(s.name, "S");
+        s.kind = 1;
+        EXPECT_GE(tv::SxfWriteAssemblyName(1, tv::SXF_ASM_SUBFIG, &s), 0);
+        tv::SxfCircleRec c;
+        c.radius = 5;
+        EXPECT_GE(tv::SxfWriteNextFeature(1, "CIRCLE", &c), 0);
+        Line(0, 0, 1, 0, 2);
+        tv::SxfTextRec t;
+        t.layer = 3;
+        std::strcpy(t.text, "ab");
+        t.height = 2;
+        t.width = 2;
+        EXPECT_GE(tv::SxfWriteNextFeature(1, "TEXT", &t), 0);
+      },
+      [] {
+        tv::SxfSfigLocateRec l;
+        l.layer = 5;
+        std::strcpy(l.name, "S");
+        l.x = 100;
+        l.y = 100;
+        l.ratioX = 2;
+        l.ratioY = 1;
+        EXPECT_GE(tv::SxfWriteNextFeature(1, "SFIG_LOCATE", &l), 0);
+      });
+  PvDoc doc;
+  ReadSxfPreview(doc, p, true);
+  ASSERT_FALSE(doc.useShellImage);
+  EXPECT_TRUE(doc.circs.empty());
+  ASSERT_EQ(doc.polys.size(), 1u);  // the circle under x scale 2
+  ASSERT_EQ(doc.lines.size(), 1u);
+  EXPECT_EQ(doc.lines[0].head.layer, 4);  // the placement's layer code 5
+  EXPECT_NEAR(doc.lines[0].line.p1.x, 100, 1e-9);
+  EXPECT_NEAR(doc.lines[0].line.p2.x, 102, 1e-9);
+  ASSERT_EQ(doc.texts.size(), 1u);
+  EXPECT_EQ(doc.texts[0].head.layer, 2);  // texts keep their own layer
+}
+
+TEST_F(PvSxf, SixtyFifthFormatTakesTheNearest) {
+  const auto p = Write("t.sfc", 3, 1, 0, 0, [] {}, [] {
+    for (int i = 0; i < 65; ++i) {
+      tv::SxfTextRec t;
+      std::strcpy(t.text, "ab");
+      t.height = 1 + i;
+      t.width = 2;
+      EXPECT_GE(tv::SxfWriteNextFeature(1, "TEXT", &t), 0);
+    }
+  });
+  PvDoc doc;
+  ReadSxfPreview(doc, p, true);
+  ASSERT_EQ(doc.texts.size(), 65u);
+  EXPECT_EQ(doc.textFmts.size(), 64u);
+  EXPECT_EQ(doc.textFmts[doc.texts[64].head.style].height, 64);
+}
+
+TEST_F(PvSxf, FileNameOverThreeLines) {
+  const auto one = dir.Path() / "one.sfc";
+  const auto three = dir.Path() / "three.sfc";
+  {
+    std::ofstream f(one);
+    f << "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('x'),'2;1');\n"
+         "FILE_NAME('a.sfc','2026-12-15',('me'),('org'),'X_Ver3.1','sys','');\nENDSEC;\n";
+  }
+  {
+    std::ofstream f(three);
+    f << "ISO-10303-21;\nHEADER;\nFILE_NAME('a.sfc',\n   '2026-12-15',('me'),\n"
+         "   ('org'),'X_Ver3.1','sys','');\nENDSEC;\n";
+  }
+  for (const auto& p : {one, three}) {
+    std::string who, system;
+    EXPECT_EQ(PvSxfFileInfo(p, &who, &system), "3.1");
+    EXPECT_EQ(who, "me@org");
+    EXPECT_EQ(system, "sys");
+  }
+}
+
+TEST_F(PvSxf, UnreadableFileShowsTheIcon) {
+  {
+    std::ofstream f(dir.Path() / "bad.sfc");
+    f << "not an sxf file";
+  }
+  const PvDoc doc = LoadPreview(dir.Path() / "bad.sfc");
+  EXPECT_EQ(doc.content, PvContent::Icon);
+}
+
+}  // namespace
+}  // namespace lm
