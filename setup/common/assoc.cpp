@@ -99,7 +99,7 @@ std::string ProgramEntryText(std::string_view name, const fs::path& programFolde
     e.categories = {"Graphics", "Viewer"};
   } else if (name == "Orvix7") {
     e.comment = "Option file tool";
-    e.categories = {"Graphics", "Utility"};
+    e.categories = {"Utility"};
   } else {
     e.comment = "Starts the Calderwyn programs from the tray";
     e.categories = {"Utility"};
