@@ -207,6 +207,7 @@ bool Installer::Step() {
   } else if (counter_ <= count + 1) {
     fs::path src, dst;
     char mode = '0';
+    if (hooks_.closeLauncher) hooks_.closeLauncher();
     if (counter_ == 1) {
       src = source_ / "setup";
       dst = folder_ / "Uninst";

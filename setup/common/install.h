@@ -60,6 +60,7 @@ struct SetupHooks {
   std::function<void(const std::string&)> error;           // an error box
   std::function<bool(const std::string&)> ask;             // Yes/No question
   std::function<void(const std::filesystem::path&)> start;  // start a program, no wait
+  std::function<void()> closeLauncher;                      // ends a running Halvion7
 };
 
 class Installer {

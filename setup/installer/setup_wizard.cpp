@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "launcher/peer_link.h"
+#include "platform/temp_dir.h"
+
 namespace cw::setup {
 
 namespace {
@@ -41,6 +44,11 @@ SetupWizard::SetupWizard(std::filesystem::path setupFolder, std::string version,
   };
   hooks.start = [](const std::filesystem::path& p) {
     QProcess::startDetached(QString::fromStdString(p.string()), {});
+  };
+  hooks.closeLauncher = [] {
+    std::filesystem::path base = PrivateTempBase();
+    if (!base.empty())
+      for (const auto& s : launcher::PeerSockets(base, "Halvion7")) launcher::AskPeer(s, "quit", 200);
   };
   installer_ = std::make_unique<Installer>(std::move(setupFolder), std::move(version), hooks);
   setWindowTitle("Calderwyn Tevara7 セットアップ");
