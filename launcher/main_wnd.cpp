@@ -45,6 +45,7 @@ CMainWnd::CMainWnd(fs::path folder, QObject* parent) : QObject(parent), folder_(
 
 CMainWnd::~CMainWnd() {
   if (tray_) tray_->hide();
+  if (server_) server_->close();  // removes the socket file
 }
 
 void CMainWnd::CreateTrayWindow() {
@@ -94,6 +95,7 @@ void CMainWnd::OnCommand(int id) {
   switch (id) {
     case ID_EXIT:
       if (tray_) tray_->hide();
+      if (server_) server_->close();
       QCoreApplication::exit(0);
       return;
     case ID_CLOSE_ALL: {
@@ -129,6 +131,7 @@ void CMainWnd::ListenForPeers() {
         s->flush();
         if (line == "close" || line == "quit") {
           if (tray_) tray_->hide();
+          server_->close();
           QCoreApplication::exit(0);
         } else if (line == "state") {
           // nothing shown

@@ -366,9 +366,39 @@ int SetupUninstall() {
   }
   std::string type = MimeTypeForExtension(kOwnExtension);
   xdg::RemoveHandler(type, kTevaraEntry);
-  xdg::UpdateMimeDatabase();
-  xdg::UpdateDesktopDatabase();
   std::error_code ec;
+  // A per-user MIME folder without packages holds only the generated
+  // database, which would now describe nothing: it goes with its folder.
+  fs::path mime = xdg::MimeFolder();
+  if (fs::is_directory(mime, ec) && (!fs::exists(mime / "packages", ec) || fs::is_empty(mime / "packages", ec)))
+    fs::remove_all(mime, ec);
+  else
+    xdg::UpdateMimeDatabase();
+  xdg::UpdateDesktopDatabase();
+  fs::path cache = xdg::ApplicationsFolder() / "mimeinfo.cache";
+  if (fs::exists(cache, ec)) {
+    bool onlyCache = true;
+    for (const auto& e : fs::directory_iterator(xdg::ApplicationsFolder(), ec))
+      if (e.path().filename() != "mimeinfo.cache") onlyCache = false;
+    if (onlyCache) fs::remove(cache, ec);
+  }
+  // mimeapps.list left with nothing but group headers was ours alone.
+  fs::path apps = xdg::ConfigHome() / "mimeapps.list";
+  if (auto text = ReadWholeFile(apps)) {
+    bool onlyHeaders = true;
+    size_t pos = 0;
+    while (pos <= text->size() && onlyHeaders) {
+      size_t nl = text->find('\n', pos);
+      std::string line = text->substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (!line.empty() && !(line.front() == '[' && line.back() == ']')) onlyHeaders = false;
+      if (nl == std::string::npos) break;
+      pos = nl + 1;
+    }
+    if (onlyHeaders) fs::remove(apps, ec);
+  }
+  folders.insert(mime.parent_path());
+  folders.insert(apps.parent_path());
   fs::remove(manifest, ec);
   folders.insert(manifest.parent_path());
   folders.insert(manifest.parent_path().parent_path());

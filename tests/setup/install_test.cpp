@@ -156,14 +156,11 @@ TEST(Setup, InstallUpgradeAndUninstall) {
   auto after = Snapshot(h.HomeDir());
   for (auto it = after.begin(); it != after.end();) {
     bool profile = it->first.rfind(".config/CW", 0) == 0;
-    bool mimeDb = it->first.rfind(".local/share/mime", 0) == 0 || it->first == ".config/mimeapps.list" ||
-                  it->first == ".local/share/applications/mimeinfo.cache";
-    it = (profile || mimeDb) ? after.erase(it) : std::next(it);
+    it = profile ? after.erase(it) : std::next(it);
   }
   for (auto it = after.begin(); it != after.end();) it = before.count(it->first) ? after.erase(it) : std::next(it);
   for (const auto& [k, v] : after)
-    EXPECT_TRUE(k == ".local" || k == ".local/share" || k == ".config" || k == ".local/share/applications")
-        << "left: " << k;
+    EXPECT_TRUE(k == ".config" || k == ".cache" || k.rfind(".cache/", 0) == 0) << "left: " << k;
 }
 
 TEST(Setup, Migration) {
