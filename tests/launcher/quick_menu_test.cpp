@@ -126,3 +126,48 @@ TEST(Halvion7, PeersAnswerTheirRequests) {
   EXPECT_EQ(got, (std::vector<std::string>{"state\n", "activate\n", "close\n"}));
   EXPECT_FALSE(AskPeer(base.Path() / "none.sock", "state"));
 }
+
+// Displays\Viewer 1 starts a new Lumeno7 even with one showing a folder.
+TEST(Halvion7, ViewerSettingStartsANewBrowser) {
+  App();
+  cw::TempDir home;
+  ASSERT_TRUE(home.Create("viewer"));
+  fs::path runtime = home.Path() / "run";
+  fs::create_directories(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home.Path() / "cfg").c_str(), 1);
+  fs::path base = cw::PrivateTempBase();
+  ASSERT_FALSE(base.empty());
+  fs::path sock = base / "Lumeno7.9.sock";
+  int srv = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, sock.c_str(), sizeof a.sun_path - 1);
+  ASSERT_EQ(::bind(srv, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ::listen(srv, 8);
+  std::thread t([&] {
+    for (int i = 0; i < 2; ++i) {
+      int c = ::accept(srv, nullptr, nullptr);
+      char buf[64] = {};
+      ::recv(c, buf, sizeof buf - 1, 0);
+      std::string ans = std::string(buf) == "state\n" ? "/data\n" : "\n";
+      ::send(c, ans.data(), ans.size(), MSG_NOSIGNAL);
+      ::close(c);
+    }
+  });
+  std::vector<fs::path> started;
+  for (int viewer : {0, 1}) {
+    cw::Profile("Tevara7").WriteInt("Displays", "Viewer", viewer);
+    CMainWnd wnd(home.Path());
+    wnd.start = [&](const fs::path& p) { started.push_back(p); };
+    wnd.OnCommand(ID_BROWSER);
+    EXPECT_EQ(started.size(), static_cast<size_t>(viewer)) << viewer;
+  }
+  t.join();
+  ::close(srv);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], home.Path() / "Lumeno7");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::unsetenv("XDG_CONFIG_HOME");
+}
