@@ -4,12 +4,12 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QLocalSocket>
 #include <QPainter>
 #include <QProcess>
 #include <QTimer>
 
 #include "launcher/peer_link.h"
+#include "launcher/peer_server.h"
 #include "launcher/quick_menu.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
@@ -45,7 +45,7 @@ CMainWnd::CMainWnd(fs::path folder, QObject* parent) : QObject(parent), folder_(
 
 CMainWnd::~CMainWnd() {
   if (tray_) tray_->hide();
-  if (server_) server_->close();  // removes the socket file
+  if (server_) server_->Close();  // removes the socket file
 }
 
 void CMainWnd::CreateTrayWindow() {
@@ -95,7 +95,7 @@ void CMainWnd::OnCommand(int id) {
   switch (id) {
     case ID_EXIT:
       if (tray_) tray_->hide();
-      if (server_) server_->close();
+      if (server_) server_->Close();
       QCoreApplication::exit(0);
       return;
     case ID_CLOSE_ALL: {
@@ -114,31 +114,13 @@ void CMainWnd::OnCommand(int id) {
 }
 
 void CMainWnd::ListenForPeers() {
-  fs::path base = PrivateTempBase();
-  if (base.empty()) return;
-  fs::path name = base / ("Halvion7." + std::to_string(::getpid()) + ".sock");
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  QLocalServer::removeServer(QString::fromStdString(name.string()));
-  if (!server_->listen(QString::fromStdString(name.string()))) return;
-  connect(server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-      connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-      connect(s, &QLocalSocket::readyRead, this, [this, s] {
-        if (!s->canReadLine()) return;
-        QByteArray line = s->readLine().trimmed();
-        s->write("\n");
-        s->flush();
-        if (line == "close" || line == "quit") {
-          if (tray_) tray_->hide();
-          server_->close();
-          QCoreApplication::exit(0);
-        } else if (line == "state") {
-          // nothing shown
-        }
-      });
-    }
-  });
+  auto end = [this] {
+    if (tray_) tray_->hide();
+    if (server_) server_->Close();
+    QCoreApplication::exit(0);
+  };
+  server_ = new PeerServer("Halvion7", {[] { return std::string(); }, {}, end, end}, this);
+  server_->Listen();
 }
 
 }  // namespace cw::launcher

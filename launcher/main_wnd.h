@@ -1,7 +1,6 @@
 #pragma once
 // Halvion7's invisible main object: the tray icon, its two menus and the
 // commands they send.
-#include <QLocalServer>
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <filesystem>
@@ -11,6 +10,7 @@
 namespace cw::launcher {
 
 class CQuickMenu;
+class PeerServer;
 
 class CMainWnd : public QObject {
   Q_OBJECT
@@ -36,7 +36,7 @@ class CMainWnd : public QObject {
   void OnBrowser(const char* program);
   std::filesystem::path folder_;
   QSystemTrayIcon* tray_ = nullptr;
-  QLocalServer* server_ = nullptr;
+  PeerServer* server_ = nullptr;
   std::unique_ptr<CQuickMenu> option_;
 };
 

@@ -14,6 +14,7 @@
 
 #include "launcher/main_wnd.h"
 #include "launcher/peer_link.h"
+#include "launcher/peer_server.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
 
@@ -170,4 +171,35 @@ TEST(Halvion7, ViewerSettingStartsANewBrowser) {
   EXPECT_EQ(started[0], home.Path() / "Lumeno7");
   ::unsetenv("XDG_RUNTIME_DIR");
   ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A program's listening side answers what Halvion7 asks.
+TEST(Halvion7, PeerServerAnswersTheLauncher) {
+  App();
+  cw::TempDir home;
+  ASSERT_TRUE(home.Create("server"));
+  fs::path runtime = home.Path() / "run";
+  fs::create_directories(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  std::vector<std::string> calls;
+  PeerServer server("Orvix7", {[] { return std::string("/work/opt"); }, [&] { calls.push_back("activate"); },
+                               [&] { calls.push_back("close"); }, [&] { calls.push_back("quit"); }});
+  ASSERT_TRUE(server.Listen());
+  fs::path base = cw::PrivateTempBase();
+  std::optional<std::string> state;
+  bool activated = false;
+  std::thread t([&] {
+    state = AskPeer(PeerSockets(base, "Orvix7").at(0), "state", 2000);
+    activated = ActivateProgramWindow(base, "Orvix7");
+    CloseProgramWindows(base, "Orvix7");
+  });
+  while (calls.size() < 2) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  t.join();
+  EXPECT_EQ(state, "/work/opt");
+  EXPECT_TRUE(activated);
+  EXPECT_EQ(calls, (std::vector<std::string>{"activate", "close"}));
+  server.Close();
+  EXPECT_TRUE(PeerSockets(base, "Orvix7").empty());
+  ::unsetenv("XDG_RUNTIME_DIR");
 }
