@@ -1,0 +1,123 @@
+#include "setup/common/assoc.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "platform/ini_file.h"
+#include "platform/temp_dir.h"
+#include "platform/xdg_desktop.h"
+
+namespace fs = std::filesystem;
+using namespace cw::setup;
+
+namespace {
+
+struct PrivateHome {
+  cw::TempDir dir;
+  PrivateHome() {
+    dir.Create("assoc");
+    ::setenv("XDG_DATA_HOME", (dir.Path() / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir.Path() / "config").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (dir.Path() / "etc").c_str(), 1);
+  }
+  ~PrivateHome() {
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_CONFIG_DIRS");
+  }
+  fs::path Program() const { return dir.Path() / "opt" / "Program"; }
+};
+
+int Sar(const PrivateHome& h, std::vector<std::string> args, std::string* out = nullptr) {
+  std::ostringstream s;
+  int rc = SarnethMain(args, h.Program(), s);
+  if (out) *out = s.str();
+  return rc;
+}
+
+std::string Read(const fs::path& f) { return cw::ReadWholeFile(f).value_or(""); }
+
+}  // namespace
+
+TEST(Sarneth, BadArgumentsPrintTheErrorLine) {
+  PrivateHome h;
+  std::vector<std::vector<std::string>> bad = {
+      {},       {"2", ".jww"}, {"1", ".jww"}, {"0"}, {"5"}, {"x"}, {"1", "../x", "d", "0"},
+      {"1", ".JWW", "d", "0"}, {"1", ".jww", "d", "-1"}, {"1", ".jww", "", "0"},
+      {"1", ".jww", std::string(5000, 'a'), "0"}, {"1", ".jww", "a\nb", "0"},
+      {"1", ".jww", "\xff\xfe", "0"}, {"2", ".jww", "Tevara.dxf"}, {"0", "1x"},
+      {"1", ".abcdefghijklmnop", "d", "0"}, {"99999999999", "0"}};
+  for (const auto& args : bad) {
+    std::string out;
+    EXPECT_EQ(Sar(h, args, &out), 1) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(out, "Sarneth: argc Error!\n");
+  }
+  EXPECT_FALSE(fs::exists(h.dir.Path() / "data"));
+  EXPECT_FALSE(fs::exists(h.dir.Path() / "config"));
+}
+
+TEST(Sarneth, StartupEntry) {
+  PrivateHome h;
+  fs::path entry = cw::xdg::AutostartFolder() / "calderwyn-halvion7.desktop";
+  EXPECT_EQ(Sar(h, {"0", "1"}), 0);
+  EXPECT_EQ(cw::xdg::ReadDesktopKey(Read(entry), "Desktop Entry", "Exec"),
+            (h.Program() / "Halvion7").string());
+  EXPECT_EQ(Sar(h, {"0", "0"}), 0);
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_EQ(Sar(h, {"0", "0"}), 1);
+
+  // A system-wide entry is hidden, not left running.
+  ASSERT_EQ(cw::xdg::WriteFileIfChanged(h.dir.Path() / "etc" / "autostart" / "calderwyn-halvion7.desktop",
+                                        AutostartEntryText("/usr/bin")),
+            cw::xdg::WriteResult::Written);
+  EXPECT_EQ(Sar(h, {"0", "0"}), 0);
+  EXPECT_EQ(cw::xdg::ReadDesktopKey(Read(entry), "Desktop Entry", "Hidden"), "true");
+  EXPECT_EQ(Sar(h, {"0", "0"}), 1);
+  EXPECT_EQ(Sar(h, {"0", "1"}), 0);
+  EXPECT_EQ(cw::xdg::ReadDesktopKey(Read(entry), "Desktop Entry", "Hidden"), std::nullopt);
+}
+
+TEST(Sarneth, AssociateAndRemove) {
+  PrivateHome h;
+  fs::path pkg = cw::xdg::MimeFolder() / "packages" / "calderwyn-jww.xml";
+  fs::path tevara = cw::xdg::ApplicationsFolder() / "calderwyn-tevara7.desktop";
+  fs::path apps = cw::xdg::ConfigHome() / "mimeapps.list";
+  EXPECT_EQ(Sar(h, {"1", ".jww", "図面 <Jw>", "3"}), 0);
+  std::string xml = Read(pkg);
+  EXPECT_NE(xml.find("application/x-tevara-jww"), std::string::npos);
+  EXPECT_NE(xml.find("図面 &lt;Jw&gt;"), std::string::npos);
+  EXPECT_NE(xml.find("*.jww"), std::string::npos);
+  EXPECT_EQ(cw::xdg::ReadDesktopKey(Read(tevara), "Desktop Entry", "MimeType"), "application/x-tevara-jww;");
+  EXPECT_EQ(cw::xdg::ReadDesktopKey(Read(tevara), "Desktop Entry", "Exec"),
+            (h.Program() / "Tevara7").string() + " %f");
+  EXPECT_EQ(cw::xdg::MimeAppsDefault(Read(apps), "application/x-tevara-jww"), "calderwyn-tevara7.desktop");
+
+  EXPECT_EQ(Sar(h, {"1", ".dxf", "DXF", "0"}), 0);
+  EXPECT_FALSE(fs::exists(cw::xdg::MimeFolder() / "packages" / "calderwyn-dxf.xml"));
+  EXPECT_EQ(cw::xdg::ReadDesktopKey(Read(tevara), "Desktop Entry", "MimeType"),
+            "application/x-tevara-jww;image/vnd.dxf;");
+
+  EXPECT_EQ(Sar(h, {"2", ".jww", "Tevara.jww"}), 0);
+  EXPECT_FALSE(fs::exists(pkg));
+  EXPECT_EQ(cw::xdg::ReadDesktopKey(Read(tevara), "Desktop Entry", "MimeType"), "image/vnd.dxf;");
+  EXPECT_EQ(cw::xdg::MimeAppsDefault(Read(apps), "application/x-tevara-jww"), "");
+  EXPECT_EQ(Sar(h, {"2", ".jww", "Tevara.jww"}), 1);
+  EXPECT_EQ(Sar(h, {"2", ".abc", "Tevara.abc"}), 1);
+  EXPECT_EQ(Sar(h, {"2", ".dxf", "Tevara.dxf"}), 0);
+}
+
+TEST(Sarneth, ProgramPrintsTheErrorLine) {
+  std::string cmd = std::string(SARNETH_BIN) + " 5 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[128] = {};
+  size_t n = fread(buf, 1, sizeof buf - 1, p);
+  int status = ::pclose(p);
+  EXPECT_EQ(std::string(buf, n), "Sarneth: argc Error!\n");
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
