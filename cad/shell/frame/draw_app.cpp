@@ -42,6 +42,7 @@
 #include "cad/shell/frame/splash_wnd.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/res/ids/command_ids.h"
+#include "launcher/peer_server.h"
 #include "platform/temp_dir.h"
 
 #ifndef CW_PRODUCT_VERSION
@@ -399,6 +400,28 @@ bool CDrawApp::ProcessShellCommand() {
   }
 }
 
+void CDrawApp::ListenForLauncher() {
+  cw::launcher::PeerServer::Handlers h;
+  h.state = [this] {
+    auto* view = frame_ ? qobject_cast<CDrawView*>(frame_->DrawView()) : nullptr;
+    if (!view) return std::string();
+    return std::filesystem::path(view->Session().doc.GetPathName()).parent_path().string();
+  };
+  h.activate = [this] {
+    if (!frame_) return;
+    if (frame_->isMinimized()) frame_->showNormal();
+    frame_->raise();
+    frame_->activateWindow();
+  };
+  // Closing asks about an unsaved drawing as the window's own close does.
+  h.close = [this] {
+    if (frame_) frame_->close();
+  };
+  h.quit = h.close;
+  launcherLink_ = std::make_unique<cw::launcher::PeerServer>("Tevara7", std::move(h));
+  launcherLink_->Listen();
+}
+
 bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   // 1-4: the program's path, the user's rights and pen, services.
   const std::filesystem::path exe =
@@ -484,6 +507,8 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   if (splash_) {
     splash_->StartCloseTimer(m_bFirstStartToday);
   }
+
+  ListenForLauncher();
 
   // 19: the shell command.
   if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileNew) {

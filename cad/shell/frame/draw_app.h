@@ -23,6 +23,10 @@
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
 
+namespace cw::launcher {
+class PeerServer;
+}
+
 namespace tv {
 
 class CMainFrame;
@@ -141,6 +145,9 @@ class CDrawApp : public QObject {
   void RegisterCommands();
   void InstallServices();
   bool ProcessShellCommand();
+  // The tray launcher reaches the running program through its socket:
+  // the shown drawing's folder, raising the window, closing it.
+  void ListenForLauncher();
 
   AppOptions options_;
   CCommandLineInfoX cmdInfo_;
@@ -154,6 +161,7 @@ class CDrawApp : public QObject {
   std::unique_ptr<CMainFrame> frame_;
   CSplashWnd* splash_ = nullptr;
   std::unique_ptr<cw::TempDir> scratch_;
+  std::unique_ptr<cw::launcher::PeerServer> launcherLink_;
   std::string numberFormat_ = "%.3f";
   std::optional<double> startupMs_;
   bool pumpScheduled_ = false;

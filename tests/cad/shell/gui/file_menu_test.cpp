@@ -11,12 +11,15 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <thread>
 #include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cad/formats/older_layout.h"
+#include "launcher/peer_link.h"
+#include "platform/temp_dir.h"
 #include "platform/cp932.h"
 #include "cad/model/doc_summary.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
@@ -93,6 +96,31 @@ TEST(FileMenu, PropertiesSheetWritesTheSummaryAndTheSaveLayout) {
     EXPECT_EQ(mode, c.ok ? 2 : 0);
   }
   mode = 0;
+}
+
+// The tray launcher asks the running program for the folder of its drawing
+// and brings its window forward.
+TEST(FileMenu, TheLauncherReachesTheRunningProgram) {
+  const auto home = FreshFolder("file-launcher");
+  auto app = StartApp(home / "profile");
+  auto* view = qobject_cast<CDrawView*>(app->MainFrame()->DrawView());
+  ASSERT_NE(view, nullptr);
+  view->Session().doc.SetPathAndTitle((home / "plans" / "a.tvd").string(), false);
+  const auto base = cw::PrivateTempBase();
+  std::optional<std::string> state;
+  bool activated = false, done = false;
+  std::thread asker([&] {
+    const auto sockets = cw::launcher::PeerSockets(base, "Tevara7");
+    if (!sockets.empty()) state = cw::launcher::AskPeer(sockets.back(), "state", 2000);
+    activated = cw::launcher::ActivateProgramWindow(base, "Tevara7");
+    done = true;
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done && std::chrono::steady_clock::now() < until)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  asker.join();
+  EXPECT_EQ(state, (home / "plans").string());
+  EXPECT_TRUE(activated);
 }
 
 TEST(FileMenu, NewSaveAsReopenAndRecentList) {
