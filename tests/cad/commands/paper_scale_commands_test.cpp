@@ -15,6 +15,7 @@
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "cad/session/draw_session.h"
+#include "common/geometry/geo_textbox.h"
 #include "common/geometry/paper.h"
 #include "tests/cad/commands/command_fixture.h"
 
@@ -292,7 +293,9 @@ TEST(PaperTransform, KindsFollowTheMatrix) {
       EXPECT_NEAR(f.doc.m_Marks[i].pos.y, 27, 1e-9);
     }
   for (int i = 0; i < f.doc.m_Texts.Count(); ++i)
-    if (f.doc.m_Texts[i].head.state >= 0) EXPECT_NEAR(f.doc.m_Texts[i].attr.pos.x, 12, 1e-9);
+    if (f.doc.m_Texts[i].head.state >= 0) {
+      EXPECT_NEAR(f.doc.m_Texts[i].attr.pos.x, 12, 1e-9);
+    }
 }
 
 TEST(PaperOrigin, CtrlClickWithZeroMakesThePointTheOrigin) {
@@ -393,7 +396,7 @@ TEST(PaperChange, HundredToFiftyDoublesAboutThePaperCentre) {
   EXPECT_FALSE(f.doc.CanUndo());
   EXPECT_EQ(f.doc.UndoEnd(), 0);
   ASSERT_FALSE(f.status.notes.empty());
-  const std::string note = res::StringCp932(909);
+  const std::string note(res::StringCp932(909));
   EXPECT_EQ(f.status.notes.back(), note.substr(0, note.find('\n')));
   EXPECT_NE(f.engine.nCommand, kChange);
 }
@@ -443,7 +446,9 @@ TEST(PaperChange, FailedWriteOrReadLeavesTheDrawing) {
     EXPECT_EQ(f.doc.m_LayerGroups[0].scale, 100) << failRead;
     EXPECT_EQ(f.step(), 1) << failRead;
     EXPECT_EQ(f.engine.nCommand, kChange) << failRead;
-    if (failRead) EXPECT_EQ(f.h.host.messageBoxes.back(), std::string(res::StringCp932(5502)));
+    if (failRead) {
+      EXPECT_EQ(f.h.host.messageBoxes.back(), std::string(res::StringCp932(5502)));
+    }
   }
 }
 
