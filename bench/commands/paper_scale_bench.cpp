@@ -32,6 +32,7 @@ struct Rig {
     doc.m_nPaper = tv::PaperIndexFromPosition(3, 0);
     doc.m_dDisplayScale = doc.m_dCurScale = 100;
     for (tagLAYERGROUP& g : doc.m_LayerGroups) g.scale = 100;
+    session.selection.Attach();
     session.WirePaperScaleCommands();
   }
 };

@@ -406,7 +406,9 @@ void PaperScaleCommands::OnPaperSetting() {
     return;
   }
   if (result != kPaperDlgPickOrigin) return;
+  // The running command waits (it resumes once the origin is set).
   m_engine.InterruptCommand(true, kCmdPaperSetting);
+  if (!m_engine.BeginCommandCore(kCmdPaperSetting, 0)) return;
   m_engine.SetCommandPrompt(kPromptOrigin, 0, 0, kDragPoint, 0);
   m_engine.ShowOptionBar(kStripPoint, 0, 0);
 }
@@ -418,7 +420,7 @@ void PaperScaleCommands::SetOrigin(const tagBPOINT& p) {
   d.SetModifiedFlag();
   ClearMarks();
   if (m_hooks.refreshView) m_hooks.refreshView();
-  m_engine.ResumeOrEndCommand();
+  m_engine.InterruptCommand(false, 0);
 }
 
 void PaperScaleCommands::StepPaperSetting(int event) {
@@ -456,7 +458,7 @@ void PaperScaleCommands::StepPaperSetting(int event) {
       return;
     }
     ClearMarks();
-    m_engine.ResumeOrEndCommand();
+    m_engine.InterruptCommand(false, 0);
   }
 }
 
