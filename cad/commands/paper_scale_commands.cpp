@@ -482,11 +482,9 @@ void PaperScaleCommands::OnUnitsSettings() {
   CUnitDlgData data;
   data.digits = m_settings.digits;
   data.unit = d.m_nLengthUnit;
-  data.measure = m_settings.measure;
   if (!m_hooks.runUnitDialog || m_hooks.runUnitDialog(data) != 1) return;
   m_settings.digits = std::clamp(data.digits, 0, 4);
   m_settings.unit = std::clamp(data.unit, 0, 2);
-  m_settings.measure = data.measure;
   if (d.m_nLengthUnit != m_settings.unit) d.SetModifiedFlag();
   d.m_nLengthUnit = m_settings.unit;
   RescaleCommandSizes();
@@ -749,6 +747,7 @@ void PaperScaleCommands::StepCopyAreaToClipboard(int event) {
   auto view = [&] { return m_hooks.viewWindow ? m_hooks.viewWindow() : std::array<double, 4>{}; };
   if (step <= 1) {
     ClearAllPicks();
+    Doc().m_TempLines.clear();
     Mark(p, 0, -1);
     m_first = p;
     m_firstView = view();

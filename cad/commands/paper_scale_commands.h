@@ -124,20 +124,10 @@ struct CScaleDlgData {
   bool ChangeFiguresEnabled() const { return groupMode != 0; }
 };
 
-// Dialog 584 "少数点有効桁".
-struct CInqunderDlgData {
-  int lengthDigits = 3;  // 1585
-  int angleDigits = 3;  // 1586
-  int areaDigits = 3;  // 1657
-  int areaInTsubo = 0;  // 1666
-  int truncateArea = 0;  // 1637
-};
-
 // Dialog 436 "単位と有効桁の設定".
 struct CUnitDlgData {
   int digits = 3;  // 0-4
   int unit = 0;  // 0 mm, 1 cm, 2 m
-  CInqunderDlgData measure;  // what 1643 "測定桁(&I)..." edits
 };
 
 // Dialog 470 "用紙と縮尺の変更".
@@ -174,7 +164,6 @@ struct PaperScaleSettings {
   int digits = 3;
   int groupMode = 0;  // "Layer_Scale"
   int changeFigures = 0;  // "All_Scale"
-  CInqunderDlgData measure;
   // The change of paper and scale's options and its detail part.
   int changeTextSize = 0;
   int defaultTextSize = 0;

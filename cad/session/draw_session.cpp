@@ -933,6 +933,9 @@ void DrawSession::WirePaperScaleCommands() {
   k.readAreaFile = [this](const std::string& path, const tagBPOINT& centre, bool) {
     PartPlacer& pl = partPlaceCommands->Placer();
     PartSavePlacementFactors(1);
+    // Text sizes come as the file has them (its writer applied the factor).
+    const int scaleTexts = g_PartScaleTexts;
+    g_PartScaleTexts = 0;
     pl.ResetPlacementRotation();
     pl.changingPaper = true;
     pl.origin = centre;
@@ -946,6 +949,7 @@ void DrawSession::WirePaperScaleCommands() {
     const FigureReadResult r = ReadFigureText(path, doc, o);
     selection.UpdateGroupMembers(true);
     pl.changingPaper = false;
+    g_PartScaleTexts = scaleTexts;
     PartSavePlacementFactors(0);
     std::error_code ec;
     std::filesystem::remove(path, ec);

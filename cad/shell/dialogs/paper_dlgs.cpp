@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cad/shell/dialogs/inquiry_dlg.h"
 #include "cad/shell/widgets/combo_fill.h"
 #include "platform/cp932.h"
 
@@ -304,35 +305,10 @@ void CScaleDlg::accept() {
   QDialog::accept();
 }
 
-// ---- 584 and 436 ------------------------------------------------------------------------------
-
-CInqunderDlg::CInqunderDlg(CInqunderDlgData& data, QWidget* parent)
-    : CBaseDialog(584, parent), data_(data) {
-  setWindowTitle(QStringLiteral("少数点有効桁"));
-  auto* top = new QVBoxLayout(this);
-  length_ = DigitsCombo(this, top, QStringLiteral("座標・距離(&L):"), "1585", data.lengthDigits);
-  angle_ = DigitsCombo(this, top, QStringLiteral("角度(&A):"), "1586", data.angleDigits);
-  area_ = DigitsCombo(this, top, QStringLiteral("面積(&R):"), "1657", data.areaDigits);
-  tsubo_ = Named(new QCheckBox(QStringLiteral("面積を坪表示する(&T)"), this), "1666");
-  tsubo_->setChecked(data.areaInTsubo != 0);
-  truncate_ = Named(new QCheckBox(QStringLiteral("面積の有効桁以下を切捨てる(&C)"), this), "1637");
-  truncate_->setChecked(data.truncateArea != 0);
-  top->addWidget(tsubo_);
-  top->addWidget(truncate_);
-  OkCancel(this, top);
-}
-
-void CInqunderDlg::accept() {
-  data_.lengthDigits = length_->currentIndex();
-  data_.angleDigits = angle_->currentIndex();
-  data_.areaDigits = area_->currentIndex();
-  data_.areaInTsubo = tsubo_->isChecked() ? 1 : 0;
-  data_.truncateArea = truncate_->isChecked() ? 1 : 0;
-  QDialog::accept();
-}
+// ---- 436 ------------------------------------------------------------------------------
 
 CUnitDlg::CUnitDlg(CUnitDlgData& data, QWidget* parent)
-    : CBaseDialog(436, parent), data_(data), measure_(data.measure) {
+    : CBaseDialog(436, parent), data_(data) {
   setWindowTitle(QStringLiteral("単位と有効桁の設定"));
   auto* top = new QVBoxLayout(this);
   digits_ = DigitsCombo(this, top, QStringLiteral("小数点有効桁(&U):"), "1585", data.digits);
@@ -343,8 +319,7 @@ CUnitDlg::CUnitDlg(CUnitDlgData& data, QWidget* parent)
   QPushButton* measure = AddButton(buttons, QStringLiteral("測定桁(&I)..."), "1643");
   connect(measure, &QPushButton::clicked, this, [this] {
     // Its own OK keeps what it edits, whatever this dialog's end.
-    CInqunderDlg dlg(measure_, this);
-    if (dlg.DoModal() == QDialog::Accepted) data_.measure = measure_;
+    RunMeasureDigitsDialog(this);
   });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The paper, scale and unit dialogs over their data (cad/commands/
 // paper_scale_commands.h): "用紙と縮尺の設定", "用紙の設定", "縮尺の設定",
-// "単位と有効桁の設定" with "少数点有効桁", and "用紙と縮尺の変更".
+// "単位と有効桁の設定" (its "測定桁" opens the digits dialog of
+// position_dlgs.h) and "用紙と縮尺の変更".
 // Controls carry their numbers as object names.  Each Run… function runs
 // its dialog modally: 1 OK, 2 Cancel (the paper dialog also 3 when closed
 // with "設定(&O)").
@@ -76,21 +77,6 @@ class CScaleDlg : public CBaseDialog {
   QComboBox* groups_ = nullptr;
 };
 
-class CInqunderDlg : public CBaseDialog {
-  Q_OBJECT
- public:
-  CInqunderDlg(CInqunderDlgData& data, QWidget* parent = nullptr);
-  void accept() override;
-
- private:
-  CInqunderDlgData& data_;
-  QComboBox* length_ = nullptr;
-  QComboBox* angle_ = nullptr;
-  QComboBox* area_ = nullptr;
-  QCheckBox* tsubo_ = nullptr;
-  QCheckBox* truncate_ = nullptr;
-};
-
 class CUnitDlg : public CBaseDialog {
   Q_OBJECT
  public:
@@ -99,7 +85,6 @@ class CUnitDlg : public CBaseDialog {
 
  private:
   CUnitDlgData& data_;
-  CInqunderDlgData measure_;
   QComboBox* digits_ = nullptr;
   QComboBox* unit_ = nullptr;
 };
