@@ -29,7 +29,7 @@ struct Rig {
       const tagBLINE l{{ax, ay}, {ax + d(rng), ay + d(rng)}};
       doc.AppendLineGeom(&l, 0);
     }
-    doc.m_nPaper = tv::PaperIndexFromPosition(3, 0);
+    doc.m_nPaper = PaperIndexFromPosition(3, 0);
     doc.m_dDisplayScale = doc.m_dCurScale = 100;
     for (tagLAYERGROUP& g : doc.m_LayerGroups) g.scale = 100;
     session.selection.Attach();
