@@ -1,6 +1,7 @@
 #include "cad/session/draw_session.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "cad/commands/subfig_commands.h"
 #include "cad/commands/circle_commands.h"
@@ -13,6 +14,7 @@
 #include "cad/commands/corner_commands.h"
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/inside_cut_commands.h"
+#include "cad/commands/paper_scale_commands.h"
 #include "cad/commands/measure_commands.h"
 #include "cad/parts/part_place_commands.h"
 #include "cad/parts/fit_commands.h"
@@ -66,6 +68,8 @@
 #include "cad/commands/move_commands.h"
 #include "cad/parts/part_placement.h"
 #include "cad/parts/part_save.h"
+#include "cad/parts/figure_text.h"
+#include "platform/temp_dir.h"
 #include "cad/parts/param_commands.h"
 #include "cad/layers/attr_current.h"
 #include "cad/layers/attr_hooks.h"
@@ -131,6 +135,7 @@ DrawSession::DrawSession(const Setup& setup)
   cloudCommands = std::make_unique<CloudCommands>(engine, snap, selection);
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   insideCutCommands = std::make_unique<InsideCutCommands>(engine, snap, selection);
+  paperScaleCommands = std::make_unique<PaperScaleCommands>(engine, snap, selection);
   subfigCommands = std::make_unique<SubfigCommands>(engine, snap, selection);
   subfigCommands->Hooks().dragFields = &drag.fields;
   subfigCommands->Hooks().display = &settings.display;
@@ -483,6 +488,8 @@ DrawSession::DrawSession(const Setup& setup)
     moveCommands->Register(docCommands);
     partSaveCommands->Register(docCommands);
     ConnectCopyFileHooks();
+    paperScaleCommands->Register(docCommands);
+    WirePaperScaleCommands();
     coordFileCommands->Register(docCommands);
     textFormatCommands->Register(docCommands);
     textPlaceCommands->Register(docCommands);
@@ -841,11 +848,7 @@ void DrawSession::ShowCoordinatePanes(int kind, double a, double b) {
 // Drawing coordinates are paper millimetres (a length typed at 1:100 is
 // divided by 100 before it reaches the drawing), so the paper frame is the
 // sheet's own size at every scale.
-tagBLINE DrawSession::PaperRect() const {
-  tagBLINE r{};
-  PaperGetSize(doc.m_nPaper, &r);
-  return r;
-}
+tagBLINE DrawSession::PaperRect() const { return DocPaperRect(doc); }
 
 bool DrawSession::FigureExtents(tagBLINE* out) {
   doc.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
@@ -882,6 +885,80 @@ void DrawSession::SyncCurrentSettings() {
   status.ShowWriteLayer(layer);
   status.UpdatePaperScalePanes();
   layers.RefreshLayerDisplay(true);
+}
+
+void DrawSession::WirePaperScaleCommands() {
+  PaperScaleHooks& k = paperScaleCommands->Hooks();
+  k.paperChanged = [this] {
+    const tagBLINE paper = PaperRect();
+    memory.SetPaper(paper);
+    snap.SetPaperRect(paper);
+  };
+  k.updatePanes = [this] {
+    status.UpdatePaperScalePanes();
+    if (layers.bar) layers.bar->RefreshGroupButtons(doc);
+  };
+  k.refreshView = [this] { host.RefreshView(); };
+  k.viewWindow = [this] {
+    const ViewWindow& v = memory.view;
+    return std::array<double, 4>{v.x1, v.y1, v.x2, v.y2};
+  };
+  k.runCoordDialog = [this](const tagBPOINT& near, double* x, double* y) {
+    return runOffsetDialog ? runOffsetDialog(near, x, y) : 2;
+  };
+  // The area goes to a file of the process's private temporary folder,
+  // written by the copy file's writer; its conversions are taken back.
+  k.writeAreaFile = [this](const tagBPOINT outline[5], const std::array<double, 4>& factors,
+                           std::string* path) {
+    cw::TempDir* dir = cw::ProcessTempDir();
+    if (!dir) return false;
+    const std::filesystem::path file = dir->CreateUniqueFile("scale-", ".pt");
+    if (file.empty()) return false;
+    PartSaveHooks& p = partSaveCommands->Hooks();
+    const auto keep = p.copyFilePath;
+    p.copyFilePath = [&file] { return file.string(); };
+    const int mark = doc.UndoStepCounter();
+    const bool wasModified = doc.IsModified();
+    const bool ok = partSaveCommands->CopyRectToFigureFile(outline, true, nullptr, factors, false);
+    while (doc.UndoStepCounter() > mark && doc.CanUndo()) doc.UndoStep(false);
+    doc.TrimUndoLog();
+    doc.SetModifiedFlag(wasModified);
+    p.copyFilePath = keep;
+    if (!ok) {
+      std::error_code ec;
+      std::filesystem::remove(file, ec);
+      return false;
+    }
+    *path = file.string();
+    return true;
+  };
+  // Read back at the drawing's new scale (the file names the old one),
+  // centred on the paper, with the figures' own layers and links.
+  k.readAreaFile = [this](const std::string& path, const tagBPOINT& centre, bool) {
+    PartPlacer& pl = partPlaceCommands->Placer();
+    PartSavePlacementFactors(1);
+    // Text sizes come as the file has them (its writer applied the factor).
+    const int scaleTexts = g_PartScaleTexts;
+    g_PartScaleTexts = 0;
+    pl.ResetPlacementRotation();
+    pl.changingPaper = true;
+    pl.origin = centre;
+    PartFigurePlacement place(pl, doc, doc.m_dCurScale);
+    FigureReadOptions o;
+    o.mode = FIGTEXT_READ_JOIN;
+    o.placement = &place;
+    o.keepFileLinks = true;
+    o.layerMode = 3;
+    selection.UpdateGroupMembers(false);
+    const FigureReadResult r = ReadFigureText(path, doc, o);
+    selection.UpdateGroupMembers(true);
+    pl.changingPaper = false;
+    g_PartScaleTexts = scaleTexts;
+    PartSavePlacementFactors(0);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return r.opened && r.complete;
+  };
 }
 
 }  // namespace tv

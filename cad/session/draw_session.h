@@ -68,6 +68,7 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class InsideCutCommands;
+class PaperScaleCommands;
 class SubfigCommands;
 class MeasureCommands;
 class HatchCommands;
@@ -267,6 +268,9 @@ class DrawSession {
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
   std::unique_ptr<InsideCutCommands> insideCutCommands;
+  // Paper, scale and units, the change of paper and scale, the area copy;
+  // the shell sets their dialogs and the clipboard.
+  std::unique_ptr<PaperScaleCommands> paperScaleCommands;
   // Partial drawings and scale areas; the shell sets their dialog hooks.
   std::unique_ptr<SubfigCommands> subfigCommands;
   // The measuring commands; the shell shows their results.
@@ -344,6 +348,10 @@ class DrawSession {
   // Plugs the copy file (partSaveCommands) into the move, align and
   // delete commands' copy-file hooks; the program wiring does it.
   void ConnectCopyFileHooks();
+  // The paper commands' hooks into the view memory, the status panes and
+  // the figure file (the program wiring
+  // does it; a test may).
+  void WirePaperScaleCommands();
   // The document's command map (the router's document target) and the
   // commands of the application's map that act on this session; the
   // application forwards the ids of AppCommandIds() to it.

@@ -66,6 +66,8 @@
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/frame/param_wiring.h"
 #include "cad/shell/frame/fit_wiring.h"
+#include "cad/shell/frame/paper_wiring.h"
+#include "cad/commands/paper_scale_commands.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/option_bar.h"
 #include "platform/cp932.h"
@@ -387,6 +389,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().lineCommands->Hooks().refreshOptionBar = [this] {
     optionModel_->BuildOptionBar(0);
   };
+  // Paper, scale and units: the dialogs, the view's paper, the clipboard;
+  // the running command's typed sizes are read again from the bar.
+  InstallPaperWiring(view, app_, this);
+  view->Session().paperScaleCommands->Hooks().takeOptions = readBar;
 }
 
 namespace {

@@ -1,0 +1,132 @@
+#include "cad/shell/frame/paper_wiring.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+#include "cad/commands/paper_scale_commands.h"
+#include "cad/engine/draw_context.h"
+#include "cad/session/draw_session.h"
+#include "cad/shell/dialogs/layer_dlgs.h"
+#include "cad/shell/dialogs/paper_dlgs.h"
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/view/draw_view.h"
+
+namespace tv {
+
+namespace {
+
+class SystemClipboardPort : public ClipboardPort {
+ public:
+  bool SetImage(const QImage& image) override {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c || image.isNull()) return false;
+    c->clear();
+    c->setImage(image);
+    return true;
+  }
+};
+
+std::unique_ptr<ClipboardPort>& PortSlot() {
+  static std::unique_ptr<ClipboardPort> port;
+  return port;
+}
+
+bool ViewPicture(CDrawView* view, const QRect& pixels, QImage* out) {
+  if (!view) return false;
+  const QImage& picture = view->BackingImage();
+  const QRect r = pixels.normalized().intersected(picture.rect());
+  if (r.isEmpty()) return false;
+  *out = picture.copy(r);
+  return !out->isNull();
+}
+
+}  // namespace
+
+std::unique_ptr<ClipboardPort> MakeSystemClipboardPort() {
+  return std::make_unique<SystemClipboardPort>();
+}
+
+void SetClipboardPort(std::unique_ptr<ClipboardPort> port) { PortSlot() = std::move(port); }
+
+ClipboardPort& CurrentClipboardPort() {
+  std::unique_ptr<ClipboardPort>& p = PortSlot();
+  if (!p) p = MakeSystemClipboardPort();
+  return *p;
+}
+
+bool ExportBitmap(CDrawView* view, const QRect& pixels, QImage* out) {
+  return ViewPicture(view, pixels, out);
+}
+
+bool ExportMetafile(CDrawView* view, const QRect& pixels, QImage* out) {
+  return ViewPicture(view, pixels, out);
+}
+
+void InstallPaperWiring(CDrawView* view, CDrawApp& app, QWidget* parent) {
+  DrawSession& s = view->Session();
+  PaperScaleCommands& paper = *s.paperScaleCommands;
+  AppSettings& v = app.Settings().values;
+  PaperScaleSettings& ps = paper.Settings();
+  ps.groupMode = std::clamp(v.papers.Layer_Scale, 0, 2);
+  ps.changeFigures = v.papers.All_Scale;
+  ps.copyType = v.papers.Copy_Type;
+  ps.digits = app.m_nDecimalDigits;
+  ps.unit = s.doc.m_nLengthUnit;
+  QPointer<CDrawView> weak(view);
+  PaperScaleHooks& k = paper.Hooks();
+  auto options = [weak, parent] {
+    if (weak) RunLayerOptions(weak->Session(), parent);
+  };
+  k.runPaperScaleDialog = [parent, options](CPaperScaleDlgData& d) {
+    return RunPaperScaleDialog(d, options, parent);
+  };
+  k.runPaperDialog = [parent](CPaperDlgData& d) { return RunPaperDialog(d, parent); };
+  k.runScaleDialog = [parent, options](CScaleDlgData& d) {
+    return RunScaleDialog(d, options, parent);
+  };
+  k.runUnitDialog = [parent](CUnitDlgData& d) { return RunUnitDialog(d, parent); };
+  k.runChangeScaleDialog = [parent](CChangeScaleDlgData& d) {
+    return RunChangeScaleDialog(d, parent);
+  };
+  k.saveSettings = [&app](const PaperScaleSettings& p) {
+    AppSettings& a = app.Settings().values;
+    a.papers.Layer_Scale = p.groupMode;
+    a.papers.All_Scale = p.changeFigures;
+    app.m_nDecimalDigits = p.digits;
+  };
+  k.copyType = [&app] { return app.Settings().values.papers.Copy_Type; };
+  k.numberFormatChanged = [&app] { app.UpdateNumberFormat(); };
+  // The view takes the new paper: its frame, grid and history.
+  k.paperChanged = [weak] {
+    if (!weak) return;
+    DrawSession& ss = weak->Session();
+    ss.memory.SetPaper(ss.PaperRect());
+    weak->OnInitialUpdate();
+  };
+  k.refreshView = [weak] {
+    if (weak) weak->RefreshView();
+  };
+  k.waitCursor = [](bool on) {
+    if (on) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else QApplication::restoreOverrideCursor();
+  };
+  k.copyAreaToClipboard = [weak](const tagBPOINT& lo, const tagBPOINT& hi, int type) {
+    if (!weak) return false;
+    if (type != 1 && type != 2) return true;
+    const DevPoint a = DcWorldToDevice(weak->Context(), lo.x, hi.y);
+    const DevPoint b = DcWorldToDevice(weak->Context(), hi.x, lo.y);
+    const QRect pixels(QPoint(a.x, a.y), QPoint(b.x, b.y));
+    QImage picture;
+    const bool made = type == 2 ? ExportMetafile(weak, pixels, &picture)
+                                : ExportBitmap(weak, pixels, &picture);
+    if (!made) return true;  // nothing to take: the clipboard is left alone
+    return CurrentClipboardPort().SetImage(picture);
+  };
+}
+
+}  // namespace tv
