@@ -581,3 +581,62 @@ TEST_F(SxfWriteTest, TheSfcRowSavesThroughTheHub) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST_F(SxfWriteTest, HolesAndGroupsInAPartialDrawingComeBack) {
+  const int sub = doc_.AppendNamedSubfig("S2");
+  ASSERT_GT(sub, 0);
+  doc_.m_Subfigs[sub].scale = 10;
+  doc_.m_nCurSubfig = sub;
+  // A ring: the outer circle, a bridge, the inner circle.
+  const tagBCIRC ring{50, 50, 20, 0, 360};
+  const int fill = doc_.AppendHatchForCircle(8, &ring);
+  ASSERT_GE(fill, 0);
+  FigHatchMakeSolid(&doc_.m_Hatches[fill]);
+  doc_.m_Hatches[fill].head.state = 1;
+  doc_.m_Hatches[fill].param1 = 0;
+  const int g = doc_.NewNamedGroup("G", nullptr);
+  const int a = Line(0, 0, 5, 5);
+  doc_.m_Lines[a].head.link = g;
+  FigGroupAddMember(FIG_LINE, doc_.GetGroupByNumber(g), a);
+  const auto p = dir_.Path() / "ring.sfc";
+  const SxfWriteResult w = Write(p);
+  ASSERT_EQ(w.status, 0) << cw::Cp932ToUtf8(w.message);
+  const Judge j = ReadBack(p);
+  const auto fills = j.All<SxfFillColourRec>("FILL_AREA_STYLE_COLOUR");
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].holeCount, 1);
+  CDrawDoc back;
+  back.ResetForLoad();
+  back.ResetDocumentState(true);
+  ASSERT_EQ(ReadSxfInto(back, p, 1, SxfOptions{}, SxfReadHooks{}).status, 0);
+  ASSERT_EQ(back.m_Hatches.Size(), 1);
+  const tagFIGHATCH& h = back.m_Hatches[0];
+  int bridges = 0;
+  double far = 0, nearest = 1e9;
+  for (int e = h.firstEdge; e < h.firstEdge + h.edgeCount; ++e) {
+    const tagHATCHEDGE& el = back.m_HatchEdges[e];
+    bridges += el.edge == 0;
+    if (el.kind != HATCHEDGE_VERTEX) continue;
+    const double r = std::hypot(el.x - 50, el.y - 50);
+    far = std::max(far, r);
+    nearest = std::min(nearest, r);
+  }
+  EXPECT_GE(bridges, 1);
+  EXPECT_NEAR(far, 20, 1e-3);
+  EXPECT_NEAR(nearest, 8, 1e-3);
+  int groups = 0;
+  for (int i = 0; i < back.m_Groups.Size(); ++i) groups += std::string(*back.m_Groups[i].name) == "G";
+  EXPECT_EQ(groups, 1);
+  bool grouped = false;
+  for (int i = 0; i < back.m_Lines.Size(); ++i) {
+    const tagFIGLINE& l = back.m_Lines[i];
+    if (l.head.link > 0 && std::hypot(l.line.p2.x - 5, l.line.p2.y - 5) < 1e-3) grouped = true;
+  }
+  EXPECT_TRUE(grouped);
+}
+
+}  // namespace
+}  // namespace tv
