@@ -1,8 +1,9 @@
-// Reading SXF drawings: 100 k features on the sheet, 10 k group
+// Reading and writing SXF drawings: 100 k features on the sheet, 10 k group
 // sub-figures placed on the sheet, one solid fill with 500 holes; the time
 // of the whole read (library parse and conversion) and the peak resident
 // memory of the process after it (ru_maxrss, kilobytes).  The files are
-// written once through the library's write calls.
+// written once through the library's write calls; the write case saves
+// the drawing each of them reads into.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 
 #include "cad/formats/sxf/sxf_lib.h"
 #include "cad/formats/sxf/sxf_read.h"
+#include "cad/formats/sxf/sxf_write.h"
 #include "cad/model/draw_doc.h"
 #include "platform/temp_dir.h"
 
@@ -147,6 +149,41 @@ void BM_SxfRead(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_SxfRead)
+    ->ArgName("features100k_groups10k_holes500")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_SxfWrite(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  cw::TempDir dir;
+  if (!dir.Create("sxfbench")) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const auto source = dir.Path() / "source.sfc";
+  const auto target = dir.Path() / "bench.sfc";
+  tv::CDrawDoc doc;
+  doc.ResetDocumentState(true);
+  if (!MakeFile(source, kind) || tv::ReadSxfInto(doc, source, 1, {}, {}).status != 0) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  for (auto _ : state) {
+    const tv::SxfWriteResult r = tv::WriteSxfTo(doc, target, 1, {}, {});
+    if (r.status != 0) {
+      state.SkipWithError("the write failed");
+      return;
+    }
+  }
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_rss_kb"] = static_cast<double>(ru.ru_maxrss);
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(target));
+}
+BENCHMARK(BM_SxfWrite)
     ->ArgName("features100k_groups10k_holes500")
     ->Arg(0)
     ->Arg(1)

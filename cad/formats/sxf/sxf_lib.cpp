@@ -1203,6 +1203,10 @@ std::string SxfPopMessage(int) {
 }
 
 void SxfSetWriteTimeText(std::string_view text) { TimeText() = std::string(text); }
+
+void SxfDiscardWrite() {
+  if (S().mode == 1) ClearState();
+}
 void SxfSetInstanceLimit(std::size_t limit) { InstanceLimit() = limit ? limit : 1; }
 
 }  // namespace tv

@@ -319,6 +319,9 @@ std::string SxfPopMessage(int kindFlag);
 // The time text the writer puts in the header; empty (the default): now,
 // UTC.  Tests fix it to compare bytes.
 void SxfSetWriteTimeText(std::string_view text);
+// Ends the write under way without making the file: the next close
+// clears the state and leaves the target as it was.
+void SxfDiscardWrite();
 // At most this many instances are read from one file (a damaged count
 // cannot exhaust memory); default 20 million.
 void SxfSetInstanceLimit(std::size_t limit);

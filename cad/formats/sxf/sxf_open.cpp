@@ -1,4 +1,5 @@
 #include "cad/formats/sxf/sxf_read.h"
+#include "cad/formats/sxf/sxf_write.h"
 
 #include <sys/stat.h>
 
@@ -48,9 +49,9 @@ void RegisterSxfTypes(FileTypeRegistry& types) {
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
                     return ReadSxfDocument(doc, path, app, ProgramSxf());
                   },
-                  {},
+                  WriteSxfDocument,
                   true,
-                  false});
+                  true});
 }
 
 }  // namespace tv

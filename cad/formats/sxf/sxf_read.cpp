@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "cad/formats/sxf/sxf_codes.h"
 #include "cad/formats/sxf/sxf_log.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/curve_geom.h"
@@ -42,43 +43,7 @@ struct SxfBadData : std::runtime_error {
 double Norm(double a) { return GeoNormalizeAngle(a); }
 bool Finite(double v) { return std::isfinite(v); }
 
-// SXF pre-defined colours 1-16 (RGB) and their names.
-constexpr std::uint32_t kSxfRgb[16][3] = {
-    {0, 0, 0},       {255, 0, 0},     {0, 255, 0},     {0, 0, 255},
-    {255, 255, 0},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
-    {204, 0, 153},   {204, 153, 51},  {255, 153, 0},   {153, 204, 153},
-    {0, 153, 255},   {153, 51, 255},  {204, 204, 204}, {153, 153, 153},
-};
-constexpr const char* kSxfColourNames[16] = {
-    "black",   "red",        "green",     "blue",     "yellow",    "magenta",
-    "cyan",    "white",      "deeppink",  "brown",    "orange",    "lightgreen",
-    "lightblue", "lavender", "lightgray", "darkgray",
-};
-constexpr const char* kSxfLineTypeNames[15] = {
-    "continuous",
-    "dashed",
-    "dashed spaced",
-    "long dashed dotted",
-    "long dashed double-dotted",
-    "long dashed triplicate-dotted",
-    "dotted",
-    "chain",
-    "chain double dash",
-    "dashed dotted",
-    "double-dashed dotted",
-    "dashed double-dotted",
-    "double-dashed double-dotted",
-    "dashed triplicate-dotted",
-    "double-dashed triplicate-dotted",
-};
-// SXF pre-defined line type 1-15 -> our line type.
-constexpr int kSxfLineType[15] = {0, 2, 3, 5, 7, 12, 1, 4, 6, 8, 10, 9, 11, 13, 14};
-constexpr int kMarkerKind[7] = {4, 1, 0, 5, 2, 3, 6};
-constexpr int kArrowKind[12] = {0, 4, 8, 7, 6, 9, 5, 1, 11, 2, 10, 3};
-constexpr int kAlignH[9] = {6, 7, 8, 3, 4, 5, 0, 1, 2};
-constexpr int kAlignV[9] = {8, 5, 2, 7, 4, 1, 6, 3, 0};
-
-std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | (g << 8) | (b << 16); }
+using namespace sxf;
 
 // A cached feature: its kind and a copy of the library's record.
 struct CachedFeature {

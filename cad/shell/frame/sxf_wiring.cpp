@@ -10,7 +10,9 @@
 
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/text_formats.h"
+#include "cad/annotation/annotation_renderer.h"
 #include "cad/formats/sxf/sxf_read.h"
+#include "cad/formats/sxf/sxf_write.h"
 #include "cad/layers/layer_renumber.h"
 #include "common/geometry/numfmt.h"
 #include "platform/cp932.h"
@@ -55,6 +57,28 @@ void InstallSxfWiring(cw::Profile& profile) {
   program.hooks.normalizeTextFormats = [](CDrawDoc& doc) { TextFormatNormalize(doc); };
   program.hooks.openLog = [](const std::filesystem::path& log) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(log.string())));
+  };
+
+  SxfWriteProgram& writer = ProgramSxfWrite();
+  writer.loadOptions = [&profile] {
+    SxfWriteOptions o;
+    o.author = profile.GetStringCp932("SXF", "Author");
+    o.organisation = profile.GetStringCp932("SXF", "Organization");
+    o.outputLayer = profile.GetInt("SXF", "Output_Layer", 0) == 1 ? 1 : 0;
+    o.usedLayersOnly = profile.GetInt("SXF", "LayerName", 1) != 0;
+    o.layerNumbers = profile.GetInt("SXF", "LayerNo", 0) != 0;
+    o.splitTexts = profile.GetInt("SXF", "Text", 1) != 0;
+    o.tolLength = Tolerance(profile, "Length", o.tolLength);
+    o.tolAngle = Tolerance(profile, "Angle", o.tolAngle);
+    o.versionText = CW_PRODUCT_VERSION;
+    return o;
+  };
+  writer.hooks.textPieces = [](const CDrawDoc& doc, const tagFIGTEXT& text,
+                               std::vector<SxfTextPiece>* out) {
+    std::vector<TextPiece> pieces;
+    if (!TextLayoutPieces(doc, text, true, &pieces)) return false;
+    for (TextPiece& p : pieces) out->push_back({std::move(p.text), p.format});
+    return true;
   };
 }
 

@@ -3,7 +3,8 @@
 // from the profile at each open, the installed faces (the font database),
 // the arrowheads and text-format tidying of the annotation code, the layer
 // groups made from the drafting standard's layer names, and the log opened
-// with the desktop's program.
+// with the desktop's program; the writer's "SXF" settings at each save and
+// the text layout that cuts texts into pieces.
 
 namespace cw {
 class Profile;
