@@ -68,6 +68,8 @@ class ExplodeCommands;
 class CloudCommands;
 class TrimCommands;
 class InsideCutCommands;
+class OrthoCommands;
+class SxfImageCommands;
 class SubfigCommands;
 class MeasureCommands;
 class HatchCommands;
@@ -266,6 +268,10 @@ class DrawSession {
   // The envelope and the trim at an intersection, wired as the offsets.
   std::unique_ptr<TrimCommands> trimCommands;
   std::unique_ptr<InsideCutCommands> insideCutCommands;
+  // 正投影図 (orthographic DXF); the shell sets its dialog hooks.
+  std::unique_ptr<OrthoCommands> orthoCommands;
+  // The scanned-plan image commands; the shell sets their dialog hooks.
+  std::unique_ptr<SxfImageCommands> sxfImageCommands;
   // Partial drawings and scale areas; the shell sets their dialog hooks.
   std::unique_ptr<SubfigCommands> subfigCommands;
   // The measuring commands; the shell shows their results.

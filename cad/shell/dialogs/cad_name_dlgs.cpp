@@ -141,10 +141,10 @@ CCadFileNameDlg::CCadFileNameDlg(std::vector<CadKindSection> list, QWidget* pare
   names_ = Named(new QListWidget(this), 1243);
   names_->setMaximumHeight(110);
   top->addWidget(names_);
-  auto* list = Named(new QPushButton(QStringLiteral("図面一覧(&L)..."), this), 1642);
-  connect(list, &QPushButton::clicked, this, &CCadFileNameDlg::OnDrawingList);
+  auto* listButton = Named(new QPushButton(QStringLiteral("図面一覧(&L)..."), this), 1642);
+  connect(listButton, &QPushButton::clicked, this, &CCadFileNameDlg::OnDrawingList);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(list);
+  bottom->addWidget(listButton);
   bottom->addStretch(1);
   bottom->addWidget(OkCancel(this));
   top->addLayout(bottom);

@@ -4,6 +4,7 @@
 // (`CCadListDlg`).  The kind list comes from "Standard/CadKind.std" in the
 // installation folder.  Names are CP932 bytes (ASCII in practice).
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
