@@ -26,7 +26,7 @@ constexpr int kPromptPlanPoint = 964;
 constexpr int kPromptElevationPoint = 965;
 constexpr int kDragPoint = 11;
 constexpr int kDragPick = 13;
-constexpr int kDragLine = 19;
+constexpr int kDragLine = 14;  // rubber band from the start point
 
 }  // namespace
 
