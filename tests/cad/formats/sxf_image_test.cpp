@@ -13,46 +13,15 @@
 #include "cad/engine/recording_device.h"
 #include "cad/formats/doc_file_io.h"
 #include "cad/model/draw_doc.h"
+#include "tests/cad/formats/tiff_write_util.h"
 #include "tests/support/test_support.h"
 
 namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TiffSpec {
-  std::uint32_t w = 64, h = 32;
-  int bits = 1, samples = 1, photometric = 0;
-  bool dpi = true;
-  int compression = COMPRESSION_NONE;
-};
-
-// A TIFF with a diagonal of black pixels.
-void WriteTiff(const fs::path& path, const TiffSpec& s) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  ASSERT_NE(t, nullptr);
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, s.w);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, s.h);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, s.bits);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, s.samples);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, s.photometric);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, s.compression);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
-  if (s.dpi) {
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  }
-  const tmsize_t scan = TIFFScanlineSize(t);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(scan));
-  for (std::uint32_t y = 0; y < s.h; ++y) {
-    std::fill(row.begin(), row.end(), 0);
-    if (s.bits == 1 && y < s.w) row[y / 8] = static_cast<std::uint8_t>(0x80 >> (y % 8));
-    ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
-  }
-  TIFFClose(t);
-}
+using tifftest::TiffSpec;
+using tifftest::WriteTiff;
 
 bool Black(const tagSXFIMAGE& img, int x, int y) {
   const std::size_t rowBytes = static_cast<std::size_t>((img.pixelWidth + 31) / 32) * 4;
@@ -96,89 +65,6 @@ TEST(SxfImage, TiffsAcceptedAndRefused) {
   SxfImageInitRecord(&img);
   EXPECT_EQ(SxfImageLoadTiff(dir.Path() / "none.tif", &img), kSxfImageCannotOpen);
   EXPECT_EQ(SxfImageLoadTiff(dir.Path(), &img), kSxfImageCannotOpen);
-}
-
-TEST(SxfImage, CutAndDamagedFilesAreRefused) {
-  cw::test::TempFolder dir{"tv-tiffcut"};
-  const fs::path p = dir.Path() / "plain.tif";
-  WriteTiff(p, {512, 512, 1, 1, 0, true, COMPRESSION_NONE});
-  std::ifstream in(p, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  // Cut in the middle of the strips (the directory is at the end, so it
-  // has to be rewritten at the front: cut a copy whose strips run short).
-  {
-    TiffSpec s{512, 512, 1, 1, 0, true, COMPRESSION_PACKBITS};
-    const fs::path q = dir.Path() / "packed.tif";
-    WriteTiff(q, s);
-    std::ifstream qi(q, std::ios::binary);
-    std::string qb((std::istreambuf_iterator<char>(qi)), {});
-    // The directory offset is at byte 4; zero the strip data after the header.
-    for (std::size_t i = 8; i < qb.size() / 2; ++i) qb[i] = static_cast<char>(0x80);
-    std::ofstream(q, std::ios::binary | std::ios::trunc) << qb;
-    tagSXFIMAGE img;
-    SxfImageInitRecord(&img);
-    const int r = SxfImageLoadTiff(q, &img);
-    EXPECT_TRUE(r == 0 || r == kSxfImageBadLine) << r;
-  }
-  std::mt19937 rng(7);
-  for (int round = 0; round < 200; ++round) {
-    std::string b = bytes;
-    for (int k = 0; k < 8; ++k)
-      b[rng() % b.size()] = static_cast<char>(rng() & 0xFF);
-    if (round % 3 == 0) b.resize(rng() % b.size());
-    const fs::path q = dir.Path() / "damaged.tif";
-    std::ofstream(q, std::ios::binary | std::ios::trunc) << b;
-    tagSXFIMAGE img;
-    SxfImageInitRecord(&img);
-    const int r = SxfImageLoadTiff(q, &img);
-    if (r != 0) EXPECT_TRUE(img.bits.empty());
-  }
-}
-
-TEST(SxfImage, CutStripGivesTheLineMessage) {
-  cw::test::TempFolder dir{"tv-tiffstrip"};
-  // The strips first, the directory last: cutting the file before the
-  // directory loses it, so write the directory first by hand with a
-  // strip that runs past the end of the file.
-  const fs::path p = dir.Path() / "cut.tif";
-  std::string b;
-  auto u16 = [&b](int v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>((v >> 8) & 0xFF));
-  };
-  auto u32 = [&b](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  b = "II";
-  u16(42);
-  u32(8);
-  const int entries = 10;
-  u16(entries);
-  const std::uint32_t after = 8 + 2 + entries * 12 + 4;
-  auto entry = [&](int tag, int type, std::uint32_t count, std::uint32_t value) {
-    u16(tag);
-    u16(type);
-    u32(count);
-    u32(value);
-  };
-  entry(256, 3, 1, 64);  // width
-  entry(257, 3, 1, 64);  // height
-  entry(258, 3, 1, 1);
-  entry(259, 3, 1, 1);  // no compression
-  entry(262, 3, 1, 0);
-  entry(273, 4, 1, after + 8);  // strip offset
-  entry(277, 3, 1, 1);
-  entry(278, 3, 1, 64);
-  entry(279, 4, 1, 512);  // 64 rows of 8 bytes
-  entry(282, 5, 1, after);  // resolution rational
-  u32(0);
-  u32(200);
-  u32(1);
-  b.append(100, '\0');  // only 100 of the 512 strip bytes
-  std::ofstream(p, std::ios::binary) << b;
-  tagSXFIMAGE img;
-  SxfImageInitRecord(&img);
-  EXPECT_EQ(SxfImageLoadTiff(p, &img), kSxfImageBadLine);
 }
 
 TEST(SxfImage, InsertionSizeAndTvdRoundTrip) {

@@ -19,7 +19,7 @@ std::vector<CadKindSection> List() {
 }
 
 // Runs the dialog; body acts on it while shown, then OK.
-std::string Run(const std::string& current, const std::function<void(CCadFileNameDlg&)>& body) {
+std::string RunNameDlg(const std::string& current, const std::function<void(CCadFileNameDlg&)>& body) {
   test::TestApp();
   CCadFileNameDlg dlg(List());
   dlg.m_strCurrent = current;
@@ -32,7 +32,7 @@ std::string Run(const std::string& current, const std::function<void(CCadFileNam
 }
 
 TEST(CadFileNameDlg, StartsFromTheCurrentNameOrTheDefault) {
-  EXPECT_EQ(Run("C3PF012B", [](CCadFileNameDlg& d) {
+  EXPECT_EQ(RunNameDlg("C3PF012B", [](CCadFileNameDlg& d) {
               EXPECT_EQ(d.LifeCycle()->currentIndex(), 2);
               EXPECT_EQ(d.Kind()->currentText(), "PF");
               EXPECT_EQ(d.Number()->text(), "12");
@@ -41,12 +41,12 @@ TEST(CadFileNameDlg, StartsFromTheCurrentNameOrTheDefault) {
               EXPECT_EQ(d.Serial()->count(), 36);
             }),
             "C3PF012B");
-  EXPECT_EQ(Run("C3XX012B", [](CCadFileNameDlg& d) { EXPECT_EQ(d.NewName()->text(), "D0LC0010"); }),
+  EXPECT_EQ(RunNameDlg("C3XX012B", [](CCadFileNameDlg& d) { EXPECT_EQ(d.NewName()->text(), "D0LC0010"); }),
             "D0LC0010");
 }
 
 TEST(CadFileNameDlg, FieldsRewriteTheirCharacters) {
-  EXPECT_EQ(Run("plan", [](CCadFileNameDlg& d) {
+  EXPECT_EQ(RunNameDlg("plan", [](CCadFileNameDlg& d) {
               d.Number()->setText("12");
               d.Number()->setText("0");
               d.Number()->setText("1000");
@@ -63,7 +63,7 @@ TEST(CadFileNameDlg, FieldsRewriteTheirCharacters) {
 }
 
 TEST(CadFileNameDlg, DrawingListPicksTheKind) {
-  EXPECT_EQ(Run("", [](CCadFileNameDlg& d) {
+  EXPECT_EQ(RunNameDlg("", [](CCadFileNameDlg& d) {
               d.chooseFromList = [](const std::vector<CadKindSection>& l, std::string& code) {
                 EXPECT_EQ(l.size(), 2u);
                 code = "CS";
