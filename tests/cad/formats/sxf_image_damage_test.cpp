@@ -15,7 +15,7 @@ namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
-using tifftest::TiffSpec;
+using tifftest::TiffShape;
 using tifftest::WriteTiff;
 
 TEST(SxfImage, CutAndDamagedFilesAreRefused) {
@@ -27,7 +27,7 @@ TEST(SxfImage, CutAndDamagedFilesAreRefused) {
   // Cut in the middle of the strips (the directory is at the end, so it
   // has to be rewritten at the front: cut a copy whose strips run short).
   {
-    TiffSpec s{512, 512, 1, 1, 0, true, COMPRESSION_PACKBITS};
+    TiffShape s{512, 512, 1, 1, 0, true, COMPRESSION_PACKBITS};
     const fs::path q = dir.Path() / "packed.tif";
     WriteTiff(q, s);
     std::ifstream qi(q, std::ios::binary);

@@ -20,7 +20,7 @@ namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
-using tifftest::TiffSpec;
+using tifftest::TiffShape;
 using tifftest::WriteTiff;
 
 bool Black(const tagSXFIMAGE& img, int x, int y) {
@@ -33,7 +33,7 @@ TEST(SxfImage, TiffsAcceptedAndRefused) {
   cw::test::TempFolder dir{"tv-tiff"};
   struct Case {
     const char* name;
-    TiffSpec spec;
+    TiffShape shape;
     int result;
   } cases[] = {
       {"plain", {}, 0},
@@ -48,7 +48,7 @@ TEST(SxfImage, TiffsAcceptedAndRefused) {
   };
   for (const Case& c : cases) {
     const fs::path p = dir.Path() / (std::string(c.name) + ".tif");
-    WriteTiff(p, c.spec);
+    WriteTiff(p, c.shape);
     tagSXFIMAGE img;
     SxfImageInitRecord(&img);
     EXPECT_EQ(SxfImageLoadTiff(p, &img), c.result) << c.name;

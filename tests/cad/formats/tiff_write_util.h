@@ -9,7 +9,7 @@
 
 namespace tifftest {
 
-struct TiffSpec {
+struct TiffShape {
   std::uint32_t w = 64, h = 32;
   int bits = 1, samples = 1, photometric = 0;
   bool dpi = true;
@@ -17,7 +17,7 @@ struct TiffSpec {
 };
 
 // A TIFF with a diagonal of black pixels.
-inline void WriteTiff(const std::filesystem::path& path, const TiffSpec& s) {
+inline void WriteTiff(const std::filesystem::path& path, const TiffShape& s) {
   TIFF* t = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(t, nullptr);
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, s.w);
