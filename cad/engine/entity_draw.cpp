@@ -281,6 +281,10 @@ int EntityDrawer::DrawAll(DrawContext* dc) {
     });
   };
   auto all = [](const auto&) { return true; };
+  if (drawSxfImage) {
+    FigColor c;
+    if (visible(m_doc.m_SxfImage.head, &c)) drawSxfImage(m_doc.m_SxfImage, dc, c);
+  }
   if (d.bShowHatches) run(m_doc.m_Hatches, 1, true, FIG_HATCH, all);
   run(m_doc.m_Lines, DRAW_POLL_LINES, false, FIG_LINE,
       [](const tagFIGLINE& l) { return l.owner < 0; });

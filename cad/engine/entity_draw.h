@@ -51,6 +51,9 @@ class EntityDrawer : public IFigPainter {
   // Draws the check overlay's strokes, shapes and texts in the pen already
   // selected (colour given for the texts).
   std::function<void(CDrawDoc&, DrawContext*, FigColor)> drawCheckOverlayItems;
+  // Draws the drawing's raster image (under everything else) with its frame
+  // colour; unset: the image is not drawn.
+  std::function<void(const tagSXFIMAGE&, DrawContext*, FigColor)> drawSxfImage;
 
   // The display colours and switches drawn with (the session's: those of
   // the program settings); null: the drawer's own default-constructed

@@ -1,5 +1,10 @@
 #include "cad/formats/doc_file_io.h"
 
+#include <optional>
+
+#include "cad/formats/sxf/sxf_image.h"
+#include "cad/model/entity_checkpoint.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -306,7 +311,10 @@ bool OpenDocument(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
     cw::ReportError(InvalidFormatText(), path, cw::ReportIcon::Exclamation);
     return false;
   }
-  return entry->read(doc, path, app);
+  if (!entry->read(doc, path, app)) return false;
+  // The scanned-plan image travels as a "$$RASTER$$" group.
+  if (type == "tvd" || type == "tvb" || type == "sfc") AttachSxfImagesFromFile(doc, path);
+  return true;
 }
 
 bool LoadNativeFile(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
@@ -518,6 +526,12 @@ bool WriteFileByType(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
   }
   const bool backup = t_backupOnWrite;
   t_backupOnWrite = false;
+  // The scanned-plan image goes out as a temporary "$$RASTER$$" group.
+  std::optional<EntityCheckpoint> imageGroup;
+  if (entry->type == "tvd" || entry->type == "sfc") {
+    imageGroup.emplace(doc);
+    AttachSxfImagesForSave(doc);
+  }
   if (entry->type == "tvd") return SaveNativeFile(doc, path, backup, app);
   return entry->write(doc, path, app);
 }

@@ -15,6 +15,9 @@
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/inside_cut_commands.h"
 #include "cad/commands/paper_scale_commands.h"
+#include "cad/commands/ortho_commands.h"
+#include "cad/commands/sxf_image_commands.h"
+#include "cad/formats/sxf/sxf_image.h"
 #include "cad/commands/measure_commands.h"
 #include "cad/parts/part_place_commands.h"
 #include "cad/parts/fit_commands.h"
@@ -136,6 +139,11 @@ DrawSession::DrawSession(const Setup& setup)
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   insideCutCommands = std::make_unique<InsideCutCommands>(engine, snap, selection);
   paperScaleCommands = std::make_unique<PaperScaleCommands>(engine, snap, selection);
+  orthoCommands = std::make_unique<OrthoCommands>(engine, snap, selection);
+  sxfImageCommands = std::make_unique<SxfImageCommands>(engine, snap, selection);
+  drawer.drawSxfImage = [](const tagSXFIMAGE& image, DrawContext* dc, FigColor c) {
+    SxfImageDrawRecord(image, dc, c);
+  };
   subfigCommands = std::make_unique<SubfigCommands>(engine, snap, selection);
   subfigCommands->Hooks().dragFields = &drag.fields;
   subfigCommands->Hooks().display = &settings.display;
@@ -455,6 +463,8 @@ DrawSession::DrawSession(const Setup& setup)
     cloudCommands->Register(docCommands);
     trimCommands->Register(docCommands);
     insideCutCommands->Register(docCommands);
+    orthoCommands->Register(docCommands);
+    sxfImageCommands->Register(docCommands);
     subfigCommands->Register(docCommands);
     measureCommands->Register(docCommands);
     hatchCommands->Register(docCommands);

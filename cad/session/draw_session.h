@@ -69,6 +69,8 @@ class CloudCommands;
 class TrimCommands;
 class InsideCutCommands;
 class PaperScaleCommands;
+class OrthoCommands;
+class SxfImageCommands;
 class SubfigCommands;
 class MeasureCommands;
 class HatchCommands;
@@ -271,6 +273,10 @@ class DrawSession {
   // Paper, scale and units, the change of paper and scale, the area copy;
   // the shell sets their dialogs and the clipboard.
   std::unique_ptr<PaperScaleCommands> paperScaleCommands;
+  // 正投影図 (orthographic DXF); the shell sets its dialog hooks.
+  std::unique_ptr<OrthoCommands> orthoCommands;
+  // The scanned-plan image commands; the shell sets their dialog hooks.
+  std::unique_ptr<SxfImageCommands> sxfImageCommands;
   // Partial drawings and scale areas; the shell sets their dialog hooks.
   std::unique_ptr<SubfigCommands> subfigCommands;
   // The measuring commands; the shell shows their results.

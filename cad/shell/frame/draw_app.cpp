@@ -31,6 +31,7 @@
 
 #include "cad/layers/layer_name_attr.h"
 #include "cad/res/res.h"
+#include "cad/shell/dialogs/cad_name_dlgs.h"
 #include "cad/shell/dialogs/customize_sheet.h"
 #include "cad/shell/dialogs/keypad_sheet.h"
 #include "cad/shell/view/draw_view.h"
@@ -479,6 +480,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   folders_ = ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData),
                                cw::PrivateTempBase().string());
   OpenTempFolder(folders_);
+  InstallCadFileNameHook(folders_.installFolder);
   settings_->programFolder = folders_.programFolder;
   settings_->dataFolder = folders_.dataFolder;
   settings_->backupFolder = folders_.backupFolder;

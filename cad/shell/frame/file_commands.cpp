@@ -265,6 +265,14 @@ bool FileCommands::PromptName(std::string* path, const std::string& title, bool 
   return PromptFileName(app_.Settings(), dialogState_, ui, *path, title, 0, open);
 }
 
+bool FileCommands::PromptDxfSaveName(std::string* path) {
+  const int keep = promptSaveMode_;
+  promptSaveMode_ = 3;
+  const bool ok = PromptName(path, "名前を付けて保存", false);
+  promptSaveMode_ = keep;
+  return ok;
+}
+
 void FileCommands::EndRunningCommand() {
   DrawSession& s = view_.Session();
   s.engine.EndCommand(false);

@@ -89,6 +89,10 @@ class FileCommands : public QObject {
   // instances on the same profile folder.
   std::function<bool(const QString& name)> activateSibling;
 
+ // The save dialog with the DXF row only (the orthographic export): true
+  // with the chosen path; path holds the proposed one on entry.
+  bool PromptDxfSaveName(std::string* path);
+
  private:
   bool PromptName(std::string* path, const std::string& title, bool open);
   int Ask(const QString& text, bool withCancel);

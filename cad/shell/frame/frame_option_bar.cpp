@@ -65,6 +65,8 @@
 #include "cad/shell/frame/sxf_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/frame/param_wiring.h"
+#include "cad/shell/frame/ortho_wiring.h"
+#include "cad/shell/frame/sxf_image_wiring.h"
 #include "cad/shell/frame/fit_wiring.h"
 #include "cad/shell/frame/paper_wiring.h"
 #include "cad/commands/paper_scale_commands.h"
@@ -261,6 +263,10 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallFigurePatternWiring(view, m, readBar);
   // "パラメトリックを開く": file button, angle and variables of strip 518.
   InstallParamWiring(view, m, readBar, this, app_);
+  // 正投影図: the DXF3 settings, its dialogs and the DXF-only save dialog.
+  InstallOrthoWiring(view, m, readBar, this, app_);
+  // SXF画像: the TIFF dialogs, the attribute dialog and the ".tif" drop.
+  InstallSxfImageWiring(view, readBar, this, Input());
   // Jw_cad: the arrows of converted drawings and the ".jws" part reader.
   InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; });
   // DXF: the settings before each open, the layer arrangement after it.
