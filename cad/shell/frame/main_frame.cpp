@@ -34,6 +34,7 @@
 #include "cad/layers/attr_current.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
+#include "cad/shell/dialogs/print_sheet_page.h"
 #include "cad/shell/dialogs/attr_dlgs.h"
 #include "cad/shell/dialogs/attr_settings_dlgs.h"
 #include "cad/shell/dialogs/cad_layer_name_dlg.h"
@@ -485,6 +486,7 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   };
   AppAttributes& app = AppAttrs();
   app.SetBasicColors(v.displays.Color16);
+  SyncPrintRules(v, app.basicIndexes);
   app.toolTips = m_bToolTips;
   AttrToolBarHooks& bar = app.bar;
   bar.showColor = [this](std::uint32_t rgb) { SetColorButtonColor(rgb); };
@@ -1475,6 +1477,7 @@ void CMainFrame::RegisterCommands() {
   RegisterCustomDialogCommands(commands_, *this);
   RegisterLayerDialogCommands(commands_, *this);
   RegisterDrawingLayerNamesCommand(commands_, *this);
+  RegisterPrintMethodCommand(commands_, *this);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;
