@@ -42,6 +42,18 @@ bool Exists(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+QString ToolName(int id) {
+  switch (id) {
+    case kAdd: return QStringLiteral("追加");
+    case kDelete: return QStringLiteral("削除");
+    case kCheckAll: return QStringLiteral("すべてチェック");
+    case kUncheckAll: return QStringLiteral("すべてチェックなし");
+    case kReverse: return QStringLiteral("逆順");
+    case kUp: return QStringLiteral("上に移動");
+    default: return QStringLiteral("下に移動");
+  }
+}
+
 QIcon IconOf(int id) {
   QIcon i(QStringLiteral(":/icons/%1.svg").arg(id));
   return i;
@@ -57,8 +69,8 @@ CPrintSeqPage::CPrintSeqPage(PrintSheetEnv& env, QWidget* parent) : CPrintPage(4
   bar->setIconSize(QSize(16, 16));
   static constexpr int kIds[7] = {kAdd, kDelete, kCheckAll, kUncheckAll, kReverse, kUp, kDown};
   for (int id : kIds) {
-    QAction* a = bar->addAction(IconOf(id), Res(id));
-    a->setToolTip(Res(id));
+    QAction* a = bar->addAction(IconOf(id), ToolName(id));
+    a->setToolTip(ToolName(id));
     a->setData(id);
     a->setObjectName(QString::number(id));
   }

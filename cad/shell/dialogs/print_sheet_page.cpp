@@ -27,6 +27,7 @@
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/settings/settings_table.h"
 #include "cad/shell/view/draw_view.h"
+#include "cad/shell/widgets/dialog_base.h"
 #include "cad/shell/widgets/owner_buttons.h"
 #include "common/geometry/paper.h"
 
@@ -320,6 +321,7 @@ int RunPrintMethodSheet(PrintSheetEnv& env, QWidget* parent, int* rangeFlag) {
   if (rev) sheet.AddPage(rev);
   sheet.AddPage(etc);
 
+  AttachLabelBuddies(&sheet);
   const int result = sheet.DoModal();
 
   // Whatever the result, the method page's values go back.

@@ -474,6 +474,8 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   s.layers.options.viewColorDiffers = v.displays.View_Color != v.displays.Back_Color;
   s.docSettings.layersShownReadable = v.papers.View_Layer != 0;
   s.docSettings.layersShownEditable = v.papers.Edit_Layer != 0;
+  // New drawings take the printed line patterns of the settings.
+  s.docSettings.lineTypes = v.prints.Line_Types;
   // The hidden-layer history: one line per layer under the status bar's
   // layer pane; a click on a line chooses it, a click beside closes.
   s.layers.hooks.chooseHiddenLayer = [this](const std::vector<std::string>& lines) {
