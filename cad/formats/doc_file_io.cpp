@@ -270,6 +270,7 @@ std::string BackupPathOf(const std::string& path) {
 bool NewDocument(CDrawDoc& doc, DocFileApp& app) {
   doc.ResetForLoad();
   doc.m_Native = DocNativeState{};
+  doc.m_Native.printSettings = PrintRules().defaults;
   doc.m_File = DocFileInfo{};
   doc.m_nPaper = 3;
   doc.m_dDisplayScale = doc.m_dCurScale = 100.0;
@@ -322,6 +323,7 @@ bool LoadNativeFile(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
   CDrawDoc fresh(&doc.Settings());
   doc.StatusProgress(cw::Utf8ToCp932(Format1("%sを開いています...", path)), 0);
   NativeIo io;
+  fresh.m_Native.printSettings = PrintRules().defaults;
   io.state = &fresh.m_Native;
   io.app = app.native;
   io.summary = fresh.Summary();

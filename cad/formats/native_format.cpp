@@ -210,9 +210,10 @@ void SerializeSettings(CDrawDoc& doc, cw::CArchive& ar, NativeDocState& st, Nati
   if (loading) {
     std::array<std::uint8_t, NATIVE_PRINT_SETTINGS_SIZE> scratch{};
     io.Bytes(scratch.data(), scratch.size());
-    if (app.openPrintInfo) st.printSettings = scratch;
+    if (app.openPrintInfo) st.printSettings = PrintSetFromImage(scratch.data());
   } else {
-    io.Bytes(st.printSettings.data(), st.printSettings.size());
+    auto image = PrintSetImage(st.printSettings);
+    io.Bytes(image.data(), image.size());
   }
 }
 

@@ -8,13 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "cad/model/print_settings.h"
+
 namespace tv {
 
 struct CheckOverlay;  // cad/model/check_overlay.h
 
 inline constexpr int DOC_ATTR_ITEMS = 9;  // figure-attribute items
 inline constexpr int DOC_ATTR_COLORS = 8;  // items 0, 1, 2, 4 .. 8
-inline constexpr std::size_t DOC_PRINT_SETTINGS_SIZE = 320;
+inline constexpr std::size_t DOC_PRINT_SETTINGS_SIZE = PRINTSET_IMAGE_SIZE;
 
 // Settings-block fields of the native file that the document does not hold
 // in its own tables.
@@ -31,7 +33,7 @@ struct DocNativeState {
   std::int32_t itemLayers[DOC_ATTR_ITEMS]{-1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::int32_t itemColors[DOC_ATTR_COLORS]{-1, -1, -1, -1, -1, -1, -1, -1};
   std::int32_t colorMode = 0;  // colour-to-layer correspondence, 0 none
-  std::array<std::uint8_t, DOC_PRINT_SETTINGS_SIZE> printSettings{};
+  tagPRINTSET printSettings;
   // The text-format store's current format (section 8).
   std::int32_t currentTextFormat = 0;
 

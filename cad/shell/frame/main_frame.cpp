@@ -34,6 +34,7 @@
 #include "cad/layers/attr_current.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
+#include "cad/shell/dialogs/print_sheet_page.h"
 #include "cad/shell/dialogs/attr_dlgs.h"
 #include "cad/shell/dialogs/attr_settings_dlgs.h"
 #include "cad/shell/dialogs/cad_layer_name_dlg.h"
@@ -483,6 +484,8 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   s.layers.options.viewColorDiffers = v.displays.View_Color != v.displays.Back_Color;
   s.docSettings.layersShownReadable = v.papers.View_Layer != 0;
   s.docSettings.layersShownEditable = v.papers.Edit_Layer != 0;
+  // New drawings take the printed line patterns of the settings.
+  s.docSettings.lineTypes = v.prints.Line_Types;
   // The hidden-layer history: one line per layer under the status bar's
   // layer pane; a click on a line chooses it, a click beside closes.
   s.layers.hooks.chooseHiddenLayer = [this](const std::vector<std::string>& lines) {
@@ -495,6 +498,7 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   };
   AppAttributes& app = AppAttrs();
   app.SetBasicColors(v.displays.Color16);
+  SyncPrintRules(v, app.basicIndexes);
   app.toolTips = m_bToolTips;
   AttrToolBarHooks& bar = app.bar;
   bar.showColor = [this](std::uint32_t rgb) { SetColorButtonColor(rgb); };
@@ -1485,6 +1489,7 @@ void CMainFrame::RegisterCommands() {
   RegisterCustomDialogCommands(commands_, *this);
   RegisterLayerDialogCommands(commands_, *this);
   RegisterDrawingLayerNamesCommand(commands_, *this);
+  RegisterPrintMethodCommand(commands_, *this);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;

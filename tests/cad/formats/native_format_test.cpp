@@ -397,7 +397,7 @@ TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {
   EXPECT_EQ(3, d->m_nPaper);
   EXPECT_EQ(50.0, d->m_dDisplayScale);
   EXPECT_EQ(0x00123456u, d->m_ColorTable[230]);
-  EXPECT_EQ(0xAB, env.state.printSettings[319]);
+  EXPECT_EQ(0.75, env.state.printSettings.penWidths[16]);
   EXPECT_EQ(297.0, env.state.paperFrame[3]);
   EXPECT_EQ(1, env.state.currentTextFormat);
   EXPECT_EQ(" (V7)", env.app.formatLabel);

@@ -71,8 +71,8 @@ inline int FillSampleDrawing(tv::CDrawDoc& doc, tv::NativeDocState* st = nullptr
     st->paperFrame[2] = 420;
     st->paperFrame[3] = 297;
     st->itemColors[2] = 5;
-    st->printSettings[0] = 1;
-    st->printSettings[319] = 0xAB;
+    st->printSettings.method = 1;
+    st->printSettings.penWidths[16] = 0.75;
     st->gridReserved[7] = 9;
     st->currentTextFormat = 1;
   }

@@ -1,0 +1,152 @@
+#pragma once
+// The print method sheet "印刷方法": its pages' shared base, the printer as
+// the pages see it (PrinterPort, with the program's chosen printer), the
+// hooks through which the pages ask for files and show messages, and the
+// command that opens the sheet.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/formats/print_files.h"
+#include "cad/model/print_settings.h"
+#include "cad/shell/widgets/property_sheet.h"
+
+class QWidget;
+
+namespace tv {
+
+class CDrawDoc;
+class CMainFrame;
+class CommandMap;
+struct AppSettings;
+
+// ---- the printer ----------------------------------------------------------------
+
+// The program's printer: name, paper code (the Windows paper number, -1
+// when unknown) with its name, and orientation (1 portrait, 2 landscape).
+struct PrinterChoice {
+  std::string name;
+  int paperCode = -1;
+  std::string paperName;
+  int orientation = 2;
+  bool orientationKnown = true;
+};
+
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  virtual std::vector<std::string> PrinterNames() = 0;
+  virtual std::string DefaultPrinter() = 0;
+  // The printer's default paper; false when the printer is unknown.
+  virtual bool PaperOf(const std::string& name, int* code, std::string* paperName) = 0;
+  // The name of a paper code the printer knows; empty when it does not.
+  virtual std::string PaperName(const std::string& name, int code) = 0;
+  // The platform's printer set-up; true when the choice changed.
+  virtual bool SetupDialog(QWidget* parent, PrinterChoice& choice) = 0;
+};
+
+// The port the sheet uses (the system's printers unless a test sets one).
+PrinterPort& ActivePrinterPort();
+void SetPrinterPort(std::unique_ptr<PrinterPort> port);
+// The program's printer; filled from the default printer the first time.
+PrinterChoice& ProgramPrinter();
+bool HasProgramPrinter();
+// Makes the named printer the program's, with the paper code when above 0
+// and the orientation when above 0; message 926 when it is unknown.
+bool PrintSelectPrinter(const std::string& name, int paperCode, int orientation, QWidget* parent);
+void PrintSetOrientation(int orientation);
+
+// ---- what the pages ask of the outside --------------------------------------------
+
+struct PrintSheetHooks {
+  // Open and save dialogs: filter is a "|"-separated list, the result the
+  // chosen path or empty.
+  std::function<QString(QWidget*, const QString& filter, const QString& start)> openFile;
+  std::function<QString(QWidget*, const QString& filter, const QString& start)> saveFile;
+  std::function<QStringList(QWidget*, const QString& title, const QString& filter,
+                            const QString& start)>
+      openFiles;
+  std::function<void(QWidget*, int stringId)> warn;  // a warning box with a string-table text
+  std::function<void()> beep;
+  std::function<bool(std::uint32_t& rgb, QWidget*)> chooseColor;
+  // The recent lists (keys 260, 261, 300): add, entries newest first.
+  std::function<void(int key, const QString& path)> addRecent;
+  std::function<QStringList(int key)> recentFiles;
+};
+PrintSheetHooks& PrintHooks();
+
+// ---- pages ------------------------------------------------------------------------
+
+// The program's settings the pages read and write (the "Prints" values),
+// and the group writer.
+struct PrintSheetEnv {
+  CDrawDoc* doc = nullptr;
+  AppSettings* settings = nullptr;
+  std::function<void(int group)> saveGroup;
+  bool strokeFontFound = true;
+};
+
+class CPrintPage : public CBasePropertyPage {
+  Q_OBJECT
+ public:
+  CPrintPage(int templateId, PrintSheetEnv& env, QWidget* parent = nullptr);
+  // Leaving the page (another page or OK): false keeps the page.
+  virtual bool OnKillActive() { return true; }
+  virtual void OnCancelPage() {}
+
+ protected:
+  PrintSheetEnv& env_;
+  void Beep();
+  void Warn(int stringId);
+};
+
+// The sheet: OK and a change of page ask the page being left.
+class CPrintSheet : public CBasePropertySheet {
+  Q_OBJECT
+ public:
+  CPrintSheet(QWidget* parent, int firstPage);
+  void accept() override;
+  void reject() override;
+  int ActivePageIndex() const;
+
+ private:
+  int current_ = 0;
+  bool switching_ = false;
+};
+
+// The program-wide state of the sheet's last run.
+struct PrintSheetState {
+  bool batchPageActive = false;  // the continuous page was left last
+  bool methodClicked = false;  // the sheet was reached from the print dialog
+  bool oneJob = false;
+  int tileMode = 0;
+  bool areaByCorners = false;
+  int areaPaper = 3;
+  int areaAnchor = 0;
+  bool areaPaperSet = false;
+};
+PrintSheetState& PrintState();
+
+// Builds and runs the sheet over the drawing (pages in order: method,
+// continuous, line pitch, width and colour, the raster page when an
+// overlay is loaded, other) and copies its values back.  Returns the
+// sheet's result (1 OK).
+int RunPrintMethodSheet(PrintSheetEnv& env, QWidget* parent, int* rangeFlag);
+
+// Called after the sheet closed with OK: the print run.  Unset: the
+// settings are kept and nothing is printed.
+extern std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> PrintAfterSheet;
+
+// Command 33182 "印刷(&P)...".
+void RegisterPrintMethodCommand(CommandMap& map, CMainFrame& frame);
+
+// Fills the rules' program state from the settings: the standard colour
+// indexes, the reference colour and the default record.
+void SyncPrintRules(const AppSettings& settings, const std::array<int, 16>& standardIndexes);
+tagPRINTSET PrintDefaultsOf(const AppSettings& settings);
+
+}  // namespace tv
