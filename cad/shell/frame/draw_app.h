@@ -26,6 +26,7 @@
 namespace tv {
 
 class CMainFrame;
+class AutomationService;
 class CSplashWnd;
 
 struct AppOptions {
@@ -123,6 +124,10 @@ class CDrawApp : public QObject {
   // for one (a template named to be opened); false when none was made.
   std::function<bool(bool bOnlyRenew)> newDocument;
   std::function<int()> countProgramWindows;
+  // The program's file types on the desktop: registered at each start (the
+  // program's path given), removed by "-Unregister".  Unset: nothing.
+  std::function<void(const std::filesystem::path& program)> registerFileTypes;
+  std::function<void()> unregisterFileTypes;
   // Sees every command sent first; true takes it (context help).
   std::function<bool(unsigned id)> commandFilter;
 
@@ -152,6 +157,9 @@ class CDrawApp : public QObject {
   CommandMap commands_;
   const CommandMap* sessionCommands_ = nullptr;
   std::unique_ptr<CMainFrame> frame_;
+  // The automation object on the session bus (a start with -Automation);
+  // destroyed before the frame.
+  std::unique_ptr<AutomationService> automation_;
   CSplashWnd* splash_ = nullptr;
   std::unique_ptr<cw::TempDir> scratch_;
   std::string numberFormat_ = "%.3f";
