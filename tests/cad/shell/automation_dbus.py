@@ -5,6 +5,7 @@ Run inside dbus-run-session: the activation file goes into a temporary
 XDG_DATA_HOME, the first call starts the program (offscreen), and the
 results are judged by gdbus, ezdxf and olefile."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,11 @@ SetFindArea FindTextRight OpenChecked SaveAsChecked""".split()
 def check(cond, what):
     if not cond:
         print("FAILED:", what)
+        try:  # the activated program must not outlive the bus
+            dbus.Interface(dbus.SessionBus().get_object("Tevara.Document", "/Tevara/Document"),
+                           "Tevara.Document").Quit()
+        except dbus.DBusException:
+            pass
         sys.exit(1)
 
 
@@ -61,8 +67,8 @@ def main():
                             "--object-path", "/Tevara/Document"],
                            capture_output=True, text=True, timeout=30).stdout
     block = intro[intro.index("interface Tevara.Document"):]
-    found = [line.split("(")[0].strip() for line in block.splitlines()
-             if line.strip().endswith(";") and "(" in line]
+    block = block[:block.find("interface ", 10)] if block.find("interface ", 10) > 0 else block
+    found = re.findall(r"^\s*(\w+)\((?:in |out |\))", block, re.M)
     check(found[:57] == NAMES, "introspection order: %s" % found)
 
     doc = dbus.Interface(bus.get_object("Tevara.Document", "/Tevara/Document"),
@@ -98,8 +104,14 @@ def main():
     locked = os.path.join(work, "locked")
     os.makedirs(locked)
     os.chmod(locked, 0o555)
-    ok, message = doc.SaveAsChecked(os.path.join(locked, "x.tvd"))
-    check(not ok and message, "read-only folder: (%r, %r)" % (ok, message))
+    if os.geteuid() != 0:  # root writes into any folder
+        ok, message = doc.SaveAsChecked(os.path.join(locked, "x.tvd"))
+        check(not ok and message, "read-only folder: (%r, %r)" % (ok, message))
+    # A folder that cannot exist (its parent is a file) fails for everyone.
+    open(os.path.join(work, "plainfile"), "w").close()
+    ok, message = doc.SaveAsChecked(os.path.join(work, "plainfile", "x.tvd"))
+    check(not ok and message, "impossible folder: (%r, %r)" % (ok, message))
+    check(os.path.getsize(tvd) > 0, "the earlier save stays")
     ok, message = doc.SaveAsChecked("relative.tvd")
     check(not ok, "relative path refused")
     ok, message = doc.OpenChecked(tvd)

@@ -28,7 +28,7 @@ void Put(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::string out;
   if (FILE* f = ::popen(command.c_str(), "r")) {
     char buf[512];
@@ -89,7 +89,7 @@ TEST_F(XdgFolders, RegistrationWritesOnceAndUnregisterRemovesIt) {
   const fs::path desktop = root / "data" / "applications" / kTevaraDesktopId;
   ASSERT_TRUE(fs::exists(desktop));
   if (fs::exists("/usr/bin/desktop-file-validate"))
-    EXPECT_EQ(Run("desktop-file-validate '" + desktop.string() + "' 2>&1"), "");
+    EXPECT_EQ(Shell("desktop-file-validate '" + desktop.string() + "' 2>&1"), "");
   const std::string entry = Slurp(desktop);
   EXPECT_NE(entry.find("application/x-tevara-tvd"), std::string::npos);
   EXPECT_NE(entry.find("application/x-tevara-tvb"), std::string::npos);
@@ -107,7 +107,7 @@ TEST_F(XdgFolders, RegistrationWritesOnceAndUnregisterRemovesIt) {
   EXPECT_EQ(name, "TEVARA7");
   EXPECT_FALSE(FindAssociatedProgram(".pt", &path, &name));
   if (fs::exists("/usr/bin/xdg-mime"))
-    EXPECT_EQ(Run("xdg-mime query default application/x-tevara-tvb 2>/dev/null"), kTevaraDesktopId);
+    EXPECT_EQ(Shell("xdg-mime query default application/x-tevara-tvb 2>/dev/null"), kTevaraDesktopId);
   // A second start changes no file.
   const auto stamp = fs::last_write_time(desktop);
   EXPECT_EQ(RegisterExtraFileTypes("/opt/cw/Tevara7").filesWritten, 0);
@@ -147,7 +147,7 @@ TEST_F(XdgFolders, LookupAgreesWithXdgMime) {
     EXPECT_EQ(id, c.id);
     EXPECT_EQ(name, c.name);
     if (fs::exists("/usr/bin/xdg-mime"))
-      EXPECT_EQ(Run("xdg-mime query default text/plain 2>/dev/null"), id);
+      EXPECT_EQ(Shell("xdg-mime query default text/plain 2>/dev/null"), id);
   }
 }
 
