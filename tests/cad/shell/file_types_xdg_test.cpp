@@ -122,9 +122,14 @@ TEST_F(XdgFolders, RegistrationWritesOnceAndUnregisterRemovesIt) {
 TEST_F(XdgFolders, LookupAgreesWithXdgMime) {
   const fs::path userApps = root / "data" / "applications";
   const fs::path sysApps = root / "sysdata" / "applications";
-  Entry(userApps, "user-ed.desktop", "/opt/user/ued %f");
-  Entry(sysApps, "sys-ed.desktop", "\"/opt/sys ed/sed\" --new %f");
-  Entry(sysApps, "cache-ed.desktop", "cached %U");
+  // xdg-mime passes over entries whose program is missing: they exist.
+  for (const char* p : {"bin/ued", "sysbin/sed", "bin/cached"}) {
+    Put(root / p, "#!/bin/sh\n");
+    ::chmod((root / p).c_str(), 0755);
+  }
+  Entry(userApps, "user-ed.desktop", (root / "bin/ued").string() + " %f");
+  Entry(sysApps, "sys-ed.desktop", (root / "sysbin/sed").string() + " --new %f");
+  Entry(sysApps, "cache-ed.desktop", (root / "bin/cached").string() + " %U");
   struct Case {
     const char* what;
     fs::path file;
