@@ -445,9 +445,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   }
   // Every other start keeps the activation file of the automation service
   // and the program's file types on the desktop up to date.
-  // (Only the installed program registers; a program given another path,
-  // as the tests do, leaves the user's desktop alone.)
-  if (options_.exePath.empty()) {
+  if (options_.registerDesktop) {
     WriteAutomationServiceFile(XdgDataHome(), exe);
     if (registerFileTypes) registerFileTypes(exe);
   }

@@ -36,6 +36,10 @@ struct AppOptions {
   std::filesystem::path profileFolder;
   // The moment the process started (for the start-up time).
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // The start keeps the user's desktop registrations (the automation
+  // service's activation file, the file types) up to date; the program
+  // sets it, tests leave the desktop alone.
+  bool registerDesktop = false;
 };
 
 // The settings services the application provides to the settings load.

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
 
   tv::AppOptions options;
   options.started = started;
+  options.registerDesktop = true;
   tv::CDrawApp app(options);
   QObject::connect(&app, &tv::CDrawApp::firstFramePainted, &app, [&app] {
     if (app.CommandLine().startupTime && app.StartupMilliseconds())
