@@ -1,5 +1,7 @@
 #include "cad/shell/frame/draw_app.h"
 
+#include "cad/shell/automation/automation_service.h"
+
 #include <vector>
 #include "cad/annotation/dim_settings.h"
 #include "cad/engine/number_input.h"
@@ -380,7 +382,7 @@ bool CDrawApp::CreateMainFrame() {
       emit firstFramePainted();
     });
   }
-  frame_->show();
+  if (!cmdInfo_.m_bRunAutomated) frame_->show();
   return true;
 }
 
@@ -453,18 +455,26 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
     g_nKeyPlanHeight = std::clamp(v.settings.KeyHeight, 0, MaxKeyPlanHeight(area.height()));
   }
   cmdInfo_.Parse(args);
-  // 14 (early): a start for an embedding or automation client.  There is
-  // no automation service on this system, so nothing would ever ask for a
-  // window; refuse instead of staying invisible for ever.  Only the error
-  // output: a start without a user must not block on a message box.
-  if (cmdInfo_.m_bRunEmbedded || cmdInfo_.m_bRunAutomated) {
-    std::fprintf(stderr,
-                 "Tevara7: %s: 自動操作の機能 (automation service) がないため、"
-                 "埋め込み・自動操作のクライアントからは起動できません。\n",
-                 cmdInfo_.m_bRunEmbedded ? "-Embedding" : "-Automation");
+  // 14 (early): "-Unregister" removes what the starts registered for the
+  // user and ends; an embedding client has no service on this system.
+  if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::AppUnregister) {
+    RemoveAutomationServiceFile(XdgDataHome());
+    if (unregisterFileTypes) unregisterFileTypes();
+    return false;
+  }
+  if (cmdInfo_.m_bRunEmbedded) {
+    std::fprintf(stderr, "Tevara7: -Embedding: 埋め込みのクライアントからは起動できません。\n");
     std::fflush(stderr);
     return false;
   }
+  // Every other start keeps the activation file of the automation service
+  // and the program's file types on the desktop up to date.
+  if (options_.registerDesktop) {
+    WriteAutomationServiceFile(XdgDataHome(), exe);
+    if (registerFileTypes) registerFileTypes(exe);
+  }
+  const bool automated = cmdInfo_.m_bRunAutomated;
+  if (automated) cmdInfo_.m_bShowSplash = false;
   if (cmdInfo_.m_bShowSplash) {
     splash_ = new CSplashWnd(QString::fromStdString(settings_->productVersion),
                              QString::fromStdString(settings_->legalNotice));
@@ -510,8 +520,22 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
     splash_->StartCloseTimer(m_bFirstStartToday);
   }
 
-  ListenForLauncher();
+  // An automation client drives an invisible program: a new drawing and
+  // the service on the session bus, nothing else of the command line.
+  if (automated) {
+    if (newDocument) newDocument(false);
+    QString error;
+    automation_ = StartProgramAutomation(*this, &error);
+    if (!automation_) {
+      std::fprintf(stderr, "Tevara7: -Automation: %s\n", error.toLocal8Bit().constData());
+      std::fflush(stderr);
+      return false;
+    }
+    g_CopyFormatAvailable[0] = 1;
+    return true;
+  }
 
+  ListenForLauncher();
   // 19: the shell command.
   if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileNew) {
     bool opened = false;

@@ -30,6 +30,7 @@ class PeerServer;
 namespace tv {
 
 class CMainFrame;
+class AutomationService;
 class CSplashWnd;
 
 struct AppOptions {
@@ -39,6 +40,10 @@ struct AppOptions {
   std::filesystem::path profileFolder;
   // The moment the process started (for the start-up time).
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // The start keeps the user's desktop registrations (the automation
+  // service's activation file, the file types) up to date; the program
+  // sets it, tests leave the desktop alone.
+  bool registerDesktop = false;
 };
 
 // The settings services the application provides to the settings load.
@@ -127,6 +132,10 @@ class CDrawApp : public QObject {
   // for one (a template named to be opened); false when none was made.
   std::function<bool(bool bOnlyRenew)> newDocument;
   std::function<int()> countProgramWindows;
+  // The program's file types on the desktop: registered at each start (the
+  // program's path given), removed by "-Unregister".  Unset: nothing.
+  std::function<void(const std::filesystem::path& program)> registerFileTypes;
+  std::function<void()> unregisterFileTypes;
   // Sees every command sent first; true takes it (context help).
   std::function<bool(unsigned id)> commandFilter;
 
@@ -159,6 +168,9 @@ class CDrawApp : public QObject {
   CommandMap commands_;
   const CommandMap* sessionCommands_ = nullptr;
   std::unique_ptr<CMainFrame> frame_;
+  // The automation object on the session bus (a start with -Automation);
+  // destroyed before the frame.
+  std::unique_ptr<AutomationService> automation_;
   CSplashWnd* splash_ = nullptr;
   std::unique_ptr<cw::TempDir> scratch_;
   std::unique_ptr<cw::launcher::PeerServer> launcherLink_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/shell/desktop/file_types_xdg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/qt_translations.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
 
   tv::AppOptions options;
   options.started = started;
+  options.registerDesktop = true;
   tv::CDrawApp app(options);
   QObject::connect(&app, &tv::CDrawApp::firstFramePainted, &app, [&app] {
     if (app.CommandLine().startupTime && app.StartupMilliseconds())
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (app.CommandLine().quitAfterStart) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   });
-  if (!app.InitInstance(args)) return 1;
+  app.registerFileTypes = [](const std::filesystem::path& program) {
+    tv::RegisterExtraFileTypes(program);
+  };
+  app.unregisterFileTypes = [] { tv::UnregisterFileTypes(); };
+  if (!app.InitInstance(args))
+    return app.CommandLine().m_nShellCommand == tv::CCommandLineInfoX::AppUnregister ? 0 : 1;
   return QApplication::exec();
 }

@@ -470,11 +470,11 @@ TEST(Start, DwgSwitchDeletesOnlyConverterOutput) {
 namespace tv {
 namespace {
 
-// Without an automation service, a start for a client is refused with a
-// message on the error output instead of waiting, invisible, for ever.
-TEST(Start, EmbeddingAndAutomationAreRefused) {
+// Without an embedding service, a start for such a client is refused with
+// a message on the error output instead of waiting, invisible, for ever.
+TEST(Start, EmbeddingIsRefused) {
   test::TestApp();
-  for (const char* sw : {"-Embedding", "-automation"}) {
+  for (const char* sw : {"-Embedding", "-embedding"}) {
     const auto folder = test::FreshFolder("embedding");
     AppOptions o;
     o.profileFolder = folder;
@@ -484,7 +484,7 @@ TEST(Start, EmbeddingAndAutomationAreRefused) {
     EXPECT_FALSE(app.InitInstance({sw})) << sw;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Tevara7"), std::string::npos) << sw << ": " << err;
-    EXPECT_NE(err.find("automation service"), std::string::npos) << sw << ": " << err;
+    EXPECT_NE(err.find("-Embedding"), std::string::npos) << sw << ": " << err;
     EXPECT_EQ(app.MainFrame(), nullptr) << sw;
     EXPECT_EQ(app.Splash(), nullptr) << sw;
   }

@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""Drives Tevara7 over the session bus as a client would.
+
+Run inside dbus-run-session: the activation file goes into a temporary
+XDG_DATA_HOME, the first call starts the program (offscreen), and the
+results are judged by gdbus, ezdxf and olefile."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbus
+
+NAMES = """Quit New Open SaveAs Redraw AddLine AddCircle AddArc AddPoint SetFormat
+AddText SetColor SetLineType SetPaper SetScale MoveTo MoveToRel LineTo LineToRel
+OpenPart SaveAsPart SetOrigin Init SetVisible SetLayerGroup SetLayer SetColorNo
+SetLineTypeNo SetLineWide SetTextFormat SetTextAngle SetTextAlign SetLayerGroupName
+SetLayerGroupScale SetLayerName SetPartAngle SetPartFactor SetPartLayer TextReplace
+SetTextGap StartGroup EndGroup GetVersion SetRGB AddEllipse AddEllipseArc AddMarker
+GetAuthor SetAuthor GetOrganization SetOrganization FindText FindBehindText
+SetFindArea FindTextRight OpenChecked SaveAsChecked""".split()
+
+
+def check(cond, what):
+    if not cond:
+        print("FAILED:", what)
+        try:  # the activated program must not outlive the bus
+            dbus.Interface(dbus.SessionBus().get_object("Tevara.Document", "/Tevara/Document"),
+                           "Tevara.Document").Quit()
+        except dbus.DBusException:
+            pass
+        sys.exit(1)
+
+
+def outer(program):
+    work = tempfile.mkdtemp(prefix="tv-dbus-")
+    data = os.path.join(work, "data")
+    services = os.path.join(data, "dbus-1", "services")
+    os.makedirs(services)
+    with open(os.path.join(services, "Tevara.Document.service"), "w") as f:
+        f.write("[D-BUS Service]\nName=Tevara.Document\nExec=%s -Automation\n" % program)
+    os.makedirs(os.path.join(work, "home"))
+    # The bus finds the activation file through its own XDG_DATA_HOME.
+    env = dict(os.environ, XDG_DATA_HOME=data, HOME=os.path.join(work, "home"),
+               QT_QPA_PLATFORM="offscreen")
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    r = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
+                        "--inner", program, work], env=env, timeout=300)
+    sys.exit(r.returncode)
+
+
+def main():
+    if sys.argv[1] != "--inner":
+        outer(os.path.abspath(sys.argv[1]))
+    work = sys.argv[3]
+    env = dict(os.environ)
+    bus = dbus.SessionBus()
+    out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=Tevara.Document",
+                          "/Tevara/Document", "Tevara.Document.GetVersion"],
+                         capture_output=True, text=True, timeout=60)
+    check(out.returncode == 0, "dbus-send GetVersion: " + out.stderr)
+    check("int32 700" in out.stdout, "GetVersion: " + out.stdout)
+
+    intro = subprocess.run(["gdbus", "introspect", "--session", "--dest", "Tevara.Document",
+                            "--object-path", "/Tevara/Document"],
+                           capture_output=True, text=True, timeout=30).stdout
+    block = intro[intro.index("interface Tevara.Document"):]
+    block = block[:block.find("interface ", 10)] if block.find("interface ", 10) > 0 else block
+    found = re.findall(r"^\s*(\w+)\((?:in |out |\))", block, re.M)
+    check(found[:57] == NAMES, "introspection order: %s" % found)
+
+    doc = dbus.Interface(bus.get_object("Tevara.Document", "/Tevara/Document"),
+                         "Tevara.Document")
+    check(doc.Init() is not None, "Init")
+    doc.SetScale(50.0, 1)
+    doc.SetOrigin(6)
+    doc.AddLine(0.0, 0.0, 1000.0, 500.0)
+    doc.AddArc(500.0, 500.0, 250.0, 0.0, 90.0)
+    doc.AddText(100.0, 100.0, "日本語")
+    dxf = os.path.join(work, "out.dxf")
+    doc.SaveAs(dxf)
+    check(os.path.exists(dxf), "SaveAs .dxf")
+    import ezdxf
+    msp = ezdxf.readfile(dxf).modelspace()
+    lines = msp.query("LINE")
+    check(len(lines) == 1, "one line")
+    ln = lines[0]
+    # The drawing unit is the real size: the paper millimetres times the scale.
+    check(abs((ln.dxf.end.x - ln.dxf.start.x) - 1000.0) < 1e-6 or
+          abs((ln.dxf.end.x - ln.dxf.start.x) - 20.0) < 1e-6, "line length %r" % (ln.dxf.end,))
+    arcs = msp.query("ARC")
+    check(len(arcs) == 1, "one arc")
+    texts = [t.dxf.text for t in msp.query("TEXT MTEXT")]
+    check("日本語" in texts, "text: %r" % texts)
+
+    tvd = os.path.join(work, "out.tvd")
+    ok, message = doc.SaveAsChecked(tvd)
+    check(ok and os.path.exists(tvd), "SaveAsChecked .tvd: " + message)
+    import olefile
+    check(olefile.isOleFile(tvd), "the .tvd is a compound file")
+
+    locked = os.path.join(work, "locked")
+    os.makedirs(locked)
+    os.chmod(locked, 0o555)
+    if os.geteuid() != 0:  # root writes into any folder
+        ok, message = doc.SaveAsChecked(os.path.join(locked, "x.tvd"))
+        check(not ok and message, "read-only folder: (%r, %r)" % (ok, message))
+    # A folder that cannot exist (its parent is a file) fails for everyone.
+    open(os.path.join(work, "plainfile"), "w").close()
+    ok, message = doc.SaveAsChecked(os.path.join(work, "plainfile", "x.tvd"))
+    check(not ok and message, "impossible folder: (%r, %r)" % (ok, message))
+    check(os.path.getsize(tvd) > 0, "the earlier save stays")
+    ok, message = doc.SaveAsChecked("relative.tvd")
+    check(not ok, "relative path refused")
+    ok, message = doc.OpenChecked(tvd)
+    check(ok, "OpenChecked: " + message)
+
+    doc.Quit()
+    dbus_iface = dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
+                                "org.freedesktop.DBus")
+    for _ in range(100):
+        if not dbus_iface.NameHasOwner("Tevara.Document"):
+            break
+        time.sleep(0.1)
+    check(not dbus_iface.NameHasOwner("Tevara.Document"), "name released after Quit")
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
