@@ -131,11 +131,17 @@ bool FigurePlacement::IsIdentity() const {
 
 FigureSelection FigureSelectionFromPicks(PickLists& picks) {
   FigureSelection sel;
-  auto take = [](auto& list, int kind, std::vector<int>* out) {
+  std::vector<bool> seen;
+  auto take = [&seen](auto& list, int kind, std::vector<int>* out) {
+    seen.clear();
     for (const auto& item : list) {
       if (item.kind <= 0 || !(item.kind & kind) || item.index < 0) continue;
       // An entity picked twice is written once, at its first position.
-      if (std::find(out->begin(), out->end(), item.index) == out->end()) out->push_back(item.index);
+      const auto i = static_cast<std::size_t>(item.index);
+      if (i >= seen.size()) seen.resize(i + 1, false);
+      if (seen[i]) continue;
+      seen[i] = true;
+      out->push_back(item.index);
     }
   };
   take(picks.lines, FIG_LINE, &sel.lines);

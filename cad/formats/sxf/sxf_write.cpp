@@ -1276,10 +1276,6 @@ SxfWriteResult WriteSxfTo(CDrawDoc& doc, const std::filesystem::path& path, int 
   SxfWriteResult res;
   // What the preparation appends goes again when the write ends.
   EntityCheckpoint checkpoint(doc);
-  if (hooks.writeImages && !hooks.writeImages(doc)) {
-    res.message = J("ラスタ画像を保存できません");
-    return res;
-  }
   SxfWriter w(doc, kindFlag, options, hooks);
   if (!w.Prepare()) {
     res.status = 670;

@@ -57,12 +57,10 @@ struct SxfWriteHooks {
   // Settles a linear dimension's end points against its extension lines
   // (called on a copy).  Empty: the record is written as it is.
   std::function<void(tagFIGDIM*, double tolerance)> checkDimEndPoints;
-  // Adds the raster images as groups named "$$RASTER$$" + file name, each
-  // with its frame polyline, before the tables are made.  What it appends
-  // is written like any group (as a sub-figure of kind 3) and removed again
-  // after the write.  False stops the write.  Empty: no images.
-  std::function<bool(CDrawDoc&)> writeImages;
 };
+// The scanned-plan image reaches the writer as the group "$$RASTER$$" + file
+// name with its frame polyline, which the save hub adds before an ".sfc"
+// save and takes away after it; it is written as a sub-figure of kind 3.
 
 struct SxfWriteResult {
   int status = 1;  // 0 written; 1 stopped (nothing replaced); 670 no figures

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "cad/annotation/dim_settings.h"
+#include "cad/formats/cad_name.h"
 #include "cad/formats/check_overlay.h"
 #include "cad/formats/file_types.h"
 #include "cad/formats/older_layout.h"
@@ -30,6 +31,7 @@
 #include "cad/shell/settings/recent_files.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/qt_file_dialog.h"
+#include "platform/cp932.h"
 
 namespace tv {
 namespace {
@@ -435,6 +437,13 @@ void FileCommands::OnProperties(int* saveMode) {
   const auto size = std::filesystem::file_size(doc.GetPathName(), ec);
   input.facts.fileSize = ec ? doc.m_File.fileSize : static_cast<std::uint64_t>(size);
   PhysicalMemoryMb(&input.memoryUsedMb, &input.memoryTotalMb);
+  // A drafting-standard file name shows its parts.
+  int life = 0;
+  std::string serial, kind, number, revision;
+  const std::string stem = std::filesystem::path(doc.GetTitle()).stem().string();
+  if (CadParseFileName(stem, life, serial, kind, number, revision))
+    input.facts.standardName = {cw::Cp932ToUtf8(doc.LoadString(877 + static_cast<unsigned>(life))),
+                                serial, kind, number, revision};
   if (!RunDocPropertiesSheet(doc, input, saveMode, &frame_)) return;
   if (const CDocSummaryProps* s = doc.Summary()) frame_.OptionBar().SetIdleBarText(s->GetTitle());
 }

@@ -387,22 +387,20 @@ TEST_F(SxfWriteTest, NothingToWriteAndFailuresKeepTheOldFile) {
     EXPECT_EQ(e.path().filename(), "keep.sfc");
 }
 
-TEST_F(SxfWriteTest, ImagesHookAddsGroupsThatGoAgain) {
+// The save hub adds the scanned-plan image as a "$$RASTER$$" group with its
+// frame before an ".sfc" save; the writer gives it sub-figure kind 3.
+TEST_F(SxfWriteTest, ARasterGroupIsASubfigureOfKindThree) {
   Line(0, 0, 1, 1);
+  const int g = doc_.NewNamedGroup("$$RASTER$$plan.tif", nullptr);
+  tagFIGPOLY poly;
+  FigInitPolyline(&poly);
+  doc_.FillFigHead(&poly.head);
+  poly.head.state = 1;
+  poly.head.link = g;
+  const tagBPOINT pts[5] = {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0, 0}};
+  const int i = doc_.AppendPolyline(5, &poly, pts);
+  FigGroupAddMember(FIG_POLYLINE, doc_.GetGroupByNumber(g), i);
   const int groupsBefore = doc_.m_Groups.Size();
-  const int linesBefore = doc_.m_Lines.Size();
-  hooks_.writeImages = [](CDrawDoc& d) {
-    const int g = d.NewNamedGroup("$$RASTER$$plan.tif", nullptr);
-    tagFIGPOLY poly;
-    FigInitPolyline(&poly);
-    d.FillFigHead(&poly.head);
-    poly.head.state = 1;
-    poly.head.link = g;
-    const tagBPOINT pts[5] = {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0, 0}};
-    const int i = d.AppendPolyline(5, &poly, pts);
-    FigGroupAddMember(FIG_POLYLINE, d.GetGroupByNumber(g), i);
-    return true;
-  };
   const auto p = dir_.Path() / "img.sfc";
   ASSERT_EQ(Write(p).status, 0);
   const Judge j = ReadBack(p);
@@ -415,8 +413,6 @@ TEST_F(SxfWriteTest, ImagesHookAddsGroupsThatGoAgain) {
     }
   EXPECT_TRUE(found);
   EXPECT_EQ(doc_.m_Groups.Size(), groupsBefore);
-  EXPECT_EQ(doc_.m_Polylines.Size(), 0);
-  EXPECT_EQ(doc_.m_Lines.Size(), linesBefore);
 }
 
 // ---- round trip -----------------------------------------------------------------------------
