@@ -18,6 +18,7 @@
 #include "browser/app/commands.h"
 #include "browser/app/folder_view.h"
 #include "browser/app/main_frame.h"
+#include "launcher/peer_server.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/assoc.h"
 #include "browser/core/dialog_rules.h"
@@ -91,7 +92,25 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   }
   followTree_ = true;
   frame_->activateWindow();
+  ListenForLauncher();
   return true;
+}
+
+void CViewerApp::ListenForLauncher() {
+  cw::launcher::PeerServer::Handlers h;
+  h.state = [this] { return s_.curFolder; };
+  h.activate = [this] {
+    if (!frame_) return;
+    if (frame_->isMinimized()) frame_->showNormal();
+    frame_->raise();
+    frame_->activateWindow();
+  };
+  h.close = [this] {
+    if (frame_) frame_->close();
+  };
+  h.quit = h.close;
+  launcherLink_ = std::make_unique<cw::launcher::PeerServer>("Lumeno7", std::move(h));
+  launcherLink_->Listen();
 }
 
 void CViewerApp::ExitInstance() {

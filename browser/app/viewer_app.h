@@ -14,6 +14,10 @@ class QDialog;
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
 
+namespace cw::launcher {
+class PeerServer;
+}
+
 namespace lm {
 
 class CMainFrame;
@@ -61,6 +65,9 @@ class CViewerApp : public QObject {
   std::function<void(const QString&)> showMessage;
   // Runs a modal dialog (replaceable by tests, which answer it).
   std::function<int(QDialog&)> runDialog;
+  // The tray launcher reaches the browser through its socket: the folder
+  // shown, raising the window, closing it.
+  void ListenForLauncher();
 
   // Page turning by the wheel (the pane layout connects to it).
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +82,7 @@ class CViewerApp : public QObject {
   ViewerSettings s_;
   cw::TempDir temp_;
   CMainFrame* frame_ = nullptr;
+  std::unique_ptr<cw::launcher::PeerServer> launcherLink_;
   bool followTree_ = true;
   bool exited_ = false;
 };

@@ -8,11 +8,16 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "app_test_main.h"
 #include "browser/app/commands.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_dialogs.h"
+#include "launcher/peer_link.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
 
@@ -288,6 +293,28 @@ TEST_F(FrameTest, PositionOnAVanishedScreenComesBack) {
   Start();
   QRect screen = F().screen()->availableGeometry();
   EXPECT_TRUE(screen.intersects(F().frameGeometry())) << F().x() << "," << F().y();
+}
+
+// The tray launcher asks the browser for the folder it shows and brings its
+// window forward.
+TEST_F(FrameTest, TheLauncherReachesTheBrowser) {
+  const auto base = cw::PrivateTempBase();
+  std::optional<std::string> state;
+  bool activated = false, done = false;
+  std::thread asker([&] {
+    const auto sockets = cw::launcher::PeerSockets(base, "Lumeno7");
+    if (!sockets.empty()) state = cw::launcher::AskPeer(sockets.back(), "state", 2000);
+    activated = cw::launcher::ActivateProgramWindow(base, "Lumeno7");
+    done = true;
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done && std::chrono::steady_clock::now() < until)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  asker.join();
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(*state, app->Settings().curFolder);
+  EXPECT_FALSE(state->empty());
+  EXPECT_TRUE(activated);
 }
 
 }  // namespace
