@@ -82,6 +82,19 @@ CFileDialogEx::CFileDialogEx(const FileDialogSetup& setup, QWidget* parent)
   if (!setup.fileName.empty()) selectFile(QString::fromStdString(setup.fileName));
 }
 
+void CFileDialogEx::accept() {
+  // A name typed without an extension takes the chosen type's, not the one
+  // the dialog opened with; "*.*" keeps that one.
+  const qsizetype i = filters_.indexOf(selectedNameFilter());
+  if (i >= 0 && static_cast<std::size_t>(i) < setup_.filters.size()) {
+    const std::string& patterns = setup_.filters[static_cast<std::size_t>(i)].second;
+    const std::string first = patterns.substr(0, patterns.find(';'));
+    if (first.size() > 2 && first.compare(0, 2, "*.") == 0 && first.find('*', 2) == std::string::npos)
+      setDefaultSuffix(QString::fromStdString(first.substr(2)));
+  }
+  QFileDialog::accept();
+}
+
 QLineEdit* CFileDialogEx::FileNameBox() const {
   return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }

@@ -54,6 +54,8 @@ class CFileDialogEx : public QFileDialog {
   Q_OBJECT
  public:
   CFileDialogEx(const FileDialogSetup& setup, QWidget* parent = nullptr);
+  // A bare name takes the extension of the chosen type.
+  void accept() override;
 
   // The standard controls.
   QLineEdit* FileNameBox() const;

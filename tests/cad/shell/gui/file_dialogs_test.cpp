@@ -103,6 +103,20 @@ TEST(FileDialogs, DrawingDialogControlsByModeAndVariant) {
   }
 }
 
+// A name typed without an extension is saved with the chosen type's.
+TEST(FileDialogs, ChosenTypeGivesTheExtensionOfABareName) {
+  Folders f("fd-suffix");
+  for (const auto& [row, suffix] : {std::pair{0, ".tvd"}, {1, ".dxf"}, {2, ".dxf"}}) {
+    std::unique_ptr<CFileDialogEx> dlg(MakeFileDialog(DrawingSetup(f, false), nullptr));
+    Show(dlg.get());
+    dlg->FileTypeCombo()->setCurrentIndex(row);
+    dlg->FileNameBox()->setText(QStringLiteral("plan"));
+    ClickOk(dlg.get());
+    EXPECT_EQ(std::filesystem::path(dlg->Result().path).filename().string(), std::string("plan") + suffix)
+        << row;
+  }
+}
+
 TEST(FileDialogs, OkAppliesCancelChangesNothing) {
   Folders f("fd-ok");
   std::ofstream(f.a / "x.tvd") << "x";
