@@ -299,7 +299,10 @@ void SxfReader::ReadTables() {
       colourMap_[static_cast<std::size_t>(e)] = idx < 0 ? 0 : idx;
     }
   });
-  for (int i = 0; i < DOC_COLORS; ++i) d_.m_ColorTable[static_cast<std::size_t>(i)] = g_ColorTable[i];
+  // The extended colours the tables took are the drawing's; the fixed ones
+  // stay as the drawing set them (black shown white on a black background).
+  for (int i = ATTR_FIXED_COLORS; i < DOC_COLORS; ++i)
+    d_.m_ColorTable[static_cast<std::size_t>(i)] = g_ColorTable[i];
 
   // Line types: numbers 1-15 are the pre-defined ones unless the table
   // says otherwise.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cad/formats/sxf/sxf_read.h"
+#include "cad/model/attr_tables.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
@@ -331,6 +332,27 @@ TEST_F(SxfReadTest, WriterLayerPrefixesGoBackToTheirGroups) {
   EXPECT_EQ(doc.m_Layers[255].GetName(), "Top");
   ASSERT_EQ(doc.m_Lines.Size(), 1);
   EXPECT_EQ(doc.m_Lines[0].head.layer, 255);
+}
+
+// On a black background the drawing shows black as white (its own colour
+// table holds the inverted entry); a read SXF drawing keeps that table, so
+// its black lines stay visible.
+TEST_F(SxfReadTest, TheDrawingsOwnFixedColoursStay) {
+  DocSettings settings;
+  settings.reverseColors = true;
+  settings.backgroundColor = 0x000000;
+  for (int i = 0; i < ATTR_FIXED_COLORS; ++i)
+    settings.colorTable[static_cast<std::size_t>(i)] = kFixedPalette[static_cast<std::size_t>(i)];
+  CDrawDoc doc;
+  doc.SetSettings(&settings);
+  const auto file = Sfc({"layer_feature(\\'L1\\','1')", "pre_defined_colour_feature(\\'black\\')",
+                         "pre_defined_font_feature(\\'continuous\\')",
+                         "line_feature('1','1','1','1','0','0','1','1')", kSheet});
+  const SxfReadResult r = Read(file, &doc);
+  ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+  ASSERT_EQ(doc.m_Lines.Size(), 1);
+  EXPECT_EQ(doc.m_ColorTable[doc.m_Lines[0].head.color], 0xFFFFFFu);
+  doc.SetSettings(nullptr);
 }
 
 TEST_F(SxfReadTest, Placements) {
