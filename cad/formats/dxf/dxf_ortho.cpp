@@ -250,32 +250,7 @@ void OrthoWriter::Tables(const Box& limits, int plane) {
     g_.Str(0, "ENDTAB");
   }
   if (ltypes) {
-    std::vector<int> types;
-    for (int n = 0; n < 15; ++n) {
-      const std::string& name = ltypes_[static_cast<std::size_t>(n)];
-      if (DxfIsContinuous(name)) continue;
-      bool seen = false;
-      for (int t : types) seen = seen || ltypes_[static_cast<std::size_t>(t)] == name;
-      if (!seen) types.push_back(n);
-    }
-    g_.Str(0, "TABLE");
-    g_.Str(2, "LTYPE");
-    g_.Int(70, static_cast<int>(types.size()));
-    for (int n : types) {
-      const tagLINETYPE& lt = doc_.m_LineTypes[static_cast<std::size_t>(n)];
-      const int count = std::clamp(lt.count, 0, LINETYPE_MAX_LENGTHS);
-      double total = 0;
-      for (int k = 0; k < count; ++k) total += std::fabs(lt.lengths[k]);
-      g_.Str(0, "LTYPE");
-      g_.Str(2, ltypes_[static_cast<std::size_t>(n)]);
-      g_.Int(70, 64);
-      g_.Str(3, AttrLineTypeName(n));
-      g_.Int(72, 65);
-      g_.Int(73, count);
-      g_.Real(40, total);
-      for (int k = 0; k < count; ++k) g_.Real(49, lt.lengths[k]);
-    }
-    g_.Str(0, "ENDTAB");
+    DxfWriteLineTypeTable(g_, doc_, ltypes_);
   }
   if (s_.layers) {
     int count = 0;

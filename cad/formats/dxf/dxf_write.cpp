@@ -355,34 +355,7 @@ void Writer::Tables() {
   g_.Int(78, 0);
   g_.Str(0, "ENDTAB");
 
-  // One entry per distinct name other than CONTINUOUS (two own types may
-  // share a name; the first one's pattern is written).
-  std::vector<int> types;
-  for (int n = 0; n < 15; ++n) {
-    const std::string& name = ltypes_[static_cast<std::size_t>(n)];
-    if (DxfIsContinuous(name)) continue;
-    bool seen = false;
-    for (int t : types) seen = seen || ltypes_[static_cast<std::size_t>(t)] == name;
-    if (!seen) types.push_back(n);
-  }
-  g_.Str(0, "TABLE");
-  g_.Str(2, "LTYPE");
-  g_.Int(70, static_cast<int>(types.size()));
-  for (int n : types) {
-    const tagLINETYPE& lt = doc_.m_LineTypes[static_cast<std::size_t>(n)];
-    const int count = std::clamp(lt.count, 0, LINETYPE_MAX_LENGTHS);
-    double total = 0;
-    for (int k = 0; k < count; ++k) total += std::fabs(lt.lengths[k]);
-    g_.Str(0, "LTYPE");
-    g_.Str(2, ltypes_[static_cast<std::size_t>(n)]);
-    g_.Int(70, 64);
-    g_.Str(3, AttrLineTypeName(n));
-    g_.Int(72, 65);
-    g_.Int(73, count);
-    g_.Real(40, total);
-    for (int k = 0; k < count; ++k) g_.Real(49, lt.lengths[k]);
-  }
-  g_.Str(0, "ENDTAB");
+  DxfWriteLineTypeTable(g_, doc_, ltypes_);
 
   int layerCount = 0;
   for (int i = 0; i < 256; ++i)

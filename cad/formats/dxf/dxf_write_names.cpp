@@ -1,9 +1,13 @@
 #include "cad/formats/dxf/dxf_write_names.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 #include <unordered_set>
 
 #include "cad/formats/dxf/dxf_options.h"
+#include "cad/formats/dxf/dxf_write_groups.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
 #include "platform/mbcs.h"
@@ -88,6 +92,36 @@ std::string CaseKey(const std::string& s) {
 }  // namespace
 
 bool DxfIsContinuous(const std::string& name) { return CaseKey(name) == "CONTINUOUS"; }
+
+void DxfWriteLineTypeTable(DxfGroupWriter& g, const CDrawDoc& doc,
+                           const std::array<std::string, 15>& names) {
+  std::vector<int> types;
+  for (int n = 0; n < 15; ++n) {
+    const std::string& name = names[static_cast<std::size_t>(n)];
+    if (DxfIsContinuous(name)) continue;
+    bool seen = false;
+    for (int t : types) seen = seen || names[static_cast<std::size_t>(t)] == name;
+    if (!seen) types.push_back(n);
+  }
+  g.Str(0, "TABLE");
+  g.Str(2, "LTYPE");
+  g.Int(70, static_cast<int>(types.size()));
+  for (int n : types) {
+    const tagLINETYPE& lt = doc.m_LineTypes[static_cast<std::size_t>(n)];
+    const int count = std::clamp(lt.count, 0, LINETYPE_MAX_LENGTHS);
+    double total = 0;
+    for (int k = 0; k < count; ++k) total += std::fabs(lt.lengths[k]);
+    g.Str(0, "LTYPE");
+    g.Str(2, names[static_cast<std::size_t>(n)]);
+    g.Int(70, 64);
+    g.Str(3, AttrLineTypeName(n));
+    g.Int(72, 65);
+    g.Int(73, count);
+    g.Real(40, total);
+    for (int k = 0; k < count; ++k) g.Real(49, lt.lengths[k]);
+  }
+  g.Str(0, "ENDTAB");
+}
 
 std::string DxfOwnLayerName(const CDrawDoc& doc, const DxfOptions& options, int layer) {
   std::string name;

@@ -11,6 +11,7 @@ namespace tv {
 
 class CDrawDoc;
 struct DxfOptions;
+class DxfGroupWriter;
 
 inline constexpr int kDxfColorCandidates = 22;
 // RGB (0x00BBGGRR) and DXF colour number of each candidate.
@@ -30,6 +31,10 @@ int DxfColorOfIndex(int colorIndex, bool sixteen);
 std::array<std::string, 15> DxfLineTypeNames(const DxfOptions& options);
 // Whether a line-type name is CONTINUOUS (any case).
 bool DxfIsContinuous(const std::string& name);
+// The LTYPE table: one entry per distinct name other than CONTINUOUS (two
+// own types may share a name; the first one's pattern is written).
+void DxfWriteLineTypeTable(DxfGroupWriter& g, const CDrawDoc& doc,
+                           const std::array<std::string, 15>& names);
 
 // The DXF layer name of every own layer by "DXF_OutName".  Layers not
 // written get "0"; so does a layer whose name is "0".  A name that an
