@@ -141,6 +141,9 @@ class SxfWriter {
   void TextPiece(const tagFIGHEADS& head, const tagTEXTATTR& attr, const tagTEXTFORMAT& f);
   void TextRecord(const tagFIGHEADS& head, const tagTEXTFORMAT& f, const std::string& s,
                   tagBPOINT pos, double angle, int basePoint);
+  // One text feature of attr; basePoint > 0 replaces the format's.
+  void TextFeature(const tagFIGHEADS& head, const tagTEXTATTR& attr, const tagTEXTFORMAT& f,
+                   int basePoint);
   void TextBlock(const tagTEXTATTR& attr, const tagTEXTFORMAT* f, SxfTextBlock* b) const;
   void Dim(const tagFIGDIM& src);
   void AngDim(const tagFIGANGDIM& src);
@@ -801,8 +804,13 @@ void SxfWriter::TextRecord(const tagFIGHEADS& head, const tagTEXTFORMAT& f, cons
   a.pos = pos;
   a.angle = angle;
   a.lineSpacing = -1;
+  TextFeature(head, a, f, basePoint);
+}
+
+void SxfWriter::TextFeature(const tagFIGHEADS& head, const tagTEXTATTR& attr,
+                            const tagTEXTFORMAT& f, int basePoint) {
   SxfTextBlock b;
-  TextBlock(a, &f, &b);
+  TextBlock(attr, &f, &b);
   SxfTextRec r;
   r.layer = LayerOf(head.layer);
   r.colour = ColourOf(head.color);
@@ -826,24 +834,7 @@ void SxfWriter::TextPiece(const tagFIGHEADS& head, const tagTEXTATTR& attr, cons
   const bool breaks = text.find("\r\n") != std::string::npos;
   const bool vertical = f.direction != TEXTFORMAT_HORIZONTAL;
   if (!breaks && text.size() <= kNameMax) {
-    tagTEXTATTR a = attr;
-    SxfTextBlock b;
-    TextBlock(a, &f, &b);
-    SxfTextRec r;
-    r.layer = LayerOf(head.layer);
-    r.colour = ColourOf(head.color);
-    r.font = b.font;
-    std::memcpy(r.text, b.text, sizeof r.text);
-    r.x = b.x;
-    r.y = b.y;
-    r.height = b.height;
-    r.width = b.width;
-    r.spacing = b.spacing;
-    r.angle = b.angle;
-    r.slant = b.slant;
-    r.basePoint = b.basePoint;
-    r.direction = b.direction;
-    Feature(SXF_TEXT, &r);
+    TextFeature(head, attr, f, 0);
     return;
   }
   // Long or multi-line: each line from the top corner of the laid-out
