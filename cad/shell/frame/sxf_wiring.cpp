@@ -73,6 +73,11 @@ void InstallSxfWiring(cw::Profile& profile) {
     o.versionText = CW_PRODUCT_VERSION;
     return o;
   };
+  // A linear dimension's end points lying on their extension lines' rays
+  // are re-placed 10 units beyond the lines before they are written.
+  writer.hooks.checkDimEndPoints = [](tagFIGDIM* d, double tolerance) {
+    DimFixEndPoints(d, tolerance);
+  };
   writer.hooks.textPieces = [](const CDrawDoc& doc, const tagFIGTEXT& text,
                                std::vector<SxfTextPiece>* out) {
     std::vector<TextPiece> pieces;
