@@ -53,7 +53,7 @@ const std::map<std::string, std::array<std::size_t, 5>> kCounts = {
 // and extents that hold every shown line end.
 TEST(PvJww, EveryTestDrawingPreviews) {
   const auto files = JwwFiles();
-  ASSERT_FALSE(files.empty());
+  if (files.empty()) GTEST_SKIP() << "no test drawings";
   for (const auto& f : files) {
     SCOPED_TRACE(f.filename().string());
     tv::jww::JwwFile raw;
@@ -118,7 +118,7 @@ void AddLine(JwList& list, int pen, int style = 1) {
 
 TEST(PvJwwRecords, TruncatedFilesShowTheIconOrWhatWasRead) {
   const auto files = JwwFiles();
-  ASSERT_FALSE(files.empty());
+  if (files.empty()) GTEST_SKIP() << "no test drawings";
   std::ifstream f(files.front(), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   const auto tmp = std::filesystem::temp_directory_path() / "pv_cut_test.jww";

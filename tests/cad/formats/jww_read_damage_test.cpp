@@ -24,6 +24,7 @@ std::filesystem::path RealFile(const char* name) {
 
 // A real file cut at every kilobyte is refused every time, with a message.
 TEST(JwwReadDamage, TruncationAtEveryKilobyte) {
+  if (!std::filesystem::exists(RealFile("Test2.jww"))) GTEST_SKIP() << "no test drawings";
   for (const char* name : {"木造平面例.jww", "blocks/3blocks.jww"}) {
     const std::vector<std::uint8_t> data = Bytes(RealFile(name));
     ASSERT_GT(data.size(), 4096u) << name;
@@ -39,6 +40,7 @@ TEST(JwwReadDamage, TruncationAtEveryKilobyte) {
 
 // Random byte damage: every outcome is a read or a refusal with a message.
 TEST(JwwReadDamage, RandomBytes) {
+  if (!std::filesystem::exists(RealFile("Test2.jww"))) GTEST_SKIP() << "no test drawings";
   ASSERT_FALSE(jwwtest::CasesDir().empty());
   const std::vector<std::vector<std::uint8_t>> sources = {
       Bytes(RealFile("blocks/2blocks.jww")), Bytes(RealFile("Test2.jww")),

@@ -365,6 +365,8 @@ std::vector<std::string> RealFiles() {
   return names;
 }
 
+// Without the test drawings the suite has no cases.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JwwReadReal);
 INSTANTIATE_TEST_SUITE_P(TestData, JwwReadReal, ::testing::ValuesIn(RealFiles()),
                          [](const auto& info) {
                            std::string n;
