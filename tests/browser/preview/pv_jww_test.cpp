@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <map>
@@ -12,7 +13,9 @@
 
 #include "browser/preview/pv_load.h"
 #include "browser/preview/pv_readers.h"
+#include "cad/formats/doc_file_io.h"
 #include "cad/formats/jww/jww_read.h"
+#include "cad/model/draw_doc.h"
 
 namespace lm {
 namespace {
@@ -83,6 +86,51 @@ TEST(PvJww, EveryTestDrawingPreviews) {
         EXPECT_LE(p.y, doc.extent.p2.y);
       }
     }
+  }
+}
+
+// The preview puts the lines where the drawing program's own reader puts
+// them: the box around the preview's lines agrees with the box around the
+// lines of the opened drawing.
+TEST(PvJww, LinesLieWhereTheDrawingProgramPutsThem) {
+  const auto files = JwwFiles();
+  if (files.empty()) GTEST_SKIP() << "no test drawings";
+  struct Box {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    void Add(const tagBPOINT& p) {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    tv::CDrawDoc doc;
+    tv::DocFileApp app;
+    ASSERT_TRUE(tv::OpenDocumentFile(doc, f.string(), app, nullptr));
+    Box program;
+    int programLines = 0;
+    for (int i = 0; i < doc.m_Lines.Size(); ++i) {
+      const tagFIGLINE& l = doc.m_Lines[i];
+      if (l.head.state < 0) continue;
+      program.Add(l.line.p1);
+      program.Add(l.line.p2);
+      ++programLines;
+    }
+    const PvDoc pv = LoadPreview(f, {});
+    Box preview;
+    for (const auto& l : pv.lines) {
+      preview.Add(l.line.p1);
+      preview.Add(l.line.p2);
+    }
+    // The program leaves out lines whose attributes it refuses; the
+    // preview shows them.
+    EXPECT_LE(static_cast<std::size_t>(programLines), pv.lines.size());
+    if (programLines == 0) continue;
+    const double tol = 1e-6 * std::max({1.0, program.x1 - program.x0, program.y1 - program.y0});
+    EXPECT_NEAR(preview.x0, program.x0, tol);
+    EXPECT_NEAR(preview.y0, program.y0, tol);
+    EXPECT_NEAR(preview.x1, program.x1, tol);
+    EXPECT_NEAR(preview.y1, program.y1, tol);
   }
 }
 
