@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -441,11 +442,15 @@ void PaperScaleCommands::StepPaperSetting(int event) {
     const double dx = p.x - d.m_Origin.x, dy = p.y - d.m_Origin.y;
     double x = DocUnit(dx * std::cos(a) - dy * std::sin(a));
     double y = DocUnit(dx * std::sin(a) + dy * std::cos(a));
+    // In the surveying convention the first coordinate is the northing.
+    const bool survey = d.Angles().SurveyConvention() != 0;
+    if (survey) std::swap(x, y);
     m_engine.ShowPrompt(kPromptOriginCoords);
     if (!m_hooks.runCoordDialog || m_hooks.runCoordDialog(p, &x, &y) != 1) {
       m_engine.ShowPrompt(kPromptOrigin);
       return;
     }
+    if (survey) std::swap(x, y);
     const double lx = DocLength(x), ly = DocLength(y);
     const double b = -a;
     const tagBPOINT off{lx * std::cos(b) - ly * std::sin(b), lx * std::sin(b) + ly * std::cos(b)};

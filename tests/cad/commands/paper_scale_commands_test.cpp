@@ -8,15 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cad/annotation/dim_settings.h"
+#include "cad/formats/template_file.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "cad/session/draw_session.h"
 #include "common/geometry/geo_textbox.h"
 #include "common/geometry/paper.h"
+#include "platform/temp_dir.h"
 #include "tests/cad/commands/command_fixture.h"
 
 namespace tv::cmdtest {
@@ -324,6 +329,27 @@ TEST(PaperOrigin, CtrlClickWithZeroMakesThePointTheOrigin) {
   EXPECT_EQ(f.doc.m_Native.originPosition, -1);
 }
 
+// In the surveying convention the dialog shows and takes (y, x).
+TEST(PaperOrigin, CtrlClickInTheSurveyingConventionExchangesXAndY) {
+  PaperFixture f;
+  f.doc.m_Origin = {0, 0};
+  f.doc.Angles().SetSurveyConvention(1);
+  f.paper.Hooks().runPaperDialog = [](CPaperDlgData&) { return kPaperDlgPickOrigin; };
+  f.paper.Hooks().runCoordDialog = [&](const tagBPOINT&, double* x, double* y) {
+    EXPECT_NEAR(*x, 40, 1e-9);
+    EXPECT_NEAR(*y, 30, 1e-9);
+    *x = 5;  // the picked point gets northing 5, easting 1
+    *y = 1;
+    return 1;
+  };
+  f.cmd(kPaper);
+  f.h.host.keysDown.insert(kKeyControl);
+  f.click(30, 40);
+  f.h.host.keysDown.clear();
+  EXPECT_NEAR(f.doc.m_Origin.x, 29, 1e-9);
+  EXPECT_NEAR(f.doc.m_Origin.y, 35, 1e-9);
+}
+
 TEST(PaperOrigin, RightButtonTakesTheMark) {
   PaperFixture f;
   f.paper.Hooks().runPaperDialog = [](CPaperDlgData&) { return kPaperDlgPickOrigin; };
@@ -399,6 +425,45 @@ TEST(PaperChange, HundredToFiftyDoublesAboutThePaperCentre) {
   const std::string note(res::StringCp932(909));
   EXPECT_EQ(f.status.notes.back(), note.substr(0, note.find('\n')));
   EXPECT_NE(f.engine.nCommand, kChange);
+}
+
+// With "文字ｻｲｽﾞをﾃﾞﾌｫﾙﾄにする" the text styles come from the default
+// template's "[text]"; the dimension-value setting is the user's again
+// afterwards.
+TEST(PaperChange, DefaultTextSizesComeFromTheTemplate) {
+  ChangeFixture f;
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("tvt"));
+  const std::filesystem::path templ = dir.Path() / "default.tvt";
+  {
+    CDrawDoc t;
+    t.FreeTextFormats();
+    tagTEXTFORMAT fmt;
+    fmt.height = 7;
+    fmt.width = 6;
+    std::strcpy(fmt.font.lfFaceName, "Tpl");
+    t.AppendTextFormat(&fmt);
+    TemplateProgram program;
+    ASSERT_TRUE(WriteTemplate(t, templ, program));
+  }
+  f.s.defaultTemplate = [&] { return templ; };
+  f.Text(210, 150, "abc");
+  DimConfig().Scale = 2;
+  f.dialogs.push_back([](CChangeScaleDlgData& d) {
+    d.scale.kind = 0;
+    d.scale.text = "50";
+    d.changeTextSize = 1;
+    d.defaultTextSize = 1;
+    return 1;
+  });
+  f.Start();
+  f.click(160, 100);
+  f.click(260, 200);
+  EXPECT_EQ(f.doc.m_dCurScale, 50);
+  ASSERT_GT(f.doc.m_TextFormats.Count(), 0);
+  EXPECT_STREQ(f.doc.m_TextFormats[0].font.lfFaceName, "Tpl");
+  EXPECT_EQ(DimConfig().Scale, 2);
+  DimConfig().Scale = 0;
 }
 
 TEST(PaperChange, UnspecifiedPaperTakesTheNewExtents) {
