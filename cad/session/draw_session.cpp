@@ -18,6 +18,7 @@
 #include "cad/commands/ortho_commands.h"
 #include "cad/commands/sxf_image_commands.h"
 #include "cad/formats/sxf/sxf_image.h"
+#include "cad/formats/template_file.h"
 #include "cad/commands/measure_commands.h"
 #include "cad/parts/part_place_commands.h"
 #include "cad/parts/fit_commands.h"
@@ -27,6 +28,7 @@
 #include "cad/commands/delete_commands.h"
 #include "cad/commands/check_overlay_commands.h"
 #include "cad/annotation/dim_draw.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/line_types.h"
 #include "cad/model/check_overlay.h"
 #include "cad/commands/context_commands.h"
@@ -464,6 +466,14 @@ DrawSession::DrawSession(const Setup& setup)
     trimCommands->Register(docCommands);
     insideCutCommands->Register(docCommands);
     orthoCommands->Register(docCommands);
+    // The plan reference line starts where a continuous line would.
+    orthoCommands->Hooks().snapVertex = [this](tagBPOINT* p, int* kind) {
+      int kinds[1] = {-1}, indexes[1] = {-1};
+      tagBPOINT v[1]{};
+      lineCommands->SnapPolylineVertex(0, kinds, indexes, v);
+      *p = v[0];
+      *kind = kinds[0] < 0 ? 0 : kinds[0];
+    };
     sxfImageCommands->Register(docCommands);
     subfigCommands->Register(docCommands);
     measureCommands->Register(docCommands);
@@ -944,7 +954,28 @@ void DrawSession::WirePaperScaleCommands() {
   };
   // Read back at the drawing's new scale (the file names the old one),
   // centred on the paper, with the figures' own layers and links.
-  k.readAreaFile = [this](const std::string& path, const tagBPOINT& centre, bool) {
+  k.readAreaFile = [this](const std::string& path, const tagBPOINT& centre, bool defaultTexts) {
+    if (defaultTexts) {
+      // The text styles start again from the default template's "[text]".
+      const std::filesystem::path templ = defaultTemplate ? defaultTemplate() : std::filesystem::path();
+      std::error_code ec;
+      if (!templ.empty() && std::filesystem::exists(templ, ec)) {
+        doc.FreeTextFormats();
+        TemplateProgram program;
+        ReadTemplate(doc, templ, "[text]", program);
+        if (!doc.EnsureStandardTextFormats()) return false;
+      }
+    }
+    // Dimension values are recomputed at the current scale while the
+    // figures come back.
+    DimSettings& dims = DimConfig();
+    const int dimScale = dims.Scale;
+    dims.Scale = 0;
+    struct Restore {
+      DimSettings& d;
+      int v;
+      ~Restore() { d.Scale = v; }
+    } restoreDimScale{dims, dimScale};
     PartPlacer& pl = partPlaceCommands->Placer();
     PartSavePlacementFactors(1);
     // Text sizes come as the file has them (its writer applied the factor).

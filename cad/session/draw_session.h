@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -420,6 +421,9 @@ class DrawSession {
   // (negative) for the drawing (IAppHost::SetScaleOptions).  Unset: they
   // stay as they are.
   std::function<void(int value)> setScaleOptions;
+
+  // The program's default drawing template.  Unset or empty: none.
+  std::function<std::filesystem::path()> defaultTemplate;
 
  private:
   // The layer state's and the attribute engine's hooks and commands.

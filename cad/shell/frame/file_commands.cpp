@@ -16,6 +16,7 @@
 #include "cad/formats/check_overlay.h"
 #include "cad/formats/file_types.h"
 #include "cad/formats/older_layout.h"
+#include "cad/formats/template_file.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -185,12 +186,14 @@ FileCommands::FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view)
   CommandEngine& engine = view_.Session().engine;
   engine.autoSave.lastSave = NowDays();
   view_.Session().saveModified = [this] { return SaveModified(); };
+  view_.Session().defaultTemplate = [this] { return DefaultTemplatePath(fileApp_.programFolder); };
   UpdateTitle();
 }
 
 FileCommands::~FileCommands() {
   view_.Host().autoSave = nullptr;
   view_.Session().saveModified = nullptr;
+  view_.Session().defaultTemplate = nullptr;
 }
 
 void FileCommands::TakeFormatOptions() {
