@@ -103,6 +103,9 @@ void OrthoCommands::OnOrthographicView() {
     return;
   }
   if (!StartCommand(kCmdView)) return;
+  // Only what becomes LINE entities can be picked: lines, polylines,
+  // circles and arcs, ellipses and curves.
+  m_engine.SetPickKindMask(FIG_LINE | FIG_POLYLINE | FIG_CIRCLE | FIG_ELLIPSE | FIG_CURVE);
   ShowCommandStrip(kCmdView);
   PromptView();
 }
@@ -175,10 +178,12 @@ void OrthoCommands::StepOrthographicLayerProjection(int event) {
   const OrthoSettings& s = ProgramOrthoSettings();
   if (event == kEventPoint) {
     tagBPOINT p{};
-    Snapped(&p);
+    int kind = 0;
+    if (step == 1 && m_hooks.snapVertex) m_hooks.snapVertex(&p, &kind);
+    else Snapped(&p);
     if (step == 1) {
       m_start = p;
-      Mark(p, 0, -1);
+      Mark(p, kind, -1);
       step = 2;
     } else if (step == 2) {
       if (GeoPointsEqual(&m_start, &p)) {

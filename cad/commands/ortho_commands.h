@@ -36,6 +36,9 @@ struct OrthoHooks {
   std::function<void(const std::string& path)> writeFailed;
   // Shows or hides the bar's save button (shown only at the first step).
   std::function<void(bool shown)> showSaveButton;
+  // The vertex input of continuous lines for the click: the point and its
+  // snap kind.  Unset: the ordinary snapped point.
+  std::function<void(tagBPOINT* point, int* kind)> snapVertex;
 };
 
 class OrthoCommands : public CommandSet {

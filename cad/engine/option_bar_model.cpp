@@ -638,7 +638,7 @@ void OptionBarModel::FillStores() {
   if (Find(1388)) SetAnchorCaption(1388, AnchorValue());
   if (Find(1528)) SetAnchorCaption(1528, values.nPartAnchor);
   if (hooks.buttonCaption)
-    for (int id : {1407, 1410, 1412, 1504, 1564})
+    for (int id : {1407, 1410, 1412, 1504, 1564, 1814})
       if (OptionControl* c = Get(id))
         if (const std::string text = hooks.buttonCaption(id); !text.empty()) {
           c->caption = text + TemplateTail(id);

@@ -105,7 +105,8 @@ struct OptionBarHooks {
   std::function<void(int controlId)> subsystem;
   // The caption (CP932, without the template's mnemonic tail) of a button
   // whose text its subsystem composes from its settings: 1407, 1410, 1412
-  // (the dimension settings behind them), 1504 and 1564 (the fittings'); empty keeps the template's.
+  // (the dimension settings behind them), 1504 and 1564 (the fittings'),
+  // the label 1814 (the orthographic DXF's target); empty keeps the template's.
   std::function<std::string(int controlId)> buttonCaption;
   // The position palettes: "□" 1527 (an anchor 0-8, the dialog under
   // 1388), 1427 (the part anchor, -1 its own origin, under 1528), "ALIGN"

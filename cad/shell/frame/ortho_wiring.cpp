@@ -20,6 +20,7 @@ namespace {
 constexpr int kIdcSettings = 1810;
 constexpr int kIdcAttributes = 1812;
 constexpr int kIdcSave = 1813;
+constexpr int kIdcTarget = 1814;
 constexpr int kSideTop = 10240;
 constexpr int kSideBottom = 10241;
 
@@ -61,12 +62,24 @@ void InstallOrthoWiring(CDrawView* view, OptionBarModel& bar, std::function<void
   };
   h.writeFailed = [&app](const std::string&) { app.MessageBoxText(QStringLiteral("DXFファイルを保存できませんでした。")); };
   h.showSaveButton = [&bar](bool shown) { bar.ShowOptionBarItem(kIdcSave, shown); };
-  bar.hooks.subsystem = [frame, &app, next = bar.hooks.subsystem](int id) {
+  // The label beside the buttons names the target: "AC" AutoCAD
+  // compatible, "SU" SketchUp.
+  bar.hooks.buttonCaption = [&app, next = bar.hooks.buttonCaption](int id) -> std::string {
+    if (id == kIdcTarget) {
+      Load(app);
+      return ProgramOrthoSettings().target == 1 ? "AC" : "SU";
+    }
+    return next ? next(id) : std::string();
+  };
+  bar.hooks.subsystem = [frame, &app, &bar, next = bar.hooks.subsystem](int id) {
     if (id == kIdcSettings) {
       Load(app);
       CDxf3SaveDlg dlg(ProgramOrthoSettings(), frame);
       Anchor(frame, id, dlg.m_rcButton, dlg.m_nSide);
-      if (dlg.DoModal() == QDialog::Accepted) Store(app, dlg.m_Settings);
+      if (dlg.DoModal() == QDialog::Accepted) {
+        Store(app, dlg.m_Settings);
+        bar.BuildOptionBar(0);
+      }
       return;
     }
     if (id == kIdcAttributes) {
