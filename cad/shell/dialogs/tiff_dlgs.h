@@ -12,10 +12,21 @@ class QLineEdit;
 
 namespace tv {
 
+// How the dialog shows lengths, the corner and the angle: in the user's
+// length unit at the drawing's scale, from the origin along the axis, and
+// in the surveying convention with X/Y and width/height exchanged.
+struct TiffDlgUnits {
+  double toUser = 1;  // user units per paper millimetre
+  tagBPOINT origin{0, 0};
+  double axisAngle = 0;  // degrees, counter-clockwise
+  bool survey = false;
+};
+
 class CTiffDlg : public CBaseDialog {
   Q_OBJECT
  public:
-  CTiffDlg(tagSXFIMAGE& image, int currentLayer, int currentSubfig, QWidget* parent = nullptr);
+  CTiffDlg(tagSXFIMAGE& image, int currentLayer, int currentSubfig, QWidget* parent = nullptr,
+           const TiffDlgUnits& units = {});
   void accept() override;
   // The field that refused the values last (its control id), 0 none.
   int m_nBadField = 0;
@@ -30,7 +41,13 @@ class CTiffDlg : public CBaseDialog {
 
  private:
   void OnSizeEdited(bool widthChanged);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The drawing's angle as the user reads it, and back (both in [0, 360)).
+  double UserAngle(double a) const;
+  double DrawingAngle(double u) const;
   tagSXFIMAGE& image_;
+  TiffDlgUnits units_;
+  QLineEdit* lastFocus_ = nullptr;  // the edit the keypad fills
   int curLayer_, curSubfig_;
   double ratio_ = 1;  // height / width when the check was set
   bool syncing_ = false;

@@ -59,7 +59,15 @@ void InstallSxfImageWiring(CDrawView* view, std::function<void()> readBar, QWidg
   h.editAttributes = [parent, v](tagSXFIMAGE& image) {
     if (!v) return false;
     CDrawDoc& doc = v->Session().doc;
-    CTiffDlg dlg(image, doc.m_nCurLayer, doc.m_nCurSubfig, parent);
+    TiffDlgUnits units;
+    units.toUser = doc.m_dCurScale > 0 ? doc.m_dCurScale : 1.0;
+    if (doc.m_nLengthUnit == 1) units.toUser /= 10.0;
+    else if (doc.m_nLengthUnit == 2) units.toUser /= 1000.0;
+    units.origin = doc.m_Origin;
+    const IAngleSystem& angles = doc.Angles();
+    units.survey = angles.SurveyConvention() != 0;
+    if (angles.m_bAxisOn) units.axisAngle = units.survey ? -angles.m_dAxisAngle : angles.m_dAxisAngle;
+    CTiffDlg dlg(image, doc.m_nCurLayer, doc.m_nCurSubfig, parent, units);
     return dlg.DoModal() == QDialog::Accepted;
   };
   h.viewTopLeft = [v]() -> tagBPOINT {

@@ -116,5 +116,41 @@ TEST(TiffDlg, RefusesBadValuesAndTurnsTheFrame) {
   EXPECT_NEAR(img.corners[3].y, 100, 1e-9);
 }
 
+// At 1:100 in metres from the origin (10, 10), surveying convention: the
+// fields show (northing, easting) and (height, width) in metres; typed
+// values go back to paper millimetres.
+TEST(TiffDlg, UserUnitsAndTheSurveyingConvention) {
+  test::TestApp();
+  tagSXFIMAGE img;
+  SxfImageInitRecord(&img);
+  img.pixelWidth = 400;
+  img.pixelHeight = 200;
+  img.resolution = 200;
+  SxfImageSetFrame(&img, {20, 30}, 40, 20, 0);
+  TiffDlgUnits units;
+  units.toUser = 0.1;  // 1 mm on paper = 100 mm = 0.1 m
+  units.origin = {10, 10};
+  units.survey = true;
+  CTiffDlg dlg(img, 0, 0, nullptr, units);
+  EXPECT_EQ(dlg.XEdit()->text(), "2");
+  EXPECT_EQ(dlg.YEdit()->text(), "1");
+  EXPECT_EQ(dlg.WidthEdit()->text(), "2");
+  EXPECT_EQ(dlg.HeightEdit()->text(), "4");
+  EXPECT_EQ(dlg.AngleEdit()->text(), "90");  // east is 90 from north
+  EXPECT_EQ(RunWith(dlg,
+                    [&] {
+                      dlg.XEdit()->setText("0");
+                      dlg.YEdit()->setText("0.5");
+                      dlg.HeightEdit()->setText("3");
+                      dlg.accept();
+                    }),
+            QDialog::Accepted);
+  EXPECT_NEAR(img.corners[3].x, 15, 1e-9);
+  EXPECT_NEAR(img.corners[3].y, 10, 1e-9);
+  EXPECT_NEAR(img.width, 30, 1e-9);
+  EXPECT_NEAR(img.height, 20, 1e-9);
+  EXPECT_NEAR(img.angle, 0, 1e-9);
+}
+
 }  // namespace
 }  // namespace tv
