@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "cad/formats/dxf/dxf_options.h"
@@ -208,6 +210,45 @@ TEST(OrthoDxf, EzdxfReadsTheFiles) {
   EXPECT_EQ(z2, 0);
   EXPECT_GT(n3, 4);
   EXPECT_EQ(z3, 0);
+}
+
+// LibreCAD prints the plan file as a page with the drawing on it.
+TEST(OrthoDxf, LibreCadPrintsThePlanFile) {
+  if (!std::filesystem::exists("/usr/bin/librecad") || !std::filesystem::exists("/usr/bin/pdftoppm"))
+    GTEST_SKIP() << "librecad or pdftoppm is not installed";
+  cw::test::TempFolder dir{"tv-ortho-lc"};
+  tv::CDrawDoc doc;
+  dxftest::MakeDrawing(doc);
+  OrthoView v;
+  v.plane = tv::kOrthoPlan;
+  v.figures = {{FIG_LINE, AddLine(doc, 0, 0, 100, 0)}, {FIG_LINE, AddLine(doc, 0, 0, 0, 60)},
+               {FIG_CIRCLE, AddCircle(doc, 50, 30, 20)}};
+  OrthoSettings s;
+  s.target = 1;
+  const auto plan = dir.Path() / "plan_P.dxf";
+  ASSERT_TRUE(tv::WriteOrthoViewFile(doc, plan, v, s));
+  const auto pdf = dir.Path() / "plan_P.pdf";  // dxf2pdf names the page after the file
+  int status = -1;
+  std::string out = cw::test::RunProgram({"env", "QT_QPA_PLATFORM=offscreen", "/usr/bin/librecad",
+                                          "dxf2pdf", "-a", "-o", pdf.string(), plan.string()},
+                                         &status, dir.Path());
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << out;
+  out = cw::test::RunProgram({"/usr/bin/pdftoppm", "-gray", "-r", "40", "-singlefile", pdf.string(),
+                              (dir.Path() / "page").string()},
+                             &status);
+  ASSERT_EQ(0, status) << out;
+  std::ifstream in(dir.Path() / "page.pgm", std::ios::binary);
+  const std::string pgm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream head(pgm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  head >> magic >> w >> h >> max;
+  ASSERT_EQ("P5", magic);
+  ASSERT_GT(w * h, 0);
+  const std::size_t start = pgm.size() - static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  std::size_t dark = 0;
+  for (std::size_t i = start; i < pgm.size(); ++i) dark += static_cast<unsigned char>(pgm[i]) < 128;
+  EXPECT_GT(dark, 50u);
 }
 
 }  // namespace
