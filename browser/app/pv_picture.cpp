@@ -102,11 +102,11 @@ QImage GetThumbnail(const QString& path, int edge) {
   for (int i = first - 1; i >= 0; --i) order.push_back(i);
   for (int i : order) {
     QImageReader r(ThumbnailPath(path, QString::fromLatin1(kSizes[i].folder)));
-    if (!r.canRead()) continue;
-    if (r.text(QStringLiteral("Thumb::URI")) != uri || r.text(QStringLiteral("Thumb::MTime")) != mtime)
-      continue;
     QImage img = r.read();
-    if (!img.isNull()) return img;
+    if (img.isNull()) continue;
+    if (img.text(QStringLiteral("Thumb::URI")) != uri || img.text(QStringLiteral("Thumb::MTime")) != mtime)
+      continue;
+    return img;
   }
   return {};
 }

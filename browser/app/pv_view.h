@@ -19,6 +19,7 @@
 #include "browser/preview/pv_draw.h"
 
 class QMenu;
+class QMimeData;
 class QPainter;
 
 namespace tv {

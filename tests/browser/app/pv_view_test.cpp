@@ -35,12 +35,18 @@ void Press(QWidget* w, Qt::MouseButton b, QPoint at) { Send(w, QEvent::MouseButt
 void Move(QWidget* w, Qt::MouseButtons held, QPoint at) { Send(w, QEvent::MouseMove, at, Qt::NoButton, held); }
 void Release(QWidget* w, Qt::MouseButton b, QPoint at) { Send(w, QEvent::MouseButtonRelease, at, b, Qt::NoButton); }
 
-struct PaneTest : ::testing::Test {
+struct PvPaneTest : ::testing::Test {
   cw::TempDir dir;
+  QByteArray savedCache;
   void SetUp() override {
     TestApp();
     dir.Create("PVV");
+    savedCache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((dir.Path() / "cache").string()));
+  }
+  void TearDown() override {
+    if (savedCache.isEmpty()) qunsetenv("XDG_CACHE_HOME");
+    else qputenv("XDG_CACHE_HOME", savedCache);
   }
   // A drawing: a square 0..100 with a diagonal.
   static std::shared_ptr<PvDoc> Drawing(const std::string& path = "/tmp/a.jww", ColorRef back = 0xFFFFFF) {
@@ -77,12 +83,12 @@ struct PaneTest : ::testing::Test {
   }
 };
 
-TEST_F(PaneTest, PreviewAreaStartsAtOneOnBlack) {
+TEST_F(PvPaneTest, PreviewAreaStartsAtOneOnBlack) {
   EXPECT_EQ(Pane(Drawing("/tmp/a.jww", 0x000000))->DrawRect().left(), 1);
   EXPECT_EQ(Pane(Drawing("/tmp/a.jww", 0xFFFFFF))->DrawRect().left(), 2);
 }
 
-TEST_F(PaneTest, DrawingIsRenderedIntoTheBackBuffer) {
+TEST_F(PvPaneTest, DrawingIsRenderedIntoTheBackBuffer) {
   auto v = Pane(Drawing());
   const QImage shot = v->grab().toImage();
   ASSERT_FALSE(v->BackBuffer().isNull());
@@ -93,7 +99,7 @@ TEST_F(PaneTest, DrawingIsRenderedIntoTheBackBuffer) {
   EXPECT_NE(shot.pixelColor(r.left() + mid.x, r.top() + mid.y), QColor(Qt::white));
 }
 
-TEST_F(PaneTest, PicturesSmallAtSizeBigFitted) {
+TEST_F(PvPaneTest, PicturesSmallAtSizeBigFitted) {
   struct Case {
     QSize size;
     bool fitted;
@@ -118,7 +124,7 @@ TEST_F(PaneTest, PicturesSmallAtSizeBigFitted) {
   }
 }
 
-TEST_F(PaneTest, DetailCaptionsUpToMemoPanes) {
+TEST_F(PvPaneTest, DetailCaptionsUpToMemoPanes) {
   for (int panes : {1, 4, 9}) {
     auto doc = Drawing();
     doc->info1 = "A3";
@@ -127,7 +133,7 @@ TEST_F(PaneTest, DetailCaptionsUpToMemoPanes) {
   }
 }
 
-TEST_F(PaneTest, OriginMarkOfSymbolFiles) {
+TEST_F(PvPaneTest, OriginMarkOfSymbolFiles) {
   for (const char* name : {"/tmp/x.pt", "/tmp/x.jwk", "/tmp/x.jws", "/tmp/x.jww"}) {
     auto v = Pane(Drawing(name));
     const QImage shot = v->grab().toImage();
@@ -138,7 +144,7 @@ TEST_F(PaneTest, OriginMarkOfSymbolFiles) {
   }
 }
 
-TEST_F(PaneTest, SelectedPaneHasBlueFrame) {
+TEST_F(PvPaneTest, SelectedPaneHasBlueFrame) {
   bool selected = false;
   PvViewEnv env;
   env.isSelected = [&](int) { return selected; };
@@ -161,7 +167,7 @@ bool SameWindow(const tagBLINE& a, const tagBLINE& b) {
   return std::abs(a.p1.x - b.p1.x) < 1e-9 && std::abs(a.p2.y - b.p2.y) < 1e-9;
 }
 
-TEST_F(PaneTest, HistoryBackAndForwardByGestures) {
+TEST_F(PvPaneTest, HistoryBackAndForwardByGestures) {
   auto v = Pane(Drawing(), 1, {400, 340});
   v->OnCommand(pvcmd::kZoomUp);
   const tagBLINE second = v->Extent();
@@ -192,7 +198,7 @@ TEST_F(PaneTest, HistoryBackAndForwardByGestures) {
   EXPECT_TRUE(SameWindow(v->History(0), second));
 }
 
-TEST_F(PaneTest, GestureTable) {
+TEST_F(PvPaneTest, GestureTable) {
   auto v = Pane(Drawing());
   struct Case {
     int dx, dy, g;
@@ -202,7 +208,7 @@ TEST_F(PaneTest, GestureTable) {
     EXPECT_EQ(v->RecognizeDragGesture(100, 100, 100 + c.dx, 100 + c.dy), c.g) << c.dx << "," << c.dy;
 }
 
-TEST_F(PaneTest, WheelKeepsThePointUnderTheCursor) {
+TEST_F(PvPaneTest, WheelKeepsThePointUnderTheCursor) {
   auto v = Pane(Drawing(), 1, {400, 340});
   v->show();
   const QPoint at = v->DrawRect().topLeft() + QPoint(100, 80);
@@ -220,7 +226,7 @@ TEST_F(PaneTest, WheelKeepsThePointUnderTheCursor) {
   EXPECT_NEAR(after.y, before.y, 1.5 * px);
 }
 
-TEST_F(PaneTest, RightDragMenuOrPan) {
+TEST_F(PvPaneTest, RightDragMenuOrPan) {
   for (int dist : {15, 25}) {
     auto v = Pane(Drawing(), 1, {400, 340});
     int menus = 0;
@@ -237,7 +243,7 @@ TEST_F(PaneTest, RightDragMenuOrPan) {
   }
 }
 
-TEST_F(PaneTest, SeveralPanesTurnPages) {
+TEST_F(PvPaneTest, SeveralPanesTurnPages) {
   std::vector<int> sent;
   PvViewEnv env;
   env.panes = 4;
@@ -252,7 +258,7 @@ TEST_F(PaneTest, SeveralPanesTurnPages) {
   EXPECT_EQ(sent, (std::vector<int>{32775, 32774, 32775}));
 }
 
-TEST_F(PaneTest, DragOutCarriesEverySelectedFile) {
+TEST_F(PvPaneTest, DragOutCarriesEverySelectedFile) {
   PvViewEnv env;
   env.panes = 4;
   const QStringList paths = {QStringLiteral("/tmp/a.jww"), QStringLiteral("/tmp/b.dxf")};
@@ -275,7 +281,7 @@ TEST_F(PaneTest, DragOutCarriesEverySelectedFile) {
 
 // ---- pictures, texts, icons --------------------------------------------------------
 
-TEST_F(PaneTest, OtherFilesThumbnailTextPictureIcon) {
+TEST_F(PvPaneTest, OtherFilesThumbnailTextPictureIcon) {
   // A text file, an unknown binary, a picture under an unknown extension.
   const fs::path text = dir.Path() / "notes.log";
   std::ofstream(text) << "first\nsecond\n";
@@ -313,7 +319,7 @@ TEST_F(PaneTest, OtherFilesThumbnailTextPictureIcon) {
   }
 }
 
-TEST_F(PaneTest, BiLevelTiff) {
+TEST_F(PvPaneTest, BiLevelTiff) {
   const fs::path p = dir.Path() / "scan.tif";
   tifftest::TiffShape s;
   s.w = 40;
@@ -337,7 +343,7 @@ TEST_F(PaneTest, BiLevelTiff) {
 
 // ---- printing --------------------------------------------------------------------
 
-TEST_F(PaneTest, PrintCellCaptionBandAndGrownHome) {
+TEST_F(PvPaneTest, PrintCellCaptionBandAndGrownHome) {
   auto v = Pane(Drawing());
   tv::RecordingDevice dev(2100, 2970);
   const tv::DevRect cell{100, 200, 1100, 1250};
@@ -363,7 +369,7 @@ TEST_F(PaneTest, PrintCellCaptionBandAndGrownHome) {
 
 // ---- plug-in settings ----------------------------------------------------------------
 
-TEST_F(PaneTest, PluginFolderWithOrWithoutTrailingSlash) {
+TEST_F(PvPaneTest, PluginFolderWithOrWithoutTrailingSlash) {
   const fs::path f = dir.Path() / "spi" / "imageformats";
   fs::create_directories(f);
   std::ofstream(f / "libqnone.so") << "not really a plug-in";
@@ -376,7 +382,7 @@ TEST_F(PaneTest, PluginFolderWithOrWithoutTrailingSlash) {
   EXPECT_TRUE(LoadImagePlugins(QString()).isEmpty());
 }
 
-TEST_F(PaneTest, PluginDialogAsksWhenTheFolderHasNone) {
+TEST_F(PvPaneTest, PluginDialogAsksWhenTheFolderHasNone) {
   const QString empty = QString::fromStdString((dir.Path() / "none").string());
   QDir().mkpath(empty);
   for (bool yes : {false, true}) {

@@ -34,9 +34,12 @@ struct Ctx {
 TEST(PreviewContext, MapsWithRoundedTruncation) {
   Ctx c(0, 0, 100, 100, 200, 200);  // 2 px per unit, y flipped
   EXPECT_DOUBLE_EQ(c.pc.Scale(), 2.0);
-  EXPECT_EQ(c.pc.WorldToDeviceX(0), 0);
-  EXPECT_EQ(c.pc.WorldToDeviceX(10.3), 21);
-  EXPECT_EQ(c.pc.WorldToDeviceY(0), 200);
+  // trunc(d + 0.5) about the centre (50, 50) at device (100, 100): left of
+  // and below the centre values round towards the centre.
+  EXPECT_EQ(c.pc.WorldToDeviceX(0), 1);
+  EXPECT_EQ(c.pc.WorldToDeviceX(10.3), 22);
+  EXPECT_EQ(c.pc.WorldToDeviceX(100), 200);
+  EXPECT_EQ(c.pc.WorldToDeviceY(0), 199);
   EXPECT_EQ(c.pc.WorldToDeviceY(100), 0);
   EXPECT_EQ(c.pc.WorldToDeviceLength(1.2), 2);
   EXPECT_DOUBLE_EQ(c.pc.DeviceToWorldX(100), 50.0);
@@ -83,7 +86,7 @@ TEST(PreviewContext, ClipsSegmentsByOutCodes) {
   ASSERT_EQ(c.dev.Count(DevOp::Line), 1);
   const auto l = c.dev.Of(DevOp::Line)[0];
   EXPECT_EQ(l.points[0].x, 101);  // exchanged so the outside end is cut first
-  EXPECT_EQ(l.points[1].x, -1);
+  EXPECT_EQ(l.points[1].x, 0);
   c.dev.Clear();
   c.pc.DrawSegment(-50, -50, -10, 200);  // wholly left
   EXPECT_EQ(c.dev.Count(DevOp::Line), 0);
