@@ -35,6 +35,7 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
   PvViewEnv env;
   env.panes = panes;
   env.memo = s.memo;
+  env.back = s.backColor;
   env.viewAttr = s.viewAttr;
   env.wheel = s.wheel;
   env.printColour = s.printColor != 0;

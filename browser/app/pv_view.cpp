@@ -175,7 +175,7 @@ void PvView::resizeEvent(QResizeEvent* e) {
 
 void PvView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const ColorRef backRef = doc_ ? doc_->back & 0xFFFFFFu : 0xFFFFFF;
+  const ColorRef backRef = (doc_ ? doc_->back : env_.back) & 0xFFFFFFu;
   const QColor back = ToQColor(backRef);
   p.fillRect(rect(), back);
   if (doc_) {
@@ -234,7 +234,7 @@ void PvView::DrawPicture(QPainter& p) {
 }
 
 void PvView::DrawCaption(QPainter& p) {
-  const ColorRef backRef = doc_ ? doc_->back & 0xFFFFFFu : 0xFFFFFF;
+  const ColorRef backRef = (doc_ ? doc_->back : env_.back) & 0xFFFFFFu;
   p.setPen(ToQColor(backRef));
   p.setBrush(Qt::NoBrush);
   p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -45,6 +45,7 @@ struct PvViewEnv {
   bool printColour = false;  // Prints\Color
   bool printFileDate = false;  // Prints\FileDate
   bool openWithApp = true;  // the type filter lets files open in their program
+  ColorRef back = 0xFFFFFF;  // background of a pane without a file
   PvDrawOptions draw;
   QColor captionActive{0x99, 0xb4, 0xd1}, captionInactive{0xd4, 0xd0, 0xc8};
   QColor captionTextActive{Qt::black}, captionTextInactive{0x40, 0x40, 0x40};
