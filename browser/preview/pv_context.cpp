@@ -465,29 +465,58 @@ void PreviewContext::DrawPolyline(int segments, const tagBPOINT* points) {
 int PreviewContext::DrawPatternSegment(const tagBPOINT& from, const tagBPOINT& to, double L,
                                        int count, const double* lengths, int index, double* carry) {
   if (count <= 0 || !(L > 0) || !std::isfinite(L)) return index;
-  double o = *carry;
-  // A segment wholly outside the visible window only moves the phase on.
-  if (OutCode(from.x, from.y) & OutCode(to.x, to.y)) {
-    double cycle = 0;
-    for (int j = 0; j < count; ++j) cycle += std::abs(lengths[j]);
-    double rem = L;
-    if (rem > std::abs(o) && cycle > 0) {
+  double cycle = 0;
+  for (int j = 0; j < count; ++j) cycle += std::abs(lengths[j]);
+  double o = *carry, t = 0;
+  // Moves the phase on to `target` without drawing: o becomes what is left
+  // of the element there (a dash positive, a gap zero or negative).
+  auto skipTo = [&](double target) {
+    double rem = target - t;
+    t = target;
+    if (!(rem > std::abs(o)) || !(cycle > 0)) {
+      o = o > 0 ? o - rem : -(std::abs(o) - rem);
+      return;
+    }
+    rem = std::fmod(rem - std::abs(o), cycle);
+    index = (index + 1) % count;
+    o = lengths[index];
+    while (rem > std::abs(o)) {
       rem -= std::abs(o);
-      rem = std::fmod(rem, cycle);
       index = (index + 1) % count;
       o = lengths[index];
-      while (rem > std::abs(o)) {
-        rem -= std::abs(o);
-        index = (index + 1) % count;
-        o = lengths[index];
-      }
     }
-    *carry = o > 0 ? o - rem : -(std::abs(o) - rem);
+    o = o > 0 ? o - rem : -(std::abs(o) - rem);
+  };
+  // The part of the segment inside the visible window, as distances from
+  // its start; outside it the phase is only moved on.
+  const double dx = to.x - from.x, dy = to.y - from.y;
+  double t0 = 0, t1 = 1;
+  auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    return t0 <= t1;
+  };
+  const tagBLINE& v = m_visible;
+  const bool inside = edge(-dx, from.x - v.p1.x) && edge(dx, v.p2.x - from.x) &&
+                      edge(-dy, from.y - v.p1.y) && edge(dy, v.p2.y - from.y);
+  if (!inside) {
+    skipTo(L);
+    *carry = o;
     return index;
   }
-  const double ux = (to.x - from.x) / L, uy = (to.y - from.y) / L;
-  double t = 0;
-  while (L > std::abs(o) + t) {
+  const double tIn = t0 * L, tOut = t1 * L;
+  if (tIn > std::abs(o)) skipTo(tIn);
+  const double ux = dx / L, uy = dy / L;
+  // Positions beyond double precision (a step that does not move t) end
+  // the walk as if past the window.
+  for (int guard = 0; L > std::abs(o) + t; ++guard) {
+    if (t > tOut || guard > 1000000 || (o != 0 && !(t + std::abs(o) > t))) {
+      skipTo(L);
+      *carry = o;
+      return index;
+    }
     if (o > 0) {
       DrawSegment(from.x + t * ux, from.y + t * uy, from.x + (t + o) * ux, from.y + (t + o) * uy);
       t += o;
@@ -510,8 +539,9 @@ int PreviewContext::DrawPatternSegment(const tagBPOINT& from, const tagBPOINT& t
 
 tv::DevRect PreviewContext::ArcBox(const tagBCIRC& arc) const {
   const tv::DevPoint c = WorldToDevice(arc.cx, arc.cy);
-  const int rx = WorldToDeviceLengthX(arc.r), ry = WorldToDeviceLengthY(arc.r);
-  return {c.x - rx, c.y - ry, c.x + rx, c.y + ry};
+  const long long rx = WorldToDeviceLengthX(arc.r), ry = WorldToDeviceLengthY(arc.r);
+  auto cl = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); };
+  return {cl(c.x - rx), cl(c.y - ry), cl(c.x + rx), cl(c.y + ry)};
 }
 
 tv::DevPoint PreviewContext::DevicePolar(const tagBCIRC& arc, double degrees) const {
@@ -565,7 +595,7 @@ void PreviewContext::DrawSolidArc(const tagBCIRC& arc) {
   }
   const tv::DevPoint S = DevicePolar(arc, arc.start), E = DevicePolar(arc, arc.start + arc.sweep);
   const long long m = std::llabs(static_cast<long long>(E.x) - S.x) + std::llabs(static_cast<long long>(E.y) - S.y);
-  const long long d = 2LL * (box.right - box.left) / 2;
+  const long long d = 2LL * WorldToDeviceLengthX(arc.r);
   if (m >= 2 && d > 2 && d < kGdiLimit && arc.sweep > 12) {
     const double R = std::fmod(arc.start + arc.sweep, 90.0);
     if (R <= 0 || R > 1.1) {
@@ -653,7 +683,7 @@ void PreviewContext::DrawDashedArc(const tagBCIRC& arcIn) {
   double a = arcIn.start / kDeg, remaining = sweep / kDeg;
   const double end = a + remaining;
   double k = std::floor(r * remaining / P);
-  k = std::min(k, 1e6);
+  k = std::min(k, 1e5);
   double rest = std::fmod(r * remaining, P);
   if (f < 0) rest = -rest;
   double h = (rest + f) / 2;

@@ -139,6 +139,17 @@ TEST(PreviewContext, PolylineKeepsDashPhaseAcrossVertices) {
   EXPECT_EQ(c.pc.LineType(), 3);  // restored afterwards
 }
 
+TEST(PreviewContext, LongDashedSegmentsOnlyWalkTheVisiblePart) {
+  Ctx c;
+  c.pc.SetLineType(1);  // 3, -3 pixels
+  const tagBPOINT pts[3] = {{-1e12, 500}, {1e12, 500}, {1e300, -1e300}};
+  c.pc.DrawPolyline(2, pts);
+  const int lines = c.dev.Count(DevOp::Line);
+  EXPECT_GT(lines, 150);  // 1000 pixels of 3 on, 3 off
+  EXPECT_LT(lines, 200);
+  for (const auto& l : c.dev.Of(DevOp::Line)) EXPECT_LE(std::abs(l.points[1].x - l.points[0].x), 3);
+}
+
 TEST(PreviewContext, DashLengthsSurviveZoomOutAndIn) {
   PreviewContext pc;
   InitBuiltinContext(pc);
