@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <algorithm>
 #include <filesystem>
 
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
 #include "browser/preview/pv_load.h"
+#include "cad/output/qt/image_device.h"
 
 namespace lm {
 
@@ -169,6 +172,33 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
     const int count = static_cast<int>(files_.size());
     f->ShowPageScrollBar(count > panes ? count - 1 : -1, first_);
   }
+}
+
+void PvPanePage::PrintPage(QPagedPaintDevice& device) {
+  device.setPageMargins(QMarginsF(0, 0, 0, 0));
+  // The sheet in 0.1 mm, drawn into an image of one pixel per unit.
+  const QSizeF mm = device.pageLayout().fullRectPoints().size() * (25.4 / 72.0);
+  const int w = static_cast<int>(mm.width() * 10), h = static_cast<int>(mm.height() * 10);
+  if (w <= 0 || h <= 0 || views_.empty()) return;
+  QImage sheet(w, h, QImage::Format_RGB32);
+  {
+    tv::ImageDevice dev(&sheet, 10.0, 10.0, true);
+    dev.Fill(0xFFFFFF);
+    int cols = 1, rows = 1;
+    const ViewerSettings& s = app_.Settings();
+    GridOf(static_cast<int>(views_.size()), s.divideX, s.divideY, &cols, &rows);
+    const int margin = 100;
+    const int cw = (w - 2 * margin) / cols, ch = (h - 2 * margin) / rows;
+    for (int i = 0; i < static_cast<int>(views_.size()); ++i) {
+      if (!views_[i]->Document()) continue;
+      const int x = margin + (i % cols) * cw, y = margin + (i / cols) * ch;
+      views_[i]->PrintCell(dev, {x + 10, y + 10, x + cw - 10, y + ch - 10});
+    }
+    dev.End();
+  }
+  QPainter p(&device);
+  const QRect target(QPoint(0, 0), QSize(device.width(), device.height()));
+  p.drawImage(target, sheet);
 }
 
 }  // namespace lm

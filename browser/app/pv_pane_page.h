@@ -12,6 +12,7 @@
 #include "browser/app/pv_view.h"
 
 class QGridLayout;
+class QPagedPaintDevice;
 
 namespace lm {
 
@@ -41,6 +42,9 @@ class PvPanePage : public QWidget {
   const std::vector<std::string>& Files() const { return files_; }
   std::set<int>& Selection() { return selected_; }
 
+  // Prints the page's panes into cells of one sheet (0.1 mm units, each
+  // cell with its caption band): the hook the browser's print command uses.
+  void PrintPage(QPagedPaintDevice& device);
   // Grid of a pane count: columns and rows.
   static void GridOf(int panes, int divideX, int divideY, int* cols, int* rows);
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QMenu>
 #include <QMimeData>
 #include <QListWidget>
@@ -13,7 +15,9 @@
 #include <QUrl>
 #include <fstream>
 
+#include "browser/app/pv_pane_page.h"
 #include "browser/app/pv_picture.h"
+#include "browser/app/viewer_app.h"
 #include "browser/app/pv_plugin_dlg.h"
 #include "browser/app/pv_view.h"
 #include "cad/engine/recording_device.h"
@@ -365,6 +369,43 @@ TEST_F(PvPaneTest, PrintCellCaptionBandAndGrownHome) {
   const double k = 1000.0 / 132.0;
   EXPECT_NEAR(maxX - minX, 100 * k, 2);
   EXPECT_EQ(dev.Of(tv::DevOp::Line)[0].pen.color, 0u);  // one-colour print: black
+}
+
+TEST_F(PvPaneTest, PageOfPanesPrintsToPdf) {
+  CViewerApp app(dir.Path() / "profile");
+  app.Settings().paneCount = 4;
+  PvPanePage page(app);
+  page.resize(600, 500);
+  const fs::path data = fs::path(CW_TESTDATA_DIR) / "jww";
+  if (!fs::exists(data / "Test1.jww")) GTEST_SKIP() << "no test drawings";
+  page.ShowFiles({(data / "Test1.jww").string(), (data / "Test2.jww").string()}, 0);
+  ASSERT_EQ(page.PaneCount(), 4);
+  const QString pdf = QString::fromStdString((dir.Path() / "page.pdf").string());
+  {
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    page.PrintPage(writer);
+  }
+  // Rendered by poppler at 254 dpi: one pixel = 0.1 mm, as the sheet.
+  const QString png = QString::fromStdString((dir.Path() / "page").string());
+  ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"),
+                               QStringLiteral("-singlefile"), pdf, png}),
+            0);
+  const QImage img(png + QStringLiteral(".png"));
+  ASSERT_FALSE(img.isNull());
+  auto inkIn = [&](QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+      for (int x = r.left(); x <= r.right(); x += 2) n += qGray(img.pixel(x, y)) < 128;
+    return n;
+  };
+  // Cell 0 spans (110, 110)-(1040, 1475): the caption in its 5 mm band,
+  // the drawing below, nothing in the empty cells 2 and 3.
+  EXPECT_GT(inkIn({120, 120, 400, 45}), 0);
+  EXPECT_GT(inkIn({120, 170, 900, 1250}), 50);
+  EXPECT_EQ(inkIn({120, 1500, 1800, 1300}), 0);
 }
 
 // ---- plug-in settings ----------------------------------------------------------------
