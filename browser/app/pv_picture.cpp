@@ -117,11 +117,8 @@ QImage LoadPicture(const QString& path, QSize maxSize) {
   const QSize full = r.size();
   if (full.isValid() && (full.width() > maxSize.width() || full.height() > maxSize.height()))
     r.setScaledSize(full.scaled(maxSize, Qt::KeepAspectRatio));
-  // Pictures beyond 16000 pixels a side are refused before decoding.
-  if (full.isValid() && (full.width() > 16000 || full.height() > 16000) && !r.supportsOption(QImageIOHandler::ScaledSize))
-    return {};
-  QImage img = r.read();
-  return img;
+  // Qt's allocation limit refuses pictures too large to decode.
+  return r.read();
 }
 
 QImage LoadMonochromeTiff(const QString& path) {
