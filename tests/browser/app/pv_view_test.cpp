@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QMenu>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QUrl>
@@ -245,6 +246,31 @@ TEST_F(PvPaneTest, RightDragMenuOrPan) {
     // The drawing follows the mouse: the window moves left.
     EXPECT_EQ(v->Extent().p1.x < before.p1.x, dist > 20) << dist;
   }
+}
+
+TEST_F(PvPaneTest, Keys) {
+  std::vector<int> sent;
+  int listStyle = 0;
+  auto v = Pane(Drawing());
+  v->Env().frameCommand = [&](int id) { sent.push_back(id); };
+  v->Env().setListStyle = [&](int s) { listStyle = s; };
+  auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, k, m);
+    QApplication::sendEvent(v.get(), &e);
+  };
+  const double w0 = v->Extent().p2.x - v->Extent().p1.x;
+  key(Qt::Key_PageUp);
+  EXPECT_LT(v->Extent().p2.x - v->Extent().p1.x, w0);
+  const double x0 = v->Extent().p1.x;
+  key(Qt::Key_Right);
+  EXPECT_GT(v->Extent().p1.x, x0);
+  key(Qt::Key_Home);
+  EXPECT_TRUE(SameWindow(v->Extent(), v->Document()->home));
+  key(Qt::Key_Return);
+  key(Qt::Key_Delete);
+  EXPECT_EQ(sent, (std::vector<int>{32778, 32779}));
+  key(Qt::Key_Tab);
+  EXPECT_EQ(listStyle, -1);
 }
 
 TEST_F(PvPaneTest, SeveralPanesTurnPages) {
