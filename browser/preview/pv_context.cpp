@@ -556,21 +556,21 @@ bool PreviewContext::DeviceArc(const tv::DevRect& box, tv::DevPoint s, tv::DevPo
 
 void PreviewContext::DrawArc(const tagBCIRC& arc) {
   if (!Finite(arc.cx, arc.cy, arc.r, arc.start) || !std::isfinite(arc.sweep) || !(arc.r > 0)) return;
-  tagBCIRC pieces[GEO_CLIP_ARC_MAX];
-  int count = GeoClipArcToRect(1, &arc, &m_visible, pieces);
+  tagBCIRC parts[GEO_CLIP_ARC_MAX];
+  int count = GeoClipArcToRect(1, &arc, &m_visible, parts);
   if (count < 0) return;
   if (count == 0) {
-    pieces[0] = arc;
+    parts[0] = arc;
     count = 1;
   }
   count = std::min(count, GEO_CLIP_ARC_MAX);
   if (m_lineType == 0 || m_lineType >= static_cast<int>(m_patterns.size()) ||
       m_patterns[m_lineType].lengths.empty()) {
-    for (int i = count - 1; i >= 0; --i) DrawSolidArc(pieces[i]);
+    for (int i = count - 1; i >= 0; --i) DrawSolidArc(parts[i]);
     return;
   }
   for (int i = 0; i < count; ++i) {
-    const tagBCIRC& a = pieces[i];
+    const tagBCIRC& a = parts[i];
     if (a.start + a.sweep > 360) {
       tagBCIRC first = a, second = a;
       first.sweep = 360 - a.start;
@@ -693,7 +693,7 @@ void PreviewContext::DrawDashedArc(const tagBCIRC& arcIn) {
     return WorldToDevice(p.x, p.y);
   };
   tv::DevPoint lastEnd = devAt(a);
-  auto piece = [&](double from, double dA, bool force) {
+  auto drawPart = [&](double from, double dA, bool force) {
     const tv::DevPoint D1 = devAt(from), D2 = devAt(from + dA);
     lastEnd = D2;
     if (D1 == D2 && !force) return;
@@ -705,12 +705,12 @@ void PreviewContext::DrawDashedArc(const tagBCIRC& arcIn) {
       const double len = j == 0 ? h : lengths[j];
       const double dA = std::abs(len) / r;
       remaining -= dA;
-      if (len > 0) piece(a, dA, false);
+      if (len > 0) drawPart(a, dA, false);
       a += dA;
     }
     h = f;
   }
-  if (h > 0) piece(a, end - a, arcIn.sweep >= 360);
+  if (h > 0) drawPart(a, end - a, arcIn.sweep >= 360);
   if (chord) {
     const tv::DevPoint to = DevicePolar(arcIn, arcIn.start + arcIn.sweep);
     if (!(to == lastEnd)) {

@@ -109,7 +109,7 @@ TEST(PreviewContext, DashedDeviceLines) {
   EXPECT_EQ(lines[1].points[0], (DevPoint{10, 15}));
   EXPECT_EQ(lines[1].points[1], (DevPoint{10, 18}));
   c.dev.Clear();
-  // Reversed ends draw the same pieces.
+  // Reversed ends draw the same parts.
   c.pc.DrawDashedDeviceLine(10, 18, 10, 10);
   EXPECT_EQ(c.dev.Of(DevOp::Line)[0].points[1], (DevPoint{10, 12}));
   c.dev.Clear();
@@ -127,7 +127,7 @@ TEST(PreviewContext, PolylineKeepsDashPhaseAcrossVertices) {
   c.pc.DrawPolyline(2, pts);
   const auto lines = c.dev.Of(DevOp::Line);
   ASSERT_GE(lines.size(), 3u);
-  // A piece ends exactly at the vertex and the next starts there: the dash
+  // A part ends exactly at the vertex and the next starts there: the dash
   // continues round the corner.
   const DevPoint corner = c.pc.WorldToDevice(20, 100);
   int endsAt = -1;
@@ -201,8 +201,8 @@ TEST(PreviewContext, SmallAndHugeArcsAreChords) {
 }
 
 TEST(PreviewContext, DashedCircleOverZeroIsSplit) {
-  // The view's left edge cuts a circle round (0, 500): the piece inside
-  // runs from about 264 over 0 to 96 degrees and is laid as two pieces.
+  // The view's left edge cuts a circle round (0, 500): the part inside
+  // runs from about 264 over 0 to 96 degrees and is laid as two parts.
   Ctx c;
   c.pc.SetLineType(5);  // 60, -3, 3, -3 pixels: longer than each half
   c.pc.DrawArc({0, 500, 10, 0, 360});  // clipped at x = -1: the right half
