@@ -76,6 +76,8 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   connect(this, &CViewerApp::FolderLoaded, panes_, &PvPanePage::ShowFolder);
   connect(this, &CViewerApp::PageTurn, panes_, &PvPanePage::TurnPage);
   connect(this, &CViewerApp::LayoutChanged, panes_, &PvPanePage::Reload);
+  frame_->firstShown = [this] { return panes_->First(); };
+  frame_->showPage = [this](int first) { panes_->ShowFiles(panes_->Files(), first); };
   for (const QString& a : args)
     if (!a.startsWith(QLatin1Char('-')) && QFileInfo(a).isFile()) {
       panes_->SetStartFile(a.toStdString());
