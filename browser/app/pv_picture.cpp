@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QUrl>
@@ -16,6 +19,10 @@
 #include "browser/preview/pv_text.h"
 #include "cad/formats/sxf/sxf_image.h"
 #include "platform/cp932.h"
+
+#ifdef CW_HAVE_EMF2SVG
+#include <emf2svg.h>
+#endif
 
 namespace lm {
 
@@ -121,6 +128,51 @@ QImage LoadPicture(const QString& path, QSize maxSize) {
   return r.read();
 }
 
+bool MetafileSupported() {
+#ifdef CW_HAVE_EMF2SVG
+  return true;
+#else
+  return false;
+#endif
+}
+
+QImage LoadMetafile(const QString& path, QSize maxSize) {
+#ifdef CW_HAVE_EMF2SVG
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() < 88 || f.size() > (64 << 20)) return {};
+  QByteArray bytes = f.readAll();
+  generatorOptions options{};
+  options.nameSpace = nullptr;
+  options.verbose = false;
+  options.emfplus = true;
+  options.svgDelimiter = true;
+  char* out = nullptr;
+  std::size_t outLength = 0;
+  const int ok = emf2svg(bytes.data(), static_cast<std::size_t>(bytes.size()), &out, &outLength, &options);
+  QByteArray svg;
+  if (out) {
+    if (ok && outLength > 0) svg = QByteArray(out, static_cast<qsizetype>(outLength));
+    std::free(out);
+  }
+  if (svg.isEmpty()) return {};
+  QSvgRenderer renderer(svg);
+  if (!renderer.isValid()) return {};
+  QSize size = renderer.defaultSize();
+  if (!size.isValid() || size.isEmpty()) return {};
+  if (size.width() > maxSize.width() || size.height() > maxSize.height())
+    size = size.scaled(maxSize, Qt::KeepAspectRatio);
+  QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  renderer.render(&p);
+  return img;
+#else
+  (void)path;
+  (void)maxSize;
+  return {};
+#endif
+}
+
 QImage LoadMonochromeTiff(const QString& path) {
   tagSXFIMAGE rec;
   SxfImageInitRecord(&rec);
@@ -161,6 +213,7 @@ PvPaneContent LoadPaneContent(PvDoc& doc, const PvContentEnv& env) {
       c.picture = LoadPicture(path, QSize(2048, 2048));
       if (c.HasPicture()) doc.info1 = SizeText(full.isValid() ? full : c.picture.size()).toStdString();
     }
+    if (!c.HasPicture() && type == 21) c.picture = LoadMetafile(path, QSize(2048, 2048));
     if (!c.HasPicture()) {
       c.icon = FileIcon(path);
       c.hasIcon = true;

@@ -349,6 +349,54 @@ TEST_F(PvPaneTest, OtherFilesThumbnailTextPictureIcon) {
   }
 }
 
+// A small enhanced metafile: header, one rectangle, end.
+std::string TinyEmf() {
+  std::string s;
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  u32(1);
+  u32(88);
+  for (std::uint32_t v : {0u, 0u, 99u, 49u}) u32(v);  // bounds, pixels
+  for (std::uint32_t v : {0u, 0u, 2646u, 1323u}) u32(v);  // frame, 0.01 mm
+  u32(0x464D4520);
+  u32(0x10000);
+  u32(88 + 24 + 20);
+  u32(3);
+  u32(1);  // handles, reserved
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(1024);
+  u32(768);
+  u32(320);
+  u32(240);
+  u32(43);  // rectangle
+  u32(24);
+  for (std::uint32_t v : {10u, 10u, 90u, 40u}) u32(v);
+  u32(14);  // end of file
+  u32(20);
+  u32(0);
+  u32(16);
+  u32(20);
+  return s;
+}
+
+TEST_F(PvPaneTest, EnhancedMetafile) {
+  if (!MetafileSupported()) GTEST_SKIP() << "built without the metafile converter";
+  const fs::path p = dir.Path() / "plan.emf";
+  std::ofstream(p, std::ios::binary) << TinyEmf();
+  const QImage img = LoadMetafile(QString::fromStdString(p.string()), {400, 400});
+  ASSERT_FALSE(img.isNull());
+  int dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 20);
+  // Truncated or foreign bytes: no picture.
+  std::ofstream(dir.Path() / "bad.emf", std::ios::binary) << TinyEmf().substr(0, 60);
+  EXPECT_TRUE(LoadMetafile(QString::fromStdString((dir.Path() / "bad.emf").string()), {400, 400}).isNull());
+}
+
 TEST_F(PvPaneTest, BiLevelTiff) {
   const fs::path p = dir.Path() / "scan.tif";
   tifftest::TiffShape s;
