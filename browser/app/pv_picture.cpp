@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
 #include <QSvgRenderer>
 #include <QStandardPaths>
 #include <QStyle>
@@ -19,6 +20,7 @@
 #include "browser/preview/pv_text.h"
 #include "cad/formats/sxf/sxf_image.h"
 #include "platform/cp932.h"
+#include "platform/temp_dir.h"
 
 #ifdef CW_HAVE_EMF2SVG
 #include <emf2svg.h>
@@ -128,7 +130,8 @@ QImage LoadPicture(const QString& path, QSize maxSize) {
   return r.read();
 }
 
-bool MetafileSupported() {
+bool MetafileSupported(bool wmf) {
+  if (wmf) return !QStandardPaths::findExecutable(QStringLiteral("wmf2svg")).isEmpty();
 #ifdef CW_HAVE_EMF2SVG
   return true;
 #else
@@ -136,7 +139,45 @@ bool MetafileSupported() {
 #endif
 }
 
-QImage LoadMetafile(const QString& path, QSize maxSize) {
+namespace {
+
+QImage RenderSvg(const QByteArray& svg, QSize maxSize) {
+  if (svg.isEmpty()) return {};
+  QSvgRenderer renderer(svg);
+  if (!renderer.isValid()) return {};
+  QSize size = renderer.defaultSize();
+  if (!size.isValid() || size.isEmpty()) return {};
+  if (size.width() > maxSize.width() || size.height() > maxSize.height())
+    size = size.scaled(maxSize, Qt::KeepAspectRatio);
+  QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  renderer.render(&p);
+  return img;
+}
+
+// A Windows metafile through libwmf's converter program, in a private
+// temporary folder.
+QByteArray WmfToSvg(const QString& path) {
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
+  if (program.isEmpty()) return {};
+  cw::TempDir dir;
+  if (!dir.Create("LMW")) return {};
+  const QString out = QString::fromStdString((dir.Path() / "out.svg").string());
+  QProcess proc;
+  proc.start(program, {QStringLiteral("-o"), out, path});
+  if (!proc.waitForFinished(10000)) {
+    proc.kill();
+    proc.waitForFinished(1000);
+    return {};
+  }
+  if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) return {};
+  QFile f(out);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > (64 << 20)) return {};
+  return f.readAll();
+}
+
+QByteArray EmfToSvg(const QString& path) {
 #ifdef CW_HAVE_EMF2SVG
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly) || f.size() < 88 || f.size() > (64 << 20)) return {};
@@ -154,23 +195,18 @@ QImage LoadMetafile(const QString& path, QSize maxSize) {
     if (ok && outLength > 0) svg = QByteArray(out, static_cast<qsizetype>(outLength));
     std::free(out);
   }
-  if (svg.isEmpty()) return {};
-  QSvgRenderer renderer(svg);
-  if (!renderer.isValid()) return {};
-  QSize size = renderer.defaultSize();
-  if (!size.isValid() || size.isEmpty()) return {};
-  if (size.width() > maxSize.width() || size.height() > maxSize.height())
-    size = size.scaled(maxSize, Qt::KeepAspectRatio);
-  QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  renderer.render(&p);
-  return img;
+  return svg;
 #else
   (void)path;
-  (void)maxSize;
   return {};
 #endif
+}
+
+}  // namespace
+
+QImage LoadMetafile(const QString& path, QSize maxSize) {
+  const bool wmf = path.endsWith(QStringLiteral(".wmf"), Qt::CaseInsensitive);
+  return RenderSvg(wmf ? WmfToSvg(path) : EmfToSvg(path), maxSize);
 }
 
 QImage LoadMonochromeTiff(const QString& path) {
@@ -213,7 +249,7 @@ PvPaneContent LoadPaneContent(PvDoc& doc, const PvContentEnv& env) {
       c.picture = LoadPicture(path, QSize(2048, 2048));
       if (c.HasPicture()) doc.info1 = SizeText(full.isValid() ? full : c.picture.size()).toStdString();
     }
-    if (!c.HasPicture() && type == 21) c.picture = LoadMetafile(path, QSize(2048, 2048));
+    if (!c.HasPicture() && (type == 21 || type == 22)) c.picture = LoadMetafile(path, QSize(2048, 2048));
     if (!c.HasPicture()) {
       c.icon = FileIcon(path);
       c.hasIcon = true;

@@ -44,11 +44,11 @@ QString ThumbnailPath(const QString& path, const QString& sizeFolder);
 // A picture decoded at most maxSize (aspect kept); null when it cannot be
 // read.
 QImage LoadPicture(const QString& path, QSize maxSize);
-// An enhanced metafile drawn at most maxSize (through libemf2svg and the
-// SVG renderer); null when it cannot be read or the program was built
-// without the converter.
+// A metafile drawn at most maxSize through the SVG renderer: ".emf" files
+// converted by libemf2svg, ".wmf" files by libwmf's wmf2svg program; null
+// when it cannot be read or the converter is missing.
 QImage LoadMetafile(const QString& path, QSize maxSize);
-bool MetafileSupported();
+bool MetafileSupported(bool wmf);
 // A bi-level TIFF through libtiff; null when it is no such file.
 QImage LoadMonochromeTiff(const QString& path);
 // The file's icon from the desktop's icon theme by its type.

@@ -382,8 +382,62 @@ std::string TinyEmf() {
   return s;
 }
 
+// A small placeable Windows metafile: window extent and one rectangle.
+std::string TinyWmf() {
+  std::string s;
+  auto u16 = [&](std::uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(static_cast<std::uint16_t>(v & 0xFFFF));
+    u16(static_cast<std::uint16_t>(v >> 16));
+  };
+  const std::uint16_t head[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 1000, 500, 1440, 0, 0};
+  std::uint16_t sum = 0;
+  for (std::uint16_t w : head) {
+    u16(w);
+    sum ^= w;
+  }
+  u16(sum);
+  u16(1);  // in memory
+  u16(9);
+  u16(0x0300);
+  u32(9 + 5 + 7 + 3);
+  u16(0);
+  u32(7);
+  u16(0);
+  u32(5);  // window extent
+  u16(0x020C);
+  u16(500);
+  u16(1000);
+  u32(7);  // rectangle: bottom, right, top, left
+  u16(0x041B);
+  u16(400);
+  u16(900);
+  u16(100);
+  u16(100);
+  u32(3);  // end
+  u16(0);
+  return s;
+}
+
+TEST_F(PvPaneTest, WindowsMetafile) {
+  if (!MetafileSupported(true)) GTEST_SKIP() << "no wmf2svg";
+  const fs::path p = dir.Path() / "plan.wmf";
+  std::ofstream(p, std::ios::binary) << TinyWmf();
+  const QImage img = LoadMetafile(QString::fromStdString(p.string()), {400, 400});
+  ASSERT_FALSE(img.isNull());
+  int dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 20);
+  std::ofstream(dir.Path() / "bad.wmf", std::ios::binary) << "garbage";
+  EXPECT_TRUE(LoadMetafile(QString::fromStdString((dir.Path() / "bad.wmf").string()), {400, 400}).isNull());
+}
+
 TEST_F(PvPaneTest, EnhancedMetafile) {
-  if (!MetafileSupported()) GTEST_SKIP() << "built without the metafile converter";
+  if (!MetafileSupported(false)) GTEST_SKIP() << "built without the metafile converter";
   const fs::path p = dir.Path() / "plan.emf";
   std::ofstream(p, std::ios::binary) << TinyEmf();
   const QImage img = LoadMetafile(QString::fromStdString(p.string()), {400, 400});
