@@ -66,6 +66,7 @@ const CommandText kCommands[] = {
     {cmd::kDateView, "TVD日時(&J)", "TVD日時", "日"},
     {cmd::kHide, "非表示(&H)", "非表示", "×"},
     {cmd::kOptions, "オプション(&O)...", "オプション", "⚙"},
+    {cmd::kPluginSettings, "プラグインの設定(&P)...", "プラグインの設定", ""},
     {cmd::kDivideSettings, "分割数の設定(&S)...", "分割数の設定", ""},
     {cmd::kTextExt, "テキスト表示(&T)...", "テキスト表示", ""},
     {cmd::kUpdateDrive, "ドライブの更新(&U)", "ドライブの更新", ""},
@@ -96,8 +97,8 @@ const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kF
 bool Pending(int id) {
   switch (id) {
     case cmd::kFindFolder: case cmd::kFindFile: case cmd::kConvert: case cmd::kArchive:
-    case cmd::kMail: case cmd::kPrint: case cmd::kSortMenu: case cmd::kPrevPage:
-    case cmd::kNextPage: case cmd::kListView: case cmd::kDetailView: case cmd::kSummaryView:
+    case cmd::kMail: case cmd::kPrint: case cmd::kSortMenu:
+    case cmd::kListView: case cmd::kDetailView: case cmd::kSummaryView:
     case cmd::kDateView:
       return true;
     default:
@@ -261,6 +262,7 @@ void CMainFrame::BuildMenus() {
   tools->addAction(Action(cmd::kArchive));
   tools->addAction(Action(cmd::kMail));
   tools->addSeparator();
+  tools->addAction(Action(cmd::kPluginSettings));
   tools->addAction(Action(cmd::kOptions));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
@@ -543,6 +545,10 @@ void CMainFrame::RunCommand(int command) {
     case cmd::kDivideSettings:
       app_.OnDivideSettings();
       break;
+    case cmd::kPrevPage:
+    case cmd::kNextPage:
+      emit app_.PageTurn(command == cmd::kPrevPage ? -1 : 1);
+      break;
     case cmd::kTextExt:
       app_.OnTextExtensions();
       break;
@@ -554,6 +560,9 @@ void CMainFrame::RunCommand(int command) {
       break;
     case cmd::kOptions:
       OnOptions();
+      break;
+    case cmd::kPluginSettings:
+      app_.OnPluginSettings();
       break;
     case cmd::kHelpContents:
       WinHelpInternal(0x20080);

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QUrl>
@@ -18,6 +19,8 @@
 #include "browser/app/commands.h"
 #include "browser/app/folder_view.h"
 #include "browser/app/main_frame.h"
+#include "browser/app/pv_pane_page.h"
+#include "browser/app/pv_plugin_dlg.h"
 #include "launcher/peer_server.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/assoc.h"
@@ -55,6 +58,7 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   const char* user = getenv("USER");
   env.userName = user ? user : "";
   LoadSettings(s_, *profile_, cadProfile_.get(), env);
+  LoadImagePlugins(QString::fromStdString(s_.spiPath));
 
   // The argument names the start folder (a file: its folder); never opened.
   for (const QString& a : args) {
@@ -65,6 +69,20 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
 
   frame_ = new CMainFrame(*this);
   frame_->RestoreWorkspace();
+  // The preview panes fill the pane area for the folder shown.
+  panes_ = new PvPanePage(*this, frame_->PaneArea());
+  frame_->PaneArea()->addWidget(panes_);
+  frame_->PaneArea()->setCurrentWidget(panes_);
+  connect(this, &CViewerApp::FolderLoaded, panes_, &PvPanePage::ShowFolder);
+  connect(this, &CViewerApp::PageTurn, panes_, &PvPanePage::TurnPage);
+  connect(this, &CViewerApp::LayoutChanged, panes_, &PvPanePage::Reload);
+  frame_->firstShown = [this] { return panes_->First(); };
+  frame_->showPage = [this](int first) { panes_->ShowFiles(panes_->Files(), first); };
+  for (const QString& a : args)
+    if (!a.startsWith(QLatin1Char('-')) && QFileInfo(a).isFile()) {
+      panes_->SetStartFile(a.toStdString());
+      break;
+    }
   CFolderView* tree = frame_->FolderView();
   tree->Model()->SetShowHidden(s_.viewHide != 0);
   auto& hooks = tree->GetHooks();
@@ -166,6 +184,7 @@ void CViewerApp::OnDivide(int command) {
   s_.lastDivide = command;
   s_.view = 1;
   s_.paneCount = PaneCountOfDivide(command, s_.divideX, s_.divideY);
+  emit LayoutChanged();
 }
 
 void CViewerApp::OnNewFolder() {
@@ -202,6 +221,22 @@ void CViewerApp::OnFolderMenu(int command) {
   JumpToFolder(folder.toStdString());
 }
 
+void CViewerApp::OnPluginSettings() {
+  CPluginDlg dlg(frame_);
+  dlg.dwgView = s_.dwgView;
+  dlg.dwgCom = s_.dwgCom;
+  dlg.dwfCom = s_.dwfCom;
+  dlg.spiPath = QString::fromStdString(s_.spiPath);
+  dlg.converterDir = QString::fromStdString(s_.converterDir);
+  dlg.OnInitDialog();
+  if (runDialog(dlg) != QDialog::Accepted) return;
+  s_.dwgView = dlg.dwgView;
+  s_.dwgCom = dlg.dwgCom;
+  s_.dwfCom = dlg.dwfCom;
+  s_.spiPath = dlg.spiPath.toStdString();
+  s_.converterDir = dlg.converterDir.toStdString();
+}
+
 void CViewerApp::OnDivideSettings() {
   CDivideDlg dlg(s_.divideX, s_.divideY, frame_);
   if (frame_)
@@ -235,6 +270,8 @@ bool CViewerApp::eventFilter(QObject* watched, QEvent* event) {
     QRect treeRect(tree->mapToGlobal(QPoint(0, 0)), tree->size());
     QWidget* area = frame_->PaneArea();
     QRect areaRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    // A zoomable pane of the single-pane layout zooms with the wheel itself.
+    if (auto* pane = qobject_cast<PvView*>(watched); pane && pane->Zoomable()) return false;
     if (!treeRect.contains(at) && areaRect.contains(at) && watched->isWidgetType()) {
       int delta = we->angleDelta().y();
       emit PageTurn(delta > 0 ? -1 : 1);

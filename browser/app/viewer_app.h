@@ -22,6 +22,7 @@ namespace lm {
 
 class CMainFrame;
 class CFolderView;
+class PvPanePage;
 
 class CViewerApp : public QObject {
   Q_OBJECT
@@ -40,6 +41,8 @@ class CViewerApp : public QObject {
   ViewerSettings& Settings() { return s_; }
   cw::Profile& Profile() { return *profile_; }
   CMainFrame* Frame() { return frame_; }
+  // The page of preview panes in the frame's pane area.
+  PvPanePage* Panes() { return panes_; }
   CFolderView* FolderView();
   const std::filesystem::path& TempFolder() const { return temp_.Path(); }
 
@@ -61,6 +64,8 @@ class CViewerApp : public QObject {
   void OnOrganizeFavorites();
   // Special folders and the file manager from the folder menu.
   void OnFolderMenu(int command);
+  // The plug-in settings dialog (image plug-in folder, DWG and DWF choices).
+  void OnPluginSettings();
   // Shows a message of the browser (replaceable by tests).
   std::function<void(const QString&)> showMessage;
   // Runs a modal dialog (replaceable by tests, which answer it).
@@ -75,6 +80,7 @@ class CViewerApp : public QObject {
  signals:
   void FolderLoaded(const QString& folder);
   void PageTurn(int direction);  // -1 previous, +1 next
+  void LayoutChanged();  // the pane count changed
 
  private:
   std::unique_ptr<cw::Profile> profile_;
@@ -82,6 +88,7 @@ class CViewerApp : public QObject {
   ViewerSettings s_;
   cw::TempDir temp_;
   CMainFrame* frame_ = nullptr;
+  PvPanePage* panes_ = nullptr;
   std::unique_ptr<cw::launcher::PeerServer> launcherLink_;
   bool followTree_ = true;
   bool exited_ = false;
