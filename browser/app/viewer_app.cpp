@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include "browser/app/commands.h"
+#include "browser/app/file_list_view.h"
 #include "browser/app/folder_view.h"
+#include "browser/core/file_set.h"
 #include "browser/app/main_frame.h"
 #include "launcher/peer_server.h"
 #include "browser/app/viewer_dialogs.h"
@@ -79,6 +81,9 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   };
   hooks.starting = [this] { return !followTree_; };
   tree->OnInitialUpdate();
+  fileList_ = new CFileListView(*this, frame_->PaneArea());
+  frame_->PaneArea()->addWidget(fileList_);
+  if (s_.paneCount == 0) frame_->PaneArea()->setCurrentWidget(fileList_);
   frame_->show();
   qApp->installEventFilter(this);
 
@@ -135,6 +140,31 @@ void CViewerApp::LoadFolder() {
   if (frame_)
     frame_->setWindowTitle(QStringLiteral("Lumeno7 - %1").arg(QString::fromStdString(s_.curFolder)));
   emit FolderLoaded(QString::fromStdString(s_.curFolder));
+  if (fileList_ && s_.paneCount == 0) fileList_->OnUpdateList();
+}
+
+void CViewerApp::SetListStyle(int style) {
+  if (style >= 0) s_.listStyle = std::min(style, 3);
+  s_.paneCount = 0;
+  s_.view = 1;
+  if (!fileList_ || !frame_) return;
+  frame_->PaneArea()->setCurrentWidget(fileList_);
+  fileList_->OnListStyle();
+}
+
+void CViewerApp::SetFileCount(int count) {
+  countText_ = QString::fromStdString(CFileSet::CountText(count));
+  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
+}
+
+void CViewerApp::SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath) {
+  fileToSelect_ = singlePath;
+  if (count <= 0) selText_.clear();
+  else
+    selText_ = QStringLiteral("%1 個のファイルを選択 %2")
+                   .arg(count)
+                   .arg(QString::fromStdString(bytes == 0 ? std::string("0.0KB") : FormatFileSize(bytes)));
+  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
 }
 
 void CViewerApp::SetTypeFilter(int row) {
@@ -143,6 +173,12 @@ void CViewerApp::SetTypeFilter(int row) {
   const tabEXTKIND& r = s_.types[row];
   s_.openWithProgram = r.associated != 0;
   s_.openInCad = s_.cadExists && r.cadOpens != 0;
+  // The summary and date styles describe native drawings only.
+  if (row != 0 && s_.paneCount == 0 && s_.listStyle >= 2) {
+    SetListStyle(1);
+    AddHistory(s_.history, s_.curFolder);
+    return;
+  }
   LoadFolder();
 }
 
@@ -166,6 +202,8 @@ void CViewerApp::OnDivide(int command) {
   s_.lastDivide = command;
   s_.view = 1;
   s_.paneCount = PaneCountOfDivide(command, s_.divideX, s_.divideY);
+  if (frame_ && fileList_ && frame_->PaneArea()->currentWidget() == fileList_)
+    frame_->PaneArea()->setCurrentIndex(0);
 }
 
 void CViewerApp::OnNewFolder() {

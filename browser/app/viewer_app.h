@@ -22,6 +22,7 @@ namespace lm {
 
 class CMainFrame;
 class CFolderView;
+class CFileListView;
 
 class CViewerApp : public QObject {
   Q_OBJECT
@@ -52,6 +53,14 @@ class CViewerApp : public QObject {
   bool FollowTree() const { return followTree_; }
   // Jumps to a folder (history, favourites).
   void JumpToFolder(const std::string& folder);
+
+  // The file list: its page of the pane area, the style (0 list, 1 details,
+  // 2 summary, 3 date; -1 keeps the current one) and what it reports.
+  CFileListView* FileList() { return fileList_; }
+  void SetListStyle(int style);
+  void SetFileCount(int count);
+  void SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath);
+  const std::string& FileToSelect() const { return fileToSelect_; }
 
   // Commands handled by the application.
   void OnDivideSettings();
@@ -85,6 +94,9 @@ class CViewerApp : public QObject {
   std::unique_ptr<cw::launcher::PeerServer> launcherLink_;
   bool followTree_ = true;
   bool exited_ = false;
+  CFileListView* fileList_ = nullptr;
+  std::string fileToSelect_;
+  QString selText_, countText_;
 };
 
 }  // namespace lm

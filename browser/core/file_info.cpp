@@ -8,6 +8,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <mutex>
 
@@ -750,6 +753,134 @@ std::string GetFileInfoColumns(const std::filesystem::path& path, std::string& i
     }
   }
   return {};
+}
+
+}  // namespace lm
+
+namespace lm {
+namespace {
+
+std::string LocalTimeText(std::int64_t t) {
+  std::time_t tt = static_cast<std::time_t>(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+std::vector<PropertyRow> FileProperties(const std::filesystem::path& path) {
+  std::vector<PropertyRow> rows;
+  auto add = [&rows](const char* label, std::string value) { rows.push_back({label, std::move(value)}); };
+  struct statx sx {};
+  std::uint64_t size = 0;
+  bool ok = statx(AT_FDCWD, path.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) == 0;
+  if (ok) size = sx.stx_size;
+  add("保存場所", path.parent_path().string());
+  if (size != 0) {
+    std::string digits = std::to_string(size), sep;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) sep += ',';
+      sep += digits[i];
+    }
+    add("サイズ", sep + " Bytes");
+    add("作成日時", (sx.stx_mask & STATX_BTIME) ? LocalTimeText(sx.stx_btime.tv_sec) : std::string());
+    add("更新日時", LocalTimeText(sx.stx_mtime.tv_sec));
+  } else {
+    add("サイズ", "");
+    add("作成日時", "");
+    add("更新日時", "");
+  }
+  const std::string ext = FsExtensionNoDotLower(path.string());
+  const int type = GetFileType(ext, FileTypeTable::Information);
+  std::string i1, i2;
+  switch (type) {
+    case 0: case 1: case 31: {
+      std::array<std::string, 5> f;
+      std::string v = GetTevaraFileInfo(path, f, true, 5);
+      add("バージョン", v);
+      add("表題", f[0]);
+      add("副題", f[1]);
+      add("作成者", f[2]);
+      add("キーワード", f[3]);
+      add("説明", f[4]);
+      std::array<std::string, 5> d;
+      GetTevaraFileInfo(path, d, false, 5);
+      add("図面作成日時", d[0]);
+      add("最終印刷日時", d[3]);
+      break;
+    }
+    case 7: case 8: {
+      std::string v = GetFileInfoColumns(path, i1, i2, {});
+      add("バージョン", v);
+      if (type == 7) {
+        add("表題", i1);
+        add("副題", i2);
+      }
+      break;
+    }
+    case 9:
+      GetFileInfoColumns(path, i1, i2, {});
+      add("表題", i1);
+      add("副題", i2);
+      break;
+    case 11: {
+      std::string v = GetFileInfoColumns(path, i1, i2, {});
+      add("バージョン", v);
+      add("表題", i1);
+      break;
+    }
+    case 12: {
+      std::string v = GetFileInfoColumns(path, i1, i2, {});
+      add("バージョン", DwgReleaseText(v));
+      break;
+    }
+    case 14: case 15: {
+      std::string v = GetFileInfoColumns(path, i1, i2, {});
+      add("バージョン", v);
+      add("作成者", i1);
+      add("Application", i2);
+      break;
+    }
+    case 2: case 3: case 4: case 5: case 6: case 32: {
+      std::string v = GetFileInfoColumns(path, i1, i2, {});
+      if (!v.empty()) add("バージョン", v);
+      if (!i1.empty()) add("表題", i1);
+      if (!i2.empty()) add("副題", i2);
+      break;
+    }
+    case 16: case 17: case 18: case 19: case 20: case 23: {
+      std::string s = type == 16   ? GetBmpImageSize(path, " ")
+                      : type == 19 ? GetGifImageSize(path, " ")
+                      : type == 20 ? GetTiffImageSize(path, " ")
+                      : type == 23 ? GetPngImageSize(path, " ")
+                                   : GetJpegImageSize(path, " ");
+      if (!s.empty()) add("画像サイズ", s);
+      if (type == 17 || type == 18) {
+        std::vector<std::string> labels, values;
+        ReadExifInfo(path, labels, values, true);
+        for (std::size_t k = 0; k < labels.size() && k < values.size(); ++k)
+          rows.push_back({labels[k], values[k]});
+      }
+      break;
+    }
+    case 24: case 25: case 26: {
+      tv::CDocSummaryProps props;
+      if (ReadSummary(path, &props, nullptr) && props.GetSection(cw::kFmtidSummaryInformation)) {
+        add("表題", cw::Cp932ToUtf8(props.GetTitle()));
+        add("副題", cw::Cp932ToUtf8(props.GetSubject()));
+        add("作成者", cw::Cp932ToUtf8(props.GetAuthor()));
+        add("キーワード", cw::Cp932ToUtf8(props.GetKeywords()));
+        add("説明", cw::Cp932ToUtf8(props.GetComments()));
+      }
+      break;
+    }
+    case 27: add("バージョン", GetPdfVersion(path)); break;
+    default: break;
+  }
+  return rows;
 }
 
 }  // namespace lm

@@ -80,3 +80,14 @@ std::size_t StrSkipLeadingBlanks(std::string_view line, KanjiCode code = KanjiCo
 std::string DisplayText(std::string_view bytes);
 
 }  // namespace lm
+
+namespace lm {
+
+// The rows of the file-information dialog: folder, size, creation and
+// modification time, then what the readers give by the file's type.
+struct PropertyRow {
+  std::string label, value;
+};
+std::vector<PropertyRow> FileProperties(const std::filesystem::path& path);
+
+}  // namespace lm

@@ -94,7 +94,7 @@ std::vector<std::string> PatternsOfFilter(const ViewerSettings& s) {
   if (s.typeRow <= s.typeCount) {
     if (s.typeRow >= 0 && s.typeRow < static_cast<int>(s.types.size())) tails.push_back(s.types[s.typeRow].ext);
   } else if (s.optionExtMode) {
-    if (!s.optionExt.empty() && !s.optionExt.front().empty()) tails.push_back("." + s.optionExt.front());
+    if (!s.customExt.empty()) tails.push_back("." + s.customExt);
   } else {
     for (int i = 0; i < s.typeCount; ++i)
       if (s.types[i].included) tails.push_back(s.types[i].ext);

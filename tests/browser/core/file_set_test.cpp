@@ -155,7 +155,7 @@ TEST(FileSet, FilterPatternsForEveryRowCountAndTheCustomHistory) {
     s.types[0].included = 0;
     EXPECT_EQ(PatternsOfFilter(s).front(), ".pt");
     s.optionExtMode = 1;
-    s.optionExt = {"abc"};
+    s.customExt = "abc";
     EXPECT_EQ(PatternsOfFilter(s), (std::vector<std::string>{".abc"}));
     s.typeRow = 6;
     EXPECT_EQ(PatternsOfFilter(s), (std::vector<std::string>{".dxf"}));
