@@ -660,11 +660,14 @@ void CFileListView::ShowContextMenu(const QPoint& globalPos, bool keyboard) {
   };
   if (rows.empty()) {
     // Split layouts and list styles (menu 136).
-    if (frame)
-      for (int id : {cmd::kDivide1, cmd::kDivide4, cmd::kDivide9, cmd::kDivide16, cmd::kDivide25, cmd::kDivideFree,
-                     0, cmd::kListView, cmd::kDetailView, cmd::kSummaryView, cmd::kDateView})
+    if (frame) {
+      for (int id : std::initializer_list<int>{cmd::kDivide1, cmd::kDivide4, cmd::kDivide9, cmd::kDivide16,
+                                               cmd::kDivide25, cmd::kDivideFree, 0, cmd::kListView,
+                                               cmd::kDetailView, cmd::kSummaryView, cmd::kDateView}) {
         if (id == 0) menu.addSeparator();
         else if (QAction* a = frame->Action(id)) menu.addAction(a);
+      }
+    }
   } else {
     const bool one = rows.size() == 1;
     add("アプリケーションで開く(&V)", s.openWithProgram, [this] { OnOpenWithApplication(); });

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -61,6 +62,11 @@ struct FileListTest : ::testing::Test {
     for (int r = 0; r < v.Model()->rowCount(); ++r) l << v.Model()->index(r, c).data().toString();
     return l;
   }
+  // Names ascending, whatever sort an earlier view left behind.
+  static void ByName(CFileListView& v) {
+    v.OnColumnClick(0);
+    if (!v.SortState().Ascending()) v.OnColumnClick(0);
+  }
   static void Select(CFileListView& v, int row, QItemSelectionModel::SelectionFlags f) {
     v.Selection()->select(v.Model()->index(row, 0), f | QItemSelectionModel::Rows);
   }
@@ -76,6 +82,7 @@ TEST_F(FileListTest, DetailsListTheFolderAndSortBySizeTextLengthFirst) {
   ASSERT_EQ(v.Model()->rowCount(), 4);
   EXPECT_EQ(app->Frame()->StatusPane(1)->text(), QStringLiteral("4 Files"));
   EXPECT_EQ(v.Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("名前"));
+  v.OnColumnClick(0);
   v.OnColumnClick(1);  // first click: ascending
   EXPECT_EQ(Column(v, 1), (QStringList{"999", "1,000", "1,999", "2,000"}));
   v.OnColumnClick(1);
@@ -86,6 +93,7 @@ TEST_F(FileListTest, DetailsListTheFolderAndSortBySizeTextLengthFirst) {
 TEST_F(FileListTest, ModifiedDateSortCarriesToTheDateLayout) {
   Make("a.tvd", 1);
   CFileListView& v = Start(1);
+  v.OnColumnClick(0);
   v.OnColumnClick(2);
   EXPECT_EQ(app->Settings().sort, 5);
   app->SetListStyle(3);
@@ -109,7 +117,7 @@ TEST_F(FileListTest, CtrlClickSelectionCountsSizesAndTheSingleFile) {
   Make("c.txt", 300);
   Make("d.txt", 400);
   CFileListView& v = Start(1);
-  v.OnColumnClick(0);
+  ByName(v);
   for (int r : {0, 1, 3}) Select(v, r, QItemSelectionModel::Select);
   EXPECT_EQ(v.SelCount(), 3);
   EXPECT_EQ(v.SelBytes(), 700u);
@@ -160,7 +168,7 @@ TEST_F(FileListTest, DeleteMovesToTheTrashAndKeepsRowsThatStay) {
   Make("x.tvd", 1);
   Make("y.tvd", 1);
   CFileListView& v = Start(1);
-  v.OnColumnClick(0);
+  ByName(v);
   Select(v, 0, QItemSelectionModel::ClearAndSelect);
   v.OnDelete(false);
   EXPECT_EQ(v.Model()->rowCount(), 1);
@@ -180,7 +188,7 @@ TEST_F(FileListTest, InformationColumnsArriveFromTheWorker) {
   Make("a.dxf", 0, "999\ncomment here\n  0\nSECTION\n");
   Make("b.dwg", 0, "AC1015xxxx");
   CFileListView& v = Start(1);
-  v.OnColumnClick(0);
+  ByName(v);
   v.WaitForInfo();
   EXPECT_EQ(Column(v, 5), (QStringList{"comment here", ""}));
   EXPECT_EQ(Column(v, 4), (QStringList{"", "AC1015"}));

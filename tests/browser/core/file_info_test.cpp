@@ -16,7 +16,7 @@ namespace lm {
 namespace {
 namespace fs = std::filesystem;
 
-std::string Run(const std::string& cmd) {
+std::string Shell(const std::string& cmd) {
   std::string out;
   if (std::FILE* p = popen(cmd.c_str(), "r")) {
     char buf[512];
@@ -52,7 +52,7 @@ TEST_F(FileInfo, ImageSizesAgreeWithIdentify) {
   using Reader = std::string (*)(const fs::path&, const std::string&);
   const Reader readers[] = {GetBmpImageSize, GetGifImageSize, GetPngImageSize, GetJpegImageSize, GetTiffImageSize};
   for (int i = 0; i < 5; ++i) {
-    std::string judge = Run("/usr/bin/identify -format '%w x %h' " + P(files[i]).string());
+    std::string judge = Shell("/usr/bin/identify -format '%w x %h' " + P(files[i]).string());
     EXPECT_EQ(readers[i](P(files[i]), " "), judge) << files[i];
     EXPECT_EQ(readers[i](P(files[i]), ""), "37x21") << files[i];
     // A file of another kind gives nothing.
@@ -134,7 +134,7 @@ TEST_F(FileInfo, ExifReadBehindJfifInBothByteOrders) {
   for (bool be : {true, false}) {
     Write(P("exif.jpg"), ExifJpeg(jpeg, be));
     // The outside judge reads the same block.
-    EXPECT_EQ(Run("/usr/bin/identify -format '%[EXIF:ISOSpeedRatings]' " + P("exif.jpg").string()), "100");
+    EXPECT_EQ(Shell("/usr/bin/identify -format '%[exif:PhotographicSensitivity]' " + P("exif.jpg").string()), "100");
     std::vector<std::string> labels, values;
     EXPECT_EQ(ReadExifInfo(P("exif.jpg"), labels, values, true), "2.2");
     const std::vector<std::string> wantLabels = {"ﾓﾃﾞﾙ名", "北緯", "露出時間", "ISO感度"};
@@ -168,10 +168,10 @@ TEST_F(FileInfo, PdfVersionAgreesWithPdfinfo) {
   EXPECT_EQ(GetPdfVersion(P("a.pdf")), "1.4");
   Write(P("b.pdf"), "%PS-1.4\n");
   EXPECT_EQ(GetPdfVersion(P("b.pdf")), "");
-  if (!HaveMagick() || !fs::exists("/usr/bin/pdfinfo")) GTEST_SKIP();
-  if (std::system(("/usr/bin/convert -size 10x10 xc:white " + P("c.pdf").string() + " 2>/dev/null").c_str()) != 0)
-    GTEST_SKIP() << "no PDF writer";
-  std::string judge = Run("/usr/bin/pdfinfo " + P("c.pdf").string() + " | sed -n 's/^PDF version: *//p'");
+  if (!fs::exists("/usr/bin/rsvg-convert") || !fs::exists("/usr/bin/pdfinfo")) GTEST_SKIP();
+  Write(P("c.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
+  ASSERT_EQ(std::system(("/usr/bin/rsvg-convert -f pdf -o " + P("c.pdf").string() + " " + P("c.svg").string()).c_str()), 0);
+  std::string judge = Shell("/usr/bin/pdfinfo " + P("c.pdf").string() + " | sed -n 's/^PDF version: *//p'");
   EXPECT_EQ(GetPdfVersion(P("c.pdf")), judge);
 }
 
@@ -269,7 +269,7 @@ TEST_F(FileInfo, NativeVersionLabelsSummaryAndPrintMark) {
   // The outside judge reads the same summary.
   const char* py = CW_PYTHON;
   if (!fs::exists(py)) return;
-  std::string judge = Run(std::string(py) +
+  std::string judge = Shell(std::string(py) +
                           " -c \"import olefile,sys; m=olefile.OleFileIO(sys.argv[1]).get_metadata();"
                           " print(m.subject.decode(), m.author.decode(), m.keywords.decode(), m.comments.decode())\" " +
                           P("v6.tvd").string());
@@ -348,7 +348,7 @@ TEST_F(FileInfo, TextFilesGiveTheirFirstLinesInShiftJisOnly) {
   EXPECT_EQ(StrDetectKanjiCode("abc"), KanjiCode::Ascii);
   EXPECT_EQ(StrDetectKanjiCode("\x1B$B"), KanjiCode::Jis);
   EXPECT_EQ(StrDetectKanjiCode("\x95\x5C"), KanjiCode::ShiftJis);
-  EXPECT_EQ(StrDetectKanjiCode("\xC9\xBD"), KanjiCode::EucJp);
+  EXPECT_EQ(StrDetectKanjiCode("\xC9\xBD\xC2\xEA"), KanjiCode::EucJp);
   EXPECT_EQ(StrSkipLeadingBlanks(" \t\x81\x40x"), 4u);
   EXPECT_EQ(StrSkipLeadingBlanks("\x82\x40x"), 0u);
 }

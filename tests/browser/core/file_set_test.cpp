@@ -92,7 +92,7 @@ TEST(FileSet, SelectionRangeAnchorToggleAndHandOver) {
   EXPECT_TRUE(set.GetSelectedPaths(5).empty());
   EXPECT_EQ(set.GetSelectedPaths(4), (std::vector<std::string>{"/x/f1", "/x/f4"}));
   // A name with '|' stays one path.
-  set.SetScan("/x/", {{"a|b.tvd", 1, 0}}, kSortNameAsc);
+  set.SetScan("/x/", {{"a|b.tvd", 0, 0}}, kSortNameAsc);
   set.SelectAll();
   EXPECT_EQ(set.GetSelectedPaths(), (std::vector<std::string>{"/x/a|b.tvd"}));
   EXPECT_FALSE(set.IsFileSelected(-1));
