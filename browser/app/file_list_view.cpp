@@ -630,6 +630,22 @@ void CFileListView::OnOpenInTevara() {
   for (const auto& p : GetSelectedPaths()) startProgram(U(exe), {U(p)});
 }
 
+void CFileListView::OnStartApplication() {
+  bool told = false;
+  for (const auto& p : GetSelectedPaths()) {
+    const QString ext = U(FsExtensionNoDotLower(p)).toUpper();
+    const QString program = configuredProgram ? configuredProgram(ext) : QString();
+    if (program.isEmpty()) {
+      if (!told)
+        message(QString::fromUtf8("［ツール］メニューの［アプリケーションの設定］で\n"
+                                  "拡張子に対応するアプリケーションが設定されていません。 "));
+      told = true;
+      continue;
+    }
+    startProgram(program, {U(p)});
+  }
+}
+
 void CFileListView::OnProperties() {
   std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
@@ -672,7 +688,7 @@ void CFileListView::ShowContextMenu(const QPoint& globalPos, bool keyboard) {
     const bool one = rows.size() == 1;
     add("アプリケーションで開く(&V)", s.openWithProgram, [this] { OnOpenWithApplication(); });
     if (s.cadExists) add("Tevara7で開く(&B)", s.openInCad, [this] { OnOpenInTevara(); });
-    add("アプリケーションを起動(&X)", false, {});
+    add("アプリケーションを起動(&X)", true, [this] { OnStartApplication(); });
     menu.addSeparator();
     add("名前の変更(&R)...", one, [this] { OnRename(); });
     add("削除(&D)", true, [this] { OnDelete(QApplication::keyboardModifiers() & Qt::ShiftModifier); });

@@ -89,6 +89,12 @@ class CFileListView : public QWidget {
   void OnCopyNames();
   void OnOpenWithApplication();
   void OnOpenInTevara();
+  // Starts the configured program of each selected file's extension;
+  // message 165 once when some extension has none.
+  void OnStartApplication();
+  // The configured program of an extension (upper case, no dot); empty
+  // when none.  longName: the full path is passed (else the same path).
+  std::function<QString(const QString& extUpper)> configuredProgram;
   void OnSelectAll();
   void OnProperties();
   void OnColumnClick(int column);

@@ -139,6 +139,16 @@ void CViewerApp::LoadFolder() {
   AddHistory(s_.history, s_.curFolder);
   if (frame_)
     frame_->setWindowTitle(QStringLiteral("Lumeno7 - %1").arg(QString::fromStdString(s_.curFolder)));
+  // The panes' file set; the list view reads the folder itself.
+  files_.ClearFileSet();
+  if (s_.view && s_.paneCount > 0) {
+    files_.LoadFolder(s_.curFolder, PatternsOfFilter(s_), s_.viewHide != 0, s_.sort);
+    if (frame_) {
+      frame_->ClearFileSwitchCombo(files_.Count() > 0);
+      for (const CFileInfo& f : files_.Files()) frame_->AddFileSwitchItem(QString::fromStdString(f.m_strName));
+    }
+    SetFileCount(files_.Count());
+  }
   emit FolderLoaded(QString::fromStdString(s_.curFolder));
   if (fileList_ && s_.paneCount == 0) fileList_->OnUpdateList();
 }

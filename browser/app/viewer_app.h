@@ -10,6 +10,7 @@ class QDialog;
 #include <memory>
 #include <string>
 
+#include "browser/core/file_set.h"
 #include "browser/core/viewer_settings.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
@@ -57,6 +58,8 @@ class CViewerApp : public QObject {
   // The file list: its page of the pane area, the style (0 list, 1 details,
   // 2 summary, 3 date; -1 keeps the current one) and what it reports.
   CFileListView* FileList() { return fileList_; }
+  // The files the preview panes page through (loaded while panes show).
+  CFileSet& Files() { return files_; }
   void SetListStyle(int style);
   void SetFileCount(int count);
   void SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath);
@@ -95,6 +98,7 @@ class CViewerApp : public QObject {
   bool followTree_ = true;
   bool exited_ = false;
   CFileListView* fileList_ = nullptr;
+  CFileSet files_;
   std::string fileToSelect_;
   QString selText_, countText_;
 };

@@ -49,19 +49,6 @@ std::string Fixed(double v, int digits) {
 
 int DefaultNameCompare(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()); }
 
-// Whether r belongs after s in the order.
-bool BelongsAfter(const CFileInfo& r, const CFileInfo& s, int order, NameCompare cmp) {
-  switch (order) {
-    case kSortNameDesc: return cmp(s.m_strName, r.m_strName) > 0;
-    case kSortNameAsc: return cmp(s.m_strName, r.m_strName) < 0;
-    case kSortSizeDesc: return r.m_nSize < s.m_nSize;
-    case kSortSizeAsc: return r.m_nSize >= s.m_nSize;
-    case kSortDateDesc: return s.m_tModified > r.m_tModified;
-    case kSortDateAsc: return s.m_tModified <= r.m_tModified;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 int GetFileType(std::string_view ext, FileTypeTable table) {
@@ -165,21 +152,30 @@ std::vector<CFileInfo> ScanFolder(const std::string& folder, const std::vector<s
 
 std::vector<CFileInfo> SortFiles(const std::vector<CFileInfo>& scan, int order, NameCompare cmp) {
   if (!cmp) cmp = DefaultNameCompare;
+  // The order of a binary insertion in scan order: equal keys keep the scan
+  // order where "belongs after" holds for equal keys (3, 5) and come out
+  // reversed where it does not (0, 1, 2, 4; any other order reverses all).
+  // A stable sort of the scan, or of the reversed scan, gives the same.
+  std::vector<std::size_t> idx(scan.size());
+  for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+  if (order != kSortSizeAsc && order != kSortDateAsc) std::reverse(idx.begin(), idx.end());
+  auto before = [&](std::size_t a, std::size_t b) {
+    const CFileInfo& x = scan[a];
+    const CFileInfo& y = scan[b];
+    switch (order) {
+      case kSortNameDesc: return cmp(x.m_strName, y.m_strName) > 0;
+      case kSortNameAsc: return cmp(x.m_strName, y.m_strName) < 0;
+      case kSortSizeDesc: return x.m_nSize > y.m_nSize;
+      case kSortSizeAsc: return x.m_nSize < y.m_nSize;
+      case kSortDateDesc: return x.m_tModified > y.m_tModified;
+      case kSortDateAsc: return x.m_tModified < y.m_tModified;
+      default: return false;
+    }
+  };
+  std::stable_sort(idx.begin(), idx.end(), before);
   std::vector<CFileInfo> sorted;
   sorted.reserve(scan.size());
-  for (const CFileInfo& r : scan) {
-    if (sorted.empty() || BelongsAfter(r, sorted.back(), order, cmp)) {
-      sorted.push_back(r);
-      continue;
-    }
-    size_t lo = 0, hi = sorted.size() - 1;
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (BelongsAfter(r, sorted[mid], order, cmp)) lo = mid + 1;
-      else hi = mid;
-    }
-    sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(lo), r);
-  }
+  for (std::size_t i : idx) sorted.push_back(scan[i]);
   return sorted;
 }
 

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeView>
@@ -182,6 +184,29 @@ TEST_F(FileListTest, DeleteMovesToTheTrashAndKeepsRowsThatStay) {
   EXPECT_EQ(v.Model()->rowCount(), 1);
   EXPECT_TRUE(fs::exists(folder / "y.tvd"));
   qunsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(FileListTest, StartApplicationTellsOnceAndDragCarriesFileUrls) {
+  Make("a.zz", 1);
+  Make("b.zz", 1);
+  Make("c.zz", 1);
+  CFileListView& v = Start(1);
+  ByName(v);
+  v.OnSelectAll();
+  v.OnStartApplication();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("アプリケーションの設定")));
+  QStringList started;
+  v.configuredProgram = [](const QString& ext) { return ext == QStringLiteral("ZZ") ? QStringLiteral("/bin/true") : QString(); };
+  v.startProgram = [&](const QString& prog, const QStringList& args) { return started << prog + " " + args.join(','), true; };
+  v.OnStartApplication();
+  EXPECT_EQ(started.size(), 3);
+  EXPECT_EQ(started[0], QStringLiteral("/bin/true ") + QString::fromStdString((folder / "a.zz").string()));
+  std::unique_ptr<QMimeData> data(v.Model()->mimeData(v.Selection()->selectedIndexes()));
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->urls().size(), 3);
+  EXPECT_EQ(data->urls()[1].toLocalFile().toStdString(), (folder / "b.zz").string());
+  EXPECT_TRUE(data->hasFormat(QStringLiteral("text/uri-list")));
 }
 
 TEST_F(FileListTest, InformationColumnsArriveFromTheWorker) {

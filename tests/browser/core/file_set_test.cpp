@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <strings.h>
 
 #include "browser/core/ext_kind.h"
 #include "browser/core/viewer_settings.h"
@@ -67,6 +68,46 @@ TEST(FileSet, EqualKeysKeepScanOrderAscendingAndReverseItDescending) {
   EXPECT_EQ(names(SortFiles(scan, kSortDateDesc)), "big,s,r,q,p,");
   // An unknown order puts every record at the front.
   EXPECT_EQ(names(SortFiles(scan, 9)), "big,s,r,q,p,");
+}
+
+// The insertion the display order is defined by, one record at a time.
+std::vector<std::string> InsertionOrder(const std::vector<CFileInfo>& scan, int order) {
+  auto after = [order](const CFileInfo& r, const CFileInfo& s) {
+    int c = strcasecmp(s.m_strName.c_str(), r.m_strName.c_str());
+    switch (order) {
+      case 0: return c > 0;
+      case 1: return c < 0;
+      case 2: return r.m_nSize < s.m_nSize;
+      case 3: return r.m_nSize >= s.m_nSize;
+      case 4: return s.m_tModified > r.m_tModified;
+      case 5: return s.m_tModified <= r.m_tModified;
+      default: return false;
+    }
+  };
+  std::vector<CFileInfo> out;
+  for (const CFileInfo& r : scan) {
+    size_t p = 0;
+    while (p < out.size() && after(r, out[p])) ++p;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(p), r);
+  }
+  std::vector<std::string> names;
+  for (auto& f : out) names.push_back(f.m_strName);
+  return names;
+}
+
+TEST(FileSet, SortMatchesTheInsertionOrderWithManyTies) {
+  std::vector<CFileInfo> scan;
+  unsigned x = 12345;
+  for (int i = 0; i < 300; ++i) {
+    x = x * 1103515245u + 12345u;
+    std::string name = (x >> 20) % 3 ? "f" + std::to_string((x >> 8) % 40) : "F" + std::to_string((x >> 8) % 40);
+    scan.push_back({name + "_" + std::to_string(i % 7 == 0 ? 0 : i), (x >> 12) % 5, static_cast<std::int64_t>((x >> 4) % 4)});
+  }
+  for (int order = 0; order <= 6; ++order) {
+    std::vector<std::string> got;
+    for (auto& f : SortFiles(scan, order)) got.push_back(f.m_strName);
+    EXPECT_EQ(got, InsertionOrder(scan, order)) << order;
+  }
 }
 
 TEST(FileSet, SelectionRangeAnchorToggleAndHandOver) {
