@@ -318,8 +318,10 @@ std::array<int, 7>& CFileListView::Widths(int layout) {
 }
 
 void CFileListView::ApplyWidths() {
-  std::array<int, 7>& w = Widths(sort_.layout);
-  int avail = std::max(width(), 400) - (tree_->verticalScrollBar()->sizeHint().width() + 4);
+  // Computed widths are kept (and saved) once the list has its real width.
+  std::array<int, 7> scratch = Widths(sort_.layout);
+  std::array<int, 7>& w = tree_->isVisible() ? Widths(sort_.layout) : scratch;
+  int avail = std::max(tree_->width(), 400) - (tree_->verticalScrollBar()->sizeHint().width() + 4);
   ComputeColumnWidths(sort_.layout, w, avail);
   resizing_ = true;
   for (int c = 0; c < 7; ++c) tree_->setColumnWidth(c, std::max(w[static_cast<size_t>(c)], 8));
@@ -395,6 +397,7 @@ void CFileListView::OnUpdateList() {
   current_ = -1;
   if (CMainFrame* f = app_.Frame()) f->ClearFileSwitchCombo(false);
   model_->Reset(layout, U(folder), std::move(rows));
+  ApplyWidths();
   ++generation_;
   SortByCurrentColumn();
   app_.SetFileCount(model_->rowCount());
@@ -758,9 +761,7 @@ bool CFileListView::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
   }
-  if (event->type() == QEvent::Resize && watched == tree_) {
-    // Widths that are still computed follow the width.
-  }
+  if (event->type() == QEvent::Show && watched == tree_) ApplyWidths();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -156,6 +156,7 @@ void CViewerApp::LoadFolder() {
 void CViewerApp::SetListStyle(int style) {
   if (style >= 0) s_.listStyle = std::min(style, 3);
   s_.paneCount = 0;
+  s_.divideMode = 0;  // no split layout while the list shows
   s_.view = 1;
   if (!fileList_ || !frame_) return;
   frame_->PaneArea()->setCurrentWidget(fileList_);
