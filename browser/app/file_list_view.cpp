@@ -174,8 +174,18 @@ void FileListModel::Reset(int layout, const QString& folder, std::vector<Row> ro
   layout_ = layout;
   folder_ = folder;
   rows_ = std::move(rows);
+  for (size_t i = 0; i < rows_.size(); ++i) rows_[i].id = static_cast<int>(i);
+  RebuildIds();
   endResetModel();
   emit headerDataChanged(Qt::Horizontal, 0, 6);
+}
+
+void FileListModel::RebuildIds() {
+  rowOfId_.assign(rows_.size(), -1);
+  int maxId = -1;
+  for (const Row& r : rows_) maxId = std::max(maxId, r.id);
+  rowOfId_.assign(static_cast<size_t>(maxId + 1), -1);
+  for (size_t i = 0; i < rows_.size(); ++i) rowOfId_[static_cast<size_t>(rows_[i].id)] = static_cast<int>(i);
 }
 
 void FileListModel::SetInfo(int row, const std::array<QString, 7>& text) {
@@ -213,6 +223,7 @@ void FileListModel::SortBy(int column, bool ascending) {
   QModelIndexList after;
   for (const QModelIndex& i : before) after.push_back(index(newOf[static_cast<size_t>(i.row())], i.column()));
   changePersistentIndexList(before, after);
+  RebuildIds();
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -224,6 +235,7 @@ void FileListModel::RemoveRows(const std::vector<int>& rows) {
     rows_.erase(rows_.begin() + row);
     endRemoveRows();
   }
+  RebuildIds();
 }
 
 QString FileListModel::Path(int r) const { return folder_ + rows_[static_cast<size_t>(r)].text[0]; }
@@ -440,9 +452,9 @@ void CFileListView::OnColumnClick(int column) {
 void CFileListView::StartInfo() {
   const int layout = sort_.layout;
   const ViewerSettings& s = app_.Settings();
-  std::vector<std::string> paths;
-  paths.reserve(static_cast<size_t>(model_->rowCount()));
-  for (int r = 0; r < model_->rowCount(); ++r) paths.push_back(model_->Path(r).toStdString());
+  // Paths by fill position: the rows may be sorted again before the texts arrive.
+  std::vector<std::string> paths(static_cast<size_t>(model_->rowCount()));
+  for (int r = 0; r < model_->rowCount(); ++r) paths[static_cast<size_t>(model_->At(r).id)] = model_->Path(r).toStdString();
   infoLeft_ = static_cast<int>(paths.size());
   if (paths.empty() || app_.Settings().listStyle == 0) {
     infoLeft_ = 0;
@@ -472,12 +484,10 @@ void CFileListView::StartInfo() {
         t[1] = U(v);
         for (size_t k = 0; k < 5; ++k) t[k + 2] = U(f[k]);
       }
-      const std::string path = paths[i];
-      QMetaObject::invokeMethod(this, [this, gen, path, t] {
+      const int id = static_cast<int>(i);
+      QMetaObject::invokeMethod(this, [this, gen, id, t] {
         if (gen != generation_) return;
-        // Rows move with sorts: find the row by its path.
-        const QString name = QString::fromStdString(path.substr(path.find_last_of('/') + 1));
-        int row = model_->FindName(name);
+        int row = model_->RowOfId(id);
         if (row >= 0) model_->SetInfo(row, t);
         if (--infoLeft_ == 0 && sortWaits_) {
           sortWaits_ = false;

@@ -36,6 +36,7 @@ class FileListModel : public QAbstractTableModel {
     CFileInfo file;
     std::array<QString, 7> text;  // per column of the current layout
     bool infoDone = false;
+    int id = 0;  // position at the last fill; stays with the row through sorts
   };
   explicit FileListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
@@ -51,6 +52,10 @@ class FileListModel : public QAbstractTableModel {
 
   void Reset(int layout, const QString& folder, std::vector<Row> rows);
   void SetInfo(int row, const std::array<QString, 7>& text);
+  // The row of a fill position (-1 when removed).
+  int RowOfId(int id) const {
+    return id >= 0 && id < static_cast<int>(rowOfId_.size()) ? rowOfId_[static_cast<size_t>(id)] : -1;
+  }
   // Stable sort by a column of the layout.
   void SortBy(int column, bool ascending);
   void RemoveRows(const std::vector<int>& rows);
@@ -68,7 +73,9 @@ class FileListModel : public QAbstractTableModel {
   int layout_ = 1;
   QString folder_;
   std::vector<Row> rows_;
+  std::vector<int> rowOfId_;
   bool editable_ = false;
+  void RebuildIds();
 };
 
 class CFileListView : public QWidget {

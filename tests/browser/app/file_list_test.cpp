@@ -26,6 +26,8 @@
 #include "browser/app/viewer_app.h"
 #include "browser/core/ext_kind.h"
 #include "browser/core/viewer_settings.h"
+#include "cad/model/doc_summary.h"
+#include "platform/compound_file.h"
 #include "platform/temp_dir.h"
 
 namespace lm {
@@ -223,6 +225,43 @@ TEST_F(FileListTest, InformationColumnsArriveFromTheWorker) {
   for (int i = 0; i < dlg.List()->topLevelItemCount(); ++i)
     if (dlg.List()->topLevelItem(i)->text(1) == QStringLiteral("AC1015 (2000/2000i/2002)")) found = true;
   EXPECT_TRUE(found);
+}
+
+TEST_F(FileListTest, SummaryAndDateLayoutsShowNativeProperties) {
+  {
+    cw::CompoundWriter w;
+    ASSERT_TRUE(w.Create(folder / "plan.tvd"));
+    std::string contents = std::string("[Tevara]\x08\x02", 10);
+    w.WriteStream("Contents", contents.data(), contents.size());
+    tv::CDocSummaryProps s;
+    s.SetTitle("title1");
+    s.SetSubject("sub1");
+    s.SetAuthor("me");
+    auto& sec = s.AddSection(cw::kFmtidSummaryInformation);
+    const std::uint64_t t0 = 133000000000000000ull;
+    sec.SetFileTime(tv::CDocSummaryProps::PID_LASTSAVE_DTM, t0 + 10 * 600000000ull);
+    sec.SetFileTime(tv::CDocSummaryProps::PID_LASTPRINTED, t0);
+    ASSERT_EQ(s.WriteToStorage(&w), 1);
+    ASSERT_TRUE(w.Commit());
+  }
+  Make("other.dxf", 5);
+  CFileListView& v = Start(2);
+  ByName(v);
+  v.WaitForInfo();
+  EXPECT_EQ(v.Layout(), 2);
+  EXPECT_EQ(Column(v, 1), (QStringList{"", "7"}));
+  EXPECT_EQ(Column(v, 2), (QStringList{"", "title1"}));
+  EXPECT_EQ(Column(v, 4), (QStringList{"", "me"}));
+  app->SetListStyle(3);
+  v.WaitForInfo();
+  EXPECT_EQ(v.Model()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("印刷日時"));
+  EXPECT_EQ(Column(v, 4), (QStringList{"", ">"}));
+  EXPECT_EQ(Column(v, 6), (QStringList{"", "title1"}));
+  // A filter row other than the native type leaves the date layout for the details.
+  app->SetTypeFilter(6);
+  EXPECT_EQ(app->Settings().listStyle, 1);
+  EXPECT_EQ(v.Layout(), 1);
+  EXPECT_EQ(Column(v, 0), (QStringList{"other.dxf"}));
 }
 
 TEST(FileExtDlg, PatternsCustomModeAndRefusedOk) {
