@@ -193,7 +193,14 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
   connect(pageBar_, &QScrollBar::actionTriggered, this, &CMainFrame::OnPageScroll);
   connect(pageBar_, &QScrollBar::sliderReleased, this, &CMainFrame::OnPageScrollEnd);
 
-  fileTypesDialog = [this] { return RunFileExtDialog(this, app_.Settings()); };
+  fileTypesDialog = [this] {
+    // Opens just below the type box, without resizing.
+    return RunFileExtDialog(this, app_.Settings(), [this](QDialog& d) {
+      d.adjustSize();
+      d.move(typeCombo_->mapToGlobal(QPoint(0, typeCombo_->height() + 2)));
+      return d.exec();
+    });
+  };
   SetApplicationLook(-1);
   SetLargeButtons(app_.Settings().largeIcon != 0);
 }
