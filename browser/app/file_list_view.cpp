@@ -764,6 +764,12 @@ bool CFileListView::eventFilter(QObject* watched, QEvent* event) {
           return true;
         }
         break;
+      case Qt::Key_C:
+        if (mods & Qt::ControlModifier) {
+          OnCopyNames();
+          return true;
+        }
+        break;
       case Qt::Key_Menu:
         ShowContextMenu({}, true);
         return true;
