@@ -124,6 +124,11 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
       return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::UserRole:
       return index.row();
+    case Qt::BackgroundRole: {
+      const bool odd = index.row() % 2 == 1;
+      if (index.column() == marked_) return odd ? sortedOdd_ : QColor(235, 235, 235);
+      return odd ? odd_ : QColor(Qt::white);
+    }
     default:
       return {};
   }
@@ -178,6 +183,13 @@ void FileListModel::Reset(int layout, const QString& folder, std::vector<Row> ro
   RebuildIds();
   endResetModel();
   emit headerDataChanged(Qt::Horizontal, 0, 6);
+}
+
+void FileListModel::SetColours(const QColor& odd, const QColor& sortedOdd, int marked) {
+  odd_ = odd;
+  sortedOdd_ = sortedOdd;
+  marked_ = marked;
+  if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, 6), {Qt::BackgroundRole});
 }
 
 void FileListModel::RebuildIds() {
@@ -281,7 +293,6 @@ CFileListView::CFileListView(CViewerApp& app, QWidget* parent) : QWidget(parent)
   }
   tree_->setRootIsDecorated(false);
   tree_->setUniformRowHeights(true);
-  tree_->setAlternatingRowColors(true);
   tree_->setAllColumnsShowFocus(true);
   tree_->setSortingEnabled(false);
   tree_->header()->setSectionsClickable(true);
@@ -379,10 +390,8 @@ void CFileListView::OnListStyle() {
 }
 
 void CFileListView::OnListColor() {
-  QPalette p = tree_->palette();
-  p.setColor(QPalette::AlternateBase, QColor(0xF2, 0xF5, 0xFA));
-  tree_->setPalette(p);
-  list_->setPalette(p);
+  const int style = app_.Settings().listStyle;
+  model_->SetColours(QColor(0xF2, 0xF5, 0xFA), QColor(0xE0, 0xE4, 0xEA), style == 0 ? -1 : sort_.sortedColumn);
 }
 
 void CFileListView::OnUpdateList() {
@@ -435,6 +444,7 @@ void CFileListView::SortByCurrentColumn() {
   // An information column waits for the worker's texts.
   if (col >= 4 || sort_.layout != 1) sortWaits_ = infoLeft_ > 0;
   model_->SortBy(col, asc);
+  OnListColor();
   tree_->header()->setSortIndicator(col, asc ? Qt::AscendingOrder : Qt::DescendingOrder);
   QModelIndex cur = Selection()->currentIndex();
   if (cur.isValid()) tree_->scrollTo(cur, QAbstractItemView::EnsureVisible);

@@ -6,6 +6,7 @@
 // folder walk; the version and information texts are read on a worker
 // thread and fill in as they arrive.
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -66,6 +67,9 @@ class FileListModel : public QAbstractTableModel {
   int FindName(const QString& name) const;
   bool Editable() const { return editable_; }
   void SetEditable(bool on) { editable_ = on; }
+  // Row colours: odd rows in the list colour; the sorted column marked in
+  // the report styles (marked < 0: no mark).
+  void SetColours(const QColor& odd, const QColor& sortedOdd, int marked);
   // A rename typed into a cell: the view decides (true when done).
   std::function<bool(int row, const QString& name)> renameRequested;
 
@@ -75,6 +79,9 @@ class FileListModel : public QAbstractTableModel {
   std::vector<Row> rows_;
   std::vector<int> rowOfId_;
   bool editable_ = false;
+  int marked_ = -1;
+  QColor odd_{0xF2, 0xF5, 0xFA};
+  QColor sortedOdd_{0xE0, 0xE4, 0xEA};
   void RebuildIds();
 };
 
