@@ -2,6 +2,7 @@
 // well-formed fixture: no fault, no read past the bytes, no huge
 // allocation from a damaged count.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,26 @@ std::string Native(const fs::path& p) {
   return ss.str();
 }
 
+std::string MonoTiff(const fs::path& p) {
+  TIFF* t = TIFFOpen(p.c_str(), "w");
+  EXPECT_NE(t, nullptr);
+  if (!t) return {};
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 40u);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 30u);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, 400.0f);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 30u);
+  std::uint8_t row[5] = {0xF0, 0, 0, 0, 0x0F};
+  for (std::uint32_t y = 0; y < 30; ++y) TIFFWriteScanline(t, row, y, 0);
+  TIFFClose(t);
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 TEST(FileInfoTruncation, EveryPrefixOfEveryFixture) {
   cw::TempDir t;
   ASSERT_TRUE(t.Create("lmtrunc"));
@@ -84,6 +105,7 @@ TEST(FileInfoTruncation, EveryPrefixOfEveryFixture) {
       {"a.txt", "\r\n\x81\x40title\nsecond\n"},
       {"a.tvd", Native(t.Path() / "n.tvd")},
       {"a.xls", Native(t.Path() / "n.xls")},
+      {"a.tif", MonoTiff(t.Path() / "n.tif")},
   };
   auto isText = [](const std::string& e) { return e == "txt"; };
   for (const auto& [name, bytes] : fixtures) {
@@ -97,6 +119,8 @@ TEST(FileInfoTruncation, EveryPrefixOfEveryFixture) {
       std::array<std::string, 5> f;
       GetTevaraFileInfo(p, f, n % 2 == 0, 5);
       FileProperties(p);
+      MonoImage img;
+      if (fs::path(name).extension() == ".tif") LoadMonochromeTiff(p, &img);
     }
     std::vector<std::string> a, b;
     ReadExifInfoBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), a, b, true);
