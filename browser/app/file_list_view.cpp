@@ -711,6 +711,14 @@ void CFileListView::ShowContextMenu(const QPoint& globalPos, bool keyboard) {
     const bool one = rows.size() == 1;
     add("アプリケーションで開く(&V)", s.openWithProgram, [this] { OnOpenWithApplication(); });
     if (s.cadExists) add("Tevara7で開く(&B)", s.openInCad, [this] { OnOpenInTevara(); });
+    // The siblings' programs, when installed.
+    for (const auto& [exe, text] : {std::pair{s.quonzExe, "Quonz2で開く(&E)"}, std::pair{s.wistanExe, "Wistan4で開く(&A)"}}) {
+      if (exe.empty()) continue;
+      const QString program = U(exe);
+      add(text, true, [this, program] {
+        for (const auto& p : GetSelectedPaths()) startProgram(program, {U(p)});
+      });
+    }
     add("アプリケーションを起動(&X)", true, [this] { OnStartApplication(); });
     menu.addSeparator();
     add("名前の変更(&R)...", one, [this] { OnRename(); });
