@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "browser/app/commands.h"
+#include "browser/app/file_ext_dlg.h"
 #include "browser/app/folder_view.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_dialogs.h"
@@ -98,8 +99,6 @@ bool Pending(int id) {
   switch (id) {
     case cmd::kFindFolder: case cmd::kFindFile: case cmd::kConvert: case cmd::kArchive:
     case cmd::kMail: case cmd::kPrint: case cmd::kSortMenu:
-    case cmd::kListView: case cmd::kDetailView: case cmd::kSummaryView:
-    case cmd::kDateView:
       return true;
     default:
       return false;
@@ -194,7 +193,14 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
   connect(pageBar_, &QScrollBar::actionTriggered, this, &CMainFrame::OnPageScroll);
   connect(pageBar_, &QScrollBar::sliderReleased, this, &CMainFrame::OnPageScrollEnd);
 
-  fileTypesDialog = [this] { return RunFileTypesDialog(this, app_.Settings()); };
+  fileTypesDialog = [this] {
+    // Opens just below the type box, without resizing.
+    return RunFileExtDialog(this, app_.Settings(), [this](QDialog& d) {
+      d.adjustSize();
+      d.move(typeCombo_->mapToGlobal(QPoint(0, typeCombo_->height() + 2)));
+      return d.exec();
+    });
+  };
   SetApplicationLook(-1);
   SetLargeButtons(app_.Settings().largeIcon != 0);
 }
@@ -239,6 +245,8 @@ void CMainFrame::BuildMenus() {
   for (int id : {cmd::kDivide1, cmd::kDivide4, cmd::kDivide9, cmd::kDivide16, cmd::kDivide25,
                  cmd::kDivideFree, cmd::kHide})
     view->addAction(Action(id));
+  view->addSeparator();
+  for (int id : {cmd::kListView, cmd::kDetailView, cmd::kSummaryView, cmd::kDateView}) view->addAction(Action(id));
   view->addSeparator();
   view->addAction(Action(cmd::kDivideSettings));
   view->addAction(Action(cmd::kTextExt));
@@ -541,6 +549,10 @@ void CMainFrame::RunCommand(int command) {
     case cmd::kDivide1: case cmd::kDivide4: case cmd::kDivide9: case cmd::kDivide16:
     case cmd::kDivide25: case cmd::kDivideFree: case cmd::kHide:
       app_.OnDivide(command);
+      break;
+    case cmd::kListView: case cmd::kDetailView: case cmd::kSummaryView: case cmd::kDateView:
+      app_.SetListStyle(command == cmd::kListView ? 0 : command == cmd::kDetailView ? 1
+                        : command == cmd::kSummaryView ? 2 : 3);
       break;
     case cmd::kDivideSettings:
       app_.OnDivideSettings();

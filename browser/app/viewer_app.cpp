@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include "browser/app/commands.h"
+#include "browser/app/file_list_view.h"
 #include "browser/app/folder_view.h"
+#include "browser/core/file_set.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/pv_pane_page.h"
 #include "browser/app/pv_plugin_dlg.h"
@@ -97,6 +99,9 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   };
   hooks.starting = [this] { return !followTree_; };
   tree->OnInitialUpdate();
+  fileList_ = new CFileListView(*this, frame_->PaneArea());
+  frame_->PaneArea()->addWidget(fileList_);
+  if (s_.paneCount == 0) frame_->PaneArea()->setCurrentWidget(fileList_);
   frame_->show();
   qApp->installEventFilter(this);
 
@@ -152,7 +157,43 @@ void CViewerApp::LoadFolder() {
   AddHistory(s_.history, s_.curFolder);
   if (frame_)
     frame_->setWindowTitle(QStringLiteral("Lumeno7 - %1").arg(QString::fromStdString(s_.curFolder)));
+  // The panes' file set; the list view reads the folder itself.
+  files_.ClearFileSet();
+  if (s_.view && s_.paneCount > 0) {
+    files_.LoadFolder(s_.curFolder, PatternsOfFilter(s_), s_.viewHide != 0, s_.sort);
+    if (frame_) {
+      frame_->ClearFileSwitchCombo(files_.Count() > 0);
+      for (const CFileInfo& f : files_.Files()) frame_->AddFileSwitchItem(QString::fromStdString(f.m_strName));
+    }
+    SetFileCount(files_.Count());
+  }
   emit FolderLoaded(QString::fromStdString(s_.curFolder));
+  if (fileList_ && s_.paneCount == 0) fileList_->OnUpdateList();
+}
+
+void CViewerApp::SetListStyle(int style) {
+  if (style >= 0) s_.listStyle = std::min(style, 3);
+  s_.paneCount = 0;
+  s_.divideMode = 0;  // no split layout while the list shows
+  s_.view = 1;
+  if (!fileList_ || !frame_) return;
+  frame_->PaneArea()->setCurrentWidget(fileList_);
+  fileList_->OnListStyle();
+}
+
+void CViewerApp::SetFileCount(int count) {
+  countText_ = QString::fromStdString(CFileSet::CountText(count));
+  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
+}
+
+void CViewerApp::SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath) {
+  fileToSelect_ = singlePath;
+  if (count <= 0) selText_.clear();
+  else
+    selText_ = QStringLiteral("%1 個のファイルを選択 %2")
+                   .arg(count)
+                   .arg(QString::fromStdString(bytes == 0 ? std::string("0.0KB") : FormatFileSize(bytes)));
+  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
 }
 
 void CViewerApp::SetTypeFilter(int row) {
@@ -161,6 +202,12 @@ void CViewerApp::SetTypeFilter(int row) {
   const tabEXTKIND& r = s_.types[row];
   s_.openWithProgram = r.associated != 0;
   s_.openInCad = s_.cadExists && r.cadOpens != 0;
+  // The summary and date styles describe native drawings only.
+  if (row != 0 && s_.paneCount == 0 && s_.listStyle >= 2) {
+    SetListStyle(1);
+    AddHistory(s_.history, s_.curFolder);
+    return;
+  }
   LoadFolder();
 }
 
@@ -184,6 +231,7 @@ void CViewerApp::OnDivide(int command) {
   s_.lastDivide = command;
   s_.view = 1;
   s_.paneCount = PaneCountOfDivide(command, s_.divideX, s_.divideY);
+  if (frame_ && panes_) frame_->PaneArea()->setCurrentWidget(panes_);
   emit LayoutChanged();
 }
 

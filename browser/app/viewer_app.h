@@ -10,6 +10,7 @@ class QDialog;
 #include <memory>
 #include <string>
 
+#include "browser/core/file_set.h"
 #include "browser/core/viewer_settings.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
@@ -23,6 +24,7 @@ namespace lm {
 class CMainFrame;
 class CFolderView;
 class PvPanePage;
+class CFileListView;
 
 class CViewerApp : public QObject {
   Q_OBJECT
@@ -55,6 +57,16 @@ class CViewerApp : public QObject {
   bool FollowTree() const { return followTree_; }
   // Jumps to a folder (history, favourites).
   void JumpToFolder(const std::string& folder);
+
+  // The file list: its page of the pane area, the style (0 list, 1 details,
+  // 2 summary, 3 date; -1 keeps the current one) and what it reports.
+  CFileListView* FileList() { return fileList_; }
+  // The files the preview panes page through (loaded while panes show).
+  CFileSet& Files() { return files_; }
+  void SetListStyle(int style);
+  void SetFileCount(int count);
+  void SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath);
+  const std::string& FileToSelect() const { return fileToSelect_; }
 
   // Commands handled by the application.
   void OnDivideSettings();
@@ -92,6 +104,10 @@ class CViewerApp : public QObject {
   std::unique_ptr<cw::launcher::PeerServer> launcherLink_;
   bool followTree_ = true;
   bool exited_ = false;
+  CFileListView* fileList_ = nullptr;
+  CFileSet files_;
+  std::string fileToSelect_;
+  QString selText_, countText_;
 };
 
 }  // namespace lm
