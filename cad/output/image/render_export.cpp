@@ -5,7 +5,16 @@
 namespace tv {
 
 bool RenderExportPicture(Device& device, const ExportRender& in) {
-  if (!in.drawAll || in.width <= 0 || in.height <= 0) return false;
+  if (in.width <= 0 || in.height <= 0) return false;
+  if (in.mode == 2 && in.printPage) {
+    // White paper, then the page as printing draws it.
+    device.SetPen({PenStyle::Null, 1, 0xFFFFFF});
+    device.SetBrush({false, 0xFFFFFF});
+    device.Rectangle({0, 0, in.width + 1, in.height + 1});
+    device.SetBrush({});
+    return in.printPage(device, in.world, {0, 0, in.width, in.height}) != 0;
+  }
+  if (!in.drawAll) return false;
   DrawContext dc;
   DcInit(&dc, in.lineTypes, 1.0);
   DcSetDeviceRect(&dc, 0, 0, in.width, in.height);

@@ -29,6 +29,9 @@ struct ExportRender {
   std::function<int(DrawContext*)> drawAll;
   // Mode 1: draws the grid when it is shown (optional).
   std::function<void(DrawContext*)> drawGrid;
+  // Mode 2: the print renderer of one page on the device (world window,
+  // device rectangle); unset: drawAll with millimetre widths.
+  std::function<int(Device&, const tagBLINE& window, const DevRect& page)> printPage;
 };
 
 // Fills the device's background and draws; false when the device could

@@ -9,6 +9,7 @@
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/hatch_engine.h"
+#include "cad/commands/point_settings.h"
 #include "cad/engine/draw_context.h"
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
@@ -261,7 +262,10 @@ void InstallPictureExportWiring(CDrawView* view, CDrawApp& app) {
   WebProgram& web = ProgramWeb();
   web.loadOptions = [&app] {
     WebOptions o = WebOptionsOf(app.Profile());
-    if (CDrawView* v = State().view) o.background = v->Session().settings.display.crErase;
+    if (CDrawView* v = State().view) {
+      o.background = v->Session().settings.display.crErase;
+      if (v->Session().pointSettings) o.pointWidth = v->Session().pointSettings->Width();
+    }
     o.versionText = CW_PRODUCT_VERSION;
     o.exportHooks.hatchLines = HatchPatternLines;
     return o;
