@@ -69,6 +69,7 @@
 #include "cad/shell/frame/sxf_image_wiring.h"
 #include "cad/shell/frame/fit_wiring.h"
 #include "cad/shell/frame/paper_wiring.h"
+#include "cad/shell/frame/picture_export_wiring.h"
 #include "cad/commands/paper_scale_commands.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/option_bar.h"
@@ -398,6 +399,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // Paper, scale and units: the dialogs, the view's paper, the clipboard;
   // the running command's typed sizes are read again from the bar.
   InstallPaperWiring(view, app_, this);
+  // Pictures and web pages of the view: their file types and コピー.
+  InstallPictureExportWiring(view, app_);
   view->Session().paperScaleCommands->Hooks().takeOptions = readBar;
 }
 
