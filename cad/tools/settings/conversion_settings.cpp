@@ -427,7 +427,6 @@ void ConversionStore::SetDefaults() {
   for (auto rows : {DxfSettingRows(), JwcSettingRows(), WebSettingRows(), SxfSettingRows(),
                     PdfSettingRows(), PdaSettingRows()})
     for (const ConvRow& r : rows) SetDefault(*this, r);
-  openPrintInfo = true;
 }
 
 bool ConversionStore::LoadSaveDxfLayerMap(bool save, const std::filesystem::path* ini) {

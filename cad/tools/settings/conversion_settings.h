@@ -172,9 +172,6 @@ class ConversionStore {
   SxfConvSettings sxf;
   PdfConvSettings pdf;
   PdaConvSettings pda;
-  // Not stored: open the print information of native files of version 5
-  // and later.
-  bool openPrintInfo = true;
 
   // What the store asks of the program; each may be left empty.
   struct Hooks {
