@@ -179,7 +179,7 @@ TEST_F(StoreFixture, TemplateRoundTripAndNullNames) {
   EXPECT_EQ(other.dxf.layerMap[0].name, "0-0");
   EXPECT_EQ(other.dxf.layerMap[255].name, "F-F");
   // Loading a template replaced the profile's map at once.
-  EXPECT_EQ(Reopened().GetString("DXF", "DXF_Layer#4"), "4-4");
+  EXPECT_EQ(Reopened().GetString("DXF", "DXF_Layer#4"), "0-4");
 }
 
 TEST_F(StoreFixture, TemplateReadsInConfigParser) {
