@@ -596,6 +596,7 @@ NativeAppState NativeAppStateFrom(const CDrawDoc& doc) {
   a.backgroundColor = s.backgroundColor;
   a.saveVersionMode = ProgramNativeOptions().saveVersionMode;
   a.olderWidths = ProgramNativeOptions().olderWidths;
+  a.openPrintInfo = ProgramNativeOptions().openPrintInfo;
   // The document's extended colours are the program's (set together).
   for (int i = 0; i < NATIVE_EXT_COLORS; ++i) {
     const auto k = static_cast<std::size_t>(NATIVE_EXT_COLOR_FIRST + i);

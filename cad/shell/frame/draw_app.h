@@ -58,6 +58,8 @@ class ShellSettingsHost : public SettingsHost {
   bool ReadLayerNameAttributes(const std::string& path) override;
   // The DWG converter of the folder (PATH when empty) and the "dwg" type.
   void FindDwgConverter(const std::string& folder) override;
+  // The conversion settings of a section into the program's store.
+  void LoadConversionSettings(std::string_view section) override;
 };
 
 class CDrawApp : public QObject {

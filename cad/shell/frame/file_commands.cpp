@@ -24,6 +24,7 @@
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
 #include "cad/shell/dialogs/doc_properties_sheet.h"
+#include "cad/shell/frame/conversion_wiring.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/instance_link.h"
 #include "cad/shell/frame/main_frame.h"
@@ -234,6 +235,11 @@ void FileCommands::Register(CommandMap& map) {
         kCmdSaveSettings, kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance,
         kCmdProperties, kCmdSaveFormat})
     map.OnUpdate(id, [](CmdUI& ui) { ui.Enable(); });
+  // "開くと保存の変換方法(&G)..." (the menu and the file dialogs' button).
+  map.On(ID_FILE_CONVERSION_SETTINGS, [this] {
+    RunConversionCommand(app_, &frame_, &view_.Session().doc, [this] { TakeFormatOptions(); });
+  });
+  map.OnUpdate(ID_FILE_CONVERSION_SETTINGS, [](CmdUI& ui) { ui.Enable(); });
   map.On(kCmdStartBrowser, [this] { OnStartBrowser(); });
   map.On(kCmdStartOptionBrowser, [this] { OnStartOptionBrowser(); });
   map.OnUpdate(kCmdStartBrowser,
