@@ -168,6 +168,11 @@ bool ExtRunProcess(const QString& program, const QStringList& args, bool wait, i
 
 bool ExtProcessWaiting() { return g_waiting > 0; }
 
+ExtProgramChoice& ExtProgram() {
+  static ExtProgramChoice choice;
+  return choice;
+}
+
 bool ExtRunAssociationTool(const QStringList& params, const QString& folder) {
   const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
   const QString tool = QDir(dir).filePath(QStringLiteral("Sarneth"));

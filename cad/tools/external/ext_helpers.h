@@ -107,6 +107,15 @@ struct ExtLinkHost {
   std::function<void(unsigned)> postCommand;
 };
 
+// The external program the next 33169 runs: its path and file name (CP932)
+// and its kind 0-5 (batch, VBScript, JScript, Perl, Ruby, web transformation).
+struct ExtProgramChoice {
+  std::string path;
+  std::string fileName;
+  int kind = 0;
+};
+ExtProgramChoice& ExtProgram();
+
 // Opens a link by its kind; recordName is the name of the record that
 // carries it (used when the opening is recorded into a macro).  Returns
 // the command posted (0: none).
