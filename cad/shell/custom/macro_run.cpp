@@ -223,8 +223,13 @@ bool MacroController::LoadAndRun(const std::string& file, const std::string& nam
 
 void MacroController::OnStepAppended() {
   if (State() != kMacroRecording) return;
+  const int undo = hooks_.undoCounter ? hooks_.undoCounter() : 0;
+  // A step whose command never ended keeps its place only when the
+  // drawing changed meanwhile.
+  if (pending_ && Count() >= 2 && undo == baseUndo_)
+    lists_.macro.erase(lists_.macro.end() - 2);
   pending_ = true;
-  baseUndo_ = hooks_.undoCounter ? hooks_.undoCounter() : 0;
+  baseUndo_ = undo;
   changed_ = true;
   current_ = Count() - 1;
 }

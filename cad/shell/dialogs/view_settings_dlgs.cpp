@@ -272,7 +272,7 @@ bool RunMouseSettingsDialog(AppSettings& s, const MouseDialogEnv& env, QWidget* 
   });
   QObject::connect(pan, &QPushButton::clicked, &d,
                    [&touchPan, &d, env] { RunPanDialog(&touchPan, env.touchBoth, &d); });
-  d.check = [=, &env] {
+  d.check = [plus, cross, zoom, &d, &env] {
     const int bad = CheckMouseLengths(plus->value(), cross->value(), zoom->value(), env.most);
     if (bad == 0) return true;
     if (env.beep) env.beep();
