@@ -95,10 +95,10 @@ ExtLinkHost LinkHost(CMainFrame& frame, CDrawApp& app) {
   };
   h.macroRecording = [] { return AppCustomLists().MacroRecording(); };
   h.recordLinkStep = [&app](const std::string& link, const std::string& name) {
-    app.SendCommand(kCmdEndCommand);
+    app.SendCommand(kExtCmdEndCommand);
     tagCUSTOMITEM step;
     step.name = cw::MbTruncate(name, kCustomNameBytes);
-    step.command = kCmdOpenLinkStep;
+    step.command = kExtCmdOpenLinkStep;
     step.param = link;
     AppCustomLists().AddMacroItem(step);
   };

@@ -222,18 +222,18 @@ unsigned ExtOpenByLink(const std::string& link, const std::string& recordName,
     case 2:
     case 3:
       if (host.setPart) host.setPart(kind - 1, link, title);
-      command = kCmdOpenPart;
+      command = kExtCmdOpenPart;
       break;
     case 4:
       if (host.setParametric) host.setParametric(link);
-      command = kCmdOpenParametric;
+      command = kExtCmdOpenParametric;
       break;
     case 5:
     case 6:
     case 7:
     case 8:
       if (host.setFitting) host.setFitting(link);
-      command = kCmdFirstFitting + static_cast<unsigned>(kind - 5);
+      command = kExtCmdFirstFitting + static_cast<unsigned>(kind - 5);
       break;
     case kKindMacro:
       if (host.runMacroFile) host.runMacroFile(link, recordName);
@@ -242,7 +242,7 @@ unsigned ExtOpenByLink(const std::string& link, const std::string& recordName,
       std::string local;
       if (!host.downloadWebScript || !host.downloadWebScript(link, &local)) return 0;
       if (host.setExternalProgram) host.setExternalProgram(local, "_temp_.zfx", 5);
-      command = kCmdExternalProgram;
+      command = kExtCmdExternalProgram;
       break;
     }
     default:
@@ -252,7 +252,7 @@ unsigned ExtOpenByLink(const std::string& link, const std::string& recordName,
         ExtLinkKind(link, &fileName, true);
         if (host.setExternalProgram)
           host.setExternalProgram(link, fileName, kind - kExtLinkFirstProgram);
-        command = kCmdExternalProgram;
+        command = kExtCmdExternalProgram;
         break;
       }
       return 0;

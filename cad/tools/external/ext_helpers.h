@@ -32,12 +32,12 @@ inline constexpr int kExtLinkLastProgram = 16;
 inline constexpr int kExtLinkExecutable = 17;
 
 // Commands a link posts.
-inline constexpr unsigned kCmdOpenPart = 32918;
-inline constexpr unsigned kCmdOpenParametric = 32971;
-inline constexpr unsigned kCmdFirstFitting = 33114;  // 33114-33117
-inline constexpr unsigned kCmdExternalProgram = 33169;
-inline constexpr unsigned kCmdOpenLinkStep = 33231;
-inline constexpr unsigned kCmdEndCommand = 32830;
+inline constexpr unsigned kExtCmdOpenPart = 32918;
+inline constexpr unsigned kExtCmdOpenParametric = 32971;
+inline constexpr unsigned kExtCmdFirstFitting = 33114;  // 33114-33117
+inline constexpr unsigned kExtCmdExternalProgram = 33169;
+inline constexpr unsigned kExtCmdOpenLinkStep = 33231;
+inline constexpr unsigned kExtCmdEndCommand = 32830;
 
 // The extension table, 1-based (kind n is entry n - 1).
 inline constexpr int kExtLinkTableSize = 18;
