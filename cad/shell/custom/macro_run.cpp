@@ -156,6 +156,7 @@ void MacroController::Edit(const tagCUSTOMITEM& item) {
 void MacroController::Delete() {
   if (current_ < 0 || current_ >= Count()) return;
   lists_.macro.erase(lists_.macro.begin() + current_);
+  ListChanged();
   Select(current_);
   changed_ = true;
   Refresh();
@@ -226,8 +227,7 @@ void MacroController::OnStepAppended() {
   const int undo = hooks_.undoCounter ? hooks_.undoCounter() : 0;
   // A step whose command never ended keeps its place only when the
   // drawing changed meanwhile.
-  if (pending_ && Count() >= 2 && undo == baseUndo_)
-    lists_.macro.erase(lists_.macro.end() - 2);
+  if (pending_ && Count() >= 2 && undo == baseUndo_) lists_.macro.erase(lists_.macro.end() - 2);
   pending_ = true;
   baseUndo_ = undo;
   changed_ = true;
@@ -247,6 +247,7 @@ void MacroController::OnCommandEnd(const MacroCommandEnd& end) {
     if (step.param.empty() && step.command == end.command) step.param = end.optionText;
   } else {
     lists_.macro.pop_back();
+    ListChanged();
     Select(Count() - 1);
   }
   Refresh();

@@ -135,6 +135,10 @@ class MacroController {
   void Refresh() {
     if (hooks_.refresh) hooks_.refresh();
   }
+  // Tells the list's watchers after a change made here.
+  void ListChanged() {
+    if (lists_.macroChanged) lists_.macroChanged();
+  }
   void EndRunningCommand() {
     if (hooks_.send) hooks_.send(kCmdEndCommandForMacro);
   }

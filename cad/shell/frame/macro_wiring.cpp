@@ -161,8 +161,10 @@ void InstallMacroWiring(CMainFrame& frame, CDrawApp& app) {
   lists.macroChanged = [] {
     static std::size_t count = 0;
     const std::size_t now = AppCustomLists().macro.size();
-    if (now > count) AppMacro().OnStepAppended();
+    const bool grew = now > count;
     count = now;
+    if (grew) AppMacro().OnStepAppended();
+    count = AppCustomLists().macro.size();
     if (g_window) g_window->Refresh();
   };
 

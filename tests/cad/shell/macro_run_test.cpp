@@ -50,7 +50,9 @@ struct MacroFixture {
     h.choosePath = [this](const std::string&) { return chosen; };
     std::size_t count = 0;
     lists.macroChanged = [this, count]() mutable {
-      if (lists.macro.size() > count) macro.OnStepAppended();
+      const bool grew = lists.macro.size() > count;
+      count = lists.macro.size();
+      if (grew) macro.OnStepAppended();
       count = lists.macro.size();
     };
   }
@@ -178,7 +180,7 @@ TEST(Macro, FileRoundTripAndClosing) {
   tagCUSTOMITEM a = MacroFixture::Step("move", 32800);
   a.kind = 3;
   a.layer = 4;
-  a.param = "p1 p2";
+  a.param = "p1,p2";
   tagCUSTOMITEM v;  // the display-layer form
   v.name = "layers";
   v.kind = CUSTOM_KIND_VIEW_LAYERS;
@@ -206,7 +208,7 @@ TEST(Macro, FileRoundTripAndClosing) {
   ASSERT_TRUE(g.macro.LoadAndRun(f.chosen, "t"));
   ASSERT_EQ(g.macro.Count(), 2);
   EXPECT_EQ(g.macro.State(), kMacroRunning);
-  EXPECT_EQ(g.lists.macro[0].param, "p1 p2");
+  EXPECT_EQ(g.lists.macro[0].param, "p1,p2");
   EXPECT_EQ(g.lists.macro[0].kind, 3);
   EXPECT_EQ(g.lists.macro[1].kind, CUSTOM_KIND_VIEW_LAYERS);
   EXPECT_EQ(g.lists.macro[1].groupBits, 0xA5A5);
