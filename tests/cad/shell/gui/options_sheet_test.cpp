@@ -100,14 +100,17 @@ TEST(OptionsSheet, OkReturnsChoices) {
   test::TestApp();
   OptionsSheetValues v;
   OnModal([](QDialog* d) {
-    auto* combo = Child<QComboBox>(d, 1232);
-    Child<QRadioButton>(d, 1120)->setChecked(true);  // layer-group calculation
+    auto* tabs = d->findChild<QTabWidget*>();
+    QWidget* scale = tabs->widget(0);
+    auto* combo = Child<QComboBox>(scale, 1232);
+    Child<QRadioButton>(scale, 1120)->setChecked(true);  // layer-group calculation
     combo->setCurrentIndex(2);  // partial drawing only
-    EXPECT_FALSE(d->findChildren<QRadioButton*>(QStringLiteral("1120"))[0]->isEnabled());
-    d->findChildren<QRadioButton*>(QStringLiteral("1120"))[1]->setChecked(true);  // Shift
+    EXPECT_FALSE(Child<QRadioButton>(scale, 1120)->isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(scale, 1121)->isChecked());
+    Child<QRadioButton>(tabs->widget(2), 1120)->setChecked(true);  // Shift
     Child<QCheckBox>(d, 1517)->setChecked(true);
     Child<QCheckBox>(d, 1574)->setChecked(false);
-    Child<QCheckBox>(d, 1730)->setChecked(true);
+    Child<QCheckBox>(tabs->widget(5), 1730)->setChecked(true);
     d->accept();
   });
   ASSERT_TRUE(RunOptionsSheet(v, false, {}, nullptr));
