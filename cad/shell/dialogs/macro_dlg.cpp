@@ -80,7 +80,7 @@ CMacroDlg::CMacroDlg(MacroController& macro, QWidget* parent)
   list_->header()->setStretchLastSection(true);
   list_->viewport()->installEventFilter(new ListClicks(this, macro_));
   v->addWidget(list_);
-  resize(360, 260);
+  resize(640, 280);
 
   connect(list_, &QTreeWidget::currentItemChanged, this, [this] {
     if (refreshing_) return;
