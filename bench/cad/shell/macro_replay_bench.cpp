@@ -63,3 +63,4 @@ BENCHMARK(BM_ReplayChainedMacro)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tv
+BENCHMARK_MAIN();
