@@ -1,5 +1,7 @@
 #include "cad/shell/frame/draw_app.h"
 
+#include "cad/tools/external/ext_helpers.h"
+
 #include "cad/shell/automation/automation_service.h"
 
 #include <vector>
@@ -242,6 +244,11 @@ void CDrawApp::RegisterCommands() {
 }
 
 bool CDrawApp::SendCommand(unsigned id) {
+  // While the program waits for an outside program, commands are refused.
+  if (ExtProcessWaiting()) {
+    QApplication::beep();
+    return false;
+  }
   if (commandFilter && commandFilter(id)) return true;
   const bool done = router_.Send(id);
   if (frame_) frame_->UpdateCommandUI();
@@ -252,10 +259,17 @@ void CDrawApp::PostCommand(unsigned id) {
   router_.Post(id);
   if (pumpScheduled_) return;
   pumpScheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    pumpScheduled_ = false;
-    router_.Pump();
-  });
+  QTimer::singleShot(0, this, [this] { PumpPosted(); });
+}
+
+void CDrawApp::PumpPosted() {
+  // Posted commands wait while an outside program is waited for.
+  if (ExtProcessWaiting()) {
+    QTimer::singleShot(50, this, [this] { PumpPosted(); });
+    return;
+  }
+  pumpScheduled_ = false;
+  router_.Pump();
 }
 
 void CDrawApp::CloseSplash() {

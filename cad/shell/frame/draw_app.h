@@ -154,6 +154,7 @@ class CDrawApp : public QObject {
  private:
   bool CreateMainFrame();
   void RegisterCommands();
+  void PumpPosted();
   void InstallServices();
   bool ProcessShellCommand();
   // The tray launcher reaches the running program through its socket:

@@ -2,6 +2,8 @@
 #include "cad/engine/pick_list.h"
 #include "cad/shell/view/draw_view.h"
 
+#include "cad/shell/custom/macro_run.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -81,6 +83,10 @@ void ViewEngineHost::SendCommand(int id) {
 }
 void ViewEngineHost::PostCommand(int id) {
   if (postCommand) postCommand(id);
+}
+int ViewEngineHost::MacroRecordingState() const { return AppCustomLists().macroState; }
+void ViewEngineHost::RecordMacroEnd() {
+  if (view) RecordMacroCommandEnd(view->Session());
 }
 bool ViewEngineHost::IsKeyDown(int key) const {
   const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();

@@ -80,6 +80,9 @@ class ViewEngineHost : public EngineHost {
   }
   double Now() const override { return now ? now() : 0.0; }
   bool AutoSave() override { return autoSave && autoSave(); }
+  // The program's macro: its state, and a recorded command's end.
+  int MacroRecordingState() const override;
+  void RecordMacroEnd() override;
 };
 
 // The view's settings (profile "Displays"); the display colours, the pen
