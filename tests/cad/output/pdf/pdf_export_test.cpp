@@ -187,8 +187,21 @@ TEST_F(PdfExport, StandardSimpleAndBlackModes) {
   tagBPOINT mp{50, 50};
   doc.AppendMarkGeom(&mp, 0);
   AddSolidWithHole(doc);
+  // A hatched square (its pattern becomes lines) and a dotted solid.
+  for (int pattern : {0, static_cast<int>(HATCH_SOLID)}) {
+    const int first = doc.m_HatchEdges.Size();
+    const double x = pattern ? 300 : 250;
+    const double sq[][2] = {{x, 20}, {x + 20, 20}, {x + 20, 40}, {x, 40}, {x, 20}};
+    for (int i = 0; i < 5; ++i) doc.AppendHatchEdgeAt(0, i < 4 ? 1 : 0, sq[i][0], sq[i][1]);
+    const int h = doc.AppendHatchFromEdges(first, 5, 0);
+    doc.m_Hatches[h].pattern = static_cast<std::uint8_t>(pattern);
+    doc.m_Hatches[h].param1 = 2;
+    doc.m_Hatches[h].angle = 45;
+  }
   tv::PdfExportOptions o;
   const std::string standard = Contents(Save(o));
+  EXPECT_GT(Count(standard, " re f\r\n"), 20) << "the dots of the dotted solid";
+  EXPECT_GT(Count(standard, " l S\r\n"), 5) << "hatch lines";
   EXPECT_NE(std::string::npos, standard.find("1 0 0 RG\r\n"));
   EXPECT_NE(std::string::npos, standard.find(" w\r\n"));
   EXPECT_NE(std::string::npos, standard.find("28.346 28.346 m 283.578 28.346 l S\r\n"));
@@ -201,6 +214,7 @@ TEST_F(PdfExport, StandardSimpleAndBlackModes) {
   EXPECT_EQ(std::string::npos, simple.find(" RG"));
   EXPECT_EQ(std::string::npos, simple.find(" w\r\n"));
   EXPECT_EQ(std::string::npos, simple.find("f\r\n")) << "no solids, no dots";
+  EXPECT_EQ(1, Count(simple, " l S\r\n")) << "no hatch lines";
   EXPECT_NE(std::string::npos, simple.find("28.3 28.3 m 283.6 28.3 l S\r\n")) << simple;
   EXPECT_FALSE(std::regex_search(simple, std::regex("\\.\\d\\d"))) << simple;
 

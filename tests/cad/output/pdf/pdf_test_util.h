@@ -86,6 +86,7 @@ struct TempDir {
     path = ::mkdtemp(t.data());
   }
   ~TempDir() {
+    if (std::getenv("CW_KEEP_TEST_FILES")) return;  // to look at the files by hand
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
   }
