@@ -41,7 +41,7 @@ constexpr unsigned kCmdFileNew = 57600;
 constexpr unsigned kCmdFileOpen = 57601;
 constexpr unsigned kCmdFileSave = 57603;
 constexpr unsigned kCmdFileSaveAs = 57604;
-constexpr unsigned kCmdExport = 33260;  // saves a copy
+constexpr unsigned kCmdExport = 33260;  // saves a copy in an export format
 constexpr unsigned kCmdMobile = 33491;  // saves a copy for the viewer sibling
 constexpr unsigned kCmdSaveSettings = 32985;
 constexpr unsigned kCmdOpenBackup = 33192;
@@ -222,7 +222,7 @@ void FileCommands::Register(CommandMap& map) {
   map.On(kCmdFileOpen, [this] { OnFileOpen(); });
   map.On(kCmdFileSave, [this] { OnFileSave(); });
   map.On(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
-  map.On(kCmdExport, [this] { OnFileSaveCopy(); });
+  map.On(kCmdExport, [this] { OnFileExport(); });
   map.On(kCmdMobile, [this] { OnFileSaveMobile(); });
   map.On(kCmdSaveSettings, [this] { OnSaveSettings(); });
   map.On(kCmdOpenBackup, [this] { OnOpenBackup(); });
@@ -399,6 +399,20 @@ bool FileCommands::OnFileSaveCopy() {
     return PromptName(name, title, false);
   };
   return DoSave(doc, std::string(), false, fileApp_);
+}
+
+bool FileCommands::OnFileExport() {
+  CDrawDoc& doc = view_.Session().doc;
+  fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
+    return PromptName(name, title, false);
+  };
+  // The dialog offers the export formats (PDF ...); the drawing keeps its name.
+  fileApp_.saveMode = SAVE_MODE_EXPORT;
+  promptSaveMode_ = 1;
+  const bool ok = DoSave(doc, std::string(), false, fileApp_);
+  fileApp_.saveMode = SAVE_MODE_NORMAL;
+  promptSaveMode_ = 0;
+  return ok;
 }
 
 bool FileCommands::OnFileSaveMobile() {

@@ -62,6 +62,7 @@
 #include "cad/shell/frame/export_wiring.h"
 #include "cad/shell/frame/jwc_wiring.h"
 #include "cad/shell/frame/jww_wiring.h"
+#include "cad/shell/frame/pdf_wiring.h"
 #include "cad/shell/frame/sxf_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/frame/param_wiring.h"
@@ -276,6 +277,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallExportWiring();
   // SXF: the reader's settings, faces, arrowheads and log.
   InstallSxfWiring(app_.Profile());
+  // PDF: the "PDF" settings, text runs, solids' dots and the ".pdf" row.
+  InstallPdfWiring(app_.Settings());
   // The older Jw_cad files and the viewer file: settings, dimensions, ".jwk".
   InstallJwcWiring(view, app_.Profile());
   // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
