@@ -134,7 +134,12 @@ void PictureItemsView::Redraw() {
 
 bool PictureItemsView::Press(int x, int y) {
   CntrItemList& list = DocCntrItems(Doc());
-  if (list.Empty() || view_.Session().engine.nCommand != 0) return false;
+  if (list.Empty()) return false;
+  // While a command runs the click is the command's; a selection ends.
+  if (view_.Session().engine.nCommand != 0) {
+    Select(nullptr);
+    return false;
+  }
   UpdateDeviceRects();
   CDrawCntrItem* item = nullptr;
   int handle = CNTR_HIT_NONE;

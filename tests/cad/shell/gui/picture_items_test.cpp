@@ -24,6 +24,7 @@
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/picture_view.h"
 #include "gui_test_util.h"
+#include "platform/cp932.h"
 
 namespace tv {
 namespace {
@@ -130,7 +131,8 @@ TEST_F(PictureView, BehindAndInFrontOfALine) {
   const QString before = QStringLiteral("untouched");
   QGuiApplication::clipboard()->setText(before);
 
-  const std::string red = WritePicture(dir, "red.png", Qt::red, "PNG");
+  const QColor colour(10, 200, 30);
+  const std::string red = WritePicture(dir, "red.png", colour, "PNG");
   ASSERT_TRUE(pics->InsertFile(red, false));
   CntrItemList& list = DocCntrItems(doc);
   ASSERT_EQ(1, list.Count());
@@ -142,20 +144,20 @@ TEST_F(PictureView, BehindAndInFrontOfALine) {
   // The line shows over the red picture; beside it the picture.
   const QRgb onLine = PixelAtWorld(o.x, o.y);
   const QRgb beside = PixelAtWorld(o.x, o.y + 3);
-  EXPECT_NE(qRgb(255, 0, 0), onLine & 0xFFFFFF);
-  EXPECT_EQ(qRgb(255, 0, 0), beside);
+  EXPECT_NE(colour.rgb(), onLine);
+  EXPECT_EQ(colour.rgb(), beside);
 
   // In front of the drawing: the picture hides the line.
   ASSERT_TRUE(Send(ID_CNTR_ORDER_FRONT_OF_DRAWING));
-  EXPECT_EQ("Tevara6保存", notes.prompt);
+  EXPECT_EQ(cw::Utf8ToCp932("Tevara6保存"), notes.prompt);
   EXPECT_EQ(0, a->m_bBehind);
-  EXPECT_EQ(qRgb(255, 0, 0), PixelAtWorld(o.x, o.y));
+  EXPECT_EQ(colour.rgb(), PixelAtWorld(o.x, o.y));
 
   // A JPEG with the link option: the note, and it is embedded all the same
   // after the last item's flag.
-  const std::string green = WritePicture(dir, "green.jpg", Qt::green, "JPEG");
+  const std::string green = WritePicture(dir, "green.jpg", Qt::yellow, "JPEG");
   ASSERT_TRUE(pics->InsertFile(green, true));
-  EXPECT_EQ("ﾘﾝｸ不可", notes.prompt);
+  EXPECT_EQ(cw::Utf8ToCp932("ﾘﾝｸ不可"), notes.prompt);
   ASSERT_EQ(2, list.Count());
   EXPECT_EQ(0, list.At(1)->m_bBehind);
   // Files that are no pictures are not embedded.
