@@ -195,10 +195,10 @@ bool DecodePictureExtent(PictureFormat, const std::string& bytes, double* widthM
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
   QSize size = reader.size();
-  // The resolution comes with the decoded picture; a small scaled read is
-  // enough for it.
-  if (size.isValid() && std::max(size.width(), size.height()) > 64)
-    reader.setScaledSize(size.scaled(64, 64, Qt::KeepAspectRatio));
+  // The resolution comes with the decoded picture; one pixel of it is
+  // enough (a scaled read would scale the resolution too).
+  if (size.isValid() && reader.supportsOption(QImageIOHandler::ClipRect))
+    reader.setClipRect(QRect(0, 0, 1, 1));
   const QImage img = reader.read();
   if (img.isNull()) return false;
   if (!size.isValid()) size = img.size();

@@ -97,7 +97,7 @@ TEST(PictureItems, PartlyOutsideAndUndecodable) {
   EXPECT_EQ(qRgb(0, 255, 0), c.At(10, 90));
   EXPECT_EQ(qRgb(0, 255, 0), c.At(45, 55));
   EXPECT_EQ(qRgb(255, 255, 255), c.At(60, 40));
-  EXPECT_NE(qRgb(255, 255, 255), c.At(140, 40));  // the crossing diagonals
+  EXPECT_NE(qRgb(255, 255, 255), c.At(130, 60));  // its frame
   EXPECT_EQ(qRgb(255, 255, 255), c.At(130, 45));
   // Nothing to paint on the other side.
   Canvas d;
