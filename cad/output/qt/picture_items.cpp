@@ -268,6 +268,15 @@ void PaintImageItems(const CDrawDoc& doc, DrawContext& dc, bool behind) {
   }
   // The frames' pen is not the context's: it selects its own again.
   if (framed) DcResetPens(&dc, 1);
+  // Pictures not painted for the longest time (deleted ones among them)
+  // leave the cache once it holds many.
+  constexpr std::size_t kKeep = 64;
+  while (cache.entries.size() > kKeep) {
+    auto oldest = cache.entries.begin();
+    for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it)
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    cache.entries.erase(oldest);
+  }
 }
 
 }  // namespace tv

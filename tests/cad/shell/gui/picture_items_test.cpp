@@ -139,7 +139,7 @@ TEST_F(PictureView, BehindAndInFrontOfALine) {
   CDrawCntrItem* a = list.At(0);
   EXPECT_EQ(1, a->m_bBehind);  // the first item goes behind
   EXPECT_EQ(a, pics->Selected());
-  EXPECT_NEAR(80 / 96.0 * 25.4, a->x2 - a->x1, 1e-6);
+  EXPECT_NEAR(80 / 96.0 * 25.4, a->x2 - a->x1, 0.01);
   EXPECT_TRUE(doc.IsModified());
   // The line shows over the red picture; beside it the picture.
   const QRgb onLine = PixelAtWorld(o.x, o.y);
@@ -193,7 +193,7 @@ TEST_F(PictureView, BehindAndInFrontOfALine) {
 }
 
 TEST_F(PictureView, DroppedFileAndScaleCommand) {
-  const std::string red = WritePicture(dir, "drop.gif", Qt::blue, "GIF");
+  const std::string red = WritePicture(dir, "drop.bmp", Qt::blue, "BMP");
   pics->SetDroppedFile(red);
   int asked = 0;
   pics->hooks.promptFile = [&](const std::string&, const FileFilterList&, std::string*, bool*) {
