@@ -483,6 +483,9 @@ bool SaveNativeFile(CDrawDoc& doc, const std::string& path, bool bBackup, DocFil
     return fail(SaveFailedText());
   }
   if (!writer.EndStream()) return fail(writer.error().Message());
+  if (!WriteImageItemsStream(doc, writer, app.native ? app.native->saveVersionMode
+                                                      : ProgramNativeOptions().saveVersionMode))
+    return fail(writer.error().Message());
   if (!writer.Commit([&] {
         if (bBackup) MakeBackup(path, app);
       })) {

@@ -60,6 +60,7 @@
 #include "cad/shell/frame/figure_pattern_wiring.h"
 #include "cad/shell/frame/dxf_wiring.h"
 #include "cad/shell/frame/export_wiring.h"
+#include "cad/shell/frame/picture_wiring.h"
 #include "cad/shell/frame/jwc_wiring.h"
 #include "cad/shell/frame/jww_wiring.h"
 #include "cad/shell/frame/pdf_wiring.h"
@@ -269,6 +270,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallOrthoWiring(view, m, readBar, this, app_);
   // SXF画像: the TIFF dialogs, the attribute dialog and the ".tif" drop.
   InstallSxfImageWiring(view, readBar, this, Input());
+  // Pictures: insert (also dropped files), scale, object information.
+  InstallPictureWiring(view, this, Input());
   // Jw_cad: the arrows of converted drawings and the ".jws" part reader.
   InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; });
   // DXF: the settings before each open, the layer arrangement after it.

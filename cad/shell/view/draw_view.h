@@ -32,6 +32,7 @@
 namespace tv {
 
 class CDrawView;
+class PictureItemsView;
 class CKeyView;
 
 // What the engine asks of the program, answered by the view and the frame.
@@ -198,6 +199,8 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   // corner + (4, 4).
   void ShowCommandMenu();
   CKeyView* KeyPlan() const { return keyPlan_; }
+  // The pictures placed on the drawing: selection, tracker and commands.
+  PictureItemsView& Pictures() { return *pictures_; }
 
   // After a new or opened document: the paper, the screen context, the
   // grid, the history and the scroll bars (OnInitialUpdate).
@@ -294,6 +297,8 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   MouseInput mouse_;
   CtrlLetterState ctrlLetter_;
   CommandMap commands_;
+  std::unique_ptr<PictureItemsView> pictures_;
+  friend class PictureItemsView;
   QWidget* canvas_ = nullptr;
   QScrollBar* hBar_ = nullptr;
   QScrollBar* vBar_ = nullptr;
