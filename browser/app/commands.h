@@ -12,6 +12,6 @@ enum : int {
   kArchive = 32860, kHelpIndex = 32865, kSortMenu = 32872, kDateView = 32873,
   kTextExt = 32893, kTreeColor = 32895, kListColor = 32896, kDivideSettings = 32897,
   kFileTypes = 32898, kNewFolder = 32803, kOrganizeFavorites = 32821, kMyDocuments = 32858,
-  kDesktop = 32859, kUserFolder = 32899, kExplorer = 32809, kHelpContents = 57667, kAppExit = 57665, kAbout = 57664, kPrint = 57607, kMail = 57612,
+  kPluginSettings = 32856, kDesktop = 32859, kUserFolder = 32899, kExplorer = 32809, kHelpContents = 57667, kAppExit = 57665, kAbout = 57664, kPrint = 57607, kMail = 57612,
 };
 }  // namespace lm::cmd

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "browser/app/commands.h"
+#include "browser/app/file_ext_dlg.h"
 #include "browser/app/folder_view.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_dialogs.h"
@@ -66,6 +67,7 @@ const CommandText kCommands[] = {
     {cmd::kDateView, "TVD日時(&J)", "TVD日時", "日"},
     {cmd::kHide, "非表示(&H)", "非表示", "×"},
     {cmd::kOptions, "オプション(&O)...", "オプション", "⚙"},
+    {cmd::kPluginSettings, "プラグインの設定(&P)...", "プラグインの設定", ""},
     {cmd::kDivideSettings, "分割数の設定(&S)...", "分割数の設定", ""},
     {cmd::kTextExt, "テキスト表示(&T)...", "テキスト表示", ""},
     {cmd::kUpdateDrive, "ドライブの更新(&U)", "ドライブの更新", ""},
@@ -96,9 +98,7 @@ const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kF
 bool Pending(int id) {
   switch (id) {
     case cmd::kFindFolder: case cmd::kFindFile: case cmd::kConvert: case cmd::kArchive:
-    case cmd::kMail: case cmd::kPrint: case cmd::kSortMenu: case cmd::kPrevPage:
-    case cmd::kNextPage: case cmd::kListView: case cmd::kDetailView: case cmd::kSummaryView:
-    case cmd::kDateView:
+    case cmd::kMail: case cmd::kPrint: case cmd::kSortMenu:
       return true;
     default:
       return false;
@@ -193,7 +193,14 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
   connect(pageBar_, &QScrollBar::actionTriggered, this, &CMainFrame::OnPageScroll);
   connect(pageBar_, &QScrollBar::sliderReleased, this, &CMainFrame::OnPageScrollEnd);
 
-  fileTypesDialog = [this] { return RunFileTypesDialog(this, app_.Settings()); };
+  fileTypesDialog = [this] {
+    // Opens just below the type box, without resizing.
+    return RunFileExtDialog(this, app_.Settings(), [this](QDialog& d) {
+      d.adjustSize();
+      d.move(typeCombo_->mapToGlobal(QPoint(0, typeCombo_->height() + 2)));
+      return d.exec();
+    });
+  };
   SetApplicationLook(-1);
   SetLargeButtons(app_.Settings().largeIcon != 0);
 }
@@ -239,6 +246,8 @@ void CMainFrame::BuildMenus() {
                  cmd::kDivideFree, cmd::kHide})
     view->addAction(Action(id));
   view->addSeparator();
+  for (int id : {cmd::kListView, cmd::kDetailView, cmd::kSummaryView, cmd::kDateView}) view->addAction(Action(id));
+  view->addSeparator();
   view->addAction(Action(cmd::kDivideSettings));
   view->addAction(Action(cmd::kTextExt));
   view->addAction(Action(cmd::kFileTypes));
@@ -261,6 +270,7 @@ void CMainFrame::BuildMenus() {
   tools->addAction(Action(cmd::kArchive));
   tools->addAction(Action(cmd::kMail));
   tools->addSeparator();
+  tools->addAction(Action(cmd::kPluginSettings));
   tools->addAction(Action(cmd::kOptions));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
@@ -540,8 +550,16 @@ void CMainFrame::RunCommand(int command) {
     case cmd::kDivide25: case cmd::kDivideFree: case cmd::kHide:
       app_.OnDivide(command);
       break;
+    case cmd::kListView: case cmd::kDetailView: case cmd::kSummaryView: case cmd::kDateView:
+      app_.SetListStyle(command == cmd::kListView ? 0 : command == cmd::kDetailView ? 1
+                        : command == cmd::kSummaryView ? 2 : 3);
+      break;
     case cmd::kDivideSettings:
       app_.OnDivideSettings();
+      break;
+    case cmd::kPrevPage:
+    case cmd::kNextPage:
+      emit app_.PageTurn(command == cmd::kPrevPage ? -1 : 1);
       break;
     case cmd::kTextExt:
       app_.OnTextExtensions();
@@ -554,6 +572,9 @@ void CMainFrame::RunCommand(int command) {
       break;
     case cmd::kOptions:
       OnOptions();
+      break;
+    case cmd::kPluginSettings:
+      app_.OnPluginSettings();
       break;
     case cmd::kHelpContents:
       WinHelpInternal(0x20080);

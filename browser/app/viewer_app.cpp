@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QUrl>
@@ -16,8 +17,12 @@
 #include <unistd.h>
 
 #include "browser/app/commands.h"
+#include "browser/app/file_list_view.h"
 #include "browser/app/folder_view.h"
+#include "browser/core/file_set.h"
 #include "browser/app/main_frame.h"
+#include "browser/app/pv_pane_page.h"
+#include "browser/app/pv_plugin_dlg.h"
 #include "launcher/peer_server.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/assoc.h"
@@ -55,6 +60,7 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   const char* user = getenv("USER");
   env.userName = user ? user : "";
   LoadSettings(s_, *profile_, cadProfile_.get(), env);
+  LoadImagePlugins(QString::fromStdString(s_.spiPath));
 
   // The argument names the start folder (a file: its folder); never opened.
   for (const QString& a : args) {
@@ -65,6 +71,20 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
 
   frame_ = new CMainFrame(*this);
   frame_->RestoreWorkspace();
+  // The preview panes fill the pane area for the folder shown.
+  panes_ = new PvPanePage(*this, frame_->PaneArea());
+  frame_->PaneArea()->addWidget(panes_);
+  frame_->PaneArea()->setCurrentWidget(panes_);
+  connect(this, &CViewerApp::FolderLoaded, panes_, &PvPanePage::ShowFolder);
+  connect(this, &CViewerApp::PageTurn, panes_, &PvPanePage::TurnPage);
+  connect(this, &CViewerApp::LayoutChanged, panes_, &PvPanePage::Reload);
+  frame_->firstShown = [this] { return panes_->First(); };
+  frame_->showPage = [this](int first) { panes_->ShowFiles(panes_->Files(), first); };
+  for (const QString& a : args)
+    if (!a.startsWith(QLatin1Char('-')) && QFileInfo(a).isFile()) {
+      panes_->SetStartFile(a.toStdString());
+      break;
+    }
   CFolderView* tree = frame_->FolderView();
   tree->Model()->SetShowHidden(s_.viewHide != 0);
   auto& hooks = tree->GetHooks();
@@ -79,6 +99,9 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   };
   hooks.starting = [this] { return !followTree_; };
   tree->OnInitialUpdate();
+  fileList_ = new CFileListView(*this, frame_->PaneArea());
+  frame_->PaneArea()->addWidget(fileList_);
+  if (s_.paneCount == 0) frame_->PaneArea()->setCurrentWidget(fileList_);
   frame_->show();
   qApp->installEventFilter(this);
 
@@ -134,7 +157,43 @@ void CViewerApp::LoadFolder() {
   AddHistory(s_.history, s_.curFolder);
   if (frame_)
     frame_->setWindowTitle(QStringLiteral("Lumeno7 - %1").arg(QString::fromStdString(s_.curFolder)));
+  // The panes' file set; the list view reads the folder itself.
+  files_.ClearFileSet();
+  if (s_.view && s_.paneCount > 0) {
+    files_.LoadFolder(s_.curFolder, PatternsOfFilter(s_), s_.viewHide != 0, s_.sort);
+    if (frame_) {
+      frame_->ClearFileSwitchCombo(files_.Count() > 0);
+      for (const CFileInfo& f : files_.Files()) frame_->AddFileSwitchItem(QString::fromStdString(f.m_strName));
+    }
+    SetFileCount(files_.Count());
+  }
   emit FolderLoaded(QString::fromStdString(s_.curFolder));
+  if (fileList_ && s_.paneCount == 0) fileList_->OnUpdateList();
+}
+
+void CViewerApp::SetListStyle(int style) {
+  if (style >= 0) s_.listStyle = std::min(style, 3);
+  s_.paneCount = 0;
+  s_.divideMode = 0;  // no split layout while the list shows
+  s_.view = 1;
+  if (!fileList_ || !frame_) return;
+  frame_->PaneArea()->setCurrentWidget(fileList_);
+  fileList_->OnListStyle();
+}
+
+void CViewerApp::SetFileCount(int count) {
+  countText_ = QString::fromStdString(CFileSet::CountText(count));
+  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
+}
+
+void CViewerApp::SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath) {
+  fileToSelect_ = singlePath;
+  if (count <= 0) selText_.clear();
+  else
+    selText_ = QStringLiteral("%1 個のファイルを選択 %2")
+                   .arg(count)
+                   .arg(QString::fromStdString(bytes == 0 ? std::string("0.0KB") : FormatFileSize(bytes)));
+  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
 }
 
 void CViewerApp::SetTypeFilter(int row) {
@@ -143,6 +202,12 @@ void CViewerApp::SetTypeFilter(int row) {
   const tabEXTKIND& r = s_.types[row];
   s_.openWithProgram = r.associated != 0;
   s_.openInCad = s_.cadExists && r.cadOpens != 0;
+  // The summary and date styles describe native drawings only.
+  if (row != 0 && s_.paneCount == 0 && s_.listStyle >= 2) {
+    SetListStyle(1);
+    AddHistory(s_.history, s_.curFolder);
+    return;
+  }
   LoadFolder();
 }
 
@@ -166,6 +231,8 @@ void CViewerApp::OnDivide(int command) {
   s_.lastDivide = command;
   s_.view = 1;
   s_.paneCount = PaneCountOfDivide(command, s_.divideX, s_.divideY);
+  if (frame_ && panes_) frame_->PaneArea()->setCurrentWidget(panes_);
+  emit LayoutChanged();
 }
 
 void CViewerApp::OnNewFolder() {
@@ -202,6 +269,22 @@ void CViewerApp::OnFolderMenu(int command) {
   JumpToFolder(folder.toStdString());
 }
 
+void CViewerApp::OnPluginSettings() {
+  CPluginDlg dlg(frame_);
+  dlg.dwgView = s_.dwgView;
+  dlg.dwgCom = s_.dwgCom;
+  dlg.dwfCom = s_.dwfCom;
+  dlg.spiPath = QString::fromStdString(s_.spiPath);
+  dlg.converterDir = QString::fromStdString(s_.converterDir);
+  dlg.OnInitDialog();
+  if (runDialog(dlg) != QDialog::Accepted) return;
+  s_.dwgView = dlg.dwgView;
+  s_.dwgCom = dlg.dwgCom;
+  s_.dwfCom = dlg.dwfCom;
+  s_.spiPath = dlg.spiPath.toStdString();
+  s_.converterDir = dlg.converterDir.toStdString();
+}
+
 void CViewerApp::OnDivideSettings() {
   CDivideDlg dlg(s_.divideX, s_.divideY, frame_);
   if (frame_)
@@ -235,6 +318,8 @@ bool CViewerApp::eventFilter(QObject* watched, QEvent* event) {
     QRect treeRect(tree->mapToGlobal(QPoint(0, 0)), tree->size());
     QWidget* area = frame_->PaneArea();
     QRect areaRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    // A zoomable pane of the single-pane layout zooms with the wheel itself.
+    if (auto* pane = qobject_cast<PvView*>(watched); pane && pane->Zoomable()) return false;
     if (!treeRect.contains(at) && areaRect.contains(at) && watched->isWidgetType()) {
       int delta = we->angleDelta().y();
       emit PageTurn(delta > 0 ? -1 : 1);

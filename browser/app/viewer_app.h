@@ -10,6 +10,7 @@ class QDialog;
 #include <memory>
 #include <string>
 
+#include "browser/core/file_set.h"
 #include "browser/core/viewer_settings.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
@@ -22,6 +23,8 @@ namespace lm {
 
 class CMainFrame;
 class CFolderView;
+class PvPanePage;
+class CFileListView;
 
 class CViewerApp : public QObject {
   Q_OBJECT
@@ -40,6 +43,8 @@ class CViewerApp : public QObject {
   ViewerSettings& Settings() { return s_; }
   cw::Profile& Profile() { return *profile_; }
   CMainFrame* Frame() { return frame_; }
+  // The page of preview panes in the frame's pane area.
+  PvPanePage* Panes() { return panes_; }
   CFolderView* FolderView();
   const std::filesystem::path& TempFolder() const { return temp_.Path(); }
 
@@ -53,6 +58,16 @@ class CViewerApp : public QObject {
   // Jumps to a folder (history, favourites).
   void JumpToFolder(const std::string& folder);
 
+  // The file list: its page of the pane area, the style (0 list, 1 details,
+  // 2 summary, 3 date; -1 keeps the current one) and what it reports.
+  CFileListView* FileList() { return fileList_; }
+  // The files the preview panes page through (loaded while panes show).
+  CFileSet& Files() { return files_; }
+  void SetListStyle(int style);
+  void SetFileCount(int count);
+  void SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath);
+  const std::string& FileToSelect() const { return fileToSelect_; }
+
   // Commands handled by the application.
   void OnDivideSettings();
   void OnTextExtensions();
@@ -61,6 +76,8 @@ class CViewerApp : public QObject {
   void OnOrganizeFavorites();
   // Special folders and the file manager from the folder menu.
   void OnFolderMenu(int command);
+  // The plug-in settings dialog (image plug-in folder, DWG and DWF choices).
+  void OnPluginSettings();
   // Shows a message of the browser (replaceable by tests).
   std::function<void(const QString&)> showMessage;
   // Runs a modal dialog (replaceable by tests, which answer it).
@@ -75,6 +92,7 @@ class CViewerApp : public QObject {
  signals:
   void FolderLoaded(const QString& folder);
   void PageTurn(int direction);  // -1 previous, +1 next
+  void LayoutChanged();  // the pane count changed
 
  private:
   std::unique_ptr<cw::Profile> profile_;
@@ -82,9 +100,14 @@ class CViewerApp : public QObject {
   ViewerSettings s_;
   cw::TempDir temp_;
   CMainFrame* frame_ = nullptr;
+  PvPanePage* panes_ = nullptr;
   std::unique_ptr<cw::launcher::PeerServer> launcherLink_;
   bool followTree_ = true;
   bool exited_ = false;
+  CFileListView* fileList_ = nullptr;
+  CFileSet files_;
+  std::string fileToSelect_;
+  QString selText_, countText_;
 };
 
 }  // namespace lm

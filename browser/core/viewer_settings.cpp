@@ -178,6 +178,7 @@ void LoadSettings(ViewerSettings& s, const cw::Profile& p, const cw::Profile* ca
 
   s.optionExtMode = p.GetInt("OptionExt", "Option", 0);
   s.optionExt = ReadList(p, "OptionExt", 1, 10);
+  s.customExt = s.optionExt.empty() ? std::string() : s.optionExt.front();
   s.textExt = ReadList(p, "TextExt", 1, 1 << 20);
   if (s.textExt.empty()) s.textExt = DefaultTextExt();
   RebuildTextExtensions(s);

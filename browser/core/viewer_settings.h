@@ -66,6 +66,7 @@ struct ViewerSettings {
 
   int optionExtMode = 0;
   std::vector<std::string> optionExt;
+  std::string customExt;                   // listed by the user row in custom mode
   std::vector<std::string> textExt;        // "1 TXT" ...
   std::vector<std::string> activeTextExt;  // "txt" ...
   std::vector<std::string> favorites;      // at most 16

@@ -483,6 +483,9 @@ bool SaveNativeFile(CDrawDoc& doc, const std::string& path, bool bBackup, DocFil
     return fail(SaveFailedText());
   }
   if (!writer.EndStream()) return fail(writer.error().Message());
+  if (!WriteImageItemsStream(doc, writer, app.native ? app.native->saveVersionMode
+                                                      : ProgramNativeOptions().saveVersionMode))
+    return fail(writer.error().Message());
   if (!writer.Commit([&] {
         if (bBackup) MakeBackup(path, app);
       })) {
@@ -561,8 +564,12 @@ bool DoSave(CDrawDoc& doc, const std::string& path, bool bReplace, DocFileApp& a
   if (!ok) return false;
   if (type == "tvt") return true;
 
-  // A copy in another format keeps the native drawing's name.
-  const bool foreignCopy = type != "tvd" && oldType == "tvd";
+  // A copy in another format keeps the native drawing's name; so does a
+  // file the program cannot read back (an export), which never makes the
+  // drawing count as saved.
+  const FileTypeEntry* written = Types(app).FindByExtension(type);
+  const bool exportOnly = written && !written->read;
+  const bool foreignCopy = (type != "tvd" && oldType == "tvd") || exportOnly;
   if (!foreignCopy) {
     doc.m_File.fileType = type;
     if (type == "tvd") doc.m_File.openedFromBackup = false;

@@ -86,11 +86,14 @@ void DetectDwgConverter(const fs::path& folder, const std::string& pathVariable,
   }
   for (int kind = 4; kind >= 1; --kind) {
     for (const fs::path& f : folders) {
+      // A copied Windows folder keeps the ".exe" names.
       for (const std::string& name : DwgConverterNames(kind)) {
-        if (IsProgram(f / name)) {
-          route->kind = kind;
-          route->program = f / name;
-          return;
+        for (const std::string& file : {name, name + ".exe"}) {
+          if (IsProgram(f / file)) {
+            route->kind = kind;
+            route->program = f / file;
+            return;
+          }
         }
       }
     }

@@ -13,6 +13,7 @@
 
 #include "cad/formats/native_records.h"
 #include "cad/formats/older_layout.h"
+#include "cad/model/cntr_items.h"
 #include "cad/model/curve_geom.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -596,6 +597,7 @@ NativeAppState NativeAppStateFrom(const CDrawDoc& doc) {
   a.backgroundColor = s.backgroundColor;
   a.saveVersionMode = ProgramNativeOptions().saveVersionMode;
   a.olderWidths = ProgramNativeOptions().olderWidths;
+  a.openPrintInfo = ProgramNativeOptions().openPrintInfo;
   // The document's extended colours are the program's (set together).
   for (int i = 0; i < NATIVE_EXT_COLORS; ++i) {
     const auto k = static_cast<std::size_t>(NATIVE_EXT_COLOR_FIRST + i);
@@ -612,7 +614,8 @@ int ChooseFileMinorVersion(const CDrawDoc& doc, int saveVersionMode) {
     const tagSCALEAREA& a = doc.m_ScaleAreas[i];
     if (a.active && a.subfig >= 0) return 2;
   }
-  // No embedded OLE items here, so none has its flag word cleared.
+  // A placed picture in front of the drawing needs the flag word of minor 1.
+  if (DocCntrItemsView(doc).AnyInFront()) return 1;
   return 0;
 }
 
@@ -660,7 +663,10 @@ NativeFileResult SaveNativeDrawing(CDrawDoc& doc, const std::filesystem::path& p
     return Fail(cw::CFileException(cw::CFileException::genericException, 0, file).GetErrorMessage(),
                 file);
   }
-  if (!writer.EndStream() || !writer.Commit()) return Fail(StorageText(writer.error()), file);
+  if (!writer.EndStream()) return Fail(StorageText(writer.error()), file);
+  const int saveMode = io.app ? io.app->saveVersionMode : ProgramNativeOptions().saveVersionMode;
+  if (!WriteImageItemsStream(doc, writer, saveMode) || !writer.Commit())
+    return Fail(StorageText(writer.error()), file);
   NativeFileResult r;
   r.ok = true;
   return r;
@@ -721,6 +727,7 @@ NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& 
     r.message = local.refusal;
     return r;
   }
+  ReadImageItemsStream(fresh, root, state.generation, state.minor, file);
   if (io.state) *io.state = state;
   if (io.app) *io.app = app;
   if (io.summary) *io.summary = *summary;

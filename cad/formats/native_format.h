@@ -8,7 +8,8 @@
 //   settings block (2146 bytes)
 //   21 sections of records (an int32 count and the record images; only live
 //     records, references renumbered by CDrawDoc::MarkUsedItems)
-//   the list of embedded OLE items (an int32 count; always empty here)
+//   the list of embedded OLE items (an int32 count; always empty here: the
+//     placed pictures are in the stream "ImageItems", below)
 //
 // SerializeNative does both directions (the archive says which).  The file
 // level is SaveNativeDrawing / LoadNativeDrawing: saving builds the new file
@@ -171,5 +172,35 @@ NativeFileResult SaveNativeDrawing(CDrawDoc& doc, const std::filesystem::path& p
 // they are unchanged, the failure is reported and fresh is to be discarded.
 NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& fresh,
                                    NativeIo& io);
+
+// ---- Placed pictures -------------------------------------------------------------------
+//
+// The document's pictures (cad/model/cntr_items.h) are kept in the stream
+// "ImageItems" beside "Contents" (whose item list stays empty): an uint32
+// count, then for each item an uint32 format tag, an uint32 byte length,
+// the picture bytes, and the item's placement: the device rectangle (four
+// int32) and x1, y1, x2, y2 (doubles); except in the older layout, natural
+// height and width (doubles), keep-proportions (int32), vertical and
+// horizontal scale (int16), and, when the file's minor version is not 0,
+// the behind-drawing flag (int16).  Little-endian throughout.  A drawing
+// without pictures has no such stream.
+
+inline constexpr char kImageItemsStreamName[] = "ImageItems";
+
+// The stream's bytes for the document's items as the file is written with
+// the given save-format choice (0 current, 1 minor 0, 2 older layout).
+std::string EncodeImageItems(const CDrawDoc& doc, int saveVersionMode);
+// Writes the stream (nothing without items); false when the writer failed.
+bool WriteImageItemsStream(const CDrawDoc& doc, cw::CompoundWriter& writer, int saveVersionMode);
+// Reads the items of a stream written for a file of that generation and
+// minor version into the document's list (appended).  A damaged or cut
+// record ends the list: the items before it stay and *warning gets the
+// message; returns the number of items read.
+int DecodeImageItems(CDrawDoc& doc, const std::string& bytes, int generation, int minor,
+                     std::string* warning);
+// Reads the stream of a compound file when it has one; a damaged one is
+// reported as a warning naming the file.
+void ReadImageItemsStream(CDrawDoc& doc, const cw::CompoundStorage& root, int generation,
+                          int minor, const std::string& file);
 
 }  // namespace tv

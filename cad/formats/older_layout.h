@@ -56,6 +56,9 @@ bool IsOlderLayoutVersion(std::uint8_t generation, std::uint8_t minor);
 struct NativeProgramOptions {
   int saveVersionMode = 0;
   std::array<int, OLDER_WIDTHS> olderWidths{1, 2, 3, 4, 5};
+  // Take the print settings of files from version 5 on (not stored; the
+  // conversion sheet's "開く" page sets it for the run).
+  bool openPrintInfo = true;
 };
 NativeProgramOptions& ProgramNativeOptions();
 

@@ -1,5 +1,6 @@
 // The document's file operations that need no reader: emptying it before a
 // read and taking over a drawing a reader filled.
+#include "cad/model/cntr_items.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 
@@ -9,6 +10,7 @@ void CDrawDoc::ResetForLoad() {
   FreeScaleAreasAndTextFormats();
   DeleteAllFigs(true);
   SxfImageFreeRecord(&m_SxfImage);
+  m_pCntrItems.reset();
   ClearUndoLog();
   NoteFigChange();
 }
@@ -36,6 +38,9 @@ void CDrawDoc::TakeDrawingFrom(CDrawDoc& from) {
   m_HatchEdges = std::move(from.m_HatchEdges);
   m_Curves = std::move(from.m_Curves);
   m_SxfImage = std::move(from.m_SxfImage);
+  m_pCntrItems = std::move(from.m_pCntrItems);
+  if (m_pCntrItems)
+    for (int i = 0; i < m_pCntrItems->Count(); ++i) m_pCntrItems->At(i)->m_pDocument = this;
 
   for (int i = 0; i < DOC_LAYER_GROUPS; ++i) m_LayerGroups[i] = from.m_LayerGroups[i];
   for (int i = 0; i < DOC_LAYERS; ++i) m_Layers[i] = std::move(from.m_Layers[i]);

@@ -515,6 +515,9 @@ class CDrawDoc {
   CFigStore<tagHATCHEDGE> m_HatchEdges;
   CFigStore<tagFIGCURVE> m_Curves;
   tagSXFIMAGE m_SxfImage;
+  // The pictures placed on the drawing, back to front (cntr_items.h; made
+  // on first use through DocCntrItems).
+  std::shared_ptr<class CntrItemList> m_pCntrItems;
 
   // ---- layers and current attributes ---------------------------------------------
   tagLAYERGROUP m_LayerGroups[DOC_LAYER_GROUPS]{};

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "cad/tools/external/ext_helpers.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -161,7 +163,7 @@ bool AutomationService::Start(QString* error) {
 }
 
 bool AutomationService::Enter() {
-  if (!running_ && !QApplication::activeModalWidget()) return true;
+  if (!running_ && !QApplication::activeModalWidget() && !ExtProcessWaiting()) return true;
   if (calledFromDBus())
     sendErrorReply(QString::fromLatin1(kAutomationBusyError),
                    QStringLiteral("Tevara7 is busy (a dialog is open or a call is running)"));

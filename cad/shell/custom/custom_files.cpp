@@ -382,6 +382,18 @@ bool ReadCustomFile(CustomLists& lists, const std::filesystem::path& path, int t
   return true;
 }
 
+bool ReadMacroFile(CustomLists& lists, const std::filesystem::path& path, std::string* message) {
+  std::string bytes;
+  if (!ReadBytes(path, &bytes, message)) return false;
+  std::vector<tagCUSTOMITEM> read;
+  std::string why;
+  if (!ParseCustomFile(bytes, &read, &why)) return Refuse(message, why + ": " + path.string());
+  lists.ClearCustomCommands();
+  for (const tagCUSTOMITEM& e : read)
+    if (!e.IsFolder() && !e.IsFolderEnd()) lists.AddMacroItem(e);
+  return true;
+}
+
 bool WriteCustomFile(const std::vector<tagCUSTOMITEM>& list, const std::filesystem::path& path,
                      std::string* message) {
   return WriteBytes(path, FormatCustomFile(list), message);

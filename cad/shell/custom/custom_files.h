@@ -42,6 +42,9 @@ bool ParseLauncherFile(std::string_view bytes, std::vector<tagLAUNCHITEM>* out,
 // (1 main, 0 linked) gets the entries, emptied first when clear is set.
 bool ReadCustomFile(CustomLists& lists, const std::filesystem::path& path, int target, bool clear,
                     std::string* message = nullptr);
+// A macro file (".tmc", the same layout): its steps replace the macro list.
+bool ReadMacroFile(CustomLists& lists, const std::filesystem::path& path,
+                   std::string* message = nullptr);
 bool WriteCustomFile(const std::vector<tagCUSTOMITEM>& list, const std::filesystem::path& path,
                      std::string* message = nullptr);
 bool ReadLauncherFile(CustomLists& lists, const std::filesystem::path& path, int target,

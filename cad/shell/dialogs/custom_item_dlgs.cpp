@@ -181,16 +181,6 @@ ItemDlgCheck CheckLauncherDlg(LauncherDlgValues& v, const LauncherDlgSystem& sys
   return ItemDlgCheck::Ok;
 }
 
-bool ExtIsUrl(std::string_view text) {
-  auto starts = [text](std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-  };
-  return starts("http://") || starts("https://") || starts("ftp://");
-}
-
 std::string UrlMenuAppendText(unsigned item) {
   const res::Menu* m = res::FindMenu(278);
   if (!m) return {};

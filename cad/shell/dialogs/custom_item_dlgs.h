@@ -19,6 +19,8 @@
 
 #include "cad/shell/widgets/dialog_base.h"
 
+#include "cad/tools/external/ext_helpers.h"
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -106,9 +108,7 @@ struct LauncherDlgSystem {
 // and a key as in 535.
 ItemDlgCheck CheckLauncherDlg(LauncherDlgValues& v, const LauncherDlgSystem& sys);
 
-// Whether a text is a web or ftp address ("http://", "https://", "ftp://",
-// any case).
-bool ExtIsUrl(std::string_view text);
+// Whether a text is a web or ftp address: ExtIsUrl of cad/tools/external.
 // The text of an item of the "URL" menu (1027-1032) after its first blank.
 std::string UrlMenuAppendText(unsigned item);
 // The name the browse button proposes for a path: the file title, with its

@@ -15,6 +15,8 @@
 #include <QShowEvent>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include "cad/res/res.h"
 #include "cad/shell/frame/draw_app.h"
 #include "platform/cp932.h"
@@ -22,6 +24,9 @@
 namespace tv {
 
 int g_ConvertFilterIndex = 0;
+bool g_ConvertDialogOpen = false;
+int g_ConvertSaveMode = 0;
+std::string g_ConvertPattern;
 
 namespace {
 
@@ -258,9 +263,16 @@ void CFileCustomDlg::OnCadFileName() {
 void CFileCustomDlg::OnProperties() { SendCommand(kCmdProperties); }
 
 void CFileCustomDlg::OnConvert() {
-  g_ConvertFilterIndex = FilterIndex();
+  const int index = FilterIndex();
+  g_ConvertFilterIndex = std::max(1, index);
+  g_ConvertDialogOpen = setup_.open;
+  g_ConvertSaveMode = setup_.saveMode;
+  g_ConvertPattern = index >= 1 && index <= static_cast<int>(setup_.filters.size())
+                         ? setup_.filters[static_cast<std::size_t>(index - 1)].second
+                         : std::string();
   SendCommand(kCmdConvertSettings);
   g_ConvertFilterIndex = 0;
+  g_ConvertPattern.clear();
 }
 
 // ---------------------------------------------------------------------------

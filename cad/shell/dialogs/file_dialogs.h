@@ -33,6 +33,11 @@ namespace tv {
 // The filter index (1-based) of the dialog whose "変換方法(&G)..." runs the
 // conversion settings (33085); 0 otherwise.
 extern int g_ConvertFilterIndex;
+// With it: whether that dialog opens, its save kind and the pattern of the
+// chosen file type ("*.sfc;*.p21").
+extern bool g_ConvertDialogOpen;
+extern int g_ConvertSaveMode;
+extern std::string g_ConvertPattern;
 
 // Services the dialogs call; unset ones leave their button disabled.
 struct FileDialogServices {

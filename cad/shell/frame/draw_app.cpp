@@ -1,5 +1,7 @@
 #include "cad/shell/frame/draw_app.h"
 
+#include "cad/tools/external/ext_helpers.h"
+
 #include "cad/shell/automation/automation_service.h"
 
 #include <vector>
@@ -12,6 +14,9 @@
 #include "cad/shell/settings/fit_settings_sync.h"
 #include "cad/shell/settings/part_settings_sync.h"
 #include "cad/shell/settings/settings_table.h"
+#include "cad/formats/jww/jww_convert_open.h"
+#include "cad/tools/settings/conversion_settings.h"
+#include "platform/cp932.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -87,6 +92,11 @@ bool ShellSettingsHost::ReadLayerNameAttributes(const std::string& path) {
 
 void ShellSettingsHost::FindDwgConverter(const std::string& folder) { SetUpDwgRoute(folder); }
 
+void ShellSettingsHost::LoadConversionSettings(std::string_view section) {
+  ProgramConversion().LoadSection(section);
+  if (section == "JWC") ApplyJwcToJww(ProgramConversion().jwc, ProgramJww().settings);
+}
+
 void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice) {
   productVersion = CW_PRODUCT_VERSION;
   legalNotice = "Copyright (C) Calderwyn";
@@ -138,6 +148,19 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   settings_ = std::make_unique<DrawAppSettings>(*profile_, settingsHost_);
   // The option bar's command parameters load and save with the settings.
   settings_->AddSettingRows(OptionSettingRows(), &ProgramOptionValues());
+  // The conversion settings live in the same profile; a template load or
+  // save joins the recent DXF templates.
+  ConversionStore& conversion = ProgramConversion();
+  conversion.SetDefaults();
+  conversion.ResetLoadedFlag();
+  conversion.SetProfile(profile_.get());
+  conversion.hooks.addRecentTemplate = [this](const std::filesystem::path& path) {
+    settings_->recent.RecentListAdd(259, path.string());  // menu 259 "DXT"
+  };
+  conversion.hooks.userName = [this] { return cw::Utf8ToCp932(settingsHost_.UserName()); };
+  conversion.hooks.jwcChanged = [] {
+    ApplyJwcToJww(ProgramConversion().jwc, ProgramJww().settings);
+  };
   reporter_ = std::make_unique<Reporter>(*this);
   progress_ = std::make_unique<Progress>(*this);
   RegisterCommands();
@@ -158,6 +181,8 @@ CDrawApp::~CDrawApp() {
     FitSettingsToProfile(*settings_);
     settings_->LoadSaveSettings(kGroupFitting);
     settings_->LoadSaveSettings(98);
+    // The DXF conversion settings, when this run loaded them.
+    ProgramConversion().SaveAtExit();
     settings_->recent.FreeRecentLists();
   }
   CloseSplash();
@@ -168,6 +193,8 @@ CDrawApp::~CDrawApp() {
   cw::SetErrorReporter(previousReporter_);
   cw::SetFileProgressSink(previousProgress_);
   if (g_App == this) g_App = nullptr;
+  ProgramConversion().hooks = {};
+  ProgramConversion().SetProfile(nullptr);
 }
 
 void CDrawApp::InstallServices() {
@@ -217,6 +244,11 @@ void CDrawApp::RegisterCommands() {
 }
 
 bool CDrawApp::SendCommand(unsigned id) {
+  // While the program waits for an outside program, commands are refused.
+  if (ExtProcessWaiting()) {
+    QApplication::beep();
+    return false;
+  }
   if (commandFilter && commandFilter(id)) return true;
   const bool done = router_.Send(id);
   if (frame_) frame_->UpdateCommandUI();
@@ -227,10 +259,17 @@ void CDrawApp::PostCommand(unsigned id) {
   router_.Post(id);
   if (pumpScheduled_) return;
   pumpScheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    pumpScheduled_ = false;
-    router_.Pump();
-  });
+  QTimer::singleShot(0, this, [this] { PumpPosted(); });
+}
+
+void CDrawApp::PumpPosted() {
+  // Posted commands wait while an outside program is waited for.
+  if (ExtProcessWaiting()) {
+    QTimer::singleShot(50, this, [this] { PumpPosted(); });
+    return;
+  }
+  pumpScheduled_ = false;
+  router_.Pump();
 }
 
 void CDrawApp::CloseSplash() {

@@ -58,6 +58,8 @@ class ShellSettingsHost : public SettingsHost {
   bool ReadLayerNameAttributes(const std::string& path) override;
   // The DWG converter of the folder (PATH when empty) and the "dwg" type.
   void FindDwgConverter(const std::string& folder) override;
+  // The conversion settings of a section into the program's store.
+  void LoadConversionSettings(std::string_view section) override;
 };
 
 class CDrawApp : public QObject {
@@ -152,6 +154,7 @@ class CDrawApp : public QObject {
  private:
   bool CreateMainFrame();
   void RegisterCommands();
+  void PumpPosted();
   void InstallServices();
   bool ProcessShellCommand();
   // The tray launcher reaches the running program through its socket:

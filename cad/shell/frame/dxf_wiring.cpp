@@ -20,7 +20,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/frame/ui_globals.h"
-#include "cad/shell/settings/dxf_settings_sync.h"
+#include "cad/tools/settings/conversion_settings.h"
 #include "cad/shell/view/draw_view.h"
 #include "platform/temp_dir.h"
 
@@ -51,13 +51,25 @@ std::filesystem::path PrivateCopy(const std::filesystem::path& path) {
 
 }  // namespace
 
-void InstallDxfWiring(CDrawView* view, cw::Profile& profile) {
+void InstallDxfWiring(CDrawView* view, cw::Profile&) {
   DxfProgram& program = ProgramDxf();
   DxfReadHooks& h = program.hooks;
-  h.loadOptions = [&profile](DxfOptions& o) {
-    DxfOptionsFromProfile(profile, nullptr, o);
+  // The conversion settings are the one source: loaded from the profile
+  // the first time, then what the conversion sheet left.
+  h.loadOptions = [](DxfOptions& o) {
+    ConversionStore& store = ProgramConversion();
+    store.LoadSaveDxfSettings(0, nullptr);
+    o = store.dxf;
     ProgramDxf().drawingSpace = g_NormalOpenMode ? 1 : 0;
     ProgramDxf().automation = g_AutomationOpening != 0;
+  };
+  // The read's used marks, assigned names and undefined names stay for
+  // the layer and line-type pages (and for the run).
+  h.storeOptions = [](const DxfOptions& o) {
+    ConversionStore& store = ProgramConversion();
+    store.dxf.layerMap = o.layerMap;
+    store.dxf.undefinedLayers = o.undefinedLayers;
+    store.dxf.undefinedLineTypes = o.undefinedLineTypes;
   };
   h.lineWidth = [v = QPointer<CDrawView>(view)] {
     return v ? v->Session().doc.m_nCurWidth : 1;

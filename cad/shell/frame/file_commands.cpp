@@ -25,6 +25,7 @@
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
 #include "cad/shell/dialogs/doc_properties_sheet.h"
+#include "cad/shell/frame/conversion_wiring.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/instance_link.h"
 #include "cad/shell/frame/main_frame.h"
@@ -41,7 +42,7 @@ constexpr unsigned kCmdFileNew = 57600;
 constexpr unsigned kCmdFileOpen = 57601;
 constexpr unsigned kCmdFileSave = 57603;
 constexpr unsigned kCmdFileSaveAs = 57604;
-constexpr unsigned kCmdExport = 33260;  // saves a copy
+constexpr unsigned kCmdExport = 33260;  // saves a copy in an export format
 constexpr unsigned kCmdMobile = 33491;  // saves a copy for the viewer sibling
 constexpr unsigned kCmdSaveSettings = 32985;
 constexpr unsigned kCmdOpenBackup = 33192;
@@ -224,7 +225,7 @@ void FileCommands::Register(CommandMap& map) {
   map.On(kCmdFileOpen, [this] { OnFileOpen(); });
   map.On(kCmdFileSave, [this] { OnFileSave(); });
   map.On(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
-  map.On(kCmdExport, [this] { OnFileSaveCopy(); });
+  map.On(kCmdExport, [this] { OnFileExport(); });
   map.On(kCmdMobile, [this] { OnFileSaveMobile(); });
   map.On(kCmdSaveSettings, [this] { OnSaveSettings(); });
   map.On(kCmdOpenBackup, [this] { OnOpenBackup(); });
@@ -237,6 +238,11 @@ void FileCommands::Register(CommandMap& map) {
         kCmdSaveSettings, kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance,
         kCmdProperties, kCmdSaveFormat})
     map.OnUpdate(id, [](CmdUI& ui) { ui.Enable(); });
+  // "開くと保存の変換方法(&G)..." (the menu and the file dialogs' button).
+  map.On(ID_FILE_CONVERSION_SETTINGS, [this] {
+    RunConversionCommand(app_, &frame_, &view_.Session().doc, [this] { TakeFormatOptions(); });
+  });
+  map.OnUpdate(ID_FILE_CONVERSION_SETTINGS, [](CmdUI& ui) { ui.Enable(); });
   map.On(kCmdStartBrowser, [this] { OnStartBrowser(); });
   map.On(kCmdStartOptionBrowser, [this] { OnStartOptionBrowser(); });
   map.OnUpdate(kCmdStartBrowser,
@@ -396,6 +402,20 @@ bool FileCommands::OnFileSaveCopy() {
     return PromptName(name, title, false);
   };
   return DoSave(doc, std::string(), false, fileApp_);
+}
+
+bool FileCommands::OnFileExport() {
+  CDrawDoc& doc = view_.Session().doc;
+  fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
+    return PromptName(name, title, false);
+  };
+  // The dialog offers the export formats (PDF ...); the drawing keeps its name.
+  fileApp_.saveMode = SAVE_MODE_EXPORT;
+  promptSaveMode_ = 1;
+  const bool ok = DoSave(doc, std::string(), false, fileApp_);
+  fileApp_.saveMode = SAVE_MODE_NORMAL;
+  promptSaveMode_ = 0;
+  return ok;
 }
 
 bool FileCommands::OnFileSaveMobile() {

@@ -41,6 +41,8 @@ class FileCommands : public QObject {
   bool OnFileSave();
   bool OnFileSaveAs();
   bool OnFileSaveCopy();
+  // "エクスポート(&E)...": a copy in one of the export formats (PDF ...).
+  bool OnFileExport();
   // "モバイル(&M)...": a copy in the viewer sibling's format.
   bool OnFileSaveMobile();
   void OnSaveSettings();

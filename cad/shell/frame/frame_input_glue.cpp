@@ -20,6 +20,7 @@
 #include "cad/parts/fit_option_data.h"
 #include "cad/shell/custom/custom_items.h"
 #include "cad/shell/frame/custom_run_wiring.h"
+#include "cad/shell/frame/macro_wiring.h"
 #include "cad/shell/frame/frame_input_qt.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/tool_bar.h"
@@ -134,6 +135,7 @@ void CMainFrame::SetUpInput() {
     return AppCustomLists().RunLauncherItemByChar(c, shift);
   };
   InstallCustomRunWiring(*this, app_);
+  InstallMacroWiring(*this, app_);
   in.runToolBarDialog = [this](ToolBarChoice& c) {
     QStringList names;
     for (CKoToolBar* b : toolBars_) names << (b ? b->windowTitle() : QString());

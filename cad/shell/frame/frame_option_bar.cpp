@@ -60,8 +60,10 @@
 #include "cad/shell/frame/figure_pattern_wiring.h"
 #include "cad/shell/frame/dxf_wiring.h"
 #include "cad/shell/frame/export_wiring.h"
+#include "cad/shell/frame/picture_wiring.h"
 #include "cad/shell/frame/jwc_wiring.h"
 #include "cad/shell/frame/jww_wiring.h"
+#include "cad/shell/frame/pdf_wiring.h"
 #include "cad/shell/frame/sxf_wiring.h"
 #include "cad/shell/frame/part_place_wiring.h"
 #include "cad/shell/frame/param_wiring.h"
@@ -69,6 +71,7 @@
 #include "cad/shell/frame/sxf_image_wiring.h"
 #include "cad/shell/frame/fit_wiring.h"
 #include "cad/shell/frame/paper_wiring.h"
+#include "cad/shell/frame/picture_export_wiring.h"
 #include "cad/commands/paper_scale_commands.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/option_bar.h"
@@ -267,6 +270,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallOrthoWiring(view, m, readBar, this, app_);
   // SXF画像: the TIFF dialogs, the attribute dialog and the ".tif" drop.
   InstallSxfImageWiring(view, readBar, this, Input());
+  // Pictures: insert (also dropped files), scale, object information.
+  InstallPictureWiring(view, this, Input());
   // Jw_cad: the arrows of converted drawings and the ".jws" part reader.
   InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; });
   // DXF: the settings before each open, the layer arrangement after it.
@@ -275,6 +280,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallExportWiring();
   // SXF: the reader's settings, faces, arrowheads and log.
   InstallSxfWiring(app_.Profile());
+  // PDF: the "PDF" settings, text runs, solids' dots and the ".pdf" row.
+  InstallPdfWiring(app_.Settings());
   // The older Jw_cad files and the viewer file: settings, dimensions, ".jwk".
   InstallJwcWiring(view, app_.Profile());
   // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
@@ -398,6 +405,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // Paper, scale and units: the dialogs, the view's paper, the clipboard;
   // the running command's typed sizes are read again from the bar.
   InstallPaperWiring(view, app_, this);
+  // Pictures and web pages of the view: their file types and コピー.
+  InstallPictureExportWiring(view, app_);
   view->Session().paperScaleCommands->Hooks().takeOptions = readBar;
 }
 

@@ -16,59 +16,19 @@
 #include "cad/res/res.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/view/draw_view.h"
+#include "cad/tools/settings/conversion_settings.h"
 #include "platform/profile.h"
 
 namespace tv {
 
 namespace {
 
-// The leading integers of a "%d,%d,..." profile text.
-std::vector<int> Ints(const std::string& text) {
-  std::vector<int> out;
-  const char* p = text.c_str();
-  const char* end = p + text.size();
-  while (p < end) {
-    while (p < end && (*p == ' ' || *p == ',')) ++p;
-    int v = 0;
-    const auto r = std::from_chars(p, end, v);
-    if (r.ec != std::errc()) break;
-    out.push_back(v);
-    p = r.ptr;
-  }
-  return out;
-}
-
-jwc::JwcSettings ReadJwcSettings(const cw::Profile& profile) {
-  jwc::JwcSettings s;
-  s.convert = ProgramJww().Settings();
-  s.shownOnly = profile.GetInt("JWC", "Output_Layer", 0) != 0;
-  s.openSameScale = profile.GetInt("JWC", "Open_Scale", 0) != 0;
-  s.openDimensions = profile.GetInt("JWC", "Open_Dim", 0) != 0;
-  s.convert.risePositions = profile.GetInt("JWC", "Open_2.5D", s.convert.risePositions ? 1 : 0) != 0;
-  // "Addi": the auxiliary-line layer (-1 none), colour index, line type.
-  const std::vector<int> addi = Ints(profile.GetString("JWC", "Addi", ""));
-  if (addi.size() >= 3) {
-    s.convert.auxLayer = std::clamp(addi[0], -1, 15);
-    s.convert.auxColor = std::clamp(addi[1], 0, 255);
-    s.convert.auxLineType = std::clamp(addi[2], 0, 14);
-  }
-  for (int n = 0; n < 17; ++n) {
-    const int v = profile.GetInt("JWC", "JWC_Pen#" + std::to_string(n), s.penTable[static_cast<std::size_t>(n)]);
-    if (v >= 1 && v <= 12) s.penTable[static_cast<std::size_t>(n)] = v;
-  }
-  s.colorTable = jwc::JwcColorTableFromPens(s.penTable, s.colorTable);
-  return s;
-}
-
-ViewerOptions ReadViewerOptions(const cw::Profile& profile) {
-  ViewerOptions o;
-  o.shownOnly = profile.GetInt("PDA", "Output_Layer", 0) != 0;
-  const std::vector<int> figure = Ints(profile.GetString("PDA", "Figure", "1,1"));
-  if (!figure.empty()) o.points = std::clamp(figure[0], 0, 2);
-  if (figure.size() >= 2) o.hatching = figure[1] != 0;
-  o.whiteBackground = profile.GetInt("PDA", "Back_Color", 0) != 0;
-  o.monochrome = profile.GetInt("PDA", "Attrib", 0) != 0;
-  return o;
+// The "JWC" values of the conversion settings over the Jw_cad conversion's
+// own (base width, rise-position attributes).
+jwc::JwcSettings ReadJwcSettings() {
+  jwc::JwcSettings base;
+  base.convert = ProgramJww().Settings();
+  return JwcSettingsOf(ProgramConversion().jwc, base);
 }
 
 // Record 3 and the dimension settings: the gap and the three extension
@@ -99,9 +59,9 @@ jwc::JwcDimValues DimensionValues(const CDrawDoc& doc) {
 
 }  // namespace
 
-void InstallJwcWiring(CDrawView* view, cw::Profile& profile) {
+void InstallJwcWiring(CDrawView* view, cw::Profile&) {
   jwc::JwcProgram& jwc = jwc::ProgramJwc();
-  jwc.loadSettings = [&profile] { return ReadJwcSettings(profile); };
+  jwc.loadSettings = [] { return ReadJwcSettings(); };
   jwc.applyDimensions = ApplyDimensions;
   CDrawDoc* doc = &view->Session().doc;
   jwc.dimensions = [doc] { return DimensionValues(*doc); };
@@ -114,7 +74,7 @@ void InstallJwcWiring(CDrawView* view, cw::Profile& profile) {
   };
 
   ViewerProgram& viewer = ProgramViewer();
-  viewer.loadOptions = [&profile] { return ReadViewerOptions(profile); };
+  viewer.loadOptions = [] { return ViewerOptionsOf(ProgramConversion().pda); };
   viewer.versionText = CW_PRODUCT_VERSION;
   viewer.splitText = [](const CDrawDoc& d, const tagFIGTEXT& text, std::vector<ViewerTextPiece>* out) {
     std::vector<TextPiece> pieces;

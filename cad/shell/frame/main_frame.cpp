@@ -73,6 +73,7 @@
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/widgets/palette_colors.h"
 #include "cad/shell/frame/menu_bar.h"
+#include "cad/shell/frame/options_wiring.h"
 #include "cad/shell/view/command_tree.h"
 #include "cad/shell/view/pane_views.h"
 #include "cad/shell/frame/shell_images.h"
@@ -1490,6 +1491,7 @@ void CMainFrame::RegisterCommands() {
   RegisterLayerDialogCommands(commands_, *this);
   RegisterDrawingLayerNamesCommand(commands_, *this);
   RegisterPrintMethodCommand(commands_, *this);
+  RegisterOptionCommands(commands_, *this, app_);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;

@@ -1,6 +1,8 @@
 #include "cad/shell/frame/paper_wiring.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QMimeData>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
@@ -10,10 +12,12 @@
 
 #include "cad/commands/paper_scale_commands.h"
 #include "cad/engine/draw_context.h"
+#include "cad/output/qt/picture_image.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/layer_dlgs.h"
 #include "cad/shell/dialogs/paper_dlgs.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/picture_export_wiring.h"
 #include "cad/shell/view/draw_view.h"
 
 namespace tv {
@@ -27,6 +31,23 @@ class SystemClipboardPort : public ClipboardPort {
     if (!c || image.isNull()) return false;
     c->clear();
     c->setImage(image);
+    return true;
+  }
+  bool SetMetafile(const std::vector<std::uint8_t>& emf, const QImage& picture) override {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c || emf.empty() || picture.isNull()) return false;
+    auto* data = new QMimeData;
+    const QByteArray bytes(reinterpret_cast<const char*>(emf.data()), static_cast<qsizetype>(emf.size()));
+    data->setData(QStringLiteral("image/emf"), bytes);
+    data->setData(QStringLiteral("image/x-emf"), bytes);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    data->setData(QStringLiteral("image/png"), png);
+    data->setImageData(picture);
+    c->clear();
+    c->setMimeData(data);
     return true;
   }
 };
@@ -64,7 +85,35 @@ bool ExportBitmap(CDrawView* view, const QRect& pixels, QImage* out) {
 }
 
 bool ExportMetafile(CDrawView* view, const QRect& pixels, QImage* out) {
-  return ViewPicture(view, pixels, out);
+  return ExportMetafile(view, pixels, out, nullptr);
+}
+
+bool ExportMetafile(CDrawView* view, const QRect& pixels, QImage* out, std::vector<std::uint8_t>* emf) {
+  if (!view) return false;
+  const QRect r = pixels.normalized();
+  if (r.isEmpty()) return false;
+  // The area's world rectangle drawn anew into its pixel size.
+  const DrawContext* dc = view->Context();
+  const tagBPOINT a = DcDeviceToWorld(dc, {r.left(), r.bottom() + 1});
+  const tagBPOINT b = DcDeviceToWorld(dc, {r.right() + 1, r.top()});
+  const tagBLINE world{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+  DrawSession& s = view->Session();
+  ExportRender in;
+  in.world = world;
+  in.width = r.width();
+  in.height = r.height();
+  in.mode = 1;
+  in.background = s.settings.display.crErase;
+  in.lineTypes = s.doc.m_LineTypes.data();
+  in.widthsMm = s.doc.m_WidthMm.data();
+  in.drawAll = [&s](DrawContext* c) { return s.drawer.DrawAll(c); };
+  if (!RenderExportImage(in, out)) return false;
+  if (emf) {
+    const int colour = PictureEmfColour();
+    *emf = MetafileOfView(view, world, r.size(), colour);
+    if (emf->empty()) return false;
+  }
+  return true;
 }
 
 void InstallPaperWiring(CDrawView* view, CDrawApp& app, QWidget* parent) {
@@ -122,10 +171,12 @@ void InstallPaperWiring(CDrawView* view, CDrawApp& app, QWidget* parent) {
     const DevPoint b = DcWorldToDevice(weak->Context(), hi.x, lo.y);
     const QRect pixels(QPoint(a.x, a.y), QPoint(b.x, b.y));
     QImage picture;
-    const bool made = type == 2 ? ExportMetafile(weak, pixels, &picture)
+    std::vector<std::uint8_t> emf;
+    const bool made = type == 2 ? ExportMetafile(weak, pixels, &picture, &emf)
                                 : ExportBitmap(weak, pixels, &picture);
     if (!made) return true;  // nothing to take: the clipboard is left alone
-    return CurrentClipboardPort().SetImage(picture);
+    return type == 2 ? CurrentClipboardPort().SetMetafile(emf, picture)
+                     : CurrentClipboardPort().SetImage(picture);
   };
 }
 

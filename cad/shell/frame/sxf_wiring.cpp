@@ -16,31 +16,15 @@
 #include "cad/layers/layer_renumber.h"
 #include "common/geometry/numfmt.h"
 #include "platform/cp932.h"
+#include "cad/tools/settings/conversion_settings.h"
 #include "platform/profile.h"
 
 namespace tv {
 
-namespace {
-
-// A tolerance stored as text ("0.001"); def when missing or not above 0.
-double Tolerance(const cw::Profile& p, const char* key, double def) {
-  const double v = NumAtof(p.GetString("SXF", key, "").c_str());
-  return std::isfinite(v) && v > 0 ? v : def;
-}
-
-}  // namespace
-
-void InstallSxfWiring(cw::Profile& profile) {
+void InstallSxfWiring(cw::Profile&) {
   SxfProgram& program = ProgramSxf();
-  program.loadOptions = [&profile] {
-    SxfOptions o;
-    o.tolLength = Tolerance(profile, "Length", o.tolLength);
-    o.tolAngle = Tolerance(profile, "Angle", o.tolAngle);
-    o.layerGroup = profile.GetInt("SXF", "LayerGroup", 1) != 0;
-    o.layerGroupNo = profile.GetInt("SXF", "LayerGroupNo", 1) != 0;
-    o.logFile = profile.GetInt("SXF", "Logfile", 0) != 0;
-    return o;
-  };
+  // The conversion settings' "SXF" values at the time of each read and save.
+  program.loadOptions = [] { return SxfReadOptionsOf(ProgramConversion().sxf); };
   program.hooks.faceInstalled = [](const std::string& face) {
     return QFontDatabase::hasFamily(QString::fromStdString(cw::Cp932ToUtf8(face)));
   };
@@ -60,16 +44,8 @@ void InstallSxfWiring(cw::Profile& profile) {
   };
 
   SxfWriteProgram& writer = ProgramSxfWrite();
-  writer.loadOptions = [&profile] {
-    SxfWriteOptions o;
-    o.author = profile.GetStringCp932("SXF", "Author");
-    o.organisation = profile.GetStringCp932("SXF", "Organization");
-    o.outputLayer = profile.GetInt("SXF", "Output_Layer", 0) == 1 ? 1 : 0;
-    o.usedLayersOnly = profile.GetInt("SXF", "LayerName", 1) != 0;
-    o.layerNumbers = profile.GetInt("SXF", "LayerNo", 0) != 0;
-    o.splitTexts = profile.GetInt("SXF", "Text", 1) != 0;
-    o.tolLength = Tolerance(profile, "Length", o.tolLength);
-    o.tolAngle = Tolerance(profile, "Angle", o.tolAngle);
+  writer.loadOptions = [] {
+    SxfWriteOptions o = SxfWriteOptionsOf(ProgramConversion().sxf);
     o.versionText = CW_PRODUCT_VERSION;
     return o;
   };

@@ -1,9 +1,12 @@
 #include "cad/shell/settings/app_settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <pwd.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include "cad/shell/settings/fs_paths.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
+#include "platform/xdg_desktop.h"
 #include "platform/mbcs.h"
 #include "cad/res/ids/command_ids.h"
 
@@ -245,10 +249,25 @@ void DrawAppSettings::SetScaleOptions(int value) {
 }
 
 bool DrawAppSettings::FindLauncherStartupShortcut(std::string& outPath) const {
-  outPath =
-      (cw::ProfileFolder().parent_path() / "autostart" / (launcherName + ".desktop")).string();
+  // The association tool writes "calderwyn-<name>.desktop"; a user entry
+  // with "Hidden=true" switches off a system-wide one.
+  std::string lower = launcherName;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string file = "calderwyn-" + lower + ".desktop";
+  const fs::path user = cw::xdg::AutostartFolder() / file;
+  outPath = user.string();
   std::error_code ec;
-  return fs::exists(outPath, ec);
+  if (fs::exists(user, ec)) {
+    std::ifstream in(user, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("\nHidden=true") == std::string::npos;
+  }
+  for (const fs::path& dir : cw::xdg::ConfigDirs())
+    if (fs::exists(dir / "autostart" / file, ec)) {
+      outPath = (dir / "autostart" / file).string();
+      return true;
+    }
+  return false;
 }
 
 // ---- histories ----------------------------------------------------------------

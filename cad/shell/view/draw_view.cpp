@@ -2,6 +2,8 @@
 #include "cad/engine/pick_list.h"
 #include "cad/shell/view/draw_view.h"
 
+#include "cad/shell/custom/macro_run.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -29,6 +31,8 @@
 #include "cad/shell/dialogs/grid_dlg.h"
 #include "cad/shell/view/key_plan_pane.h"
 #include "cad/shell/view/key_state.h"
+#include "cad/shell/view/picture_view.h"
+#include "cad/output/qt/picture_items.h"
 #include "cad/shell/dialogs/select_filter_dlg.h"
 #include "cad/shell/dialogs/split_dlgs.h"
 #include "cad/shell/dialogs/zoom_dlg.h"
@@ -81,6 +85,10 @@ void ViewEngineHost::SendCommand(int id) {
 }
 void ViewEngineHost::PostCommand(int id) {
   if (postCommand) postCommand(id);
+}
+int ViewEngineHost::MacroRecordingState() const { return AppCustomLists().macroState; }
+void ViewEngineHost::RecordMacroEnd() {
+  if (view) RecordMacroCommandEnd(view->Session());
 }
 bool ViewEngineHost::IsKeyDown(int key) const {
   const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
@@ -253,7 +261,9 @@ CDrawView::CDrawView(const DrawViewConfig& config, QWidget* parent)
   };
   InstallSplitDialogs(s.split, this);
   ApplyConfig();
+  pictures_ = std::make_unique<PictureItemsView>(*this);
   RegisterCommands();
+  pictures_->Register(commands_);
   OnInitialUpdate();
 }
 
@@ -419,8 +429,13 @@ double CDrawView::RedrawBacking() {
     in.aperturePixels = config_.aperture;
     in.background = s.settings.display.crErase;
     in.gridColour = s.settings.display.crGrid;
-    const ViewPaintResult r =
-        DrawDocument(&dc_, in, [&s](DrawContext* dc) { return s.drawer.DrawAll(dc); });
+    // The pictures behind the drawing come first, those in front of it last.
+    const ViewPaintResult r = DrawDocument(&dc_, in, [&s](DrawContext* dc) {
+      PaintImageItems(s.doc, *dc, true);
+      const int drawn = s.drawer.DrawAll(dc);
+      PaintImageItems(s.doc, *dc, false);
+      return drawn;
+    });
     s.engine.snapRadius = r.pickTolerance;
     DcPopDC(&dc_);
   }
@@ -464,6 +479,7 @@ void CDrawView::CanvasPaint(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect_.normalized());
   }
+  if (pictures_) pictures_->PaintOverlay(p);
   if (!painted_) {
     painted_ = true;
     emit firstPainted();
@@ -542,10 +558,19 @@ bool CDrawView::ContextMenu(int x, int y, unsigned flags) {
     default:
       break;
   }
+  // A selected picture has the object menu.
+  if (pictures_->Selected()) {
+    run(MenuFromResource(ID_OBJECT_MENU), cursor);
+    return true;
+  }
   const tagBPOINT world = DcDeviceToWorld(&dc_, {mouse_.lastX, mouse_.lastY});
   int kind = 0;
   const int index = s.engine.PickEntity(world, kEntityMenuKinds, &kind);
   const tagFIGHEADS* head = index >= 0 && kind != 0 ? doc.GetFigAt(index, kind) : nullptr;
+  if (!head && pictures_->WantsObjectMenu(x, y, false)) {
+    run(MenuFromResource(ID_OBJECT_MENU), cursor);
+    return true;
+  }
   if (!head) {
     MenuModel m = BuildCommandMenu(r.shift);
     AppendHelp(m, false);
@@ -757,6 +782,7 @@ void CDrawView::CanvasMousePress(QMouseEvent* e) {
   canvas_->setFocus();
   const QPoint p = e->position().toPoint();
   const unsigned f = Flags(e->buttons(), e->modifiers());
+  if (e->button() == Qt::LeftButton && pictures_->Press(p.x(), p.y())) return;
   if (e->button() == Qt::LeftButton) mouse_.OnLButtonDown(f, p.x(), p.y(), IsPenOrTouch(e));
   else if (e->button() == Qt::RightButton) mouse_.OnRButtonDown(f, p.x(), p.y(), IsPenOrTouch(e));
 }
@@ -764,6 +790,7 @@ void CDrawView::CanvasMousePress(QMouseEvent* e) {
 void CDrawView::CanvasMouseRelease(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   const unsigned f = Flags(e->buttons(), e->modifiers());
+  if (e->button() == Qt::LeftButton && pictures_->Release(p.x(), p.y())) return;
   if (e->button() == Qt::LeftButton) mouse_.OnLButtonUp(f, p.x(), p.y());
   else if (e->button() == Qt::RightButton) {
     altAtRelease_ = (e->modifiers() & Qt::AltModifier) != 0;
@@ -774,6 +801,7 @@ void CDrawView::CanvasMouseRelease(QMouseEvent* e) {
 
 void CDrawView::CanvasMouseMove(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  if (pictures_->Move(p.x(), p.y())) return;
   const tagBPOINT w = DcDeviceToWorld(&dc_, {p.x(), p.y()});
   // The arc from the centre takes its sense from the path before the
   // rubber band is drawn.
@@ -785,6 +813,7 @@ void CDrawView::CanvasMouseMove(QMouseEvent* e) {
 
 void CDrawView::CanvasDoubleClick(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  if (e->button() == Qt::LeftButton && pictures_->DoubleClick(p.x(), p.y())) return;
   if (e->button() == Qt::LeftButton)
     mouse_.OnLButtonDblClk(Flags(e->buttons(), e->modifiers()), p.x(), p.y());
   else CanvasMousePress(e);

@@ -32,6 +32,7 @@
 namespace tv {
 
 class CDrawView;
+class PictureItemsView;
 class CKeyView;
 
 // What the engine asks of the program, answered by the view and the frame.
@@ -80,6 +81,9 @@ class ViewEngineHost : public EngineHost {
   }
   double Now() const override { return now ? now() : 0.0; }
   bool AutoSave() override { return autoSave && autoSave(); }
+  // The program's macro: its state, and a recorded command's end.
+  int MacroRecordingState() const override;
+  void RecordMacroEnd() override;
 };
 
 // The view's settings (profile "Displays"); the display colours, the pen
@@ -195,6 +199,8 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   // corner + (4, 4).
   void ShowCommandMenu();
   CKeyView* KeyPlan() const { return keyPlan_; }
+  // The pictures placed on the drawing: selection, tracker and commands.
+  PictureItemsView& Pictures() { return *pictures_; }
 
   // After a new or opened document: the paper, the screen context, the
   // grid, the history and the scroll bars (OnInitialUpdate).
@@ -291,6 +297,8 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   MouseInput mouse_;
   CtrlLetterState ctrlLetter_;
   CommandMap commands_;
+  std::unique_ptr<PictureItemsView> pictures_;
+  friend class PictureItemsView;
   QWidget* canvas_ = nullptr;
   QScrollBar* hBar_ = nullptr;
   QScrollBar* vBar_ = nullptr;

@@ -35,6 +35,9 @@ TEST(DwgRoute, DetectionPrefersTheNewestKindAndNeedsAProgram) {
       {{"TeighaFileConverter", "EveryDWG"}, true, 4},
       {{"ODAFileConverter"}, true, 4},
       {{"ODAFileConverter"}, false, 0},
+      // Names copied from a Windows folder.
+      {{"WexlarCon.exe"}, true, 2},
+      {{"WexlarCon.exe", "TeighaFileConverter.exe"}, true, 4},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir);

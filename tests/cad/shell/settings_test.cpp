@@ -783,9 +783,15 @@ TEST(Settings, EarlyValuesScaleOptionsAndLauncherShortcut) {
   ScopedEnv xdg("XDG_CONFIG_HOME", f.tmp.Str("xdg").c_str());
   std::string path;
   EXPECT_FALSE(f.app.FindLauncherStartupShortcut(path));
-  EXPECT_EQ(path, f.tmp.Str("xdg/autostart/Halvion7.desktop"));
+  EXPECT_EQ(path, f.tmp.Str("xdg/autostart/calderwyn-halvion7.desktop"));
   Touch(path);
   EXPECT_TRUE(f.app.FindLauncherStartupShortcut(path));
+  // The entry that switches a system-wide one off does not count.
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "[Desktop Entry]\nType=Application\nHidden=true\n";
+  }
+  EXPECT_FALSE(f.app.FindLauncherStartupShortcut(path));
 }
 
 TEST(Settings, DxfAccessorsUseTheFileOrTheProfile) {

@@ -1,0 +1,628 @@
+#include "cad/output/pdf/pdf_writer.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/atomic_file.h"
+#include "platform/cp932.h"
+#include "platform/error_report.h"
+#include "platform/file_error.h"
+
+namespace tv {
+namespace {
+
+constexpr double kRad = 3.1415926535 / 180.0;
+constexpr std::size_t kFirstBuffer = 65536;
+constexpr std::size_t kStageLimit = 65536;
+
+struct FontRow {
+  const char* name;
+  char encoding;
+  int italicAngle;
+};
+constexpr FontRow kFonts[PDF_FONT_SLOTS] = {
+    {"MS-Gothic", 'H', 0},          {"MS-Mincho", 'H', 0},
+    {"MS-Gothic,Italic", 'H', -11}, {"MS-Mincho,Italic", 'H', -11},
+    {"@MS-Gothic", 'V', 0},         {"@MS-Mincho", 'V', 0},
+    {"@MS-Gothic,Italic", 'V', -11}, {"@MS-Mincho,Italic", 'V', -11},
+};
+
+// "%.Nf" of v with the trailing zeros (and then a trailing point) removed.
+std::string Trimmed(double v, int decimals) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return "0";
+  std::string s(buf, r.ptr);
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+tagBPOINT Along(const tagBPOINT& p, double length, double angleDeg) {
+  return {p.x + length * std::cos(angleDeg * kRad), p.y + length * std::sin(angleDeg * kRad)};
+}
+
+}  // namespace
+
+int PdfFontSlot(const char* faceName, bool italic, bool vertical) {
+  const bool mincho = faceName && std::strstr(faceName, "\x96\xbe\x92\xa9") != nullptr;  // 明朝
+  return (mincho ? 1 : 0) + (italic ? 2 : 0) + (vertical ? 4 : 0);
+}
+
+const char* PdfFontName(int slot) {
+  return slot >= 0 && slot < PDF_FONT_SLOTS ? kFonts[slot].name : "";
+}
+
+std::string PdfNumber(double v, int decimals) { return Trimmed(v, decimals); }
+
+// ---- the file ---------------------------------------------------------------------------------
+
+struct CPdfWriter::FileTarget {
+  cw::AtomicFile file;
+  std::filesystem::path target;
+};
+
+struct CPdfWriter::Deflater {
+  z_stream z{};
+  bool open = false;
+  ~Deflater() {
+    if (open) deflateEnd(&z);
+  }
+};
+
+CPdfWriter::CPdfWriter() = default;
+CPdfWriter::~CPdfWriter() = default;
+
+void CPdfWriter::Fail(const std::string& message) {
+  if (error_) return;
+  error_ = true;
+  errorMessage_ = message;
+  cw::ReportError(message, name_, cw::ReportIcon::Exclamation);
+}
+
+bool CPdfWriter::Open(const std::filesystem::path& path) {
+  auto target = std::make_unique<FileTarget>();
+  target->target = path;
+  cw::CFileException fe;
+  if (!target->file.Create(path, &fe)) {
+    cw::ReportException(fe);
+    return false;
+  }
+  file_ = std::move(target);
+  const int fd = file_->file.Handle();
+  const std::string name = path.string();
+  return Open(
+      [fd](const char* data, std::size_t n) {
+        while (n > 0) {
+          const ssize_t w = ::write(fd, data, n);
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) return false;
+          data += w;
+          n -= static_cast<std::size_t>(w);
+        }
+        return true;
+      },
+      name);
+}
+
+bool CPdfWriter::Open(Sink sink, std::string name) {
+  sink_ = std::move(sink);
+  name_ = std::move(name);
+  error_ = false;
+  for (bool& f : fontUsed_) f = false;
+  level_ = 9;
+  pos_ = 0;
+  offsets_.clear();
+  RawWrite("%PDF-1.3\r\n");
+  return true;
+}
+
+void CPdfWriter::FlushOut() {
+  if (out_.empty()) return;
+  if (!error_ && sink_ && !sink_(out_.data(), out_.size())) {
+    const int e = errno != 0 ? errno : EIO;
+    Fail(cw::CFileException::FromErrno(e, name_).GetErrorMessage());
+  }
+  out_.clear();
+}
+
+void CPdfWriter::RawWrite(std::string_view bytes) {
+  if (error_) return;
+  out_.append(bytes);
+  pos_ += bytes.size();
+  if (out_.size() >= (1u << 16)) FlushOut();
+}
+
+void CPdfWriter::BeginObject(int n) {
+  if (error_) return;
+  offsets_.push_back(pos_);
+  RawWrite(std::to_string(n) + " 0 obj\r\n");
+}
+
+void CPdfWriter::EndObject() { RawWrite("endobj\r\n"); }
+
+void CPdfWriter::WriteDictObject(int n, std::string_view body) {
+  BeginObject(n);
+  RawWrite("<<\r\n");
+  RawWrite(body);
+  RawWrite(">>\r\n");
+  EndObject();
+}
+
+bool CPdfWriter::BeginStream() {
+  strokeColor_ = 0;
+  fillColor_ = 0;
+  dashIndex_ = 0;
+  widthIndex_ = -1;
+  explicitWidth_ = -1.0;
+  buffer_.assign(kFirstBuffer, 0);
+  bufferUsed_ = 0;
+  staged_.clear();
+  buffering_ = true;
+  deflating_ = false;
+  if (level_ != 0) {
+    z_ = std::make_unique<Deflater>();
+    if (deflateInit(&z_->z, level_) != Z_OK) {
+      Fail("圧縮が失敗しました。(deflateInit)");
+      z_.reset();
+      return false;
+    }
+    z_->open = true;
+    deflating_ = true;
+  }
+  return !error_;
+}
+
+void CPdfWriter::FeedDeflate(const char* data, std::size_t n, int flush) {
+  z_stream& z = z_->z;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  z.avail_in = static_cast<uInt>(n);
+  for (;;) {
+    if (buffer_.size() - bufferUsed_ < 128)
+      buffer_.resize(buffer_.size() + std::max<std::size_t>(buffer_.size(), z.avail_in / 4 + 16));
+    z.next_out = buffer_.data() + bufferUsed_;
+    z.avail_out = static_cast<uInt>(std::min<std::size_t>(buffer_.size() - bufferUsed_, 1u << 30));
+    const uInt before = z.avail_out;
+    const int r = deflate(&z, flush);
+    bufferUsed_ += before - z.avail_out;
+    if (flush == Z_FINISH) {
+      if (r == Z_STREAM_END) return;
+      if (r != Z_OK && r != Z_BUF_ERROR) {
+        Fail("圧縮が失敗しました。(Z_FINISH)");
+        return;
+      }
+      continue;
+    }
+    if (r != Z_OK && r != Z_BUF_ERROR) {
+      Fail("圧縮が失敗しました。(Z_NO_FLUSH)");
+      return;
+    }
+    if (z.avail_in == 0 && z.avail_out != 0) return;
+  }
+}
+
+void CPdfWriter::StreamWrite(std::string_view text) {
+  if (deflating_) {
+    staged_.append(text);
+    if (staged_.size() >= kStageLimit) {
+      FeedDeflate(staged_.data(), staged_.size(), Z_NO_FLUSH);
+      staged_.clear();
+    }
+    return;
+  }
+  if (buffer_.size() - bufferUsed_ < text.size()) {
+    std::size_t size = buffer_.size();
+    while (size - bufferUsed_ < text.size()) size *= 2;
+    buffer_.resize(size);
+  }
+  std::memcpy(buffer_.data() + bufferUsed_, text.data(), text.size());
+  bufferUsed_ += text.size();
+}
+
+void CPdfWriter::Write(std::string_view text) {
+  if (error_) return;
+  if (buffering_) StreamWrite(text);
+  else RawWrite(text);
+}
+
+bool CPdfWriter::EndStream() {
+  const bool compressed = deflating_;
+  if (deflating_ && !error_) {
+    FeedDeflate(staged_.data(), staged_.size(), Z_FINISH);
+    staged_.clear();
+    if (deflateEnd(&z_->z) != Z_OK && !error_) Fail("圧縮が失敗しました。(deflateEnd)");
+    z_->open = false;
+  }
+  z_.reset();
+  buffering_ = deflating_ = false;
+  const std::size_t n = bufferUsed_;
+  if (compressed) {
+    RawWrite("<< /Length " + std::to_string(n) + " /Filter /FlateDecode >>\r\n");
+  } else {
+    RawWrite("<< /Length " + std::to_string(n) + " >>\r\n");
+  }
+  RawWrite("stream\r\n");
+  RawWrite(std::string_view(reinterpret_cast<const char*>(buffer_.data()), n));
+  RawWrite("\r\nendstream\r\n");
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  bufferUsed_ = 0;
+  dashes_.clear();
+  widths_.clear();
+  return !error_;
+}
+
+void CPdfWriter::WriteFonts() {
+  int a = 7;
+  for (int slot = 0; slot < PDF_FONT_SLOTS; ++slot) {
+    if (!fontUsed_[slot]) continue;
+    const FontRow& f = kFonts[slot];
+    const std::string name = f.name;
+    BeginObject(a);
+    RawWrite("<<\r\n/Type /Font\r\n/Subtype /Type0\r\n/BaseFont /" + name + "\r\n/Name /F" +
+             std::to_string(slot) + "\r\n/Encoding /90ms-RKSJ-" + std::string(1, f.encoding) +
+             "\r\n/DescendantFonts [" + std::to_string(a + 1) + " 0 R]\r\n>>\r\n");
+    EndObject();
+    BeginObject(a + 1);
+    RawWrite("<<\r\n/Type /Font\r\n/Subtype /CIDFontType2\r\n/BaseFont /" + name +
+             "\r\n/WinCharSet /128\r\n"
+             "/CIDSystemInfo << /Registry (Adobe)/Ordering (Japan1)/Supplement 2 >>\r\n"
+             "/DW 1000\r\n/W [231 631 500]\r\n/FontDescriptor " +
+             std::to_string(a + 2) + " 0 R\r\n>>\r\n");
+    EndObject();
+    BeginObject(a + 2);
+    RawWrite("<<\r\n/Type /FontDescriptor\r\n/FontName /" + name +
+             "\r\n/Flags 5\r\n/Ascent 859\r\n/CapHeight 859\r\n/Descent -141\r\n"
+             "/MissingWidth 500\r\n/StemV 78\r\n/ItalicAngle " +
+             std::to_string(f.italicAngle) + "\r\n/FontBBox [0 -141 1000 859]\r\n>>\r\n");
+    EndObject();
+    a += 3;
+  }
+}
+
+void CPdfWriter::WriteXref() {
+  const std::uint64_t at = pos_;
+  const std::size_t n = offsets_.size();
+  std::string x = "xref\r\n0 " + std::to_string(n + 1) + "\r\n0000000000 65535 f\r\n";
+  for (std::uint64_t off : offsets_) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010llu 00000 n\r\n", static_cast<unsigned long long>(off));
+    x += line;
+  }
+  x += "trailer\r\n<<\r\n/Size " + std::to_string(n + 1) +
+       "\r\n/Info 1 0 R\r\n/Root 2 0 R\r\n>>\r\nstartxref\r\n" + std::to_string(at) + "\r\n";
+  RawWrite(x);
+}
+
+bool CPdfWriter::Close() {
+  RawWrite("%%EOF\r\n");
+  FlushOut();
+  offsets_.clear();
+  bool ok = !error_;
+  if (file_) {
+    if (ok) {
+      cw::CFileException fe;
+      if (!file_->file.Commit(&fe)) {
+        error_ = true;
+        cw::ReportException(fe);
+        ok = false;
+      }
+    } else {
+      file_->file.Abandon();
+    }
+    file_.reset();
+  }
+  sink_ = nullptr;
+  return ok;
+}
+
+// ---- set-up -----------------------------------------------------------------------------------
+
+void CPdfWriter::SetPageTransform(double scale, const tagBPOINT& pageCentre,
+                                  const tagBPOINT& drawingCentre) {
+  if (!std::isfinite(scale) || std::fabs(scale - 1.0) < 0.001) {
+    transformOn_ = false;
+    scale_ = 1.0;
+    return;
+  }
+  transformOn_ = true;
+  scale_ = scale;
+  pageCentre_ = pageCentre;
+  drawingCentre_ = drawingCentre;
+}
+
+bool CPdfWriter::GetTextScale(double* scale) const {
+  if (scale) *scale = scale_;
+  return transformOn_;
+}
+
+std::string CPdfWriter::WidthOperator(double mm) const {
+  double v = transformOn_ ? mm * scale_ : mm;
+  if (!(v >= 0.01)) v = 0.01;
+  return Trimmed(v * PDF_PT_PER_MM, 4) + " w\r\n";
+}
+
+void CPdfWriter::BuildWidthTable(bool byPen, const double* widths) {
+  widths_.assign(PDF_WIDTHS, std::string());
+  for (int i = byPen ? 0 : 1; i < PDF_WIDTHS; ++i) widths_[i] = WidthOperator(widths[i]);
+}
+
+void CPdfWriter::BuildDashTable(const tagLINETYPE* types) {
+  dashes_.assign(PDF_DASHES, "[] 0 d\r\n");
+  for (int t = 1; t < PDF_DASHES; ++t) {
+    const tagLINETYPE& lt = types[t];
+    const int count = std::min(std::max(lt.count, 0), LINETYPE_MAX_LENGTHS);
+    if (count == 0) continue;
+    std::string s = "[";
+    int first = 0;
+    for (int i = 0; i < count; ++i) {
+      const double len = std::fabs(lt.lengths[i]) * PDF_PT_PER_MM + 0.5;
+      const int v = std::isfinite(len) && len < 1e9 ? static_cast<int>(len) : 0;
+      if (i == 0) first = v;
+      if (i > 0) s += ' ';
+      s += std::to_string(v);
+    }
+    s += "] " + std::to_string(count >= 3 ? first / 2 : 0) + " d\r\n";
+    dashes_[t] = s;
+  }
+}
+
+// ---- primitives -------------------------------------------------------------------------------
+
+tagBPOINT CPdfWriter::Map(const tagBPOINT& pt) const {
+  if (!transformOn_) return pt;
+  return {(pt.x - drawingCentre_.x) * scale_ + pageCentre_.x,
+          (pt.y - drawingCentre_.y) * scale_ + pageCentre_.y};
+}
+
+std::string CPdfWriter::FormatPoint(const tagBPOINT& pt) const {
+  const tagBPOINT m = Map(pt);
+  const double x = m.x * PDF_PT_PER_MM, y = m.y * PDF_PT_PER_MM;
+  if (!std::isfinite(x) || !std::isfinite(y)) return std::string();
+  return Trimmed(x, decimals_) + " " + Trimmed(y, decimals_);
+}
+
+void CPdfWriter::MoveTo(const tagBPOINT& pt) {
+  const std::string p = FormatPoint(pt);
+  if (!p.empty()) Write(p + " m\r\n");
+}
+
+void CPdfWriter::LineTo(const tagBPOINT& pt) {
+  const std::string p = FormatPoint(pt);
+  if (!p.empty()) Write(p + " l\r\n");
+}
+
+void CPdfWriter::DrawLine(const tagBLINE& line) {
+  const std::string a = FormatPoint(line.p1), b = FormatPoint(line.p2);
+  if (a.empty() || b.empty() || a == b) return;
+  Write(a + " m " + b + " l S\r\n");
+}
+
+void CPdfWriter::DrawPolyline(int count, const tagBPOINT* points) {
+  if (!points) return;
+  const bool filled = count < 0;
+  if (filled) count = -count;
+  std::vector<std::string> kept;
+  kept.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    std::string p = FormatPoint(points[i]);
+    if (p.empty() || (!kept.empty() && kept.back() == p)) continue;
+    kept.push_back(std::move(p));
+  }
+  const std::size_t n = kept.size();
+  if (!(n > 3 || (n > 1 && !filled))) return;
+  if (filled) {
+    // White whatever the colour mode.
+    if (fillColor_ != 0xFFFFFF) {
+      Write("1 1 1 rg\r\n");
+      fillColor_ = 0xFFFFFF;
+    }
+  }
+  std::string s = kept[0] + " m\r\n";
+  for (std::size_t i = 1; i < n; ++i) s += kept[i] + " l\r\n";
+  s += filled ? "B\r\n" : "S\r\n";
+  Write(s);
+}
+
+void CPdfWriter::DrawArc(const tagBCIRC& arc) {
+  tagBCIRC a = arc;
+  const bool filled = a.r < 0;
+  if (filled) a.r = -a.r;
+  if (!std::isfinite(a.cx) || !std::isfinite(a.cy) || !std::isfinite(a.r) ||
+      !std::isfinite(a.start) || !std::isfinite(a.sweep) || a.r <= 0 || a.sweep <= 0)
+    return;
+  if (filled && fillColor_ != 0xFFFFFF) {
+    Write("1 1 1 rg\r\n");
+    fillColor_ = 0xFFFFFF;
+  }
+  const tagBPOINT start = Along({a.cx, a.cy}, a.r, a.start);
+  MoveTo(start);
+  AppendArc(a, start, true);
+  Write(filled ? "B\r\n" : "S\r\n");
+}
+
+void CPdfWriter::AppendArc(const tagBCIRC& arc, const tagBPOINT& startPt, bool forwards) {
+  const double r = std::fabs(arc.r);
+  double w = arc.sweep;
+  if (!std::isfinite(r) || !std::isfinite(w) || !std::isfinite(arc.start) || r <= 0 || w <= 0)
+    return;
+  if (w > 360) w = 360;
+  const tagBPOINT c{arc.cx, arc.cy};
+  const double length = r * w * kRad;
+  const double step = (w <= 90 && length > 100) ? w / 4 : 90;
+  double a, turn;
+  if (forwards) {
+    a = arc.start;
+    turn = 90;
+  } else {
+    a = std::fmod(arc.start + w, 360.0);
+    if (a < 0) a += 360;
+    turn = -90;
+  }
+  tagBPOINT cur = startPt;
+  double remaining = w;
+  std::string s;
+  int guard = 0;
+  while (remaining > 0 && guard++ < 4096) {
+    double d = std::fabs(std::fmod(step - a, step));
+    if (d < 0.001) d = step;
+    if (d > remaining) d = remaining;
+    // The handle that keeps a cubic piece closest to the circle.
+    const double h = 4.0 / 3.0 * std::tan(d * kRad / 4.0) * r;
+    const tagBPOINT c1 = Along(cur, h, a + turn);
+    const double next = forwards ? a + d : a - d;
+    const tagBPOINT end = Along(c, r, next);
+    const tagBPOINT c2 = Along(end, h, next - turn);
+    const std::string p1 = FormatPoint(c1), p2 = FormatPoint(c2), p3 = FormatPoint(end);
+    if (p1.empty() || p2.empty() || p3.empty()) return;
+    s += p1 + " " + p2 + " " + p3 + " c\r\n";
+    remaining -= d;
+    cur = end;
+    a = next;
+  }
+  Write(s);
+}
+
+void CPdfWriter::DrawBezierCurve(const tagBPOINT* points, int count) {
+  if (!points || count < 2) return;
+  if ((count - 1) % 3 != 0) {
+    DrawPolyline(count, points);
+    return;
+  }
+  for (int i = 0; i < count; ++i)
+    if (FormatPoint(points[i]).empty()) return;
+  std::string s = FormatPoint(points[0]) + " m\r\n";
+  for (int i = 1; i + 2 < count; i += 3)
+    s += FormatPoint(points[i]) + " " + FormatPoint(points[i + 1]) + " " +
+         FormatPoint(points[i + 2]) + " c\r\n";
+  s += "S\r\n";
+  Write(s);
+}
+
+void CPdfWriter::DrawDot(const tagBPOINT& pt) {
+  const std::string p = FormatPoint(pt);
+  if (!p.empty()) Write(p + " 0.06 -0.06 re f\r\n");
+}
+
+void CPdfWriter::SetTextMatrix(double angle, bool vertical) {
+  if (vertical) angle += 90;
+  vertical_ = vertical;
+  textAngle_ = angle;
+  if (std::isfinite(angle) && std::fmod(angle, 360.0) != 0) {
+    const double c = std::cos(angle * kRad), s = std::sin(angle * kRad);
+    textMatrix_ = Trimmed(c, 3) + " " + Trimmed(s, 3) + " " + Trimmed(-s, 3) + " " + Trimmed(c, 3);
+  } else {
+    textMatrix_.clear();
+  }
+  if (!vertical) {
+    baseDx_ = std::cos((angle + 90) * kRad);
+    baseDy_ = std::sin((angle + 90) * kRad);
+  }
+}
+
+void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
+                          const std::string& scaleText, double height, const std::string& bytes) {
+  tagBPOINT p = pos;
+  if (!vertical_) {
+    p.x += 0.141 * height * baseDx_;
+    p.y += 0.141 * height * baseDy_;
+  }
+  const std::string at = FormatPoint(p);
+  if (at.empty() || bytes.empty()) return;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string s = fontText + " BT " + scaleText + " ";
+  if (!textMatrix_.empty()) s += textMatrix_ + " " + at + " Tm";
+  else s += at + " Td";
+  s += "<";
+  for (unsigned char ch : bytes) {
+    s += kHex[ch >> 4];
+    s += kHex[ch & 15];
+  }
+  s += "> Tj ET\r\n";
+  Write(s);
+}
+
+// ---- colours and pens -------------------------------------------------------------------------
+
+std::string CPdfWriter::ColorOperands(std::uint32_t v) const {
+  return Trimmed((v & 0xFF) / 255.0, 3) + " " + Trimmed(((v >> 8) & 0xFF) / 255.0, 3) + " " +
+         Trimmed(((v >> 16) & 0xFF) / 255.0, 3);
+}
+
+void CPdfWriter::SetStrokeColor(std::uint32_t colour) {
+  if (!colorOn_ || colour == strokeColor_) return;
+  Write(ColorOperands(colour) + " RG\r\n");
+  strokeColor_ = colour;
+}
+
+void CPdfWriter::SetFillColor(std::uint32_t colour) {
+  if (static_cast<std::int64_t>(colour) == fillColor_) return;
+  Write(ColorOperands(colour) + " rg\r\n");
+  fillColor_ = colour;
+}
+
+void CPdfWriter::SetSolidFillColor(std::uint32_t colour) {
+  if (colorOn_) SetFillColor(colour);
+  else if (fillColor_ != 0) SetFillColor(0);
+}
+
+void CPdfWriter::SetTextFillColor(std::uint32_t colour) {
+  if (colorOn_) {
+    SetFillColor(colour);
+  } else if (!textFillSet_) {
+    SetFillColor(0);
+    textFillSet_ = true;
+  }
+}
+
+void CPdfWriter::ResetFillState() {
+  fillColor_ = -1;
+  textFillSet_ = false;
+}
+
+void CPdfWriter::SetWidth(int index) {
+  if (!widthsOn_ || index == widthIndex_) return;
+  if (index >= 0 && index < static_cast<int>(widths_.size())) Write(widths_[index]);
+  widthIndex_ = index;
+}
+
+void CPdfWriter::SetEntityPen(int widthIndex, std::uint32_t colour, int pen, int lineType) {
+  if (lineType != dashIndex_ && lineType >= 0 && lineType < static_cast<int>(dashes_.size())) {
+    Write(dashes_[lineType]);
+    dashIndex_ = lineType;
+  }
+  if (widthByPen_ && pen >= 0) widthIndex = pen;
+  SetStrokeColor(colour);
+  SetWidth(widthIndex);
+  explicitWidth_ = -1.0;
+}
+
+void CPdfWriter::SetOverlayPen(std::uint32_t colour, double widthMm) {
+  if (dashIndex_ != 0 && !dashes_.empty()) {
+    Write(dashes_[0]);
+    dashIndex_ = 0;
+  }
+  SetStrokeColor(colour);
+  SetExplicitWidth(widthMm);
+}
+
+void CPdfWriter::SetExplicitWidth(double widthMm) {
+  if (!widthsOn_ || widthMm == explicitWidth_) return;
+  Write(WidthOperator(widthMm));
+  explicitWidth_ = widthMm;
+  widthIndex_ = -1;  // the next width index is written again
+}
+
+void CPdfWriter::UseFont(int slot) {
+  if (slot >= 0 && slot < PDF_FONT_SLOTS) fontUsed_[slot] = true;
+}
+
+}  // namespace tv

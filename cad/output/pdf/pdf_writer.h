@@ -1,0 +1,184 @@
+#pragma once
+// CPdfWriter: the object and stream layer of the PDF export.  It writes one
+// single-page PDF 1.3 file whose lines end in CR LF: it numbers and records
+// the objects, collects the page's one content stream in memory while
+// deflating it, writes the font objects, the cross-reference table and the
+// trailer, and turns drawing primitives (drawing millimetres) into PDF
+// operators in points.
+//
+// Object numbers are fixed: 1 information, 2 catalog, 3 outlines, 4 page
+// tree, 5 page, 6 content stream, then three objects per used font slot
+// (Type0 font, CID font, descriptor) from 7 upward in slot order.  Objects
+// must be written in numeric order.
+//
+// The file is written beside the target under a temporary name and only
+// replaces the target when Close finds no error; a failed export leaves the
+// old file as it was and no temporary.  Once an error is set nothing more is
+// written.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/model/fig_records.h"
+#include "common/geometry/geo.h"
+
+namespace tv {
+
+// Millimetres to points as the exported page measures them.
+inline constexpr double PDF_PT_PER_MM = 2.834646;
+inline constexpr int PDF_FONT_SLOTS = 8;
+inline constexpr int PDF_WIDTHS = 17;
+inline constexpr int PDF_DASHES = 15;
+
+// The font slot of a text: 1 for a Mincho face, + 2 italic, + 4 vertical.
+int PdfFontSlot(const char* faceName, bool italic, bool vertical);
+// The base font name of a slot ("@MS-Mincho,Italic" for 7).
+const char* PdfFontName(int slot);
+
+// "%.Nf" of v without trailing zeros and then without a trailing point;
+// "-0" becomes "0".
+std::string PdfNumber(double v, int decimals);
+
+class CPdfWriter {
+ public:
+  // Where the file's bytes go: true when all n bytes were taken.
+  using Sink = std::function<bool(const char* data, std::size_t n)>;
+
+  CPdfWriter();
+  ~CPdfWriter();
+  CPdfWriter(const CPdfWriter&) = delete;
+  CPdfWriter& operator=(const CPdfWriter&) = delete;
+
+  // ---- file level, in calling order ----
+  // Creates the temporary file beside path and writes the header; false
+  // (reported) when it cannot be made.
+  bool Open(const std::filesystem::path& path);
+  // The same over a sink (a failing one in tests, memory for benchmarks).
+  bool Open(Sink sink, std::string name = {});
+  void BeginObject(int n);
+  void EndObject();
+  void WriteDictObject(int n, std::string_view body);
+  // Resets the pen state and starts collecting and deflating the stream.
+  bool BeginStream();
+  void Write(std::string_view text);
+  // Writes the stream dictionary and the deflated data; the caller then
+  // writes EndObject.
+  bool EndStream();
+  void WriteFonts();
+  void WriteXref();
+  // Writes the end marker; with no error the file replaces the target.
+  // True when it did.
+  bool Close();
+
+  bool Failed() const { return error_; }
+  // Sets the error (the first message is kept and reported).
+  void Fail(const std::string& message);
+  // Deflate level: 9; 0 writes the stream as it is.
+  void SetLevel(int level) { level_ = level; }
+
+  // ---- set-up ----
+  void SetPageTransform(double scale, const tagBPOINT& pageCentre, const tagBPOINT& drawingCentre);
+  bool GetTextScale(double* scale) const;
+  void SetNumberFormat(int decimals) { decimals_ = decimals; }
+  void SetColorOn(bool on) { colorOn_ = on; }
+  void SetWidthsOn(bool on) { widthsOn_ = on; }
+  void SetWidthByPen(bool on) { widthByPen_ = on; }
+  // 17 widths in millimetres: with byPen all from the pens' widths,
+  // otherwise from the document's widths with entry 0 writing nothing.
+  void BuildWidthTable(bool byPen, const double* widths);
+  // The document's 15 line types (type 0 is always solid).
+  void BuildDashTable(const tagLINETYPE* types);
+  const std::vector<std::string>& DashStrings() const { return dashes_; }
+  const std::vector<std::string>& WidthStrings() const { return widths_; }
+
+  // ---- primitives (drawing millimetres) ----
+  // "x y" in points; empty for a point that is not finite.
+  std::string FormatPoint(const tagBPOINT& pt) const;
+  void MoveTo(const tagBPOINT& pt);
+  void LineTo(const tagBPOINT& pt);
+  void DrawLine(const tagBLINE& line);
+  // count < 0: a closed shape filled white.
+  void DrawPolyline(int count, const tagBPOINT* points);
+  // r < 0: filled white.
+  void DrawArc(const tagBCIRC& arc);
+  // The arc as Bezier pieces from start (the current point).
+  void AppendArc(const tagBCIRC& arc, const tagBPOINT& start, bool forwards);
+  // 3k + 1 control points; any other count is drawn as a polyline.
+  void DrawBezierCurve(const tagBPOINT* points, int count);
+  void DrawDot(const tagBPOINT& pt);
+  void SetTextMatrix(double angle, bool vertical);
+  void DrawText(const tagBPOINT& pos, const std::string& fontText, const std::string& scaleText,
+                double height, const std::string& bytes);
+
+  // ---- colours (0x00BBGGRR), pens, widths ----
+  void SetStrokeColor(std::uint32_t colour);
+  void SetFillColor(std::uint32_t colour);
+  void SetSolidFillColor(std::uint32_t colour);
+  void SetTextFillColor(std::uint32_t colour);
+  void ResetFillState();
+  void SetWidth(int index);
+  // pen: the print pen (0-16) standing for the colour when widths go by
+  // pen; negative when the colour has none.
+  void SetEntityPen(int widthIndex, std::uint32_t colour, int pen, int lineType);
+  void SetOverlayPen(std::uint32_t colour, double widthMm);
+  void SetExplicitWidth(double widthMm);
+
+  // Marks a font slot as used by the page.
+  void UseFont(int slot);
+  bool FontUsed(int slot) const { return slot >= 0 && slot < PDF_FONT_SLOTS && fontUsed_[slot]; }
+  int ObjectCount() const { return static_cast<int>(offsets_.size()); }
+
+ private:
+  struct FileTarget;
+  void RawWrite(std::string_view bytes);
+  void FlushOut();
+  void FeedDeflate(const char* data, std::size_t n, int flush);
+  void StreamWrite(std::string_view text);
+  tagBPOINT Map(const tagBPOINT& pt) const;
+  std::string ColorOperands(std::uint32_t colour) const;
+  std::string WidthOperator(double mm) const;
+
+  bool fontUsed_[PDF_FONT_SLOTS]{};
+  bool error_ = false;
+  std::string errorMessage_;
+  std::unique_ptr<FileTarget> file_;
+  Sink sink_;
+  std::string name_;
+  std::string out_;  // bytes not yet given to the sink
+  std::uint64_t pos_ = 0;  // file position of the next byte
+  bool transformOn_ = false;
+  double scale_ = 1.0;
+  tagBPOINT drawingCentre_{0, 0};
+  tagBPOINT pageCentre_{0, 0};
+  int decimals_ = 3;
+  int level_ = 9;
+  std::vector<std::uint64_t> offsets_;
+  bool colorOn_ = true;
+  std::uint32_t strokeColor_ = 0;
+  std::int64_t fillColor_ = 0;
+  int dashIndex_ = 0;
+  bool widthsOn_ = true;
+  int widthIndex_ = -1;
+  double explicitWidth_ = -1.0;
+  bool widthByPen_ = false;
+  std::vector<std::string> dashes_;
+  std::vector<std::string> widths_;
+  bool textFillSet_ = false;
+  bool vertical_ = false;
+  double textAngle_ = 0;
+  double baseDx_ = 0, baseDy_ = 1;
+  std::string textMatrix_;
+  bool buffering_ = false;
+  std::vector<unsigned char> buffer_;  // the collected (deflated) stream
+  std::size_t bufferUsed_ = 0;
+  std::string staged_;  // stream text waiting for deflate
+  bool deflating_ = false;
+  struct Deflater;
+  std::unique_ptr<Deflater> z_;
+};
+
+}  // namespace tv

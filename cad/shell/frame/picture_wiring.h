@@ -1,0 +1,15 @@
+#pragma once
+// The pictures placed on a drawing in the running program: the insert
+// dialog with its object information dialog, the scale dialog, messages,
+// the clipboard of a cut, the picture decoder as the model's extent
+// reader, and dropped picture files.
+class QWidget;
+
+namespace tv {
+
+class CDrawView;
+class FrameInput;
+
+void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input);
+
+}  // namespace tv

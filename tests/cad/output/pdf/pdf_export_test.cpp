@@ -1,0 +1,463 @@
+// The PDF export judged by qpdf and poppler: the file's structure, the page
+// size, the fonts, the texts, the operators of the content stream and the
+// rendered pixels.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+#include <regex>
+
+#include "cad/model/check_overlay.h"
+#include "cad/model/doc_summary.h"
+#include "cad/output/pdf/pdf_writer.h"
+#include "common/geometry/paper.h"
+#include "platform/error_report.h"
+#include "tests/cad/output/pdf/pdf_test_util.h"
+
+namespace {
+
+using pdftest::Contents;
+using pdftest::Count;
+
+
+int AddLine(tv::CDrawDoc& doc, double x1, double y1, double x2, double y2) {
+  tagBLINE l{{x1, y1}, {x2, y2}};
+  return doc.AppendLineGeom(&l, 0);
+}
+
+int AddPolyline(tv::CDrawDoc& doc, std::vector<tagBPOINT> pts) {
+  tagFIGPOLY p;
+  FigInitPolyline(&p);
+  doc.FillFigHead(&p.head);
+  p.firstSegment = -1;
+  return doc.AppendPolyline(static_cast<int>(pts.size()), &p, pts.data());
+}
+
+int AddArc(tv::CDrawDoc& doc, double cx, double cy, double r, double start, double sweep) {
+  tagBCIRC c{cx, cy, r, start, sweep};
+  return doc.AppendCircleGeom(0, &c);
+}
+
+int AddFormat(tv::CDrawDoc& doc, double h, double w, double sp, bool vertical, const char* face,
+              bool italic) {
+  tagTEXTFORMAT f;
+  f.state = 1;
+  f.height = h;
+  f.width = w;
+  f.spacing = sp;
+  f.direction = vertical ? TEXTFORMAT_VERTICAL : 0;
+  f.font = doc.m_DefaultFont;
+  LogFontSetFaceName(&f.font, cw::Utf8ToCp932(face));
+  f.font.lfItalic = italic ? 1 : 0;
+  return doc.AppendTextFormat(&f);
+}
+
+// A solid square 100..200 with a hole 130..170 (loops ending at an element
+// whose edge flag is 0).
+int AddSolidWithHole(tv::CDrawDoc& doc) {
+  const int first = doc.m_HatchEdges.Size();
+  const double outer[][2] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}};
+  const double hole[][2] = {{130, 130}, {170, 130}, {170, 170}, {130, 170}, {130, 130}};
+  for (int i = 0; i < 5; ++i) doc.AppendHatchEdgeAt(0, i < 4 ? 1 : 0, outer[i][0], outer[i][1]);
+  for (int i = 0; i < 5; ++i) doc.AppendHatchEdgeAt(0, i < 4 ? 1 : 0, hole[i][0], hole[i][1]);
+  const int h = doc.AppendHatchFromEdges(first, 10, 0);
+  doc.m_Hatches[h].pattern = HATCH_SOLID;
+  doc.m_Hatches[h].param1 = 0;
+  return h;
+}
+
+bool Export(tv::CDrawDoc& doc, const std::filesystem::path& path,
+            const tv::PdfExportOptions& o = {}) {
+  return tv::ExportPdf(doc, path, o, pdftest::Hooks());
+}
+
+class PdfExport : public ::testing::Test {
+ protected:
+  void SetUp() override { pdftest::MakeDrawing(doc); }
+  std::filesystem::path Save(const tv::PdfExportOptions& o = {}, const std::string& name = "a.pdf") {
+    const std::filesystem::path p = dir / name;
+    EXPECT_TRUE(Export(doc, p, o));
+    return p;
+  }
+  // qpdf finds nothing to say about the file.
+  void ExpectClean(const std::filesystem::path& p) {
+    const auto r = pdftest::Run({"qpdf", "--check", p.string()}, true);
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("WARNING")) << r.out;
+  }
+  tv::CDrawDoc doc;
+  pdftest::TempDir dir;
+};
+
+TEST_F(PdfExport, DrawingWithoutTextHasSixObjectsAndNoFonts) {
+  AddLine(doc, 10, 10, 100, 10);
+  const auto p = Save();
+  ExpectClean(p);
+  const std::string file = pdftest::ReadFile(p);
+  EXPECT_EQ(0u, file.find("%PDF-1.3\r\n"));
+  EXPECT_NE(std::string::npos, file.find("/Size 7\r\n"));
+  EXPECT_NE(std::string::npos, file.find("xref\r\n0 7\r\n0000000000 65535 f\r\n"));
+  EXPECT_EQ(std::string::npos, file.find("/Font"));
+  EXPECT_EQ(file.size() - 7, file.rfind("%%EOF\r\n"));
+  // Every xref line points at its object's first line.
+  const std::size_t xref = file.find("xref\r\n");
+  for (int n = 1; n <= 6; ++n) {
+    const std::size_t at = std::stoul(file.substr(xref + 6 + 5 + 20 * n, 10));
+    EXPECT_EQ(std::to_string(n) + " 0 obj", file.substr(at, std::to_string(n).size() + 6));
+  }
+}
+
+TEST_F(PdfExport, PageSizes) {
+  struct Case {
+    int docPaper;
+    int setting;
+    const char* size;
+  } cases[] = {
+      {3, 0, "1191 x 842 pts"},  // A3 landscape
+      {3, 6, "1032 x 729 pts"},  // B4 in the drawing's orientation
+      {8, 6, "729 x 1032 pts"},  // A3 portrait gives B4 portrait
+      {3, 5, "842 x 595 pts"},  // A4
+  };
+  for (const Case& c : cases) {
+    pdftest::MakeDrawing(doc, c.docPaper);
+    tv::PdfExportOptions o;
+    o.paper = c.setting;
+    const auto p = Save(o);
+    ExpectClean(p);
+    const auto info = pdftest::Run({"pdfinfo", p.string()}).out;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\n"))) << info;
+    EXPECT_NE(std::string::npos, info.find(c.size)) << c.docPaper << " " << c.setting << info;
+  }
+}
+
+TEST_F(PdfExport, DrawingWithoutPaperGetsTheSmallestLandscapeASize) {
+  doc.m_nPaper = -1;
+  const double frames[][3] = {{250, 200, 842}, {400, 290, 1191}, {2000, 900, 5669}};
+  for (const auto& f : frames) {
+    doc.m_Native.paperFrame[2] = f[0];
+    doc.m_Native.paperFrame[3] = f[1];
+    const tv::PdfPage page = tv::PdfPageOf(doc, {});
+    EXPECT_EQ(static_cast<long>(f[2]), static_cast<long>(page.width * 2.834646 + 0.5)) << f[0];
+  }
+}
+
+TEST_F(PdfExport, InfoStringsComeBackIntact) {
+  doc.Summary()->SetTitle(cw::Utf8ToCp932("表(ソ) 図"));
+  doc.Summary()->SetAuthor(cw::Utf8ToCp932("山田"));
+  const auto p = Save();
+  ExpectClean(p);
+  const auto info = pdftest::Run({"pdfinfo", p.string()}).out;
+  EXPECT_TRUE(std::regex_search(info, std::regex("Title: +表\\(ソ\\) 図\n"))) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("Author: +山田\n"))) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("Creator: +Calderwyn Tevara\n"))) << info;
+}
+
+TEST_F(PdfExport, FontsTextsAndVerticalWriting) {
+  const int h = AddFormat(doc, 5, 5, 1, false, "ＭＳ ゴシック", false);
+  const int v = AddFormat(doc, 6, 4, 2, true, "ＭＳ 明朝", true);
+  const tagBPOINT a{50, 200}, b{300, 250};
+  doc.AppendTextAt(h, cw::Utf8ToCp932("横書き文字").c_str(), 0, 0, &a);
+  doc.AppendTextAt(v, cw::Utf8ToCp932("縦書き").c_str(), 270, 0, &b);
+  const auto p = Save();
+  ExpectClean(p);
+  const auto fonts = pdftest::Run({"pdffonts", p.string()}).out;
+  EXPECT_NE(std::string::npos, fonts.find("MS-Gothic")) << fonts;
+  const std::regex slot7("@MS-Mincho,Italic +CID TrueType +90ms-RKSJ-V +no");
+  EXPECT_TRUE(std::regex_search(fonts, slot7)) << fonts;
+  const auto text = pdftest::Run({"pdftotext", "-enc", "UTF-8", p.string(), "-"}).out;
+  EXPECT_NE(std::string::npos, text.find("横書き文字")) << text;
+  for (const char* ch : {"縦", "書", "き"}) EXPECT_NE(std::string::npos, text.find(ch)) << text;
+
+  const std::string s = Contents(p);
+  // Horizontal: spacing as it is; vertical: spacing negative, Tz = w / h.
+  EXPECT_NE(std::string::npos, s.find("/F0 14.17 Tf 2.83 Tc BT 100 Tz ")) << s;
+  EXPECT_NE(std::string::npos, s.find("/F7 17.01 Tf -5.67 Tc BT 66 Tz ")) << s;
+  // The upright column is not turned.
+  const std::size_t f7 = s.find("/F7");
+  EXPECT_NE(std::string::npos, s.find(" Td<", f7)) << s;
+  const std::string file = pdftest::ReadFile(p);
+  EXPECT_NE(std::string::npos, file.find("/F7 10 0 R")) << "slot 0 has 7-9, slot 7 10-12";
+  EXPECT_NE(std::string::npos, file.find("/ItalicAngle -11"));
+}
+
+TEST_F(PdfExport, StandardSimpleAndBlackModes) {
+  doc.m_ColorTable[2] = 0x0000FF;
+  doc.m_Lines[AddLine(doc, 10, 10, 100.04, 10)].head.color = 2;
+  AddArc(doc, 200, 150, 20, 0, 360);
+  tagBPOINT mp{50, 50};
+  doc.AppendMarkGeom(&mp, 0);
+  AddSolidWithHole(doc);
+  // A hatched square (its pattern becomes lines) and a dotted solid.
+  for (int pattern : {0, static_cast<int>(HATCH_SOLID)}) {
+    const int first = doc.m_HatchEdges.Size();
+    const double x = pattern ? 300 : 250;
+    const double sq[][2] = {{x, 20}, {x + 20, 20}, {x + 20, 40}, {x, 40}, {x, 20}};
+    for (int i = 0; i < 5; ++i) doc.AppendHatchEdgeAt(0, i < 4 ? 1 : 0, sq[i][0], sq[i][1]);
+    const int h = doc.AppendHatchFromEdges(first, 5, 0);
+    doc.m_Hatches[h].pattern = static_cast<std::uint8_t>(pattern);
+    doc.m_Hatches[h].param1 = 2;
+    doc.m_Hatches[h].angle = 45;
+  }
+  tv::PdfExportOptions o;
+  const std::string standard = Contents(Save(o));
+  EXPECT_GT(Count(standard, " re f\r\n"), 20) << "the dots of the dotted solid";
+  EXPECT_GT(Count(standard, " l S\r\n"), 5) << "hatch lines";
+  EXPECT_NE(std::string::npos, standard.find("1 0 0 RG\r\n"));
+  EXPECT_NE(std::string::npos, standard.find(" w\r\n"));
+  EXPECT_NE(std::string::npos, standard.find("28.346 28.346 m 283.578 28.346 l S\r\n"));
+  EXPECT_NE(std::string::npos, standard.find("f\r\n"));
+
+  o.mode = 1;
+  const auto simplePath = Save(o, "simple.pdf");
+  ExpectClean(simplePath);
+  const std::string simple = Contents(simplePath);
+  EXPECT_EQ(std::string::npos, simple.find(" RG"));
+  EXPECT_EQ(std::string::npos, simple.find(" w\r\n"));
+  EXPECT_EQ(std::string::npos, simple.find("f\r\n")) << "no solids, no dots";
+  EXPECT_EQ(1, Count(simple, " l S\r\n")) << "no hatch lines";
+  EXPECT_NE(std::string::npos, simple.find("28.3 28.3 m 283.6 28.3 l S\r\n")) << simple;
+  EXPECT_FALSE(std::regex_search(simple, std::regex("\\.\\d\\d"))) << simple;
+
+  o.mode = 0;
+  o.colour = 1;
+  const auto blackPath = Save(o, "black.pdf");
+  const std::string black = Contents(blackPath);
+  EXPECT_EQ(std::string::npos, black.find(" RG"));
+  EXPECT_NE(std::string::npos, black.find("0 0 0 rg")) << black;
+  const pdftest::Raster r = pdftest::Render(blackPath);
+  ASSERT_GT(r.width, 0);
+  for (int y = 0; y < r.height; y += 3)
+    for (int x = 0; x < r.width; x += 3) ASSERT_TRUE(pdftest::IsGray(r.Pixel(x, y))) << x << "," << y;
+  // The solid is black, its hole white.
+  const double k = 2.834646;
+  EXPECT_EQ(0u, r.Pixel(110 * k, 110 * k));
+  EXPECT_EQ(0xFFFFFFu, r.Pixel(150 * k, 150 * k));
+}
+
+TEST_F(PdfExport, LinesLandWhereTheyAreAndA4ScalesAboutTheCentres) {
+  AddLine(doc, 100, 50, 100, 250);  // vertical at x = 100 mm
+  const int f = AddFormat(doc, 10, 10, 0, false, "ＭＳ ゴシック", false);
+  const tagBPOINT at{300, 200};
+  doc.AppendTextAt(f, "A", 0, 0, &at);
+  const auto a3 = Save();
+  const pdftest::Raster r = pdftest::Render(a3);
+  ASSERT_EQ(1191, r.width);
+  const double k = 2.834646;
+  EXPECT_LT(r.Pixel(100 * k, 150 * k) & 0xFF, 128u);
+  EXPECT_EQ(0xFFFFFFu, r.Pixel(100 * k + 6, 150 * k));
+
+  tv::PdfExportOptions o;
+  o.paper = 5;
+  const auto a4 = Save(o, "a4.pdf");
+  const pdftest::Raster q = pdftest::Render(a4);
+  ASSERT_EQ(842, q.width);
+  const double s = 297.0 / 420.0;
+  const double x = ((100 - 210) * s + 148.5) * k;
+  EXPECT_LT(q.Pixel(x, ((150 - 148.5) * s + 105) * k) & 0xFF, 128u);
+  // The text keeps its size unless asked; with change text size it shrinks.
+  EXPECT_NE(std::string::npos, Contents(a4).find("/F0 28.35 Tf"));
+  o.changeTextSize = true;
+  EXPECT_NE(std::string::npos, Contents(Save(o, "a4t.pdf")).find("/F0 20.04 Tf"));
+}
+
+TEST_F(PdfExport, StreamGoldens) {
+  // Dashes: 2 lengths phase 0, 4 lengths half the first.
+  doc.m_LineTypes[2] = {2, 0, {2, 1}};
+  doc.m_LineTypes[3] = {4, 0, {4, 1, 1, 1}};
+  doc.m_nCurLineType = 2;
+  AddLine(doc, 0, 0, 50, 0);
+  doc.m_nCurLineType = 3;
+  AddLine(doc, 0, 10, 50, 10);
+  doc.m_nCurLineType = 0;
+  // Ends that format alike: nothing.
+  AddLine(doc, 60, 60, 60.0001, 60);
+  // A polyline with its segment lines: written once, as a polyline.
+  const int poly = AddPolyline(doc, {{0, 100}, {10, 100}, {10, 110}});
+  doc.ExplodePolyline(poly);
+  // Arcs: full circle, 60 degrees short, 60 degrees long.
+  AddArc(doc, 200, 200, 10, 0, 360);
+  AddArc(doc, 300, 200, 10, 0, 60);
+  AddArc(doc, 300, 100, 200, 0, 60);
+  // A line on a layer that is not printed.
+  doc.m_Layers[5].printed = 0;
+  tagBLINE hidden{{1, 1}, {2, 2}};
+  const int hl = doc.AppendLineGeom(&hidden, 0);
+  doc.m_Lines[hl].head.layer = 5;
+  const auto p = Save();
+  ExpectClean(p);
+  const std::string s = Contents(p);
+  EXPECT_NE(std::string::npos, s.find("[6 3] 0 d\r\n")) << s;
+  EXPECT_NE(std::string::npos, s.find("[11 3 3 3] 5 d\r\n")) << s;
+  EXPECT_EQ(std::string::npos, s.find("170.079 170.079 m"));
+  EXPECT_EQ(std::string::npos, s.find("2.835 2.835 l"));
+  EXPECT_EQ(1, Count(s, "0 283.465 m"));
+  EXPECT_NE(std::string::npos, s.find("0 283.465 m\r\n28.346 283.465 l\r\n28.346 311.811 l\r\nS"));
+  EXPECT_EQ(0, Count(s, "0 283.465 m 28.346"));
+  // Pieces: count the curve operators after each arc's move.
+  auto pieces = [&](const std::string& move) {
+    const std::size_t at = s.find(move);
+    if (at == std::string::npos) return -1;
+    return Count(s.substr(at, s.find("S\r\n", at) - at), " c\r\n");
+  };
+  EXPECT_EQ(4, pieces("595.276 566.929 m"));
+  EXPECT_EQ(1, pieces("878.74 566.929 m"));
+  EXPECT_EQ(4, pieces("1417.323 283.465 m"));
+}
+
+TEST_F(PdfExport, PenWidthZeroLeavesTheLineOut) {
+  doc.m_Native.printSettings.widthMode = 1;
+  doc.m_Native.printSettings.penWidths.fill(0.3);
+  tv::PrintRules().standardIndexes.fill(-1);
+  tv::PrintRules().standardIndexes[1] = 1;
+  doc.m_nCurColor = 1;
+  AddLine(doc, 10, 10, 20, 10);
+  doc.m_nCurColor = 0;
+  AddLine(doc, 30, 30, 40, 30);
+  doc.m_Native.printSettings.penWidths[1] = 0;
+  const std::string s = Contents(Save());
+  tv::PrintRules().standardIndexes.fill(0);
+  EXPECT_EQ(std::string::npos, s.find("28.346 28.346 m"));
+  EXPECT_NE(std::string::npos, s.find("85.039 85.039 m"));
+}
+
+TEST_F(PdfExport, FilledPolylineNeedsFourDistinctPoints) {
+  tv::CPdfWriter w;
+  std::string out;
+  w.Open([&](const char* d, std::size_t n) {
+    out.append(d, n);
+    return true;
+  });
+  w.SetLevel(0);
+  ASSERT_TRUE(w.BeginStream());
+  const tagBPOINT three[] = {{0, 0}, {10, 0}, {10, 10}, {10, 10}};
+  w.DrawPolyline(-4, three);
+  const std::size_t empty = 0;
+  const tagBPOINT four[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  w.DrawPolyline(-4, four);
+  w.EndStream();
+  w.Close();
+  EXPECT_EQ(1, Count(out, "B\r\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("1 1 1 rg\r\n0 0 m\r\n"));
+  (void)empty;
+}
+
+TEST(PdfWriter, ArcPiecesStayOnTheCircle) {
+  for (double r : {1.0, 50.0, 5000.0}) {
+    for (double sweep : {30.0, 60.0, 90.0, 200.0, 360.0}) {
+      tv::CPdfWriter w;
+      std::string out;
+      w.Open([&](const char* d, std::size_t n) {
+        out.append(d, n);
+        return true;
+      });
+      w.SetLevel(0);
+      w.SetNumberFormat(6);
+      ASSERT_TRUE(w.BeginStream());
+      w.DrawArc({0, 0, r, 17, sweep});
+      w.EndStream();
+      w.Close();
+      const std::regex num("(-?[0-9.]+) (-?[0-9.]+) m\r\n");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(out, m, num));
+      double x0 = std::stod(m[1]) / 2.834646, y0 = std::stod(m[2]) / 2.834646;
+      const std::regex piece("(-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) c");
+      int n = 0;
+      for (auto it = std::sregex_iterator(out.begin(), out.end(), piece); it != std::sregex_iterator();
+           ++it, ++n) {
+        double v[6];
+        for (int i = 0; i < 6; ++i) v[i] = std::stod((*it)[i + 1]) / 2.834646;
+        for (int k = 1; k < 50; ++k) {
+          const double t = k / 50.0, u = 1 - t;
+          const double x = u * u * u * x0 + 3 * u * u * t * v[0] + 3 * u * t * t * v[2] + t * t * t * v[4];
+          const double y = u * u * u * y0 + 3 * u * u * t * v[1] + 3 * u * t * t * v[3] + t * t * t * v[5];
+          ASSERT_NEAR(r, std::hypot(x, y), r * 0.0003 + 1e-6) << r << " " << sweep;
+        }
+        x0 = v[4];
+        y0 = v[5];
+      }
+      EXPECT_GT(n, 0);
+      // The last piece ends where the arc does.
+      EXPECT_NEAR(std::cos((17 + sweep) * 3.1415926535 / 180) * r, x0, r * 1e-5);
+    }
+  }
+}
+
+TEST(PdfWriter, NonFiniteCoordinatesAreNeverWritten) {
+  tv::CPdfWriter w;
+  std::string out;
+  w.Open([&](const char* d, std::size_t n) {
+    out.append(d, n);
+    return true;
+  });
+  w.SetLevel(0);
+  ASSERT_TRUE(w.BeginStream());
+  const double nan = std::nan(""), inf = INFINITY;
+  w.DrawLine({{0, 0}, {nan, 1}});
+  w.DrawLine({{inf, 0}, {1, 1}});
+  w.DrawArc({nan, 0, 5, 0, 360});
+  const tagBPOINT pts[] = {{0, 0}, {nan, 0}, {10, 0}};
+  w.DrawPolyline(3, pts);
+  w.EndStream();
+  w.Close();
+  EXPECT_EQ(std::string::npos, out.find("nan"));
+  EXPECT_EQ(std::string::npos, out.find("inf"));
+  EXPECT_NE(std::string::npos, out.find("0 0 m\r\n28.346 0 l\r\nS\r\n"));
+}
+
+TEST_F(PdfExport, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  for (int i = 0; i < 3000; ++i) AddLine(doc, i * 0.1, 0, i * 0.1, 100 + i * 0.01);
+  const auto p = dir / "old.pdf";
+  {
+    std::ofstream f(p, std::ios::binary);
+    f << "old content";
+  }
+  cw::CollectingReporter rep;
+  cw::ScopedErrorReporter scope(&rep);
+  // Files may grow to 4 kB only: the write fails part-way.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool ok = Export(doc, p);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(rep.entries.empty());
+  EXPECT_EQ("old content", pdftest::ReadFile(p));
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
+  EXPECT_EQ(1, files);
+
+  // A failing sink: the writer's error silences the rest.
+  tv::CPdfWriter w;
+  int calls = 0;
+  w.Open([&](const char*, std::size_t) {
+    ++calls;
+    return false;
+  }, "x.pdf");
+  EXPECT_FALSE(tv::ExportPdfTo(doc, w, {}, pdftest::Hooks()));
+  EXPECT_EQ(1, calls);
+  // The drawing is as it was.
+  EXPECT_EQ(3000, doc.m_Lines.Count());
+}
+
+TEST_F(PdfExport, CheckOverlayInItsColour) {
+  auto o = std::make_shared<tv::CheckOverlay>();
+  tv::OverlayLine l;
+  l.width = 0.5;
+  l.endArrow = 1;
+  l.line = {{20, 20}, {120, 20}};
+  o->lines.push_back(l);
+  doc.m_File.overlay = o;
+  tv::PdfExportOptions opt;
+  opt.overlayColour = 0x0000FF;  // red
+  const auto p = Save(opt);
+  ExpectClean(p);
+  const std::string s = Contents(p);
+  EXPECT_NE(std::string::npos, s.find("1 0 0 RG\r\n1.4173 w\r\n56.693 56.693 m 340.158 56.693 l S"))
+      << s;
+  EXPECT_GE(Count(s, "S\r\n"), 2) << "the arrowhead";
+}
+
+}  // namespace
