@@ -285,6 +285,14 @@ int RenderPage(CDrawDoc& doc, EntityDrawer& drawer, Device& device, const PrintP
                    env.sameSizeWidths ? &kActualSize : nullptr);
   DcScaleLineTypes(&dc, doc.m_LineTypes.data(), 1.0);
   ApplyPrintMapping(doc, &dc, env, page.printArea);
+  if (page.overlayOnly) {
+    // The check overlay alone, in the overlay pass's pen and colour.
+    if (g_rendering) return RENDER_REFUSED;
+    const RenderScope scope(&dc, env, false);
+    Renderer(doc, drawer, &dc, env).CheckOverlay();
+    DcPopDC(&dc);
+    return RENDER_DONE;
+  }
   // The raster image record under everything else.
   const tagSXFIMAGE& image = doc.m_SxfImage;
   if (drawer.drawSxfImage && doc.IsFigPrinted(&image.head)) {

@@ -51,6 +51,7 @@ struct PrintPageSetup {
   DevRect deviceRect{};  // the page's printable rectangle in device pixels
   bool rotate = false;  // turned by 90 degrees about the window's centre
   tagBPOINT offsetMm{0, 0};  // moved on the sheet
+  bool overlayOnly = false;  // only the check overlay (laid over a vector page)
 };
 
 // Results of RenderToDC.

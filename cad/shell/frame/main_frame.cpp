@@ -65,6 +65,7 @@
 #include "cad/shell/dialogs/inquiry_dlg.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/print_job.h"
 #include "cad/shell/widgets/option_bar.h"
 #include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/frame_help.h"
@@ -848,6 +849,7 @@ bool CMainFrame::OnCreateClient() {
   commandSplitter_->addWidget(commandView_);
   commandSplitter_->addWidget(keyPlanView_);
   drawView_ = view;
+  WirePrintArea(*this, *view);
   if (g_nDrawingViewColumn == 0) {
     splitter_->addWidget(drawView_);
     splitter_->addWidget(commandSplitter_);
@@ -1490,6 +1492,7 @@ void CMainFrame::RegisterCommands() {
   RegisterLayerDialogCommands(commands_, *this);
   RegisterDrawingLayerNamesCommand(commands_, *this);
   RegisterPrintMethodCommand(commands_, *this);
+  RegisterPrintCommands(commands_, *this);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;
