@@ -140,7 +140,7 @@ TEST(PrintRender, FillPitchFactorFollowsTheDeviceSteps) {
   struct Case {
     double s, sy;
     double factor;
-  } cases[] = {{4, 4, 0.9}, {10, 10, 0.9}, {2, 2.4, 0.9}, {1, 3, 0.4}};
+  } cases[] = {{4, 4, 0.9}, {10, 10, 0.9}, {2, 2.2, 0.9}, {1, 3, 0.4}};
   for (const Case& c : cases) {
     tv::DrawContext dc;
     DcInit(&dc, nullptr, 1.0);

@@ -73,7 +73,7 @@ struct PrintFixture {
     settings.prints.Precision = 100;
     h.session.memory.paper = {{0, 0}, {297, 210}};
     h.doc.m_Native.printSettings.orientation = 1;
-    for (int i = 1; i < 17; ++i) h.doc.m_WidthMm[static_cast<std::size_t>(i)] = 0.3;
+    for (int i = 1; i < 17; ++i) h.doc.m_WidthMm[static_cast<std::size_t>(i)] = 0.6;
     h.doc.m_WidthPx.fill(0);
     PrintJobHooks& k = job.Hooks();
     k.session = [this] { return &h.session; };
