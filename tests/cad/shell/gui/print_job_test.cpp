@@ -56,6 +56,7 @@ QImage Raster(const fs::path& pdf) {
 }
 
 struct PrintFixture {
+  QApplication* app = TestApp();  // before the printer
   harness::EngineHarness h;
   AppSettings settings;
   PrintJob job;
@@ -253,17 +254,17 @@ TEST(PrintJob, RasterPrecisionCaps) {
         << c.precision << " " << c.width << " " << c.preview;
 }
 
-// Darkest column of a row band near x, by pdftoppm at 150 dpi.
-int DarkColumn(const QImage& img, int y, int from, int to) {
-  int best = -1, bestValue = 256;
-  for (int x = std::max(0, from); x < std::min(img.width(), to); ++x) {
-    const int v = qGray(img.pixel(x, y));
-    if (v < bestValue) {
-      bestValue = v;
-      best = x;
+// The centre of the dark pixels of a row (pdftoppm at 150 dpi); -1 when
+// the row has none.
+double DarkColumn(const QImage& img, int y, int from, int to) {
+  double sum = 0;
+  int n = 0;
+  for (int x = std::max(0, from); x < std::min(img.width(), to); ++x)
+    if (qGray(img.pixel(x, y)) < 128) {
+      sum += x;
+      ++n;
     }
-  }
-  return bestValue < 128 ? best : -1;
+  return n > 0 ? sum / n : -1;
 }
 
 TEST(PrintJob, PlacementOnThePage) {
@@ -295,10 +296,10 @@ TEST(PrintJob, PlacementOnThePage) {
     const QImage img = Raster(f.pdfs[0]);
     ASSERT_FALSE(img.isNull());
     const int y = img.height() / 2 + 40;
-    const int x = DarkColumn(img, y, 0, img.width());
+    const double x = DarkColumn(img, y, 0, img.width());
     EXPECT_NEAR(x, c.expected, 1.5) << c.method << " " << c.factor << " " << c.moveX;
     if (c.monochrome && x >= 0) {
-      const QRgb p = img.pixel(x, y);
+      const QRgb p = img.pixel(static_cast<int>(x + 0.5), y);
       EXPECT_LT(qRed(p), 80) << "monochrome prints black";
     }
   }
