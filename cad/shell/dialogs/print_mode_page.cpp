@@ -286,7 +286,8 @@ bool CPrintModePage::TakeControls(bool checkRange) {
     factor->setFocus();
     return false;
   }
-  if (!factorOk) f = form.factor >= 1 && form.factor <= 10000 ? form.factor : 100;
+  if (!factorOk)
+    f = checkRange && form.factor >= 1 && form.factor <= 10000 ? form.factor : 100;
   form.range = range->isChecked() ? 1 : 0;
   form.fills = fills->isChecked() ? 1 : 0;
   form.rotate = rotate->isChecked() ? 1 : 0;
