@@ -300,7 +300,9 @@ int RenderPage(CDrawDoc& doc, EntityDrawer& drawer, Device& device, const PrintP
     if (doc.GetPrintPenColor(image.head, &c) >= 0) drawer.drawSxfImage(image, &dc, c);
   }
   DcResetPens(&dc, 1);
+  if (env.paintPictures) env.paintPictures(doc, &dc, true);
   const int result = RenderToDC(doc, drawer, &dc, env);
+  if (result == RENDER_DONE && env.paintPictures) env.paintPictures(doc, &dc, false);
   DcPopDC(&dc);
   return result;
 }

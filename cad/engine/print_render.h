@@ -42,6 +42,9 @@ struct PrintRenderEnv {
   const PenTable* pens = nullptr;  // the program's pen table
   DisplayState* display = nullptr;  // its crBackground is set for the rendering
   std::string strokeFontPath;  // UTF-8; empty: texts through the device
+  // The drawing's pictures behind (true) or in front of (false) the
+  // entities; unset: none are painted.
+  std::function<void(CDrawDoc& doc, DrawContext* dc, bool behind)> paintPictures;
 };
 
 // What is printed on one page.

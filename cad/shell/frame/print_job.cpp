@@ -1,5 +1,7 @@
 #include "cad/shell/frame/print_job.h"
 
+#include "cad/output/qt/picture_items.h"
+
 #include <QAbstractButton>
 #include <QCursor>
 #include <QDialog>
@@ -152,6 +154,9 @@ PrintRenderEnv PrintEnvOf(const AppSettings& settings, bool preview) {
   env.strokeTexts = p.Stroke != 0;
   env.strokeWidthIndex = p.Stroke_Wide;
   env.sameSizeWidths = p.Wide_Equ != 0;
+  env.paintPictures = [](CDrawDoc& doc, DrawContext* dc, bool behind) {
+    PaintImageItems(doc, *dc, behind);
+  };
   return env;
 }
 
