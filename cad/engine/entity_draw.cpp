@@ -390,6 +390,12 @@ void EntityDrawer::DrawOwnColourAt(int kind, int index, DrawContext* dc) {
   DrawKind(kind, index, m_doc.m_ColorTable[head->color], dc);
 }
 
+void EntityDrawer::DrawInColourAt(int kind, int index, FigColor colour, DrawContext* dc) {
+  const tagFIGHEADS* head = Head(kind, index);
+  if (!dc || !head) return;
+  DrawKind(kind, index, colour, dc);
+}
+
 void EntityDrawer::DrawEntityOwnColor(CDrawDoc&, int kind, int index) {
   DrawContext* dc = Context();
   const tagFIGHEADS* head = Head(kind, index);

@@ -101,6 +101,9 @@ class EntityDrawer : public IFigPainter {
   // The entity in the colour of its own colour index into dc, shown or
   // not (the split display's tiles).  An index outside its store throws.
   void DrawOwnColourAt(int kind, int index, DrawContext* dc);
+  // The entity in the given colour (print renderings choose it).  An
+  // index outside its store throws.
+  void DrawInColourAt(int kind, int index, FigColor colour, DrawContext* dc);
   void DrawPolylineSegmentLines(int index, bool bDraw, DrawContext* dc);
   void EraseOwnedSegments(const tagFIGPOLY* poly, DrawContext* dc);
   void DrawKeyPlanFigures(DrawContext* dc);

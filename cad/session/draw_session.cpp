@@ -15,6 +15,7 @@
 #include "cad/commands/trim_commands.h"
 #include "cad/commands/inside_cut_commands.h"
 #include "cad/commands/paper_scale_commands.h"
+#include "cad/commands/print_area_commands.h"
 #include "cad/commands/ortho_commands.h"
 #include "cad/commands/sxf_image_commands.h"
 #include "cad/formats/sxf/sxf_image.h"
@@ -141,6 +142,13 @@ DrawSession::DrawSession(const Setup& setup)
   trimCommands = std::make_unique<TrimCommands>(engine, snap, selection);
   insideCutCommands = std::make_unique<InsideCutCommands>(engine, snap, selection);
   paperScaleCommands = std::make_unique<PaperScaleCommands>(engine, snap, selection);
+  printAreaCommands = std::make_unique<PrintAreaCommands>(engine, snap, selection);
+  printAreaCommands->Hooks().setFrame = [this](double w, double h, int anchor) {
+    drag.fields.box.width = w;
+    drag.fields.box.height = h;
+    drag.fields.box.anchor = anchor;
+    drag.fields.box.angle = 0;
+  };
   orthoCommands = std::make_unique<OrthoCommands>(engine, snap, selection);
   sxfImageCommands = std::make_unique<SxfImageCommands>(engine, snap, selection);
   drawer.drawSxfImage = [](const tagSXFIMAGE& image, DrawContext* dc, FigColor c) {
@@ -510,6 +518,7 @@ DrawSession::DrawSession(const Setup& setup)
     ConnectCopyFileHooks();
     paperScaleCommands->Register(docCommands);
     WirePaperScaleCommands();
+    printAreaCommands->Register(docCommands);
     coordFileCommands->Register(docCommands);
     textFormatCommands->Register(docCommands);
     textPlaceCommands->Register(docCommands);

@@ -70,6 +70,7 @@ class CloudCommands;
 class TrimCommands;
 class InsideCutCommands;
 class PaperScaleCommands;
+class PrintAreaCommands;
 class OrthoCommands;
 class SxfImageCommands;
 class SubfigCommands;
@@ -274,6 +275,7 @@ class DrawSession {
   // Paper, scale and units, the change of paper and scale, the area copy;
   // the shell sets their dialogs and the clipboard.
   std::unique_ptr<PaperScaleCommands> paperScaleCommands;
+  std::unique_ptr<PrintAreaCommands> printAreaCommands;
   // 正投影図 (orthographic DXF); the shell sets its dialog hooks.
   std::unique_ptr<OrthoCommands> orthoCommands;
   // The scanned-plan image commands; the shell sets their dialog hooks.

@@ -278,12 +278,16 @@ void CPrintModePage::ReadPrinterInfo() {
 bool CPrintModePage::TakeControls(bool checkRange) {
   int f = form.factor;
   const bool factorOk = IntIn(factor->text(), 1, 10000, &f);
-  if (checkRange && !factorOk) {
+  // The factor is read only when it is used: a drawing's unset factor in
+  // the disabled field never holds up the sheet.
+  const bool byFactor = method->currentIndex() == 2;
+  if (checkRange && !factorOk && byFactor) {
     Beep();
     factor->setFocus();
     return false;
   }
-  if (!checkRange && !factorOk) f = 100;
+  if (!factorOk)
+    f = checkRange && form.factor >= 1 && form.factor <= 10000 ? form.factor : 100;
   form.range = range->isChecked() ? 1 : 0;
   form.fills = fills->isChecked() ? 1 : 0;
   form.rotate = rotate->isChecked() ? 1 : 0;

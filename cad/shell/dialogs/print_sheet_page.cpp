@@ -1,4 +1,5 @@
 #include "cad/shell/dialogs/print_sheet_page.h"
+#include "cad/commands/print_area_commands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -366,8 +367,11 @@ void RegisterPrintMethodCommand(CommandMap& map, CMainFrame& frame) {
     env.saveGroup = [](int group) {
       if (g_App) g_App->Settings().LoadSaveSettings(group);
     };
-    static int rangeFlag = 0;
-    RunPrintMethodSheet(env, &frame, &rangeFlag);
+    // The drawing's range flag: set by the print run on OK, taken back
+    // here when the sheet was cancelled.
+    PrintRange& range = s.printAreaCommands->Range();
+    int rangeFlag = range.on ? 1 : 0;
+    if (RunPrintMethodSheet(env, &frame, &rangeFlag) != 1) range.on = rangeFlag != 0;
     view->RefreshView();
   });
 }

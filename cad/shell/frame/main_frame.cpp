@@ -65,6 +65,7 @@
 #include "cad/shell/dialogs/inquiry_dlg.h"
 #include "cad/shell/dialogs/number_dlg.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/print_job.h"
 #include "cad/shell/widgets/option_bar.h"
 #include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/frame_help.h"
@@ -849,6 +850,7 @@ bool CMainFrame::OnCreateClient() {
   commandSplitter_->addWidget(commandView_);
   commandSplitter_->addWidget(keyPlanView_);
   drawView_ = view;
+  WirePrintArea(*this, *view);
   if (g_nDrawingViewColumn == 0) {
     splitter_->addWidget(drawView_);
     splitter_->addWidget(commandSplitter_);
@@ -1492,6 +1494,7 @@ void CMainFrame::RegisterCommands() {
   RegisterDrawingLayerNamesCommand(commands_, *this);
   RegisterPrintMethodCommand(commands_, *this);
   RegisterOptionCommands(commands_, *this, app_);
+  RegisterPrintCommands(commands_, *this);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;

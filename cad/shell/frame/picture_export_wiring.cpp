@@ -20,6 +20,8 @@
 #include "cad/res/res.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/print_job.h"
+#include "cad/engine/print_render.h"
 #include "cad/shell/frame/paper_wiring.h"
 #include "cad/shell/view/draw_view.h"
 #include "platform/cp932.h"
@@ -73,6 +75,15 @@ bool PaperOnScreen(CDrawView* view, QRect* out) {
   return true;
 }
 
+struct PictureState {
+  QPointer<CDrawView> view;
+  CDrawApp* app = nullptr;
+};
+PictureState& State() {
+  static PictureState s;
+  return s;
+}
+
 ExportRender RenderOf(CDrawView* view, const tagBLINE& world, int w, int h, int mode) {
   DrawSession& s = view->Session();
   ExportRender in;
@@ -84,6 +95,17 @@ ExportRender RenderOf(CDrawView* view, const tagBLINE& world, int w, int h, int 
   in.lineTypes = s.doc.m_LineTypes.data();
   in.widthsMm = s.doc.m_WidthMm.data();
   in.drawAll = [&s](DrawContext* dc) { return s.drawer.DrawAll(dc); };
+  // Print-like pictures go through the print renderer.
+  if (mode == 2 && State().app) {
+    PrintRenderEnv env = PrintEnvOf(State().app->Settings().values, false);
+    env.display = &s.settings.display;
+    in.printPage = [&s, env](Device& device, const tagBLINE& window, const DevRect& rect) {
+      PrintPageSetup page;
+      page.window = window;
+      page.deviceRect = rect;
+      return RenderPage(s.doc, s.drawer, device, page, env);
+    };
+  }
   return in;
 }
 
@@ -109,15 +131,6 @@ WebOptions WebOptionsOf(const cw::Profile& p) {
   o.vmlSize = vml > 0 ? vml : 600;
   o.svgWide = p.GetInt("WEB", "SVG_Wide", 1);
   return o;
-}
-
-struct PictureState {
-  QPointer<CDrawView> view;
-  CDrawApp* app = nullptr;
-};
-PictureState& State() {
-  static PictureState s;
-  return s;
 }
 
 // The view that shows doc, or null (then the export names the failure).

@@ -97,7 +97,7 @@ TEST_F(PrintPages, MethodPageFactorRules) {
       {2, "150", true, 2},
       {2, "0", false, 2},
       {2, "10001", false, 2},
-      {1, "abc", false, 1},
+      {1, "abc", true, 1},  // the factor is not read unless printing by factor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factor);
