@@ -227,28 +227,8 @@ TEST(OrthoDxf, LibreCadPrintsThePlanFile) {
   s.target = 1;
   const auto plan = dir.Path() / "plan_P.dxf";
   ASSERT_TRUE(tv::WriteOrthoViewFile(doc, plan, v, s));
-  const auto pdf = dir.Path() / "plan_P.pdf";  // dxf2pdf names the page after the file
-  int status = -1;
-  std::string out = cw::test::RunProgram({"env", "QT_QPA_PLATFORM=offscreen", "/usr/bin/librecad",
-                                          "dxf2pdf", "-a", "-o", pdf.string(), plan.string()},
-                                         &status, dir.Path());
-  ASSERT_TRUE(std::filesystem::exists(pdf)) << out;
-  out = cw::test::RunProgram({"/usr/bin/pdftoppm", "-gray", "-r", "40", "-singlefile", pdf.string(),
-                              (dir.Path() / "page").string()},
-                             &status);
-  ASSERT_EQ(0, status) << out;
-  std::ifstream in(dir.Path() / "page.pgm", std::ios::binary);
-  const std::string pgm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream head(pgm);
-  std::string magic;
-  int w = 0, h = 0, max = 0;
-  head >> magic >> w >> h >> max;
-  ASSERT_EQ("P5", magic);
-  ASSERT_GT(w * h, 0);
-  const std::size_t start = pgm.size() - static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  std::size_t dark = 0;
-  for (std::size_t i = start; i < pgm.size(); ++i) dark += static_cast<unsigned char>(pgm[i]) < 128;
-  EXPECT_GT(dark, 50u);
+  std::string why;
+  EXPECT_GT(dxftest::LibreCadDarkPixels(plan, dir.Path(), &why), 50) << why;
 }
 
 }  // namespace

@@ -181,28 +181,8 @@ TEST_F(DxfWriteJudges, FigureDataOnlyIsReadAsWell) {
 TEST_F(DxfWriteJudges, LibreCadPrintsAPageThatIsNotBlank) {
   if (!std::filesystem::exists("/usr/bin/librecad") || !std::filesystem::exists("/usr/bin/pdftoppm"))
     GTEST_SKIP() << "librecad or pdftoppm is not installed";
-  const auto pdf = dir.Path() / "judged.pdf";
-  int status = -1;
-  std::string out = RunProgram({"env", "QT_QPA_PLATFORM=offscreen", "/usr/bin/librecad", "dxf2pdf",
-                                "-a", "-o", pdf.string(), text.string()},
-                               &status, dir.Path());
-  ASSERT_TRUE(std::filesystem::exists(pdf)) << out;
-  out = RunProgram({"/usr/bin/pdftoppm", "-gray", "-r", "40", "-singlefile", pdf.string(),
-                    (dir.Path() / "page").string()},
-                   &status);
-  ASSERT_EQ(0, status) << out;
-  const std::string pgm = ReadFile(dir.Path() / "page.pgm");
-  // "P5 w h 255" then the pixels: some of them dark.
-  std::istringstream head(pgm);
-  std::string magic;
-  int w = 0, h = 0, max = 0;
-  head >> magic >> w >> h >> max;
-  ASSERT_EQ("P5", magic);
-  ASSERT_GT(w * h, 0);
-  const std::size_t start = pgm.size() - static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  std::size_t dark = 0;
-  for (std::size_t i = start; i < pgm.size(); ++i) dark += static_cast<unsigned char>(pgm[i]) < 128;
-  EXPECT_GT(dark, 50u);
+  std::string why;
+  EXPECT_GT(dxftest::LibreCadDarkPixels(text, dir.Path(), &why), 50) << why;
 }
 
 TEST_F(DxfWriteJudges, AFailedExportKeepsTheOldFile) {

@@ -1,7 +1,12 @@
 #pragma once
 // Helpers of the DXF writer tests: a small drawing, the writer's output as
 // a string, and the text groups of that output split into entities.
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +14,7 @@
 #include "cad/formats/dxf/dxf_options.h"
 #include "cad/formats/dxf/dxf_write.h"
 #include "cad/model/draw_doc.h"
+#include "tests/support/test_support.h"
 
 namespace dxftest {
 
@@ -106,6 +112,44 @@ inline std::vector<Entity> OfType(const std::vector<Entity>& all, const std::str
   for (const Entity& e : all)
     if (e.type == type) r.push_back(e);
   return r;
+}
+
+// LibreCAD's dxf2pdf prints dxf into dir (as <stem>.pdf); pdftoppm turns
+// the page into grey pixels.  The number of dark pixels, or -1 with *why
+// when a step failed.
+inline long LibreCadDarkPixels(const std::filesystem::path& dxf, const std::filesystem::path& dir,
+                               std::string* why) {
+  const std::filesystem::path pdf = dir / (dxf.stem().string() + ".pdf");
+  int status = -1;
+  std::string out = cw::test::RunProgram({"env", "QT_QPA_PLATFORM=offscreen", "/usr/bin/librecad",
+                                          "dxf2pdf", "-a", "-o", pdf.string(), dxf.string()},
+                                         &status, dir);
+  if (!std::filesystem::exists(pdf)) {
+    *why = out;
+    return -1;
+  }
+  out = cw::test::RunProgram({"/usr/bin/pdftoppm", "-gray", "-r", "40", "-singlefile",
+                              pdf.string(), (dir / "page").string()},
+                             &status);
+  if (status != 0) {
+    *why = out;
+    return -1;
+  }
+  std::ifstream in(dir / "page.pgm", std::ios::binary);
+  const std::string pgm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // "P5 w h 255" then the pixels.
+  std::istringstream head(pgm);
+  std::string magic;
+  long w = 0, h = 0, max = 0;
+  head >> magic >> w >> h >> max;
+  if (magic != "P5" || w <= 0 || h <= 0 || static_cast<std::size_t>(w * h) > pgm.size()) {
+    *why = "not a grey page";
+    return -1;
+  }
+  long dark = 0;
+  for (std::size_t i = pgm.size() - static_cast<std::size_t>(w * h); i < pgm.size(); ++i)
+    dark += static_cast<unsigned char>(pgm[i]) < 128;
+  return dark;
 }
 
 }  // namespace dxftest
