@@ -2,6 +2,8 @@
 // through the Open dispatch, the recent list and the window title.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -110,8 +112,12 @@ TEST(FileMenu, TheLauncherReachesTheRunningProgram) {
   std::optional<std::string> state;
   bool activated = false, done = false;
   std::thread asker([&] {
-    const auto sockets = cw::launcher::PeerSockets(base, "Tevara7");
-    if (!sockets.empty()) state = cw::launcher::AskPeer(sockets.back(), "state", 2000);
+    // This process's socket: other programs of the same user may be running
+    // beside the test.
+    const std::string own = "Tevara7." + std::to_string(::getpid()) + ".sock";
+    for (const auto& socket : cw::launcher::PeerSockets(base, "Tevara7"))
+      if (std::filesystem::path(socket).filename() == own)
+        state = cw::launcher::AskPeer(socket, "state", 2000);
     activated = cw::launcher::ActivateProgramWindow(base, "Tevara7");
     done = true;
   });
