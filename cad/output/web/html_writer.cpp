@@ -365,24 +365,7 @@ bool BuildHtml(CDrawDoc& doc, const WebOptions& o, std::string* out) {
 }
 
 bool ExportHtml(CDrawDoc& doc, const std::filesystem::path& path, const WebOptions& o) {
-  doc.StatusProgress(cw::Utf8ToCp932(path.filename().string() + "を保存しています..."), 0);
-  struct EndProgress {
-    CDrawDoc& d;
-    ~EndProgress() { d.StatusProgress(std::string(), -1); }
-  } end{doc};
-  std::string text;
-  bool built = false;
-  try {
-    built = BuildHtml(doc, o, &text);
-  } catch (const std::bad_alloc&) {
-    built = false;
-  }
-  if (!built) {
-    cw::ReportError(path.filename().string() + " が作成できませんでした。", path.string(),
-                    cw::ReportIcon::Exclamation);
-    return false;
-  }
-  return WriteBytesAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end())) == 0;
+  return ExportWebPage(doc, path, o, BuildHtml);
 }
 
 }  // namespace tv

@@ -3,10 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <new>
+#include <vector>
 
+#include "cad/formats/doc_file_io.h"
 #include "cad/model/draw_doc.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
+#include "platform/error_report.h"
 
 namespace tv {
 
@@ -208,6 +212,28 @@ std::string WebSplitLinkText(const std::string& text, std::string* target) {
     if (text[k] != ' ' && text[k] != '\t') return text;
   *target = href;
   return text.substr(i, end - i);
+}
+
+bool ExportWebPage(CDrawDoc& doc, const std::filesystem::path& path, const WebOptions& o,
+                   bool (*build)(CDrawDoc&, const WebOptions&, std::string*)) {
+  doc.StatusProgress(cw::Utf8ToCp932(path.filename().string() + "を保存しています..."), 0);
+  struct EndProgress {
+    CDrawDoc& d;
+    ~EndProgress() { d.StatusProgress(std::string(), -1); }
+  } end{doc};
+  std::string text;
+  bool built = false;
+  try {
+    built = build(doc, o, &text);
+  } catch (const std::bad_alloc&) {
+    built = false;
+  }
+  if (!built) {
+    cw::ReportError(path.filename().string() + " が作成できませんでした。", path.string(),
+                    cw::ReportIcon::Exclamation);
+    return false;
+  }
+  return WriteBytesAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end())) == 0;
 }
 
 }  // namespace tv

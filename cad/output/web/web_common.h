@@ -5,6 +5,7 @@
 // not depend on the locale, and the text escapes.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -91,5 +92,11 @@ bool WebSafeLink(std::string_view utf8);
 // <A HREF="target">label</A> (any case, blanks allowed); the target goes
 // to *target.  Other texts are returned as they are.
 std::string WebSplitLinkText(const std::string& text, std::string* target);
+
+// Builds a page with build and writes it to path atomically, with the
+// progress text on the status bar; a page that could not be built is
+// reported and nothing is written.
+bool ExportWebPage(CDrawDoc& doc, const std::filesystem::path& path, const WebOptions& o,
+                   bool (*build)(CDrawDoc&, const WebOptions&, std::string*));
 
 }  // namespace tv
