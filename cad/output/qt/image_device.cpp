@@ -21,6 +21,21 @@
 
 namespace tv {
 
+Qt::PenStyle QtPenStyleOf(PenStyle style) {
+  switch (style) {
+    case PenStyle::Dash:
+      return Qt::DashLine;
+    case PenStyle::Dot:
+      return Qt::DotLine;
+    case PenStyle::DashDot:
+      return Qt::DashDotLine;
+    case PenStyle::DashDotDot:
+      return Qt::DashDotDotLine;
+    default:
+      return Qt::SolidLine;
+  }
+}
+
 QColor FigColorToQColor(FigColor c) {
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                 static_cast<int>((c >> 16) & 0xFF));
@@ -119,25 +134,8 @@ void ImageDevice::ApplyPen() {
     m_painter.setPen(Qt::NoPen);
     return;
   }
-  Qt::PenStyle style = Qt::SolidLine;
-  switch (m_pen.style) {
-    case PenStyle::Dash:
-      style = Qt::DashLine;
-      break;
-    case PenStyle::Dot:
-      style = Qt::DotLine;
-      break;
-    case PenStyle::DashDot:
-      style = Qt::DashDotLine;
-      break;
-    case PenStyle::DashDotDot:
-      style = Qt::DashDotDotLine;
-      break;
-    default:
-      break;
-  }
   QPen pen(FigColorToQColor(m_pen.color));
-  pen.setStyle(style);
+  pen.setStyle(QtPenStyleOf(m_pen.style));
   pen.setWidth(m_pen.width <= 1 ? 0 : m_pen.width);
   if (m_pen.geometric) {
     pen.setJoinStyle(Qt::BevelJoin);

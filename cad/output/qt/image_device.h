@@ -122,5 +122,7 @@ class ImageDevice final : public Device {
 // 0x00BBGGRR to a QColor and back.
 QColor FigColorToQColor(FigColor c);
 FigColor QColorToFigColor(const QColor& c);
+// The Qt line style of a device pen style (Null and unknown: solid).
+Qt::PenStyle QtPenStyleOf(PenStyle style);
 
 }  // namespace tv

@@ -67,25 +67,8 @@ void PainterDevice::ApplyPen() {
     m_painter->setPen(Qt::NoPen);
     return;
   }
-  Qt::PenStyle style = Qt::SolidLine;
-  switch (m_pen.style) {
-    case PenStyle::Dash:
-      style = Qt::DashLine;
-      break;
-    case PenStyle::Dot:
-      style = Qt::DotLine;
-      break;
-    case PenStyle::DashDot:
-      style = Qt::DashDotLine;
-      break;
-    case PenStyle::DashDotDot:
-      style = Qt::DashDotDotLine;
-      break;
-    default:
-      break;
-  }
   QPen pen(FigColorToQColor(m_pen.color));
-  pen.setStyle(style);
+  pen.setStyle(QtPenStyleOf(m_pen.style));
   // One-pixel pens are hairlines: one dot of the device however fine.
   if (m_pen.width <= 1) {
     pen.setCosmetic(true);
