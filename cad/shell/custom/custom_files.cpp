@@ -62,6 +62,16 @@ class Scanner {
     *c = s_[pos_++];
     return true;
   }
+  // The rest of the line from its next non-blank, without trailing blanks.
+  bool Rest(std::string* w, std::size_t most) {
+    SkipBlanks();
+    std::size_t end = s_.size();
+    while (end > pos_ && Blank(s_[end - 1])) --end;
+    if (end == pos_) return false;
+    *w = std::string(s_.substr(pos_, std::min(end - pos_, most)));
+    pos_ = end;
+    return true;
+  }
   bool Word(std::string* w, std::size_t most) {
     SkipBlanks();
     const std::size_t start = pos_;
@@ -224,9 +234,13 @@ std::string FormatCustomFile(const std::vector<tagCUSTOMITEM>& list) {
     out += ' ';
     AppendInt(&out, ValidCustomKey(e.key) ? e.shift : 0);
     if (!e.IsViewLayers() && !e.param.empty()) {
-      // The text is one word on the line: it ends at its first blank.
-      const std::string word = LineSafe(e.param.substr(0, e.param.find_first_of(" \t")));
-      if (!word.empty()) out += ' ' + word;
+      // The whole text, blanks included (the reader takes the rest of the
+      // line); leading and trailing blanks cannot survive a line.
+      std::string text = LineSafe(e.param);
+      const std::size_t b = text.find_first_not_of(" \t");
+      const std::size_t t = text.find_last_not_of(" \t");
+      text = b == std::string::npos ? std::string() : text.substr(b, t - b + 1);
+      if (!text.empty()) out += ' ' + text;
     }
     out += "\r\n";
   }
@@ -293,7 +307,9 @@ bool ParseCustomFile(std::string_view bytes, std::vector<tagCUSTOMITEM>* out, st
           !KnownKind(e.kind) || e.layer < -1 || e.layer > 15)
         return Refuse(message, LineMessage("カスタムの行が読めません", i + 1));
       e.command = command;
-      if (s.Char(&key) && s.Int(&shift)) s.Word(&e.param, kListLineBytes);
+      // The parameter text is the rest of the line: a link path or a
+      // macro step's text may hold blanks.
+      if (s.Char(&key) && s.Int(&shift)) s.Rest(&e.param, kListLineBytes);
       folders.Before(list, &e);
       if (e.IsFolder() || e.IsFolderEnd()) e.param.clear();
     }

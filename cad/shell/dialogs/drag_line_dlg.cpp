@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "cad/engine/number_input.h"
 #include "cad/engine/number_parse.h"
+#include "cad/shell/widgets/dialog_base.h"
 #include "common/geometry/num.h"
 
 namespace tv {
@@ -43,6 +46,33 @@ int CheckDragLinePitch(const std::string& angleText, int angleCheck, bool noLeng
   return 0;
 }
 
+CDragAngleDlg::CDragAngleDlg(int mode, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("角度ピッチの設定"));
+  auto* top = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  combo_ = DlgControl(new QComboBox(this), 1219);
+  for (const char* t : {"＞ 0mm", "＞ 0.05mm", "＞ 0.1mm"}) combo_->addItem(QString::fromUtf8(t));
+  combo_->setCurrentIndex(mode >= 0 && mode <= 2 ? mode : 0);
+  auto* label = new QLabel(QStringLiteral("有効にする最小長さ(&L):"), this);
+  label->setBuddy(combo_);
+  row->addWidget(label);
+  row->addWidget(combo_);
+  top->addLayout(row);
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  top->addWidget(box);
+}
+
+int CDragAngleDlg::Mode() const { return std::max(0, combo_->currentIndex()); }
+
+void CDragLineDlg::OnDragAngleSettings() {
+  CDragAngleDlg dlg(dragAngleMode, this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  dragAngleMode = dlg.Mode();
+  if (setDragAngleMode) setDragAngleMode(dragAngleMode);
+}
+
 CDragLineDlg::CDragLineDlg(double pitch, double angle, QWidget* parent)
     : CNumberFieldsDlg(432, parent), m_dPitch(pitch), m_dAngle(angle) {
   setWindowTitle(QStringLiteral("線分ピッチ"));
@@ -67,6 +97,10 @@ CDragLineDlg::CDragLineDlg(double pitch, double angle, QWidget* parent)
   top->addLayout(grid);
   auto* row = new QHBoxLayout;
   AddKeyUnitButtons(row);
+  auto* settings = DlgControl(new QPushButton(QStringLiteral("設定(&S)..."), this), 1480);
+  settings->setAutoDefault(false);
+  connect(settings, &QPushButton::clicked, this, &CDragLineDlg::OnDragAngleSettings);
+  row->addWidget(settings);
   top->addLayout(row);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -3,6 +3,7 @@
 // pitch (1219, or none) and an angle pitch (1214, or none, horizontal and
 // vertical 90, vertical -90, horizontal -180).  A bad value beeps, focuses
 // its combo and keeps the dialog; OK pushes both into their histories.
+#include <functional>
 #include <string>
 
 #include "cad/shell/dialogs/param_dlgs.h"
@@ -32,6 +33,19 @@ enum DragLineAngleCheck : int {
 };
 int DragLineAngleCheckOf(double angle);
 
+// 689 "角度ピッチの設定": the least drag length (combo 1219) from which a
+// drag's angle is constrained; the mode 0-2 stands for 0, 0.05 or 0.1 mm.
+class CDragAngleDlg : public QDialog {
+  Q_OBJECT
+ public:
+  CDragAngleDlg(int mode, QWidget* parent = nullptr);
+  int Mode() const;
+  QComboBox* LengthCombo() const { return combo_; }
+
+ private:
+  QComboBox* combo_;
+};
+
 class CDragLineDlg : public CNumberFieldsDlg {
   Q_OBJECT
  public:
@@ -39,7 +53,11 @@ class CDragLineDlg : public CNumberFieldsDlg {
   CDragLineDlg(double pitch, double angle, QWidget* parent = nullptr);
   double m_dPitch;
   double m_dAngle;
+  // "設定(&S)...": the drag-angle mode shown in 689 and what its OK does.
+  int dragAngleMode = 0;
+  std::function<void(int mode)> setDragAngleMode;
   void accept() override;
+  void OnDragAngleSettings();
 
   QComboBox* LengthCombo() const { return length_; }
   QComboBox* AngleCombo() const { return angle_; }

@@ -42,6 +42,7 @@
 #include "cad/shell/dialogs/customize_sheet.h"
 #include "cad/shell/dialogs/keypad_sheet.h"
 #include "cad/shell/view/draw_view.h"
+#include "cad/shell/view/picture_view.h"
 #include "cad/shell/frame/dwg_process.h"
 #include "cad/shell/frame/frame_help.h"
 #include "cad/shell/frame/main_frame.h"
@@ -218,7 +219,12 @@ void CDrawApp::RegisterCommands() {
       else if (!sessionCommands_->Update(ui)) ui.Enable(sessionCommands_->Covers(ui.id));
     });
   }
-  commands_.On(ID_SELECT_OBJECT, [] { g_ObjectSelectMode = g_ObjectSelectMode ? 0 : 1; });
+  commands_.On(ID_SELECT_OBJECT, [this] {
+    g_ObjectSelectMode = g_ObjectSelectMode ? 0 : 1;
+    // Off: no picture stays selected.
+    if (g_ObjectSelectMode == 0 && frame_)
+      if (auto* v = dynamic_cast<CDrawView*>(frame_->DrawView())) v->Pictures().Select(nullptr);
+  });
   commands_.OnUpdate(ID_SELECT_OBJECT, [](CmdUI& ui) { ui.SetCheck(g_ObjectSelectMode == 1); });
   commands_.OnRange(ID_COPY_FORMAT_NATIVE, ID_COPY_FORMAT_METAFILE, [this](unsigned id) {
     m_nCopyFormat = static_cast<int>(id - ID_COPY_FORMAT_NATIVE);

@@ -14,6 +14,7 @@
 #include "cad/annotation/dim_settings.h"
 #include "cad/formats/cad_name.h"
 #include "cad/formats/check_overlay.h"
+#include "cad/formats/dwg_route.h"
 #include "cad/formats/file_types.h"
 #include "cad/formats/older_layout.h"
 #include "cad/formats/template_file.h"
@@ -22,6 +23,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
+#include "cad/commands/print_area_commands.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
 #include "cad/shell/dialogs/doc_properties_sheet.h"
@@ -31,6 +33,7 @@
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/settings/recent_files.h"
+#include "cad/tools/settings/conversion_settings.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/qt_file_dialog.h"
 #include "platform/cp932.h"
@@ -273,6 +276,9 @@ bool FileCommands::PromptName(std::string* path, const std::string& title, bool 
   FileDialogUi& inner = dialogUi ? *dialogUi : *qtDialog_;
   RegisteredRowsUi ui(inner, fileApp_.types ? *fileApp_.types : FileTypes());
   dialogState_.saveMode = open ? 0 : promptSaveMode_;
+  // The DXF row says which DXF is written; DWG rows need the converter.
+  dialogState_.dxfBinary = ProgramConversion().dxf.binary != 0;
+  dialogState_.dwgConverterFound = ProgramDwgRoute().kind != 0;
   return PromptFileName(app_.Settings(), dialogState_, ui, *path, title, 0, open);
 }
 
@@ -296,6 +302,8 @@ void FileCommands::AfterDocumentChanged() {
   // The new drawing's layers and current attributes on the bars.
   s.SyncCurrentSettings();
   s.memory.view = ViewWindow{};
+  // A new or opened drawing has no print range of its own.
+  s.printAreaCommands->Range() = PrintRange{};
   view_.OnInitialUpdate();
   UpdateTitle();
   frame_.UpdateCommandUI();

@@ -96,6 +96,13 @@ void CMainFrame::CreateOptionBar() {
   m.hooks.pitchDialog = [this](double pitch,
                                double angle) -> std::optional<std::pair<double, double>> {
     CDragLineDlg dlg(pitch, angle, this);
+    // 689's OK: the least drag length for the drawing's drags, kept at once.
+    dlg.dragAngleMode = app_.Settings().values.displays.Min_Length;
+    dlg.setDragAngleMode = [this](int mode) {
+      app_.Settings().values.displays.Min_Length = mode;
+      if (optionModel_->drag) SetDragAngleMode(*optionModel_->drag, mode);
+      app_.Settings().LoadSaveSettings(kGroupGeneral);
+    };
     // Right edge on the button's right edge, top on its bottom.
     if (QWidget* b = optionStrip_ ? optionStrip_->Control(kIdcPitchButton) : nullptr) {
       dlg.adjustSize();
@@ -164,6 +171,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   OptionBarModel& m = *optionModel_;
   CommandEngine& engine = view->Session().engine;
   m.drag = &engine.State().dragConstraints;
+  SetDragAngleMode(*m.drag, app_.Settings().values.displays.Min_Length);
   ViewEngineHost& host = view->Host();
   m.hooks.textFormats = [v = QPointer<CDrawView>(view)] {
     return v ? DocumentTextFormats(v->Doc()) : std::vector<TextFormatEntry>(DOC_TEXTFORMAT_SLOTS);

@@ -24,6 +24,7 @@
 #include "cad/engine/print_render.h"
 #include "cad/shell/frame/paper_wiring.h"
 #include "cad/shell/view/draw_view.h"
+#include "cad/shell/view/picture_view.h"
 #include "platform/cp932.h"
 #include "platform/profile.h"
 
@@ -307,7 +308,14 @@ void InstallPictureExportWiring(CDrawView* view, CDrawApp& app) {
   // コピー: the whole view on the clipboard.
   QPointer<CDrawView> weak(view);
   view->Commands().On(kIdEditCopy, [weak, &app] {
-    if (weak) CopyViewToClipboard(weak, app, app.Settings().values.papers.Copy_Type);
+    if (!weak) return;
+    // A selected picture is what is copied.
+    if (CDrawCntrItem* item = weak->Pictures().Selected()) {
+      if (weak->Pictures().hooks.copyPicture) weak->Pictures().hooks.copyPicture(item->m_bytes);
+      weak->Doc().StatusNotice(956, 0);
+      return;
+    }
+    CopyViewToClipboard(weak, app, app.Settings().values.papers.Copy_Type);
   });
   view->Commands().OnUpdate(kIdEditCopy, [](CmdUI& ui) { ui.Enable(true); });
 }

@@ -6,9 +6,15 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <filesystem>
+#include <system_error>
+
 #include "cad/output/qt/picture_items.h"
+#include "platform/temp_dir.h"
 #include "cad/shell/dialogs/file_dialogs.h"
 #include "cad/shell/dialogs/picture_dlgs.h"
+#include "cad/res/command_router.h"
+#include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/view/draw_view.h"
@@ -16,6 +22,11 @@
 #include "cad/shell/widgets/qt_file_dialog.h"
 
 namespace tv {
+
+namespace {
+constexpr unsigned kIdEditPaste = 57637;
+constexpr unsigned kIdPasteFigures = 32976;
+}  // namespace
 
 void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input) {
   InstallPictureExtentReader();
@@ -52,6 +63,26 @@ void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input) {
   input.setObjectFile = [v](const std::filesystem::path& path) {
     if (v) v->Pictures().SetDroppedFile(path.string());
   };
+  // 貼り付け: a picture on the clipboard becomes a picture of the drawing
+  // (written to a private file first, then inserted as any picture file);
+  // anything else is the figure paste.
+  view->Commands().On(kIdEditPaste, [v] {
+    if (!v) return;
+    const QImage img = QGuiApplication::clipboard()->image();
+    if (!img.isNull()) {
+      const std::filesystem::path base = cw::PrivateTempBase();
+      if (!base.empty()) {
+        const std::filesystem::path file = base / "Clipboard.png";
+        const bool saved = img.save(QString::fromStdString(file.string()), "PNG");
+        const bool inserted = saved && v->Pictures().InsertFile(file.string(), false);
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        if (inserted) return;
+      }
+    }
+    if (g_App) g_App->PostCommand(kIdPasteFigures);
+  });
+  view->Commands().OnUpdate(kIdEditPaste, [](CmdUI& ui) { ui.Enable(true); });
 }
 
 }  // namespace tv

@@ -58,6 +58,7 @@ constexpr int kMsgNoRasterMemory = 945;
 constexpr int kStripPrintArea = 543;
 constexpr int kIdcPrintAreaCorners = 1523;
 constexpr int kIdcPrintAreaPaper = 1524;
+constexpr int kIdcPrintAreaPrint = 1794;  // "印刷": shown while a range is picked
 
 // Raster pages larger than this are not attempted.
 constexpr qint64 kMaxRasterBytes = qint64{1} << 31;
@@ -227,7 +228,9 @@ void PrintJob::PrintPage(QPainter& painter, QPrinter& printer, bool preview) {
   env.overlayColour = s->settings.display.crReference;
   env.showCheckOverlay = s->settings.display.bShowCheckOverlay != 0;
 
-  if (!doc.m_File.overlay) {
+  // Without a check overlay to print (none loaded, or hidden) the page is
+  // drawn as vectors.
+  if (!doc.m_File.overlay || !env.showCheckOverlay) {
     PainterDevice device(&painter, true, pxPerMm, pxPerMm);
     RenderPage(doc, s->drawer, device, page, env);
     return;
@@ -265,7 +268,6 @@ void PrintJob::PrintPage(QPainter& painter, QPrinter& printer, bool preview) {
     rasterPage.deviceRect = {0, 0, rw, rh};
     rasterPage.rotate = false;
     rasterPage.overlayOnly = overlayOnly;
-    env.showCheckOverlay = true;
     RenderPage(doc, s->drawer, device, rasterPage, env);
   }
   if (overlayOnly) {
@@ -596,6 +598,13 @@ void PrintJob::AfterSheet(CDrawDoc& doc, QWidget* parent, int rangeFlag) {
   if (batchPageActive) {
     PrintBatch(parent);
   } else if (area.Range().on) {
+    // The range is picked in unturned axes: an axis angle in force is
+    // switched off (grid erased and drawn again).
+    if (s->axisCommands.OnUpdateToggleAxisAngle()) {
+      const DrawContext* dc = s->axisCommands.Context();
+      if ((dc ? dc->mapping.axisAngle : doc.Angles().m_dAxisAngle) != 0.0)
+        s->axisCommands.OnToggleAxisAngle();
+    }
     area.BeginPrintArea();
   } else {
     if (CDocSummaryProps* sum = doc.Summary()) sum->RecordPrintDate();
@@ -657,6 +666,7 @@ void WirePrintArea(CMainFrame& frame, CDrawView& view) {
     if (CDocSummaryProps* sum = v->Session().doc.Summary()) sum->RecordPrintDate();
     job.PrintDocument(true, &frame);
   };
+  a.showPrintItem = [&frame](bool shown) { frame.OptionBar().ShowOptionBarItem(kIdcPrintAreaPrint, shown); };
   a.takeOptions = [&frame](PrintAreaSettings& s) {
     const OptionBarModel& bar = frame.OptionBar();
     if (bar.CurrentStrip() == kStripPrintArea) {

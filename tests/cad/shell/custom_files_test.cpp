@@ -137,9 +137,34 @@ TEST(CustomFile, NamesKeysAndTextsAreCutToTheirFields) {
   // A key outside '0'-'9' / 'A'-'Z' is none, and then there is no Shift.
   EXPECT_EQ(list[0].key, '-');
   EXPECT_EQ(list[0].shift, 0);
-  // The Shift byte is the low byte of the value; the text is one word.
+  // The Shift byte is the low byte of the value; the text is the rest of
+  // the line.
   EXPECT_EQ(list[1].shift, 1);
-  EXPECT_EQ(list[1].param, "p");
+  EXPECT_EQ(list[1].param, "p q");
+}
+
+TEST(CustomFile, TextsWithBlanksSurviveAWriteAndARead) {
+  // A link to a path with blanks and a step text: written whole, read back
+  // whole; blanks at either end cannot survive a line.
+  const std::string texts[] = {"/home/a/My Plans/site plan.tvd", "1 2  3", "  x y  ", "one"};
+  std::vector<tagCUSTOMITEM> list;
+  for (const std::string& t : texts) {
+    tagCUSTOMITEM e;
+    e.name = "e";
+    e.kind = -1;
+    e.layer = -1;
+    e.colour = e.lineType = e.width = -1;
+    e.command = 33231;
+    e.param = t;
+    list.push_back(e);
+  }
+  std::vector<tagCUSTOMITEM> back;
+  ASSERT_TRUE(ParseCustomFile(FormatCustomFile(list), &back, nullptr));
+  ASSERT_EQ(back.size(), list.size());
+  EXPECT_EQ(back[0].param, texts[0]);
+  EXPECT_EQ(back[1].param, texts[1]);
+  EXPECT_EQ(back[2].param, "x y");
+  EXPECT_EQ(back[3].param, "one");
 }
 
 TEST(CustomFile, FilesThatAreNotSetsChangeNothing) {

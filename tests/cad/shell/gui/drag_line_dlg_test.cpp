@@ -1,10 +1,14 @@
 // The pitch dialog of the option bar's "ﾋﾟｯﾁ" button: its OK rule as a
 // table, and the dialog offscreen (a bad value beeps and keeps it open, OK
-// applies, Cancel changes nothing).
+// applies, Cancel changes nothing); its "設定" button and 689.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTimer>
+
+#include <vector>
 
 #include "cad/engine/number_input.h"
 #include "cad/shell/dialogs/drag_line_dlg.h"
@@ -77,6 +81,34 @@ TEST(DragLineDlg, OkCancelAndRefusal) {
     EXPECT_EQ(d.m_dAngle, 30);
   }
   g_NumberDialogBeep = nullptr;
+}
+
+TEST(DragLineDlg, SettingsButtonSetsTheDragAngleModeOnOk) {
+  test::TestApp();
+  CDragAngleDlg a(2, nullptr);
+  ASSERT_EQ(a.LengthCombo()->count(), 3);
+  EXPECT_EQ(a.LengthCombo()->itemText(1), QStringLiteral("＞ 0.05mm"));
+  EXPECT_EQ(a.Mode(), 2);
+  CDragAngleDlg bad(7, nullptr);
+  EXPECT_EQ(bad.Mode(), 0);
+
+  CDragLineDlg d(0, 0, nullptr);
+  d.dragAngleMode = 0;
+  std::vector<int> set;
+  d.setDragAngleMode = [&](int m) { set.push_back(m); };
+  // OK with the second length, then Cancel: one mode handed on.
+  for (const bool ok : {true, false}) {
+    QTimer::singleShot(0, [ok] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dlg = qobject_cast<CDragAngleDlg*>(w); dlg && dlg->isVisible()) {
+          dlg->LengthCombo()->setCurrentIndex(1);
+          ok ? dlg->accept() : dlg->reject();
+        }
+    });
+    d.OnDragAngleSettings();
+  }
+  EXPECT_EQ(set, std::vector<int>{1});
+  EXPECT_EQ(d.dragAngleMode, 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "cad/commands/print_area_commands.h"
 #include "cad/formats/print_files.h"
+#include "cad/model/check_overlay.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
 #include "cad/session/draw_session.h"
@@ -65,6 +66,7 @@ struct PrintFixture {
   std::vector<std::string> titles;
   std::vector<int> messages;
   std::vector<unsigned> posted;
+  QPageLayout::Orientation orientation = QPageLayout::Landscape;
   // What opening a path puts into the drawing.
   std::map<std::string, std::function<void(CDrawDoc&)>> files;
 
@@ -95,7 +97,7 @@ struct PrintFixture {
       p.setOutputFormat(QPrinter::PdfFormat);
       p.setOutputFileName(QString::fromStdString(f.string()));
       p.setPageSize(QPageSize(QPageSize::A4));
-      p.setPageOrientation(QPageLayout::Landscape);
+      p.setPageOrientation(orientation);
       p.setFullPage(true);
       pdfs.push_back(f);
       titles.push_back(title);
@@ -302,6 +304,91 @@ TEST(PrintJob, PlacementOnThePage) {
       const QRgb p = img.pixel(static_cast<int>(x + 0.5), y);
       EXPECT_LT(qRed(p), 80) << "monochrome prints black";
     }
+  }
+}
+
+// The centre of the dark pixels of a column; -1 when it has none.
+double DarkRow(const QImage& img, int x) {
+  double sum = 0;
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    if (qGray(img.pixel(x, y)) < 128) {
+      sum += y;
+      ++n;
+    }
+  return n > 0 ? sum / n : -1;
+}
+
+TEST(PrintJob, TurnedPaperOnAPortraitPage) {
+  // A landscape drawing turned onto a portrait page: its horizontal line
+  // 55 mm below the paper's centre runs down the page 55 mm beside the
+  // page's centre, over the paper's whole width.
+  const double px = 150 / 25.4;
+  PrintFixture f("turn");
+  f.orientation = QPageLayout::Portrait;
+  f.Line(0, 50, 297, 50);
+  tagPRINTSET& s = f.h.doc.m_Native.printSettings;
+  s.method = 0;
+  s.factor = 100;
+  s.paper = 5;
+  s.rotate = 1;
+  f.job.OnFilePrintDirect();
+  ASSERT_EQ(f.pdfs.size(), 1u);
+  const QImage img = Raster(f.pdfs[0]);
+  ASSERT_FALSE(img.isNull());
+  ASSERT_LT(img.width(), img.height());
+  const int y = img.height() / 2;
+  const double x = DarkColumn(img, y, 0, img.width());
+  ASSERT_GE(x, 0);
+  EXPECT_NEAR(std::abs(x - 210 * px / 2), 55 * px, 1.5);
+  // The line covers the page from top to bottom (297 mm), not a clipped part.
+  int inked = 0;
+  for (int yy = 0; yy < img.height(); ++yy)
+    if (qGray(img.pixel(static_cast<int>(x + 0.5), yy)) < 128) ++inked;
+  EXPECT_GT(inked, img.height() * 95 / 100);
+  // Not a horizontal line any more.
+  EXPECT_LT(DarkRow(img, img.width() / 4), 0);
+}
+
+TEST(PrintJob, CheckOverlayPrintsInItsColourWhenShown) {
+  // A vertical overlay line at x = 50 of the 297 x 210 paper beside a
+  // drawing line at x = 200; the overlay prints in the reference colour,
+  // and not at all while it is hidden.
+  const double px = 150 / 25.4;
+  for (const bool shown : {true, false}) {
+    PrintFixture f(shown ? "overlay-on" : "overlay-off");
+    f.Line(200, 0, 200, 210);
+    auto overlay = std::make_unique<CheckOverlay>();
+    OverlayLine l;
+    l.line = {{50, 20}, {50, 190}};
+    l.width = 0.5;
+    overlay->lines.push_back(l);
+    f.h.doc.m_File.overlay = std::move(overlay);
+    f.h.session.settings.display.crReference = 0x0000FF;  // red
+    f.h.session.settings.display.bShowCheckOverlay = shown ? 1 : 0;
+    tagPRINTSET& s = f.h.doc.m_Native.printSettings;
+    s.method = 0;
+    s.factor = 100;
+    s.paper = 5;
+    f.job.OnFilePrintDirect();
+    ASSERT_EQ(f.pdfs.size(), 1u);
+    const QImage img = Raster(f.pdfs[0]);
+    ASSERT_FALSE(img.isNull());
+    const int y = img.height() / 2;
+    const double cx = 297 * px / 2;
+    // The drawing's line prints either way.
+    EXPECT_NEAR(DarkColumn(img, y, static_cast<int>(cx), img.width()), cx + 51.5 * px, 2.0);
+    int red = 0;
+    const int x0 = static_cast<int>(cx - 98.5 * px);
+    for (int x = x0 - 6; x <= x0 + 6; ++x) {
+      const QRgb p = img.pixel(x, y);
+      // A hairline: red blended with the white paper.
+      if (qRed(p) > qGreen(p) + 20 && qRed(p) > qBlue(p) + 20) ++red;
+    }
+    if (shown)
+      EXPECT_GT(red, 0) << "the overlay line in red";
+    else
+      EXPECT_EQ(red, 0) << "a hidden overlay does not print";
   }
 }
 
