@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QThread>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include "browser/app/counter_dlg.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
+#include "browser/app/viewer_commands.h"
 #include "browser/preview/pv_load.h"
 #include "cad/output/qt/image_device.h"
 
@@ -89,6 +91,9 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
   };
   env.toggleSinglePane = [this](int i) { ToggleSinglePane(i); };
   env.setListStyle = [this](int style) { app_.SetListStyle(style); };
+  env.extendFileMenu = [this](QMenu& m) {
+    if (CViewerCommands* c = app_.Commands()) c->AddSendToMenu(m);
+  };
   env.showMessage = [this](const QString& t) {
     if (app_.showMessage) app_.showMessage(t);
   };
@@ -218,7 +223,13 @@ void PvPanePage::resizeEvent(QResizeEvent* e) {
 }
 
 void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
-  if (busy_) return;
+  if (busy_) {
+    // Asked for while a page is built (a folder loaded through pumped
+    // messages): the build stops its pending reads and this page follows.
+    if (&files != &files_) files_ = files;
+    pendingFirst_ = std::max(0, first);
+    return;
+  }
   if (&files != &files_) files_ = files;
   busy_ = true;
   if (batch_) batch_->cancel = true;

@@ -118,6 +118,13 @@ bool CViewerCommands::Run(int id) {
       return true;
     }
     case vcmd::kRename: OnRename(); return true;
+    case vcmd::kFileInfo: {
+      const auto sel = SelectedPaths();
+      if (sel.empty()) return true;
+      CInformationDlg dlg(U(sel.front()), app_.Settings(), app_.Frame());
+      hooks_.runDialog(dlg);
+      return true;
+    }
     case cmd::kAddFavorite: OnAddFavorite(); return true;
     case cmd::kClearHistory: OnClearHistory(); return true;
     case cmd::kAbout: OnAbout(); return true;
