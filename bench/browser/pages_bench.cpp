@@ -158,10 +158,10 @@ void BM_BytesPerDoc(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 16 && i < static_cast<int>(files.size()); ++i) {
       const lm::PvDoc doc = lm::LoadPreview(files[static_cast<size_t>(i)]);
-      size_t b = sizeof(lm::PvDoc) + doc.lines.capacity() * sizeof(doc.lines[0]) +
+      size_t b = sizeof(lm::PvDoc) + doc.lines.capacity() * sizeof(lm::PvLine) +
                  doc.polys.capacity() * sizeof(lm::PvPoly) + doc.circs.capacity() * sizeof(lm::PvCirc) +
-                 doc.texts.capacity() * sizeof(lm::PvText) + doc.textFmts.capacity() * sizeof(lm::PvTextFmt);
-      for (const auto& pl : doc.polys) b += pl.points.capacity() * sizeof(lm::tagBPOINT);
+                 doc.texts.capacity() * sizeof(decltype(doc.texts)::value_type) + doc.textFmts.capacity() * sizeof(lm::PvTextFmt);
+      for (const auto& pl : doc.polys) b += pl.points.capacity() * sizeof(tagBPOINT);
       for (const auto& t : doc.texts) b += t.text.capacity();
       bytes += static_cast<double>(b);
       ++n;

@@ -281,13 +281,13 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
     counter_->Start(5);
   }
   const PvLoadOptions lo = LoadOptions();
-  const int slots = FilledSlots(first_, panes, count);
+  const int filled = FilledSlots(first_, panes, count);
   pendingFirst_ = -1;
   if (threaded_) {
     auto batch = std::make_shared<Batch>();
     batch_ = batch;
-    pending_ = slots;
-    for (int i = 0; i < slots; ++i) {
+    pending_ = filled;
+    for (int i = 0; i < filled; ++i) {
       const std::string path = files_[static_cast<size_t>(first_ + i)];
       pool_.start([this, batch, path, lo, i] {
         std::shared_ptr<PvDoc> doc;
@@ -312,7 +312,7 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
     batch_.reset();
     pending_ = 0;
   } else {
-    for (int i = 0; i < slots; ++i) {
+    for (int i = 0; i < filled; ++i) {
       auto doc = std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(first_ + i)], lo));
       views_[static_cast<size_t>(i)]->SetDocument(std::move(doc), first_ + i, content_);
       if (counter_ && counter_->IsCancelled()) break;

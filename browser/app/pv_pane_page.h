@@ -14,6 +14,7 @@
 
 #include "browser/app/pv_view.h"
 #include "browser/core/pane_grid.h"
+#include "browser/preview/pv_load.h"
 
 class QGridLayout;
 class QPagedPaintDevice;

@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "browser/app/commands.h"
 #include "browser/app/counter_dlg.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/pv_pane_page.h"
@@ -193,7 +195,7 @@ TEST_F(PagesTest, ChangedFileIsReloaded) {
   fs::last_write_time(folder / "d00.dxf", fs::last_write_time(folder / "d00.dxf") + std::chrono::seconds(5));
   EXPECT_EQ(P().ReloadChangedPanes(), 1);
   const auto after = P().Pane(0)->Document()->extent;
-  EXPECT_GT(after.ep.x - after.sp.x, before.ep.x - before.sp.x);
+  EXPECT_GT(after.p2.x - after.p1.x, before.p2.x - before.p1.x);
 }
 
 TEST_F(PagesTest, FoundFileShownAloneWithItsTypeRow) {
@@ -381,7 +383,7 @@ TEST_F(CounterTest, QuitWhilePumpingCancelsAndRearmClears) {
   dlg->Stop();
   dlg->Start(5);
   EXPECT_FALSE(dlg->Cancelled());
-  dlg->reject();
+  dlg->findChild<QPushButton*>(QStringLiteral("counterCancel"))->click();
   EXPECT_TRUE(dlg->IsCancelled());
   dlg->Stop();
 }

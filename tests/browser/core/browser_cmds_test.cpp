@@ -78,7 +78,9 @@ TEST(BrowserCmds, RenameTargets) {
   for (const auto& c : cases) {
     std::string name;
     EXPECT_EQ(RenameTarget(c.old, c.typed, name), c.want) << c.old << " -> " << c.typed;
-    if (c.want != RenameCheck::Refused) EXPECT_EQ(name, c.name) << c.old << " -> " << c.typed;
+    if (c.want != RenameCheck::Refused) {
+      EXPECT_EQ(name, c.name) << c.old << " -> " << c.typed;
+    }
   }
   std::string stem, ext;
   SplitRenameName("a.b.tvd", stem, ext);

@@ -60,7 +60,7 @@ TEST(PaneGrid, TreeWidthRules) {
 }
 
 TEST(PaneGrid, SinglePaneAndListFillTheArea) {
-  for (int cmd : {kLayout1, 0}) {
+  for (int cmd : {int(kLayout1), 0}) {
     PaneGrid g = Grid(cmd, 100);
     ComputePaneGrid(g, 900, 500);
     PlacePane(g, 0);
