@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 #include "browser/app/commands.h"
 #include "browser/app/counter_dlg.h"
@@ -56,12 +57,16 @@ struct PagesTest : ::testing::Test {
     TestApp();
     ASSERT_TRUE(dir.Create("lmpages"));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir.Path() / "data").string()));
-    folder = dir.Path() / "drawings";
+    // Outside hidden folders, so that the folder tree can show it.
+    static int n = 0;
+    folder = fs::temp_directory_path() / ("lmpages-" + std::to_string(getpid()) + "-" + std::to_string(++n));
+    fs::remove_all(folder);
     fs::create_directories(folder);
   }
   void TearDown() override {
     if (app && app->Frame()) app->Frame()->close();
     app.reset();
+    fs::remove_all(folder);
   }
   // n drawings d00.dxf ... in the folder, the browser started on it with
   // the ".dxf" row and a layout.
