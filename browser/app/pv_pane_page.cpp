@@ -304,7 +304,7 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
     }
     while (pending_ > 0) {
       if (counter_ && counter_->IsCancelled()) break;
-      if (pendingFirst_ >= 0) break;
+      if (pendingFirst_ >= 0 || pending_ <= 0) break;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     batch->cancel = true;

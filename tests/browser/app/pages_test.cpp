@@ -26,6 +26,7 @@
 #include "browser/app/viewer_controls.h"
 #include "browser/core/pane_grid.h"
 #include "cad/formats/print_files.h"
+#include "platform/profile.h"
 #include "platform/temp_dir.h"
 #include "tests/browser/app/app_test_main.h"
 
@@ -57,16 +58,14 @@ struct PagesTest : ::testing::Test {
     TestApp();
     ASSERT_TRUE(dir.Create("lmpages"));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir.Path() / "data").string()));
-    // Outside hidden folders, so that the folder tree can show it.
-    static int n = 0;
-    folder = fs::temp_directory_path() / ("lmpages-" + std::to_string(getpid()) + "-" + std::to_string(++n));
-    fs::remove_all(folder);
+    folder = dir.Path() / "drawings";
     fs::create_directories(folder);
+    // The temporary folder lies below a hidden one: the tree shows hidden folders.
+    cw::Profile("Lumeno7", dir.Path() / "profile").WriteInt("Settings", "View_Hide", 1);
   }
   void TearDown() override {
     if (app && app->Frame()) app->Frame()->close();
     app.reset();
-    fs::remove_all(folder);
   }
   // n drawings d00.dxf ... in the folder, the browser started on it with
   // the ".dxf" row and a layout.
