@@ -322,7 +322,9 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
   if (counter_) counter_->Stop();
   for (int k = 0; k < 2; ++k)
     if (boxes[k]) boxes[k]->setEnabled(boxWasEnabled[k]);
-  if (selected_.size() != 1) current_ = first_;
+  current_ = first_;
+  // One pane shown: it takes the keys (Enter returns to the grid).
+  if (panes == 1 && !views_.empty() && isVisible()) views_.front()->setFocus();
   busy_ = false;
   UpdateFrame();
   emit PageShown();
