@@ -27,6 +27,7 @@
 #include "browser/app/file_ext_dlg.h"
 #include "browser/app/folder_view.h"
 #include "browser/app/viewer_app.h"
+#include "browser/app/shell_utils.h"
 #include "browser/app/viewer_commands.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/dialog_rules.h"
@@ -516,7 +517,8 @@ void CMainFrame::FillFolderMenu(QMenu* menu, bool favorites) {
     if (!s.favorites.empty()) menu->addSeparator();
     for (size_t i = 0; i < s.favorites.size(); ++i) {
       std::string f = s.favorites[i];
-      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon), QString::fromStdString(f));
+      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon),
+                                   FolderMenuText(static_cast<int>(i), QString::fromStdString(f)));
       a->setData(cmd::kFavoriteFirst + static_cast<int>(i));
       const int id = cmd::kFavoriteFirst + static_cast<int>(i);
       connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -526,7 +528,8 @@ void CMainFrame::FillFolderMenu(QMenu* menu, bool favorites) {
     if (s.history.size() < 2) return;
     for (size_t i = 0; i < s.history.size(); ++i) {
       std::string f = s.history[i];
-      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon), QString::fromStdString(f));
+      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon),
+                                   FolderMenuText(static_cast<int>(i), QString::fromStdString(f)));
       a->setData(cmd::kHistoryFirst + static_cast<int>(i));
       const int id = cmd::kHistoryFirst + static_cast<int>(i);
       connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -734,6 +737,7 @@ void CMainFrame::RestoreWorkspace() {
     restoreState(QByteArray(reinterpret_cast<const char*>(st->data()), static_cast<qsizetype>(st->size())));
   int w = app_.Settings().treeWidth;
   if (w <= 0) w = std::max(width() / 5, 120);
+  else if (w > width()) w = width() / 2;  // a tree wider than the window is halved
   splitter_->setSizes({w, std::max(width() - w, 1)});
 }
 

@@ -67,6 +67,22 @@ QString SpecialFolderPath(int id) {
   }
 }
 
+QString ReplaceSpecialFolderNames(const QString& text) {
+  const QStandardPaths::StandardLocation kinds[] = {QStandardPaths::DocumentsLocation,
+                                                    QStandardPaths::DesktopLocation, QStandardPaths::HomeLocation};
+  for (auto k : kinds) {
+    QString path = QStandardPaths::writableLocation(k);
+    if (path.isEmpty() || !text.contains(path)) continue;
+    QString out = text;
+    return out.replace(path, QStandardPaths::displayName(k));
+  }
+  return text;
+}
+
+QString FolderMenuText(int index, const QString& folder) {
+  return QStringLiteral("&%1 %2").arg((index + 1) % 10).arg(ReplaceSpecialFolderNames(folder));
+}
+
 int DetectDwgConverter(ViewerSettings& s) {
   int kind = 0;
   if (s.converterDir.size() >= 2) {

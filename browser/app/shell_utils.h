@@ -41,6 +41,13 @@ QIcon GetFileIcon(const QString& path, bool large);
 // 32899 the home folder; empty for any other id.
 QString SpecialFolderPath(int id);
 
+// A folder as the favourite and history menus show it: the first special
+// folder (documents, desktop, home, in this order) whose path occurs in it
+// is replaced by its display name.
+QString ReplaceSpecialFolderNames(const QString& text);
+// "&%d %s" of (index + 1) mod 10 and the folder's shown text.
+QString FolderMenuText(int index, const QString& folder);
+
 // 2 when the converter folder holds "WexlarCon" (with or without ".exe"),
 // 1 when it holds "wexlar" / "wexlar.exe", else 0 (also for a folder text
 // shorter than 2 characters); the ".dwg" row's convertible and cadOpens

@@ -1,7 +1,9 @@
 // The application's side of the page of panes: the counter window, the
 // commands on selected files, folder switches, found files and reloads.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QStackedWidget>
 
@@ -10,6 +12,7 @@
 #include "browser/app/folder_view.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/pv_pane_page.h"
+#include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_commands.h"
 #include "browser/core/folder_walk.h"
@@ -18,6 +21,14 @@
 namespace lm {
 
 void CViewerApp::InitPages() {
+  // The interface face of the family when it is installed.
+  const UiFonts fonts = ChooseUiFonts();
+  if (fonts.ui != QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()) {
+    QFont f = QApplication::font();
+    f.setFamily(fonts.ui);
+    QApplication::setFont(f);
+  }
+  DetectDwgConverter(s_);
   counter_ = new CCounterDlg(frame_, frame_);
   commands_ = new CViewerCommands(*this, this);
   panes_->SetCounter(counter_);

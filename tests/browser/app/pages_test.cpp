@@ -21,6 +21,7 @@
 #include "browser/app/counter_dlg.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/pv_pane_page.h"
+#include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_commands.h"
 #include "browser/app/viewer_controls.h"
@@ -401,6 +402,49 @@ TEST(ViewerControls, EveryControlReportsUnavailable) {
   EXPECT_EQ(CAcCtrl().LoadFile(QStringLiteral("/a.dwg")), -1);
   EXPECT_EQ(CEModelViewControl::GetClsid(), QStringLiteral("{1864C6ED-F7C2-4D69-9BCE-552C3471C4ED}"));
   for (int mode = 2; mode <= 5; ++mode) EXPECT_FALSE(ViewerControlRegistered(mode));
+}
+
+}  // namespace
+}  // namespace lm
+
+namespace lm {
+namespace {
+
+TEST(ShellUtils, UiFontsByWhatIsInstalled) {
+  TestApp();
+  auto with = [](std::initializer_list<const char*> names) {
+    return [names](const QString& f) {
+      for (const char* n : names)
+        if (f == QString::fromUtf8(n)) return true;
+      return false;
+    };
+  };
+  UiFonts a = ChooseUiFonts(with({"MeiryoKe_UIGothic", "MeiryoKe_Gothic"}));
+  EXPECT_EQ(a.ui, QStringLiteral("MeiryoKe_UIGothic"));
+  EXPECT_EQ(a.fixed, QStringLiteral("MeiryoKe_Gothic"));
+  UiFonts b = ChooseUiFonts(with({"MS UI Gothic", "ＭＳ ゴシック"}));
+  EXPECT_EQ(b.ui, QStringLiteral("MS UI Gothic"));
+  EXPECT_EQ(b.fixed, QStringLiteral("ＭＳ ゴシック"));
+}
+
+TEST(ShellUtils, DwgConverterKindAndMenuTexts) {
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("lmshell"));
+  ViewerSettings s;
+  s.types = FixedTypeRows(false, false);
+  s.converterDir = dir.Path().string();
+  EXPECT_EQ(DetectDwgConverter(s), 0);
+  std::ofstream(dir.Path() / "wexlar.exe") << "x";
+  EXPECT_EQ(DetectDwgConverter(s), 1);
+  std::ofstream(dir.Path() / "WexlarCon.exe") << "x";
+  EXPECT_EQ(DetectDwgConverter(s), 2);
+  for (const auto& r : s.types) {
+    if (r.ext == ".dwg") {
+      EXPECT_EQ(r.convertible, 1);
+    }
+  }
+  EXPECT_EQ(FolderMenuText(9, QStringLiteral("/data/x/")), QStringLiteral("&0 /data/x/"));
+  EXPECT_EQ(LightenColor(QColor(250, 10, 100), 48), QColor(255, 58, 148));
 }
 
 }  // namespace
