@@ -105,12 +105,22 @@ void PvPanePage::SelectionChanged() {
 }
 
 void PvPanePage::ShowFolder(const QString& folder) {
+  std::string want = folder.toStdString();
+  if (!want.empty() && want.back() != '/') want += '/';
+  // The same folder again (a refresh): the file selected alone, else the
+  // current page, stays in view.
+  std::string keepPath;
+  int keepIndex = -1;
+  if (want == shownFolder_) {
+    if (selected_.size() == 1 && *selected_.begin() < static_cast<int>(files_.size()))
+      keepPath = files_[static_cast<size_t>(*selected_.begin())];
+    keepIndex = current_;
+  }
+  shownFolder_ = want;
   files_.clear();
   selected_.clear();
   const ViewerSettings& s = app_.Settings();
   const CFileSet& set = app_.Files();
-  std::string want = folder.toStdString();
-  if (!want.empty() && want.back() != '/') want += '/';
   if (!set.Folder().empty() && set.Folder() == want) {
     // The application's file set: the type filter and the sort order.
     for (int i = 0; i < set.Count(); ++i) files_.push_back(set.Path(i));
@@ -125,6 +135,15 @@ void PvPanePage::ShowFolder(const QString& folder) {
   }
   current_ = 0;
   int first = 0;
+  if (!keepPath.empty()) {
+    for (std::size_t i = 0; i < files_.size(); ++i)
+      if (files_[i] == keepPath) {
+        selected_ = {static_cast<int>(i)};
+        keepIndex = static_cast<int>(i);
+        break;
+      }
+  }
+  if (keepIndex >= 0 && !files_.empty()) first = current_ = std::min(keepIndex, static_cast<int>(files_.size()) - 1);
   if (!startFile_.empty()) {
     const std::filesystem::path want = std::filesystem::absolute(startFile_).lexically_normal();
     for (std::size_t i = 0; i < files_.size(); ++i)

@@ -117,6 +117,7 @@ class PvPanePage : public QWidget {
   std::set<int> selected_;
   int anchor_ = -1;
   std::string startFile_;
+  std::string shownFolder_;
 };
 
 }  // namespace lm

@@ -110,6 +110,18 @@ TEST_F(PagesTest, SeventeenFilesInFourByFour) {
   EXPECT_EQ(F().StatusPane(2)->text(), QStringLiteral("1 / 2"));
 }
 
+TEST_F(PagesTest, RefreshKeepsThePage) {
+  Start(20, kLayout9);
+  F().RunCommand(32775);
+  ASSERT_EQ(P().First(), 9);
+  F().RunCommand(32792);
+  EXPECT_EQ(P().First(), 9);
+  P().Selection() = {19};
+  F().RunCommand(32792);
+  EXPECT_EQ(P().First(), 18);
+  EXPECT_EQ(P().Selection(), (std::set<int>{19}));
+}
+
 TEST_F(PagesTest, PanesSitInTheirGridCells) {
   Start(9, kLayout9);
   const QSize area = P().size();
