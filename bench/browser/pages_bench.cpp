@@ -1,5 +1,6 @@
-// The page of panes over a folder of 10 000 drawings (Jw_cad copies and
-// DXF written by ezdxf, or by hand when it is not there): reading the
+// The page of panes over a folder of 10 000 drawings (Jw_cad copies, DXF
+// written by ezdxf, or by hand when it is not there, and native drawings
+// from the drawing program's writer): reading the
 // folder, the first page and page turns at 16 and 64 panes, with the
 // documents read one after another or on the worker pool; the resident
 // memory a page adds and the bytes of one preview document.
@@ -16,6 +17,7 @@
 #include "browser/core/file_set.h"
 #include "browser/preview/pv_load.h"
 #include "platform/temp_dir.h"
+#include "tests/cad/formats/native_test_util.h"
 
 namespace {
 
@@ -64,6 +66,14 @@ Drawings& Folder() {
     o << "0\nENDSEC\n0\nEOF\n";
   }
   sources.push_back(dxf);
+  // A native drawing from the drawing program's own writer.
+  {
+    tvtest::NativeEnv env;
+    tv::CDrawDoc doc;
+    tvtest::FillSampleDrawing(doc, &env.state);
+    const fs::path tvd = d->dir.Path() / "native.tvd";
+    if (tvtest::Save(doc, env, tvd)) sources.push_back(tvd);
+  }
   for (int i = 0; i < kFiles; ++i) {
     const fs::path& src = sources[static_cast<size_t>(i) % sources.size()];
     char name[32];
@@ -88,7 +98,7 @@ void BM_OpenFolder(benchmark::State& state) {
   Drawings& d = Folder();
   for (auto _ : state) {
     lm::CFileSet set;
-    set.LoadFolder(d.folder.string() + "/", {".jww", ".dxf"}, false, lm::kSortNameAsc);
+    set.LoadFolder(d.folder.string() + "/", {".jww", ".dxf", ".tvd"}, false, lm::kSortNameAsc);
     benchmark::DoNotOptimize(set.Count());
   }
 }
@@ -116,7 +126,7 @@ Page MakePage(int panes, bool pooled) {
 
 std::vector<std::string> SortedFiles() {
   lm::CFileSet set;
-  set.LoadFolder(Folder().folder.string() + "/", {".jww", ".dxf"}, false, lm::kSortNameAsc);
+  set.LoadFolder(Folder().folder.string() + "/", {".jww", ".dxf", ".tvd"}, false, lm::kSortNameAsc);
   std::vector<std::string> out;
   for (int i = 0; i < set.Count(); ++i) out.push_back(set.Path(i));
   return out;
