@@ -29,6 +29,7 @@
 #include "cad/formats/print_files.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
+#include "tests/cad/formats/native_test_util.h"
 #include "tests/browser/app/app_test_main.h"
 
 namespace lm {
@@ -213,6 +214,28 @@ TEST_F(PagesTest, ChangedFileIsReloaded) {
   EXPECT_EQ(P().ReloadChangedPanes(), 1);
   const auto after = P().Pane(0)->Document()->extent;
   EXPECT_GT(after.p2.x - after.p1.x, before.p2.x - before.p1.x);
+}
+
+TEST_F(PagesTest, ChangedNativeFileIsReloadedThroughItsReader) {
+  Start(0, kLayout4);
+  tvtest::NativeEnv env;
+  tv::CDrawDoc doc;
+  tvtest::FillSampleDrawing(doc, &env.state);
+  const fs::path tvb = folder / "plan.tvb";
+  ASSERT_TRUE(tvtest::Save(doc, env, tvb));
+  app->SetTypeFilter(app->Settings().typeCount);  // all files
+  ASSERT_EQ(P().Files().size(), 1u);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  const size_t before = P().Pane(0)->Document()->lines.size();
+  ASSERT_GT(before, 0u);
+  tvtest::NativeEnv env2;
+  tv::CDrawDoc empty;
+  ASSERT_TRUE(tvtest::Save(empty, env2, tvb));
+  fs::last_write_time(tvb, fs::last_write_time(tvb) + std::chrono::seconds(5));
+  app->ReloadChangedPanes();
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  EXPECT_EQ(P().Pane(0)->Document()->lines.size(), 0u);
+  EXPECT_FALSE(P().Pane(0)->Document()->notLoaded);
 }
 
 TEST_F(PagesTest, FoundFileShownAloneWithItsTypeRow) {
