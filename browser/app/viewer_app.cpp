@@ -161,7 +161,7 @@ void CViewerApp::LoadFolder() {
   // The panes' file set; the list view reads the folder itself.
   files_.ClearFileSet();
   if (s_.view && s_.paneCount > 0) {
-    files_.LoadFolder(s_.curFolder, PatternsOfFilter(s_), s_.viewHide != 0, s_.sort);
+    ScanFileSet();
     if (frame_) {
       frame_->ClearFileSwitchCombo(files_.Count() > 0);
       for (const CFileInfo& f : files_.Files()) frame_->AddFileSwitchItem(QString::fromStdString(f.m_strName));

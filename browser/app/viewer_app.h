@@ -129,6 +129,9 @@ class CViewerApp : public QObject {
   CCounterDlg* counter_ = nullptr;
   CViewerCommands* commands_ = nullptr;
   void InitPages();
+  // Reads the panes' file set on a worker thread while the counter window
+  // (after 3 seconds) shows the files found and offers a cancel.
+  void ScanFileSet();
 };
 
 }  // namespace lm

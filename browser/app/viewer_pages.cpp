@@ -6,6 +6,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "browser/app/commands.h"
 #include "browser/app/counter_dlg.h"
@@ -15,6 +18,7 @@
 #include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_commands.h"
+#include "browser/core/file_set.h"
 #include "browser/core/folder_walk.h"
 #include "browser/core/pane_grid.h"
 
@@ -40,6 +44,42 @@ void CViewerApp::InitPages() {
     commands_->UpdateActions(*frame_);
   });
   frame_->busy = [this] { return panes_->Busy(); };
+}
+
+void CViewerApp::ScanFileSet() {
+  std::string f = s_.curFolder;
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  if (f != "/") f += '/';
+  const std::vector<std::string> tails = PatternsOfFilter(s_);
+  const bool hidden = s_.viewHide != 0;
+  // Without the window, or asked again through messages pumped meanwhile:
+  // read here and now.
+  static bool scanning = false;
+  if (!counter_ || scanning) {
+    files_.LoadFolder(f, tails, hidden, s_.sort);
+    return;
+  }
+  scanning = true;
+  std::atomic<bool> cancel{false}, done{false};
+  std::atomic<long> found{0};
+  long shown = 0;
+  std::vector<CFileInfo> scan;
+  counter_->setWindowTitle(QStringLiteral("ファイル検索..."));
+  counter_->SetSource(QStringLiteral("ﾌｧｲﾙ数"), &shown);
+  counter_->Start(3);
+  std::thread worker([&] {
+    scan = ScanFolder(f, tails, hidden, &cancel, nullptr, &found);
+    done = true;
+  });
+  while (!done) {
+    shown = found.load();
+    if (counter_->IsCancelled()) cancel = true;
+    if (!done) QThread::msleep(5);
+  }
+  worker.join();
+  counter_->Stop();
+  scanning = false;
+  files_.SetScan(f, std::move(scan), s_.sort);
 }
 
 bool CViewerApp::RunViewerCommand(int id) { return commands_ && commands_->Run(id); }
