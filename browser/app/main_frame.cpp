@@ -27,6 +27,8 @@
 #include "browser/app/file_ext_dlg.h"
 #include "browser/app/folder_view.h"
 #include "browser/app/viewer_app.h"
+#include "browser/app/shell_utils.h"
+#include "browser/app/viewer_commands.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/dialog_rules.h"
 
@@ -84,6 +86,17 @@ const CommandText kCommands[] = {
     {cmd::kAbout, "バージョン情報(&A)...", "バージョン情報", ""},
     {cmd::kHelpContents, "目次(&H)", "目次", ""},
     {cmd::kHelpIndex, "ヘルプの利用方法(&M)", "ヘルプの利用方法", ""},
+    {vcmd::kOpenWithApp, "アプリケーションで開く(&V)", "アプリケーションで開く", ""},
+    {vcmd::kDelete, "削除(&D)", "削除", ""},
+    {vcmd::kCopyNames, "ファイル名をコピー(&C)", "ファイル名をコピー", ""},
+    {vcmd::kExportNames, "ファイル名をエクスポート(&F)...", "ファイル名をエクスポート", ""},
+    {vcmd::kSelectAll, "すべて選択する", "すべて選択する", ""},
+    {vcmd::kSortFirst + 0, "名前降順(&M)", "名前降順", ""},
+    {vcmd::kSortFirst + 1, "名前昇順(&N)", "名前昇順", ""},
+    {vcmd::kSortFirst + 2, "サイズ降順(&T)", "サイズ降順", ""},
+    {vcmd::kSortFirst + 3, "サイズ昇順(&S)", "サイズ昇順", ""},
+    {vcmd::kSortFirst + 4, "更新日時降順(&E)", "更新日時降順", ""},
+    {vcmd::kSortFirst + 5, "更新日時昇順(&D)", "更新日時昇順", ""},
 };
 
 // The visible bar, in order (0 = separator).
@@ -98,7 +111,7 @@ const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kF
 bool Pending(int id) {
   switch (id) {
     case cmd::kFindFolder: case cmd::kFindFile: case cmd::kConvert: case cmd::kArchive:
-    case cmd::kMail: case cmd::kPrint: case cmd::kSortMenu:
+    case cmd::kMail: case cmd::kPrint:
       return true;
     default:
       return false;
@@ -227,6 +240,9 @@ void CMainFrame::BuildActions() {
   for (int id : {cmd::kDivide1, cmd::kDivide4, cmd::kDivide9, cmd::kDivide16, cmd::kDivide25,
                  cmd::kDivideFree, cmd::kHide})
     actions_[id]->setCheckable(true);
+  for (int id = vcmd::kSortFirst; id <= vcmd::kSortLast; ++id) actions_[id]->setCheckable(true);
+  actions_[cmd::kPrevPage]->setShortcut(QKeySequence(Qt::Key_F5));
+  actions_[cmd::kNextPage]->setShortcut(QKeySequence(Qt::Key_F6));
   actions_[cmd::kRefresh]->setShortcut(QKeySequence(Qt::Key_F8));
   actions_[cmd::kAppExit]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   actions_[cmd::kOptions]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -235,6 +251,10 @@ void CMainFrame::BuildActions() {
 void CMainFrame::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   file->addAction(Action(cmd::kNewFolder));
+  file->addSeparator();
+  for (int id : {int(vcmd::kOpenWithApp), int(vcmd::kDelete), int(vcmd::kCopyNames), int(vcmd::kExportNames),
+                 int(vcmd::kSelectAll)})
+    file->addAction(Action(id));
   file->addSeparator();
   file->addAction(Action(cmd::kFindFolder));
   file->addAction(Action(cmd::kFindFile));
@@ -251,6 +271,11 @@ void CMainFrame::BuildMenus() {
   view->addAction(Action(cmd::kDivideSettings));
   view->addAction(Action(cmd::kTextExt));
   view->addAction(Action(cmd::kFileTypes));
+  view->addSeparator();
+  view->addAction(Action(cmd::kPrevPage));
+  view->addAction(Action(cmd::kNextPage));
+  QMenu* sortMenu = view->addMenu(QStringLiteral("表示順序(&O)"));
+  for (int id = vcmd::kSortFirst; id <= vcmd::kSortLast; ++id) sortMenu->addAction(Action(id));
   view->addSeparator();
   view->addAction(Action(cmd::kRefresh));
   view->addAction(Action(cmd::kUpdateDrive));
@@ -278,6 +303,11 @@ void CMainFrame::BuildMenus() {
   help->addAction(Action(cmd::kHelpIndex));
   help->addSeparator();
   help->addAction(Action(cmd::kAbout));
+  // The update rules of the commands run whenever a menu opens.
+  for (QMenu* m : menuBar()->findChildren<QMenu*>())
+    connect(m, &QMenu::aboutToShow, this, [this] {
+      if (CViewerCommands* c = app_.Commands()) c->UpdateActions(*this);
+    });
   auto* f1 = new QAction(this);
   f1->setShortcut(QKeySequence(Qt::Key_F1));
   f1->setShortcutContext(Qt::WindowShortcut);
@@ -469,7 +499,10 @@ QMenu* CMainFrame::ButtonMenu(int command) {
   } else if (command == cmd::kHistory) {
     menu->addAction(Action(cmd::kClearHistory));
     FillFolderMenu(menu, false);
+  } else if (command == cmd::kSortMenu) {
+    for (int id = vcmd::kSortFirst; id <= vcmd::kSortLast; ++id) menu->addAction(Action(id));
   }
+  if (CViewerCommands* c = app_.Commands()) c->UpdateActions(*this);
   return menu;
 }
 
@@ -484,18 +517,22 @@ void CMainFrame::FillFolderMenu(QMenu* menu, bool favorites) {
     if (!s.favorites.empty()) menu->addSeparator();
     for (size_t i = 0; i < s.favorites.size(); ++i) {
       std::string f = s.favorites[i];
-      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon), QString::fromStdString(f));
+      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon),
+                                   FolderMenuText(static_cast<int>(i), QString::fromStdString(f)));
       a->setData(cmd::kFavoriteFirst + static_cast<int>(i));
-      connect(a, &QAction::triggered, this, [this, f] { app_.JumpToFolder(f); });
+      const int id = cmd::kFavoriteFirst + static_cast<int>(i);
+      connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     }
   } else {
     // Fewer than two entries: no list and no clear item.
     if (s.history.size() < 2) return;
     for (size_t i = 0; i < s.history.size(); ++i) {
       std::string f = s.history[i];
-      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon), QString::fromStdString(f));
+      QAction* a = menu->addAction(style()->standardIcon(QStyle::SP_DirIcon),
+                                   FolderMenuText(static_cast<int>(i), QString::fromStdString(f)));
       a->setData(cmd::kHistoryFirst + static_cast<int>(i));
-      connect(a, &QAction::triggered, this, [this, f] { app_.JumpToFolder(f); });
+      const int id = cmd::kHistoryFirst + static_cast<int>(i);
+      connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     }
     menu->addSeparator();
     menu->addAction(Action(cmd::kClearHistory));
@@ -508,7 +545,8 @@ void CMainFrame::RunCommand(int command) {
   ViewerSettings& s = app_.Settings();
   switch (command) {
     case cmd::kFavorites:
-    case cmd::kHistory: {
+    case cmd::kHistory:
+    case cmd::kSortMenu: {
       QMenu* m = ButtonMenu(command);
       QWidget* b = toolBar_->widgetForAction(Action(command));
       QPoint at = b ? b->mapToGlobal(QPoint(9, b->height() - 3)) : QCursor::pos();
@@ -516,11 +554,7 @@ void CMainFrame::RunCommand(int command) {
       break;
     }
     case cmd::kAddFavorite:
-      if (s.favorites.size() < 16 &&
-          std::find(s.favorites.begin(), s.favorites.end(), s.curFolder) == s.favorites.end()) {
-        s.favorites.push_back(s.curFolder);
-        SaveFavorites(s, app_.Profile());
-      }
+      app_.RunViewerCommand(command);
       break;
     case cmd::kNewFolder:
       app_.OnNewFolder();
@@ -535,7 +569,7 @@ void CMainFrame::RunCommand(int command) {
       app_.OnFolderMenu(command);
       break;
     case cmd::kClearHistory:
-      s.history.clear();
+      app_.RunViewerCommand(command);
       break;
     case cmd::kRefresh:
       app_.SetCurrentFolder(s.curFolder, true);
@@ -583,13 +617,13 @@ void CMainFrame::RunCommand(int command) {
       WinHelpInternal(cmd::kHelpIndex);
       break;
     case cmd::kAbout:
-      QMessageBox::about(this, QStringLiteral("バージョン情報"),
-                         QStringLiteral("Lumeno7 図面ブラウザ\nバージョン 7.0"));
+      app_.RunViewerCommand(command);
       break;
     case cmd::kAppExit:
       close();
       break;
     default:
+      app_.RunViewerCommand(command);
       break;
   }
 }
@@ -703,6 +737,7 @@ void CMainFrame::RestoreWorkspace() {
     restoreState(QByteArray(reinterpret_cast<const char*>(st->data()), static_cast<qsizetype>(st->size())));
   int w = app_.Settings().treeWidth;
   if (w <= 0) w = std::max(width() / 5, 120);
+  else if (w > width()) w = width() / 2;  // a tree wider than the window is halved
   splitter_->setSizes({w, std::max(width() - w, 1)});
 }
 

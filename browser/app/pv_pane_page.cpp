@@ -1,14 +1,21 @@
 #include "browser/app/pv_pane_page.h"
 
 #include <QDir>
-#include <QGridLayout>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QThread>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <filesystem>
 
+#include "browser/app/counter_dlg.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
+#include "browser/app/viewer_commands.h"
 #include "browser/preview/pv_load.h"
 #include "cad/output/qt/image_device.h"
 
@@ -16,9 +23,13 @@ namespace lm {
 
 PvPanePage::PvPanePage(CViewerApp& app, QWidget* parent) : QWidget(parent), app_(app) {
   setObjectName(QStringLiteral("panePage"));
-  grid_ = new QGridLayout(this);
-  grid_->setContentsMargins(0, 0, 0, 0);
-  grid_->setSpacing(0);
+  pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
+
+PvPanePage::~PvPanePage() {
+  if (batch_) batch_->cancel = true;
+  pool_.clear();
+  pool_.waitForDone();
 }
 
 void PvPanePage::GridOf(int panes, int divideX, int divideY, int* cols, int* rows) {
@@ -50,6 +61,7 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
   env.selectSingle = [this](int i) {
     selected_ = {i};
     anchor_ = i;
+    current_ = i;
     SelectionChanged();
   };
   env.toggleSelection = [this](int i) {
@@ -77,12 +89,10 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
     }
     if (CMainFrame* f = app_.Frame()) f->RunCommand(id);
   };
-  env.toggleSinglePane = [this](int i) {
-    CMainFrame* f = app_.Frame();
-    if (!f) return;
-    const bool single = app_.Settings().paneCount == 1;
-    if (!single && i >= 0) selected_ = {i};
-    f->RunCommand(single ? app_.Settings().lastDivide : 32780);
+  env.toggleSinglePane = [this](int i) { ToggleSinglePane(i); };
+  env.setListStyle = [this](int style) { app_.SetListStyle(style); };
+  env.extendFileMenu = [this](QMenu& m) {
+    if (CViewerCommands* c = app_.Commands()) c->AddSendToMenu(m);
   };
   env.showMessage = [this](const QString& t) {
     if (app_.showMessage) app_.showMessage(t);
@@ -95,83 +105,290 @@ void PvPanePage::SelectionChanged() {
 }
 
 void PvPanePage::ShowFolder(const QString& folder) {
+  std::string want = folder.toStdString();
+  if (!want.empty() && want.back() != '/') want += '/';
+  // The same folder again (a refresh): the file selected alone, else the
+  // current page, stays in view.
+  std::string keepPath;
+  int keepIndex = -1;
+  if (want == shownFolder_) {
+    if (selected_.size() == 1 && *selected_.begin() < static_cast<int>(files_.size()))
+      keepPath = files_[static_cast<size_t>(*selected_.begin())];
+    keepIndex = current_;
+  }
+  shownFolder_ = want;
   files_.clear();
   selected_.clear();
-  QDir dir(folder);
-  const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
   const ViewerSettings& s = app_.Settings();
-  for (const QString& n : names) {
-    const std::string path = dir.filePath(n).toStdString();
-    const std::string ext = PvExtensionLower(path);
-    if (PvFileTypeOf(ext) != 33 || IsTextExtension(s, ext)) files_.push_back(path);
+  const CFileSet& set = app_.Files();
+  if (!set.Folder().empty() && set.Folder() == want) {
+    // The application's file set: the type filter and the sort order.
+    for (int i = 0; i < set.Count(); ++i) files_.push_back(set.Path(i));
+  } else {
+    QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QString& n : names) {
+      const std::string path = dir.filePath(n).toStdString();
+      const std::string ext = PvExtensionLower(path);
+      if (PvFileTypeOf(ext) != 33 || IsTextExtension(s, ext)) files_.push_back(path);
+    }
   }
+  current_ = 0;
   int first = 0;
+  if (!keepPath.empty()) {
+    for (std::size_t i = 0; i < files_.size(); ++i)
+      if (files_[i] == keepPath) {
+        selected_ = {static_cast<int>(i)};
+        keepIndex = static_cast<int>(i);
+        break;
+      }
+  }
+  if (keepIndex >= 0 && !files_.empty()) first = current_ = std::min(keepIndex, static_cast<int>(files_.size()) - 1);
   if (!startFile_.empty()) {
     const std::filesystem::path want = std::filesystem::absolute(startFile_).lexically_normal();
     for (std::size_t i = 0; i < files_.size(); ++i)
       if (std::filesystem::absolute(files_[i]).lexically_normal() == want) {
         selected_ = {static_cast<int>(i)};
-        first = static_cast<int>(i);
+        first = current_ = static_cast<int>(i);
         break;
       }
     startFile_.clear();
   }
-  const int panes = std::max(1, s.paneCount);
-  ShowFiles(files_, first - first % panes);
+  ShowFiles(files_, s.paneCount == 1 ? first : PageStartOf(first, s.paneCount));
 }
 
 void PvPanePage::Reload() {
-  int first = first_;
-  if (!selected_.empty()) first = *selected_.begin();
-  const int panes = std::max(1, app_.Settings().paneCount);
-  ShowFiles(files_, first - first % panes);
+  const int panes = app_.Settings().paneCount;
+  int index = selected_.size() == 1 ? *selected_.begin() : current_;
+  if (index >= static_cast<int>(files_.size())) index = 0;
+  ShowFiles(files_, panes == 1 ? index : PageStartOf(index, panes));
 }
 
 void PvPanePage::TurnPage(int direction) {
-  const int panes = std::max(1, app_.Settings().paneCount);
-  const int next = first_ + direction * panes;
+  const int panes = app_.Settings().paneCount;
+  if (panes <= 0) return;
+  const int base = busy_ && pendingFirst_ >= 0 ? pendingFirst_ : first_;
+  const int next = base + direction * panes;
   if (next < 0 || next >= static_cast<int>(files_.size())) return;
+  if (busy_) {
+    // The build under way stops its pending reads and this page follows.
+    pendingFirst_ = next;
+    return;
+  }
   ShowFiles(files_, next);
 }
 
-void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
-  if (&files != &files_) files_ = files;
-  for (PvView* v : views_) delete v;
-  views_.clear();
+void PvPanePage::GoToFile(int index) {
+  const int panes = app_.Settings().paneCount;
+  if (panes <= 0 || busy_ || index < 0 || index >= static_cast<int>(files_.size())) return;
+  const int start = panes == 1 ? index : PageStartOf(index, panes);
+  if (start != first_) ShowFiles(files_, start);
+  current_ = index;
+  if (PvView* v = Pane(index - first_)) v->setFocus();
+}
+
+void PvPanePage::ToggleSinglePane(int index) {
+  ViewerSettings& s = app_.Settings();
+  if (s.paneCount == 1) {
+    if (lastSplitCmd_ == 0) return;
+    if (index >= 0) current_ = index;
+    app_.OnDivide(lastSplitCmd_);
+    return;
+  }
+  if (index >= 0) {
+    current_ = index;
+    selected_ = {index};
+    anchor_ = index;
+  }
+  app_.OnDivide(kLayout1);
+}
+
+PaneLayout PvPanePage::CurrentLayout() const {
   const ViewerSettings& s = app_.Settings();
-  const int panes = s.paneCount;
-  first_ = std::max(0, first);
-  if (panes <= 0) return;
-  int cols = 1, rows = 1;
-  GridOf(panes, s.divideX, s.divideY, &cols, &rows);
+  PaneLayout l;
+  if (s.divideMode >= kLayout1 && s.divideMode <= kLayoutFree &&
+      LayoutOfCommand(s.divideMode, s.divideX, s.divideY).paneCount == s.paneCount) {
+    l = LayoutOfCommand(s.divideMode, s.divideX, s.divideY);
+  } else {
+    l.layoutCmd = 0;
+    l.paneCount = std::min(s.paneCount, kMaxPanes);
+    GridOf(std::max(1, l.paneCount), s.divideX, s.divideY, &l.cols, &l.rows);
+  }
+  return l;
+}
+
+PvLoadOptions PvPanePage::LoadOptions() const {
+  const ViewerSettings& s = app_.Settings();
   PvLoadOptions lo;
   lo.back = s.backColor;
   lo.viewArea = s.viewArea != 0;
   lo.refer = s.referColor;
   lo.referText = s.referText;
+  return lo;
+}
+
+void PvPanePage::Relayout() {
+  grid_.treeWidth = 0;
+  ComputePaneGrid(grid_, width(), height());
+  for (int i = 0; i < PaneCount(); ++i) {
+    const PaneRect r = SlotRect(grid_, i);
+    views_[i]->setGeometry(r.x, r.y, r.w, r.h);
+  }
+}
+
+void PvPanePage::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  Relayout();
+}
+
+void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
+  if (busy_) {
+    // Asked for while a page is built (a folder loaded through pumped
+    // messages): the build stops its pending reads and this page follows.
+    if (&files != &files_) files_ = files;
+    pendingFirst_ = std::max(0, first);
+    return;
+  }
+  if (&files != &files_) files_ = files;
+  busy_ = true;
+  if (batch_) batch_->cancel = true;
+  pool_.clear();
+  batch_.reset();
+  for (PvView* v : views_) delete v;
+  views_.clear();
+  const ViewerSettings& s = app_.Settings();
+  const PaneLayout layout = CurrentLayout();
+  const int panes = layout.paneCount;
+  const int count = static_cast<int>(files_.size());
+  first_ = std::clamp(first, 0, std::max(0, count - 1));
+  if (panes > 1 && layout.layoutCmd != 0) lastSplitCmd_ = layout.layoutCmd;
+  if (panes <= 0) {
+    busy_ = false;
+    UpdateFrame();
+    emit PageShown();
+    return;
+  }
+  ApplyLayout(grid_, layout);
+  grid_.treeWidth = 0;
   const QSize area = size().isEmpty() ? QSize(800, 600) : size();
-  PvContentEnv ce;
-  ce.paneSquare = std::min(area.width() / cols, area.height() / rows);
-  ce.paneHeight = area.height() / rows;
-  ce.panes = panes;
-  ce.dwgView = s.dwgView;
-  ce.dwgCom = s.dwgCom;
-  ce.isTextExtension = [&s](const std::string& e) { return IsTextExtension(s, e); };
-  for (int i = 0; i < cols * rows; ++i) {
+  ComputePaneGrid(grid_, area.width(), area.height());
+  content_ = PvContentEnv{};
+  content_.paneSquare = grid_.paneSquare;
+  content_.paneHeight = grid_.cyRow;
+  content_.panes = panes;
+  content_.dwgView = s.dwgView;
+  content_.dwgCom = s.dwgCom;
+  content_.isTextExtension = [this](const std::string& e) { return IsTextExtension(app_.Settings(), e); };
+  for (int i = 0; i < panes; ++i) {
     auto* v = new PvView(MakeEnv(panes), this);
-    grid_->addWidget(v, i / cols, i % cols);
+    const PaneRect r = SlotRect(grid_, i);
+    v->setGeometry(r.x, r.y, r.w, r.h);
     views_.push_back(v);
-    const int index = first_ + i;
-    if (index < static_cast<int>(files_.size())) {
-      auto doc = std::make_shared<PvDoc>(LoadPreview(files_[index], lo));
-      v->SetDocument(std::move(doc), index, ce);
-    }
     v->show();
   }
-  if (CMainFrame* f = app_.Frame()) {
-    const int count = static_cast<int>(files_.size());
-    f->ShowPageScrollBar(count > panes ? count - 1 : -1, first_);
+  CMainFrame* frame = app_.Frame();
+  QWidget* boxes[2] = {frame ? frame->TypeCombo() : nullptr, frame ? frame->FileSwitchCombo() : nullptr};
+  bool boxWasEnabled[2] = {};
+  for (int k = 0; k < 2; ++k)
+    if (boxes[k]) {
+      boxWasEnabled[k] = boxes[k]->isEnabled();
+      boxes[k]->setEnabled(false);
+    }
+  if (counter_) {
+    counter_->setWindowTitle(QStringLiteral("読込み..."));
+    counter_->SetSource(QString::fromStdString(s.curFolder), nullptr);
+    counter_->Start(5);
   }
+  const PvLoadOptions lo = LoadOptions();
+  const int filled = FilledSlots(first_, panes, count);
+  pendingFirst_ = -1;
+  if (threaded_) {
+    auto batch = std::make_shared<Batch>();
+    batch_ = batch;
+    pending_ = filled;
+    for (int i = 0; i < filled; ++i) {
+      const std::string path = files_[static_cast<size_t>(first_ + i)];
+      pool_.start([this, batch, path, lo, i] {
+        std::shared_ptr<PvDoc> doc;
+        if (!batch->cancel) doc = std::make_shared<PvDoc>(LoadPreview(path, lo));
+        QMetaObject::invokeMethod(
+            this,
+            [this, batch, doc, i] {
+              if (batch_ != batch) return;
+              --pending_;
+              if (doc && i < PaneCount()) views_[static_cast<size_t>(i)]->SetDocument(doc, first_ + i, content_);
+            },
+            Qt::QueuedConnection);
+      });
+    }
+    while (pending_ > 0) {
+      if (counter_ && counter_->IsCancelled()) break;
+      if (pendingFirst_ >= 0 || pending_ <= 0) break;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    batch->cancel = true;
+    pool_.clear();
+    batch_.reset();
+    pending_ = 0;
+  } else {
+    for (int i = 0; i < filled; ++i) {
+      auto doc = std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(first_ + i)], lo));
+      views_[static_cast<size_t>(i)]->SetDocument(std::move(doc), first_ + i, content_);
+      if (counter_ && counter_->IsCancelled()) break;
+      if (pendingFirst_ >= 0) break;
+    }
+  }
+  if (counter_) counter_->Stop();
+  for (int k = 0; k < 2; ++k)
+    if (boxes[k]) boxes[k]->setEnabled(boxWasEnabled[k]);
+  current_ = first_;
+  // One pane shown: it takes the keys (Enter returns to the grid).
+  if (panes == 1 && !views_.empty() && isVisible()) views_.front()->setFocus();
+  busy_ = false;
+  UpdateFrame();
+  emit PageShown();
+  if (pendingFirst_ >= 0) {
+    const int next = pendingFirst_;
+    pendingFirst_ = -1;
+    ShowFiles(files_, next);
+  }
+}
+
+int PvPanePage::ReloadChangedPanes() {
+  if (busy_ || app_.Settings().paneCount <= 0) return 0;
+  busy_ = true;
+  const PvLoadOptions lo = LoadOptions();
+  int n = 0;
+  for (PvView* v : views_) {
+    const PvDoc* d = v->Document();
+    if (!d || !IsFileChanged(*d)) continue;
+    const int index = v->FileIndex();
+    if (index < 0 || index >= static_cast<int>(files_.size())) continue;
+    v->SetDocument(std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(index)], lo)), index, content_);
+    v->update();
+    ++n;
+  }
+  busy_ = false;
+  return n;
+}
+
+bool PvPanePage::HasPrevPage() const { return lm::HasPrevPage(first_, app_.Settings().paneCount); }
+bool PvPanePage::HasNextPage() const {
+  return lm::HasNextPage(first_, app_.Settings().paneCount, static_cast<int>(files_.size()));
+}
+QString PvPanePage::PageText() const {
+  return QString::fromStdString(lm::PageText(first_, app_.Settings().paneCount, static_cast<int>(files_.size())));
+}
+
+void PvPanePage::UpdateFrame() {
+  CMainFrame* f = app_.Frame();
+  if (!f) return;
+  const int panes = app_.Settings().paneCount;
+  const int count = static_cast<int>(files_.size());
+  f->ShowPageScrollBar(panes > 0 && count > panes ? count - 1 : -1, first_);
+  if (QAction* a = f->Action(32774)) a->setEnabled(HasPrevPage());
+  if (QAction* a = f->Action(32775)) a->setEnabled(HasNextPage());
+  if (QLabel* l = f->StatusPane(2)) l->setText(PageText());
 }
 
 void PvPanePage::PrintPage(QPagedPaintDevice& device) {

@@ -4,12 +4,17 @@
 // 9, 16, 25 or the chosen columns x rows), one PvView each, turned page by
 // page.  Keeps the selection of files until the file list owns it.
 #include <QStringList>
+#include <QThreadPool>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "browser/app/pv_view.h"
+#include "browser/core/pane_grid.h"
+#include "browser/preview/pv_load.h"
 
 class QGridLayout;
 class QPagedPaintDevice;
@@ -17,11 +22,13 @@ class QPagedPaintDevice;
 namespace lm {
 
 class CViewerApp;
+class CCounterDlg;
 
 class PvPanePage : public QWidget {
   Q_OBJECT
  public:
   explicit PvPanePage(CViewerApp& app, QWidget* parent = nullptr);
+  ~PvPanePage() override;
 
   // Lists the folder's files and shows the page holding the selected file
   // (the first one when none is selected).
@@ -48,18 +55,69 @@ class PvPanePage : public QWidget {
   // Grid of a pane count: columns and rows.
   static void GridOf(int panes, int divideX, int divideY, int* cols, int* rows);
 
+  // A page is being built: page builds, turns and reloads wait (a turn
+  // asked for meanwhile cancels the pending reads and follows the build).
+  bool Busy() const { return busy_; }
+  // Documents of a page are read on a pool of worker threads (true) or one
+  // after another on this thread.
+  void SetThreadedLoads(bool on) { threaded_ = on; }
+  bool ThreadedLoads() const { return threaded_; }
+  // The window shown while a page takes long (none: no window, no cancel).
+  void SetCounter(CCounterDlg* counter) { counter_ = counter; }
+  // The current file (the one selected alone last, else the first shown).
+  int Current() const { return current_; }
+  // Shows the page holding index and gives its pane the focus.
+  void GoToFile(int index);
+  // Enter or a double click on a pane: the file alone, or back to the last
+  // grid of several panes with the page that holds the file.
+  void ToggleSinglePane(int index);
+  // The last layout command with more than one pane.
+  int LastSplitCmd() const { return lastSplitCmd_; }
+  // Reopens the panes whose files changed on disk; the number reopened.
+  int ReloadChangedPanes();
+  // Geometry of the last layout (tree width 0: the tree is beside the page).
+  const PaneGrid& Grid() const { return grid_; }
+  bool HasPrevPage() const;
+  bool HasNextPage() const;
+  QString PageText() const;
+
+ signals:
+  // A page was built (paging state, page text and panes are current).
+  void PageShown();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
   PvViewEnv MakeEnv(int panes);
   void SelectionChanged();
+  void Relayout();
+  void UpdateFrame();
+  PvLoadOptions LoadOptions() const;
+  PaneLayout CurrentLayout() const;
 
   CViewerApp& app_;
-  QGridLayout* grid_ = nullptr;
+  PaneGrid grid_;
+  PvContentEnv content_;
+  QThreadPool pool_;
+  struct Batch {
+    std::atomic<bool> cancel{false};
+  };
+  std::shared_ptr<Batch> batch_;
+  int pending_ = 0;
+  int pendingFirst_ = -1;
+  bool busy_ = false;
+  bool threaded_ = true;
+  CCounterDlg* counter_ = nullptr;
+  int current_ = 0;
+  int lastSplitCmd_ = kLayout16;
   std::vector<PvView*> views_;
   std::vector<std::string> files_;
   int first_ = 0;
   std::set<int> selected_;
   int anchor_ = -1;
   std::string startFile_;
+  std::string shownFolder_;
 };
 
 }  // namespace lm

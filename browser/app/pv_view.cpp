@@ -732,6 +732,7 @@ void PvView::ShowFileMenu(const QPoint& global) {
            {{nullptr, 0}, {"書庫を作成・更新(&W)...", 32860}, {"メール送信(&M)...", 57612}, {nullptr, 0},
             {"プロパティ(&O)...", 32776}},
            env_.frameCommand);
+  if (env_.extendFileMenu) env_.extendFileMenu(m);
   Popup(m, global);
 }
 

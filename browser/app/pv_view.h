@@ -58,6 +58,8 @@ struct PvViewEnv {
   std::function<void(int)> frameCommand;
   std::function<void(int)> toggleSinglePane;
   std::function<void(int)> setListStyle;
+  // Adds the application's entries (send-to) to a file's context menu.
+  std::function<void(QMenu&)> extendFileMenu;
   std::function<bool(const QString& path)> openFile;  // default: QDesktopServices
   std::function<void(const QString&)> showMessage;
   // Shows a context menu at a global point (tests replace it).

@@ -78,6 +78,7 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   connect(this, &CViewerApp::FolderLoaded, panes_, &PvPanePage::ShowFolder);
   connect(this, &CViewerApp::PageTurn, panes_, &PvPanePage::TurnPage);
   connect(this, &CViewerApp::LayoutChanged, panes_, &PvPanePage::Reload);
+  InitPages();
   frame_->firstShown = [this] { return panes_->First(); };
   frame_->showPage = [this](int first) { panes_->ShowFiles(panes_->Files(), first); };
   for (const QString& a : args)
@@ -160,7 +161,7 @@ void CViewerApp::LoadFolder() {
   // The panes' file set; the list view reads the folder itself.
   files_.ClearFileSet();
   if (s_.view && s_.paneCount > 0) {
-    files_.LoadFolder(s_.curFolder, PatternsOfFilter(s_), s_.viewHide != 0, s_.sort);
+    ScanFileSet();
     if (frame_) {
       frame_->ClearFileSwitchCombo(files_.Count() > 0);
       for (const CFileInfo& f : files_.Files()) frame_->AddFileSwitchItem(QString::fromStdString(f.m_strName));
@@ -173,6 +174,9 @@ void CViewerApp::LoadFolder() {
 
 void CViewerApp::SetListStyle(int style) {
   if (style >= 0) s_.listStyle = std::min(style, 3);
+  // Tab on a pane: the last style, details when it was none or a style of
+  // native drawings while another type is shown.
+  else if (s_.listStyle < 0 || (s_.listStyle >= 2 && s_.typeRow != 0)) s_.listStyle = 1;
   s_.paneCount = 0;
   s_.divideMode = 0;  // no split layout while the list shows
   s_.view = 1;
@@ -222,17 +226,30 @@ void CViewerApp::JumpToFolder(const std::string& folder) {
 
 void CViewerApp::OnDivide(int command) {
   if (command == cmd::kHide) {
+    // Nothing right of the tree until a layout or list style is chosen.
     s_.divideMode = 0;
-    s_.paneCount = 0;
-    s_.view = 1;
+    s_.paneCount = -1;
+    s_.view = 0;
+    files_.ClearFileSet();
+    if (panes_) panes_->ShowFiles({}, 0);
+    if (frame_) {
+      frame_->PaneArea()->setCurrentIndex(0);
+      frame_->ClearFileSwitchCombo(false);
+    }
+    selText_.clear();
+    countText_.clear();
+    if (frame_) frame_->SetStatusTexts(QString(), QString(), QString());
     return;
   }
+  const bool wasShown = s_.view != 0 && s_.paneCount > 0;
   s_.divideMode = command;
   s_.lastDivide = command;
   s_.view = 1;
   s_.paneCount = PaneCountOfDivide(command, s_.divideX, s_.divideY);
   if (frame_ && panes_) frame_->PaneArea()->setCurrentWidget(panes_);
-  emit LayoutChanged();
+  // From the list or hidden: the panes' file set is read first.
+  if (!wasShown) LoadFolder();
+  else emit LayoutChanged();
 }
 
 void CViewerApp::OnNewFolder() {
@@ -310,6 +327,7 @@ void CViewerApp::OnTextExtensions() {
 }
 
 bool CViewerApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && frame_ && watched == frame_) ReloadChangedPanes();
   if (event->type() == QEvent::Wheel && frame_ && s_.paneCount > 0 &&
       QApplication::activeWindow() == frame_) {
     auto* we = static_cast<QWheelEvent*>(event);

@@ -25,6 +25,8 @@ class CMainFrame;
 class CFolderView;
 class PvPanePage;
 class CFileListView;
+class CCounterDlg;
+class CViewerCommands;
 
 class CViewerApp : public QObject {
   Q_OBJECT
@@ -78,6 +80,22 @@ class CViewerApp : public QObject {
   void OnFolderMenu(int command);
   // The plug-in settings dialog (image plug-in folder, DWG and DWF choices).
   void OnPluginSettings();
+  // Pages, folder switches and the commands on selected files
+  // (viewer_pages.cpp).
+  CCounterDlg* Counter() { return counter_; }
+  CViewerCommands* Commands() { return commands_; }
+  // Empties the panes and switches the tree and the browser to folder.
+  void ChangeFolder(const std::string& folder);
+  // Shows one found file alone: its folder, the type row of its extension,
+  // the single-pane layout at the file.
+  void ShowFoundFile(const std::string& folder, const std::string& file);
+  // Shows the page holding the file of index (the file-switch box).
+  void GoToFile(int index);
+  // Reopens the panes whose files changed (the window became active).
+  void ReloadChangedPanes();
+  // Runs the commands of the page and the selected files; false when the
+  // id is not one of them.
+  bool RunViewerCommand(int id);
   // Shows a message of the browser (replaceable by tests).
   std::function<void(const QString&)> showMessage;
   // Runs a modal dialog (replaceable by tests, which answer it).
@@ -108,6 +126,12 @@ class CViewerApp : public QObject {
   CFileSet files_;
   std::string fileToSelect_;
   QString selText_, countText_;
+  CCounterDlg* counter_ = nullptr;
+  CViewerCommands* commands_ = nullptr;
+  void InitPages();
+  // Reads the panes' file set on a worker thread while the counter window
+  // (after 3 seconds) shows the files found and offers a cancel.
+  void ScanFileSet();
 };
 
 }  // namespace lm

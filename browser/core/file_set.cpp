@@ -106,7 +106,8 @@ void AddRecentCustomExt(ViewerSettings& s, std::string& ext) {
 }
 
 std::vector<CFileInfo> ScanFolder(const std::string& folder, const std::vector<std::string>& tails,
-                                  bool showHidden, const std::atomic<bool>* cancel, bool* cancelled) {
+                                  bool showHidden, const std::atomic<bool>* cancel, bool* cancelled,
+                                  std::atomic<long>* found) {
   std::vector<CFileInfo> out;
   if (cancelled) *cancelled = false;
   if (tails.empty()) return out;
@@ -143,6 +144,7 @@ std::vector<CFileInfo> ScanFolder(const std::string& folder, const std::vector<s
     f.readOnly = (st.st_mode & 0222) == 0 || faccessat(dfd, name, W_OK, AT_EACCESS) != 0;
     f.hidden = hidden;
     byTail[slot].push_back(std::move(f));
+    if (found) found->fetch_add(1, std::memory_order_relaxed);
   }
   closedir(dir);
   for (auto& v : byTail)

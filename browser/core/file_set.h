@@ -51,9 +51,10 @@ void AddRecentCustomExt(ViewerSettings& s, std::string& ext);
 // Reads a folder's files: one directory walk; directories and (unless
 // showHidden) dot-files skipped.  cancel, when given and set, stops the walk
 // and returns what was found so far with *cancelled = true.
+// found, when given, counts the files taken so far (for a progress display).
 std::vector<CFileInfo> ScanFolder(const std::string& folder, const std::vector<std::string>& tails,
                                   bool showHidden, const std::atomic<bool>* cancel = nullptr,
-                                  bool* cancelled = nullptr);
+                                  bool* cancelled = nullptr, std::atomic<long>* found = nullptr);
 
 // Sort orders (command id minus 32866).
 enum : int {

@@ -112,7 +112,8 @@ TEST_F(FrameTest, HistoryMenuNeedsTwoEntries) {
   app->Settings().history = {"/a/", "/b/"};
   F().FillFolderMenu(&menu, false);
   ASSERT_EQ(menu.actions().size(), 4);
-  EXPECT_EQ(menu.actions()[0]->text(), "/a/");
+  EXPECT_EQ(menu.actions()[0]->text(), "&1 /a/");
+  EXPECT_EQ(menu.actions()[1]->text(), "&2 /b/");
   EXPECT_TRUE(menu.actions()[2]->isSeparator());
   EXPECT_EQ(menu.actions()[3]->data().toInt(), cmd::kClearHistory);
 }

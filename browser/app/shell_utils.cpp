@@ -1,0 +1,102 @@
+#include "browser/app/shell_utils.h"
+
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "browser/app/commands.h"
+#include "browser/core/viewer_settings.h"
+
+namespace lm {
+
+QString ProductVersion() { return QStringLiteral("7.00"); }
+QString LegalNotice() { return QStringLiteral("Copyright (C) CW"); }
+QString MakerSite() { return QStringLiteral("https://cw.example.org/"); }
+
+UiFonts ChooseUiFonts(const std::function<bool(const QString&)>& installed) {
+  auto has = installed ? installed : [](const QString& f) { return QFontDatabase::hasFamily(f); };
+  UiFonts f;
+  f.fixed = QStringLiteral("ＭＳ ゴシック");
+  if (has(QStringLiteral("MeiryoKe_UIGothic"))) {
+    f.ui = QStringLiteral("MeiryoKe_UIGothic");
+    if (has(QStringLiteral("MeiryoKe_Gothic"))) f.fixed = QStringLiteral("MeiryoKe_Gothic");
+  } else if (has(QStringLiteral("MS UI Gothic"))) {
+    f.ui = QStringLiteral("MS UI Gothic");
+  } else {
+    f.ui = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  }
+  if (!has(f.fixed)) f.fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+  return f;
+}
+
+QColor LightenColor(const QColor& c, int add) {
+  return QColor(std::min(255, c.red() + add), std::min(255, c.green() + add), std::min(255, c.blue() + add));
+}
+
+void FillPaneBackground(QPainter& p, const QColor& c, const QRect& r, int look) {
+  if (look <= 2) {
+    p.fillRect(r, c);
+    return;
+  }
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  g.setColorAt(0, LightenColor(c, 48));
+  g.setColorAt(1, c);
+  p.fillRect(r, g);
+}
+
+QIcon GetFileIcon(const QString& path, bool large) {
+  static QFileIconProvider provider;
+  const QIcon icon = provider.icon(QFileInfo(path));
+  const int size = large ? 32 : 16;
+  QIcon out;
+  out.addPixmap(icon.pixmap(size, size));
+  return out;
+}
+
+QString SpecialFolderPath(int id) {
+  switch (id) {
+    case cmd::kMyDocuments: return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    case cmd::kDesktop: return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    case cmd::kUserFolder: return QDir::homePath();
+    default: return {};
+  }
+}
+
+QString ReplaceSpecialFolderNames(const QString& text) {
+  const QStandardPaths::StandardLocation kinds[] = {QStandardPaths::DocumentsLocation,
+                                                    QStandardPaths::DesktopLocation, QStandardPaths::HomeLocation};
+  for (auto k : kinds) {
+    QString path = QStandardPaths::writableLocation(k);
+    if (path.isEmpty() || !text.contains(path)) continue;
+    QString out = text;
+    return out.replace(path, QStandardPaths::displayName(k));
+  }
+  return text;
+}
+
+QString FolderMenuText(int index, const QString& folder) {
+  return QStringLiteral("&%1 %2").arg((index + 1) % 10).arg(ReplaceSpecialFolderNames(folder));
+}
+
+int DetectDwgConverter(ViewerSettings& s) {
+  int kind = 0;
+  if (s.converterDir.size() >= 2) {
+    const QDir d(QString::fromStdString(s.converterDir));
+    auto has = [&d](const char* n) { return QFileInfo(d.filePath(QString::fromLatin1(n))).isFile(); };
+    if (has("WexlarCon.exe") || has("WexlarCon")) kind = 2;
+    else if (has("wexlar.exe") || has("wexlar")) kind = 1;
+  }
+  for (auto it = s.types.rbegin(); it != s.types.rend(); ++it)
+    if (it->ext == ".dwg") {
+      it->convertible = it->cadOpens = kind != 0 ? 1 : 0;
+      break;
+    }
+  return kind;
+}
+
+}  // namespace lm

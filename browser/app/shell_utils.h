@@ -1,0 +1,57 @@
+#pragma once
+// Small services of the browser over the desktop: the interface font faces,
+// pane backgrounds by the application look, file icons, the user's special
+// folders, the DWG converter check and the program's version texts.
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QPainter;
+class QRect;
+
+namespace lm {
+
+struct ViewerSettings;
+
+// "Lumeno7"'s product version, legal notice and the maker's address.
+QString ProductVersion();
+QString LegalNotice();
+QString MakerSite();
+
+// The interface and fixed faces: "MeiryoKe_UIGothic" (and "MeiryoKe_Gothic"
+// as the fixed face) when installed, else "MS UI Gothic" / "ＭＳ ゴシック"
+// when installed, else the toolkit's own general and fixed faces.
+struct UiFonts {
+  QString ui, fixed;
+};
+UiFonts ChooseUiFonts(const std::function<bool(const QString&)>& installed = {});
+
+// Each of red, green and blue plus add, limited to 255.
+QColor LightenColor(const QColor& c, int add);
+// Looks 0..2 fill flat; brighter looks fill a vertical gradient from the
+// colour lightened by 48 at the top to the colour at the bottom.
+void FillPaneBackground(QPainter& p, const QColor& c, const QRect& r, int look);
+
+// The desktop's icon of a file (small 16 or large 32 pixels).
+QIcon GetFileIcon(const QString& path, bool large);
+
+// The special folders of the folder menu: 32858 documents, 32859 desktop,
+// 32899 the home folder; empty for any other id.
+QString SpecialFolderPath(int id);
+
+// A folder as the favourite and history menus show it: the first special
+// folder (documents, desktop, home, in this order) whose path occurs in it
+// is replaced by its display name.
+QString ReplaceSpecialFolderNames(const QString& text);
+// "&%d %s" of (index + 1) mod 10 and the folder's shown text.
+QString FolderMenuText(int index, const QString& folder);
+
+// 2 when the converter folder holds "WexlarCon" (with or without ".exe"),
+// 1 when it holds "wexlar" / "wexlar.exe", else 0 (also for a folder text
+// shorter than 2 characters); the ".dwg" row's convertible and cadOpens
+// follow it.
+int DetectDwgConverter(ViewerSettings& s);
+
+}  // namespace lm

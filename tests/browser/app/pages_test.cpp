@@ -1,0 +1,486 @@
+// The page of panes in the running browser: paging, the single-pane toggle,
+// threaded against sequential reads, reloads of changed files, found files,
+// the counter window and the commands on selected files.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include "browser/app/commands.h"
+#include "browser/app/counter_dlg.h"
+#include "browser/app/main_frame.h"
+#include "browser/app/pv_pane_page.h"
+#include "browser/app/shell_utils.h"
+#include "browser/app/viewer_app.h"
+#include "browser/app/viewer_commands.h"
+#include "browser/app/viewer_controls.h"
+#include "browser/core/pane_grid.h"
+#include "cad/formats/print_files.h"
+#include "platform/profile.h"
+#include "platform/temp_dir.h"
+#include "tests/cad/formats/native_test_util.h"
+#include "tests/browser/app/app_test_main.h"
+
+namespace lm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(CW_TESTDATA_DIR) / "jww";
+
+// A DXF of one line from (0, 0) to (x, y).
+void WriteDxf(const fs::path& p, int x, int y) {
+  std::ofstream o(p, std::ios::binary);
+  o << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n" << x << "\n21\n" << y
+    << "\n0\nENDSEC\n0\nEOF\n";
+}
+
+int RowOf(const ViewerSettings& s, const char* ext) {
+  for (int i = 0; i < static_cast<int>(s.types.size()); ++i)
+    if (s.types[static_cast<size_t>(i)].ext == ext) return i;
+  return -1;
+}
+
+struct PagesTest : ::testing::Test {
+  cw::TempDir dir;
+  std::unique_ptr<CViewerApp> app;
+  fs::path folder;
+  void SetUp() override {
+    TestApp();
+    ASSERT_TRUE(dir.Create("lmpages"));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir.Path() / "data").string()));
+    folder = dir.Path() / "drawings";
+    fs::create_directories(folder);
+    // The temporary folder lies below a hidden one: the tree shows hidden folders.
+    cw::Profile("Lumeno7", dir.Path() / "profile").WriteInt("Settings", "View_Hide", 1);
+  }
+  void TearDown() override {
+    if (app && app->Frame()) app->Frame()->close();
+    app.reset();
+  }
+  // n drawings d00.dxf ... in the folder, the browser started on it with
+  // the ".dxf" row and a layout.
+  void Start(int n, int layout) {
+    for (int i = 0; i < n; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "d%02d.dxf", i);
+      WriteDxf(folder / name, 10 + i, 5 + i);
+    }
+    app = std::make_unique<CViewerApp>(dir.Path() / "profile");
+    ASSERT_TRUE(app->InitInstance({QString::fromStdString(folder.string())}, false));
+    app->Frame()->resize(1000, 700);
+    const int row = RowOf(app->Settings(), ".dxf");
+    ASSERT_GE(row, 0);
+    app->Frame()->SelectFileTypeItem(row);
+    app->SetTypeFilter(row);
+    app->OnDivide(layout);
+  }
+  PvPanePage& P() { return *app->Panes(); }
+  CMainFrame& F() { return *app->Frame(); }
+};
+
+TEST_F(PagesTest, SeventeenFilesInFourByFour) {
+  Start(17, kLayout16);
+  ASSERT_EQ(P().Files().size(), 17u);
+  EXPECT_EQ(P().First(), 0);
+  EXPECT_EQ(P().PaneCount(), 16);
+  EXPECT_TRUE(F().Action(32775)->isEnabled());
+  F().RunCommand(32775);
+  EXPECT_EQ(P().First(), 16);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  EXPECT_EQ(P().Pane(0)->FileIndex(), 16);
+  EXPECT_EQ(P().Pane(1)->Document(), nullptr);
+  EXPECT_EQ(F().StatusPane(2)->text(), QStringLiteral("2 / 2"));
+  EXPECT_FALSE(F().Action(32775)->isEnabled());
+  EXPECT_TRUE(F().Action(32774)->isEnabled());
+  F().RunCommand(32775);  // nothing beyond the last page
+  EXPECT_EQ(P().First(), 16);
+  F().RunCommand(32774);
+  EXPECT_EQ(P().First(), 0);
+  EXPECT_EQ(F().StatusPane(2)->text(), QStringLiteral("1 / 2"));
+}
+
+TEST_F(PagesTest, RefreshKeepsThePage) {
+  Start(20, kLayout9);
+  F().RunCommand(32775);
+  ASSERT_EQ(P().First(), 9);
+  F().RunCommand(32792);
+  EXPECT_EQ(P().First(), 9);
+  P().Selection() = {19};
+  F().RunCommand(32792);
+  EXPECT_EQ(P().First(), 18);
+  EXPECT_EQ(P().Selection(), (std::set<int>{19}));
+}
+
+TEST_F(PagesTest, PanesSitInTheirGridCells) {
+  Start(9, kLayout9);
+  const QSize area = P().size();
+  const PaneGrid& g = P().Grid();
+  for (int i = 0; i < 9; ++i) {
+    const PaneRect r = SlotRect(g, i);
+    EXPECT_EQ(P().Pane(i)->geometry(), QRect(r.x, r.y, r.w, r.h)) << i;
+  }
+  EXPECT_EQ(P().Pane(8)->geometry().right() + 1, area.width());
+  EXPECT_EQ(P().Pane(8)->geometry().bottom() + 1, area.height());
+}
+
+TEST_F(PagesTest, EnterShowsOneFileAndReturnsToItsPage) {
+  Start(20, kLayout9);
+  F().RunCommand(32775);
+  ASSERT_EQ(P().First(), 9);
+  P().ToggleSinglePane(13);
+  EXPECT_EQ(app->Settings().paneCount, 1);
+  EXPECT_EQ(P().First(), 13);
+  EXPECT_EQ(P().Pane(0)->FileIndex(), 13);
+  P().ToggleSinglePane(13);
+  EXPECT_EQ(app->Settings().paneCount, 9);
+  EXPECT_EQ(app->Settings().divideMode, kLayout9);
+  EXPECT_EQ(P().First(), 9);
+  EXPECT_EQ(P().Pane(4)->FileIndex(), 13);
+}
+
+TEST_F(PagesTest, ThreadedPageEqualsSequentialPage) {
+  fs::create_directories(folder);
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(kData))
+    if (e.path().extension() == ".jww") fs::copy_file(e.path(), folder / e.path().filename()), ++n;
+  if (n < 4) GTEST_SKIP() << "no test drawings";
+  app = std::make_unique<CViewerApp>(dir.Path() / "profile");
+  ASSERT_TRUE(app->InitInstance({QString::fromStdString(folder.string())}, false));
+  app->Frame()->resize(1000, 700);
+  const int row = RowOf(app->Settings(), ".jww");
+  ASSERT_GE(row, 0);
+  app->SetTypeFilter(row);
+  app->OnDivide(kLayout4);
+  auto images = [&] {
+    std::vector<QImage> out;
+    for (int i = 0; i < P().PaneCount(); ++i) out.push_back(P().Pane(i)->grab().toImage());
+    return out;
+  };
+  P().SetThreadedLoads(true);
+  P().Reload();
+  const auto threaded = images();
+  P().SetThreadedLoads(false);
+  P().Reload();
+  const auto sequential = images();
+  ASSERT_EQ(threaded.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_NE(P().Pane(static_cast<int>(i))->Document(), nullptr);
+    EXPECT_TRUE(threaded[i] == sequential[i]) << i;
+  }
+}
+
+TEST_F(PagesTest, TurnDuringBuildFollowsIt) {
+  Start(40, kLayout16);
+  P().SetThreadedLoads(true);
+  // A page turn asked for while the page is built stops the build and
+  // shows the page asked for afterwards.
+  bool asked = false;
+  QObject ctx;
+  auto* timer = new QTimer(&ctx);
+  QObject::connect(timer, &QTimer::timeout, &ctx, [&] {
+    if (P().Busy() && !asked) {
+      asked = true;
+      P().TurnPage(1);
+    }
+  });
+  timer->start(0);
+  P().ShowFiles(P().Files(), 0);
+  timer->stop();
+  if (!asked) GTEST_SKIP() << "the page was built before the timer ran";
+  EXPECT_FALSE(P().Busy());
+  EXPECT_EQ(P().First(), 16);
+  for (int i = 0; i < 16; ++i) EXPECT_NE(P().Pane(i)->Document(), nullptr) << i;
+}
+
+TEST_F(PagesTest, ChangedFileIsReloaded) {
+  Start(2, kLayout4);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  EXPECT_EQ(P().ReloadChangedPanes(), 0);
+  const auto before = P().Pane(0)->Document()->extent;
+  WriteDxf(folder / "d00.dxf", 500, 300);
+  fs::last_write_time(folder / "d00.dxf", fs::last_write_time(folder / "d00.dxf") + std::chrono::seconds(5));
+  EXPECT_EQ(P().ReloadChangedPanes(), 1);
+  const auto after = P().Pane(0)->Document()->extent;
+  EXPECT_GT(after.p2.x - after.p1.x, before.p2.x - before.p1.x);
+}
+
+TEST_F(PagesTest, ChangedNativeFileIsReloadedThroughItsReader) {
+  Start(0, kLayout4);
+  tvtest::NativeEnv env;
+  tv::CDrawDoc doc;
+  tvtest::FillSampleDrawing(doc, &env.state);
+  const fs::path tvb = folder / "plan.tvb";
+  ASSERT_TRUE(tvtest::Save(doc, env, tvb));
+  app->SetTypeFilter(app->Settings().typeCount);  // all files
+  ASSERT_EQ(P().Files().size(), 1u);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  const size_t before = P().Pane(0)->Document()->lines.size();
+  ASSERT_GT(before, 0u);
+  tvtest::NativeEnv env2;
+  tv::CDrawDoc empty;
+  ASSERT_TRUE(tvtest::Save(empty, env2, tvb));
+  fs::last_write_time(tvb, fs::last_write_time(tvb) + std::chrono::seconds(5));
+  app->ReloadChangedPanes();
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  EXPECT_EQ(P().Pane(0)->Document()->lines.size(), 0u);
+  EXPECT_FALSE(P().Pane(0)->Document()->notLoaded);
+}
+
+TEST_F(PagesTest, FoundFileShownAloneWithItsTypeRow) {
+  Start(3, kLayout16);
+  const fs::path other = dir.Path() / "other";
+  fs::create_directories(other);
+  WriteDxf(other / "a.dxf", 1, 1);
+  WriteDxf(other / "x.dxf", 2, 2);
+  std::ofstream(other / "x.txt") << "text";
+  app->SetTypeFilter(0);
+  app->ShowFoundFile(other.string(), "x.dxf");
+  EXPECT_EQ(app->Settings().typeRow, RowOf(app->Settings(), ".dxf"));
+  EXPECT_EQ(F().TypeCombo()->currentIndex(), app->Settings().typeRow);
+  EXPECT_EQ(app->Settings().paneCount, 1);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  EXPECT_EQ(fs::path(P().Files()[static_cast<size_t>(P().Pane(0)->FileIndex())]).filename(), "x.dxf");
+}
+
+TEST_F(PagesTest, HideAndBack) {
+  Start(5, kLayout4);
+  F().RunCommand(32804);
+  EXPECT_EQ(app->Settings().paneCount, -1);
+  EXPECT_EQ(P().PaneCount(), 0);
+  P().GoToFile(3);  // no panes: nothing, no division by the pane count
+  F().RunCommand(kLayout4);
+  EXPECT_EQ(P().PaneCount(), 4);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+}
+
+TEST_F(PagesTest, SelectedFilesCommands) {
+  Start(5, kLayout16);
+  CViewerCommands& c = *app->Commands();
+  QString clip;
+  c.GetHooks().setClipboard = [&](const QString& t) { clip = t; };
+  P().Selection() = {0, 2, 3};
+  F().RunCommand(vcmd::kCopyNames);
+  const QString f = QString::fromStdString(folder.string());
+  EXPECT_EQ(clip, f + "/d03.dxf " + f + "/d02.dxf " + f + "/d00.dxf");
+  // Export: one path per line, read back as a continuous-print list.
+  const QString tvn = QString::fromStdString((dir.Path() / "names.tvn").string());
+  c.GetHooks().saveFileName = [&] { return tvn; };
+  F().RunCommand(vcmd::kExportNames);
+  std::ifstream in(tvn.toStdString(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const auto list = tv::ParseTvn(text, [](const std::string& p) { return fs::exists(p); });
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[2].path, (folder / "d03.dxf").string());
+  // Delete: to the trash; a refused trash asks and deletes nothing on No.
+  std::vector<QString> trashed;
+  c.GetHooks().shiftHeld = [] { return false; };
+  c.GetHooks().moveToTrash = [&](const QString& p) {
+    trashed.push_back(p);
+    return p.endsWith("d02.dxf") ? false : QFile::remove(p);
+  };
+  int asked = 0;
+  c.GetHooks().ask = [&](const QString&) { return ++asked, false; };
+  P().Selection() = {0, 2};
+  F().RunCommand(vcmd::kDelete);
+  EXPECT_EQ(trashed.size(), 2u);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(fs::exists(folder / "d00.dxf"));
+  EXPECT_TRUE(fs::exists(folder / "d02.dxf"));
+  EXPECT_EQ(P().Files().size(), 4u);
+}
+
+TEST_F(PagesTest, RenameFromAPane) {
+  Start(3, kLayout4);
+  CViewerCommands& c = *app->Commands();
+  QString offered;
+  c.GetHooks().renameDialog = [&](QString& name) {
+    offered = name;
+    name = QStringLiteral("plan2");
+    return true;
+  };
+  P().Selection() = {1};
+  F().RunCommand(vcmd::kPaneRename);
+  EXPECT_EQ(offered, QStringLiteral("d01"));
+  EXPECT_TRUE(fs::exists(folder / "plan2.dxf"));
+  EXPECT_FALSE(fs::exists(folder / "d01.dxf"));
+  // The renamed file is selected alone on its page.
+  ASSERT_EQ(P().Selection().size(), 1u);
+  EXPECT_EQ(fs::path(P().Files()[static_cast<size_t>(*P().Selection().begin())]).filename(), "plan2.dxf");
+}
+
+TEST_F(PagesTest, FavouritesAndHistory) {
+  Start(1, kLayout4);
+  ViewerSettings& s = app->Settings();
+  s.favorites.clear();
+  int beeps = 0;
+  app->Commands()->GetHooks().beep = [&] { ++beeps; };
+  F().RunCommand(32820);
+  F().RunCommand(32820);
+  EXPECT_EQ(s.favorites.size(), 1u);
+  const fs::path gone = dir.Path() / "gone";
+  fs::create_directories(gone);
+  s.favorites.push_back(gone.string() + "/");
+  fs::remove(gone);
+  F().RunCommand(cmd::kFavoriteFirst + 1);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(s.favorites.size(), 1u);
+  while (s.favorites.size() < 16) s.favorites.push_back("/f" + std::to_string(s.favorites.size()) + "/");
+  app->Commands()->UpdateActions(F());
+  EXPECT_FALSE(F().Action(32820)->isEnabled());
+  s.history = {"/a/", "/b/", "/c/"};
+  F().RunCommand(32857);
+  EXPECT_EQ(s.history, (std::vector<std::string>{"/a/"}));
+}
+
+TEST_F(PagesTest, SendToRunsProgramsAndCopiesIntoFolders) {
+  Start(2, kLayout4);
+  CViewerCommands& c = *app->Commands();
+  const fs::path to = c.SendToFolder().toStdString();
+  fs::create_directories(to);
+  const fs::path target = dir.Path() / "copies.d";
+  fs::create_directories(target);
+  fs::create_directory_symlink(target, to / "a-copies");
+  std::ofstream(to / "b-viewer.desktop") << "[Desktop Entry]\nName=View\nExec=viewer --files %F\n";
+  c.LoadSendToList();
+  ASSERT_EQ(c.SendTo().size(), 2u);
+  QString prog;
+  QStringList args;
+  c.GetHooks().startProgram = [&](const QString& p, const QStringList& a) {
+    prog = p;
+    args = a;
+    return true;
+  };
+  P().Selection() = {0, 1};
+  F().RunCommand(vcmd::kSendToFirst + 1);
+  EXPECT_EQ(prog, QStringLiteral("viewer"));
+  EXPECT_EQ(args.size(), 3);
+  F().RunCommand(vcmd::kSendToFirst);
+  EXPECT_TRUE(fs::exists(target / "d00.dxf"));
+  EXPECT_TRUE(fs::exists(target / "d01.dxf"));
+}
+
+// ---- counter window (fake clock) ----
+
+struct CounterTest : ::testing::Test {
+  qint64 now = 0;
+  QWidget main;
+  std::unique_ptr<CCounterDlg> dlg;
+  void SetUp() override {
+    TestApp();
+    dlg = std::make_unique<CCounterDlg>(&main);
+    dlg->clock = [this] { return now; };
+  }
+};
+
+TEST_F(CounterTest, ShortOperationNeverShows) {
+  dlg->Start(5);
+  EXPECT_TRUE(dlg->MainBlocked());
+  now = 4999;
+  EXPECT_FALSE(dlg->IsCancelled());
+  EXPECT_FALSE(dlg->Shown());
+  dlg->Stop();
+  EXPECT_FALSE(dlg->MainBlocked());
+  EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(CounterTest, ShowsAfterTheDelayAndTicks) {
+  long count = 0;
+  dlg->SetSource(QStringLiteral("ﾌｧｲﾙ数"), &count);
+  dlg->Start(3);
+  now = 3000;
+  dlg->Poll();
+  EXPECT_TRUE(dlg->Shown());
+  EXPECT_EQ(dlg->CounterText(), QStringLiteral("0"));
+  const int icon = dlg->IconToggle();
+  count = 42;
+  now = 4000;
+  dlg->Poll();
+  EXPECT_EQ(dlg->CounterText(), QStringLiteral("42"));
+  EXPECT_NE(dlg->IconToggle(), icon);
+  dlg->SetSource(QStringLiteral("x.jww"), nullptr);
+  now = 5000;
+  dlg->Poll();
+  EXPECT_EQ(dlg->CounterText(), QString());
+  dlg->Stop();
+}
+
+TEST_F(CounterTest, QuitWhilePumpingCancelsAndRearmClears) {
+  dlg->Start(5);
+  QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+  EXPECT_TRUE(dlg->IsCancelled());
+  dlg->Stop();
+  dlg->Start(5);
+  EXPECT_FALSE(dlg->Cancelled());
+  dlg->findChild<QPushButton*>(QStringLiteral("counterCancel"))->click();
+  EXPECT_TRUE(dlg->IsCancelled());
+  dlg->Stop();
+}
+
+TEST(ViewerControls, EveryControlReportsUnavailable) {
+  TestApp();
+  CAvViewX v;
+  EXPECT_FALSE(v.CreateControl());
+  EXPECT_FALSE(v.SetSourcePath(QStringLiteral("/a.dwg")));
+  EXPECT_FALSE(v.SetEnabled(true));
+  EXPECT_EQ(CAcCtrl().LoadFile(QStringLiteral("/a.dwg")), -1);
+  EXPECT_EQ(CEModelViewControl::GetClsid(), QStringLiteral("{1864C6ED-F7C2-4D69-9BCE-552C3471C4ED}"));
+  for (int mode = 2; mode <= 5; ++mode) EXPECT_FALSE(ViewerControlRegistered(mode));
+}
+
+}  // namespace
+}  // namespace lm
+
+namespace lm {
+namespace {
+
+TEST(ShellUtils, UiFontsByWhatIsInstalled) {
+  TestApp();
+  auto with = [](std::initializer_list<const char*> names) {
+    return [names](const QString& f) {
+      for (const char* n : names)
+        if (f == QString::fromUtf8(n)) return true;
+      return false;
+    };
+  };
+  UiFonts a = ChooseUiFonts(with({"MeiryoKe_UIGothic", "MeiryoKe_Gothic"}));
+  EXPECT_EQ(a.ui, QStringLiteral("MeiryoKe_UIGothic"));
+  EXPECT_EQ(a.fixed, QStringLiteral("MeiryoKe_Gothic"));
+  UiFonts b = ChooseUiFonts(with({"MS UI Gothic", "ＭＳ ゴシック"}));
+  EXPECT_EQ(b.ui, QStringLiteral("MS UI Gothic"));
+  EXPECT_EQ(b.fixed, QStringLiteral("ＭＳ ゴシック"));
+}
+
+TEST(ShellUtils, DwgConverterKindAndMenuTexts) {
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("lmshell"));
+  ViewerSettings s;
+  s.types = FixedTypeRows(false, false);
+  s.converterDir = dir.Path().string();
+  EXPECT_EQ(DetectDwgConverter(s), 0);
+  std::ofstream(dir.Path() / "wexlar.exe") << "x";
+  EXPECT_EQ(DetectDwgConverter(s), 1);
+  std::ofstream(dir.Path() / "WexlarCon.exe") << "x";
+  EXPECT_EQ(DetectDwgConverter(s), 2);
+  for (const auto& r : s.types) {
+    if (r.ext == ".dwg") {
+      EXPECT_EQ(r.convertible, 1);
+    }
+  }
+  EXPECT_EQ(FolderMenuText(9, QStringLiteral("/data/x/")), QStringLiteral("&0 /data/x/"));
+  EXPECT_EQ(LightenColor(QColor(250, 10, 100), 48), QColor(255, 58, 148));
+}
+
+}  // namespace
+}  // namespace lm
