@@ -102,6 +102,7 @@ struct PrintTest : ::testing::Test {
     app = std::make_unique<CViewerApp>(dir.Path() / "profile");
     ASSERT_TRUE(app->InitInstance({QString::fromStdString(folder.string())}, false));
     app->Frame()->resize(1200, 800);
+    app->SetCurrentFolder(folder.string(), true);
     app->showMessage = [this](const QString& m) { messages.push_back(m); };
     app->selectDefaultPrinter = [this](QPrinter& p) {
       p.setOutputFormat(QPrinter::PdfFormat);

@@ -119,7 +119,9 @@ TEST(PrintLayout, ListFontSizeOnOk) {
   for (const Case& c : cases) {
     const FontSizeCheck r = CheckListFontSize(c.text);
     EXPECT_EQ(r.result, c.result) << '"' << c.text << '"';
-    if (c.result == FontSizeCheck::Take) EXPECT_EQ(r.size, c.size) << c.text;
+    if (c.result == FontSizeCheck::Take) {
+      EXPECT_EQ(r.size, c.size) << c.text;
+    }
   }
 }
 
@@ -146,11 +148,11 @@ TEST(FileListText, Lines) {
     std::string want;
   } cases[] = {
       {"every item", Row("a.tvd"), all,
-       "  1 a.tvd            1,234 " + date + "A    2.30 表題" + std::string(36, ' ') + " 副題"},
+       "  1 a.tvd" + std::string(7 + 1, ' ') + "     1,234 " + date + "A    2.30 表題" + std::string(36, ' ') + " 副題"},
       {"a long name is whole", Row("abcdefghijklmnop.tvd", "", "", ""), all,
        "  1 abcdefghijklmnop.tvd      1,234 " + date + "A         " + std::string(40, ' ') + " "},
       {"version cut at width 5", Row("a", "1.2345678", "", "図面図面"), narrow,
-       "  1 a                1,234 " + date + "A    1.234 " + std::string(40, ' ') + " 図"},
+       "  1 a" + std::string(11 + 1, ' ') + "     1,234 " + date + "A    1.234 " + std::string(40, ' ') + " 図"},
       {"two-byte names count twice", Row("図面.tvd", "", "", ""), nameOnly, "図面.tvd     "},
       {"the name without its flag", Row("b.tvd"), nameOnly, "b.tvd        "},
   };
