@@ -86,7 +86,7 @@ PrintGrid CPrintView::DrawPageFrame(tv::Device& dev, QPainter* measure, const Pr
   t.height = 40;
   dev.SetTextColor(0);
   dev.SetBackground(true, 0xFFFFFF);
-  t.text = cw::Utf8ToCp932(heading);
+  t.text = cw::Utf8ToCp932(PrintHeadingFolder(heading));
   t.origin = {r.left + 10, r.top - 5};
   dev.Text(t);
   if (!date.empty()) {

@@ -145,7 +145,9 @@ TEST_F(PrintTest, AllPagesOf40In4x4AndTheScreenStays) {
   EXPECT_TRUE(PageText(pdf, 1).contains(Name(0)));
   EXPECT_EQ(app->Panes()->First(), 16);  // the screen shows its page again
   // The heading names the folder without its final '/'.
-  EXPECT_TRUE(PageText(pdf, 2).contains(QString::fromStdString(folder.filename().string())));
+  const QString page2 = PageText(pdf, 2);
+  EXPECT_TRUE(page2.contains(QString::fromStdString(folder.string())));
+  EXPECT_FALSE(page2.contains(QString::fromStdString(folder.string()) + QLatin1Char('/')));
   EXPECT_EQ(app->Profile().GetInt("Prints", "Date", -1), 1);  // saved on OK
 }
 
