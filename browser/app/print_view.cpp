@@ -112,7 +112,13 @@ void CPrintView::OnDraw(tv::Device& dev, QPainter* measure, const PrintRect& dra
     PvView* v = pane(slot);
     if (!v || !v->Document()) continue;
     const PrintRect c = g.Cell(slot);
+    // A drawing stays inside its cell.
+    if (measure) {
+      measure->save();
+      measure->setClipRect(QRect(c.left, c.top, c.Width(), c.Height()));
+    }
     v->PrintCell(dev, {c.left, c.top, c.right, c.bottom});
+    if (measure) measure->restore();
   }
 }
 
