@@ -16,6 +16,7 @@
 #include "browser/core/file_list_text.h"
 #include "browser/core/print_layout.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace lm {
@@ -91,6 +92,9 @@ void CViewerApp::OnPrint() {
   s_.paperOrient = dlg.orientation;
   SavePrintSettings(s_, *profile_, 1);
 
+  // The job is named by its range.
+  static const char* const kTitles[] = {"全ページ", "現在のページ", "選択した図面"};
+  printer.setDocName(QString::fromUtf8(kTitles[std::clamp(s_.printRange, 0, 2)]));
   const int remembered = panes_->First();
   printSavedFiles_ = panes_->Files();
   if (s_.printRange == kPrintSelected && !BuildPrintList()) return;
@@ -187,6 +191,7 @@ void CViewerApp::PrintFileList() {
   if (!fileList_) return;
 
   // One job: each folder's list starts on a new sheet.
+  printer.setDocName(QStringLiteral("ファイル一覧"));
   QPainter painter;
   int pages = 0;
   printListFolder_ = [&](const std::string& folder) {

@@ -311,6 +311,20 @@ TEST_F(PrintTest, PageFrameInsetsAndCaptionBands) {
   EXPECT_EQ(texts[0].text.font.height, 40);
 }
 
+TEST_F(PrintTest, SheetFromThePrinterMargins) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFileName(pdf);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Portrait);
+  printer.setPageMargins(QMarginsF(2, 5, 2, 5), QPageLayout::Millimeter);
+  const PrintSheet sheet = SheetOf(printer);
+  EXPECT_EQ(sheet.draw, (PrintRect{0, 0, 2060, 2870}));
+  EXPECT_EQ(sheet.offsetX, 20);
+  EXPECT_EQ(sheet.offsetY, 50);
+  // Offset 20 loses 20 on the right; 50 keeps the bottom.
+  EXPECT_EQ(CPrintView::OnPrint(sheet), (PrintRect{0, 0, 2040, 2870}));
+}
+
 TEST_F(PrintTest, FileListAsTextWithSubfolders) {
   Start(0);
   const std::string longName = "a-very-long-drawing-name-beyond-its-column.tvd";
