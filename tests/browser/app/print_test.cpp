@@ -3,6 +3,8 @@
 // two print dialogs.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -339,6 +341,13 @@ TEST_F(PrintTest, FileListAsTextWithSubfolders) {
   app->SetCurrentFolder(folder.string(), true);
   app->FileList()->WaitForInfo();
   ASSERT_TRUE(app->CanPrint());
+  // Only the details style prints; the summary style does not.
+  app->SetListStyle(2);
+  EXPECT_FALSE(app->CanPrint());
+  app->SetListStyle(1);
+  app->FileList()->WaitForInfo();
+  QApplication::processEvents();
+  EXPECT_TRUE(app->Frame()->Action(cmd::kPrint)->isEnabled());
   answer = [](QDialog& d) {
     auto* dlg = qobject_cast<CPrintListDlg*>(&d);
     ASSERT_NE(dlg, nullptr);
@@ -368,6 +377,8 @@ TEST_F(PrintTest, EmptyFolderListPrintsNothing) {
   app->SetListStyle(1);
   app->SetCurrentFolder(folder.string(), true);
   EXPECT_FALSE(app->CanPrint());
+  QApplication::processEvents();
+  EXPECT_FALSE(app->Frame()->Action(cmd::kPrint)->isEnabled());
   app->PrintFileList();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].second, 0);
