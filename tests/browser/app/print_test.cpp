@@ -150,6 +150,7 @@ TEST_F(PrintTest, AllPagesOf40In4x4AndTheScreenStays) {
   const QString page2 = PageText(pdf, 2);
   EXPECT_TRUE(page2.contains(QString::fromStdString(folder.string())));
   EXPECT_FALSE(page2.contains(QString::fromStdString(folder.string()) + QLatin1Char('/')));
+  EXPECT_TRUE(page2.contains(QString::fromStdString(PrintDateText(std::time(nullptr)))));
   EXPECT_EQ(app->Profile().GetInt("Prints", "Date", -1), 1);  // saved on OK
 }
 
