@@ -111,7 +111,7 @@ const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kF
 bool Pending(int id) {
   switch (id) {
     case cmd::kFindFolder: case cmd::kFindFile: case cmd::kConvert: case cmd::kArchive:
-    case cmd::kMail: case cmd::kPrint:
+    case cmd::kMail:
       return true;
     default:
       return false;
@@ -245,6 +245,7 @@ void CMainFrame::BuildActions() {
   actions_[cmd::kNextPage]->setShortcut(QKeySequence(Qt::Key_F6));
   actions_[cmd::kRefresh]->setShortcut(QKeySequence(Qt::Key_F8));
   actions_[cmd::kAppExit]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  actions_[cmd::kPrint]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   actions_[cmd::kOptions]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 }
 
@@ -258,6 +259,9 @@ void CMainFrame::BuildMenus() {
   file->addSeparator();
   file->addAction(Action(cmd::kFindFolder));
   file->addAction(Action(cmd::kFindFile));
+  file->addSeparator();
+  file->addAction(Action(cmd::kPrint));
+  connect(file, &QMenu::aboutToShow, this, [this] { Action(cmd::kPrint)->setEnabled(app_.CanPrint()); });
   file->addSeparator();
   file->addAction(Action(cmd::kAppExit));
 
@@ -558,6 +562,9 @@ void CMainFrame::RunCommand(int command) {
       break;
     case cmd::kNewFolder:
       app_.OnNewFolder();
+      break;
+    case cmd::kPrint:
+      if (app_.CanPrint()) app_.OnPrint();
       break;
     case cmd::kOrganizeFavorites:
       app_.OnOrganizeFavorites();

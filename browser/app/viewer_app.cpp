@@ -1,11 +1,13 @@
 #include "browser/app/viewer_app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QUrl>
 #include <sys/stat.h>
@@ -80,6 +82,15 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
   connect(this, &CViewerApp::LayoutChanged, panes_, &PvPanePage::Reload);
   InitPages();
   frame_->firstShown = [this] { return panes_->First(); };
+  // The print command follows the files and the layout shown.
+  auto printState = [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (frame_)
+        if (QAction* a = frame_->Action(cmd::kPrint)) a->setEnabled(CanPrint());
+    });
+  };
+  connect(this, &CViewerApp::FolderLoaded, this, printState);
+  connect(this, &CViewerApp::LayoutChanged, this, printState);
   frame_->showPage = [this](int first) { panes_->ShowFiles(panes_->Files(), first); };
   for (const QString& a : args)
     if (!a.startsWith(QLatin1Char('-')) && QFileInfo(a).isFile()) {
@@ -188,6 +199,10 @@ void CViewerApp::SetListStyle(int style) {
 void CViewerApp::SetFileCount(int count) {
   countText_ = QString::fromStdString(CFileSet::CountText(count));
   if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
+  QTimer::singleShot(0, this, [this] {
+    if (frame_)
+      if (QAction* a = frame_->Action(cmd::kPrint)) a->setEnabled(CanPrint());
+  });
 }
 
 void CViewerApp::SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath) {

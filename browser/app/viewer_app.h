@@ -7,8 +7,10 @@
 #include <functional>
 
 class QDialog;
+class QPrinter;
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "browser/core/file_set.h"
 #include "browser/core/viewer_settings.h"
@@ -104,6 +106,25 @@ class CViewerApp : public QObject {
   // shown, raising the window, closing it.
   void ListenForLauncher();
 
+  // Printing (57607): pages of panes (all, the current one or the selected
+  // drawings) or, in list mode, the file list as text.
+  void OnPrint();
+  void PrintFileList();
+  // Builds the panes of a printed page (1-based); false when it does not exist.
+  bool PreparePrintPage(int page);
+  bool BuildPrintList();
+  bool ShowPrintListPage();
+  void PrintSubfolderLists(const std::string& folder);
+  // Whether the print command is enabled (a printable layout with files).
+  bool CanPrint() const;
+  // Makes the application's printer the default one; false when there is
+  // none (tests print to a PDF file instead).
+  std::function<bool(QPrinter&)> selectDefaultPrinter;
+  // Printing of a page or a list ends here (tests count the jobs).
+  std::function<void(const QString& what, int pages)> printed;
+  QPrinter* Printer();
+  const std::vector<std::string>& PrintList() const { return printList_; }
+
   // Page turning by the wheel (the pane layout connects to it).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -132,6 +153,12 @@ class CViewerApp : public QObject {
   // Reads the panes' file set on a worker thread while the counter window
   // (after 3 seconds) shows the files found and offers a cancel.
   void ScanFileSet();
+  // Printing.
+  std::unique_ptr<QPrinter> printer_;
+  std::vector<std::string> printList_;
+  int printPage_ = 0;  // the page the print loop is on
+  std::vector<std::string> printSavedFiles_;  // the panes' files while the print list shows
+  std::function<void(const std::string& folder)> printListFolder_;  // during a list print
 };
 
 }  // namespace lm
