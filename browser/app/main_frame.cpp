@@ -28,6 +28,8 @@
 #include "browser/app/folder_view.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_dialogs.h"
+#include "browser/app/find_dlgs.h"
+#include "browser/app/csv_dlg.h"
 #include "browser/core/dialog_rules.h"
 
 namespace lm {
@@ -45,6 +47,7 @@ const CommandText kCommands[] = {
     {cmd::kHistory, "履歴", "履歴", "履"},
     {cmd::kFindFolder, "フォルダ検索(&F)...", "フォルダ検索(F4)", "探"},
     {cmd::kFindFile, "図面検索(&D)...", "図面検索(F3)", "図"},
+    {cmd::kExportCsv, "CSV形式でエクスポート(&C)...", "CSV形式でエクスポート", ""},
     {cmd::kConvert, "図面変換(&T)...", "図面変換(Ctrl+T)", "変"},
     {cmd::kArchive, "書庫作成･更新(&W)...", "書庫作成･更新(Ctrl+W)", "書"},
     {cmd::kMail, "メール送信(&M)...", "メール送信(Ctrl+M)", "✉"},
@@ -97,7 +100,7 @@ const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kF
 // Commands whose work belongs to parts of the browser not present yet: shown, disabled.
 bool Pending(int id) {
   switch (id) {
-    case cmd::kFindFolder: case cmd::kFindFile: case cmd::kConvert: case cmd::kArchive:
+    case cmd::kConvert: case cmd::kArchive:
     case cmd::kMail: case cmd::kPrint: case cmd::kSortMenu:
       return true;
     default:
@@ -228,6 +231,8 @@ void CMainFrame::BuildActions() {
                  cmd::kDivideFree, cmd::kHide})
     actions_[id]->setCheckable(true);
   actions_[cmd::kRefresh]->setShortcut(QKeySequence(Qt::Key_F8));
+  actions_[cmd::kFindFile]->setShortcut(QKeySequence(Qt::Key_F3));
+  actions_[cmd::kFindFolder]->setShortcut(QKeySequence(Qt::Key_F4));
   actions_[cmd::kAppExit]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   actions_[cmd::kOptions]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 }
@@ -238,6 +243,8 @@ void CMainFrame::BuildMenus() {
   file->addSeparator();
   file->addAction(Action(cmd::kFindFolder));
   file->addAction(Action(cmd::kFindFile));
+  file->addSeparator();
+  file->addAction(Action(cmd::kExportCsv));
   file->addSeparator();
   file->addAction(Action(cmd::kAppExit));
 
@@ -524,6 +531,15 @@ void CMainFrame::RunCommand(int command) {
       break;
     case cmd::kNewFolder:
       app_.OnNewFolder();
+      break;
+    case cmd::kFindFolder:
+      ShowFindFolderDlg(app_);
+      break;
+    case cmd::kFindFile:
+      ShowFindFileDlg(app_);
+      break;
+    case cmd::kExportCsv:
+      OnExportCsv(app_);
       break;
     case cmd::kOrganizeFavorites:
       app_.OnOrganizeFavorites();
