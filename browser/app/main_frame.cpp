@@ -30,6 +30,8 @@
 #include "browser/app/viewer_dialogs.h"
 #include "browser/app/find_dlgs.h"
 #include "browser/app/csv_dlg.h"
+#include "browser/app/archive_cmd.h"
+#include "browser/core/archive.h"
 #include "browser/core/dialog_rules.h"
 
 namespace lm {
@@ -100,8 +102,8 @@ const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kF
 // Commands whose work belongs to parts of the browser not present yet: shown, disabled.
 bool Pending(int id) {
   switch (id) {
-    case cmd::kConvert: case cmd::kArchive:
-    case cmd::kMail: case cmd::kPrint: case cmd::kSortMenu:
+    case cmd::kConvert:
+    case cmd::kPrint: case cmd::kSortMenu:
       return true;
     default:
       return false;
@@ -233,6 +235,9 @@ void CMainFrame::BuildActions() {
   actions_[cmd::kRefresh]->setShortcut(QKeySequence(Qt::Key_F8));
   actions_[cmd::kFindFile]->setShortcut(QKeySequence(Qt::Key_F3));
   actions_[cmd::kFindFolder]->setShortcut(QKeySequence(Qt::Key_F4));
+  actions_[cmd::kArchive]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  actions_[cmd::kMail]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  actions_[cmd::kMail]->setEnabled(ProgramOnPath("xdg-email"));
   actions_[cmd::kAppExit]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   actions_[cmd::kOptions]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 }
@@ -540,6 +545,12 @@ void CMainFrame::RunCommand(int command) {
       break;
     case cmd::kExportCsv:
       OnExportCsv(app_);
+      break;
+    case cmd::kArchive:
+      OnArchive(app_);
+      break;
+    case cmd::kMail:
+      OnSendMail(app_);
       break;
     case cmd::kOrganizeFavorites:
       app_.OnOrganizeFavorites();

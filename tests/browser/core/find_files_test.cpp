@@ -1,5 +1,6 @@
 #include "browser/core/find_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
