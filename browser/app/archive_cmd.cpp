@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "browser/app/file_list_view.h"
+#include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
 #include "browser/core/archive.h"
 

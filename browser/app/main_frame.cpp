@@ -31,6 +31,7 @@
 #include "browser/app/find_dlgs.h"
 #include "browser/app/csv_dlg.h"
 #include "browser/app/archive_cmd.h"
+#include "browser/app/batch_dlgs.h"
 #include "browser/core/archive.h"
 #include "browser/core/dialog_rules.h"
 
@@ -49,6 +50,7 @@ const CommandText kCommands[] = {
     {cmd::kHistory, "履歴", "履歴", "履"},
     {cmd::kFindFolder, "フォルダ検索(&F)...", "フォルダ検索(F4)", "探"},
     {cmd::kFindFile, "図面検索(&D)...", "図面検索(F3)", "図"},
+    {cmd::kTextReplace, "文字置換え(&R)...", "文字置換え(Ctrl+H)", ""},
     {cmd::kExportCsv, "CSV形式でエクスポート(&C)...", "CSV形式でエクスポート", ""},
     {cmd::kConvert, "図面変換(&T)...", "図面変換(Ctrl+T)", "変"},
     {cmd::kArchive, "書庫作成･更新(&W)...", "書庫作成･更新(Ctrl+W)", "書"},
@@ -102,7 +104,6 @@ const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kF
 // Commands whose work belongs to parts of the browser not present yet: shown, disabled.
 bool Pending(int id) {
   switch (id) {
-    case cmd::kConvert:
     case cmd::kPrint: case cmd::kSortMenu:
       return true;
     default:
@@ -235,6 +236,8 @@ void CMainFrame::BuildActions() {
   actions_[cmd::kRefresh]->setShortcut(QKeySequence(Qt::Key_F8));
   actions_[cmd::kFindFile]->setShortcut(QKeySequence(Qt::Key_F3));
   actions_[cmd::kFindFolder]->setShortcut(QKeySequence(Qt::Key_F4));
+  actions_[cmd::kConvert]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  actions_[cmd::kTextReplace]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   actions_[cmd::kArchive]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   actions_[cmd::kMail]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   actions_[cmd::kMail]->setEnabled(ProgramOnPath("xdg-email"));
@@ -279,6 +282,7 @@ void CMainFrame::BuildMenus() {
 
   QMenu* tools = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
   tools->addAction(Action(cmd::kConvert));
+  tools->addAction(Action(cmd::kTextReplace));
   tools->addAction(Action(cmd::kArchive));
   tools->addAction(Action(cmd::kMail));
   tools->addSeparator();
@@ -548,6 +552,12 @@ void CMainFrame::RunCommand(int command) {
       break;
     case cmd::kArchive:
       OnArchive(app_);
+      break;
+    case cmd::kConvert:
+      OnConvertDrawings(app_);
+      break;
+    case cmd::kTextReplace:
+      OnTextReplace(app_);
       break;
     case cmd::kMail:
       OnSendMail(app_);

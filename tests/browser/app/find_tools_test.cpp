@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include "browser/app/find_dlgs.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
+#include "browser/core/archive.h"
 #include "browser/core/csv_export.h"
 #include "platform/temp_dir.h"
 
