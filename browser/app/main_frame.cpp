@@ -32,6 +32,7 @@
 #include "browser/app/csv_dlg.h"
 #include "browser/app/archive_cmd.h"
 #include "browser/app/batch_dlgs.h"
+#include "browser/app/ext_apps_dlg.h"
 #include "browser/core/archive.h"
 #include "browser/core/dialog_rules.h"
 
@@ -51,6 +52,12 @@ const CommandText kCommands[] = {
     {cmd::kFindFolder, "フォルダ検索(&F)...", "フォルダ検索(F4)", "探"},
     {cmd::kFindFile, "図面検索(&D)...", "図面検索(F3)", "図"},
     {cmd::kTextReplace, "文字置換え(&R)...", "文字置換え(Ctrl+H)", ""},
+    {cmd::kOpenInTevara, "Tevara7で開く(&B)", "Tevara7で開く", ""},
+    {cmd::kOpenInQuonz, "Quonz2で開く(&E)", "Quonz2で開く", ""},
+    {cmd::kOpenInWistan, "Wistan4で開く(&A)", "Wistan4で開く", ""},
+    {cmd::kStartApp, "アプリケーションを起動(&X)", "アプリケーションを起動", ""},
+    {cmd::kAppSettings, "アプリケーションの設定(&S)...", "アプリケーションの設定", ""},
+    {cmd::kFolderProperties, "プロパティ(&O)...", "フォルダのプロパティ", ""},
     {cmd::kExportCsv, "CSV形式でエクスポート(&C)...", "CSV形式でエクスポート", ""},
     {cmd::kConvert, "図面変換(&T)...", "図面変換(Ctrl+T)", "変"},
     {cmd::kArchive, "書庫作成･更新(&W)...", "書庫作成･更新(Ctrl+W)", "書"},
@@ -285,6 +292,19 @@ void CMainFrame::BuildMenus() {
   tools->addAction(Action(cmd::kTextReplace));
   tools->addAction(Action(cmd::kArchive));
   tools->addAction(Action(cmd::kMail));
+  tools->addSeparator();
+  tools->addAction(Action(cmd::kOpenInTevara));
+  tools->addAction(Action(cmd::kOpenInQuonz));
+  tools->addAction(Action(cmd::kOpenInWistan));
+  tools->addAction(Action(cmd::kStartApp));
+  tools->addAction(Action(cmd::kAppSettings));
+  tools->addAction(Action(cmd::kFolderProperties));
+  connect(tools, &QMenu::aboutToShow, this, [this] {
+    const ViewerSettings& st = app_.Settings();
+    Action(cmd::kOpenInTevara)->setEnabled(!st.cadExe.empty());
+    Action(cmd::kOpenInQuonz)->setEnabled(!st.quonzExe.empty());
+    Action(cmd::kOpenInWistan)->setEnabled(!st.wistanExe.empty());
+  });
   tools->addSeparator();
   tools->addAction(Action(cmd::kPluginSettings));
   tools->addAction(Action(cmd::kOptions));
@@ -555,6 +575,24 @@ void CMainFrame::RunCommand(int command) {
       break;
     case cmd::kConvert:
       OnConvertDrawings(app_);
+      break;
+    case cmd::kOpenInTevara:
+      OnOpenIn(app_, app_.Settings().cadExe);
+      break;
+    case cmd::kOpenInQuonz:
+      OnOpenIn(app_, app_.Settings().quonzExe);
+      break;
+    case cmd::kOpenInWistan:
+      OnOpenIn(app_, app_.Settings().wistanExe);
+      break;
+    case cmd::kStartApp:
+      OnStartApplication(app_);
+      break;
+    case cmd::kAppSettings:
+      OnApplicationSettings(app_);
+      break;
+    case cmd::kFolderProperties:
+      OnFolderProperties(app_);
       break;
     case cmd::kTextReplace:
       OnTextReplace(app_);
