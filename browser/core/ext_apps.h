@@ -1,8 +1,9 @@
 #pragma once
 // Programs the user binds to extensions ("Application" section of the
 // browser's profile: "Item#<k>A" = "<ext> <long>", "Item#<k>B" = program
-// path; a key may not begin with '#' in the profile) and the argument lists the browser starts programs with.  Programs always
-// get their arguments as a list; nothing is parsed by a shell.
+// path; a key may not begin with '#' in the profile) and the argument
+// lists the browser starts programs with.  Programs always get their
+// arguments as a list; nothing is parsed by a shell.
 #include <string>
 #include <vector>
 

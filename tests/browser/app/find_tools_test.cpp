@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,8 @@
 #include "browser/app/archive_cmd.h"
 #include "browser/app/commands.h"
 #include "browser/app/csv_dlg.h"
+#include "browser/app/ext_apps_dlg.h"
+#include "platform/profile.h"
 #include "browser/app/find_dlgs.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
@@ -278,6 +281,33 @@ TEST_F(FindTools, ArchiveAndMailCommands) {
   EXPECT_EQ(MakeArchive(*app, {c + "readme.txt"}), "");
   EXPECT_EQ(MakeArchive(*app, {}), "");
   h = saved;
+}
+
+TEST_F(FindTools, ApplicationSettingsStoreLowerCaseAndRefuseRepeats) {
+  int step = 0;
+  app->runDialog = [&](QDialog& dlg) {
+    if (auto* list = qobject_cast<CComdlistDlg*>(&dlg)) {
+      list->OnAdd();
+      list->OnAdd();
+      EXPECT_EQ(list->List()->topLevelItemCount(), 1);
+      EXPECT_EQ(list->List()->topLevelItem(0)->text(0), QStringLiteral("DXF"));
+      EXPECT_EQ(list->List()->topLevelItem(0)->text(1), QStringLiteral("my cad"));
+      return int(QDialog::Accepted);
+    }
+    auto* c = qobject_cast<CCommandDlg*>(&dlg);
+    EXPECT_NE(c, nullptr);
+    c->ExtBox()->setEditText(QStringLiteral("DXF"));
+    c->ProgramEdit()->setText(QStringLiteral("/opt/bin/my cad"));
+    c->accept();
+    ++step;
+    return c->result();
+  };
+  app->Frame()->Action(cmd::kAppSettings)->trigger();
+  EXPECT_EQ(step, 2);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("既に定義済みの拡張子です。"));
+  EXPECT_EQ(app->Profile().GetString("Application", "Item#0A", ""), "dxf 1");
+  EXPECT_EQ(app->Profile().GetString("Application", "Item#0B", ""), "/opt/bin/my cad");
 }
 
 }  // namespace
