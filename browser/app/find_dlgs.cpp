@@ -321,10 +321,11 @@ CFindFileDlg::CFindFileDlg(CViewerApp& app, QWidget* parent) : QDialog(parent), 
   results_->setAllColumnsShowFocus(true);
   results_->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("更新日時"), QStringLiteral("保存場所")});
   results_->setColumnWidth(0, 110);
-  results_->setColumnWidth(1, 130);
+  results_->setColumnWidth(1, 150);
   results_->setColumnWidth(2, 200);
   results_->header()->setSectionsClickable(true);
   results_->header()->setSortIndicatorShown(true);
+  results_->header()->setSortIndicator(1, Qt::DescendingOrder);
   results_->setContextMenuPolicy(Qt::CustomContextMenu);
   info_ = new QTreeWidget(this);
   info_->setRootIsDecorated(false);
