@@ -99,6 +99,25 @@ TEST_F(Archive, RefreshTakesNothingFromOutside) {
   EXPECT_EQ(fs::file_size(t.Path() / "work/bad.zip"), 9u);
 }
 
+TEST_F(Archive, Cp932NamesAreRead) {
+  // A stored member whose name is CP932 bytes without the UTF-8 flag, as
+  // Japanese Windows archivers write them.
+  const std::string zip = dir + "/sjis.zip";
+  const std::string script =
+      "import struct,sys,zlib\n"
+      "name='\u56f3\u9762.txt'.encode('cp932'); data=b'zz'; crc=zlib.crc32(data)\n"
+      "lh=struct.pack('<IHHHHHIIIHH',0x04034b50,20,0,0,0,0x21,crc,2,2,len(name),0)+name+data\n"
+      "cd=struct.pack('<IHHHHHHIIIHHHHHII',0x02014b50,20,20,0,0,0,0x21,crc,2,2,len(name),0,0,0,0,0,0)+name\n"
+      "end=struct.pack('<IHHHHIIH',0x06054b50,0,0,1,1,len(cd),len(lh),0)\n"
+      "open(sys.argv[1],'wb').write(lh+cd+end)\n";
+  Write(t.Path() / "mk.py", script, 1600000000);
+  ASSERT_EQ(std::system((std::string(CW_PYTHON) + " " + (t.Path() / "mk.py").string() + " " + zip).c_str()), 0);
+  std::vector<ArchiveMember> m;
+  ASSERT_TRUE(ListArchive(zip, m));
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].name, "図面.txt");
+}
+
 TEST_F(Archive, LzhReadAndArguments) {
   if (!fs::exists("/usr/bin/lha")) GTEST_SKIP() << "lha missing";
   const std::string lzh = dir + "/p.lzh";
