@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QProcess>
 #include <QTabWidget>
 
@@ -187,6 +188,70 @@ TEST_F(AutomationInBus, ReplaceAndConvertThroughTheApplication) {
     expect.push_back("Quit");
     EXPECT_EQ(conv, expect) << version;
   }
+  app.ExitInstance();
+}
+
+// The real drawing program: a drawing made through automation gets its
+// text replaced into another folder, then converted to DXF, which ezdxf
+// reads back with the new text.
+TEST_F(AutomationInBus, RealProgramReplacesAndConverts) {
+#ifdef CW_TEVARA7_PROGRAM
+  std::string program = CW_TEVARA7_PROGRAM;
+#else
+  std::string program;
+#endif
+  if (qEnvironmentVariableIsSet("CW_TEVARA7")) program = qgetenv("CW_TEVARA7").toStdString();
+  if (program.empty() || access(program.c_str(), X_OK) != 0 || fs::file_size(program) == 0)
+    GTEST_SKIP() << "Tevara7 not built";
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir.Path() / "config").string()));
+  {
+    CDrawDocDriver d;
+    ASSERT_TRUE(d.Connect(QString::fromStdString(program), 60000)) << d.Error();
+    d.Init();
+    QDBusInterface raw(QStringLiteral("Tevara.Document"), QStringLiteral("/Tevara/Document"),
+                       QStringLiteral("Tevara.Document"), QDBusConnection::sessionBus());
+    raw.setTimeout(60000);
+    raw.call(QStringLiteral("New"));
+    raw.call(QStringLiteral("AddText"), 10.0, 10.0, QStringLiteral("No. A-1 plan"));
+    std::string m;
+    ASSERT_TRUE(d.SaveAs(src + "real.tvd", &m)) << m;
+    d.Release();
+  }
+  CViewerApp app(dir.Path() / "profile");
+  ASSERT_TRUE(app.InitInstance({QString::fromStdString(src)}, false));
+  app.Settings().cadExe = program;
+  app.Settings().curFolder = src;
+  QStringList messages;
+  app.showMessage = [&](const QString& t) { messages << t; };
+  std::string target = out;
+  app.runDialog = [&](QDialog& d) {
+    if (auto* r = qobject_cast<CTextReplaceDlg*>(&d)) {
+      r->SearchBox()->setEditText(QStringLiteral("A-1"));
+      r->ReplaceBox()->setEditText(QStringLiteral("B-2"));
+      r->TargetEdit()->setText(QString::fromStdString(target));
+      r->accept();
+      return r->result();
+    }
+    if (auto* c = qobject_cast<CFileConvertDlg*>(&d)) {
+      c->TargetEdit()->setText(QString::fromStdString(target));
+      c->ExtBox()->setCurrentIndex(c->ExtBox()->findText(QStringLiteral("DXF")));
+      c->accept();
+      return c->result();
+    }
+    return int(QDialog::Rejected);
+  };
+  ReplaceTextInFiles(app, {src + "real.tvd"});
+  ASSERT_TRUE(fs::exists(out + "real.tvd")) << messages.join('\n').toStdString();
+  ConvertFiles(app, {out + "real.tvd"});
+  ASSERT_TRUE(fs::exists(out + "real.dxf")) << messages.join('\n').toStdString();
+  QProcess py;
+  py.start(QStringLiteral("/usr/bin/python3"),
+           {QStringLiteral("-c"),
+            QStringLiteral("import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                           "print('|'.join(e.dxf.text for e in d.modelspace().query('TEXT')))"),
+            QString::fromStdString(out + "real.dxf")});
+  ASSERT_TRUE(py.waitForFinished(60000));
+  EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral("No. B-2 plan"));
   app.ExitInstance();
 }
 
