@@ -11,16 +11,19 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app_test_main.h"
 #include "browser/app/archive_cmd.h"
 #include "browser/app/commands.h"
 #include "browser/app/csv_dlg.h"
+#include "browser/app/batch_dlgs.h"
 #include "browser/app/ext_apps_dlg.h"
 #include "platform/profile.h"
 #include "browser/app/find_dlgs.h"
@@ -308,6 +311,69 @@ TEST_F(FindTools, ApplicationSettingsStoreLowerCaseAndRefuseRepeats) {
   EXPECT_EQ(messages[0], QStringLiteral("既に定義済みの拡張子です。"));
   EXPECT_EQ(app->Profile().GetString("Application", "Item#0A", ""), "dxf 1");
   EXPECT_EQ(app->Profile().GetString("Application", "Item#0B", ""), "/opt/bin/my cad");
+}
+
+// Outside programs get their arguments as lists: a fake converter and a
+// fake mail program record what they were given, one argument a line.
+void WriteRecorder(const fs::path& program, const fs::path& log) {
+  Write(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log.string() + "'\n");
+  fs::permissions(program, fs::perms::owner_all);
+}
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::vector<std::string> v;
+  std::ifstream in(p);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+TEST_F(FindTools, ConverterAndMailGetArgumentLists) {
+  const fs::path conv = dir.Path() / "conv";
+  const fs::path log = dir.Path() / "argv.log";
+  WriteRecorder(conv / "WexlarCon", log);
+  ViewerSettings& s = app->Settings();
+  s.converterDir = conv.string();
+  for (int i = 0; i < s.typeCount; ++i)
+    if (s.types[static_cast<size_t>(i)].ext == ".dxf") s.typeRow = i;
+  const std::string src = dir.Path().string() + "/in/";
+  const std::string body = "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n";
+  const std::vector<std::string> names = {"a b.dxf", "q\"t.dxf", "-lead.dxf", "図面.dxf"};
+  std::vector<std::string> paths;
+  for (const auto& n : names) {
+    Write(src + n, body);
+    paths.push_back(src + n);
+  }
+  s.curFolder = src;
+  app->runDialog = [&](QDialog& d) {
+    auto* c = qobject_cast<CFileConvertDlg*>(&d);
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(c->ExtBox()->itemText(c->ExtBox()->count() - 1), QStringLiteral("DWG"));
+    c->ExtBox()->setCurrentIndex(c->ExtBox()->count() - 1);
+    c->accept();
+    return c->result();
+  };
+  ConvertFiles(*app, paths);
+  const auto argv = Lines(log);
+  ASSERT_EQ(argv.size(), 12u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(fs::path(argv[i * 3]).filename().string(), names[i]);  // the patched copy keeps the name
+    EXPECT_EQ(argv[i * 3 + 1], src + names[i].substr(0, names[i].size() - 4) + ".dwg");
+    EXPECT_EQ(argv[i * 3 + 2], "-dwg");
+    std::ifstream in(src + names[i], std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), body);  // the user's DXF is untouched
+  }
+  // Mail: one "--attach" per file to the program found on PATH.
+  const fs::path bin = dir.Path() / "bin";
+  const fs::path mailLog = dir.Path() / "mail.log";
+  WriteRecorder(bin / "xdg-email", mailLog);
+  const QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + oldPath);
+  SendMail(*app, {paths[0], paths[2], paths[3]});
+  for (int i = 0; i < 100 && Lines(mailLog).size() < 6; ++i) QThread::msleep(20);
+  qputenv("PATH", oldPath);
+  EXPECT_EQ(Lines(mailLog), (std::vector<std::string>{"--attach", paths[0], "--attach", paths[2], "--attach", paths[3]}));
 }
 
 }  // namespace
