@@ -67,9 +67,11 @@ void CDrawDocDriver::Release() {
     iface_.reset();
     return;
   }
-  if (iface_ && !quitSent_) Quit();
+  const bool bound = iface_ != nullptr;
+  if (bound && !quitSent_) Quit();
   iface_.reset();
-  if (!child_.waitForFinished(10000)) {
+  // A program that never served us is ended at once.
+  if (!bound || !child_.waitForFinished(10000)) {
     child_.terminate();
     if (!child_.waitForFinished(3000)) {
       child_.kill();
