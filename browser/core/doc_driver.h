@@ -59,7 +59,7 @@ std::optional<std::string> ReplaceListLine(const std::string& search, const std:
 // case, and existing.
 bool IsListFileValid(const std::string& path);
 
-// Path pieces: folder with '/', name without extension, extension with dot.
+// A path split: folder with '/', name without extension, extension with dot.
 struct PathParts {
   std::string folder, name, ext;
 };
