@@ -283,6 +283,18 @@ TEST_F(FindTools, ArchiveAndMailCommands) {
   h.saveName = [](QWidget*, const QString&, const QStringList&, const QString&) { return QString(); };
   EXPECT_EQ(MakeArchive(*app, {c + "readme.txt"}), "");
   EXPECT_EQ(MakeArchive(*app, {}), "");
+  // LZH through the lha program, names after "--".
+  if (ProgramOnPath("lha")) {
+    h.run = saved.run;
+    Write(dir.Path() / "tree/b/c/-x.txt", "dash");
+    h.saveName = [&](QWidget*, const QString&, const QStringList&, const QString&) {
+      return QString::fromStdString(c + "p.lzh");
+    };
+    EXPECT_EQ(MakeArchive(*app, {c + "-x.txt", c + "readme.txt"}), "p.lzh");
+    std::vector<ArchiveMember> m;
+    ASSERT_TRUE(ListArchive(c + "p.lzh", m));
+    EXPECT_EQ(m.size(), 2u);
+  }
   h = saved;
 }
 
