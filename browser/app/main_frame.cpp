@@ -30,6 +30,12 @@
 #include "browser/app/shell_utils.h"
 #include "browser/app/viewer_commands.h"
 #include "browser/app/viewer_dialogs.h"
+#include "browser/app/find_dlgs.h"
+#include "browser/app/csv_dlg.h"
+#include "browser/app/archive_cmd.h"
+#include "browser/app/batch_dlgs.h"
+#include "browser/app/ext_apps_dlg.h"
+#include "browser/core/archive.h"
 #include "browser/core/dialog_rules.h"
 
 namespace lm {
@@ -47,6 +53,14 @@ const CommandText kCommands[] = {
     {cmd::kHistory, "履歴", "履歴", "履"},
     {cmd::kFindFolder, "フォルダ検索(&F)...", "フォルダ検索(F4)", "探"},
     {cmd::kFindFile, "図面検索(&D)...", "図面検索(F3)", "図"},
+    {cmd::kTextReplace, "文字置換え(&R)...", "文字置換え(Ctrl+H)", ""},
+    {cmd::kOpenInTevara, "Tevara7で開く(&B)", "Tevara7で開く", ""},
+    {cmd::kOpenInQuonz, "Quonz2で開く(&E)", "Quonz2で開く", ""},
+    {cmd::kOpenInWistan, "Wistan4で開く(&A)", "Wistan4で開く", ""},
+    {cmd::kStartApp, "アプリケーションを起動(&X)", "アプリケーションを起動", ""},
+    {cmd::kAppSettings, "アプリケーションの設定(&S)...", "アプリケーションの設定", ""},
+    {cmd::kFolderProperties, "プロパティ(&O)...", "フォルダのプロパティ", ""},
+    {cmd::kExportCsv, "CSV形式でエクスポート(&C)...", "CSV形式でエクスポート", ""},
     {cmd::kConvert, "図面変換(&T)...", "図面変換(Ctrl+T)", "変"},
     {cmd::kArchive, "書庫作成･更新(&W)...", "書庫作成･更新(Ctrl+W)", "書"},
     {cmd::kMail, "メール送信(&M)...", "メール送信(Ctrl+M)", "✉"},
@@ -110,9 +124,6 @@ const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kF
 // Commands whose work belongs to parts of the browser not present yet: shown, disabled.
 bool Pending(int id) {
   switch (id) {
-    case cmd::kFindFolder: case cmd::kFindFile: case cmd::kConvert: case cmd::kArchive:
-    case cmd::kMail:
-      return true;
     default:
       return false;
   }
@@ -244,6 +255,13 @@ void CMainFrame::BuildActions() {
   actions_[cmd::kPrevPage]->setShortcut(QKeySequence(Qt::Key_F5));
   actions_[cmd::kNextPage]->setShortcut(QKeySequence(Qt::Key_F6));
   actions_[cmd::kRefresh]->setShortcut(QKeySequence(Qt::Key_F8));
+  actions_[cmd::kFindFile]->setShortcut(QKeySequence(Qt::Key_F3));
+  actions_[cmd::kFindFolder]->setShortcut(QKeySequence(Qt::Key_F4));
+  actions_[cmd::kConvert]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  actions_[cmd::kTextReplace]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  actions_[cmd::kArchive]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  actions_[cmd::kMail]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  actions_[cmd::kMail]->setEnabled(ProgramOnPath("xdg-email"));
   actions_[cmd::kAppExit]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   actions_[cmd::kPrint]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   actions_[cmd::kOptions]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -262,6 +280,7 @@ void CMainFrame::BuildMenus() {
   file->addSeparator();
   file->addAction(Action(cmd::kPrint));
   connect(file, &QMenu::aboutToShow, this, [this] { Action(cmd::kPrint)->setEnabled(app_.CanPrint()); });
+  file->addAction(Action(cmd::kExportCsv));
   file->addSeparator();
   file->addAction(Action(cmd::kAppExit));
 
@@ -296,8 +315,22 @@ void CMainFrame::BuildMenus() {
 
   QMenu* tools = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
   tools->addAction(Action(cmd::kConvert));
+  tools->addAction(Action(cmd::kTextReplace));
   tools->addAction(Action(cmd::kArchive));
   tools->addAction(Action(cmd::kMail));
+  tools->addSeparator();
+  tools->addAction(Action(cmd::kOpenInTevara));
+  tools->addAction(Action(cmd::kOpenInQuonz));
+  tools->addAction(Action(cmd::kOpenInWistan));
+  tools->addAction(Action(cmd::kStartApp));
+  tools->addAction(Action(cmd::kAppSettings));
+  tools->addAction(Action(cmd::kFolderProperties));
+  connect(tools, &QMenu::aboutToShow, this, [this] {
+    const ViewerSettings& st = app_.Settings();
+    Action(cmd::kOpenInTevara)->setEnabled(!st.cadExe.empty());
+    Action(cmd::kOpenInQuonz)->setEnabled(!st.quonzExe.empty());
+    Action(cmd::kOpenInWistan)->setEnabled(!st.wistanExe.empty());
+  });
   tools->addSeparator();
   tools->addAction(Action(cmd::kPluginSettings));
   tools->addAction(Action(cmd::kOptions));
@@ -565,6 +598,45 @@ void CMainFrame::RunCommand(int command) {
       break;
     case cmd::kPrint:
       if (app_.CanPrint()) app_.OnPrint();
+      break;
+    case cmd::kFindFolder:
+      ShowFindFolderDlg(app_);
+      break;
+    case cmd::kFindFile:
+      ShowFindFileDlg(app_);
+      break;
+    case cmd::kExportCsv:
+      OnExportCsv(app_);
+      break;
+    case cmd::kArchive:
+      OnArchive(app_);
+      break;
+    case cmd::kConvert:
+      OnConvertDrawings(app_);
+      break;
+    case cmd::kOpenInTevara:
+      OnOpenIn(app_, app_.Settings().cadExe);
+      break;
+    case cmd::kOpenInQuonz:
+      OnOpenIn(app_, app_.Settings().quonzExe);
+      break;
+    case cmd::kOpenInWistan:
+      OnOpenIn(app_, app_.Settings().wistanExe);
+      break;
+    case cmd::kStartApp:
+      OnStartApplication(app_);
+      break;
+    case cmd::kAppSettings:
+      OnApplicationSettings(app_);
+      break;
+    case cmd::kFolderProperties:
+      OnFolderProperties(app_);
+      break;
+    case cmd::kTextReplace:
+      OnTextReplace(app_);
+      break;
+    case cmd::kMail:
+      OnSendMail(app_);
       break;
     case cmd::kOrganizeFavorites:
       app_.OnOrganizeFavorites();
