@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "cad/shell/dialogs/conversion_sheet.h"
 #include "cad/shell/frame/about_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/help.h"
@@ -53,7 +54,20 @@ void EndContextHelp() {
   QApplication::restoreOverrideCursor();
 }
 
-// Escape ends context-help mode; F1 in a dialog opens the dialog's topic.
+// The page of the DXF page's inner sheet that holds w (save, open, layer
+// names, line types, styles, templates), or null.
+CConvPage* InnerDxfPage(QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    auto* page = qobject_cast<CConvPage*>(w);
+    if (!page || qobject_cast<CDxfSheet*>(page)) continue;
+    for (QWidget* up = page->parentWidget(); up; up = up->parentWidget())
+      if (qobject_cast<CDxfSheet*>(up)) return page;
+  }
+  return nullptr;
+}
+
+// Escape ends context-help mode; F1 in a dialog opens the dialog's topic,
+// on an inner DXF page that page's own topic.
 class ContextHelpWatch : public QObject {
  public:
   using QObject::QObject;
@@ -65,6 +79,8 @@ class ContextHelpWatch : public QObject {
       return true;
     }
     if (key == Qt::Key_F1 && o->isWidgetType()) {
+      if (CConvPage* page = InnerDxfPage(static_cast<QWidget*>(o)))
+        return HelpOnF1(key, static_cast<unsigned>(page->TemplateId()));
       auto* dlg = qobject_cast<CBaseDialog*>(static_cast<QWidget*>(o)->window());
       if (dlg && dlg->isModal()) return HelpOnF1(key, static_cast<unsigned>(dlg->TemplateId()));
     }

@@ -10,6 +10,7 @@
 
 #include <fstream>
 
+#include "cad/shell/dialogs/conversion_sheet.h"
 #include "cad/shell/frame/about_dlg.h"
 #include "cad/shell/frame/frame_help.h"
 #include "cad/shell/frame/help.h"
@@ -140,6 +141,35 @@ TEST(HelpCommands, F1InADialogOpensItsTopic) {
   dlg.reject();
   // No other instance has this drawing open.
   EXPECT_FALSE(ActivateInstanceWithDrawing("/tmp/nowhere/plan.tvd"));
+}
+
+TEST(HelpCommands, F1OnAnInnerDxfPageOpensThatPagesTopic) {
+  auto app = StartApp(FreshFolder("help-dxf-pages"));
+  const std::filesystem::path pages = FreshFolder("help-dxf-pages-topics");
+  std::filesystem::create_directories(pages / "topics");
+  for (const char* id : {"451", "455", "459"}) std::ofstream(pages / "topics" / (std::string(id) + ".html")) << id;
+  Help().pages.folder = pages.string();
+  OpenedUrls opened;
+  std::unique_ptr<CConvSheet> sheet(BuildConversionSheet({}, app->MainFrame()));
+  sheet->setModal(true);
+  sheet->show();
+  auto* dxf = dynamic_cast<CDxfSheet*>(sheet->Page(0));
+  ASSERT_NE(dxf, nullptr);
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  for (int i : {0, 2, 3}) {
+    dxf->Inner()->setCurrentIndex(i);
+    QApplication::processEvents();
+    QApplication::sendEvent(dxf->InnerPage(i), &f1);
+  }
+  ASSERT_EQ(opened.urls.size(), 3u);
+  EXPECT_EQ(opened.urls[0].toLocalFile().toStdString(), (pages / "topics" / "459.html").string());
+  EXPECT_EQ(opened.urls[1].toLocalFile().toStdString(), (pages / "topics" / "451.html").string());
+  EXPECT_EQ(opened.urls[2].toLocalFile().toStdString(), (pages / "topics" / "455.html").string());
+  // The outer pages have no topic of their own.
+  QApplication::sendEvent(sheet->Page(1), &f1);
+  EXPECT_EQ(opened.urls.size(), 3u);
+  sheet->reject();
+  FinishConversionSheet(sheet.get());
 }
 
 TEST(AboutBox, ControlsLinkAndUpdate) {
