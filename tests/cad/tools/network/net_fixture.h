@@ -2,19 +2,21 @@
 // Loopback servers the network tests start: each runs a Python fixture on
 // 127.0.0.1 with a port the system chose and is stopped with the object.
 #include <QByteArray>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace tv::net::test {
 
+// The widget tests need a QApplication (offscreen under the tests'
+// environment).
 inline QCoreApplication& App() {
   static int argc = 1;
   static char name[] = "test_tools_network";
   static char* argv[] = {name, nullptr};
   static QCoreApplication* app =
-      QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+      QCoreApplication::instance() ? QCoreApplication::instance() : new QApplication(argc, argv);
   return *app;
 }
 
