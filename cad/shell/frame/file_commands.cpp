@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 
@@ -365,6 +366,20 @@ bool FileCommands::OpenDocumentFile(const std::string& path) {
   if (ok && FileTypeOf(path) != "jwc") DimSettingsRestoreUserCopy();
   if (ok) AfterDocumentChanged();
   return ok;
+}
+
+bool FileCommands::OpenAsUntitled(const std::string& path, const std::string& title) {
+  auto recent = std::exchange(fileApp_.addRecentFile, nullptr);
+  const bool ok = OpenDocumentFile(path);
+  fileApp_.addRecentFile = std::move(recent);
+  if (!ok) return false;
+  fileApp_.lock.Release();
+  CDrawDoc& doc = view_.Session().doc;
+  doc.SetPathAndTitle("", false);
+  doc.SetTitle(title);
+  doc.SetModifiedFlag(true);
+  UpdateTitle();
+  return true;
 }
 
 void FileCommands::OnFileOpen() {
