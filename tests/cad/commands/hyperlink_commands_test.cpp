@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/engine/display_state.h"
+#include "cad/engine/hyperlink.h"
 #include "cad/res/ids/command_ids.h"
 #include "command_fixture.h"
 #include "platform/cp932.h"
@@ -48,6 +49,11 @@ struct HyperlinkFixture : CommandFixture {
     const int n = part ? doc.NewNamedPart("p", nullptr, link) : doc.NewNamedGroup("g", link);
     doc.m_Lines[i].head.link = part ? -n : n;
     return i;
+  }
+  // An area selection over the rectangle.
+  void Area(double x0, double y0, double x1, double y1) {
+    engine.State().dragMode = 27;
+    h.drag(x0, y0, x1, y1);
   }
   void LinkText(const char* text, double y) {
     const tagBPOINT at{0, y};
@@ -113,7 +119,7 @@ TEST(HyperlinkCommandTest, SetsAndRemovesTheLinkOfThreeItems) {
     d.link = "http://www.example.jp/";
     return true;
   };
-  f.drag(-5, -5, 60, 25);
+  f.Area(-5, -5, 60, 25);
   f.finish();
   ASSERT_EQ(f.shown.size(), 1u);
   EXPECT_EQ(f.shown[0].parts, 1);
@@ -139,7 +145,7 @@ TEST(HyperlinkCommandTest, SetsAndRemovesTheLinkOfThreeItems) {
     d.link.clear();
     return true;
   };
-  f.drag(-5, -5, 60, 25);
+  f.Area(-5, -5, 60, 25);
   f.finish();
   for (int g = 0; g < 2; ++g) EXPECT_FALSE(f.doc.m_Groups[g].linkText.has_value());
   EXPECT_FALSE(f.doc.m_Parts[0].linkText.has_value());
