@@ -379,6 +379,13 @@ bool FileCommands::OpenAsUntitled(const std::string& path, const std::string& ti
   doc.SetTitle(title);
   doc.SetModifiedFlag(true);
   UpdateTitle();
+  // The open's status names the drawing, not the fetched file.
+  const std::string fetched = std::filesystem::path(path).filename().string();
+  std::string status = lastStatus_;
+  if (const auto at = status.find(fetched); at != std::string::npos && !fetched.empty()) {
+    status.replace(at, fetched.size(), title);
+    ShowStatus(status);
+  }
   return true;
 }
 
