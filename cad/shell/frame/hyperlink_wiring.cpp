@@ -15,6 +15,7 @@
 #include "cad/shell/dialogs/context_dlgs.h"
 #include "cad/shell/dialogs/link_dlg.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/view/draw_view.h"
 #include "cad/tools/external/ext_helpers.h"
 #include "platform/cp932.h"
 
@@ -49,7 +50,9 @@ void OpenTarget(CMainFrame& frame, int kind, const std::string& target) {
 
 }  // namespace
 
-void InstallHyperlinkWiring(CMainFrame& frame, DrawSession& session) {
+void InstallHyperlinkWiring(CMainFrame& frame, CDrawView& view) {
+  DrawSession& session = view.Session();
+  if (SessionHyperlinks(session)) return;  // once per session
   auto links = std::make_unique<HyperlinkCommands>(session.engine, session.snap, session.selection);
   HyperlinkHooks& k = links->Hooks();
   CMainFrame* f = &frame;
@@ -72,6 +75,8 @@ void InstallHyperlinkWiring(CMainFrame& frame, DrawSession& session) {
   };
   links->Register(session.docCommands);
   Registry()[&session] = std::move(links);
+  // The commands go with the view that owns the session.
+  QObject::connect(&view, &QObject::destroyed, [s] { Registry().erase(s); });
 }
 
 HyperlinkCommands* SessionHyperlinks(DrawSession& session) {

@@ -6,13 +6,14 @@
 
 namespace tv {
 
-class CDrawApp;
+class CDrawView;
 class CMainFrame;
 class DrawSession;
 class HyperlinkCommands;
 
-// Makes the session's hyperlink commands and wires them to the frame.
-void InstallHyperlinkWiring(CMainFrame& frame, DrawSession& session);
+// Makes the hyperlink commands of the view's session (once; they go with
+// the view) and wires them to the frame.
+void InstallHyperlinkWiring(CMainFrame& frame, CDrawView& view);
 // The session's hyperlink commands (null before InstallHyperlinkWiring).
 HyperlinkCommands* SessionHyperlinks(DrawSession& session);
 // The view's mouse moves while the browse mode runs.

@@ -143,6 +143,15 @@ void InstallNetworkWiring(CDrawApp& app, CMainFrame& frame) {
   }
   cw::ext::SetWebRunner([f](const cw::ext::WebRunRequest& r) { RunWeb(*f, r); });
   app.Commands().On(kCmdFtpOpen, [&app, f] { OnFtpOpen(app, *f); });
+  // The process-wide hooks point at this frame: they go with it.
+  static CMainFrame* owner = nullptr;
+  owner = f;
+  QObject::connect(f, &QObject::destroyed, [f] {
+    if (owner != f) return;
+    owner = nullptr;
+    Help().checkForUpdate = nullptr;
+    cw::ext::SetWebRunner(nullptr);
+  });
 }
 
 }  // namespace tv
