@@ -13,11 +13,15 @@
 #include "cad/res/ids/command_ids.h"
 #include "cad/shell/dialogs/link_dlg.h"
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/help.h"
 #include "cad/shell/frame/hyperlink_wiring.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/tools/external/ext_web_hook.h"
+#include "cad/tools/network/ftp_dialogs.h"
+
+#include <fstream>
 #include "gui_test_util.h"
 #include "platform/cp932.h"
 
@@ -94,6 +98,34 @@ TEST(NetworkInTheProgram, FtpOpenShowsItsDialogAndTheHooksAreSet) {
   EXPECT_EQ(title, QStringLiteral("FTPサイトから開く"));
   app->Profile().Reload();
   EXPECT_EQ(app->Profile().GetInt("FTP", "Active", -1), 0);
+}
+
+TEST(NetworkInTheProgram, FetchedDxfOpensUntitledAndModified) {
+  const auto folder = FreshFolder("ftp-fetched");
+  auto app = StartApp(folder / "profile");
+  auto* view = dynamic_cast<CDrawView*>(app->MainFrame()->DrawView());
+  ASSERT_NE(view, nullptr);
+  const std::string fetched = (folder / "__ftp__.dxf").string();
+  {
+    std::ofstream out(fetched);
+    out << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n50\n"
+           "0\nENDSEC\n0\nEOF\n";
+  }
+  FileCommands* files = app->MainFrame()->Files();
+  bool fileNew = false;
+  net::OpenFetchedDrawing(
+      fetched, "plan.dxf",
+      [files](const std::string& path, const std::string& title) {
+        return files->OpenAsUntitled(path, title);
+      },
+      [&fileNew] { fileNew = true; });
+  EXPECT_FALSE(fileNew);
+  const CDrawDoc& doc = view->Session().doc;
+  EXPECT_EQ(doc.GetTitle(), "plan.dxf");
+  EXPECT_TRUE(doc.GetPathName().empty());
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_FALSE(std::filesystem::exists(fetched));
+  EXPECT_EQ(app->MainFrame()->windowTitle(), QStringLiteral("plan.dxf - Tevara7"));
 }
 
 }  // namespace
