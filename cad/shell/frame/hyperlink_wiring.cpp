@@ -28,22 +28,25 @@ std::map<DrawSession*, std::unique_ptr<HyperlinkCommands>>& Registry() {
   return links;
 }
 
-// Kind 0 names a file or a program: a program runs only after the user
-// agreed to its full path; everything else goes to the desktop.
+// Addresses (http, https, ftp, mailto) go to the desktop; kind 0 names a
+// file or a program: a program runs only after the user agreed to its full
+// path, a document opens with the desktop's program for it.
 void OpenTarget(CMainFrame& frame, int kind, const std::string& target) {
   std::string t = target;
   if (kind == LINK_KIND_MAIL && t.rfind("mailto:", 0) != 0) t = "mailto:" + t;
-  if (kind == LINK_KIND_FILE) {
-    std::string path = t.rfind("file://", 0) == 0 ? t.substr(7) : t;
-    const QString file = QString::fromStdString(cw::Cp932ToUtf8(path));
-    const QFileInfo info(file);
-    if (info.isFile() && info.isExecutable()) {
-      if (QMessageBox::question(&frame, QStringLiteral("Tevara7"),
-                                QStringLiteral("次のプログラムを実行しますか？\n%1")
-                                    .arg(info.absoluteFilePath())) == QMessageBox::Yes)
-        ExtRunProcess(info.absoluteFilePath(), {}, false);
-      return;
-    }
+  const QString text = QString::fromStdString(cw::Cp932ToUtf8(t));
+  if (kind == LINK_KIND_MAIL || kind == LINK_KIND_WEB || ExtIsUrl(t)) {
+    ExtShellOpen(text);
+    return;
+  }
+  const std::string path = t.rfind("file://", 0) == 0 ? t.substr(7) : t;
+  const QFileInfo info(QString::fromStdString(cw::Cp932ToUtf8(path)));
+  if (info.isFile() && info.isExecutable()) {
+    if (QMessageBox::question(&frame, QStringLiteral("Tevara7"),
+                              QStringLiteral("次のプログラムを実行しますか？\n%1")
+                                  .arg(info.absoluteFilePath())) == QMessageBox::Yes)
+      ExtRunProcess(info.absoluteFilePath(), {}, false);
+    return;
   }
   OpenContextLink(ClassifyLinkTarget(t), DesktopLinkOpener(&frame));
 }
