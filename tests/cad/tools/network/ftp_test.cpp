@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -193,6 +194,15 @@ TEST_F(FtpServerTest, DialogBrowsesFoldersFirstAndOpensADrawing) {
   EXPECT_EQ(dlg.Sites().front().server, Server("ftp://"));  // moved to the front
   EXPECT_EQ(Rows(list), (QStringList{"A_dir", "b_dir", "Beta.tvd", "plan.dxf", "z.txt"}));
   EXPECT_EQ(folder->text(), "/");
+
+  // A file type keeps the folders and the files of that type.
+  auto* type = dlg.findChild<QComboBox*>("1526");
+  ASSERT_TRUE(type);
+  type->setCurrentIndex(3);  // DXF
+  dlg.OnTypeChanged();
+  EXPECT_EQ(Rows(list), (QStringList{"A_dir", "b_dir", "plan.dxf"}));
+  type->setCurrentIndex(type->count() - 1);
+  dlg.OnTypeChanged();
 
   list->setCurrentItem(list->topLevelItem(0));
   dlg.OnOpen();

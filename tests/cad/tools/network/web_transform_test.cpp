@@ -188,6 +188,9 @@ TEST_F(WebRunTest, ResultOffTheServiceOriginIsRefused) {
   Write(work_ + "/prog.zfx", "REM ##ZFXURL " + base + "\r\nREM ##ZFXSRV /index.htm\r\n");
   EXPECT_EQ(RunWebTransform(request, Hooks()), WebRunEnd::OffOrigin);
   EXPECT_EQ(reports_.size(), 1);
+  // No provider in this file: the prompt starts with the service's text.
+  ASSERT_FALSE(prompts_.empty());
+  EXPECT_EQ(cw::Cp932ToUtf8(prompts_.front()).rfind("[外部変形]", 0), 0u);
   EXPECT_EQ(Read(work_ + "/tvd_temp.txt"), QByteArray("hq\r\n"));
 }
 
