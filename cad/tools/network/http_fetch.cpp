@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -15,9 +16,10 @@ namespace tv::net {
 namespace {
 
 QNetworkAccessManager& Manager() {
-  // One manager per thread that asks; the program asks from its main thread.
-  thread_local std::unique_ptr<QNetworkAccessManager> manager;
-  if (!manager) manager = std::make_unique<QNetworkAccessManager>();
+  // One manager, owned by the application object so that it goes before
+  // the application does; the program asks from its main thread.
+  static QPointer<QNetworkAccessManager> manager;
+  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
   return *manager;
 }
 
