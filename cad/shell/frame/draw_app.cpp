@@ -15,6 +15,7 @@
 #include "cad/shell/settings/part_settings_sync.h"
 #include "cad/shell/settings/settings_table.h"
 #include "cad/formats/jww/jww_convert_open.h"
+#include "cad/shell/frame/network_wiring.h"
 #include "cad/tools/settings/conversion_settings.h"
 #include "platform/cp932.h"
 
@@ -420,6 +421,7 @@ bool CDrawApp::CreateMainFrame() {
     return false;
   }
   InstallHelpAndSwitcher(*this, *frame_);
+  InstallNetworkWiring(*this, *frame_);
   if (auto* view = frame_->DrawView()) {
     connect(view, &DrawingViewPane::firstPainted, this, [this] {
       const auto now = std::chrono::steady_clock::now();

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 
@@ -365,6 +366,27 @@ bool FileCommands::OpenDocumentFile(const std::string& path) {
   if (ok && FileTypeOf(path) != "jwc") DimSettingsRestoreUserCopy();
   if (ok) AfterDocumentChanged();
   return ok;
+}
+
+bool FileCommands::OpenAsUntitled(const std::string& path, const std::string& title) {
+  auto recent = std::exchange(fileApp_.addRecentFile, nullptr);
+  const bool ok = OpenDocumentFile(path);
+  fileApp_.addRecentFile = std::move(recent);
+  if (!ok) return false;
+  fileApp_.lock.Release();
+  CDrawDoc& doc = view_.Session().doc;
+  doc.SetPathAndTitle("", false);
+  doc.SetTitle(title);
+  doc.SetModifiedFlag(true);
+  UpdateTitle();
+  // The open's status names the drawing, not the fetched file.
+  const std::string fetched = std::filesystem::path(path).filename().string();
+  std::string status = lastStatus_;
+  if (const auto at = status.find(fetched); at != std::string::npos && !fetched.empty()) {
+    status.replace(at, fetched.size(), title);
+    ShowStatus(status);
+  }
+  return true;
 }
 
 void FileCommands::OnFileOpen() {

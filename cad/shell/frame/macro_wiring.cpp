@@ -20,6 +20,7 @@
 #include "cad/shell/dialogs/macro_dlg.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/network_wiring.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/tools/external/ext_helpers.h"
 #include "platform/cp932.h"
@@ -103,6 +104,9 @@ ExtLinkHost LinkHost(CMainFrame& frame, CDrawApp& app) {
     AppCustomLists().AddMacroItem(step);
   };
   h.postCommand = [&app](unsigned id) { app.PostCommand(id); };
+  h.downloadWebScript = [&frame](const std::string& url, std::string* localPath) {
+    return DownloadLinkedWebScript(frame, url, localPath);
+  };
   return h;
 }
 

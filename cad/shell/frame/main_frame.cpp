@@ -1,4 +1,5 @@
 #include "cad/shell/frame/context_menu_qt.h"
+#include "cad/shell/frame/hyperlink_wiring.h"
 #include "cad/shell/frame/main_frame.h"
 
 #include <QAction>
@@ -813,6 +814,7 @@ bool CMainFrame::OnCreateClient() {
   host.statusWarn = [this](int id) { SetPromptPane(id, id ? 1 : -1); };
   // The right-button menus of the view and the status bar's layer pop-ups.
   InstallContextMenus(*this, app_, *view);
+  InstallHyperlinkWiring(*this, *view);
   // The engine's message boxes: questions, warnings and notes of the
   // commands (the figure clean-up, delete all …).
   host.messageBox = [this](const std::string& t, unsigned flags) {

@@ -1,5 +1,6 @@
 #include "cad/commands/context_commands.h"
 #include "cad/engine/pick_list.h"
+#include "cad/shell/frame/hyperlink_wiring.h"
 #include "cad/shell/view/draw_view.h"
 
 #include "cad/shell/custom/macro_run.h"
@@ -807,6 +808,7 @@ void CDrawView::CanvasMouseMove(QMouseEvent* e) {
   // rubber band is drawn.
   if (session_->arcCommands) session_->arcCommands->TrackCursor(w);
   if (session_->angleDimCommands) session_->angleDimCommands->TrackCursor(w);
+  TrackHyperlinkCursor(*session_, w);
   mouse_.OnMouseMove(Flags(e->buttons(), e->modifiers()), p.x(), p.y());
   session_->ShowCursorCoordinates(w);
 }

@@ -1,0 +1,441 @@
+#include "cad/tools/network/ftp_client.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+namespace tv::net {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) out.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+bool ParseLong(std::string_view s, long long* v) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// "YYYYMMDDHHMMSS" → "YYYY/MM/DD HH:MM".
+std::string MlsdTime(std::string_view t) {
+  if (t.size() < 12) return {};
+  for (size_t i = 0; i < 12; ++i)
+    if (t[i] < '0' || t[i] > '9') return {};
+  std::string out;
+  out.append(t.substr(0, 4)).append("/").append(t.substr(4, 2)).append("/");
+  out.append(t.substr(6, 2)).append(" ").append(t.substr(8, 2)).append(":");
+  out.append(t.substr(10, 2));
+  return out;
+}
+
+void InitCurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+FtpServer ParseFtpServer(std::string_view server) {
+  FtpServer s;
+  server = Trim(server);
+  const size_t scheme = server.find("://");
+  if (scheme != std::string_view::npos) {
+    const std::string name = Lower(server.substr(0, scheme));
+    if (name == "ftpes") {
+      s.tls = true;
+    } else if (name != "ftp") {
+      return s;
+    }
+    server.remove_prefix(scheme + 3);
+  }
+  const size_t slash = server.find('/');
+  if (slash != std::string_view::npos) server = server.substr(0, slash);
+  if (server.find('@') != std::string_view::npos) return s;  // accounts go apart
+  std::string_view host = server;
+  if (!host.empty() && host.front() == '[') {
+    const size_t close = host.find(']');
+    if (close == std::string_view::npos) return s;
+    std::string_view rest = host.substr(close + 1);
+    host = host.substr(0, close + 1);
+    if (!rest.empty()) {
+      long long port = 0;
+      if (rest.front() != ':' || !ParseLong(rest.substr(1), &port) || port < 1 || port > 65535)
+        return s;
+      s.port = static_cast<int>(port);
+    }
+  } else if (const size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+    long long port = 0;
+    if (!ParseLong(host.substr(colon + 1), &port) || port < 1 || port > 65535) return s;
+    s.port = static_cast<int>(port);
+    host = host.substr(0, colon);
+  }
+  if (host.empty()) return s;
+  for (char c : host)
+    if (static_cast<unsigned char>(c) <= ' ' || c == '\\' || c == '?' || c == '#') return s;
+  s.host = std::string(host);
+  s.ok = true;
+  return s;
+}
+
+std::vector<FtpEntry> ParseMlsd(std::string_view text) {
+  std::vector<FtpEntry> out;
+  for (std::string_view line : Lines(text)) {
+    const size_t sp = line.find(' ');
+    if (sp == std::string_view::npos) continue;
+    FtpEntry e;
+    e.name = std::string(line.substr(sp + 1));
+    std::string_view facts = line.substr(0, sp);
+    std::string type;
+    while (!facts.empty()) {
+      const size_t semi = facts.find(';');
+      std::string_view fact = facts.substr(0, semi);
+      facts = semi == std::string_view::npos ? std::string_view() : facts.substr(semi + 1);
+      const size_t eq = fact.find('=');
+      if (eq == std::string_view::npos) continue;
+      const std::string key = Lower(fact.substr(0, eq));
+      const std::string_view value = fact.substr(eq + 1);
+      if (key == "type") type = Lower(value);
+      else if (key == "size") ParseLong(value, &e.size);
+      else if (key == "modify") e.modified = MlsdTime(value);
+    }
+    if (type == "cdir" || type == "pdir" || e.name == "." || e.name == "..") continue;
+    e.isFolder = type == "dir";
+    if (e.isFolder) e.size = -1;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<FtpEntry> ParseList(std::string_view text) {
+  static constexpr const char* kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                            "jul", "aug", "sep", "oct", "nov", "dec"};
+  std::time_t now = std::time(nullptr);
+  std::tm tmNow{};
+  gmtime_r(&now, &tmNow);
+  std::vector<FtpEntry> out;
+  for (std::string_view line : Lines(text)) {
+    // Split the first fields off; the name is the rest of the line.
+    std::string_view rest = line;
+    const auto next = [&rest]() {
+      rest = Trim(rest);
+      const size_t sp = rest.find_first_of(" \t");
+      std::string_view w = rest.substr(0, sp);
+      rest = sp == std::string_view::npos ? std::string_view() : rest.substr(sp);
+      return w;
+    };
+    FtpEntry e;
+    std::string_view first = next();
+    if (first.size() >= 8 && first[2] == '-' && first[5] == '-') {
+      // MS-DOS form: "12-01-23  10:00AM  <DIR>  name".
+      std::string_view time = next(), sizeOrDir = next();
+      e.name = std::string(Trim(rest));
+      e.isFolder = sizeOrDir == "<DIR>";
+      if (!e.isFolder) ParseLong(sizeOrDir, &e.size);
+      int yy = (first[6] - '0') * 10 + (first[7] - '0');
+      if (first.size() >= 10) yy = std::atoi(std::string(first.substr(6, 4)).c_str());
+      else yy += yy < 70 ? 2000 : 1900;
+      int hh = std::atoi(std::string(time.substr(0, 2)).c_str());
+      if (time.size() >= 7 && (time[5] == 'P' || time[5] == 'p') && hh < 12) hh += 12;
+      if (time.size() >= 7 && (time[5] == 'A' || time[5] == 'a') && hh == 12) hh = 0;
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%04d/%.2s/%.2s %02d:%.2s", yy, first.data(),
+                    first.data() + 3, hh, time.size() >= 5 ? time.data() + 3 : "00");
+      e.modified = buf;
+    } else {
+      if (first.size() < 10 || Lower(first) == "total") continue;
+      next();  // links
+      next();  // owner
+      std::string_view group = next();
+      std::string_view size = next();
+      // Some servers leave out the group column: the size then stands
+      // where the group would, and the month where the size would.
+      std::string_view mon;
+      if (ParseLong(size, &e.size)) {
+        mon = next();
+      } else {
+        ParseLong(group, &e.size);
+        mon = size;
+      }
+      std::string_view day = next(), yearOrTime = next();
+      std::string name(Trim(rest));
+      int month = 0;
+      for (int m = 0; m < 12; ++m)
+        if (Lower(mon) == kMonths[m]) month = m + 1;
+      if (month > 0) {
+        char buf[40];
+        const int d = std::atoi(std::string(day).c_str());
+        if (yearOrTime.find(':') != std::string_view::npos) {
+          int year = tmNow.tm_year + 1900;
+          if (month > tmNow.tm_mon + 1) --year;
+          std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %.5s", year, month, d,
+                        std::string(yearOrTime).c_str());
+        } else {
+          std::snprintf(buf, sizeof buf, "%04d/%02d/%02d 00:00",
+                        std::atoi(std::string(yearOrTime).c_str()), month, d);
+        }
+        e.modified = buf;
+      }
+      if (first[0] == 'l') {
+        const size_t arrow = name.find(" -> ");
+        if (arrow != std::string::npos) name.resize(arrow);
+      }
+      e.isFolder = first[0] == 'd';
+      if (e.isFolder) e.size = -1;
+      e.name = std::move(name);
+    }
+    if (e.name.empty() || e.name == "." || e.name == "..") continue;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::string PlainRemoteName(std::string_view name) {
+  const size_t cut = name.find_last_of("/\\");
+  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  if (name.empty() || name == "." || name == "..") return {};
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
+  return std::string(name);
+}
+
+std::string ThousandsSeparated(long long value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string out;
+  const size_t n = digits.size();
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[i];
+    if ((n - i - 1) % 3 == 0 && i + 1 < n) out += ',';
+  }
+  return value < 0 ? "-" + out : out;
+}
+
+struct FtpClient::Impl {
+  CURL* curl = nullptr;
+  std::string base;  // "ftp://host:port/"
+  std::string lastReply;  // the last 4xx/5xx reply of the server
+  bool noMlsd = false;
+};
+
+namespace {
+
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_HEADER_IN) return 0;
+  std::string_view line = Trim(std::string_view(data, size));
+  if (line.size() >= 3 && (line[0] == '4' || line[0] == '5'))
+    *static_cast<std::string*>(user) = std::string(line);
+  return 0;
+}
+
+size_t ToString(char* data, size_t size, size_t count, void* user) {
+  auto* s = static_cast<std::string*>(user);
+  if (s->size() > (64u << 20)) return 0;  // a listing this large is refused
+  s->append(data, size * count);
+  return size * count;
+}
+
+size_t ToFd(char* data, size_t size, size_t count, void* user) {
+  const int fd = *static_cast<int*>(user);
+  size_t left = size * count;
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  return size * count;
+}
+
+std::string Escaped(CURL* curl, const std::string& folder) {
+  std::string out;
+  std::string_view rest = folder;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    std::string_view seg = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (seg.empty()) continue;
+    char* e = curl_easy_escape(curl, seg.data(), static_cast<int>(seg.size()));
+    if (e) {
+      out += e;
+      out += '/';
+      curl_free(e);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+FtpClient::FtpClient() : impl_(new Impl) { InitCurl(); }
+
+FtpClient::~FtpClient() {
+  Close();
+  delete impl_;
+}
+
+void FtpClient::Close() {
+  if (impl_->curl) curl_easy_cleanup(impl_->curl);
+  impl_->curl = nullptr;
+  impl_->noMlsd = false;
+  connected_ = false;
+}
+
+bool FtpClient::Connect(const FtpServer& server, const std::string& account,
+                        const std::string& password, const FtpOptions& options) {
+  Close();
+  error_.clear();
+  if (!server.ok) {
+    error_ = "bad server";
+    return false;
+  }
+  CURL* c = impl_->curl = curl_easy_init();
+  if (!c) {
+    error_ = "curl";
+    return false;
+  }
+  const std::string host =
+      server.host.find(':') != std::string::npos && server.host.front() != '['
+          ? "[" + server.host + "]"
+          : server.host;
+  impl_->base = "ftp://" + host + ":" + std::to_string(server.port) + "/";
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+  curl_easy_setopt(c, CURLOPT_USERNAME, account.empty() ? "anonymous" : account.c_str());
+  curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSec);
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, options.connectTimeoutSec);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSec);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  if (options.activeMode) curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+  if (server.tls || options.requireTls) {
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);
+  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &impl_->lastReply);
+  // Logging in needs no data connection: the start folder is only looked
+  // at, not listed.
+  curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  connected_ = true;
+  const bool ok = Perform(impl_->base, false, nullptr, -1);
+  curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+  if (!ok) {
+    const std::string why = error_;
+    Close();
+    error_ = why;
+    return false;
+  }
+  return true;
+}
+
+bool FtpClient::Perform(const std::string& url, bool mlsd, std::string* body, int fd) {
+  CURL* c = impl_->curl;
+  impl_->lastReply.clear();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : nullptr);
+  curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
+  if (body) {
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ToString);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, body);
+  } else {
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ToFd);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &fd);
+  }
+  const CURLcode rc = curl_easy_perform(c);
+  if (rc == CURLE_OK) return true;
+  error_ = !impl_->lastReply.empty() ? impl_->lastReply : curl_easy_strerror(rc);
+  return false;
+}
+
+bool FtpClient::List(const std::string& folder, std::vector<FtpEntry>* out) {
+  error_.clear();
+  out->clear();
+  if (!connected_) {
+    error_ = "not connected";
+    return false;
+  }
+  const std::string url = impl_->base + Escaped(impl_->curl, folder);
+  std::string body;
+  if (!impl_->noMlsd) {
+    if (Perform(url, true, &body, -1)) {
+      *out = ParseMlsd(body);
+      return true;
+    }
+    // Only a refused command falls back; a refused login or folder does not.
+    const std::string reply = impl_->lastReply;
+    if (reply.rfind("500", 0) != 0 && reply.rfind("501", 0) != 0 && reply.rfind("502", 0) != 0 &&
+        reply.rfind("504", 0) != 0)
+      return false;
+    impl_->noMlsd = true;
+    body.clear();
+  }
+  if (!Perform(url, false, &body, -1)) return false;
+  *out = ParseList(body);
+  return true;
+}
+
+bool FtpClient::Download(const std::string& folder, const std::string& name,
+                         const std::string& localPath) {
+  error_.clear();
+  const std::string plain = PlainRemoteName(name);
+  if (!connected_ || plain.empty()) {
+    error_ = connected_ ? "bad name" : "not connected";
+    return false;
+  }
+  ::unlink(localPath.c_str());
+  const int fd = ::open(localPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+  if (fd < 0) {
+    error_ = localPath + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string url = impl_->base + Escaped(impl_->curl, folder);
+  char* e = curl_easy_escape(impl_->curl, plain.data(), static_cast<int>(plain.size()));
+  url += e ? e : "";
+  if (e) curl_free(e);
+  const bool ok = Perform(url, false, nullptr, fd);
+  const bool closed = ::close(fd) == 0;
+  if (!ok || !closed) {
+    if (ok) error_ = localPath + ": " + std::strerror(errno);
+    ::unlink(localPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tv::net

@@ -1,0 +1,86 @@
+#pragma once
+// An FTP client over libcurl for opening drawings from FTP sites.
+//
+// Passive mode unless active is chosen; "ftpes://" servers (or a required
+// TLS setting) use explicit FTPS with the certificate verified.  Folder
+// listings ask MLSD and fall back to LIST.  Account and password go to curl
+// as options, never inside the address.  The server's own reply text is
+// kept for the user when a request fails.
+//
+// Remote paths are UTF-8: "" is the folder the login starts in, "/a/b" a
+// folder below it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::net {
+
+struct FtpEntry {
+  std::string name;  // UTF-8
+  bool isFolder = false;
+  long long size = -1;  // -1 unknown
+  std::string modified;  // "YYYY/MM/DD HH:MM", empty unknown
+};
+
+struct FtpOptions {
+  bool activeMode = false;
+  bool requireTls = false;  // explicit FTPS also for plain "ftp://" servers
+  std::string caFile;  // extra trusted certificates (PEM), empty: the system's
+  long connectTimeoutSec = 15;
+  long stallTimeoutSec = 60;  // a transfer slower than 1 byte/s this long ends
+};
+
+// The server text of a site: "host", "host:port", "ftp://host[:port][/]" or
+// "ftpes://host" (explicit FTPS).  ok false for another scheme or a text
+// that is no address.
+struct FtpServer {
+  bool ok = false;
+  std::string host;
+  int port = 21;
+  bool tls = false;
+};
+FtpServer ParseFtpServer(std::string_view server);
+
+// The entries of an MLSD or a LIST answer ("." and ".." left out).
+std::vector<FtpEntry> ParseMlsd(std::string_view text);
+std::vector<FtpEntry> ParseList(std::string_view text);
+
+// A remote name reduced to a plain base name: the part after the last '/'
+// or '\\'; empty when that is "", "." or ".." or holds a control character.
+std::string PlainRemoteName(std::string_view name);
+
+// "1234567" → "1,234,567".
+std::string ThousandsSeparated(long long value);
+
+class FtpClient {
+ public:
+  FtpClient();
+  ~FtpClient();
+  FtpClient(const FtpClient&) = delete;
+  FtpClient& operator=(const FtpClient&) = delete;
+
+  // Logs in; false with LastError() on failure.
+  bool Connect(const FtpServer& server, const std::string& account, const std::string& password,
+               const FtpOptions& options);
+  bool Connected() const { return connected_; }
+  void Close();
+
+  // Entries of folder, or false with LastError().
+  bool List(const std::string& folder, std::vector<FtpEntry>* out);
+  // Fetches folder/name in binary into a file created exclusively at
+  // localPath (an existing file there is removed first); the partial file
+  // is removed on failure.
+  bool Download(const std::string& folder, const std::string& name, const std::string& localPath);
+
+  // The server's reply to the failed request, or curl's text.
+  const std::string& LastError() const { return error_; }
+
+ private:
+  struct Impl;
+  bool Perform(const std::string& url, bool mlsd, std::string* body, int fd);
+  Impl* impl_;
+  bool connected_ = false;
+  std::string error_;
+};
+
+}  // namespace tv::net

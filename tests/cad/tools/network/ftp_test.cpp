@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <memory>
+
+#include "cad/tools/network/ftp_client.h"
+#include "cad/tools/network/ftp_dialogs.h"
+#include "cad/tools/network/ftp_sites.h"
+#include "net_fixture.h"
+#include "platform/profile.h"
+
+namespace tv::net {
+namespace {
+
+using test::App;
+using test::Fixture;
+
+TEST(FtpParseTest, ServerTexts) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* host;
+    int port;
+    bool tls;
+  };
+  const Case cases[] = {
+      {"ftp.example.jp", true, "ftp.example.jp", 21, false},
+      {"ftp://ftp.example.jp/", true, "ftp.example.jp", 21, false},
+      {"FTP://h:2121/pub", true, "h", 2121, false},
+      {"ftpes://h", true, "h", 21, true},
+      {"[::1]:2100", true, "[::1]", 2100, false},
+      {"http://h/", false, "", 21, false},
+      {"u:p@h", false, "", 21, false},
+      {"h:99999", false, "", 21, false},
+      {"", false, "", 21, false},
+  };
+  for (const Case& c : cases) {
+    const FtpServer s = ParseFtpServer(c.text);
+    EXPECT_EQ(s.ok, c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(s.host, c.host) << c.text;
+    EXPECT_EQ(s.port, c.port) << c.text;
+    EXPECT_EQ(s.tls, c.tls) << c.text;
+  }
+}
+
+TEST(FtpParseTest, ListingsAndNames) {
+  const auto mlsd = ParseMlsd(
+      "type=cdir;modify=20240101000000; .\r\n"
+      "type=dir;modify=20240102030405; sub dir\r\n"
+      "type=file;size=1234567;modify=20231231235900; plan.dxf\r\n");
+  ASSERT_EQ(mlsd.size(), 2u);
+  EXPECT_TRUE(mlsd[0].isFolder);
+  EXPECT_EQ(mlsd[0].name, "sub dir");
+  EXPECT_EQ(mlsd[0].modified, "2024/01/02 03:04");
+  EXPECT_EQ(mlsd[1].size, 1234567);
+  EXPECT_EQ(ThousandsSeparated(mlsd[1].size), "1,234,567");
+  EXPECT_EQ(ThousandsSeparated(999), "999");
+
+  const auto list = ParseList(
+      "total 8\r\n"
+      "drwxr-xr-x   2 owner group        4096 Mar 03  2021 old\r\n"
+      "-rw-r--r--   1 owner group       52000 Mar 03  2021 a b.tvd\r\n"
+      "lrwxrwxrwx   1 owner group           5 Mar 03  2021 ln -> a\r\n"
+      "12-01-23  01:30PM       <DIR>          Win\r\n"
+      "12-01-23  09:05AM                  42 w.jwc\r\n");
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_TRUE(list[0].isFolder);
+  EXPECT_EQ(list[0].modified, "2021/03/03 00:00");
+  EXPECT_EQ(list[1].name, "a b.tvd");
+  EXPECT_EQ(list[1].size, 52000);
+  EXPECT_EQ(list[2].name, "ln");
+  EXPECT_TRUE(list[3].isFolder);
+  EXPECT_EQ(list[3].modified, "2023/12/01 13:30");
+  EXPECT_EQ(list[4].size, 42);
+
+  const std::pair<const char*, const char*> names[] = {
+      {"plan.dxf", "plan.dxf"}, {"../../etc/passwd", "passwd"}, {"a\\b.tvd", "b.tvd"},
+      {"..", ""},               {"x/", ""},                    {"bad\x01name", ""}};
+  for (const auto& [in, out] : names) EXPECT_EQ(PlainRemoteName(in), out) << in;
+}
+
+TEST(FtpSitesTest, ProfileKeepsSitesWithoutPasswords) {
+  QTemporaryDir dir;
+  cw::Profile profile("Tevara7", dir.path().toStdString());
+  const std::vector<FtpSite> sites = {{"ftp://a.example", "taro yamada"}, {"b.example", "u"}};
+  ASSERT_TRUE(SaveFtpSites(profile, {{"x", "1"}, {"y", "2"}, {"z", "3"}}));
+  ASSERT_TRUE(SaveFtpSites(profile, sites));
+  profile.Reload();
+  EXPECT_EQ(LoadFtpSites(profile), sites);
+  EXPECT_FALSE(profile.HasValue("FTP", "Item#2"));
+  const FtpSite split = SplitSiteEntry("host account with blanks");
+  EXPECT_EQ(split.server, "host");
+  EXPECT_EQ(split.account, "account with blanks");
+}
+
+// A server with folders and files, user "taro" with a password holding a blank.
+class FtpServerTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kPassword = "se cret";
+  void SetUp() override {
+    App();
+    ASSERT_TRUE(dir_.isValid());
+    root_ = dir_.filePath("root");
+    temp_ = dir_.filePath("tmp");
+    for (const char* d : {"root/b_dir", "root/A_dir/inner", "tmp"}) QDir(dir_.path()).mkpath(d);
+    Write("root/plan.dxf", "0\nSECTION\n");
+    Write("root/z.txt", "text");
+    Write("root/Beta.tvd", "tvd");
+    Write("root/A_dir/in.jwc", "jwc");
+  }
+  void Start(const QStringList& extra = {}) {
+    server_ = std::make_unique<Fixture>(
+        "ftp_fixture.py", QStringList{root_, "taro", kPassword} + extra);
+    ASSERT_GT(server_->Port(), 0) << server_->StdErr().toStdString();
+  }
+  void Write(const QString& rel, const QByteArray& data) {
+    QFile f(dir_.filePath(rel));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+  }
+  std::string Server(const char* scheme = "") const {
+    return std::string(scheme) + "127.0.0.1:" + std::to_string(server_->Port());
+  }
+  static QStringList Rows(QTreeWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(0);
+    return rows;
+  }
+
+  QTemporaryDir dir_;
+  QString root_, temp_;
+  std::unique_ptr<Fixture> server_;
+};
+
+TEST_F(FtpServerTest, ClientListsDownloadsAndReportsTheServersText) {
+  Start();
+  FtpClient client;
+  FtpOptions options;
+  ASSERT_TRUE(client.Connect(ParseFtpServer(Server()), "taro", kPassword, options))
+      << client.LastError();
+  std::vector<FtpEntry> entries;
+  ASSERT_TRUE(client.List("/A_dir", &entries)) << client.LastError();
+  ASSERT_EQ(entries.size(), 2u);
+  const std::string local = (temp_ + "/got.jwc").toStdString();
+  ASSERT_TRUE(client.Download("/A_dir", "in.jwc", local)) << client.LastError();
+  QFile got(QString::fromStdString(local));
+  ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+  EXPECT_EQ(got.readAll(), QByteArray("jwc"));
+  EXPECT_FALSE(client.Download("", "none.dxf", local));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(local)));
+
+  options.activeMode = true;
+  FtpClient active;
+  ASSERT_TRUE(active.Connect(ParseFtpServer(Server()), "taro", kPassword, options))
+      << active.LastError();
+
+  FtpClient wrong;
+  EXPECT_FALSE(wrong.Connect(ParseFtpServer(Server()), "taro", "nope", options));
+  EXPECT_EQ(wrong.LastError().rfind("530", 0), 0u) << wrong.LastError();
+  EXPECT_FALSE(wrong.Connected());
+}
+
+TEST_F(FtpServerTest, DialogBrowsesFoldersFirstAndOpensADrawing) {
+  Start();
+  MemoryPasswordStore passwords;
+  QStringList messages;
+  int asked = 0;
+  FtpDialogHooks hooks;
+  hooks.message = [&](const QString& t) { messages << t; };
+  hooks.askPassword = [&](const QString&, const QString& account, QString* pw) {
+    ++asked;
+    EXPECT_EQ(account, "taro");
+    *pw = QString::fromLatin1(kPassword);
+    return true;
+  };
+  hooks.tempFolder = temp_.toStdString();
+  CFtpFileDlg dlg({{"other.invalid", "x"}, {Server("ftp://"), "taro"}}, passwords, hooks);
+  auto* list = dlg.findChild<QTreeWidget*>("1243");
+  auto* folder = dlg.findChild<QLineEdit*>("1658");
+  ASSERT_TRUE(list && folder);
+
+  dlg.ChooseServer(2);
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+  EXPECT_EQ(dlg.Sites().front().server, Server("ftp://"));  // moved to the front
+  EXPECT_EQ(Rows(list), (QStringList{"A_dir", "b_dir", "Beta.tvd", "plan.dxf", "z.txt"}));
+  EXPECT_EQ(folder->text(), "/");
+
+  // A file type keeps the folders and the files of that type.
+  auto* type = dlg.findChild<QComboBox*>("1526");
+  ASSERT_TRUE(type);
+  type->setCurrentIndex(3);  // DXF
+  dlg.OnTypeChanged();
+  EXPECT_EQ(Rows(list), (QStringList{"A_dir", "b_dir", "plan.dxf"}));
+  type->setCurrentIndex(type->count() - 1);
+  dlg.OnTypeChanged();
+
+  list->setCurrentItem(list->topLevelItem(0));
+  dlg.OnOpen();
+  EXPECT_EQ(Rows(list), (QStringList{"..", "inner", "in.jwc"}));
+  EXPECT_EQ(folder->text(), "/A_dir");
+  list->setCurrentItem(list->topLevelItem(0));
+  dlg.findChild<QLineEdit*>("1393")->clear();
+  dlg.OnOpen();
+  EXPECT_EQ(folder->text(), "/");
+
+  // A name that is not there.
+  dlg.findChild<QLineEdit*>("1393")->setText("missing.dxf");
+  dlg.OnOpen();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(u'\n'));
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("ファイルが見つかりません。")));
+
+  // The same site again in this run: the password is not asked again.
+  dlg.ChooseServer(1);
+  EXPECT_EQ(asked, 1);
+
+  dlg.findChild<QLineEdit*>("1393")->clear();
+  list->setCurrentItem(list->findItems("plan.dxf", Qt::MatchExactly).value(0));
+  dlg.OnOpen();
+  ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.RemoteName(), "plan.dxf");
+  EXPECT_EQ(dlg.LocalPath(), (temp_ + "/__ftp__.dxf").toStdString());
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(dlg.LocalPath())));
+
+  std::string openedTitle;
+  QByteArray openedData;
+  OpenFetchedDrawing(
+      dlg.LocalPath(), dlg.RemoteName(),
+      [&](const std::string& path, const std::string& title) {
+        openedTitle = title;
+        QFile f(QString::fromStdString(path));
+        if (f.open(QIODevice::ReadOnly)) openedData = f.readAll();
+        return true;
+      },
+      [] { FAIL() << "File New instead of the drawing"; });
+  EXPECT_EQ(openedTitle, "plan.dxf");
+  EXPECT_EQ(openedData, QByteArray("0\nSECTION\n"));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dlg.LocalPath())));
+}
+
+TEST_F(FtpServerTest, DialogShowsTheServersTextForAWrongPassword) {
+  Start();
+  MemoryPasswordStore passwords;
+  passwords.Write("taro@" + Server(), "wrong");
+  QStringList messages;
+  FtpDialogHooks hooks;
+  hooks.message = [&](const QString& t) { messages << t; };
+  CFtpFileDlg dlg({{Server(), "taro"}}, passwords, hooks);
+  dlg.ChooseServer(1);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("530")) << messages[0].toStdString();
+  EXPECT_EQ(dlg.findChild<QTreeWidget*>("1243")->topLevelItemCount(), 0);
+}
+
+TEST_F(FtpServerTest, ExplicitTlsVerifiesTheCertificate) {
+  const QString key = dir_.filePath("key.pem"), cert = dir_.filePath("cert.pem");
+  QProcess openssl;
+  openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                            "-keyout", key, "-out", cert});
+  ASSERT_TRUE(openssl.waitForFinished(30000));
+  ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+  QFile both(dir_.filePath("both.pem"));
+  ASSERT_TRUE(both.open(QIODevice::WriteOnly));
+  for (const QString& part : {cert, key}) {
+    QFile f(part);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    both.write(f.readAll());
+  }
+  both.close();
+  Start({both.fileName()});
+
+  FtpOptions options;
+  options.caFile = cert.toStdString();
+  FtpClient client;
+  // The login runs over the verified TLS connection.  (Listings are not
+  // tried: this fixture's data connections fail under TLS with curl.)
+  ASSERT_TRUE(client.Connect(ParseFtpServer(Server("ftpes://")), "taro", kPassword, options))
+      << client.LastError();
+  FtpClient wrong;
+  EXPECT_FALSE(wrong.Connect(ParseFtpServer(Server("ftpes://")), "taro", "x", options));
+  EXPECT_EQ(wrong.LastError().rfind("530", 0), 0u) << wrong.LastError();
+
+  // Without trusting the certificate the server is refused.
+  FtpClient untrusted;
+  options.caFile = dir_.filePath("none.pem").toStdString();
+  EXPECT_FALSE(
+      untrusted.Connect(ParseFtpServer(Server("ftpes://")), "taro", kPassword, options));
+  // A plain server address with TLS required is refused by a plain server too.
+  FtpClient plain;
+  EXPECT_FALSE(plain.Connect(ParseFtpServer(Server()), "taro", kPassword, FtpOptions{}));
+}
+
+}  // namespace
+}  // namespace tv::net
