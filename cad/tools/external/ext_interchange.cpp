@@ -693,14 +693,15 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       continue;
     }
     if (two == "hq") {
+      // The program did not answer: nothing after this line is applied.
       say(cw::Utf8ToCp932(programPath) + cw::Utf8ToCp932(" 未実行です。"));
       out.aborted = true;
-      continue;
+      break;
     }
     if (two == "he") {
       say(std::string(line.substr(2)));
       out.aborted = true;
-      continue;
+      break;
     }
     if (two == "h#") {
       say(std::string(line.substr(2)));
