@@ -1,5 +1,6 @@
 #include "cad/shell/frame/context_menu_qt.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/ext_wiring.h"
 
 #include <QAction>
 #include <QApplication>
@@ -813,6 +814,7 @@ bool CMainFrame::OnCreateClient() {
   host.statusWarn = [this](int id) { SetPromptPane(id, id ? 1 : -1); };
   // The right-button menus of the view and the status bar's layer pop-ups.
   InstallContextMenus(*this, app_, *view);
+  InstallExtTransformWiring(*this, app_, *view);
   // The engine's message boxes: questions, warnings and notes of the
   // commands (the figure clean-up, delete all …).
   host.messageBox = [this](const std::string& t, unsigned flags) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -138,6 +140,143 @@ TEST(ExtInterchange, OwnDialectGolden) {
   ExpectGolden(d.Build(kExchangeOwnResult), "tvd_temp_golden.txt");
   d.st.layerInfoKind = 1;
   ExpectGolden(d.Build(kExchangeOwnCopy), "tvd_temp_layers_golden.txt");
+}
+
+// The entity block in the order the nested walk gives: layers, colours,
+// line types (lines, arcs, ellipses), the colour's points, then the
+// layer's texts by kind; each list from its last item to its first.
+std::string ReferenceBlock(CDrawDoc& d, PickLists& L, const tagBPOINT& o, double f) {
+  auto e = [](double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%e", v);
+    return std::string(b);
+  };
+  const jwc::JwcSettings jw;
+  std::string out = "#\r\n";
+  for (int layer = 0; layer < 256; ++layer) {
+    bool layerOn = false;
+    auto layerHead = [&] {
+      if (layerOn) return;
+      layerOn = true;
+      char b[32];
+      std::snprintf(b, sizeof b, "lg%x\r\nly%x\r\n", layer / 16, layer % 16);
+      out += b;
+    };
+    for (int colour = 0; colour < 256; ++colour) {
+      bool colourOn = false;
+      auto colourHead = [&] {
+        layerHead();
+        if (colourOn) return;
+        colourOn = true;
+        out += "lc" + std::to_string(ExtJwPenOfColour(jw, colour)) + "\r\n";
+      };
+      for (int lt = 0; lt < 15; ++lt) {
+        bool ltOn = false;
+        auto ltHead = [&] {
+          colourHead();
+          if (ltOn) return;
+          ltOn = true;
+          out += "lt" + std::to_string(ExtJwLineTypeOf(lt)) + "\r\n";
+        };
+        for (auto i = L.lines.size(); i-- > 0;) {
+          const tagFIGLINE& r = d.m_Lines[L.lines[i].index];
+          if (r.head.layer != layer || r.head.color != colour || r.head.lineType != lt) continue;
+          ltHead();
+          out += " " + e((r.line.p1.x - o.x) * f) + " " + e((r.line.p1.y - o.y) * f) + " " +
+                 e((r.line.p2.x - o.x) * f) + " " + e((r.line.p2.y - o.y) * f) + "\r\n";
+        }
+        for (auto i = L.circles.size(); i-- > 0;) {
+          const tagFIGCIRC& r = d.m_Circles[L.circles[i].index];
+          if (r.head.layer != layer || r.head.color != colour || r.head.lineType != lt) continue;
+          ltHead();
+          out += "ci " + e((r.circ.cx - o.x) * f) + " " + e((r.circ.cy - o.y) * f) + " " +
+                 e(r.circ.r * f);
+          if (r.circ.sweep < 360)
+            out += " " + e(r.circ.start) + " " + e(r.circ.start + r.circ.sweep) + " " + e(1.0) +
+                   " " + e(0.0);
+          out += "\r\n";
+        }
+      }
+      bool pointOn = false;
+      for (auto i = L.marks.size(); i-- > 0;) {
+        const tagFIGMARK& r = d.m_Marks[L.marks[i].index];
+        if (r.head.layer != layer || r.head.color != colour) continue;
+        colourHead();
+        if (!pointOn) out += "pn" + std::to_string(ExtJwPenOfColour(jw, colour)) + "\r\n";
+        pointOn = true;
+        out += "pt " + e((r.pos.x - o.x) * f) + " " + e((r.pos.y - o.y) * f) + "\r\n";
+      }
+    }
+    for (int kind = 1; kind <= 10; ++kind) {
+      bool kindOn = false;
+      for (auto i = L.texts.size(); i-- > 0;) {
+        const tagFIGTEXT& r = d.m_Texts[L.texts[i].index];
+        if (r.head.layer != layer || ExtJwTextKindOf(r.attr.format) != kind) continue;
+        layerHead();
+        if (!kindOn) out += "cn" + std::to_string(kind) + "\r\n";
+        kindOn = true;
+        tagBPOINT fr[5];
+        d.GetTextFrame(&r, fr);
+        out += "ch " + e((fr[0].x - o.x) * f) + " " + e((fr[0].y - o.y) * f) + " " +
+               e(fr[1].x - fr[0].x) + " " + e(fr[1].y - fr[0].y) + " \"" + *r.attr.text +
+               "\r\n";
+      }
+    }
+  }
+  return out;
+}
+
+TEST(ExtInterchange, BucketedOrderEqualsTheNestedWalk) {
+  CDrawDoc doc;
+  PickLists picks(doc);
+  doc.m_dCurScale = 5;
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const double x = next(1000) / 7.0, y = next(1000) / 3.0;
+    const int layer = static_cast<int>(next(3) * 17), colour = static_cast<int>(next(3) * 5);
+    const int lt = static_cast<int>(next(3) * 4);
+    int index = -1, kind = 0;
+    switch (next(4)) {
+      case 0:
+        index = Line(doc, x, y, x + 3, y + 1, layer, colour, lt);
+        kind = FIG_LINE;
+        break;
+      case 1:
+        index = Circle(doc, x, y, 2, 10, next(2) ? 360 : 45, layer, colour);
+        doc.m_Circles[index].head.lineType = static_cast<std::uint8_t>(lt);
+        kind = FIG_CIRCLE;
+        break;
+      case 2: {
+        const tagBPOINT p{x, y};
+        index = doc.AppendMarkGeom(&p, 0);
+        doc.m_Marks[index].head.layer = static_cast<std::uint8_t>(layer);
+        doc.m_Marks[index].head.color = static_cast<std::uint8_t>(colour);
+        kind = FIG_POINT;
+        break;
+      }
+      default: {
+        const tagBPOINT p{x, y};
+        index = doc.AppendTextAt(static_cast<int>(next(3)), "t", 0, 0, &p);
+        doc.m_Texts[index].head.layer = static_cast<std::uint8_t>(layer);
+        kind = FIG_TEXT;
+      }
+    }
+    picks.PickEntityAt(kind, index);
+  }
+  ExtState st;
+  st.inputs[0].point = {3, 4};
+  ExtWriteInput w;
+  w.doc = &doc;
+  w.picks = &picks;
+  w.state = &st;
+  const std::string text = BuildExtInterchange(w);
+  const std::size_t block = text.find("#\r\n");
+  ASSERT_NE(block, std::string::npos);
+  EXPECT_EQ(text.substr(block), ReferenceBlock(doc, picks, {3, 4}, 5));
 }
 
 TEST(ExtInterchange, WriteRefusesALink) {
