@@ -57,6 +57,9 @@ CExecuteBatDlg::CExecuteBatDlg(const std::string& caption, const std::string& de
   row->addWidget(open);
   top->addLayout(row);
   top->addWidget(OkCancel(this));
+  // The argument line takes the typing; the description is only read.
+  description_->setFocusPolicy(Qt::ClickFocus);
+  args_->setFocus();
   resize(420, 240);
 }
 
@@ -72,6 +75,7 @@ CExeoptDlg::CExeoptDlg(const std::string& prompt, QWidget* parent) : CBaseDialog
   top->addWidget(DlgControl(new QLabel(Q(prompt), this), 1027));
   answer_ = DlgControl(new QLineEdit(this), 1289);
   top->addWidget(answer_);
+  answer_->setFocus();
   auto* box = OkCancel(this);
   auto* quit = DlgControl(box->addButton(QStringLiteral("終了(&X)"), QDialogButtonBox::ResetRole),
                           1465);
