@@ -19,6 +19,7 @@
 #include "cad/parts/part_save.h"
 #include "cad/tools/external/ext_run.h"
 #include "cad/tools/external/ext_transform.h"
+#include "cad/tools/external/ext_web_hook.h"
 #include "platform/cp932.h"
 #include "tests/cad/engine/harness/engine_harness.h"
 
@@ -341,6 +342,41 @@ TEST(ExtCommand, PlainProgramAndCopyFileProgram) {
   k.h.click(5, 5);
   EXPECT_EQ(kPasted, 0);
   EXPECT_EQ(k.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tv::ext
+
+namespace tv::ext {
+namespace {
+
+// A web script: the run goes to the network's runner with the local
+// interchange files; without a runner the user is told and nothing runs.
+TEST(ExtCommand, WebScriptGoesToTheRunner) {
+  ExtFixture f;
+  f.program = f.Write("conv.zfx", "web\r\n#jw\r\n#h0\r\n#c値/_v=\r\n#e\r\n");
+  f.texts = {{kExtDlgOk, "5"}};
+  cw::ext::SetWebRunner({});
+  f.h.cmd(33191);
+  f.h.click(0, 0);
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_EQ(f.runs, 0);
+
+  std::vector<cw::ext::WebRunRequest> requests;
+  cw::ext::SetWebRunner([&](const cw::ext::WebRunRequest& r) {
+    requests.push_back(r);
+    std::ofstream(r.interchangePath, std::ios::binary) << " 0 0 10 0\r\n";
+  });
+  f.texts = {{kExtDlgOk, "7"}};
+  f.h.click(0, 0);
+  cw::ext::SetWebRunner({});
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].exchangeKind, kExchangeJw);
+  EXPECT_EQ(requests[0].answers, (std::vector<std::string>{"v=7"}));
+  EXPECT_EQ(fs::path(requests[0].interchangePath).filename(), "jwc_temp.txt");
+  EXPECT_TRUE(requests[0].figurePath.empty());
+  EXPECT_EQ(f.h.doc.m_Lines.Size(), 1);  // the downloaded result was read
+  EXPECT_EQ(f.runs, 0);
 }
 
 }  // namespace
