@@ -11,6 +11,7 @@
 #include "cad/parts/part_placement.h"
 #include "cad/session/draw_session.h"
 #include "cad/tools/external/ext_transform.h"
+#include "common/geometry/paper.h"
 
 namespace tv::ext {
 
@@ -56,6 +57,15 @@ void ConnectExtTransformSession(ExtTransformCommands& ext, DrawSession& session)
     h.deletePicked = [del](int newStep) { return del->DeletePicked(newStep); };
   }
   h.paperCorner = [&doc] { return DocPaperRect(doc).p1; };
+  if (session.paperScaleCommands) {
+    PaperScaleCommands* papers = session.paperScaleCommands.get();
+    h.applyPaper = [papers, &doc](int paper) {
+      int rotated = 0;
+      const int position = PaperSplitIndex(paper, &rotated);
+      if (position == PAPER_POSITION_UNSPECIFIED) return;
+      papers->ApplyPaper(doc.m_Native.originPosition, rotated, position);
+    };
+  }
   h.currentTextFormat = [&doc] { return static_cast<int>(doc.m_Native.currentTextFormat); };
   h.jwSettings = [] { return jwc::ProgramJwc().Settings(); };
   h.layersChanged = [&doc] { doc.UpdateLayersInUse(true); };

@@ -16,6 +16,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
 #include "cad/tools/external/ext_transform.h"
+#include "common/geometry/paper.h"
 #include "platform/cp932.h"
 #include "tests/cad/engine/harness/engine_harness.h"
 
@@ -308,6 +309,7 @@ struct ResultFixture {
     h.session.selection.Attach();
     ConnectExtTransformSession(ext, h.session);
     hooks.deletePicked = ext.Hooks().deletePicked;
+    hooks.applyPaper = ext.Hooks().applyPaper;
     hooks.message = [this](const std::string& t) { messages.push_back(cw::Cp932ToUtf8(t)); };
     h.doc.m_dCurScale = 2.0;
     for (auto& g : h.doc.m_LayerGroups) g.scale = 2.0;
@@ -435,6 +437,19 @@ TEST(ExtResult, UnansweredTextChangesNothing) {
   EXPECT_EQ(f.messages[0], "/p/prog.bat 未実行です。");
   EXPECT_EQ(f.h.doc.m_Lines.Size(), 1);
   EXPECT_EQ(static_cast<int>(f.h.doc.UndoLog().size()), log);
+}
+
+TEST(ExtResult, PaperAndLayerScales) {
+  ResultFixture f;
+  const tagBLINE a{{0, 0}, {10, 0}};
+  const int l = f.h.doc.AppendLineGeom(&a, 0);
+  f.h.doc.m_Lines[l].head.layer = 0x10;  // group 1 holds an entity
+  f.Apply("PAPER=A4\r\nLAYSCALE=50,100,0,25\r\n");
+  EXPECT_EQ(f.h.doc.m_nPaper, PaperFindByName("A4"));
+  EXPECT_DOUBLE_EQ(f.h.doc.m_LayerGroups[0].scale, 50);
+  EXPECT_DOUBLE_EQ(f.h.doc.m_LayerGroups[1].scale, 2);  // has entities: kept
+  EXPECT_DOUBLE_EQ(f.h.doc.m_LayerGroups[2].scale, 2);  // 0 leaves it
+  EXPECT_DOUBLE_EQ(f.h.doc.m_LayerGroups[3].scale, 25);
 }
 
 TEST(ExtResult, LayersAttributesAndMessages) {
