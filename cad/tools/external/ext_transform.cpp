@@ -8,6 +8,7 @@
 
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
+#include "cad/engine/drag_constraint.h"
 #include "cad/engine/drag_display.h"
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
@@ -295,6 +296,12 @@ void ExtTransformCommands::StepExternalTransform(int event) {
       } else {
         tagBPOINT p{0, 0};
         Snapped(&p);
+        if (m_engine.State().dragMode == 14) {
+          // The rubber band's direction step applies to the point.
+          tagBPOINT base = m_engine.State().dragBasePoint;
+          double length = 0, angle = 0;
+          DragConstraint(m_engine, m_sel.temps.Context()).ConstrainDrag(&base, &p, &length, &angle);
+        }
         in.point = p;
         in.pickedKind = 0;
         in.pickedIndex = -1;
@@ -691,10 +698,67 @@ void ExtTransformCommands::Prompt() {
 
 void ExtTransformCommands::DrawMarks(bool show) {
   PickLists& L = m_sel.lists;
-  for (const ExtInput& in : m_st.inputs) {
-    if (in.pickedKind < 0 || in.line < 0) continue;
-    L.DrawPickMark(in.point, show, in.pickedKind == 0 ? 0 : 2);
+  auto segment = [&](const tagBPOINT& a, const tagBPOINT& b) {
+    tagPICKLINE it;
+    it.kind = 0;
+    it.index = -1;
+    it.line = {a, b};
+    it.own = 1;
+    if (show) L.lines.Show(it);
+    else L.lines.Hide(it);
+  };
+  auto entity = [&](int kind, int index) {
+    const tagFIGHEADS* h = Doc().GetFigAt(index, kind);
+    if (!h || h->state < 0) return;
+    switch (kind) {
+      case FIG_LINE: {
+        const auto it = L.lines.Make(FIG_LINE, index);
+        show ? L.lines.Show(it) : L.lines.Hide(it);
+        break;
+      }
+      case FIG_CIRCLE: {
+        const auto it = L.circles.Make(FIG_CIRCLE, index);
+        show ? L.circles.Show(it) : L.circles.Hide(it);
+        break;
+      }
+      case FIG_ELLIPSE: {
+        const auto it = L.ellipses.Make(FIG_ELLIPSE, index);
+        show ? L.ellipses.Show(it) : L.ellipses.Hide(it);
+        break;
+      }
+      case FIG_TEXT: {
+        const auto it = L.texts.Make(FIG_TEXT, index);
+        show ? L.texts.Show(it) : L.texts.Hide(it);
+        break;
+      }
+      default:
+        break;
+    }
+  };
+  auto polygonal = [](const ExtInput& in) { return in.type == "+" || in.type == "<"; };
+  int firstPolygon = -1, lastPolygon = -1;
+  for (int n = 0; n < kExtInputs; ++n) {
+    const ExtInput& in = m_st.inputs[static_cast<std::size_t>(n)];
+    if (in.pickedKind < 0) continue;
+    L.DrawPickMark(in.point, show, 0);
+    if (in.pickedKind > 0 && in.pickedIndex >= 0) entity(in.pickedKind, in.pickedIndex);
+    if (in.type.size() == 1 && in.pickedKind == 0) {
+      for (int m = n + 1; m < kExtInputs; ++m) {
+        const ExtInput& next = m_st.inputs[static_cast<std::size_t>(m)];
+        if (next.pickedKind == 0) {
+          segment(in.point, next.point);
+          break;
+        }
+      }
+    }
+    if (polygonal(in) && in.pickedKind == 0) {
+      if (firstPolygon < 0) firstPolygon = n;
+      lastPolygon = n;
+    }
   }
+  if (firstPolygon >= 0 && lastPolygon > firstPolygon)
+    segment(m_st.inputs[static_cast<std::size_t>(firstPolygon)].point,
+            m_st.inputs[static_cast<std::size_t>(lastPolygon)].point);
 }
 
 }  // namespace tv::ext

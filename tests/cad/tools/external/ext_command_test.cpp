@@ -12,6 +12,7 @@
 
 #include "cad/commands/align_commands.h"
 #include "cad/commands/paper_scale_commands.h"
+#include "cad/engine/drag_display.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
@@ -377,6 +378,43 @@ TEST(ExtCommand, WebScriptGoesToTheRunner) {
   EXPECT_TRUE(requests[0].figurePath.empty());
   EXPECT_EQ(f.h.doc.m_Lines.Size(), 1);  // the downloaded result was read
   EXPECT_EQ(f.runs, 0);
+}
+
+}  // namespace
+}  // namespace tv::ext
+
+namespace tv::ext {
+namespace {
+
+// The rubber band of the mouse inputs follows the types of the points
+// given before: '/' a band with the 15° step, '+' a polygon whose closing
+// edge is shown, a two-letter entity code an entity pick.
+TEST(ExtCommand, DragModesOfTheInputs) {
+  ExtFixture f;
+  f.program = f.Write("d.pls", Program({"#jw", "#h0", "#1/", "#2", "#3+", "#4+", "#5", "#6ln",
+                                        "#e"},
+                                       "h#x\\r\\n"));
+  DragDisplayFields fields;
+  f.ext.Hooks().dragFields = &fields;
+  f.h.cmd(33191);
+  f.h.click(0, 0);
+  EXPECT_EQ(f.h.step(), kExtStepInput0 + 1);
+  EXPECT_EQ(f.h.dragMode(), 11);
+  f.h.click(10, 0);
+  EXPECT_EQ(f.h.dragMode(), 14);
+  EXPECT_DOUBLE_EQ(f.h.engine.State().dragConstraints.externalAngle, 15.0);
+  EXPECT_DOUBLE_EQ(f.h.engine.State().dragBasePoint.x, 10);
+  f.h.click(20, 0);
+  EXPECT_EQ(f.h.dragMode(), 11);  // input 2 has no type
+  f.h.click(30, 0);
+  EXPECT_EQ(f.h.dragMode(), 14);
+  EXPECT_DOUBLE_EQ(f.h.engine.State().dragConstraints.externalAngle, 0.0);
+  f.h.click(40, 0);
+  EXPECT_EQ(f.h.dragMode(), 22);
+  EXPECT_DOUBLE_EQ(fields.refPoint.x, 30);
+  f.h.click(50, 0);
+  EXPECT_EQ(f.h.dragMode(), 13);
+  EXPECT_EQ(f.Prompt(), "[外部変形] No.6 線マウス指示");
 }
 
 }  // namespace
