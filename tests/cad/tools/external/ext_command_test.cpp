@@ -419,3 +419,33 @@ TEST(ExtCommand, DragModesOfTheInputs) {
 
 }  // namespace
 }  // namespace tv::ext
+
+namespace tv::ext {
+namespace {
+
+// An entity input picks a line; its record is handed over after "hhp".
+TEST(ExtCommand, EntityInputPicksALine) {
+  if (!HavePerl()) GTEST_SKIP() << "/usr/bin/perl is missing";
+  ExtFixture f;
+  f.program = f.Write("e.pls", Program({"#jw", "#h0", "#1ln", "#e"}, "h#x\\r\\n"));
+  const int l = f.h.AddLine(0, 0, 100, 0);
+  f.h.cmd(33191);
+  f.h.click(0, 0);
+  EXPECT_EQ(f.h.dragMode(), 13);
+  f.h.click(50, 200);  // nothing there: asked again
+  EXPECT_EQ(f.h.step(), kExtStepInput0 + 1);
+  EXPECT_EQ(f.runs, 0);
+  f.h.click(50, 1);
+  EXPECT_EQ(f.runs, 1);
+  const std::string got = ReadFile(f.dir / "got.txt");
+  const std::size_t at = got.find("hhp1ln\r\n");
+  ASSERT_NE(at, std::string::npos);
+  // The line is not part of the selection block, which is empty.
+  EXPECT_EQ(got.substr(got.find("#\r\n"), at - got.find("#\r\n")), "#\r\n");
+  EXPECT_TRUE(f.h.session.selection.lists.lines.empty() ||
+              !f.h.session.selection.lists.lines.AnyLive());
+  EXPECT_GE(f.h.doc.m_Lines[l].head.state, 0);
+}
+
+}  // namespace
+}  // namespace tv::ext
