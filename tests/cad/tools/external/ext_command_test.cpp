@@ -449,3 +449,76 @@ TEST(ExtCommand, EntityInputPicksALine) {
 
 }  // namespace
 }  // namespace tv::ext
+
+namespace tv::ext {
+namespace {
+
+// A menu before the selection: the chosen item's number leads the
+// arguments and the lines after its label are read.
+TEST(ExtCommand, MenuChoice) {
+  if (!HavePerl()) GTEST_SKIP() << "/usr/bin/perl is missing";
+  ExtFixture f;
+  f.program = f.Write("m.pls", Program({"#jw", "#hm 種類|一|二", "#:1", "#h0", "#c一番/_", "#e",
+                                        "#:2", "#h0", "#c二番/_b", "#e"},
+                                       "h#x\\r\\n"));
+  std::vector<std::string> menus;
+  f.ext.Hooks().askChoice = [&menus](const std::string& text, int* index) {
+    menus.push_back(cw::Cp932ToUtf8(text));
+    *index = 1;
+    return kExtDlgOk;
+  };
+  f.texts = {{kExtDlgOk, "x y"}};
+  f.h.cmd(33191);
+  f.h.click(0, 0);
+  EXPECT_EQ(menus, (std::vector<std::string>{" 種類|一|二"}));
+  EXPECT_EQ(f.Argv(), "2\nbx y");
+}
+
+// The own dialect with a figure result: the selection goes out as figure
+// text relative to input 0 and comes back at input 0 in the same undo step
+// as the deletion.
+TEST(ExtCommand, OwnDialectFigureRoundTrip) {
+  if (!HavePerl()) GTEST_SKIP() << "/usr/bin/perl is missing";
+  ExtFixture f;
+  f.program = f.Write("tv.pls", Program({"#tv", "#0", "#e"}, "hd\\r\\n", "tvd_temp.txt"));
+  const int l = f.h.AddLine(10, 10, 30, 20);
+  f.h.cmd(33191);
+  f.h.click(0, 0);
+  f.h.session.selection.lists.PickEntityAt(FIG_LINE, l);
+  f.h.finish();
+  EXPECT_EQ(f.h.step(), kExtStepInput0);
+  const int stepBefore = f.h.doc.UndoStepCounter();
+  f.h.click(55, 45);
+  EXPECT_EQ(f.runs, 1);
+  const std::string got = ReadFile(f.dir / "got.txt");
+  EXPECT_NE(got.find("hp0 5.500000e+01 4.500000e+01\r\n"), std::string::npos);
+  EXPECT_NE(got.find("FILE="), std::string::npos);
+  EXPECT_EQ(f.h.doc.UndoStepCounter(), stepBefore + 1);
+  EXPECT_LT(f.h.doc.m_Lines[l].head.state, 0);
+  ASSERT_EQ(f.LiveLines(), 1);
+  const tagFIGLINE& back = f.h.doc.m_Lines[f.h.doc.m_Lines.Size() - 1];
+  EXPECT_NEAR(back.line.p1.x, 10, 1e-9);
+  EXPECT_NEAR(back.line.p2.y, 20, 1e-9);
+  EXPECT_FALSE(fs::exists(f.dir / "tvd_temp.pt"));
+  f.h.back();
+  EXPECT_EQ(f.LiveLines(), 1);
+  EXPECT_GE(f.h.doc.m_Lines[l].head.state, 0);
+}
+
+// "#tt": a result line "tt" hands the copy file to Paste figures.
+TEST(ExtCommand, OwnDialectPaste) {
+  if (!HavePerl()) GTEST_SKIP() << "/usr/bin/perl is missing";
+  ExtFixture f;
+  f.program = f.Write("tt.pls", Program({"#tt", "#h4", "#e"}, "tt\\r\\n", "tvd_temp.txt"));
+  f.h.AddLine(10, 10, 30, 20);
+  int pasted = 0;
+  f.h.handlers[32976] = [&pasted](harness::EngineHarness&) { ++pasted; };
+  f.h.cmd(33191);
+  f.h.click(0, 0);  // "#h4": everything is taken
+  EXPECT_EQ(f.runs, 1);
+  EXPECT_EQ(pasted, 1);
+  EXPECT_NE(ReadFile(g_CopyFilePath).find("10.0 10.0 30.0 20.0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tv::ext
