@@ -102,7 +102,6 @@ void ExtTransformCommands::Register(CommandMap& docMap) {
     for (ExtInput& in : m_st.inputs) in.pickedKind = -1;
     m_st.angleStep = 0;
     m_engine.State().dragConstraints.externalAngle = 0;
-    m_sel.Settings().nAreaMode = m_sel.Settings().nSavedAreaMode;
   };
 }
 
@@ -642,6 +641,9 @@ void ExtTransformCommands::Prompt() {
   if (step == kExtStepSelect) {
     label(m_st.titleText);
     m_engine.SetCommandPrompt(kPromptSelect, 0, 0, 13, 1);
+    // "#g1" selects over all layer groups, else only in the current one
+    // (the end of the command puts all groups back).
+    m_engine.State().areaSelectionState = m_st.allGroups ? 1 : 0;
     const int kind = ExchangeKind();
     SelectionSettings& s = m_sel.Settings();
     if (m_st.selectionKind == 1 || m_st.selectionKind == 2) {
