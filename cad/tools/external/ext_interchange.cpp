@@ -902,7 +902,8 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       const tagBPOINT pos = ExtFromInterchange(origin, by, scale, {v[0], v[1]});
       double angle = std::atan2(v[3], v[2]) * kRadToDeg;
       if (v[2] == 0 && v[3] == 0) angle = 0;
-      const int f = FormatWithDirection(d, format, two == "cv");
+      int f = FormatWithDirection(d, format, two == "cv");
+      if (!d.FindTextFormat(f)) f = 0;
       tagFIGTEXT rec;
       FigInitText(&rec);
       rec.head.state = 1;

@@ -452,6 +452,25 @@ TEST(ExtResult, PaperAndLayerScales) {
   EXPECT_DOUBLE_EQ(f.h.doc.m_LayerGroups[3].scale, 25);
 }
 
+// Damaged results change nothing they cannot name and never fail.
+TEST(ExtResult, DamagedLinesAreSkipped) {
+  const char* lines[] = {
+      "lg", "lgzz", "lg10 5", "ly-1 99", "ly1f", "lyn", "lgn12345678901234567", "LAYNAM_",
+      "LAYNAM_z=a,b", "LAYNAM_3", "LAYCND_f=,,,,", "LAYCND_1=x,y", "LAYSCALE=", "LAYSCALE=a,b",
+      "PAPER=", "PAPER=Z9", "ci", "ci 1", "ci 1e400 0 1", "ci 0 0 1 nan 3", "ch 1 2 3 4",
+      "cv \"only", "cn-5", "cn999", "lt999", "lc-3", "lc99", "#-5", "#abc", "by 0", "by x",
+      " 1 2 3", " 1e999 0 1 1", "pt", "pt 1", "hd", "h#", "\xff\xfe", "ci 0 0 5 0 90 -1 0",
+      "ci 0 0 5 0 90 0 0",
+  };
+  ResultFixture f;
+  std::string text;
+  for (const char* l : lines) text += std::string(l) + "\r\n";
+  text += std::string(100000, 'x') + "\r\n ci 0 0 5\r\nlt1\r\n 0 0 10 0\r\n";
+  const ExtResultOutcome r = f.Apply(text);
+  EXPECT_FALSE(r.aborted);
+  EXPECT_EQ(f.h.doc.m_Lines.Size(), 1);  // the last line only
+}
+
 TEST(ExtResult, LayersAttributesAndMessages) {
   ResultFixture f;
   f.Apply(cw::Utf8ToCp932(
