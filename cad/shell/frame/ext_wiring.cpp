@@ -98,6 +98,10 @@ void InstallExtTransformWiring(CMainFrame& frame, CDrawApp& app, CDrawView& view
     if (!PromptBatchOpen(app.Settings(), ui, chosen, Text(kTitleOpen), Filters(kFilterPrograms)))
       return false;
     *path = chosen;
+    // The folder joins the history and the file the recent list; the
+    // script a link downloaded does not.
+    const std::filesystem::path p(chosen);
+    if (p.filename() != "_temp_.zfx") app.Settings().RememberBatFolder(p.parent_path().string(), chosen);
     return true;
   };
   h.askText = [f](const std::string& prompt, bool ime, std::string* answer) {
