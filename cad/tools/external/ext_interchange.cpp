@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include "cad/engine/pick_list.h"
@@ -151,6 +152,16 @@ tagBPOINT ExtFromInterchange(const tagBPOINT& origin, double by, double scale, t
     p.y /= scale;
   }
   return {p.x + origin.x, p.y + origin.y};
+}
+
+const tagFIGHEADS* ExtLiveHead(CDrawDoc& doc, int kind, int index) {
+  if (index < 0) return nullptr;
+  try {
+    const tagFIGHEADS* h = doc.GetFigAt(index, kind);
+    return h && h->state >= 0 ? h : nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 int ExtJwPenOfColour(const jwc::JwcSettings& s, int colour) { return jwc::JwcPenOfColour(s, colour); }
@@ -463,8 +474,7 @@ std::string BuildExtInterchange(const ExtWriteInput& in) {
     const ExtInput& inp = st.inputs[static_cast<std::size_t>(n)];
     if (inp.line < 0 || inp.pickedKind <= 0 || inp.pickedIndex < 0) continue;
     const int kind = inp.pickedKind;
-    const tagFIGHEADS* h = d.GetFigAt(inp.pickedIndex, kind);
-    if (!h || h->state < 0) continue;
+    if (!ExtLiveHead(d, kind, inp.pickedIndex)) continue;
     o += "hhp";
     PutD(o, n);
     o += inp.type;

@@ -13,6 +13,7 @@
 
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/tools/external/ext_directives.h"
+#include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -35,6 +36,9 @@ std::string ExtResultFigurePath(const std::string& programPath, int exchangeKind
 tagBPOINT ExtToInterchange(const tagBPOINT& p, const tagBPOINT& origin, double factor);
 // p × by (when by is not 1), / scale (when scale is not 1), + origin.
 tagBPOINT ExtFromInterchange(const tagBPOINT& origin, double by, double scale, tagBPOINT p);
+
+// The live record of an entity, or null (any kind, any index).
+const tagFIGHEADS* ExtLiveHead(CDrawDoc& doc, int kind, int index);
 
 // The Jw_cad numbers of the document's colours, line types and text
 // formats, and back.

@@ -710,8 +710,7 @@ void ExtTransformCommands::DrawMarks(bool show) {
     else L.lines.Hide(it);
   };
   auto entity = [&](int kind, int index) {
-    const tagFIGHEADS* h = Doc().GetFigAt(index, kind);
-    if (!h || h->state < 0) return;
+    if (!ExtLiveHead(Doc(), kind, index)) return;
     switch (kind) {
       case FIG_LINE: {
         const auto it = L.lines.Make(FIG_LINE, index);
