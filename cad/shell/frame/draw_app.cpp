@@ -1,4 +1,6 @@
 #include "cad/shell/frame/draw_app.h"
+#include "cad/shell/settings/ext_settings.h"
+#include "cad/tools/external/ext_run.h"
 
 #include "cad/tools/external/ext_helpers.h"
 
@@ -150,6 +152,8 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   settings_ = std::make_unique<DrawAppSettings>(*profile_, settingsHost_);
   // The option bar's command parameters load and save with the settings.
   settings_->AddSettingRows(OptionSettingRows(), &ProgramOptionValues());
+  // The interpreters of external programs by kind.
+  settings_->AddSettingRows(ExtInterpreterRows(), &ext::ProgramInterpreters());
   // The conversion settings live in the same profile; a template load or
   // save joins the recent DXF templates.
   ConversionStore& conversion = ProgramConversion();

@@ -1,6 +1,9 @@
 #include "cad/parts/param_commands.h"
 #include "cad/shell/frame/file_commands.h"
 
+#include "cad/tools/external/ext_directives.h"
+#include "cad/tools/external/ext_helpers.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
@@ -129,6 +132,14 @@ class FileCommands::RecentHost : public RecentCommandHost {
   // A parametric part of the recent list: its header is read and the
   // command starts with it.
   void RunLauncher(int first, const std::string& path) override {
+    if (first == kRecentBatFirst) {
+      // An external transformation program of the recent list.
+      ExtProgram() = {cw::Utf8ToCp932(path),
+                      cw::Utf8ToCp932(std::filesystem::path(path).filename().string()),
+                      ext::ExtProgramKindOf(path)};
+      f_.view_.Session().docCommands.Dispatch(33191);
+      return;
+    }
     if (first != kRecentParameFirst) return;
     g_Prm.path = path;
     g_Prm.name.clear();

@@ -1,6 +1,7 @@
-#include "cad/shell/frame/context_menu_qt.h"
-#include "cad/shell/frame/hyperlink_wiring.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/context_menu_qt.h"
+#include "cad/shell/frame/ext_wiring.h"
+#include "cad/shell/frame/hyperlink_wiring.h"
 
 #include <QAction>
 #include <QApplication>
@@ -815,6 +816,7 @@ bool CMainFrame::OnCreateClient() {
   // The right-button menus of the view and the status bar's layer pop-ups.
   InstallContextMenus(*this, app_, *view);
   InstallHyperlinkWiring(*this, *view);
+  InstallExtTransformWiring(*this, app_, *view);
   // The engine's message boxes: questions, warnings and notes of the
   // commands (the figure clean-up, delete all …).
   host.messageBox = [this](const std::string& t, unsigned flags) {
