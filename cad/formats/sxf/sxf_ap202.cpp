@@ -860,6 +860,15 @@ class GraphReader {
   }
   static void Copy(char (&f)[SXF_NAME_SIZE], const std::string& s) { cw::MbCopyToField(f, s); }
 
+  // Lists nest no deeper than the parser allows, so this recursion is
+  // bounded by its depth limit.
+  void CheckRefs(const Instance& from, const std::vector<Value>& values) const {
+    for (const Value& v : values) {
+      if (v.kind == Value::Ref) At(v.integer, from);
+      else if (v.kind == Value::List || v.kind == Value::Typed) CheckRefs(from, v.items);
+    }
+  }
+
   // ---- geometry ----
   void Point(const Instance& from, std::size_t i, double* x, double* y) const {
     const Instance& p = Ref(from, i, {"CARTESIAN_POINT"}, 2);
@@ -1088,6 +1097,7 @@ sxf202::Feature GraphReader::CurveFeature(const Node& n, const SxfAttrs& a) cons
       r.end = TrimParam(g, 3);
       return Named(SXF_ELLIPSE_ARC, Make(r));
     }
+    Bad(g, "基底曲線が直線、円、楕円のどれでもありません");
   }
   sxf202::Feature f;
   f.name = n.name;
@@ -1477,6 +1487,11 @@ void GraphReader::Run() {
       Fail(Where(inst) + J("インスタンス番号が重複しています"));
   }
   auto node = [&](const Instance& i) -> const Node& { return byId_.find(i.id)->second; };
+  // Every reference must name an instance of the file.
+  for (const Instance& i : f_.data) CheckRefs(i, i.params);
+  bool sheet = false;
+  for (const Instance& i : f_.data) sheet = sheet || node(i).name == "DRAWING_SHEET_REVISION";
+  if (!sheet) Fail(J("図面シート (DRAWING_SHEET_REVISION) がありません"));
 
   // Tables, in file order.
   std::vector<const Instance*> layers;
