@@ -156,6 +156,22 @@ TEST_F(PvSxf, FileNameOverThreeLines) {
   }
 }
 
+TEST_F(PvSxf, AP202GraphsArePreviewedThroughTheirOwnCalls) {
+  const auto golden =
+      std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / "golden.p21";
+  PvDoc doc;
+  ReadSxfPreview(doc, golden, false);
+  ASSERT_FALSE(doc.useShellImage);
+  EXPECT_EQ(doc.info2, "Tevara7 1.0");
+  // The sheet's line and the line of the placed sub-figure.
+  ASSERT_EQ(doc.lines.size(), 2u);
+  EXPECT_EQ(doc.texts.size(), 1u);
+  // The same file through the plain calls is no drawing.
+  PvDoc plain;
+  ReadSxfPreview(plain, golden, true);
+  EXPECT_TRUE(plain.useShellImage);
+}
+
 TEST_F(PvSxf, UnreadableFileShowsTheIcon) {
   {
     std::ofstream f(dir.Path() / "bad.sfc");
