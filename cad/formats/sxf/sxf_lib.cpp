@@ -31,7 +31,7 @@ enum : int {
   kErrRecord = -4,  // a record with bad fields
   kErrName = -5,  // unknown feature or kind
   kErrId = -6,  // a composite curve id that names none
-  kErrNoVariant = -7,  // AP202 files
+  kErrNoVariant = -7,  // the open of one form asked for the other
 };
 
 std::string J(const char* utf8) { return cw::Utf8ToCp932(utf8); }
@@ -1070,7 +1070,7 @@ int SXFopen_part21(const char* path, int mode, double, double, double, int, int 
                    char* organisation, char* text3, char* text4) {
   ClearState();
   S().hasMsg = false;
-  if (kind != 1) return Error("SXFopen_part21", kErrNoVariant, J("AP202 形式には対応していません"));
+  if (kind != 1) return Error("SXFopen_part21", kErrNoVariant, J("AP202 形式は SXFopen_AP202 で開きます"));
   if (mode == 0) return OpenRead(path, author, organisation, text3, text4);
   if (mode == 1) return OpenWrite(path, author, organisation, text3);
   return Error("SXFopen_part21", kErrState, J("モードが不正です"));
