@@ -132,6 +132,8 @@ bool MakeFileAs(const std::filesystem::path& dir, int kind, int form, std::files
   tv::CDrawDoc doc;
   doc.ResetDocumentState(true);
   if (tv::ReadSxfInto(doc, sfc, 1, {}, {}).status != 0) return false;
+  // The free 20 m sheet has no paper of ours; the saved drawing takes A0.
+  doc.m_nPaper = 0;
   *out = dir / "bench.p21";
   return tv::WriteSxfTo(doc, *out, 0, {}, {}).status == 0;
 }
