@@ -47,20 +47,34 @@ std::string Upper(std::string_view s) {
 // The attributes at the head of the records that have them.
 SxfAttrs* AttrsOf(int kind, void* rec) {
   switch (kind) {
-    case SXF_LINE: return &static_cast<SxfLineRec*>(rec)->a;
-    case SXF_POLYLINE: return &static_cast<SxfPolylineRec*>(rec)->a;
-    case SXF_CIRCLE: return &static_cast<SxfCircleRec*>(rec)->a;
-    case SXF_ARC: return &static_cast<SxfArcRec*>(rec)->a;
-    case SXF_ELLIPSE: return &static_cast<SxfEllipseRec*>(rec)->a;
-    case SXF_ELLIPSE_ARC: return &static_cast<SxfEllipseArcRec*>(rec)->a;
-    case SXF_SPLINE: return &static_cast<SxfSplineRec*>(rec)->a;
-    case SXF_LINEAR_DIMENSION: return &static_cast<SxfLinearDimRec*>(rec)->a;
-    case SXF_RADIUS_DIMENSION: return &static_cast<SxfRadiusDimRec*>(rec)->a;
-    case SXF_DIAMETER_DIMENSION: return &static_cast<SxfDiameterDimRec*>(rec)->a;
-    case SXF_ANGULAR_DIMENSION: return &static_cast<SxfAngularDimRec*>(rec)->a;
-    case SXF_LABEL: return &static_cast<SxfLabelRec*>(rec)->a;
-    case SXF_BALLOON: return &static_cast<SxfBalloonRec*>(rec)->a;
-    default: return nullptr;
+    case SXF_LINE:
+      return &static_cast<SxfLineRec*>(rec)->a;
+    case SXF_POLYLINE:
+      return &static_cast<SxfPolylineRec*>(rec)->a;
+    case SXF_CIRCLE:
+      return &static_cast<SxfCircleRec*>(rec)->a;
+    case SXF_ARC:
+      return &static_cast<SxfArcRec*>(rec)->a;
+    case SXF_ELLIPSE:
+      return &static_cast<SxfEllipseRec*>(rec)->a;
+    case SXF_ELLIPSE_ARC:
+      return &static_cast<SxfEllipseArcRec*>(rec)->a;
+    case SXF_SPLINE:
+      return &static_cast<SxfSplineRec*>(rec)->a;
+    case SXF_LINEAR_DIMENSION:
+      return &static_cast<SxfLinearDimRec*>(rec)->a;
+    case SXF_RADIUS_DIMENSION:
+      return &static_cast<SxfRadiusDimRec*>(rec)->a;
+    case SXF_DIAMETER_DIMENSION:
+      return &static_cast<SxfDiameterDimRec*>(rec)->a;
+    case SXF_ANGULAR_DIMENSION:
+      return &static_cast<SxfAngularDimRec*>(rec)->a;
+    case SXF_LABEL:
+      return &static_cast<SxfLabelRec*>(rec)->a;
+    case SXF_BALLOON:
+      return &static_cast<SxfBalloonRec*>(rec)->a;
+    default:
+      return nullptr;
   }
 }
 
@@ -203,7 +217,8 @@ class GraphWriter {
     return Emit("CARTESIAN_POINT", Args().Str("").Reals({x, y}));
   }
   std::int64_t Dir(double angle) {
-    return Emit("DIRECTION", Args().Str("").Reals({std::cos(angle * kDeg), std::sin(angle * kDeg)}));
+    return Emit("DIRECTION",
+                Args().Str("").Reals({std::cos(angle * kDeg), std::sin(angle * kDeg)}));
   }
   std::int64_t Axis(double x, double y, double angle) {
     const std::int64_t p = Point(x, y);
@@ -228,11 +243,17 @@ class GraphWriter {
     const std::int64_t p1 = Point(x1, y1), p2 = Point(x2, y2);
     const double len = std::hypot(x2 - x1, y2 - y1);
     const std::int64_t d = Emit(
-        "DIRECTION", Args().Str("").Reals({len > 0 ? (x2 - x1) / len : 1.0, len > 0 ? (y2 - y1) / len : 0.0}));
+        "DIRECTION",
+        Args().Str("").Reals({len > 0 ? (x2 - x1) / len : 1.0, len > 0 ? (y2 - y1) / len : 0.0}));
     const std::int64_t v = Emit("VECTOR", Args().Str("").Ref(d).Real(len));
     const std::int64_t l = Emit("LINE", Args().Str("").Ref(p1).Ref(v));
-    return Emit("TRIMMED_CURVE", Args().Str("").Ref(l).Raw("(#" + std::to_string(p1) + ")")
-                                     .Raw("(#" + std::to_string(p2) + ")").Enum("T").Enum("CARTESIAN"));
+    return Emit("TRIMMED_CURVE", Args()
+                                     .Str("")
+                                     .Ref(l)
+                                     .Raw("(#" + std::to_string(p1) + ")")
+                                     .Raw("(#" + std::to_string(p2) + ")")
+                                     .Enum("T")
+                                     .Enum("CARTESIAN"));
   }
   std::int64_t Trimmed(std::int64_t basis, double start, double end, int direction) {
     Args a;
@@ -251,7 +272,8 @@ class GraphWriter {
   }
   std::int64_t Spline(const SxfSplineRec& r) {
     std::vector<std::int64_t> pts;
-    for (std::size_t k = 0; k < r.xs.size() && k < r.ys.size(); ++k) pts.push_back(Point(r.xs[k], r.ys[k]));
+    for (std::size_t k = 0; k < r.xs.size() && k < r.ys.size(); ++k)
+      pts.push_back(Point(r.xs[k], r.ys[k]));
     const int n = static_cast<int>(pts.size());
     const int degree = std::max(1, std::min(3, n - 1));
     // Clamped uniform knots.
@@ -267,9 +289,16 @@ class GraphWriter {
     }
     mults += ')';
     knots += ')';
-    return Emit("B_SPLINE_CURVE_WITH_KNOTS", Args().Str("").Int(degree).Refs(pts).Enum("UNSPECIFIED")
-                                                 .Enum(r.open == 0 ? "T" : "F").Enum("F").Raw(mults)
-                                                 .Raw(knots).Enum("UNSPECIFIED"));
+    return Emit("B_SPLINE_CURVE_WITH_KNOTS", Args()
+                                                 .Str("")
+                                                 .Int(degree)
+                                                 .Refs(pts)
+                                                 .Enum("UNSPECIFIED")
+                                                 .Enum(r.open == 0 ? "T" : "F")
+                                                 .Enum("F")
+                                                 .Raw(mults)
+                                                 .Raw(knots)
+                                                 .Enum("UNSPECIFIED"));
   }
 
   // ---- attributes ----
@@ -303,7 +332,8 @@ class GraphWriter {
   }
   std::int64_t WidthRef(std::int32_t n) {
     if (n == 0) return 0;
-    if (n >= 1 && static_cast<std::size_t>(n) <= widths_.size()) return widths_[static_cast<std::size_t>(n - 1)];
+    if (n >= 1 && static_cast<std::size_t>(n) <= widths_.size())
+      return widths_[static_cast<std::size_t>(n - 1)];
     Fail(J("線幅の番号が不正です: ") + std::to_string(n));
   }
   std::int64_t FontRef(std::int32_t n) {
@@ -354,7 +384,8 @@ class GraphWriter {
     box += "),BOX_SLANT_ANGLE(";
     AppendReal(&box, slant);
     box += "))";
-    const std::int64_t b = Emit("TEXT_STYLE_WITH_BOX_CHARACTERISTICS", Args().Str("").Ref(app).Raw(box));
+    const std::int64_t b =
+        Emit("TEXT_STYLE_WITH_BOX_CHARACTERISTICS", Args().Str("").Ref(app).Raw(box));
     const std::int64_t sp =
         Emit("TEXT_STYLE_WITH_SPACING", Args().Str("").Ref(app).Typed("LENGTH_MEASURE", spacing));
     const std::int64_t psa = Emit("PRESENTATION_STYLE_ASSIGNMENT", Args().Refs({b, sp}));
@@ -383,7 +414,8 @@ class GraphWriter {
   std::int64_t Fill(int kind, const void* rec);
   std::int64_t CurveGeometry(const sxf202::Feature& f);
   std::int64_t CurveRef(std::int32_t n) {
-    if (n >= 1 && static_cast<std::size_t>(n) <= curves_.size()) return curves_[static_cast<std::size_t>(n - 1)];
+    if (n >= 1 && static_cast<std::size_t>(n) <= curves_.size())
+      return curves_[static_cast<std::size_t>(n - 1)];
     Fail(J("複合曲線の番号が不正です: ") + std::to_string(n));
   }
   std::vector<std::int64_t> Holes(const std::vector<std::int32_t>& h) {
@@ -431,8 +463,10 @@ std::int64_t GraphWriter::CurveGeometry(const sxf202::Feature& f) {
       const auto& r = *static_cast<const SxfEllipseArcRec*>(f.rec.get());
       return Trimmed(Ellipse(r.cx, r.cy, r.rx, r.ry, r.rotation), r.start, r.end, r.direction);
     }
-    case SXF_SPLINE: return Spline(*static_cast<const SxfSplineRec*>(f.rec.get()));
-    default: return 0;
+    case SXF_SPLINE:
+      return Spline(*static_cast<const SxfSplineRec*>(f.rec.get()));
+    default:
+      return 0;
   }
 }
 
@@ -441,9 +475,11 @@ std::int64_t GraphWriter::Feature(const sxf202::Feature& f) {
     case SXF_POINT_MARKER: {
       const auto& r = *static_cast<const SxfPointMarkerRec*>(f.rec.get());
       if (r.code < 1 || r.code > 7) Fail(J("マーカーコードが不正です: ") + std::to_string(r.code));
-      const std::int64_t ps = Emit("POINT_STYLE", Args().Str("").Enum(kMarkers[r.code - 1])
-                                                     .Typed("POSITIVE_LENGTH_MEASURE", r.scale)
-                                                     .Ref(ColourRef(r.colour)));
+      const std::int64_t ps = Emit("POINT_STYLE", Args()
+                                                      .Str("")
+                                                      .Enum(kMarkers[r.code - 1])
+                                                      .Typed("POSITIVE_LENGTH_MEASURE", r.scale)
+                                                      .Ref(ColourRef(r.colour)));
       const std::int64_t psa = Emit("PRESENTATION_STYLE_ASSIGNMENT", Args().Refs({ps}));
       const std::int64_t id = Emit("ANNOTATION_SYMBOL_OCCURRENCE",
                                    Args().Str("").Refs({psa}).Ref(Axis(r.x, r.y, r.angle)));
@@ -466,21 +502,27 @@ std::int64_t GraphWriter::Feature(const sxf202::Feature& f) {
     }
     case SXF_TEXT: {
       const auto& r = *static_cast<const SxfTextRec*>(f.rec.get());
-      const std::int64_t id = TextOcc("", r.colour, r.font, Field(r.text), r.x, r.y, r.height, r.width,
-                                      r.spacing, r.angle, r.slant, r.basePoint, r.direction);
+      const std::int64_t id =
+          TextOcc("", r.colour, r.font, Field(r.text), r.x, r.y, r.height, r.width, r.spacing,
+                  r.angle, r.slant, r.basePoint, r.direction);
       OnLayer(r.layer, id);
       return id;
     }
     case SXF_LINEAR_DIMENSION:
     case SXF_RADIUS_DIMENSION:
     case SXF_DIAMETER_DIMENSION:
-    case SXF_ANGULAR_DIMENSION: return Dimension(f.kind, f.rec.get());
-    case SXF_LABEL: return Leader(static_cast<const SxfLabelRec*>(f.rec.get()), nullptr);
-    case SXF_BALLOON: return Leader(nullptr, static_cast<const SxfBalloonRec*>(f.rec.get()));
+    case SXF_ANGULAR_DIMENSION:
+      return Dimension(f.kind, f.rec.get());
+    case SXF_LABEL:
+      return Leader(static_cast<const SxfLabelRec*>(f.rec.get()), nullptr);
+    case SXF_BALLOON:
+      return Leader(nullptr, static_cast<const SxfBalloonRec*>(f.rec.get()));
     case SXF_FILL_COLOUR:
     case SXF_FILL_HATCHING:
-    case SXF_FILL_TILES: return Fill(f.kind, f.rec.get());
-    default: return 0;
+    case SXF_FILL_TILES:
+      return Fill(f.kind, f.rec.get());
+    default:
+      return 0;
   }
 }
 
@@ -546,7 +588,8 @@ std::int64_t GraphWriter::Dimension(int kind, const void* rec) {
   if (ext)
     for (int k = 0; k < 2; ++k) {
       if (!ext[k].shown) continue;
-      const std::int64_t pl = Polyline({ext[k].baseX, ext[k].x1, ext[k].x2}, {ext[k].baseY, ext[k].y1, ext[k].y2});
+      const std::int64_t pl =
+          Polyline({ext[k].baseX, ext[k].x1, ext[k].x2}, {ext[k].baseY, ext[k].y1, ext[k].y2});
       contents.push_back(CurveOcc("PROJECTION_CURVE", k == 0 ? "1" : "2", style, pl));
     }
   for (int k = 0; k < arrowCount; ++k) {
@@ -554,8 +597,9 @@ std::int64_t GraphWriter::Dimension(int kind, const void* rec) {
     if (!ar.shown) continue;
     const std::int64_t box = Box(ar.size, ar.x, ar.y);
     const char* role = arrowCount == 1 || k == 1 ? "TARGET" : "ORIGIN";
-    contents.push_back(Emit("DIMENSION_CURVE_TERMINATOR", Args().Str(std::to_string(ar.code)).Refs({style})
-                                                              .Ref(box).Ref(dc).Enum(role)));
+    contents.push_back(
+        Emit("DIMENSION_CURVE_TERMINATOR",
+             Args().Str(std::to_string(ar.code)).Refs({style}).Ref(box).Ref(dc).Enum(role)));
   }
   contents.push_back(TextOcc(*text, a.colour, textShown));
   const std::int64_t id = Emit(entity, Args().Str("").Refs(contents));
@@ -577,8 +621,8 @@ std::int64_t GraphWriter::Leader(const SxfLabelRec* label, const SxfBalloonRec* 
   contents.push_back(
       Emit("LEADER_TERMINATOR", Args().Str(std::to_string(code)).Refs({style}).Ref(box).Ref(lc)));
   if (balloon)
-    contents.push_back(
-        CurveOcc("ANNOTATION_CURVE_OCCURRENCE", "", style, Circle(balloon->cx, balloon->cy, balloon->radius)));
+    contents.push_back(CurveOcc("ANNOTATION_CURVE_OCCURRENCE", "", style,
+                                Circle(balloon->cx, balloon->cy, balloon->radius)));
   contents.push_back(label ? TextOcc(label->text, a.colour, label->textShown)
                            : TextOcc(balloon->text, a.colour, balloon->textShown));
   const std::int64_t id =
@@ -605,8 +649,9 @@ std::int64_t GraphWriter::Fill(int kind, const void* rec) {
       const std::int64_t vec = Emit("VECTOR", Args().Str("").Ref(dir).Real(r.spacing[k]));
       const std::int64_t rep = Emit("ONE_DIRECTION_REPEAT_FACTOR", Args().Str("").Ref(vec));
       const std::int64_t start = Point(r.startX[k], r.startY[k]);
-      elements.push_back(Emit("FILL_AREA_STYLE_HATCHING", Args().Str("").Ref(cs).Ref(rep).Ref(start)
-                                                              .Ref(start).Real(r.angle[k])));
+      elements.push_back(
+          Emit("FILL_AREA_STYLE_HATCHING",
+               Args().Str("").Ref(cs).Ref(rep).Ref(start).Ref(start).Real(r.angle[k])));
     }
     bounds.push_back(CurveRef(r.boundary));
     for (std::int64_t h : Holes(r.holes)) bounds.push_back(h);
@@ -617,8 +662,8 @@ std::int64_t GraphWriter::Fill(int kind, const void* rec) {
     const std::int64_t v1 = Emit("VECTOR", Args().Str("").Ref(Dir(r.angle1)).Real(r.vector1));
     const std::int64_t v2 = Emit("VECTOR", Args().Str("").Ref(Dir(r.angle2)).Real(r.vector2));
     const std::int64_t rep = Emit("TWO_DIRECTION_REPEAT_FACTOR", Args().Str("").Ref(v1).Ref(v2));
-    const std::int64_t target =
-        Emit("SYMBOL_TARGET", Args().Str("").Ref(Axis(r.x, r.y, r.angle)).Real(r.scaleX).Real(r.scaleY));
+    const std::int64_t target = Emit(
+        "SYMBOL_TARGET", Args().Str("").Ref(Axis(r.x, r.y, r.angle)).Real(r.scaleX).Real(r.scaleY));
     elements.push_back(
         Emit("FILL_AREA_STYLE_TILES", Args().Str(Field(r.name)).Ref(rep).Refs({target}).Real(1.0)));
     bounds.push_back(CurveRef(r.boundary));
@@ -627,8 +672,8 @@ std::int64_t GraphWriter::Fill(int kind, const void* rec) {
   const std::int64_t fas = Emit("FILL_AREA_STYLE", Args().Str("").Refs(elements));
   const std::int64_t psa = Emit("PRESENTATION_STYLE_ASSIGNMENT", Args().Refs({fas}));
   const std::int64_t area = Emit("ANNOTATION_FILL_AREA", Args().Str("").Refs(bounds));
-  const std::int64_t id =
-      Emit("ANNOTATION_FILL_AREA_OCCURRENCE", Args().Str("").Refs({psa}).Ref(area).Ref(Point(0, 0)));
+  const std::int64_t id = Emit("ANNOTATION_FILL_AREA_OCCURRENCE",
+                               Args().Str("").Refs({psa}).Ref(area).Ref(Point(0, 0)));
   OnLayer(layer, id);
   return id;
 }
@@ -639,8 +684,9 @@ void GraphWriter::Run() {
   *out_ += "#2=(NAMED_UNIT(*)PLANE_ANGLE_UNIT()SI_UNIT($,.RADIAN.));\r\n";
   *out_ += "#3=PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(0.017453292519943295),#2);\r\n";
   *out_ += "#4=(CONVERSION_BASED_UNIT('DEGREE',#3)NAMED_UNIT(*)PLANE_ANGLE_UNIT());\r\n";
-  *out_ += "#5=(GEOMETRIC_REPRESENTATION_CONTEXT(2)GLOBAL_UNIT_ASSIGNED_CONTEXT((#1,#4))"
-           "REPRESENTATION_CONTEXT('2D',''));\r\n";
+  *out_ +=
+      "#5=(GEOMETRIC_REPRESENTATION_CONTEXT(2)GLOBAL_UNIT_ASSIGNED_CONTEXT((#1,#4))"
+      "REPRESENTATION_CONTEXT('2D',''));\r\n";
   unit_ = 1;
   context_ = 5;
   next_ = 6;
@@ -660,7 +706,8 @@ void GraphWriter::Run() {
   for (const auto& rec : c_.tables[SXF_TABLE_USER_COLOUR]) {
     const auto& r = *static_cast<const SxfUserColourRec*>(rec.get());
     userColours_.push_back(
-        Emit("COLOUR_RGB", Args().Str("").Real(r.red / 255.0).Real(r.green / 255.0).Real(r.blue / 255.0)));
+        Emit("COLOUR_RGB",
+             Args().Str("").Real(r.red / 255.0).Real(r.green / 255.0).Real(r.blue / 255.0)));
   }
   for (const auto& rec : c_.tables[SXF_TABLE_LINETYPE]) {
     const std::string name(Field(static_cast<const SxfLineTypeRec*>(rec.get())->name));
@@ -678,13 +725,15 @@ void GraphWriter::Run() {
   }
   for (const auto& rec : c_.tables[SXF_TABLE_WIDTH]) {
     const double w = static_cast<const SxfWidthRec*>(rec.get())->width;
-    widths_.push_back(Emit("LENGTH_MEASURE_WITH_UNIT", Args().Typed("POSITIVE_LENGTH_MEASURE", w).Ref(unit_)));
+    widths_.push_back(
+        Emit("LENGTH_MEASURE_WITH_UNIT", Args().Typed("POSITIVE_LENGTH_MEASURE", w).Ref(unit_)));
   }
   if (!c_.tables[SXF_TABLE_FONT].empty()) {
     const std::int64_t src = Emit("EXTERNAL_SOURCE", Args().Raw("IDENTIFIER('system fonts')"));
     for (const auto& rec : c_.tables[SXF_TABLE_FONT])
-      textFonts_.push_back(Emit("EXTERNALLY_DEFINED_TEXT_FONT",
-                                Args().Str(Field(static_cast<const SxfFontRec*>(rec.get())->name)).Ref(src)));
+      textFonts_.push_back(
+          Emit("EXTERNALLY_DEFINED_TEXT_FONT",
+               Args().Str(Field(static_cast<const SxfFontRec*>(rec.get())->name)).Ref(src)));
   }
 
   // Composite curves first: fills anywhere may name them.
@@ -699,7 +748,8 @@ void GraphWriter::Run() {
     }
     const std::int64_t cc = Emit("COMPOSITE_CURVE", Args().Str("").Refs(segs).Enum("U"));
     curves_.push_back(cc);
-    const std::int64_t occ = CurveOcc("ANNOTATION_CURVE_OCCURRENCE", "", StyleOf(r.colour, r.lineType, r.width), cc);
+    const std::int64_t occ =
+        CurveOcc("ANNOTATION_CURVE_OCCURRENCE", "", StyleOf(r.colour, r.lineType, r.width), cc);
     if (r.visible == 0) invisibleCurves_.push_back(occ);
   }
 
@@ -710,8 +760,9 @@ void GraphWriter::Run() {
   for (std::size_t i = 0; i < c_.written.size(); ++i)
     if (c_.written[i].kind == SXF_ASM_SUBFIG) {
       mapIds[i] = next_++;
-      maps.emplace_back(std::string(Field(static_cast<const SxfSubfigRec*>(c_.written[i].rec.get())->name)),
-                        mapIds[i]);
+      maps.emplace_back(
+          std::string(Field(static_cast<const SxfSubfigRec*>(c_.written[i].rec.get())->name)),
+          mapIds[i]);
     }
   for (std::size_t i = 0; i < c_.written.size(); ++i) {
     const Assembly& as = c_.written[i];
@@ -731,8 +782,9 @@ void GraphWriter::Run() {
         const double c = std::cos(r.angle * kDeg), s = std::sin(r.angle * kDeg);
         const std::int64_t ax1 = Emit("DIRECTION", Args().Str("").Reals({c, s}));
         const std::int64_t ax2 = Emit("DIRECTION", Args().Str("").Reals({-s * q, c * q}));
-        const std::int64_t op = Emit("CARTESIAN_TRANSFORMATION_OPERATOR_2D",
-                                     Args().Str("").Str("").Ref(ax1).Ref(ax2).Ref(Point(r.x, r.y)).Real(r.ratioX));
+        const std::int64_t op =
+            Emit("CARTESIAN_TRANSFORMATION_OPERATOR_2D",
+                 Args().Str("").Str("").Ref(ax1).Ref(ax2).Ref(Point(r.x, r.y)).Real(r.ratioX));
         const std::int64_t id = Emit("MAPPED_ITEM", Args().Str(name).Ref(map).Ref(op));
         OnLayer(r.layer, id);
         items.push_back(id);
@@ -744,16 +796,19 @@ void GraphWriter::Run() {
     }
     if (as.kind == SXF_ASM_SUBFIG) {
       const auto& r = *static_cast<const SxfSubfigRec*>(as.rec.get());
-      items.push_back(Emit("DESCRIPTIVE_REPRESENTATION_ITEM", Args().Str("kind").Str(std::to_string(r.kind))));
-      const std::int64_t rep =
-          Emit("DRAUGHTING_SUBFIGURE_REPRESENTATION", Args().Str(Field(r.name)).Refs(items).Ref(context_));
+      items.push_back(
+          Emit("DESCRIPTIVE_REPRESENTATION_ITEM", Args().Str("kind").Str(std::to_string(r.kind))));
+      const std::int64_t rep = Emit("DRAUGHTING_SUBFIGURE_REPRESENTATION",
+                                    Args().Str(Field(r.name)).Refs(items).Ref(context_));
       Put(mapIds[i], "REPRESENTATION_MAP", Args().Ref(Origin()).Ref(rep));
     } else {
       const auto& r = *static_cast<const SxfSheetRec*>(as.rec.get());
-      items.push_back(Emit("DESCRIPTIVE_REPRESENTATION_ITEM", Args().Str("size").Str(std::to_string(r.size))));
       items.push_back(
-          Emit("DESCRIPTIVE_REPRESENTATION_ITEM", Args().Str("orientation").Str(std::to_string(r.orientation))));
-      items.push_back(Emit("PLANAR_BOX", Args().Str("sheet").Int(r.width).Int(r.height).Ref(Origin())));
+          Emit("DESCRIPTIVE_REPRESENTATION_ITEM", Args().Str("size").Str(std::to_string(r.size))));
+      items.push_back(Emit("DESCRIPTIVE_REPRESENTATION_ITEM",
+                           Args().Str("orientation").Str(std::to_string(r.orientation))));
+      items.push_back(
+          Emit("PLANAR_BOX", Args().Str("sheet").Int(r.width).Int(r.height).Ref(Origin())));
       Emit("DRAWING_SHEET_REVISION", Args().Str(Field(r.name)).Refs(items).Ref(context_).Str("1"));
     }
   }
@@ -762,8 +817,8 @@ void GraphWriter::Run() {
   std::vector<std::int64_t> hidden;
   for (std::size_t k = 0; k < layerNames_.size(); ++k) {
     if (layerItems_[k].empty()) continue;
-    const std::int64_t id =
-        Emit("PRESENTATION_LAYER_ASSIGNMENT", Args().Str(layerNames_[k]).Str("").Refs(layerItems_[k]));
+    const std::int64_t id = Emit("PRESENTATION_LAYER_ASSIGNMENT",
+                                 Args().Str(layerNames_[k]).Str("").Refs(layerItems_[k]));
     if (layerShown_[k] == 0) hidden.push_back(id);
   }
   for (std::int64_t id : invisibleCurves_) hidden.push_back(id);
@@ -790,7 +845,8 @@ class GraphReader {
   [[noreturn]] void Bad(const Instance& i, const char* why) const { Fail(Where(i) + J(why)); }
   const Node& At(std::int64_t id, const Instance& from) const {
     const auto it = byId_.find(id);
-    if (it == byId_.end()) Fail(Where(from) + J("参照先のインスタンスがありません: #") + std::to_string(id));
+    if (it == byId_.end())
+      Fail(Where(from) + J("参照先のインスタンスがありません: #") + std::to_string(id));
     return it->second;
   }
   // The entity a parameter refers to, checked against the expected names
@@ -877,7 +933,8 @@ class GraphReader {
     *x = Num(c[0], p);
     *y = Num(c[1], p);
   }
-  double DirAngle(const Instance& from, std::size_t i, double* dx = nullptr, double* dy = nullptr) const {
+  double DirAngle(const Instance& from, std::size_t i, double* dx = nullptr,
+                  double* dy = nullptr) const {
     const Value& v = Param(from, i);
     if (v.kind == Value::Unset) {
       if (dx) *dx = 1, *dy = 0;
@@ -902,7 +959,8 @@ class GraphReader {
     for (std::size_t k = 0; k < pts.size(); ++k) {
       if (pts[k].kind != Value::Ref) Bad(pl, "リストに参照以外があります");
       const Node& n = At(pts[k].integer, pl);
-      if (n.name != "CARTESIAN_POINT" || n.inst->params.size() != 2) Bad(pl, "頂点が点ではありません");
+      if (n.name != "CARTESIAN_POINT" || n.inst->params.size() != 2)
+        Bad(pl, "頂点が点ではありません");
       const auto& c = List(*n.inst, 1);
       if (c.size() < 2 || c.size() > 3) Bad(*n.inst, "座標の数が不正です");
       xs->push_back(Num(c[0], *n.inst));
@@ -991,7 +1049,8 @@ class GraphReader {
   const p21::File& f_;
   Content& out_;
   std::unordered_map<std::int64_t, Node> byId_;
-  std::unordered_map<std::int64_t, std::int32_t> colour_, lineType_, width_, font_, layerOf_, curveNo_;
+  std::unordered_map<std::int64_t, std::int32_t> colour_, lineType_, width_, font_, layerOf_,
+      curveNo_;
 };
 
 template <class R>
@@ -1047,7 +1106,8 @@ sxf202::Feature GraphReader::CurveFeature(const Node& n, const SxfAttrs& a) cons
     for (const Value& v : pts.items) {
       if (v.kind != Value::Ref) Bad(g, "リストに参照以外があります");
       const Node& p = At(v.integer, g);
-      if (p.name != "CARTESIAN_POINT" || p.inst->params.size() != 2) Bad(g, "制御点が点ではありません");
+      if (p.name != "CARTESIAN_POINT" || p.inst->params.size() != 2)
+        Bad(g, "制御点が点ではありません");
       const auto& c = List(*p.inst, 1);
       if (c.size() < 2 || c.size() > 3) Bad(*p.inst, "座標の数が不正です");
       r.xs.push_back(Num(c[0], *p.inst));
@@ -1158,7 +1218,8 @@ sxf202::Feature GraphReader::Dimension(const Node& n) const {
   if (!dc) Bad(d, "寸法線がありません");
   Arity(*dc->inst, 3);
   const SxfAttrs a = OccAttrs(*dc->inst);
-  const Node& curve = At(Param(*dc->inst, 2).kind == Value::Ref ? Param(*dc->inst, 2).integer : 0, *dc->inst);
+  const Node& curve =
+      At(Param(*dc->inst, 2).kind == Value::Ref ? Param(*dc->inst, 2).integer : 0, *dc->inst);
   SxfExtLine ext[2];
   SxfArrow arrows[2];
   SxfTextBlock text;
@@ -1365,7 +1426,8 @@ sxf202::Feature GraphReader::Fill(const Node& n) const {
     r.angle2 = DirAngle(v2, 1);
     r.vector2 = Num(v2, 2);
     const auto targets = RefList(*tiles, 2);
-    if (targets.size() != 1 || targets[0]->name != "SYMBOL_TARGET") Bad(*tiles, "タイルの配置が不正です");
+    if (targets.size() != 1 || targets[0]->name != "SYMBOL_TARGET")
+      Bad(*tiles, "タイルの配置が不正です");
     const Instance& t = *targets[0]->inst;
     Arity(t, 4);
     Axis(t, 1, &r.x, &r.y, &r.angle);
@@ -1459,8 +1521,8 @@ sxf202::Feature GraphReader::FeatureOf(const Node& n) const {
     r.angle = t.angle, r.slant = t.slant, r.basePoint = t.basePoint, r.direction = t.direction;
     return Named(SXF_TEXT, Make(r));
   }
-  if (n.name == "LINEAR_DIMENSION" || n.name == "RADIUS_DIMENSION" || n.name == "DIAMETER_DIMENSION" ||
-      n.name == "ANGULAR_DIMENSION") {
+  if (n.name == "LINEAR_DIMENSION" || n.name == "RADIUS_DIMENSION" ||
+      n.name == "DIAMETER_DIMENSION" || n.name == "ANGULAR_DIMENSION") {
     sxf202::Feature f = Dimension(n);
     AttrsOf(f.kind, f.rec.get())->layer = LayerOf(i.id);
     return f;
@@ -1675,7 +1737,11 @@ std::vector<std::uint32_t> CodePoints(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    const int n = c < 0x80             ? 0
+                  : (c & 0xE0) == 0xC0 ? 1
+                  : (c & 0xF0) == 0xE0 ? 2
+                  : (c & 0xF8) == 0xF0 ? 3
+                                       : -1;
     std::uint32_t v = n == 0 ? c : n == 1 ? (c & 0x1Fu) : n == 2 ? (c & 0x0Fu) : (c & 0x07u);
     bool ok = n >= 0 && i + static_cast<std::size_t>(n) < s.size();
     for (int k = 1; ok && k <= n; ++k) {
@@ -1700,9 +1766,11 @@ std::string QuoteText(std::string_view cp932) {
   std::string out = "'";
   bool ascii = true;
   for (char c : cp932)
-    if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) ascii = false;
+    if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20)
+      ascii = false;
   const std::vector<std::uint32_t> cps =
-      ascii ? std::vector<std::uint32_t>(cp932.begin(), cp932.end()) : CodePoints(cw::Cp932ToUtf8(cp932));
+      ascii ? std::vector<std::uint32_t>(cp932.begin(), cp932.end())
+            : CodePoints(cw::Cp932ToUtf8(cp932));
   static const char kHex[] = "0123456789ABCDEF";
   bool wide = false;
   auto hex4 = [&](std::uint32_t u) {
@@ -1763,7 +1831,8 @@ bool WriteGraph(const Content& content, const Header& h, std::string* out, std::
   f = "ISO-10303-21;\r\nHEADER;\r\n";
   f += "FILE_DESCRIPTION(('SXF level2 AP202'),'2;1');\r\n";
   f += "FILE_NAME(" + QuoteText(h.fileName) + "," + QuoteText(h.time) + ",(" + QuoteText(h.author) +
-       "),(" + QuoteText(h.organisation) + ")," + QuoteText(h.text3) + "," + QuoteText(h.text4) + ",'');\r\n";
+       "),(" + QuoteText(h.organisation) + ")," + QuoteText(h.text3) + "," + QuoteText(h.text4) +
+       ",'');\r\n";
   f += "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\nDATA;\r\n";
   f += body;
   f += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";

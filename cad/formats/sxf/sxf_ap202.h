@@ -74,8 +74,7 @@ bool ReadGraph(const p21::File& file, Content* out, std::string* error);
 
 // The whole file for content; false with *error (CP932) when a record
 // names a table entry or curve that was not written.
-bool WriteGraph(const Content& content, const Header& header, std::string* out,
-                std::string* error);
+bool WriteGraph(const Content& content, const Header& header, std::string* out, std::string* error);
 
 // A text as a quoted file string: printable ASCII as it is, everything
 // else in \X2\ runs (UTF-16).

@@ -64,13 +64,20 @@ struct Contents {
 
 std::shared_ptr<void> TableCopy(int kind) {
   switch (kind) {
-    case 1: return std::make_shared<SxfLayerRec>();
-    case 2: return std::make_shared<SxfColourRec>();
-    case 3: return std::make_shared<SxfUserColourRec>();
-    case 4: return std::make_shared<SxfLineTypeRec>();
-    case 5: return std::make_shared<SxfUserLineTypeRec>();
-    case 6: return std::make_shared<SxfWidthRec>();
-    default: return std::make_shared<SxfFontRec>();
+    case 1:
+      return std::make_shared<SxfLayerRec>();
+    case 2:
+      return std::make_shared<SxfColourRec>();
+    case 3:
+      return std::make_shared<SxfUserColourRec>();
+    case 4:
+      return std::make_shared<SxfLineTypeRec>();
+    case 5:
+      return std::make_shared<SxfUserLineTypeRec>();
+    case 6:
+      return std::make_shared<SxfWidthRec>();
+    default:
+      return std::make_shared<SxfFontRec>();
   }
 }
 
@@ -111,7 +118,9 @@ bool ReadAll(const std::filesystem::path& path, int flag, Contents* c, std::stri
         void* f = nullptr;
         if (SxfReadNextFeature(flag, name, f, &fend) <= 0) break;
         const std::string n = name;
-        as.features.push_back({n, std::shared_ptr<void>(f, [n, flag](void* p) { SxfDeleteFeature(flag, n.c_str(), p); })});
+        as.features.push_back({n, std::shared_ptr<void>(f, [n, flag](void* p) {
+                                 SxfDeleteFeature(flag, n.c_str(), p);
+                               })});
       }
       c->asms[k].push_back(std::move(as));
     }
@@ -134,7 +143,8 @@ bool WriteAll(const std::filesystem::path& path, int flag, const Contents& c) {
   for (int k : {3, 2, 1})
     for (const Asm& as : c.asms[k]) {
       ok = ok && SxfWriteAssemblyName(flag, k, as.rec.get()) >= 0;
-      for (const Feature& f : as.features) ok = ok && SxfWriteNextFeature(flag, f.name.c_str(), f.rec.get()) >= 0;
+      for (const Feature& f : as.features)
+        ok = ok && SxfWriteNextFeature(flag, f.name.c_str(), f.rec.get()) >= 0;
     }
   const int closed = flag == 1 ? SXFclose_part21() : SXFclose_AP202();
   return closed >= 0 && ok;
@@ -189,7 +199,8 @@ class Canon {
   }
   std::string Value(const p21::Value& v, int depth) {
     switch (v.kind) {
-      case p21::Value::String: return "'" + v.text + "'";
+      case p21::Value::String:
+        return "'" + v.text + "'";
       case p21::Value::Integer:
       case p21::Value::Real: {
         double d = std::round(v.real * 1e9) / 1e9;
@@ -198,11 +209,16 @@ class Canon {
         std::snprintf(buf, sizeof buf, "%.9g", d);
         return buf;
       }
-      case p21::Value::Enum: return "." + v.text + ".";
-      case p21::Value::Ref: return "{" + Of(v.integer, depth + 1) + "}";
-      case p21::Value::Unset: return "$";
-      case p21::Value::Derived: return "*";
-      case p21::Value::Binary: return "\"" + v.text + "\"";
+      case p21::Value::Enum:
+        return "." + v.text + ".";
+      case p21::Value::Ref:
+        return "{" + Of(v.integer, depth + 1) + "}";
+      case p21::Value::Unset:
+        return "$";
+      case p21::Value::Derived:
+        return "*";
+      case p21::Value::Binary:
+        return "\"" + v.text + "\"";
       case p21::Value::List:
       case p21::Value::Typed: {
         std::string s = v.kind == p21::Value::Typed ? v.text + "(" : "(";
@@ -242,7 +258,8 @@ bool NumbersMatch(double a, double b) {
 
 // Compares parameter texts: numbers within 0.001 (lists item by item),
 // other texts exactly.
-void ExpectSameRecords(const std::vector<p21::Instance>& want, const std::vector<p21::Instance>& got) {
+void ExpectSameRecords(const std::vector<p21::Instance>& want,
+                       const std::vector<p21::Instance>& got) {
   ASSERT_EQ(want.size(), got.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     ASSERT_EQ(want[i].name, got[i].name) << i;
@@ -295,10 +312,12 @@ void NormaliseForGraph(Contents* c) {
       for (Feature& f : as.features) {
         if (f.name == "LINEAR_DIMENSION") {
           auto* r = static_cast<SxfLinearDimRec*>(f.rec.get());
-          clearExt(&r->ext[0]), clearExt(&r->ext[1]), clearArrow(&r->arrow[0]), clearArrow(&r->arrow[1]);
+          clearExt(&r->ext[0]), clearExt(&r->ext[1]), clearArrow(&r->arrow[0]),
+              clearArrow(&r->arrow[1]);
         } else if (f.name == "ANGULAR_DIMENSION") {
           auto* r = static_cast<SxfAngularDimRec*>(f.rec.get());
-          clearExt(&r->ext[0]), clearExt(&r->ext[1]), clearArrow(&r->arrow[0]), clearArrow(&r->arrow[1]);
+          clearExt(&r->ext[0]), clearExt(&r->ext[1]), clearArrow(&r->arrow[0]),
+              clearArrow(&r->arrow[1]);
         } else if (f.name == "DIAMETER_DIMENSION") {
           auto* r = static_cast<SxfDiameterDimRec*>(f.rec.get());
           clearArrow(&r->arrow[0]), clearArrow(&r->arrow[1]);
@@ -429,7 +448,8 @@ TEST_F(SxfAp202Test, HandWrittenGraphWritesBackToTheSameGraph) {
   const auto got = GraphOf(out);
   EXPECT_EQ(want.size(), got.size());
   std::vector<std::string> missing, extra;
-  std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+  std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                      std::back_inserter(missing));
   std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
   for (const auto& m : missing) ADD_FAILURE() << "missing: " << m.substr(0, 400);
   for (const auto& e : extra) ADD_FAILURE() << "extra: " << e.substr(0, 400);
@@ -460,7 +480,8 @@ TEST_F(SxfAp202Test, FeatureCommentGoldenKeepsEveryRecordThroughTheGraph) {
         ASSERT_GE(k, 0) << f.name;
         ++seen[static_cast<std::size_t>(k)];
       }
-  for (int k = 0; k < SXF_FEATURE_KINDS; ++k) EXPECT_GT(seen[static_cast<std::size_t>(k)], 0) << SxfFeatureName(k);
+  for (int k = 0; k < SXF_FEATURE_KINDS; ++k)
+    EXPECT_GT(seen[static_cast<std::size_t>(k)], 0) << SxfFeatureName(k);
   // Tables: the plain ones lead (the graph may add a pre-defined entry a
   // feature names); layers that hold nothing are left out.
   for (int k = 2; k <= 7; ++k) EXPECT_GE(graph.tableRecs[k].size(), plain.tableRecs[k].size()) << k;
@@ -540,24 +561,31 @@ TEST_F(SxfAp202Test, DamagedGraphsAreRefusedWithAMessage) {
   };
   // A chain of a million nested lists.
   std::string deep = good;
-  deep.insert(deep.find("#400="), "#999=X(" + std::string(1000000, '(') + std::string(1000000, ')') + ");\r\n");
+  deep.insert(deep.find("#400="),
+              "#999=X(" + std::string(1000000, '(') + std::string(1000000, ')') + ");\r\n");
   const struct {
     const char* what;
     std::string bytes;
   } cases[] = {
       {"truncated", good.substr(0, good.size() / 2)},
       {"empty", ""},
-      {"dangling reference", replace("#305=TRIMMED_CURVE('',#304,", "#305=TRIMMED_CURVE('',#7777,")},
+      {"dangling reference",
+       replace("#305=TRIMMED_CURVE('',#304,", "#305=TRIMMED_CURVE('',#7777,")},
       {"reference cycle", replace("#105=POLYLINE('',(#100,", "#105=POLYLINE('',(#105,")},
       {"self-trimmed curve", replace("#313=TRIMMED_CURVE('',#312,", "#313=TRIMMED_CURVE('',#313,")},
       {"wrong arity", replace("#312=CIRCLE('',#311,5.);", "#312=CIRCLE('',#311);")},
-      {"wrong arity of a point", replace("#301=CARTESIAN_POINT('',(100.,50.));", "#301=CARTESIAN_POINT((100.,50.));")},
+      {"wrong arity of a point",
+       replace("#301=CARTESIAN_POINT('',(100.,50.));", "#301=CARTESIAN_POINT((100.,50.));")},
       {"point with one coordinate", replace("(100.,50.));", "(100.));")},
-      {"wrong entity", replace("#343=ANNOTATION_FILL_AREA('',(#107,#120));", "#343=ANNOTATION_FILL_AREA('',(#105,#120));")},
+      {"wrong entity", replace("#343=ANNOTATION_FILL_AREA('',(#107,#120));",
+                               "#343=ANNOTATION_FILL_AREA('',(#105,#120));")},
       {"duplicate id", replace("#101=CARTESIAN_POINT", "#100=CARTESIAN_POINT")},
-      {"unknown colour", replace("#20=CURVE_STYLE('',#12,#13,#10);", "#20=CURVE_STYLE('',#12,#13,#100);")},
+      {"unknown colour",
+       replace("#20=CURVE_STYLE('',#12,#13,#10);", "#20=CURVE_STYLE('',#12,#13,#100);")},
       {"no sheet", replace("#363=DRAWING_SHEET_REVISION(", "#363=DRAWING_SHEET_REVISIONS(")},
-      {"unused dangling reference", replace("#402=INVISIBILITY((#401,#108,#121));", "#402=INVISIBILITY((#401,#108,#121));#403=LINE('',#5000,$);")},
+      {"unused dangling reference",
+       replace("#402=INVISIBILITY((#401,#108,#121));",
+               "#402=INVISIBILITY((#401,#108,#121));#403=LINE('',#5000,$);")},
       {"text not a string", replace("#336=TEXT_LITERAL('','", "#336=TEXT_LITERAL('',5,'")},
       {"deep lists", deep},
   };
@@ -591,7 +619,9 @@ TEST_F(SxfAp202Test, ASubfigureThatPlacesItselfIsReadAsItStands) {
 TEST_F(SxfAp202Test, AVeryLongReferenceChainIsReadWithoutRecursion) {
   // 200 000 composite curves each ending in the next one's segment: each is
   // refused as an element of a composite curve, never walked down.
-  std::string s = "ISO-10303-21;\r\nHEADER;\r\nENDSEC;\r\nDATA;\r\n#1=DRAWING_SHEET_REVISION('s',(),$,'1');\r\n";
+  std::string s =
+      "ISO-10303-21;\r\nHEADER;\r\nENDSEC;\r\nDATA;\r\n#1=DRAWING_SHEET_REVISION('s',(),$,'1');"
+      "\r\n";
   const int n = 200000;
   for (int i = 1; i <= n; ++i) {
     const int seg = 2 * i, cc = 2 * i + 1;
@@ -625,12 +655,19 @@ TEST_F(SxfAp202Test, FuzzMutatedGoldenGraph) {
     for (int e = 0; e < edits && !s.empty(); ++e) {
       const std::size_t at = rng() % s.size();
       switch (rng() % 4) {
-        case 0: s[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
-        case 1: s.erase(at, 1 + rng() % 8); break;
-        case 2: s.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+        case 0:
+          s[at] = alphabet[rng() % (sizeof alphabet - 1)];
+          break;
+        case 1:
+          s.erase(at, 1 + rng() % 8);
+          break;
+        case 2:
+          s.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]);
+          break;
         default: {  // point a reference elsewhere
           const std::size_t h = s.find('#', at);
-          if (h != std::string::npos && h + 1 < s.size()) s[h + 1] = static_cast<char>('1' + rng() % 9);
+          if (h != std::string::npos && h + 1 < s.size())
+            s[h + 1] = static_cast<char>('1' + rng() % 9);
         }
       }
     }
