@@ -532,6 +532,21 @@ TEST_F(SxfAp202Test, OnlyLayersThatHoldSomethingAreWritten) {
   EXPECT_EQ(Rec<SxfLineRec>(c.asms[1][0], 1).a.layer, 2);
 }
 
+TEST_F(SxfAp202Test, ARecordNamingNoTableEntryFailsTheCloseAndKeepsTheFile) {
+  const auto p = Out("keep.p21");
+  Spit(p, "old");
+  char a[SXF_HEADER_SIZE]{}, o[SXF_HEADER_SIZE]{}, t3[SXF_HEADER_SIZE]{}, t4[SXF_HEADER_SIZE]{};
+  ASSERT_GE(SXFopen_AP202(p.c_str(), 1, 0.001, 0.001, 0, 2, 2, a, o, t3, t4), 0);
+  SxfSheetRec sheet;
+  ASSERT_GE(SxfWriteAssemblyName(0, SXF_ASM_SHEET, &sheet), 0);
+  SxfLineRec line;
+  line.a.width = 5;  // no width table was written
+  ASSERT_GE(SxfWriteNextFeature(0, "LINE", &line), 0);
+  EXPECT_LT(SXFclose_AP202(), 0);
+  EXPECT_NE(SxfPopMessage(0).find("SXFclose_AP202"), std::string::npos);
+  EXPECT_EQ(Slurp(p), "old");
+}
+
 TEST_F(SxfAp202Test, TheFormsKeepTheirOwnState) {
   // A plain file open for reading is not disturbed by an AP202 read.
   char a[SXF_HEADER_SIZE], o[SXF_HEADER_SIZE], t3[SXF_HEADER_SIZE], t4[SXF_HEADER_SIZE];
