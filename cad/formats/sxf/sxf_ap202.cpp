@@ -831,7 +831,7 @@ void GraphWriter::Run() {
 
 struct Node {
   const Instance* inst = nullptr;
-  std::string name;  // upper case
+  std::string_view name;  // upper case, interned by the reader
 };
 
 class GraphReader {
@@ -858,7 +858,7 @@ class GraphReader {
     const Node& n = At(v.integer, from);
     bool ok = names.size() == 0;
     for (const char* nm : names) ok = ok || n.name == nm;
-    if (!ok) Fail(Where(from) + J("参照先の種類が違います: ") + n.name);
+    if (!ok) Fail(Where(from) + J("参照先の種類が違います: ") + std::string(n.name));
     if (arity && n.inst->params.size() != arity) Fail(Where(*n.inst) + J("引数の数が違います"));
     return *n.inst;
   }
@@ -996,7 +996,7 @@ class GraphReader {
                         const Instance& from) const {
     if (!n) return 0;
     const auto it = m.find(n->inst->id);
-    if (it == m.end()) Fail(Where(from) + J("表にない属性を参照しています: ") + n->name);
+    if (it == m.end()) Fail(Where(from) + J("表にない属性を参照しています: ") + std::string(n->name));
     return it->second;
   }
   SxfAttrs CurveStyleAttrs(const Instance& cs) const {
@@ -1048,6 +1048,7 @@ class GraphReader {
 
   const p21::File& f_;
   Content& out_;
+  std::unordered_set<std::string> names_;  // every entity name once
   std::unordered_map<std::int64_t, Node> byId_;
   std::unordered_map<std::int64_t, std::int32_t> colour_, lineType_, width_, font_, layerOf_,
       curveNo_;
@@ -1160,7 +1161,7 @@ sxf202::Feature GraphReader::CurveFeature(const Node& n, const SxfAttrs& a) cons
     Bad(g, "基底曲線が直線、円、楕円のどれでもありません");
   }
   sxf202::Feature f;
-  f.name = n.name;
+  f.name = std::string(n.name);
   return f;
 }
 
@@ -1535,7 +1536,7 @@ sxf202::Feature GraphReader::FeatureOf(const Node& n) const {
   if (n.name == "ANNOTATION_FILL_AREA_OCCURRENCE") return Fill(n);
   if (n.name == "MAPPED_ITEM") return Locate(n);
   sxf202::Feature f;
-  f.name = n.name;
+  f.name = std::string(n.name);
   return f;
 }
 
@@ -1544,7 +1545,7 @@ void GraphReader::Run() {
   for (const Instance& inst : f_.data) {
     Node n;
     n.inst = &inst;
-    n.name = Upper(inst.name);
+    n.name = *names_.insert(Upper(inst.name)).first;
     if (!byId_.emplace(inst.id, std::move(n)).second)
       Fail(Where(inst) + J("インスタンス番号が重複しています"));
   }
@@ -1560,7 +1561,7 @@ void GraphReader::Run() {
   std::int32_t userColours = 0, userFonts = 0, widths = 0, fonts = 0, predefinedColours = 0,
                predefinedFonts = 0;
   for (const Instance& i : f_.data) {
-    const std::string& nm = node(i).name;
+    const std::string_view nm = node(i).name;
     if (nm == "PRESENTATION_LAYER_ASSIGNMENT") {
       Arity(i, 3);
       layers.push_back(&i);
@@ -1688,7 +1689,7 @@ void GraphReader::Run() {
 
   // Sub-figures and sheets.
   for (const Instance& i : f_.data) {
-    const std::string& nm = node(i).name;
+    const std::string_view nm = node(i).name;
     const bool sheet = nm == "DRAWING_SHEET_REVISION";
     if (!sheet && nm != "DRAUGHTING_SUBFIGURE_REPRESENTATION") continue;
     Arity(i, sheet ? 4 : 3);
