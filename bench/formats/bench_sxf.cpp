@@ -3,7 +3,9 @@
 // of the whole read (library parse and conversion) and the peak resident
 // memory of the process after it (ru_maxrss, kilobytes).  The files are
 // written once through the library's write calls; the write case saves
-// the drawing each of them reads into.
+// the drawing each of them reads into.  The second argument is the form:
+// 1 ".sfc" (feature comments), 0 ".p21" (the AP202 instance graph, made
+// by saving the drawing the ".sfc" gives), so both run side by side.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -121,22 +123,38 @@ bool MakeFile(const std::filesystem::path& p, int kind) {
   return tv::SXFclose_part21() >= 0;
 }
 
+// The file of a case in the form asked for.
+bool MakeFileAs(const std::filesystem::path& dir, int kind, int form, std::filesystem::path* out) {
+  const auto sfc = dir / "bench.sfc";
+  if (!MakeFile(sfc, kind)) return false;
+  *out = sfc;
+  if (form == 1) return true;
+  tv::CDrawDoc doc;
+  doc.ResetDocumentState(true);
+  if (tv::ReadSxfInto(doc, sfc, 1, {}, {}).status != 0) return false;
+  // The free 20 m sheet has no paper of ours; the saved drawing takes A0.
+  doc.m_nPaper = 0;
+  *out = dir / "bench.p21";
+  return tv::WriteSxfTo(doc, *out, 0, {}, {}).status == 0;
+}
+
 void BM_SxfRead(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
+  const int form = static_cast<int>(state.range(1));
   cw::TempDir dir;
   if (!dir.Create("sxfbench")) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  const auto path = dir.Path() / "bench.sfc";
-  if (!MakeFile(path, kind)) {
+  std::filesystem::path path;
+  if (!MakeFileAs(dir.Path(), kind, form, &path)) {
     state.SkipWithError("the file could not be written");
     return;
   }
   for (auto _ : state) {
     tv::CDrawDoc doc;
     doc.ResetDocumentState(true);
-    const tv::SxfReadResult r = tv::ReadSxfInto(doc, path, 1, {}, {});
+    const tv::SxfReadResult r = tv::ReadSxfInto(doc, path, form, {}, {});
     if (r.status != 0) {
       state.SkipWithError("the read failed");
       return;
@@ -149,22 +167,21 @@ void BM_SxfRead(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_SxfRead)
-    ->ArgName("features100k_groups10k_holes500")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"features100k_groups10k_holes500", "sfc"})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_SxfWrite(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
+  const int form = static_cast<int>(state.range(1));
   cw::TempDir dir;
   if (!dir.Create("sxfbench")) {
     state.SkipWithError("no temporary folder");
     return;
   }
   const auto source = dir.Path() / "source.sfc";
-  const auto target = dir.Path() / "bench.sfc";
+  const auto target = dir.Path() / (form == 1 ? "bench.sfc" : "bench.p21");
   tv::CDrawDoc doc;
   doc.ResetDocumentState(true);
   if (!MakeFile(source, kind) || tv::ReadSxfInto(doc, source, 1, {}, {}).status != 0) {
@@ -172,7 +189,7 @@ void BM_SxfWrite(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const tv::SxfWriteResult r = tv::WriteSxfTo(doc, target, 1, {}, {});
+    const tv::SxfWriteResult r = tv::WriteSxfTo(doc, target, form, {}, {});
     if (r.status != 0) {
       state.SkipWithError("the write failed");
       return;
@@ -184,10 +201,8 @@ void BM_SxfWrite(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(target));
 }
 BENCHMARK(BM_SxfWrite)
-    ->ArgName("features100k_groups10k_holes500")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"features100k_groups10k_holes500", "sfc"})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

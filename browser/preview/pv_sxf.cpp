@@ -13,6 +13,7 @@
 #include "browser/preview/pv_marks.h"
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/sxf/sxf_lib.h"
+#include "cad/formats/sxf/sxf_p21.h"
 #include "common/geometry/paper.h"
 
 namespace lm {
@@ -665,7 +666,8 @@ std::string PvSxfFileInfo(const std::filesystem::path& path, std::string* who, s
   for (std::size_t i = statement.find('\''); i != std::string::npos;) {
     const auto j = statement.find('\'', i + 1);
     if (j == std::string::npos) break;
-    quoted.push_back(statement.substr(i + 1, j - i - 1));
+    // ".p21" files carry their texts in \X2\ runs; decoded to CP932.
+    quoted.push_back(tv::p21::DecodeString(statement.substr(i + 1, j - i - 1), false));
     i = statement.find('\'', j + 1);
   }
   auto at = [&](std::size_t k) { return k < quoted.size() ? quoted[k] : std::string(); };

@@ -314,7 +314,8 @@ bool OpenDocument(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
   }
   if (!entry->read(doc, path, app)) return false;
   // The scanned-plan image travels as a "$$RASTER$$" group.
-  if (type == "tvd" || type == "tvb" || type == "sfc") AttachSxfImagesFromFile(doc, path);
+  if (type == "tvd" || type == "tvb" || type == "sfc" || type == "p21")
+    AttachSxfImagesFromFile(doc, path);
   return true;
 }
 
@@ -533,7 +534,7 @@ bool WriteFileByType(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
   t_backupOnWrite = false;
   // The scanned-plan image goes out as a temporary "$$RASTER$$" group.
   std::optional<EntityCheckpoint> imageGroup;
-  if (entry->type == "tvd" || entry->type == "sfc") {
+  if (entry->type == "tvd" || entry->type == "sfc" || entry->type == "p21") {
     imageGroup.emplace(doc);
     AttachSxfImagesForSave(doc);
   }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "cad/formats/sxf/sxf_ap202.h"
 #include "cad/formats/sxf/sxf_p21.h"
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
@@ -30,7 +31,7 @@ enum : int {
   kErrRecord = -4,  // a record with bad fields
   kErrName = -5,  // unknown feature or kind
   kErrId = -6,  // a composite curve id that names none
-  kErrNoVariant = -7,  // AP202 files
+  kErrNoVariant = -7,  // the open of one form asked for the other
 };
 
 std::string J(const char* utf8) { return cw::Utf8ToCp932(utf8); }
@@ -750,16 +751,8 @@ std::string Upper(std::string_view s) {
 }
 
 // ---- the library's state -------------------------------------------------------------------
-struct Feature {
-  int kind = -1;  // -1: a feature this library does not read (record null)
-  std::string name;  // served name
-  std::shared_ptr<void> rec;
-};
-struct Assembly {
-  int kind = 0;
-  std::shared_ptr<void> rec;
-  std::vector<Feature> features;
-};
+using Feature = sxf202::Feature;
+using Assembly = sxf202::Assembly;
 
 struct LibState {
   int mode = -1;  // -1 closed, 0 reading, 1 writing
@@ -784,12 +777,28 @@ struct LibState {
   std::int64_t nextId = 1;
   std::vector<std::int64_t> curveIds;  // instance id of curve k (k from 1)
   bool writeFailed = false;
+  // the AP202 form: what was written, made into the graph at the close
+  sxf202::Content content;
+  std::size_t curvesWritten = 0;
 };
 
+// The two forms are two libraries with a state each; the "_AP202" calls
+// run the shared code on the second state.
+bool g_ap202 = false;
 LibState& S() {
-  static LibState s;
-  return s;
+  static LibState plain, ap202;
+  return g_ap202 ? ap202 : plain;
 }
+class UseAp202 {
+ public:
+  UseAp202() : was_(g_ap202) { g_ap202 = true; }
+  ~UseAp202() { g_ap202 = was_; }
+  UseAp202(const UseAp202&) = delete;
+  UseAp202& operator=(const UseAp202&) = delete;
+
+ private:
+  bool was_;
+};
 std::string& TimeText() {
   static std::string t;
   return t;
@@ -803,6 +812,11 @@ int Error(const char* source, int code, const std::string& text) {
   LibState& s = S();
   s.hasMsg = true;
   s.msgSource = source;
+  if (g_ap202 && s.msgSource.find("AP202") == std::string::npos) {
+    if (s.msgSource == "SXFopen_part21") s.msgSource = "SXFopen";
+    if (s.msgSource == "SXFclose_part21") s.msgSource = "SXFclose";
+    s.msgSource += "_AP202";
+  }
   s.msgCode = code;
   s.msgText = text;
   return code;
@@ -856,6 +870,15 @@ int OpenRead(const char* path, char* author, char* organisation, char* text3, ch
   CopyHeader(organisation, HeaderText(fileName, 3));
   CopyHeader(text3, HeaderText(fileName, 4));
   CopyHeader(text4, HeaderText(fileName, 5));
+
+  if (g_ap202) {
+    sxf202::Content content;
+    if (!sxf202::ReadGraph(file, &content, &err)) return Error(kSrc, kErrRecord, err);
+    for (int k = 1; k <= 7; ++k) s.tables[k] = std::move(content.tables[k]);
+    for (int k = 1; k <= 3; ++k) s.assemblies[k] = std::move(content.assemblies[k]);
+    s.mode = 0;
+    return 0;
+  }
 
   std::unordered_map<std::string, std::pair<int, int>> names;  // file name -> (group, kind)
   for (int k = 1; k <= 7; ++k) names[TableOps(k).fileName] = {0, k};
@@ -990,7 +1013,24 @@ void AppendPlain(std::string* out, std::string_view s) {
   out->push_back('\'');
 }
 
+int CloseWriteGraph() {
+  LibState& s = S();
+  sxf202::Header h;
+  h.fileName = std::filesystem::path(s.path).filename().string();
+  h.time = NowText();
+  h.author = s.headerTexts[0];
+  h.organisation = s.headerTexts[1];
+  h.text3 = s.headerTexts[2];
+  h.text4 = "SXF Ver3.1 CW";
+  std::string file, err;
+  if (!sxf202::WriteGraph(s.content, h, &file, &err)) return Error("SXFclose_AP202", kErrRecord, err);
+  if (!cw::WriteFileAtomically(s.path, file))
+    return Error("SXFclose_AP202", kErrOpen, J("ファイルに書き込めません: ") + s.path);
+  return 0;
+}
+
 int CloseWrite() {
+  if (g_ap202) return CloseWriteGraph();
   LibState& s = S();
   FlushAssembly();
   std::string file = "ISO-10303-21;\r\nHEADER;\r\n";
@@ -1030,15 +1070,21 @@ int SXFopen_part21(const char* path, int mode, double, double, double, int, int 
                    char* organisation, char* text3, char* text4) {
   ClearState();
   S().hasMsg = false;
-  if (kind != 1) return Error("SXFopen_part21", kErrNoVariant, J("AP202 形式には対応していません"));
+  if (kind != 1) return Error("SXFopen_part21", kErrNoVariant, J("AP202 形式は SXFopen_AP202 で開きます"));
   if (mode == 0) return OpenRead(path, author, organisation, text3, text4);
   if (mode == 1) return OpenWrite(path, author, organisation, text3);
   return Error("SXFopen_part21", kErrState, J("モードが不正です"));
 }
 
-int SXFopen_AP202(const char*, int, double, double, double, int, int, char*, char*, char*, char*) {
+int SXFopen_AP202(const char* path, int mode, double, double, double, int, int kind, char* author,
+                  char* organisation, char* text3, char* text4) {
+  UseAp202 use;
   ClearState();
-  return Error("SXFopen_AP202", kErrNoVariant, J("AP202 形式 (.p21) には対応していません"));
+  S().hasMsg = false;
+  if (kind != 2) return Error("SXFopen_AP202", kErrNoVariant, J("AP202 形式のモードではありません"));
+  if (mode == 0) return OpenRead(path, author, organisation, text3, text4);
+  if (mode == 1) return OpenWrite(path, author, organisation, text3);
+  return Error("SXFopen_AP202", kErrState, J("モードが不正です"));
 }
 
 int SXFread_table(int kind, void* record, int* end) {
@@ -1118,6 +1164,10 @@ int SXFwrite_table(int kind, const void* record) {
   if (s.mode != 1) return Error(kSrc, kErrState, J("書き込み中ではありません"));
   if (kind < 1 || kind > 7 || !record) return Error(kSrc, kErrName, J("表の種類が不正です"));
   if (const char* why = TableOps(kind).check(record)) return Error(kSrc, kErrRecord, J(why));
+  if (g_ap202) {
+    s.content.tables[kind].emplace_back(TableOps(kind).clone(record), TableOps(kind).destroy);
+    return 0;
+  }
   AppendInstance(&s.body, s.nextId++, TableOps(kind), record);
   return 0;
 }
@@ -1127,6 +1177,15 @@ int SXFwrite_assembly_name(int kind, const void* record) {
   LibState& s = S();
   if (s.mode != 1) return Error(kSrc, kErrState, J("書き込み中ではありません"));
   if (kind < 1 || kind > 3 || !record) return Error(kSrc, kErrName, J("アセンブリの種類が不正です"));
+  if (g_ap202) {
+    Assembly a;
+    a.kind = kind;
+    a.rec.reset(AssemblyOps(kind).clone(record), AssemblyOps(kind).destroy);
+    s.content.written.push_back(std::move(a));
+    if (kind == SXF_ASM_CURVE) ++s.curvesWritten;
+    s.pendingKind = kind;
+    return 0;
+  }
   FlushAssembly();
   s.pendingKind = kind;
   s.pendingRec.reset(AssemblyOps(kind).clone(record), AssemblyOps(kind).destroy);
@@ -1140,6 +1199,20 @@ int SXFwrite_next_feature(const char* name, const void* record) {
   const int kind = SxfFeatureKindOf(name ? name : "");
   if (kind < 0 || !record) return Error(kSrc, kErrName, J("要素名が不正です: ") + (name ? name : ""));
   if (const char* why = FeatureOps(kind).check(record)) return Error(kSrc, kErrRecord, J(why));
+  if (g_ap202) {
+    // Fills may name only the curves written so far (1, 2, ...).
+    std::shared_ptr<void> copy(FeatureOps(kind).clone(record), FeatureOps(kind).destroy);
+    const bool ok = MapFillIds(kind, copy.get(), [&](std::int32_t* n) {
+      return *n >= 1 && static_cast<std::size_t>(*n) <= s.curvesWritten;
+    });
+    if (!ok) return Error(kSrc, kErrId, J("複合曲線の番号が不正です"));
+    Feature f;
+    f.kind = kind;
+    f.name = kFeatureNames[kind];
+    f.rec = std::move(copy);
+    s.content.written.back().features.push_back(std::move(f));
+    return 0;
+  }
   if (kind == SXF_FILL_COLOUR || kind == SXF_FILL_HATCHING || kind == SXF_FILL_TILES) {
     std::unique_ptr<void, void (*)(void*)> copy(FeatureOps(kind).clone(record),
                                                 FeatureOps(kind).destroy);
@@ -1165,8 +1238,45 @@ int SXFclose_part21() {
 }
 
 int SXFclose_AP202() {
-  ClearState();
-  return 0;
+  UseAp202 use;
+  return SXFclose_part21();
+}
+
+int SXFread_table_AP202(int kind, void* record, int* end) {
+  UseAp202 use;
+  return SXFread_table(kind, record, end);
+}
+int SXFread_assembly_name_AP202(int kind, void*& record, int* end) {
+  UseAp202 use;
+  return SXFread_assembly_name(kind, record, end);
+}
+int SXFdelete_assembly_AP202(int kind, void* record) {
+  UseAp202 use;
+  return SXFdelete_assembly(kind, record);
+}
+int SXFread_next_feature_AP202(char* name, void*& record, int* end) {
+  UseAp202 use;
+  return SXFread_next_feature(name, record, end);
+}
+int SXFdelete_feature_AP202(const char* name, void* record) {
+  UseAp202 use;
+  return SXFdelete_feature(name, record);
+}
+int SXFwrite_table_AP202(int kind, const void* record) {
+  UseAp202 use;
+  return SXFwrite_table(kind, record);
+}
+int SXFwrite_assembly_name_AP202(int kind, const void* record) {
+  UseAp202 use;
+  return SXFwrite_assembly_name(kind, record);
+}
+int SXFwrite_next_feature_AP202(const char* name, const void* record) {
+  UseAp202 use;
+  return SXFwrite_next_feature(name, record);
+}
+void SXFPopMsg_AP202(const char*& source, int* code, const char*& text) {
+  UseAp202 use;
+  SXFPopMsg(source, code, text);
 }
 
 void SXFPopMsg(const char*& source, int* code, const char*& text) {
@@ -1176,28 +1286,39 @@ void SXFPopMsg(const char*& source, int* code, const char*& text) {
   if (code) *code = s.msgCode;
 }
 
-int SxfReadTable(int, int kind, void* record, int* end) { return SXFread_table(kind, record, end); }
-int SxfReadAssemblyName(int, int kind, void*& record, int* end) {
-  return SXFread_assembly_name(kind, record, end);
+int SxfReadTable(int kindFlag, int kind, void* record, int* end) {
+  return kindFlag == 1 ? SXFread_table(kind, record, end) : SXFread_table_AP202(kind, record, end);
 }
-int SxfDeleteAssembly(int, int kind, void* record) { return SXFdelete_assembly(kind, record); }
-int SxfReadNextFeature(int, char* name, void*& record, int* end) {
-  return SXFread_next_feature(name, record, end);
+int SxfReadAssemblyName(int kindFlag, int kind, void*& record, int* end) {
+  return kindFlag == 1 ? SXFread_assembly_name(kind, record, end)
+                       : SXFread_assembly_name_AP202(kind, record, end);
 }
-int SxfDeleteFeature(int, const char* name, void* record) { return SXFdelete_feature(name, record); }
-int SxfWriteTable(int, int kind, const void* record) { return SXFwrite_table(kind, record); }
-int SxfWriteAssemblyName(int, int kind, const void* record) {
-  return SXFwrite_assembly_name(kind, record);
+int SxfDeleteAssembly(int kindFlag, int kind, void* record) {
+  return kindFlag == 1 ? SXFdelete_assembly(kind, record) : SXFdelete_assembly_AP202(kind, record);
 }
-int SxfWriteNextFeature(int, const char* name, const void* record) {
-  return SXFwrite_next_feature(name, record);
+int SxfReadNextFeature(int kindFlag, char* name, void*& record, int* end) {
+  return kindFlag == 1 ? SXFread_next_feature(name, record, end)
+                       : SXFread_next_feature_AP202(name, record, end);
+}
+int SxfDeleteFeature(int kindFlag, const char* name, void* record) {
+  return kindFlag == 1 ? SXFdelete_feature(name, record) : SXFdelete_feature_AP202(name, record);
+}
+int SxfWriteTable(int kindFlag, int kind, const void* record) {
+  return kindFlag == 1 ? SXFwrite_table(kind, record) : SXFwrite_table_AP202(kind, record);
+}
+int SxfWriteAssemblyName(int kindFlag, int kind, const void* record) {
+  return kindFlag == 1 ? SXFwrite_assembly_name(kind, record) : SXFwrite_assembly_name_AP202(kind, record);
+}
+int SxfWriteNextFeature(int kindFlag, const char* name, const void* record) {
+  return kindFlag == 1 ? SXFwrite_next_feature(name, record) : SXFwrite_next_feature_AP202(name, record);
 }
 
-std::string SxfPopMessage(int) {
+std::string SxfPopMessage(int kindFlag) {
   const char* source = nullptr;
   const char* text = nullptr;
   int code = 0;
-  SXFPopMsg(source, &code, text);
+  if (kindFlag == 1) SXFPopMsg(source, &code, text);
+  else SXFPopMsg_AP202(source, &code, text);
   if (!source) return "?";
   return std::string(source) + ": " + std::to_string(code) + " " + (text ? text : "");
 }
@@ -1205,6 +1326,8 @@ std::string SxfPopMessage(int) {
 void SxfSetWriteTimeText(std::string_view text) { TimeText() = std::string(text); }
 
 void SxfDiscardWrite() {
+  if (S().mode == 1) ClearState();
+  UseAp202 use;
   if (S().mode == 1) ClearState();
 }
 void SxfSetInstanceLimit(std::size_t limit) { InstanceLimit() = limit ? limit : 1; }

@@ -21,11 +21,15 @@
 // instance.  Fill features name composite curves by number: 1, 2, ... in
 // the order the curves were written (the file itself holds instance ids).
 //
-// The AP202 variant (".p21" instance graphs) is not provided: its open
-// refuses with a message.  The lexer itself reads any ISO 10303-21 file.
+// The AP202 form (".p21"): the calls ending "_AP202" read and write an
+// instance graph of associative-draughting entities (sxf_ap202.h) through
+// the same records.  Its reader gives a fill's composite curves as their
+// position + 2 (the plain form: + 1); its writer takes 1, 2, ... in the
+// order the curves were written, as the plain form does.  Only layers that
+// hold something are written.
 //
-// One library state per process, as the calls have no handle: open and
-// close one file at a time.
+// One library state per form and process, as the calls have no handle:
+// open and close one file of each form at a time.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -270,8 +274,8 @@ struct SxfSfigLocateRec {
 // and fourth header texts.  Writing: author, organisation and the third
 // text are written (the fourth buffer is not read; the library writes its
 // own version text, "Ver" followed by the digit 3).  The buffers hold
-// SXF_HEADER_SIZE bytes.  kind 1 plain (".sfc"); 2 the AP202 variant
-// (refused).
+// SXF_HEADER_SIZE bytes.  kind 1 plain (".sfc") for SXFopen_part21, 2 for
+// SXFopen_AP202 (".p21").
 int SXFopen_part21(const char* path, int mode, double tolLength, double tolAngle, double reserved,
                    int level, int kind, char* author, char* organisation, char* text3,
                    char* text4);
@@ -302,8 +306,20 @@ int SXFclose_AP202();
 // Source null when there was none.
 void SXFPopMsg(const char*& source, int* code, const char*& text);
 
+// The same calls of the AP202 form, with the same contracts.
+int SXFread_table_AP202(int kind, void* record, int* end);
+int SXFread_assembly_name_AP202(int kind, void*& record, int* end);
+int SXFdelete_assembly_AP202(int kind, void* record);
+int SXFread_next_feature_AP202(char* name, void*& record, int* end);
+int SXFdelete_feature_AP202(const char* name, void* record);
+int SXFwrite_table_AP202(int kind, const void* record);
+int SXFwrite_assembly_name_AP202(int kind, const void* record);
+int SXFwrite_next_feature_AP202(const char* name, const void* record);
+void SXFPopMsg_AP202(const char*& source, int* code, const char*& text);
+
 // ---- the wrappers the reader and writer use -----------------------------------------------
-// kindFlag: the document's SXF kind flag (1 ".sfc" plain, 0 AP202).
+// kindFlag: the document's SXF kind flag (1 ".sfc" plain, otherwise the
+// "_AP202" calls).
 int SxfReadTable(int kindFlag, int kind, void* record, int* end);
 int SxfReadAssemblyName(int kindFlag, int kind, void*& record, int* end);
 int SxfDeleteAssembly(int kindFlag, int kind, void* record);

@@ -15,7 +15,7 @@
 #include "platform/error_report.h"
 
 // The program's SXF settings and hooks, the open dispatch's reader and the
-// ".sfc" row.
+// ".sfc" and ".p21" rows.
 namespace tv {
 
 SxfProgram& ProgramSxf() {
@@ -28,7 +28,8 @@ bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   CDrawDoc fresh(&doc.Settings());
   PrepareImportDocument(fresh, doc);
   doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
-  const int kindFlag = FileTypeOf(path) == "sfc" ? 1 : 0;
+  const std::string type = FileTypeOf(path);
+  const int kindFlag = type == "sfc" ? 1 : 0;
   const SxfReadResult r =
       ReadSxfInto(fresh, path, kindFlag, program.Options(), program.hooks, program.limits);
   doc.StatusProgress(std::string(), -1);
@@ -37,7 +38,7 @@ bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
     return false;
   }
   if (!fresh.EnsureStandardTextFormats()) return false;
-  AdoptImportedDocument(doc, fresh, path, "sfc", std::string(), app);
+  AdoptImportedDocument(doc, fresh, path, kindFlag == 1 ? "sfc" : "p21", std::string(), app);
   doc.AppHost().SetScaleOptions(doc, 2);
   return true;
 }
@@ -46,6 +47,15 @@ void RegisterSxfTypes(FileTypeRegistry& types) {
   types.Register({"sfc",
                   {"sfc"},
                   "SXF (*.sfc)",
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+                    return ReadSxfDocument(doc, path, app, ProgramSxf());
+                  },
+                  WriteSxfDocument,
+                  true,
+                  true});
+  types.Register({"p21",
+                  {"p21"},
+                  "SXF電子納品 (*.p21)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
                     return ReadSxfDocument(doc, path, app, ProgramSxf());
                   },

@@ -1,5 +1,6 @@
 #include "cad/formats/sxf/sxf_p21.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -102,6 +103,15 @@ class Parser {
           if (!ParseList(&v, 0)) return false;
         }
         if (!Expect(';')) return false;
+        // Room for the instances that start a line, counted ahead: a large
+        // file is not moved again and again as it grows.
+        if (out->data.empty()) {
+          std::size_t lines = 0;
+          for (std::size_t at = s_.find("\n#", pos_); at != std::string_view::npos;
+               at = s_.find("\n#", at + 2))
+            ++lines;
+          out->data.reserve(std::min(lines + 1, lim_.maxInstances));
+        }
         if (!Entities(&out->data, true)) return false;
         continue;
       }

@@ -1,5 +1,5 @@
 #pragma once
-// SXF drawings (".sfc") into our document, through the SXF library
+// SXF drawings (".sfc" and ".p21") into our document, through the SXF library
 // (sxf_lib.h): the tables become the document's layers, colour, line-type,
 // width and font maps; the sheet becomes the paper and partial drawing 0;
 // sub-figures are cached with their features and expanded where they are
@@ -93,7 +93,7 @@ SxfProgram& ProgramSxf();
 bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
                      const SxfProgram& program);
 
-// The ".sfc" row (read only).
+// The ".sfc" and ".p21" rows.
 void RegisterSxfTypes(FileTypeRegistry& types);
 
 // ---- helpers of the conversion, for the tests ----------------------------------------------

@@ -1,5 +1,5 @@
 #pragma once
-// Our document as an SXF drawing (".sfc") through the SXF library
+// Our document as an SXF drawing (".sfc" or ".p21") through the SXF library
 // (sxf_lib.h).  Order of the file: the attribute tables (only what is
 // used), the composite curves that outline the fills, one sub-figure per
 // part and group (kind 4, or 3 for the "$$CONTOUR$$" and "$$RASTER$$"
@@ -81,7 +81,7 @@ struct SxfWriteProgram {
 };
 SxfWriteProgram& ProgramSxfWrite();
 
-// The save hub's writer of the ".sfc" row: reports a failure (message 670
+// The save hub's writer of the ".sfc" and ".p21" rows: reports a failure (message 670
 // when there is nothing to save) and returns false.
 bool WriteSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app);
 

@@ -9,6 +9,7 @@
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/sxf/sxf_lib.h"
 #include "common/geometry/paper.h"
+#include "platform/cp932.h"
 #include "platform/temp_dir.h"
 
 namespace lm {
@@ -154,6 +155,26 @@ TEST_F(PvSxf, FileNameOverThreeLines) {
     EXPECT_EQ(who, "me@org");
     EXPECT_EQ(system, "sys");
   }
+}
+
+TEST_F(PvSxf, AP202GraphsArePreviewedThroughTheirOwnCalls) {
+  const auto golden =
+      std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / "golden.p21";
+  PvDoc doc;
+  ReadSxfPreview(doc, golden, false);
+  ASSERT_FALSE(doc.useShellImage);
+  EXPECT_EQ(doc.info2, "Tevara7 1.0");
+  // The sheet's line and the line of the placed sub-figure.
+  ASSERT_EQ(doc.lines.size(), 2u);
+  EXPECT_EQ(doc.texts.size(), 1u);
+  std::string who, system;
+  PvSxfFileInfo(golden, &who, &system);
+  EXPECT_EQ(who, cw::Utf8ToCp932("設計者") + "@CW");
+  EXPECT_EQ(system, "SXF Ver3.1 CW");
+  // The same file through the plain calls is no drawing.
+  PvDoc plain;
+  ReadSxfPreview(plain, golden, true);
+  EXPECT_TRUE(plain.useShellImage);
 }
 
 TEST_F(PvSxf, UnreadableFileShowsTheIcon) {

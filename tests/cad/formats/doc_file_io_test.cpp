@@ -354,15 +354,16 @@ TEST_F(DocFileIo, RegistryRows) {
   EXPECT_NE(r.FindByExtension("jws"), nullptr);
   EXPECT_NE(r.FindByExtension("dxf"), nullptr);
   EXPECT_NE(r.FindByExtension("sfc"), nullptr);
-  EXPECT_EQ(r.FindByExtension("p21"), nullptr);
+  EXPECT_NE(r.FindByExtension("P21"), nullptr);
   const auto save = r.DialogRows(false);
-  ASSERT_EQ(save.size(), 5u);
+  ASSERT_EQ(save.size(), 6u);
   EXPECT_NE(save[0].find("|*.tvd"), std::string::npos);
   EXPECT_NE(save[1].find("|*.tvt"), std::string::npos);
   EXPECT_NE(save[2].find("|*.dxf"), std::string::npos);
   EXPECT_NE(save[3].find("|*.sfc"), std::string::npos);
-  EXPECT_NE(save[4].find("|*.jwc"), std::string::npos);
-  EXPECT_EQ(r.DialogRows(true).size(), 10u);
+  EXPECT_NE(save[4].find("|*.p21"), std::string::npos);
+  EXPECT_NE(save[5].find("|*.jwc"), std::string::npos);
+  EXPECT_EQ(r.DialogRows(true).size(), 11u);
   // Check overlays are opened, never saved.
   const tv::FileTypeEntry* qnz = r.FindByExtension("qnz");
   ASSERT_NE(qnz, nullptr);

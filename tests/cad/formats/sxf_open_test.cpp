@@ -27,7 +27,9 @@ TEST(SxfOpen, TheOpenDispatchOpensTheGoldenFile) {
   ASSERT_NE(sfc, nullptr);
   EXPECT_EQ(sfc->label, "SXF (*.sfc)");
   EXPECT_TRUE(sfc->read);
-  EXPECT_FALSE(FileTypes().FindByExtension("p21"));
+  const FileTypeEntry* p21 = FileTypes().FindByExtension("P21");
+  ASSERT_NE(p21, nullptr);
+  EXPECT_TRUE(p21->read && p21->write);
   cw::CollectingReporter reports;
   cw::ScopedErrorReporter scope(&reports);
   CDrawDoc doc;

@@ -16,6 +16,7 @@
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
 #include "cad/formats/sxf/sxf_lib.h"
+#include "cad/formats/sxf/sxf_p21.h"
 #include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/sxf/sxf_write.h"
 #include "cad/model/draw_doc.h"
@@ -174,6 +175,62 @@ class SxfWriteTest : public ::testing::Test {
     h.edgeCount = static_cast<int>(pts.size());
     doc_.SetHatchRefPoint(&h);
     return doc_.AppendHatch(&h);
+  }
+
+  // Lines, arcs, a circle, an ellipse, a point, a text, a dimension, a
+  // solid and a hatched fill, and a turned, scaled partial drawing.
+  void DrawEveryKind() {
+  doc_.m_Layers[0].SetName("base", true);
+  doc_.m_Layers[17].SetName(J("壁").c_str(), true);
+  Line(0, 0, 100, 50);
+  Line(5, 5, 6, 7, 17);
+  Arc(10, 10, 5, 30, 270);
+  Arc(20, 10, 5, 0, 360);
+  tagFIGELLIPSE e;
+  FigInitEllipse(&e);
+  e.head = Head();
+  e.arc = {40, 40, 10, 0, 360};
+  e.ratio = 0.5;
+  e.tilt = 30;
+  doc_.BuildEllipsePoints(&e, 1);
+  doc_.AppendEllipse(&e, false);
+  tagFIGMARK m;
+  m.head = static_cast<tagFIGHEADS>(Head());
+  m.pos = {3, 4};
+  m.kind = 2;
+  m.size = 1.5;
+  doc_.AppendMark(&m);
+  Text("abc", 30, 30);
+  tagFIGDIM dim;
+  FigInitDim(&dim);
+  dim.head = Head();
+  dim.dimKind = DIM_LINEAR;
+  dim.dimLine = {{0, 20}, {40, 20}};
+  dim.extShown[0] = dim.extShown[1] = 1;
+  dim.endGiven[0] = dim.endGiven[1] = 1;
+  dim.endPoint[0] = {0, 0};
+  dim.endPoint[1] = {40, 0};
+  dim.extLine[0] = {{0, 1}, {0, 21}};
+  dim.extLine[1] = {{40, 1}, {40, 21}};
+  dim.arrowDir[0] = dim.arrowDir[1] = 1;
+  dim.arrowKind[0] = dim.arrowKind[1] = 2;
+  dim.arrowSize[0] = dim.arrowSize[1] = 2.5;
+  dim.arrowPos[0] = {0, 20};
+  dim.arrowPos[1] = {40, 20};
+  doc_.AppendDim(&dim, true);
+  Hatch(HATCH_SOLID, {{50, 0}, {60, 0}, {60, 10}, {50, 10}, {50, 0}});
+  Hatch(0, {{70, 0}, {80, 0}, {80, 10}, {70, 10}, {70, 0}}, 2, 0, 30);
+  // A rotated, scaled partial drawing.
+  const int sub = doc_.AppendNamedSubfig("S1");
+  if (sub <= 0) return;
+  doc_.m_Subfigs[sub].originX = 100;
+  doc_.m_Subfigs[sub].originY = 50;
+  doc_.m_Subfigs[sub].angle = 30;
+  doc_.m_Subfigs[sub].scale = 50;
+  doc_.m_nCurSubfig = sub;
+  Line(100, 50, 120, 60);
+  Arc(110, 55, 3, 45, 90);
+
   }
 
   SxfWriteResult Write(const std::filesystem::path& p) {
@@ -418,57 +475,7 @@ TEST_F(SxfWriteTest, ARasterGroupIsASubfigureOfKindThree) {
 // ---- round trip -----------------------------------------------------------------------------
 
 TEST_F(SxfWriteTest, RoundTripThroughOurReader) {
-  doc_.m_Layers[0].SetName("base", true);
-  doc_.m_Layers[17].SetName(J("壁").c_str(), true);
-  Line(0, 0, 100, 50);
-  Line(5, 5, 6, 7, 17);
-  Arc(10, 10, 5, 30, 270);
-  Arc(20, 10, 5, 0, 360);
-  tagFIGELLIPSE e;
-  FigInitEllipse(&e);
-  e.head = Head();
-  e.arc = {40, 40, 10, 0, 360};
-  e.ratio = 0.5;
-  e.tilt = 30;
-  doc_.BuildEllipsePoints(&e, 1);
-  doc_.AppendEllipse(&e, false);
-  tagFIGMARK m;
-  m.head = static_cast<tagFIGHEADS>(Head());
-  m.pos = {3, 4};
-  m.kind = 2;
-  m.size = 1.5;
-  doc_.AppendMark(&m);
-  Text("abc", 30, 30);
-  tagFIGDIM dim;
-  FigInitDim(&dim);
-  dim.head = Head();
-  dim.dimKind = DIM_LINEAR;
-  dim.dimLine = {{0, 20}, {40, 20}};
-  dim.extShown[0] = dim.extShown[1] = 1;
-  dim.endGiven[0] = dim.endGiven[1] = 1;
-  dim.endPoint[0] = {0, 0};
-  dim.endPoint[1] = {40, 0};
-  dim.extLine[0] = {{0, 1}, {0, 21}};
-  dim.extLine[1] = {{40, 1}, {40, 21}};
-  dim.arrowDir[0] = dim.arrowDir[1] = 1;
-  dim.arrowKind[0] = dim.arrowKind[1] = 2;
-  dim.arrowSize[0] = dim.arrowSize[1] = 2.5;
-  dim.arrowPos[0] = {0, 20};
-  dim.arrowPos[1] = {40, 20};
-  doc_.AppendDim(&dim, true);
-  Hatch(HATCH_SOLID, {{50, 0}, {60, 0}, {60, 10}, {50, 10}, {50, 0}});
-  Hatch(0, {{70, 0}, {80, 0}, {80, 10}, {70, 10}, {70, 0}}, 2, 0, 30);
-  // A rotated, scaled partial drawing.
-  const int sub = doc_.AppendNamedSubfig("S1");
-  ASSERT_GT(sub, 0);
-  doc_.m_Subfigs[sub].originX = 100;
-  doc_.m_Subfigs[sub].originY = 50;
-  doc_.m_Subfigs[sub].angle = 30;
-  doc_.m_Subfigs[sub].scale = 50;
-  doc_.m_nCurSubfig = sub;
-  Line(100, 50, 120, 60);
-  Arc(110, 55, 3, 45, 90);
-
+  DrawEveryKind();
   const auto p = dir_.Path() / "rt.sfc";
   const SxfWriteResult w = Write(p);
   ASSERT_EQ(w.status, 0) << cw::Cp932ToUtf8(w.message);
@@ -632,6 +639,160 @@ TEST_F(SxfWriteTest, HolesAndGroupsInAPartialDrawingComeBack) {
     if (l.head.link > 0 && std::hypot(l.line.p2.x - 5, l.line.p2.y - 5) < 1e-3) grouped = true;
   }
   EXPECT_TRUE(grouped);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Two SXF files hold the same records: the same instances in the same
+// order, numbers within 0.001 (angles also a turn apart).
+void ExpectSameSfc(const std::filesystem::path& a, const std::filesystem::path& b) {
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    p21::File f;
+    std::string err;
+    EXPECT_TRUE(p21::Parse(ss.str(), &f, &err)) << err;
+    return f.data;
+  };
+  const auto x = read(a), y = read(b);
+  ASSERT_EQ(x.size(), y.size());
+  auto numbers = [](std::string t) {
+    for (char& ch : t)
+      if (ch == '(' || ch == ')' || ch == ',') ch = ' ';
+    std::istringstream in(t);
+    in.imbue(std::locale::classic());
+    std::vector<double> v;
+    double d;
+    while (in >> d) v.push_back(d);
+    return v;
+  };
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    ASSERT_EQ(x[i].name, y[i].name) << i;
+    ASSERT_EQ(x[i].params.size(), y[i].params.size()) << x[i].name;
+    for (std::size_t k = 0; k < x[i].params.size(); ++k) {
+      const std::string& s = x[i].params[k].text;
+      const std::string& t = y[i].params[k].text;
+      if (s == t) continue;
+      const auto ns = numbers(s), nt = numbers(t);
+      bool same = !ns.empty() && ns.size() == nt.size();
+      for (std::size_t n = 0; same && n < ns.size(); ++n) {
+        const double d = std::fabs(ns[n] - nt[n]);
+        same = d <= 1e-3 || std::fabs(d - 360) <= 1e-3;
+      }
+      EXPECT_TRUE(same) << x[i].name << " field " << k << ": " << s << " / " << t;
+    }
+  }
+}
+
+// Live records per store.
+std::vector<int> StoreCounts(const CDrawDoc& d) {
+  return {d.m_Lines.Size(),   d.m_Polylines.Size(), d.m_Circles.Size(), d.m_Ellipses.Size(),
+          d.m_Marks.Size(),   d.m_Texts.Size(),     d.m_Dims.Size(),    d.m_AngDims.Size(),
+          d.m_Leaders.Size(), d.m_Balloons.Size(),  d.m_Hatches.Size(), d.m_HatchEdges.Size(),
+          d.m_Curves.Size(),  d.m_Subfigs.Size(),   d.m_Groups.Size()};
+}
+
+CDrawDoc* Fresh(std::unique_ptr<CDrawDoc>* keep) {
+  *keep = std::make_unique<CDrawDoc>();
+  (*keep)->ResetForLoad();
+  (*keep)->ResetDocumentState(true);
+  return keep->get();
+}
+
+TEST_F(SxfWriteTest, EveryKindDrawingComesBackTheSameThroughP21) {
+  DrawEveryKind();
+  const auto sfc = dir_.Path() / "every.sfc";
+  const auto p21 = dir_.Path() / "every.p21";
+  ASSERT_EQ(WriteSxfTo(doc_, sfc, 1, options_, hooks_).status, 0);
+  const SxfWriteResult w = WriteSxfTo(doc_, p21, 0, options_, hooks_);
+  ASSERT_EQ(w.status, 0) << cw::Cp932ToUtf8(w.message);
+  std::unique_ptr<CDrawDoc> ka, kb;
+  CDrawDoc& a = *Fresh(&ka);
+  CDrawDoc& b = *Fresh(&kb);
+  ASSERT_EQ(ReadSxfInto(a, sfc, 1, SxfOptions{}, SxfReadHooks{}).status, 0);
+  const SxfReadResult r = ReadSxfInto(b, p21, 0, SxfOptions{}, SxfReadHooks{});
+  ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+  EXPECT_EQ(StoreCounts(a), StoreCounts(b));
+  EXPECT_EQ(b.m_Hatches.Size(), 2);
+  EXPECT_EQ(b.m_Dims.Size(), 1);
+  EXPECT_EQ(b.m_Layers[1].GetName(), J("壁"));
+  // Both drawings written again as ".sfc" hold the same records.
+  const auto sa = dir_.Path() / "a.sfc", sb = dir_.Path() / "b.sfc";
+  ASSERT_EQ(WriteSxfTo(a, sa, 1, options_, hooks_).status, 0);
+  ASSERT_EQ(WriteSxfTo(b, sb, 1, options_, hooks_).status, 0);
+  ExpectSameSfc(sa, sb);
+}
+
+// The golden ".sfc" read, then saved as ".p21" and as ".sfc": both read
+// back to the same drawing.  (A tiles fill named
+// "sxf_hatch_style_7_symbol" is left out by the reader whichever form
+// carried it, so a saved drawing is compared with a saved drawing.)
+TEST_F(SxfWriteTest, TheSfcGoldenReadThenWrittenAsP21ReadsTheSame) {
+  const auto golden = std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / "golden.sfc";
+  std::unique_ptr<CDrawDoc> ka, kb, kc;
+  CDrawDoc& a = *Fresh(&ka);
+  CDrawDoc& b = *Fresh(&kb);
+  CDrawDoc& c = *Fresh(&kc);
+  const SxfReadResult ra = ReadSxfInto(a, golden, 1, SxfOptions{}, SxfReadHooks{});
+  ASSERT_EQ(ra.status, 0) << cw::Cp932ToUtf8(ra.message);
+  const auto p21 = dir_.Path() / "golden.p21";
+  const auto sfc = dir_.Path() / "golden.sfc";
+  const SxfWriteResult w = WriteSxfTo(a, p21, 0, options_, hooks_);
+  ASSERT_EQ(w.status, 0) << cw::Cp932ToUtf8(w.message);
+  ASSERT_EQ(WriteSxfTo(a, sfc, 1, options_, hooks_).status, 0);
+  const SxfReadResult rb = ReadSxfInto(b, p21, 0, SxfOptions{}, SxfReadHooks{});
+  ASSERT_EQ(rb.status, 0) << cw::Cp932ToUtf8(rb.message);
+  EXPECT_TRUE(rb.log.empty());
+  ASSERT_EQ(ReadSxfInto(c, sfc, 1, SxfOptions{}, SxfReadHooks{}).status, 0);
+  EXPECT_EQ(StoreCounts(c), StoreCounts(b));
+  // Everything but the tiles fill as the first read gave it.
+  std::vector<int> ca = StoreCounts(a), cb = StoreCounts(b);
+  ca.erase(ca.begin() + 10, ca.begin() + 12);
+  cb.erase(cb.begin() + 10, cb.begin() + 12);
+  EXPECT_EQ(ca, cb);
+  EXPECT_GT(b.m_Leaders.Size() + b.m_Balloons.Size(), 0);
+  for (int n = 0; n < DOC_LAYERS; ++n) EXPECT_EQ(c.m_Layers[n].GetName(), b.m_Layers[n].GetName()) << n;
+  const auto sb = dir_.Path() / "b.sfc", sc = dir_.Path() / "c.sfc";
+  ASSERT_EQ(WriteSxfTo(b, sb, 1, options_, hooks_).status, 0);
+  ASSERT_EQ(WriteSxfTo(c, sc, 1, options_, hooks_).status, 0);
+  ExpectSameSfc(sc, sb);
+}
+
+TEST_F(SxfWriteTest, TheP21RowSavesAndOpensThroughTheHub) {
+  const FileTypeEntry* row = FileTypes().FindByExtension("p21");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->write && row->read && row->inSaveDialog && row->inOpenDialog);
+  Line(0, 0, 10, 10);
+  Text(J("表ソ"), 1, 1);
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  DocFileApp app;
+  const auto p = dir_.Path() / "hub.p21";
+  ASSERT_TRUE(DoSave(doc_, p.string(), true, app));
+  EXPECT_TRUE(reports.entries.empty());
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("ASSOCIATIVE_DRAUGHTING"), std::string::npos);
+  EXPECT_NE(ss.str().find("\\X2\\886830BD\\X0\\"), std::string::npos);
+  std::string status;
+  CDrawDoc opened;
+  ASSERT_TRUE(OpenDocumentFile(opened, p.string(), app, &status));
+  EXPECT_TRUE(reports.entries.empty());
+  EXPECT_EQ(opened.m_File.fileType, "p21");
+  ASSERT_EQ(opened.m_Texts.Size(), 1);
+  EXPECT_EQ(*opened.m_Texts[0].attr.text, J("表ソ"));
+  // A damaged ".p21" is refused with one message and the drawing stays.
+  const auto bad = dir_.Path() / "bad.p21";
+  std::ofstream(bad, std::ios::binary) << "ISO-10303-21;\r\nHEADER;\r\nENDSEC;\r\nDATA;\r\n#1=POLYLINE('',(#2));\r\nENDSEC;\r\n";
+  EXPECT_FALSE(OpenDocumentFile(opened, bad.string(), app, &status));
+  EXPECT_EQ(reports.entries.size(), 1u);
+  EXPECT_EQ(opened.GetPathName(), p.string());
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST(FileMenu, NewSaveAsReopenAndRecentList) {
   EXPECT_FALSE(dialog.shown[0].open);
   // Only types that can be written are offered (and all files).
   EXPECT_EQ(Patterns(dialog.shown[0]),
-            (std::vector<std::string>{"*.tvd", "*.sfc", "*.dxf", "*.jwc", "*.tvt", "*.*"}));
+            (std::vector<std::string>{"*.tvd", "*.sfc", "*.p21", "*.dxf", "*.jwc", "*.tvt", "*.*"}));
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(f->windowTitle(), QStringLiteral("first.tvd - Tevara7"));
   EXPECT_EQ(f->Files()->LastStatus().rfind("first.tvd  ", 0), 0u) << f->Files()->LastStatus();
