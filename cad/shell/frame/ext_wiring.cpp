@@ -20,6 +20,7 @@
 #include "cad/tools/external/ext_helpers.h"
 #include "cad/tools/external/ext_run.h"
 #include "cad/tools/external/ext_transform.h"
+#include "cad/tools/external/ext_web_hook.h"
 #include "platform/cp932.h"
 
 namespace tv {
@@ -101,7 +102,7 @@ void InstallExtTransformWiring(CMainFrame& frame, CDrawApp& app, CDrawView& view
     // The folder joins the history and the file the recent list; the
     // script a link downloaded does not.
     const std::filesystem::path p(chosen);
-    if (p.filename() != "_temp_.zfx") app.Settings().RememberBatFolder(p.parent_path().string(), chosen);
+    if (p.filename() != cw::ext::kDownloadedWebScriptName) app.Settings().RememberBatFolder(p.parent_path().string(), chosen);
     return true;
   };
   h.askText = [f](const std::string& prompt, bool ime, std::string* answer) {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "cad/tools/external/ext_web_hook.h"
+
 namespace tv {
 
 namespace {
@@ -241,7 +243,7 @@ unsigned ExtOpenByLink(const std::string& link, const std::string& recordName,
     case kExtLinkWebScript: {
       std::string local;
       if (!host.downloadWebScript || !host.downloadWebScript(link, &local)) return 0;
-      if (host.setExternalProgram) host.setExternalProgram(local, "_temp_.zfx", 5);
+      if (host.setExternalProgram) host.setExternalProgram(local, cw::ext::kDownloadedWebScriptName, 5);
       command = kExtCmdExternalProgram;
       break;
     }

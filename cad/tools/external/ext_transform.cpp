@@ -121,6 +121,9 @@ bool ExtTransformCommands::ReadDirectives(const std::string* label) {
     return false;
   }
   m_title = r.title;
+  // A script fetched from the web never names the next program to run.
+  if (std::filesystem::path(m_st.programPath).filename() == cw::ext::kDownloadedWebScriptName)
+    m_st.nextProgram.clear();
   return true;
 }
 

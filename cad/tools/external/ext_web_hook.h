@@ -27,6 +27,10 @@ struct WebRunRequest {
   std::function<bool()> abortRequested;
 };
 
+// The name a web script fetched through a link is saved under (in a private
+// folder); its "#h/" is not followed.
+inline constexpr const char* kDownloadedWebScriptName = "_temp_.zfx";
+
 using WebRunFn = std::function<void(const WebRunRequest&)>;
 
 inline WebRunFn& WebRunnerSlot() {

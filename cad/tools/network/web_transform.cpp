@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "cad/res/res.h"
+#include "cad/tools/external/ext_web_hook.h"
 #include "cad/tools/network/update_check.h"
 #include "platform/cp932.h"
 #include "platform/temp_dir.h"
@@ -366,7 +367,7 @@ bool DownloadWebScript(const std::string& url, std::string* localPath,
     if (error) *error = QString::fromStdString(fileError.GetErrorMessage());
     return false;
   }
-  const std::string target = (folder / "_temp_.zfx").string();
+  const std::string target = (folder / cw::ext::kDownloadedWebScriptName).string();
   FetchOptions options;
   options.maxBytes = 1 << 20;
   if (!DownloadUrlToFile(QUrl(QString::fromStdString(cw::Cp932ToUtf8(url))), target, prompt,

@@ -380,6 +380,29 @@ TEST(ExtCommand, WebScriptGoesToTheRunner) {
   EXPECT_EQ(f.runs, 0);
 }
 
+// A script fetched through a web-script link does not chain to another
+// program; the same directive in a program file of the user's does.
+TEST(ExtCommand, DownloadedWebScriptDoesNotChain) {
+  for (const char* name : {"_temp_.zfx", "mine.zfx"}) {
+    SCOPED_TRACE(name);
+    ExtFixture f;
+    f.Write("second.pls", Program({"#jw", "#h0", "#e"}, "h#second\\r\\n"));
+    f.program = f.Write(name, "web\r\n#jw\r\n#h0\r\n#h/second.pls\r\n#e\r\n");
+    int requests = 0;
+    cw::ext::SetWebRunner([&](const cw::ext::WebRunRequest& r) {
+      ++requests;
+      std::ofstream(r.interchangePath, std::ios::binary) << " 0 0 10 0\r\n";
+    });
+    f.h.cmd(33191);
+    f.h.click(0, 0);
+    cw::ext::SetWebRunner({});
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(f.h.doc.m_Lines.Size(), 1);
+    const bool downloaded = std::string(name) == "_temp_.zfx";
+    EXPECT_EQ(fs::path(f.ext.State().programPath).filename(), downloaded ? name : "second.pls");
+  }
+}
+
 }  // namespace
 }  // namespace tv::ext
 
