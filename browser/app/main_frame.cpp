@@ -261,7 +261,10 @@ void CMainFrame::BuildActions() {
   actions_[cmd::kTextReplace]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   actions_[cmd::kArchive]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   actions_[cmd::kMail]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-  actions_[cmd::kMail]->setEnabled(ProgramOnPath("xdg-email"));
+  // Tools on the selected files wait for a selection.
+  for (int id : {cmd::kConvert, cmd::kTextReplace, cmd::kArchive, cmd::kMail, cmd::kOpenInTevara, cmd::kOpenInQuonz,
+                 cmd::kOpenInWistan, cmd::kStartApp})
+    actions_[id]->setEnabled(false);
   actions_[cmd::kAppExit]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   actions_[cmd::kPrint]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   actions_[cmd::kOptions]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -279,7 +282,6 @@ void CMainFrame::BuildMenus() {
   file->addAction(Action(cmd::kFindFile));
   file->addSeparator();
   file->addAction(Action(cmd::kPrint));
-  connect(file, &QMenu::aboutToShow, this, [this] { Action(cmd::kPrint)->setEnabled(app_.CanPrint()); });
   file->addAction(Action(cmd::kExportCsv));
   file->addSeparator();
   file->addAction(Action(cmd::kAppExit));
@@ -325,12 +327,6 @@ void CMainFrame::BuildMenus() {
   tools->addAction(Action(cmd::kStartApp));
   tools->addAction(Action(cmd::kAppSettings));
   tools->addAction(Action(cmd::kFolderProperties));
-  connect(tools, &QMenu::aboutToShow, this, [this] {
-    const ViewerSettings& st = app_.Settings();
-    Action(cmd::kOpenInTevara)->setEnabled(!st.cadExe.empty());
-    Action(cmd::kOpenInQuonz)->setEnabled(!st.quonzExe.empty());
-    Action(cmd::kOpenInWistan)->setEnabled(!st.wistanExe.empty());
-  });
   tools->addSeparator();
   tools->addAction(Action(cmd::kPluginSettings));
   tools->addAction(Action(cmd::kOptions));

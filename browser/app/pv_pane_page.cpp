@@ -92,7 +92,13 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
   env.toggleSinglePane = [this](int i) { ToggleSinglePane(i); };
   env.setListStyle = [this](int style) { app_.SetListStyle(style); };
   env.extendFileMenu = [this](QMenu& m) {
-    if (CViewerCommands* c = app_.Commands()) c->AddSendToMenu(m);
+    CViewerCommands* c = app_.Commands();
+    if (!c) return;
+    QString one;
+    if (selected_.size() == 1 && *selected_.begin() < static_cast<int>(files_.size()))
+      one = QString::fromStdString(files_[static_cast<size_t>(*selected_.begin())]);
+    c->AddOpenInMenuItems(m, one);
+    c->AddSendToMenu(m);
   };
   env.showMessage = [this](const QString& t) {
     if (app_.showMessage) app_.showMessage(t);
@@ -102,6 +108,8 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
 
 void PvPanePage::SelectionChanged() {
   for (PvView* v : views_) v->SelectionChanged();
+  if (CViewerCommands* c = app_.Commands())
+    if (CMainFrame* f = app_.Frame()) c->UpdateActions(*f);
 }
 
 void PvPanePage::ShowFolder(const QString& folder) {
@@ -166,7 +174,7 @@ void PvPanePage::Reload() {
 
 void PvPanePage::TurnPage(int direction) {
   const int panes = app_.Settings().paneCount;
-  if (panes <= 0) return;
+  if (panes <= 0 || printing_) return;
   const int base = busy_ && pendingFirst_ >= 0 ? pendingFirst_ : first_;
   const int next = base + direction * panes;
   if (next < 0 || next >= static_cast<int>(files_.size())) return;
@@ -180,7 +188,7 @@ void PvPanePage::TurnPage(int direction) {
 
 void PvPanePage::GoToFile(int index) {
   const int panes = app_.Settings().paneCount;
-  if (panes <= 0 || busy_ || index < 0 || index >= static_cast<int>(files_.size())) return;
+  if (panes <= 0 || busy_ || printing_ || index < 0 || index >= static_cast<int>(files_.size())) return;
   const int start = panes == 1 ? index : PageStartOf(index, panes);
   if (start != first_) ShowFiles(files_, start);
   current_ = index;
@@ -188,6 +196,7 @@ void PvPanePage::GoToFile(int index) {
 }
 
 void PvPanePage::ToggleSinglePane(int index) {
+  if (printing_) return;
   ViewerSettings& s = app_.Settings();
   if (s.paneCount == 1) {
     if (lastSplitCmd_ == 0) return;
@@ -241,13 +250,16 @@ void PvPanePage::resizeEvent(QResizeEvent* e) {
   Relayout();
 }
 
-void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
+void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) { BuildPage(files, first, 5); }
+
+bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int delay) {
   if (busy_) {
     // Asked for while a page is built (a folder loaded through pumped
     // messages): the build stops its pending reads and this page follows.
+    if (printing_) return false;
     if (&files != &files_) files_ = files;
     pendingFirst_ = std::max(0, first);
-    return;
+    return true;
   }
   if (&files != &files_) files_ = files;
   busy_ = true;
@@ -266,7 +278,7 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
     busy_ = false;
     UpdateFrame();
     emit PageShown();
-    return;
+    return true;
   }
   ApplyLayout(grid_, layout);
   grid_.treeWidth = 0;
@@ -297,11 +309,12 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
   if (counter_) {
     counter_->setWindowTitle(QStringLiteral("読込み..."));
     counter_->SetSource(QString::fromStdString(s.curFolder), nullptr);
-    counter_->Start(5);
+    counter_->Start(delay);
   }
   const PvLoadOptions lo = LoadOptions();
   const int filled = FilledSlots(first_, panes, count);
   pendingFirst_ = -1;
+  bool cancelled = false;
   if (threaded_) {
     auto batch = std::make_shared<Batch>();
     batch_ = batch;
@@ -322,7 +335,10 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
       });
     }
     while (pending_ > 0) {
-      if (counter_ && counter_->IsCancelled()) break;
+      if (counter_ && counter_->IsCancelled()) {
+        cancelled = true;
+        break;
+      }
       if (pendingFirst_ >= 0 || pending_ <= 0) break;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -334,7 +350,10 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
     for (int i = 0; i < filled; ++i) {
       auto doc = std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(first_ + i)], lo));
       views_[static_cast<size_t>(i)]->SetDocument(std::move(doc), first_ + i, content_);
-      if (counter_ && counter_->IsCancelled()) break;
+      if (counter_ && counter_->IsCancelled()) {
+        cancelled = true;
+        break;
+      }
       if (pendingFirst_ >= 0) break;
     }
   }
@@ -347,15 +366,17 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
   busy_ = false;
   UpdateFrame();
   emit PageShown();
-  if (pendingFirst_ >= 0) {
+  if (pendingFirst_ >= 0 && !printing_) {
     const int next = pendingFirst_;
     pendingFirst_ = -1;
-    ShowFiles(files_, next);
+    return BuildPage(files_, next, delay);
   }
+  pendingFirst_ = -1;
+  return !cancelled;
 }
 
 int PvPanePage::ReloadChangedPanes() {
-  if (busy_ || app_.Settings().paneCount <= 0) return 0;
+  if (busy_ || printing_ || app_.Settings().paneCount <= 0) return 0;
   busy_ = true;
   const PvLoadOptions lo = LoadOptions();
   int n = 0;

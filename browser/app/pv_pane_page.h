@@ -36,6 +36,13 @@ class PvPanePage : public QWidget {
   // Shows files[first ..] in the layout's panes: the hook the file list
   // and paging drive.
   void ShowFiles(const std::vector<std::string>& files, int first);
+  // The same with the counter window armed for delay seconds; false when
+  // its cancel ended the build (the pages of a print job).
+  bool BuildPage(const std::vector<std::string>& files, int first, int delay);
+  // A print job rebuilds the panes page by page: page turns, jumps and
+  // reloads asked for meanwhile are ignored.
+  void SetPrinting(bool on) { printing_ = on; }
+  bool Printing() const { return printing_; }
   // -1 previous page, +1 next page.
   void TurnPage(int direction);
   // Rebuilds the current page (a new layout).
@@ -107,6 +114,7 @@ class PvPanePage : public QWidget {
   int pending_ = 0;
   int pendingFirst_ = -1;
   bool busy_ = false;
+  bool printing_ = false;
   bool threaded_ = true;
   CCounterDlg* counter_ = nullptr;
   int current_ = 0;

@@ -25,6 +25,7 @@
 #include "browser/app/main_frame.h"
 #include "browser/app/pv_pane_page.h"
 #include "browser/app/pv_plugin_dlg.h"
+#include "browser/app/viewer_commands.h"
 #include "launcher/peer_server.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/assoc.h"
@@ -213,6 +214,7 @@ void CViewerApp::SetListSelection(int count, std::uint64_t bytes, const std::str
                    .arg(count)
                    .arg(QString::fromStdString(bytes == 0 ? std::string("0.0KB") : FormatFileSize(bytes)));
   if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
+  if (frame_ && commands_) commands_->UpdateActions(*frame_);
 }
 
 void CViewerApp::SetTypeFilter(int row) {

@@ -123,6 +123,8 @@ class CViewerApp : public QObject {
   // Printing of a page or a list ends here (tests count the jobs).
   std::function<void(const QString& what, int pages)> printed;
   QPrinter* Printer();
+  // The printer, paper and orientation of the print settings.
+  void PreparePrinter(QPrinter& printer);
   const std::vector<std::string>& PrintList() const { return printList_; }
 
   // Page turning by the wheel (the pane layout connects to it).
