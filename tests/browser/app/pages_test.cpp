@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -299,6 +302,73 @@ TEST_F(PagesTest, SelectedFilesCommands) {
   EXPECT_FALSE(fs::exists(folder / "d00.dxf"));
   EXPECT_TRUE(fs::exists(folder / "d02.dxf"));
   EXPECT_EQ(P().Files().size(), 4u);
+}
+
+TEST_F(PagesTest, ToolsFollowTheSelectionAndTheTypeRow) {
+  Start(3, kLayout4);
+  ViewerSettings& s = app->Settings();
+  s.quonzExe.clear();
+  s.wistanExe.clear();
+  auto on = [&](int id) { return F().Action(id)->isEnabled(); };
+  const int tools[] = {cmd::kConvert, cmd::kArchive, cmd::kStartApp, cmd::kTextReplace};
+  app->Commands()->UpdateActions(F());
+  for (int id : tools) EXPECT_FALSE(on(id)) << id << " without a selection";
+  // A click on a pane selects its file and the rules run at once.
+  ASSERT_NE(P().Pane(1), nullptr);
+  P().Pane(1)->Env().selectSingle(1);
+  EXPECT_TRUE(on(cmd::kConvert));  // the ".dxf" row converts
+  EXPECT_TRUE(on(cmd::kArchive));
+  EXPECT_TRUE(on(cmd::kStartApp));
+  EXPECT_FALSE(on(cmd::kTextReplace));  // native drawings only
+  EXPECT_FALSE(on(cmd::kOpenInQuonz));
+  // The native row: text replacement; a row that does not convert: no conversion.
+  const int row = s.typeRow;
+  s.typeRow = 0;
+  app->Commands()->UpdateActions(F());
+  EXPECT_TRUE(on(cmd::kTextReplace));
+  s.types[static_cast<size_t>(row)].convertible = 0;
+  s.typeRow = row;
+  app->Commands()->UpdateActions(F());
+  EXPECT_FALSE(on(cmd::kConvert));
+  EXPECT_FALSE(on(cmd::kTextReplace));
+  P().Pane(1)->Env().selectSingle(1);
+  P().Selection().clear();
+  app->Commands()->UpdateActions(F());
+  EXPECT_FALSE(on(cmd::kArchive));
+}
+
+TEST_F(PagesTest, FileMenuOffersTheDrawingProgram) {
+  Start(2, kLayout4);
+  ViewerSettings& s = app->Settings();
+  s.openWithProgram = false;
+  s.quonzExe.clear();
+  s.wistanExe.clear();
+  std::vector<int> ids;
+  auto menuOf = [&](PvView* v) {
+    ids.clear();
+    v->Env().popupMenu = [&](QMenu& m, const QPoint&) {
+      for (QAction* a : m.actions())
+        if (!a->isSeparator() && !a->menu()) ids.push_back(a->data().toInt());
+    };
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(v, &e);
+  };
+  PvView* v = P().Pane(0);
+  ASSERT_NE(v, nullptr);
+  v->Env().selectSingle(0);
+  // Without the drawing program, and no program of the desktop: no open entry.
+  s.cadExe.clear();
+  menuOf(v);
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids.front(), 32817);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 32778), 0);
+  // With it: "Tevara7で開く(&B)" first, the shell's open still gone.
+  s.cadExe = "/usr/bin/true";
+  menuOf(v);
+  ASSERT_GE(ids.size(), 2u);
+  EXPECT_EQ(ids[0], 32808);
+  EXPECT_EQ(ids[1], 32817);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 32778), 0);
 }
 
 TEST_F(PagesTest, RenameFromAPane) {

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -23,11 +24,13 @@
 
 #include "app_test_main.h"
 #include "browser/app/commands.h"
+#include "browser/app/counter_dlg.h"
 #include "browser/app/file_list_view.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/print_dlgs.h"
 #include "browser/app/print_view.h"
 #include "browser/app/pv_pane_page.h"
+#include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "cad/engine/recording_device.h"
 #include "platform/profile.h"
@@ -220,6 +223,71 @@ TEST_F(PrintTest, CancelPrintsAndSavesNothing) {
   EXPECT_TRUE(jobs.empty());
   EXPECT_FALSE(fs::exists(pdf.toStdString()));
   EXPECT_EQ(app->Profile().GetInt("Prints", "Date", -1), -1);
+}
+
+TEST_F(PrintTest, CounterCancelEndsTheSelectedDrawingsJob) {
+  Start(12);
+  app->OnDivide(cmd::kDivide4);
+  app->Panes()->SetThreadedLoads(false);
+  app->Panes()->Selection() = {1, 2, 3, 4, 5, 6};
+  Range(2);
+  // The cancel of the counter window, met at the first pumping of the build.
+  CCounterDlg* counter = app->Counter();
+  ASSERT_NE(counter, nullptr);
+  QTimer::singleShot(0, counter, [counter] {
+    counter->findChild<QPushButton*>(QStringLiteral("counterCancel"))->click();
+  });
+  app->OnPrint();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].second, 0);
+  EXPECT_FALSE(fs::exists(pdf.toStdString()));
+  // The folder's page is back and turns again.
+  EXPECT_FALSE(app->Panes()->Printing());
+  EXPECT_EQ(app->Panes()->Files().size(), 12u);
+  EXPECT_EQ(app->Panes()->First(), 0);
+  app->Panes()->TurnPage(1);
+  EXPECT_EQ(app->Panes()->First(), 4);
+}
+
+TEST_F(PrintTest, NoPrintWhileAPageIsBuilt) {
+  Start(8);
+  app->OnDivide(cmd::kDivide4);
+  app->Panes()->SetThreadedLoads(false);
+  int dialogs = 0;
+  answer = [&](QDialog&) { ++dialogs; };
+  bool busyThen = false;
+  // Asked for through a message pumped while the next page is read.
+  QTimer::singleShot(0, app.get(), [&] {
+    busyThen = app->Panes()->Busy();
+    app->OnPrint();
+  });
+  app->Panes()->TurnPage(1);
+  ASSERT_TRUE(busyThen);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_EQ(app->Panes()->First(), 4);
+  // Afterwards it prints.
+  Range(1);
+  app->OnPrint();
+  EXPECT_EQ(jobs.size(), 1u);
+}
+
+TEST_F(PrintTest, PrinterByNameThatIsGone) {
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageOrientation(QPageLayout::Portrait);
+  std::vector<QString> told;
+  EXPECT_FALSE(SelectPrinterByName(printer, "no such printer here", 9, 2,
+                                   [&](const QString& m) { told.push_back(m); }));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], QStringLiteral("プリンタを切替えられませんでした。"));
+  EXPECT_EQ(printer.outputFileName(), pdf);  // left as it was
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+  SetDefaultPrinterOrientation(printer, 2);
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+  SetDefaultPrinterOrientation(printer, 0);
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 TEST_F(PrintTest, OptionDialogWithoutSelection) {
