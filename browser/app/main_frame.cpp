@@ -97,6 +97,7 @@ const CommandText kCommands[] = {
     {cmd::kDesktop, "デスクトップ(&D)", "デスクトップ", ""},
     {cmd::kUserFolder, "ユーザーフォルダ(&U)", "ユーザーフォルダ", ""},
     {cmd::kExplorer, "エクスプローラ(&E)", "エクスプローラ", ""},
+    {cmd::kCurFolderExplorer, "エクスプローラ(&H)", "エクスプローラ", ""},
     {cmd::kAbout, "バージョン情報(&A)...", "バージョン情報", ""},
     {cmd::kHelpContents, "目次(&H)", "目次", ""},
     {cmd::kHelpIndex, "ヘルプの利用方法(&M)", "ヘルプの利用方法", ""},
@@ -326,6 +327,7 @@ void CMainFrame::BuildMenus() {
   tools->addAction(Action(cmd::kOpenInWistan));
   tools->addAction(Action(cmd::kStartApp));
   tools->addAction(Action(cmd::kAppSettings));
+  tools->addAction(Action(cmd::kCurFolderExplorer));
   tools->addAction(Action(cmd::kFolderProperties));
   tools->addSeparator();
   tools->addAction(Action(cmd::kPluginSettings));
@@ -641,6 +643,7 @@ void CMainFrame::RunCommand(int command) {
     case cmd::kDesktop:
     case cmd::kUserFolder:
     case cmd::kExplorer:
+    case cmd::kCurFolderExplorer:
       app_.OnFolderMenu(command);
       break;
     case cmd::kClearHistory:

@@ -295,12 +295,22 @@ void CViewerApp::OnFolderMenu(int command) {
     case cmd::kExplorer: {
       std::string p = FolderView() ? FolderView()->FolderMenuPath() : std::string();
       if (p.empty()) p = s_.curFolder;
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p)));
+      OpenExplorer(p);
       return;
     }
+    case cmd::kCurFolderExplorer:
+      OpenExplorer(s_.curFolder);
+      return;
     default: return;
   }
   JumpToFolder(folder.toStdString());
+}
+
+void CViewerApp::OpenExplorer(const std::string& folder) {
+  // The folder as one location for the desktop's file manager.
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder));
+  if (frame_ && frame_->openUrl) frame_->openUrl(url);
+  else QDesktopServices::openUrl(url);
 }
 
 void CViewerApp::OnPluginSettings() {

@@ -80,6 +80,8 @@ class CViewerApp : public QObject {
   void OnOrganizeFavorites();
   // Special folders and the file manager from the folder menu.
   void OnFolderMenu(int command);
+  // The desktop's file manager on a folder.
+  void OpenExplorer(const std::string& folder);
   // The plug-in settings dialog (image plug-in folder, DWG and DWF choices).
   void OnPluginSettings();
   // Pages, folder switches and the commands on selected files

@@ -195,6 +195,21 @@ TEST_F(FrameTest, HelpOpensTheContentsPage) {
   for (const QUrl& u : opened) EXPECT_TRUE(u.toLocalFile().endsWith("/index.html")) << u.toString().toStdString();
 }
 
+TEST_F(FrameTest, FileManagerGetsAFolderWithBlanksWhole) {
+  std::vector<QUrl> opened;
+  F().openUrl = [&](const QUrl& u) {
+    opened.push_back(u);
+    return true;
+  };
+  const std::string folder = (dir.Path() / "two words  -x").string();
+  std::filesystem::create_directories(folder);
+  app->Settings().curFolder = folder + "/";
+  F().RunCommand(cmd::kCurFolderExplorer);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].isLocalFile());
+  EXPECT_EQ(opened[0].toLocalFile(), QString::fromStdString(folder + "/"));
+}
+
 }  // namespace
 }  // namespace lm
 
