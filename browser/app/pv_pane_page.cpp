@@ -14,6 +14,7 @@
 
 #include "browser/app/counter_dlg.h"
 #include "browser/app/main_frame.h"
+#include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_commands.h"
 #include "browser/preview/pv_load.h"
@@ -104,6 +105,17 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
     if (app_.showMessage) app_.showMessage(t);
   };
   return env;
+}
+
+void PvPanePage::SetCaptionIcon(PvView* v, int index) {
+  // Files of every type side by side: each caption tells its type by its icon.
+  const ViewerSettings& s = app_.Settings();
+  const bool mixed = s.typeRow >= s.typeCount;
+  if (!mixed || index < 0 || index >= static_cast<int>(files_.size()) || printing_) {
+    if (v->HasSmallIcon()) v->SetSmallIcon(QIcon());
+    return;
+  }
+  v->SetSmallIcon(GetFileIcon(QString::fromStdString(files_[static_cast<size_t>(index)]), false));
 }
 
 void PvPanePage::SelectionChanged() {
@@ -329,7 +341,11 @@ bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int
             [this, batch, doc, i] {
               if (batch_ != batch) return;
               --pending_;
-              if (doc && i < PaneCount()) views_[static_cast<size_t>(i)]->SetDocument(doc, first_ + i, content_);
+              if (doc && i < PaneCount()) {
+                PvView* v = views_[static_cast<size_t>(i)];
+                SetCaptionIcon(v, first_ + i);
+                v->SetDocument(doc, first_ + i, content_);
+              }
             },
             Qt::QueuedConnection);
       });
@@ -349,6 +365,7 @@ bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int
   } else {
     for (int i = 0; i < filled; ++i) {
       auto doc = std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(first_ + i)], lo));
+      SetCaptionIcon(views_[static_cast<size_t>(i)], first_ + i);
       views_[static_cast<size_t>(i)]->SetDocument(std::move(doc), first_ + i, content_);
       if (counter_ && counter_->IsCancelled()) {
         cancelled = true;

@@ -97,6 +97,9 @@ class PvPanePage : public QWidget {
 
  private:
   PvViewEnv MakeEnv(int panes);
+  // The small file icon of a pane's caption under the all-files and the
+  // chosen-types rows; none otherwise and on printed pages.
+  void SetCaptionIcon(PvView* v, int index);
   void SelectionChanged();
   void Relayout();
   void UpdateFrame();

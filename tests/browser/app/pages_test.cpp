@@ -371,6 +371,21 @@ TEST_F(PagesTest, FileMenuOffersTheDrawingProgram) {
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 32778), 0);
 }
 
+TEST_F(PagesTest, AllFilesRowPutsFileIconsInTheCaptions) {
+  Start(3, kLayout4);
+  ASSERT_NE(P().Pane(0), nullptr);
+  EXPECT_FALSE(P().Pane(0)->HasSmallIcon());
+  const int top = P().Pane(0)->DrawRect().top();
+  const int all = app->Settings().typeCount;
+  app->Frame()->SelectFileTypeItem(all);
+  app->SetTypeFilter(all);
+  ASSERT_GE(P().Files().size(), 3u);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  ASSERT_TRUE(P().Pane(0)->HasSmallIcon());
+  EXPECT_EQ(P().Pane(0)->DrawRect().top(), top + 2);  // the strip grows by 2 pixels
+  EXPECT_FALSE(P().Pane(3)->HasSmallIcon());          // an empty slot
+}
+
 TEST_F(PagesTest, RenameFromAPane) {
   Start(3, kLayout4);
   CViewerCommands& c = *app->Commands();
