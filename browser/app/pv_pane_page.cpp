@@ -118,8 +118,23 @@ void PvPanePage::SetCaptionIcon(PvView* v, int index) {
   v->SetSmallIcon(GetFileIcon(QString::fromStdString(files_[static_cast<size_t>(index)]), false));
 }
 
+void PvPanePage::PublishSelection() {
+  // Count and bytes of the selected files for the status bar.
+  std::uint64_t bytes = 0;
+  int count = 0;
+  for (int i : selected_) {
+    if (i < 0 || i >= static_cast<int>(files_.size())) continue;
+    ++count;
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(files_[static_cast<size_t>(i)], ec);
+    if (!ec) bytes += n;
+  }
+  app_.SetSelectionText(count, bytes);
+}
+
 void PvPanePage::SelectionChanged() {
   for (PvView* v : views_) v->SelectionChanged();
+  PublishSelection();
   if (CViewerCommands* c = app_.Commands())
     if (CMainFrame* f = app_.Frame()) c->UpdateActions(*f);
 }
@@ -378,6 +393,7 @@ bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int
   for (int k = 0; k < 2; ++k)
     if (boxes[k]) boxes[k]->setEnabled(boxWasEnabled[k]);
   current_ = first_;
+  PublishSelection();
   // One pane shown: it takes the keys (Enter returns to the grid).
   if (panes == 1 && !views_.empty() && isVisible()) views_.front()->setFocus();
   busy_ = false;

@@ -101,6 +101,7 @@ class PvPanePage : public QWidget {
   // chosen-types rows; none otherwise and on printed pages.
   void SetCaptionIcon(PvView* v, int index);
   void SelectionChanged();
+  void PublishSelection();
   void Relayout();
   void UpdateFrame();
   PvLoadOptions LoadOptions() const;

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -208,13 +209,19 @@ void CViewerApp::SetFileCount(int count) {
 
 void CViewerApp::SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath) {
   fileToSelect_ = singlePath;
+  SetSelectionText(count, bytes);
+  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
+  if (frame_ && commands_) commands_->UpdateActions(*frame_);
+}
+
+void CViewerApp::SetSelectionText(int count, std::uint64_t bytes) {
   if (count <= 0) selText_.clear();
   else
     selText_ = QStringLiteral("%1 個のファイルを選択 %2")
                    .arg(count)
                    .arg(QString::fromStdString(bytes == 0 ? std::string("0.0KB") : FormatFileSize(bytes)));
-  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
-  if (frame_ && commands_) commands_->UpdateActions(*frame_);
+  if (frame_)
+    if (QLabel* l = frame_->StatusPane(0)) l->setText(selText_);
 }
 
 void CViewerApp::SetTypeFilter(int row) {

@@ -70,6 +70,9 @@ class CViewerApp : public QObject {
   void SetListStyle(int style);
   void SetFileCount(int count);
   void SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath);
+  // The status bar's selection text: count and total size ("%d 個のファイルを選択 %s").
+  void SetSelectionText(int count, std::uint64_t bytes);
+  QString SelectionText() const { return selText_; }
   const std::string& FileToSelect() const { return fileToSelect_; }
 
   // Commands handled by the application.

@@ -28,6 +28,7 @@
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_commands.h"
 #include "browser/app/viewer_controls.h"
+#include "browser/core/file_set.h"
 #include "browser/core/pane_grid.h"
 #include "cad/formats/print_files.h"
 #include "platform/profile.h"
@@ -316,6 +317,9 @@ TEST_F(PagesTest, ToolsFollowTheSelectionAndTheTypeRow) {
   // A click on a pane selects its file and the rules run at once.
   ASSERT_NE(P().Pane(1), nullptr);
   P().Pane(1)->Env().selectSingle(1);
+  const auto bytes = fs::file_size(P().Files()[1]);
+  EXPECT_EQ(F().StatusPane(0)->text(),
+            QStringLiteral("1 個のファイルを選択 ") + QString::fromStdString(FormatFileSize(bytes)));
   EXPECT_TRUE(on(cmd::kConvert));  // the ".dxf" row converts
   EXPECT_TRUE(on(cmd::kArchive));
   EXPECT_TRUE(on(cmd::kStartApp));
@@ -332,9 +336,9 @@ TEST_F(PagesTest, ToolsFollowTheSelectionAndTheTypeRow) {
   EXPECT_FALSE(on(cmd::kConvert));
   EXPECT_FALSE(on(cmd::kTextReplace));
   P().Pane(1)->Env().selectSingle(1);
-  P().Selection().clear();
-  app->Commands()->UpdateActions(F());
+  P().Pane(1)->Env().toggleSelection(1);
   EXPECT_FALSE(on(cmd::kArchive));
+  EXPECT_TRUE(F().StatusPane(0)->text().isEmpty());
 }
 
 TEST_F(PagesTest, FileMenuOffersTheDrawingProgram) {
