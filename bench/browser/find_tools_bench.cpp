@@ -71,8 +71,8 @@ int RunQuiet(std::vector<std::string> argv) {
 }
 
 void BM_FindCommand(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(RunQuiet({"find", Tree().Path().string(), "-name", "*.jww"}));
+  const std::string root = Tree().Path().string();  // made before the timing
+  for (auto _ : state) benchmark::DoNotOptimize(RunQuiet({"find", root, "-name", "*.jww"}));
 }
 BENCHMARK(BM_FindCommand)->Unit(benchmark::kMillisecond);
 
