@@ -65,6 +65,7 @@ const CommandText kCommands[] = {
     {cmd::kArchive, "書庫作成･更新(&W)...", "書庫作成･更新(Ctrl+W)", "書"},
     {cmd::kMail, "メール送信(&M)...", "メール送信(Ctrl+M)", "✉"},
     {cmd::kPrint, "印刷(&P)...", "印刷(Ctrl+P)", "印"},
+    {cmd::kPrintSetup, "プリンタの設定(&U)...", "プリンタの設定", ""},
     {cmd::kFileType, "ファイル種類", "ファイル種類/設定", ""},
     {cmd::kFileSwitch, "ファイル", "ファイル", ""},
     {cmd::kRefresh, "最新の情報に更新(&R)", "更新(F8)", "↻"},
@@ -283,6 +284,7 @@ void CMainFrame::BuildMenus() {
   file->addAction(Action(cmd::kFindFile));
   file->addSeparator();
   file->addAction(Action(cmd::kPrint));
+  file->addAction(Action(cmd::kPrintSetup));
   file->addAction(Action(cmd::kExportCsv));
   file->addSeparator();
   file->addAction(Action(cmd::kAppExit));
@@ -596,6 +598,9 @@ void CMainFrame::RunCommand(int command) {
       break;
     case cmd::kPrint:
       if (app_.CanPrint()) app_.OnPrint();
+      break;
+    case cmd::kPrintSetup:
+      app_.OnPrintSetup();
       break;
     case cmd::kFindFolder:
       ShowFindFolderDlg(app_);

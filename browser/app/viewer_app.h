@@ -114,6 +114,8 @@ class CViewerApp : public QObject {
   // Printing (57607): pages of panes (all, the current one or the selected
   // drawings) or, in list mode, the file list as text.
   void OnPrint();
+  // 57606: the printer, paper and orientation set up ahead of a print.
+  void OnPrintSetup();
   void PrintFileList();
   // Builds the panes of a printed page (1-based); false when it does not exist.
   bool PreparePrintPage(int page);

@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStackedWidget>
@@ -32,6 +33,20 @@ void CViewerApp::PreparePrinter(QPrinter& printer) {
   // The printer as last chosen; one that is gone leaves the current one.
   if (s_.printerName.empty()) SetDefaultPrinterOrientation(printer, s_.paperOrient ? 2 : 1);
   else SelectPrinterByName(printer, s_.printerName, s_.paperSize, s_.paperOrient + 1, showMessage);
+}
+
+void CViewerApp::OnPrintSetup() {
+  // The printer the next print starts with, its paper and orientation.
+  QPrinter& printer = *Printer();
+  QPrintDialog dlg(&printer, frame_);
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+  dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dlg.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
+  dlg.setWindowTitle(QStringLiteral("プリンタの設定"));
+  if (runDialog) runDialog(dlg);
+  else dlg.exec();
 }
 
 bool CViewerApp::CanPrint() const {

@@ -272,6 +272,19 @@ TEST_F(PrintTest, NoPrintWhileAPageIsBuilt) {
   EXPECT_EQ(jobs.size(), 1u);
 }
 
+TEST_F(PrintTest, PrinterSetupFromTheFileMenu) {
+  Start(1);
+  QString title;
+  answer = [&](QDialog& d) { title = d.windowTitle(); };
+  app->runDialog = [&](QDialog& d) {
+    if (answer) answer(d);
+    return int(QDialog::Rejected);
+  };
+  app->Frame()->RunCommand(cmd::kPrintSetup);
+  EXPECT_EQ(title, QStringLiteral("プリンタの設定"));
+  EXPECT_TRUE(jobs.empty());
+}
+
 TEST_F(PrintTest, PrinterByNameThatIsGone) {
   QPrinter printer;
   printer.setOutputFormat(QPrinter::PdfFormat);
