@@ -107,6 +107,11 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
   return env;
 }
 
+void PvPanePage::ReaderMessage(const std::string& message) {
+  if (message.empty()) return;
+  if (app_.showMessage) app_.showMessage(QString::fromStdString(message));
+}
+
 void PvPanePage::SetCaptionIcon(PvView* v, int index) {
   // Files of every type side by side: each caption tells its type by its icon.
   const ViewerSettings& s = app_.Settings();
@@ -350,12 +355,15 @@ bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int
       const std::string path = files_[static_cast<size_t>(first_ + i)];
       pool_.start([this, batch, path, lo, i] {
         std::shared_ptr<PvDoc> doc;
-        if (!batch->cancel) doc = std::make_shared<PvDoc>(LoadPreview(path, lo));
+        std::string message;
+        if (!batch->cancel) doc = std::make_shared<PvDoc>(LoadPreview(path, lo, &message));
         QMetaObject::invokeMethod(
             this,
-            [this, batch, doc, i] {
+            [this, batch, doc, i, message] {
               if (batch_ != batch) return;
               --pending_;
+              // What a reader tells the user is shown here, on this thread.
+              ReaderMessage(message);
               if (doc && i < PaneCount()) {
                 PvView* v = views_[static_cast<size_t>(i)];
                 SetCaptionIcon(v, first_ + i);
@@ -379,7 +387,9 @@ bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int
     pending_ = 0;
   } else {
     for (int i = 0; i < filled; ++i) {
-      auto doc = std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(first_ + i)], lo));
+      std::string message;
+      auto doc = std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(first_ + i)], lo, &message));
+      ReaderMessage(message);
       SetCaptionIcon(views_[static_cast<size_t>(i)], first_ + i);
       views_[static_cast<size_t>(i)]->SetDocument(std::move(doc), first_ + i, content_);
       if (counter_ && counter_->IsCancelled()) {
@@ -418,7 +428,10 @@ int PvPanePage::ReloadChangedPanes() {
     if (!d || !IsFileChanged(*d)) continue;
     const int index = v->FileIndex();
     if (index < 0 || index >= static_cast<int>(files_.size())) continue;
-    v->SetDocument(std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(index)], lo)), index, content_);
+    std::string message;
+    v->SetDocument(std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(index)], lo, &message)), index,
+                   content_);
+    ReaderMessage(message);
     v->update();
     ++n;
   }

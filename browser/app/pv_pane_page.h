@@ -100,6 +100,8 @@ class PvPanePage : public QWidget {
   // The small file icon of a pane's caption under the all-files and the
   // chosen-types rows; none otherwise and on printed pages.
   void SetCaptionIcon(PvView* v, int index);
+  // Shows what a reader had to tell the user (nothing for an empty text).
+  void ReaderMessage(const std::string& message);
   void SelectionChanged();
   void PublishSelection();
   void Relayout();

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -388,6 +389,27 @@ TEST_F(PagesTest, AllFilesRowPutsFileIconsInTheCaptions) {
   ASSERT_TRUE(P().Pane(0)->HasSmallIcon());
   EXPECT_EQ(P().Pane(0)->DrawRect().top(), top + 2);  // the strip grows by 2 pixels
   EXPECT_FALSE(P().Pane(3)->HasSmallIcon());          // an empty slot
+}
+
+TEST_F(PagesTest, ReaderMessageShownOnceByThisThread) {
+  Start(2, kLayout4);
+  const std::vector<std::string> two = P().Files();
+  ASSERT_EQ(two.size(), 2u);
+  for (bool pooled : {true, false}) {
+    std::vector<QString> shown;
+    bool onThisThread = true;
+    app->showMessage = [&](const QString& m) {
+      shown.push_back(m);
+      onThisThread = onThisThread && QThread::currentThread() == qApp->thread();
+    };
+    P().SetThreadedLoads(pooled);
+    const std::string gone = (folder / "gone.dxf").string();
+    P().ShowFiles({two[0], gone, two[1]}, 0);
+    ASSERT_EQ(shown.size(), 1u) << pooled;
+    EXPECT_EQ(shown[0], QString::fromStdString(gone) + QStringLiteral("\nファイルを開けませんでした。"));
+    EXPECT_TRUE(onThisThread);
+    ASSERT_NE(P().Pane(2)->Document(), nullptr);  // the files after it still show
+  }
 }
 
 TEST_F(PagesTest, RenameFromAPane) {
