@@ -73,6 +73,32 @@ std::map<QString, QPointF> WordsAt(const QString& pdf) {
   return out;
 }
 
+// Width share of the longest dark horizontal run on page 1 (0..1), from
+// poppler's grey raster at 72 dpi.
+double LongestDarkRow(const QString& pdf, const fs::path& work) {
+  const QString prefix = QString::fromStdString((work / "rule").string());
+  Run(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"),
+                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                   QStringLiteral("-singlefile"), pdf, prefix});
+  std::ifstream in(prefix.toStdString() + ".pgm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  if (magic != "P5" || w <= 0 || h <= 0) return 0;
+  std::vector<unsigned char> px(static_cast<size_t>(w) * h);
+  in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+  int best = 0;
+  for (int y = 0; y < h; ++y) {
+    int run = 0;
+    for (int x = 0; x < w; ++x) {
+      run = px[static_cast<size_t>(y) * w + x] < 160 ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+  }
+  return static_cast<double>(best) / w;
+}
+
 // A small DXF drawing: a square with a diagonal.
 void WriteDxf(const fs::path& path) {
   std::ofstream out(path);
@@ -449,6 +475,8 @@ TEST_F(PrintTest, FileListAsTextWithSubfolders) {
   EXPECT_TRUE(rest.join(QString()).contains(QStringLiteral("d.tvd")));
   EXPECT_FALSE(rest.join(QString()).contains(QStringLiteral("e.tvd")));
   EXPECT_FALSE(first.contains(QRegularExpression(QStringLiteral("\\d{4}/\\d\\d/\\d\\d\\n"))));
+  // Without the date the rule under the heading still spans the page.
+  EXPECT_GT(LongestDarkRow(pdf, dir.Path()), 0.7);
   // The list shows the folder it showed before.
   EXPECT_EQ(app->Settings().curFolder, folder.string() + "/");
   EXPECT_EQ(app->Profile().GetString("PrintList", "Option"), "1 1 12");
