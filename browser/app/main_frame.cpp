@@ -206,6 +206,7 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
   folderView_->GetHooks().contextMenu = [this](const QPoint& at) {
     QMenu menu(this);
     for (int id : {cmd::kMyDocuments, cmd::kDesktop, cmd::kUserFolder, cmd::kExplorer}) menu.addAction(Action(id));
+    menu.addAction(Action(cmd::kFolderProperties));
     menu.addSeparator();
     menu.addAction(Action(cmd::kNewFolder));
     menu.exec(at);
