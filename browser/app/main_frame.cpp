@@ -308,11 +308,6 @@ void CMainFrame::BuildMenus() {
   view->addSeparator();
   view->addAction(Action(cmd::kRefresh));
   view->addAction(Action(cmd::kUpdateDrive));
-  connect(view, &QMenu::aboutToShow, this, [this] {
-    const ViewerSettings& s = app_.Settings();
-    for (int id = cmd::kDivide1; id <= cmd::kDivideFree; ++id) Action(id)->setChecked(s.divideMode == id);
-    Action(cmd::kHide)->setChecked(s.paneCount <= 0);
-  });
 
   QMenu* fav = menuBar()->addMenu(QStringLiteral("お気に入り(&A)"));
   connect(fav, &QMenu::aboutToShow, this, [this, fav] { FillFolderMenu(fav, true); });
