@@ -137,6 +137,11 @@ void PvPanePage::PublishSelection() {
   app_.SetSelectionText(count, bytes);
 }
 
+void PvPanePage::SelectAll() {
+  for (int i = 0; i < static_cast<int>(files_.size()); ++i) selected_.insert(i);
+  SelectionChanged();
+}
+
 void PvPanePage::SelectionChanged() {
   for (PvView* v : views_) v->SelectionChanged();
   PublishSelection();

@@ -55,6 +55,8 @@ class PvPanePage : public QWidget {
   int First() const { return first_; }
   const std::vector<std::string>& Files() const { return files_; }
   std::set<int>& Selection() { return selected_; }
+  // Selects every file of the folder (not just the page's).
+  void SelectAll();
 
   // Prints the page's panes into cells of one sheet (0.1 mm units, each
   // cell with its caption band): the hook the browser's print command uses.

@@ -135,8 +135,7 @@ bool CViewerCommands::Run(int id) {
     case cmd::kAbout: OnAbout(); return true;
     case vcmd::kSelectAll: {
       if (PvPanePage* page = app_.Panes(); page && app_.Settings().paneCount > 0) {
-        for (int i = 0; i < static_cast<int>(page->Files().size()); ++i) page->Selection().insert(i);
-        for (int i = 0; i < page->PaneCount(); ++i) page->Pane(i)->SelectionChanged();
+        page->SelectAll();
       } else if (CFileListView* list = app_.FileList()) {
         list->OnSelectAll();
       }

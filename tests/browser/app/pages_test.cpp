@@ -340,6 +340,11 @@ TEST_F(PagesTest, ToolsFollowTheSelectionAndTheTypeRow) {
   P().Pane(1)->Env().toggleSelection(1);
   EXPECT_FALSE(on(cmd::kArchive));
   EXPECT_TRUE(F().StatusPane(0)->text().isEmpty());
+  // Select all: every file of the folder, told at once.
+  F().RunCommand(vcmd::kSelectAll);
+  EXPECT_EQ(P().Selection().size(), 3u);
+  EXPECT_TRUE(on(cmd::kArchive));
+  EXPECT_TRUE(F().StatusPane(0)->text().startsWith(QStringLiteral("3 個のファイルを選択 ")));
 }
 
 TEST_F(PagesTest, FileMenuOffersTheDrawingProgram) {
