@@ -14,7 +14,6 @@
 #include "browser/app/print_view.h"
 #include "browser/app/pv_pane_page.h"
 #include "browser/app/shell_utils.h"
-#include "browser/app/counter_dlg.h"
 #include "browser/app/viewer_app.h"
 #include "browser/core/file_list_text.h"
 #include "browser/core/print_layout.h"
