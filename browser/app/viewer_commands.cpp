@@ -306,16 +306,26 @@ QMenu* CViewerCommands::AddSendToMenu(QMenu& popup) {
     a->setData(id);
     connect(a, &QAction::triggered, this, [this, id] { OnSendTo(id); });
   }
-  QAction* before = nullptr;
+  QAction* firstSep = nullptr;
   for (QAction* a : popup.actions())
     if (a->isSeparator()) {
-      before = a;
+      firstSep = a;
       break;
     }
-  if (!before && !popup.actions().isEmpty()) before = popup.actions().front();
-  QAction* sep = popup.insertSeparator(before);
-  popup.insertMenu(before ? before : nullptr, sub);
-  (void)sep;
+  if (firstSep) {
+    // New separator, then the submenu, before the first separator.
+    popup.insertSeparator(firstSep);
+    popup.insertMenu(firstSep, sub);
+  } else {
+    // At the top, followed by the new separator.
+    QAction* first = popup.actions().isEmpty() ? nullptr : popup.actions().front();
+    popup.insertMenu(first, sub);
+    popup.insertSeparator(first);
+  }
+  // A menu that begins with 印刷 keeps it apart from what follows.
+  const QList<QAction*> acts = popup.actions();
+  if (!acts.isEmpty() && acts.front()->data().toInt() == cmd::kPrint)
+    popup.insertSeparator(acts.size() > 1 ? acts[1] : nullptr);
   return sub;
 }
 

@@ -487,6 +487,39 @@ TEST_F(PagesTest, SendToRunsProgramsAndCopiesIntoFolders) {
   EXPECT_TRUE(fs::exists(target / "d01.dxf"));
 }
 
+TEST_F(PagesTest, SendToSubmenuPlaces) {
+  Start(1, kLayout4);
+  CViewerCommands& c = *app->Commands();
+  const fs::path to = c.SendToFolder().toStdString();
+  fs::create_directories(to);
+  std::ofstream(to / "viewer.desktop") << "[Desktop Entry]\nName=View\nExec=viewer %F\n";
+  // What a menu holds, in order: texts, "-" for separators, ">" for the submenu.
+  auto shape = [](QMenu& m) {
+    QStringList out;
+    for (QAction* a : m.actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? QStringLiteral(">") : a->text());
+    return out.join(QLatin1Char(' '));
+  };
+  auto item = [](QMenu& m, const char* text, int id) { m.addAction(QString::fromUtf8(text))->setData(id); };
+  QMenu withSep;
+  item(withSep, "a", 1);
+  withSep.addSeparator();
+  item(withSep, "b", 2);
+  ASSERT_NE(c.AddSendToMenu(withSep), nullptr);
+  EXPECT_EQ(shape(withSep), QStringLiteral("a - > - b"));
+  QMenu noSep;
+  item(noSep, "a", 1);
+  item(noSep, "b", 2);
+  c.AddSendToMenu(noSep);
+  EXPECT_EQ(shape(noSep), QStringLiteral("> - a b"));
+  QMenu printFirst;  // 印刷 first: kept apart from what follows
+  item(printFirst, "p", cmd::kPrint);
+  item(printFirst, "b", 2);
+  printFirst.addSeparator();
+  item(printFirst, "c", 3);
+  c.AddSendToMenu(printFirst);
+  EXPECT_EQ(shape(printFirst), QStringLiteral("p - b - > - c"));
+}
+
 // ---- counter window (fake clock) ----
 
 struct CounterTest : ::testing::Test {
