@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -86,13 +87,16 @@ Drawings& Folder() {
   return *d;
 }
 
-long ResidentKb() {
+// A line of /proc/self/status in KB ("VmRSS:", "VmHWM:").
+long StatusKb(const char* key) {
   std::ifstream in("/proc/self/status");
   std::string line;
+  const std::size_t n = std::strlen(key);
   while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.compare(0, n, key) == 0) return std::stol(line.substr(n));
   return 0;
 }
+long ResidentKb() { return StatusKb("VmRSS:"); }
 
 void BM_OpenFolder(benchmark::State& state) {
   Drawings& d = Folder();
@@ -143,6 +147,8 @@ void BM_FirstPage(benchmark::State& state) {
     peak = std::max(peak, ResidentKb() - before);
   }
   state.counters["page_rss_kb"] = static_cast<double>(peak);
+  // The process's high-water mark so far (the folder and every page built).
+  state.counters["peak_rss_kb"] = static_cast<double>(StatusKb("VmHWM:"));
 }
 BENCHMARK(BM_FirstPage)->ArgsProduct({{16, 64}, {0, 1}})->ArgNames({"panes", "pooled"})->Unit(benchmark::kMillisecond);
 
