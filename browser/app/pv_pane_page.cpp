@@ -99,6 +99,7 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
     if (selected_.size() == 1 && *selected_.begin() < static_cast<int>(files_.size()))
       one = QString::fromStdString(files_[static_cast<size_t>(*selected_.begin())]);
     c->AddOpenInMenuItems(m, one);
+    c->EnableMenuItems(m);
     c->AddSendToMenu(m);
   };
   env.showMessage = [this](const QString& t) {

@@ -376,6 +376,19 @@ void CViewerCommands::AddOpenInMenuItems(QMenu& popup, const QString& name) {
     if (!popup.actions().contains(a) && a->parent() == &popup) a->deleteLater();
 }
 
+void CViewerCommands::EnableMenuItems(QMenu& popup) {
+  CMainFrame* f = app_.Frame();
+  if (!f) return;
+  UpdateActions(*f);
+  for (QAction* a : popup.actions()) {
+    if (a->isSeparator() || a->menu()) continue;
+    bool ok = false;
+    const int id = a->data().toInt(&ok);
+    if (!ok || id <= 0) continue;
+    if (QAction* rule = f->Action(id); rule && rule != a) a->setEnabled(rule->isEnabled());
+  }
+}
+
 void CViewerCommands::OnSendTo(int id) {
   const int i = id - vcmd::kSendToFirst;
   if (i < 0 || i >= static_cast<int>(sendTo_.size())) return;

@@ -69,6 +69,9 @@ class CViewerCommands : public QObject {
   // place of or beside "アプリケーションで開く".  name: the single selected
   // file, empty with several.
   void AddOpenInMenuItems(QMenu& popup, const QString& name);
+  // Enables the items of a context menu (command id as data) as the frame's
+  // commands of the same ids are enabled now.
+  void EnableMenuItems(QMenu& popup);
 
   struct Hooks {
     std::function<bool(const QString&)> ask;                 // yes / no

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -372,6 +373,24 @@ TEST_F(PagesTest, FileMenuOffersTheDrawingProgram) {
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(ids.front(), 32817);
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 32778), 0);
+  // Items follow the commands' update rules: without a mail program or the
+  // desktop's program for the file, theirs are disabled.
+  {
+    std::map<int, bool> enabled;
+    v->Env().popupMenu = [&](QMenu& m, const QPoint&) {
+      for (QAction* a : m.actions())
+        if (!a->isSeparator() && !a->menu()) enabled[a->data().toInt()] = a->isEnabled();
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString((dir.Path() / "no-programs").string()));
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(v, &e);
+    qputenv("PATH", path);
+    ASSERT_TRUE(enabled.count(57612) && enabled.count(32860) && enabled.count(57607));
+    EXPECT_FALSE(enabled[57612]);
+    EXPECT_TRUE(enabled[32860]);
+    EXPECT_TRUE(enabled[57607]);
+  }
   // With it: "Tevara7で開く(&B)" first, the shell's open still gone.
   s.cadExe = "/usr/bin/true";
   menuOf(v);
