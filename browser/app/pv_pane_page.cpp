@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -17,6 +19,7 @@
 #include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_commands.h"
+#include "browser/core/file_set.h"
 #include "browser/preview/pv_load.h"
 #include "cad/output/qt/image_device.h"
 
@@ -113,15 +116,22 @@ void PvPanePage::ReaderMessage(const std::string& message) {
   if (app_.showMessage) app_.showMessage(QString::fromStdString(message));
 }
 
-void PvPanePage::SetCaptionIcon(PvView* v, int index) {
-  // Files of every type side by side: each caption tells its type by its icon.
+void PvPanePage::SetCaptionDetails(PvView* v, PvDoc& doc, int index) {
+  const bool known = index >= 0 && index < static_cast<int>(files_.size());
   const ViewerSettings& s = app_.Settings();
+  // Files of every type side by side: each caption tells its type by its icon.
   const bool mixed = s.typeRow >= s.typeCount;
-  if (!mixed || index < 0 || index >= static_cast<int>(files_.size()) || printing_) {
+  if (!details_ || !mixed || !known) {
     if (v->HasSmallIcon()) v->SetSmallIcon(QIcon());
-    return;
+  } else {
+    v->SetSmallIcon(GetFileIcon(QString::fromStdString(files_[static_cast<size_t>(index)]), false));
   }
-  v->SetSmallIcon(GetFileIcon(QString::fromStdString(files_[static_cast<size_t>(index)]), false));
+  // Sorted by size or date: that value beside the name.
+  if (!details_ || !known) return;
+  struct stat st {};
+  if (::stat(files_[static_cast<size_t>(index)].c_str(), &st) != 0) return;
+  const std::string info = PaneInfoText(s.sort, static_cast<std::uint64_t>(st.st_size), st.st_mtime);
+  if (!info.empty()) doc.info = info;
 }
 
 void PvPanePage::PublishSelection() {
@@ -290,7 +300,7 @@ void PvPanePage::resizeEvent(QResizeEvent* e) {
 
 void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) { BuildPage(files, first, 5); }
 
-bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int delay) {
+bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int delay, bool details) {
   if (busy_) {
     // Asked for while a page is built (a folder loaded through pumped
     // messages): the build stops its pending reads and this page follows.
@@ -301,6 +311,7 @@ bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int
   }
   if (&files != &files_) files_ = files;
   busy_ = true;
+  details_ = details;
   if (batch_) batch_->cancel = true;
   pool_.clear();
   batch_.reset();
@@ -372,7 +383,7 @@ bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int
               ReaderMessage(message);
               if (doc && i < PaneCount()) {
                 PvView* v = views_[static_cast<size_t>(i)];
-                SetCaptionIcon(v, first_ + i);
+                SetCaptionDetails(v, *doc, first_ + i);
                 v->SetDocument(doc, first_ + i, content_);
               }
             },
@@ -396,7 +407,7 @@ bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int
       std::string message;
       auto doc = std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(first_ + i)], lo, &message));
       ReaderMessage(message);
-      SetCaptionIcon(views_[static_cast<size_t>(i)], first_ + i);
+      SetCaptionDetails(views_[static_cast<size_t>(i)], *doc, first_ + i);
       views_[static_cast<size_t>(i)]->SetDocument(std::move(doc), first_ + i, content_);
       if (counter_ && counter_->IsCancelled()) {
         cancelled = true;
@@ -418,7 +429,7 @@ bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int
   if (pendingFirst_ >= 0 && !printing_) {
     const int next = pendingFirst_;
     pendingFirst_ = -1;
-    return BuildPage(files_, next, delay);
+    return BuildPage(files_, next, delay, details);
   }
   pendingFirst_ = -1;
   return !cancelled;

@@ -37,8 +37,9 @@ class PvPanePage : public QWidget {
   // and paging drive.
   void ShowFiles(const std::vector<std::string>& files, int first);
   // The same with the counter window armed for delay seconds; false when
-  // its cancel ended the build (the pages of a print job).
-  bool BuildPage(const std::vector<std::string>& files, int first, int delay);
+  // its cancel ended the build (the pages of a print job).  Without
+  // details the captions get no size, date or icon (the print list).
+  bool BuildPage(const std::vector<std::string>& files, int first, int delay, bool details = true);
   // A print job rebuilds the panes page by page: page turns, jumps and
   // reloads asked for meanwhile are ignored.
   void SetPrinting(bool on) { printing_ = on; }
@@ -99,9 +100,10 @@ class PvPanePage : public QWidget {
 
  private:
   PvViewEnv MakeEnv(int panes);
-  // The small file icon of a pane's caption under the all-files and the
-  // chosen-types rows; none otherwise and on printed pages.
-  void SetCaptionIcon(PvView* v, int index);
+  // What a pane's caption shows beside the name: the small file icon under
+  // the all-files and the chosen-types rows, the size or date text when
+  // the files are sorted by it.
+  void SetCaptionDetails(PvView* v, PvDoc& doc, int index);
   // Shows what a reader had to tell the user (nothing for an empty text).
   void ReaderMessage(const std::string& message);
   void SelectionChanged();
@@ -123,6 +125,7 @@ class PvPanePage : public QWidget {
   int pendingFirst_ = -1;
   bool busy_ = false;
   bool printing_ = false;
+  bool details_ = true;
   bool threaded_ = true;
   CCounterDlg* counter_ = nullptr;
   int current_ = 0;

@@ -161,7 +161,7 @@ bool CViewerApp::BuildPrintList() {
 bool CViewerApp::ShowPrintListPage() {
   if (!panes_ || printPage_ < 0) return false;
   // A cancel in the counter window (armed for 10 seconds) ends the job.
-  return panes_->BuildPage(printList_, printPage_, 10);
+  return panes_->BuildPage(printList_, printPage_, 10, false);
 }
 
 void CViewerApp::PrintFileList() {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
@@ -434,6 +435,33 @@ TEST_F(PagesTest, ReaderMessageShownOnceByThisThread) {
     EXPECT_TRUE(onThisThread);
     ASSERT_NE(P().Pane(2)->Document(), nullptr);  // the files after it still show
   }
+}
+
+TEST_F(PagesTest, CaptionsTellTheSortedValue) {
+  Start(2, kLayout4);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  const QString name = P().Pane(0)->Caption();
+  EXPECT_FALSE(name.startsWith(QLatin1Char(' ')));
+  // By size: the size text before the name.
+  app->Settings().viewAttr = 0;
+  F().RunCommand(vcmd::kSortFirst + 3);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  const std::string first = P().Files()[0];
+  const QString size = QString::fromStdString(" " + FormatFileSize(fs::file_size(first)));
+  EXPECT_EQ(P().Pane(0)->Caption(), size + QLatin1Char(' ') + name) << P().Pane(0)->Caption().toStdString();
+  // With the attribute option the name comes first.
+  app->Settings().viewAttr = 1;
+  F().RunCommand(vcmd::kSortFirst + 2);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  const QString size2 = QString::fromStdString(" " + FormatFileSize(fs::file_size(P().Files()[0])));
+  EXPECT_TRUE(P().Pane(0)->Caption().endsWith(size2)) << P().Pane(0)->Caption().toStdString();
+  // By date: " yy/mm/dd hh:mm".
+  app->Settings().viewAttr = 0;
+  F().RunCommand(vcmd::kSortFirst + 5);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  EXPECT_TRUE(P().Pane(0)->Caption().contains(
+      QRegularExpression(QStringLiteral("^ \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d "))))
+      << P().Pane(0)->Caption().toStdString();
 }
 
 TEST_F(PagesTest, RenameFromAPane) {
