@@ -1,8 +1,8 @@
 // The test program gives itself a private home when it is run by hand
-// (without the test driver's environment): settings, caches and temporary
-// folders then live in a fresh folder under /tmp, whose path holds no
-// hidden component (the folder tree leaves hidden folders out), and no
-// display is needed.  Removed again when the program ends.
+// (outside the test driver's own test home): settings, caches and
+// temporary folders then live in a fresh folder under /tmp, whose path
+// holds no hidden component (the folder tree leaves hidden folders out),
+// and no display is needed.  Removed again when the program ends.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,10 +17,15 @@ struct PrivateHome {
   std::string root;
 
   PrivateHome() {
-    const char* runtime = ::getenv("XDG_RUNTIME_DIR");
     const char* qpa = ::getenv("QT_QPA_PLATFORM");
     if (!qpa || !*qpa) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (runtime && *runtime) return;
+    // The test driver's home of this build (see the top CMakeLists.txt).
+    const char* home = ::getenv("HOME");
+    const char* runtime = ::getenv("XDG_RUNTIME_DIR");
+    const std::string h = home ? home : "";
+    const std::string tail = "/test-home";
+    const bool driverHome = h.size() > tail.size() && h.compare(h.size() - tail.size(), tail.size(), tail) == 0;
+    if (driverHome && runtime && *runtime) return;
     char pattern[] = "/tmp/lmapptest-XXXXXX";
     if (!::mkdtemp(pattern)) return;
     root = pattern;
