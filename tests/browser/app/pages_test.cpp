@@ -362,7 +362,7 @@ TEST_F(PagesTest, FileMenuOffersTheDrawingProgram) {
       for (QAction* a : m.actions())
         if (!a->isSeparator() && !a->menu()) ids.push_back(a->data().toInt());
     };
-    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(5, 5), v->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(v, &e);
   };
   PvView* v = P().Pane(0);
@@ -384,7 +384,7 @@ TEST_F(PagesTest, FileMenuOffersTheDrawingProgram) {
     };
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QByteArray::fromStdString((dir.Path() / "no-programs").string()));
-    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(5, 5), v->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(v, &e);
     qputenv("PATH", path);
     ASSERT_TRUE(enabled.count(57612) && enabled.count(32860) && enabled.count(57607));
