@@ -3,11 +3,18 @@
 // table of 10 000 files with the information columns.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "browser/core/csv_export.h"
 #include "browser/core/find_files.h"
@@ -46,9 +53,26 @@ cw::TempDir& CsvFolder() {
   return *dir;
 }
 
+// Runs a program with its arguments, its output thrown away; the exit status.
+int RunQuiet(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
 void BM_FindCommand(benchmark::State& state) {
-  const std::string cmd = "find '" + Tree().Path().string() + "' -name '*.jww' >/dev/null";
-  for (auto _ : state) benchmark::DoNotOptimize(std::system(cmd.c_str()));
+  const std::string root = Tree().Path().string();  // made before the timing
+  for (auto _ : state) benchmark::DoNotOptimize(RunQuiet({"find", root, "-name", "*.jww"}));
 }
 BENCHMARK(BM_FindCommand)->Unit(benchmark::kMillisecond);
 

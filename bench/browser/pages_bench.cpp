@@ -1,13 +1,14 @@
 // The page of panes over a folder of 10 000 drawings (Jw_cad copies, DXF
 // written by ezdxf, or by hand when it is not there, and native drawings
-// from the drawing program's writer): reading the
-// folder, the first page and page turns at 16 and 64 panes, with the
+// from the drawing program's writer): reading the folder, the first page
+// (read, and read and drawn) and page turns at 16 and 64 panes, with the
 // documents read one after another or on the worker pool; the resident
 // memory a page adds and the bytes of one preview document.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QProcess>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -86,13 +87,16 @@ Drawings& Folder() {
   return *d;
 }
 
-long ResidentKb() {
+// A line of /proc/self/status in KB ("VmRSS:", "VmHWM:").
+long StatusKb(const char* key) {
   std::ifstream in("/proc/self/status");
   std::string line;
+  const std::size_t n = std::strlen(key);
   while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.compare(0, n, key) == 0) return std::stol(line.substr(n));
   return 0;
 }
+long ResidentKb() { return StatusKb("VmRSS:"); }
 
 void BM_OpenFolder(benchmark::State& state) {
   Drawings& d = Folder();
@@ -143,8 +147,22 @@ void BM_FirstPage(benchmark::State& state) {
     peak = std::max(peak, ResidentKb() - before);
   }
   state.counters["page_rss_kb"] = static_cast<double>(peak);
+  // The process's high-water mark so far (the folder and every page built).
+  state.counters["peak_rss_kb"] = static_cast<double>(StatusKb("VmHWM:"));
 }
 BENCHMARK(BM_FirstPage)->ArgsProduct({{16, 64}, {0, 1}})->ArgNames({"panes", "pooled"})->Unit(benchmark::kMillisecond);
+
+// The first page as the user sees it: read and every pane drawn.
+void BM_FirstPageDrawn(benchmark::State& state) {
+  const int panes = static_cast<int>(state.range(0));
+  Page p = MakePage(panes, state.range(1) != 0);
+  const auto files = SortedFiles();
+  for (auto _ : state) {
+    p.page->ShowFiles(files, 0);
+    benchmark::DoNotOptimize(p.page->grab());
+  }
+}
+BENCHMARK(BM_FirstPageDrawn)->ArgsProduct({{16, 64}, {0, 1}})->ArgNames({"panes", "pooled"})->Unit(benchmark::kMillisecond);
 
 void BM_PageTurns(benchmark::State& state) {
   const int panes = static_cast<int>(state.range(0));

@@ -12,7 +12,7 @@ enum : int {
   kArchive = 32860, kHelpIndex = 32865, kSortMenu = 32872, kDateView = 32873,
   kTextExt = 32893, kTreeColor = 32895, kListColor = 32896, kDivideSettings = 32897,
   kFileTypes = 32898, kNewFolder = 32803, kOrganizeFavorites = 32821, kMyDocuments = 32858,
-  kPluginSettings = 32856, kDesktop = 32859, kUserFolder = 32899, kExplorer = 32809, kHelpContents = 57667, kAppExit = 57665, kAbout = 57664, kPrint = 57607, kMail = 57612,
+  kPluginSettings = 32856, kDesktop = 32859, kUserFolder = 32899, kExplorer = 32809, kCurFolderExplorer = 32816, kHelpContents = 57667, kAppExit = 57665, kAbout = 57664, kPrint = 57607, kPrintSetup = 57606, kMail = 57612,
   kExportCsv = 32819, kTextReplace = 32886,
   kOpenInTevara = 32808, kOpenInQuonz = 32890, kOpenInWistan = 32891, kStartApp = 32817,
   kAppSettings = 32818, kFolderProperties = 32892,

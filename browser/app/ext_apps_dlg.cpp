@@ -17,6 +17,7 @@
 
 #include "browser/app/archive_cmd.h"
 #include "browser/app/file_info_dlg.h"
+#include "browser/app/folder_view.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
 #include "browser/core/viewer_settings.h"
@@ -203,7 +204,9 @@ void OnApplicationSettings(CViewerApp& app) {
 }
 
 void OnFolderProperties(CViewerApp& app) {
-  std::string folder = app.Settings().curFolder;
+  // The folder the tree's menu was opened on, else the current one.
+  std::string folder = app.FolderView() ? app.FolderView()->FolderMenuPath() : std::string();
+  if (folder.empty()) folder = app.Settings().curFolder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   CInformationDlg d(Q(folder), app.Settings(), app.Frame());
   app.runDialog(d);

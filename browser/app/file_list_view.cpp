@@ -29,6 +29,8 @@
 #include "browser/app/file_info_dlg.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
+#include "browser/app/viewer_commands.h"
+#include "browser/core/archive.h"
 #include "browser/core/file_info.h"
 #include "browser/core/viewer_settings.h"
 
@@ -709,34 +711,35 @@ void CFileListView::ShowContextMenu(const QPoint& globalPos, bool keyboard) {
     }
   } else {
     const bool one = rows.size() == 1;
-    add("アプリケーションで開く(&V)", s.openWithProgram, [this] { OnOpenWithApplication(); });
-    if (s.cadExists) add("Tevara7で開く(&B)", s.openInCad, [this] { OnOpenInTevara(); });
-    // The siblings' programs, when installed.
-    for (const auto& [exe, text] : {std::pair{s.quonzExe, "Quonz2で開く(&E)"}, std::pair{s.wistanExe, "Wistan4で開く(&A)"}}) {
-      if (exe.empty()) continue;
-      const QString program = U(exe);
-      add(text, true, [this, program] {
-        for (const auto& p : GetSelectedPaths()) startProgram(program, {U(p)});
-      });
-    }
-    add("アプリケーションを起動(&X)", true, [this] { OnStartApplication(); });
+    auto route = [this](int id) {
+      return [this, id] {
+        if (CMainFrame* f = app_.Frame()) f->RunCommand(id);
+      };
+    };
+    add("アプリケーションで開く(&V)", s.openWithProgram, [this] { OnOpenWithApplication(); })->setData(int(vcmd::kOpenWithApp));
+    add("アプリケーションを起動(&X)", true, [this] { OnStartApplication(); })->setData(cmd::kStartApp);
     menu.addSeparator();
     add("名前の変更(&R)...", one, [this] { OnRename(); });
     add("削除(&D)", true, [this] { OnDelete(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
     add("ファイル名をコピー(&C)", true, [this] { OnCopyNames(); });
-    add("ファイル名をエクスポート(&F)...", false, {});
+    add("ファイル名をエクスポート(&F)...", true, route(vcmd::kExportNames));
     menu.addSeparator();
-    add("印刷(&P)...", false, {});
+    add("印刷(&P)...", app_.CanPrint(), route(cmd::kPrint));
     if (frame) {
       QMenu* split = menu.addMenu(QStringLiteral("分割表示(&V)"));
       for (int id : {cmd::kDivide1, cmd::kDivide4, cmd::kDivide9, cmd::kDivide16, cmd::kDivide25, cmd::kDivideFree})
         if (QAction* a = frame->Action(id)) split->addAction(a);
     }
     menu.addSeparator();
-    add("書庫を作成・更新(&W)...", false, {});
-    add("メール送信(&M)...", false, {});
+    add("書庫を作成・更新(&W)...", true, route(cmd::kArchive));
+    add("メール送信(&M)...", ProgramOnPath("xdg-email"), route(cmd::kMail));
     menu.addSeparator();
     add("プロパティ(&O)...", one, [this] { OnProperties(); });
+    if (CViewerCommands* c = app_.Commands()) {
+      const auto paths = GetSelectedPaths();
+      c->AddOpenInMenuItems(menu, one && !paths.empty() ? QString::fromStdString(paths.front()) : QString());
+      c->AddSendToMenu(menu);
+    }
   }
   menu.exec(at);
 }

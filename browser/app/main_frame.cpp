@@ -51,9 +51,9 @@ struct CommandText {
 const CommandText kCommands[] = {
     {cmd::kFavorites, "お気に入り", "お気に入り", "★"},
     {cmd::kHistory, "履歴", "履歴", "履"},
-    {cmd::kFindFolder, "フォルダ検索(&F)...", "フォルダ検索(F4)", "探"},
-    {cmd::kFindFile, "図面検索(&D)...", "図面検索(F3)", "図"},
-    {cmd::kTextReplace, "文字置換え(&R)...", "文字置換え(Ctrl+H)", ""},
+    {cmd::kFindFolder, "フォルダを検索(&R)...", "フォルダ検索(F4)", "探"},
+    {cmd::kFindFile, "図面を検索(&F)...", "図面検索(F3)", "図"},
+    {cmd::kTextReplace, "文字置換え(&T)...", "文字置換え(Ctrl+H)", ""},
     {cmd::kOpenInTevara, "Tevara7で開く(&B)", "Tevara7で開く", ""},
     {cmd::kOpenInQuonz, "Quonz2で開く(&E)", "Quonz2で開く", ""},
     {cmd::kOpenInWistan, "Wistan4で開く(&A)", "Wistan4で開く", ""},
@@ -61,27 +61,28 @@ const CommandText kCommands[] = {
     {cmd::kAppSettings, "アプリケーションの設定(&S)...", "アプリケーションの設定", ""},
     {cmd::kFolderProperties, "プロパティ(&O)...", "フォルダのプロパティ", ""},
     {cmd::kExportCsv, "CSV形式でエクスポート(&C)...", "CSV形式でエクスポート", ""},
-    {cmd::kConvert, "図面変換(&T)...", "図面変換(Ctrl+T)", "変"},
-    {cmd::kArchive, "書庫作成･更新(&W)...", "書庫作成･更新(Ctrl+W)", "書"},
+    {cmd::kConvert, "図面変換(&E)...", "図面変換(Ctrl+T)", "変"},
+    {cmd::kArchive, "書庫を作成・更新(&W)...", "書庫作成･更新(Ctrl+W)", "書"},
     {cmd::kMail, "メール送信(&M)...", "メール送信(Ctrl+M)", "✉"},
     {cmd::kPrint, "印刷(&P)...", "印刷(Ctrl+P)", "印"},
+    {cmd::kPrintSetup, "プリンタの設定(&U)...", "プリンタの設定", ""},
     {cmd::kFileType, "ファイル種類", "ファイル種類/設定", ""},
     {cmd::kFileSwitch, "ファイル", "ファイル", ""},
-    {cmd::kRefresh, "最新の情報に更新(&R)", "更新(F8)", "↻"},
+    {cmd::kRefresh, "ウィンドウの更新(&W)", "更新(F8)", "↻"},
     {cmd::kSortMenu, "表示順序", "表示順序", "⇅"},
-    {cmd::kPrevPage, "前ページ(&B)", "前ページﾞ(F5)", "◀"},
-    {cmd::kNextPage, "次ページ(&N)", "次ページ(F6)", "▶"},
+    {cmd::kPrevPage, "前ページの表示(&F)", "前ページﾞ(F5)", "◀"},
+    {cmd::kNextPage, "次ページの表示(&N)", "次ページ(F6)", "▶"},
     {cmd::kDivide1, "1分割表示(&1)", "1分割表示", "1"},
     {cmd::kDivide4, "4分割表示(&4)", "4分割表示", "4"},
     {cmd::kDivide9, "9分割表示(&9)", "9分割表示", "9"},
     {cmd::kDivide16, "16分割表示(&6)", "16分割表示", "16"},
     {cmd::kDivide25, "25分割表示(&5)", "25分割表示", "25"},
-    {cmd::kDivideFree, "任意分割表示(&X)", "任意分割表示/設定", "任"},
+    {cmd::kDivideFree, "任意分割表示(&6)", "任意分割表示/設定", "任"},
     {cmd::kListView, "一覧(&L)", "一覧", "≡"},
     {cmd::kDetailView, "詳細(&D)", "詳細", "詳"},
-    {cmd::kSummaryView, "TVD概要(&G)", "TVD概要", "概"},
-    {cmd::kDateView, "TVD日時(&J)", "TVD日時", "日"},
-    {cmd::kHide, "非表示(&H)", "非表示", "×"},
+    {cmd::kSummaryView, "概要(&S)", "TVD概要", "概"},
+    {cmd::kDateView, "日時(&T)", "TVD日時", "日"},
+    {cmd::kHide, "表示しない(&X)", "非表示", "×"},
     {cmd::kOptions, "オプション(&O)...", "オプション", "⚙"},
     {cmd::kPluginSettings, "プラグインの設定(&P)...", "プラグインの設定", ""},
     {cmd::kDivideSettings, "分割数の設定(&S)...", "分割数の設定", ""},
@@ -97,6 +98,7 @@ const CommandText kCommands[] = {
     {cmd::kDesktop, "デスクトップ(&D)", "デスクトップ", ""},
     {cmd::kUserFolder, "ユーザーフォルダ(&U)", "ユーザーフォルダ", ""},
     {cmd::kExplorer, "エクスプローラ(&E)", "エクスプローラ", ""},
+    {cmd::kCurFolderExplorer, "エクスプローラ(&H)", "エクスプローラ", ""},
     {cmd::kAbout, "バージョン情報(&A)...", "バージョン情報", ""},
     {cmd::kHelpContents, "目次(&H)", "目次", ""},
     {cmd::kHelpIndex, "ヘルプの利用方法(&M)", "ヘルプの利用方法", ""},
@@ -204,6 +206,7 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* parent) : QMainWindow(parent), 
   folderView_->GetHooks().contextMenu = [this](const QPoint& at) {
     QMenu menu(this);
     for (int id : {cmd::kMyDocuments, cmd::kDesktop, cmd::kUserFolder, cmd::kExplorer}) menu.addAction(Action(id));
+    menu.addAction(Action(cmd::kFolderProperties));
     menu.addSeparator();
     menu.addAction(Action(cmd::kNewFolder));
     menu.exec(at);
@@ -261,9 +264,13 @@ void CMainFrame::BuildActions() {
   actions_[cmd::kTextReplace]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   actions_[cmd::kArchive]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   actions_[cmd::kMail]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-  actions_[cmd::kMail]->setEnabled(ProgramOnPath("xdg-email"));
+  // Tools on the selected files wait for a selection.
+  for (int id : {cmd::kConvert, cmd::kTextReplace, cmd::kArchive, cmd::kMail, cmd::kOpenInTevara, cmd::kOpenInQuonz,
+                 cmd::kOpenInWistan, cmd::kStartApp})
+    actions_[id]->setEnabled(false);
   actions_[cmd::kAppExit]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   actions_[cmd::kPrint]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  actions_[cmd::kOpenInTevara]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
   actions_[cmd::kOptions]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 }
 
@@ -279,7 +286,7 @@ void CMainFrame::BuildMenus() {
   file->addAction(Action(cmd::kFindFile));
   file->addSeparator();
   file->addAction(Action(cmd::kPrint));
-  connect(file, &QMenu::aboutToShow, this, [this] { Action(cmd::kPrint)->setEnabled(app_.CanPrint()); });
+  file->addAction(Action(cmd::kPrintSetup));
   file->addAction(Action(cmd::kExportCsv));
   file->addSeparator();
   file->addAction(Action(cmd::kAppExit));
@@ -302,11 +309,6 @@ void CMainFrame::BuildMenus() {
   view->addSeparator();
   view->addAction(Action(cmd::kRefresh));
   view->addAction(Action(cmd::kUpdateDrive));
-  connect(view, &QMenu::aboutToShow, this, [this] {
-    const ViewerSettings& s = app_.Settings();
-    for (int id = cmd::kDivide1; id <= cmd::kDivideFree; ++id) Action(id)->setChecked(s.divideMode == id);
-    Action(cmd::kHide)->setChecked(s.paneCount <= 0);
-  });
 
   QMenu* fav = menuBar()->addMenu(QStringLiteral("お気に入り(&A)"));
   connect(fav, &QMenu::aboutToShow, this, [this, fav] { FillFolderMenu(fav, true); });
@@ -324,13 +326,8 @@ void CMainFrame::BuildMenus() {
   tools->addAction(Action(cmd::kOpenInWistan));
   tools->addAction(Action(cmd::kStartApp));
   tools->addAction(Action(cmd::kAppSettings));
+  tools->addAction(Action(cmd::kCurFolderExplorer));
   tools->addAction(Action(cmd::kFolderProperties));
-  connect(tools, &QMenu::aboutToShow, this, [this] {
-    const ViewerSettings& st = app_.Settings();
-    Action(cmd::kOpenInTevara)->setEnabled(!st.cadExe.empty());
-    Action(cmd::kOpenInQuonz)->setEnabled(!st.quonzExe.empty());
-    Action(cmd::kOpenInWistan)->setEnabled(!st.wistanExe.empty());
-  });
   tools->addSeparator();
   tools->addAction(Action(cmd::kPluginSettings));
   tools->addAction(Action(cmd::kOptions));
@@ -599,6 +596,9 @@ void CMainFrame::RunCommand(int command) {
     case cmd::kPrint:
       if (app_.CanPrint()) app_.OnPrint();
       break;
+    case cmd::kPrintSetup:
+      app_.OnPrintSetup();
+      break;
     case cmd::kFindFolder:
       ShowFindFolderDlg(app_);
       break;
@@ -645,6 +645,7 @@ void CMainFrame::RunCommand(int command) {
     case cmd::kDesktop:
     case cmd::kUserFolder:
     case cmd::kExplorer:
+    case cmd::kCurFolderExplorer:
       app_.OnFolderMenu(command);
       break;
     case cmd::kClearHistory:

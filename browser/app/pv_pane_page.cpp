@@ -9,13 +9,17 @@
 #include <QThread>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "browser/app/counter_dlg.h"
 #include "browser/app/main_frame.h"
+#include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_commands.h"
+#include "browser/core/file_set.h"
 #include "browser/preview/pv_load.h"
 #include "cad/output/qt/image_device.h"
 
@@ -92,7 +96,14 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
   env.toggleSinglePane = [this](int i) { ToggleSinglePane(i); };
   env.setListStyle = [this](int style) { app_.SetListStyle(style); };
   env.extendFileMenu = [this](QMenu& m) {
-    if (CViewerCommands* c = app_.Commands()) c->AddSendToMenu(m);
+    CViewerCommands* c = app_.Commands();
+    if (!c) return;
+    QString one;
+    if (selected_.size() == 1 && *selected_.begin() < static_cast<int>(files_.size()))
+      one = QString::fromStdString(files_[static_cast<size_t>(*selected_.begin())]);
+    c->AddOpenInMenuItems(m, one);
+    c->EnableMenuItems(m);
+    c->AddSendToMenu(m);
   };
   env.showMessage = [this](const QString& t) {
     if (app_.showMessage) app_.showMessage(t);
@@ -100,8 +111,53 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
   return env;
 }
 
+void PvPanePage::ReaderMessage(const std::string& message) {
+  if (message.empty()) return;
+  if (app_.showMessage) app_.showMessage(QString::fromStdString(message));
+}
+
+void PvPanePage::SetCaptionDetails(PvView* v, PvDoc& doc, int index) {
+  const bool known = index >= 0 && index < static_cast<int>(files_.size());
+  const ViewerSettings& s = app_.Settings();
+  // Files of every type side by side: each caption tells its type by its icon.
+  const bool mixed = s.typeRow >= s.typeCount;
+  if (!details_ || !mixed || !known) {
+    if (v->HasSmallIcon()) v->SetSmallIcon(QIcon());
+  } else {
+    v->SetSmallIcon(GetFileIcon(QString::fromStdString(files_[static_cast<size_t>(index)]), false));
+  }
+  // Sorted by size or date: that value beside the name.
+  if (!details_ || !known) return;
+  struct stat st {};
+  if (::stat(files_[static_cast<size_t>(index)].c_str(), &st) != 0) return;
+  const std::string info = PaneInfoText(s.sort, static_cast<std::uint64_t>(st.st_size), st.st_mtime);
+  if (!info.empty()) doc.info = info;
+}
+
+void PvPanePage::PublishSelection() {
+  // Count and bytes of the selected files for the status bar.
+  std::uint64_t bytes = 0;
+  int count = 0;
+  for (int i : selected_) {
+    if (i < 0 || i >= static_cast<int>(files_.size())) continue;
+    ++count;
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(files_[static_cast<size_t>(i)], ec);
+    if (!ec) bytes += n;
+  }
+  app_.SetSelectionText(count, bytes);
+}
+
+void PvPanePage::SelectAll() {
+  for (int i = 0; i < static_cast<int>(files_.size()); ++i) selected_.insert(i);
+  SelectionChanged();
+}
+
 void PvPanePage::SelectionChanged() {
   for (PvView* v : views_) v->SelectionChanged();
+  PublishSelection();
+  if (CViewerCommands* c = app_.Commands())
+    if (CMainFrame* f = app_.Frame()) c->UpdateActions(*f);
 }
 
 void PvPanePage::ShowFolder(const QString& folder) {
@@ -166,7 +222,7 @@ void PvPanePage::Reload() {
 
 void PvPanePage::TurnPage(int direction) {
   const int panes = app_.Settings().paneCount;
-  if (panes <= 0) return;
+  if (panes <= 0 || printing_) return;
   const int base = busy_ && pendingFirst_ >= 0 ? pendingFirst_ : first_;
   const int next = base + direction * panes;
   if (next < 0 || next >= static_cast<int>(files_.size())) return;
@@ -180,7 +236,7 @@ void PvPanePage::TurnPage(int direction) {
 
 void PvPanePage::GoToFile(int index) {
   const int panes = app_.Settings().paneCount;
-  if (panes <= 0 || busy_ || index < 0 || index >= static_cast<int>(files_.size())) return;
+  if (panes <= 0 || busy_ || printing_ || index < 0 || index >= static_cast<int>(files_.size())) return;
   const int start = panes == 1 ? index : PageStartOf(index, panes);
   if (start != first_) ShowFiles(files_, start);
   current_ = index;
@@ -188,6 +244,7 @@ void PvPanePage::GoToFile(int index) {
 }
 
 void PvPanePage::ToggleSinglePane(int index) {
+  if (printing_) return;
   ViewerSettings& s = app_.Settings();
   if (s.paneCount == 1) {
     if (lastSplitCmd_ == 0) return;
@@ -241,16 +298,20 @@ void PvPanePage::resizeEvent(QResizeEvent* e) {
   Relayout();
 }
 
-void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
+void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) { BuildPage(files, first, 5); }
+
+bool PvPanePage::BuildPage(const std::vector<std::string>& files, int first, int delay, bool details) {
   if (busy_) {
     // Asked for while a page is built (a folder loaded through pumped
     // messages): the build stops its pending reads and this page follows.
+    if (printing_) return false;
     if (&files != &files_) files_ = files;
     pendingFirst_ = std::max(0, first);
-    return;
+    return true;
   }
   if (&files != &files_) files_ = files;
   busy_ = true;
+  details_ = details;
   if (batch_) batch_->cancel = true;
   pool_.clear();
   batch_.reset();
@@ -266,7 +327,7 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
     busy_ = false;
     UpdateFrame();
     emit PageShown();
-    return;
+    return true;
   }
   ApplyLayout(grid_, layout);
   grid_.treeWidth = 0;
@@ -297,11 +358,12 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
   if (counter_) {
     counter_->setWindowTitle(QStringLiteral("読込み..."));
     counter_->SetSource(QString::fromStdString(s.curFolder), nullptr);
-    counter_->Start(5);
+    counter_->Start(delay);
   }
   const PvLoadOptions lo = LoadOptions();
   const int filled = FilledSlots(first_, panes, count);
   pendingFirst_ = -1;
+  bool cancelled = false;
   if (threaded_) {
     auto batch = std::make_shared<Batch>();
     batch_ = batch;
@@ -310,19 +372,29 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
       const std::string path = files_[static_cast<size_t>(first_ + i)];
       pool_.start([this, batch, path, lo, i] {
         std::shared_ptr<PvDoc> doc;
-        if (!batch->cancel) doc = std::make_shared<PvDoc>(LoadPreview(path, lo));
+        std::string message;
+        if (!batch->cancel) doc = std::make_shared<PvDoc>(LoadPreview(path, lo, &message));
         QMetaObject::invokeMethod(
             this,
-            [this, batch, doc, i] {
+            [this, batch, doc, i, message] {
               if (batch_ != batch) return;
               --pending_;
-              if (doc && i < PaneCount()) views_[static_cast<size_t>(i)]->SetDocument(doc, first_ + i, content_);
+              // What a reader tells the user is shown here, on this thread.
+              ReaderMessage(message);
+              if (doc && i < PaneCount()) {
+                PvView* v = views_[static_cast<size_t>(i)];
+                SetCaptionDetails(v, *doc, first_ + i);
+                v->SetDocument(doc, first_ + i, content_);
+              }
             },
             Qt::QueuedConnection);
       });
     }
     while (pending_ > 0) {
-      if (counter_ && counter_->IsCancelled()) break;
+      if (counter_ && counter_->IsCancelled()) {
+        cancelled = true;
+        break;
+      }
       if (pendingFirst_ >= 0 || pending_ <= 0) break;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -332,9 +404,15 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
     pending_ = 0;
   } else {
     for (int i = 0; i < filled; ++i) {
-      auto doc = std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(first_ + i)], lo));
+      std::string message;
+      auto doc = std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(first_ + i)], lo, &message));
+      ReaderMessage(message);
+      SetCaptionDetails(views_[static_cast<size_t>(i)], *doc, first_ + i);
       views_[static_cast<size_t>(i)]->SetDocument(std::move(doc), first_ + i, content_);
-      if (counter_ && counter_->IsCancelled()) break;
+      if (counter_ && counter_->IsCancelled()) {
+        cancelled = true;
+        break;
+      }
       if (pendingFirst_ >= 0) break;
     }
   }
@@ -342,20 +420,23 @@ void PvPanePage::ShowFiles(const std::vector<std::string>& files, int first) {
   for (int k = 0; k < 2; ++k)
     if (boxes[k]) boxes[k]->setEnabled(boxWasEnabled[k]);
   current_ = first_;
+  PublishSelection();
   // One pane shown: it takes the keys (Enter returns to the grid).
   if (panes == 1 && !views_.empty() && isVisible()) views_.front()->setFocus();
   busy_ = false;
   UpdateFrame();
   emit PageShown();
-  if (pendingFirst_ >= 0) {
+  if (pendingFirst_ >= 0 && !printing_) {
     const int next = pendingFirst_;
     pendingFirst_ = -1;
-    ShowFiles(files_, next);
+    return BuildPage(files_, next, delay, details);
   }
+  pendingFirst_ = -1;
+  return !cancelled;
 }
 
 int PvPanePage::ReloadChangedPanes() {
-  if (busy_ || app_.Settings().paneCount <= 0) return 0;
+  if (busy_ || printing_ || app_.Settings().paneCount <= 0) return 0;
   busy_ = true;
   const PvLoadOptions lo = LoadOptions();
   int n = 0;
@@ -364,7 +445,10 @@ int PvPanePage::ReloadChangedPanes() {
     if (!d || !IsFileChanged(*d)) continue;
     const int index = v->FileIndex();
     if (index < 0 || index >= static_cast<int>(files_.size())) continue;
-    v->SetDocument(std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(index)], lo)), index, content_);
+    std::string message;
+    v->SetDocument(std::make_shared<PvDoc>(LoadPreview(files_[static_cast<size_t>(index)], lo, &message)), index,
+                   content_);
+    ReaderMessage(message);
     v->update();
     ++n;
   }

@@ -36,6 +36,14 @@ class PvPanePage : public QWidget {
   // Shows files[first ..] in the layout's panes: the hook the file list
   // and paging drive.
   void ShowFiles(const std::vector<std::string>& files, int first);
+  // The same with the counter window armed for delay seconds; false when
+  // its cancel ended the build (the pages of a print job).  Without
+  // details the captions get no size, date or icon (the print list).
+  bool BuildPage(const std::vector<std::string>& files, int first, int delay, bool details = true);
+  // A print job rebuilds the panes page by page: page turns, jumps and
+  // reloads asked for meanwhile are ignored.
+  void SetPrinting(bool on) { printing_ = on; }
+  bool Printing() const { return printing_; }
   // -1 previous page, +1 next page.
   void TurnPage(int direction);
   // Rebuilds the current page (a new layout).
@@ -48,6 +56,8 @@ class PvPanePage : public QWidget {
   int First() const { return first_; }
   const std::vector<std::string>& Files() const { return files_; }
   std::set<int>& Selection() { return selected_; }
+  // Selects every file of the folder (not just the page's).
+  void SelectAll();
 
   // Prints the page's panes into cells of one sheet (0.1 mm units, each
   // cell with its caption band): the hook the browser's print command uses.
@@ -90,7 +100,14 @@ class PvPanePage : public QWidget {
 
  private:
   PvViewEnv MakeEnv(int panes);
+  // What a pane's caption shows beside the name: the small file icon under
+  // the all-files and the chosen-types rows, the size or date text when
+  // the files are sorted by it.
+  void SetCaptionDetails(PvView* v, PvDoc& doc, int index);
+  // Shows what a reader had to tell the user (nothing for an empty text).
+  void ReaderMessage(const std::string& message);
   void SelectionChanged();
+  void PublishSelection();
   void Relayout();
   void UpdateFrame();
   PvLoadOptions LoadOptions() const;
@@ -107,6 +124,8 @@ class PvPanePage : public QWidget {
   int pending_ = 0;
   int pendingFirst_ = -1;
   bool busy_ = false;
+  bool printing_ = false;
+  bool details_ = true;
   bool threaded_ = true;
   CCounterDlg* counter_ = nullptr;
   int current_ = 0;

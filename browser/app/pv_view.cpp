@@ -106,9 +106,16 @@ void PvView::Layout() {
   const int fontHeight = fontMetrics().height();
   const ColorRef back = doc_ ? doc_->back & 0xFFFFFFu : 0;
   const int left = back == 0 ? 1 : 2;
-  const int top = fontHeight + 6;
+  const int top = fontHeight + 6 + (smallIcon_.isNull() ? 0 : 2);
   const int right = width() - 2, bottom = height() - 1;
   rcDraw_ = QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+void PvView::SetSmallIcon(const QIcon& icon) {
+  smallIcon_ = icon;
+  Layout();
+  if (doc_) Refit();
+  update();
 }
 
 void PvView::BuildCaption() {
@@ -248,7 +255,12 @@ void PvView::DrawCaption(QPainter& p) {
   p.fillRect(QRect(strip.left(), upper, strip.width(), strip.height() - upper), c);
   p.setPen(palette().color(QPalette::Mid));
   p.drawRect(strip.adjusted(0, 0, -1, -1));
-  const QRect textRect = strip.adjusted(3, 0, -2, 0);
+  QRect textRect = strip.adjusted(3, 0, -2, 0);
+  if (!smallIcon_.isNull()) {
+    const int d = std::max(0, (strip.height() - 16) / 2);
+    p.drawPixmap(d, d, smallIcon_.pixmap(16, 16));
+    textRect.setLeft(textRect.left() + 16);
+  }
   p.setPen(focus_ ? env_.captionTextActive : env_.captionTextInactive);
   p.setFont(font());
   p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QIcon>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -86,6 +87,9 @@ class PvView : public QWidget {
   // Geometry of the last layout.
   QRect DrawRect() const { return rcDraw_; }
   QString Caption() const { return caption_; }
+  // The file's small desktop icon at the caption's start (none: no icon).
+  void SetSmallIcon(const QIcon& icon);
+  bool HasSmallIcon() const { return !smallIcon_.isNull(); }
   bool Zoomable() const { return zoomable_; }
   bool Selected() const;
 
@@ -155,6 +159,7 @@ class PvView : public QWidget {
   PreviewContext pc_;
   QRect rcDraw_;
   QString caption_;
+  QIcon smallIcon_;
   QImage back_;  // the rendered drawing, rcDraw_'s size
   bool backValid_ = false;
   QImage scaledPicture_;  // the picture at its shown size

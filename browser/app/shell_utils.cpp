@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLinearGradient>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -97,6 +101,27 @@ int DetectDwgConverter(ViewerSettings& s) {
       break;
     }
   return kind;
+}
+
+void SetDefaultPrinterOrientation(QPrinter& printer, int orientation) {
+  if (orientation == 1) printer.setPageOrientation(QPageLayout::Portrait);
+  else if (orientation == 2) printer.setPageOrientation(QPageLayout::Landscape);
+}
+
+bool SelectPrinterByName(QPrinter& printer, const std::string& name, int paper, int orientation,
+                         const std::function<void(const QString&)>& report) {
+  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
+  if (info.isNull()) {
+    if (report) report(QStringLiteral("プリンタを切替えられませんでした。"));
+    return false;
+  }
+  printer.setPrinterName(info.printerName());
+  if (paper > 0) {
+    const QPageSize size(QPageSize::id(paper));
+    if (size.isValid()) printer.setPageSize(size);
+  }
+  SetDefaultPrinterOrientation(printer, orientation);
+  return true;
 }
 
 }  // namespace lm

@@ -9,6 +9,7 @@
 #include <string>
 
 class QPainter;
+class QPrinter;
 class QRect;
 
 namespace lm {
@@ -53,5 +54,16 @@ QString FolderMenuText(int index, const QString& folder);
 // shorter than 2 characters); the ".dwg" row's convertible and cadOpens
 // follow it.
 int DetectDwgConverter(ViewerSettings& s);
+
+// Sets the orientation of the printer as it stands (1 portrait, 2
+// landscape; other values change nothing).
+void SetDefaultPrinterOrientation(QPrinter& printer, int orientation);
+// Makes the printer of that name the one to print on, with the paper (the
+// paper numbers of the print dialogs, used when above 0) and the
+// orientation (1 portrait, 2 landscape, used when above 0).  A printer
+// that is not there reports "プリンタを切替えられませんでした。" and leaves
+// the printer as it was (false).
+bool SelectPrinterByName(QPrinter& printer, const std::string& name, int paper, int orientation,
+                         const std::function<void(const QString&)>& report = {});
 
 }  // namespace lm

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@
 #include "browser/app/main_frame.h"
 #include "browser/app/pv_pane_page.h"
 #include "browser/app/pv_plugin_dlg.h"
+#include "browser/app/viewer_commands.h"
 #include "launcher/peer_server.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/assoc.h"
@@ -207,12 +209,19 @@ void CViewerApp::SetFileCount(int count) {
 
 void CViewerApp::SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath) {
   fileToSelect_ = singlePath;
+  SetSelectionText(count, bytes);
+  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
+  if (frame_ && commands_) commands_->UpdateActions(*frame_);
+}
+
+void CViewerApp::SetSelectionText(int count, std::uint64_t bytes) {
   if (count <= 0) selText_.clear();
   else
     selText_ = QStringLiteral("%1 個のファイルを選択 %2")
                    .arg(count)
                    .arg(QString::fromStdString(bytes == 0 ? std::string("0.0KB") : FormatFileSize(bytes)));
-  if (frame_) frame_->SetStatusTexts(selText_, countText_, QString());
+  if (frame_)
+    if (QLabel* l = frame_->StatusPane(0)) l->setText(selText_);
 }
 
 void CViewerApp::SetTypeFilter(int row) {
@@ -293,12 +302,22 @@ void CViewerApp::OnFolderMenu(int command) {
     case cmd::kExplorer: {
       std::string p = FolderView() ? FolderView()->FolderMenuPath() : std::string();
       if (p.empty()) p = s_.curFolder;
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p)));
+      OpenExplorer(p);
       return;
     }
+    case cmd::kCurFolderExplorer:
+      OpenExplorer(s_.curFolder);
+      return;
     default: return;
   }
   JumpToFolder(folder.toStdString());
+}
+
+void CViewerApp::OpenExplorer(const std::string& folder) {
+  // The folder as one location for the desktop's file manager.
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder));
+  if (frame_ && frame_->openUrl) frame_->openUrl(url);
+  else QDesktopServices::openUrl(url);
 }
 
 void CViewerApp::OnPluginSettings() {

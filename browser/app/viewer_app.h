@@ -70,6 +70,9 @@ class CViewerApp : public QObject {
   void SetListStyle(int style);
   void SetFileCount(int count);
   void SetListSelection(int count, std::uint64_t bytes, const std::string& singlePath);
+  // The status bar's selection text: count and total size ("%d 個のファイルを選択 %s").
+  void SetSelectionText(int count, std::uint64_t bytes);
+  QString SelectionText() const { return selText_; }
   const std::string& FileToSelect() const { return fileToSelect_; }
 
   // Commands handled by the application.
@@ -80,6 +83,8 @@ class CViewerApp : public QObject {
   void OnOrganizeFavorites();
   // Special folders and the file manager from the folder menu.
   void OnFolderMenu(int command);
+  // The desktop's file manager on a folder.
+  void OpenExplorer(const std::string& folder);
   // The plug-in settings dialog (image plug-in folder, DWG and DWF choices).
   void OnPluginSettings();
   // Pages, folder switches and the commands on selected files
@@ -109,6 +114,8 @@ class CViewerApp : public QObject {
   // Printing (57607): pages of panes (all, the current one or the selected
   // drawings) or, in list mode, the file list as text.
   void OnPrint();
+  // 57606: the printer, paper and orientation set up ahead of a print.
+  void OnPrintSetup();
   void PrintFileList();
   // Builds the panes of a printed page (1-based); false when it does not exist.
   bool PreparePrintPage(int page);
@@ -123,6 +130,8 @@ class CViewerApp : public QObject {
   // Printing of a page or a list ends here (tests count the jobs).
   std::function<void(const QString& what, int pages)> printed;
   QPrinter* Printer();
+  // The printer, paper and orientation of the print settings.
+  void PreparePrinter(QPrinter& printer);
   const std::vector<std::string>& PrintList() const { return printList_; }
 
   // Page turning by the wheel (the pane layout connects to it).

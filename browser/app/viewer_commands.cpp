@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <unistd.h>
 
+#include <map>
+
 #include "browser/app/about_dlg.h"
 #include "browser/app/commands.h"
 #include "browser/app/file_info_dlg.h"
@@ -25,6 +27,8 @@
 #include "browser/app/main_frame.h"
 #include "browser/app/pv_pane_page.h"
 #include "browser/app/viewer_app.h"
+#include "browser/core/archive.h"
+#include "browser/core/ext_apps.h"
 #include "browser/core/folder_walk.h"
 #include "browser/core/pane_grid.h"
 #include "platform/atomic_file.h"
@@ -131,8 +135,7 @@ bool CViewerCommands::Run(int id) {
     case cmd::kAbout: OnAbout(); return true;
     case vcmd::kSelectAll: {
       if (PvPanePage* page = app_.Panes(); page && app_.Settings().paneCount > 0) {
-        for (int i = 0; i < static_cast<int>(page->Files().size()); ++i) page->Selection().insert(i);
-        for (int i = 0; i < page->PaneCount(); ++i) page->Pane(i)->SelectionChanged();
+        page->SelectAll();
       } else if (CFileListView* list = app_.FileList()) {
         list->OnSelectAll();
       }
@@ -303,17 +306,87 @@ QMenu* CViewerCommands::AddSendToMenu(QMenu& popup) {
     a->setData(id);
     connect(a, &QAction::triggered, this, [this, id] { OnSendTo(id); });
   }
-  QAction* before = nullptr;
+  QAction* firstSep = nullptr;
   for (QAction* a : popup.actions())
     if (a->isSeparator()) {
-      before = a;
+      firstSep = a;
       break;
     }
-  if (!before && !popup.actions().isEmpty()) before = popup.actions().front();
-  QAction* sep = popup.insertSeparator(before);
-  popup.insertMenu(before ? before : nullptr, sub);
-  (void)sep;
+  if (firstSep) {
+    // New separator, then the submenu, before the first separator.
+    popup.insertSeparator(firstSep);
+    popup.insertMenu(firstSep, sub);
+  } else {
+    // At the top, followed by the new separator.
+    QAction* first = popup.actions().isEmpty() ? nullptr : popup.actions().front();
+    popup.insertMenu(first, sub);
+    popup.insertSeparator(first);
+  }
+  // A menu that begins with 印刷 keeps it apart from what follows.
+  const QList<QAction*> acts = popup.actions();
+  if (!acts.isEmpty() && acts.front()->data().toInt() == cmd::kPrint)
+    popup.insertSeparator(acts.size() > 1 ? acts[1] : nullptr);
   return sub;
+}
+
+void CViewerCommands::AddOpenInMenuItems(QMenu& popup, const QString& name) {
+  const ViewerSettings& s = app_.Settings();
+  const QList<QAction*> old = popup.actions();
+  std::vector<int> ids;
+  std::map<int, QAction*> byId;
+  int other = 0;
+  for (QAction* a : old) {
+    bool ok = false;
+    int id = a->data().toInt(&ok);
+    if (!ok || id <= 0 || a->isSeparator() || a->menu() || byId.count(id)) id = --other;
+    ids.push_back(id);
+    byId[id] = a;
+  }
+  OpenInMenuState st;
+  st.types = &s.types;
+  st.typeRow = s.typeRow;
+  st.typeRows = s.typeCount;
+  st.selCount = static_cast<int>(SelectedPaths().size());
+  st.openWithApp = s.openWithProgram;
+  st.cadKnown = !s.cadExe.empty();
+  st.quonzKnown = !s.quonzExe.empty();
+  st.wistanKnown = !s.wistanExe.empty();
+  lm::AddOpenInMenuItems(ids, st, name.toStdString());
+  // The texts of the entries it may add (the "Shell" menu).
+  static const std::map<int, const char*> kTexts = {
+      {openin::kTevaraEnter, "Tevara7で開く(&B)\tEnter"}, {openin::kQuonzEnter, "Quonz2で開く(&E)\tEnter"},
+      {openin::kWistanEnter, "Wistan4で開く(&A)\tEnter"}, {openin::kTevara, "Tevara7で開く(&B)"},
+      {openin::kQuonz, "Quonz2で開く(&E)"},               {openin::kWistan, "Wistan4で開く(&A)"}};
+  for (QAction* a : old) popup.removeAction(a);
+  for (int id : ids) {
+    if (auto it = byId.find(id); it != byId.end()) {
+      popup.addAction(it->second);
+      continue;
+    }
+    auto t = kTexts.find(id);
+    if (t == kTexts.end()) continue;
+    QAction* a = popup.addAction(QString::fromUtf8(t->second));
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] {
+      if (CMainFrame* f = app_.Frame()) f->RunCommand(id);
+      else Run(id);
+    });
+  }
+  for (QAction* a : old)
+    if (!popup.actions().contains(a) && a->parent() == &popup) a->deleteLater();
+}
+
+void CViewerCommands::EnableMenuItems(QMenu& popup) {
+  CMainFrame* f = app_.Frame();
+  if (!f) return;
+  UpdateActions(*f);
+  for (QAction* a : popup.actions()) {
+    if (a->isSeparator() || a->menu()) continue;
+    bool ok = false;
+    const int id = a->data().toInt(&ok);
+    if (!ok || id <= 0) continue;
+    if (QAction* rule = f->Action(id); rule && rule != a) a->setEnabled(rule->isEnabled());
+  }
 }
 
 void CViewerCommands::OnSendTo(int id) {
@@ -375,6 +448,18 @@ void CViewerCommands::UpdateActions(CMainFrame& f) {
       if (k >= 2) a->setEnabled(s.typeRow == 0);
     }
   if (QAction* a = f.Action(cmd::kHide)) a->setChecked(s.view == 0);
+  // The tools on the selected files.
+  const tabEXTKIND* row =
+      s.typeRow >= 0 && s.typeRow < static_cast<int>(s.types.size()) ? &s.types[static_cast<size_t>(s.typeRow)] : nullptr;
+  enable(cmd::kConvert, sel && row && row->convertible != 0);
+  enable(cmd::kTextReplace, sel && s.typeRow == 0);
+  enable(cmd::kArchive, sel);
+  enable(cmd::kMail, sel && ProgramOnPath("xdg-email"));
+  enable(cmd::kOpenInTevara, sel && s.openInCad && !s.cadExe.empty());
+  enable(cmd::kOpenInQuonz, sel && !s.quonzExe.empty());
+  enable(cmd::kOpenInWistan, sel && !s.wistanExe.empty());
+  enable(cmd::kStartApp, sel);
+  enable(cmd::kPrint, app_.CanPrint());
 }
 
 }  // namespace lm

@@ -64,6 +64,14 @@ class CViewerCommands : public QObject {
   void LoadSendToList();
   // Adds the "送る(&N)" submenu before the first separator of a menu.
   QMenu* AddSendToMenu(QMenu& popup);
+  // Adapts a file context menu (items carry their command id as data) to
+  // the programs that open the file: "Tevara7で開く" and the siblings in
+  // place of or beside "アプリケーションで開く".  name: the single selected
+  // file, empty with several.
+  void AddOpenInMenuItems(QMenu& popup, const QString& name);
+  // Enables the items of a context menu (command id as data) as the frame's
+  // commands of the same ids are enabled now.
+  void EnableMenuItems(QMenu& popup);
 
   struct Hooks {
     std::function<bool(const QString&)> ask;                 // yes / no

@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStackedWidget>
@@ -12,6 +13,7 @@
 #include "browser/app/print_dlgs.h"
 #include "browser/app/print_view.h"
 #include "browser/app/pv_pane_page.h"
+#include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "browser/core/file_list_text.h"
 #include "browser/core/print_layout.h"
@@ -20,28 +22,30 @@
 #include <filesystem>
 
 namespace lm {
-namespace {
-
-// Makes the printer of that name the one to print on with the paper
-// (Windows numbering, used when above 0) and the orientation (1 portrait,
-// 2 landscape, used when above 0); false when there is no such printer.
-bool SwitchPrinter(QPrinter& printer, const std::string& name, int paper, int orientation) {
-  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
-  if (info.isNull()) return false;
-  printer.setPrinterName(info.printerName());
-  if (paper > 0) {
-    const QPageSize size(QPageSize::id(paper));
-    if (size.isValid()) printer.setPageSize(size);
-  }
-  if (orientation > 0) printer.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-  return true;
-}
-
-}  // namespace
 
 QPrinter* CViewerApp::Printer() {
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   return printer_.get();
+}
+
+void CViewerApp::PreparePrinter(QPrinter& printer) {
+  // The printer as last chosen; one that is gone leaves the current one.
+  if (s_.printerName.empty()) SetDefaultPrinterOrientation(printer, s_.paperOrient ? 2 : 1);
+  else SelectPrinterByName(printer, s_.printerName, s_.paperSize, s_.paperOrient + 1, showMessage);
+}
+
+void CViewerApp::OnPrintSetup() {
+  // The printer the next print starts with, its paper and orientation.
+  QPrinter& printer = *Printer();
+  QPrintDialog dlg(&printer, frame_);
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+  dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dlg.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
+  dlg.setWindowTitle(QStringLiteral("プリンタの設定"));
+  if (runDialog) runDialog(dlg);
+  else dlg.exec();
 }
 
 bool CViewerApp::CanPrint() const {
@@ -51,6 +55,8 @@ bool CViewerApp::CanPrint() const {
 }
 
 void CViewerApp::OnPrint() {
+  // Not while a page is being built (messages pumped by its counter window).
+  if (panes_ && (panes_->Busy() || panes_->Printing())) return;
   QPrinter& printer = *Printer();
   const bool haveDefault = selectDefaultPrinter ? selectDefaultPrinter(printer) : [&printer] {
     const QPrinterInfo def = QPrinterInfo::defaultPrinter();
@@ -75,12 +81,7 @@ void CViewerApp::OnPrint() {
   dlg.printFileDate = s_.printFileDate;
   dlg.colour = s_.printColor;
   dlg.orientation = s_.paperOrient ? 1 : 0;
-  // The printer as last chosen.
-  if (s_.printerName.empty()) {
-    printer.setPageOrientation(s_.paperOrient ? QPageLayout::Landscape : QPageLayout::Portrait);
-  } else if (!SwitchPrinter(printer, s_.printerName, s_.paperSize, s_.paperOrient + 1)) {
-    showMessage(QStringLiteral("プリンタを切替えられませんでした。"));
-  }
+  PreparePrinter(printer);
   dlg.OnInitDialog();
   if (runDialog(dlg) != QDialog::Accepted) return;
   s_.printRange = dlg.range;
@@ -118,7 +119,9 @@ void CViewerApp::OnPrint() {
     }
     return v;
   };
+  panes_->SetPrinting(true);
   const int pages = view.Print(printer);
+  panes_->SetPrinting(false);
   if (s_.printRange == kPrintSelected) {
     printList_.clear();
     panes_->ShowFiles(printSavedFiles_, remembered);
@@ -157,8 +160,8 @@ bool CViewerApp::BuildPrintList() {
 
 bool CViewerApp::ShowPrintListPage() {
   if (!panes_ || printPage_ < 0) return false;
-  panes_->ShowFiles(printList_, printPage_);
-  return true;
+  // A cancel in the counter window (armed for 10 seconds) ends the job.
+  return panes_->BuildPage(printList_, printPage_, 10, false);
 }
 
 void CViewerApp::PrintFileList() {
@@ -171,11 +174,7 @@ void CViewerApp::PrintFileList() {
   dlg.fontSize = s_.printFontSize;
   dlg.printDate = s_.printDate;
   dlg.orientation = s_.paperOrient ? 1 : 0;
-  if (s_.printerName.empty()) {
-    printer.setPageOrientation(s_.paperOrient ? QPageLayout::Landscape : QPageLayout::Portrait);
-  } else if (!SwitchPrinter(printer, s_.printerName, s_.paperSize, s_.paperOrient + 1)) {
-    showMessage(QStringLiteral("プリンタを切替えられませんでした。"));
-  }
+  PreparePrinter(printer);
   dlg.OnInitDialog();
   if (runDialog(dlg) != QDialog::Accepted) return;
   s_.printItem = dlg.items;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "browser/core/file_set.h"
 #include "platform/profile.h"
 
@@ -77,6 +79,92 @@ std::vector<ProgramStart> StartApplications(const std::vector<tagEXTAPP>& apps,
     out.push_back({apps[static_cast<size_t>(i)].program, {*it}});
   }
   return out;
+}
+
+namespace {
+
+void DeleteItem(std::vector<int>& menu, int id) {
+  for (auto it = menu.begin(); it != menu.end(); ++it)
+    if (*it == id) {
+      menu.erase(it);
+      return;
+    }
+}
+
+// Before the item of id; at the end when the menu does not hold it.
+void InsertBefore(std::vector<int>& menu, int before, int id) {
+  auto it = menu.begin();
+  while (it != menu.end() && *it != before) ++it;
+  menu.insert(it, id);
+}
+
+std::string NoDot(std::string e) {
+  if (!e.empty() && e[0] == '.') e.erase(0, 1);
+  return e;
+}
+
+}  // namespace
+
+void AddOpenInMenuItems(std::vector<int>& menu, const OpenInMenuState& st, const std::string& name) {
+  using namespace openin;
+  const std::vector<tabEXTKIND> none;
+  const std::vector<tabEXTKIND>& rows = st.types ? *st.types : none;
+  auto row = [&rows](int i) -> const tabEXTKIND* {
+    return i >= 0 && i < static_cast<int>(rows.size()) ? &rows[static_cast<std::size_t>(i)] : nullptr;
+  };
+  std::string ext;
+  bool cadOpens = false;
+  if (st.typeRow >= 0 && st.typeRow < st.typeRows) {
+    // A single type: its extension, whatever the name.
+    if (const tabEXTKIND* r = row(st.typeRow)) {
+      ext = NoDot(r->ext);
+      cadOpens = r->cadOpens != 0;
+    }
+  } else {
+    // The name's own extension (as written: "A.DXF" gives "DXF").
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    const bool hasExt = dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+    if (st.selCount == 1 && hasExt) {
+      ext = name.substr(dot + 1);
+      for (int i = 0; i < st.typeRows; ++i)
+        if (const tabEXTKIND* r = row(i); r && NoDot(r->ext) == ext) {
+          cadOpens = r->cadOpens != 0;
+          break;
+        }
+    } else if (const tabEXTKIND* r = row(st.typeRow)) {
+      cadOpens = r->cadOpens != 0;
+    }
+  }
+  if (ext == "tvd") {
+    if (st.cadKnown) {
+      DeleteItem(menu, kOpenWithApp);
+      InsertBefore(menu, kStartApp, kTevaraEnter);
+    }
+    if (st.quonzKnown) InsertBefore(menu, kStartApp, kQuonz);
+    if (st.wistanKnown) InsertBefore(menu, kStartApp, kWistan);
+  } else if (ext == "qnz") {
+    if (st.quonzKnown) {
+      DeleteItem(menu, kOpenWithApp);
+      InsertBefore(menu, kStartApp, kQuonzEnter);
+    }
+    if (st.cadKnown) InsertBefore(menu, kStartApp, kTevara);
+  } else if (ext == "wsn") {
+    if (st.wistanKnown) {
+      DeleteItem(menu, kOpenWithApp);
+      InsertBefore(menu, kStartApp, kWistanEnter);
+    }
+  } else if (ext == "jww" || ext == "jwc") {
+    if (st.cadKnown) InsertBefore(menu, kOpenWithApp, kTevara);
+    if (st.wistanKnown) InsertBefore(menu, kOpenWithApp, kWistan);
+    if (!st.openWithApp) DeleteItem(menu, kOpenWithApp);
+  } else if (ext == "sfc" || ext == "p21" || ext == "dwg" || ext == "dxf") {
+    if (cadOpens && st.cadKnown) InsertBefore(menu, kOpenWithApp, kTevara);
+    if (!st.openWithApp) DeleteItem(menu, kOpenWithApp);
+  } else {
+    if (cadOpens && st.cadKnown) menu.insert(menu.begin() + std::min<std::size_t>(2, menu.size()), kTevara);
+    if (!st.openWithApp) DeleteItem(menu, kOpenWithApp);
+  }
 }
 
 }  // namespace lm

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/core/ext_kind.h"
+
 namespace cw {
 class Profile;
 }
@@ -43,5 +45,32 @@ std::vector<ProgramStart> OpenSelectedIn(const std::string& program, const std::
 // tells whether some file had no application.
 std::vector<ProgramStart> StartApplications(const std::vector<tagEXTAPP>& apps,
                                             const std::vector<std::string>& selected, bool* unmatched);
+
+// Command ids of a file's context menu that the open-in entries touch.
+namespace openin {
+enum : int {
+  kOpenWithApp = 32778, kStartApp = 32817,
+  kTevaraEnter = 32887, kQuonzEnter = 32888, kWistanEnter = 32889,
+  kTevara = 32808, kQuonz = 32890, kWistan = 32891,
+};
+}
+
+// What decides a file context menu's open-in entries.
+struct OpenInMenuState {
+  const std::vector<tabEXTKIND>* types = nullptr;  // the type rows
+  int typeRow = 0;     // the row of the type filter
+  int typeRows = 0;    // how many rows are single types
+  int selCount = 0;    // selected files
+  bool openWithApp = false;                        // the shell opens the type
+  bool cadKnown = false, quonzKnown = false, wistanKnown = false;  // programs found
+};
+
+// Adapts a file context menu, given as its item ids in order (entries that
+// are no command, such as separators and submenus, carry ids below 1 that
+// must stay unique), to the programs that open the file: name is the
+// single selected file's name or path, empty with several.  The ids
+// 32887..32889 run the default open of the file, 32808/32890/32891 the
+// family's programs.
+void AddOpenInMenuItems(std::vector<int>& menu, const OpenInMenuState& st, const std::string& name);
 
 }  // namespace lm

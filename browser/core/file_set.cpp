@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 
 #include "browser/core/viewer_settings.h"
@@ -65,6 +66,20 @@ std::string FsExtensionNoDotLower(std::string_view path) {
   std::string e(name.substr(dot + 1));
   for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return e;
+}
+
+std::string PaneInfoText(int sortOrder, std::uint64_t size, std::int64_t modified) {
+  if (sortOrder == kSortSizeDesc || sortOrder == kSortSizeAsc)
+    return " " + FormatFileSize(static_cast<std::uint32_t>(size));
+  if (sortOrder == kSortDateDesc || sortOrder == kSortDateAsc) {
+    const std::time_t t = static_cast<std::time_t>(modified);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return {};
+    char buf[32];
+    std::strftime(buf, sizeof buf, " %y/%m/%d %H:%M", &tm);
+    return buf;
+  }
+  return {};
 }
 
 std::string FormatFileSize(std::uint64_t bytes) {

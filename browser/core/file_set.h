@@ -35,6 +35,10 @@ std::string FsExtensionNoDotLower(std::string_view path);
 
 // "0B", "100B", "0.9KB", "146KB", "4.88MB" ... (three significant digits).
 std::string FormatFileSize(std::uint64_t bytes);
+// The detail a pane's caption gets by the sort order (0..5): by size (2, 3)
+// a blank and the size text of the size's low 32 bits; by date (4, 5) the
+// local last-write time " %y/%m/%d %H:%M"; by name nothing (empty).
+std::string PaneInfoText(int sortOrder, std::uint64_t size, std::int64_t modified);
 
 // Name patterns of the current type filter: each entry is the tail that
 // follows "*" (".tvd", ".*" for every file).  The user row lists the

@@ -111,7 +111,7 @@ bool IsFileChanged(const PvDoc& doc) {
   return *now != *doc.timeModified;
 }
 
-PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& options) {
+PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& options, std::string* message) {
   PvDoc doc;
   doc.back = options.back;
   doc.path = path.string();
@@ -166,6 +166,7 @@ PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& option
       break;
     case 11:
       if (ReadDxfPreview(doc, path)) FinishDxf(doc);
+      else if (message) *message = path.string() + "\nファイルを開けませんでした。";
       break;
     case 17:
       if (ReadPirellPreview(doc, path)) {

@@ -22,8 +22,11 @@ int PvFileTypeOf(std::string_view extLower);
 // Lower-case text after the last dot of the path's file name.
 std::string PvExtensionLower(const std::filesystem::path& path);
 
-// Loads the file at path (UTF-8) into a new document.
-PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& options = {});
+// Loads the file at path (UTF-8) into a new document.  message, when
+// given, receives what the reader has to tell the user (only a DXF file
+// that cannot be opened does); the caller shows it.
+PvDoc LoadPreview(const std::filesystem::path& path, const PvLoadOptions& options = {},
+                  std::string* message = nullptr);
 
 // Extents fits after a load (see pv_load.cpp).
 void RefitExtents(PvDoc& doc, const PvLoadOptions& options);

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -14,6 +16,7 @@
 
 #include "app_test_main.h"
 #include "browser/app/commands.h"
+#include "browser/app/folder_view.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_dialogs.h"
@@ -195,6 +198,44 @@ TEST_F(FrameTest, HelpOpensTheContentsPage) {
   for (const QUrl& u : opened) EXPECT_TRUE(u.toLocalFile().endsWith("/index.html")) << u.toString().toStdString();
 }
 
+TEST_F(FrameTest, PropertiesOfTheFolderTheTreeMenuWasOpenedOn) {
+  CFolderView* v = app->FolderView();
+  ASSERT_NE(v, nullptr);
+  const QModelIndex cur = v->Tree()->currentIndex();
+  ASSERT_TRUE(cur.isValid());
+  const QModelIndex parent = cur.parent();
+  ASSERT_TRUE(parent.isValid());
+  v->GetHooks().contextMenu = [this](const QPoint&) { F().RunCommand(cmd::kFolderProperties); };
+  QStringList names;
+  app->runDialog = [&](QDialog& d) {
+    if (auto* e = d.findChild<QLineEdit*>()) names << e->text();
+    return int(QDialog::Accepted);
+  };
+  v->Tree()->scrollTo(parent);
+  emit v->Tree()->customContextMenuRequested(v->Tree()->visualRect(parent).center());
+  // From the tools menu after a menu opened off any item: the current folder.
+  emit v->Tree()->customContextMenuRequested(QPoint(5, 100000));
+  const std::filesystem::path here = std::filesystem::canonical(dir.Path());
+  ASSERT_EQ(names.size(), 2);
+  EXPECT_EQ(names[0], QString::fromStdString(here.parent_path().filename().string()));
+  EXPECT_EQ(names[1], QString::fromStdString(here.filename().string()));
+}
+
+TEST_F(FrameTest, FileManagerGetsAFolderWithBlanksWhole) {
+  std::vector<QUrl> opened;
+  F().openUrl = [&](const QUrl& u) {
+    opened.push_back(u);
+    return true;
+  };
+  const std::string folder = (dir.Path() / "two words  -x").string();
+  std::filesystem::create_directories(folder);
+  app->Settings().curFolder = folder + "/";
+  F().RunCommand(cmd::kCurFolderExplorer);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].isLocalFile());
+  EXPECT_EQ(opened[0].toLocalFile(), QString::fromStdString(folder + "/"));
+}
+
 }  // namespace
 }  // namespace lm
 
@@ -232,6 +273,8 @@ TEST_F(FrameTest, WheelTurnsPagesOutsideTheTree) {
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QAbstractButton>
 #include <filesystem>
 

@@ -6,14 +6,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +31,7 @@
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_commands.h"
 #include "browser/app/viewer_controls.h"
+#include "browser/core/file_set.h"
 #include "browser/core/pane_grid.h"
 #include "cad/formats/print_files.h"
 #include "platform/profile.h"
@@ -301,6 +308,162 @@ TEST_F(PagesTest, SelectedFilesCommands) {
   EXPECT_EQ(P().Files().size(), 4u);
 }
 
+TEST_F(PagesTest, ToolsFollowTheSelectionAndTheTypeRow) {
+  Start(3, kLayout4);
+  ViewerSettings& s = app->Settings();
+  s.quonzExe.clear();
+  s.wistanExe.clear();
+  auto on = [&](int id) { return F().Action(id)->isEnabled(); };
+  const int tools[] = {cmd::kConvert, cmd::kArchive, cmd::kStartApp, cmd::kTextReplace};
+  app->Commands()->UpdateActions(F());
+  for (int id : tools) EXPECT_FALSE(on(id)) << id << " without a selection";
+  // A click on a pane selects its file and the rules run at once.
+  ASSERT_NE(P().Pane(1), nullptr);
+  P().Pane(1)->Env().selectSingle(1);
+  const auto bytes = fs::file_size(P().Files()[1]);
+  EXPECT_EQ(F().StatusPane(0)->text(),
+            QStringLiteral("1 個のファイルを選択 ") + QString::fromStdString(FormatFileSize(bytes)));
+  EXPECT_TRUE(on(cmd::kConvert));  // the ".dxf" row converts
+  EXPECT_TRUE(on(cmd::kArchive));
+  EXPECT_TRUE(on(cmd::kStartApp));
+  EXPECT_FALSE(on(cmd::kTextReplace));  // native drawings only
+  EXPECT_FALSE(on(cmd::kOpenInQuonz));
+  // The native row: text replacement; a row that does not convert: no conversion.
+  const int row = s.typeRow;
+  s.typeRow = 0;
+  app->Commands()->UpdateActions(F());
+  EXPECT_TRUE(on(cmd::kTextReplace));
+  s.types[static_cast<size_t>(row)].convertible = 0;
+  s.typeRow = row;
+  app->Commands()->UpdateActions(F());
+  EXPECT_FALSE(on(cmd::kConvert));
+  EXPECT_FALSE(on(cmd::kTextReplace));
+  P().Pane(1)->Env().selectSingle(1);
+  P().Pane(1)->Env().toggleSelection(1);
+  EXPECT_FALSE(on(cmd::kArchive));
+  EXPECT_TRUE(F().StatusPane(0)->text().isEmpty());
+  // Select all: every file of the folder, told at once.
+  F().RunCommand(vcmd::kSelectAll);
+  EXPECT_EQ(P().Selection().size(), 3u);
+  EXPECT_TRUE(on(cmd::kArchive));
+  EXPECT_TRUE(F().StatusPane(0)->text().startsWith(QStringLiteral("3 個のファイルを選択 ")));
+}
+
+TEST_F(PagesTest, FileMenuOffersTheDrawingProgram) {
+  Start(2, kLayout4);
+  ViewerSettings& s = app->Settings();
+  s.openWithProgram = false;
+  s.quonzExe.clear();
+  s.wistanExe.clear();
+  std::vector<int> ids;
+  auto menuOf = [&](PvView* v) {
+    ids.clear();
+    v->Env().popupMenu = [&](QMenu& m, const QPoint&) {
+      for (QAction* a : m.actions())
+        if (!a->isSeparator() && !a->menu()) ids.push_back(a->data().toInt());
+    };
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(5, 5), v->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(v, &e);
+  };
+  PvView* v = P().Pane(0);
+  ASSERT_NE(v, nullptr);
+  v->Env().selectSingle(0);
+  // Without the drawing program, and no program of the desktop: no open entry.
+  s.cadExe.clear();
+  menuOf(v);
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids.front(), 32817);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 32778), 0);
+  // Items follow the commands' update rules: without a mail program or the
+  // desktop's program for the file, theirs are disabled.
+  {
+    std::map<int, bool> enabled;
+    v->Env().popupMenu = [&](QMenu& m, const QPoint&) {
+      for (QAction* a : m.actions())
+        if (!a->isSeparator() && !a->menu()) enabled[a->data().toInt()] = a->isEnabled();
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString((dir.Path() / "no-programs").string()));
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(5, 5), v->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(v, &e);
+    qputenv("PATH", path);
+    ASSERT_TRUE(enabled.count(57612) && enabled.count(32860) && enabled.count(57607));
+    EXPECT_FALSE(enabled[57612]);
+    EXPECT_TRUE(enabled[32860]);
+    EXPECT_TRUE(enabled[57607]);
+  }
+  // With it: "Tevara7で開く(&B)" first, the shell's open still gone.
+  s.cadExe = "/usr/bin/true";
+  menuOf(v);
+  ASSERT_GE(ids.size(), 2u);
+  EXPECT_EQ(ids[0], 32808);
+  EXPECT_EQ(ids[1], 32817);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 32778), 0);
+}
+
+TEST_F(PagesTest, AllFilesRowPutsFileIconsInTheCaptions) {
+  Start(3, kLayout4);
+  ASSERT_NE(P().Pane(0), nullptr);
+  EXPECT_FALSE(P().Pane(0)->HasSmallIcon());
+  const int top = P().Pane(0)->DrawRect().top();
+  const int all = app->Settings().typeCount;
+  app->Frame()->SelectFileTypeItem(all);
+  app->SetTypeFilter(all);
+  ASSERT_GE(P().Files().size(), 3u);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  ASSERT_TRUE(P().Pane(0)->HasSmallIcon());
+  EXPECT_EQ(P().Pane(0)->DrawRect().top(), top + 2);  // the strip grows by 2 pixels
+  EXPECT_FALSE(P().Pane(3)->HasSmallIcon());          // an empty slot
+}
+
+TEST_F(PagesTest, ReaderMessageShownOnceByThisThread) {
+  Start(2, kLayout4);
+  const std::vector<std::string> two = P().Files();
+  ASSERT_EQ(two.size(), 2u);
+  for (bool pooled : {true, false}) {
+    std::vector<QString> shown;
+    bool onThisThread = true;
+    app->showMessage = [&](const QString& m) {
+      shown.push_back(m);
+      onThisThread = onThisThread && QThread::currentThread() == qApp->thread();
+    };
+    P().SetThreadedLoads(pooled);
+    const std::string gone = (folder / "gone.dxf").string();
+    P().ShowFiles({two[0], gone, two[1]}, 0);
+    ASSERT_EQ(shown.size(), 1u) << pooled;
+    EXPECT_EQ(shown[0], QString::fromStdString(gone) + QStringLiteral("\nファイルを開けませんでした。"));
+    EXPECT_TRUE(onThisThread);
+    ASSERT_NE(P().Pane(2)->Document(), nullptr);  // the files after it still show
+  }
+}
+
+TEST_F(PagesTest, CaptionsTellTheSortedValue) {
+  Start(2, kLayout4);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  const QString name = P().Pane(0)->Caption();
+  EXPECT_FALSE(name.startsWith(QLatin1Char(' ')));
+  // By size: the size text before the name.
+  app->Settings().viewAttr = 0;
+  F().RunCommand(vcmd::kSortFirst + 3);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  const std::string first = P().Files()[0];
+  const QString size = QString::fromStdString(" " + FormatFileSize(fs::file_size(first)));
+  EXPECT_EQ(P().Pane(0)->Caption(), size + QLatin1Char(' ') + name) << P().Pane(0)->Caption().toStdString();
+  // With the attribute option the name comes first.
+  app->Settings().viewAttr = 1;
+  F().RunCommand(vcmd::kSortFirst + 2);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  const QString size2 = QString::fromStdString(" " + FormatFileSize(fs::file_size(P().Files()[0])));
+  EXPECT_TRUE(P().Pane(0)->Caption().endsWith(size2)) << P().Pane(0)->Caption().toStdString();
+  // By date: " yy/mm/dd hh:mm".
+  app->Settings().viewAttr = 0;
+  F().RunCommand(vcmd::kSortFirst + 5);
+  ASSERT_NE(P().Pane(0)->Document(), nullptr);
+  EXPECT_TRUE(P().Pane(0)->Caption().contains(
+      QRegularExpression(QStringLiteral("^ \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d "))))
+      << P().Pane(0)->Caption().toStdString();
+}
+
 TEST_F(PagesTest, RenameFromAPane) {
   Start(3, kLayout4);
   CViewerCommands& c = *app->Commands();
@@ -369,6 +532,39 @@ TEST_F(PagesTest, SendToRunsProgramsAndCopiesIntoFolders) {
   F().RunCommand(vcmd::kSendToFirst);
   EXPECT_TRUE(fs::exists(target / "d00.dxf"));
   EXPECT_TRUE(fs::exists(target / "d01.dxf"));
+}
+
+TEST_F(PagesTest, SendToSubmenuPlaces) {
+  Start(1, kLayout4);
+  CViewerCommands& c = *app->Commands();
+  const fs::path to = c.SendToFolder().toStdString();
+  fs::create_directories(to);
+  std::ofstream(to / "viewer.desktop") << "[Desktop Entry]\nName=View\nExec=viewer %F\n";
+  // What a menu holds, in order: texts, "-" for separators, ">" for the submenu.
+  auto shape = [](QMenu& m) {
+    QStringList out;
+    for (QAction* a : m.actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? QStringLiteral(">") : a->text());
+    return out.join(QLatin1Char(' '));
+  };
+  auto item = [](QMenu& m, const char* text, int id) { m.addAction(QString::fromUtf8(text))->setData(id); };
+  QMenu withSep;
+  item(withSep, "a", 1);
+  withSep.addSeparator();
+  item(withSep, "b", 2);
+  ASSERT_NE(c.AddSendToMenu(withSep), nullptr);
+  EXPECT_EQ(shape(withSep), QStringLiteral("a - > - b"));
+  QMenu noSep;
+  item(noSep, "a", 1);
+  item(noSep, "b", 2);
+  c.AddSendToMenu(noSep);
+  EXPECT_EQ(shape(noSep), QStringLiteral("> - a b"));
+  QMenu printFirst;  // 印刷 first: kept apart from what follows
+  item(printFirst, "p", cmd::kPrint);
+  item(printFirst, "b", 2);
+  printFirst.addSeparator();
+  item(printFirst, "c", 3);
+  c.AddSendToMenu(printFirst);
+  EXPECT_EQ(shape(printFirst), QStringLiteral("p - b - > - c"));
 }
 
 // ---- counter window (fake clock) ----

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -23,11 +24,13 @@
 
 #include "app_test_main.h"
 #include "browser/app/commands.h"
+#include "browser/app/counter_dlg.h"
 #include "browser/app/file_list_view.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/print_dlgs.h"
 #include "browser/app/print_view.h"
 #include "browser/app/pv_pane_page.h"
+#include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "cad/engine/recording_device.h"
 #include "platform/profile.h"
@@ -68,6 +71,32 @@ std::map<QString, QPointF> WordsAt(const QString& pdf) {
     out[m.captured(3)] = QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
   }
   return out;
+}
+
+// Width share of the longest dark horizontal run on page 1 (0..1), from
+// poppler's grey raster at 72 dpi.
+double LongestDarkRow(const QString& pdf, const fs::path& work) {
+  const QString prefix = QString::fromStdString((work / "rule").string());
+  Run(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"),
+                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                   QStringLiteral("-singlefile"), pdf, prefix});
+  std::ifstream in(prefix.toStdString() + ".pgm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  if (magic != "P5" || w <= 0 || h <= 0) return 0;
+  std::vector<unsigned char> px(static_cast<size_t>(w) * h);
+  in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+  int best = 0;
+  for (int y = 0; y < h; ++y) {
+    int run = 0;
+    for (int x = 0; x < w; ++x) {
+      run = px[static_cast<size_t>(y) * w + x] < 160 ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+  }
+  return static_cast<double>(best) / w;
 }
 
 // A small DXF drawing: a square with a diagonal.
@@ -222,6 +251,84 @@ TEST_F(PrintTest, CancelPrintsAndSavesNothing) {
   EXPECT_EQ(app->Profile().GetInt("Prints", "Date", -1), -1);
 }
 
+TEST_F(PrintTest, CounterCancelEndsTheSelectedDrawingsJob) {
+  Start(12);
+  app->OnDivide(cmd::kDivide4);
+  app->Panes()->SetThreadedLoads(false);
+  app->Panes()->Selection() = {1, 2, 3, 4, 5, 6};
+  Range(2);
+  // The cancel of the counter window, met at the first pumping of the build.
+  CCounterDlg* counter = app->Counter();
+  ASSERT_NE(counter, nullptr);
+  QTimer::singleShot(0, counter, [counter] {
+    counter->findChild<QPushButton*>(QStringLiteral("counterCancel"))->click();
+  });
+  app->OnPrint();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].second, 0);
+  EXPECT_FALSE(fs::exists(pdf.toStdString()));
+  // The folder's page is back and turns again.
+  EXPECT_FALSE(app->Panes()->Printing());
+  EXPECT_EQ(app->Panes()->Files().size(), 12u);
+  EXPECT_EQ(app->Panes()->First(), 0);
+  app->Panes()->TurnPage(1);
+  EXPECT_EQ(app->Panes()->First(), 4);
+}
+
+TEST_F(PrintTest, NoPrintWhileAPageIsBuilt) {
+  Start(8);
+  app->OnDivide(cmd::kDivide4);
+  app->Panes()->SetThreadedLoads(false);
+  int dialogs = 0;
+  answer = [&](QDialog&) { ++dialogs; };
+  bool busyThen = false;
+  // Asked for through a message pumped while the next page is read.
+  QTimer::singleShot(0, app.get(), [&] {
+    busyThen = app->Panes()->Busy();
+    app->OnPrint();
+  });
+  app->Panes()->TurnPage(1);
+  ASSERT_TRUE(busyThen);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_EQ(app->Panes()->First(), 4);
+  // Afterwards it prints.
+  Range(1);
+  app->OnPrint();
+  EXPECT_EQ(jobs.size(), 1u);
+}
+
+TEST_F(PrintTest, PrinterSetupFromTheFileMenu) {
+  Start(1);
+  QString title;
+  answer = [&](QDialog& d) { title = d.windowTitle(); };
+  app->runDialog = [&](QDialog& d) {
+    if (answer) answer(d);
+    return int(QDialog::Rejected);
+  };
+  app->Frame()->RunCommand(cmd::kPrintSetup);
+  EXPECT_EQ(title, QStringLiteral("プリンタの設定"));
+  EXPECT_TRUE(jobs.empty());
+}
+
+TEST_F(PrintTest, PrinterByNameThatIsGone) {
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageOrientation(QPageLayout::Portrait);
+  std::vector<QString> told;
+  EXPECT_FALSE(SelectPrinterByName(printer, "no such printer here", 9, 2,
+                                   [&](const QString& m) { told.push_back(m); }));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], QStringLiteral("プリンタを切替えられませんでした。"));
+  EXPECT_EQ(printer.outputFileName(), pdf);  // left as it was
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+  SetDefaultPrinterOrientation(printer, 2);
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+  SetDefaultPrinterOrientation(printer, 0);
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+}
+
 TEST_F(PrintTest, OptionDialogWithoutSelection) {
   QPrinter printer;
   printer.setOutputFileName(pdf);
@@ -368,6 +475,8 @@ TEST_F(PrintTest, FileListAsTextWithSubfolders) {
   EXPECT_TRUE(rest.join(QString()).contains(QStringLiteral("d.tvd")));
   EXPECT_FALSE(rest.join(QString()).contains(QStringLiteral("e.tvd")));
   EXPECT_FALSE(first.contains(QRegularExpression(QStringLiteral("\\d{4}/\\d\\d/\\d\\d\\n"))));
+  // Without the date the rule under the heading still spans the page.
+  EXPECT_GT(LongestDarkRow(pdf, dir.Path()), 0.7);
   // The list shows the folder it showed before.
   EXPECT_EQ(app->Settings().curFolder, folder.string() + "/");
   EXPECT_EQ(app->Profile().GetString("PrintList", "Option"), "1 1 12");

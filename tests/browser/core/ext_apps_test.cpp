@@ -53,5 +53,74 @@ TEST(ExtApps, StartsInReverseOrderOneProcessEach) {
   EXPECT_EQ(starts[1].program, "/ed");
 }
 
+// The file context menu's open-in entries, as lists of command ids (-1 and
+// -2 stand for a separator and a submenu, which keep their places).
+TEST(ExtApps, OpenInMenuByExtensionAndPrograms) {
+  using namespace openin;
+  std::vector<tabEXTKIND> rows(3);
+  rows[0].ext = ".tvd";
+  rows[1].ext = ".dxf";
+  rows[1].cadOpens = 1;
+  rows[2].ext = ".pdf";
+  const std::vector<int> base = {kOpenWithApp, kStartApp, -1, 32779, -2};
+  struct Case {
+    const char* what;
+    int typeRow, selCount;
+    const char* name;
+    bool openWith, cad, quonz, wistan;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"tvd row, Tevara7 known: Enter entry replaces the shell's open", 0, 1, "a.tvd", true, true, false, false,
+       {kTevaraEnter, kStartApp, -1, 32779, -2}},
+      {"tvd with the siblings beside it", 0, 2, "", true, true, true, true,
+       {kTevaraEnter, kQuonz, kWistan, kStartApp, -1, 32779, -2}},
+      {"tvd without Tevara7 keeps the shell's open", 0, 1, "a.tvd", true, false, true, false,
+       {kOpenWithApp, kQuonz, kStartApp, -1, 32779, -2}},
+      {"all files, one qnz selected", 3, 1, "/d/plan.qnz", true, true, true, false,
+       {kQuonzEnter, kTevara, kStartApp, -1, 32779, -2}},
+      {"all files, one wsn selected", 3, 1, "x.wsn", true, false, false, true,
+       {kWistanEnter, kStartApp, -1, 32779, -2}},
+      {"jww: Tevara7 and Wistan before the shell's open", 3, 1, "p.jww", true, true, false, true,
+       {kTevara, kWistan, kOpenWithApp, kStartApp, -1, 32779, -2}},
+      {"jwc without an associated program", 3, 1, "p.jwc", false, true, false, false,
+       {kTevara, kStartApp, -1, 32779, -2}},
+      {"dxf row opens in Tevara7", 1, 4, "", true, true, false, false,
+       {kTevara, kOpenWithApp, kStartApp, -1, 32779, -2}},
+      {"upper-case DXF name falls to the last case", 3, 1, "A.DXF", false, true, false, false,
+       {kStartApp, -1, 32779, -2}},
+      {"dxf row without Tevara7", 1, 1, "a.dxf", false, false, false, false, {kStartApp, -1, 32779, -2}},
+      {"pdf row: nothing opens it in Tevara7", 2, 1, "a.pdf", true, true, false, false, base},
+      {"several files under all files: the row's flag", 3, 2, "", true, true, false, false, base},
+      {"a name without an extension", 3, 1, ".profile", true, true, true, true, base},
+  };
+  for (const Case& c : cases) {
+    OpenInMenuState st;
+    st.types = &rows;
+    st.typeRow = c.typeRow;
+    st.typeRows = 3;
+    st.selCount = c.selCount;
+    st.openWithApp = c.openWith;
+    st.cadKnown = c.cad;
+    st.quonzKnown = c.quonz;
+    st.wistanKnown = c.wistan;
+    std::vector<int> menu = base;
+    AddOpenInMenuItems(menu, st, c.name);
+    EXPECT_EQ(menu, c.want) << c.what;
+  }
+  // Any other type that Tevara7 opens: its entry goes to position 2.
+  rows[2].cadOpens = 1;
+  OpenInMenuState st;
+  st.types = &rows;
+  st.typeRow = 2;
+  st.typeRows = 3;
+  st.selCount = 1;
+  st.openWithApp = true;
+  st.cadKnown = true;
+  std::vector<int> menu = base;
+  AddOpenInMenuItems(menu, st, "a.pdf");
+  EXPECT_EQ(menu, (std::vector<int>{kOpenWithApp, kStartApp, kTevara, -1, 32779, -2}));
+}
+
 }  // namespace
 }  // namespace lm

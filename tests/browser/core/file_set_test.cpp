@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include <filesystem>
 #include <fstream>
 #include <strings.h>
@@ -158,6 +162,25 @@ TEST(FileSet, LargeSparseFileSortsAndCountsWithItsFullSize) {
   EXPECT_EQ(set.File(0).m_nSize, 5ull << 30);
   set.SelectAll();
   EXPECT_EQ(set.SelBytes(), (5ull << 30) + (4ull << 30) - 1);
+}
+
+TEST(FileSet, PaneInfoTextBySortOrder) {
+  const char* tz = ::getenv("TZ");
+  const std::string saved = tz ? tz : "";
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const std::int64_t t = 1700000000;  // 2023-11-14 22:13:20 UTC
+  EXPECT_EQ(PaneInfoText(kSortNameAsc, 150000, t), "");
+  EXPECT_EQ(PaneInfoText(kSortNameDesc, 150000, t), "");
+  EXPECT_EQ(PaneInfoText(kSortSizeDesc, 150000, t), " 146KB");
+  EXPECT_EQ(PaneInfoText(kSortSizeAsc, 5000000, t), " 4.88MB");
+  // Only the size's low 32 bits count: 4 GiB + 100 bytes shows 100 bytes.
+  EXPECT_EQ(PaneInfoText(kSortSizeAsc, (std::uint64_t{1} << 32) + 100, t), " 100B");
+  EXPECT_EQ(PaneInfoText(kSortDateDesc, 0, t), " 23/11/14 22:13");
+  EXPECT_EQ(PaneInfoText(kSortDateAsc, 0, t), " 23/11/14 22:13");
+  if (tz) ::setenv("TZ", saved.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
 }
 
 TEST(FileSet, FormatFileSizeTable) {
