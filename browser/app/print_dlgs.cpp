@@ -96,15 +96,19 @@ void CPrintBaseDlg::ShowPrinterInfo() {
   }
 }
 
-void CPrintBaseDlg::OnPrinterSetup() {
-  if (!printer_) return;
-  QPrintDialog dlg(printer_, this);
+void PreparePrinterSetupDialog(QPrintDialog& dlg) {
   dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
   dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
   dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
   dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   dlg.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
   dlg.setWindowTitle(QStringLiteral("プリンタの設定"));
+}
+
+void CPrintBaseDlg::OnPrinterSetup() {
+  if (!printer_) return;
+  QPrintDialog dlg(printer_, this);
+  PreparePrinterSetupDialog(dlg);
   if (runSetup) runSetup(dlg);
   ShowPrinterInfo();
 }

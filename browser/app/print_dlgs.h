@@ -11,12 +11,17 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPrintDialog;
 class QPrinter;
 class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
 
 namespace lm {
+
+// Makes the system print dialog the printer set-up dialog "プリンタの設定":
+// printer, paper size and orientation only.
+void PreparePrinterSetupDialog(QPrintDialog& dlg);
 
 // Printer, paper and orientation of both dialogs.
 class CPrintBaseDlg : public QDialog {

@@ -38,12 +38,7 @@ void CViewerApp::OnPrintSetup() {
   // The printer the next print starts with, its paper and orientation.
   QPrinter& printer = *Printer();
   QPrintDialog dlg(&printer, frame_);
-  dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
-  dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-  dlg.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
-  dlg.setWindowTitle(QStringLiteral("プリンタの設定"));
+  PreparePrinterSetupDialog(dlg);
   if (runDialog) runDialog(dlg);
   else dlg.exec();
 }
