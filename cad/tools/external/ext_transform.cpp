@@ -271,14 +271,7 @@ void ExtTransformCommands::StepExternalTransform(int event) {
       m_st.position = 0;
       Advance();
     } else if (step == kExtStepSelect) {
-      if (m_sel.lists.HasPickedEntities()) {
-        m_sel.ForEachPicked(0, 0);
-        m_box = {Doc().m_ExtMin, Doc().m_ExtMax};
-        GeoExtendLineBothEnds(&m_box.p1, &m_box.p2, 0.05);
-        Advance();
-      } else {
-        Prompt();
-      }
+      EndSelection();
     } else if (step >= kExtStepInput0 && step < kExtStepInput0 + kExtInputs) {
       ExtInput& in = m_st.inputs[static_cast<std::size_t>(step - kExtStepInput0)];
       DrawMarks(false);
@@ -353,14 +346,7 @@ void ExtTransformCommands::StepExternalTransform(int event) {
     if (m_engine.State().selectionEndEnabled == 0) {
       Prompt();
     } else if (step == kExtStepSelect) {
-      if (m_sel.lists.HasPickedEntities()) {
-        m_sel.ForEachPicked(0, 0);
-        m_box = {Doc().m_ExtMin, Doc().m_ExtMax};
-        GeoExtendLineBothEnds(&m_box.p1, &m_box.p2, 0.05);
-        Advance();
-      } else {
-        Prompt();
-      }
+      EndSelection();
     } else if (step >= kExtStepInput0 && step < kExtStepInput0 + kExtInputs) {
       DrawMarks(false);
       for (int i = step - kExtStepInput0; i < kExtInputs; ++i)
@@ -388,6 +374,17 @@ void ExtTransformCommands::Reset() {
   DrawMarks(false);
   for (ExtInput& in : m_st.inputs) in.pickedKind = -1;
   Prompt();
+}
+
+void ExtTransformCommands::EndSelection() {
+  if (!m_sel.lists.HasPickedEntities()) {
+    Prompt();
+    return;
+  }
+  m_sel.ForEachPicked(0, 0);
+  m_box = {Doc().m_ExtMin, Doc().m_ExtMax};
+  GeoExtendLineBothEnds(&m_box.p1, &m_box.p2, 0.05);
+  Advance();
 }
 
 void ExtTransformCommands::Advance() {

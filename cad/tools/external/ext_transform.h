@@ -133,6 +133,9 @@ class ExtTransformCommands : public CommandSet {
   bool ChooseProgram();
   void RunExternalProgram();
   void Advance();
+  // Ends the selection step: the picks' extent becomes the area and the
+  // inputs follow; without picks the prompt stays.
+  void EndSelection();
   void Back();
   void Execute();
   void Reset();
