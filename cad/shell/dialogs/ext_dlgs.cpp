@@ -27,6 +27,18 @@ QDialogButtonBox* OkCancel(QDialog* d) {
   return box;
 }
 
+// OK, Cancel and "終了": the last one ends the whole run (*quit set).
+QDialogButtonBox* OkCancelQuit(QDialog* d, bool* quit) {
+  auto* box = OkCancel(d);
+  auto* end = DlgControl(box->addButton(QStringLiteral("終了(&X)"), QDialogButtonBox::ResetRole),
+                         1465);
+  QObject::connect(end, &QPushButton::clicked, d, [d, quit] {
+    *quit = true;
+    d->reject();
+  });
+  return box;
+}
+
 }  // namespace
 
 // ---- 561 ------------------------------------------------------------------------------------
@@ -76,14 +88,7 @@ CExeoptDlg::CExeoptDlg(const std::string& prompt, QWidget* parent) : CBaseDialog
   answer_ = DlgControl(new QLineEdit(this), 1289);
   top->addWidget(answer_);
   answer_->setFocus();
-  auto* box = OkCancel(this);
-  auto* quit = DlgControl(box->addButton(QStringLiteral("終了(&X)"), QDialogButtonBox::ResetRole),
-                          1465);
-  connect(quit, &QPushButton::clicked, this, [this] {
-    quit_ = true;
-    reject();
-  });
-  top->addWidget(box);
+  top->addWidget(OkCancelQuit(this, &quit_));
   SetImeWanted(false);
 }
 
@@ -126,14 +131,7 @@ CExeoptSelDlg::CExeoptSelDlg(const std::string& text, QWidget* parent)
   for (const std::string& i : items) items_->addItem(Q(i));
   items_->setCurrentIndex(0);
   top->addWidget(items_);
-  auto* box = OkCancel(this);
-  auto* quit = DlgControl(box->addButton(QStringLiteral("終了(&X)"), QDialogButtonBox::ResetRole),
-                          1465);
-  connect(quit, &QPushButton::clicked, this, [this] {
-    quit_ = true;
-    reject();
-  });
-  top->addWidget(box);
+  top->addWidget(OkCancelQuit(this, &quit_));
 }
 
 int CExeoptSelDlg::Selected() const { return items_->currentIndex(); }
