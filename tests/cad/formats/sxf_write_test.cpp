@@ -730,9 +730,10 @@ TEST_F(SxfWriteTest, EveryKindDrawingComesBackTheSameThroughP21) {
 }
 
 // The golden ".sfc" read, then saved as ".p21" and as ".sfc": both read
-// back to the same drawing.  (A tiles fill named
-// "sxf_hatch_style_7_symbol" is left out by the reader whichever form
-// carried it, so a saved drawing is compared with a saved drawing.)
+// back to the same drawing, and to the records of the first read.  (The
+// golden file's foreign "sxf_hatch_style_7_symbol" tiles are left out by
+// the first read; the bricks our writer makes of its other tiles come
+// back.)
 TEST_F(SxfWriteTest, TheSfcGoldenReadThenWrittenAsP21ReadsTheSame) {
   const auto golden = std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / "golden.sfc";
   std::unique_ptr<CDrawDoc> ka, kb, kc;
@@ -751,11 +752,15 @@ TEST_F(SxfWriteTest, TheSfcGoldenReadThenWrittenAsP21ReadsTheSame) {
   EXPECT_TRUE(rb.log.empty());
   ASSERT_EQ(ReadSxfInto(c, sfc, 1, SxfOptions{}, SxfReadHooks{}).status, 0);
   EXPECT_EQ(StoreCounts(c), StoreCounts(b));
-  // Everything but the tiles fill as the first read gave it.
+  // The same records as the first read; the outlines may gain a closing
+  // vertex or two on the way, so their elements are not counted.
   std::vector<int> ca = StoreCounts(a), cb = StoreCounts(b);
-  ca.erase(ca.begin() + 10, ca.begin() + 12);
-  cb.erase(cb.begin() + 10, cb.begin() + 12);
+  ca.erase(ca.begin() + 11);
+  cb.erase(cb.begin() + 11);
   EXPECT_EQ(ca, cb);
+  int bricks = 0;
+  for (int i = 0; i < b.m_Hatches.Size(); ++i) bricks += b.m_Hatches[i].pattern == 4;
+  EXPECT_EQ(bricks, 1);
   EXPECT_GT(b.m_Leaders.Size() + b.m_Balloons.Size(), 0);
   for (int n = 0; n < DOC_LAYERS; ++n) EXPECT_EQ(c.m_Layers[n].GetName(), b.m_Layers[n].GetName()) << n;
   const auto sb = dir_.Path() / "b.sfc", sc = dir_.Path() / "c.sfc";
@@ -941,14 +946,16 @@ TEST_F(SxfWriteTest, AFreeSheetIsReadBackInBothForms) {
   doc_.m_nPaper = -1;
   const double frame[4] = {0, 0, 500, 350};
   for (int i = 0; i < 4; ++i) doc_.m_Native.paperFrame[i] = doc_.m_Native.appliedPaperFrame[i] = frame[i];
-  for (const int kindFlag : {1, 0}) {
-    const auto p = dir_.Path() / (kindFlag == 1 ? "free.sfc" : "free.p21");
-    const SxfWriteResult w = WriteSxfTo(doc_, p, kindFlag, options_, hooks_);
-    ASSERT_EQ(w.status, 0) << cw::Cp932ToUtf8(w.message);
-    std::unique_ptr<CDrawDoc> keep;
-    CDrawDoc& back = *Fresh(&keep);
-    const SxfReadResult r = ReadSxfInto(back, p, kindFlag, SxfOptions{}, SxfReadHooks{});
-    ASSERT_EQ(r.status, 0) << p << ": " << cw::Cp932ToUtf8(r.message);
+  // Saved and opened through the program's save and open.
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  for (const char* name : {"free.sfc", "free.p21"}) {
+    const auto p = dir_.Path() / name;
+    DocFileApp app;
+    ASSERT_TRUE(DoSave(doc_, p.string(), false, app)) << name;
+    CDrawDoc back;
+    ASSERT_TRUE(OpenDocumentFile(back, p.string(), app)) << name;
+    EXPECT_TRUE(reports.entries.empty()) << name;
     EXPECT_EQ(back.m_nPaper, -1);
     EXPECT_NEAR(back.m_Native.paperFrame[2], 500, 1e-9);
     EXPECT_NEAR(back.m_Native.paperFrame[3], 350, 1e-9);
