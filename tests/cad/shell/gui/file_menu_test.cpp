@@ -321,6 +321,10 @@ TEST(FileMenu, AnSxfVersionThreeDrawingOpensWithItsNote) {
   EXPECT_EQ(s->GetPaneText(1), QStringLiteral("Admin"));
   f->SetPromptPane(0, -1);
   EXPECT_EQ(s->GetPaneWidth(1), 0);
+  // A drawing fetched from a server opens without it.
+  ASSERT_TRUE(f->Files()->OpenAsUntitled(sfc.string(), "fetched.sfc"));
+  EXPECT_EQ(s->GetPaneWidth(1), 0);
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("fetched.sfc - Tevara7"));
 }
 
 }  // namespace
