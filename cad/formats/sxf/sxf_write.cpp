@@ -1233,7 +1233,7 @@ namespace {
 std::int32_t SheetSide(double length) {
   length = std::fabs(length);
   if (!std::isfinite(length) || length < 0.5) return 0;
-  return static_cast<std::int32_t>(std::min<double>(std::lround(length), kSxfSheetMaxSide));
+  return static_cast<std::int32_t>(std::lround(std::min<double>(length, kSxfSheetMaxSide)));
 }
 }  // namespace
 

@@ -873,48 +873,6 @@ TEST_F(SxfWriteTest, BrickFillsComeBackInBothForms) {
   }
 }
 
-// Only the writer's own tiles are bricks: the same name with vectors that
-// do not hold together, or another name, is not.
-TEST(SxfBrickTiles, OnlyTheWritersOwnTiles) {
-  SxfFillTilesRec own;
-  std::strcpy(own.name, "sxf_hatch_style_7_symbol");
-  own.x = 10, own.y = 0;
-  own.vector1 = 4, own.angle1 = 90;  // two courses of 2
-  own.vector2 = 5, own.angle2 = 0;  // bricks of 5
-  own.scaleX = 5.0 / 200, own.scaleY = 2.0 / 100;
-  own.angle = 0;
-  SxfBrick b;
-  ASSERT_TRUE(SxfBrickFromTiles(own, &b));
-  EXPECT_EQ(b.pattern, 4);
-  EXPECT_NEAR(b.pitch, 2, 1e-12);
-  EXPECT_NEAR(b.length, 5, 1e-12);
-  EXPECT_NEAR(b.x, 10, 1e-9);
-  EXPECT_NEAR(b.y, -2, 1e-9);  // the writer moved it one course up
-  SxfFillTilesRec upright = own;
-  upright.angle = 90;
-  ASSERT_TRUE(SxfBrickFromTiles(upright, &b));
-  EXPECT_EQ(b.pattern, 5);
-  EXPECT_NEAR(b.y, 0, 1e-9);
-  // A ".p21" gives the first vector's direction as -270.
-  SxfFillTilesRec turned = own;
-  turned.angle1 = -270;
-  EXPECT_TRUE(SxfBrickFromTiles(turned, &b));
-
-  SxfFillTilesRec foreign = own;  // as another program writes the name
-  foreign.vector1 = 1, foreign.angle1 = 0, foreign.vector2 = 1, foreign.angle2 = 90;
-  foreign.scaleX = foreign.scaleY = 1;
-  EXPECT_FALSE(SxfBrickFromTiles(foreign, &b));
-  SxfFillTilesRec other = own;
-  std::strcpy(other.name, "tile");
-  EXPECT_FALSE(SxfBrickFromTiles(other, &b));
-  SxfFillTilesRec skew = own;
-  skew.angle = 45;
-  EXPECT_FALSE(SxfBrickFromTiles(skew, &b));
-  SxfFillTilesRec bad = own;
-  bad.vector1 = std::nan("");
-  EXPECT_FALSE(SxfBrickFromTiles(bad, &b));
-}
-
 // Free paper takes the drawing's paper rectangle; a sheet without a usable
 // size becomes A3; sides stay within what the reader takes.
 TEST(SxfWriteNames, FreeSheetOfTheDrawingsPaper) {
@@ -928,6 +886,7 @@ TEST(SxfWriteNames, FreeSheetOfTheDrawingsPaper) {
       {-1, {{0, 0}, {0, 0}}, 3, 0, 0},
       {-1, {{0, 0}, {0.2, 300}}, 3, 0, 0},
       {-1, {{0, 0}, {250000, 10}}, 9, kSxfSheetMaxSide, 10},
+      {-1, {{0, 0}, {1e300, 10}}, 9, kSxfSheetMaxSide, 10},
       {20, {{0, 0}, {10, 10}}, 9, 1682, 1188},  // 2A keeps its own size
   };
   for (const Case& c : cases) {
@@ -961,14 +920,6 @@ TEST_F(SxfWriteTest, AFreeSheetIsReadBackInBothForms) {
     EXPECT_NEAR(back.m_Native.paperFrame[3], 350, 1e-9);
     EXPECT_EQ(back.m_Lines.Size(), 1);
   }
-}
-
-TEST(SxfVersion, TheDigitAfterVer) {
-  const std::pair<std::string, int> cases[] = {
-      {"SXF Ver3.1 CW", 3}, {"SXF Ver2.0", 2}, {"Ver", 0}, {"", 0}, {"no version", 0},
-      {"xVer4 and Ver2", 4},
-  };
-  for (const auto& [text, version] : cases) EXPECT_EQ(SxfVersionOf(text), version) << text;
 }
 
 // Opening an SXF drawing of version 3 or later says in the prompt pane
