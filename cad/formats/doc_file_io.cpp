@@ -36,6 +36,8 @@ namespace tv {
 namespace {
 
 constexpr const char kUntitled[] = "図面";
+// "SXF V3.0\n…" (the prompt pane's string).
+constexpr unsigned kSxfVersionThreeNote = 941;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -421,6 +423,10 @@ bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
     doc.SetPathAndTitle(shown, false);
     doc.SetTitle(title);
     if (app.addRecentFile) app.addRecentFile(path);
+    // SXF 3 drawings carry management and attribute data that a save
+    // does not keep: the prompt pane says so.
+    if ((f.fileType == "sfc" || f.fileType == "p21") && SxfVersionOf(f.importHeader[1]) >= 3)
+      doc.StatusNotice(kSxfVersionThreeNote, 0);
     if (f.fileType == "tvd") app.lock.Hold(shown);
     else app.lock.Release();
   }

@@ -46,6 +46,12 @@ inline constexpr int kArrowKind[12] = {0, 4, 8, 7, 6, 9, 5, 1, 11, 2, 10, 3};
 inline constexpr int kAlignH[9] = {6, 7, 8, 3, 4, 5, 0, 1, 2};
 inline constexpr int kAlignV[9] = {8, 5, 2, 7, 4, 1, 6, 3, 0};
 
+// The tiles pattern name the writer gives brick hatches.  Other programs
+// use it for a symbol defined outside the file, which the reader cannot
+// rebuild; the writer's own tiles are told apart by their vectors
+// (SxfBrickFromTiles).
+inline constexpr const char* kBrickTileName = "sxf_hatch_style_7_symbol";
+
 inline constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   return r | (g << 8) | (b << 16);
 }

@@ -83,6 +83,8 @@ struct SxfSheetRec {
   std::int32_t orientation = 1;  // 1 landscape, 0 upright
   std::int32_t width = 0, height = 0;  // free size, millimetres
 };
+// The largest free sheet side (millimetres) the reader takes.
+inline constexpr std::int32_t kSxfSheetMaxSide = 100000;
 struct SxfSubfigRec {
   char name[SXF_NAME_SIZE]{};
   std::int32_t kind = 1;  // 1 mathematical, 2 survey, 3 group, 4 part

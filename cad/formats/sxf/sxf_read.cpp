@@ -362,7 +362,7 @@ bool SxfReader::ReadSheet() {
     cw::MbCopyToField(main.name, SUBFIG_NAME_SIZE, std::string_view(s.name).substr(0, SUBFIG_NAME_MAX));
     d_.m_dDisplayScale = d_.m_dCurScale = 1.0;
     if (s.size != 9 && (s.size < 0 || s.size > 4)) Bad(J("用紙サイズが不正です"));
-    if (s.size == 9 && (s.width <= 0 || s.height <= 0 || s.width > 100000 || s.height > 100000))
+    if (s.size == 9 && (s.width <= 0 || s.height <= 0 || s.width > kSxfSheetMaxSide || s.height > kSxfSheetMaxSide))
       Bad(J("用紙の大きさが不正です"));
     d_.m_nPaper = SxfPaperCode(s);
     tagBLINE paper{};
@@ -1102,7 +1102,10 @@ void SxfReader::Convert(const CachedFeature& f, Assembly* a) {
       const int colour = Colour(r.colour);
       const Outline o = FillOutline(r.boundary, r.holes, a, layer);
       if (o.empty()) break;
-      if (std::strcmp(r.name, "sxf_hatch_style_7_symbol") == 0) break;
+      SxfBrick brick;
+      const bool ours = SxfBrickFromTiles(r, &brick);
+      // That name from another program is a symbol we cannot draw.
+      if (!ours && std::strcmp(r.name, sxf::kBrickTileName) == 0) break;
       tagFIGHATCH h;
       FigInitHead(&h.head);
       h.head.state = 1;
@@ -1114,11 +1117,19 @@ void SxfReader::Convert(const CachedFeature& f, Assembly* a) {
       h.pattern = 4;
       h.refMode = 1;
       const double k = a ? std::fabs(a->ratioX) : 1.0;
-      h.param1 = r.scaleX * 100 * k;
-      h.param2 = r.scaleX * 200 * k;
-      h.angle = AnglePlus(a, r.angle);
-      const tagBPOINT p = Xf(a, r.x, r.y);
-      GeoPolarPoint(&p, h.angle, h.param1, &h.ref);
+      if (ours) {
+        h.pattern = static_cast<std::uint8_t>(brick.pattern);
+        h.param1 = brick.pitch * k;
+        h.param2 = brick.length * k;
+        h.angle = AnglePlus(a, brick.angle);
+        h.ref = Xf(a, brick.x, brick.y);
+      } else {
+        h.param1 = r.scaleX * 100 * k;
+        h.param2 = r.scaleX * 200 * k;
+        h.angle = AnglePlus(a, r.angle);
+        const tagBPOINT p = Xf(a, r.x, r.y);
+        GeoPolarPoint(&p, h.angle, h.param1, &h.ref);
+      }
       h.edgeCount = StoreOutline(o, &h.firstEdge);
       Member(FIG_HATCH, d_.AppendHatch(&h));
       break;
@@ -1460,6 +1471,46 @@ int SxfPaperCode(const SxfSheetRec& s) {
   return -1;
 }
 
+bool SxfBrickFromTiles(const SxfFillTilesRec& r, SxfBrick* out) {
+  if (std::strcmp(r.name, sxf::kBrickTileName) != 0) return false;
+  const double values[] = {r.x, r.y, r.vector1, r.angle1, r.vector2, r.angle2, r.scaleX, r.scaleY, r.angle};
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  auto sameAngle = [](double a, double b) {
+    const double d = Norm(a - b);
+    return d < kTol || 360 - d < kTol;
+  };
+  // Courses twice the course height apart across them, bricks along them;
+  // the scales are those lengths over 200.
+  if (!(r.vector1 > kTol) || r.vector2 < 0) return false;
+  if (std::fabs(r.vector1 - r.scaleY * 200) >= kTol || std::fabs(r.vector2 - r.scaleX * 200) >= kTol)
+    return false;
+  if (!sameAngle(r.angle1, r.angle2 + 90)) return false;
+  SxfBrick b;
+  if (sameAngle(r.angle, r.angle2)) b.pattern = 4;
+  else if (sameAngle(r.angle, r.angle1)) b.pattern = 5;
+  else return false;
+  b.pitch = r.vector1 / 2;
+  b.length = r.vector2;
+  b.angle = Norm(r.angle2);
+  tagBPOINT start{r.x, r.y};
+  // Horizontal bricks are placed one course height across the courses.
+  if (b.pattern == 4) {
+    const tagBPOINT origin = start;
+    GeoPolarPoint(&origin, b.angle - 90, b.pitch, &start);
+  }
+  b.x = start.x;
+  b.y = start.y;
+  *out = b;
+  return true;
+}
+
+int SxfVersionOf(const std::string& fourthText) {
+  const std::size_t v = fourthText.find("Ver");
+  if (v == std::string::npos || v + 3 >= fourthText.size()) return 0;
+  return fourthText[v + 3] - '0';
+}
+
 int SxfHatchKind(const SxfFillHatchRec& r, double* distance, double* angle) {
   auto eq = [](double x, double y) { return std::fabs(x - y) < kTol; };
   *distance = 0;
@@ -1525,10 +1576,7 @@ SxfReadResult ReadSxfInto(CDrawDoc& doc, const std::filesystem::path& path, int 
   if (CDocSummaryProps* s = doc.Summary()) s->SetComments(comment);
   doc.m_File.importHeader[0] = t3;
   doc.m_File.importHeader[1] = t4;
-  if (const char* v = std::strstr(t4, "Ver")) {
-    const std::size_t at = static_cast<std::size_t>(v - t4) + 3;
-    if (at < std::strlen(t4)) res.version = t4[at] - '0';
-  }
+  res.version = SxfVersionOf(t4);
 
   SxfLog log;
   log.Open(J("StepLog.txt"), cw::Utf8ToCp932(p) + J("を開いています..."));

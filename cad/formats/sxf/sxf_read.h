@@ -107,6 +107,21 @@ std::string SxfFaceName(const std::string& name, const std::function<bool(const 
 // The paper code of a sheet: A0-A4 (upright + 5), free size 2A-5A 20-23
 // when equal within 0.001, else -1.
 int SxfPaperCode(const SxfSheetRec& sheet);
+// A brick hatch (pattern 4 or 5) as the writer puts it into a tiles
+// record: course height, brick length, the courses' angle and the hatch's
+// start point, in the record's coordinates.
+struct SxfBrick {
+  int pattern = 4;
+  double pitch = 0, length = 0, angle = 0;
+  double x = 0, y = 0;
+};
+// The brick of a tiles record named "sxf_hatch_style_7_symbol" whose
+// repeat vectors, scales and angles hold together the way the writer
+// writes them (within 0.001); false for any other record.
+bool SxfBrickFromTiles(const SxfFillTilesRec& r, SxfBrick* out);
+// The SXF version a file's fourth header text gives: the digit three
+// places after its first "Ver"; 0 when there is none.
+int SxfVersionOf(const std::string& fourthText);
 // The pattern kind of a hatching: 0-3, 6, 7 or -1 (lines).  *distance the
 // second distance, *angle the record's angle.
 int SxfHatchKind(const SxfFillHatchRec& r, double* distance, double* angle);

@@ -521,7 +521,9 @@ void SxfWriter::Subfigure(int i) {
 
 void SxfWriter::Sheet() {
   SxfSheetRec sheet;
-  SxfSheetOf(d_.m_nPaper, &sheet);
+  const double* f = d_.m_Native.paperFrame;
+  const tagBLINE frame{{f[0], f[1]}, {f[2], f[3]}};
+  SxfSheetOf(d_.m_nPaper, &sheet, &frame);
   Check(SxfWriteAssemblyName(kindFlag_, SXF_ASM_SHEET, &sheet), kindFlag_);
   for (const GroupSub& g : groupSubs_) {
     if (g.subfig != 0) continue;
@@ -1129,7 +1131,7 @@ void SxfWriter::Fill(int index, const tagFIGHATCH& h) {
   } else if (h.pattern == 4 || h.pattern == 5) {
     SxfFillTilesRec r;
     r.layer = LayerOf(h.head.layer);
-    CopyName(r.name, "sxf_hatch_style_7_symbol");
+    CopyName(r.name, sxf::kBrickTileName);
     r.colour = ColourOf(h.head.color);
     tagBPOINT o = start;
     if (h.pattern == 4) GeoPolarPoint(&start, angle + 90, pitch, &o);
@@ -1226,9 +1228,27 @@ std::string SxfMakeUniqueName(const std::string& name, const std::vector<std::st
   return result;
 }
 
-void SxfSheetOf(int paper, SxfSheetRec* sheet) {
+namespace {
+// A side in whole millimetres the reader takes; 0 when there is none.
+std::int32_t SheetSide(double length) {
+  length = std::fabs(length);
+  if (!std::isfinite(length) || length < 0.5) return 0;
+  return static_cast<std::int32_t>(std::lround(std::min<double>(length, kSxfSheetMaxSide)));
+}
+}  // namespace
+
+void SxfSheetOf(int paper, SxfSheetRec* sheet, const tagBLINE* frame) {
   int rotated = 0;
-  const int position = PaperSplitIndex(paper, &rotated);
+  int position = PaperSplitIndex(paper, &rotated);
+  std::int32_t width = 0, height = 0;
+  if (position >= 5) {
+    tagBLINE r{};
+    PaperGetSize(paper, &r);
+    if (!(r.p2.x - r.p1.x > 0 && r.p2.y - r.p1.y > 0) && frame) r = *frame;
+    width = SheetSide(r.p2.x - r.p1.x);
+    height = SheetSide(r.p2.y - r.p1.y);
+    if (width == 0 || height == 0) position = 3, rotated = 0;
+  }
   const int orientation = 1 - rotated;
   const std::string word = J(orientation == 1 ? "横" : "縦");
   char buf[64];
@@ -1239,10 +1259,8 @@ void SxfSheetOf(int paper, SxfSheetRec* sheet) {
   } else {
     std::snprintf(buf, sizeof buf, "FREE %s", word.c_str());
     sheet->size = 9;
-    tagBLINE r{};
-    PaperGetSize(paper, &r);
-    sheet->width = static_cast<std::int32_t>(std::lround(r.p2.x - r.p1.x));
-    sheet->height = static_cast<std::int32_t>(std::lround(r.p2.y - r.p1.y));
+    sheet->width = width;
+    sheet->height = height;
   }
   sheet->orientation = orientation;
   CopyName(sheet->name, buf);

@@ -94,8 +94,11 @@ std::string SxfLayerName(int n, const std::string& name, bool layerNumbers);
 std::string SxfMakeUniqueName(const std::string& name, const std::vector<std::string>& taken,
                               int* counter);
 // The sheet of a paper code: name, size (0-4, 9 free), orientation and the
-// free size.
-void SxfSheetOf(int paper, SxfSheetRec* sheet);
+// free size.  A paper without a size of its own (free paper, -1) takes the
+// size of frame, the drawing's paper rectangle; without a usable frame
+// the sheet is A3 landscape.  Sides are whole millimetres within what the
+// reader takes (1 to kSxfSheetMaxSide).
+void SxfSheetOf(int paper, SxfSheetRec* sheet, const tagBLINE* frame = nullptr);
 // The chunks of a single line cut at most 256 bytes each, never inside a
 // double-byte character.
 std::vector<std::string> SxfTextChunks(const std::string& line);

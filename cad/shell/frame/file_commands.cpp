@@ -384,6 +384,8 @@ bool FileCommands::OpenAsUntitled(const std::string& path, const std::string& ti
   const bool ok = OpenDocumentFile(path);
   fileApp_.addRecentFile = std::move(recent);
   if (!ok) return false;
+  // A fetched drawing goes without the notes of a local file's type.
+  frame_.SetPromptPane(0, -1);
   fileApp_.lock.Release();
   CDrawDoc& doc = view_.Session().doc;
   doc.SetPathAndTitle("", false);

@@ -107,7 +107,10 @@ class FrameStatusBar : public IStatusBar {
     message_ = t;
     frame_.SetMessagePaneText(FromCp932(t));
   }
-  void SetPromptPane(const std::string& t, int) override { SetMessagePaneText(t); }
+  // The drawing's notes go to the note pane beside the message.
+  void SetPromptPane(const std::string& t, int icon) override {
+    frame_.SetPromptPaneText(FromCp932(t), icon);
+  }
   void SetProgress(const std::string& t, int step) override {
     const QString text = FromCp932(t);
     frame_.ShowProgress(t.empty() ? nullptr : &text, step);
@@ -1157,16 +1160,32 @@ void CMainFrame::SetMessagePaneText(const QString& text) {
 
 void CMainFrame::SetPromptPane(int stringId, int image) {
   if (!statusBar_ || stringId == noteId_) return;
-  noteId_ = stringId;
-  statusBar_->m_nNoteId = stringId;
+  QString text;
   if (stringId != 0) {
-    QString text = ResString(static_cast<unsigned>(stringId));
+    text = ResString(static_cast<unsigned>(stringId));
     const int nl = text.indexOf(QLatin1Char('\n'));
     if (nl > 0) text = text.left(nl);
+  }
+  ShowNote(text, image, stringId != 0);
+  noteId_ = stringId;
+  statusBar_->m_nNoteId = stringId;
+}
+
+void CMainFrame::SetPromptPaneText(const QString& text, int image) {
+  if (!statusBar_) return;
+  ShowNote(text, image, !text.isEmpty());
+  // A note given by its text has no id: the next note by id always shows.
+  noteId_ = text.isEmpty() ? 0 : -1;
+  statusBar_->m_nNoteId = noteId_;
+}
+
+void CMainFrame::ShowNote(const QString& text, int image, bool shown) {
+  if (shown) {
     statusBar_->SetPaneInfo(1, 106, SBPS_NORMAL, statusBar_->TextWidth(text) + 18);
     const auto& notes = PaneImages(PaneImageList::Note);
-    if (image >= 0 && image < static_cast<int>(notes.size()))
-      statusBar_->SetPaneIcon(1, notes[static_cast<std::size_t>(image)]);
+    statusBar_->SetPaneIcon(1, image >= 0 && image < static_cast<int>(notes.size())
+                                   ? notes[static_cast<std::size_t>(image)]
+                                   : QPixmap());
     statusBar_->SetPaneText(1, text);
   } else {
     statusBar_->SetPaneIcon(1, QPixmap());

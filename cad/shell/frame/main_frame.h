@@ -125,6 +125,9 @@ class CMainFrame : public QMainWindow {
   // ---- status bar ----
   void SetMessagePaneText(const QString& text);
   void SetPromptPane(int stringId, int image);
+  // The note pane with a text of its own (one line) and icon image (0
+  // note, 1 warning, 2 hint; negative none); an empty text hides it.
+  void SetPromptPaneText(const QString& text, int image);
   void SetPaneTextById(unsigned id, const QString& text);
   void SetPaneTipText(unsigned id, const QString& text);
   void UpdateLayerPanes(int groupImage, const QString& groupText, int layerImage,
@@ -184,6 +187,8 @@ class CMainFrame : public QMainWindow {
   // area (once the window system has reported the frame).
   void FitFirstFrame();
   bool firstFit_ = true;
+  // The note pane: text and icon, or hidden.
+  void ShowNote(const QString& text, int image, bool shown);
   bool OnCreate();
   bool OnCreateClient();
   void WireLayerControls(DrawSession& session);

@@ -537,3 +537,61 @@ TEST_F(SxfReadTest, RandomDamageIsReadOrRefused) {
 
 }  // namespace
 }  // namespace tv
+
+// ---- our own tiles, the version text ------------------------------------------------------------
+
+namespace tv {
+namespace {
+
+// Only the writer's own tiles are bricks: the same name with vectors that
+// do not hold together, or another name, is not.
+TEST(SxfBrickTiles, OnlyTheWritersOwnTiles) {
+  SxfFillTilesRec own;
+  std::strcpy(own.name, "sxf_hatch_style_7_symbol");
+  own.x = 10, own.y = 0;
+  own.vector1 = 4, own.angle1 = 90;  // two courses of 2
+  own.vector2 = 5, own.angle2 = 0;  // bricks of 5
+  own.scaleX = 5.0 / 200, own.scaleY = 2.0 / 100;
+  own.angle = 0;
+  SxfBrick b;
+  ASSERT_TRUE(SxfBrickFromTiles(own, &b));
+  EXPECT_EQ(b.pattern, 4);
+  EXPECT_NEAR(b.pitch, 2, 1e-12);
+  EXPECT_NEAR(b.length, 5, 1e-12);
+  EXPECT_NEAR(b.x, 10, 1e-9);
+  EXPECT_NEAR(b.y, -2, 1e-9);  // the writer moved it one course up
+  SxfFillTilesRec upright = own;
+  upright.angle = 90;
+  ASSERT_TRUE(SxfBrickFromTiles(upright, &b));
+  EXPECT_EQ(b.pattern, 5);
+  EXPECT_NEAR(b.y, 0, 1e-9);
+  // A ".p21" gives the first vector's direction as -270.
+  SxfFillTilesRec turned = own;
+  turned.angle1 = -270;
+  EXPECT_TRUE(SxfBrickFromTiles(turned, &b));
+
+  SxfFillTilesRec foreign = own;  // as another program writes the name
+  foreign.vector1 = 1, foreign.angle1 = 0, foreign.vector2 = 1, foreign.angle2 = 90;
+  foreign.scaleX = foreign.scaleY = 1;
+  EXPECT_FALSE(SxfBrickFromTiles(foreign, &b));
+  SxfFillTilesRec other = own;
+  std::strcpy(other.name, "tile");
+  EXPECT_FALSE(SxfBrickFromTiles(other, &b));
+  SxfFillTilesRec skew = own;
+  skew.angle = 45;
+  EXPECT_FALSE(SxfBrickFromTiles(skew, &b));
+  SxfFillTilesRec bad = own;
+  bad.vector1 = std::nan("");
+  EXPECT_FALSE(SxfBrickFromTiles(bad, &b));
+}
+
+TEST(SxfVersion, TheDigitAfterVer) {
+  const std::pair<std::string, int> cases[] = {
+      {"SXF Ver3.1 CW", 3}, {"SXF Ver2.0", 2}, {"Ver", 0}, {"", 0}, {"no version", 0},
+      {"xVer4 and Ver2", 4},
+  };
+  for (const auto& [text, version] : cases) EXPECT_EQ(SxfVersionOf(text), version) << text;
+}
+
+}  // namespace
+}  // namespace tv

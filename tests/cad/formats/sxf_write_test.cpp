@@ -21,6 +21,7 @@
 #include "cad/formats/sxf/sxf_write.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
+#include "cad/res/res.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
@@ -729,9 +730,10 @@ TEST_F(SxfWriteTest, EveryKindDrawingComesBackTheSameThroughP21) {
 }
 
 // The golden ".sfc" read, then saved as ".p21" and as ".sfc": both read
-// back to the same drawing.  (A tiles fill named
-// "sxf_hatch_style_7_symbol" is left out by the reader whichever form
-// carried it, so a saved drawing is compared with a saved drawing.)
+// back to the same drawing, and to the records of the first read.  (The
+// golden file's foreign "sxf_hatch_style_7_symbol" tiles are left out by
+// the first read; the bricks our writer makes of its other tiles come
+// back.)
 TEST_F(SxfWriteTest, TheSfcGoldenReadThenWrittenAsP21ReadsTheSame) {
   const auto golden = std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / "golden.sfc";
   std::unique_ptr<CDrawDoc> ka, kb, kc;
@@ -750,11 +752,15 @@ TEST_F(SxfWriteTest, TheSfcGoldenReadThenWrittenAsP21ReadsTheSame) {
   EXPECT_TRUE(rb.log.empty());
   ASSERT_EQ(ReadSxfInto(c, sfc, 1, SxfOptions{}, SxfReadHooks{}).status, 0);
   EXPECT_EQ(StoreCounts(c), StoreCounts(b));
-  // Everything but the tiles fill as the first read gave it.
+  // The same records as the first read; the outlines may gain a closing
+  // vertex or two on the way, so their elements are not counted.
   std::vector<int> ca = StoreCounts(a), cb = StoreCounts(b);
-  ca.erase(ca.begin() + 10, ca.begin() + 12);
-  cb.erase(cb.begin() + 10, cb.begin() + 12);
+  ca.erase(ca.begin() + 11);
+  cb.erase(cb.begin() + 11);
   EXPECT_EQ(ca, cb);
+  int bricks = 0;
+  for (int i = 0; i < b.m_Hatches.Size(); ++i) bricks += b.m_Hatches[i].pattern == 4;
+  EXPECT_EQ(bricks, 1);
   EXPECT_GT(b.m_Leaders.Size() + b.m_Balloons.Size(), 0);
   for (int n = 0; n < DOC_LAYERS; ++n) EXPECT_EQ(c.m_Layers[n].GetName(), b.m_Layers[n].GetName()) << n;
   const auto sb = dir_.Path() / "b.sfc", sc = dir_.Path() / "c.sfc";
@@ -793,6 +799,181 @@ TEST_F(SxfWriteTest, TheP21RowSavesAndOpensThroughTheHub) {
   EXPECT_FALSE(OpenDocumentFile(opened, bad.string(), app, &status));
   EXPECT_EQ(reports.entries.size(), 1u);
   EXPECT_EQ(opened.GetPathName(), p.string());
+}
+
+}  // namespace
+}  // namespace tv
+
+// ---- brick fills, free sheets, the version notice ------------------------------------------
+
+namespace tv {
+namespace {
+
+double TurnGap(double a, double b) {
+  const double d = std::fmod(std::fabs(a - b), 360.0);
+  return std::min(d, 360 - d);
+}
+
+// Brick hatches written as tiles come back as the same bricks in both
+// forms, on the sheet and in a turned, scaled partial drawing.
+TEST_F(SxfWriteTest, BrickFillsComeBackInBothForms) {
+  struct Case {
+    int pattern;
+    double pitch, length, angle;
+    bool inPartial;
+  } cases[] = {
+      {4, 2, 5, 0, false},
+      {4, 3, 7.5, 30, false},
+      {5, 2.5, 6, 10, false},
+      {5, 1, 4, 300, false},
+      {4, 2, 5, 15, true},
+      {5, 3, 8, 0, true},
+  };
+  const int sub = doc_.AppendNamedSubfig("P");
+  ASSERT_GT(sub, 0);
+  doc_.m_Subfigs[sub].originX = 200;
+  doc_.m_Subfigs[sub].originY = 40;
+  doc_.m_Subfigs[sub].angle = 30;
+  doc_.m_Subfigs[sub].scale = 50;
+  std::vector<tagFIGHATCH> made;
+  double x = 0;
+  for (const Case& c : cases) {
+    doc_.m_nCurSubfig = c.inPartial ? sub : 0;
+    const double x0 = c.inPartial ? x + 200 : x;
+    const int i = Hatch(c.pattern, {{x0, 0}, {x0 + 20, 0}, {x0 + 20, 15}, {x0, 15}, {x0, 0}},
+                        c.pitch, c.length, c.angle);
+    ASSERT_GE(i, 0);
+    made.push_back(doc_.m_Hatches[i]);
+    x += 30;
+  }
+  for (const int kindFlag : {1, 0}) {
+    const auto p = dir_.Path() / (kindFlag == 1 ? "bricks.sfc" : "bricks.p21");
+    const SxfWriteResult w = WriteSxfTo(doc_, p, kindFlag, options_, hooks_);
+    ASSERT_EQ(w.status, 0) << cw::Cp932ToUtf8(w.message);
+    std::unique_ptr<CDrawDoc> keep;
+    CDrawDoc& back = *Fresh(&keep);
+    const SxfReadResult r = ReadSxfInto(back, p, kindFlag, SxfOptions{}, SxfReadHooks{});
+    ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+    ASSERT_EQ(back.m_Hatches.Size(), static_cast<int>(made.size())) << p;
+    for (const tagFIGHATCH& m : made) {
+      bool found = false;
+      for (int i = 0; i < back.m_Hatches.Size() && !found; ++i) {
+        const tagFIGHATCH& h = back.m_Hatches[i];
+        if (std::hypot(h.ref.x - m.ref.x, h.ref.y - m.ref.y) > 1e-3) continue;
+        found = true;
+        EXPECT_EQ(h.pattern, m.pattern) << p << " at " << m.ref.x;
+        EXPECT_NEAR(h.param1, m.param1, 1e-3) << p << " at " << m.ref.x;
+        EXPECT_NEAR(h.param2, m.param2, 1e-3) << p << " at " << m.ref.x;
+        EXPECT_LT(TurnGap(h.angle, m.angle), 1e-3) << p << " at " << m.ref.x;
+        EXPECT_EQ(h.head.color, m.head.color);
+        EXPECT_GE(h.edgeCount, 4);
+      }
+      EXPECT_TRUE(found) << p << ": no brick at " << m.ref.x << ", " << m.ref.y;
+    }
+  }
+}
+
+// Free paper takes the drawing's paper rectangle; a sheet without a usable
+// size becomes A3; sides stay within what the reader takes.
+TEST(SxfWriteNames, FreeSheetOfTheDrawingsPaper) {
+  struct Case {
+    int paper;
+    tagBLINE frame;
+    int size, width, height;
+  } cases[] = {
+      {-1, {{0, 0}, {500, 350.4}}, 9, 500, 350},
+      {-1, {{-250, -100}, {250, 100}}, 9, 500, 200},
+      {-1, {{0, 0}, {0, 0}}, 3, 0, 0},
+      {-1, {{0, 0}, {0.2, 300}}, 3, 0, 0},
+      {-1, {{0, 0}, {250000, 10}}, 9, kSxfSheetMaxSide, 10},
+      {-1, {{0, 0}, {1e300, 10}}, 9, kSxfSheetMaxSide, 10},
+      {20, {{0, 0}, {10, 10}}, 9, 1682, 1188},  // 2A keeps its own size
+  };
+  for (const Case& c : cases) {
+    SxfSheetRec s;
+    SxfSheetOf(c.paper, &s, &c.frame);
+    EXPECT_EQ(s.size, c.size) << c.frame.p2.x;
+    EXPECT_EQ(s.width, c.width) << c.frame.p2.x;
+    EXPECT_EQ(s.height, c.height) << c.frame.p2.x;
+    EXPECT_EQ(s.orientation, 1);
+    EXPECT_EQ(std::string(s.name), c.size == 9 ? J("FREE 横") : J("A3 横"));
+  }
+}
+
+TEST_F(SxfWriteTest, AFreeSheetIsReadBackInBothForms) {
+  Line(0, 0, 480, 330);
+  doc_.m_nPaper = -1;
+  const double frame[4] = {0, 0, 500, 350};
+  for (int i = 0; i < 4; ++i) doc_.m_Native.paperFrame[i] = doc_.m_Native.appliedPaperFrame[i] = frame[i];
+  // Saved and opened through the program's save and open.
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  for (const char* name : {"free.sfc", "free.p21"}) {
+    const auto p = dir_.Path() / name;
+    DocFileApp app;
+    ASSERT_TRUE(DoSave(doc_, p.string(), false, app)) << name;
+    CDrawDoc back;
+    ASSERT_TRUE(OpenDocumentFile(back, p.string(), app)) << name;
+    EXPECT_TRUE(reports.entries.empty()) << name;
+    EXPECT_EQ(back.m_nPaper, -1);
+    EXPECT_NEAR(back.m_Native.paperFrame[2], 500, 1e-9);
+    EXPECT_NEAR(back.m_Native.paperFrame[3], 350, 1e-9);
+    EXPECT_EQ(back.m_Lines.Size(), 1);
+  }
+}
+
+// Opening an SXF drawing of version 3 or later says in the prompt pane
+// that its management and attribute data are not kept; older ones say
+// nothing.
+TEST_F(SxfWriteTest, OpeningAVersionThreeDrawingShowsTheNote) {
+  Line(0, 0, 10, 10);
+  const auto v3 = dir_.Path() / "v3.sfc";
+  ASSERT_EQ(Write(v3).status, 0);
+  std::ifstream in(v3, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  in.close();
+  std::string bytes = ss.str();
+  const std::size_t at = bytes.find("SXF Ver3.1");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 10, "SXF Ver2.0");
+  const auto v2 = dir_.Path() / "v2.sfc";
+  std::ofstream(v2, std::ios::binary) << bytes;
+  const auto p21 = dir_.Path() / "v3.p21";
+  ASSERT_EQ(WriteSxfTo(doc_, p21, 0, options_, hooks_).status, 0);
+
+  struct Prompts : IStatusBar {
+    std::vector<std::pair<std::string, int>> prompts;
+    std::string GetMessagePaneText() const override { return {}; }
+    void SetMessagePaneText(const std::string&) override {}
+    void SetPromptPane(const std::string& t, int icon) override { prompts.emplace_back(t, icon); }
+    void SetProgress(const std::string&, int) override {}
+    void SetPaneTextById(int, const std::string&) override {}
+    void SetPaneTip(int, const std::string&) override {}
+    void ShowLayerPanes(int, const std::string&, int, const std::string&) override {}
+    void ShowGridPitchPane(const std::string&, int) override {}
+  };
+  // The program's string table.
+  struct Strings : IAppHost {
+    std::string LoadString(unsigned id) const override { return std::string(res::StringCp932(id)); }
+  } strings;
+  ASSERT_EQ(strings.LoadString(941).substr(0, 9), "SXF V3.0\n");
+  const std::pair<std::filesystem::path, bool> cases[] = {{v3, true}, {p21, true}, {v2, false}};
+  for (const auto& [path, noted] : cases) {
+    Prompts status;
+    CDrawDoc opened;
+    opened.SetAppHost(&strings);
+    opened.SetStatusBar(&status);
+    DocFileApp app;
+    cw::CollectingReporter reports;
+    cw::ScopedErrorReporter scope(&reports);
+    ASSERT_TRUE(OpenDocumentFile(opened, path.string(), app)) << path;
+    int notes = 0;
+    for (const auto& [text, icon] : status.prompts) notes += text == "SXF V3.0" && icon == 0;
+    EXPECT_EQ(notes, noted ? 1 : 0) << path;
+    opened.SetStatusBar(nullptr);
+    opened.SetAppHost(nullptr);
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/status_bar.h"
 #include "cad/shell/settings/recent_files.h"
 #include "cad/shell/view/draw_view.h"
 #include "gui_test_util.h"
@@ -292,6 +293,38 @@ TEST(FileMenu, AJwCadDrawingOpensFromTheOpenDialog) {
   EXPECT_EQ(f->windowTitle(), QStringLiteral("木造平面例.jww - Tevara7"));
   EXPECT_GT(view->Session().doc.m_Lines.Count(), 100);
   EXPECT_NE(f->Files()->LastStatus().find("Jw_cad"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// An SXF drawing of version 3 opens with its note in the status bar's
+// note pane, beside the open's status text.
+TEST(FileMenu, AnSxfVersionThreeDrawingOpensWithItsNote) {
+  const std::filesystem::path sfc =
+      std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / "golden.sfc";
+  const auto home = FreshFolder("file-menu-sxf");
+  auto app = StartApp(home / "profile");
+  CMainFrame* f = app->MainFrame();
+  CKoStatusBar* s = f->StatusBar();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetPaneWidth(1), 0);
+  ASSERT_TRUE(f->Files()->OpenDocumentFile(sfc.string()));
+  EXPECT_EQ(s->GetPaneText(1), QStringLiteral("SXF V3.0"));
+  EXPECT_GT(s->GetPaneWidth(1), 18);
+  EXPECT_NE(f->Files()->LastStatus().find("KB 開く"), std::string::npos);
+  // A note by id replaces it; clearing hides the pane.
+  f->SetPromptPane(980, 1);
+  EXPECT_EQ(s->GetPaneText(1), QStringLiteral("Admin"));
+  f->SetPromptPane(0, -1);
+  EXPECT_EQ(s->GetPaneWidth(1), 0);
+  // A drawing fetched from a server opens without it.
+  ASSERT_TRUE(f->Files()->OpenAsUntitled(sfc.string(), "fetched.sfc"));
+  EXPECT_EQ(s->GetPaneWidth(1), 0);
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("fetched.sfc - Tevara7"));
 }
 
 }  // namespace
