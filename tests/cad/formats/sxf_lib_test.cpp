@@ -14,123 +14,14 @@
 
 #include "cad/formats/sxf/sxf_lib.h"
 #include "cad/formats/sxf/sxf_p21.h"
+#include "tests/cad/formats/sxf_test_contents.h"
 #include "platform/cp932.h"
 #include "platform/temp_dir.h"
 
 namespace tv {
 namespace {
 
-std::string J(const char* utf8) { return cw::Utf8ToCp932(utf8); }
-
-std::filesystem::path Data(const char* name) {
-  return std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / name;
-}
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Spit(const std::filesystem::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-// Everything one file gives through the read calls.
-struct Feature {
-  std::string name;
-  std::shared_ptr<void> rec;  // a heap copy owned through the library's delete
-};
-struct Asm {
-  int kind = 0;
-  std::shared_ptr<void> rec;
-  std::vector<Feature> features;
-};
-struct Contents {
-  std::string author, org, text3, text4;
-  std::vector<std::shared_ptr<void>> tableRecs[8];
-  std::vector<Asm> asms[4];
-};
-
-std::shared_ptr<void> TableCopy(int kind) {
-  switch (kind) {
-    case 1: return std::make_shared<SxfLayerRec>();
-    case 2: return std::make_shared<SxfColourRec>();
-    case 3: return std::make_shared<SxfUserColourRec>();
-    case 4: return std::make_shared<SxfLineTypeRec>();
-    case 5: return std::make_shared<SxfUserLineTypeRec>();
-    case 6: return std::make_shared<SxfWidthRec>();
-    default: return std::make_shared<SxfFontRec>();
-  }
-}
-
-// Reads a whole file; false (with the library's message) when refused.
-bool ReadAll(const std::filesystem::path& path, Contents* c, std::string* message) {
-  char a[SXF_HEADER_SIZE], o[SXF_HEADER_SIZE], t3[SXF_HEADER_SIZE], t4[SXF_HEADER_SIZE];
-  if (SXFopen_part21(path.c_str(), 0, 0.001, 0.001, 0.0, 2, 1, a, o, t3, t4) < 0) {
-    *message = SxfPopMessage(1);
-    SXFclose_part21();
-    return false;
-  }
-  c->author = a;
-  c->org = o;
-  c->text3 = t3;
-  c->text4 = t4;
-  for (int k = 1; k <= 7; ++k) {
-    int end = 0;
-    while (!end) {
-      auto rec = TableCopy(k);
-      const int r = SxfReadTable(1, k, rec.get(), &end);
-      EXPECT_GE(r, 0);
-      if (r <= 0) break;
-      c->tableRecs[k].push_back(rec);
-    }
-  }
-  for (int k = 1; k <= 3; ++k) {
-    int end = 0;
-    while (!end) {
-      void* rec = nullptr;
-      const int r = SxfReadAssemblyName(1, k, rec, &end);
-      if (r <= 0) break;
-      Asm as;
-      as.kind = k;
-      as.rec.reset(rec, [k](void* p) { SxfDeleteAssembly(1, k, p); });
-      int fend = 0;
-      while (!fend) {
-        char name[SXF_NAME_SIZE];
-        void* f = nullptr;
-        const int fr = SxfReadNextFeature(1, name, f, &fend);
-        if (fr <= 0) break;
-        const std::string n = name;
-        as.features.push_back({n, std::shared_ptr<void>(f, [n](void* p) { SxfDeleteFeature(1, n.c_str(), p); })});
-      }
-      c->asms[k].push_back(std::move(as));
-    }
-  }
-  SXFclose_part21();
-  return true;
-}
-
-// Writes what ReadAll gave: tables, curves, sub-figures, the sheet.
-bool WriteAll(const std::filesystem::path& path, const Contents& c) {
-  char a[SXF_HEADER_SIZE], o[SXF_HEADER_SIZE], t3[SXF_HEADER_SIZE], t4[SXF_HEADER_SIZE]{};
-  std::strcpy(a, c.author.c_str());
-  std::strcpy(o, c.org.c_str());
-  std::strcpy(t3, c.text3.c_str());
-  if (SXFopen_part21(path.c_str(), 1, 0.001, 0.001, 0.0, 2, 1, a, o, t3, t4) < 0) return false;
-  bool ok = true;
-  for (int k = 1; k <= 7; ++k)
-    for (const auto& r : c.tableRecs[k]) ok = ok && SxfWriteTable(1, k, r.get()) >= 0;
-  for (int k : {3, 2, 1})
-    for (const Asm& as : c.asms[k]) {
-      ok = ok && SxfWriteAssemblyName(1, k, as.rec.get()) >= 0;
-      for (const Feature& f : as.features)
-        ok = ok && SxfWriteNextFeature(1, f.name.c_str(), f.rec.get()) >= 0;
-    }
-  return SXFclose_part21() >= 0 && ok;
-}
+using namespace sxftest;
 
 class SxfLibTest : public ::testing::Test {
  protected:
@@ -197,7 +88,7 @@ TEST(SxfP21, BackslashQuotedString) {
 TEST_F(SxfLibTest, GoldenParsesToTheExpectedRecords) {
   Contents c;
   std::string msg;
-  ASSERT_TRUE(ReadAll(Data("golden.sfc"), &c, &msg)) << msg;
+  ASSERT_TRUE(ReadAll(Data("golden.sfc"), 1, &c, &msg)) << msg;
   EXPECT_EQ(c.author, J("設計者"));
   EXPECT_EQ(c.org, J("表計算ソフト課"));
   EXPECT_EQ(c.text3, "Tevara7 1.0");
@@ -251,18 +142,18 @@ TEST_F(SxfLibTest, GoldenParsesToTheExpectedRecords) {
 TEST_F(SxfLibTest, GoldenWritesBackToTheSameBytes) {
   Contents c;
   std::string msg;
-  ASSERT_TRUE(ReadAll(Data("golden.sfc"), &c, &msg)) << msg;
+  ASSERT_TRUE(ReadAll(Data("golden.sfc"), 1, &c, &msg)) << msg;
   const auto out = Out("golden.sfc");
-  ASSERT_TRUE(WriteAll(out, c)) << SxfPopMessage(1);
+  ASSERT_TRUE(WriteAll(out, 1, c)) << SxfPopMessage(1);
   EXPECT_EQ(Slurp(out), Slurp(Data("golden.sfc")));
 }
 
 TEST_F(SxfLibTest, OtherQuoteStyleAndEscapesGiveTheSameFile) {
   Contents c;
   std::string msg;
-  ASSERT_TRUE(ReadAll(Data("golden_alt.sfc"), &c, &msg)) << msg;
+  ASSERT_TRUE(ReadAll(Data("golden_alt.sfc"), 1, &c, &msg)) << msg;
   const auto out = Out("golden.sfc");
-  ASSERT_TRUE(WriteAll(out, c)) << SxfPopMessage(1);
+  ASSERT_TRUE(WriteAll(out, 1, c)) << SxfPopMessage(1);
   EXPECT_EQ(Slurp(out), Slurp(Data("golden.sfc")));
 }
 
@@ -296,7 +187,7 @@ TEST_F(SxfLibTest, DamagedFilesAreRefusedWithAMessage) {
     Spit(p, c.bytes);
     Contents got;
     std::string msg;
-    EXPECT_FALSE(ReadAll(p, &got, &msg)) << c.what;
+    EXPECT_FALSE(ReadAll(p, 1, &got, &msg)) << c.what;
     EXPECT_NE(msg, "?") << c.what;
     EXPECT_NE(msg.find("SXFopen_part21: "), std::string::npos) << c.what << ": " << msg;
   }
@@ -349,7 +240,7 @@ TEST_F(SxfLibTest, FuzzMutatedGoldenFiles) {
     Spit(p, s);
     Contents c;
     std::string msg;
-    if (ReadAll(p, &c, &msg)) ++read;
+    if (ReadAll(p, 1, &c, &msg)) ++read;
     else ++refused;
   }
   EXPECT_GT(refused, 0);
