@@ -1,0 +1,1 @@
+#include "optbrowser/core/symbol_draw.h"
