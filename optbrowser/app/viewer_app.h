@@ -20,6 +20,7 @@
 
 class QAction;
 class QDialog;
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -154,6 +155,10 @@ class CViewerApp : public QObject {
   QPrinter* Printer();
   std::function<bool(QPrinter&)> selectDefaultPrinter;
   const std::vector<int>& PrintPages() const { return printPages_; }
+  // One sheet of the current page.
+  void PrintSheet(QPainter& painter, QPrinter& printer);
+  // A print job ended with this many sheets (tests count them).
+  std::function<void(int sheets)> printed;
 
  signals:
   void PageLoaded();
