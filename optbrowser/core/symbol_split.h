@@ -43,7 +43,9 @@ struct GridLayout {
 // Kinds 1-2: N up to 32, columns 4 (N > 24), 3 (N > 16) or 2, rows 8.
 // Kinds 3-4: N up to 64, n x n with n = 4, 5, 6, 7 or 8 for N up to 16,
 // 25, 36, 49 or more.
-GridLayout LayoutGrid(int fileKind, int declaredCount, std::string* statusText);
+// screen: one symbol gets a single cell filling the area.
+GridLayout LayoutGrid(int fileKind, int declaredCount, std::string* statusText,
+                      bool screen = false);
 
 // Cell i of a grid over the area (integer cell sizes): row i / columns,
 // column i mod columns.
