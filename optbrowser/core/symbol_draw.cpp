@@ -26,10 +26,6 @@ constexpr char kVerticalFace[] = "@\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83
 constexpr unsigned char kDotLead = 0x81, kDotTrail = 0x45;
 constexpr unsigned char kHalfDot = 0xA5;
 
-int ClampInt(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1, INT_MAX));
-}
-
 // The leading integer of a line, or fallback when it has none.
 int LeadingInt(std::string_view line, int fallback) {
   int v = 0;
@@ -54,53 +50,49 @@ bool StartsWithS(std::string_view line) {
   return !line.empty() && (line[0] == 'S' || line[0] == 's');
 }
 
-// The fields of one data line by position (1-based as the layouts count
-// them).  Fields a line lacks keep what the previous line left.
-struct Fields {
-  std::array<long long, 16> i{};
-  std::array<double, 16> f{};
-  std::array<std::string, 16> s;
-
-  // Reads line against format; false when a numeric field holds a value
-  // that is not finite ("nan", "inf", "1e999"): such a line is skipped.
-  bool Read(std::string_view line, std::string_view format) {
-    const tv::FitFields r = tv::FitParseFields(line, format);
-    std::size_t ii = 0, fi = 0, si = 0;
-    for (int k = 0; k < r.n && k < static_cast<int>(format.size()) && k < 15; ++k) {
-      const char c = format[static_cast<std::size_t>(k)];
-      if (c == 'd') {
-        i[k + 1] = r.i[ii++];
-        f[k + 1] = static_cast<double>(i[k + 1]);
-      } else if (c == 'f') {
-        f[k + 1] = r.f[fi++];
-      } else {
-        s[k + 1] = r.s[si++];
-      }
-    }
-    if (r.n >= static_cast<int>(format.size())) return true;
-    // Where the reading stopped: a real that does not fit a double.
-    std::string_view rest = line;
-    for (int k = 0; k <= r.n; ++k) {
-      rest = TrimLeft(rest);
-      std::size_t e = 0;
-      while (e < rest.size() && !IsBlankByte(rest[e])) ++e;
-      if (k == r.n) {
-        std::string_view tok = rest.substr(0, e);
-        if (!tok.empty() && (tok[0] == '+' || tok[0] == '-')) tok.remove_prefix(1);
-        if (tok.empty()) return true;
-        double v = 0;
-        const auto res = std::from_chars(tok.data(), tok.data() + tok.size(), v,
-                                         std::chars_format::general);
-        if (res.ec == std::errc::result_out_of_range) return false;
-        if (res.ec == std::errc{} && res.ptr != tok.data() && !std::isfinite(v)) return false;
-        return true;
-      }
+// True when the reading of line stopped after n fields at a real that
+// does not fit a double ("nan", "inf", "1e999"): such a line is skipped.
+bool StoppedAtNonFinite(std::string_view line, int n, std::size_t fields) {
+  if (n < 0 || static_cast<std::size_t>(n) >= fields) return false;
+  std::string_view rest = line;
+  for (int k = 0;; ++k) {
+    rest = TrimLeft(rest);
+    std::size_t e = 0;
+    while (e < rest.size() && !IsBlankByte(rest[e])) ++e;
+    if (k < n) {
       rest.remove_prefix(e);
+      continue;
     }
-    return true;
+    std::string_view tok = rest.substr(0, e);
+    if (!tok.empty() && (tok[0] == '+' || tok[0] == '-')) tok.remove_prefix(1);
+    if (tok.empty()) return false;
+    double v = 0;
+    const auto res = std::from_chars(tok.data(), tok.data() + tok.size(), v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) return true;
+    return res.ec == std::errc{} && res.ptr != tok.data() && !std::isfinite(v);
   }
-  int I(int k) const { return ClampInt(i[k]); }
+}
+
+// One data line read by the shared layout of its kind.  Fields a line lacks
+// keep what the line before left; a skipped line leaves the record as it was.
+struct DataLine {
+  tv::FitDataLine d;
+  bool Read(std::string_view line, int kind) {
+    const tv::FitDataLine keep = d;
+    const int n = tv::FitReadDataLine(line, kind, &d);
+    if (!StoppedAtNonFinite(line, n, tv::FitDataLayout(kind).size())) return true;
+    d = keep;
+    return false;
+  }
 };
+
+// Fields of a short format ("dff"): false when a number is not finite.
+bool ReadShort(std::string_view line, std::string_view format, tv::FitFields* out) {
+  *out = tv::FitParseFields(line, format);
+  return !StoppedAtNonFinite(line, out->n, format.size());
+}
+
+double TruncToInt(double v) { return std::clamp(std::trunc(v), -2147483647.0, 2147483647.0); }
 
 // Colour number of a line: 0 and numbers outside 0..15 draw in colour 2.
 int ColourNumber(long long k) { return k <= 0 || k > 15 ? 2 : static_cast<int>(k); }
@@ -357,15 +349,11 @@ void SymbolDrawer::DrawPlanSymbol(std::span<const std::string_view> lines, bool 
   int endCode = 999;
   double W = 70, T = 25;
   if (last >= 1) {
-    Fields e;
-    e.f[2] = W;
-    e.f[3] = T;
-    if (e.Read(lines[last], "dff")) {
-      endCode = LeadingInt(lines[last], 999);
-      W = e.f[2];
-      T = e.f[3];
-    } else {
-      endCode = LeadingInt(lines[last], 999);
+    endCode = LeadingInt(lines[last], 999);
+    tv::FitFields e;
+    if (ReadShort(lines[last], "dff", &e)) {
+      if (e.n >= 2) W = e.f[0];
+      if (e.n >= 3) T = e.f[1];
     }
   }
   const double s = SymbolScale(endCode);
@@ -376,43 +364,42 @@ void SymbolDrawer::DrawPlanSymbol(std::span<const std::string_view> lines, bool 
   GeoExtendLineBothEnds(&frame.p1, &frame.p2, 0.01);
   Fit(frame);
 
-  Fields f;
+  DataLine dl;
+  const tv::FitDataLine& f = dl.d;
   tagBPOINT far[2]{};
   int farCount = 0;
   for (std::size_t n = first; n < last; ++n) {
     const std::string_view line = TrimLineEnd(lines[n]);
     if (line.empty() || line[0] == '#') continue;
     if (stopAtZero && !line.empty() && line[0] == '0' && LeadingInt(line, -1) == 0) break;
-    f.i[7] = 2;
-    f.f[7] = 2;
-    f.i[8] = 1;
-    f.f[8] = 1;
-    f.s[10].clear();
-    if (!f.Read(line, "ddffffddssfd")) continue;
-    const int lt = RendererLineType(f.i[8], false);
+    dl.d.colour = 2;
+    dl.d.lineType = 1;
+    dl.d.mark.clear();
+    if (!dl.Read(line, 2)) continue;
+    const int lt = RendererLineType(f.lineType, false);
     if (lt < 0) continue;
-    m_pc.SelectEntityPen(Colour(ColourNumber(f.i[7])), lt);
-    double x1 = f.f[3] * s, y1 = f.f[4] * s, x2 = f.f[5] * s, y2 = f.f[6] * s;
+    m_pc.SelectEntityPen(Colour(ColourNumber(f.colour)), lt);
+    double x1 = f.x1 * s, y1 = f.y1 * s, x2 = f.x2 * s, y2 = f.y2 * s;
     int flag1 = 0, flag2 = 0;
-    const int k1 = OptSplitPositionCode(f.I(1), &flag1);
-    const int k2 = OptSplitPositionCode(f.I(2), &flag2);
+    const int k1 = OptSplitPositionCode(f.f1, &flag1);
+    const int k2 = OptSplitPositionCode(f.f2, &flag2);
     x1 = OptPlanPositionX(P, k1, 600, x1);
     x2 = OptPlanPositionX(P, k2, 600, x2);
     if (flag1 != 0) y1 = OptDepthOffset(flag1, T, y1);
     if (flag2 != 0) y2 = OptDepthOffset(flag2, T, y2);
-    const std::string& mark = f.s[10];
+    const std::string& mark = f.mark;
     if (mark == "E" || mark == "e") {
       const tagBPOINT C{x1, y1}, Q{x2, y2};
       const double radius = GeoDistance(&C, &Q);
       double a = GeoAtan2Deg(y2 - y1, x2 - x1);
-      double w = f.f[11];
+      double w = f.v11;
       const bool backward = w < 0;
       if (backward) {
         a += w;
         w = -w;
       }
       const tagBPOINT F = PointOnCircle(C, radius, backward ? a : a + w);
-      const long long u = f.i[12] % 10;
+      const int u = f.i12 % 10;
       if (u >= 0 && u <= 3 && radius > 0) m_pc.DrawArc(tagBCIRC{C.x, C.y, radius, a, w});
       if (u == 1 || u == 3 || u == 5 || u == 7) m_pc.DrawSegment(C.x, C.y, Q.x, Q.y);
       if (u == 2 || u == 3 || u == 6 || u == 7) m_pc.DrawSegment(C.x, C.y, F.x, F.y);
@@ -460,34 +447,33 @@ void SymbolDrawer::DrawElevationSymbol(std::span<const std::string_view> lines) 
       GeoExtendLineBothEnds(&frame.p1, &frame.p2, 0.01);
       Fit(frame);
     }
-    Fields f;
+    DataLine dl;
+    const tv::FitDataLine& f = dl.d;
     double m = 1;
     for (std::size_t n = first; n < last; ++n) {
       const std::string_view line = TrimLineEnd(lines[n]);
       if (line.empty() || line[0] == '#') continue;
-      f.i[7] = 2;
-      f.f[7] = 2;
-      f.i[8] = 1;
-      f.f[8] = 1;
-      f.s[10].clear();
-      f.f[12] = 0;
-      if (!f.Read(line, "ddffffddssff")) continue;
-      if (f.i[1] == 700) {
-        m = static_cast<double>(f.i[2]);
+      dl.d.colour = 2;
+      dl.d.lineType = 1;
+      dl.d.mark.clear();
+      dl.d.v12 = 0;
+      if (!dl.Read(line, 3)) continue;
+      if (f.f1 == 700) {
+        m = f.f2;
         continue;
       }
-      const double x1 = OptElevationX(P, f.I(1), B, f.f[3], m);
-      const double y1 = OptElevationY(ClampInt(static_cast<long long>(std::clamp(f.f[4], -2e9, 2e9))), U, m);
-      const long long colour = f.i[7];
+      const double x1 = OptElevationX(P, f.f1, B, f.x1, m);
+      const double y1 = OptElevationY(static_cast<int>(TruncToInt(f.y1)), U, m);
+      const int colour = f.colour;
       if (colour < 10000) {
-        const int lt = RendererLineType(f.i[8], false);
+        const int lt = RendererLineType(f.lineType, false);
         if (lt < 0) continue;
-        const std::string& mark = f.s[10];
+        const std::string& mark = f.mark;
         if (mark == "E" || mark == "e") {
-          if (f.f[11] == 0) continue;
-          double r = f.f[11] < 0 ? std::abs(f.f[11]) * B : f.f[11];
-          r += f.f[12];
-          const double a1 = f.f[5], a2 = f.f[6];
+          if (f.v11 == 0) continue;
+          double r = f.v11 < 0 ? std::abs(f.v11) * B : f.v11;
+          r += f.v12;
+          const double a1 = f.x2, a2 = f.y2;
           double start = a1, sweep = 360;
           if (std::abs(a2 - a1) < 0.001) {
             start = 0;
@@ -505,8 +491,8 @@ void SymbolDrawer::DrawElevationSymbol(std::span<const std::string_view> lines) 
             m_pc.DrawArc(arc);
           }
         } else {
-          const double x2 = OptElevationX(P, f.I(2), B, f.f[5], m);
-          const double y2 = OptElevationY(ClampInt(static_cast<long long>(std::clamp(f.f[6], -2e9, 2e9))), U, m);
+          const double x2 = OptElevationX(P, f.f2, B, f.x2, m);
+          const double y2 = OptElevationY(static_cast<int>(TruncToInt(f.y2)), U, m);
           if (pass == 1) {
             const tagBPOINT a{x1, y1}, b{x2, y2};
             GeoBoundsAddPoint(&a, &lo, &hi);
@@ -518,14 +504,14 @@ void SymbolDrawer::DrawElevationSymbol(std::span<const std::string_view> lines) 
           }
         }
       } else if (colour == 10000 && pass == 2) {
-        const double x2 = OptElevationX(P, f.I(2), B, f.f[5], m);
-        const double y2 = OptElevationY(ClampInt(static_cast<long long>(std::clamp(f.f[6], -2e9, 2e9))), U, m);
-        int t = f.I(8);
+        const double x2 = OptElevationX(P, f.f2, B, f.x2, m);
+        const double y2 = OptElevationY(static_cast<int>(TruncToInt(f.y2)), U, m);
+        int t = f.lineType;
         const bool vertical = t >= 1000;
         if (vertical) t %= 1000;
         const int k = t % 100;
         if (k < 0 || k > 10) continue;
-        const std::string& word = f.s[10];
+        const std::string& word = f.mark;
         if (word.size() < 2) continue;
         SymbolText text;
         text.anchor = {x1, y1};
@@ -557,43 +543,42 @@ void SymbolDrawer::DrawLineSymbol(std::span<const std::string_view> lines) {
   double rx = 0, ry = 0;
   const ColorRef defaultFill = (m_options.background ^ 0xFFFFFFu) & 0xFFFFFFu;
 
-  Fields f;
+  DataLine dl;
+  const tv::FitDataLine& f = dl.d;
   for (std::size_t n = 1; n < last; ++n) {
     const std::string_view line = TrimLeft(TrimLineEnd(lines[n]));
     if (line.empty() || line[0] == '#') continue;
-    f.i[7] = 2;
-    f.f[7] = 2;
-    f.i[8] = 1;
-    f.f[8] = 1;
-    f.s[10].clear();
-    f.f[11] = f.f[12] = f.f[13] = f.f[14] = 0;
-    f.i[15] = static_cast<long long>(defaultFill);
-    if (!f.Read(line, "ddffffddssffffd")) continue;
-    const long long code = f.i[1];
+    dl.d.colour = 2;
+    dl.d.lineType = 1;
+    dl.d.mark.clear();
+    dl.d.v11 = dl.d.v12 = dl.d.v13 = dl.d.v14 = 0;
+    dl.d.fill = static_cast<long long>(defaultFill);
+    if (!dl.Read(line, 4)) continue;
+    const int code = f.f1;
     if (code >= 10000 && code <= 19999) continue;
     if (code == 500) {
-      origin = {static_cast<double>(f.i[2]) / 120 * 24, f.f[3] / 80 * 16};
+      origin = {static_cast<double>(f.f2) / 120 * 24, f.x1 / 80 * 16};
       continue;
     }
     if (code >= 760 && code <= 768) {
-      Fields r;
-      if (!r.Read(line, "dff")) continue;
-      refCode = static_cast<int>(code);
-      rx = r.f[2];
-      ry = r.f[3];
+      tv::FitFields r;
+      if (!ReadShort(line, "dff", &r)) continue;
+      refCode = code;
+      if (r.n >= 2) rx = r.f[0];
+      if (r.n >= 3) ry = r.f[1];
       continue;
     }
     if (code >= 700 && code <= 800) continue;
-    const long long colour = f.i[7];
-    const double x1 = f.f[3], y1 = f.f[4], x2 = f.f[5], y2 = f.f[6];
+    const int colour = f.colour;
+    const double x1 = f.x1, y1 = f.y1, x2 = f.x2, y2 = f.y2;
     if (colour == 10000) {
-      const int t = f.I(8);
+      const int t = f.lineType;
       const int k = t % 100;
       if (k < 0 || k > 10) continue;
       std::string_view body;
       const std::size_t q = line.find('"');
       if (q != std::string_view::npos) body = line.substr(q + 1);
-      else if (f.s[10].size() >= 2) body = std::string_view(f.s[10]).substr(1);
+      else if (f.mark.size() >= 2) body = std::string_view(f.mark).substr(1);
       if (body.empty()) continue;
       SymbolText text;
       text.anchor = {x1 * s + origin.x, y1 * s + origin.y};
@@ -610,14 +595,14 @@ void SymbolDrawer::DrawLineSymbol(std::span<const std::string_view> lines) {
     }
     if (colour > 10000) continue;
     const int colourNumber = code >= 100 ? 7 : ColourNumber(colour);
-    const int lt = RendererLineType(f.i[8], true);
+    const int lt = RendererLineType(f.lineType, true);
     if (lt < 0) continue;
     m_pc.SelectEntityPen(Colour(colourNumber), lt);
-    const ColorRef fill = static_cast<ColorRef>(f.i[15]) & 0xFFFFFFu;
-    std::string word = f.s[10];
+    const ColorRef fill = static_cast<ColorRef>(f.fill) & 0xFFFFFFu;
+    std::string word = f.mark;
     for (char& c : word)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const double a = f.f[11], b = f.f[12], c = f.f[13], d = f.f[14];
+    const double a = f.v11, b = f.v12, c = f.v13, d = f.v14;
     if (word.empty() || (word[0] != 'e' && word[0] != 'a')) {
       tagBPOINT p{x1, y1}, q{x2, y2};
       OptScalePoint(&p, origin, s);
