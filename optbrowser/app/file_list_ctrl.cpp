@@ -24,10 +24,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <numeric>
 
 #include "optbrowser/app/ui_commands.h"
 #include "platform/cp932.h"
+#include "platform/xdg_desktop.h"
 
 namespace orvix {
 namespace {
@@ -65,6 +67,18 @@ class DragOutView : public Base {
     if (dragDone) dragDone(r);
   }
 };
+
+// The toolkit's trash needs the home trash's folders to exist: without
+// them it may fall back to folders beside the working directory.
+void EnsureHomeTrash() {
+  const std::filesystem::path trash = cw::xdg::DataHome() / "Trash";
+  for (const char* sub : {"files", "info"}) {
+    std::error_code ec;
+    std::filesystem::create_directories(trash / sub, ec);
+  }
+  std::error_code ec;
+  std::filesystem::permissions(trash, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+}
 
 }  // namespace
 
@@ -251,7 +265,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-CFileListCtrl::CFileListCtrl(FileListSettings& settings, QWidget* parent)
+CFileListCtrl::CFileListCtrl(OptSettings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings), model_(new OptListModel(this)) {
   auto* tree = new DragOutView<QTreeView>(this);
   auto* list = new DragOutView<QListView>(this);
@@ -323,7 +337,10 @@ CFileListCtrl::CFileListCtrl(FileListSettings& settings, QWidget* parent)
                                  QMessageBox::No) == QMessageBox::Yes;
   };
   message = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Orvix7"), text); };
-  moveToTrash = [](const QString& path) { return QFile::moveToTrash(path); };
+  moveToTrash = [](const QString& path) {
+    EnsureHomeTrash();
+    return QFile::moveToTrash(path);
+  };
 
   dir_.fill(0);
   int col = 0, dir = 1;
@@ -348,8 +365,8 @@ void CFileListCtrl::ApplyWidths() {
   const int client = width() - 2 * tree_->frameWidth();
   const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree_);
   for (int c = 0; c < kListColumns; ++c) {
-    int& w = settings_.widths[static_cast<size_t>(c)];
-    if (w < 1) w = std::max(1, RestColumnWidth(settings_.widths, c, client, scroll));
+    int& w = settings_.listWidth[static_cast<size_t>(c)];
+    if (w < 1) w = std::max(1, RestColumnWidth(settings_.listWidth, c, client, scroll));
     tree_->header()->resizeSection(c, w);
   }
   applyingWidths_ = false;
@@ -357,7 +374,7 @@ void CFileListCtrl::ApplyWidths() {
 
 void CFileListCtrl::OnSectionResized(int column, int, int newSize) {
   if (applyingWidths_ || column < 0 || column >= kListColumns) return;
-  settings_.widths[static_cast<size_t>(column)] = newSize;
+  settings_.listWidth[static_cast<size_t>(column)] = newSize;
   if (settingsChanged) settingsChanged();
 }
 
@@ -409,13 +426,13 @@ void CFileListCtrl::OnColumnClick(int column) {
   d = d ? 0 : 1;
   settings_.sort = SortValueAfterClick(column, d);
   if (settingsChanged) settingsChanged();
-  model_->markedColumn = settings_.listStyle == 0 ? sortColumn_ : -1;
+  model_->markedColumn = settings_.listView == 0 ? sortColumn_ : -1;
   SortList();
   tree_->viewport()->update();
 }
 
 void CFileListCtrl::ApplyListStyle() {
-  const bool details = settings_.listStyle == 0;
+  const bool details = settings_.listView == 0;
   model_->details = details;
   model_->markedColumn = details ? sortColumn_ : -1;
   stack_->setCurrentWidget(details ? static_cast<QWidget*>(tree_) : static_cast<QWidget*>(list_));
@@ -428,7 +445,7 @@ void CFileListCtrl::SetLookColors(const LookColorSet& colors) {
     model_->oddRow = Rgb(colors.rowColor);
     model_->sortedOddRow = Rgb(colors.sortedRowColor);
   }
-  const bool fromRow = settings_.listStyle == 1 && colors.listBackFromRow;
+  const bool fromRow = settings_.listView == 1 && colors.listBackFromRow;
   const QColor back = fromRow ? Rgb(colors.rowColor) : QApplication::palette().color(QPalette::Base);
   for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(list_)}) {
     QPalette p = v->palette();
@@ -547,7 +564,7 @@ void CFileListCtrl::OnRenameFile() {
   }
   renaming_ = true;
   model_->editable = true;
-  QAbstractItemView* v = settings_.listStyle == 0 ? static_cast<QAbstractItemView*>(tree_)
+  QAbstractItemView* v = settings_.listView == 0 ? static_cast<QAbstractItemView*>(tree_)
                                                   : static_cast<QAbstractItemView*>(list_);
   const QModelIndex i = model_->index(row, kColName);
   v->setCurrentIndex(i);
@@ -624,7 +641,7 @@ QMenu* CFileListCtrl::BuildContextMenu(QWidget* parent) {
 void CFileListCtrl::ShowContextMenu(const QPoint& global, bool keyboard) {
   QPoint at = global;
   if (keyboard) {
-    QAbstractItemView* v = settings_.listStyle == 0 ? static_cast<QAbstractItemView*>(tree_)
+    QAbstractItemView* v = settings_.listView == 0 ? static_cast<QAbstractItemView*>(tree_)
                                                     : static_cast<QAbstractItemView*>(list_);
     const std::vector<int> rows = SelectedRows();
     if (!rows.empty()) {

@@ -16,6 +16,7 @@
 
 #include "optbrowser/core/look_colors.h"
 #include "optbrowser/core/opt_list_rules.h"
+#include "optbrowser/core/option_settings.h"
 
 class QItemSelectionModel;
 class QListView;
@@ -69,17 +70,12 @@ class OptListModel : public QAbstractTableModel {
   std::vector<Row> rows_;
 };
 
-// The list's stored values (the application keeps them as settings).
-struct FileListSettings {
-  std::array<int, kListColumns> widths = kDefaultListWidths;
-  int sort = 1;       // column * 2 + direction, or 1
-  int listStyle = 0;  // 1 list, 0 details
-};
-
 class CFileListCtrl : public QWidget {
   Q_OBJECT
  public:
-  explicit CFileListCtrl(FileListSettings& settings, QWidget* parent = nullptr);
+  // The list's widths (List_Width), sort (Sort) and style (ListView) are
+  // read from and written to the settings.
+  explicit CFileListCtrl(OptSettings& settings, QWidget* parent = nullptr);
   ~CFileListCtrl() override;
 
   // Lists the kind's files of folder (kind 0..3); the row of currentFile
@@ -123,7 +119,7 @@ class CFileListCtrl : public QWidget {
   QTreeView* Tree() const { return tree_; }
   QListView* List() const { return list_; }
   QItemSelectionModel* Selection() const;
-  FileListSettings& Settings() { return settings_; }
+  OptSettings& Settings() { return settings_; }
 
   // Hooks of the frame and the application.
   std::function<void(int count, double bytes, const std::string& currentFile)> selectionChanged;
@@ -147,7 +143,7 @@ class CFileListCtrl : public QWidget {
   void OnSectionResized(int column, int oldSize, int newSize);
   void SelectRow(int row, bool scrollTop);
 
-  FileListSettings& settings_;
+  OptSettings& settings_;
   OptListModel* model_ = nullptr;
   QTreeView* tree_ = nullptr;
   QListView* list_ = nullptr;

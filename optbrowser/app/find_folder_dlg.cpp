@@ -24,6 +24,7 @@
 #include "browser/core/find_files.h"
 #include "optbrowser/app/ui_commands.h"
 #include "optbrowser/core/opt_list_rules.h"
+#include "optbrowser/core/option_settings.h"
 
 namespace orvix {
 
@@ -206,7 +207,7 @@ void CFindFolderDlg::reject() {
   hide();
 }
 
-bool AddFavoriteEnabled(int count) { return count < uicmd::kMaxFavorites; }
+bool AddFavoriteEnabled(int count) { return count < kMaxFavorites; }
 bool OrganizeFavoritesEnabled(int count) { return count != 0; }
 
 std::string RunMakeFolderDialog(QWidget* folderPane, const std::string& parentFolder,

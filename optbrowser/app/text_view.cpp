@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTextBlock>
 
 #include "optbrowser/app/editor_launch.h"
 #include "optbrowser/app/ui_commands.h"
-#include "platform/cp932.h"
-#include "platform/mbcs.h"
 
 namespace orvix {
 namespace {
@@ -57,75 +57,81 @@ void CTextView::ApplyFixedFont() {
   setFont(f);
 }
 
-void CTextView::SetDocumentText(std::string_view cp932) {
-  const bool hasCrLf = cp932.find("\r\n") != std::string_view::npos;
-  if (hasCrLf) {
-    crlf_ = true;
-  } else if (cp932.find('\n') != std::string_view::npos) {
-    crlf_ = false;
-  } else {
-    crlf_ = true;
-  }
-  std::string utf8 = cw::Cp932ToUtf8(cp932);
-  std::string text;
-  text.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] == '\r') {
-      text += '\n';
-      if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-    } else if (utf8[i] == '\0') {
-      continue;
-    } else {
-      text += utf8[i];
-    }
-  }
+void CTextView::SetText(const OptionText& text) {
+  lineEnd_ = text.lineEnd;
+  eofMark_ = text.eofMark;
   const bool ro = isReadOnly();
   setReadOnly(false);
-  setPlainText(QString::fromStdString(text));
+  setPlainText(QString::fromStdString(text.utf8));
   setReadOnly(ro);
-  ScrollToLine(0);
   moveCursor(QTextCursor::Start);
-  SetModified(false);
+  ScrollToLine(0);
+  SetTextModified(false);
+}
+
+OptionText CTextView::Text() const {
+  OptionText t;
+  t.utf8 = toPlainText().toStdString();
+  t.lineEnd = lineEnd_;
+  t.eofMark = eofMark_;
+  return t;
+}
+
+void CTextView::SetDocumentText(std::string_view cp932) {
+  SetText(DecodeOptionText(cp932));
   UpdateEditState();
 }
 
-std::string CTextView::DocumentText() const {
-  std::string bytes = cw::Utf8ToCp932(toPlainText().toStdString());
-  if (!crlf_) return bytes;
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 16);
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+std::string CTextView::DocumentText() const { return EncodeOptionText(Text()); }
 
 void CTextView::ClearDocument() {
-  setReadOnly(false);
+  SetWritable(true);
   selectAll();
   clear();
-  SetModified(false);
+  lineEnd_ = LineEnd::CrLf;
+  eofMark_ = false;
+  SetTextModified(false);
   UpdateEditState();
 }
 
-bool CTextView::IsModified() const { return document()->isModified(); }
-void CTextView::SetModified(bool on) { document()->setModified(on); }
+bool CTextView::IsTextModified() const { return document()->isModified(); }
+void CTextView::SetTextModified(bool on) { document()->setModified(on); }
+void CTextView::SetWritable(bool writable) { setReadOnly(!writable); }
+
+SaveAnswer CTextView::AskSaveChanges(const std::string& title) {
+  if (askSave) return askSave(title);
+  const auto r = QMessageBox::question(
+      window(), QStringLiteral("Orvix7"),
+      QStringLiteral("%1 への変更を保存しますか?").arg(QString::fromStdString(title)),
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  return r == QMessageBox::Yes ? SaveAnswer::Save : (r == QMessageBox::No ? SaveAnswer::Discard : SaveAnswer::Cancel);
+}
+
+bool CTextView::ChooseSavePath(const std::filesystem::path& proposed, std::filesystem::path* chosen) {
+  if (chooseSavePath) return chooseSavePath(proposed, chosen);
+  QFileDialog dlg(window(), QStringLiteral("名前を付けて保存"), QString::fromStdString(proposed.string()),
+                  QStringLiteral("JW_OPTファイル (*.DAT *.dat);;すべてのファイル (*)"));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setDefaultSuffix(QString::fromLatin1(kDefaultExt));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  *chosen = std::filesystem::path(dlg.selectedFiles().first().toStdString());
+  return true;
+}
+
+void CTextView::ReportError(const std::string& message) {
+  if (reportError) {
+    reportError(message);
+    return;
+  }
+  QMessageBox::warning(window(), QStringLiteral("Orvix7"), QString::fromStdString(message));
+}
+
+void CTextView::BeginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void CTextView::EndWait() { QApplication::restoreOverrideCursor(); }
 
 void CTextView::RebuildLines() const {
   if (linesRevision_ == revision_) return;
-  lines_.clear();
-  const std::string bytes = cw::Utf8ToCp932(toPlainText().toStdString());
-  size_t start = 0;
-  while (true) {
-    const size_t nl = bytes.find('\n', start);
-    if (nl == std::string::npos) {
-      lines_.push_back(bytes.substr(start));
-      break;
-    }
-    lines_.push_back(bytes.substr(start, nl - start));
-    start = nl + 1;
-  }
+  lines_ = LinesOfText(Text());
   linesRevision_ = revision_;
 }
 
@@ -134,11 +140,10 @@ int CTextView::LineCount() const {
   return static_cast<int>(lines_.size());
 }
 
-std::string CTextView::Line(int i, std::size_t limit) const {
+std::string CTextView::Line(int i, std::size_t maxBytes) const {
   RebuildLines();
-  if (i < 0 || i >= static_cast<int>(lines_.size()) || limit == 0) return {};
-  const std::string& s = lines_[static_cast<size_t>(i)];
-  return s.substr(0, cw::MbSafeLength(s, limit - 1));
+  if (i < 0 || i >= static_cast<int>(lines_.size())) return {};
+  return CutLine(lines_[static_cast<size_t>(i)], maxBytes);
 }
 
 void CTextView::ScrollToLine(int i) {
@@ -182,7 +187,7 @@ void CTextView::OnEditMode() {
 }
 
 void CTextView::OnWindowUpdate() {
-  if (IsModified()) {
+  if (IsTextModified()) {
     if (redrawGrid) redrawGrid();
   } else if (reloadDisplayMode) {
     reloadDisplayMode();

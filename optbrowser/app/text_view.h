@@ -11,38 +11,49 @@
 #include <string_view>
 #include <vector>
 
+#include "optbrowser/core/option_doc.h"
+#include "optbrowser/core/option_text.h"
+
 class QMenu;
 
 namespace orvix {
 
 class EditorLauncher;
 
-class CTextView : public QPlainTextEdit {
+class CTextView : public QPlainTextEdit, public LineSource, public DocHost {
   Q_OBJECT
  public:
   explicit CTextView(QWidget* parent = nullptr);
   ~CTextView() override;
 
-  // --- the text ----------------------------------------------------------
-  // Sets the whole text (CP932 bytes as the file holds them), scrolls to
-  // the first line and clears the modified flag.  The line-end style of the
-  // text (CR LF or LF) is kept for DocumentText.
+  // --- the text (the document's editor) ----------------------------------
+  OptionText Text() const override;
+  // Sets the whole text, scrolls to the first line; the line-end style and
+  // end mark of the file are kept for Text().
+  void SetText(const OptionText& text) override;
+  bool IsTextModified() const override;
+  void SetTextModified(bool modified) override;
+  void SetWritable(bool writable) override;
+  SaveAnswer AskSaveChanges(const std::string& title) override;
+  bool ChooseSavePath(const std::filesystem::path& proposed, std::filesystem::path* chosen) override;
+  void ReportError(const std::string& message) override;
+  void BeginWait() override;
+  void EndWait() override;
+  // The same over file bytes (CP932, losslessly).
   void SetDocumentText(std::string_view cp932);
-  // The whole text as CP932 bytes with the line ends it was loaded with.
   std::string DocumentText() const;
-  // Empties the text (File New): writable for the moment, cleared, not
-  // modified; the edit state is applied again.
+  // Empties the text (File New): cleared, not modified; the edit state is
+  // applied again.
   void ClearDocument();
-  bool IsModified() const;
-  void SetModified(bool on);
+  bool IsModified() const { return IsTextModified(); }
 
   // --- lines, as the grid and the drag read them ---------------------------
-  // Number of lines (paragraphs; word wrap is off).
-  int LineCount() const;
-  // Line i as CP932 bytes, cut to at most limit - 1 bytes without splitting
-  // a double-byte character (limit 256 for the grid, 260 for the drag);
-  // empty outside the text.
-  std::string Line(int i, std::size_t limit) const;
+  // Number of lines (a final line end opens no line of its own).
+  int LineCount() const override;
+  // Line i as CP932 bytes, at most maxBytes (kGridLineBytes,
+  // kDragLineBytes) without splitting a double-byte character; empty
+  // outside the text.
+  std::string Line(int i, std::size_t maxBytes) const override;
   // Changes with every edit of the text (a cache key for split results).
   unsigned Revision() const { return revision_; }
   // Scrolls so that line i stands at the top.
@@ -55,7 +66,7 @@ class CTextView : public QPlainTextEdit {
   void SetPageDisplay(bool on);
   // Enabled exactly in page display; writable with the window colour in
   // page display with the edit mode on, else read-only on the button face.
-  void UpdateEditState();
+  void UpdateEditState() override;
   bool Writable() const { return !isReadOnly(); }
 
   // --- commands ------------------------------------------------------------
@@ -89,6 +100,10 @@ class CTextView : public QPlainTextEdit {
   std::function<void(bool on)> editModeChanged;     // store the setting
   // Shows a popup menu at a global point (default: exec).
   std::function<void(QMenu* menu, const QPoint& global)> showPopupMenu;
+  // The document's questions (replaceable by tests).
+  std::function<SaveAnswer(const std::string& title)> askSave;
+  std::function<bool(const std::filesystem::path&, std::filesystem::path*)> chooseSavePath;
+  std::function<void(const std::string&)> reportError;
   EditorLauncher& Editor() { return *editor_; }
 
  protected:
@@ -101,7 +116,8 @@ class CTextView : public QPlainTextEdit {
   EditorLauncher* editor_ = nullptr;
   bool editMode_ = false;
   bool pageDisplay_ = true;
-  bool crlf_ = true;
+  LineEnd lineEnd_ = LineEnd::CrLf;
+  bool eofMark_ = false;
   unsigned revision_ = 1;
   mutable unsigned linesRevision_ = 0;
   mutable std::vector<std::string> lines_;

@@ -32,7 +32,4 @@ constexpr int kEditUndo = 57643;
 constexpr int kFileSave = 57603;
 constexpr int kFileSaveAs = 57604;
 
-// Favourites the application keeps at most.
-constexpr int kMaxFavorites = 16;
-
 }  // namespace orvix::uicmd
