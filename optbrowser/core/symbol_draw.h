@@ -106,8 +106,9 @@ class SymbolDrawer {
   SymbolDrawer(lm::PreviewContext& pc, const SymbolDrawOptions& options);
 
   // Each draws into the context's current device rectangle and the device
-  // on top of its stack.  Empty spans draw nothing.
-  void DrawPlanSymbol(std::span<const std::string_view> lines);
+  // on top of its stack.  Empty spans draw nothing.  stopAtZero (plans):
+  // a data line "0" ends the drawn part.
+  void DrawPlanSymbol(std::span<const std::string_view> lines, bool stopAtZero = false);
   void DrawElevationSymbol(std::span<const std::string_view> lines);
   void DrawLineSymbol(std::span<const std::string_view> lines);
   // By file kind 1..4; other kinds draw nothing.

@@ -43,7 +43,9 @@ struct GridLayout {
 // Kinds 1-2: N up to 32, columns 4 (N > 24), 3 (N > 16) or 2, rows 8.
 // Kinds 3-4: N up to 64, n x n with n = 4, 5, 6, 7 or 8 for N up to 16,
 // 25, 36, 49 or more.
-GridLayout LayoutGrid(int fileKind, int declaredCount, std::string* statusText);
+// screen: one symbol gets a single cell filling the area.
+GridLayout LayoutGrid(int fileKind, int declaredCount, std::string* statusText,
+                      bool screen = false);
 
 // Cell i of a grid over the area (integer cell sizes): row i / columns,
 // column i mod columns.
@@ -73,6 +75,9 @@ struct SymbolSplit {
 // Splits up to maxSymbols symbols (at least one is looked for).  A missing
 // "999" line, header or end line ends the split before that symbol.
 SymbolSplit SplitSymbols(const LineSource& src, int fileKind, int maxSymbols);
+
+// The scale of an end line: (code - 989) x 0.1 for codes 990-999, else 1.
+double EndLineScale(std::string_view endLine);
 
 // The caption of a header line: after its first blank, further blanks
 // skipped; empty without a blank.
