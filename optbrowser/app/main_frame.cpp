@@ -374,6 +374,8 @@ void CMainFrame::SizePanes(int* driveX) {
   inner_->setSizes({screenH, 0});
 }
 
+void CMainFrame::SetLargeButtons(bool on) { toolBar_->setIconSize(on ? QSize(32, 32) : QSize(16, 16)); }
+
 void CMainFrame::RunCommand(int id) {
   app_.OnCommand(id);
   UpdateActions();
@@ -444,7 +446,6 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  app_.S().driveX = outer_->sizes().value(0, app_.S().driveX);
   app_.ExitInstance();
   e->accept();
 }

@@ -70,8 +70,7 @@ class CMainFrame : public QMainWindow {
   // The point below a tool-bar button where its drop-down menu opens.
   QPoint ButtonMenuPoint(int id) const;
 
-  // Applies a look 0..8 (negative: the stored one, not written).
-  std::function<void(int look)> applyLook;
+  void SetLargeButtons(bool on);
 
  protected:
   void closeEvent(QCloseEvent* e) override;

@@ -1,6 +1,5 @@
 #include "optbrowser/app/page_choice.h"
 
-#include <charconv>
 
 namespace orvix {
 
@@ -10,12 +9,6 @@ std::string Upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
-}
-
-std::string Fixed(double v, int digits) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
-  return std::string(buf, r.ptr);
 }
 
 }  // namespace
@@ -50,14 +43,6 @@ int PageOfRank(const PageSet& set, int rank) {
   for (int q = 0; q < kPageCount; ++q)
     if (set.ranks[static_cast<std::size_t>(q)] == rank && PageExists(set, q)) return q;
   return -1;
-}
-
-std::string SelectionSizeText(double bytes) {
-  if (bytes <= 0) return "0.0KB";
-  const double k = bytes / 1024.0;
-  if (k >= 1000) return Fixed(k / 1000.0 - 0.005, 2) + "MB";
-  if (k >= 100) return std::to_string(static_cast<long long>(k)) + "KB";
-  return Fixed(k - 0.05, 1) + "KB";
 }
 
 }  // namespace orvix

@@ -2,7 +2,7 @@
 // Which page of a kind's page set is shown, without windows: the page a
 // file selected in the list stands for, the remembered page of the kind,
 // stepping to the previous or next existing page, the page of a scroll-bar
-// position; and the status text of the list's selection.
+// position.
 #include <filesystem>
 #include <string>
 
@@ -27,9 +27,5 @@ inline bool PageExists(const PageSet& set, int page) {
 int StepPage(const PageSet& set, int page, int direction);
 // The page whose rank among the existing pages is rank; -1 when none.
 int PageOfRank(const PageSet& set, int rank);
-
-// "0.0KB", "%.1fKB", "%dKB" or "%.2fMB" of a byte total (there is no byte
-// form; half a unit is taken off before the rounding).
-std::string SelectionSizeText(double bytes);
 
 }  // namespace orvix

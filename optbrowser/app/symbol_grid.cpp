@@ -71,6 +71,11 @@ CDrawView::~CDrawView() {
   }
 }
 
+void CDrawView::SetEraseColour(std::uint32_t rgb) {
+  erase_ = QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  update();
+}
+
 void CDrawView::SetPageScroll(int max, int pos) {
   settingBar_ = true;
   if (max < 0) {
@@ -196,7 +201,7 @@ void CDrawView::DrawCellFrame(QPainter& p, int cell, bool selected) {
 
 void CDrawView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), palette().color(QPalette::Window));
+  p.fillRect(rect(), erase_);
   if (app_.S().divide != kDividePages || app_.Printing()) return;
   const int screenH =
       QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 768;

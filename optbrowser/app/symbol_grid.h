@@ -27,6 +27,8 @@ class CDrawView : public QWidget {
   ~CDrawView() override;
 
   QScrollBar* PageScrollBar() { return pageBar_; }
+  // The background outside the cells (the look's preview colour, 0xRRGGBB).
+  void SetEraseColour(std::uint32_t rgb);
   // Shows the page scroll bar with the range 0..max at pos; max < 0 hides it.
   void SetPageScroll(int max, int pos);
 
@@ -110,6 +112,7 @@ class CDrawView : public QWidget {
   std::string dragFile_;
   bool settingBar_ = false;
   int panStartY_ = 0;
+  QColor erase_{Qt::white};
 };
 
 }  // namespace orvix

@@ -6,7 +6,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
+#include <QSplitter>
+#include <cstdio>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,7 +23,12 @@
 #include "optbrowser/app/app_commands.h"
 #include "optbrowser/app/main_frame.h"
 #include "optbrowser/app/symbol_grid.h"
-#include "optbrowser/app/text_pane.h"
+#include "optbrowser/app/file_list_ctrl.h"
+#include "optbrowser/app/find_folder_dlg.h"
+#include "optbrowser/app/option_dlg.h"
+#include "optbrowser/app/text_view.h"
+#include "optbrowser/app/ui_commands.h"
+#include "optbrowser/core/opt_list_rules.h"
 #include "platform/profile.h"
 
 namespace orvix {
@@ -66,6 +74,12 @@ void CViewerApp::LoadSettings() {
 }
 
 void CViewerApp::SaveSettings() {
+  if (findDlg_) {
+    const QRect r = findDlg_->frameGeometry();
+    s_.findFolderPos = std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
+                       std::to_string(r.right() + 1) + "," + std::to_string(r.bottom() + 1);
+  }
+  if (frame_) s_.driveX = frame_->OuterSplitter()->sizes().value(0, s_.driveX);
   orvix::SaveSettings(s_, *profile_);
 }
 
@@ -80,23 +94,65 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
       break;
     }
   }
-  auto* text = new CTextPane;
-  text->pageDisplay = [this] { return s_.divide == kDividePages; };
-  text->editMode = [this] { return s_.edit != 0; };
-  textPane_ = text;
+  auto* text = new CTextView;
+  textView_ = text;
+  text->SetEditMode(s_.edit != 0);
+  text->SetPageDisplay(s_.divide == kDividePages);
   doc_.SetHost(text);
   frame_ = new CMainFrame(*this, text);
   frame_->PlaceWindow(shiftCtrlHeld);
   CDrawView* view = frame_->DrawView();
   view->scrollTextTo = [text](int line) { text->ScrollToLine(line); };
-  view->firstVisibleTextLine = [text] { return text->FirstVisibleLine(); };
-  text->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(text, &QWidget::customContextMenuRequested, this, [this, text](const QPoint& at) {
-    frame_->ShowPopupMenu(s_.edit ? 169 : 170, text->mapToGlobal(at));
+  text->sendCommand = [this](int id) { frame_->RunCommand(id); };
+  text->redrawGrid = [this] { frame_->DrawView()->update(); };
+  text->reloadDisplayMode = [this] { ReloadDisplayMode(); };
+  text->documentPath = [this] { return doc_.PathName().string(); };
+  text->currentFilePath = [this] { return curFile_.string(); };
+  text->editModeChanged = [this](bool on) { s_.edit = on ? 1 : 0; };
+  text->showPopupMenu = [](QMenu* m, const QPoint& at) { m->popup(at); };
+  connect(text, &QPlainTextEdit::textChanged, this, [this] {
+    doc_.SetModifiedFlag(textView_->IsTextModified());
+    if (frame_) frame_->DrawView()->update();
   });
-  connect(text->document(), &QTextDocument::contentsChanged, this, [this] {
-    doc_.SetModifiedFlag(textPane_->IsTextModified());
-  });
+
+  list_ = new CFileListCtrl(s_);
+  view->SetListWidget(list_);
+  view->fillList = [this] { list_->FillList(s_.pathName, s_.fileType, curFile_.string()); };
+  list_->selectionChanged = [this](int count, double bytes, const std::string& current) {
+    SetListSelection(count, bytes, current);
+  };
+  list_->fileCountChanged = [this](int files) { SetFileCountText(files); };
+  list_->resetPageBox = [this] { frame_->ResetPageBox(false); };
+  list_->sendCommand = [this](int id) { frame_->RunCommand(id); };
+  list_->showPopupMenu = [](QMenu* m, const QPoint& at) { m->popup(at); };
+
+  looks_ = std::make_unique<LookController>();
+  looks_->SetInitialLook(s_.applicationLook);
+  looks_->SetLargeButtons(s_.largeIcon != 0);
+  looks_->treeColor = [this](const LookColorSet& c) {
+    auto rgb = [](std::uint32_t v) { return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); };
+    frame_->FolderView()->OnTreeColor(rgb(c.treeBack), rgb(c.treeText));
+  };
+  looks_->listColor = [this](const LookColorSet& c) { list_->SetLookColors(c); };
+  looks_->previewColor = [this](const LookColorSet& c) { frame_->DrawView()->SetEraseColour(c.previewBack); };
+  looks_->storeLook = [this](int look) {
+    s_.applicationLook = look;
+    profile_->WriteInt("Workspace", "ApplicationLook", look);
+  };
+  looks_->applyLargeButtons = [this](bool large) { frame_->SetLargeButtons(large); };
+  frame_->SetLargeButtons(s_.largeIcon != 0);
+
+  findDlg_ = new CFindFolderDlg(frame_);
+  findDlg_->currentKind = [this] { return s_.fileType; };
+  findDlg_->goToFolder = [this](const std::string& f) { ChangeFolder(f); };
+  findDlg_->message = [this](const QString& m) {
+    if (showMessage) showMessage(m); else QMessageBox::information(findDlg_, QStringLiteral("Orvix7"), m);
+  };
+  if (!s_.findFolderPos.empty()) {
+    int l = 0, t = 0, r = 0, b = 0;
+    if (std::sscanf(s_.findFolderPos.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) == 4)
+      findDlg_->move(l, t);
+  }
 
   lm::CFolderView* tree = frame_->FolderView();
   auto& hooks = tree->GetHooks();
@@ -106,6 +162,7 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
   hooks.starting = [this] { return !followTree_; };
   tree->OnInitialUpdate();
   frame_->SelectKind(s_.fileType);
+  looks_->SetApplicationLook(-1);
   if (applyLookAtStart) applyLookAtStart();
   frame_->show();
   frame_->SizePanes(&s_.driveX);
@@ -138,7 +195,7 @@ void CViewerApp::ExpandFolderPane() {
   if (frame_->windowTitle().size() < 8 && FolderExists(s_.pathName)) BuildPageSet(s_.pathName, true);
 }
 
-LineSource& CViewerApp::Lines() { return *textPane_; }
+LineSource& CViewerApp::Lines() { return *textView_; }
 
 // ---- pages ------------------------------------------------------------------
 
@@ -360,13 +417,9 @@ void CViewerApp::SetListSelection(int count, double bytes, const std::string& si
 }
 
 void CViewerApp::UpdateSelectionStatus() {
-  const std::string size = SelectionSizeText(selBytes_);
-  if (selCount_ > 0)
-    statusText_ = QStringLiteral("%1 個のファイルを選択 %2").arg(selCount_).arg(QString::fromStdString(size));
-  else
-    statusText_.clear();
-  statusCp_ = statusText_.toStdString();
-  if (frame_) frame_->SetStatusIcon(selCount_ <= 0 ? 0 : selCount_ == 1 ? 1 : 2);
+  statusCp_ = SelectionStatusText(selCount_, selBytes_);
+  statusText_ = QString::fromStdString(statusCp_);
+  if (frame_) frame_->SetStatusIcon(SelectionIcon(selCount_));
   ShowStatus();
 }
 
@@ -442,13 +495,10 @@ void CViewerApp::OnAddFavorite() {
 }
 
 void CViewerApp::OnOrganizeFavorites() {
-  lm::CFavoriteDlg dlg(s_.favorites, frame_);
-  if (runDialog)
-    runDialog(dlg);
-  else
-    dlg.exec();
+  const int chosen = organizeFavorites ? organizeFavorites(s_.favorites)
+                                       : RunFavoritesDialog(frame_, s_.favorites);
   SaveFavorites();
-  if (dlg.Chosen() >= 0) OnFavoriteFolder(dlg.Chosen());
+  if (chosen >= 0) OnFavoriteFolder(chosen);
 }
 
 void CViewerApp::OnExplorer(bool contextFolder) {
@@ -461,7 +511,7 @@ void CViewerApp::OnExplorer(bool contextFolder) {
 // ---- document -------------------------------------------------------------------------
 
 bool CViewerApp::SaveModified() {
-  if (!textPane_) return true;
+  if (!textView_) return true;
   return doc_.SaveModified();
 }
 
@@ -476,42 +526,44 @@ bool CViewerApp::OnSave(bool saveAs) {
 }
 
 void CViewerApp::OnEditMode() {
-  s_.edit = s_.edit ? 0 : 1;
-  UpdateEditState();
+  if (textView_) textView_->OnEditMode();
 }
 
 void CViewerApp::UpdateEditState() {
-  if (textPane_) textPane_->UpdateEditState();
+  if (!textView_) return;
+  textView_->SetPageDisplay(s_.divide == kDividePages);
+  textView_->UpdateEditState();
 }
 
 void CViewerApp::OnWindowUpdate() {
-  if (doc_.IsModified() || (textPane_ && textPane_->IsTextModified())) {
-    if (DrawView()) DrawView()->update();
-    return;
-  }
-  const int id = s_.divide == kDividePages ? kCmdPageDisplay
-                                          : (s_.listView ? kCmdListStyle : kCmdDetailsStyle);
-  if (id == kCmdPageDisplay) {
+  if (textView_) textView_->OnWindowUpdate();
+}
+
+void CViewerApp::ReloadDisplayMode() {
+  if (s_.divide == kDividePages) {
+    // The page shown is loaded again from its file.
     curFile_ = curPageFile_;
+    s_.indexes[static_cast<std::size_t>(s_.fileType)] = currentPage_;
     OnPageDisplay();
   } else {
-    OnCommand(id);
+    OnCommand(s_.listView ? kCmdListStyle : kCmdDetailsStyle);
   }
 }
 
 void CViewerApp::OnEditorOpen() {
-  const std::filesystem::path file =
-      s_.divide == kDividePages ? doc_.PathName() : curFile_;
-  if (file.empty()) return;
   if (openInEditor) {
-    openInEditor(file.string());
+    openInEditor(s_.divide == kDividePages ? doc_.PathName().string() : curFile_.string());
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+  if (textView_) textView_->OnEditorOpen();
 }
 
 void CViewerApp::OnEditorNew() {
-  if (openInEditor) openInEditor(std::string());
+  if (openInEditor) {
+    openInEditor(std::string());
+    return;
+  }
+  if (textView_) textView_->OnEditorNew();
 }
 
 // ---- commands -----------------------------------------------------------------------------
@@ -556,6 +608,41 @@ bool CViewerApp::OnCommand(int id) {
     case kCmdExit:
       if (frame_) frame_->close();
       return true;
+    case kCmdFindFolder:
+      findDlg_->show();
+      findDlg_->raise();
+      findDlg_->activateWindow();
+      findDlg_->SetStartPlace(s_.pathName);
+      return true;
+    case kCmdMakeFolder: {
+      const std::string made = RunMakeFolderDialog(frame_->FolderView(), s_.pathName, showMessage);
+      if (!made.empty()) frame_->FolderView()->OnUpdateDrive();
+      return true;
+    }
+    case kCmdViewOptions:
+      looks_->OnViewOptions(frame_);
+      return true;
+    case kCmdRename:
+      if (s_.divide == kDivideList) list_->OnRenameFile();
+      return true;
+    case kCmdDelete:
+      if (s_.divide == kDivideList)
+        list_->OnDeleteFiles(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+      return true;
+    case kCmdCopyNames:
+      if (s_.divide == kDivideList) list_->OnCopyFileNames();
+      else textView_->copy();
+      return true;
+    case kCmdSelectAll:
+      if (s_.divide == kDivideList) list_->OnSelectAllFiles();
+      else textView_->selectAll();
+      return true;
+    case kCmdListColor:
+      list_->ApplyListStyle();
+      return true;
+    case kCmdListStyleApply:
+      frame_->DrawView()->OnListStyle();
+      return true;
     case kCmdAbout: {
       lm::CAboutDlg dlg(frame_);
       if (runDialog) runDialog(dlg); else dlg.exec();
@@ -585,10 +672,10 @@ void CViewerApp::UpdateCommand(int id, QAction* a) {
     case kCmdEditorOpen: enabled = pages || selCount_ > 0; break;
     case kCmdAddFavorite: enabled = static_cast<int>(s_.favorites.size()) < kMaxFavorites; break;
     case kCmdOrganizeFavorites: enabled = !s_.favorites.empty(); break;
-    case kCmdRename: enabled = !pages && selCount_ == 1; break;
-    case kCmdDelete:
-    case kCmdCopyNames: enabled = !pages && selCount_ > 0; break;
-    case kCmdSelectAll: enabled = !pages; break;
+    case kCmdRename: enabled = !pages && list_ && list_->CanRename(); break;
+    case kCmdDelete: enabled = !pages && list_ && list_->CanDelete(); break;
+    case kCmdCopyNames: enabled = pages || (list_ && list_->CanDelete()); break;
+    case kCmdFindFolder: enabled = findDlg_ != nullptr; break;
     default:
       if (updateExtra) updateExtra(id, &enabled, &checked);
       break;

@@ -33,7 +33,10 @@ namespace orvix {
 class CMainFrame;
 class CDrawView;
 class LineSource;
-class CTextPane;
+class CTextView;
+class CFileListCtrl;
+class CFindFolderDlg;
+class LookController;
 
 class CViewerApp : public QObject {
   Q_OBJECT
@@ -127,6 +130,11 @@ class CViewerApp : public QObject {
   void UpdateEditState();
   void OnEditorOpen();
   void OnEditorNew();
+  // F8 on an unchanged text: the display mode is entered again, which
+  // reloads the page or the list from disk.
+  void ReloadDisplayMode();
+  // The favourites organiser (tests replace it): the chosen entry or -1.
+  std::function<int(std::vector<std::string>& favorites)> organizeFavorites;
 
   // Page turning by the wheel over the grid.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -147,7 +155,10 @@ class CViewerApp : public QObject {
   std::function<void(int id, bool* enabled, int* checked)> updateExtra;
   // Applies the stored look before the frame is shown.
   std::function<void()> applyLookAtStart;
-  CTextPane* TextPane() { return textPane_; }
+  CTextView* TextView() { return textView_; }
+  CFileListCtrl* FileList() { return list_; }
+  CFindFolderDlg* FindFolderDialog() { return findDlg_; }
+  LookController& Looks() { return *looks_; }
 
   // Printing (print_job.cpp).
   void OnFilePrint();
@@ -175,7 +186,10 @@ class CViewerApp : public QObject {
   std::unique_ptr<cw::Profile> cadProfile_;
   OptSettings s_;
   CDrawDoc doc_;
-  CTextPane* textPane_ = nullptr;
+  CTextView* textView_ = nullptr;
+  CFileListCtrl* list_ = nullptr;
+  CFindFolderDlg* findDlg_ = nullptr;
+  std::unique_ptr<LookController> looks_;
   CMainFrame* frame_ = nullptr;
   PageSet pages_;
   int currentPage_ = 0;
