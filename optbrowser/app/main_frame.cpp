@@ -54,7 +54,7 @@ constexpr CommandRow kCommands[] = {
     {kCmdNextPage, "次ページの表示(&N)", "F6", "▶"},
     {kCmdWindowUpdate, "ウィンドウの更新(&W)", "F8", "⟳"},
     {kCmdMakeFolder, "フォルダを作成(&K)...", "", ""},
-    {kCmdFindFolder, "フォルダを検索(&R)...", "F4", "🔍"},
+    {kCmdFindFolder, "フォルダを検索(&R)...", "F4", ""},
     {kCmdMyDocuments, "マイ ドキュメント(&M)", "", ""},
     {kCmdDesktop, "デスクトップ(&D)", "", ""},
     {kCmdUserFolder, "ユーザーフォルダ(&U)", "", ""},
@@ -63,7 +63,7 @@ constexpr CommandRow kCommands[] = {
     {kCmdAddFavorite, "お気に入りに追加(&A)", "", ""},
     {kCmdOrganizeFavorites, "お気に入りの整理(&O)...", "", ""},
     {kCmdFavoritesButton, "お気に入り", "", "★"},
-    {kCmdHistoryButton, "履歴", "", "⌚"},
+    {kCmdHistoryButton, "履歴", "", "H"},
     {kCmdViewOptions, "オプション(&O)...", "", ""},
     {kCmdAbout, "バージョン情報(&A)...", "", ""},
 };
@@ -167,7 +167,8 @@ void CMainFrame::BuildActions() {
     actions_[c.id] = a;
   }
   actions_[kCmdSave]->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  actions_[kCmdPrint]->setIcon(GlyphIcon(QStringLiteral("⎙")));
+  actions_[kCmdPrint]->setIcon(GlyphIcon(QStringLiteral("P")));
+  actions_[kCmdFindFolder]->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   for (int id : {kCmdEditMode, kCmdPageDisplay, kCmdListStyle, kCmdDetailsStyle})
     actions_[id]->setCheckable(true);
 }
@@ -354,7 +355,8 @@ void CMainFrame::SetStatusTexts(const QString& selection, const QString& count) 
 
 void CMainFrame::PlaceWindow(bool shiftCtrl) {
   if (shiftCtrl) {
-    setGeometry(0, 0, 1092, 728);
+    move(0, 0);
+    resize(1092, 728);
     return;
   }
   QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,5 +1,7 @@
 #include "optbrowser/app/page_choice.h"
 
+#include <unordered_map>
+
 
 namespace orvix {
 
@@ -12,6 +14,32 @@ std::string Upper(std::string s) {
 }
 
 }  // namespace
+
+PageSet ScanPagesNoCase(const std::filesystem::path& folder, int fileKind) {
+  PageSet set = ScanPages(folder, fileKind);
+  if (set.count == kPageCount) return set;
+  // Names of the folder by their upper-case spelling.
+  std::unordered_map<std::string, std::filesystem::path> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fe;
+    if (!it->is_regular_file(fe)) continue;
+    names.emplace(Upper(it->path().filename().string()), it->path());
+  }
+  set.count = 0;
+  for (int q = 0; q < kPageCount; ++q) {
+    const auto i = static_cast<std::size_t>(q);
+    if (!set.titles[i]) {
+      auto at = names.find(Upper(set.paths[i].filename().string()));
+      if (at != names.end()) {
+        set.paths[i] = at->second;
+        set.titles[i] = ReadPageTitle(at->second, PageBaseName(fileKind, q));
+      }
+    }
+    set.ranks[i] = set.titles[i] ? set.count++ : -1;
+  }
+  return set;
+}
 
 int ChooseCurrentPage(const PageSet& set, const std::filesystem::path& currentFile,
                       int* remembered) {

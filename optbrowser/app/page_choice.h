@@ -19,6 +19,11 @@ namespace orvix {
 int ChooseCurrentPage(const PageSet& set, const std::filesystem::path& currentFile,
                       int* remembered);
 
+// Scans the 26 pages of a kind like ScanPages, with the page files found
+// whatever the letter case of their names (jw_opt1b.dat is page B; an
+// exact-case name wins when both exist).  Directories never count.
+PageSet ScanPagesNoCase(const std::filesystem::path& folder, int fileKind);
+
 inline bool PageExists(const PageSet& set, int page) {
   return page >= 0 && page < kPageCount && set.titles[static_cast<std::size_t>(page)].has_value();
 }

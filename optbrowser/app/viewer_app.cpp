@@ -226,7 +226,7 @@ void CViewerApp::BuildPageSet(const std::string& folderIn, bool load) {
   currentPage_ = -1;
   int remembered = s_.indexes[static_cast<std::size_t>(s_.fileType)];
   if (s_.divide == kDividePages) {
-    pages_ = ScanPages(folder, FileKindOf(s_.fileType));
+    pages_ = ScanPagesNoCase(folder, FileKindOf(s_.fileType));
     for (int q = 0; q < kPageCount; ++q)
       if (frame_)
         frame_->AddPageEntry(QString::fromStdString(PageLabel(q, pages_.titles[static_cast<std::size_t>(q)])));
@@ -284,6 +284,7 @@ void CViewerApp::LoadCurrentPage() {
   ShowStatus();
   view->update();
   busy_ = false;
+  frame_->UpdateActions();
   emit PageLoaded();
 }
 
