@@ -137,6 +137,14 @@ CMainFrame::CMainFrame(CViewerApp& app, QWidget* textView, QWidget* parent)
   outer_->addWidget(folderView_);
   outer_->addWidget(inner_);
   outer_->setStretchFactor(1, 1);
+  folderView_->GetHooks().contextMenu = [this](const QPoint& at) {
+    QMenu menu(this);
+    for (int id : {kCmdMyDocuments, kCmdDesktop, kCmdUserFolder, kCmdFolderExplorer})
+      menu.addAction(actions_[id]);
+    menu.addSeparator();
+    menu.addAction(actions_[kCmdMakeFolder]);
+    menu.exec(at);
+  };
   inner_->setChildrenCollapsible(true);
   setCentralWidget(outer_);
 

@@ -79,7 +79,12 @@ void CViewerApp::SaveSettings() {
     s_.findFolderPos = std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
                        std::to_string(r.right() + 1) + "," + std::to_string(r.bottom() + 1);
   }
-  if (frame_) s_.driveX = frame_->OuterSplitter()->sizes().value(0, s_.driveX);
+  if (frame_) {
+    s_.driveX = frame_->OuterSplitter()->sizes().value(0, s_.driveX);
+    // The window layout, as the workspace keeps it (Shift at start forgets it).
+    profile_->WriteString("Workspace", "WindowPlacement", frame_->saveGeometry().toBase64().toStdString());
+    profile_->WriteInt("Workspace", "TextPaneHeight", frame_->InnerSplitter()->sizes().value(1, 0));
+  }
   orvix::SaveSettings(s_, *profile_);
 }
 
@@ -164,8 +169,17 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
   frame_->SelectKind(s_.fileType);
   looks_->SetApplicationLook(-1);
   if (applyLookAtStart) applyLookAtStart();
+  const std::string placement = profile_->GetString("Workspace", "WindowPlacement");
+  if (!placement.empty() && !shiftCtrlHeld)
+    frame_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(placement)));
   frame_->show();
   frame_->SizePanes(&s_.driveX);
+  const int textHeight = profile_->GetInt("Workspace", "TextPaneHeight", -1);
+  if (textHeight > 0) {
+    const QList<int> sizes = frame_->InnerSplitter()->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    frame_->InnerSplitter()->setSizes({std::max(0, total - textHeight), textHeight});
+  }
   UpdateEditState();
   qApp->installEventFilter(this);
 
@@ -599,6 +613,7 @@ bool CViewerApp::OnCommand(int id) {
     case kCmdExplorer: OnExplorer(false); return true;
     case kCmdFolderExplorer: OnExplorer(true); return true;
     case kCmdExpandFolder: ExpandFolderPane(); return true;
+    case kCmdUpdateDrive: frame_->FolderView()->OnUpdateDrive(); return true;
     case kCmdEditMode: OnEditMode(); return true;
     case kCmdWindowUpdate: OnWindowUpdate(); return true;
     case kCmdEditorOpen: OnEditorOpen(); return true;
