@@ -74,15 +74,14 @@ void CViewerApp::LoadSettings() {
 }
 
 void CViewerApp::SaveSettings() {
-  if (findDlg_) {
+  if (findDlg_ && findShown_) {
     const QRect r = findDlg_->frameGeometry();
     s_.findFolderPos = std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
                        std::to_string(r.right() + 1) + "," + std::to_string(r.bottom() + 1);
   }
   if (frame_) {
     s_.driveX = frame_->OuterSplitter()->sizes().value(0, s_.driveX);
-    // The window layout, as the workspace keeps it (Shift at start forgets it).
-    profile_->WriteString("Workspace", "WindowPlacement", frame_->saveGeometry().toBase64().toStdString());
+    // The text pane's share, as the workspace keeps it (Shift at start forgets it).
     profile_->WriteInt("Workspace", "TextPaneHeight", frame_->InnerSplitter()->sizes().value(1, 0));
   }
   orvix::SaveSettings(s_, *profile_);
@@ -122,7 +121,10 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
 
   list_ = new CFileListCtrl(s_);
   view->SetListWidget(list_);
-  view->fillList = [this] { list_->FillList(s_.pathName, s_.fileType, curFile_.string()); };
+  view->fillList = [this] {
+    list_->ApplyListStyle();
+    list_->FillList(s_.pathName, s_.fileType, curFile_.string());
+  };
   list_->selectionChanged = [this](int count, double bytes, const std::string& current) {
     SetListSelection(count, bytes, current);
   };
@@ -169,9 +171,6 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
   frame_->SelectKind(s_.fileType);
   looks_->SetApplicationLook(-1);
   if (applyLookAtStart) applyLookAtStart();
-  const std::string placement = profile_->GetString("Workspace", "WindowPlacement");
-  if (!placement.empty() && !shiftCtrlHeld)
-    frame_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(placement)));
   frame_->show();
   frame_->SizePanes(&s_.driveX);
   const int textHeight = profile_->GetInt("Workspace", "TextPaneHeight", -1);
@@ -626,6 +625,7 @@ bool CViewerApp::OnCommand(int id) {
       return true;
     case kCmdFindFolder:
       findDlg_->show();
+      findShown_ = true;
       findDlg_->raise();
       findDlg_->activateWindow();
       findDlg_->SetStartPlace(s_.pathName);

@@ -197,6 +197,7 @@ class CViewerApp : public QObject {
   QString statusText_, countText_;
   std::string statusCp_;  // UTF-8 copy the grid appends to
   bool busy_ = false, printing_ = false, prevAvail_ = false, nextAvail_ = false;
+  bool findShown_ = false;
   bool followTree_ = true, exited_ = false, settingsLoaded_ = false;
   int selCount_ = 0;
   double selBytes_ = 0;
