@@ -170,7 +170,6 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
   tree->OnInitialUpdate();
   frame_->SelectKind(s_.fileType);
   looks_->SetApplicationLook(-1);
-  if (applyLookAtStart) applyLookAtStart();
   frame_->show();
   frame_->SizePanes(&s_.driveX);
   const int textHeight = profile_->GetInt("Workspace", "TextPaneHeight", -1);
@@ -667,7 +666,6 @@ bool CViewerApp::OnCommand(int id) {
     default:
       break;
   }
-  if (extraCommand) return extraCommand(id);
   return false;
 }
 
@@ -693,7 +691,6 @@ void CViewerApp::UpdateCommand(int id, QAction* a) {
     case kCmdCopyNames: enabled = pages || (list_ && list_->CanDelete()); break;
     case kCmdFindFolder: enabled = findDlg_ != nullptr; break;
     default:
-      if (updateExtra) updateExtra(id, &enabled, &checked);
       break;
   }
   a->setEnabled(enabled);

@@ -149,12 +149,6 @@ class CViewerApp : public QObject {
   std::function<void()> beep;
   // Opens a file (empty: a new text) in the text editor.
   std::function<void(const std::string& file)> openInEditor;
-  // Commands of the panes added later (list, options, folder search): run
-  // and update.
-  std::function<bool(int id)> extraCommand;
-  std::function<void(int id, bool* enabled, int* checked)> updateExtra;
-  // Applies the stored look before the frame is shown.
-  std::function<void()> applyLookAtStart;
   CTextView* TextView() { return textView_; }
   CFileListCtrl* FileList() { return list_; }
   CFindFolderDlg* FindFolderDialog() { return findDlg_; }

@@ -322,6 +322,35 @@ TEST_F(OrvixAppTest, UpwardSwipeShowsTheNextPage) {
   EXPECT_EQ(app.CurrentPage(), 0);
 }
 
+// Damaged pages: every kind draws, clicks and drags without failing.
+TEST_F(OrvixAppTest, DamagedPagesDrawWithoutFailing) {
+  std::string junk;
+  unsigned v = 12345;
+  for (int i = 0; i < 6000; ++i) {
+    v = v * 1103515245u + 12345u;
+    junk += static_cast<char>((v >> 16) & 0xFF);
+    if (i % 37 == 0) junk += "\r\n999 ";
+    if (i % 91 == 0) junk += "\r\n9999999999999999999 1e308 -1e308 nan E a5 \"";
+  }
+  const std::string pages[] = {junk, "64\r\n999\r\n" + junk, "999\r\n1 x\r\n" + junk,
+                               "5\r\n999\r\n1 A\r\n700 0\r\n10000 0 0 0 0 0 10000 99999 w \"\r\n995\r\n"};
+  for (int kind = 0; kind < 4; ++kind) Write("JW_OPT" + std::to_string(kind + 1) + ".DAT", "0");
+  CViewerApp& app = Start(0);
+  app.Frame()->DrawView()->runDrag = [](QMimeData*) { return Qt::IgnoreAction; };
+  for (int kind = 0; kind < 4; ++kind) {
+    app.SetKind(kind);
+    for (const std::string& page : pages) {
+      Write("JW_OPT" + std::to_string(kind + 1) + ".DAT", page);
+      app.BuildPageSet(folder_.string(), true);
+      PaintGrid();
+      for (const QRect& r : app.Frame()->DrawView()->CellRects()) {
+        app.Frame()->DrawView()->OnLButtonDown(r.center());
+        app.Frame()->DrawView()->StartSymbolDrag();
+      }
+    }
+  }
+}
+
 // ---- drag ---------------------------------------------------------------------------------
 
 TEST_F(OrvixAppTest, DraggedSymbolStartsTheFittingCommandOfItsKind) {
