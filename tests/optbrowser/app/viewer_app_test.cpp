@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -224,6 +226,32 @@ TEST_F(OrvixAppTest, ScrollBarEndTurnsToThePageOfItsPosition) {
   EXPECT_EQ(app.Frame()->DrawView()->PageScrollBar()->value(), 2);
   app.GoToRank(1);
   EXPECT_EQ(app.CurrentPage(), 3);
+}
+
+TEST_F(OrvixAppTest, WindowUpdateRedrawsEditsAndReloadsOtherwise) {
+  Write("JW_OPT1.DAT", PlanText("A", 2));
+  CViewerApp& app = Start(0);
+  PaintGrid();
+  EXPECT_EQ(app.Doc().symbolCount, 2);
+  app.Frame()->RunCommand(kCmdEditMode);
+  EXPECT_TRUE(app.TextView()->Writable());
+  EXPECT_TRUE(app.Frame()->Action(kCmdEditMode)->isChecked());
+  // The count line becomes 1: the grid follows the edit before any save.
+  QTextCursor c(app.TextView()->document()->findBlockByNumber(1));
+  c.select(QTextCursor::LineUnderCursor);
+  c.insertText("1");
+  app.Frame()->RunCommand(kCmdWindowUpdate);
+  PaintGrid();
+  EXPECT_EQ(app.Doc().symbolCount, 1);
+  EXPECT_TRUE(app.Doc().IsModified());
+  // Saved, then changed on disk: F8 on the unchanged text reads the file.
+  app.Frame()->RunCommand(kCmdSave);
+  EXPECT_FALSE(app.Doc().IsModified());
+  Write("JW_OPT1.DAT", PlanText("A", 3));
+  app.Frame()->RunCommand(kCmdWindowUpdate);
+  PaintGrid();
+  EXPECT_EQ(app.Doc().symbolCount, 3);
+  EXPECT_EQ(app.CurrentPage(), 0);
 }
 
 // ---- grid -------------------------------------------------------------------------------
