@@ -63,7 +63,18 @@ CViewerApp::CViewerApp(const std::filesystem::path& profileFolder) {
   for (auto& r : pages_.ranks) r = -1;
 }
 
-CViewerApp::~CViewerApp() { ExitInstance(); }
+CViewerApp::~CViewerApp() {
+  ExitInstance();
+  qApp->removeEventFilter(this);
+  // The frame and everything in it (text view, list, search window) go
+  // first; the document loses its editor.
+  doc_.SetHost(nullptr);
+  delete frame_;
+  frame_ = nullptr;
+  textView_ = nullptr;
+  list_ = nullptr;
+  findDlg_ = nullptr;
+}
 
 CDrawView* CViewerApp::DrawView() { return frame_ ? frame_->DrawView() : nullptr; }
 

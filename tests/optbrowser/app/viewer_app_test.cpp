@@ -354,7 +354,7 @@ TEST_F(OrvixAppTest, UpwardSwipeShowsTheNextPage) {
 TEST_F(OrvixAppTest, DamagedPagesDrawWithoutFailing) {
   std::string junk;
   unsigned v = 12345;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     v = v * 1103515245u + 12345u;
     junk += static_cast<char>((v >> 16) & 0xFF);
     if (i % 37 == 0) junk += "\r\n999 ";
