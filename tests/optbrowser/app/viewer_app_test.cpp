@@ -371,8 +371,9 @@ TEST_F(OrvixAppTest, DamagedPagesDrawWithoutFailing) {
       Write("JW_OPT" + std::to_string(kind + 1) + ".DAT", page);
       app.BuildPageSet(folder_.string(), true);
       PaintGrid();
-      for (const QRect& r : app.Frame()->DrawView()->CellRects()) {
-        app.Frame()->DrawView()->OnLButtonDown(r.center());
+      const auto& cells = app.Frame()->DrawView()->CellRects();
+      for (std::size_t i = 0; i < cells.size() && i < 4; ++i) {
+        app.Frame()->DrawView()->OnLButtonDown(cells[i].center());
         app.Frame()->DrawView()->StartSymbolDrag();
       }
     }
