@@ -303,7 +303,7 @@ void CDrawView::mouseMoveEvent(QMouseEvent* e) {
 
 void CDrawView::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::RightButton) {
-    app_.Frame()->ShowPopupMenu(133, e->globalPosition().toPoint());
+    ShowContextMenu(e->position().toPoint());
     return;
   }
   if (e->button() != Qt::LeftButton || !pressing_) return;
@@ -323,7 +323,11 @@ void CDrawView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void CDrawView::contextMenuEvent(QContextMenuEvent* e) {
   if (e->reason() == QContextMenuEvent::Mouse) return;  // shown on the release
-  app_.Frame()->ShowPopupMenu(133, mapToGlobal(QPoint(5, 5)));
+  ShowContextMenu(QPoint(5, 5));
+}
+
+void CDrawView::ShowContextMenu(const QPoint& client) {
+  app_.Frame()->ShowPopupMenu(133, mapToGlobal(client));
 }
 
 void CDrawView::keyPressEvent(QKeyEvent* e) {

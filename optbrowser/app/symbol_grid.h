@@ -57,6 +57,8 @@ class CDrawView : public QWidget {
   void OnLButtonDown(const QPoint& p);
   void OnLButtonUp(const QPoint& p);
   void OnLButtonDblClk(const QPoint& p);
+  // Menu 133 at a client point.
+  void ShowContextMenu(const QPoint& client);
   // A vertical swipe from startY to endY ended: up turns to the next page.
   void OnPanEnd(int startY, int endY);
   // The page is new: no selection frame, no pressed cell.
