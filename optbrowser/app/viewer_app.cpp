@@ -641,8 +641,8 @@ bool CViewerApp::OnCommand(int id) {
       findDlg_->SetStartPlace(s_.pathName);
       return true;
     case kCmdMakeFolder: {
-      const std::string made = RunMakeFolderDialog(frame_->FolderView(), s_.pathName, showMessage);
-      if (!made.empty()) frame_->FolderView()->OnUpdateDrive();
+      // The tree hears of the new folder from its watcher.
+      RunMakeFolderDialog(frame_->FolderView(), s_.pathName, showMessage);
       return true;
     }
     case kCmdViewOptions:
