@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <unistd.h>
@@ -65,10 +66,9 @@ CDrawView::CDrawView(CViewerApp& app, QWidget* parent) : QWidget(parent), app_(a
 }
 
 CDrawView::~CDrawView() {
-  if (!dragFile_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(dragFile_, ec);
-  }
+  std::error_code ec;
+  if (!dragFile_.empty()) std::filesystem::remove(dragFile_, ec);
+  for (const std::string& f : leftFiles_) std::filesystem::remove(f, ec);
 }
 
 void CDrawView::SetEraseColour(std::uint32_t rgb) {
@@ -276,10 +276,21 @@ Qt::DropAction CDrawView::StartSymbolDrag() {
     drag->setMimeData(data);
     result = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
   }
-  // A taken symbol's file was moved away by the receiver; an unused one
-  // is not left behind.
-  std::error_code ec;
-  std::filesystem::remove(dragFile_, ec);
+  // A taken symbol's file is moved away by the receiver, which may read the
+  // drop after the drag returned here: such a file is removed only later,
+  // when the receiver left it.  An unused one is removed now.
+  if (result == Qt::IgnoreAction) {
+    std::error_code ec;
+    std::filesystem::remove(dragFile_, ec);
+  } else {
+    const std::string file = dragFile_;
+    leftFiles_.push_back(file);
+    QTimer::singleShot(60000, this, [this, file] {
+      std::error_code ec;
+      std::filesystem::remove(file, ec);
+      leftFiles_.erase(std::remove(leftFiles_.begin(), leftFiles_.end(), file), leftFiles_.end());
+    });
+  }
   dragFile_.clear();
   return result;
 }

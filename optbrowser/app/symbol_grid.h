@@ -112,6 +112,7 @@ class CDrawView : public QWidget {
   bool dragged_ = false;
   QPoint pressAt_;
   std::string dragFile_;
+  std::vector<std::string> leftFiles_;  // dropped, maybe not yet taken
   bool settingBar_ = false;
   int panStartY_ = 0;
   QColor erase_{Qt::white};
