@@ -244,6 +244,12 @@ std::string CutLine(std::string_view cp932, std::size_t maxBytes) {
   return cw::MbTruncate(cp932, maxBytes);
 }
 
+std::string Cp932LineOfUtf8(std::string_view utf8Line, std::size_t maxBytes) {
+  std::string line = EncodeCp932Lossless(utf8Line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return CutLine(line, maxBytes);
+}
+
 int VectorLineSource::LineCount() const {
   return lines_.size() > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(lines_.size());
 }

@@ -54,6 +54,17 @@ struct CellRect {
 };
 CellRect GridCell(const CellRect& area, const GridLayout& g, int i);
 
+// The rectangles of symbol cell i: the cell shrunk by 2 on every side
+// (filled with the background on screen), the hit rectangle 1 further in,
+// the device rectangle the drawer gets (on screen 14 lower at the top for
+// kinds 3 and 4, room for the caption) and where the caption is written.
+struct CellGeometry {
+  CellRect cell, hit, device;
+  int captionX = 0, captionY = 0;
+};
+CellGeometry SymbolCellGeometry(const CellRect& area, const GridLayout& g, int i, int fileKind,
+                                bool screen);
+
 // One symbol as the drawers take it: the header line, the data lines to be
 // drawn and the end line (CP932, at most 255 bytes each).
 struct OptSymbol {

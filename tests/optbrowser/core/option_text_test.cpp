@@ -89,6 +89,13 @@ TEST(OptionText, LinesCutWithoutSplittingACharacter) {
   EXPECT_EQ(src.Line(-1, 255), "");
 }
 
+TEST(OptionText, EditorLines) {
+  EXPECT_EQ(Cp932LineOfUtf8("1 ドア", 255), "1 \x83\x68\x83\x41");
+  EXPECT_EQ(Cp932LineOfUtf8("1 ドア", 4), "1 \x83\x68");
+  EXPECT_EQ(Cp932LineOfUtf8("1 ドア", 3), "1 ");
+  EXPECT_EQ(Cp932LineOfUtf8("a\r", 255), "a");
+}
+
 TEST(OptionText, SplitLines) {
   using V = std::vector<std::string>;
   EXPECT_EQ(SplitCp932Lines("a\r\nb\n\r\nc"), (V{"a", "b", "", "c"}));

@@ -123,6 +123,26 @@ TEST(SymbolSplit, Layout) {
   EXPECT_EQ(c.bottom - c.top, 80);
 }
 
+TEST(SymbolSplit, CellGeometry) {
+  const GridLayout g = LayoutGrid(4, 16, nullptr);  // 4 x 4
+  const CellRect area{2, 2, 402, 402};
+  const CellGeometry s = SymbolCellGeometry(area, g, 5, 4, true);
+  EXPECT_EQ(s.cell.left, 104);
+  EXPECT_EQ(s.cell.top, 104);
+  EXPECT_EQ(s.cell.right, 200);
+  EXPECT_EQ(s.cell.bottom, 200);
+  EXPECT_EQ(s.hit.left, 105);
+  EXPECT_EQ(s.hit.bottom, 199);
+  EXPECT_EQ(s.device.top, 118);
+  EXPECT_EQ(s.captionX, 106);
+  EXPECT_EQ(s.captionY, 106);
+  const CellGeometry p = SymbolCellGeometry(area, g, 5, 4, false);
+  EXPECT_EQ(p.device.top, 104);
+  EXPECT_EQ(p.captionY, 105);
+  const CellGeometry k1 = SymbolCellGeometry(area, LayoutGrid(1, 3, nullptr), 0, 1, true);
+  EXPECT_EQ(k1.device.top, k1.cell.top);
+}
+
 TEST(SymbolSplit, DeclaredCount) {
   EXPECT_EQ(DeclaredSymbolCount(Src({"#t", "", "  17 symbols", "999"})), 17);
   EXPECT_EQ(DeclaredSymbolCount(Src({"#t", "   ", "17"})), 0);
