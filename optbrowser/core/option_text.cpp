@@ -189,8 +189,16 @@ void EncodeInto(std::string_view u, const char* newline, std::string* out, std::
     }
     const std::uint16_t code = cp < 0x10000 ? t.cpToCode[cp] : 0;
     if (code == 0) {
-      out->push_back('?');
-      if (replaced) ++*replaced;
+      // No code reads back as this character; the system encoder may still
+      // write one (U+301C as the wave dash 0x8160 ...), else '?'.
+      std::size_t bad = 0;
+      const std::string e = cw::Utf8ToCp932(u.substr(i - n, n), &bad);
+      if (bad == 0 && !e.empty() && e.size() <= 2) {
+        out->append(e);
+      } else {
+        out->push_back('?');
+        if (replaced) ++*replaced;
+      }
     } else if (code < 0x100) {
       out->push_back(static_cast<char>(code));
     } else {

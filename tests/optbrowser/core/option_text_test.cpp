@@ -62,6 +62,8 @@ TEST(OptionText, EditedTextEncodesWithTheFileLineEnd) {
   OptionText t = DecodeOptionText("1\r\n");
   t.utf8 += "髙\n";
   EXPECT_EQ(EncodeOptionText(t), "1\r\n\xFB\xFC\r\n");
+  // Characters the system encoder writes although no code reads back as them.
+  EXPECT_EQ(EncodeCp932Lossless("〜‖"), "\x81\x60\x81\x61");
   std::size_t replaced = 0;
   EXPECT_EQ(EncodeCp932Lossless("a\xF0\x9F\x98\x80", &replaced), "a?");  // emoji
   EXPECT_EQ(replaced, 1u);
