@@ -63,7 +63,8 @@ std::optional<std::string> ReadOptionFile(const std::filesystem::path& path, std
   return bytes;
 }
 
-bool WriteOptionFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+bool WriteOptionFile(const std::filesystem::path& path, std::string_view bytes,
+                     std::string* error) {
   cw::AtomicFile out;
   cw::CFileException ex;
   if (!out.Create(path, &ex)) {

@@ -26,7 +26,8 @@ struct Tables {
 
   Tables() {
     // Half-width katakana.
-    for (unsigned b = 0xA1; b <= 0xDF; ++b) cpToCode[0xFF61 + (b - 0xA1)] = static_cast<std::uint16_t>(b);
+    for (unsigned b = 0xA1; b <= 0xDF; ++b)
+      cpToCode[0xFF61 + (b - 0xA1)] = static_cast<std::uint16_t>(b);
     // Every pair at once: the decoder gives exactly one character per pair
     // (U+FFFD for a pair without one).
     std::vector<std::uint16_t> codes;
@@ -86,11 +87,19 @@ struct Tables {
       char32_t cp = 0;
       std::size_t n = 1;
       if (c < 0x80) cp = c;
-      else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
-      else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
-      else { cp = c & 0x07; n = 4; }
+      else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        n = 2;
+      } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        n = 3;
+      } else {
+        cp = c & 0x07;
+        n = 4;
+      }
       if (i + n > u.size()) n = u.size() - i;
-      for (std::size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(u[i + k]) & 0x3F);
+      for (std::size_t k = 1; k < n; ++k)
+        cp = cp << 6 | (static_cast<unsigned char>(u[i + k]) & 0x3F);
       out.push_back(cp);
       i += n;
     }
@@ -166,9 +175,16 @@ void EncodeInto(std::string_view u, const char* newline, std::string* out, std::
     // One UTF-8 sequence; an ill-formed one is one '?' per byte.
     std::size_t n = 0;
     char32_t cp = 0;
-    if ((c & 0xE0) == 0xC0 && c >= 0xC2) { n = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; }
+    if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
+      n = 4;
+      cp = c & 0x07;
+    }
     bool ok = n != 0 && i + n <= u.size();
     for (std::size_t k = 1; ok && k < n; ++k) {
       const auto x = static_cast<unsigned char>(u[i + k]);

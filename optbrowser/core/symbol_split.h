@@ -37,7 +37,7 @@ int ClampSymbolCount(int count, int capacity, std::string* statusText);
 
 struct GridLayout {
   int columns = 0, rows = 0;
-  int count = 0;   // N after the clamp
+  int count = 0;  // N after the clamp
   int passes = 1;  // symbols the split looks for: max(count, 1)
 };
 // Kinds 1-2: N up to 32, columns 4 (N > 24), 3 (N > 16) or 2, rows 8.
@@ -69,9 +69,9 @@ CellGeometry SymbolCellGeometry(const CellRect& area, const GridLayout& g, int i
 // drawn and the end line (CP932, at most 255 bytes each).
 struct OptSymbol {
   int index = 0;
-  int firstLine = 0;       // as in the document's table
+  int firstLine = 0;  // as in the document's table
   std::vector<std::string> lines;
-  std::string caption;     // text after the header's first blank (CP932)
+  std::string caption;  // text after the header's first blank (CP932)
 };
 
 struct SymbolSplit {

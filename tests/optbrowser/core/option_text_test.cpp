@@ -17,17 +17,19 @@ struct RoundTrip {
 };
 
 TEST(OptionText, RoundTripIsByteExact) {
-  const std::string maru = "\x87\x40";     // ①
-  const std::string taka = "\xFB\xFC";     // 髙 (IBM extension row)
+  const std::string maru = "\x87\x40";  // ①
+  const std::string taka = "\xFB\xFC";  // 髙 (IBM extension row)
   const std::string takaNec = "\xEE\xE0";  // 髙 (NEC-selected row)
-  const std::string wave = "\x81\x60";     // wave dash
+  const std::string wave = "\x81\x60";  // wave dash
   const std::vector<RoundTrip> cases = {
       {"crlf", "# 建具\r\n3\r\n999\r\n"},
       {"lf", "# title\n3\n999\n"},
       {"no final line end", "3\r\n999\r\n1 name"},
       {"eof mark", "3\r\n999\r\n\x1A"},
       {"eof mark without line end", "3\r\n999\x1A"},
-      {"invalid pair", "a\x81\x20" "b\r\n"},
+      {"invalid pair",
+       "a\x81\x20"
+       "b\r\n"},
       {"lead byte at end", "abc\x82"},
       {"single bytes without character", "\x80\xA0\xFD\xFE\xFF\r\n"},
       {"circled one", maru + "\r\n"},
