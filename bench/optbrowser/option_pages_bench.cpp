@@ -31,8 +31,7 @@ std::string LineSymbolPage() {
 
 std::filesystem::path PagesFolder() {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("orvix_bench_" + std::to_string(::getpid()));
+    auto d = std::filesystem::temp_directory_path() / ("orvix_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     const std::string page = LineSymbolPage();
     for (int i = 0; i < 1000; ++i) {

@@ -28,9 +28,13 @@ std::optional<std::string> ReadOptionFile(const std::filesystem::path& path, std
     return std::nullopt;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || st.st_size < 0 ||
-      static_cast<std::uint64_t>(st.st_size) >= kMaxFileBytes) {
-    if (error) *error = st.st_size >= 0 ? "ファイルが大きすぎます。" : Reason(errno);
+  if (fstat(fd, &st) != 0) {
+    if (error) *error = Reason(errno);
+    close(fd);
+    return std::nullopt;
+  }
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) >= kMaxFileBytes) {
+    if (error) *error = "ファイルが大きすぎます。";
     close(fd);
     return std::nullopt;
   }
@@ -63,7 +67,8 @@ std::optional<std::string> ReadOptionFile(const std::filesystem::path& path, std
   return bytes;
 }
 
-bool WriteOptionFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+bool WriteOptionFile(const std::filesystem::path& path, std::string_view bytes,
+                     std::string* error) {
   cw::AtomicFile out;
   cw::CFileException ex;
   if (!out.Create(path, &ex)) {

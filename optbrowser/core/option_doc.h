@@ -24,6 +24,10 @@ inline constexpr int kMaxSymbols = 64;
 inline constexpr const char* kSaveFilter = "JW_OPTファイル (*.DAT)|*.DAT|すべてのファイル|*.*||";
 inline constexpr const char* kDefaultExt = "DAT";
 
+// The class library's Save and Save As commands, which reach DoSave.
+inline constexpr int kCmdFileSave = 57603;
+inline constexpr int kCmdFileSaveAs = 57604;
+
 enum class SaveAnswer { Save, Discard, Cancel };
 
 class DocHost {

@@ -16,9 +16,7 @@ namespace orvix {
 const std::array<const char*, kKindCount> kKindNames = {"建具平面", "建具断面", "建具立面",
                                                         "線記号変形"};
 
-std::string KindFilePattern(int fileKind) {
-  return "JW_OPT" + std::to_string(fileKind) + "*.DAT";
-}
+std::string KindFilePattern(int fileKind) { return "JW_OPT" + std::to_string(fileKind) + "*.DAT"; }
 
 std::string PageBaseName(int fileKind, int page) {
   std::string name = "JW_OPT" + std::to_string(fileKind);

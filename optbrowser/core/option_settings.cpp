@@ -36,7 +36,9 @@ int ReadInts(std::string_view text, int* out, int count) {
     long v = 0;
     const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr == text.data() + i) break;
-    out[got++] = v > 2147483647L ? 2147483647 : v < -2147483647L ? -2147483647 : static_cast<int>(v);
+    out[got++] = v > 2147483647L    ? 2147483647
+                 : v < -2147483647L ? -2147483647
+                                    : static_cast<int>(v);
     i = static_cast<std::size_t>(r.ptr - text.data());
   }
   return got;
@@ -120,7 +122,8 @@ void LoadSettings(OptSettings& s, const cw::Profile& p, const cw::Profile* cad,
   if (s.indexesLoaded) {
     int v[4] = {-1, -1, -1, -1};
     ReadInts(p.GetString(kSettings, "Indexs", "-1 -1 -1 -1"), v, 4);
-    for (int k = 0; k < 4; ++k) s.indexes[static_cast<std::size_t>(k)] = v[k] >= -1 && v[k] < 26 ? v[k] : -1;
+    for (int k = 0; k < 4; ++k)
+      s.indexes[static_cast<std::size_t>(k)] = v[k] >= -1 && v[k] < 26 ? v[k] : -1;
   }
   s.findFolderPos = p.GetString(kSettings, "FindFolderPos");
   s.largeIcon = p.GetInt(kSettings, "LargeIcon", 0);
@@ -166,7 +169,8 @@ bool SavePrintSettings(const OptSettings& s, cw::Profile& p) {
   p.WriteInt(kPrints, "Date", s.printDate);
   p.WriteInt(kPrints, "Color", s.printColor);
   p.WriteString(kPrints, "Printer_Name", s.printerName);
-  p.WriteString(kPrints, "Paper", std::to_string(s.paperSize) + " " + std::to_string(s.paperOrient));
+  p.WriteString(kPrints, "Paper",
+                std::to_string(s.paperSize) + " " + std::to_string(s.paperOrient));
   return batch.Commit();
 }
 

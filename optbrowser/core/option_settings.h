@@ -27,31 +27,31 @@ inline constexpr int kDivideList = 0;
 
 struct OptSettings {
   // Settings
-  int driveX = 0;                  // Drive_X: folder pane width, 0 a fifth
-  int divide = kDividePages;       // Divide: 16 pages, 0 file list
-  int listView = 0;                // ListView: 1 list, 0 details
-  int sort = 1;                    // Sort
+  int driveX = 0;  // Drive_X: folder pane width, 0 a fifth
+  int divide = kDividePages;  // Divide: 16 pages, 0 file list
+  int listView = 0;  // ListView: 1 list, 0 details
+  int sort = 1;  // Sort
   std::array<int, 5> listWidth{140, 80, 140, 54, -1};  // List_Width (20 bytes)
-  std::string pathName;            // PathName (UTF-8 path, ends in '/')
-  int fileType = 0;                // FileType: application kind 0-3
+  std::string pathName;  // PathName (UTF-8 path, ends in '/')
+  int fileType = 0;  // FileType: application kind 0-3
   std::array<int, 4> indexes{-1, -1, -1, -1};  // Indexs: page per kind
-  bool indexesLoaded = false;      // the profile held Indexs
-  int edit = 0;                    // Edit
-  std::string findFolderPos;       // FindFolderPos "%d,%d,%d,%d"
-  int largeIcon = 0;               // LargeIcon (read only)
+  bool indexesLoaded = false;  // the profile held Indexs
+  int edit = 0;  // Edit
+  std::string findFolderPos;  // FindFolderPos "%d,%d,%d,%d"
+  int largeIcon = 0;  // LargeIcon (read only)
   std::vector<std::string> favorites;  // Favorite #0.. (at most 16)
-  std::vector<std::string> history;    // History #0.. (at most 16, newest first)
+  std::vector<std::string> history;  // History #0.. (at most 16, newest first)
   // Prints
   int printDate = 1;
   int printColor = 0;
-  std::string printerName;         // empty: the default printer
+  std::string printerName;  // empty: the default printer
   int paperSize = -1, paperOrient = 1;
   // Workspace
   int applicationLook = 7;
   // Run-time values set by the load.
-  unsigned backColor = 0;          // Tevara7 Displays\Back_Color (0x00BBGGRR)
-  std::string systemRoot;          // the stand-in for the system drive root
-  int printScope = 0;              // 0: the current file
+  unsigned backColor = 0;  // Tevara7 Displays\Back_Color (0x00BBGGRR)
+  std::string systemRoot;  // the stand-in for the system drive root
+  int printScope = 0;  // 0: the current file
   bool loaded = false;
 };
 

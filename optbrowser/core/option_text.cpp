@@ -26,7 +26,8 @@ struct Tables {
 
   Tables() {
     // Half-width katakana.
-    for (unsigned b = 0xA1; b <= 0xDF; ++b) cpToCode[0xFF61 + (b - 0xA1)] = static_cast<std::uint16_t>(b);
+    for (unsigned b = 0xA1; b <= 0xDF; ++b)
+      cpToCode[0xFF61 + (b - 0xA1)] = static_cast<std::uint16_t>(b);
     // Every pair at once: the decoder gives exactly one character per pair
     // (U+FFFD for a pair without one).
     std::vector<std::uint16_t> codes;
@@ -86,11 +87,19 @@ struct Tables {
       char32_t cp = 0;
       std::size_t n = 1;
       if (c < 0x80) cp = c;
-      else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
-      else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
-      else { cp = c & 0x07; n = 4; }
+      else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        n = 2;
+      } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        n = 3;
+      } else {
+        cp = c & 0x07;
+        n = 4;
+      }
       if (i + n > u.size()) n = u.size() - i;
-      for (std::size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(u[i + k]) & 0x3F);
+      for (std::size_t k = 1; k < n; ++k)
+        cp = cp << 6 | (static_cast<unsigned char>(u[i + k]) & 0x3F);
       out.push_back(cp);
       i += n;
     }
@@ -166,9 +175,16 @@ void EncodeInto(std::string_view u, const char* newline, std::string* out, std::
     // One UTF-8 sequence; an ill-formed one is one '?' per byte.
     std::size_t n = 0;
     char32_t cp = 0;
-    if ((c & 0xE0) == 0xC0 && c >= 0xC2) { n = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; }
+    if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
+      n = 4;
+      cp = c & 0x07;
+    }
     bool ok = n != 0 && i + n <= u.size();
     for (std::size_t k = 1; ok && k < n; ++k) {
       const auto x = static_cast<unsigned char>(u[i + k]);
@@ -189,8 +205,16 @@ void EncodeInto(std::string_view u, const char* newline, std::string* out, std::
     }
     const std::uint16_t code = cp < 0x10000 ? t.cpToCode[cp] : 0;
     if (code == 0) {
-      out->push_back('?');
-      if (replaced) ++*replaced;
+      // No code reads back as this character; the system encoder may still
+      // write one (U+301C as the wave dash 0x8160 ...), else '?'.
+      std::size_t bad = 0;
+      const std::string e = cw::Utf8ToCp932(u.substr(i - n, n), &bad);
+      if (bad == 0 && !e.empty() && e.size() <= 2) {
+        out->append(e);
+      } else {
+        out->push_back('?');
+        if (replaced) ++*replaced;
+      }
     } else if (code < 0x100) {
       out->push_back(static_cast<char>(code));
     } else {
@@ -242,6 +266,12 @@ std::string EncodeCp932Lossless(std::string_view utf8, std::size_t* replaced) {
 
 std::string CutLine(std::string_view cp932, std::size_t maxBytes) {
   return cw::MbTruncate(cp932, maxBytes);
+}
+
+std::string Cp932LineOfUtf8(std::string_view utf8Line, std::size_t maxBytes) {
+  std::string line = EncodeCp932Lossless(utf8Line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return CutLine(line, maxBytes);
 }
 
 int VectorLineSource::LineCount() const {

@@ -91,6 +91,10 @@ std::vector<std::string> SplitCp932Lines(std::string_view cp932);
 // The lines of a decoded text as CP932 (what an editor showing it holds).
 std::vector<std::string> LinesOfText(const OptionText& text);
 
+// One editor line (UTF-8, no line end) as the LineSource gives it: encoded
+// losslessly, a final carriage return dropped, cut to maxBytes.
+std::string Cp932LineOfUtf8(std::string_view utf8Line, std::size_t maxBytes);
+
 // Cuts a CP932 line to maxBytes without splitting a double-byte character.
 std::string CutLine(std::string_view cp932, std::size_t maxBytes);
 

@@ -80,6 +80,20 @@ CellRect GridCell(const CellRect& area, const GridLayout& g, int i) {
   return r;
 }
 
+CellGeometry SymbolCellGeometry(const CellRect& area, const GridLayout& g, int i, int fileKind,
+                                bool screen) {
+  CellGeometry c;
+  const CellRect r = GridCell(area, g, i);
+  c.cell = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  c.hit = {c.cell.left + 1, c.cell.top + 1, c.cell.right - 1, c.cell.bottom - 1};
+  c.device = c.cell;
+  const bool captionRoom = screen && fileKind >= 3;
+  if (captionRoom) c.device.top += 14;
+  c.captionX = c.cell.left + 2;
+  c.captionY = c.cell.top + (captionRoom ? 2 : 1);
+  return c;
+}
+
 double EndLineScale(std::string_view endLine) {
   const int code = LeadingIntOr(endLine, 0);
   if (code < 990 || code > 999) return 1.0;

@@ -37,7 +37,7 @@ int ClampSymbolCount(int count, int capacity, std::string* statusText);
 
 struct GridLayout {
   int columns = 0, rows = 0;
-  int count = 0;   // N after the clamp
+  int count = 0;  // N after the clamp
   int passes = 1;  // symbols the split looks for: max(count, 1)
 };
 // Kinds 1-2: N up to 32, columns 4 (N > 24), 3 (N > 16) or 2, rows 8.
@@ -54,13 +54,24 @@ struct CellRect {
 };
 CellRect GridCell(const CellRect& area, const GridLayout& g, int i);
 
+// The rectangles of symbol cell i: the cell shrunk by 2 on every side
+// (filled with the background on screen), the hit rectangle 1 further in,
+// the device rectangle the drawer gets (on screen 14 lower at the top for
+// kinds 3 and 4, room for the caption) and where the caption is written.
+struct CellGeometry {
+  CellRect cell, hit, device;
+  int captionX = 0, captionY = 0;
+};
+CellGeometry SymbolCellGeometry(const CellRect& area, const GridLayout& g, int i, int fileKind,
+                                bool screen);
+
 // One symbol as the drawers take it: the header line, the data lines to be
 // drawn and the end line (CP932, at most 255 bytes each).
 struct OptSymbol {
   int index = 0;
-  int firstLine = 0;       // as in the document's table
+  int firstLine = 0;  // as in the document's table
   std::vector<std::string> lines;
-  std::string caption;     // text after the header's first blank (CP932)
+  std::string caption;  // text after the header's first blank (CP932)
 };
 
 struct SymbolSplit {

@@ -53,10 +53,10 @@ class OptionDocTest : public ::testing::Test {
 TEST_F(OptionDocTest, OpenAndStoreGiveTheSameBytes) {
   const std::vector<std::string> files = {
       test::Page({"#建具", "1", "999", "1 ドア①髙", "1 2 0 0 0 0", "999"}),
-      "3\n999\n1 a\n999",          // LF, no final line end
-      "1\r\n999\r\n\x1A",          // end-of-file mark
-      "1\r\n\x81\x20\xFF\r\n",     // bytes that are no characters
-      "1\r\n\x81\x60\r\n",         // wave dash
+      "3\n999\n1 a\n999",  // LF, no final line end
+      "1\r\n999\r\n\x1A",  // end-of-file mark
+      "1\r\n\x81\x20\xFF\r\n",  // bytes that are no characters
+      "1\r\n\x81\x60\r\n",  // wave dash
       "",
   };
   int k = 0;

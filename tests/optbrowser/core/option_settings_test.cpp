@@ -151,7 +151,11 @@ TEST_F(OptionSettingsTest, ValuesComeBackAndCrudiniReadsThem) {
   EXPECT_EQ(RunTool({"crudini", "--get", file, "History", ListKey(1)}).value_or(""), "/b/\n");
   EXPECT_EQ(RunTool({"crudini", "--get", file, "Prints", "Paper"}).value_or(""), "9 0\n");
   EXPECT_EQ(RunTool({"crudini", "--get", file, "Settings", "List_Width"}).value_or(""),
-            "64000000" "3C000000" "78000000" "28000000" "07000000\n");
+            "64000000"
+            "3C000000"
+            "78000000"
+            "28000000"
+            "07000000\n");
 }
 
 TEST_F(OptionSettingsTest, FavoritesStopAtTheFirstGap) {

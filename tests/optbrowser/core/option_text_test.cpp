@@ -17,17 +17,19 @@ struct RoundTrip {
 };
 
 TEST(OptionText, RoundTripIsByteExact) {
-  const std::string maru = "\x87\x40";     // ①
-  const std::string taka = "\xFB\xFC";     // 髙 (IBM extension row)
+  const std::string maru = "\x87\x40";  // ①
+  const std::string taka = "\xFB\xFC";  // 髙 (IBM extension row)
   const std::string takaNec = "\xEE\xE0";  // 髙 (NEC-selected row)
-  const std::string wave = "\x81\x60";     // wave dash
+  const std::string wave = "\x81\x60";  // wave dash
   const std::vector<RoundTrip> cases = {
       {"crlf", "# 建具\r\n3\r\n999\r\n"},
       {"lf", "# title\n3\n999\n"},
       {"no final line end", "3\r\n999\r\n1 name"},
       {"eof mark", "3\r\n999\r\n\x1A"},
       {"eof mark without line end", "3\r\n999\x1A"},
-      {"invalid pair", "a\x81\x20" "b\r\n"},
+      {"invalid pair",
+       "a\x81\x20"
+       "b\r\n"},
       {"lead byte at end", "abc\x82"},
       {"single bytes without character", "\x80\xA0\xFD\xFE\xFF\r\n"},
       {"circled one", maru + "\r\n"},
@@ -62,6 +64,8 @@ TEST(OptionText, EditedTextEncodesWithTheFileLineEnd) {
   OptionText t = DecodeOptionText("1\r\n");
   t.utf8 += "髙\n";
   EXPECT_EQ(EncodeOptionText(t), "1\r\n\xFB\xFC\r\n");
+  // Characters the system encoder writes although no code reads back as them.
+  EXPECT_EQ(EncodeCp932Lossless("〜‖"), "\x81\x60\x81\x61");
   std::size_t replaced = 0;
   EXPECT_EQ(EncodeCp932Lossless("a\xF0\x9F\x98\x80", &replaced), "a?");  // emoji
   EXPECT_EQ(replaced, 1u);
@@ -87,6 +91,13 @@ TEST(OptionText, LinesCutWithoutSplittingACharacter) {
   EXPECT_EQ(src.Line(1, kDragLineBytes).size(), 258u);
   EXPECT_EQ(src.Line(5, 255), "");
   EXPECT_EQ(src.Line(-1, 255), "");
+}
+
+TEST(OptionText, EditorLines) {
+  EXPECT_EQ(Cp932LineOfUtf8("1 ドア", 255), "1 \x83\x68\x83\x41");
+  EXPECT_EQ(Cp932LineOfUtf8("1 ドア", 4), "1 \x83\x68");
+  EXPECT_EQ(Cp932LineOfUtf8("1 ドア", 3), "1 ");
+  EXPECT_EQ(Cp932LineOfUtf8("a\r", 255), "a");
 }
 
 TEST(OptionText, SplitLines) {

@@ -13,15 +13,17 @@
 namespace orvix {
 namespace {
 
-VectorLineSource Src(const std::vector<std::string>& utf8) { return VectorLineSource(test::Lines(utf8)); }
+VectorLineSource Src(const std::vector<std::string>& utf8) {
+  return VectorLineSource(test::Lines(utf8));
+}
 
 // The page's symbols as "caption:line count" plus the first-line table.
 struct Expect {
   const char* name;
   int kind;
   std::vector<std::string> text;
-  int count;                           // symbols found
-  std::vector<int> firstLines;         // the table (count + 1 entries)
+  int count;  // symbols found
+  std::vector<int> firstLines;  // the table (count + 1 entries)
   std::vector<std::size_t> lineCounts;  // lines handed to the drawer per symbol
 };
 
@@ -36,17 +38,37 @@ TEST(SymbolSplit, PageCases) {
        {3, 4}},
       {"no 999 line", 1, {"2", "1 a", "1 2 0 0 0 0", "998"}, 0, {4}, {}},
       {"999 needed after the count line", 1, {"999", "1 a", "999"}, 0, {3}, {}},
-      {"missing end line", 2, {"3", "999", "1 a", "1 1 0 0 0 0", "999", "1 b", "1 1 0 0 0 0"},
-       1, {2, 5}, {3}},
-      {"995 data line ends the symbol", 3, {"1", "999", "1 a", "1 1 0 0 0 0", "995 5 5", "7 7"},
-       1, {2, 5}, {3}},
-      {"kind 1 stops collecting at 0", 1,
-       {"1", "999", "2 a", "1 2 0 0 0 0", "0", "1 1 5 5 6 6", "999"}, 1, {2, 7}, {3}},
-      {"kind 2 keeps the 0 line", 2,
-       {"1", "999", "2 a", "1 2 0 0 0 0", "0", "1 1 5 5 6 6", "999"}, 1, {2, 7}, {5}},
+      {"missing end line",
+       2,
+       {"3", "999", "1 a", "1 1 0 0 0 0", "999", "1 b", "1 1 0 0 0 0"},
+       1,
+       {2, 5},
+       {3}},
+      {"995 data line ends the symbol",
+       3,
+       {"1", "999", "1 a", "1 1 0 0 0 0", "995 5 5", "7 7"},
+       1,
+       {2, 5},
+       {3}},
+      {"kind 1 stops collecting at 0",
+       1,
+       {"1", "999", "2 a", "1 2 0 0 0 0", "0", "1 1 5 5 6 6", "999"},
+       1,
+       {2, 7},
+       {3}},
+      {"kind 2 keeps the 0 line",
+       2,
+       {"1", "999", "2 a", "1 2 0 0 0 0", "0", "1 1 5 5 6 6", "999"},
+       1,
+       {2, 7},
+       {5}},
       {"blank line keeps the code", 4, {"1", "999", "995 a", "   ", "999"}, 1, {2, 4}, {2}},
-      {"comments and empty lines inside", 4, {"1", "999", "1 a", "#995", "", "5 0 0 0 1 1", "999"},
-       1, {2, 7}, {3}},
+      {"comments and empty lines inside",
+       4,
+       {"1", "999", "1 a", "#995", "", "5 0 0 0 1 1", "999"},
+       1,
+       {2, 7},
+       {3}},
       {"N = 0 still looks for one", 3, {"0", "999", "1 a", "999", "1 b", "999"}, 1, {2, 4}, {2}},
   };
   for (const Expect& c : cases) {
@@ -89,10 +111,10 @@ TEST(SymbolSplit, Layout) {
     bool marked;
   };
   const std::vector<L> cases = {
-      {1, 0, 2, 8, 0, false},   {2, 16, 2, 8, 16, false}, {1, 17, 3, 8, 17, false},
-      {1, 25, 4, 8, 25, false}, {1, 40, 4, 8, 32, true},  {3, 0, 4, 4, 0, false},
-      {4, 16, 4, 4, 16, false}, {4, 17, 5, 5, 17, false}, {4, 36, 6, 6, 36, false},
-      {4, 49, 7, 7, 49, false}, {4, 64, 8, 8, 64, false}, {4, 70, 8, 8, 64, true},
+      {1, 0, 2, 8, 0, false},   {2, 16, 2, 8, 16, false},        {1, 17, 3, 8, 17, false},
+      {1, 25, 4, 8, 25, false}, {1, 40, 4, 8, 32, true},         {3, 0, 4, 4, 0, false},
+      {4, 16, 4, 4, 16, false}, {4, 17, 5, 5, 17, false},        {4, 36, 6, 6, 36, false},
+      {4, 49, 7, 7, 49, false}, {4, 64, 8, 8, 64, false},        {4, 70, 8, 8, 64, true},
       {4, -5, 4, 4, -5, false}, {4, 2147483647, 8, 8, 64, true},
   };
   for (const L& c : cases) {
@@ -121,6 +143,26 @@ TEST(SymbolSplit, Layout) {
   EXPECT_EQ(c.top, 2 + 1 * 80);
   EXPECT_EQ(c.right - c.left, 100);
   EXPECT_EQ(c.bottom - c.top, 80);
+}
+
+TEST(SymbolSplit, CellGeometry) {
+  const GridLayout g = LayoutGrid(4, 16, nullptr);  // 4 x 4
+  const CellRect area{2, 2, 402, 402};
+  const CellGeometry s = SymbolCellGeometry(area, g, 5, 4, true);
+  EXPECT_EQ(s.cell.left, 104);
+  EXPECT_EQ(s.cell.top, 104);
+  EXPECT_EQ(s.cell.right, 200);
+  EXPECT_EQ(s.cell.bottom, 200);
+  EXPECT_EQ(s.hit.left, 105);
+  EXPECT_EQ(s.hit.bottom, 199);
+  EXPECT_EQ(s.device.top, 118);
+  EXPECT_EQ(s.captionX, 106);
+  EXPECT_EQ(s.captionY, 106);
+  const CellGeometry p = SymbolCellGeometry(area, g, 5, 4, false);
+  EXPECT_EQ(p.device.top, 104);
+  EXPECT_EQ(p.captionY, 105);
+  const CellGeometry k1 = SymbolCellGeometry(area, LayoutGrid(1, 3, nullptr), 0, 1, true);
+  EXPECT_EQ(k1.device.top, k1.cell.top);
 }
 
 TEST(SymbolSplit, DeclaredCount) {

@@ -47,13 +47,14 @@ std::string Page(const std::vector<std::string>& lines) {
   return out;
 }
 
-const std::string kSample = Page({"#\x8c\x9a\x8b\xef", "3", "999", "2 \x83\x68\x83\x41",
-                                  "1 2 0 0 600 0 2 1 w E 90 13", "0", "1 1 5 5 6 6",
-                                  "995 70 25", "S 3", "1 a", "700 2", "1 1 0 0 10 10 10000 1103 w \"AB",
-                                  "999", "1 b", "5 0 0 0 10 10 0 1 w a2 5 0 0 2 255", "999"});
+const std::string kSample =
+    Page({"#\x8c\x9a\x8b\xef", "3", "999", "2 \x83\x68\x83\x41", "1 2 0 0 600 0 2 1 w E 90 13", "0",
+          "1 1 5 5 6 6", "995 70 25", "S 3", "1 a", "700 2", "1 1 0 0 10 10 10000 1103 w \"AB",
+          "999", "1 b", "5 0 0 0 10 10 0 1 w a2 5 0 0 2 255", "999"});
 
 TEST(OptionHostile, EveryTruncation) {
-  for (std::size_t n = 0; n <= kSample.size(); ++n) Exercise(std::string_view(kSample).substr(0, n));
+  for (std::size_t n = 0; n <= kSample.size(); ++n)
+    Exercise(std::string_view(kSample).substr(0, n));
 }
 
 TEST(OptionHostile, RandomBytesAndMutations) {
@@ -64,9 +65,15 @@ TEST(OptionHostile, RandomBytesAndMutations) {
     for (int e = 0; e < edits; ++e) {
       const std::size_t at = rng() % bytes.size();
       switch (rng() % 3) {
-        case 0: bytes[at] = static_cast<char>(rng() & 0xFF); break;
-        case 1: bytes.erase(at, 1 + rng() % 5); break;
-        default: bytes.insert(at, 1, static_cast<char>(rng() & 0xFF)); break;
+        case 0:
+          bytes[at] = static_cast<char>(rng() & 0xFF);
+          break;
+        case 1:
+          bytes.erase(at, 1 + rng() % 5);
+          break;
+        default:
+          bytes.insert(at, 1, static_cast<char>(rng() & 0xFF));
+          break;
       }
       if (bytes.empty()) bytes = "9";
     }
@@ -80,7 +87,8 @@ TEST(OptionHostile, RandomBytesAndMutations) {
 }
 
 TEST(OptionHostile, ExtremeValues) {
-  Exercise(Page({"2147483647", "999", "1 a", "1 2 1e999 nan inf -inf 9999 99 w E 1e308 -7", "999"}));
+  Exercise(
+      Page({"2147483647", "999", "1 a", "1 2 1e999 nan inf -inf 9999 99 w E 1e308 -7", "999"}));
   Exercise(Page({"-2147483648", "999", "99999999999999999999 a", "999"}));
   Exercise(Page({"64", "999", "1", "999", "1", "999"}));
   std::vector<std::string> many = {"100", "999"};
@@ -99,8 +107,8 @@ TEST(OptionHostile, ExtremeValues) {
 }
 
 TEST(OptionHostile, FilesOnDisk) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("orvix_san_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orvix_san_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (std::size_t n = 0; n <= kSample.size(); n += 7) {
     const auto f = dir / "JW_OPT1.DAT";
