@@ -150,7 +150,7 @@ int OptSplitPositionCode(int code, int* flag) {
 double OptPlanPositionX(int P, int k, double w, double x) {
   if (k == 1 || P < 2) return x;
   if (k == P) return x + w;
-  return x + w / (P - 1) * (k - 1);
+  return x + w / (static_cast<double>(P) - 1) * (static_cast<double>(k) - 1);
 }
 
 double OptDepthOffset(int flag, double T, double y) { return flag == 1 ? y - T : y + T; }
