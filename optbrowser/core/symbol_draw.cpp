@@ -832,7 +832,9 @@ void DrawSymbolInCell(lm::PreviewContext& pc, tv::Device& device, int fileKind,
   pc.SetDeviceRect(cell.left, cell.top, cell.right, cell.bottom);
   pc.PushDC(&device);
   pc.SetCopyMode();
-  SymbolDrawer drawer(pc, options);
+  SymbolDrawOptions o = options;
+  if (device.Caps().printer) o.printing = true;
+  SymbolDrawer drawer(pc, o);
   drawer.DrawSymbol(fileKind, lines);
   pc.PopDC();
 }

@@ -8,6 +8,8 @@
 
 #include "cad/engine/recording_device.h"
 #include "optbrowser/core/symbol_draw.h"
+#include "optbrowser/core/symbol_split.h"
+#include "opt_fixture.h"
 
 namespace orvix {
 namespace {
@@ -363,6 +365,26 @@ TEST(SymbolText, DottedTextIsPlacedCharacterByCharacter) {
   // adjusted mode: spacing + c / 2.
   const double step = (5.0 * 3 / 4 + 2.5) * c.pc.Scale();
   EXPECT_NEAR(runs[0].run.cells[1].x - runs[0].run.cells[0].x, step, 1.0);
+}
+
+TEST(SymbolDrawers, SplitPageDrawnCellByCell) {
+  // A page as the split hands its symbols over: headers with blanks before
+  // them, comments and empty lines inside symbols.
+  const VectorLineSource src(test::Lines({"#建具", "3", "999", "  2   ドア 片開き", "# note", "",
+                                          "1 2 0 0 0 0", "995 80 30", "1 枠", "1 1 0 0 0 70 7",
+                                          "999", "2 x", "1 2 0 0 0 0 2 9", "990"}));
+  const SymbolSplit split = SplitSymbols(src, 1, 3);
+  ASSERT_EQ(split.symbols.size(), 3u);
+  Cell c;
+  const int wantLines[] = {1, 1, 0};  // the last one's line type is not drawn
+  for (const OptSymbol& sym : split.symbols) {
+    c.Draw(1, sym.lines);
+    EXPECT_EQ(c.dev.Count(DevOp::Line), wantLines[sym.index]) << sym.index;
+  }
+  c.Draw(1, split.symbols[0].lines);
+  const auto line = c.dev.Of(DevOp::Line)[0];
+  c.ExpectAt(line.points[0], 0, 0);
+  c.ExpectAt(line.points[1], 600, 0);
 }
 
 TEST(SymbolDrawers, RandomAndHostileLinesNeverCrash) {
