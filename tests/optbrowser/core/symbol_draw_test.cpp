@@ -263,6 +263,33 @@ TEST(LineSymbolDrawer, SolidPolygonFilledAndOutlined) {
   EXPECT_EQ(c.dev.Of(DevOp::Line)[0].pen.color, 255u);
 }
 
+TEST(LineSymbolDrawer, ReferenceLinesTurnPolygonOffsets) {
+  Cell c(4);
+  const struct {
+    const char* ref;
+    const char* poly;
+    std::vector<tagBPOINT> want;
+  } cases[] = {
+      // 765 with the reference right of the origin: (a, b) flips for x > 0.
+      {"765 1 0", "1 0 1 0 3 0 2 1 w a1 0 2 0 0 255", {{1, 0}, {3, 0}, {1, -2}}},
+      {"765 1 0", "1 0 -1 0 3 0 2 1 w a1 0 2 0 0 255", {{-1, 0}, {3, 0}, {-1, 2}}},
+      {"765 -1 0", "1 0 0 0 3 0 2 1 w a1 0 2 0 0 255", {{0, 0}, {3, 0}, {0, -2}}},
+      // 768 mirrors offsets that would pass above the reference height.
+      {"768 0 1", "1 0 0 0 3 0 2 1 w a1 0 2 0 2 255", {{0, 0}, {3, 0}, {3, -2}, {0, -2}}},
+      {"768 0 5", "1 0 0 0 3 0 2 1 w a1 0 2 0 2 255", {{0, 0}, {3, 0}, {3, 2}, {0, 2}}},
+      // The origin line moves every point.
+      {"500 120 80", "1 0 0 0 3 0 2 1 w a1 0 2 0 0 255", {{24, 16}, {27, 16}, {24, 18}}},
+  };
+  for (const auto& k : cases) {
+    c.Draw(4, {"1 s", k.ref, k.poly, "999"});
+    const auto polys = c.dev.Of(DevOp::Polygon);
+    ASSERT_EQ(polys.size(), 1u) << k.ref;
+    ASSERT_EQ(polys[0].points.size(), k.want.size()) << k.ref;
+    for (std::size_t i = 0; i < k.want.size(); ++i)
+      c.ExpectAt(polys[0].points[i], k.want[i].x, k.want[i].y);
+  }
+}
+
 TEST(LineSymbolDrawer, FilledDiscStaysInsideItsCircle) {
   Cell c(4);
   c.Draw(4, {"1 s", "1 0 0 0 0 0 3 1 w a2 4 0 0 0 255", "999"});
