@@ -55,9 +55,13 @@ TEST(OptHelpers, PositionCodesAndCodedHeights) {
   const struct {
     int v;
     double want;
-  } heights[] = {{1999, 360}, {1998, 2 * 180 - 1}, {1501, 2 * 180 - 498}, {1500, 180 + 500},
+  } heights[] = {{1999, 360},
+                 {1998, 2 * 180 - 1},
+                 {1501, 2 * 180 - 498},
+                 {1500, 180 + 500},
                  // Negative values divide toward zero: no carry.
-                 {-1999, -180 - 999}, {0, 0}};
+                 {-1999, -180 - 999},
+                 {0, 0}};
   for (const auto& c : heights) EXPECT_DOUBLE_EQ(OptElevationY(c.v, 180, 1), c.want) << c.v;
   // Below a thousand with a multiplier: the plain product.
   EXPECT_DOUBLE_EQ(OptElevationY(300, 180, 2), 600);
@@ -160,14 +164,10 @@ TEST(PlanDrawer, ColoursLineTypesAndBadNumbers) {
     int lines;  // Line calls (0: skipped)
     ColorRef pen;
   } cases[] = {
-      {"1 2 0 0 0 0 7 1", 1, red},
-      {"1 2 0 0 0 0 9999 1", 1, two},  // colour outside 0..15
-      {"1 2 0 0 0 0 0 1", 1, two},     // 0 means 2
-      {"1 2 0 0 0 0 -3 1", 1, two},
-      {"1 2 0 0 0 0 7 9", 0, 0},       // line type 9 is not drawn in plans
-      {"1 2 0 nan 0 0", 0, 0},
-      {"1 2 0 1e999 0 0", 0, 0},
-      {"1 2 0 0 0 inf", 0, 0},
+      {"1 2 0 0 0 0 7 1", 1, red},  {"1 2 0 0 0 0 9999 1", 1, two},  // colour outside 0..15
+      {"1 2 0 0 0 0 0 1", 1, two},  // 0 means 2
+      {"1 2 0 0 0 0 -3 1", 1, two}, {"1 2 0 0 0 0 7 9", 0, 0},  // line type 9 is not drawn in plans
+      {"1 2 0 nan 0 0", 0, 0},      {"1 2 0 1e999 0 0", 0, 0},      {"1 2 0 0 0 inf", 0, 0},
   };
   for (const auto& k : cases) {
     c.Draw(2, {"2 a", k.line, "999"});
@@ -300,8 +300,7 @@ TEST(LineSymbolDrawer, FilledDiscStaysInsideItsCircle) {
   for (const auto& l : lines) {
     EXPECT_EQ(l.pen.color, 255u);
     EXPECT_EQ(l.points[0].y, l.points[1].y);  // scan lines
-    for (const auto& p : l.points)
-      EXPECT_LE(std::hypot(p.x - centre.x, p.y - centre.y), r + 2);
+    for (const auto& p : l.points) EXPECT_LE(std::hypot(p.x - centre.x, p.y - centre.y), r + 2);
   }
 }
 
@@ -397,9 +396,9 @@ TEST(SymbolText, DottedTextIsPlacedCharacterByCharacter) {
 TEST(SymbolDrawers, SplitPageDrawnCellByCell) {
   // A page as the split hands its symbols over: headers with blanks before
   // them, comments and empty lines inside symbols.
-  const VectorLineSource src(test::Lines({"#建具", "3", "999", "  2   ドア 片開き", "# note", "",
-                                          "1 2 0 0 0 0", "995 80 30", "1 枠", "1 1 0 0 0 70 7",
-                                          "999", "2 x", "1 2 0 0 0 0 2 9", "990"}));
+  const VectorLineSource src(
+      test::Lines({"#建具", "3", "999", "  2   ドア 片開き", "# note", "", "1 2 0 0 0 0",
+                   "995 80 30", "1 枠", "1 1 0 0 0 70 7", "999", "2 x", "1 2 0 0 0 0 2 9", "990"}));
   const SymbolSplit split = SplitSymbols(src, 1, 3);
   ASSERT_EQ(split.symbols.size(), 3u);
   Cell c;
@@ -416,11 +415,12 @@ TEST(SymbolDrawers, SplitPageDrawnCellByCell) {
 
 TEST(SymbolDrawers, RandomAndHostileLinesNeverCrash) {
   std::mt19937 rng(7);
-  const char* pieces[] = {"0", "1", "-1", "999", "995", "500", "700", "760", "768", "10000",
-                          "20000", "2147483647", "-2147483648", "99999999999", "1e999", "nan",
-                          "inf", "-7", "99", "E", "e", "a1", "a2", "a3", "a4", "a5", "a6",
-                          "a7", "a9", "\"", "\"\x81\x45", "S", "s", "#", "^u", "\xA5", "0.5",
-                          "-360", "360", "1e-300", "3.2", "\x81"};
+  const char* pieces[] = {
+      "0",     "1",     "-1",         "999",         "995",         "500",   "700", "760", "768",
+      "10000", "20000", "2147483647", "-2147483648", "99999999999", "1e999", "nan", "inf", "-7",
+      "99",    "E",     "e",          "a1",          "a2",          "a3",    "a4",  "a5",  "a6",
+      "a7",    "a9",    "\"",         "\"\x81\x45",  "S",           "s",     "#",   "^u",  "\xA5",
+      "0.5",   "-360",  "360",        "1e-300",      "3.2",         "\x81"};
   for (int kind = 1; kind <= 4; ++kind) {
     Cell c(kind);
     for (int round = 0; round < 150; ++round) {

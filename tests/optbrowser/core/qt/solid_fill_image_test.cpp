@@ -119,7 +119,8 @@ TEST(SolidFillImage, ScanLinesThroughVerticesOfANotchedOutline) {
   // notch's bottom vertex lies on the centre line.
   SolidOutline s;
   s.SetRayLength(40);
-  for (const tagBPOINT& v : std::vector<tagBPOINT>{{-4, -2}, {4, -2}, {4, 2}, {0, 0}, {-4, 2}, {-4, -2}})
+  for (const tagBPOINT& v :
+       std::vector<tagBPOINT>{{-4, -2}, {4, -2}, {4, 2}, {0, 0}, {-4, 2}, {-4, -2}})
     s.AddSolidPoint(v, 0);
   pc.SelectSolidColourPen(kFill);
   s.FillSolid(pc);
