@@ -290,6 +290,18 @@ TEST(LineSymbolDrawer, ReferenceLinesTurnPolygonOffsets) {
   }
 }
 
+TEST(LineSymbolDrawer, ScreenCellsKeepAMarginPrintCellsDoNot) {
+  Cell screen(4);
+  screen.Draw(4, {"1 s", "1 0 0 0 1 0", "999"});
+  EXPECT_DOUBLE_EQ(screen.pc.Scale(), std::min(392.0 / 24, 292.0 / 16));
+  Cell print(4);
+  tv::DevCaps caps = print.dev.Caps();
+  caps.printer = true;
+  print.dev.SetCaps(caps);
+  print.Draw(4, {"1 s", "1 0 0 0 1 0", "999"});
+  EXPECT_DOUBLE_EQ(print.pc.Scale(), std::min(400.0 / 24, 300.0 / 16));
+}
+
 TEST(LineSymbolDrawer, FilledDiscStaysInsideItsCircle) {
   Cell c(4);
   c.Draw(4, {"1 s", "1 0 0 0 0 0 3 1 w a2 4 0 0 0 255", "999"});
