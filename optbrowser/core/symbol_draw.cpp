@@ -32,7 +32,9 @@ int LeadingInt(std::string_view line, int fallback) {
   return tv::FitLeadingInt(line, &v) ? v : fallback;
 }
 
-bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string_view TrimLeft(std::string_view s) {
   std::size_t i = 0;
@@ -67,7 +69,8 @@ bool StoppedAtNonFinite(std::string_view line, int n, std::size_t fields) {
     if (!tok.empty() && (tok[0] == '+' || tok[0] == '-')) tok.remove_prefix(1);
     if (tok.empty()) return false;
     double v = 0;
-    const auto res = std::from_chars(tok.data(), tok.data() + tok.size(), v, std::chars_format::general);
+    const auto res =
+        std::from_chars(tok.data(), tok.data() + tok.size(), v, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) return true;
     return res.ec == std::errc{} && res.ptr != tok.data() && !std::isfinite(v);
   }
@@ -123,16 +126,22 @@ void DeviceVector(const lm::PreviewContext& pc, double wx, double wy, double* dx
 // Alignment bytes from a text code's hundreds.
 int HAlignByte(int t) {
   switch ((t / 100) % 3) {
-    case 1: return 6;
-    case 2: return 2;
-    default: return 0;
+    case 1:
+      return 6;
+    case 2:
+      return 2;
+    default:
+      return 0;
   }
 }
 int VAlignByte(int t) {
   switch (t / 300) {
-    case 1: return 24;
-    case 2: return 0;
-    default: return 8;
+    case 1:
+      return 24;
+    case 2:
+      return 0;
+    default:
+      return 8;
   }
 }
 
@@ -150,7 +159,7 @@ int OptSplitPositionCode(int code, int* flag) {
 double OptPlanPositionX(int P, int k, double w, double x) {
   if (k == 1 || P < 2) return x;
   if (k == P) return x + w;
-  return x + w / (P - 1) * (k - 1);
+  return x + w / (static_cast<double>(P) - 1) * (static_cast<double>(k) - 1);
 }
 
 double OptDepthOffset(int flag, double T, double y) { return flag == 1 ? y - T : y + T; }
@@ -182,7 +191,9 @@ void OptScalePoint(tagBPOINT* point, const tagBPOINT& origin, double s) {
 }
 
 std::array<ColorRef, 16> SymbolDefaultColours() {
-  auto rgb = [](unsigned r, unsigned g, unsigned b) -> ColorRef { return r | (g << 8) | (b << 16); };
+  auto rgb = [](unsigned r, unsigned g, unsigned b) -> ColorRef {
+    return r | (g << 8) | (b << 16);
+  };
   return {rgb(192, 192, 192), rgb(0, 255, 255), rgb(255, 255, 255), rgb(0, 255, 0),
           rgb(255, 255, 0),   rgb(255, 0, 255), rgb(0, 0, 255),     rgb(255, 0, 0),
           rgb(128, 128, 0),   rgb(0, 128, 0),   rgb(128, 128, 128), rgb(128, 0, 0),
@@ -259,7 +270,8 @@ SymbolTextLayout LayoutSymbolText(std::string_view text, const SymbolTextSize& s
   for (std::size_t p = 0; p < text.size();) {
     const std::size_t n = cw::MbCharLength(text, p);
     const std::size_t step = n ? n : 1;
-    if (n == 1 && text[p] == '^' && p + 1 < text.size() && (text[p + 1] == 'u' || text[p + 1] == 'd')) {
+    if (n == 1 && text[p] == '^' && p + 1 < text.size() &&
+        (text[p + 1] == 'u' || text[p + 1] == 'd')) {
       out.adjusted = true;
       p += 2;
       dots = 0;
@@ -329,11 +341,20 @@ void SymbolDrawer::Fit(const tagBLINE& frameIn) {
 
 void SymbolDrawer::DrawSymbol(int fileKind, std::span<const std::string_view> lines) {
   switch (fileKind) {
-    case 1: DrawPlanSymbol(lines, true); break;
-    case 2: DrawPlanSymbol(lines, false); break;
-    case 3: DrawElevationSymbol(lines); break;
-    case 4: DrawLineSymbol(lines); break;
-    default: break;
+    case 1:
+      DrawPlanSymbol(lines, true);
+      break;
+    case 2:
+      DrawPlanSymbol(lines, false);
+      break;
+    case 3:
+      DrawElevationSymbol(lines);
+      break;
+    case 4:
+      DrawLineSymbol(lines);
+      break;
+    default:
+      break;
   }
 }
 
@@ -611,7 +632,8 @@ void SymbolDrawer::DrawLineSymbol(std::span<const std::string_view> lines) {
       continue;
     }
     int shape = -1;
-    if (word.size() == 2 && word[0] == 'a' && word[1] >= '0' && word[1] <= '9') shape = word[1] - '0';
+    if (word.size() == 2 && word[0] == 'a' && word[1] >= '0' && word[1] <= '9')
+      shape = word[1] - '0';
     if (shape == 1) {
       if (a == 0 && b == 0 && c == 0 && d == 0) {
         tagBPOINT p{x1, y1}, q{x2, y2};
@@ -748,7 +770,7 @@ void SymbolDrawer::DrawSymbolText(const SymbolText& textIn, const SymbolTextSize
   tv::DevGlyphFont font;
   if (vertical) {
     font.face = !m_options.textFace.empty() && m_options.textFace[0] == '@' ? m_options.textFace
-                                                                              : kVerticalFace;
+                                                                            : kVerticalFace;
   } else {
     font.face = m_options.textFace.empty() ? std::string(kFixedFace) : m_options.textFace;
   }
@@ -763,8 +785,8 @@ void SymbolDrawer::DrawSymbolText(const SymbolText& textIn, const SymbolTextSize
 
   const double c = vertical ? h : w;
   double spacing = size.spacing;
-  const bool whole = !lay.adjusted && m_pc.WorldToDeviceLength(spacing) == 0 &&
-                     std::abs(h - w) < 0.001;
+  const bool whole =
+      !lay.adjusted && m_pc.WorldToDeviceLength(spacing) == 0 && std::abs(h - w) < 0.001;
   if (whole) spacing = 0;
   const double singleStep = lay.adjusted ? spacing + c / 2 : (c + spacing) / 2;
   const double wideStep = c + spacing;
@@ -791,8 +813,8 @@ void SymbolDrawer::DrawSymbolText(const SymbolText& textIn, const SymbolTextSize
   double pos = 0;
   for (std::size_t p = 0; p < t.size();) {
     const std::size_t n = cw::MbCharLength(t, p);
-    if (!vertical && n == 1 && t[p] == '^' && p + 2 < t.size() && (t[p + 1] == 'u' || t[p + 1] == 'd') &&
-        cw::MbCharLength(t, p + 2) == 1) {
+    if (!vertical && n == 1 && t[p] == '^' && p + 2 < t.size() &&
+        (t[p + 1] == 'u' || t[p + 1] == 'd') && cw::MbCharLength(t, p + 2) == 1) {
       const double lift = t[p + 1] == 'u' ? h / 2 : 0;
       tv::DevGlyphCell cell;
       devPoint(box[0].x + ux * pos + nx * lift, box[0].y + uy * pos + ny * lift, &cell.x, &cell.y);
@@ -808,7 +830,7 @@ void SymbolDrawer::DrawSymbolText(const SymbolText& textIn, const SymbolTextSize
     const double step = n == 2 ? wideStep : singleStep;
     cell.advance = (n == 2 ? c : c / 2) * m_pc.Scale();
     cell.code = n == 2 ? static_cast<std::uint16_t>(static_cast<unsigned char>(t[p]) * 256 +
-                                                   static_cast<unsigned char>(t[p + 1]))
+                                                    static_cast<unsigned char>(t[p + 1]))
                        : static_cast<unsigned char>(t[p]);
     if (cell.code != ' ') run.cells.push_back(cell);
     pos += step;
@@ -832,7 +854,9 @@ void DrawSymbolInCell(lm::PreviewContext& pc, tv::Device& device, int fileKind,
   pc.SetDeviceRect(cell.left, cell.top, cell.right, cell.bottom);
   pc.PushDC(&device);
   pc.SetCopyMode();
-  SymbolDrawer drawer(pc, options);
+  SymbolDrawOptions o = options;
+  if (device.Caps().printer) o.printing = true;
+  SymbolDrawer drawer(pc, o);
   drawer.DrawSymbol(fileKind, lines);
   pc.PopDC();
 }

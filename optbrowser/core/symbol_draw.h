@@ -132,7 +132,7 @@ class SymbolDrawer {
 void PrepareSymbolContext(lm::PreviewContext& pc, int fileKind);
 
 // One symbol into cell of device: sets the device rectangle, pushes the
-// device, copy mode, draws and pops.
+// device, copy mode, draws and pops.  A printer device fits for print.
 void DrawSymbolInCell(lm::PreviewContext& pc, tv::Device& device, int fileKind,
                       std::span<const std::string_view> lines, const tv::DevRect& cell,
                       const SymbolDrawOptions& options);

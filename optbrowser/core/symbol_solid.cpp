@@ -150,7 +150,8 @@ int SolidOutline::BuildRingSectorOutline(const tagBCIRC& arc, double outer) {
     ok = add(B, 0) && add(C, 2) && add(B, 0) && add(B2, 0) && add(C, 2) && add(B2, 0) && add(B, 0);
   } else {
     const tagBPOINT S = PointAt(C, R, arc.start), E = PointAt(C, R, arc.start + arc.sweep);
-    const tagBPOINT S2 = PointAt(C, outer, arc.start), E2 = PointAt(C, outer, arc.start + arc.sweep);
+    const tagBPOINT S2 = PointAt(C, outer, arc.start),
+                    E2 = PointAt(C, outer, arc.start + arc.sweep);
     ok = add(S, 0) && add(C, 1) && add(E, 0) && add(E2, 0) && add(C, 2) && add(S2, 0) && add(S, 0);
   }
   return ok ? 1 : -1;
@@ -238,7 +239,8 @@ void SolidOutline::OffsetPointList(const tagBPOINT& centre, double distance) {
   m_points.push_back(m_points.front());
 }
 
-int SolidOutline::ClosePointListOutline(int shape, const OptArcRecord& arc, const tagBPOINT& corner) {
+int SolidOutline::ClosePointListOutline(int shape, const OptArcRecord& arc,
+                                        const tagBPOINT& corner) {
   if (shape < 2 || shape > 6 || m_points.empty()) return 1;
   for (const tagBPOINT& p : m_points)
     if (AddSolidPoint(p, 0) < 0) return 1;
@@ -265,8 +267,7 @@ int SolidOutline::ClosePointListOutline(int shape, const OptArcRecord& arc, cons
 }
 
 void SolidOutline::DrawPointList(lm::PreviewContext& pc) {
-  if (m_points.size() >= 2)
-    pc.DrawPolyline(static_cast<int>(m_points.size()) - 1, m_points.data());
+  if (m_points.size() >= 2) pc.DrawPolyline(static_cast<int>(m_points.size()) - 1, m_points.data());
   m_points.clear();
 }
 
@@ -313,7 +314,8 @@ int SolidOutline::HatchOutline(lm::PreviewContext& pc, tagBLINE scan, int side, 
     if (last < 0) return 0;
     for (int i = 0; i + 1 <= last; i += 2)
       pc.DrawSegment(pts[static_cast<std::size_t>(i)].x, pts[static_cast<std::size_t>(i)].y,
-                     pts[static_cast<std::size_t>(i + 1)].x, pts[static_cast<std::size_t>(i + 1)].y);
+                     pts[static_cast<std::size_t>(i + 1)].x,
+                     pts[static_cast<std::size_t>(i + 1)].y);
     ++lines;
     ++m_lastScanLines;
     const double before = scan.p1.y;

@@ -8,6 +8,8 @@
 
 #include "cad/engine/recording_device.h"
 #include "optbrowser/core/symbol_draw.h"
+#include "optbrowser/core/symbol_split.h"
+#include "opt_fixture.h"
 
 namespace orvix {
 namespace {
@@ -53,9 +55,13 @@ TEST(OptHelpers, PositionCodesAndCodedHeights) {
   const struct {
     int v;
     double want;
-  } heights[] = {{1999, 360}, {1998, 2 * 180 - 1}, {1501, 2 * 180 - 498}, {1500, 180 + 500},
+  } heights[] = {{1999, 360},
+                 {1998, 2 * 180 - 1},
+                 {1501, 2 * 180 - 498},
+                 {1500, 180 + 500},
                  // Negative values divide toward zero: no carry.
-                 {-1999, -180 - 999}, {0, 0}};
+                 {-1999, -180 - 999},
+                 {0, 0}};
   for (const auto& c : heights) EXPECT_DOUBLE_EQ(OptElevationY(c.v, 180, 1), c.want) << c.v;
   // Below a thousand with a multiplier: the plain product.
   EXPECT_DOUBLE_EQ(OptElevationY(300, 180, 2), 600);
@@ -158,14 +164,10 @@ TEST(PlanDrawer, ColoursLineTypesAndBadNumbers) {
     int lines;  // Line calls (0: skipped)
     ColorRef pen;
   } cases[] = {
-      {"1 2 0 0 0 0 7 1", 1, red},
-      {"1 2 0 0 0 0 9999 1", 1, two},  // colour outside 0..15
-      {"1 2 0 0 0 0 0 1", 1, two},     // 0 means 2
-      {"1 2 0 0 0 0 -3 1", 1, two},
-      {"1 2 0 0 0 0 7 9", 0, 0},       // line type 9 is not drawn in plans
-      {"1 2 0 nan 0 0", 0, 0},
-      {"1 2 0 1e999 0 0", 0, 0},
-      {"1 2 0 0 0 inf", 0, 0},
+      {"1 2 0 0 0 0 7 1", 1, red},  {"1 2 0 0 0 0 9999 1", 1, two},  // colour outside 0..15
+      {"1 2 0 0 0 0 0 1", 1, two},  // 0 means 2
+      {"1 2 0 0 0 0 -3 1", 1, two}, {"1 2 0 0 0 0 7 9", 0, 0},  // line type 9 is not drawn in plans
+      {"1 2 0 nan 0 0", 0, 0},      {"1 2 0 1e999 0 0", 0, 0},      {"1 2 0 0 0 inf", 0, 0},
   };
   for (const auto& k : cases) {
     c.Draw(2, {"2 a", k.line, "999"});
@@ -261,6 +263,45 @@ TEST(LineSymbolDrawer, SolidPolygonFilledAndOutlined) {
   EXPECT_EQ(c.dev.Of(DevOp::Line)[0].pen.color, 255u);
 }
 
+TEST(LineSymbolDrawer, ReferenceLinesTurnPolygonOffsets) {
+  Cell c(4);
+  const struct {
+    const char* ref;
+    const char* poly;
+    std::vector<tagBPOINT> want;
+  } cases[] = {
+      // 765 with the reference right of the origin: (a, b) flips for x > 0.
+      {"765 1 0", "1 0 1 0 3 0 2 1 w a1 0 2 0 0 255", {{1, 0}, {3, 0}, {1, -2}}},
+      {"765 1 0", "1 0 -1 0 3 0 2 1 w a1 0 2 0 0 255", {{-1, 0}, {3, 0}, {-1, 2}}},
+      {"765 -1 0", "1 0 0 0 3 0 2 1 w a1 0 2 0 0 255", {{0, 0}, {3, 0}, {0, -2}}},
+      // 768 mirrors offsets that would pass above the reference height.
+      {"768 0 1", "1 0 0 0 3 0 2 1 w a1 0 2 0 2 255", {{0, 0}, {3, 0}, {3, -2}, {0, -2}}},
+      {"768 0 5", "1 0 0 0 3 0 2 1 w a1 0 2 0 2 255", {{0, 0}, {3, 0}, {3, 2}, {0, 2}}},
+      // The origin line moves every point.
+      {"500 120 80", "1 0 0 0 3 0 2 1 w a1 0 2 0 0 255", {{24, 16}, {27, 16}, {24, 18}}},
+  };
+  for (const auto& k : cases) {
+    c.Draw(4, {"1 s", k.ref, k.poly, "999"});
+    const auto polys = c.dev.Of(DevOp::Polygon);
+    ASSERT_EQ(polys.size(), 1u) << k.ref;
+    ASSERT_EQ(polys[0].points.size(), k.want.size()) << k.ref;
+    for (std::size_t i = 0; i < k.want.size(); ++i)
+      c.ExpectAt(polys[0].points[i], k.want[i].x, k.want[i].y);
+  }
+}
+
+TEST(LineSymbolDrawer, ScreenCellsKeepAMarginPrintCellsDoNot) {
+  Cell screen(4);
+  screen.Draw(4, {"1 s", "1 0 0 0 1 0", "999"});
+  EXPECT_DOUBLE_EQ(screen.pc.Scale(), std::min(392.0 / 24, 292.0 / 16));
+  Cell print(4);
+  tv::DevCaps caps = print.dev.Caps();
+  caps.printer = true;
+  print.dev.SetCaps(caps);
+  print.Draw(4, {"1 s", "1 0 0 0 1 0", "999"});
+  EXPECT_DOUBLE_EQ(print.pc.Scale(), std::min(400.0 / 24, 300.0 / 16));
+}
+
 TEST(LineSymbolDrawer, FilledDiscStaysInsideItsCircle) {
   Cell c(4);
   c.Draw(4, {"1 s", "1 0 0 0 0 0 3 1 w a2 4 0 0 0 255", "999"});
@@ -271,8 +312,7 @@ TEST(LineSymbolDrawer, FilledDiscStaysInsideItsCircle) {
   for (const auto& l : lines) {
     EXPECT_EQ(l.pen.color, 255u);
     EXPECT_EQ(l.points[0].y, l.points[1].y);  // scan lines
-    for (const auto& p : l.points)
-      EXPECT_LE(std::hypot(p.x - centre.x, p.y - centre.y), r + 2);
+    for (const auto& p : l.points) EXPECT_LE(std::hypot(p.x - centre.x, p.y - centre.y), r + 2);
   }
 }
 
@@ -365,13 +405,34 @@ TEST(SymbolText, DottedTextIsPlacedCharacterByCharacter) {
   EXPECT_NEAR(runs[0].run.cells[1].x - runs[0].run.cells[0].x, step, 1.0);
 }
 
+TEST(SymbolDrawers, SplitPageDrawnCellByCell) {
+  // A page as the split hands its symbols over: headers with blanks before
+  // them, comments and empty lines inside symbols.
+  const VectorLineSource src(
+      test::Lines({"#建具", "3", "999", "  2   ドア 片開き", "# note", "", "1 2 0 0 0 0",
+                   "995 80 30", "1 枠", "1 1 0 0 0 70 7", "999", "2 x", "1 2 0 0 0 0 2 9", "990"}));
+  const SymbolSplit split = SplitSymbols(src, 1, 3);
+  ASSERT_EQ(split.symbols.size(), 3u);
+  Cell c;
+  const int wantLines[] = {1, 1, 0};  // the last one's line type is not drawn
+  for (const OptSymbol& sym : split.symbols) {
+    c.Draw(1, sym.lines);
+    EXPECT_EQ(c.dev.Count(DevOp::Line), wantLines[sym.index]) << sym.index;
+  }
+  c.Draw(1, split.symbols[0].lines);
+  const auto line = c.dev.Of(DevOp::Line)[0];
+  c.ExpectAt(line.points[0], 0, 0);
+  c.ExpectAt(line.points[1], 600, 0);
+}
+
 TEST(SymbolDrawers, RandomAndHostileLinesNeverCrash) {
   std::mt19937 rng(7);
-  const char* pieces[] = {"0", "1", "-1", "999", "995", "500", "700", "760", "768", "10000",
-                          "20000", "2147483647", "-2147483648", "99999999999", "1e999", "nan",
-                          "inf", "-7", "99", "E", "e", "a1", "a2", "a3", "a4", "a5", "a6",
-                          "a7", "a9", "\"", "\"\x81\x45", "S", "s", "#", "^u", "\xA5", "0.5",
-                          "-360", "360", "1e-300", "3.2", "\x81"};
+  const char* pieces[] = {
+      "0",     "1",     "-1",         "999",         "995",         "500",   "700", "760", "768",
+      "10000", "20000", "2147483647", "-2147483648", "99999999999", "1e999", "nan", "inf", "-7",
+      "99",    "E",     "e",          "a1",          "a2",          "a3",    "a4",  "a5",  "a6",
+      "a7",    "a9",    "\"",         "\"\x81\x45",  "S",           "s",     "#",   "^u",  "\xA5",
+      "0.5",   "-360",  "360",        "1e-300",      "3.2",         "\x81"};
   for (int kind = 1; kind <= 4; ++kind) {
     Cell c(kind);
     for (int round = 0; round < 150; ++round) {

@@ -70,7 +70,8 @@ TEST(SolidOutline, OutlinesOfCircleShapes) {
 TEST(SolidOutline, ScanLineThroughAVertexUsesTheMidpoints) {
   SolidOutline s;
   // A notch from the top down to (0, 0).
-  for (const tagBPOINT& v : std::vector<tagBPOINT>{{-4, -2}, {4, -2}, {4, 2}, {0, 0}, {-4, 2}, {-4, -2}})
+  for (const tagBPOINT& v :
+       std::vector<tagBPOINT>{{-4, -2}, {4, -2}, {4, 2}, {0, 0}, {-4, 2}, {-4, -2}})
     s.AddSolidPoint(v, 0);
   tagBPOINT lo, hi;
   ASSERT_EQ(s.BuildOutlineElements(&lo, &hi), 5);

@@ -119,7 +119,8 @@ TEST(SolidFillImage, ScanLinesThroughVerticesOfANotchedOutline) {
   // notch's bottom vertex lies on the centre line.
   SolidOutline s;
   s.SetRayLength(40);
-  for (const tagBPOINT& v : std::vector<tagBPOINT>{{-4, -2}, {4, -2}, {4, 2}, {0, 0}, {-4, 2}, {-4, -2}})
+  for (const tagBPOINT& v :
+       std::vector<tagBPOINT>{{-4, -2}, {4, -2}, {4, 2}, {0, 0}, {-4, 2}, {-4, -2}})
     s.AddSolidPoint(v, 0);
   pc.SelectSolidColourPen(kFill);
   s.FillSolid(pc);
@@ -135,6 +136,38 @@ TEST(SolidFillImage, ScanLinesThroughVerticesOfANotchedOutline) {
   EXPECT_EQ(image.pixel(v.x - 10, v.y + 1) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(image.pixel(v.x + 10, v.y + 1) & 0xFFFFFF, 0xFF0000u);
   EXPECT_NE(image.pixel(v.x, v.y - 10) & 0xFFFFFF, 0xFF0000u);  // inside the notch
+}
+
+}  // namespace
+}  // namespace orvix
+
+namespace orvix {
+namespace {
+
+// Ink of the text's colour inside the rectangle.
+long InkIn(const QImage& img, int x0, int y0, int x1, int y1) {
+  long n = 0;
+  for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x)
+      n += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  return n;
+}
+
+TEST(SymbolTextImage, HorizontalAndVerticalTextsInkTheirBoxes) {
+  // Size 10 (height 10 at s = 1): "AB" left of (0, 0) on the base line,
+  // and a vertical column of two kanji running down from (-10, 6).
+  Painted h({"1 s", "5 0 0 0 1 0 10000 10 w \"AB", "999"});
+  const tv::DevPoint o = h.pc.WorldToDevice(0, 0);
+  const int em = static_cast<int>(10 * h.scale);
+  EXPECT_GT(InkIn(h.image, o.x, o.y - em, o.x + em, o.y), em * em / 20);
+  EXPECT_EQ(InkIn(h.image, o.x, o.y + 2, o.x + em, o.y + em), 0);  // nothing below the base line
+  EXPECT_EQ(InkIn(h.image, o.x - em, o.y - em, o.x - 2, o.y), 0);  // nothing before its start
+
+  Painted v({"1 s", "5 0 -10 6 -10 0 10000 1010 w \"\x8c\x9a\x8b\xef", "999"});
+  const tv::DevPoint a = v.pc.WorldToDevice(-10, 6);
+  // Heading down, the column lies to the left of its direction: toward +x.
+  EXPECT_GT(InkIn(v.image, a.x, a.y, a.x + em, a.y + 2 * em), em * em / 10);
+  EXPECT_EQ(InkIn(v.image, a.x - em, a.y, a.x - 2, a.y + 2 * em), 0);
 }
 
 }  // namespace
