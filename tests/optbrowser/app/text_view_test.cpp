@@ -209,3 +209,20 @@ TEST(TextEditor, DefaultApplicationStartsWithTheFile) {
   EXPECT_TRUE(ed.DesktopFileOfId("missing.desktop").empty());
   EXPECT_TRUE(ed.DesktopFileOfId("../x.desktop").empty());
 }
+
+TEST(TextView, DamagedBytesComeBackUnchanged) {
+  UiTestApp();
+  CTextView view;
+  unsigned seed = 12345;
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    const int n = 1 + round * 37;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      bytes += static_cast<char>((seed >> 16) & 0xFF);
+    }
+    view.SetDocumentText(bytes);
+    EXPECT_EQ(view.DocumentText(), bytes) << round;
+    for (int i = 0; i < view.LineCount(); ++i) EXPECT_LE(view.Line(i, kGridLineBytes).size(), kGridLineBytes);
+  }
+}
