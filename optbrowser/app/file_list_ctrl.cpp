@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyle>
@@ -65,6 +66,43 @@ class DragOutView : public Base {
     drag->setMimeData(data);
     const Qt::DropAction r = drag->exec(actions, Qt::CopyAction);
     if (dragDone) dragDone(r);
+  }
+};
+
+// The details view: the row stripes go on below the last row, column by
+// column, so an empty part of the list looks like more rows.
+class StripedTree : public DragOutView<QTreeView> {
+ public:
+  using DragOutView<QTreeView>::DragOutView;
+  const OptListModel* rows = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    DragOutView<QTreeView>::paintEvent(e);
+    if (!rows || !rows->details) return;
+    const int count = rows->Count();
+    int rowH = 0, y = 0;
+    if (count > 0) {
+      const QRect last = visualRect(rows->index(count - 1, 0));
+      rowH = last.height();
+      y = last.bottom() + 1;
+    } else {
+      rowH = fontMetrics().height() + 4;
+    }
+    if (rowH <= 0) return;
+    QPainter p(viewport());
+    const int bottom = viewport()->height();
+    for (int r = count; y < bottom; ++r, y += rowH) {
+      for (int c = 0; c < kListColumns; ++c) {
+        if (header()->isSectionHidden(c)) continue;
+        QColor colour;
+        const bool odd = (r & 1) != 0;
+        const bool sorted = c == rows->markedColumn;
+        if (!odd) colour = sorted ? QColor(0xEB, 0xEB, 0xEB) : QColor(Qt::white);
+        else colour = sorted ? rows->sortedOddRow : rows->oddRow;
+        p.fillRect(header()->sectionViewportPosition(c), y, header()->sectionSize(c), rowH, colour);
+      }
+    }
   }
 };
 
@@ -267,7 +305,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 CFileListCtrl::CFileListCtrl(OptSettings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings), model_(new OptListModel(this)) {
-  auto* tree = new DragOutView<QTreeView>(this);
+  auto* tree = new StripedTree(this);
+  tree->rows = model_;
   auto* list = new DragOutView<QListView>(this);
   tree_ = tree;
   list_ = list;
