@@ -158,6 +158,8 @@ void CTextView::ScrollToLine(int i) {
   }
 }
 
+int CTextView::FirstVisibleLine() const { return firstVisibleBlock().blockNumber(); }
+
 void CTextView::SetEditMode(bool on) {
   editMode_ = on;
   UpdateEditState();

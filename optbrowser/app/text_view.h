@@ -58,6 +58,8 @@ class CTextView : public QPlainTextEdit, public LineSource, public DocHost {
   unsigned Revision() const { return revision_; }
   // Scrolls so that line i stands at the top.
   void ScrollToLine(int i);
+  // The line at the top of the view.
+  int FirstVisibleLine() const;
 
   // --- edit state ----------------------------------------------------------
   bool EditMode() const { return editMode_; }

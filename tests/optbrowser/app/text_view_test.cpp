@@ -118,6 +118,14 @@ TEST(TextView, LinesAsCp932AndLosslessText) {
   EXPECT_NE(view.Revision(), before);
   EXPECT_EQ(view.Line(0, 3), "9aa");
   EXPECT_TRUE(view.IsTextModified());
+  // Scrolling puts a line at the top.
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += std::to_string(i) + "\r\n";
+  view.SetDocumentText(many);
+  view.resize(300, 200);
+  view.show();
+  view.ScrollToLine(50);
+  EXPECT_EQ(view.FirstVisibleLine(), 50);
   // LF files stay LF.
   view.SetDocumentText("1\n999\n");
   EXPECT_EQ(view.DocumentText(), "1\n999\n");
