@@ -21,7 +21,10 @@ constexpr const char* kFavorite = "Favorite";
 constexpr const char* kHistory = "History";
 constexpr const char* kWorkspace = "Workspace";
 
-std::string Key(int i) { return "#" + std::to_string(i); }
+// The values "#0", "#1" ... of a list.  A key cannot begin with '#' in an
+// INI line (it would read as a comment), so the siblings' spelling
+// "Item#0" ... is used, as Lumeno7 does.
+std::string Key(int i) { return "Item#" + std::to_string(i); }
 
 // Reads up to count decimal integers separated by blanks; returns how many.
 int ReadInts(std::string_view text, int* out, int count) {
@@ -56,6 +59,8 @@ std::string WithSlash(std::string s) {
 
 }  // namespace
 
+std::string ListKey(int i) { return Key(i); }
+
 const std::array<IntRow, 8> kIntRows = {{
     {kSettings, "Drive_X", &OptSettings::driveX, 0},
     {kSettings, "Divide", &OptSettings::divide, kDividePages},
@@ -74,8 +79,8 @@ unsigned ParseHexColour(const std::string& text, unsigned def) {
   unsigned long long v = 0;
   const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v, 16);
   if (r.ptr == text.data() + i) return def;
-  if (r.ec == std::errc::result_out_of_range) return 0xFFFFFFFFu;
-  return static_cast<unsigned>(v & 0xFFFFFFFFu);
+  if (r.ec == std::errc::result_out_of_range || v > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+  return static_cast<unsigned>(v);
 }
 
 SettingsEnv DefaultSettingsEnv() {

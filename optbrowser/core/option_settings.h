@@ -67,6 +67,9 @@ struct SettingsEnv {
 // The environment of this machine: home folder, filesystem checks.
 SettingsEnv DefaultSettingsEnv();
 
+// The key of entry i of the Favorite and History lists ("Item#0" ...).
+std::string ListKey(int i);
+
 // Reads everything (missing values take their defaults).  cad may be null.
 void LoadSettings(OptSettings& s, const cw::Profile& p, const cw::Profile* cad,
                   const SettingsEnv& env);

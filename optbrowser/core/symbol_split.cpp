@@ -80,6 +80,12 @@ CellRect GridCell(const CellRect& area, const GridLayout& g, int i) {
   return r;
 }
 
+double EndLineScale(std::string_view endLine) {
+  const int code = LeadingIntOr(endLine, 0);
+  if (code < 990 || code > 999) return 1.0;
+  return (code - 989) * 0.1;
+}
+
 std::string HeaderCaption(std::string_view header) {
   const std::size_t blank = header.find(' ');
   if (blank == std::string_view::npos) return {};

@@ -76,6 +76,9 @@ struct SymbolSplit {
 // "999" line, header or end line ends the split before that symbol.
 SymbolSplit SplitSymbols(const LineSource& src, int fileKind, int maxSymbols);
 
+// The scale of an end line: (code - 989) x 0.1 for codes 990-999, else 1.
+double EndLineScale(std::string_view endLine);
+
 // The caption of a header line: after its first blank, further blanks
 // skipped; empty without a blank.
 std::string HeaderCaption(std::string_view header);
