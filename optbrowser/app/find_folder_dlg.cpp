@@ -37,6 +37,7 @@ CFindFolderDlg::CFindFolderDlg(QWidget* parent) : QDialog(parent) {
   place_ = new QComboBox(this);
   place_->setEditable(true);
   place_->setInsertPolicy(QComboBox::InsertAlphabetically);
+  place_->setCompleter(nullptr);  // a typed place is taken as typed
   place_->addItem(QStringLiteral("/"));
   place_->addItem(QDir::homePath());
   place_->model()->sort(0);
