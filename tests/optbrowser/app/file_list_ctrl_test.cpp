@@ -8,6 +8,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QListView>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <memory>
 #include <QScrollBar>
@@ -215,7 +218,9 @@ TEST(FileList, SelectionMakesTheCurrentFile) {
 TEST(FileList, DeleteGoesToTheTrashOrAsksFirst) {
   UiTestApp();
   const char* home = std::getenv("HOME");
-  ASSERT_NE(home, nullptr);
+  const char* data = std::getenv("XDG_DATA_HOME");
+  // Only in the test environment's own home (never the user's trash).
+  if (!home || !data) GTEST_SKIP() << "run through ctest";
   Folder f(home);
   f.Write("JW_OPT1.DAT", 4);
   f.Write("JW_OPT1B.DAT", 4);
@@ -228,8 +233,6 @@ TEST(FileList, DeleteGoesToTheTrashOrAsksFirst) {
     return answer;
   };
   list.FillList(f.Str(), 0, "");
-  const char* data = std::getenv("XDG_DATA_HOME");
-  ASSERT_NE(data, nullptr);
   const fs::path trash = fs::path(data) / "Trash" / "files";
   std::error_code ec;
   fs::remove_all(trash.parent_path(), ec);  // the test home's trash
@@ -278,4 +281,44 @@ TEST(FileList, KeysAndDoubleClickReachTheFrame) {
       EXPECT_FALSE(a->isEnabled());
     }
   }
+}
+
+TEST(FileList, RowColoursDragDataAndListStyle) {
+  UiTestApp();
+  Folder f;
+  f.Write("JW_OPT1.DAT", 4);
+  f.Write("JW_OPT1B.DAT", 5);
+  f.Write("JW_OPT1C.DAT", 6);
+  OptSettings s;
+  CFileListCtrl list(s);
+  LookColorSet look5 = ColorSetOfLook(5, SystemColors{});
+  list.SetLookColors(look5);
+  list.FillList(f.Str(), 0, "");
+  auto colour = [&](int row, int col) {
+    return list.Model()->data(list.Model()->index(row, col), Qt::BackgroundRole).value<QColor>();
+  };
+  // Details: even rows white, odd rows the look's row colour; the sorted
+  // column (name) 235 and the sorted row colour.
+  EXPECT_EQ(colour(0, 1), QColor(255, 255, 255));
+  EXPECT_EQ(colour(1, 1), QColor(241, 246, 255));
+  EXPECT_EQ(colour(0, 0), QColor(235, 235, 235));
+  EXPECT_EQ(colour(1, 0), QColor(221, 226, 235));
+  list.OnColumnClick(kColSize);
+  EXPECT_EQ(colour(0, 0), QColor(255, 255, 255));
+  EXPECT_EQ(colour(0, 1), QColor(235, 235, 235));
+  // The drag carries the selected files as file URLs.
+  SelectRows(list, {0, 2});
+  std::unique_ptr<QMimeData> data(list.Model()->mimeData(list.Selection()->selectedRows(0)));
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->urls().size(), 2);
+  EXPECT_TRUE(data->urls()[0].isLocalFile());
+  EXPECT_TRUE(data->urls()[0].toLocalFile().startsWith(QString::fromStdString(f.Str())));
+  EXPECT_TRUE(list.Model()->supportedDragActions() & Qt::MoveAction);
+  // List style with looks 5-8: the list's background is the row colour.
+  s.listView = 1;
+  list.ApplyListStyle();
+  EXPECT_EQ(list.List()->palette().color(QPalette::Base), QColor(241, 246, 255));
+  EXPECT_FALSE(list.Model()->data(list.Model()->index(1, 0), Qt::BackgroundRole).isValid());
+  list.SetLookColors(ColorSetOfLook(1, SystemColors{}));
+  EXPECT_EQ(list.List()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
 }
