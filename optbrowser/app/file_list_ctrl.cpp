@@ -597,7 +597,7 @@ void CFileListCtrl::OnRenameFile() {
   if (rows.empty()) return;
   const int row = rows[0];
   const std::string path = model_->Path(row).toStdString();
-  if (access(path.c_str(), W_OK) != 0 && errno == EACCES) {
+  if (model_->At(row).entry.attributes.find('R') != std::string::npos) {
     const QString q = QString::fromStdString(path) + QStringLiteral(" は読み取り専用ﾌｧｲﾙですが，\n名前を変更しますか？");
     if (!ask || !ask(q)) return;
   }

@@ -115,8 +115,15 @@ std::vector<ListEntry> ListKindFiles(const std::string& folder, int kind) {
     row.name = e->d_name;
     row.size = static_cast<std::uint64_t>(st.st_size);
     row.modified = st.st_mtime;
-    const bool readOnly = faccessat(dfd, e->d_name, W_OK, AT_EACCESS) != 0;
-    row.attributes = ListAttributeText(readOnly, e->d_name[0] == '.', false, false);
+    // Read-only: no write permission for anyone (as the mode says, also
+    // for a user whom the system would let write anyway).
+    const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    // No archive bit here; compression is what the file system reports.
+    struct statx sx {};
+    const bool compressed = statx(dfd, e->d_name, 0, STATX_BASIC_STATS, &sx) == 0 &&
+                            (sx.stx_attributes_mask & STATX_ATTR_COMPRESSED) &&
+                            (sx.stx_attributes & STATX_ATTR_COMPRESSED);
+    row.attributes = ListAttributeText(readOnly, e->d_name[0] == '.', false, compressed);
     std::string path = folder;
     if (path.empty() || path.back() != '/') path += '/';
     row.comment = ReadFileComment(path + e->d_name);

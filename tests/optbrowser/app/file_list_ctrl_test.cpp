@@ -145,6 +145,19 @@ TEST(FileList, RenameRules) {
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_EQ(fs::file_size(f.path / "JW_OPT1.DAT"), 5u);
   EXPECT_EQ(fs::file_size(f.path / "JW_OPT1.b.DAT"), 1u);
+  // A read-only file asks first; No keeps the name and starts no editing.
+  fs::permissions(f.path / "JW_OPT1.DAT", fs::perms::owner_read);
+  list.Refill();
+  std::vector<QString> questions;
+  list.ask = [&](const QString& q) {
+    questions.push_back(q);
+    return false;
+  };
+  SelectRows(list, {rowOf("JW_OPT1.DAT")});
+  list.OnRenameFile();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].endsWith(" は読み取り専用ﾌｧｲﾙですが，\n名前を変更しますか？"));
+  EXPECT_FALSE(list.Renaming());
   // An empty text changes nothing.
   EXPECT_FALSE(list.EndRename(rowOf("JW_OPT1.DAT"), ""));
   EXPECT_EQ(messages.size(), 2u);
