@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QUrl>
@@ -334,4 +335,39 @@ TEST(FileList, RowColoursDragDataAndListStyle) {
   EXPECT_FALSE(list.Model()->data(list.Model()->index(1, 0), Qt::BackgroundRole).isValid());
   list.SetLookColors(ColorSetOfLook(1, SystemColors{}));
   EXPECT_EQ(list.List()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+}
+
+TEST(FileList, InPlaceRenameThroughTheEditor) {
+  UiTestApp();
+  Folder f;
+  f.Write("JW_OPT1.DAT", 4);
+  f.Write("JW_OPT1B.DAT", 5);
+  OptSettings s;
+  CFileListCtrl list(s);
+  list.resize(600, 300);
+  list.show();
+  list.FillList(f.Str(), 0, "");
+  SelectRows(list, {1});
+  list.OnRenameFile();
+  ASSERT_TRUE(list.Renaming());
+  auto* editor = list.Tree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("JW_OPT1Z");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  PumpEvents();
+  EXPECT_FALSE(list.Renaming());
+  EXPECT_TRUE(fs::exists(f.path / "JW_OPT1Z.DAT"));
+  EXPECT_FALSE(fs::exists(f.path / "JW_OPT1B.DAT"));
+  EXPECT_EQ(list.CurrentFile(), f.Str() + "JW_OPT1Z.DAT");
+  EXPECT_EQ(RowNames(list), (std::vector<std::string>{"JW_OPT1.DAT", "JW_OPT1Z.DAT"}));
+  // Esc ends the editing without a change.
+  list.OnRenameFile();
+  editor = list.Tree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(editor, &esc);
+  PumpEvents();
+  EXPECT_FALSE(list.Renaming());
+  EXPECT_TRUE(fs::exists(f.path / "JW_OPT1Z.DAT"));
 }
