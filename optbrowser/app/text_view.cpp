@@ -171,15 +171,16 @@ void CTextView::SetPageDisplay(bool on) {
 }
 
 void CTextView::UpdateEditState() {
+  applyingState_ = true;
   setEnabled(pageDisplay_);
   const bool writable = pageDisplay_ && editMode_;
   setReadOnly(!writable);
   if (!writable)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QPalette pal = palette();
-  const QPalette app = QApplication::palette();
-  pal.setColor(QPalette::Base, writable ? app.color(QPalette::Base) : app.color(QPalette::Button));
+  pal.setColor(QPalette::Base, BackgroundOfState());
   setPalette(pal);
+  applyingState_ = false;
 }
 
 void CTextView::OnEditMode() {
@@ -277,6 +278,18 @@ QMenu* CTextView::BuildContextMenu(QWidget* parent) {
   }
   connect(menu, &QMenu::triggered, this, [this](QAction* a) { RunCommand(a->data().toInt()); });
   return menu;
+}
+
+QColor CTextView::BackgroundOfState() const {
+  const QPalette app = QApplication::palette();
+  return pageDisplay_ && editMode_ ? app.color(QPalette::Base) : app.color(QPalette::Button);
+}
+
+void CTextView::changeEvent(QEvent* e) {
+  QPlainTextEdit::changeEvent(e);
+  if ((e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange) && !applyingState_ &&
+      palette().color(QPalette::Base) != BackgroundOfState())
+    UpdateEditState();
 }
 
 void CTextView::contextMenuEvent(QContextMenuEvent* e) {
