@@ -418,6 +418,8 @@ void CFileListCtrl::OnSectionResized(int column, int, int newSize) {
 }
 
 void CFileListCtrl::FillList(const std::string& folder, int kind, const std::string& currentFile) {
+  // The list or report view and the colours of the settings' style.
+  ApplyListStyle();
   folder_ = WithSlash(folder);
   kind_ = kind;
   const QSignalBlocker block(tree_->selectionModel());

@@ -78,8 +78,9 @@ class CFileListCtrl : public QWidget {
   explicit CFileListCtrl(OptSettings& settings, QWidget* parent = nullptr);
   ~CFileListCtrl() override;
 
-  // Lists the kind's files of folder (kind 0..3); the row of currentFile
-  // (compared without letter case) is selected and made current.
+  // Lists the kind's files of folder (kind 0..3) in the settings' style;
+  // the row of currentFile (compared without letter case) is selected and
+  // made current.
   void FillList(const std::string& folder, int kind, const std::string& currentFile);
   // Lists the same folder and kind again, keeping the current file.
   void Refill();

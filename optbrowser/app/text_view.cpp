@@ -143,7 +143,11 @@ int CTextView::LineCount() const {
 std::string CTextView::Line(int i, std::size_t maxBytes) const {
   RebuildLines();
   if (i < 0 || i >= static_cast<int>(lines_.size())) return {};
-  return CutLine(lines_[static_cast<size_t>(i)], maxBytes);
+  // A carriage return inside a line ends what the readers see of it (no
+  // trail byte of a double-byte character is 0x0D).
+  std::string_view line = lines_[static_cast<size_t>(i)];
+  line = line.substr(0, line.find('\r'));
+  return CutLine(line, maxBytes);
 }
 
 void CTextView::ScrollToLine(int i) {

@@ -333,6 +333,16 @@ TEST(FileList, RowColoursDragDataAndListStyle) {
   list.ApplyListStyle();
   EXPECT_EQ(list.List()->palette().color(QPalette::Base), QColor(241, 246, 255));
   EXPECT_FALSE(list.Model()->data(list.Model()->index(1, 0), Qt::BackgroundRole).isValid());
+  // A refill in the other style shows that style's view.
+  list.show();
+  list.FillList(f.Str(), 0, "");
+  EXPECT_TRUE(list.List()->isVisible());
+  EXPECT_FALSE(list.Tree()->isVisible());
+  s.listView = 0;
+  list.FillList(f.Str(), 0, "");
+  EXPECT_TRUE(list.Tree()->isVisible());
+  s.listView = 1;
+  list.ApplyListStyle();
   list.SetLookColors(ColorSetOfLook(1, SystemColors{}));
   EXPECT_EQ(list.List()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
 }

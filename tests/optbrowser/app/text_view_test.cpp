@@ -126,6 +126,10 @@ TEST(TextView, LinesAsCp932AndLosslessText) {
   view.show();
   view.ScrollToLine(50);
   EXPECT_EQ(view.FirstVisibleLine(), 50);
+  // A carriage return inside a line ends it for the readers.
+  view.SetDocumentText("1 A\rB\r\n2\r\n");
+  EXPECT_EQ(view.Line(0, kGridLineBytes), "1 A");
+  EXPECT_EQ(view.DocumentText(), "1 A\rB\r\n2\r\n");
   // LF files stay LF.
   view.SetDocumentText("1\n999\n");
   EXPECT_EQ(view.DocumentText(), "1\n999\n");
