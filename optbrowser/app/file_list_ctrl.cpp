@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
@@ -148,6 +150,11 @@ QVariant OptListModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::DecorationRole:
       if (c == kColName) return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+      return {};
+    case Qt::SizeHintRole:
+      // List style: every cell as wide as the longest name, so that the
+      // columns of names are even and no name is cut.
+      if (!details && c == kColName && listCell.isValid()) return listCell;
       return {};
     default:
       return {};
@@ -330,6 +337,8 @@ CFileListCtrl::CFileListCtrl(OptSettings& settings, QWidget* parent)
   list_->setWrapping(true);
   list_->setResizeMode(QListView::Adjust);
   list_->setUniformItemSizes(true);
+  list_->setIconSize(QSize(16, 16));
+  tree_->setIconSize(QSize(16, 16));
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setDragEnabled(true);
@@ -424,6 +433,27 @@ void CFileListCtrl::FillList(const std::string& folder, int kind, const std::str
   kind_ = kind;
   const QSignalBlocker block(tree_->selectionModel());
   model_->Reset(QString::fromStdString(folder_), ListKindFiles(folder_, kind));
+  {
+    // The delegate's own size of the widest name is every name's cell.
+    model_->listCell = QSize();
+    const QFontMetrics fm(list_->font());
+    int widest = 0, widestRow = -1;
+    for (int r = 0; r < model_->Count(); ++r) {
+      const int w = fm.horizontalAdvance(model_->At(r).text[kColName]);
+      if (w > widest) {
+        widest = w;
+        widestRow = r;
+      }
+    }
+    if (widestRow >= 0) {
+      QStyleOptionViewItem option;
+      option.initFrom(list_);
+      option.decorationSize = list_->iconSize();
+      option.decorationPosition = QStyleOptionViewItem::Left;
+      option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+      model_->listCell = list_->itemDelegate()->sizeHint(option, model_->index(widestRow, 0)) + QSize(8, 0);
+    }
+  }
   selCount_ = 0;
   selBytes_ = 0;
   currentFile_.clear();

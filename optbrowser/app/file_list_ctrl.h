@@ -8,6 +8,7 @@
 // Selecting exactly one file makes it the current file.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -63,6 +64,7 @@ class OptListModel : public QAbstractTableModel {
   int markedColumn = -1;  // the sorted column in details style
   QColor oddRow{0xF6, 0xF6, 0xF6};
   QColor sortedOddRow{0xE2, 0xE2, 0xE2};
+  QSize listCell;  // a name's cell in list style
   std::function<bool(int row, const QString& name)> renameRequested;
 
  private:
