@@ -112,6 +112,11 @@ void CFindFolderDlg::OnSearchStart() {
   stopBtn_->setEnabled(true);
   status_->clear();
   done_ = false;
+  // No other command of the program runs while the walk goes on.
+  if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
+    main->setEnabled(false);
+    setEnabled(true);
+  }
   shared_ = std::make_shared<Shared>();
   auto shared = shared_;
   const std::string pattern = pattern_;
@@ -151,6 +156,7 @@ void CFindFolderDlg::OnFinished() {
   poll_->stop();
   Join();
   done_ = true;
+  if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) main->setEnabled(true);
   std::vector<std::string> found;
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -196,15 +202,15 @@ void CFindFolderDlg::OnBrowse() {
 
 void CFindFolderDlg::closeEvent(QCloseEvent* e) {
   OnSearchStop();
+  if (parentWidget()) parentWidget()->window()->activateWindow();
   QDialog::closeEvent(e);
 }
 
 void CFindFolderDlg::reject() {
-  // Esc stops a running search first; otherwise the window is hidden.
-  if (Searching()) {
-    OnSearchStop();
-    return;
-  }
+  // Esc: the focus goes back to the main window and this one hides; a
+  // running search ends with what it found.
+  OnSearchStop();
+  if (parentWidget()) parentWidget()->window()->activateWindow();
   hide();
 }
 
