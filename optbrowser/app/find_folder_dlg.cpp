@@ -84,6 +84,7 @@ CFindFolderDlg::CFindFolderDlg(QWidget* parent) : QDialog(parent) {
 CFindFolderDlg::~CFindFolderDlg() {
   if (shared_) shared_->stop = true;
   Join();
+  if (!done_ && parentWidget()) parentWidget()->window()->setEnabled(true);
 }
 
 void CFindFolderDlg::Join() {
