@@ -744,7 +744,9 @@ bool CFileListCtrl::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::ContextMenu && (watched == tree_->viewport() || watched == list_->viewport())) {
+  // Mouse requests reach the viewports, keyboard requests the views.
+  if (event->type() == QEvent::ContextMenu && (watched == tree_->viewport() || watched == list_->viewport() ||
+                                               watched == tree_ || watched == list_)) {
     auto* c = static_cast<QContextMenuEvent*>(event);
     ShowContextMenu(c->globalPos(), c->reason() == QContextMenuEvent::Keyboard);
     return true;

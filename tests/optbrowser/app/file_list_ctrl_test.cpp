@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -287,6 +288,20 @@ TEST(FileList, KeysAndDoubleClickReachTheFrame) {
   emit list.Tree()->doubleClicked(list.Model()->index(0, 0));
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[1], 32846);
+  // A context menu asked from the keyboard opens at the first selected
+  // row's label.
+  list.resize(500, 300);
+  list.show();
+  SelectRows(list, {0});
+  QPoint shownAt;
+  list.showPopupMenu = [&](QMenu* m, const QPoint& at) {
+    shownAt = at;
+    m->deleteLater();
+  };
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+  QApplication::sendEvent(list.Tree(), &key);
+  const QRect r = list.Tree()->visualRect(list.Model()->index(0, 0));
+  EXPECT_EQ(shownAt, list.Tree()->viewport()->mapToGlobal(QPoint(r.left() + 5, r.bottom())));
   // The context menu's states follow the selection.
   SelectRows(list, {});
   std::unique_ptr<QMenu> menu(list.BuildContextMenu(nullptr));
