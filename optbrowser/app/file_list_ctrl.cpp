@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,9 +17,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
@@ -68,6 +71,43 @@ class DragOutView : public Base {
   }
 };
 
+// The details view: the row stripes go on below the last row, column by
+// column, so an empty part of the list looks like more rows.
+class StripedTree : public DragOutView<QTreeView> {
+ public:
+  using DragOutView<QTreeView>::DragOutView;
+  const OptListModel* rows = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    DragOutView<QTreeView>::paintEvent(e);
+    if (!rows || !rows->details) return;
+    const int count = rows->Count();
+    int rowH = 0, y = 0;
+    if (count > 0) {
+      const QRect last = visualRect(rows->index(count - 1, 0));
+      rowH = last.height();
+      y = last.bottom() + 1;
+    } else {
+      rowH = fontMetrics().height() + 4;
+    }
+    if (rowH <= 0) return;
+    QPainter p(viewport());
+    const int bottom = viewport()->height();
+    for (int r = count; y < bottom; ++r, y += rowH) {
+      for (int c = 0; c < kListColumns; ++c) {
+        if (header()->isSectionHidden(c)) continue;
+        QColor colour;
+        const bool odd = (r & 1) != 0;
+        const bool sorted = c == rows->markedColumn;
+        if (!odd) colour = sorted ? QColor(0xEB, 0xEB, 0xEB) : QColor(Qt::white);
+        else colour = sorted ? rows->sortedOddRow : rows->oddRow;
+        p.fillRect(header()->sectionViewportPosition(c), y, header()->sectionSize(c), rowH, colour);
+      }
+    }
+  }
+};
+
 // The toolkit's trash needs the home trash's folders to exist: without
 // them it may fall back to folders beside the working directory.
 void EnsureHomeTrash() {
@@ -110,6 +150,11 @@ QVariant OptListModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::DecorationRole:
       if (c == kColName) return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+      return {};
+    case Qt::SizeHintRole:
+      // List style: every cell as wide as the longest name, so that the
+      // columns of names are even and no name is cut.
+      if (!details && c == kColName && listCell.isValid()) return listCell;
       return {};
     default:
       return {};
@@ -267,7 +312,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 CFileListCtrl::CFileListCtrl(OptSettings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings), model_(new OptListModel(this)) {
-  auto* tree = new DragOutView<QTreeView>(this);
+  auto* tree = new StripedTree(this);
+  tree->rows = model_;
   auto* list = new DragOutView<QListView>(this);
   tree_ = tree;
   list_ = list;
@@ -291,6 +337,8 @@ CFileListCtrl::CFileListCtrl(OptSettings& settings, QWidget* parent)
   list_->setWrapping(true);
   list_->setResizeMode(QListView::Adjust);
   list_->setUniformItemSizes(true);
+  list_->setIconSize(QSize(16, 16));
+  tree_->setIconSize(QSize(16, 16));
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setDragEnabled(true);
@@ -379,10 +427,33 @@ void CFileListCtrl::OnSectionResized(int column, int, int newSize) {
 }
 
 void CFileListCtrl::FillList(const std::string& folder, int kind, const std::string& currentFile) {
+  // The list or report view and the colours of the settings' style.
+  ApplyListStyle();
   folder_ = WithSlash(folder);
   kind_ = kind;
   const QSignalBlocker block(tree_->selectionModel());
   model_->Reset(QString::fromStdString(folder_), ListKindFiles(folder_, kind));
+  {
+    // The delegate's own size of the widest name is every name's cell.
+    model_->listCell = QSize();
+    const QFontMetrics fm(list_->font());
+    int widest = 0, widestRow = -1;
+    for (int r = 0; r < model_->Count(); ++r) {
+      const int w = fm.horizontalAdvance(model_->At(r).text[kColName]);
+      if (w > widest) {
+        widest = w;
+        widestRow = r;
+      }
+    }
+    if (widestRow >= 0) {
+      QStyleOptionViewItem option;
+      option.initFrom(list_);
+      option.decorationSize = list_->iconSize();
+      option.decorationPosition = QStyleOptionViewItem::Left;
+      option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+      model_->listCell = list_->itemDelegate()->sizeHint(option, model_->index(widestRow, 0)) + QSize(8, 0);
+    }
+  }
   selCount_ = 0;
   selBytes_ = 0;
   currentFile_.clear();
@@ -558,7 +629,7 @@ void CFileListCtrl::OnRenameFile() {
   if (rows.empty()) return;
   const int row = rows[0];
   const std::string path = model_->Path(row).toStdString();
-  if (access(path.c_str(), W_OK) != 0 && errno == EACCES) {
+  if (model_->At(row).entry.attributes.find('R') != std::string::npos) {
     const QString q = QString::fromStdString(path) + QStringLiteral(" は読み取り専用ﾌｧｲﾙですが，\n名前を変更しますか？");
     if (!ask || !ask(q)) return;
   }
@@ -673,7 +744,9 @@ bool CFileListCtrl::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::ContextMenu && (watched == tree_->viewport() || watched == list_->viewport())) {
+  // Mouse requests reach the viewports, keyboard requests the views.
+  if (event->type() == QEvent::ContextMenu && (watched == tree_->viewport() || watched == list_->viewport() ||
+                                               watched == tree_ || watched == list_)) {
     auto* c = static_cast<QContextMenuEvent*>(event);
     ShowContextMenu(c->globalPos(), c->reason() == QContextMenuEvent::Keyboard);
     return true;

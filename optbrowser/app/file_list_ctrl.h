@@ -8,6 +8,7 @@
 // Selecting exactly one file makes it the current file.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -63,6 +64,7 @@ class OptListModel : public QAbstractTableModel {
   int markedColumn = -1;  // the sorted column in details style
   QColor oddRow{0xF6, 0xF6, 0xF6};
   QColor sortedOddRow{0xE2, 0xE2, 0xE2};
+  QSize listCell;  // a name's cell in list style
   std::function<bool(int row, const QString& name)> renameRequested;
 
  private:
@@ -78,8 +80,9 @@ class CFileListCtrl : public QWidget {
   explicit CFileListCtrl(OptSettings& settings, QWidget* parent = nullptr);
   ~CFileListCtrl() override;
 
-  // Lists the kind's files of folder (kind 0..3); the row of currentFile
-  // (compared without letter case) is selected and made current.
+  // Lists the kind's files of folder (kind 0..3) in the settings' style;
+  // the row of currentFile (compared without letter case) is selected and
+  // made current.
   void FillList(const std::string& folder, int kind, const std::string& currentFile);
   // Lists the same folder and kind again, keeping the current file.
   void Refill();

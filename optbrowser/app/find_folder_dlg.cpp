@@ -37,6 +37,7 @@ CFindFolderDlg::CFindFolderDlg(QWidget* parent) : QDialog(parent) {
   place_ = new QComboBox(this);
   place_->setEditable(true);
   place_->setInsertPolicy(QComboBox::InsertAlphabetically);
+  place_->setCompleter(nullptr);  // a typed place is taken as typed
   place_->addItem(QStringLiteral("/"));
   place_->addItem(QDir::homePath());
   place_->model()->sort(0);
@@ -83,6 +84,7 @@ CFindFolderDlg::CFindFolderDlg(QWidget* parent) : QDialog(parent) {
 CFindFolderDlg::~CFindFolderDlg() {
   if (shared_) shared_->stop = true;
   Join();
+  if (!done_ && parentWidget()) parentWidget()->window()->setEnabled(true);
 }
 
 void CFindFolderDlg::Join() {
@@ -111,6 +113,11 @@ void CFindFolderDlg::OnSearchStart() {
   stopBtn_->setEnabled(true);
   status_->clear();
   done_ = false;
+  // No other command of the program runs while the walk goes on.
+  if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
+    main->setEnabled(false);
+    setEnabled(true);
+  }
   shared_ = std::make_shared<Shared>();
   auto shared = shared_;
   const std::string pattern = pattern_;
@@ -150,6 +157,7 @@ void CFindFolderDlg::OnFinished() {
   poll_->stop();
   Join();
   done_ = true;
+  if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) main->setEnabled(true);
   std::vector<std::string> found;
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -195,15 +203,15 @@ void CFindFolderDlg::OnBrowse() {
 
 void CFindFolderDlg::closeEvent(QCloseEvent* e) {
   OnSearchStop();
+  if (parentWidget()) parentWidget()->window()->activateWindow();
   QDialog::closeEvent(e);
 }
 
 void CFindFolderDlg::reject() {
-  // Esc stops a running search first; otherwise the window is hidden.
-  if (Searching()) {
-    OnSearchStop();
-    return;
-  }
+  // Esc: the focus goes back to the main window and this one hides; a
+  // running search ends with what it found.
+  OnSearchStop();
+  if (parentWidget()) parentWidget()->window()->activateWindow();
   hide();
 }
 

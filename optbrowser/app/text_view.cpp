@@ -143,7 +143,11 @@ int CTextView::LineCount() const {
 std::string CTextView::Line(int i, std::size_t maxBytes) const {
   RebuildLines();
   if (i < 0 || i >= static_cast<int>(lines_.size())) return {};
-  return CutLine(lines_[static_cast<size_t>(i)], maxBytes);
+  // A carriage return inside a line ends what the readers see of it (no
+  // trail byte of a double-byte character is 0x0D).
+  std::string_view line = lines_[static_cast<size_t>(i)];
+  line = line.substr(0, line.find('\r'));
+  return CutLine(line, maxBytes);
 }
 
 void CTextView::ScrollToLine(int i) {
@@ -158,6 +162,8 @@ void CTextView::ScrollToLine(int i) {
   }
 }
 
+int CTextView::FirstVisibleLine() const { return firstVisibleBlock().blockNumber(); }
+
 void CTextView::SetEditMode(bool on) {
   editMode_ = on;
   UpdateEditState();
@@ -169,15 +175,16 @@ void CTextView::SetPageDisplay(bool on) {
 }
 
 void CTextView::UpdateEditState() {
+  applyingState_ = true;
   setEnabled(pageDisplay_);
   const bool writable = pageDisplay_ && editMode_;
   setReadOnly(!writable);
   if (!writable)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QPalette pal = palette();
-  const QPalette app = QApplication::palette();
-  pal.setColor(QPalette::Base, writable ? app.color(QPalette::Base) : app.color(QPalette::Button));
+  pal.setColor(QPalette::Base, BackgroundOfState());
   setPalette(pal);
+  applyingState_ = false;
 }
 
 void CTextView::OnEditMode() {
@@ -275,6 +282,18 @@ QMenu* CTextView::BuildContextMenu(QWidget* parent) {
   }
   connect(menu, &QMenu::triggered, this, [this](QAction* a) { RunCommand(a->data().toInt()); });
   return menu;
+}
+
+QColor CTextView::BackgroundOfState() const {
+  const QPalette app = QApplication::palette();
+  return pageDisplay_ && editMode_ ? app.color(QPalette::Base) : app.color(QPalette::Button);
+}
+
+void CTextView::changeEvent(QEvent* e) {
+  QPlainTextEdit::changeEvent(e);
+  if ((e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange) && !applyingState_ &&
+      palette().color(QPalette::Base) != BackgroundOfState())
+    UpdateEditState();
 }
 
 void CTextView::contextMenuEvent(QContextMenuEvent* e) {

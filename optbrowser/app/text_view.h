@@ -58,6 +58,8 @@ class CTextView : public QPlainTextEdit, public LineSource, public DocHost {
   unsigned Revision() const { return revision_; }
   // Scrolls so that line i stands at the top.
   void ScrollToLine(int i);
+  // The line at the top of the view.
+  int FirstVisibleLine() const;
 
   // --- edit state ----------------------------------------------------------
   bool EditMode() const { return editMode_; }
@@ -108,14 +110,18 @@ class CTextView : public QPlainTextEdit, public LineSource, public DocHost {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
+  // A new look's palette: the background of the edit state follows it.
+  void changeEvent(QEvent* e) override;
 
  private:
   void ApplyFixedFont();
   void RebuildLines() const;
+  QColor BackgroundOfState() const;
 
   EditorLauncher* editor_ = nullptr;
   bool editMode_ = false;
   bool pageDisplay_ = true;
+  bool applyingState_ = false;
   LineEnd lineEnd_ = LineEnd::CrLf;
   bool eofMark_ = false;
   unsigned revision_ = 1;

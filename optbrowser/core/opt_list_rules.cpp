@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,8 +32,9 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
 }
 
 std::string Fixed(double v, int decimals) {
-  char buf[64];
+  char buf[512];  // the longest double in fixed notation fits
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return "0";
   return std::string(buf, r.ptr);
 }
 
@@ -115,8 +118,15 @@ std::vector<ListEntry> ListKindFiles(const std::string& folder, int kind) {
     row.name = e->d_name;
     row.size = static_cast<std::uint64_t>(st.st_size);
     row.modified = st.st_mtime;
-    const bool readOnly = faccessat(dfd, e->d_name, W_OK, AT_EACCESS) != 0;
-    row.attributes = ListAttributeText(readOnly, e->d_name[0] == '.', false, false);
+    // Read-only: no write permission for anyone (as the mode says, also
+    // for a user whom the system would let write anyway).
+    const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    // No archive bit here; compression is what the file system reports.
+    struct statx sx {};
+    const bool compressed = statx(dfd, e->d_name, 0, STATX_BASIC_STATS, &sx) == 0 &&
+                            (sx.stx_attributes_mask & STATX_ATTR_COMPRESSED) &&
+                            (sx.stx_attributes & STATX_ATTR_COMPRESSED);
+    row.attributes = ListAttributeText(readOnly, e->d_name[0] == '.', false, compressed);
     std::string path = folder;
     if (path.empty() || path.back() != '/') path += '/';
     row.comment = ReadFileComment(path + e->d_name);
@@ -147,10 +157,12 @@ void SortFromValue(int value, int& column, int& dir) {
 
 int RestColumnWidth(const std::array<int, kListColumns>& widths, int column, int clientWidth,
                     int scrollBarWidth) {
-  int w = clientWidth - scrollBarWidth;
+  // Stored widths come from the profile: summed wide, so that no value
+  // there can overflow.
+  long long w = static_cast<long long>(clientWidth) - scrollBarWidth;
   for (int i = 0; i < column && i < kListColumns; ++i)
     if (widths[static_cast<size_t>(i)] >= 1) w -= widths[static_cast<size_t>(i)];
-  return w;
+  return static_cast<int>(std::clamp<long long>(w, INT32_MIN, INT32_MAX));
 }
 
 RenameCheck CheckRenameName(std::string_view typed, std::string& newName) {

@@ -7,7 +7,12 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <memory>
 #include <QScrollBar>
@@ -142,6 +147,19 @@ TEST(FileList, RenameRules) {
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_EQ(fs::file_size(f.path / "JW_OPT1.DAT"), 5u);
   EXPECT_EQ(fs::file_size(f.path / "JW_OPT1.b.DAT"), 1u);
+  // A read-only file asks first; No keeps the name and starts no editing.
+  fs::permissions(f.path / "JW_OPT1.DAT", fs::perms::owner_read);
+  list.Refill();
+  std::vector<QString> questions;
+  list.ask = [&](const QString& q) {
+    questions.push_back(q);
+    return false;
+  };
+  SelectRows(list, {rowOf("JW_OPT1.DAT")});
+  list.OnRenameFile();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].endsWith(" は読み取り専用ﾌｧｲﾙですが，\n名前を変更しますか？"));
+  EXPECT_FALSE(list.Renaming());
   // An empty text changes nothing.
   EXPECT_FALSE(list.EndRename(rowOf("JW_OPT1.DAT"), ""));
   EXPECT_EQ(messages.size(), 2u);
@@ -215,7 +233,9 @@ TEST(FileList, SelectionMakesTheCurrentFile) {
 TEST(FileList, DeleteGoesToTheTrashOrAsksFirst) {
   UiTestApp();
   const char* home = std::getenv("HOME");
-  ASSERT_NE(home, nullptr);
+  const char* data = std::getenv("XDG_DATA_HOME");
+  // Only in the test environment's own home (never the user's trash).
+  if (!home || !data) GTEST_SKIP() << "run through ctest";
   Folder f(home);
   f.Write("JW_OPT1.DAT", 4);
   f.Write("JW_OPT1B.DAT", 4);
@@ -228,8 +248,6 @@ TEST(FileList, DeleteGoesToTheTrashOrAsksFirst) {
     return answer;
   };
   list.FillList(f.Str(), 0, "");
-  const char* data = std::getenv("XDG_DATA_HOME");
-  ASSERT_NE(data, nullptr);
   const fs::path trash = fs::path(data) / "Trash" / "files";
   std::error_code ec;
   fs::remove_all(trash.parent_path(), ec);  // the test home's trash
@@ -270,6 +288,20 @@ TEST(FileList, KeysAndDoubleClickReachTheFrame) {
   emit list.Tree()->doubleClicked(list.Model()->index(0, 0));
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[1], 32846);
+  // A context menu asked from the keyboard opens at the first selected
+  // row's label.
+  list.resize(500, 300);
+  list.show();
+  SelectRows(list, {0});
+  QPoint shownAt;
+  list.showPopupMenu = [&](QMenu* m, const QPoint& at) {
+    shownAt = at;
+    m->deleteLater();
+  };
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+  QApplication::sendEvent(list.Tree(), &key);
+  const QRect r = list.Tree()->visualRect(list.Model()->index(0, 0));
+  EXPECT_EQ(shownAt, list.Tree()->viewport()->mapToGlobal(QPoint(r.left() + 5, r.bottom())));
   // The context menu's states follow the selection.
   SelectRows(list, {});
   std::unique_ptr<QMenu> menu(list.BuildContextMenu(nullptr));
@@ -278,4 +310,89 @@ TEST(FileList, KeysAndDoubleClickReachTheFrame) {
       EXPECT_FALSE(a->isEnabled());
     }
   }
+}
+
+TEST(FileList, RowColoursDragDataAndListStyle) {
+  UiTestApp();
+  Folder f;
+  f.Write("JW_OPT1.DAT", 4);
+  f.Write("JW_OPT1B.DAT", 5);
+  f.Write("JW_OPT1C.DAT", 6);
+  OptSettings s;
+  CFileListCtrl list(s);
+  LookColorSet look5 = ColorSetOfLook(5, SystemColors{});
+  list.SetLookColors(look5);
+  list.FillList(f.Str(), 0, "");
+  auto colour = [&](int row, int col) {
+    return list.Model()->data(list.Model()->index(row, col), Qt::BackgroundRole).value<QColor>();
+  };
+  // Details: even rows white, odd rows the look's row colour; the sorted
+  // column (name) 235 and the sorted row colour.
+  EXPECT_EQ(colour(0, 1), QColor(255, 255, 255));
+  EXPECT_EQ(colour(1, 1), QColor(241, 246, 255));
+  EXPECT_EQ(colour(0, 0), QColor(235, 235, 235));
+  EXPECT_EQ(colour(1, 0), QColor(221, 226, 235));
+  list.OnColumnClick(kColSize);
+  EXPECT_EQ(colour(0, 0), QColor(255, 255, 255));
+  EXPECT_EQ(colour(0, 1), QColor(235, 235, 235));
+  // The drag carries the selected files as file URLs.
+  SelectRows(list, {0, 2});
+  std::unique_ptr<QMimeData> data(list.Model()->mimeData(list.Selection()->selectedRows(0)));
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->urls().size(), 2);
+  EXPECT_TRUE(data->urls()[0].isLocalFile());
+  EXPECT_TRUE(data->urls()[0].toLocalFile().startsWith(QString::fromStdString(f.Str())));
+  EXPECT_TRUE(list.Model()->supportedDragActions() & Qt::MoveAction);
+  // List style with looks 5-8: the list's background is the row colour.
+  s.listView = 1;
+  list.ApplyListStyle();
+  EXPECT_EQ(list.List()->palette().color(QPalette::Base), QColor(241, 246, 255));
+  EXPECT_FALSE(list.Model()->data(list.Model()->index(1, 0), Qt::BackgroundRole).isValid());
+  // A refill in the other style shows that style's view.
+  list.show();
+  list.FillList(f.Str(), 0, "");
+  EXPECT_TRUE(list.List()->isVisible());
+  EXPECT_FALSE(list.Tree()->isVisible());
+  s.listView = 0;
+  list.FillList(f.Str(), 0, "");
+  EXPECT_TRUE(list.Tree()->isVisible());
+  s.listView = 1;
+  list.ApplyListStyle();
+  list.SetLookColors(ColorSetOfLook(1, SystemColors{}));
+  EXPECT_EQ(list.List()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+}
+
+TEST(FileList, InPlaceRenameThroughTheEditor) {
+  UiTestApp();
+  Folder f;
+  f.Write("JW_OPT1.DAT", 4);
+  f.Write("JW_OPT1B.DAT", 5);
+  OptSettings s;
+  CFileListCtrl list(s);
+  list.resize(600, 300);
+  list.show();
+  list.FillList(f.Str(), 0, "");
+  SelectRows(list, {1});
+  list.OnRenameFile();
+  ASSERT_TRUE(list.Renaming());
+  auto* editor = list.Tree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("JW_OPT1Z");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  PumpEvents();
+  EXPECT_FALSE(list.Renaming());
+  EXPECT_TRUE(fs::exists(f.path / "JW_OPT1Z.DAT"));
+  EXPECT_FALSE(fs::exists(f.path / "JW_OPT1B.DAT"));
+  EXPECT_EQ(list.CurrentFile(), f.Str() + "JW_OPT1Z.DAT");
+  EXPECT_EQ(RowNames(list), (std::vector<std::string>{"JW_OPT1.DAT", "JW_OPT1Z.DAT"}));
+  // Esc ends the editing without a change.
+  list.OnRenameFile();
+  editor = list.Tree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(editor, &esc);
+  PumpEvents();
+  EXPECT_FALSE(list.Renaming());
+  EXPECT_TRUE(fs::exists(f.path / "JW_OPT1Z.DAT"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -107,6 +108,31 @@ TEST(FindFolder, EmptyPlaceAsksForOneAndStopEnds) {
   ASSERT_TRUE(dlg.WaitForSearch(10000));
   EXPECT_LE(dlg.Results()->count(), 200);
   EXPECT_TRUE(dlg.StartButton()->isEnabled());
+}
+
+TEST(FindFolder, MainWindowWaitsWhileTheStopButtonWorks) {
+  UiTestApp();
+  Tree t;
+  for (int i = 0; i < 50; ++i) t.Write("d" + std::to_string(i) + "/JW_OPT2.DAT");
+  QWidget main;
+  main.show();
+  auto* dlg = new CFindFolderDlg(&main);
+  dlg->currentKind = [] { return 1; };
+  dlg->SetStartPlace(t.path.string());
+  dlg->show();
+  dlg->OnSearchStart();
+  if (dlg->Searching()) {
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_TRUE(dlg->StopButton()->isEnabled());
+    EXPECT_TRUE(dlg->StopButton()->isEnabledTo(dlg));
+  }
+  ASSERT_TRUE(dlg->WaitForSearch(10000));
+  EXPECT_TRUE(main.isEnabled());
+  EXPECT_EQ(dlg->Results()->count(), 50);
+  // Esc hides the window; the object lives on.
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(dlg, &esc);
+  EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST(FindFolder, FavouriteCommandStates) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPalette>
 
+#include "optbrowser/app/text_view.h"
 #include "ui_test_app.h"
 
 using namespace orvix;
@@ -93,4 +94,18 @@ TEST(LookController, CancelRestoresAndLargeButtonsOnlyOnOk) {
   EXPECT_EQ(stored, (std::vector<int>{4}));  // the look only; the buttons are never stored
   EXPECT_EQ(large, (std::vector<bool>{true}));
   EXPECT_TRUE(looks.LargeButtons());
+}
+
+TEST(LookController, ReadOnlyTextFollowsTheLooksButtonFace) {
+  UiTestApp();
+  CTextView text;
+  LookController looks;
+  looks.SetApplicationLook(5);
+  PumpEvents();
+  EXPECT_EQ(text.palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+  looks.SetApplicationLook(6);
+  PumpEvents();
+  EXPECT_EQ(text.palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+  text.SetEditMode(true);
+  EXPECT_EQ(text.palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
 }

@@ -118,6 +118,18 @@ TEST(TextView, LinesAsCp932AndLosslessText) {
   EXPECT_NE(view.Revision(), before);
   EXPECT_EQ(view.Line(0, 3), "9aa");
   EXPECT_TRUE(view.IsTextModified());
+  // Scrolling puts a line at the top.
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += std::to_string(i) + "\r\n";
+  view.SetDocumentText(many);
+  view.resize(300, 200);
+  view.show();
+  view.ScrollToLine(50);
+  EXPECT_EQ(view.FirstVisibleLine(), 50);
+  // A carriage return inside a line ends it for the readers.
+  view.SetDocumentText("1 A\rB\r\n2\r\n");
+  EXPECT_EQ(view.Line(0, kGridLineBytes), "1 A");
+  EXPECT_EQ(view.DocumentText(), "1 A\rB\r\n2\r\n");
   // LF files stay LF.
   view.SetDocumentText("1\n999\n");
   EXPECT_EQ(view.DocumentText(), "1\n999\n");
@@ -208,4 +220,21 @@ TEST(TextEditor, DefaultApplicationStartsWithTheFile) {
   EXPECT_EQ(ed.DesktopFileOfId("vendor-my-editor.desktop"), t.path / "apps/vendor/my-editor.desktop");
   EXPECT_TRUE(ed.DesktopFileOfId("missing.desktop").empty());
   EXPECT_TRUE(ed.DesktopFileOfId("../x.desktop").empty());
+}
+
+TEST(TextView, DamagedBytesComeBackUnchanged) {
+  UiTestApp();
+  CTextView view;
+  unsigned seed = 12345;
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    const int n = 1 + round * 37;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      bytes += static_cast<char>((seed >> 16) & 0xFF);
+    }
+    view.SetDocumentText(bytes);
+    EXPECT_EQ(view.DocumentText(), bytes) << round;
+    for (int i = 0; i < view.LineCount(); ++i) EXPECT_LE(view.Line(i, kGridLineBytes).size(), kGridLineBytes);
+  }
 }

@@ -77,14 +77,17 @@ TEST(OptListRules, KindPatternsAndListing) {
   t.Write("JW_OPT2.DAT", "#x\r\n");
   fs::create_directory(t.path / "JW_OPT1X.DAT");
   fs::create_symlink(t.path / "JW_OPT1X.DAT", t.path / "JW_OPT1Y.DAT");
+  fs::permissions(t.path / "JW_OPT1B.DAT", fs::perms::owner_read | fs::perms::group_read);
   const auto rows = ListKindFiles(t.path.string() + "/", 0);
   EXPECT_EQ(Names(rows), (std::vector<std::string>{"JW_OPT1.DAT", "JW_OPT1B.DAT"}));
   for (const auto& r : rows) {
     if (r.name == "JW_OPT1.DAT") {
       EXPECT_EQ(r.comment, "建具");
       EXPECT_EQ(r.size, 12u);
+      EXPECT_EQ(r.attributes, "");
     } else {
       EXPECT_EQ(r.comment, "");
+      EXPECT_EQ(r.attributes, "R");
     }
   }
   EXPECT_TRUE(ListKindFiles((t.path / "missing").string(), 0).empty());
