@@ -167,22 +167,19 @@ void CDrawView::GridPass(QPainter& painter, const QRect& area, bool printing, in
   tv::PainterDevice device(&painter, printing);
   const CellRect full{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   for (const OptSymbol& sym : split.symbols) {
-    const CellRect c = GridCell(full, g, sym.index);
-    const QRect cell = QRect(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1))
-                           .adjusted(2, 2, -2, -2);
+    const CellGeometry geo = SymbolCellGeometry(full, g, sym.index, kind, !printing);
+    const QRect cell(QPoint(geo.cell.left, geo.cell.top), QPoint(geo.cell.right - 1, geo.cell.bottom - 1));
     if (!printing) painter.fillRect(cell, Rgb(back));
     if (static_cast<int>(cells_.size()) <= sym.index) cells_.resize(sym.index + 1);
     cells_[static_cast<std::size_t>(sym.index)] = cell;
-    tv::DevRect dev{cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1};
-    if (!printing && kind >= 3) dev.top += 14;
+    const tv::DevRect dev{geo.device.left, geo.device.top, geo.device.right, geo.device.bottom};
     std::vector<std::string_view> lines(sym.lines.begin(), sym.lines.end());
     DrawSymbolInCell(pc_, device, kind, lines, dev, opt);
     if (!sym.caption.empty()) {
       painter.save();
       painter.setFont(font);
       painter.setPen(caption);
-      const int top = cell.top() + ((!printing && kind >= 3) ? 2 : 1);
-      painter.drawText(QRect(cell.left() + 2, top, cell.width() - 2, captionPx * 2),
+      painter.drawText(QRect(geo.captionX, geo.captionY, cell.right() - geo.captionX, captionPx * 2),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                        QString::fromStdString(cw::Cp932ToUtf8(sym.caption)));
       painter.restore();
