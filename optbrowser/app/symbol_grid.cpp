@@ -361,6 +361,11 @@ void CDrawView::OnPanEnd(int startY, int endY) {
 }
 
 bool CDrawView::event(QEvent* e) {
+  // Tab switches to the file list instead of moving the focus.
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+    keyPressEvent(static_cast<QKeyEvent*>(e));
+    return true;
+  }
   if (e->type() == QEvent::Gesture) {
     auto* g = static_cast<QGestureEvent*>(e);
     if (auto* pan = static_cast<QPanGesture*>(g->gesture(Qt::PanGesture))) {

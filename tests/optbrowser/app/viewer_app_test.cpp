@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -378,6 +379,17 @@ TEST_F(OrvixAppTest, DamagedPagesDrawWithoutFailing) {
       }
     }
   }
+}
+
+TEST_F(OrvixAppTest, TabOnTheGridShowsTheListInItsStyle) {
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  CViewerApp& app = Start(0);
+  app.S().listView = 1;
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(app.Frame()->DrawView(), &tab);
+  EXPECT_EQ(app.S().divide, kDivideList);
+  EXPECT_EQ(app.S().listView, 1);
+  EXPECT_TRUE(app.Frame()->DrawView()->ListWidget()->isVisible());
 }
 
 // ---- drag ---------------------------------------------------------------------------------
