@@ -255,6 +255,50 @@ TEST_F(OrvixAppTest, WindowUpdateRedrawsEditsAndReloadsOtherwise) {
   EXPECT_EQ(app.CurrentPage(), 0);
 }
 
+TEST_F(OrvixAppTest, ListSelectionStatusTextAndIcon) {
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  CViewerApp& app = Start(0);
+  app.Frame()->RunCommand(kCmdDetailsStyle);
+  struct Case {
+    int count;
+    double bytes;
+    const char* text;
+    int icon;
+  } cases[] = {{0, 0, "", 0},
+               {1, 1572864, "1 個のファイルを選択 1.53MB", 1},
+               {2, 153600, "2 個のファイルを選択 150KB", 2},
+               {3, 10000, "3 個のファイルを選択 9.7KB", 2},
+               {1, 100, "1 個のファイルを選択 0.0KB", 1},
+               {1, 1024, "1 個のファイルを選択 0.9KB", 1}};
+  for (const Case& c : cases) {
+    app.SetListSelection(c.count, c.bytes, c.count == 1 ? FolderSlash() + "JW_OPT1.DAT" : "");
+    EXPECT_EQ(app.Frame()->StatusPane(175)->text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(app.Frame()->StatusIcon(), c.icon);
+    EXPECT_EQ(app.CurrentFile().empty(), c.count != 1);
+  }
+}
+
+TEST_F(OrvixAppTest, KindAndPageBoxesSwitch) {
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  Write("JW_OPT1B.DAT", PlanText("B", 1));
+  Write("JW_OPT3.DAT", PlanText("Three", 1));
+  CViewerApp& app = Start(0);
+  QComboBox* pages = app.Frame()->PageBox();
+  pages->setCurrentIndex(1);
+  emit pages->activated(1);
+  EXPECT_EQ(app.CurrentPage(), 1);
+  pages->setCurrentIndex(4);
+  emit pages->activated(4);  // a page without a file: the box goes back
+  EXPECT_EQ(app.CurrentPage(), 1);
+  EXPECT_EQ(pages->currentIndex(), 1);
+  QComboBox* kinds = app.Frame()->KindBox();
+  kinds->setCurrentIndex(2);
+  emit kinds->activated(2);
+  EXPECT_EQ(app.S().fileType, 2);
+  EXPECT_EQ(app.CurrentPageFile().filename(), "JW_OPT3.DAT");
+  EXPECT_EQ(pages->itemText(0), "[A]Three");
+}
+
 // ---- grid -------------------------------------------------------------------------------
 
 TEST_F(OrvixAppTest, LayoutOfTheGrid) {
@@ -595,6 +639,29 @@ TEST_F(OrvixPrintTest, CurrentPageOnlyAndNoDate) {
   ASSERT_EQ(pages, 1);
   EXPECT_NE(texts[0].find("Doors"), std::string::npos);
   EXPECT_EQ(texts[0].find(QDate::currentDate().toString("yyyy/").toStdString()), std::string::npos);
+}
+
+TEST_F(OrvixPrintTest, NoPrinterOrCancelPrintsNothing) {
+  Write("JW_OPT1.DAT", PlanText("Doors", 2));
+  CViewerApp& app = Start(0);
+  int dialogs = 0, jobs = 0;
+  app.runDialog = [&](QDialog&) {
+    ++dialogs;
+    return int(QDialog::Rejected);
+  };
+  app.printed = [&](int) { ++jobs; };
+  app.selectDefaultPrinter = [](QPrinter&) { return false; };
+  app.Frame()->RunCommand(kCmdPrint);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0], QStringLiteral("通常使うプリンタが設定されていません。"));
+  EXPECT_EQ(dialogs, 0);
+  app.selectDefaultPrinter = [](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    return true;
+  };
+  app.Frame()->RunCommand(kCmdPrint);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(jobs, 0);
 }
 
 TEST_F(OrvixPrintTest, DisabledWithoutAPageFileAndInTheList) {
