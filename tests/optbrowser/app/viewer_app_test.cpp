@@ -30,6 +30,7 @@
 #include "cad/parts/option_symbol_drop.h"
 #include "optbrowser/app/app_commands.h"
 #include "optbrowser/app/main_frame.h"
+#include "optbrowser/app/option_dlg.h"
 #include "optbrowser/app/print_job.h"
 #include "optbrowser/app/symbol_grid.h"
 #include "optbrowser/app/text_view.h"
@@ -533,6 +534,21 @@ TEST_F(OrvixAppTest, FirstStartMakesTheTreeAFifthAndStoresIt) {
   EXPECT_NEAR(drive, app.Frame()->centralWidget()->width() / 5, 2);
   app.ExitInstance();
   EXPECT_EQ(Profile().GetInt("Settings", "Drive_X", 0), app.Frame()->OuterSplitter()->sizes()[0]);
+}
+
+TEST_F(OrvixAppTest, ShiftAtStartForgetsTheWorkspaceOnly) {
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  {
+    cw::Profile p = Profile();
+    p.WriteInt("Workspace", "ApplicationLook", 3);
+    p.WriteInt("Workspace", "TextPaneHeight", 120);
+    p.WriteInt("Settings", "Edit", 1);
+  }
+  app_ = std::make_unique<CViewerApp>(profiles_);
+  ASSERT_TRUE(app_->InitInstance({QString::fromStdString(folder_.string())}, true));
+  EXPECT_FALSE(Profile().HasValue("Workspace", "ApplicationLook"));
+  EXPECT_EQ(app_->S().edit, 1);
+  EXPECT_NE(app_->Looks().Look(), 3);
 }
 
 TEST_F(OrvixAppTest, SixteenthFavouriteDisablesAdding) {
