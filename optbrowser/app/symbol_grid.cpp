@@ -369,7 +369,6 @@ bool CDrawView::event(QEvent* e) {
   if (e->type() == QEvent::Gesture) {
     auto* g = static_cast<QGestureEvent*>(e);
     if (auto* pan = static_cast<QPanGesture*>(g->gesture(Qt::PanGesture))) {
-      if (pan->state() == Qt::GestureStarted) panStartY_ = 0;
       if (pan->state() == Qt::GestureFinished)
         OnPanEnd(0, static_cast<int>(pan->offset().y()));
       g->accept(pan);

@@ -75,7 +75,6 @@ class CDrawView : public QWidget {
 
   // The text view scrolls to a line (the double click).
   std::function<void(int line)> scrollTextTo;
-  std::function<int()> firstVisibleTextLine;
 
   // Printing: the frame, grid lines, header and date of one sheet over the
   // printable rectangle (device pixels; unitPx: device pixels per 0.1 mm);
@@ -114,7 +113,6 @@ class CDrawView : public QWidget {
   std::string dragFile_;
   std::vector<std::string> leftFiles_;  // dropped, maybe not yet taken
   bool settingBar_ = false;
-  int panStartY_ = 0;
   QColor erase_{Qt::white};
 };
 

@@ -61,6 +61,10 @@ CViewerApp::CViewerApp(const std::filesystem::path& profileFolder) {
   cadProfile_ = profileFolder.empty() ? std::make_unique<cw::Profile>("Tevara7")
                                       : std::make_unique<cw::Profile>("Tevara7", profileFolder);
   for (auto& r : pages_.ranks) r = -1;
+  showMessage = [this](const QString& m) {
+    QMessageBox::warning(frame_, QStringLiteral("Orvix7"), m);
+  };
+  runDialog = [](QDialog& d) { return d.exec(); };
 }
 
 CViewerApp::~CViewerApp() {
@@ -164,7 +168,7 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
   findDlg_->currentKind = [this] { return s_.fileType; };
   findDlg_->goToFolder = [this](const std::string& f) { ChangeFolder(f); };
   findDlg_->message = [this](const QString& m) {
-    if (showMessage) showMessage(m); else QMessageBox::information(findDlg_, QStringLiteral("Orvix7"), m);
+    if (showMessage) showMessage(m);
   };
   if (!s_.findFolderPos.empty()) {
     int l = 0, t = 0, r = 0, b = 0;

@@ -139,13 +139,9 @@ class CViewerApp : public QObject {
   // Page turning by the wheel over the grid.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // Replaceable by tests: messages, questions (QMessageBox::StandardButton
-  // of the answer), modal dialogs, the save-as name, starting programs.
+  // Replaceable by tests: messages, modal dialogs, the warning beep.
   std::function<void(const QString&)> showMessage;
-  std::function<int(const QString&, int buttons)> askQuestion;
   std::function<int(QDialog&)> runDialog;
-  std::function<QString(const QString& proposed)> askSaveName;
-  std::function<bool(const QString& program, const QStringList& args)> startProgram;
   std::function<void()> beep;
   // Opens a file (empty: a new text) in the text editor.
   std::function<void(const std::string& file)> openInEditor;
@@ -174,7 +170,6 @@ class CViewerApp : public QObject {
   void SaveSettings();
   void ExpandFolderPane();
   void ShowStatus();
-  bool WriteText(const std::filesystem::path& path);
 
   std::unique_ptr<cw::Profile> profile_;
   std::unique_ptr<cw::Profile> cadProfile_;
