@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QScrollBar>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include "browser/app/about_dlg.h"
@@ -305,6 +306,7 @@ void CViewerApp::LoadCurrentPage() {
   if (pages) {
     prevAvail_ = StepPage(pages_, currentPage_, -1) != currentPage_;
     nextAvail_ = StepPage(pages_, currentPage_, 1) != currentPage_;
+    if (frame_->isVisible()) frame_->FolderView()->Tree()->setFocus();
   }
   frame_->SelectPage(pages ? currentPage_ : -1);
   UpdateEditState();
