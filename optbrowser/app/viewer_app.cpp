@@ -30,6 +30,7 @@
 #include "optbrowser/app/text_view.h"
 #include "optbrowser/app/ui_commands.h"
 #include "optbrowser/core/opt_list_rules.h"
+#include "launcher/peer_server.h"
 #include "platform/profile.h"
 
 namespace orvix {
@@ -70,6 +71,7 @@ CViewerApp::CViewerApp(const std::filesystem::path& profileFolder) {
 
 CViewerApp::~CViewerApp() {
   ExitInstance();
+  launcherLink_.reset();
   qApp->removeEventFilter(this);
   // The frame and everything in it (text view, list, search window) go
   // first; the document loses its editor.
@@ -204,7 +206,28 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
     ExpandFolderPane();
   }
   followTree_ = true;
+  ListenForLauncher();
   return true;
+}
+
+void CViewerApp::ListenForLauncher() {
+  cw::launcher::PeerServer::Handlers h;
+  // The window's title names the folder once one is loaded.
+  h.state = [this] {
+    return frame_ && frame_->windowTitle().size() >= 8 ? s_.pathName : std::string();
+  };
+  h.activate = [this] {
+    if (!frame_) return;
+    if (frame_->isMinimized()) frame_->showNormal();
+    frame_->raise();
+    frame_->activateWindow();
+  };
+  h.close = [this] {
+    if (frame_) frame_->close();
+  };
+  h.quit = h.close;
+  launcherLink_ = std::make_unique<cw::launcher::PeerServer>("Orvix7", std::move(h));
+  launcherLink_->Listen();
 }
 
 void CViewerApp::ExitInstance() {

@@ -26,6 +26,9 @@ class QWidget;
 
 namespace cw {
 class Profile;
+namespace launcher {
+class PeerServer;
+}
 }
 
 namespace orvix {
@@ -136,6 +139,10 @@ class CViewerApp : public QObject {
   // The favourites organiser (tests replace it): the chosen entry or -1.
   std::function<int(std::vector<std::string>& favorites)> organizeFavorites;
 
+  // The tray launcher reaches the program through its socket: the folder
+  // shown (once a folder is loaded), raising the window, closing it.
+  void ListenForLauncher();
+
   // Page turning by the wheel over the grid.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -179,6 +186,7 @@ class CViewerApp : public QObject {
   CFileListCtrl* list_ = nullptr;
   CFindFolderDlg* findDlg_ = nullptr;
   std::unique_ptr<LookController> looks_;
+  std::unique_ptr<cw::launcher::PeerServer> launcherLink_;
   CMainFrame* frame_ = nullptr;
   PageSet pages_;
   int currentPage_ = 0;

@@ -21,12 +21,16 @@
 #include <QTextCursor>
 #include <QWheelEvent>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
 #include "browser/app/folder_view.h"
 #include "cad/parts/fit_option_data.h"
+#include "launcher/peer_link.h"
 #include "cad/parts/option_symbol_drop.h"
 #include "optbrowser/app/app_commands.h"
 #include "optbrowser/app/main_frame.h"
@@ -549,6 +553,28 @@ TEST_F(OrvixAppTest, ShiftAtStartForgetsTheWorkspaceOnly) {
   EXPECT_FALSE(Profile().HasValue("Workspace", "ApplicationLook"));
   EXPECT_EQ(app_->S().edit, 1);
   EXPECT_NE(app_->Looks().Look(), 3);
+}
+
+TEST_F(OrvixAppTest, TheLauncherAsksForTheFolderShown) {
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  Start(0);
+  const auto sockets = cw::launcher::PeerSockets(cw::PrivateTempBase(), "Orvix7");
+  const std::string own = "Orvix7." + std::to_string(::getpid()) + ".sock";
+  fs::path socket;
+  for (const fs::path& s : sockets)
+    if (s.filename() == own) socket = s;
+  ASSERT_FALSE(socket.empty());
+  // The program answers from its event loop; the question comes from a thread.
+  std::optional<std::string> answer;
+  std::atomic<bool> done{false};
+  std::thread asker([&] {
+    answer = cw::launcher::AskPeer(socket, "state", 3000);
+    done = true;
+  });
+  for (int i = 0; i < 300 && !done; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  asker.join();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, FolderSlash());
 }
 
 TEST_F(OrvixAppTest, SixteenthFavouriteDisablesAdding) {
