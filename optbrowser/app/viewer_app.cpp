@@ -571,10 +571,21 @@ bool CViewerApp::SaveModified() {
 bool CViewerApp::OnSave(bool saveAs) {
   if (s_.divide != kDividePages) return false;
   const bool ok = saveAs ? doc_.OnFileSaveAs() : doc_.OnFileSave();
-  if (ok && saveAs && !doc_.PathName().empty()) {
-    // A page saved under another name in this folder joins the page set.
-    BuildPageSet(s_.pathName, false);
-  }
+  if (!ok || doc_.PathName().empty()) return ok;
+  // The page box shows the saved title; a page saved under another name of
+  // this folder joins the set and becomes the current page.
+  curFile_ = doc_.PathName();
+  BuildPageSet(s_.pathName, false);
+  if (PageExists(pages_, currentPage_) &&
+      pages_.paths[static_cast<std::size_t>(currentPage_)] == doc_.PathName())
+    curPageFile_ = doc_.PathName();
+  prevAvail_ = StepPage(pages_, currentPage_, -1) != currentPage_;
+  nextAvail_ = StepPage(pages_, currentPage_, 1) != currentPage_;
+  frame_->DrawView()->SetPageScroll(
+      pages_.count > 1 ? pages_.count - 1 : -1,
+      PageExists(pages_, currentPage_) ? pages_.ranks[static_cast<std::size_t>(currentPage_)] : 0);
+  frame_->SelectPage(currentPage_);
+  frame_->UpdateActions();
   return ok;
 }
 

@@ -304,6 +304,23 @@ TEST_F(OrvixAppTest, KindAndPageBoxesSwitch) {
   EXPECT_EQ(pages->itemText(0), "[A]Three");
 }
 
+TEST_F(OrvixAppTest, SaveAsANewPageOfTheFolderMakesItCurrent) {
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  CViewerApp& app = Start(0);
+  app.TextView()->chooseSavePath = [this](const fs::path&, fs::path* chosen) {
+    *chosen = folder_ / "JW_OPT1D.DAT";
+    return true;
+  };
+  app.Frame()->RunCommand(kCmdSaveAs);
+  ASSERT_TRUE(fs::exists(folder_ / "JW_OPT1D.DAT"));
+  EXPECT_EQ(app.CurrentPage(), 3);
+  EXPECT_EQ(app.Frame()->PageBox()->currentIndex(), 3);
+  EXPECT_EQ(app.Frame()->PageBox()->itemText(3), "[D]A");
+  EXPECT_EQ(app.CurrentPageFile(), folder_ / "JW_OPT1D.DAT");
+  EXPECT_TRUE(app.Frame()->DrawView()->PageScrollBar()->isVisible());
+  EXPECT_TRUE(app.PrevAvailable());
+}
+
 // ---- grid -------------------------------------------------------------------------------
 
 TEST_F(OrvixAppTest, LayoutOfTheGrid) {
