@@ -181,8 +181,12 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
 
   lm::CFolderView* tree = frame_->FolderView();
   auto& hooks = tree->GetHooks();
+  // The tree's selection loads its folder (also when the application itself
+  // makes the tree expand: that expansion ends in one selection, and the
+  // application asked about unsaved changes before).
   hooks.setCurrentFolder = [this](const std::string& f, bool) {
-    if (followTree_ || !frame_->isVisible() || true) BuildPageSet(f, true);
+    if (followTree_ && !SaveModified()) return;
+    BuildPageSet(f, true);
   };
   hooks.starting = [this] { return !followTree_; };
   tree->OnInitialUpdate();
