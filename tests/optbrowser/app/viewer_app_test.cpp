@@ -321,6 +321,32 @@ TEST_F(OrvixAppTest, SaveAsANewPageOfTheFolderMakesItCurrent) {
   EXPECT_TRUE(app.PrevAvailable());
 }
 
+TEST_F(OrvixAppTest, UnsavedEditsAreAskedAboutBeforeAnotherPage) {
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  Write("JW_OPT1B.DAT", PlanText("B", 1));
+  CViewerApp& app = Start(0);
+  app.Frame()->RunCommand(kCmdEditMode);
+  app.TextView()->appendPlainText("# added");
+  int asked = 0;
+  SaveAnswer answer = SaveAnswer::Cancel;
+  app.TextView()->askSave = [&](const std::string&) {
+    ++asked;
+    return answer;
+  };
+  app.Frame()->RunCommand(kCmdNextPage);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(app.CurrentPage(), 0);
+  app.SetKind(1);
+  EXPECT_EQ(app.S().fileType, 0);
+  EXPECT_EQ(app.Frame()->KindBox()->currentIndex(), 0);
+  answer = SaveAnswer::Save;
+  app.Frame()->RunCommand(kCmdNextPage);
+  EXPECT_EQ(app.CurrentPage(), 1);
+  std::ifstream in(folder_ / "JW_OPT1.DAT", std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(saved.find("# added"), std::string::npos);
+}
+
 // ---- grid -------------------------------------------------------------------------------
 
 TEST_F(OrvixAppTest, LayoutOfTheGrid) {
