@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -164,6 +165,11 @@ QAction* CMainFrame::Action(int id) const {
 void CMainFrame::BuildActions() {
   for (const CommandRow& c : kCommands) {
     auto* a = new QAction(QString::fromUtf8(c.text), this);
+    // The tip: the text without its mnemonic and dots.
+    QString tip = a->text();
+    tip.remove(QRegularExpression(QStringLiteral("\\(&.\\)|\\.\\.\\.$")));
+    a->setToolTip(tip);
+    a->setStatusTip(tip);
     if (*c.keys) {
       a->setShortcut(QKeySequence(QString::fromLatin1(c.keys)));
       a->setShortcutContext(Qt::WindowShortcut);

@@ -133,6 +133,8 @@ TEST_F(OrvixAppTest, OnlyPageBOfKindTwo) {
   EXPECT_EQ(app.Frame()->StatusPane(177)->text(), "1 File");
   EXPECT_EQ(app.Frame()->GetPageTitle(0), QString());
   EXPECT_EQ(app.Frame()->GetPageTitle(1), "[B]Sections");
+  EXPECT_EQ(app.Frame()->Action(kCmdSaveAs)->toolTip(), "名前を付けて保存");
+  EXPECT_EQ(app.Frame()->Action(kCmdPrevPage)->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
 TEST_F(OrvixAppTest, PageFilesFoundWhateverTheirCase) {
