@@ -3,16 +3,15 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
-#include <QGestureEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPanGesture>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTouchEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,7 +60,7 @@ CDrawView::CDrawView(CViewerApp& app, QWidget* parent) : QWidget(parent), app_(a
     QTimer::singleShot(0, this, [this] { OnPageScrollEnd(); });
   });
   connect(pageBar_, &QScrollBar::sliderReleased, this, [this] { OnPageScrollEnd(); });
-  grabGesture(Qt::PanGesture);
+  setAttribute(Qt::WA_AcceptTouchEvents);
   PrepareSymbolContext(pc_, 1);
 }
 
@@ -366,14 +365,35 @@ bool CDrawView::event(QEvent* e) {
     keyPressEvent(static_cast<QKeyEvent*>(e));
     return true;
   }
-  if (e->type() == QEvent::Gesture) {
-    auto* g = static_cast<QGestureEvent*>(e);
-    if (auto* pan = static_cast<QPanGesture*>(g->gesture(Qt::PanGesture))) {
-      if (pan->state() == Qt::GestureFinished)
-        OnPanEnd(0, static_cast<int>(pan->offset().y()));
-      g->accept(pan);
+  // One finger on a touch screen: a vertical swipe turns the page, a tap
+  // is a click.
+  switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+      auto* t = static_cast<QTouchEvent*>(e);
+      if (t->points().size() != 1) return QWidget::event(e);
+      const QPoint at = mapFromGlobal(t->points().front().globalPosition().toPoint());
+      if (e->type() == QEvent::TouchBegin) touchStart_ = at;
+      if (e->type() == QEvent::TouchEnd) {
+        const QPoint d = at - touchStart_;
+        if (std::abs(d.y()) >= QApplication::startDragDistance() && std::abs(d.y()) > std::abs(d.x())) {
+          OnPanEnd(touchStart_.y(), at.y());
+        } else if (d.manhattanLength() < QApplication::startDragDistance()) {
+          OnLButtonDown(touchStart_);
+          if (!dragFile_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(dragFile_, ec);
+            dragFile_.clear();
+          }
+          OnLButtonUp(touchStart_);
+        }
+      }
+      e->accept();
       return true;
     }
+    default:
+      break;
   }
   return QWidget::event(e);
 }

@@ -114,6 +114,7 @@ class CDrawView : public QWidget {
   std::vector<std::string> leftFiles_;  // dropped, maybe not yet taken
   bool settingBar_ = false;
   QColor erase_{Qt::white};
+  QPoint touchStart_;
 };
 
 }  // namespace orvix

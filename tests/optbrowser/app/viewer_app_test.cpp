@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPointingDevice>
+#include <QTouchEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -439,10 +441,26 @@ TEST_F(OrvixAppTest, UpwardSwipeShowsTheNextPage) {
   Write("JW_OPT1.DAT", PlanText("A", 1));
   Write("JW_OPT1B.DAT", PlanText("B", 1));
   CViewerApp& app = Start(0);
-  app.Frame()->DrawView()->OnPanEnd(300, 100);
+  CDrawView* view = app.Frame()->DrawView();
+  static QPointingDevice touch("test touch", 4711, QInputDevice::DeviceType::TouchScreen,
+                               QPointingDevice::PointerType::Finger,
+                               QInputDevice::Capability::Position, 1, 0);
+  auto swipe = [&](QPointF from, QPointF to) {
+    QEventPoint p0(1, QEventPoint::State::Pressed, from, view->mapToGlobal(from));
+    QTouchEvent begin(QEvent::TouchBegin, &touch, Qt::NoModifier, {p0});
+    QApplication::sendEvent(view, &begin);
+    QEventPoint p1(1, QEventPoint::State::Released, to, view->mapToGlobal(to));
+    QTouchEvent end(QEvent::TouchEnd, &touch, Qt::NoModifier, {p1});
+    QApplication::sendEvent(view, &end);
+  };
+  swipe({200, 300}, {205, 100});
   EXPECT_EQ(app.CurrentPage(), 1);
-  app.Frame()->DrawView()->OnPanEnd(100, 300);
+  swipe({200, 100}, {200, 300});
   EXPECT_EQ(app.CurrentPage(), 0);
+  // A tap is a click.
+  PaintGrid();
+  swipe(CellCentre(0), CellCentre(0));
+  EXPECT_EQ(app.Doc().selectedSymbol, 0);
 }
 
 // Damaged pages: every kind draws, clicks and drags without failing.
