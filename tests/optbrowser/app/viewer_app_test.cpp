@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -634,7 +635,11 @@ TEST_F(OrvixAppTest, TheLauncherAsksForTheFolderShown) {
     answer = cw::launcher::AskPeer(socket, "state", 3000);
     done = true;
   });
-  for (int i = 0; i < 300 && !done; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done && std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   asker.join();
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, FolderSlash());
