@@ -53,8 +53,7 @@ unsigned TakeOptionSymbolDrop(std::string_view payload, const std::filesystem::p
   std::filesystem::rename(file, target, ec);
   if (ec) {
     ec.clear();
-    std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing,
-                               ec);
+    std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing, ec);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
     if (ec) return 0;

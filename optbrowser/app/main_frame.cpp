@@ -190,15 +190,13 @@ void CMainFrame::BuildActions() {
 void CMainFrame::BuildMenus() {
   auto add = [this](QMenu* m, std::initializer_list<int> ids) {
     for (int id : ids) {
-      if (id == 0)
-        m->addSeparator();
-      else
-        m->addAction(actions_[id]);
+      if (id == 0) m->addSeparator();
+      else m->addAction(actions_[id]);
     }
   };
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-  add(file, {kCmdSave, kCmdSaveAs, 0, kCmdEditMode, kCmdEditorNew, kCmdEditorOpen, 0, kCmdPrint,
-             0, kCmdExit});
+  add(file, {kCmdSave, kCmdSaveAs, 0, kCmdEditMode, kCmdEditorNew, kCmdEditorOpen, 0, kCmdPrint, 0,
+             kCmdExit});
   QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
   add(edit, {kCmdRename, kCmdDelete, kCmdCopyNames, 0, kCmdSelectAll});
   QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
@@ -208,7 +206,8 @@ void CMainFrame::BuildMenus() {
   add(folder, {kCmdMakeFolder, kCmdFindFolder, 0, kCmdMyDocuments, kCmdDesktop, kCmdUserFolder, 0,
                kCmdExplorer, 0, kCmdAddFavorite, kCmdOrganizeFavorites});
   QMenu* favorites = menuBar()->addMenu(QStringLiteral("お気に入り(&A)"));
-  connect(favorites, &QMenu::aboutToShow, this, [this, favorites] { FillFolderMenu(favorites, true); });
+  connect(favorites, &QMenu::aboutToShow, this,
+          [this, favorites] { FillFolderMenu(favorites, true); });
   QMenu* history = menuBar()->addMenu(QStringLiteral("履歴(&R)"));
   connect(history, &QMenu::aboutToShow, this, [this, history] { FillFolderMenu(history, false); });
   QMenu* window = menuBar()->addMenu(QStringLiteral("ウィンドウ(&W)"));
@@ -242,9 +241,9 @@ void CMainFrame::FillFolderMenu(QMenu* menu, bool favorites) {
   menu->clear();
   const OptSettings& s = app_.S();
   auto folderAction = [&](int id, int index, const std::string& folder) {
-    QAction* a = menu->addAction(
-        QStringLiteral("&%1 %2").arg(index + 1 < 10 ? QString::number(index + 1) : QString(QChar('A' + index - 9)),
-                                     QString::fromStdString(folder)));
+    QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(
+        index + 1 < 10 ? QString::number(index + 1) : QString(QChar('A' + index - 9)),
+        QString::fromStdString(folder)));
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
   };
   if (favorites) {
@@ -259,9 +258,7 @@ void CMainFrame::FillFolderMenu(QMenu* menu, bool favorites) {
     menu->addSeparator();
     QAction* clear = menu->addAction(QStringLiteral("履歴のクリア(&C)"));
     clear->setEnabled(!s.history.empty());
-    connect(clear, &QAction::triggered, this, [this] {
-      app_.S().history.clear();
-    });
+    connect(clear, &QAction::triggered, this, [this] { app_.S().history.clear(); });
   }
   UpdateActions();
 }
@@ -277,9 +274,8 @@ void CMainFrame::BuildToolBar() {
     b->setAutoRaise(true);
     toolBar_->addWidget(b);
     disconnect(actions_[id], &QAction::triggered, this, nullptr);
-    connect(actions_[id], &QAction::triggered, this, [this, id, menuId] {
-      ShowPopupMenu(menuId, ButtonMenuPoint(id));
-    });
+    connect(actions_[id], &QAction::triggered, this,
+            [this, id, menuId] { ShowPopupMenu(menuId, ButtonMenuPoint(id)); });
   };
   dropButton(kCmdFavoritesButton, 174);
   dropButton(kCmdHistoryButton, 175);
@@ -354,7 +350,9 @@ void CMainFrame::BuildStatusBar() {
   SetStatusIcon(0);
 }
 
-QLabel* CMainFrame::StatusPane(int id) { return id == 175 ? pane175_ : id == 177 ? pane177_ : nullptr; }
+QLabel* CMainFrame::StatusPane(int id) {
+  return id == 175 ? pane175_ : id == 177 ? pane177_ : nullptr;
+}
 
 void CMainFrame::SetStatusIcon(int index) {
   if (index == statusIcon_) return;
@@ -390,7 +388,9 @@ void CMainFrame::SizePanes(int* driveX) {
   inner_->setSizes({screenH, 0});
 }
 
-void CMainFrame::SetLargeButtons(bool on) { toolBar_->setIconSize(on ? QSize(32, 32) : QSize(16, 16)); }
+void CMainFrame::SetLargeButtons(bool on) {
+  toolBar_->setIconSize(on ? QSize(32, 32) : QSize(16, 16));
+}
 
 void CMainFrame::RunCommand(int id) {
   app_.OnCommand(id);

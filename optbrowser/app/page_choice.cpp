@@ -2,7 +2,6 @@
 
 #include <unordered_map>
 
-
 namespace orvix {
 
 namespace {
@@ -21,7 +20,8 @@ PageSet ScanPagesNoCase(const std::filesystem::path& folder, int fileKind) {
   // Names of the folder by their upper-case spelling.
   std::unordered_map<std::string, std::filesystem::path> names;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::error_code fe;
     if (!it->is_regular_file(fe)) continue;
     names.emplace(Upper(it->path().filename().string()), it->path());

@@ -60,7 +60,8 @@ bool SwitchPrinter(QPrinter& printer, const std::string& name, int paper, int or
 
 }  // namespace
 
-CPrintOptDlg::CPrintOptDlg(QPrinter* printer, QWidget* parent) : lm::CPrintBaseDlg(printer, parent) {
+CPrintOptDlg::CPrintOptDlg(QPrinter* printer, QWidget* parent)
+    : lm::CPrintBaseDlg(printer, parent) {
   setWindowTitle(QStringLiteral("印刷"));
   auto* lay = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;

@@ -137,10 +137,8 @@ void CDrawView::GridPass(QPainter& painter, const QRect& area, bool printing, in
   lm::ColorRef back = s.backColor & 0xFFFFFF;
   if (printing) {
     back = 0xFFFFFF;
-    if (s.printColor)
-      opt.colours = SymbolColoursFor(back);
-    else
-      opt.colours.fill(back ^ 0xFFFFFF);
+    if (s.printColor) opt.colours = SymbolColoursFor(back);
+    else opt.colours.fill(back ^ 0xFFFFFF);
   } else {
     opt.colours = SymbolColoursFor(back);
     painter.fillRect(area, Rgb(back));
@@ -167,7 +165,8 @@ void CDrawView::GridPass(QPainter& painter, const QRect& area, bool printing, in
   const CellRect full{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   for (const OptSymbol& sym : split.symbols) {
     const CellGeometry geo = SymbolCellGeometry(full, g, sym.index, kind, !printing);
-    const QRect cell(QPoint(geo.cell.left, geo.cell.top), QPoint(geo.cell.right - 1, geo.cell.bottom - 1));
+    const QRect cell(QPoint(geo.cell.left, geo.cell.top),
+                     QPoint(geo.cell.right - 1, geo.cell.bottom - 1));
     if (!printing) painter.fillRect(cell, Rgb(back));
     if (static_cast<int>(cells_.size()) <= sym.index) cells_.resize(sym.index + 1);
     cells_[static_cast<std::size_t>(sym.index)] = cell;
@@ -178,9 +177,10 @@ void CDrawView::GridPass(QPainter& painter, const QRect& area, bool printing, in
       painter.save();
       painter.setFont(font);
       painter.setPen(caption);
-      painter.drawText(QRect(geo.captionX, geo.captionY, cell.right() - geo.captionX, captionPx * 2),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                       QString::fromStdString(cw::Cp932ToUtf8(sym.caption)));
+      painter.drawText(
+          QRect(geo.captionX, geo.captionY, cell.right() - geo.captionX, captionPx * 2),
+          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+          QString::fromStdString(cw::Cp932ToUtf8(sym.caption)));
       painter.restore();
     }
   }
@@ -199,8 +199,9 @@ void CDrawView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), erase_);
   if (app_.S().divide != kDividePages || app_.Printing()) return;
-  const int screenH =
-      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 768;
+  const int screenH = QGuiApplication::primaryScreen()
+                          ? QGuiApplication::primaryScreen()->geometry().height()
+                          : 768;
   GridPass(p, GridArea(), false, screenH <= 600 ? 10 : 14);
   DrawCellFrame(p, highlight_, true);
 }
@@ -353,10 +354,8 @@ void CDrawView::resizeEvent(QResizeEvent*) {
 }
 
 void CDrawView::OnPanEnd(int startY, int endY) {
-  if (endY < startY)
-    app_.Frame()->RunCommand(kCmdNextPage);
-  else if (endY > startY)
-    app_.Frame()->RunCommand(kCmdPrevPage);
+  if (endY < startY) app_.Frame()->RunCommand(kCmdNextPage);
+  else if (endY > startY) app_.Frame()->RunCommand(kCmdPrevPage);
 }
 
 bool CDrawView::event(QEvent* e) {
@@ -377,7 +376,8 @@ bool CDrawView::event(QEvent* e) {
       if (e->type() == QEvent::TouchBegin) touchStart_ = at;
       if (e->type() == QEvent::TouchEnd) {
         const QPoint d = at - touchStart_;
-        if (std::abs(d.y()) >= QApplication::startDragDistance() && std::abs(d.y()) > std::abs(d.x())) {
+        if (std::abs(d.y()) >= QApplication::startDragDistance() &&
+            std::abs(d.y()) > std::abs(d.x())) {
           OnPanEnd(touchStart_.y(), at.y());
         } else if (d.manhattanLength() < QApplication::startDragDistance()) {
           OnLButtonDown(touchStart_);

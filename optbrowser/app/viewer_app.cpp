@@ -159,7 +159,9 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
     frame_->FolderView()->OnTreeColor(rgb(c.treeBack), rgb(c.treeText));
   };
   looks_->listColor = [this](const LookColorSet& c) { list_->SetLookColors(c); };
-  looks_->previewColor = [this](const LookColorSet& c) { frame_->DrawView()->SetEraseColour(c.previewBack); };
+  looks_->previewColor = [this](const LookColorSet& c) {
+    frame_->DrawView()->SetEraseColour(c.previewBack);
+  };
   looks_->storeLook = [this](int look) {
     s_.applicationLook = look;
     profile_->WriteInt("Workspace", "ApplicationLook", look);
@@ -247,7 +249,8 @@ void CViewerApp::ExpandFolderPane() {
   frame_->FolderView()->OnExpandFolder(s_.pathName);
   followTree_ = keep;
   // A folder the tree does not show is still loaded.
-  if (frame_->windowTitle().size() < 8 && FolderExists(s_.pathName)) BuildPageSet(s_.pathName, true);
+  if (frame_->windowTitle().size() < 8 && FolderExists(s_.pathName))
+    BuildPageSet(s_.pathName, true);
 }
 
 LineSource& CViewerApp::Lines() { return *textView_; }
@@ -284,7 +287,8 @@ void CViewerApp::BuildPageSet(const std::string& folderIn, bool load) {
     pages_ = ScanPagesNoCase(folder, FileKindOf(s_.fileType));
     for (int q = 0; q < kPageCount; ++q)
       if (frame_)
-        frame_->AddPageEntry(QString::fromStdString(PageLabel(q, pages_.titles[static_cast<std::size_t>(q)])));
+        frame_->AddPageEntry(
+            QString::fromStdString(PageLabel(q, pages_.titles[static_cast<std::size_t>(q)])));
     currentPage_ = ChooseCurrentPage(pages_, curFile_, &remembered);
     curFile_.clear();
     s_.indexes[static_cast<std::size_t>(s_.fileType)] = remembered;
@@ -300,10 +304,10 @@ void CViewerApp::LoadCurrentPage() {
   CDrawView* view = frame_->DrawView();
   const bool pages = s_.divide == kDividePages;
   if (pages && pages_.count > 1)
-    view->SetPageScroll(pages_.count - 1,
-                        currentPage_ >= 0 ? pages_.ranks[static_cast<std::size_t>(currentPage_)] : 0);
-  else
-    view->SetPageScroll(-1, 0);
+    view->SetPageScroll(pages_.count - 1, currentPage_ >= 0
+                                              ? pages_.ranks[static_cast<std::size_t>(currentPage_)]
+                                              : 0);
+  else view->SetPageScroll(-1, 0);
   statusText_.clear();
   statusCp_.clear();
   if (pages) {
@@ -366,10 +370,8 @@ void CViewerApp::SetKind(int kind) {
     frame_->SelectKind(s_.fileType);
     return;
   }
-  if (s_.divide == kDividePages)
-    s_.indexes[static_cast<std::size_t>(s_.fileType)] = currentPage_;
-  else
-    curFile_.clear();
+  if (s_.divide == kDividePages) s_.indexes[static_cast<std::size_t>(s_.fileType)] = currentPage_;
+  else curFile_.clear();
   s_.fileType = kind;
   if (frame_) frame_->SelectKind(kind);
   BuildPageSet(s_.pathName, true);
@@ -513,8 +515,7 @@ void CViewerApp::OnSpecialFolder(int command) {
     path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   else if (command == kCmdDesktop)
     path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  else
-    path = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  else path = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
   if (!path.isEmpty() && QFileInfo(path).isDir()) ChangeFolder(path.toStdString());
 }
 
@@ -526,7 +527,8 @@ void CViewerApp::OnFavoriteFolder(int index) {
     ChangeFolder(f);
     return;
   }
-  if (beep) beep(); else QApplication::beep();
+  if (beep) beep();
+  else QApplication::beep();
   list.erase(list.begin() + index);
   SaveFavorites();
 }
@@ -539,7 +541,8 @@ void CViewerApp::OnHistoryFolder(int index) {
     ChangeFolder(f);
     return;
   }
-  if (beep) beep(); else QApplication::beep();
+  if (beep) beep();
+  else QApplication::beep();
   list.erase(list.begin() + index);
 }
 
@@ -636,9 +639,7 @@ void CViewerApp::OnEditorNew() {
 
 // ---- commands -----------------------------------------------------------------------------
 
-bool CViewerApp::CanPrint() const {
-  return s_.divide != kDivideList && pages_.count > 0;
-}
+bool CViewerApp::CanPrint() const { return s_.divide != kDivideList && pages_.count > 0; }
 
 bool CViewerApp::OnCommand(int id) {
   if (id >= kCmdFavoriteFirst && id <= kCmdFavoriteLast) {
@@ -650,30 +651,66 @@ bool CViewerApp::OnCommand(int id) {
     return true;
   }
   switch (id) {
-    case kCmdNextPage: OnNextPage(); return true;
-    case kCmdPrevPage: OnPreviousPage(); return true;
+    case kCmdNextPage:
+      OnNextPage();
+      return true;
+    case kCmdPrevPage:
+      OnPreviousPage();
+      return true;
     case kCmdPageDisplay:
       if (!SaveModified()) return true;
       OnPageDisplay();
       return true;
-    case kCmdListStyle: OnListStyle(); return true;
-    case kCmdDetailsStyle: OnDetailsStyle(); return true;
+    case kCmdListStyle:
+      OnListStyle();
+      return true;
+    case kCmdDetailsStyle:
+      OnDetailsStyle();
+      return true;
     case kCmdMyDocuments:
     case kCmdDesktop:
-    case kCmdUserFolder: OnSpecialFolder(id); return true;
-    case kCmdAddFavorite: OnAddFavorite(); return true;
-    case kCmdOrganizeFavorites: OnOrganizeFavorites(); return true;
-    case kCmdExplorer: OnExplorer(false); return true;
-    case kCmdFolderExplorer: OnExplorer(true); return true;
-    case kCmdExpandFolder: ExpandFolderPane(); return true;
-    case kCmdUpdateDrive: frame_->FolderView()->OnUpdateDrive(); return true;
-    case kCmdEditMode: OnEditMode(); return true;
-    case kCmdWindowUpdate: OnWindowUpdate(); return true;
-    case kCmdEditorOpen: OnEditorOpen(); return true;
-    case kCmdEditorNew: OnEditorNew(); return true;
-    case kCmdSave: OnSave(false); return true;
-    case kCmdSaveAs: OnSave(true); return true;
-    case kCmdPrint: OnFilePrint(); return true;
+    case kCmdUserFolder:
+      OnSpecialFolder(id);
+      return true;
+    case kCmdAddFavorite:
+      OnAddFavorite();
+      return true;
+    case kCmdOrganizeFavorites:
+      OnOrganizeFavorites();
+      return true;
+    case kCmdExplorer:
+      OnExplorer(false);
+      return true;
+    case kCmdFolderExplorer:
+      OnExplorer(true);
+      return true;
+    case kCmdExpandFolder:
+      ExpandFolderPane();
+      return true;
+    case kCmdUpdateDrive:
+      frame_->FolderView()->OnUpdateDrive();
+      return true;
+    case kCmdEditMode:
+      OnEditMode();
+      return true;
+    case kCmdWindowUpdate:
+      OnWindowUpdate();
+      return true;
+    case kCmdEditorOpen:
+      OnEditorOpen();
+      return true;
+    case kCmdEditorNew:
+      OnEditorNew();
+      return true;
+    case kCmdSave:
+      OnSave(false);
+      return true;
+    case kCmdSaveAs:
+      OnSave(true);
+      return true;
+    case kCmdPrint:
+      OnFilePrint();
+      return true;
     case kCmdExit:
       if (frame_) frame_->close();
       return true;
@@ -715,7 +752,8 @@ bool CViewerApp::OnCommand(int id) {
       return true;
     case kCmdAbout: {
       lm::CAboutDlg dlg(frame_);
-      if (runDialog) runDialog(dlg); else dlg.exec();
+      if (runDialog) runDialog(dlg);
+      else dlg.exec();
       return true;
     }
     default:
@@ -729,22 +767,54 @@ void CViewerApp::UpdateCommand(int id, QAction* a) {
   bool enabled = true;
   int checked = -1;
   switch (id) {
-    case kCmdPrevPage: enabled = !busy_ && pages && prevAvail_; break;
-    case kCmdNextPage: enabled = !busy_ && pages && nextAvail_; break;
-    case kCmdPageDisplay: checked = pages; break;
-    case kCmdListStyle: enabled = settingsLoaded_; checked = !pages && s_.listView; break;
-    case kCmdDetailsStyle: enabled = settingsLoaded_; checked = !pages && !s_.listView; break;
+    case kCmdPrevPage:
+      enabled = !busy_ && pages && prevAvail_;
+      break;
+    case kCmdNextPage:
+      enabled = !busy_ && pages && nextAvail_;
+      break;
+    case kCmdPageDisplay:
+      checked = pages;
+      break;
+    case kCmdListStyle:
+      enabled = settingsLoaded_;
+      checked = !pages && s_.listView;
+      break;
+    case kCmdDetailsStyle:
+      enabled = settingsLoaded_;
+      checked = !pages && !s_.listView;
+      break;
     case kCmdSave:
-    case kCmdSaveAs: enabled = pages; break;
-    case kCmdPrint: enabled = CanPrint(); break;
-    case kCmdEditMode: checked = s_.edit != 0; break;
-    case kCmdEditorOpen: enabled = pages || selCount_ > 0; break;
-    case kCmdAddFavorite: enabled = static_cast<int>(s_.favorites.size()) < kMaxFavorites; break;
-    case kCmdOrganizeFavorites: enabled = !s_.favorites.empty(); break;
-    case kCmdRename: enabled = !pages && list_ && list_->CanRename(); break;
-    case kCmdDelete: enabled = !pages && list_ && list_->CanDelete(); break;
-    case kCmdCopyNames: enabled = pages || (list_ && list_->CanDelete()); break;
-    case kCmdFindFolder: enabled = findDlg_ != nullptr; break;
+    case kCmdSaveAs:
+      enabled = pages;
+      break;
+    case kCmdPrint:
+      enabled = CanPrint();
+      break;
+    case kCmdEditMode:
+      checked = s_.edit != 0;
+      break;
+    case kCmdEditorOpen:
+      enabled = pages || selCount_ > 0;
+      break;
+    case kCmdAddFavorite:
+      enabled = static_cast<int>(s_.favorites.size()) < kMaxFavorites;
+      break;
+    case kCmdOrganizeFavorites:
+      enabled = !s_.favorites.empty();
+      break;
+    case kCmdRename:
+      enabled = !pages && list_ && list_->CanRename();
+      break;
+    case kCmdDelete:
+      enabled = !pages && list_ && list_->CanDelete();
+      break;
+    case kCmdCopyNames:
+      enabled = pages || (list_ && list_->CanDelete());
+      break;
+    case kCmdFindFolder:
+      enabled = findDlg_ != nullptr;
+      break;
     default:
       break;
   }
@@ -771,10 +841,8 @@ bool CViewerApp::eventFilter(QObject* watched, QEvent* event) {
     return false;
   if (busy_) return true;
   const int delta = w->angleDelta().y();
-  if (delta > 0 && prevAvail_)
-    OnPreviousPage();
-  else if (delta < 0 && nextAvail_)
-    OnNextPage();
+  if (delta > 0 && prevAvail_) OnPreviousPage();
+  else if (delta < 0 && nextAvail_) OnNextPage();
   return true;
 }
 

@@ -29,7 +29,7 @@ class Profile;
 namespace launcher {
 class PeerServer;
 }
-}
+}  // namespace cw
 
 namespace orvix {
 

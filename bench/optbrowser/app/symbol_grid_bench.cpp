@@ -37,7 +37,8 @@ struct Program {
   std::filesystem::path dir;
   std::unique_ptr<orvix::CViewerApp> app;
   Program() {
-    dir = std::filesystem::temp_directory_path() / ("orvix_grid_bench_" + std::to_string(::getpid()));
+    dir =
+        std::filesystem::temp_directory_path() / ("orvix_grid_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "opt");
     std::ofstream(dir / "opt" / "JW_OPT4.DAT", std::ios::binary) << LineSymbolPage();
     {

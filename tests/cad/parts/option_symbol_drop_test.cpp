@@ -78,7 +78,8 @@ TEST_F(OptionSymbolDrop, EachKindStartsItsCommandAndTheFileMoves) {
 }
 
 TEST_F(OptionSymbolDrop, OtherFilesAreRefused) {
-  const fs::path outside = fs::temp_directory_path() / ("opt-drop-outside-" + std::to_string(::getpid()));
+  const fs::path outside =
+      fs::temp_directory_path() / ("opt-drop-outside-" + std::to_string(::getpid()));
   std::ofstream(outside) << "x";
   const fs::path link = base_ / "optsym-link.dat";
   fs::create_symlink(outside, link);

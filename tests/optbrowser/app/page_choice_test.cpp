@@ -29,12 +29,12 @@ TEST(PageChoice, CurrentPageOfAFreshSet) {
     int current;
     int rememberedAfter;
   } cases[] = {
-      {"B", "", -1, 1, 1},                    // the first existing page
-      {"", "", -1, 0, 0},                     // none: page 0
-      {"ACF", "", 5, 5, 5},                   // the remembered page wins
-      {"ACF", "", 4, 0, 0},                   // unless it is missing
-      {"ACF", "/f/jw_opt1c.dat", 5, 2, 2},    // the list's file wins over it
-      {"ACF", "/f/JW_OPT1Q.DAT", -1, 0, 0},   // a file of no existing page
+      {"B", "", -1, 1, 1},  // the first existing page
+      {"", "", -1, 0, 0},  // none: page 0
+      {"ACF", "", 5, 5, 5},  // the remembered page wins
+      {"ACF", "", 4, 0, 0},  // unless it is missing
+      {"ACF", "/f/jw_opt1c.dat", 5, 2, 2},  // the list's file wins over it
+      {"ACF", "/f/JW_OPT1Q.DAT", -1, 0, 0},  // a file of no existing page
   };
   for (const Case& c : cases) {
     const PageSet s = SetOf(c.pages);

@@ -104,9 +104,7 @@ class OrvixAppTest : public ::testing::Test {
     return *app_;
   }
   // Paints the grid once (the pass lays out the cells).
-  void PaintGrid() {
-    app_->Frame()->DrawView()->grab();
-  }
+  void PaintGrid() { app_->Frame()->DrawView()->grab(); }
   QPoint CellCentre(int i) {
     return app_->Frame()->DrawView()->CellRects().at(static_cast<std::size_t>(i)).center();
   }
@@ -382,7 +380,8 @@ TEST_F(OrvixAppTest, ColoursEqualToTheBackgroundAreInverted) {
   Write("JW_OPT1.DAT", PlanText("", 1));
   for (const Case& c : cases) {
     Write("JW_OPT1.DAT", "1\r\n999\r\n2 X\r\n1 2 -50 0 50 0 " + std::to_string(c.colour) +
-                             " 1\r\n1 2 -50 10 50 10 " + std::to_string(c.colour) + " 1\r\n999\r\n");
+                             " 1\r\n1 2 -50 10 50 10 " + std::to_string(c.colour) +
+                             " 1\r\n999\r\n");
     CViewerApp& app = Start(0);
     app.S().backColor = c.back;
     QImage img(400, 300, QImage::Format_RGB32);
@@ -474,8 +473,9 @@ TEST_F(OrvixAppTest, DamagedPagesDrawWithoutFailing) {
     if (i % 37 == 0) junk += "\r\n999 ";
     if (i % 91 == 0) junk += "\r\n9999999999999999999 1e308 -1e308 nan E a5 \"";
   }
-  const std::string pages[] = {junk, "64\r\n999\r\n" + junk, "999\r\n1 x\r\n" + junk,
-                               "5\r\n999\r\n1 A\r\n700 0\r\n10000 0 0 0 0 0 10000 99999 w \"\r\n995\r\n"};
+  const std::string pages[] = {
+      junk, "64\r\n999\r\n" + junk, "999\r\n1 x\r\n" + junk,
+      "5\r\n999\r\n1 A\r\n700 0\r\n10000 0 0 0 0 0 10000 99999 w \"\r\n995\r\n"};
   for (int kind = 0; kind < 4; ++kind) Write("JW_OPT" + std::to_string(kind + 1) + ".DAT", "0");
   CViewerApp& app = Start(0);
   app.Frame()->DrawView()->runDrag = [](QMimeData*) { return Qt::IgnoreAction; };
@@ -508,14 +508,16 @@ TEST_F(OrvixAppTest, TabOnTheGridShowsTheListInItsStyle) {
 // ---- drag ---------------------------------------------------------------------------------
 
 TEST_F(OrvixAppTest, DraggedSymbolStartsTheFittingCommandOfItsKind) {
-  Write("JW_OPT2.DAT", "#Sections\r\n2\r\n999\r\n   3 First\r\n1 2 0 0 10 0\r\n999\r\n"
-                       "\r\n  # note\r\n  5 Second one\r\n  1 2 0 0 0 10 3\r\n998 60 20\r\n");
+  Write("JW_OPT2.DAT",
+        "#Sections\r\n2\r\n999\r\n   3 First\r\n1 2 0 0 10 0\r\n999\r\n"
+        "\r\n  # note\r\n  5 Second one\r\n  1 2 0 0 0 10 3\r\n998 60 20\r\n");
   CViewerApp& app = Start(1);
   PaintGrid();
   CDrawView* view = app.Frame()->DrawView();
   unsigned command = 0;
   view->runDrag = [&](QMimeData* data) {
-    const QString type = QString::fromLatin1(tv::kOptionSymbolMime.data(), tv::kOptionSymbolMime.size());
+    const QString type =
+        QString::fromLatin1(tv::kOptionSymbolMime.data(), tv::kOptionSymbolMime.size());
     EXPECT_TRUE(data->hasFormat(type));
     const QByteArray payload = data->data(type);
     command = tv::TakeOptionSymbolDrop(std::string_view(payload.constData(), payload.size()));
