@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QImage>
+#include <QTreeView>
 #include <QKeyEvent>
 #include <QPointingDevice>
 #include <QTouchEvent>
@@ -645,6 +646,31 @@ TEST_F(OrvixAppTest, TheLauncherAsksForTheFolderShown) {
   asker.join();
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, FolderSlash());
+}
+
+TEST_F(OrvixAppTest, ChosenLookColoursTheTreeAndIsKeptOnOkOnly) {
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  CViewerApp& app = Start(0);
+  auto choose = [&](int look, bool ok) {
+    app.Looks().execDialog = [look, ok](COptionDlg& dlg) {
+      int button = 0, scheme = 0;
+      ButtonsFromLook(look, button, scheme);
+      dlg.LookButtons()->button(button)->setChecked(true);
+      dlg.SchemeBox()->setCurrentIndex(scheme);
+      dlg.OnLookChange();
+      return int(ok ? QDialog::Accepted : QDialog::Rejected);
+    };
+    app.Frame()->RunCommand(kCmdViewOptions);
+  };
+  const int before = app.Looks().Look();
+  choose(6, false);
+  EXPECT_EQ(app.Looks().Look(), before);
+  choose(6, true);
+  EXPECT_EQ(app.Looks().Look(), 6);
+  EXPECT_EQ(Profile().GetInt("Workspace", "ApplicationLook", -1), 6);
+  const QPalette pal = app.Frame()->FolderView()->Tree()->palette();
+  EXPECT_EQ(pal.color(QPalette::Base), QColor(213, 213, 213));
+  EXPECT_EQ(pal.color(QPalette::Text), QColor(0, 0, 0));
 }
 
 TEST_F(OrvixAppTest, SixteenthFavouriteDisablesAdding) {
