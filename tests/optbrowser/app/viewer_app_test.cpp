@@ -37,6 +37,7 @@
 #include "launcher/peer_link.h"
 #include "cad/parts/option_symbol_drop.h"
 #include "optbrowser/app/app_commands.h"
+#include "optbrowser/app/file_list_ctrl.h"
 #include "optbrowser/app/main_frame.h"
 #include "optbrowser/app/option_dlg.h"
 #include "optbrowser/app/print_job.h"
@@ -349,6 +350,34 @@ TEST_F(OrvixAppTest, UnsavedEditsAreAskedAboutBeforeAnotherPage) {
   std::ifstream in(folder_ / "JW_OPT1.DAT", std::ios::binary);
   const std::string saved((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(saved.find("# added"), std::string::npos);
+}
+
+TEST_F(OrvixAppTest, ListDisplayListsTheKindAndReportsItsSelection) {
+  Write("JW_OPT1.DAT", PlanText("A", 1));
+  Write("JW_OPT1B.DAT", PlanText("B", 1));
+  Write("JW_OPT2.DAT", PlanText("Two", 1));
+  fs::create_directories(folder_ / "JW_OPT1X.DAT");
+  CViewerApp& app = Start(0);
+  app.Frame()->RunCommand(kCmdDetailsStyle);
+  CFileListCtrl* list = app.FileList();
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_EQ(list->Model()->Count(), 2);
+  EXPECT_EQ(app.Frame()->StatusPane(177)->text(), "2 Files");
+  // The page shown before is the list's current file.
+  EXPECT_EQ(list->SelCount(), 1);
+  EXPECT_EQ(app.CurrentFile(), folder_ / "JW_OPT1.DAT");
+  EXPECT_TRUE(app.Frame()->Action(kCmdRename)->isEnabled());
+  app.Frame()->RunCommand(kCmdSelectAll);
+  EXPECT_EQ(list->SelCount(), 2);
+  EXPECT_TRUE(app.CurrentFile().empty());
+  EXPECT_EQ(app.Frame()->StatusIcon(), 2);
+  EXPECT_TRUE(app.Frame()->StatusPane(175)->text().startsWith(QStringLiteral("2 個のファイルを選択")));
+  app.Frame()->UpdateActions();
+  EXPECT_FALSE(app.Frame()->Action(kCmdRename)->isEnabled());
+  EXPECT_TRUE(app.Frame()->Action(kCmdDelete)->isEnabled());
+  // Another kind lists its own files.
+  app.SetKind(1);
+  EXPECT_EQ(list->Model()->Count(), 1);
 }
 
 // ---- grid -------------------------------------------------------------------------------
