@@ -110,9 +110,14 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
   LoadSettings();
   for (const QString& a : args) {
     if (a.startsWith(QLatin1Char('-'))) continue;
+    // A folder, or the folder of a file (which is not opened).
     const QFileInfo fi(a);
     if (fi.isDir()) {
       s_.pathName = WithSlash(fi.canonicalFilePath().toStdString());
+      break;
+    }
+    if (fi.isFile()) {
+      s_.pathName = WithSlash(fi.canonicalPath().toStdString());
       break;
     }
   }
