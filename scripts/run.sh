@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Tevara7 (or Lumeno7 when the
-# first argument is "Lumeno7").
+# Installs what is missing, builds, and starts Tevara7 (or Lumeno7 or
+# Orvix7 when the first argument names one of them).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -8,5 +8,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [[ "${1:-}" == Lumeno7 ]]; then
   shift
   exec "${CW_BUILD_DIR:-$root/build}/browser/app/Lumeno7" "$@"
+fi
+if [[ "${1:-}" == Orvix7 ]]; then
+  shift
+  exec "${CW_BUILD_DIR:-$root/build}/optbrowser/app/Orvix7" "$@"
 fi
 exec "${CW_BUILD_DIR:-$root/build}/cad/shell/Tevara7" "$@"

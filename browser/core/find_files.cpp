@@ -57,7 +57,7 @@ bool Contains(const std::string& hay, const std::string& needle) {
 }
 
 struct FolderWalk {
-  const std::string& ext;
+  const std::string& pattern;
   bool showHidden;
   const WalkPump& pump;
   const WalkStatus& status;
@@ -79,7 +79,7 @@ struct FolderWalk {
       if (EntryKind(dfd, e) != 2) continue;
       const std::string sub = Join(folder, e->d_name);
       if (!EnterFolder(sub, visited)) continue;
-      if (HasMatchingFile(sub, ext, showHidden, pump)) found.push_back(sub);
+      if (HasFileMatchingPattern(sub, pattern, showHidden, pump)) found.push_back(sub);
       if (!Walk(sub)) return false;
     }
     return true;
@@ -150,7 +150,10 @@ bool NameMatchesExtension(const std::string& name, const std::string& ext) {
   return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
-bool HasMatchingFile(const std::string& folder, const std::string& ext, bool showHidden, const WalkPump& pump) {
+static std::string PatternOfExtension(const std::string& ext) { return ext == "*" ? std::string("*") : "*." + ext; }
+
+bool HasFileMatchingPattern(const std::string& folder, const std::string& pattern, bool showHidden,
+                            const WalkPump& pump) {
   DirPtr dir(opendir(folder.c_str()));
   if (!dir) return false;
   const int dfd = dirfd(dir.get());
@@ -159,18 +162,27 @@ bool HasMatchingFile(const std::string& folder, const std::string& ext, bool sho
     const dirent* e = readdir(dir.get());
     if (!e) return false;
     if (IsDot(e->d_name) || IsHiddenSkipped(e->d_name, showHidden)) continue;
-    if (!NameMatchesExtension(e->d_name, ext)) continue;
+    if (fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
     if (EntryKind(dfd, e) == 1) return true;
   }
 }
 
-bool FindFolders(const std::string& place, const std::string& ext, bool showHidden, const WalkPump& pump,
-                 const WalkStatus& status, std::vector<std::string>& found) {
-  FolderWalk w{ext, showHidden, pump, status, found, {}};
+bool HasMatchingFile(const std::string& folder, const std::string& ext, bool showHidden, const WalkPump& pump) {
+  return HasFileMatchingPattern(folder, PatternOfExtension(ext), showHidden, pump);
+}
+
+bool FindFoldersMatching(const std::string& place, const std::string& pattern, bool showHidden,
+                         const WalkPump& pump, const WalkStatus& status, std::vector<std::string>& found) {
+  FolderWalk w{pattern, showHidden, pump, status, found, {}};
   EnterFolder(place, w.visited);
-  if (HasMatchingFile(place, ext, showHidden, pump)) found.push_back(place);
+  if (HasFileMatchingPattern(place, pattern, showHidden, pump)) found.push_back(place);
   if (w.Stopped()) return false;
   return w.Walk(place);
+}
+
+bool FindFolders(const std::string& place, const std::string& ext, bool showHidden, const WalkPump& pump,
+                 const WalkStatus& status, std::vector<std::string>& found) {
+  return FindFoldersMatching(place, PatternOfExtension(ext), showHidden, pump, status, found);
 }
 
 int FindItemCount(int format) {

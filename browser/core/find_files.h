@@ -47,6 +47,13 @@ bool NameMatchesExtension(const std::string& name, const std::string& ext);
 // "*." + ext.  false when stopped.
 bool HasMatchingFile(const std::string& folder, const std::string& ext, bool showHidden, const WalkPump& pump);
 
+// The same by a name pattern ('?' and '*' wildcards, letter case ignored),
+// such as "JW_OPT3*.DAT"; "*." + ext is the pattern of an extension.
+bool HasFileMatchingPattern(const std::string& folder, const std::string& pattern, bool showHidden,
+                            const WalkPump& pump);
+bool FindFoldersMatching(const std::string& place, const std::string& pattern, bool showHidden,
+                         const WalkPump& pump, const WalkStatus& status, std::vector<std::string>& found);
+
 // Folder search below place: the place itself when it holds a match, then
 // every sub-folder that does, in walk order.  Returns false when stopped
 // (found keeps what was found so far).

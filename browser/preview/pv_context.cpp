@@ -81,6 +81,8 @@ void PreviewContext::ApplyPen() {
 }
 
 void PreviewContext::ApplyBrush() {
+  // Every mode change and pen release falls back to the hollow brush.
+  m_brushColour = kNullBrush;
   if (m_dc) m_dc->SetBrush(tv::DevBrush{});
 }
 
@@ -108,6 +110,7 @@ void PreviewContext::SetXorMode() {
 
 void PreviewContext::ReleasePens(bool reselect) {
   m_hasPen = false;
+  m_brushColour = kNullBrush;
   if (!reselect) return;
   m_penColour = 0;
   m_penWidth = 1;
@@ -728,6 +731,38 @@ void PreviewContext::DrawPointDot(double x, double y) {
 
 void PreviewContext::DeviceRectangle(const tv::DevRect& box) {
   if (m_dc) m_dc->Rectangle(box);
+}
+
+// ---- filled shapes ---------------------------------------------------------------------------
+
+void PreviewContext::SelectFillBrush(ColorRef colour) {
+  if (colour != kNullBrush) colour &= 0xFFFFFFu;
+  if (colour == m_brushColour) return;
+  m_brushColour = colour;
+  if (!m_dc) return;
+  tv::DevBrush b;
+  b.null = colour == kNullBrush;
+  b.color = b.null ? 0 : colour;
+  m_dc->SetBrush(b);
+}
+
+void PreviewContext::SelectSolidColourPen(ColorRef colour) {
+  m_lineType = 0;
+  SelectPen(colour, 1);
+}
+
+void PreviewContext::FillPolygon(ColorRef fill, int count, const double* points) {
+  if (!points || count < 1) return;
+  count = std::min(count, 8);
+  tv::DevPoint dev[8];
+  for (int i = 0; i < count; ++i) {
+    const double x = points[2 * i], y = points[2 * i + 1];
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    dev[i] = WorldToDevice(x, y);
+  }
+  SelectFillBrush(fill);
+  if (m_dc) m_dc->Polygon(dev, count);
+  SelectFillBrush(kNullBrush);
 }
 
 }  // namespace lm

@@ -112,6 +112,19 @@ class PreviewContext {
   // A device rectangle outline with the current pen and brush.
   void DeviceRectangle(const tv::DevRect& box);
 
+  // Filled shapes of the symbol browser.  The brush colour kNullBrush is
+  // the hollow brush every mode change selects.
+  static constexpr ColorRef kNullBrush = 0xFFFFFFFFu;
+  // At most 8 world points (x, y pairs) filled with the colour and outlined
+  // with the current pen; the hollow brush is selected again afterwards.
+  void FillPolygon(ColorRef fill, int count, const double* points);
+  // Keeps the brush when it has this colour, else selects a solid brush of
+  // the colour (hollow for kNullBrush).
+  void SelectFillBrush(ColorRef colour);
+  ColorRef BrushColour() const { return m_brushColour; }
+  // Line type 0 and a 1-pixel solid pen of the colour.
+  void SelectSolidColourPen(ColorRef colour);
+
  private:
   struct Pattern {
     std::vector<double> base;  // lengths as loaded (world)
@@ -146,6 +159,7 @@ class PreviewContext {
   std::vector<double> m_segLengths;
   int m_dotRadius = 4;
   ColorRef m_penColour = 0;
+  ColorRef m_brushColour = kNullBrush;
   bool m_hasPen = false;
   tv::PenStyle m_penStyle = tv::PenStyle::Solid;
   tv::RasterOp m_rop = tv::RasterOp::Copy;

@@ -66,6 +66,56 @@ FitFields FitParseFields(std::string_view line, std::string_view format) {
   return r;
 }
 
+std::string_view FitDataLayout(int kind) {
+  if (kind == kFitKindElevation) return kFitElevationFields;
+  if (kind == kFitKindLineSymbol) return kFitLineSymbolFields;
+  return kFitPlanFields;
+}
+
+namespace {
+int SaturateInt(long long v) {
+  if (v > 2147483647LL) return 2147483647;
+  if (v < -2147483647LL - 1) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+}  // namespace
+
+int FitReadDataLine(std::string_view line, int kind, FitDataLine* inout) {
+  const std::string_view layout = FitDataLayout(kind);
+  const FitFields f = FitParseFields(line, layout);
+  FitDataLine& d = *inout;
+  d.n = f.n;
+  std::size_t ii = 0, fi = 0, si = 0;
+  for (int k = 0; k < f.n; ++k) {
+    switch (k + 1) {
+      case 1: d.f1 = SaturateInt(f.i[ii++]); break;
+      case 2: d.f2 = SaturateInt(f.i[ii++]); break;
+      case 3: d.x1 = f.f[fi++]; break;
+      case 4: d.y1 = f.f[fi++]; break;
+      case 5: d.x2 = f.f[fi++]; break;
+      case 6: d.y2 = f.f[fi++]; break;
+      case 7: d.colour = SaturateInt(f.i[ii++]); break;
+      case 8: d.lineType = SaturateInt(f.i[ii++]); break;
+      case 9: d.word = f.s[si++]; break;
+      case 10: d.mark = f.s[si++]; break;
+      case 11: d.v11 = f.f[fi++]; break;
+      case 12:
+        if (layout[11] == 'd') {
+          d.i12 = SaturateInt(f.i[ii++]);
+          d.v12 = d.i12;
+        } else {
+          d.v12 = f.f[fi++];
+        }
+        break;
+      case 13: d.v13 = f.f[fi++]; break;
+      case 14: d.v14 = f.f[fi++]; break;
+      case 15: d.fill = f.i[ii++]; break;
+      default: break;
+    }
+  }
+  return f.n;
+}
+
 bool FitSLineFields(std::string_view line, std::string_view format, FitFields* out) {
   std::size_t i = 0;
   while (i < line.size() && IsBlank(line[i])) ++i;

@@ -65,6 +65,35 @@ struct FitFields {
 };
 FitFields FitParseFields(std::string_view line, std::string_view format);
 
+// The field layouts of a data line, by kind (fields by position):
+//  kinds 1-2: p1 p2 x1 y1 x2 y2 colour type word mark sweep arc-lines
+//  kind 3:    p1 p2 x1 y1 x2 y2 colour type word mark radius radius-add
+//  kind 4:    code i x1 y1 x2 y2 colour type word shape a b c d fill
+inline constexpr std::string_view kFitPlanFields = "ddffffddssfd";
+inline constexpr std::string_view kFitElevationFields = "ddffffddssff";
+inline constexpr std::string_view kFitLineSymbolFields = "ddffffddssffffd";
+// The layout of a kind (1-4); kinds out of range take the plan layout.
+std::string_view FitDataLayout(int kind);
+
+// One data line read by its kind's layout.  Fields the line lacks keep the
+// values the record held before (the previous line's, or what the caller
+// reset); n tells how many fields the line gave.  Integers out of the int
+// range saturate; a number that is not finite ("1e999", "nan") ends the
+// line's fields like any other bad number.
+struct FitDataLine {
+  int n = 0;
+  int f1 = 0, f2 = 0;                 // fields 1-2
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // fields 3-6
+  int colour = 2, lineType = 1;       // fields 7-8
+  std::string word, mark;             // fields 9-10
+  double v11 = 0, v12 = 0;            // fields 11-12 (kinds 1-2: 12 is i12)
+  int i12 = 0;                        // field 12 of kinds 1-2 (an integer)
+  double v13 = 0, v14 = 0;            // fields 13-14 (kind 4)
+  long long fill = 0;                 // field 15 (kind 4)
+};
+// Reads line into *inout by the layout of kind; returns the fields read.
+int FitReadDataLine(std::string_view line, int kind, FitDataLine* inout);
+
 // An "S" line (its first non-blank byte "S" or "s"): the values after the
 // letter, read by format into *out.  False (out untouched) for any other
 // line.

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QProcess>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/parts/fit_option_data.h"
+#include "cad/parts/option_symbol_drop.h"
 #include "cad/shell/custom/custom_items.h"
 #include "cad/shell/frame/custom_run_wiring.h"
 #include "cad/shell/frame/macro_wiring.h"
@@ -33,6 +35,8 @@
 namespace tv {
 
 namespace {
+
+QString SymbolMime() { return QString::fromLatin1(kOptionSymbolMime.data(), kOptionSymbolMime.size()); }
 
 QString PathText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
@@ -75,13 +79,26 @@ class FrameInputFilter : public QObject {
       case QEvent::DragEnter:
         if (o == frame_) {
           auto* d = static_cast<QDragEnterEvent*>(e);
-          if (!DroppedFiles(d->mimeData()).empty()) d->acceptProposedAction();
+          if (d->mimeData()->hasFormat(SymbolMime()) || !DroppedFiles(d->mimeData()).empty())
+            d->acceptProposedAction();
           return true;
         }
         return false;
       case QEvent::Drop:
         if (o == frame_) {
           auto* d = static_cast<QDropEvent*>(e);
+          // A symbol of the option-file browser starts the fitting command
+          // of its kind.
+          if (d->mimeData()->hasFormat(SymbolMime())) {
+            const QByteArray payload = d->mimeData()->data(SymbolMime());
+            const unsigned command =
+                TakeOptionSymbolDrop(std::string_view(payload.constData(), payload.size()));
+            if (!command) return true;
+            d->acceptProposedAction();
+            if (in_.bringToFront) in_.bringToFront();
+            if (in_.sendCommand) in_.sendCommand(command);
+            return true;
+          }
           const auto files = DroppedFiles(d->mimeData());
           d->acceptProposedAction();
           in_.DropFiles(files);

@@ -1,0 +1,20 @@
+// Orvix7: the option-file browser.
+#include <QApplication>
+
+#include "optbrowser/app/viewer_app.h"
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Orvix7"));
+  QApplication::setOrganizationName(QStringLiteral("CW"));
+  const auto mods = QGuiApplication::queryKeyboardModifiers();
+  const bool shift = mods & Qt::ShiftModifier;
+  const bool shiftCtrl = shift && (mods & Qt::ControlModifier);
+  orvix::CViewerApp app;
+  QStringList args = QApplication::arguments();
+  args.removeFirst();
+  if (!app.InitInstance(args, shift, shiftCtrl)) return 1;
+  const int rc = QApplication::exec();
+  app.ExitInstance();
+  return rc;
+}
