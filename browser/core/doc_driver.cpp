@@ -43,6 +43,26 @@ bool MayWrite(const std::string& target, bool& ask, const BatchUi& ui, bool& sto
 
 bool Cancelled(const BatchUi& ui) { return ui.cancelled && ui.cancelled(); }
 
+enum class TargetStep { kGo, kSkip, kStop };
+
+// The steps before one file of a conversion: the progress line, the
+// overwrite question, the skip of an up-to-date target (by date) and the
+// cancel check.  *target is the file to write.
+TargetStep PrepareTarget(const std::string& source, const ConvertJob& job, const BatchUi& ui, int n,
+                         bool& ask, std::string* target) {
+  const PathParts parts = SplitPath(source);
+  *target = job.targetFolder + parts.name + job.targetExt;
+  if (ui.progress) ui.progress(parts.name + parts.ext, parts.name + job.targetExt, n);
+  bool stop = false;
+  if (!MayWrite(*target, ask, ui, stop)) return stop ? TargetStep::kStop : TargetStep::kSkip;
+  if (job.byDate) {
+    struct stat s {}, t {};
+    if (stat(target->c_str(), &t) == 0 && stat(source.c_str(), &s) == 0 && s.st_mtime <= t.st_mtime)
+      return TargetStep::kSkip;
+  }
+  return Cancelled(ui) ? TargetStep::kStop : TargetStep::kGo;
+}
+
 }  // namespace
 
 std::optional<std::string> ReplaceListLine(const std::string& search, const std::string& replacement) {
@@ -126,25 +146,13 @@ BatchResult RunConvertAutomation(DrawDocConnection& c, const std::vector<std::st
   bool ask = !job.byDate;
   int n = 1;
   for (const std::string& source : paths) {
-    const PathParts parts = SplitPath(source);
-    const std::string target = job.targetFolder + parts.name + job.targetExt;
-    if (ui.progress) ui.progress(parts.name + parts.ext, parts.name + job.targetExt, n);
-    bool stop = false;
-    if (!MayWrite(target, ask, ui, stop)) {
-      if (stop) {
-        r.stopped = true;
-        break;
-      }
-      continue;
-    }
-    if (job.byDate) {
-      struct stat s {}, t {};
-      if (stat(target.c_str(), &t) == 0 && stat(source.c_str(), &s) == 0 && s.st_mtime <= t.st_mtime) continue;
-    }
-    if (Cancelled(ui)) {
+    std::string target;
+    const TargetStep step = PrepareTarget(source, job, ui, n, ask, &target);
+    if (step == TargetStep::kStop) {
       r.stopped = true;
       break;
     }
+    if (step == TargetStep::kSkip) continue;
     std::string message;
     if (!c.Open(source, &message)) {
       if (c.Broken()) break;
@@ -249,25 +257,13 @@ BatchResult RunConvertConverter(const std::vector<std::string>& paths, const Con
   int n = 1;
   const bool toDwg = Lower(job.targetExt) == ".dwg";
   for (const std::string& source : paths) {
-    const PathParts parts = SplitPath(source);
-    const std::string target = job.targetFolder + parts.name + job.targetExt;
-    if (ui.progress) ui.progress(parts.name + parts.ext, parts.name + job.targetExt, n);
-    bool stop = false;
-    if (!MayWrite(target, ask, ui, stop)) {
-      if (stop) {
-        r.stopped = true;
-        break;
-      }
-      continue;
-    }
-    if (job.byDate) {
-      struct stat s {}, t {};
-      if (stat(target.c_str(), &t) == 0 && stat(source.c_str(), &s) == 0 && s.st_mtime <= t.st_mtime) continue;
-    }
-    if (Cancelled(ui)) {
+    std::string target;
+    const TargetStep step = PrepareTarget(source, job, ui, n, ask, &target);
+    if (step == TargetStep::kStop) {
       r.stopped = true;
       break;
     }
+    if (step == TargetStep::kSkip) continue;
     // The converter reads a patched copy under the source's name, so its
     // output names stay those of the source.
     std::string input = source;
