@@ -123,33 +123,6 @@ const int kBar[] = {cmd::kFavorites, cmd::kHistory, cmd::kFindFolder, 0, cmd::kF
                     cmd::kDivide25, cmd::kDivideFree, 0, cmd::kListView, cmd::kDetailView,
                     cmd::kSummaryView, cmd::kDateView, 0, cmd::kHide};
 
-// Commands whose work belongs to parts of the browser not present yet: shown, disabled.
-bool Pending(int id) {
-  switch (id) {
-    default:
-      return false;
-  }
-}
-
-QIcon GlyphIcon(const QString& glyph) {
-  QIcon icon;
-  for (int size : {16, 32}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(40, 70, 120));
-    QFont f = p.font();
-    f.setPixelSize(glyph.size() > 1 ? size * 9 / 16 : size * 13 / 16);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
-    p.end();
-    icon.addPixmap(pm);
-  }
-  return icon;
-}
-
 // 2 with a touch screen, 1 with a pen, else 0.
 int PenInputState() {
   int state = 0;
@@ -246,7 +219,6 @@ void CMainFrame::BuildActions() {
     a->setStatusTip(QString::fromUtf8(c.tip));
     if (*c.glyph) a->setIcon(GlyphIcon(QString::fromUtf8(c.glyph)));
     a->setData(c.id);
-    a->setEnabled(!Pending(c.id));
     const int id = c.id;
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     actions_[c.id] = a;

@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -122,6 +123,25 @@ bool SelectPrinterByName(QPrinter& printer, const std::string& name, int paper, 
   }
   SetDefaultPrinterOrientation(printer, orientation);
   return true;
+}
+
+QIcon GlyphIcon(const QString& glyph) {
+  QIcon icon;
+  for (int size : {16, 32}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(40, 70, 120));
+    QFont f = p.font();
+    f.setPixelSize(glyph.size() > 1 ? size * 9 / 16 : size * 13 / 16);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
 }
 
 }  // namespace lm

@@ -38,6 +38,9 @@ void FillPaneBackground(QPainter& p, const QColor& c, const QRect& r, int look);
 // The desktop's icon of a file (small 16 or large 32 pixels).
 QIcon GetFileIcon(const QString& path, bool large);
 
+// A tool-bar icon drawn from a short text (16 and 32 pixels).
+QIcon GlyphIcon(const QString& glyph);
+
 // The special folders of the folder menu: 32858 documents, 32859 desktop,
 // 32899 the home folder; empty for any other id.
 QString SpecialFolderPath(int id);

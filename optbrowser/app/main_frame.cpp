@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "browser/app/folder_view.h"
+#include "browser/app/shell_utils.h"
 #include "optbrowser/app/app_commands.h"
 #include "optbrowser/app/symbol_grid.h"
 #include "optbrowser/app/viewer_app.h"
@@ -68,25 +69,6 @@ constexpr CommandRow kCommands[] = {
     {kCmdViewOptions, "オプション(&O)...", "", ""},
     {kCmdAbout, "バージョン情報(&A)...", "", ""},
 };
-
-QIcon GlyphIcon(const QString& glyph) {
-  QIcon icon;
-  for (int size : {16, 32}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(40, 70, 120));
-    QFont f = p.font();
-    f.setPixelSize(glyph.size() > 1 ? size * 9 / 16 : size * 13 / 16);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
-    p.end();
-    icon.addPixmap(pm);
-  }
-  return icon;
-}
 
 // The status images: 0 nothing selected, 1 one file, 2 several, 3 files.
 QPixmap StatusImage(int index) {
@@ -174,14 +156,14 @@ void CMainFrame::BuildActions() {
       a->setShortcut(QKeySequence(QString::fromLatin1(c.keys)));
       a->setShortcutContext(Qt::WindowShortcut);
     }
-    if (*c.glyph) a->setIcon(GlyphIcon(QString::fromUtf8(c.glyph)));
+    if (*c.glyph) a->setIcon(lm::GlyphIcon(QString::fromUtf8(c.glyph)));
     a->setData(c.id);
     const int id = c.id;
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     actions_[c.id] = a;
   }
   actions_[kCmdSave]->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  actions_[kCmdPrint]->setIcon(GlyphIcon(QStringLiteral("P")));
+  actions_[kCmdPrint]->setIcon(lm::GlyphIcon(QStringLiteral("P")));
   actions_[kCmdFindFolder]->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   for (int id : {kCmdEditMode, kCmdPageDisplay, kCmdListStyle, kCmdDetailsStyle})
     actions_[id]->setCheckable(true);
