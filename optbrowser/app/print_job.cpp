@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "browser/app/shell_utils.h"
 #include "optbrowser/app/main_frame.h"
 #include "optbrowser/app/symbol_grid.h"
 #include "optbrowser/app/viewer_app.h"
@@ -41,21 +42,6 @@ void Check(QButtonGroup* g, int id) {
     for (QAbstractButton* x : g->buttons()) x->setChecked(false);
     g->setExclusive(true);
   }
-}
-
-// The named printer becomes the application's, with its paper (Windows
-// numbering, above 0) and orientation (1 portrait, 2 landscape).
-bool SwitchPrinter(QPrinter& printer, const std::string& name, int paper, int orientation) {
-  const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
-  if (info.isNull()) return false;
-  printer.setPrinterName(info.printerName());
-  if (paper > 0) {
-    const QPageSize size(QPageSize::id(paper));
-    if (size.isValid()) printer.setPageSize(size);
-  }
-  if (orientation > 0)
-    printer.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-  return true;
 }
 
 }  // namespace
@@ -137,7 +123,7 @@ void CViewerApp::OnFilePrint() {
   dlg.orientation = s_.paperOrient ? 1 : 0;
   if (s_.printerName.empty()) {
     printer.setPageOrientation(s_.paperOrient ? QPageLayout::Landscape : QPageLayout::Portrait);
-  } else if (!SwitchPrinter(printer, s_.printerName, s_.paperSize, s_.paperOrient + 1)) {
+  } else if (!lm::SelectPrinterByName(printer, s_.printerName, s_.paperSize, s_.paperOrient + 1)) {
     message(QStringLiteral("プリンタを切り替えられませんでした。"));
   }
   dlg.OnInitDialog();
