@@ -4,10 +4,29 @@
 #include <unistd.h>
 
 #include <QLocalSocket>
+#include <QWidget>
 
 #include "platform/temp_dir.h"
 
 namespace cw::launcher {
+
+PeerServer::Handlers PeerServer::ForWindow(std::function<QWidget*()> window,
+                                           std::function<std::string()> state) {
+  Handlers h;
+  h.state = std::move(state);
+  h.activate = [window] {
+    QWidget* w = window();
+    if (!w) return;
+    if (w->isMinimized()) w->showNormal();
+    w->raise();
+    w->activateWindow();
+  };
+  h.close = [window] {
+    if (QWidget* w = window()) w->close();
+  };
+  h.quit = h.close;
+  return h;
+}
 
 PeerServer::PeerServer(std::string program, Handlers handlers, QObject* parent)
     : QObject(parent), program_(std::move(program)), handlers_(std::move(handlers)),

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace cw::launcher {
 
 class PeerServer : public QObject {
@@ -19,6 +21,10 @@ class PeerServer : public QObject {
     std::function<void()> close;
     std::function<void()> quit;
   };
+  // The handlers of a program with one main window (window() may give
+  // null): "activate" restores a minimized window and raises it, "close" and
+  // "quit" close it as its own close box does.
+  static Handlers ForWindow(std::function<QWidget*()> window, std::function<std::string()> state);
   PeerServer(std::string program, Handlers handlers, QObject* parent = nullptr);
   ~PeerServer() override;
   // Starts listening; false when no private folder or socket could be had.

@@ -134,18 +134,9 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
 }
 
 void CViewerApp::ListenForLauncher() {
-  cw::launcher::PeerServer::Handlers h;
-  h.state = [this] { return s_.curFolder; };
-  h.activate = [this] {
-    if (!frame_) return;
-    if (frame_->isMinimized()) frame_->showNormal();
-    frame_->raise();
-    frame_->activateWindow();
-  };
-  h.close = [this] {
-    if (frame_) frame_->close();
-  };
-  h.quit = h.close;
+  // Closing asks about unsaved work as the window's own close does.
+  auto h = cw::launcher::PeerServer::ForWindow([this]() -> QWidget* { return frame_; },
+                                               [this] { return s_.curFolder; });
   launcherLink_ = std::make_unique<cw::launcher::PeerServer>("Lumeno7", std::move(h));
   launcherLink_->Listen();
 }

@@ -222,21 +222,11 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shif
 }
 
 void CViewerApp::ListenForLauncher() {
-  cw::launcher::PeerServer::Handlers h;
   // The window's title names the folder once one is loaded.
-  h.state = [this] {
-    return frame_ && frame_->windowTitle().size() >= 8 ? s_.pathName : std::string();
-  };
-  h.activate = [this] {
-    if (!frame_) return;
-    if (frame_->isMinimized()) frame_->showNormal();
-    frame_->raise();
-    frame_->activateWindow();
-  };
-  h.close = [this] {
-    if (frame_) frame_->close();
-  };
-  h.quit = h.close;
+  // Closing asks about unsaved work as the window's own close does.
+  auto h = cw::launcher::PeerServer::ForWindow(
+      [this]() -> QWidget* { return frame_; },
+      [this] { return frame_ && frame_->windowTitle().size() >= 8 ? s_.pathName : std::string(); });
   launcherLink_ = std::make_unique<cw::launcher::PeerServer>("Orvix7", std::move(h));
   launcherLink_->Listen();
 }

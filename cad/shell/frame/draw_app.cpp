@@ -455,23 +455,14 @@ bool CDrawApp::ProcessShellCommand() {
 }
 
 void CDrawApp::ListenForLauncher() {
-  cw::launcher::PeerServer::Handlers h;
-  h.state = [this] {
-    auto* view = frame_ ? qobject_cast<CDrawView*>(frame_->DrawView()) : nullptr;
-    if (!view) return std::string();
-    return std::filesystem::path(view->Session().doc.GetPathName()).parent_path().string();
-  };
-  h.activate = [this] {
-    if (!frame_) return;
-    if (frame_->isMinimized()) frame_->showNormal();
-    frame_->raise();
-    frame_->activateWindow();
-  };
-  // Closing asks about an unsaved drawing as the window's own close does.
-  h.close = [this] {
-    if (frame_) frame_->close();
-  };
-  h.quit = h.close;
+  // Closing asks about unsaved work as the window's own close does.
+  auto h = cw::launcher::PeerServer::ForWindow(
+      [this]() -> QWidget* { return frame_.get(); },
+      [this] {
+        auto* view = frame_ ? qobject_cast<CDrawView*>(frame_->DrawView()) : nullptr;
+        if (!view) return std::string();
+        return std::filesystem::path(view->Session().doc.GetPathName()).parent_path().string();
+      });
   launcherLink_ = std::make_unique<cw::launcher::PeerServer>("Tevara7", std::move(h));
   launcherLink_->Listen();
 }
