@@ -417,45 +417,26 @@ void CViewerApp::OnPageDisplay() {
   LoadCurrentPage();
 }
 
-void CViewerApp::OnDetailsStyle() {
-  if (!SaveModified()) return;
-  const bool fromPages = s_.divide == kDividePages;
-  if (fromPages) {
-    s_.indexes[static_cast<std::size_t>(s_.fileType)] = currentPage_;
-    s_.divide = kDivideList;
-    s_.listView = 0;
-    prevAvail_ = nextAvail_ = false;
-    ResetPageSet();
-    frame_->ResetPageBox(false);
-    LoadCurrentPage();
-  } else if (s_.listView) {
-    s_.listView = 0;
-    frame_->DrawView()->OnListStyle();
-  } else {
-    ResetPageSet();
-    frame_->ResetPageBox(false);
-    LoadCurrentPage();
-  }
-  emit StateChanged();
-}
+void CViewerApp::OnDetailsStyle() { ShowFileList(0); }
 
-void CViewerApp::OnListStyle() {
+void CViewerApp::OnListStyle() { ShowFileList(1); }
+
+void CViewerApp::ShowFileList(int listView) {
   if (!SaveModified()) return;
-  const bool fromPages = s_.divide == kDividePages;
-  if (fromPages) {
+  if (s_.divide == kDividePages) {
     s_.indexes[static_cast<std::size_t>(s_.fileType)] = currentPage_;
     s_.divide = kDivideList;
-    s_.listView = 1;
+    s_.listView = listView;
     prevAvail_ = nextAvail_ = false;
     ResetPageSet();
     frame_->ResetPageBox(false);
     LoadCurrentPage();
-  } else if (s_.listView) {
+  } else if (s_.listView == listView) {
     ResetPageSet();
     frame_->ResetPageBox(false);
     LoadCurrentPage();
   } else {
-    s_.listView = 1;
+    s_.listView = listView;
     frame_->DrawView()->OnListStyle();
   }
   emit StateChanged();

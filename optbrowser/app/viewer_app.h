@@ -173,6 +173,9 @@ class CViewerApp : public QObject {
   void StateChanged();
 
  private:
+  // The file list in details (0) or list style (1): from the pages, or a
+  // reload when it already shows that style.
+  void ShowFileList(int listView);
   void LoadSettings();
   void SaveSettings();
   void ExpandFolderPane();
