@@ -160,7 +160,8 @@ TEST_F(PagesTest, EnterShowsOneFileAndReturnsToItsPage) {
 TEST_F(PagesTest, ThreadedPageEqualsSequentialPage) {
   fs::create_directories(folder);
   int n = 0;
-  for (const auto& e : fs::directory_iterator(kData))
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(kData, ec))
     if (e.path().extension() == ".jww") fs::copy_file(e.path(), folder / e.path().filename()), ++n;
   if (n < 4) GTEST_SKIP() << "no test drawings";
   app = std::make_unique<CViewerApp>(dir.Path() / "profile");
