@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/geometry/geo_intersect.h"
 
@@ -475,29 +476,63 @@ void DcDashArc(DrawContext* dc, const tagBCIRC* arc) {
   if (repsD > kMaxPatternSteps) repsD = 0;
   const long reps = static_cast<long>(repsD);
   const long diameter = std::lround(2 * r * dc->mapping.s);
-  auto piece = [&](double a0, double angle) {
+  const bool arcsFit = diameter >= 2 && diameter <= 32766;
+  int rx = 0;
+  const DevRect box = ArcBox(dc, arc, &rx);
+  // The dash ends walk round the arc by rotating their direction through
+  // each element's angle instead of a sine and cosine per end; every few
+  // elements the direction is taken afresh from its angle, so that the
+  // rounding of the rotations never gathers.
+  struct Dir {
+    double c, s;
+  };
+  auto at = [](double angle) {
+    const double rad = angle * kRadPerDeg;
+    return Dir{std::cos(rad), std::sin(rad)};
+  };
+  auto turn = [](Dir d, Dir by) { return Dir{d.c * by.c - d.s * by.s, d.s * by.c + d.c * by.s}; };
+  auto point = [&](Dir d) { return DcWorldToDevice(dc, arc->cx + r * d.c, arc->cy + r * d.s); };
+  // p and q: the device ends at a0 and a0 + angle.
+  auto piece = [&](double a0, double angle, DevPoint p, DevPoint q) {
+    if (Same(p, q)) return;
+    if (arcsFit && angle * kRadPerDeg > 0.0698 && out->Arc(box, p, q)) return;
     tagBCIRC sub = *arc;
     sub.start = a0;
     sub.sweep = angle;
-    const DevPoint p = ArcPoint(dc, arc, a0), q = ArcPoint(dc, arc, a0 + angle);
-    if (Same(p, q)) return;
-    if (diameter >= 2 && diameter <= 32766 && angle * kRadPerDeg > 0.0698) {
-      int rx = 0;
-      if (out->Arc(ArcBox(dc, arc, &rx), p, q)) return;
-    }
     DcDrawArcPolyline(dc, &sub);
   };
+  // Each element's angle and its turn; the first element of the first
+  // repetition is the centred one.
+  thread_local std::vector<double> steps;
+  thread_local std::vector<Dir> turns;
+  const int elements = count;
+  steps.resize(static_cast<std::size_t>(elements) + 1);
+  turns.resize(static_cast<std::size_t>(elements) + 1);
+  for (int k = 0; k <= elements; ++k) {
+    const double L = k == elements ? first : pitch->lengths[static_cast<std::size_t>(k)];
+    steps[static_cast<std::size_t>(k)] = std::fabs(L) / r * GEO_DEG_PER_RAD;
+    turns[static_cast<std::size_t>(k)] = at(steps[static_cast<std::size_t>(k)]);
+  }
   double a = arc->start;
+  Dir d = at(a);
+  DevPoint pd = point(d);
+  long walked = 0;
   for (long rep = 0; rep < reps; ++rep) {
-    for (int k = 0; k < count; ++k) {
-      const double L = (rep == 0 && k == 0) ? first : pitch->lengths[static_cast<std::size_t>(k)];
-      const double angle = std::fabs(L) / r * GEO_DEG_PER_RAD;
-      if (L > 0) piece(a, angle);
+    for (int k = 0; k < elements; ++k) {
+      const int e = (rep == 0 && k == 0) ? elements : k;
+      const double L = e == elements ? first : pitch->lengths[static_cast<std::size_t>(k)];
+      const double angle = steps[static_cast<std::size_t>(e)];
+      const Dir next =
+          (++walked & 31) == 0 ? at(a + angle) : turn(d, turns[static_cast<std::size_t>(e)]);
+      const DevPoint pn = point(next);
+      if (L > 0) piece(a, angle, pd, pn);
       a += angle;
+      d = next;
+      pd = pn;
     }
   }
   const double stop = arc->start + sweep;
-  if ((l0 > 0 || full) && a < stop) piece(a, stop - a);
+  if ((l0 > 0 || full) && a < stop) piece(a, stop - a, pd, ArcPoint(dc, arc, stop));
   if (tail) {
     const DevPoint p = ArcPoint(dc, arc, end - m), q = ArcPoint(dc, arc, end);
     if (!Same(p, q)) out->Line(p, q);

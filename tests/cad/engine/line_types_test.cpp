@@ -270,6 +270,34 @@ TEST(Arcs, DashedCircleKeepsItsPattern) {
   EXPECT_EQ(f.dev.Count(DevOp::Ellipse), 0);
 }
 
+TEST(Arcs, DashesOfALongCircleStayInPhase) {
+  // 57 repetitions of the pattern round a circle of radius 450: each dash
+  // starts where the centred pattern puts it, to the pixel, however far
+  // round the circle it is.
+  Fixture f({{40, -10}});
+  DcSelectPen(1, 0, 0, &f.dc);
+  const tv::CLinePitch& pitch = f.dc.lineTypes.pitches[1];
+  ASSERT_EQ(pitch.count, 2);
+  const double dash = pitch.lengths[0], gap = -pitch.lengths[1], period = pitch.total;
+  const double r = 450, c = 500, start = 30;
+  DcDrawArcXY(c, c, r, start, 360, &f.dc);
+  const double length = 2 * M_PI * r;
+  const double reps = std::floor(length / period);
+  const double first = (dash + (length - reps * period)) / 2;
+  std::vector<DevPoint> starts;
+  for (const DevCall& call : f.dev.calls)
+    if (call.op == DevOp::Arc) starts.push_back(call.points[0]);
+  // One arc per repetition and the closing piece.
+  ASSERT_EQ(starts.size(), static_cast<std::size_t>(reps) + 1);
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const double along = i == 0 ? 0 : first + gap + period * static_cast<double>(i - 1);
+    const double a = start * M_PI / 180 + along / r;
+    const DevPoint want = DcWorldToDevice(&f.dc, c + r * std::cos(a), c + r * std::sin(a));
+    EXPECT_LE(std::abs(starts[i].x - want.x), 1) << i;
+    EXPECT_LE(std::abs(starts[i].y - want.y), 1) << i;
+  }
+}
+
 TEST(Primitives, PointsMarksAndFills) {
   Fixture f;
   DcSelectThinPen(&f.dc, 0x0000FF);
