@@ -143,10 +143,13 @@ int FindCircleNear(const PickQuery& q, int start) {
 }
 
 int FindEllipseNear(const PickQuery& q, int start) {
-  return Walk(q, FIG_ELLIPSE, q.doc->m_Ellipses, start, [&](const tagFIGELLIPSE& e) {
-    const EllipseChain outline = EllipseOutline(e);
-    return ChainNear(outline, outline.size(), q.pt, q.radius);
-  });
+  return Walk(
+      q, FIG_ELLIPSE, q.doc->m_Ellipses, start,
+      [&](const tagFIGELLIPSE& e) { return EllipseBoxNear(e, q.pt, q.radius); },
+      [&](const tagFIGELLIPSE& e) {
+        const EllipseChain outline = EllipseOutline(e);
+        return ChainNear(outline, outline.size(), q.pt, q.radius);
+      });
 }
 
 int FindPointNear(const PickQuery& q, int start) {

@@ -617,7 +617,7 @@ int SnapEngine::EndPointInSlot(int slot, int start, tagBPOINT* out) {
       });
     case FIG_ELLIPSE:
       return WalkStore(m_doc.m_Ellipses, m_doc, start, cand, [&](const tagFIGELLIPSE& e) {
-        if (e.arc.sweep == 360.0) return false;
+        if (e.arc.sweep == 360.0 || !EllipseBoxNear(e, cur, r)) return false;
         const EllipseChain pts = EllipseOutline(e);
         return !pts.empty() && (tryPt(pts.front()) || tryPt(pts.back()));
       });

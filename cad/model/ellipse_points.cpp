@@ -195,6 +195,23 @@ EllipseChain EllipseOutline(const tagFIGELLIPSE& ellipse) {
   }
 }
 
+void EllipseHalfExtents(const tagFIGELLIPSE& e, double* hx, double* hy) {
+  const double a = std::fabs(e.arc.r), b = std::fabs(e.arc.r * e.ratio);
+  const double t = e.tilt / GEO_DEG_PER_RAD;
+  const double c = std::cos(t), s = std::sin(t);
+  const double pad = 1e-9 * (std::fabs(e.arc.cx) + std::fabs(e.arc.cy) + a + b);
+  *hx = std::hypot(a * c, b * s) + pad;
+  *hy = std::hypot(a * s, b * c) + pad;
+}
+
+bool EllipseBoxNear(const tagFIGELLIPSE& e, const tagBPOINT& pt, double r) {
+  if (!e.outlineOnDemand) return true;
+  double hx = 0, hy = 0;
+  EllipseHalfExtents(e, &hx, &hy);
+  const double reach = std::fabs(r) + 0.02;
+  return !(std::fabs(pt.x - e.arc.cx) > hx + reach || std::fabs(pt.y - e.arc.cy) > hy + reach);
+}
+
 void EllipseHoldOutline(tagFIGELLIPSE* ellipse) {
   if (!ellipse->outlineOnDemand) return;
   const EllipseChain outline = EllipseOutline(*ellipse);

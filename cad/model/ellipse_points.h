@@ -68,6 +68,18 @@ class EllipseChain {
 // make them anew.  Memory exhaustion while making one yields an empty chain.
 EllipseChain EllipseOutline(const tagFIGELLIPSE& ellipse);
 
+// The half width and half height of the upright box about the centre that
+// holds the whole ellipse of the record's parameters, with room for
+// rounding: every outline made from the parameters lies inside.  Not
+// finite when the parameters are not.
+void EllipseHalfExtents(const tagFIGELLIPSE& ellipse, double* hx, double* hy);
+
+// The pre-test of picking and snapping: false only when the point is
+// farther than r (and the exact tests' tolerance) from that box, so that
+// the outline need not be made.  A record holding its outline always
+// passes.
+bool EllipseBoxNear(const tagFIGELLIPSE& ellipse, const tagBPOINT& pt, double r);
+
 // Gives a record whose outline is made on demand its points, as
 // BuildEllipsePoints mode 1 leaves it (for working copies that edit them);
 // a record holding its points stays as it is.  May throw std::bad_alloc.

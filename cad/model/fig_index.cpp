@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/ellipse_points.h"
 
 namespace tv {
 
@@ -150,13 +151,10 @@ struct BoxBuilder {
   // with room for rounding: an outline made on demand need not be made
   // for it.
   void AddEllipse(const tagFIGELLIPSE& e) {
-    const double a = std::fabs(e.arc.r), b = std::fabs(e.arc.r * e.ratio);
-    const double t = e.tilt / GEO_DEG_PER_RAD;
-    const double c = std::cos(t), s = std::sin(t);
-    const double hx = std::hypot(a * c, b * s), hy = std::hypot(a * s, b * c);
-    const double pad = 1e-9 * (std::fabs(e.arc.cx) + std::fabs(e.arc.cy) + a + b);
-    Add(e.arc.cx - hx - pad, e.arc.cy - hy - pad);
-    Add(e.arc.cx + hx + pad, e.arc.cy + hy + pad);
+    double hx = 0, hy = 0;
+    EllipseHalfExtents(e, &hx, &hy);
+    Add(e.arc.cx - hx, e.arc.cy - hy);
+    Add(e.arc.cx + hx, e.arc.cy + hy);
   }
   void AddFrame(const CDrawDoc& d, const tagTEXTATTR& attr) {
     tagBPOINT f[5];
@@ -305,20 +303,34 @@ int CellOf(double v, double origin, double cell, int count) {
 // What the text frames depend on besides the records: the metrics and the
 // text formats.
 std::uint64_t TextStamp(const CDrawDoc& d) {
+  // Eight bytes at a time: the queries of one mouse move take this many
+  // times over.
   std::uint64_t h = reinterpret_cast<std::uintptr_t>(&d.TextMetrics());
+  auto word = [&](std::uint64_t w) {
+    h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+  };
   auto mix = [&](const void* p, std::size_t n) {
     const unsigned char* c = static_cast<const unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 0x100000001b3ull;
+    for (; n >= 8; n -= 8, c += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, c, 8);
+      word(w);
+    }
+    if (n) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, c, n);
+      word(w ^ (static_cast<std::uint64_t>(n) << 56));
+    }
   };
   const int n = d.m_TextFormats.Count();
-  mix(&n, sizeof n);
+  word(static_cast<std::uint64_t>(n));
   for (int i = 0; i < n; ++i) {
     const tagTEXTFORMAT& f = d.m_TextFormats[i];
-    mix(&f.state, sizeof f.state);
-    mix(&f.height, sizeof f.height);
-    mix(&f.spacing, sizeof f.spacing);
-    mix(&f.width, sizeof f.width);
-    mix(&f.direction, sizeof f.direction);
+    const double v[3] = {f.height, f.spacing, f.width};
+    word(static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.state)) |
+         static_cast<std::uint64_t>(f.direction) << 32);
+    mix(v, sizeof v);
     mix(&f.font, sizeof f.font);
   }
   return h;
@@ -367,12 +379,6 @@ void FigSpatialIndex::Sync(CDrawDoc& doc) {
     else Refresh(doc, s, index);
   }
   m_changes.clear();
-  const std::uint64_t ts = TextStamp(doc);
-  if (ts != m_textStamp) {
-    m_textStamp = ts;
-    for (int s = 0; s < 12; ++s)
-      if (ShowsText(s)) m_kinds[static_cast<std::size_t>(s)].dirty = true;
-  }
   const int edges = doc.m_HatchEdges.Count();
   if (edges != m_edgeCount) {
     m_edgeCount = edges;
@@ -480,6 +486,16 @@ bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, do
   if (StoreCount(doc, slot) < m_minCount) return false;
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(r)) return false;
   Sync(doc);
+  // The frames of texts follow the text formats and the metrics: checked
+  // when a kind that shows them is asked for.
+  if (ShowsText(slot)) {
+    const std::uint64_t ts = TextStamp(doc);
+    if (ts != m_textStamp) {
+      m_textStamp = ts;
+      for (int s = 0; s < 12; ++s)
+        if (ShowsText(s)) m_kinds[static_cast<std::size_t>(s)].dirty = true;
+    }
+  }
   Kind& k = m_kinds[static_cast<std::size_t>(slot)];
   if (k.dirty) Build(doc, slot);
   // The query square, with slack for the exact tests' tolerances and for
