@@ -64,6 +64,24 @@ TEST(EllipseOutline, IndexBoxHoldsTheOutline) {
   }
 }
 
+// The pre-test of the walks (small stores) passes at every point of the
+// outline and fails well outside the ellipse; a record holding its own
+// outline always passes.
+TEST(EllipseOutline, WalkPreTestPassesAlongTheOutline) {
+  for (const Params& p : kCases) {
+    tagFIGELLIPSE e = Make(p);
+    ASSERT_EQ(SetEllipseOutlineOnDemand(&e), 1);
+    for (const tagBPOINT& q : Points(EllipseOutline(e)))
+      EXPECT_TRUE(EllipseBoxNear(e, q, 0)) << q.x << " " << q.y;
+    const double far = std::abs(p.arc.r) * (1 + std::abs(p.ratio)) * 2 + 1;
+    const tagBPOINT away{p.arc.cx + far, p.arc.cy - far};
+    EXPECT_FALSE(EllipseBoxNear(e, away, 0));
+    EXPECT_TRUE(EllipseBoxNear(e, away, far * 3));
+    EllipseHoldOutline(&e);
+    EXPECT_TRUE(EllipseBoxNear(e, away, 0));
+  }
+}
+
 // The index keeps its boxes in single precision, widened outward: far from
 // the origin, where floats are a unit apart, a line between two of them is
 // still a candidate at its own ends and along it, on the built grid and
