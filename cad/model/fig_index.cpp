@@ -281,17 +281,51 @@ float FloatAbove(double v) {
   if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
   return f;
 }
-FigSpatialIndex::StoredBox Stored(const Box& b) {
+
+// A box in single precision, widened outward: what a build holds of every
+// record while it lays the grid out.
+struct FloatBox {
+  float x0, y0, x1, y1;
+};
+FloatBox ToFloat(const Box& b) {
   return {FloatBelow(b.x0), FloatBelow(b.y0), FloatAbove(b.x1), FloatAbove(b.y1)};
 }
-Box Unstored(const FigSpatialIndex::StoredBox& b) { return {b.x0, b.y0, b.x1, b.y1}; }
+Box FromFloat(const FloatBox& b) { return {b.x0, b.y0, b.x1, b.y1}; }
+
+// Steps of the stored boxes: the extent of the boxes at the build maps onto
+// steps 2 .. 2 + kSpan, one step on either side left for rounding; step 0
+// is below the extent and 65535 beyond it, so that a query far outside
+// meets no box of the build.  The map from a side to its step never
+// decreases, so a side at or below another gets a step at or below the
+// other's, and boxes that meet keep meeting.
+constexpr double kSpan = 65530;
+std::uint16_t Step(double v, double origin, double scale, bool up) {
+  const double t = (v - origin) * scale + 2;
+  if (!(t >= 1)) return 0;  // NaN too
+  if (t > 65533) return 65535;
+  return static_cast<std::uint16_t>(up ? std::ceil(t) : std::floor(t));
+}
+std::uint16_t StepBelow(double v, double origin, double scale) {
+  return Step(v, origin, scale, false);
+}
+std::uint16_t StepAbove(double v, double origin, double scale) {
+  return Step(v, origin, scale, true);
+}
 
 bool IsEmpty(const Box& b) { return !(b.x0 <= b.x1 && b.y0 <= b.y1); }
+
+// The box in steps from (ox, oy), sx and sy steps a unit.
+FigSpatialIndex::StoredBox StepBox(const Box& b, double ox, double oy, double sx, double sy) {
+  if (IsEmpty(b)) return {1, 1, 0, 0};
+  return {StepBelow(b.x0, ox, sx), StepBelow(b.y0, oy, sy), StepAbove(b.x1, ox, sx),
+          StepAbove(b.y1, oy, sy)};
+}
+
 bool IsFinite(const Box& b) {
   return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
 }
-bool Meets(const Box& b, const Box& q) {
-  return b.x0 <= q.x1 && b.x1 >= q.x0 && b.y0 <= q.y1 && b.y1 >= q.y0;
+bool Meets(const FigSpatialIndex::StoredBox& b, const FigSpatialIndex::StoredBox& q) {
+  return b.x0 <= b.x1 && b.x0 <= q.x1 && b.x1 >= q.x0 && b.y0 <= q.y1 && b.y1 >= q.y0;
 }
 
 int CellOf(double v, double origin, double cell, int count) {
@@ -362,7 +396,8 @@ int FigSpatialIndex::Pending(int kind) const {
 void FigSpatialIndex::Refresh(CDrawDoc& doc, int slot, int index) {
   Kind& k = m_kinds[static_cast<std::size_t>(slot)];
   if (k.dirty || index < 0 || index >= k.count) return;
-  k.boxes[static_cast<std::size_t>(index)] = Stored(BoxOf(doc, slot, index));
+  k.boxes[static_cast<std::size_t>(index)] =
+      StepBox(BoxOf(doc, slot, index), k.qx0, k.qy0, k.qsx, k.qsy);
   k.extra.push_back(index);
 }
 
@@ -393,7 +428,7 @@ void FigSpatialIndex::Sync(CDrawDoc& doc) {
       continue;
     }
     for (int i = k.count; i < n; ++i) {
-      k.boxes.push_back(Stored(BoxOf(doc, s, i)));
+      k.boxes.push_back(StepBox(BoxOf(doc, s, i), k.qx0, k.qy0, k.qsx, k.qsy));
       k.extra.push_back(i);
     }
     k.count = n;
@@ -409,18 +444,25 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   k.dirty = false;
   ++k.builds;
   k.count = n;
-  k.boxes.resize(static_cast<std::size_t>(n));
   k.items.clear();
   k.offsets.clear();
   k.always.clear();
   k.extra.clear();
   k.nx = k.ny = 0;
+  // The boxes in single precision while the grid is laid out; the steps
+  // are kept.
+  std::vector<FloatBox> boxes(static_cast<std::size_t>(n));
   double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+  double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;  // extent of the finite boxes
   int placed = 0;
   for (int i = 0; i < n; ++i) {
-    k.boxes[static_cast<std::size_t>(i)] = Stored(BoxOf(doc, slot, i));
-    const Box b = Unstored(k.boxes[static_cast<std::size_t>(i)]);
+    boxes[static_cast<std::size_t>(i)] = ToFloat(BoxOf(doc, slot, i));
+    const Box b = FromFloat(boxes[static_cast<std::size_t>(i)]);
     if (IsEmpty(b) || !IsFinite(b)) continue;
+    ex0 = std::min(ex0, b.x0);
+    ey0 = std::min(ey0, b.y0);
+    ex1 = std::max(ex1, b.x1);
+    ey1 = std::max(ey1, b.y1);
     // The grid covers the boxes' centres: a few very large boxes do not
     // stretch it (they cover many cells and are in every answer).
     const double mx = b.x0 / 2 + b.x1 / 2, my = b.y0 / 2 + b.y1 / 2;
@@ -430,9 +472,20 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     y1 = std::max(y1, my);
     ++placed;
   }
+  k.qx0 = placed ? ex0 : 0;
+  k.qy0 = placed ? ey0 : 0;
+  k.qsx = placed ? kSpan / std::max(ex1 - ex0, 1e-300) : 1;
+  k.qsy = placed ? kSpan / std::max(ey1 - ey0, 1e-300) : 1;
+  if (!std::isfinite(k.qsx)) k.qsx = 1;
+  if (!std::isfinite(k.qsy)) k.qsy = 1;
+  k.boxes.resize(static_cast<std::size_t>(n));
+  k.boxes.shrink_to_fit();
+  for (int i = 0; i < n; ++i)
+    k.boxes[static_cast<std::size_t>(i)] =
+        StepBox(FromFloat(boxes[static_cast<std::size_t>(i)]), k.qx0, k.qy0, k.qsx, k.qsy);
   if (placed == 0) {
     for (int i = 0; i < n; ++i)
-      if (!IsEmpty(Unstored(k.boxes[static_cast<std::size_t>(i)]))) k.always.push_back(i);
+      if (!IsEmpty(FromFloat(boxes[static_cast<std::size_t>(i)]))) k.always.push_back(i);
     return;
   }
   const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
@@ -450,7 +503,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // Two passes: count, then fill (indices ascending within each cell).
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < n; ++i) {
-      const Box b = Unstored(k.boxes[static_cast<std::size_t>(i)]);
+      const Box b = FromFloat(boxes[static_cast<std::size_t>(i)]);
       if (IsEmpty(b)) continue;
       if (!IsFinite(b)) {
         if (pass == 0) k.always.push_back(i);
@@ -502,8 +555,9 @@ bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, do
   // rounding.
   const double e = std::fabs(r) * (1 + 1e-9) + kSlack + 1e-9 * (std::fabs(p.x) + std::fabs(p.y));
   const Box q{p.x - e, p.y - e, p.x + e, p.y + e};
+  const StoredBox qs = StepBox(q, k.qx0, k.qy0, k.qsx, k.qsy);
   auto offer = [&](std::int32_t i) {
-    if (Meets(Unstored(k.boxes[static_cast<std::size_t>(i)]), q)) out->push_back(i);
+    if (Meets(k.boxes[static_cast<std::size_t>(i)], qs)) out->push_back(i);
   };
   if (k.nx > 0) {
     // Cells are clamped to the grid on both sides (monotone), so a box

@@ -1,6 +1,6 @@
 #pragma once
 // The spatial index of a document's entities, for picking and snapping: a
-// bounding box per record (in single precision, widened outward so that it
+// bounding box per record (in coarse steps, widened outward so that it
 // holds the record) and a uniform grid per entity kind, kept beside
 // the stores (keyed by kind and index, nothing in the records).  A query
 // gives the indices of one kind whose boxes come near a point, ascending,
@@ -71,11 +71,13 @@ class FigSpatialIndex {
   struct Box {
     double x0, y0, x1, y1;
   };
-  // A box as the index keeps it: single precision, each side moved outward
-  // to the next float, so that it holds the exact box (a query may get a
-  // candidate more, never one less).
+  // A box as the index keeps it: in steps of about 1/65530 of the extent
+  // of the kind's boxes when the grid was built, each side moved outward to
+  // the next step (a query may get a candidate more, never one less).
+  // Sides beyond that extent get the step below or beyond it.  x0 > x1: no
+  // box (the record cannot be near anything).
   struct StoredBox {
-    float x0, y0, x1, y1;
+    std::uint16_t x0, y0, x1, y1;
   };
 
  private:
@@ -84,6 +86,8 @@ class FigSpatialIndex {
     int builds = 0;
     int count = 0;  // records with a box (the store's count when last synced)
     std::vector<StoredBox> boxes;
+    // The steps of the stored boxes: side = origin + step / scale.
+    double qx0 = 0, qy0 = 0, qsx = 1, qsy = 1;
     int nx = 0, ny = 0;
     double x0 = 0, y0 = 0, cell = 1;
     std::vector<std::int32_t> offsets;  // nx * ny + 1

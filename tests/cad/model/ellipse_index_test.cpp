@@ -82,11 +82,13 @@ TEST(EllipseOutline, WalkPreTestPassesAlongTheOutline) {
   }
 }
 
-// The index keeps its boxes in single precision, widened outward: far from
-// the origin, where floats are a unit apart, a line between two of them is
-// still a candidate at its own ends and along it, on the built grid and
-// beside it (appended after the build); a point a few units away is not.
-TEST(FigIndex, BoxesKeptInSinglePrecisionHoldTheRecords) {
+// The index lays its grid out from boxes in single precision and keeps
+// them in coarse steps, each widened outward: far from the origin, where
+// floats are a unit apart, a line between two of them is still a candidate
+// at its own ends and along it, on the built grid and beside it (appended
+// after the build); a point a few units away is not; a line appended far
+// outside the extent of the build is found too.
+TEST(FigIndex, CoarseBoxesHoldTheRecords) {
   struct Case {
     double x0, x1, y;
   };
@@ -116,6 +118,15 @@ TEST(FigIndex, BoxesKeptInSinglePrecisionHoldTheRecords) {
     const double away = std::max(8.0, std::abs(c.x1) * 1e-6);
     ASSERT_TRUE(fi.Candidates(d, FIG_LINE, tagBPOINT{c.x1 + away, c.y}, 0, &cand));
     EXPECT_TRUE(cand.empty());
+    // A line appended far outside the extent of the build is still found
+    // at both its ends and along it.
+    const double off = 1e6 + std::abs(c.x1);
+    tagBLINE far{{c.x0 - off, c.y - off}, {c.x1 + off, c.y + off}};
+    const int beyond = d.AppendLineGeom(&far, 0);
+    for (const tagBPOINT& p : {far.p1, far.p2, tagBPOINT{(far.p1.x + far.p2.x) / 2, c.y}}) {
+      ASSERT_TRUE(fi.Candidates(d, FIG_LINE, p, 0, &cand));
+      EXPECT_NE(std::find(cand.begin(), cand.end(), beyond), cand.end()) << p.x << " " << p.y;
+    }
     EXPECT_EQ(1, fi.Builds(FIG_LINE));
   }
 }
