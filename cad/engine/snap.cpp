@@ -64,7 +64,8 @@ struct Ent {
 };
 
 Ent LoadEnt(CDrawDoc& doc, EntKind k, int index) {
-  Ent e{k};
+  Ent e;
+  e.kind = k;
   switch (k) {
     case kLine:
       e.line = doc.m_Lines[index].line;

@@ -141,7 +141,9 @@ TEST(DragDisplay, LeftAndRightLinesOfTheRubberLine) {
     // A horizontal drag: the left offset lies above.
     EXPECT_NEAR(f.workLines[0].p1.y, 100 + rig.Units(c.left), 1e-3);
     EXPECT_NEAR(f.workLines[0].p2.x, 200, 1.0);
-    if (c.count == 2) EXPECT_NEAR(f.workLines[1].p1.y, 100 + rig.Units(c.right), 1e-3);
+    if (c.count == 2) {
+      EXPECT_NEAR(f.workLines[1].p1.y, 100 + rig.Units(c.right), 1e-3);
+    }
   }
 }
 

@@ -70,7 +70,9 @@ TEST_F(GridCommandsTest, PaperDivision) {
   for (const auto& c : counts) {
     int n = -7;
     EXPECT_EQ(GridParseDivision(c.text, &n), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(n, c.value);
+    if (c.ok) {
+      EXPECT_EQ(n, c.value);
+    }
   }
 }
 
@@ -99,7 +101,9 @@ TEST_F(GridCommandsTest, DialogOkRule) {
     const bool ok = d.OnOK([&] { ++beeps; }, &bad);
     EXPECT_EQ(ok, c.bad == 0) << c.x << " " << c.y << " " << c.angle;
     EXPECT_EQ(beeps, ok ? 0 : 1);
-    if (!ok) EXPECT_EQ(bad, c.bad) << c.x << " " << c.y << " " << c.angle;
+    if (!ok) {
+      EXPECT_EQ(bad, c.bad) << c.x << " " << c.y << " " << c.angle;
+    }
   }
   // The surveying convention exchanges X and Y back.
   g_bSurveyConvention = 1;
