@@ -19,33 +19,30 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "browser/app/shell_utils.h"
 #include "browser/core/print_layout.h"
 
 namespace lm {
-namespace {
 
-QDialogButtonBox* OkCancel(QDialog* d) {
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-  return box;
-}
+// ---------------------------------------------------------------- printer part
 
-QRadioButton* Radio(const char* text, QButtonGroup* group, int id, const char* name) {
+QRadioButton* CPrintBaseDlg::Radio(const char* text, QButtonGroup* group, int id,
+                                   const char* name) {
   auto* r = new QRadioButton(QString::fromUtf8(text));
   r->setObjectName(QString::fromUtf8(name));
   group->addButton(r, id);
   return r;
 }
 
-void Check(QButtonGroup* g, int id) {
-  if (QAbstractButton* b = g->button(id)) b->setChecked(true);
+void CPrintBaseDlg::Check(QButtonGroup* g, int id) {
+  if (QAbstractButton* b = g->button(id)) {
+    b->setChecked(true);
+  } else {
+    g->setExclusive(false);
+    for (QAbstractButton* x : g->buttons()) x->setChecked(false);
+    g->setExclusive(true);
+  }
 }
-
-}  // namespace
-
-// ---------------------------------------------------------------- printer part
 
 CPrintBaseDlg::CPrintBaseDlg(QPrinter* printer, QWidget* parent) : QDialog(parent), printer_(printer) {
   runSetup = [](QDialog& d) { return d.exec(); };

@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QPrintDialog;
 class QPrinter;
+class QRadioButton;
 class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
@@ -48,6 +49,11 @@ class CPrintBaseDlg : public QDialog {
   QPushButton* SetupButton() const { return setup_; }
 
  protected:
+  // A radio button of the group with its id and object name.
+  static QRadioButton* Radio(const char* text, QButtonGroup* group, int id, const char* name);
+  // Checks the group's button of that id; none when there is no such
+  // button.
+  static void Check(QButtonGroup* g, int id);
   // The printer box (name, paper, orientation, set-up button).
   QWidget* BuildPrinterBox();
   void TakeOrientation();

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class QDialog;
+class QDialogButtonBox;
 class QPainter;
 class QPrinter;
 class QRect;
@@ -68,5 +70,8 @@ void SetDefaultPrinterOrientation(QPrinter& printer, int orientation);
 // the printer as it was (false).
 bool SelectPrinterByName(QPrinter& printer, const std::string& name, int paper, int orientation,
                          const std::function<void(const QString&)>& report = {});
+
+// The OK and "キャンセル" buttons of a dialog, wired to accept and reject.
+QDialogButtonBox* OkCancel(QDialog* d);
 
 }  // namespace lm

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "browser/app/shell_utils.h"
 #include "browser/core/dialog_rules.h"
 #include "browser/core/viewer_settings.h"
 
@@ -31,14 +32,6 @@ QRadioButton* Radio(QButtonGroup* g, QLayout* lay, const char* text, int id) {
   g->addButton(r, id);
   lay->addWidget(r);
   return r;
-}
-
-QDialogButtonBox* OkCancel(QDialog* d) {
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-  return box;
 }
 
 void Warn(QWidget* parent, const QString& text) {

@@ -25,27 +25,6 @@
 
 namespace orvix {
 
-namespace {
-
-QRadioButton* Radio(const char* text, QButtonGroup* group, int id, const char* name) {
-  auto* r = new QRadioButton(QString::fromUtf8(text));
-  r->setObjectName(QString::fromLatin1(name));
-  group->addButton(r, id);
-  return r;
-}
-
-void Check(QButtonGroup* g, int id) {
-  if (QAbstractButton* b = g->button(id)) {
-    b->setChecked(true);
-  } else {
-    g->setExclusive(false);
-    for (QAbstractButton* x : g->buttons()) x->setChecked(false);
-    g->setExclusive(true);
-  }
-}
-
-}  // namespace
-
 CPrintOptDlg::CPrintOptDlg(QPrinter* printer, QWidget* parent)
     : lm::CPrintBaseDlg(printer, parent) {
   setWindowTitle(QStringLiteral("印刷"));
@@ -70,11 +49,7 @@ CPrintOptDlg::CPrintOptDlg(QPrinter* printer, QWidget* parent)
   top->addLayout(left);
   top->addWidget(BuildPrinterBox());
   lay->addLayout(top);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  lay->addWidget(buttons);
+  lay->addWidget(lm::OkCancel(this));
 }
 
 void CPrintOptDlg::OnInitDialog() {
