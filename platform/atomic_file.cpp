@@ -196,6 +196,22 @@ bool AtomicFile::Commit(CFileException* error, const std::function<void()>& befo
   return true;
 }
 
+bool AtomicFile::Write(std::string_view bytes) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 void AtomicFile::Abandon() {
   if (fd_ >= 0) {
     ::close(fd_);

@@ -25,6 +25,7 @@
 // written.
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "platform/file_error.h"
 
@@ -67,6 +68,10 @@ class AtomicFile {
   int Handle() const { return fd_; }
   const std::filesystem::path& TempPath() const { return temp_; }
   const std::filesystem::path& Target() const { return target_; }
+
+  // Writes all of bytes to the temporary file, again after an
+  // interruption.  false (errno set) when it cannot.
+  bool Write(std::string_view bytes);
 
   // Makes the written file the target.  false (error filled in, naming the
   // target; the temporary file removed, the target untouched) on failure.

@@ -201,16 +201,10 @@ class Exporter {
       if (error) *error = ex.GetErrorMessage();
       return false;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(out.Handle(), text.data() + done, text.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (error) *error = std::strerror(errno);
-        out.Abandon();
-        return false;
-      }
-      done += static_cast<std::size_t>(n);
+    if (!out.Write(text)) {
+      if (error) *error = std::strerror(errno);
+      out.Abandon();
+      return false;
     }
     if (!out.Commit(&ex)) {
       if (error) *error = ex.GetErrorMessage();

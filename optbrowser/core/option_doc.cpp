@@ -75,16 +75,10 @@ bool WriteOptionFile(const std::filesystem::path& path, std::string_view bytes,
     if (error) *error = ex.GetErrorMessage();
     return false;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(out.Handle(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (error) *error = Reason(errno);
-      out.Abandon();
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!out.Write(bytes)) {
+    if (error) *error = Reason(errno);
+    out.Abandon();
+    return false;
   }
   if (!out.Commit(&ex)) {
     if (error) *error = ex.GetErrorMessage();

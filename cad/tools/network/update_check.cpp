@@ -36,19 +36,6 @@ std::string_view FirstLine(std::string_view body) {
   return end == std::string_view::npos ? body : body.substr(0, end);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 int VersionNumber(std::string_view text) {
@@ -194,7 +181,7 @@ bool DownloadUrlToFile(const QUrl& url, const std::string& localPath,
 
   cw::AtomicFile out;
   cw::CFileException fileError;
-  if (!out.Create(target, &fileError) || !WriteAll(out.Handle(), text.data(), text.size()) ||
+  if (!out.Create(target, &fileError) || !out.Write(text) ||
       !out.Commit(&fileError)) {
     if (error) {
       *error = QString::fromStdString(fileError.GetErrorMessage());
