@@ -495,32 +495,24 @@ void CViewerApp::OnSpecialFolder(int command) {
   if (!path.isEmpty() && QFileInfo(path).isDir()) ChangeFolder(path.toStdString());
 }
 
-void CViewerApp::OnFavoriteFolder(int index) {
-  auto& list = s_.favorites;
-  if (index < 0 || index >= static_cast<int>(list.size())) return;
+bool CViewerApp::GoToListedFolder(std::vector<std::string>& list, int index) {
+  if (index < 0 || index >= static_cast<int>(list.size())) return false;
   const std::string f = list[static_cast<std::size_t>(index)];
   if (FolderExists(f)) {
     ChangeFolder(f);
-    return;
+    return false;
   }
   if (beep) beep();
   else QApplication::beep();
   list.erase(list.begin() + index);
-  SaveFavorites();
+  return true;
 }
 
-void CViewerApp::OnHistoryFolder(int index) {
-  auto& list = s_.history;
-  if (index < 0 || index >= static_cast<int>(list.size())) return;
-  const std::string f = list[static_cast<std::size_t>(index)];
-  if (FolderExists(f)) {
-    ChangeFolder(f);
-    return;
-  }
-  if (beep) beep();
-  else QApplication::beep();
-  list.erase(list.begin() + index);
+void CViewerApp::OnFavoriteFolder(int index) {
+  if (GoToListedFolder(s_.favorites, index)) SaveFavorites();
 }
+
+void CViewerApp::OnHistoryFolder(int index) { GoToListedFolder(s_.history, index); }
 
 void CViewerApp::OnAddFavorite() {
   const std::string f = WithoutSlash(s_.pathName);

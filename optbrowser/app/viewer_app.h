@@ -173,6 +173,9 @@ class CViewerApp : public QObject {
   void StateChanged();
 
  private:
+  // Goes to entry index of a folder list (favourites, history); an entry
+  // whose folder is gone beeps and is dropped (true).
+  bool GoToListedFolder(std::vector<std::string>& list, int index);
   // The file list in details (0) or list style (1): from the pages, or a
   // reload when it already shows that style.
   void ShowFileList(int listView);

@@ -711,27 +711,23 @@ void ExtTransformCommands::DrawMarks(bool show) {
   };
   auto entity = [&](int kind, int index) {
     if (!ExtLiveHead(Doc(), kind, index)) return;
+    auto toggle = [&](auto& list) {
+      const auto it = list.Make(kind, index);
+      show ? list.Show(it) : list.Hide(it);
+    };
     switch (kind) {
-      case FIG_LINE: {
-        const auto it = L.lines.Make(FIG_LINE, index);
-        show ? L.lines.Show(it) : L.lines.Hide(it);
+      case FIG_LINE:
+        toggle(L.lines);
         break;
-      }
-      case FIG_CIRCLE: {
-        const auto it = L.circles.Make(FIG_CIRCLE, index);
-        show ? L.circles.Show(it) : L.circles.Hide(it);
+      case FIG_CIRCLE:
+        toggle(L.circles);
         break;
-      }
-      case FIG_ELLIPSE: {
-        const auto it = L.ellipses.Make(FIG_ELLIPSE, index);
-        show ? L.ellipses.Show(it) : L.ellipses.Hide(it);
+      case FIG_ELLIPSE:
+        toggle(L.ellipses);
         break;
-      }
-      case FIG_TEXT: {
-        const auto it = L.texts.Make(FIG_TEXT, index);
-        show ? L.texts.Show(it) : L.texts.Hide(it);
+      case FIG_TEXT:
+        toggle(L.texts);
         break;
-      }
       default:
         break;
     }
