@@ -501,34 +501,36 @@ void DcDashArc(DrawContext* dc, const tagBCIRC* arc) {
     sub.sweep = angle;
     DcDrawArcPolyline(dc, &sub);
   };
-  // Each element's angle and its turn; the first element of the first
-  // repetition is the centred one.
-  thread_local std::vector<double> steps;
-  thread_local std::vector<Dir> turns;
-  const int elements = count;
-  steps.resize(static_cast<std::size_t>(elements) + 1);
-  turns.resize(static_cast<std::size_t>(elements) + 1);
-  for (int k = 0; k <= elements; ++k) {
-    const double L = k == elements ? first : pitch->lengths[static_cast<std::size_t>(k)];
-    steps[static_cast<std::size_t>(k)] = std::fabs(L) / r * GEO_DEG_PER_RAD;
-    turns[static_cast<std::size_t>(k)] = at(steps[static_cast<std::size_t>(k)]);
-  }
   double a = arc->start;
   Dir d = at(a);
   DevPoint pd = point(d);
-  long walked = 0;
-  for (long rep = 0; rep < reps; ++rep) {
-    for (int k = 0; k < elements; ++k) {
-      const int e = (rep == 0 && k == 0) ? elements : k;
-      const double L = e == elements ? first : pitch->lengths[static_cast<std::size_t>(k)];
-      const double angle = steps[static_cast<std::size_t>(e)];
-      const Dir next =
-          (++walked & 31) == 0 ? at(a + angle) : turn(d, turns[static_cast<std::size_t>(e)]);
-      const DevPoint pn = point(next);
-      if (L > 0) piece(a, angle, pd, pn);
-      a += angle;
-      d = next;
-      pd = pn;
+  if (reps > 0) {
+    // Each element's angle and its turn (slot count: the centred first
+    // element of the first repetition); arcs shorter than one repetition
+    // need none.
+    thread_local std::vector<double> steps;
+    thread_local std::vector<Dir> turns;
+    steps.resize(static_cast<std::size_t>(count) + 1);
+    turns.resize(static_cast<std::size_t>(count) + 1);
+    for (int k = 0; k <= count; ++k) {
+      const double L = k == count ? first : pitch->lengths[static_cast<std::size_t>(k)];
+      steps[static_cast<std::size_t>(k)] = std::fabs(L) / r * GEO_DEG_PER_RAD;
+      turns[static_cast<std::size_t>(k)] = at(steps[static_cast<std::size_t>(k)]);
+    }
+    long walked = 0;
+    for (long rep = 0; rep < reps; ++rep) {
+      for (int k = 0; k < count; ++k) {
+        const int e = (rep == 0 && k == 0) ? count : k;
+        const double L = e == count ? first : pitch->lengths[static_cast<std::size_t>(k)];
+        const double angle = steps[static_cast<std::size_t>(e)];
+        const Dir next =
+            (++walked & 31) == 0 ? at(a + angle) : turn(d, turns[static_cast<std::size_t>(e)]);
+        const DevPoint pn = point(next);
+        if (L > 0) piece(a, angle, pd, pn);
+        a += angle;
+        d = next;
+        pd = pn;
+      }
     }
   }
   const double stop = arc->start + sweep;
