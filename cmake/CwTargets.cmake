@@ -4,14 +4,111 @@
 # area, such as cad/shell, is still one library); a folder with no sources
 # yet becomes an INTERFACE library so that its dependants link regardless.
 
+# What the build spends its time on is parsing the standard, Qt and
+# GoogleTest headers again in every unit: each target with a few sources
+# precompiles the ones most of the tree includes (cmake/pch), once.
+option(CW_PCH "Precompile the common standard, Qt and GoogleTest headers per target" ON)
+# Optimisation of the test programs' own sources (the libraries they test
+# are built as the build type says).
+set(CW_TEST_OPT -O1 CACHE STRING "Optimisation flags of the test sources")
+
+# Scans sources and the headers beside them: ${moc_var} is ON when one
+# declares a Qt meta-object (AUTOMOC is needed), ${qt_var} when one
+# includes a Qt header.
+function(_cw_scan_qt moc_var qt_var)
+  set(_moc OFF)
+  set(_qt OFF)
+  foreach(_f IN LISTS ARGN)
+    if(NOT EXISTS ${_f})
+      continue()
+    endif()
+    file(STRINGS ${_f} _hits REGEX "^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE)|^#include <Q")
+    foreach(_h IN LISTS _hits)
+      if(_h MATCHES "^#include")
+        set(_qt ON)
+      else()
+        set(_moc ON)
+      endif()
+    endforeach()
+  endforeach()
+  set(${moc_var} ${_moc} PARENT_SCOPE)
+  set(${qt_var} ${_qt} PARENT_SCOPE)
+endfunction()
+
+# The tree's own headers that at least half of a target's sources include
+# (and at least three), to be precompiled with the target's kind: a test
+# source spends most of its time in the headers of the code it tests.  Only
+# headers with an include guard qualify.
+function(_cw_common_headers out_var)
+  set(_count_of)
+  list(LENGTH ARGN _n)
+  set(_seen)
+  foreach(_src IN LISTS ARGN)
+    get_filename_component(_dir ${_src} DIRECTORY)
+    file(STRINGS ${_src} _incs REGEX "^#include \"[^\"]+\"")
+    set(_mine)
+    foreach(_i IN LISTS _incs)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _i "${_i}")
+      if(EXISTS ${CW_SOURCE_ROOT}/${_i})
+        set(_h ${CW_SOURCE_ROOT}/${_i})
+      elseif(EXISTS ${_dir}/${_i})
+        get_filename_component(_h ${_dir}/${_i} ABSOLUTE)
+      else()
+        continue()
+      endif()
+      if(NOT _h MATCHES "\\.h$")
+        continue()
+      endif()
+      list(APPEND _mine ${_h})
+    endforeach()
+    list(REMOVE_DUPLICATES _mine)
+    foreach(_h IN LISTS _mine)
+      string(MAKE_C_IDENTIFIER "${_h}" _k)
+      if(NOT DEFINED _c_${_k})
+        set(_c_${_k} 0)
+        list(APPEND _seen ${_h})
+      endif()
+      math(EXPR _c_${_k} "${_c_${_k}} + 1")
+    endforeach()
+  endforeach()
+  set(_out)
+  foreach(_h IN LISTS _seen)
+    string(MAKE_C_IDENTIFIER "${_h}" _k)
+    math(EXPR _twice "${_c_${_k}} * 2")
+    if(_c_${_k} GREATER_EQUAL 3 AND _twice GREATER_EQUAL _n)
+      file(STRINGS ${_h} _guard REGEX "^#pragma once|^#ifndef [A-Z_0-9]+_H")
+      if(_guard)
+        list(APPEND _out ${_h})
+      endif()
+    endif()
+  endforeach()
+  set(${out_var} ${_out} PARENT_SCOPE)
+endfunction()
+
+# Precompiles cmake/pch/<kind>.h (and the headers named after the count)
+# for a target's C++ sources when it has enough of them to pay for the
+# header's own compilation.  ${done_var} tells whether it did.
+function(cw_precompile target kind count done_var)
+  set(_done OFF)
+  if(CW_PCH AND count GREATER_EQUAL 3)
+    set(_hdrs ${CW_SOURCE_ROOT}/cmake/pch/${kind}.h ${ARGN})
+    list(TRANSFORM _hdrs REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+    target_precompile_headers(${target} PRIVATE ${_hdrs})
+    set(_done ON)
+  endif()
+  set(${done_var} ${_done} PARENT_SCOPE)
+endfunction()
+
 function(cw_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS;PUBLIC_INCLUDES;EXCLUDE;SUBDIRS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   set(_globs ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  set(_hglobs ${ARG_DIR}/*.h)
   foreach(_sub IN LISTS ARG_SUBDIRS)
     list(APPEND _globs ${ARG_DIR}/${_sub}/*.cpp ${ARG_DIR}/${_sub}/*.c)
+    list(APPEND _hglobs ${ARG_DIR}/${_sub}/*.h)
   endforeach()
   file(GLOB _srcs CONFIGURE_DEPENDS ${_globs})
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
@@ -19,15 +116,46 @@ function(cw_library name)
     list(FILTER _srcs EXCLUDE REGEX "${_ex}")
   endforeach()
   if(_srcs)
+    file(GLOB _hdrs CONFIGURE_DEPENDS ${_hglobs})
+    _cw_scan_qt(_moc _qt ${_srcs} ${_hdrs})
     add_library(${name} STATIC ${_srcs})
+    set_target_properties(${name} PROPERTIES AUTOMOC ${_moc})
     target_include_directories(${name} PUBLIC ${CW_SOURCE_ROOT} ${ARG_PUBLIC_INCLUDES})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_compile_options(${name} PRIVATE ${CW_WARNINGS})
+    list(LENGTH _srcs _n)
+    set(_cpp ${_srcs})
+    list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+    _cw_common_headers(_common ${_cpp})
+    if(_qt)
+      cw_precompile(${name} qt ${_n} _pch ${_common})
+    else()
+      cw_precompile(${name} std ${_n} _pch ${_common})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CW_SOURCE_ROOT} ${ARG_PUBLIC_INCLUDES})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# What every test source is compiled with: the folders of the checkout come
+# from a small library of the build (tests/support/test_paths.h, included
+# into every test source, through the precompiled header when there is one),
+# so that a test's object does not depend on where the checkout lies.
+function(_cw_test_common name pch_kind count)
+  set(_paths ${CW_SOURCE_ROOT}/tests/support/test_paths.h)
+  _cw_common_headers(_common ${ARGN})
+  cw_precompile(${name} ${pch_kind} ${count} _pch ${_paths} ${_common})
+  target_compile_options(${name} PRIVATE ${CW_WARNINGS} ${CW_TEST_OPT})
+  if(NOT _pch)
+    target_compile_options(${name} PRIVATE -include ${_paths})
+  endif()
+  file(RELATIVE_PATH _rel ${CW_SOURCE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    CW_TEST_SOURCE_REL="${_rel}"
+    CW_PYTHON="${CW_PYTHON}")
+  target_link_libraries(${name} PRIVATE cw_test_paths)
 endfunction()
 
 # One GoogleTest executable per test folder, registered as one CTest test.
@@ -39,22 +167,25 @@ function(cw_test name)
   if(NOT _srcs)
     return()
   endif()
+  file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  _cw_scan_qt(_moc _qt ${_srcs} ${_hdrs})
   add_executable(${name} ${_srcs})
+  set_target_properties(${name} PROPERTIES AUTOMOC ${_moc})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_options(${name} PRIVATE ${CW_WARNINGS})
-  target_compile_definitions(${name} PRIVATE
-    CW_TESTDATA_DIR="${CW_TESTDATA_DIR}"
-    CW_SOURCE_DIR="${CW_SOURCE_ROOT}"
-    CW_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    CW_PYTHON="${CW_PYTHON}")
+  list(LENGTH _srcs _n)
+  if(_qt)
+    _cw_test_common(${name} test_qt ${_n} ${_srcs})
+  else()
+    _cw_test_common(${name} test ${_n} ${_srcs})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${CW_TEST_ENV};${ARG_ENV}"
     TIMEOUT 900)
 endfunction()
 
-# A Google Benchmark executable under bench/.  Built with the tests so it
-# never rots; run by hand (scripts/bench.sh), never by CTest.
+# A Google Benchmark executable under bench/, built by scripts/bench.sh (its
+# own build folder, CW_BUILD_BENCH=ON); never run by CTest.
 function(cw_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   if(NOT CW_BUILD_BENCH)
@@ -72,40 +203,86 @@ function(cw_bench name)
     CW_TESTDATA_DIR="${CW_TESTDATA_DIR}" CW_PYTHON="${CW_PYTHON}")
 endfunction()
 
-# A test compiled with AddressSanitizer and UndefinedBehaviorSanitizer from
-# the listed sources only (library sources included directly), so the
-# sanitized build stays small and needs no second build tree.
+# Tests under AddressSanitizer and UndefinedBehaviorSanitizer.  A test lists
+# the library sources it wants instrumented beside its own: every library
+# source is compiled once, sanitized, into one object library
+# (cw_sanitized_objects, made by cw_sanitized_objects() after the last
+# test), and each test links just the objects of the sources it named.
+# float-cast-overflow is named on its own: GCC leaves it out of "undefined".
+set(CW_SAN_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
 function(cw_sanitized_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  # float-cast-overflow is named on its own: GCC leaves it out of "undefined".
-  set(_san -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
-      -fno-sanitize-recover=undefined,float-cast-overflow)
-  target_compile_options(${name} PRIVATE ${_san} ${CW_WARNINGS})
-  target_link_options(${name} PRIVATE ${_san})
+  set(_own)
+  set(_lib)
+  foreach(_s IN LISTS ARG_SOURCES)
+    string(FIND "${_s}" "${CW_SOURCE_ROOT}/tests/" _at)
+    if(_at EQUAL 0)
+      list(APPEND _own ${_s})
+    else()
+      list(APPEND _lib ${_s})
+    endif()
+  endforeach()
+  add_executable(${name} ${_own})
+  set_property(GLOBAL APPEND PROPERTY CW_SAN_LIB_SOURCES ${_lib})
+  set_property(GLOBAL APPEND PROPERTY CW_SAN_LIB_LIBS ${ARG_LIBS})
+  # The objects of the named sources: their paths end in <source>.o.
+  set(_re)
+  foreach(_s IN LISTS _lib)
+    file(RELATIVE_PATH _r ${CW_SOURCE_ROOT} ${_s})
+    string(REGEX REPLACE "([.+])" "\\\\\\1" _r "${_r}")
+    list(APPEND _re "/${_r}\\.o$")
+  endforeach()
+  if(_re)
+    list(JOIN _re "|" _re)
+    target_link_libraries(${name} PRIVATE
+      "$<FILTER:$<TARGET_OBJECTS:cw_sanitized_objects>,INCLUDE,${_re}>")
+    add_dependencies(${name} cw_sanitized_objects)
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_compile_options(${name} PRIVATE ${CW_SAN_FLAGS} -O1)
+  target_link_options(${name} PRIVATE ${CW_SAN_FLAGS})
   target_include_directories(${name} PRIVATE ${CW_SOURCE_ROOT})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    CW_TESTDATA_DIR="${CW_TESTDATA_DIR}"
-    CW_SOURCE_DIR="${CW_SOURCE_ROOT}"
-    CW_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    CW_PYTHON="${CW_PYTHON}")
+  list(LENGTH _own _n)
+  _cw_test_common(${name} test ${_n} ${_own})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${CW_TEST_ENV};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}"
     TIMEOUT 900)
 endfunction()
 
-# A libFuzzer program built with clang++ (when found; CW_BUILD_FUZZERS=OFF
-# leaves these out), every source instrumented
-# (-fsanitize=fuzzer,address,undefined).  The tree's compiler is GCC, so
-# each source is compiled by a custom command of its own (shared by the
-# programs of one folder); DEFINES go to the sources listed under ENTRY
-# only.  Part of the build; run by hand:
-# <build folder>/<test folder>/libfuzzer/<name>.
-option(CW_BUILD_FUZZERS "Build the libFuzzer programs when clang++ is found" ON)
+# The sanitized library sources of every cw_sanitized_test, each compiled
+# once.  Called after the last test folder.
+function(cw_sanitized_objects)
+  get_property(_srcs GLOBAL PROPERTY CW_SAN_LIB_SOURCES)
+  get_property(_libs GLOBAL PROPERTY CW_SAN_LIB_LIBS)
+  if(NOT _srcs)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES _srcs)
+  list(REMOVE_DUPLICATES _libs)
+  add_library(cw_sanitized_objects OBJECT ${_srcs})
+  set_target_properties(cw_sanitized_objects PROPERTIES AUTOMOC OFF)
+  target_compile_options(cw_sanitized_objects PRIVATE ${CW_SAN_FLAGS} -O1 ${CW_WARNINGS})
+  target_include_directories(cw_sanitized_objects PRIVATE ${CW_SOURCE_ROOT})
+  # The libraries' usage requirements (include folders, generated headers).
+  target_link_libraries(cw_sanitized_objects PRIVATE ${_libs})
+  list(LENGTH _srcs _n)
+  cw_precompile(cw_sanitized_objects std ${_n} _pch)
+endfunction()
+
+# A libFuzzer program built with clang++ (CW_BUILD_FUZZERS=ON, set by
+# scripts/fuzz.sh in a build folder of its own; the tests never run these),
+# every source instrumented (-fsanitize=fuzzer,address,undefined).  The
+# tree's compiler is GCC, so each source is compiled by a custom command of
+# its own (shared by the programs of one folder); DEFINES go to the sources
+# listed under ENTRY only.  The programs land in
+# <build folder>/<test folder>/libfuzzer/<name>; the target cw_fuzzers
+# builds them all.
+option(CW_BUILD_FUZZERS "Build the libFuzzer programs when clang++ is found" OFF)
 function(cw_libfuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;ENTRY;DEFINES;INCLUDES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;ENTRY;DEFINES;INCLUDES;LIBS;DEPENDS;CORPUS" ${ARGN})
   if(NOT CW_BUILD_FUZZERS)
     return()
   endif()
@@ -119,7 +296,7 @@ function(cw_libfuzzer name)
       -I${CW_SOURCE_ROOT} ${ARG_INCLUDES})
   set(_launcher)
   if(CCACHE_PROGRAM)
-    set(_launcher ${CCACHE_PROGRAM})
+    set(_launcher ${CW_CCACHE_LAUNCHER})
   endif()
   set(_objs)
   get_property(_made DIRECTORY PROPERTY CW_LIBFUZZER_OBJECTS)
@@ -154,5 +331,12 @@ function(cw_libfuzzer name)
     DEPENDS ${_objs}
     COMMENT "Linking libFuzzer program ${name}"
     VERBATIM)
-  add_custom_target(${name} ALL DEPENDS ${_out})
+  add_custom_target(${name} DEPENDS ${_out})
+  if(NOT TARGET cw_fuzzers)
+    add_custom_target(cw_fuzzers)
+  endif()
+  add_dependencies(cw_fuzzers ${name})
+  # What scripts/fuzz.sh runs: the program and the seed folders it starts from.
+  set(_corpus ${ARG_CORPUS})
+  set_property(GLOBAL APPEND PROPERTY CW_FUZZ_LIST "${_out}|${_corpus}")
 endfunction()

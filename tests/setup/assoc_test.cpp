@@ -112,7 +112,7 @@ TEST(Sarneth, AssociateAndRemove) {
 }
 
 TEST(Sarneth, ProgramPrintsTheErrorLine) {
-  std::string cmd = std::string(SARNETH_BIN) + " 5 2>/dev/null";
+  std::string cmd = std::string(cw::testpaths::BinaryPath(SARNETH_BIN_REL)) + " 5 2>/dev/null";
   FILE* p = ::popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char buf[128] = {};

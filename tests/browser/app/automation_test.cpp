@@ -195,8 +195,8 @@ TEST_F(AutomationInBus, ReplaceAndConvertThroughTheApplication) {
 // text replaced into another folder, then converted to DXF, which ezdxf
 // reads back with the new text.
 TEST_F(AutomationInBus, RealProgramReplacesAndConverts) {
-#ifdef CW_TEVARA7_PROGRAM
-  std::string program = CW_TEVARA7_PROGRAM;
+#ifdef CW_TEVARA7_PROGRAM_REL
+  std::string program = cw::testpaths::BinaryPath(CW_TEVARA7_PROGRAM_REL);
 #else
   std::string program;
 #endif

@@ -542,7 +542,7 @@ void Walk(const JwList& l, const std::vector<JwBlockDef>& defs, Expected* e, int
 
 std::vector<std::filesystem::path> RealDrawings() {
   std::vector<std::filesystem::path> out;
-  const std::filesystem::path root = CW_TESTDATA_DIR "/jww";
+  const std::filesystem::path root = std::filesystem::path(CW_TESTDATA_DIR) / "jww";
   std::error_code ec;
   for (const auto& sub : {root, root / "blocks"})
     for (const auto& e : std::filesystem::directory_iterator(sub, ec))
@@ -608,7 +608,7 @@ TEST(JwwConvertReal, EveryDrawingConvertsWithItsRecords) {
 // Damaged copies of a real drawing: the reader refuses them or the
 // conversion turns whatever it accepted into entities without a fault.
 TEST(JwwConvertReal, DamagedDrawingsConvertOrAreRefused) {
-  const std::filesystem::path source = CW_TESTDATA_DIR "/jww/blocks/out1_in2.jww";
+  const std::filesystem::path source = std::filesystem::path(CW_TESTDATA_DIR) / "jww" / "blocks" / "out1_in2.jww";
   std::ifstream in(source, std::ios::binary);
   if (!in) GTEST_SKIP() << "no test drawings";
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

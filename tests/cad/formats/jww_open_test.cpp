@@ -40,7 +40,7 @@ TEST(JwwOpen, TheOpenDispatchKnowsBothTypes) {
 }
 
 TEST(JwwOpen, ARealDrawingBecomesTheDocument) {
-  const std::filesystem::path path = CW_TESTDATA_DIR "/jww/木造平面例.jww";
+  const std::filesystem::path path = std::filesystem::path(CW_TESTDATA_DIR) / "jww" / "木造平面例.jww";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no test drawings";
   cw::CollectingReporter reports;
   cw::ScopedErrorReporter scope(&reports);
@@ -61,7 +61,7 @@ TEST(JwwOpen, ARealDrawingBecomesTheDocument) {
 // Damaged copies of a real drawing: each opens or is refused with one
 // message; a refused one leaves the open drawing as it was.
 TEST(JwwOpen, DamagedDrawingsOpenOrAreRefused) {
-  const std::filesystem::path source = CW_TESTDATA_DIR "/jww/blocks/out1_in2.jww";
+  const std::filesystem::path source = std::filesystem::path(CW_TESTDATA_DIR) / "jww" / "blocks" / "out1_in2.jww";
   std::ifstream in(source, std::ios::binary);
   if (!in) GTEST_SKIP() << "no test drawings";
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

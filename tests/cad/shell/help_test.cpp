@@ -103,8 +103,8 @@ TEST(Help, PagesFromTheResourceDataAndThePageOfARequest) {
   const std::string out = tmp.Str("help");
   QProcess gen;
   gen.start(QStringLiteral(CW_PYTHON),
-            {QStringLiteral(CW_SOURCE_DIR "/cad/res/gen_help.py"),
-             QStringLiteral(CW_SOURCE_DIR "/cad/res/data"), QString::fromStdString(out)});
+            {QString::fromUtf8(CW_SOURCE_DIR) + QStringLiteral("/cad/res/gen_help.py"),
+             QString::fromUtf8(CW_SOURCE_DIR) + QStringLiteral("/cad/res/data"), QString::fromStdString(out)});
   ASSERT_TRUE(gen.waitForFinished(60000));
   ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
 

@@ -31,7 +31,7 @@ constexpr double kPxPerMm = 4.0;
 
 std::vector<std::filesystem::path> RealDrawings() {
   std::vector<std::filesystem::path> out;
-  const std::filesystem::path root = CW_TESTDATA_DIR "/jww";
+  const std::filesystem::path root = std::filesystem::path(CW_TESTDATA_DIR) / "jww";
   std::error_code ec;
   for (const auto& sub : {root, root / "blocks"})
     for (const auto& e : std::filesystem::directory_iterator(sub, ec))

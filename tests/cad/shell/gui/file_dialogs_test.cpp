@@ -197,7 +197,7 @@ TEST(FileDialogs, ButtonsOfTheSaveDialog) {
 
   // For a person to look at: the save dialog with its custom area.
   test::Spin(50);
-  dlg->grab().save(QStringLiteral(CW_BINARY_DIR "/file_dialog_save.png"));
+  dlg->grab().save(QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/file_dialog_save.png"));
 
   // Narrow: "..." stays left of OK and Cancel.
   dlg->resize(200, dlg->height());

@@ -278,7 +278,7 @@ TEST(FileMenu, BackupListNewestFirstOrNone) {
 // A Jw_cad drawing chosen in the Open dialog becomes the drawing; its
 // file name is the window title.
 TEST(FileMenu, AJwCadDrawingOpensFromTheOpenDialog) {
-  const std::filesystem::path jww = CW_TESTDATA_DIR "/jww/木造平面例.jww";
+  const std::filesystem::path jww = std::filesystem::path(CW_TESTDATA_DIR) / "jww" / "木造平面例.jww";
   if (!std::filesystem::exists(jww)) GTEST_SKIP() << "no test drawings";
   const auto home = FreshFolder("file-menu-jww");
   auto app = StartApp(home / "profile");

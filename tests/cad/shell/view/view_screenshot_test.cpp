@@ -73,7 +73,7 @@ TEST(ViewScreenshot, UnderXvfb) {
                         {QStringLiteral("-c"), QStringLiteral("command -v xvfb-run >/dev/null")}) !=
       0)
     GTEST_SKIP() << "xvfb-run is not installed";
-  const QString png = QStringLiteral(CW_BINARY_DIR "/Tevara7-view-screenshot.png");
+  const QString png = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/Tevara7-view-screenshot.png");
   QFile::remove(png);
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -27,7 +27,7 @@ class Fixture {
   Fixture(const QString& script, const QStringList& args) {
     App();
     proc_.setProgram(QStringLiteral(CW_PYTHON));
-    proc_.setArguments(QStringList{QStringLiteral(CW_TEST_SOURCE_DIR "/") + script} + args);
+    proc_.setArguments(QStringList{QString::fromUtf8(CW_TEST_SOURCE_DIR) + QStringLiteral("/") + script} + args);
     proc_.setProcessChannelMode(QProcess::SeparateChannels);
     proc_.start();
     if (!proc_.waitForStarted(5000)) return;
