@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/formats/sxf/sxf_codes.h"
 #include "cad/formats/sxf/sxf_read.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/doc_summary.h"
@@ -353,6 +354,62 @@ TEST_F(SxfReadTest, TheDrawingsOwnFixedColoursStay) {
   ASSERT_EQ(doc.m_Lines.Size(), 1);
   EXPECT_EQ(doc.m_ColorTable[doc.m_Lines[0].head.color], 0xFFFFFFu);
   doc.SetSettings(nullptr);
+}
+
+// Features name pre-defined colours and line types by their fixed SXF
+// numbers, whatever the tables list and in whatever order; user colours
+// are 17, 18, ... and user line types 16, 17, ... in table order.  The
+// table here lists cyan before red and "dotted" before "dashed", and not
+// black or "continuous" at all.
+TEST_F(SxfReadTest, FeaturesNameColoursAndLineTypesByTheirSxfNumbers) {
+  const auto file = Sfc({"layer_feature(\\'L1\\','1')",
+                         "pre_defined_colour_feature(\\'cyan\\')",
+                         "pre_defined_colour_feature(\\'red\\')",
+                         "user_defined_colour_feature('10','20','30')",
+                         "user_defined_colour_feature('40','50','60')",
+                         "pre_defined_font_feature(\\'dotted\\')",
+                         "pre_defined_font_feature(\\'dashed\\')",
+                         "user_defined_font_feature(\\'ud\\','2','(3,1.5)')",
+                         "width_feature('0.13')",
+                         // colour, line type
+                         "line_feature('1','7','7','1','0','0','0','1')",
+                         "line_feature('1','2','2','1','1','0','1','1')",
+                         "line_feature('1','17','16','1','2','0','2','1')",
+                         "line_feature('1','18','1','1','3','0','3','1')",
+                         "line_feature('1','1','8','1','4','0','4','1')",
+                         "line_feature('1','16','15','1','5','0','5','1')",
+                         kSheet});
+  CDrawDoc doc;
+  const SxfReadResult r = Read(file, &doc);
+  ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+  ASSERT_EQ(doc.m_Lines.Size(), 6);
+  const struct {
+    std::uint32_t rgb;
+    int lineType;
+  } want[] = {
+      {sxf::Rgb(0, 255, 255), 1},                      // cyan, dotted
+      {sxf::Rgb(255, 0, 0), 2},                        // red, dashed
+      {sxf::Rgb(10, 20, 30), NearestLineType(doc, 3, 2)},  // user, user
+      {sxf::Rgb(40, 50, 60), 0},                       // user, continuous
+      {sxf::Rgb(0, 0, 0), 4},                          // black, chain
+      {sxf::Rgb(153, 153, 153), 14},                   // dark grey, last line type
+  };
+  for (int i = 0; i < 6; ++i) {
+    const tagFIGLINE& l = doc.m_Lines[i];
+    ASSERT_NEAR(l.line.p1.x, i, 1e-9);
+    EXPECT_EQ(g_ColorTable[l.head.color], want[i].rgb) << i;
+    EXPECT_EQ(l.head.lineType, want[i].lineType) << i;
+  }
+  // A pre-defined name SXF does not have is logged; the table goes on.
+  const auto odd = Sfc({"layer_feature(\\'L1\\','1')", "pre_defined_colour_feature(\\'mauve\\')",
+                        "user_defined_colour_feature('10','20','30')",
+                        "line_feature('1','17','1','1','0','0','0','1')", kSheet});
+  CDrawDoc doc2;
+  const SxfReadResult r2 = Read(odd, &doc2);
+  ASSERT_EQ(r2.status, 0) << cw::Cp932ToUtf8(r2.message);
+  EXPECT_TRUE(Logged(r2, "mauve"));
+  ASSERT_EQ(doc2.m_Lines.Size(), 1);
+  EXPECT_EQ(g_ColorTable[doc2.m_Lines[0].head.color], sxf::Rgb(10, 20, 30));
 }
 
 TEST_F(SxfReadTest, Placements) {
