@@ -22,6 +22,10 @@ namespace {
 
 constexpr double kRadToDeg = 57.29577951471995;
 constexpr int kMaxPlacementDepth = 16;
+// Placements tried, the refused ones included: a file whose sub-figures
+// place each other more often is no preview (a few levels that each place
+// the one below several times multiply past any drawing).
+constexpr std::size_t kMaxPlacements = 100'000;
 
 std::mutex& LibraryLock() {
   static std::mutex m;
@@ -109,6 +113,8 @@ class SxfBuilder {
   bool unequal_ = false;
   tagBPOINT origin_{0, 0};
   std::set<std::string> active_;
+  std::size_t tried_ = 0;
+  bool exploded_ = false;
   double ratio_ = 1;  // |sy / sx| of the placement being drawn
 };
 
@@ -444,7 +450,12 @@ void SxfBuilder::Draw(const Assembly& a, const Place& pl, int depth) {
   for (const auto& loc : a.placements) {
     for (std::size_t i = 1; i < asm_.size(); ++i) {
       const Assembly& sub = asm_[i];
-      if (sub.name != loc.name || active_.count(sub.name)) continue;
+      if (sub.name != loc.name) continue;
+      if (exploded_ || ++tried_ > kMaxPlacements) {
+        exploded_ = true;
+        return;
+      }
+      if (active_.count(sub.name)) continue;
       Place child;
       child.placed = true;
       child.layer = loc.layer;
@@ -615,7 +626,7 @@ bool SxfBuilder::Read(int sfc) {
     ReadFeatures(sfc, nullptr);
   }
   Draw(asm_[0], Place{}, 0);
-  return true;
+  return !exploded_;
 }
 
 }  // namespace

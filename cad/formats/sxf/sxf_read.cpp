@@ -114,6 +114,9 @@ class SxfReader {
   void ReadSubfigs();
   void ReadCurves();
   void Expand();
+  // What the expansion left out, one line each (CP932); empty when nothing.
+  std::string LeftOut() const;
+  std::size_t PlacementsTried() const { return tried_; }
 
  private:
   // ---- reading ----
@@ -201,6 +204,8 @@ class SxfReader {
   std::vector<const Assembly*> active_;  // being expanded (cycle guard)
   std::size_t converted_ = 0;
   bool capped_ = false;
+  std::size_t tried_ = 0;  // placements tried, refused ones included
+  std::size_t tooDeep_ = 0, selfPlaced_ = 0;  // placements refused
   bool xyDiffer_ = false;
   int group_ = 0;  // current SXF group
 };
@@ -444,16 +449,41 @@ void SxfReader::Expand() {
   active_.pop_back();
 }
 
+std::string SxfReader::LeftOut() const {
+  std::string out;
+  const auto line = [&](const std::string& text) {
+    if (!out.empty()) out += "\n";
+    out += text;
+  };
+  if (tooDeep_ > 0)
+    line(J("入れ子が ") + std::to_string(lim_.maxDepth) + J(" 段より深い部分図の配置 ") +
+         std::to_string(tooDeep_) + J(" 個を展開しませんでした。"));
+  if (selfPlaced_ > 0)
+    line(J("自身を配置している部分図の配置 ") + std::to_string(selfPlaced_) +
+         J(" 個を展開しませんでした。"));
+  if (capped_)
+    line(J("要素が ") + std::to_string(lim_.maxEntities) +
+         J(" 個を超えたため、それより後の要素を展開しませんでした。"));
+  return out;
+}
+
 void SxfReader::PlaceChildren(const SxfSfigLocateRec& p, const Assembly* parent, int depth,
                               bool firstOnly) {
   const auto found = byName_.find(p.name);
   if (found == byName_.end()) return;
   for (const std::size_t i : found->second) {
     if (capped_) return;
+    // Every placement tried counts, the refused ones too: a few levels that
+    // each place the one below several times multiply past any drawing.
+    if (++tried_ > lim_.maxPlacements)
+      Bad(J("部分図の配置が ") + std::to_string(lim_.maxPlacements) +
+          J(" 回を超えるため開けません（入れ子の部分図が何重にも配置されています）"));
     Assembly* child = assemblies_[i].get();
     if (std::find(active_.begin(), active_.end(), child) != active_.end()) {
+      ++selfPlaced_;
       log_.WriteLine(J("部分図「") + p.name + J("」は自身を配置しているため展開しません"));
     } else if (depth > lim_.maxDepth) {
+      ++tooDeep_;
       log_.WriteLine(J("部分図「") + p.name + J("」は入れ子が深すぎるため展開しません"));
     } else {
       int savedGroup = group_;
@@ -1563,6 +1593,7 @@ SxfReadResult ReadSxfInto(CDrawDoc& doc, const std::filesystem::path& path, int 
   res.version = SxfVersionOf(t4);
 
   SxfLog log;
+  log.SetMaxLines(limits.maxLogLines);
   log.Open(J("StepLog.txt"), cw::Utf8ToCp932(p) + J("を開いています..."));
   SxfReader reader(doc, kindFlag, options, hooks, limits, log);
   try {
@@ -1588,6 +1619,8 @@ SxfReadResult ReadSxfInto(CDrawDoc& doc, const std::filesystem::path& path, int 
   }
   if (kindFlag == 1) SXFclose_part21();
   else SXFclose_AP202();
+  res.placementsTried = reader.PlacementsTried();
+  if (res.status == 0) res.leftOut = reader.LeftOut();
   doc.ClearUsedPenTables();
   doc.SyncStoreCounts();
   if (res.status == 0) {
@@ -1598,6 +1631,7 @@ SxfReadResult ReadSxfInto(CDrawDoc& doc, const std::filesystem::path& path, int 
     if (hooks.splitByCadStandard) hooks.splitByCadStandard(doc, options.layerGroup);
     if (hooks.normalizeTextFormats) hooks.normalizeTextFormats(doc);
   }
+  log.WriteDroppedCount();
   res.log = log.Lines();
   res.logPath = log.Close();
   if (!res.logPath.empty() && !res.log.empty() && options.logFile && hooks.openLog)

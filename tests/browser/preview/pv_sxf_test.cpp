@@ -11,6 +11,7 @@
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
 #include "platform/temp_dir.h"
+#include "tests/cad/formats/sxf_nested_gen.h"
 
 namespace lm {
 namespace {
@@ -240,6 +241,33 @@ TEST_F(PvSxf, ColoursAndLineTypesByTheirSxfNumbers) {
       EXPECT_EQ(l.head.style, cases[i].style) << i;
     } else {
       EXPECT_EQ(PvBuiltinLineType(l.head.style).count, 2) << i;
+    }
+  }
+}
+
+// Sub-figures that each place the next level several times multiply past
+// any drawing in a few kilobytes: past a cap on the placements tried the
+// file is no preview.  Nesting that stays under it is drawn.
+TEST_F(PvSxf, ExplodingNestedPlacementsShowTheIcon) {
+  const struct {
+    const char* what;
+    int levels, fanout;
+    bool icon;
+    std::size_t lines;
+  } cases[] = {
+      {"12 levels placing 4 each", 12, 4, true, 0},
+      {"40 levels placing 2 each, cut at depth 16", 40, 2, false, 65535},
+      {"3 levels placing 2 each", 3, 2, false, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto p = dir.Path() / "n.sfc";
+    std::ofstream(p, std::ios::binary) << tv::testgen::SxfNestedFile(c.levels, c.fanout, true);
+    PvDoc doc;
+    ReadSxfPreview(doc, p, true);
+    EXPECT_EQ(doc.useShellImage, c.icon);
+    if (!c.icon) {
+      EXPECT_EQ(doc.lines.size(), c.lines);
     }
   }
 }

@@ -14,6 +14,7 @@
 
 #include "cad/formats/sxf/sxf_codes.h"
 #include "cad/formats/sxf/sxf_read.h"
+#include "tests/cad/formats/sxf_nested_gen.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -491,6 +492,80 @@ TEST_F(SxfReadTest, DepthAndEntityCaps) {
   r = Read(Sfc(inst), &doc2);
   EXPECT_TRUE(Logged(r, J("要素が多すぎる")));
   EXPECT_LE(doc2.m_Lines.Size(), 5);
+}
+
+// Sub-figures that each place the next level several times multiply past
+// any drawing in a few kilobytes.  The work is bounded by the placements
+// tried, refused ones (too deep) included: the file is refused with a
+// message that says why, after at most the cap's placements, and the log
+// stays within its line cap.
+TEST_F(SxfReadTest, ExplodingNestedPlacementsAreRefused) {
+  const struct {
+    const char* what;
+    int levels, fanout;
+    bool lines;
+  } cases[] = {
+      {"40 levels placing 2 each, nothing to draw", 40, 2, false},
+      {"22 levels placing 2 each, a line in each", 22, 2, true},
+      {"12 levels placing 4 each", 12, 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = testgen::SxfNestedFile(c.levels, c.fanout, c.lines);
+    EXPECT_LT(file.size(), 10000u);
+    CDrawDoc doc;
+    const SxfReadResult r = Read(file, &doc);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.message.find(J("部分図の配置が")), std::string::npos) << cw::Cp932ToUtf8(r.message);
+    EXPECT_LE(r.placementsTried, limits.maxPlacements + 1);
+    EXPECT_LE(r.log.size(), limits.maxLogLines + 1);
+    EXPECT_LE(static_cast<std::size_t>(doc.m_Lines.Size()), limits.maxPlacements + 1);
+  }
+}
+
+// Placements a cap refused leave the drawing open, with a message that
+// says what was left out and how many; the log has each, up to its line
+// cap and a line that counts the rest.
+TEST_F(SxfReadTest, RefusedPlacementsAreCountedInTheMessage) {
+  {
+    // A chain deeper than the depth cap: one placement is refused.
+    CDrawDoc doc;
+    const SxfReadResult r = Read(testgen::SxfNestedFile(40, 1, true), &doc);
+    ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+    EXPECT_EQ(doc.m_Lines.Size(), 32);  // N0 ... N31
+    EXPECT_NE(r.leftOut.find(J("入れ子が 32 段より深い部分図の配置 1 個")), std::string::npos)
+        << cw::Cp932ToUtf8(r.leftOut);
+  }
+  {
+    // Depth cap 1: "N0" is placed, its 20 placements of "N1" are refused.
+    limits.maxDepth = 1;
+    limits.maxLogLines = 5;
+    CDrawDoc doc;
+    const SxfReadResult r = Read(testgen::SxfNestedFile(2, 20, true), &doc);
+    ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+    EXPECT_EQ(r.placementsTried, 21u);
+    EXPECT_NE(r.leftOut.find(J("部分図の配置 20 個")), std::string::npos) << cw::Cp932ToUtf8(r.leftOut);
+    ASSERT_EQ(r.log.size(), 6u);
+    EXPECT_EQ(r.log.back(), J("ほか 15 行の警告を省略しました"));
+  }
+  {
+    // The entity cap.
+    limits = SxfLimits{};
+    limits.maxEntities = 5;
+    CDrawDoc doc;
+    const SxfReadResult r = Read(testgen::SxfNestedFile(10, 1, true), &doc);
+    ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+    EXPECT_NE(r.leftOut.find(J("要素が 5 個を超えた")), std::string::npos) << cw::Cp932ToUtf8(r.leftOut);
+  }
+  {
+    // Nothing left out: no message.
+    limits = SxfLimits{};
+    CDrawDoc doc;
+    const SxfReadResult r = Read(testgen::SxfNestedFile(3, 2, true), &doc);
+    ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+    EXPECT_EQ(doc.m_Lines.Size(), 7);
+    EXPECT_TRUE(r.leftOut.empty()) << cw::Cp932ToUtf8(r.leftOut);
+  }
 }
 
 TEST_F(SxfReadTest, BadNumbersStopTheReadWithAMessage) {
