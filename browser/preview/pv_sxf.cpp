@@ -22,6 +22,10 @@ namespace {
 
 constexpr double kRadToDeg = 57.29577951471995;
 constexpr int kMaxPlacementDepth = 16;
+// Placements tried, the refused ones included: a file whose sub-figures
+// place each other more often is no preview (a few levels that each place
+// the one below several times multiply past any drawing).
+constexpr std::size_t kMaxPlacements = 100'000;
 
 std::mutex& LibraryLock() {
   static std::mutex m;
@@ -109,6 +113,8 @@ class SxfBuilder {
   bool unequal_ = false;
   tagBPOINT origin_{0, 0};
   std::set<std::string> active_;
+  std::size_t tried_ = 0;
+  bool exploded_ = false;
   double ratio_ = 1;  // |sy / sx| of the placement being drawn
 };
 
@@ -444,7 +450,12 @@ void SxfBuilder::Draw(const Assembly& a, const Place& pl, int depth) {
   for (const auto& loc : a.placements) {
     for (std::size_t i = 1; i < asm_.size(); ++i) {
       const Assembly& sub = asm_[i];
-      if (sub.name != loc.name || active_.count(sub.name)) continue;
+      if (sub.name != loc.name) continue;
+      if (exploded_ || ++tried_ > kMaxPlacements) {
+        exploded_ = true;
+        return;
+      }
+      if (active_.count(sub.name)) continue;
       Place child;
       child.placed = true;
       child.layer = loc.layer;
@@ -516,10 +527,11 @@ bool SxfBuilder::Read(int sfc) {
     tv::SxfLayerRec l;
     end = 0;
     const int r = tv::SxfReadTable(sfc, tv::SXF_TABLE_LAYER, &l, &end);
+    if (r >= 1) {
+      if (k < 256) doc_.showLayer[k] = l.shown != 0;
+      ++k;
+    }
     if (end) break;
-    if (r < 1) continue;
-    if (k < 256) doc_.showLayer[k] = l.shown != 0;
-    ++k;
   }
   doc_.showGroup.fill(1);
   static constexpr ColorRef kColors[16] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF,
@@ -530,9 +542,9 @@ bool SxfBuilder::Read(int sfc) {
     tv::SxfUserColourRec c;
     end = 0;
     const int r = tv::SxfReadTable(sfc, tv::SXF_TABLE_USER_COLOUR, &c, &end);
+    if (r >= 17 && r <= 256)
+      doc_.colors[r - 1] = (c.red & 0xFF) | ((c.green & 0xFF) << 8) | ((c.blue & 0xFF) << 16);
     if (end) break;
-    if (r < 1 || r > 256) continue;
-    doc_.colors[r - 1] = (c.red & 0xFF) | ((c.green & 0xFF) << 8) | ((c.blue & 0xFF) << 16);
   }
   doc_.ReplaceBackgroundColours(256);
   static constexpr std::uint8_t kLt[16] = {0, 0, 2, 3, 5, 7, 12, 1, 4, 6, 8, 10, 9, 11, 13, 14};
@@ -540,15 +552,17 @@ bool SxfBuilder::Read(int sfc) {
     tv::SxfLineTypeRec l;
     end = 0;
     const int r = tv::SxfReadTable(sfc, tv::SXF_TABLE_LINETYPE, &l, &end);
-    if (end) break;
     if (r >= 1 && r <= 15) ltMap_[r] = kLt[r];
+    if (end) break;
   }
   for (int calls = 0; calls < kMaxCalls; ++calls) {
     tv::SxfUserLineTypeRec l;
     end = 0;
     const int r = tv::SxfReadTable(sfc, tv::SXF_TABLE_USER_LINETYPE, &l, &end);
-    if (end) break;
-    if (r < 1 || r > 32) continue;
+    if (r < 16 || r > 32) {
+      if (end) break;
+      continue;
+    }
     int best = 0;
     double bestD = -1;
     for (int t = 0; t < 15; ++t) {
@@ -561,6 +575,7 @@ bool SxfBuilder::Read(int sfc) {
       }
     }
     ltMap_[r] = static_cast<std::uint8_t>(best);
+    if (end) break;
   }
   asm_.push_back({});  // the sheet
   for (int calls = 0; calls < kMaxCalls; ++calls) {
@@ -611,7 +626,7 @@ bool SxfBuilder::Read(int sfc) {
     ReadFeatures(sfc, nullptr);
   }
   Draw(asm_[0], Place{}, 0);
-  return true;
+  return !exploded_;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "cad/formats/sxf/sxf_ap202.h"
+#include "cad/formats/sxf/sxf_codes.h"
 #include "cad/formats/sxf/sxf_p21.h"
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
@@ -1087,6 +1088,32 @@ int SXFopen_AP202(const char* path, int mode, double, double, double, int, int k
   return Error("SXFopen_AP202", kErrState, J("モードが不正です"));
 }
 
+// The number the features give a table record: a pre-defined colour or
+// line type is known by its name (1-16, 1-15) wherever the table lists it;
+// user colours follow from 17 and user line types from 16 in table order;
+// the other kinds are numbered by position.  0: a pre-defined name the
+// format does not have.
+static int TableCode(int kind, const void* record, std::size_t position) {
+  const int at = static_cast<int>(position);
+  switch (kind) {
+    case SXF_TABLE_COLOUR: {
+      const char* name = static_cast<const SxfColourRec*>(record)->name;
+      for (int k = 0; k < 16; ++k)
+        if (std::strncmp(name, sxf::kSxfColourNames[k], SXF_NAME_SIZE) == 0) return k + 1;
+      return 0;
+    }
+    case SXF_TABLE_USER_COLOUR: return 16 + at;
+    case SXF_TABLE_LINETYPE: {
+      const char* name = static_cast<const SxfLineTypeRec*>(record)->name;
+      for (int k = 0; k < 15; ++k)
+        if (std::strncmp(name, sxf::kSxfLineTypeNames[k], SXF_NAME_SIZE) == 0) return k + 1;
+      return 0;
+    }
+    case SXF_TABLE_USER_LINETYPE: return 15 + at;
+    default: return at;
+  }
+}
+
 int SXFread_table(int kind, void* record, int* end) {
   static const char kSrc[] = "SXFread_table";
   LibState& s = S();
@@ -1102,7 +1129,14 @@ int SXFread_table(int kind, void* record, int* end) {
   TableOps(kind).copyTo(list[pos].get(), record);
   ++pos;
   if (end && pos >= list.size()) *end = 1;
-  return static_cast<int>(pos);
+  const int code = TableCode(kind, record, pos);
+  if (code > 0) return code;
+  const char* name = kind == SXF_TABLE_COLOUR ? static_cast<const SxfColourRec*>(record)->name
+                                              : static_cast<const SxfLineTypeRec*>(record)->name;
+  return Error(kSrc, kErrRecord,
+               J(kind == SXF_TABLE_COLOUR ? "既定義色の名前が不正です: "
+                                          : "既定義線種の名前が不正です: ") +
+                   std::string(name, ::strnlen(name, SXF_NAME_SIZE)));
 }
 
 int SXFread_assembly_name(int kind, void*& record, int* end) {

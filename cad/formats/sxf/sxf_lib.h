@@ -285,8 +285,12 @@ int SXFopen_AP202(const char* path, int mode, double tolLength, double tolAngle,
                   int level, int kind, char* author, char* organisation, char* text3,
                   char* text4);
 // The next record of table kind (1-7) into record (the struct of that
-// kind).  Result > 0: the record's number (1-based within the kind); 0 and
-// *end 1 when no record is left.
+// kind).  Result > 0: the number features use for the record: pre-defined
+// colours 1-16 and line types 1-15 by their names, user colours from 17
+// and user line types from 16 in table order, the other kinds 1-based
+// within the kind.  0 and *end 1 when no record is left.  A pre-defined
+// name the format does not have is an error; the next call goes on with
+// the record after it.
 int SXFread_table(int kind, void* record, int* end);
 // The next assembly of kind (1-3): *record points at a heap record of that
 // kind (release with SXFdelete_assembly).  0 and *end 1 when none is left.

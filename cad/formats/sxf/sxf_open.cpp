@@ -40,6 +40,14 @@ bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   if (!fresh.EnsureStandardTextFormats()) return false;
   AdoptImportedDocument(doc, fresh, path, kindFlag == 1 ? "sfc" : "p21", std::string(), app);
   doc.AppHost().SetScaleOptions(doc, 2);
+  // The drawing is open; what the reader's caps left out of it is told
+  // once, with the counts (the log has each one).
+  if (!r.leftOut.empty()) {
+    const std::string text =
+        cw::Cp932ToUtf8(r.leftOut) + "\n詳しくは StepLog.txt に記録しました。";
+    if (app.warn) app.warn(path.string() + "\n" + text);
+    else cw::ReportError(text, path.string(), cw::ReportIcon::Exclamation);
+  }
   return true;
 }
 

@@ -114,12 +114,15 @@ class SxfReader {
   void ReadSubfigs();
   void ReadCurves();
   void Expand();
+  // What the expansion left out, one line each (CP932); empty when nothing.
+  std::string LeftOut() const;
+  std::size_t PlacementsTried() const { return tried_; }
 
  private:
   // ---- reading ----
   void ReadFeatures(Assembly* a, std::vector<CachedFeature>* into, bool curve);
   // Calls use(record, record number) for each record of table kind; a
-  // library error is logged and ends the table.
+  // library error is logged and the table goes on.
   template <class Rec, class Use>
   void EachTableRecord(int kind, Use&& use);
   void LogLibError() { log_.WriteLine(SxfPopMessage(kindFlag_)); }
@@ -201,6 +204,8 @@ class SxfReader {
   std::vector<const Assembly*> active_;  // being expanded (cycle guard)
   std::size_t converted_ = 0;
   bool capped_ = false;
+  std::size_t tried_ = 0;  // placements tried, refused ones included
+  std::size_t tooDeep_ = 0, selfPlaced_ = 0;  // placements refused
   bool xyDiffer_ = false;
   int group_ = 0;  // current SXF group
 };
@@ -209,13 +214,18 @@ class SxfReader {
 
 template <class Rec, class Use>
 void SxfReader::EachTableRecord(int kind, Use&& use) {
-  int end = 0;
+  // A bad record is logged and the table goes on with the next one; the
+  // library moves past it, so a run of errors only ends early when the
+  // library stops answering.
+  constexpr int kMaxErrors = 256;
+  int end = 0, errors = 0;
   while (!end) {
     Rec rec;
     const int r = SxfReadTable(kindFlag_, kind, &rec, &end);
     if (r < 0) {
       LogLibError();
-      return;
+      if (++errors >= kMaxErrors) return;
+      continue;
     }
     if (r == 0) return;
     use(rec, r);
@@ -265,38 +275,26 @@ void SxfReader::ReadTables() {
     layer.shown = layer.editable = shown[i] != 0 ? 1 : 0;
   }
 
-  // Colours: numbers 1-16 are the pre-defined colours whether or not the
-  // table lists them; a listed name maps its entry.
+  // Colours: features give the pre-defined colours their fixed numbers
+  // 1-16, whether or not the table lists them and in whatever order, and
+  // user colours 17, 18, ... in table order: the numbers the library gives
+  // the records.
   colourMap_.fill(3);
   AttrClearExtendedColors();
   for (int c = 0; c < 16; ++c) {
     const int idx = AttrColorIndexOf(Rgb(kSxfRgb[c][0], kSxfRgb[c][1], kSxfRgb[c][2]));
     colourMap_[static_cast<std::size_t>(c + 1)] = idx < 0 ? 0 : idx;
   }
-  int entry = 0;
-  EachTableRecord<SxfColourRec>(SXF_TABLE_COLOUR, [&](const SxfColourRec& rec, int) {
-    ++entry;
-    int which = -1;
-    for (int k = 0; k < 16; ++k)
-      if (std::strcmp(rec.name, kSxfColourNames[k]) == 0) which = k;
-    if (which < 0) which = (entry - 1) % 16;
-    if (entry <= 256) {
-      const auto& c = kSxfRgb[which];
-      const int idx = AttrColorIndexOf(Rgb(c[0], c[1], c[2]));
-      colourMap_[static_cast<std::size_t>(entry)] = idx < 0 ? 0 : idx;
-    }
-  });
-  int k = 0;
-  EachTableRecord<SxfUserColourRec>(SXF_TABLE_USER_COLOUR, [&](const SxfUserColourRec& rec, int) {
+  EachTableRecord<SxfColourRec>(SXF_TABLE_COLOUR, [](const SxfColourRec&, int) {});
+  EachTableRecord<SxfUserColourRec>(SXF_TABLE_USER_COLOUR, [&](const SxfUserColourRec& rec, int n) {
     if (rec.red < 0 || rec.red > 255 || rec.green < 0 || rec.green > 255 || rec.blue < 0 ||
         rec.blue > 255)
       Bad(J("ユーザ定義色の値が範囲外です"));
-    const int e = 17 + k++;
-    if (e <= 256) {
+    if (n >= 17 && n <= 256) {
       const int idx = AttrColorIndexOrAdd(Rgb(static_cast<std::uint32_t>(rec.red),
                                               static_cast<std::uint32_t>(rec.green),
                                               static_cast<std::uint32_t>(rec.blue)));
-      colourMap_[static_cast<std::size_t>(e)] = idx < 0 ? 0 : idx;
+      colourMap_[static_cast<std::size_t>(n)] = idx < 0 ? 0 : idx;
     }
   });
   // The extended colours the tables took are the drawing's; the fixed ones
@@ -304,24 +302,15 @@ void SxfReader::ReadTables() {
   for (int i = ATTR_FIXED_COLORS; i < DOC_COLORS; ++i)
     d_.m_ColorTable[static_cast<std::size_t>(i)] = g_ColorTable[i];
 
-  // Line types: numbers 1-15 are the pre-defined ones unless the table
-  // says otherwise.
+  // Line types the same way: the pre-defined ones are 1-15 by name, user
+  // line types 16, 17, ... in table order.
   lineTypeMap_.fill(0);
   for (int t = 0; t < 15; ++t) lineTypeMap_[static_cast<std::size_t>(t + 1)] = kSxfLineType[t];
-  entry = 0;
-  EachTableRecord<SxfLineTypeRec>(SXF_TABLE_LINETYPE, [&](const SxfLineTypeRec& rec, int) {
-    ++entry;
-    int which = -1;
-    for (int t = 0; t < 15; ++t)
-      if (std::strcmp(rec.name, kSxfLineTypeNames[t]) == 0) which = t;
-    if (which < 0) which = (entry - 1) % 15;
-    if (entry <= 32) lineTypeMap_[static_cast<std::size_t>(entry)] = kSxfLineType[which];
-  });
+  EachTableRecord<SxfLineTypeRec>(SXF_TABLE_LINETYPE, [](const SxfLineTypeRec&, int) {});
   EachTableRecord<SxfUserLineTypeRec>(
-      SXF_TABLE_USER_LINETYPE, [&](const SxfUserLineTypeRec& rec, int) {
-        ++entry;
-        if (entry <= 32)
-          lineTypeMap_[static_cast<std::size_t>(entry)] =
+      SXF_TABLE_USER_LINETYPE, [&](const SxfUserLineTypeRec& rec, int n) {
+        if (n >= 16 && n <= 32)
+          lineTypeMap_[static_cast<std::size_t>(n)] =
               NearestLineType(d_, rec.segments > 0 ? rec.pitch[0] : 0, rec.segments);
       });
 
@@ -460,16 +449,41 @@ void SxfReader::Expand() {
   active_.pop_back();
 }
 
+std::string SxfReader::LeftOut() const {
+  std::string out;
+  const auto line = [&](const std::string& text) {
+    if (!out.empty()) out += "\n";
+    out += text;
+  };
+  if (tooDeep_ > 0)
+    line(J("入れ子が ") + std::to_string(lim_.maxDepth) + J(" 段より深い部分図の配置 ") +
+         std::to_string(tooDeep_) + J(" 個を展開しませんでした。"));
+  if (selfPlaced_ > 0)
+    line(J("自身を配置している部分図の配置 ") + std::to_string(selfPlaced_) +
+         J(" 個を展開しませんでした。"));
+  if (capped_)
+    line(J("要素が ") + std::to_string(lim_.maxEntities) +
+         J(" 個を超えたため、それより後の要素を展開しませんでした。"));
+  return out;
+}
+
 void SxfReader::PlaceChildren(const SxfSfigLocateRec& p, const Assembly* parent, int depth,
                               bool firstOnly) {
   const auto found = byName_.find(p.name);
   if (found == byName_.end()) return;
   for (const std::size_t i : found->second) {
     if (capped_) return;
+    // Every placement tried counts, the refused ones too: a few levels that
+    // each place the one below several times multiply past any drawing.
+    if (++tried_ > lim_.maxPlacements)
+      Bad(J("部分図の配置が ") + std::to_string(lim_.maxPlacements) +
+          J(" 回を超えるため開けません（入れ子の部分図が何重にも配置されています）"));
     Assembly* child = assemblies_[i].get();
     if (std::find(active_.begin(), active_.end(), child) != active_.end()) {
+      ++selfPlaced_;
       log_.WriteLine(J("部分図「") + p.name + J("」は自身を配置しているため展開しません"));
     } else if (depth > lim_.maxDepth) {
+      ++tooDeep_;
       log_.WriteLine(J("部分図「") + p.name + J("」は入れ子が深すぎるため展開しません"));
     } else {
       int savedGroup = group_;
@@ -1579,6 +1593,7 @@ SxfReadResult ReadSxfInto(CDrawDoc& doc, const std::filesystem::path& path, int 
   res.version = SxfVersionOf(t4);
 
   SxfLog log;
+  log.SetMaxLines(limits.maxLogLines);
   log.Open(J("StepLog.txt"), cw::Utf8ToCp932(p) + J("を開いています..."));
   SxfReader reader(doc, kindFlag, options, hooks, limits, log);
   try {
@@ -1604,6 +1619,8 @@ SxfReadResult ReadSxfInto(CDrawDoc& doc, const std::filesystem::path& path, int 
   }
   if (kindFlag == 1) SXFclose_part21();
   else SXFclose_AP202();
+  res.placementsTried = reader.PlacementsTried();
+  if (res.status == 0) res.leftOut = reader.LeftOut();
   doc.ClearUsedPenTables();
   doc.SyncStoreCounts();
   if (res.status == 0) {
@@ -1614,6 +1631,7 @@ SxfReadResult ReadSxfInto(CDrawDoc& doc, const std::filesystem::path& path, int 
     if (hooks.splitByCadStandard) hooks.splitByCadStandard(doc, options.layerGroup);
     if (hooks.normalizeTextFormats) hooks.normalizeTextFormats(doc);
   }
+  log.WriteDroppedCount();
   res.log = log.Lines();
   res.logPath = log.Close();
   if (!res.logPath.empty() && !res.log.empty() && options.logFile && hooks.openLog)

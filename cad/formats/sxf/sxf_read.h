@@ -10,7 +10,9 @@
 // Every number the file gives is checked before it is used as an index or
 // count: a bad one stops the read with a message (read status 1).  Nested
 // placements have a cycle guard, a depth cap and a cap on the entities they
-// make; each cut is logged.
+// make; each cut is logged and counted for the message at the end of the
+// open.  The placements tried, refused ones included, are capped too: a
+// file that multiplies its sub-figures past the cap is refused.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -62,6 +64,10 @@ struct SxfReadHooks {
 struct SxfLimits {
   int maxDepth = 32;  // nested placements
   std::size_t maxEntities = 4'000'000;  // features converted, placements included
+  // Sub-figure placements tried, the refused ones (too deep, placing
+  // themselves) included: a file that places more is refused.
+  std::size_t maxPlacements = 100'000;
+  std::size_t maxLogLines = 1000;  // message lines of the log; the rest are counted
 };
 
 struct SxfReadResult {
@@ -70,6 +76,11 @@ struct SxfReadResult {
   std::vector<std::string> log;  // the log's message lines (CP932), also without a log file
   std::filesystem::path logPath;  // the log written, empty when none
   int version = 0;  // the digit after "Ver" in the fourth header text
+  // CP932, after a read that left out placed sub-figures or entities (too
+  // deep, placing themselves, past the entity cap): what and how many, one
+  // line each.  Empty when nothing was left out.
+  std::string leftOut;
+  std::size_t placementsTried = 0;  // sub-figure placements tried, refused ones included
 };
 
 // Reads the file into doc, which must be freshly reset (the open dispatch

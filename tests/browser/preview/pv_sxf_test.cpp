@@ -11,6 +11,7 @@
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
 #include "platform/temp_dir.h"
+#include "tests/cad/formats/sxf_nested_gen.h"
 
 namespace lm {
 namespace {
@@ -175,6 +176,100 @@ TEST_F(PvSxf, AP202GraphsArePreviewedThroughTheirOwnCalls) {
   PvDoc plain;
   ReadSxfPreview(plain, golden, true);
   EXPECT_TRUE(plain.useShellImage);
+}
+
+// Features name pre-defined colours and line types by their fixed SXF
+// numbers whatever the tables list, in whatever order; user colours are
+// 17, 18, ... and user line types 16, 17, ... in table order.  Every
+// table's last record counts too.
+TEST_F(PvSxf, ColoursAndLineTypesByTheirSxfNumbers) {
+  const auto tables = [] {
+    for (const char* name : {"cyan", "red"}) {
+      tv::SxfColourRec c;
+      std::strcpy(c.name, name);
+      EXPECT_GE(tv::SxfWriteTable(1, tv::SXF_TABLE_COLOUR, &c), 0);
+    }
+    for (int k = 0; k < 2; ++k) {
+      tv::SxfUserColourRec u;
+      u.red = 10 + 30 * k;
+      u.green = 20 + 30 * k;
+      u.blue = 30 + 30 * k;
+      EXPECT_GE(tv::SxfWriteTable(1, tv::SXF_TABLE_USER_COLOUR, &u), 0);
+    }
+    for (const char* name : {"dotted", "dashed"}) {
+      tv::SxfLineTypeRec l;
+      std::strcpy(l.name, name);
+      EXPECT_GE(tv::SxfWriteTable(1, tv::SXF_TABLE_LINETYPE, &l), 0);
+    }
+    tv::SxfUserLineTypeRec ul;
+    std::strcpy(ul.name, "ud");
+    ul.segments = 2;
+    ul.pitch[0] = 3;
+    ul.pitch[1] = 1.5;
+    EXPECT_GE(tv::SxfWriteTable(1, tv::SXF_TABLE_USER_LINETYPE, &ul), 0);
+  };
+  const struct {
+    int colour, lineType;
+    ColorRef rgb;  // as the preview stores it: red in the low byte
+    int style;  // -1: a two-length dash pattern
+  } cases[] = {
+      {7, 7, 0xFFFF00, 1},   // cyan, dotted
+      {2, 2, 0x0000FF, 2},   // red, dashed
+      {17, 16, 0x1E140A, -1},  // the first user colour and line type
+      {18, 1, 0x3C3228, 0},  // the second user colour, continuous
+      {16, 1, 0x999999, 0},  // dark grey, continuous (not listed)
+  };
+  const auto p = Write("attrs.sfc", 3, 1, 0, 0, tables, [&] {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      tv::SxfLineRec l;
+      l.a.colour = cases[i].colour;
+      l.a.lineType = cases[i].lineType;
+      l.x1 = l.x2 = static_cast<double>(i);
+      l.y2 = 1;
+      EXPECT_GE(tv::SxfWriteNextFeature(1, "LINE", &l), 0);
+    }
+  });
+  PvDoc doc;
+  ReadSxfPreview(doc, p, true);
+  ASSERT_FALSE(doc.useShellImage);
+  ASSERT_EQ(doc.lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const PvLine& l = doc.lines[i];
+    EXPECT_EQ(l.head.color, cases[i].colour - 1) << i;
+    EXPECT_EQ(doc.colors[l.head.color], cases[i].rgb) << i;
+    if (cases[i].style >= 0) {
+      EXPECT_EQ(l.head.style, cases[i].style) << i;
+    } else {
+      EXPECT_EQ(PvBuiltinLineType(l.head.style).count, 2) << i;
+    }
+  }
+}
+
+// Sub-figures that each place the next level several times multiply past
+// any drawing in a few kilobytes: past a cap on the placements tried the
+// file is no preview.  Nesting that stays under it is drawn.
+TEST_F(PvSxf, ExplodingNestedPlacementsShowTheIcon) {
+  const struct {
+    const char* what;
+    int levels, fanout;
+    bool icon;
+    std::size_t lines;
+  } cases[] = {
+      {"12 levels placing 4 each", 12, 4, true, 0},
+      {"40 levels placing 2 each, cut at depth 16", 40, 2, false, 65535},
+      {"3 levels placing 2 each", 3, 2, false, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto p = dir.Path() / "n.sfc";
+    std::ofstream(p, std::ios::binary) << tv::testgen::SxfNestedFile(c.levels, c.fanout, true);
+    PvDoc doc;
+    ReadSxfPreview(doc, p, true);
+    EXPECT_EQ(doc.useShellImage, c.icon);
+    if (!c.icon) {
+      EXPECT_EQ(doc.lines.size(), c.lines);
+    }
+  }
 }
 
 TEST_F(PvSxf, UnreadableFileShowsTheIcon) {

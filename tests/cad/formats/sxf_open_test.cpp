@@ -14,6 +14,7 @@
 #include "cad/model/draw_doc.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
+#include "tests/cad/formats/sxf_nested_gen.h"
 
 namespace tv {
 namespace {
@@ -72,6 +73,38 @@ TEST(SxfOpen, AnOpenedDrawingSetsTheApplicationsScaleOptionsToTwo) {
   // A new drawing restores the user's own.
   doc.ResetDocumentState(false);
   EXPECT_EQ(-1, host.values.back());
+}
+
+
+// A drawing whose placements the reader's caps cut opens with one message
+// that says what was left out and how many; a file whose placements
+// multiply past the cap is refused with one message that says why.
+TEST(SxfOpen, WhatTheCapsLeaveOutIsReportedOnce) {
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("sxfcaps"));
+  const struct {
+    const char* name;
+    int levels, fanout;
+    bool opens;
+    const char* says;
+  } cases[] = {
+      {"deep.sfc", 40, 1, true, "入れ子が 32 段より深い部分図の配置 1 個"},
+      {"exploding.sfc", 40, 2, false, "部分図の配置が"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir.Path() / c.name;
+    std::ofstream(path, std::ios::binary) << testgen::SxfNestedFile(c.levels, c.fanout, true);
+    cw::CollectingReporter reports;
+    cw::ScopedErrorReporter scope(&reports);
+    CDrawDoc doc;
+    DocFileApp app;
+    std::string status;
+    EXPECT_EQ(OpenDocumentFile(doc, path.string(), app, &status), c.opens);
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_NE(reports.entries[0].message.find(c.says), std::string::npos)
+        << reports.entries[0].message;
+  }
 }
 
 }  // namespace

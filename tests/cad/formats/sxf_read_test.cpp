@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "cad/formats/sxf/sxf_codes.h"
 #include "cad/formats/sxf/sxf_read.h"
+#include "tests/cad/formats/sxf_nested_gen.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -355,6 +357,62 @@ TEST_F(SxfReadTest, TheDrawingsOwnFixedColoursStay) {
   doc.SetSettings(nullptr);
 }
 
+// Features name pre-defined colours and line types by their fixed SXF
+// numbers, whatever the tables list and in whatever order; user colours
+// are 17, 18, ... and user line types 16, 17, ... in table order.  The
+// table here lists cyan before red and "dotted" before "dashed", and not
+// black or "continuous" at all.
+TEST_F(SxfReadTest, FeaturesNameColoursAndLineTypesByTheirSxfNumbers) {
+  const auto file = Sfc({"layer_feature(\\'L1\\','1')",
+                         "pre_defined_colour_feature(\\'cyan\\')",
+                         "pre_defined_colour_feature(\\'red\\')",
+                         "user_defined_colour_feature('10','20','30')",
+                         "user_defined_colour_feature('40','50','60')",
+                         "pre_defined_font_feature(\\'dotted\\')",
+                         "pre_defined_font_feature(\\'dashed\\')",
+                         "user_defined_font_feature(\\'ud\\','2','(3,1.5)')",
+                         "width_feature('0.13')",
+                         // colour, line type
+                         "line_feature('1','7','7','1','0','0','0','1')",
+                         "line_feature('1','2','2','1','1','0','1','1')",
+                         "line_feature('1','17','16','1','2','0','2','1')",
+                         "line_feature('1','18','1','1','3','0','3','1')",
+                         "line_feature('1','1','8','1','4','0','4','1')",
+                         "line_feature('1','16','15','1','5','0','5','1')",
+                         kSheet});
+  CDrawDoc doc;
+  const SxfReadResult r = Read(file, &doc);
+  ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+  ASSERT_EQ(doc.m_Lines.Size(), 6);
+  const struct {
+    std::uint32_t rgb;
+    int lineType;
+  } want[] = {
+      {sxf::Rgb(0, 255, 255), 1},                      // cyan, dotted
+      {sxf::Rgb(255, 0, 0), 2},                        // red, dashed
+      {sxf::Rgb(10, 20, 30), NearestLineType(doc, 3, 2)},  // user, user
+      {sxf::Rgb(40, 50, 60), 0},                       // user, continuous
+      {sxf::Rgb(0, 0, 0), 4},                          // black, chain
+      {sxf::Rgb(153, 153, 153), 14},                   // dark grey, last line type
+  };
+  for (int i = 0; i < 6; ++i) {
+    const tagFIGLINE& l = doc.m_Lines[i];
+    ASSERT_NEAR(l.line.p1.x, i, 1e-9);
+    EXPECT_EQ(g_ColorTable[l.head.color], want[i].rgb) << i;
+    EXPECT_EQ(l.head.lineType, want[i].lineType) << i;
+  }
+  // A pre-defined name SXF does not have is logged; the table goes on.
+  const auto odd = Sfc({"layer_feature(\\'L1\\','1')", "pre_defined_colour_feature(\\'mauve\\')",
+                        "user_defined_colour_feature('10','20','30')",
+                        "line_feature('1','17','1','1','0','0','0','1')", kSheet});
+  CDrawDoc doc2;
+  const SxfReadResult r2 = Read(odd, &doc2);
+  ASSERT_EQ(r2.status, 0) << cw::Cp932ToUtf8(r2.message);
+  EXPECT_TRUE(Logged(r2, "mauve"));
+  ASSERT_EQ(doc2.m_Lines.Size(), 1);
+  EXPECT_EQ(g_ColorTable[doc2.m_Lines[0].head.color], sxf::Rgb(10, 20, 30));
+}
+
 TEST_F(SxfReadTest, Placements) {
   // Two sub-figures named "P": a sheet placement expands the first; "Q"
   // places "P" nested, which expands both.  "G" (kind 3) placed twice makes
@@ -434,6 +492,80 @@ TEST_F(SxfReadTest, DepthAndEntityCaps) {
   r = Read(Sfc(inst), &doc2);
   EXPECT_TRUE(Logged(r, J("要素が多すぎる")));
   EXPECT_LE(doc2.m_Lines.Size(), 5);
+}
+
+// Sub-figures that each place the next level several times multiply past
+// any drawing in a few kilobytes.  The work is bounded by the placements
+// tried, refused ones (too deep) included: the file is refused with a
+// message that says why, after at most the cap's placements, and the log
+// stays within its line cap.
+TEST_F(SxfReadTest, ExplodingNestedPlacementsAreRefused) {
+  const struct {
+    const char* what;
+    int levels, fanout;
+    bool lines;
+  } cases[] = {
+      {"40 levels placing 2 each, nothing to draw", 40, 2, false},
+      {"22 levels placing 2 each, a line in each", 22, 2, true},
+      {"12 levels placing 4 each", 12, 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = testgen::SxfNestedFile(c.levels, c.fanout, c.lines);
+    EXPECT_LT(file.size(), 10000u);
+    CDrawDoc doc;
+    const SxfReadResult r = Read(file, &doc);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.message.find(J("部分図の配置が")), std::string::npos) << cw::Cp932ToUtf8(r.message);
+    EXPECT_LE(r.placementsTried, limits.maxPlacements + 1);
+    EXPECT_LE(r.log.size(), limits.maxLogLines + 1);
+    EXPECT_LE(static_cast<std::size_t>(doc.m_Lines.Size()), limits.maxPlacements + 1);
+  }
+}
+
+// Placements a cap refused leave the drawing open, with a message that
+// says what was left out and how many; the log has each, up to its line
+// cap and a line that counts the rest.
+TEST_F(SxfReadTest, RefusedPlacementsAreCountedInTheMessage) {
+  {
+    // A chain deeper than the depth cap: one placement is refused.
+    CDrawDoc doc;
+    const SxfReadResult r = Read(testgen::SxfNestedFile(40, 1, true), &doc);
+    ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+    EXPECT_EQ(doc.m_Lines.Size(), 32);  // N0 ... N31
+    EXPECT_NE(r.leftOut.find(J("入れ子が 32 段より深い部分図の配置 1 個")), std::string::npos)
+        << cw::Cp932ToUtf8(r.leftOut);
+  }
+  {
+    // Depth cap 1: "N0" is placed, its 20 placements of "N1" are refused.
+    limits.maxDepth = 1;
+    limits.maxLogLines = 5;
+    CDrawDoc doc;
+    const SxfReadResult r = Read(testgen::SxfNestedFile(2, 20, true), &doc);
+    ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+    EXPECT_EQ(r.placementsTried, 21u);
+    EXPECT_NE(r.leftOut.find(J("部分図の配置 20 個")), std::string::npos) << cw::Cp932ToUtf8(r.leftOut);
+    ASSERT_EQ(r.log.size(), 6u);
+    EXPECT_EQ(r.log.back(), J("ほか 15 行の警告を省略しました"));
+  }
+  {
+    // The entity cap.
+    limits = SxfLimits{};
+    limits.maxEntities = 5;
+    CDrawDoc doc;
+    const SxfReadResult r = Read(testgen::SxfNestedFile(10, 1, true), &doc);
+    ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+    EXPECT_NE(r.leftOut.find(J("要素が 5 個を超えた")), std::string::npos) << cw::Cp932ToUtf8(r.leftOut);
+  }
+  {
+    // Nothing left out: no message.
+    limits = SxfLimits{};
+    CDrawDoc doc;
+    const SxfReadResult r = Read(testgen::SxfNestedFile(3, 2, true), &doc);
+    ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+    EXPECT_EQ(doc.m_Lines.Size(), 7);
+    EXPECT_TRUE(r.leftOut.empty()) << cw::Cp932ToUtf8(r.leftOut);
+  }
 }
 
 TEST_F(SxfReadTest, BadNumbersStopTheReadWithAMessage) {

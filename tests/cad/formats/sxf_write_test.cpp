@@ -15,10 +15,12 @@
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
+#include "cad/formats/sxf/sxf_codes.h"
 #include "cad/formats/sxf/sxf_lib.h"
 #include "cad/formats/sxf/sxf_p21.h"
 #include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/sxf/sxf_write.h"
+#include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
@@ -973,6 +975,106 @@ TEST_F(SxfWriteTest, OpeningAVersionThreeDrawingShowsTheNote) {
     EXPECT_EQ(notes, noted ? 1 : 0) << path;
     opened.SetStatusBar(nullptr);
     opened.SetAppHost(nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Every attribute a line can carry comes back as it was written, in both
+// forms: the 16 colours SXF pre-defines, colours of our palette it does
+// not (user colours), every line type and every width the writer keeps;
+// and drawings that use only some of them, whose tables list only those.
+// One line per attribute value, told apart by where it lies.
+TEST_F(SxfWriteTest, EveryColourLineTypeAndWidthComesBack) {
+  std::vector<int> predefined, users;
+  for (const auto& rgb : sxf::kSxfRgb) {
+    const int c = AttrColorIndexOf(sxf::Rgb(rgb[0], rgb[1], rgb[2]));
+    ASSERT_GE(c, 0);
+    predefined.push_back(c);
+  }
+  // Colours outside the pre-defined sixteen: the first few palette entries
+  // that are the first of their value.
+  for (int c = 1; c < ATTR_FIXED_COLORS && users.size() < 3; ++c) {
+    const std::uint32_t rgb = g_ColorTable[c];
+    bool isPredefined = false;
+    for (const auto& p : sxf::kSxfRgb) isPredefined |= sxf::Rgb(p[0], p[1], p[2]) == rgb;
+    if (!isPredefined && AttrColorIndexOf(rgb) == c) users.push_back(c);
+  }
+  ASSERT_EQ(users.size(), 3u);
+  std::vector<int> everyColour = predefined;
+  everyColour.insert(everyColour.end(), users.begin(), users.end());
+  std::vector<int> everyLineType;
+  for (int t = 0; t < DOC_LINETYPES; ++t) everyLineType.push_back(t);
+  std::vector<int> evenPredefined;
+  for (std::size_t k = 1; k < predefined.size(); k += 2) evenPredefined.push_back(predefined[k]);
+
+  const struct {
+    const char* what;
+    std::vector<int> colours, lineTypes, widths;
+  } drawings[] = {
+      {"everything", everyColour, everyLineType, {2, 5, 9, 11, 12}},
+      {"colours 1, 2, 3, 5, 7 and line types 2, 3", {1, 2, 3, 5, 7}, {2, 3}, {1}},
+      {"every second pre-defined colour, the last line types", evenPredefined, {12, 13, 14}, {1}},
+      {"a user colour and dashed lines only", {users[1]}, {1}, {1}},
+  };
+  for (const auto& drawing : drawings) {
+    SCOPED_TRACE(drawing.what);
+    doc_.ResetForLoad();
+    doc_.ResetDocumentState(true);
+    doc_.EnsureStandardTextFormats();
+    doc_.m_nPaper = 3;
+    struct Want {
+      double x;
+      int colour, lineType, width;
+    };
+    std::vector<Want> want;
+    auto add = [&](int colour, int lineType, int width) {
+      const double x = static_cast<double>(want.size()) * 10;
+      want.push_back({x, colour, lineType, width});
+      tagFIGLINE l;
+      FigInitLine(&l);
+      l.head = Head(0, colour, lineType, width);
+      l.line = {{x, 0}, {x, 5}};
+      doc_.AppendLine(&l);
+    };
+    // Each list's first value stands in for the attributes a line does not
+    // vary.
+    for (int c : drawing.colours) add(c, drawing.lineTypes[0], drawing.widths[0]);
+    for (int t : drawing.lineTypes) add(drawing.colours[0], t, drawing.widths[0]);
+    doc_.m_WidthMm[11] = 0.3;
+    doc_.m_WidthMm[12] = 0.45;
+    for (int w : drawing.widths) add(drawing.colours[0], drawing.lineTypes[0], w);
+
+    const struct {
+      const char* file;
+      int kindFlag;
+    } forms[] = {{"attrs.sfc", 1}, {"attrs.p21", 0}};
+    for (const auto& form : forms) {
+      SCOPED_TRACE(form.file);
+      const auto p = dir_.Path() / form.file;
+      const SxfWriteResult w = WriteSxfTo(doc_, p, form.kindFlag, options_, hooks_);
+      ASSERT_EQ(w.status, 0) << cw::Cp932ToUtf8(w.message);
+      std::unique_ptr<CDrawDoc> keep;
+      CDrawDoc& back = *Fresh(&keep);
+      const SxfReadResult r = ReadSxfInto(back, p, form.kindFlag, SxfOptions{}, SxfReadHooks{});
+      ASSERT_EQ(r.status, 0) << cw::Cp932ToUtf8(r.message);
+      int found = 0;
+      for (const Want& wnt : want) {
+        for (int i = 0; i < back.m_Lines.Size(); ++i) {
+          const tagFIGLINE& l = back.m_Lines[i];
+          if (l.head.state < 0 || std::fabs(l.line.p1.x - wnt.x) > 1e-6) continue;
+          ++found;
+          EXPECT_EQ(l.head.color, wnt.colour) << "line at x " << wnt.x;
+          EXPECT_EQ(l.head.lineType, wnt.lineType) << "line at x " << wnt.x;
+          EXPECT_EQ(l.head.lineWidth, wnt.width) << "line at x " << wnt.x;
+        }
+      }
+      EXPECT_EQ(found, static_cast<int>(want.size()));
+    }
   }
 }
 
