@@ -91,6 +91,12 @@ struct DxfXform {
   double rotation = 0.0;
   double sine = 0.0;
   double cosine = 1.0;
+  // A turn (degrees) before the factors: 0 except where a block turned
+  // inside a block of unequal factors, whose whole transform is then
+  // rotation x factors x this turn.
+  double preRotation = 0.0;
+  double preSine = 0.0;
+  double preCosine = 1.0;
 };
 
 // One block insertion: the block read, the group its entities join, and
