@@ -55,6 +55,7 @@ void Reader::Read() {
       code = ctx.DxfReadGroup(source);
     }
     if (ctx.error != 0) break;
+    ctx.FlipDownwardExtrusion(kw);
     // The cap on what one file makes: the rest is read and passed over.
     if (++ctx.entitiesMade > ctx.maxEntities) {
       if (!run.capNoted) {

@@ -193,6 +193,11 @@ def fill_kinds(doc, r12):
     small.add_line((10, 0), (10, 4))
     small.add_circle((5, 2), 2)
     small.add_arc((5, 2), 3, 10, 100)
+    # Seen from below, as mirrored parts often are.
+    down = {"extrusion": (0, 0, -1)}
+    small.add_arc((-5, 8), 2, 20, 150, dxfattribs=down)
+    msp.add_arc((-100, 50), 10, 30, 120, dxfattribs=down)
+    msp.add_circle((-100, 60), 4, dxfattribs=down)
     outer = doc.blocks.new("OUTER")
     outer.add_blockref("SMALL", (20, 10), dxfattribs={"rotation": 30})
     outer.add_line((0, 0), (0, 5))
@@ -213,7 +218,11 @@ def fill_kinds(doc, r12):
     msp.add_xline((0, 0), (1, 1))
     msp.add_ray((10, 10), (1, 0))
     msp.add_leader([(200, 200), (210, 210), (230, 210)])
+    msp.add_lwpolyline([(-120, 0, 0), (-110, 0, 0.5), (-110, 10, 0)], format="xyb",
+                       dxfattribs={"extrusion": (0, 0, -1)})
     b = doc.blocks.get("PARTS")
+    b.add_lwpolyline([(0, 10, 0), (4, 10, -0.3), (4, 14, 0)], format="xyb",
+                     dxfattribs={"extrusion": (0, 0, -1)})
     b.add_ellipse((4, 4), major_axis=(3, 0), ratio=0.5)
     b.add_lwpolyline([(8, 8), (9, 9), (10, 8)], close=True)
     b.add_mtext("中の文", dxfattribs={"insert": (2, 9), "char_height": 1, "flow_direction": 5})

@@ -413,8 +413,8 @@ TEST(DxfBlocks, RecordedLinesReplayShiftedAndInSixDigits) {
       {0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "10"}, {20, "20"},
       {0, "LINE"}, {8, "0"}, {62, "3"}, {10, "11.23456789"}, {20, "20"}, {11, "10"}, {21, "25"},
       {0, "CIRCLE"}, {8, "0"}, {10, "10"}, {20, "20"},                       // no radius: 21
-      {0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {210, "0"}, {220, "0"}, {230, "-1"},
-      {50, "0"}, {51, "90"},                                                   // extruded: 39
+      {0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {210, "1"}, {220, "0"}, {230, "0"},
+      {50, "0"}, {51, "90"},                                          // on its edge: 39 twice
       {0, "WIPEOUT"}, {8, "0"},                                                // unknown: skipped
       {0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {10, "10"}, {20, "20"}, {42, "1"}, {10, "12"}, {20, "20"},
       {0, "ENDBLK"}, {8, "0"}};
@@ -427,7 +427,7 @@ TEST(DxfBlocks, RecordedLinesReplayShiftedAndInSixDigits) {
                                       "90", "2", "10", "0", "20", "0", "42", "1", "10", "2",
                                       "20", "0", "0", "ENDSEC"}));
   EXPECT_EQ(r.Count(21), 1);
-  EXPECT_EQ(r.Count(39), 1);
+  EXPECT_EQ(r.Count(39), 2);
   // Replay through the group reader, as a text file.
   r.ctx.blockReadPos = 0;
   EXPECT_EQ(r.ctx.DxfReadGroup(0), 0);
