@@ -45,7 +45,8 @@ void SkipStrayGroups(DxfReadContext& ctx, int code) {
 std::string DxfFormatG(double v) {
   if (!std::isfinite(v)) return "0";
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  // The shortest text that reads back as the same double.
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 

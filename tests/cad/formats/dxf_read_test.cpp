@@ -408,7 +408,7 @@ TEST(DxfTables, VerticalStylesAndTheSourceApplication) {
 
 // ---- blocks ---------------------------------------------------------------------------------------
 
-TEST(DxfBlocks, RecordedLinesReplayShiftedAndInSixDigits) {
+TEST(DxfBlocks, RecordedLinesReplayShiftedAtFullPrecision) {
   const Groups blocks{
       {0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "10"}, {20, "20"},
       {0, "LINE"}, {8, "0"}, {62, "3"}, {10, "11.23456789"}, {20, "20"}, {11, "10"}, {21, "25"},
@@ -423,7 +423,7 @@ TEST(DxfBlocks, RecordedLinesReplayShiftedAndInSixDigits) {
   ASSERT_EQ(r.ctx.blocks.size(), 1u);
   EXPECT_EQ(r.BlockLines(0),
             (std::vector<std::string>{"0", "LINE", "8", "0", "62", "3", "11", "0", "21", "5",
-                                      "10", "1.23457", "20", "0", "0", "LWPOLYLINE", "8", "0",
+                                      "10", tv::DxfFormatG(11.23456789 - 10), "20", "0", "0", "LWPOLYLINE", "8", "0",
                                       "90", "2", "10", "0", "20", "0", "42", "1", "10", "2",
                                       "20", "0", "0", "ENDSEC"}));
   EXPECT_EQ(r.Count(21), 1);
@@ -435,15 +435,35 @@ TEST(DxfBlocks, RecordedLinesReplayShiftedAndInSixDigits) {
   int code = 0;
   for (int i = 0; i < 5; ++i) code = r.ctx.DxfReadGroup(0);
   EXPECT_EQ(code, 10);
-  EXPECT_EQ(r.ctx.value, "1.23457");
   r.ctx.ClearGroups();
   r.ctx.StoreGroup(code);
   double x = 0;
   ASSERT_TRUE(r.ctx.RealOf(10, &x));
-  EXPECT_DOUBLE_EQ(x, 1.23457);
+  EXPECT_EQ(x, 11.23456789 - 10);
   r.ctx.blockReadPos = 1000;
   EXPECT_EQ(r.ctx.DxfReadGroup(0), 0);
   EXPECT_EQ(r.ctx.value, "ENDSEC");
+}
+
+// Block contents come out of an insertion with every digit they had.
+TEST(DxfBlocks, InsertedContentsKeepFullPrecision) {
+  const struct {
+    const char* x;
+    const char* y;
+  } points[] = {{"123456.789", "98765.4321"}, {"0.1", "-0.30000000000000004"},
+                {"1e-9", "987654321.123456"}, {"-2.5e+15", "3.14159265358979"}};
+  for (const auto& p : points) {
+    const Groups blocks{{0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"},
+                        {0, "LINE"}, {8, "0"}, {10, p.x}, {20, p.y}, {11, "0"}, {21, "0"},
+                        {0, "ENDBLK"}, {8, "0"}};
+    const Groups entities{{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}};
+    Reader r(Text(Join({Section("BLOCKS", blocks), Section("ENTITIES", entities), Eof()})));
+    r.Run();
+    ASSERT_EQ(r.doc.m_Lines.Count(), 1) << p.x;
+    const tagBLINE& l = r.doc.m_Lines[0].line;
+    EXPECT_EQ(l.p1.x, std::strtod(p.x, nullptr)) << p.x;
+    EXPECT_EQ(l.p1.y, std::strtod(p.y, nullptr)) << p.y;
+  }
 }
 
 TEST(DxfBlocks, NamelessAndRedefinedBlocks) {
