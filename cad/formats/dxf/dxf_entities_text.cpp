@@ -116,7 +116,9 @@ void Reader::Text() {
     ctx.WriteLogMessage(23);
     return;
   }
-  const std::string body = DxfTrimTrailingBlanks(DxfReplaceSpecialCodes(*raw));
+  // Blanks are part of the text, trailing ones and a text of blanks only
+  // included: what another program wrote, and what ours wrote, comes back.
+  const std::string body = DxfReplaceSpecialCodes(*raw);
   if (body.empty()) return;
   int n1 = 0, n2 = 0;
   DxfCountChars(body, &n1, &n2);
