@@ -58,6 +58,7 @@ void Reader::Read() {
     ctx.FlipDownwardExtrusion(kw);
     // The cap on what one file makes: the rest is read and passed over.
     if (++ctx.entitiesMade > ctx.maxEntities) {
+      ++ctx.entitiesCut;
       if (!run.capNoted) {
         run.capNoted = true;
         ctx.WriteLogLine(cw::Utf8ToCp932("図形の数が上限に達したため、残りの図形は読み込みませんでした"));

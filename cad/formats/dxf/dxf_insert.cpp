@@ -75,7 +75,10 @@ void Reader::ReadBlock(const DxfXform& xform, const DxfInsert& context) {
   if (ctx.error != 0) return;
   // Nesting deeper than the limit (a block that inserts itself) and the
   // cap on everything one file makes end the expansion.
-  if (depth >= ctx.maxInsertDepth || ++ctx.entitiesMade > ctx.maxEntities) {
+  const bool deep = depth >= ctx.maxInsertDepth;
+  if (deep || ++ctx.entitiesMade > ctx.maxEntities) {
+    if (deep) ++ctx.insertsCut;
+    else ++ctx.entitiesCut;
     if (!run.capNoted) {
       run.capNoted = true;
       ctx.WriteLogLine(cw::Utf8ToCp932(

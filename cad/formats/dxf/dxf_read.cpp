@@ -36,6 +36,23 @@ void ResetWorkingLists(DxfOptions& o) {
   }
 }
 
+// What the limits against hostile files left out, told when the read ends
+// (a drawing nested too deeply may otherwise open empty without a word).
+void ReportCuts(DxfReadContext& ctx, bool automation) {
+  std::string text;
+  if (ctx.insertsCut > 0)
+    text += "複合図形の入れ子が " + std::to_string(ctx.maxInsertDepth) + " 段を超えたため、" +
+            std::to_string(ctx.insertsCut) + " 個の挿入を読み込みませんでした。";
+  if (ctx.entitiesCut > 0) {
+    if (!text.empty()) text += "\n";
+    text += "図形の数が上限の " + std::to_string(ctx.maxEntities) + " に達したため、" +
+            std::to_string(ctx.entitiesCut) + " 個の図形を読み込みませんでした。";
+  }
+  if (text.empty()) return;
+  ctx.WriteLogLine(cw::Utf8ToCp932(text));
+  if (!automation) cw::ReportError(text, {}, cw::ReportIcon::Information);
+}
+
 void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
   if (ctx.options.undefinedLayers.empty()) return;
   std::string text = "未定義の画層がありました。";
@@ -295,6 +312,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
     }
   }
   ctx.constructionLines.clear();
+  if (ctx.error == 0) ReportCuts(ctx, program.automation);
   if (program.hooks.normalizeTextFormats) program.hooks.normalizeTextFormats(doc);
   status->StatusProgress(std::string(), -1);
   log.Close();
@@ -304,6 +322,8 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
 
   res.error = ctx.error;
   res.options = std::move(options);
+  res.insertsCut = ctx.insertsCut;
+  res.entitiesCut = ctx.entitiesCut;
   res.otherSpaceSkipped = ctx.otherSpaceSkipped;
   res.sourceApplication = ctx.sourceApplication;
   res.sourceVersion = ctx.sourceVersion;

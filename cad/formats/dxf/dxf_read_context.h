@@ -223,6 +223,10 @@ class DxfReadContext {
   int maxInsertDepth = 16;
   long maxEntities = 4000000;
   long entitiesMade = 0;
+  // What the limits cut: block insertions not read for their depth, and
+  // entities and insertions not read once the cap was met.
+  long insertsCut = 0;
+  long entitiesCut = 0;
 
   // ---- groups ----
   // Reads the next group into value and returns its code.  source

@@ -466,6 +466,65 @@ TEST(DxfBlocks, InsertedContentsKeepFullPrecision) {
   }
 }
 
+// Insertions nested deeper than the reader follows are left out, and the
+// open says so when it ends (no longer an empty drawing without a word).
+TEST(DxfBlocks, InsertionsBeyondTheNestingLimitAreTold) {
+  cw::test::TempFolder folder("h5-dxf");
+  const struct {
+    int levels;
+    bool lineOnEveryLevel;
+    int lines;  // lines the drawing gets
+    long cut;   // insertions left out
+  } cases[] = {{15, true, 15, 0}, {16, true, 16, 0}, {17, true, 16, 1}, {20, false, 0, 1},
+               {3000, false, 0, 1}};
+  for (const auto& c : cases) {
+    // Block Bn draws a line at y = n and inserts B(n+1); the last block
+    // always draws its line.
+    Groups blocks;
+    for (int n = 0; n < c.levels; ++n) {
+      const std::string y = std::to_string(n);
+      Groups b{{0, "BLOCK"}, {8, "0"}, {2, "B" + y}, {70, "0"}, {10, "0"}, {20, "0"}};
+      if (c.lineOnEveryLevel || n + 1 == c.levels)
+        b.insert(b.end(), {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, y}, {11, "5"}, {21, y}});
+      if (n + 1 < c.levels)
+        b.insert(b.end(), {{0, "INSERT"}, {8, "0"}, {2, "B" + std::to_string(n + 1)},
+                           {10, "0"}, {20, "0"}});
+      b.push_back({0, "ENDBLK"});
+      blocks.insert(blocks.end(), b.begin(), b.end());
+    }
+    Groups entities{{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "-1"}, {11, "5"}, {21, "-1"},
+                    {0, "INSERT"}, {8, "0"}, {2, "B0"}, {10, "0"}, {20, "0"}};
+    const auto path = folder.Path() / "deep.dxf";
+    std::ofstream(path, std::ios::binary)
+        << Text(Join({Section("BLOCKS", blocks), Section("ENTITIES", entities), Eof()}));
+    cw::CollectingReporter reports;
+    cw::ScopedErrorReporter scope(&reports);
+    tv::CDrawDoc doc;
+    tv::DxfProgram program;
+    program.options.autoPaper = 0;
+    const tv::DxfReadResult r = tv::ReadDxf(doc, path, program);
+    ASSERT_EQ(r.error, 0) << c.levels;
+    EXPECT_EQ(doc.m_Lines.Count(), 1 + c.lines) << c.levels;
+    EXPECT_EQ(r.insertsCut, c.cut) << c.levels;
+    if (c.cut == 0) {
+      EXPECT_TRUE(reports.entries.empty()) << c.levels;
+      continue;
+    }
+    ASSERT_EQ(reports.entries.size(), 1u) << c.levels;
+    EXPECT_NE(reports.entries[0].message.find("16 段"), std::string::npos) << c.levels;
+    EXPECT_NE(reports.entries[0].message.find(std::to_string(c.cut) + " 個の挿入"),
+              std::string::npos)
+        << reports.entries[0].message;
+    EXPECT_EQ(reports.entries[0].icon, cw::ReportIcon::Information);
+    // Through automation the log alone has it.
+    program.automation = true;
+    tv::CDrawDoc quiet;
+    reports.entries.clear();
+    EXPECT_EQ(tv::ReadDxf(quiet, path, program).insertsCut, c.cut);
+    EXPECT_TRUE(reports.entries.empty());
+  }
+}
+
 TEST(DxfBlocks, NamelessAndRedefinedBlocks) {
   const Groups blocks{{0, "BLOCK"}, {8, "0"}, {70, "0"}, {0, "POINT"}, {8, "0"}, {10, "0"}, {20, "0"},
                       {0, "ENDBLK"},
