@@ -38,9 +38,12 @@ const char* kScript =
     "    d = ezdxf.readfile(sys.argv[2])\n"
     "    rows = []\n"
     "    for e in d.modelspace():\n"
-    "        p = e.dxf.start if e.dxftype() == 'LINE' else e.dxf.center "
-    "if e.dxftype() == 'CIRCLE' else e.dxf.insert\n"
-    "        rows.append((p.x, e.dxftype(), e.dxf.layer))\n"
+    "        x = 0.0\n"
+    "        for a in ('start', 'center', 'insert', 'location'):\n"
+    "            if e.dxf.hasattr(a):\n"
+    "                x = getattr(e.dxf, a).x\n"
+    "                break\n"
+    "        rows.append((round(x, 6), e.dxftype(), e.dxf.layer))\n"
     "    for n, (x, t, layer) in enumerate(sorted(rows)):\n"
     "        print(t, n, layer)\n";
 
@@ -94,6 +97,35 @@ bool Python() {
   int status = -1;
   cw::test::RunProgram({CW_PYTHON, "-c", "import ezdxf"}, &status);
   return status == 0;
+}
+
+// A drawing read from a Jw_cad file is saved with the same layer names
+// before and after a DXF of other layers was opened.
+TEST(DxfLayerState, AReadDoesNotNameTheLayersOfAJwwDrawing) {
+  if (!Python()) GTEST_SKIP() << "ezdxf not available";
+  const fs::path jww = fs::path(CW_TESTDATA_DIR) / "jww" / "Test2.jww";
+  if (!fs::exists(jww)) GTEST_SKIP() << "no test drawings";
+  cw::test::TempFolder dir{"tv-dxfls"};
+  ASSERT_FALSE(dir.Path().empty());
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scoped{&reports};
+  ProgramDxfScope keep;
+  tv::ProgramDxf().hooks = {};
+  tv::DocFileApp app;
+  auto saveJww = [&](const std::string& name) {
+    tv::CDrawDoc doc;
+    EXPECT_TRUE(tv::OpenDocument(doc, jww.string(), app));
+    const fs::path out = dir.Path() / name;
+    EXPECT_TRUE(tv::WriteDxfDocument(doc, out, app));
+    return LayersOf(out);
+  };
+  const auto before = saveJww("before.dxf");
+  ASSERT_GT(before.size(), 10u);
+  const fs::path other = dir.Path() / "other.dxf";
+  ASSERT_TRUE(MakeDxf(other, {"Defpoints", "WALL", "DOOR"}));
+  tv::CDrawDoc read;
+  ASSERT_TRUE(tv::OpenDocument(read, other.string(), app));
+  EXPECT_EQ(saveJww("after.dxf"), before);
 }
 
 // A new drawing saved before and after a DXF of other layers was opened
