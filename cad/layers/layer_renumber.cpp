@@ -114,6 +114,14 @@ void RenumberLayers(CDrawDoc& doc, const LayerMap& map) {
   // Highest old number first, so that the lowest lands last and wins.
   for (auto it = aside.rbegin(); it != aside.rend(); ++it)
     doc.m_Layers[map[it->first]] = it->second;
+  // The exchange names a read gave the layers go with them the same way.
+  std::vector<std::string>& read = doc.m_File.importLayerNames;
+  if (!read.empty()) {
+    read.resize(kLayerCount);
+    const std::vector<std::string> before = read;
+    for (int i = kLayerCount - 1; i >= 0; --i)
+      if (mapped(i)) read[static_cast<std::size_t>(map[i])] = before[static_cast<std::size_t>(i)];
+  }
   doc.NoteFigChange();
   doc.SetModifiedFlag();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cad/model/print_settings.h"
 
@@ -55,6 +56,10 @@ struct DocFileInfo {
   // < 0 failed, the user was told already.
   int importStatus = 0;
   std::string importHeader[2];  // texts foreign readers note (file version ...)
+  // The exchange layer name the drawing's own read matched or gave each
+  // layer (index group x 16 + layer; empty where none): a save in the same
+  // format names those layers so again.  Goes with the next drawing read.
+  std::vector<std::string> importLayerNames;
   std::string overlayPath;  // the drawing a check overlay belongs to
   // The check overlay shown over the drawing (null: none); it goes with
   // the next drawing read or made.

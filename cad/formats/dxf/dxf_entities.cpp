@@ -55,8 +55,10 @@ void Reader::Read() {
       code = ctx.DxfReadGroup(source);
     }
     if (ctx.error != 0) break;
+    ctx.FlipDownwardExtrusion(kw);
     // The cap on what one file makes: the rest is read and passed over.
     if (++ctx.entitiesMade > ctx.maxEntities) {
+      ++ctx.entitiesCut;
       if (!run.capNoted) {
         run.capNoted = true;
         ctx.WriteLogLine(cw::Utf8ToCp932("図形の数が上限に達したため、残りの図形は読み込みませんでした"));
@@ -175,7 +177,13 @@ bool Reader::Head(tagFIGHEAD* head, int* dxfColor) {
 }
 
 tagBPOINT Reader::V(const tagBPOINT& p) const {
-  double x = xf.xFactor * p.x, y = xf.yFactor * p.y;
+  double x = p.x, y = p.y;
+  if (xf.preRotation != 0) {
+    x = p.x * xf.preCosine - p.y * xf.preSine;
+    y = p.x * xf.preSine + p.y * xf.preCosine;
+  }
+  x *= xf.xFactor;
+  y *= xf.yFactor;
   if (xf.rotation != 0) {
     const double rx = x * xf.cosine - y * xf.sine;
     const double ry = x * xf.sine + y * xf.cosine;
@@ -247,6 +255,7 @@ bool Reader::AppendArc(const tagFIGHEAD& head, tagBCIRC c) {
     c.start = 0;
     c.sweep = 360.0;
   } else {
+    c.start = GeoNormalizeAngle(c.start + xf.preRotation);
     XformMirrorArcAngles(xf.xFactor, xf.yFactor, &c);
   }
   tagFIGCIRC rec;
@@ -697,7 +706,8 @@ void Reader::Xline(bool ray) {
   DxfConstructionLine line;
   line.head = head;
   line.base = base;
-  line.angle = GeoNormalizeAngle(std::atan2(dir.y, dir.x) * GEO_DEG_PER_RAD + xf.rotation);
+  const tagBPOINT d = V(dir);
+  line.angle = GeoNormalizeAngle(std::atan2(d.y, d.x) * GEO_DEG_PER_RAD);
   line.ray = ray;
   if (ctx.constructionLines.size() < kMaxVertices) ctx.constructionLines.push_back(line);
 }

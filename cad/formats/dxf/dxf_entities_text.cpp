@@ -101,7 +101,7 @@ void Reader::Text() {
   double rotation = 0;
   ctx.RealOf(50, &rotation);
   if (!std::isfinite(height) || !std::isfinite(width) || !std::isfinite(rotation)) return;
-  rotation += xf.rotation;
+  rotation += xf.rotation + xf.preRotation;
   int direction = 0;
   if (const std::string* style = ctx.TextOf(7)) {
     for (const DxfVerticalStyle& v : ctx.verticalStyles) {
@@ -116,7 +116,9 @@ void Reader::Text() {
     ctx.WriteLogMessage(23);
     return;
   }
-  const std::string body = DxfTrimTrailingBlanks(DxfReplaceSpecialCodes(*raw));
+  // Blanks are part of the text, trailing ones and a text of blanks only
+  // included: what another program wrote, and what ours wrote, comes back.
+  const std::string body = DxfReplaceSpecialCodes(*raw);
   if (body.empty()) return;
   int n1 = 0, n2 = 0;
   DxfCountChars(body, &n1, &n2);
@@ -190,7 +192,7 @@ void Reader::Mtext() {
              (dir.x != 0 || dir.y != 0)) {
     rotation = std::atan2(dir.y, dir.x) * GEO_DEG_PER_RAD;
   }
-  rotation += xf.rotation;
+  rotation += xf.rotation + xf.preRotation;
   int direction = 0;
   long drawing = 0;
   if (ctx.IntOf(72, &drawing)) {

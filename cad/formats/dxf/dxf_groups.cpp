@@ -509,9 +509,41 @@ void DxfReadContext::ShowCaption(const std::string& caption) {
 void DxfReadContext::ClearGroups() {
   strings.clear();
   numbers.clear();
+  extrusion[0] = extrusion[1] = 0.0;
+  extrusion[2] = 1.0;
+}
+
+bool DxfReadContext::Extruded() const {
+  return extrusion[0] != 0.0 || extrusion[1] != 0.0 || extrusion[2] != 1.0;
+}
+
+void DxfReadContext::FlipDownwardExtrusion(int kw) {
+  // The arbitrary-axis rule: a normal within 1/64 of the z axis has its
+  // plane's x axis along (world y) x normal, which for (0, 0, -1) is -x.
+  if (!(std::fabs(extrusion[0]) < 1.0 / 64 && std::fabs(extrusion[1]) < 1.0 / 64 &&
+        extrusion[2] < 0))
+    return;
+  if (kw != DXF_KW_CIRCLE && kw != DXF_KW_ARC && kw != DXF_KW_LWPOLYLINE) return;
+  double start = 0, end = 0;
+  const bool angles = kw == DXF_KW_ARC && RealOf(50, &start) && RealOf(51, &end);
+  for (DxfNumberGroup& g : numbers) {
+    if (g.code == 10) g.real = -g.real;
+    // A mirrored run turns the other way: bulges change sign, and the arc
+    // from a to b becomes the one from 180 - b to 180 - a.
+    if (g.code == 42) g.real = -g.real;
+    if (angles && g.code == 50) g.real = 180.0 - end;
+    if (angles && g.code == 51) g.real = 180.0 - start;
+  }
+  extrusion[0] = extrusion[1] = 0.0;
+  extrusion[2] = 1.0;
 }
 
 void DxfReadContext::StoreGroup(int code) {
+  if (code == 210 || code == 220 || code == 230) {
+    const double v = groupMode != DXF_GROUPS_TEXT && !replaying_ ? binaryReal : DxfParseReal(value);
+    if (std::isfinite(v)) extrusion[(code - 210) / 10] = v;
+    return;
+  }
   if (code >= 100 || code < 0) return;
   if (code >= 10) {
     DxfNumberGroup g;

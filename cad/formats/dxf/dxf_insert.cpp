@@ -27,13 +27,58 @@ void SetRotation(DxfXform* t, double degrees) {
   t->cosine = std::cos(degrees / GEO_DEG_PER_RAD);
 }
 
+void SetPreRotation(DxfXform* t, double degrees) {
+  t->preRotation = degrees;
+  t->preSine = std::sin(degrees / GEO_DEG_PER_RAD);
+  t->preCosine = std::cos(degrees / GEO_DEG_PER_RAD);
+}
+
+// The transform of a block inserted with factors sx, sy and turn (degrees)
+// inside `outer`: outer x turn x factors, offset left to the caller.  The
+// factors and turns simply add up while the outer factors are equal in
+// size or the inner turn is a multiple of 180 degrees (an outer mirror
+// turns the other way); otherwise the product is split into a turn,
+// factors and a turn before them.
+DxfXform Compose(const DxfXform& outer, double sx, double sy, double turn) {
+  DxfXform t = outer;
+  const double a = outer.xFactor, b = outer.yFactor;
+  const double gamma = outer.preRotation + turn;
+  const double g = gamma / GEO_DEG_PER_RAD;
+  const double sn = std::sin(g), cs = std::cos(g);
+  const double scale = std::max({std::fabs(a), std::fabs(b), 1e-300});
+  const bool equal = std::fabs(std::fabs(a) - std::fabs(b)) <= 1e-12 * scale;
+  const bool halfTurns = std::fabs(sn) <= 1e-12;
+  t.xFactor = a * sx;
+  t.yFactor = b * sy;
+  if (equal || halfTurns) {
+    const double r = (equal && a * b < 0 && !halfTurns) ? outer.rotation - gamma
+                                                          : outer.rotation + gamma;
+    SetRotation(&t, r);
+    SetPreRotation(&t, 0);
+    return t;
+  }
+  // N = diag(a, b) x R(gamma) x diag(sx, sy) = R(phi) x diag(s1, s2) x R(theta).
+  const double p = a * cs * sx, q = -a * sn * sy, r = b * sn * sx, u = b * cs * sy;
+  const double e = (p + u) / 2, f = (p - u) / 2, gg = (r + q) / 2, h = (r - q) / 2;
+  const double qq = std::hypot(e, h), rr = std::hypot(f, gg);
+  const double a1 = std::atan2(gg, f), a2 = std::atan2(h, e);
+  t.xFactor = qq + rr;
+  t.yFactor = qq - rr;
+  SetRotation(&t, outer.rotation + (a2 + a1) / 2 * GEO_DEG_PER_RAD);
+  SetPreRotation(&t, (a2 - a1) / 2 * GEO_DEG_PER_RAD);
+  return t;
+}
+
 }  // namespace
 
 void Reader::ReadBlock(const DxfXform& xform, const DxfInsert& context) {
   if (ctx.error != 0) return;
   // Nesting deeper than the limit (a block that inserts itself) and the
   // cap on everything one file makes end the expansion.
-  if (depth >= ctx.maxInsertDepth || ++ctx.entitiesMade > ctx.maxEntities) {
+  const bool deep = depth >= ctx.maxInsertDepth;
+  if (deep || ++ctx.entitiesMade > ctx.maxEntities) {
+    if (deep) ++ctx.insertsCut;
+    else ++ctx.entitiesCut;
     if (!run.capNoted) {
       run.capNoted = true;
       ctx.WriteLogLine(cw::Utf8ToCp932(
@@ -65,18 +110,19 @@ void Reader::Insert() {
   ctx.RealOf(43, &z);
   if (!std::isfinite(z)) z = 1;
   if (z < 0) p.x = -p.x;
-  DxfXform t = xf;
-  t.offset = X(p);
-  double v = 0;
-  if (ctx.RealOf(41, &v) && std::isfinite(v)) t.xFactor *= v;
-  if (ctx.RealOf(42, &v) && std::isfinite(v)) t.yFactor *= v;
-  double rotation = t.rotation;
-  if (ctx.RealOf(50, &v) && std::isfinite(v)) rotation += v;
+  // The insertion's own transform: its factors, then its turn; a negative
+  // z factor mirrors it in x.
+  double sx = 1, sy = 1, turn = 0, v = 0;
+  if (ctx.RealOf(41, &v) && std::isfinite(v)) sx = v;
+  if (ctx.RealOf(42, &v) && std::isfinite(v)) sy = v;
+  if (ctx.RealOf(50, &v) && std::isfinite(v)) turn = v;
   if (z < 0) {
-    t.xFactor = -t.xFactor;
-    rotation = 360.0 - rotation;
+    sx = -sx;
+    turn = 360.0 - turn;
   }
-  SetRotation(&t, rotation);
+  DxfXform t = Compose(xf, sx, sy, turn);
+  t.offset = X(p);
+  const double rotation = t.rotation;
   long columns = 1, rows = 1;
   ctx.IntOf(70, &columns);
   ctx.IntOf(71, &rows);

@@ -1,9 +1,11 @@
 #include "cad/formats/dxf/dxf_read.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
 #include "cad/formats/dxf/dxf_read_context.h"
@@ -34,6 +36,23 @@ void ResetWorkingLists(DxfOptions& o) {
   }
 }
 
+// What the limits against hostile files left out, told when the read ends
+// (a drawing nested too deeply may otherwise open empty without a word).
+void ReportCuts(DxfReadContext& ctx, bool automation) {
+  std::string text;
+  if (ctx.insertsCut > 0)
+    text += "複合図形の入れ子が " + std::to_string(ctx.maxInsertDepth) + " 段を超えたため、" +
+            std::to_string(ctx.insertsCut) + " 個の挿入を読み込みませんでした。";
+  if (ctx.entitiesCut > 0) {
+    if (!text.empty()) text += "\n";
+    text += "図形の数が上限の " + std::to_string(ctx.maxEntities) + " に達したため、" +
+            std::to_string(ctx.entitiesCut) + " 個の図形を読み込みませんでした。";
+  }
+  if (text.empty()) return;
+  ctx.WriteLogLine(cw::Utf8ToCp932(text));
+  if (!automation) cw::ReportError(text, {}, cw::ReportIcon::Information);
+}
+
 void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
   if (ctx.options.undefinedLayers.empty()) return;
   std::string text = "未定義の画層がありました。";
@@ -41,6 +60,43 @@ void ReportUndefinedLayers(DxfReadContext& ctx, bool automation) {
   else text += "図形は層 " + std::to_string(ctx.options.undefLayer) + "です。";
   ctx.WriteLogLine(cw::Utf8ToCp932(text));
   if (!automation) cw::ReportError(text, {}, cw::ReportIcon::Information);
+}
+
+// The layers were placed or sorted after the read gave each used map entry
+// its own layer of the same index, named after the DXF layer: the entries
+// move to where their layers went, so that entry n names layer n again.
+// (Every entry the read did not give a name to is "0" here.)
+void FollowMovedLayers(const CDrawDoc& doc, DxfOptions& o) {
+  std::array<DxfLayerName, kDxfLayerMapSize> moved;
+  for (DxfLayerName& e : moved) e.name = "0";
+  std::vector<int> lost;
+  auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  auto hex = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+  for (int n = 0; n < kDxfLayerMapSize; ++n) {
+    const DxfLayerName& e = o.layerMap[static_cast<std::size_t>(n)];
+    if (!e.defined) continue;
+    int to = -1;
+    if (e.name != "0") {
+      for (int j = 0; j < DOC_LAYERS && to < 0; ++j)
+        if (doc.m_Layers[j].GetName() == e.name) to = j;
+      // "_G-L_name" went back to layer G-L without its prefix.
+      const std::string& s = e.name;
+      if (to < 0 && s.size() > 5 && s[0] == '_' && isHex(s[1]) && s[2] == '-' && isHex(s[3]) &&
+          s[4] == '_') {
+        const int j = hex(s[1]) * 16 + hex(s[3]);
+        if (j < DOC_LAYERS && doc.m_Layers[j].GetName() == s.substr(5)) to = j;
+      }
+    } else {
+      to = n;
+    }
+    if (to < 0 || moved[static_cast<std::size_t>(to)].defined) lost.push_back(n);
+    else moved[static_cast<std::size_t>(to)] = e;
+  }
+  // An entry whose layer cannot be told keeps its place when that is free.
+  for (int n : lost)
+    if (!moved[static_cast<std::size_t>(n)].defined)
+      moved[static_cast<std::size_t>(n)] = o.layerMap[static_cast<std::size_t>(n)];
+  o.layerMap = std::move(moved);
 }
 
 }  // namespace
@@ -184,12 +240,13 @@ void DxfFinalPass(DxfReadContext& ctx, const DxfProgram& program) {
 
   DxfPlaceConstructionLines(ctx);
 
-  const DxfOptions& o = ctx.options;
+  DxfOptions& o = ctx.options;
   if (o.autoLayer && o.setLayer && o.sortLayerNo) {
     const bool placed =
         program.hooks.placeLayersByNamePrefix && program.hooks.placeLayersByNamePrefix(doc);
     if (!placed && o.sortLayer && program.hooks.sortLayersByName)
       program.hooks.sortLayersByName(doc);
+    FollowMovedLayers(doc, o);
   }
 }
 
@@ -216,7 +273,9 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
   DxfLog log;
   log.OpenIn("DxfLog.txt", first);
 
-  DxfOptions& options = program.options;
+  // The read works on its own copy: the map it fills and the names it
+  // finds undefined are this file's and go back with the result.
+  DxfOptions options = program.options;
   DxfReadContext ctx(doc, options, log);
   ctx.data = std::move(*data);
   ctx.statusDoc = status;
@@ -253,6 +312,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
     }
   }
   ctx.constructionLines.clear();
+  if (ctx.error == 0) ReportCuts(ctx, program.automation);
   if (program.hooks.normalizeTextFormats) program.hooks.normalizeTextFormats(doc);
   status->StatusProgress(std::string(), -1);
   log.Close();
@@ -261,6 +321,9 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
   if (log.State() > 1 && options.logfile && program.hooks.openLog) program.hooks.openLog(log.Path());
 
   res.error = ctx.error;
+  res.options = std::move(options);
+  res.insertsCut = ctx.insertsCut;
+  res.entitiesCut = ctx.entitiesCut;
   res.otherSpaceSkipped = ctx.otherSpaceSkipped;
   res.sourceApplication = ctx.sourceApplication;
   res.sourceVersion = ctx.sourceVersion;

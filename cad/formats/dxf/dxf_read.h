@@ -18,7 +18,9 @@ struct DocFileApp;
 struct DxfReadHooks {
   // Fills the options from the program's settings before a read.
   std::function<void(DxfOptions&)> loadOptions;
-  // After a read: copies the changed map and the working lists back.
+  // After a read: the read's map (used marks, the names it gave) and
+  // working lists, for the settings pages to show.  The read itself leaves
+  // `DxfProgram::options` as they were.
   std::function<void(const DxfOptions&)> storeOptions;
   // The current line-width index every imported record takes.
   std::function<int()> lineWidth;
@@ -63,6 +65,14 @@ struct DxfReadResult {
   std::string sourceVersion;      // $ACADVER
   std::filesystem::path logPath;  // empty when no log was written
   int logState = 0;
+  // Block insertions left out for their nesting depth, and entities left
+  // out once the cap on one file was met (both also told at the end).
+  long insertsCut = 0;
+  long entitiesCut = 0;
+  // The options as this read left them: the layer-name map with its used
+  // marks and given names (entry n names own layer n, also after the
+  // layers were sorted) and the undefined-name lists.
+  DxfOptions options;
 };
 
 // Reads path into doc (which the caller has cleared).  typeWord is the

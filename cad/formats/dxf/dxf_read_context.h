@@ -91,6 +91,12 @@ struct DxfXform {
   double rotation = 0.0;
   double sine = 0.0;
   double cosine = 1.0;
+  // A turn (degrees) before the factors: 0 except where a block turned
+  // inside a block of unequal factors, whose whole transform is then
+  // rotation x factors x this turn.
+  double preRotation = 0.0;
+  double preSine = 0.0;
+  double preCosine = 1.0;
 };
 
 // One block insertion: the block read, the group its entities join, and
@@ -181,6 +187,8 @@ class DxfReadContext {
   // ---- the record being read ----
   std::vector<DxfStringGroup> strings;
   std::vector<DxfNumberGroup> numbers;
+  // The record's extrusion direction (210, 220, 230); (0, 0, 1) without.
+  double extrusion[3] = {0.0, 0.0, 1.0};
 
   // ---- tables and blocks ----
   std::vector<DxfLayerAttr> layerAttrs = std::vector<DxfLayerAttr>(256);
@@ -215,6 +223,10 @@ class DxfReadContext {
   int maxInsertDepth = 16;
   long maxEntities = 4000000;
   long entitiesMade = 0;
+  // What the limits cut: block insertions not read for their depth, and
+  // entities and insertions not read once the cap was met.
+  long insertsCut = 0;
+  long entitiesCut = 0;
 
   // ---- groups ----
   // Reads the next group into value and returns its code.  source
@@ -227,8 +239,17 @@ class DxfReadContext {
   // The record's group store.
   void ClearGroups();
   // Stores the current group (code, value) in the record: codes >= 100 are
-  // ignored, 10-99 numbers, 0-9 texts (message 3 for a repeated code).
+  // ignored but for the extrusion direction, 10-99 numbers, 0-9 texts
+  // (message 3 for a repeated code).
   void StoreGroup(int code);
+  // Whether the record's extrusion is other than (0, 0, 1).
+  bool Extruded() const;
+  // A circle, arc or light polyline whose extrusion points straight down
+  // (0, 0, -1) lies in a plane seen mirrored from above: its x values and
+  // angles are turned into the drawing's terms in the gathered groups and
+  // the extrusion becomes (0, 0, 1).  Other kinds and other directions
+  // stay as they are.
+  void FlipDownwardExtrusion(int kw);
   // The first text of code c; null when absent.
   const std::string* TextOf(int c) const;
   // The first real / integer of code c; false when absent.

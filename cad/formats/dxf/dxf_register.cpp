@@ -24,7 +24,7 @@ bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   fresh.m_Native.originPosition = 6;  // bottom left
   fresh.m_nPaper = doc.m_nPaper;
   const DxfReadResult r = ReadDxf(fresh, path, program, typeWord, &doc);
-  if (program.hooks.storeOptions) program.hooks.storeOptions(program.options);
+  if (program.hooks.storeOptions) program.hooks.storeOptions(r.options);
   if (r.error > 0) {
     cw::ReportError(OpenFailedText(), path.string());
     return false;
@@ -33,6 +33,13 @@ bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   if (!fresh.EnsureStandardTextFormats()) return false;
   fresh.m_File.importHeader[0] = r.sourceApplication;
   fresh.m_File.importHeader[1] = r.sourceVersion;
+  // The DXF names this read gave the layers stay with the drawing: its own
+  // DXF saves name those layers so again, no other drawing's do.
+  fresh.m_File.importLayerNames.assign(DOC_LAYERS, std::string());
+  for (int n = 0; n < DOC_LAYERS && n < kDxfLayerMapSize; ++n) {
+    const DxfLayerName& e = r.options.layerMap[static_cast<std::size_t>(n)];
+    if (e.defined) fresh.m_File.importLayerNames[static_cast<std::size_t>(n)] = e.name;
+  }
   AdoptImportedDocument(doc, fresh, source, typeWord, cw::Utf8ToCp932(source.stem().string()),
                         app);
   return true;

@@ -45,7 +45,8 @@ void SkipStrayGroups(DxfReadContext& ctx, int code) {
 std::string DxfFormatG(double v) {
   if (!std::isfinite(v)) return "0";
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  // The shortest text that reads back as the same double.
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 
@@ -639,20 +640,29 @@ int RecordBlockEntities(DxfReadContext& ctx, tagBPOINT base) {
     const std::string kind = ctx.value;
     // Gather the groups, checking the extrusion direction on the way.
     ctx.ClearGroups();
-    bool extruded = false;
     int code = ctx.DxfReadGroup(kDxfFromFile);
+    std::vector<long> offAxis;  // source lines of extrusion groups off (0, 0, 1)
     while (ctx.error == 0 && code != 0) {
       if (code >= 210 && code <= 230 && code % 10 == 0) {
         const double v = ctx.groupMode == DXF_GROUPS_TEXT ? DxfParseReal(ctx.value) : ctx.binaryReal;
-        if (v != (code == 230 ? 1.0 : 0.0)) {
-          ctx.WriteLogMessage(39);
-          extruded = true;
-        }
+        if (v != (code == 230 ? 1.0 : 0.0)) offAxis.push_back(ctx.sourceLine);
       }
       ctx.StoreGroup(code);
       code = ctx.DxfReadGroup(kDxfFromFile);
     }
     if (ctx.error) break;
+    // A plane seen from below is recorded in the drawing's terms; any other
+    // extrusion drops the entity.
+    ctx.FlipDownwardExtrusion(kw);
+    const bool extruded = ctx.Extruded();
+    if (extruded) {
+      const long at = ctx.sourceLine;
+      for (long line : offAxis) {
+        ctx.sourceLine = line;
+        ctx.WriteLogMessage(39);
+      }
+      ctx.sourceLine = at;
+    }
     if (!extruded && rec.Record(kw, kind)) {
       for (const std::string& line : rec.Lines()) ctx.blockLines.push_back(line);
     }

@@ -111,6 +111,21 @@ void FillTrapezoids(const std::vector<Seg>& segs, Out out) {
 
 // ---- the writer ------------------------------------------------------------------------------
 
+// A text as a TEXT value: "%%" followed by a letter or a third '%' is a
+// control sequence there ("%%c" diameter, "%%d" degree, "%%%" percent ...),
+// so every '%' the text has before another '%' is written as "%%%".  No
+// CP932 trail byte is a '%'.
+std::string DxfEscapePercents(const std::string& text) {
+  if (text.find("%%") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') out += "%%%";
+    else out += text[i];
+  }
+  return out;
+}
+
 class Writer {
  public:
   Writer(CDrawDoc& doc, const DxfWriteParams& p, const DxfOptions& o, const DxfWriteHooks& h,
@@ -816,7 +831,7 @@ void Writer::TextEntity(const tagFIGHEADS& head, int style, const tagBPOINT& at,
   g_.Real(40, h);
   g_.Real(41, std::isfinite(ratio) && ratio > 0 ? ratio : 1.0);
   g_.Real(50, angle);
-  g_.Str(1, text);
+  g_.Str(1, DxfEscapePercents(text));
 }
 
 }  // namespace

@@ -136,10 +136,18 @@ std::string DxfOwnLayerName(const CDrawDoc& doc, const DxfOptions& options, int 
       name = HexPair(layer, "_%X-%X_") + own;
       break;
     }
-    default:
-      name = options.layerMap[static_cast<std::size_t>(layer)].name;
+    default: {
+      // A layer the drawing's own DXF read named keeps that name; the rest
+      // take the map of the settings.
+      const std::vector<std::string>& read = doc.m_File.importLayerNames;
+      if (static_cast<std::size_t>(layer) < read.size() &&
+          !read[static_cast<std::size_t>(layer)].empty())
+        name = read[static_cast<std::size_t>(layer)];
+      else
+        name = options.layerMap[static_cast<std::size_t>(layer)].name;
       if (name.empty() || name == "(NULL)") name = HexPair(layer, "%X-%X");
       break;
+    }
   }
   name = Sanitise(std::move(name));
   if (name.empty()) name = HexPair(layer, "%X-%X");

@@ -16,6 +16,7 @@
 
 #include "cad/annotation/text_formats.h"
 #include "cad/formats/dxf/dxf_read.h"
+#include "cad/formats/dxf/dxf_write.h"
 #include "cad/layers/layer_renumber.h"
 #include "cad/model/draw_doc.h"
 #include "cad/session/draw_session.h"
@@ -63,6 +64,9 @@ void InstallDxfWiring(CDrawView* view, cw::Profile&) {
     ProgramDxf().drawingSpace = g_NormalOpenMode ? 1 : 0;
     ProgramDxf().automation = g_AutomationOpening != 0;
   };
+  // A save reads its settings when it starts; the layer-name map comes
+  // from the profile, so nothing a read left names another drawing's layers.
+  ProgramDxfWrite().options = [] { return ProgramConversion().DxfSaveOptions(); };
   // The read's used marks, assigned names and undefined names stay for
   // the layer and line-type pages (and for the run).
   h.storeOptions = [](const DxfOptions& o) {

@@ -449,6 +449,22 @@ bool ConversionStore::LoadSaveDxfLayerMap(bool save, const std::filesystem::path
   return true;
 }
 
+DxfOptions ConversionStore::DxfSaveOptions() {
+  LoadSaveDxfSettings(0, nullptr);
+  DxfOptions o = dxf;
+  o.undefinedLayers.clear();
+  o.undefinedLineTypes.clear();
+  Place place(profile_, nullptr);
+  for (int n = 0; n < kDxfLayerMapSize; ++n) {
+    DxfLayerName& e = o.layerMap[static_cast<std::size_t>(n)];
+    std::optional<std::string> v =
+        place.Usable() ? place.Get("DXF", NumberedKey("DXF_Layer#%d", n)) : std::nullopt;
+    e.name = v ? cw::MbTruncate(*v, 1023) : DxfDefaultLayerName(n);
+    e.defined = false;
+  }
+  return o;
+}
+
 bool ConversionStore::LoadSaveDxfSettings(int mode, const std::filesystem::path* ini) {
   if (mode < 0) {
     Place place(profile_, nullptr);

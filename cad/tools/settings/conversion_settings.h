@@ -144,6 +144,11 @@ class ConversionStore {
   bool LoadSaveDxfSettings(int mode, const std::filesystem::path* ini);
   // The 256 "DXF_Layer#%d" keys of the profile or a template.
   bool LoadSaveDxfLayerMap(bool save, const std::filesystem::path* ini);
+  // The DXF settings one save works with, read when it starts: the loaded
+  // values with the layer-name map as the profile holds it (the names a
+  // read gave and single-name edits of this run do not name layers of a
+  // save) and no working lists.  The store itself stays as it is.
+  DxfOptions DxfSaveOptions();
   void LoadSaveJwcSettings(bool save);
   void LoadSaveWebSettings(bool save);
   void LoadSaveSxfSettings(bool save);

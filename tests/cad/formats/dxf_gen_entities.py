@@ -61,7 +61,9 @@ def explode(e, facts, in_block=False):
     t = e.dxftype()
     if e.dxf.hasattr("layer") and e.dxf.layer.upper() == "DEFPOINTS":
         return
-    if t == "INSERT":
+    if t == "INSERT" and e.dxf.name == "OUTER":
+        explode_exact(e, facts)
+    elif t == "INSERT":
         inserts = list(e.multi_insert()) if e.mcount > 1 else [e]
         for ins in inserts:
             for v in ins.virtual_entities():
@@ -117,6 +119,29 @@ def explode(e, facts, in_block=False):
         facts.count(t)
 
 
+def explode_exact(ins, facts, m=None):
+    # ezdxf's nested virtual entities carry a block turned inside an
+    # unevenly scaled one as an INSERT of its own, which cannot hold the
+    # shear: here every level's matrix is multiplied out and circles and
+    # arcs are made ellipses first.
+    from ezdxf.entities import Ellipse
+    m = ins.matrix44() if m is None else ins.matrix44() * m
+    for e in ins.block():
+        if e.dxftype() == "INSERT":
+            explode_exact(e, facts, m)
+            continue
+        if e.dxftype() in ("CIRCLE", "ARC"):
+            sx, sy = m.transform_direction((1, 0, 0)), m.transform_direction((0, 1, 0))
+            if abs(sx.magnitude - sy.magnitude) > 1e-9 or abs(sx.dot(sy)) > 1e-9:
+                e = Ellipse.from_arc(e)
+            else:
+                e = e.copy()
+        else:
+            e = e.copy()
+        e.transform(m)
+        explode(e, facts, True)
+
+
 def block_parts(doc):
     # A block of every plain kind, and one that inserts it (nesting).
     b = doc.blocks.new("PARTS", base_point=(1, 1))
@@ -161,6 +186,25 @@ def fill_kinds(doc, r12):
     att.add_attrib("TAG", "属性の値", (305, 95), dxfattribs={"height": 2})
     dim = msp.add_linear_dim(base=(0, -20), p1=(0, -10), p2=(40, -10))
     dim.render()
+    # A turned block inside a mirrored one and inside unevenly scaled ones
+    # (its circle and arc become ellipses there).
+    small = doc.blocks.new("SMALL")
+    small.add_line((0, 0), (10, 0))
+    small.add_line((10, 0), (10, 4))
+    small.add_circle((5, 2), 2)
+    small.add_arc((5, 2), 3, 10, 100)
+    # Seen from below, as mirrored parts often are.
+    down = {"extrusion": (0, 0, -1)}
+    small.add_arc((-5, 8), 2, 20, 150, dxfattribs=down)
+    msp.add_arc((-100, 50), 10, 30, 120, dxfattribs=down)
+    msp.add_circle((-100, 60), 4, dxfattribs=down)
+    outer = doc.blocks.new("OUTER")
+    outer.add_blockref("SMALL", (20, 10), dxfattribs={"rotation": 30})
+    outer.add_line((0, 0), (0, 5))
+    msp.add_blockref("OUTER", (400, 0), dxfattribs={"xscale": -1})
+    msp.add_blockref("OUTER", (400, 100), dxfattribs={"yscale": -1, "rotation": 15})
+    msp.add_blockref("OUTER", (500, 0), dxfattribs={"xscale": 2, "yscale": 0.5})
+    msp.add_blockref("OUTER", (500, 100), dxfattribs={"xscale": -3, "yscale": 1.5, "rotation": 40})
     if r12:
         return
     msp.add_lwpolyline([(0, 150), (20, 150), (20, 170), (0, 170)], close=True)
@@ -174,7 +218,11 @@ def fill_kinds(doc, r12):
     msp.add_xline((0, 0), (1, 1))
     msp.add_ray((10, 10), (1, 0))
     msp.add_leader([(200, 200), (210, 210), (230, 210)])
+    msp.add_lwpolyline([(-120, 0, 0), (-110, 0, 0.5), (-110, 10, 0)], format="xyb",
+                       dxfattribs={"extrusion": (0, 0, -1)})
     b = doc.blocks.get("PARTS")
+    b.add_lwpolyline([(0, 10, 0), (4, 10, -0.3), (4, 14, 0)], format="xyb",
+                     dxfattribs={"extrusion": (0, 0, -1)})
     b.add_ellipse((4, 4), major_axis=(3, 0), ratio=0.5)
     b.add_lwpolyline([(8, 8), (9, 9), (10, 8)], close=True)
     b.add_mtext("中の文", dxfattribs={"insert": (2, 9), "char_height": 1, "flow_direction": 5})

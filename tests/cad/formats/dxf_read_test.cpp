@@ -408,13 +408,13 @@ TEST(DxfTables, VerticalStylesAndTheSourceApplication) {
 
 // ---- blocks ---------------------------------------------------------------------------------------
 
-TEST(DxfBlocks, RecordedLinesReplayShiftedAndInSixDigits) {
+TEST(DxfBlocks, RecordedLinesReplayShiftedAtFullPrecision) {
   const Groups blocks{
       {0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "10"}, {20, "20"},
       {0, "LINE"}, {8, "0"}, {62, "3"}, {10, "11.23456789"}, {20, "20"}, {11, "10"}, {21, "25"},
       {0, "CIRCLE"}, {8, "0"}, {10, "10"}, {20, "20"},                       // no radius: 21
-      {0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {210, "0"}, {220, "0"}, {230, "-1"},
-      {50, "0"}, {51, "90"},                                                   // extruded: 39
+      {0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {210, "1"}, {220, "0"}, {230, "0"},
+      {50, "0"}, {51, "90"},                                          // on its edge: 39 twice
       {0, "WIPEOUT"}, {8, "0"},                                                // unknown: skipped
       {0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {10, "10"}, {20, "20"}, {42, "1"}, {10, "12"}, {20, "20"},
       {0, "ENDBLK"}, {8, "0"}};
@@ -423,11 +423,11 @@ TEST(DxfBlocks, RecordedLinesReplayShiftedAndInSixDigits) {
   ASSERT_EQ(r.ctx.blocks.size(), 1u);
   EXPECT_EQ(r.BlockLines(0),
             (std::vector<std::string>{"0", "LINE", "8", "0", "62", "3", "11", "0", "21", "5",
-                                      "10", "1.23457", "20", "0", "0", "LWPOLYLINE", "8", "0",
+                                      "10", tv::DxfFormatG(11.23456789 - 10), "20", "0", "0", "LWPOLYLINE", "8", "0",
                                       "90", "2", "10", "0", "20", "0", "42", "1", "10", "2",
                                       "20", "0", "0", "ENDSEC"}));
   EXPECT_EQ(r.Count(21), 1);
-  EXPECT_EQ(r.Count(39), 1);
+  EXPECT_EQ(r.Count(39), 2);
   // Replay through the group reader, as a text file.
   r.ctx.blockReadPos = 0;
   EXPECT_EQ(r.ctx.DxfReadGroup(0), 0);
@@ -435,15 +435,94 @@ TEST(DxfBlocks, RecordedLinesReplayShiftedAndInSixDigits) {
   int code = 0;
   for (int i = 0; i < 5; ++i) code = r.ctx.DxfReadGroup(0);
   EXPECT_EQ(code, 10);
-  EXPECT_EQ(r.ctx.value, "1.23457");
   r.ctx.ClearGroups();
   r.ctx.StoreGroup(code);
   double x = 0;
   ASSERT_TRUE(r.ctx.RealOf(10, &x));
-  EXPECT_DOUBLE_EQ(x, 1.23457);
+  EXPECT_EQ(x, 11.23456789 - 10);
   r.ctx.blockReadPos = 1000;
   EXPECT_EQ(r.ctx.DxfReadGroup(0), 0);
   EXPECT_EQ(r.ctx.value, "ENDSEC");
+}
+
+// Block contents come out of an insertion with every digit they had.
+TEST(DxfBlocks, InsertedContentsKeepFullPrecision) {
+  const struct {
+    const char* x;
+    const char* y;
+  } points[] = {{"123456.789", "98765.4321"}, {"0.1", "-0.30000000000000004"},
+                {"1e-9", "987654321.123456"}, {"-2.5e+15", "3.14159265358979"}};
+  for (const auto& p : points) {
+    const Groups blocks{{0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"},
+                        {0, "LINE"}, {8, "0"}, {10, p.x}, {20, p.y}, {11, "0"}, {21, "0"},
+                        {0, "ENDBLK"}, {8, "0"}};
+    const Groups entities{{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}};
+    Reader r(Text(Join({Section("BLOCKS", blocks), Section("ENTITIES", entities), Eof()})));
+    r.Run();
+    ASSERT_EQ(r.doc.m_Lines.Count(), 1) << p.x;
+    const tagBLINE& l = r.doc.m_Lines[0].line;
+    EXPECT_EQ(l.p1.x, std::strtod(p.x, nullptr)) << p.x;
+    EXPECT_EQ(l.p1.y, std::strtod(p.y, nullptr)) << p.y;
+  }
+}
+
+// Insertions nested deeper than the reader follows are left out, and the
+// open says so when it ends (no longer an empty drawing without a word).
+TEST(DxfBlocks, InsertionsBeyondTheNestingLimitAreTold) {
+  cw::test::TempFolder folder("h5-dxf");
+  const struct {
+    int levels;
+    bool lineOnEveryLevel;
+    int lines;  // lines the drawing gets
+    long cut;   // insertions left out
+  } cases[] = {{15, true, 15, 0}, {16, true, 16, 0}, {17, true, 16, 1}, {20, false, 0, 1},
+               {3000, false, 0, 1}};
+  for (const auto& c : cases) {
+    // Block Bn draws a line at y = n and inserts B(n+1); the last block
+    // always draws its line.
+    Groups blocks;
+    for (int n = 0; n < c.levels; ++n) {
+      const std::string y = std::to_string(n);
+      Groups b{{0, "BLOCK"}, {8, "0"}, {2, "B" + y}, {70, "0"}, {10, "0"}, {20, "0"}};
+      if (c.lineOnEveryLevel || n + 1 == c.levels)
+        b.insert(b.end(), {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, y}, {11, "5"}, {21, y}});
+      if (n + 1 < c.levels)
+        b.insert(b.end(), {{0, "INSERT"}, {8, "0"}, {2, "B" + std::to_string(n + 1)},
+                           {10, "0"}, {20, "0"}});
+      b.push_back({0, "ENDBLK"});
+      blocks.insert(blocks.end(), b.begin(), b.end());
+    }
+    Groups entities{{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "-1"}, {11, "5"}, {21, "-1"},
+                    {0, "INSERT"}, {8, "0"}, {2, "B0"}, {10, "0"}, {20, "0"}};
+    const auto path = folder.Path() / "deep.dxf";
+    std::ofstream(path, std::ios::binary)
+        << Text(Join({Section("BLOCKS", blocks), Section("ENTITIES", entities), Eof()}));
+    cw::CollectingReporter reports;
+    cw::ScopedErrorReporter scope(&reports);
+    tv::CDrawDoc doc;
+    tv::DxfProgram program;
+    program.options.autoPaper = 0;
+    const tv::DxfReadResult r = tv::ReadDxf(doc, path, program);
+    ASSERT_EQ(r.error, 0) << c.levels;
+    EXPECT_EQ(doc.m_Lines.Count(), 1 + c.lines) << c.levels;
+    EXPECT_EQ(r.insertsCut, c.cut) << c.levels;
+    if (c.cut == 0) {
+      EXPECT_TRUE(reports.entries.empty()) << c.levels;
+      continue;
+    }
+    ASSERT_EQ(reports.entries.size(), 1u) << c.levels;
+    EXPECT_NE(reports.entries[0].message.find("16 段"), std::string::npos) << c.levels;
+    EXPECT_NE(reports.entries[0].message.find(std::to_string(c.cut) + " 個の挿入"),
+              std::string::npos)
+        << reports.entries[0].message;
+    EXPECT_EQ(reports.entries[0].icon, cw::ReportIcon::Information);
+    // Through automation the log alone has it.
+    program.automation = true;
+    tv::CDrawDoc quiet;
+    reports.entries.clear();
+    EXPECT_EQ(tv::ReadDxf(quiet, path, program).insertsCut, c.cut);
+    EXPECT_TRUE(reports.entries.empty());
+  }
 }
 
 TEST(DxfBlocks, NamelessAndRedefinedBlocks) {

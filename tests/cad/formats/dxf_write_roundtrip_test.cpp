@@ -2,6 +2,8 @@
 // second file holds the entities, layers and texts of the first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <string>
@@ -92,6 +94,56 @@ TEST(DxfWriteRoundTrip, WriteReadWriteKeepsTheEntities) {
   EXPECT_EQ(s1.texts, s2.texts);
   EXPECT_EQ(s1.layers, s2.layers);
   EXPECT_EQ(5, s1.counts.at("LINE"));
+}
+
+}  // namespace
+
+namespace {
+
+// Texts that hold the DXF's own "%%" sequences literally are read back as
+// they were typed; the program's own symbol characters stay symbols, and
+// blanks stay, trailing ones and texts of blanks only included.
+TEST(DxfWriteRoundTrip, TypedPercentSequencesComeBackAsTyped) {
+  cw::test::TempFolder dir{"tv-dxfpct"};
+  ASSERT_FALSE(dir.Path().empty());
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scoped{&reports};
+  const std::vector<std::string> texts = {
+      "%%c30",     "R%%d",   "%%p0.5", "%%%",   "%%",    "50%",    "%",
+      "a%%%%b",    "%%u%%o", "%%C%%D", cw::Utf8ToCp932("φ30 45ﾟ ±1"),
+      cw::Utf8ToCp932("径%%c大"), "100%%c", "AB  ", cw::Utf8ToCp932("　　"),
+      cw::Utf8ToCp932("図　"), "  "};
+  for (const bool divide : {false, true}) {
+    tv::CDrawDoc doc;
+    dxftest::MakeDrawing(doc, 1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const tagBPOINT at{20, 10.0 + 10.0 * static_cast<double>(i)};
+      doc.AppendTextAt(1, texts[i].c_str(), 0, 0, &at);
+    }
+    tv::DxfOptions o;
+    o.textDivide = divide ? 1 : 0;
+    const auto file = dir.Path() / "pct.dxf";
+    ASSERT_TRUE(tv::WriteDxfFile(doc, file, {}, o, {}));
+    tv::CDrawDoc back;
+    dxftest::MakeDrawing(back);
+    tv::DxfProgram program;
+    program.options.autoPaper = 0;
+    ASSERT_EQ(0, tv::ReadDxf(back, file, program).error);
+    // The runs of a divided text come back as texts of their own: joined
+    // in the order of their places.
+    std::map<double, std::map<double, std::string>> rows;
+    for (int i = 0; i < back.m_Texts.Count(); ++i) {
+      const tagTEXTATTR& a = back.m_Texts[i].attr;
+      rows[std::round(a.pos.y)][a.pos.x] = a.text.value_or("");
+    }
+    std::vector<std::string> got;
+    for (const auto& [y, runs] : rows) {
+      std::string line;
+      for (const auto& [x, run] : runs) line += run;
+      got.push_back(line);
+    }
+    EXPECT_EQ(got, texts) << "divided " << divide;
+  }
 }
 
 }  // namespace

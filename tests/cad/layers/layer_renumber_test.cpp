@@ -100,6 +100,30 @@ TEST_F(LayerRenumberTest, TwoLayersOntoOnePlaceTheLowerOldNumberWins) {
   EXPECT_EQ(NameOf(9), "one");
 }
 
+// The names a DXF read gave the layers move with the layers, so that the
+// drawing's next DXF save names each layer as before.
+TEST_F(LayerRenumberTest, ReadLayerNamesMoveWithTheirLayers) {
+  h.doc.m_File.importLayerNames.assign(kLayerCount, std::string());
+  h.doc.m_File.importLayerNames[1] = "ZZZ";
+  h.doc.m_File.importLayerNames[2] = "AAA";
+  h.doc.m_File.importLayerNames[5] = "KEEP";
+  LayerMap map = NoLayerMoves();
+  map[1] = 2;
+  map[2] = 1;
+  map[3] = 4;
+  RenumberLayers(h.doc, map);
+  const std::vector<std::string>& read = h.doc.m_File.importLayerNames;
+  EXPECT_EQ(read[1], "AAA");
+  EXPECT_EQ(read[2], "ZZZ");
+  EXPECT_EQ(read[3], "");
+  EXPECT_EQ(read[4], "");
+  EXPECT_EQ(read[5], "KEEP");
+  // A drawing no DXF read named keeps none.
+  h.doc.m_File.importLayerNames.clear();
+  RenumberLayers(h.doc, map);
+  EXPECT_TRUE(h.doc.m_File.importLayerNames.empty());
+}
+
 TEST(LayerNameCompareTest, ComparesByCharacterCode) {
   struct Case {
     std::string a, b;

@@ -139,6 +139,26 @@ TEST_F(StoreFixture, ProfileReadOncePerRun) {
   EXPECT_EQ(Reopened().GetInt("DXF", "DXF_Under", 0), 9);
 }
 
+// A save takes the layer-name map the profile holds, whatever a read or an
+// edit left in the store's map and lists; the store keeps them.
+TEST_F(StoreFixture, SaveOptionsTakeTheProfilesLayerMap) {
+  profile->WriteStringCp932("DXF", "DXF_Layer#1", "WALL");
+  profile->WriteInt("DXF", "DXF_Under", 6);
+  store.LoadSaveDxfSettings(0, nullptr);
+  for (DxfLayerName& e : store.dxf.layerMap) e.name = "0";
+  store.dxf.layerMap[0] = {"Defpoints", true};
+  store.AddDxfUndefinedLayer("X");
+  const DxfOptions o = store.DxfSaveOptions();
+  EXPECT_EQ(o.under, 6);
+  EXPECT_EQ(o.layerMap[0].name, "0-0");
+  EXPECT_FALSE(o.layerMap[0].defined);
+  EXPECT_EQ(o.layerMap[1].name, "WALL");
+  EXPECT_EQ(o.layerMap[255].name, "F-F");
+  EXPECT_TRUE(o.undefinedLayers.empty());
+  EXPECT_EQ(store.dxf.layerMap[0].name, "Defpoints");
+  EXPECT_EQ(store.dxf.undefinedLayers.size(), 1u);
+}
+
 TEST_F(StoreFixture, NoExitWriteWithoutLoad) {
   store.SaveAtExit();
   EXPECT_FALSE(Reopened().HasValue("DXF", "DXF_Under"));

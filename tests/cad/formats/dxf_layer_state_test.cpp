@@ -1,0 +1,248 @@
+// Layer names between reads and saves: what one DXF read leaves never names
+// another drawing's layers in a later save, and a drawing read from DXF
+// saves back with every entity on the layer it came from.  Files are made
+// and judged by ezdxf.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/dxf/dxf_read.h"
+#include "cad/formats/dxf/dxf_write.h"
+#include "cad/model/draw_doc.h"
+#include "platform/error_report.h"
+#include "tests/cad/formats/dxf_write_util.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "make FILE LAYER ..." writes an R12 drawing with one line per layer, the
+// n-th from (10 n, 0) to (10 n, 5); "show FILE" prints every model-space
+// entity as "TYPE n LAYER", n its place from left to right.
+const char* kScript =
+    "import sys, ezdxf\n"
+    "if sys.argv[1] == 'make':\n"
+    "    d = ezdxf.new('R12')\n"
+    "    for n, name in enumerate(sys.argv[3:]):\n"
+    "        if name not in d.layers: d.layers.add(name)\n"
+    "        d.modelspace().add_line((10 * n, 0), (10 * n, 5), dxfattribs={'layer': name})\n"
+    "    d.saveas(sys.argv[2])\n"
+    "else:\n"
+    "    d = ezdxf.readfile(sys.argv[2])\n"
+    "    rows = []\n"
+    "    for e in d.modelspace():\n"
+    "        x = 0.0\n"
+    "        for a in ('start', 'center', 'insert', 'location'):\n"
+    "            if e.dxf.hasattr(a):\n"
+    "                x = getattr(e.dxf, a).x\n"
+    "                break\n"
+    "        rows.append((round(x, 6), e.dxftype(), e.dxf.layer))\n"
+    "    for n, (x, t, layer) in enumerate(sorted(rows)):\n"
+    "        print(t, n, layer)\n";
+
+bool MakeDxf(const fs::path& file, const std::vector<std::string>& layers) {
+  std::vector<std::string> args{CW_PYTHON, "-c", kScript, "make", file.string()};
+  args.insert(args.end(), layers.begin(), layers.end());
+  int status = -1;
+  cw::test::RunProgram(args, &status);
+  return status == 0;
+}
+
+// "TYPE n" -> layer, as ezdxf reads the file.
+std::map<std::string, std::string> LayersOf(const fs::path& file) {
+  int status = -1;
+  const std::string out =
+      cw::test::RunProgram({CW_PYTHON, "-c", kScript, "show", file.string()}, &status);
+  std::map<std::string, std::string> m;
+  if (status != 0) return m;
+  std::istringstream in(out);
+  std::string type, n, layer;
+  while (in >> type >> n >> layer) m[type + " " + n] = layer;
+  return m;
+}
+
+int Entities(const tv::CDrawDoc& doc) {
+  return doc.m_Lines.used + doc.m_Circles.used + doc.m_Texts.used + doc.m_Polylines.used;
+}
+
+// The program-wide DXF state as the test found it, put back at its end.
+struct ProgramDxfScope {
+  tv::DxfOptions options = tv::ProgramDxf().options;
+  ~ProgramDxfScope() {
+    tv::ProgramDxf().options = options;
+    tv::ProgramDxf().hooks = {};
+  }
+};
+
+// Moves layer `from` to `to` with the lines on it; the layers it leaves
+// are cleared.
+void MoveLayers(tv::CDrawDoc& doc, const std::map<int, int>& to) {
+  std::vector<tv::CDraftLayer> layers(doc.m_Layers, doc.m_Layers + tv::DOC_LAYERS);
+  for (const auto& [from, dest] : to) doc.m_Layers[from].ClearName();
+  for (const auto& [from, dest] : to) doc.m_Layers[dest] = layers[static_cast<std::size_t>(from)];
+  for (int i = 0; i < doc.m_Lines.used; ++i) {
+    auto it = to.find(doc.m_Lines.At(i).head.layer);
+    if (it != to.end()) doc.m_Lines.At(i).head.layer = static_cast<decltype(doc.m_Lines.At(i).head.layer)>(it->second);
+  }
+}
+
+bool Python() {
+  int status = -1;
+  cw::test::RunProgram({CW_PYTHON, "-c", "import ezdxf"}, &status);
+  return status == 0;
+}
+
+// A drawing read from a Jw_cad file is saved with the same layer names
+// before and after a DXF of other layers was opened.
+TEST(DxfLayerState, AReadDoesNotNameTheLayersOfAJwwDrawing) {
+  if (!Python()) GTEST_SKIP() << "ezdxf not available";
+  const fs::path jww = fs::path(CW_TESTDATA_DIR) / "jww" / "Test2.jww";
+  if (!fs::exists(jww)) GTEST_SKIP() << "no test drawings";
+  cw::test::TempFolder dir{"tv-dxfls"};
+  ASSERT_FALSE(dir.Path().empty());
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scoped{&reports};
+  ProgramDxfScope keep;
+  tv::ProgramDxf().hooks = {};
+  tv::DocFileApp app;
+  auto saveJww = [&](const std::string& name) {
+    tv::CDrawDoc doc;
+    EXPECT_TRUE(tv::OpenDocument(doc, jww.string(), app));
+    const fs::path out = dir.Path() / name;
+    EXPECT_TRUE(tv::WriteDxfDocument(doc, out, app));
+    return LayersOf(out);
+  };
+  const auto before = saveJww("before.dxf");
+  ASSERT_GT(before.size(), 10u);
+  const fs::path other = dir.Path() / "other.dxf";
+  ASSERT_TRUE(MakeDxf(other, {"Defpoints", "WALL", "DOOR"}));
+  tv::CDrawDoc read;
+  ASSERT_TRUE(tv::OpenDocument(read, other.string(), app));
+  EXPECT_EQ(saveJww("after.dxf"), before);
+}
+
+// A new drawing saved before and after a DXF of other layers was opened
+// gives the same file, and reads back whole each time.
+TEST(DxfLayerState, AReadDoesNotNameTheLayersOfAnotherDrawing) {
+  if (!Python()) GTEST_SKIP() << "ezdxf not available";
+  cw::test::TempFolder dir{"tv-dxfls"};
+  ASSERT_FALSE(dir.Path().empty());
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scoped{&reports};
+  ProgramDxfScope keep;
+  tv::ProgramDxf().hooks = {};
+  tv::DocFileApp app;
+
+  tv::CDrawDoc fresh;
+  dxftest::MakeDrawing(fresh);
+  fresh.m_nCurLayer = 0;
+  tagBLINE l{{0, 0}, {50, 0}};
+  fresh.AppendLineGeom(&l, 0);
+  tagBCIRC c{100, 50, 20, 0, 360};
+  fresh.AppendCircleGeom(0, &c);
+  const tagBPOINT at{200, 50};
+  fresh.AppendTextAt(1, "ABC", 0, 0, &at);
+
+  const fs::path before = dir.Path() / "before.dxf";
+  ASSERT_TRUE(tv::WriteDxfDocument(fresh, before, app));
+  const auto layersBefore = LayersOf(before);
+  ASSERT_EQ(layersBefore.size(), 3u);
+  for (const auto& [entity, layer] : layersBefore) EXPECT_EQ(layer, "0-0") << entity;
+  {
+    tv::CDrawDoc back;
+    ASSERT_TRUE(tv::OpenDocument(back, before.string(), app));
+    EXPECT_EQ(Entities(back), 3);
+  }
+
+  // Another drawing read in between, with the layers a CAD program of its
+  // own makes.
+  const fs::path other = dir.Path() / "other.dxf";
+  ASSERT_TRUE(MakeDxf(other, {"Defpoints", "WALL", "DOOR"}));
+  tv::CDrawDoc read;
+  ASSERT_TRUE(tv::OpenDocument(read, other.string(), app));
+
+  const fs::path after = dir.Path() / "after.dxf";
+  ASSERT_TRUE(tv::WriteDxfDocument(fresh, after, app));
+  EXPECT_EQ(LayersOf(after), layersBefore);
+  tv::CDrawDoc back;
+  ASSERT_TRUE(tv::OpenDocument(back, after.string(), app));
+  EXPECT_EQ(Entities(back), 3);
+  EXPECT_TRUE(reports.entries.empty());
+}
+
+// Layers that the read sorts by name: each line is saved on the layer it
+// was read from, and the layers stay so through further round trips.
+TEST(DxfLayerState, ADrawingReadFromDxfSavesBackOnItsOwnLayers) {
+  if (!Python()) GTEST_SKIP() << "ezdxf not available";
+  cw::test::TempFolder dir{"tv-dxfls"};
+  ASSERT_FALSE(dir.Path().empty());
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scoped{&reports};
+  ProgramDxfScope keep;
+  tv::DocFileApp app;
+  const struct {
+    std::vector<std::string> layers;
+    bool sort;
+  } cases[] = {
+      {{"ZZZ", "AAA", "MMM"}, true},
+      {{"ZZZ", "AAA", "MMM"}, false},
+      {{"_2-3_WALL", "_0-1_DOOR", "GRID"}, true},
+      {{"_2-3_WALL", "_0-1_DOOR"}, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.layers.front() + (k.sort ? " sorted" : " in file order"));
+    // Stand-ins for the program's layer routines: sorting by name, and
+    // "_G-L_" names back to their layers.
+    tv::ProgramDxf().hooks = {};
+    if (k.sort) {
+      tv::ProgramDxf().hooks.placeLayersByNamePrefix = [](tv::CDrawDoc& doc) {
+        std::map<int, int> to;
+        for (int i = 0; i < tv::DOC_LAYERS; ++i) {
+          const std::string n = doc.m_Layers[i].GetName();
+          if (n.empty()) continue;
+          if (n.size() < 6 || n[0] != '_' || n[2] != '-' || n[4] != '_') return false;
+          to[i] = std::stoi(n.substr(1, 1), nullptr, 16) * 16 + std::stoi(n.substr(3, 1), nullptr, 16);
+        }
+        MoveLayers(doc, to);
+        for (const auto& [from, dest] : to)
+          doc.m_Layers[dest].SetName(doc.m_Layers[dest].GetName().substr(5).c_str(), true);
+        return !to.empty();
+      };
+      tv::ProgramDxf().hooks.sortLayersByName = [](tv::CDrawDoc& doc) {
+        std::vector<int> sorted;
+        for (int i = 0; i < tv::DOC_LAYERS; ++i)
+          if (!doc.m_Layers[i].GetName().empty()) sorted.push_back(i);
+        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+          return doc.m_Layers[a].GetName() < doc.m_Layers[b].GetName();
+        });
+        std::map<int, int> to;
+        for (std::size_t i = 0; i < sorted.size(); ++i) to[sorted[i]] = static_cast<int>(i);
+        MoveLayers(doc, to);
+      };
+    }
+    tv::ProgramDxf().options = keep.options;
+    tv::ProgramDxf().options.sortLayer = k.sort ? 1 : 0;
+
+    fs::path file = dir.Path() / "source.dxf";
+    ASSERT_TRUE(MakeDxf(file, k.layers));
+    const auto source = LayersOf(file);
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      tv::CDrawDoc doc;
+      ASSERT_TRUE(tv::OpenDocument(doc, file.string(), app)) << cycle;
+      ASSERT_EQ(Entities(doc), static_cast<int>(k.layers.size())) << cycle;
+      const fs::path out = dir.Path() / ("cycle" + std::to_string(cycle) + ".dxf");
+      ASSERT_TRUE(tv::WriteDxfDocument(doc, out, app)) << cycle;
+      EXPECT_EQ(LayersOf(out), source) << "cycle " << cycle;
+      file = out;
+    }
+  }
+}
+
+}  // namespace
