@@ -92,6 +92,9 @@ struct Grp {
   int code = 0;
   std::string text;
   double num = 0;
+  // Set on the group that stands for the end of the input (the file's or
+  // the replayed block's): no loop may wait past it.
+  bool end = false;
 };
 
 struct Xf {
@@ -346,6 +349,7 @@ bool DxfPreview::NextGroup(Grp& g) {
   if (replay_) {
     if (replayPos_ >= replay_->size()) {
       g.text = "EOF";
+      g.end = true;
       return false;
     }
     g = (*replay_)[replayPos_++];
@@ -354,6 +358,7 @@ bool DxfPreview::NextGroup(Grp& g) {
   auto eof = [&] {
     g.code = 0;
     g.text = "EOF";
+    g.end = true;
     pos_ = size_;
     return false;
   };
@@ -587,10 +592,13 @@ void DxfPreview::ReadTables() {
       if (cur_.text == "ENDTAB") SkipToGroup0();
       continue;
     }
+    // The entries are the objects named like the first one; a table that
+    // ends at once (the section, the file) has none.
     const std::string kind = cur_.text;
     const int tk = Lookup(kind, kTableWords);
+    if (cur_.end || Lookup(kind, kSectionWords) != kUnknown) continue;
     bool firstApp = true;
-    while (cur_.text == kind && !doc_.useShellImage) {
+    while (cur_.text == kind && !cur_.end && !doc_.useShellImage) {
       CollectObject();
       if (tk == kLayer) {
         const std::string* name = FindStr(2);
