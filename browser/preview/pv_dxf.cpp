@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/dxf/dxf_groups.h"
 
@@ -1198,8 +1199,9 @@ bool ReadDxfPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size)
 }
 
 bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::ifstream f;
+  if (PvIsPlainFile(path)) f.open(path, std::ios::binary);
+  if (!f.is_open() || !f) {
     if (message) *message = "cannot open";
     return false;
   }
