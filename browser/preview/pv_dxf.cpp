@@ -20,6 +20,9 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519444445;
 constexpr int kMaxReplayDepth = 16;
+// Objects converted, block replays counted too: a file whose insertion
+// arrays multiply beyond this is previewed up to it.
+constexpr long kMaxObjects = 4'000'000;
 
 enum Kw {
   kEof = 0, kSection = 2, kEndsec = 3, kTable = 4, kEndtab = 5, kHeader = 6, kTables = 7,
@@ -329,6 +332,8 @@ class DxfPreview {
   std::vector<Block> blocks_;
   std::set<int> replaying_;
   double minScale_ = 1;
+  long objects_ = 0;
+  bool Full() const { return objects_ >= kMaxObjects; }
 };
 
 bool DxfPreview::ReadLine(std::string& out) {
@@ -862,7 +867,8 @@ void DxfPreview::AddPolyline(const PvHead& h, const std::vector<tagBPOINT>& pts,
 }
 
 void DxfPreview::Replay(int block, const Xf& xf, const BlockCtx& ctx, int depth) {
-  if (block < 0 || depth >= kMaxReplayDepth || replaying_.count(block)) return;
+  if (block < 0 || depth >= kMaxReplayDepth || replaying_.count(block) || Full()) return;
+  ++objects_;
   const std::vector<Grp>* saveReplay = replay_;
   const std::size_t savePos = replayPos_;
   const Grp saveCur = cur_;
@@ -882,7 +888,7 @@ void DxfPreview::Replay(int block, const Xf& xf, const BlockCtx& ctx, int depth)
 void DxfPreview::ReadEntities(const Xf& xf, const BlockCtx* ctx, int depth) {
   const double minScale = std::min(std::fabs(xf.sx), std::fabs(xf.sy));
   for (;;) {
-    if (doc_.useShellImage) return;
+    if (doc_.useShellImage || Full()) return;
     const int kw = Lookup(cur_.text, kObjectWords);
     if (kw == kEof || kw == kSection || kw == kEndsec) return;
     if (kw == kUnknown || kw == kShape || kw == kVertex || kw == kSeqend || kw == kBlock ||
@@ -891,6 +897,7 @@ void DxfPreview::ReadEntities(const Xf& xf, const BlockCtx* ctx, int depth) {
       continue;
     }
     CollectObject();
+    ++objects_;
     int color = 7, lt = 0, layer = 0;
     if (Attributes(ctx, &color, &lt, &layer) < 0) {
       // A skipped POLYLINE leaves its vertices to the loop.
@@ -1086,9 +1093,9 @@ void DxfPreview::ReadEntities(const Xf& xf, const BlockCtx* ctx, int depth) {
         const BlockCtx bc{block, color, lt, layer};
         const double a = child.angle * kDegToRad, ca = std::cos(a), sa = std::sin(a);
         tagBPOINT rowStart = o;
-        for (int r = 0; r < rows && !doc_.useShellImage; ++r) {
+        for (int r = 0; r < rows && !doc_.useShellImage && !Full(); ++r) {
           tagBPOINT at = rowStart;
-          for (int c = 0; c < cols && !doc_.useShellImage; ++c) {
+          for (int c = 0; c < cols && !doc_.useShellImage && !Full(); ++c) {
             child.ox = at.x;
             child.oy = at.y;
             Replay(block, child, bc, depth);

@@ -177,6 +177,25 @@ TEST(PvDxf, SelfInsertingBlocksStop) {
   EXPECT_EQ(doc.lines.size(), 1u);  // A, then B inside it; A again is not expanded
 }
 
+// Insertion arrays of insertion arrays (10^16 lines as written) are
+// previewed up to the reader's limit, and the read ends.
+TEST(PvDxf, MultipliedInsertionsStopAtTheLimit) {
+  const std::string dxf =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n8\n0\n2\nA\n10\n0\n20\n0\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n"
+      "0\nINSERT\n8\n0\n2\nA\n10\n0\n20\n0\n70\n10000\n71\n10000\n44\n2\n45\n2\n0\nENDBLK\n"
+      "0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n70\n10000\n71\n10000\n44\n1\n45\n1\n"
+      "0\nENDSEC\n0\nEOF\n";
+  PvDoc doc;
+  ReadDxfPreviewBytes(doc, reinterpret_cast<const std::uint8_t*>(dxf.data()), dxf.size());
+  EXPECT_GT(doc.lines.size(), 100000u);
+  EXPECT_LE(doc.lines.size(), 4000000u);
+}
+
 TEST(PvDxf, DamagedBytesNeverCrash) {
   std::ifstream f(Cases() / "extents.dxf", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
