@@ -17,6 +17,7 @@
 
 #include "browser/preview/pv_dwg.h"
 #include "browser/preview/pv_load.h"
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_text.h"
 #include "cad/formats/sxf/sxf_image.h"
 #include "platform/cp932.h"
@@ -235,6 +236,14 @@ PvPaneContent LoadPaneContent(PvDoc& doc, const PvContentEnv& env) {
   PvPaneContent c;
   if (doc.content == PvContent::Drawing) return c;
   const QString path = QString::fromStdString(doc.path);
+  // What is no plain file (a FIFO, a device) shows its icon: reading it
+  // could keep the pane waiting for a writer.
+  if (!PvIsPlainFile(doc.path)) {
+    c.icon = FileIcon(path);
+    c.hasIcon = true;
+    doc.extent = {{0, 0}, {100, 100}};
+    return c;
+  }
   const int type = doc.fileType;
   if (type == 16 || type == 17 || type == 18 || type == 19 || type == 21 || type == 22) {
     if (env.paneSquare <= 512) {

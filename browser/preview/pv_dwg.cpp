@@ -3,13 +3,17 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "browser/preview/pv_plain_file.h"
+
 namespace lm {
 
 namespace {
 
 class Reader {
  public:
-  explicit Reader(const std::filesystem::path& p) : in_(p, std::ios::binary) {
+  explicit Reader(const std::filesystem::path& p) {
+    if (PvIsPlainFile(p)) in_.open(p, std::ios::binary);
+    else in_.setstate(std::ios::failbit);
     if (in_) {
       in_.seekg(0, std::ios::end);
       size_ = static_cast<std::uint64_t>(in_.tellg());

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/dxf/dxf_groups.h"
 
@@ -19,6 +20,9 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519444445;
 constexpr int kMaxReplayDepth = 16;
+// Objects converted, block replays counted too: a file whose insertion
+// arrays multiply beyond this is previewed up to it.
+constexpr long kMaxObjects = 4'000'000;
 
 enum Kw {
   kEof = 0, kSection = 2, kEndsec = 3, kTable = 4, kEndtab = 5, kHeader = 6, kTables = 7,
@@ -92,6 +96,9 @@ struct Grp {
   int code = 0;
   std::string text;
   double num = 0;
+  // Set on the group that stands for the end of the input (the file's or
+  // the replayed block's): no loop may wait past it.
+  bool end = false;
 };
 
 struct Xf {
@@ -325,6 +332,8 @@ class DxfPreview {
   std::vector<Block> blocks_;
   std::set<int> replaying_;
   double minScale_ = 1;
+  long objects_ = 0;
+  bool Full() const { return objects_ >= kMaxObjects; }
 };
 
 bool DxfPreview::ReadLine(std::string& out) {
@@ -346,6 +355,7 @@ bool DxfPreview::NextGroup(Grp& g) {
   if (replay_) {
     if (replayPos_ >= replay_->size()) {
       g.text = "EOF";
+      g.end = true;
       return false;
     }
     g = (*replay_)[replayPos_++];
@@ -354,6 +364,7 @@ bool DxfPreview::NextGroup(Grp& g) {
   auto eof = [&] {
     g.code = 0;
     g.text = "EOF";
+    g.end = true;
     pos_ = size_;
     return false;
   };
@@ -587,10 +598,13 @@ void DxfPreview::ReadTables() {
       if (cur_.text == "ENDTAB") SkipToGroup0();
       continue;
     }
+    // The entries are the objects named like the first one; a table that
+    // ends at once (the section, the file) has none.
     const std::string kind = cur_.text;
     const int tk = Lookup(kind, kTableWords);
+    if (cur_.end || Lookup(kind, kSectionWords) != kUnknown) continue;
     bool firstApp = true;
-    while (cur_.text == kind && !doc_.useShellImage) {
+    while (cur_.text == kind && !cur_.end && !doc_.useShellImage) {
       CollectObject();
       if (tk == kLayer) {
         const std::string* name = FindStr(2);
@@ -853,7 +867,8 @@ void DxfPreview::AddPolyline(const PvHead& h, const std::vector<tagBPOINT>& pts,
 }
 
 void DxfPreview::Replay(int block, const Xf& xf, const BlockCtx& ctx, int depth) {
-  if (block < 0 || depth >= kMaxReplayDepth || replaying_.count(block)) return;
+  if (block < 0 || depth >= kMaxReplayDepth || replaying_.count(block) || Full()) return;
+  ++objects_;
   const std::vector<Grp>* saveReplay = replay_;
   const std::size_t savePos = replayPos_;
   const Grp saveCur = cur_;
@@ -873,7 +888,7 @@ void DxfPreview::Replay(int block, const Xf& xf, const BlockCtx& ctx, int depth)
 void DxfPreview::ReadEntities(const Xf& xf, const BlockCtx* ctx, int depth) {
   const double minScale = std::min(std::fabs(xf.sx), std::fabs(xf.sy));
   for (;;) {
-    if (doc_.useShellImage) return;
+    if (doc_.useShellImage || Full()) return;
     const int kw = Lookup(cur_.text, kObjectWords);
     if (kw == kEof || kw == kSection || kw == kEndsec) return;
     if (kw == kUnknown || kw == kShape || kw == kVertex || kw == kSeqend || kw == kBlock ||
@@ -882,6 +897,7 @@ void DxfPreview::ReadEntities(const Xf& xf, const BlockCtx* ctx, int depth) {
       continue;
     }
     CollectObject();
+    ++objects_;
     int color = 7, lt = 0, layer = 0;
     if (Attributes(ctx, &color, &lt, &layer) < 0) {
       // A skipped POLYLINE leaves its vertices to the loop.
@@ -1077,9 +1093,9 @@ void DxfPreview::ReadEntities(const Xf& xf, const BlockCtx* ctx, int depth) {
         const BlockCtx bc{block, color, lt, layer};
         const double a = child.angle * kDegToRad, ca = std::cos(a), sa = std::sin(a);
         tagBPOINT rowStart = o;
-        for (int r = 0; r < rows && !doc_.useShellImage; ++r) {
+        for (int r = 0; r < rows && !doc_.useShellImage && !Full(); ++r) {
           tagBPOINT at = rowStart;
-          for (int c = 0; c < cols && !doc_.useShellImage; ++c) {
+          for (int c = 0; c < cols && !doc_.useShellImage && !Full(); ++c) {
             child.ox = at.x;
             child.oy = at.y;
             Replay(block, child, bc, depth);
@@ -1190,8 +1206,9 @@ bool ReadDxfPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size)
 }
 
 bool ReadDxfPreview(PvDoc& doc, const std::filesystem::path& path, std::string* message) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::ifstream f;
+  if (PvIsPlainFile(path)) f.open(path, std::ios::binary);
+  if (!f.is_open() || !f) {
     if (message) *message = "cannot open";
     return false;
   }

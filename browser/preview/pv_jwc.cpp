@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "browser/preview/pv_byte_reader.h"
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "common/geometry/paper.h"
@@ -338,8 +339,9 @@ void ReadJwcPreviewBytes(PvDoc& doc, const std::uint8_t* data, std::size_t size)
 }
 
 void ReadJwcPreview(PvDoc& doc, const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::ifstream f;
+  if (PvIsPlainFile(path)) f.open(path, std::ios::binary);
+  if (!f.is_open() || !f) {
     doc.useShellImage = true;
     return;
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/jww/jww_read.h"
 #include "common/geometry/geo_measure.h"
@@ -455,8 +456,9 @@ void ReadJwwPreview(PvDoc& doc, const std::filesystem::path& path, bool part) {
   // The version label comes from the file's first bytes, also for a file
   // the record reader refuses.
   {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::ifstream f;
+    if (PvIsPlainFile(path)) f.open(path, std::ios::binary);
+    if (!f.is_open() || !f) {
       doc.useShellImage = true;
       return;
     }

@@ -8,6 +8,7 @@
 #include "browser/preview/pv_byte_reader.h"
 #include "browser/preview/pv_load.h"
 #include "browser/preview/pv_marks.h"
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 
 namespace lm {
@@ -15,9 +16,10 @@ namespace lm {
 namespace {
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path, bool* ok) {
-  std::ifstream f(path, std::ios::binary);
-  *ok = static_cast<bool>(f);
-  if (!f) return {};
+  std::ifstream f;
+  if (PvIsPlainFile(path)) f.open(path, std::ios::binary);
+  *ok = f.is_open() && f;
+  if (!*ok) return {};
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 #include "common/geometry/expr.h"
 #include "common/geometry/geo_intersect.h"
@@ -387,6 +388,7 @@ class PrmRunner {
         if (level != 0) continue;
         std::string name, r2;
         if (!Token(rest, &name, &r2)) continue;
+        if (!PvIsPlainFile(folder_ / name)) continue;
         std::ifstream f(folder_ / name, std::ios::binary);
         if (!f) continue;
         const auto called = SplitLines(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
@@ -421,6 +423,7 @@ bool ReadPrmPreviewText(PvDoc& doc, const std::string& text, const std::filesyst
 }
 
 bool ReadPrmPreview(PvDoc& doc, const std::filesystem::path& path) {
+  if (!PvIsPlainFile(path)) return false;
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
   return ReadPrmPreviewText(doc, std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()),

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "browser/preview/pv_marks.h"
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 #include "common/geometry/expr.h"
 #include "common/geometry/num.h"
@@ -465,6 +466,7 @@ void ReadPtPreviewText(PvDoc& doc, std::string text) {
 }
 
 void ReadPtPreview(PvDoc& doc, const std::filesystem::path& path) {
+  if (!PvIsPlainFile(path)) return;
   std::ifstream f(path, std::ios::binary);
   if (!f) return;
   ReadPtPreviewText(doc, std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "browser/preview/pv_marks.h"
+#include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/sxf/sxf_lib.h"
 #include "cad/formats/sxf/sxf_p21.h"
@@ -660,6 +661,7 @@ void ReadSxfPreview(PvDoc& doc, const std::filesystem::path& path, bool sfc) {
 }
 
 std::string PvSxfFileInfo(const std::filesystem::path& path, std::string* who, std::string* system) {
+  if (!PvIsPlainFile(path)) return {};
   std::ifstream f(path, std::ios::binary);
   if (!f) return {};
   std::string statement, line;

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "browser/preview/pv_plain_file.h"
+
 namespace lm {
 
 int StrDetectKanjiCode(const char* text) {
@@ -18,6 +20,7 @@ int StrDetectKanjiCode(const char* text) {
 }
 
 std::string ReadTextFile(const std::filesystem::path& path, int paneHeight) {
+  if (!PvIsPlainFile(path)) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   const int limit = paneHeight / 14;
@@ -37,6 +40,7 @@ std::string ReadTextFile(const std::filesystem::path& path, int paneHeight) {
 }
 
 std::vector<unsigned char> FsReadFileHead(const std::filesystem::path& path) {
+  if (!PvIsPlainFile(path)) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::vector<unsigned char> head(2048, 0);

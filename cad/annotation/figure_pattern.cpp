@@ -96,9 +96,18 @@ bool FigurePatternTiler::TileFigurePattern(const FigurePatternFigure& figure, co
   m_stats->group = group;
   if (report.prompt) report.prompt(kFigurePatternWorking);
 
+  // Columns and rows are counted: far from the origin a coordinate plus
+  // one pitch can round back to itself, and a coordinate loop never ends.
+  auto tiles = [](double first, double last, double pitch) {
+    const double n = std::ceil((last - first) / pitch);
+    return n > 0 && std::isfinite(n) ? static_cast<long long>(std::min(n, 1e15)) : 0LL;
+  };
+  const long long columns = tiles(x0, xmax + px, px), rows = tiles(y0, ymax + py, py);
   bool finished = true;
-  for (double y = y0; finished && y < ymax + py; y += py) {
-    for (double x = x0; x < xmax + px; x += px) {
+  for (long long row = 0; finished && row < rows; ++row) {
+    const double y = y0 + static_cast<double>(row) * py;
+    for (long long column = 0; column < columns; ++column) {
+      const double x = x0 + static_cast<double>(column) * px;
       if (keepOrigins) m_stats->origins.push_back({x, y});
       PlaceFigurePatternTile(lines, circles, {x, y}, turn);
       ++m_stats->tiles;

@@ -38,22 +38,29 @@ bool Whole(double sweep) { return sweep >= 360.0 - 1e-9; }
 // The ratio of a circle: within this of 1 the image is stored as a circle.
 constexpr double kRoundTol = 0.00001;
 
+// w above one turn brought into (0, 360] with whole turns taken off in one
+// step: an angle far from zero (as a file may hold) would take for ever a
+// turn at a time.
+double WithinOneTurn(double w) {
+  if (!(w > 360.0)) return w;
+  w = std::fmod(w, 360.0);
+  return w == 0 ? 360.0 : w;
+}
+
 // Start and sweep of an arc whose part-th end moved to direction moved
 // (degrees, [0, 360)), the other end kept.
 void MoveEnd(double start, double sweep, int part, double moved, double* outStart,
              double* outSweep) {
   if (part == 1) {
     const double e = start + sweep;
-    double w = e > moved ? e - moved : e - moved + 360.0;
-    while (w > 360.0) w -= 360.0;
+    const double w = WithinOneTurn(e > moved ? e - moved : e - moved + 360.0);
     *outStart = moved;
     *outSweep = w;
     return;
   }
   double a = moved;
   if (a < start) a += 360.0;
-  double w = a - start;
-  while (w > 360.0) w -= 360.0;
+  const double w = WithinOneTurn(a - start);
   *outStart = start;
   *outSweep = w;
 }

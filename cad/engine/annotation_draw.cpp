@@ -24,6 +24,8 @@ AnnotationDraw& DefaultDraw() {
 AnnotationDraw* g_pAnnotationDraw = nullptr;
 
 constexpr double kRad = 1.0 / GEO_DEG_PER_RAD;
+// Line numbers of a hatch up to here are whole numbers a double holds exactly.
+constexpr double kExactLineNumbers = 1e15;
 
 // The lines of a CP932 text separated by CR LF (a lone CR also ends a line).
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -457,9 +459,13 @@ void AnnotationDraw::FillHatchPattern(const tagFIGHATCH* hatch, const HatchOutli
   if (dmin > dmax) return;
   const double k0 = std::ceil(dmin / pitch), k1 = std::floor(dmax / pitch);
   if (!(k1 - k0 < 100000)) return;  // finer than the view can show
+  // Line numbers beyond what a double counts exactly cannot be told apart
+  // (nor would a double counter ever pass them).
+  if (!(std::fabs(k0) < kExactLineNumbers) || !(std::fabs(k1) < kExactLineNumbers)) return;
+  const long long lines = static_cast<long long>(k1 - k0) + 1;
   std::vector<double> hits;
-  for (double k = k0; k <= k1; ++k) {
-    const double d = k * pitch;
+  for (long long i = 0; i < lines; ++i) {
+    const double d = (k0 + static_cast<double>(i)) * pitch;
     const tagBPOINT o{hatch->ref.x + nx * d, hatch->ref.y + ny * d};
     hits.clear();
     for (std::size_t i = 0; i + 1 < poly.size(); ++i) {

@@ -20,6 +20,20 @@ namespace {
 
 double Rad(double deg) { return deg / GEO_DEG_PER_RAD; }
 
+// A sweep brought into (0, 360] with whole turns taken off in one step: an
+// angle far from zero (as a file may hold) would take for ever a turn at a
+// time.
+double SweepWithinOneTurn(double s) {
+  if (s <= 0) {
+    s = std::fmod(s, 360.0);
+    if (s <= 0) s += 360.0;
+  } else if (s > 360.0) {
+    s = std::fmod(s, 360.0);
+    if (s == 0) s = 360.0;
+  }
+  return s;
+}
+
 tagBPOINT ArcPoint(const tagBCIRC& a, double deg) {
   return {a.cx + a.r * std::cos(Rad(deg)), a.cy + a.r * std::sin(Rad(deg))};
 }
@@ -39,9 +53,7 @@ tagBCIRC MoveArcEnd(const tagBCIRC& src, const tagGEOMATRIX* m, int end, Transfo
   const double moved = GeoAngleTo(&c, &q);
   double start = end == 1 ? moved : a0;
   double stop = end == 1 ? a1 : moved;
-  double sweep = stop - start;
-  while (sweep <= 0) sweep += 360.0;
-  while (sweep > 360.0) sweep -= 360.0;
+  const double sweep = SweepWithinOneTurn(stop - start);
   out.start = GeoReduceAngle(start);
   out.sweep = sweep;
   return out;
@@ -397,9 +409,7 @@ void TempFigures::DrawPickedTransformed(const tagGEOMATRIX* m) {
     const double t = GeoAtan2Deg(ly, lx);
     const double a0 = e.arc.start, a1 = e.arc.start + e.arc.sweep;
     double start = end == 1 ? t : a0;
-    double sweep = (end == 1 ? a1 : t) - start;
-    while (sweep <= 0) sweep += 360.0;
-    while (sweep > 360.0) sweep -= 360.0;
+    const double sweep = SweepWithinOneTurn((end == 1 ? a1 : t) - start);
     moved.arc.start = GeoReduceAngle(start);
     moved.arc.sweep = sweep;
     DrawEllipseChords(moved);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cad/formats/native_format.h"
@@ -19,6 +21,7 @@
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 #include "platform/file_error.h"
+#include "platform/ini_file.h"
 #include "platform/mbcs.h"
 
 namespace tv {
@@ -93,18 +96,15 @@ CheckOverlayResult ReadCheckOverlay(const std::filesystem::path& path, CheckOver
   const std::string file = path.string();
   std::vector<std::uint8_t> bytes;
   {
+    // Read whole; a FIFO or a device at the path is refused, not waited on.
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = cw::ReadWholeFile(path);
+    if (!text) {
       const int err = errno ? errno : ENOENT;
       result.message = cw::CFileException::FromErrno(err, file).GetErrorMessage();
       return result;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      result.message = cw::CFileException(cw::CFileException::hardIO, EIO, file).GetErrorMessage();
-      return result;
-    }
+    bytes.assign(text->begin(), text->end());
   }
 
   CheckOverlay o;

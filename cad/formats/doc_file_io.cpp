@@ -36,6 +36,15 @@ namespace tv {
 namespace {
 
 constexpr const char kUntitled[] = "図面";
+
+// Something other than a plain file at the path (links followed): a
+// folder, a FIFO, a device, a socket.  Looks without opening; a path
+// that is not there is no such thing (its reader says it is missing).
+bool IsNoPlainFile(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  return !ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st);
+}
 // "SXF V3.0\n…" (the prompt pane's string).
 constexpr unsigned kSxfVersionThreeNote = 941;
 
@@ -303,6 +312,12 @@ bool NewDocument(CDrawDoc& doc, DocFileApp& app) {
 }
 
 bool OpenDocument(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
+  // A folder, a FIFO or a device is no drawing of any type: refused before
+  // any reader opens it (a FIFO would keep the open waiting for a writer).
+  if (IsNoPlainFile(path)) {
+    cw::ReportError(InvalidFormatText(), path, cw::ReportIcon::Exclamation);
+    return false;
+  }
   const std::string type = FileTypeOf(path);
   if (type == "tvt") {
     app.nextTemplate = path;
@@ -372,6 +387,8 @@ bool LoadNativeFile(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
 bool ConfirmOpenIfLocked(const std::string& path, DocFileApp& app) {
   const std::string type = FileTypeOf(path);
   if (type != "tvd" && type != "dwg") return true;
+  // Nothing to ask about what is no file: the open refuses it.
+  if (IsNoPlainFile(path)) return true;
   // The drawing this program has open is not another program's.
   if (app.lock.Held() && app.lock.Path() == std::filesystem::path(path)) return true;
   if (!DocFileLock::IsLockedElsewhere(path)) return true;

@@ -4,11 +4,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 namespace tv {
 
 bool DocFileLock::Hold(const std::filesystem::path& path) {
   Release();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Plain files only: opening a FIFO would wait for a writer.
+  const int fd = cw::OpenRegularFileForReading(path);
   if (fd < 0) return false;
   // A shared lock: two programs that both went on hold it together.
   // (Never waits: an exclusive test lock of another program is brief.)
@@ -25,7 +28,7 @@ void DocFileLock::Release() {
 }
 
 bool DocFileLock::IsLockedElsewhere(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = cw::OpenRegularFileForReading(path);
   if (fd < 0) return false;
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
   ::close(fd);

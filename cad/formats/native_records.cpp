@@ -369,6 +369,16 @@ void NativeRecordIo::Balloon(tagFIGBALLOON* rec) {
   Circ(&rec->balloon);
 }
 
+bool HatchNumbersInRange(const tagFIGHATCH& h) {
+  for (double v : {h.ref.x, h.ref.y, h.param1, h.param2, h.angle})
+    if (!(std::fabs(v) <= kHatchMaxMagnitude)) return false;
+  return true;
+}
+
+bool HatchNumbersInRange(const tagHATCHEDGE& e) {
+  return std::fabs(e.x) <= kHatchMaxMagnitude && std::fabs(e.y) <= kHatchMaxMagnitude;
+}
+
 void NativeRecordIo::Hatch(tagFIGHATCH* rec) {
   HeadA(&rec->head);
   U8(&rec->pattern);
@@ -396,6 +406,7 @@ void NativeRecordIo::Hatch(tagFIGHATCH* rec) {
   }
   I32(&rec->firstEdge);
   I32(&rec->edgeCount);
+  if (!HatchNumbersInRange(*rec)) ThrowBadIndex(m_ar);
 }
 
 void NativeRecordIo::HatchEdge(tagHATCHEDGE* rec) {
@@ -403,6 +414,7 @@ void NativeRecordIo::HatchEdge(tagHATCHEDGE* rec) {
   U8(&rec->edge);
   F64(&rec->x);
   F64(&rec->y);
+  if (m_ar.IsLoading() && !HatchNumbersInRange(*rec)) ThrowBadIndex(m_ar);
 }
 
 void NativeRecordIo::Curve(tagFIGCURVE* rec) {

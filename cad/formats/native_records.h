@@ -26,6 +26,15 @@ namespace tv {
 
 class CDrawDoc;
 
+// The largest magnitude of a hatch's numbers read (reference point,
+// pitches, angle, outline coordinates): beyond it the file is damaged, as
+// no drawing holds such a hatch and its lines could not be placed apart.
+inline constexpr double kHatchMaxMagnitude = 1e100;
+// Whether every number of a hatch record, or of an outline element, is at
+// most kHatchMaxMagnitude (and so no NaN).
+bool HatchNumbersInRange(const tagFIGHATCH& h);
+bool HatchNumbersInRange(const tagHATCHEDGE& e);
+
 class NativeRecordIo {
  public:
   NativeRecordIo(cw::CArchive& ar, CDrawDoc& doc, int minor)

@@ -391,6 +391,7 @@ class OlderReader {
       h.angle = ReadFinite(m_ar);
       h.firstEdge = m_ar.ReadI32();
       h.edgeCount = m_ar.ReadI32();
+      if (!HatchNumbersInRange(h)) BadIndex(m_ar);
       if (h.pattern == HATCH_SOLID)
         h.head.color = static_cast<std::uint8_t>(ColorIndexOrAdd(fill, m_app.colorTable.data()));
     });
@@ -403,6 +404,7 @@ class OlderReader {
       e.edge = m_ar.ReadU8();
       e.x = ReadFinite(m_ar);
       e.y = ReadFinite(m_ar);
+      if (!HatchNumbersInRange(e)) BadIndex(m_ar);
     });
     const long long nEdges = m_doc.m_HatchEdges.Size();
     for (const tagFIGHATCH& h : m_doc.m_Hatches) {

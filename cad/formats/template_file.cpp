@@ -20,6 +20,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error_report.h"
 #include "platform/file_error.h"
+#include "platform/ini_file.h"
 
 namespace tv {
 namespace {
@@ -597,18 +598,15 @@ void ApplyTemplateText(CDrawDoc& doc, const std::string& text, const std::string
 
 bool ReadTemplate(CDrawDoc& doc, const std::filesystem::path& path, const std::string& section,
                   TemplateProgram& program) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Read whole; a FIFO or a device at the path is refused, not waited on.
+  errno = 0;
+  const std::optional<std::string> text = cw::ReadWholeFile(path);
+  if (!text) {
     const int err = errno ? errno : ENOENT;
     cw::ReportException(cw::CFileException::FromErrno(err, path.string()));
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    cw::ReportException(cw::CFileException::FromErrno(EIO, path.string()));
-    return false;
-  }
-  ApplyTemplateText(doc, text, section, program);
+  ApplyTemplateText(doc, *text, section, program);
   if (program.addRecent) program.addRecent(path.string());
   return true;
 }

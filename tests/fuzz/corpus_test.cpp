@@ -186,6 +186,23 @@ std::map<std::string, Files> MakeSeeds() {
 // Small reproducers of faults found by fuzzing.
 std::map<std::string, Files> MakeReproducers() {
   std::map<std::string, Files> r;
+  // An older-layout hatch whose outline, and so its reference, lies near
+  // 1e293: no line of it could be counted; the file is refused.
+  r["native_drawing"]["older_hatch_far_away.tvd"] =
+      SaveDrawing([](tv::CDrawDoc& d, tvtest::NativeEnv& env) {
+        const int e = d.AppendHatchEdgeAt(0, 1, 1e293, 50);
+        d.AppendHatchEdgeAt(0, 1, 60, 50);
+        d.AppendHatchEdgeAt(0, 0, 60, 60);
+        tagFIGHATCH h;
+        h.head = tvtest::Head(d);
+        h.pattern = 1;
+        h.param1 = 4;
+        h.firstEdge = e;
+        h.edgeCount = 3;
+        d.AppendHatch(&h);
+        d.SyncStoreCounts();
+        env.app.saveVersionMode = 2;  // the older layout " (V4)"
+      });
   // Nesting beyond the archive's limit.
   r["archive_objects"]["nested_beyond_limit.bin"] =
       cwfuzz::DeeplyNestedArchive(3 * (cw::CArchive::kMaxObjectDepth + 100));

@@ -556,8 +556,16 @@ void Reader::Ellipse() {
     start = 0;
     sweep = 360;
   } else {
-    while (sweep < 0) sweep += 360.0;
-    while (sweep > 360.0) sweep -= 360.0;
+    // Whole turns come off in one step: a parameter far beyond a turn
+    // would never be brought down by subtracting one turn at a time.
+    if (!std::isfinite(sweep)) return;
+    if (sweep < 0) {
+      sweep = std::fmod(sweep, 360.0);
+      if (sweep < 0) sweep += 360.0;
+    } else if (sweep > 360.0) {
+      sweep = std::fmod(sweep, 360.0);
+      if (sweep == 0) sweep = 360.0;
+    }
     if (sweep == 0) {
       start = 0;
       sweep = 360;

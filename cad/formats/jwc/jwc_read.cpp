@@ -717,9 +717,13 @@ JwcReadResult ReadJwc(CDrawDoc& doc, int mode, const std::filesystem::path& path
                       JwcProgram& program) {
   JwcReadResult result;
   std::error_code ec;
-  const std::uint64_t size = std::filesystem::file_size(path, ec);
-  std::ifstream in(path, std::ios::binary);
-  if (ec || !in || !std::filesystem::is_regular_file(path, ec)) {
+  // Plain files only, looked at before the open: opening a FIFO would wait
+  // for a writer.
+  const bool plain = std::filesystem::is_regular_file(path, ec);
+  const std::uint64_t size = plain ? std::filesystem::file_size(path, ec) : 0;
+  std::ifstream in;
+  if (plain && !ec) in.open(path, std::ios::binary);
+  if (!plain || ec || !in.is_open() || !in) {
     result.status = -1;
     result.message = "ファイルを開けませんでした。";
     return result;

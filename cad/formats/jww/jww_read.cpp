@@ -19,6 +19,7 @@
 #include "platform/error_report.h"
 #include "platform/file_error.h"
 #include "platform/mbcs.h"
+#include "platform/regular_file.h"
 #include "platform/temp_dir.h"
 
 namespace tv::jww {
@@ -730,7 +731,8 @@ JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& 
   out = JwwFile{};
   out.mode = mode;
   const std::string name = path.string();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or device at the path is refused, not waited on.
+  const int fd = cw::OpenRegularFileForReading(path);
   if (fd < 0) return Refuse(cw::CFileException::FromErrno(errno, name).GetErrorMessage());
   std::vector<std::uint8_t> data;
   std::uint8_t buf[64 * 1024];

@@ -1403,9 +1403,13 @@ void SxfReader::HatchLines(const SxfFillHatchRec& r, const Outline& o, const Ass
     }
     const double k0 = std::ceil(vmin / spacing), k1 = std::floor(vmax / spacing);
     if (k1 - k0 > 200000) Bad(J("ハッチングの線が多すぎます"));
+    // Line numbers past what a double counts exactly: the spacing is far
+    // too small for the distance of the outline from the start point.
+    if (!(std::fabs(k0) < 1e15) || !(std::fabs(k1) < 1e15)) Bad(J("ハッチングの間隔が不正です"));
     std::vector<double> us;
-    for (double kk = k0; kk <= k1; kk += 1) {
-      const double v = kk * spacing;
+    const long long count = k1 >= k0 ? static_cast<long long>(k1 - k0) + 1 : 0;
+    for (long long n = 0; n < count; ++n) {
+      const double v = (k0 + static_cast<double>(n)) * spacing;
       us.clear();
       for (const tagBLINE& e : edges) {
         const double v1 = toV(e.p1), v2 = toV(e.p2);

@@ -208,8 +208,13 @@ unsigned ExtOpenByLink(const std::string& link, const std::string& recordName,
   unsigned command = 0;
   switch (kind) {
     case kExtLinkUrl:
+      if (host.shellOpen) host.shellOpen(link);
+      return 0;
     case kKindPage:
     case kKindShortcut:
+      // A local page may carry scripts and a shortcut names any program:
+      // neither opens unconfirmed.
+      if (!host.confirmRun || !host.confirmRun(link)) return 0;
       if (host.shellOpen) host.shellOpen(link);
       return 0;
     case kExtLinkUnknown:
@@ -241,6 +246,8 @@ unsigned ExtOpenByLink(const std::string& link, const std::string& recordName,
       if (host.runMacroFile) host.runMacroFile(link, recordName);
       return 0;
     case kExtLinkWebScript: {
+      // Asked as for any other program, before anything is fetched.
+      if (!host.confirmRun || !host.confirmRun(link)) return 0;
       std::string local;
       if (!host.downloadWebScript || !host.downloadWebScript(link, &local)) return 0;
       if (host.setExternalProgram) host.setExternalProgram(local, cw::ext::kDownloadedWebScriptName, 5);

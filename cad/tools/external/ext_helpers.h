@@ -91,10 +91,12 @@ struct ExtLinkHost {
       setExternalProgram;
   // Kind 19: downloads the address to a local file; false on failure.
   std::function<bool(const std::string& url, std::string* localPath)> downloadWebScript;
-  // Kinds 11-17: the user confirms running the file (its exact path).
+  // Kinds 10-18: the user confirms opening or running the file (its exact
+  // path); kind 19: the address, asked before anything is downloaded.
   std::function<bool(const std::string& path)> confirmRun;
-  // Kinds 0, 10, 18: the desktop opens it; -1: the desktop opens it after
-  // telling the user when no program is associated with it.
+  // Kinds 0, 10, 18 (the last two once confirmed): the desktop opens it;
+  // -1: the desktop opens it after telling the user when no program is
+  // associated with it.
   std::function<void(const std::string& target)> shellOpen;
   std::function<void(const std::string& target)> openWithAssociation;
   // Kind 17: starts the program without waiting.

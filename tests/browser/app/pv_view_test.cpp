@@ -25,6 +25,7 @@
 #include "platform/temp_dir.h"
 #include "tests/browser/app/app_test_main.h"
 #include "tests/cad/formats/tiff_write_util.h"
+#include "tests/platform/fifo_guard.h"
 
 namespace lm {
 namespace {
@@ -310,6 +311,36 @@ TEST_F(PvPaneTest, DragOutCarriesEverySelectedFile) {
 }
 
 // ---- pictures, texts, icons --------------------------------------------------------
+
+// A FIFO named like a picture, a text or any file shows its icon; nothing
+// opens it (nor waits for a writer).
+TEST_F(PvPaneTest, AFifoShowsItsIconUnread) {
+  PvContentEnv ce;
+  ce.isTextExtension = [](const std::string& e) { return e == "txt"; };
+  const struct {
+    const char* name;
+    int type;
+    PvContent content;
+  } cases[] = {{"pipe.png", 23, PvContent::Picture}, {"pipe.jpg", 17, PvContent::Picture},
+               {"pipe.tif", 20, PvContent::Picture}, {"pipe.wmf", 22, PvContent::Picture},
+               {"pipe.txt", 28, PvContent::PlainText}, {"pipe.xyz", 33, PvContent::Icon},
+               {"pipe.dwg", 12, PvContent::Outside}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const fs::path p = dir.Path() / k.name;
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    PvDoc d;
+    d.path = p.string();
+    d.fileType = k.type;
+    d.content = k.content;
+    PvPaneContent c;
+    cw_test::FifoGuard guard(p);
+    guard.Run([&] { c = LoadPaneContent(d, ce); });
+    EXPECT_FALSE(guard.Blocked());
+    EXPECT_TRUE(c.hasIcon);
+    EXPECT_FALSE(c.HasPicture());
+  }
+}
 
 TEST_F(PvPaneTest, OtherFilesThumbnailTextPictureIcon) {
   // A text file, an unknown binary, a picture under an unknown extension.

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "browser/preview/pv_load.h"
 #include "browser/preview/pv_readers.h"
@@ -173,6 +177,25 @@ TEST(PvDxf, SelfInsertingBlocksStop) {
   EXPECT_EQ(doc.lines.size(), 1u);  // A, then B inside it; A again is not expanded
 }
 
+// Insertion arrays of insertion arrays (10^16 lines as written) are
+// previewed up to the reader's limit, and the read ends.
+TEST(PvDxf, MultipliedInsertionsStopAtTheLimit) {
+  const std::string dxf =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n8\n0\n2\nA\n10\n0\n20\n0\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n"
+      "0\nINSERT\n8\n0\n2\nA\n10\n0\n20\n0\n70\n10000\n71\n10000\n44\n2\n45\n2\n0\nENDBLK\n"
+      "0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n70\n10000\n71\n10000\n44\n1\n45\n1\n"
+      "0\nENDSEC\n0\nEOF\n";
+  PvDoc doc;
+  ReadDxfPreviewBytes(doc, reinterpret_cast<const std::uint8_t*>(dxf.data()), dxf.size());
+  EXPECT_GT(doc.lines.size(), 100000u);
+  EXPECT_LE(doc.lines.size(), 4000000u);
+}
+
 TEST(PvDxf, DamagedBytesNeverCrash) {
   std::ifstream f(Cases() / "extents.dxf", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -188,6 +211,104 @@ TEST(PvDxf, DamagedBytesNeverCrash) {
     PvDoc doc;
     ReadDxfPreviewBytes(doc, reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
     FinishDxf(doc);
+  }
+}
+
+// ---- inputs that end anywhere ------------------------------------------------------
+
+using Groups = std::vector<std::pair<int, std::string>>;
+
+std::string TextDxf(const Groups& groups, const std::string& eol = "\n") {
+  std::string s;
+  for (const auto& [code, value] : groups) s += std::to_string(code) + eol + value + eol;
+  return s;
+}
+
+// A binary DXF with one-byte codes: strings for codes up to 9, reals for
+// 10-59, 16-bit numbers for 60-79, 32-bit numbers for 90-99.
+std::string BinaryDxf(const Groups& groups) {
+  std::string s("AutoCAD Binary DXF\r\n\x1a", 21);
+  s.push_back('\0');
+  auto le = [&](std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  for (const auto& [code, value] : groups) {
+    le(static_cast<std::uint64_t>(code), 1);
+    if (code <= 9) {
+      s += value;
+      s.push_back('\0');
+    } else if (code <= 59) {
+      const double d = std::stod(value);
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &d, 8);
+      le(bits, 8);
+    } else if (code <= 79) {
+      le(static_cast<std::uint64_t>(std::stoll(value)), 2);
+    } else {
+      le(static_cast<std::uint64_t>(std::stoll(value)), 4);
+    }
+  }
+  return s;
+}
+
+PvDoc ReadBytes(const std::string& bytes) {
+  PvDoc doc;
+  ReadDxfPreviewBytes(doc, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  FinishDxf(doc);
+  return doc;
+}
+
+// Files that end inside a table, with and without their end group, as
+// text (both line ends) and binary: each is read to its end.
+TEST(PvDxf, FilesEndingInsideATableAreReadToTheirEnd) {
+  const Groups head{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}};
+  const Groups ends[] = {
+      {},
+      {{0, "EOF"}},
+      {{0, "ENDSEC"}},
+      {{0, "SECTION"}},
+      {{0, "LAYER"}, {2, "A"}, {62, "1"}},
+      {{0, "LAYER"}, {2, "A"}, {0, "EOF"}},
+      {{70, "1"}},
+  };
+  for (const Groups& end : ends) {
+    Groups g = head;
+    g.insert(g.end(), end.begin(), end.end());
+    for (const std::string& bytes : {TextDxf(g), TextDxf(g, "\r\n"), BinaryDxf(g)}) {
+      SCOPED_TRACE(bytes);
+      const PvDoc doc = ReadBytes(bytes);
+      EXPECT_TRUE(doc.lines.empty());
+    }
+  }
+}
+
+// A drawing with every section cut after each of its bytes: every part
+// is read to its end.
+TEST(PvDxf, EveryCutOfADrawingIsReadToItsEnd) {
+  const Groups g{
+      {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "TABLES"},
+      {0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "X"}, {73, "2"}, {49, "1"}, {49, "-1"},
+      {0, "ENDTAB"},
+      {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {62, "1"}, {6, "X"}, {0, "ENDTAB"},
+      {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "V"}, {70, "4"}, {0, "ENDTAB"},
+      {0, "TABLE"}, {2, "APPID"}, {0, "APPID"}, {2, "APP"}, {0, "ENDTAB"},
+      {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "BLOCKS"},
+      {0, "BLOCK"}, {2, "B"}, {10, "1"}, {20, "1"},
+      {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+      {0, "ENDBLK"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "ENTITIES"},
+      {0, "INSERT"}, {8, "A"}, {2, "B"}, {10, "5"}, {20, "5"},
+      {0, "POLYLINE"}, {8, "A"}, {70, "1"},
+      {0, "VERTEX"}, {8, "A"}, {10, "0"}, {20, "0"},
+      {0, "VERTEX"}, {8, "A"}, {10, "2"}, {20, "0"}, {42, "1"},
+      {0, "SEQEND"},
+      {0, "LINE"}, {8, "A"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "5"},
+      {0, "ENDSEC"}, {0, "EOF"}};
+  for (const std::string& full : {TextDxf(g), BinaryDxf(g)}) {
+    EXPECT_FALSE(ReadBytes(full).lines.empty());
+    for (std::size_t cut = 0; cut < full.size(); ++cut) ReadBytes(full.substr(0, cut));
   }
 }
 

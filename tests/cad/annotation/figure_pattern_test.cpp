@@ -55,8 +55,8 @@ struct TileRun {
   bool ok = false;
 
   void Tile(const FigurePatternFigure& f, tagBPOINT base, double angle = 0,
-            tagBPOINT hi = {100, 60}) {
-    ASSERT_TRUE(engine.BuildRectHatchOutline({0, 0}, hi));
+            tagBPOINT hi = {100, 60}, tagBPOINT lo = {0, 0}) {
+    ASSERT_TRUE(engine.BuildRectHatchOutline(lo, hi));
     FigurePatternTiler tiler(doc, engine);
     FigurePatternReport report;
     report.warn = [this](const std::string& s) { warnings.push_back(s); };
@@ -90,6 +90,17 @@ TEST(FigurePattern, ColumnsAndRowsCoverTheOutline) {
     for (const tagBPOINT& p : o)
       if (p.y == o.front().y) last = p.x;
     EXPECT_DOUBLE_EQ(last, c.lastX);
+  }
+}
+
+// An outline so far from the origin that one pitch is below the spacing of
+// the coordinates there: the columns and rows are counted, the tiling ends.
+TEST(FigurePattern, OutlineFarFromTheOriginEnds) {
+  for (double far : {1e18, -1e18, 3e17}) {
+    SCOPED_TRACE(far);
+    TileRun r;
+    r.Tile(Square(0, 0, 10), {3, 3}, 0, {far + 100, far + 60}, {far, far});
+    EXPECT_LE(r.stats.tiles, 1000);
   }
 }
 

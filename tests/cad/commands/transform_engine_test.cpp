@@ -334,6 +334,23 @@ TEST(TransformEngine, ArcEndMovedKeepsTheCentre) {
   }
 }
 
+// An arc whose start angle lies very far from zero (as a file may hold):
+// moving its start point still ends, with a sweep within one turn.
+TEST(TransformEngine, ArcEndMovedFromAFarStartAngle) {
+  for (double start : {1e17, 1e300}) {
+    SCOPED_TRACE(start);
+    XformFixture f;
+    f.L.PickEntityAt(FIG_CIRCLE, f.Arc(0, 0, 10, start, 90));
+    f.L.circles[0].kind = FIG_CIRCLE + 1;
+    const tagGEOMATRIX m = Translation(1, 1);
+    ASSERT_EQ(f.X.TransformSelection(&m, 0, 0, true), 1);
+    ASSERT_EQ(f.LiveIndexes(FIG_CIRCLE).size(), 1u);
+    const tagBCIRC& o = f.doc.m_Circles[f.LiveIndexes(FIG_CIRCLE)[0]].circ;
+    EXPECT_GT(o.sweep, 0);
+    EXPECT_LE(o.sweep, 360);
+  }
+}
+
 TEST(TransformEngine, EllipticArcEndMovedKeepsCentreRatioAndTilt) {
   struct Case {
     int part;
@@ -620,6 +637,24 @@ TEST(TransformEnginePreview, PickedCirclesAreDrawnAsTheirImages) {
       // 2 pixels per unit: within a pixel of the image's outline.
       EXPECT_NEAR(std::hypot(p.x / c.a, p.y / c.b), 1.0, 1.0 / c.b) << c.name;
     }
+    f.sel.temps.SetTransformEngine(nullptr);
+  }
+}
+
+// The preview of an arc whose start point is dragged, the arc starting
+// very far from zero (as a file may hold): drawn, and the drawing ends.
+TEST(TransformEnginePreview, ArcEndDraggedFromAFarStartAngle) {
+  for (double start : {1e17, 1e300}) {
+    SCOPED_TRACE(start);
+    seltest::SelFixture f;
+    SelectionTransform x(f.h.doc, f.sel.lists);
+    f.sel.temps.SetTransformEngine(&x);
+    const tagBCIRC arc{0, 0, 20, start, 90};
+    f.L().AddPickedCircle(FIG_CIRCLE + 1, f.h.doc.AppendCircleGeom(0, &arc), arc);
+    f.dev.Clear();
+    const tagGEOMATRIX m = Translation(1, 1);
+    f.sel.temps.DrawPickedTransformed(&m);
+    EXPECT_FALSE(f.dev.calls.empty());
     f.sel.temps.SetTransformEngine(nullptr);
   }
 }

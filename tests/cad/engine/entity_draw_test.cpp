@@ -305,6 +305,31 @@ TEST(EntityDraw, SolidsInTheView) {
   EXPECT_LE(s.dev.Count(DevOp::Line), 11);
 }
 
+// A line hatch whose reference lies so far off that its line numbers are
+// beyond what a double counts: no lines, and the drawing ends.  Nearer
+// references draw the same lines as one on the outline.
+TEST(EntityDraw, HatchLinesFarFromTheirReference) {
+  const struct {
+    double refY, pitch;
+    bool lines;
+  } cases[] = {{1e293, 4, false}, {-1e293, 4, false}, {1e20, 1e-3, false},
+               {1e6 + 100, 4, true}, {100, 4, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refY);
+    Scene s(false);
+    s.doc.m_ColorTable[13] = 0x0080FF;
+    sample::AddSquareHatch(s.doc, 100, 100, 140, 140, 13, 1, c.pitch, 0);
+    s.doc.m_Hatches.At(0).ref = {100, c.refY};
+    s.drawer->DrawHatchAt(0, true, &s.dc);
+    if (c.lines) {
+      EXPECT_GE(s.dev.Count(DevOp::Line), 9);
+      EXPECT_LE(s.dev.Count(DevOp::Line), 11);
+    } else {
+      EXPECT_LE(s.dev.Count(DevOp::Line), 1);  // the edge line at most
+    }
+  }
+}
+
 TEST(EntityDraw, ScaleAreaFramesAndKeyPlan) {
   Scene s(false);
   tagSCALEAREA a;

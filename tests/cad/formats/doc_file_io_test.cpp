@@ -12,6 +12,7 @@
 #include "platform/archive.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
+#include "tests/platform/fifo_guard.h"
 
 namespace {
 
@@ -346,6 +347,40 @@ TEST_F(DocFileIo, LockedFileQuestion) {
   asked.clear();
   EXPECT_TRUE(tv::ConfirmOpenIfLocked(path, app));
   EXPECT_TRUE(asked.empty());
+}
+
+// A FIFO or a folder named like a drawing of any type is refused up front
+// with the format message, before any reader opens it (nor waits on it),
+// and the lock question does not open it either.
+TEST_F(DocFileIo, WhatIsNoPlainFileIsNoDrawing) {
+  for (const char* name : {"pipe.tvd", "pipe.tvb", "pipe.tvt", "pipe.jww", "pipe.jwc", "pipe.dxf",
+                           "pipe.sfc", "pipe.qnz", "dir.tvd", "dir.dxf", "dir.tvt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = P(name);
+    const bool fifo = std::string(name).rfind("pipe", 0) == 0;
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      ASSERT_TRUE(std::filesystem::create_directory(path));
+    }
+    reports.entries.clear();
+    CDrawDoc doc;
+    AddLine(doc, 5);
+    bool opened = true, mayOpen = false;
+    cw_test::FifoGuard guard(path);
+    guard.Run([&] {
+      mayOpen = tv::ConfirmOpenIfLocked(path, app);
+      opened = tv::OpenDocument(doc, path, app);
+    });
+    EXPECT_FALSE(guard.Blocked());
+    EXPECT_TRUE(mayOpen);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].message, tv::InvalidFormatText());
+    EXPECT_EQ(reports.entries[0].file, path);
+    EXPECT_EQ(doc.m_Lines.Count(), 1);  // the drawing stays as it was
+    EXPECT_TRUE(app.nextTemplate.empty());
+  }
 }
 
 TEST_F(DocFileIo, RegistryRows) {

@@ -468,6 +468,29 @@ TEST(DxfEntitiesRead, LeaderMlineSplineEllipse) {
   EXPECT_NEAR(e.arc.sweep, 90, 1e-6);
 }
 
+// End parameters far beyond a turn come down to one turn at once; one
+// whose degrees are no number makes no ellipse.
+TEST(DxfEntitiesRead, EllipseParametersFarBeyondATurn) {
+  const struct {
+    const char* end;
+    int count;
+    double sweep;  // 0: any within one turn
+  } cases[] = {{"1e300", 1, 0}, {"-1e300", 1, 0}, {"1e307", 0, 0}, {"7.853981633974483", 1, 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    const auto l = Read(G({"0", "ELLIPSE", "8", "A", "10", "5", "20", "5", "11", "4", "21", "0",
+                           "40", "0.5", "41", "0", "42", c.end}));
+    ASSERT_EQ(l->doc->m_Ellipses.Count(), c.count);
+    if (c.count == 0) continue;
+    const tagFIGELLIPSE& e = l->doc->m_Ellipses[0];
+    EXPECT_GT(e.arc.sweep, 0);
+    EXPECT_LE(e.arc.sweep, 360);
+    if (c.sweep != 0) {
+      EXPECT_NEAR(e.arc.sweep, c.sweep, 1e-6);
+    }
+  }
+}
+
 TEST(DxfEntitiesRead, DimensionInsertsItsBlockOnceInANewGroup) {
   const BlockText dim{"*D1", Line(0, 0, 10, 0, "0") + Line(0, 0, 0, 3, "0")};
   const auto l = Read(G({"0", "DIMENSION", "8", "A", "2", "*D1", "10", "0", "20", "0", "12", "100",

@@ -289,6 +289,43 @@ TEST_F(NativeDamage, NonFiniteGeometryIsRefused) {
          h.edgeCount = 1;
          d.AppendHatch(&h);
        }},
+      {"hatch reference far beyond any drawing",
+       [&](tv::CDrawDoc& d) {
+         int e = d.AppendHatchEdgeAt(0, 1, 0, 0);
+         d.AppendHatchEdgeAt(0, 1, 10, 0);
+         d.AppendHatchEdgeAt(0, 0, 10, 10);
+         tagFIGHATCH h;
+         h.head = tvtest::Head(d);
+         h.pattern = 1;
+         h.param1 = 4;
+         h.refMode = 1;
+         h.ref = {0, 1e293};
+         h.firstEdge = e;
+         h.edgeCount = 3;
+         d.AppendHatch(&h);
+       }},
+      {"hatch pitch far beyond any drawing",
+       [&](tv::CDrawDoc& d) {
+         int e = d.AppendHatchEdgeAt(0, 1, 0, 0);
+         d.AppendHatchEdgeAt(0, 1, 10, 0);
+         d.AppendHatchEdgeAt(0, 0, 10, 10);
+         tagFIGHATCH h;
+         h.head = tvtest::Head(d);
+         h.pattern = 1;
+         h.param1 = -1e293;
+         h.firstEdge = e;
+         h.edgeCount = 3;
+         d.AppendHatch(&h);
+       }},
+      {"hatch outline element far beyond any drawing",
+       [&](tv::CDrawDoc& d) {
+         int e = d.AppendHatchEdgeAt(0, 0, 1e293, 1);
+         tagFIGHATCH h;
+         h.head = tvtest::Head(d);
+         h.firstEdge = e;
+         h.edgeCount = 1;
+         d.AppendHatch(&h);
+       }},
       {"curve control point NaN",
        [&](tv::CDrawDoc& d) {
          tagFIGCURVE c;

@@ -295,6 +295,47 @@ TEST_F(OlderLayout, DamagedFilesAreRefusedAndChangeNothing) {
   }
 }
 
+// Hatch numbers no drawing holds (an outline element, whose first one is
+// the reference, pitches and the angle near 1e293) refuse the file; the
+// same hatch with its numbers in range loads.
+TEST_F(OlderLayout, HatchNumbersBeyondAnyDrawingAreRefused) {
+  struct Case {
+    const char* what;
+    double x, pitch, angle;
+    bool loads;
+  } cases[] = {{"in range", 50, 4, 45, true},
+               {"outline element", 1e293, 4, 45, false},
+               {"outline element, negative", -1e293, 4, 45, false},
+               {"pitch", 50, 1e293, 45, false},
+               {"angle", 50, 4, 1e293, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tv::CDrawDoc d;
+    const int e = d.AppendHatchEdgeAt(0, 1, c.x, 50);
+    d.AppendHatchEdgeAt(0, 1, 60, 50);
+    d.AppendHatchEdgeAt(0, 0, 60, 60);
+    tagFIGHATCH h;
+    h.head = tvtest::Head(d);
+    h.pattern = 1;
+    h.param1 = c.pitch;
+    h.angle = c.angle;
+    h.firstEdge = e;
+    h.edgeCount = 3;
+    d.AppendHatch(&h);
+    d.SyncStoreCounts();
+    env.app.saveVersionMode = 2;
+    const bool saved = tvtest::Save(d, env, P("hatch.tvd"));
+    env.app.saveVersionMode = 0;
+    ASSERT_TRUE(saved);
+    tv::NativeFileResult r;
+    auto back = tvtest::Load(env, P("hatch.tvd"), &r);
+    EXPECT_EQ(r.ok, c.loads) << r.message;
+    if (!c.loads) {
+      EXPECT_FALSE(r.message.empty());
+    }
+  }
+}
+
 TEST_F(OlderLayout, VersionSixFiveIsReadAsTheOlderLayout) {
   ASSERT_TRUE(SaveOlder("old.tvd"));
   auto bytes = tvtest::ReadContents(P("old.tvd"));

@@ -279,6 +279,25 @@ TEST_F(SxfReadTest, FourHatchLinesBecomeGroupedLines) {
   EXPECT_EQ(doc.m_Groups[0].memberKinds.size(), static_cast<std::size_t>(doc.m_Lines.Size()));
 }
 
+// Hatch lines numbered beyond what a double counts (a start point far off
+// for its spacing) refuse the file with a message instead of never ending.
+TEST_F(SxfReadTest, HatchLinesFarFromTheirStartRefuseTheFile) {
+  for (const char* startY : {"1e20", "-1e293"}) {
+    SCOPED_TRACE(startY);
+    CDrawDoc doc;
+    const auto file = Sfc(With(Tables(), {
+        "polyline_feature('1','1','1','1','5','(0,10,10,0,0)','(0,0,10,10,0)')",
+        "composite_curve_org_feature('1','1','1','0')",
+        "fill_area_style_hatching_feature('1','4','(1,1,1,1)','(1,1,1,1)','(1,1,1,1)',"
+        "'(0,0,0,0)','(" + std::string(startY) + ",1,1.5,2)','(2,2,2,2)','(0,0,0,0)','6','0','()')",
+        kSheet}));
+    const SxfReadResult r = Read(file, &doc);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.message.find(J("ハッチングの間隔が不正です")) == std::string::npos, false)
+        << cw::Cp932ToUtf8(r.message);
+  }
+}
+
 // A hatching that becomes lines keeps them inside the outline and out of
 // its hole: every segment's midpoint lies in the square and outside the
 // circle, every end on the square's sides or the circle.

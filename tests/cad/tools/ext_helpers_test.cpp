@@ -201,13 +201,18 @@ TEST(ExtOpenByLinkTest, ByKind) {
       {"/d/m.tmc", true, 0, {"macro /d/m.tmc rec"}},
       {"/d/noext", true, 0, {"assoc /d/noext"}},
       {"https://h/p.htm", true, 0, {"shell https://h/p.htm"}},
-      {"/d/p.html", true, 0, {"shell /d/p.html"}},
+      {"/d/p.html", true, 0, {"ask /d/p.html", "shell /d/p.html"}},
+      {"/d/p.html", false, 0, {"ask /d/p.html"}},
+      {"/d/go.lnk", true, 0, {"ask /d/go.lnk", "shell /d/go.lnk"}},
+      {"/d/go.lnk", false, 0, {"ask /d/go.lnk"}},
       {"/d/s.vbs", true, 33169, {"ask /d/s.vbs", "ext /d/s.vbs s.vbs 1", "post 33169"}},
       {"/d/s.vbs", false, 0, {"ask /d/s.vbs"}},
       {"/d/t.exe", true, 0, {"ask /d/t.exe", "start /d/t.exe"}},
       {"/d/t.exe", false, 0, {"ask /d/t.exe"}},
       {"http://h/w.zfx", true, 33169,
-       {"get http://h/w.zfx", "ext /tmp/x/_temp_.zfx _temp_.zfx 5", "post 33169"}},
+       {"ask http://h/w.zfx", "get http://h/w.zfx", "ext /tmp/x/_temp_.zfx _temp_.zfx 5",
+        "post 33169"}},
+      {"http://h/w.zfx", false, 0, {"ask http://h/w.zfx"}},
   };
   for (const Case& c : cases) {
     Recorder r;
@@ -223,8 +228,8 @@ TEST(ExtOpenByLinkTest, RecordedWhileRecording) {
   ExtOpenByLink("/d/a.pt", "door", r.Host());
   EXPECT_EQ(r.calls, (std::vector<std::string>{"part 0 /d/a.pt a", "step /d/a.pt door", "post 32918"}));
   r.calls.clear();
-  ExtOpenByLink("/d/page.htm", "door", r.Host());  // opened at once, not recorded
-  EXPECT_EQ(r.calls, (std::vector<std::string>{"shell /d/page.htm"}));
+  ExtOpenByLink("/d/page.htm", "door", r.Host());  // opened once confirmed, not recorded
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"ask /d/page.htm", "shell /d/page.htm"}));
 }
 
 }  // namespace
