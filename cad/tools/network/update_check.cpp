@@ -70,6 +70,19 @@ int PublishedVersion(std::string_view firstLine) {
   return ec == std::errc() ? value : 0;
 }
 
+bool ParsePublishedVersion(std::string_view firstLine, int* published) {
+  while (!firstLine.empty() && (firstLine.front() == ' ' || firstLine.front() == '\t'))
+    firstLine.remove_prefix(1);
+  if (firstLine.substr(0, 3) == "\xEF\xBB\xBF") firstLine.remove_prefix(3);
+  int value = 0;
+  const char* end = firstLine.data() + firstLine.size();
+  auto [q, ec] = std::from_chars(firstLine.data(), end, value);
+  if (ec != std::errc() || q == firstLine.data() || value <= 0) return false;
+  if (q != end && *q != ' ' && *q != '\t') return false;
+  *published = value;
+  return true;
+}
+
 QUrl VersionFileUrl(const QString& baseUrl) {
   return QUrl(WithSlash(baseUrl) + QStringLiteral("download/") + Text(0xE000) +
               QStringLiteral(".txt"));
@@ -109,7 +122,12 @@ int CheckForUpdate(bool interactive, const UpdateCheckSetup& setup, const Update
     return 0;
   }
   const std::string body = got.body.toStdString();
-  const int published = PublishedVersion(FirstLine(body));
+  int published = 0;
+  if (!ParsePublishedVersion(FirstLine(body), &published)) {
+    // An answer that is no version file (an error page ...) tells nothing.
+    if (interactive && host.warn) host.warn(Text(856));
+    return 0;
+  }
   if (CompareVersions(setup.currentVersion, published) == UpdateState::Newer)
     return AskAndOpen(setup, host, published);
   if (host.inform) host.inform(Text(857));
@@ -132,14 +150,15 @@ void CheckForUpdateInBackground(QObject* context, const UpdateCheckSetup& setup,
   QObject::connect(limit, &QTimer::timeout, reply, &QNetworkReply::abort);
   limit->start(setup.fetch.totalTimeoutMs);
   QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, setup, host] {
-    const bool ok = reply->error() == QNetworkReply::NoError;
+    const bool ok = reply->error() == QNetworkReply::NoError && reply->isOpen();
     const QByteArray body = ok ? reply->read(4096) : QByteArray();
     reply->deleteLater();
     manager->deleteLater();
     if (!ok) return;
     const std::string text = body.toStdString();
-    const int published = PublishedVersion(FirstLine(text));
-    if (CompareVersions(setup.currentVersion, published) == UpdateState::Newer)
+    int published = 0;
+    if (ParsePublishedVersion(FirstLine(text), &published) &&
+        CompareVersions(setup.currentVersion, published) == UpdateState::Newer)
       AskAndOpen(setup, host, published);
   });
 }
