@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -483,9 +484,10 @@ void CFtpFileDlg::Download(const std::string& typedName) {
     }
     local = (std::filesystem::path(hooks_.tempFolder) / ("__ftp__" + LowerExt(name))).string();
   } else {
-    const QString chosen = hooks_.saveAs
-                               ? hooks_.saveAs(Q(name))
-                               : QFileDialog::getSaveFileName(this, QString(), Q(name));
+    const QString start = hooks_.saveFolder.empty() ? QDir::homePath() : Q(hooks_.saveFolder);
+    const QString chosen = hooks_.saveAs ? hooks_.saveAs(Q(name))
+                                         : QFileDialog::getSaveFileName(
+                                               this, QString(), QDir(start).filePath(Q(name)));
     if (chosen.isEmpty()) return;
     local = chosen.toStdString();
   }

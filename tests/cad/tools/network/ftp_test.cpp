@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -372,6 +376,43 @@ TEST_F(FtpServerTest, AFailedDownloadLeavesTheLocalFileAsItWas) {
                                         "転送が途中で終わりました。"));
   EXPECT_TRUE(FolderFiles(keep) == (std::map<QString, QByteArray>{
                                         {"mine.bin", QByteArray("the user's own file")}}));
+}
+
+TEST_F(FtpServerTest, AnotherFileIsSavedFromTheUsersFolder) {
+  Start();
+  QDir(dir_.path()).mkpath("drawings");
+  MemoryPasswordStore passwords;
+  passwords.Write("taro@" + Server(), kPassword);
+  QStringList messages;
+  FtpDialogHooks hooks;
+  hooks.message = [&](const QString& t) { messages << t; };
+  hooks.saveFolder = dir_.filePath("drawings").toStdString();
+  CFtpFileDlg dlg({{Server(), "taro"}}, passwords, hooks);
+  dlg.ChooseServer(1);
+  ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+  // The save dialog is looked at and cancelled (closed anyway after 10 s).
+  QString shownFolder, shownFile;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+      shownFolder = files->directory().absolutePath();
+      shownFile = files->selectedFiles().value(0);
+      files->reject();
+    } else if (modal && modal != &dlg && clock.elapsed() > 10000) {
+      modal->close();
+    }
+  });
+  poll.start();
+  dlg.findChild<QLineEdit*>("1393")->setText("z.txt");
+  dlg.OnOpen();
+  poll.stop();
+  EXPECT_EQ(shownFolder, dir_.filePath("drawings"));
+  EXPECT_EQ(shownFile, dir_.filePath("drawings/z.txt"));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 TEST_F(FtpServerTest, ExplicitTlsVerifiesTheCertificate) {
