@@ -36,6 +36,17 @@ std::string_view FirstLine(std::string_view body) {
   return end == std::string_view::npos ? body : body.substr(0, end);
 }
 
+// Why a download failed, for the user: the address, then the reason.
+QString FetchFailureText(const QUrl& url, const FetchResult& r) {
+  QString why;
+  if (r.aborted) why = QStringLiteral("中止しました。");
+  else if (r.timedOut) why = QStringLiteral("サーバから応答がありません。");
+  else if (r.tooLarge) why = QStringLiteral("ファイルが大きすぎます。");
+  else if (r.httpStatus >= 300) why = QStringLiteral("サーバが要求を断りました (HTTP %1)。").arg(r.httpStatus);
+  else why = QStringLiteral("サーバに接続できません。");
+  return url.toDisplayString() + QStringLiteral("\nダウンロードできませんでした。\n") + why;
+}
+
 }  // namespace
 
 int VersionNumber(std::string_view text) {
@@ -173,7 +184,7 @@ bool DownloadUrlToFile(const QUrl& url, const std::string& localPath,
   }
   const FetchResult got = HttpGet(url, options);
   if (!got.ok) {
-    if (error) *error = got.error;
+    if (error) *error = FetchFailureText(url, got);
     return false;
   }
   std::error_code ec;

@@ -69,7 +69,8 @@ void CheckForUpdateInBackground(QObject* context, const UpdateCheckSetup& setup,
 
 // Copies the text file at url into localPath (line ends become "\n"; the
 // file is replaced atomically).  prompt shows message 860 with the address
-// while it runs.  error (may be null) receives why it failed.  options may
+// while it runs.  error (may be null) receives why it failed, in the
+// user's words.  options may
 // cap the size and poll an abort request.
 bool DownloadUrlToFile(const QUrl& url, const std::string& localPath,
                        const std::function<void(const QString&)>& prompt, QString* error,

@@ -256,5 +256,37 @@ TEST_F(UpdateServerTest, DownloadKeepsLinesWithNewlineEnds) {
                                  local, {}, &error, small));
 }
 
+TEST_F(UpdateServerTest, AFailedDownloadIsToldInJapanese) {
+  QFile f(dir_.filePath("data.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("0123456789");
+  f.close();
+  QTcpServer probe;  // a port nobody listens on
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const int closedPort = probe.serverPort();
+  probe.close();
+  const QString here = QStringLiteral("http://127.0.0.1:%1/").arg(server_->Port());
+  FetchOptions small;
+  small.maxBytes = 4;
+  struct Case {
+    QString url;
+    FetchOptions options;
+    QString why;
+  };
+  const Case cases[] = {
+      {here + "none.txt", {}, QStringLiteral("サーバが要求を断りました (HTTP 404)。")},
+      {here + "data.txt", small, QStringLiteral("ファイルが大きすぎます。")},
+      {QStringLiteral("http://127.0.0.1:%1/x.txt").arg(closedPort), {},
+       QStringLiteral("サーバに接続できません。")},
+  };
+  const std::string local = dir_.filePath("out.txt").toStdString();
+  for (const Case& c : cases) {
+    QString error;
+    EXPECT_FALSE(DownloadUrlToFile(QUrl(c.url), local, {}, &error, c.options));
+    EXPECT_EQ(error, c.url + QStringLiteral("\nダウンロードできませんでした。\n") + c.why)
+        << error.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tv::net
