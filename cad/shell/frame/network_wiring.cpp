@@ -11,6 +11,7 @@
 #include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/help.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/settings/fs_paths.h"
 #include "cad/shell/widgets/dialog_base.h"
 #include "cad/tools/external/ext_helpers.h"
 #include "cad/tools/external/ext_web_hook.h"
@@ -77,6 +78,8 @@ void OnFtpOpen(CDrawApp& app, CMainFrame& frame) {
   if (hooks.tempFolder.empty() || !std::filesystem::is_directory(hooks.tempFolder, ec)) {
     if (const cw::TempDir* scratch = app.ScratchFolder()) hooks.tempFolder = scratch->Path().string();
   }
+  // A file of no drawing type is saved where the user keeps drawings.
+  hooks.saveFolder = FsDrawingStartFolder(app.Settings().values.folder.tvd);
   net::CFtpFileDlg dlg(net::LoadFtpSites(profile), net::ProgramPasswords(), hooks, &frame);
   dlg.SetActiveMode(profile.GetInt("FTP", "Active", 0) != 0);
   ApplyUiFontFace(&dlg);

@@ -100,14 +100,14 @@ bool PromptFileName(DrawAppSettings& app, FileDialogState& state, FileDialogUi& 
   setup.filters.emplace_back(kAllFilesText, "*.*");
 
   // The initial folder: the path's own folder, else the first existing
-  // folder of the history.  A file directly in the root folder is not
-  // split.
+  // folder of the history, else the user's documents folder.  A file
+  // directly in the root folder is not split.
   size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash >= 1) {
     setup.initialFolder = path.substr(0, slash);
     setup.fileName = path.substr(slash + 1);
   } else {
-    setup.initialFolder = FsChooseExistingFolder(app.values.folder.tvd);
+    setup.initialFolder = FsDrawingStartFolder(app.values.folder.tvd);
     setup.fileName = path;
   }
 

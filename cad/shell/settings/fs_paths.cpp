@@ -210,4 +210,20 @@ std::string FsChooseExistingFolder(const std::vector<std::string>& folders,
   return "/";
 }
 
+std::string FsDrawingStartFolder(const std::vector<std::string>& drawingFolders,
+                                 const std::function<bool(const std::string&)>& isNetwork) {
+  const std::string chosen = FsChooseExistingFolder(drawingFolders, isNetwork);
+  if (chosen != "/" || std::find(drawingFolders.begin(), drawingFolders.end(), "/") !=
+                           drawingFolders.end())
+    return chosen;
+  // No drawing folder qualifies: the user's own folders rather than the
+  // root of the file system.
+  std::error_code ec;
+  for (SpecialFolder f : {SpecialFolder::Documents, SpecialFolder::Profile}) {
+    const std::string path = FsSpecialFolderPath(f);
+    if (!path.empty() && fs::is_directory(path, ec)) return path;
+  }
+  return chosen;
+}
+
 }  // namespace tv

@@ -49,5 +49,12 @@ bool FsIsNetworkFolder(const std::string& folder);
 std::string FsChooseExistingFolder(
     const std::vector<std::string>& folders,
     const std::function<bool(const std::string&)>& isNetwork = FsIsNetworkFolder);
+// The start folder of a dialog that saves or opens a drawing with no
+// folder of its own (an untitled drawing, one fetched from an FTP site):
+// the folder FsChooseExistingFolder takes from the drawing folders, else
+// the user's documents folder, else the home folder.
+std::string FsDrawingStartFolder(
+    const std::vector<std::string>& drawingFolders,
+    const std::function<bool(const std::string&)>& isNetwork = FsIsNetworkFolder);
 
 }  // namespace tv

@@ -1,14 +1,15 @@
 #include "cad/tools/network/ftp_client.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+
+#include "platform/atomic_file.h"
+#include "platform/file_error.h"
 
 namespace tv::net {
 
@@ -263,19 +264,59 @@ size_t ToString(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-size_t ToFd(char* data, size_t size, size_t count, void* user) {
-  const int fd = *static_cast<int*>(user);
-  size_t left = size * count;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return 0;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
+// A download's bytes go to the new file beside the target.
+struct FileSink {
+  cw::AtomicFile* file = nullptr;
+  int error = 0;  // errno of a failed write
+};
+
+size_t ToFile(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<FileSink*>(user);
+  errno = 0;
+  if (!sink->file || !sink->file->Write(std::string_view(data, size * count))) {
+    sink->error = errno != 0 ? errno : EIO;
+    return 0;
   }
   return size * count;
+}
+
+FtpFailure Classify(CURLcode rc, bool serverReplied) {
+  switch (rc) {
+    case CURLE_LOGIN_DENIED:
+      return FtpFailure::LoginRefused;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return FtpFailure::NoConnection;
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+      return FtpFailure::Secure;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+      return FtpFailure::TimedOut;
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+    case CURLE_QUOTE_ERROR:
+      return FtpFailure::Refused;
+    case CURLE_PARTIAL_FILE:
+      return FtpFailure::Partial;
+    default:
+      return serverReplied ? FtpFailure::Refused : FtpFailure::Other;
+  }
 }
 
 std::string Escaped(CURL* curl, const std::string& folder) {
@@ -305,6 +346,11 @@ FtpClient::~FtpClient() {
   delete impl_;
 }
 
+void FtpClient::Fail(FtpFailure failure, std::string text) {
+  failure_ = failure;
+  error_ = std::move(text);
+}
+
 void FtpClient::Close() {
   if (impl_->curl) curl_easy_cleanup(impl_->curl);
   impl_->curl = nullptr;
@@ -315,14 +361,16 @@ void FtpClient::Close() {
 bool FtpClient::Connect(const FtpServer& server, const std::string& account,
                         const std::string& password, const FtpOptions& options) {
   Close();
-  error_.clear();
+  Fail(FtpFailure::None, {});
+  reply_.clear();
+  localError_.clear();
   if (!server.ok) {
-    error_ = "bad server";
+    Fail(FtpFailure::BadRequest, "bad server");
     return false;
   }
   CURL* c = impl_->curl = curl_easy_init();
   if (!c) {
-    error_ = "curl";
+    Fail(FtpFailure::Other, "curl");
     return false;
   }
   const std::string host =
@@ -352,7 +400,7 @@ bool FtpClient::Connect(const FtpServer& server, const std::string& account,
   // at, not listed.
   curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
   connected_ = true;
-  const bool ok = Perform(impl_->base, false, nullptr, -1);
+  const bool ok = Perform(impl_->base, false, nullptr, nullptr);
   curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
   if (!ok) {
     const std::string why = error_;
@@ -363,9 +411,11 @@ bool FtpClient::Connect(const FtpServer& server, const std::string& account,
   return true;
 }
 
-bool FtpClient::Perform(const std::string& url, bool mlsd, std::string* body, int fd) {
+bool FtpClient::Perform(const std::string& url, bool mlsd, std::string* body,
+                        cw::AtomicFile* file) {
   CURL* c = impl_->curl;
   impl_->lastReply.clear();
+  FileSink sink{file};
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : nullptr);
   curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
@@ -373,26 +423,36 @@ bool FtpClient::Perform(const std::string& url, bool mlsd, std::string* body, in
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ToString);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, body);
   } else {
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ToFd);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &fd);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ToFile);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   }
   const CURLcode rc = curl_easy_perform(c);
+  // The sink lives only for this request.
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
   if (rc == CURLE_OK) return true;
-  error_ = !impl_->lastReply.empty() ? impl_->lastReply : curl_easy_strerror(rc);
+  reply_ = impl_->lastReply;
+  Fail(Classify(rc, !reply_.empty()), !reply_.empty() ? reply_ : curl_easy_strerror(rc));
+  if (rc == CURLE_WRITE_ERROR && file && sink.error != 0) {
+    localError_ = cw::CFileException::FromErrno(sink.error, file->Target().string())
+                      .GetErrorMessage();
+    Fail(FtpFailure::LocalFile, file->Target().string() + ": " + std::strerror(sink.error));
+  }
   return false;
 }
 
 bool FtpClient::List(const std::string& folder, std::vector<FtpEntry>* out) {
-  error_.clear();
+  Fail(FtpFailure::None, {});
+  reply_.clear();
+  localError_.clear();
   out->clear();
   if (!connected_) {
-    error_ = "not connected";
+    Fail(FtpFailure::BadRequest, "not connected");
     return false;
   }
   const std::string url = impl_->base + Escaped(impl_->curl, folder);
   std::string body;
   if (!impl_->noMlsd) {
-    if (Perform(url, true, &body, -1)) {
+    if (Perform(url, true, &body, nullptr)) {
       *out = ParseMlsd(body);
       return true;
     }
@@ -404,35 +464,39 @@ bool FtpClient::List(const std::string& folder, std::vector<FtpEntry>* out) {
     impl_->noMlsd = true;
     body.clear();
   }
-  if (!Perform(url, false, &body, -1)) return false;
+  if (!Perform(url, false, &body, nullptr)) return false;
   *out = ParseList(body);
   return true;
 }
 
 bool FtpClient::Download(const std::string& folder, const std::string& name,
                          const std::string& localPath) {
-  error_.clear();
+  Fail(FtpFailure::None, {});
+  reply_.clear();
+  localError_.clear();
   const std::string plain = PlainRemoteName(name);
   if (!connected_ || plain.empty()) {
-    error_ = connected_ ? "bad name" : "not connected";
+    Fail(FtpFailure::BadRequest, connected_ ? "bad name" : "not connected");
     return false;
   }
-  ::unlink(localPath.c_str());
-  const int fd = ::open(localPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
-  if (fd < 0) {
-    error_ = localPath + ": " + std::strerror(errno);
+  // The bytes go to a new file beside the target, which replaces the
+  // target only once the whole file came: a failed transfer leaves the
+  // user's file as it was.
+  cw::AtomicFile out;
+  cw::CFileException fileError;
+  if (!out.Create(localPath, &fileError)) {
+    localError_ = fileError.GetErrorMessage();
+    Fail(FtpFailure::LocalFile, localPath + ": " + std::strerror(fileError.m_lOsError));
     return false;
   }
   std::string url = impl_->base + Escaped(impl_->curl, folder);
   char* e = curl_easy_escape(impl_->curl, plain.data(), static_cast<int>(plain.size()));
   url += e ? e : "";
   if (e) curl_free(e);
-  const bool ok = Perform(url, false, nullptr, fd);
-  const bool closed = ::close(fd) == 0;
-  if (!ok || !closed) {
-    if (ok) error_ = localPath + ": " + std::strerror(errno);
-    ::unlink(localPath.c_str());
+  if (!Perform(url, false, nullptr, &out)) return false;  // out removes the new file
+  if (!out.Commit(&fileError)) {
+    localError_ = fileError.GetErrorMessage();
+    Fail(FtpFailure::LocalFile, localPath + ": " + std::strerror(fileError.m_lOsError));
     return false;
   }
   return true;

@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace cw {
+class AtomicFile;
+}
+
 namespace tv::net {
 
 struct FtpEntry {
@@ -52,6 +56,20 @@ std::string PlainRemoteName(std::string_view name);
 // "1234567" → "1,234,567".
 std::string ThousandsSeparated(long long value);
 
+// Why a request failed, for the user's message.
+enum class FtpFailure {
+  None,
+  BadRequest,  // no connection, a bad server or remote name
+  NoConnection,  // the server cannot be reached or broke the connection
+  LoginRefused,  // account or password refused
+  Secure,  // TLS could not be set up or the certificate is not trusted
+  TimedOut,  // no answer, or a transfer that stalled
+  Refused,  // the server refused the request (a missing file, no access ...)
+  Partial,  // the transfer ended before the whole file came
+  LocalFile,  // the local file could not be written
+  Other,
+};
+
 class FtpClient {
  public:
   FtpClient();
@@ -67,20 +85,30 @@ class FtpClient {
 
   // Entries of folder, or false with LastError().
   bool List(const std::string& folder, std::vector<FtpEntry>* out);
-  // Fetches folder/name in binary into a file created exclusively at
-  // localPath (an existing file there is removed first); the partial file
-  // is removed on failure.
+  // Fetches folder/name in binary into a new file beside localPath that
+  // replaces localPath only once the whole file came; on failure the new
+  // file is removed and what was at localPath stays as it was.
   bool Download(const std::string& folder, const std::string& name, const std::string& localPath);
 
   // The server's reply to the failed request, or curl's text.
   const std::string& LastError() const { return error_; }
+  // What kind of failure that was.
+  FtpFailure Failure() const { return failure_; }
+  // The server's own reply to the failed request (empty when it gave none).
+  const std::string& ServerReply() const { return reply_; }
+  // For a LocalFile failure: the file layer's message (UTF-8).
+  const std::string& LocalFileError() const { return localError_; }
 
  private:
   struct Impl;
-  bool Perform(const std::string& url, bool mlsd, std::string* body, int fd);
+  bool Perform(const std::string& url, bool mlsd, std::string* body, cw::AtomicFile* file);
+  void Fail(FtpFailure failure, std::string text);
   Impl* impl_;
   bool connected_ = false;
   std::string error_;
+  FtpFailure failure_ = FtpFailure::None;
+  std::string reply_;
+  std::string localError_;
 };
 
 }  // namespace tv::net

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,6 +48,42 @@ std::string LowerExt(const std::string& name) {
   for (char& c : e)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return e;
+}
+
+// A failed request in the user's words: lead, why (when known) and the
+// server's own reply as the detail.  The FTP library's texts are not shown.
+QString FailureText(const QString& lead, const FtpClient& client) {
+  QString text = lead;
+  QString why;
+  switch (client.Failure()) {
+    case FtpFailure::LoginRefused:
+      why = QStringLiteral("アカウントまたはパスワードが違います。");
+      break;
+    case FtpFailure::Secure:
+      why = QStringLiteral("暗号化した接続ができません。");
+      break;
+    case FtpFailure::TimedOut:
+      why = QStringLiteral("FTPサーバから応答がありません。");
+      break;
+    case FtpFailure::NoConnection:
+      why = QStringLiteral("FTPサーバとの接続ができないか、途中で切れました。");
+      break;
+    case FtpFailure::Refused:
+      why = QStringLiteral("FTPサーバが要求を断りました。");
+      break;
+    case FtpFailure::Partial:
+      why = QStringLiteral("転送が途中で終わりました。");
+      break;
+    case FtpFailure::LocalFile:
+      why = Q(client.LocalFileError());
+      break;
+    default:
+      break;
+  }
+  if (!why.isEmpty()) text += u'\n' + why;
+  if (!client.ServerReply().empty())
+    text += QStringLiteral("\n\nサーバの応答: ") + Q(client.ServerReply());
+  return text;
 }
 
 }  // namespace
@@ -312,8 +349,12 @@ void CFtpFileDlg::ChooseServer(int index) {
     list_->clear();
     return;
   }
+  // A password typed now is kept only once the login took it; a refused
+  // one is forgotten, so the next choice of the site asks again.
+  const std::string key = PasswordKey(site);
   std::string password;
-  if (!passwords_.Read(PasswordKey(site), &password) && !site.account.empty() &&
+  bool typedNow = false;
+  if (!passwords_.Read(key, &password) && !site.account.empty() &&
       site.account != "anonymous" && site.account != "ftp") {
     QString typed;
     bool given = false;
@@ -329,7 +370,7 @@ void CFtpFileDlg::ChooseServer(int index) {
       return;
     }
     password = typed.toStdString();
-    passwords_.Write(PasswordKey(site), password);
+    typedNow = true;
   }
   FtpOptions options = hooks_.options;
   options.activeMode = ActiveMode();
@@ -338,10 +379,11 @@ void CFtpFileDlg::ChooseServer(int index) {
   QApplication::restoreOverrideCursor();
   if (!ok) {
     list_->clear();
-    const QString why = Q(client_.LastError());
-    Message(why.isEmpty() ? Text(791) : why);
+    if (client_.Failure() == FtpFailure::LoginRefused) passwords_.Remove(key);
+    Message(FailureText(Text(791), client_));
     return;
   }
+  if (typedNow) passwords_.Write(key, password);
   QApplication::beep();
   ListFolder("");
 }
@@ -366,7 +408,7 @@ void CFtpFileDlg::ListFolder(const std::string& folder) {
   const bool ok = client_.List(folder, &entries);
   QApplication::restoreOverrideCursor();
   if (!ok) {
-    Message(Q(client_.LastError()));
+    Message(FailureText(QStringLiteral("フォルダの内容を読み込めません。"), client_));
     return;
   }
   const std::string ext = type_->currentData().toString().toStdString();
@@ -442,9 +484,10 @@ void CFtpFileDlg::Download(const std::string& typedName) {
     }
     local = (std::filesystem::path(hooks_.tempFolder) / ("__ftp__" + LowerExt(name))).string();
   } else {
-    const QString chosen = hooks_.saveAs
-                               ? hooks_.saveAs(Q(name))
-                               : QFileDialog::getSaveFileName(this, QString(), Q(name));
+    const QString start = hooks_.saveFolder.empty() ? QDir::homePath() : Q(hooks_.saveFolder);
+    const QString chosen = hooks_.saveAs ? hooks_.saveAs(Q(name))
+                                         : QFileDialog::getSaveFileName(
+                                               this, QString(), QDir(start).filePath(Q(name)));
     if (chosen.isEmpty()) return;
     local = chosen.toStdString();
   }
@@ -452,7 +495,7 @@ void CFtpFileDlg::Download(const std::string& typedName) {
   const bool ok = client_.Download(folder_, name, local);
   QApplication::restoreOverrideCursor();
   if (!ok) {
-    Message(Q(client_.LastError()));
+    Message(FailureText(Q(name) + QStringLiteral("\nファイルを受け取れませんでした。"), client_));
     return;
   }
   if (kind >= kFirstType) {

@@ -37,6 +37,9 @@ struct FtpDialogHooks {
   // Where to save a file of no listed type (proposed: the remote name);
   // empty: cancelled.
   std::function<QString(const QString& proposed)> saveAs;
+  // The folder that save dialog starts in (the user's drawing folder);
+  // empty: the home folder.
+  std::string saveFolder;
   std::string tempFolder;  // private folder of the "__ftp__" files
   FtpOptions options;
 };

@@ -73,7 +73,8 @@ FetchResult Run(QNetworkReply* reply, const FetchOptions& options) {
   if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
   poll.stop();
 
-  if (!result.tooLarge) result.body += reply->readAll();
+  // An aborted reply is closed: nothing is left to read from it.
+  if (!result.tooLarge && reply->isOpen()) result.body += reply->readAll();
   if (result.body.size() > options.maxBytes) result.tooLarge = true;
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

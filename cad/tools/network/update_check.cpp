@@ -36,6 +36,17 @@ std::string_view FirstLine(std::string_view body) {
   return end == std::string_view::npos ? body : body.substr(0, end);
 }
 
+// Why a download failed, for the user: the address, then the reason.
+QString FetchFailureText(const QUrl& url, const FetchResult& r) {
+  QString why;
+  if (r.aborted) why = QStringLiteral("中止しました。");
+  else if (r.timedOut) why = QStringLiteral("サーバから応答がありません。");
+  else if (r.tooLarge) why = QStringLiteral("ファイルが大きすぎます。");
+  else if (r.httpStatus >= 300) why = QStringLiteral("サーバが要求を断りました (HTTP %1)。").arg(r.httpStatus);
+  else why = QStringLiteral("サーバに接続できません。");
+  return url.toDisplayString() + QStringLiteral("\nダウンロードできませんでした。\n") + why;
+}
+
 }  // namespace
 
 int VersionNumber(std::string_view text) {
@@ -68,6 +79,19 @@ int PublishedVersion(std::string_view firstLine) {
   auto [q, ec] = std::from_chars(firstLine.data(), firstLine.data() + firstLine.size(), value);
   (void)q;
   return ec == std::errc() ? value : 0;
+}
+
+bool ParsePublishedVersion(std::string_view firstLine, int* published) {
+  while (!firstLine.empty() && (firstLine.front() == ' ' || firstLine.front() == '\t'))
+    firstLine.remove_prefix(1);
+  if (firstLine.substr(0, 3) == "\xEF\xBB\xBF") firstLine.remove_prefix(3);
+  int value = 0;
+  const char* end = firstLine.data() + firstLine.size();
+  auto [q, ec] = std::from_chars(firstLine.data(), end, value);
+  if (ec != std::errc() || q == firstLine.data() || value <= 0) return false;
+  if (q != end && *q != ' ' && *q != '\t') return false;
+  *published = value;
+  return true;
 }
 
 QUrl VersionFileUrl(const QString& baseUrl) {
@@ -109,7 +133,12 @@ int CheckForUpdate(bool interactive, const UpdateCheckSetup& setup, const Update
     return 0;
   }
   const std::string body = got.body.toStdString();
-  const int published = PublishedVersion(FirstLine(body));
+  int published = 0;
+  if (!ParsePublishedVersion(FirstLine(body), &published)) {
+    // An answer that is no version file (an error page ...) tells nothing.
+    if (interactive && host.warn) host.warn(Text(856));
+    return 0;
+  }
   if (CompareVersions(setup.currentVersion, published) == UpdateState::Newer)
     return AskAndOpen(setup, host, published);
   if (host.inform) host.inform(Text(857));
@@ -132,14 +161,15 @@ void CheckForUpdateInBackground(QObject* context, const UpdateCheckSetup& setup,
   QObject::connect(limit, &QTimer::timeout, reply, &QNetworkReply::abort);
   limit->start(setup.fetch.totalTimeoutMs);
   QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, setup, host] {
-    const bool ok = reply->error() == QNetworkReply::NoError;
+    const bool ok = reply->error() == QNetworkReply::NoError && reply->isOpen();
     const QByteArray body = ok ? reply->read(4096) : QByteArray();
     reply->deleteLater();
     manager->deleteLater();
     if (!ok) return;
     const std::string text = body.toStdString();
-    const int published = PublishedVersion(FirstLine(text));
-    if (CompareVersions(setup.currentVersion, published) == UpdateState::Newer)
+    int published = 0;
+    if (ParsePublishedVersion(FirstLine(text), &published) &&
+        CompareVersions(setup.currentVersion, published) == UpdateState::Newer)
       AskAndOpen(setup, host, published);
   });
 }
@@ -154,7 +184,7 @@ bool DownloadUrlToFile(const QUrl& url, const std::string& localPath,
   }
   const FetchResult got = HttpGet(url, options);
   if (!got.ok) {
-    if (error) *error = got.error;
+    if (error) *error = FetchFailureText(url, got);
     return false;
   }
   std::error_code ec;

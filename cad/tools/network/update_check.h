@@ -26,6 +26,11 @@ int VersionNumber(std::string_view text);
 // The leading decimal integer of the version file's first line; 0 when the
 // line holds no number (the running version then counts as newest).
 int PublishedVersion(std::string_view firstLine);
+// The version file's first line read strictly: a positive decimal number,
+// alone or followed by a blank and more text.  false for anything else (an
+// error page the site answered with, an empty answer): the check could not
+// tell.
+bool ParsePublishedVersion(std::string_view firstLine, int* published);
 
 // "<base>download/Tevara7.txt" and "<base>download/tevara7.htm"; base gets
 // a '/' appended when it lacks one.
@@ -52,8 +57,8 @@ UpdateState CompareVersions(const std::string& currentVersion, int published);
 
 // The check from the about box: the question 855 when the site has a newer
 // version (Yes opens the download page), else message 857; 856 when the
-// version file cannot be read and interactive is set.  Returns 1 when the
-// download page was opened.
+// version file cannot be read or holds no version and interactive is set.
+// Returns 1 when the download page was opened.
 int CheckForUpdate(bool interactive, const UpdateCheckSetup& setup, const UpdateCheckHost& host);
 
 // The check at start-up: asks in the background and calls host.askYesNo
@@ -64,7 +69,8 @@ void CheckForUpdateInBackground(QObject* context, const UpdateCheckSetup& setup,
 
 // Copies the text file at url into localPath (line ends become "\n"; the
 // file is replaced atomically).  prompt shows message 860 with the address
-// while it runs.  error (may be null) receives why it failed.  options may
+// while it runs.  error (may be null) receives why it failed, in the
+// user's words.  options may
 // cap the size and poll an abort request.
 bool DownloadUrlToFile(const QUrl& url, const std::string& localPath,
                        const std::function<void(const QString&)>& prompt, QString* error,

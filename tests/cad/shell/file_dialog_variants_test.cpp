@@ -10,6 +10,7 @@
 namespace {
 
 using shelltest::FakeHost;
+using shelltest::ScopedEnv;
 using shelltest::TempFolder;
 namespace fs = std::filesystem;
 
@@ -81,6 +82,43 @@ TEST(FileDialogVariants, DrawingDialogCarriesModeVariantAndPickedFolder) {
   EXPECT_EQ(again.fileName, "typed.dxf");
   EXPECT_EQ(again.historyFolder, f.tmp.Str("p2"));
   EXPECT_EQ(path, f.tmp.Str("p2/typed.dxf"));
+}
+
+TEST(FileDialogVariants, AnUntitledDrawingStartsInTheUsersFolder) {
+  // A drawing with no folder of its own (new, or fetched from an FTP site):
+  // the drawing folders first, then the user's documents, then home.
+  Fixture f;
+  const std::string home = f.tmp.Str("home"), documents = f.tmp.Str("home/Documents");
+  fs::create_directories(home);
+  ScopedEnv homeEnv("HOME", home.c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", f.tmp.Str("xdg").c_str());
+  struct Case {
+    std::vector<std::string> history;
+    bool documentsExist;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{}, true, documents},
+      {{}, false, home},
+      {{f.tmp.Str("gone/deeper"), "relative"}, true, f.tmp.Str()},  // an existing parent
+      {{"/nonexistent-cw-folder"}, true, documents},  // only the root would be left
+      {{f.tmp.Str("p2"), f.tmp.Str("p1")}, true, f.tmp.Str("p2")},
+      {{"/"}, true, "/"},  // the root chosen by the user
+  };
+  for (const Case& c : cases) {
+    std::error_code ec;
+    if (c.documentsExist) fs::create_directories(documents);
+    else fs::remove(documents, ec);
+    f.app.values.folder.tvd = c.history;
+    f.ui.shown.clear();
+    f.ui.answers = {tv::FileDialogResult{}};  // cancelled
+    tv::FileDialogState state;
+    std::string path = "plan.dxf";
+    EXPECT_FALSE(tv::PromptFileName(f.app, state, f.ui, path, "名前を付けて保存", 0, false));
+    ASSERT_EQ(f.ui.shown.size(), 1u);
+    EXPECT_EQ(f.ui.shown[0].initialFolder, c.want) << c.want;
+    EXPECT_EQ(f.ui.shown[0].fileName, "plan.dxf");
+  }
 }
 
 TEST(FileDialogVariants, PartSaveKeepsNameAndCommentAcrossAReopen) {

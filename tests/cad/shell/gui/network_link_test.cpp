@@ -23,6 +23,7 @@
 
 #include <fstream>
 #include "gui_test_util.h"
+#include "tests/support/test_support.h"
 #include "platform/cp932.h"
 
 namespace tv::test {
@@ -126,6 +127,26 @@ TEST(NetworkInTheProgram, FetchedDxfOpensUntitledAndModified) {
   EXPECT_TRUE(doc.IsModified());
   EXPECT_FALSE(std::filesystem::exists(fetched));
   EXPECT_EQ(app->MainFrame()->windowTitle(), QStringLiteral("plan.dxf - Tevara7"));
+
+  // Save As starts in the user's documents folder, not in the root (no
+  // drawing folder is known yet).
+  struct Recorder : FileDialogUi {
+    std::vector<FileDialogSetup> shown;
+    FileDialogResult Run(const FileDialogSetup& setup) override {
+      shown.push_back(setup);
+      return {};  // cancelled
+    }
+  } ui;
+  std::filesystem::create_directories(folder / "home" / "Documents");
+  cw::test::ScopedEnv home("HOME", (folder / "home").c_str());
+  cw::test::ScopedEnv config("XDG_CONFIG_HOME", (folder / "xdg").c_str());
+  app->Settings().values.folder.tvd.clear();
+  files->dialogUi = &ui;
+  EXPECT_FALSE(files->OnFileSaveAs());
+  files->dialogUi = nullptr;
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].initialFolder, (folder / "home" / "Documents").string());
+  EXPECT_EQ(ui.shown[0].fileName, "plan.dxf");
 }
 
 }  // namespace

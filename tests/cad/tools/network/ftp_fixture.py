@@ -5,11 +5,17 @@ Usage: ftp_fixture.py ROOT USER PASSWORD [CERTFILE]
 Serves ROOT read-only to USER; with CERTFILE (certificate and key in one
 PEM file) the control and data connections must use explicit TLS.  Prints
 the chosen port on the first line of stdout.
+
+A file whose name begins with "cut_" is sent only up to its first 20 000
+bytes, then the data connection closes: a transfer that breaks off.
 """
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import FilesystemError
+from pyftpdlib.handlers import FileProducer
 from pyftpdlib.servers import FTPServer
 
 root, user, password = sys.argv[1:4]
@@ -34,12 +40,48 @@ if cert:
     Handler.tls_data_required = True
 else:
     from pyftpdlib.handlers import FTPHandler as Handler
+
+
+class Cut(object):
+    """Reads of a file that end after its first 20 000 bytes."""
+
+    def __init__(self, fd, limit=20000):
+        self._fd, self._left = fd, limit
+
+    def read(self, n=-1):
+        if self._left <= 0:
+            return b""
+        n = self._left if n is None or n < 0 else min(n, self._left)
+        data = self._fd.read(n)
+        self._left -= len(data)
+        return data
+
+    def __getattr__(self, name):
+        return getattr(self._fd, name)
+
+
+class CuttingHandler(Handler):
+    use_sendfile = False  # the data goes through the producer
+
+    def ftp_RETR(self, file):
+        if not os.path.basename(file).startswith("cut_"):
+            return super().ftp_RETR(file)
+        try:
+            fd = self.run_as_current_user(self.fs.open, file, "rb")
+        except (EnvironmentError, FilesystemError) as err:
+            self.respond("550 %s." % err)
+            return
+        producer = FileProducer(Cut(fd), self._current_type)
+        self.push_dtp_data(producer, isproducer=True, file=fd, cmd="RETR")
+        return file
+
+
 Handler.authorizer = authorizer
 Handler.banner = "cw test server"
 Handler.auth_failed_timeout = 0.1
 Handler.passive_ports = None
 Handler.permit_foreign_addresses = False
 
-server = FTPServer(("127.0.0.1", 0), Handler)
+server = FTPServer(("127.0.0.1", 0), CuttingHandler)
 print(server.address[1], flush=True)
 server.serve_forever(handle_exit=False)

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "cad/tools/network/ftp_client.h"
@@ -155,8 +161,11 @@ TEST_F(FtpServerTest, ClientListsDownloadsAndReportsTheServersText) {
   QFile got(QString::fromStdString(local));
   ASSERT_TRUE(got.open(QIODevice::ReadOnly));
   EXPECT_EQ(got.readAll(), QByteArray("jwc"));
+  // A refused download leaves the file of the earlier one.
   EXPECT_FALSE(client.Download("", "none.dxf", local));
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(local)));
+  QFile again(QString::fromStdString(local));
+  ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+  EXPECT_EQ(again.readAll(), QByteArray("jwc"));
 
   options.activeMode = true;
   FtpClient active;
@@ -258,8 +267,152 @@ TEST_F(FtpServerTest, DialogShowsTheServersTextForAWrongPassword) {
   CFtpFileDlg dlg({{Server(), "taro"}}, passwords, hooks);
   dlg.ChooseServer(1);
   ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].startsWith("530")) << messages[0].toStdString();
+  // Said in Japanese; the server's own text comes after as the detail.
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("FTPサイトへ接続できません。\n"
+                                                    "アカウントまたはパスワードが違います。")))
+      << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].endsWith(QStringLiteral("\n\nサーバの応答: 530 Authentication failed.")))
+      << messages[0].toStdString();
   EXPECT_EQ(dlg.findChild<QTreeWidget*>("1243")->topLevelItemCount(), 0);
+  // The refused password is not kept.
+  std::string kept;
+  EXPECT_FALSE(passwords.Read("taro@" + Server(), &kept)) << kept;
+}
+
+TEST_F(FtpServerTest, APasswordIsKeptOnlyAfterTheLoginTookIt) {
+  Start();
+  MemoryPasswordStore passwords;
+  QStringList messages, typed{"wrong", kPassword};
+  int asked = 0;
+  FtpDialogHooks hooks;
+  hooks.message = [&](const QString& t) { messages << t; };
+  hooks.askPassword = [&](const QString&, const QString&, QString* pw) {
+    *pw = typed.value(asked++);
+    return true;
+  };
+  const std::string key = "taro@" + Server();
+  CFtpFileDlg dlg({{Server(), "taro"}}, passwords, hooks);
+  auto* list = dlg.findChild<QTreeWidget*>("1243");
+  std::string kept;
+
+  dlg.ChooseServer(1);  // the wrong one: refused, not kept
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_FALSE(passwords.Read(key, &kept)) << kept;
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+
+  dlg.ChooseServer(1);  // asked again; the right one is kept
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+  ASSERT_TRUE(passwords.Read(key, &kept));
+  EXPECT_EQ(kept, kPassword);
+  EXPECT_GT(list->topLevelItemCount(), 0);
+
+  dlg.ChooseServer(1);  // and no longer asked
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(messages.size(), 1);
+}
+
+// Files of a folder, name → content.
+std::map<QString, QByteArray> FolderFiles(const QString& path) {
+  std::map<QString, QByteArray> files;
+  for (const QFileInfo& info : QDir(path).entryInfoList(QDir::Files | QDir::Hidden)) {
+    QFile f(info.filePath());
+    files[info.fileName()] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+  }
+  return files;
+}
+
+TEST_F(FtpServerTest, AFailedDownloadLeavesTheLocalFileAsItWas) {
+  QByteArray big(40000, 'x');
+  for (int i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  Write("root/b_dir/cut_big.bin", big);  // the server sends 20 000 bytes of it
+  Write("root/b_dir/whole.bin", big);
+  Start();
+  const QString keep = dir_.filePath("keep");
+  QDir(dir_.path()).mkpath("keep");
+  const QString target = keep + "/mine.bin";
+  struct Case {
+    const char* remote;
+    bool ok;
+    FtpFailure failure;
+  };
+  const Case cases[] = {
+      {"cut_big.bin", false, FtpFailure::Partial},
+      {"none.bin", false, FtpFailure::Refused},  // 550
+      {"whole.bin", true, FtpFailure::None},
+  };
+  FtpClient client;
+  ASSERT_TRUE(client.Connect(ParseFtpServer(Server()), "taro", kPassword, FtpOptions{}))
+      << client.LastError();
+  for (const Case& c : cases) {
+    Write("keep/mine.bin", "the user's own file");
+    EXPECT_EQ(client.Download("/b_dir", c.remote, target.toStdString()), c.ok) << c.remote;
+    EXPECT_EQ(client.Failure(), c.failure) << c.remote << ": " << client.LastError();
+    const std::map<QString, QByteArray> expected = {
+        {"mine.bin", c.ok ? big : QByteArray("the user's own file")}};
+    EXPECT_TRUE(FolderFiles(keep) == expected) << c.remote;
+  }
+  EXPECT_EQ(client.ServerReply().size(), 0u);
+
+  // The same through the dialog: said in Japanese, the user's file kept.
+  MemoryPasswordStore passwords;
+  passwords.Write("taro@" + Server(), kPassword);
+  QStringList messages;
+  FtpDialogHooks hooks;
+  hooks.message = [&](const QString& t) { messages << t; };
+  hooks.saveAs = [&](const QString& proposed) {
+    EXPECT_EQ(proposed, "cut_big.bin");
+    return target;
+  };
+  CFtpFileDlg dlg({{Server(), "taro"}}, passwords, hooks);
+  dlg.ChooseServer(1);
+  dlg.ListFolder("/b_dir");
+  Write("keep/mine.bin", "the user's own file");
+  dlg.findChild<QLineEdit*>("1393")->setText("cut_big.bin");
+  dlg.OnOpen();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], QStringLiteral("cut_big.bin\nファイルを受け取れませんでした。\n"
+                                        "転送が途中で終わりました。"));
+  EXPECT_TRUE(FolderFiles(keep) == (std::map<QString, QByteArray>{
+                                        {"mine.bin", QByteArray("the user's own file")}}));
+}
+
+TEST_F(FtpServerTest, AnotherFileIsSavedFromTheUsersFolder) {
+  Start();
+  QDir(dir_.path()).mkpath("drawings");
+  MemoryPasswordStore passwords;
+  passwords.Write("taro@" + Server(), kPassword);
+  QStringList messages;
+  FtpDialogHooks hooks;
+  hooks.message = [&](const QString& t) { messages << t; };
+  hooks.saveFolder = dir_.filePath("drawings").toStdString();
+  CFtpFileDlg dlg({{Server(), "taro"}}, passwords, hooks);
+  dlg.ChooseServer(1);
+  ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+  // The save dialog is looked at and cancelled (closed anyway after 10 s).
+  QString shownFolder, shownFile;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+      shownFolder = files->directory().absolutePath();
+      shownFile = files->selectedFiles().value(0);
+      files->reject();
+    } else if (modal && modal != &dlg && clock.elapsed() > 10000) {
+      modal->close();
+    }
+  });
+  poll.start();
+  dlg.findChild<QLineEdit*>("1393")->setText("z.txt");
+  dlg.OnOpen();
+  poll.stop();
+  EXPECT_EQ(shownFolder, dir_.filePath("drawings"));
+  EXPECT_EQ(shownFile, dir_.filePath("drawings/z.txt"));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 TEST_F(FtpServerTest, ExplicitTlsVerifiesTheCertificate) {

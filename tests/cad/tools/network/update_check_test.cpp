@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -94,6 +95,34 @@ TEST_F(UpdateServerTest, SameVersionIsNewest) {
   EXPECT_TRUE(seen.warned.isEmpty());
 }
 
+TEST_F(UpdateServerTest, AnAnswerThatIsNoVersionCouldNotBeChecked) {
+  // 200 answers the site may give instead of its version file.
+  const QByteArray answers[] = {
+      "<!DOCTYPE html>\n<html><body><h1>Service Unavailable</h1></body></html>\n",
+      "",
+      "\r\n726\r\n",
+      "726abc\n",
+      "0\n",
+      "-726\n",
+  };
+  for (const QByteArray& answer : answers) {
+    Publish(answer);
+    Seen seen;
+    EXPECT_EQ(CheckForUpdate(true, Setup(), seen.Host()), 0) << answer.toStdString();
+    EXPECT_EQ(seen.warned, QStringList{QStringLiteral("アップテートの確認ができませんでした。")})
+        << answer.toStdString();
+    EXPECT_TRUE(seen.informed.isEmpty()) << answer.toStdString();
+    EXPECT_TRUE(seen.asked.isEmpty()) << answer.toStdString();
+    Seen quiet;
+    EXPECT_EQ(CheckForUpdate(false, Setup(), quiet.Host()), 0);
+    EXPECT_TRUE(quiet.warned.isEmpty() && quiet.informed.isEmpty() && quiet.asked.isEmpty())
+        << answer.toStdString();
+  }
+  int published = 0;
+  EXPECT_TRUE(ParsePublishedVersion("\xEF\xBB\xBF" "726 latest", &published));
+  EXPECT_EQ(published, 726);
+}
+
 TEST_F(UpdateServerTest, NewerVersionAsksAndOpensThePage) {
   Publish("726\n");
   Seen seen;
@@ -152,6 +181,50 @@ TEST(UpdateCheckTest, ClosedPortSilentInBackgroundMessageFromAboutBox) {
   EXPECT_EQ(seen.warned[0], QStringLiteral("アップテートの確認ができませんでした。"));
 }
 
+// Qt's warnings while a check runs.
+QStringList& QtWarnings() {
+  static QStringList warnings;
+  return warnings;
+}
+
+TEST_F(UpdateServerTest, ChecksLeaveQtWithoutWarnings) {
+  Publish("725\r\n");
+  // A server that takes the request and never answers, and one that
+  // answers part of the version file and then stalls.
+  QTcpServer silent, half;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(half.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&half, &QTcpServer::newConnection, &half, [&half] {
+    while (QTcpSocket* s = half.nextPendingConnection())
+      s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\n72");
+  });
+  const QString bases[] = {Setup().baseUrl,
+                           QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()),
+                           QStringLiteral("http://127.0.0.1:%1/").arg(half.serverPort())};
+  QtWarnings().clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) QtWarnings() << text;
+      });
+  for (const QString& base : bases) {
+    UpdateCheckSetup setup = Setup();
+    setup.baseUrl = base;
+    setup.fetch.connectTimeoutMs = 700;
+    setup.fetch.totalTimeoutMs = 1500;
+    setup.fetch.maxBytes = 4096;  // as the program asks
+    Seen seen;
+    CheckForUpdate(true, setup, seen.Host());
+    EXPECT_EQ(seen.informed.size() + seen.warned.size(), 1) << base.toStdString();
+    QObject context;
+    CheckForUpdateInBackground(&context, setup, seen.Host());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(QtWarnings().isEmpty()) << QtWarnings().join('\n').toStdString();
+}
+
 TEST_F(UpdateServerTest, DownloadKeepsLinesWithNewlineEnds) {
   QFile f(dir_.filePath("data.txt"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -181,6 +254,38 @@ TEST_F(UpdateServerTest, DownloadKeepsLinesWithNewlineEnds) {
   EXPECT_FALSE(DownloadUrlToFile(QUrl(QStringLiteral("http://127.0.0.1:%1/data.txt")
                                           .arg(server_->Port())),
                                  local, {}, &error, small));
+}
+
+TEST_F(UpdateServerTest, AFailedDownloadIsToldInJapanese) {
+  QFile f(dir_.filePath("data.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("0123456789");
+  f.close();
+  QTcpServer probe;  // a port nobody listens on
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const int closedPort = probe.serverPort();
+  probe.close();
+  const QString here = QStringLiteral("http://127.0.0.1:%1/").arg(server_->Port());
+  FetchOptions small;
+  small.maxBytes = 4;
+  struct Case {
+    QString url;
+    FetchOptions options;
+    QString why;
+  };
+  const Case cases[] = {
+      {here + "none.txt", {}, QStringLiteral("サーバが要求を断りました (HTTP 404)。")},
+      {here + "data.txt", small, QStringLiteral("ファイルが大きすぎます。")},
+      {QStringLiteral("http://127.0.0.1:%1/x.txt").arg(closedPort), {},
+       QStringLiteral("サーバに接続できません。")},
+  };
+  const std::string local = dir_.filePath("out.txt").toStdString();
+  for (const Case& c : cases) {
+    QString error;
+    EXPECT_FALSE(DownloadUrlToFile(QUrl(c.url), local, {}, &error, c.options));
+    EXPECT_EQ(error, c.url + QStringLiteral("\nダウンロードできませんでした。\n") + c.why)
+        << error.toStdString();
+  }
 }
 
 }  // namespace
