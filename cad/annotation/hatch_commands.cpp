@@ -762,16 +762,13 @@ bool HatchCommands::HatchRegion(const tagBPOINT* picked) {
   const tagHATCHSETTING& s = HatchSettingAt(pattern);
   const double angle = d.Angles().AngleWithAxis(1, d.Angles().AngleToSurvey(CurrentHatchAngle()));
   const int group = d.NewGroupStep();
-  tagFIGGROUP* g = group > 0 ? d.GetGroupByNumber(group) : nullptr;
   const int from = d.m_Lines.Count();
-  region.addLine = [&d, group, g](const tagBLINE& piece) {
-    const int i = d.AppendLineGeom(&piece, group);
-    if (i < 0) return false;
-    if (g) FigGroupAddMember(FIG_LINE, g, i);
-    return true;
+  region.addLine = [&d, group](const tagBLINE& piece) {
+    return d.AppendLineGeom(&piece, group) >= 0;
   };
   region.Run(rect, pattern, s.pitch, angle, option != HATCH_ORIGIN_FIRST_VERTEX, origin,
              m_engine.longLineLength);
+  if (group > 0) d.PickHost().UpdateGroupMembers(d);
   for (int i = from; i < d.m_Lines.Count(); ++i) {
     d.RecordLineChange(UNDO_ADDED, i);
     m_engine.State().lastCreated = i;

@@ -702,8 +702,6 @@ void ArcCommands::MakeSector(int kind, int index) {
     d.RecordEllipseReplace(index, made);
     centre = {rec.arc.cx, rec.arc.cy};
   }
-  tagFIGGROUP* g = d.GetGroupByNumber(group);
-  FigGroupAddMember(kind, g, made);
   const tagFIGHEAD attrs = kind == FIG_CIRCLE ? d.m_Circles[made].head : d.m_Ellipses[made].head;
   for (const tagBPOINT& end : ends) {
     tagFIGLINE line;
@@ -714,8 +712,8 @@ void ArcCommands::MakeSector(int kind, int index) {
     const int li = d.AppendLine(&line);
     if (li < 0) break;
     d.RecordLineChange(UNDO_ADDED, li);
-    FigGroupAddMember(FIG_LINE, d.GetGroupByNumber(group), li);
   }
+  d.PickHost().UpdateGroupMembers(d);
   m_engine.State().lastCreated = made;
 }
 

@@ -46,10 +46,10 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 bool IsFullSweep(double sweep) { return !(sweep > 0) || sweep >= 360; }
 
-// A changed copy stays a member of the group its original belongs to.
-void JoinGroupOf(CDrawDoc& d, int link, int kind, int index) {
-  if (link > 0)
-    if (tagFIGGROUP* g = d.m_Groups.Find(link - 1)) FigGroupAddMember(kind, g, index);
+// A changed copy stays a member of the group its original belongs to: it
+// joins through its link.
+void JoinGroupOf(CDrawDoc& d, int link) {
+  if (link > 0) d.PickHost().UpdateGroupMembers(d);
 }
 
 }  // namespace
@@ -575,7 +575,7 @@ void CircleCommands::ModifyCircleAt(int index, const tagBPOINT& at) {
   UndoStepGuard step(d);
   const int n = d.AppendCircle(&rec);
   if (n >= 0) {
-    JoinGroupOf(d, rec.head.link, FIG_CIRCLE, n);
+    JoinGroupOf(d, rec.head.link);
     d.RecordCircleReplace(index, n);
     m_engine.State().lastCreated = n;
     m_made = true;
@@ -625,7 +625,7 @@ void CircleCommands::ModifyEllipseAt(int index, const tagBPOINT& at) {
   UndoStepGuard step(d);
   const int n = d.AppendEllipse(&rec, true);
   if (n >= 0) {
-    JoinGroupOf(d, rec.head.link, FIG_ELLIPSE, n);
+    JoinGroupOf(d, rec.head.link);
     d.RecordEllipseReplace(index, n);
     m_engine.State().lastCreated = n;
     m_made = true;

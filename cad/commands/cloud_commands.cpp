@@ -148,13 +148,17 @@ int CloudCommands::AddCloudArcs(bool closed) {
   UndoStepGuard step(d);
   const int group = d.NewGroupStep();
   if (group <= 0) return 0;
-  tagFIGGROUP* g = d.GetGroupByNumber(group);
+  bool stored = true;
   for (const tagBCIRC& arc : arcs) {
     const int i = d.AppendCircleGeom(group, &arc);
-    if (i < 0) return 0;
-    FigGroupAddMember(FIG_CIRCLE, g, i);
+    if (i < 0) {
+      stored = false;
+      break;
+    }
     d.RecordCircleChange(UNDO_ADDED, i);
   }
+  d.PickHost().UpdateGroupMembers(d);
+  if (!stored) return 0;
   m_made = true;
   return 1;
 }

@@ -457,7 +457,6 @@ void CurveCommands::StepSineCurve(int event) {
         {
           UndoStepGuard guard(d);
           const int group = d.NewGroupStep();
-          tagFIGGROUP* g = group > 0 ? d.GetGroupByNumber(group) : nullptr;
           if (pts.size() >= 2) {
             d.m_VertexWork.assign(pts.begin(), pts.end());
             tagFIGPOLY rec;
@@ -466,7 +465,6 @@ void CurveCommands::StepSineCurve(int event) {
             rec.firstSegment = -1;
             const int poly = d.AppendPolyline(0, &rec, nullptr);
             if (poly >= 0 && d.ExplodePolyline(poly)) {
-              if (g) FigGroupAddMember(FIG_POLYLINE, g, poly);
               d.RecordPolylineChange(UNDO_ADDED, poly);
               made = poly;
             } else if (poly >= 0) {
@@ -478,6 +476,7 @@ void CurveCommands::StepSineCurve(int event) {
             }
             d.m_VertexWork.clear();
           }
+          if (group > 0) d.PickHost().UpdateGroupMembers(d);
         }
         if (made >= 0) d.StatusNotice(kNotePolyline, 0);
         st.lastCreated = made;

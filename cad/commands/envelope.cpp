@@ -180,8 +180,8 @@ int AddDoubleLine(CDrawDoc& doc, const tagBLINE sides[2], bool envelope, const D
     for (int s = 0; s < 2; ++s) {
       const int i = AddLogged(doc, sides[s], group, added);
       if (i < 0) return 0;
-      if (group > 0) FigGroupAddMember(FIG_LINE, doc.GetGroupByNumber(group), i);
     }
+    if (group > 0) doc.PickHost().UpdateGroupMembers(doc);
     return 1;
   }
   for (int s = 0; s < 2; ++s)

@@ -151,11 +151,8 @@ int ExplodeFigureToLines(CDrawDoc& d, int index, int kind) {
     }
     made.push_back(li);
   }
-  if (group > 0) {
-    d.AddUndoRecord(FIG_GROUP, group, UNDO_ADDED);
-    tagFIGGROUP* g = d.GetGroupByNumber(group);
-    for (const int li : made) FigGroupAddMember(FIG_LINE, g, li);
-  }
+  if (group > 0) d.AddUndoRecord(FIG_GROUP, group, UNDO_ADDED);
+  if (link != 0) d.PickHost().UpdateGroupMembers(d);
   RecordFigChange(d, kind, UNDO_DELETED, index);
   for (const int li : made) d.RecordLineChange(UNDO_ADDED, li);
   return 1;
@@ -183,10 +180,8 @@ int CurveToPolyline(CDrawDoc& d, int curve) {
     if (group > 0) d.GetGroupByNumber(group)->state = -1;
     return 0;
   }
-  if (group > 0) {
-    d.AddUndoRecord(FIG_GROUP, group, UNDO_ADDED);
-    FigGroupAddMember(FIG_POLYLINE, d.GetGroupByNumber(group), poly);
-  }
+  if (group > 0) d.AddUndoRecord(FIG_GROUP, group, UNDO_ADDED);
+  if (rec.head.link != 0) d.PickHost().UpdateGroupMembers(d);
   d.RecordCurveChange(UNDO_DELETED, curve);
   d.RecordPolylineChange(UNDO_ADDED, poly);
   return 1;

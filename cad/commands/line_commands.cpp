@@ -654,7 +654,7 @@ void LineCommands::FinishLineRun() {
       d.m_VertexWork.clear();
       if (poly >= 0) {
         d.AddUndoRecord(FIG_POLYLINE, poly, UNDO_ADDED);
-        if (group > 0) FigGroupAddMember(FIG_POLYLINE, d.GetGroupByNumber(group), poly);
+        if (group > 0) m_sel.AddGroupMember(poly, group, FIG_POLYLINE);
         d.StatusNotice(kNotePolyline, 0);
       }
     }
@@ -667,14 +667,14 @@ void LineCommands::FinishLineRun() {
     d.NoteFigChange(FIG_LINE, i);
     if (poly < 0) {
       d.RecordLineChange(UNDO_ADDED, i);
-      if (group > 0) FigGroupAddMember(FIG_LINE, d.GetGroupByNumber(group), i);
+      if (group > 0) m_sel.AddGroupMember(i, group, FIG_LINE);
     }
   }
   for (int i : arcs) {
     d.m_Circles[i].head.link = group;
     d.NoteFigChange(FIG_CIRCLE, i);
     d.RecordCircleChange(UNDO_ADDED, i);
-    if (group > 0) FigGroupAddMember(FIG_CIRCLE, d.GetGroupByNumber(group), i);
+    if (group > 0) m_sel.AddGroupMember(i, group, FIG_CIRCLE);
   }
 }
 

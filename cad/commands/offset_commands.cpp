@@ -177,7 +177,6 @@ int MergeLinesToPolylines(CDrawDoc& doc, int from, int group) {
         doc.m_Lines[k].owner = poly;
         if (g) FigGroupRemoveMember(k, FIG_LINE, g);
       }
-      if (g) FigGroupAddMember(FIG_POLYLINE, g, poly);
       ++made;
     }
     i = j;
@@ -440,13 +439,9 @@ bool OffsetCommands::OffsetChainElement(int i, ChainGeometry* out) {
 
 int OffsetCommands::AppendOffsetResult(const ChainGeometry& piece, int group) {
   CDrawDoc& d = Doc();
-  tagFIGGROUP* g = group > 0 ? d.GetGroupByNumber(group) : nullptr;
   switch (piece.kind) {
-    case FIG_LINE: {
-      const int i = d.AppendLineGeom(&piece.line, group);
-      if (i >= 0 && g) FigGroupAddMember(FIG_LINE, g, i);
-      return i;
-    }
+    case FIG_LINE:
+      return d.AppendLineGeom(&piece.line, group);
     case FIG_POLYLINE: {
       int i = -1;
       for (std::size_t k = 0; k + 1 < piece.points.size(); ++k) {
@@ -454,16 +449,13 @@ int OffsetCommands::AppendOffsetResult(const ChainGeometry& piece, int group) {
         if (GeoDistance(&l.p1, &l.p2) < kSame) continue;
         i = d.AppendLineGeom(&l, group);
         if (i < 0) return -1;
-        if (g) FigGroupAddMember(FIG_LINE, g, i);
       }
       return i;
     }
     case FIG_CIRCLE: {
       tagBCIRC c = piece.circ;
       if (c.sweep >= 360.0) c.start = 0;
-      const int i = d.AppendCircleGeom(group, &c);
-      if (i >= 0 && g) FigGroupAddMember(FIG_CIRCLE, g, i);
-      return i;
+      return d.AppendCircleGeom(group, &c);
     }
     case FIG_ELLIPSE: {
       tagFIGELLIPSE rec;
@@ -472,9 +464,7 @@ int OffsetCommands::AppendOffsetResult(const ChainGeometry& piece, int group) {
       if (rec.arc.sweep >= 360.0) rec.arc.start = 0;
       rec.ratio = piece.ellipse.ratio;
       rec.tilt = piece.ellipse.tilt;
-      const int i = d.AppendEllipse(&rec, true);
-      if (i >= 0 && g) FigGroupAddMember(FIG_ELLIPSE, g, i);
-      return i;
+      return d.AppendEllipse(&rec, true);
     }
     default:
       return -1;
@@ -528,6 +518,8 @@ void OffsetCommands::OffsetChain(int count, bool bClosed, int group) {
     AppendOffsetResult(prev, group);
   }
   MergeLinesToPolylines(d, lines0, group);
+  // The new pieces join their group through their link.
+  d.PickHost().UpdateGroupMembers(d);
   for (int i = lines0; i < d.m_Lines.Count(); ++i)
     if (d.m_Lines[i].owner < 0) d.RecordLineChange(UNDO_ADDED, i);
   bool note = false;

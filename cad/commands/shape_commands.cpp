@@ -162,7 +162,6 @@ int ShapeCommands::CmdStoreOutline() {
   if (n < 2) return -1;
   UndoStepGuard step(d);
   const int group = d.NewGroupStep();
-  tagFIGGROUP* g = group > 0 ? d.GetGroupByNumber(group) : nullptr;
   int first = -1;
   if (g_ShapeAsLines) {
     for (int i = 0; i + 1 < n; ++i) {
@@ -171,7 +170,6 @@ int ShapeCommands::CmdStoreOutline() {
       const int li = d.AppendLineGeom(&l, group);
       if (li < 0) break;
       if (first < 0) first = li;
-      if (g) FigGroupAddMember(FIG_LINE, g, li);
       d.RecordLineChange(UNDO_ADDED, li);
     }
   } else {
@@ -181,7 +179,6 @@ int ShapeCommands::CmdStoreOutline() {
     rec.firstSegment = -1;
     const int poly = d.AppendPolyline(0, &rec, nullptr);
     if (poly >= 0 && d.ExplodePolyline(poly)) {
-      if (g) FigGroupAddMember(FIG_POLYLINE, g, poly);
       d.RecordPolylineChange(UNDO_ADDED, poly);
       d.StatusNotice(kNotePolyline, 0);
       first = poly;
@@ -193,6 +190,7 @@ int ShapeCommands::CmdStoreOutline() {
       d.m_Polylines[poly].head.state = -1;
     }
   }
+  if (group > 0) d.PickHost().UpdateGroupMembers(d);
   m_engine.State().lastCreated = first;
   if (first >= 0) m_made = true;
   return first;

@@ -332,14 +332,6 @@ int SelectionTransform::CopyLinkMade(int link, int kind) {
   return made;
 }
 
-void SelectionTransform::AddLinkMember(int link, int kind, int index) {
-  if (link > 0) {
-    if (tagFIGGROUP* g = m_doc.m_Groups.Find(link - 1)) FigGroupAddMember(kind, g, index);
-  } else if (link < 0 && link != INT32_MIN) {
-    if (tagFIGPART* p = m_doc.m_Parts.Find(-link - 1)) FigGroupAddMember(kind, p, index);
-  }
-}
-
 // ---- set-up and clean-up ---------------------------------------------------------------------------
 
 void SelectionTransform::SetUp(const tagGEOMATRIX* matrix, int count, int linkFilter,
@@ -416,11 +408,13 @@ int SelectionTransform::TransformSelection(const tagGEOMATRIX* matrix, int count
                                            bool newStep) {
   UndoStepGuard step(m_doc);
   SetUp(matrix, count, linkFilter, newStep);
-  if (!DoLines() || !DoPolylines() || !DoCircles() || !DoEllipses() || !DoPoints() ||
-      !TransformPickedTexts(*this) || !TransformPickedDims(*this) ||
-      !TransformPickedAngDims(*this) || !TransformPickedLeaders(*this) ||
-      !TransformPickedBalloons(*this) || !TransformPickedHatches(*this) || !DoCurves())
-    return 0;
+  const bool done = DoLines() && DoPolylines() && DoCircles() && DoEllipses() && DoPoints() &&
+                    TransformPickedTexts(*this) && TransformPickedDims(*this) &&
+                    TransformPickedAngDims(*this) && TransformPickedLeaders(*this) &&
+                    TransformPickedBalloons(*this) && TransformPickedHatches(*this) && DoCurves();
+  // The new records join the groups and parts their links name.
+  m_doc.PickHost().UpdateGroupMembers(m_doc);
+  if (!done) return 0;
   if (count < 0) return linkFilter != 0 ? (m_op.newStep ? 1 : 0) : 1;
   ClearPartialSelection();
   if (linkFilter != 0) return m_op.newStep ? 1 : 0;
@@ -471,7 +465,6 @@ int SelectionTransform::DoLines() {
       if (!Moving()) rec.head.link = CopyLink(link);
       const int made = m_doc.AppendLine(&rec);
       if (made < 0) return 0;
-      AddLinkMember(rec.head.link, FIG_LINE, made);
       if (!Log(FIG_LINE, UNDO_ADDED, made)) return 0;
       if (Moving()) m_lists.AddPreviousFigure(FIG_LINE, made);
     }
@@ -508,7 +501,6 @@ int SelectionTransform::DoPolylines() {
       if (!Moving()) rec.head.link = CopyLink(link);
       const int made = m_doc.AppendPolyline(static_cast<int>(pts.size()), &rec, pts.data());
       if (made < 0 || !m_doc.ExplodePolyline(made)) return 0;
-      AddLinkMember(rec.head.link, FIG_POLYLINE, made);
       if (!Log(FIG_POLYLINE, UNDO_ADDED, made)) return 0;
       if (Moving()) m_lists.AddPreviousFigure(FIG_POLYLINE, made);
     }
@@ -527,7 +519,6 @@ int SelectionTransform::EmitRound(const tagFIGHEAD& head, const XformEllipsePara
               s.sweep};
     const int made = m_doc.AppendCircle(&c);
     if (made < 0) return 0;
-    AddLinkMember(head.link, FIG_CIRCLE, made);
     if (!Log(FIG_CIRCLE, UNDO_ADDED, made)) return 0;
     if (Moving()) m_lists.AddPreviousFigure(FIG_CIRCLE, made);
     return 1;
@@ -543,7 +534,6 @@ int SelectionTransform::EmitRound(const tagFIGHEAD& head, const XformEllipsePara
   if (built < 0) return 1;
   const int made = m_doc.AppendEllipse(&e, false);
   if (made < 0) return 0;
-  AddLinkMember(head.link, FIG_ELLIPSE, made);
   if (!Log(FIG_ELLIPSE, UNDO_ADDED, made)) return 0;
   if (Moving()) m_lists.AddPreviousFigure(FIG_ELLIPSE, made);
   return 1;
@@ -573,7 +563,6 @@ int SelectionTransform::DoCircles() {
         if (!(rec.circ.r >= GEO_TOL)) continue;
         const int made = m_doc.AppendCircle(&rec);
         if (made < 0) return 0;
-        AddLinkMember(rec.head.link, FIG_CIRCLE, made);
         if (!Log(FIG_CIRCLE, UNDO_ADDED, made)) return 0;
         if (Moving()) m_lists.AddPreviousFigure(FIG_CIRCLE, made);
         continue;
@@ -653,7 +642,6 @@ int SelectionTransform::DoPoints() {
       if (!Moving()) rec.head.link = CopyLink(link);
       const int made = m_doc.AppendMark(&rec);
       if (made < 0) return 0;
-      AddLinkMember(rec.head.link, FIG_POINT, made);
       if (!Log(FIG_POINT, UNDO_ADDED, made)) return 0;
       if (Moving()) m_lists.AddPreviousFigure(FIG_POINT, made);
     }
@@ -697,7 +685,6 @@ int SelectionTransform::DoCurves() {
       if (!Moving()) rec.head.link = CopyLink(link);
       const int made = m_doc.AppendCurve(&rec, true);
       if (made < 0) return 0;
-      AddLinkMember(rec.head.link, FIG_CURVE, made);
       if (!Log(FIG_CURVE, UNDO_ADDED, made)) return 0;
       if (Moving()) m_lists.AddPreviousFigure(FIG_CURVE, made);
     }

@@ -121,8 +121,6 @@ class SelectionTransform : public TransformEngine {
   int CopyLink(int link);
   int CopyGroupLink(int group);
   int CopyPartLink(int part);
-  // Records the entity as a member of the group or part its link names.
-  void AddLinkMember(int link, int kind, int index);
 
   // The free placement of a point, and with the signs of the factors only.
   void PlacePoint(tagBPOINT* p) const;

@@ -159,7 +159,9 @@ KeyAction DispatchKey(int vk, const KeyContext& c) {
     case VK_RETURN:
       return {T::View, kCmdRedraw};
     case VK_ESCAPE:
-      return {T::View, ID_CANCEL_INPLACE_EDIT};
+      // The view holds no in-place items: Esc ends the running command, as
+      // the command menu's "コマンド終了" shows.
+      return {T::MainWindow, kCmdCommandEnd};
     case VK_SPACE: {
       if (c.splitMode != 0) return {T::MainWindow, kCmdCommandEnd};
       if (c.command == kCmdViewDrag) return {T::MainWindow, kCmdAreaZoom};

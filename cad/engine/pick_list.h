@@ -275,6 +275,7 @@ class PickLists : public IPickHost {
   // ---- IPickHost -----------------------------------------------------------------------------------
   void PickEntityAt(CDrawDoc&, int kind, int index) override { PickEntityAt(kind, index); }
   bool HasPickedEntities(const CDrawDoc&) override { return HasPickedEntities(); }
+  bool AnythingPicked(const CDrawDoc&) const override { return CountLive() > 0; }
   void ClearAllPicks(CDrawDoc&, bool bErase) override { ClearAllPicks(bErase); }
   void UpdateGroupMembers(CDrawDoc&) override {
     if (onUpdateGroupMembers) onUpdateGroupMembers();

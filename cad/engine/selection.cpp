@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
@@ -758,21 +762,57 @@ void DocSelection::UpdateGroupMembers(bool bUpdate) {
     memberCounters.fill(0);
     return;
   }
+  // The entities added since the last run that belong to a group or part,
+  // in registration order.
+  struct Candidate {
+    tagFIGGROUP* group;
+    int kind, index;
+  };
+  std::vector<Candidate> found;
+  std::array<int, 12> from{};
   for (int k = 0; k < 12; ++k) {
     const int kind = kCounterKinds[k];
     const int count = KindCount(m_doc, kind);
+    from[static_cast<std::size_t>(k)] = std::min(memberCounters[static_cast<std::size_t>(k)], count);
     for (int i = count - 1; i >= memberCounters[static_cast<std::size_t>(k)]; --i) {
       const tagFIGHEADS* h = m_doc.GetFigAt(i, kind);
       if (h->link == 0) continue;
       if (kind == FIG_LINE && m_doc.m_Lines[i].owner >= 0) continue;
-      if (tagFIGGROUP* g = FindGroup(m_doc, h->link)) FigGroupAddMember(kind, g, i);
+      if (tagFIGGROUP* g = FindGroup(m_doc, h->link)) found.push_back({g, kind, i});
     }
     memberCounters[static_cast<std::size_t>(k)] = count;
   }
+  if (found.empty()) return;
+  // A member is listed once: what the readers, copies and commands have
+  // already entered for these entities stays as it is.  Only pairs at or
+  // above the counters can repeat, so only those are looked up.
+  auto key = [](int kind, int index) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(kind)) << 32) |
+           static_cast<std::uint32_t>(index);
+  };
+  auto fromOf = [&from](int kind) {
+    for (int k = 0; k < 12; ++k)
+      if (kCounterKinds[k] == kind) return from[static_cast<std::size_t>(k)];
+    return INT32_MAX;
+  };
+  std::unordered_map<const tagFIGGROUP*, std::unordered_set<std::uint64_t>> listed;
+  for (const Candidate& c : found) {
+    auto [it, fresh] = listed.try_emplace(c.group);
+    if (!fresh) continue;
+    const tagFIGGROUP* g = c.group;
+    const std::size_t n = std::min(g->memberKinds.size(), g->memberIndexes.size());
+    for (std::size_t m = 0; m < n; ++m)
+      if (g->memberIndexes[m] >= fromOf(g->memberKinds[m]))
+        it->second.insert(key(g->memberKinds[m], g->memberIndexes[m]));
+  }
+  for (const Candidate& c : found)
+    if (listed[c.group].insert(key(c.kind, c.index)).second)
+      FigGroupAddMember(c.kind, c.group, c.index);
 }
 
 void DocSelection::AddGroupMember(int index, int link, int kind) {
-  if (tagFIGGROUP* g = FindGroup(m_doc, link)) FigGroupAddMember(kind, g, index);
+  tagFIGGROUP* g = FindGroup(m_doc, link);
+  if (g && !FigGroupHasMember(g, index, kind)) FigGroupAddMember(kind, g, index);
 }
 
 void DocSelection::RemoveGroupMember(int link, int index, int kind) {

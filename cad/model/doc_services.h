@@ -70,6 +70,8 @@ class IPickHost {
   virtual ~IPickHost() = default;
   virtual void PickEntityAt(CDrawDoc&, int /*kind*/, int /*index*/) {}
   virtual bool HasPickedEntities(const CDrawDoc&) { return false; }
+  // Whether a live item is picked; unlike HasPickedEntities it changes nothing.
+  virtual bool AnythingPicked(const CDrawDoc&) const { return false; }
   virtual void ClearAllPicks(CDrawDoc&, bool /*bErase*/) {}
   virtual void UpdateGroupMembers(CDrawDoc&) {}
   virtual void ClearPreviousFigures(CDrawDoc&) {}

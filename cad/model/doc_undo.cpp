@@ -400,28 +400,64 @@ void CDrawDoc::OnEditUndo() {
     m_Cmd.dragMode = m_Cmd.command != 0 ? 13 : 0;
   } else {
     UndoDispatch d = UndoDispatchLookup(m_Cmd.family, m_Cmd.command, alt, m_Cmd.lineSymbolMode);
+    // The selection first, then the newest step of the log.
+    auto documentUndo = [this] {
+      if (m_pPick->HasPickedEntities(*this)) m_pPick->ClearAllPicks(*this, true);
+      else UndoStep(false);
+    };
+    // At a command's first step the undo reaches every earlier step of the
+    // drawing: the command's routine takes its step back with the whole
+    // log open to it, and when it has nothing of its own to take back the
+    // document's undo runs.
+    const bool firstStep = m_Cmd.step <= 1;
     switch (d.kind) {
       case UndoDispatch::Idle:
-        if (m_pPick->HasPickedEntities(*this)) m_pPick->ClearAllPicks(*this, true);
-        else UndoStep(false);
+        documentUndo();
         break;
       case UndoDispatch::AreaZoom:
         m_Cmd.capture = false;
         m_pApp->RestoreSuspendedCommand(*this);
         break;
-      case UndoDispatch::Routine:
+      case UndoDispatch::Routine: {
+        if (!firstStep) {
+          m_pApp->RunStepRoutine(*this, d.routine, d.event);
+          break;
+        }
+        const int command = m_Cmd.command, step = m_Cmd.step, undoStep = m_nUndoStep;
+        const int undoPos = m_nUndoPos;
+        const std::uint64_t changes = ChangeCounter();
+        const bool picked = m_pPick->AnythingPicked(*this);
+        const int mark = m_Cmd.undoMark;
+        m_Cmd.undoMark = 0;
         m_pApp->RunStepRoutine(*this, d.routine, d.event);
+        const bool untouched = m_Cmd.command == command && m_Cmd.step == step &&
+                               m_nUndoStep == undoStep && m_nUndoPos == undoPos &&
+                               ChangeCounter() == changes &&
+                               m_pPick->AnythingPicked(*this) == picked;
+        if (untouched && m_Cmd.undoMark == 0) documentUndo();
+        // The routine may have set a mark of its own.
+        if (m_Cmd.undoMark == 0) m_Cmd.undoMark = mark;
         break;
+      }
       case UndoDispatch::None:
+        if (firstStep) documentUndo();
         break;
     }
+    // Steps undone below the command's start are no longer before it.
+    if (m_Cmd.command != 0 && m_Cmd.undoMark > m_nUndoStep) m_Cmd.undoMark = m_nUndoStep;
   }
   m_Cmd.canUndo = m_Cmd.undoMark < m_nUndoStep;
   m_pPainter->EndViewDraw(*this);
 }
 
 bool CDrawDoc::OnUpdateEditUndo() const {
-  return (m_Cmd.command != 0 && m_Cmd.command != 1 && m_Cmd.command != 2) || m_Cmd.canUndo;
+  // Enabled only when the undo will do something: take back a pending snap
+  // point or a drag, step a command back beyond its first step, drop the
+  // selection or undo a step of the log.
+  if (m_Cmd.snapPending || m_Cmd.capture) return true;
+  if (m_Cmd.command == 1 || m_Cmd.command == 2) return m_Cmd.canUndo;
+  if (m_Cmd.command != 0 && m_Cmd.step > 1) return true;
+  return m_nUndoStep > 0 || m_pPick->AnythingPicked(*this);
 }
 
 }  // namespace tv

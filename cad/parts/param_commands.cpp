@@ -127,8 +127,7 @@ class ParamCommands::DocHost : public PrmHost {
     else if (kind == FIG_TEXT) d.RecordTextChange(UNDO_ADDED, index);
     else if (kind == FIG_HATCH) d.RecordHatchChange(UNDO_ADDED, index);
     if (m_owner.m_placeStep == 0) m_owner.m_placeStep = d.UndoStepCounter();
-    if (m_owner.m_group > 0)
-      if (tagFIGGROUP* g = d.m_Groups.Find(m_owner.m_group - 1)) FigGroupAddMember(kind, g, index);
+    if (m_owner.m_group > 0) m_owner.m_sel.AddGroupMember(index, m_owner.m_group, kind);
   }
 
   void Line(const tagBLINE& l, const PrmPen& pen, char) override {

@@ -359,7 +359,8 @@ void CDrawView::RegisterCommands() {
   // The selection end and the command end of the engine.
   commands_.On(ID_END_SELECTION, [this] { session_->engine.OnEndSelection(); });
   commands_.On(ID_END_COMMAND, [this] { session_->engine.OnCommandEnd(); });
-  // Esc: with no in-place item there is nothing to cancel here.
+  // The view holds no in-place items: there is nothing to cancel (Esc
+  // ends the running command instead).
   commands_.On(ID_CANCEL_INPLACE_EDIT, [] {});
   // The rubber band of the running command.
   commands_.On(ID_ERASE_RUBBER_BAND, [this] { EraseDragDisplay(); });

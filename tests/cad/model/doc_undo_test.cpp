@@ -464,6 +464,13 @@ TEST(DocUndo, UndoCommandSendsStepBackEvents) {
   EXPECT_FALSE(d.m_Cmd.capture);
   EXPECT_EQ(d.m_Cmd.dragMode, 13);
   EXPECT_EQ(host.calls.size(), 2u);
+  // Undo is offered only when it does something: a command beyond its first
+  // step steps back; at the first step with an empty log there is nothing.
+  EXPECT_FALSE(d.OnUpdateEditUndo());
+  d.m_Cmd.step = 2;
+  EXPECT_TRUE(d.OnUpdateEditUndo());
+  d.m_Cmd.capture = true;
+  d.m_Cmd.step = 1;
   EXPECT_TRUE(d.OnUpdateEditUndo());
   // Idle: a selection is cleared first, then steps are undone.
   d.m_Cmd = DocCommandState{};
@@ -481,6 +488,52 @@ TEST(DocUndo, UndoCommandSendsStepBackEvents) {
   EXPECT_TRUE(d.OnUpdateEditRedo());
   d.m_Cmd.step = 2;
   EXPECT_FALSE(d.OnUpdateEditRedo());  // greyed beyond a command's first step
+}
+
+// At a command's first step the undo reaches the steps made before the
+// command began; beyond it the command's routine alone steps back.
+TEST(DocUndo, AtACommandsFirstStepUndoReachesTheStepsBeforeTheCommand) {
+  StepHost host;
+  Picks picks;
+  CDrawDoc d;
+  d.SetAppHost(&host);
+  d.SetPickHost(&picks);
+  const int a = AddLine(d, 0);
+  d.RecordLineChange(UNDO_ADDED, a);
+  const int b = AddLine(d, 1);
+  d.RecordLineChange(UNDO_ADDED, b);
+  d.m_Cmd.command = 32799;
+  d.m_Cmd.family = 32821;
+  d.m_Cmd.undoMark = d.UndoStepCounter();
+  ASSERT_EQ(d.m_Cmd.undoMark, 2);
+  d.m_Cmd.step = 2;
+  d.OnEditUndo();  // the routine's step back only
+  EXPECT_EQ(host.calls.size(), 1u);
+  EXPECT_EQ(d.m_Lines[b].head.state, 1);
+  d.m_Cmd.step = 1;
+  EXPECT_TRUE(d.OnUpdateEditUndo());
+  d.OnEditUndo();  // the routine takes nothing back: the document's undo
+  EXPECT_EQ(host.calls.size(), 2u);
+  EXPECT_EQ(d.m_Lines[b].head.state, -1);
+  EXPECT_EQ(d.m_Lines[a].head.state, 1);
+  EXPECT_EQ(d.m_Cmd.undoMark, 1);
+  // A selection goes before a step.
+  picks.any = true;
+  d.OnEditUndo();
+  EXPECT_EQ(picks.cleared, 1);
+  EXPECT_EQ(d.m_Lines[a].head.state, 1);
+  d.OnEditUndo();
+  EXPECT_EQ(d.m_Lines[a].head.state, -1);
+  EXPECT_EQ(d.m_Cmd.undoMark, 0);
+  EXPECT_EQ(d.m_Cmd.command, 32799);
+  EXPECT_FALSE(d.OnUpdateEditUndo());
+  // A command no routine answers for undoes the log at its first step too.
+  const int c = AddLine(d, 2);
+  d.RecordLineChange(UNDO_ADDED, c);
+  d.m_Cmd.command = 33505 + 1000;
+  d.m_Cmd.family = 0;
+  d.OnEditUndo();
+  EXPECT_EQ(d.m_Lines[c].head.state, -1);
 }
 
 TEST(DocUndo, GuardedRecordsFormOneStepAndNestedGuardsJoinIt) {

@@ -152,6 +152,7 @@ class RecordingPickHost : public IPickHost {
   int groupRefreshes = 0;
   void PickEntityAt(CDrawDoc&, int kind, int index) override { picked.emplace_back(kind, index); }
   bool HasPickedEntities(const CDrawDoc&) override { return !picked.empty(); }
+  bool AnythingPicked(const CDrawDoc&) const override { return !picked.empty(); }
   void ClearAllPicks(CDrawDoc&, bool) override {
     picked.clear();
     ++clears;

@@ -11,7 +11,10 @@
 #include <set>
 
 #include "cad/commands/context_commands.h"
+#include "cad/engine/command_engine.h"
 #include "cad/engine/display_state.h"
+#include "cad/res/ids/command_ids.h"
+#include "cad/res/res.h"
 #include "view_test_util.h"
 
 namespace tv {
@@ -117,6 +120,28 @@ TEST(DrawView, KeysPanZoomAndShowThePaper) {
   QApplication::sendEvent(c, &cKey);
   SendKey(c, Qt::Key_Delete);
   EXPECT_EQ(posted, (std::vector<int>{57634, 32887}));
+}
+
+// Esc ends the running command, as the command menu's "コマンド終了 Esc"
+// says: posted to the main window, or run by the view's own map.
+TEST(DrawView, EscEndsTheRunningCommand) {
+  auto p = MakeView();
+  QWidget* c = p.view->Canvas();
+  CommandEngine& engine = p.view->Session().engine;
+  const auto begin = [&engine] {
+    const res::CommandInfo* info = res::FindCommand(ID_TWO_POINT_LINE);
+    ASSERT_NE(info, nullptr);
+    engine.BeginCommand(ID_TWO_POINT_LINE, static_cast<int>(info->family));
+    ASSERT_EQ(engine.nCommand, ID_TWO_POINT_LINE);
+  };
+  begin();
+  SendKey(c, Qt::Key_Escape);
+  EXPECT_EQ(engine.nCommand, 0);
+  begin();
+  std::vector<int> posted;
+  p.view->postToMainWindow = [&posted](int id) { posted.push_back(id); };
+  SendKey(c, Qt::Key_Escape);
+  EXPECT_EQ(posted, (std::vector<int>{ID_END_COMMAND}));
 }
 
 TEST(DrawView, ZoomToExtents) {
