@@ -6,6 +6,8 @@
 # finds what this one compiled.  A precompiled header about to be made is
 # removed first: the cache would take the stale one for an input of the
 # new one, and the result could not be found again from a fresh clone.
+# The inode cache keeps the hash of each header (a precompiled one is a
+# hundred megabytes or more) instead of reading it again for every source.
 root=$1
 shift
 prev=
@@ -17,4 +19,4 @@ for a in "$@"; do
 done
 CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 \
 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime \
-CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G} exec ccache "$@"
+CCACHE_INODECACHE=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G} exec ccache "$@"
