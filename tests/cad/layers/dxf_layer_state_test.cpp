@@ -4,7 +4,6 @@
 // and judged by ezdxf.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/dxf/dxf_read.h"
 #include "cad/formats/dxf/dxf_write.h"
+#include "cad/layers/layer_renumber.h"
 #include "cad/model/draw_doc.h"
 #include "platform/error_report.h"
 #include "tests/cad/formats/dxf_write_util.h"
@@ -80,18 +80,6 @@ struct ProgramDxfScope {
     tv::ProgramDxf().hooks = {};
   }
 };
-
-// Moves layer `from` to `to` with the lines on it; the layers it leaves
-// are cleared.
-void MoveLayers(tv::CDrawDoc& doc, const std::map<int, int>& to) {
-  std::vector<tv::CDraftLayer> layers(doc.m_Layers, doc.m_Layers + tv::DOC_LAYERS);
-  for (const auto& [from, dest] : to) doc.m_Layers[from].ClearName();
-  for (const auto& [from, dest] : to) doc.m_Layers[dest] = layers[static_cast<std::size_t>(from)];
-  for (int i = 0; i < doc.m_Lines.used; ++i) {
-    auto it = to.find(doc.m_Lines.At(i).head.layer);
-    if (it != to.end()) doc.m_Lines.At(i).head.layer = static_cast<decltype(doc.m_Lines.At(i).head.layer)>(it->second);
-  }
-}
 
 bool Python() {
   int status = -1;
@@ -198,33 +186,15 @@ TEST(DxfLayerState, ADrawingReadFromDxfSavesBackOnItsOwnLayers) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.layers.front() + (k.sort ? " sorted" : " in file order"));
-    // Stand-ins for the program's layer routines: sorting by name, and
-    // "_G-L_" names back to their layers.
+    // The program's layer routines, as the program installs them: sorting
+    // by name, and "_G-L_" names back to their layers.
     tv::ProgramDxf().hooks = {};
     if (k.sort) {
       tv::ProgramDxf().hooks.placeLayersByNamePrefix = [](tv::CDrawDoc& doc) {
-        std::map<int, int> to;
-        for (int i = 0; i < tv::DOC_LAYERS; ++i) {
-          const std::string n = doc.m_Layers[i].GetName();
-          if (n.empty()) continue;
-          if (n.size() < 6 || n[0] != '_' || n[2] != '-' || n[4] != '_') return false;
-          to[i] = std::stoi(n.substr(1, 1), nullptr, 16) * 16 + std::stoi(n.substr(3, 1), nullptr, 16);
-        }
-        MoveLayers(doc, to);
-        for (const auto& [from, dest] : to)
-          doc.m_Layers[dest].SetName(doc.m_Layers[dest].GetName().substr(5).c_str(), true);
-        return !to.empty();
+        return tv::PlaceLayersByNamePrefix(doc);
       };
       tv::ProgramDxf().hooks.sortLayersByName = [](tv::CDrawDoc& doc) {
-        std::vector<int> sorted;
-        for (int i = 0; i < tv::DOC_LAYERS; ++i)
-          if (!doc.m_Layers[i].GetName().empty()) sorted.push_back(i);
-        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-          return doc.m_Layers[a].GetName() < doc.m_Layers[b].GetName();
-        });
-        std::map<int, int> to;
-        for (std::size_t i = 0; i < sorted.size(); ++i) to[sorted[i]] = static_cast<int>(i);
-        MoveLayers(doc, to);
+        tv::LayerSortByName(doc, 0, tv::kLayerCount);
       };
     }
     tv::ProgramDxf().options = keep.options;
