@@ -287,7 +287,7 @@ endfunction()
 # builds them all.
 option(CW_BUILD_FUZZERS "Build the libFuzzer programs when clang++ is found" OFF)
 function(cw_libfuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;ENTRY;DEFINES;INCLUDES;LIBS;DEPENDS;CORPUS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;ENTRY;DEFINES;INCLUDES;LIBS;DEPENDS" ${ARGN})
   if(NOT CW_BUILD_FUZZERS)
     return()
   endif()
@@ -341,7 +341,6 @@ function(cw_libfuzzer name)
     add_custom_target(cw_fuzzers)
   endif()
   add_dependencies(cw_fuzzers ${name})
-  # What scripts/fuzz.sh runs: the program and the seed folders it starts from.
-  set(_corpus ${ARG_CORPUS})
-  set_property(GLOBAL APPEND PROPERTY CW_FUZZ_LIST "${_out}|${_corpus}")
+  # What scripts/fuzz.sh runs.
+  set_property(GLOBAL APPEND PROPERTY CW_FUZZ_LIST ${_out})
 endfunction()

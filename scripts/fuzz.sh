@@ -33,13 +33,13 @@ export HOME=$scratch XDG_CONFIG_HOME=$scratch/.config XDG_DATA_HOME=$scratch/.lo
 export XDG_CACHE_HOME=$scratch/.cache XDG_RUNTIME_DIR=$scratch/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 failed=0
-while IFS='|' read -r program corpus; do
+while read -r program; do
   [[ -z "$program" ]] && continue
   name=$(basename "$program")
   [[ -n "$filter" && "$name" != *"$filter"* ]] && continue
   target=${name#fuzz_}
   dirs=()
-  for d in $corpus "$root/tests/fuzz/$target/seeds" "$root/tests/fuzz/$target/reproducers"; do
+  for d in "$root/tests/fuzz/$target/seeds" "$root/tests/fuzz/$target/reproducers"; do
     [[ -d "$d" ]] && dirs+=("$d")
   done
   out="$build/corpus/$name"
