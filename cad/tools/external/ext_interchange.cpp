@@ -637,8 +637,8 @@ bool ResultNumbersFit(std::string_view s, std::size_t pos, int max) {
 }
 
 bool IsTextLine(std::string_view two) {
-  return two == "ch" || two == "cv" || two == "cs" || two == "cr" || two == "co" ||
-         two == "cp" || two == "ct" || two == "ck";
+  return two == "ch" || two == "cv" || two == "cs" || two == "cr" || two == "co" || two == "cp" ||
+         two == "ct" || two == "ck";
 }
 
 // One line of a result, checked as the reader below will take it.
@@ -1036,14 +1036,15 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
     }
   }
   if (refusals > 0) {
-    const std::string file =
-        hooks.resultPath.empty() ? std::string(ExtInterchangeFileName(exchangeKind))
+    const std::string file = hooks.resultPath.empty()
+                                 ? std::string(ExtInterchangeFileName(exchangeKind))
                                  : hooks.resultPath;
     std::string text = file + "\n" + std::to_string(out.refusedLine) +
                        (firstWhy == ResultLineCheck::LongText
                             ? " 行目の文字列が長すぎます。"
                             : " 行目の数値が不正か、図面に置ける範囲を超えています。");
-    if (refusals > 1) text += "\nほかに " + std::to_string(refusals - 1) + " 行を読み込みませんでした。";
+    if (refusals > 1)
+      text += "\nほかに " + std::to_string(refusals - 1) + " 行を読み込みませんでした。";
     say(cw::Utf8ToCp932(text));
   }
   return out;

@@ -223,8 +223,8 @@ bool ExtTransformCommands::RunProgram(const std::vector<std::string>& args) {
     runner(r);
     return true;
   }
-  const ExtRunResult run = m_hooks.runProgram ? m_hooks.runProgram(kind, m_st.programPath, args)
-                                             : ExtRunResult{};
+  const ExtRunResult run =
+      m_hooks.runProgram ? m_hooks.runProgram(kind, m_st.programPath, args) : ExtRunResult{};
   if (m_hooks.raiseWindow) m_hooks.raiseWindow();
   const int rc = run.status;
   if (rc == kExtRunDone && run.exitCode == 0) return true;

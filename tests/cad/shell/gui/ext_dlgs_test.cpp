@@ -115,4 +115,3 @@ TEST(ExtDialogs, RunProgressStopsAHangingProgramOnEsc) {
 
 }  // namespace
 }  // namespace tv
-

@@ -561,11 +561,12 @@ TEST(ExtCommand, AHangingProgramIsStoppedByCancel) {
   // It answers at once, then starts a child and both hang.
   f.program = f.Write(
       "hang.pls",
-      cw::Utf8ToCp932("# hang\n# #jw\n# #h0\n# #e\n"
-                      "open(my $o, '>', 'jwc_temp.txt') or die; print $o \" 0 0 50 0\\r\\n\"; close $o;\n"
-                      "my $pid = fork(); if ($pid == 0) { exec('sleep', '60'); }\n"
-                      "open(my $p, '>', 'pids.txt'); print $p \"$$ $pid\"; close $p;\n"
-                      "sleep 60;\n"));
+      cw::Utf8ToCp932(
+          "# hang\n# #jw\n# #h0\n# #e\n"
+          "open(my $o, '>', 'jwc_temp.txt') or die; print $o \" 0 0 50 0\\r\\n\"; close $o;\n"
+          "my $pid = fork(); if ($pid == 0) { exec('sleep', '60'); }\n"
+          "open(my $p, '>', 'pids.txt'); print $p \"$$ $pid\"; close $p;\n"
+          "sleep 60;\n"));
   int shown = 0, hidden = 0;
   f.ext.Hooks().runProgram = [&](int kind, const std::string& p,
                                  const std::vector<std::string>& args) {

@@ -511,10 +511,9 @@ TEST(ExtResult, AbsurdNumbersAndLongTextsAreRefusedByLine) {
     EXPECT_FALSE(r.aborted) << shown;
     EXPECT_EQ(r.refusedLine, c.line) << shown;
     ASSERT_EQ(f.messages.size(), 1u) << shown;
-    EXPECT_EQ(f.messages[0],
-              "/p/jwc_temp.txt\n" + std::to_string(c.line) +
-                  (c.text ? " 行目の文字列が長すぎます。"
-                          : " 行目の数値が不正か、図面に置ける範囲を超えています。"))
+    EXPECT_EQ(f.messages[0], "/p/jwc_temp.txt\n" + std::to_string(c.line) +
+                                 (c.text ? " 行目の文字列が長すぎます。"
+                                         : " 行目の数値が不正か、図面に置ける範囲を超えています。"))
         << shown;
     // The good line after it is read; nothing of the refused one is.
     EXPECT_EQ(r.added, 1) << shown;
@@ -543,9 +542,8 @@ TEST(ExtResult, AbsurdNumbersAndLongTextsAreRefusedByLine) {
   g.st.inputs[0].point = {0, 0};
   g.h.doc.m_dCurScale = 1.0;
   for (auto& lg : g.h.doc.m_LayerGroups) lg.scale = 1.0;
-  const ExtResultOutcome fine =
-      g.Apply("lt1\r\n 1e100 0 -1e100 0\r\nch 0 0 1 0\"" +
-              std::string(jwc::kJwcPoolLimit - 1, 'x') + "\r\n");
+  const ExtResultOutcome fine = g.Apply("lt1\r\n 1e100 0 -1e100 0\r\nch 0 0 1 0\"" +
+                                        std::string(jwc::kJwcPoolLimit - 1, 'x') + "\r\n");
   EXPECT_FALSE(fine.refused);
   EXPECT_EQ(fine.added, 2);
   EXPECT_TRUE(g.messages.empty());
