@@ -120,9 +120,12 @@ void NativeRecordIo::Points(std::int32_t* count, FigPoints* points) { PointsOf(c
 // ---- references ----------------------------------------------------------------------
 
 // An entity's partial drawing: one that names none is outside the store.
+// One whose partial drawing was deleted is stored in the sheet's: the file
+// names stored partial drawings only.
 std::int32_t NativeRecordIo::HeadSubfigOrdinal(std::int32_t subfig) {
   if (subfig < 0) throw std::invalid_argument("entity outside the partial drawings");
-  return SubfigOrdinal(subfig);
+  const std::int32_t ordinal = SubfigOrdinal(subfig);
+  return ordinal < 0 ? 0 : ordinal;
 }
 
 std::int32_t NativeRecordIo::SubfigOrdinal(std::int32_t subfig) {
