@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cad/engine/annotation_draw.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -234,6 +235,26 @@ class Writer {
         start -= 90;
       }
       AddArc(e.head, e.arc.cx, e.arc.cy, a, start, e.arc.sweep, ratio, tilt);
+    }
+    // JWC holds no fills: a solid fill keeps its outline, as lines and arcs
+    // (the lines of the other hatches came with the export primitives).
+    for (int i = 0; i < d.m_Hatches.Size(); ++i) {
+      const tagFIGHATCH& h = d.m_Hatches[i];
+      if (!Saved(h.head) || h.pattern != HATCH_SOLID) continue;
+      if (h.edgeCount <= 0 || !d.m_HatchEdges.Has(h.firstEdge)) continue;
+      const int end = static_cast<int>(std::min<long long>(
+          static_cast<long long>(h.firstEdge) + h.edgeCount, d.m_HatchEdges.Size()));
+      std::vector<tagHATCHEDGE> elements;
+      for (int k = h.firstEdge; k < end; ++k) elements.push_back(d.m_HatchEdges[k]);
+      HatchOutline outline;
+      GetAnnotationDraw().BuildHatchOutline(elements.data(), static_cast<int>(elements.size()),
+                                            &outline);
+      for (const HatchOutlineEdge& e : outline.edges) {
+        if (e.arc)
+          AddArc(h.head, e.circ.cx, e.circ.cy, e.circ.r, e.circ.start, e.circ.sweep, 1.0, 0.0);
+        else if (!GeoPointsEqual(&e.line.p1, &e.line.p2))
+          AddLine(h.head, e.line.p1, e.line.p2);
+      }
     }
     // Texts: one record per line, the pool in record order.
     std::array<int, 10> kindPen{};
