@@ -2,6 +2,7 @@
 
 #include "cad/formats/native_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -156,7 +157,9 @@ void NativeRecordIo::HeadA(tagFIGHEAD* head) {
 }
 
 void NativeRecordIo::ReadHeadRefs(tagFIGHEADS* head) {
-  head->subfig = CheckSubfig(m_ar.ReadI32());
+  // An entity stored without a partial drawing (files whose entities were
+  // left in a deleted one hold -1) is read into the sheet's.
+  head->subfig = std::max(CheckSubfig(m_ar.ReadI32()), 0);
   const std::int32_t link = m_ar.ReadI32();
   if (link > m_nGroups || (link < 0 && (link == INT32_MIN || -link > m_nParts)))
     ThrowBadIndex(m_ar);

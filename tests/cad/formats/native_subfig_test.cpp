@@ -4,10 +4,13 @@
 // independent walker and by loading the file again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cad/model/draw_doc.h"
 #include "cad/model/mark_shape.h"
@@ -81,6 +84,44 @@ TEST(NativeSubfigs, EntitiesOfADeletedPartialDrawingAreStoredInTheSheet) {
   EXPECT_EQ(back->m_Marks[0].head.subfig, 0);
   // The reloaded drawing saves again.
   EXPECT_TRUE(tvtest::Save(*back, env, dir.Path() / "e.tvd"));
+}
+
+// Files that stored an entity with the partial drawing -1 open with that
+// entity in the sheet's and can be saved again.
+TEST(NativeSubfigs, AnEntityStoredWithoutAPartialDrawingIsReadIntoTheSheet) {
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("tvdsub"));
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  tvtest::NativeEnv env;
+  tv::CDrawDoc doc;
+  doc.AppendNamedSubfig("A");
+  doc.m_nCurSubfig = 1;
+  const double mark = 12345.625;  // finds the line's record in the stream
+  tagBLINE l{{mark, 7}, {8, 9}};
+  doc.AppendLineGeom(&l, 0);
+  const std::filesystem::path file = dir.Path() / "m.tvd";
+  ASSERT_TRUE(tvtest::Save(doc, env, file));
+  std::vector<std::uint8_t> bytes = tvtest::ReadContents(file);
+  std::uint8_t pattern[8];
+  std::memcpy(pattern, &mark, 8);
+  const auto at = std::search(bytes.begin(), bytes.end(), pattern, pattern + 8);
+  ASSERT_NE(at, bytes.end());
+  // The head before the coordinates: partial drawing, link, four bytes.
+  const std::size_t head = static_cast<std::size_t>(at - bytes.begin()) - 12;
+  std::int32_t stored = 0;
+  std::memcpy(&stored, bytes.data() + head, 4);
+  ASSERT_EQ(stored, 1);
+  const std::int32_t none = -1;
+  std::memcpy(bytes.data() + head, &none, 4);
+  const std::filesystem::path patched = dir.Path() / "n.tvd";
+  ASSERT_TRUE(tvtest::WriteContents(patched, bytes));
+
+  auto back = tvtest::Load(env, patched);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->m_Lines.Size(), 1);
+  EXPECT_EQ(back->m_Lines[0].head.subfig, 0);
+  EXPECT_TRUE(tvtest::Save(*back, env, dir.Path() / "o.tvd"));
 }
 
 }  // namespace
