@@ -128,6 +128,14 @@ TEST(JwcFills, SolidFillsKeepTheirOutline) {
                      {HATCHEDGE_VERTEX, {300, 100}}},
                     HATCH_SOLID),
             0);
+  // The same quarter drawn the other way round, from its end.
+  ASSERT_GE(AddFill(doc,
+                    {{HATCHEDGE_VERTEX, {300, 200}},
+                     {HATCHEDGE_VERTEX, {300, 240}},
+                     {HATCHEDGE_ARC_CW, {300, 200}},
+                     {HATCHEDGE_VERTEX, {340, 200}}},
+                    HATCH_SOLID),
+            0);
   // A disc: one point on it and the arc all round.
   ASSERT_GE(AddFill(doc,
                     {{HATCHEDGE_VERTEX, {120, 200}},
@@ -158,20 +166,25 @@ TEST(JwcFills, SolidFillsKeepTheirOutline) {
       {10, 10, 110, 10},   {110, 10, 110, 60},  {110, 60, 10, 60},   {10, 60, 10, 10},
       {200, 10, 260, 10},  {260, 10, 230, 50},  {230, 50, 200, 10},
       {300, 100, 340, 100}, {300, 140, 300, 100},
+      {300, 200, 300, 240}, {340, 200, 300, 200},
   };
   for (const Seg& s : segs)
     EXPECT_TRUE(HasSeg(p.lines, s)) << s.x1 << "," << s.y1 << " - " << s.x2 << "," << s.y2;
   EXPECT_EQ(p.lines.size(), std::size(segs));
-  ASSERT_EQ(p.arcs.size(), 2u);
-  // The sector's quarter arc and the whole disc.
-  EXPECT_TRUE(Near(p.arcs[0].cx, 300) && Near(p.arcs[0].cy, 100) && Near(p.arcs[0].r, 40));
-  EXPECT_NEAR(p.arcs[0].start, 0, 0.01);
-  EXPECT_NEAR(p.arcs[0].end, 90, 0.01);
-  EXPECT_TRUE(Near(p.arcs[1].cx, 100) && Near(p.arcs[1].cy, 200) && Near(p.arcs[1].r, 20));
-  EXPECT_NEAR(p.arcs[1].start, p.arcs[1].end, 0.01);  // a full circle
+  ASSERT_EQ(p.arcs.size(), 3u);
+  // The sectors' quarter arcs (counter-clockwise from 0 to 90 degrees in
+  // the file, however the outline ran) and the whole disc.
+  for (int k = 0; k < 2; ++k) {
+    const double cy = k == 0 ? 100 : 200;
+    EXPECT_TRUE(Near(p.arcs[k].cx, 300) && Near(p.arcs[k].cy, cy) && Near(p.arcs[k].r, 40)) << k;
+    EXPECT_NEAR(p.arcs[k].start, 0, 0.01) << k;
+    EXPECT_NEAR(p.arcs[k].end, 90, 0.01) << k;
+  }
+  EXPECT_TRUE(Near(p.arcs[2].cx, 100) && Near(p.arcs[2].cy, 200) && Near(p.arcs[2].r, 20));
+  EXPECT_NEAR(p.arcs[2].start, p.arcs[2].end, 0.01);  // a full circle
   // The drawing itself is as it was.
   EXPECT_EQ(doc.m_Lines.Size(), 0);
-  EXPECT_EQ(doc.m_Hatches.Size(), 6);
+  EXPECT_EQ(doc.m_Hatches.Size(), 7);
 }
 
 // A Jw_cad drawing's solids written as JWC: the quadrilateral of the
