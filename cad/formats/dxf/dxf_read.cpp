@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -191,6 +192,44 @@ bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
     }
   }
   return entitiesRead;
+}
+
+bool DxfMeasureEntities(DxfReadContext& ctx, double min[2], double max[2]) {
+  CDrawDoc scratch;
+  DxfOptions options = ctx.options;
+  options.autoPaper = 0;  // DXF units: scale 1, no offset
+  DxfLog quiet;           // never opened: nothing is logged twice
+  DxfReadContext m(scratch, options, quiet);
+  m.measuring = true;
+  m.lineWidth = ctx.lineWidth;
+  m.maxInsertDepth = ctx.maxInsertDepth;
+  m.maxEntities = ctx.maxEntities;
+  m.cp932Values = ctx.cp932Values;
+  DxfProgram program;
+  program.automation = true;  // no message boxes
+  program.drawingSpace = 1;
+  m.data.swap(ctx.data);
+  bool any = false;
+  try {
+    DxfSetGroupMode(m);
+    if (!m.data.empty() && DxfReadSections(m, program)) {
+      scratch.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
+      const tagBPOINT lo = scratch.m_ExtMin, hi = scratch.m_ExtMax;
+      any = lo.x <= hi.x && lo.y <= hi.y && std::isfinite(lo.x) && std::isfinite(lo.y) &&
+            std::isfinite(hi.x) && std::isfinite(hi.y);
+      if (any) {
+        min[0] = lo.x;
+        min[1] = lo.y;
+        max[0] = hi.x;
+        max[1] = hi.y;
+      }
+    }
+  } catch (...) {
+    m.data.swap(ctx.data);
+    throw;
+  }
+  m.data.swap(ctx.data);
+  return any;
 }
 
 void DxfFinalPass(DxfReadContext& ctx, const DxfProgram& program) {

@@ -180,6 +180,9 @@ class DxfReadContext {
   // Text encoding of the file's string values: 0 CP932 (kept), 1 code page
   // 1252, 2 UTF-8.
   int encoding = 0;
+  // Whether the values of a file declared 1252 are CP932 text: -1 not
+  // looked at yet, else 0 or 1 (DxfLooksCp932 over the rest of the file).
+  int cp932Values = -1;
 
   // 0 ok; 1 read or memory error; -1 failure already reported.
   int error = 0;
@@ -205,6 +208,9 @@ class DxfReadContext {
   double extMin[2] = {0.0, 0.0};
   double extMax[2] = {0.0, 0.0};
   bool headerExtentsValid = false;
+  // Set while the entities are read only to measure their extents (for a
+  // header without usable extents): no second measuring then.
+  bool measuring = false;
   // Set when an entity of the other drawing space was skipped.
   bool otherSpaceSkipped = false;
   // 1 model space (normal), 0 paper space (started with "/dxf", "/dwg").

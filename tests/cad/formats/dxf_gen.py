@@ -54,6 +54,33 @@ def write_cases(folder):
         doc.modelspace().add_text('寸法①', dxfattribs={'layer': '壁', 'height': 3})
         doc.modelspace().add_line((0, 0), (10, 0), dxfattribs={'layer': 'ｶﾅ層'})
         doc.saveas(f'{folder}/{name}.dxf')
+    write_exporter_cases(folder)
+
+
+def write_exporter_cases(folder):
+    """Files as other exporters write them by default."""
+    # CP932 bytes under the default "ANSI_1252" header, and real 1252.
+    for version, name in (('R2000', 'jp_as_1252'), ('R12', 'jp_as_1252_r12')):
+        doc = ezdxf.new(version)
+        doc.layers.add('_1-A_壁', color=3)
+        msp = doc.modelspace()
+        msp.add_text('寸法 1200', dxfattribs={'layer': '_1-A_壁', 'height': 3})
+        msp.add_line((0, 0), (10, 0), dxfattribs={'layer': '_1-A_壁'})
+        doc.saveas(f'{folder}/{name}.dxf', encoding='cp932')
+    doc = ezdxf.new('R2000')
+    doc.layers.add('Métal', color=3)
+    doc.modelspace().add_text('für Größe 12', dxfattribs={'layer': 'Métal', 'height': 3})
+    doc.saveas(f'{folder}/western_1252.dxf')
+    # ezdxf leaves $EXTMIN and $EXTMAX at 1e20 and -1e20; a plan drawn in
+    # millimetres at 1:100 around the origin, and a small one at 1:1.
+    for name, scale, lo, hi in (('no_extents', 100, (-5000, -3000), (15000, 9000)),
+                                ('no_extents_small', 1, (-150, -50), (150, 100))):
+        doc = ezdxf.new('R2000')
+        doc.header['$DIMSCALE'] = scale
+        msp = doc.modelspace()
+        msp.add_lwpolyline([lo, (hi[0], lo[1]), hi, (lo[0], hi[1])], close=True)
+        msp.add_circle(((lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2), (hi[1] - lo[1]) / 4)
+        doc.saveas(f'{folder}/{name}.dxf')
 
 
 def facts(path):
