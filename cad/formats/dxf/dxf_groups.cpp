@@ -647,6 +647,11 @@ bool DxfReadContext::Extruded() const {
   return extrusion[0] != 0.0 || extrusion[1] != 0.0 || extrusion[2] != 1.0;
 }
 
+bool DxfReadContext::ExtrudedDown() const {
+  return std::fabs(extrusion[0]) < 1.0 / 64 && std::fabs(extrusion[1]) < 1.0 / 64 &&
+         extrusion[2] < 0;
+}
+
 void DxfReadContext::FlipDownwardExtrusion(int kw) {
   // The arbitrary-axis rule: a normal within 1/64 of the z axis has its
   // plane's x axis along (world y) x normal, which for (0, 0, -1) is -x.

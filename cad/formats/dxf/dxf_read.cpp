@@ -37,8 +37,9 @@ void ResetWorkingLists(DxfOptions& o) {
   }
 }
 
-// What the limits against hostile files left out, told when the read ends
-// (a drawing nested too deeply may otherwise open empty without a word).
+// What the limits against hostile files left out and the hatches that
+// could not be converted, told when the read ends (a drawing nested too
+// deeply may otherwise open empty without a word).
 void ReportCuts(DxfReadContext& ctx, bool automation) {
   std::string text;
   if (ctx.insertsCut > 0)
@@ -48,6 +49,11 @@ void ReportCuts(DxfReadContext& ctx, bool automation) {
     if (!text.empty()) text += "\n";
     text += "図形の数が上限の " + std::to_string(ctx.maxEntities) + " に達したため、" +
             std::to_string(ctx.entitiesCut) + " 個の図形を読み込みませんでした。";
+  }
+  if (ctx.hatchesSkipped > 0) {
+    if (!text.empty()) text += "\n";
+    text += "パターンまたは境界を変換できないため、" + std::to_string(ctx.hatchesSkipped) +
+            " 個のハッチングを読み込みませんでした。";
   }
   if (text.empty()) return;
   ctx.WriteLogLine(cw::Utf8ToCp932(text));
@@ -363,6 +369,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
   res.options = std::move(options);
   res.insertsCut = ctx.insertsCut;
   res.entitiesCut = ctx.entitiesCut;
+  res.hatchesSkipped = ctx.hatchesSkipped;
   res.otherSpaceSkipped = ctx.otherSpaceSkipped;
   res.sourceApplication = ctx.sourceApplication;
   res.sourceVersion = ctx.sourceVersion;

@@ -233,6 +233,9 @@ class DxfReadContext {
   // entities and insertions not read once the cap was met.
   long insertsCut = 0;
   long entitiesCut = 0;
+  // HATCH entities not read: a pattern the program has no kind for, or a
+  // boundary that could not be read.
+  long hatchesSkipped = 0;
 
   // ---- groups ----
   // Reads the next group into value and returns its code.  source
@@ -250,6 +253,8 @@ class DxfReadContext {
   void StoreGroup(int code);
   // Whether the record's extrusion is other than (0, 0, 1).
   bool Extruded() const;
+  // Whether it points straight down (within the arbitrary-axis limit).
+  bool ExtrudedDown() const;
   // A circle, arc or light polyline whose extrusion points straight down
   // (0, 0, -1) lies in a plane seen mirrored from above: its x values and
   // angles are turned into the drawing's terms in the gathered groups and

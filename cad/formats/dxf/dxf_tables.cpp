@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
+#include "cad/formats/dxf/dxf_hatch.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -418,6 +419,7 @@ class BlockRecorder {
     out_.clear();
     Pair("0", kind);
     if (kw != DXF_KW_VERTEX && kw != DXF_KW_SEQEND) Common();
+    if (kw == DXF_KW_SKIPPED && kind == "HATCH") return Hatch();
     switch (kw) {
       case DXF_KW_LINE:
       case DXF_KW_3DLINE:
@@ -552,6 +554,16 @@ class BlockRecorder {
   const std::vector<std::string>& Lines() const { return out_; }
 
  private:
+  // Loops as bulged polyline paths and the pattern's families; a hatch
+  // whose boundary cannot be read is kept too, so that each insertion
+  // counts it as not read.
+  bool Hatch() {
+    DxfHatchShape shape;
+    if (!DxfParseHatch(ctx_, &shape)) return true;
+    for (const auto& [code, value] : DxfHatchGroups(shape, base_)) Pair(Code(code), value);
+    return true;
+  }
+
   void Pair(std::string_view code, std::string_view value) {
     out_.emplace_back(code);
     out_.emplace_back(value);
@@ -666,7 +678,8 @@ int RecordBlockEntities(DxfReadContext& ctx, tagBPOINT base) {
   BlockRecorder rec(ctx, base);
   int kw = DxfEntityKeyword(ctx.value);
   while (ctx.error == 0 && kw != DXF_KW_ENDBLK && kw > DXF_KW_ENDSEC) {
-    if (!Recordable(kw)) {
+    const bool hatch = kw == DXF_KW_SKIPPED && ctx.value == "HATCH";
+    if (!Recordable(kw) && !hatch) {
       SkipToCode0(ctx);
       kw = DxfEntityKeyword(ctx.value);
       continue;
@@ -688,7 +701,8 @@ int RecordBlockEntities(DxfReadContext& ctx, tagBPOINT base) {
     // A plane seen from below is recorded in the drawing's terms; any other
     // extrusion drops the entity.
     ctx.FlipDownwardExtrusion(kw);
-    const bool extruded = ctx.Extruded();
+    // A hatch seen from below is mirrored by its own reading.
+    const bool extruded = ctx.Extruded() && !(hatch && ctx.ExtrudedDown());
     if (extruded) {
       const long at = ctx.sourceLine;
       for (long line : offAxis) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,6 +204,184 @@ TEST(DxfExporterExtents, HeaderExtentsAreUsableOnlyWhenSet) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(tv::DxfExtentsUsable(c.min, c.max), c.usable) << c.min[0] << " " << c.max[0];
+}
+
+// ---- HATCH ----------------------------------------------------------------------------------------
+
+// The area a hatch's outline encloses: its loops (split where an element
+// is hidden) flattened, arcs in steps of a quarter degree; the largest
+// loop less the others.
+double DxfExpHatchArea(const tv::CDrawDoc& doc, const tagFIGHATCH& h) {
+  std::vector<std::vector<tagHATCHEDGE>> loops(1);
+  for (int i = h.firstEdge; i < h.firstEdge + h.edgeCount; ++i) {
+    loops.back().push_back(doc.m_HatchEdges[i]);
+    if (doc.m_HatchEdges[i].edge == 0) loops.emplace_back();
+  }
+  std::vector<double> areas;
+  for (const auto& el : loops) {
+    std::vector<tagBPOINT> pts;
+    for (std::size_t i = 0; i < el.size(); ++i) {
+      if (el[i].kind == HATCHEDGE_VERTEX) {
+        pts.push_back({el[i].x, el[i].y});
+        continue;
+      }
+      if (pts.empty() || i + 1 >= el.size()) continue;
+      const tagBPOINT a = pts.back(), b{el[i + 1].x, el[i + 1].y}, c{el[i].x, el[i].y};
+      const double r = std::hypot(a.x - c.x, a.y - c.y);
+      const double s = std::atan2(a.y - c.y, a.x - c.x);
+      double sweep = std::atan2(b.y - c.y, b.x - c.x) - s;
+      const double turn = 2 * 3.14159265358979323846;
+      if (el[i].kind == HATCHEDGE_ARC_CCW) {
+        while (sweep <= 1e-12) sweep += turn;
+      } else {
+        while (sweep >= -1e-12) sweep -= turn;
+      }
+      const int n = static_cast<int>(std::fabs(sweep) * 720);
+      for (int k = 1; k < n; ++k)
+        pts.push_back({c.x + r * std::cos(s + sweep * k / n), c.y + r * std::sin(s + sweep * k / n)});
+    }
+    double area = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const tagBPOINT& p = pts[i];
+      const tagBPOINT& q = pts[(i + 1) % pts.size()];
+      area += p.x * q.y - q.x * p.y;
+    }
+    areas.push_back(std::fabs(area) / 2);
+  }
+  std::sort(areas.rbegin(), areas.rend());
+  double area = areas.empty() ? 0 : areas[0];
+  for (std::size_t i = 1; i < areas.size(); ++i) area -= areas[i];
+  return area;
+}
+
+// ezdxf's hatches, text and binary: solid fills (a hole, arc edges, bulges,
+// one inside a turned and scaled insertion) enclose the area ezdxf finds;
+// the line patterns become the program's parallel lines and grid; the
+// dashed pattern is counted and told when the open ends.
+TEST(DxfExporterHatch, HatchesBecomeTheProgramsHatchesOrAreTold) {
+  const auto& dir = dxftest::CasesDir();
+  if (dir.empty()) GTEST_SKIP() << "ezdxf generator not available";
+  for (const char* name : {"hatches.dxf", "hatches_bin.dxf"}) {
+    cw::CollectingReporter reports;
+    cw::ScopedErrorReporter scope(&reports);
+    tv::CDrawDoc doc;
+    tv::DxfProgram program;
+    program.options.autoPaper = 0;  // drawing units as the file's
+    const tv::DxfReadResult r = tv::ReadDxf(doc, dir / name, program);
+    ASSERT_EQ(r.error, 0) << name;
+    std::vector<std::pair<std::string, double>> judged;
+    for (const std::string& line : dxftest::Facts(dir / name)) {
+      std::istringstream in(line);
+      std::string word, kind, areaWord;
+      double area = 0;
+      if (in >> word >> kind >> areaWord >> area && word == "hatch") judged.emplace_back(kind, area);
+    }
+    ASSERT_EQ(judged.size(), 7u) << name;
+    // Every hatch is read or told: six made, one not.
+    ASSERT_EQ(doc.m_Hatches.Count(), 6) << name << ", not read " << r.hatchesSkipped;
+    EXPECT_EQ(r.hatchesSkipped, 1) << name;
+    ASSERT_EQ(reports.entries.size(), 1u) << name;
+    EXPECT_NE(reports.entries[0].message.find("1 個のハッチング"), std::string::npos)
+        << reports.entries[0].message;
+    int made = 0;
+    for (const auto& [kind, area] : judged) {
+      if (kind == "ANSI33") continue;
+      const tagFIGHATCH& h = doc.m_Hatches[made++];
+      EXPECT_NEAR(DxfExpHatchArea(doc, h), area, 1e-3 * area) << name << " " << kind;
+      if (kind == "SOLID") {
+        EXPECT_EQ(h.pattern, HATCH_SOLID) << name;
+      } else if (kind == "ANSI31") {
+        EXPECT_EQ(h.pattern, 0) << name;
+        EXPECT_NEAR(h.angle, 45, 1e-9) << name;
+        EXPECT_NEAR(h.param1, 3.175 * 2, 1e-6) << name;
+      } else {
+        EXPECT_EQ(h.pattern, 3) << name << " " << kind;
+        EXPECT_NEAR(h.angle, 30, 1e-9) << name;
+        EXPECT_NEAR(h.param1, 4, 1e-6) << name;
+        EXPECT_NEAR(h.param2, 2, 1e-6) << name;
+      }
+    }
+    // The first fill keeps its layer; the one of the block lies where the
+    // insertion put it.
+    EXPECT_EQ(doc.m_Layers[doc.m_Hatches[0].head.layer].GetName(), "FILL") << name;
+    const tagFIGHATCH& inserted = doc.m_Hatches[5];
+    const tagHATCHEDGE& e0 = doc.m_HatchEdges[inserted.firstEdge];
+    EXPECT_NEAR(e0.x, 200, 1e-9) << name;
+    EXPECT_NEAR(e0.y, 0, 1e-9) << name;
+    const tagHATCHEDGE& e2 = doc.m_HatchEdges[inserted.firstEdge + 2];
+    EXPECT_NEAR(e2.x, 198, 1e-9) << name;
+    EXPECT_NEAR(e2.y, 4, 1e-9) << name;
+  }
+}
+
+// Hand-made boundaries: a clockwise arc edge, a downward extrusion, a
+// spline edge, and boundaries that cannot be read (counted, never lost
+// silently).
+TEST(DxfExporterHatch, BoundaryPathsOfEveryKind) {
+  auto hatch = [](const Groups& tail) {
+    Groups g{{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"}};
+    g.insert(g.end(), tail.begin(), tail.end());
+    return g;
+  };
+  const struct {
+    const char* what;
+    Groups groups;
+    int made;
+    double area;
+  } cases[] = {
+      {"a quarter disc, its arc clockwise",
+       hatch({{91, "1"}, {92, "0"}, {93, "3"},
+              {72, "1"}, {10, "0"}, {20, "0"}, {11, "0"}, {21, "10"},
+              {72, "2"}, {10, "0"}, {20, "0"}, {40, "10"}, {50, "270"}, {51, "360"}, {73, "0"},
+              {72, "1"}, {10, "10"}, {20, "0"}, {11, "0"}, {21, "0"}, {97, "0"}}),
+       1, 3.14159265358979 * 25},
+      {"seen from below",
+       hatch({{91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"}, {10, "0"}, {20, "0"},
+              {10, "4"}, {20, "0"}, {10, "4"}, {20, "3"}, {97, "0"}, {210, "0"}, {220, "0"},
+              {230, "-1"}}),
+       1, 6},
+      {"an elliptic half",
+       hatch({{91, "1"}, {92, "0"}, {93, "2"},
+              {72, "3"}, {10, "0"}, {20, "0"}, {11, "4"}, {21, "0"}, {40, "0.5"}, {50, "0"},
+              {51, "180"}, {73, "1"},
+              {72, "1"}, {10, "-4"}, {20, "0"}, {11, "4"}, {21, "0"}, {97, "0"}}),
+       1, 3.14159265358979 * 4},
+      {"a spline through fit points",
+       hatch({{91, "1"}, {92, "0"}, {93, "2"},
+              {72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "0"}, {96, "0"}, {97, "3"},
+              {11, "0"}, {21, "0"}, {11, "5"}, {21, "5"}, {11, "10"}, {21, "0"},
+              {72, "1"}, {10, "10"}, {20, "0"}, {11, "0"}, {21, "0"}, {97, "0"}}),
+       1, 25},
+      {"no paths", hatch({{91, "0"}}), 0, 0},
+      {"an edge of an unknown type", hatch({{91, "1"}, {92, "0"}, {93, "1"}, {72, "9"}}), 0, 0},
+      {"two points", hatch({{91, "1"}, {92, "2"}, {93, "2"}, {10, "0"}, {20, "0"}, {10, "1"},
+                            {20, "1"}}),
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    for (bool inBlock : {false, true}) {
+      Groups entities = c.groups;
+      Groups blocks;
+      if (inBlock) {
+        blocks = {{0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}};
+        blocks.insert(blocks.end(), c.groups.begin(), c.groups.end());
+        blocks.push_back({0, "ENDBLK"});
+        entities = {{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}};
+      }
+      dxftest::Reader r(dxftest::Text(dxftest::Join(
+          {dxftest::Section("BLOCKS", blocks), dxftest::Section("ENTITIES", entities),
+           dxftest::Eof()})));
+      r.options.autoPaper = 0;
+      r.Run();
+      ASSERT_EQ(r.doc.m_Hatches.Count(), c.made) << c.what << " " << inBlock;
+      EXPECT_EQ(r.ctx.hatchesSkipped, 1 - c.made) << c.what << " " << inBlock;
+      EXPECT_EQ(r.Count(39), 0) << c.what << " " << inBlock;
+      if (c.made) {
+        EXPECT_NEAR(DxfExpHatchArea(r.doc, r.doc.m_Hatches[0]), c.area, 0.02 * c.area)
+            << c.what << " " << inBlock;
+      }
+    }
+  }
 }
 
 }  // namespace
