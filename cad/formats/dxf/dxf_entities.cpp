@@ -440,7 +440,8 @@ void Reader::Hatch() {
     for (std::size_t i = 0; i < n; ++i) {
       const DxfHatchVertex& v = loop[i];
       el.push_back({HATCHEDGE_VERTEX, X({v.x, v.y})});
-      if (v.bulge == 0.0) continue;
+      // As for polylines: an included angle below 0.001 degrees is straight.
+      if (std::fabs(4.0 * std::atan(v.bulge) * GEO_DEG_PER_RAD) < 0.001) continue;
       const DxfHatchVertex& w = loop[(i + 1) % n];
       const double dx = w.x - v.x, dy = w.y - v.y;
       const double h2 = (1.0 - v.bulge * v.bulge) / (4.0 * v.bulge);

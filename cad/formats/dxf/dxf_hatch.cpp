@@ -256,6 +256,8 @@ bool DxfParseHatch(const DxfReadContext& ctx, DxfHatchShape* out) {
   Cursor c(ctx.numbers);
   long paths = 0;
   if (!c.SeekTo(91) || !c.Int(91, &paths) || paths <= 0 || paths > kMaxLoops) return false;
+  std::size_t outer = 0;  // the first loop marked external
+  bool outerFound = false;
   for (long k = 0; k < paths; ++k) {
     if (!c.SeekTo(92)) break;
     long flags = 0;
@@ -265,9 +267,21 @@ bool DxfParseHatch(const DxfReadContext& ctx, DxfHatchShape* out) {
     if (!ok) break;
     long sources = 0;
     if (c.At(97)) c.Int(97, &sources);
-    if (Tidy(&loop)) out->loops.push_back(std::move(loop));
+    if (!Tidy(&loop)) continue;
+    if ((flags & 1) && !outerFound) {
+      outer = out->loops.size();
+      outerFound = true;
+    }
+    out->loops.push_back(std::move(loop));
   }
   if (out->loops.empty()) return false;
+  // Style 2 fills the outermost area alone: the islands go.
+  long style = 0;
+  if (ctx.IntOf(75, &style) && style == 2 && out->loops.size() > 1) {
+    auto keep = std::move(out->loops[outer]);
+    out->loops.clear();
+    out->loops.push_back(std::move(keep));
+  }
 
   // The pattern's line families, after the boundary.
   long families = 0;
