@@ -24,18 +24,18 @@ namespace {
 
 using dxftest::Groups;
 
-std::string Jp(const char* utf8) { return cw::Utf8ToCp932(utf8); }
+std::string DxfExpJp(const char* utf8) { return cw::Utf8ToCp932(utf8); }
 
 // A drawing read with the program's default settings, message boxes
 // collected.
-struct ExporterRead {
+struct DxfExpRead {
   cw::CollectingReporter reports;
   cw::ScopedErrorReporter scope{&reports};
   tv::CDrawDoc doc;
   tv::DxfProgram program;
   tv::DxfReadResult result;
 
-  explicit ExporterRead(const std::filesystem::path& file) { result = tv::ReadDxf(doc, file, program); }
+  explicit DxfExpRead(const std::filesystem::path& file) { result = tv::ReadDxf(doc, file, program); }
 
   std::vector<std::string> LayerNames() const {
     std::vector<std::string> names;
@@ -69,19 +69,19 @@ TEST(DxfExporterCodePage, Cp932TextIsToldFromWesternText) {
     std::vector<std::string> values;
     bool cp932;
   } cases[] = {
-      {"dimension text", {Jp("寸法 1200")}, true},
-      {"layer name", {Jp("_1-A_壁")}, true},
-      {"katakana", {Jp("ドア")}, true},
+      {"dimension text", {DxfExpJp("寸法 1200")}, true},
+      {"layer name", {DxfExpJp("_1-A_壁")}, true},
+      {"katakana", {DxfExpJp("ドア")}, true},
       {"accented small letter before a letter", {metal}, false},
       {"German", {fuer, "Gr\xF6\xDF" "e"}, false},
       {"accent at the end of a word", {"caf\xE9 au lait"}, false},
       {"apostrophe", {quote}, false},
-      {"half-width kana alone", {Jp("ｶﾅ")}, false},
+      {"half-width kana alone", {DxfExpJp("ｶﾅ")}, false},
       {"ASCII", {"WALL", "A-01"}, false},
       {"UTF-8 values are UTF-8 anyway", {"壁"}, false},
-      {"Japanese file with a Western word", {Jp("寸法"), Jp("壁の高さ"), metal}, true},
+      {"Japanese file with a Western word", {DxfExpJp("寸法"), DxfExpJp("壁の高さ"), metal}, true},
       {"Western file with one stray pair", {metal, fuer, "\x90\xA1"}, false},
-      {"a byte CP932 has no text for", {Jp("寸法"), "\xF6\xDF"}, false},
+      {"a byte CP932 has no text for", {DxfExpJp("寸法"), "\xF6\xDF"}, false},
   };
   for (const auto& c : cases) {
     std::vector<std::string_view> views(c.values.begin(), c.values.end());
@@ -97,7 +97,7 @@ TEST(DxfExporterCodePage, A1252HeaderOverCp932ValuesReadsCp932TextAndBinary) {
     std::string layer, text;
     std::string layerRead, textRead;
   } cases[] = {
-      {"Japanese", Jp("_1-A_壁"), Jp("寸法 1200"), Jp("_1-A_壁"), Jp("寸法 1200")},
+      {"Japanese", DxfExpJp("_1-A_壁"), DxfExpJp("寸法 1200"), DxfExpJp("_1-A_壁"), DxfExpJp("寸法 1200")},
       {"Western", "M\xE9tal", "f\xFCr 12", tv::DxfValueToCp932("M\xE9tal", 1),
        tv::DxfValueToCp932("f\xFCr 12", 1)},
   };
@@ -124,10 +124,10 @@ TEST(DxfExporterCodePage, EzdxfCp932UnderItsDefaultHeaderRoundTrips) {
   if (dir.empty()) GTEST_SKIP() << "ezdxf generator not available";
   cw::test::TempFolder out("dxf-exp");
   for (const char* name : {"jp_as_1252.dxf", "jp_as_1252_r12.dxf"}) {
-    ExporterRead r(dir / name);
+    DxfExpRead r(dir / name);
     ASSERT_EQ(r.result.error, 0) << name;
-    EXPECT_TRUE(r.HasLayer(Jp("_1-A_壁"))) << name;
-    EXPECT_TRUE(r.HasText(Jp("寸法 1200"))) << name;
+    EXPECT_TRUE(r.HasLayer(DxfExpJp("_1-A_壁"))) << name;
+    EXPECT_TRUE(r.HasText(DxfExpJp("寸法 1200"))) << name;
     tv::DxfOptions options;
     options.outName = 1;
     const auto written = out.Path() / (std::string("back_") + name);
@@ -139,7 +139,7 @@ TEST(DxfExporterCodePage, EzdxfCp932UnderItsDefaultHeaderRoundTrips) {
     EXPECT_NE(layers.find("layer _1-A_壁 "), std::string::npos) << name << "\n" << layers;
   }
   // Real 1252 stays 1252: é and ö have no CP932 character.
-  ExporterRead w(dir / "western_1252.dxf");
+  DxfExpRead w(dir / "western_1252.dxf");
   ASSERT_EQ(w.result.error, 0);
   EXPECT_TRUE(w.HasLayer(tv::DxfValueToCp932("M\xE9tal", 1)));
   EXPECT_TRUE(w.HasText(tv::DxfValueToCp932("f\xFCr Gr\xF6\xDF" "e 12", 1)));
@@ -158,7 +158,7 @@ TEST(DxfExporterExtents, UnsetHeaderExtentsFitThePaperToTheEntities) {
     double scale;
   } cases[] = {{"no_extents.dxf", 4, 100.0}, {"no_extents_small.dxf", 3, 1.0}};
   for (const auto& c : cases) {
-    ExporterRead r(dir / c.name);
+    DxfExpRead r(dir / c.name);
     ASSERT_EQ(r.result.error, 0) << c.name;
     EXPECT_EQ(r.doc.m_nPaper, c.paper) << c.name;
     EXPECT_EQ(r.doc.m_dCurScale, c.scale) << c.name;
