@@ -13,14 +13,29 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <algorithm>
 
 #include "browser/app/commands.h"
+#include "browser/core/assoc.h"
+#include "browser/core/file_set.h"
 #include "browser/core/viewer_settings.h"
+#include "launcher/family_programs.h"
 
 namespace lm {
+
+bool OpenFileWithProgram(const ViewerSettings& s, const QString& path, std::function<void()> failed) {
+  const std::string noDot = FsExtensionNoDotLower(path.toStdString());
+  const std::string ext = noDot.empty() ? std::string() : "." + noDot;
+  std::string program;
+  const bool desktop = !ext.empty() && AssocLookup().GetAssociatedProgram(ext, program);
+  if (!desktop && !s.cadExe.empty())
+    for (const tabEXTKIND& row : s.types)
+      if (row.cadOpens && row.ext == ext) return QProcess::startDetached(QString::fromStdString(s.cadExe), {path});
+  return cw::launcher::OpenWithDesktop(path, std::move(failed));
+}
 
 QString ProductVersion() { return QStringLiteral("7.00"); }
 QString LegalNotice() { return QStringLiteral("Copyright (C) CW"); }

@@ -18,6 +18,12 @@ namespace lm {
 
 struct ViewerSettings;
 
+// Opens a file as Enter or a double-click does: with the desktop's program
+// for its type; a type the drawing program opens and the desktop does not
+// goes to the drawing program (cadExe).  false when nothing could be
+// started; failed is called later when the desktop's opener fails.
+bool OpenFileWithProgram(const ViewerSettings& s, const QString& path, std::function<void()> failed);
+
 // "Lumeno7"'s product version, legal notice and the maker's address.
 QString ProductVersion();
 QString LegalNotice();

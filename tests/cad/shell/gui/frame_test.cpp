@@ -492,7 +492,7 @@ TEST(Start, EmbeddingIsRefused) {
 
 TEST(Start, EmbeddingEndsTheProcess) {
   test::TestApp();
-  const QString exe = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/cad/shell/Tevara7");
+  const QString exe = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/bin/Tevara7");
   if (!QFileInfo::exists(exe)) GTEST_SKIP() << "Tevara7 is not built";
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -28,7 +28,7 @@ using test::FreshFolder;
 using test::StartApp;
 
 // The pages the build wrote beside the program.
-const std::string kPages = std::string(CW_BINARY_DIR) + "/cad/shell/help";
+const std::string kPages = std::string(CW_BINARY_DIR) + "/bin/help";
 
 struct OpenedUrls {
   std::vector<QUrl> urls;
