@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -37,6 +38,7 @@
 #include "browser/app/ext_apps_dlg.h"
 #include "browser/core/archive.h"
 #include "browser/core/dialog_rules.h"
+#include "launcher/family_programs.h"
 
 namespace lm {
 namespace {
@@ -764,10 +766,17 @@ QString CMainFrame::HelpFolder() const {
 void CMainFrame::WinHelpInternal(unsigned data) {
   std::string page = HelpPagePath(HelpFolder().toStdString(), HelpTopicOf(data));
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+  // No browser (or none that takes the page) is said in a message that
+  // names the help file, also when the desktop's opener finds it out late.
+  const QString text = QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + url.toLocalFile();
+  QPointer<CMainFrame> self(this);
+  auto failed = [self, text] {
+    if (self && self->app_.showMessage) self->app_.showMessage(text);
+  };
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (openUrl) openUrl(url);
-  else QDesktopServices::openUrl(url);
+  const bool started = openUrl ? openUrl(url) : cw::launcher::OpenWithDesktop(url.toLocalFile(), failed);
   QApplication::restoreOverrideCursor();
+  if (!started) failed();
 }
 
 void CMainFrame::SaveWorkspace() {
