@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QAction>
+#include <QMouseEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -19,6 +21,11 @@
 
 #include "app_test_main.h"
 #include "browser/app/batch_dlgs.h"
+#include "browser/app/commands.h"
+#include "browser/app/main_frame.h"
+#include "browser/app/pv_pane_page.h"
+#include "browser/app/pv_view.h"
+#include "browser/app/viewer_commands.h"
 #include "browser/app/doc_driver_dbus.h"
 #include "browser/app/viewer_app.h"
 #include "platform/temp_dir.h"
@@ -188,6 +195,68 @@ TEST_F(AutomationInBus, ReplaceAndConvertThroughTheApplication) {
     expect.push_back("Quit");
     EXPECT_EQ(conv, expect) << version;
   }
+  app.ExitInstance();
+}
+
+// Ctrl+T on a Jw_cad drawing chosen with a click in the preview panes: the
+// selection reaches the conversion, which opens and saves it as TVD.
+TEST_F(AutomationInBus, ConvertsTheDrawingClickedInThePanes) {
+  const std::string drawing = src + "plan.jww";
+  fs::copy_file(std::string(CW_TESTDATA_DIR) + "/jww/Test1.jww", drawing);
+  CViewerApp app(dir.Path() / "profile");
+  QStringList messages;
+  app.showMessage = [&](const QString& t) { messages << t; };
+  ASSERT_TRUE(app.InitInstance({QString::fromStdString(src)}, false));
+  app.Settings().cadExe = FakeProgram();
+  app.Settings().cadExists = true;
+  int jww = -1;
+  for (int i = 0; i < app.Settings().typeCount; ++i)
+    if (app.Settings().types[static_cast<size_t>(i)].ext == ".jww") jww = i;
+  ASSERT_GE(jww, 0);
+  app.SetTypeFilter(jww);
+  app.runDialog = [&](QDialog& d) {
+    if (auto* c = qobject_cast<CFileConvertDlg*>(&d)) {
+      c->TargetEdit()->setText(QString::fromStdString(out));
+      c->ExtBox()->setCurrentIndex(c->ExtBox()->findText(QStringLiteral("TVD")));
+      c->OnSelectExtension();
+      c->accept();
+      return c->result();
+    }
+    return int(QDialog::Rejected);
+  };
+  ASSERT_GT(app.Settings().paneCount, 0);
+  PvPanePage* page = app.Panes();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->Files(), std::vector<std::string>{drawing});
+  QApplication::processEvents();
+  PvView* view = nullptr;
+  for (PvView* v : page->findChildren<PvView*>())
+    if (v->FileIndex() == 0) view = v;
+  ASSERT_NE(view, nullptr);
+  // A plain click on the drawing's pane selects it.
+  const QPointF at = view->DrawRect().center();
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(t, at, view->mapToGlobal(at), Qt::LeftButton,
+                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &e);
+  }
+  ASSERT_EQ(page->Selection(), std::set<int>{0});
+  app.Commands()->UpdateActions(*app.Frame());
+  QAction* convert = app.Frame()->Action(cmd::kConvert);
+  ASSERT_NE(convert, nullptr);
+  ASSERT_TRUE(convert->isEnabled());
+  ASSERT_EQ(convert->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+  fs::remove(log);
+  convert->trigger();
+  // (The author a TVD gets is the conversion's business, not this test's.)
+  std::vector<std::string> calls;
+  for (const std::string& c : Log())
+    if (c.rfind("SetAuthor", 0) != 0) calls.push_back(c);
+  const std::vector<std::string> want = {"Init", "GetVersion", "Quit",  // the probe
+                                         "Init", "Open plan.jww", "SaveAs " + out + "plan.tvd", "Quit"};
+  EXPECT_EQ(calls, want);
+  EXPECT_EQ(ReadAll(out + "plan.tvd"), "saved");
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   app.ExitInstance();
 }
 
