@@ -802,6 +802,17 @@ void CMainFrame::RestoreWorkspace() {
   splitter_->setSizes({w, std::max(width() - w, 1)});
 }
 
+void CMainFrame::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!firstFit_) return;
+  firstFit_ = false;
+  // The placement above is of the client area; the window manager adds its
+  // title bar and borders around it, and reports them once the window is
+  // mapped.
+  FitFrameIntoWorkArea(*this);
+  QTimer::singleShot(200, this, [this] { FitFrameIntoWorkArea(*this); });
+}
+
 void CMainFrame::closeEvent(QCloseEvent* e) {
   app_.Settings().largeIcon = largeButtons_ ? 1 : 0;
   app_.Profile().WriteInt("Settings", "LargeIcon", app_.Settings().largeIcon);

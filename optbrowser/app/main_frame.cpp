@@ -360,6 +360,16 @@ void CMainFrame::PlaceWindow(bool shiftCtrl) {
   setGeometry(work);
 }
 
+void CMainFrame::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!firstFit_) return;
+  firstFit_ = false;
+  // PlaceWindow places the client area; the window manager's title bar and
+  // borders come around it and are known once the window is mapped.
+  lm::FitFrameIntoWorkArea(*this);
+  QTimer::singleShot(200, this, [this] { lm::FitFrameIntoWorkArea(*this); });
+}
+
 void CMainFrame::SizePanes(int* driveX) {
   const int client = centralWidget()->width() > 0 ? centralWidget()->width() : width();
   if (*driveX <= 0) *driveX = client / 5;
