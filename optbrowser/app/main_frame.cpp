@@ -349,6 +349,8 @@ void CMainFrame::SetStatusTexts(const QString& selection, const QString& count) 
 
 void CMainFrame::PlaceWindow(bool shiftCtrl) {
   if (shiftCtrl) {
+    // The frame's own corner at the origin, at the fixed size asked for.
+    firstFit_ = false;
     move(0, 0);
     resize(1092, 728);
     return;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app_test_main.h"
@@ -49,7 +50,6 @@ bool FamilyWait(Done done, int ms = 5000) {
 struct FamilyOpenTest : ::testing::Test {
   cw::TempDir dir;
   fs::path bin, folder, opened;
-  std::string oldPath;
   std::vector<QString> said;
   std::unique_ptr<CViewerApp> app;
 
@@ -65,13 +65,25 @@ struct FamilyOpenTest : ::testing::Test {
     FamilyScript(bin / "Tevara7", "echo \"$@\" >> '" + opened.string() + "'");
     // The desktop's opener with nothing to open with.
     FamilyScript(bin / "xdg-open", "echo \"no method available for opening '$1'\" >&2; exit 3");
-    if (const char* p = std::getenv("PATH")) oldPath = p;
+    // Nothing the desktop knows of: no associations of earlier tests.
+    for (const char* name : {"PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+      const char* v = std::getenv(name);
+      saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
     ::setenv("PATH", bin.c_str(), 1);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+      const fs::path empty = dir.Path() / "xdg" / name;
+      fs::create_directories(empty);
+      ::setenv(name, empty.c_str(), 1);
+    }
   }
   void TearDown() override {
     app.reset();
-    ::setenv("PATH", oldPath.c_str(), 1);
+    for (const auto& [name, value] : saved)
+      if (value) ::setenv(name, value->c_str(), 1);
+      else ::unsetenv(name);
   }
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
   void Start() {
     app = std::make_unique<CViewerApp>(dir.Path() / "profile");
     app->showMessage = [this](const QString& t) { said.push_back(t); };
