@@ -198,16 +198,16 @@ TEST_F(AutomationInBus, ReplaceAndConvertThroughTheApplication) {
   app.ExitInstance();
 }
 
-// Ctrl+T on a Jw_cad drawing chosen with a click in the preview panes: the
-// selection reaches the conversion, which opens and saves it as TVD.
-TEST_F(AutomationInBus, ConvertsTheDrawingClickedInThePanes) {
+// Ctrl+T on a Jw_cad drawing chosen with a click in the preview panes, to
+// TVD in the folder out, with program as the drawing program.
+void ConvertTheClickedDrawing(const std::string& program, const fs::path& profile, const std::string& src,
+                              const std::string& out, QStringList* messages) {
   const std::string drawing = src + "plan.jww";
   fs::copy_file(std::string(CW_TESTDATA_DIR) + "/jww/Test1.jww", drawing);
-  CViewerApp app(dir.Path() / "profile");
-  QStringList messages;
-  app.showMessage = [&](const QString& t) { messages << t; };
+  CViewerApp app(profile);
+  app.showMessage = [messages](const QString& t) { *messages << t; };
   ASSERT_TRUE(app.InitInstance({QString::fromStdString(src)}, false));
-  app.Settings().cadExe = FakeProgram();
+  app.Settings().cadExe = program;
   app.Settings().cadExists = true;
   int jww = -1;
   for (int i = 0; i < app.Settings().typeCount; ++i)
@@ -246,8 +246,14 @@ TEST_F(AutomationInBus, ConvertsTheDrawingClickedInThePanes) {
   ASSERT_NE(convert, nullptr);
   ASSERT_TRUE(convert->isEnabled());
   ASSERT_EQ(convert->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
-  fs::remove(log);
   convert->trigger();
+  app.ExitInstance();
+}
+
+TEST_F(AutomationInBus, ConvertsTheDrawingClickedInThePanes) {
+  QStringList messages;
+  ConvertTheClickedDrawing(FakeProgram(), dir.Path() / "profile", src, out, &messages);
+  ASSERT_FALSE(HasFatalFailure());
   // (The author a TVD gets is the conversion's business, not this test's.)
   std::vector<std::string> calls;
   for (const std::string& c : Log())
@@ -257,7 +263,27 @@ TEST_F(AutomationInBus, ConvertsTheDrawingClickedInThePanes) {
   EXPECT_EQ(calls, want);
   EXPECT_EQ(ReadAll(out + "plan.tvd"), "saved");
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-  app.ExitInstance();
+}
+
+// The same with the real drawing program: the TVD it writes is a compound
+// file (Tevara7's own format).
+TEST_F(AutomationInBus, RealProgramConvertsTheDrawingClickedInThePanes) {
+#ifdef CW_TEVARA7_PROGRAM_REL
+  std::string program = cw::testpaths::BinaryPath(CW_TEVARA7_PROGRAM_REL);
+#else
+  std::string program;
+#endif
+  if (qEnvironmentVariableIsSet("CW_TEVARA7")) program = qgetenv("CW_TEVARA7").toStdString();
+  if (program.empty() || access(program.c_str(), X_OK) != 0 || fs::file_size(program) == 0)
+    GTEST_SKIP() << "Tevara7 not built";
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir.Path() / "config").string()));
+  QStringList messages;
+  ConvertTheClickedDrawing(program, dir.Path() / "profile", src, out, &messages);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string tvd = ReadAll(out + "plan.tvd");
+  ASSERT_GE(tvd.size(), 8u) << messages.join('\n').toStdString();
+  EXPECT_EQ(tvd.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 // The real drawing program: a drawing made through automation gets its
