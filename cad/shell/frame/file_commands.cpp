@@ -41,6 +41,7 @@
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/qt_file_dialog.h"
 #include "platform/cp932.h"
+#include "launcher/family_programs.h"
 
 namespace tv {
 namespace {
@@ -549,7 +550,8 @@ void FileCommands::StartSibling(const char* name, const std::string& path) {
     if (activated) return;
   }
   if (startSibling) startSibling(Q(path));
-  else QProcess::startDetached(Q(path), {});
+  else if (!QProcess::startDetached(Q(path), {}))
+    app_.MessageBoxText(cw::launcher::ProgramNotStartedText(path), 1);
 }
 
 void FileCommands::OnStartBrowser() {

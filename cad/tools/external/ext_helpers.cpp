@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -231,9 +232,13 @@ ExtProgramChoice& ExtProgram() {
 
 bool ExtRunAssociationTool(const QStringList& params, const QString& folder) {
   const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
-  const QString tool = QDir(dir).filePath(QStringLiteral("Sarneth"));
+  QString tool = QDir(dir).filePath(QStringLiteral("Sarneth"));
   const QFileInfo info(tool);
-  if (!info.isFile() || !info.isExecutable()) return false;
+  if (!info.isFile() || !info.isExecutable()) {
+    // The family's programs lie together; else the one on PATH.
+    tool = QStandardPaths::findExecutable(QStringLiteral("Sarneth"));
+    if (tool.isEmpty()) return false;
+  }
   int code = -1;
   return ExtRunProcess(tool, params, true, &code) && code == 0;
 }

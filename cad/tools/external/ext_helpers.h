@@ -76,9 +76,9 @@ struct ExtProcessWatch {
 // process (which then still runs).
 bool ExtWaitForProcess(QProcess& process, const ExtProcessWatch& watch);
 
-// Runs "Sarneth" of folder (empty: the running program's folder) with the
-// parameters and waits for it; true when its exit code was 0, false also
-// when it is missing or cannot be started.
+// Runs "Sarneth" of folder (empty: the running program's folder), else the
+// one on PATH, with the parameters and waits for it; true when its exit
+// code was 0, false also when it is missing or cannot be started.
 bool ExtRunAssociationTool(const QStringList& params, const QString& folder = {});
 
 // Whether an address may be opened on the desktop: http, https, ftp and

@@ -492,7 +492,7 @@ TEST(Start, EmbeddingIsRefused) {
 
 TEST(Start, EmbeddingEndsTheProcess) {
   test::TestApp();
-  const QString exe = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/cad/shell/Tevara7");
+  const QString exe = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/bin/Tevara7");
   if (!QFileInfo::exists(exe)) GTEST_SKIP() << "Tevara7 is not built";
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -509,6 +509,34 @@ TEST(Start, EmbeddingEndsTheProcess) {
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
   EXPECT_NE(child.exitCode(), 0);
   EXPECT_FALSE(child.readAllStandardError().isEmpty());
+}
+
+// The usage switches print the usage and end, with no window and no
+// display needed.
+TEST(Start, HelpSwitchPrintsTheUsage) {
+  test::TestApp();
+  const QString exe = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/bin/Tevara7");
+  if (!QFileInfo::exists(exe)) GTEST_SKIP() << "Tevara7 is not built";
+  for (const char* sw : {"--help", "-h", "-help", "--HELP"}) {
+    SCOPED_TRACE(sw);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+    child.setProcessEnvironment(env);
+    child.start(exe, {QString::fromLatin1(sw)});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool ended = child.waitForFinished(10000);
+    if (!ended) {
+      child.kill();
+      child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the program kept running";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(QStringLiteral("使い方: Tevara7 "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("--help"))) << out.toStdString();
+  }
 }
 
 }  // namespace
