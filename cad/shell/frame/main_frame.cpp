@@ -1,4 +1,5 @@
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/help.h"
 #include "cad/shell/frame/context_menu_qt.h"
 #include "cad/shell/frame/ext_wiring.h"
 #include "cad/shell/frame/hyperlink_wiring.h"
@@ -1524,6 +1525,8 @@ void CMainFrame::RegisterCommands() {
   commands_.On(kCoordinateMode, [this] {
     if (optionModel_) optionModel_->OnCoordinateMode();
   });
+  // The key plan's "ヘルプ(&H)": its help topic.
+  commands_.On(ID_HELP_KEY, [] { HelpShowTopic(ID_HELP_KEY); });
   // "オクジェクト(&O)" of the Edit menu is the place of the selected embedded
   // object's verbs; a drawing holds no embedded objects, so it stays off.
   constexpr unsigned kObjectVerbs = 33484;

@@ -192,6 +192,38 @@ TEST(Frame, EveryMenuToolBarAndStatusEntryReachesAHandler) {
   }
 }
 
+// The same for the pop-up menus the program shows: the drawing's right
+// button menus, the command tree's menus, the status bar's and the tool
+// bar's pop-ups and the menus the custom menus choose from.
+TEST(Frame, EveryPopUpMenuEntryReachesAHandler) {
+  auto app = StartApp(FreshFolder("handlers-popups"));
+  const unsigned menus[] = {
+      // the drawing's right button
+      163, 242, 194, 168, 244, 245, 243, 183, 301, 231, 235, 201, 206,
+      // the command tree
+      186, 193, 196, 239, 238, 241, 247, 249,
+      // the tool bars and the status bar
+      271, 309, 290, 291, 292, 277,
+      // the custom menus' choices
+      160, 159, 158, 213, 296, 276, 190, 293, 295, 207, 209, 208, 211, 191, 192, 155, 165, 214,
+      215, 233, 200, 162, 199};
+  for (unsigned id : menus) {
+    const res::Menu* m = res::FindMenu(id);
+    ASSERT_NE(m, nullptr) << id;
+    std::set<unsigned> ids;
+    CollectResourceMenuCommandsForHandlerCheck(m->items, ids);
+    ids.erase(33484);  // the place of an embedded object's verbs
+    for (unsigned c : ids)
+      EXPECT_TRUE(ReachesACommandHandlerForHandlerCheck(app->Router(), c))
+          << c << " (menu " << id << ") reaches no handler";
+  }
+  // The key plan's menu deletes a stored view and switches its display
+  // itself; its stored views and its help go on to the program.
+  for (unsigned c : {32784u, 32785u, 32786u, 32787u, 32788u, 32893u})
+    EXPECT_TRUE(ReachesACommandHandlerForHandlerCheck(app->Router(), c))
+        << c << " (key plan) reaches no handler";
+}
+
 TEST(Frame, DrawMenuWhenGroupMenusAreOn) {
   const auto folder = FreshFolder("drawmenu");
   {
