@@ -149,6 +149,16 @@ TEST(CommandTreePane, GroupsOpenUnderTheCursorAndEveryClickRuns) {
   const QPoint cursor = t->viewport()->mapFromGlobal(QCursor::pos());
   EXPECT_GE(cursor.y(), r.top());
   EXPECT_LE(cursor.y(), r.bottom());
+  // A click on the button of the group opened last: nothing closes, the
+  // group stays where it is and so does the cursor.
+  const QRect below = t->visualItemRect(t->ItemOfRow(groups[2]));
+  const QPoint onButton(below.left() - 8, below.center().y());
+  ASSERT_GE(onButton.x(), 0);
+  QCursor::setPos(t->viewport()->mapToGlobal(onButton));
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, onButton);
+  EXPECT_TRUE(open(groups[2]));
+  EXPECT_EQ(t->visualItemRect(t->ItemOfRow(groups[2])).top(), below.top());
+  EXPECT_EQ(t->viewport()->mapFromGlobal(QCursor::pos()), onButton);
 
   const int leaf = groups[0] + 1;
   f.posted.clear();
