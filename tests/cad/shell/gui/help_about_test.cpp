@@ -83,6 +83,7 @@ TEST(HelpCommands, F1ByTheProgramsState) {
       {kCmdHelpContents, QStringLiteral("index.html")},
       {kCmdHelpUsage, QStringLiteral("topics/33206.html")},
       {kCmdSupport, QStringLiteral("topics/32993.html")},
+      {32893u, QStringLiteral("topics/32893.html")},  // the key plan's ヘルプ(&H)
   };
   for (const auto& [id, page] : menu) {
     app->SendCommand(id);
