@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QTimer>
 
+#include "launcher/family_programs.h"
 #include "launcher/peer_link.h"
 #include "launcher/peer_server.h"
 #include "launcher/quick_menu.h"
@@ -39,7 +41,12 @@ QIcon TrayIcon() {
 }  // namespace
 
 CMainWnd::CMainWnd(fs::path folder, QObject* parent) : QObject(parent), folder_(std::move(folder)) {
-  start = [](const fs::path& p) { QProcess::startDetached(QString::fromStdString(p.string()), {}); };
+  message = [](const QString& text) { QMessageBox::warning(nullptr, QStringLiteral("Halvion7"), text); };
+  start = [this](const fs::path& p) {
+    std::error_code ec;
+    if (!fs::exists(p, ec)) message(ProgramNotFoundText(p.filename().string(), p.parent_path()));
+    else if (!QProcess::startDetached(QString::fromStdString(p.string()), {})) message(ProgramNotStartedText(p));
+  };
   ListenForPeers();
 }
 
@@ -88,7 +95,14 @@ void CMainWnd::OnBrowser(const char* program) {
   fs::path base = PrivateTempBase();
   Profile cad("Tevara7");
   bool always = cad.GetInt("Displays", "Viewer", 0) != 0;
-  if (always || base.empty() || !ActivateProgramWindow(base, program)) start(ModuleFolderPath(folder_, program));
+  if (always || base.empty() || !ActivateProgramWindow(base, program)) StartProgram(program);
+}
+
+void CMainWnd::StartProgram(std::string_view name) {
+  // Beside the launcher, else on PATH; neither: the path beside, which the
+  // start reports as missing.
+  fs::path p = FindFamilyProgram(name, folder_);
+  start(p.empty() ? ModuleFolderPath(folder_, name) : p);
 }
 
 void CMainWnd::OnCommand(int id) {
@@ -109,7 +123,7 @@ void CMainWnd::OnCommand(int id) {
     case ID_OPTION_TOOL: OnBrowser("Orvix7"); return;
     default:
       if (id >= ID_PROGRAM_FIRST && id < ID_PROGRAM_FIRST + 6)
-        start(ModuleFolderPath(folder_, ProgramTable()[static_cast<size_t>(id - ID_PROGRAM_FIRST)].executable));
+        StartProgram(ProgramTable()[static_cast<size_t>(id - ID_PROGRAM_FIRST)].executable);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace cw::launcher {
 
@@ -26,14 +27,19 @@ class CMainWnd : public QObject {
   std::unique_ptr<CQuickMenu> BuildExitMenu();
   void OnCommand(int id);
 
-  // Starting a program; by default a detached process of the absolute path.
+  // Starting a program found beside the launcher or on PATH; by default a
+  // detached process of the absolute path, and a message when the file is
+  // missing or does not start.
   std::function<void(const std::filesystem::path&)> start;
+  // A message box (owned by no window).
+  std::function<void(const QString&)> message;
   QSystemTrayIcon* Tray() { return tray_; }
 
  private:
   void ShowMenu(std::unique_ptr<CQuickMenu> menu);
   void ListenForPeers();
   void OnBrowser(const char* program);
+  void StartProgram(std::string_view name);
   std::filesystem::path folder_;
   QSystemTrayIcon* tray_ = nullptr;
   PeerServer* server_ = nullptr;

@@ -7,10 +7,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/build.sh"
 if [[ "${1:-}" == Lumeno7 ]]; then
   shift
-  exec "${CW_BUILD_DIR:-$root/build}/browser/app/Lumeno7" "$@"
+  exec "${CW_BUILD_DIR:-$root/build}/bin/Lumeno7" "$@"
 fi
 if [[ "${1:-}" == Orvix7 ]]; then
   shift
-  exec "${CW_BUILD_DIR:-$root/build}/optbrowser/app/Orvix7" "$@"
+  exec "${CW_BUILD_DIR:-$root/build}/bin/Orvix7" "$@"
 fi
-exec "${CW_BUILD_DIR:-$root/build}/cad/shell/Tevara7" "$@"
+exec "${CW_BUILD_DIR:-$root/build}/bin/Tevara7" "$@"

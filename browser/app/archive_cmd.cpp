@@ -8,6 +8,7 @@
 #include "browser/app/file_list_view.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
+#include "browser/app/viewer_commands.h"
 #include "browser/core/archive.h"
 
 namespace lm {
@@ -56,6 +57,10 @@ ArchiveHooks& ArchiveHooksOf() {
 
 std::vector<std::string> SelectedPaths(CViewerApp& app) {
   if (app.Settings().paneCount == 0 && app.FileList()) return app.FileList()->GetSelectedPaths();
+  // The preview panes keep the selection of the files they show, in index
+  // order, as the commands on the selection read it.
+  if (CViewerCommands* c = app.Commands(); c && app.Settings().paneCount > 0 && app.Panes())
+    return c->SelectedPaths();
   return app.Files().GetSelectedPaths();
 }
 

@@ -20,6 +20,7 @@
 #include "browser/app/folder_view.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
+#include "launcher/family_programs.h"
 #include "browser/core/viewer_settings.h"
 
 namespace lm {
@@ -184,8 +185,12 @@ void CComdlistDlg::OnEdit() {
 
 void OnOpenIn(CViewerApp& app, const std::string& program) {
   if (program.empty()) return;
+  // A program that does not start is said once.
   for (const ProgramStart& s : OpenSelectedIn(program, SelectedPaths(app)))
-    ExtStartProcess(Q(s.program), {Q(s.args.front())});
+    if (!ExtStartProcess(Q(s.program), {Q(s.args.front())})) {
+      app.showMessage(cw::launcher::ProgramNotStartedText(s.program));
+      return;
+    }
 }
 
 void OnStartApplication(CViewerApp& app) {

@@ -29,6 +29,7 @@
 #include "browser/app/file_info_dlg.h"
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
+#include "launcher/family_programs.h"
 #include "browser/app/viewer_commands.h"
 #include "browser/core/archive.h"
 #include "browser/core/file_info.h"
@@ -320,7 +321,7 @@ CFileListView::CFileListView(CViewerApp& app, QWidget* parent) : QWidget(parent)
            QMessageBox::Yes;
   };
   message = [this](const QString& m) { QMessageBox::warning(this, QStringLiteral("Lumeno7"), m); };
-  openUrl = [](const QString& p) { return QDesktopServices::openUrl(QUrl::fromLocalFile(p)); };
+  openUrl = [this](const QString& p) { return app_.OpenFile(p); };
   startProgram = [](const QString& prog, const QStringList& args) { return QProcess::startDetached(prog, args); };
   moveToTrash = [](const QString& p) { return QFile::moveToTrash(p); };
 
@@ -652,7 +653,11 @@ void CFileListView::OnOpenWithApplication() {
 void CFileListView::OnOpenInTevara() {
   const std::string& exe = app_.Settings().cadExe;
   if (exe.empty()) return;
-  for (const auto& p : GetSelectedPaths()) startProgram(U(exe), {U(p)});
+  for (const auto& p : GetSelectedPaths())
+    if (!startProgram(U(exe), {U(p)})) {
+      message(cw::launcher::ProgramNotStartedText(exe));
+      return;
+    }
 }
 
 void CFileListView::OnStartApplication() {

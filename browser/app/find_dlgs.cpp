@@ -25,6 +25,7 @@
 
 #include "browser/app/main_frame.h"
 #include "browser/app/viewer_app.h"
+#include "launcher/family_programs.h"
 #include "browser/core/file_set.h"
 
 namespace lm {
@@ -390,7 +391,7 @@ CFindFileDlg::CFindFileDlg(CViewerApp& app, QWidget* parent) : QDialog(parent), 
   startProgram = [](const QString& program, const QStringList& args) {
     return QProcess::startDetached(program, args);
   };
-  openFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+  openFile = [this](const QString& path) { return app_.OpenFile(path); };
   SetItemChoices(0);
   resize(760, 520);
   RestoreRect(app_.Settings().findFilePos, this);
@@ -556,7 +557,8 @@ std::string CFindFileDlg::CurrentPath() const {
 void CFindFileDlg::OnOpenInCad() {
   const std::string p = CurrentPath();
   if (p.empty() || !opensInCad_) return;
-  startProgram(Q(app_.Settings().cadExe), {Q(p)});
+  if (!startProgram(Q(app_.Settings().cadExe), {Q(p)}))
+    app_.showMessage(cw::launcher::ProgramNotStartedText(app_.Settings().cadExe));
 }
 
 void CFindFileDlg::OnOpen() {

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -37,6 +38,7 @@
 #include "browser/app/ext_apps_dlg.h"
 #include "browser/core/archive.h"
 #include "browser/core/dialog_rules.h"
+#include "launcher/family_programs.h"
 
 namespace lm {
 namespace {
@@ -764,10 +766,17 @@ QString CMainFrame::HelpFolder() const {
 void CMainFrame::WinHelpInternal(unsigned data) {
   std::string page = HelpPagePath(HelpFolder().toStdString(), HelpTopicOf(data));
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+  // No browser (or none that takes the page) is said in a message that
+  // names the help file, also when the desktop's opener finds it out late.
+  const QString text = QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + url.toLocalFile();
+  QPointer<CMainFrame> self(this);
+  auto failed = [self, text] {
+    if (self && self->app_.showMessage) self->app_.showMessage(text);
+  };
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (openUrl) openUrl(url);
-  else QDesktopServices::openUrl(url);
+  const bool started = openUrl ? openUrl(url) : cw::launcher::OpenWithDesktop(url.toLocalFile(), failed);
   QApplication::restoreOverrideCursor();
+  if (!started) failed();
 }
 
 void CMainFrame::SaveWorkspace() {
@@ -791,6 +800,17 @@ void CMainFrame::RestoreWorkspace() {
   if (w <= 0) w = std::max(width() / 5, 120);
   else if (w > width()) w = width() / 2;  // a tree wider than the window is halved
   splitter_->setSizes({w, std::max(width() - w, 1)});
+}
+
+void CMainFrame::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!firstFit_) return;
+  firstFit_ = false;
+  // The placement above is of the client area; the window manager adds its
+  // title bar and borders around it, and reports them once the window is
+  // mapped.
+  FitFrameIntoWorkArea(*this);
+  QTimer::singleShot(200, this, [this] { FitFrameIntoWorkArea(*this); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {

@@ -84,6 +84,8 @@ class CMainFrame : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The first show fits the frame, title bar included, into the work area.
+  void showEvent(QShowEvent* e) override;
 
  private:
   void BuildActions();
@@ -96,6 +98,7 @@ class CMainFrame : public QMainWindow {
   int RightClickButton(const QPoint& globalPos) const;
 
   CViewerApp& app_;
+  bool firstFit_ = true;
   std::map<int, QAction*> actions_;
   QToolBar* toolBar_ = nullptr;
   QComboBox* typeCombo_ = nullptr;

@@ -105,6 +105,7 @@ PvViewEnv PvPanePage::MakeEnv(int panes) {
     c->EnableMenuItems(m);
     c->AddSendToMenu(m);
   };
+  env.openFile = [this](const QString& path) { return app_.OpenFile(path); };
   env.showMessage = [this](const QString& t) {
     if (app_.showMessage) app_.showMessage(t);
   };

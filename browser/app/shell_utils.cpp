@@ -6,6 +6,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPageLayout>
 #include <QPageSize>
@@ -13,14 +14,54 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QWidget>
 #include <QStandardPaths>
 #include <algorithm>
 
 #include "browser/app/commands.h"
+#include "browser/core/assoc.h"
+#include "browser/core/file_set.h"
 #include "browser/core/viewer_settings.h"
+#include "launcher/family_programs.h"
 
 namespace lm {
+
+bool OpenFileWithProgram(const ViewerSettings& s, const QString& path, std::function<void()> failed) {
+  const std::string noDot = FsExtensionNoDotLower(path.toStdString());
+  const std::string ext = noDot.empty() ? std::string() : "." + noDot;
+  std::string program;
+  const bool desktop = !ext.empty() && AssocLookup().GetAssociatedProgram(ext, program);
+  if (!desktop && !s.cadExe.empty())
+    for (const tabEXTKIND& row : s.types)
+      if (row.cadOpens && row.ext == ext) return QProcess::startDetached(QString::fromStdString(s.cadExe), {path});
+  return cw::launcher::OpenWithDesktop(path, std::move(failed));
+}
+
+QRect FitFrameRect(const QRect& work, const QRect& frame) {
+  QRect r = frame;
+  r.setWidth(std::min(r.width(), work.width()));
+  r.setHeight(std::min(r.height(), work.height()));
+  r.moveLeft(std::clamp(r.left(), work.left(), work.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), work.top(), work.bottom() + 1 - r.height()));
+  return r;
+}
+
+void FitFrameIntoWorkArea(QWidget& window) {
+  if (!window.isVisible() || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    return;
+  QScreen* s = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect work = s->availableGeometry();
+  const QRect outer = window.frameGeometry();
+  if (work.contains(outer)) return;
+  const QRect inner = window.geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom());
+  window.setGeometry(FitFrameRect(work, outer).marginsRemoved(frame));
+}
 
 QString ProductVersion() { return QStringLiteral("7.00"); }
 QString LegalNotice() { return QStringLiteral("Copyright (C) CW"); }

@@ -13,10 +13,27 @@ class QDialogButtonBox;
 class QPainter;
 class QPrinter;
 class QRect;
+class QWidget;
 
 namespace lm {
 
 struct ViewerSettings;
+
+// Opens a file as Enter or a double-click does: with the desktop's program
+// for its type; a type the drawing program opens and the desktop does not
+// goes to the drawing program (cadExe).  false when nothing could be
+// started; failed is called later when the desktop's opener fails.
+bool OpenFileWithProgram(const ViewerSettings& s, const QString& path, std::function<void()> failed);
+
+// A window's frame (title bar and borders included) moved into the
+// available geometry work, and shrunk where it is larger.
+QRect FitFrameRect(const QRect& work, const QRect& frame);
+// Places a shown top-level window so that its frame lies inside the
+// available geometry of its screen (the window keeps its place when it
+// does already; maximised and full-screen windows are left alone).  The
+// window manager reports the frame only after the window is mapped: call
+// it from the show event and once more a little later.
+void FitFrameIntoWorkArea(QWidget& window);
 
 // "Lumeno7"'s product version, legal notice and the maker's address.
 QString ProductVersion();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QUrl>
@@ -26,7 +27,9 @@
 #include "browser/app/main_frame.h"
 #include "browser/app/pv_pane_page.h"
 #include "browser/app/pv_plugin_dlg.h"
+#include "browser/app/shell_utils.h"
 #include "browser/app/viewer_commands.h"
+#include "launcher/family_programs.h"
 #include "launcher/peer_server.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/assoc.h"
@@ -61,6 +64,7 @@ bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
     return assoc.GetAssociatedProgram(ext, prog);
   };
   env.folderExists = [](const std::string& f) { return FolderExists(f); };
+  env.familyCad = [] { return cw::launcher::FindFamilyProgram("Tevara7").string(); };
   const char* user = getenv("USER");
   env.userName = user ? user : "";
   LoadSettings(s_, *profile_, cadProfile_.get(), env);
@@ -302,6 +306,13 @@ void CViewerApp::OnFolderMenu(int command) {
     default: return;
   }
   JumpToFolder(folder.toStdString());
+}
+
+bool CViewerApp::OpenFile(const QString& path) {
+  QPointer<CViewerApp> self(this);
+  return OpenFileWithProgram(s_, path, [self] {
+    if (self && self->showMessage) self->showMessage(QStringLiteral("アプリケーションでファイルが開けませんでした。"));
+  });
 }
 
 void CViewerApp::OpenExplorer(const std::string& folder) {

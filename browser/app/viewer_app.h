@@ -85,6 +85,10 @@ class CViewerApp : public QObject {
   void OnFolderMenu(int command);
   // The desktop's file manager on a folder.
   void OpenExplorer(const std::string& folder);
+  // Opens a file with its program (OpenFileWithProgram), as Enter and a
+  // double-click do; a failure the desktop's opener reports later is shown
+  // through showMessage.  false when nothing could be started.
+  bool OpenFile(const QString& path);
   // The plug-in settings dialog (image plug-in folder, DWG and DWF choices).
   void OnPluginSettings();
   // Pages, folder switches and the commands on selected files

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 #include "browser/app/about_dlg.h"
@@ -29,6 +30,7 @@
 #include "browser/app/viewer_app.h"
 #include "browser/core/archive.h"
 #include "browser/core/ext_apps.h"
+#include "browser/core/file_set.h"
 #include "browser/core/folder_walk.h"
 #include "browser/core/pane_grid.h"
 #include "platform/atomic_file.h"
@@ -46,7 +48,7 @@ CViewerCommands::CViewerCommands(CViewerApp& app, QObject* parent) : QObject(par
   };
   hooks_.message = [owner](const QString& t) { QMessageBox::warning(owner(), QStringLiteral("Lumeno7"), t); };
   hooks_.beep = [] { QApplication::beep(); };
-  hooks_.openUrl = [](const QString& p) { return QDesktopServices::openUrl(QUrl::fromLocalFile(p)); };
+  hooks_.openUrl = [this](const QString& p) { return app_.OpenFile(p); };
   hooks_.startProgram = [](const QString& prog, const QStringList& args) {
     return QProcess::startDetached(prog, args);
   };
@@ -455,7 +457,22 @@ void CViewerCommands::UpdateActions(CMainFrame& f) {
   enable(cmd::kTextReplace, sel && s.typeRow == 0);
   enable(cmd::kArchive, sel);
   enable(cmd::kMail, sel && ProgramOnPath("xdg-email"));
-  enable(cmd::kOpenInTevara, sel && s.openInCad && !s.cadExe.empty());
+  // A single type: its row says whether Tevara7 opens it.  All files: the
+  // selected files' own types do (the file menus offer it by them).
+  bool cadOpensSelection = s.openInCad;
+  if (!cadOpensSelection && sel && s.cadExists && (s.typeRow < 0 || s.typeRow >= s.typeCount)) {
+    cadOpensSelection = true;
+    for (const std::string& p : SelectedPaths()) {
+      const std::string noDot = FsExtensionNoDotLower(p);
+      const auto row = std::find_if(s.types.begin(), s.types.begin() + std::min<size_t>(s.types.size(), s.typeCount),
+                                    [&noDot](const tabEXTKIND& r) { return !noDot.empty() && r.ext == "." + noDot; });
+      if (row == s.types.begin() + std::min<size_t>(s.types.size(), s.typeCount) || !row->cadOpens) {
+        cadOpensSelection = false;
+        break;
+      }
+    }
+  }
+  enable(cmd::kOpenInTevara, sel && cadOpensSelection && !s.cadExe.empty());
   enable(cmd::kOpenInQuonz, sel && !s.quonzExe.empty());
   enable(cmd::kOpenInWistan, sel && !s.wistanExe.empty());
   enable(cmd::kStartApp, sel);

@@ -231,6 +231,14 @@ void LoadSettings(ViewerSettings& s, const cw::Profile& p, const cw::Profile* ca
     if (s.types[i].ext == ".qnz") s.quonzExe = prog;
     if (s.types[i].ext == ".wsn") s.wistanExe = prog;
   }
+  // The drawing program of the family comes before the desktop's choice;
+  // the types it opens are then opened with a program even where the
+  // desktop has none for them.
+  if (const std::string own = env.familyCad ? env.familyCad() : std::string(); !own.empty()) {
+    s.cadExe = own;
+    for (int i = 0; i < s.typeCount; ++i)
+      if (s.types[i].cadOpens && !s.types[i].associated) s.types[i].associated = all.associated = 1;
+  }
   s.types[s.typeCount + 1].associated = 1;
   s.cadExists = !s.cadExe.empty();
   const tabEXTKIND& cur = s.types[s.typeRow];

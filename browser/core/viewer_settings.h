@@ -89,7 +89,8 @@ struct ViewerSettings {
   std::string converterDir;
   std::string author, organization;
 
-  // Programs of the drawing family, from the associations.
+  // Programs of the drawing family: Tevara7 of the family (LoadEnv), else
+  // the associations; Quonz and Wistan from the associations.
   std::string cadExe, quonzExe, wistanExe;
   bool cadExists = false;
   bool openWithProgram = false, openInCad = false;
@@ -100,6 +101,9 @@ struct LoadEnv {
   std::function<bool(const std::string& ext, std::string& program)> associated;
   // true when the folder exists.
   std::function<bool(const std::string& folder)> folderExists;
+  // Tevara7 of the family (beside the browser, else on PATH); empty when
+  // there is none.
+  std::function<std::string()> familyCad;
   std::string userName;
 };
 

@@ -873,12 +873,57 @@ void OptionBarModel::SetPitch(double pitch, double angle) {
   }
   drag->commonPitch = pitch;
   DirectionValue() = angle;
+  ShowDirectionChecks(angle);
+}
+
+void OptionBarModel::ShowDirectionChecks(double angle) {
   if (template_ == 509 || template_ == 514) {
     SetCheck(1590, angle == 90 || angle == -180);
     SetCheck(1591, angle == 90 || angle == -90);
   } else {
     SetCheck(kIdcHorzVert, angle == 90);
   }
+}
+
+void OptionBarModel::OnHorizontalVerticalMode() {
+  if (!drag || !hasStrip_) return;
+  // The strips with a direction value: the line, text and leader strips and
+  // the move and stretch strips with their own; any other strip showing the
+  // check box sets the line direction.
+  switch (template_) {
+    case 404:
+    case 487:
+    case 548:
+    case 493:
+    case 507:
+    case 508:
+    case 509:
+    case 514:
+      break;
+    default:
+      if (!Find(kIdcHorzVert)) return;
+  }
+  double& d = DirectionValue();
+  d = d == 90 ? 0 : 90;
+  ShowDirectionChecks(d);
+}
+
+void OptionBarModel::OnCoordinateMode() {
+  switch (command) {
+    case 32894:
+    case 32895:
+      Post(static_cast<int>(command) + 2);
+      return;
+    case 32896:
+    case 32897:
+      ReadValues(command);  // the pair, or the relative values and the count
+      Post(static_cast<int>(command) - 2);
+      return;
+    default:
+      break;
+  }
+  // The 座標 check box of strips 414, 417, 418 and 514, as if clicked.
+  if (const OptionControl* c = Find(1420); c && c->kind == Kind::Check && command != 0) Click(1420);
 }
 
 // ---------------------------------------------------------------------------

@@ -214,6 +214,14 @@ class OptionBarModel : public OptionControlTexts {
   void ReadValues(unsigned cmd);
   // A right click on a control; true when handled.
   bool RightClick(int id);
+  // 32998 "水平垂直モードで作図する": the strip's direction value between 90
+  // and 0, its 水平垂直 (or 水平 and 垂直) check boxes following it.
+  void OnHorizontalVerticalMode();
+  // 33214 "座標モードで作図する": the 座標 check box of the circle, rectangle,
+  // ellipse and stretch strips toggled (the twin command restarts with the
+  // typed values); the free move and copy switch to their relative twins
+  // and back.
+  void OnCoordinateMode();
   // A control's tool tip: the string table's text into the status bar.
   void ToolTip(int id);
 
@@ -229,6 +237,8 @@ class OptionBarModel : public OptionControlTexts {
   void RereadLeftRight(bool negate, bool swap);
   void RereadPair(bool negate, bool swap);
   double& DirectionValue();
+  // 水平垂直 (or 水平 and 垂直) checked by the direction value.
+  void ShowDirectionChecks(double angle);
   void FillList(OptionControl& c);
   void FillStores();
   // Stores a check box's, radio button's or list's state into its value;

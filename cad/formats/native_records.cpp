@@ -2,6 +2,7 @@
 
 #include "cad/formats/native_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -120,9 +121,12 @@ void NativeRecordIo::Points(std::int32_t* count, FigPoints* points) { PointsOf(c
 // ---- references ----------------------------------------------------------------------
 
 // An entity's partial drawing: one that names none is outside the store.
+// One whose partial drawing was deleted is stored in the sheet's: the file
+// names stored partial drawings only.
 std::int32_t NativeRecordIo::HeadSubfigOrdinal(std::int32_t subfig) {
   if (subfig < 0) throw std::invalid_argument("entity outside the partial drawings");
-  return SubfigOrdinal(subfig);
+  const std::int32_t ordinal = SubfigOrdinal(subfig);
+  return ordinal < 0 ? 0 : ordinal;
 }
 
 std::int32_t NativeRecordIo::SubfigOrdinal(std::int32_t subfig) {
@@ -153,7 +157,9 @@ void NativeRecordIo::HeadA(tagFIGHEAD* head) {
 }
 
 void NativeRecordIo::ReadHeadRefs(tagFIGHEADS* head) {
-  head->subfig = CheckSubfig(m_ar.ReadI32());
+  // An entity stored without a partial drawing (files whose entities were
+  // left in a deleted one hold -1) is read into the sheet's.
+  head->subfig = std::max(CheckSubfig(m_ar.ReadI32()), 0);
   const std::int32_t link = m_ar.ReadI32();
   if (link > m_nGroups || (link < 0 && (link == INT32_MIN || -link > m_nParts)))
     ThrowBadIndex(m_ar);

@@ -65,6 +65,17 @@ int CDrawDoc::SetFigState(int index, int kind, int state) {
   if (IsEntityKind(kind)) {
     tagFIGHEADS* head = GetFigAt(index, kind);
     if (state == 1) {
+      // An entity whose partial drawing was deleted meanwhile comes back
+      // in the sheet's, never in one that is gone.
+      const tagSUBFIG* subfig = m_Subfigs.Find(head->subfig);
+      if (head->subfig > 0 && (!subfig || subfig->state < 0)) {
+        head->subfig = 0;
+        if (kind == FIG_POLYLINE) {
+          int first, end;
+          if (SegmentRange(&m_Polylines[index], &first, &end))
+            for (int i = first; i < end; ++i) m_Lines[i].head.subfig = 0;
+        }
+      }
       // An item whose text format is gone comes back with format 0 rather
       // than staying lost.
       tagTEXTATTR* attr = nullptr;

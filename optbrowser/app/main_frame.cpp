@@ -349,6 +349,8 @@ void CMainFrame::SetStatusTexts(const QString& selection, const QString& count) 
 
 void CMainFrame::PlaceWindow(bool shiftCtrl) {
   if (shiftCtrl) {
+    // The frame's own corner at the origin, at the fixed size asked for.
+    firstFit_ = false;
     move(0, 0);
     resize(1092, 728);
     return;
@@ -358,6 +360,16 @@ void CMainFrame::PlaceWindow(bool shiftCtrl) {
   QRect work = screen->availableGeometry();
   work.setLeft(work.left() + work.width() / 10);
   setGeometry(work);
+}
+
+void CMainFrame::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!firstFit_) return;
+  firstFit_ = false;
+  // PlaceWindow places the client area; the window manager's title bar and
+  // borders come around it and are known once the window is mapped.
+  lm::FitFrameIntoWorkArea(*this);
+  QTimer::singleShot(200, this, [this] { lm::FitFrameIntoWorkArea(*this); });
 }
 
 void CMainFrame::SizePanes(int* driveX) {

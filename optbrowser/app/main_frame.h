@@ -74,6 +74,8 @@ class CMainFrame : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // The first show fits the frame, title bar included, into the work area.
+  void showEvent(QShowEvent* e) override;
 
  private:
   void BuildActions();
@@ -83,6 +85,7 @@ class CMainFrame : public QMainWindow {
   void FillFolderMenu(QMenu* menu, bool favorites);
 
   CViewerApp& app_;
+  bool firstFit_ = true;
   std::map<int, QAction*> actions_;
   std::map<int, QMenu*> popups_;
   QToolBar* toolBar_ = nullptr;

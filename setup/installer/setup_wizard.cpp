@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "launcher/family_programs.h"
 #include "launcher/peer_link.h"
 #include "platform/temp_dir.h"
 
@@ -42,8 +43,9 @@ SetupWizard::SetupWizard(std::filesystem::path setupFolder, std::string version,
     return QMessageBox::question(nullptr, "Tevara7", Q(q), QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
   };
-  hooks.start = [](const std::filesystem::path& p) {
-    QProcess::startDetached(QString::fromStdString(p.string()), {});
+  hooks.start = [this](const std::filesystem::path& p) {
+    if (!QProcess::startDetached(QString::fromStdString(p.string()), {}))
+      QMessageBox::warning(this, "Tevara7", launcher::ProgramNotStartedText(p));
   };
   hooks.closeLauncher = [] {
     std::filesystem::path base = PrivateTempBase();

@@ -24,6 +24,8 @@ using namespace cw::launcher;
 namespace {
 
 QApplication* App() {
+  // One application object for every test file of the program.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
   static int argc = 1;
   static char name[] = "test_launcher";
   static char* argv[] = {name, nullptr};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/formats/dxf/dxf_entities_impl.h"
+#include "cad/formats/dxf/dxf_hatch.h"
 #include "cad/model/curve_geom.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
@@ -48,6 +49,8 @@ void Reader::Read() {
     if (ctx.error != 0) break;
     const int kw = DxfEntityKeyword(ctx.value);
     if (kw <= DXF_KW_ENDSEC) break;
+    // HATCH shares the keyword of the kinds passed over.
+    const bool hatch = kw == DXF_KW_SKIPPED && ctx.value == "HATCH";
     ctx.ClearGroups();
     code = ctx.DxfReadGroup(source);
     while (code != 0 && ctx.error == 0) {
@@ -94,8 +97,9 @@ void Reader::Read() {
       case DXF_KW_XLINE: Xline(false); break;
       case DXF_KW_RAY: Xline(true); break;
       default:
-        // ATTDEF, SHAPE, HATCH, unknown kinds, a VERTEX outside a
-        // POLYLINE and the structural BLOCK, ENDBLK and SEQEND.
+        if (hatch) Hatch();
+        // ATTDEF, SHAPE, unknown kinds, a VERTEX outside a POLYLINE and
+        // the structural BLOCK, ENDBLK and SEQEND are passed over.
         break;
     }
     if (ctx.error != 0) break;
@@ -379,6 +383,117 @@ void Reader::Solid() {
   if (Near(p[2], p[3])) outline = {p[0], p[1], p[2], p[0]};
   else outline = {p[0], p[1], p[3], p[2], p[0]};
   Stored(ctx.doc.AppendSolidFillPolygon(outline.data(), static_cast<int>(outline.size()), &head));
+}
+
+void Reader::Hatch() {
+  tagFIGHEAD head;
+  if (!Head(&head)) return;
+  DxfHatchShape shape;
+  int kind = HATCH_SOLID;
+  if (!DxfParseHatch(ctx, &shape) ||
+      (!shape.solid && (kind = DxfHatchKind(shape.families)) < 0)) {
+    ++ctx.hatchesSkipped;
+    return;
+  }
+  tagFIGHATCH h;
+  h.head = head;
+  if (shape.solid) {
+    FigHatchMakeSolid(&h);
+  } else {
+    // The families through the transform: direction, and the distance
+    // between neighbouring lines.
+    double pitch[2] = {0.0, 0.0};
+    for (std::size_t k = 0; k < shape.families.size() && k < 2; ++k) {
+      const DxfHatchFamily& f = shape.families[k];
+      const double a = f.angle / GEO_DEG_PER_RAD;
+      const tagBPOINT d = V({std::cos(a), std::sin(a)});
+      const tagBPOINT o = V({f.dx, f.dy});
+      const double len = std::hypot(d.x, d.y);
+      if (!(len > 0)) {
+        ++ctx.hatchesSkipped;
+        return;
+      }
+      pitch[k] = std::fabs(d.x * o.y - d.y * o.x) / len;
+      if (k == 0) h.angle = GeoNormalizeAngle(GeoAtan2Deg(d.y, d.x));
+    }
+    h.pattern = static_cast<std::uint8_t>(kind);
+    h.param1 = pitch[0];
+    h.param2 = kind == 3 ? pitch[1] : 0.0;
+  }
+
+  // The outline: each loop closed on its first vertex, bulges as arc
+  // centres (as short chords where the transform is not conformal), the
+  // loops after the first spliced in after its first vertex with hidden
+  // bridges.
+  struct Element {
+    int kind;
+    tagBPOINT p;
+  };
+  const bool conformal =
+      std::fabs(std::fabs(xf.xFactor) - std::fabs(xf.yFactor)) <=
+      1e-12 * std::max(std::fabs(xf.xFactor), std::fabs(xf.yFactor));
+  const bool mirrored = (xf.xFactor < 0) != (xf.yFactor < 0);
+  std::vector<std::vector<Element>> loops;
+  for (const auto& loop : shape.loops) {
+    std::vector<Element> el;
+    const std::size_t n = loop.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const DxfHatchVertex& v = loop[i];
+      el.push_back({HATCHEDGE_VERTEX, X({v.x, v.y})});
+      // As for polylines: an included angle below 0.001 degrees is straight.
+      if (std::fabs(4.0 * std::atan(v.bulge) * GEO_DEG_PER_RAD) < 0.001) continue;
+      const DxfHatchVertex& w = loop[(i + 1) % n];
+      const double dx = w.x - v.x, dy = w.y - v.y;
+      const double h2 = (1.0 - v.bulge * v.bulge) / (4.0 * v.bulge);
+      const tagBPOINT c{(v.x + w.x) / 2 - dy * h2, (v.y + w.y) / 2 + dx * h2};
+      if (conformal) {
+        const bool ccw = (v.bulge > 0) != mirrored;
+        el.push_back({ccw ? HATCHEDGE_ARC_CCW : HATCHEDGE_ARC_CW, X(c)});
+        continue;
+      }
+      const double r = std::hypot(v.x - c.x, v.y - c.y);
+      const double a0 = std::atan2(v.y - c.y, v.x - c.x);
+      const double sweep = 4.0 * std::atan(v.bulge);
+      const int steps = std::clamp(static_cast<int>(std::fabs(sweep) * GEO_DEG_PER_RAD / 5), 2, 72);
+      for (int k = 1; k < steps; ++k) {
+        const double t = a0 + sweep * k / steps;
+        el.push_back({HATCHEDGE_VERTEX, X({c.x + r * std::cos(t), c.y + r * std::sin(t)})});
+      }
+    }
+    el.push_back({HATCHEDGE_VERTEX, el.front().p});
+    for (const Element& e : el)
+      if (!Finite(e.p)) {
+        ++ctx.hatchesSkipped;
+        return;
+      }
+    loops.push_back(std::move(el));
+  }
+  CDrawDoc& doc = ctx.doc;
+  const int first = doc.m_HatchEdges.Size();
+  auto add = [&](const Element& e, int visible) {
+    if (doc.AppendHatchEdgeAt(e.kind, visible, e.p.x, e.p.y) >= 0) return true;
+    doc.RemoveHatchEdges(doc.m_HatchEdges.Size(), first);
+    ctx.error = 1;
+    return false;
+  };
+  const std::vector<Element>& outer = loops.front();
+  for (std::size_t i = 0; i < outer.size(); ++i) {
+    const bool last = i + 1 == outer.size();
+    if (!add(outer[i], last && loops.size() > 1 ? 0 : 1)) return;
+  }
+  for (std::size_t k = 1; k < loops.size(); ++k) {
+    const std::vector<Element>& hole = loops[k];
+    for (std::size_t i = 0; i < hole.size(); ++i)
+      if (!add(hole[i], i + 1 == hole.size() ? 0 : 1)) return;
+    if (!add(outer.front(), k + 1 == loops.size() ? 1 : 0)) return;
+  }
+  h.firstEdge = first;
+  h.edgeCount = doc.m_HatchEdges.Size() - first;
+  h.refMode = 0;
+  h.ref = outer.front().p;
+  const int index = doc.AppendHatch(&h);
+  if (index < 0) doc.RemoveHatchEdges(doc.m_HatchEdges.Size(), first);
+  Stored(index);
 }
 
 void Reader::Face3d() {

@@ -81,6 +81,7 @@ class Reader {
   void Leader();
   void Spline();
   void Xline(bool ray);
+  void Hatch();
   void Text();   // TEXT, ATTRIB (dxf_entities_text.cpp)
   void Mtext();  // (dxf_entities_text.cpp)
   void Insert();     // (dxf_insert.cpp)

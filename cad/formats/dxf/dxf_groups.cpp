@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 
@@ -305,6 +306,135 @@ int DxfEncodingOf(std::string_view codePage, std::string_view acadVer) {
   return 0;
 }
 
+namespace {
+
+// What the double-byte characters of a file's values say about its
+// encoding: pairs that read as Japanese, pairs that read as Western text
+// in code page 1252, and whether some value is no CP932 text at all.
+struct DxfCp932Tally {
+  long japanese = 0;
+  long western = 0;
+  bool invalid = false;
+
+  void Add(std::string_view s) {
+    if (invalid) return;
+    bool high = false;
+    for (char c : s) high = high || static_cast<unsigned char>(c) >= 0x80;
+    // UTF-8 values are read as UTF-8 whatever the code page.
+    if (!high || DxfIsUtf8NonAscii(s)) return;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const unsigned c = p[i];
+      if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {  // ASCII, half-width kana
+        ++i;
+        continue;
+      }
+      // Lead bytes of assigned CP932 rows (the user-defined rows F0-F9
+      // and the empty ones hold no text).
+      const bool lead = (c >= 0x81 && c <= 0x84) || (c >= 0x87 && c <= 0x9F) ||
+                        (c >= 0xE0 && c <= 0xEA) || c == 0xED || c == 0xEE ||
+                        (c >= 0xFA && c <= 0xFC);
+      const unsigned t = i + 1 < n ? p[i + 1] : 0;
+      if (!lead || !((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC))) {
+        invalid = true;
+        return;
+      }
+      // In 1252 a pair reads as two non-ASCII characters, or as one
+      // before an ASCII one: no character at all (81, 8D, 8F, 90, 9D) or a
+      // sign that no word runs on from (ƒ ‡ ˆ ‰ • – — ˜ ™) says Japanese;
+      // an accented small letter before a letter says Western.
+      static constexpr unsigned char kNoWordBefore[] = {0x81, 0x83, 0x87, 0x88, 0x89, 0x8D, 0x8F,
+                                                        0x90, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9D};
+      if (t >= 0x80 || std::find(std::begin(kNoWordBefore), std::end(kNoWordBefore), c) !=
+                           std::end(kNoWordBefore))
+        ++japanese;
+      else if (c >= 0xE0)
+        ++western;
+      i += 2;
+    }
+  }
+  bool Cp932() const { return !invalid && japanese > western; }
+};
+
+}  // namespace
+
+bool DxfValuesLookCp932(const std::string_view* values, std::size_t count) {
+  DxfCp932Tally tally;
+  for (std::size_t i = 0; i < count; ++i) tally.Add(values[i]);
+  return tally.Cp932();
+}
+
+bool DxfLooksCp932(std::string_view data, std::size_t from, int groupMode) {
+  DxfCp932Tally tally;
+  const std::size_t n = data.size();
+  if (groupMode == 0) {
+    // Codes and numbers are ASCII: every line with a non-ASCII byte is a
+    // text value.
+    std::size_t i = from;
+    while (i < n && !tally.invalid) {
+      if (static_cast<unsigned char>(data[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      std::size_t b = i;
+      while (b > from && data[b - 1] != '\n' && data[b - 1] != '\r') --b;
+      std::size_t e = i;
+      while (e < n && data[e] != '\n' && data[e] != '\r') ++e;
+      tally.Add(data.substr(b, e - b));
+      i = e;
+    }
+    return tally.Cp932();
+  }
+  // Binary: walk the groups and look at the strings alone.
+  std::size_t i = from;
+  auto take = [&](std::size_t k) {
+    if (n - i < k || i > n) return false;
+    i += k;
+    return true;
+  };
+  while (i < n && !tally.invalid) {
+    int code = static_cast<unsigned char>(data[i]);
+    if (groupMode == 1) {
+      ++i;
+      if (code == 255) {
+        if (n - i < 2) break;
+        code = static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(data[i + 1]) << 8;
+        i += 2;
+      }
+    } else {
+      if (n - i < 2) break;
+      code |= static_cast<unsigned char>(data[i + 1]) << 8;
+      i += 2;
+    }
+    bool ok = true;
+    switch (DxfBinaryKind(code)) {
+      case DxfValueKind::None: ok = false; break;
+      case DxfValueKind::String: {
+        const std::size_t e = data.find('\0', i);
+        if (e == std::string_view::npos) {
+          ok = false;
+          break;
+        }
+        tally.Add(data.substr(i, e - i));
+        i = e + 1;
+        break;
+      }
+      case DxfValueKind::Real: ok = take(8); break;
+      case DxfValueKind::Int16: ok = take(2); break;
+      case DxfValueKind::Int32: ok = take(4); break;
+      case DxfValueKind::Int64: ok = take(8); break;
+      case DxfValueKind::Byte: ok = take(1); break;
+      case DxfValueKind::Chunk:
+        ok = i < n && take(1 + static_cast<unsigned char>(data[i]));
+        break;
+    }
+    if (!ok) break;
+  }
+  return tally.Cp932();
+}
+
 }  // namespace tv
 
 // ---- the reader state ---------------------------------------------------------------------------
@@ -515,6 +645,11 @@ void DxfReadContext::ClearGroups() {
 
 bool DxfReadContext::Extruded() const {
   return extrusion[0] != 0.0 || extrusion[1] != 0.0 || extrusion[2] != 1.0;
+}
+
+bool DxfReadContext::ExtrudedDown() const {
+  return std::fabs(extrusion[0]) < 1.0 / 64 && std::fabs(extrusion[1]) < 1.0 / 64 &&
+         extrusion[2] < 0;
 }
 
 void DxfReadContext::FlipDownwardExtrusion(int kw) {

@@ -36,4 +36,16 @@ std::string DxfValueToCp932(std::string_view s, int encoding);
 // 1252, 2 UTF-8.
 int DxfEncodingOf(std::string_view codePage, std::string_view acadVer);
 
+// Whether the text values of a file that declares code page 1252 are in
+// fact CP932, as many exporters write Japanese names under the default
+// "ANSI_1252": every non-ASCII value that is not UTF-8 must be valid CP932
+// text, and its double-byte characters must look Japanese rather than
+// Western (a pair whose second byte is non-ASCII too, or whose first byte
+// 1252 leaves undefined, against an accented small letter followed by an
+// ASCII letter).  data is the whole file, read from byte from on in
+// groupMode (0 text, 1 and 2 binary).
+bool DxfLooksCp932(std::string_view data, std::size_t from, int groupMode);
+// The same judgement over a list of values.
+bool DxfValuesLookCp932(const std::string_view* values, std::size_t count);
+
 }  // namespace tv

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -36,8 +37,9 @@ void ResetWorkingLists(DxfOptions& o) {
   }
 }
 
-// What the limits against hostile files left out, told when the read ends
-// (a drawing nested too deeply may otherwise open empty without a word).
+// What the limits against hostile files left out and the hatches that
+// could not be converted, told when the read ends (a drawing nested too
+// deeply may otherwise open empty without a word).
 void ReportCuts(DxfReadContext& ctx, bool automation) {
   std::string text;
   if (ctx.insertsCut > 0)
@@ -47,6 +49,11 @@ void ReportCuts(DxfReadContext& ctx, bool automation) {
     if (!text.empty()) text += "\n";
     text += "図形の数が上限の " + std::to_string(ctx.maxEntities) + " に達したため、" +
             std::to_string(ctx.entitiesCut) + " 個の図形を読み込みませんでした。";
+  }
+  if (ctx.hatchesSkipped > 0) {
+    if (!text.empty()) text += "\n";
+    text += "パターンまたは境界を変換できないため、" + std::to_string(ctx.hatchesSkipped) +
+            " 個のハッチングを読み込みませんでした。";
   }
   if (text.empty()) return;
   ctx.WriteLogLine(cw::Utf8ToCp932(text));
@@ -193,6 +200,44 @@ bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
   return entitiesRead;
 }
 
+bool DxfMeasureEntities(DxfReadContext& ctx, double min[2], double max[2]) {
+  CDrawDoc scratch;
+  DxfOptions options = ctx.options;
+  options.autoPaper = 0;  // DXF units: scale 1, no offset
+  DxfLog quiet;           // never opened: nothing is logged twice
+  DxfReadContext m(scratch, options, quiet);
+  m.measuring = true;
+  m.lineWidth = ctx.lineWidth;
+  m.maxInsertDepth = ctx.maxInsertDepth;
+  m.maxEntities = ctx.maxEntities;
+  m.cp932Values = ctx.cp932Values;
+  DxfProgram program;
+  program.automation = true;  // no message boxes
+  program.drawingSpace = 1;
+  m.data.swap(ctx.data);
+  bool any = false;
+  try {
+    DxfSetGroupMode(m);
+    if (!m.data.empty() && DxfReadSections(m, program)) {
+      scratch.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
+      const tagBPOINT lo = scratch.m_ExtMin, hi = scratch.m_ExtMax;
+      any = lo.x <= hi.x && lo.y <= hi.y && std::isfinite(lo.x) && std::isfinite(lo.y) &&
+            std::isfinite(hi.x) && std::isfinite(hi.y);
+      if (any) {
+        min[0] = lo.x;
+        min[1] = lo.y;
+        max[0] = hi.x;
+        max[1] = hi.y;
+      }
+    }
+  } catch (...) {
+    m.data.swap(ctx.data);
+    throw;
+  }
+  m.data.swap(ctx.data);
+  return any;
+}
+
 void DxfFinalPass(DxfReadContext& ctx, const DxfProgram& program) {
   CDrawDoc& doc = ctx.doc;
   doc.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
@@ -324,6 +369,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
   res.options = std::move(options);
   res.insertsCut = ctx.insertsCut;
   res.entitiesCut = ctx.entitiesCut;
+  res.hatchesSkipped = ctx.hatchesSkipped;
   res.otherSpaceSkipped = ctx.otherSpaceSkipped;
   res.sourceApplication = ctx.sourceApplication;
   res.sourceVersion = ctx.sourceVersion;

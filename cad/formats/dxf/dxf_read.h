@@ -66,9 +66,12 @@ struct DxfReadResult {
   std::filesystem::path logPath;  // empty when no log was written
   int logState = 0;
   // Block insertions left out for their nesting depth, and entities left
-  // out once the cap on one file was met (both also told at the end).
+  // out once the cap on one file was met (told at the end).
   long insertsCut = 0;
   long entitiesCut = 0;
+  // HATCH entities not read (a pattern without an own kind, a boundary
+  // that could not be read); also told at the end.
+  long hatchesSkipped = 0;
   // The options as this read left them: the layer-name map with its used
   // marks and given names (entry n names own layer n, also after the
   // layers were sorted) and the undefined-name lists.

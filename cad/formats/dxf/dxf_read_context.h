@@ -180,6 +180,9 @@ class DxfReadContext {
   // Text encoding of the file's string values: 0 CP932 (kept), 1 code page
   // 1252, 2 UTF-8.
   int encoding = 0;
+  // Whether the values of a file declared 1252 are CP932 text: -1 not
+  // looked at yet, else 0 or 1 (DxfLooksCp932 over the rest of the file).
+  int cp932Values = -1;
 
   // 0 ok; 1 read or memory error; -1 failure already reported.
   int error = 0;
@@ -205,6 +208,9 @@ class DxfReadContext {
   double extMin[2] = {0.0, 0.0};
   double extMax[2] = {0.0, 0.0};
   bool headerExtentsValid = false;
+  // Set while the entities are read only to measure their extents (for a
+  // header without usable extents): no second measuring then.
+  bool measuring = false;
   // Set when an entity of the other drawing space was skipped.
   bool otherSpaceSkipped = false;
   // 1 model space (normal), 0 paper space (started with "/dxf", "/dwg").
@@ -227,6 +233,9 @@ class DxfReadContext {
   // entities and insertions not read once the cap was met.
   long insertsCut = 0;
   long entitiesCut = 0;
+  // HATCH entities not read: a pattern the program has no kind for, or a
+  // boundary that could not be read.
+  long hatchesSkipped = 0;
 
   // ---- groups ----
   // Reads the next group into value and returns its code.  source
@@ -244,6 +253,8 @@ class DxfReadContext {
   void StoreGroup(int code);
   // Whether the record's extrusion is other than (0, 0, 1).
   bool Extruded() const;
+  // Whether it points straight down (within the arbitrary-axis limit).
+  bool ExtrudedDown() const;
   // A circle, arc or light polyline whose extrusion points straight down
   // (0, 0, -1) lies in a plane seen mirrored from above: its x values and
   // angles are turned into the drawing's terms in the gathered groups and

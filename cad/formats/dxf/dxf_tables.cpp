@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
+#include "cad/formats/dxf/dxf_hatch.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
@@ -51,6 +52,15 @@ std::string DxfFormatG(double v) {
 }
 
 // ---- HEADER -------------------------------------------------------------------------------------
+
+int DxfFileEncoding(DxfReadContext& ctx, std::string_view codePage) {
+  const int encoding = DxfEncodingOf(codePage, ctx.sourceVersion);
+  if (encoding != 1) return encoding;
+  // Japanese files often declare the exporters' default 1252 and hold
+  // CP932 names and texts: those are read as the CP932 they are.
+  if (ctx.cp932Values < 0) ctx.cp932Values = DxfLooksCp932(ctx.data, ctx.pos, ctx.groupMode) ? 1 : 0;
+  return ctx.cp932Values == 1 ? 0 : 1;
+}
 
 void DxfFitPaper(DxfReadContext& ctx, bool minRead, bool maxRead) {
   const bool paperSpace = ctx.drawingSpace == 0;
@@ -146,15 +156,40 @@ void DxfReadHeader(DxfReadContext& ctx) {
       if (ctx.RealOf(40, &s) && s > 0 && std::isfinite(s)) ctx.importScale = s;
     } else if (name == "$ACADVER") {
       if (const std::string* v = ctx.TextOf(1)) ctx.sourceVersion = *v;
-      ctx.encoding = DxfEncodingOf(codePage, ctx.sourceVersion);
+      ctx.encoding = DxfFileEncoding(ctx, codePage);
     } else if (name == "$DWGCODEPAGE") {
       if (const std::string* v = ctx.TextOf(3)) codePage = *v;
-      ctx.encoding = DxfEncodingOf(codePage, ctx.sourceVersion);
+      ctx.encoding = DxfFileEncoding(ctx, codePage);
     }
   }
-  if (!paperSpace && minRead && maxRead)
-    ctx.headerExtentsValid = ctx.extMin[0] < ctx.extMax[0] && ctx.extMin[1] < ctx.extMax[1];
+  const bool usable = minRead && maxRead && DxfExtentsUsable(ctx.extMin, ctx.extMax);
+  if (!paperSpace) ctx.headerExtentsValid = usable;
+  // Without usable extents in the header (ezdxf writes 1e20, others
+  // nothing or zeros) the paper is fitted to the entities' own extents.
+  if (!usable && !paperSpace && ctx.options.autoPaper != 0 && DxfFitPaperToEntities(ctx)) {
+    if (ctx.options.autoPaper == 2 && !(minRead && maxRead)) ctx.WriteLogMessage(40);
+    return;
+  }
   DxfFitPaper(ctx, minRead, maxRead);
+}
+
+bool DxfFitPaperToEntities(DxfReadContext& ctx) {
+  if (ctx.measuring || ctx.drawingSpace == 0 || ctx.options.autoPaper == 0) return false;
+  double mn[2], mx[2];
+  if (!DxfMeasureEntities(ctx, mn, mx)) return false;
+  for (int i = 0; i < 2; ++i) {
+    ctx.extMin[i] = mn[i];
+    ctx.extMax[i] = mx[i];
+  }
+  DxfFitPaper(ctx, true, true);
+  return true;
+}
+
+bool DxfExtentsUsable(const double min[2], const double max[2]) {
+  for (int i = 0; i < 2; ++i)
+    if (!(min[i] < max[i]) || !(std::fabs(min[i]) < 1e20) || !(std::fabs(max[i]) < 1e20))
+      return false;
+  return true;
 }
 
 // ---- TABLES ---------------------------------------------------------------------------------------
@@ -384,6 +419,7 @@ class BlockRecorder {
     out_.clear();
     Pair("0", kind);
     if (kw != DXF_KW_VERTEX && kw != DXF_KW_SEQEND) Common();
+    if (kw == DXF_KW_SKIPPED && kind == "HATCH") return Hatch();
     switch (kw) {
       case DXF_KW_LINE:
       case DXF_KW_3DLINE:
@@ -518,6 +554,16 @@ class BlockRecorder {
   const std::vector<std::string>& Lines() const { return out_; }
 
  private:
+  // Loops as bulged polyline paths and the pattern's families; a hatch
+  // whose boundary cannot be read is kept too, so that each insertion
+  // counts it as not read.
+  bool Hatch() {
+    DxfHatchShape shape;
+    if (!DxfParseHatch(ctx_, &shape)) return true;
+    for (const auto& [code, value] : DxfHatchGroups(shape, base_)) Pair(Code(code), value);
+    return true;
+  }
+
   void Pair(std::string_view code, std::string_view value) {
     out_.emplace_back(code);
     out_.emplace_back(value);
@@ -632,7 +678,8 @@ int RecordBlockEntities(DxfReadContext& ctx, tagBPOINT base) {
   BlockRecorder rec(ctx, base);
   int kw = DxfEntityKeyword(ctx.value);
   while (ctx.error == 0 && kw != DXF_KW_ENDBLK && kw > DXF_KW_ENDSEC) {
-    if (!Recordable(kw)) {
+    const bool hatch = kw == DXF_KW_SKIPPED && ctx.value == "HATCH";
+    if (!Recordable(kw) && !hatch) {
       SkipToCode0(ctx);
       kw = DxfEntityKeyword(ctx.value);
       continue;
@@ -654,7 +701,8 @@ int RecordBlockEntities(DxfReadContext& ctx, tagBPOINT base) {
     // A plane seen from below is recorded in the drawing's terms; any other
     // extrusion drops the entity.
     ctx.FlipDownwardExtrusion(kw);
-    const bool extruded = ctx.Extruded();
+    // A hatch seen from below is mirrored by its own reading.
+    const bool extruded = ctx.Extruded() && !(hatch && ctx.ExtrudedDown());
     if (extruded) {
       const long at = ctx.sourceLine;
       for (long line : offAxis) {

@@ -24,6 +24,22 @@ void DxfFinalPass(DxfReadContext& ctx, const DxfProgram& program);
 // HEADER: extents, scale, version, code page, the paper and the origin
 // offset.  The paper mode is options.autoPaper, or 1 for the paper space.
 void DxfReadHeader(DxfReadContext& ctx);
+// Whether header extents can place the drawing: min below max in x and in
+// y, and no value at the 1e20 that exporters write for "no extents".
+bool DxfExtentsUsable(const double min[2], const double max[2]);
+// The extents of the file's model-space entities in DXF units, read into
+// a scratch document (the header's paper fit then runs on them); false
+// when there are none.  ctx.data is lent to that read and given back.
+bool DxfMeasureEntities(DxfReadContext& ctx, double min[2], double max[2]);
+// The header's paper fit on the measured extents of the entities, for a
+// header without usable extents (model space, a paper mode other than 0,
+// not while measuring); false when it did not run.
+bool DxfFitPaperToEntities(DxfReadContext& ctx);
+
+// The encoding of the file's text values for a $DWGCODEPAGE (with the
+// $ACADVER read so far): DxfEncodingOf, except that a file declared 1252
+// whose values are CP932 text (DxfLooksCp932) reads as CP932.
+int DxfFileEncoding(DxfReadContext& ctx, std::string_view codePage);
 // The paper, scale and offset that the header's findings give (step 4 and
 // 5 of the header; DxfReadHeader ends with it).
 void DxfFitPaper(DxfReadContext& ctx, bool minRead, bool maxRead);

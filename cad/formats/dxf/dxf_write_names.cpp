@@ -30,9 +30,96 @@ int DxfColorOfRgb(std::uint32_t rgb, bool sixteen) {
   return kDxfColorNumber[static_cast<std::size_t>(near < 0 || near >= count ? 0 : near)];
 }
 
+namespace {
+
+// The palette: 1-9 the standard colours; 10-249 24 hues in steps of 15
+// degrees, each in five brightnesses (255, 165, 127, 76, 38) full and half
+// saturated; 250-255 greys.
+std::array<std::uint32_t, 256> MakeAciPalette() {
+  std::array<std::uint32_t, 256> p{};
+  auto rgb = [](int r, int g, int b) {
+    return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 |
+           static_cast<std::uint32_t>(b) << 16;
+  };
+  const std::uint32_t basic[10] = {rgb(0, 0, 0),     rgb(255, 0, 0),   rgb(255, 255, 0),
+                                   rgb(0, 255, 0),   rgb(0, 255, 255), rgb(0, 0, 255),
+                                   rgb(255, 0, 255), rgb(255, 255, 255), rgb(128, 128, 128),
+                                   rgb(192, 192, 192)};
+  for (int i = 0; i < 10; ++i) p[static_cast<std::size_t>(i)] = basic[i];
+  static constexpr int kBright[5] = {255, 165, 127, 76, 38};
+  for (int i = 10; i < 250; ++i) {
+    const int hue = (i - 10) / 10, step = (i - 10) % 10;
+    // The pure hue's components in quarters, around the colour circle.
+    const double h = hue / 4.0;  // sextant and fraction
+    const int sextant = static_cast<int>(h);
+    const double f = h - sextant;
+    double c[3] = {0, 0, 0};
+    switch (sextant) {
+      case 0: c[0] = 1; c[1] = f; break;
+      case 1: c[0] = 1 - f; c[1] = 1; break;
+      case 2: c[1] = 1; c[2] = f; break;
+      case 3: c[1] = 1 - f; c[2] = 1; break;
+      case 4: c[0] = f; c[2] = 1; break;
+      default: c[0] = 1; c[2] = 1 - f; break;
+    }
+    const int v = kBright[step / 2];
+    int comp[3];
+    for (int k = 0; k < 3; ++k) {
+      const double share = step % 2 ? 0.5 + 0.5 * c[k] : c[k];
+      comp[k] = static_cast<int>(std::floor(v * share + 1e-9));
+    }
+    p[static_cast<std::size_t>(i)] = rgb(comp[0], comp[1], comp[2]);
+  }
+  const int greys[6] = {51, 80, 105, 130, 190, 255};
+  for (int i = 0; i < 6; ++i) p[static_cast<std::size_t>(250 + i)] = rgb(greys[i], greys[i], greys[i]);
+  return p;
+}
+
+const std::array<std::uint32_t, 256>& AciPalette() {
+  static const std::array<std::uint32_t, 256> p = MakeAciPalette();
+  return p;
+}
+
+}  // namespace
+
+std::uint32_t DxfAciRgb(int aci) {
+  if (aci < 1 || aci > 255) return 0;
+  return AciPalette()[static_cast<std::size_t>(aci)];
+}
+
+int DxfNearestAci(std::uint32_t rgb) {
+  auto dist = [](std::uint32_t a, std::uint32_t b) {
+    long d = 0;
+    for (int k = 0; k < 3; ++k) {
+      const long x = static_cast<long>((a >> (8 * k)) & 0xFF) - static_cast<long>((b >> (8 * k)) & 0xFF);
+      d += x * x;
+    }
+    return d;
+  };
+  rgb &= 0xFFFFFFu;
+  int best = 7;
+  long bestDist = std::min(dist(rgb, 0xFFFFFFu), dist(rgb, 0));
+  for (int i = 1; i <= 255; ++i) {
+    const long d = dist(rgb, AciPalette()[static_cast<std::size_t>(i)]);
+    if (d < bestDist || (d == bestDist && i < best)) {
+      best = i;
+      bestDist = d;
+    }
+  }
+  return best;
+}
+
 int DxfColorOfIndex(int colorIndex, bool sixteen) {
   if (colorIndex < 0 || colorIndex >= static_cast<int>(g_ColorTable.size())) return 7;
-  return DxfColorOfRgb(g_ColorTable[static_cast<std::size_t>(colorIndex)], sixteen);
+  const std::uint32_t rgb = g_ColorTable[static_cast<std::size_t>(colorIndex)] & 0xFFFFFFu;
+  const int count = sixteen ? kDxfColorCandidates : 8;
+  for (int i = 0; i < count; ++i)
+    if (kDxfColorRgb[static_cast<std::size_t>(i)] == rgb)
+      return kDxfColorNumber[static_cast<std::size_t>(i)];
+  // Colour 0, the standard pen (light grey on the dark screen), is the
+  // colour that stands out from the background, as 7 does.
+  if (colorIndex == 0) return 7;
+  return DxfNearestAci(rgb);
 }
 
 std::array<std::string, 15> DxfLineTypeNames(const DxfOptions& options) {

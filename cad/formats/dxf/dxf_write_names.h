@@ -1,6 +1,7 @@
 #pragma once
 // The names and numbers the DXF writer gives own attributes: DXF colour
-// numbers (22 candidate colours, or the first 8), line-type names (the
+// numbers (the 22 candidate colours, else the nearest of the colour-index
+// palette), line-type names (the
 // first name of each "DXF_Line#%d" list) and layer names (the layer-name
 // map, the layers' own names, or "_G-L_" and the own name).
 #include <array>
@@ -21,8 +22,18 @@ extern const std::array<int, kDxfColorCandidates> kDxfColorNumber;
 // The DXF colour of an RGB value: an exact match among the candidates
 // (the first 8, or all 22 with sixteen) or the nearest of them.
 int DxfColorOfRgb(std::uint32_t rgb, bool sixteen);
-// The DXF colour of own colour index (the program's colour table); an
-// index outside the table gives 7.
+// The RGB (0x00BBGGRR) of AutoCAD colour index aci (1..255; 7 as white);
+// 0 outside.
+std::uint32_t DxfAciRgb(int aci);
+// The colour index of the 255 whose RGB lies nearest (sum of squared
+// component differences, the lower index on ties); 7 also stands for
+// black.
+int DxfNearestAci(std::uint32_t rgb);
+// The DXF colour of own colour index (the program's colour table): the
+// number of an equal candidate colour (the first 8, or all 22 with
+// sixteen), 7 for own colour 0 (the standard pen), else the nearest colour
+// index of the whole palette, so that greys and the extended colours keep
+// their look; an index outside the table gives 7.
 int DxfColorOfIndex(int colorIndex, bool sixteen);
 
 // The DXF line-type names of own types 0..14: the text before the first

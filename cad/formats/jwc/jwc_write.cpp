@@ -203,6 +203,45 @@ class Writer {
     circles_.push_back(r);
   }
 
+  // The outline of a fill: each loop (up to the element whose edge flag is
+  // 0, or the last) goes from vertex to vertex and back to its first; an
+  // arc centre between two vertices makes the way between them an arc.
+  void AddOutline(const tagFIGHATCH& h) {
+    const CDrawDoc& d = doc_;
+    if (h.edgeCount <= 0 || !d.m_HatchEdges.Has(h.firstEdge)) return;
+    const int end = static_cast<int>(std::min<long long>(
+        static_cast<long long>(h.firstEdge) + h.edgeCount, d.m_HatchEdges.Size()));
+    for (int first = h.firstEdge; first < end;) {
+      int last = first;
+      while (last < end - 1 && d.m_HatchEdges[last].edge != 0) ++last;
+      const int m = last - first + 1;
+      for (int s = 0; s < m; ++s) {
+        const tagHATCHEDGE& a = d.m_HatchEdges[first + s];
+        if (a.kind != HATCHEDGE_VERTEX) continue;
+        const tagHATCHEDGE& next = d.m_HatchEdges[first + (s + 1) % m];
+        const tagBPOINT pa{a.x, a.y};
+        if (next.kind == HATCHEDGE_VERTEX) {
+          const tagBPOINT pb{next.x, next.y};
+          if (!GeoPointsEqual(&pa, &pb)) AddLine(h.head, pa, pb);
+          continue;
+        }
+        const tagHATCHEDGE& to = d.m_HatchEdges[first + (s + 2) % m];
+        if (to.kind != HATCHEDGE_VERTEX) continue;
+        const tagBPOINT c{next.x, next.y}, pb{to.x, to.y};
+        double sweep = 360, start = 0;
+        if (!GeoPointsEqual(&pa, &pb)) {
+          double a1 = GeoAngleTo360(&c, &pa), a2 = GeoAngleTo360(&c, &pb);
+          if (next.kind == HATCHEDGE_ARC_CW) std::swap(a1, a2);
+          sweep = a2 - a1;
+          if (sweep <= 0) sweep += 360.0;
+          start = a1;
+        }
+        AddArc(h.head, c.x, c.y, GeoDistance(&c, &pa), start, sweep, 1.0, 0.0);
+      }
+      first = last + 1;
+    }
+  }
+
   void Collect() {
     CDrawDoc& d = doc_;
     for (int i = 0; i < d.m_Lines.Size(); ++i) {
@@ -235,7 +274,13 @@ class Writer {
       }
       AddArc(e.head, e.arc.cx, e.arc.cy, a, start, e.arc.sweep, ratio, tilt);
     }
-    // Texts: one record per line, the pool in record order.
+    // JWC holds no fills: a solid fill keeps its outline, as lines and arcs
+    // (the lines of the other hatches came with the export primitives).
+    for (int i = 0; i < d.m_Hatches.Size(); ++i) {
+      const tagFIGHATCH& h = d.m_Hatches[i];
+      if (Saved(h.head) && h.pattern == HATCH_SOLID) AddOutline(h);
+    }
+    // Texts: one record per line, the pool in record order.    // Texts: one record per line, the pool in record order.
     std::array<int, 10> kindPen{};
     for (int i = 0; i < d.m_Texts.Size(); ++i) {
       const tagFIGTEXT& t = d.m_Texts[i];

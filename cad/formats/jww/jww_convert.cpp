@@ -201,23 +201,34 @@ JwImageCrop JwImageCropRegion(int imageW, int imageH, const JwImageText& t) {
 
 std::filesystem::path JwImagePath(const std::string& written, const std::filesystem::path& temp,
                                   const std::filesystem::path& drawingFolder) {
-  std::string s = written;
-  std::string lower = s;
+  // Separators are found character by character: the second byte of a
+  // double-byte character may be the byte of '\\'.
+  std::string s;
+  std::size_t lastSep = std::string::npos;
+  for (std::size_t i = 0; i < written.size();) {
+    const std::size_t next = std::min(cw::MbCharNext(written, i), written.size());
+    if (next == i + 1 && (written[i] == '\\' || written[i] == '/')) {
+      lastSep = s.size();
+      s.push_back('/');
+    } else {
+      s.append(written, i, next - i);
+    }
+    i = next > i ? next : i + 1;
+  }
+  std::string lower = s.substr(0, 6);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::filesystem::path p;
-  if (lower.rfind("%temp%", 0) == 0) {
-    std::string name = s.substr(6);
-    while (!name.empty() && (name[0] == '\\' || name[0] == '/')) name.erase(0, 1);
+  if (lower == "%temp%") {
+    if (temp.empty()) return {};
     // Only the base name: the extraction folder keeps nothing else.
-    const std::size_t cut = name.find_last_of("\\/");
-    if (cut != std::string::npos) name = name.substr(cut + 1);
+    const std::string name = lastSep != std::string::npos && lastSep >= 6 ? s.substr(lastSep + 1)
+                                                                          : s.substr(6);
+    if (name.empty()) return {};
     p = temp / cw::Cp932ToUtf8(name);
   } else {
-    for (char& c : s)
-      if (c == '\\') c = '/';
     p = std::filesystem::path(cw::Cp932ToUtf8(s));
-    if (written.find('\\') == std::string::npos && written.find('/') == std::string::npos)
-      p = drawingFolder / p;
+    // Relative paths ("..\\x.bmp" included) are the drawing folder's.
+    if (p.is_relative()) p = drawingFolder / p;
   }
   return p.lexically_normal();
 }
@@ -760,7 +771,7 @@ int JwwConverter::ConvertText(const JwText& r, const JwwXform& t) {
     img.file = JwImagePath(img.text.path, tempFolder, drawingFolder);
     img.origin = JwwTransformPoint(t, r.x1, r.y1);
     img.head = text.head;
-    if (m_hooks.placeImage) m_hooks.placeImage(m_doc, img);
+    if (m_hooks.placeImage && !m_hooks.placeImage(m_doc, img)) return 0;
     return 1;
   }
   const JwTextStyle style = JwTextStyleOf(r.kind);

@@ -103,16 +103,18 @@ struct JwImageText {
 // False when the text is no image text or gives nothing to place (no
 // ".bmp" path, no number, a rotation).
 bool ParseJwImageText(const std::string& text, JwImageText* out);
-// The region of an imageW x imageH picture that the crop keeps: left and
-// top-down row of its lower-left corner, width and height, all within the
-// picture; valid false when nothing (or no sound region) remains.
+// The region of an imageW x imageH picture that the crop keeps: its left
+// column, its lowest row counted from the picture's bottom edge, width and
+// height, all within the picture; valid false when nothing (or no sound
+// region) remains.
 struct JwImageCrop {
   int left = 0, bottom = 0, width = 0, height = 0;
   bool valid = false;
 };
 JwImageCrop JwImageCropRegion(int imageW, int imageH, const JwImageText& t);
-// The path a "^@BM" text names: "%temp%" is the extraction folder, a bare
-// name is in the drawing's folder.
+// The path a "^@BM" text names: "%temp%" is the extraction folder (empty
+// path when there is none), any other relative path is taken from the
+// drawing's folder.
 std::filesystem::path JwImagePath(const std::string& written, const std::filesystem::path& temp,
                                   const std::filesystem::path& drawingFolder);
 
@@ -142,7 +144,9 @@ struct JwwConvertHooks {
   std::function<bool(CDrawDoc&, const JwwArrowItem&)> addArrowLines;
   // Part mode: the arrow item for the part work.  Empty: left out.
   std::function<bool(const JwwArrowItem&)> addArrowItem;
-  // A "^@BM" image.  Empty: left out.
+  // A "^@BM" image (the program's: PlaceJwImageItem of jww_image.h).
+  // Empty: left out.  False stops the conversion (an item could not be
+  // stored).
   std::function<bool(CDrawDoc&, const JwwImagePlacement&)> placeImage;
 };
 

@@ -64,6 +64,19 @@ bool ReadJwwDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
     cw::ReportError(kStoreFailed, path.string(), cw::ReportIcon::Exclamation);
     return false;
   }
+  // What the limits on block expansion left out is told, never dropped
+  // without a word.
+  const jww::JwwConvertStats& stats = conv.Stats();
+  std::string cut;
+  if (stats.depthCut)
+    cut += "ブロック図形の入れ子が " + std::to_string(program.limits.maxBlockDepth) +
+           " 段を超えたため、その部分を読み込みませんでした。";
+  if (stats.capped) {
+    if (!cut.empty()) cut += "\n";
+    cut += "図形の数が上限の " + std::to_string(program.limits.maxEntities) +
+           " に達したため、残りを読み込みませんでした。";
+  }
+  if (!cut.empty()) cw::ReportError(cut, path.string(), cw::ReportIcon::Information);
   if (!fresh.EnsureStandardTextFormats()) return false;
   fresh.m_File.importHeader[0] = "Jw_cad";
   fresh.m_File.importHeader[1] = std::to_string(file.header.version);

@@ -3,13 +3,15 @@
 // dispatch, ".jws" is a part (the open dispatch hands it to the part
 // placement; the part commands read it into their work arrays).  The
 // program installs its settings and hooks in ProgramJww() (the shell: the
-// arrow helper, the part placement).
+// arrow helper, the part placement; images are placed as picture items by
+// default).
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "cad/formats/jww/jww_convert.h"
+#include "cad/formats/jww/jww_image.h"
 
 namespace tv {
 
@@ -21,7 +23,9 @@ struct JwwProgram {
   // The settings of one read: settings with the base width of now.
   jww::JwwConvertSettings Settings() const;
   jww::JwwConvertSettings settings;
-  jww::JwwConvertHooks hooks;
+  // Images of "^@BM" texts become picture items from the start; the shell
+  // adds the arrow helper.
+  jww::JwwConvertHooks hooks{{}, {}, jww::PlaceJwImageItem};
   jww::JwwConvertLimits limits;
   // The base width index ("Displays" "Wide_Base") at the time of a read.
   // Empty: settings.baseWidth.

@@ -76,15 +76,26 @@ ReadContext& Ctx(CArchive& ar) { return *static_cast<ReadContext*>(ar.m_pDocumen
 // A value out of the range any drawing holds (a number beyond
 // kJwMaxMagnitude, a block that contains itself, an expansion past the
 // cap): the file is refused with the message naming its version.
-struct OutOfRange {};
-[[noreturn]] void Malformed(CArchive&) { throw OutOfRange{}; }
+// reason (UTF-8) is put on a line of its own under that message.
+struct OutOfRange {
+  std::string reason;
+};
+[[noreturn]] void Malformed(CArchive&, std::string reason) { throw OutOfRange{std::move(reason)}; }
+
+constexpr char kNumberOutOfRange[] = "範囲外の数値があります。";
+constexpr char kRecordOutsideList[] = "一覧の外に図形があります。";
+constexpr char kTooManyCopies[] = "同じ図形を参照する一覧が多すぎます。";
+
+std::string BlockName(const std::string& cp932) {
+  return "「" + cw::Cp932ToUtf8(cp932) + "」";
+}
 
 // Numbers of records: NaN, infinities and magnitudes no drawing holds
 // (beyond 1e100, where products of two coordinates stop being finite
 // soon) mark a damaged file.
 double ReadNumber(CArchive& ar) {
   const double v = ar.ReadDouble();
-  if (!(std::fabs(v) <= kJwMaxMagnitude)) Malformed(ar);
+  if (!(std::fabs(v) <= kJwMaxMagnitude)) Malformed(ar, kNumberOutOfRange);
   return v;
 }
 
@@ -224,7 +235,7 @@ class RecordObject : public JwObject {
   void Serialize(CArchive& ar) override {
     if (!ar.IsLoading()) ar.ThrowError(CArchiveException::writeOnly);
     ReadContext& ctx = Ctx(ar);
-    if (!ctx.current) Malformed(ar);
+    if (!ctx.current) Malformed(ar, kRecordOutsideList);
     Rec rec;
     if constexpr (K == JwKind::Line) ReadLine(ar, rec);
     else if constexpr (K == JwKind::Arc) ReadArc(ar, rec);
@@ -246,7 +257,7 @@ class RecordObject : public JwObject {
     const Rec& rec = Records<K>(*o.home)[o.item.index];
     ReadContext& ctx = Ctx(ar);
     const std::uint64_t bytes = RecordBytes(rec);
-    if (bytes > ctx.copyBudget) Malformed(ar);
+    if (bytes > ctx.copyBudget) Malformed(ar, kTooManyCopies);
     ctx.copyBudget -= bytes;
     auto& into = Records<K>(list);
     const JwItem item{K, static_cast<std::uint32_t>(into.size())};
@@ -458,6 +469,15 @@ void ReadPartHeader(CArchive& ar, JwwHeader& h) {
 
 // ---- block checks ----------------------------------------------------------
 
+std::string DepthReason(const JwwReadLimits& limits) {
+  return "ブロック図形の入れ子が " + std::to_string(limits.maxBlockDepth) + " 段を超えています。";
+}
+
+std::string ExpansionReason(const JwwReadLimits& limits) {
+  return "ブロック図形を展開すると図形が " + std::to_string(limits.maxExpandedEntities) +
+         " 個を超えます。";
+}
+
 // Refuses block definitions that reach themselves through their references,
 // nest deeper than the limit, or expand to more entities than the cap.
 void CheckBlocks(CArchive& ar, const JwwFile& f, const JwwReadLimits& limits) {
@@ -494,9 +514,10 @@ void CheckBlocks(CArchive& ar, const JwwFile& f, const JwwReadLimits& limits) {
         auto found = byNumber.find(l.blockRefs[it.index].number);
         if (found == byNumber.end()) continue;
         const std::size_t t = found->second;
-        if (state[t] == 1) Malformed(ar);  // a definition that contains itself
+        if (state[t] == 1)  // a definition that contains itself
+          Malformed(ar, "ブロック図形" + BlockName(f.blocks[t].name) + "が自分自身を含んでいます。");
         if (state[t] == 0) {
-          if (static_cast<int>(stack.size()) >= limits.maxBlockDepth) Malformed(ar);
+          if (static_cast<int>(stack.size()) >= limits.maxBlockDepth) Malformed(ar, DepthReason(limits));
           state[t] = 1;
           stack.push_back({t, 0, plain_count(f.blocks[t].list), 0});
           --stack[stack.size() - 2].next;  // come back to this reference
@@ -504,13 +525,13 @@ void CheckBlocks(CArchive& ar, const JwwFile& f, const JwwReadLimits& limits) {
         }
         fr.sum = sat_add(fr.sum, expanded[t]);
         fr.deepest = std::max(fr.deepest, height[t] + 1);
-        if (fr.deepest > limits.maxBlockDepth) Malformed(ar);
+        if (fr.deepest > limits.maxBlockDepth) Malformed(ar, DepthReason(limits));
         continue;
       }
       state[fr.def] = 2;
       expanded[fr.def] = fr.sum;
       height[fr.def] = fr.deepest;
-      if (fr.sum > cap) Malformed(ar);
+      if (fr.sum > cap) Malformed(ar, ExpansionReason(limits));
       stack.pop_back();
     }
   };
@@ -521,7 +542,7 @@ void CheckBlocks(CArchive& ar, const JwwFile& f, const JwwReadLimits& limits) {
     auto found = byNumber.find(f.records.blockRefs[it.index].number);
     if (found != byNumber.end()) top = sat_add(top, expanded[found->second]);
   }
-  if (top > cap) Malformed(ar);
+  if (top > cap) Malformed(ar, ExpansionReason(limits));
 }
 
 // ---- embedded files --------------------------------------------------------
@@ -713,8 +734,10 @@ JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, Jww
     owned = ar.ReleaseLoadedObjects();
     owned.clear();
     if (mode == JwwMode::Drawing && f.header.version >= 700) ReadEmbedded(ar, f, limits);
-  } catch (const OutOfRange&) {
-    return Refuse(Format480(name, f.header.magic.c_str(), f.header.version));
+  } catch (const OutOfRange& e) {
+    std::string text = Format480(name, f.header.magic.c_str(), f.header.version);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return Refuse(text + "\r\n" + e.reason);
   } catch (const cw::CException& e) {
     return Refuse(e.GetErrorMessage());
   } catch (const std::bad_alloc&) {

@@ -12,6 +12,7 @@
 // and no input crashes it.  Refusals carry a message: string 480 naming the
 // version for values out of range (a number beyond kJwMaxMagnitude, a block
 // definition that reaches itself, nesting or expansion past the limits),
+// with the reason on a line of its own under it,
 // the archive's report for a file that ends early or holds an impossible
 // structure (count, tag, class).  Embedded files keep only their base
 // names, are written into a private folder made for this read (removed with

@@ -18,7 +18,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cstdio>
 #include <string>
 
@@ -31,6 +33,7 @@
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/number_keypad.h"
 #include "cad/shell/dialogs/param_dlgs.h"
+#include "cad/shell/dialogs/print_line_page.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/view/draw_view.h"
@@ -652,6 +655,7 @@ namespace {
 constexpr unsigned kColorAndLineTypeSettings = 32880;  // "色と線種の設定"
 constexpr unsigned kFigureColorAndLayerSettings = 33351;  // "図形色とレイヤの設定"
 constexpr unsigned kLineWidthSettings = 33294;  // "線太さの設定"
+constexpr unsigned kLineTypePitchSettings = 33293;  // "線種ピッチの設定"
 
 CDrawView* FrameView(CMainFrame& frame) { return dynamic_cast<CDrawView*>(frame.DrawView()); }
 
@@ -691,6 +695,29 @@ bool EditLineWidths(CDrawDoc& doc, QWidget* parent) {
   return true;
 }
 
+// The sheet "線種ピッチの設定" with the line pitch page on the drawing's dash
+// patterns (33293 and "線ﾋﾟｯﾁ(&N)..."); the page edits the drawing at once.
+// true when a pattern changed.
+bool EditLinePitches(CDrawDoc& doc, QWidget* parent) {
+  const auto before = doc.m_LineTypes;
+  PrintSheetEnv env;
+  env.doc = &doc;
+  env.settings = &g_App->Settings().values;
+  env.saveGroup = [](int group) {
+    if (g_App) g_App->Settings().LoadSaveSettings(group);
+  };
+  CBasePropertySheet sheet(QStringLiteral("線種ピッチの設定"), parent);
+  sheet.AddPage(new CPrintLinePage(env));
+  sheet.DoModal();
+  const auto same = [](const tagLINETYPE& a, const tagLINETYPE& b) {
+    return a.count == b.count && std::equal(std::begin(a.lengths), std::end(a.lengths),
+                                            std::begin(b.lengths));
+  };
+  if (std::equal(before.begin(), before.end(), doc.m_LineTypes.begin(), same)) return false;
+  doc.SetModifiedFlag(true);
+  return true;
+}
+
 // After the widths changed: the current width from the tool bar, the width
 // button refilled from the drawing's table and showing it.
 void TakeToolBarWidth(CDrawDoc& doc) {
@@ -720,6 +747,7 @@ void RunAttrDialog(CMainFrame& frame) {
   v.widthDisplay = D.View_Wide;
   v.basic = D.Color16;
   CAttrDlg dlg(v, &frame);
+  dlg.editLinePitch = [&doc, &dlg] { return EditLinePitches(doc, &dlg); };
   dlg.editWidths = [&doc, &dlg](std::array<double, 17>& widths) {
     if (!EditLineWidths(doc, &dlg)) return false;
     widths = doc.m_WidthMm;
@@ -778,6 +806,12 @@ void RegisterAttributeSettingsCommands(CommandMap& map, CMainFrame& frame) {
   map.On(kFigureColorAndLayerSettings, [&frame] {
     CDrawView* view = FrameView(frame);
     if (view) RunFigureColorAndLayerDialog(view->Doc(), &frame);
+  });
+  map.On(kLineTypePitchSettings, [&frame] {
+    CDrawView* view = FrameView(frame);
+    if (!view || !g_App) return;
+    // The view takes the drawing's patterns when it draws again.
+    if (EditLinePitches(view->Doc(), &frame)) view->RefreshView();
   });
   map.On(kLineWidthSettings, [&frame] {
     CDrawView* view = FrameView(frame);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include "platform/cp932.h"
@@ -135,5 +137,27 @@ CExeoptSelDlg::CExeoptSelDlg(const std::string& text, QWidget* parent)
 }
 
 int CExeoptSelDlg::Selected() const { return items_->currentIndex(); }
+
+std::function<void()> ShowExtRunProgress(QWidget* parent, const std::string& fileName,
+                                         std::function<void()> cancel) {
+  auto* d = new QProgressDialog(
+      QStringLiteral("%1 を実行しています…").arg(QString::fromStdString(fileName)),
+      QStringLiteral("キャンセル"), 0, 0, parent);
+  d->setWindowTitle(QStringLiteral("外部プログラム"));
+  d->setWindowModality(Qt::ApplicationModal);
+  d->setAutoReset(false);
+  d->setAutoClose(false);
+  d->setMinimumDuration(0);
+  // The button, Esc (reject) and the window's close box.
+  QObject::connect(d, &QProgressDialog::canceled, d, [cancel] { cancel(); });
+  QObject::connect(d, &QDialog::rejected, d, [cancel] { cancel(); });
+  d->show();
+  QPointer<QProgressDialog> held(d);
+  return [held] {
+    if (!held) return;
+    QObject::disconnect(held, nullptr, nullptr, nullptr);
+    delete held.data();
+  };
+}
 
 }  // namespace tv

@@ -8,7 +8,8 @@
 //    (1289), with "終了(&X)" (1465);
 //  - CExeoptSelDlg (574 "起動オプション選択"): a caption (1027) and the
 //    items (combo 1090) of a choice text "caption|item|item…", with
-//    "終了(&X)".
+//    "終了(&X)";
+//  - the window that shows a program running (ShowExtRunProgress).
 // Texts pass in and out as CP932.
 #include <QString>
 
@@ -70,5 +71,13 @@ class CExeoptSelDlg : public CBaseDialog {
   QComboBox* items_;
   bool quit_ = false;
 };
+
+// The small modal window of a program that runs longer than a moment:
+// "<file name> を実行しています…" (file name UTF-8), a busy bar and
+// "キャンセル"; the button, Esc and closing the window call cancel.
+// Returns the function that takes the window away (cancel is not called
+// after it).
+std::function<void()> ShowExtRunProgress(QWidget* parent, const std::string& fileName,
+                                         std::function<void()> cancel);
 
 }  // namespace tv

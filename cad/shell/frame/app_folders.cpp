@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cad/shell/settings/fs_paths.h"
+#include "launcher/family_programs.h"
 #include "platform/temp_dir.h"
 
 namespace tv {
@@ -49,12 +50,16 @@ AppFolders ComputeAppFolders(const fs::path& exePath, const std::string& dataHom
   const std::string program = f.programFolder.string();
   const std::string install = f.installFolder.string();
 
-  f.lumenoPath = FsJoinPath(program, f.lumenoName);
-  f.orvixPath = FsJoinPath(program, f.orvixName);
-  f.halvionPath = FsJoinPath(program, f.halvionName);
+  // The siblings beside the program, else on PATH.
+  auto sibling = [&f, &program](const std::string& name, std::string& path) {
+    const fs::path found = cw::launcher::FindFamilyProgram(name, f.programFolder);
+    path = found.empty() ? FsJoinPath(program, name) : found.string();
+    return !found.empty();
+  };
+  f.lumenoPresent = sibling(f.lumenoName, f.lumenoPath);
+  f.orvixPresent = sibling(f.orvixName, f.orvixPath);
+  sibling(f.halvionName, f.halvionPath);
   std::error_code ec;
-  f.lumenoPresent = fs::is_regular_file(f.lumenoPath, ec);
-  f.orvixPresent = fs::is_regular_file(f.orvixPath, ec);
   f.kanjiTablePath = FsJoinPath(install, "Standard/Kanji.stk");
   f.kanjiTablePresent = fs::is_regular_file(f.kanjiTablePath, ec);
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "cad/engine/option_bar_model.h"
 #include "cad/res/res.h"
@@ -143,8 +144,15 @@ void InstallExtTransformWiring(CMainFrame& frame, CDrawApp& app, CDrawView& view
     if (!arguments->empty()) app.Settings().AddTypedHistory(*arguments);
     return ext::kExtDlgOk;
   };
-  h.runProgram = [](int kind, const std::string& path, const std::vector<std::string>& args) {
-    return ext::ExtRunProgramFile(ext::ProgramInterpreters(), kind, path, args);
+  // A program that runs longer than a moment shows so in a small modal
+  // window whose キャンセル (or Esc) stops it.
+  h.runProgram = [f](int kind, const std::string& path, const std::vector<std::string>& args) {
+    ExtProcessWatch watch;
+    const std::string name = std::filesystem::path(path).filename().string();
+    watch.show = [f, name](std::function<void()> cancel) {
+      return ShowExtRunProgress(f, name, std::move(cancel));
+    };
+    return ext::ExtRunProgramFile(ext::ProgramInterpreters(), kind, path, args, watch);
   };
   h.message = [&app](const std::string& text) {
     app.MessageBoxText(QString::fromStdString(cw::Cp932ToUtf8(text)), 1);

@@ -1,4 +1,5 @@
 #include "cad/parts/param_commands.h"
+#include "cad/parts/part_placement.h"
 #include "cad/shell/frame/file_commands.h"
 
 #include "cad/tools/external/ext_directives.h"
@@ -27,6 +28,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
+#include "cad/res/res.h"
 #include "cad/commands/print_area_commands.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
@@ -41,6 +43,7 @@
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/qt_file_dialog.h"
 #include "platform/cp932.h"
+#include "launcher/family_programs.h"
 
 namespace tv {
 namespace {
@@ -129,9 +132,20 @@ class FileCommands::RecentHost : public RecentCommandHost {
     f_.fileApp_.nextTemplate = path;
     f_.OnFileNew();
   }
-  // A parametric part of the recent list: its header is read and the
-  // command starts with it.
+  // "ファイルが見つかりませんでした。" and the like.
+  void ShowMessage(int stringId) override {
+    const std::string_view t = res::String(static_cast<unsigned>(stringId));
+    f_.app_.MessageBoxText(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+  }
+  // An entry of the parts, parametric parts or external transformations:
+  // the command of its kind starts with it.
   void RunLauncher(int first, const std::string& path) override {
+    if (first == kRecentPartFirst) {
+      const int kind = PartFileKindOf(path);
+      SetPartFile(kind < 0 ? kPartFileText : kind, path);
+      f_.view_.Session().docCommands.Dispatch(ID_OPEN_PART);
+      return;
+    }
     if (first == kRecentBatFirst) {
       // An external transformation program of the recent list.
       ExtProgram() = {cw::Utf8ToCp932(path),
@@ -269,6 +283,9 @@ void FileCommands::Register(CommandMap& map) {
   };
   map.OnRange(kRecentDrawingFirst, kRecentDrawingFirst + 15, recent);
   map.OnRange(kRecentTemplateFirst, kRecentTemplateFirst + 7, recent);
+  map.OnRange(kRecentParameFirst, kRecentParameFirst + 7, recent);
+  map.OnRange(kRecentPartFirst, kRecentPartFirst + 7, recent);
+  map.OnRange(kRecentBatFirst, kRecentBatFirst + 7, recent);
   app_.openDocumentFile = [this](const std::string& path) { return OpenDocumentFile(path); };
 }
 
@@ -305,6 +322,8 @@ bool FileCommands::PromptDxfSaveName(std::string* path) {
 void FileCommands::EndRunningCommand() {
   DrawSession& s = view_.Session();
   s.engine.EndCommand(false);
+  // A running command ends as コマンド終了 ends it: the idle bar and prompt.
+  if (s.engine.nCommand != 0) s.engine.ResetCommand(true);
   s.doc.PickHost().ClearAllPicks(s.doc, false);
 }
 
@@ -361,6 +380,8 @@ void FileCommands::OnFileNew() {
   DimSettingsRestoreUserCopy();
   DimConfig().DecimalDigits = app_.m_nDecimalDigits;
   AfterDocumentChanged();
+  // A new drawing starts idle.
+  view_.Session().status.ShowPrompt(0);
 }
 
 bool FileCommands::OpenDocumentFile(const std::string& path) {
@@ -549,7 +570,8 @@ void FileCommands::StartSibling(const char* name, const std::string& path) {
     if (activated) return;
   }
   if (startSibling) startSibling(Q(path));
-  else QProcess::startDetached(Q(path), {});
+  else if (!QProcess::startDetached(Q(path), {}))
+    app_.MessageBoxText(cw::launcher::ProgramNotStartedText(path), 1);
 }
 
 void FileCommands::OnStartBrowser() {

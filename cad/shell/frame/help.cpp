@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <filesystem>
 #include <system_error>
+
+#include "launcher/family_programs.h"
 
 namespace tv {
 
@@ -58,10 +61,20 @@ void HelpCall(QWidget* window, unsigned command, unsigned data) {
   (void)window;
   const bool gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
   if (gui) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const std::string page = Help().pages.PagePath({command, data});
-  // A missing page is the browser's to report.
-  ShellOpenUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+  const QString page = QString::fromStdString(Help().pages.PagePath({command, data}));
+  // A missing page is the browser's to report; a missing browser (the
+  // desktop's opener fails, also only later) is ours, with the help file.
+  auto failed = [page] {
+    const QString text = QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + page;
+    QWidget* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("QMainWindow")) main = w;
+    QMessageBox::warning(main, QStringLiteral("Tevara7"), text);
+  };
+  const bool started = Help().openUrl ? Help().openUrl(QUrl::fromLocalFile(page))
+                                      : cw::launcher::OpenWithDesktop(page, failed);
   if (gui) QGuiApplication::restoreOverrideCursor();
+  if (!started) failed();
 }
 
 void HelpShowTopic(unsigned id) {

@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "cad/shell/desktop/file_types_xdg.h"
+#include "cad/shell/frame/usage.h"
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/qt_translations.h"
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
+  // The usage needs no window (nor a display): printed before anything starts.
+  if (tv::AsksForUsage(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+    std::fputs(tv::UsageText(), stdout);
+    return 0;
+  }
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tevara7"));
   QApplication::setOrganizationName(QStringLiteral("CW"));

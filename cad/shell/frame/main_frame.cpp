@@ -1,4 +1,5 @@
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/help.h"
 #include "cad/shell/frame/context_menu_qt.h"
 #include "cad/shell/frame/ext_wiring.h"
 #include "cad/shell/frame/hyperlink_wiring.h"
@@ -102,11 +103,13 @@ QString FromCp932(const std::string& t) { return QString::fromStdString(cw::Cp93
 class FrameStatusBar : public IStatusBar {
  public:
   explicit FrameStatusBar(CMainFrame& frame) : frame_(frame) {}
-  std::string GetMessagePaneText() const override { return message_; }
-  void SetMessagePaneText(const std::string& t) override {
-    message_ = t;
-    frame_.SetMessagePaneText(FromCp932(t));
+  // What the pane shows now: menus, tips and the file commands write into
+  // it too, so a prompt equal to the drawing's last one may still be due.
+  std::string GetMessagePaneText() const override {
+    const CKoStatusBar* bar = frame_.StatusBar();
+    return bar ? cw::Utf8ToCp932(bar->GetPaneText(0).toStdString()) : std::string();
   }
+  void SetMessagePaneText(const std::string& t) override { frame_.SetMessagePaneText(FromCp932(t)); }
   // The drawing's notes go to the note pane beside the message.
   void SetPromptPane(const std::string& t, int icon) override {
     frame_.SetPromptPaneText(FromCp932(t), icon);
@@ -135,7 +138,6 @@ class FrameStatusBar : public IStatusBar {
 
  private:
   CMainFrame& frame_;
-  std::string message_;
 };
 
 // The layer-group and layer bars for the document: the buttons' tips
@@ -829,6 +831,9 @@ bool CMainFrame::OnCreateClient() {
   app_.Router().SetTarget(CmdTarget::Document, &view->Session().docCommands);
   docStatus_ = std::make_unique<FrameStatusBar>(*this);
   view->Session().doc.SetStatusBar(docStatus_.get());
+  // The zoom pane shows the unit (written by the application) while the
+  // program's "Unit_Status" is on, else the drawing's zoom.
+  view->Session().status.m_bUnitDisplay = app_.Settings().values.displays.Unit_Status != 0;
   docLayerBar_ = std::make_unique<FrameLayerBar>(*this);
   view->Session().doc.SetLayerBar(docLayerBar_.get());
   WireLayerControls(view->Session());
@@ -1510,6 +1515,36 @@ void CMainFrame::RegisterCommands() {
   commands_.OnUpdate(ID_VIEW_STATUS_BAR,
                      [this](CmdUI& ui) { ui.SetCheck(statusBar_ && !statusBar_->isHidden()); });
   commands_.On(ID_FULL_SCREEN, [this] { ToggleFullScreen(); });
+  // The option bar's two mode buttons: horizontal/vertical drawing and the
+  // coordinate-entry twins of the running command.
+  constexpr unsigned kHorizontalVerticalMode = 32998;  // "水平垂直モードで作図する"
+  constexpr unsigned kCoordinateMode = 33214;  // "座標モードで作図する"
+  commands_.On(kHorizontalVerticalMode, [this] {
+    if (optionModel_) optionModel_->OnHorizontalVerticalMode();
+  });
+  commands_.On(kCoordinateMode, [this] {
+    if (optionModel_) optionModel_->OnCoordinateMode();
+  });
+  // The key plan's "ヘルプ(&H)": its help topic.
+  commands_.On(ID_HELP_KEY, [] { HelpShowTopic(ID_HELP_KEY); });
+  // "オクジェクト(&O)" of the Edit menu is the place of the selected embedded
+  // object's verbs; a drawing holds no embedded objects, so it stays off.
+  constexpr unsigned kObjectVerbs = 33484;
+  commands_.OnUpdate(kObjectVerbs, [](CmdUI& ui) { ui.Enable(false); });
+  // 33367 (a right click on the zoom pane): the pane between the zoom and
+  // the unit.  The program's "Unit_Status" is the flag the pane's clicks
+  // and tip read, so it changes first.
+  commands_.On(ID_CYCLE_UNITS_AND_ZOOM, [this] {
+    auto* view = dynamic_cast<CDrawView*>(DrawView());
+    if (!view) return;
+    int& unit = app_.Settings().values.displays.Unit_Status;
+    StatusFormat& status = view->Session().status;
+    status.m_bUnitDisplay = unit != 0;
+    unit = unit ? 0 : 1;
+    status.OnToggleUnitDisplay();
+    // The unit and its digits are the application's to write.
+    if (unit) app_.UpdateNumberFormat();
+  });
   RegisterColorChoiceCommand(commands_, *this);
   RegisterAttributeSettingsCommands(commands_, *this);
   RegisterCustomDialogCommands(commands_, *this);

@@ -21,6 +21,7 @@
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/tools/external/ext_helpers.h"
+#include "launcher/family_programs.h"
 #include "launcher/peer_link.h"
 #include "platform/temp_dir.h"
 
@@ -177,8 +178,15 @@ void RegisterOptionCommands(CommandMap& commands, CMainFrame& frame, CDrawApp& a
       return settings.FindLauncherStartupShortcut(path);
     };
     out.launcherRunning = [launcher] { return LauncherRunning(launcher); };
-    out.startLauncher = [launcher, folder] {
-      ExtRunProcess(QDir(folder).filePath(QString::fromStdString(launcher)), {}, false);
+    out.startLauncher = [launcher, folder, &frame] {
+      // Beside this program, else on PATH; one that does not start is said.
+      const std::filesystem::path found = cw::launcher::FindFamilyProgram(launcher, folder.toStdString());
+      if (found.empty()) {
+        QMessageBox::warning(&frame, QStringLiteral("Tevara7"),
+                             cw::launcher::ProgramNotFoundText(launcher, folder.toStdString()));
+      } else if (!ExtRunProcess(QString::fromStdString(found.string()), {}, false)) {
+        QMessageBox::warning(&frame, QStringLiteral("Tevara7"), cw::launcher::ProgramNotStartedText(found));
+      }
     };
     out.closeLauncher = [launcher] { CloseLauncher(launcher); };
     out.runAssociationTool = [](const QStringList& p) { return ExtRunAssociationTool(p); };

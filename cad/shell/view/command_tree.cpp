@@ -263,10 +263,12 @@ void CCommandTree::Perform(const TreeAction& a, QPoint at) {
       Sync();
       if (!item) return;
       // A group closed above may have moved the opened one away from the
-      // cursor: the cursor follows it to its bottom edge.
+      // cursor: the cursor follows it to its bottom edge.  Only the row's
+      // height counts (the item's rectangle starts right of its button).
       const QRect r = visualItemRect(item);
       const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
-      if (rect().contains(cursor) && !r.contains(cursor))
+      const bool overRow = cursor.y() >= r.top() && cursor.y() <= r.bottom();
+      if (viewport()->rect().contains(cursor) && !overRow)
         QCursor::setPos(viewport()->mapToGlobal(QPoint(cursor.x(), r.bottom())));
       return;
     }

@@ -1,12 +1,18 @@
 #include "cad/tools/external/ext_helpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -82,8 +88,23 @@ bool IsUserInput(QEvent::Type t) {
   }
 }
 
+// Whether an object is, or belongs to, the modal window on top (its
+// widgets, its window handle, and objects they own such as its
+// shortcuts).
+bool InModalWindow(QObject* o) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return false;
+  for (; o; o = o->parent()) {
+    if (auto* w = qobject_cast<QWidget*>(o)) return w->window() == modal;
+    if (auto* win = qobject_cast<QWindow*>(o)) return win == modal->windowHandle();
+  }
+  return false;
+}
+
 // Holds the input that reaches the program while it waits and hands it
-// on, in order, once the wait is over.
+// on, in order, once the wait is over.  With passModal the input of the
+// modal window on top (the wait's own window) goes through.
 class InputHold : public QObject {
  public:
   InputHold() { QCoreApplication::instance()->installEventFilter(this); }
@@ -92,10 +113,12 @@ class InputHold : public QObject {
     for (auto& [to, e] : held_)
       if (to) QCoreApplication::postEvent(to, e.release());
   }
+  bool passModal = false;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (!IsUserInput(e->type())) return false;
+    if (passModal && InModalWindow(watched)) return false;
     held_.emplace_back(QPointer<QObject>(watched), std::unique_ptr<QEvent>(e->clone()));
     return true;
   }
@@ -170,6 +193,38 @@ bool ExtRunProcess(const QString& program, const QStringList& args, bool wait, i
 
 bool ExtProcessWaiting() { return g_waiting > 0; }
 
+bool ExtWaitForProcess(QProcess& process, const ExtProcessWatch& watch) {
+  ++g_waiting;
+  bool cancelled = false;
+  {
+    InputHold hold;
+    QElapsedTimer clock;
+    clock.start();
+    // Quiet at first: a short program ends before anything shows.
+    while (process.state() != QProcess::NotRunning) {
+      if (watch.show && clock.elapsed() >= watch.quietMs) break;
+      if (process.waitForFinished(15)) break;
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 15);
+    }
+    if (process.state() != QProcess::NotRunning) {
+      // The program goes on: the watch shows it and offers to end the
+      // wait; the event loop runs, the watch's window takes input.
+      QEventLoop loop;
+      QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+      std::function<void()> hide = watch.show([&cancelled, &loop] {
+        cancelled = true;
+        loop.quit();
+      });
+      hold.passModal = true;
+      if (process.state() != QProcess::NotRunning && !cancelled) loop.exec();
+      hold.passModal = false;
+      if (hide) hide();
+    }
+  }
+  --g_waiting;
+  return !cancelled;
+}
+
 ExtProgramChoice& ExtProgram() {
   static ExtProgramChoice choice;
   return choice;
@@ -177,9 +232,13 @@ ExtProgramChoice& ExtProgram() {
 
 bool ExtRunAssociationTool(const QStringList& params, const QString& folder) {
   const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
-  const QString tool = QDir(dir).filePath(QStringLiteral("Sarneth"));
+  QString tool = QDir(dir).filePath(QStringLiteral("Sarneth"));
   const QFileInfo info(tool);
-  if (!info.isFile() || !info.isExecutable()) return false;
+  if (!info.isFile() || !info.isExecutable()) {
+    // The family's programs lie together; else the one on PATH.
+    tool = QStandardPaths::findExecutable(QStringLiteral("Sarneth"));
+    if (tool.isEmpty()) return false;
+  }
   int code = -1;
   return ExtRunProcess(tool, params, true, &code) && code == 0;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -58,13 +59,26 @@ int ExtLinkKind(std::string_view link, std::string* name, bool withExt);
 // false when it could not be started.
 bool ExtRunProcess(const QString& program, const QStringList& args, bool wait,
                    int* exitCode = nullptr);
-// True while a waiting ExtRunProcess is in progress (commands and automation
-// calls that arrive meanwhile are refused as busy).
+// True while a waiting ExtRunProcess or ExtWaitForProcess is in progress
+// (commands and automation calls that arrive meanwhile are refused as busy).
 bool ExtProcessWaiting();
 
-// Runs "Sarneth" of folder (empty: the running program's folder) with the
-// parameters and waits for it; true when its exit code was 0, false also
-// when it is missing or cannot be started.
+// How a long wait for a program shows itself.  Once the program has run
+// for quietMs, show is called with the function that ends the wait; it
+// shows a modal window (whose input then goes through while other input
+// stays held) and returns the function that takes it away again.
+struct ExtProcessWatch {
+  int quietMs = 400;
+  std::function<std::function<void()>(std::function<void()> cancel)> show;
+};
+// Waits for a started process as ExtRunProcess does; with watch.show the
+// user can end the wait.  False when the wait was ended before the
+// process (which then still runs).
+bool ExtWaitForProcess(QProcess& process, const ExtProcessWatch& watch);
+
+// Runs "Sarneth" of folder (empty: the running program's folder), else the
+// one on PATH, with the parameters and waits for it; true when its exit
+// code was 0, false also when it is missing or cannot be started.
 bool ExtRunAssociationTool(const QStringList& params, const QString& folder = {});
 
 // Whether an address may be opened on the desktop: http, https, ftp and

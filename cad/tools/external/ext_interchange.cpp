@@ -16,6 +16,7 @@
 
 #include "cad/engine/pick_list.h"
 #include "cad/formats/jww/jww_convert.h"
+#include "cad/formats/jww/jww_read.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
 #include "cad/model/mark_shape.h"
@@ -610,6 +611,71 @@ int FormatWithDirection(CDrawDoc& d, int base, bool vertical) {
   return base;
 }
 
+// ---- the check of a whole result --------------------------------------------------------
+
+enum class ResultLineCheck { Fine, BadNumber, LongText };
+
+// Whether a number a result carries may reach the drawing: a finite number
+// no larger than a drawing file may hold.
+bool ResultNumberFits(double v) { return std::fabs(v) <= jww::kJwMaxMagnitude; }
+bool ResultPointFits(const tagBPOINT& p) { return ResultNumberFits(p.x) && ResultNumberFits(p.y); }
+
+// Up to max numbers from pos as ScanDoubles takes them; false when one of
+// them is written as a number but is none the drawing can hold (an
+// infinity, NaN, a number beyond the double range or beyond the limit).
+bool ResultNumbersFit(std::string_view s, std::size_t pos, int max) {
+  for (int n = 0; n < max; ++n) {
+    while (pos < s.size() && IsBlank(s[pos])) ++pos;
+    if (pos < s.size() && s[pos] == '+') ++pos;
+    double v = 0;
+    const auto r = std::from_chars(s.data() + pos, s.data() + s.size(), v);
+    if (r.ec == std::errc::invalid_argument) return true;  // the numbers end here
+    if (r.ec != std::errc() || !ResultNumberFits(v)) return false;
+    pos = static_cast<std::size_t>(r.ptr - s.data());
+  }
+  return true;
+}
+
+bool IsTextLine(std::string_view two) {
+  return two == "ch" || two == "cv" || two == "cs" || two == "cr" || two == "co" || two == "cp" ||
+         two == "ct" || two == "ck";
+}
+
+// One line of a result, checked as the reader below will take it.
+ResultLineCheck CheckResultLine(std::string_view line, bool jwDialect) {
+  auto numbers = [](std::string_view s, std::size_t pos, int max) {
+    return ResultNumbersFit(s, pos, max) ? ResultLineCheck::Fine : ResultLineCheck::BadNumber;
+  };
+  if (line.empty()) return ResultLineCheck::Fine;
+  if (line.substr(0, 8) == "LAYSCALE") {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return ResultLineCheck::Fine;
+    std::size_t p = eq + 1;
+    for (int g = 0; g < 16; ++g) {
+      while (p < line.size() && (IsBlank(line[p]) || line[p] == ',')) ++p;
+      if (!ResultNumbersFit(line, p, 1)) return ResultLineCheck::BadNumber;
+      double v = 0;
+      if (!ScanDouble(line, &p, &v)) break;
+    }
+    return ResultLineCheck::Fine;
+  }
+  if (!jwDialect) return ResultLineCheck::Fine;
+  const std::string_view two = line.substr(0, 2);
+  if (two == "by") return numbers(line, 2, 1);
+  if (line[0] == '#') return numbers(line, 1, 1);
+  if (line[0] == ' ' || (line[0] >= '0' && line[0] <= '9') || line[0] == '-' || line[0] == '.')
+    return numbers(line, 0, 4);
+  if (two == "ci") return numbers(line, 2, 7);
+  if (two == "pt") return numbers(line, 2, 2);
+  if (IsTextLine(two)) {
+    const std::size_t q = line.find('"');
+    if (q == std::string_view::npos) return ResultLineCheck::Fine;
+    if (line.size() - (q + 1) >= jwc::kJwcPoolLimit) return ResultLineCheck::LongText;
+    return numbers(line.substr(0, q), 2, 4);
+  }
+  return ResultLineCheck::Fine;
+}
+
 }  // namespace
 
 ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const ExtState& st,
@@ -657,8 +723,25 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
     return fields->size() >= 2;
   };
 
-  for (std::string_view line : ExtSplitLines(content)) {
+  const std::vector<std::string_view> lines = ExtSplitLines(content);
+  // Lines with a number or a text no drawing can hold are refused (the
+  // others apply); one message names the first of them.
+  int refusals = 0;
+  ResultLineCheck firstWhy = ResultLineCheck::Fine;
+  auto refuse = [&](std::size_t index, ResultLineCheck why) {
+    if (refusals++ == 0) {
+      out.refused = true;
+      out.refusedLine = static_cast<int>(index) + 1;
+      firstWhy = why;
+    }
+  };
+  for (std::size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+    const std::string_view line = lines[lineIndex];
     if (line.empty()) continue;
+    if (const ResultLineCheck c = CheckResultLine(line, kind2); c != ResultLineCheck::Fine) {
+      refuse(lineIndex, c);
+      continue;
+    }
     const std::string_view two = line.substr(0, 2);
     if (two == "lg") {
       if (line.size() > 2 && line[2] == 'n') {
@@ -827,6 +910,12 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       if (ScanDoubles(line, 0, v, 4) != 4) continue;
       const tagBPOINT a = ExtFromInterchange(origin, by, scale, {v[0], v[1]});
       const tagBPOINT b = ExtFromInterchange(origin, by, scale, {v[2], v[3]});
+      // Each number fits, but a factor or a scale can still carry the
+      // point beyond what the drawing holds.
+      if (!ResultPointFits(a) || !ResultPointFits(b)) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);
+        continue;
+      }
       if (std::fabs(a.x - b.x) < 0.001 && std::fabs(a.y - b.y) < 0.001) continue;
       tagFIGLINE rec;
       FigInitLine(&rec);
@@ -850,6 +939,10 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       if (n < 3) continue;
       const tagBPOINT c = ExtFromInterchange(origin, by, scale, {v[0], v[1]});
       const double r = v[2] * by / (scale != 0 ? scale : 1.0);
+      if (!ResultPointFits(c) || !ResultNumberFits(r)) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);
+        continue;
+      }
       if (r < 0.001) continue;
       double start = 0, sweep = 360;
       const double ratio = n >= 6 ? v[5] : 1.0;
@@ -896,6 +989,10 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       rec.head.layer = static_cast<std::uint8_t>(layer);
       rec.head.color = static_cast<std::uint8_t>(colour);
       rec.pos = ExtFromInterchange(origin, by, scale, {v[0], v[1]});
+      if (!ResultPointFits(rec.pos)) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);
+        continue;
+      }
       const int i = d.AppendMark(&rec);
       if (i < 0) break;
       d.RecordPointChange(UNDO_ADDED, i);
@@ -903,13 +1000,16 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       ++out.added;
       continue;
     }
-    if (two == "ch" || two == "cv" || two == "cs" || two == "cr" || two == "co" || two == "cp" ||
-        two == "ct" || two == "ck") {
+    if (IsTextLine(two)) {
       const std::size_t q = line.find('"');
       if (q == std::string_view::npos) continue;
       double v[4];
       if (ScanDoubles(line.substr(0, q), 2, v, 4) != 4) continue;
       const tagBPOINT pos = ExtFromInterchange(origin, by, scale, {v[0], v[1]});
+      if (!ResultPointFits(pos)) {
+        refuse(lineIndex, ResultLineCheck::BadNumber);
+        continue;
+      }
       double angle = std::atan2(v[3], v[2]) * kRadToDeg;
       if (v[2] == 0 && v[3] == 0) angle = 0;
       int f = FormatWithDirection(d, format, two == "cv");
@@ -934,6 +1034,18 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       ++out.added;
       continue;
     }
+  }
+  if (refusals > 0) {
+    const std::string file = hooks.resultPath.empty()
+                                 ? std::string(ExtInterchangeFileName(exchangeKind))
+                                 : hooks.resultPath;
+    std::string text = file + "\n" + std::to_string(out.refusedLine) +
+                       (firstWhy == ResultLineCheck::LongText
+                            ? " 行目の文字列が長すぎます。"
+                            : " 行目の数値が不正か、図面に置ける範囲を超えています。");
+    if (refusals > 1)
+      text += "\nほかに " + std::to_string(refusals - 1) + " 行を読み込みませんでした。";
+    say(cw::Utf8ToCp932(text));
   }
   return out;
 }

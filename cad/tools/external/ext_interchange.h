@@ -76,10 +76,20 @@ struct ExtResultHooks {
   std::function<void(const std::string& text)> message;
   // "PAPER=": sets the drawing's paper by its number.
   std::function<void(int paper)> applyPaper;
+  // The result file (UTF-8) a refusal names; empty: the interchange
+  // file's name.
+  std::string resultPath;
 };
 
 struct ExtResultOutcome {
   bool aborted = false;  // "hq" or "he": the program did not give a result
+  // Lines refused: a number that is no finite number or lies beyond what
+  // a drawing file may hold (jww::kJwMaxMagnitude), or a text as long as a
+  // text file's whole text pool (jwc::kJwcPoolLimit).  Such a line adds
+  // nothing; one message names the first of them (refusedLine, 1-based)
+  // and how many more there were.
+  bool refused = false;
+  int refusedLine = 0;
   bool paste = false;  // kind 4: the result is placed with Paste figures
   int added = 0;  // entities added
   int deleted = 0;  // "hd" lines that deleted something

@@ -223,10 +223,22 @@ bool ExtTransformCommands::RunProgram(const std::vector<std::string>& args) {
     runner(r);
     return true;
   }
-  const int rc = m_hooks.runProgram ? m_hooks.runProgram(kind, m_st.programPath, args)
-                                    : kExtRunFailed;
+  const ExtRunResult run =
+      m_hooks.runProgram ? m_hooks.runProgram(kind, m_st.programPath, args) : ExtRunResult{};
   if (m_hooks.raiseWindow) m_hooks.raiseWindow();
-  if (rc == kExtRunDone) return true;
+  const int rc = run.status;
+  if (rc == kExtRunDone && run.exitCode == 0) return true;
+  if (rc == kExtRunDone || rc == kExtRunCancelled) {
+    // Stopped, failed or crashed: nothing of it is read.
+    std::string text = m_st.programPath + " 未実行です。";
+    if (rc == kExtRunDone) {
+      text += run.exitCode < 0 ? "\nプログラムが異常終了しました。"
+                               : "\n終了コード: " + std::to_string(run.exitCode);
+      if (!run.errorOutput.empty()) text += "\n" + run.errorOutput;
+    }
+    ShowMessageUtf8(text);
+    return false;
+  }
   if (rc == kExtRunNoInterpreter)
     ShowMessageUtf8(m_st.programPath + "\nこの種類のプログラムを実行するインタプリタが設定されていません。");
   else
@@ -590,11 +602,13 @@ void ExtTransformCommands::Execute() {
       rh.deletePicked = m_hooks.deletePicked;
       rh.message = m_hooks.message;
       rh.applyPaper = m_hooks.applyPaper;
+      rh.resultPath = textPath;
       const ExtResultOutcome r =
           ApplyExtResult(content, Doc(), m_st, kind, w.currentTextFormat, m_st.programPath, w.jw,
                          rh);
       std::error_code ec;
-      if (!m_st.debug) std::filesystem::remove(textPath, ec);
+      // A refused result stays for the user to look at.
+      if (!m_st.debug && !r.refused) std::filesystem::remove(textPath, ec);
       if (!r.aborted) {
         if (r.paste) {
           paste = true;

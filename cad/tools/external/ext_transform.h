@@ -48,6 +48,16 @@ inline constexpr int kExtDlgQuit = 3;  // "終了(&X)"
 inline constexpr int kExtRunDone = 0;  // ran and ended
 inline constexpr int kExtRunFailed = 1;  // could not be started
 inline constexpr int kExtRunNoInterpreter = 2;  // no interpreter for the kind
+inline constexpr int kExtRunCancelled = 3;  // stopped by the user while it ran
+
+// What became of a program start.
+struct ExtRunResult {
+  int status = kExtRunFailed;
+  // Once it ran (kExtRunDone): its exit code, -1 when it crashed, and the
+  // last lines of its error output (UTF-8).
+  int exitCode = 0;
+  std::string errorOutput;
+};
 
 struct ExtTransformHooks {
   // The program file chosen last (UTF-8 path; empty none) and its change.
@@ -69,9 +79,12 @@ struct ExtTransformHooks {
   std::function<int(const std::string& caption, const std::string& description,
                     std::string* arguments)>
       confirm;
-  // Starts the program of kind with its arguments and waits for it.
-  std::function<int(int kind, const std::string& programPath,
-                    const std::vector<std::string>& args)>
+  // Starts the program of kind with its arguments and waits for it; the
+  // user may stop it meanwhile (kExtRunCancelled).  A program that ends
+  // with an exit code other than 0 counts as not run: its result is not
+  // read and the message shows its code and error output.
+  std::function<ExtRunResult(int kind, const std::string& programPath,
+                             const std::vector<std::string>& args)>
       runProgram;
   // A message box (CP932).
   std::function<void(const std::string& text)> message;

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QAction>
+#include <QMouseEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -19,6 +21,11 @@
 
 #include "app_test_main.h"
 #include "browser/app/batch_dlgs.h"
+#include "browser/app/commands.h"
+#include "browser/app/main_frame.h"
+#include "browser/app/pv_pane_page.h"
+#include "browser/app/pv_view.h"
+#include "browser/app/viewer_commands.h"
 #include "browser/app/doc_driver_dbus.h"
 #include "browser/app/viewer_app.h"
 #include "platform/temp_dir.h"
@@ -189,6 +196,94 @@ TEST_F(AutomationInBus, ReplaceAndConvertThroughTheApplication) {
     EXPECT_EQ(conv, expect) << version;
   }
   app.ExitInstance();
+}
+
+// Ctrl+T on a Jw_cad drawing chosen with a click in the preview panes, to
+// TVD in the folder out, with program as the drawing program.
+void ConvertTheClickedDrawing(const std::string& program, const fs::path& profile, const std::string& src,
+                              const std::string& out, QStringList* messages) {
+  const std::string drawing = src + "plan.jww";
+  fs::copy_file(std::string(CW_TESTDATA_DIR) + "/jww/Test1.jww", drawing);
+  CViewerApp app(profile);
+  app.showMessage = [messages](const QString& t) { *messages << t; };
+  ASSERT_TRUE(app.InitInstance({QString::fromStdString(src)}, false));
+  app.Settings().cadExe = program;
+  app.Settings().cadExists = true;
+  int jww = -1;
+  for (int i = 0; i < app.Settings().typeCount; ++i)
+    if (app.Settings().types[static_cast<size_t>(i)].ext == ".jww") jww = i;
+  ASSERT_GE(jww, 0);
+  app.SetTypeFilter(jww);
+  app.runDialog = [&](QDialog& d) {
+    if (auto* c = qobject_cast<CFileConvertDlg*>(&d)) {
+      c->TargetEdit()->setText(QString::fromStdString(out));
+      c->ExtBox()->setCurrentIndex(c->ExtBox()->findText(QStringLiteral("TVD")));
+      c->OnSelectExtension();
+      c->accept();
+      return c->result();
+    }
+    return int(QDialog::Rejected);
+  };
+  ASSERT_GT(app.Settings().paneCount, 0);
+  PvPanePage* page = app.Panes();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->Files(), std::vector<std::string>{drawing});
+  QApplication::processEvents();
+  PvView* view = nullptr;
+  for (PvView* v : page->findChildren<PvView*>())
+    if (v->FileIndex() == 0) view = v;
+  ASSERT_NE(view, nullptr);
+  // A plain click on the drawing's pane selects it.
+  const QPointF at = view->DrawRect().center();
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(t, at, view->mapToGlobal(at), Qt::LeftButton,
+                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &e);
+  }
+  ASSERT_EQ(page->Selection(), std::set<int>{0});
+  app.Commands()->UpdateActions(*app.Frame());
+  QAction* convert = app.Frame()->Action(cmd::kConvert);
+  ASSERT_NE(convert, nullptr);
+  ASSERT_TRUE(convert->isEnabled());
+  ASSERT_EQ(convert->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+  convert->trigger();
+  app.ExitInstance();
+}
+
+TEST_F(AutomationInBus, ConvertsTheDrawingClickedInThePanes) {
+  QStringList messages;
+  ConvertTheClickedDrawing(FakeProgram(), dir.Path() / "profile", src, out, &messages);
+  ASSERT_FALSE(HasFatalFailure());
+  // (The author a TVD gets is the conversion's business, not this test's.)
+  std::vector<std::string> calls;
+  for (const std::string& c : Log())
+    if (c.rfind("SetAuthor", 0) != 0) calls.push_back(c);
+  const std::vector<std::string> want = {"Init", "GetVersion", "Quit",  // the probe
+                                         "Init", "Open plan.jww", "SaveAs " + out + "plan.tvd", "Quit"};
+  EXPECT_EQ(calls, want);
+  EXPECT_EQ(ReadAll(out + "plan.tvd"), "saved");
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The same with the real drawing program: the TVD it writes is a compound
+// file (Tevara7's own format).
+TEST_F(AutomationInBus, RealProgramConvertsTheDrawingClickedInThePanes) {
+#ifdef CW_TEVARA7_PROGRAM_REL
+  std::string program = cw::testpaths::BinaryPath(CW_TEVARA7_PROGRAM_REL);
+#else
+  std::string program;
+#endif
+  if (qEnvironmentVariableIsSet("CW_TEVARA7")) program = qgetenv("CW_TEVARA7").toStdString();
+  if (program.empty() || access(program.c_str(), X_OK) != 0 || fs::file_size(program) == 0)
+    GTEST_SKIP() << "Tevara7 not built";
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir.Path() / "config").string()));
+  QStringList messages;
+  ConvertTheClickedDrawing(program, dir.Path() / "profile", src, out, &messages);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string tvd = ReadAll(out + "plan.tvd");
+  ASSERT_GE(tvd.size(), 8u) << messages.join('\n').toStdString();
+  EXPECT_EQ(tvd.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 // The real drawing program: a drawing made through automation gets its

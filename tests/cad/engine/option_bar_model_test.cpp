@@ -347,6 +347,86 @@ TEST(OptionBarModel, HorizontalVerticalChecks) {
   }
 }
 
+// The frame's 32998: the strip's direction value between 90 and 0, with
+// the check boxes that show it; strips without a direction keep theirs.
+TEST(OptionBarModel, HorizontalVerticalModeCommand) {
+  struct DirCase {
+    int strip;
+    unsigned command;
+    double DragConstraintInputs::*value;
+    int check;  // the check box that shows 90 (0: 水平 and 垂直)
+  };
+  const DirCase cases[] = {
+      {404, 32799, &DragConstraintInputs::lineDirection, kIdcHorzVert},
+      {548, 33140, &DragConstraintInputs::lineDirection, kIdcHorzVert},
+      {493, 32922, &DragConstraintInputs::textDirection, kIdcHorzVert},
+      {507, 32851, &DragConstraintInputs::leaderDirection, kIdcHorzVert},
+      {509, 32894, &DragConstraintInputs::moveDirection, 0},
+      {514, 32908, &DragConstraintInputs::stretchDirection, 0},
+      {697, 33487, &DragConstraintInputs::lineDirection, kIdcHorzVert},
+  };
+  for (const DirCase& c : cases) {
+    OptionBarModel m;
+    m.command = c.command;
+    m.BuildOptionBar(c.strip);
+    for (double expect : {90.0, 0.0}) {
+      m.OnHorizontalVerticalMode();
+      EXPECT_EQ(m.drag->*c.value, expect) << c.strip;
+      const bool on = expect == 90;
+      if (c.check) {
+        if (m.Find(c.check)) EXPECT_EQ(m.Find(c.check)->checked, on) << c.strip;
+      } else {
+        EXPECT_EQ(m.Find(1590)->checked, on) << c.strip;
+        EXPECT_EQ(m.Find(1591)->checked, on) << c.strip;
+      }
+    }
+  }
+  // A strip without a direction leaves the line direction alone.
+  OptionBarModel m;
+  m.command = 32836;
+  m.BuildOptionBar(414);
+  m.OnHorizontalVerticalMode();
+  EXPECT_EQ(m.drag->lineDirection, 0);
+}
+
+// The frame's 33214: the 座標 check box of the circle, rectangle, ellipse
+// and stretch strips toggles and restarts the twin; the free move and
+// copy switch to their relative twins and back; other strips do nothing.
+TEST(OptionBarModel, CoordinateModeCommand) {
+  struct Case {
+    int strip;
+    unsigned command;
+    bool checkedBefore;
+    int posted;  // 0: none
+  };
+  const Case cases[] = {
+      {414, 32836, false, 32837}, {414, 32837, true, 32836}, {417, 32812, false, 32813},
+      {417, 32813, true, 32812},  {418, 32955, false, 32956}, {514, 32908, false, 32909},
+      {509, 32894, false, 32896}, {509, 32895, false, 32897}, {438, 32896, false, 32894},
+      {438, 32897, false, 32895}, {404, 32799, false, 0},
+  };
+  for (const Case& c : cases) {
+    OptionBarModel m;
+    m.command = c.command;
+    std::vector<int> posted;
+    m.hooks.postCommand = [&](int id) { posted.push_back(id); };
+    m.BuildOptionBar(c.strip);
+    if (c.checkedBefore) m.SetCheck(1420, true);
+    m.OnCoordinateMode();
+    EXPECT_EQ(posted, c.posted ? std::vector<int>{c.posted} : std::vector<int>{})
+        << c.strip << " " << c.command;
+    if (const OptionControl* box = m.Find(1420)) EXPECT_EQ(box->checked, !c.checkedBefore);
+  }
+  // The relative move's pair is read back before it switches.
+  OptionBarModel m;
+  m.command = 32896;
+  m.BuildOptionBar(438);
+  m.TypeText(1631, "12,-5");
+  m.OnCoordinateMode();
+  EXPECT_EQ(m.values.relativePair[0], 12);
+  EXPECT_EQ(m.values.relativePair[1], -5);
+}
+
 TEST(OptionBarModel, BuildShowsStoredValues) {
   ResetNumberTables();
   OptionBarModel m;

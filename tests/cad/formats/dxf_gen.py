@@ -4,7 +4,9 @@
   dxf_gen.py cases DIR   writes the generated cases into DIR
   dxf_gen.py facts FILE  prints what ezdxf reads from FILE, one fact a line:
                          "layer NAME color C linetype LT", "block NAME n",
-                         "count KIND n", "version V", "codepage CP"
+                         "count KIND n", "version V", "codepage CP",
+                         "hatch SOLID|PATTERN area A" (model space and
+                         insertions, file order)
 Names are printed as UTF-8.
 """
 import sys
@@ -54,6 +56,73 @@ def write_cases(folder):
         doc.modelspace().add_text('寸法①', dxfattribs={'layer': '壁', 'height': 3})
         doc.modelspace().add_line((0, 0), (10, 0), dxfattribs={'layer': 'ｶﾅ層'})
         doc.saveas(f'{folder}/{name}.dxf')
+    write_exporter_cases(folder)
+
+
+def write_exporter_cases(folder):
+    """Files as other exporters write them by default."""
+    # CP932 bytes under the default "ANSI_1252" header, and real 1252.
+    for version, name in (('R2000', 'jp_as_1252'), ('R12', 'jp_as_1252_r12')):
+        doc = ezdxf.new(version)
+        doc.layers.add('_1-A_壁', color=3)
+        msp = doc.modelspace()
+        msp.add_text('寸法 1200', dxfattribs={'layer': '_1-A_壁', 'height': 3})
+        msp.add_line((0, 0), (10, 0), dxfattribs={'layer': '_1-A_壁'})
+        doc.saveas(f'{folder}/{name}.dxf', encoding='cp932')
+    doc = ezdxf.new('R2000')
+    doc.layers.add('Métal', color=3)
+    doc.modelspace().add_text('für Größe 12', dxfattribs={'layer': 'Métal', 'height': 3})
+    doc.saveas(f'{folder}/western_1252.dxf')
+    # ezdxf leaves $EXTMIN and $EXTMAX at 1e20 and -1e20; a plan drawn in
+    # millimetres at 1:100 around the origin, and a small one at 1:1.
+    for name, scale, lo, hi in (('no_extents', 100, (-5000, -3000), (15000, 9000)),
+                                ('no_extents_small', 1, (-150, -50), (150, 100))):
+        doc = ezdxf.new('R2000')
+        doc.header['$DIMSCALE'] = scale
+        msp = doc.modelspace()
+        msp.add_lwpolyline([lo, (hi[0], lo[1]), hi, (lo[0], hi[1])], close=True)
+        msp.add_circle(((lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2), (hi[1] - lo[1]) / 4)
+        doc.saveas(f'{folder}/{name}.dxf')
+    write_hatch_cases(folder)
+
+
+def write_hatch_cases(folder):
+    """HATCH entities: solid fills with a hole and with arc edges, line
+    patterns, a pattern of dashes and a solid fill inside a block."""
+    doc = ezdxf.new('R2000')
+    doc.layers.add('FILL', color=2)
+    msp = doc.modelspace()
+    # A square with a round hole.
+    h = msp.add_hatch(color=8, dxfattribs={'layer': 'FILL'})
+    h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+    hole = h.paths.add_edge_path(flags=16)
+    hole.add_arc((5, 5), 2, 0, 360)
+    # A "D": a line and a half circle, then a bulged polyline.
+    h = msp.add_hatch(color=1)
+    d = h.paths.add_edge_path()
+    d.add_line((20, 0), (20, 10))
+    d.add_arc((20, 5), 5, 90, 270, ccw=False)
+    h = msp.add_hatch(color=1)
+    h.paths.add_polyline_path([(40, 0, 0), (50, 0, 1)], is_closed=True)
+    # Line patterns: 45 degree lines, and a user-defined crossing.
+    h = msp.add_hatch(color=3)
+    h.set_pattern_fill('ANSI31', scale=2)
+    h.paths.add_polyline_path([(60, 0), (70, 0), (70, 10), (60, 10)], is_closed=True)
+    h = msp.add_hatch(color=3)
+    h.set_pattern_fill('_USER', definition=[[30, (0, 0), (-2, 3.4641016151377544), []],
+                                            [120, (0, 0), (-1.7320508075688772, -1), []]])
+    h.paths.add_polyline_path([(80, 0), (90, 0), (90, 10), (80, 10)], is_closed=True)
+    # A pattern of dashes the program has no kind for.
+    h = msp.add_hatch(color=4)
+    h.set_pattern_fill('ANSI33', scale=1)
+    h.paths.add_polyline_path([(100, 0), (110, 0), (110, 10), (100, 10)], is_closed=True)
+    # A solid fill in a block, inserted turned and scaled.
+    blk = doc.blocks.new('FILLED', base_point=(1, 1))
+    h = blk.add_hatch(color=5)
+    h.paths.add_polyline_path([(1, 1), (3, 1), (3, 2)], is_closed=True)
+    msp.add_blockref('FILLED', (200, 0), dxfattribs={'rotation': 90, 'xscale': 2, 'yscale': 2})
+    doc.saveas(f'{folder}/hatches.dxf')
+    doc.saveas(f'{folder}/hatches_bin.dxf', fmt='bin')
 
 
 def facts(path):
@@ -74,6 +143,30 @@ def facts(path):
         counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
     for kind, n in sorted(counts.items()):
         print('count', kind, n)
+    # Each hatch of the model space and of its insertions, in file order:
+    # solid or its pattern's name, and the area its paths enclose.
+    for e in doc.modelspace():
+        if e.dxftype() == 'HATCH':
+            print_hatch(e)
+        elif e.dxftype() == 'INSERT':
+            for v in e.virtual_entities():
+                if v.dxftype() == 'HATCH':
+                    print_hatch(v)
+
+
+def print_hatch(hatch):
+    from ezdxf import path
+    areas = []
+    for p in path.from_hatch(hatch):
+        pts = list(p.flattening(0.001))
+        a = 0.0
+        for (x1, y1, *_), (x2, y2, *_) in zip(pts, pts[1:] + pts[:1]):
+            a += x1 * y2 - x2 * y1
+        areas.append(abs(a) / 2)
+    areas.sort(reverse=True)
+    area = areas[0] - sum(areas[1:]) if areas else 0.0
+    kind = 'SOLID' if hatch.dxf.solid_fill else hatch.dxf.pattern_name
+    print('hatch', kind, 'area', '%.6f' % area)
 
 
 if __name__ == '__main__':

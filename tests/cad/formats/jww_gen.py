@@ -395,6 +395,124 @@ def versioned_only(version):
     return bytes(w.b)
 
 
+# -- bitmaps and drawings that place them ----------------------------------------
+
+def bmp_pixel(x, y, bpp):
+    """The value of pixel (x, y), y counted from the bottom: a palette index
+    for 8 bits and less, an (r, g, b) triple above."""
+    if bpp <= 8:
+        return (x * 3 + y * 5 + 1) % (1 << bpp)
+    return ((x * 30) & 0xFF, (y * 60) & 0xFF, (x * 7 + y * 11) & 0xFF)
+
+
+def bmp(width, height, bpp, top_down=False, masks=False, core=False):
+    """An uncompressed Windows bitmap of bmp_pixel values."""
+    palette = b""
+    if bpp <= 8:
+        for i in range(1 << bpp):
+            palette += bytes(((i * 37) & 0xFF, (i * 91) & 0xFF, (i * 13) & 0xFF)) + (b"" if core else b"\0")
+    stride = (width * bpp + 31) // 32 * 4
+    rows = []
+    for y in range(height):
+        bits = 0
+        nbits = 0
+        row = bytearray()
+        for x in range(width):
+            v = bmp_pixel(x, y, bpp)
+            if bpp <= 8:
+                bits = (bits << bpp) | v
+                nbits += bpp
+                while nbits >= 8:
+                    row.append((bits >> (nbits - 8)) & 0xFF)
+                    nbits -= 8
+            elif bpp == 16:
+                r, g, b = v
+                row += struct.pack("<H", (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3))
+            elif bpp == 24:
+                r, g, b = v
+                row += bytes((b, g, r))
+            else:
+                r, g, b = v
+                row += bytes((b, g, r, 0x80))
+        if nbits:
+            row.append((bits << (8 - nbits)) & 0xFF)
+        row += bytes(stride - len(row))
+        rows.append(bytes(row))
+    if top_down:
+        rows.reverse()
+    data = b"".join(rows)
+    if core:
+        dib = struct.pack("<IHHHH", 12, width, height, 1, bpp)
+    else:
+        compression = 3 if masks else 0
+        dib = struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1, bpp,
+                          compression, len(data), 2835, 2835, 0, 0)
+        if masks:
+            dib += struct.pack("<III", 0x00FF0000, 0x0000FF00, 0x000000FF)
+    offset = 14 + len(dib) + len(palette)
+    head = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
+    return head + dib + palette + data
+
+
+BMP_CASES = {
+    "crop1.bmp": lambda: bmp(21, 5, 1),
+    "crop4.bmp": lambda: bmp(13, 6, 4),
+    "crop8.bmp": lambda: bmp(9, 7, 8),
+    "crop8core.bmp": lambda: bmp(9, 7, 8, core=True),
+    "crop16.bmp": lambda: bmp(7, 5, 16),
+    "crop24.bmp": lambda: bmp(8, 4, 24),
+    "crop24down.bmp": lambda: bmp(8, 4, 24, top_down=True),
+    "crop32masks.bmp": lambda: bmp(6, 6, 32, masks=True),
+}
+
+IMAGE_PIC = lambda: bmp(8, 4, 24)  # noqa: E731
+IMAGE_SMALL = lambda: bmp(3, 3, 8)  # noqa: E731
+
+
+def image_drawing():
+    """A version 700 drawing whose texts place embedded bitmaps: a whole
+    picture, part of it, one whose name ends in the byte of a backslash,
+    one inside a block, and texts that place nothing (a missing file, a
+    picture of another kind, a turned one)."""
+    w = Writer(700, wide=True)
+    w.raw(b"JwwData.")
+    w.u32(700)
+    drawing_header(w, paper=3)
+    texts = [
+        (10, 20, "^@BM%temp%pic.bmp,40,30"),
+        (-50, -60, "^@BM%temp%\\pic.bmp,40,20,0.25,0,0.5"),
+        (0, 0, "^@BM%temp%ソ表.bmp,12"),
+        (5, 5, "^@BM%temp%missing.bmp,10,10"),
+        (6, 6, "^@BM%temp%pic.png,10,10"),
+        (7, 7, "^@BM%temp%pic.bmp,10,10,0,0,1,30"),
+    ]
+    w.count(2 + len(texts))
+    w.new_object("CDataSen")
+    sen(w, 0, 0, 100, 50)
+    for x, y, text in texts:
+        w.new_object("CDataMoji")
+        moji(w, x, y, x + 10, y, 1, 2.5, 2.5, 0, 0, "MS Gothic", text)
+    w.new_object("CDataBlock")
+    block_ref(w, 100, 50, 1, 1, 0, 3)
+    w.count(1)
+    w.new_object("CDataList")
+
+    def body(w):
+        w.count(1)
+        w.new_object("CDataMoji")
+        moji(w, 1, 2, 11, 2, 1, 2.5, 2.5, 0, 0, "MS Gothic", "^@BM%temp%pic.bmp,16,8")
+
+    block_def(w, 3, "画像", body)
+    files = [("C:\\jw\\pic.bmp.gz", gzip.compress(IMAGE_PIC(), mtime=0)),
+             ("C:\\図面\\ソ表.bmp", IMAGE_SMALL())]
+    w.u32(len(files))
+    for name, data in files:
+        w.string(name)
+        w.u32(len(data))
+        w.raw(data)
+    return bytes(w.b)
+
+
 EMBEDDED_SMALL = bytes(range(256)) * 3 + b"tail"  # 772 bytes
 EMBEDDED_PLAIN = bytes((i * 7) & 0xFF for i in range(40000))
 
@@ -429,7 +547,10 @@ CASES = {
     "chain20.jww": lambda: block_chain(20, 1),
     "deepchain.jww": lambda: block_chain(200, 1),
     "fanbomb.jww": lambda: block_chain(30, 10),
+    "image700.jww": image_drawing,
+    "pic.bmp": IMAGE_PIC,
 }
+CASES.update(BMP_CASES)
 
 
 # -- repeating a real file's records -------------------------------------------

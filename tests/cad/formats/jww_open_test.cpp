@@ -13,6 +13,7 @@
 #include "cad/model/draw_doc.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
+#include "tests/cad/formats/jww_read_util.h"
 
 namespace {
 
@@ -95,6 +96,40 @@ TEST(JwwOpen, DamagedDrawingsOpenOrAreRefused) {
     EXPECT_EQ(doc.GetPathName(), "/before.tvd");
   }
   EXPECT_GT(refused, 0);
+}
+
+// Blocks that the conversion's limits leave out open the rest of the
+// drawing and say so once.
+TEST(JwwOpen, WhatTheBlockLimitsLeaveOutIsTold) {
+  ASSERT_FALSE(jwwtest::CasesDir().empty());
+  struct Row {
+    int depth;
+    std::size_t entities;
+    const char* told;
+  };
+  const Row rows[] = {
+      {10, 4'000'000, "ブロック図形の入れ子が 10 段を超えたため、その部分を読み込みませんでした。"},
+      {32, 5, "図形の数が上限の 5 に達したため、残りを読み込みませんでした。"},
+      {32, 4'000'000, nullptr},
+  };
+  for (const Row& row : rows) {
+    cw::CollectingReporter reports;
+    cw::ScopedErrorReporter scope(&reports);
+    tv::JwwProgram program;
+    program.limits.maxBlockDepth = row.depth;
+    program.limits.maxEntities = row.entities;
+    CDrawDoc doc;
+    tv::DocFileApp app;
+    ASSERT_TRUE(tv::ReadJwwDocument(doc, jwwtest::Case("chain20.jww"), app, program));
+    EXPECT_GT(doc.m_Lines.Count(), 0);
+    if (!row.told) {
+      EXPECT_TRUE(reports.entries.empty());
+      continue;
+    }
+    ASSERT_EQ(reports.entries.size(), 1u) << row.told;
+    EXPECT_NE(reports.entries[0].message.find(row.told), std::string::npos)
+        << reports.entries[0].message;
+  }
 }
 
 TEST(JwwOpen, ARefusedFileLeavesTheDocument) {

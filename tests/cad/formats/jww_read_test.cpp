@@ -291,6 +291,35 @@ TEST_F(JwwRead, BlockStructures) {
   EXPECT_EQ(1u, f.blocks[0].list.ignored);
 }
 
+// A refusal for nesting says which limit the drawing passed, on its own
+// line under the message naming the version.
+TEST_F(JwwRead, NestingRefusalsSayWhy) {
+  struct Row {
+    const char* file;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"selfblock.jww", "ブロック図形「self」が自分自身を含んでいます。"},
+      {"deepchain.jww", "ブロック図形の入れ子が 64 段を超えています。"},
+      {"fanbomb.jww", "ブロック図形を展開すると図形が 50000000 個を超えます。"},
+  };
+  for (const Row& row : rows) {
+    JwwFile f;
+    const JwwReadResult r = ReadJww(Case(row.file), JwwMode::Drawing, f);
+    ASSERT_FALSE(r.ok()) << row.file;
+    EXPECT_NE(r.message.find(std::string("JwwData.600 は開けません。\r\n") + row.reason),
+              std::string::npos)
+        << r.message;
+  }
+  // Lower limits name themselves.
+  JwwReadLimits limits;
+  limits.maxBlockDepth = 5;
+  JwwFile f;
+  const JwwReadResult r = ReadJww(Case("chain20.jww"), JwwMode::Drawing, f, limits);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.message.find("入れ子が 5 段を超えています。"), std::string::npos) << r.message;
+}
+
 TEST_F(JwwRead, ProgressSteps) {
   std::vector<int> steps;
   JwwReadLimits limits;

@@ -309,6 +309,57 @@ TEST(DocUndo, TextWhoseFormatWasDeletedComesBackWithFormatZero) {
   }
 }
 
+TEST(DocUndo, EntityWhosePartialDrawingWasDeletedComesBackInTheSheet) {
+  CDrawDoc d;
+  d.AppendNamedSubfig("a");  // 1
+  d.AppendNamedSubfig("b");  // 2, deleted, its slot kept
+  d.AppendNamedSubfig("c");  // 3, live
+  d.AppendNamedSubfig("d");  // 4, the last slot: deleted and removed
+  d.m_nCurSubfig = 0;
+  struct Case {
+    const char* what;
+    int subfig;
+    int expected;
+  };
+  const Case cases[] = {
+      {"deleted partial drawing", 2, 0},
+      {"removed partial drawing", 4, 0},
+      {"live partial drawing", 3, 3},
+      {"the sheet", 0, 0},
+  };
+  std::vector<int> lines, polys;
+  for (const Case& c : cases) {
+    const int l = AddLine(d, c.subfig);
+    d.m_Lines[l].head.subfig = c.subfig;
+    lines.push_back(l);
+    const tagBPOINT pts[3] = {{0, 0}, {1, 0}, {1, 1}};
+    const int p = d.AppendPolyline(3, nullptr, pts);
+    ASSERT_TRUE(d.ExplodePolyline(p));
+    d.m_Polylines[p].head.subfig = c.subfig;
+    for (int i = d.m_Polylines[p].firstSegment; i < d.m_Lines.Size(); ++i)
+      d.m_Lines[i].head.subfig = c.subfig;
+    polys.push_back(p);
+  }
+  {
+    UndoStepGuard step(d);
+    for (int l : lines) d.RecordLineChange(UNDO_DELETED, l);
+    for (int p : polys) d.RecordPolylineChange(UNDO_DELETED, p);
+  }
+  d.DeleteSubfig(2);
+  EXPECT_EQ(d.DeleteSubfig(4), 1);
+  d.UndoStep(true);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    EXPECT_EQ(d.m_Lines[lines[k]].head.state, 1);
+    EXPECT_EQ(d.m_Lines[lines[k]].head.subfig, cases[k].expected);
+    const tagFIGPOLY& poly = d.m_Polylines[polys[k]];
+    EXPECT_EQ(poly.head.state, 1);
+    EXPECT_EQ(poly.head.subfig, cases[k].expected);
+    for (int i = poly.firstSegment; i < poly.firstSegment + 2; ++i)
+      EXPECT_EQ(d.m_Lines[i].head.subfig, cases[k].expected);
+  }
+}
+
 TEST(DocUndo, OutOfRangeRecordsAreSkippedNotThrown) {
   CDrawDoc d;
   int a = AddLine(d, 0);

@@ -143,6 +143,15 @@ TEST(ExtRunProcessTest, AssociationTool) {
   QFile f(log);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), "0 0\n2 .dxf Tevara.dxf\n");
+  f.close();
+  // Not beside the program: the one on PATH.
+  QTemporaryDir elsewhere;
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", dir.path().toUtf8());
+  EXPECT_TRUE(ExtRunAssociationTool({"0", "1"}, elsewhere.path()));
+  qputenv("PATH", QByteArray("/nonexistent"));
+  EXPECT_FALSE(ExtRunAssociationTool({"0", "1"}, elsewhere.path()));
+  qputenv("PATH", path);
 }
 
 struct Recorder {

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -444,6 +445,53 @@ TEST(AttrCommands, SettingsDialogsFromTheirMenuCommands) {
     EXPECT_EQ(view->Context()->pen.widthsEnabled, ok ? 0 : 1);
   }
   EXPECT_EQ(doc.m_WidthMm[16], extended);
+}
+
+// 線種ピッチ(&P)... of the 設定 menu, and 線ﾋﾟｯﾁ(&N)... of the colour and
+// line-type dialog, open the sheet 線種ピッチの設定 with the line pitch page
+// on the drawing's dash patterns.
+TEST(AttrCommands, LinePitchSheetFromTheMenuAndTheAttributeDialog) {
+  auto app = test::StartApp(FreshFolder("line-pitch-sheet"));
+  auto* view = dynamic_cast<CDrawView*>(app->MainFrame()->DrawView());
+  ASSERT_NE(view, nullptr);
+  CDrawDoc& doc = view->Doc();
+  const tagLINETYPE standard = app->Settings().values.prints.Line_Types[2];
+  ASSERT_GT(standard.count, 0);
+  const auto finishSheet = [](QString* title) {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    *title = d->windowTitle();
+    ASSERT_NE(Ctl<QTreeWidget>(d, 1243), nullptr);
+    Click(d, 1209);  // すべて標準(&A)
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  };
+  EXPECT_TRUE(app->Router().Query(33293).enabled);
+  doc.m_LineTypes[2].lengths[0] = standard.lengths[0] + 7;
+  doc.SetModifiedFlag(false);
+  QString title;
+  QTimer::singleShot(0, [&] { finishSheet(&title); });
+  EXPECT_TRUE(app->Router().Send(33293));
+  EXPECT_EQ(title, QStringLiteral("線種ピッチの設定"));
+  EXPECT_EQ(doc.m_LineTypes[2].lengths[0], standard.lengths[0]);
+  EXPECT_TRUE(doc.IsModified());
+
+  // From the colour and line-type dialog, whose button opens it too.
+  doc.m_LineTypes[2].lengths[0] = standard.lengths[0] + 7;
+  title.clear();
+  bool enabled = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    QApplication::processEvents();  // the dialog's buttons follow its hooks
+    enabled = Ctl<QAbstractButton>(d, 1221)->isEnabled();
+    QTimer::singleShot(0, [&] { finishSheet(&title); });
+    if (enabled) Click(d, 1221);
+    Click(d, 2);
+  });
+  EXPECT_TRUE(app->Router().Send(32880));
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(title, QStringLiteral("線種ピッチの設定"));
+  EXPECT_EQ(doc.m_LineTypes[2].lengths[0], standard.lengths[0]);
 }
 
 }  // namespace

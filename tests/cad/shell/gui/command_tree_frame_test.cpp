@@ -2,12 +2,14 @@
 // the key dispatch sees its tab, and a command row starts its command.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/view/command_tree.h"
+#include "cad/shell/view/draw_view.h"
 #include "gui_test_util.h"
 
 namespace tv {
@@ -53,6 +55,32 @@ TEST(CommandTreeFrame, ARowStartsItsCommand) {
   const QRect r = t->visualItemRect(t->ItemOfRow(row));
   QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 4, r.center().y()));
   EXPECT_EQ(posted, std::vector<unsigned>{static_cast<unsigned>(t->State().Rows()[row].data)});
+}
+
+// A click on the row of the running command starts it again from its
+// first step.
+TEST(CommandTreeFrame, TheCurrentRowStartsItsCommandAgain) {
+  auto app = StartApp(FreshFolder("cmdtree_again"));
+  CMainFrame* f = app->MainFrame();
+  f->show();
+  auto* pane = qobject_cast<CCommandTreeView*>(f->CommandView());
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(view, nullptr);
+  CCommandTree* t = pane->Tree(0);
+  const int row = 1;
+  const int id = t->State().Rows()[row].data;
+  CommandEngine& engine = view->Session().engine;
+  for (int i = 0; i < 2; ++i) {
+    t->scrollToItem(t->ItemOfRow(row));
+    const QRect r = t->visualItemRect(t->ItemOfRow(row));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 4, r.center().y()));
+    ASSERT_TRUE(test::SpinUntil([&] { return engine.nCommand == id && engine.State().step == 1; }))
+        << i << " " << engine.nCommand << " " << engine.State().step;
+    EXPECT_EQ(t->currentItem(), t->ItemOfRow(row));
+    engine.State().step = 2;  // as after a first click in the drawing
+    Spin(QApplication::doubleClickInterval() + 20);
+  }
 }
 
 }  // namespace

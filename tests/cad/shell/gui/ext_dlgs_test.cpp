@@ -5,13 +5,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
+
 #include "cad/shell/dialogs/ext_dlgs.h"
+#include "cad/tools/external/ext_run.h"
 #include "gui_test_util.h"
 #include "platform/cp932.h"
 
@@ -64,6 +71,46 @@ TEST(ExtDialogs, OptionDialogsQuit) {
     EXPECT_FALSE(d.Quit());
     EXPECT_EQ(d.Selected(), 1);
   }
+}
+
+// A program that hangs: the window shows it running, Esc stops it (and the
+// window goes), well before the program would end.
+TEST(ExtDialogs, RunProgressStopsAHangingProgramOnEsc) {
+  test::TestApp();
+  if (!std::filesystem::exists("/usr/bin/perl")) GTEST_SKIP() << "/usr/bin/perl is missing";
+  const std::filesystem::path dir = test::FreshFolder("ext_run_progress");
+  const std::filesystem::path program = dir / "hang.pls";
+  std::ofstream(program) << "# hang\nsleep 60;\n";
+  ext::ExtInterpreterSettings interpreters;
+  QString label, button;
+  bool modal = false, seenAfter = true;
+  ExtProcessWatch watch;
+  watch.quietMs = 100;
+  watch.show = [&](std::function<void()> cancel) {
+    auto hide = ShowExtRunProgress(nullptr, "hang.pls", std::move(cancel));
+    QTimer::singleShot(300, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      auto* d = qobject_cast<QProgressDialog*>(w);
+      if (!d) return;
+      modal = d->windowModality() == Qt::ApplicationModal;
+      label = d->labelText();
+      if (auto* b = d->findChild<QPushButton*>()) button = b->text();
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(d, &esc);
+    });
+    return hide;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  const ext::ExtRunResult r =
+      ext::ExtRunProgramFile(interpreters, ext::kExtKindPerl, program.string(), {}, watch);
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_EQ(r.status, ext::kExtRunCancelled);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(label, QStringLiteral("hang.pls を実行しています…"));
+  EXPECT_EQ(button, QStringLiteral("キャンセル"));
+  seenAfter = QApplication::activeModalWidget() != nullptr;
+  EXPECT_FALSE(seenAfter);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/temp_dir.h"
 #include "platform/cp932.h"
 #include "cad/model/doc_summary.h"
+#include "cad/parts/part_placement.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
 #include "cad/shell/frame/file_commands.h"
 #include "cad/shell/frame/frame_input.h"
@@ -173,6 +174,40 @@ TEST(FileMenu, NewSaveAsReopenAndRecentList) {
   RecentFileList* recent = app->Settings().recent.GetRecentListById(kRecentDrawingFirst);
   ASSERT_NE(recent, nullptr);
   EXPECT_EQ((*recent)[0], path);
+}
+
+// The recent parts of the menus start 部品を開く with the chosen part; a
+// file that is gone is reported and leaves its list, in the parts, the
+// parametric parts and the external transformations alike.
+TEST(FileMenu, RecentPartListsStartTheirCommands) {
+  const auto home = FreshFolder("recent-parts");
+  auto app = StartApp(home / "profile");
+  auto* view = qobject_cast<CDrawView*>(app->MainFrame()->DrawView());
+  ASSERT_NE(view, nullptr);
+  const auto chair = home / "chair.pt";
+  std::filesystem::copy_file(std::string(CW_SOURCE_DIR) + "/tests/cad/parts/data/part.pt", chair);
+  RecentFileList* parts = app->Settings().recent.GetRecentListById(kRecentPartFirst);
+  ASSERT_NE(parts, nullptr);
+  parts->Add((home / "gone.pt").string());
+  parts->Add(chair.string());
+  EXPECT_TRUE(app->SendCommand(static_cast<unsigned>(kRecentPartFirst)));
+  EXPECT_EQ(view->Session().engine.nCommand, ID_OPEN_PART);
+  EXPECT_EQ(g_PartPath, chair.string());
+  EXPECT_EQ((*parts)[0], chair.string());
+  app->SendCommand(ID_END_COMMAND);
+
+  for (int first : {kRecentPartFirst, kRecentParameFirst, kRecentBatFirst}) {
+    RecentFileList* list = app->Settings().recent.GetRecentListById(first);
+    ASSERT_NE(list, nullptr);
+    const std::string gone = (home / ("gone-" + std::to_string(first))).string();
+    list->Add(gone);
+    app->shownMessages.clear();
+    EXPECT_TRUE(app->SendCommand(static_cast<unsigned>(first))) << first;
+    ASSERT_EQ(app->shownMessages.size(), 1u) << first;
+    EXPECT_EQ(app->shownMessages[0], "ファイルが見つかりませんでした。") << first;
+    EXPECT_NE((*list)[0], gone) << first;
+    EXPECT_EQ(view->Session().engine.nCommand, 0) << first;
+  }
 }
 
 TEST(FileMenu, MobileWritesTheViewerFileAndJwcGoesBothWays) {

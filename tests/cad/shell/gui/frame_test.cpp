@@ -12,8 +12,13 @@
 #include <QTest>
 
 #include <fstream>
+#include <map>
+#include <set>
+#include <span>
 
 #include "cad/commands/transform_annot.h"
+#include "cad/engine/option_bar_model.h"
+#include "cad/res/ids/command_ids.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
 #include "cad/shell/view/draw_view.h"
@@ -72,20 +77,14 @@ TEST(Frame, MenusFollowTheResourceData) {
   // State comes from the router: a command without a handler is shown but
   // disabled; the status-bar item is enabled and checked.
   QMenu* view = buttons[2]->menu();
-  QAction* unhandled = nullptr;
-  for (QAction* b : buttons) {
-    QMenu* m = b->menu();
-    if (!m || unhandled) continue;
-    QMetaObject::invokeMethod(m, "aboutToShow");
-    for (QAction* a : m->actions())
-      if (!a->isSeparator() && !a->menu() && !app->Router().Query(ActionCommand(a)).handled) {
-        unhandled = a;
-        break;
-      }
-  }
-  ASSERT_NE(unhandled, nullptr);
+  constexpr unsigned kNoSuchCommand = 65000;
+  ASSERT_FALSE(app->Router().Query(kNoSuchCommand).handled);
+  QAction* unhandled = view->addAction(QStringLiteral("-"));
+  unhandled->setData(kNoSuchCommand);
+  QMetaObject::invokeMethod(view, "aboutToShow");
   EXPECT_TRUE(unhandled->isVisible());
   EXPECT_FALSE(unhandled->isEnabled());
+  view->removeAction(unhandled);
   // The drawing view handles its redisplay.
   QMetaObject::invokeMethod(view, "aboutToShow");
   QAction* redraw = FindMenuAction(view, 32781);
@@ -109,6 +108,120 @@ TEST(Frame, MenusFollowTheResourceData) {
   EXPECT_NE(FindMenuAction(bars, 33457), nullptr);
   EXPECT_FALSE(FindMenuAction(bars, 33456)->isChecked());
   EXPECT_TRUE(FindMenuAction(bars, 33452)->isChecked());
+}
+
+// Every item of the menus (their sub-menus and the recent lists' items
+// included), every tool-bar button and every command or menu a status-bar
+// pane's click gives reaches a command handler: an update handler alone
+// only greys the entry out.
+void CollectMenuCommandsForHandlerCheck(QMenu* m, std::set<unsigned>& ids) {
+  QMetaObject::invokeMethod(m, "aboutToShow");
+  for (QAction* a : m->actions()) {
+    if (a->isSeparator()) continue;
+    if (a->menu()) CollectMenuCommandsForHandlerCheck(a->menu(), ids);
+    else if (const unsigned id = ActionCommand(a)) ids.insert(id);
+  }
+}
+
+void CollectResourceMenuCommandsForHandlerCheck(std::span<const res::MenuItem> items,
+                                                std::set<unsigned>& ids) {
+  for (const res::MenuItem& it : items) {
+    if (it.kind == res::MenuItemKind::Popup)
+      CollectResourceMenuCommandsForHandlerCheck(res::Children(it), ids);
+    else if (it.kind == res::MenuItemKind::Item && it.id != 0)
+      ids.insert(it.id);
+  }
+}
+
+bool ReachesACommandHandlerForHandlerCheck(const CommandRouter& router, unsigned id) {
+  for (CmdTarget t : CommandRouter::kOrder)
+    if (const CommandMap* m = router.Target(t); m && m->Covers(id)) return true;
+  return false;
+}
+
+TEST(Frame, EveryMenuToolBarAndStatusEntryReachesAHandler) {
+  for (int groupMenus : {0, 1}) {
+    const auto folder = FreshFolder(groupMenus ? "handlers-groups" : "handlers");
+    {
+      cw::Profile p("Tevara7", folder);
+      p.WriteInt("Menus", "Draft_Menu", groupMenus);
+    }
+    auto app = StartApp(folder);
+    CMainFrame* f = app->MainFrame();
+    // The recent lists hold entries, so that their items are all shown.
+    for (int first : {kRecentDrawingFirst, kRecentTemplateFirst, kRecentParameFirst,
+                      kRecentPartFirst, kRecentBatFirst})
+      if (RecentFileList* l = app->Settings().recent.GetRecentListById(first))
+        l->Add("/tmp/recent-entry");
+    std::map<unsigned, std::string> where;
+    for (QAction* b : f->MenuBar()->actions()) {
+      if (!b->menu()) continue;
+      std::set<unsigned> ids;
+      CollectMenuCommandsForHandlerCheck(b->menu(), ids);
+      for (unsigned id : ids) where.emplace(id, "menu " + b->text().toStdString());
+    }
+    for (int i = 0; i < 6; ++i)
+      for (unsigned id : f->ToolBarAt(i)->ButtonIds())
+        if (id != 0) where.emplace(id, "tool bar " + std::to_string(i));
+    CKoStatusBar* s = f->StatusBar();
+    for (int pane = 0; pane < s->GetCount(); ++pane)
+      for (bool unit : {false, true})
+        for (bool right : {false, true})
+          for (bool icon : {false, true}) {
+            const StatusClickAction act = StatusPaneAction(s->GetItemID(pane), right, icon, unit);
+            const std::string from = "status pane " + std::to_string(s->GetItemID(pane));
+            if (act.kind == StatusClickAction::Command) where.emplace(act.id, from);
+            if (act.kind != StatusClickAction::Menu) continue;
+            const res::Menu* m = res::FindMenu(act.id);
+            ASSERT_NE(m, nullptr) << from;
+            std::set<unsigned> ids;
+            CollectResourceMenuCommandsForHandlerCheck(m->items, ids);
+            for (unsigned id : ids) where.emplace(id, from + " menu " + std::to_string(act.id));
+          }
+    ASSERT_GT(where.size(), 150u);
+    // "オクジェクト(&O)" only holds the place of an embedded object's verbs:
+    // its update handler keeps it disabled.
+    constexpr unsigned kObjectVerbs = 33484;
+    ASSERT_EQ(where.count(kObjectVerbs), 1u);
+    EXPECT_TRUE(app->Router().Query(kObjectVerbs).handled);
+    EXPECT_FALSE(app->Router().Query(kObjectVerbs).enabled);
+    where.erase(kObjectVerbs);
+    for (const auto& [id, from] : where)
+      EXPECT_TRUE(ReachesACommandHandlerForHandlerCheck(app->Router(), id))
+          << id << " (" << from << ") reaches no handler";
+  }
+}
+
+// The same for the pop-up menus the program shows: the drawing's right
+// button menus, the command tree's menus, the status bar's and the tool
+// bar's pop-ups and the menus the custom menus choose from.
+TEST(Frame, EveryPopUpMenuEntryReachesAHandler) {
+  auto app = StartApp(FreshFolder("handlers-popups"));
+  const unsigned menus[] = {
+      // the drawing's right button
+      163, 242, 194, 168, 244, 245, 243, 183, 301, 231, 235, 201, 206,
+      // the command tree
+      186, 193, 196, 239, 238, 241, 247, 249,
+      // the tool bars and the status bar
+      271, 309, 290, 291, 292, 277,
+      // the custom menus' choices
+      160, 159, 158, 213, 296, 276, 190, 293, 295, 207, 209, 208, 211, 191, 192, 155, 165, 214,
+      215, 233, 200, 162, 199};
+  for (unsigned id : menus) {
+    const res::Menu* m = res::FindMenu(id);
+    ASSERT_NE(m, nullptr) << id;
+    std::set<unsigned> ids;
+    CollectResourceMenuCommandsForHandlerCheck(m->items, ids);
+    ids.erase(33484);  // the place of an embedded object's verbs
+    for (unsigned c : ids)
+      EXPECT_TRUE(ReachesACommandHandlerForHandlerCheck(app->Router(), c))
+          << c << " (menu " << id << ") reaches no handler";
+  }
+  // The key plan's menu deletes a stored view and switches its display
+  // itself; its stored views and its help go on to the program.
+  for (unsigned c : {32784u, 32785u, 32786u, 32787u, 32788u, 32893u})
+    EXPECT_TRUE(ReachesACommandHandlerForHandlerCheck(app->Router(), c))
+        << c << " (key plan) reaches no handler";
 }
 
 TEST(Frame, DrawMenuWhenGroupMenusAreOn) {
@@ -197,6 +310,107 @@ TEST(Frame, PaneHitTestOnTheBar) {
   QTest::mouseClick(s, Qt::RightButton, {}, s->GetItemRect(8).center());
   EXPECT_EQ(sent, 33385u);
   app->Router().SetTarget(CmdTarget::View, nullptr);
+}
+
+// A right click on the zoom pane switches it between the zoom and the
+// unit with its digits; the program's setting follows and the tip says
+// what a left click does.
+TEST(Frame, ZoomPaneSwitchesBetweenZoomAndUnit) {
+  auto app = StartApp(FreshFolder("unit-zoom"));
+  CMainFrame* f = app->MainFrame();
+  CKoStatusBar* s = f->StatusBar();
+  s->resize(1200, s->height());
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  auto& D = app->Settings().values.displays;
+  ASSERT_EQ(D.Unit_Status, 1);
+  const int pane = s->CommandToIndex(114);
+  ASSERT_GE(pane, 0);
+  app->UpdateNumberFormat();
+  const QString unit = s->GetPaneText(pane);
+  EXPECT_TRUE(unit.startsWith(QStringLiteral("mm."))) << unit.toStdString();
+  // The unit stays while the view zooms.
+  view->Session().status.ShowZoom(250, {0, 0});
+  EXPECT_EQ(s->GetPaneText(pane), unit);
+
+  QTest::mouseClick(s, Qt::RightButton, {}, s->GetItemRect(pane).center());
+  EXPECT_EQ(D.Unit_Status, 0);
+  EXPECT_EQ(s->GetPaneText(pane), QStringLiteral("250%"));
+  EXPECT_EQ(s->GetTipText(pane), QStringLiteral("表示倍率メニュー/表示切替"));
+  QTest::mouseClick(s, Qt::RightButton, {}, s->GetItemRect(pane).center());
+  EXPECT_EQ(D.Unit_Status, 1);
+  EXPECT_EQ(s->GetPaneText(pane), unit);
+  EXPECT_EQ(s->GetTipText(pane), QStringLiteral("単位と有効桁の設定/表示切替"));
+}
+
+// The option bar's mode buttons of the tool bar act on the running
+// command's strip: 水平垂直 sets the line direction, 座標 switches to the
+// coordinate twin.
+TEST(Frame, ModeButtonsActOnTheOptionBar) {
+  auto app = StartApp(FreshFolder("mode-buttons"));
+  CMainFrame* f = app->MainFrame();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  CommandEngine& engine = view->Session().engine;
+  QAction* button = f->ToolBarAt(0)->FindButton(32998);
+  ASSERT_NE(button, nullptr);
+  app->SendCommand(ID_TWO_POINT_LINE);
+  ASSERT_EQ(engine.nCommand, static_cast<int>(ID_TWO_POINT_LINE));
+  f->UpdateCommandUI();
+  EXPECT_TRUE(button->isEnabled());
+  button->trigger();
+  Spin(20);
+  EXPECT_EQ(engine.State().dragConstraints.lineDirection, 90);
+  ASSERT_NE(f->OptionBar().Find(kIdcHorzVert), nullptr);
+  EXPECT_TRUE(f->OptionBar().Find(kIdcHorzVert)->checked);
+  app->SendCommand(32998);
+  EXPECT_EQ(engine.State().dragConstraints.lineDirection, 0);
+
+  app->SendCommand(ID_CIRCLE);
+  ASSERT_EQ(engine.nCommand, static_cast<int>(ID_CIRCLE));
+  app->SendCommand(33214);
+  ASSERT_TRUE(test::SpinUntil([&] { return engine.nCommand == static_cast<int>(ID_CIRCLE) + 1; }))
+      << engine.nCommand;
+  app->SendCommand(33214);
+  EXPECT_TRUE(test::SpinUntil([&] { return engine.nCommand == static_cast<int>(ID_CIRCLE); }))
+      << engine.nCommand;
+}
+
+// The message pane shows the drawing's prompt whatever was shown there in
+// between (a menu's or a control's text, a file's status): a prompt shown
+// again, the idle prompt after a cancel, and after a new drawing, which
+// also ends the running command.
+TEST(Frame, MessagePaneAfterCancelAndNewDrawing) {
+  auto app = StartApp(FreshFolder("message-pane"));
+  CMainFrame* f = app->MainFrame();
+  CKoStatusBar* s = f->StatusBar();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  CommandEngine& engine = view->Session().engine;
+  const QString idle = QStringLiteral("コマンドを選択、［F1］ヘルプ表示");
+  const QString other = QStringLiteral("ほかの表示");
+  for (unsigned finish : {unsigned(ID_END_COMMAND), unsigned(ID_FILE_NEW)}) {
+    f->SetMessagePaneText(other);
+    app->SendCommand(ID_TWO_POINT_LINE);
+    const QString prompt = s->GetPaneText(0);
+    EXPECT_NE(prompt, idle);
+    EXPECT_NE(prompt, other);
+    f->SetMessagePaneText(other);
+    app->SendCommand(ID_TWO_POINT_LINE);  // the same prompt again
+    EXPECT_EQ(s->GetPaneText(0), prompt) << finish;
+    f->SetMessagePaneText(idle);
+    app->SendCommand(finish);
+    EXPECT_EQ(engine.nCommand, 0) << finish;
+    EXPECT_EQ(s->GetPaneText(0), idle) << finish;
+    // A one-shot command returns to the idle prompt.
+    f->SetMessagePaneText(other);
+    engine.ResetCommand(true);
+    EXPECT_EQ(s->GetPaneText(0), idle) << finish;
+  }
+  // A new drawing while nothing runs shows the idle prompt too.
+  f->SetMessagePaneText(other);
+  app->SendCommand(ID_FILE_NEW);
+  EXPECT_EQ(s->GetPaneText(0), idle);
 }
 
 TEST(Frame, ProgressDisplay) {
@@ -492,7 +706,7 @@ TEST(Start, EmbeddingIsRefused) {
 
 TEST(Start, EmbeddingEndsTheProcess) {
   test::TestApp();
-  const QString exe = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/cad/shell/Tevara7");
+  const QString exe = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/bin/Tevara7");
   if (!QFileInfo::exists(exe)) GTEST_SKIP() << "Tevara7 is not built";
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -509,6 +723,34 @@ TEST(Start, EmbeddingEndsTheProcess) {
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
   EXPECT_NE(child.exitCode(), 0);
   EXPECT_FALSE(child.readAllStandardError().isEmpty());
+}
+
+// The usage switches print the usage and end, with no window and no
+// display needed.
+TEST(Start, HelpSwitchPrintsTheUsage) {
+  test::TestApp();
+  const QString exe = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/bin/Tevara7");
+  if (!QFileInfo::exists(exe)) GTEST_SKIP() << "Tevara7 is not built";
+  for (const char* sw : {"--help", "-h", "-help", "--HELP"}) {
+    SCOPED_TRACE(sw);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+    child.setProcessEnvironment(env);
+    child.start(exe, {QString::fromLatin1(sw)});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool ended = child.waitForFinished(10000);
+    if (!ended) {
+      child.kill();
+      child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the program kept running";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(QStringLiteral("使い方: Tevara7 "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("--help"))) << out.toStdString();
+  }
 }
 
 }  // namespace

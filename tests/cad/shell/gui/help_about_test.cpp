@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -28,7 +29,7 @@ using test::FreshFolder;
 using test::StartApp;
 
 // The pages the build wrote beside the program.
-const std::string kPages = std::string(CW_BINARY_DIR) + "/cad/shell/help";
+const std::string kPages = std::string(CW_BINARY_DIR) + "/bin/help";
 
 struct OpenedUrls {
   std::vector<QUrl> urls;
@@ -82,6 +83,7 @@ TEST(HelpCommands, F1ByTheProgramsState) {
       {kCmdHelpContents, QStringLiteral("index.html")},
       {kCmdHelpUsage, QStringLiteral("topics/33206.html")},
       {kCmdSupport, QStringLiteral("topics/32993.html")},
+      {32893u, QStringLiteral("topics/32893.html")},  // the key plan's ヘルプ(&H)
   };
   for (const auto& [id, page] : menu) {
     app->SendCommand(id);
@@ -100,6 +102,58 @@ TEST(HelpCommands, F1ByTheProgramsState) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   app->SendCommand(kCmdHelpUsage);  // runs as usual again
   EXPECT_EQ(opened.urls.size(), before + 2);
+}
+
+// PATH set to one folder for a scope.
+struct HelpScopedPath {
+  std::string old;
+  explicit HelpScopedPath(const std::string& value) {
+    if (const char* v = std::getenv("PATH")) old = v;
+    ::setenv("PATH", value.c_str(), 1);
+  }
+  ~HelpScopedPath() { ::setenv("PATH", old.c_str(), 1); }
+};
+
+// Without a program that shows the pages (no browser: the desktop's opener
+// missing or failing), the help says so and names the help file.
+TEST(HelpCommands, HelpWithoutABrowserNamesTheHelpFile) {
+  test::TestApp();
+  const std::filesystem::path pages = FreshFolder("help-no-browser");
+  std::ofstream(pages / "index.html") << "contents";
+  Help().pages.folder = pages.string();
+  Help().openUrl = nullptr;
+  // The message boxes shown meanwhile: read and closed.
+  std::vector<QString> said;
+  QTimer boxes;
+  boxes.setInterval(10);
+  QObject::connect(&boxes, &QTimer::timeout, [&said] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      said.push_back(box->text());
+      box->accept();
+    }
+  });
+  boxes.start();
+  const QString want =
+      QStringLiteral("ヘルプを開けませんでした。\nヘルプ ファイル: ") + QString::fromStdString((pages / "index.html").string());
+  struct Case {
+    const char* what;
+    const char* opener;  // the desktop opener's script; null: none
+  } cases[] = {{"no opener", nullptr}, {"no browser", "echo 'no method available' >&2; exit 3"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path bin = FreshFolder("help-no-browser-bin" + std::to_string(n++));
+    if (c.opener) {
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\n" << c.opener << "\n";
+      std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    }
+    HelpScopedPath path(bin.string());
+    said.clear();
+    HelpCall(nullptr, kHelpDisplayToc, 0);
+    test::SpinUntil([&said] { return !said.empty(); }, 5000);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], want);
+  }
 }
 
 TEST(HelpCommands, AboutBoxAndSwitcherFromTheirCommands) {

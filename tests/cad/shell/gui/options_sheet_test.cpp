@@ -274,7 +274,7 @@ QString XdgMimeDefault(const QString& type) {
 }
 
 TEST(FileAssociation, AssociateAndRemoveWithTheTool) {
-  const QString toolDir = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/setup/assoc");
+  const QString toolDir = QString::fromUtf8(CW_BINARY_DIR) + QStringLiteral("/bin");
   if (!QFileInfo::exists(toolDir + "/Sarneth")) GTEST_SKIP() << "no association tool built";
   test::TestApp();
   XdgHome xdg;

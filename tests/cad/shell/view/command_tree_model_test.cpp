@@ -72,6 +72,26 @@ TEST(CommandTreeRows, StandardGroupsFromTheMenusInListOrder) {
   EXPECT_EQ(rows[static_cast<size_t>(GroupRow(rows, 139))].image, 23);
 }
 
+// The rows of a group tell its commands apart: no two rows of one group
+// read the same, and no text carries a stray half-width voiced mark.
+TEST(CommandTreeRows, RowsOfAGroupReadDifferently) {
+  const std::vector<int> groups(BuiltInTreeGroups().begin(), BuiltInTreeGroups().end());
+  const auto rows = BuildStandardRows(groups, false);
+  for (std::size_t g = 0; g < rows.size(); ++g) {
+    if (rows[g].parent >= 0) continue;
+    std::vector<std::string> texts;
+    for (const TreeRow& r : rows)
+      if (r.parent == static_cast<int>(g)) texts.push_back(r.text);
+    for (const std::string& t : texts) {
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), t), 1) << rows[g].text << ": " << t;
+      EXPECT_EQ(t.find("ﾞ"), std::string::npos) << rows[g].text << ": " << t;
+    }
+  }
+  EXPECT_NE(FindRow(rows, 32984), -1);
+  EXPECT_EQ(rows[static_cast<size_t>(FindRow(rows, 32809))].text, "中線");
+  EXPECT_EQ(rows[static_cast<size_t>(FindRow(rows, 32831))].text, "対角ハッチング");
+}
+
 TEST(CommandTreeRows, LargeIconsMissingMenusAndTheEndOfTheList) {
   const std::vector<int> groups = {175, 999, 0, 174};
   const auto small = BuildStandardRows(groups, false);

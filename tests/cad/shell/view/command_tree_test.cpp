@@ -2,7 +2,9 @@
 // the pane's commands and keys; the tree settings dialog.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
@@ -113,6 +115,59 @@ TEST(CommandTreePane, ClicksRunRowsInsideTheirHitZones) {
   f.posted.clear();
   QTest::mouseClick(custom->viewport(), Qt::RightButton, {}, f.RowPoint(custom, linked, 6));
   EXPECT_EQ(f.posted, (std::vector<unsigned>{kCmdTreeRunCustom, kCmdStandardTreeTab}));
+}
+
+// With "Collapse" on, opening a group closes only the group opened before
+// it; the group clicked stays under the cursor when rows above it close;
+// every click on a command row runs it, also on the row already current.
+TEST(CommandTreePane, GroupsOpenUnderTheCursorAndEveryClickRuns) {
+  PaneFixture f;  // groups 174, 175 and 169, the first opened when built
+  CCommandTree* t = f.pane->Tree(0);
+  std::vector<int> groups;
+  for (std::size_t i = 0; i < t->State().Rows().size(); ++i)
+    if (t->State().Rows()[i].parent < 0) groups.push_back(static_cast<int>(i));
+  ASSERT_EQ(groups.size(), 3u);
+  const auto clickRow = [&](int row) {
+    const QPoint p = f.RowPoint(t, row, 4);
+    QCursor::setPos(t->viewport()->mapToGlobal(p));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
+  };
+  const auto open = [&](int row) { return t->ItemOfRow(row)->isExpanded(); };
+  clickRow(groups[1]);
+  EXPECT_TRUE(open(groups[0]));
+  EXPECT_TRUE(open(groups[1]));
+  clickRow(groups[2]);
+  EXPECT_TRUE(open(groups[0]));
+  EXPECT_FALSE(open(groups[1]));
+  EXPECT_TRUE(open(groups[2]));
+  // Above the group clicked a group closes: the cursor follows the group.
+  clickRow(groups[1]);
+  clickRow(groups[2]);
+  EXPECT_FALSE(open(groups[1]));
+  EXPECT_TRUE(open(groups[2]));
+  const QRect r = t->visualItemRect(t->ItemOfRow(groups[2]));
+  const QPoint cursor = t->viewport()->mapFromGlobal(QCursor::pos());
+  EXPECT_GE(cursor.y(), r.top());
+  EXPECT_LE(cursor.y(), r.bottom());
+  // A click on the button of the group opened last: nothing closes, the
+  // group stays where it is and so does the cursor.
+  const QRect below = t->visualItemRect(t->ItemOfRow(groups[2]));
+  const QPoint onButton(below.left() - 8, below.center().y());
+  ASSERT_GE(onButton.x(), 0);
+  QCursor::setPos(t->viewport()->mapToGlobal(onButton));
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, onButton);
+  EXPECT_TRUE(open(groups[2]));
+  EXPECT_EQ(t->visualItemRect(t->ItemOfRow(groups[2])).top(), below.top());
+  EXPECT_EQ(t->viewport()->mapFromGlobal(QCursor::pos()), onButton);
+
+  const int leaf = groups[0] + 1;
+  f.posted.clear();
+  for (int i = 0; i < 3; ++i) {
+    clickRow(leaf);
+    Spin(QApplication::doubleClickInterval() + 20);
+  }
+  const unsigned id = static_cast<unsigned>(t->State().Rows()[static_cast<size_t>(leaf)].data);
+  EXPECT_EQ(f.posted, (std::vector<unsigned>{id, id, id}));
 }
 
 TEST(CommandTreePane, MenusOfRightClicksKeysAndTheTabStrip) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The first start of Tevara7 under a window manager on a virtual X server.
+"""The first start of a program of the family (Tevara7 unless told) under a
+window manager on a virtual X server.
 
 Starts Xvfb on a free display, openbox on it, then the program with a fresh
 home and settings folder; waits for the main window, reads the geometry of
@@ -7,7 +8,9 @@ the window manager's frame around it (title bar and borders included) and
 checks that it lies inside the screen.  Everything started is ended again,
 and every wait has a deadline.
 
-Usage: first_start_wm.py <Tevara7 executable>
+Usage: first_start_wm.py <executable> [<main window title pattern>]
+The pattern is a regular expression searched in the window titles; by
+default " - Tevara7$" (Tevara7's splash window is called "Tevara7" alone).
 Exit 0 pass, 1 fail, 77 skipped (no Xvfb, window manager or X tools).
 """
 
@@ -111,10 +114,11 @@ def outer_frame(wid, env):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__)
         return 2
     program = sys.argv[1]
+    title = re.compile(sys.argv[2] if len(sys.argv) == 3 else r" - Tevara7$")
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if missing:
         print("skipped: missing " + " ".join(missing))
@@ -128,7 +132,7 @@ def main():
         log_path = os.path.join(home, "x.log")
         with open(log_path, "w") as log:
             try:
-                result = check(program, home, log, procs)
+                result = check(program, title, home, log, procs)
             finally:
                 for p in reversed(procs):
                     stop(p)
@@ -138,7 +142,7 @@ def main():
         return result
 
 
-def check(program, home, log, procs):
+def check(program, title, home, log, procs):
     started = start_xvfb(log)
     if not started:
         print("Xvfb did not start")
@@ -164,12 +168,10 @@ def check(program, home, log, procs):
     app = subprocess.Popen([program], env=app_env, stdout=log, stderr=log)
     procs.append(app)
 
-    # The main window's title is "<drawing> - Tevara7" (the splash window
-    # is called "Tevara7" alone).
     def main_window():
         ids = run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)], env).split()
         for wid in ids:
-            if run(["xdotool", "getwindowname", wid], env).rstrip("\n").endswith(" - Tevara7"):
+            if title.search(run(["xdotool", "getwindowname", wid], env).rstrip("\n")):
                 return wid
         return None
 

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cad/commands/align_commands.h"
@@ -541,6 +544,93 @@ TEST(ExtCommand, OwnDialectPaste) {
   EXPECT_EQ(f.runs, 1);
   EXPECT_EQ(pasted, 1);
   EXPECT_NE(ReadFile(g_CopyFilePath).find("10.0 10.0 30.0 20.0"), std::string::npos);
+}
+
+// Whether a process is gone (or only waits to be reaped).
+bool ExtProcessGone(const std::string& pidText) {
+  if (pidText.empty()) return false;
+  const std::string stat = ReadFile(fs::path("/proc") / pidText / "stat");
+  if (stat.empty()) return true;
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+TEST(ExtCommand, AHangingProgramIsStoppedByCancel) {
+  if (!HavePerl()) GTEST_SKIP() << "/usr/bin/perl is missing";
+  ExtFixture f;
+  // It answers at once, then starts a child and both hang.
+  f.program = f.Write(
+      "hang.pls",
+      cw::Utf8ToCp932(
+          "# hang\n# #jw\n# #h0\n# #e\n"
+          "open(my $o, '>', 'jwc_temp.txt') or die; print $o \" 0 0 50 0\\r\\n\"; close $o;\n"
+          "my $pid = fork(); if ($pid == 0) { exec('sleep', '60'); }\n"
+          "open(my $p, '>', 'pids.txt'); print $p \"$$ $pid\"; close $p;\n"
+          "sleep 60;\n"));
+  int shown = 0, hidden = 0;
+  f.ext.Hooks().runProgram = [&](int kind, const std::string& p,
+                                 const std::vector<std::string>& args) {
+    ExtProcessWatch watch;
+    watch.quietMs = 100;
+    watch.show = [&](std::function<void()> cancel) {
+      ++shown;
+      // The user presses キャンセル a little later.
+      QTimer::singleShot(400, [cancel] { cancel(); });
+      return std::function<void()>([&] { ++hidden; });
+    };
+    return ExtRunProgramFile(f.interpreters, kind, p, args, watch);
+  };
+  f.h.AddLine(0, 0, 10, 10);
+  const auto log = f.h.doc.UndoLog().size();
+  f.h.cmd(33191);
+  const auto start = std::chrono::steady_clock::now();
+  f.h.click(0, 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(f.messages, (std::vector<std::string>{f.program + " 未実行です。"}));
+  // The drawing is as it was; the command waits for the next run.
+  EXPECT_EQ(f.h.doc.m_Lines.Size(), 1);
+  EXPECT_EQ(f.h.doc.UndoLog().size(), log);
+  EXPECT_EQ(f.h.command(), 33191);
+  EXPECT_EQ(f.h.step(), kExtStepIdle);
+  // The program and the child it started are stopped.
+  std::string pids = ReadFile(f.dir / "pids.txt");
+  const auto blank = pids.find(' ');
+  ASSERT_NE(blank, std::string::npos) << pids;
+  const std::string parent = pids.substr(0, blank), child = pids.substr(blank + 1);
+  for (int i = 0; i < 100 && !(ExtProcessGone(parent) && ExtProcessGone(child)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(ExtProcessGone(parent)) << parent;
+  EXPECT_TRUE(ExtProcessGone(child)) << child;
+}
+
+TEST(ExtCommand, AFailingProgramShowsItsExitCodeAndErrorOutput) {
+  if (!HavePerl()) GTEST_SKIP() << "/usr/bin/perl is missing";
+  // It leaves an answer but fails: the answer is not read, the message
+  // ends with the last ten lines of its error output.
+  const std::string body =
+      "open(my $o, '>', 'jwc_temp.txt') or die; print $o \" 0 0 50 0\\r\\n\"; close $o;\n"
+      "print STDERR \"error $_\\n\" for 1..15; print STDERR \"\\n\"; exit 3;\n";
+  struct Case {
+    int command;
+    const char* directives;
+  };
+  for (const Case& c : {Case{33191, "# #jw\n# #h0\n# #e\n"}, Case{33169, ""}}) {
+    ExtFixture f;
+    f.program = f.Write("fail.pls", "# fail\n" + std::string(c.directives) + body);
+    f.h.AddLine(0, 0, 10, 10);
+    const auto log = f.h.doc.UndoLog().size();
+    f.h.cmd(c.command);
+    if (c.command == 33191) f.h.click(0, 0);
+    EXPECT_EQ(f.h.doc.m_Lines.Size(), 1) << c.command;
+    EXPECT_EQ(f.h.doc.UndoLog().size(), log) << c.command;
+    ASSERT_EQ(f.messages.size(), 1u) << c.command;
+    std::string want = f.program + " 未実行です。\n終了コード: 3";
+    for (int i = 6; i <= 15; ++i) want += "\nerror " + std::to_string(i);
+    EXPECT_EQ(f.messages[0], want) << c.command;
+  }
 }
 
 }  // namespace

@@ -471,6 +471,84 @@ TEST(ExtResult, DamagedLinesAreSkipped) {
   EXPECT_EQ(f.h.doc.m_Lines.Size(), 1);  // the last line only
 }
 
+// Numbers no drawing can hold and texts longer than a text file holds are
+// refused: the line adds nothing and the message names it.
+TEST(ExtResult, AbsurdNumbersAndLongTextsAreRefusedByLine) {
+  const std::string longText = "ch 0 0 1 0\"" + std::string(200000, 'x');
+  struct Case {
+    std::string lines;  // after "lt1"
+    int line;  // the line named
+    bool text;  // refused for its text
+  };
+  const Case cases[] = {
+      {" 1e308 0 0 1", 2, false},
+      {" -1e308 0 1e308 1", 2, false},
+      {" inf 0 1 1", 2, false},
+      {" 0 nan 1 1", 2, false},
+      {" 0 0 1e999 1", 2, false},
+      {" 0 0 1 -infinity", 2, false},
+      {"ci 0 0 1e300", 2, false},
+      {"ci inf 0 5", 2, false},
+      {"ci 0 0 5 nan 90", 2, false},
+      {"pt nan 0", 2, false},
+      {"pt 0 -1e200", 2, false},
+      {"ch 1e308 0 1 0\"abc", 2, false},
+      {"cv 0 0 inf 0\"abc", 2, false},
+      {longText, 2, true},
+      {"by 1e300", 2, false},
+      {"#nan", 2, false},
+      {"LAYSCALE=1,inf", 2, false},
+      // Each number fits, the factor and the scale carry it beyond.
+      {"by 1e90\r\n 1e20 0 0 0", 3, false},
+      {"#1e-95\r\n\r\nci 1e20 0 1", 4, false},
+  };
+  for (const Case& c : cases) {
+    ResultFixture f;
+    f.hooks.resultPath = "/p/jwc_temp.txt";
+    const ExtResultOutcome r = f.Apply("lt1\r\n" + c.lines + "\r\n 0 0 10 0\r\n");
+    const std::string shown = c.lines.substr(0, 40);
+    EXPECT_TRUE(r.refused) << shown;
+    EXPECT_FALSE(r.aborted) << shown;
+    EXPECT_EQ(r.refusedLine, c.line) << shown;
+    ASSERT_EQ(f.messages.size(), 1u) << shown;
+    EXPECT_EQ(f.messages[0], "/p/jwc_temp.txt\n" + std::to_string(c.line) +
+                                 (c.text ? " 行目の文字列が長すぎます。"
+                                         : " 行目の数値が不正か、図面に置ける範囲を超えています。"))
+        << shown;
+    // The good line after it is read; nothing of the refused one is.
+    EXPECT_EQ(r.added, 1) << shown;
+    EXPECT_EQ(f.LiveLines(), 1) << shown;
+    EXPECT_TRUE(f.LiveCircles().empty()) << shown;
+    EXPECT_EQ(f.h.doc.m_Texts.Size(), 0) << shown;
+    EXPECT_EQ(f.h.doc.m_Marks.Size(), 0) << shown;
+  }
+
+  // One message for a result full of them, naming the first; without a
+  // path given the interchange file's name.
+  ResultFixture f;
+  std::string text = "lt1\r\n 0 0 10 0\r\n";
+  for (int i = 0; i < 241; ++i) text += " 1e308 0 -1e308 0\r\n";
+  const ExtResultOutcome r = f.Apply(text);
+  EXPECT_EQ(r.refusedLine, 3);
+  EXPECT_EQ(f.LiveLines(), 1);
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_EQ(f.messages[0],
+            "jwc_temp.txt\n3 行目の数値が不正か、図面に置ける範囲を超えています。\n"
+            "ほかに 240 行を読み込みませんでした。");
+
+  // Within the limits everything is read: the largest magnitude a drawing
+  // file holds, a text just short of a text file's pool.
+  ResultFixture g;
+  g.st.inputs[0].point = {0, 0};
+  g.h.doc.m_dCurScale = 1.0;
+  for (auto& lg : g.h.doc.m_LayerGroups) lg.scale = 1.0;
+  const ExtResultOutcome fine = g.Apply("lt1\r\n 1e100 0 -1e100 0\r\nch 0 0 1 0\"" +
+                                        std::string(jwc::kJwcPoolLimit - 1, 'x') + "\r\n");
+  EXPECT_FALSE(fine.refused);
+  EXPECT_EQ(fine.added, 2);
+  EXPECT_TRUE(g.messages.empty());
+}
+
 TEST(ExtResult, LayersAttributesAndMessages) {
   ResultFixture f;
   f.Apply(cw::Utf8ToCp932(
