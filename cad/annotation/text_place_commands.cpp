@@ -281,40 +281,28 @@ void TextPlaceCommands::EndTextCommand() {
   m_engine.OnCommandEnd();
 }
 
-bool TextPlaceCommands::TextEntryStep(bool first) {
+bool TextPlaceCommands::TextEntryStep([[maybe_unused]] bool first) {
   int& s = Step();
   if (s == 1) TextFreePending();
   SyncTextFormat();
   CDrawDoc& d = Doc();
   bool ok = false;
-  bool finish = false;
   if (g_PendingText && g_PendingText->find('\r') != std::string::npos) {
     CTextnDlg multi(&d);
     ok = multi.DoModal() == kTextIdOk;
-    finish = multi.bFinish;
   } else {
     CText1Dlg dlg(&d);
     ok = dlg.DoModal() == kTextIdOk;
-    finish = dlg.bFinish;
     m_continuous = dlg.bContinuous;
     if (ok && dlg.bMultiLine) {
       CTextnDlg multi(&d);
       ok = multi.DoModal() == kTextIdOk;
-      finish = multi.bFinish;
     }
   }
-  if (!ok) {
-    TextFreePending();
-    if (!finish && !first && m_placed > 0) {
-      // The text placed just before goes back to waiting for a position.
-      const int last = d.m_Texts.Count() - 1;
-      std::string again;
-      if (last >= 0 && d.m_Texts[last].attr.text) again = *d.m_Texts[last].attr.text;
-      d.UndoStep(false);
-      --m_placed;
-      if (!again.empty()) TextSetPending(again);
-    }
-  }
+  // Cancelled: no next text.  A text placed before the entry opened stays
+  // where it was put; it was committed with its own undo step, which takes
+  // it back if that is what the user wants.
+  if (!ok) TextFreePending();
   if (!g_PendingText) {
     EndTextCommand();
     return false;
@@ -342,6 +330,9 @@ void TextPlaceCommands::StepText(int event, bool first) {
         TextPrompt();
         return;
       }
+      // The placed text is a step of its own before anything else happens
+      // (the entry for the next text, the next placement).
+      Doc().EndUndoStep();
       ++m_placed;
       if (m_nested) {
         EndTextCommand();

@@ -1,6 +1,7 @@
 #include "cad/formats/auto_save.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -57,6 +58,66 @@ std::string AutoSaveName(const std::string& backupFolder, int slot) {
   return backupFolder + "_back" + num + ".tvd";
 }
 
+namespace {
+
+std::string LockName(const std::string& backupFolder, int slot) {
+  char name[32];
+  std::snprintf(name, sizeof name, "_back%02d.lock", slot);
+  return backupFolder + name;
+}
+
+// "_back" + two digits + ".lock".
+bool IsLockName(const std::string& name) {
+  return name.size() == 12 && name.compare(0, 5, "_back") == 0 &&
+         std::isdigit(static_cast<unsigned char>(name[5])) &&
+         std::isdigit(static_cast<unsigned char>(name[6])) && name.compare(7, 5, ".lock") == 0;
+}
+
+// Whether the locked descriptor is still the file under the path (another
+// program may have removed it, and made a new one, between our open and
+// our lock).
+bool StillNamed(int fd, const std::string& path) {
+  struct stat byFd {}, byPath {};
+  return ::fstat(fd, &byFd) == 0 && ::stat(path.c_str(), &byPath) == 0 &&
+         byFd.st_dev == byPath.st_dev && byFd.st_ino == byPath.st_ino;
+}
+
+// Locks the slot's file, making it when missing: the locked descriptor, -1
+// when another program holds it, -2 when it cannot be made.
+int LockSlotFile(const std::string& path) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -2;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    if (StillNamed(fd, path)) return fd;
+    ::close(fd);  // removed under us: take the one there now
+  }
+  return -1;
+}
+
+// Removes the lock files that no running program holds: those left by a
+// program that ended without removing its own.
+void RemoveStaleLocks(const std::string& backupFolder, const std::string& own) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(backupFolder.empty() ? "." : backupFolder, ec);
+  std::vector<std::string> found;
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsLockName(name) && backupFolder + name != own) found.push_back(backupFolder + name);
+  }
+  for (const std::string& path : found) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path)) ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 int AutoSaveSlot::Claim(const std::string& backupFolder, int preferred, int ringSize) {
   Release();
   ringSize = std::clamp(ringSize, 1, kMaxSlot);
@@ -65,25 +126,29 @@ int AutoSaveSlot::Claim(const std::string& backupFolder, int preferred, int ring
   for (int i = 0; i < ringSize; ++i) order.push_back((preferred - 1 + i) % ringSize + 1);
   for (int s = ringSize + 1; s <= kMaxSlot; ++s) order.push_back(s);
   for (int s : order) {
-    char name[32];
-    std::snprintf(name, sizeof name, "_back%02d.lock", s);
-    const std::string path = backupFolder + name;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return 0;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      fd_ = fd;
-      slot_ = s;
-      return s;
-    }
-    ::close(fd);
+    const std::string path = LockName(backupFolder, s);
+    const int fd = LockSlotFile(path);
+    if (fd == -2) return 0;
+    if (fd < 0) continue;
+    fd_ = fd;
+    slot_ = s;
+    path_ = path;
+    RemoveStaleLocks(backupFolder, path_);
+    return s;
   }
   return 0;
 }
 
 void AutoSaveSlot::Release() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    // Removed while still locked: a program that opened it meanwhile sees
+    // that it is gone once it has the lock, and makes a new one.
+    ::unlink(path_.c_str());
+    ::close(fd_);
+  }
   fd_ = -1;
   slot_ = 0;
+  path_.clear();
 }
 
 std::string BackupLabel(std::time_t written, std::time_t now) {

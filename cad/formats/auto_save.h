@@ -23,7 +23,9 @@ std::string AutoSaveName(const std::string& backupFolder, int slot);
 // Claims a ring slot for this process: the preferred one unless another
 // running program holds it, else the next free one of the ring, else one
 // beyond the ring (up to 99).  The claim (a lock on "_backNN.lock" in the
-// folder) lasts as long as the object.  Slot 0: none could be claimed.
+// folder) lasts as long as the object; releasing it removes the lock file,
+// and a claim removes the lock files no running program holds.  Slot 0:
+// none could be claimed.
 class AutoSaveSlot {
  public:
   AutoSaveSlot() = default;
@@ -37,6 +39,7 @@ class AutoSaveSlot {
  private:
   int fd_ = -1;
   int slot_ = 0;
+  std::string path_;  // the lock file
 };
 
 // One automatic copy in the open-backup list.

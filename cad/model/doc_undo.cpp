@@ -229,6 +229,12 @@ bool CDrawDoc::ContinueUndoStep() {
   return true;
 }
 
+void CDrawDoc::EndUndoStep() {
+  if (m_nStepGuards == 0 || !m_bStepBegun) return;
+  m_bStepBegun = false;
+  ++m_nChangeCounter;
+}
+
 int CDrawDoc::RecordChange(int kind, int op, int index) {
   if (m_pUndoObserver != &m_defUndoObserver) {
     UndoChange c;

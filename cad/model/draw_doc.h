@@ -371,6 +371,12 @@ class CDrawDoc {
   // several events.  False (nothing changes) without an open guard or a
   // step, or when undone steps lie beyond the newest.
   bool ContinueUndoStep();
+  // Ends the step the open guards are logging: what is logged from now on
+  // is a step of its own (a step routine that places an entity and then
+  // asks for the next one commits the placement first).
+  void EndUndoStep();
+  // Whether what is logged now joins a step already begun.
+  bool UndoStepBegun() const { return m_nStepGuards > 0 && m_bStepBegun; }
   // Announce the change (the view draws (op 1) or erases (op 0) the
   // entity), then log it.
   int RecordLineChange(int op, int index) { return RecordChange(FIG_LINE, op, index); }

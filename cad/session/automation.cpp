@@ -392,6 +392,9 @@ void DocAutomation::SetLayer(long n) {
   CDrawDoc& d = Doc();
   d.m_nCurLayerInGroup = static_cast<int>(n);
   d.m_nCurLayer = (d.m_nCurLayer / 16) * 16 + static_cast<int>(n);
+  // The group keeps it as its own write layer: what a saved drawing
+  // records and what the group brings back when it is made current again.
+  d.m_LayerGroups[d.m_nCurLayer / 16].writeLayer = static_cast<std::uint8_t>(n);
 }
 
 void DocAutomation::SetColorNo(long n) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -169,6 +170,7 @@ CPrintModePage::CPrintModePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
   printerName->setToolTip(QStringLiteral("プリンタの設定..."));
   printerPaper = new QLabel(printerBox);
   printerPaper->setObjectName(QStringLiteral("1029"));
+  printerPaper->setToolTip(QStringLiteral("プリンタの設定..."));
   portrait = new QRadioButton(QStringLiteral("縦(&T)"), printerBox);
   portrait->setObjectName(QStringLiteral("1275"));
   landscape = new QRadioButton(QStringLiteral("横(&L)"), printerBox);
@@ -207,11 +209,11 @@ CPrintModePage::CPrintModePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
   connect(landscape, &QRadioButton::clicked, this, [] { PrintSetOrientation(2); });
   connect(areaButton, &QPushButton::clicked, this, [this] { OnAreaButton(); });
   connect(def, &QPushButton::clicked, this, [this] { OnSetDefaults(); });
-  connect(setup, &QPushButton::clicked, this, [this] {
-    if (!HasProgramPrinter()) return;
-    ActivePrinterPort().SetupDialog(this, ProgramPrinter());
-    ReadPrinterInfo();
-  });
+  connect(setup, &QPushButton::clicked, this, [this] { OnPrinterSetup(); });
+  for (QLabel* l : {printerName, printerPaper}) {
+    l->setCursor(Qt::PointingHandCursor);
+    l->installEventFilter(this);
+  }
   connect(open, &QPushButton::clicked, this, [this] {
     QString start;
     const QStringList r = PrintHooks().recentFiles ? PrintHooks().recentFiles(kRecentPmd) : QStringList();
@@ -226,6 +228,22 @@ CPrintModePage::CPrintModePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
     WriteFile(f);
   });
   initDone = true;
+}
+
+void CPrintModePage::OnPrinterSetup() {
+  // Without a printer of the system the set-up still offers the PDF writer.
+  ActivePrinterPort().SetupDialog(this, ProgramPrinter());
+  ReadPrinterInfo();
+}
+
+bool CPrintModePage::eventFilter(QObject* watched, QEvent* e) {
+  if ((watched == printerName || watched == printerPaper) &&
+      e->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+    OnPrinterSetup();
+    return true;
+  }
+  return CPrintPage::eventFilter(watched, e);
 }
 
 void CPrintModePage::ShowForm() {

@@ -30,6 +30,9 @@ class CPrintModePage : public CPrintPage {
   void WriteFile(const QString& path);
   void OnAreaButton();
   void OnSetDefaults();
+  // "ﾌﾟﾘﾝﾀの設定(&P)..." and a click on the printer's name or paper: the
+  // platform's printer set-up, then the printer shown again.
+  void OnPrinterSetup();
 
   PrintMethodForm form;
   int orientation = 1;  // 0 portrait, 1 landscape
@@ -53,6 +56,9 @@ class CPrintModePage : public CPrintPage {
   QLabel* printerPaper = nullptr;
   // The range dialog (tests answer it).
   std::function<int(PrintMethodForm& f, QWidget* parent)> runAreaDialog;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 class CPrintAreaDlg : public CBaseDialog {

@@ -36,6 +36,8 @@ namespace tv {
 
 std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> PrintAfterSheet;
 
+const char* const kPdfPrinterName = "PDF ファイル";
+
 namespace {
 
 constexpr unsigned kPrintMethodCommand = 33182;
@@ -45,16 +47,23 @@ QString Text(int id) {
   return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 
-// The system's printers through Qt.
+// The system's printers through Qt, and Qt's PDF writer after them.
 class QtPrinterPort : public PrinterPort {
  public:
   std::vector<std::string> PrinterNames() override {
     std::vector<std::string> out;
     for (const QString& n : QPrinterInfo::availablePrinterNames()) out.push_back(n.toStdString());
+    out.push_back(kPdfPrinterName);
     return out;
   }
   std::string DefaultPrinter() override { return QPrinterInfo::defaultPrinterName().toStdString(); }
   bool PaperOf(const std::string& name, int* code, std::string* paperName) override {
+    if (name == kPdfPrinterName) {
+      const QPageSize a4(QPageSize::A4);
+      *code = a4.windowsId();
+      *paperName = a4.name().toStdString();
+      return true;
+    }
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
     if (info.isNull()) return false;
     const QPageSize size = info.defaultPageSize();
@@ -63,23 +72,39 @@ class QtPrinterPort : public PrinterPort {
     return true;
   }
   std::string PaperName(const std::string& name, int code) override {
+    if (code <= 0) return std::string();
+    if (name == kPdfPrinterName) {
+      const QPageSize::PageSizeId id = QPageSize::id(code);
+      return id == QPageSize::Custom ? std::string() : QPageSize(id).name().toStdString();
+    }
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
-    if (info.isNull() || code <= 0) return std::string();
+    if (info.isNull()) return std::string();
     for (const QPageSize& s : info.supportedPageSizes())
       if (s.windowsId() == code) return s.name().toStdString();
     return std::string();
   }
   bool SetupDialog(QWidget* parent, PrinterChoice& choice) override {
     QPrinter printer;
-    if (!choice.name.empty()) printer.setPrinterName(QString::fromStdString(choice.name));
+    if (choice.name == kPdfPrinterName) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      if (!choice.outputFile.empty())
+        printer.setOutputFileName(QString::fromStdString(choice.outputFile));
+    } else if (!choice.name.empty()) {
+      printer.setPrinterName(QString::fromStdString(choice.name));
+    }
     printer.setPageOrientation(choice.orientation == 1 ? QPageLayout::Portrait
                                                        : QPageLayout::Landscape);
     QPrintDialog dlg(&printer, parent);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (dlg.exec() != QDialog::Accepted) return false;
-    choice.name = printer.printerName().toStdString();
+    if (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty()) {
+      choice.name = kPdfPrinterName;
+      choice.outputFile = printer.outputFileName().toStdString();
+    } else {
+      choice.name = printer.printerName().toStdString();
+      choice.outputFile.clear();
+    }
     const QPageSize size = printer.pageLayout().pageSize();
     choice.paperCode = size.isValid() ? size.windowsId() : -1;
     choice.paperName = size.name().toStdString();
@@ -144,6 +169,7 @@ bool PrintSelectPrinter(const std::string& name, int paperCode, int orientation,
     return false;
   }
   PrinterChoice& c = ProgramPrinter();
+  if (c.name != name) c.outputFile.clear();
   c.name = name;
   c.paperCode = code;
   c.paperName = paperName;

@@ -28,8 +28,11 @@ struct AppSettings;
 
 // The program's printer: name, paper code (the Windows paper number, -1
 // when unknown) with its name, and orientation (1 portrait, 2 landscape).
+// The PDF writer is a printer too (kPdfPrinterName), there on every system,
+// with the file it writes when one was chosen.
 struct PrinterChoice {
   std::string name;
+  std::string outputFile;  // the PDF writer's file; empty: asked when printing
   int paperCode = -1;
   std::string paperName;
   int orientation = 2;
@@ -48,6 +51,10 @@ class PrinterPort {
   // The platform's printer set-up; true when the choice changed.
   virtual bool SetupDialog(QWidget* parent, PrinterChoice& choice) = 0;
 };
+
+// The name under which the ports list the PDF writer, after the system's
+// printers: what a system without printers prints to.
+extern const char* const kPdfPrinterName;
 
 // The port the sheet uses (the system's printers unless a test sets one).
 PrinterPort& ActivePrinterPort();

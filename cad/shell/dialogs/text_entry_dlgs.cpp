@@ -68,6 +68,23 @@ void PlaceRemembered(QWidget* w, const QRect& r) {
   if (r.isValid()) w->setGeometry(r);
 }
 
+// An entry window as it shows: active, with the keyboard in its text.  It
+// asks for it itself, since it may open from a click in the view (the next
+// text after one was placed), whose window still has the keyboard then;
+// once it is on screen, since a window not yet shown cannot be activated.
+void TakeKeyboard(QWidget* window, QWidget* field) {
+  field->setFocus(Qt::ActiveWindowFocusReason);
+  QMetaObject::invokeMethod(
+      window,
+      [window, field] {
+        if (!window->isVisible()) return;
+        window->raise();
+        window->activateWindow();
+        field->setFocus(Qt::ActiveWindowFocusReason);
+      },
+      Qt::QueuedConnection);
+}
+
 }  // namespace
 
 // ---- 439 ---------------------------------------------------------------------------------
@@ -279,6 +296,11 @@ void CText1Window::closeEvent(QCloseEvent* e) {
   CBaseDialog::closeEvent(e);
 }
 
+void CText1Window::showEvent(QShowEvent* e) {
+  CBaseDialog::showEvent(e);
+  TakeKeyboard(this, combo_);
+}
+
 void CText1Window::moveEvent(QMoveEvent* e) {
   CBaseDialog::moveEvent(e);
   if (!isVisible()) return;
@@ -445,6 +467,11 @@ void CTextnWindow::moveEvent(QMoveEvent* e) {
 void CTextnWindow::resizeEvent(QResizeEvent* e) {
   CBaseDialog::resizeEvent(e);
   if (isVisible()) s_textnRect = geometry();
+}
+
+void CTextnWindow::showEvent(QShowEvent* e) {
+  CBaseDialog::showEvent(e);
+  TakeKeyboard(this, edit_);
 }
 
 // ---- 461 ---------------------------------------------------------------------------------

@@ -39,6 +39,7 @@ class CText1Window : public CBaseDialog {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
@@ -77,6 +78,7 @@ class CTextnWindow : public CBaseDialog {
   bool eventFilter(QObject* o, QEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void ToEdit();

@@ -64,11 +64,9 @@ AppFolders ComputeAppFolders(const fs::path& exePath, const std::string& dataHom
   f.kanjiTablePresent = fs::is_regular_file(f.kanjiTablePath, ec);
 
   f.installed = IsUnderSystemPrefix(f.installFolder);
-  if (f.installed) {
-    f.backupFolder = FsJoinPath(dataHome, "Calderwyn/Tevara7") + "/";
-  } else {
-    f.backupFolder = FsJoinPath(install, "Backup") + "/";
-  }
+  // Installed or not, the program's own folders may not be writable (or
+  // shared by several users): the automatic copies live in the user's data.
+  if (!dataHome.empty()) f.backupFolder = FsJoinPath(dataHome, "Calderwyn/Tevara7") + "/";
   SetTempFolder(f, FsJoinPath(tempBase, "Tevara7"));
   f.helpFilePath = FsJoinPath(program, "Mirtel.chm");
   return f;

@@ -20,7 +20,7 @@ struct AppFolders {
   std::filesystem::path installFolder;  // parent of the program folder
   bool installed = false;  // the install folder lies under a system prefix
   std::filesystem::path dataFolder;  // the shipped data ("File/Word.txt")
-  std::string backupFolder;  // ends in '/'
+  std::string backupFolder;  // ends in '/'; empty: no automatic copies
   std::string tempFolder;  // no closing '/'; private base + "/Tevara7"
   std::string copyBufferPath;  // temporary folder + "/_copys_.pt"
   std::string scratchFilePath;  // temporary folder + "/_temp_.tmp"
@@ -37,8 +37,10 @@ struct AppFolders {
 // compared component by component.
 bool IsUnderSystemPrefix(const std::filesystem::path& folder);
 
-// Installed: backup folder = dataHome/Calderwyn/Tevara7/; otherwise install
-// folder + "/Backup/".  dataHome is the XDG data folder.  The temporary
+// The backup folder (the automatic copies) = dataHome/Calderwyn/Tevara7/,
+// installed or not; none without a dataHome.  dataHome is the XDG data
+// folder; the settings may name a folder of the user's own instead
+// ("Papers" "Backup_Folder").  The temporary
 // folder is tempBase + "/Tevara7" either way, tempBase being the platform's
 // private folder (cw::PrivateTempBase()).  Nothing is created.
 AppFolders ComputeAppFolders(const std::filesystem::path& exePath, const std::string& dataHome,

@@ -56,6 +56,7 @@
 #include "cad/res/ids/command_ids.h"
 #include "launcher/peer_server.h"
 #include "platform/temp_dir.h"
+#include "platform/xdg_desktop.h"
 
 #ifndef CW_PRODUCT_VERSION
 #define CW_PRODUCT_VERSION "7.0"
@@ -529,8 +530,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   }
 
   // 8-10: folders.
-  folders_ = ComputeAppFolders(exe, FsSpecialFolderPath(SpecialFolder::LocalAppData),
-                               cw::PrivateTempBase().string());
+  folders_ = ComputeAppFolders(exe, cw::xdg::DataHome().string(), cw::PrivateTempBase().string());
   OpenTempFolder(folders_);
   InstallCadFileNameHook(folders_.installFolder);
   settings_->programFolder = folders_.programFolder;

@@ -168,7 +168,8 @@ FileCommands::FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view)
     : app_(app), frame_(frame), view_(view), recentHost_(std::make_unique<RecentHost>(*this)) {
   const AppFolders& folders = app_.Folders();
   fileApp_.programFolder = folders.programFolder;
-  fileApp_.backupFolder = folders.backupFolder;
+  // The start-up's folder, or the user's own from the settings.
+  fileApp_.backupFolder = app_.Settings().backupFolder;
   if (!fileApp_.backupFolder.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(fileApp_.backupFolder, ec);

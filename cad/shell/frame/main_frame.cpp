@@ -416,6 +416,10 @@ void CMainFrame::CreateToolBars() {
     bar->postCommand = [this](unsigned cmd) { app_.PostCommand(cmd); };
     bar->tipsEnabled = [this] { return m_bToolTips; };
     bar->buttonTip = [this](unsigned cmd) { return GetButtonTipText(cmd); };
+    bar->buttonDescription = [this](unsigned cmd) { return GetButtonDescription(cmd); };
+    bar->showStatus = [this](const QString& text) {
+      SetMessagePaneText(text.isEmpty() ? ResString(57345) : text);
+    };
     bar->showMenu = [this](unsigned menu, QPoint at) {
       const res::Menu* m = res::FindMenu(menu);
       if (!m || m->items.empty() || m->items.front().kind != res::MenuItemKind::Popup) return;
@@ -1140,6 +1144,19 @@ QString CMainFrame::GetMessageString(unsigned id) const {
   for (auto it = userCommandStrings_.rbegin(); it != userCommandStrings_.rend(); ++it)
     if (it->first == id) return it->second;
   return Str(res::StringStatusPart(res::String(id)));
+}
+
+QString CMainFrame::GetButtonDescription(unsigned id) const {
+  QString d = GetMessageString(id);
+  // A plain click steps the display state; the one written to is chosen
+  // with Ctrl (a shown, editable one).
+  if (id >= ID_LAYER_GROUP_FIRST && id <= ID_LAYER_GROUP_FIRST + 15)
+    d += QStringLiteral("\n編集可能なレイヤグループをCtrlキーを押しながらクリックすると、"
+                        "書込みレイヤグループにします。");
+  else if (id >= ID_LAYER_FIRST && id <= ID_LAYER_FIRST + 15)
+    d += QStringLiteral("\n編集可能なレイヤをCtrlキーを押しながらクリックすると、"
+                        "書込みレイヤにします。");
+  return d;
 }
 
 void CMainFrame::AddUserCommandString(unsigned id, const QString& text) {

@@ -118,6 +118,11 @@ class CMainFrame : public QMainWindow {
   void UpdateGroupButton(int index, const tagLAYERGROUP& group);
   void UpdateLayerButton(const CDraftLayer& layer, int index);
   QString GetMessageString(unsigned id) const;
+  // What a tool-bar button's tip shows below its text and the status bar
+  // while the pointer is over it: the command's message string; the
+  // layer-group and layer buttons add how a click makes the group or layer
+  // the one written to (a line of its own).
+  QString GetButtonDescription(unsigned id) const;
   void AddUserCommandString(unsigned id, const QString& text);
   void ClearUserCommandStrings();
   void SetColorButtonColor(std::uint32_t rgb);

@@ -128,19 +128,18 @@ void ShowOnlyLayerGroup(CDrawDoc& doc, int group) {
 }
 
 std::string SubfigTileTitle(const std::string& title, int index, const std::string& name) {
-  return title + " - " + std::to_string(index) + "." + name;
+  return title + " - " + std::to_string(index) + "." + cw::Cp932ToUtf8(name);
 }
 
 std::string LayerGroupTileTitle(const std::string& title, int group, const std::string& name) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "%x", group & 0xF);
-  return title + " - " + hex + "." + name;
+  return title + " - " + hex + "." + cw::Cp932ToUtf8(name);
 }
 
 std::string BatchJobTitle(const std::vector<std::string>& paths) {
-  if (paths.size() == 1)
-    return cw::Utf8ToCp932(std::filesystem::path(paths.front()).filename().string());
-  return cw::Utf8ToCp932("Tevara7一括");
+  if (paths.size() == 1) return std::filesystem::path(paths.front()).filename().string();
+  return "Tevara7一括";
 }
 
 PrintRenderEnv PrintEnvOf(const AppSettings& settings, bool preview) {
@@ -286,7 +285,7 @@ void PrintJob::PrintPage(QPainter& painter, QPrinter& printer, bool preview) {
 bool PrintJob::RunJob(QPrinter& printer, bool preview, const std::string& title) {
   if (running_) return false;
   const FlagScope running(running_);
-  printer.setDocName(FromCp932(title));
+  printer.setDocName(QString::fromStdString(title));
   if (hooks_.beforeJob) hooks_.beforeJob(printer, title);
   QPainter painter;
   if (!painter.begin(&printer)) return false;
@@ -591,7 +590,13 @@ void PrintJob::AfterSheet(CDrawDoc& doc, QWidget* parent, int rangeFlag) {
   printer_->setPageOrientation(doc.m_Native.printSettings.orientation == 0
                                    ? QPageLayout::Portrait
                                    : QPageLayout::Landscape);
-  if (HasProgramPrinter() && !ProgramPrinter().name.empty()) {
+  if (HasProgramPrinter() && ProgramPrinter().name == kPdfPrinterName) {
+    // The PDF writer: the print dialog starts on it, with its file when
+    // one was chosen.
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    if (!ProgramPrinter().outputFile.empty())
+      printer_->setOutputFileName(QString::fromStdString(ProgramPrinter().outputFile));
+  } else if (HasProgramPrinter()) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(ProgramPrinter().name));
     if (!info.isNull()) printer_->setPrinterName(info.printerName());
   }

@@ -55,12 +55,13 @@ void RestoreLayerGroupTiles(CDrawDoc& doc, const std::array<std::uint8_t, 16>& s
 // Hides every editable group but g; the others keep their flag.
 void ShowOnlyLayerGroup(CDrawDoc& doc, int group);
 
-// Job titles: "%s - %d.%s" of a partial drawing, "%s - %x.%s" of a layer
-// group (CP932 names).
+// Job titles (UTF-8, as the drawing's title, which is its file name):
+// "%s - %d.%s" of a partial drawing, "%s - %x.%s" of a layer group, the
+// partial drawing's or group's name given in CP932.
 std::string SubfigTileTitle(const std::string& title, int index, const std::string& name);
 std::string LayerGroupTileTitle(const std::string& title, int group, const std::string& name);
-// The title of a one-job continuous run: the file name of a single file,
-// else "Tevara7一括" (CP932).
+// The title of a one-job continuous run (UTF-8): the file name of a single
+// file, else "Tevara7一括".
 std::string BatchJobTitle(const std::vector<std::string>& paths);
 
 // The renderer's settings from the program's.
@@ -91,8 +92,8 @@ struct PrintJobHooks {
   std::function<int(QPrintDialog&)> runPrintDialog;
   // Runs the preview of a page loop (a QPrintPreviewDialog when unset).
   std::function<void(const std::function<void(QPrinter*)>& paint)> runPreview;
-  // Before each job starts: the printer with its title set (tests give
-  // every job its own file here).
+  // Before each job starts: the printer with its title (UTF-8) set (tests
+  // give every job its own file here).
   std::function<void(QPrinter&, const std::string& title)> beforeJob;
 };
 
@@ -128,7 +129,8 @@ class PrintJob {
 
   // One page onto painter (the print loop's and the preview's).
   void PrintPage(QPainter& painter, QPrinter& printer, bool preview);
-  // The pages of one job; false when the printer could not be started.
+  // The pages of one job titled `title` (UTF-8: the drawing's title is
+  // its file name); false when the printer could not be started.
   bool RunJob(QPrinter& printer, bool preview, const std::string& title);
   // One-job batch printing: whether the page is printed (opens the next
   // file, shows the next tile).

@@ -119,15 +119,19 @@ bool CKoToolBar::eventFilter(QObject* watched, QEvent* e) {
     if (tipsEnabled && !tipsEnabled()) return true;  // no tip at all
     const int pos = ButtonAt(w->mapTo(this, static_cast<QHelpEvent*>(e)->pos()));
     if (pos < 0) return false;
-    QAction* a = actions()[pos];
-    QString tip = a->toolTip();
-    if (buttonTip) {
-      QString t = buttonTip(ActionCommand(a));
-      if (!t.isEmpty()) tip = t;
-    }
+    const QString tip = TipText(actions()[pos]);
     if (tip.isEmpty()) return true;
     QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, w);
     return true;
+  }
+  if ((e->type() == QEvent::Enter || e->type() == QEvent::Leave) && showStatus) {
+    QAction* over = nullptr;
+    for (QAction* a : actions())
+      if (widgetForAction(a) == w) over = a;
+    if (over && !over->isSeparator()) {
+      showStatus(e->type() == QEvent::Enter ? StatusText(over) : QString());
+    }
+    return QToolBar::eventFilter(watched, e);
   }
   if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
     auto* me = static_cast<QMouseEvent*>(e);
@@ -154,6 +158,26 @@ bool CKoToolBar::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   return QToolBar::eventFilter(watched, e);
+}
+
+QString CKoToolBar::TipText(QAction* a) const {
+  if (!a) return QString();
+  QString tip = a->toolTip();
+  const unsigned id = ActionCommand(a);
+  if (buttonTip) {
+    const QString t = buttonTip(id);
+    if (!t.isEmpty()) tip = t;
+  }
+  if (tip.isEmpty()) return tip;
+  const QString d = buttonDescription ? buttonDescription(id) : QString();
+  if (!d.isEmpty() && d != tip) tip += QLatin1Char('\n') + d;
+  return tip;
+}
+
+QString CKoToolBar::StatusText(QAction* a) const {
+  if (!a || !buttonDescription) return QString();
+  QString d = buttonDescription(ActionCommand(a));
+  return d.replace(QLatin1Char('\n'), QStringLiteral("  "));
 }
 
 CKoColorButton::CKoColorButton(QAction* action, QObject* parent)
@@ -193,8 +217,15 @@ QIcon LayerButtonIcon(int image, int number) {
   g.setRenderHint(QPainter::Antialiasing, false);
   const QRectF box(1.5, 1.5, 13, 13);
   if (hidden) {
+    // A dotted frame with the number in grey: still the button of its
+    // layer or group.
     g.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 1, Qt::DotLine));
     g.drawRect(box);
+    QFont f = g.font();
+    f.setPixelSize(11);
+    g.setFont(f);
+    g.setPen(locked ? QColor(0xD0, 0x90, 0x90) : QColor(0x98, 0x98, 0x98));
+    g.drawText(box, Qt::AlignCenter, QString::number(number & 15, 16).toUpper());
   } else {
     g.fillRect(box, displayOnly ? QColor(0xD8, 0xD8, 0xD8) : QColor(0xFF, 0xFF, 0xFF));
     g.setPen(QColor(0x40, 0x40, 0x40));

@@ -60,6 +60,17 @@ class CKoToolBar : public QToolBar {
   std::function<void(unsigned menu, QPoint global)> showMenu;
   std::function<bool()> tipsEnabled;
   std::function<QString(unsigned)> buttonTip;
+  // The command's description: under the tip, and in the status bar while
+  // the pointer is over the button (lines joined there).
+  std::function<QString(unsigned)> buttonDescription;
+  // Shows a text in the status bar's message pane; empty: the idle text.
+  std::function<void(const QString&)> showStatus;
+
+  // The tip of a button: its text (the frame's, else the action's) with
+  // the description below it; empty: no tip.
+  QString TipText(QAction* a) const;
+  // The description of a button, on one line, as the status bar shows it.
+  QString StatusText(QAction* a) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -86,7 +97,7 @@ class CKoColorButton : public QObject {
 // The image of a layer-group or layer button for its image index (0-15
 // editable with the button's number, +16 holding entities, +32 display
 // only; 64, 65 hidden; 66-71 a layer that may not be updated) and its
-// number 0-15.
+// number 0-15, which every state shows.
 QIcon LayerButtonIcon(int image, int number);
 // Sets the button's image when its image index changed since the last
 // call; true when it changed.

@@ -87,6 +87,7 @@ struct AppSettings {
     int Save{};
     int Backup{};
     int Current_Backup{};
+    std::string Backup_Folder;  // UTF-8 path; empty: the data folder's
     std::string Word_File;  // UTF-8 path
     std::vector<std::string> Word;  // CP932, at most 20, newest first
     std::vector<std::string> DimText;  // CP932, at most 20

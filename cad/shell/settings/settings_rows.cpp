@@ -275,6 +275,16 @@ void SaveHitArea(SettingsContext& c, const SettingRow&) {
   if (V(c).displays.Hit_Save[1] != 0) App(c).program.selection.SaveHitArea(P(c));
 }
 
+// "Backup_Folder": a folder of the user's own for the automatic copies, in
+// place of the one chosen at start-up (set in the settings file; written
+// back as it was read).  Empty or relative: the start-up's folder stays.
+void TakeBackupFolder(SettingsContext& c, const SettingRow&) {
+  std::string folder = V(c).papers.Backup_Folder;
+  if (folder.empty() || folder.front() != '/') return;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  App(c).backupFolder = folder == "/" ? folder : folder + "/";
+}
+
 // "Current_Backup": the number of the next backup, within 1 and
 // "Backup_Files"; the load names the backup and writes the number after it.
 void LoadCurrentBackup(SettingsContext& c, const SettingRow& row) {
@@ -776,6 +786,7 @@ const SettingRow kRows[] = {
     R::Int("Papers", "Backup_Files", AT(papers.Backup_Files), 1, kGroupSaving),
     R::Int("Papers", "Save", AT(papers.Save), 0, kGroupSaving),
     R::Int("Papers", "Backup", AT(papers.Backup), 0, kGroupSaving),
+    R::Text("Papers", "Backup_Folder", AT(papers.Backup_Folder)).Then(TakeBackupFolder),
     R::Custom("Papers", "Current_Backup", LoadCurrentBackup, SaveCurrentBackup, {},
               DefaultCurrentBackup),
 

@@ -128,23 +128,49 @@ TEST(TextCommand, ContinuousPlacementAddsOneTextPerClickEachOneUndoStep) {
   EXPECT_EQ(f.step(), 4);
 }
 
-TEST(TextCommand, CancelAfterAPlacementTakesItBackToBePlacedAgain) {
-  TextFixture f;
-  f.oneLine = {TextFixture::Type("abc")};
-  f.cmd(ID_TEXT);
-  f.click(10, 10);  // the entry that follows is cancelled
-  EXPECT_TRUE(f.Live().empty());
-  ASSERT_TRUE(g_PendingText.has_value());
-  EXPECT_EQ(*g_PendingText, "abc");
-  EXPECT_EQ(f.step(), 2);
-  EXPECT_EQ(f.h.command(), ID_TEXT);
-  f.oneLine = {TextFixture::Finish()};
-  f.click(20, 30);
-  const std::vector<LiveText> live = f.Live();
-  ASSERT_EQ(live.size(), 1u);
-  EXPECT_EQ(live[0].text, "abc");
-  EXPECT_DOUBLE_EQ(live[0].x, 20);
-  EXPECT_DOUBLE_EQ(live[0].y, 30);
+// A text placed is committed with its own undo step before the entry opens
+// for the next one: whatever ends that entry, and whatever command follows,
+// the text stays; one undo takes it back.
+TEST(TextCommand, APlacedTextStaysWhateverEndsTheNextEntry) {
+  struct Case {
+    const char* what;
+    std::function<int(CText1Dlg&)> next;  // the entry after the placement
+  };
+  const Case cases[] = {
+      {"キャンセル", [](CText1Dlg&) { return kTextIdCancel; }},
+      {"the close box", [](CText1Dlg& d) { return d.OnCloseBox(); }},
+      {"終了", [](CText1Dlg& d) { return d.OnFinishButton(); }},
+      {"複数行, then キャンセル", [](CText1Dlg& d) { return d.OnMultiLineButton(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextFixture f;
+    int steps = 0;
+    bool committed = false;
+    f.oneLine = {TextFixture::Type("abc"), [&](CText1Dlg& d) {
+                   committed = f.Live().size() == 1 && !f.doc.UndoStepBegun() &&
+                               f.doc.UndoStepCounter() == steps + 1;
+                   return c.next(d);
+                 }};
+    f.cmd(ID_TEXT);
+    steps = f.doc.UndoStepCounter();
+    f.click(10, 10);
+    EXPECT_TRUE(committed) << "the entry opened before the text was committed";
+    EXPECT_EQ(f.h.command(), 0);
+    EXPECT_FALSE(g_PendingText.has_value());
+    EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
+    // One undo takes it back, and a redo brings it again.
+    f.doc.UndoStep(false);
+    EXPECT_TRUE(f.Live().empty());
+    f.doc.OnEditRedo();
+    // Another command begins: the text is still there.
+    f.cmd(ID_AREA_CALCULATION);
+    const std::vector<LiveText> live = f.Live();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].text, "abc");
+    EXPECT_DOUBLE_EQ(live[0].x, 10);
+    EXPECT_DOUBLE_EQ(live[0].y, 10);
+  }
 }
 
 TEST(TextCommand, CancelAtTheFirstEntryEndsTheCommand) {

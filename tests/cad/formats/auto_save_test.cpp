@@ -2,8 +2,12 @@
 // open-backup dialog shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -89,4 +93,44 @@ TEST(AutoSave, TwoProgramsNeverShareASlot) {
   tv::AutoSaveSlot e;
   EXPECT_EQ(e.Claim(folder, 2, 3), 2);
   EXPECT_EQ(tv::AutoSaveName("/b/", 7), "/b/_back07.tvd");
+}
+
+namespace {
+
+std::vector<std::string> AutoSaveLockFiles(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(AutoSave, LockFilesGoWithTheirPrograms) {
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("locks"));
+  const std::string folder = dir.Path().string() + "/";
+  // Left by programs that ended without removing them (or by older runs).
+  for (const char* stale : {"_back01.lock", "_back02.lock", "_back05.lock"})
+    std::ofstream(folder + stale) << "";
+  std::ofstream(folder + "_backx1.lock") << "";  // not one of ours
+  {
+    tv::AutoSaveSlot a, b;
+    EXPECT_EQ(a.Claim(folder, 2, 3), 2);
+    // The stale ones are gone, the held one stays.
+    EXPECT_EQ(AutoSaveLockFiles(folder), (std::vector<std::string>{"_back02.lock", "_backx1.lock"}));
+    EXPECT_EQ(b.Claim(folder, 2, 3), 3);
+    EXPECT_EQ(AutoSaveLockFiles(folder),
+              (std::vector<std::string>{"_back02.lock", "_back03.lock", "_backx1.lock"}));
+    a.Release();
+    EXPECT_EQ(AutoSaveLockFiles(folder), (std::vector<std::string>{"_back03.lock", "_backx1.lock"}));
+    // A slot given up is free again.
+    tv::AutoSaveSlot c;
+    EXPECT_EQ(c.Claim(folder, 2, 3), 2);
+  }
+  // Every program ended: no lock file of ours is left.
+  EXPECT_EQ(AutoSaveLockFiles(folder), std::vector<std::string>{"_backx1.lock"});
 }

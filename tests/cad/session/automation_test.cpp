@@ -142,6 +142,28 @@ TEST_F(AutomationTest, AttributeRanges) {
   EXPECT_EQ(s.doc.m_nCurLineType, 4);
 }
 
+TEST_F(AutomationTest, SetLayerIsTheGroupsOwnWriteLayer) {
+  // A client's layer stays the write layer when the drawing's current
+  // settings are taken again (as after saving and opening it), and its group
+  // brings it back when made current again.
+  struct Case {
+    long group, layer;
+  } cases[] = {{3, 5}, {0, 15}, {15, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group * 16 + c.layer);
+    a.SetLayerGroup(c.group);
+    a.SetLayer(c.layer);
+    EXPECT_EQ(s.doc.m_nCurLayer, c.group * 16 + c.layer);
+    EXPECT_EQ(s.doc.m_LayerGroups[c.group].writeLayer, c.layer);
+    s.SyncCurrentSettings();
+    EXPECT_EQ(s.doc.m_nCurLayer, c.group * 16 + c.layer);
+  }
+  // Out of range: nothing changes.
+  a.SetLayer(16);
+  EXPECT_EQ(s.doc.m_nCurLayer, 15 * 16 + 1);
+  EXPECT_EQ(s.doc.m_LayerGroups[15].writeLayer, 1);
+}
+
 TEST_F(AutomationTest, SetFormatAppendsOnlyAtTheEnd) {
   const int n = s.doc.m_TextFormats.Count();
   a.SetFormat(n + 1, 5, 5, 0, "R");

@@ -326,6 +326,31 @@ TEST(Settings, BackupRing) {
   }
 }
 
+TEST(Settings, BackupFolderOfTheUsersOwn) {
+  // "Backup_Folder", set by hand in the settings file, takes the automatic
+  // copies; nothing usable there keeps the folder chosen at start-up.
+  struct Case {
+    std::optional<std::string> stored;
+    std::optional<std::string> folder;  // unset: the start-up's folder
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt}, {"", std::nullopt},
+      {"relative/copies", std::nullopt}, {"/srv/copies", "/srv/copies/"},
+      {"/srv/copies//", "/srv/copies/"}, {"/home/u/バックアップ", "/home/u/バックアップ/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.value_or("(unset)"));
+    Fixture f;
+    if (c.stored) f.profile.WriteString("Papers", "Backup_Folder", *c.stored);
+    f.Load();
+    const std::string folder = c.folder.value_or(f.tmp.Str("backup/"));
+    EXPECT_EQ(f.app.backupFolder, folder);
+    EXPECT_EQ(f.app.currentBackupName, folder + "_back01.tvd");
+    // No settings dialog writes it; it is kept as it was read.
+    EXPECT_EQ(f.app.values.papers.Backup_Folder, c.stored.value_or(""));
+  }
+}
+
 TEST(Settings, BinaryBlocksOfAnotherSizeAreIgnored) {
   Fixture f;
   std::vector<uint8_t> b63(63, 0x11);

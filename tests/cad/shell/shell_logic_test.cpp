@@ -85,7 +85,9 @@ TEST(AppFolders, InstalledAndPortable) {
 
   const AppFolders port = ComputeAppFolders("/home/u/cw/bin/Tevara7", "/d", "/c");
   EXPECT_FALSE(port.installed);
-  EXPECT_EQ(port.backupFolder, "/home/u/cw/Backup/");
+  // The automatic copies are the user's data, wherever the program lies.
+  EXPECT_EQ(port.backupFolder, "/d/Calderwyn/Tevara7/");
+  EXPECT_EQ(ComputeAppFolders("/home/u/cw/bin/Tevara7", "", "/c").backupFolder, "");
   // Portable copies keep their temporary files in the private folder too.
   EXPECT_EQ(port.tempFolder, "/c/Tevara7");
   EXPECT_EQ(port.dataFolder, std::filesystem::path("/home/u/cw"));

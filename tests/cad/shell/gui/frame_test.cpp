@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTest>
+#include <QToolTip>
 
 #include <fstream>
 #include <map>
@@ -1005,6 +1006,65 @@ TEST(Frame, ColourAndLayerButtonTips) {
       doc.UpdateLayersInUse(true);
     }
     EXPECT_EQ(f->GetButtonTipText(c.button), QString::fromUtf8(c.tip)) << c.button;
+  }
+}
+
+// Every state of a layer or layer-group button shows its number, and
+// its tip and the status bar say what a click and a Ctrl+click do.
+TEST(Frame, LayerButtonsShowTheirNumberAndHowToWriteToThem) {
+  auto app = StartApp(FreshFolder("layer-button-hints"));
+  CMainFrame* f = app->MainFrame();
+  f->resize(1600, 900);  // every button in sight
+  f->show();
+  // Editable, holding entities, display only, hidden (empty and used),
+  // not to be updated (editable, display only, hidden).
+  for (const int image : {0, 16, 32, 48, 64, 65, 66, 68, 70, 71}) {
+    const QImage two = LayerButtonIcon(image, 2).pixmap(QSize(16, 16)).toImage();
+    const QImage five = LayerButtonIcon(image, 5).pixmap(QSize(16, 16)).toImage();
+    EXPECT_NE(two, five) << "image " << image << " shows no number";
+  }
+  const struct {
+    unsigned bar, button;
+    const char* message;  // the command's own description
+    const char* how;  // what Ctrl+click makes of it
+  } cases[] = {
+      {ID_TOOLBAR_LAYER, ID_LAYER_FIRST + 2, "レイヤ2の表示・検出を切り替え", "書込みレイヤにします"},
+      {ID_TOOLBAR_LAYER, ID_LAYER_FIRST + 15, "レイヤFの表示・検出を切り替え", "書込みレイヤにします"},
+      {ID_TOOLBAR_LAYER_GROUP, ID_LAYER_GROUP_FIRST + 3, "レイヤグループ3の表示・検出を切り替え",
+       "書込みレイヤグループにします"},
+  };
+  const QString ctrl = QStringLiteral("Ctrlキーを押しながらクリック");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    CKoToolBar* bar = f->FindToolBar(c.bar);
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    QAction* a = bar->FindButton(c.button);
+    ASSERT_NE(a, nullptr);
+    QWidget* w = bar->widgetForAction(a);
+    ASSERT_NE(w, nullptr);
+    // The tip: the button's text, then what the button does.
+    const QPoint centre = w->rect().center();
+    QHelpEvent help(QEvent::ToolTip, centre, w->mapToGlobal(centre));
+    QCoreApplication::sendEvent(w, &help);
+    const QString tip = QToolTip::text();
+    EXPECT_TRUE(tip.startsWith(f->GetButtonTipText(c.button))) << tip.toStdString();
+    EXPECT_GE(tip.count(QLatin1Char('\n')) + tip.count(QChar::LineSeparator), 2) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString::fromUtf8(c.message))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(ctrl) && tip.contains(QString::fromUtf8(c.how))) << tip.toStdString();
+    QToolTip::hideText();
+    // The status bar while the pointer is over the button.
+    QEnterEvent enter(QPointF(centre), QPointF(w->mapToGlobal(centre)),
+                      QPointF(w->mapToGlobal(centre)));
+    QCoreApplication::sendEvent(w, &enter);
+    const QString status = f->StatusBar()->GetPaneText(0);
+    EXPECT_TRUE(status.startsWith(QString::fromUtf8(c.message))) << status.toStdString();
+    EXPECT_TRUE(status.contains(ctrl) && status.contains(QString::fromUtf8(c.how)))
+        << status.toStdString();
+    EXPECT_FALSE(status.contains(QLatin1Char('\n')));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &leave);
+    EXPECT_EQ(f->StatusBar()->GetPaneText(0), Str(res::String(57345)));
   }
 }
 

@@ -168,6 +168,58 @@ TEST(PrintJob, OneFileJobIsTitledByTheFileName) {
   ProgramPrintList().clear();
 }
 
+TEST(PrintJob, JapaneseFileNamesTitleTheJobs) {
+  // The drawing's title is its file name (UTF-8); the names of partial
+  // drawings and layer groups are CP932.
+  const std::string file = "木造平面例.jww";
+  struct Case {
+    const char* what;
+    std::function<void(PrintFixture&)> run;
+    std::string title;
+  } cases[] = {
+      {"the drawing",
+       [&](PrintFixture& f) {
+         f.Line(10, 5, 100, 5);
+         f.job.OnFilePrintDirect();
+       },
+       file},
+      {"one file of the list",
+       [&](PrintFixture& f) {
+         f.Line(10, 5, 100, 5);
+         ProgramPrintList() = {{1, "/d/" + file}};
+         f.job.oneJob = true;
+         f.job.PrintBatch(nullptr);
+         ProgramPrintList().clear();
+       },
+       file},
+      {"a partial drawing",
+       [&](PrintFixture& f) {
+         f.Line(10, 10, 100, 10, f.Subfig(cw::Utf8ToCp932("東棟").c_str(), true));
+         f.job.tileMode = 1;
+         f.job.PrintDocument(false, nullptr);
+       },
+       file + " - 1.東棟"},
+      {"a layer group",
+       [&](PrintFixture& f) {
+         std::strcpy(f.h.doc.m_LayerGroups[10].name, cw::Utf8ToCp932("屋根").c_str());
+         for (auto& g : f.h.doc.m_LayerGroups) g.editable = g.shown = 1;
+         f.Line(10, 20, 100, 20, 0, 10 * 16);
+         f.job.tileMode = 2;
+         f.job.PrintDocument(false, nullptr);
+       },
+       file + " - a.屋根"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintFixture f("title");
+    f.h.doc.SetPathAndTitle("/d/" + file, false);
+    c.run(f);
+    ASSERT_EQ(f.pdfs.size(), 1u);
+    EXPECT_EQ(f.titles[0], c.title);
+    EXPECT_EQ(Info(f.pdfs[0], "Title"), c.title);
+  }
+}
+
 TEST(PrintJob, ModifiedDrawingThatIsNotSavedStopsContinuousPrinting) {
   PrintFixture f("unsaved");
   f.files["/d/plan.tvd"] = [&f](CDrawDoc&) { f.Line(10, 10, 100, 10); };

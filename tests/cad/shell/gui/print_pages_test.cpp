@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -149,6 +151,76 @@ TEST_F(PrintPages, MethodFileAndPrinter) {
   page.WriteFile(F("d.pmd"));
   EXPECT_EQ(std::vector<int>{927}, warnings);
   EXPECT_EQ(std::string::npos, cw::ReadWholeFile(folder / "d.pmd")->find("[Printer]"));
+}
+
+// A system with printers (the fake's two) or none at all; its set-up
+// dialog answers "Desk" with A3 and counts how often it was asked.
+class SetupPrinters : public FakePrinters {
+ public:
+  SetupPrinters(bool any, int* setups) : any_(any), setups_(setups) {}
+  std::vector<std::string> PrinterNames() override {
+    return any_ ? FakePrinters::PrinterNames() : std::vector<std::string>{};
+  }
+  std::string DefaultPrinter() override { return any_ ? FakePrinters::DefaultPrinter() : ""; }
+  bool PaperOf(const std::string& name, int* code, std::string* paperName) override {
+    return any_ && FakePrinters::PaperOf(name, code, paperName);
+  }
+  bool SetupDialog(QWidget*, PrinterChoice& choice) override {
+    ++*setups_;
+    choice.name = "Desk";
+    choice.paperCode = 8;
+    choice.paperName = "A3";
+    return true;
+  }
+
+ private:
+  bool any_;
+  int* setups_;
+};
+
+TEST_F(PrintPages, PrinterSetupFromTheButtonAndThePrinterTexts) {
+  struct Case {
+    bool printers;
+    const char* control;  // clicked: the button or one of the two texts
+  } cases[] = {{true, "1483"}, {false, "1483"}, {true, "1028"}, {true, "1029"}, {false, "1028"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.printers ? "printers, " : "no printer, ") + c.control);
+    int setups = 0;
+    SetPrinterPort(std::make_unique<SetupPrinters>(c.printers, &setups));
+    CPrintModePage page(env);
+    page.ShowForm();
+    page.ReadPrinterInfo();
+    auto* target = page.findChild<QWidget*>(QString::fromLatin1(c.control));
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton);
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(page.printerName->text(), QStringLiteral("Desk"));
+    EXPECT_EQ(page.printerPaper->text(), QStringLiteral("A3"));
+    EXPECT_EQ(page.keptPaperCode, 8);
+  }
+}
+
+TEST_F(PrintPages, SystemWithoutPrintersPrintsToAPdfFile) {
+  // The system's own printers, whatever this machine has: the page always
+  // names a printer (the PDF writer when there is no other), with its paper
+  // and orientation.
+  SetPrinterPort(nullptr);
+  CPrintModePage page(env);
+  page.ShowForm();
+  page.ReadPrinterInfo();
+  EXPECT_TRUE(HasProgramPrinter());
+  EXPECT_FALSE(page.printerName->text().isEmpty());
+  EXPECT_FALSE(page.printerPaper->text().isEmpty());
+  EXPECT_TRUE(page.portrait->isEnabled());
+  EXPECT_TRUE(page.landscape->isEnabled());
+  const std::vector<std::string> names = ActivePrinterPort().PrinterNames();
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), kPdfPrinterName);
+  // The PDF writer's papers are the standard ones; a file naming it reads back.
+  EXPECT_EQ(ActivePrinterPort().PaperName(kPdfPrinterName, 8), "A3");
+  EXPECT_TRUE(PrintSelectPrinter(kPdfPrinterName, 8, 1, nullptr));
+  EXPECT_EQ(ProgramPrinter().paperName, "A3");
+  EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(PrintPages, RasterPagePrecision) {

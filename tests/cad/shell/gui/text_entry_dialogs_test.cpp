@@ -10,13 +10,20 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "cad/annotation/text_entry.h"
 #include "cad/shell/dialogs/text_entry_dlgs.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/view/draw_view.h"
+#include "cad/session/draw_session.h"
+#include "cad/res/ids/command_ids.h"
 #include "gui_test_util.h"
 #include "platform/cp932.h"
 
@@ -153,6 +160,71 @@ TEST_F(TextEntryDialogs, ReplacementWindowsFillTheirData) {
   rw.Combo()->setEditText(QStringLiteral("v"));
   rw.accept();
   EXPECT_EQ(r.result, "v");
+}
+
+// Runs step on the modal window once the event loop that runs it is up
+// (given up after five seconds).
+void TextEntryWhenModal(std::function<void(QWidget*)> step) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, step, left = 500]() mutable {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m && --left > 0) return;
+    timer->stop();
+    timer->deleteLater();
+    if (m) step(m);
+  });
+  timer->start();
+}
+
+// The text command in the program: the entry opens with the keyboard in its
+// text field every time, also when it opens again for the next text after a
+// click placed one; Esc there keeps the text placed.
+TEST(TextEntryInTheProgram, EveryEntryTakesTheKeyboardAndAPlacedTextStays) {
+  const TextEntryEnv saved = TextEntry();
+  auto app = test::StartApp(test::FreshFolder("text-entry-focus"));
+  CMainFrame* f = app->MainFrame();
+  ASSERT_NE(f, nullptr);
+  f->show();
+  f->activateWindow();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  auto* canvas = view->findChild<QWidget*>(QStringLiteral("DrawViewCanvas"));
+  ASSERT_NE(canvas, nullptr);
+  std::vector<std::string> focusedOn;  // per entry: where the keyboard went
+  auto answer = [&](bool typeAndOk) {
+    return [&focusedOn, typeAndOk](QWidget* m) {
+      auto* w = qobject_cast<CText1Window*>(m);
+      // The window asks for the keyboard as it shows; give the request a
+      // moment to be served.
+      QTest::qWaitFor([m] { return m->isActiveWindow(); }, 1000);
+      QWidget* fw = QApplication::focusWidget();
+      const bool inField = w && fw && (fw == w->Combo() || w->Combo()->isAncestorOf(fw));
+      focusedOn.push_back(inField ? "text field" : fw ? fw->metaObject()->className() : "nothing");
+      if (!w) {
+        m->close();
+        return;
+      }
+      if (typeAndOk) {
+        w->Combo()->setEditText(QStringLiteral("abc"));
+        w->findChild<QAbstractButton*>(QStringLiteral("1"))->click();
+      } else {
+        QTest::keyClick(w, Qt::Key_Escape);
+      }
+    };
+  };
+  TextEntryWhenModal(answer(true));
+  app->SendCommand(ID_TEXT);
+  TextEntryWhenModal(answer(false));
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+  EXPECT_EQ(focusedOn, (std::vector<std::string>{"text field", "text field"}));
+  CDrawDoc& doc = view->Session().doc;
+  int live = 0;
+  for (int i = 0; i < doc.m_Texts.Count(); ++i)
+    if (doc.m_Texts[i].head.state >= 0) ++live;
+  EXPECT_EQ(live, 1);
+  app.reset();
+  TextEntry() = saved;
 }
 
 }  // namespace
