@@ -53,7 +53,8 @@ int P21Drawing(const std::uint8_t* data, std::size_t size);
 int CheckOverlayFile(const std::uint8_t* data, std::size_t size);
 // A figure text (".pt") read into a drawing and for its preview.
 int FigureTextPart(const std::uint8_t* data, std::size_t size);
-// A parametric part (".prm") run for the part dialog's preview.
+// A parametric part (".prm") run for the part dialog's preview, and its
+// declarations listed as the dialog lists them.
 int ParametricPart(const std::uint8_t* data, std::size_t size);
 // A coordinate file placed into a drawing, pairs as x y and as y x.
 int CoordinateFile(const std::uint8_t* data, std::size_t size);
