@@ -503,6 +503,13 @@ std::map<std::string, Files> MakeReproducers() {
     r[t]["ends_inside_a_table_at_eof.dxf"] = AsBytes(table + "0\nLAYER\n2\nA\n0\nEOF\n");
     r[t]["ends_inside_a_table_binary.dxf"] = AsBytes(binary);
   }
+  // A repeat count and a pen that are no number (4 % 0): Lumeno7's
+  // interpreter once turned NaN into an int.
+  const std::string nanHeader = "!t\nA=0\nB=100\nC=0\nD=50\n%%\nSET N=4%0\n";
+  for (const char* t : {"preview_prm", "parametric_part"}) {
+    r[t]["repeat_count_nan.prm"] = AsBytes(nanHeader + "REPEAT N {\n+ 0 2 0\n}\n/ 0 0 1 1\n");
+    r[t]["pen_nan.prm"] = AsBytes(nanHeader + "COLOR N\n/ 0 0 1 1\nCOLOR 1e300\n/ 0 0 2 2\n");
+  }
   return r;
 }
 
