@@ -204,8 +204,8 @@ class PrmRunner {
       for (const auto& t : Tokens(rest)) Eval(t);
     } else if (key == "COLOR") {
       if (Numbers(1, rest, v) < 1) return true;
-      const int n = static_cast<int>(v[0]);
-      if (n >= 1 && n <= 15) color_ = kPen[n - 1];
+      // Pens 1-15 (a fraction cut off); anything else, NaN too, changes nothing.
+      if (v[0] >= 1 && v[0] < 16) color_ = kPen[static_cast<int>(v[0]) - 1];
     } else if (key == "COLOR#") {
       if (Numbers(1, rest, v) < 1) return true;
       if (v[0] >= 0 && v[0] < 216) color_ = static_cast<int>(v[0]);
@@ -350,7 +350,9 @@ class PrmRunner {
       }
       if (key == "REPEAT") {
         std::string nTok, r2;
-        const int n = (s == 0 && Token(rest, &nTok, &r2)) ? static_cast<int>(std::clamp(Eval(nTok), -1e9, 1e9)) : 0;
+        // A count that is no number (NaN) repeats nothing.
+        const double count = (s == 0 && Token(rest, &nTok, &r2)) ? Eval(nTok) : 0;
+        const int n = std::isnan(count) ? 0 : static_cast<int>(std::clamp(count, -1e9, 1e9));
         if (s != 0 || n <= 0) {
           ++s;
           continue;

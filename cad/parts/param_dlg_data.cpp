@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <unordered_map>
 
 #include "common/geometry/expr.h"
 #include "common/geometry/num.h"
@@ -161,11 +162,8 @@ std::vector<PrmVariableItem> PrmListVariables(const PrmScript& script, ExprEvalu
   while (i < lines.size() && !(lines[i] == "{\n" || lines[i] == "{")) ++i;
   if (i == lines.size()) return out;
   ++i;
-  struct Label {
-    std::string name;
-    std::size_t pos;
-  };
-  std::vector<Label> labels;
+  // The line after the first label of each name, found at once by its name.
+  std::unordered_map<std::string, std::size_t> labels;
   int skip = 0;
   std::size_t steps = 0;
   while (i < lines.size() && ++steps < 1'000'000) {
@@ -175,9 +173,7 @@ std::vector<PrmVariableItem> PrmListVariables(const PrmScript& script, ExprEvalu
     const std::string_view w = items[0];
     if (w == "%%") break;
     if (w[0] == '.') {
-      if (std::none_of(labels.begin(), labels.end(),
-                       [&](const Label& l) { return l.name == w.substr(1); }))
-        labels.push_back({std::string(w.substr(1)), i});
+      labels.emplace(std::string(w.substr(1)), i);
       continue;
     }
     if (w[0] == '!') continue;
@@ -207,10 +203,9 @@ std::vector<PrmVariableItem> PrmListVariables(const PrmScript& script, ExprEvalu
     }
     if (w == "goto" || w == "GOTO") {
       const std::string name = items.size() > 1 ? std::string(items[1]) : std::string();
-      auto it = std::find_if(labels.begin(), labels.end(),
-                             [&](const Label& l) { return l.name == name; });
+      const auto it = labels.find(name);
       if (it != labels.end()) {
-        i = it->pos;
+        i = it->second;
         continue;
       }
       bool found = false;
@@ -218,7 +213,7 @@ std::vector<PrmVariableItem> PrmListVariables(const PrmScript& script, ExprEvalu
         const auto li = PrmItems(lines[i++]);
         if (li.empty()) continue;
         if (li[0][0] == '.' && li[0].substr(1) == name) {
-          labels.push_back({name, i});
+          labels.emplace(name, i);
           found = true;
           break;
         }

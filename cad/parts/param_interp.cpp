@@ -518,9 +518,11 @@ void PrmInterpreter::RegisterLabel(std::string_view line, int level) {
     }
     return;
   }
-  auto& list = m_labels[level];
-  if (!list.empty() && list.back().pos >= m_pos) return;
-  list.push_back({std::string(name), m_pos});
+  Labels& labels = m_labels[level];
+  if (labels.any && labels.lastPos >= m_pos) return;
+  labels.any = true;
+  labels.lastPos = m_pos;
+  labels.first.emplace(std::string(name), m_pos);
 }
 
 PrmInterpreter::Flow PrmInterpreter::DoIf(std::string_view args, int* skip) {
@@ -552,11 +554,10 @@ PrmInterpreter::Flow PrmInterpreter::DoGoto(std::string_view args, int level) {
   const auto items = PrmItems(args);
   const std::string_view name = items.empty() ? std::string_view() : items[0];
   if (!Tick(true)) return Flow::End;
-  for (const Label& l : m_labels[level]) {
-    if (l.name == name) {
-      m_pos = l.pos;
-      return Flow::Next;
-    }
+  const auto known = m_labels[level].first.find(std::string(name));
+  if (known != m_labels[level].first.end()) {
+    m_pos = known->second;
+    return Flow::Next;
   }
   std::string_view line;
   while (ReadLine(&line)) {

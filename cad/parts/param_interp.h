@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/geometry/geo.h"
@@ -358,11 +359,20 @@ class PrmInterpreter {
 
   // Strings, labels, marks.
   std::string m_strings[2][26];
-  struct Label {
-    std::string name;
-    std::size_t pos;
+  // The labels met so far at one call level: the line after the first
+  // label of each name, found at once by its name (a script may hold any
+  // number of labels and jump among them as often as the budget lets it).
+  struct Labels {
+    std::unordered_map<std::string, std::size_t> first;
+    bool any = false;
+    std::size_t lastPos = 0;  // registrations only move forward
+    void clear() {
+      first.clear();
+      any = false;
+      lastPos = 0;
+    }
   };
-  std::vector<Label> m_labels[2];
+  Labels m_labels[2];
   std::vector<std::size_t> m_marks;
 
   std::uint64_t m_statements = 0, m_jumps = 0;

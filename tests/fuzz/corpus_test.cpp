@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,8 +20,22 @@
 #include <string>
 #include <vector>
 
+#include "browser/preview/pv_load.h"
+#include "cad/commands/coord_file.h"
+#include "cad/formats/check_overlay.h"
+#include "cad/formats/dxf/dxf_options.h"
+#include "cad/formats/dxf/dxf_read.h"
+#include "cad/formats/dxf/dxf_write.h"
+#include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/jww/jww_read.h"
 #include "cad/formats/native_format.h"
+#include "cad/formats/sxf/sxf_read.h"
+#include "cad/formats/sxf/sxf_write.h"
+#include "cad/formats/viewer_file.h"
+#include "cad/parts/figure_text.h"
+#include "cad/parts/fit_option_data.h"
+#include "cad/parts/param_dlg_data.h"
+#include "optbrowser/core/option_text.h"
 #include "platform/archive.h"
 #include "platform/compound_file.h"
 #include "platform/cp932.h"
@@ -30,6 +45,8 @@
 #include "platform/property_set.h"
 #include "platform/temp_dir.h"
 #include "tests/cad/formats/native_test_util.h"
+#include "tests/cad/formats/qnz_test_util.h"
+#include "tests/cad/formats/sxf_nested_gen.h"
 #include "tests/fuzz/fuzz_targets.h"
 
 namespace {
@@ -114,6 +131,184 @@ Bytes CompoundImage(const std::function<void(cw::CompoundWriter&)>& fill) {
   return ReadFile(p);
 }
 
+// A small drawing for the other formats' writers: lines, a circle, an arc
+// and texts on A3.
+void FillWriterSample(tv::CDrawDoc& doc) {
+  doc.ResetDocumentState(true);
+  doc.EnsureStandardTextFormats();
+  doc.m_nPaper = 3;
+  for (int i = 0; i < 4; ++i) {
+    tagBLINE l{{10.0 * i, 0}, {10.0 * i + 50, 30}};
+    doc.AppendLineGeom(&l, 0);
+  }
+  tagFIGCIRC c;
+  doc.FillFigHeadLinked(&c.head, 0);
+  c.circ = {50, 50, 25, 0, 360};
+  doc.AppendCircle(&c);
+  c.circ = {120, 40, 15, 30, 200};
+  doc.AppendCircle(&c);
+  tagBPOINT tp{10, 20};
+  doc.AppendTextAt(0, "abc", 0, 0, &tp);
+  tp = {60, 80};
+  doc.AppendTextAt(0, cw::Utf8ToCp932("図面").c_str(), 0, 0, &tp);
+}
+
+// Writes through a writer that takes a path and returns the file.
+Bytes WrittenFile(const char* name, const std::function<bool(const fs::path&)>& write) {
+  cw::TempDir dir;
+  EXPECT_TRUE(dir.Create("seed"));
+  const fs::path p = dir.Path() / name;
+  EXPECT_TRUE(write(p)) << name;
+  return ReadFile(p);
+}
+
+Bytes JwcImage(const std::function<void(tv::CDrawDoc&)>& fill) {
+  tv::CDrawDoc doc;
+  fill(doc);
+  tv::jwc::JwcProgram program;
+  std::vector<std::uint8_t> out;
+  tv::jwc::JwcWriteResult r;
+  EXPECT_TRUE(tv::jwc::BuildJwcBytes(doc, program, &out, &r)) << r.message;
+  return out;
+}
+
+Bytes DxfImage(bool binary) {
+  tv::CDrawDoc doc;
+  FillWriterSample(doc);
+  std::string out;
+  tv::DxfWriteParams params;
+  params.binary = binary;
+  EXPECT_TRUE(tv::WriteDxf(doc, params, tv::DxfOptions{}, tv::DxfWriteHooks{},
+                           [&out](const char* d, std::size_t n) {
+                             out.append(d, n);
+                             return true;
+                           }));
+  return AsBytes(out);
+}
+
+Bytes SxfImage(int kindFlag, const std::function<void(tv::CDrawDoc&)>& fill) {
+  return WrittenFile(kindFlag ? "seed.sfc" : "seed.p21", [&](const fs::path& p) {
+    tv::CDrawDoc doc;
+    fill(doc);
+    return tv::WriteSxfTo(doc, p, kindFlag, tv::SxfWriteOptions{}, tv::SxfWriteHooks{}).status == 0;
+  });
+}
+
+Bytes FigureTextImage() {
+  tv::CDrawDoc doc;
+  FillWriterSample(doc);
+  tv::FigureSelection sel;
+  for (int i = 0; i < doc.m_Lines.Size(); ++i) sel.lines.push_back(i);
+  for (int i = 0; i < doc.m_Circles.Size(); ++i) sel.circles.push_back(i);
+  for (int i = 0; i < doc.m_Texts.Size(); ++i) sel.texts.push_back(i);
+  std::string out;
+  EXPECT_TRUE(tv::WriteFigureText(doc, sel, tv::FigureWriteOptions{}, &out).ok);
+  return AsBytes(out);
+}
+
+Bytes ViewerImage() {
+  return WrittenFile("seed.nvd", [](const fs::path& p) {
+    tv::CDrawDoc doc;
+    FillWriterSample(doc);
+    tv::ViewerProgram program;
+    program.now = [] { return std::string("2026/12/15 10:00:00"); };
+    return tv::WriteViewerFile(doc, p, program);
+  });
+}
+
+// An option page as Orvix7 stores it (CP932, CR LF) from its UTF-8 text.
+Bytes OptionImage(const std::string& utf8) {
+  orvix::OptionText t;
+  t.utf8 = utf8;
+  return AsBytes(orvix::EncodeOptionText(t));
+}
+
+// The siblings' files (pocket drawings, notes over them, drawings carried
+// by JPEG files, estimates) built field by field, little-endian.
+struct SiblingImage {
+  Bytes b;
+  SiblingImage& raw(const char* s, std::size_t n) {
+    b.insert(b.end(), s, s + n);
+    return *this;
+  }
+  SiblingImage& u8(int v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    return *this;
+  }
+  SiblingImage& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+  SiblingImage& i32(std::int32_t v) { return u16(v & 0xFFFF).u16((v >> 16) & 0xFFFF); }
+  SiblingImage& f32(float f) {
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return i32(static_cast<std::int32_t>(v));
+  }
+  SiblingImage& str(const std::string& s) {
+    u8(static_cast<int>(s.size()));
+    return raw(s.data(), s.size());
+  }
+};
+
+// A pocket drawing (".tvp") with a line and a text; one colour: no colour
+// bytes.
+Bytes PocketImage(int colours) {
+  SiblingImage p;
+  p.raw("[Falkenby]", 10).u16(100);
+  for (const char* t : {"t1", "t2", "author", "keys", "comments", ""}) p.str(t);
+  p.i32(3).f32(50).f32(0).f32(0).f32(420).f32(297);
+  p.i32(colours);
+  for (int i = 0; i < colours; ++i) p.i32(0x00112233 * (i + 1) & 0xFFFFFF);
+  for (int i = 0; i < 14; ++i) p.i32(2).i32(0).i32(0);
+  p.i32(1);  // lines
+  if (colours != 1) p.u8(2);
+  p.u8(0).f32(0).f32(0).f32(10).f32(0);
+  p.i32(0).i32(0).i32(0).i32(0);  // polylines, circles, ellipses, points
+  p.i32(1).f32(3.5f).f32(0).f32(3.5f).u8(0);  // one text format
+  p.i32(1);  // texts
+  if (colours != 1) p.u8(2);
+  p.u8(0).f32(1).f32(2).f32(0).i32(3).raw("ab", 3);
+  return p.b;
+}
+
+// A note (".fkx") over the pocket drawing it names, with pen strokes and a
+// note text.
+Bytes NoteImage(const std::string& base, int strokes) {
+  SiblingImage n;
+  n.raw("[Falkenby+]", 11).u16(100).str(base);
+  n.u16(strokes);
+  n.u16(0xFFFF).u16(1).u16(7).raw("CStroke", 7).u16(2).f32(0).f32(0).f32(5).f32(5);
+  for (int i = 1; i < strokes; ++i) n.u16(0x8001).u16(3).f32(1).f32(1).f32(2).f32(2).f32(3).f32(1);
+  n.i32(1).f32(4).f32(4).str("note");
+  return n.b;
+}
+
+// A JPEG file carrying a drawing at byte 1370: a circle and a text.
+Bytes JpegDrawingImage(std::size_t pad) {
+  SiblingImage j;
+  j.b.assign(1370, 0xFF);
+  j.raw("[Pirell]", 8).u16(100);
+  j.f32(0).f32(0).f32(100).f32(100);
+  j.u8(0).u8(0).u8(0);  // background
+  j.i32(2).u8(255).u8(0).u8(0).u8(0).u8(255).u8(0);
+  j.i32(0).i32(0);  // lines, polylines
+  j.i32(1).u8(1).f32(0).f32(0).f32(10).f32(0).f32(360);  // circle
+  j.i32(0);  // points
+  j.i32(1).u8(1).f32(2.5f).f32(5).f32(5).i32(2).raw("hi", 2);
+  j.b.resize(j.b.size() + pad, 0);
+  return j.b;
+}
+
+// An estimate (".wsn") of a format version with its header texts and the
+// base drawing it names.
+Bytes EstimateImage(std::initializer_list<int> version, const std::string& base) {
+  SiblingImage o;
+  o.raw("Calderwyn(c)Wistan", 19);
+  for (int v : version) o.u8(v);
+  for (const char* t : {"t1", "t2", "t3", "t4"}) o.u16(2).raw(t, 2);
+  o.i32(1).raw(std::string(24, '\0').data(), 24);
+  o.u16(static_cast<int>(base.size() + 1)).raw(base.c_str(), base.size() + 1).u8(3);
+  return o.b;
+}
+
 // Appends a write request (NUL section NUL key NUL value) to a file image.
 Bytes WithWrite(Bytes file, std::string_view section, std::string_view key,
                 std::string_view value) {
@@ -180,6 +375,75 @@ std::map<std::string, Files> MakeSeeds() {
 
   seeds["cp932_text"]["japanese.txt"] = AsBytes(cw::Utf8ToCp932("図面 ｱｲｳ ①㈱髙 ~\\ end"));
   seeds["cp932_text"]["ascii.txt"] = AsBytes("plain ASCII text");
+
+  seeds["jwc_drawing"]["sample.jwc"] = JwcImage(FillWriterSample);
+  seeds["jwc_drawing"]["empty.jwc"] = JwcImage([](tv::CDrawDoc& d) {
+    d.ResetDocumentState(true);
+    d.m_nPaper = 3;
+  });
+  seeds["dxf_drawing"]["text.dxf"] = DxfImage(false);
+  seeds["dxf_drawing"]["binary.dxf"] = DxfImage(true);
+  seeds["sfc_drawing"]["sample.sfc"] = SxfImage(1, FillWriterSample);
+  seeds["sfc_drawing"]["nested.sfc"] = AsBytes(tv::testgen::SxfNestedFile(3, 2, true));
+  seeds["p21_drawing"]["sample.p21"] = SxfImage(0, FillWriterSample);
+  seeds["p21_drawing"]["lines.p21"] = SxfImage(0, [](tv::CDrawDoc& d) {
+    d.ResetDocumentState(true);
+    d.m_nPaper = 2;
+    tagBLINE l{{0, 0}, {100, 100}};
+    d.AppendLineGeom(&l, 0);
+  });
+  seeds["check_overlay"]["sample.qnz"] = tvtest::Sample("/nowhere/base.tvd").b;
+  seeds["check_overlay"]["relative.qnz"] = tvtest::Sample("base.tvd").b;
+  seeds["figure_text"]["sample.pt"] = FigureTextImage();
+  seeds["figure_text"]["header.pt"] = AsBytes("scale 1\r\nversion: 2\r\ncomment: c\r\n");
+  const std::string prmHeader = "!title here\nA=0\nB=100\nC=0\nD=50\n?W 10 100\nW=40\n%%\n";
+  seeds["parametric_part"]["lines.prm"] =
+      AsBytes(prmHeader + "/ 0 0 W 0\n\\ 10 10\nREPEAT 3 {\n+ 1 0\n}\n+ 0 5\n");
+  seeds["parametric_part"]["branches.prm"] = AsBytes(
+      prmHeader + "SET X=2\nIF X > 1 {\n/ 0 0 2 0\n}\nGOTO skip\n/ 0 0 3 0\n.skip\n/ 0 0 4 0\nend\n");
+  seeds["coordinate_file"]["points.txt"] = AsBytes("0 0\r\n100 0\r\n\r\n5 5\r\n6 5\r\n1 1 2 2\r\n");
+  seeds["coordinate_file"]["curve_polar.txt"] =
+      AsBytes("c\n0 0\n10 0\n10 10\n0 10\n0 0\n\nk2\n0 0\n45.3030 10\n90 5\n");
+  const std::string symbolPage =
+      "#\xe6\xa7\x8b\xe9\x80\xa0\n3\n999\n2 \xe3\x83\x89\xe3\x82\xa2\n1 2 0 0 600 0 2 1 w E 90 13\n0\n"
+      "1 1 5 5 6 6\n995 70 25\nS 3\n1 a\n700 2\n1 1 0 0 10 10 10000 1103 w \"AB\n999\n1 b\n"
+      "5 0 0 0 10 10 0 1 w a2 5 0 0 2 255\n999\n";
+  seeds["option_file"]["page.dat"] = OptionImage(symbolPage);
+  seeds["option_file"]["short.dat"] = OptionImage("#title\n1\n999\n1 a\n1 2 0 0 10 0 2 1 w E 90 13\n999\n");
+  seeds["fitting_data"]["plan.dat"] = AsBytes("1 2 0 0 600 0 2 1 w E 90 13\r\n0 0 0 0 0 0\r\n70 25\r\n");
+  seeds["fitting_data"]["coded.dat"] =
+      AsBytes("2 \x83\x68\x83\x41\r\nS 3 1 2\r\n10001 20002 0 0 10 10\r\n1 1 5 5 6 6\r\n995 70 25\r\n");
+
+  // The previews read the same files.
+  seeds["preview_tvd"] = seeds["native_drawing"];
+  for (const fs::path& p : FilesIn(kRoot / "jww_drawing" / "seeds"))
+    seeds["preview_jww"][p.filename().string()] = ReadFile(p);
+  seeds["preview_jwc"] = seeds["jwc_drawing"];
+  seeds["preview_dxf"] = seeds["dxf_drawing"];
+  seeds["preview_sfc"] = seeds["sfc_drawing"];
+  seeds["preview_p21"] = seeds["p21_drawing"];
+  seeds["preview_pt"] = seeds["figure_text"];
+  seeds["preview_prm"] = seeds["parametric_part"];
+  // An overlay's remarks are read once its base drawing exists: these name
+  // themselves (the target's input file) as the base.
+  seeds["preview_qnz"]["self.qnz"] = tvtest::Sample("fuzz.qnz").b;
+  seeds["preview_qnz"]["self_backslash.qnz"] = tvtest::Sample(".\\fuzz.qnz").b;
+  seeds["preview_nvd"]["sample.nvd"] = ViewerImage();
+  seeds["preview_nvd"]["empty.nvd"] = WrittenFile("empty.nvd", [](const fs::path& p) {
+    tv::CDrawDoc doc;
+    doc.ResetDocumentState(true);
+    tv::ViewerProgram program;
+    program.now = [] { return std::string("2026/12/15 10:00:00"); };
+    return tv::WriteViewerFile(doc, p, program);
+  });
+  seeds["preview_tvp"]["colours.tvp"] = PocketImage(3);
+  seeds["preview_tvp"]["mono.tvp"] = PocketImage(1);
+  seeds["preview_fkx"]["strokes.fkx"] = NoteImage("base.tvp", 2);
+  seeds["preview_fkx"]["one_stroke.fkx"] = NoteImage("", 1);
+  seeds["preview_jpg"]["padded.jpg"] = JpegDrawingImage(100);
+  seeds["preview_jpg"]["short.jpg"] = JpegDrawingImage(0);
+  seeds["preview_wsn"]["v1.wsn"] = EstimateImage({1, 0}, "base.tvd");
+  seeds["preview_wsn"]["v3_2.wsn"] = EstimateImage({2, 0, 3, 2}, "fuzz.wsn");
   return seeds;
 }
 
@@ -214,6 +478,38 @@ std::map<std::string, Files> MakeReproducers() {
   const Bytes twoBoms = AsBytes("\xEF\xBB\xBF\xEF\xBB\xBF[S]\nk=v\n");
   r["ini_utf8"]["two_byte_order_marks.ini"] = twoBoms;
   r["profile"]["two_byte_order_marks.ini"] = WithWrite(twoBoms, "T", "k", "w");
+  r["preview_tvd"]["older_hatch_far_away.tvd"] = r["native_drawing"]["older_hatch_far_away.tvd"];
+  // Sub-figures placing the next level several times: 4^12 placements, and
+  // 2^40 cut at the nesting depth.
+  for (const char* t : {"sfc_drawing", "preview_sfc"}) {
+    r[t]["nested_12_levels_of_4.sfc"] = AsBytes(tv::testgen::SxfNestedFile(12, 4, true));
+    r[t]["nested_40_levels_of_2.sfc"] = AsBytes(tv::testgen::SxfNestedFile(40, 2, true));
+  }
+  // Files ending inside a table, with and without their end group, as text
+  // (both line ends) and binary: the preview's reader once read on past
+  // their end for ever.
+  const std::string table = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
+  std::string binary("AutoCAD Binary DXF\r\n\x1a", 21);
+  binary.push_back('\0');
+  for (const char* g : {"\0SECTION", "\x02TABLES", "\0TABLE", "\x02LAYER", "\0LAYER", "\x02A"}) {
+    binary.push_back(g[0]);
+    binary.append(g + 1);
+    binary.push_back('\0');
+  }
+  for (const char* t : {"dxf_drawing", "preview_dxf"}) {
+    r[t]["ends_inside_a_table.dxf"] = AsBytes(table);
+    r[t]["ends_inside_a_table_crlf.dxf"] =
+        AsBytes("0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLAYER\r\n0\r\nLAYER\r\n2\r\nA\r\n62\r\n1\r\n");
+    r[t]["ends_inside_a_table_at_eof.dxf"] = AsBytes(table + "0\nLAYER\n2\nA\n0\nEOF\n");
+    r[t]["ends_inside_a_table_binary.dxf"] = AsBytes(binary);
+  }
+  // A repeat count and a pen that are no number (4 % 0): Lumeno7's
+  // interpreter once turned NaN into an int.
+  const std::string nanHeader = "!t\nA=0\nB=100\nC=0\nD=50\n%%\nSET N=4%0\n";
+  for (const char* t : {"preview_prm", "parametric_part"}) {
+    r[t]["repeat_count_nan.prm"] = AsBytes(nanHeader + "REPEAT N {\n+ 0 2 0\n}\n/ 0 0 1 1\n");
+    r[t]["pen_nan.prm"] = AsBytes(nanHeader + "COLOR N\n/ 0 0 1 1\nCOLOR 1e300\n/ 0 0 2 2\n");
+  }
   return r;
 }
 
@@ -249,6 +545,65 @@ bool Accepted(const std::string& target, const Bytes& b) {
   if (target == "jww_drawing") {
     tv::jww::JwwFile f;
     return tv::jww::ReadJwwBytes(b.data(), b.size(), tv::jww::JwwMode::Drawing, f).ok();
+  }
+  if (target == "jwc_drawing") {
+    tv::jwc::JwcProgram program;
+    tv::CDrawDoc doc;
+    return tv::jwc::ReadJwcBytes(doc, tv::jwc::kJwcReadDrawing, b.data(), b.size(), program).status == 0;
+  }
+  cw::TempDir dir;
+  if (!dir.Create("seed")) return false;
+  const auto written = [&](const char* name) {
+    const fs::path p = dir.Path() / name;
+    std::ofstream(p, std::ios::binary).write(text.data(), static_cast<std::streamsize>(b.size()));
+    return p;
+  };
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scoped(&reports);
+  if (target == "dxf_drawing") {
+    tv::CDrawDoc doc;
+    tv::DxfProgram program;
+    return tv::ReadDxf(doc, written("s.dxf"), program).error == 0 && doc.m_Lines.Size() > 0;
+  }
+  if (target == "sfc_drawing" || target == "p21_drawing") {
+    const bool sfc = target == "sfc_drawing";
+    tv::CDrawDoc doc;
+    doc.ResetForLoad();
+    doc.ResetDocumentState(true);
+    return tv::ReadSxfInto(doc, written(sfc ? "s.sfc" : "s.p21"), sfc ? 1 : 0, {}, {}).status == 0 &&
+           doc.m_Lines.Size() > 0;
+  }
+  if (target == "check_overlay") {
+    tv::CheckOverlay overlay;
+    return tv::ReadCheckOverlay(written("s.qnz"), &overlay).ok && overlay.Count() > 0;
+  }
+  if (target == "figure_text") {
+    tv::CDrawDoc doc;
+    tv::FigureReadOptions options;
+    options.mode = tv::FIGTEXT_READ_NO_UNDO;
+    const tv::FigureReadResult r = tv::ReadFigureTextBytes(text, doc, options);
+    return r.complete && (r.entitiesAdded > 0 || r.hasScale);
+  }
+  if (target == "parametric_part") {
+    const tv::PartPreview pv = tv::PrmPreview(written("s.prm"), true);
+    return pv.opened && !pv.paths.empty();
+  }
+  if (target == "coordinate_file") {
+    tv::CDrawDoc doc;
+    const tv::CoordFileResult r =
+        tv::PlaceCoordinateFile(doc, written("s.txt").string(), {}, tv::CoordCurveSpline);
+    return r.opened && r.error.empty() && r.lines + r.curves > 0;
+  }
+  if (target == "fitting_data") {
+    tv::FitOptionData d;
+    return tv::FitReadOptionData(d, written("_opt.dat"), 1, false) > 1;
+  }
+  if (target == "option_file") return orvix::EncodeOptionText(orvix::DecodeOptionText(text)) == text;
+  if (target.rfind("preview_", 0) == 0) {
+    // Named as the target names its input (an overlay names itself as its base).
+    const lm::PvDoc doc = lm::LoadPreview(written(("fuzz." + target.substr(8)).c_str()));
+    const bool remarks = target != "preview_qnz" || !doc.lines.empty();
+    return !doc.useShellImage && !doc.notLoaded && doc.content == lm::PvContent::Drawing && remarks;
   }
   if (target == "cp932_text") {
     std::size_t replaced = 1;

@@ -40,6 +40,49 @@ int Cp932Text(const std::uint8_t* data, std::size_t size);
 // part (".jws"): a read or a refusal with a message, items inside their
 // lists, embedded files inside the read's folder and the folder gone after.
 int JwwDrawing(const std::uint8_t* data, std::size_t size);
+// A JWC drawing read from its bytes, and the same bytes as a JWK symbol: a
+// read or a refusal with a message.
+int JwcDrawing(const std::uint8_t* data, std::size_t size);
+// A DXF file, text or binary, read into a fresh drawing.
+int DxfDrawing(const std::uint8_t* data, std::size_t size);
+// SXF drawings read into a fresh drawing: ".sfc" and ".p21"; the caps on
+// placements and log lines hold.
+int SfcDrawing(const std::uint8_t* data, std::size_t size);
+int P21Drawing(const std::uint8_t* data, std::size_t size);
+// A check overlay (".qnz"); a refusal leaves the overlay empty.
+int CheckOverlayFile(const std::uint8_t* data, std::size_t size);
+// A figure text (".pt") read into a drawing and for its preview.
+int FigureTextPart(const std::uint8_t* data, std::size_t size);
+// A parametric part (".prm") run for the part dialog's preview, and its
+// declarations listed as the dialog lists them.
+int ParametricPart(const std::uint8_t* data, std::size_t size);
+// A coordinate file placed into a drawing, pairs as x y and as y x.
+int CoordinateFile(const std::uint8_t* data, std::size_t size);
+// The fitting data of an option-file drop, read for each kind.
+int FittingData(const std::uint8_t* data, std::size_t size);
+// An option file of Orvix7: decoded and encoded back unchanged, split into
+// symbols for each kind, their drag and data lines read.
+int OptionFile(const std::uint8_t* data, std::size_t size);
+// Lumeno7's previews, each file loaded under its type's extension as the
+// browser loads it: native drawings (".tvd"), Jw_cad drawings and parts
+// (".jww", ".jws"), JWC drawings and JWK symbols, DXF, ".sfc", ".p21",
+// figure texts, parametric parts, check overlays and viewer files (".nvd").
+int PreviewNative(const std::uint8_t* data, std::size_t size);
+int PreviewJww(const std::uint8_t* data, std::size_t size);
+int PreviewJwc(const std::uint8_t* data, std::size_t size);
+int PreviewDxf(const std::uint8_t* data, std::size_t size);
+int PreviewSfc(const std::uint8_t* data, std::size_t size);
+int PreviewP21(const std::uint8_t* data, std::size_t size);
+int PreviewFigureText(const std::uint8_t* data, std::size_t size);
+int PreviewParametric(const std::uint8_t* data, std::size_t size);
+int PreviewCheckOverlay(const std::uint8_t* data, std::size_t size);
+int PreviewViewerFile(const std::uint8_t* data, std::size_t size);
+// The siblings' files: pocket drawings (".tvp"), notes over them (".fkx"),
+// drawings carried by JPEG files (".jpg") and estimates (".wsn").
+int PreviewPocket(const std::uint8_t* data, std::size_t size);
+int PreviewNote(const std::uint8_t* data, std::size_t size);
+int PreviewJpegDrawing(const std::uint8_t* data, std::size_t size);
+int PreviewEstimate(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   const char* name;  // folder of its seeds and reproducers
@@ -54,6 +97,30 @@ inline constexpr Target kTargets[] = {
     {"profile", ProfileFile},
     {"cp932_text", Cp932Text},
     {"jww_drawing", JwwDrawing},
+    {"jwc_drawing", JwcDrawing},
+    {"dxf_drawing", DxfDrawing},
+    {"sfc_drawing", SfcDrawing},
+    {"p21_drawing", P21Drawing},
+    {"check_overlay", CheckOverlayFile},
+    {"figure_text", FigureTextPart},
+    {"parametric_part", ParametricPart},
+    {"coordinate_file", CoordinateFile},
+    {"fitting_data", FittingData},
+    {"option_file", OptionFile},
+    {"preview_tvd", PreviewNative},
+    {"preview_jww", PreviewJww},
+    {"preview_jwc", PreviewJwc},
+    {"preview_dxf", PreviewDxf},
+    {"preview_sfc", PreviewSfc},
+    {"preview_p21", PreviewP21},
+    {"preview_pt", PreviewFigureText},
+    {"preview_prm", PreviewParametric},
+    {"preview_qnz", PreviewCheckOverlay},
+    {"preview_nvd", PreviewViewerFile},
+    {"preview_tvp", PreviewPocket},
+    {"preview_fkx", PreviewNote},
+    {"preview_jpg", PreviewJpegDrawing},
+    {"preview_wsn", PreviewEstimate},
 };
 
 // ---- Shared by the targets -----------------------------------------------

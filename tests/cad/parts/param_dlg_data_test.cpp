@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -64,6 +66,27 @@ TEST(PrmDialogs, ListsDeclarationsWithTheirRanges) {
   EXPECT_EQ(a.low, -1000000);
   EXPECT_EQ(a.high, 1000000);
   EXPECT_TRUE(PrmListVariables(PrmScriptFromText("?x\nW=1\n%%\n"), e).empty());
+}
+
+// Declarations listed from a header with 100 000 labels of one length and
+// a loop to the last: each label is taken and each jump made at once, and
+// the listing ends at its step limit in a moment (it took minutes when
+// labels were looked for one by one).
+TEST(PrmDialogs, ListingAmongManyLabelsEndsInAMoment) {
+  std::string script = "{\n?Width\nW=1\n";
+  for (int i = 0; i < 100000; ++i) {
+    char b[16];
+    std::snprintf(b, sizeof b, ".l%06d\n", i);
+    script += b;
+  }
+  script += ".l999999\nLOOPS=LOOPS+1\nGOTO l999999\n}\n%%\n";
+  ExprEvaluator& e = PrmEvaluator();
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto items = PrmListVariables(PrmScriptFromText(script), e);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].variable, "W");
+  EXPECT_GT(e.ExprEvaluate("LOOPS"), 1000);
 }
 
 TEST(PrmDialogs, EditingStopsAtTheFirstCancel) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -347,6 +348,56 @@ TEST(PrmBudget, HugeRepeatStopsAtTheBudget) {
   in.RunPreview();
   EXPECT_TRUE(in.BudgetExceeded());
   EXPECT_LT(host.log.size(), 5000u);
+}
+
+// A loop jumping to a label that follows 100 000 others of its length, in
+// the header pass and in the body: each jump finds its label at once, so
+// the run ends at its budget in a moment (it took minutes when every jump
+// looked through the labels in order).
+TEST(PrmBudget, JumpsAmongManyLabelsEndAtTheBudgetInAMoment) {
+  std::string labels;
+  for (int i = 0; i < 100000; ++i) {
+    char b[16];
+    std::snprintf(b, sizeof b, ".l%06d\n", i);
+    labels += b;
+  }
+  const struct {
+    const char* what;
+    std::string script;
+    bool header;  // the loop is in the header (no "%%" reached)
+  } cases[] = {
+      {"header", "GOTO l999999\n" + labels + ".l999999\nGOTO l999999\n%%\n", true},
+      {"body", "%%\nGOTO l999999\n" + labels + ".l999999\nSET Z=Z+1\nGOTO l999999\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingHost host;
+    PrmInterpreter in(host, PrmEvaluator());
+    in.budget.statements = 2'000'000;
+    in.budget.jumps = 100'000;
+    in.SetScript(PrmScriptFromText(c.script));
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool headerEnded = in.RunHeader(true);
+    if (!c.header) {
+      ASSERT_TRUE(headerEnded);
+      in.RunPreview();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_TRUE(in.BudgetExceeded());
+    EXPECT_EQ(headerEnded, !c.header);
+  }
+}
+
+// The first of two labels of one name is the one jumped to.
+TEST(PrmLabels, TheFirstOfTwoLabelsOfOneNameIsTaken) {
+  RecordingHost host;
+  PrmInterpreter in(host, PrmEvaluator());
+  in.SetScript(PrmScriptFromText(
+      "%%\nGOTO b\n.a\n/ 0 0 1 0\nGOTO c\n.a\n/ 0 0 2 0\n.b\nSET N=N+1\nIF N < 2 {\nGOTO a\n}\n.c\n"));
+  ASSERT_TRUE(in.RunHeader(true));
+  in.RunPreview();
+  ASSERT_EQ(host.log.size(), 1u);
+  EXPECT_EQ(host.log[0], "L 0 0 1 0 c" + std::to_string(in.Pen().color));
 }
 
 TEST(PrmBudget, EscStopsTheRun) {
