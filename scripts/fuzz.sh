@@ -2,9 +2,9 @@
 # Builds the libFuzzer programs of the readers (clang++, in build-fuzz/ or
 # CW_FUZZ_BUILD_DIR) and runs each for the given number of seconds
 # (default 60), starting from its seeds and reproducers.  New inputs go to
-# build-fuzz/corpus/<program>; a crash stops that program and leaves its
-# input beside it (crash-*), to be kept under tests/fuzz/<target>/reproducers
-# once fixed.  The tests replay the seeds and reproducers sanitized without
+# build-fuzz/corpus/<program>; a crash or time-out stops that program and
+# leaves its input in build-fuzz/findings/<program>/ (crash-*, timeout-*),
+# to be kept under tests/fuzz/<target>/reproducers once fixed.  The tests replay the seeds and reproducers sanitized without
 # this script (test_fuzz_corpus).
 #   scripts/fuzz.sh [seconds] [name-filter]
 set -euo pipefail
@@ -43,14 +43,16 @@ while read -r program; do
     [[ -d "$d" ]] && dirs+=("$d")
   done
   out="$build/corpus/$name"
-  mkdir -p "$out"
+  findings="$build/findings/$name"
+  rm -rf "$findings"
+  mkdir -p "$out" "$findings"
   echo "== $name (${seconds} s)"
-  if ! (cd "$out/.." && "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        "$out" "${dirs[@]}" 2>&1 | tail -n 3); then
+  if ! ("$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -artifact_prefix="$findings/" "$out" "${dirs[@]}" 2>&1 | tail -n 3); then
     failed=1
   fi
-  if compgen -G "$out/../crash-*" >/dev/null || compgen -G "$out/../timeout-*" >/dev/null; then
-    echo "$name: a crash or time-out input was left in $build/corpus"
+  if compgen -G "$findings/*" >/dev/null; then
+    echo "$name: a crash or time-out input was left in $findings"
     failed=1
   fi
 done < "$build/fuzz_programs.txt"
