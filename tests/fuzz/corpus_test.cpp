@@ -30,6 +30,7 @@
 #include "cad/formats/jww/jww_read.h"
 #include "cad/formats/native_format.h"
 #include "cad/formats/sxf/sxf_read.h"
+#include "tests/support/le_bytes.h"
 #include "cad/formats/sxf/sxf_write.h"
 #include "cad/formats/viewer_file.h"
 #include "cad/parts/figure_text.h"
@@ -225,28 +226,7 @@ Bytes OptionImage(const std::string& utf8) {
 
 // The siblings' files (pocket drawings, notes over them, drawings carried
 // by JPEG files, estimates) built field by field, little-endian.
-struct SiblingImage {
-  Bytes b;
-  SiblingImage& raw(const char* s, std::size_t n) {
-    b.insert(b.end(), s, s + n);
-    return *this;
-  }
-  SiblingImage& u8(int v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    return *this;
-  }
-  SiblingImage& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
-  SiblingImage& i32(std::int32_t v) { return u16(v & 0xFFFF).u16((v >> 16) & 0xFFFF); }
-  SiblingImage& f32(float f) {
-    std::uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return i32(static_cast<std::int32_t>(v));
-  }
-  SiblingImage& str(const std::string& s) {
-    u8(static_cast<int>(s.size()));
-    return raw(s.data(), s.size());
-  }
-};
+using SiblingImage = cwtest::LeBytes;
 
 // A pocket drawing (".tvp") with a line and a text; one colour: no colour
 // bytes.

@@ -15,20 +15,12 @@
 #include "launcher/main_wnd.h"
 #include "launcher/quick_menu.h"
 #include "platform/temp_dir.h"
+#include "tests/support/qt_test_app.h"
 
 namespace fs = std::filesystem;
 using namespace cw::launcher;
 
 namespace family_test {
-
-QApplication* FamilyApp() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-  static int argc = 1;
-  static char name[] = "test_launcher";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
 
 void Script(const fs::path& file, const std::string& body, unsigned mode = 0755) {
   fs::create_directories(file.parent_path());
@@ -80,7 +72,7 @@ TEST(FamilyPrograms, BesideFirstThenPath) {
 }
 
 TEST(FamilyPrograms, StartReportsWhatIsMissing) {
-  FamilyApp();
+  tv::test::QtTestApp("test_launcher");
   cw::TempDir dir;
   ASSERT_TRUE(dir.Create("family"));
   ScopedPath path(dir.Path().string());
@@ -102,7 +94,7 @@ TEST(FamilyPrograms, StartReportsWhatIsMissing) {
 // Halvion7's entries start the programs of its own folder, else the ones
 // on PATH; a program in neither place is reported in a message.
 TEST(FamilyPrograms, LauncherEntriesFindTheirPrograms) {
-  FamilyApp();
+  tv::test::QtTestApp("test_launcher");
   cw::TempDir dir;
   ASSERT_TRUE(dir.Create("family"));
   const fs::path own = dir.Path() / "own", bin = dir.Path() / "bin";
@@ -125,7 +117,7 @@ TEST(FamilyPrograms, LauncherEntriesFindTheirPrograms) {
 }
 
 TEST(FamilyPrograms, LauncherSaysWhenAProgramCannotStart) {
-  FamilyApp();
+  tv::test::QtTestApp("test_launcher");
   cw::TempDir dir;
   ASSERT_TRUE(dir.Create("family"));
   const fs::path own = dir.Path() / "own";
@@ -148,7 +140,7 @@ TEST(FamilyPrograms, LauncherSaysWhenAProgramCannotStart) {
 // The desktop's opener: a failure it reports only by its exit status
 // still reaches the caller.
 TEST(FamilyPrograms, DesktopOpenerFailureIsReported) {
-  FamilyApp();
+  tv::test::QtTestApp("test_launcher");
   cw::TempDir dir;
   ASSERT_TRUE(dir.Create("family"));
   const fs::path file = dir.Path() / "a.tvd";

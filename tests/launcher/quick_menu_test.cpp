@@ -17,21 +17,12 @@
 #include "launcher/peer_server.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
+#include "tests/support/qt_test_app.h"
 
 namespace fs = std::filesystem;
 using namespace cw::launcher;
 
 namespace {
-
-QApplication* App() {
-  // One application object for every test file of the program.
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-  static int argc = 1;
-  static char name[] = "test_launcher";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
 
 void Exe(const fs::path& folder, const char* name, unsigned mode = 0755) {
   std::ofstream(folder / name) << "#!/bin/sh\n";
@@ -47,7 +38,7 @@ std::vector<int> Ids(QMenu& m) {
 }  // namespace
 
 TEST(Halvion7, ProgramsMenuFollowsTheFolder) {
-  App();
+  tv::test::QtTestApp("test_launcher");
   cw::TempDir dir;
   ASSERT_TRUE(dir.Create("launcher"));
   struct Case {
@@ -85,7 +76,7 @@ TEST(Halvion7, ProgramsMenuFollowsTheFolder) {
 }
 
 TEST(Halvion7, StripsAreMagentaTransparent) {
-  App();
+  tv::test::QtTestApp("test_launcher");
   for (auto [strip, count] : {std::pair{131, 9}, std::pair{132, 3}}) {
     for (int i = 0; i < count; ++i) {
       QImage img = StripImage(strip, i).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -96,7 +87,7 @@ TEST(Halvion7, StripsAreMagentaTransparent) {
 
 // A peer that answers like a program window: its folder, then the request.
 TEST(Halvion7, PeersAnswerTheirRequests) {
-  App();
+  tv::test::QtTestApp("test_launcher");
   cw::TempDir base;
   ASSERT_TRUE(base.Create("peers"));
   fs::path sock = base.Path() / "Lumeno7.1.sock";
@@ -132,7 +123,7 @@ TEST(Halvion7, PeersAnswerTheirRequests) {
 
 // Displays\Viewer 1 starts a new Lumeno7 even with one showing a folder.
 TEST(Halvion7, ViewerSettingStartsANewBrowser) {
-  App();
+  tv::test::QtTestApp("test_launcher");
   cw::TempDir home;
   ASSERT_TRUE(home.Create("viewer"));
   fs::path runtime = home.Path() / "run";
@@ -177,7 +168,7 @@ TEST(Halvion7, ViewerSettingStartsANewBrowser) {
 
 // A program's listening side answers what Halvion7 asks.
 TEST(Halvion7, PeerServerAnswersTheLauncher) {
-  App();
+  tv::test::QtTestApp("test_launcher");
   cw::TempDir home;
   ASSERT_TRUE(home.Create("server"));
   fs::path runtime = home.Path() / "run";

@@ -11,33 +11,12 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
 #include "platform/temp_dir.h"
+#include "tests/support/le_bytes.h"
 
 namespace lm {
 namespace {
 
-struct Bytes {
-  std::vector<std::uint8_t> b;
-  Bytes& raw(const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(s[i]));
-    return *this;
-  }
-  Bytes& u8(int v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    return *this;
-  }
-  Bytes& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
-  Bytes& i32(std::int32_t v) { return u16(v & 0xFFFF).u16((v >> 16) & 0xFFFF); }
-  Bytes& f32(float f) {
-    std::uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return i32(static_cast<std::int32_t>(v));
-  }
-  Bytes& str(const std::string& s) {
-    u8(static_cast<int>(s.size()));
-    for (char c : s) u8(static_cast<unsigned char>(c));
-    return *this;
-  }
-};
+using Bytes = cwtest::LeBytes;
 
 Bytes Pocket(int version, int colours) {
   Bytes p;
