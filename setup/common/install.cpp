@@ -344,10 +344,13 @@ void SetupCopyOldUserFiles(const fs::path& folder) {
   }
 }
 
-int SetupUninstall() {
+int SetupUninstall(const std::function<void()>& closeLauncher) {
   IniDocument doc(IniFlavor::Profile);
   fs::path manifest = ManifestFile();
   if (!doc.Load(manifest)) return 0;
+  // A launcher left running would outlive its deleted program.
+  std::error_code present;
+  if (closeLauncher && fs::is_regular_file(manifest, present)) closeLauncher();
   int kept = 0;
   std::set<fs::path> folders;
   for (const auto& k : doc.KeyNames("Files")) {

@@ -42,6 +42,12 @@ class WelcomePage : public QWizardPage {
 
 }  // namespace
 
+void SetupCloseLauncher() {
+  std::filesystem::path base = PrivateTempBase();
+  if (!base.empty())
+    for (const auto& s : launcher::PeerSockets(base, "Halvion7")) launcher::AskPeer(s, "quit", 200);
+}
+
 SetupWizard::SetupWizard(std::filesystem::path setupFolder, std::string version, QWidget* parent)
     : QWizard(parent) {
   SetupHooks hooks;
@@ -53,11 +59,7 @@ SetupWizard::SetupWizard(std::filesystem::path setupFolder, std::string version,
     if (!QProcess::startDetached(QString::fromStdString(p.string()), {}))
       QMessageBox::warning(this, "Tevara7", launcher::ProgramNotStartedText(p));
   };
-  hooks.closeLauncher = [] {
-    std::filesystem::path base = PrivateTempBase();
-    if (!base.empty())
-      for (const auto& s : launcher::PeerSockets(base, "Halvion7")) launcher::AskPeer(s, "quit", 200);
-  };
+  hooks.closeLauncher = SetupCloseLauncher;
   installer_ = std::make_unique<Installer>(std::move(setupFolder), std::move(version), hooks);
   setWindowTitle("Calderwyn Tevara7 セットアップ");
   setWizardStyle(QWizard::ClassicStyle);

@@ -152,7 +152,19 @@ TEST(Setup, InstallUpgradeAndUninstall) {
   EXPECT_TRUE(started.empty());
   EXPECT_FALSE(fs::exists(cw::xdg::AutostartFolder() / "calderwyn-halvion7.desktop"));
 
-  EXPECT_EQ(SetupUninstall(), 0);
+  // A running Halvion7 is told to quit while its program is still there.
+  int closes = 0;
+  bool programThere = false;
+  EXPECT_EQ(SetupUninstall([&] {
+              ++closes;
+              programThere = fs::exists(DefaultInstallFolder() / "Program" / "Halvion7");
+            }),
+            0);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(programThere);
+  // Nothing installed any more: nothing to end either.
+  EXPECT_EQ(SetupUninstall([&] { ++closes; }), 0);
+  EXPECT_EQ(closes, 1);
   auto after = Snapshot(h.HomeDir());
   for (auto it = after.begin(); it != after.end();) {
     bool profile = it->first.rfind(".config/CW", 0) == 0;
