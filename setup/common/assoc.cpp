@@ -1,12 +1,16 @@
 #include "setup/common/assoc.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <charconv>
 #include <ostream>
 #include <system_error>
 
 #include "platform/ini_file.h"
 #include "platform/xdg_desktop.h"
+#include "setup/common/install.h"
 
 namespace cw::setup {
 namespace fs = std::filesystem;
@@ -62,7 +66,28 @@ bool WriteTevaraEntry(const fs::path& programFolder, const std::vector<std::stri
          WriteResult::Failed;
 }
 
+bool HasTevara(const fs::path& folder) {
+  if (!folder.is_absolute()) return false;
+  fs::path program = folder / "Tevara7";
+  std::error_code ec;
+  return fs::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+fs::path InstalledProgramFolder(const fs::path& ownFolder, const char* pathList) {
+  PreviousInstall mine = ReadPreviousInstall();
+  if (!mine.folder.empty() && HasTevara(mine.folder / "Program")) return mine.folder / "Program";
+  if (!pathList) pathList = std::getenv("PATH");
+  std::string_view rest = pathList ? pathList : "";
+  while (!rest.empty()) {
+    size_t colon = rest.find(':');
+    fs::path dir(std::string(rest.substr(0, colon)));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (HasTevara(dir)) return dir.lexically_normal();
+  }
+  return ownFolder;
+}
 
 bool IsExtensionArgument(std::string_view ext) {
   if (ext.size() < 2 || ext.size() > 16 || ext.front() != '.') return false;

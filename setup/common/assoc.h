@@ -47,6 +47,13 @@ bool AssocRegisterExtension(std::string_view description, std::string_view ext, 
 // associated and is no more.
 bool AssocUnregisterExtension(std::string_view ext, const std::filesystem::path& programFolder);
 
+// The folder of the Tevara7 the entries start: the per-user installation's
+// Program folder, else the folder of the first Tevara7 on pathList (a PATH
+// value, the process's PATH when null: a system-wide installation), else
+// ownFolder (the association tool's own, a build tree's included).
+std::filesystem::path InstalledProgramFolder(const std::filesystem::path& ownFolder,
+                                             const char* pathList = nullptr);
+
 // The association tool's command line (args without the program name):
 // its exit code; the error line goes to out.
 int SarnethMain(const std::vector<std::string>& args, const std::filesystem::path& programFolder,
