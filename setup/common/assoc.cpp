@@ -89,6 +89,29 @@ fs::path InstalledProgramFolder(const fs::path& ownFolder, const char* pathList)
   return ownFolder;
 }
 
+const std::vector<FamilyIcon>& FamilyIcons() {
+  // A rounded square in the program's colour with its initial.
+  auto svg = [](const char* colour, const char* letter) {
+    return std::string(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">\n"
+               "  <rect x=\"3\" y=\"3\" width=\"42\" height=\"42\" rx=\"8\" fill=\"") +
+           colour +
+           "\"/>\n"
+           "  <text x=\"24\" y=\"33\" font-family=\"sans-serif\" font-size=\"26\" font-weight=\"bold\" "
+           "fill=\"#fff\" text-anchor=\"middle\">" +
+           letter + "</text>\n</svg>\n";
+  };
+  static const std::vector<FamilyIcon> icons = {{"calderwyn-tevara7", svg("#005aaa", "T")},
+                                                {"calderwyn-lumeno7", svg("#008c3c", "L")},
+                                                {"calderwyn-orvix7", svg("#aa5a00", "O")},
+                                                {"calderwyn-halvion7", svg("#0050a0", "H")}};
+  return icons;
+}
+
+fs::path UserIconFile(std::string_view name) {
+  return xdg::DataHome() / "icons" / "hicolor" / "scalable" / "apps" / (std::string(name) + ".svg");
+}
+
 bool IsExtensionArgument(std::string_view ext) {
   if (ext.size() < 2 || ext.size() > 16 || ext.front() != '.') return false;
   for (char c : ext.substr(1))

@@ -21,6 +21,17 @@ inline constexpr std::string_view kLumenoEntry = "calderwyn-lumeno7.desktop";
 inline constexpr std::string_view kOrvixEntry = "calderwyn-orvix7.desktop";
 inline constexpr std::string_view kHalvionEntry = "calderwyn-halvion7.desktop";
 
+// The family's program icons ("calderwyn-tevara7" ...), scalable, as the
+// SVG text the packagers' copies in data/icons hold.
+struct FamilyIcon {
+  std::string name;
+  std::string svg;
+};
+const std::vector<FamilyIcon>& FamilyIcons();
+// Where the user's icon theme holds the scalable icon name:
+// $XDG_DATA_HOME/icons/hicolor/scalable/apps/<name>.svg.
+std::filesystem::path UserIconFile(std::string_view name);
+
 // The MIME type Tevara7 uses for ext (".jww"): a registered type where one
 // exists (".dxf": image/vnd.dxf), else "application/x-tevara-<ext>".
 std::string MimeTypeForExtension(std::string_view ext);

@@ -230,6 +230,10 @@ bool Installer::Step() {
 
 void Installer::CloseStep() {
   fs::path program = folder_ / "Program";
+  // The entries name their icons by theme name: the user's theme holds them.
+  for (const FamilyIcon& icon : FamilyIcons())
+    if (xdg::WriteFileIfChanged(UserIconFile(icon.name), icon.svg) != xdg::WriteResult::Failed)
+      Record(UserIconFile(icon.name));
   for (std::string_view name : {"Tevara7", "Lumeno7", "Orvix7"}) {
     std::string lower(name);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
