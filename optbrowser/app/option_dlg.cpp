@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "browser/app/shell_utils.h"
+
 namespace orvix {
 namespace {
 
@@ -51,10 +53,7 @@ COptionDlg::COptionDlg(int look, bool largeButtons, QWidget* parent) : QDialog(p
   top->addWidget(group);
   large_ = new QCheckBox(QStringLiteral("ﾂｰﾙﾊﾞｰを大きなﾎﾞﾀﾝにする(&B)"), this);
   top->addWidget(large_);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  top->addWidget(box);
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  top->addWidget(lm::OkCancel(this));
 
   int button = 0, scheme = 0;
   ButtonsFromLook(look, button, scheme);

@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
     std::cout << "Sarneth: argc Error!\n";
     return 1;
   }
-  int rc = cw::setup::SarnethMain(args, self.parent_path(), std::cout);
+  // The entries start the installed Tevara7, also when this copy runs
+  // from a build tree.
+  int rc = cw::setup::SarnethMain(args, cw::setup::InstalledProgramFolder(self.parent_path()), std::cout);
   std::cout.flush();
   return rc;
 }

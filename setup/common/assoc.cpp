@@ -1,12 +1,16 @@
 #include "setup/common/assoc.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <charconv>
 #include <ostream>
 #include <system_error>
 
 #include "platform/ini_file.h"
 #include "platform/xdg_desktop.h"
+#include "setup/common/install.h"
 
 namespace cw::setup {
 namespace fs = std::filesystem;
@@ -62,7 +66,51 @@ bool WriteTevaraEntry(const fs::path& programFolder, const std::vector<std::stri
          WriteResult::Failed;
 }
 
+bool HasTevara(const fs::path& folder) {
+  if (!folder.is_absolute()) return false;
+  fs::path program = folder / "Tevara7";
+  std::error_code ec;
+  return fs::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+fs::path InstalledProgramFolder(const fs::path& ownFolder, const char* pathList) {
+  PreviousInstall mine = ReadPreviousInstall();
+  if (!mine.folder.empty() && HasTevara(mine.folder / "Program")) return mine.folder / "Program";
+  if (!pathList) pathList = std::getenv("PATH");
+  std::string_view rest = pathList ? pathList : "";
+  while (!rest.empty()) {
+    size_t colon = rest.find(':');
+    fs::path dir(std::string(rest.substr(0, colon)));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (HasTevara(dir)) return dir.lexically_normal();
+  }
+  return ownFolder;
+}
+
+const std::vector<FamilyIcon>& FamilyIcons() {
+  // A rounded square in the program's colour with its initial.
+  auto svg = [](const char* colour, const char* letter) {
+    return std::string(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">\n"
+               "  <rect x=\"3\" y=\"3\" width=\"42\" height=\"42\" rx=\"8\" fill=\"") +
+           colour +
+           "\"/>\n"
+           "  <text x=\"24\" y=\"33\" font-family=\"sans-serif\" font-size=\"26\" font-weight=\"bold\" "
+           "fill=\"#fff\" text-anchor=\"middle\">" +
+           letter + "</text>\n</svg>\n";
+  };
+  static const std::vector<FamilyIcon> icons = {{"calderwyn-tevara7", svg("#005aaa", "T")},
+                                                {"calderwyn-lumeno7", svg("#008c3c", "L")},
+                                                {"calderwyn-orvix7", svg("#aa5a00", "O")},
+                                                {"calderwyn-halvion7", svg("#0050a0", "H")}};
+  return icons;
+}
+
+fs::path UserIconFile(std::string_view name) {
+  return xdg::DataHome() / "icons" / "hicolor" / "scalable" / "apps" / (std::string(name) + ".svg");
+}
 
 bool IsExtensionArgument(std::string_view ext) {
   if (ext.size() < 2 || ext.size() > 16 || ext.front() != '.') return false;

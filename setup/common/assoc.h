@@ -21,6 +21,17 @@ inline constexpr std::string_view kLumenoEntry = "calderwyn-lumeno7.desktop";
 inline constexpr std::string_view kOrvixEntry = "calderwyn-orvix7.desktop";
 inline constexpr std::string_view kHalvionEntry = "calderwyn-halvion7.desktop";
 
+// The family's program icons ("calderwyn-tevara7" ...), scalable, as the
+// SVG text the packagers' copies in data/icons hold.
+struct FamilyIcon {
+  std::string name;
+  std::string svg;
+};
+const std::vector<FamilyIcon>& FamilyIcons();
+// Where the user's icon theme holds the scalable icon name:
+// $XDG_DATA_HOME/icons/hicolor/scalable/apps/<name>.svg.
+std::filesystem::path UserIconFile(std::string_view name);
+
 // The MIME type Tevara7 uses for ext (".jww"): a registered type where one
 // exists (".dxf": image/vnd.dxf), else "application/x-tevara-<ext>".
 std::string MimeTypeForExtension(std::string_view ext);
@@ -46,6 +57,13 @@ bool AssocRegisterExtension(std::string_view description, std::string_view ext, 
 // Removes what AssocRegisterExtension wrote for ext; true when ext was
 // associated and is no more.
 bool AssocUnregisterExtension(std::string_view ext, const std::filesystem::path& programFolder);
+
+// The folder of the Tevara7 the entries start: the per-user installation's
+// Program folder, else the folder of the first Tevara7 on pathList (a PATH
+// value, the process's PATH when null: a system-wide installation), else
+// ownFolder (the association tool's own, a build tree's included).
+std::filesystem::path InstalledProgramFolder(const std::filesystem::path& ownFolder,
+                                             const char* pathList = nullptr);
 
 // The association tool's command line (args without the program name):
 // its exit code; the error line goes to out.

@@ -230,6 +230,10 @@ bool Installer::Step() {
 
 void Installer::CloseStep() {
   fs::path program = folder_ / "Program";
+  // The entries name their icons by theme name: the user's theme holds them.
+  for (const FamilyIcon& icon : FamilyIcons())
+    if (xdg::WriteFileIfChanged(UserIconFile(icon.name), icon.svg) != xdg::WriteResult::Failed)
+      Record(UserIconFile(icon.name));
   for (std::string_view name : {"Tevara7", "Lumeno7", "Orvix7"}) {
     std::string lower(name);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -344,10 +348,13 @@ void SetupCopyOldUserFiles(const fs::path& folder) {
   }
 }
 
-int SetupUninstall() {
+int SetupUninstall(const std::function<void()>& closeLauncher) {
   IniDocument doc(IniFlavor::Profile);
   fs::path manifest = ManifestFile();
   if (!doc.Load(manifest)) return 0;
+  // A launcher left running would outlive its deleted program.
+  std::error_code present;
+  if (closeLauncher && fs::is_regular_file(manifest, present)) closeLauncher();
   int kept = 0;
   std::set<fs::path> folders;
   for (const auto& k : doc.KeyNames("Files")) {

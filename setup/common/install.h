@@ -99,9 +99,10 @@ bool SetupMigrateSettings(const std::filesystem::path& profileFolder);
 // "/r" into folder.
 void SetupCopyOldUserFiles(const std::filesystem::path& folder);
 
-// "Uninst /r": removes the files the manifest lists whose content is
+// "Uninst /r": ends a running Halvion7 (closeLauncher, before anything is
+// removed), then removes the files the manifest lists whose content is
 // unchanged, the folders left empty, the file types and the manifest.
 // The number of files kept because they changed.
-int SetupUninstall();
+int SetupUninstall(const std::function<void()>& closeLauncher = {});
 
 }  // namespace cw::setup

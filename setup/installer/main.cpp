@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   std::string arg = argc > 1 ? argv[1] : "";
   if (arg == "/r") {
-    int kept = cw::setup::SetupUninstall();
+    int kept = cw::setup::SetupUninstall(cw::setup::SetupCloseLauncher);
     return kept == 0 ? 0 : 1;
   }
   QApplication app(argc, argv);

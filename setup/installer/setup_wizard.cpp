@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "launcher/family_programs.h"
+#include "launcher/japanese_buttons.h"
 #include "launcher/peer_link.h"
 #include "platform/temp_dir.h"
 
@@ -18,6 +19,14 @@ namespace cw::setup {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A Yes/No question whose buttons read はい / いいえ.
+bool SetupAsk(QWidget* parent, const std::string& question) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Tevara7"), Q(question), QMessageBox::Yes | QMessageBox::No,
+                  parent);
+  launcher::SetJapaneseMessageButtons(box);
+  return box.exec() == QMessageBox::Yes;
+}
 
 class WelcomePage : public QWizardPage {
  public:
@@ -33,28 +42,28 @@ class WelcomePage : public QWizardPage {
 
 }  // namespace
 
+void SetupCloseLauncher() {
+  std::filesystem::path base = PrivateTempBase();
+  if (!base.empty())
+    for (const auto& s : launcher::PeerSockets(base, "Halvion7")) launcher::AskPeer(s, "quit", 200);
+}
+
 SetupWizard::SetupWizard(std::filesystem::path setupFolder, std::string version, QWidget* parent)
     : QWizard(parent) {
   SetupHooks hooks;
   hooks.error = [this](const std::string& m) {
     QMessageBox::critical(currentPage() ? static_cast<QWidget*>(currentPage()) : this, "Tevara7", Q(m));
   };
-  hooks.ask = [](const std::string& q) {
-    return QMessageBox::question(nullptr, "Tevara7", Q(q), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-  };
+  hooks.ask = [](const std::string& q) { return SetupAsk(nullptr, q); };
   hooks.start = [this](const std::filesystem::path& p) {
     if (!QProcess::startDetached(QString::fromStdString(p.string()), {}))
       QMessageBox::warning(this, "Tevara7", launcher::ProgramNotStartedText(p));
   };
-  hooks.closeLauncher = [] {
-    std::filesystem::path base = PrivateTempBase();
-    if (!base.empty())
-      for (const auto& s : launcher::PeerSockets(base, "Halvion7")) launcher::AskPeer(s, "quit", 200);
-  };
+  hooks.closeLauncher = SetupCloseLauncher;
   installer_ = std::make_unique<Installer>(std::move(setupFolder), std::move(version), hooks);
   setWindowTitle("Calderwyn Tevara7 セットアップ");
   setWizardStyle(QWizard::ClassicStyle);
+  launcher::SetJapaneseWizardButtons(*this);
   setOption(QWizard::NoBackButtonOnLastPage);
   setOption(QWizard::NoCancelButtonOnLastPage);
   addPage(new WelcomePage(installer_->Version(), this));
@@ -115,8 +124,7 @@ bool SetupFolderPage::validatePage() {
     std::filesystem::remove(folder, ec);
   }
   if (std::string q = LowSpaceQuestion(FreeBytes(folder)); !q.empty()) {
-    if (QMessageBox::question(this, "Tevara7", Q(q), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-      return false;
+    if (!SetupAsk(this, q)) return false;
   }
   installer_.Folder() = folder;
   return true;

@@ -12,6 +12,9 @@ class QPushButton;
 
 namespace cw::setup {
 
+// Asks every running Halvion7 of this user to quit.
+void SetupCloseLauncher();
+
 class SetupWizard : public QWizard {
   Q_OBJECT
  public:

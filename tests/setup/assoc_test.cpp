@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "platform/temp_dir.h"
 #include "platform/xdg_desktop.h"
+#include "setup/common/install.h"
 
 namespace fs = std::filesystem;
 using namespace cw::setup;
@@ -41,6 +43,21 @@ int Sar(const PrivateHome& h, std::vector<std::string> args, std::string* out = 
 }
 
 std::string Read(const fs::path& f) { return cw::ReadWholeFile(f).value_or(""); }
+
+// An executable file (a stand-in program).
+void PutProgram(const fs::path& f) {
+  fs::create_directories(f.parent_path());
+  std::ofstream(f) << "#!/bin/sh\n";
+  fs::permissions(f, fs::perms(0755));
+}
+
+// The per-user installation's manifest naming folder.
+void PutManifest(const fs::path& folder) {
+  cw::IniDocument doc(cw::IniFlavor::Profile);
+  doc.Set("Uninstall", "UninstallString", (folder / "Uninst").string() + " /r");
+  fs::create_directories(ManifestFile().parent_path());
+  ASSERT_TRUE(doc.Save(ManifestFile()));
+}
 
 }  // namespace
 
@@ -120,4 +137,40 @@ TEST(Sarneth, ProgramPrintsTheErrorLine) {
   int status = ::pclose(p);
   EXPECT_EQ(std::string(buf, n), "Sarneth: argc Error!\n");
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(Sarneth, EntriesStartTheInstalledTevara) {
+  PrivateHome h;
+  fs::path own = h.dir.Path() / "build" / "bin";
+  fs::path user = h.dir.Path() / "home" / "opt" / "Tevara7";
+  fs::path system = h.dir.Path() / "usr" / "bin";
+  std::string path = (h.dir.Path() / "empty").string() + ":" + system.string();
+  // Nothing installed: the tool's own folder.
+  EXPECT_EQ(InstalledProgramFolder(own, path.c_str()), own);
+  // A system-wide installation: the Tevara7 on PATH.
+  PutProgram(system / "Tevara7");
+  EXPECT_EQ(InstalledProgramFolder(own, path.c_str()), system);
+  // A per-user installation comes first; one whose program is gone does not count.
+  PutManifest(user);
+  EXPECT_EQ(InstalledProgramFolder(own, path.c_str()), system);
+  PutProgram(user / "Program" / "Tevara7");
+  EXPECT_EQ(InstalledProgramFolder(own, path.c_str()), user / "Program");
+  // A file that is not executable is no program.
+  fs::permissions(user / "Program" / "Tevara7", fs::perms(0644));
+  EXPECT_EQ(InstalledProgramFolder(own, ""), own);
+}
+
+// The tool of the build tree writes entries that start the installed
+// Tevara7, not the one beside it.
+TEST(Sarneth, ProgramWritesTheInstalledFolder) {
+  PrivateHome h;
+  fs::path user = h.dir.Path() / "home" / "opt" / "Tevara7";
+  PutProgram(user / "Program" / "Tevara7");
+  PutManifest(user);
+  std::string cmd = std::string(cw::testpaths::BinaryPath(SARNETH_BIN_REL)) + " 1 .jww Jw 0 >/dev/null 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  fs::path tevara = cw::xdg::ApplicationsFolder() / "calderwyn-tevara7.desktop";
+  EXPECT_EQ(cw::xdg::ReadDesktopKey(Read(tevara), "Desktop Entry", "Exec"),
+            (user / "Program" / "Tevara7").string() + " %f");
 }

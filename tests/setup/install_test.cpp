@@ -132,6 +132,22 @@ TEST(Setup, InstallUpgradeAndUninstall) {
     ASSERT_EQ(started.size(), 1u);
     EXPECT_TRUE(fs::exists(cw::xdg::AutostartFolder() / "calderwyn-halvion7.desktop"));
     EXPECT_TRUE(fs::exists(cw::xdg::ApplicationsFolder() / "calderwyn-lumeno7.desktop"));
+    // Every entry's icon is in the user's icon theme, as the packagers' copy.
+    for (const char* entry : {"calderwyn-tevara7.desktop", "calderwyn-lumeno7.desktop", "calderwyn-orvix7.desktop"}) {
+      auto text = cw::ReadWholeFile(cw::xdg::ApplicationsFolder() / entry);
+      ASSERT_TRUE(text) << entry;
+      std::string icon = cw::xdg::ReadDesktopKey(*text, "Desktop Entry", "Icon").value_or("");
+      fs::path file = h.HomeDir() / ".local/share/icons/hicolor/scalable/apps" / (icon + ".svg");
+      EXPECT_TRUE(fs::is_regular_file(file)) << entry << ": " << file;
+      EXPECT_EQ(cw::ReadWholeFile(file),
+                cw::ReadWholeFile(fs::path(CW_SOURCE_DIR) / "setup/data/icons" / (icon + ".svg")))
+          << icon;
+    }
+    auto autostart = cw::ReadWholeFile(cw::xdg::AutostartFolder() / "calderwyn-halvion7.desktop");
+    ASSERT_TRUE(autostart);
+    EXPECT_TRUE(fs::is_regular_file(
+        h.HomeDir() / ".local/share/icons/hicolor/scalable/apps" /
+        (cw::xdg::ReadDesktopKey(*autostart, "Desktop Entry", "Icon").value_or("") + ".svg")));
     fs::remove(folder / "backup_backx1.tvd");
     fs::remove(folder / "Program" / "Default.tvt");
   }
@@ -152,7 +168,19 @@ TEST(Setup, InstallUpgradeAndUninstall) {
   EXPECT_TRUE(started.empty());
   EXPECT_FALSE(fs::exists(cw::xdg::AutostartFolder() / "calderwyn-halvion7.desktop"));
 
-  EXPECT_EQ(SetupUninstall(), 0);
+  // A running Halvion7 is told to quit while its program is still there.
+  int closes = 0;
+  bool programThere = false;
+  EXPECT_EQ(SetupUninstall([&] {
+              ++closes;
+              programThere = fs::exists(DefaultInstallFolder() / "Program" / "Halvion7");
+            }),
+            0);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(programThere);
+  // Nothing installed any more: nothing to end either.
+  EXPECT_EQ(SetupUninstall([&] { ++closes; }), 0);
+  EXPECT_EQ(closes, 1);
   auto after = Snapshot(h.HomeDir());
   for (auto it = after.begin(); it != after.end();) {
     bool profile = it->first.rfind(".config/CW", 0) == 0;

@@ -6,6 +6,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QPalette>
 
 #include "optbrowser/app/text_view.h"
@@ -108,4 +110,16 @@ TEST(LookController, ReadOnlyTextFollowsTheLooksButtonFace) {
   EXPECT_EQ(text.palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
   text.SetEditMode(true);
   EXPECT_EQ(text.palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+}
+
+// The dialog's buttons speak Japanese, like every dialog of the family.
+TEST(OptionDialog, ButtonsReadJapanese) {
+  UiTestApp();
+  COptionDlg dlg(0, false);
+  auto* box = dlg.findChild<QDialogButtonBox*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->button(QDialogButtonBox::Cancel), nullptr);
+  EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+  ASSERT_NE(box->button(QDialogButtonBox::Ok), nullptr);
+  EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
 }
