@@ -21,6 +21,7 @@
 
 #include "browser/app/shell_utils.h"
 #include "browser/core/print_layout.h"
+#include "cad/output/qt/pdf_printer.h"
 
 namespace lm {
 
@@ -79,6 +80,7 @@ void CPrintBaseDlg::ShowPrinterInfo() {
   QString shown = printerName;
   if (shown.isEmpty() && printer_->outputFormat() == QPrinter::PdfFormat)
     shown = QFileInfo(printer_->outputFileName()).fileName();
+  if (shown.isEmpty() && tv::IsPdfPrinter(*printer_)) shown = QString::fromUtf8(tv::kPdfPrinterName);
   printerLabel_->setText(shown.mid(shown.lastIndexOf(QLatin1Char('\\')) + 1));
   const QPageLayout layout = printer_->pageLayout();
   Check(orient_, layout.orientation() == QPageLayout::Portrait ? 0 : 1);
@@ -94,7 +96,8 @@ void CPrintBaseDlg::ShowPrinterInfo() {
 }
 
 void PreparePrinterSetupDialog(QPrintDialog& dlg) {
-  dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+  // The PDF writer stays in the list: the printer of a system without one.
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
   dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
   dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

@@ -21,7 +21,8 @@ class QVBoxLayout;
 namespace lm {
 
 // Makes the system print dialog the printer set-up dialog "プリンタの設定":
-// printer, paper size and orientation only.
+// printer (the PDF writer among them, there also without a system
+// printer), paper size and orientation only.
 void PreparePrinterSetupDialog(QPrintDialog& dlg);
 
 // Printer, paper and orientation of both dialogs.

@@ -1,5 +1,6 @@
 // The application's print command: the option dialogs, the printer, and
 // the print loop that rebuilds the panes page by page.
+#include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -17,11 +18,37 @@
 #include "browser/app/viewer_app.h"
 #include "browser/core/file_list_text.h"
 #include "browser/core/print_layout.h"
+#include "cad/output/qt/pdf_printer.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace lm {
+
+bool CViewerApp::PdfFileScope::Ask() {
+  if (state_ != 0) return state_ > 0;
+  state_ = 1;
+  if (printer_.outputFormat() != QPrinter::PdfFormat || !printer_.outputFileName().isEmpty()) return true;
+  // The PDF writer without a file: the file is asked for this job only.
+  QFileDialog dlg(app_.frame_, QStringLiteral("PDF ファイルに出力"), QString(),
+                  QStringLiteral("PDF (*.pdf)"));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setDefaultSuffix(QStringLiteral("pdf"));
+  const int answer = app_.runDialog ? app_.runDialog(dlg) : dlg.exec();
+  if (answer != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+    state_ = -1;
+    return false;
+  }
+  printer_.setOutputFileName(dlg.selectedFiles().front());
+  asked_ = true;
+  return true;
+}
+
+CViewerApp::PdfFileScope::~PdfFileScope() {
+  if (!asked_) return;
+  printer_.setOutputFileName(QString());
+  tv::UsePdfPrinter(printer_, {});
+}
 
 QPrinter* CViewerApp::Printer() {
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -53,10 +80,9 @@ void CViewerApp::OnPrint() {
   // Not while a page is being built (messages pumped by its counter window).
   if (panes_ && (panes_->Busy() || panes_->Printing())) return;
   QPrinter& printer = *Printer();
+  // Without a printer of the system the PDF writer is the default one.
   const bool haveDefault = selectDefaultPrinter ? selectDefaultPrinter(printer) : [&printer] {
-    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
-    if (def.isNull()) return false;
-    printer.setPrinterName(def.printerName());
+    tv::UseDefaultPrinterOrPdf(printer);
     return true;
   }();
   if (!haveDefault) {
@@ -87,6 +113,8 @@ void CViewerApp::OnPrint() {
   s_.paperSize = dlg.paperSize;
   s_.paperOrient = dlg.orientation;
   SavePrintSettings(s_, *profile_, 1);
+  PdfFileScope pdfFile(*this, printer);
+  if (!pdfFile.Ask()) return;
 
   // The job is named by its range.
   static const char* const kTitles[] = {"全ページ", "現在のページ", "選択した図面"};
@@ -183,6 +211,7 @@ void CViewerApp::PrintFileList() {
   s_.paperOrient = dlg.orientation;
   SavePrintSettings(s_, *profile_, 0);
   if (!fileList_) return;
+  PdfFileScope pdfFile(*this, printer);  // asked when the first sheet starts
 
   // One job: each folder's list starts on a new sheet.
   printer.setDocName(QStringLiteral("ファイル一覧"));
@@ -198,7 +227,7 @@ void CViewerApp::PrintFileList() {
     columns.widths = s_.printSize;
     if (!text.FillFromList(*fileList_->Model(), columns)) return;
     text.OnPreparePrinting(folder, s_.printDate != 0);
-    if (!painter.isActive() && !painter.begin(&printer)) return;
+    if (!painter.isActive() && (!pdfFile.Ask() || !painter.begin(&printer))) return;
     pages += text.OnPrint(painter, printer, pages > 0);
   };
   printListFolder_(s_.curFolder);
