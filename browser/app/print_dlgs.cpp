@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -93,6 +94,31 @@ void CPrintBaseDlg::ShowPrinterInfo() {
     paperLabel_->clear();
     paperSize = -1;
   }
+}
+
+bool PdfJobFile::Ask() {
+  if (state_ != 0) return state_ > 0;
+  state_ = 1;
+  if (printer_.outputFormat() != QPrinter::PdfFormat || !printer_.outputFileName().isEmpty()) return true;
+  // The PDF writer without a file: the file is asked for this job only.
+  QFileDialog dlg(parent_, QStringLiteral("PDF ファイルに出力"), QString(),
+                  QStringLiteral("PDF (*.pdf)"));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setDefaultSuffix(QStringLiteral("pdf"));
+  const int answer = run_ ? run_(dlg) : dlg.exec();
+  if (answer != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+    state_ = -1;
+    return false;
+  }
+  printer_.setOutputFileName(dlg.selectedFiles().front());
+  asked_ = true;
+  return true;
+}
+
+PdfJobFile::~PdfJobFile() {
+  if (!asked_) return;
+  printer_.setOutputFileName(QString());
+  tv::UsePdfPrinter(printer_, {});
 }
 
 void PreparePrinterSetupDialog(QPrintDialog& dlg) {

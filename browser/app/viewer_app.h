@@ -147,23 +147,6 @@ class CViewerApp : public QObject {
   void LayoutChanged();  // the pane count changed
 
  private:
-  // A print job on the PDF writer without a file asks for one (through
-  // runDialog) when it starts, kept for that job only.
-  class PdfFileScope {
-   public:
-    PdfFileScope(CViewerApp& app, QPrinter& printer) : app_(app), printer_(printer) {}
-    ~PdfFileScope();
-    PdfFileScope(const PdfFileScope&) = delete;
-    PdfFileScope& operator=(const PdfFileScope&) = delete;
-    // Asks once; false when the question was cancelled.
-    bool Ask();
-
-   private:
-    CViewerApp& app_;
-    QPrinter& printer_;
-    int state_ = 0;  // 0 not asked yet, 1 printing, -1 cancelled
-    bool asked_ = false;
-  };
   std::unique_ptr<cw::Profile> profile_;
   std::unique_ptr<cw::Profile> cadProfile_;
   ViewerSettings s_;

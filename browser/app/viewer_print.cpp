@@ -1,6 +1,5 @@
 // The application's print command: the option dialogs, the printer, and
 // the print loop that rebuilds the panes page by page.
-#include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -24,31 +23,6 @@
 #include <filesystem>
 
 namespace lm {
-
-bool CViewerApp::PdfFileScope::Ask() {
-  if (state_ != 0) return state_ > 0;
-  state_ = 1;
-  if (printer_.outputFormat() != QPrinter::PdfFormat || !printer_.outputFileName().isEmpty()) return true;
-  // The PDF writer without a file: the file is asked for this job only.
-  QFileDialog dlg(app_.frame_, QStringLiteral("PDF ファイルに出力"), QString(),
-                  QStringLiteral("PDF (*.pdf)"));
-  dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setDefaultSuffix(QStringLiteral("pdf"));
-  const int answer = app_.runDialog ? app_.runDialog(dlg) : dlg.exec();
-  if (answer != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
-    state_ = -1;
-    return false;
-  }
-  printer_.setOutputFileName(dlg.selectedFiles().front());
-  asked_ = true;
-  return true;
-}
-
-CViewerApp::PdfFileScope::~PdfFileScope() {
-  if (!asked_) return;
-  printer_.setOutputFileName(QString());
-  tv::UsePdfPrinter(printer_, {});
-}
 
 QPrinter* CViewerApp::Printer() {
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -113,7 +87,7 @@ void CViewerApp::OnPrint() {
   s_.paperSize = dlg.paperSize;
   s_.paperOrient = dlg.orientation;
   SavePrintSettings(s_, *profile_, 1);
-  PdfFileScope pdfFile(*this, printer);
+  PdfJobFile pdfFile(printer, frame_, runDialog);
   if (!pdfFile.Ask()) return;
 
   // The job is named by its range.
@@ -211,7 +185,7 @@ void CViewerApp::PrintFileList() {
   s_.paperOrient = dlg.orientation;
   SavePrintSettings(s_, *profile_, 0);
   if (!fileList_) return;
-  PdfFileScope pdfFile(*this, printer);  // asked when the first sheet starts
+  PdfJobFile pdfFile(printer, frame_, runDialog);  // asked when the first sheet starts
 
   // One job: each folder's list starts on a new sheet.
   printer.setDocName(QStringLiteral("ファイル一覧"));
