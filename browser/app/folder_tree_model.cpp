@@ -123,6 +123,8 @@ void FolderTreeModel::Fill(Node* node, const QModelIndex& index) {
   beginInsertRows(index, 0, static_cast<int>(kids.size()) - 1);
   node->children = std::move(kids);
   endInsertRows();
+  if (onShown)
+    for (const auto& k : node->children) onShown(base + k->name);
 }
 
 bool FolderTreeModel::Refill(const QModelIndex& index) {
@@ -174,9 +176,20 @@ void FolderTreeModel::RefreshSubtree(const QModelIndex& index) {
   // Drop children that are gone.
   std::set<std::string> names;
   for (int i = static_cast<int>(n->children.size()) - 1; i >= 0; --i) {
-    const std::string& name = n->children[i]->name;
+    Node* child = n->children[i].get();
+    const std::string& name = child->name;
     if (FolderExists(base + name) && !IsHiddenSkipped(name, showHidden_)) {
       names.insert(name);
+      if (!child->listed) {
+        // A folder never expanded: its expand button follows its folders
+        // (one made inside it, its last one removed).
+        const bool has = HasSubfolder(base + name, showHidden_);
+        if (has != child->marker) {
+          child->marker = has;
+          const QModelIndex at = createIndex(i, 0, child);
+          emit dataChanged(at, at);
+        }
+      }
       continue;
     }
     beginRemoveRows(index, i, i);
@@ -194,6 +207,7 @@ void FolderTreeModel::RefreshSubtree(const QModelIndex& index) {
     beginInsertRows(index, row, row);
     n->children.push_back(std::move(k));
     endInsertRows();
+    if (onShown) onShown(base + name);
     names.insert(name);
   }
   if (n->children.empty()) n->marker = false;

@@ -20,6 +20,9 @@ class FolderTreeModel : public QAbstractItemModel {
 
   // Called with the folder's path whenever an item's sub-folders are read.
   std::function<void(const std::string& folder)> onListed;
+  // Called with the folder's path whenever an item is made for it (a folder
+  // made inside it gives the item its expand button, also before it is read).
+  std::function<void(const std::string& folder)> onShown;
 
   // Hidden folders are listed when true.
   void SetShowHidden(bool show) { showHidden_ = show; }

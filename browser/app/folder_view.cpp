@@ -76,6 +76,9 @@ CFolderView::CFolderView(QWidget* parent) : QWidget(parent) {
     int r = RootIndexOf(folder, roots);
     if (r >= 0) watchers_[roots[r]]->Watch(folder);
   };
+  // The folders of items not yet expanded are watched too, so that their
+  // expand button follows the folders made in them.
+  model_->onShown = model_->onListed;
 }
 
 CFolderView::~CFolderView() { StopWatchers(); }

@@ -2,11 +2,14 @@
 #include <QApplication>
 
 #include "browser/app/viewer_app.h"
+#include "launcher/qt_translations.h"
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumeno7"));
   QApplication::setOrganizationName(QStringLiteral("CW"));
+  // Qt's dialogs (the printer set-up, file dialogs) in Japanese too.
+  cw::launcher::InstallQtJapaneseTranslations(qapp);
   const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
   lm::CViewerApp app;
   QStringList args = QApplication::arguments();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 
 #include "browser/app/shell_utils.h"
 #include "browser/core/print_layout.h"
+#include "cad/output/qt/pdf_printer.h"
 
 namespace lm {
 
@@ -79,6 +81,7 @@ void CPrintBaseDlg::ShowPrinterInfo() {
   QString shown = printerName;
   if (shown.isEmpty() && printer_->outputFormat() == QPrinter::PdfFormat)
     shown = QFileInfo(printer_->outputFileName()).fileName();
+  if (shown.isEmpty() && tv::IsPdfPrinter(*printer_)) shown = QString::fromUtf8(tv::kPdfPrinterName);
   printerLabel_->setText(shown.mid(shown.lastIndexOf(QLatin1Char('\\')) + 1));
   const QPageLayout layout = printer_->pageLayout();
   Check(orient_, layout.orientation() == QPageLayout::Portrait ? 0 : 1);
@@ -93,8 +96,34 @@ void CPrintBaseDlg::ShowPrinterInfo() {
   }
 }
 
+bool PdfJobFile::Ask() {
+  if (state_ != 0) return state_ > 0;
+  state_ = 1;
+  if (printer_.outputFormat() != QPrinter::PdfFormat || !printer_.outputFileName().isEmpty()) return true;
+  // The PDF writer without a file: the file is asked for this job only.
+  QFileDialog dlg(parent_, QStringLiteral("PDF ファイルに出力"), QString(),
+                  QStringLiteral("PDF (*.pdf)"));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setDefaultSuffix(QStringLiteral("pdf"));
+  const int answer = run_ ? run_(dlg) : dlg.exec();
+  if (answer != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+    state_ = -1;
+    return false;
+  }
+  printer_.setOutputFileName(dlg.selectedFiles().front());
+  asked_ = true;
+  return true;
+}
+
+PdfJobFile::~PdfJobFile() {
+  if (!asked_) return;
+  printer_.setOutputFileName(QString());
+  tv::UsePdfPrinter(printer_, {});
+}
+
 void PreparePrinterSetupDialog(QPrintDialog& dlg) {
-  dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+  // The PDF writer stays in the list: the printer of a system without one.
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
   dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
   dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

@@ -21,8 +21,30 @@ class QVBoxLayout;
 namespace lm {
 
 // Makes the system print dialog the printer set-up dialog "プリンタの設定":
-// printer, paper size and orientation only.
+// printer (the PDF writer among them, there also without a system
+// printer), paper size and orientation only.
 void PreparePrinterSetupDialog(QPrintDialog& dlg);
+
+// The file of a print job on the PDF writer without one: asked (through
+// run, else a modal run) when the job starts, kept for that job only, so
+// the next job asks again.  Other printers are left alone.
+class PdfJobFile {
+ public:
+  PdfJobFile(QPrinter& printer, QWidget* parent, std::function<int(QDialog&)> run)
+      : printer_(printer), parent_(parent), run_(std::move(run)) {}
+  ~PdfJobFile();
+  PdfJobFile(const PdfJobFile&) = delete;
+  PdfJobFile& operator=(const PdfJobFile&) = delete;
+  // Asks once; false when the question was cancelled.
+  bool Ask();
+
+ private:
+  QPrinter& printer_;
+  QWidget* parent_;
+  std::function<int(QDialog&)> run_;
+  int state_ = 0;  // 0 not asked yet, 1 printing, -1 cancelled
+  bool asked_ = false;
+};
 
 // Printer, paper and orientation of both dialogs.
 class CPrintBaseDlg : public QDialog {

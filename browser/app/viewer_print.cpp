@@ -17,6 +17,7 @@
 #include "browser/app/viewer_app.h"
 #include "browser/core/file_list_text.h"
 #include "browser/core/print_layout.h"
+#include "cad/output/qt/pdf_printer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -53,10 +54,9 @@ void CViewerApp::OnPrint() {
   // Not while a page is being built (messages pumped by its counter window).
   if (panes_ && (panes_->Busy() || panes_->Printing())) return;
   QPrinter& printer = *Printer();
+  // Without a printer of the system the PDF writer is the default one.
   const bool haveDefault = selectDefaultPrinter ? selectDefaultPrinter(printer) : [&printer] {
-    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
-    if (def.isNull()) return false;
-    printer.setPrinterName(def.printerName());
+    tv::UseDefaultPrinterOrPdf(printer);
     return true;
   }();
   if (!haveDefault) {
@@ -87,6 +87,8 @@ void CViewerApp::OnPrint() {
   s_.paperSize = dlg.paperSize;
   s_.paperOrient = dlg.orientation;
   SavePrintSettings(s_, *profile_, 1);
+  PdfJobFile pdfFile(printer, frame_, runDialog);
+  if (!pdfFile.Ask()) return;
 
   // The job is named by its range.
   static const char* const kTitles[] = {"全ページ", "現在のページ", "選択した図面"};
@@ -183,6 +185,7 @@ void CViewerApp::PrintFileList() {
   s_.paperOrient = dlg.orientation;
   SavePrintSettings(s_, *profile_, 0);
   if (!fileList_) return;
+  PdfJobFile pdfFile(printer, frame_, runDialog);  // asked when the first sheet starts
 
   // One job: each folder's list starts on a new sheet.
   printer.setDocName(QStringLiteral("ファイル一覧"));
@@ -198,7 +201,7 @@ void CViewerApp::PrintFileList() {
     columns.widths = s_.printSize;
     if (!text.FillFromList(*fileList_->Model(), columns)) return;
     text.OnPreparePrinting(folder, s_.printDate != 0);
-    if (!painter.isActive() && !painter.begin(&printer)) return;
+    if (!painter.isActive() && (!pdfFile.Ask() || !painter.begin(&printer))) return;
     pages += text.OnPrint(painter, printer, pages > 0);
   };
   printListFolder_(s_.curFolder);

@@ -1,12 +1,15 @@
 // Orvix7: the option-file browser.
 #include <QApplication>
 
+#include "launcher/qt_translations.h"
 #include "optbrowser/app/viewer_app.h"
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvix7"));
   QApplication::setOrganizationName(QStringLiteral("CW"));
+  // Qt's dialogs (the printer set-up, file dialogs) in Japanese too.
+  cw::launcher::InstallQtJapaneseTranslations(qapp);
   const auto mods = QGuiApplication::queryKeyboardModifiers();
   const bool shift = mods & Qt::ShiftModifier;
   const bool shiftCtrl = shift && (mods & Qt::ControlModifier);

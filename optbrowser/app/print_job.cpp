@@ -17,7 +17,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "browser/app/print_dlgs.h"
 #include "browser/app/shell_utils.h"
+#include "cad/output/qt/pdf_printer.h"
 #include "optbrowser/app/main_frame.h"
 #include "optbrowser/app/symbol_grid.h"
 #include "optbrowser/app/viewer_app.h"
@@ -78,10 +80,9 @@ QPrinter* CViewerApp::Printer() {
 void CViewerApp::OnFilePrint() {
   if (!CanPrint() || !frame_) return;
   QPrinter& printer = *Printer();
+  // Without a printer of the system the PDF writer is the default one.
   const bool haveDefault = selectDefaultPrinter ? selectDefaultPrinter(printer) : [&printer] {
-    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
-    if (def.isNull()) return false;
-    printer.setPrinterName(def.printerName());
+    tv::UseDefaultPrinterOrPdf(printer);
     return true;
   }();
   auto message = [this](const QString& m) {
@@ -123,10 +124,11 @@ void CViewerApp::OnFilePrint() {
   printing_ = true;
   int sheets = 0;
   {
+    lm::PdfJobFile pdfFile(printer, frame_, runDialog);  // asked when the first sheet starts
     QPainter painter;
     for (int k = 1; ContinuePrintingPage(k); ++k) {
       if (k == 1) {
-        if (!painter.begin(&printer)) break;
+        if (!pdfFile.Ask() || !painter.begin(&printer)) break;
       } else if (!printer.newPage()) {
         break;
       }

@@ -36,8 +36,6 @@ namespace tv {
 
 std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> PrintAfterSheet;
 
-const char* const kPdfPrinterName = "PDF ファイル";
-
 namespace {
 
 constexpr unsigned kPrintMethodCommand = 33182;
@@ -86,9 +84,7 @@ class QtPrinterPort : public PrinterPort {
   bool SetupDialog(QWidget* parent, PrinterChoice& choice) override {
     QPrinter printer;
     if (choice.name == kPdfPrinterName) {
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      if (!choice.outputFile.empty())
-        printer.setOutputFileName(QString::fromStdString(choice.outputFile));
+      UsePdfPrinter(printer, choice.outputFile);
     } else if (!choice.name.empty()) {
       printer.setPrinterName(QString::fromStdString(choice.name));
     }
@@ -98,7 +94,7 @@ class QtPrinterPort : public PrinterPort {
     dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (dlg.exec() != QDialog::Accepted) return false;
-    if (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty()) {
+    if (IsPdfPrinter(printer)) {
       choice.name = kPdfPrinterName;
       choice.outputFile = printer.outputFileName().toStdString();
     } else {

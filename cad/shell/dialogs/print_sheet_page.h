@@ -13,6 +13,7 @@
 
 #include "cad/formats/print_files.h"
 #include "cad/model/print_settings.h"
+#include "cad/output/qt/pdf_printer.h"
 #include "cad/shell/widgets/property_sheet.h"
 
 class QWidget;
@@ -52,9 +53,8 @@ class PrinterPort {
   virtual bool SetupDialog(QWidget* parent, PrinterChoice& choice) = 0;
 };
 
-// The name under which the ports list the PDF writer, after the system's
-// printers: what a system without printers prints to.
-extern const char* const kPdfPrinterName;
+// The ports list the PDF writer (kPdfPrinterName, cad/output/qt/pdf_printer.h)
+// after the system's printers: what a system without printers prints to.
 
 // The port the sheet uses (the system's printers unless a test sets one).
 PrinterPort& ActivePrinterPort();

@@ -31,6 +31,7 @@
 #include "cad/model/print_settings.h"
 #include "cad/output/qt/image_device.h"
 #include "cad/output/qt/painter_device.h"
+#include "cad/output/qt/pdf_printer.h"
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/print_paper_dlg.h"
@@ -593,9 +594,7 @@ void PrintJob::AfterSheet(CDrawDoc& doc, QWidget* parent, int rangeFlag) {
   if (HasProgramPrinter() && ProgramPrinter().name == kPdfPrinterName) {
     // The PDF writer: the print dialog starts on it, with its file when
     // one was chosen.
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    if (!ProgramPrinter().outputFile.empty())
-      printer_->setOutputFileName(QString::fromStdString(ProgramPrinter().outputFile));
+    UsePdfPrinter(*printer_, ProgramPrinter().outputFile);
   } else if (HasProgramPrinter()) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(ProgramPrinter().name));
     if (!info.isNull()) printer_->setPrinterName(info.printerName());

@@ -97,6 +97,30 @@ TEST_F(TreeTest, RefreshAddsAndDropsFolders) {
   EXPECT_TRUE(M()->FindChild(r, "Work").isValid());
 }
 
+// A folder whose item was never expanded gets its expand button when a
+// folder is made inside it, and loses it when its last folder goes.
+TEST_F(TreeTest, RefreshGivesUnexpandedFoldersTheirMarker) {
+  QModelIndex r = M()->index(0, 0);
+  view->Tree()->expand(r);
+  const QModelIndex empty = M()->FindChild(r, "empty");
+  ASSERT_TRUE(empty.isValid());
+  ASSERT_FALSE(M()->hasChildren(empty));
+  fs::create_directory(fs::path(root) / "empty" / "inner");
+  M()->RefreshSubtree(r);
+  EXPECT_TRUE(M()->hasChildren(empty));
+  EXPECT_FALSE(M()->IsListed(empty));
+  view->Tree()->expand(empty);
+  EXPECT_EQ(M()->rowCount(empty), 1);
+  // Removed again while the item is collapsed and unlisted: no button.
+  fs::create_directory(fs::path(root) / "dxf_2024" / "sub");
+  M()->RefreshSubtree(r);
+  const QModelIndex dxf = M()->FindChild(r, "dxf_2024");
+  ASSERT_TRUE(M()->hasChildren(dxf));
+  fs::remove(fs::path(root) / "dxf_2024" / "sub");
+  M()->RefreshSubtree(r);
+  EXPECT_FALSE(M()->hasChildren(dxf));
+}
+
 TEST_F(TreeTest, MountTableChanges) {
   view->Tree()->expand(M()->index(0, 0));
   ASSERT_GT(M()->rowCount(M()->index(0, 0)), 0);
@@ -142,6 +166,23 @@ TEST_F(TreeTest, FoldersMadeElsewhereAppear) {
   EXPECT_TRUE(waitFor([&] { return !M()->FindChild(r, "renamed").isValid(); }));
   view->StopWatchers();
   EXPECT_EQ(view->WatcherCount(), 0);
+}
+
+// A folder made inside a folder whose item was never expanded gives that
+// item its expand button without any refresh asked for.
+TEST_F(TreeTest, FolderMadeInAnUnexpandedFolderGivesItsButton) {
+  QModelIndex r = M()->index(0, 0);
+  view->Tree()->expand(r);
+  const QPersistentModelIndex empty = M()->FindChild(r, "empty");
+  ASSERT_TRUE(empty.isValid());
+  ASSERT_FALSE(M()->hasChildren(empty));
+  fs::create_directory(fs::path(root) / "empty" / "inner");
+  for (int i = 0; i < 200 && !M()->hasChildren(empty); ++i) {
+    QThread::msleep(10);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(M()->hasChildren(empty));
+  view->StopWatchers();
 }
 
 }  // namespace

@@ -8,15 +8,19 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTranslator>
 
 #include <filesystem>
 #include <fstream>
@@ -33,6 +37,7 @@
 #include "browser/app/shell_utils.h"
 #include "browser/app/viewer_app.h"
 #include "cad/engine/recording_device.h"
+#include "launcher/qt_translations.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
 
@@ -240,6 +245,57 @@ TEST_F(PrintTest, NoDefaultPrinterOnlyTellsSo) {
   EXPECT_FALSE(asked);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], QStringLiteral("通常使うプリンタが設定されていません。"));
+}
+
+// Without a printer of the system the PDF writer is the printer: the print
+// dialog names it and the job writes the file asked for.
+TEST_F(PrintTest, NoSystemPrinterPrintsToAskedPdfFile) {
+  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this system has a default printer";
+  Start(2);
+  app->selectDefaultPrinter = nullptr;
+  QString shown;
+  int fileAsked = 0;
+  answer = [&](QDialog& d) {
+    if (auto* opt = qobject_cast<CPrintOptDlg*>(&d)) shown = opt->PrinterLabel()->text();
+    if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+      ++fileAsked;
+      f->selectFile(pdf);
+    }
+  };
+  app->OnPrint();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(shown, QStringLiteral("PDF ファイル"));
+  EXPECT_EQ(fileAsked, 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(PdfPages(pdf), 1);
+  // The next job asks again rather than overwrite the last file.
+  fs::remove(pdf.toStdString());
+  app->OnPrint();
+  EXPECT_EQ(fileAsked, 2);
+  EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+// The printer set-up lists the PDF writer, also on a system without
+// printers, under the Japanese name Tevara7 shows once Qt's translations are
+// installed as the program's start installs them.
+TEST_F(PrintTest, PrinterSetupListsThePdfWriter) {
+  QTranslator* japanese = cw::launcher::InstallQtJapaneseTranslations(*qApp);
+  {
+    QPrinter printer;
+    QPrintDialog dlg(&printer);
+    PreparePrinterSetupDialog(dlg);
+    dlg.show();
+    QApplication::processEvents();
+    auto* printers = dlg.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_NE(printers, nullptr);
+    EXPECT_GE(printers->count(), 1);
+    if (japanese) EXPECT_GE(printers->findText(QStringLiteral("PDF ファイルに出力")), 0);
+    dlg.hide();
+  }
+  if (japanese) {
+    QCoreApplication::removeTranslator(japanese);
+    delete japanese;
+  }
 }
 
 TEST_F(PrintTest, CancelPrintsAndSavesNothing) {

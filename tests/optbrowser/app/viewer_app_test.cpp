@@ -16,7 +16,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QFileDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSplitter>
@@ -829,6 +831,33 @@ TEST_F(OrvixPrintTest, NoPrinterOrCancelPrintsNothing) {
   app.Frame()->RunCommand(kCmdPrint);
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(jobs, 0);
+}
+
+// Without a printer of the system the PDF writer is the printer: the print
+// dialog names it and the job writes the file asked for.
+TEST_F(OrvixPrintTest, NoSystemPrinterPrintsToAskedPdfFile) {
+  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this system has a default printer";
+  Write("JW_OPT1.DAT", PlanText("Doors", 2));
+  CViewerApp& app = Start(0);
+  const fs::path pdf = root_ / "asked.pdf";
+  QString shown;
+  int asked = 0, sheets = -1;
+  app.runDialog = [&](QDialog& d) {
+    if (auto* opt = dynamic_cast<CPrintOptDlg*>(&d)) shown = opt->PrinterLabel()->text();
+    if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+      ++asked;
+      f->selectFile(QString::fromStdString(pdf.string()));
+    }
+    d.accept();
+    return d.result();
+  };
+  app.printed = [&](int n) { sheets = n; };
+  app.Frame()->RunCommand(kCmdPrint);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(shown, QStringLiteral("PDF ファイル"));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(sheets, 1);
+  EXPECT_TRUE(fs::exists(pdf));
 }
 
 TEST_F(OrvixPrintTest, DisabledWithoutAPageFileAndInTheList) {

@@ -1,11 +1,11 @@
-#include "cad/shell/frame/qt_translations.h"
+#include "launcher/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-namespace tv {
+namespace cw::launcher {
 
 QTranslator* InstallQtJapaneseTranslations(QCoreApplication& app) {
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -19,4 +19,4 @@ QTranslator* InstallQtJapaneseTranslations(QCoreApplication& app) {
   return translator;
 }
 
-}  // namespace tv
+}  // namespace cw::launcher
