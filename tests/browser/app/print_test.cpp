@@ -289,7 +289,9 @@ TEST_F(PrintTest, PrinterSetupListsThePdfWriter) {
     auto* printers = dlg.findChild<QComboBox*>(QStringLiteral("printers"));
     ASSERT_NE(printers, nullptr);
     EXPECT_GE(printers->count(), 1);
-    if (japanese) EXPECT_GE(printers->findText(QStringLiteral("PDF ファイルに出力")), 0);
+    if (japanese) {
+      EXPECT_GE(printers->findText(QStringLiteral("PDF ファイルに出力")), 0);
+    }
     dlg.hide();
   }
   if (japanese) {
