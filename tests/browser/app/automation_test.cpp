@@ -265,9 +265,9 @@ TEST_F(AutomationInBus, ConvertsTheDrawingClickedInThePanes) {
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
-// The same with the real drawing program: the TVD it writes is a compound
-// file (Tevara7's own format).
-TEST_F(AutomationInBus, RealProgramConvertsTheDrawingClickedInThePanes) {
+// The real drawing program (CW_TEVARA7 overrides the built one); empty
+// when there is none to run.
+std::string RealTevara7() {
 #ifdef CW_TEVARA7_PROGRAM_REL
   std::string program = cw::testpaths::BinaryPath(CW_TEVARA7_PROGRAM_REL);
 #else
@@ -275,7 +275,15 @@ TEST_F(AutomationInBus, RealProgramConvertsTheDrawingClickedInThePanes) {
 #endif
   if (qEnvironmentVariableIsSet("CW_TEVARA7")) program = qgetenv("CW_TEVARA7").toStdString();
   if (program.empty() || access(program.c_str(), X_OK) != 0 || fs::file_size(program) == 0)
-    GTEST_SKIP() << "Tevara7 not built";
+    return {};
+  return program;
+}
+
+// The same with the real drawing program: the TVD it writes is a compound
+// file (Tevara7's own format).
+TEST_F(AutomationInBus, RealProgramConvertsTheDrawingClickedInThePanes) {
+  const std::string program = RealTevara7();
+  if (program.empty()) GTEST_SKIP() << "Tevara7 not built";
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir.Path() / "config").string()));
   QStringList messages;
   ConvertTheClickedDrawing(program, dir.Path() / "profile", src, out, &messages);
@@ -290,14 +298,8 @@ TEST_F(AutomationInBus, RealProgramConvertsTheDrawingClickedInThePanes) {
 // text replaced into another folder, then converted to DXF, which ezdxf
 // reads back with the new text.
 TEST_F(AutomationInBus, RealProgramReplacesAndConverts) {
-#ifdef CW_TEVARA7_PROGRAM_REL
-  std::string program = cw::testpaths::BinaryPath(CW_TEVARA7_PROGRAM_REL);
-#else
-  std::string program;
-#endif
-  if (qEnvironmentVariableIsSet("CW_TEVARA7")) program = qgetenv("CW_TEVARA7").toStdString();
-  if (program.empty() || access(program.c_str(), X_OK) != 0 || fs::file_size(program) == 0)
-    GTEST_SKIP() << "Tevara7 not built";
+  const std::string program = RealTevara7();
+  if (program.empty()) GTEST_SKIP() << "Tevara7 not built";
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir.Path() / "config").string()));
   {
     CDrawDocDriver d;
