@@ -278,6 +278,21 @@ function(_cw_test_common name pch_kind count)
   target_link_libraries(${name} PRIVATE cw_test_paths)
 endfunction()
 
+# The environment of one test program: the common entries and a home of
+# its own, <build>/test-home/<name>, with its private runtime folder.
+function(cw_test_env name out)
+  set(_home ${CW_TEST_HOME}/${name})
+  file(MAKE_DIRECTORY ${_home}/run)
+  file(CHMOD ${_home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(${out} ${CW_TEST_ENV}
+    HOME=${_home}
+    XDG_CONFIG_HOME=${_home}/.config
+    XDG_DATA_HOME=${_home}/.local/share
+    XDG_CACHE_HOME=${_home}/.cache
+    XDG_RUNTIME_DIR=${_home}/run
+    PARENT_SCOPE)
+endfunction()
+
 # One GoogleTest executable per test folder, registered as one CTest test.
 # Extra ENV entries are appended to the common test environment.
 function(cw_test name)
@@ -303,8 +318,9 @@ function(cw_test name)
     _cw_test_common(${name} test ${_n} ${_srcs})
   endif()
   add_test(NAME ${name} COMMAND ${name})
+  cw_test_env(${name} _env)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${CW_TEST_ENV};${ARG_ENV}"
+    ENVIRONMENT "${_env};${ARG_ENV}"
     TIMEOUT 900)
 endfunction()
 
@@ -372,8 +388,9 @@ function(cw_sanitized_test name)
   list(LENGTH _own _n)
   _cw_test_common(${name} test ${_n} ${_own})
   add_test(NAME ${name} COMMAND ${name})
+  cw_test_env(${name} _env)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${CW_TEST_ENV};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}"
+    ENVIRONMENT "${_env};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}"
     TIMEOUT 900)
 endfunction()
 

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -84,14 +85,23 @@ struct PagesTest : ::testing::Test {
       std::snprintf(name, sizeof name, "d%02d.dxf", i);
       WriteDxf(folder / name, 10 + i, 5 + i);
     }
-    app = std::make_unique<CViewerApp>(dir.Path() / "profile");
-    ASSERT_TRUE(app->InitInstance({QString::fromStdString(folder.string())}, false));
-    app->Frame()->resize(1000, 700);
+    OpenAtFixedSize();
     const int row = RowOf(app->Settings(), ".dxf");
     ASSERT_GE(row, 0);
     app->Frame()->SelectFileTypeItem(row);
     app->SetTypeFilter(row);
     app->OnDivide(layout);
+  }
+  // The frame fits itself into the screen once more a moment after it is
+  // first shown; the size is set after that, so that no page is built
+  // in a frame that is still to change its size.
+  void OpenAtFixedSize() {
+    app = std::make_unique<CViewerApp>(dir.Path() / "profile");
+    ASSERT_TRUE(app->InitInstance({QString::fromStdString(folder.string())}, false));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    app->Frame()->resize(1000, 700);
   }
   PvPanePage& P() { return *app->Panes(); }
   CMainFrame& F() { return *app->Frame(); }
@@ -164,9 +174,7 @@ TEST_F(PagesTest, ThreadedPageEqualsSequentialPage) {
   for (const auto& e : fs::directory_iterator(kData, ec))
     if (e.path().extension() == ".jww") fs::copy_file(e.path(), folder / e.path().filename()), ++n;
   if (n < 4) GTEST_SKIP() << "no test drawings";
-  app = std::make_unique<CViewerApp>(dir.Path() / "profile");
-  ASSERT_TRUE(app->InitInstance({QString::fromStdString(folder.string())}, false));
-  app->Frame()->resize(1000, 700);
+  OpenAtFixedSize();
   const int row = RowOf(app->Settings(), ".jww");
   ASSERT_GE(row, 0);
   app->SetTypeFilter(row);
@@ -185,6 +193,7 @@ TEST_F(PagesTest, ThreadedPageEqualsSequentialPage) {
   ASSERT_EQ(threaded.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     ASSERT_NE(P().Pane(static_cast<int>(i))->Document(), nullptr);
+    EXPECT_EQ(threaded[i].size(), sequential[i].size()) << i;
     EXPECT_TRUE(threaded[i] == sequential[i]) << i;
   }
 }

@@ -19,12 +19,11 @@ struct PrivateHome {
   PrivateHome() {
     const char* qpa = ::getenv("QT_QPA_PLATFORM");
     if (!qpa || !*qpa) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The test driver's home of this build (see the top CMakeLists.txt).
+    // The test driver's home of this program: <build>/test-home/<test>.
     const char* home = ::getenv("HOME");
     const char* runtime = ::getenv("XDG_RUNTIME_DIR");
-    const std::string h = home ? home : "";
-    const std::string tail = "/test-home";
-    const bool driverHome = h.size() > tail.size() && h.compare(h.size() - tail.size(), tail.size(), tail) == 0;
+    const std::filesystem::path h = home ? home : "";
+    const bool driverHome = h.has_parent_path() && h.parent_path().filename() == "test-home";
     if (driverHome && runtime && *runtime) return;
     char pattern[] = "/tmp/lmapptest-XXXXXX";
     if (!::mkdtemp(pattern)) return;
