@@ -109,6 +109,15 @@ class SxfWriter {
   void Sheet();
   int SubfigCount() const { return d_.m_Subfigs.Size(); }
   bool HasFigures(int i) const { return hasFigures_[static_cast<std::size_t>(i)]; }
+  // Partial drawing i (1 and more) is written as a sub-figure: every live
+  // one, the empty ones too (their name, frame and SXF layer come back as
+  // an empty sub-figure), except a hidden empty one when only shown
+  // figures are written.
+  bool WritesSubfig(int i) const {
+    const tagSUBFIG* s = d_.m_Subfigs.Find(i);
+    if (!s || s->state < 0) return false;
+    return HasFigures(i) || o_.outputLayer != 1 || s->shown;
+  }
 
  private:
   // ---- filter and frame ----
@@ -277,7 +286,8 @@ void SxfWriter::Tables() {
   std::vector<bool> subfigLayer(DOC_LAYERS, false);
   for (int i = 0; i < d_.m_Subfigs.Size(); ++i) {
     const tagSUBFIG& s = d_.m_Subfigs[i];
-    if (s.state >= 0 && HasFigures(i) && s.layer >= 0 && s.layer < DOC_LAYERS)
+    const bool written = i == 0 ? s.state >= 0 && HasFigures(0) : WritesSubfig(i);
+    if (written && s.layer >= 0 && s.layer < DOC_LAYERS)
       subfigLayer[static_cast<std::size_t>(s.layer)] = true;
   }
   std::vector<std::string> written;
@@ -524,6 +534,13 @@ void SxfWriter::Sheet() {
   const double* f = d_.m_Native.paperFrame;
   const tagBLINE frame{{f[0], f[1]}, {f[2], f[3]}};
   SxfSheetOf(d_.m_nPaper, &sheet, &frame);
+  // The sheet is partial drawing 0: a name of its own is the sheet's name
+  // (one that only repeats a paper, as a read SXF sheet leaves it, is made
+  // again from today's paper).
+  if (const tagSUBFIG* main = d_.m_Subfigs.Find(0)) {
+    const std::string own(main->name, ::strnlen(main->name, sizeof main->name));
+    if (!own.empty() && !SxfIsPaperSheetName(own)) CopyName(sheet.name, own);
+  }
   Check(SxfWriteAssemblyName(kindFlag_, SXF_ASM_SHEET, &sheet), kindFlag_);
   for (const GroupSub& g : groupSubs_) {
     if (g.subfig != 0) continue;
@@ -534,7 +551,7 @@ void SxfWriter::Sheet() {
   }
   for (int i = 1; i < d_.m_Subfigs.Size(); ++i) {
     const tagSUBFIG& s = d_.m_Subfigs[i];
-    if (s.state < 0 || !HasFigures(i)) continue;
+    if (!WritesSubfig(i)) continue;
     SxfSfigLocateRec p;
     p.layer = s.layer >= 0 && s.layer < DOC_LAYERS ? layerMap_[static_cast<std::size_t>(s.layer)] : 0;
     CopyName(p.name, s.name);
@@ -1266,6 +1283,16 @@ void SxfSheetOf(int paper, SxfSheetRec* sheet, const tagBLINE* frame) {
   CopyName(sheet->name, buf);
 }
 
+bool SxfIsPaperSheetName(const std::string& name) {
+  for (const char* word : {"横", "縦"}) {
+    const std::string w = J(word);
+    if (name == "FREE " + w) return true;
+    for (int a = 0; a <= 4; ++a)
+      if (name == "A" + std::to_string(a) + " " + w) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> SxfTextChunks(const std::string& line) {
   std::vector<std::string> chunks;
   std::size_t at = 0;
@@ -1322,7 +1349,7 @@ SxfWriteResult WriteSxfTo(CDrawDoc& doc, const std::filesystem::path& path, int 
     w.Groups();
     const int n = w.SubfigCount();
     for (int i = 1; i < n; ++i) {
-      if (doc.m_Subfigs[i].state < 0 || !w.HasFigures(i)) continue;
+      if (!w.WritesSubfig(i)) continue;
       w.Subfigure(i);
       doc.StatusProgress(progress, 4 + i / std::max(1, n / 5));
     }

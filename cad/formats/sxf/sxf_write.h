@@ -3,10 +3,12 @@
 // (sxf_lib.h).  Order of the file: the attribute tables (only what is
 // used), the composite curves that outline the fills, one sub-figure per
 // part and group (kind 4, or 3 for the "$$CONTOUR$$" and "$$RASTER$$"
-// groups), one sub-figure per partial drawing with figures (kind 1 or 2,
-// the partial drawing's coordinate mode), then the sheet with the
-// placements and the entities of partial drawing 0.  Every entity is
-// written in the local coordinates of its partial drawing.
+// groups), one sub-figure per live partial drawing (kind 1 or 2, the
+// partial drawing's coordinate mode; an empty one is written empty, so that
+// its name and frame come back), then the sheet, named after partial
+// drawing 0 when that has a name of its own, with the placements and the
+// entities of partial drawing 0.  Every entity is written in the local
+// coordinates of its partial drawing.
 //
 // The drawing is never changed by a write: arcs that close, dimension end
 // points and extension-line order are settled on copies, and what the
@@ -99,6 +101,8 @@ std::string SxfMakeUniqueName(const std::string& name, const std::vector<std::st
 // the sheet is A3 landscape.  Sides are whole millimetres within what the
 // reader takes (1 to kSxfSheetMaxSide).
 void SxfSheetOf(int paper, SxfSheetRec* sheet, const tagBLINE* frame = nullptr);
+// Whether a sheet name is one SxfSheetOf makes ("A%d 横" ... "FREE 縦").
+bool SxfIsPaperSheetName(const std::string& name);
 // The chunks of a single line cut at most 256 bytes each, never inside a
 // double-byte character.
 std::vector<std::string> SxfTextChunks(const std::string& line);
