@@ -13,6 +13,8 @@
 #include "browser/preview/pv_plain_file.h"
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/dxf/dxf_groups.h"
+#include "cad/formats/dxf/dxf_hatch.h"
+#include "cad/formats/dxf/dxf_read_context.h"
 
 namespace lm {
 
@@ -30,7 +32,7 @@ enum Kw {
   kStyle = 15, kAppid = 17, kLine = 18, kCircle = 19, kArc = 20, kTrace = 21, kSolid = 22,
   kText = 23, k3dLine = 25, k3dFace = 26, kDimension = 27, kInsert = 28, kPolyline = 29,
   kVertex = 30, kEllipse = 31, kMline = 32, kMtext = 33, kLeader = 34, kSpline = 35,
-  kLwpolyline = 36, kAttrib = 37, kSeqend = 38, kShape = 39, kUnknown = 40,
+  kLwpolyline = 36, kAttrib = 37, kSeqend = 38, kShape = 39, kUnknown = 40, kHatch = 41,
 };
 
 struct KwRow {
@@ -44,7 +46,7 @@ constexpr KwRow kObjectWords[] = {
     {"MLINE", 32},    {"MTEXT", 33},  {"LEADER", 34},  {"SPLINE", 35},   {"LWPOLYLINE", 36},
     {"ATTRIB", 37},   {"INSERT", 28}, {"3DLINE", 25},  {"3DFACE", 26},   {"SEQEND", 38},
     {"ENDBLK", 12},   {"BLOCK", 11},  {"ENDSEC", 3},   {"SECTION", 2},   {"EOF", 0},
-    {"SHAPE", 39},    {"ATTDEF", 39}};
+    {"SHAPE", 39},    {"ATTDEF", 39}, {"HATCH", 41}};
 constexpr KwRow kSectionWords[] = {{"ENDSEC", 3}, {"SECTION", 2}, {"EOF", 0}};
 constexpr KwRow kSectionNames[] = {{"HEADER", 6},  {"TABLES", 7},  {"BLOCKS", 8},
                                    {"ENTITIES", 9}, {"OBJECTS", 10}, {"CLASSES", 39}};
@@ -315,6 +317,7 @@ class DxfPreview {
   void AddPolyline(const PvHead& h, const std::vector<tagBPOINT>& pts,
                    const std::vector<double>& bulges, const std::vector<char>& hasBulge,
                    bool closed, const Xf& xf);
+  void AddHatch(const PvHead& h, const Xf& xf);
   void Replay(int block, const Xf& xf, const BlockCtx& ctx, int depth);
 
   PvDoc& doc_;
@@ -332,6 +335,9 @@ class DxfPreview {
   std::vector<Block> blocks_;
   std::set<int> replaying_;
   double minScale_ = 1;
+  // Encoding of the string values (tv::DxfEncodingOf): 0 CP932, the
+  // default of a file without a header; 1 code page 1252; 2 UTF-8.
+  int encoding_ = 0;
   long objects_ = 0;
   bool Full() const { return objects_ >= kMaxObjects; }
 };
@@ -457,11 +463,13 @@ void DxfPreview::CollectObject() {
       cur_ = std::move(g);
       return;
     }
-    if (g.code <= 9) {
-      // "\U+XXXX" escapes (releases from 2000 on) and UTF-8 texts become CP932.
+    if (g.code <= 9 && !replay_) {
+      // "\U+XXXX" escapes (releases from 2000 on), UTF-8 texts and the
+      // file's code page become CP932.  Block contents replayed are so
+      // already.
       std::string decoded;
       if (tv::DxfDecodeUnicodeEscapes(g.text, &decoded)) g.text = tv::DxfValueToCp932(decoded, 2);
-      else if (tv::DxfIsUtf8NonAscii(g.text)) g.text = tv::DxfValueToCp932(g.text, 0);
+      else g.text = tv::DxfValueToCp932(g.text, encoding_);
     }
     if (g.code < 1000) obj_.push_back(std::move(g));
   }
@@ -525,6 +533,7 @@ void DxfPreview::ReadHeader() {
   Advance();
   if (cur_.code == 999) doc_.info1 = cur_.text;
   while (cur_.code != 9 && cur_.code != 0) Advance();
+  std::string codePage;
   while (cur_.code == 9) {
     const std::string name = cur_.text;
     Advance();
@@ -532,9 +541,21 @@ void DxfPreview::ReadHeader() {
       if (name == "$ACADVER" && cur_.code == 1) {
         doc_.version = cur_.text;
         doc_.info2 = doc_.version;
+      } else if (name == "$DWGCODEPAGE" && cur_.code == 3) {
+        codePage = cur_.text;
       }
       Advance();
     }
+  }
+  // As the drawing program reads it: a file declared 1252 whose values
+  // are CP932 text (as many Japanese exporters write them) is CP932.
+  encoding_ = tv::DxfEncodingOf(codePage, doc_.version);
+  if (encoding_ == 1) {
+    const std::string_view all(reinterpret_cast<const char*>(data_), size_);
+    const int mode = width_ == 0 ? tv::DXF_GROUPS_TEXT
+                     : width_ == 1 ? tv::DXF_GROUPS_BINARY1
+                                   : tv::DXF_GROUPS_BINARY2;
+    if (tv::DxfLooksCp932(all, pos_, mode)) encoding_ = 0;
   }
 }
 
@@ -866,6 +887,116 @@ void DxfPreview::AddPolyline(const PvHead& h, const std::vector<tagBPOINT>& pts,
   doc_.AppendPolylinePoints(h, out.data(), out.size());
 }
 
+// A HATCH as the drawing program reads it (its boundary parser, and the
+// hatches it takes: solid fills and one or two families of continuous
+// lines at right angles; others are left out there and here).  The
+// boundary loops are drawn as closed polylines, as the program draws a
+// hatch's outline; the pattern lines are laid out through the outline's
+// first vertex, as the program lays them, and cut at the loops.
+void DxfPreview::AddHatch(const PvHead& h, const Xf& xf) {
+  std::vector<tv::DxfNumberGroup> numbers;
+  double extrusion[3] = {0.0, 0.0, 1.0};
+  for (const Grp& g : obj_) {
+    if (g.code == 210 || g.code == 220 || g.code == 230) {
+      if (std::isfinite(g.num)) extrusion[(g.code - 210) / 10] = g.num;
+      continue;
+    }
+    if (g.code < 10 || g.code > 99) continue;
+    tv::DxfNumberGroup n;
+    n.code = g.code;
+    n.real = g.num;
+    n.integer = std::fabs(g.num) < 2147483647.0 ? static_cast<long>(g.num) : 0;
+    numbers.push_back(n);
+  }
+  tv::DxfHatchShape shape;
+  if (!tv::DxfParseHatchNumbers(numbers, extrusion, &shape)) return;
+  if (!shape.solid && tv::DxfHatchKind(shape.families) < 0) return;
+
+  // The loops in drawing coordinates, arcs as chords of at most 10 degrees.
+  std::vector<std::vector<tagBPOINT>> loops;
+  for (const auto& loop : shape.loops) {
+    std::vector<tagBPOINT> pts;
+    const std::size_t n = loop.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const tv::DxfHatchVertex& a = loop[i];
+      const tv::DxfHatchVertex& b = loop[(i + 1) % n];
+      pts.push_back(Place(xf, a.x, a.y));
+      const double chord = std::hypot(b.x - a.x, b.y - a.y);
+      if (!std::isfinite(a.bulge) || std::fabs(a.bulge) < 1e-9 || !(chord > 0)) continue;
+      const double theta = 4.0 * std::atan(a.bulge);  // included angle, signed
+      const double d = chord / 2 / std::tan(theta / 2);  // centre left of the chord
+      const double ux = (b.x - a.x) / chord, uy = (b.y - a.y) / chord;
+      const double cx = (a.x + b.x) / 2 - uy * d, cy = (a.y + b.y) / 2 + ux * d;
+      const double r = std::hypot(a.x - cx, a.y - cy);
+      const double start = std::atan2(a.y - cy, a.x - cx);
+      const int steps = std::clamp(static_cast<int>(std::ceil(std::fabs(theta) / (10 * kDegToRad))), 1, 72);
+      for (int k = 1; k < steps; ++k) {
+        const double t = start + theta * k / steps;
+        pts.push_back(Place(xf, cx + r * std::cos(t), cy + r * std::sin(t)));
+      }
+    }
+    for (const tagBPOINT& p : pts)
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (pts.size() >= 2) loops.push_back(std::move(pts));
+  }
+  if (loops.empty()) return;
+  for (const auto& pts : loops) {
+    std::vector<tagBPOINT> closed = pts;
+    closed.push_back(pts.front());
+    doc_.AppendPolylinePoints(h, closed.data(), closed.size());
+  }
+  if (shape.solid) return;
+
+  std::vector<tagBLINE> edges;
+  for (const auto& pts : loops)
+    for (std::size_t i = 0; i < pts.size(); ++i) edges.push_back({pts[i], pts[(i + 1) % pts.size()]});
+  const tagBPOINT ref = loops.front().front();
+  Xf turn = xf;
+  turn.ox = turn.oy = 0;
+  for (const tv::DxfHatchFamily& f : shape.families) {
+    if (Full()) return;
+    const double a = f.angle * kDegToRad;
+    const tagBPOINT dir = Place(turn, std::cos(a), std::sin(a));
+    const tagBPOINT off = Place(turn, f.dx, f.dy);
+    const double len = std::hypot(dir.x, dir.y);
+    if (!(len > 0)) continue;
+    const double ux = dir.x / len, uy = dir.y / len;
+    const double pitch = std::fabs(ux * off.y - uy * off.x);
+    if (!(pitch > 0) || !std::isfinite(pitch)) continue;
+    // u along the lines, v across them, from the reference point.
+    auto toU = [&](tagBPOINT p) { return (p.x - ref.x) * ux + (p.y - ref.y) * uy; };
+    auto toV = [&](tagBPOINT p) { return -(p.x - ref.x) * uy + (p.y - ref.y) * ux; };
+    double vmin = 1e300, vmax = -1e300;
+    for (const tagBLINE& e : edges) {
+      vmin = std::min({vmin, toV(e.p1), toV(e.p2)});
+      vmax = std::max({vmax, toV(e.p1), toV(e.p2)});
+    }
+    const double k0 = std::ceil(vmin / pitch), k1 = std::floor(vmax / pitch);
+    // Far too many lines for a preview: the outline stands alone.
+    if (!(k1 - k0 < 100000)) continue;
+    std::vector<double> us;
+    for (double k = k0; k <= k1 && !Full(); k += 1) {
+      const double v = k * pitch;
+      us.clear();
+      for (const tagBLINE& e : edges) {
+        const double v1 = toV(e.p1), v2 = toV(e.p2);
+        if ((v1 <= v && v2 > v) || (v2 <= v && v1 > v)) {
+          const double t = (v - v1) / (v2 - v1);
+          us.push_back(toU(e.p1) + t * (toU(e.p2) - toU(e.p1)));
+        }
+      }
+      std::sort(us.begin(), us.end());
+      for (std::size_t q = 0; q + 1 < us.size(); q += 2) {
+        if (us[q + 1] - us[q] < 1e-9) continue;
+        const tagBPOINT p1{ref.x + us[q] * ux - v * uy, ref.y + us[q] * uy + v * ux};
+        const tagBPOINT p2{ref.x + us[q + 1] * ux - v * uy, ref.y + us[q + 1] * uy + v * ux};
+        doc_.lines.push_back({h, {p1, p2}});
+        ++objects_;
+      }
+    }
+  }
+}
+
 void DxfPreview::Replay(int block, const Xf& xf, const BlockCtx& ctx, int depth) {
   if (block < 0 || depth >= kMaxReplayDepth || replaying_.count(block) || Full()) return;
   ++objects_;
@@ -1162,6 +1293,9 @@ void DxfPreview::ReadEntities(const Xf& xf, const BlockCtx* ctx, int depth) {
         AddPolyline(h, pts, bulges, has, flags & 1, xf);
         break;
       }
+      case kHatch:
+        AddHatch(h, xf);
+        break;
       case kLwpolyline: {
         int count, flags = 0;
         if (!FindInt(90, &count)) break;

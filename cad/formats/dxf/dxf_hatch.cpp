@@ -250,10 +250,31 @@ bool Tidy(std::vector<DxfHatchVertex>* loop) {
 }  // namespace
 
 bool DxfParseHatch(const DxfReadContext& ctx, DxfHatchShape* out) {
+  return DxfParseHatchNumbers(ctx.numbers, ctx.extrusion, out);
+}
+
+bool DxfParseHatchNumbers(const std::vector<DxfNumberGroup>& numbers, const double extrusion[3],
+                          DxfHatchShape* out) {
+  // The first group of a code, as the record's lookups give it.
+  auto first = [&](int code) -> const DxfNumberGroup* {
+    for (const DxfNumberGroup& g : numbers)
+      if (g.code == code) return &g;
+    return nullptr;
+  };
+  auto intOf = [&](int code, long* v) {
+    const DxfNumberGroup* g = first(code);
+    if (g) *v = g->integer;
+    return g != nullptr;
+  };
+  auto realOf = [&](int code, double* v) {
+    const DxfNumberGroup* g = first(code);
+    if (g) *v = g->real;
+    return g != nullptr;
+  };
   *out = DxfHatchShape{};
   long solid = 0;
-  out->solid = ctx.IntOf(70, &solid) && solid == 1;
-  Cursor c(ctx.numbers);
+  out->solid = intOf(70, &solid) && solid == 1;
+  Cursor c(numbers);
   long paths = 0;
   if (!c.SeekTo(91) || !c.Int(91, &paths) || paths <= 0 || paths > kMaxLoops) return false;
   std::size_t outer = 0;  // the first loop marked external
@@ -277,7 +298,7 @@ bool DxfParseHatch(const DxfReadContext& ctx, DxfHatchShape* out) {
   if (out->loops.empty()) return false;
   // Style 2 fills the outermost area alone: the islands go.
   long style = 0;
-  if (ctx.IntOf(75, &style) && style == 2 && out->loops.size() > 1) {
+  if (intOf(75, &style) && style == 2 && out->loops.size() > 1) {
     auto keep = std::move(out->loops[outer]);
     out->loops.clear();
     out->loops.push_back(std::move(keep));
@@ -305,9 +326,9 @@ bool DxfParseHatch(const DxfReadContext& ctx, DxfHatchShape* out) {
     // and the crossing flag.
     long type = -1, twice = 0;
     double angle = 0.0, spacing = 0.0;
-    if (ctx.IntOf(76, &type) && type == 0 && ctx.RealOf(41, &spacing) && spacing > 0) {
-      ctx.RealOf(52, &angle);
-      ctx.IntOf(77, &twice);
+    if (intOf(76, &type) && type == 0 && realOf(41, &spacing) && spacing > 0) {
+      realOf(52, &angle);
+      intOf(77, &twice);
       for (int k = 0; k < (twice ? 2 : 1); ++k) {
         const double a = angle + 90.0 * k;
         out->families.push_back({a, -spacing * std::sin(a * kRadPerDeg),
@@ -317,7 +338,7 @@ bool DxfParseHatch(const DxfReadContext& ctx, DxfHatchShape* out) {
   }
 
   // A plane seen from below: x and the turning sense mirror.
-  const double* e = ctx.extrusion;
+  const double* e = extrusion;
   if (std::fabs(e[0]) < 1.0 / 64 && std::fabs(e[1]) < 1.0 / 64 && e[2] < 0) {
     for (auto& loop : out->loops)
       for (DxfHatchVertex& v : loop) {

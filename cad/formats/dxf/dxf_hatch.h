@@ -41,6 +41,10 @@ struct DxfHatchShape {
 // The HATCH whose groups ctx holds (a plane seen from below mirrored into
 // the drawing's terms).  false when no loop could be read.
 bool DxfParseHatch(const DxfReadContext& ctx, DxfHatchShape* out);
+// The same over a HATCH's number groups (codes 10-99, in file order, reals
+// and integers as the reader stores them) and its extrusion direction.
+bool DxfParseHatchNumbers(const std::vector<DxfNumberGroup>& numbers, const double extrusion[3],
+                          DxfHatchShape* out);
 
 // The groups of the shape after the common ones (70, the families, the
 // loops as polyline paths), points less base; DxfParseHatch reads them
