@@ -751,6 +751,19 @@ void PreviewContext::SelectSolidColourPen(ColorRef colour) {
   SelectPen(colour, 1);
 }
 
+void PreviewContext::FillWorldPolygon(ColorRef fill, const std::vector<tagBPOINT>& points) {
+  if (points.size() < 3 || points.size() > 1000000) return;
+  std::vector<tv::DevPoint> dev;
+  dev.reserve(points.size());
+  for (const tagBPOINT& p : points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    dev.push_back(WorldToDevice(p.x, p.y));
+  }
+  SelectFillBrush(fill);
+  if (m_dc) m_dc->Polygon(dev.data(), static_cast<int>(dev.size()));
+  SelectFillBrush(kNullBrush);
+}
+
 void PreviewContext::FillPolygon(ColorRef fill, int count, const double* points) {
   if (!points || count < 1) return;
   count = std::min(count, 8);

@@ -118,6 +118,10 @@ class PreviewContext {
   // At most 8 world points (x, y pairs) filled with the colour and outlined
   // with the current pen; the hollow brush is selected again afterwards.
   void FillPolygon(ColorRef fill, int count, const double* points);
+  // Any number of world points filled with the colour (even-odd) and
+  // outlined with the current pen; the hollow brush is selected again
+  // afterwards.  Nothing for fewer than 3 points or a point not finite.
+  void FillWorldPolygon(ColorRef fill, const std::vector<tagBPOINT>& points);
   // Keeps the brush when it has this colour, else selects a solid brush of
   // the colour (hollow for kNullBrush).
   void SelectFillBrush(ColorRef colour);

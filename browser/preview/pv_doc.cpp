@@ -97,6 +97,7 @@ void PvDoc::FreeAll() {
   polys.clear();
   circs.clear();
   texts.clear();
+  fills.clear();
   strokes.clear();
 }
 

@@ -130,6 +130,10 @@ class PvDoc {
   std::vector<PvPoly> polys;
   std::vector<PvCirc> circs;
   std::vector<PvText> texts;
+  // Solid fills drawn under the figures in their colour: closed outlines,
+  // the holes spliced in so that they stay empty (even-odd filling).  Their
+  // outlines are figures of their own (polys).
+  std::vector<PvPoly> fills;
   std::array<std::uint8_t, 16> showGroup{};
   std::array<std::uint8_t, 256> showLayer{};
   std::array<ColorRef, 256> colors{};

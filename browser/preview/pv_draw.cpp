@@ -38,6 +38,15 @@ void DrawRecordLines(const PvDoc& doc, PreviewContext& pc, const PvDrawOptions& 
     else if (mode == 1) pc.SelectColourPen(GetPrintColour(doc, h.color, o), h.style);
     else pc.SetLineType(h.style);
   };
+  // Fills first: the figures stay visible on them.
+  for (auto it = doc.fills.rbegin(); it != doc.fills.rend(); ++it) {
+    if (!PvIsLayerShown(doc, it->head.layer, o)) continue;
+    pen(it->head);
+    const ColorRef fill = mode == 0   ? TableColour(doc, it->head.color)
+                          : mode == 1 ? GetPrintColour(doc, it->head.color, o)
+                                      : 0x000000u;
+    pc.FillWorldPolygon(fill, it->points);
+  }
   for (auto it = doc.lines.rbegin(); it != doc.lines.rend(); ++it) {
     if (!PvIsLayerShown(doc, it->head.layer, o)) continue;
     pen(it->head);

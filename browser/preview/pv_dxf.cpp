@@ -945,7 +945,21 @@ void DxfPreview::AddHatch(const PvHead& h, const Xf& xf) {
     closed.push_back(pts.front());
     doc_.AppendPolylinePoints(h, closed.data(), closed.size());
   }
-  if (shape.solid) return;
+  if (shape.solid) {
+    // One polygon: the outer loop, then each hole reached from and left
+    // back to the outer loop's first vertex.
+    PvPoly fill{h, {}};
+    const std::vector<tagBPOINT>& outer = loops.front();
+    fill.points = outer;
+    fill.points.push_back(outer.front());
+    for (std::size_t k = 1; k < loops.size(); ++k) {
+      fill.points.insert(fill.points.end(), loops[k].begin(), loops[k].end());
+      fill.points.push_back(loops[k].front());
+      fill.points.push_back(outer.front());
+    }
+    doc_.fills.push_back(std::move(fill));
+    return;
+  }
 
   std::vector<tagBLINE> edges;
   for (const auto& pts : loops)

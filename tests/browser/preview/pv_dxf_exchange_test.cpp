@@ -15,10 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "browser/preview/pv_context.h"
+#include "browser/preview/pv_draw.h"
 #include "browser/preview/pv_load.h"
 #include "browser/preview/pv_readers.h"
 #include "cad/formats/dxf/dxf_groups.h"
 #include "cad/formats/dxf/dxf_read.h"
+#include "cad/engine/recording_device.h"
 #include "cad/model/draw_doc.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
@@ -265,6 +268,25 @@ TEST(PvDxfExchange, HatchesShowTheirOutlinesAndLines) {
     EXPECT_EQ(solidOutlines, 1);
     EXPECT_EQ(hatchedOutlines, 1);
     EXPECT_EQ(r.preview.polys.size(), 2u);
+    // The solid one filled in its colour, under the figures.
+    ASSERT_EQ(r.preview.fills.size(), 1u);
+    for (const tagBPOINT& q : r.preview.fills[0].points) EXPECT_TRUE(solid.Holds(q));
+    {
+      tv::RecordingDevice dev{500, 100};
+      PreviewContext pc;
+      InitBuiltinContext(pc);
+      pc.SetWorldWindow({{0, 0}, {500, 100}});
+      pc.SetDeviceRect(0, 0, 500, 100);
+      pc.FitWindow();
+      pc.PushDC(&dev);
+      pc.SetCopyMode();
+      DrawFigures(r.preview, pc, PvDrawOptions{});
+      const auto polygons = dev.Of(tv::DevOp::Polygon);
+      ASSERT_EQ(polygons.size(), 1u);
+      EXPECT_FALSE(polygons[0].brush.null);
+      EXPECT_EQ(polygons[0].brush.color, r.preview.colors[r.preview.fills[0].head.color] & 0xFFFFFFu);
+      EXPECT_EQ(dev.calls.front().op, tv::DevOp::Polygon);
+    }
     // The lines: inside the square, at 45 degrees, the program's pitch apart.
     std::vector<double> across;
     for (const PvLine& l : r.preview.lines) {
