@@ -142,6 +142,13 @@ TEST(PvDxfExchange, FilesWithoutAHeaderOpenWithTheirEntities) {
       {"entities alone", ExJoin({ExSection("ENTITIES", entities)}), 1},
       {"tables and entities", ExJoin({ExSection("TABLES", layers), ExSection("ENTITIES", entities)}), 1},
       {"blocks and entities", ExJoin({ExSection("BLOCKS", block), ExSection("ENTITIES", entities)}), 2},
+      {"entities without ENDSEC",
+       [&] {
+         ExGroups g = ExSection("ENTITIES", entities);
+         g.back() = {0, "EOF"};
+         return g;
+       }(),
+       1},
   };
   cw::test::TempFolder folder("pv-dxf-ex");
   int n = 0;

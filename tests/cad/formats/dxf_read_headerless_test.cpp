@@ -110,6 +110,13 @@ TEST(DxfHeaderless, EntitiesAloneOpenWithTheirExtentsAndCp932Texts) {
        HeaderlessJoin({HeaderlessSection("BLOCKS", block),
                       HeaderlessSection("ENTITIES", HeaderlessEntities(true)), Groups{{0, "EOF"}}}),
        2},
+      {"entities without ENDSEC",
+       [] {
+         Groups g = HeaderlessSection("ENTITIES", HeaderlessEntities(false));
+         g.back() = {0, "EOF"};
+         return g;
+       }(),
+       1},
       {"tables, blocks and entities",
        HeaderlessJoin({HeaderlessSection("TABLES", layerTable), HeaderlessSection("BLOCKS", block),
                       HeaderlessSection("ENTITIES", HeaderlessEntities(true)), Groups{{0, "EOF"}}}),
