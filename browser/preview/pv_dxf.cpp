@@ -317,6 +317,8 @@ class DxfPreview {
   void AddPolyline(const PvHead& h, const std::vector<tagBPOINT>& pts,
                    const std::vector<double>& bulges, const std::vector<char>& hasBulge,
                    bool closed, const Xf& xf);
+  // The HATCH in obj_ as the drawing program's parser reads it.
+  bool ParseHatch(tv::DxfHatchShape* shape) const;
   void AddHatch(const PvHead& h, const Xf& xf);
   void Replay(int block, const Xf& xf, const BlockCtx& ctx, int depth);
 
@@ -727,6 +729,25 @@ void DxfPreview::StoreBlockEntities(Block& b, double bx, double by) {
       if (kw == kDimension || kw == kEllipse || kw == kMtext) return k == 0;
       return true;
     };
+    if (kw == kHatch) {
+      // Kept as the drawing program keeps a block's hatch: its shape as
+      // polyline paths relative to the base point (an elliptic edge's axis
+      // and a spline's tangents are no points to move).  A hatch whose
+      // outline cannot be read is left out, there as here.
+      tv::DxfHatchShape shape;
+      if (!ParseHatch(&shape)) continue;
+      b.groups.push_back({0, keyword, 0});
+      for (const Grp& g : obj_)
+        if (g.code <= 9 || (g.code >= 60 && g.code <= 69)) b.groups.push_back(g);
+      for (const auto& [code, text] : tv::DxfHatchGroups(shape, {bx, by})) {
+        Grp s;
+        s.code = code;
+        s.text = text;
+        s.num = code <= 59 ? tv::DxfParseReal(text) : static_cast<double>(tv::DxfParseInt(text));
+        b.groups.push_back(std::move(s));
+      }
+      continue;
+    }
     b.groups.push_back({0, keyword, 0});
     for (const Grp& g : obj_) {
       if (g.code >= 100) continue;
@@ -893,7 +914,7 @@ void DxfPreview::AddPolyline(const PvHead& h, const std::vector<tagBPOINT>& pts,
 // boundary loops are drawn as closed polylines, as the program draws a
 // hatch's outline; the pattern lines are laid out through the outline's
 // first vertex, as the program lays them, and cut at the loops.
-void DxfPreview::AddHatch(const PvHead& h, const Xf& xf) {
+bool DxfPreview::ParseHatch(tv::DxfHatchShape* shape) const {
   std::vector<tv::DxfNumberGroup> numbers;
   double extrusion[3] = {0.0, 0.0, 1.0};
   for (const Grp& g : obj_) {
@@ -908,8 +929,12 @@ void DxfPreview::AddHatch(const PvHead& h, const Xf& xf) {
     n.integer = std::fabs(g.num) < 2147483647.0 ? static_cast<long>(g.num) : 0;
     numbers.push_back(n);
   }
+  return tv::DxfParseHatchNumbers(numbers, extrusion, shape);
+}
+
+void DxfPreview::AddHatch(const PvHead& h, const Xf& xf) {
   tv::DxfHatchShape shape;
-  if (!tv::DxfParseHatchNumbers(numbers, extrusion, &shape)) return;
+  if (!ParseHatch(&shape)) return;
   if (!shape.solid && tv::DxfHatchKind(shape.families) < 0) return;
 
   // The loops in drawing coordinates, arcs as chords of at most 10 degrees.

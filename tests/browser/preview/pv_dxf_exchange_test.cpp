@@ -313,5 +313,49 @@ TEST(PvDxfExchange, HatchesShowTheirOutlinesAndLines) {
   }
 }
 
+// A block's hatch whose outline is an elliptic edge, the block's base point
+// away from the origin: the edge's axis is no point to move with the base.
+TEST(PvDxfExchange, HatchesInBlocksKeepTheirShape) {
+  const ExGroups block{{0, "BLOCK"}, {8, "0"}, {2, "E"}, {70, "0"}, {10, "100"}, {20, "100"},
+                       {0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"},
+                       {70, "1"},  {71, "0"}, {91, "1"}, {92, "1"}, {93, "1"}, {72, "3"},
+                       {10, "100"}, {20, "100"}, {11, "20"}, {21, "0"}, {40, "0.5"}, {50, "0"},
+                       {51, "360"}, {73, "1"}, {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"},
+                       {0, "ENDBLK"}, {8, "0"}};
+  const ExGroups g = ExJoin({ExSection("BLOCKS", block),
+                             ExSection("ENTITIES", {{0, "INSERT"}, {8, "0"}, {2, "E"}, {10, "0"},
+                                                    {20, "0"}})});
+  cw::test::TempFolder folder("pv-dxf-bh");
+  int n = 0;
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    ExBoth r(folder.Path() / ("b" + std::to_string(n++) + ".dxf"), binary ? ExBinary(g) : ExText(g));
+    ASSERT_EQ(r.result.error, 0);
+    // The judge: the program's outline of the inserted hatch.
+    ASSERT_EQ(r.program.m_Hatches.Count(), 1);
+    const tagFIGHATCH& h = r.program.m_Hatches[0];
+    double want[4] = {1e300, 1e300, -1e300, -1e300};
+    for (int e = h.firstEdge; e < h.firstEdge + h.edgeCount; ++e) {
+      const auto& el = r.program.m_HatchEdges[e];
+      if (el.kind != 0) continue;
+      want[0] = std::min(want[0], el.x);
+      want[1] = std::min(want[1], el.y);
+      want[2] = std::max(want[2], el.x);
+      want[3] = std::max(want[3], el.y);
+    }
+    EXPECT_NEAR(want[0], -20, 0.5);
+    EXPECT_NEAR(want[3], 10, 0.5);
+    ASSERT_EQ(r.preview.fills.size(), 1u);
+    double got[4] = {1e300, 1e300, -1e300, -1e300};
+    for (const tagBPOINT& q : r.preview.fills[0].points) {
+      got[0] = std::min(got[0], q.x);
+      got[1] = std::min(got[1], q.y);
+      got[2] = std::max(got[2], q.x);
+      got[3] = std::max(got[3], q.y);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 0.5) << i;
+  }
+}
+
 }  // namespace pv_dxf_exchange
 }  // namespace lm
