@@ -316,10 +316,17 @@ bool CViewerApp::OpenFile(const QString& path) {
 }
 
 void CViewerApp::OpenExplorer(const std::string& folder) {
-  // The folder as one location for the desktop's file manager.
-  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder));
-  if (frame_ && frame_->openUrl) frame_->openUrl(url);
-  else QDesktopServices::openUrl(url);
+  // The folder as one location for the desktop's file manager; no file
+  // manager (or one that fails) is said.
+  QPointer<CViewerApp> self(this);
+  std::function<bool(const QString&)> opener;
+  if (frame_ && frame_->openUrl) {
+    QPointer<CMainFrame> frame(frame_);
+    opener = [frame](const QString& f) { return frame && frame->openUrl(QUrl::fromLocalFile(f)); };
+  }
+  cw::launcher::OpenFolderOnDesktop(QString::fromStdString(folder), opener, [self](const QString& text) {
+    if (self && self->showMessage) self->showMessage(text);
+  });
 }
 
 void CViewerApp::OnPluginSettings() {

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <cstdio>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -30,6 +31,7 @@
 #include "optbrowser/app/text_view.h"
 #include "optbrowser/app/ui_commands.h"
 #include "optbrowser/core/opt_list_rules.h"
+#include "launcher/family_programs.h"
 #include "launcher/peer_server.h"
 #include "platform/profile.h"
 
@@ -533,7 +535,11 @@ void CViewerApp::OnExplorer(bool contextFolder) {
   std::string f = s_.pathName;
   if (contextFolder && frame_ && !frame_->FolderView()->FolderMenuPath().empty())
     f = frame_->FolderView()->FolderMenuPath();
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(f)));
+  // No file manager (or one that fails) is said.
+  QPointer<CViewerApp> self(this);
+  cw::launcher::OpenFolderOnDesktop(QString::fromStdString(f), {}, [self](const QString& text) {
+    if (self && self->showMessage) self->showMessage(text);
+  });
 }
 
 // ---- document -------------------------------------------------------------------------
