@@ -31,6 +31,7 @@
 #include "browser/app/viewer_commands.h"
 #include "launcher/family_programs.h"
 #include "launcher/peer_server.h"
+#include "launcher/qt_translations.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/assoc.h"
 #include "browser/core/dialog_rules.h"
@@ -54,6 +55,8 @@ CViewerApp::~CViewerApp() {
 CFolderView* CViewerApp::FolderView() { return frame_ ? frame_->FolderView() : nullptr; }
 
 bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
+  // The buttons of every message box read in Japanese, like the family's.
+  cw::launcher::InstallJapaneseButtonTexts(*QCoreApplication::instance());
   // Shift at start: forget the layout of bars and windows, keep every setting.
   if (shiftHeld) profile_->DeleteSection("Workspace");
   temp_.Create("LMN");

@@ -33,6 +33,7 @@
 #include "optbrowser/core/opt_list_rules.h"
 #include "launcher/family_programs.h"
 #include "launcher/peer_server.h"
+#include "launcher/qt_translations.h"
 #include "platform/profile.h"
 
 namespace orvix {
@@ -108,6 +109,8 @@ void CViewerApp::SaveSettings() {
 }
 
 bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shiftCtrlHeld) {
+  // The buttons of every message box read in Japanese, like the family's.
+  cw::launcher::InstallJapaneseButtonTexts(*QCoreApplication::instance());
   if (shiftHeld) ResetWorkspace(*profile_);
   LoadSettings();
   for (const QString& a : args) {
