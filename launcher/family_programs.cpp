@@ -99,4 +99,18 @@ bool OpenWithDesktop(const QString& fileOrUrl, std::function<void()> failed) {
   return true;
 }
 
+QString FolderNotOpenedText(const QString& folder) {
+  return QStringLiteral("フォルダを開けませんでした。\nフォルダ: ") + folder;
+}
+
+void OpenFolderOnDesktop(const QString& folder, const std::function<bool(const QString&)>& opener,
+                         std::function<void(const QString& message)> say) {
+  const QString text = FolderNotOpenedText(folder);
+  auto failed = [say, text] {
+    if (say) say(text);
+  };
+  const bool started = opener ? opener(folder) : OpenWithDesktop(folder, failed);
+  if (!started) failed();
+}
+
 }  // namespace cw::launcher

@@ -44,4 +44,12 @@ bool StartFamilyProgram(std::string_view name, const QStringList& args, QString*
 // failed is called later from the event loop.
 bool OpenWithDesktop(const QString& fileOrUrl, std::function<void()> failed);
 
+// The message of a folder the desktop's file manager was not given.
+QString FolderNotOpenedText(const QString& folder);
+// Shows folder in the desktop's file manager: through opener when set,
+// else the desktop's opener.  A failure, found at once or only when the
+// opener ends, is said through say with FolderNotOpenedText.
+void OpenFolderOnDesktop(const QString& folder, const std::function<bool(const QString&)>& opener,
+                         std::function<void(const QString& message)> say);
+
 }  // namespace cw::launcher

@@ -12,4 +12,10 @@ namespace cw::launcher {
 // stay English).
 QTranslator* InstallQtJapaneseTranslations(QCoreApplication& app);
 
+// The standard buttons of message boxes and button boxes ("はい(&Y)",
+// "いいえ(&N)", "OK", "キャンセル" ...) in Japanese whether or not Qt's
+// translations are installed: a translator of the family's own, installed
+// once into app (a later call returns the one installed).
+QTranslator* InstallJapaneseButtonTexts(QCoreApplication& app);
+
 }  // namespace cw::launcher

@@ -31,6 +31,7 @@
 #include "browser/app/viewer_commands.h"
 #include "launcher/family_programs.h"
 #include "launcher/peer_server.h"
+#include "launcher/qt_translations.h"
 #include "browser/app/viewer_dialogs.h"
 #include "browser/core/assoc.h"
 #include "browser/core/dialog_rules.h"
@@ -54,6 +55,8 @@ CViewerApp::~CViewerApp() {
 CFolderView* CViewerApp::FolderView() { return frame_ ? frame_->FolderView() : nullptr; }
 
 bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld) {
+  // The buttons of every message box read in Japanese, like the family's.
+  cw::launcher::InstallJapaneseButtonTexts(*QCoreApplication::instance());
   // Shift at start: forget the layout of bars and windows, keep every setting.
   if (shiftHeld) profile_->DeleteSection("Workspace");
   temp_.Create("LMN");
@@ -316,10 +319,17 @@ bool CViewerApp::OpenFile(const QString& path) {
 }
 
 void CViewerApp::OpenExplorer(const std::string& folder) {
-  // The folder as one location for the desktop's file manager.
-  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder));
-  if (frame_ && frame_->openUrl) frame_->openUrl(url);
-  else QDesktopServices::openUrl(url);
+  // The folder as one location for the desktop's file manager; no file
+  // manager (or one that fails) is said.
+  QPointer<CViewerApp> self(this);
+  std::function<bool(const QString&)> opener;
+  if (frame_ && frame_->openUrl) {
+    QPointer<CMainFrame> frame(frame_);
+    opener = [frame](const QString& f) { return frame && frame->openUrl(QUrl::fromLocalFile(f)); };
+  }
+  cw::launcher::OpenFolderOnDesktop(QString::fromStdString(folder), opener, [self](const QString& text) {
+    if (self && self->showMessage) self->showMessage(text);
+  });
 }
 
 void CViewerApp::OnPluginSettings() {

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <cstdio>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -30,7 +31,9 @@
 #include "optbrowser/app/text_view.h"
 #include "optbrowser/app/ui_commands.h"
 #include "optbrowser/core/opt_list_rules.h"
+#include "launcher/family_programs.h"
 #include "launcher/peer_server.h"
+#include "launcher/qt_translations.h"
 #include "platform/profile.h"
 
 namespace orvix {
@@ -106,6 +109,8 @@ void CViewerApp::SaveSettings() {
 }
 
 bool CViewerApp::InitInstance(const QStringList& args, bool shiftHeld, bool shiftCtrlHeld) {
+  // The buttons of every message box read in Japanese, like the family's.
+  cw::launcher::InstallJapaneseButtonTexts(*QCoreApplication::instance());
   if (shiftHeld) ResetWorkspace(*profile_);
   LoadSettings();
   for (const QString& a : args) {
@@ -533,7 +538,11 @@ void CViewerApp::OnExplorer(bool contextFolder) {
   std::string f = s_.pathName;
   if (contextFolder && frame_ && !frame_->FolderView()->FolderMenuPath().empty())
     f = frame_->FolderView()->FolderMenuPath();
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(f)));
+  // No file manager (or one that fails) is said.
+  QPointer<CViewerApp> self(this);
+  cw::launcher::OpenFolderOnDesktop(QString::fromStdString(f), {}, [self](const QString& text) {
+    if (self && self->showMessage) self->showMessage(text);
+  });
 }
 
 // ---- document -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "cad/annotation/annotation_renderer.h"
@@ -74,6 +75,39 @@ bool PaperOnScreen(CDrawView* view, QRect* out) {
   if (!QRect(QPoint(0, 0), view->BackingImage().size()).contains(r)) return false;
   *out = r.adjusted(0, 0, 1, 1);
   return true;
+}
+
+// Whether the pictures take the window: only a view that is shown has
+// one.  A program driven unseen (automation, a conversion) has never
+// drawn its window; its pictures are the paper instead.  A shown view
+// that has not painted yet draws its picture first.
+bool WindowShown(CDrawView* view) {
+  if (!view->isVisible()) return false;
+  if (view->BackingImage().isNull()) view->RedrawBacking();
+  const QSize c = view->BackingImage().size();
+  return c.width() > 1 && c.height() > 1;
+}
+
+// Pixels per millimetre of the screen.
+double ScreenPixelsPerMm(CDrawView* view) { return std::max(1.0, view->logicalDpiX() / 25.4); }
+
+// The paper at the screen's resolution: what an unseen window's pictures
+// cover.
+QSize PaperPixels(CDrawView* view) {
+  const tagBLINE p = PaperOf(view);
+  const double k = ScreenPixelsPerMm(view);
+  return {static_cast<int>(0.5 + k * std::abs(p.p2.x - p.p1.x)), static_cast<int>(0.5 + k * std::abs(p.p2.y - p.p1.y))};
+}
+
+// The world rectangle and pixel size of "what the window shows": the
+// window's, or the paper's when no window is shown.
+struct ShownArea {
+  tagBLINE world{};
+  QSize size;
+};
+ShownArea ShownAreaOf(CDrawView* view) {
+  if (WindowShown(view)) return {WindowOf(view), view->BackingImage().size()};
+  return {PaperOf(view), PaperPixels(view)};
 }
 
 struct PictureState {
@@ -163,15 +197,26 @@ QRect GetCopyRect(CDrawView* view, bool whole) {
 
 bool ExportPictureImage(CDrawView* view, const ImageExportOptions& o, QImage* out, int* resolution) {
   *resolution = 0;
-  if (o.mode == 0) {
+  const bool shown = WindowShown(view);
+  if (o.mode == 0 && shown) {
     const QRect r = GetCopyRect(view, true);
     *out = view->BackingImage().copy(r).convertToFormat(QImage::Format_RGB32);
     return !out->isNull();
   }
+  if (o.mode == 0) {
+    // No window to copy: the paper drawn like the screen, at its resolution.
+    const QSize px = PaperPixels(view);
+    if (!PictureSizeAllowed(px.width(), px.height())) return false;
+    *resolution = PixelsPerMetre(static_cast<int>(std::lround(view->logicalDpiX())));
+    ExportRender in = RenderOf(view, PaperOf(view), px.width(), px.height(), 1);
+    return RenderExportImage(in, out);
+  }
   QRect paper;
-  const QSize client = view->BackingImage().size();
-  const ImageSize size = ExportImageSize(o, PaperOf(view), PaperOnScreen(view, &paper), WindowOf(view),
-                                         client.width(), client.height());
+  const QSize client = shown ? view->BackingImage().size() : QSize();
+  // Unseen, the paper counts as the whole window.
+  const bool paperShown = !shown || PaperOnScreen(view, &paper);
+  const tagBLINE window = shown ? WindowOf(view) : PaperOf(view);
+  const ImageSize size = ExportImageSize(o, PaperOf(view), paperShown, window, client.width(), client.height());
   *resolution = size.resolution;
   ExportRender in = RenderOf(view, size.world, size.width, size.height, o.mode);
   in.resolution = size.resolution;
@@ -221,8 +266,10 @@ bool ExportJpegOrImage(CDrawView* view, const std::filesystem::path& path, bool 
 
 std::vector<std::uint8_t> MetafileOfView(CDrawView* view, const tagBLINE& world, QSize size, int emfColour) {
   DrawSession& s = view->Session();
-  const int w = std::max(1, size.width()), h = std::max(1, size.height());
-  const double pxPerMm = std::max(1.0, view->logicalDpiX() / 25.4);
+  // A picture without area is no picture.
+  if (size.width() < 2 || size.height() < 2 || !PictureSizeAllowed(size.width(), size.height())) return {};
+  const int w = size.width(), h = size.height();
+  const double pxPerMm = ScreenPixelsPerMm(view);
   EmfDevice emf(w, h, pxPerMm, "Calderwyn Tevara" CW_PRODUCT_VERSION);
   // The colour option for the time of the drawing.
   const auto keep = s.doc.m_ColorTable;
@@ -238,8 +285,8 @@ std::vector<std::uint8_t> MetafileOfView(CDrawView* view, const tagBLINE& world,
 }
 
 bool ExportMetafileFile(CDrawView* view, const std::filesystem::path& path, const ImageExportOptions& o) {
-  const std::vector<std::uint8_t> bytes =
-      MetafileOfView(view, WindowOf(view), view->BackingImage().size(), o.emfColour);
+  const ShownArea area = ShownAreaOf(view);
+  const std::vector<std::uint8_t> bytes = MetafileOfView(view, area.world, area.size, o.emfColour);
   if (bytes.empty()) {
     MessageFile(478, path);
     return false;
@@ -254,13 +301,20 @@ bool CopyViewToClipboard(CDrawView* view, CDrawApp& app, int copyType) {
   bool ok = false;
   if (copyType == 2) {
     const ImageExportOptions o = ImageOptionsOf(app);
-    const QSize size = view->BackingImage().size();
-    const std::vector<std::uint8_t> emf = MetafileOfView(view, WindowOf(view), size, o.emfColour);
+    const ShownArea area = ShownAreaOf(view);
+    const std::vector<std::uint8_t> emf = MetafileOfView(view, area.world, area.size, o.emfColour);
     QImage picture;
-    ExportRender in = RenderOf(view, WindowOf(view), size.width(), size.height(), 1);
+    ExportRender in = RenderOf(view, area.world, area.size.width(), area.size.height(), 1);
     ok = !emf.empty() && RenderExportImage(in, &picture) && CurrentClipboardPort().SetMetafile(emf, picture);
   } else {
-    const QImage picture = view->BackingImage().copy(GetCopyRect(view, true));
+    QImage picture;
+    if (WindowShown(view)) {
+      picture = view->BackingImage().copy(GetCopyRect(view, true));
+    } else {
+      const ShownArea area = ShownAreaOf(view);
+      ExportRender in = RenderOf(view, area.world, area.size.width(), area.size.height(), 1);
+      if (!RenderExportImage(in, &picture)) picture = QImage();
+    }
     ok = !picture.isNull() && CurrentClipboardPort().SetImage(picture);
   }
   if (ok) s.doc.StatusNotice(copyType == 2 ? 955 : 954, 0);

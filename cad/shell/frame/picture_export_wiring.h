@@ -27,7 +27,10 @@ ImageExportOptions ImageOptionsOf(CDrawApp& app);
 QRect GetCopyRect(CDrawView* view, bool whole);
 
 // The picture of modes 1 and 2 (and 0: the view's pixels); resolution in
-// pixels per metre.  False when the picture is too large to make.
+// pixels per metre.  A view that is not shown (a program driven unseen)
+// has no window: mode 0 draws the paper like the screen at the screen's
+// resolution, mode 1 counts the paper as the window.  False when the
+// picture is too large to make.
 bool ExportPictureImage(CDrawView* view, const ImageExportOptions& o, QImage* out, int* resolution);
 
 // The files; false after the message (910, 663, 664, 478).
@@ -37,7 +40,10 @@ bool ExportJpegOrImage(CDrawView* view, const std::filesystem::path& path, bool 
 bool ExportMetafileFile(CDrawView* view, const std::filesystem::path& path, const ImageExportOptions& o);
 
 // The metafile of a world rectangle of the view drawn into size pixels
-// (white points at its corners); emfColour as "Emf_Color".
+// (white points at its corners); emfColour as "Emf_Color".  Empty for a
+// size of less than 2 x 2 pixels.  The file and the clipboard take the
+// view's window, or the paper at the screen's resolution when the view is
+// not shown.
 std::vector<std::uint8_t> MetafileOfView(CDrawView* view, const tagBLINE& world, QSize size,
                                          int emfColour);
 

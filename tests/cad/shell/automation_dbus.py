@@ -101,6 +101,28 @@ def main():
     import olefile
     check(olefile.isOleFile(tvd), "the .tvd is a compound file")
 
+    # Pictures of the unseen program: the paper, not an empty window.
+    import struct
+    emf = os.path.join(work, "out.emf")
+    ok, message = doc.SaveAsChecked(emf)
+    check(ok, "SaveAsChecked .emf: " + message)
+    with open(emf, "rb") as f:
+        head = f.read(108)
+    kind, _, left, top, right, bottom, fl, ft, fr, fb, sig, _, nbytes, nrecords = struct.unpack(
+        "<14I", head[:56])
+    check(kind == 1 and sig == 0x464D4520, "EMF header")
+    check(right > 100 and bottom > 100, "EMF bounds %r" % ((left, top, right, bottom),))
+    check(fr > 10000 and fb > 10000, "EMF frame (0.01 mm) %r" % ((fl, ft, fr, fb),))
+    check(nbytes == os.path.getsize(emf) and nrecords > 8, "EMF records %d" % nrecords)
+    for ext in ("bmp", "jpg", "gif"):
+        picture = os.path.join(work, "out." + ext)
+        ok, message = doc.SaveAsChecked(picture)
+        check(ok, "SaveAsChecked .%s: %s" % (ext, message))
+        size = subprocess.run(["identify", "-format", "%w %h", picture], capture_output=True,
+                              text=True, timeout=60).stdout.split()
+        check(len(size) == 2 and int(size[0]) > 100 and int(size[1]) > 100,
+              ".%s picture size %r" % (ext, size))
+
     locked = os.path.join(work, "locked")
     os.makedirs(locked)
     os.chmod(locked, 0o555)
