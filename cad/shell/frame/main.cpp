@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Tevara7"));
   QApplication::setOrganizationName(QStringLiteral("CW"));
   tv::InstallQtJapaneseTranslations(qapp);
+  // The standard buttons speak Japanese also where Qt's translations are missing.
+  cw::launcher::InstallJapaneseButtonTexts(qapp);
 
   std::vector<std::string> args;
   const QStringList list = QApplication::arguments();
