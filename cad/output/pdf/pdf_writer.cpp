@@ -624,8 +624,20 @@ void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
   if (at.empty() || bytes.empty()) return;
   static const char kHex[] = "0123456789ABCDEF";
   std::string s = fontText + " BT " + scaleText + " ";
-  if (!textMatrix_.empty()) s += textMatrix_ + " " + at + " Tm";
-  else s += at + " Td";
+  if (FontEmbedded(slot) && (slot & 6) == 2 && std::isfinite(textAngle_)) {
+    // An embedded face has no italic of its own: the glyphs of a line lean
+    // as on the screen, their tops a fifth of the height forward.  (In a
+    // column the slant would carry each glyph sideways from the last one:
+    // columns stay upright.)
+    constexpr double kSlant = 0.2;
+    const double c = std::cos(textAngle_ * kRad), n = std::sin(textAngle_ * kRad);
+    s += Trimmed(c, 3) + " " + Trimmed(n, 3) + " " + Trimmed(kSlant * c - n, 3) + " " +
+         Trimmed(kSlant * n + c, 3) + " " + at + " Tm";
+  } else if (!textMatrix_.empty()) {
+    s += textMatrix_ + " " + at + " Tm";
+  } else {
+    s += at + " Td";
+  }
   s += "<";
   if (FontEmbedded(slot)) {
     s += faces_[slot & 1]->EncodeHex(bytes, (slot & 4) != 0);

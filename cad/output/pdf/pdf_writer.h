@@ -120,7 +120,8 @@ class CPdfWriter {
   void DrawDot(const tagBPOINT& pt);
   void SetTextMatrix(double angle, bool vertical);
   // bytes: CP932 text; slot: its font slot, whose embedded face (when it
-  // has one) gives the CIDs written, else the bytes go as they are.
+  // has one) gives the CIDs written, else the bytes go as they are.  The
+  // embedded italic lines lean by a text matrix of their own.
   void DrawText(const tagBPOINT& pos, const std::string& fontText, const std::string& scaleText,
                 double height, const std::string& bytes, int slot = -1);
 

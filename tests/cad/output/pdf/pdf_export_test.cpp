@@ -203,11 +203,12 @@ TEST_F(PdfExport, FontsTextsAndVerticalWriting) {
     // Horizontal: spacing as it is; vertical: spacing negative, Tz = w / h.
     EXPECT_NE(std::string::npos, s.find("/F0 14.17 Tf 2.83 Tc BT 100 Tz ")) << s;
     EXPECT_NE(std::string::npos, s.find("/F7 17.01 Tf -5.67 Tc BT 66 Tz ")) << s;
-    // The upright column is not turned.
+    // The upright column is not turned (nor slanted: a slant would carry
+    // each glyph sideways from the last).
     const std::size_t f7 = s.find("/F7");
     EXPECT_NE(std::string::npos, s.find(" Td<", f7)) << s;
     // Embedded: two bytes a character whatever its CP932 length.
-    EXPECT_EQ(c.embedded, s.find(" Td<000100020003> Tj", f7) != std::string::npos) << s;
+    EXPECT_EQ(c.embedded, s.find("<000100020003> Tj", f7) != std::string::npos) << s;
     const std::string file = pdftest::ReadFile(p);
     EXPECT_NE(std::string::npos, file.find("/F7 10 0 R")) << "slot 0 has 7-9, slot 7 10-12";
     EXPECT_NE(std::string::npos, file.find("/ItalicAngle -11"));
@@ -271,18 +272,19 @@ TEST_F(PdfExport, JapaneseTextWithSpacesIsEmbeddedAndExtractable) {
     // the column's middle.
     const std::string s = Contents(p);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(s, m, std::regex("(-?[0-9.]+) (-?[0-9.]+) Td<"))) << s;
+    ASSERT_TRUE(std::regex_search(s, m, std::regex("(-?[0-9.]+) (-?[0-9.]+) T[dm]<"))) << s;
     const double x0 = std::stod(m[1]) / k, y0 = std::stod(m[2]) / k;
     const pdftest::Raster r = pdftest::Render(p);
     ASSERT_GT(r.width, 0);
     // Dark pixels in the cells from..to millimetres along the text (時, the
-    // space and 刻: horizontal cells are 10 and 5 wide, a column's 10 high),
-    // 0.7 in from their edges.
+    // space and 刻: horizontal cells are 10 and 5 wide, a column's 10 high,
+    // italic ones leaning a fifth forward), 0.7 in from their edges.
+    const double lean = c.italic ? 0.2 : 0.0;
     auto inked = [&](double from, double to) {
       int dark = 0;
       for (double u = from + 0.7; u < to - 0.7; u += 0.25)
         for (double v = 0.7; v < 9.3; v += 0.25) {
-          const double x = c.vertical ? x0 - 5 + v : x0 + u;
+          const double x = c.vertical ? x0 - 5 + v : x0 + u + lean * (v - 1.41);
           const double y = c.vertical ? y0 - u : y0 - 1.41 + v;
           dark += (r.Pixel(x * k, y * k) & 0xFF) < 160;
         }
@@ -292,6 +294,49 @@ TEST_F(PdfExport, JapaneseTextWithSpacesIsEmbeddedAndExtractable) {
     EXPECT_GT(inked(0, 10), 5) << "時";
     EXPECT_EQ(0, inked(10, 10 + space)) << "the space";
     EXPECT_GT(inked(10 + space, 20 + space), 5) << "刻";
+  }
+}
+
+// Italic lines lean as on the screen (the embedded face has no italic for
+// a reader to pick): the top of a vertical stroke stands a fifth of its
+// height forward of its foot.
+TEST_F(PdfExport, EmbeddedItalicsLean) {
+  if (!std::filesystem::exists(kPdfTestGothic)) GTEST_SKIP() << "the IPA fonts are not installed";
+  const double k = 2.834646;
+  for (bool italic : {false, true}) {
+    SCOPED_TRACE(italic ? "italic" : "upright");
+    tv::CDrawDoc d;
+    pdftest::MakeDrawing(d);
+    const int f = AddFormat(d, 30, 30, 0, false, "ＭＳ ゴシック", italic);
+    const tagBPOINT at{50, 100};
+    d.AppendTextAt(f, "|", 0, 0, &at);
+    const auto p = dir / (italic ? "italic.pdf" : "upright.pdf");
+    ASSERT_TRUE(Export(d, p));
+    ExpectClean(p);
+    const pdftest::Raster r = pdftest::Render(p);
+    ASSERT_GT(r.width, 0);
+    // The ink's middle on each row of pixels, lowest and highest inked rows.
+    double lowY = 0, lowX = 0, highY = 0, highX = 0;
+    bool any = false;
+    for (int y = 0; y < r.height; ++y) {
+      int first = -1, last = -1;
+      for (int x = 0; x < r.width; ++x)
+        if ((r.Pixel(x, y) & 0xFF) < 128) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      if (first < 0) continue;
+      const double mid = (first + last) / 2.0;
+      if (!any) lowY = highY = y, lowX = highX = mid;
+      if (y < lowY) lowY = y, lowX = mid;
+      if (y > highY) highY = y, highX = mid;
+      any = true;
+    }
+    ASSERT_TRUE(any);
+    const double height = highY - lowY, lean = highX - lowX;
+    EXPECT_GT(height, 10 * k) << "the stroke";
+    if (italic) EXPECT_NEAR(0.2 * height, lean, 0.04 * height + 2);
+    else EXPECT_NEAR(0, lean, 1.5);
   }
 }
 
