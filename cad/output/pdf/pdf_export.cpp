@@ -112,7 +112,7 @@ void WriteTextPiece(Job& j, const PdfTextPiece& p) {
   const double ratio = wd / h * 100;
   const long tz = std::isfinite(ratio) && std::fabs(ratio) < 1e6 ? static_cast<long>(ratio) : 100;
   j.w.SetTextMatrix(angle, vertical);
-  j.w.DrawText(start, font, std::to_string(tz) + " Tz", h, p.text.attr.text.value_or(""));
+  j.w.DrawText(start, font, std::to_string(tz) + " Tz", h, p.text.attr.text.value_or(""), p.slot);
 }
 
 // ---- solids ------------------------------------------------------------------------------------

@@ -1,9 +1,10 @@
 #pragma once
 // The PDF export of a drawing: one page of the drawing's paper (or a chosen
 // A or B size) showing what printing shows: the print colours, pens and
-// widths, the layers' print flags, the line types, texts in Japanese fonts
-// (not embedded; readers substitute installed ones), solids with their
-// holes, point markers and the check overlay.
+// widths, the layers' print flags, the line types, texts in the IPA fonts
+// the screen draws them in (embedded as subsets; named for the reader to
+// substitute when the font files are missing), solids with their holes,
+// point markers and the check overlay.
 //
 // The writer walks the document itself.  What needs the text layout, the
 // hatch region engine or the overlay's arrowheads (layers above this one)

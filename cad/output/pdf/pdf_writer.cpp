@@ -50,6 +50,19 @@ tagBPOINT Along(const tagBPOINT& p, double length, double angleDeg) {
   return {p.x + length * std::cos(angleDeg * kRad), p.y + length * std::sin(angleDeg * kRad)};
 }
 
+// Where the system keeps the IPA fonts the screen draws texts in: the
+// Gothic and the Mincho face, the first file found.
+const char* const kPdfGothicFiles[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+};
+const char* const kPdfMinchoFiles[] = {
+    "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf",
+    "/usr/share/fonts/truetype/ipafont-mincho/ipam.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-mincho.ttf",
+};
+
 }  // namespace
 
 int PdfFontSlot(const char* faceName, bool italic, bool vertical) {
@@ -118,6 +131,10 @@ bool CPdfWriter::Open(Sink sink, std::string name) {
   name_ = std::move(name);
   error_ = false;
   for (bool& f : fontUsed_) f = false;
+  for (int face = 0; face < 2; ++face) {
+    faces_[face].reset();
+    faceTried_[face] = false;
+  }
   level_ = 9;
   pos_ = 0;
   offsets_.clear();
@@ -260,31 +277,98 @@ bool CPdfWriter::EndStream() {
   return !error_;
 }
 
+void CPdfWriter::WriteDeflatedStream(int n, const std::string& dict, const std::string& data) {
+  if (error_) return;
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                9) != Z_OK) {
+    Fail("圧縮が失敗しました。(compress)");
+    return;
+  }
+  packed.resize(size);
+  BeginObject(n);
+  RawWrite("<< /Length " + std::to_string(size) + " /Filter /FlateDecode" + dict + " >>\r\nstream\r\n");
+  RawWrite(packed);
+  RawWrite("\r\nendstream\r\n");
+  EndObject();
+}
+
 void CPdfWriter::WriteFonts() {
+  // The embedded faces' objects come after the slots' ones.
+  int next = 7;
+  bool faceUsed[2] = {false, false};
+  for (int slot = 0; slot < PDF_FONT_SLOTS; ++slot) {
+    if (!fontUsed_[slot]) continue;
+    next += 3;
+    if (FontEmbedded(slot)) faceUsed[slot & 1] = true;
+  }
+  int faceObject[2] = {0, 0};
+  for (int face = 0; face < 2; ++face) {
+    if (!faceUsed[face]) continue;
+    faces_[face]->BuildSubset();
+    faceObject[face] = next;
+    next += 3;
+  }
   int a = 7;
   for (int slot = 0; slot < PDF_FONT_SLOTS; ++slot) {
     if (!fontUsed_[slot]) continue;
     const FontRow& f = kFonts[slot];
-    const std::string name = f.name;
+    const bool embedded = FontEmbedded(slot);
+    const std::string name = embedded ? faces_[slot & 1]->SubsetName() : std::string(f.name);
+    const std::string encoding =
+        embedded ? std::string("Identity-") + f.encoding : std::string("90ms-RKSJ-") + f.encoding;
+    const int fo = faceObject[slot & 1];
     BeginObject(a);
-    RawWrite("<<\r\n/Type /Font\r\n/Subtype /Type0\r\n/BaseFont /" + name + "\r\n/Name /F" +
-             std::to_string(slot) + "\r\n/Encoding /90ms-RKSJ-" + std::string(1, f.encoding) +
-             "\r\n/DescendantFonts [" + std::to_string(a + 1) + " 0 R]\r\n>>\r\n");
+    RawWrite("<<\r\n/Type /Font\r\n/Subtype /Type0\r\n/BaseFont /" + name +
+             (embedded ? "-" + encoding : std::string()) + "\r\n/Name /F" + std::to_string(slot) +
+             "\r\n/Encoding /" + encoding + "\r\n/DescendantFonts [" + std::to_string(a + 1) +
+             " 0 R]\r\n" + (embedded ? "/ToUnicode " + std::to_string(fo + 2) + " 0 R\r\n" : "") +
+             ">>\r\n");
     EndObject();
     BeginObject(a + 1);
-    RawWrite("<<\r\n/Type /Font\r\n/Subtype /CIDFontType2\r\n/BaseFont /" + name +
-             "\r\n/WinCharSet /128\r\n"
-             "/CIDSystemInfo << /Registry (Adobe)/Ordering (Japan1)/Supplement 2 >>\r\n"
-             "/DW 1000\r\n/W [231 631 500]\r\n/FontDescriptor " +
-             std::to_string(a + 2) + " 0 R\r\n>>\r\n");
+    if (embedded) {
+      RawWrite("<<\r\n/Type /Font\r\n/Subtype /CIDFontType2\r\n/BaseFont /" + name +
+               "\r\n/CIDSystemInfo << /Registry (Adobe)/Ordering (Identity)/Supplement 0 >>\r\n"
+               "/DW 1000\r\n/W " +
+               faces_[slot & 1]->WidthArray() + "\r\n/CIDToGIDMap " + std::to_string(fo + 1) +
+               " 0 R\r\n/FontDescriptor " + std::to_string(a + 2) + " 0 R\r\n>>\r\n");
+    } else {
+      RawWrite("<<\r\n/Type /Font\r\n/Subtype /CIDFontType2\r\n/BaseFont /" + name +
+               "\r\n/WinCharSet /128\r\n"
+               "/CIDSystemInfo << /Registry (Adobe)/Ordering (Japan1)/Supplement 2 >>\r\n"
+               "/DW 1000\r\n/W [231 631 500]\r\n/FontDescriptor " +
+               std::to_string(a + 2) + " 0 R\r\n>>\r\n");
+    }
     EndObject();
     BeginObject(a + 2);
-    RawWrite("<<\r\n/Type /FontDescriptor\r\n/FontName /" + name +
-             "\r\n/Flags 5\r\n/Ascent 859\r\n/CapHeight 859\r\n/Descent -141\r\n"
-             "/MissingWidth 500\r\n/StemV 78\r\n/ItalicAngle " +
-             std::to_string(f.italicAngle) + "\r\n/FontBBox [0 -141 1000 859]\r\n>>\r\n");
+    if (embedded) {
+      const PdfFontSubset& fs = *faces_[slot & 1];
+      const int* b = fs.BBox();
+      RawWrite("<<\r\n/Type /FontDescriptor\r\n/FontName /" + name + "\r\n/Flags " +
+               std::string((slot & 1) ? "7" : "5") + "\r\n/Ascent " + std::to_string(fs.Ascent()) +
+               "\r\n/CapHeight " + std::to_string(fs.Ascent()) + "\r\n/Descent " +
+               std::to_string(fs.Descent()) + "\r\n/StemV 78\r\n/ItalicAngle " +
+               std::to_string(f.italicAngle) + "\r\n/FontBBox [" + std::to_string(b[0]) + " " +
+               std::to_string(b[1]) + " " + std::to_string(b[2]) + " " + std::to_string(b[3]) +
+               "]\r\n/FontFile2 " + std::to_string(fo) + " 0 R\r\n>>\r\n");
+    } else {
+      RawWrite("<<\r\n/Type /FontDescriptor\r\n/FontName /" + name +
+               "\r\n/Flags 5\r\n/Ascent 859\r\n/CapHeight 859\r\n/Descent -141\r\n"
+               "/MissingWidth 500\r\n/StemV 78\r\n/ItalicAngle " +
+               std::to_string(f.italicAngle) + "\r\n/FontBBox [0 -141 1000 859]\r\n>>\r\n");
+    }
     EndObject();
     a += 3;
+  }
+  for (int face = 0; face < 2; ++face) {
+    if (!faceUsed[face]) continue;
+    const PdfFontSubset& fs = *faces_[face];
+    const std::string& program = fs.FontProgram();
+    WriteDeflatedStream(faceObject[face], " /Length1 " + std::to_string(program.size()), program);
+    WriteDeflatedStream(faceObject[face] + 1, "", fs.CidToGidMap());
+    WriteDeflatedStream(faceObject[face] + 2, "", fs.ToUnicodeCMap());
   }
 }
 
@@ -529,7 +613,8 @@ void CPdfWriter::SetTextMatrix(double angle, bool vertical) {
 }
 
 void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
-                          const std::string& scaleText, double height, const std::string& bytes) {
+                          const std::string& scaleText, double height, const std::string& bytes,
+                          int slot) {
   tagBPOINT p = pos;
   if (!vertical_) {
     p.x += 0.141 * height * baseDx_;
@@ -539,12 +624,28 @@ void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
   if (at.empty() || bytes.empty()) return;
   static const char kHex[] = "0123456789ABCDEF";
   std::string s = fontText + " BT " + scaleText + " ";
-  if (!textMatrix_.empty()) s += textMatrix_ + " " + at + " Tm";
-  else s += at + " Td";
+  if (FontEmbedded(slot) && (slot & 6) == 2 && std::isfinite(textAngle_)) {
+    // An embedded face has no italic of its own: the glyphs of a line lean
+    // as on the screen, their tops a fifth of the height forward.  (In a
+    // column the slant would carry each glyph sideways from the last one:
+    // columns stay upright.)
+    constexpr double kSlant = 0.2;
+    const double c = std::cos(textAngle_ * kRad), n = std::sin(textAngle_ * kRad);
+    s += Trimmed(c, 3) + " " + Trimmed(n, 3) + " " + Trimmed(kSlant * c - n, 3) + " " +
+         Trimmed(kSlant * n + c, 3) + " " + at + " Tm";
+  } else if (!textMatrix_.empty()) {
+    s += textMatrix_ + " " + at + " Tm";
+  } else {
+    s += at + " Td";
+  }
   s += "<";
-  for (unsigned char ch : bytes) {
-    s += kHex[ch >> 4];
-    s += kHex[ch & 15];
+  if (FontEmbedded(slot)) {
+    s += faces_[slot & 1]->EncodeHex(bytes, (slot & 4) != 0);
+  } else {
+    for (unsigned char ch : bytes) {
+      s += kHex[ch >> 4];
+      s += kHex[ch & 15];
+    }
   }
   s += "> Tj ET\r\n";
   Write(s);
@@ -622,7 +723,30 @@ void CPdfWriter::SetExplicitWidth(double widthMm) {
 }
 
 void CPdfWriter::UseFont(int slot) {
-  if (slot >= 0 && slot < PDF_FONT_SLOTS) fontUsed_[slot] = true;
+  if (slot < 0 || slot >= PDF_FONT_SLOTS) return;
+  fontUsed_[slot] = true;
+  const int face = slot & 1;
+  if (faceTried_[face]) return;
+  faceTried_[face] = true;
+  auto font = std::make_unique<PdfFontSubset>();
+  bool loaded = false;
+  if (!faceFiles_[face].empty()) {
+    loaded = font->Load(faceFiles_[face]);
+  } else {
+    for (const char* file : face ? kPdfMinchoFiles : kPdfGothicFiles)
+      if ((loaded = font->Load(file))) break;
+  }
+  if (loaded) faces_[face] = std::move(font);
+}
+
+bool CPdfWriter::FontEmbedded(int slot) const {
+  return slot >= 0 && slot < PDF_FONT_SLOTS && fontUsed_[slot] && faces_[slot & 1] != nullptr;
+}
+
+void CPdfWriter::SetFontFiles(const std::filesystem::path& gothic,
+                              const std::filesystem::path& mincho) {
+  faceFiles_[0] = gothic;
+  faceFiles_[1] = mincho;
 }
 
 }  // namespace tv

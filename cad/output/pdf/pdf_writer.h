@@ -8,8 +8,15 @@
 //
 // Object numbers are fixed: 1 information, 2 catalog, 3 outlines, 4 page
 // tree, 5 page, 6 content stream, then three objects per used font slot
-// (Type0 font, CID font, descriptor) from 7 upward in slot order.  Objects
-// must be written in numeric order.
+// (Type0 font, CID font, descriptor) from 7 upward in slot order, then
+// three per embedded face (font program, CID-to-glyph map, ToUnicode map),
+// Gothic before Mincho.  Objects must be written in numeric order.
+//
+// Texts are drawn in the IPA fonts the screen draws them in (IPAGothic for
+// the Gothic slots, IPAMincho for the Mincho ones), embedded as subsets of
+// the glyphs used (pdf_font_subset.h).  When a face's font file cannot be
+// opened its slots name the Japanese fonts without embedding them and the
+// texts keep their CP932 bytes (90ms-RKSJ), for the reader to substitute.
 //
 // The file is written beside the target under a temporary name and only
 // replaces the target when Close finds no error; a failed export leaves the
@@ -24,6 +31,7 @@
 #include <vector>
 
 #include "cad/model/fig_records.h"
+#include "cad/output/pdf/pdf_font_subset.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -111,8 +119,11 @@ class CPdfWriter {
   void DrawBezierCurve(const tagBPOINT* points, int count);
   void DrawDot(const tagBPOINT& pt);
   void SetTextMatrix(double angle, bool vertical);
+  // bytes: CP932 text; slot: its font slot, whose embedded face (when it
+  // has one) gives the CIDs written, else the bytes go as they are.  The
+  // embedded italic lines lean by a text matrix of their own.
   void DrawText(const tagBPOINT& pos, const std::string& fontText, const std::string& scaleText,
-                double height, const std::string& bytes);
+                double height, const std::string& bytes, int slot = -1);
 
   // ---- colours (0x00BBGGRR), pens, widths ----
   void SetStrokeColor(std::uint32_t colour);
@@ -127,9 +138,16 @@ class CPdfWriter {
   void SetOverlayPen(std::uint32_t colour, double widthMm);
   void SetExplicitWidth(double widthMm);
 
-  // Marks a font slot as used by the page.
+  // Marks a font slot as used by the page; the first slot of a face opens
+  // the face's font file.
   void UseFont(int slot);
   bool FontUsed(int slot) const { return slot >= 0 && slot < PDF_FONT_SLOTS && fontUsed_[slot]; }
+  // Whether the slot's texts are written in its embedded face.
+  bool FontEmbedded(int slot) const;
+  // The font files of the Gothic and Mincho faces (kept across Open; an
+  // empty path: the system's IPA font).  A file that cannot be opened
+  // leaves its face's texts not embedded.
+  void SetFontFiles(const std::filesystem::path& gothic, const std::filesystem::path& mincho);
   int ObjectCount() const { return static_cast<int>(offsets_.size()); }
 
  private:
@@ -142,7 +160,14 @@ class CPdfWriter {
   std::string ColorOperands(std::uint32_t colour) const;
   std::string WidthOperator(double mm) const;
 
+  void WriteDeflatedStream(int n, const std::string& dict, const std::string& data);
+
   bool fontUsed_[PDF_FONT_SLOTS]{};
+  // The Gothic (0) and Mincho (1) faces: their files and, once a slot of
+  // the face is used, the opened font (null when it cannot be opened).
+  std::filesystem::path faceFiles_[2];
+  std::unique_ptr<PdfFontSubset> faces_[2];
+  bool faceTried_[2]{};
   bool error_ = false;
   std::string errorMessage_;
   std::unique_ptr<FileTarget> file_;

@@ -27,6 +27,7 @@
 #include <map>
 
 #include "app_test_main.h"
+#include "platform/cp932.h"
 #include "browser/app/commands.h"
 #include "browser/app/counter_dlg.h"
 #include "browser/app/file_list_view.h"
@@ -62,6 +63,17 @@ int PdfPages(const QString& pdf) {
 QString PageText(const QString& pdf, int page) {
   const QString n = QString::number(page);
   return Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+}
+
+// The embedded column ("yes"/"no") of each font pdffonts lists.
+QStringList EmbeddedColumn(const QString& pdf) {
+  QStringList emb;
+  const QRegularExpression row(QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+  for (const QString& line : Run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = row.match(line);
+    if (m.hasMatch()) emb << m.captured(1);
+  }
+  return emb;
 }
 
 // Word -> (x, y) of its top-left corner in points on page 1.
@@ -245,6 +257,27 @@ TEST_F(PrintTest, NoDefaultPrinterOnlyTellsSo) {
   EXPECT_FALSE(asked);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], QStringLiteral("通常使うプリンタが設定されていません。"));
+}
+
+// A drawing's Japanese text printed to PDF: the fonts go into the file, so
+// every reader draws the space between the characters as a blank, and the
+// text reads back.
+TEST_F(PrintTest, PrintedPdfEmbedsTheFontsOfItsTexts) {
+  Start(1);
+  {
+    std::ofstream out(folder / Name(0).toStdString(), std::ios::binary);
+    out << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n100\n";
+    out << "0\nTEXT\n8\n0\n10\n10\n20\n50\n40\n10\n1\n" << cw::Utf8ToCp932("時 刻") << "\n";
+    out << "0\nENDSEC\n0\nEOF\n";
+  }
+  app->SetCurrentFolder(folder.string(), true);
+  Range(0);
+  app->OnPrint();
+  ASSERT_EQ(PdfPages(pdf), 1);
+  EXPECT_TRUE(PageText(pdf, 1).contains(QStringLiteral("時 刻"))) << PageText(pdf, 1).toStdString();
+  const QStringList emb = EmbeddedColumn(pdf);
+  EXPECT_FALSE(emb.isEmpty());
+  EXPECT_FALSE(emb.contains(QStringLiteral("no"))) << lm::Run(QStringLiteral("pdffonts"), {pdf}).toStdString();
 }
 
 // Without a printer of the system the PDF writer is the printer: the print

@@ -765,6 +765,16 @@ class OrvixPrintTest : public OrvixAppTest {
     for (const QString& line : out.split('\n'))
       if (line.startsWith("Pages:")) *pages = line.mid(6).trimmed().toInt();
     EXPECT_EQ(sheets, *pages);
+    // Every font the sheets use is in the file, for every reader to draw.
+    QProcess fonts;
+    fonts.start("pdffonts", {QString::fromStdString(pdf.string())});
+    fonts.waitForFinished();
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    const QRegularExpression row("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$");
+    for (const QString& line : list.split('\n')) {
+      const QRegularExpressionMatch m = row.match(line);
+      if (m.hasMatch()) EXPECT_EQ(m.captured(1), "yes") << line.toStdString();
+    }
     std::vector<std::string> texts;
     for (int k = 1; k <= *pages; ++k) {
       QProcess text;

@@ -71,6 +71,20 @@ bool Export(tv::CDrawDoc& doc, const std::filesystem::path& path,
   return tv::ExportPdf(doc, path, o, pdftest::Hooks());
 }
 
+// The IPA fonts of the system (a dependency of the programs).
+const std::string kPdfTestGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+const std::string kPdfTestMincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+
+// Exports through a writer given its font files (a file that is not there:
+// that face is not embedded).
+bool ExportWithFonts(tv::CDrawDoc& doc, const std::filesystem::path& path,
+                     const std::string& gothic, const std::string& mincho) {
+  tv::CPdfWriter w;
+  w.SetFontFiles(gothic, mincho);
+  if (!w.Open(path)) return false;
+  return tv::ExportPdfTo(doc, w, {}, pdftest::Hooks());
+}
+
 class PdfExport : public ::testing::Test {
  protected:
   void SetUp() override { pdftest::MakeDrawing(doc); }
@@ -158,26 +172,205 @@ TEST_F(PdfExport, FontsTextsAndVerticalWriting) {
   const tagBPOINT a{50, 200}, b{300, 250};
   doc.AppendTextAt(h, cw::Utf8ToCp932("横書き文字").c_str(), 0, 0, &a);
   doc.AppendTextAt(v, cw::Utf8ToCp932("縦書き").c_str(), 270, 0, &b);
+  // The IPA fonts embedded, and without their files the Japanese fonts
+  // named for the reader to find.
+  const bool ipa = std::filesystem::exists(kPdfTestGothic) && std::filesystem::exists(kPdfTestMincho);
+  struct Case {
+    bool embedded;
+    const char* gothicRow;
+    const char* slot7Row;
+  } cases[] = {
+      {true, "[A-Z]{6}\\+IPAGothic-Identity-H +CID TrueType +Identity-H +yes +yes +yes",
+       "[A-Z]{6}\\+IPAMincho-Identity-V +CID TrueType +Identity-V +yes +yes +yes"},
+      {false, "MS-Gothic +CID TrueType +90ms-RKSJ-H +no",
+       "@MS-Mincho,Italic +CID TrueType +90ms-RKSJ-V +no"},
+  };
+  for (const Case& c : cases) {
+    if (c.embedded && !ipa) continue;
+    const std::string none = (dir / "none.ttf").string();
+    const auto p = dir / (c.embedded ? "embedded.pdf" : "named.pdf");
+    ASSERT_TRUE(ExportWithFonts(doc, p, c.embedded ? kPdfTestGothic : none,
+                                c.embedded ? kPdfTestMincho : none));
+    ExpectClean(p);
+    const auto fonts = pdftest::Run({"pdffonts", p.string()}).out;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex(c.gothicRow))) << fonts;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex(c.slot7Row))) << fonts;
+    const auto text = pdftest::Run({"pdftotext", "-enc", "UTF-8", p.string(), "-"}).out;
+    EXPECT_NE(std::string::npos, text.find("横書き文字")) << text;
+    for (const char* ch : {"縦", "書", "き"}) EXPECT_NE(std::string::npos, text.find(ch)) << text;
+
+    const std::string s = Contents(p);
+    // Horizontal: spacing as it is; vertical: spacing negative, Tz = w / h.
+    EXPECT_NE(std::string::npos, s.find("/F0 14.17 Tf 2.83 Tc BT 100 Tz ")) << s;
+    EXPECT_NE(std::string::npos, s.find("/F7 17.01 Tf -5.67 Tc BT 66 Tz ")) << s;
+    // The upright column is not turned (nor slanted: a slant would carry
+    // each glyph sideways from the last).
+    const std::size_t f7 = s.find("/F7");
+    EXPECT_NE(std::string::npos, s.find(" Td<", f7)) << s;
+    // Embedded: two bytes a character whatever its CP932 length.
+    EXPECT_EQ(c.embedded, s.find("<000100020003> Tj", f7) != std::string::npos) << s;
+    const std::string file = pdftest::ReadFile(p);
+    EXPECT_NE(std::string::npos, file.find("/F7 10 0 R")) << "slot 0 has 7-9, slot 7 10-12";
+    EXPECT_NE(std::string::npos, file.find("/ItalicAngle -11"));
+  }
+}
+
+// An ASCII space between Japanese characters is a blank half cell in every
+// reader: the IPA font the screen draws in goes into the file (a subset of
+// the glyphs used, a few kilobytes) and the text comes back out.
+TEST_F(PdfExport, JapaneseTextWithSpacesIsEmbeddedAndExtractable) {
+  if (!std::filesystem::exists(kPdfTestGothic) || !std::filesystem::exists(kPdfTestMincho))
+    GTEST_SKIP() << "the IPA fonts are not installed";
+  struct Case {
+    const char* face;
+    bool vertical;
+    bool italic;
+    const char* row;
+  } cases[] = {
+      {"ＭＳ ゴシック", false, false,
+       "[A-Z]{6}\\+IPAGothic-Identity-H +CID TrueType +Identity-H +yes +yes +yes"},
+      {"ＭＳ 明朝", false, true,
+       "[A-Z]{6}\\+IPAMincho-Identity-H +CID TrueType +Identity-H +yes +yes +yes"},
+      {"ＭＳ ゴシック", true, false,
+       "[A-Z]{6}\\+IPAGothic-Identity-V +CID TrueType +Identity-V +yes +yes +yes"},
+  };
+  const double k = 2.834646;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + (c.vertical ? " vertical" : "") + (c.italic ? " italic" : ""));
+    tv::CDrawDoc d;
+    pdftest::MakeDrawing(d);
+    const int f = AddFormat(d, 10, 10, 0, c.vertical, c.face, c.italic);
+    const tagBPOINT at{50, 200};
+    d.AppendTextAt(f, cw::Utf8ToCp932("時 刻").c_str(), c.vertical ? 270 : 0, 0, &at);
+    const auto p = dir / (c.vertical ? "v.pdf" : c.italic ? "i.pdf" : "h.pdf");
+    ASSERT_TRUE(Export(d, p));
+    if (pdftest::HasTool("qpdf")) ExpectClean(p);
+    if (pdftest::HasTool("pdffonts")) {
+      const auto fonts = pdftest::Run({"pdffonts", p.string()}).out;
+      EXPECT_TRUE(std::regex_search(fonts, std::regex(c.row))) << fonts;
+    }
+    if (pdftest::HasTool("pdftotext")) {
+      // poppler reads a column character by character, leaving blanks out.
+      const auto text = pdftest::Run({"pdftotext", "-enc", "UTF-8", p.string(), "-"}).out;
+      if (!c.vertical) EXPECT_NE(std::string::npos, text.find("時 刻")) << text;
+      for (const char* ch : {"時", "刻"}) EXPECT_NE(std::string::npos, text.find(ch)) << text;
+    }
+    if (pdftest::HasTool("qpdf")) {
+      // The font's ToUnicode map gives the space back.
+      const auto font = pdftest::Run({"qpdf", "--show-object=7", p.string()}).out;
+      std::smatch m;
+      const bool mapped = std::regex_search(font, m, std::regex("/ToUnicode ([0-9]+) 0 R"));
+      EXPECT_TRUE(mapped) << font;
+      const auto map = mapped ? pdftest::Run({"qpdf", "--show-object=" + m[1].str(),
+                                              "--filtered-stream-data", p.string()}).out
+                              : std::string();
+      EXPECT_NE(std::string::npos, map.find("<0002> <0020>")) << map;
+    }
+    EXPECT_LT(std::filesystem::file_size(p), 12000u) << "three glyphs of the font";
+    if (!pdftest::HasTool("pdftoppm") || !pdftest::HasTool("qpdf")) continue;
+    // Where the text starts (points): on the base line, or at the top of
+    // the column's middle.
+    const std::string s = Contents(p);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(s, m, std::regex("(-?[0-9.]+) (-?[0-9.]+) T[dm]<"))) << s;
+    const double x0 = std::stod(m[1]) / k, y0 = std::stod(m[2]) / k;
+    const pdftest::Raster r = pdftest::Render(p);
+    ASSERT_GT(r.width, 0);
+    // Dark pixels in the cells from..to millimetres along the text (時, the
+    // space and 刻: horizontal cells are 10 and 5 wide, a column's 10 high,
+    // italic ones leaning a fifth forward), 0.7 in from their edges.
+    const double lean = c.italic ? 0.2 : 0.0;
+    auto inked = [&](double from, double to) {
+      int dark = 0;
+      for (double u = from + 0.7; u < to - 0.7; u += 0.25)
+        for (double v = 0.7; v < 9.3; v += 0.25) {
+          const double x = c.vertical ? x0 - 5 + v : x0 + u + lean * (v - 1.41);
+          const double y = c.vertical ? y0 - u : y0 - 1.41 + v;
+          dark += (r.Pixel(x * k, y * k) & 0xFF) < 160;
+        }
+      return dark;
+    };
+    const double space = c.vertical ? 10 : 5;
+    EXPECT_GT(inked(0, 10), 5) << "時";
+    EXPECT_EQ(0, inked(10, 10 + space)) << "the space";
+    EXPECT_GT(inked(10 + space, 20 + space), 5) << "刻";
+  }
+}
+
+// Italic lines lean as on the screen (the embedded face has no italic for
+// a reader to pick): the top of a vertical stroke stands a fifth of its
+// height forward of its foot.
+TEST_F(PdfExport, EmbeddedItalicsLean) {
+  if (!std::filesystem::exists(kPdfTestGothic)) GTEST_SKIP() << "the IPA fonts are not installed";
+  const double k = 2.834646;
+  for (bool italic : {false, true}) {
+    SCOPED_TRACE(italic ? "italic" : "upright");
+    tv::CDrawDoc d;
+    pdftest::MakeDrawing(d);
+    const int f = AddFormat(d, 30, 30, 0, false, "ＭＳ ゴシック", italic);
+    const tagBPOINT at{50, 100};
+    d.AppendTextAt(f, "|", 0, 0, &at);
+    const auto p = dir / (italic ? "italic.pdf" : "upright.pdf");
+    ASSERT_TRUE(Export(d, p));
+    ExpectClean(p);
+    const pdftest::Raster r = pdftest::Render(p);
+    ASSERT_GT(r.width, 0);
+    // The ink's middle on each row of pixels, lowest and highest inked rows.
+    double lowY = 0, lowX = 0, highY = 0, highX = 0;
+    bool any = false;
+    for (int y = 0; y < r.height; ++y) {
+      int first = -1, last = -1;
+      for (int x = 0; x < r.width; ++x)
+        if ((r.Pixel(x, y) & 0xFF) < 128) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      if (first < 0) continue;
+      const double mid = (first + last) / 2.0;
+      if (!any) lowY = highY = y, lowX = highX = mid;
+      if (y < lowY) lowY = y, lowX = mid;
+      if (y > highY) highY = y, highX = mid;
+      any = true;
+    }
+    ASSERT_TRUE(any);
+    const double height = highY - lowY, lean = highX - lowX;
+    EXPECT_GT(height, 10 * k) << "the stroke";
+    if (italic) EXPECT_NEAR(0.2 * height, lean, 0.04 * height + 2);
+    else EXPECT_NEAR(0, lean, 1.5);
+  }
+}
+
+// Characters the font draws upright in a column come out in their vertical
+// forms, and read back as themselves.
+TEST_F(PdfExport, ColumnsUseTheVerticalForms) {
+  if (!std::filesystem::exists(kPdfTestGothic)) GTEST_SKIP() << "the IPA fonts are not installed";
+  const int f = AddFormat(doc, 10, 10, 0, true, "ＭＳ ゴシック", false);
+  const tagBPOINT at{50, 200};
+  doc.AppendTextAt(f, cw::Utf8ToCp932("ー").c_str(), 270, 0, &at);
   const auto p = Save();
   ExpectClean(p);
-  const auto fonts = pdftest::Run({"pdffonts", p.string()}).out;
-  EXPECT_NE(std::string::npos, fonts.find("MS-Gothic")) << fonts;
-  const std::regex slot7("@MS-Mincho,Italic +CID TrueType +90ms-RKSJ-V +no");
-  EXPECT_TRUE(std::regex_search(fonts, slot7)) << fonts;
   const auto text = pdftest::Run({"pdftotext", "-enc", "UTF-8", p.string(), "-"}).out;
-  EXPECT_NE(std::string::npos, text.find("横書き文字")) << text;
-  for (const char* ch : {"縦", "書", "き"}) EXPECT_NE(std::string::npos, text.find(ch)) << text;
-
+  EXPECT_NE(std::string::npos, text.find("ー")) << text;
+  // The long vowel mark stands as a vertical bar: its ink in the column's
+  // first cell is taller than wide.
+  const double k = 2.834646;
+  std::smatch m;
   const std::string s = Contents(p);
-  // Horizontal: spacing as it is; vertical: spacing negative, Tz = w / h.
-  EXPECT_NE(std::string::npos, s.find("/F0 14.17 Tf 2.83 Tc BT 100 Tz ")) << s;
-  EXPECT_NE(std::string::npos, s.find("/F7 17.01 Tf -5.67 Tc BT 66 Tz ")) << s;
-  // The upright column is not turned.
-  const std::size_t f7 = s.find("/F7");
-  EXPECT_NE(std::string::npos, s.find(" Td<", f7)) << s;
-  const std::string file = pdftest::ReadFile(p);
-  EXPECT_NE(std::string::npos, file.find("/F7 10 0 R")) << "slot 0 has 7-9, slot 7 10-12";
-  EXPECT_NE(std::string::npos, file.find("/ItalicAngle -11"));
+  ASSERT_TRUE(std::regex_search(s, m, std::regex("(-?[0-9.]+) (-?[0-9.]+) Td<"))) << s;
+  const double x0 = std::stod(m[1]) / k, y0 = std::stod(m[2]) / k;
+  const pdftest::Raster r = pdftest::Render(p);
+  ASSERT_GT(r.width, 0);
+  int left = 1 << 30, right = -1, top = -1, bottom = 1 << 30;
+  for (double x = x0 - 5; x < x0 + 5; x += 0.1)
+    for (double y = y0 - 10; y < y0; y += 0.1)
+      if ((r.Pixel(x * k, y * k) & 0xFF) < 128) {
+        left = std::min(left, static_cast<int>(x * 10));
+        right = std::max(right, static_cast<int>(x * 10));
+        bottom = std::min(bottom, static_cast<int>(y * 10));
+        top = std::max(top, static_cast<int>(y * 10));
+      }
+  ASSERT_GE(right, left);
+  EXPECT_GT(top - bottom, 3 * (right - left)) << left << " " << right << " " << bottom << " " << top;
 }
 
 TEST_F(PdfExport, StandardSimpleAndBlackModes) {
