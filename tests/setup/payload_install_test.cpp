@@ -153,3 +153,26 @@ TEST_F(PayloadInstall, SetupInstallsItWithoutAnError) {
 }
 
 }  // namespace payload_install_test
+
+namespace payload_install_test {
+
+// The packagers' install (programs in bin/) has setup and the help pages
+// beside the programs, where the programs look for them.
+TEST(PackagerInstall, SetupAndHelpPagesLieBesideThePrograms) {
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("stage"));
+  ::setenv("DESTDIR", dir.Path().c_str(), 1);
+  const int status = RunProgram({"cmake", "--install", std::string(CW_BUILD_DIR), "--prefix", "/usr",
+                                 "--component", "Unspecified"});
+  ::unsetenv("DESTDIR");
+  ASSERT_EQ(status, 0);
+  const fs::path bin = dir.Path() / "usr/bin";
+  for (const char* program : {"Tevara7", "Lumeno7", "Orvix7", "Halvion7", "Sarneth", "setup"})
+    EXPECT_TRUE(fs::is_regular_file(bin / program)) << program;
+  EXPECT_TRUE(fs::is_regular_file(bin / "help/index.html"));
+  EXPECT_TRUE(fs::is_regular_file(bin / "help-lumeno/index.html"));
+  // The installer's payload is not part of it.
+  EXPECT_FALSE(fs::exists(dir.Path() / "usr/Program"));
+}
+
+}  // namespace payload_install_test
