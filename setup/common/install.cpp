@@ -58,9 +58,9 @@ const char* const kProfileSections[] = {
 const std::vector<FileListEntry>& SetupFileList() {
   static const std::vector<FileListEntry> list = {
       {'0', "Backup/ReadMe.txt"},    {'1', "File/Word.txt"},        {'0', "Program/Sarneth"},
-      {'0', "Program/Tevara7"},      {'2', "Program/Tevara7.chm"},  {'0', "Program/Tevara7.txt"},
+      {'0', "Program/Tevara7"},      {'0', "Program/help"},         {'0', "Program/Tevara7.txt"},
       {'0', "Program/Orvix7"},       {'2', "Program/Orvix7.chm"},   {'0', "Program/Orvix7.txt"},
-      {'0', "Program/Lumeno7"},      {'2', "Program/Lumeno7.chm"},  {'0', "Program/Lumeno7.txt"},
+      {'0', "Program/Lumeno7"},      {'0', "Program/help-lumeno"},  {'0', "Program/Lumeno7.txt"},
       {'0', "Program/Halvion7"},     {'0', "Program/Halvion7.txt"}, {'1', "Program/Default.tvt"},
       {'1', "Program/Default.cst"},  {'1', "Program/Default.fig"},  {'1', "Program/Default.nam"},
       {'0', "Standard/ReadMe.txt"},  {'0', "Standard/CadKind.std"}, {'0', "Temp/ReadMe.txt"},
@@ -217,15 +217,38 @@ bool Installer::Step() {
       src = source_ / e.path;
       dst = folder_ / e.path;
     }
-    std::string message;
-    CopyResult r = SetupCopyFile(mode, src, dst, &message);
-    if (r == CopyResult::Failed) report(message);
-    if (r == CopyResult::Copied) Record(dst);
+    std::error_code ec;
+    if (mode != '2' && fs::is_directory(src, ec)) {
+      CopyTree(mode, src, dst, report);
+    } else {
+      std::string message;
+      CopyResult r = SetupCopyFile(mode, src, dst, &message);
+      if (r == CopyResult::Failed) report(message);
+      if (r == CopyResult::Copied) Record(dst);
+    }
   } else if (counter_ == count + 2) {
     CloseStep();
   }
   ++counter_;
   return counter_ <= count + 2;
+}
+
+void Installer::CopyTree(char mode, const fs::path& source, const fs::path& target,
+                         const std::function<void(const std::string&)>& report) {
+  // Files in name order, so that a run copies and reports alike every time.
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(it->path());
+  if (ec) report(source.string() + " のコピーに失敗しました。");
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const fs::path dst = target / file.lexically_relative(source);
+    std::string message;
+    CopyResult r = SetupCopyFile(mode, file, dst, &message);
+    if (r == CopyResult::Failed) report(message);
+    if (r == CopyResult::Copied) Record(dst);
+  }
 }
 
 void Installer::CloseStep() {

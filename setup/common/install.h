@@ -17,7 +17,9 @@ struct FileListEntry {
   char mode;         // '0' copy, '1' only when missing, '2' skip
   const char* path;  // relative, '/' separated
 };
-// The package's 24 files in copy order.
+// The package's 24 entries in copy order.  An entry that is a folder in
+// the package (the help pages) is copied with everything in it, by the
+// entry's mode file by file.
 const std::vector<FileListEntry>& SetupFileList();
 
 // "%d.%02d" of the command-line number (650 -> "6.50"; none -> "0.00").
@@ -79,6 +81,8 @@ class Installer {
 
  private:
   void Record(const std::filesystem::path& file);
+  void CopyTree(char mode, const std::filesystem::path& source, const std::filesystem::path& target,
+                const std::function<void(const std::string&)>& report);
   void CloseStep();
   void CleanAutoSave();
   void WriteUninstallInfo();
