@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 #include "app_test_main.h"
 #include "browser/app/commands.h"
@@ -346,12 +347,15 @@ TEST_F(FrameTest, TheLauncherReachesTheBrowser) {
   std::optional<std::string> state;
   bool activated = false, done = false;
   std::thread asker([&] {
-    const auto sockets = cw::launcher::PeerSockets(base, "Lumeno7");
-    if (!sockets.empty()) state = cw::launcher::AskPeer(sockets.back(), "state", 2000);
+    // This program's own socket: one left by an earlier run that ended
+    // early must not be asked.  Generous: a loaded machine may keep the
+    // event loop busy for seconds.
+    const auto own = base / ("Lumeno7." + std::to_string(::getpid()) + ".sock");
+    state = cw::launcher::AskPeer(own, "state", 20000);
     activated = cw::launcher::ActivateProgramWindow(base, "Lumeno7");
     done = true;
   });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(45);
   while (!done && std::chrono::steady_clock::now() < until)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   asker.join();

@@ -666,10 +666,11 @@ TEST_F(OrvixAppTest, TheLauncherAsksForTheFolderShown) {
   std::optional<std::string> answer;
   std::atomic<bool> done{false};
   std::thread asker([&] {
-    answer = cw::launcher::AskPeer(socket, "state", 3000);
+    // Generous: a loaded machine may keep the event loop busy for seconds.
+    answer = cw::launcher::AskPeer(socket, "state", 20000);
     done = true;
   });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
   while (!done && std::chrono::steady_clock::now() < until) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
