@@ -257,6 +257,9 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
       v.copyInterval = r.ReadOptionDistance(kIdcOptDistance, v.copyInterval);
       v.copyCount = r.ReadOptionCount(0, v.copyCount);
       break;
+    case 33487:
+      v.angleLineLength = r.ReadOptionDistance(kIdcOptDistance, v.angleLineLength);
+      break;
     case 32808:
     case 32957:
     case 33164:
