@@ -18,6 +18,8 @@
 #include <cmath>
 #include <vector>
 
+#include "cad/commands/line_options.h"
+#include "cad/commands/point_options.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/res/ids/command_ids.h"
@@ -45,6 +47,14 @@ struct Program {
     frame->move(0, 0);
     frame->show();
     QApplication::processEvents();
+  }
+  // The program-wide option values these tests type go back to their
+  // defaults for the tests after them.
+  ~Program() {
+    g_AngleLineLength = 0;
+    g_AngleLineTwoPoint = 0;
+    g_CoordRelative = 0;
+    g_CoordOffsetX = g_CoordOffsetY = 0;
   }
   CDrawDoc& Doc() { return view->Session().doc; }
   CommandEngine& Engine() { return view->Session().engine; }
@@ -224,6 +234,43 @@ TEST(TypedLengthLines, CoordinateLineRelativeAndAbsolute) {
   EXPECT_NEAR(lines[2].p2.x, p.Doc().m_Origin.x + p.Paper(5000), 1e-6);
   EXPECT_NEAR(lines[2].p2.y, p.Doc().m_Origin.y, 1e-6);
   EXPECT_EQ(p.Engine().State().promptId, 422);
+}
+
+// 2点間線 takes a typed length from its strip's "ﾋﾟｯﾁ": a negative length
+// pitch is a fixed length, a positive one rounds the drag down to its
+// multiples.
+TEST(TypedLengthLines, TwoPointLineTakesTheLengthOfItsPitch) {
+  Program p("typed-length-pitch");
+  ASSERT_NE(p.view, nullptr);
+  p.app->SendCommand(ID_TWO_POINT_LINE);
+  ASSERT_EQ(p.frame->OptionBar().Template(), 404);
+  const tagBPOINT c = DcGetWorldCentre(p.view->Context());
+  const struct {
+    const char* pitch;
+    double towards;  // the second click, this far to the right (paper mm)
+    double want;  // the line's length in the typed unit
+  } cases[] = {{"-5000", 20, 5000}, {"-5000", 90, 5000}, {"3000", 70, 6000}};
+  double y = c.y - 60;
+  for (const auto& k : cases) {
+    QTimer::singleShot(0, [&k] {
+      QWidget* dlg = QApplication::activeModalWidget();
+      ASSERT_NE(dlg, nullptr);
+      auto* length = dlg->findChild<QComboBox*>(QStringLiteral("1219"));
+      ASSERT_NE(length, nullptr);
+      length->setEditText(QString::fromUtf8(k.pitch));
+      qobject_cast<QDialog*>(dlg)->accept();
+    });
+    p.Press(1370);
+    const QPoint from = p.At(c.x - 60, y);
+    p.Click(from);
+    p.Click(p.At(c.x - 60 + k.towards, y));
+    const std::vector<tagBLINE> lines = p.LiveLines();
+    ASSERT_FALSE(lines.empty()) << k.pitch;
+    const tagBLINE& l = lines.back();
+    EXPECT_NEAR(GeoDistance(&l.p1, &l.p2), p.Paper(k.want), 1e-6) << k.pitch << " " << k.towards;
+    EXPECT_NEAR(DirectionOf(l.p1, l.p2), 0, 1e-6) << k.pitch;
+    y += 20;
+  }
 }
 
 // 2点間線 and Ctrl+Z: each press takes back one step, first the pending
