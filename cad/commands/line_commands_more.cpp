@@ -890,7 +890,12 @@ void LineCommands::OnAngleLine() {
   Begin(ID_ANGLE_LINE, 423, 0, 0, 12, 0);
 }
 
-void LineCommands::OnLineLengthAngle() { Begin(ID_LINE_LENGTH_ANGLE, 938, 0, 0, 11, 0); }
+void LineCommands::OnLineLengthAngle() {
+  Begin(ID_LINE_LENGTH_ANGLE, 938, 0, 0, 11, 0);
+  // The rubber line starts with the length the bar shows.
+  if (m_engine.nCommand == ID_LINE_LENGTH_ANGLE)
+    m_engine.State().dragConstraints.lineLength = g_AngleLineLength;
+}
 
 void LineCommands::OnAnglePoint() { Begin(ID_ANGLE_POINT, 457, 0, 0, 12, 0); }
 
@@ -944,8 +949,10 @@ void LineCommands::StepLineLengthAngle(int event) {
   if (event == kEventPoint || event == kEventExecute) TakeOptions();
   int& step = StepRef();
   CommandState& st = m_engine.State();
-  double length = st.dragConstraints.lineLength;
-  if (length == 0) length = g_AngleLineLength;
+  // The length typed on the bar (read into g_AngleLineLength before the
+  // click) is also the rubber line's.
+  const double length = g_AngleLineLength;
+  st.dragConstraints.lineLength = length;
   if (event == kEventPoint) {
     if (length == 0) return;
     if (step == 1) {

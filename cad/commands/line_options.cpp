@@ -27,7 +27,7 @@ int& g_CenterDivisionCount = ProgramOptionValues().midLineCount;
 int& g_CenterByAngle = ProgramOptionValues().bAngleDivision;
 int& g_TangentAtAngle = ProgramOptionValues().bTangentAngle;
 double& g_TangentAngle = ProgramOptionValues().tangentAngle;
-double g_AngleLineLength = 0;
+double& g_AngleLineLength = ProgramOptionValues().angleLineLength;
 double g_AngleLineAngle = 0;
 int& g_AngleLineTwoPoint = ProgramOptionValues().bTwoPointAngle;
 

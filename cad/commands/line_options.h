@@ -41,7 +41,7 @@ extern int& g_CenterByAngle;  // "角度分割"
 extern int& g_TangentAtAngle;  // "角度"
 extern double& g_TangentAngle;
 // Angle lines and the angle point.
-extern double g_AngleLineLength;
+extern double& g_AngleLineLength;  // the dialog's length and "長さ" of the bar
 extern double g_AngleLineAngle;
 extern int& g_AngleLineTwoPoint;  // "2点角度"
 

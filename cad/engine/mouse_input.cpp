@@ -350,6 +350,14 @@ void MouseInput::BeginDrag(int x, int y) {
     case 18:
       st.dragCurrentPoint = w;
       break;
+    case 46:
+      // The line from length and angle takes its direction from the
+      // pressed point, at the bar's length (and the 水平垂直 step).
+      if (cmd == ID_LINE_LENGTH_ANGLE) {
+        st.dragCurrentPoint = w;
+        constrain();
+      }
+      break;
     default:
       break;
   }

@@ -485,7 +485,7 @@ void OptionBarModel::Fill() {
         if (s == 407) c.text = num(v.doubleLineWidth);
         else if (s == 408) c.text = num(v.copyInterval);
         else if (s == 585) c.text = num(v.chamferLength);
-        else if (s == 697) c.text = num(drag->lineLength);
+        else if (s == 697) c.text = num(v.angleLineLength);
         break;
       case 1423:
         if (s == 499 || s == 501) c.text = num(v.hatchAngle);
@@ -1031,6 +1031,8 @@ void OptionBarModel::ReadValues(unsigned cmd) {
   ReadOptionValues(cmd, *this, values, yFirst);
   drag->lineOffsetLeft = values.linePair[0];
   drag->lineOffsetRight = values.linePair[1];
+  // The rubber line of the line from length and angle has the bar's length.
+  if (cmd == 33487) drag->lineLength = values.angleLineLength;
 }
 
 void OptionBarModel::ReadBack() {

@@ -248,6 +248,7 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
       }
       break;
     case 32804:
+    case 32992:
     case 33129:
       v.parallelDistance = r.ReadOptionDistanceFrom(0, v.parallelDistance);
       v.doubleLineWidth = r.ReadOptionDistance(kIdcOptDistance, v.doubleLineWidth);
@@ -257,6 +258,9 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
       v.copyInterval = r.ReadOptionDistance(kIdcOptDistance, v.copyInterval);
       v.copyCount = r.ReadOptionCount(0, v.copyCount);
       break;
+    case 33487:
+      v.angleLineLength = r.ReadOptionDistance(kIdcOptDistance, v.angleLineLength);
+      break;
     case 32808:
     case 32957:
     case 33164:
@@ -264,6 +268,7 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
       v.divisionCount = r.ReadOptionCount(2, v.divisionCount);
       break;
     case 32809:
+    case 32984:
       v.midLineCount = r.ReadOptionCount(2, v.midLineCount);
       break;
     case 32810:

@@ -121,6 +121,7 @@ struct OptionValues {
   double parallelDistance = 0;  // 1222
   double doubleLineWidth = 0;  // 1384 of the parallel line
   double copyInterval = 0;  // 1384 of the line copy
+  double angleLineLength = 0;  // 1384 of strip 697: the line from length and angle
   int copyCount = 1;  // 1233
   int divisionCount = 2;
   int midLineCount = 2;

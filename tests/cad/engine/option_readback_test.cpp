@@ -351,6 +351,36 @@ TEST_F(ReadBackTest, CommandTable) {
   EXPECT_EQ(v.shearAngle, before.shearAngle);
 }
 
+// The commands whose click reads the bar first find there the box of
+// their strip, the variants as their twins do: the line from length and
+// angle its 長さ, the centre line by angle its count, the parallel through
+// a point its double-line width.
+TEST_F(ReadBackTest, ClickReadsTheBoxOfEveryVariant) {
+  const struct {
+    unsigned command;
+    int strip;
+    int id;
+    const char* text;
+    double OptionValues::*real;
+    int OptionValues::*count;
+    double want;
+  } cases[] = {
+      {33487, 697, 1384, "5000", &OptionValues::angleLineLength, nullptr, 5000},
+      {32809, 413, 1233, "4", nullptr, &OptionValues::midLineCount, 4},
+      {32984, 413, 1233, "5", nullptr, &OptionValues::midLineCount, 5},
+      {32804, 407, 1384, "3", &OptionValues::doubleLineWidth, nullptr, 3},
+      {32992, 407, 1384, "2", &OptionValues::doubleLineWidth, nullptr, 2},
+  };
+  for (const auto& c : cases) {
+    OptionValues v;
+    bar.strip = c.strip;
+    bar.texts = {{c.id, c.text}};
+    ReadOptionValues(c.command, bar, v);
+    if (c.real) EXPECT_EQ(v.*c.real, c.want) << c.command;
+    else EXPECT_EQ(v.*c.count, c.want) << c.command;
+  }
+}
+
 // The free move and copy read their turn and factors from strip 509.
 TEST_F(ReadBackTest, FreeMoveAngleAndFactors) {
   for (unsigned command : {32894u, 32895u}) {
