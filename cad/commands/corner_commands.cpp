@@ -20,11 +20,12 @@
 
 namespace tv {
 
+// The program's start values are those of a fresh strip (OptionValues).
 int g_ChamferMethod = 0;
-double g_ChamferLength = 0;
+double g_ChamferLength = 500;
 double g_ChamferLength2 = 0;
 double g_ChamferAngle = 45;
-int g_CornerChangeFirst = 0;
+int g_CornerChangeFirst = 1;
 double g_RoundRadius = 0;
 int g_RoundReverse = 0;
 
@@ -43,12 +44,14 @@ void TakeCornerOptions(const OptionValues& v) {
 }
 
 void ResetCornerOptions() {
-  g_ChamferMethod = 0;
-  g_ChamferLength = g_ChamferLength2 = 0;
-  g_ChamferAngle = 45;
-  g_CornerChangeFirst = 0;
-  g_RoundRadius = 0;
-  g_RoundReverse = 0;
+  const OptionValues fresh;
+  g_ChamferMethod = fresh.chamferMethod;
+  g_ChamferLength = fresh.chamferLength;
+  g_ChamferLength2 = fresh.chamferPair[1];
+  g_ChamferAngle = fresh.chamferAngle;
+  g_CornerChangeFirst = fresh.bCornerChangeFirst;
+  g_RoundRadius = fresh.filletRadius;
+  g_RoundReverse = fresh.bReverseFillet;
 }
 
 int MakeRecordFromEntity(int index, int sourceKind, tagFIGLINE* lineOut, CDrawDoc& doc,

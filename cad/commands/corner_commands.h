@@ -46,6 +46,7 @@ extern int g_RoundReverse;
 
 // Takes the option bar's read-back values into the settings above.
 void TakeCornerOptions(const OptionValues& v);
+// The settings back at the program's start values.
 void ResetCornerOptions();
 
 // A record for new geometry made from entity `index` of kind `sourceKind`

@@ -69,6 +69,24 @@ void MoveArcEnd(tagBCIRC* c, const tagBPOINT& vertex, const tagBPOINT& pt) {
   }
 }
 
+// The offset of the piece of `arc` between the path's vertices v[0] and
+// v[1] that holds the pick point, its radius changed by d to the path's
+// right.  A whole circle whose path starts and ends at one point (a circle
+// picked alone: both ends are its start point) is run once round,
+// counter-clockwise, and stays whole: the piece "between" two equal points
+// would otherwise shrink to nothing when the pick lies at that point.
+void OffsetArcPiece(const tagBCIRC& arc, const tagBPOINT v[2], const tagBPOINT& pick, double d,
+                    tagBCIRC* out) {
+  if (arc.sweep >= 360.0 && GeoPointsNear(&v[0], &v[1], kSame)) {
+    *out = arc;
+    out->r += d;  // counter-clockwise: right is outside
+    out->start = 0;
+    out->sweep = 360;
+    return;
+  }
+  GeoOffsetSubArc(&arc, v, &pick, 1, d, out);
+}
+
 }  // namespace
 
 int CmdOffsetPickMask(bool ctrlDown) { return ctrlDown ? kMaskSingleLines : kMaskWhole; }
@@ -391,7 +409,7 @@ bool OffsetCommands::OffsetEllipsePiece(const tagFIGELLIPSE& e, const tagBPOINT 
   }
   const tagBPOINT cp = EllipseToCircleSpace(e, pick);
   tagBCIRC sub;
-  GeoOffsetSubArc(&circle, cv, &cp, 1, d, &sub);
+  OffsetArcPiece(circle, cv, cp, d, &sub);
   // Both semi-axes change by the radius change.
   const double dr = sub.r - e.arc.r;
   if (sub.r < kSame || e.arc.r * e.ratio + dr < kSame) return false;
@@ -418,7 +436,7 @@ bool OffsetCommands::OffsetChainElement(int i, ChainGeometry* out) {
       return true;
     }
     case FIG_CIRCLE: {
-      GeoOffsetSubArc(&el.circ, v, &pick, 1, d, &out->circ);
+      OffsetArcPiece(el.circ, v, pick, d, &out->circ);
       return out->circ.r >= kSame;
     }
     case FIG_ELLIPSE:

@@ -144,7 +144,8 @@ struct OptionValues {
   double stretchLength = 0;
   int chamferMethod = 0;  // even: angle and length, odd: the pair
   double chamferAngle = 45;
-  double chamferLength = 0;
+  // A chamfer that shows at the new drawing's 1:100 (5 mm on the paper).
+  double chamferLength = 500;
   double filletRadius = 0;
   double textAngle = 0;
   double textLineSpacing = 0;
@@ -180,7 +181,7 @@ struct OptionValues {
   int bPasteTextSize = 0;  // 1326
   int bPolygonSizeIsSide = 0;  // 1363
   int nClosedCurve = 0;  // 1381/1382
-  int bCornerChangeFirst = 0;  // 1383
+  int bCornerChangeFirst = 1;  // 1383: a corner cuts both of its elements
   int nTextFormat = 0;  // 1386 outside the text commands
   int nTextMoveMethod = 0;  // 1389
   int nTextAttach = 0;  // 1390

@@ -106,7 +106,12 @@ void CKoDialogBar::Rebuild() {
     if (c.stretched) lay->addWidget(w, 1);
     else lay->addWidget(w);
     widgets_[c.id] = w;
-    if (label) w->setProperty("optionLabel", QVariant::fromValue(static_cast<QObject*>(label)));
+    if (label) {
+      w->setProperty("optionLabel", QVariant::fromValue(static_cast<QObject*>(label)));
+      // The caption's mnemonic ("(&4):") takes the keyboard to the field
+      // and shows underlined rather than as a bare "&".
+      static_cast<QLabel*>(label)->setBuddy(w);
+    }
     Apply(c, w);
   }
   lay->addStretch(1);

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "cad/commands/corner_commands.h"
+#include "cad/engine/option_bar_model.h"
 #include "cad/engine/pick_list.h"
 #include "cad/session/draw_session.h"
 #include "common/geometry/geo_arc.h"
+#include "platform/cp932.h"
 #include "tests/cad/commands/command_fixture.h"
 
 namespace tv::cmdtest {
@@ -525,6 +527,124 @@ TEST(Corner, MakeRecordFromEntityCopiesOrTakesTheAttributes) {
                std::invalid_argument);
   EXPECT_THROW(MakeRecordFromEntity(-1, FIG_CIRCLE, nullptr, f.doc, FIG_CIRCLE, &c),
                std::invalid_argument);
+}
+
+// ---- as the program runs them ------------------------------------------------------------------
+
+// The corner commands over a strip of the program's fresh values, wired as
+// the frame wires them: the strip's modes when a handler runs, its fields
+// read back before each click.
+struct CornerStripFixture : CornerFixture {
+  OptionValues values;
+  OptionBarModel bar{values};
+
+  CornerStripFixture() {
+    corners.Hooks().takeOptions = [this] {
+      bar.ReadValues(static_cast<unsigned>(engine.nCommand));
+      TakeCornerOptions(values);
+    };
+    corners.Hooks().takeModes = [this] {
+      g_ChamferMethod = values.chamferMethod;
+      g_CornerChangeFirst = values.bCornerChangeFirst;
+    };
+  }
+  // Starts a command and builds the strip it asks for.
+  void Start(int command) {
+    cmd(command);
+    ASSERT_FALSE(h.host.optionBars.empty());
+    bar.command = static_cast<unsigned>(command);
+    bar.BuildOptionBar(h.host.optionBars.back());
+  }
+};
+
+// Out of the box, a chamfer cuts both lines and draws its chamfer line, and
+// a round corner cuts both elements: two lines meeting at a corner or
+// running past it.
+TEST(CornerDefaults, BothLinesAreCutAndTheChamferDrawn) {
+  // Method 0 (面長さ) at 45 degrees: equal setbacks s with a chamfer line of
+  // the default length.
+  const double s = OptionValues{}.chamferLength / std::sqrt(2.0);
+  struct Case {
+    const char* what;
+    int command;
+    double overshoot;  // how far each line runs past the corner
+    std::vector<tagBLINE> want;
+  };
+  const Case cases[] = {
+      {"chamfer, meeting",
+       ID_CHAMFER,
+       0,
+       {{{s, 0}, {2000, 0}}, {{0, s}, {0, 2000}}, {{s, 0}, {0, s}}}},
+      {"chamfer, crossing",
+       ID_CHAMFER,
+       300,
+       {{{s, 0}, {2000, 0}}, {{0, s}, {0, 2000}}, {{s, 0}, {0, s}}}},
+      {"round corner, crossing",
+       ID_ROUND_CORNER,
+       300,
+       {{{0, 0}, {2000, 0}}, {{0, 0}, {0, 2000}}}},
+      {"round corner, meeting",
+       ID_ROUND_CORNER,
+       0,
+       {{{0, 0}, {2000, 0}}, {{0, 0}, {0, 2000}}}},
+  };
+  for (const Case& c : cases) {
+    CornerStripFixture f;
+    const int a = f.Line(-c.overshoot, 0, 2000, 0);
+    const int b = f.Line(0, -c.overshoot, 0, 2000);
+    f.Start(c.command);
+    f.click(1000, 0);
+    ASSERT_EQ(f.step(), 2) << c.what;
+    f.click(0, 1000);
+    EXPECT_EQ(f.step(), 1) << c.what;
+    EXPECT_LT(f.doc.m_Lines[a].head.state, 0) << c.what << ": the first line is replaced";
+    EXPECT_LT(f.doc.m_Lines[b].head.state, 0) << c.what << ": the second line is replaced";
+    EXPECT_EQ(Norm(f.LiveLines()), Norm(c.want)) << c.what;
+  }
+}
+
+// The strips show the controls by their own names.
+TEST(CornerDefaults, TheStripsNameTheirControls) {
+  struct Case {
+    int command, method, strip;
+    std::vector<std::pair<int, const char*>> captions;
+  };
+  const Case cases[] = {
+      {ID_CHAMFER,
+       0,
+       585,
+       {{1231, "最初の線からの角度(&5):"},
+        {1383, "最初の線も変更(&3)"},
+        {1384, "角取りの長さ(&4):"},
+        {1662, "方法(&2):"}}},
+      {ID_CHAMFER,
+       1,
+       586,
+       {{1383, "最初の線も変更(&3)"}, {1631, "2辺の長さ(&4):"}, {1662, "方法(&2):"}}},
+      {ID_ROUND_CORNER,
+       0,
+       491,
+       {{1227, "半径(&3):"}, {1383, "最初の図形も変更(&2)"}, {1663, "逆R(&4)"}}},
+  };
+  for (const Case& c : cases) {
+    CornerStripFixture f;
+    f.values.chamferMethod = c.method;
+    f.Start(c.command);
+    EXPECT_EQ(f.bar.Template(), c.strip);
+    for (const auto& [id, caption] : c.captions) {
+      const OptionControl* ctl = f.bar.Find(id);
+      ASSERT_NE(ctl, nullptr) << c.strip << " " << id;
+      EXPECT_EQ(cw::Cp932ToUtf8(ctl->caption), caption) << c.strip << " " << id;
+    }
+    if (c.command == ID_CHAMFER) {
+      const OptionControl* methods = f.bar.Find(1662);
+      ASSERT_NE(methods, nullptr);
+      std::vector<std::string> items;
+      for (const std::string& i : methods->items) items.push_back(cw::Cp932ToUtf8(i));
+      EXPECT_EQ(items, (std::vector<std::string>{"面長さ", "2辺長さ", "長さ角度", "Ｌ面"}));
+      EXPECT_EQ(methods->curSel, c.method);
+    }
+  }
 }
 
 }  // namespace

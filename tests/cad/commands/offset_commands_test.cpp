@@ -429,5 +429,89 @@ TEST(Offset, EveryResultIsOneUndoStepThatRestoresTheDrawing) {
   }
 }
 
+// A circle picked alone is a path that starts and ends at its start point;
+// wherever it is picked (its start point too, where both ends lie) and
+// whatever the distances, each offset is the whole concentric circle (or
+// ellipse), never an empty piece between the two equal ends.  Arcs keep
+// their own sweep, also when picked right at an end.
+TEST(Offset, CirclesEllipsesAndArcsStayConcentricWhereverPicked) {
+  struct Case {
+    const char* what;
+    int command;
+    double start, sweep;  // of the circle, arc or ellipse (ratio 0.5, tilt 30)
+    bool ellipse;
+    double pickAngle;  // where on the figure the click lies
+    double d1, d2;
+    std::vector<double> wantR;  // the new figures' radii (semi-major axes)
+  };
+  const Case cases[] = {
+      {"circle at its start, a and -a", ID_OFFSET, 0, 360, false, 0, 3, -3, {23, 17}},
+      {"circle at its start, inwards", ID_OFFSET, 0, 360, false, 0, -3, 0, {17}},
+      {"circle at its start, far out", ID_OFFSET, 0, 360, false, 0, 30, 0, {50}},
+      {"circle at its start, in past the centre", ID_OFFSET, 0, 360, false, 0, -30, 30, {50}},
+      {"circle started at 90, there", ID_OFFSET, 90, 360, false, 90, 3, -3, {23, 17}},
+      {"circle started at 300, there", ID_OFFSET, 300, 360, false, 300, 3, -3, {23, 17}},
+      {"circle started at 90, at 0", ID_OFFSET, 90, 360, false, 0, 3, -3, {23, 17}},
+      {"circle at its top", ID_OFFSET, 0, 360, false, 90, 3, -3, {23, 17}},
+      {"circle at its bottom", ID_OFFSET, 0, 360, false, 270, -3, 0, {17}},
+      {"traced circle at its start", ID_TRACE_OFFSET, 0, 360, false, 0, 3, -3, {23, 17}},
+      {"traced circle at its top", ID_TRACE_OFFSET, 0, 360, false, 90, 3, 0, {23}},
+      {"ellipse at its start", ID_OFFSET, 0, 360, true, 0, 3, -3, {23, 17}},
+      {"ellipse at its start, inwards", ID_OFFSET, 0, 360, true, 0, -3, 0, {17}},
+      {"ellipse at its far end", ID_OFFSET, 0, 360, true, 180, 3, -3, {23, 17}},
+      {"arc at its start", ID_OFFSET, 0, 90, false, 0, 3, -3, {23, 17}},
+      {"arc at its end", ID_OFFSET, 0, 90, false, 90, 3, -3, {17, 23}},
+      {"arc nearer its start", ID_OFFSET, 30, 120, false, 60, 3, -3, {23, 17}},
+  };
+  const double cx = 10, cy = 5, r = 20, ratio = 0.5, tilt = 30;
+  for (const Case& c : cases) {
+    OffsetFixture f;
+    tagBPOINT pick;
+    const double a = c.pickAngle * M_PI / 180;
+    if (c.ellipse) {
+      tagFIGELLIPSE rec;
+      f.doc.FillFigHeadLinked(&rec.head, 0);
+      rec.arc = {cx, cy, r, c.start, c.sweep};
+      rec.ratio = ratio;
+      rec.tilt = tilt;
+      ASSERT_GE(f.doc.AppendEllipse(&rec, true), 0) << c.what;
+      const double t = tilt * M_PI / 180, x = r * std::cos(a), y = r * ratio * std::sin(a);
+      pick = {cx + x * std::cos(t) - y * std::sin(t), cy + x * std::sin(t) + y * std::cos(t)};
+    } else {
+      f.Arc(cx, cy, r, c.start, c.sweep);
+      pick = {cx + r * std::cos(a), cy + r * std::sin(a)};
+    }
+    f.Distances(c.d1, c.d2);
+    f.cmd(c.command);
+    f.click(pick.x, pick.y);
+    ASSERT_EQ(f.step(), 2) << c.what;
+    f.finish();
+    EXPECT_EQ(f.step(), 1) << c.what;
+    std::vector<tagBCIRC> made;
+    if (c.ellipse) {
+      for (int i = 1; i < f.doc.m_Ellipses.Count(); ++i) {
+        const tagFIGELLIPSE& e = f.doc.m_Ellipses[i];
+        made.push_back(e.arc);
+        // Both semi-axes change by the distance.
+        EXPECT_NEAR(e.arc.r * e.ratio - r * ratio, e.arc.r - r, 1e-9) << c.what;
+        EXPECT_NEAR(e.tilt, tilt, 1e-9) << c.what;
+      }
+    } else {
+      const std::vector<tagBCIRC> all = f.LiveCircles();
+      made.assign(all.begin() + 1, all.end());
+    }
+    ASSERT_EQ(made.size(), c.wantR.size()) << c.what;
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      EXPECT_NEAR(made[k].cx, cx, 1e-9) << c.what;
+      EXPECT_NEAR(made[k].cy, cy, 1e-9) << c.what;
+      EXPECT_NEAR(made[k].r, c.wantR[k], 1e-9) << c.what;
+      EXPECT_NEAR(made[k].sweep, c.sweep, 1e-6) << c.what;
+      if (c.sweep < 360) {
+        EXPECT_NEAR(GeoNormalizeAngle(made[k].start + 1e-9), c.start, 1e-6) << c.what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tv::cmdtest

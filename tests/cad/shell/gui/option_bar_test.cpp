@@ -53,6 +53,32 @@ TEST(OptionBarStrip, MirrorsTheModel) {
   EXPECT_TRUE(bar.Control(1222));
 }
 
+// A field's label with a mnemonic ("角取りの長さ(&4):", "XY辺(&3):") has the
+// field as its buddy: the "&" shows as an underline, not as a character,
+// and Alt with the letter takes the keyboard to the field.
+TEST(OptionBarStrip, LabelMnemonicsLeadToTheirFields) {
+  test::TestApp();
+  ResetNumberTables();
+  struct Case {
+    int command, strip, field;
+  };
+  for (const Case c : {Case{32861, 585, 1384}, Case{32861, 585, 1231}, Case{32863, 491, 1227},
+                       Case{32812, 417, 1631}}) {
+    OptionBarModel m;
+    m.command = static_cast<unsigned>(c.command);
+    CKoDialogBar bar(m);
+    m.BuildOptionBar(c.strip);
+    QWidget* field = bar.Control(c.field);
+    ASSERT_TRUE(field) << c.strip << " " << c.field;
+    auto* label =
+        qobject_cast<QLabel*>(field->property("optionLabel").value<QObject*>());
+    ASSERT_TRUE(label) << c.strip << " " << c.field;
+    EXPECT_EQ(label->text(), U(m.Find(c.field)->caption));
+    EXPECT_TRUE(label->text().contains(QLatin1Char('&'))) << c.strip << " " << c.field;
+    EXPECT_EQ(label->buddy(), field) << c.strip << " " << c.field;
+  }
+}
+
 TEST(OptionBarStrip, ActionsReachTheModel) {
   test::TestApp();
   ResetNumberTables();
