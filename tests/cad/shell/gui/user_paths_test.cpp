@@ -172,6 +172,7 @@ enum class UserStep {
   Key,         // a key on the view ("Esc", "Enter", "Ctrl+Z", "Ctrl+Y", "Delete")
   Press,       // a click on the option bar's button or check box `id`
   Type,        // a number typed into the option bar's box `id`, then Enter
+  Choose,      // the button `text` of the next window to open is clicked
   Entry,       // the next window to open gets this text, then OK ("" Esc)
   Expect,      // a check of the drawing or the screen
   Do,          // something the user does outside the drawing (a file chosen)
@@ -200,6 +201,9 @@ UserPathStep MakeUserStep(UserStep op, int id, double x, double y, std::string t
 UserPathStep Command(int id) { return MakeUserStep(UserStep::Command, id, 0, 0, {}); }
 UserPathStep ClickWorld(double x, double y) { return MakeUserStep(UserStep::ClickWorld, 0, x, y, {}); }
 UserPathStep Key(std::string k) { return MakeUserStep(UserStep::Key, 0, 0, 0, std::move(k)); }
+UserPathStep Choose(std::string button) {
+  return MakeUserStep(UserStep::Choose, 0, 0, 0, std::move(button));
+}
 UserPathStep Press(int control) { return MakeUserStep(UserStep::Press, control, 0, 0, {}); }
 UserPathStep Type(int control, std::string t) {
   return MakeUserStep(UserStep::Type, control, 0, 0, std::move(t));
@@ -307,6 +311,30 @@ void UserPathAnswerEntry(const std::vector<std::string>& fields) {
   timer->start();
 }
 
+// Clicks the button named `button` in the next window to open (a pop-up
+// window the program shows beside a tool bar button).
+void UserPathChoose(const std::string& button) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(10);
+  ++g_UserPathEntriesWaiting;
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, button, left = 300]() mutable {
+    QAbstractButton* hit = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible())
+        if (auto* b = w->findChild<QAbstractButton*>(QString::fromStdString(button))) hit = b;
+    if (!hit && --left > 0) return;
+    timer->stop();
+    timer->deleteLater();
+    --g_UserPathEntriesWaiting;
+    if (!hit) {
+      ADD_FAILURE() << "no window with button " << button << " opened";
+      return;
+    }
+    hit->click();
+  });
+  timer->start();
+}
+
 void UserPathClick(UserPathRun& r, double x, double y) {
   const DevPoint p = DcWorldToDevice(r.view->Context(), x, y);
   const QPoint at(p.x, p.y);
@@ -369,6 +397,9 @@ void RunUserPath(const UserPath& path) {
           QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
         else
           ADD_FAILURE() << "no control " << s.id << " on the option bar";
+        break;
+      case UserStep::Choose:
+        UserPathChoose(s.text);
         break;
       case UserStep::Entry:
         UserPathAnswerEntry(s.fields);
@@ -643,7 +674,9 @@ std::vector<UserPath> UserPaths() {
        Join({
            {Command(ID_SNAP_FREE_POINT)},
            TwoClickLine(100, 100, 200, 100),
-           {Command(ID_WRITE_LAYER_FIRST + 3), Command(32997)},
+           // Layer 3 from the layer menu, the second basic colour from the
+           // colour button's window.
+           {Command(ID_WRITE_LAYER_FIRST + 3), Choose("5102"), Command(ID_CYCLE_FIGURE_COLOR)},
            TwoClickLine(100, 150, 200, 150),
            {
                Expect("the new line on layer 3 in another colour",
@@ -661,8 +694,7 @@ std::vector<UserPath> UserPaths() {
                       [](UserPathRun& r) { return r.Doc().m_nCurLayer == 3; }),
                ExpectShown(150, 150),
            },
-       }),
-       "the path does not end: a window left open after the colour command, to be looked into"},
+       })},
       {"saved, closed, reopened from the recent list",
        Join({
            {Command(ID_SNAP_FREE_POINT)},
@@ -732,7 +764,9 @@ class UserPathTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(UserPathTest, WalksThePath) {
   const UserPath path = UserPaths()[GetParam()];
-  if (path.disabled) GTEST_SKIP() << path.name << ": " << path.disabled;
+  // CW_USER_PATHS_ALL=1 walks the held-back paths too.
+  if (path.disabled && !std::getenv("CW_USER_PATHS_ALL"))
+    GTEST_SKIP() << path.name << ": " << path.disabled;
   RunUserPath(path);
 }
 
