@@ -413,7 +413,8 @@ void RunUserPath(const UserPath& path) {
                                  << r->Engine().State().step << "\n  lines "
                                  << ::testing::PrintToString(UserPathLineTexts(*r))
                                  << "\n  circles " << LiveCircles(*r) << " texts "
-                                 << LiveTexts(*r) << " dimensions " << LiveDims(*r);
+                                 << LiveTexts(*r) << " dimensions " << LiveDims(*r)
+                                 << "\n  scale 1:" << r->Doc().m_dDisplayScale;
         break;
     }
     QApplication::processEvents();
@@ -484,7 +485,7 @@ std::vector<UserPath> UserPaths() {
        {
            Command(ID_SNAP_FREE_POINT),
            Command(ID_ANGLE_LINE),
-           Entry({"50", "30"}),
+           Entry({"5000", "30"}),  // millimetres of the drawing at 1:100
            ClickWorld(100, 100),
            Expect("a line 50 long at 30 degrees",
                   [](UserPathRun& r) {
@@ -498,9 +499,7 @@ std::vector<UserPath> UserPaths() {
            Command(ID_DELETE_FIGURES),
            ClickWorld(100 + 25 * std::cos(M_PI / 6), 100 + 25 * std::sin(M_PI / 6)),
            ExpectLines(0),
-       },
-       // enabled once typed lengths work
-       "the typed length is not yet taken in drawing units alike in every run"},
+       }},
       {"rectangle by two corners, picked by one side and deleted",
        {
            Command(ID_SNAP_FREE_POINT),
