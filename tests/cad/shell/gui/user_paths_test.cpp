@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -500,6 +501,24 @@ std::vector<UserPath> UserPaths() {
            ClickWorld(100 + 25 * std::cos(M_PI / 6), 100 + 25 * std::sin(M_PI / 6)),
            ExpectLines(0),
        }},
+      {"line of a typed length toward a click, picked and deleted",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_LINE_LENGTH_ANGLE),
+           Type(1384, "5000"),  // the length box, millimetres of the drawing at 1:100
+           ClickWorld(100, 100),
+           ClickWorld(300, 100),
+           Expect("a line 50 long toward the second click",
+                  [](UserPathRun& r) { return LiveLines(r) == 1 && HasLine(r, 100, 100, 150, 100); }),
+           ExpectShown(125, 100),
+           Key("Esc"),
+           ExpectIdle(),
+           Command(ID_DELETE_FIGURES),
+           ClickWorld(125, 100),
+           ExpectLines(0),
+       },
+       // enabled once typed lengths work
+       "the length box of this command is not on its option bar yet"},
       {"rectangle by two corners, picked by one side and deleted",
        {
            Command(ID_SNAP_FREE_POINT),
@@ -654,10 +673,19 @@ std::vector<UserPath> UserPaths() {
            {
                Remember(),
                Command(ID_CHAMFER),
-               Type(1231, "1000"),
+               Type(1384, "1000"),  // the chamfer's length
                ClickWorld(200, 100),
                ClickWorld(100, 200),
-               Expect("a chamfer line across the corner", [](UserPathRun& r) { return LiveLines(r) == 3; }),
+               // 10 along the chamfer at 45 degrees; the base line (picked
+               // first) keeps its end, as "最初の図形も変更" is off.
+               Expect("the second line cut back and the chamfer across the corner",
+                      [](UserPathRun& r) {
+                        const double k = 10 / std::sqrt(2.0);
+                        return LiveLines(r) == 3 && HasLine(r, 100, 100 + k, 100, 250) &&
+                               HasLine(r, 100, 100 + k, 100 + k, 100) &&
+                               HasLine(r, 100, 100, 250, 100);
+                      }),
+               ExpectShown(100 + 5 / std::sqrt(2.0), 100 + 5 / std::sqrt(2.0)),
                Command(ID_TWO_POINT_LINE),
                ClickWorld(300, 250),
                Key("Ctrl+Z"),
@@ -666,9 +694,7 @@ std::vector<UserPath> UserPaths() {
                Key("Ctrl+Y"),
                ExpectLines(3),
            },
-       }),
-       // enabled once typed lengths work
-       "the chamfer's typed length does not reach the command yet"},
+       })},
       {"layer and colour changed, then a line drawn",
        Join({
            {Command(ID_SNAP_FREE_POINT)},
@@ -769,8 +795,25 @@ TEST_P(UserPathTest, WalksThePath) {
   RunUserPath(path);
 }
 
+// Each path's test is named after the path.
+std::string UserPathTestName(const ::testing::TestParamInfo<std::size_t>& info) {
+  std::string n;
+  bool gap = false;
+  for (const char* c = UserPaths()[info.param].name; *c; ++c) {
+    const bool word = std::isalnum(static_cast<unsigned char>(*c));
+    if (!word) {
+      gap = true;
+      continue;
+    }
+    if (gap && !n.empty()) n += '_';
+    gap = false;
+    n += *c;
+  }
+  return n;
+}
+
 INSTANTIATE_TEST_SUITE_P(UserPaths, UserPathTest,
-                         ::testing::Range<std::size_t>(0, UserPaths().size()));
+                         ::testing::Range<std::size_t>(0, UserPaths().size()), UserPathTestName);
 
 }  // namespace
 }  // namespace tv::userpaths
