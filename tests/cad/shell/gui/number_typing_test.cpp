@@ -1,6 +1,7 @@
-// A number typed into a number box is the number typed: the boxes of the
-// option bar and of the number windows list the values used before, and a
-// typed "50" must not turn into a listed "5000" that begins with it.
+// A number or text typed into a box is the one typed: the boxes of the
+// option bar, of the number windows and of the text window list the values
+// used before, and a typed "50" must not turn into a listed "5000" that
+// begins with it.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -14,7 +15,9 @@
 
 #include "cad/engine/number_input.h"
 #include "cad/engine/option_bar_model.h"
+#include "cad/annotation/text_entry.h"
 #include "cad/shell/dialogs/param_dlgs.h"
+#include "cad/shell/dialogs/text_entry_dlgs.h"
 #include "cad/shell/widgets/option_bar.h"
 #include "gui_test_util.h"
 
@@ -30,39 +33,63 @@ QString TypedIntoNumberBox(QComboBox* box, const QString& text) {
   return box->lineEdit()->text();
 }
 
-TEST(NumberTyping, ATypedNumberIsNotCompletedFromTheList) {
+// What a case shows: the window to make active and the box in it.
+struct NumberTypingBox {
+  std::unique_ptr<QWidget> window;
+  QComboBox* box = nullptr;
+};
+
+TEST(NumberTyping, ATypedNumberOrTextIsNotCompletedFromTheList) {
   test::TestApp();
   ResetNumberTables();
-  const QStringList listed{QStringLiteral("5000"), QStringLiteral("1000.5"), QStringLiteral("30")};
+  const TextEntryEnv savedEntry = TextEntry();
+  TextEntry() = TextEntryEnv{};
+  TextEntry().bShowWordList = 0;
+  const QStringList listed{QStringLiteral("5000"), QStringLiteral("1000.5"), QStringLiteral("30"),
+                           QStringLiteral("1F plan")};
+  OptionBarModel model;
+  CText1Dlg textData;
+  textData.OnInitDialog();
   struct Case {
     const char* where;
-    std::function<QComboBox*(QWidget* parent, OptionBarModel& m)> make;
+    std::function<NumberTypingBox()> make;
   };
   const Case cases[] = {
       {"a number window's box",
-       [](QWidget* parent, OptionBarModel&) { return MakeNumberCombo(parent, 1001, kNumDistance); }},
+       [] {
+         NumberTypingBox b{std::make_unique<QWidget>()};
+         b.box = MakeNumberCombo(b.window.get(), 1001, kNumDistance);
+         return b;
+       }},
       {"the option bar's box",
-       [](QWidget* parent, OptionBarModel& m) {
-         m.command = 32804;
-         auto* bar = new CKoDialogBar(m, parent);
-         m.BuildOptionBar(407);
-         return qobject_cast<QComboBox*>(bar->Control(1222));
+       [&model] {
+         NumberTypingBox b{std::make_unique<QWidget>()};
+         model.command = 32804;
+         auto* bar = new CKoDialogBar(model, b.window.get());
+         model.BuildOptionBar(407);
+         b.box = qobject_cast<QComboBox*>(bar->Control(1222));
+         return b;
+       }},
+      {"the text window's box",
+       [&textData] {
+         auto w = std::make_unique<CText1Window>(textData);
+         QComboBox* c = w->Combo();
+         return NumberTypingBox{std::move(w), c};
        }},
   };
   for (const Case& c : cases) {
-    QWidget top;
-    OptionBarModel model;
-    QComboBox* box = c.make(&top, model);
-    ASSERT_NE(box, nullptr) << c.where;
-    box->clear();
-    box->addItems(listed);
-    top.show();
-    top.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&top)) << c.where;
-    for (const char* typed : {"50", "1000", "3"})
-      EXPECT_EQ(TypedIntoNumberBox(box, QString::fromLatin1(typed)).toStdString(), typed)
+    NumberTypingBox b = c.make();
+    ASSERT_NE(b.box, nullptr) << c.where;
+    b.box->clear();
+    b.box->addItems(listed);
+    b.window->show();
+    b.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.window.get())) << c.where;
+    for (const char* typed : {"50", "1000", "3", "1F"})
+      EXPECT_EQ(TypedIntoNumberBox(b.box, QString::fromLatin1(typed)).toStdString(), typed)
           << c.where;
   }
+  TextEntry() = savedEntry;
 }
 
 }  // namespace
