@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <deque>
@@ -632,7 +634,18 @@ std::vector<UserPath> UserPaths() {
            ClickWorld(100, 150),
            Entry({""}),
            ClickWorld(100, 200),
-           Expect("three texts", [](UserPathRun& r) { return LiveTexts(r) == 3; }),
+           Expect("the three texts typed",
+                  [](UserPathRun& r) {
+                    std::vector<std::string> t;
+                    const CDrawDoc& d = r.Doc();
+                    for (int i = 0; i < d.m_Texts.Count(); ++i)
+                      if (d.m_Texts[i].head.state >= 0 && d.m_Texts[i].attr.text)
+                        t.push_back(cw::Cp932ToUtf8(*d.m_Texts[i].attr.text));
+                    std::sort(t.begin(), t.end());
+                    std::vector<std::string> want{"一", "三", "二"};
+                    std::sort(want.begin(), want.end());
+                    return t == want;
+                  }),
            ExpectShown(101, 101, true, 8),
            Expect("the cancelled text is not placed",
                   [](UserPathRun& r) {
@@ -663,7 +676,23 @@ std::vector<UserPath> UserPaths() {
            ClickWorld(150, 100),
            ClickWorld(90, 90),
            ClickWorld(210, 170),
-           Expect("hatch lines inside the outline", [](UserPathRun& r) { return LiveLines(r) > 4; }),
+           Expect("hatch lines inside the outline, none outside",
+                  [](UserPathRun& r) {
+                    int inside = 0;
+                    const CDrawDoc& d = r.Doc();
+                    for (int i = 0; i < d.m_Lines.Count(); ++i) {
+                      const tagFIGLINE& l = d.m_Lines[i];
+                      if (l.head.state < 0) continue;
+                      for (const tagBPOINT& p : {l.line.p1, l.line.p2})
+                        if (p.x < 99 || p.x > 201 || p.y < 99 || p.y > 161) return false;
+                      const bool side = (std::abs(l.line.p1.x - l.line.p2.x) < 1e-6 &&
+                                         (std::abs(l.line.p1.x - 100) < 1 || std::abs(l.line.p1.x - 200) < 1)) ||
+                                        (std::abs(l.line.p1.y - l.line.p2.y) < 1e-6 &&
+                                         (std::abs(l.line.p1.y - 100) < 1 || std::abs(l.line.p1.y - 160) < 1));
+                      inside += !side;
+                    }
+                    return inside >= 3;
+                  }),
        }},
       {"chamfer of a corner, undone while a command runs, then redone",
        Join({
@@ -780,6 +809,20 @@ std::vector<UserPath> UserPaths() {
                     if (!p.waitForFinished(20000)) return false;
                     const QString out = QString::fromUtf8(p.readAllStandardOutput());
                     return out.contains(QRegularExpression("Pages:\\s+1\\b"));
+                  }),
+           Expect("the page shows the drawing",
+                  [](UserPathRun& r) {
+                    const fs::path stem = r.home / "walked-page";
+                    QProcess p;
+                    p.start("pdftoppm", {"-r", "50", "-png", "-singlefile",
+                                         QString::fromStdString((r.home / "walked.pdf").string()),
+                                         QString::fromStdString(stem.string())});
+                    if (!p.waitForFinished(30000)) return false;
+                    const QImage page(QString::fromStdString(stem.string() + ".png"));
+                    int dark = 0;
+                    for (int y = 0; y < page.height(); ++y)
+                      for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
+                    return dark > 500;
                   }),
        }},
   };
