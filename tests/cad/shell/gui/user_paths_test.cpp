@@ -137,8 +137,9 @@ bool HasLine(UserPathRun& r, double x1, double y1, double x2, double y2, double 
 }
 
 // Whether the view shows something other than its background around a
-// world point (the widget grabbed as the user sees it).
-bool ShownAt(UserPathRun& r, double x, double y, int radius = 1) {
+// world point (the widget grabbed as the user sees it); a clicked point
+// lies within a pixel or two of the one asked for.
+bool ShownAt(UserPathRun& r, double x, double y, int radius = 2) {
   QApplication::processEvents();
   const QImage shot = r.canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const DevPoint p = DcWorldToDevice(r.view->Context(), x, y);
@@ -447,7 +448,7 @@ UserPathStep ExpectIdle() {
   return Expect("no command runs, the idle prompt shows",
                 [](UserPathRun& r) { return r.Engine().nCommand == 0 && r.Prompt() == kIdlePrompt; });
 }
-UserPathStep ExpectShown(double x, double y, bool shown = true, int radius = 1) {
+UserPathStep ExpectShown(double x, double y, bool shown = true, int radius = 2) {
   return Expect(std::string(shown ? "the view shows " : "the view shows nothing at ") +
                     std::to_string(x) + "," + std::to_string(y),
                 [=](UserPathRun& r) { return ShownAt(r, x, y, radius) == shown; });
