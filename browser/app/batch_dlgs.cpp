@@ -184,8 +184,10 @@ CTextReplaceDlg::CTextReplaceDlg(int version, const std::string& sourceFolder, b
   auto* f1 = new QFormLayout(p1);
   search_ = new QComboBox(p1);
   search_->setEditable(true);
+  search_->setCompleter(nullptr);
   replace_ = new QComboBox(p1);
   replace_->setEditable(true);
+  replace_->setCompleter(nullptr);
   for (const auto& h : history) {
     search_->addItem(Q(h));
     replace_->addItem(Q(h));

@@ -66,6 +66,7 @@ CCommandDlg::CCommandDlg(bool addMode, const std::vector<std::string>& typeExts,
   auto* grid = new QGridLayout(this);
   ext_ = new QComboBox(this);
   ext_->setEditable(true);
+  ext_->setCompleter(nullptr);
   for (const auto& e : typeExts) ext_->addItem(Q(e).toUpper());
   ext_->setEditText(QString());
   ext_->setEnabled(addMode);

@@ -63,6 +63,7 @@ CFileExtDlg::CFileExtDlg(ViewerSettings& s, QWidget* parent) : QDialog(parent), 
   grid->addWidget(new QLabel(QStringLiteral("拡張子(&E):"), this), 6, 0);
   customBox_ = new QComboBox(this);
   customBox_->setEditable(true);
+  customBox_->setCompleter(nullptr);
   for (const std::string& e : s.optionExt) customBox_->addItem(QString::fromStdString(e).toUpper());
   // The custom text starts empty; the history shows its first entry.
   if (customBox_->count()) customBox_->setCurrentIndex(0);

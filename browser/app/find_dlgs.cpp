@@ -114,10 +114,12 @@ CFindFolderDlg::CFindFolderDlg(CViewerApp& app, QWidget* parent) : QDialog(paren
   auto* grid = new QGridLayout(this);
   place_ = new QComboBox(this);
   place_->setEditable(true);
+  place_->setCompleter(nullptr);
   place_->addItems(InitialPlaces());
   place_->setMinimumWidth(260);
   ext_ = new QComboBox(this);
   ext_->setEditable(true);
+  ext_->setCompleter(nullptr);
   auto* browse = new QPushButton(QStringLiteral("参照(&R)..."), this);
   auto* l1 = new QLabel(QStringLiteral("探す場所(&L):"), this);
   l1->setBuddy(place_);
@@ -271,6 +273,7 @@ CFindFileDlg::CFindFileDlg(CViewerApp& app, QWidget* parent) : QDialog(parent), 
   refineRadio_ = new QRadioButton(QStringLiteral("絞込検索(&A)"), method);
   place_ = new QComboBox(method);
   place_->setEditable(true);
+  place_->setCompleter(nullptr);
   place_->addItems(InitialPlaces());
   place_->setMinimumWidth(240);
   sub_ = new QCheckBox(QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞも検索する(&S)"), method);
@@ -287,11 +290,13 @@ CFindFileDlg::CFindFileDlg(CViewerApp& app, QWidget* parent) : QDialog(parent), 
   auto* cg = new QGridLayout(crit);
   name_ = new QComboBox(crit);
   name_->setEditable(true);
+  name_->setCompleter(nullptr);
   ext_ = new QComboBox(crit);
   for (const char* f : kFindFormatNames) ext_->addItem(QString::fromLatin1(f));
   item_ = new QComboBox(crit);
   text_ = new QComboBox(crit);
   text_->setEditable(true);
+  text_->setCompleter(nullptr);
   cg->addWidget(new QLabel(QStringLiteral("ﾌｧｲﾙ名(&N):"), crit), 0, 0);
   cg->addWidget(name_, 0, 1);
   cg->addWidget(new QLabel(QStringLiteral("拡張子(&E):"), crit), 0, 2);

@@ -257,6 +257,7 @@ CPrintListDlg::CPrintListDlg(QPrinter* printer, QWidget* parent) : CPrintBaseDlg
   fontSize_ = new QComboBox;
   fontSize_->setObjectName(QStringLiteral("fontSize"));
   fontSize_->setEditable(true);
+  fontSize_->setCompleter(nullptr);
   for (int s : kFontSizes) fontSize_->addItem(QString::number(s));
   fl->addWidget(new QLabel(QStringLiteral("サイズ")), 1, 0);
   fl->addWidget(fontSize_, 1, 1);

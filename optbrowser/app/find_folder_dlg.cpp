@@ -36,6 +36,7 @@ CFindFolderDlg::CFindFolderDlg(QWidget* parent) : QDialog(parent) {
   auto* placeLabel = new QLabel(QStringLiteral("探す場所:"), this);
   place_ = new QComboBox(this);
   place_->setEditable(true);
+  place_->setCompleter(nullptr);
   place_->setInsertPolicy(QComboBox::InsertAlphabetically);
   place_->setCompleter(nullptr);  // a typed place is taken as typed
   place_->addItem(QStringLiteral("/"));

@@ -78,6 +78,7 @@ SetupFolderPage::SetupFolderPage(Installer& installer, QWidget* parent)
   combo_ = new QComboBox(this);
   combo_->setObjectName("folderCombo");
   combo_->setEditable(true);
+  combo_->setCompleter(nullptr);
   combo_->setMinimumWidth(360);
   browse_ = new QPushButton("参照(&B)...", this);
   auto* box = new QVBoxLayout(this);

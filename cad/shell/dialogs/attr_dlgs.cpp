@@ -342,6 +342,7 @@ CAddLayerNameDlg::CAddLayerNameDlg(const LayerNameAttrEdit& e, const QStringList
   auto* form = new QGridLayout;
   name_ = new QComboBox(this);
   name_->setEditable(true);
+  name_->setCompleter(nullptr);
   name_->setObjectName(QStringLiteral("1542"));
   name_->addItems(names);
   name_->setEditText(U(e.name));

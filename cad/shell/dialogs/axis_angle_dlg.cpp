@@ -31,6 +31,7 @@ CSetAngleDlg::CSetAngleDlg(CSetAngleDlgData& data, QWidget* parent)
   auto* angleRow = new QHBoxLayout;
   angle_ = DlgControl(new QComboBox(this), kIdcAxisAngle);
   angle_->setEditable(true);
+  angle_->setCompleter(nullptr);
   angle_->setEditText(QString::fromStdString(data.angleText));
   auto* angleLabel = new QLabel(QStringLiteral("角度:"), this);
   angleLabel->setBuddy(angle_);

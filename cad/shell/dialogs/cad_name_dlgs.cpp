@@ -117,6 +117,7 @@ CCadFileNameDlg::CCadFileNameDlg(std::vector<CadKindSection> list, QWidget* pare
   label(QStringLiteral("&1 ﾗｲﾌｻｲｸﾙ:"), life_);
   serial_ = Named(new QComboBox(this), 1091);
   serial_->setEditable(true);
+  serial_->setCompleter(nullptr);
   label(QStringLiteral("&2 整理番号:"), serial_, QStringLiteral("(0-9, A-Z)"));
   kind_ = Named(new QComboBox(this), 1092);
   label(QStringLiteral("&3 図面種類:"), kind_);
@@ -134,6 +135,7 @@ CCadFileNameDlg::CCadFileNameDlg(std::vector<CadKindSection> list, QWidget* pare
   label(QStringLiteral("&4 図面番号:"), numberRow, QStringLiteral("(1-999)"));
   revision_ = Named(new QComboBox(this), 1093);
   revision_->setEditable(true);
+  revision_->setCompleter(nullptr);
   label(QStringLiteral("&5 改定履歴:"), revision_, QStringLiteral("(0-9, A-Z)"));
   top->addLayout(g);
   allLines_ = Named(new QListWidget(this), 1603);

@@ -498,6 +498,7 @@ CDxfPaperScaleDlg::CDxfPaperScaleDlg(QWidget* parent) : CBaseDialog(691, parent)
   g->addWidget(RadioPair(this, QString(), lowerLeft, centre), 2, 0, 1, 2);
   scaleBox = Named(new QComboBox(this), 1232);
   scaleBox->setEditable(true);
+  scaleBox->setCompleter(nullptr);
   ComboAddScaleList(scaleBox);
   auto* scaleLabel = new QLabel(QStringLiteral("尺度(&S):"), this);
   scaleLabel->setBuddy(scaleBox);

@@ -692,11 +692,13 @@ CImgExportPage::CImgExportPage(QWidget* parent) : CConvPage(688, QStringLiteral(
   byDpi = Radio(this, 1121, QStringLiteral("dpiを指定して図面全体を保存(&D)"));
   pixels = Named(new QComboBox(this), 1787);
   pixels->setEditable(true);
+  pixels->setCompleter(nullptr);
   pixels->addItems({QStringLiteral("320"), QStringLiteral("640"), QStringLiteral("800"),
                     QStringLiteral("1024"), QStringLiteral("1280"), QStringLiteral("1600"),
                     QStringLiteral("2048"), QStringLiteral("3200"), QStringLiteral("3840")});
   dpi = Named(new QComboBox(this), 1788);
   dpi->setEditable(true);
+  dpi->setCompleter(nullptr);
   dpi->addItems({QStringLiteral("72"), QStringLiteral("96"), QStringLiteral("120"),
                  QStringLiteral("200"), QStringLiteral("300"), QStringLiteral("400")});
   auto* method = new QGroupBox(this);

@@ -38,6 +38,7 @@ QComboBox* MakeKeyCombo(QWidget* parent) {
   auto* key = new QComboBox(parent);
   key->setObjectName(QStringLiteral("1354"));
   key->setEditable(true);
+  key->setCompleter(nullptr);
   key->setInsertPolicy(QComboBox::NoInsert);
   ComboAddKeyChars(key);
   key->setCurrentIndex(-1);

@@ -178,6 +178,7 @@ CAddKeyDlg::CAddKeyDlg(const custom::KeyTable& plain, const custom::KeyTable& sh
   chooser_.Build(this, false);
   key_ = DlgControl(new QComboBox(this), kIdcCustKey);
   key_->setEditable(true);
+  key_->setCompleter(nullptr);
   for (int i = 0; i < custom::kUserKeys; ++i)
     key_->addItem(QString(QLatin1Char(custom::KeyCharOfIndex(i))));
   key_->lineEdit()->setMaxLength(1);

@@ -81,6 +81,7 @@ QComboBox* TextCombo(QWidget* parent, const char* name, const std::vector<std::s
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
   c->setEditable(true);
+  c->setCompleter(nullptr);
   c->setInsertPolicy(QComboBox::NoInsert);
   for (const std::string& h : items) c->addItem(Q(h));
   c->setEditText(Q(text));

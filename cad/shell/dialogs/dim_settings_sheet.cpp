@@ -42,6 +42,7 @@ std::string Ascii(const QComboBox* c) { return c->currentText().trimmed().toStdS
 QComboBox* MmCombo(QWidget* parent, const std::string& text) {
   auto* c = new QComboBox(parent);
   c->setEditable(true);
+  c->setCompleter(nullptr);
   c->setInsertPolicy(QComboBox::NoInsert);
   FillMmCombo([c](const std::string& t) { c->addItem(FromCp932(t)); });
   c->setEditText(Q(text));
@@ -736,6 +737,7 @@ class DimToleranceDialog : public CMoveDialog {
     lower_ = new QComboBox(this);
     for (QComboBox* c : {upper_, lower_}) {
       c->setEditable(true);
+      c->setCompleter(nullptr);
       c->setInsertPolicy(QComboBox::NoInsert);
       FillMmCombo([c](const std::string& t) { c->addItem(FromCp932(t)); });
     }

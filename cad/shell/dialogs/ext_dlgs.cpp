@@ -58,6 +58,7 @@ CExecuteBatDlg::CExecuteBatDlg(const std::string& caption, const std::string& de
   auto* label = new QLabel(QStringLiteral("引数(&A):"), this);
   args_ = DlgControl(new QComboBox(this), 1598);
   args_->setEditable(true);
+  args_->setCompleter(nullptr);
   for (const std::string& h : history) args_->addItem(Q(h));
   args_->setCurrentText(QString());
   label->setBuddy(args_);

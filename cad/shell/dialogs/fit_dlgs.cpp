@@ -24,6 +24,7 @@ namespace {
 QComboBox* DistanceCombo(QWidget* parent, int id, const std::string& valueCp932) {
   auto* c = DlgControl(new QComboBox(parent), id);
   c->setEditable(true);
+  c->setCompleter(nullptr);
   c->setInsertPolicy(QComboBox::NoInsert);
   FillDistanceCombo([c](const std::string& t) {
     c->addItem(QString::fromStdString(cw::Cp932ToUtf8(t)));

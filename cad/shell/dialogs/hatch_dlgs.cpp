@@ -121,6 +121,7 @@ class CHattingDlg : public CBaseDialog {
     angle_ = new QComboBox(this);
     angle_->setObjectName(QString::number(kIdcHatAngle));
     angle_->setEditable(true);
+    angle_->setCompleter(nullptr);
     angle_->setInsertPolicy(QComboBox::NoInsert);
     angle_->setToolTip(QStringLiteral("-360 < A < 360 の角度を入力"));
     FillAngleCombo([this](const std::string& t) { angle_->addItem(FromCp932(t)); });
@@ -241,6 +242,7 @@ class CChangeHatDlg : public CBaseDialog {
       auto* c = new QComboBox(this);
       c->setObjectName(QString::number(id));
       c->setEditable(true);
+      c->setCompleter(nullptr);
       c->setInsertPolicy(QComboBox::NoInsert);
       FillDistanceCombo([c](const std::string& t) { c->addItem(FromCp932(t)); });
       c->setEditText(Q(text));

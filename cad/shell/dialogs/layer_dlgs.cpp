@@ -179,6 +179,7 @@ CScaleClassDlg::CScaleClassDlg(QWidget* parent) : CBaseDialog(657, parent) {
   scale_ = new QComboBox(this);
   scale_->setObjectName(QStringLiteral("1232"));
   scale_->setEditable(true);
+  scale_->setCompleter(nullptr);
   ComboAddScaleList(scale_);
   row->addWidget(scale_);
   top->addLayout(row);

@@ -86,6 +86,7 @@ QComboBox* LabeledCombo(QWidget* owner, QBoxLayout* into, const QString& label, 
   auto* row = new QHBoxLayout;
   auto* c = Named(new QComboBox(owner), id);
   c->setEditable(editable);
+  if (editable) c->setCompleter(nullptr);
   auto* l = new QLabel(label, owner);
   l->setBuddy(c);
   row->addWidget(l);

@@ -47,6 +47,7 @@ void SetCp932Text(QLineEdit* edit, const std::string& textCp932) {
 QComboBox* MakeNumberCombo(QWidget* parent, int id, int kind) {
   auto* c = DlgControl(new QComboBox(parent), id);
   c->setEditable(true);
+  c->setCompleter(nullptr);
   c->setInsertPolicy(QComboBox::NoInsert);
   for (const std::string& s : NumberComboTexts(kind))
     c->addItem(QString::fromStdString(cw::Cp932ToUtf8(s)));

@@ -184,6 +184,7 @@ CParameKeyDlg::CParameKeyDlg(PrmNumberAsk& ask, QWidget* parent, bool fromValues
   value_ = DlgControl(new QComboBox(this), 1090);
   value_->setObjectName(QStringLiteral("value"));
   value_->setEditable(true);
+  value_->setCompleter(nullptr);
   value_->setInsertPolicy(QComboBox::NoInsert);
   if (ask.list.size() >= 2) {
     for (double v : ask.list) value_->addItem(U(PrmValueText(v)));
@@ -242,6 +243,7 @@ CParameKeyStringDlg::CParameKeyStringDlg(const std::string& prompt, const std::s
   text_ = DlgControl(new QComboBox(this), 1598);
   text_->setObjectName(QStringLiteral("text"));
   text_->setEditable(true);
+  text_->setCompleter(nullptr);
   text_->setInsertPolicy(QComboBox::NoInsert);
   FillChoices(text_, choices);
   text_->setEditText(FromCp932(value));
@@ -359,6 +361,7 @@ CParameValueDlg::CParameValueDlg(const std::string& path, double& angle, QWidget
   angleBox_ = DlgControl(new QComboBox(this), 1214);
   angleBox_->setObjectName(QStringLiteral("angle"));
   angleBox_->setEditable(true);
+  angleBox_->setCompleter(nullptr);
   angleBox_->setInsertPolicy(QComboBox::NoInsert);
   FillAngleCombo([this](const std::string& s) { angleBox_->addItem(FromCp932(s)); });
   angleBox_->setEditText(U(PrmValueText(angle)));

@@ -437,6 +437,7 @@ CPartDlg::CPartDlg(CPartDlgData& data, bool yFirst, PartPlacementValues& values,
   angle_ = new QComboBox(this);
   angle_->setObjectName(QStringLiteral("angle"));
   angle_->setEditable(true);
+  angle_->setCompleter(nullptr);
   FillAngleCombo([this](const std::string& t) { angle_->addItem(FromCp932(t)); });
   angle_->setEditText(U(data_.angleText));
   auto* angleLabel = new QLabel(QStringLiteral("角度(&A):"), this);
@@ -446,6 +447,7 @@ CPartDlg::CPartDlg(CPartDlgData& data, bool yFirst, PartPlacementValues& values,
   factor_ = new QComboBox(this);
   factor_->setObjectName(QStringLiteral("factor"));
   factor_->setEditable(true);
+  factor_->setCompleter(nullptr);
   FillXyScaleCombo([this](const std::string& t) { factor_->addItem(FromCp932(t)); });
   factor_->setEditText(U(data_.factorText));
   auto* factorLabel = new QLabel(QStringLiteral("倍率(&S):"), this);

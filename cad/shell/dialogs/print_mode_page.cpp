@@ -478,6 +478,7 @@ CPrintRevPage::CPrintRevPage(PrintSheetEnv& env, QWidget* parent) : CPrintPage(6
   precisionCombo = new QComboBox(this);
   precisionCombo->setObjectName(QStringLiteral("1803"));
   precisionCombo->setEditable(true);
+  precisionCombo->setCompleter(nullptr);
   for (int p = 100; p >= 20; p -= 10) precisionCombo->addItem(QString::number(p));
   bitsCombo = new QComboBox(this);
   bitsCombo->setObjectName(QStringLiteral("1225"));

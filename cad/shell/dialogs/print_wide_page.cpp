@@ -135,6 +135,7 @@ CPrintWidePage::CPrintWidePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
     }
     auto* box = new QComboBox(this);
     box->setEditable(true);
+    box->setCompleter(nullptr);
     box->setObjectName(QString::number(1090 + p));
     for (int w = 1; w <= 16; ++w)
       if (doc.m_WidthMm[static_cast<std::size_t>(w)] >= 0)

@@ -52,6 +52,7 @@ QComboBox* EditCombo(QWidget* parent, const char* id) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(id));
   c->setEditable(true);
+  c->setCompleter(nullptr);
   return c;
 }
 

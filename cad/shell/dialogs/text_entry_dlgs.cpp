@@ -56,6 +56,7 @@ QAction* ToolAction(QToolBar* bar, const QString& text, int id) {
 QComboBox* HistoryCombo(const std::vector<std::string>& items, QWidget* parent, int id) {
   auto* c = DlgControl(new QComboBox(parent), id);
   c->setEditable(true);
+  c->setCompleter(nullptr);
   c->setInsertPolicy(QComboBox::NoInsert);
   c->setMinimumWidth(320);
   for (const std::string& s : items) c->addItem(Q(s));

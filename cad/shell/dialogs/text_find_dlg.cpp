@@ -26,6 +26,7 @@ CTextFindDlg::CTextFindDlg(CTextFindDlgData& data, QWidget* parent)
   auto* label = new QLabel(QStringLiteral("検索する文字列(&M):"), this);
   text_ = new QComboBox(this);
   text_->setEditable(true);
+  text_->setCompleter(nullptr);
   text_->setInsertPolicy(QComboBox::NoInsert);
   text_->setMinimumContentsLength(30);
   for (const std::string& h : data.history) text_->addItem(FromCp932(h));

@@ -346,7 +346,10 @@ CTextInfoPage::CTextInfoPage(TextInfoValues& values, QWidget* parent)
   setWindowTitle(QStringLiteral("文字情報"));
   angle_ = new QComboBox;
   spacing_ = new QComboBox;
-  for (QComboBox* c : {angle_, spacing_}) c->setEditable(true);
+  for (QComboBox* c : {angle_, spacing_}) {
+    c->setEditable(true);
+    c->setCompleter(nullptr);
+  }
   FillAngleCombo([this](const std::string& t) { angle_->addItem(FromCp932(t.c_str())); });
   FillMmCombo([this](const std::string& t) { spacing_->addItem(FromCp932(t.c_str())); });
   angle_->setEditText(G(values.angle));

@@ -160,6 +160,8 @@ QWidget* CKoDialogBar::Make(const OptionControl& c) {
       }
       auto* cb = new OptionCombo(model_, id, this);
       cb->setEditable(c.kind == Kind::Combo);
+      // What is typed stays as typed: no completion from the listed values.
+      if (cb->isEditable()) cb->setCompleter(nullptr);
       cb->setInsertPolicy(QComboBox::NoInsert);
       cb->setMinimumWidth(c.width);
       cb->setMaxVisibleItems(24);

@@ -1,0 +1,863 @@
+// Whole user paths through the started program: the real frame, view and
+// command tree offscreen, driven only by what a user does (a menu command,
+// a click in the drawing at a world point, a key on the view, a number typed
+// into the option bar, an answer to a window that opens) and checked after
+// each step on the drawing and on the screen (the prompt, the view's
+// pixels, the undo item).  Each path is a table of steps.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/annotation/text_entry.h"
+#include "cad/engine/command_engine.h"
+#include "cad/engine/draw_context.h"
+#include "cad/model/draw_doc.h"
+#include "cad/res/ids/command_ids.h"
+#include "cad/session/draw_session.h"
+#include "cad/shell/dialogs/line_dlgs.h"
+#include "cad/shell/dialogs/text_entry_dlgs.h"
+#include "cad/shell/frame/draw_app.h"
+#include "cad/shell/frame/file_commands.h"
+#include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/menu_bar.h"
+#include "cad/shell/frame/print_job.h"
+#include "cad/shell/frame/status_bar.h"
+#include "cad/shell/settings/recent_files.h"
+#include "cad/shell/view/draw_view.h"
+#include "cad/shell/widgets/option_bar.h"
+#include "gui_test_util.h"
+#include "platform/cp932.h"
+
+namespace tv::userpaths {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the program under the user's hands -------------------------------------------------
+
+// Answers the file dialogs with the paths queued.
+class UserPathFileDialog : public FileDialogUi {
+ public:
+  std::deque<std::string> answers;
+  FileDialogResult Run(const FileDialogSetup&) override {
+    FileDialogResult r;
+    if (answers.empty()) return r;
+    r.outcome = FileDialogResult::Ok;
+    r.path = answers.front();
+    answers.pop_front();
+    r.currentFolder = fs::path(r.path).parent_path().string();
+    r.selectedFilter = 1;
+    return r;
+  }
+};
+
+struct UserPathRun {
+  fs::path home;
+  std::unique_ptr<CDrawApp> app;
+  CMainFrame* frame = nullptr;
+  CDrawView* view = nullptr;
+  QWidget* canvas = nullptr;
+  UserPathFileDialog files;
+  // What the last step left to compare with (a snapshot of the drawing).
+  std::vector<std::string> remembered;
+
+  CDrawDoc& Doc() { return view->Session().doc; }
+  CommandEngine& Engine() { return view->Session().engine; }
+  QString Prompt() const { return frame->StatusBar()->GetPaneText(0); }
+};
+
+// The live records of a store.
+template <class Store>
+int UserPathLive(const Store& s) {
+  int n = 0;
+  for (int i = 0; i < s.Count(); ++i) n += s[i].head.state >= 0;
+  return n;
+}
+
+int LiveLines(UserPathRun& r) { return UserPathLive(r.Doc().m_Lines); }
+int LiveCircles(UserPathRun& r) { return UserPathLive(r.Doc().m_Circles); }
+int LiveTexts(UserPathRun& r) { return UserPathLive(r.Doc().m_Texts); }
+int LiveDims(UserPathRun& r) { return UserPathLive(r.Doc().m_Dims); }
+
+// Every live line, rounded, as text (for comparing two states).
+std::vector<std::string> UserPathLineTexts(UserPathRun& r) {
+  std::vector<std::string> v;
+  const CDrawDoc& d = r.Doc();
+  auto num = [](double x) { return std::to_string(std::lround(x * 1000)); };
+  for (int i = 0; i < d.m_Lines.Count(); ++i) {
+    const tagFIGLINE& l = d.m_Lines[i];
+    if (l.head.state < 0) continue;
+    std::string a = num(l.line.p1.x) + "," + num(l.line.p1.y);
+    std::string b = num(l.line.p2.x) + "," + num(l.line.p2.y);
+    if (b < a) std::swap(a, b);
+    v.push_back(a + " " + b + " L" + std::to_string(l.head.layer) + " C" +
+                std::to_string(l.head.color));
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Clicks land on whole pixels: a point is the clicked one within a pixel or two.
+bool HasLine(UserPathRun& r, double x1, double y1, double x2, double y2, double tol = 1) {
+  const CDrawDoc& d = r.Doc();
+  for (int i = 0; i < d.m_Lines.Count(); ++i) {
+    const tagFIGLINE& l = d.m_Lines[i];
+    if (l.head.state < 0) continue;
+    auto at = [tol](tagBPOINT p, double x, double y) {
+      return std::abs(p.x - x) <= tol && std::abs(p.y - y) <= tol;
+    };
+    if ((at(l.line.p1, x1, y1) && at(l.line.p2, x2, y2)) ||
+        (at(l.line.p1, x2, y2) && at(l.line.p2, x1, y1)))
+      return true;
+  }
+  return false;
+}
+
+// Whether the view shows something other than its background around a
+// world point (the widget grabbed as the user sees it); a clicked point
+// lies within a pixel or two of the one asked for.
+bool ShownAt(UserPathRun& r, double x, double y, int radius = 2) {
+  QApplication::processEvents();
+  const QImage shot = r.canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const DevPoint p = DcWorldToDevice(r.view->Context(), x, y);
+  const QRgb bg = shot.pixel(2, 2) & 0xFFFFFF;
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx) {
+      const int px = p.x + dx, py = p.y + dy;
+      if (px < 0 || py < 0 || px >= shot.width() || py >= shot.height()) continue;
+      if ((shot.pixel(px, py) & 0xFFFFFF) != bg) return true;
+    }
+  return false;
+}
+
+// The menu item of a command as the menu shows it when opened.
+QAction* UserPathMenuItem(UserPathRun& r, unsigned id) {
+  for (QAction* b : r.frame->MenuBar()->actions()) {
+    if (!b->menu()) continue;
+    QMetaObject::invokeMethod(b->menu(), "aboutToShow");
+    if (QAction* a = FindMenuAction(b->menu(), id)) return a;
+  }
+  return nullptr;
+}
+
+bool UndoItemEnabled(UserPathRun& r) {
+  QAction* a = UserPathMenuItem(r, ID_EDIT_UNDO);
+  return a && a->isEnabled();
+}
+
+// ---- the step language ------------------------------------------------------------------
+
+enum class UserStep {
+  Command,     // a command by its menu id
+  ClickWorld,  // a left click in the drawing at a world point
+  Key,         // a key on the view ("Esc", "Enter", "Ctrl+Z", "Ctrl+Y", "Delete")
+  Press,       // a click on the option bar's button or check box `id`
+  Type,        // a number typed into the option bar's box `id`, then Enter
+  Choose,      // the button `text` of the next window to open is clicked
+  Entry,       // the next window to open gets this text, then OK ("" Esc)
+  Expect,      // a check of the drawing or the screen
+  Do,          // something the user does outside the drawing (a file chosen)
+};
+
+struct UserPathStep {
+  UserStep op;
+  int id = 0;
+  double x = 0, y = 0;
+  std::string text;
+  std::function<bool(UserPathRun&)> check;
+  std::vector<std::string> fields;
+};
+
+UserPathStep MakeUserStep(UserStep op, int id, double x, double y, std::string text,
+                          std::function<bool(UserPathRun&)> check = {}) {
+  UserPathStep s;
+  s.op = op;
+  s.id = id;
+  s.x = x;
+  s.y = y;
+  s.text = std::move(text);
+  s.check = std::move(check);
+  return s;
+}
+UserPathStep Command(int id) { return MakeUserStep(UserStep::Command, id, 0, 0, {}); }
+UserPathStep ClickWorld(double x, double y) { return MakeUserStep(UserStep::ClickWorld, 0, x, y, {}); }
+UserPathStep Key(std::string k) { return MakeUserStep(UserStep::Key, 0, 0, 0, std::move(k)); }
+UserPathStep Choose(std::string button) {
+  return MakeUserStep(UserStep::Choose, 0, 0, 0, std::move(button));
+}
+UserPathStep Press(int control) { return MakeUserStep(UserStep::Press, control, 0, 0, {}); }
+UserPathStep Type(int control, std::string t) {
+  return MakeUserStep(UserStep::Type, control, 0, 0, std::move(t));
+}
+// The fields of the next window to open, in order ({""}: cancelled by Esc).
+UserPathStep Entry(std::vector<std::string> fields) {
+  UserPathStep s = MakeUserStep(UserStep::Entry, 0, 0, 0, {});
+  s.fields = std::move(fields);
+  return s;
+}
+UserPathStep Expect(std::string what, std::function<bool(UserPathRun&)> f) {
+  return MakeUserStep(UserStep::Expect, 0, 0, 0, std::move(what), std::move(f));
+}
+UserPathStep Do(std::string what, std::function<bool(UserPathRun&)> f) {
+  return MakeUserStep(UserStep::Do, 0, 0, 0, std::move(what), std::move(f));
+}
+
+struct UserPath {
+  const char* name;
+  std::vector<UserPathStep> steps;
+  const char* disabled = nullptr;  // why the path is not walked yet
+};
+
+void UserPathKey(UserPathRun& r, const std::string& k) {
+  struct KeyName {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  };
+  static const KeyName keys[] = {
+      {"Esc", Qt::Key_Escape, Qt::NoModifier},     {"Enter", Qt::Key_Return, Qt::NoModifier},
+      {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},  {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier},
+      {"Delete", Qt::Key_Delete, Qt::NoModifier},  {"End", Qt::Key_End, Qt::NoModifier},
+  };
+  for (const KeyName& n : keys)
+    if (k == n.name) {
+      // The keys go where the keyboard is: the drawing after a click in it.
+      QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : r.canvas;
+      QTest::keyClick(to, n.key, n.mods);
+      return;
+    }
+  ADD_FAILURE() << "no key " << k;
+}
+
+void UserPathType(UserPathRun& r, int control, const std::string& text) {
+  QWidget* w = r.frame->OptionStrip()->Control(control);
+  auto* box = qobject_cast<QComboBox*>(w);
+  QLineEdit* edit = box ? box->lineEdit() : qobject_cast<QLineEdit*>(w);
+  if (!edit) {
+    ADD_FAILURE() << "no box " << control << " on the option bar";
+    return;
+  }
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromStdString(text));
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Windows still to be answered.
+int g_UserPathEntriesWaiting = 0;
+
+// Answers the next window that opens modally: its fields typed in order
+// and OK (the text window's own OK button, else Enter), or Esc when the
+// only field is empty.
+void UserPathAnswerEntry(const std::vector<std::string>& fields) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(10);
+  ++g_UserPathEntriesWaiting;
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, fields, left = 300]() mutable {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m && --left > 0) return;
+    timer->stop();
+    timer->deleteLater();
+    --g_UserPathEntriesWaiting;
+    if (!m) {
+      ADD_FAILURE() << "no window opened for " << (fields.empty() ? "" : fields[0]);
+      return;
+    }
+    const bool cancel = fields.size() == 1 && fields[0].empty();
+    std::vector<QComboBox*> boxes;
+    if (auto* t = qobject_cast<CText1Window*>(m)) boxes = {t->Combo()};
+    else if (auto* a = qobject_cast<CLineAngleDlg*>(m)) boxes = {a->LengthCombo(), a->AngleCombo()};
+    else
+      for (QComboBox* b : m->findChildren<QComboBox*>())
+        if (b->isEditable()) boxes.push_back(b);
+    if (cancel) {
+      if (!boxes.empty()) boxes[0]->setEditText(QStringLiteral("捨てる文字"));
+      QTest::keyClick(m, Qt::Key_Escape);
+      return;
+    }
+    for (std::size_t i = 0; i < fields.size() && i < boxes.size(); ++i) {
+      const QString t = QString::fromStdString(fields[i]);
+      boxes[i]->setFocus();
+      boxes[i]->lineEdit()->selectAll();
+      // Keys for what a keyboard types directly; an input method's result
+      // arrives as the whole text.
+      bool ascii = true;
+      for (QChar c : t) ascii = ascii && c.unicode() < 128;
+      if (ascii) QTest::keyClicks(boxes[i]->lineEdit(), t);
+      else boxes[i]->setEditText(t);
+    }
+    if (auto* ok = m->findChild<QAbstractButton*>(QStringLiteral("1"))) ok->click();
+    else QTest::keyClick(m, Qt::Key_Return);
+  });
+  timer->start();
+}
+
+// Clicks the button named `button` in the next window to open (a pop-up
+// window the program shows beside a tool bar button).
+void UserPathChoose(const std::string& button) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(10);
+  ++g_UserPathEntriesWaiting;
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, button, left = 300]() mutable {
+    QAbstractButton* hit = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible())
+        if (auto* b = w->findChild<QAbstractButton*>(QString::fromStdString(button))) hit = b;
+    if (!hit && --left > 0) return;
+    timer->stop();
+    timer->deleteLater();
+    --g_UserPathEntriesWaiting;
+    if (!hit) {
+      ADD_FAILURE() << "no window with button " << button << " opened";
+      return;
+    }
+    hit->click();
+  });
+  timer->start();
+}
+
+void UserPathClick(UserPathRun& r, double x, double y) {
+  const DevPoint p = DcWorldToDevice(r.view->Context(), x, y);
+  const QPoint at(p.x, p.y);
+  QTest::mouseMove(r.canvas, at);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), r.canvas->mapToGlobal(QPointF(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(r.canvas, &move);
+  QTest::mouseClick(r.canvas, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+std::unique_ptr<UserPathRun> StartUserPathRun(const std::string& name) {
+  auto r = std::make_unique<UserPathRun>();
+  r->home = test::FreshFolder("user-path-" + name);
+  r->app = test::StartApp(r->home / "profile");
+  r->frame = r->app->MainFrame();
+  r->frame->resize(1200, 800);
+  r->frame->move(0, 0);
+  r->frame->show();
+  r->frame->activateWindow();
+  r->view = qobject_cast<CDrawView*>(r->frame->DrawView());
+  r->canvas = r->view ? r->view->Canvas() : nullptr;
+  r->frame->Files()->dialogUi = &r->files;
+  // The frame's layout settles after it shows: the clicks map world points
+  // through the view as the user then sees it.
+  QSize last;
+  test::SpinUntil([&] {
+    const QSize now = r->canvas ? r->canvas->size() : QSize();
+    const bool same = now == last;
+    last = now;
+    test::Spin(100);
+    return same;
+  }, 3000);
+  if (r->view) r->view->RefreshView();
+  test::Spin(20);
+  return r;
+}
+
+void RunUserPath(const UserPath& path) {
+  SCOPED_TRACE(path.name);
+  auto r = StartUserPathRun(path.name);
+  ASSERT_NE(r->view, nullptr);
+  int n = 0;
+  for (const UserPathStep& s : path.steps) {
+    ++n;
+    switch (s.op) {
+      case UserStep::Command:
+        r->app->SendCommand(static_cast<unsigned>(s.id));
+        break;
+      case UserStep::ClickWorld:
+        UserPathClick(*r, s.x, s.y);
+        break;
+      case UserStep::Key:
+        UserPathKey(*r, s.text);
+        break;
+      case UserStep::Type:
+        UserPathType(*r, s.id, s.text);
+        break;
+      case UserStep::Press:
+        if (QWidget* w = r->frame->OptionStrip()->Control(s.id))
+          QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        else
+          ADD_FAILURE() << "no control " << s.id << " on the option bar";
+        break;
+      case UserStep::Choose:
+        UserPathChoose(s.text);
+        break;
+      case UserStep::Entry:
+        UserPathAnswerEntry(s.fields);
+        break;
+      case UserStep::Expect:
+      case UserStep::Do:
+        QApplication::processEvents();
+        EXPECT_TRUE(s.check(*r)) << "step " << n << ": " << s.text << "\n  prompt: "
+                                 << r->Prompt().toStdString()
+                                 << "\n  command: " << r->Engine().nCommand << " step "
+                                 << r->Engine().State().step << "\n  lines "
+                                 << ::testing::PrintToString(UserPathLineTexts(*r))
+                                 << "\n  circles " << LiveCircles(*r) << " texts "
+                                 << LiveTexts(*r) << " dimensions " << LiveDims(*r)
+                                 << "\n  scale 1:" << r->Doc().m_dDisplayScale;
+        break;
+    }
+    QApplication::processEvents();
+  }
+  // Every window the path answers opened.
+  EXPECT_TRUE(test::SpinUntil([] { return g_UserPathEntriesWaiting == 0; }, 4000));
+}
+
+// ---- the paths ----------------------------------------------------------------------------
+
+const QString kIdlePrompt = QStringLiteral("コマンドを選択、［F1］ヘルプ表示");
+
+// The drawing as it stands, kept to compare with later.
+UserPathStep Remember() {
+  return Do("the drawing noted", [](UserPathRun& r) {
+    r.remembered = UserPathLineTexts(r);
+    return true;
+  });
+}
+UserPathStep ExpectRemembered(std::string what) {
+  return Expect(std::move(what), [](UserPathRun& r) { return UserPathLineTexts(r) == r.remembered; });
+}
+UserPathStep ExpectLines(int n) {
+  return Expect(std::to_string(n) + " lines", [n](UserPathRun& r) { return LiveLines(r) == n; });
+}
+UserPathStep ExpectIdle() {
+  return Expect("no command runs, the idle prompt shows",
+                [](UserPathRun& r) { return r.Engine().nCommand == 0 && r.Prompt() == kIdlePrompt; });
+}
+UserPathStep ExpectShown(double x, double y, bool shown = true, int radius = 2) {
+  return Expect(std::string(shown ? "the view shows " : "the view shows nothing at ") +
+                    std::to_string(x) + "," + std::to_string(y),
+                [=](UserPathRun& r) { return ShownAt(r, x, y, radius) == shown; });
+}
+// A line by two clicks of 2点間線, the command ended by Esc.
+std::vector<UserPathStep> TwoClickLine(double x1, double y1, double x2, double y2) {
+  return {Command(ID_TWO_POINT_LINE), ClickWorld(x1, y1), ClickWorld(x2, y2), Key("Esc")};
+}
+
+std::vector<UserPathStep> Join(std::initializer_list<std::vector<UserPathStep>> parts) {
+  std::vector<UserPathStep> v;
+  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+
+std::vector<UserPath> UserPaths() {
+  return {
+      {"two-click line, picked and deleted",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_TWO_POINT_LINE),
+           Expect("the line's prompt", [](UserPathRun& r) { return r.Prompt() != kIdlePrompt; }),
+           Expect("nothing to undo yet", [](UserPathRun& r) { return !UndoItemEnabled(r); }),
+           ClickWorld(100, 100),
+           ClickWorld(200, 150),
+           Expect("one line as clicked",
+                  [](UserPathRun& r) { return LiveLines(r) == 1 && HasLine(r, 100, 100, 200, 150); }),
+           ExpectShown(150, 125),
+           Expect("undo offered", [](UserPathRun& r) { return UndoItemEnabled(r); }),
+           Key("Esc"),
+           ExpectIdle(),
+           Command(ID_DELETE_FIGURES),
+           ClickWorld(150, 125),
+           ExpectLines(0),
+           ExpectShown(150, 125, false),
+       }},
+      {"typed-length line by the angle line's window, picked and deleted",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_ANGLE_LINE),
+           Entry({"5000", "30"}),  // millimetres of the drawing at 1:100
+           ClickWorld(100, 100),
+           Expect("a line 50 long at 30 degrees",
+                  [](UserPathRun& r) {
+                    return LiveLines(r) == 1 &&
+                           HasLine(r, 100, 100, 100 + 50 * std::cos(M_PI / 6),
+                                   100 + 50 * std::sin(M_PI / 6));
+                  }),
+           ExpectShown(100 + 25 * std::cos(M_PI / 6), 100 + 25 * std::sin(M_PI / 6)),
+           Key("Esc"),
+           ExpectIdle(),
+           Command(ID_DELETE_FIGURES),
+           ClickWorld(100 + 25 * std::cos(M_PI / 6), 100 + 25 * std::sin(M_PI / 6)),
+           ExpectLines(0),
+       }},
+      {"line of a typed length toward a click, picked and deleted",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_LINE_LENGTH_ANGLE),
+           Type(1384, "5000"),  // the length box, millimetres of the drawing at 1:100
+           ClickWorld(100, 100),
+           ClickWorld(300, 100),
+           Expect("a line 50 long toward the second click",
+                  [](UserPathRun& r) { return LiveLines(r) == 1 && HasLine(r, 100, 100, 150, 100); }),
+           ExpectShown(125, 100),
+           Key("Esc"),
+           ExpectIdle(),
+           Command(ID_DELETE_FIGURES),
+           ClickWorld(125, 100),
+           ExpectLines(0),
+       },
+       // enabled once typed lengths work
+       "the length box of this command is not on its option bar yet"},
+      {"rectangle by two corners, picked by one side and deleted",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_RECTANGLE),
+           ClickWorld(100, 100),
+           ClickWorld(220, 170),
+           ExpectLines(4),
+           Expect("its four sides",
+                  [](UserPathRun& r) {
+                    return HasLine(r, 100, 100, 220, 100) && HasLine(r, 220, 100, 220, 170) &&
+                           HasLine(r, 220, 170, 100, 170) && HasLine(r, 100, 170, 100, 100);
+                  }),
+           ExpectShown(160, 100),
+           Key("Esc"),
+           Command(ID_DELETE_FIGURES),
+           ClickWorld(160, 100),
+           ExpectLines(0),
+           ExpectShown(160, 170, false),
+       }},
+      {"double line, picked by one side and deleted",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_TWO_POINT_LINE),
+           Type(1376, "1000,-1000"),
+           ClickWorld(100, 100),
+           ClickWorld(260, 100),
+           Expect("two sides 20 apart",
+                  [](UserPathRun& r) {
+                    return LiveLines(r) == 2 && HasLine(r, 100, 90, 260, 90) &&
+                           HasLine(r, 100, 110, 260, 110);
+                  }),
+           ExpectShown(180, 110),
+           Key("Esc"),
+           Command(ID_DELETE_FIGURES),
+           ClickWorld(180, 110),
+           ExpectLines(0),
+           ExpectShown(180, 90, false),
+       }},
+      {"offset, trim and fillet, undone while a command runs, then redone",
+       Join({
+           {Command(ID_SNAP_FREE_POINT)},
+           TwoClickLine(100, 100, 300, 100),
+           TwoClickLine(150, 50, 150, 250),
+           TwoClickLine(400, 100, 550, 100),
+           TwoClickLine(400, 100, 400, 250),
+           {
+               ExpectLines(4),
+               Remember(),
+               Command(ID_OFFSET),
+               Type(1376, "2000"),
+               ClickWorld(280, 100),
+               Key("End"),
+               Expect("offset lines", [](UserPathRun& r) { return LiveLines(r) > 4; }),
+               Command(ID_TRIM),
+               ClickWorld(250, 100),
+               ClickWorld(150, 170),
+               Expect("the corner kept as clicked",
+                      [](UserPathRun& r) {
+                        return HasLine(r, 150, 100, 300, 100) &&
+                               HasLine(r, 150, 100, 150, 250);
+                      }),
+               Command(ID_ROUND_CORNER),
+               Type(1227, "1000"),
+               ClickWorld(250, 100),
+               ClickWorld(150, 200),
+               Expect("a fillet arc", [](UserPathRun& r) { return LiveCircles(r) == 1; }),
+               Do("the edited drawing noted",
+                  [](UserPathRun& r) {
+                    r.remembered = UserPathLineTexts(r);
+                    return true;
+                  }),
+               // A line begun: the first click taken, the second awaited.
+               Command(ID_TWO_POINT_LINE),
+               ClickWorld(600, 250),
+               Expect("the line's second point awaited",
+                      [](UserPathRun& r) { return r.Engine().State().step == 2; }),
+               Key("Ctrl+Z"),
+               Expect("the first Ctrl+Z takes the start point back, the drawing stays",
+                      [](UserPathRun& r) {
+                        return r.Engine().nCommand == ID_TWO_POINT_LINE &&
+                               r.Engine().State().step == 1 && UserPathLineTexts(r) == r.remembered;
+                      }),
+               Key("Ctrl+Z"),
+               Expect("the fillet undone", [](UserPathRun& r) { return LiveCircles(r) == 0; }),
+               Key("Ctrl+Z"),
+               Expect("the trim undone", [](UserPathRun& r) { return HasLine(r, 150, 50, 150, 250); }),
+               Key("Ctrl+Z"),
+               Expect("back to the four lines drawn first, the line command still running",
+                      [](UserPathRun& r) {
+                        return LiveLines(r) == 4 && LiveCircles(r) == 0 &&
+                               HasLine(r, 100, 100, 300, 100) && HasLine(r, 150, 50, 150, 250) &&
+                               r.Engine().nCommand == ID_TWO_POINT_LINE;
+                      }),
+               ExpectShown(150, 60),
+               Key("Ctrl+Y"),
+               Key("Ctrl+Y"),
+               Key("Ctrl+Y"),
+               ExpectRemembered("redo brings every edit back"),
+               Expect("the fillet is back", [](UserPathRun& r) { return LiveCircles(r) == 1; }),
+               ExpectShown(150, 60, false),
+           },
+       })},
+      {"three texts placed, the fourth cancelled",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Entry({"一"}),
+           Command(ID_TEXT),
+           Entry({"二"}),
+           ClickWorld(100, 100),
+           Entry({"三"}),
+           ClickWorld(100, 150),
+           Entry({""}),
+           ClickWorld(100, 200),
+           Expect("the three texts typed",
+                  [](UserPathRun& r) {
+                    std::vector<std::string> t;
+                    const CDrawDoc& d = r.Doc();
+                    for (int i = 0; i < d.m_Texts.Count(); ++i)
+                      if (d.m_Texts[i].head.state >= 0 && d.m_Texts[i].attr.text)
+                        t.push_back(cw::Cp932ToUtf8(*d.m_Texts[i].attr.text));
+                    std::sort(t.begin(), t.end());
+                    std::vector<std::string> want{"一", "三", "二"};
+                    std::sort(want.begin(), want.end());
+                    return t == want;
+                  }),
+           ExpectShown(101, 101, true, 8),
+           Expect("the cancelled text is not placed",
+                  [](UserPathRun& r) {
+                    const CDrawDoc& d = r.Doc();
+                    for (int i = 0; i < d.m_Texts.Count(); ++i)
+                      if (d.m_Texts[i].head.state >= 0 && d.m_Texts[i].attr.text &&
+                          *d.m_Texts[i].attr.text == cw::Utf8ToCp932("捨てる文字"))
+                        return false;
+                    return true;
+                  }),
+           Key("Esc"),
+           ExpectIdle(),
+       }},
+      {"a dimension, and a hatch of a closed outline",
+       {
+           Command(ID_SNAP_FREE_POINT),
+           Command(ID_TWO_POINT_DIMENSION),
+           Press(1617),
+           ClickWorld(100, 250),
+           ClickWorld(200, 250),
+           Expect("one dimension", [](UserPathRun& r) { return LiveDims(r) == 1; }),
+           Key("Esc"),
+           Command(ID_RECTANGLE),
+           ClickWorld(100, 100),
+           ClickWorld(200, 160),
+           Key("Esc"),
+           Command(ID_REGION_HATCH),
+           ClickWorld(150, 100),
+           ClickWorld(90, 90),
+           ClickWorld(210, 170),
+           Expect("hatch lines inside the outline, none outside",
+                  [](UserPathRun& r) {
+                    int inside = 0;
+                    const CDrawDoc& d = r.Doc();
+                    for (int i = 0; i < d.m_Lines.Count(); ++i) {
+                      const tagFIGLINE& l = d.m_Lines[i];
+                      if (l.head.state < 0) continue;
+                      for (const tagBPOINT& p : {l.line.p1, l.line.p2})
+                        if (p.x < 99 || p.x > 201 || p.y < 99 || p.y > 161) return false;
+                      const bool side = (std::abs(l.line.p1.x - l.line.p2.x) < 1e-6 &&
+                                         (std::abs(l.line.p1.x - 100) < 1 || std::abs(l.line.p1.x - 200) < 1)) ||
+                                        (std::abs(l.line.p1.y - l.line.p2.y) < 1e-6 &&
+                                         (std::abs(l.line.p1.y - 100) < 1 || std::abs(l.line.p1.y - 160) < 1));
+                      inside += !side;
+                    }
+                    return inside >= 3;
+                  }),
+       }},
+      {"chamfer of a corner, undone while a command runs, then redone",
+       Join({
+           {Command(ID_SNAP_FREE_POINT)},
+           TwoClickLine(100, 100, 250, 100),
+           TwoClickLine(100, 100, 100, 250),
+           {
+               Remember(),
+               Command(ID_CHAMFER),
+               Type(1384, "1000"),  // the chamfer's length
+               ClickWorld(200, 100),
+               ClickWorld(100, 200),
+               // 10 along the chamfer at 45 degrees; the base line (picked
+               // first) keeps its end, as "最初の図形も変更" is off.
+               Expect("the second line cut back and the chamfer across the corner",
+                      [](UserPathRun& r) {
+                        const double k = 10 / std::sqrt(2.0);
+                        return LiveLines(r) == 3 && HasLine(r, 100, 100 + k, 100, 250) &&
+                               HasLine(r, 100, 100 + k, 100 + k, 100) &&
+                               HasLine(r, 100, 100, 250, 100);
+                      }),
+               ExpectShown(100 + 5 / std::sqrt(2.0), 100 + 5 / std::sqrt(2.0)),
+               Command(ID_TWO_POINT_LINE),
+               ClickWorld(300, 250),
+               Key("Ctrl+Z"),
+               Key("Ctrl+Z"),
+               ExpectRemembered("the corner as drawn"),
+               Key("Ctrl+Y"),
+               ExpectLines(3),
+           },
+       })},
+      {"layer and colour changed, then a line drawn",
+       Join({
+           {Command(ID_SNAP_FREE_POINT)},
+           TwoClickLine(100, 100, 200, 100),
+           // Layer 3 from the layer menu, the second basic colour from the
+           // colour button's window.
+           {Command(ID_WRITE_LAYER_FIRST + 3), Choose("5102"), Command(ID_CYCLE_FIGURE_COLOR)},
+           TwoClickLine(100, 150, 200, 150),
+           {
+               Expect("the new line on layer 3 in another colour",
+                      [](UserPathRun& r) {
+                        const CDrawDoc& d = r.Doc();
+                        const tagFIGLINE* first = nullptr;
+                        const tagFIGLINE* second = nullptr;
+                        for (int i = 0; i < d.m_Lines.Count(); ++i)
+                          if (d.m_Lines[i].head.state >= 0)
+                            (first ? second : first) = &d.m_Lines[i];
+                        return first && second && first->head.layer == 0 &&
+                               second->head.layer == 3 && second->head.color != first->head.color;
+                      }),
+               Expect("the status bar shows layer 3",
+                      [](UserPathRun& r) { return r.Doc().m_nCurLayer == 3; }),
+               ExpectShown(150, 150),
+           },
+       })},
+      {"saved, closed, reopened from the recent list",
+       Join({
+           {Command(ID_SNAP_FREE_POINT)},
+           TwoClickLine(100, 100, 200, 100),
+           TwoClickLine(120, 80, 120, 200),
+           {
+               Remember(),
+               Do("the file named in the save window",
+                  [](UserPathRun& r) {
+                    r.files.answers.push_back((r.home / "walked.tvd").string());
+                    return true;
+                  }),
+               Command(57604),
+               Expect("the file is written",
+                      [](UserPathRun& r) { return fs::exists(r.home / "walked.tvd"); }),
+               Command(ID_FILE_NEW),
+               ExpectLines(0),
+               ExpectShown(150, 100, false),
+               Command(kRecentDrawingFirst),
+               ExpectRemembered("the drawing as saved"),
+               ExpectShown(150, 100),
+               Expect("its name in the title",
+                      [](UserPathRun& r) { return r.frame->windowTitle().startsWith("walked.tvd"); }),
+           },
+       })},
+      {"a Jw_cad drawing opened and printed to PDF",
+       {
+           Do("the drawing chosen in the open window",
+              [](UserPathRun& r) {
+                const fs::path jww = fs::path(CW_TESTDATA_DIR) / "jww" / "木造平面例.jww";
+                r.files.answers.push_back(jww.string());
+                return fs::exists(jww);
+              }),
+           Command(ID_FILE_OPEN),
+           Expect("its lines are read", [](UserPathRun& r) { return LiveLines(r) > 100; }),
+           Do("the PDF writer chosen in the print window",
+              [](UserPathRun& r) {
+                const std::string pdf = (r.home / "walked.pdf").string();
+                ProgramPrintJob().Hooks().runPrintDialog = [pdf](QPrintDialog& d) {
+                  d.printer()->setOutputFormat(QPrinter::PdfFormat);
+                  d.printer()->setOutputFileName(QString::fromStdString(pdf));
+                  return int(QDialog::Accepted);
+                };
+                return true;
+              }),
+           Command(57607),
+           Do("the print window left to the user again",
+              [](UserPathRun&) {
+                ProgramPrintJob().Hooks().runPrintDialog = nullptr;
+                return true;
+              }),
+           Expect("one page of drawing in the PDF",
+                  [](UserPathRun& r) {
+                    const fs::path pdf = r.home / "walked.pdf";
+                    if (!fs::exists(pdf) || fs::file_size(pdf) < 1000) return false;
+                    QProcess p;
+                    p.start("pdfinfo", {QString::fromStdString(pdf.string())});
+                    if (!p.waitForFinished(20000)) return false;
+                    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+                    return out.contains(QRegularExpression("Pages:\\s+1\\b"));
+                  }),
+           Expect("the page shows the drawing",
+                  [](UserPathRun& r) {
+                    const fs::path stem = r.home / "walked-page";
+                    QProcess p;
+                    p.start("pdftoppm", {"-r", "50", "-png", "-singlefile",
+                                         QString::fromStdString((r.home / "walked.pdf").string()),
+                                         QString::fromStdString(stem.string())});
+                    if (!p.waitForFinished(30000)) return false;
+                    const QImage page(QString::fromStdString(stem.string() + ".png"));
+                    int dark = 0;
+                    for (int y = 0; y < page.height(); ++y)
+                      for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
+                    return dark > 500;
+                  }),
+       }},
+  };
+}
+
+class UserPathTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(UserPathTest, WalksThePath) {
+  const UserPath path = UserPaths()[GetParam()];
+  // CW_USER_PATHS_ALL=1 walks the held-back paths too.
+  if (path.disabled && !std::getenv("CW_USER_PATHS_ALL"))
+    GTEST_SKIP() << path.name << ": " << path.disabled;
+  RunUserPath(path);
+}
+
+// Each path's test is named after the path.
+std::string UserPathTestName(const ::testing::TestParamInfo<std::size_t>& info) {
+  std::string n;
+  bool gap = false;
+  for (const char* c = UserPaths()[info.param].name; *c; ++c) {
+    const bool word = std::isalnum(static_cast<unsigned char>(*c));
+    if (!word) {
+      gap = true;
+      continue;
+    }
+    if (gap && !n.empty()) n += '_';
+    gap = false;
+    n += *c;
+  }
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(UserPaths, UserPathTest,
+                         ::testing::Range<std::size_t>(0, UserPaths().size()), UserPathTestName);
+
+}  // namespace
+}  // namespace tv::userpaths
