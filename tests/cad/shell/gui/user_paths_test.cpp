@@ -519,9 +519,7 @@ std::vector<UserPath> UserPaths() {
            Command(ID_DELETE_FIGURES),
            ClickWorld(125, 100),
            ExpectLines(0),
-       },
-       // enabled once typed lengths work
-       "the length box of this command is not on its option bar yet"},
+       }},
       {"rectangle by two corners, picked by one side and deleted",
        {
            Command(ID_SNAP_FREE_POINT),
@@ -706,14 +704,14 @@ std::vector<UserPath> UserPaths() {
                Type(1384, "1000"),  // the chamfer's length
                ClickWorld(200, 100),
                ClickWorld(100, 200),
-               // 10 along the chamfer at 45 degrees; the base line (picked
-               // first) keeps its end, as "最初の図形も変更" is off.
-               Expect("the second line cut back and the chamfer across the corner",
+               // 10 along the chamfer at 45 degrees; both lines are cut back,
+               // as "最初の線も変更" is on in a fresh strip.
+               Expect("both lines cut back and the chamfer across the corner",
                       [](UserPathRun& r) {
                         const double k = 10 / std::sqrt(2.0);
                         return LiveLines(r) == 3 && HasLine(r, 100, 100 + k, 100, 250) &&
                                HasLine(r, 100, 100 + k, 100 + k, 100) &&
-                               HasLine(r, 100, 100, 250, 100);
+                               HasLine(r, 100 + k, 100, 250, 100);
                       }),
                ExpectShown(100 + 5 / std::sqrt(2.0), 100 + 5 / std::sqrt(2.0)),
                Command(ID_TWO_POINT_LINE),
