@@ -16,60 +16,14 @@
 #include "cad/model/draw_doc.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
+#include "tests/cad/formats/dxf_read_util.h"
 #include "tests/support/test_support.h"
 
 namespace dxf_headerless {
 
-using Groups = std::vector<std::pair<int, std::string>>;
-
-// "code CR LF value CR LF" lines.
-std::string HeaderlessText(const Groups& groups) {
-  std::string s;
-  for (const auto& [code, value] : groups) s += std::to_string(code) + "\r\n" + value + "\r\n";
-  return s;
-}
-
-// Binary with one-byte codes: strings up to 9, reals 10-59, 16-bit
-// numbers 60-79.
-std::string HeaderlessBinary(const Groups& groups) {
-  std::string s("AutoCAD Binary DXF\r\n\x1a", 21);
-  s.push_back('\0');
-  auto le = [&](std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  for (const auto& [code, value] : groups) {
-    if (code < 255) {
-      le(static_cast<std::uint64_t>(code), 1);
-    } else {
-      s.push_back(static_cast<char>(0xFF));
-      le(static_cast<std::uint64_t>(code), 2);
-    }
-    if (code <= 9 || code == 999) {
-      s += value;
-      s.push_back('\0');
-    } else if (code <= 59) {
-      const double d = std::stod(value);
-      std::uint64_t bits = 0;
-      std::memcpy(&bits, &d, 8);
-      le(bits, 8);
-    } else {
-      le(static_cast<std::uint64_t>(std::stoll(value)), 2);
-    }
-  }
-  return s;
-}
-
-Groups HeaderlessSection(const std::string& name, const Groups& body) {
-  Groups g{{0, "SECTION"}, {2, name}};
-  g.insert(g.end(), body.begin(), body.end());
-  g.push_back({0, "ENDSEC"});
-  return g;
-}
-Groups HeaderlessJoin(std::initializer_list<Groups> parts) {
-  Groups g;
-  for (const Groups& p : parts) g.insert(g.end(), p.begin(), p.end());
-  return g;
-}
+using dxftest::Groups;
+using dxftest::Join;
+using dxftest::Section;
 
 std::string Sjis(const char* utf8) { return cw::Utf8ToCp932(utf8); }
 
@@ -95,31 +49,31 @@ TEST(DxfHeaderless, EntitiesAloneOpenWithTheirExtentsAndCp932Texts) {
     Groups groups;
     int lines;
   } cases[] = {
-      {"entities and EOF", HeaderlessJoin({HeaderlessSection("ENTITIES", HeaderlessEntities(false)),
+      {"entities and EOF", Join({Section("ENTITIES", HeaderlessEntities(false)),
                                           Groups{{0, "EOF"}}}),
        1},
       {"a comment, then entities",
-       HeaderlessJoin({{{999, "exported"}}, HeaderlessSection("ENTITIES", HeaderlessEntities(false)),
+       Join({{{999, "exported"}}, Section("ENTITIES", HeaderlessEntities(false)),
                       Groups{{0, "EOF"}}}),
        1},
       {"tables and entities",
-       HeaderlessJoin({HeaderlessSection("TABLES", layerTable),
-                      HeaderlessSection("ENTITIES", HeaderlessEntities(false)), Groups{{0, "EOF"}}}),
+       Join({Section("TABLES", layerTable),
+                      Section("ENTITIES", HeaderlessEntities(false)), Groups{{0, "EOF"}}}),
        1},
       {"blocks and entities",
-       HeaderlessJoin({HeaderlessSection("BLOCKS", block),
-                      HeaderlessSection("ENTITIES", HeaderlessEntities(true)), Groups{{0, "EOF"}}}),
+       Join({Section("BLOCKS", block),
+                      Section("ENTITIES", HeaderlessEntities(true)), Groups{{0, "EOF"}}}),
        2},
       {"entities without ENDSEC",
        [] {
-         Groups g = HeaderlessSection("ENTITIES", HeaderlessEntities(false));
+         Groups g = Section("ENTITIES", HeaderlessEntities(false));
          g.back() = {0, "EOF"};
          return g;
        }(),
        1},
       {"tables, blocks and entities",
-       HeaderlessJoin({HeaderlessSection("TABLES", layerTable), HeaderlessSection("BLOCKS", block),
-                      HeaderlessSection("ENTITIES", HeaderlessEntities(true)), Groups{{0, "EOF"}}}),
+       Join({Section("TABLES", layerTable), Section("BLOCKS", block),
+                      Section("ENTITIES", HeaderlessEntities(true)), Groups{{0, "EOF"}}}),
        2},
   };
   cw::test::TempFolder folder("dxf-headerless");
@@ -130,7 +84,7 @@ TEST(DxfHeaderless, EntitiesAloneOpenWithTheirExtentsAndCp932Texts) {
       const auto file = folder.Path() / ("h" + std::to_string(n++) + ".dxf");
       {
         std::ofstream out(file, std::ios::binary);
-        out << (mode == 0 ? HeaderlessText(c.groups) : HeaderlessBinary(c.groups));
+        out << (mode == 0 ? dxftest::Text(c.groups, "\r\n") : dxftest::Binary(c.groups, 1));
       }
       cw::CollectingReporter reports;
       cw::ScopedErrorReporter scope(&reports);
