@@ -25,6 +25,7 @@
 #include "cad/model/draw_doc.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
+#include "tests/cad/formats/dxf_read_util.h"
 #include "tests/support/test_support.h"
 
 namespace lm {
@@ -41,38 +42,8 @@ std::string ExNumber(double v) {
   return std::string(buf, r.ptr);
 }
 
-std::string ExText(const ExGroups& groups) {
-  std::string s;
-  for (const auto& [code, value] : groups) s += std::to_string(code) + "\r\n" + value + "\r\n";
-  return s;
-}
-
-// Binary, one-byte codes: strings up to 9, reals 10-59 and 210-239,
-// 16-bit numbers 60-79, 32-bit numbers 90-99.
-std::string ExBinary(const ExGroups& groups) {
-  std::string s("AutoCAD Binary DXF\r\n\x1a", 21);
-  s.push_back('\0');
-  auto le = [&](std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  for (const auto& [code, value] : groups) {
-    le(static_cast<std::uint64_t>(code), 1);
-    if (code <= 9) {
-      s += value;
-      s.push_back('\0');
-    } else if (code <= 59 || (code >= 210 && code <= 239)) {
-      const double d = std::stod(value);
-      std::uint64_t bits = 0;
-      std::memcpy(&bits, &d, 8);
-      le(bits, 8);
-    } else if (code <= 79) {
-      le(static_cast<std::uint64_t>(std::stoll(value)), 2);
-    } else {
-      le(static_cast<std::uint64_t>(std::stoll(value)), 4);
-    }
-  }
-  return s;
-}
+std::string ExText(const ExGroups& groups) { return dxftest::Text(groups, "\r\n"); }
+std::string ExBinary(const ExGroups& groups) { return dxftest::Binary(groups, 1); }
 
 ExGroups ExSection(const std::string& name, const ExGroups& body) {
   ExGroups g{{0, "SECTION"}, {2, name}};
