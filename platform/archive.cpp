@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/cp932.h"
+#include "platform/large_block.h"
 #include "platform/utf8.h"
 
 namespace cw {
@@ -333,6 +334,15 @@ void CArchive::RegisterClass(const CRuntimeClass* cls) {
 
 std::size_t CArchive::GetMapCount() const {
   return IsLoading() ? load_table_.size() : store_count_;
+}
+
+void CArchive::ReserveObjects(std::uint64_t count, std::size_t min_object_bytes) {
+  if (!IsLoading()) return;
+  if (min_object_bytes == 0) min_object_bytes = 1;
+  const std::uint64_t fit = std::min<std::uint64_t>(count, BytesLeft() / min_object_bytes);
+  const std::uint64_t room = std::min<std::uint64_t>(fit, kMaxMapCount);
+  cw::ReserveLargeBlock(load_table_, load_table_.size() + static_cast<std::size_t>(room));
+  cw::ReserveLargeBlock(created_, created_.size() + static_cast<std::size_t>(room));
 }
 
 void CArchive::CheckMapRoom() const {

@@ -226,6 +226,11 @@ class CArchive {
   std::vector<std::unique_ptr<CObject>> ReleaseLoadedObjects();
   // Entries of the index table so far (index 0, the null entry, included).
   std::size_t GetMapCount() const;
+  // Makes room for count more loaded objects (a reader that has read how
+  // many elements follow), at most one per min_object_bytes of the bytes
+  // left, so that a large stream fills its tables without growing them
+  // step by step through fresh memory.
+  void ReserveObjects(std::uint64_t count, std::size_t min_object_bytes);
 
   // Object lists (the class library's object list): a count, then each
   // element as an object pointer.

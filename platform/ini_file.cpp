@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,60 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 IniDocument::IniDocument(IniFlavor flavor) : flavor_(flavor) { sections_.push_back(Section{}); }
 
+IniDocument::IniDocument(const IniDocument& other)
+    : flavor_(other.flavor_), sections_(other.sections_) {
+  Reindex();
+}
+
+IniDocument& IniDocument::operator=(const IniDocument& other) {
+  if (this != &other) {
+    flavor_ = other.flavor_;
+    sections_ = other.sections_;
+    Reindex();
+  }
+  return *this;
+}
+
+std::string IniDocument::FoldName(std::string_view name) const {
+  std::string out(name);
+  const bool dbcs = flavor_ == IniFlavor::Private;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (dbcs && IsCp932Lead(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+      ++i;  // the second byte of a double-byte character stays as it is
+      continue;
+    }
+    out[i] = FoldAscii(out[i]);
+  }
+  return out;
+}
+
+void IniDocument::IndexKeyLine(Section& s, LineIt line) {
+  auto [at, added] = s.keys.try_emplace(FoldName(line->key), KeyEntry{line, false});
+  if (!added) at->second.dup = true;
+}
+
+IniDocument::Section& IniDocument::AddSection(Section s) {
+  sections_.push_back(std::move(s));
+  const SectionIt it = std::prev(sections_.end());
+  sectionIndex_[FoldName(it->name)].push_back(it);
+  return *it;
+}
+
+void IniDocument::Reindex() {
+  sectionIndex_.clear();
+  for (SectionIt si = sections_.begin(); si != sections_.end(); ++si) {
+    if (si != sections_.begin()) sectionIndex_[FoldName(si->name)].push_back(si);
+    si->keys.clear();
+    si->hasKey = false;
+    for (LineIt li = si->lines.begin(); li != si->lines.end(); ++li) {
+      if (!li->isKey) continue;
+      IndexKeyLine(*si, li);
+      si->lastKey = li;
+      si->hasKey = true;
+    }
+  }
+}
+
 bool IniDocument::NamesEqual(std::string_view a, std::string_view b) const {
   if (a.size() != b.size()) return false;
   const bool dbcs = flavor_ == IniFlavor::Private;
@@ -111,7 +166,7 @@ IniDocument IniDocument::Parse(std::string_view bytes, IniFlavor flavor) {
         Section s;
         s.name = std::string(Trim(t.substr(1, close)));
         s.header = std::string(line);
-        doc.sections_.push_back(std::move(s));
+        doc.AddSection(std::move(s));
         continue;
       }
     }
@@ -125,7 +180,14 @@ IniDocument IniDocument::Parse(std::string_view bytes, IniFlavor flavor) {
       l.key = std::string(Trim(t.substr(0, eq)));
       l.value = doc.DecodeValue(t.substr(eq + 1));
     }
-    doc.sections_.back().lines.push_back(std::move(l));
+    Section& into = doc.sections_.back();
+    into.lines.push_back(std::move(l));
+    if (into.lines.back().isKey) {
+      const LineIt added = std::prev(into.lines.end());
+      doc.IndexKeyLine(into, added);
+      into.lastKey = added;
+      into.hasKey = true;
+    }
   }
   return doc;
 }
@@ -222,13 +284,27 @@ std::string IniDocument::EncodeValue(std::string_view value) const {
 
 std::string IniDocument::Serialize() const {
   const char* eol = flavor_ == IniFlavor::Private ? "\r\n" : "\n";
+  const size_t eolSize = std::strlen(eol);
+  size_t total = 0;
+  for (const Section& s : sections_) {
+    total += (s.header.empty() ? s.name.size() + 2 : s.header.size()) + eolSize;
+    for (const Line& l : s.lines) total += l.text.size() + eolSize;
+  }
   std::string out;
-  for (size_t si = 0; si < sections_.size(); ++si) {
-    const Section& s = sections_[si];
-    if (si > 0) {
-      out += s.header.empty() ? "[" + s.name + "]" : s.header;
+  out.reserve(total);
+  bool preamble = true;
+  for (const Section& s : sections_) {
+    if (!preamble) {
+      if (s.header.empty()) {
+        out += '[';
+        out += s.name;
+        out += ']';
+      } else {
+        out += s.header;
+      }
       out += eol;
     }
+    preamble = false;
     for (const Line& l : s.lines) {
       out += l.text;
       out += eol;
@@ -258,9 +334,9 @@ bool IniDocument::IsValidKeyName(std::string_view name) const {
 }
 
 IniDocument::Section* IniDocument::FindSection(std::string_view name) {
-  for (size_t i = 1; i < sections_.size(); ++i)
-    if (NamesEqual(sections_[i].name, name)) return &sections_[i];
-  return nullptr;
+  auto found = sectionIndex_.find(FoldName(name));
+  if (found == sectionIndex_.end() || found->second.empty()) return nullptr;
+  return &*found->second.front();
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view name) const {
@@ -270,9 +346,9 @@ const IniDocument::Section* IniDocument::FindSection(std::string_view name) cons
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
   if (!s) return std::nullopt;
-  for (const Line& l : s->lines)
-    if (l.isKey && NamesEqual(l.key, key)) return l.value;
-  return std::nullopt;
+  auto found = s->keys.find(FoldName(key));
+  if (found == s->keys.end()) return std::nullopt;
+  return found->second.line->value;
 }
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -284,57 +360,77 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   if (!s) {
     Section ns;
     ns.name = std::string(section);
-    sections_.push_back(std::move(ns));
-    s = &sections_.back();
+    s = &AddSection(std::move(ns));
   }
-  for (Line& l : s->lines) {
-    if (l.isKey && NamesEqual(l.key, key)) {
-      // A value that reads back the same keeps its line as it was.
-      std::string encoded = EncodeValue(value);
-      std::string stored = DecodeValue(encoded);
-      if (l.value != stored) {
-        l.value = std::move(stored);
-        l.text = l.key + "=" + encoded;
-      }
-      return true;
+  std::string folded = FoldName(key);
+  std::string encoded = EncodeValue(value);
+  std::string stored = DecodeValue(encoded);
+  auto found = s->keys.find(folded);
+  if (found != s->keys.end()) {
+    Line& l = *found->second.line;
+    // A value that reads back the same keeps its line as it was.
+    if (l.value != stored) {
+      l.value = std::move(stored);
+      l.text = l.key + "=" + encoded;
     }
+    return true;
   }
   Line nl;
   nl.isKey = true;
   nl.key = std::string(key);
-  nl.text = nl.key + "=" + EncodeValue(value);
-  nl.value = DecodeValue(EncodeValue(value));
+  nl.text = nl.key + "=" + encoded;
+  nl.value = std::move(stored);
   // New keys go after the last key of the section (trailing blank and
   // comment lines stay at the end).
-  size_t pos = 0;
-  for (size_t i = 0; i < s->lines.size(); ++i)
-    if (s->lines[i].isKey) pos = i + 1;
-  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(nl));
+  const LineIt at = s->lines.insert(s->hasKey ? std::next(s->lastKey) : s->lines.begin(),
+                                    std::move(nl));
+  s->keys.emplace(std::move(folded), KeyEntry{at, false});
+  s->lastKey = at;
+  s->hasKey = true;
   return true;
 }
 
 bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
   Section* s = FindSection(section);
   if (!s) return false;
-  for (size_t i = 0; i < s->lines.size(); ++i) {
-    if (s->lines[i].isKey && NamesEqual(s->lines[i].key, key)) {
-      s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(i));
-      return true;
+  auto found = s->keys.find(FoldName(key));
+  if (found == s->keys.end()) return false;
+  const LineIt line = found->second.line;
+  // A later line of the same name becomes the one found.
+  LineIt next = s->lines.end();
+  if (found->second.dup) {
+    for (LineIt li = std::next(line); li != s->lines.end(); ++li) {
+      if (li->isKey && NamesEqual(li->key, line->key)) {
+        next = li;
+        break;
+      }
     }
   }
-  return false;
+  if (next != s->lines.end()) found->second.line = next;
+  else s->keys.erase(found);
+  if (line == s->lastKey) {
+    // The key line before it is now the last (only the lines between the
+    // two are walked).
+    s->hasKey = false;
+    for (LineIt li = line; li != s->lines.begin();) {
+      --li;
+      if (li->isKey) {
+        s->lastKey = li;
+        s->hasKey = true;
+        break;
+      }
+    }
+  }
+  s->lines.erase(line);
+  return true;
 }
 
 bool IniDocument::DeleteSection(std::string_view section) {
-  bool removed = false;
-  for (size_t i = 1; i < sections_.size();) {
-    if (NamesEqual(sections_[i].name, section)) {
-      sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
-      removed = true;
-    } else {
-      ++i;
-    }
-  }
+  auto found = sectionIndex_.find(FoldName(section));
+  if (found == sectionIndex_.end()) return false;
+  const bool removed = !found->second.empty();
+  for (SectionIt si : found->second) sections_.erase(si);
+  sectionIndex_.erase(found);
   return removed;
 }
 
@@ -344,10 +440,11 @@ bool IniDocument::HasSection(std::string_view section) const {
 
 std::vector<std::string> IniDocument::SectionNames() const {
   std::vector<std::string> names;
-  for (size_t i = 1; i < sections_.size(); ++i) {
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || NamesEqual(n, sections_[i].name);
-    if (!seen) names.push_back(sections_[i].name);
+  for (auto si = std::next(sections_.begin()); si != sections_.end(); ++si) {
+    // Each name once, at its first section.
+    auto found = sectionIndex_.find(FoldName(si->name));
+    if (found != sectionIndex_.end() && &*found->second.front() == &*si)
+      names.push_back(si->name);
   }
   return names;
 }

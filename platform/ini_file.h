@@ -20,9 +20,11 @@
 // never folded).
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace cw {
@@ -32,6 +34,10 @@ enum class IniFlavor { Profile, Private };
 class IniDocument {
  public:
   explicit IniDocument(IniFlavor flavor = IniFlavor::Private);
+  IniDocument(const IniDocument& other);
+  IniDocument& operator=(const IniDocument& other);
+  IniDocument(IniDocument&&) = default;
+  IniDocument& operator=(IniDocument&&) = default;
 
   // Parses any bytes; never fails (unknown lines are kept as they are).
   static IniDocument Parse(std::string_view bytes, IniFlavor flavor);
@@ -85,19 +91,46 @@ class IniDocument {
     std::string value;  // decoded value (isKey)
     std::string text;  // the line as read or as last written
   };
+  using LineIt = std::list<Line>::iterator;
+  // A key name's first line in its section; dup when a later line of the
+  // section may have the same name (only files written by hand have such).
+  struct KeyEntry {
+    LineIt line;
+    bool dup = false;
+  };
   struct Section {
     std::string name;  // empty for the lines before the first section
     std::string header;  // the header line as read; empty when new
-    std::vector<Line> lines;
+    std::list<Line> lines;
+    // Lookup of the lines by folded key name, and the last key line (where
+    // new keys go after), so that a write does not walk the section.
+    std::unordered_map<std::string, KeyEntry> keys;
+    LineIt lastKey{};
+    bool hasKey = false;
   };
+  using SectionIt = std::list<Section>::iterator;
 
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
   std::string EncodeValue(std::string_view value) const;
   std::string DecodeValue(std::string_view raw) const;
+  // The name with the letters this flavour folds made upper case: two
+  // names are NamesEqual exactly when their folded forms are equal.
+  std::string FoldName(std::string_view name) const;
+  // Files a key line appended to or inserted into s in the key lookup.
+  void IndexKeyLine(Section& s, LineIt line);
+  // Appends a section and files it under its name.
+  Section& AddSection(Section s);
+  // Rebuilds every lookup (after a copy: the copied lookups point into the
+  // other document).
+  void Reindex();
 
   IniFlavor flavor_;
-  std::vector<Section> sections_;  // sections_[0] is the nameless preamble
+  // front() is the nameless preamble.  Lists, so that lookups stay valid
+  // while lines and sections come and go.
+  std::list<Section> sections_;
+  // Folded section name -> the sections of that name in file order.
+  std::unordered_map<std::string, std::vector<SectionIt>> sectionIndex_;
 };
 
 // Windows-style private-profile functions over one file.  Each call reads

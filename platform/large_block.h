@@ -10,10 +10,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace cw {
 
 inline constexpr std::size_t kLargeBlockBytes = std::size_t{4} << 20;
+
+// Blocks of this size or more are fresh memory from the system each time
+// (the C library maps them anew and returns them when freed), so every page
+// of them faults in; smaller blocks are mostly reused from the heap.
+inline constexpr std::size_t kFreshBlockBytes = std::size_t{32} << 20;
+
+// While one lives on a thread, blocks of kLargeBlockBytes or more are marked
+// too (the helpers below): a read that builds hundreds of megabytes hands
+// its heap back at its end, so its blocks are fresh memory as well.
+class LargeBlockScope {
+ public:
+  LargeBlockScope() { ++Depth(); }
+  ~LargeBlockScope() { --Depth(); }
+  LargeBlockScope(const LargeBlockScope&) = delete;
+  LargeBlockScope& operator=(const LargeBlockScope&) = delete;
+  // The least block size the helpers mark on this thread now.
+  static std::size_t MarkFrom() { return Depth() > 0 ? kLargeBlockBytes : kFreshBlockBytes; }
+
+ private:
+  static int& Depth() {
+    thread_local int depth = 0;
+    return depth;
+  }
+};
 
 // Asks for huge pages over the whole pages inside [data, data + bytes)
 // when bytes is at least kLargeBlockBytes; a refusal changes nothing.
@@ -26,6 +52,32 @@ inline void AdviseLargeBlock(void* data, std::size_t bytes) noexcept {
   const std::uintptr_t last = (begin + bytes) & ~(page - 1);
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
+}
+
+// Gives v room for at least n elements.  When that takes a block of at
+// least LargeBlockScope::MarkFrom() bytes, the whole new block is marked as
+// above before the elements move into it, so that they and the elements
+// appended later fault in large pages.
+template <class T, class Alloc>
+void ReserveLargeBlock(std::vector<T, Alloc>& v, std::size_t n) {
+  if (n <= v.capacity()) return;
+  if (n * sizeof(T) < LargeBlockScope::MarkFrom()) {
+    v.reserve(n);
+    return;
+  }
+  std::vector<T, Alloc> bigger(v.get_allocator());
+  bigger.reserve(n);
+  AdviseLargeBlock(bigger.data(), sizeof(T) * bigger.capacity());
+  bigger.insert(bigger.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v.swap(bigger);
+}
+
+// Room for one more element, growing as a vector grows (twice the size)
+// through ReserveLargeBlock.
+template <class T, class Alloc>
+void RoomForOneMore(std::vector<T, Alloc>& v) {
+  if (v.size() == v.capacity())
+    ReserveLargeBlock(v, v.capacity() < 8 ? std::size_t{16} : v.capacity() * 2);
 }
 
 }  // namespace cw

@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/jww/jww_read.h"
+#include "cad/model/draw_doc.h"
 #include "platform/temp_dir.h"
 
 extern char** environ;
@@ -46,6 +51,13 @@ const std::filesystem::path& Drawing(long n) {
   return made.emplace(n, out).first->second;
 }
 
+// Minor page faults of the process so far (each fresh page the read touches).
+long JwwBenchFaults() {
+  struct rusage ru {};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_minflt;
+}
+
 std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -54,6 +66,7 @@ std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) {
 void BM_ReadJwwMemory(benchmark::State& state) {
   const std::vector<std::uint8_t> data = Bytes(Drawing(state.range(0)));
   std::size_t entities = 0;
+  const long faults = JwwBenchFaults();
   for (auto _ : state) {
     tv::jww::JwwFile f;
     const auto r = tv::jww::ReadJwwBytes(data.data(), data.size(), tv::jww::JwwMode::Drawing, f);
@@ -70,6 +83,9 @@ void BM_ReadJwwMemory(benchmark::State& state) {
       static_cast<double>(entities) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate);
   state.counters["file_MB"] = static_cast<double>(data.size()) / 1e6;
+  state.counters["faults/read"] = static_cast<double>(JwwBenchFaults() - faults) /
+                                  static_cast<double>(std::max<benchmark::IterationCount>(
+                                      state.iterations(), 1));
 }
 BENCHMARK(BM_ReadJwwMemory)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
@@ -77,6 +93,7 @@ void BM_ReadJwwFile(benchmark::State& state) {
   const std::filesystem::path& path = Drawing(state.range(0));
   const auto size = std::filesystem::file_size(path);
   std::size_t entities = 0;
+  const long faults = JwwBenchFaults();
   for (auto _ : state) {
     tv::jww::JwwFile f;
     const auto r = tv::jww::ReadJww(path, tv::jww::JwwMode::Drawing, f);
@@ -90,7 +107,32 @@ void BM_ReadJwwFile(benchmark::State& state) {
   state.counters["entities/s"] = benchmark::Counter(
       static_cast<double>(entities) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate);
+  state.counters["faults/read"] = static_cast<double>(JwwBenchFaults() - faults) /
+                                  static_cast<double>(std::max<benchmark::IterationCount>(
+                                      state.iterations(), 1));
 }
 BENCHMARK(BM_ReadJwwFile)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The whole open of the drawing: read and converted into a new document
+// (the program's open path without the window).
+void BM_OpenJwwDocument(benchmark::State& state) {
+  const std::filesystem::path& path = Drawing(state.range(0));
+  int lines = 0;
+  const long faults = JwwBenchFaults();
+  for (auto _ : state) {
+    tv::CDrawDoc doc;
+    tv::DocFileApp app;
+    if (!tv::ReadJwwDocument(doc, path, app, tv::JwwProgram{})) {
+      state.SkipWithError("the drawing was not opened");
+      break;
+    }
+    lines = doc.m_Lines.Size();
+  }
+  state.counters["lines"] = lines;
+  state.counters["faults/read"] = static_cast<double>(JwwBenchFaults() - faults) /
+                                  static_cast<double>(std::max<benchmark::IterationCount>(
+                                      state.iterations(), 1));
+}
+BENCHMARK(BM_OpenJwwDocument)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include "cad/formats/jww/jww_read.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -18,6 +22,7 @@
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 #include "platform/file_error.h"
+#include "platform/large_block.h"
 #include "platform/mbcs.h"
 #include "platform/regular_file.h"
 #include "platform/temp_dir.h"
@@ -192,11 +197,80 @@ void ReadBlockRef(CArchive& ar, JwBlockRef& r) {
 // becomes the same item, and one that a later list names is copied into
 // that list.
 
+// Files of this size or more are read with their tables in large pages
+// (see cw::LargeBlockScope).
+constexpr std::size_t kJwLargeReadBytes = std::size_t{16} << 20;
+
+// The record objects of one read come from blocks taken for that read (a
+// drawing of a million records makes a million of them, all dropped when
+// the read ends): no allocation each, and the blocks fill large pages.
+class JwObjectPool {
+ public:
+  JwObjectPool() : outer_(active_) { active_ = this; }
+  ~JwObjectPool() {
+    active_ = outer_;
+    for (const Block& b : blocks_) std::allocator<std::byte>().deallocate(b.data, b.size);
+  }
+  JwObjectPool(const JwObjectPool&) = delete;
+  JwObjectPool& operator=(const JwObjectPool&) = delete;
+
+  static JwObjectPool* Active() { return active_; }
+  void* Take(std::size_t size) {
+    size = Rounded(size);
+    if (blocks_.empty() || size > blocks_.back().size - used_)
+      AddBlock(std::max(size, blocks_.empty() ? std::size_t{64} << 10
+                                              : std::min(blocks_.back().size * 2,
+                                                         std::size_t{16} << 20)));
+    void* p = blocks_.back().data + used_;
+    used_ += size;
+    return p;
+  }
+  // Makes room for count more objects of size bytes in one block (a list
+  // that has read how many elements follow).
+  void Expect(std::uint64_t count, std::size_t size) {
+    const std::uint64_t bytes = count * Rounded(size);
+    if (bytes <= std::size_t{64} << 10) return;
+    if (!blocks_.empty() && bytes <= blocks_.back().size - used_) return;
+    AddBlock(static_cast<std::size_t>(bytes));
+  }
+
+ private:
+  struct Block {
+    std::byte* data;
+    std::size_t size;
+  };
+  static std::size_t Rounded(std::size_t size) {
+    return (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+  }
+  void AddBlock(std::size_t bytes) {
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back({std::allocator<std::byte>().allocate(bytes), bytes});
+    if (bytes >= cw::LargeBlockScope::MarkFrom()) cw::AdviseLargeBlock(blocks_.back().data, bytes);
+    used_ = 0;
+  }
+  static thread_local JwObjectPool* active_;
+  JwObjectPool* outer_;
+  std::vector<Block> blocks_;
+  std::size_t used_ = 0;
+};
+thread_local JwObjectPool* JwObjectPool::active_ = nullptr;
+
 class JwObject : public CObject {
  public:
   JwList* home = nullptr;  // the list holding the record
   int placedIn = -1;  // serial number of the list that last took it
   JwItem item;
+
+  static void* operator new(std::size_t size) {
+    if (JwObjectPool* pool = JwObjectPool::Active()) return pool->Take(size);
+    return ::operator new(size);
+  }
+  // Record objects are made and dropped only inside a read, whose pool
+  // takes their memory back all at once.
+  static void operator delete(void* p) noexcept {
+    if (JwObjectPool::Active()) return;
+    ::operator delete(p);
+  }
 };
 
 template <JwKind K> struct KindRecord;
@@ -246,6 +320,7 @@ class RecordObject : public JwObject {
     else ReadBlockRef(ar, rec);
     auto& into = Records<K>(*ctx.current);
     item = JwItem{K, static_cast<std::uint32_t>(into.size())};
+    cw::RoomForOneMore(into);
     into.push_back(std::move(rec));
     home = ctx.current;
     placedIn = ctx.currentSerial;
@@ -261,6 +336,7 @@ class RecordObject : public JwObject {
     ctx.copyBudget -= bytes;
     auto& into = Records<K>(list);
     const JwItem item{K, static_cast<std::uint32_t>(into.size())};
+    cw::RoomForOneMore(into);
     into.push_back(rec);
     o.item = item;
     o.home = &list;
@@ -339,9 +415,13 @@ std::vector<CObject*> ReadList(CArchive& ar, JwList& list) {
   ctx.currentSerial = serial;
   const std::uint32_t n = ar.ReadCount();
   ar.CheckCount(n, 2);  // every element takes at least its 16-bit tag
+  // A new element takes its tag and at least the common part of a record.
+  ar.ReserveObjects(n, 2 + 13);
+  if (JwObjectPool* pool = JwObjectPool::Active())
+    pool->Expect(std::min<std::uint64_t>(n, ar.BytesLeft() / (2 + 13)), sizeof(LineObject));
   std::vector<CObject*> elements;
-  elements.reserve(n);
-  list.items.reserve(n);
+  cw::ReserveLargeBlock(elements, n);
+  cw::ReserveLargeBlock(list.items, n);
   for (std::uint32_t i = 0; i < n; ++i) {
     CObject* e = ar.ReadObject();
     elements.push_back(e);
@@ -697,6 +777,10 @@ JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, Jww
   f.mode = mode;
   ReadContext ctx;
   ctx.copyBudget = std::max<std::uint64_t>(limits.minCopyBudget, std::uint64_t{8} * size);
+  // A large drawing's read fills its tables in large pages.
+  std::optional<cw::LargeBlockScope> large;
+  if (size >= kJwLargeReadBytes) large.emplace();
+  JwObjectPool pool;  // outlives the archive and every object it made
   CArchive ar(data, size, name);
   ar.m_pDocument = &ctx;
   RegisterClasses(ar);
@@ -758,6 +842,16 @@ JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& 
   const int fd = cw::OpenRegularFileForReading(path);
   if (fd < 0) return Refuse(cw::CFileException::FromErrno(errno, name).GetErrorMessage());
   std::vector<std::uint8_t> data;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    try {
+      std::optional<cw::LargeBlockScope> large;
+      if (static_cast<std::uint64_t>(st.st_size) >= kJwLargeReadBytes) large.emplace();
+      cw::ReserveLargeBlock(data, static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+      // read in steps below; a file too large for memory is refused there
+    }
+  }
   std::uint8_t buf[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -768,7 +862,13 @@ JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& 
       return Refuse(cw::CFileException::FromErrno(err, name).GetErrorMessage());
     }
     if (n == 0) break;
-    data.insert(data.end(), buf, buf + n);
+    try {
+      data.insert(data.end(), buf, buf + n);
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+      return Refuse(
+          CArchiveException(CArchiveException::genericException, name).GetErrorMessage());
+    }
   }
   ::close(fd);
   return ReadJwwBytes(data.data(), data.size(), mode, out, name, limits);
