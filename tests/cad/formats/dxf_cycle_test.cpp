@@ -38,7 +38,6 @@ constexpr double kCycleTol = 1e-3;  // the writer's four decimal places, with ro
 struct CycleLoss {
   const char* layerNames = nullptr;  // B's layer names are not A's
   const char* w2Bytes = nullptr;     // W2 holds W1's entities, not its bytes
-  const char* fillColours = nullptr; // solid fills come back in another colour
 };
 
 struct CycleCase {
@@ -285,9 +284,7 @@ const std::vector<CycleCase>& CycleCases() {
                             "a DXF layer name may hold, so it goes out as '_'"};
     const CycleLoss hatches{nullptr,
                             "R12 has no HATCH: W1 carries a pattern as a block of its lines, "
-                            "B holds those lines, W2 writes them as lines",
-                            "DXF grey 8 becomes the program's grey, written as the nearest grey 253, "
-                            "which the reader's colour table makes the standard pen"};
+                            "B holds those lines, W2 writes them as lines"};
     const std::vector<CycleCase> sources = {
         {"kinds_R12_txt", true, all},  {"kinds_R12_bin", true, all},
         {"kinds_R2000_txt", true, all}, {"kinds_R2000_bin", true, all},
@@ -326,7 +323,11 @@ tv::DxfReadResult CycleRead(tv::CDrawDoc& doc, const std::filesystem::path& file
 }
 
 bool CycleWrite(tv::CDrawDoc& doc, const std::filesystem::path& file, bool binary) {
-  tv::DxfOptions o;  // the program's defaults: layers named as the read named them
+  // The program's defaults (layers named as the read named them), with
+  // sixteen colours: eight keep only the eight basic ones (a grey fill
+  // becomes 253, which reads back as the standard pen).
+  tv::DxfOptions o;
+  o.outColor16 = 1;
   tv::DxfWriteParams p;
   p.binary = binary;
   tv::DxfWriteHooks hooks;
@@ -448,7 +449,7 @@ TEST_P(DxfCycle, StableAfterOneCycle) {
   EXPECT_EQ(r.solidsA > 0, r.solidsB > 0) << name;
   EXPECT_LE(r.fillMismatch, 20 + r.fillInside / 50) << name << " inside " << r.fillInside;
 
-  if (!c.loss.fillColours) EXPECT_EQ(r.fillAttrsA, r.fillAttrsB) << name;
+  EXPECT_EQ(r.fillAttrsA, r.fillAttrsB) << name;
 
   // The second write is the first: the same bytes, and for ezdxf the same
   // entities (insertions expanded).
