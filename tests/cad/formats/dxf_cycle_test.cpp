@@ -159,9 +159,14 @@ std::vector<Item> CycleItems(tv::CDrawDoc& doc, bool withAttrs, bool carried, bo
     const tagTEXTFORMAT* f = doc.FindTextFormat(t.attr.format);
     const double h = f ? f->height : 0;
     const std::string& all = *t.attr.text;
-    // The width a text with a double-byte character keeps (one of
-    // single-byte characters only goes out at "DXF_TextRate").
+    // Its angle, and the width a text with a double-byte character keeps
+    // (one of single-byte characters only goes out at "DXF_TextRate").
     std::string textAttrs = attrs0(t.head);
+    if (withAttrs) {
+      char a[32];
+      std::snprintf(a, sizeof a, "/a%.2f", std::fmod(t.attr.angle + 360.0, 360.0) + 0.0);
+      textAttrs += a;
+    }
     if (withAttrs && f && std::any_of(all.begin(), all.end(), [](char ch) { return (ch & 0x80) != 0; })) {
       char w[32];
       std::snprintf(w, sizeof w, "/w%.2f", f->width);
@@ -276,7 +281,9 @@ void CycleCompareFills(const std::vector<CycleFill>& a, const std::vector<CycleF
 
 // ---- the cycle -------------------------------------------------------------------------------
 
-// The generated cases, each written as text and as binary DXF.
+// The generated cases, each written as text and as binary DXF.  Not
+// loop.dxf: a block that inserts itself is there to show the reader ends;
+// its cut expansion is too many lines for this test to match quickly.
 const std::vector<CycleCase>& CycleCases() {
   static const std::vector<CycleCase> cases = [] {
     const CycleLoss all;
