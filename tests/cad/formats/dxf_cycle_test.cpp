@@ -477,6 +477,9 @@ TEST_P(DxfCycle, StableAfterOneCycle) {
     for (const Item& w : want) ADD_FAILURE() << name << ": A has, ezdxf's W1 lacks: " << dxffacts::Show(w);
     for (const Item& h : have) ADD_FAILURE() << name << ": ezdxf's W1 has, A lacks: " << dxffacts::Show(h);
   }
+  // Nothing in W1 that ezdxf had to leave as a mere count but the fills.
+  for (const auto& [kind, n] : r.ezdxfCounts)
+    if (kind != "SOLID") ADD_FAILURE() << name << ": ezdxf finds " << n << " " << kind << " in W1";
   auto solids = r.ezdxfCounts.find("SOLID");
   EXPECT_EQ(solids == r.ezdxfCounts.end() ? 0 : solids->second, r.solidsB) << name;
 }
