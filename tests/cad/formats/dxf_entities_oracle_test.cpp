@@ -19,27 +19,14 @@
 #include "cad/formats/dxf/dxf_read.h"
 #include "cad/model/draw_doc.h"
 #include "platform/temp_dir.h"
+#include "tests/cad/formats/dxf_facts_util.h"
 #include "tests/support/test_support.h"
 
 namespace tv {
 namespace {
 
-const std::filesystem::path& Cases() {
-  static cw::TempDir dir;
-  static bool made = false;
-  if (!made) {
-    made = true;
-    if (dir.Create("dxfents")) {
-      int status = -1;
-      cw::test::RunProgram({CW_PYTHON,
-                            std::string(CW_SOURCE_DIR) + "/tests/cad/formats/dxf_gen_entities.py",
-                            "cases", dir.Path().string()},
-                           &status);
-      if (status != 0) dir.Remove();
-    }
-  }
-  return dir.Path();
-}
+// Shared with the round-trip test: the generator runs once.
+const std::filesystem::path& Cases() { return dxffacts::EntityCasesDir(); }
 
 // One item: its letter and numbers, the text bytes of a T item.
 struct Item {

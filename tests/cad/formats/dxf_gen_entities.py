@@ -3,8 +3,10 @@
 and what ezdxf itself makes of them.
 
     dxf_gen_entities.py cases <folder>
+    dxf_gen_entities.py facts FILE...
 
-writes, for each case NAME, NAME.dxf and NAME.facts.  The facts are ezdxf's
+The first writes, for each case NAME, NAME.dxf and NAME.facts; the second
+writes FILE.facts beside each given DXF file (read by ezdxf).  The facts are ezdxf's
 own view of the drawing with every insertion (nested, mirrored, arrays,
 dimension blocks) expanded by its virtual_entities(), one item a line:
 
@@ -254,7 +256,19 @@ def self_insert(path):
     doc.saveas(path + ".dxf")
 
 
+def facts_of_files(paths):
+    for path in paths:
+        doc = ezdxf.readfile(path)
+        facts = Facts()
+        for e in doc.modelspace():
+            explode(e, facts)
+        facts.write(path + ".facts")
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "facts":
+        facts_of_files(sys.argv[2:])
+        return 0
     if len(sys.argv) != 3 or sys.argv[1] != "cases":
         print(__doc__, file=sys.stderr)
         return 2
