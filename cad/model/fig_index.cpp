@@ -531,6 +531,23 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   }
 }
 
+void FigSpatialIndex::TakeTextStamp(const CDrawDoc& doc) {
+  const std::uint64_t ts = TextStamp(doc);
+  if (ts == m_textStamp) return;
+  m_textStamp = ts;
+  for (int s = 0; s < 12; ++s)
+    if (ShowsText(s)) m_kinds[static_cast<std::size_t>(s)].dirty = true;
+}
+
+void FigSpatialIndex::Prepare(CDrawDoc& doc) {
+  if (!m_enabled) return;
+  Sync(doc);
+  TakeTextStamp(doc);
+  for (int s = 0; s < 12; ++s)
+    if (m_kinds[static_cast<std::size_t>(s)].dirty && StoreCount(doc, s) >= m_minCount)
+      Build(doc, s);
+}
+
 bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, double r,
                                  std::vector<int>* out) {
   out->clear();
@@ -541,14 +558,7 @@ bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, do
   Sync(doc);
   // The frames of texts follow the text formats and the metrics: checked
   // when a kind that shows them is asked for.
-  if (ShowsText(slot)) {
-    const std::uint64_t ts = TextStamp(doc);
-    if (ts != m_textStamp) {
-      m_textStamp = ts;
-      for (int s = 0; s < 12; ++s)
-        if (ShowsText(s)) m_kinds[static_cast<std::size_t>(s)].dirty = true;
-    }
-  }
+  if (ShowsText(slot)) TakeTextStamp(doc);
   Kind& k = m_kinds[static_cast<std::size_t>(slot)];
   if (k.dirty) Build(doc, slot);
   // The query square, with slack for the exact tests' tolerances and for

@@ -57,6 +57,11 @@ class FigSpatialIndex {
   // serves).
   bool Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, double r, std::vector<int>* out);
 
+  // Builds now every kind a query would search through the index, so that
+  // the first pick or snap finds it ready: the open calls it once the
+  // records are read (and their text widths measured).
+  void Prepare(CDrawDoc& doc);
+
   // Off: every query answers false (the stores are walked).  The smallest
   // store searched through the index (kFigIndexMinCount unless set).
   void SetEnabled(bool on) { m_enabled = on; }
@@ -97,6 +102,7 @@ class FigSpatialIndex {
   };
 
   void Build(CDrawDoc& doc, int slot);
+  void TakeTextStamp(const CDrawDoc& doc);
   void Refresh(CDrawDoc& doc, int slot, int index);
 
   std::array<Kind, 12> m_kinds;
