@@ -24,6 +24,7 @@
 #include "cad/formats/viewer_file.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
 #include "common/geometry/paper.h"
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
@@ -423,6 +424,9 @@ bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
   if (status) status->clear();
   if (!OpenDocument(doc, path, app)) return false;
   RecomputeStoredTextWidths(doc);
+  // The spatial index of picking and snapping is laid out now, while the
+  // records are fresh from the read: the first pick does not wait for it.
+  FigSpatialIndex::Of(doc).Prepare(doc);
   DocFileInfo& f = doc.m_File;
   std::string title = f.fileName;
   const std::string text = OpenStatusText(title, f.fileSize, app.statusSuffix);

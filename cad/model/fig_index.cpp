@@ -292,40 +292,13 @@ FloatBox ToFloat(const Box& b) {
 }
 Box FromFloat(const FloatBox& b) { return {b.x0, b.y0, b.x1, b.y1}; }
 
-// Steps of the stored boxes: the extent of the boxes at the build maps onto
-// steps 2 .. 2 + kSpan, one step on either side left for rounding; step 0
-// is below the extent and 65535 beyond it, so that a query far outside
-// meets no box of the build.  The map from a side to its step never
-// decreases, so a side at or below another gets a step at or below the
-// other's, and boxes that meet keep meeting.
-constexpr double kSpan = 65530;
-std::uint16_t Step(double v, double origin, double scale, bool up) {
-  const double t = (v - origin) * scale + 2;
-  if (!(t >= 1)) return 0;  // NaN too
-  if (t > 65533) return 65535;
-  return static_cast<std::uint16_t>(up ? std::ceil(t) : std::floor(t));
-}
-std::uint16_t StepBelow(double v, double origin, double scale) {
-  return Step(v, origin, scale, false);
-}
-std::uint16_t StepAbove(double v, double origin, double scale) {
-  return Step(v, origin, scale, true);
-}
-
 bool IsEmpty(const Box& b) { return !(b.x0 <= b.x1 && b.y0 <= b.y1); }
-
-// The box in steps from (ox, oy), sx and sy steps a unit.
-FigSpatialIndex::StoredBox StepBox(const Box& b, double ox, double oy, double sx, double sy) {
-  if (IsEmpty(b)) return {1, 1, 0, 0};
-  return {StepBelow(b.x0, ox, sx), StepBelow(b.y0, oy, sy), StepAbove(b.x1, ox, sx),
-          StepAbove(b.y1, oy, sy)};
-}
 
 bool IsFinite(const Box& b) {
   return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
 }
-bool Meets(const FigSpatialIndex::StoredBox& b, const FigSpatialIndex::StoredBox& q) {
-  return b.x0 <= b.x1 && b.x0 <= q.x1 && b.x1 >= q.x0 && b.y0 <= q.y1 && b.y1 >= q.y0;
+bool Meets(const Box& b, const Box& q) {
+  return b.x0 <= q.x1 && b.x1 >= q.x0 && b.y0 <= q.y1 && b.y1 >= q.y0;
 }
 
 int CellOf(double v, double origin, double cell, int count) {
@@ -393,12 +366,19 @@ int FigSpatialIndex::Pending(int kind) const {
   return s < 0 ? 0 : static_cast<int>(m_kinds[static_cast<std::size_t>(s)].extra.size());
 }
 
+std::size_t FigSpatialIndex::MemoryBytes() const {
+  std::size_t n = sizeof *this + m_changes.capacity() * sizeof(m_changes[0]);
+  for (const Kind& k : m_kinds)
+    n += (k.offsets.capacity() + k.items.capacity()) * sizeof(std::int32_t) +
+         (k.always.capacity() + k.extra.capacity()) * sizeof(BoxedRecord);
+  return n;
+}
+
 void FigSpatialIndex::Refresh(CDrawDoc& doc, int slot, int index) {
   Kind& k = m_kinds[static_cast<std::size_t>(slot)];
   if (k.dirty || index < 0 || index >= k.count) return;
-  k.boxes[static_cast<std::size_t>(index)] =
-      StepBox(BoxOf(doc, slot, index), k.qx0, k.qy0, k.qsx, k.qsy);
-  k.extra.push_back(index);
+  const FloatBox b = ToFloat(BoxOf(doc, slot, index));
+  k.extra.push_back({index, b.x0, b.y0, b.x1, b.y1});
 }
 
 void FigSpatialIndex::Sync(CDrawDoc& doc) {
@@ -428,8 +408,8 @@ void FigSpatialIndex::Sync(CDrawDoc& doc) {
       continue;
     }
     for (int i = k.count; i < n; ++i) {
-      k.boxes.push_back(StepBox(BoxOf(doc, s, i), k.qx0, k.qy0, k.qsx, k.qsy));
-      k.extra.push_back(i);
+      const FloatBox b = ToFloat(BoxOf(doc, s, i));
+      k.extra.push_back({i, b.x0, b.y0, b.x1, b.y1});
     }
     k.count = n;
     // Too many records beside the grid: a fresh grid is cheaper.
@@ -449,8 +429,9 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   k.always.clear();
   k.extra.clear();
   k.nx = k.ny = 0;
-  // The boxes in single precision while the grid is laid out; the steps
-  // are kept.
+  k.ex0 = k.ey0 = 0;
+  k.ex1 = k.ey1 = -1;
+  // The boxes in single precision while the grid is laid out.
   std::vector<FloatBox> boxes(static_cast<std::size_t>(n));
   double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
   double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;  // extent of the finite boxes
@@ -458,13 +439,18 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   for (int i = 0; i < n; ++i) {
     boxes[static_cast<std::size_t>(i)] = ToFloat(BoxOf(doc, slot, i));
     const Box b = FromFloat(boxes[static_cast<std::size_t>(i)]);
-    if (IsEmpty(b) || !IsFinite(b)) continue;
+    if (IsEmpty(b)) continue;
+    if (!IsFinite(b)) {
+      const FloatBox& f = boxes[static_cast<std::size_t>(i)];
+      k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
+      continue;
+    }
     ex0 = std::min(ex0, b.x0);
     ey0 = std::min(ey0, b.y0);
     ex1 = std::max(ex1, b.x1);
     ey1 = std::max(ey1, b.y1);
     // The grid covers the boxes' centres: a few very large boxes do not
-    // stretch it (they cover many cells and are in every answer).
+    // stretch it (they cover many cells and are checked by their boxes).
     const double mx = b.x0 / 2 + b.x1 / 2, my = b.y0 / 2 + b.y1 / 2;
     x0 = std::min(x0, mx);
     y0 = std::min(y0, my);
@@ -472,25 +458,14 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     y1 = std::max(y1, my);
     ++placed;
   }
-  k.qx0 = placed ? ex0 : 0;
-  k.qy0 = placed ? ey0 : 0;
-  k.qsx = placed ? kSpan / std::max(ex1 - ex0, 1e-300) : 1;
-  k.qsy = placed ? kSpan / std::max(ey1 - ey0, 1e-300) : 1;
-  if (!std::isfinite(k.qsx)) k.qsx = 1;
-  if (!std::isfinite(k.qsy)) k.qsy = 1;
-  k.boxes.resize(static_cast<std::size_t>(n));
-  k.boxes.shrink_to_fit();
-  for (int i = 0; i < n; ++i)
-    k.boxes[static_cast<std::size_t>(i)] =
-        StepBox(FromFloat(boxes[static_cast<std::size_t>(i)]), k.qx0, k.qy0, k.qsx, k.qsy);
-  if (placed == 0) {
-    for (int i = 0; i < n; ++i)
-      if (!IsEmpty(FromFloat(boxes[static_cast<std::size_t>(i)]))) k.always.push_back(i);
-    return;
-  }
+  if (placed == 0) return;
+  k.ex0 = ex0;
+  k.ey0 = ey0;
+  k.ex1 = ex1;
+  k.ey1 = ey1;
   const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
-  // About two records per cell, at most 4 M cells.
-  const double cells = std::clamp(placed / 2.0, 1.0, 4.0e6);
+  // About three records per cell, at most 4 M cells.
+  const double cells = std::clamp(placed / 3.0, 1.0, 4.0e6);
   k.cell = std::sqrt(w * h / cells);
   if (!(k.cell > 0) || !std::isfinite(k.cell)) k.cell = std::max(w, h);
   k.nx = static_cast<int>(std::clamp(std::ceil(w / k.cell), 1.0, 4096.0));
@@ -503,17 +478,23 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // Two passes: count, then fill (indices ascending within each cell).
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < n; ++i) {
-      const Box b = FromFloat(boxes[static_cast<std::size_t>(i)]);
-      if (IsEmpty(b)) continue;
-      if (!IsFinite(b)) {
-        if (pass == 0) k.always.push_back(i);
-        continue;
-      }
-      const int cx0 = CellOf(b.x0, k.x0, k.cell, k.nx), cx1 = CellOf(b.x1, k.x0, k.cell, k.nx);
-      const int cy0 = CellOf(b.y0, k.y0, k.cell, k.ny), cy1 = CellOf(b.y1, k.y0, k.cell, k.ny);
-      if (static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCellsPerBox) {
-        if (pass == 0) k.always.push_back(i);
-        continue;
+      const FloatBox& f = boxes[static_cast<std::size_t>(i)];
+      const Box b = FromFloat(f);
+      if (IsEmpty(b) || !IsFinite(b)) continue;
+      int cx0, cx1, cy0, cy1;
+      if (b.x1 - b.x0 <= k.cell && b.y1 - b.y0 <= k.cell) {
+        // Small: the cell of its centre.
+        cx0 = cx1 = CellOf(b.x0 / 2 + b.x1 / 2, k.x0, k.cell, k.nx);
+        cy0 = cy1 = CellOf(b.y0 / 2 + b.y1 / 2, k.y0, k.cell, k.ny);
+      } else {
+        cx0 = CellOf(b.x0, k.x0, k.cell, k.nx);
+        cx1 = CellOf(b.x1, k.x0, k.cell, k.nx);
+        cy0 = CellOf(b.y0, k.y0, k.cell, k.ny);
+        cy1 = CellOf(b.y1, k.y0, k.cell, k.ny);
+        if (static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCellsPerBox) {
+          if (pass == 0) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
+          continue;
+        }
       }
       for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx) {
@@ -529,6 +510,27 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       k.items.assign(static_cast<std::size_t>(counts[ncells]), 0);
     }
   }
+  // The boxes in every cell in index order; the always list too.
+  std::sort(k.always.begin(), k.always.end(),
+            [](const BoxedRecord& a, const BoxedRecord& b) { return a.index < b.index; });
+  k.always.shrink_to_fit();
+}
+
+void FigSpatialIndex::TakeTextStamp(const CDrawDoc& doc) {
+  const std::uint64_t ts = TextStamp(doc);
+  if (ts == m_textStamp) return;
+  m_textStamp = ts;
+  for (int s = 0; s < 12; ++s)
+    if (ShowsText(s)) m_kinds[static_cast<std::size_t>(s)].dirty = true;
+}
+
+void FigSpatialIndex::Prepare(CDrawDoc& doc) {
+  if (!m_enabled) return;
+  Sync(doc);
+  TakeTextStamp(doc);
+  for (int s = 0; s < 12; ++s)
+    if (m_kinds[static_cast<std::size_t>(s)].dirty && StoreCount(doc, s) >= m_minCount)
+      Build(doc, s);
 }
 
 bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, double r,
@@ -541,40 +543,36 @@ bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, do
   Sync(doc);
   // The frames of texts follow the text formats and the metrics: checked
   // when a kind that shows them is asked for.
-  if (ShowsText(slot)) {
-    const std::uint64_t ts = TextStamp(doc);
-    if (ts != m_textStamp) {
-      m_textStamp = ts;
-      for (int s = 0; s < 12; ++s)
-        if (ShowsText(s)) m_kinds[static_cast<std::size_t>(s)].dirty = true;
-    }
-  }
+  if (ShowsText(slot)) TakeTextStamp(doc);
   Kind& k = m_kinds[static_cast<std::size_t>(slot)];
   if (k.dirty) Build(doc, slot);
   // The query square, with slack for the exact tests' tolerances and for
   // rounding.
   const double e = std::fabs(r) * (1 + 1e-9) + kSlack + 1e-9 * (std::fabs(p.x) + std::fabs(p.y));
   const Box q{p.x - e, p.y - e, p.x + e, p.y + e};
-  const StoredBox qs = StepBox(q, k.qx0, k.qy0, k.qsx, k.qsy);
-  auto offer = [&](std::int32_t i) {
-    if (Meets(k.boxes[static_cast<std::size_t>(i)], qs)) out->push_back(i);
+  auto offer = [&](const BoxedRecord& x) {
+    if (Meets(Box{x.x0, x.y0, x.x1, x.y1}, q)) out->push_back(x.index);
   };
-  if (k.nx > 0) {
-    // Cells are clamped to the grid on both sides (monotone), so a box
-    // that meets the query square always shares a cell with it.
-    const int cx0 = CellOf(q.x0, k.x0, k.cell, k.nx), cx1 = CellOf(q.x1, k.x0, k.cell, k.nx);
-    const int cy0 = CellOf(q.y0, k.y0, k.cell, k.ny), cy1 = CellOf(q.y1, k.y0, k.cell, k.ny);
+  if (k.nx > 0 && Meets(Box{k.ex0, k.ey0, k.ex1, k.ey1}, q)) {
+    // A small box that meets the query square has its centre within half
+    // a cell of it; a larger one is listed in a cell the square covers.
+    // Cells are clamped to the grid on both sides (monotone), so the cell
+    // of either is among those looked at.
+    // (With room for the rounding of the centres far from the origin.)
+    const double m = k.cell * 0.5 * (1 + 1e-6) + 1e-12 * (std::fabs(p.x) + std::fabs(p.y));
+    const int cx0 = CellOf(q.x0 - m, k.x0, k.cell, k.nx), cx1 = CellOf(q.x1 + m, k.x0, k.cell, k.nx);
+    const int cy0 = CellOf(q.y0 - m, k.y0, k.cell, k.ny), cy1 = CellOf(q.y1 + m, k.y0, k.cell, k.ny);
     if (static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxQueryCells) return false;
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx) {
         const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(k.nx) +
                               static_cast<std::size_t>(cx);
         for (std::int32_t j = k.offsets[c]; j < k.offsets[c + 1]; ++j)
-          offer(k.items[static_cast<std::size_t>(j)]);
+          out->push_back(k.items[static_cast<std::size_t>(j)]);
       }
   }
-  for (std::int32_t i : k.always) offer(i);
-  for (std::int32_t i : k.extra) offer(i);
+  for (const BoxedRecord& x : k.always) offer(x);
+  for (const BoxedRecord& x : k.extra) offer(x);
   std::sort(out->begin(), out->end());
   out->erase(std::unique(out->begin(), out->end()), out->end());
   return true;

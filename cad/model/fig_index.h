@@ -1,9 +1,10 @@
 #pragma once
 // The spatial index of a document's entities, for picking and snapping: a
-// bounding box per record (in coarse steps, widened outward so that it
-// holds the record) and a uniform grid per entity kind, kept beside
-// the stores (keyed by kind and index, nothing in the records).  A query
-// gives the indices of one kind whose boxes come near a point, ascending,
+// uniform grid per entity kind of the records' bounding boxes (widened
+// outward so that they hold the records), kept beside the stores (keyed by
+// kind and index, nothing in the records).  A query gives the indices of
+// one kind whose boxes may come near a point (a few more than those that
+// do: the exact tests sort them out), ascending,
 // so a search that visits them in that order finds what a walk over the
 // whole store finds, in the same order, and the pick cycles stay as they
 // are.  The exact tests still run on the current records; readability and
@@ -23,6 +24,7 @@
 //   else ... walk the store
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +59,11 @@ class FigSpatialIndex {
   // serves).
   bool Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, double r, std::vector<int>* out);
 
+  // Builds now every kind a query would search through the index, so that
+  // the first pick or snap finds it ready: the open calls it once the
+  // records are read (and their text widths measured).
+  void Prepare(CDrawDoc& doc);
+
   // Off: every query answers false (the stores are walked).  The smallest
   // store searched through the index (kFigIndexMinCount unless set).
   void SetEnabled(bool on) { m_enabled = on; }
@@ -67,36 +74,42 @@ class FigSpatialIndex {
   // records of a kind checked beside the grid.
   int Builds(int kind) const;
   int Pending(int kind) const;
+  // The bytes the index holds (its arrays' capacities).
+  std::size_t MemoryBytes() const;
 
   struct Box {
     double x0, y0, x1, y1;
   };
-  // A box as the index keeps it: in steps of about 1/65530 of the extent
-  // of the kind's boxes when the grid was built, each side moved outward to
-  // the next step (a query may get a candidate more, never one less).
-  // Sides beyond that extent get the step below or beyond it.  x0 > x1: no
-  // box (the record cannot be near anything).
-  struct StoredBox {
-    std::uint16_t x0, y0, x1, y1;
-  };
 
  private:
+  // A record checked by its own box (single precision, each side moved
+  // outward to the next float): appended or changed since the build, or
+  // too large for the grid.
+  struct BoxedRecord {
+    std::int32_t index;
+    float x0, y0, x1, y1;
+  };
+  // The grid holds record indices only.  A record no wider and no taller
+  // than a cell is listed once, in the cell of its box's centre, and a
+  // query looks half a cell farther on every side; a larger record is
+  // listed in every cell its box covers.  Every record listed in a cell a
+  // query looks at is a candidate, but no query beside the extent of the
+  // boxes gets any.
   struct Kind {
     bool dirty = true;  // rebuilt at the next query
     int builds = 0;
     int count = 0;  // records with a box (the store's count when last synced)
-    std::vector<StoredBox> boxes;
-    // The steps of the stored boxes: side = origin + step / scale.
-    double qx0 = 0, qy0 = 0, qsx = 1, qsy = 1;
     int nx = 0, ny = 0;
     double x0 = 0, y0 = 0, cell = 1;
+    double ex0 = 0, ey0 = 0, ex1 = -1, ey1 = -1;  // extent of the listed boxes
     std::vector<std::int32_t> offsets;  // nx * ny + 1
     std::vector<std::int32_t> items;  // record indices per cell, ascending
-    std::vector<std::int32_t> always;  // in every answer (boxes that are not finite or huge)
-    std::vector<std::int32_t> extra;  // appended or changed since the build
+    std::vector<BoxedRecord> always;  // boxes that are not finite or huge
+    std::vector<BoxedRecord> extra;  // appended or changed since the build
   };
 
   void Build(CDrawDoc& doc, int slot);
+  void TakeTextStamp(const CDrawDoc& doc);
   void Refresh(CDrawDoc& doc, int slot, int index);
 
   std::array<Kind, 12> m_kinds;

@@ -299,17 +299,28 @@ struct PickResult {
   bool operator==(const PickResult&) const = default;
 };
 
-TEST(PickIndex, PicksMatchTheWalkOverRandomDrawingsAndEdits) {
+// Picks through the index and by the walk over the stores, three clicks
+// of the pick cycle each, with random edits now and then.  Prepared: the
+// index is laid out before the first pick, as an open does.
+void PickIndexMatchesTheWalk(unsigned seed, bool prepared) {
   EngineHarness h;
-  RandomDrawing r(h.doc, 11);
+  RandomDrawing r(h.doc, seed);
   Fill(r, 10000);
   FigSpatialIndex& index = FigSpatialIndex::Of(h.doc);
   index.SetMinCount(1);
+  if (prepared) {
+    index.Prepare(h.doc);
+    for (const int kind : kKinds) ASSERT_EQ(index.Builds(kind), 1) << kind;
+  }
   const int masks[] = {kPickAllKinds, kPickAllKinds | kPickAnyLine, FIG_LINE | FIG_CIRCLE,
                        FIG_TEXT | FIG_DIM | FIG_HATCH | FIG_BALLOON};
   int hits = 0;
   for (int q = 0; q < 5000; ++q) {
     if (q % 500 == 499) r.Edit(60);
+    // Nothing to build before the first edit: the prepared index serves.
+    if (prepared && q == 499) {
+      for (const int kind : kKinds) ASSERT_EQ(index.Builds(kind), 1) << kind;
+    }
     PickQuery query;
     query.doc = &h.doc;
     query.pt = r.Query();
@@ -334,6 +345,12 @@ TEST(PickIndex, PicksMatchTheWalkOverRandomDrawingsAndEdits) {
   }
   EXPECT_GT(hits, 5000);
   EXPECT_GT(index.Builds(FIG_LINE), 0);
+}
+
+TEST(PickIndex, PicksMatchTheWalkOverRandomDrawingsAndEdits) { PickIndexMatchesTheWalk(11, false); }
+
+TEST(PickIndex, PicksMatchTheWalkWithTheIndexPreparedBeforeTheFirstPick) {
+  PickIndexMatchesTheWalk(12, true);
 }
 
 TEST(PickIndex, SnapsMatchTheWalkOverRandomDrawingsAndEdits) {

@@ -2,6 +2,8 @@
 // opened files get, the save with its backup and the failure paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
 #include "platform/archive.h"
 #include "platform/error_report.h"
 #include "platform/temp_dir.h"
@@ -472,6 +475,72 @@ TEST_F(DocFileIo, AFileOfAnotherTypeIsHandedOnAfterTheSave) {
   }
   app.automationSave = false;
   app.types = nullptr;
+}
+
+// The distance from p to the segment a-b.
+double OpenIndexSegmentDistance(const tagBLINE& l, const tagBPOINT& p) {
+  const double dx = l.p2.x - l.p1.x, dy = l.p2.y - l.p1.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - l.p1.x) * dx + (p.y - l.p1.y) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (l.p1.x + t * dx), p.y - (l.p1.y + t * dy));
+}
+
+// An opened drawing comes with its spatial index laid out: the first
+// queries find every kind built (nothing left for the first pick or snap
+// to build), their candidates hold every line a walk finds near, and
+// lines moved or appended after the open are found without a new build.
+TEST_F(DocFileIo, OpenedDrawingHasItsSpatialIndexReady) {
+  const std::string path = P("many.tvd");
+  {
+    CDrawDoc d;
+    for (int i = 0; i < 3000; ++i) {
+      tagFIGLINE l;
+      d.FillFigHead(&l.head);
+      l.line = {{(i % 60) * 7.0, (i / 60) * 5.0}, {(i % 60) * 7.0 + 4, (i / 60) * 5.0 + 3}};
+      l.owner = -1;
+      d.AppendLine(&l);
+    }
+    for (int i = 0; i < 1500; ++i) {
+      tagBPOINT at{(i % 50) * 9.0, -50.0 - (i / 50) * 6.0};
+      d.AppendTextAt(0, "AB", 0, 0, &at);
+    }
+    ASSERT_TRUE(tv::SaveNativeFile(d, path, false, app));
+  }
+  CDrawDoc doc;
+  ASSERT_TRUE(tv::OpenDocumentFile(doc, path, app, nullptr));
+  ASSERT_EQ(doc.m_Lines.Count(), 3000);
+  tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(doc);
+  EXPECT_EQ(index.Builds(FIG_LINE), 1);
+  EXPECT_EQ(index.Builds(FIG_TEXT), 1);
+  EXPECT_EQ(index.Builds(FIG_CIRCLE), 0);  // nothing to index
+
+  auto checkNear = [&](const tagBPOINT& p, double r) {
+    std::vector<int> cand;
+    ASSERT_TRUE(index.Candidates(doc, FIG_LINE, p, r, &cand));
+    for (int i = 0; i < doc.m_Lines.Count(); ++i)
+      if (OpenIndexSegmentDistance(doc.m_Lines[i].line, p) <= r) {
+        EXPECT_TRUE(std::binary_search(cand.begin(), cand.end(), i))
+            << "line " << i << " near " << p.x << "," << p.y;
+      }
+  };
+  for (int q = 0; q < 200; ++q)
+    checkNear({(q * 37 % 430) + 0.25 * (q % 4), (q * 53 % 255) + 0.5}, q % 3 == 0 ? 0.2 : 2.5);
+  std::vector<int> cand;
+  ASSERT_TRUE(index.Candidates(doc, FIG_TEXT, tagBPOINT{9, -50}, 2, &cand));
+  EXPECT_FALSE(cand.empty());
+
+  // Edits after the open: a line moved in place (reported) and one appended.
+  doc.m_Lines[17].line = {{-300, -300}, {-290, -300}};
+  doc.NoteFigChange(FIG_LINE, 17);
+  const int added = AddLine(doc, 1000);
+  checkNear({-295, -300}, 1);
+  checkNear({1000, 5}, 1);
+  checkNear({(17 % 60) * 7.0 + 2, 1.5}, 2.5);
+  EXPECT_EQ(index.Builds(FIG_LINE), 1);
+  EXPECT_EQ(index.Builds(FIG_TEXT), 1);
+  ASSERT_TRUE(index.Candidates(doc, FIG_LINE, tagBPOINT{1000, 5}, 1, &cand));
+  EXPECT_TRUE(std::binary_search(cand.begin(), cand.end(), added));
 }
 
 }  // namespace

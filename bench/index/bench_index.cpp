@@ -1,0 +1,183 @@
+// The wait at the first pick after opening a drawing of a million mixed
+// entities, and what the spatial index of picking and snapping holds, as
+// a share of the drawing's payload (its "Contents" stream).
+//
+// Two ways side by side, each run five times in turns (medians, CPU and
+// wall):
+//   lazy      the drawing is read (the reader and the text widths, as an
+//             open does) and the index is laid out by the first pick;
+//   at open   the normal open (tv::OpenDocumentFile), which lays the index
+//             out once the records are read; then the first pick.
+// The first pick is made where nothing lies, so that it asks every kind.
+//
+//   bench_index [entities]      (1000000 unless given)
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cad/engine/pick.h"
+#include "cad/formats/doc_file_io.h"
+#include "cad/formats/native_format.h"
+#include "cad/model/draw_doc.h"
+#include "cad/model/fig_index.h"
+#include "platform/compound_file.h"
+#include "platform/temp_dir.h"
+
+namespace {
+
+// 40 % lines, 20 % circles and arcs, 10 % polylines of 5 points (made
+// into segment lines), 15 % texts, 10 % points, 3 % hatches of 4 elements,
+// 2 % ellipses, on a 1000-wide grid of 10-unit steps.
+std::unique_ptr<tv::CDrawDoc> IndexBenchDrawing(int entities) {
+  auto doc = std::make_unique<tv::CDrawDoc>();
+  tv::CDrawDoc& d = *doc;
+  for (int i = 0; i < entities; ++i) {
+    const double x = (i % 1000) * 10.0;
+    const double y = (i / 1000) * 10.0;
+    const int k = i % 100;
+    if (k < 40) {
+      tagBLINE l{{x, y}, {x + 7, y + 3}};
+      d.AppendLineGeom(&l, 0);
+    } else if (k < 60) {
+      tagBCIRC c{x, y, 4, k < 50 ? 0.0 : 30.0, k < 50 ? 360.0 : 120.0};
+      d.AppendCircleGeom(0, &c);
+    } else if (k < 70) {
+      tagBPOINT p[5] = {{x, y}, {x + 2, y}, {x + 2, y + 2}, {x, y + 2}, {x, y}};
+      const int pi = d.AppendPolyline(5, nullptr, p);
+      d.ExplodePolyline(pi);
+    } else if (k < 85) {
+      tagBPOINT p{x, y};
+      d.AppendTextAt(0, "TEXT 123", 0, 0, &p);
+    } else if (k < 95) {
+      tagBPOINT p{x, y};
+      d.AppendMarkGeom(&p, 0);
+    } else if (k < 98) {
+      const int first = d.AppendHatchEdgeAt(0, 1, x, y);
+      d.AppendHatchEdgeAt(0, 1, x + 5, y);
+      d.AppendHatchEdgeAt(0, 1, x + 5, y + 5);
+      d.AppendHatchEdgeAt(0, 0, x, y + 5);
+      tagFIGHATCH h;
+      d.FillFigHead(&h.head);
+      h.pattern = 1;
+      h.firstEdge = first;
+      h.edgeCount = 4;
+      d.AppendHatch(&h);
+    } else {
+      tagFIGELLIPSE e;
+      d.FillFigHead(&e.head);
+      e.arc = {x, y, 4, 0, 360};
+      e.ratio = 0.5;
+      d.AppendEllipse(&e, true);
+    }
+  }
+  return doc;
+}
+
+struct IndexBenchClock {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double cpu = Cpu();
+  static double Cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  // Milliseconds since the start: wall, CPU.
+  std::pair<double, double> Ms() const {
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall)
+                .count(),
+            (Cpu() - cpu) * 1000.0};
+  }
+};
+
+struct IndexBenchRun {
+  double openWall = 0, openCpu = 0, pickWall = 0, pickCpu = 0, indexMb = 0;
+};
+
+double IndexBenchMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The first pick, where nothing lies (every kind is asked).
+void IndexBenchFirstPick(tv::CDrawDoc& doc, IndexBenchRun* r) {
+  tv::PickQuery q;
+  q.doc = &doc;
+  q.pt = {5005.5, 5008.5};
+  q.radius = 0.3;
+  tv::PickCycle cycle;
+  int kind = 0;
+  const IndexBenchClock c;
+  const int hit = tv::PickEntityIn(cycle, q, tv::kPickAllKinds, &kind);
+  std::tie(r->pickWall, r->pickCpu) = c.Ms();
+  if (hit >= 0) std::printf("(the first pick found %d of kind %d)\n", hit, kind);
+  r->indexMb = static_cast<double>(tv::FigSpatialIndex::Of(doc).MemoryBytes()) / (1 << 20);
+}
+
+IndexBenchRun IndexBenchLazy(const std::string& path, tv::DocFileApp& app) {
+  IndexBenchRun r;
+  auto doc = std::make_unique<tv::CDrawDoc>();
+  const IndexBenchClock c;
+  if (!tv::OpenDocument(*doc, path, app)) std::exit(1);
+  tv::RecomputeStoredTextWidths(*doc);
+  std::tie(r.openWall, r.openCpu) = c.Ms();
+  IndexBenchFirstPick(*doc, &r);
+  return r;
+}
+
+IndexBenchRun IndexBenchAtOpen(const std::string& path, tv::DocFileApp& app) {
+  IndexBenchRun r;
+  auto doc = std::make_unique<tv::CDrawDoc>();
+  const IndexBenchClock c;
+  if (!tv::OpenDocumentFile(*doc, path, app, nullptr)) std::exit(1);
+  std::tie(r.openWall, r.openCpu) = c.Ms();
+  IndexBenchFirstPick(*doc, &r);
+  return r;
+}
+
+void IndexBenchRow(const char* name, const std::vector<IndexBenchRun>& runs, double payloadMb) {
+  auto med = [&](double IndexBenchRun::* f) {
+    std::vector<double> v;
+    for (const IndexBenchRun& r : runs) v.push_back(r.*f);
+    return IndexBenchMedian(v);
+  };
+  const double mb = med(&IndexBenchRun::indexMb);
+  std::printf("%-9s %9.1f %9.1f %10.2f %10.2f %9.2f %7.3f\n", name, med(&IndexBenchRun::openWall),
+              med(&IndexBenchRun::openCpu), med(&IndexBenchRun::pickWall),
+              med(&IndexBenchRun::pickCpu), mb, payloadMb > 0 ? mb / payloadMb : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int entities = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  cw::TempDir dir;
+  if (!dir.Create("indexbench")) return 1;
+  const std::string path = (dir.Path() / "plan.tvd").string();
+  tv::DocFileApp app;
+  if (!tv::SaveNativeFile(*IndexBenchDrawing(entities), path, false, app)) return 1;
+  cw::CompoundEntry e;
+  const cw::CompoundStorage root = cw::OpenCompoundFile(path);
+  const double payloadMb =
+      root.valid() && root.Find(cw::kContentsStreamName, &e) ? e.size / double(1 << 20) : 0;
+
+  std::vector<IndexBenchRun> lazy, atOpen;
+  for (int rep = 0; rep < 5; ++rep) {
+    lazy.push_back(IndexBenchLazy(path, app));
+    atOpen.push_back(IndexBenchAtOpen(path, app));
+  }
+  std::printf("%d entities, payload %.2f MB; medians of 5 (ms, MB)\n", entities, payloadMb);
+  std::printf("%-9s %9s %9s %10s %10s %9s %7s\n", "index", "open_wall", "open_cpu", "pick1_wall",
+              "pick1_cpu", "index_MB", "x_pay");
+  IndexBenchRow("lazy", lazy, payloadMb);
+  IndexBenchRow("at open", atOpen, payloadMb);
+  return 0;
+}
