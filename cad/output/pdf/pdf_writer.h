@@ -42,10 +42,11 @@ inline constexpr double PDF_PT_PER_MM = 2.834646;
 inline constexpr int PDF_FONT_SLOTS = 8;
 inline constexpr int PDF_WIDTHS = 17;
 inline constexpr int PDF_DASHES = 15;
-// zlib's level for the page's content stream: the lazy matcher's fastest
-// setting, within a few per cent of level 9's size at a fraction of its
-// time on drawing operators.  (The font streams, small, keep level 9.)
-inline constexpr int PDF_CONTENT_LEVEL = 4;
+// zlib's level for the page's content stream.  On drawing operators level
+// 2 takes about a seventh of level 9's time for a stream a tenth larger
+// (level 1: a seventh larger; level 4: a twentieth larger at half again
+// level 2's time).  The font streams, small, keep level 9.
+inline constexpr int PDF_CONTENT_LEVEL = 2;
 
 // The font slot of a text: 1 for a Mincho face, + 2 italic, + 4 vertical.
 int PdfFontSlot(const char* faceName, bool italic, bool vertical);
