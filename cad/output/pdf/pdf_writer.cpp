@@ -18,7 +18,18 @@ namespace {
 
 constexpr double kRad = 3.1415926535 / 180.0;
 constexpr std::size_t kFirstBuffer = 65536;
+// The content stream's /Length: its digits padded with spaces to this
+// width, so that a file can get the number once the stream is written.
+constexpr std::size_t kPdfLengthRoom = 12;
+
+std::string PdfLengthField(std::uint64_t n) {
+  std::string s = std::to_string(n);
+  if (s.size() < kPdfLengthRoom) s.append(kPdfLengthRoom - s.size(), ' ');
+  return s;
+}
 constexpr std::size_t kStageLimit = 65536;
+// Room for one formatted point: two numbers of up to 64 characters.
+constexpr int kPdfPointRoom = 136;
 
 struct FontRow {
   const char* name;
@@ -32,18 +43,69 @@ constexpr FontRow kFonts[PDF_FONT_SLOTS] = {
     {"@MS-Gothic,Italic", 'V', -11}, {"@MS-Mincho,Italic", 'V', -11},
 };
 
-// "%.Nf" of v with the trailing zeros (and then a trailing point) removed.
-std::string Trimmed(double v, int decimals) {
+// Writes "%.Nf" of v with the trailing zeros (and then a trailing point)
+// removed, "-0" as "0", at p (room for 64 characters); returns the end.  A
+// value too large for 64 characters is written as "0".  The common case (a
+// value below 4e9 in its last digit that is not within a hair of a tie) is
+// rounded and printed as integers, which gives the same digits as the
+// correctly rounded "%.Nf"; the rest go through std::to_chars.
+char* PutTrimmed(char* p, double v, int decimals) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+  const double scaled = decimals >= 0 && decimals <= 4 ? std::fabs(v) * kScale[decimals] : -1;
+  // Below 4e9 the product is within 5e-7 of the exact one, so a fraction
+  // further than 1e-6 from a half rounds the same either way.
+  if (scaled >= 0 && scaled < 4e9) {
+    const double whole = std::floor(scaled);
+    const double frac = scaled - whole;
+    if (std::fabs(frac - 0.5) > 1e-6) {
+      auto q = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+      if (q == 0) {
+        *p++ = '0';
+        return p;
+      }
+      if (v < 0) *p++ = '-';
+      const auto unit = static_cast<std::uint64_t>(kScale[decimals]);
+      std::uint64_t ip = q / unit, fp = q % unit;
+      p = std::to_chars(p, p + 24, ip).ptr;
+      if (fp != 0) {
+        int digits = decimals;
+        while (fp % 10 == 0) {
+          fp /= 10;
+          --digits;
+        }
+        *p++ = '.';
+        char* end = p + digits;
+        for (char* d = end; d != p;) {
+          *--d = static_cast<char>('0' + fp % 10);
+          fp /= 10;
+        }
+        p = end;
+      }
+      return p;
+    }
+  }
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) return "0";
-  std::string s(buf, r.ptr);
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
+  if (r.ec != std::errc()) {
+    *p++ = '0';
+    return p;
   }
-  if (s == "-0") s = "0";
-  return s;
+  char* end = r.ptr;
+  if (std::memchr(buf, '.', static_cast<std::size_t>(end - buf))) {
+    while (end != buf && end[-1] == '0') --end;
+    if (end != buf && end[-1] == '.') --end;
+  }
+  if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') {
+    *p++ = '0';
+    return p;
+  }
+  std::memcpy(p, buf, static_cast<std::size_t>(end - buf));
+  return p + (end - buf);
+}
+
+std::string Trimmed(double v, int decimals) {
+  char buf[64];
+  return std::string(buf, PutTrimmed(buf, v, decimals));
 }
 
 tagBPOINT Along(const tagBPOINT& p, double length, double angleDeg) {
@@ -112,7 +174,7 @@ bool CPdfWriter::Open(const std::filesystem::path& path) {
   file_ = std::move(target);
   const int fd = file_->file.Handle();
   const std::string name = path.string();
-  return Open(
+  const bool opened = Open(
       [fd](const char* data, std::size_t n) {
         while (n > 0) {
           const ssize_t w = ::write(fd, data, n);
@@ -124,10 +186,24 @@ bool CPdfWriter::Open(const std::filesystem::path& path) {
         return true;
       },
       name);
+  // A file takes the content stream as it is deflated, its length written
+  // into the room left for it afterwards.
+  patch_ = [fd](std::uint64_t offset, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t w = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(w));
+      offset += static_cast<std::uint64_t>(w);
+    }
+    return true;
+  };
+  return opened;
 }
 
 bool CPdfWriter::Open(Sink sink, std::string name) {
   sink_ = std::move(sink);
+  patch_ = nullptr;
   name_ = std::move(name);
   error_ = false;
   for (bool& f : fontUsed_) f = false;
@@ -135,7 +211,7 @@ bool CPdfWriter::Open(Sink sink, std::string name) {
     faces_[face].reset();
     faceTried_[face] = false;
   }
-  level_ = 9;
+  level_ = PDF_CONTENT_LEVEL;
   pos_ = 0;
   offsets_.clear();
   RawWrite("%PDF-1.3\r\n");
@@ -153,8 +229,17 @@ void CPdfWriter::FlushOut() {
 
 void CPdfWriter::RawWrite(std::string_view bytes) {
   if (error_) return;
-  out_.append(bytes);
   pos_ += bytes.size();
+  if (bytes.size() >= (1u << 16)) {
+    // A large piece (the content stream) goes to the sink as it is.
+    FlushOut();
+    if (!error_ && sink_ && !sink_(bytes.data(), bytes.size())) {
+      const int e = errno != 0 ? errno : EIO;
+      Fail(cw::CFileException::FromErrno(e, name_).GetErrorMessage());
+    }
+    return;
+  }
+  out_.append(bytes);
   if (out_.size() >= (1u << 16)) FlushOut();
 }
 
@@ -182,9 +267,11 @@ bool CPdfWriter::BeginStream() {
   explicitWidth_ = -1.0;
   buffer_.assign(kFirstBuffer, 0);
   bufferUsed_ = 0;
+  spilled_ = 0;
   staged_.clear();
   buffering_ = true;
   deflating_ = false;
+  direct_ = false;
   if (level_ != 0) {
     z_ = std::make_unique<Deflater>();
     if (deflateInit(&z_->z, level_) != Z_OK) {
@@ -195,6 +282,15 @@ bool CPdfWriter::BeginStream() {
     z_->open = true;
     deflating_ = true;
   }
+  if (patch_ && !error_) {
+    // Straight to the file: the dictionary with room for the length, then
+    // the data a buffer at a time.
+    direct_ = true;
+    RawWrite("<< /Length ");
+    lengthAt_ = pos_;
+    RawWrite(PdfLengthField(0));
+    RawWrite(deflating_ ? " /Filter /FlateDecode >>\r\nstream\r\n" : " >>\r\nstream\r\n");
+  }
   return !error_;
 }
 
@@ -203,6 +299,7 @@ void CPdfWriter::FeedDeflate(const char* data, std::size_t n, int flush) {
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   z.avail_in = static_cast<uInt>(n);
   for (;;) {
+    if (direct_ && buffer_.size() - bufferUsed_ < 128) SpillStream();
     if (buffer_.size() - bufferUsed_ < 128)
       buffer_.resize(buffer_.size() + std::max<std::size_t>(buffer_.size(), z.avail_in / 4 + 16));
     z.next_out = buffer_.data() + bufferUsed_;
@@ -235,6 +332,14 @@ void CPdfWriter::StreamWrite(std::string_view text) {
     }
     return;
   }
+  if (direct_ && buffer_.size() - bufferUsed_ < text.size()) {
+    SpillStream();
+    if (text.size() > buffer_.size()) {
+      RawWrite(text);
+      spilled_ += text.size();
+      return;
+    }
+  }
   if (buffer_.size() - bufferUsed_ < text.size()) {
     std::size_t size = buffer_.size();
     while (size - bufferUsed_ < text.size()) size *= 2;
@@ -242,6 +347,12 @@ void CPdfWriter::StreamWrite(std::string_view text) {
   }
   std::memcpy(buffer_.data() + bufferUsed_, text.data(), text.size());
   bufferUsed_ += text.size();
+}
+
+void CPdfWriter::SpillStream() {
+  RawWrite(std::string_view(reinterpret_cast<const char*>(buffer_.data()), bufferUsed_));
+  spilled_ += bufferUsed_;
+  bufferUsed_ = 0;
 }
 
 void CPdfWriter::Write(std::string_view text) {
@@ -260,14 +371,22 @@ bool CPdfWriter::EndStream() {
   }
   z_.reset();
   buffering_ = deflating_ = false;
-  const std::size_t n = bufferUsed_;
-  if (compressed) {
-    RawWrite("<< /Length " + std::to_string(n) + " /Filter /FlateDecode >>\r\n");
+  if (direct_) {
+    SpillStream();
+    FlushOut();
+    const std::string length = PdfLengthField(spilled_);
+    if (!error_ && (length.size() != kPdfLengthRoom || !patch_(lengthAt_, length))) {
+      const int e = errno != 0 ? errno : EIO;
+      Fail(cw::CFileException::FromErrno(e, name_).GetErrorMessage());
+    }
+    direct_ = false;
   } else {
-    RawWrite("<< /Length " + std::to_string(n) + " >>\r\n");
+    const std::size_t n = bufferUsed_;
+    RawWrite("<< /Length " + PdfLengthField(n) +
+             (compressed ? " /Filter /FlateDecode >>\r\n" : " >>\r\n"));
+    RawWrite("stream\r\n");
+    RawWrite(std::string_view(reinterpret_cast<const char*>(buffer_.data()), n));
   }
-  RawWrite("stream\r\n");
-  RawWrite(std::string_view(reinterpret_cast<const char*>(buffer_.data()), n));
   RawWrite("\r\nendstream\r\n");
   buffer_.clear();
   buffer_.shrink_to_fit();
@@ -467,27 +586,49 @@ tagBPOINT CPdfWriter::Map(const tagBPOINT& pt) const {
           (pt.y - drawingCentre_.y) * scale_ + pageCentre_.y};
 }
 
-std::string CPdfWriter::FormatPoint(const tagBPOINT& pt) const {
+char* CPdfWriter::PutPoint(char* p, const tagBPOINT& pt) const {
   const tagBPOINT m = Map(pt);
   const double x = m.x * PDF_PT_PER_MM, y = m.y * PDF_PT_PER_MM;
-  if (!std::isfinite(x) || !std::isfinite(y)) return std::string();
-  return Trimmed(x, decimals_) + " " + Trimmed(y, decimals_);
+  if (!std::isfinite(x) || !std::isfinite(y)) return nullptr;
+  p = PutTrimmed(p, x, decimals_);
+  *p++ = ' ';
+  return PutTrimmed(p, y, decimals_);
+}
+
+std::string CPdfWriter::FormatPoint(const tagBPOINT& pt) const {
+  char buf[kPdfPointRoom];
+  char* end = PutPoint(buf, pt);
+  return end ? std::string(buf, end) : std::string();
 }
 
 void CPdfWriter::MoveTo(const tagBPOINT& pt) {
-  const std::string p = FormatPoint(pt);
-  if (!p.empty()) Write(p + " m\r\n");
+  char buf[kPdfPointRoom + 8];
+  char* end = PutPoint(buf, pt);
+  if (!end) return;
+  std::memcpy(end, " m\r\n", 4);
+  Write(std::string_view(buf, static_cast<std::size_t>(end + 4 - buf)));
 }
 
 void CPdfWriter::LineTo(const tagBPOINT& pt) {
-  const std::string p = FormatPoint(pt);
-  if (!p.empty()) Write(p + " l\r\n");
+  char buf[kPdfPointRoom + 8];
+  char* end = PutPoint(buf, pt);
+  if (!end) return;
+  std::memcpy(end, " l\r\n", 4);
+  Write(std::string_view(buf, static_cast<std::size_t>(end + 4 - buf)));
 }
 
 void CPdfWriter::DrawLine(const tagBLINE& line) {
-  const std::string a = FormatPoint(line.p1), b = FormatPoint(line.p2);
-  if (a.empty() || b.empty() || a == b) return;
-  Write(a + " m " + b + " l S\r\n");
+  char buf[2 * kPdfPointRoom + 16];
+  char* a = PutPoint(buf, line.p1);
+  if (!a) return;
+  std::memcpy(a, " m ", 3);
+  char* b = a + 3;
+  char* end = PutPoint(b, line.p2);
+  if (!end || std::string_view(buf, static_cast<std::size_t>(a - buf)) ==
+                  std::string_view(b, static_cast<std::size_t>(end - b)))
+    return;
+  std::memcpy(end, " l S\r\n", 6);
+  Write(std::string_view(buf, static_cast<std::size_t>(end + 6 - buf)));
 }
 
 void CPdfWriter::DrawPolyline(int count, const tagBPOINT* points) {
@@ -553,7 +694,10 @@ void CPdfWriter::AppendArc(const tagBCIRC& arc, const tagBPOINT& startPt, bool f
   }
   tagBPOINT cur = startPt;
   double remaining = w;
-  std::string s;
+  // Up to five pieces of three points each (a sweep of 360 in quarters,
+  // the first one cut short); more go out as they fill the buffer.
+  char s[16 * kPdfPointRoom];
+  char* at = s;
   int guard = 0;
   while (remaining > 0 && guard++ < 4096) {
     double d = std::fabs(std::fmod(step - a, step));
@@ -565,14 +709,23 @@ void CPdfWriter::AppendArc(const tagBCIRC& arc, const tagBPOINT& startPt, bool f
     const double next = forwards ? a + d : a - d;
     const tagBPOINT end = Along(c, r, next);
     const tagBPOINT c2 = Along(end, h, next - turn);
-    const std::string p1 = FormatPoint(c1), p2 = FormatPoint(c2), p3 = FormatPoint(end);
-    if (p1.empty() || p2.empty() || p3.empty()) return;
-    s += p1 + " " + p2 + " " + p3 + " c\r\n";
+    if (at - s > static_cast<std::ptrdiff_t>(sizeof s) - 4 * kPdfPointRoom) {
+      Write(std::string_view(s, static_cast<std::size_t>(at - s)));
+      at = s;
+    }
+    char* p = PutPoint(at, c1);
+    if (p) *p++ = ' ';
+    if (p) p = PutPoint(p, c2);
+    if (p) *p++ = ' ';
+    if (p) p = PutPoint(p, end);
+    if (!p) return;  // nothing of an arc that leaves the numbers
+    std::memcpy(p, " c\r\n", 4);
+    at = p + 4;
     remaining -= d;
     cur = end;
     a = next;
   }
-  Write(s);
+  Write(std::string_view(s, static_cast<std::size_t>(at - s)));
 }
 
 void CPdfWriter::DrawBezierCurve(const tagBPOINT* points, int count) {
@@ -592,8 +745,12 @@ void CPdfWriter::DrawBezierCurve(const tagBPOINT* points, int count) {
 }
 
 void CPdfWriter::DrawDot(const tagBPOINT& pt) {
-  const std::string p = FormatPoint(pt);
-  if (!p.empty()) Write(p + " 0.06 -0.06 re f\r\n");
+  char buf[kPdfPointRoom + 24];
+  char* end = PutPoint(buf, pt);
+  if (!end) return;
+  static constexpr char kTail[] = " 0.06 -0.06 re f\r\n";
+  std::memcpy(end, kTail, sizeof kTail - 1);
+  Write(std::string_view(buf, static_cast<std::size_t>(end + sizeof kTail - 1 - buf)));
 }
 
 void CPdfWriter::SetTextMatrix(double angle, bool vertical) {
@@ -697,7 +854,11 @@ void CPdfWriter::SetWidth(int index) {
 
 void CPdfWriter::SetEntityPen(int widthIndex, std::uint32_t colour, int pen, int lineType) {
   if (lineType != dashIndex_ && lineType >= 0 && lineType < static_cast<int>(dashes_.size())) {
-    Write(dashes_[lineType]);
+    // Line types with the same pattern (unset types are all solid) share
+    // the dash state: it is written only when the pattern changes.
+    if (dashIndex_ < 0 || dashIndex_ >= static_cast<int>(dashes_.size()) ||
+        dashes_[lineType] != dashes_[dashIndex_])
+      Write(dashes_[lineType]);
     dashIndex_ = lineType;
   }
   if (widthByPen_ && pen >= 0) widthIndex = pen;

@@ -1,10 +1,11 @@
 #pragma once
 // CPdfWriter: the object and stream layer of the PDF export.  It writes one
 // single-page PDF 1.3 file whose lines end in CR LF: it numbers and records
-// the objects, collects the page's one content stream in memory while
-// deflating it, writes the font objects, the cross-reference table and the
-// trailer, and turns drawing primitives (drawing millimetres) into PDF
-// operators in points.
+// the objects, deflates the page's one content stream as it is written (to
+// a file a buffer at a time, its /Length filled into the room left for it
+// once known; to a sink collected in memory), writes the font objects, the
+// cross-reference table and the trailer, and turns drawing primitives
+// (drawing millimetres) into PDF operators in points.
 //
 // Object numbers are fixed: 1 information, 2 catalog, 3 outlines, 4 page
 // tree, 5 page, 6 content stream, then three objects per used font slot
@@ -41,6 +42,11 @@ inline constexpr double PDF_PT_PER_MM = 2.834646;
 inline constexpr int PDF_FONT_SLOTS = 8;
 inline constexpr int PDF_WIDTHS = 17;
 inline constexpr int PDF_DASHES = 15;
+// zlib's level for the page's content stream.  On drawing operators level
+// 2 takes about a seventh of level 9's time for a stream a tenth larger
+// (level 1: a seventh larger; level 4: a twentieth larger at half again
+// level 2's time).  The font streams, small, keep level 9.
+inline constexpr int PDF_CONTENT_LEVEL = 2;
 
 // The font slot of a text: 1 for a Mincho face, + 2 italic, + 4 vertical.
 int PdfFontSlot(const char* faceName, bool italic, bool vertical);
@@ -85,7 +91,8 @@ class CPdfWriter {
   bool Failed() const { return error_; }
   // Sets the error (the first message is kept and reported).
   void Fail(const std::string& message);
-  // Deflate level: 9; 0 writes the stream as it is.
+  // Deflate level of the content stream (PDF_CONTENT_LEVEL unless set; 0
+  // writes the stream as it is).
   void SetLevel(int level) { level_ = level; }
 
   // ---- set-up ----
@@ -156,7 +163,11 @@ class CPdfWriter {
   void FlushOut();
   void FeedDeflate(const char* data, std::size_t n, int flush);
   void StreamWrite(std::string_view text);
+  void SpillStream();
   tagBPOINT Map(const tagBPOINT& pt) const;
+  // Writes "x y" in points at p (room for 136 characters) and returns the
+  // end; null for a point that is not finite.
+  char* PutPoint(char* p, const tagBPOINT& pt) const;
   std::string ColorOperands(std::uint32_t colour) const;
   std::string WidthOperator(double mm) const;
 
@@ -180,7 +191,7 @@ class CPdfWriter {
   tagBPOINT drawingCentre_{0, 0};
   tagBPOINT pageCentre_{0, 0};
   int decimals_ = 3;
-  int level_ = 9;
+  int level_ = PDF_CONTENT_LEVEL;
   std::vector<std::uint64_t> offsets_;
   bool colorOn_ = true;
   std::uint32_t strokeColor_ = 0;
@@ -200,6 +211,13 @@ class CPdfWriter {
   bool buffering_ = false;
   std::vector<unsigned char> buffer_;  // the collected (deflated) stream
   std::size_t bufferUsed_ = 0;
+  // A file target: the content stream goes to it a buffer at a time
+  // (direct_), spilled_ bytes so far, and its length is written at
+  // lengthAt_ once known.
+  std::function<bool(std::uint64_t offset, std::string_view bytes)> patch_;
+  bool direct_ = false;
+  std::uint64_t spilled_ = 0;
+  std::uint64_t lengthAt_ = 0;
   std::string staged_;  // stream text waiting for deflate
   bool deflating_ = false;
   struct Deflater;

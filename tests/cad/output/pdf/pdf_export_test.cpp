@@ -575,6 +575,127 @@ TEST(PdfWriter, ArcPiecesStayOnTheCircle) {
   }
 }
 
+// A file takes the content stream a buffer at a time as it is made, its
+// length filled in afterwards; a sink (memory) gets it whole at the end.
+// Both give the same bytes, deflated or not, and qpdf finds both sound.
+TEST_F(PdfExport, PageStreamedToTheFileEqualsThePageBuiltInMemory) {
+  std::uint64_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
+  };
+  // Some megabytes of operators: many times the writer's buffer.
+  for (int i = 0; i < 30000; ++i) {
+    const double x = next() * 400, y = next() * 280;
+    AddLine(doc, x, y, x + next() * 20, y + next() * 20);
+    if (i % 3 == 0) AddArc(doc, x, y, 1 + next() * 10, next() * 360, 10 + next() * 350);
+  }
+  const tagBPOINT at{20, 20};
+  doc.AppendTextAt(1, "\x90\x7d\x96\xca", 0, 0, &at);  // 図面
+  const std::regex date("D:[0-9]+");
+  for (int level : {tv::PDF_CONTENT_LEVEL, 0}) {
+    const std::filesystem::path file = dir / ("streamed" + std::to_string(level) + ".pdf");
+    {
+      tv::CPdfWriter w;
+      ASSERT_TRUE(w.Open(file));
+      w.SetLevel(level);
+      ASSERT_TRUE(tv::ExportPdfTo(doc, w, {}, pdftest::Hooks()));
+    }
+    std::string whole;
+    {
+      tv::CPdfWriter w;
+      w.Open([&whole](const char* d, std::size_t n) {
+        whole.append(d, n);
+        return true;
+      });
+      w.SetLevel(level);
+      ASSERT_TRUE(tv::ExportPdfTo(doc, w, {}, pdftest::Hooks()));
+    }
+    const std::filesystem::path built = dir / ("built" + std::to_string(level) + ".pdf");
+    std::ofstream(built, std::ios::binary) << whole;
+    const std::string streamed = pdftest::ReadFile(file);
+    EXPECT_GT(streamed.size(), 1000000u / (level ? 4 : 1));
+    EXPECT_EQ(std::regex_replace(whole, date, "D:"), std::regex_replace(streamed, date, "D:"))
+        << "level " << level;
+    ExpectClean(file);
+    ExpectClean(built);
+    EXPECT_EQ(Contents(built), Contents(file));
+  }
+}
+
+// Line types that share a pattern share the dash state: the operator goes
+// out when the pattern changes, not at every change of line type (the
+// unset types are as solid as type 0).
+TEST_F(PdfExport, DashIsWrittenOnlyWhenThePatternChanges) {
+  doc.m_LineTypes[2] = {2, 0, {2, 1}};
+  doc.m_LineTypes[3] = {2, 0, {2, 1}};
+  doc.m_LineTypes[5] = {4, 0, {4, 1, 1, 1}};
+  const int types[] = {2, 3, 2, 3, 1, 4, 0, 1, 5, 5, 2};
+  for (int i = 0; i < static_cast<int>(std::size(types)); ++i) {
+    doc.m_nCurLineType = types[i];
+    AddLine(doc, 10, 10 + 5 * i, 50, 10 + 5 * i);
+  }
+  doc.m_nCurLineType = 0;
+  const auto p = Save();
+  ExpectClean(p);
+  const std::string s = Contents(p);
+  EXPECT_EQ(2, Count(s, "[6 3] 0 d\r\n")) << s;  // types 2 and 3, then 2 again after 5
+  EXPECT_EQ(1, Count(s, "[] 0 d\r\n")) << s;  // 1, 4, 0, 1 after 3
+  EXPECT_EQ(1, Count(s, "[11 3 3 3] 5 d\r\n")) << s;
+  EXPECT_EQ(static_cast<int>(std::size(types)), Count(s, " l S\r\n")) << s;
+  // Each line in the pattern of its type: the dash before it is its own.
+  for (int i = 0; i < static_cast<int>(std::size(types)); ++i) {
+    const std::string y = tv::PdfNumber((10 + 5 * i) * 2.834646, 3);
+    const std::size_t at = s.find("28.346 " + y + " m");
+    ASSERT_NE(std::string::npos, at) << y;
+    const std::size_t dash = s.rfind(" d\r\n", at);
+    const std::string want = (types[i] == 2 || types[i] == 3) ? "[6 3] 0"
+                             : types[i] == 5                  ? "[11 3 3 3] 5"
+                                                              : "[] 0";
+    if (dash == std::string::npos) {
+      EXPECT_EQ("[] 0", want) << "line " << i;  // the page starts solid
+    } else {
+      const std::size_t from = s.rfind('\n', dash) + 1;
+      EXPECT_EQ(want, s.substr(from, dash - from)) << "line " << i;
+    }
+  }
+}
+
+// The numbers of the content stream are "%.Nf" of the value, correctly
+// rounded, without trailing zeros: the writer's own formatting against the
+// C library's on ties, near-ties, signs, large values and random ones.
+TEST(PdfWriter, NumbersAreTheCorrectlyRoundedFixedFormTrimmed) {
+  auto reference = [](double v, int decimals) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string s = buf;
+    if (s.size() > 64) return std::string("0");  // too long for the writer's field
+    if (s.find('.') != std::string::npos) {
+      while (s.back() == '0') s.pop_back();
+      if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? std::string("0") : s;
+  };
+  std::vector<double> values = {0,       -0.0,       0.0625,     0.1875,   -0.0625,   0.0005,
+                                -0.0005, 0.00049999, 1.0005,     2.5,      0.25,      0.125,
+                                1e-7,    -1e-7,      999999999.9996,       1e9,       -1e9 - 0.5,
+                                1e15,    1.5e59,     1e300,      -1e300,   1190.55132, 0.3685,
+                                2383.999999999, 12.34500000001, 12.34499999999};
+  std::uint64_t seed = 42;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double u = static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
+    const double magnitude = std::pow(10.0, static_cast<int>(seed % 11) - 3);
+    values.push_back((u - 0.3) * magnitude);
+    // Values on and beside the half steps of each precision.
+    values.push_back(std::round(u * 1e5) / 1e4 + 0.00005);
+    values.push_back(std::nextafter(std::round(u * 1e3) / 1e3 + 0.0005, 0.0));
+  }
+  for (double v : values)
+    for (int decimals : {0, 1, 2, 3, 4})
+      ASSERT_EQ(reference(v, decimals), tv::PdfNumber(v, decimals)) << v << " " << decimals;
+}
+
 TEST(PdfWriter, NonFiniteCoordinatesAreNeverWritten) {
   tv::CPdfWriter w;
   std::string out;
