@@ -68,7 +68,6 @@ std::size_t PartPlaceCommands::Register(CommandMap& docMap) {
 // ---- the commands ---------------------------------------------------------------------------
 
 bool PartPlaceCommands::ChoosePartFile(bool fullPreview) {
-  g_PartFullPreview = fullPreview ? 1 : 0;
   return m_hooks.choosePartFile && m_hooks.choosePartFile(fullPreview);
 }
 

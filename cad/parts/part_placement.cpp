@@ -16,7 +16,6 @@ namespace tv {
 std::string g_PartPath;
 std::string g_PartName;
 int g_PartFileKind = kPartFileText;
-int g_PartFullPreview = 1;
 double g_PartAngle = 0;
 double g_PartXFactor = 1.0;
 double g_PartYFactor = 1.0;

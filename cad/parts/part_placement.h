@@ -45,7 +45,6 @@ struct PartNamedPoints {
 extern std::string g_PartPath;  // the remembered part file
 extern std::string g_PartName;  // its file title
 extern int g_PartFileKind;  // kPartFile…
-extern int g_PartFullPreview;  // 1: the part dialog previews every kind
 extern double g_PartAngle;  // degrees, in the user's angle convention
 extern double g_PartXFactor;  // negative mirrors
 extern double g_PartYFactor;
