@@ -101,7 +101,7 @@ void PartPlaceCommands::OnPasteFigures() {
 int PartPlaceCommands::LoadPartForPlacement(bool fullOutline) {
   m_sel.temps.ClearTempFigures();
   const int kind = m_pasting ? kPartFileText : g_PartFileKind;
-  const std::string& path = m_pasting ? g_CopyFilePath : g_PartPath;
+  const std::string& path = m_pasting ? m_engine.Settings().part.CopyFilePath : g_PartPath;
   const int mode = fullOutline ? kReadDragFull : kReadDragLight;
   m_dragDetailed = fullOutline;
   if (kind == kPartFileText) {
@@ -261,7 +261,7 @@ void PartPlaceCommands::StepPlaceFigureFile(int event) {
     const int mode = created ? kReadPlaceJoin : kReadPlaceNewStep;
     const int fileKind = m_pasting ? kPartFileText : g_PartFileKind;
     if (fileKind == kPartFileText) {
-      ReadFile(m_pasting ? g_CopyFilePath : g_PartPath, mode);
+      ReadFile(m_pasting ? m_engine.Settings().part.CopyFilePath : g_PartPath, mode);
       // The created part or group takes the file's link text.
       if (created && !m_placer.linkText.empty()) {
         tagFIGGROUP* g = group > 0 ? d.GetGroupByNumber(group) : d.GetPartByNumber(part);

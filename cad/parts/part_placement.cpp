@@ -26,7 +26,6 @@ int g_PartScaleTexts = 0;
 int g_PartLayerMode = 0;
 int g_PartAsGroup = 0;
 int g_PasteKeepSubfigs = 0;
-std::string g_CopyFilePath;
 int g_PartFigureDrag = 1;
 
 namespace {

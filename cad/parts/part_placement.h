@@ -56,7 +56,6 @@ extern int
     g_PartLayerMode;  // 0 write layer, 1 file layer in the write group, 2 file layer, 3 unchecked
 extern int g_PartAsGroup;  // Open part makes a group instead of a part
 extern int g_PasteKeepSubfigs;  // paste keeps the file's partial drawings when they match
-extern std::string g_CopyFilePath;  // the copy file "_copys_.pt"
 // 1: a drag shows the part's figures; 0: only the box of its extents.
 extern int g_PartFigureDrag;
 

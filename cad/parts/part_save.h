@@ -49,7 +49,8 @@ struct PartSaveHooks {
   // A file that could not be made: the file error's message (UTF-8).
   // Unset: the host's message box.
   std::function<void(const std::string& message)> reportFileError;
-  // The full path of the copy file (g_CopyFilePath); empty: no copy file.
+  // The full path of the copy file (the program's part settings);
+  // empty: no copy file.
   std::function<std::string()> copyFilePath;
   // The picked parts made groups ("部品をグループ化"), the picked
   // dimensions, leaders and balloons dissolved, the picked hatches turned

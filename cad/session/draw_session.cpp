@@ -350,7 +350,7 @@ DrawSession::DrawSession(const Setup& setup)
     };
     p.explodePickedDimensions = [this] { return dimExplodeCommands->ExplodePicked(); };
     p.convertPickedHatchesToLines = [this] { return PickedHatchesToLines(doc, selection.lists); };
-    p.copyFilePath = [] { return g_CopyFilePath; };
+    p.copyFilePath = [this] { return settings.part.CopyFilePath; };
     p.copyFileWritten = [this] { partPlaceCommands->Placer().KeepFileLinks = 1; };
     p.setDragSize = [this](double width, double height, double angle) {
       drag.fields.box.width = width;

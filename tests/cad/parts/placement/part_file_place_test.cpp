@@ -34,7 +34,7 @@ struct FileFixture : CommandFixture {
     g_PartPath.clear();
     g_PartName.clear();
     std::filesystem::create_directories(dir);
-    g_CopyFilePath = (dir / "_copys_.pt").string();
+    s.settings.part.CopyFilePath = (dir / "_copys_.pt").string();
     parts.Hooks().choosePartFile = [](bool) { return false; };
   }
   ~FileFixture() {
@@ -139,7 +139,7 @@ TEST(PartFilePlace, PasteRecreatesGroupsAndPartsWithTheirLinks) {
   f.doc.AppendLineGeom(&b, g);
   const tagBCIRC c{5, 5, 1, 0, 360};
   f.doc.AppendCircleGeom(-p, &c);
-  f.Write(g_CopyFilePath, FIGTEXT_SECTION_FIGURES, {0, 0}, 2, 1);
+  f.Write(f.s.settings.part.CopyFilePath, FIGTEXT_SECTION_FIGURES, {0, 0}, 2, 1);
   f.cmd(ID_PASTE_FIGURE_FILE);
   ASSERT_EQ(f.engine.nCommand, ID_PASTE_FIGURE_FILE);
   f.click(50, 50);
@@ -173,7 +173,7 @@ TEST(PartFilePlace, OpenPartInAnotherDrawingLeavesThePasteAsItIs) {
   const tagBLINE a{{0, 0}, {10, 0}}, b{{10, 0}, {10, 10}};
   f.doc.AppendLineGeom(&a, g);
   f.doc.AppendLineGeom(&b, g);
-  f.Write(g_CopyFilePath, FIGTEXT_SECTION_FIGURES, {0, 0}, 2, 0);
+  f.Write(f.s.settings.part.CopyFilePath, FIGTEXT_SECTION_FIGURES, {0, 0}, 2, 0);
   f.cmd(ID_PASTE_FIGURE_FILE);
   ASSERT_EQ(f.engine.nCommand, ID_PASTE_FIGURE_FILE);
   const PartNamedPoints pasted = f.parts.Placer().NamedPoints;

@@ -41,8 +41,8 @@ struct PlaceFixture : CommandFixture {
     g_PartName.clear();
     std::filesystem::create_directories(dir);
     std::ofstream(file) << "data:\n";
-    g_CopyFilePath = (dir / "_copys_.pt").string();
-    std::ofstream(g_CopyFilePath) << "data:\n";
+    s.settings.part.CopyFilePath = (dir / "_copys_.pt").string();
+    std::ofstream(s.settings.part.CopyFilePath) << "data:\n";
     PartPlaceHooks& k = parts.Hooks();
     k.choosePartFile = [this](bool) {
       ++dialogs;
