@@ -71,11 +71,19 @@ struct SnapState {
   }
 };
 
+// The part commands' settings of the program.
+struct PartSettings {
+  // The copy file "_copys_.pt" that Copy writes and Paste figures reads
+  // (in the program's folder); empty: no copy file.
+  std::string CopyFilePath;
+};
+
 struct ProgramSettings {
   SelectionSettings selection;
   SnapState snap;
   // The display colours and switches (display_state.h).
   DisplayState display;
+  PartSettings part;
 };
 
 }  // namespace tv

@@ -68,7 +68,6 @@ std::size_t PartPlaceCommands::Register(CommandMap& docMap) {
 // ---- the commands ---------------------------------------------------------------------------
 
 bool PartPlaceCommands::ChoosePartFile(bool fullPreview) {
-  g_PartFullPreview = fullPreview ? 1 : 0;
   return m_hooks.choosePartFile && m_hooks.choosePartFile(fullPreview);
 }
 
@@ -81,7 +80,7 @@ void PartPlaceCommands::OnOpenPart() {
   }
   if (!StartCommand(ID_OPEN_PART)) return;
   m_pasting = false;
-  g_KeepFileLinks = 0;
+  m_placer.KeepFileLinks = 0;
   m_dragKind = LoadPartForPlacement(true);
   m_engine.SetCommandPrompt(kPromptPlacePart, 0, 0, m_dragKind, 0);
   ShowCommandStrip(ID_OPEN_PART);
@@ -92,7 +91,7 @@ void PartPlaceCommands::OnPasteFigures() {
   if (!StartCommand(ID_PASTE_FIGURE_FILE)) return;
   m_pasting = true;
   ResetPlacementSettings();
-  g_KeepFileLinks = 1;
+  m_placer.KeepFileLinks = 1;
   m_dragKind = LoadPartForPlacement(true);
   m_engine.SetCommandPrompt(kPromptPasteFigures, 0, 0, m_dragKind, 0);
   ShowCommandStrip(ID_PASTE_FIGURE_FILE);
@@ -102,7 +101,7 @@ void PartPlaceCommands::OnPasteFigures() {
 int PartPlaceCommands::LoadPartForPlacement(bool fullOutline) {
   m_sel.temps.ClearTempFigures();
   const int kind = m_pasting ? kPartFileText : g_PartFileKind;
-  const std::string& path = m_pasting ? g_CopyFilePath : g_PartPath;
+  const std::string& path = m_pasting ? m_engine.Settings().part.CopyFilePath : g_PartPath;
   const int mode = fullOutline ? kReadDragFull : kReadDragLight;
   m_dragDetailed = fullOutline;
   if (kind == kPartFileText) {
@@ -135,18 +134,18 @@ void PartPlaceCommands::ReadFile(const std::string& path, int mode) {
   const bool drag = mode == kReadDragFull || mode == kReadDragLight;
   o.placement = drag ? nullptr : &placement;
   o.keepFileSubfigs = !m_pasting || g_PasteKeepSubfigs != 0;
-  o.keepFileLinks = g_KeepFileLinks != 0;
+  o.keepFileLinks = m_placer.KeepFileLinks != 0;
   o.newLink = m_placer.newLink;
   o.layerMode = g_PartLayerMode;
   o.openPart = !m_pasting;
   o.reportSubfigMismatch = m_pasting && g_PasteKeepSubfigs != 0;
   const FigureReadResult r = ReadFigureText(std::filesystem::path(path), d, o);
   if (!r.opened) return;
-  if (drag) g_PartScale = r.hasScale && std::isfinite(r.scale) && r.scale > 0 ? r.scale : 1.0;
-  if (r.hasNamedPoints) g_PartNamedPoints = {r.A, r.B, r.C, r.D};
+  if (drag) m_placer.Scale = r.hasScale && std::isfinite(r.scale) && r.scale > 0 ? r.scale : 1.0;
+  if (r.hasNamedPoints) m_placer.NamedPoints = {r.A, r.B, r.C, r.D};
   if (!m_pasting) {
     m_placer.linkText = r.hasLink ? r.linkText : std::string();
-    if (r.hasComment) g_PartComment = r.comment;
+    if (r.hasComment) m_placer.Comment = r.comment;
   }
 }
 
@@ -262,7 +261,7 @@ void PartPlaceCommands::StepPlaceFigureFile(int event) {
     const int mode = created ? kReadPlaceJoin : kReadPlaceNewStep;
     const int fileKind = m_pasting ? kPartFileText : g_PartFileKind;
     if (fileKind == kPartFileText) {
-      ReadFile(m_pasting ? g_CopyFilePath : g_PartPath, mode);
+      ReadFile(m_pasting ? m_engine.Settings().part.CopyFilePath : g_PartPath, mode);
       // The created part or group takes the file's link text.
       if (created && !m_placer.linkText.empty()) {
         tagFIGGROUP* g = group > 0 ? d.GetGroupByNumber(group) : d.GetPartByNumber(part);
@@ -325,7 +324,7 @@ std::string PartPlaceCommands::PartButtonText() const {
   std::string text = g_PartName;
   if (g_PartFileKind == kPartFileText && !g_PartName.empty()) {
     char buf[64];
-    if (NumFormatScale(g_PartScale, buf, sizeof buf) > 0) {
+    if (NumFormatScale(m_placer.Scale, buf, sizeof buf) > 0) {
       text += ' ';
       text += buf;
     }

@@ -95,7 +95,8 @@ class PartPlaceCommands : public CommandSet {
   // Reads the remembered part (or the copy file while pasting) into the
   // drag figures; returns the drag kind for the prompt.
   int LoadPartForPlacement(bool fullOutline);
-  // The part dialog; true on OK.
+  // The part dialog (fullPreview: it previews every kind, handed to the
+  // hook); true on OK.
   bool ChoosePartFile(bool fullPreview);
 
   // ---- option-bar callbacks ----

@@ -16,7 +16,6 @@ namespace tv {
 std::string g_PartPath;
 std::string g_PartName;
 int g_PartFileKind = kPartFileText;
-int g_PartFullPreview = 1;
 double g_PartAngle = 0;
 double g_PartXFactor = 1.0;
 double g_PartYFactor = 1.0;
@@ -27,12 +26,6 @@ int g_PartScaleTexts = 0;
 int g_PartLayerMode = 0;
 int g_PartAsGroup = 0;
 int g_PasteKeepSubfigs = 0;
-PartNamedPoints g_PartNamedPoints;
-double g_PartScale = 1.0;
-std::string g_PartComment;
-std::string g_CopyFilePath;
-int g_KeepFileLinks = 0;
-double g_PartScaleRatio = 1.0;
 int g_PartFigureDrag = 1;
 
 namespace {
@@ -123,9 +116,8 @@ tagBPOINT PartRefHandle(int position, double w, double h) {
 void PartPlacer::SetPartScale(const char* scaleText, double docScale, double defaultPartScale) {
   double s = scaleText ? NumParseFactor(scaleText) : defaultPartScale;
   if (!std::isfinite(s) || s <= 0) s = 1.0;
-  g_PartScale = s;
+  Scale = s;
   ratio = PartScaleRatioFor(docScale, s, changingPaper);
-  g_PartScaleRatio = ratio;
   effX = g_PartXFactor / ratio;
   effY = g_PartYFactor / ratio;
 }
@@ -283,12 +275,11 @@ int PartPlacer::PlacePartEllipse(CDrawDoc& doc, const tagFIGELLIPSE& rec, int* n
 }
 
 void PartPlacer::PrepareDrag(double docScale, const tagBPOINT& offsetDrawing, double angleDrawing) {
-  const double s = std::isfinite(g_PartScale) && g_PartScale > 0 ? g_PartScale : 1.0;
+  const double s = std::isfinite(Scale) && Scale > 0 ? Scale : 1.0;
   ratio = PartScaleRatioFor(docScale, s, changingPaper);
-  g_PartScaleRatio = ratio;
   UpdatePlacementFlags();
   SetPlacementRatio(g_PartXFactor, g_PartYFactor);
-  const PartNamedPoints& n = g_PartNamedPoints;
+  const PartNamedPoints& n = NamedPoints;
   dragMin = {n.A * effX, n.C * effY};
   dragMax = {n.B * effX, n.D * effY};
   dragWidth = std::fabs(dragMax.x - dragMin.x);

@@ -5,7 +5,9 @@
 // reader applies to every coordinate, length and angle of the file.
 //
 // The settings are process-wide (`g_Part*`); the placement state
-// (`PartPlacer`) belongs to one drawing and is set anew before each read:
+// (`PartPlacer`) belongs to one drawing and is set anew before each read,
+// and keeps what the drawing's last read of a file left (its scale,
+// extents and comment):
 //
 //   PartPlacer& pl = …;
 //   pl.SetPartScale(nullptr, doc.m_dCurScale, 1.0);   // the file's "scale" line
@@ -43,7 +45,6 @@ struct PartNamedPoints {
 extern std::string g_PartPath;  // the remembered part file
 extern std::string g_PartName;  // its file title
 extern int g_PartFileKind;  // kPartFile…
-extern int g_PartFullPreview;  // 1: the part dialog previews every kind
 extern double g_PartAngle;  // degrees, in the user's angle convention
 extern double g_PartXFactor;  // negative mirrors
 extern double g_PartYFactor;
@@ -55,12 +56,6 @@ extern int
     g_PartLayerMode;  // 0 write layer, 1 file layer in the write group, 2 file layer, 3 unchecked
 extern int g_PartAsGroup;  // Open part makes a group instead of a part
 extern int g_PasteKeepSubfigs;  // paste keeps the file's partial drawings when they match
-extern PartNamedPoints g_PartNamedPoints;  // of the last file read
-extern double g_PartScale;  // scale denominator of the last file read
-extern std::string g_PartComment;
-extern std::string g_CopyFilePath;  // the copy file "_copys_.pt"
-extern int g_KeepFileLinks;  // the reader takes entity links from the file
-extern double g_PartScaleRatio;  // divisor between file and drawing lengths
 // 1: a drag shows the part's figures; 0: only the box of its extents.
 extern int g_PartFigureDrag;
 
@@ -125,9 +120,17 @@ class PartPlacer {
   double dragWidth = 0, dragHeight = 0;
   tagBPOINT handle{0, 0};
 
+  // ---- what the drawing's last read of a file left ----
+  PartNamedPoints NamedPoints;  // the file's extents
+  double Scale = 1.0;  // the file's scale denominator
+  std::string Comment;  // the remembered part's comment (read or saved)
+  // 1: the reads take entity links from the file (Paste figures, and the
+  // copy file just written with its links); 0: Open part.
+  int KeepFileLinks = 0;
+
   // The file's scale text (a leading '*' means the reciprocal) or, with
-  // none, defaultPartScale: g_PartScale, ratio and g_PartScaleRatio set by
-  // the ratio rule, then the effective factors recomputed.
+  // none, defaultPartScale: Scale, then ratio by the ratio rule, then the
+  // effective factors recomputed.
   void SetPartScale(const char* scaleText, double docScale, double defaultPartScale);
   // Flags and effective factors from g_PartXFactor, g_PartYFactor, ratio.
   void UpdatePlacementFlags();
@@ -165,9 +168,9 @@ class PartPlacer {
   // logged.  Returns 1, 0 on a failed append, -2 for a degenerate result.
   int PlacePartEllipse(CDrawDoc& doc, const tagFIGELLIPSE& rec, int* newStep) const;
 
-  // Drag preparation from the settings: ratio from g_PartScale (the
+  // Drag preparation from the settings: ratio from Scale (the
   // document's scale docScale), effective factors, the rectangle of
-  // g_PartNamedPoints, the handle of g_PartRefPosition less the offset
+  // NamedPoints, the handle of g_PartRefPosition less the offset
   // (offsetDrawing: g_PartOffsetX/Y in drawing units), rotation
   // angleDrawing (degrees, drawing terms).
   void PrepareDrag(double docScale, const tagBPOINT& offsetDrawing, double angleDrawing);

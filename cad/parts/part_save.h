@@ -42,13 +42,15 @@ struct PartSaveHooks {
   std::function<std::vector<std::string>()> folderHistory;
   std::function<void(const std::string& folder, const std::string& file)> rememberFolder;
   // Told after a part file was written: its path, title and comment (the
-  // remembered part, g_PartPath / g_PartName / g_PartComment, kind 0).
+  // remembered part, g_PartPath / g_PartName and the drawing's part
+  // comment, kind 0).
   std::function<void(const std::string& path, const std::string& title, const std::string& comment)>
       partSaved;
   // A file that could not be made: the file error's message (UTF-8).
   // Unset: the host's message box.
   std::function<void(const std::string& message)> reportFileError;
-  // The full path of the copy file (g_CopyFilePath); empty: no copy file.
+  // The full path of the copy file (the program's part settings);
+  // empty: no copy file.
   std::function<std::string()> copyFilePath;
   // The picked parts made groups ("部品をグループ化"), the picked
   // dimensions, leaders and balloons dissolved, the picked hatches turned
@@ -58,7 +60,7 @@ struct PartSaveHooks {
   std::function<bool()> explodePickedDimensions;
   std::function<bool()> convertPickedHatchesToLines;
   // Told after the copy file was written with the links it holds
-  // (g_KeepFileLinks := 1).
+  // (the next paste keeps them).
   std::function<void()> copyFileWritten;
   // The drawing's drag size and angle: the copy file written at a base
   // point sets them to its extents' width and height and angle 0 (the box

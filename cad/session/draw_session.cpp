@@ -218,10 +218,11 @@ DrawSession::DrawSession(const Setup& setup)
         f->circles.push_back(rec);
       }
       selection.temps.ClearTempFigures();
-      f->xMin = g_PartNamedPoints.A;
-      f->xMax = g_PartNamedPoints.B;
-      f->yMin = g_PartNamedPoints.C;
-      f->yMax = g_PartNamedPoints.D;
+      const PartNamedPoints& n = partPlaceCommands->Placer().NamedPoints;
+      f->xMin = n.A;
+      f->xMax = n.B;
+      f->yMin = n.C;
+      f->yMax = n.D;
       f->xFactor = g_PartXFactor;
       f->yFactor = g_PartYFactor;
       return true;
@@ -349,17 +350,17 @@ DrawSession::DrawSession(const Setup& setup)
     };
     p.explodePickedDimensions = [this] { return dimExplodeCommands->ExplodePicked(); };
     p.convertPickedHatchesToLines = [this] { return PickedHatchesToLines(doc, selection.lists); };
-    p.copyFilePath = [] { return g_CopyFilePath; };
-    p.copyFileWritten = [] { g_KeepFileLinks = 1; };
+    p.copyFilePath = [this] { return settings.part.CopyFilePath; };
+    p.copyFileWritten = [this] { partPlaceCommands->Placer().KeepFileLinks = 1; };
     p.setDragSize = [this](double width, double height, double angle) {
       drag.fields.box.width = width;
       drag.fields.box.height = height;
       drag.fields.box.angle = angle;
     };
-    p.partSaved = [](const std::string& path, const std::string& title,
-                     const std::string& comment) {
+    p.partSaved = [this](const std::string& path, const std::string& title,
+                         const std::string& comment) {
       SetPartFile(kPartFileText, path, title);
-      g_PartComment = comment;
+      partPlaceCommands->Placer().Comment = comment;
     };
   }
   gridCommands.LoadFromDocument();

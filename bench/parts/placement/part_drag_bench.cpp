@@ -44,8 +44,8 @@ struct Rig {
       doc.m_TempLines.push_back({p, {p.x + dir(rng), p.y + dir(rng)}});
     }
     tv::ResetPlacementSettings();
-    tv::g_PartScale = 1;
-    tv::g_PartNamedPoints = {-8, 308, -8, 308};
+    session.partPlaceCommands->Placer().Scale = 1;
+    session.partPlaceCommands->Placer().NamedPoints = {-8, 308, -8, 308};
     if (variant == 1) {
       tv::g_PartXFactor = 2;
       tv::g_PartYFactor = 1;

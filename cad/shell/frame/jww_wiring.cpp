@@ -169,10 +169,11 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
     }
     PartImportWork& w = state->work;
     if (drag) {
-      g_PartScale = w.placementScale > 0 ? w.placementScale : 1.0;
-      g_PartNamedPoints = w.hasExtent
-                              ? PartNamedPoints{w.extMin.x, w.extMax.x, w.extMin.y, w.extMax.y}
-                              : PartNamedPoints{};
+      PartPlacer& read = parts.Placer();
+      read.Scale = w.placementScale > 0 ? w.placementScale : 1.0;
+      read.NamedPoints = w.hasExtent
+                             ? PartNamedPoints{w.extMin.x, w.extMax.x, w.extMin.y, w.extMax.y}
+                             : PartNamedPoints{};
       // The drag draws the work itself (drawJwPart below).
       return true;
     }

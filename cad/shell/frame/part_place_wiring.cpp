@@ -81,7 +81,7 @@ bool ChoosePartFileWithFileDialog(QWidget* parent) {
 
 void InstallPartPlaceWiring(CDrawView* view, OptionBarModel& bar, std::function<void()> readBar,
                             QWidget* parent, const std::string& copyFilePath) {
-  if (!copyFilePath.empty()) g_CopyFilePath = copyFilePath;
+  if (!copyFilePath.empty()) view->Session().settings.part.CopyFilePath = copyFilePath;
   PartPlaceCommands& parts = *view->Session().partPlaceCommands;
   CommandEngine& engine = view->Session().engine;
   PartPlaceHooks& k = parts.Hooks();

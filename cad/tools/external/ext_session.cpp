@@ -51,7 +51,7 @@ void ConnectExtTransformSession(ExtTransformCommands& ext, DrawSession& session)
     o.layerMode = 2;
     return ReadFigureText(std::filesystem::path(path), doc, o).opened;
   };
-  h.copyFilePath = [] { return g_CopyFilePath; };
+  h.copyFilePath = [&session] { return session.settings.part.CopyFilePath; };
   if (session.deleteCommands) {
     DeleteCommands* del = session.deleteCommands.get();
     h.deletePicked = [del](int newStep) { return del->DeletePicked(newStep); };

@@ -29,17 +29,17 @@ struct FileFixture : CommandFixture {
     ResetPlacementSettings();
     g_PartAsGroup = 0;
     g_PartLayerMode = 0;
-    g_PartScale = 1;
-    g_KeepFileLinks = 0;
+    parts.Placer().Scale = 1;
+    parts.Placer().KeepFileLinks = 0;
     g_PartPath.clear();
     g_PartName.clear();
     std::filesystem::create_directories(dir);
-    g_CopyFilePath = (dir / "_copys_.pt").string();
+    s.settings.part.CopyFilePath = (dir / "_copys_.pt").string();
     parts.Hooks().choosePartFile = [](bool) { return false; };
   }
   ~FileFixture() {
     ResetPlacementSettings();
-    g_KeepFileLinks = 0;
+    parts.Placer().KeepFileLinks = 0;
     g_PartPath.clear();
     g_PartName.clear();
     std::filesystem::remove_all(dir);
@@ -139,7 +139,7 @@ TEST(PartFilePlace, PasteRecreatesGroupsAndPartsWithTheirLinks) {
   f.doc.AppendLineGeom(&b, g);
   const tagBCIRC c{5, 5, 1, 0, 360};
   f.doc.AppendCircleGeom(-p, &c);
-  f.Write(g_CopyFilePath, FIGTEXT_SECTION_FIGURES, {0, 0}, 2, 1);
+  f.Write(f.s.settings.part.CopyFilePath, FIGTEXT_SECTION_FIGURES, {0, 0}, 2, 1);
   f.cmd(ID_PASTE_FIGURE_FILE);
   ASSERT_EQ(f.engine.nCommand, ID_PASTE_FIGURE_FILE);
   f.click(50, 50);
@@ -161,6 +161,40 @@ TEST(PartFilePlace, PasteRecreatesGroupsAndPartsWithTheirLinks) {
   EXPECT_LT(f.doc.m_Circles[1].head.state, 0);
   EXPECT_LT(f.doc.m_Groups[1].state, 0);
   EXPECT_LT(f.doc.m_Parts[1].state, 0);
+}
+
+// Each drawing keeps its own reading state: Open part started in a second
+// drawing leaves the paste running in the first taking the copy file's
+// links, scale and extents.
+TEST(PartFilePlace, OpenPartInAnotherDrawingLeavesThePasteAsItIs) {
+  FileFixture f;
+  const int g = f.doc.NewNamedGroup("frame", "g-link");
+  ASSERT_GT(g, 0);
+  const tagBLINE a{{0, 0}, {10, 0}}, b{{10, 0}, {10, 10}};
+  f.doc.AppendLineGeom(&a, g);
+  f.doc.AppendLineGeom(&b, g);
+  f.Write(f.s.settings.part.CopyFilePath, FIGTEXT_SECTION_FIGURES, {0, 0}, 2, 0);
+  f.cmd(ID_PASTE_FIGURE_FILE);
+  ASSERT_EQ(f.engine.nCommand, ID_PASTE_FIGURE_FILE);
+  const PartNamedPoints pasted = f.parts.Placer().NamedPoints;
+
+  FileFixture other;
+  const tagBLINE c{{0, 0}, {40, 0}};
+  other.doc.AppendLineGeom(&c, 0);
+  const std::filesystem::path part = f.dir / "other.pt";
+  other.Write(part, FIGTEXT_SECTION_PART, {0, 0}, 1, 0);
+  SetPartFile(kPartFileText, part.string());
+  other.cmd(ID_OPEN_PART);
+  ASSERT_EQ(other.engine.nCommand, ID_OPEN_PART);
+
+  EXPECT_EQ(f.parts.Placer().NamedPoints.B, pasted.B);
+  f.click(50, 50);
+  ASSERT_EQ(f.doc.m_Groups.Count(), 2);
+  EXPECT_EQ(f.doc.m_Groups[1].name.value_or(""), "frame");
+  EXPECT_EQ(f.doc.m_Groups[1].linkText.value_or(""), "g-link");
+  ASSERT_EQ(f.doc.m_Lines.Count(), 4);
+  EXPECT_EQ(f.doc.m_Lines[2].head.link, 2);
+  EXPECT_EQ(f.doc.m_Lines[3].head.link, 2);
 }
 
 // Unequal factors: the part's arc becomes an elliptic arc and its ellipse is

@@ -35,14 +35,14 @@ struct PlaceFixture : CommandFixture {
     ResetPlacementSettings();
     g_PartAsGroup = 0;
     g_PartLayerMode = 0;
-    g_PartScale = 1;
-    g_PartNamedPoints = {0, 10, 0, 4};
+    parts.Placer().Scale = 1;
+    parts.Placer().NamedPoints = {0, 10, 0, 4};
     g_PartPath.clear();
     g_PartName.clear();
     std::filesystem::create_directories(dir);
     std::ofstream(file) << "data:\n";
-    g_CopyFilePath = (dir / "_copys_.pt").string();
-    std::ofstream(g_CopyFilePath) << "data:\n";
+    s.settings.part.CopyFilePath = (dir / "_copys_.pt").string();
+    std::ofstream(s.settings.part.CopyFilePath) << "data:\n";
     PartPlaceHooks& k = parts.Hooks();
     k.choosePartFile = [this](bool) {
       ++dialogs;
@@ -149,7 +149,7 @@ TEST(PartPlaceCommands, PasteResetsTheSettingsAndKeepsFileLinks) {
   EXPECT_EQ(g_PartAngle, 0);
   EXPECT_EQ(g_PartRefPosition, -1);
   EXPECT_EQ(g_PartLayerMode, 2);
-  EXPECT_EQ(g_KeepFileLinks, 1);
+  EXPECT_EQ(f.parts.Placer().KeepFileLinks, 1);
   f.click(50, 40);
   // No part or group of its own: the read starts the undo step.
   EXPECT_EQ(f.modes.back(), kReadPlaceNewStep);
@@ -216,7 +216,7 @@ TEST(PartPlaceCommands, FigureDragOffDragsTheExtentsBox) {
 TEST(PartPlaceCommands, PartButtonText) {
   PlaceFixture f;
   SetPartFile(kPartFileText, f.file.string());
-  g_PartScale = 50;
+  f.parts.Placer().Scale = 50;
   EXPECT_EQ(f.parts.PartButtonText(), "door 1:50");
   g_PartFileKind = kPartFileJwk;
   EXPECT_EQ(f.parts.PartButtonText(), "door");

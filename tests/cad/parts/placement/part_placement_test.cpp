@@ -25,8 +25,6 @@ class Placement : public ::testing::Test {
   void SetUp() override {
     ResetPlacementSettings();
     g_PartLayerMode = 0;
-    g_PartScale = 1.0;
-    g_PartNamedPoints = {};
   }
   void TearDown() override { SetUp(); }
 
@@ -76,16 +74,15 @@ TEST_F(Placement, ScaleRatioRule) {
 TEST_F(Placement, PartScaleFromTheFileAndTheHalvedCoordinates) {
   PartPlacer p;
   p.SetPartScale("50", 100, 1);
-  EXPECT_DOUBLE_EQ(g_PartScale, 50);
+  EXPECT_DOUBLE_EQ(p.Scale, 50);
   EXPECT_DOUBLE_EQ(p.ratio, 2);
-  EXPECT_DOUBLE_EQ(g_PartScaleRatio, 2);
   p.UpdatePlacementFlags();
   // Paper size kept: half the file's coordinates and lengths.
   ExpectNear(p.MapPartPoint({10, 20}), {5, 10});
   EXPECT_DOUBLE_EQ(p.PartScaleLength(8), 4);
   // A reciprocal scale, and no scale line (the default part scale).
   p.SetPartScale("*2", 100, 1);
-  EXPECT_DOUBLE_EQ(g_PartScale, 0.5);
+  EXPECT_DOUBLE_EQ(p.Scale, 0.5);
   EXPECT_DOUBLE_EQ(p.ratio, 200);
   p.SetPartScale(nullptr, 100, 100);
   EXPECT_DOUBLE_EQ(p.ratio, 1);
@@ -205,7 +202,7 @@ TEST_F(Placement, PlacedArcsKeepTheirEndPoints) {
 }
 
 TEST_F(Placement, ReferencePositionsUnderTheCursor) {
-  g_PartNamedPoints = {-10, 30, -5, 15};  // x -10..30, y -5..15
+  const PartNamedPoints extents{-10, 30, -5, 15};  // x -10..30, y -5..15
   const tagBPOINT cursor{200, 100};
   struct Case {
     int position;
@@ -229,6 +226,7 @@ TEST_F(Placement, ReferencePositionsUnderTheCursor) {
       g_PartXFactor = 1;
       g_PartYFactor = 1;
       PartPlacer p;
+      p.NamedPoints = extents;
       p.PrepareDrag(1, {0, 0}, angle);
       p.origin = p.OriginForCursor(cursor);
       ExpectNear(p.MapPartPoint(c.filePoint), cursor);
@@ -237,6 +235,7 @@ TEST_F(Placement, ReferencePositionsUnderTheCursor) {
   // The offset moves the base point off the cursor by minus the offset.
   g_PartRefPosition = -1;
   PartPlacer p;
+  p.NamedPoints = extents;
   p.PrepareDrag(1, {3, 4}, 0);
   p.origin = p.OriginForCursor(cursor);
   ExpectNear(p.MapPartPoint({0, 0}), {197, 96});
@@ -244,6 +243,7 @@ TEST_F(Placement, ReferencePositionsUnderTheCursor) {
   g_PartRefPosition = 0;
   g_PartXFactor = -2;
   PartPlacer m;
+  m.NamedPoints = extents;
   m.PrepareDrag(1, {0, 0}, 0);
   m.origin = m.OriginForCursor(cursor);
   ExpectNear(m.MapPartPoint({30, 15}), cursor);

@@ -77,13 +77,13 @@ struct ExtFixture {
     dir = fs::temp_directory_path() / ("cw_ext_cmd_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    g_CopyFilePath = (dir / "_copys_.pt").string();
+    h.settings.part.CopyFilePath = (dir / "_copys_.pt").string();
     h.session.selection.Attach();
     h.session.snap.Attach();
     h.session.snap.modes.nSnapMode = kSnapFree;
     h.session.snap.modes.nStickySnapMode = kSnapFree;
     h.session.ConnectCopyFileHooks();
-    h.session.partSaveCommands->Hooks().copyFilePath = [] { return g_CopyFilePath; };
+    h.session.partSaveCommands->Hooks().copyFilePath = [this] { return h.settings.part.CopyFilePath; };
     ConnectExtTransformSession(ext, h.session);
     ext.Register(h.session.docCommands);
     for (int id : ExtTransformCommands::CommandIds())
@@ -543,7 +543,7 @@ TEST(ExtCommand, OwnDialectPaste) {
   f.h.click(0, 0);  // "#h4": everything is taken
   EXPECT_EQ(f.runs, 1);
   EXPECT_EQ(pasted, 1);
-  EXPECT_NE(ReadFile(g_CopyFilePath).find("10.0 10.0 30.0 20.0"), std::string::npos);
+  EXPECT_NE(ReadFile(f.h.settings.part.CopyFilePath).find("10.0 10.0 30.0 20.0"), std::string::npos);
 }
 
 // Whether a process is gone (or only waits to be reaped).
