@@ -28,84 +28,14 @@ namespace {
 // Shared with the round-trip test: the generator runs once.
 const std::filesystem::path& Cases() { return dxffacts::EntityCasesDir(); }
 
-// One item: its letter and numbers, the text bytes of a T item.
-struct Item {
-  char kind = 0;
-  std::vector<double> v;
-  std::string text;
-};
-
-std::string Hex(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
-
-bool Close(const Item& a, const Item& b) {
-  if (a.kind != b.kind || a.v.size() != b.v.size() || a.text != b.text) return false;
-  for (std::size_t i = 0; i < a.v.size(); ++i) {
-    double d = std::fabs(a.v[i] - b.v[i]);
-    if (a.kind == 'C' && i >= 3) d = std::min(d, 360.0 - d);  // angles
-    if (d > 2e-4) return false;
-  }
-  return true;
-}
-
-std::string Show(const Item& it) {
-  std::ostringstream s;
-  s << it.kind;
-  for (double x : it.v) s << ' ' << x;
-  if (!it.text.empty()) s << ' ' << it.text;
-  return s.str();
-}
+using dxffacts::Facts;
+using dxffacts::Hex;
+using dxffacts::Item;
+using dxffacts::ReadFacts;
+using dxffacts::Show;
 
 // Takes every item of `want` that has a match in `have` out of both.
-void Match(std::vector<Item>& want, std::vector<Item>& have) {
-  std::vector<Item> left;
-  for (const Item& w : want) {
-    auto it = std::find_if(have.begin(), have.end(), [&](const Item& h) { return Close(w, h); });
-    if (it == have.end()) left.push_back(w);
-    else have.erase(it);
-  }
-  want = std::move(left);
-}
-
-struct Facts {
-  std::vector<Item> items;
-  std::map<std::string, int> counts;
-};
-
-Facts ReadFacts(const std::filesystem::path& path) {
-  Facts f;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    Item it;
-    s >> it.kind;
-    if (it.kind == 'N') {
-      std::string k;
-      int n = 0;
-      s >> k >> n;
-      f.counts[k] = n;
-      continue;
-    }
-    const int numbers = it.kind == 'L' ? 4 : it.kind == 'C' ? 5 : it.kind == 'E' ? 3
-                        : it.kind == 'P' ? 2 : 3;
-    for (int i = 0; i < numbers; ++i) {
-      double d = 0;
-      s >> d;
-      it.v.push_back(d);
-    }
-    if (it.kind == 'T') s >> it.text;
-    f.items.push_back(it);
-  }
-  return f;
-}
+void Match(std::vector<Item>& want, std::vector<Item>& have) { dxffacts::Match(want, have, 2e-4); }
 
 void AddLine(std::vector<Item>& out, tagBPOINT a, tagBPOINT b) {
   if (std::make_pair(b.x, b.y) < std::make_pair(a.x, a.y)) std::swap(a, b);
