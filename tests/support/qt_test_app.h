@@ -1,10 +1,14 @@
 #pragma once
 // The one QApplication of a widget test program, and a way to let its event
 // loop run for a while.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace tv::test {
 
@@ -33,6 +37,25 @@ bool SpinUntil(Done done, int ms = 5000) {
   t.start();
   while (!done() && t.elapsed() < ms) Spin(10);
   return done();
+}
+
+// The texts of the buttons of the first message box that open() shows
+// (sorted); the box is then closed as by Escape.
+inline QStringList ButtonsOfTheNextMessageBox(const std::function<void()>& open) {
+  QStringList texts;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    for (QAbstractButton* b : box->buttons()) texts << b->text();
+    box->reject();
+  });
+  poll.start();
+  open();
+  texts.sort();
+  return texts;
 }
 
 }  // namespace tv::test

@@ -14,28 +14,11 @@
 #include "browser/app/viewer_app.h"
 #include "browser/app/viewer_commands.h"
 #include "platform/temp_dir.h"
+#include "tests/support/qt_test_app.h"
 
 namespace lm {
 namespace lm_button_texts_test {
 
-// The texts of the buttons of the next message box (sorted), which is
-// then closed with Escape.
-QStringList ButtonsOfTheNextBox(const std::function<void()>& open) {
-  QStringList texts;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    poll.stop();
-    for (QAbstractButton* b : box->buttons()) texts << b->text();
-    box->reject();
-  });
-  poll.start();
-  open();
-  texts.sort();
-  return texts;
-}
 
 QStringList Sorted(QStringList l) {
   l.sort();
@@ -65,7 +48,7 @@ TEST(LumenoMessageButtons, QuestionsAndWarningsShowJapaneseButtons) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ButtonsOfTheNextBox(c.open).join(u'|').toStdString(), c.buttons.join(u'|').toStdString());
+    EXPECT_EQ(tv::test::ButtonsOfTheNextMessageBox(c.open).join(u'|').toStdString(), c.buttons.join(u'|').toStdString());
   }
 }
 

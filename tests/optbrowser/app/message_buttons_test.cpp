@@ -13,28 +13,11 @@
 #include "optbrowser/app/viewer_app.h"
 #include "platform/temp_dir.h"
 #include "ui_test_app.h"
+#include "tests/support/qt_test_app.h"
 
 namespace orvix {
 namespace ox_button_texts_test {
 
-// The texts of the buttons of the next message box (sorted), which is
-// then closed with Escape.
-QStringList OxButtonsOfTheNextBox(const std::function<void()>& open) {
-  QStringList texts;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    poll.stop();
-    for (QAbstractButton* b : box->buttons()) texts << b->text();
-    box->reject();
-  });
-  poll.start();
-  open();
-  texts.sort();
-  return texts;
-}
 
 QStringList OxSorted(QStringList l) {
   l.sort();
@@ -63,7 +46,7 @@ TEST(OrvixMessageButtons, QuestionsAndWarningsShowJapaneseButtons) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(OxButtonsOfTheNextBox(c.open).join(u'|').toStdString(), c.buttons.join(u'|').toStdString());
+    EXPECT_EQ(tv::test::ButtonsOfTheNextMessageBox(c.open).join(u'|').toStdString(), c.buttons.join(u'|').toStdString());
   }
 }
 
