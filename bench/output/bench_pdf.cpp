@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/output/pdf_text_hooks.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/hatch_engine.h"
 #include "cad/model/draw_doc.h"
@@ -82,20 +83,7 @@ std::unique_ptr<tv::CDrawDoc> MakeDoc(FILE* dump) {
 }
 
 tv::PdfExportHooks Hooks() {
-  tv::PdfExportHooks h;
-  h.textPieces = [](const tv::CDrawDoc& doc, const tagFIGTEXT& text, const tagTEXTFORMAT* format,
-                    std::vector<tv::PdfTextPiece>* out) {
-    std::vector<tv::TextPiece> pieces;
-    const bool ok = format ? tv::TextLayoutPiecesIn(doc, text, format, true, &pieces)
-                           : tv::TextLayoutPieces(doc, text, true, &pieces);
-    for (tv::TextPiece& p : pieces) {
-      tv::PdfTextPiece q;
-      q.text = std::move(p.text);
-      q.format = p.format;
-      out->push_back(std::move(q));
-    }
-    return ok;
-  };
+  tv::PdfExportHooks h = tv::bench::PdfTextHooks();
   h.exportHooks.hatchLines = tv::HatchPatternLines;
   h.solidDots = [](tv::CDrawDoc& doc, int index, double pitch,
                    const std::function<void(const tagBPOINT&)>& dot) {

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/output/pdf_text_hooks.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
@@ -79,28 +80,10 @@ std::unique_ptr<tv::CDrawDoc> MakeMixedDoc(int count) {
   return doc;
 }
 
-tv::PdfExportHooks TextHooks() {
-  tv::PdfExportHooks h;
-  h.textPieces = [](const tv::CDrawDoc& doc, const tagFIGTEXT& text, const tagTEXTFORMAT* format,
-                    std::vector<tv::PdfTextPiece>* out) {
-    std::vector<tv::TextPiece> pieces;
-    const bool ok = format ? tv::TextLayoutPiecesIn(doc, text, format, true, &pieces)
-                           : tv::TextLayoutPieces(doc, text, true, &pieces);
-    for (tv::TextPiece& p : pieces) {
-      tv::PdfTextPiece q;
-      q.text = std::move(p.text);
-      q.format = p.format;
-      out->push_back(std::move(q));
-    }
-    return ok;
-  };
-  return h;
-}
-
 void BM_ExportPdfFile(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   auto doc = MakeMixedDoc(count);
-  const tv::PdfExportHooks hooks = TextHooks();
+  const tv::PdfExportHooks hooks = tv::bench::PdfTextHooks();
   std::filesystem::path file;
   if (const char* keep = std::getenv("CW_PDF_FILE_KEEP")) {
     file = keep;
