@@ -164,6 +164,19 @@ int AttrColorIndexOrAdd(std::uint32_t rgb) {
   return n;
 }
 
+int AttrColorIndexOrAdd(ColorTable& table, std::uint32_t rgb) {
+  if (const int fixed = FixedPaletteIndex(rgb); fixed >= 0) return fixed;
+  for (int i = DOC_EXT_COLOR_FIRST; i < 256; ++i) {
+    std::uint32_t& e = table[static_cast<std::size_t>(i)];
+    if (e == rgb) return i;
+    if (e == kFreeColor) {
+      e = rgb;
+      return i;
+    }
+  }
+  return AttrNearestColor(rgb, table.data(), 256);
+}
+
 int AttrNearestColor(std::uint32_t rgb, const std::uint32_t* table, int count) {
   int best = 0;
   int bestDist = -1;

@@ -41,6 +41,9 @@ int AttrColorIndexOf(std::uint32_t rgb);
 // (the table unchanged).  kFreeColor gives the first free index without
 // storing.  Memoised: repeated colours cost one hash look-up.
 int AttrColorIndexOrAdd(std::uint32_t rgb);
+// The same rules on a table of the caller's own (a reader's scratch copy):
+// a free extended entry of `table` takes the colour.  Not memoised.
+int AttrColorIndexOrAdd(ColorTable& table, std::uint32_t rgb);
 // Frees entries 216-255.
 void AttrClearExtendedColors();
 // Tells the memo of AttrColorIndexOrAdd that g_ColorTable's extended

@@ -327,6 +327,9 @@ class Reader {
   bool m_fileFormatSet[64]{};
   tagTEXTFORMAT m_defaultFormat{};
   int m_colorMap[DOC_COLORS];
+  // A preview maps the file's extended colours into this copy of the
+  // program's table: a preview leaves the program's table as it was.
+  ColorTable m_previewColors{};
   int m_groupBase = 0, m_partBase = 0;
   int m_groupsCreated = 0, m_partsCreated = 0;
   int m_partsToRead = 0;
@@ -506,7 +509,8 @@ void Reader::ExtColor(std::string_view rest) {
     std::uint32_t rgb = 0;
     if (!f.I(&index) || !f.Hex(&rgb)) continue;
     if (index < ATTR_FIXED_COLORS || index >= DOC_COLORS) continue;
-    const int mapped = AttrColorIndexOrAdd(rgb & 0x00FFFFFFu);
+    const int mapped = Preview() ? AttrColorIndexOrAdd(m_previewColors, rgb & 0x00FFFFFFu)
+                                 : AttrColorIndexOrAdd(rgb & 0x00FFFFFFu);
     m_colorMap[index] = mapped >= 0 && mapped < DOC_COLORS ? mapped : 0;
   }
   if (Placing())
@@ -1436,7 +1440,7 @@ void Reader::Run() {
   m_groupBase = m_res.groupBase;
   m_partBase = m_res.partBase;
 
-  ColorTable saved = g_ColorTable;
+  if (Preview()) m_previewColors = g_ColorTable;
   try {
     NamedPoints();
     if (Placing() || Drag()) m_pl->UpdateFlags();
@@ -1601,10 +1605,6 @@ void Reader::Run() {
   } catch (const std::out_of_range&) {
   }
   m_res.keepSubfigs = m_keepSubfigs;
-  if (Preview()) {
-    g_ColorTable = saved;
-    AttrColorTableChanged();
-  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 #include <unistd.h>
 
 #include "cad/model/attr_tables.h"
@@ -522,6 +524,52 @@ TEST(FigureTextModes, PreviewDrawsEveryRecordButPointsAndAddsNothing) {
   EXPECT_EQ(sink.tempPoints, 0);
   EXPECT_EQ(doc.m_Lines.Size() + doc.m_Texts.Size() + doc.m_Marks.Size(), 0);
   EXPECT_EQ(doc.m_TextFormats.Size(), formats);
+}
+
+// Records the colour of each previewed line; stops the read with an
+// exception at the line given (0: never).
+class PreviewColorSink : public FigureTextSink {
+ public:
+  explicit PreviewColorSink(int throwAt) : m_throwAt(throwAt) {}
+  std::vector<int> colors;
+  void Line(const tagFIGLINE& l) override {
+    colors.push_back(l.head.color);
+    if (static_cast<int>(colors.size()) == m_throwAt) throw std::runtime_error("sink stops");
+  }
+
+ private:
+  int m_throwAt;
+};
+
+TEST(FigureTextModes, PreviewMapsExtendedColoursWithoutTouchingTheProgramTable) {
+  AttrClearExtendedColors();
+  const ColorTable before = g_ColorTable;
+  const std::string file = std::string(kHead) +
+                           "ext_color 2 \n\t217 123456\n\t216 654321\n"
+                           "/\t0 0 1 1 0 217 0 0 1\n"
+                           "/\t0 0 2 2 0 216 0 0 1\n";
+  for (int throwAt : {0, 1}) {
+    SCOPED_TRACE(throwAt);
+    CDrawDoc doc;
+    PreviewColorSink sink(throwAt);
+    FigureReadOptions o;
+    o.mode = FIGTEXT_READ_PREVIEW;
+    o.sink = &sink;
+    bool thrown = false;
+    try {
+      Read(file, doc, o);
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    EXPECT_EQ(thrown, throwAt != 0);
+    ASSERT_FALSE(sink.colors.empty());
+    EXPECT_EQ(sink.colors.front(), 216);
+    if (!thrown) EXPECT_EQ(sink.colors, (std::vector<int>{216, 217}));
+    EXPECT_EQ(g_ColorTable, before);
+    // The program's own look-ups still find the extended entries free.
+    EXPECT_EQ(AttrColorIndexOrAdd(0x654321u), 216);
+    AttrClearExtendedColors();
+  }
 }
 
 struct DragCase {
