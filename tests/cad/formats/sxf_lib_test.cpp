@@ -217,6 +217,251 @@ TEST_F(SxfLibTest, CallsOutOfOrderFail) {
   EXPECT_GE(SXFclose_part21(), 0);
 }
 
+// Each feature kind read from an instance whose fields hold 1, 2, 3 ... in
+// file order: every field lands in its own member.  In a spec "#" is the
+// next number, "T" a text holding the next number, "Ln" a list of the next
+// n numbers and "Cn" the count n (not numbered).
+struct SxfFieldOrderCase {
+  const char* feature;  // the record's name in the file
+  const char* name;  // the feature's name in the calls
+  const char* spec;
+  std::vector<double> (*fields)(const void* rec);  // every numbered member, in declaration order
+};
+
+void SxfOrderPush(std::vector<double>* v, const SxfAttrs& a) {
+  v->insert(v->end(), {double(a.layer), double(a.colour), double(a.lineType), double(a.width)});
+}
+void SxfOrderPush(std::vector<double>* v, const SxfTextBlock& t) {
+  v->insert(v->end(), {double(t.font), std::stod(t.text), t.x, t.y, t.height, t.width, t.spacing,
+                       t.angle, t.slant, double(t.basePoint), double(t.direction)});
+}
+void SxfOrderPush(std::vector<double>* v, const SxfExtLine& e) {
+  v->insert(v->end(), {double(e.shown), e.baseX, e.baseY, e.x1, e.y1, e.x2, e.y2});
+}
+void SxfOrderPush(std::vector<double>* v, const SxfArrow& a) {
+  v->insert(v->end(), {double(a.code), double(a.shown), a.x, a.y, a.size});
+}
+void SxfOrderPush(std::vector<double>* v, const std::vector<double>& l) {
+  v->insert(v->end(), l.begin(), l.end());
+}
+template <class R>
+const R& SxfOrderRec(const void* p) {
+  return *static_cast<const R*>(p);
+}
+
+const SxfFieldOrderCase kSxfFieldOrderCases[] = {
+    {"point_marker_feature", "POINT_MARKER", "# # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfPointMarkerRec>(p);
+       return std::vector<double>{double(r.layer), double(r.colour), r.x, r.y, double(r.code),
+                                  r.angle, r.scale};
+     }},
+    {"line_feature", "LINE", "# # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfLineRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.insert(v.end(), {r.x1, r.y1, r.x2, r.y2});
+       return v;
+     }},
+    {"polyline_feature", "POLYLINE", "# # # # C2 L2 L2",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfPolylineRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       SxfOrderPush(&v, r.xs);
+       SxfOrderPush(&v, r.ys);
+       return v;
+     }},
+    {"circle_feature", "CIRCLE", "# # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfCircleRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.insert(v.end(), {r.cx, r.cy, r.radius});
+       return v;
+     }},
+    {"arc_feature", "ARC", "# # # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfArcRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.insert(v.end(), {r.cx, r.cy, r.radius, double(r.direction), r.start, r.end});
+       return v;
+     }},
+    {"ellipse_feature", "ELLIPSE", "# # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfEllipseRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.insert(v.end(), {r.cx, r.cy, r.rx, r.ry, r.rotation});
+       return v;
+     }},
+    {"ellipse_arc_feature", "ELLIPSE_ARC", "# # # # # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfEllipseArcRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.insert(v.end(),
+                {r.cx, r.cy, r.rx, r.ry, double(r.direction), r.rotation, r.start, r.end});
+       return v;
+     }},
+    {"text_feature", "TEXT", "# # # T # # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfTextRec>(p);
+       return std::vector<double>{double(r.layer),  double(r.colour), double(r.font),
+                                  std::stod(r.text), r.x,             r.y,
+                                  r.height,          r.width,         r.spacing,
+                                  r.angle,           r.slant,         double(r.basePoint),
+                                  double(r.direction)};
+     }},
+    {"spline_feature", "SPLINE", "# # # # # C2 L2 L2",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfSplineRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.push_back(r.open);
+       SxfOrderPush(&v, r.xs);
+       SxfOrderPush(&v, r.ys);
+       return v;
+     }},
+    {"linear_dimension_feature", "LINEAR_DIMENSION",
+     "# # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # T # # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfLinearDimRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.insert(v.end(), {r.x1, r.y1, r.x2, r.y2});
+       SxfOrderPush(&v, r.ext[0]);
+       SxfOrderPush(&v, r.ext[1]);
+       SxfOrderPush(&v, r.arrow[0]);
+       SxfOrderPush(&v, r.arrow[1]);
+       v.push_back(r.textShown);
+       SxfOrderPush(&v, r.text);
+       return v;
+     }},
+    {"radius_dimension_feature", "RADIUS_DIMENSION", "# # # # # # # # # # # # # # # T # # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfRadiusDimRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.insert(v.end(), {r.x1, r.y1, r.x2, r.y2});
+       SxfOrderPush(&v, r.arrow);
+       v.push_back(r.textShown);
+       SxfOrderPush(&v, r.text);
+       return v;
+     }},
+    {"diameter_dimension_feature", "DIAMETER_DIMENSION",
+     "# # # # # # # # # # # # # # # # # # # # T # # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfDiameterDimRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.insert(v.end(), {r.x1, r.y1, r.x2, r.y2});
+       SxfOrderPush(&v, r.arrow[0]);
+       SxfOrderPush(&v, r.arrow[1]);
+       v.push_back(r.textShown);
+       SxfOrderPush(&v, r.text);
+       return v;
+     }},
+    {"angular_dimension_feature", "ANGULAR_DIMENSION",
+     "# # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # T # # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfAngularDimRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       v.insert(v.end(), {r.cx, r.cy, r.radius, r.start, r.end});
+       SxfOrderPush(&v, r.ext[0]);
+       SxfOrderPush(&v, r.ext[1]);
+       SxfOrderPush(&v, r.arrow[0]);
+       SxfOrderPush(&v, r.arrow[1]);
+       v.push_back(r.textShown);
+       SxfOrderPush(&v, r.text);
+       return v;
+     }},
+    {"label_feature", "LABEL", "# # # # C2 L2 L2 # # # # T # # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfLabelRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       SxfOrderPush(&v, r.xs);
+       SxfOrderPush(&v, r.ys);
+       v.insert(v.end(), {double(r.arrowCode), r.arrowSize, double(r.textShown)});
+       SxfOrderPush(&v, r.text);
+       return v;
+     }},
+    {"balloon_feature", "BALLOON", "# # # # C2 L2 L2 # # # # # # # T # # # # # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfBalloonRec>(p);
+       std::vector<double> v;
+       SxfOrderPush(&v, r.a);
+       SxfOrderPush(&v, r.xs);
+       SxfOrderPush(&v, r.ys);
+       v.insert(v.end(),
+                {r.cx, r.cy, r.radius, double(r.arrowCode), r.arrowSize, double(r.textShown)});
+       SxfOrderPush(&v, r.text);
+       return v;
+     }},
+    {"sfig_locate_feature", "SFIG_LOCATE", "# T # # # # #",
+     [](const void* p) {
+       const auto& r = SxfOrderRec<SxfSfigLocateRec>(p);
+       return std::vector<double>{double(r.layer), std::stod(r.name), r.x, r.y, r.angle, r.ratioX,
+                                  r.ratioY};
+     }},
+};
+
+// The instance's parameters for a spec, and how many numbers it holds.
+std::string SxfOrderParams(const std::string& spec, int* numbers) {
+  std::string out;
+  int n = 0;
+  std::istringstream in(spec);
+  std::string tok;
+  while (in >> tok) {
+    if (!out.empty()) out += ',';
+    if (tok == "#") {
+      out += "'" + std::to_string(++n) + "'";
+    } else if (tok == "T") {
+      out += "\\'" + std::to_string(++n) + "\\'";
+    } else if (tok[0] == 'C') {
+      out += "'" + tok.substr(1) + "'";
+    } else {
+      std::string list;
+      for (int k = std::stoi(tok.substr(1)); k > 0; --k)
+        list += (list.empty() ? "" : ",") + std::to_string(++n);
+      out += "'(" + list + ")'";
+    }
+  }
+  *numbers = n;
+  return out;
+}
+
+TEST_F(SxfLibTest, EveryFieldOfEachFeatureLandsInItsOwnMember) {
+  for (const SxfFieldOrderCase& c : kSxfFieldOrderCases) {
+    SCOPED_TRACE(c.feature);
+    int numbers = 0;
+    const std::string params = SxfOrderParams(c.spec, &numbers);
+    const std::string file =
+        "ISO-10303-21;\r\nHEADER;\r\nFILE_DESCRIPTION(('SXF feature comment file'),'2;1');\r\n"
+        "FILE_NAME('o.sfc','2026-12-15T10:00:00',('a'),('o'),'t','SXF Ver3.1 CW','');\r\n"
+        "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\nDATA;\r\n"
+        "/*SXF\r\n#1 = " + std::string(c.feature) + "(" + params + ")\r\nSXF*/\r\n"
+        "/*SXF\r\n#2 = drawing_sheet_feature(\\'s\\','3','1','0','0')\r\nSXF*/\r\n"
+        "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
+    const auto path = Out("order.sfc");
+    Spit(path, file);
+    Contents got;
+    std::string msg;
+    ASSERT_TRUE(ReadAll(path, 1, &got, &msg)) << msg;
+    ASSERT_EQ(got.asms[1].size(), 1u);
+    ASSERT_EQ(got.asms[1][0].features.size(), 1u);
+    const Feature& f = got.asms[1][0].features[0];
+    EXPECT_EQ(f.name, c.name);
+    std::vector<double> want(static_cast<std::size_t>(numbers));
+    for (int k = 0; k < numbers; ++k) want[static_cast<std::size_t>(k)] = k + 1;
+    EXPECT_EQ(c.fields(f.rec.get()), want);
+  }
+}
+
 // Mutates the golden files with a fixed seed and reads every result: each
 // is read or refused, never a crash (the sanitized build runs it too).
 TEST_F(SxfLibTest, FuzzMutatedGoldenFiles) {
