@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "cad/formats/sxf/sxf_ap202.h"
 #include "cad/formats/sxf/sxf_codes.h"
@@ -260,281 +261,167 @@ class FieldWriter {
 };
 
 // ---- the records' fields, in file order (one visit serves reading and writing) ------------
-template <class V, class A>
-void VisitAttrs(V& v, A& a) {
-  v.I(a.layer);
-  v.I(a.colour);
-  v.I(a.lineType);
-  v.I(a.width);
+// Fields(v, f...) visits each field by its type: an integer, a real, a
+// name, a list of reals or integers, or one of the groups of fields the
+// records share.  The counted arrays go through v.IA and v.DA.
+template <class V, class... F>
+void Fields(V& v, F&... f);
+
+template <class V>
+void Field(V& v, std::int32_t& f) {
+  v.I(f);
 }
-template <class V, class T>
-void VisitTextBlock(V& v, T& t) {
-  v.I(t.font);
-  v.S(t.text);
-  v.D(t.x);
-  v.D(t.y);
-  v.D(t.height);
-  v.D(t.width);
-  v.D(t.spacing);
-  v.D(t.angle);
-  v.D(t.slant);
-  v.I(t.basePoint);
-  v.I(t.direction);
+template <class V>
+void Field(V& v, double& f) {
+  v.D(f);
 }
-template <class V, class E>
-void VisitExt(V& v, E& e) {
-  v.I(e.shown);
-  v.D(e.baseX);
-  v.D(e.baseY);
-  v.D(e.x1);
-  v.D(e.y1);
-  v.D(e.x2);
-  v.D(e.y2);
+template <class V>
+void Field(V& v, char (&f)[SXF_NAME_SIZE]) {
+  v.S(f);
 }
-template <class V, class A>
-void VisitArrow(V& v, A& a) {
-  v.I(a.code);
-  v.I(a.shown);
-  v.D(a.x);
-  v.D(a.y);
-  v.D(a.size);
+template <class V>
+void Field(V& v, std::vector<double>& f) {
+  v.L(f);
+}
+template <class V>
+void Field(V& v, std::vector<std::int32_t>& f) {
+  v.N(f);
+}
+template <class V>
+void Field(V& v, SxfAttrs& a) {
+  Fields(v, a.layer, a.colour, a.lineType, a.width);
+}
+template <class V>
+void Field(V& v, SxfTextBlock& t) {
+  Fields(v, t.font, t.text, t.x, t.y, t.height, t.width, t.spacing, t.angle, t.slant, t.basePoint,
+         t.direction);
+}
+template <class V>
+void Field(V& v, SxfExtLine& e) {
+  Fields(v, e.shown, e.baseX, e.baseY, e.x1, e.y1, e.x2, e.y2);
+}
+template <class V>
+void Field(V& v, SxfArrow& a) {
+  Fields(v, a.code, a.shown, a.x, a.y, a.size);
 }
 
-#define SXF_CONST_OVERLOAD(T)                  \
-  template <class V>                           \
-  void Visit(V& v, const T& r) {               \
-    Visit(v, const_cast<T&>(r));               \
-  }
+template <class V, class... F>
+void Fields(V& v, F&... f) {
+  (Field(v, f), ...);
+}
 
 template <class V>
 void Visit(V& v, SxfLayerRec& r) {
-  v.S(r.name);
-  v.I(r.shown);
+  Fields(v, r.name, r.shown);
 }
 template <class V>
 void Visit(V& v, SxfColourRec& r) {
-  v.S(r.name);
+  Fields(v, r.name);
 }
 template <class V>
 void Visit(V& v, SxfUserColourRec& r) {
-  v.I(r.red);
-  v.I(r.green);
-  v.I(r.blue);
+  Fields(v, r.red, r.green, r.blue);
 }
 template <class V>
 void Visit(V& v, SxfLineTypeRec& r) {
-  v.S(r.name);
+  Fields(v, r.name);
 }
 template <class V>
 void Visit(V& v, SxfUserLineTypeRec& r) {
-  v.S(r.name);
-  v.I(r.segments);
+  Fields(v, r.name, r.segments);
   v.DA(r.pitch, 8, r.segments);
 }
 template <class V>
 void Visit(V& v, SxfWidthRec& r) {
-  v.D(r.width);
+  Fields(v, r.width);
 }
 template <class V>
 void Visit(V& v, SxfFontRec& r) {
-  v.S(r.name);
+  Fields(v, r.name);
 }
 template <class V>
 void Visit(V& v, SxfSheetRec& r) {
-  v.S(r.name);
-  v.I(r.size);
-  v.I(r.orientation);
-  v.I(r.width);
-  v.I(r.height);
+  Fields(v, r.name, r.size, r.orientation, r.width, r.height);
 }
 template <class V>
 void Visit(V& v, SxfSubfigRec& r) {
-  v.S(r.name);
-  v.I(r.kind);
+  Fields(v, r.name, r.kind);
 }
 template <class V>
 void Visit(V& v, SxfCurveRec& r) {
-  v.I(r.colour);
-  v.I(r.lineType);
-  v.I(r.width);
-  v.I(r.visible);
+  Fields(v, r.colour, r.lineType, r.width, r.visible);
 }
 template <class V>
 void Visit(V& v, SxfPointMarkerRec& r) {
-  v.I(r.layer);
-  v.I(r.colour);
-  v.D(r.x);
-  v.D(r.y);
-  v.I(r.code);
-  v.D(r.angle);
-  v.D(r.scale);
+  Fields(v, r.layer, r.colour, r.x, r.y, r.code, r.angle, r.scale);
 }
 template <class V>
 void Visit(V& v, SxfLineRec& r) {
-  VisitAttrs(v, r.a);
-  v.D(r.x1);
-  v.D(r.y1);
-  v.D(r.x2);
-  v.D(r.y2);
+  Fields(v, r.a, r.x1, r.y1, r.x2, r.y2);
 }
 template <class V>
 void Visit(V& v, SxfPolylineRec& r) {
-  VisitAttrs(v, r.a);
-  v.I(r.count);
-  v.L(r.xs);
-  v.L(r.ys);
+  Fields(v, r.a, r.count, r.xs, r.ys);
 }
 template <class V>
 void Visit(V& v, SxfCircleRec& r) {
-  VisitAttrs(v, r.a);
-  v.D(r.cx);
-  v.D(r.cy);
-  v.D(r.radius);
+  Fields(v, r.a, r.cx, r.cy, r.radius);
 }
 template <class V>
 void Visit(V& v, SxfArcRec& r) {
-  VisitAttrs(v, r.a);
-  v.D(r.cx);
-  v.D(r.cy);
-  v.D(r.radius);
-  v.I(r.direction);
-  v.D(r.start);
-  v.D(r.end);
+  Fields(v, r.a, r.cx, r.cy, r.radius, r.direction, r.start, r.end);
 }
 template <class V>
 void Visit(V& v, SxfEllipseRec& r) {
-  VisitAttrs(v, r.a);
-  v.D(r.cx);
-  v.D(r.cy);
-  v.D(r.rx);
-  v.D(r.ry);
-  v.D(r.rotation);
+  Fields(v, r.a, r.cx, r.cy, r.rx, r.ry, r.rotation);
 }
 template <class V>
 void Visit(V& v, SxfEllipseArcRec& r) {
-  VisitAttrs(v, r.a);
-  v.D(r.cx);
-  v.D(r.cy);
-  v.D(r.rx);
-  v.D(r.ry);
-  v.I(r.direction);
-  v.D(r.rotation);
-  v.D(r.start);
-  v.D(r.end);
+  Fields(v, r.a, r.cx, r.cy, r.rx, r.ry, r.direction, r.rotation, r.start, r.end);
 }
 template <class V>
 void Visit(V& v, SxfTextRec& r) {
-  v.I(r.layer);
-  v.I(r.colour);
-  v.I(r.font);
-  v.S(r.text);
-  v.D(r.x);
-  v.D(r.y);
-  v.D(r.height);
-  v.D(r.width);
-  v.D(r.spacing);
-  v.D(r.angle);
-  v.D(r.slant);
-  v.I(r.basePoint);
-  v.I(r.direction);
+  Fields(v, r.layer, r.colour, r.font, r.text, r.x, r.y, r.height, r.width, r.spacing, r.angle,
+         r.slant, r.basePoint, r.direction);
 }
 template <class V>
 void Visit(V& v, SxfSplineRec& r) {
-  VisitAttrs(v, r.a);
-  v.I(r.open);
-  v.I(r.count);
-  v.L(r.xs);
-  v.L(r.ys);
+  Fields(v, r.a, r.open, r.count, r.xs, r.ys);
 }
 template <class V>
 void Visit(V& v, SxfLinearDimRec& r) {
-  VisitAttrs(v, r.a);
-  v.D(r.x1);
-  v.D(r.y1);
-  v.D(r.x2);
-  v.D(r.y2);
-  VisitExt(v, r.ext[0]);
-  VisitExt(v, r.ext[1]);
-  VisitArrow(v, r.arrow[0]);
-  VisitArrow(v, r.arrow[1]);
-  v.I(r.textShown);
-  VisitTextBlock(v, r.text);
+  Fields(v, r.a, r.x1, r.y1, r.x2, r.y2, r.ext[0], r.ext[1], r.arrow[0], r.arrow[1], r.textShown,
+         r.text);
 }
 template <class V>
 void Visit(V& v, SxfRadiusDimRec& r) {
-  VisitAttrs(v, r.a);
-  v.D(r.x1);
-  v.D(r.y1);
-  v.D(r.x2);
-  v.D(r.y2);
-  VisitArrow(v, r.arrow);
-  v.I(r.textShown);
-  VisitTextBlock(v, r.text);
+  Fields(v, r.a, r.x1, r.y1, r.x2, r.y2, r.arrow, r.textShown, r.text);
 }
 template <class V>
 void Visit(V& v, SxfDiameterDimRec& r) {
-  VisitAttrs(v, r.a);
-  v.D(r.x1);
-  v.D(r.y1);
-  v.D(r.x2);
-  v.D(r.y2);
-  VisitArrow(v, r.arrow[0]);
-  VisitArrow(v, r.arrow[1]);
-  v.I(r.textShown);
-  VisitTextBlock(v, r.text);
+  Fields(v, r.a, r.x1, r.y1, r.x2, r.y2, r.arrow[0], r.arrow[1], r.textShown, r.text);
 }
 template <class V>
 void Visit(V& v, SxfAngularDimRec& r) {
-  VisitAttrs(v, r.a);
-  v.D(r.cx);
-  v.D(r.cy);
-  v.D(r.radius);
-  v.D(r.start);
-  v.D(r.end);
-  VisitExt(v, r.ext[0]);
-  VisitExt(v, r.ext[1]);
-  VisitArrow(v, r.arrow[0]);
-  VisitArrow(v, r.arrow[1]);
-  v.I(r.textShown);
-  VisitTextBlock(v, r.text);
+  Fields(v, r.a, r.cx, r.cy, r.radius, r.start, r.end, r.ext[0], r.ext[1], r.arrow[0], r.arrow[1],
+         r.textShown, r.text);
 }
 template <class V>
 void Visit(V& v, SxfLabelRec& r) {
-  VisitAttrs(v, r.a);
-  v.I(r.count);
-  v.L(r.xs);
-  v.L(r.ys);
-  v.I(r.arrowCode);
-  v.D(r.arrowSize);
-  v.I(r.textShown);
-  VisitTextBlock(v, r.text);
+  Fields(v, r.a, r.count, r.xs, r.ys, r.arrowCode, r.arrowSize, r.textShown, r.text);
 }
 template <class V>
 void Visit(V& v, SxfBalloonRec& r) {
-  VisitAttrs(v, r.a);
-  v.I(r.count);
-  v.L(r.xs);
-  v.L(r.ys);
-  v.D(r.cx);
-  v.D(r.cy);
-  v.D(r.radius);
-  v.I(r.arrowCode);
-  v.D(r.arrowSize);
-  v.I(r.textShown);
-  VisitTextBlock(v, r.text);
+  Fields(v, r.a, r.count, r.xs, r.ys, r.cx, r.cy, r.radius, r.arrowCode, r.arrowSize, r.textShown,
+         r.text);
 }
 template <class V>
 void Visit(V& v, SxfFillColourRec& r) {
-  v.I(r.layer);
-  v.I(r.colour);
-  v.I(r.boundary);
-  v.I(r.holeCount);
-  v.N(r.holes);
+  Fields(v, r.layer, r.colour, r.boundary, r.holeCount, r.holes);
 }
 template <class V>
 void Visit(V& v, SxfFillHatchRec& r) {
-  v.I(r.layer);
-  v.I(r.lines);
+  Fields(v, r.layer, r.lines);
   v.IA(r.colour, 4, r.lines);
   v.IA(r.lineType, 4, r.lines);
   v.IA(r.width, 4, r.lines);
@@ -542,37 +429,16 @@ void Visit(V& v, SxfFillHatchRec& r) {
   v.DA(r.startY, 4, r.lines);
   v.DA(r.spacing, 4, r.lines);
   v.DA(r.angle, 4, r.lines);
-  v.I(r.boundary);
-  v.I(r.holeCount);
-  v.N(r.holes);
+  Fields(v, r.boundary, r.holeCount, r.holes);
 }
 template <class V>
 void Visit(V& v, SxfFillTilesRec& r) {
-  v.I(r.layer);
-  v.S(r.name);
-  v.I(r.colour);
-  v.D(r.x);
-  v.D(r.y);
-  v.D(r.vector1);
-  v.D(r.angle1);
-  v.D(r.vector2);
-  v.D(r.angle2);
-  v.D(r.scaleX);
-  v.D(r.scaleY);
-  v.D(r.angle);
-  v.I(r.boundary);
-  v.I(r.holeCount);
-  v.N(r.holes);
+  Fields(v, r.layer, r.name, r.colour, r.x, r.y, r.vector1, r.angle1, r.vector2, r.angle2, r.scaleX,
+         r.scaleY, r.angle, r.boundary, r.holeCount, r.holes);
 }
 template <class V>
 void Visit(V& v, SxfSfigLocateRec& r) {
-  v.I(r.layer);
-  v.S(r.name);
-  v.D(r.x);
-  v.D(r.y);
-  v.D(r.angle);
-  v.D(r.ratioX);
-  v.D(r.ratioY);
+  Fields(v, r.layer, r.name, r.x, r.y, r.angle, r.ratioX, r.ratioY);
 }
 
 // Counts that must agree with their lists.
@@ -800,6 +666,18 @@ class UseAp202 {
  private:
   bool was_;
 };
+// A call of the shared code on the AP202 state.
+template <class F, class... A>
+auto OnAp202(F f, A&&... a) {
+  UseAp202 use;
+  return f(std::forward<A>(a)...);
+}
+// A call on the state of the form a kind flag names (1 plain, else AP202).
+template <class F, class... A>
+auto OnForm(int kindFlag, F f, A&&... a) {
+  if (kindFlag == 1) return f(std::forward<A>(a)...);
+  return OnAp202(f, std::forward<A>(a)...);
+}
 std::string& TimeText() {
   static std::string t;
   return t;
@@ -1067,25 +945,33 @@ int SxfFeatureKindOf(std::string_view name) {
   return -1;
 }
 
-int SXFopen_part21(const char* path, int mode, double, double, double, int, int kind, char* author,
-                   char* organisation, char* text3, char* text4) {
+namespace {
+
+// The open of either form on the state in use: `kindOk` whether the call
+// asked for this form, `wrongKind` the message when it did not.
+int OpenEitherForm(const char* src, bool kindOk, const char* wrongKind, const char* path, int mode,
+                   char* author, char* organisation, char* text3, char* text4) {
   ClearState();
   S().hasMsg = false;
-  if (kind != 1) return Error("SXFopen_part21", kErrNoVariant, J("AP202 形式は SXFopen_AP202 で開きます"));
+  if (!kindOk) return Error(src, kErrNoVariant, J(wrongKind));
   if (mode == 0) return OpenRead(path, author, organisation, text3, text4);
   if (mode == 1) return OpenWrite(path, author, organisation, text3);
-  return Error("SXFopen_part21", kErrState, J("モードが不正です"));
+  return Error(src, kErrState, J("モードが不正です"));
+}
+
+}  // namespace
+
+int SXFopen_part21(const char* path, int mode, double, double, double, int, int kind, char* author,
+                   char* organisation, char* text3, char* text4) {
+  return OpenEitherForm("SXFopen_part21", kind == 1, "AP202 形式は SXFopen_AP202 で開きます", path,
+                        mode, author, organisation, text3, text4);
 }
 
 int SXFopen_AP202(const char* path, int mode, double, double, double, int, int kind, char* author,
                   char* organisation, char* text3, char* text4) {
   UseAp202 use;
-  ClearState();
-  S().hasMsg = false;
-  if (kind != 2) return Error("SXFopen_AP202", kErrNoVariant, J("AP202 形式のモードではありません"));
-  if (mode == 0) return OpenRead(path, author, organisation, text3, text4);
-  if (mode == 1) return OpenWrite(path, author, organisation, text3);
-  return Error("SXFopen_AP202", kErrState, J("モードが不正です"));
+  return OpenEitherForm("SXFopen_AP202", kind == 2, "AP202 形式のモードではありません", path, mode,
+                        author, organisation, text3, text4);
 }
 
 // The number the features give a table record: a pre-defined colour or
@@ -1277,40 +1163,31 @@ int SXFclose_AP202() {
 }
 
 int SXFread_table_AP202(int kind, void* record, int* end) {
-  UseAp202 use;
-  return SXFread_table(kind, record, end);
+  return OnAp202(SXFread_table, kind, record, end);
 }
 int SXFread_assembly_name_AP202(int kind, void*& record, int* end) {
-  UseAp202 use;
-  return SXFread_assembly_name(kind, record, end);
+  return OnAp202(SXFread_assembly_name, kind, record, end);
 }
 int SXFdelete_assembly_AP202(int kind, void* record) {
-  UseAp202 use;
-  return SXFdelete_assembly(kind, record);
+  return OnAp202(SXFdelete_assembly, kind, record);
 }
 int SXFread_next_feature_AP202(char* name, void*& record, int* end) {
-  UseAp202 use;
-  return SXFread_next_feature(name, record, end);
+  return OnAp202(SXFread_next_feature, name, record, end);
 }
 int SXFdelete_feature_AP202(const char* name, void* record) {
-  UseAp202 use;
-  return SXFdelete_feature(name, record);
+  return OnAp202(SXFdelete_feature, name, record);
 }
 int SXFwrite_table_AP202(int kind, const void* record) {
-  UseAp202 use;
-  return SXFwrite_table(kind, record);
+  return OnAp202(SXFwrite_table, kind, record);
 }
 int SXFwrite_assembly_name_AP202(int kind, const void* record) {
-  UseAp202 use;
-  return SXFwrite_assembly_name(kind, record);
+  return OnAp202(SXFwrite_assembly_name, kind, record);
 }
 int SXFwrite_next_feature_AP202(const char* name, const void* record) {
-  UseAp202 use;
-  return SXFwrite_next_feature(name, record);
+  return OnAp202(SXFwrite_next_feature, name, record);
 }
 void SXFPopMsg_AP202(const char*& source, int* code, const char*& text) {
-  UseAp202 use;
-  SXFPopMsg(source, code, text);
+  OnAp202(SXFPopMsg, source, code, text);
 }
 
 void SXFPopMsg(const char*& source, int* code, const char*& text) {
@@ -1321,38 +1198,35 @@ void SXFPopMsg(const char*& source, int* code, const char*& text) {
 }
 
 int SxfReadTable(int kindFlag, int kind, void* record, int* end) {
-  return kindFlag == 1 ? SXFread_table(kind, record, end) : SXFread_table_AP202(kind, record, end);
+  return OnForm(kindFlag, SXFread_table, kind, record, end);
 }
 int SxfReadAssemblyName(int kindFlag, int kind, void*& record, int* end) {
-  return kindFlag == 1 ? SXFread_assembly_name(kind, record, end)
-                       : SXFread_assembly_name_AP202(kind, record, end);
+  return OnForm(kindFlag, SXFread_assembly_name, kind, record, end);
 }
 int SxfDeleteAssembly(int kindFlag, int kind, void* record) {
-  return kindFlag == 1 ? SXFdelete_assembly(kind, record) : SXFdelete_assembly_AP202(kind, record);
+  return OnForm(kindFlag, SXFdelete_assembly, kind, record);
 }
 int SxfReadNextFeature(int kindFlag, char* name, void*& record, int* end) {
-  return kindFlag == 1 ? SXFread_next_feature(name, record, end)
-                       : SXFread_next_feature_AP202(name, record, end);
+  return OnForm(kindFlag, SXFread_next_feature, name, record, end);
 }
 int SxfDeleteFeature(int kindFlag, const char* name, void* record) {
-  return kindFlag == 1 ? SXFdelete_feature(name, record) : SXFdelete_feature_AP202(name, record);
+  return OnForm(kindFlag, SXFdelete_feature, name, record);
 }
 int SxfWriteTable(int kindFlag, int kind, const void* record) {
-  return kindFlag == 1 ? SXFwrite_table(kind, record) : SXFwrite_table_AP202(kind, record);
+  return OnForm(kindFlag, SXFwrite_table, kind, record);
 }
 int SxfWriteAssemblyName(int kindFlag, int kind, const void* record) {
-  return kindFlag == 1 ? SXFwrite_assembly_name(kind, record) : SXFwrite_assembly_name_AP202(kind, record);
+  return OnForm(kindFlag, SXFwrite_assembly_name, kind, record);
 }
 int SxfWriteNextFeature(int kindFlag, const char* name, const void* record) {
-  return kindFlag == 1 ? SXFwrite_next_feature(name, record) : SXFwrite_next_feature_AP202(name, record);
+  return OnForm(kindFlag, SXFwrite_next_feature, name, record);
 }
 
 std::string SxfPopMessage(int kindFlag) {
   const char* source = nullptr;
   const char* text = nullptr;
   int code = 0;
-  if (kindFlag == 1) SXFPopMsg(source, &code, text);
-  else SXFPopMsg_AP202(source, &code, text);
+  OnForm(kindFlag, SXFPopMsg, source, &code, text);
   if (!source) return "?";
   return std::string(source) + ": " + std::to_string(code) + " " + (text ? text : "");
 }
