@@ -302,45 +302,44 @@ class GraphWriter {
   }
 
   // ---- attributes ----
-  std::int64_t ColourRef(std::int32_t n) {
+  // A pre-defined entry (1 to the names' count, by name, made on its first
+  // use) or a user entry (numbered on from there, in table order); 0 none.
+  template <std::size_t N>
+  std::int64_t NamedOrUserRef(std::int32_t n, const char* const (&names)[N], const char* entity,
+                              std::map<std::string, std::int64_t>& byName,
+                              const std::vector<std::int64_t>& users, const char* bad) {
     if (n == 0) return 0;
-    if (n >= 1 && n <= 16) {
-      const std::string name = kSxfColourNames[n - 1];
-      const auto it = colourByName_.find(name);
-      if (it != colourByName_.end()) return it->second;
-      const std::int64_t id = Emit("DRAUGHTING_PRE_DEFINED_COLOUR", Args().Str(name));
-      colourByName_[name] = id;
+    constexpr std::int32_t kFirstUser = static_cast<std::int32_t>(N) + 1;
+    if (n >= 1 && n < kFirstUser) {
+      const std::string name = names[n - 1];
+      const auto it = byName.find(name);
+      if (it != byName.end()) return it->second;
+      const std::int64_t id = Emit(entity, Args().Str(name));
+      byName[name] = id;
       return id;
     }
-    if (n >= 17 && static_cast<std::size_t>(n - 17) < userColours_.size())
-      return userColours_[static_cast<std::size_t>(n - 17)];
-    Fail(J("色の番号が不正です: ") + std::to_string(n));
+    if (n >= kFirstUser && static_cast<std::size_t>(n - kFirstUser) < users.size())
+      return users[static_cast<std::size_t>(n - kFirstUser)];
+    Fail(J(bad) + std::to_string(n));
+  }
+  // Entry n (from 1) of a table written in order; 0 none.
+  std::int64_t ListRef(std::int32_t n, const std::vector<std::int64_t>& list, const char* bad) {
+    if (n == 0) return 0;
+    if (n >= 1 && static_cast<std::size_t>(n) <= list.size())
+      return list[static_cast<std::size_t>(n - 1)];
+    Fail(J(bad) + std::to_string(n));
+  }
+  std::int64_t ColourRef(std::int32_t n) {
+    return NamedOrUserRef(n, kSxfColourNames, "DRAUGHTING_PRE_DEFINED_COLOUR", colourByName_,
+                          userColours_, "色の番号が不正です: ");
   }
   std::int64_t LineTypeRef(std::int32_t n) {
-    if (n == 0) return 0;
-    if (n >= 1 && n <= 15) {
-      const std::string name = kSxfLineTypeNames[n - 1];
-      const auto it = fontByName_.find(name);
-      if (it != fontByName_.end()) return it->second;
-      const std::int64_t id = Emit("DRAUGHTING_PRE_DEFINED_CURVE_FONT", Args().Str(name));
-      fontByName_[name] = id;
-      return id;
-    }
-    if (n >= 16 && static_cast<std::size_t>(n - 16) < userFonts_.size())
-      return userFonts_[static_cast<std::size_t>(n - 16)];
-    Fail(J("線種の番号が不正です: ") + std::to_string(n));
+    return NamedOrUserRef(n, kSxfLineTypeNames, "DRAUGHTING_PRE_DEFINED_CURVE_FONT", fontByName_,
+                          userFonts_, "線種の番号が不正です: ");
   }
-  std::int64_t WidthRef(std::int32_t n) {
-    if (n == 0) return 0;
-    if (n >= 1 && static_cast<std::size_t>(n) <= widths_.size())
-      return widths_[static_cast<std::size_t>(n - 1)];
-    Fail(J("線幅の番号が不正です: ") + std::to_string(n));
-  }
+  std::int64_t WidthRef(std::int32_t n) { return ListRef(n, widths_, "線幅の番号が不正です: "); }
   std::int64_t FontRef(std::int32_t n) {
-    if (n == 0) return 0;
-    if (n >= 1 && static_cast<std::size_t>(n) <= textFonts_.size())
-      return textFonts_[static_cast<std::size_t>(n - 1)];
-    Fail(J("文字フォントの番号が不正です: ") + std::to_string(n));
+    return ListRef(n, textFonts_, "文字フォントの番号が不正です: ");
   }
   std::int64_t CurveStyleRaw(std::int32_t colour, std::int32_t lineType, std::int32_t width) {
     const auto key = std::make_tuple(colour, lineType, width);
@@ -536,50 +535,41 @@ std::int64_t GraphWriter::Dimension(int kind, const void* rec) {
   const SxfTextBlock* text = nullptr;
   std::int32_t textShown = 0;
   std::int64_t curve = 0;
-  const char* entity = "LINEAR_DIMENSION";
+  const char* entity = nullptr;
   auto line = [&](double x1, double y1, double x2, double y2) {
     return Polyline({x1, x2}, {y1, y2});
+  };
+  // What the four dimension records give the graph.
+  auto parts = [&](const auto& r, const char* name, std::int64_t dimCurve, const SxfExtLine* exts,
+                   const SxfArrow* arrowList, int arrowsGiven) {
+    entity = name;
+    curve = dimCurve;
+    ext = exts;
+    arrows = arrowList;
+    arrowCount = arrowsGiven;
+    text = &r.text;
+    textShown = r.textShown;
   };
   switch (kind) {
     case SXF_LINEAR_DIMENSION: {
       const auto& r = *static_cast<const SxfLinearDimRec*>(rec);
-      curve = line(r.x1, r.y1, r.x2, r.y2);
-      ext = r.ext;
-      arrows = r.arrow;
-      arrowCount = 2;
-      text = &r.text;
-      textShown = r.textShown;
+      parts(r, "LINEAR_DIMENSION", line(r.x1, r.y1, r.x2, r.y2), r.ext, r.arrow, 2);
       break;
     }
     case SXF_RADIUS_DIMENSION: {
       const auto& r = *static_cast<const SxfRadiusDimRec*>(rec);
-      entity = "RADIUS_DIMENSION";
-      curve = line(r.x1, r.y1, r.x2, r.y2);
-      arrows = &r.arrow;
-      arrowCount = 1;
-      text = &r.text;
-      textShown = r.textShown;
+      parts(r, "RADIUS_DIMENSION", line(r.x1, r.y1, r.x2, r.y2), nullptr, &r.arrow, 1);
       break;
     }
     case SXF_DIAMETER_DIMENSION: {
       const auto& r = *static_cast<const SxfDiameterDimRec*>(rec);
-      entity = "DIAMETER_DIMENSION";
-      curve = line(r.x1, r.y1, r.x2, r.y2);
-      arrows = r.arrow;
-      arrowCount = 2;
-      text = &r.text;
-      textShown = r.textShown;
+      parts(r, "DIAMETER_DIMENSION", line(r.x1, r.y1, r.x2, r.y2), nullptr, r.arrow, 2);
       break;
     }
     default: {
       const auto& r = *static_cast<const SxfAngularDimRec*>(rec);
-      entity = "ANGULAR_DIMENSION";
-      curve = Trimmed(Circle(r.cx, r.cy, r.radius), r.start, r.end, 0);
-      ext = r.ext;
-      arrows = r.arrow;
-      arrowCount = 2;
-      text = &r.text;
-      textShown = r.textShown;
+      parts(r, "ANGULAR_DIMENSION", Trimmed(Circle(r.cx, r.cy, r.radius), r.start, r.end, 0), r.ext,
+            r.arrow, 2);
       break;
     }
   }
@@ -915,6 +905,23 @@ class GraphReader {
     return r;
   }
   static void Copy(char (&f)[SXF_NAME_SIZE], const std::string& s) { cw::MbCopyToField(f, s); }
+  // A pre-defined colour or line type: its record into table `kind`, its
+  // number into `numbers` (its place among the format's names; a name the
+  // format lacks, its place among the file's pre-defined entries so far).
+  template <class R, std::size_t N>
+  void PredefinedEntry(const Instance& i, int kind, const char* const (&names)[N],
+                       std::int32_t* seen, std::unordered_map<std::int64_t, std::int32_t>& numbers) {
+    Arity(i, 1);
+    auto r = std::make_shared<R>();
+    const std::string name = Str(i, 0);
+    Copy(r->name, name);
+    out_.tables[kind].push_back(r);
+    ++*seen;
+    std::int32_t no = *seen;
+    for (std::size_t k = 0; k < N; ++k)
+      if (name == names[k]) no = static_cast<std::int32_t>(k) + 1;
+    numbers[i.id] = no;
+  }
 
   // Lists nest no deeper than the parser allows, so this recursion is
   // bounded by its depth limit.
@@ -1576,16 +1583,8 @@ void GraphReader::Run() {
         layerOf_.emplace(v.integer, no);
       }
     } else if (nm == "DRAUGHTING_PRE_DEFINED_COLOUR") {
-      Arity(i, 1);
-      auto r = std::make_shared<SxfColourRec>();
-      const std::string name = Str(i, 0);
-      Copy(r->name, name);
-      out_.tables[SXF_TABLE_COLOUR].push_back(r);
-      ++predefinedColours;
-      std::int32_t no = predefinedColours;
-      for (int k = 0; k < 16; ++k)
-        if (name == kSxfColourNames[k]) no = k + 1;
-      colour_[i.id] = no;
+      PredefinedEntry<SxfColourRec>(i, SXF_TABLE_COLOUR, kSxfColourNames, &predefinedColours,
+                                    colour_);
     } else if (nm == "COLOUR_RGB") {
       Arity(i, 4);
       auto r = std::make_shared<SxfUserColourRec>();
@@ -1598,16 +1597,8 @@ void GraphReader::Run() {
       out_.tables[SXF_TABLE_USER_COLOUR].push_back(r);
       colour_[i.id] = 17 + userColours++;
     } else if (nm == "DRAUGHTING_PRE_DEFINED_CURVE_FONT") {
-      Arity(i, 1);
-      auto r = std::make_shared<SxfLineTypeRec>();
-      const std::string name = Str(i, 0);
-      Copy(r->name, name);
-      out_.tables[SXF_TABLE_LINETYPE].push_back(r);
-      ++predefinedFonts;
-      std::int32_t no = predefinedFonts;
-      for (int k = 0; k < 15; ++k)
-        if (name == kSxfLineTypeNames[k]) no = k + 1;
-      lineType_[i.id] = no;
+      PredefinedEntry<SxfLineTypeRec>(i, SXF_TABLE_LINETYPE, kSxfLineTypeNames, &predefinedFonts,
+                                      lineType_);
     } else if (nm == "CURVE_STYLE_FONT") {
       Arity(i, 2);
       auto r = std::make_shared<SxfUserLineTypeRec>();
