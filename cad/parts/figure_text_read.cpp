@@ -275,6 +275,10 @@ class Reader {
     return std::clamp(l, 0, DOC_LAYERS - 1);
   }
   int Colour(int c) const { return c >= 0 && c < DOC_COLORS ? m_colorMap[c] : 0; }
+  // The table index of a colour the file names by value.
+  int ColourIndexOrAdd(std::uint32_t rgb) {
+    return Preview() ? AttrColorIndexOrAdd(m_previewColors, rgb) : AttrColorIndexOrAdd(rgb);
+  }
   int FormatIndex(int n) const {
     return n >= 0 && n < 64 && m_formatMap[n] >= 0 ? m_formatMap[n] : 0;
   }
@@ -509,8 +513,7 @@ void Reader::ExtColor(std::string_view rest) {
     std::uint32_t rgb = 0;
     if (!f.I(&index) || !f.Hex(&rgb)) continue;
     if (index < ATTR_FIXED_COLORS || index >= DOC_COLORS) continue;
-    const int mapped = Preview() ? AttrColorIndexOrAdd(m_previewColors, rgb & 0x00FFFFFFu)
-                                 : AttrColorIndexOrAdd(rgb & 0x00FFFFFFu);
+    const int mapped = ColourIndexOrAdd(rgb & 0x00FFFFFFu);
     m_colorMap[index] = mapped >= 0 && mapped < DOC_COLORS ? mapped : 0;
   }
   if (Placing())
@@ -1277,7 +1280,7 @@ void Reader::RecHatch(std::string_view rest, bool solid) {
     f.I(&n);
     if (m_version < 5) {
       std::uint32_t rgb = 0;
-      if (f.Hex(&rgb)) col = AttrColorIndexOrAdd(rgb & 0x00FFFFFFu);
+      if (f.Hex(&rgb)) col = ColourIndexOrAdd(rgb & 0x00FFFFFFu);
     } else {
       f.I(&col);
     }

@@ -526,42 +526,54 @@ TEST(FigureTextModes, PreviewDrawsEveryRecordButPointsAndAddsNothing) {
   EXPECT_EQ(doc.m_TextFormats.Size(), formats);
 }
 
-// Records the colour of each previewed line; stops the read with an
-// exception at the line given (0: never).
+// Records the colour of each previewed line and hatch; stops the read with
+// an exception at the record given (0: never).
 class PreviewColorSink : public FigureTextSink {
  public:
   explicit PreviewColorSink(int throwAt) : m_throwAt(throwAt) {}
   std::vector<int> colors;
-  void Line(const tagFIGLINE& l) override {
-    colors.push_back(l.head.color);
-    if (static_cast<int>(colors.size()) == m_throwAt) throw std::runtime_error("sink stops");
+  void Line(const tagFIGLINE& l) override { Take(l.head.color); }
+  void Hatch(const tagFIGHATCH& h, const std::vector<tagHATCHEDGE>&) override {
+    Take(h.head.color);
   }
 
  private:
+  void Take(int color) {
+    colors.push_back(color);
+    if (static_cast<int>(colors.size()) == m_throwAt) throw std::runtime_error("sink stops");
+  }
   int m_throwAt;
 };
 
-TEST(FigureTextModes, PreviewMapsExtendedColoursWithoutTouchingTheProgramTable) {
+TEST(FigureTextModes, PreviewMapsColoursWithoutTouchingTheProgramTable) {
+  const std::string extended = std::string(kHead) +
+                               "ext_color 2 \n\t217 123456\n\t216 654321\n"
+                               "/\t0 0 1 1 0 217 0 0 1\n"
+                               "/\t0 0 2 2 0 216 0 0 1\n";
+  // Before version 5 a solid fill names its colour by value.
+  const std::string oldSolids = "data:\n"
+                                ".\t1 3 123456 0 0 -1\n\t0 0 0 1\n\t1 0 0 1\n\t1 1 0 1\n"
+                                ".\t1 3 654321 0 0 -1\n\t0 0 0 1\n\t1 0 0 1\n\t1 1 0 1\n";
+  const struct {
+    const std::string& file;
+    int throwAt;
+  } cases[] = {{extended, 0}, {extended, 1}, {oldSolids, 0}, {oldSolids, 1}};
   AttrClearExtendedColors();
   const ColorTable before = g_ColorTable;
-  const std::string file = std::string(kHead) +
-                           "ext_color 2 \n\t217 123456\n\t216 654321\n"
-                           "/\t0 0 1 1 0 217 0 0 1\n"
-                           "/\t0 0 2 2 0 216 0 0 1\n";
-  for (int throwAt : {0, 1}) {
-    SCOPED_TRACE(throwAt);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 12) + " " + std::to_string(c.throwAt));
     CDrawDoc doc;
-    PreviewColorSink sink(throwAt);
+    PreviewColorSink sink(c.throwAt);
     FigureReadOptions o;
     o.mode = FIGTEXT_READ_PREVIEW;
     o.sink = &sink;
     bool thrown = false;
     try {
-      Read(file, doc, o);
+      Read(c.file, doc, o);
     } catch (const std::runtime_error&) {
       thrown = true;
     }
-    EXPECT_EQ(thrown, throwAt != 0);
+    EXPECT_EQ(thrown, c.throwAt != 0);
     ASSERT_FALSE(sink.colors.empty());
     EXPECT_EQ(sink.colors.front(), 216);
     if (!thrown) EXPECT_EQ(sink.colors, (std::vector<int>{216, 217}));
