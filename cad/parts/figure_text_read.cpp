@@ -251,6 +251,48 @@ class Reader {
   void Scale(std::string_view rest);
 
   // ---- records
+  // The attributes most records end with, in file order.
+  struct RecordAttrs {
+    int lt = 0, col = 0, layer = -1, link = 0, width = 1, subfig = -1;
+  };
+  // The defaults of the records that take the current width from version 5 on.
+  RecordAttrs CurrentWidthDefaults() const {
+    RecordAttrs a;
+    a.col = 3;
+    a.width = m_version < 5 ? 1 : m_doc.m_nCurWidth;
+    return a;
+  }
+  static void ReadAttrs(Fields& f, RecordAttrs& a) {
+    f.I(&a.lt);
+    f.I(&a.col);
+    f.I(&a.layer);
+    f.I(&a.link);
+    f.I(&a.width);
+    f.I(&a.subfig);
+  }
+  // The head of a record: mapped colour, layer, link and partial drawing,
+  // line type and width.
+  void HeadWithLine(tagFIGHEAD& h, const RecordAttrs& a) {
+    Head(h, a.col, a.layer, a.link, a.subfig);
+    h.lineType = static_cast<std::uint8_t>(a.lt);
+    h.lineWidth = static_cast<std::uint8_t>(a.width);
+  }
+  // Up to n point lines; a missing line ends the list, or with `required`
+  // the read.
+  void PointLines(int n, std::vector<tagBPOINT>& out, bool required) {
+    std::string_view l;
+    for (int i = 0; i < n; ++i) {
+      if (!TryLine(&l)) {
+        if (required) throw StopRead{};
+        break;
+      }
+      Fields p(l);
+      tagBPOINT pt{0, 0};
+      p.P(&pt);
+      out.push_back(pt);
+    }
+  }
+
   void RecLine(std::string_view rest);
   void RecPoly(std::string_view rest);
   void RecArc(std::string_view rest);
@@ -754,20 +796,12 @@ void Reader::RecLine(std::string_view rest) {
   tagFIGLINE r;
   FigInitLine(&r);
   r.owner = -1;
-  int lt = 0, col = 3, layer = -1, link = 0, width = m_version < 5 ? 1 : m_doc.m_nCurWidth,
-      subfig = -1;
+  RecordAttrs a = CurrentWidthDefaults();
   f.P(&r.line.p1);
   f.P(&r.line.p2);
-  f.I(&lt);
-  f.I(&col);
-  f.I(&layer);
-  f.I(&link);
-  f.I(&width);
-  f.I(&subfig);
+  ReadAttrs(f, a);
   if (Drag()) return TempLine(r.line);
-  Head(r.head, col, layer, link, subfig);
-  r.head.lineType = static_cast<std::uint8_t>(lt);
-  r.head.lineWidth = static_cast<std::uint8_t>(width);
+  HeadWithLine(r.head, a);
   if (Preview()) {
     if (m_opt.sink) m_opt.sink->Line(r);
     return;
@@ -779,33 +813,20 @@ void Reader::RecLine(std::string_view rest) {
 
 void Reader::RecPoly(std::string_view rest) {
   Fields f(rest);
-  int n = 0, lt = 0, col = 0, layer = -1, link = 0, width = 1, subfig = -1;
+  int n = 0;
+  RecordAttrs a;
   f.I(&n);
-  f.I(&lt);
-  f.I(&col);
-  f.I(&layer);
-  f.I(&link);
-  f.I(&width);
-  f.I(&subfig);
+  ReadAttrs(f, a);
   if (n <= 0) return;
   n = Bounded(n);
   std::vector<tagBPOINT> pts;
   pts.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    std::string_view l;
-    if (!TryLine(&l)) break;
-    Fields p(l);
-    tagBPOINT pt{0, 0};
-    p.P(&pt);
-    pts.push_back(pt);
-  }
+  PointLines(n, pts, false);
   if (Drag()) return TempPolyline(pts);
   if (pts.size() < 2) return;
   tagFIGPOLY r;
   FigInitPolyline(&r);
-  Head(r.head, col, layer, link, subfig);
-  r.head.lineType = static_cast<std::uint8_t>(lt);
-  r.head.lineWidth = static_cast<std::uint8_t>(width);
+  HeadWithLine(r.head, a);
   r.firstSegment = -1;
   if (Preview()) {
     r.points = pts;
@@ -823,25 +844,17 @@ void Reader::RecArc(std::string_view rest) {
   Fields f(rest);
   tagFIGCIRC r;
   FigInitHead(&r.head);
-  int lt = 0, col = 3, layer = -1, link = 0, width = m_version < 5 ? 1 : m_doc.m_nCurWidth,
-      subfig = -1;
+  RecordAttrs a = CurrentWidthDefaults();
   tagBPOINT c{0, 0};
   double radius = 0, start = 0, sweep = 360;
   f.P(&c);
   f.D(&radius);
   f.D(&start);
   f.D(&sweep);
-  f.I(&lt);
-  f.I(&col);
-  f.I(&layer);
-  f.I(&link);
-  f.I(&width);
-  f.I(&subfig);
+  ReadAttrs(f, a);
   r.circ = {c.x, c.y, radius, start, sweep};
   if (Drag()) return TempArc(r.circ);
-  Head(r.head, col, layer, link, subfig);
-  r.head.lineType = static_cast<std::uint8_t>(lt);
-  r.head.lineWidth = static_cast<std::uint8_t>(width);
+  HeadWithLine(r.head, a);
   if (Preview()) {
     if (m_opt.sink) m_opt.sink->Arc(r);
     return;
@@ -865,7 +878,7 @@ void Reader::RecEllipse(std::string_view rest) {
   Fields f(rest);
   tagFIGELLIPSE r;
   FigInitEllipse(&r);
-  int lt = 0, col = 0, layer = -1, link = 0, width = 1, subfig = -1;
+  RecordAttrs attrs;
   tagBPOINT c{0, 0};
   double a = 0, b = 0, start = 0, sweep = 360, tilt = 0;
   f.P(&c);
@@ -874,19 +887,12 @@ void Reader::RecEllipse(std::string_view rest) {
   f.D(&start);
   f.D(&sweep);
   f.D(&tilt);
-  f.I(&lt);
-  f.I(&col);
-  f.I(&layer);
-  f.I(&link);
-  f.I(&width);
-  f.I(&subfig);
+  ReadAttrs(f, attrs);
   if (!(a > 0) || !(b > 0)) return;
   r.arc = {c.x, c.y, a, start, sweep};
   r.ratio = b / a;
   r.tilt = tilt;
-  Head(r.head, col, layer, link, subfig);
-  r.head.lineType = static_cast<std::uint8_t>(lt);
-  r.head.lineWidth = static_cast<std::uint8_t>(width);
+  HeadWithLine(r.head, attrs);
   if (Drag() || Preview()) {
     if (Preview()) {
       if (m_opt.sink) m_opt.sink->Ellipse(r);
@@ -1060,14 +1066,10 @@ bool Reader::DimPartsRead(tagFIGDIMCORE& d, int kind) {
 
 void Reader::RecDim(std::string_view rest, bool angular) {
   Fields f(rest);
-  int kind = 0, lt = 0, col = 0, layer = -1, link = 0, width = 1, subfig = -1;
+  int kind = 0;
+  RecordAttrs a;
   if (!angular) f.I(&kind);
-  f.I(&lt);
-  f.I(&col);
-  f.I(&layer);
-  f.I(&link);
-  f.I(&width);
-  f.I(&subfig);
+  ReadAttrs(f, a);
   if (kind < 0 || kind > DIM_ARROW_LINE) kind = DIM_LINEAR;
   tagFIGDIM dim;
   tagFIGANGDIM ang;
@@ -1101,9 +1103,7 @@ void Reader::RecDim(std::string_view rest, bool angular) {
       if (d.endGiven[e] && d.extShown[e]) TempLine(d.extLine[e]);
     return;
   }
-  Head(d.head, col, layer, link, subfig);
-  d.head.lineType = static_cast<std::uint8_t>(lt);
-  d.head.lineWidth = static_cast<std::uint8_t>(width);
+  HeadWithLine(d.head, a);
   const int fileFmt = d.text.format;
   const tagTEXTFORMAT& ff = FileFormat(fileFmt);
   d.text.format = static_cast<std::uint8_t>(FormatIndex(fileFmt));
@@ -1201,26 +1201,16 @@ bool Reader::LeaderPartsRead(tagFIGLEADER& r) {
 
 void Reader::RecLeader(std::string_view rest, bool balloon) {
   Fields f(rest);
-  int n = 0, lt = 0, col = 0, layer = -1, link = 0, width = 1, subfig = -1;
+  int n = 0;
+  RecordAttrs a;
   f.I(&n);
-  f.I(&lt);
-  f.I(&col);
-  f.I(&layer);
-  f.I(&link);
-  f.I(&width);
-  f.I(&subfig);
+  ReadAttrs(f, a);
   tagFIGBALLOON r;
   FigInitHead(&r.head);
   FigInitTextAttr(&r.text);
   n = Bounded(n);
   std::string_view l;
-  for (int i = 0; i < n; ++i) {
-    if (!TryLine(&l)) throw StopRead{};
-    Fields p(l);
-    tagBPOINT pt{0, 0};
-    p.P(&pt);
-    r.vertices.push_back(pt);
-  }
+  PointLines(n, r.vertices, true);
   r.vertexCount = static_cast<int>(r.vertices.size());
   if (!LeaderPartsRead(r)) throw StopRead{};
   tagBPOINT centre{0, 0};
@@ -1240,9 +1230,7 @@ void Reader::RecLeader(std::string_view rest, bool balloon) {
   }
   if (r.vertices.size() < 2 && !balloon) return;
   if (r.vertices.empty()) return;
-  Head(r.head, col, layer, link, subfig);
-  r.head.lineType = static_cast<std::uint8_t>(lt);
-  r.head.lineWidth = static_cast<std::uint8_t>(width);
+  HeadWithLine(r.head, a);
   const tagTEXTFORMAT& ff = FileFormat(fileFmt);
   r.text.format = static_cast<std::uint8_t>(FormatIndex(fileFmt));
   if (Preview()) {
@@ -1271,8 +1259,8 @@ void Reader::RecHatch(std::string_view rest, bool solid) {
   Fields f(rest);
   tagFIGHATCH r;
   FigInitHead(&r.head);
-  int kind = 0, n = 0, lt = 0, col = 3, layer = -1, link = 0,
-      width = m_version < 5 ? 1 : m_doc.m_nCurWidth, refMode = 0, subfig = -1;
+  int kind = 0, n = 0, refMode = 0;
+  RecordAttrs a = CurrentWidthDefaults();
   double angle = 0;
   tagBPOINT ref{0, 0};
   if (solid) {
@@ -1280,39 +1268,39 @@ void Reader::RecHatch(std::string_view rest, bool solid) {
     f.I(&n);
     if (m_version < 5) {
       std::uint32_t rgb = 0;
-      if (f.Hex(&rgb)) col = ColourIndexOrAdd(rgb & 0x00FFFFFFu);
+      if (f.Hex(&rgb)) a.col = ColourIndexOrAdd(rgb & 0x00FFFFFFu);
     } else {
-      f.I(&col);
+      f.I(&a.col);
     }
-    f.I(&layer);
-    f.I(&link);
-    f.I(&subfig);
+    f.I(&a.layer);
+    f.I(&a.link);
+    f.I(&a.subfig);
     kind = HATCH_SOLID;
-    lt = 0;
-    width = 1;
+    a.lt = 0;
+    a.width = 1;
   } else {
     f.D(&r.param1);
     f.D(&r.param2);
     f.I(&kind);
     f.I(&n);
-    f.I(&lt);
-    f.I(&col);
-    f.I(&layer);
-    f.I(&link);
+    f.I(&a.lt);
+    f.I(&a.col);
+    f.I(&a.layer);
+    f.I(&a.link);
     const int before = f.Count();
     f.D(&angle);
-    f.I(&width);
+    f.I(&a.width);
     f.I(&refMode);
     if (f.Count() >= 11) {
       double rx = 0, ry = 0;
       if (f.D(&rx) && f.D(&ry)) ref = {rx, ry};
-      f.I(&subfig);
+      f.I(&a.subfig);
     }
     if (before == 8 && f.Count() == 8) {
       const int old = kind;
       kind = old >= 0 && old <= 12 ? kOldHatch[old][0] : 0;
       angle = old >= 0 && old <= 12 ? kOldHatch[old][1] : 0;
-      width = m_version < 5 ? 1 : m_doc.m_nCurWidth;
+      a.width = m_version < 5 ? 1 : m_doc.m_nCurWidth;
     }
     if (m_version < 5) refMode = 0;
   }
@@ -1343,9 +1331,7 @@ void Reader::RecHatch(std::string_view rest, bool solid) {
     return;
   }
   if (edges.empty()) return;
-  Head(r.head, col, layer, link, subfig);
-  r.head.lineType = static_cast<std::uint8_t>(lt);
-  r.head.lineWidth = static_cast<std::uint8_t>(width);
+  HeadWithLine(r.head, a);
   r.pattern = static_cast<std::uint8_t>(kind >= 0 && kind <= 255 ? kind : 0);
   r.angle = angle;
   r.refMode = static_cast<std::uint8_t>(refMode >= 0 && refMode <= 2 ? refMode : 0);
@@ -1382,35 +1368,21 @@ void Reader::RecCurve(std::string_view rest) {
   Fields f(rest);
   tagFIGCURVE r;
   CurveInitRecord(&r);
-  int kind = 0, closed = 0, param = 0, n = 0, lt = 0, col = 0, layer = -1, link = 0, width = 1,
-      subfig = -1;
+  int kind = 0, closed = 0, param = 0, n = 0;
+  RecordAttrs a;
   f.I(&kind);
   f.I(&closed);
   f.I(&param);
   f.I(&n);
-  f.I(&lt);
-  f.I(&col);
-  f.I(&layer);
-  f.I(&link);
-  f.I(&width);
-  f.I(&subfig);
+  ReadAttrs(f, a);
   n = Bounded(n);
-  std::string_view l;
-  for (int i = 0; i < n; ++i) {
-    if (!TryLine(&l)) break;
-    Fields p(l);
-    tagBPOINT pt{0, 0};
-    p.P(&pt);
-    r.control.push_back(pt);
-  }
+  PointLines(n, r.control, false);
   r.nControl = static_cast<int>(r.control.size());
   r.kind = static_cast<std::uint8_t>(kind);
   r.closed = static_cast<std::uint8_t>(closed);
   r.divisions = std::clamp(param, 0, 1000);
   if (Drag() && m_mode == FIGTEXT_READ_DRAG_LIGHT) return;
-  Head(r.head, col, layer, link, subfig);
-  r.head.lineType = static_cast<std::uint8_t>(lt);
-  r.head.lineWidth = static_cast<std::uint8_t>(width);
+  HeadWithLine(r.head, a);
   if (Placing())
     for (auto& p : r.control) p = Map(p);
   if (CurveBuildPoints(&r) < 2 || FigArrayCount(r.nComputed, r.computed) < 2) return;
