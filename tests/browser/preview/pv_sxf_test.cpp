@@ -178,6 +178,63 @@ TEST_F(PvSxf, AP202GraphsArePreviewedThroughTheirOwnCalls) {
   EXPECT_TRUE(plain.useShellImage);
 }
 
+// Everything a preview draws, as text: the heads and the coordinates of
+// each line, polyline, arc, text and fill in order.
+std::string PvSxfDrawnText(const PvDoc& doc) {
+  std::string out;
+  char buf[160];
+  auto head = [&](const char* kind, const PvHead& h) {
+    std::snprintf(buf, sizeof buf, "%s %d %d %d:", kind, h.layer, h.style, h.color);
+    out += buf;
+  };
+  auto pt = [&](const tagBPOINT& p) {
+    std::snprintf(buf, sizeof buf, " %.9g,%.9g", p.x, p.y);
+    out += buf;
+  };
+  for (const PvLine& l : doc.lines) {
+    head("L", l.head);
+    pt(l.line.p1);
+    pt(l.line.p2);
+    out += '\n';
+  }
+  for (const auto* list : {&doc.polys, &doc.fills})
+    for (const PvPoly& p : *list) {
+      head(list == &doc.polys ? "P" : "F", p.head);
+      for (const tagBPOINT& q : p.points) pt(q);
+      out += '\n';
+    }
+  for (const PvCirc& c : doc.circs) {
+    head("C", c.head);
+    std::snprintf(buf, sizeof buf, " %.9g %.9g %.9g %.9g %.9g\n", c.arc.cx, c.arc.cy, c.arc.r,
+                  c.arc.start, c.arc.sweep);
+    out += buf;
+  }
+  for (const PvText& t : doc.texts) {
+    head("T", t.head);
+    pt(t.pos);
+    std::snprintf(buf, sizeof buf, " %.9g %d %d %.9g ", t.angle, t.hAlign, t.vAlign,
+                  t.lineSpacing);
+    out += buf + t.text + '\n';
+  }
+  return out;
+}
+
+// The golden file holds every feature kind (dimensions, labels and balloons
+// with their terminators and texts, sub-figures placed): its preview stays
+// as it is, to the last digit.
+TEST_F(PvSxf, EveryFeatureKindDrawsAsBefore) {
+  const auto golden =
+      std::filesystem::path(CW_SOURCE_DIR) / "tests" / "cad" / "formats" / "data" / "sxf" / "golden.sfc";
+  PvDoc doc;
+  ReadSxfPreview(doc, golden, true);
+  ASSERT_FALSE(doc.useShellImage);
+  const std::string drawn = PvSxfDrawnText(doc);
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : drawn) hash = (hash ^ c) * 1099511628211ull;
+  EXPECT_EQ(drawn.size(), 2652u) << drawn;
+  EXPECT_EQ(hash, 6919478258671617169ull) << drawn;
+}
+
 // Features name pre-defined colours and line types by their fixed SXF
 // numbers whatever the tables list, in whatever order; user colours are
 // 17, 18, ... and user line types 16, 17, ... in table order.  Every
