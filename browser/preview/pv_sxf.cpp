@@ -107,6 +107,43 @@ class SxfBuilder {
   void Feature(const Record& r, const Place& pl);
   void AddArcOrEllipse(const PvHead& h, tagBPOINT c, double r, double start, double sweep,
                        const Place& pl);
+  void DimTerminator(PvDim* dim, int e, const tv::SxfArrow& a, const Place& pl) const;
+  void DimText(PvDim* dim, std::int32_t shown, const tv::SxfTextBlock& t, const Place& pl);
+  template <class R>
+  PvLeader LeaderParts(const R& r, const Place& pl);
+  // Moves an ellipse by the placement; false when an unequal scale made a
+  // full ellipse a circle.
+  bool PlaceEllipse(PvEllipse* el, const Place& pl) {
+    if (!pl.placed) return true;
+    const tagBPOINT cc = P(pl, el->cx, el->cy);
+    el->cx = cc.x;
+    el->cy = cc.y;
+    if (std::fabs(ratio_ - 1) < 0.001) {
+      el->r *= std::fabs(pl.sx);
+      el->tilt = Norm360(el->tilt + pl.angle);
+      return true;
+    }
+    return doc_.ScaleEllipse(el, std::fabs(pl.sx), std::fabs(pl.sy), pl.s, pl.c) != 0;
+  }
+  void AddEllipseOutline(const PvHead& h, const PvEllipse& el, double start, double end) {
+    PvArcEnd ae;
+    ae.head = h;
+    ae.cx = el.cx;
+    ae.cy = el.cy;
+    ae.r = el.r;
+    ae.start = start;
+    ae.end = end;
+    doc_.AddEllipsePolyline(ae, el.ratio, el.tilt);
+  }
+  // A polyline or a spline (drawn through its points).
+  template <class R>
+  void AddPolyline(const R& r, const Place& pl) {
+    PvPoly poly;
+    poly.head = Head(r.a, pl);
+    for (std::size_t i = 0; i < r.xs.size() && i < r.ys.size(); ++i)
+      poly.points.push_back(P(pl, r.xs[i], r.ys[i]));
+    doc_.polys.push_back(std::move(poly));
+  }
 
   PvDoc& doc_;
   std::uint8_t ltMap_[33] = {};
@@ -221,22 +258,50 @@ int ArrowKind(int code) {
   return code >= 0 && code < 12 ? kMap[code] : 0;
 }
 
+// Terminator e of a dimension from its SXF arrow.
+void SxfBuilder::DimTerminator(PvDim* dim, int e, const tv::SxfArrow& a, const Place& pl) const {
+  dim->termKind[e] = static_cast<std::uint8_t>(ArrowKind(a.code));
+  dim->termCode[e] = static_cast<std::uint8_t>(std::clamp(a.shown, 0, 2));
+  if (dim->termCode[e]) {
+    dim->termPos[e] = P(pl, a.x, a.y);
+    dim->termSize[e] = a.size;
+    dim->termEnabled[e] = 1;
+  }
+}
+
+void SxfBuilder::DimText(PvDim* dim, std::int32_t shown, const tv::SxfTextBlock& t,
+                         const Place& pl) {
+  dim->textKind = shown ? 1 : 0;
+  std::uint8_t fmt;
+  if (dim->textKind) TextPart(pl, t, &dim->text, &fmt);
+}
+
+// What a label and a balloon share: head, terminator, vertices and text.
+template <class R>
+PvLeader SxfBuilder::LeaderParts(const R& r, const Place& pl) {
+  PvLeader l;
+  const PvHead h = Head(r.a, pl);
+  l.layer = static_cast<std::uint8_t>(h.layer < 0 ? 0 : h.layer);
+  l.color = h.color;
+  l.lineType = h.style;
+  l.termKind = static_cast<std::uint8_t>(ArrowKind(r.arrowCode));
+  l.termSize = r.arrowSize;
+  for (std::size_t i = 0; i < r.xs.size() && i < r.ys.size(); ++i)
+    l.vertices.push_back(P(pl, r.xs[i], r.ys[i]));
+  l.showText = r.textShown ? 1 : 0;
+  std::uint8_t fmt;
+  if (l.showText) TextPart(pl, r.text, &l.text, &fmt);
+  return l;
+}
+
 void SxfBuilder::Feature(const Record& rec, const Place& pl) {
   if (const auto* l = std::get_if<tv::SxfLineRec>(&rec)) {
     const tagBPOINT a = P(pl, l->x1, l->y1), b = P(pl, l->x2, l->y2);
     if (!GeoPointsEqual(&a, &b)) doc_.lines.push_back({Head(l->a, pl), {a, b}});
   } else if (const auto* p = std::get_if<tv::SxfPolylineRec>(&rec)) {
-    PvPoly poly;
-    poly.head = Head(p->a, pl);
-    for (std::size_t i = 0; i < p->xs.size() && i < p->ys.size(); ++i)
-      poly.points.push_back(P(pl, p->xs[i], p->ys[i]));
-    doc_.polys.push_back(std::move(poly));
+    AddPolyline(*p, pl);
   } else if (const auto* s = std::get_if<tv::SxfSplineRec>(&rec)) {
-    PvPoly poly;
-    poly.head = Head(s->a, pl);
-    for (std::size_t i = 0; i < s->xs.size() && i < s->ys.size(); ++i)
-      poly.points.push_back(P(pl, s->xs[i], s->ys[i]));
-    doc_.polys.push_back(std::move(poly));
+    AddPolyline(*s, pl);
   } else if (const auto* c = std::get_if<tv::SxfCircleRec>(&rec)) {
     AddArcOrEllipse(Head(c->a, pl), {c->cx, c->cy}, c->radius, 0, 360, pl);
   } else if (const auto* a = std::get_if<tv::SxfArcRec>(&rec)) {
@@ -250,26 +315,11 @@ void SxfBuilder::Feature(const Record& rec, const Place& pl) {
   } else if (const auto* e = std::get_if<tv::SxfEllipseRec>(&rec)) {
     PvEllipse el{e->cx, e->cy, e->rx, 0, 360, e->rx != 0 ? e->ry / e->rx : 1, e->rotation};
     const PvHead h = Head(e->a, pl);
-    if (pl.placed) {
-      const tagBPOINT cc = P(pl, el.cx, el.cy);
-      el.cx = cc.x;
-      el.cy = cc.y;
-      if (std::fabs(ratio_ - 1) < 0.001) {
-        el.r *= std::fabs(pl.sx);
-        el.tilt = Norm360(el.tilt + pl.angle);
-      } else if (doc_.ScaleEllipse(&el, std::fabs(pl.sx), std::fabs(pl.sy), pl.s, pl.c) == 0) {
-        doc_.circs.push_back({h, {el.cx, el.cy, el.r, 0, 360}});
-        return;
-      }
+    if (!PlaceEllipse(&el, pl)) {
+      doc_.circs.push_back({h, {el.cx, el.cy, el.r, 0, 360}});
+      return;
     }
-    PvArcEnd ae;
-    ae.head = h;
-    ae.cx = el.cx;
-    ae.cy = el.cy;
-    ae.r = el.r;
-    ae.start = 0;
-    ae.end = 360;
-    doc_.AddEllipsePolyline(ae, el.ratio, el.tilt);
+    AddEllipseOutline(h, el, 0, 360);
   } else if (const auto* ea = std::get_if<tv::SxfEllipseArcRec>(&rec)) {
     double st = ea->start, en = ea->end;
     if (ea->direction != 0) std::swap(st, en);
@@ -278,29 +328,12 @@ void SxfBuilder::Feature(const Record& rec, const Place& pl) {
     PvEllipse el{ea->cx, ea->cy, ea->rx, st, sweep, ea->rx != 0 ? ea->ry / ea->rx : 1,
                  ea->rotation};
     const PvHead h = Head(ea->a, pl);
-    if (pl.placed) {
-      const tagBPOINT cc = P(pl, el.cx, el.cy);
-      el.cx = cc.x;
-      el.cy = cc.y;
-      if (std::fabs(ratio_ - 1) < 0.001) {
-        el.r *= std::fabs(pl.sx);
-        el.tilt = Norm360(el.tilt + pl.angle);
-      } else {
-        doc_.ScaleEllipse(&el, std::fabs(pl.sx), std::fabs(pl.sy), pl.s, pl.c);
-      }
-    }
+    PlaceEllipse(&el, pl);
     if (std::fabs(el.ratio - 1) < 0.001) {
       doc_.circs.push_back({h, {el.cx, el.cy, el.r, Norm360(el.start + el.tilt), el.sweep}});
       return;
     }
-    PvArcEnd ae;
-    ae.head = h;
-    ae.cx = el.cx;
-    ae.cy = el.cy;
-    ae.r = el.r;
-    ae.start = el.start;
-    ae.end = el.start + el.sweep;
-    doc_.AddEllipsePolyline(ae, el.ratio, el.tilt);
+    AddEllipseOutline(h, el, el.start, el.start + el.sweep);
   } else if (const auto* t = std::get_if<tv::SxfTextRec>(&rec)) {
     tv::SxfTextBlock b;
     b.font = t->font;
@@ -336,17 +369,9 @@ void SxfBuilder::Feature(const Record& rec, const Place& pl) {
         dim.ends[e] = P(pl, d->ext[e].baseX, d->ext[e].baseY);
         dim.extLines[e] = {P(pl, d->ext[e].x1, d->ext[e].y1), P(pl, d->ext[e].x2, d->ext[e].y2)};
       }
-      dim.termKind[e] = static_cast<std::uint8_t>(ArrowKind(d->arrow[e].code));
-      dim.termCode[e] = static_cast<std::uint8_t>(std::clamp(d->arrow[e].shown, 0, 2));
-      if (dim.termCode[e]) {
-        dim.termPos[e] = P(pl, d->arrow[e].x, d->arrow[e].y);
-        dim.termSize[e] = d->arrow[e].size;
-        dim.termEnabled[e] = 1;
-      }
+      DimTerminator(&dim, e, d->arrow[e], pl);
     }
-    dim.textKind = d->textShown ? 1 : 0;
-    std::uint8_t fmt;
-    if (dim.textKind) TextPart(pl, d->text, &dim.text, &fmt);
+    DimText(&dim, d->textShown, d->text, pl);
     PvDimTerminators(&dim);
     AddDim(doc_, dim);
   } else if (const auto* rd = std::get_if<tv::SxfRadiusDimRec>(&rec)) {
@@ -354,34 +379,16 @@ void SxfBuilder::Feature(const Record& rec, const Place& pl) {
     SetDimHead<PvDim>(&dim, Head(rd->a, pl));
     dim.line = {P(pl, rd->x1, rd->y1), P(pl, rd->x2, rd->y2)};
     dim.termPos[0] = dim.line.p1;
-    dim.termKind[1] = static_cast<std::uint8_t>(ArrowKind(rd->arrow.code));
-    dim.termCode[1] = static_cast<std::uint8_t>(std::clamp(rd->arrow.shown, 0, 2));
-    if (dim.termCode[1]) {
-      dim.termPos[1] = P(pl, rd->arrow.x, rd->arrow.y);
-      dim.termSize[1] = rd->arrow.size;
-      dim.termEnabled[1] = 1;
-    }
-    dim.textKind = rd->textShown ? 1 : 0;
-    std::uint8_t fmt;
-    if (dim.textKind) TextPart(pl, rd->text, &dim.text, &fmt);
+    DimTerminator(&dim, 1, rd->arrow, pl);
+    DimText(&dim, rd->textShown, rd->text, pl);
     PvDimTerminators(&dim);
     AddDim(doc_, dim);
   } else if (const auto* dd = std::get_if<tv::SxfDiameterDimRec>(&rec)) {
     PvDim dim;
     SetDimHead<PvDim>(&dim, Head(dd->a, pl));
     dim.line = {P(pl, dd->x1, dd->y1), P(pl, dd->x2, dd->y2)};
-    for (int e = 0; e < 2; ++e) {
-      dim.termKind[e] = static_cast<std::uint8_t>(ArrowKind(dd->arrow[e].code));
-      dim.termCode[e] = static_cast<std::uint8_t>(std::clamp(dd->arrow[e].shown, 0, 2));
-      if (dim.termCode[e]) {
-        dim.termPos[e] = P(pl, dd->arrow[e].x, dd->arrow[e].y);
-        dim.termSize[e] = dd->arrow[e].size;
-        dim.termEnabled[e] = 1;
-      }
-    }
-    dim.textKind = dd->textShown ? 1 : 0;
-    std::uint8_t fmt;
-    if (dim.textKind) TextPart(pl, dd->text, &dim.text, &fmt);
+    for (int e = 0; e < 2; ++e) DimTerminator(&dim, e, dd->arrow[e], pl);
+    DimText(&dim, dd->textShown, dd->text, pl);
     PvDimTerminators(&dim);
     AddDim(doc_, dim);
   } else if (const auto* ad = std::get_if<tv::SxfAngularDimRec>(&rec)) {
@@ -395,49 +402,19 @@ void SxfBuilder::Feature(const Record& rec, const Place& pl) {
       dim.extShown[e] = ad->ext[e].shown != 0;
       if (dim.extShown[e])
         dim.extLines[e] = {P(pl, ad->ext[e].x1, ad->ext[e].y1), P(pl, ad->ext[e].x2, ad->ext[e].y2)};
-      dim.termKind[e] = static_cast<std::uint8_t>(ArrowKind(ad->arrow[e].code));
-      dim.termCode[e] = static_cast<std::uint8_t>(std::clamp(ad->arrow[e].shown, 0, 2));
-      if (dim.termCode[e]) {
-        dim.termPos[e] = P(pl, ad->arrow[e].x, ad->arrow[e].y);
-        dim.termSize[e] = ad->arrow[e].size;
-        dim.termEnabled[e] = 1;
-      }
+      DimTerminator(&dim, e, ad->arrow[e], pl);
     }
-    dim.textKind = ad->textShown ? 1 : 0;
-    std::uint8_t fmt;
-    if (dim.textKind) TextPart(pl, ad->text, &dim.text, &fmt);
+    DimText(&dim, ad->textShown, ad->text, pl);
     PvAngDimTerminators(&dim);
     AddAngDim(doc_, dim);
   } else if (const auto* lb = std::get_if<tv::SxfLabelRec>(&rec)) {
-    PvLeader l;
-    const PvHead h = Head(lb->a, pl);
-    l.layer = static_cast<std::uint8_t>(h.layer < 0 ? 0 : h.layer);
-    l.color = h.color;
-    l.lineType = h.style;
-    l.termKind = static_cast<std::uint8_t>(ArrowKind(lb->arrowCode));
-    l.termSize = lb->arrowSize;
-    for (std::size_t i = 0; i < lb->xs.size() && i < lb->ys.size(); ++i)
-      l.vertices.push_back(P(pl, lb->xs[i], lb->ys[i]));
-    l.showText = lb->textShown ? 1 : 0;
-    std::uint8_t fmt;
-    if (l.showText) TextPart(pl, lb->text, &l.text, &fmt);
+    PvLeader l = LeaderParts(*lb, pl);
     PvLeaderTerminator(&l);
     AddLeader(doc_, l);
   } else if (const auto* bl = std::get_if<tv::SxfBalloonRec>(&rec)) {
-    PvLeader l;
-    const PvHead h = Head(bl->a, pl);
-    l.layer = static_cast<std::uint8_t>(h.layer < 0 ? 0 : h.layer);
-    l.color = h.color;
-    l.lineType = h.style;
-    l.termKind = static_cast<std::uint8_t>(ArrowKind(bl->arrowCode));
-    l.termSize = bl->arrowSize;
-    for (std::size_t i = 0; i < bl->xs.size() && i < bl->ys.size(); ++i)
-      l.vertices.push_back(P(pl, bl->xs[i], bl->ys[i]));
+    PvLeader l = LeaderParts(*bl, pl);
     const tagBPOINT c = P(pl, bl->cx, bl->cy);
     l.balloon = {c.x, c.y, bl->radius * (pl.placed ? std::fabs(pl.sx) : 1), 0, 360};
-    l.showText = bl->textShown ? 1 : 0;
-    std::uint8_t fmt;
-    if (l.showText) TextPart(pl, bl->text, &l.text, &fmt);
     PvLeaderTerminator(&l);
     AddBalloon(doc_, l);
   }
