@@ -15,6 +15,7 @@
 #include "cad/formats/dxf/dxf_groups.h"
 #include "cad/formats/dxf/dxf_hatch.h"
 #include "cad/formats/dxf/dxf_read_context.h"
+#include "common/geometry/geo_hatch.h"
 
 namespace lm {
 
@@ -1003,33 +1004,19 @@ void DxfPreview::AddHatch(const PvHead& h, const Xf& xf) {
     const double pitch = std::fabs(ux * off.y - uy * off.x);
     if (!(pitch > 0) || !std::isfinite(pitch)) continue;
     // u along the lines, v across them, from the reference point.
-    auto toU = [&](tagBPOINT p) { return (p.x - ref.x) * ux + (p.y - ref.y) * uy; };
-    auto toV = [&](tagBPOINT p) { return -(p.x - ref.x) * uy + (p.y - ref.y) * ux; };
-    double vmin = 1e300, vmax = -1e300;
-    for (const tagBLINE& e : edges) {
-      vmin = std::min({vmin, toV(e.p1), toV(e.p2)});
-      vmax = std::max({vmax, toV(e.p1), toV(e.p2)});
-    }
+    const GeoHatchFrame frame{ref, ux, uy};
+    double vmin = 0, vmax = 0;
+    GeoHatchSpan(frame, edges, &vmin, &vmax);
     const double k0 = std::ceil(vmin / pitch), k1 = std::floor(vmax / pitch);
     // Far too many lines for a preview: the outline stands alone.
     if (!(k1 - k0 < 100000)) continue;
     std::vector<double> us;
     for (double k = k0; k <= k1 && !Full(); k += 1) {
       const double v = k * pitch;
-      us.clear();
-      for (const tagBLINE& e : edges) {
-        const double v1 = toV(e.p1), v2 = toV(e.p2);
-        if ((v1 <= v && v2 > v) || (v2 <= v && v1 > v)) {
-          const double t = (v - v1) / (v2 - v1);
-          us.push_back(toU(e.p1) + t * (toU(e.p2) - toU(e.p1)));
-        }
-      }
-      std::sort(us.begin(), us.end());
+      GeoHatchCrossings(frame, edges, v, &us);
       for (std::size_t q = 0; q + 1 < us.size(); q += 2) {
         if (us[q + 1] - us[q] < 1e-9) continue;
-        const tagBPOINT p1{ref.x + us[q] * ux - v * uy, ref.y + us[q] * uy + v * ux};
-        const tagBPOINT p2{ref.x + us[q + 1] * ux - v * uy, ref.y + us[q + 1] * uy + v * ux};
-        doc_.lines.push_back({h, {p1, p2}});
+        doc_.lines.push_back({h, {frame.At(us[q], v), frame.At(us[q + 1], v)}});
         ++objects_;
       }
     }

@@ -19,6 +19,7 @@
 #include "cad/model/ellipse_points.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo.h"
+#include "common/geometry/geo_hatch.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
 #include "platform/mbcs.h"
@@ -1392,15 +1393,10 @@ void SxfReader::HatchLines(const SxfFillHatchRec& r, const Outline& o, const Ass
     const double ang = AnglePlus(a, r.angle[li]) / GEO_DEG_PER_RAD;
     if (!(spacing > 1e-9)) Bad(J("ハッチングの間隔が不正です"));
     const tagBPOINT start = Xf(a, r.startX[li], r.startY[li]);
-    const double cs = std::cos(ang), sn = std::sin(ang);
-    // Rotate into the pattern frame: u along the lines, v across.
-    auto toV = [&](tagBPOINT p) { return -(p.x - start.x) * sn + (p.y - start.y) * cs; };
-    auto toU = [&](tagBPOINT p) { return (p.x - start.x) * cs + (p.y - start.y) * sn; };
-    double vmin = 1e300, vmax = -1e300;
-    for (const tagBLINE& e : edges) {
-      vmin = std::min({vmin, toV(e.p1), toV(e.p2)});
-      vmax = std::max({vmax, toV(e.p1), toV(e.p2)});
-    }
+    // The pattern frame: u along the lines, v across.
+    const GeoHatchFrame frame{start, std::cos(ang), std::sin(ang)};
+    double vmin = 0, vmax = 0;
+    GeoHatchSpan(frame, edges, &vmin, &vmax);
     const double k0 = std::ceil(vmin / spacing), k1 = std::floor(vmax / spacing);
     if (k1 - k0 > 200000) Bad(J("ハッチングの線が多すぎます"));
     // Line numbers past what a double counts exactly: the spacing is far
@@ -1410,19 +1406,11 @@ void SxfReader::HatchLines(const SxfFillHatchRec& r, const Outline& o, const Ass
     const long long count = k1 >= k0 ? static_cast<long long>(k1 - k0) + 1 : 0;
     for (long long n = 0; n < count; ++n) {
       const double v = (k0 + static_cast<double>(n)) * spacing;
-      us.clear();
-      for (const tagBLINE& e : edges) {
-        const double v1 = toV(e.p1), v2 = toV(e.p2);
-        if ((v1 <= v && v2 > v) || (v2 <= v && v1 > v)) {
-          const double t = (v - v1) / (v2 - v1);
-          us.push_back(toU(e.p1) + t * (toU(e.p2) - toU(e.p1)));
-        }
-      }
-      std::sort(us.begin(), us.end());
+      GeoHatchCrossings(frame, edges, v, &us);
       for (std::size_t q = 0; q + 1 < us.size(); q += 2) {
         if (us[q + 1] - us[q] < kTol) continue;
-        line.line.p1 = {start.x + us[q] * cs - v * sn, start.y + us[q] * sn + v * cs};
-        line.line.p2 = {start.x + us[q + 1] * cs - v * sn, start.y + us[q + 1] * sn + v * cs};
+        line.line.p1 = frame.At(us[q], v);
+        line.line.p2 = frame.At(us[q + 1], v);
         Member(FIG_LINE, d_.AppendLine(&line));
         if (++made > lim_.maxEntities) Bad(J("ハッチングの線が多すぎます"));
       }
