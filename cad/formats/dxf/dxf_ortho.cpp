@@ -252,38 +252,12 @@ void OrthoWriter::Tables(const Box& limits, int plane) {
   if (ltypes) {
     DxfWriteLineTypeTable(g_, doc_, ltypes_);
   }
-  if (s_.layers) {
-    int count = 0;
-    for (int i = 0; i < 256; ++i)
-      if (written_[static_cast<std::size_t>(i)] && layers_[static_cast<std::size_t>(i)] != "0") ++count;
-    g_.Str(0, "TABLE");
-    g_.Str(2, "LAYER");
-    g_.Int(70, count);
-    for (int i = 0; i < 256; ++i) {
-      const std::string& name = layers_[static_cast<std::size_t>(i)];
-      if (!written_[static_cast<std::size_t>(i)] || name == "0") continue;
-      g_.Str(0, "LAYER");
-      g_.Str(2, name);
-      g_.Int(70, 0);
-      g_.Int(62, 7);
-      g_.Str(6, "CONTINUOUS");
-    }
-    g_.Str(0, "ENDTAB");
-  }
+  if (s_.layers) DxfWriteLayerTable(g_, layers_, written_);
   if (acad) {
     g_.Str(0, "TABLE");
     g_.Str(2, "STYLE");
     g_.Int(70, 1);
-    g_.Str(0, "STYLE");
-    g_.Str(2, "STANDARD");
-    g_.Int(70, 0);
-    g_.Real(40, 0);
-    g_.Real(41, 1);
-    g_.Real(42, 0);
-    g_.Real(50, 0);
-    g_.Int(71, 0);
-    g_.Str(3, "txt.shx");
-    g_.Str(4, "");
+    DxfWriteStyleEntry(g_, "STANDARD", 0, "");
     g_.Str(0, "ENDTAB");
   }
   g_.Str(0, "ENDSEC");

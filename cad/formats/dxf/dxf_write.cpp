@@ -372,39 +372,13 @@ void Writer::Tables() {
 
   DxfWriteLineTypeTable(g_, doc_, ltypes_);
 
-  int layerCount = 0;
-  for (int i = 0; i < 256; ++i)
-    if (written_[static_cast<std::size_t>(i)] && layers_[static_cast<std::size_t>(i)] != "0")
-      ++layerCount;
-  g_.Str(0, "TABLE");
-  g_.Str(2, "LAYER");
-  g_.Int(70, layerCount);
-  for (int i = 0; i < 256; ++i) {
-    const std::string& name = layers_[static_cast<std::size_t>(i)];
-    if (!written_[static_cast<std::size_t>(i)] || name == "0") continue;
-    g_.Str(0, "LAYER");
-    g_.Str(2, name);
-    g_.Int(70, 0);
-    g_.Int(62, 7);
-    g_.Str(6, "CONTINUOUS");
-  }
-  g_.Str(0, "ENDTAB");
+  DxfWriteLayerTable(g_, layers_, written_);
 
   g_.Str(0, "TABLE");
   g_.Str(2, "STYLE");
   g_.Int(70, 2);
-  for (int n = 0; n < 2; ++n) {
-    g_.Str(0, "STYLE");
-    g_.Str(2, o_.style[static_cast<std::size_t>(n)]);
-    g_.Int(70, n == 0 ? 0 : 4);
-    g_.Real(40, 0);
-    g_.Real(41, 1);
-    g_.Real(42, 0);
-    g_.Real(50, 0);
-    g_.Int(71, 0);
-    g_.Str(3, "txt.shx");
-    g_.Str(4, "extfont.shx");
-  }
+  for (int n = 0; n < 2; ++n)
+    DxfWriteStyleEntry(g_, o_.style[static_cast<std::size_t>(n)], n == 0 ? 0 : 4, "extfont.shx");
   g_.Str(0, "ENDTAB");
   g_.Str(0, "ENDSEC");
 }

@@ -210,6 +210,40 @@ void DxfWriteLineTypeTable(DxfGroupWriter& g, const CDrawDoc& doc,
   g.Str(0, "ENDTAB");
 }
 
+void DxfWriteLayerTable(DxfGroupWriter& g, const std::array<std::string, 256>& names,
+                        const std::array<bool, 256>& written) {
+  int count = 0;
+  for (int i = 0; i < 256; ++i)
+    if (written[static_cast<std::size_t>(i)] && names[static_cast<std::size_t>(i)] != "0") ++count;
+  g.Str(0, "TABLE");
+  g.Str(2, "LAYER");
+  g.Int(70, count);
+  for (int i = 0; i < 256; ++i) {
+    const std::string& name = names[static_cast<std::size_t>(i)];
+    if (!written[static_cast<std::size_t>(i)] || name == "0") continue;
+    g.Str(0, "LAYER");
+    g.Str(2, name);
+    g.Int(70, 0);
+    g.Int(62, 7);
+    g.Str(6, "CONTINUOUS");
+  }
+  g.Str(0, "ENDTAB");
+}
+
+void DxfWriteStyleEntry(DxfGroupWriter& g, const std::string& name, int flags,
+                        const char* bigFont) {
+  g.Str(0, "STYLE");
+  g.Str(2, name);
+  g.Int(70, flags);
+  g.Real(40, 0);
+  g.Real(41, 1);
+  g.Real(42, 0);
+  g.Real(50, 0);
+  g.Int(71, 0);
+  g.Str(3, "txt.shx");
+  g.Str(4, bigFont);
+}
+
 std::string DxfOwnLayerName(const CDrawDoc& doc, const DxfOptions& options, int layer) {
   std::string name;
   switch (options.outName) {

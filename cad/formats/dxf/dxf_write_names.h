@@ -46,6 +46,13 @@ bool DxfIsContinuous(const std::string& name);
 // own types may share a name; the first one's pattern is written).
 void DxfWriteLineTypeTable(DxfGroupWriter& g, const CDrawDoc& doc,
                            const std::array<std::string, 15>& names);
+// The LAYER table: one entry per written layer whose name is not "0",
+// colour 7 and CONTINUOUS.
+void DxfWriteLayerTable(DxfGroupWriter& g, const std::array<std::string, 256>& names,
+                        const std::array<bool, 256>& written);
+// One STYLE entry: no fixed height, width factor 1, font txt.shx.
+void DxfWriteStyleEntry(DxfGroupWriter& g, const std::string& name, int flags,
+                        const char* bigFont);
 
 // The DXF layer name of every own layer by "DXF_OutName".  Layers not
 // written get "0"; so does a layer whose name is "0".  A name that an
