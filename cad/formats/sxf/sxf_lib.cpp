@@ -261,167 +261,167 @@ class FieldWriter {
 };
 
 // ---- the records' fields, in file order (one visit serves reading and writing) ------------
-// Fields(v, f...) visits each field by its type: an integer, a real, a
+// SxfFields(v, f...) visits each field by its type: an integer, a real, a
 // name, a list of reals or integers, or one of the groups of fields the
 // records share.  The counted arrays go through v.IA and v.DA.
 template <class V, class... F>
-void Fields(V& v, F&... f);
+void SxfFields(V& v, F&... f);
 
 template <class V>
-void Field(V& v, std::int32_t& f) {
+void SxfField(V& v, std::int32_t& f) {
   v.I(f);
 }
 template <class V>
-void Field(V& v, double& f) {
+void SxfField(V& v, double& f) {
   v.D(f);
 }
 template <class V>
-void Field(V& v, char (&f)[SXF_NAME_SIZE]) {
+void SxfField(V& v, char (&f)[SXF_NAME_SIZE]) {
   v.S(f);
 }
 template <class V>
-void Field(V& v, std::vector<double>& f) {
+void SxfField(V& v, std::vector<double>& f) {
   v.L(f);
 }
 template <class V>
-void Field(V& v, std::vector<std::int32_t>& f) {
+void SxfField(V& v, std::vector<std::int32_t>& f) {
   v.N(f);
 }
 template <class V>
-void Field(V& v, SxfAttrs& a) {
-  Fields(v, a.layer, a.colour, a.lineType, a.width);
+void SxfField(V& v, SxfAttrs& a) {
+  SxfFields(v, a.layer, a.colour, a.lineType, a.width);
 }
 template <class V>
-void Field(V& v, SxfTextBlock& t) {
-  Fields(v, t.font, t.text, t.x, t.y, t.height, t.width, t.spacing, t.angle, t.slant, t.basePoint,
+void SxfField(V& v, SxfTextBlock& t) {
+  SxfFields(v, t.font, t.text, t.x, t.y, t.height, t.width, t.spacing, t.angle, t.slant, t.basePoint,
          t.direction);
 }
 template <class V>
-void Field(V& v, SxfExtLine& e) {
-  Fields(v, e.shown, e.baseX, e.baseY, e.x1, e.y1, e.x2, e.y2);
+void SxfField(V& v, SxfExtLine& e) {
+  SxfFields(v, e.shown, e.baseX, e.baseY, e.x1, e.y1, e.x2, e.y2);
 }
 template <class V>
-void Field(V& v, SxfArrow& a) {
-  Fields(v, a.code, a.shown, a.x, a.y, a.size);
+void SxfField(V& v, SxfArrow& a) {
+  SxfFields(v, a.code, a.shown, a.x, a.y, a.size);
 }
 
 template <class V, class... F>
-void Fields(V& v, F&... f) {
-  (Field(v, f), ...);
+void SxfFields(V& v, F&... f) {
+  (SxfField(v, f), ...);
 }
 
 template <class V>
 void Visit(V& v, SxfLayerRec& r) {
-  Fields(v, r.name, r.shown);
+  SxfFields(v, r.name, r.shown);
 }
 template <class V>
 void Visit(V& v, SxfColourRec& r) {
-  Fields(v, r.name);
+  SxfFields(v, r.name);
 }
 template <class V>
 void Visit(V& v, SxfUserColourRec& r) {
-  Fields(v, r.red, r.green, r.blue);
+  SxfFields(v, r.red, r.green, r.blue);
 }
 template <class V>
 void Visit(V& v, SxfLineTypeRec& r) {
-  Fields(v, r.name);
+  SxfFields(v, r.name);
 }
 template <class V>
 void Visit(V& v, SxfUserLineTypeRec& r) {
-  Fields(v, r.name, r.segments);
+  SxfFields(v, r.name, r.segments);
   v.DA(r.pitch, 8, r.segments);
 }
 template <class V>
 void Visit(V& v, SxfWidthRec& r) {
-  Fields(v, r.width);
+  SxfFields(v, r.width);
 }
 template <class V>
 void Visit(V& v, SxfFontRec& r) {
-  Fields(v, r.name);
+  SxfFields(v, r.name);
 }
 template <class V>
 void Visit(V& v, SxfSheetRec& r) {
-  Fields(v, r.name, r.size, r.orientation, r.width, r.height);
+  SxfFields(v, r.name, r.size, r.orientation, r.width, r.height);
 }
 template <class V>
 void Visit(V& v, SxfSubfigRec& r) {
-  Fields(v, r.name, r.kind);
+  SxfFields(v, r.name, r.kind);
 }
 template <class V>
 void Visit(V& v, SxfCurveRec& r) {
-  Fields(v, r.colour, r.lineType, r.width, r.visible);
+  SxfFields(v, r.colour, r.lineType, r.width, r.visible);
 }
 template <class V>
 void Visit(V& v, SxfPointMarkerRec& r) {
-  Fields(v, r.layer, r.colour, r.x, r.y, r.code, r.angle, r.scale);
+  SxfFields(v, r.layer, r.colour, r.x, r.y, r.code, r.angle, r.scale);
 }
 template <class V>
 void Visit(V& v, SxfLineRec& r) {
-  Fields(v, r.a, r.x1, r.y1, r.x2, r.y2);
+  SxfFields(v, r.a, r.x1, r.y1, r.x2, r.y2);
 }
 template <class V>
 void Visit(V& v, SxfPolylineRec& r) {
-  Fields(v, r.a, r.count, r.xs, r.ys);
+  SxfFields(v, r.a, r.count, r.xs, r.ys);
 }
 template <class V>
 void Visit(V& v, SxfCircleRec& r) {
-  Fields(v, r.a, r.cx, r.cy, r.radius);
+  SxfFields(v, r.a, r.cx, r.cy, r.radius);
 }
 template <class V>
 void Visit(V& v, SxfArcRec& r) {
-  Fields(v, r.a, r.cx, r.cy, r.radius, r.direction, r.start, r.end);
+  SxfFields(v, r.a, r.cx, r.cy, r.radius, r.direction, r.start, r.end);
 }
 template <class V>
 void Visit(V& v, SxfEllipseRec& r) {
-  Fields(v, r.a, r.cx, r.cy, r.rx, r.ry, r.rotation);
+  SxfFields(v, r.a, r.cx, r.cy, r.rx, r.ry, r.rotation);
 }
 template <class V>
 void Visit(V& v, SxfEllipseArcRec& r) {
-  Fields(v, r.a, r.cx, r.cy, r.rx, r.ry, r.direction, r.rotation, r.start, r.end);
+  SxfFields(v, r.a, r.cx, r.cy, r.rx, r.ry, r.direction, r.rotation, r.start, r.end);
 }
 template <class V>
 void Visit(V& v, SxfTextRec& r) {
-  Fields(v, r.layer, r.colour, r.font, r.text, r.x, r.y, r.height, r.width, r.spacing, r.angle,
+  SxfFields(v, r.layer, r.colour, r.font, r.text, r.x, r.y, r.height, r.width, r.spacing, r.angle,
          r.slant, r.basePoint, r.direction);
 }
 template <class V>
 void Visit(V& v, SxfSplineRec& r) {
-  Fields(v, r.a, r.open, r.count, r.xs, r.ys);
+  SxfFields(v, r.a, r.open, r.count, r.xs, r.ys);
 }
 template <class V>
 void Visit(V& v, SxfLinearDimRec& r) {
-  Fields(v, r.a, r.x1, r.y1, r.x2, r.y2, r.ext[0], r.ext[1], r.arrow[0], r.arrow[1], r.textShown,
+  SxfFields(v, r.a, r.x1, r.y1, r.x2, r.y2, r.ext[0], r.ext[1], r.arrow[0], r.arrow[1], r.textShown,
          r.text);
 }
 template <class V>
 void Visit(V& v, SxfRadiusDimRec& r) {
-  Fields(v, r.a, r.x1, r.y1, r.x2, r.y2, r.arrow, r.textShown, r.text);
+  SxfFields(v, r.a, r.x1, r.y1, r.x2, r.y2, r.arrow, r.textShown, r.text);
 }
 template <class V>
 void Visit(V& v, SxfDiameterDimRec& r) {
-  Fields(v, r.a, r.x1, r.y1, r.x2, r.y2, r.arrow[0], r.arrow[1], r.textShown, r.text);
+  SxfFields(v, r.a, r.x1, r.y1, r.x2, r.y2, r.arrow[0], r.arrow[1], r.textShown, r.text);
 }
 template <class V>
 void Visit(V& v, SxfAngularDimRec& r) {
-  Fields(v, r.a, r.cx, r.cy, r.radius, r.start, r.end, r.ext[0], r.ext[1], r.arrow[0], r.arrow[1],
+  SxfFields(v, r.a, r.cx, r.cy, r.radius, r.start, r.end, r.ext[0], r.ext[1], r.arrow[0], r.arrow[1],
          r.textShown, r.text);
 }
 template <class V>
 void Visit(V& v, SxfLabelRec& r) {
-  Fields(v, r.a, r.count, r.xs, r.ys, r.arrowCode, r.arrowSize, r.textShown, r.text);
+  SxfFields(v, r.a, r.count, r.xs, r.ys, r.arrowCode, r.arrowSize, r.textShown, r.text);
 }
 template <class V>
 void Visit(V& v, SxfBalloonRec& r) {
-  Fields(v, r.a, r.count, r.xs, r.ys, r.cx, r.cy, r.radius, r.arrowCode, r.arrowSize, r.textShown,
+  SxfFields(v, r.a, r.count, r.xs, r.ys, r.cx, r.cy, r.radius, r.arrowCode, r.arrowSize, r.textShown,
          r.text);
 }
 template <class V>
 void Visit(V& v, SxfFillColourRec& r) {
-  Fields(v, r.layer, r.colour, r.boundary, r.holeCount, r.holes);
+  SxfFields(v, r.layer, r.colour, r.boundary, r.holeCount, r.holes);
 }
 template <class V>
 void Visit(V& v, SxfFillHatchRec& r) {
-  Fields(v, r.layer, r.lines);
+  SxfFields(v, r.layer, r.lines);
   v.IA(r.colour, 4, r.lines);
   v.IA(r.lineType, 4, r.lines);
   v.IA(r.width, 4, r.lines);
@@ -429,16 +429,16 @@ void Visit(V& v, SxfFillHatchRec& r) {
   v.DA(r.startY, 4, r.lines);
   v.DA(r.spacing, 4, r.lines);
   v.DA(r.angle, 4, r.lines);
-  Fields(v, r.boundary, r.holeCount, r.holes);
+  SxfFields(v, r.boundary, r.holeCount, r.holes);
 }
 template <class V>
 void Visit(V& v, SxfFillTilesRec& r) {
-  Fields(v, r.layer, r.name, r.colour, r.x, r.y, r.vector1, r.angle1, r.vector2, r.angle2, r.scaleX,
+  SxfFields(v, r.layer, r.name, r.colour, r.x, r.y, r.vector1, r.angle1, r.vector2, r.angle2, r.scaleX,
          r.scaleY, r.angle, r.boundary, r.holeCount, r.holes);
 }
 template <class V>
 void Visit(V& v, SxfSfigLocateRec& r) {
-  Fields(v, r.layer, r.name, r.x, r.y, r.angle, r.ratioX, r.ratioY);
+  SxfFields(v, r.layer, r.name, r.x, r.y, r.angle, r.ratioX, r.ratioY);
 }
 
 // Counts that must agree with their lists.
