@@ -92,24 +92,6 @@ const QStringList kPenItems = {
     QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("①"), QStringLiteral("②"),
     QStringLiteral("③"), QStringLiteral("④"), QStringLiteral("⑤"), QStringLiteral("⑥")};
 
-// The basic colour pop-up, then the 216-colour palette when asked for.
-bool PickColorIndex(QWidget* parent, const QWidget* anchor, int& index) {
-  const PaletteColors pc = ProgramPalette();
-  CColorBtnDlg basic(pc, parent);
-  if (anchor) basic.m_rcAnchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-  if (basic.DoModal() != QDialog::Accepted) return false;
-  if (!basic.m_bOtherRequested) {
-    if (basic.m_nChosen < 0) return false;
-    index = basic.m_nChosen;
-    return true;
-  }
-  CPallet216Dlg more(pc, parent);
-  more.m_nCurrent = index;
-  if (more.DoModal() != QDialog::Accepted || more.m_nCurrent < 0) return false;
-  index = more.m_nCurrent;
-  return true;
-}
-
 }  // namespace
 
 void FillWidthChoices(QComboBox* combo) {
@@ -207,7 +189,7 @@ void CJwcPenPage::UpdateAuxiliary() {
 void CJwcPenPage::OnColor() {
   int index = colorIndex;
   const bool ok = ConvHooks().chooseColor ? ConvHooks().chooseColor(index)
-                                          : PickColorIndex(this, color, index);
+                                          : PickBasicOr216Color(this, color, index);
   if (!ok || index < 0 || index > 255) return;
   colorIndex = index;
   color->SetColorIndex(index);

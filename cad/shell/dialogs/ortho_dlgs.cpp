@@ -49,23 +49,6 @@ void FillMarkers(QComboBox* c) {
     c->addItem(QString::fromUtf8(name));
 }
 
-bool PickColor(QWidget* parent, const QWidget* anchor, int& index) {
-  const PaletteColors pc = ProgramPalette();
-  CColorBtnDlg basic(pc, parent);
-  if (anchor) basic.m_rcAnchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-  if (basic.DoModal() != QDialog::Accepted) return false;
-  if (!basic.m_bOtherRequested) {
-    if (basic.m_nChosen < 0) return false;
-    index = basic.m_nChosen;
-    return true;
-  }
-  CPallet216Dlg palette(pc, parent);
-  palette.m_nCurrent = index;
-  if (palette.DoModal() != QDialog::Accepted || palette.m_nCurrent < 0) return false;
-  index = palette.m_nCurrent;
-  return true;
-}
-
 }  // namespace
 
 QPoint OrthoDialogPosition(const QRect& button, int side, QSize size) {
@@ -173,7 +156,7 @@ void CDxf3AttrDlg::OnColor(int id) {
   AttrColorButton* b = id == 1544 ? planColor_ : elevColor_;
   int& value = id == 1544 ? m_Settings.planColor : m_Settings.elevColor;
   int index = value;
-  const bool ok = chooseColor ? chooseColor(index) : PickColor(this, b, index);
+  const bool ok = chooseColor ? chooseColor(index) : PickBasicOr216Color(this, b, index);
   if (!ok || index < 0 || index > 255) return;
   value = index;
   b->SetColorIndex(index);

@@ -317,4 +317,21 @@ bool CPallet216Dlg::eventFilter(QObject* watched, QEvent* e) {
   return CBaseDialog::eventFilter(watched, e);
 }
 
+bool PickBasicOr216Color(QWidget* parent, const QWidget* anchor, int& index) {
+  const PaletteColors pc = ProgramPalette();
+  CColorBtnDlg basic(pc, parent);
+  if (anchor) basic.m_rcAnchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+  if (basic.DoModal() != QDialog::Accepted) return false;
+  if (!basic.m_bOtherRequested) {
+    if (basic.m_nChosen < 0) return false;
+    index = basic.m_nChosen;
+    return true;
+  }
+  CPallet216Dlg more(pc, parent);
+  more.m_nCurrent = index;
+  if (more.DoModal() != QDialog::Accepted || more.m_nCurrent < 0) return false;
+  index = more.m_nCurrent;
+  return true;
+}
+
 }  // namespace tv

@@ -18,6 +18,11 @@ class QPushButton;
 
 namespace tv {
 
+// The basic-colour pop-up at anchor (null: where the pop-up puts itself),
+// then on "その他" the 216-colour palette opened at index; true with the
+// chosen table index in index.
+bool PickBasicOr216Color(QWidget* parent, const QWidget* anchor, int& index);
+
 class CColorBtnDlg : public CToolDialog {
   Q_OBJECT
  public:
