@@ -18,6 +18,7 @@
 #include "cad/shell/dialogs/conversion_other_pages.h"
 #include "cad/shell/dialogs/conversion_sheet.h"
 #include "cad/shell/dialogs/attr_color_button.h"
+#include "cad/formats/dxf/dxf_options.h"
 #include "cad/shell/widgets/list_controls.h"
 #include "cad/tools/settings/conversion_settings.h"
 #include "platform/profile.h"
@@ -281,6 +282,59 @@ TEST_F(ConversionSheet, LayerEditGivesDefaultsForEmptyName) {
   EXPECT_EQ(ProgramConversion().dxf.layerMap[3].name, "0-3");
   EXPECT_EQ(ProgramConversion().dxf.layerMap[5].name, "0-5");
   EXPECT_EQ(page->list->topLevelItem(4)->text(1), QStringLiteral("0-4"));
+}
+
+// The buttons under the layer-name and line-type-name lists: 編集 (line
+// types only) and a double click edit, 標準 resets the selected row, すべて
+// 標準 every row; left to right 編集, 未定義, 標準, すべて標準.
+TEST_F(ConversionSheet, NamePageButtonsRunTheirCommands) {
+  int edits = 0;
+  ConvHooks().exec = [&edits](QDialog&) {
+    ++edits;
+    return int(QDialog::Rejected);
+  };
+  auto leftOf = [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); };
+  DxfOptions& o = ProgramConversion().dxf;
+  {
+    ProgramConversion().SetDxfLayerName("X", 3);
+    ProgramConversion().SetDxfLayerName("Y", 7);
+    auto page = Shown<CDxfLayerPage>();
+    EXPECT_EQ(Ctl<QPushButton>(page.get(), 1249), nullptr);
+    ASSERT_EQ(Ctl<QPushButton>(page.get(), 1331), page->undefButton);
+    EXPECT_TRUE(leftOf(page->undefButton, Ctl<QPushButton>(page.get(), 1332)));
+    EXPECT_TRUE(leftOf(Ctl<QPushButton>(page.get(), 1332), Ctl<QPushButton>(page.get(), 1209)));
+    page->list->clearSelection();
+    page->list->topLevelItem(3)->setSelected(true);
+    emit page->list->itemDoubleClicked(page->list->topLevelItem(3), 1);
+    EXPECT_EQ(edits, 1);
+    Ctl<QPushButton>(page.get(), 1332)->click();
+    EXPECT_EQ(o.layerMap[3].name, DxfDefaultLayerName(3));
+    EXPECT_EQ(o.layerMap[7].name, "Y");
+    Ctl<QPushButton>(page.get(), 1209)->click();
+    EXPECT_EQ(o.layerMap[7].name, DxfDefaultLayerName(7));
+  }
+  {
+    edits = 0;
+    o.lineNames[2] = "ZZ";
+    o.lineNames[4] = "QQ";
+    auto page = Shown<CDxfLinePage>();
+    QPushButton* edit = Ctl<QPushButton>(page.get(), 1249);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(Ctl<QPushButton>(page.get(), 1331), page->undefButton);
+    EXPECT_TRUE(leftOf(edit, page->undefButton));
+    EXPECT_TRUE(leftOf(page->undefButton, Ctl<QPushButton>(page.get(), 1332)));
+    EXPECT_TRUE(leftOf(Ctl<QPushButton>(page.get(), 1332), Ctl<QPushButton>(page.get(), 1209)));
+    page->list->clearSelection();
+    page->list->topLevelItem(2)->setSelected(true);
+    edit->click();
+    emit page->list->itemDoubleClicked(page->list->topLevelItem(2), 1);
+    EXPECT_EQ(edits, 2);
+    Ctl<QPushButton>(page.get(), 1332)->click();
+    EXPECT_EQ(o.lineNames[2], DxfDefaultLineNames(2));
+    EXPECT_EQ(o.lineNames[4], "QQ");
+    Ctl<QPushButton>(page.get(), 1209)->click();
+    EXPECT_EQ(o.lineNames[4], DxfDefaultLineNames(4));
+  }
 }
 
 TEST_F(ConversionSheet, LineListRule) {
