@@ -63,6 +63,31 @@ QRadioButton* Radio(QWidget* parent, int id, const QString& text) {
 QCheckBox* Check(QWidget* parent, int id, const QString& text) {
   return Named(new QCheckBox(text, parent), id);
 }
+QPushButton* Button(QWidget* parent, int id, const QString& text);
+
+// The buttons under the list of a name page: "編集" (withEdit), "未定義",
+// then "標準" and "すべて標準" on the right; a double click in the list
+// edits too.
+template <class Page>
+QHBoxLayout* DxfNamePageButtons(Page* page, bool withEdit) {
+  auto* buttons = new QHBoxLayout;
+  QPushButton* edit = withEdit ? Button(page, 1249, QStringLiteral("編集(&E)...")) : nullptr;
+  page->undefButton = Button(page, 1331, QStringLiteral("未定義(&U)..."));
+  auto* def = Button(page, 1332, QStringLiteral("標準(&X)"));
+  auto* all = Button(page, 1209, QStringLiteral("すべて標準(&S)"));
+  if (edit) buttons->addWidget(edit);
+  buttons->addWidget(page->undefButton);
+  buttons->addStretch();
+  buttons->addWidget(def);
+  buttons->addWidget(all);
+  QObject::connect(page->list, &QTreeWidget::itemDoubleClicked, page, [page] { page->OnEdit(); });
+  if (edit) QObject::connect(edit, &QPushButton::clicked, page, [page] { page->OnEdit(); });
+  QObject::connect(page->undefButton, &QPushButton::clicked, page, [page] { page->OnUndefined(); });
+  QObject::connect(def, &QPushButton::clicked, page, [page] { page->OnDefault(); });
+  QObject::connect(all, &QPushButton::clicked, page, [page] { page->OnAllDefaults(); });
+  return buttons;
+}
+
 QPushButton* Button(QWidget* parent, int id, const QString& text) {
   return Named(new QPushButton(text, parent), id);
 }
@@ -571,19 +596,7 @@ CDxfLayerPage::CDxfLayerPage(QWidget* parent) : CConvPage(451, QStringLiteral("�
   list->setColumnWidth(1, 220);
   list->headerItem()->setTextAlignment(2, Qt::AlignCenter);
   v->addWidget(list, 1);
-  auto* buttons = new QHBoxLayout;
-  undefButton = Button(this, 1331, QStringLiteral("未定義(&U)..."));
-  auto* def = Button(this, 1332, QStringLiteral("標準(&X)"));
-  auto* all = Button(this, 1209, QStringLiteral("すべて標準(&S)"));
-  buttons->addWidget(undefButton);
-  buttons->addStretch();
-  buttons->addWidget(def);
-  buttons->addWidget(all);
-  v->addLayout(buttons);
-  connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { OnEdit(); });
-  connect(undefButton, &QPushButton::clicked, this, [this] { OnUndefined(); });
-  connect(def, &QPushButton::clicked, this, [this] { OnDefault(); });
-  connect(all, &QPushButton::clicked, this, [this] { OnAllDefaults(); });
+  v->addLayout(DxfNamePageButtons(this, false));
 }
 
 void CDxfLayerPage::OnInitPage() {
@@ -737,22 +750,7 @@ CDxfLinePage::CDxfLinePage(QWidget* parent) : CConvPage(455, QStringLiteral("線
   list->setColumnWidth(0, 90);
   v->addWidget(list, 1);
   v->addWidget(new QLabel(QStringLiteral("各項目の最初の線種名を出力"), this));
-  auto* buttons = new QHBoxLayout;
-  auto* edit = Button(this, 1249, QStringLiteral("編集(&E)..."));
-  undefButton = Button(this, 1331, QStringLiteral("未定義(&U)..."));
-  auto* def = Button(this, 1332, QStringLiteral("標準(&X)"));
-  auto* all = Button(this, 1209, QStringLiteral("すべて標準(&S)"));
-  buttons->addWidget(edit);
-  buttons->addWidget(undefButton);
-  buttons->addStretch();
-  buttons->addWidget(def);
-  buttons->addWidget(all);
-  v->addLayout(buttons);
-  connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { OnEdit(); });
-  connect(edit, &QPushButton::clicked, this, [this] { OnEdit(); });
-  connect(undefButton, &QPushButton::clicked, this, [this] { OnUndefined(); });
-  connect(def, &QPushButton::clicked, this, [this] { OnDefault(); });
-  connect(all, &QPushButton::clicked, this, [this] { OnAllDefaults(); });
+  v->addLayout(DxfNamePageButtons(this, true));
 }
 
 void CDxfLinePage::OnInitPage() {
