@@ -228,186 +228,122 @@ struct SxfFieldOrderCase {
   std::vector<double> (*fields)(const void* rec);  // every numbered member, in declaration order
 };
 
-void SxfOrderPush(std::vector<double>* v, const SxfAttrs& a) {
-  v->insert(v->end(), {double(a.layer), double(a.colour), double(a.lineType), double(a.width)});
-}
-void SxfOrderPush(std::vector<double>* v, const SxfTextBlock& t) {
-  v->insert(v->end(), {double(t.font), std::stod(t.text), t.x, t.y, t.height, t.width, t.spacing,
-                       t.angle, t.slant, double(t.basePoint), double(t.direction)});
-}
-void SxfOrderPush(std::vector<double>* v, const SxfExtLine& e) {
-  v->insert(v->end(), {double(e.shown), e.baseX, e.baseY, e.x1, e.y1, e.x2, e.y2});
-}
-void SxfOrderPush(std::vector<double>* v, const SxfArrow& a) {
-  v->insert(v->end(), {double(a.code), double(a.shown), a.x, a.y, a.size});
+template <class... F>
+std::vector<double> SxfOrderValues(const F&... f);
+
+void SxfOrderPush(std::vector<double>* v, std::int32_t i) { v->push_back(i); }
+void SxfOrderPush(std::vector<double>* v, double d) { v->push_back(d); }
+void SxfOrderPush(std::vector<double>* v, const char (&text)[SXF_NAME_SIZE]) {
+  v->push_back(std::stod(text));
 }
 void SxfOrderPush(std::vector<double>* v, const std::vector<double>& l) {
   v->insert(v->end(), l.begin(), l.end());
 }
+void SxfOrderPush(std::vector<double>* v, const SxfAttrs& a) {
+  SxfOrderPush(v, SxfOrderValues(a.layer, a.colour, a.lineType, a.width));
+}
+void SxfOrderPush(std::vector<double>* v, const SxfTextBlock& t) {
+  SxfOrderPush(v, SxfOrderValues(t.font, t.text, t.x, t.y, t.height, t.width, t.spacing, t.angle,
+                                 t.slant, t.basePoint, t.direction));
+}
+void SxfOrderPush(std::vector<double>* v, const SxfExtLine& e) {
+  SxfOrderPush(v, SxfOrderValues(e.shown, e.baseX, e.baseY, e.x1, e.y1, e.x2, e.y2));
+}
+void SxfOrderPush(std::vector<double>* v, const SxfArrow& a) {
+  SxfOrderPush(v, SxfOrderValues(a.code, a.shown, a.x, a.y, a.size));
+}
+
+// The numbers of the members, groups and lists given, in that order.
+template <class... F>
+std::vector<double> SxfOrderValues(const F&... f) {
+  std::vector<double> v;
+  (SxfOrderPush(&v, f), ...);
+  return v;
+}
+
+// The members of each record, in declaration order.
+std::vector<double> SxfOrderOf(const SxfPointMarkerRec& r) {
+  return SxfOrderValues(r.layer, r.colour, r.x, r.y, r.code, r.angle, r.scale);
+}
+std::vector<double> SxfOrderOf(const SxfLineRec& r) {
+  return SxfOrderValues(r.a, r.x1, r.y1, r.x2, r.y2);
+}
+std::vector<double> SxfOrderOf(const SxfPolylineRec& r) { return SxfOrderValues(r.a, r.xs, r.ys); }
+std::vector<double> SxfOrderOf(const SxfCircleRec& r) {
+  return SxfOrderValues(r.a, r.cx, r.cy, r.radius);
+}
+std::vector<double> SxfOrderOf(const SxfArcRec& r) {
+  return SxfOrderValues(r.a, r.cx, r.cy, r.radius, r.direction, r.start, r.end);
+}
+std::vector<double> SxfOrderOf(const SxfEllipseRec& r) {
+  return SxfOrderValues(r.a, r.cx, r.cy, r.rx, r.ry, r.rotation);
+}
+std::vector<double> SxfOrderOf(const SxfEllipseArcRec& r) {
+  return SxfOrderValues(r.a, r.cx, r.cy, r.rx, r.ry, r.direction, r.rotation, r.start, r.end);
+}
+std::vector<double> SxfOrderOf(const SxfTextRec& r) {
+  return SxfOrderValues(r.layer, r.colour, r.font, r.text, r.x, r.y, r.height, r.width, r.spacing,
+                        r.angle, r.slant, r.basePoint, r.direction);
+}
+std::vector<double> SxfOrderOf(const SxfSplineRec& r) {
+  return SxfOrderValues(r.a, r.open, r.xs, r.ys);
+}
+std::vector<double> SxfOrderOf(const SxfLinearDimRec& r) {
+  return SxfOrderValues(r.a, r.x1, r.y1, r.x2, r.y2, r.ext[0], r.ext[1], r.arrow[0], r.arrow[1],
+                        r.textShown, r.text);
+}
+std::vector<double> SxfOrderOf(const SxfRadiusDimRec& r) {
+  return SxfOrderValues(r.a, r.x1, r.y1, r.x2, r.y2, r.arrow, r.textShown, r.text);
+}
+std::vector<double> SxfOrderOf(const SxfDiameterDimRec& r) {
+  return SxfOrderValues(r.a, r.x1, r.y1, r.x2, r.y2, r.arrow[0], r.arrow[1], r.textShown, r.text);
+}
+std::vector<double> SxfOrderOf(const SxfAngularDimRec& r) {
+  return SxfOrderValues(r.a, r.cx, r.cy, r.radius, r.start, r.end, r.ext[0], r.ext[1], r.arrow[0],
+                        r.arrow[1], r.textShown, r.text);
+}
+std::vector<double> SxfOrderOf(const SxfLabelRec& r) {
+  return SxfOrderValues(r.a, r.xs, r.ys, r.arrowCode, r.arrowSize, r.textShown, r.text);
+}
+std::vector<double> SxfOrderOf(const SxfBalloonRec& r) {
+  return SxfOrderValues(r.a, r.xs, r.ys, r.cx, r.cy, r.radius, r.arrowCode, r.arrowSize,
+                        r.textShown, r.text);
+}
+std::vector<double> SxfOrderOf(const SxfSfigLocateRec& r) {
+  return SxfOrderValues(r.layer, r.name, r.x, r.y, r.angle, r.ratioX, r.ratioY);
+}
 template <class R>
-const R& SxfOrderRec(const void* p) {
-  return *static_cast<const R*>(p);
+std::vector<double> SxfOrderFields(const void* rec) {
+  return SxfOrderOf(*static_cast<const R*>(rec));
 }
 
 const SxfFieldOrderCase kSxfFieldOrderCases[] = {
-    {"point_marker_feature", "POINT_MARKER", "# # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfPointMarkerRec>(p);
-       return std::vector<double>{double(r.layer), double(r.colour), r.x, r.y, double(r.code),
-                                  r.angle, r.scale};
-     }},
-    {"line_feature", "LINE", "# # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfLineRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.insert(v.end(), {r.x1, r.y1, r.x2, r.y2});
-       return v;
-     }},
-    {"polyline_feature", "POLYLINE", "# # # # C2 L2 L2",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfPolylineRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       SxfOrderPush(&v, r.xs);
-       SxfOrderPush(&v, r.ys);
-       return v;
-     }},
-    {"circle_feature", "CIRCLE", "# # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfCircleRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.insert(v.end(), {r.cx, r.cy, r.radius});
-       return v;
-     }},
-    {"arc_feature", "ARC", "# # # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfArcRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.insert(v.end(), {r.cx, r.cy, r.radius, double(r.direction), r.start, r.end});
-       return v;
-     }},
-    {"ellipse_feature", "ELLIPSE", "# # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfEllipseRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.insert(v.end(), {r.cx, r.cy, r.rx, r.ry, r.rotation});
-       return v;
-     }},
+    {"point_marker_feature", "POINT_MARKER", "# # # # # # #", SxfOrderFields<SxfPointMarkerRec>},
+    {"line_feature", "LINE", "# # # # # # # #", SxfOrderFields<SxfLineRec>},
+    {"polyline_feature", "POLYLINE", "# # # # C2 L2 L2", SxfOrderFields<SxfPolylineRec>},
+    {"circle_feature", "CIRCLE", "# # # # # # #", SxfOrderFields<SxfCircleRec>},
+    {"arc_feature", "ARC", "# # # # # # # # # #", SxfOrderFields<SxfArcRec>},
+    {"ellipse_feature", "ELLIPSE", "# # # # # # # # #", SxfOrderFields<SxfEllipseRec>},
     {"ellipse_arc_feature", "ELLIPSE_ARC", "# # # # # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfEllipseArcRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.insert(v.end(),
-                {r.cx, r.cy, r.rx, r.ry, double(r.direction), r.rotation, r.start, r.end});
-       return v;
-     }},
-    {"text_feature", "TEXT", "# # # T # # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfTextRec>(p);
-       return std::vector<double>{double(r.layer),  double(r.colour), double(r.font),
-                                  std::stod(r.text), r.x,             r.y,
-                                  r.height,          r.width,         r.spacing,
-                                  r.angle,           r.slant,         double(r.basePoint),
-                                  double(r.direction)};
-     }},
-    {"spline_feature", "SPLINE", "# # # # # C2 L2 L2",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfSplineRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.push_back(r.open);
-       SxfOrderPush(&v, r.xs);
-       SxfOrderPush(&v, r.ys);
-       return v;
-     }},
+     SxfOrderFields<SxfEllipseArcRec>},
+    {"text_feature", "TEXT", "# # # T # # # # # # # # #", SxfOrderFields<SxfTextRec>},
+    {"spline_feature", "SPLINE", "# # # # # C2 L2 L2", SxfOrderFields<SxfSplineRec>},
     {"linear_dimension_feature", "LINEAR_DIMENSION",
      "# # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # T # # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfLinearDimRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.insert(v.end(), {r.x1, r.y1, r.x2, r.y2});
-       SxfOrderPush(&v, r.ext[0]);
-       SxfOrderPush(&v, r.ext[1]);
-       SxfOrderPush(&v, r.arrow[0]);
-       SxfOrderPush(&v, r.arrow[1]);
-       v.push_back(r.textShown);
-       SxfOrderPush(&v, r.text);
-       return v;
-     }},
-    {"radius_dimension_feature", "RADIUS_DIMENSION", "# # # # # # # # # # # # # # # T # # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfRadiusDimRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.insert(v.end(), {r.x1, r.y1, r.x2, r.y2});
-       SxfOrderPush(&v, r.arrow);
-       v.push_back(r.textShown);
-       SxfOrderPush(&v, r.text);
-       return v;
-     }},
+     SxfOrderFields<SxfLinearDimRec>},
+    {"radius_dimension_feature", "RADIUS_DIMENSION",
+     "# # # # # # # # # # # # # # # T # # # # # # # # #", SxfOrderFields<SxfRadiusDimRec>},
     {"diameter_dimension_feature", "DIAMETER_DIMENSION",
      "# # # # # # # # # # # # # # # # # # # # T # # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfDiameterDimRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.insert(v.end(), {r.x1, r.y1, r.x2, r.y2});
-       SxfOrderPush(&v, r.arrow[0]);
-       SxfOrderPush(&v, r.arrow[1]);
-       v.push_back(r.textShown);
-       SxfOrderPush(&v, r.text);
-       return v;
-     }},
+     SxfOrderFields<SxfDiameterDimRec>},
     {"angular_dimension_feature", "ANGULAR_DIMENSION",
      "# # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # # T # # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfAngularDimRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       v.insert(v.end(), {r.cx, r.cy, r.radius, r.start, r.end});
-       SxfOrderPush(&v, r.ext[0]);
-       SxfOrderPush(&v, r.ext[1]);
-       SxfOrderPush(&v, r.arrow[0]);
-       SxfOrderPush(&v, r.arrow[1]);
-       v.push_back(r.textShown);
-       SxfOrderPush(&v, r.text);
-       return v;
-     }},
+     SxfOrderFields<SxfAngularDimRec>},
     {"label_feature", "LABEL", "# # # # C2 L2 L2 # # # # T # # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfLabelRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       SxfOrderPush(&v, r.xs);
-       SxfOrderPush(&v, r.ys);
-       v.insert(v.end(), {double(r.arrowCode), r.arrowSize, double(r.textShown)});
-       SxfOrderPush(&v, r.text);
-       return v;
-     }},
+     SxfOrderFields<SxfLabelRec>},
     {"balloon_feature", "BALLOON", "# # # # C2 L2 L2 # # # # # # # T # # # # # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfBalloonRec>(p);
-       std::vector<double> v;
-       SxfOrderPush(&v, r.a);
-       SxfOrderPush(&v, r.xs);
-       SxfOrderPush(&v, r.ys);
-       v.insert(v.end(),
-                {r.cx, r.cy, r.radius, double(r.arrowCode), r.arrowSize, double(r.textShown)});
-       SxfOrderPush(&v, r.text);
-       return v;
-     }},
-    {"sfig_locate_feature", "SFIG_LOCATE", "# T # # # # #",
-     [](const void* p) {
-       const auto& r = SxfOrderRec<SxfSfigLocateRec>(p);
-       return std::vector<double>{double(r.layer), std::stod(r.name), r.x, r.y, r.angle, r.ratioX,
-                                  r.ratioY};
-     }},
+     SxfOrderFields<SxfBalloonRec>},
+    {"sfig_locate_feature", "SFIG_LOCATE", "# T # # # # #", SxfOrderFields<SxfSfigLocateRec>},
 };
 
 // The instance's parameters for a spec, and how many numbers it holds.
