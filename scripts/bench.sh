@@ -6,21 +6,29 @@
 # prints the goal table from the programs' GOAL-ROW lines
 # (scripts/bench_table.py): row, figure, goal, met or not.
 #
-#   scripts/bench.sh [--table] [benchmark arguments ...]
+#   scripts/bench.sh [--table] [--no-build] [benchmark arguments ...]
 #
-# --table runs only the programs that measure rows of the table.  Other
-# arguments go to every benchmark program, e.g. --benchmark_filter=ReadLine.
+# --table runs only the programs that measure rows of the table; --no-build
+# runs what the build folder holds.  Other arguments go to every benchmark
+# program, e.g. --benchmark_filter=ReadLine.
 # The whole output is kept in <build>/bench-output.txt.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${CW_BENCH_BUILD_DIR:-$root/build-bench}
 table_only=0
+no_build=0
 args=()
 for a in "$@"; do
-  if [[ $a == --table ]]; then table_only=1; else args+=("$a"); fi
+  case $a in
+    --table) table_only=1 ;;
+    --no-build) no_build=1 ;;
+    *) args+=("$a") ;;
+  esac
 done
-"$root/scripts/deps.sh" || exit 1
-CW_BUILD_DIR="$build" "$root/scripts/build.sh" -DCW_BUILD_BENCH=ON -DCW_BUILD_TESTS=OFF || exit 1
+if [[ $no_build == 0 ]]; then
+  "$root/scripts/deps.sh" || exit 1
+  CW_BUILD_DIR="$build" "$root/scripts/build.sh" -DCW_BUILD_BENCH=ON -DCW_BUILD_TESTS=OFF || exit 1
+fi
 log=$build/bench-output.txt
 : >"$log"
 

@@ -27,8 +27,17 @@ extern char** environ;
 
 namespace {
 
+// The source tree.  A relative file name of this source is relative to the
+// build folder (where the compiler ran), three folders above the program
+// (bench/formats/bench_formats), not to the folder the program runs in.
 std::filesystem::path SourceDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  std::filesystem::path file(__FILE__);
+  if (file.is_relative()) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) file = exe.parent_path().parent_path().parent_path() / file;
+  }
+  return file.lexically_normal().parent_path().parent_path().parent_path();
 }
 
 // The drawing of n entities, made once per size.
