@@ -189,8 +189,15 @@ bool Profile::Flush() {
   // process wrote since this one read the file are kept.
   IniDocument disk(IniFlavor::Profile);
   if (!disk.Load(file_)) return false;
+  const bool existed = std::filesystem::exists(file_, ec);
+  const std::string before = existed ? disk.Serialize() : std::string();
   for (Op& op : ops) op(disk);
-  if (!WriteFileAtomically(file_, disk.Serialize(), 0600)) return false;
+  // Values written again unchanged (a settings save at each start) leave
+  // the file as it is: no new file, no wait for the disk.
+  std::string after = disk.Serialize();
+  if (!existed || after != before) {
+    if (!WriteFileAtomically(file_, after, 0600)) return false;
+  }
   cache_ = std::move(disk);
   loaded_ = true;
   return true;

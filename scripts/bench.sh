@@ -1,13 +1,67 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (not part of the tests), in build-bench/ (or
-# CW_BENCH_BUILD_DIR).  Extra arguments go to every benchmark program, e.g.
-# --benchmark_filter=ReadLine.
-set -euo pipefail
+# CW_BENCH_BUILD_DIR), then the whole-process timings (Tevara7's start and a
+# Jw_cad drawing to the first frame, bench/cad/shell/first_frame_bench.py)
+# and the DXF comparison with LibreCAD (bench/dxf/compare_peers.sh), and
+# prints the goal table from the programs' GOAL-ROW lines
+# (scripts/bench_table.py): row, figure, goal, met or not.
+#
+#   scripts/bench.sh [--table] [--no-build] [benchmark arguments ...]
+#
+# --table runs only the programs that measure rows of the table; --no-build
+# runs what the build folder holds.  Other arguments go to every benchmark
+# program, e.g. --benchmark_filter=ReadLine.
+# The whole output is kept in <build>/bench-output.txt.
+set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${CW_BENCH_BUILD_DIR:-$root/build-bench}
-"$root/scripts/deps.sh"
-CW_BUILD_DIR="$build" "$root/scripts/build.sh" -DCW_BUILD_BENCH=ON -DCW_BUILD_TESTS=OFF
-find "$build/bench" -maxdepth 3 -type f -executable -name 'bench_*' | sort | while read -r b; do
-  echo "== $(basename "$b")"
-  "$b" "$@"
+table_only=0
+no_build=0
+args=()
+for a in "$@"; do
+  case $a in
+    --table) table_only=1 ;;
+    --no-build) no_build=1 ;;
+    *) args+=("$a") ;;
+  esac
 done
+if [[ $no_build == 0 ]]; then
+  "$root/scripts/deps.sh" || exit 1
+  CW_BUILD_DIR="$build" "$root/scripts/build.sh" -DCW_BUILD_BENCH=ON -DCW_BUILD_TESTS=OFF || exit 1
+fi
+log=$build/bench-output.txt
+: >"$log"
+
+# One program, its output shown and kept; a failing program does not stop
+# the others.
+run() {
+  echo "== $*" | tee -a "$log"
+  "$@" 2>&1 | tee -a "$log"
+  local rc=${PIPESTATUS[0]}
+  [[ $rc == 0 ]] || echo "== $(basename "$1") ended with status $rc" | tee -a "$log"
+}
+
+if [[ $table_only == 1 ]]; then
+  # The programs of the table's rows: the native and Jw_cad files, the
+  # memory and the spatial index (bench_formats, bench_index), the PDF
+  # export and the profile writer.
+  for b in formats/bench_formats index/bench_index; do
+    [[ -x $build/bench/$b ]] && run "$build/bench/$b" "${args[@]}"
+  done
+  [[ -x $build/bench/output/bench_output ]] &&
+    run "$build/bench/output/bench_output" --benchmark_filter=BM_ExportPdfFile "${args[@]}"
+  [[ -x $build/bench/platform/bench_platform ]] &&
+    run "$build/bench/platform/bench_platform" --benchmark_filter=BM_ProfileWriteKeys "${args[@]}"
+else
+  while read -r b; do
+    run "$b" "${args[@]}"
+  done < <(find "$build/bench" -maxdepth 3 -type f -executable -name 'bench_*' | sort)
+fi
+if [[ -x $build/bin/Tevara7 ]]; then
+  run /usr/bin/python3 "$root/bench/cad/shell/first_frame_bench.py" "$build/bin/Tevara7"
+fi
+run "$root/bench/dxf/compare_peers.sh" "$build"
+
+echo
+echo "== goal table"
+/usr/bin/python3 "$root/scripts/bench_table.py" "$log"

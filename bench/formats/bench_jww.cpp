@@ -19,6 +19,7 @@
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/jww/jww_read.h"
+#include "bench/goal_row.h"
 #include "cad/model/draw_doc.h"
 #include "platform/temp_dir.h"
 
@@ -26,8 +27,17 @@ extern char** environ;
 
 namespace {
 
+// The source tree.  A relative file name of this source is relative to the
+// build folder (where the compiler ran), three folders above the program
+// (bench/formats/bench_formats), not to the folder the program runs in.
 std::filesystem::path SourceDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  std::filesystem::path file(__FILE__);
+  if (file.is_relative()) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) file = exe.parent_path().parent_path().parent_path() / file;
+  }
+  return file.lexically_normal().parent_path().parent_path().parent_path();
 }
 
 // The drawing of n entities, made once per size.
@@ -94,14 +104,24 @@ void BM_ReadJwwFile(benchmark::State& state) {
   const auto size = std::filesystem::file_size(path);
   std::size_t entities = 0;
   const long faults = JwwBenchFaults();
+  const cw::goal_row::Clock clock;
+  bool read = true;
   for (auto _ : state) {
     tv::jww::JwwFile f;
     const auto r = tv::jww::ReadJww(path, tv::jww::JwwMode::Drawing, f);
     if (!r.ok()) {
       state.SkipWithError(r.message.c_str());
+      read = false;
       break;
     }
     entities = f.EntityCount();
+  }
+  // The reader's rows of the goal table: one read of the file.
+  if (read && state.iterations() > 0 && (state.range(0) == 100'000 || state.range(0) == 1'000'000)) {
+    const auto n = static_cast<double>(state.iterations());
+    cw::goal_row::Record(state.range(0) == 100'000 ? "jww-100k" : "jww-1m",
+                         cw::goal_row::CpuWall(clock.CpuSeconds() / n, clock.WallSeconds() / n) +
+                             " (" + std::to_string(entities) + " entities)");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
   state.counters["entities/s"] = benchmark::Counter(

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/goal_row.h"
 #include "bench/output/pdf_text_hooks.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/model/draw_doc.h"
@@ -92,8 +93,19 @@ void BM_ExportPdfFile(benchmark::State& state) {
     file = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
            ("cw_bench_pdf_" + std::to_string(::getpid()) + ".pdf");
   }
+  const cw::goal_row::Clock clock;
+  bool exported = true;
   for (auto _ : state) {
-    if (!tv::ExportPdf(*doc, file, {}, hooks)) state.SkipWithError("export failed");
+    if (!tv::ExportPdf(*doc, file, {}, hooks)) {
+      state.SkipWithError("export failed");
+      exported = false;
+    }
+  }
+  if (exported && state.iterations() > 0 && (count == 100000 || count == 1000000)) {
+    const auto n = static_cast<double>(state.iterations());
+    cw::goal_row::Record(count == 100000 ? "pdf-100k" : "pdf-1m",
+                         cw::goal_row::CpuWall(clock.CpuSeconds() / n, clock.WallSeconds() / n) +
+                             " to the finished file");
   }
   std::error_code ec;
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file, ec));

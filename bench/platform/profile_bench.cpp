@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/goal_row.h"
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
 
@@ -30,6 +31,8 @@ std::string ProfileBenchKey(long i) { return "Key" + std::to_string(i); }
 void BM_ProfileWriteKeys(benchmark::State& state) {
   const long n = state.range(0);
   const std::filesystem::path folder = ProfileBenchFolder();
+  const cw::goal_row::Clock clock;
+  bool written = true;
   for (auto _ : state) {
     std::filesystem::remove(folder / "Bench.ini");
     cw::Profile p("Bench", folder);
@@ -37,8 +40,15 @@ void BM_ProfileWriteKeys(benchmark::State& state) {
     for (long i = 0; i < n; ++i) p.WriteInt(ProfileBenchSection(i), ProfileBenchKey(i), int(i));
     if (!batch.Commit()) {
       state.SkipWithError("the profile was not written");
+      written = false;
       break;
     }
+  }
+  if (written && state.iterations() > 0 && (n == 5'000 || n == 40'000)) {
+    const auto it = static_cast<double>(state.iterations());
+    cw::goal_row::Record(n == 5'000 ? "profile-5k" : "profile-40k",
+                         cw::goal_row::CpuWall(clock.CpuSeconds() / it, clock.WallSeconds() / it) +
+                             " a save");
   }
   state.counters["keys/s"] =
       benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),

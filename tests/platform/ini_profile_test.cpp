@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -126,6 +127,45 @@ TEST(IniProfile, BatchWritesOnceAndKeepsOtherWritersValues) {
   c.Reload();
   EXPECT_FALSE(c.HasValue("S", "x"));
   EXPECT_EQ(c.Sections(), std::vector<std::string>{"S"});
+}
+
+// Writing values the file already holds (a settings save at each start)
+// leaves the file alone: no new file replaces it; a changed value does.
+TEST(IniProfile, UnchangedValuesLeaveTheFileAsItIs) {
+  TempFolder tmp;
+  cw::Profile p("Tevara7", tmp.Path());
+  ASSERT_TRUE(p.WriteInt("Displays", "Hit_Dot", 3));
+  ASSERT_TRUE(p.WriteString("Folder", "tvd#0", "/home/u/図面"));
+  struct stat first {};
+  ASSERT_EQ(::stat(p.FilePath().c_str(), &first), 0);
+  const struct {
+    const char* what;
+    bool changes;
+    std::function<bool(cw::Profile&)> write;
+  } cases[] = {
+      {"the same number", false, [](cw::Profile& q) { return q.WriteInt("Displays", "Hit_Dot", 3); }},
+      {"the same text", false,
+       [](cw::Profile& q) { return q.WriteString("Folder", "tvd#0", "/home/u/図面"); }},
+      {"a batch of the same values", false,
+       [](cw::Profile& q) {
+         cw::Profile::Batch b(q);
+         q.WriteInt("Displays", "Hit_Dot", 3);
+         q.DeleteKey("Nothing", "There");
+         return b.Commit();
+       }},
+      {"a new value", true, [](cw::Profile& q) { return q.WriteInt("Displays", "Hit_Dot", 4); }},
+  };
+  for (const auto& c : cases) {
+    struct stat before {};
+    ASSERT_EQ(::stat(p.FilePath().c_str(), &before), 0) << c.what;
+    ASSERT_TRUE(c.write(p)) << c.what;
+    struct stat after {};
+    ASSERT_EQ(::stat(p.FilePath().c_str(), &after), 0) << c.what;
+    EXPECT_EQ(after.st_ino != before.st_ino, c.changes) << c.what;
+  }
+  cw::Profile reader("Tevara7", tmp.Path());
+  EXPECT_EQ(reader.GetInt("Displays", "Hit_Dot", 0), 4);
+  EXPECT_EQ(reader.GetString("Folder", "tvd#0", ""), "/home/u/図面");
 }
 
 TEST(IniProfile, IndependentReaderSeesTheSameValues) {

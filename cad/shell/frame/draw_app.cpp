@@ -428,7 +428,8 @@ bool CDrawApp::CreateMainFrame() {
   InstallHelpAndSwitcher(*this, *frame_);
   InstallNetworkWiring(*this, *frame_);
   if (auto* view = frame_->DrawView()) {
-    connect(view, &DrawingViewPane::firstPainted, this, [this] {
+    connect(view, &DrawingViewPane::painted, this, [this] {
+      if (!startupDone_ || startupMs_) return;
       const auto now = std::chrono::steady_clock::now();
       startupMs_ = std::chrono::duration<double, std::milli>(now - options_.started).count();
       emit firstFramePainted();
@@ -574,6 +575,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
       return false;
     }
     g_CopyFormatAvailable[0] = 1;
+    FinishStartup();
     return true;
   }
 
@@ -621,7 +623,14 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   // always available on this system.
   frame_->setAcceptDrops(true);
   g_CopyFormatAvailable[0] = 1;
+  FinishStartup();
   return true;
+}
+
+void CDrawApp::FinishStartup() {
+  startupDone_ = true;
+  // The frame painted next shows the start's drawing.
+  if (frame_ && frame_->DrawView()) frame_->DrawView()->update();
 }
 
 bool CDrawApp::eventFilter(QObject* watched, QEvent* e) {

@@ -141,8 +141,9 @@ class CDrawApp : public QObject {
   // Sees every command sent first; true takes it (context help).
   std::function<bool(unsigned id)> commandFilter;
 
-  // Milliseconds from the process start to the first painted frame, or
-  // nullopt before it.
+  // Milliseconds from the process start to the first frame painted once
+  // the start's drawing is there (the new drawing, or the drawing named on
+  // the command line opened), or nullopt before it.
   std::optional<double> StartupMilliseconds() const { return startupMs_; }
 
  signals:
@@ -157,6 +158,8 @@ class CDrawApp : public QObject {
   void PumpPosted();
   void InstallServices();
   bool ProcessShellCommand();
+  // The start's drawing is there: the next painted frame ends the start-up.
+  void FinishStartup();
   // The tray launcher reaches the running program through its socket:
   // the shown drawing's folder, raising the window, closing it.
   void ListenForLauncher();
@@ -179,6 +182,8 @@ class CDrawApp : public QObject {
   std::unique_ptr<cw::launcher::PeerServer> launcherLink_;
   std::string numberFormat_ = "%.3f";
   std::optional<double> startupMs_;
+  // The start's shell command is done: the next frame ends the start-up.
+  bool startupDone_ = false;
   bool pumpScheduled_ = false;
   bool initialized_ = false;
 

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -35,8 +37,15 @@ int main(int argc, char** argv) {
   options.registerDesktop = true;
   tv::CDrawApp app(options);
   QObject::connect(&app, &tv::CDrawApp::firstFramePainted, &app, [&app] {
-    if (app.CommandLine().startupTime && app.StartupMilliseconds())
-      std::printf("Tevara7: first frame painted after %.1f ms\n", *app.StartupMilliseconds());
+    if (app.CommandLine().startupTime && app.StartupMilliseconds()) {
+      // The processor time of the whole process up to this frame, all its
+      // threads, the loading of the program and its libraries included.
+      timespec cpu{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+      std::printf("Tevara7: first frame painted after %.1f ms (%.1f ms CPU)\n",
+                  *app.StartupMilliseconds(),
+                  static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
+    }
     std::fflush(stdout);
     if (app.CommandLine().quitAfterStart) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   });

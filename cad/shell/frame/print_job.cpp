@@ -163,8 +163,13 @@ PrintRenderEnv PrintEnvOf(const AppSettings& settings, bool preview) {
 
 // ---- the job ---------------------------------------------------------------------------------
 
-PrintJob::PrintJob() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+PrintJob::PrintJob() = default;
 PrintJob::~PrintJob() = default;
+
+QPrinter& PrintJob::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
 
 DrawSession* PrintJob::Session() const { return hooks_.session ? hooks_.session() : nullptr; }
 
@@ -185,7 +190,7 @@ void PrintJob::KeepPrintSettings(int mode) {
   } else if (mode == 1) {
     if (!s || !keptSettings_) return;
     s->doc.m_Native.printSettings = PrintSetFromImage(keptSettings_->data());
-    printer_->setPageOrientation(s->doc.m_Native.printSettings.orientation == 0
+    Printer().setPageOrientation(s->doc.m_Native.printSettings.orientation == 0
                                      ? QPageLayout::Portrait
                                      : QPageLayout::Landscape);
   } else {
@@ -360,7 +365,7 @@ bool PrintJob::AdvanceBatchPage(int page) {
 
 int PrintJob::PrintShowDialog(QWidget* parent) {
   PrintSheetState& st = PrintState();
-  QPrintDialog dialog(printer_.get(), parent);
+  QPrintDialog dialog(&Printer(), parent);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, !oneJob && batchFiles_.empty());
   dialog.setMinMax(1, 1);
@@ -376,7 +381,7 @@ int PrintJob::PrintShowDialog(QWidget* parent) {
   }
   const int r = hooks_.runPrintDialog ? hooks_.runPrintDialog(dialog) : dialog.exec();
   if (r == QDialog::Accepted) {
-    printer_->setCollateCopies(false);
+    Printer().setCollateCopies(false);
     return 1;
   }
   if (st.methodClicked) Post(kCmdPrintMethod);
@@ -402,7 +407,7 @@ void PrintJob::OnFilePrintChecked(QWidget* parent) {
     if (!PrintState().methodClicked) EndRangePrint();
     return;
   }
-  RunJob(*printer_, false, s->doc.GetTitle());
+  RunJob(Printer(), false, s->doc.GetTitle());
   EndRangePrint();
   if (hooks_.refreshView) hooks_.refreshView();
 }
@@ -410,7 +415,7 @@ void PrintJob::OnFilePrintChecked(QWidget* parent) {
 void PrintJob::OnFilePrintDirect() {
   DrawSession* s = Session();
   if (!s) return;
-  RunJob(*printer_, false, s->doc.GetTitle());
+  RunJob(Printer(), false, s->doc.GetTitle());
   if (hooks_.refreshView) hooks_.refreshView();
 }
 
@@ -437,7 +442,7 @@ void PrintJob::OnPrintPreview(QWidget* parent) {
   if (hooks_.runPreview) {
     hooks_.runPreview(paint);
   } else {
-    QPrintPreviewDialog dialog(printer_.get(), parent);
+    QPrintPreviewDialog dialog(&Printer(), parent);
     dialog.setWindowTitle(QString::fromUtf8("印刷プレビュー"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
     dialog.resize(1000, 760);
@@ -471,7 +476,7 @@ void PrintJob::PrintTilesSeparately(int mode) {
       const tagLAYERGROUP& g = doc.m_LayerGroups[t];
       name = LayerGroupTileTitle(title, t, NameOf(g.name, sizeof g.name));
     }
-    RunJob(*printer_, false, name);
+    RunJob(Printer(), false, name);
     if (IsDrawAbortRequested()) break;
   }
 }
@@ -494,7 +499,7 @@ void PrintJob::PrintDocument(bool withDialog, QWidget* parent) {
     basePage_ = 0;
     tilesLeft_ = 0;
     if (!withDialog || PrintShowDialog(parent) == 1)
-      RunJob(*printer_, false, s->doc.GetTitle());
+      RunJob(Printer(), false, s->doc.GetTitle());
     RestoreTiles();
     batchFiles_.clear();
   } else {
@@ -538,7 +543,7 @@ void PrintJob::PrintBatch(QWidget* parent) {
     filesStarted_ = 0;
     basePage_ = 0;
     tilesLeft_ = 0;
-    if (PrintShowDialog(parent) == 1) RunJob(*printer_, false, BatchJobTitle(batchFiles_));
+    if (PrintShowDialog(parent) == 1) RunJob(Printer(), false, BatchJobTitle(batchFiles_));
     RestoreTiles();
   } else if (PrintShowDialog(parent) == 1) {
     const std::vector<std::string> files = batchFiles_;
@@ -586,18 +591,18 @@ void PrintJob::AfterSheet(CDrawDoc& doc, QWidget* parent, int rangeFlag) {
   basePage_ = 0;
   tilesLeft_ = 0;
   batchFiles_.clear();
-  printer_->setCopyCount(1);
-  printer_->setCollateCopies(oneJob);
-  printer_->setPageOrientation(doc.m_Native.printSettings.orientation == 0
+  Printer().setCopyCount(1);
+  Printer().setCollateCopies(oneJob);
+  Printer().setPageOrientation(doc.m_Native.printSettings.orientation == 0
                                    ? QPageLayout::Portrait
                                    : QPageLayout::Landscape);
   if (HasProgramPrinter() && ProgramPrinter().name == kPdfPrinterName) {
     // The PDF writer: the print dialog starts on it, with its file when
     // one was chosen.
-    UsePdfPrinter(*printer_, ProgramPrinter().outputFile);
+    UsePdfPrinter(Printer(), ProgramPrinter().outputFile);
   } else if (HasProgramPrinter()) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(ProgramPrinter().name));
-    if (!info.isNull()) printer_->setPrinterName(info.printerName());
+    if (!info.isNull()) Printer().setPrinterName(info.printerName());
   }
   if (batchPageActive) {
     PrintBatch(parent);

@@ -106,8 +106,9 @@ class PrintJob {
 
   PrintJobHooks& Hooks() { return hooks_; }
   // The program's printer (its name, paper and orientation follow the
-  // sheet's choice).
-  QPrinter& Printer() { return *printer_; }
+  // sheet's choice), made at its first use: the printing system is not
+  // asked at the program's start.
+  QPrinter& Printer();
 
   // 57607: refused with message 772 while range printing waits for a
   // range; else printing with the dialog.

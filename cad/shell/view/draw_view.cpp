@@ -482,10 +482,7 @@ void CDrawView::CanvasPaint(QPaintEvent*) {
     p.drawRect(rect_.normalized());
   }
   if (pictures_) pictures_->PaintOverlay(p);
-  if (!painted_) {
-    painted_ = true;
-    emit firstPainted();
-  }
+  emit painted();
 }
 
 void CDrawView::CanvasResize() {

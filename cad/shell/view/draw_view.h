@@ -305,7 +305,6 @@ class CDrawView : public DrawingViewPane, private MouseViewPort, private ViewNav
   CKeyView* keyPlan_ = nullptr;
   std::uint64_t keyPlanStamp_ = 0;  // the drawing's change counter the key plan shows
   bool stale_ = true;
-  bool painted_ = false;
   bool captured_ = false;
   bool altAtRelease_ = false;  // Alt held at the last right-button release
   int engineDrawDepth_ = 0;

@@ -26,8 +26,9 @@ class DrawingViewPane : public QWidget {
   virtual bool ScrollBarsVisible() const = 0;
 
  signals:
-  // The first paint of the view (the program's start-up time ends here).
-  void firstPainted();
+  // Each paint of the view (the program's start-up time ends at the first
+  // one after the start's drawing is there).
+  void painted();
 };
 
 // What the frame needs of the command pane (the command tree beside the

@@ -3,6 +3,9 @@
 // drawing when the settings ask for it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -111,6 +114,44 @@ TEST(StartupDocument, LastDrawingOpensWhenTheSettingsAskForIt) {
   const CDrawDoc& doc = DocOf(*app);
   EXPECT_EQ(doc.GetPathName(), path);
   EXPECT_EQ(doc.m_Lines.Count(), 2);
+}
+
+// The start-up time ends with the first frame that shows the start's
+// drawing: the drawing named on the command line is opened when the first
+// frame counted is painted, and the frame painted before the open does not
+// count.
+TEST(StartupDocument, FirstFrameCountedShowsTheOpenedDrawing) {
+  const auto home = FreshFolder("startup-first-frame");
+  const std::string path = (home / "frame.tvd").string();
+  WriteDrawing(path, 4, 20.0, 5);
+  test::TestApp();
+  std::filesystem::create_directories(home / "bin");
+  AppOptions o;
+  o.exePath = home / "bin" / "Tevara7";
+  o.profileFolder = home / "profile";
+  CDrawApp app(o);
+  app.showMessages = false;
+  int framesCounted = 0;
+  int linesAtFrame = -1;
+  std::string pathAtFrame;
+  QObject::connect(&app, &CDrawApp::firstFramePainted, &app, [&] {
+    ++framesCounted;
+    const CDrawDoc& doc = DocOf(app);
+    linesAtFrame = doc.m_Lines.Count();
+    pathAtFrame = doc.GetPathName();
+  });
+  ASSERT_TRUE(app.InitInstance({path}));
+  app.CloseSplash();
+  QElapsedTimer waited;
+  waited.start();
+  while (!app.StartupMilliseconds() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(app.StartupMilliseconds().has_value());
+  EXPECT_GT(*app.StartupMilliseconds(), 0.0);
+  EXPECT_EQ(framesCounted, 1);
+  EXPECT_EQ(pathAtFrame, path);
+  EXPECT_EQ(linesAtFrame, 5);
 }
 
 }  // namespace
