@@ -1,12 +1,13 @@
 #include "cad/tools/network/ftp_client.h"
 
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include "platform/atomic_file.h"
 #include "platform/file_error.h"
@@ -59,9 +60,45 @@ std::string MlsdTime(std::string_view t) {
   return out;
 }
 
-void InitCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the TLS, LDAP and SSH libraries it depends on are loaded the
+// first time an FTP connection is made, not with the program: linked, they
+// cost every start of Tevara7 about 40 ms for a feature most sessions never
+// use.  Only the calls below are used; the header gives their types.
+struct CurlCalls {
+  bool ok = false;
+  CURLcode (*global_init)(long) = nullptr;
+  CURL* (*easy_init)() = nullptr;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easy_perform)(CURL*) = nullptr;
+  void (*easy_cleanup)(CURL*) = nullptr;
+  const char* (*easy_strerror)(CURLcode) = nullptr;
+  char* (*easy_escape)(CURL*, const char*, int) = nullptr;
+  void (*free)(void*) = nullptr;
+};
+
+template <class F>
+bool LoadCurlCall(void* lib, const char* name, F*& to) {
+  to = reinterpret_cast<F*>(dlsym(lib, name));
+  return to != nullptr;
+}
+
+const CurlCalls& Curl() {
+  static const CurlCalls calls = [] {
+    CurlCalls c;
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return c;
+    c.ok = LoadCurlCall(lib, "curl_global_init", c.global_init) &&
+           LoadCurlCall(lib, "curl_easy_init", c.easy_init) &&
+           LoadCurlCall(lib, "curl_easy_setopt", c.easy_setopt) &&
+           LoadCurlCall(lib, "curl_easy_perform", c.easy_perform) &&
+           LoadCurlCall(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+           LoadCurlCall(lib, "curl_easy_strerror", c.easy_strerror) &&
+           LoadCurlCall(lib, "curl_easy_escape", c.easy_escape) &&
+           LoadCurlCall(lib, "curl_free", c.free);
+    if (c.ok) c.global_init(CURL_GLOBAL_DEFAULT);
+    return c;
+  }();
+  return calls;
 }
 
 }  // namespace
@@ -327,11 +364,11 @@ std::string Escaped(CURL* curl, const std::string& folder) {
     std::string_view seg = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     if (seg.empty()) continue;
-    char* e = curl_easy_escape(curl, seg.data(), static_cast<int>(seg.size()));
+    char* e = Curl().easy_escape(curl, seg.data(), static_cast<int>(seg.size()));
     if (e) {
       out += e;
       out += '/';
-      curl_free(e);
+      Curl().free(e);
     }
   }
   return out;
@@ -339,7 +376,7 @@ std::string Escaped(CURL* curl, const std::string& folder) {
 
 }  // namespace
 
-FtpClient::FtpClient() : impl_(new Impl) { InitCurl(); }
+FtpClient::FtpClient() : impl_(new Impl) {}
 
 FtpClient::~FtpClient() {
   Close();
@@ -352,7 +389,7 @@ void FtpClient::Fail(FtpFailure failure, std::string text) {
 }
 
 void FtpClient::Close() {
-  if (impl_->curl) curl_easy_cleanup(impl_->curl);
+  if (impl_->curl) Curl().easy_cleanup(impl_->curl);
   impl_->curl = nullptr;
   impl_->noMlsd = false;
   connected_ = false;
@@ -368,7 +405,11 @@ bool FtpClient::Connect(const FtpServer& server, const std::string& account,
     Fail(FtpFailure::BadRequest, "bad server");
     return false;
   }
-  CURL* c = impl_->curl = curl_easy_init();
+  if (!Curl().ok) {
+    Fail(FtpFailure::Other, "libcurl.so.4");
+    return false;
+  }
+  CURL* c = impl_->curl = Curl().easy_init();
   if (!c) {
     Fail(FtpFailure::Other, "curl");
     return false;
@@ -378,30 +419,30 @@ bool FtpClient::Connect(const FtpServer& server, const std::string& account,
           ? "[" + server.host + "]"
           : server.host;
   impl_->base = "ftp://" + host + ":" + std::to_string(server.port) + "/";
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-  curl_easy_setopt(c, CURLOPT_USERNAME, account.empty() ? "anonymous" : account.c_str());
-  curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSec);
-  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, options.connectTimeoutSec);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSec);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  if (options.activeMode) curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+  Curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+  Curl().easy_setopt(c, CURLOPT_USERNAME, account.empty() ? "anonymous" : account.c_str());
+  Curl().easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
+  Curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSec);
+  Curl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, options.connectTimeoutSec);
+  Curl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSec);
+  Curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  if (options.activeMode) Curl().easy_setopt(c, CURLOPT_FTPPORT, "-");
   if (server.tls || options.requireTls) {
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
+    Curl().easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) Curl().easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
   }
-  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);
-  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &impl_->lastReply);
+  Curl().easy_setopt(c, CURLOPT_VERBOSE, 1L);
+  Curl().easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);
+  Curl().easy_setopt(c, CURLOPT_DEBUGDATA, &impl_->lastReply);
   // Logging in needs no data connection: the start folder is only looked
   // at, not listed.
-  curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  Curl().easy_setopt(c, CURLOPT_NOBODY, 1L);
   connected_ = true;
   const bool ok = Perform(impl_->base, false, nullptr, nullptr);
-  curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+  Curl().easy_setopt(c, CURLOPT_NOBODY, 0L);
   if (!ok) {
     const std::string why = error_;
     Close();
@@ -416,22 +457,22 @@ bool FtpClient::Perform(const std::string& url, bool mlsd, std::string* body,
   CURL* c = impl_->curl;
   impl_->lastReply.clear();
   FileSink sink{file};
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : nullptr);
-  curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
+  Curl().easy_setopt(c, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : nullptr);
+  Curl().easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
   if (body) {
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ToString);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, body);
+    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, ToString);
+    Curl().easy_setopt(c, CURLOPT_WRITEDATA, body);
   } else {
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ToFile);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, ToFile);
+    Curl().easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   }
-  const CURLcode rc = curl_easy_perform(c);
+  const CURLcode rc = Curl().easy_perform(c);
   // The sink lives only for this request.
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+  Curl().easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
   if (rc == CURLE_OK) return true;
   reply_ = impl_->lastReply;
-  Fail(Classify(rc, !reply_.empty()), !reply_.empty() ? reply_ : curl_easy_strerror(rc));
+  Fail(Classify(rc, !reply_.empty()), !reply_.empty() ? reply_ : Curl().easy_strerror(rc));
   if (rc == CURLE_WRITE_ERROR && file && sink.error != 0) {
     localError_ = cw::CFileException::FromErrno(sink.error, file->Target().string())
                       .GetErrorMessage();
@@ -490,9 +531,9 @@ bool FtpClient::Download(const std::string& folder, const std::string& name,
     return false;
   }
   std::string url = impl_->base + Escaped(impl_->curl, folder);
-  char* e = curl_easy_escape(impl_->curl, plain.data(), static_cast<int>(plain.size()));
+  char* e = Curl().easy_escape(impl_->curl, plain.data(), static_cast<int>(plain.size()));
   url += e ? e : "";
-  if (e) curl_free(e);
+  if (e) Curl().free(e);
   if (!Perform(url, false, nullptr, &out)) return false;  // out removes the new file
   if (!out.Commit(&fileError)) {
     localError_ = fileError.GetErrorMessage();

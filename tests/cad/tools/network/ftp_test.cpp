@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <elf.h>
+#include <link.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -92,6 +95,37 @@ TEST(FtpParseTest, ListingsAndNames) {
       {"plan.dxf", "plan.dxf"}, {"../../etc/passwd", "passwd"}, {"a\\b.tvd", "b.tvd"},
       {"..", ""},               {"x/", ""},                    {"bad\x01name", ""}};
   for (const auto& [in, out] : names) EXPECT_EQ(PlainRemoteName(in), out) << in;
+}
+
+// The libraries the running program asked the loader for at start
+// (DT_NEEDED of the executable itself).
+std::vector<std::string> FtpTestStartLibraries() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        const ElfW(Dyn)* dyn = nullptr;
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
+            dyn = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+        if (!dyn) return 1;
+        const char* strtab = nullptr;
+        for (const ElfW(Dyn)* d = dyn; d->d_tag != DT_NULL; ++d)
+          if (d->d_tag == DT_STRTAB) strtab = reinterpret_cast<const char*>(d->d_un.d_ptr);
+        for (const ElfW(Dyn)* d = dyn; strtab && d->d_tag != DT_NULL; ++d)
+          if (d->d_tag == DT_NEEDED)
+            static_cast<std::vector<std::string>*>(out)->push_back(strtab + d->d_un.d_val);
+        return 1;  // the first object is the program itself
+      },
+      &names);
+  return names;
+}
+
+// libcurl (and the TLS, LDAP and SSH libraries behind it) is not loaded with
+// the program: it comes with the first FTP connection.
+TEST(FtpLoadTest, CurlIsNotLoadedWithTheProgram) {
+  const std::vector<std::string> needed = FtpTestStartLibraries();
+  ASSERT_FALSE(needed.empty());
+  for (const std::string& name : needed) EXPECT_EQ(name.find("libcurl"), std::string::npos) << name;
 }
 
 TEST(FtpSitesTest, ProfileKeepsSitesWithoutPasswords) {
