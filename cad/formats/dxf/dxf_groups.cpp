@@ -518,7 +518,7 @@ namespace {
 // else n.  Eight bytes are looked at a time: a byte equal to CR or LF gives
 // a zero byte in the word XORed with it, and the lowest zero byte is found
 // exactly by the borrow test (false hits lie only above a true one).
-std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
+inline std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
   constexpr std::uint64_t kLf = kOnes * '\n', kCr = kOnes * '\r';
   while (n - p >= 8) {
@@ -535,7 +535,7 @@ std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
 
 // One line of text at pos: ends at CR, LF or CR-LF.  false at the end of
 // the data.
-bool DxfNextLine(std::string_view data, std::size_t* pos, std::string_view* line) {
+inline bool DxfNextLine(std::string_view data, std::size_t* pos, std::string_view* line) {
   std::size_t p = *pos;
   const std::size_t n = data.size();
   if (p >= n) return false;
@@ -594,8 +594,36 @@ void NumberText(long long v, std::string* out) {
 
 int DxfReadContext::DxfReadGroupToStore(int source) {
   if (source < 0 && groupMode == DXF_GROUPS_TEXT && !atEnd_ && pos < nextProgress_) {
+    const char* base = data.data();
+    const std::size_t n = data.size();
     std::size_t p = pos;
     std::string_view codeLine, valueLine;
+    // The usual code line, blanks and up to nine digits, is read where it
+    // stands; what it reads as is what DxfGroupCode makes of it.
+    std::size_t d = p;
+    while (d < n && base[d] == ' ') ++d;
+    const std::size_t digits = d;
+    long quick = 0;
+    while (d < n && d - digits < 9 && base[d] >= '0' && base[d] <= '9')
+      quick = quick * 10 + (base[d++] - '0');
+    if (d > digits && d < n && (base[d] == '\n' || base[d] == '\r') && d - p < kDxfValueMax) {
+      std::size_t v = d + (base[d] == '\r' && d + 1 < n && base[d + 1] == '\n' ? 2 : 1);
+      if (v < n) {
+        const std::size_t end = DxfLineEnd(base, v, n);
+        const std::string_view line = DxfKeptValue(std::string_view(base + v, end - v));
+        pos = end < n ? end + (base[end] == '\r' && end + 1 < n && base[end + 1] == '\n' ? 2 : 1)
+                      : end;
+        replaying_ = false;
+        sourceLine += 2;
+        if (quick < 10) {
+          value.assign(line);
+          groupText_ = value;
+        } else {
+          groupText_ = line;
+        }
+        return static_cast<int>(quick);
+      }
+    }
     if (DxfNextLine(data, &p, &codeLine) && DxfNextLine(data, &p, &valueLine)) {
       replaying_ = false;
       pos = p;
