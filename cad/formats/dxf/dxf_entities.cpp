@@ -239,6 +239,7 @@ bool Reader::AppendLine(const tagFIGHEAD& head, const tagBPOINT& a, const tagBPO
     // Only the extents are wanted: a free line adds its ends, as the
     // extents of the stored record would.
     if (line.head.state >= 0) ctx.doc.ExtendExtentsBySegment(&line.line);
+    ++ctx.measuredLines;
     return true;
   }
   return Stored(ctx.doc.AppendLine(&line));
@@ -287,6 +288,7 @@ bool Reader::AppendArc(const tagFIGHEAD& head, tagBCIRC c) {
   rec.circ = c;
   if (ctx.measuring) {
     if (rec.head.state >= 0) ctx.doc.ExtendExtentsByArc(&rec.circ);
+    ++ctx.measuredCircles;
     return true;
   }
   return Stored(ctx.doc.AppendCircle(&rec));

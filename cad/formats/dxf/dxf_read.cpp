@@ -313,6 +313,17 @@ bool DxfMeasureEntities(DxfReadContext& ctx, double min[2], double max[2]) {
         scratch.ExtendExtents(unstoredMin.x, unstoredMin.y);
         scratch.ExtendExtents(unstoredMax.x, unstoredMax.y);
       }
+      // The read to come makes about as many records as this one saw: its
+      // stores are sized up front, so that each fills one block (in huge
+      // pages where the system gives them) instead of thousands of small
+      // ones.
+      auto room = [](auto& store, long more) {
+        const long want = static_cast<long>(store.Size()) + more;
+        if (more > 0 && want < 0x7FFFFFFF) store.Reserve(static_cast<int>(want));
+      };
+      room(ctx.doc.m_Lines, static_cast<long>(scratch.m_Lines.Size()) + m.measuredLines);
+      room(ctx.doc.m_Circles, static_cast<long>(scratch.m_Circles.Size()) + m.measuredCircles);
+      room(ctx.doc.m_Polylines, static_cast<long>(scratch.m_Polylines.Size()));
       const tagBPOINT lo = scratch.m_ExtMin, hi = scratch.m_ExtMax;
       any = lo.x <= hi.x && lo.y <= hi.y && std::isfinite(lo.x) && std::isfinite(lo.y) &&
             std::isfinite(hi.x) && std::isfinite(hi.y);

@@ -244,6 +244,10 @@ class DxfReadContext {
   // Set while the entities are read only to measure their extents (for a
   // header without usable extents): no second measuring then.
   bool measuring = false;
+  // The free lines and the circles and arcs a measuring read saw (it does
+  // not store them).
+  long measuredLines = 0;
+  long measuredCircles = 0;
   // Set when an entity of the other drawing space was skipped.
   bool otherSpaceSkipped = false;
   // 1 model space (normal), 0 paper space (started with "/dxf", "/dwg").
