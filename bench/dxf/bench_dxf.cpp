@@ -4,13 +4,16 @@
 // 1920 x 1080 image through the QPainter device, as the render benchmark
 // draws.
 //
-// The drawings come from dxf_bench_gen.py (200 000 LINE + 50 000 CIRCLE;
-// 60 000 mixed entities with nested insertions, bulged polylines and CP932
-// texts).  CW_DXF_BENCH_DIR names a folder that already holds them (as
-// compare_peers.sh passes it); without it they are generated into a
-// private folder first.
+// The drawings come from dxf_bench_gen.py (LINE and CIRCLE files of 100 k,
+// 250 k and 1 M entities; 60 000 mixed entities with nested insertions,
+// bulged polylines and CP932 texts).  CW_DXF_BENCH_DIR names a folder that
+// already holds them (as compare_peers.sh passes it); without it they are
+// generated into a private folder first.
 //
 // Run with --benchmark_repetitions=N for median, min and max.
+//
+// The whole process that compare_peers.sh times against LibreCAD's dxf2pdf
+// is dxf_to_pdf (bench/dxf/convert).
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +39,8 @@ std::filesystem::path g_dir;
 
 bool Generate(const std::filesystem::path& dir) {
   int status = -1;
-  cw::test::RunProgram({CW_PYTHON, CW_SOURCE_DIR "/bench/dxf/dxf_bench_gen.py", dir.string()},
+  cw::test::RunProgram({CW_PYTHON, std::string(CW_SOURCE_DIR) + "/bench/dxf/dxf_bench_gen.py",
+                        dir.string(), "lines250k.dxf", "mixed.dxf"},
                        &status);
   return status == 0;
 }
@@ -104,9 +108,9 @@ void OpenOnly(benchmark::State& state, const char* name) {
 double MinOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double MaxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-void BM_OpenRedrawLines(benchmark::State& s) { OpenAndRedraw(s, "lines.dxf"); }
+void BM_OpenRedrawLines(benchmark::State& s) { OpenAndRedraw(s, "lines250k.dxf"); }
 void BM_OpenRedrawMixed(benchmark::State& s) { OpenAndRedraw(s, "mixed.dxf"); }
-void BM_OpenLines(benchmark::State& s) { OpenOnly(s, "lines.dxf"); }
+void BM_OpenLines(benchmark::State& s) { OpenOnly(s, "lines250k.dxf"); }
 void BM_OpenMixed(benchmark::State& s) { OpenOnly(s, "mixed.dxf"); }
 
 #define CW_DXF_BENCH(f)                  \

@@ -1,57 +1,169 @@
 #!/usr/bin/env bash
-# Opens the two benchmark drawings (dxf_bench_gen.py: 200 000 LINE + 50 000
-# CIRCLE, and 60 000 mixed entities with nested insertions, bulged polylines
-# and CP932 texts) with our reader and redraws them (bench_dxf), and gives
-# the same files to LibreCAD's dxf2pdf (open and print to PDF) and to
-# ezdxf's readfile (open only), in one run.  Prints each time and ours over
-# theirs; where LibreCAD does not complete, the line says how it failed.
+# DXF open and draw as whole processes, ours beside LibreCAD's, on the same
+# files in the same run.  The drawings (dxf_bench_gen.py, written by ezdxf):
+# LINE + CIRCLE files of 100 k, 250 k and 1 M entities and 60 000 mixed
+# entities (nested and mirrored insertions, bulged polylines, CP932 texts).
 #
-# Usage: bench/dxf/compare_peers.sh [build folder]   (default: build, or
-# $CW_BUILD_DIR).  Needs librecad and python3-ezdxf (scripts/packages.txt).
+# Ours is dxf_to_pdf (bench/dxf/convert): it opens the DXF as the program
+# does and writes the whole drawing as a PDF file, like LibreCAD's
+# `librecad dxf2pdf -a IN.dxf` (which writes IN.pdf); both are timed from process start
+# to exit with the PDF on disk, wall and CPU (user + system).  Ours runs 5
+# times a file, LibreCAD 3 times (once at 1 M), turn about; the medians are
+# printed with theirs over ours.  Where LibreCAD does not finish (a crash,
+# an exit status, no PDF, or no result within the timeout) the line says
+# how it failed instead of a ratio.  Each file also gets a GOAL-ROW line
+# (dxf-100k, dxf-250k, dxf-1m, dxf-mixed) for scripts/bench.sh.
+#
+# ezdxf's readfile (open only) is timed beside, best of 3, up to 250 k.
+#
+# Usage: bench/dxf/compare_peers.sh [build folder] [base build folder]
+#   build folder       has bench/dxf/convert/dxf_to_pdf (default: build, or
+#                      $CW_BUILD_DIR)
+#   base build folder  a second build (e.g. of main) whose dxf_to_pdf runs
+#                      turn about with ours: its medians are printed as
+#                      "before"
+# Environment: CW_DXF_BENCH_DIR keeps the generated drawings in that folder
+# between runs (else they are made in a temporary folder);
+# CW_DXF_PEER_TIMEOUT is LibreCAD's time limit a run in seconds (300);
+# CW_DXF_FILES lists the files to run (default: all four, e.g.
+# "lines100k.dxf mixed.dxf").  Needs librecad and python3-ezdxf.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-${CW_BUILD_DIR:-$root/build}}
-bench=$build/bench/dxf/bench_dxf
-[[ -x "$bench" ]] || { echo "bench_dxf not built in $build" >&2; exit 1; }
+base=${2:-}
+ours=$build/bench/dxf/convert/dxf_to_pdf
+[[ -x "$ours" ]] || { echo "dxf_to_pdf not built in $build (CW_BUILD_BENCH=ON)" >&2; exit 1; }
+before=
+if [[ -n "$base" ]]; then
+  before=$base/bench/dxf/convert/dxf_to_pdf
+  [[ -x "$before" ]] || { echo "dxf_to_pdf not built in $base" >&2; exit 1; }
+fi
 command -v librecad >/dev/null || { echo "librecad is not installed" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work
+drawings=${CW_DXF_BENCH_DIR:-$work/drawings}
+files=${CW_DXF_FILES:-lines100k.dxf lines250k.dxf lines1m.dxf mixed.dxf}
+# shellcheck disable=SC2086
+/usr/bin/python3 "$root/bench/dxf/dxf_bench_gen.py" "$drawings" $files
 
-/usr/bin/python3 "$root/bench/dxf/dxf_bench_gen.py" "$work"
-CW_DXF_BENCH_DIR=$work "$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-  --benchmark_format=json >"$work/ours.json" 2>/dev/null
+/usr/bin/python3 - "$work" "$drawings" "$ours" "$before" "${CW_DXF_PEER_TIMEOUT:-300}" $files <<'PY'
+import os
+import resource
+import signal
+import statistics
+import subprocess
+import sys
+import time
 
-/usr/bin/python3 - "$work" "$root/bench/render" <<'PY'
-import json, os, sys, time
 import ezdxf
 
-work = sys.argv[1]
-sys.path.insert(0, sys.argv[2])
-from librecad_peer import time_dxf2pdf
+work, drawings, ours, before, timeout = sys.argv[1:6]
+timeout = float(timeout)
+files = sys.argv[6:]
+ROWS = {"lines100k.dxf": "dxf-100k", "lines250k.dxf": "dxf-250k", "lines1m.dxf": "dxf-1m",
+        "mixed.dxf": "dxf-mixed"}
+NAMES = {"lines100k.dxf": "100 k LINE+CIRCLE", "lines250k.dxf": "250 k LINE+CIRCLE",
+         "lines1m.dxf": "1 M LINE+CIRCLE", "mixed.dxf": "60 k mixed"}
 
-with open(f"{work}/ours.json", encoding="utf-8") as f:
-    ours = {}
-    for b in json.load(f)["benchmarks"]:
-        if b.get("aggregate_name") == "median":
-            ours[b["run_name"]] = b["real_time"] / 1000.0  # ms -> s
 
-for name, stem in (("lines", "Lines"), ("mixed", "Mixed")):
-    dxf = f"{work}/{name}.dxf"
-    size = os.path.getsize(dxf) / 1e6
-    mine, mine_open = ours[f"BM_OpenRedraw{stem}"], ours[f"BM_Open{stem}"]
-    best_ez = None
-    for _ in range(3):
-        t0 = time.perf_counter()
-        ezdxf.readfile(dxf)
-        t = time.perf_counter() - t0
-        best_ez = t if best_ez is None else min(best_ez, t)
-    lc, failure = time_dxf2pdf(dxf, f"{work}/{name}.pdf")
-    print(f"{name} ({size:.1f} MB): ours open+redraw {mine * 1000:.0f} ms (open {mine_open * 1000:.0f} ms)")
-    print(f"  ezdxf readfile {best_ez * 1000:.0f} ms: theirs/ours (open) {best_ez / mine_open:.1f}")
-    if lc is None:
-        print(f"  LibreCAD dxf2pdf FAILED: {failure}; no ratio")
+def children_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
+def run(argv, pdf, limit):
+    """(wall, cpu, failure or None) of one whole process that must write pdf."""
+    if os.path.exists(pdf):
+        os.remove(pdf)
+    cpu0 = children_cpu()
+    t0 = time.perf_counter()
+    try:
+        done = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              timeout=limit)
+    except subprocess.TimeoutExpired:
+        return None, None, f"no result within {limit:.0f} s"
+    wall = time.perf_counter() - t0
+    cpu = children_cpu() - cpu0
+    lines = done.stderr.decode("utf-8", "replace").strip().splitlines()
+    said = f"; its last message: {lines[-1][:120]}" if lines else ""
+    if done.returncode < 0:
+        try:
+            how = f"crashed ({signal.Signals(-done.returncode).name})"
+        except ValueError:
+            how = f"crashed (signal {-done.returncode})"
+    elif done.returncode != 0:
+        how = f"exit status {done.returncode}"
     else:
-        said = f" (LibreCAD: {failure})" if failure else ""
-        print(f"  LibreCAD dxf2pdf {lc * 1000:.0f} ms: theirs/ours (open+redraw) {lc / mine:.1f}{said}")
+        how = None
+    if not (os.path.exists(pdf) and os.path.getsize(pdf) > 0):
+        return None, None, f"{how or 'exit status 0'}, no PDF after {wall:.1f} s{said}"
+    if how:
+        return None, None, f"{how} after writing the PDF ({wall:.1f} s){said}"
+    return wall, cpu, None
+
+
+def secs(v):
+    return f"{v:.2f} s" if v >= 0.1 else f"{v * 1000:.0f} ms"
+
+
+print("DXF open + draw to a finished PDF file, whole processes (medians; ratio = LibreCAD / ours)")
+for name in files:
+    dxf = os.path.join(drawings, name)
+    size = os.path.getsize(dxf) / 1e6
+    mine, base, theirs = [], [], []
+    failure = None
+    peer_runs = 1 if name == "lines1m.dxf" else 3
+    for i in range(5):
+        w, c, f = run([ours, dxf, f"{work}/ours.pdf"], f"{work}/ours.pdf", 600)
+        if f:
+            sys.exit(f"dxf_to_pdf failed on {name}: {f}")
+        mine.append((w, c))
+        if before:
+            w, c, f = run([before, dxf, f"{work}/base.pdf"], f"{work}/base.pdf", 600)
+            if f:
+                sys.exit(f"the base dxf_to_pdf failed on {name}: {f}")
+            base.append((w, c))
+        if i < peer_runs and failure is None:
+            # dxf2pdf writes IN.pdf beside IN.dxf (its -o takes no value).
+            theirs_pdf = os.path.splitext(dxf)[0] + ".pdf"
+            w, c, f = run(["librecad", "dxf2pdf", "-a", dxf], theirs_pdf, timeout)
+            if os.path.exists(theirs_pdf):
+                os.remove(theirs_pdf)
+            if f:
+                failure = f
+            else:
+                theirs.append((w, c))
+    mw = statistics.median(w for w, _ in mine)
+    mc = statistics.median(c for _, c in mine)
+    text = f"ours {secs(mw)} wall, {secs(mc)} CPU"
+    print(f"{NAMES[name]} ({size:.1f} MB): ours (dxf_to_pdf: open + PDF file) {secs(mw)} wall, "
+          f"{secs(mc)} CPU")
+    if base:
+        bw = statistics.median(w for w, _ in base)
+        bc = statistics.median(c for _, c in base)
+        print(f"  before (base build) {secs(bw)} wall, {secs(bc)} CPU: "
+              f"before / now {bw / mw:.2f} wall, {bc / mc:.2f} CPU")
+    if theirs and failure is None:
+        tw = statistics.median(w for w, _ in theirs)
+        tc = statistics.median(c for _, c in theirs)
+        ratio = f"{tw / mw:.1f}x wall, {tc / mc:.1f}x CPU"
+        print(f"  LibreCAD dxf2pdf {secs(tw)} wall, {secs(tc)} CPU ({len(theirs)} runs): "
+              f"LibreCAD / ours {ratio}")
+        text += f"; LibreCAD dxf2pdf {secs(tw)} wall, {secs(tc)} CPU; {ratio} faster"
+    else:
+        print(f"  LibreCAD dxf2pdf FAILED: {failure}; no ratio")
+        text += f"; LibreCAD dxf2pdf failed: {failure}; no ratio"
+    if name != "lines1m.dxf":
+        best = None
+        for _ in range(3):
+            t0 = time.perf_counter()
+            ezdxf.readfile(dxf)
+            t = time.perf_counter() - t0
+            best = t if best is None else min(best, t)
+        print(f"  ezdxf readfile (open only, in process, best of 3) {secs(best)}: "
+              f"ezdxf / ours (open + PDF) {best / mw:.1f}x")
+    sys.stdout.flush()
+    print(f"GOAL-ROW|{ROWS[name]}|{text} (open + PDF file, whole processes)")
+    sys.stdout.flush()
 PY

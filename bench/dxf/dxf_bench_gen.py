@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """The drawings of the DXF open benchmark, written by ezdxf (R2000, CP932):
 
-    dxf_bench_gen.py <folder>
+    dxf_bench_gen.py <folder> [name ...]
 
-  lines.dxf  200 000 LINE and 50 000 CIRCLE (about 31 MB)
-  mixed.dxf  60 000 entities: nested and mirrored insertions of blocks,
-             bulged LWPOLYLINEs, arcs, lines and CP932 TEXT / MTEXT
+  lines100k.dxf   80 000 LINE and 20 000 CIRCLE (about 13 MB)
+  lines250k.dxf  200 000 LINE and 50 000 CIRCLE (about 32 MB)
+  lines1m.dxf    800 000 LINE and 200 000 CIRCLE (about 130 MB)
+  mixed.dxf      60 000 entities: nested and mirrored insertions of blocks,
+                 bulged LWPOLYLINEs, arcs, lines and CP932 TEXT / MTEXT
 
-The same seed gives the same files on every run.
+Names (e.g. lines100k.dxf mixed.dxf) make only those; a file already in the
+folder is kept.  The same seed gives the same files on every run.
 """
 import os
 import random
@@ -16,7 +19,7 @@ import sys
 import ezdxf
 
 
-def lines(path):
+def lines(path, count):
     rnd = random.Random(1)
     doc = ezdxf.new("R2000")
     doc.encoding = "cp932"  # $DWGCODEPAGE "ANSI_932"
@@ -24,11 +27,11 @@ def lines(path):
     def r(v):
         return round(v, 4)
 
-    for _ in range(200_000):
+    for _ in range(count * 4 // 5):
         x, y = rnd.uniform(0, 1600), rnd.uniform(0, 900)
         msp.add_line((r(x), r(y)), (r(x + rnd.uniform(-30, 30)), r(y + rnd.uniform(-30, 30))),
                      dxfattribs={"layer": f"L{rnd.randrange(8)}", "color": rnd.randrange(1, 8)})
-    for _ in range(50_000):
+    for _ in range(count // 5):
         msp.add_circle((r(rnd.uniform(0, 1600)), r(rnd.uniform(0, 900))), r(rnd.uniform(1, 20)),
                        dxfattribs={"layer": "C"})
     doc.saveas(path)
@@ -77,13 +80,23 @@ def mixed(path):
     doc.saveas(path)
 
 
+MAKERS = {
+    "lines100k.dxf": lambda path: lines(path, 100_000),
+    "lines250k.dxf": lambda path: lines(path, 250_000),
+    "lines1m.dxf": lambda path: lines(path, 1_000_000),
+    "mixed.dxf": mixed,
+}
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2 or any(n not in MAKERS for n in sys.argv[2:]):
         print(__doc__, file=sys.stderr)
         return 2
     os.makedirs(sys.argv[1], exist_ok=True)
-    lines(os.path.join(sys.argv[1], "lines.dxf"))
-    mixed(os.path.join(sys.argv[1], "mixed.dxf"))
+    for name in sys.argv[2:] or MAKERS:
+        path = os.path.join(sys.argv[1], name)
+        if not os.path.exists(path):
+            MAKERS[name](path)
     return 0
 
 

@@ -42,20 +42,20 @@ Reader::Reader(DxfReadContext& c, Run& r, int sp, const DxfXform& x, const DxfIn
 void Reader::Read() {
   const int keepPos = ctx.blockReadPos;
   if (ins) ctx.blockReadPos = 0;
-  int code = ctx.DxfReadGroup(source);
+  int code = ctx.DxfReadGroupToStore(source);
   while (ctx.error == 0) {
     // Groups where an entity was due are passed over.
-    while (code != 0 && ctx.error == 0) code = ctx.DxfReadGroup(source);
+    while (code != 0 && ctx.error == 0) code = ctx.DxfReadGroupToStore(source);
     if (ctx.error != 0) break;
     const int kw = DxfEntityKeyword(ctx.value);
     if (kw <= DXF_KW_ENDSEC) break;
     // HATCH shares the keyword of the kinds passed over.
     const bool hatch = kw == DXF_KW_SKIPPED && ctx.value == "HATCH";
     ctx.ClearGroups();
-    code = ctx.DxfReadGroup(source);
+    code = ctx.DxfReadGroupToStore(source);
     while (code != 0 && ctx.error == 0) {
-      ctx.StoreGroup(code);
-      code = ctx.DxfReadGroup(source);
+      ctx.StoreReadGroup(code);
+      code = ctx.DxfReadGroupToStore(source);
     }
     if (ctx.error != 0) break;
     ctx.FlipDownwardExtrusion(kw);
@@ -235,6 +235,13 @@ bool Reader::AppendLine(const tagFIGHEAD& head, const tagBPOINT& a, const tagBPO
   line.head = head;
   line.line = {a, b};
   line.owner = -1;
+  if (ctx.measuring) {
+    // Only the extents are wanted: a free line adds its ends, as the
+    // extents of the stored record would.
+    if (line.head.state >= 0) ctx.doc.ExtendExtentsBySegment(&line.line);
+    ++ctx.measuredLines;
+    return true;
+  }
   return Stored(ctx.doc.AppendLine(&line));
 }
 
@@ -279,6 +286,11 @@ bool Reader::AppendArc(const tagFIGHEAD& head, tagBCIRC c) {
                       {c.cx + c.r * std::cos(a1), c.cy + c.r * std::sin(a1)});
   }
   rec.circ = c;
+  if (ctx.measuring) {
+    if (rec.head.state >= 0) ctx.doc.ExtendExtentsByArc(&rec.circ);
+    ++ctx.measuredCircles;
+    return true;
+  }
   return Stored(ctx.doc.AppendCircle(&rec));
 }
 
@@ -570,10 +582,10 @@ void Reader::Polyline(int* code) {
   // Its vertices follow as entities of their own, then SEQEND.
   while (ctx.error == 0 && DxfEntityKeyword(ctx.value) == DXF_KW_VERTEX) {
     ctx.ClearGroups();
-    *code = ctx.DxfReadGroup(source);
+    *code = ctx.DxfReadGroupToStore(source);
     while (*code != 0 && ctx.error == 0) {
-      ctx.StoreGroup(*code);
-      *code = ctx.DxfReadGroup(source);
+      ctx.StoreReadGroup(*code);
+      *code = ctx.DxfReadGroupToStore(source);
     }
     if (ctx.error != 0) return;
     // Vertices that are no points of the line: the frame of a fitted

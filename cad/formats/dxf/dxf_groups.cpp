@@ -1,6 +1,7 @@
 #include "cad/formats/dxf/dxf_groups.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -108,10 +109,77 @@ std::string_view SkipBlanks(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// The powers of ten a double holds exactly.
+constexpr double kDxfExactTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimals files are made of ("-12.5", "0.0", "1600"): an
+// optional sign, digits and an optional fraction, without an exponent, of
+// at most 2^53 as a whole number of units of the last digit and at most 22
+// fraction digits.  Both the digits and the power of ten are then exact
+// doubles and their quotient the correctly rounded value, the one the
+// general parser gives.  *whole is the sign and the digits before the
+// point.  false for anything else.
+bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  *neg = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    *neg = s[i] == '-';
+    ++i;
+  }
+  const std::size_t first = i;
+  std::uint64_t m = 0;
+  int digits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') {
+    m = m * 10 + static_cast<unsigned>(s[i] - '0');
+    ++digits;
+    ++i;
+  }
+  if (i == first) return false;
+  *whole = m;
+  int fraction = 0;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') {
+      m = m * 10 + static_cast<unsigned>(s[i] - '0');
+      ++digits;
+      ++fraction;
+      ++i;
+    }
+  }
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) return false;
+  if (digits > 19 || fraction > 22 || m > (std::uint64_t{1} << 53)) return false;
+  const double v = static_cast<double>(m) / kDxfExactTens[fraction];
+  *out = *neg ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+void DxfParseRealInt(std::string_view s, double* real, long* integer) {
+  const std::string_view t = SkipBlanks(s);
+  bool neg = false;
+  std::uint64_t whole = 0;
+  if (DxfPlainDecimal(t, real, &neg, &whole)) {
+    if (whole > 0x7FFFFFFFULL) *integer = neg ? -0x7FFFFFFFL - 1 : 0x7FFFFFFFL;
+    else *integer = neg ? -static_cast<long>(whole) : static_cast<long>(whole);
+    return;
+  }
+  *real = DxfParseReal(s);
+  *integer = DxfParseInt(s);
+}
+
 double DxfParseReal(std::string_view s) {
   s = SkipBlanks(s);
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   double v = 0.0;
+  bool neg = false;
+  std::uint64_t whole = 0;
+  if (DxfPlainDecimal(s, &v, &neg, &whole)) return v;
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
     // from_chars leaves v alone: an overflow is as large as it gets,
@@ -446,28 +514,34 @@ DxfReadContext::DxfReadContext(CDrawDoc& d, DxfOptions& o, DxfLog& l)
 
 namespace {
 
-// One line of text at pos: ends at CR, LF or CR-LF; at most kDxfValueMax
-// bytes are kept.  false at the end of the data.
-bool ReadLine(const std::string& data, std::size_t* pos, std::string* line) {
+// Where the line that starts at p ends: the first CR or LF at or after p,
+// else n.  Eight bytes are looked at a time: a byte equal to CR or LF gives
+// a zero byte in the word XORed with it, and the lowest zero byte is found
+// exactly by the borrow test (false hits lie only above a true one).
+inline std::size_t DxfLineEnd(const char* base, std::size_t p, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  constexpr std::uint64_t kLf = kOnes * '\n', kCr = kOnes * '\r';
+  while (n - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, base + p, 8);  // little-endian hosts: byte k is bits 8k ..
+    const std::uint64_t a = w ^ kLf, b = w ^ kCr;
+    const std::uint64_t hit = ((a - kOnes) & ~a & kHighs) | ((b - kOnes) & ~b & kHighs);
+    if (hit) return p + static_cast<std::size_t>(std::countr_zero(hit) >> 3);
+    p += 8;
+  }
+  while (p < n && base[p] != '\n' && base[p] != '\r') ++p;
+  return p;
+}
+
+// One line of text at pos: ends at CR, LF or CR-LF.  false at the end of
+// the data.
+inline bool DxfNextLine(std::string_view data, std::size_t* pos, std::string_view* line) {
   std::size_t p = *pos;
   const std::size_t n = data.size();
   if (p >= n) return false;
   const char* base = data.data();
-  // The line ends at the first LF or CR.  Both are looked for in a window
-  // first, so that a file using only one of them is not searched to its
-  // end for the other at every line.
-  const std::size_t window = std::min<std::size_t>(n - p, 4096);
-  const char* lf = static_cast<const char*>(std::memchr(base + p, '\n', window));
-  const std::size_t limit = lf ? static_cast<std::size_t>(lf - base) : p + window;
-  const char* cr = static_cast<const char*>(std::memchr(base + p, '\r', limit - p));
-  std::size_t end = limit;
-  if (cr) {
-    end = static_cast<std::size_t>(cr - base);
-  } else if (!lf) {
-    while (end < n && base[end] != '\n' && base[end] != '\r') ++end;
-  }
-  const std::size_t len = end - p;
-  line->assign(base + p, len < kDxfValueMax ? len : kDxfValueMax);
+  const std::size_t end = DxfLineEnd(base, p, n);
+  *line = std::string_view(base + p, end - p);
   p = end;
   if (p < n) {
     if (base[p] == '\r' && p + 1 < n && base[p + 1] == '\n') p += 2;
@@ -477,8 +551,27 @@ bool ReadLine(const std::string& data, std::size_t* pos, std::string* line) {
   return true;
 }
 
+// The group code of a code line, as DxfParseInt reads it: the usual
+// right-aligned code ("  0", " 10", "1001") directly, anything else
+// through DxfParseInt.
+long DxfGroupCode(std::string_view line) {
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (i < n && line[i] == ' ') ++i;
+  const std::size_t first = i;
+  long v = 0;
+  while (i < n && i - first < 9 && line[i] >= '0' && line[i] <= '9') v = v * 10 + (line[i++] - '0');
+  if (i == first || (i < n && line[i] >= '0' && line[i] <= '9')) return DxfParseInt(line);
+  return v;
+}
+
+// A line as a value: at most kDxfValueMax bytes are kept.
+std::string_view DxfKeptValue(std::string_view line) {
+  return line.size() < kDxfValueMax ? line : line.substr(0, kDxfValueMax);
+}
+
 template <typename T>
-bool ReadLe(const std::string& data, std::size_t* pos, T* out) {
+bool ReadLe(std::string_view data, std::size_t* pos, T* out) {
   if (data.size() - *pos < sizeof(T) || *pos > data.size()) return false;
   std::memcpy(out, data.data() + *pos, sizeof(T));  // little-endian hosts
   *pos += sizeof(T);
@@ -498,6 +591,76 @@ void NumberText(long long v, std::string* out) {
 }
 
 }  // namespace
+
+int DxfReadContext::DxfReadGroupToStore(int source) {
+  if (source < 0 && groupMode == DXF_GROUPS_TEXT && !atEnd_ && pos < nextProgress_) {
+    const char* base = data.data();
+    const std::size_t n = data.size();
+    std::size_t p = pos;
+    std::string_view codeLine, valueLine;
+    // The usual code line, blanks and up to nine digits, is read where it
+    // stands; what it reads as is what DxfGroupCode makes of it.
+    std::size_t d = p;
+    while (d < n && base[d] == ' ') ++d;
+    const std::size_t digits = d;
+    long quick = 0;
+    while (d < n && d - digits < 9 && base[d] >= '0' && base[d] <= '9')
+      quick = quick * 10 + (base[d++] - '0');
+    if (d > digits && d < n && (base[d] == '\n' || base[d] == '\r') && d - p < kDxfValueMax) {
+      std::size_t v = d + (base[d] == '\r' && d + 1 < n && base[d + 1] == '\n' ? 2 : 1);
+      if (v < n) {
+        const std::size_t end = DxfLineEnd(base, v, n);
+        const std::string_view line = DxfKeptValue(std::string_view(base + v, end - v));
+        pos = end < n ? end + (base[end] == '\r' && end + 1 < n && base[end + 1] == '\n' ? 2 : 1)
+                      : end;
+        replaying_ = false;
+        sourceLine += 2;
+        if (quick < 10) {
+          value.assign(line);
+          groupText_ = value;
+        } else {
+          groupText_ = line;
+        }
+        return static_cast<int>(quick);
+      }
+    }
+    if (DxfNextLine(data, &p, &codeLine) && DxfNextLine(data, &p, &valueLine)) {
+      replaying_ = false;
+      pos = p;
+      sourceLine += 2;
+      const long code = DxfGroupCode(DxfKeptValue(codeLine));
+      if (code < 10) {
+        value.assign(DxfKeptValue(valueLine));
+        groupText_ = value;
+      } else {
+        groupText_ = DxfKeptValue(valueLine);
+      }
+      return static_cast<int>(code);
+    }
+  } else if (source >= 0 && source < static_cast<int>(blocks.size())) {
+    const DxfBlock& b = blocks[static_cast<std::size_t>(source)];
+    const std::size_t at = static_cast<std::size_t>(b.firstLine + blockReadPos);
+    if (blockReadPos >= 0 && blockReadPos + 1 < b.lineCount && at + 1 < blockLines.size()) {
+      replaying_ = true;
+      blockReadPos += 2;
+      const long code = DxfParseInt(blockLines[at]);
+      if (code < 10) {
+        value = blockLines[at + 1];
+        groupText_ = value;
+      } else {
+        groupText_ = blockLines[at + 1];
+      }
+      return static_cast<int>(code);
+    }
+  }
+  // The end of the input, a failure, progress due and binary groups go
+  // the whole way.
+  const int code = DxfReadGroup(source);
+  groupText_ = value;
+  return code;
+}
+
+void DxfReadContext::StoreReadGroup(int code) { StoreGroupText(code, groupText_); }
 
 int DxfReadContext::DxfReadGroup(int source) {
   if (source >= 0) {
@@ -534,9 +697,11 @@ int DxfReadContext::DxfReadGroup(int source) {
     return 0;
   };
   if (groupMode == DXF_GROUPS_TEXT) {
-    if (!ReadLine(data, &pos, &line_)) return fail();
-    const long code = DxfParseInt(line_);
-    if (!ReadLine(data, &pos, &value)) return fail();
+    std::string_view line;
+    if (!DxfNextLine(data, &pos, &line)) return fail();
+    const long code = DxfGroupCode(DxfKeptValue(line));
+    if (!DxfNextLine(data, &pos, &line)) return fail();
+    value.assign(DxfKeptValue(line));
     sourceLine += 2;
     return static_cast<int>(code);
   }
@@ -673,9 +838,11 @@ void DxfReadContext::FlipDownwardExtrusion(int kw) {
   extrusion[2] = 1.0;
 }
 
-void DxfReadContext::StoreGroup(int code) {
+void DxfReadContext::StoreGroup(int code) { StoreGroupText(code, value); }
+
+void DxfReadContext::StoreGroupText(int code, std::string_view text) {
   if (code == 210 || code == 220 || code == 230) {
-    const double v = groupMode != DXF_GROUPS_TEXT && !replaying_ ? binaryReal : DxfParseReal(value);
+    const double v = groupMode != DXF_GROUPS_TEXT && !replaying_ ? binaryReal : DxfParseReal(text);
     if (std::isfinite(v)) extrusion[(code - 210) / 10] = v;
     return;
   }
@@ -693,10 +860,9 @@ void DxfReadContext::StoreGroup(int code) {
       }
     } else {
       if (code <= 59) {
-        g.real = DxfParseReal(value);
-        g.integer = DxfParseInt(value);
+        DxfParseRealInt(text, &g.real, &g.integer);
       } else {
-        g.integer = DxfParseInt(value);
+        g.integer = DxfParseInt(text);
         g.real = static_cast<double>(g.integer);
       }
     }
@@ -711,7 +877,7 @@ void DxfReadContext::StoreGroup(int code) {
   }
   DxfStringGroup g;
   g.code = code;
-  g.text = replaying_ ? value : DxfValueToCp932(value, encoding);
+  g.text = replaying_ ? std::string(text) : DxfValueToCp932(text, encoding);
   strings.push_back(std::move(g));
 }
 

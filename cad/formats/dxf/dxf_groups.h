@@ -18,6 +18,8 @@ DxfValueKind DxfBinaryKind(int code);
 // atol but locale-free; 0 when none.  Non-finite values read as 0.
 double DxfParseReal(std::string_view s);
 long DxfParseInt(std::string_view s);
+// Both of the above from one text in one pass where it is a plain decimal.
+void DxfParseRealInt(std::string_view s, double* real, long* integer);
 
 // A text holding only well-formed UTF-8 with at least one non-ASCII
 // character.

@@ -1,11 +1,15 @@
 #include "cad/formats/dxf/dxf_read.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
@@ -18,7 +22,8 @@
 #include "platform/cp932.h"
 #include "platform/error_report.h"
 #include "platform/file_error.h"
-#include "platform/ini_file.h"
+#include "platform/large_block.h"
+#include "platform/regular_file.h"
 
 namespace tv {
 
@@ -107,6 +112,85 @@ void FollowMovedLayers(const CDrawDoc& doc, DxfOptions& o) {
 }
 
 }  // namespace
+
+DxfInputBytes& DxfInputBytes::operator=(std::string text) {
+  clear();
+  if (text.empty()) return *this;
+  owned_ = static_cast<char*>(std::malloc(text.size()));
+  if (!owned_) throw std::bad_alloc();
+  std::memcpy(owned_, text.data(), text.size());
+  data_ = owned_;
+  size_ = text.size();
+  return *this;
+}
+
+bool DxfInputBytes::ReadFile(const std::filesystem::path& path) {
+  clear();
+  const int fd = cw::OpenRegularFileForReading(path);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return false;
+  }
+  // The block is the size stat gives and 64 kB more, so that the end of
+  // the file is seen by a read returning 0 rather than by a second block; a file that grows meanwhile is read to its end, one that shrinks
+  // to where it ends.
+  std::size_t capacity = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 65536;
+  char* block = static_cast<char*>(std::malloc(capacity));
+  if (!block) {
+    ::close(fd);
+    errno = ENOMEM;
+    return false;
+  }
+  cw::AdviseLargeBlock(block, capacity);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == capacity) {
+      const std::size_t bigger = capacity + capacity / 2;
+      char* grown = static_cast<char*>(std::realloc(block, bigger));
+      if (!grown) {
+        std::free(block);
+        ::close(fd);
+        errno = ENOMEM;
+        return false;
+      }
+      block = grown;
+      capacity = bigger;
+    }
+    const ssize_t n = ::read(fd, block + got, capacity - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      std::free(block);
+      ::close(fd);
+      errno = err;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  owned_ = block;
+  data_ = got > 0 ? block : "";
+  size_ = got;
+  return true;
+}
+
+void DxfInputBytes::swap(DxfInputBytes& other) noexcept {
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  std::swap(owned_, other.owned_);
+}
+
+void DxfInputBytes::clear() {
+  std::free(owned_);
+  owned_ = nullptr;
+  data_ = "";
+  size_ = 0;
+}
 
 void DxfSetGroupMode(DxfReadContext& ctx) {
   if (ctx.data.size() >= sizeof kBinarySentinel &&
@@ -218,8 +302,28 @@ bool DxfMeasureEntities(DxfReadContext& ctx, double min[2], double max[2]) {
   bool any = false;
   try {
     DxfSetGroupMode(m);
+    // Free lines, circles and arcs are not stored while measuring: they
+    // extend the scratch extents as they are read, and the stored records
+    // extend the same box afterwards.
+    GeoBoundsInit(&scratch.m_ExtMin, &scratch.m_ExtMax);
     if (!m.data.empty() && DxfReadSections(m, program)) {
+      const tagBPOINT unstoredMin = scratch.m_ExtMin, unstoredMax = scratch.m_ExtMax;
       scratch.ApplyToAllFigs(BULK_EXTENTS, 0, 0);
+      if (unstoredMin.x <= unstoredMax.x && unstoredMin.y <= unstoredMax.y) {
+        scratch.ExtendExtents(unstoredMin.x, unstoredMin.y);
+        scratch.ExtendExtents(unstoredMax.x, unstoredMax.y);
+      }
+      // The read to come makes about as many records as this one saw: its
+      // stores are sized up front, so that each fills one block (in huge
+      // pages where the system gives them) instead of thousands of small
+      // ones.
+      auto room = [](auto& store, long more) {
+        const long want = static_cast<long>(store.Size()) + more;
+        if (more > 0 && want < 0x7FFFFFFF) store.Reserve(static_cast<int>(want));
+      };
+      room(ctx.doc.m_Lines, static_cast<long>(scratch.m_Lines.Size()) + m.measuredLines);
+      room(ctx.doc.m_Circles, static_cast<long>(scratch.m_Circles.Size()) + m.measuredCircles);
+      room(ctx.doc.m_Polylines, static_cast<long>(scratch.m_Polylines.Size()));
       const tagBPOINT lo = scratch.m_ExtMin, hi = scratch.m_ExtMax;
       any = lo.x <= hi.x && lo.y <= hi.y && std::isfinite(lo.x) && std::isfinite(lo.y) &&
             std::isfinite(hi.x) && std::isfinite(hi.y);
@@ -304,8 +408,8 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
                       const std::string& typeWord, CDrawDoc* statusDoc) {
   DxfReadResult res;
   CDrawDoc* status = statusDoc ? statusDoc : &doc;
-  std::optional<std::string> data = cw::ReadWholeFile(path);
-  if (!data) {
+  DxfInputBytes data;
+  if (!data.ReadFile(path)) {
     cw::ReportException(cw::CFileException::FromErrno(errno, path.string()));
     res.error = -1;
     return res;
@@ -322,7 +426,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
   // finds undefined are this file's and go back with the result.
   DxfOptions options = program.options;
   DxfReadContext ctx(doc, options, log);
-  ctx.data = std::move(*data);
+  ctx.data.swap(data);
   ctx.statusDoc = status;
   ctx.drawingSpace = program.drawingSpace;
   ctx.lineWidth = program.hooks.lineWidth ? program.hooks.lineWidth() : doc.m_nCurWidth;
@@ -343,7 +447,7 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
     ctx.error = -1;
   }
   // The reader's working state goes before the final pass.
-  std::string().swap(ctx.data);
+  ctx.data.clear();
   ctx.ClearGroups();
   ctx.blocks.clear();
   std::vector<std::string>().swap(ctx.blockLines);

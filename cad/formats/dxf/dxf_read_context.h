@@ -9,7 +9,9 @@
 //
 // Nothing here outlives a read except what ReadDxf copies into the
 // document.  Texts are CP932.
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +159,37 @@ inline constexpr int kDxfFromFile = -1;
 // The longest value kept (longer values are cut).
 inline constexpr std::size_t kDxfValueMax = 1024;
 
+// The bytes a read works on: the whole file, read straight into one block
+// of its size (no copy through a buffer, no zero fill; a large block asks
+// for huge pages, so that it faults in a few pages instead of thousands),
+// or text given to it.  Not copyable.
+class DxfInputBytes {
+ public:
+  DxfInputBytes() = default;
+  DxfInputBytes(const DxfInputBytes&) = delete;
+  DxfInputBytes& operator=(const DxfInputBytes&) = delete;
+  ~DxfInputBytes() { clear(); }
+  // Takes the text as the input.
+  DxfInputBytes& operator=(std::string text);
+  // Reads the whole regular file at path (a FIFO or device is refused);
+  // false with errno set when it cannot be read.
+  bool ReadFile(const std::filesystem::path& path);
+
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  operator std::string_view() const { return {data_, size_}; }
+  void swap(DxfInputBytes& other) noexcept;
+  // Frees the bytes; the input is empty afterwards.
+  void clear();
+
+ private:
+  const char* data_ = "";
+  std::size_t size_ = 0;
+  char* owned_ = nullptr;  // from std::malloc, or null
+};
+
 class DxfReadContext {
  public:
   DxfReadContext(CDrawDoc& doc, DxfOptions& options, DxfLog& log);
@@ -167,7 +200,7 @@ class DxfReadContext {
 
   // ---- input ----
   // The whole file; reading goes on from pos.
-  std::string data;
+  DxfInputBytes data;
   std::size_t pos = 0;
   // Line count of text groups read from the file (2 per group).
   long sourceLine = 0;
@@ -211,6 +244,10 @@ class DxfReadContext {
   // Set while the entities are read only to measure their extents (for a
   // header without usable extents): no second measuring then.
   bool measuring = false;
+  // The free lines and the circles and arcs a measuring read saw (it does
+  // not store them).
+  long measuredLines = 0;
+  long measuredCircles = 0;
   // Set when an entity of the other drawing space was skipped.
   bool otherSpaceSkipped = false;
   // 1 model space (normal), 0 paper space (started with "/dxf", "/dwg").
@@ -244,6 +281,13 @@ class DxfReadContext {
   // value "ENDSEC").  A failed file read logs message 1, sets value "EOF"
   // and returns 0.
   int DxfReadGroup(int source);
+
+  // The record gatherer's reads: as DxfReadGroup, but the value of a group
+  // of code 10 or more is only looked at, not copied into value (which
+  // keeps what it held); StoreReadGroup stores the group so read as
+  // StoreGroup would.  Codes below 10 (code 0 among them) fill value.
+  int DxfReadGroupToStore(int source);
+  void StoreReadGroup(int code);
 
   // The record's group store.
   void ClearGroups();
@@ -289,7 +333,9 @@ class DxfReadContext {
  private:
   bool replaying_ = false;  // the last group came from a recorded block
   bool atEnd_ = false;      // the file ended (or broke off)
-  std::string line_;
+  // The value of the last group DxfReadGroupToStore read.
+  std::string_view groupText_;
+  void StoreGroupText(int code, std::string_view text);
   std::size_t nextProgress_ = 0;
   int progressStep_ = 0;
   void Progress();

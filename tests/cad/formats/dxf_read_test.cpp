@@ -4,10 +4,23 @@
 // written by ezdxf.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/dwg_route.h"
@@ -833,3 +846,226 @@ TEST(DxfReadFile, EzdxfCasesAgreeWithEzdxf) {
 }
 
 }  // namespace
+
+// ---- the quick paths of the reader -----------------------------------------------------------
+// Each against the slower way it stands for: plain decimals against the C
+// library's strtod, the eight-bytes-at-a-time line splitting and the
+// code-line shortcut against values of every length and line end, the file
+// read against the bytes on disk, and the extents measured for a header
+// without them against the same file whose header gives the extents of its
+// entities.
+
+namespace dxf_fast_paths {
+
+using dxftest::EmptyEntities;
+using dxftest::Eof;
+using dxftest::Groups;
+using dxftest::Join;
+using dxftest::Reader;
+using dxftest::Section;
+using dxftest::Text;
+
+// strtod in the C locale: the judge of what a number text is worth.
+double FastPathsCStrtod(const std::string& s) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return strtod_l(s.c_str(), nullptr, c);
+}
+
+bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(DxfFastNumbers, PlainDecimalsReadAsStrtodReadsThem) {
+  std::mt19937_64 rnd(7);
+  std::vector<std::string> texts = {"0",       "-0",       "-0.0",   "0.000",  "1.",
+                                    "-1.",     "+2.5",     "1600",   "0.1",    "0.3",
+                                    "2.675",   "1e0",      "123.456", "-987654.3210987",
+                                    "9007199254740992", "9007199254740993", "0.1234567890123456789",
+                                    "12345678901234567890", "4503599627370497.5",
+                                    "0.0000000000000000000001", "0.00000000000000000000001"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string s;
+    const int sign = static_cast<int>(rnd() % 3);
+    if (sign == 1) s += '-';
+    if (sign == 2) s += '+';
+    const int whole = 1 + static_cast<int>(rnd() % 12), fraction = static_cast<int>(rnd() % 20);
+    for (int k = 0; k < whole; ++k) s += static_cast<char>('0' + rnd() % 10);
+    if (fraction > 0 || rnd() % 4 == 0) s += '.';
+    for (int k = 0; k < fraction; ++k) s += static_cast<char>('0' + rnd() % 10);
+    texts.push_back(s);
+  }
+  for (const std::string& t : texts) {
+    for (const std::string& s : {t, "  " + t, t + " ", t + "x"}) {
+      const double want = FastPathsCStrtod(s);
+      EXPECT_TRUE(SameDouble(tv::DxfParseReal(s), want)) << "\"" << s << "\"";
+      double real = -1;
+      long integer = -1;
+      tv::DxfParseRealInt(s, &real, &integer);
+      EXPECT_TRUE(SameDouble(real, want)) << "\"" << s << "\"";
+      EXPECT_EQ(integer, tv::DxfParseInt(s)) << "\"" << s << "\"";
+    }
+  }
+}
+
+TEST(DxfFastNumbers, RealAndIntegerTogetherMatchEachAlone) {
+  const char* texts[] = {"",           " ",           "-",           "+",          ".5",
+                         "-.5",        "5.",          "1e5",         "1.5E-3",     "2e",
+                         "12abc",      "nan",         "inf",         "-inf",       "1e999",
+                         "1e-999",     "\t7.25",      "\r\n3.5",     "+-3",        "--3",
+                         "2147483647", "2147483648",  "-2147483648", "-2147483649", "2147483647.9",
+                         "-2147483648.5", "99999999999999999999", "0x1A", "1.5.2", "007.50"};
+  for (const char* t : texts) {
+    double real = -1;
+    long integer = -1;
+    tv::DxfParseRealInt(t, &real, &integer);
+    EXPECT_TRUE(SameDouble(real, tv::DxfParseReal(t))) << "\"" << t << "\"";
+    EXPECT_EQ(integer, tv::DxfParseInt(t)) << "\"" << t << "\"";
+  }
+}
+
+// Values of every length up to past two words and around the value cap,
+// with each line end, code lines written right-aligned, left-aligned and
+// with other blanks, and a last line with and without its line end.
+TEST(DxfFastLines, EveryLengthAndLineEndReadsBack) {
+  const char* codeForms[] = {"%d", "%3d", "%-3d", "\t%d", "+%d", "%06d"};
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+  for (std::size_t n : {1022u, 1023u, 1024u, 1025u, 1031u, 1032u, 1033u, 5000u}) lengths.push_back(n);
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    for (const char* form : codeForms) {
+      std::string text;
+      std::vector<std::pair<int, std::string>> want;
+      int code = 0;
+      for (std::size_t n : lengths) {
+        code = (code + 37) % 1072;
+        std::string value;
+        for (std::size_t k = 0; k < n; ++k) value += static_cast<char>('a' + (k * 7 + n) % 26);
+        char codeText[32];
+        std::snprintf(codeText, sizeof codeText, form, code);
+        text += codeText;
+        text += eol;
+        text += value;
+        text += eol;
+        want.push_back({code, value.substr(0, tv::kDxfValueMax)});
+      }
+      for (bool lastEol : {true, false}) {
+        Reader r(lastEol ? text : text.substr(0, text.size() - std::strlen(eol)));
+        for (const auto& [c, v] : want) {
+          ASSERT_EQ(r.ctx.DxfReadGroup(-1), c) << "form " << form << ", length " << v.size();
+          ASSERT_EQ(r.ctx.value, v) << "form " << form << ", code " << c;
+        }
+        EXPECT_EQ(r.ctx.error, 0);
+        EXPECT_EQ(r.ctx.DxfReadGroup(-1), 0);
+        EXPECT_EQ(r.ctx.value, "EOF");
+      }
+    }
+  }
+}
+
+TEST(DxfFastInput, TheFileIsReadAsItIsOnDisk) {
+  cw::test::TempFolder folder("dxf-input");
+  std::mt19937 rnd(3);
+  for (std::size_t size : {0u, 1u, 4095u, 65536u, 65537u, 300000u}) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(rnd());
+    const std::filesystem::path file = folder.Path() / ("f" + std::to_string(size));
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+    tv::DxfInputBytes in;
+    ASSERT_TRUE(in.ReadFile(file)) << size;
+    ASSERT_EQ(in.size(), size);
+    EXPECT_TRUE(std::string_view(in) == bytes) << size;
+  }
+  tv::DxfInputBytes in;
+  errno = 0;
+  EXPECT_FALSE(in.ReadFile(folder.Path() / "missing"));
+  EXPECT_EQ(errno, ENOENT);
+  const std::filesystem::path fifo = folder.Path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(in.ReadFile(fifo));  // refused, not waited on
+  EXPECT_TRUE(in.empty());
+}
+
+// ---- extents measured for the paper fit ---------------------------------------------------------
+
+std::string FastPathsNumber(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+Groups FastPathsHeader(const tagBPOINT& lo, const tagBPOINT& hi) {
+  return Section("HEADER", {{9, "$ACADVER"},
+                            {1, "AC1015"},
+                            {9, "$EXTMIN"},
+                            {10, FastPathsNumber(lo.x)},
+                            {20, FastPathsNumber(lo.y)},
+                            {30, "0"},
+                            {9, "$EXTMAX"},
+                            {10, FastPathsNumber(hi.x)},
+                            {20, FastPathsNumber(hi.y)},
+                            {30, "0"}});
+}
+
+// Lines, circles and arcs (one whose box is not its circle's, one mirrored
+// by its extrusion), a bulged light polyline, a block of lines and an arc
+// inserted turned and scaled, and an entity of the paper space that counts
+// for nothing.
+Groups FastPathsBlocks() {
+  return Section("BLOCKS", {{0, "BLOCK"}, {8, "0"}, {2, "K"}, {70, "0"}, {10, "0"}, {20, "0"},
+                            {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "40"}, {21, "5"},
+                            {0, "ARC"}, {8, "0"}, {10, "10"}, {20, "10"}, {40, "7.5"},
+                            {50, "200"}, {51, "330"}, {0, "ENDBLK"}, {8, "0"}});
+}
+
+Groups FastPathsEntities(double dx) {
+  auto x = [dx](double v) { return FastPathsNumber(v + dx); };
+  return Section("ENTITIES",
+                 {{0, "LINE"},   {8, "A"},     {10, x(12.25)}, {20, "-3.5"}, {11, x(180)},
+                  {21, "44"},    {0, "CIRCLE"}, {8, "A"},      {10, x(-20)}, {20, "60"},
+                  {40, "12.125"}, {0, "ARC"},   {8, "B"},      {10, x(150)}, {20, "90"},
+                  {40, "30"},    {50, "10"},   {51, "80"},     {0, "ARC"},   {8, "B"},
+                  {10, x(90)},   {20, "-10"},  {40, "4"},      {50, "30"},   {51, "60"},
+                  {210, "0"},    {220, "0"},   {230, "-1"},    {0, "LWPOLYLINE"}, {8, "C"},
+                  {90, "3"},     {70, "0"},    {10, x(0)},     {20, "0"},    {42, "0.7"},
+                  {10, x(30)},   {20, "-25"},  {10, x(60)},    {20, "0"},    {0, "INSERT"},
+                  {8, "A"},      {2, "K"},     {10, x(200)},   {20, "120"},  {41, "1.5"},
+                  {42, "1.5"},   {50, "33"},   {0, "LINE"},    {8, "A"},     {67, "1"},
+                  {10, x(-9000)}, {20, "-9000"}, {11, x(9000)}, {21, "9000"}});
+}
+
+TEST(DxfFastMeasure, UnsetExtentsFitAsTheEntitiesOwnExtentsInTheHeader) {
+  for (double dx : {0.0, 1000.0, -333.3}) {
+    const Groups unset = FastPathsHeader({1e20, 1e20}, {-1e20, -1e20});
+    // The entities' extents in drawing units, from their stored records.
+    Reader units(Text(Join({unset, FastPathsBlocks(), FastPathsEntities(dx), Eof()})));
+    units.options.autoPaper = 0;
+    units.Run();
+    ASSERT_TRUE(units.entities);
+    units.doc.ApplyToAllFigs(tv::BULK_EXTENTS, 0, 0);
+    const tagBPOINT lo = units.doc.m_ExtMin, hi = units.doc.m_ExtMax;
+    ASSERT_LT(lo.x, hi.x);
+
+    Reader measured(Text(Join({unset, FastPathsBlocks(), FastPathsEntities(dx), Eof()})));
+    measured.Run();
+    Reader given(Text(Join({FastPathsHeader(lo, hi), FastPathsBlocks(), FastPathsEntities(dx), Eof()})));
+    given.Run();
+    ASSERT_TRUE(measured.entities);
+    ASSERT_TRUE(given.entities);
+    EXPECT_EQ(measured.ctx.extMin[0], lo.x) << dx;
+    EXPECT_EQ(measured.ctx.extMin[1], lo.y) << dx;
+    EXPECT_EQ(measured.ctx.extMax[0], hi.x) << dx;
+    EXPECT_EQ(measured.ctx.extMax[1], hi.y) << dx;
+    EXPECT_EQ(measured.ctx.paper, given.ctx.paper) << dx;
+    EXPECT_EQ(measured.ctx.importScale, given.ctx.importScale) << dx;
+    EXPECT_EQ(measured.ctx.originOffset.x, given.ctx.originOffset.x) << dx;
+    EXPECT_EQ(measured.ctx.originOffset.y, given.ctx.originOffset.y) << dx;
+    ASSERT_EQ(measured.doc.m_Lines.Count(), given.doc.m_Lines.Count()) << dx;
+    ASSERT_EQ(measured.doc.m_Circles.Count(), given.doc.m_Circles.Count()) << dx;
+    for (int i = 0; i < measured.doc.m_Lines.Count(); ++i) {
+      EXPECT_EQ(measured.doc.m_Lines[i].line.p1.x, given.doc.m_Lines[i].line.p1.x) << i;
+      EXPECT_EQ(measured.doc.m_Lines[i].line.p2.y, given.doc.m_Lines[i].line.p2.y) << i;
+    }
+    for (int i = 0; i < measured.doc.m_Circles.Count(); ++i)
+      EXPECT_EQ(measured.doc.m_Circles[i].circ.cx, given.doc.m_Circles[i].circ.cx) << i;
+  }
+}
+
+}  // namespace dxf_fast_paths
