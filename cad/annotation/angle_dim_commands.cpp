@@ -616,6 +616,40 @@ void AngleDimCommands::PromptArcLengthSpaced() {
   CtrlHint(CurrentSettings().Arrow_Type[2], step == 3);
 }
 
+bool AngleDimCommands::PickArcLengthCircle(const tagBPOINT& click, bool clearMarks) {
+  tagBCIRC c;
+  const int i = PickCircleAt(click, &c);
+  if (i < 0) return false;
+  if (clearMarks) ClearMarks();
+  PickLists& lists = m_sel.lists;
+  lists.ClearPickedLines(true);
+  lists.circles.Clear(true);
+  lists.AddPickedCircle(FIG_CIRCLE, i, c);
+  m_circle = c;
+  return true;
+}
+
+bool AngleDimCommands::TakeArcLengthStart(const tagBPOINT& p, const tagBPOINT& centre,
+                                          double dimR) {
+  if (Same(p, centre)) return false;
+  m_arcStart = p;
+  m_sel.lists.AddPickedTempLine({centre, Polar(centre, GeoAngleTo(&centre, &p), dimR)});
+  return true;
+}
+
+bool AngleDimCommands::BuildArcLengthTo(const tagBPOINT& p, const tagBPOINT& centre, double dimR,
+                                        double extDistance) {
+  if (Same(p, centre)) return false;
+  const tagBPOINT p0 = Polar(centre, GeoAngleTo(&centre, &m_arcStart), dimR);
+  const tagBPOINT p1 = Polar(centre, GeoAngleTo(&centre, &p), dimR);
+  if (Same(p0, p1) ||
+      !Build({centre, p0}, {centre, p1}, p0, p1, true, dimR, extDistance, m_circle.r))
+    return false;
+  m_sel.lists.ClearPickedLines(true);
+  m_sel.lists.circles.Clear(true);
+  return true;
+}
+
 void AngleDimCommands::StepArcLengthDimension(int event) {
   int& step = StepRef();
   PickLists& lists = m_sel.lists;
@@ -624,16 +658,7 @@ void AngleDimCommands::StepArcLengthDimension(int event) {
   if (event == kEventPoint) {
     TakeOptions();
     if (step <= 1) {
-      tagBCIRC c;
-      const int i = PickCircleAt(click, &c);
-      if (i >= 0) {
-        ClearMarks();
-        lists.ClearPickedLines(true);
-        lists.circles.Clear(true);
-        lists.AddPickedCircle(FIG_CIRCLE, i, c);
-        m_circle = c;
-        step = 2;
-      }
+      if (PickArcLengthCircle(click, true)) step = 2;
     } else {
       tagBPOINT p;
       const int code = Snapped(&p);
@@ -647,21 +672,11 @@ void AngleDimCommands::StepArcLengthDimension(int event) {
           Mark(p, code, -1);
           step = 4;
         }
-      } else if (step == 4) {
-        if (!Same(p, centre)) {
-          m_arcStart = p;
-          const double dimR = GeoDistance(&centre, &m_arcPos);
-          lists.AddPickedTempLine({centre, Polar(centre, GeoAngleTo(&centre, &p), dimR)});
-          step = 5;
-        }
-      } else if (!Same(p, centre)) {
+      } else {
         const double dimR = GeoDistance(&centre, &m_arcPos);
-        const tagBPOINT p0 = Polar(centre, GeoAngleTo(&centre, &m_arcStart), dimR);
-        const tagBPOINT p1 = Polar(centre, GeoAngleTo(&centre, &p), dimR);
-        if (!Same(p0, p1) && Build({centre, p0}, {centre, p1}, p0, p1, true, dimR,
-                                   GeoDistance(&m_extStart, &centre), m_circle.r)) {
-          lists.ClearPickedLines(true);
-          lists.circles.Clear(true);
+        if (step == 4) {
+          if (TakeArcLengthStart(p, centre, dimR)) step = 5;
+        } else if (BuildArcLengthTo(p, centre, dimR, GeoDistance(&m_extStart, &centre))) {
           ClearMarks();
           step = 1;
         }
@@ -692,35 +707,16 @@ void AngleDimCommands::StepArcLengthDimensionSpaced(int event) {
   if (event == kEventPoint) {
     TakeOptions();
     if (step <= 1) {
-      tagBCIRC c;
-      const int i = PickCircleAt(click, &c);
-      if (i >= 0) {
-        lists.ClearPickedLines(true);
-        lists.circles.Clear(true);
-        lists.AddPickedCircle(FIG_CIRCLE, i, c);
-        m_circle = c;
-        step = 2;
-      }
+      if (PickArcLengthCircle(click, false)) step = 2;
     } else {
       tagBPOINT p;
       Snapped(&p);
       const DimBuildSettings s = CurrentSettings();
       const double dimR = m_circle.r + s.Length[2] + s.Length[1];
       if (step == 2) {
-        if (!Same(p, centre)) {
-          m_arcStart = p;
-          lists.AddPickedTempLine({centre, Polar(centre, GeoAngleTo(&centre, &p), dimR)});
-          step = 3;
-        }
-      } else if (!Same(p, centre)) {
-        const tagBPOINT p0 = Polar(centre, GeoAngleTo(&centre, &m_arcStart), dimR);
-        const tagBPOINT p1 = Polar(centre, GeoAngleTo(&centre, &p), dimR);
-        if (!Same(p0, p1) &&
-            Build({centre, p0}, {centre, p1}, p0, p1, true, dimR, dimR - s.Length[1], m_circle.r)) {
-          lists.ClearPickedLines(true);
-          lists.circles.Clear(true);
-          step = 1;
-        }
+        if (TakeArcLengthStart(p, centre, dimR)) step = 3;
+      } else if (BuildArcLengthTo(p, centre, dimR, dimR - s.Length[1])) {
+        step = 1;
       }
     }
   } else if (event == kEventBack) {

@@ -60,6 +60,15 @@ class AngleDimCommands : public DimCommandSet {
   void PromptExtension();
   void PromptArcLength();
   void PromptArcLengthSpaced();
+  // The arc-length steps both variants share: the circle or arc under the
+  // click shown picked alone (the marks cleared first when clearMarks); the
+  // start direction shown as a line of length dimR from the centre; the
+  // dimension to the end direction built on the arc of radius dimR, the
+  // picks cleared.  Each false (nothing changed) when refused.
+  bool PickArcLengthCircle(const tagBPOINT& click, bool clearMarks);
+  bool TakeArcLengthStart(const tagBPOINT& p, const tagBPOINT& centre, double dimR);
+  bool BuildArcLengthTo(const tagBPOINT& p, const tagBPOINT& centre, double dimR,
+                        double extDistance);
 
   // Builds from two lines leaving the centre (their first points) through
   // the two measured points; ext: with extension lines from the start
