@@ -84,6 +84,76 @@ TEST(AngleDimByPoints, AnEndEqualToTheStartOrCentreIsIgnored) {
   f.end();
 }
 
+// Both angular dimensions with extension lines, forwards and back: after
+// each click and step back the step, the prompt, the marks and lines shown
+// picked, and the dimensions made.  Lines: y = 0 and x = 0 crossing at the
+// origin, and y = 20 parallel to the first.
+TEST(AngleExtensionDimension, StepsOfBothVariantsTable) {
+  enum AngleExtAct { kAngleExtClick, kAngleExtBack };
+  struct AngleExtAction {
+    AngleExtAct act;
+    double x, y;
+    int step, prompt;
+    int marks, lines;  // shown picked
+    int dims;
+  };
+  struct AngleExtCase {
+    const char* name;
+    int command;
+    std::vector<AngleExtAction> actions;
+  };
+  const std::vector<AngleExtCase> cases = {
+      {"by points",
+       ID_ANGLE_EXTENSION_DIMENSION,
+       {{kAngleExtClick, 10, 10, 2, 824, 1, 0, 0},
+        {kAngleExtClick, 10, 10, 2, 824, 1, 0, 0},  // on the extension start: refused
+        {kAngleExtBack, 0, 0, 1, 823, 0, 0, 0},
+        {kAngleExtClick, 10, 10, 2, 824, 1, 0, 0},
+        {kAngleExtClick, 30, 30, 3, 825, 2, 0, 0},
+        {kAngleExtBack, 0, 0, 2, 824, 1, 0, 0},
+        {kAngleExtClick, 30, 30, 3, 825, 2, 0, 0},
+        {kAngleExtClick, 200, 200, 3, 825, 2, 0, 0},  // no line there
+        {kAngleExtClick, 50, 0, 4, 825, 2, 1, 0},
+        {kAngleExtClick, 60, 0, 4, 825, 2, 1, 0},   // the same line again
+        {kAngleExtClick, 50, 20, 4, 825, 2, 1, 0},  // a parallel line
+        {kAngleExtBack, 0, 0, 3, 825, 2, 0, 0},
+        {kAngleExtClick, 50, 0, 4, 825, 2, 1, 0},
+        {kAngleExtClick, 0, 50, 1, 823, 0, 0, 1}}},
+      {"spaced",
+       ID_ANGLE_EXTENSION_DIMENSION_SPACED,
+       {{kAngleExtClick, 200, 200, 1, 825, 0, 0, 0},
+        {kAngleExtClick, 50, 0, 2, 825, 0, 1, 0},
+        {kAngleExtClick, 60, 0, 2, 825, 0, 1, 0},
+        {kAngleExtClick, 50, 20, 2, 825, 0, 1, 0},
+        {kAngleExtBack, 0, 0, 1, 825, 0, 0, 0},
+        {kAngleExtClick, 50, 0, 2, 825, 0, 1, 0},
+        {kAngleExtClick, 0, 50, 1, 825, 0, 0, 1}}},
+  };
+  for (const AngleExtCase& c : cases) {
+    AngleFixture f;
+    f.Line(0, 0, 100, 0);
+    f.Line(0, 0, 0, 100);
+    f.Line(0, 20, 100, 20);
+    f.cmd(c.command);
+    int n = 0;
+    for (const AngleExtAction& a : c.actions) {
+      if (a.act == kAngleExtClick) f.click(a.x, a.y);
+      else f.back();
+      const PickLists& lists = f.s.selection.lists;
+      EXPECT_EQ(f.step(), a.step) << c.name << " action " << n;
+      EXPECT_EQ(f.prompt(), a.prompt) << c.name << " action " << n;
+      EXPECT_EQ(static_cast<int>(lists.marks.size()), a.marks) << c.name << " action " << n;
+      EXPECT_EQ(static_cast<int>(lists.lines.size()), a.lines) << c.name << " action " << n;
+      int dims = 0;
+      for (int i = 0; i < f.doc.m_AngDims.Count(); ++i)
+        if (f.doc.m_AngDims[i].head.state >= 0) ++dims;
+      EXPECT_EQ(dims, a.dims) << c.name << " action " << n;
+      ++n;
+    }
+    f.end();
+  }
+}
+
 // Both arc-length variants, forwards and back: after each click and step
 // back the step, the prompt, the circles and lines shown picked, and the
 // dimensions made.
