@@ -503,24 +503,16 @@ void AngleDimCommands::StepAngleExtensionDimension(int event) {
       tagBLINE l;
       const int i = PickLineAt(click, &l);
       if (i >= 0 && step == 3) {
-        lists.PickLine(i, &l);
-        m_line0 = l;
-        m_line0Index = i;
-        m_pick0 = click;
+        TakeFirstAngleLine(i, &l, click);
         step = 4;
-      } else if (i >= 0 && i != m_line0Index) {
-        tagBPOINT x;
-        if (GeoIntersectInfiniteLines(&m_line0, &l, &x)) {
-          const double r = GeoDistance(&x, &m_arcPos);
-          const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
-          const tagBPOINT p1 = Polar(x, SideAngle(l, x, click), r);
-          if (r >= kSame &&
-              Build({x, p0}, {x, p1}, p0, p1, true, r, GeoDistance(&m_extStart, &x), 0)) {
-            lists.ClearPickedLines(true);
-            ClearMarks();
-            step = 1;
-          }
-        }
+      } else if (BuildToSecondAngleLine(i, l, click,
+                                        [this](const tagBPOINT& x, double* r, double* ext) {
+                                          *r = GeoDistance(&x, &m_arcPos);
+                                          *ext = GeoDistance(&m_extStart, &x);
+                                          return *r >= kSame;
+                                        })) {
+        ClearMarks();
+        step = 1;
       }
     }
   } else if (event == kEventBack) {
@@ -556,24 +548,18 @@ void AngleDimCommands::StepAngleExtensionDimensionSpaced(int event) {
     const int i = PickLineAt(click, &l);
     if (i >= 0 && step <= 1) {
       lists.ClearPickedLines(true);
-      lists.PickLine(i, &l);
-      m_line0 = l;
-      m_line0Index = i;
-      m_pick0 = click;
+      TakeFirstAngleLine(i, &l, click);
       step = 2;
-    } else if (i >= 0 && i != m_line0Index) {
-      tagBPOINT x;
-      if (GeoIntersectInfiniteLines(&m_line0, &l, &x)) {
-        const DimBuildSettings s = CurrentSettings();
-        const double e = std::max(Extent(m_line0, x), Extent(l, x));
-        const double r = s.Length[2] + s.Length[1] + e;
-        const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
-        const tagBPOINT p1 = Polar(x, SideAngle(l, x, click), r);
-        if (Build({x, p0}, {x, p1}, p0, p1, true, r, r - s.Length[1], 0)) {
-          lists.ClearPickedLines(true);
-          step = 1;
-        }
-      }
+    } else if (BuildToSecondAngleLine(i, l, click,
+                                      [this, &l](const tagBPOINT& x, double* r, double* ext) {
+                                        const DimBuildSettings s = CurrentSettings();
+                                        const double e =
+                                            std::max(Extent(m_line0, x), Extent(l, x));
+                                        *r = s.Length[2] + s.Length[1] + e;
+                                        *ext = *r - s.Length[1];
+                                        return true;
+                                      })) {
+      step = 1;
     }
   } else if (event == kEventBack) {
     if (step <= 1) {
@@ -614,6 +600,28 @@ void AngleDimCommands::PromptArcLengthSpaced() {
   const int step = std::clamp(StepRef(), 1, 3);
   Prompt(kPrompts[step - 1], step == 1 ? kCursorPick : kCursorPoint);
   CtrlHint(CurrentSettings().Arrow_Type[2], step == 3);
+}
+
+void AngleDimCommands::TakeFirstAngleLine(int index, tagBLINE* line, const tagBPOINT& click) {
+  m_sel.lists.PickLine(index, line);
+  m_line0 = *line;
+  m_line0Index = index;
+  m_pick0 = click;
+}
+
+bool AngleDimCommands::BuildToSecondAngleLine(
+    int index, const tagBLINE& line, const tagBPOINT& click,
+    const std::function<bool(const tagBPOINT& x, double* radius, double* extension)>& arc) {
+  if (index < 0 || index == m_line0Index) return false;
+  tagBPOINT x;
+  if (!GeoIntersectInfiniteLines(&m_line0, &line, &x)) return false;
+  double r = 0, ext = 0;
+  if (!arc(x, &r, &ext)) return false;
+  const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
+  const tagBPOINT p1 = Polar(x, SideAngle(line, x, click), r);
+  if (!Build({x, p0}, {x, p1}, p0, p1, true, r, ext, 0)) return false;
+  m_sel.lists.ClearPickedLines(true);
+  return true;
 }
 
 bool AngleDimCommands::PickArcLengthCircle(const tagBPOINT& click, bool clearMarks) {
