@@ -553,8 +553,7 @@ void AngleDimCommands::StepAngleExtensionDimensionSpaced(int event) {
     } else if (BuildToSecondAngleLine(i, l, click,
                                       [this, &l](const tagBPOINT& x, double* r, double* ext) {
                                         const DimBuildSettings s = CurrentSettings();
-                                        const double e =
-                                            std::max(Extent(m_line0, x), Extent(l, x));
+                                        const double e = std::max(Extent(m_line0, x), Extent(l, x));
                                         *r = s.Length[2] + s.Length[1] + e;
                                         *ext = *r - s.Length[1];
                                         return true;

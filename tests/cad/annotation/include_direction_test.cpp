@@ -11,7 +11,7 @@
 namespace {
 
 struct IncludeDirectionCase {
-  const char* folder;     // below the checkout's root
+  const char* folder;  // below the checkout's root
   const char* forbidden;  // the include path prefix it must not use
 };
 

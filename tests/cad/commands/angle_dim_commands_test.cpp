@@ -114,7 +114,7 @@ TEST(AngleExtensionDimension, StepsOfBothVariantsTable) {
         {kAngleExtClick, 30, 30, 3, 825, 2, 0, 0},
         {kAngleExtClick, 200, 200, 3, 825, 2, 0, 0},  // no line there
         {kAngleExtClick, 50, 0, 4, 825, 2, 1, 0},
-        {kAngleExtClick, 60, 0, 4, 825, 2, 1, 0},   // the same line again
+        {kAngleExtClick, 60, 0, 4, 825, 2, 1, 0},  // the same line again
         {kAngleExtClick, 50, 20, 4, 825, 2, 1, 0},  // a parallel line
         {kAngleExtBack, 0, 0, 3, 825, 2, 0, 0},
         {kAngleExtClick, 50, 0, 4, 825, 2, 1, 0},
