@@ -503,24 +503,16 @@ void AngleDimCommands::StepAngleExtensionDimension(int event) {
       tagBLINE l;
       const int i = PickLineAt(click, &l);
       if (i >= 0 && step == 3) {
-        lists.PickLine(i, &l);
-        m_line0 = l;
-        m_line0Index = i;
-        m_pick0 = click;
+        TakeFirstAngleLine(i, &l, click);
         step = 4;
-      } else if (i >= 0 && i != m_line0Index) {
-        tagBPOINT x;
-        if (GeoIntersectInfiniteLines(&m_line0, &l, &x)) {
-          const double r = GeoDistance(&x, &m_arcPos);
-          const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
-          const tagBPOINT p1 = Polar(x, SideAngle(l, x, click), r);
-          if (r >= kSame &&
-              Build({x, p0}, {x, p1}, p0, p1, true, r, GeoDistance(&m_extStart, &x), 0)) {
-            lists.ClearPickedLines(true);
-            ClearMarks();
-            step = 1;
-          }
-        }
+      } else if (BuildToSecondAngleLine(i, l, click,
+                                        [this](const tagBPOINT& x, double* r, double* ext) {
+                                          *r = GeoDistance(&x, &m_arcPos);
+                                          *ext = GeoDistance(&m_extStart, &x);
+                                          return *r >= kSame;
+                                        })) {
+        ClearMarks();
+        step = 1;
       }
     }
   } else if (event == kEventBack) {
@@ -556,24 +548,17 @@ void AngleDimCommands::StepAngleExtensionDimensionSpaced(int event) {
     const int i = PickLineAt(click, &l);
     if (i >= 0 && step <= 1) {
       lists.ClearPickedLines(true);
-      lists.PickLine(i, &l);
-      m_line0 = l;
-      m_line0Index = i;
-      m_pick0 = click;
+      TakeFirstAngleLine(i, &l, click);
       step = 2;
-    } else if (i >= 0 && i != m_line0Index) {
-      tagBPOINT x;
-      if (GeoIntersectInfiniteLines(&m_line0, &l, &x)) {
-        const DimBuildSettings s = CurrentSettings();
-        const double e = std::max(Extent(m_line0, x), Extent(l, x));
-        const double r = s.Length[2] + s.Length[1] + e;
-        const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
-        const tagBPOINT p1 = Polar(x, SideAngle(l, x, click), r);
-        if (Build({x, p0}, {x, p1}, p0, p1, true, r, r - s.Length[1], 0)) {
-          lists.ClearPickedLines(true);
-          step = 1;
-        }
-      }
+    } else if (BuildToSecondAngleLine(i, l, click,
+                                      [this, &l](const tagBPOINT& x, double* r, double* ext) {
+                                        const DimBuildSettings s = CurrentSettings();
+                                        const double e = std::max(Extent(m_line0, x), Extent(l, x));
+                                        *r = s.Length[2] + s.Length[1] + e;
+                                        *ext = *r - s.Length[1];
+                                        return true;
+                                      })) {
+      step = 1;
     }
   } else if (event == kEventBack) {
     if (step <= 1) {
@@ -616,6 +601,62 @@ void AngleDimCommands::PromptArcLengthSpaced() {
   CtrlHint(CurrentSettings().Arrow_Type[2], step == 3);
 }
 
+void AngleDimCommands::TakeFirstAngleLine(int index, tagBLINE* line, const tagBPOINT& click) {
+  m_sel.lists.PickLine(index, line);
+  m_line0 = *line;
+  m_line0Index = index;
+  m_pick0 = click;
+}
+
+bool AngleDimCommands::BuildToSecondAngleLine(
+    int index, const tagBLINE& line, const tagBPOINT& click,
+    const std::function<bool(const tagBPOINT& x, double* radius, double* extension)>& arc) {
+  if (index < 0 || index == m_line0Index) return false;
+  tagBPOINT x;
+  if (!GeoIntersectInfiniteLines(&m_line0, &line, &x)) return false;
+  double r = 0, ext = 0;
+  if (!arc(x, &r, &ext)) return false;
+  const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
+  const tagBPOINT p1 = Polar(x, SideAngle(line, x, click), r);
+  if (!Build({x, p0}, {x, p1}, p0, p1, true, r, ext, 0)) return false;
+  m_sel.lists.ClearPickedLines(true);
+  return true;
+}
+
+bool AngleDimCommands::PickArcLengthCircle(const tagBPOINT& click, bool clearMarks) {
+  tagBCIRC c;
+  const int i = PickCircleAt(click, &c);
+  if (i < 0) return false;
+  if (clearMarks) ClearMarks();
+  PickLists& lists = m_sel.lists;
+  lists.ClearPickedLines(true);
+  lists.circles.Clear(true);
+  lists.AddPickedCircle(FIG_CIRCLE, i, c);
+  m_circle = c;
+  return true;
+}
+
+bool AngleDimCommands::TakeArcLengthStart(const tagBPOINT& p, const tagBPOINT& centre,
+                                          double dimR) {
+  if (Same(p, centre)) return false;
+  m_arcStart = p;
+  m_sel.lists.AddPickedTempLine({centre, Polar(centre, GeoAngleTo(&centre, &p), dimR)});
+  return true;
+}
+
+bool AngleDimCommands::BuildArcLengthTo(const tagBPOINT& p, const tagBPOINT& centre, double dimR,
+                                        double extDistance) {
+  if (Same(p, centre)) return false;
+  const tagBPOINT p0 = Polar(centre, GeoAngleTo(&centre, &m_arcStart), dimR);
+  const tagBPOINT p1 = Polar(centre, GeoAngleTo(&centre, &p), dimR);
+  if (Same(p0, p1) ||
+      !Build({centre, p0}, {centre, p1}, p0, p1, true, dimR, extDistance, m_circle.r))
+    return false;
+  m_sel.lists.ClearPickedLines(true);
+  m_sel.lists.circles.Clear(true);
+  return true;
+}
+
 void AngleDimCommands::StepArcLengthDimension(int event) {
   int& step = StepRef();
   PickLists& lists = m_sel.lists;
@@ -624,16 +665,7 @@ void AngleDimCommands::StepArcLengthDimension(int event) {
   if (event == kEventPoint) {
     TakeOptions();
     if (step <= 1) {
-      tagBCIRC c;
-      const int i = PickCircleAt(click, &c);
-      if (i >= 0) {
-        ClearMarks();
-        lists.ClearPickedLines(true);
-        lists.circles.Clear(true);
-        lists.AddPickedCircle(FIG_CIRCLE, i, c);
-        m_circle = c;
-        step = 2;
-      }
+      if (PickArcLengthCircle(click, true)) step = 2;
     } else {
       tagBPOINT p;
       const int code = Snapped(&p);
@@ -647,21 +679,11 @@ void AngleDimCommands::StepArcLengthDimension(int event) {
           Mark(p, code, -1);
           step = 4;
         }
-      } else if (step == 4) {
-        if (!Same(p, centre)) {
-          m_arcStart = p;
-          const double dimR = GeoDistance(&centre, &m_arcPos);
-          lists.AddPickedTempLine({centre, Polar(centre, GeoAngleTo(&centre, &p), dimR)});
-          step = 5;
-        }
-      } else if (!Same(p, centre)) {
+      } else {
         const double dimR = GeoDistance(&centre, &m_arcPos);
-        const tagBPOINT p0 = Polar(centre, GeoAngleTo(&centre, &m_arcStart), dimR);
-        const tagBPOINT p1 = Polar(centre, GeoAngleTo(&centre, &p), dimR);
-        if (!Same(p0, p1) && Build({centre, p0}, {centre, p1}, p0, p1, true, dimR,
-                                   GeoDistance(&m_extStart, &centre), m_circle.r)) {
-          lists.ClearPickedLines(true);
-          lists.circles.Clear(true);
+        if (step == 4) {
+          if (TakeArcLengthStart(p, centre, dimR)) step = 5;
+        } else if (BuildArcLengthTo(p, centre, dimR, GeoDistance(&m_extStart, &centre))) {
           ClearMarks();
           step = 1;
         }
@@ -692,35 +714,16 @@ void AngleDimCommands::StepArcLengthDimensionSpaced(int event) {
   if (event == kEventPoint) {
     TakeOptions();
     if (step <= 1) {
-      tagBCIRC c;
-      const int i = PickCircleAt(click, &c);
-      if (i >= 0) {
-        lists.ClearPickedLines(true);
-        lists.circles.Clear(true);
-        lists.AddPickedCircle(FIG_CIRCLE, i, c);
-        m_circle = c;
-        step = 2;
-      }
+      if (PickArcLengthCircle(click, false)) step = 2;
     } else {
       tagBPOINT p;
       Snapped(&p);
       const DimBuildSettings s = CurrentSettings();
       const double dimR = m_circle.r + s.Length[2] + s.Length[1];
       if (step == 2) {
-        if (!Same(p, centre)) {
-          m_arcStart = p;
-          lists.AddPickedTempLine({centre, Polar(centre, GeoAngleTo(&centre, &p), dimR)});
-          step = 3;
-        }
-      } else if (!Same(p, centre)) {
-        const tagBPOINT p0 = Polar(centre, GeoAngleTo(&centre, &m_arcStart), dimR);
-        const tagBPOINT p1 = Polar(centre, GeoAngleTo(&centre, &p), dimR);
-        if (!Same(p0, p1) &&
-            Build({centre, p0}, {centre, p1}, p0, p1, true, dimR, dimR - s.Length[1], m_circle.r)) {
-          lists.ClearPickedLines(true);
-          lists.circles.Clear(true);
-          step = 1;
-        }
+        if (TakeArcLengthStart(p, centre, dimR)) step = 3;
+      } else if (BuildArcLengthTo(p, centre, dimR, dimR - s.Length[1])) {
+        step = 1;
       }
     }
   } else if (event == kEventBack) {

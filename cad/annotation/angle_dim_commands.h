@@ -11,6 +11,7 @@
 //   angles.Register(docCommands);
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "cad/annotation/dim_command_set.h"
@@ -60,6 +61,24 @@ class AngleDimCommands : public DimCommandSet {
   void PromptExtension();
   void PromptArcLength();
   void PromptArcLengthSpaced();
+  // The arc-length steps both variants share: the circle or arc under the
+  // click shown picked alone (the marks cleared first when clearMarks); the
+  // start direction shown as a line of length dimR from the centre; the
+  // dimension to the end direction built on the arc of radius dimR, the
+  // picks cleared.  Each false (nothing changed) when refused.
+  // The steps of the angular dimensions with extension lines: the first
+  // line shown picked with its click; the dimension to a second line
+  // (index, clicked at click) on the arc about the crossing x whose radius
+  // and extension-line distance `arc` gives (false: refused), the picked
+  // lines cleared.  False when nothing was built.
+  void TakeFirstAngleLine(int index, tagBLINE* line, const tagBPOINT& click);
+  bool BuildToSecondAngleLine(
+      int index, const tagBLINE& line, const tagBPOINT& click,
+      const std::function<bool(const tagBPOINT& x, double* radius, double* extension)>& arc);
+  bool PickArcLengthCircle(const tagBPOINT& click, bool clearMarks);
+  bool TakeArcLengthStart(const tagBPOINT& p, const tagBPOINT& centre, double dimR);
+  bool BuildArcLengthTo(const tagBPOINT& p, const tagBPOINT& centre, double dimR,
+                        double extDistance);
 
   // Builds from two lines leaving the centre (their first points) through
   // the two measured points; ext: with extension lines from the start

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "cad/annotation/dim_builders.h"
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 
 namespace tv {
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "cad/annotation/annot_xform_hooks.h"
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/dim_value.h"
-#include "cad/commands/transform_annot.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
 

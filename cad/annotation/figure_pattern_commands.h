@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cad/annotation/figure_pattern.h"
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 
 namespace tv {
 

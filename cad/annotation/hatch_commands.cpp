@@ -9,8 +9,6 @@
 #include "cad/annotation/hatch_engine.h"
 #include "cad/annotation/hatch_region.h"
 #include "cad/annotation/hatch_settings.h"
-#include "cad/commands/extend_commands.h"
-#include "cad/commands/shape_commands.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/engine_host.h"

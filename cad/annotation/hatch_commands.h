@@ -16,8 +16,8 @@
 #include <functional>
 #include <vector>
 
-#include "cad/commands/command_set.h"
-#include "cad/commands/outline_chain.h"
+#include "cad/engine/command_set.h"
+#include "cad/engine/outline_chain.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
 

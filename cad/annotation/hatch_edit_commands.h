@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "common/geometry/geo.h"
 
 namespace tv {

@@ -19,7 +19,7 @@
 #include <functional>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "common/geometry/geo.h"
 #include "common/geometry/geo_matrix.h"
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 
 namespace tv {
 

@@ -17,7 +17,7 @@
 
 #include "cad/commands/circle_dialogs.h"
 #include "cad/commands/circle_geometry.h"
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "common/geometry/geo.h"
 
 struct tagPICKMARK;

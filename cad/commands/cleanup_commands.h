@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "common/geometry/geo.h"
 
 namespace tv {

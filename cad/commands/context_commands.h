@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "common/geometry/geo.h"
 
 namespace tv {

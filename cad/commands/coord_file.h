@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "common/geometry/geo.h"
 
 struct tagFIGCURVE;

@@ -15,7 +15,7 @@
 
 #include "cad/annotation/dim_builders.h"
 #include "cad/annotation/dim_preview.h"
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
 

@@ -84,8 +84,6 @@ bool BoxesApart(const tagBLINE& a, const tagBLINE& b) {
 
 }  // namespace
 
-int CmdPickMaskByCtrl(bool ctrlDown) { return ctrlDown ? 0x20032 : 0x2003C; }
-
 void ArcBetweenPointsBySide(const tagBPOINT pts[2], tagBCIRC* arc, bool inside,
                             const tagBPOINT& p) {
   const double a = GeoArcAngleOfPoint360(arc, &pts[0]);

@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
 
@@ -38,10 +38,6 @@ extern int g_CutMiddleMode;
 // Takes the option bar's read-back into the two values above.
 void TakeExtendOptions(const OptionValues& v);
 void ResetExtendOptions();
-
-// The pick mask of a base: with Ctrl single polyline segments, otherwise
-// whole polylines (with lines, circles, ellipses and curves either way).
-int CmdPickMaskByCtrl(bool ctrlDown);
 
 // The arc (same centre and radius) between the directions of pts[0] and
 // pts[1] seen from its centre: the one that holds p's direction when inside

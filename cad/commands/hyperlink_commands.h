@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 
 namespace tv {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
 

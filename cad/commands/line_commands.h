@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "cad/commands/line_dialogs.h"
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "common/geometry/geo.h"
 
 namespace tv {

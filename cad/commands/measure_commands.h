@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/commands/command_set.h"
 #include "cad/commands/measure_texts.h"
+#include "cad/engine/command_set.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
 

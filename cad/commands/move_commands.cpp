@@ -332,6 +332,12 @@ void MoveCommands::SelectionPrompt(int prompt) {
   m_engine.SetPickKindMask(kPickAllKinds);
 }
 
+void MoveCommands::RestartSelection(int prompt) {
+  ClearAllPicks();
+  StepRef() = 1;
+  SelectionPrompt(prompt);
+}
+
 void MoveCommands::PromptFor(int movePrompt, int copyPrompt, int total, int dragMode) {
   m_engine.SetCommandPrompt(IsCopy() ? copyPrompt : movePrompt, total ? 1 : 0, total, dragMode, 0);
 }
@@ -405,6 +411,13 @@ bool MoveCommands::Apply(const tagGEOMATRIX* m, int count, int prompt) {
     SelectPrevious();
     m_series.push_back(before);
   }
+  return true;
+}
+
+bool MoveCommands::ApplySeriesStep(const tagGEOMATRIX* m, int n, int prompt, bool copy) {
+  const int before = StepRef();
+  if (!Apply(m, n, prompt) || !copy) return false;
+  StepRef() = before + n;
   return true;
 }
 
@@ -656,24 +669,18 @@ void MoveCommands::RunRelativeMoveCopy(int event, int count) {
   }
   if (event == kEventBack) {
     if (step == 2) {
-      ClearAllPicks();
-      step = 1;
-      SelectionPrompt(first);
+      RestartSelection(first);
     } else if (copy) {
       BackInSeries(747);
       PromptFor(746, 747, 0, 31);
     } else {
-      ClearAllPicks();
-      step = 1;
-      SelectionPrompt(first);
+      RestartSelection(first);
     }
     return;
   }
   if (event == kEventFinish) {
     if (step >= 3) {
-      ClearAllPicks();
-      step = 1;
-      SelectionPrompt(first);
+      RestartSelection(first);
     }
     return;
   }
@@ -704,12 +711,7 @@ void MoveCommands::RunRelativeMoveCopy(int event, int count) {
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   GeoMatrixTranslate(&v, &m);
-  const int before = step;
-  if (!Apply(&m, n, first)) return;
-  if (copy) {
-    step = before + n;
-    PromptFor(746, 747, 0, 31);
-  }
+  if (ApplySeriesStep(&m, n, first, copy)) PromptFor(746, 747, 0, 31);
 }
 
 void MoveCommands::OnRelativeExecute() {
@@ -761,6 +763,81 @@ bool MoveCommands::NudgeRelativeMove(int vk) {
   return true;
 }
 
+// ---- the transforms of one click after the selection -------------------------------------------
+
+void MoveCommands::RunOneClickTransform(int event, int count, const OneClickPrompts& prompts,
+                                        const std::function<bool(tagGEOMATRIX*)>& matrixAtClick) {
+  int& step = StepRef();
+  const int first = count ? prompts.copySelect : prompts.moveSelect;
+  if (step == 1) {
+    if (SelectionStep(event, first)) PromptFor(prompts.move, prompts.copy, 0, prompts.dragMode);
+    return;
+  }
+  if (event == kEventBack) {
+    RestartSelection(first);
+    return;
+  }
+  if (event != kEventPoint || !HasSelection()) return;
+  tagGEOMATRIX m;
+  GeoMatrixInit(&m);
+  if (!matrixAtClick(&m)) return;
+  if (!Transform(&m, count, 0, true)) return;
+  RestartSelection(first);
+}
+
+// ---- the steps the transforms by points share ------------------------------------------------
+
+bool MoveCommands::PointsSelectionStep(int event, int first, const PointsPrompts& prompts) {
+  if (StepRef() != 1) return false;
+  if (SelectionStep(event, first)) {
+    ShowSelectionBox();
+    PromptFor(prompts.originMove, prompts.originCopy, 0, 11);
+  }
+  return true;
+}
+
+bool MoveCommands::BackInPointSteps(int first, const PointsPrompts& prompts) {
+  int& step = StepRef();
+  if (step == 2) {
+    ClearAllPicks();
+    m_sel.temps.ClearTempFigures();
+    step = 1;
+    SelectionPrompt(first);
+  } else if (step == 3) {
+    RemoveLastMark();
+    step = 2;
+    PromptFor(prompts.originMove, prompts.originCopy, 0, 11);
+  } else if (step == 4) {
+    RemoveLastMark();
+    step = 3;
+    PromptFor(prompts.refMove, prompts.refCopy, 0, 11);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void MoveCommands::TakePointsOrigin(const tagBPOINT& p, const PointsPrompts& prompts) {
+  m_origin = p;
+  Mark(p, 0, -1);
+  m_engine.State().dragBasePoint = p;
+  StepRef() = 3;
+  PromptFor(prompts.refMove, prompts.refCopy, 0, 11);
+}
+
+bool MoveCommands::TakePointsReference(const tagBPOINT& p) {
+  if (Same(p, m_origin)) return false;
+  m_ref = p;
+  Mark(p, 0, -1);
+  SetDragRef(p);
+  return true;
+}
+
+void MoveCommands::TakePointsTarget(const PointsPrompts& prompts) {
+  StepRef() = 4;
+  PromptFor(prompts.targetMove, prompts.targetCopy, 0, prompts.targetDrag);
+}
+
 // ---- rotate ---------------------------------------------------------------------------------------
 
 void MoveCommands::OnRotate(bool copy) {
@@ -782,9 +859,7 @@ void MoveCommands::RunRotateMoveCopy(int event, int count) {
   }
   if (event == kEventBack) {
     if (step == 2) {
-      ClearAllPicks();
-      step = 1;
-      SelectionPrompt(first);
+      RestartSelection(first);
     } else {
       BackInSeries(779);
       if (step == 2) PromptFor(515, 541, 0, 11);
@@ -794,9 +869,7 @@ void MoveCommands::RunRotateMoveCopy(int event, int count) {
   }
   if (event == kEventFinish) {
     if (step >= 3) {
-      ClearAllPicks();
-      step = 1;
-      SelectionPrompt(first);
+      RestartSelection(first);
     }
     return;
   }
@@ -816,12 +889,7 @@ void MoveCommands::RunRotateMoveCopy(int event, int count) {
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   GeoMatrixRotate(&m_origin, angle, &m);
-  const int before = step;
-  if (!Apply(&m, n, first)) return;
-  if (copy) {
-    step = before + n;
-    m_engine.SetCommandPrompt(779, 0, 0, 31, 0);
-  }
+  if (ApplySeriesStep(&m, n, first, copy)) m_engine.SetCommandPrompt(779, 0, 0, 31, 0);
 }
 
 void MoveCommands::OnRotateCopyExecute() {
@@ -837,28 +905,10 @@ void MoveCommands::RunRotatePointsMoveCopy(int event, int count) {
   int& step = StepRef();
   const bool copy = count != 0;
   const int first = copy ? 540 : 514;
-  if (step == 1) {
-    if (SelectionStep(event, first)) {
-      ShowSelectionBox();
-      PromptFor(515, 541, 0, 11);
-    }
-    return;
-  }
+  static constexpr PointsPrompts kPrompts{515, 541, 725, 727, 726, 728, 37};
+  if (PointsSelectionStep(event, first, kPrompts)) return;
   if (event == kEventBack) {
-    if (step == 2) {
-      ClearAllPicks();
-      m_sel.temps.ClearTempFigures();
-      step = 1;
-      SelectionPrompt(first);
-    } else if (step == 3) {
-      RemoveLastMark();
-      step = 2;
-      PromptFor(515, 541, 0, 11);
-    } else if (step == 4) {
-      RemoveLastMark();
-      step = 3;
-      PromptFor(725, 727, 0, 11);
-    } else {
+    if (!BackInPointSteps(first, kPrompts)) {
       BackInSeries(779);
       if (step <= 4) {
         step = 4;
@@ -870,11 +920,7 @@ void MoveCommands::RunRotatePointsMoveCopy(int event, int count) {
     return;
   }
   if (event == kEventFinish) {
-    if (step >= 5) {
-      ClearAllPicks();
-      step = 1;
-      SelectionPrompt(first);
-    }
+    if (step >= 5) RestartSelection(first);
     return;
   }
   if (event != kEventPoint && event != kEventExecute) return;
@@ -882,22 +928,13 @@ void MoveCommands::RunRotatePointsMoveCopy(int event, int count) {
   if (step == 2) {
     if (event != kEventPoint) return;
     Snapped(&p);
-    m_origin = p;
-    Mark(p, 0, -1);
-    m_engine.State().dragBasePoint = p;
-    step = 3;
-    PromptFor(725, 727, 0, 11);
+    TakePointsOrigin(p, kPrompts);
     return;
   }
   if (step == 3) {
     if (event != kEventPoint) return;
     Snapped(&p);
-    if (Same(p, m_origin)) return;
-    m_ref = p;
-    Mark(p, 0, -1);
-    SetDragRef(p);
-    step = 4;
-    PromptFor(726, 728, 0, 37);
+    if (TakePointsReference(p)) TakePointsTarget(kPrompts);
     return;
   }
   if (!HasSelection()) return;
@@ -920,12 +957,7 @@ void MoveCommands::RunRotatePointsMoveCopy(int event, int count) {
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
   GeoMatrixRotate(&m_origin, angle, &m);
-  const int before = step;
-  if (!Apply(&m, n, first)) return;
-  if (copy) {
-    step = before + n;
-    m_engine.SetCommandPrompt(779, 0, 0, 31, 0);
-  }
+  if (ApplySeriesStep(&m, n, first, copy)) m_engine.SetCommandPrompt(779, 0, 0, 31, 0);
 }
 
 // ---- scale -----------------------------------------------------------------------------------------
@@ -940,77 +972,35 @@ void MoveCommands::OnScale(bool copy) {
 }
 
 void MoveCommands::RunScaleMoveCopy(int event, int count) {
-  int& step = StepRef();
-  const int first = count ? 542 : 518;
-  if (step == 1) {
-    if (SelectionStep(event, first)) PromptFor(519, 543, 0, 11);
-    return;
-  }
-  if (event == kEventBack) {
-    ClearAllPicks();
-    step = 1;
-    SelectionPrompt(first);
-    return;
-  }
-  if (event != kEventPoint) return;
-  if (g_ScaleFactorX == 1 && g_ScaleFactorY == 1) return;
-  if (g_ScaleFactorX == 0 || g_ScaleFactorY == 0 || !HasSelection()) return;
-  Snapped(&m_origin);
-  tagGEOMATRIX m;
-  GeoMatrixInit(&m);
-  GeoMatrixScale(&m_origin, g_ScaleFactorX, g_ScaleFactorY, &m);
-  if (!Transform(&m, count, 0, true)) return;
-  ClearAllPicks();
-  step = 1;
-  SelectionPrompt(first);
+  RunOneClickTransform(event, count, {518, 542, 519, 543, 11}, [this](tagGEOMATRIX* m) {
+    if (g_ScaleFactorX == 1 && g_ScaleFactorY == 1) return false;
+    if (g_ScaleFactorX == 0 || g_ScaleFactorY == 0) return false;
+    Snapped(&m_origin);
+    GeoMatrixScale(&m_origin, g_ScaleFactorX, g_ScaleFactorY, m);
+    return true;
+  });
 }
 
 void MoveCommands::RunScalePointsMoveCopy(int event, int count) {
-  int& step = StepRef();
   const int first = count ? 542 : 518;
-  if (step == 1) {
-    if (SelectionStep(event, first)) {
-      ShowSelectionBox();
-      PromptFor(519, 543, 0, 11);
-    }
-    return;
-  }
+  static constexpr PointsPrompts kPrompts{519, 543, 969, 971, 970, 972, 48};
+  if (PointsSelectionStep(event, first, kPrompts)) return;
   if (event == kEventBack) {
-    if (step == 2) {
-      ClearAllPicks();
-      m_sel.temps.ClearTempFigures();
-      step = 1;
-      SelectionPrompt(first);
-    } else if (step == 3) {
-      RemoveLastMark();
-      step = 2;
-      PromptFor(519, 543, 0, 11);
-    } else {
-      RemoveLastMark();
-      step = 3;
-      PromptFor(969, 971, 0, 11);
-    }
+    BackInPointSteps(first, kPrompts);
     return;
   }
   if (event != kEventPoint) return;
   tagBPOINT p;
   Snapped(&p);
+  const int step = StepRef();
   if (step == 2) {
-    m_origin = p;
-    Mark(p, 0, -1);
-    m_engine.State().dragBasePoint = p;
-    step = 3;
-    PromptFor(969, 971, 0, 11);
+    TakePointsOrigin(p, kPrompts);
     return;
   }
   if (step == 3) {
-    if (Same(p, m_origin)) return;
-    m_ref = p;
-    Mark(p, 0, -1);
-    SetDragRef(p);
+    if (!TakePointsReference(p)) return;
     if (m_hooks.dragFields) m_hooks.dragFields->keepProportion = g_ScaleUniform != 0;
-    step = 4;
-    PromptFor(970, 972, 0, 48);
+    TakePointsTarget(kPrompts);
     return;
   }
   if (!HasSelection()) return;
@@ -1038,9 +1028,7 @@ void MoveCommands::RunScalePointsMoveCopy(int event, int count) {
     GeoMatrixScale(&m_origin, fx, fy, &m);
   }
   if (!Transform(&m, count, 0, true)) return;
-  ClearAllPicks();
-  step = 1;
-  SelectionPrompt(first);
+  RestartSelection(first);
 }
 
 // ---- mirrors ---------------------------------------------------------------------------------------
@@ -1055,29 +1043,13 @@ void MoveCommands::OnMirror(bool copy) {
 }
 
 void MoveCommands::RunMirrorMoveCopy(int event, int count) {
-  int& step = StepRef();
-  const int first = count ? 544 : 520;
-  if (step == 1) {
-    if (SelectionStep(event, first)) PromptFor(521, 545, 0, 13);
-    return;
-  }
-  if (event == kEventBack) {
-    ClearAllPicks();
-    step = 1;
-    SelectionPrompt(first);
-    return;
-  }
-  if (event != kEventPoint || !HasSelection()) return;
-  int kind = 0;
-  tagBLINE line{};
-  if (PickLine(kMaskLines, &kind, &line) < 0 || kind != FIG_LINE) return;
-  tagGEOMATRIX m;
-  GeoMatrixInit(&m);
-  XformMirrorMatrix(line, &m);
-  if (!Transform(&m, count, 0, true)) return;
-  ClearAllPicks();
-  step = 1;
-  SelectionPrompt(first);
+  RunOneClickTransform(event, count, {520, 544, 521, 545, 13}, [this](tagGEOMATRIX* m) {
+    int kind = 0;
+    tagBLINE line{};
+    if (PickLine(kMaskLines, &kind, &line) < 0 || kind != FIG_LINE) return false;
+    XformMirrorMatrix(line, m);
+    return true;
+  });
 }
 
 void MoveCommands::RunTwoPointMirrorMoveCopy(int event, int count) {
@@ -1093,9 +1065,7 @@ void MoveCommands::RunTwoPointMirrorMoveCopy(int event, int count) {
       step = 2;
       PromptFor(708, 710, 2, 11);
     } else {
-      ClearAllPicks();
-      step = 1;
-      SelectionPrompt(first);
+      RestartSelection(first);
     }
     return;
   }
@@ -1119,34 +1089,16 @@ void MoveCommands::RunTwoPointMirrorMoveCopy(int event, int count) {
     Mark(m_origin, 0, -1);
     return;
   }
-  ClearAllPicks();
-  step = 1;
-  SelectionPrompt(first);
+  RestartSelection(first);
 }
 
 void MoveCommands::RunPointMirrorMoveCopy(int event, int count) {
-  int& step = StepRef();
-  const int first = count ? 546 : 522;
-  if (step == 1) {
-    if (SelectionStep(event, first)) PromptFor(523, 547, 0, 11);
-    return;
-  }
-  if (event == kEventBack) {
-    ClearAllPicks();
-    step = 1;
-    SelectionPrompt(first);
-    return;
-  }
-  if (event != kEventPoint || !HasSelection()) return;
-  tagBPOINT p;
-  Snapped(&p);
-  tagGEOMATRIX m;
-  GeoMatrixInit(&m);
-  GeoMatrixPointMirror(&p, &m);
-  if (!Transform(&m, count, 0, true)) return;
-  ClearAllPicks();
-  step = 1;
-  SelectionPrompt(first);
+  RunOneClickTransform(event, count, {522, 546, 523, 547, 11}, [this](tagGEOMATRIX* m) {
+    tagBPOINT p;
+    Snapped(&p);
+    GeoMatrixPointMirror(&p, m);
+    return true;
+  });
 }
 
 // ---- parallel and angle moves --------------------------------------------------------------------

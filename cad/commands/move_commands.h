@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "cad/engine/pick_list.h"
 #include "common/geometry/geo.h"
 #include "common/geometry/geo_matrix.h"
@@ -142,6 +142,32 @@ class MoveCommands : public CommandSet {
   void RunPointMirrorMoveCopy(int event, int count);
   void RunScaleMoveCopy(int event, int count);
   void RunScalePointsMoveCopy(int event, int count);
+  // The prompts of a transform made by one click after the selection: the
+  // selection's (move, copy) and the click's (move, copy, drag mode).
+  struct OneClickPrompts {
+    int moveSelect, copySelect, move, copy, dragMode;
+  };
+  // Selection, back and click of the scale by factors and the mirrors:
+  // matrixAtClick fills the operation's matrix (initialised) from the
+  // click, false when the click makes none.
+  void RunOneClickTransform(int event, int count, const OneClickPrompts& prompts,
+                            const std::function<bool(tagGEOMATRIX*)>& matrixAtClick);
+  // The prompts of the transforms by points (rotate, scale): for the origin,
+  // the reference point and the target point with its drag mode.
+  struct PointsPrompts {
+    int originMove, originCopy, refMove, refCopy, targetMove, targetCopy, targetDrag;
+  };
+  // Step 1 (the selection, then the selection's box and the origin's
+  // prompt); false at the later steps.
+  bool PointsSelectionStep(int event, int first, const PointsPrompts& prompts);
+  // Back from steps 2 to 4; false at a later step (nothing done).
+  bool BackInPointSteps(int first, const PointsPrompts& prompts);
+  // Step 2: the origin taken and marked; step 3 follows.
+  void TakePointsOrigin(const tagBPOINT& p, const PointsPrompts& prompts);
+  // Step 3: the reference point taken and marked (false on the origin);
+  // TakePointsTarget then goes on to step 4.
+  bool TakePointsReference(const tagBPOINT& p);
+  void TakePointsTarget(const PointsPrompts& prompts);
   void StepParallelMove(int event);
   void StepAngleMove(int event);
   bool ReferenceLineEvent(int event, int prompt, bool remark);
@@ -163,10 +189,15 @@ class MoveCommands : public CommandSet {
   // event at step 2.
   bool SelectionStep(int event, int prompt);
   void SelectionPrompt(int prompt);
+  // The picks cleared and the command back at its selection step.
+  void RestartSelection(int prompt);
   // Runs the engine; after a copy reselects the sources and advances the
   // step by the copies made, after a move returns to step 1.  False when
   // the engine failed (nothing else changes).
   bool Apply(const tagGEOMATRIX* m, int count, int prompt);
+  // Apply for the next of a series: true when a copy was made, the step
+  // then past the copies made.
+  bool ApplySeriesStep(const tagGEOMATRIX* m, int n, int prompt, bool copy);
   // Takes the last copies of the series back: the sources selected again,
   // the step where it was before them.
   void BackInSeries(int prompt);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "cad/formats/dxf/dxf_ortho.h"
 
 namespace tv {

@@ -37,27 +37,6 @@ tagBPOINT Turned(double x, double y, double degrees) {
 
 }  // namespace
 
-void CmdAxisRectFromCorners(const tagBPOINT& second, tagBPOINT* size, tagBPOINT out[5],
-                            const tagBPOINT& first, double axisAngle) {
-  if (std::fabs(axisAngle) > 1e-12) {
-    const tagBPOINT uv = Turned(second.x - first.x, second.y - first.y, -axisAngle);
-    const tagBPOINT along = Turned(uv.x, 0, axisAngle);
-    const tagBPOINT across = Turned(0, uv.y, axisAngle);
-    out[0] = first;
-    out[1] = {first.x + along.x, first.y + along.y};
-    out[2] = second;
-    out[3] = {first.x + across.x, first.y + across.y};
-    if (size) *size = {std::fabs(uv.x), std::fabs(uv.y)};
-  } else {
-    out[0] = first;
-    out[1] = {first.x, second.y};
-    out[2] = second;
-    out[3] = {second.x, first.y};
-    if (size) *size = {std::fabs(second.x - first.x), std::fabs(second.y - first.y)};
-  }
-  out[4] = first;
-}
-
 double CmdPolygonRadius(double size, bool sizeIsSide, int n) {
   if (!sizeIsSide || n < 3) return size;
   return size / (2.0 * std::sin(180.0 / n * kDegToRad));

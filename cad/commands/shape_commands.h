@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cad/commands/shape_dialogs.h"
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -26,13 +26,6 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 struct DragDisplayFields;
-
-// The closed outline (five points) of the rectangle with the diagonal
-// first-second: with an axis angle (degrees; 0 none) its sides run along
-// the axis and across it, else along x and y.  *size (when
-// given) gets the side lengths (along the axis, across it).
-void CmdAxisRectFromCorners(const tagBPOINT& second, tagBPOINT* size, tagBPOINT out[5],
-                            const tagBPOINT& first, double axisAngle);
 
 // The circumradius of a regular polygon of n corners whose size is a radius
 // or (sizeIsSide) a side length: s / (2 sin(180/n)).

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "common/geometry/geo.h"
 
 struct tagSXFIMAGE;

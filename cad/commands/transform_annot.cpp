@@ -17,11 +17,6 @@ namespace tv {
 
 int g_TextKeepUpright = 0;
 
-AnnotXformHooks& AnnotHooks() {
-  static AnnotXformHooks hooks;
-  return hooks;
-}
-
 namespace {
 
 constexpr unsigned kIdsAngDimNeedsEqualFactors = 834;

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "cad/parts/fit_draw.h"
 #include "cad/parts/fit_option_data.h"
 

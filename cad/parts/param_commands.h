@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "cad/parts/param_interp.h"
 
 namespace tv {

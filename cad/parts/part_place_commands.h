@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "cad/parts/part_placement.h"
 
 namespace tv {

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/tools/external/ext_directives.h"
 #include "cad/tools/external/ext_interchange.h"

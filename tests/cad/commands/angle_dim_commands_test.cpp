@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "cad/annotation/angle_dim_commands.h"
 #include "cad/engine/option_readback.h"
@@ -81,6 +82,147 @@ TEST(AngleDimByPoints, AnEndEqualToTheStartOrCentreIsIgnored) {
   f.back();
   EXPECT_EQ(f.step(), 2);
   f.end();
+}
+
+// Both angular dimensions with extension lines, forwards and back: after
+// each click and step back the step, the prompt, the marks and lines shown
+// picked, and the dimensions made.  Lines: y = 0 and x = 0 crossing at the
+// origin, and y = 20 parallel to the first.
+TEST(AngleExtensionDimension, StepsOfBothVariantsTable) {
+  enum AngleExtAct { kAngleExtClick, kAngleExtBack };
+  struct AngleExtAction {
+    AngleExtAct act;
+    double x, y;
+    int step, prompt;
+    int marks, lines;  // shown picked
+    int dims;
+  };
+  struct AngleExtCase {
+    const char* name;
+    int command;
+    std::vector<AngleExtAction> actions;
+  };
+  const std::vector<AngleExtCase> cases = {
+      {"by points",
+       ID_ANGLE_EXTENSION_DIMENSION,
+       {{kAngleExtClick, 10, 10, 2, 824, 1, 0, 0},
+        {kAngleExtClick, 10, 10, 2, 824, 1, 0, 0},  // on the extension start: refused
+        {kAngleExtBack, 0, 0, 1, 823, 0, 0, 0},
+        {kAngleExtClick, 10, 10, 2, 824, 1, 0, 0},
+        {kAngleExtClick, 30, 30, 3, 825, 2, 0, 0},
+        {kAngleExtBack, 0, 0, 2, 824, 1, 0, 0},
+        {kAngleExtClick, 30, 30, 3, 825, 2, 0, 0},
+        {kAngleExtClick, 200, 200, 3, 825, 2, 0, 0},  // no line there
+        {kAngleExtClick, 50, 0, 4, 825, 2, 1, 0},
+        {kAngleExtClick, 60, 0, 4, 825, 2, 1, 0},  // the same line again
+        {kAngleExtClick, 50, 20, 4, 825, 2, 1, 0},  // a parallel line
+        {kAngleExtBack, 0, 0, 3, 825, 2, 0, 0},
+        {kAngleExtClick, 50, 0, 4, 825, 2, 1, 0},
+        {kAngleExtClick, 0, 50, 1, 823, 0, 0, 1}}},
+      {"spaced",
+       ID_ANGLE_EXTENSION_DIMENSION_SPACED,
+       {{kAngleExtClick, 200, 200, 1, 825, 0, 0, 0},
+        {kAngleExtClick, 50, 0, 2, 825, 0, 1, 0},
+        {kAngleExtClick, 60, 0, 2, 825, 0, 1, 0},
+        {kAngleExtClick, 50, 20, 2, 825, 0, 1, 0},
+        {kAngleExtBack, 0, 0, 1, 825, 0, 0, 0},
+        {kAngleExtClick, 50, 0, 2, 825, 0, 1, 0},
+        {kAngleExtClick, 0, 50, 1, 825, 0, 0, 1}}},
+  };
+  for (const AngleExtCase& c : cases) {
+    AngleFixture f;
+    f.Line(0, 0, 100, 0);
+    f.Line(0, 0, 0, 100);
+    f.Line(0, 20, 100, 20);
+    f.cmd(c.command);
+    int n = 0;
+    for (const AngleExtAction& a : c.actions) {
+      if (a.act == kAngleExtClick) f.click(a.x, a.y);
+      else f.back();
+      const PickLists& lists = f.s.selection.lists;
+      EXPECT_EQ(f.step(), a.step) << c.name << " action " << n;
+      EXPECT_EQ(f.prompt(), a.prompt) << c.name << " action " << n;
+      EXPECT_EQ(static_cast<int>(lists.marks.size()), a.marks) << c.name << " action " << n;
+      EXPECT_EQ(static_cast<int>(lists.lines.size()), a.lines) << c.name << " action " << n;
+      int dims = 0;
+      for (int i = 0; i < f.doc.m_AngDims.Count(); ++i)
+        if (f.doc.m_AngDims[i].head.state >= 0) ++dims;
+      EXPECT_EQ(dims, a.dims) << c.name << " action " << n;
+      ++n;
+    }
+    f.end();
+  }
+}
+
+// Both arc-length variants, forwards and back: after each click and step
+// back the step, the prompt, the circles and lines shown picked, and the
+// dimensions made.
+TEST(ArcLengthDimension, StepsOfBothVariantsTable) {
+  enum ArcLengthAct { kArcClick, kArcBack };
+  struct ArcLengthAction {
+    ArcLengthAct act;
+    double x, y;
+    int step, prompt;
+    int circles, lines;  // shown picked
+    int dims;
+  };
+  struct ArcLengthCase {
+    const char* name;
+    int command;
+    std::vector<ArcLengthAction> actions;
+  };
+  const std::vector<ArcLengthCase> cases = {
+      {"with extension lines",
+       ID_ARC_LENGTH_DIMENSION,
+       {{kArcClick, 30, 30, 1, 652, 0, 0, 0},  // no circle there
+        {kArcClick, 0, 10, 2, 653, 1, 0, 0},
+        {kArcBack, 0, 0, 1, 652, 0, 0, 0},
+        {kArcClick, 0, 10, 2, 653, 1, 0, 0},
+        {kArcClick, 0, 12, 3, 654, 1, 0, 0},
+        {kArcClick, 0, 0, 3, 654, 1, 0, 0},  // the centre: refused
+        {kArcClick, 0, 20, 4, 655, 1, 0, 0},
+        {kArcBack, 0, 0, 3, 654, 1, 0, 0},
+        {kArcClick, 0, 20, 4, 655, 1, 0, 0},
+        {kArcClick, 0, 0, 4, 655, 1, 0, 0},  // the centre: refused
+        {kArcClick, 10, 0, 5, 656, 1, 1, 0},
+        {kArcClick, 0, 0, 5, 656, 1, 1, 0},  // the centre: refused
+        {kArcClick, 20, 0, 5, 656, 1, 1, 0},  // the same direction as the start
+        {kArcClick, 0, 10, 1, 652, 0, 0, 1}}},
+      {"spaced",
+       ID_ARC_LENGTH_DIMENSION_SPACED,
+       {{kArcClick, 30, 30, 1, 652, 0, 0, 0},
+        {kArcClick, 0, 10, 2, 655, 1, 0, 0},
+        {kArcBack, 0, 0, 1, 652, 0, 0, 0},
+        {kArcClick, 0, 10, 2, 655, 1, 0, 0},
+        {kArcClick, 0, 0, 2, 655, 1, 0, 0},  // the centre: refused
+        {kArcClick, 10, 0, 3, 656, 1, 1, 0},
+        {kArcBack, 0, 0, 2, 655, 1, 0, 0},
+        {kArcClick, 10, 0, 3, 656, 1, 1, 0},
+        {kArcClick, 0, 0, 3, 656, 1, 1, 0},  // the centre: refused
+        {kArcClick, 20, 0, 3, 656, 1, 1, 0},  // the same direction as the start
+        {kArcClick, 0, 10, 1, 652, 0, 0, 1}}},
+  };
+  for (const ArcLengthCase& c : cases) {
+    AngleFixture f;
+    f.Arc(0, 0, 10, 0, 180);
+    f.cmd(c.command);
+    int n = 0;
+    for (const ArcLengthAction& a : c.actions) {
+      if (a.act == kArcClick) f.click(a.x, a.y);
+      else f.back();
+      const PickLists& lists = f.s.selection.lists;
+      EXPECT_EQ(f.step(), a.step) << c.name << " action " << n;
+      EXPECT_EQ(f.prompt(), a.prompt) << c.name << " action " << n;
+      EXPECT_EQ(static_cast<int>(lists.circles.size()), a.circles) << c.name << " action " << n;
+      EXPECT_EQ(static_cast<int>(lists.lines.size()), a.lines) << c.name << " action " << n;
+      int dims = 0;
+      for (int i = 0; i < f.doc.m_AngDims.Count(); ++i)
+        if (f.doc.m_AngDims[i].head.state >= 0) ++dims;
+      EXPECT_EQ(dims, a.dims) << c.name << " action " << n;
+      ++n;
+    }
+    f.end();
+  }
 }
 
 TEST(ArcLengthDimension, StepsAskCircleStartPositionsAndEnds) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cad/commands/inside_cut_commands.h"
-#include "cad/commands/outline_chain.h"
 #include "cad/engine/option_readback.h"
+#include "cad/engine/outline_chain.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/ids/command_ids.h"
 #include "tests/cad/commands/command_fixture.h"

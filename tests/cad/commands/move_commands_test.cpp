@@ -426,6 +426,134 @@ TEST(MoveCommands, ScaleByFactorsAndMirrors) {
   }
 }
 
+// The steps of the transforms made after a selection, forwards and back:
+// after each click, step back and finish, the step, the prompt and the
+// drawing's line count.
+TEST(MoveCommands, TransformStepsForwardAndBackTable) {
+  enum Act { kClick, kBack, kFinish };
+  struct Action {
+    Act act;
+    double x, y;
+    int step, prompt;
+    int lines;  // live lines after the action
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> options;
+    int command;
+    std::vector<Action> actions;
+  };
+  // From the line (10,0)-(20,0) and the line (0,-50)-(0,50).
+  const std::vector<Case> cases = {
+      {"scale by factors",
+       [] {
+         g_ScaleByFactor = 1;
+         g_ScaleFactorX = 2;
+         g_ScaleFactorY = 1;
+       },
+       ID_SCALE_MOVE,
+       {{kClick, 15, 0, 2, 519, 2},
+        {kBack, 0, 0, 1, 518, 2},
+        {kClick, 15, 0, 2, 519, 2},
+        {kClick, 10, 0, 1, 518, 2}}},
+      {"scale copy by factors",
+       [] {
+         g_ScaleByFactor = 1;
+         g_ScaleFactorX = 2;
+         g_ScaleFactorY = 2;
+         g_MoveCopyCount = 2;
+       },
+       ID_SCALE_COPY,
+       {{kClick, 15, 0, 2, 543, 2}, {kClick, 0, 0, 1, 542, 4}}},
+      {"scale factors of one do nothing",
+       [] {
+         g_ScaleByFactor = 1;
+         g_ScaleFactorX = 1;
+         g_ScaleFactorY = 1;
+       },
+       ID_SCALE_MOVE,
+       {{kClick, 15, 0, 2, 519, 2}, {kClick, 0, 0, 2, 519, 2}}},
+      {"mirror by a line",
+       [] { g_MirrorKind = 0; },
+       ID_MIRROR_COPY,
+       {{kClick, 15, 0, 2, 545, 2},
+        {kClick, 100, 100, 2, 545, 2},  // no line there
+        {kBack, 0, 0, 1, 544, 2},
+        {kClick, 15, 0, 2, 545, 2},
+        {kClick, 0, 20, 1, 544, 3}}},
+      {"mirror about a point",
+       [] { g_MirrorKind = 2; },
+       ID_MIRROR_MOVE,
+       {{kClick, 15, 0, 2, 523, 2},
+        {kBack, 0, 0, 1, 522, 2},
+        {kClick, 15, 0, 2, 523, 2},
+        {kClick, 0, 20, 1, 522, 2}}},
+      {"rotate by points",
+       [] { g_RotateByAngle = 0; },
+       ID_ROTATE_MOVE,
+       {{kClick, 15, 0, 2, 515, 2},
+        {kClick, 0, 0, 3, 725, 2},
+        {kBack, 0, 0, 2, 515, 2},
+        {kClick, 0, 0, 3, 725, 2},
+        {kClick, 0, 0, 3, 725, 2},  // the reference on the origin
+        {kClick, 10, 0, 4, 726, 2},
+        {kBack, 0, 0, 3, 725, 2},
+        {kClick, 10, 0, 4, 726, 2},
+        {kClick, 0, 10, 1, 514, 2},
+        {kClick, 15, 0, 1, 514, 2},  // the line was turned away
+        {kClick, 0, 15, 2, 515, 2},
+        {kBack, 0, 0, 1, 514, 2}}},
+      {"rotate copy by points",
+       [] {
+         g_RotateByAngle = 0;
+         g_MoveCopyCount = 1;
+       },
+       ID_ROTATE_COPY,
+       {{kClick, 15, 0, 2, 541, 2},
+        {kClick, 0, 0, 3, 727, 2},
+        {kClick, 10, 0, 4, 728, 2},
+        {kClick, 0, 10, 5, 779, 3},
+        {kBack, 0, 0, 4, 728, 2},
+        {kClick, 0, 10, 5, 779, 3},
+        {kFinish, 0, 0, 1, 540, 3}}},
+      {"scale copy by points",
+       [] {
+         g_ScaleByFactor = 0;
+         g_ScaleUniform = 0;
+         g_MoveCopyCount = 1;
+       },
+       ID_SCALE_COPY,
+       {{kClick, 15, 0, 2, 543, 2},
+        {kClick, 0, 0, 3, 971, 2},
+        {kClick, 10, 0, 4, 972, 2},
+        {kBack, 0, 0, 3, 971, 2},
+        {kBack, 0, 0, 2, 543, 2},
+        {kBack, 0, 0, 1, 542, 2},
+        {kClick, 15, 0, 2, 543, 2},
+        {kClick, 0, 0, 3, 971, 2},
+        {kClick, 0, 0, 3, 971, 2},  // the reference on the origin
+        {kClick, 10, 0, 4, 972, 2},
+        {kClick, 20, 0, 1, 542, 3}}},
+  };
+  for (const Case& c : cases) {
+    MoveFixture f;
+    c.options();
+    f.Line(10, 0, 20, 0);
+    f.Line(0, -50, 0, 50);
+    f.cmd(c.command);
+    int n = 0;
+    for (const Action& a : c.actions) {
+      if (a.act == kClick) f.click(a.x, a.y);
+      else if (a.act == kBack) f.back();
+      else f.finish();
+      EXPECT_EQ(f.step(), a.step) << c.name << " action " << n;
+      EXPECT_EQ(f.prompt(), a.prompt) << c.name << " action " << n;
+      EXPECT_EQ(static_cast<int>(f.LiveLines().size()), a.lines) << c.name << " action " << n;
+      ++n;
+    }
+  }
+}
+
 TEST(MoveCommands, ShearWithAngleZeroOnlyDropsTheCorner) {
   MoveFixture f;
   f.Line(0, 0, 0, 10);

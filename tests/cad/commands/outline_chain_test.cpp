@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cad/commands/outline_chain.h"
+#include "cad/engine/outline_chain.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/fig_index.h"
 #include "tests/cad/commands/command_fixture.h"

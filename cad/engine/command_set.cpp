@@ -1,4 +1,6 @@
-#include "cad/commands/command_set.h"
+#include "cad/engine/command_set.h"
+
+#include <cmath>
 
 #include "cad/engine/command_engine.h"
 #include "cad/engine/selection.h"
@@ -7,6 +9,41 @@
 #include "cad/res/res.h"
 
 namespace tv {
+
+namespace {
+
+constexpr double kCommandSetDegToRad = 3.14159265358979323846 / 180.0;
+
+tagBPOINT CommandSetTurned(double x, double y, double degrees) {
+  const double c = std::cos(degrees * kCommandSetDegToRad);
+  const double s = std::sin(degrees * kCommandSetDegToRad);
+  return {x * c - y * s, x * s + y * c};
+}
+
+}  // namespace
+
+void CmdAxisRectFromCorners(const tagBPOINT& second, tagBPOINT* size, tagBPOINT out[5],
+                            const tagBPOINT& first, double axisAngle) {
+  if (std::fabs(axisAngle) > 1e-12) {
+    const tagBPOINT uv = CommandSetTurned(second.x - first.x, second.y - first.y, -axisAngle);
+    const tagBPOINT along = CommandSetTurned(uv.x, 0, axisAngle);
+    const tagBPOINT across = CommandSetTurned(0, uv.y, axisAngle);
+    out[0] = first;
+    out[1] = {first.x + along.x, first.y + along.y};
+    out[2] = second;
+    out[3] = {first.x + across.x, first.y + across.y};
+    if (size) *size = {std::fabs(uv.x), std::fabs(uv.y)};
+  } else {
+    out[0] = first;
+    out[1] = {first.x, second.y};
+    out[2] = second;
+    out[3] = {second.x, first.y};
+    if (size) *size = {std::fabs(second.x - first.x), std::fabs(second.y - first.y)};
+  }
+  out[4] = first;
+}
+
+int CmdPickMaskByCtrl(bool ctrlDown) { return ctrlDown ? 0x20032 : 0x2003C; }
 
 CDrawDoc& CommandSet::Doc() { return m_engine.Doc(); }
 

@@ -1,6 +1,6 @@
 // The outline chain: adding, stepping back, queries, closure and tracing.
 
-#include "cad/commands/outline_chain.h"
+#include "cad/engine/outline_chain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,6 +12,17 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 
+// The closed outline (five points) of the rectangle with the diagonal
+// first-second: with an axis angle (degrees; 0 none) its sides run along
+// the axis and across it, else along x and y.  *size (when
+// given) gets the side lengths (along the axis, across it).
+void CmdAxisRectFromCorners(const tagBPOINT& second, tagBPOINT* size, tagBPOINT out[5],
+                            const tagBPOINT& first, double axisAngle);
+
+// The pick mask of a base: with Ctrl single polyline segments, otherwise
+// whole polylines (with lines, circles, ellipses and curves either way).
+int CmdPickMaskByCtrl(bool ctrlDown);
+
 class CommandSet {
  public:
   CommandSet(const CommandSet&) = delete;
