@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <system_error>
 
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
@@ -349,24 +351,39 @@ std::uint64_t TextStamp(const CDrawDoc& d) {
 
 FigSpatialIndex& FigSpatialIndex::Of(CDrawDoc& doc) {
   if (!doc.m_pFigIndex) doc.m_pFigIndex = std::make_shared<FigSpatialIndex>();
+  doc.m_pFigIndex->Wait();
   return *doc.m_pFigIndex;
 }
 
+void CDrawDoc::SettleFigIndex() const {
+  if (m_pFigIndex) m_pFigIndex->Wait();
+}
+
+FigSpatialIndex::~FigSpatialIndex() { Wait(); }
+
+void FigSpatialIndex::Wait() const {
+  if (m_worker.joinable()) m_worker.join();
+}
+
 void FigSpatialIndex::InvalidateAll() {
+  Wait();
   for (Kind& k : m_kinds) k.dirty = true;
 }
 
 int FigSpatialIndex::Builds(int kind) const {
+  Wait();
   const int s = SlotOf(kind);
   return s < 0 ? 0 : m_kinds[static_cast<std::size_t>(s)].builds;
 }
 
 int FigSpatialIndex::Pending(int kind) const {
+  Wait();
   const int s = SlotOf(kind);
   return s < 0 ? 0 : static_cast<int>(m_kinds[static_cast<std::size_t>(s)].extra.size());
 }
 
 std::size_t FigSpatialIndex::MemoryBytes() const {
+  Wait();
   std::size_t n = sizeof *this + m_changes.capacity() * sizeof(m_changes[0]);
   for (const Kind& k : m_kinds)
     n += (k.offsets.capacity() + k.items.capacity()) * sizeof(std::int32_t) +
@@ -382,6 +399,7 @@ void FigSpatialIndex::Refresh(CDrawDoc& doc, int slot, int index) {
 }
 
 void FigSpatialIndex::Sync(CDrawDoc& doc) {
+  Wait();
   if (doc.TakeFigChanges(&m_changes)) InvalidateAll();
   for (const auto& [kind, index] : m_changes) {
     if (kind == 0) {
@@ -533,8 +551,42 @@ void FigSpatialIndex::Prepare(CDrawDoc& doc) {
       Build(doc, s);
 }
 
+void FigSpatialIndex::PrepareInBackground(CDrawDoc& doc) {
+  if (!m_enabled) return;
+  // The changes, the store sizes and the text stamp are taken here; the
+  // worker only builds the kinds (each Build touches its own Kind).
+  Sync(doc);
+  TakeTextStamp(doc);
+  std::array<bool, 12> todo{};
+  bool any = false;
+  for (int s = 0; s < 12; ++s) {
+    todo[static_cast<std::size_t>(s)] =
+        m_kinds[static_cast<std::size_t>(s)].dirty && StoreCount(doc, s) >= m_minCount;
+    any = any || todo[static_cast<std::size_t>(s)];
+  }
+  if (!any) return;
+  try {
+    m_worker = std::thread([this, &doc, todo] {
+      for (int s = 0; s < 12; ++s) {
+        if (!todo[static_cast<std::size_t>(s)]) continue;
+        try {
+          Build(doc, s);
+        } catch (const std::bad_alloc&) {
+          // Built again by the first query of the kind.
+          m_kinds[static_cast<std::size_t>(s)].dirty = true;
+        }
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the build runs here.
+    for (int s = 0; s < 12; ++s)
+      if (todo[static_cast<std::size_t>(s)]) Build(doc, s);
+  }
+}
+
 bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, double r,
                                  std::vector<int>* out) {
+  Wait();
   out->clear();
   const int slot = SlotOf(kind);
   if (slot < 0 || !m_enabled) return false;
