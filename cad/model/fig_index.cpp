@@ -362,7 +362,8 @@ void CDrawDoc::SettleFigIndex() const {
 FigSpatialIndex::~FigSpatialIndex() { Wait(); }
 
 void FigSpatialIndex::Wait() const {
-  if (m_worker.joinable()) m_worker.join();
+  for (std::thread& t : m_workers)
+    if (t.joinable()) t.join();
 }
 
 void FigSpatialIndex::InvalidateAll() {
@@ -554,33 +555,47 @@ void FigSpatialIndex::Prepare(CDrawDoc& doc) {
 void FigSpatialIndex::PrepareInBackground(CDrawDoc& doc) {
   if (!m_enabled) return;
   // The changes, the store sizes and the text stamp are taken here; the
-  // worker only builds the kinds (each Build touches its own Kind).
+  // workers only build the kinds (each Build touches its own Kind).
   Sync(doc);
   TakeTextStamp(doc);
-  std::array<bool, 12> todo{};
-  bool any = false;
-  for (int s = 0; s < 12; ++s) {
-    todo[static_cast<std::size_t>(s)] =
-        m_kinds[static_cast<std::size_t>(s)].dirty && StoreCount(doc, s) >= m_minCount;
-    any = any || todo[static_cast<std::size_t>(s)];
+  // Two workers, the kinds shared out by their counts, largest first: the
+  // largest kind (the lines of most drawings) on one, the rest on the other.
+  std::array<int, 12> order{};
+  int n = 0;
+  for (int s = 0; s < 12; ++s)
+    if (m_kinds[static_cast<std::size_t>(s)].dirty && StoreCount(doc, s) >= m_minCount)
+      order[static_cast<std::size_t>(n++)] = s;
+  if (n == 0) return;
+  std::sort(order.begin(), order.begin() + n,
+            [&doc](int a, int b) { return StoreCount(doc, a) > StoreCount(doc, b); });
+  std::array<std::array<bool, 12>, 2> todo{};
+  long long load[2] = {0, 0};
+  for (int i = 0; i < n; ++i) {
+    const int s = order[static_cast<std::size_t>(i)];
+    const int w = load[1] < load[0] ? 1 : 0;
+    todo[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = true;
+    load[w] += StoreCount(doc, s);
   }
-  if (!any) return;
-  try {
-    m_worker = std::thread([this, &doc, todo] {
-      for (int s = 0; s < 12; ++s) {
-        if (!todo[static_cast<std::size_t>(s)]) continue;
-        try {
-          Build(doc, s);
-        } catch (const std::bad_alloc&) {
-          // Built again by the first query of the kind.
-          m_kinds[static_cast<std::size_t>(s)].dirty = true;
-        }
+  auto build = [this, &doc](const std::array<bool, 12>& kinds) {
+    for (int s = 0; s < 12; ++s) {
+      if (!kinds[static_cast<std::size_t>(s)]) continue;
+      try {
+        Build(doc, s);
+      } catch (const std::bad_alloc&) {
+        // Built again by the first query of the kind.
+        m_kinds[static_cast<std::size_t>(s)].dirty = true;
       }
-    });
-  } catch (const std::system_error&) {
-    // No thread to be had: the build runs here.
-    for (int s = 0; s < 12; ++s)
-      if (todo[static_cast<std::size_t>(s)]) Build(doc, s);
+    }
+  };
+  for (int w = 0; w < 2; ++w) {
+    const std::array<bool, 12> kinds = todo[static_cast<std::size_t>(w)];
+    if (load[w] == 0) continue;
+    try {
+      m_workers[static_cast<std::size_t>(w)] = std::thread(build, kinds);
+    } catch (const std::system_error&) {
+      // No thread to be had: the build runs here.
+      build(kinds);
+    }
   }
 }
 

@@ -70,7 +70,7 @@ class FigSpatialIndex {
   // the first pick or snap finds it ready: the open calls it once the
   // records are read (and their text widths measured).
   void Prepare(CDrawDoc& doc);
-  // As Prepare, but the kinds are built on a worker thread while the
+  // As Prepare, but the kinds are built on two worker threads while the
   // caller goes on (draws the drawing: the build only reads the records).
   // Until it ends the document must not change: every member of the index,
   // Of, and the document's own edit paths (an undo step or record, an
@@ -141,8 +141,8 @@ class FigSpatialIndex {
   std::uint64_t m_textStamp = 0;
   int m_edgeCount = -1;
   std::vector<std::pair<int, int>> m_changes;
-  // The build PrepareInBackground started; joined by Wait.
-  mutable std::thread m_worker;
+  // The builds PrepareInBackground started; joined by Wait.
+  mutable std::array<std::thread, 2> m_workers;
 };
 
 }  // namespace tv
