@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/formats/doc_file_io.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
 #include "bench/formats/mixed_drawing.h"
@@ -221,6 +222,42 @@ void BM_SaveSized(benchmark::State& st) {
   st.counters["peak_x"] = payload > 0 ? Mb(peak) / payload : 0;
 }
 
+// Runs this program anew with flag and file; its standard output into *out,
+// its resource use into *ru, the wall time of the whole process (ms) into
+// *wallMs.  False when it could not run or failed.
+bool RunOpenChild(const char* flagText, const std::string& file, std::string* out,
+                  struct rusage* ru, double* wallMs) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const auto t0 = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  std::string flag = flagText;
+  char* argv[] = {g_self.data(), flag.data(), const_cast<char*>(file.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, g_self.c_str(), &fa, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(fds[1]);
+  out->clear();
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out->append(buf, n);
+  ::close(fds[0]);
+  int status = 0;
+  *ru = {};
+  if (rc != 0 || ::wait4(pid, &status, 0, ru) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return false;
+  *wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return true;
+}
+
+double CpuMs(const struct rusage& ru) {
+  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+         (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
 // Each iteration runs this program anew to open the file and exit; the
 // time is the whole process's (load_ms the open alone, cpu_ms the process's
 // processor time, which a busy machine disturbs less).
@@ -291,6 +328,64 @@ int OpenChild(const char* file) {
               g_allocations.load() - allocs0);
   std::fflush(stdout);
   std::_Exit(ok ? 0 : 1);  // as a program would end: without tearing the drawing down
+}
+
+// The opening process of the index figure: the normal open (the index laid
+// out beside it), then the index waited for; prints the resident size
+// before the open and after it, the peak (kB) and the index's bytes.
+int OpenIndexChild(const char* file) {
+  const long base = StatusKb("VmRSS");
+  auto doc = std::make_unique<tv::CDrawDoc>();
+  tv::DocFileApp app;
+  const bool ok = tv::OpenDocumentFile(*doc, file, app, nullptr);
+  const std::size_t bytes = tv::FigSpatialIndex::Of(*doc).MemoryBytes();
+  std::printf("%ld %ld %ld %zu\n", base, StatusKb("VmRSS"), StatusKb("VmHWM"), bytes);
+  std::fflush(stdout);
+  std::_Exit(ok ? 0 : 1);
+}
+
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The table rows of the benchmark script for a 1 M drawing (FILE, or the
+// mixed drawing of a million entities): the open in a new process (medians
+// of 5, the whole process's CPU and wall time), and the memory the opened
+// document adds (resident) and the whole process's peak, without and with
+// the index, as shares of the payload.
+int GoalRows(const char* fileArg) {
+  const std::string file = fileArg ? std::string(fileArg) : SizedFile(1000000).string();
+  const double payload = static_cast<double>(PayloadBytes(file)) / (1024.0 * 1024.0);
+  std::vector<double> cpu, wall, load, rss, peak, rssIndex, peakIndex;
+  for (int rep = 0; rep < 5; ++rep) {
+    std::string out;
+    struct rusage ru {};
+    double ms = 0;
+    if (!RunOpenChild("--open-child", file, &out, &ru, &ms)) return 1;
+    double loadMs = 0;
+    long base = 0, r = 0, h = 0, a = 0;
+    std::sscanf(out.c_str(), "%lf %ld %ld %ld %ld", &loadMs, &base, &r, &h, &a);
+    cpu.push_back(CpuMs(ru));
+    wall.push_back(ms);
+    load.push_back(loadMs);
+    rss.push_back(Mb(r - base));
+    peak.push_back(Mb(h));
+    if (!RunOpenChild("--open-index-child", file, &out, &ru, &ms)) return 1;
+    std::size_t bytes = 0;
+    std::sscanf(out.c_str(), "%ld %ld %ld %zu", &base, &r, &h, &bytes);
+    rssIndex.push_back(Mb(r - base));
+    peakIndex.push_back(Mb(h));
+  }
+  const double x = payload > 0 ? 1 / payload : 0;
+  std::printf("GOAL-ROW|tvd-open-1m|%.2f s CPU, %.2f s wall (new process; the read %.0f ms)\n",
+              MedianOf(cpu) / 1e3, MedianOf(wall) / 1e3, MedianOf(load));
+  std::printf(
+      "GOAL-ROW|memory-1m|%.2f x payload resident, %.2f x peak; with the index %.2f x resident, "
+      "%.2f x peak (payload %.1f MB; peak of the whole process)\n",
+      MedianOf(rss) * x, MedianOf(peak) * x, MedianOf(rssIndex) * x, MedianOf(peakIndex) * x,
+      payload);
+  return 0;
 }
 
 double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -403,6 +498,7 @@ int Breakdown(const char* file) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--open-child") == 0) return OpenChild(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--open-index-child") == 0) return OpenIndexChild(argv[2]);
   // --breakdown FILE: memory per store of the opened file.
   if (argc == 3 && std::strcmp(argv[1], "--breakdown") == 0) return Breakdown(argv[2]);
   // --make N FILE: saves the drawing of N entities as FILE (for profiling).
@@ -411,6 +507,9 @@ int main(int argc, char** argv) {
     return tv::SaveNativeDrawing(*MakeDrawing(std::atoi(argv[2])), argv[3], io).ok ? 0 : 1;
   }
   g_self = std::filesystem::canonical("/proc/self/exe").string();
+  // --goal-rows [FILE]: the table rows of the open and the memory at 1 M.
+  if (argc >= 2 && std::strcmp(argv[1], "--goal-rows") == 0)
+    return GoalRows(argc >= 3 ? argv[2] : nullptr);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -2,13 +2,20 @@
 // entities, and what the spatial index of picking and snapping holds, as
 // a share of the drawing's payload (its "Contents" stream).
 //
-// Two ways side by side, each run five times in turns (medians, CPU and
+// Three ways side by side, each run five times in turns (medians, CPU and
 // wall):
 //   lazy      the drawing is read (the reader and the text widths, as an
 //             open does) and the index is laid out by the first pick;
-//   at open   the normal open (tv::OpenDocumentFile), which lays the index
-//             out once the records are read; then the first pick.
+//   at open   the drawing is read and the index laid out before the open
+//             returns (FigSpatialIndex::Prepare);
+//   beside    the normal open (tv::OpenDocumentFile), which lays the index
+//             out on a worker thread while the first frame is drawn.
+// After the open every way draws the first frame (every entity through the
+// entity drawer into a device that draws nothing: a real frame takes
+// longer, so the index has had less time than it would), then picks once.
 // The first pick is made where nothing lies, so that it asks every kind.
+// The last line is the table row of the benchmark script:
+//   GOAL-ROW|index-first-pick-1m|<the normal open's first pick and index>
 //
 //   bench_index [entities]      (1000000 unless given)
 
@@ -24,6 +31,9 @@
 #include <tuple>
 #include <vector>
 
+#include "cad/engine/device.h"
+#include "cad/engine/draw_context.h"
+#include "cad/engine/entity_draw.h"
 #include "cad/engine/pick.h"
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/native_format.h"
@@ -52,8 +62,30 @@ struct IndexBenchClock {
 };
 
 struct IndexBenchRun {
-  double openWall = 0, openCpu = 0, pickWall = 0, pickCpu = 0, indexMb = 0;
+  double openWall = 0, openCpu = 0, frameWall = 0, frameCpu = 0, pickWall = 0, pickCpu = 0,
+         indexMb = 0;
 };
+
+// The first frame: every entity through the drawer.
+void IndexBenchFirstFrame(tv::CDrawDoc& doc, IndexBenchRun* r) {
+  const IndexBenchClock c;
+  tv::DevCaps caps;
+  caps.width = 1920;
+  caps.height = 1080;
+  tv::NullDevice dev(caps);
+  tv::DrawContext dc;
+  DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 1920, 1080);
+  DcSetWorldWindow(&dc, 0, 0, 10000, 10000);
+  DcFitWindow(&dc, nullptr);
+  DcPushDC(&dc, &dev);
+  DcSetCopyMode(&dc);
+  tv::EntityDrawer drawer(doc);
+  drawer.SetContext(&dc);
+  drawer.DrawAll(&dc);
+  DcPopDC(&dc);
+  std::tie(r->frameWall, r->frameCpu) = c.Ms();
+}
 
 double IndexBenchMedian(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -75,37 +107,44 @@ void IndexBenchFirstPick(tv::CDrawDoc& doc, IndexBenchRun* r) {
   r->indexMb = static_cast<double>(tv::FigSpatialIndex::Of(doc).MemoryBytes()) / (1 << 20);
 }
 
-IndexBenchRun IndexBenchLazy(const std::string& path, tv::DocFileApp& app) {
+IndexBenchRun IndexBenchLazy(const std::string& path, tv::DocFileApp& app, bool prepare) {
   IndexBenchRun r;
   auto doc = std::make_unique<tv::CDrawDoc>();
   const IndexBenchClock c;
   if (!tv::OpenDocument(*doc, path, app)) std::exit(1);
   tv::RecomputeStoredTextWidths(*doc);
+  if (prepare) tv::FigSpatialIndex::Of(*doc).Prepare(*doc);
   std::tie(r.openWall, r.openCpu) = c.Ms();
+  IndexBenchFirstFrame(*doc, &r);
   IndexBenchFirstPick(*doc, &r);
   return r;
 }
 
-IndexBenchRun IndexBenchAtOpen(const std::string& path, tv::DocFileApp& app) {
+IndexBenchRun IndexBenchBeside(const std::string& path, tv::DocFileApp& app) {
   IndexBenchRun r;
   auto doc = std::make_unique<tv::CDrawDoc>();
   const IndexBenchClock c;
   if (!tv::OpenDocumentFile(*doc, path, app, nullptr)) std::exit(1);
   std::tie(r.openWall, r.openCpu) = c.Ms();
+  IndexBenchFirstFrame(*doc, &r);
   IndexBenchFirstPick(*doc, &r);
   return r;
 }
 
+double IndexBenchMed(const std::vector<IndexBenchRun>& runs, double IndexBenchRun::* f) {
+  std::vector<double> v;
+  for (const IndexBenchRun& r : runs) v.push_back(r.*f);
+  return IndexBenchMedian(v);
+}
+
 void IndexBenchRow(const char* name, const std::vector<IndexBenchRun>& runs, double payloadMb) {
-  auto med = [&](double IndexBenchRun::* f) {
-    std::vector<double> v;
-    for (const IndexBenchRun& r : runs) v.push_back(r.*f);
-    return IndexBenchMedian(v);
-  };
+  auto med = [&](double IndexBenchRun::* f) { return IndexBenchMed(runs, f); };
   const double mb = med(&IndexBenchRun::indexMb);
-  std::printf("%-9s %9.1f %9.1f %10.2f %10.2f %9.2f %7.3f\n", name, med(&IndexBenchRun::openWall),
-              med(&IndexBenchRun::openCpu), med(&IndexBenchRun::pickWall),
-              med(&IndexBenchRun::pickCpu), mb, payloadMb > 0 ? mb / payloadMb : 0.0);
+  std::printf("%-9s %9.1f %9.1f %10.1f %10.1f %10.2f %10.2f %9.2f %7.3f\n", name,
+              med(&IndexBenchRun::openWall), med(&IndexBenchRun::openCpu),
+              med(&IndexBenchRun::frameWall), med(&IndexBenchRun::frameCpu),
+              med(&IndexBenchRun::pickWall), med(&IndexBenchRun::pickCpu), mb,
+              payloadMb > 0 ? mb / payloadMb : 0.0);
 }
 
 }  // namespace
@@ -122,15 +161,25 @@ int main(int argc, char** argv) {
   const double payloadMb =
       root.valid() && root.Find(cw::kContentsStreamName, &e) ? e.size / double(1 << 20) : 0;
 
-  std::vector<IndexBenchRun> lazy, atOpen;
+  std::vector<IndexBenchRun> lazy, atOpen, beside;
   for (int rep = 0; rep < 5; ++rep) {
-    lazy.push_back(IndexBenchLazy(path, app));
-    atOpen.push_back(IndexBenchAtOpen(path, app));
+    lazy.push_back(IndexBenchLazy(path, app, false));
+    atOpen.push_back(IndexBenchLazy(path, app, true));
+    beside.push_back(IndexBenchBeside(path, app));
   }
   std::printf("%d entities, payload %.2f MB; medians of 5 (ms, MB)\n", entities, payloadMb);
-  std::printf("%-9s %9s %9s %10s %10s %9s %7s\n", "index", "open_wall", "open_cpu", "pick1_wall",
-              "pick1_cpu", "index_MB", "x_pay");
+  std::printf("%-9s %9s %9s %10s %10s %10s %10s %9s %7s\n", "index", "open_wall", "open_cpu",
+              "frame_wall", "frame_cpu", "pick1_wall", "pick1_cpu", "index_MB", "x_pay");
   IndexBenchRow("lazy", lazy, payloadMb);
   IndexBenchRow("at open", atOpen, payloadMb);
+  IndexBenchRow("beside", beside, payloadMb);
+  if (entities != 1000000) return 0;
+  const double mb = IndexBenchMed(beside, &IndexBenchRun::indexMb);
+  std::printf(
+      "GOAL-ROW|index-first-pick-1m|first pick %.1f ms wall after the first frame (index built "
+      "beside it; open %.0f ms wall, was %.0f ms with the index built in it); index %.3f x "
+      "payload\n",
+      IndexBenchMed(beside, &IndexBenchRun::pickWall), IndexBenchMed(beside, &IndexBenchRun::openWall),
+      IndexBenchMed(atOpen, &IndexBenchRun::openWall), payloadMb > 0 ? mb / payloadMb : 0.0);
   return 0;
 }

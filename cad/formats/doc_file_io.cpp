@@ -424,9 +424,10 @@ bool OpenDocumentFile(CDrawDoc& doc, const std::string& path, DocFileApp& app,
   if (status) status->clear();
   if (!OpenDocument(doc, path, app)) return false;
   RecomputeStoredTextWidths(doc);
-  // The spatial index of picking and snapping is laid out now, while the
-  // records are fresh from the read: the first pick does not wait for it.
-  FigSpatialIndex::Of(doc).Prepare(doc);
+  // The spatial index of picking and snapping is laid out beside the first
+  // frame, on a worker thread: the open does not wait for it, and the first
+  // pick or snap (or edit) waits only for what is left of it.
+  if (app.prepareIndex) FigSpatialIndex::Of(doc).PrepareInBackground(doc);
   DocFileInfo& f = doc.m_File;
   std::string title = f.fileName;
   const std::string text = OpenStatusText(title, f.fileSize, app.statusSuffix);

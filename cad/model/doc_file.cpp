@@ -7,6 +7,7 @@
 namespace tv {
 
 void CDrawDoc::ResetForLoad() {
+  SettleFigIndex();
   FreeScaleAreasAndTextFormats();
   DeleteAllFigs(true);
   SxfImageFreeRecord(&m_SxfImage);
@@ -17,6 +18,7 @@ void CDrawDoc::ResetForLoad() {
 
 void CDrawDoc::TakeDrawingFrom(CDrawDoc& from) {
   if (&from == this) return;
+  from.SettleFigIndex();
   ResetForLoad();
   m_Subfigs = std::move(from.m_Subfigs);
   m_nCurSubfig = from.m_nCurSubfig;

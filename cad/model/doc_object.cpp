@@ -26,6 +26,8 @@ CDrawDoc::CDrawDoc(const DocSettings* settings) {
 }
 
 CDrawDoc::~CDrawDoc() {
+  // A build of the index still reading the records ends first.
+  SettleFigIndex();
   m_pSummary.reset();
   DeleteAllFigs(true);
   for (auto& l : m_Layers) l.FreeLongName();

@@ -100,7 +100,8 @@ namespace {
 // Appends rec to store; -1 after reporting memory exhaustion.  An entity
 // not yet placed (partial drawing -1) goes to the partial drawing `subfig`.
 template <class T>
-int StoreAppend(CFigStore<T>& store, T&& rec, int subfig = -1) {
+int StoreAppend(const CDrawDoc& doc, CFigStore<T>& store, T&& rec, int subfig = -1) {
+  doc.SettleFigIndex();
   if constexpr (requires { rec.head.subfig; }) {
     if (rec.head.subfig == -1) rec.head.subfig = subfig;
   }
@@ -127,7 +128,7 @@ bool CopyRecord(const T* rec, T* out) {
 }  // namespace
 
 int CDrawDoc::AppendLine(const tagFIGLINE* rec) {
-  return StoreAppend(m_Lines, tagFIGLINE(*rec), m_nCurSubfig);
+  return StoreAppend(*this, m_Lines, tagFIGLINE(*rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendPolyline(int n, const tagFIGPOLY* rec, const tagBPOINT* pts) {
@@ -148,6 +149,7 @@ int CDrawDoc::AppendPolyline(int n, const tagFIGPOLY* rec, const tagBPOINT* pts)
     poly.points.assign(src, src + n);
     poly.nPoints = n;
     if (poly.head.subfig == -1) poly.head.subfig = m_nCurSubfig;
+    SettleFigIndex();
     return m_Polylines.Append(std::move(poly));
   } catch (const std::bad_alloc& e) {
     ReportAndDeleteException(e);
@@ -156,7 +158,7 @@ int CDrawDoc::AppendPolyline(int n, const tagFIGPOLY* rec, const tagBPOINT* pts)
 }
 
 int CDrawDoc::AppendCircle(const tagFIGCIRC* rec) {
-  return StoreAppend(m_Circles, tagFIGCIRC(*rec), m_nCurSubfig);
+  return StoreAppend(*this, m_Circles, tagFIGCIRC(*rec), m_nCurSubfig);
 }
 
 int CDrawDoc::BuildEllipsePoints(tagFIGELLIPSE* e, int mode) {
@@ -170,11 +172,11 @@ int CDrawDoc::AppendEllipse(tagFIGELLIPSE* rec, bool bBuild) {
   if (bBuild && BuildEllipsePoints(rec, 1) <= 0) return -1;
   tagFIGELLIPSE copy;
   if (!CopyRecord(rec, &copy)) return -1;
-  return StoreAppend(m_Ellipses, std::move(copy), m_nCurSubfig);
+  return StoreAppend(*this, m_Ellipses, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendMark(const tagFIGMARK* rec) {
-  return StoreAppend(m_Marks, tagFIGMARK(*rec), m_nCurSubfig);
+  return StoreAppend(*this, m_Marks, tagFIGMARK(*rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendText(const char* text, const tagFIGTEXT* rec) {
@@ -185,15 +187,15 @@ int CDrawDoc::AppendText(const char* text, const tagFIGTEXT* rec) {
     if (!copy.attr.text) return -1;
   }
   TextRecomputeWidth(&copy.attr, nullptr);
-  return StoreAppend(m_Texts, std::move(copy), m_nCurSubfig);
+  return StoreAppend(*this, m_Texts, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendHatch(const tagFIGHATCH* rec) {
-  return StoreAppend(m_Hatches, tagFIGHATCH(*rec), m_nCurSubfig);
+  return StoreAppend(*this, m_Hatches, tagFIGHATCH(*rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendHatchEdge(const tagHATCHEDGE* rec) {
-  return StoreAppend(m_HatchEdges, tagHATCHEDGE(*rec));
+  return StoreAppend(*this, m_HatchEdges, tagHATCHEDGE(*rec));
 }
 
 namespace {
@@ -213,13 +215,13 @@ bool PrepareDim(CDrawDoc* doc, D* copy, bool bCopyStrings) {
 int CDrawDoc::AppendDim(const tagFIGDIM* rec, bool bCopyStrings) {
   tagFIGDIM copy;
   if (!CopyRecord(rec, &copy) || !PrepareDim(this, &copy, bCopyStrings)) return -1;
-  return StoreAppend(m_Dims, std::move(copy), m_nCurSubfig);
+  return StoreAppend(*this, m_Dims, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendAngDim(const tagFIGANGDIM* rec, bool bCopyStrings) {
   tagFIGANGDIM copy;
   if (!CopyRecord(rec, &copy) || !PrepareDim(this, &copy, bCopyStrings)) return -1;
-  return StoreAppend(m_AngDims, std::move(copy), m_nCurSubfig);
+  return StoreAppend(*this, m_AngDims, std::move(copy), m_nCurSubfig);
 }
 
 namespace {
@@ -242,30 +244,30 @@ bool PrepareLeader(CDrawDoc* doc, const char* text, L* copy) {
 int CDrawDoc::AppendLeader(const char* text, const tagFIGLEADER* rec, bool /*bCopy*/) {
   tagFIGLEADER copy;
   if (!CopyRecord(rec, &copy) || !PrepareLeader(this, text, &copy)) return -1;
-  return StoreAppend(m_Leaders, std::move(copy), m_nCurSubfig);
+  return StoreAppend(*this, m_Leaders, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendBalloon(const char* text, const tagFIGBALLOON* rec, bool /*bCopy*/) {
   tagFIGBALLOON copy;
   if (!CopyRecord(rec, &copy) || !PrepareLeader(this, text, &copy)) return -1;
-  return StoreAppend(m_Balloons, std::move(copy), m_nCurSubfig);
+  return StoreAppend(*this, m_Balloons, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendCurve(const tagFIGCURVE* rec, bool /*bCopy*/) {
   tagFIGCURVE copy;
   if (!CopyRecord(rec, &copy)) return -1;
   copy.stretchFlags.clear();
-  return StoreAppend(m_Curves, std::move(copy), m_nCurSubfig);
+  return StoreAppend(*this, m_Curves, std::move(copy), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendSubfig(const tagSUBFIG* rec) {
-  int i = StoreAppend(m_Subfigs, tagSUBFIG(*rec));
+  int i = StoreAppend(*this, m_Subfigs, tagSUBFIG(*rec));
   if (i >= 0) m_nCurSubfig = i;
   return i;
 }
 
 int CDrawDoc::AppendScaleArea(const tagSCALEAREA* rec) {
-  int i = StoreAppend(m_ScaleAreas, tagSCALEAREA(*rec));
+  int i = StoreAppend(*this, m_ScaleAreas, tagSCALEAREA(*rec));
   if (i >= 0) {
     SetModifiedFlag();
     ++m_ScaleAreas.live;
@@ -276,7 +278,7 @@ int CDrawDoc::AppendScaleArea(const tagSCALEAREA* rec) {
 int CDrawDoc::AppendTextFormat(const tagTEXTFORMAT* rec) {
   tagTEXTFORMAT copy = *rec;
   copy.state = 1;
-  int i = StoreAppend(m_TextFormats, std::move(copy));
+  int i = StoreAppend(*this, m_TextFormats, std::move(copy));
   if (i >= 0) SetModifiedFlag();
   return i;
 }
@@ -284,7 +286,7 @@ int CDrawDoc::AppendTextFormat(const tagTEXTFORMAT* rec) {
 int CDrawDoc::NewGroup() {
   tagFIGGROUP g;
   FigInitGroup(&g);
-  int i = StoreAppend(m_Groups, std::move(g));
+  int i = StoreAppend(*this, m_Groups, std::move(g));
   if (i < 0) {
     StatusWarn(406);
     return 0;
@@ -295,7 +297,7 @@ int CDrawDoc::NewGroup() {
 int CDrawDoc::NewPart() {
   tagFIGPART p;
   FigInitPart(&p);
-  int i = StoreAppend(m_Parts, std::move(p));
+  int i = StoreAppend(*this, m_Parts, std::move(p));
   return i < 0 ? 0 : i + 1;
 }
 
@@ -321,14 +323,14 @@ int CDrawDoc::AppendLineGeom(const tagBLINE* line, int link) {
   FillFigHeadLinked(&rec.head, link);
   rec.line = *line;
   rec.owner = -1;
-  return StoreAppend(m_Lines, std::move(rec), m_nCurSubfig);
+  return StoreAppend(*this, m_Lines, std::move(rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendCircleGeom(int link, const tagBCIRC* circ) {
   tagFIGCIRC rec;
   FillFigHeadLinked(&rec.head, link);
   rec.circ = *circ;
-  return StoreAppend(m_Circles, std::move(rec), m_nCurSubfig);
+  return StoreAppend(*this, m_Circles, std::move(rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendMarkGeom(const tagBPOINT* pt, int link) {
@@ -344,7 +346,7 @@ int CDrawDoc::AppendMarkGeom(const tagBPOINT* pt, int link) {
   rec.size = s.markerSizes[static_cast<std::size_t>(kind)];
   rec.angle = 0;
   rec.pos = *pt;
-  return StoreAppend(m_Marks, std::move(rec), m_nCurSubfig);
+  return StoreAppend(*this, m_Marks, std::move(rec), m_nCurSubfig);
 }
 
 int CDrawDoc::AppendTextAt(int format, const char* text, double angle, int link,
@@ -370,7 +372,7 @@ int CDrawDoc::AppendHatchEdgeAt(int kind, int flag, double x, double y) {
   e.edge = static_cast<std::uint8_t>(flag);
   e.x = x;
   e.y = y;
-  return StoreAppend(m_HatchEdges, std::move(e));
+  return StoreAppend(*this, m_HatchEdges, std::move(e));
 }
 
 void CDrawDoc::SetHatchRefPoint(tagFIGHATCH* hatch) {
@@ -558,7 +560,10 @@ void CDrawDoc::TruncateTextFormats(int count) {
   m_TextFormats.used = std::min(count, m_TextFormats.Size());
 }
 
-void CDrawDoc::FreeTextFormats() { m_TextFormats.Clear(); }
+void CDrawDoc::FreeTextFormats() {
+  SettleFigIndex();
+  m_TextFormats.Clear();
+}
 
 void CDrawDoc::FreeScaleAreasAndTextFormats() {
   m_ScaleAreas.Clear();
@@ -611,6 +616,7 @@ void CDrawDoc::SyncStoreCounts() {
 }
 
 void CDrawDoc::DeleteAllFigs(bool bSubfigs) {
+  SettleFigIndex();
   NoteFigChange();
   SyncStoreCounts();
   SxfImageFreeRecord(&m_SxfImage);

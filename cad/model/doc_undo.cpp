@@ -178,6 +178,7 @@ void CDrawDoc::SetPolylineState(int index, int state) {
 }
 
 void CDrawDoc::BeginStepIfNeeded(bool bModified) {
+  SettleFigIndex();
   if (m_nStepGuards > 0 && m_bStepBegun) return;
   if (bModified) SetModifiedFlag();
   ++m_nUndoStep;
@@ -185,6 +186,7 @@ void CDrawDoc::BeginStepIfNeeded(bool bModified) {
 }
 
 int CDrawDoc::AddUndoRecord(int kind, int index, int op) {
+  SettleFigIndex();
   // A record naming nothing is refused before anything changes.
   if (op == UNDO_DELETED && !ItemExists(kind, index))
     throw std::invalid_argument("undo record names no item");
@@ -341,6 +343,7 @@ void CDrawDoc::ApplyUndoRecord(const tagUNDOREC& r, bool bUndo, bool bReselect) 
 }
 
 void CDrawDoc::UndoStep(bool bReselect) {
+  SettleFigIndex();
   if (!CanUndo()) return;
   const int step = m_nUndoStep;
   m_pUndoObserver->OnUndoStepBegin(*this, UndoPhase::Undo);
@@ -379,6 +382,7 @@ void CDrawDoc::ClearUndoLog() {
 }
 
 void CDrawDoc::OnEditRedo() {
+  SettleFigIndex();
   m_pPainter->BeginViewDraw(*this);
   if (m_Cmd.command == 0 && m_pPick->HasPickedEntities(*this)) m_pPick->ClearAllPicks(*this, true);
   // Only a step that is there to redo advances the counter.

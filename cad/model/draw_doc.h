@@ -469,6 +469,7 @@ class CDrawDoc {
   // kind 0 or index -1 for every entity (of the kind).
   std::uint64_t ChangeCounter() const;
   void NoteFigChange(int kind = 0, int index = -1) {
+    if (m_pFigIndex) SettleFigIndex();
     ++m_nChangeCounter;
     if (m_bFigChangesOver) return;
     if (kind == 0 || m_FigChanges.size() >= kMaxFigChanges) {
@@ -492,6 +493,10 @@ class CDrawDoc {
   // The spatial index of picking and snapping (fig_index.h), made on
   // first use.
   std::shared_ptr<FigSpatialIndex> m_pFigIndex;
+  // Waits for a build of the index running beside the caller
+  // (FigSpatialIndex::PrepareInBackground): the edit paths call it before
+  // they change anything.
+  void SettleFigIndex() const;
 
   // ---- flags -----------------------------------------------------------------------
   bool IsModified() const { return m_bModified; }
@@ -655,6 +660,7 @@ class CDrawDoc {
 class UndoStepGuard {
  public:
   explicit UndoStepGuard(CDrawDoc& doc) : m_doc(doc) {
+    m_doc.SettleFigIndex();
     if (m_doc.m_nStepGuards++ == 0) m_doc.m_bStepBegun = false;
   }
   ~UndoStepGuard() {

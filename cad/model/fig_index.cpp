@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <system_error>
 
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
@@ -349,24 +351,40 @@ std::uint64_t TextStamp(const CDrawDoc& d) {
 
 FigSpatialIndex& FigSpatialIndex::Of(CDrawDoc& doc) {
   if (!doc.m_pFigIndex) doc.m_pFigIndex = std::make_shared<FigSpatialIndex>();
+  doc.m_pFigIndex->Wait();
   return *doc.m_pFigIndex;
 }
 
+void CDrawDoc::SettleFigIndex() const {
+  if (m_pFigIndex) m_pFigIndex->Wait();
+}
+
+FigSpatialIndex::~FigSpatialIndex() { Wait(); }
+
+void FigSpatialIndex::Wait() const {
+  for (std::thread& t : m_workers)
+    if (t.joinable()) t.join();
+}
+
 void FigSpatialIndex::InvalidateAll() {
+  Wait();
   for (Kind& k : m_kinds) k.dirty = true;
 }
 
 int FigSpatialIndex::Builds(int kind) const {
+  Wait();
   const int s = SlotOf(kind);
   return s < 0 ? 0 : m_kinds[static_cast<std::size_t>(s)].builds;
 }
 
 int FigSpatialIndex::Pending(int kind) const {
+  Wait();
   const int s = SlotOf(kind);
   return s < 0 ? 0 : static_cast<int>(m_kinds[static_cast<std::size_t>(s)].extra.size());
 }
 
 std::size_t FigSpatialIndex::MemoryBytes() const {
+  Wait();
   std::size_t n = sizeof *this + m_changes.capacity() * sizeof(m_changes[0]);
   for (const Kind& k : m_kinds)
     n += (k.offsets.capacity() + k.items.capacity()) * sizeof(std::int32_t) +
@@ -382,6 +400,7 @@ void FigSpatialIndex::Refresh(CDrawDoc& doc, int slot, int index) {
 }
 
 void FigSpatialIndex::Sync(CDrawDoc& doc) {
+  Wait();
   if (doc.TakeFigChanges(&m_changes)) InvalidateAll();
   for (const auto& [kind, index] : m_changes) {
     if (kind == 0) {
@@ -533,8 +552,56 @@ void FigSpatialIndex::Prepare(CDrawDoc& doc) {
       Build(doc, s);
 }
 
+void FigSpatialIndex::PrepareInBackground(CDrawDoc& doc) {
+  if (!m_enabled) return;
+  // The changes, the store sizes and the text stamp are taken here; the
+  // workers only build the kinds (each Build touches its own Kind).
+  Sync(doc);
+  TakeTextStamp(doc);
+  // Two workers, the kinds shared out by their counts, largest first: the
+  // largest kind (the lines of most drawings) on one, the rest on the other.
+  std::array<int, 12> order{};
+  int n = 0;
+  for (int s = 0; s < 12; ++s)
+    if (m_kinds[static_cast<std::size_t>(s)].dirty && StoreCount(doc, s) >= m_minCount)
+      order[static_cast<std::size_t>(n++)] = s;
+  if (n == 0) return;
+  std::sort(order.begin(), order.begin() + n,
+            [&doc](int a, int b) { return StoreCount(doc, a) > StoreCount(doc, b); });
+  std::array<std::array<bool, 12>, 2> todo{};
+  long long load[2] = {0, 0};
+  for (int i = 0; i < n; ++i) {
+    const int s = order[static_cast<std::size_t>(i)];
+    const int w = load[1] < load[0] ? 1 : 0;
+    todo[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = true;
+    load[w] += StoreCount(doc, s);
+  }
+  auto build = [this, &doc](const std::array<bool, 12>& kinds) {
+    for (int s = 0; s < 12; ++s) {
+      if (!kinds[static_cast<std::size_t>(s)]) continue;
+      try {
+        Build(doc, s);
+      } catch (const std::bad_alloc&) {
+        // Built again by the first query of the kind.
+        m_kinds[static_cast<std::size_t>(s)].dirty = true;
+      }
+    }
+  };
+  for (int w = 0; w < 2; ++w) {
+    const std::array<bool, 12> kinds = todo[static_cast<std::size_t>(w)];
+    if (load[w] == 0) continue;
+    try {
+      m_workers[static_cast<std::size_t>(w)] = std::thread(build, kinds);
+    } catch (const std::system_error&) {
+      // No thread to be had: the build runs here.
+      build(kinds);
+    }
+  }
+}
+
 bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, double r,
                                  std::vector<int>* out) {
+  Wait();
   out->clear();
   const int slot = SlotOf(kind);
   if (slot < 0 || !m_enabled) return false;

@@ -26,6 +26,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "common/geometry/geo.h"
@@ -43,7 +44,13 @@ int FigStoreCount(const CDrawDoc& d, int kind);
 
 class FigSpatialIndex {
  public:
-  // The document's index, made on first use.
+  FigSpatialIndex() = default;
+  FigSpatialIndex(const FigSpatialIndex&) = delete;
+  FigSpatialIndex& operator=(const FigSpatialIndex&) = delete;
+  ~FigSpatialIndex();
+
+  // The document's index, made on first use; a build PrepareInBackground
+  // started is finished first.
   static FigSpatialIndex& Of(CDrawDoc& doc);
 
   // Every kind is rebuilt at its next query.
@@ -63,12 +70,28 @@ class FigSpatialIndex {
   // the first pick or snap finds it ready: the open calls it once the
   // records are read (and their text widths measured).
   void Prepare(CDrawDoc& doc);
+  // As Prepare, but the kinds are built on two worker threads while the
+  // caller goes on (draws the drawing: the build only reads the records).
+  // Until it ends the document must not change: every member of the index,
+  // Of, and the document's own edit paths (an undo step or record, an
+  // append, a reported change, emptying the document) wait for it first,
+  // so a query never sees a half-built kind.
+  void PrepareInBackground(CDrawDoc& doc);
+  // Waits for the build PrepareInBackground started (nothing when none
+  // runs).  Not to be called from the build itself.
+  void Wait() const;
 
   // Off: every query answers false (the stores are walked).  The smallest
   // store searched through the index (kFigIndexMinCount unless set).
-  void SetEnabled(bool on) { m_enabled = on; }
+  void SetEnabled(bool on) {
+    Wait();
+    m_enabled = on;
+  }
   bool Enabled() const { return m_enabled; }
-  void SetMinCount(int n) { m_minCount = n; }
+  void SetMinCount(int n) {
+    Wait();
+    m_minCount = n;
+  }
 
   // Statistics for tests and benchmarks: full builds of a kind, and the
   // records of a kind checked beside the grid.
@@ -118,6 +141,8 @@ class FigSpatialIndex {
   std::uint64_t m_textStamp = 0;
   int m_edgeCount = -1;
   std::vector<std::pair<int, int>> m_changes;
+  // The builds PrepareInBackground started; joined by Wait.
+  mutable std::array<std::thread, 2> m_workers;
 };
 
 }  // namespace tv

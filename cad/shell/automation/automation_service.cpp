@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/model/draw_doc.h"
@@ -470,12 +471,17 @@ std::unique_ptr<AutomationService> StartProgramAutomation(CDrawApp& app, QString
   a.productVersion = app.Settings().productVersion;
   FileCommands* files = frame->Files();
   a.hooks.newDocument = [&app] { return app.newDocument && app.newDocument(false); };
-  a.hooks.open = [&app, files, &session](const std::string& path, std::string* message) {
+  a.hooks.open = [&app, files, frame, &session](const std::string& path, std::string* message) {
     QuietMessages quiet(app);
     g_AutomationOpening = 1;
     // The client's drawing is replaced without the question to save it.
     session.doc.SetModifiedFlag(false);
+    // A hidden instance opens to convert or to read: nobody picks, so no
+    // spatial index is laid out (a pick builds it when one comes).
+    DocFileApp& f = files->FileApp();
+    const bool index = std::exchange(f.prepareIndex, frame->isVisible());
     const bool ok = files->OpenDocumentFile(path);
+    f.prepareIndex = index;
     g_AutomationOpening = 0;
     *message = quiet.Text();
     if (!ok && message->empty()) *message = path + "\n" + OpenFailedText();

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "cad/engine/display_state.h"
+#include "cad/engine/entity_draw.h"
 #include "cad/engine/pick.h"
+#include "cad/engine/recording_device.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/fig_index.h"
@@ -299,18 +302,44 @@ struct PickResult {
   bool operator==(const PickResult&) const = default;
 };
 
+// Every entity of the document drawn into a recording device, as the
+// first frame after an open draws them; the number of device calls.
+std::size_t PickIndexDrawFirstFrame(CDrawDoc& doc) {
+  DrawContext dc;
+  RecordingDevice dev{800, 600};
+  DisplayState display;
+  DcInit(&dc, doc.m_LineTypes.data(), 1.0);
+  DcSetDeviceRect(&dc, 0, 0, 800, 600);
+  DcSetWorldWindow(&dc, -50, -50, kSide + 50, kSide + 50);
+  DcFitWindow(&dc, nullptr);
+  DcPushDC(&dc, &dev);
+  DcSetCopyMode(&dc);
+  EntityDrawer drawer(doc, &display);
+  drawer.SetContext(&dc);
+  drawer.DrawAll(&dc);
+  return dev.calls.size();
+}
+
+// How the index is laid out before the first pick: not at all (the first
+// query of each kind builds it), at once, or on a worker thread while the
+// drawing is drawn (as an open does), the picks starting at once.
+enum class PickIndexLayout { OnFirstQuery, Prepared, InBackground };
+
 // Picks through the index and by the walk over the stores, three clicks
-// of the pick cycle each, with random edits now and then.  Prepared: the
-// index is laid out before the first pick, as an open does.
-void PickIndexMatchesTheWalk(unsigned seed, bool prepared) {
+// of the pick cycle each, with random edits now and then.
+void PickIndexMatchesTheWalk(unsigned seed, PickIndexLayout layout) {
   EngineHarness h;
   RandomDrawing r(h.doc, seed);
   Fill(r, 10000);
   FigSpatialIndex& index = FigSpatialIndex::Of(h.doc);
   index.SetMinCount(1);
-  if (prepared) {
+  const bool prepared = layout != PickIndexLayout::OnFirstQuery;
+  if (layout == PickIndexLayout::Prepared) {
     index.Prepare(h.doc);
     for (const int kind : kKinds) ASSERT_EQ(index.Builds(kind), 1) << kind;
+  } else if (layout == PickIndexLayout::InBackground) {
+    index.PrepareInBackground(h.doc);
+    EXPECT_GT(PickIndexDrawFirstFrame(h.doc), 1000u);
   }
   const int masks[] = {kPickAllKinds, kPickAllKinds | kPickAnyLine, FIG_LINE | FIG_CIRCLE,
                        FIG_TEXT | FIG_DIM | FIG_HATCH | FIG_BALLOON};
@@ -347,10 +376,64 @@ void PickIndexMatchesTheWalk(unsigned seed, bool prepared) {
   EXPECT_GT(index.Builds(FIG_LINE), 0);
 }
 
-TEST(PickIndex, PicksMatchTheWalkOverRandomDrawingsAndEdits) { PickIndexMatchesTheWalk(11, false); }
+TEST(PickIndex, PicksMatchTheWalkOverRandomDrawingsAndEdits) {
+  PickIndexMatchesTheWalk(11, PickIndexLayout::OnFirstQuery);
+}
 
 TEST(PickIndex, PicksMatchTheWalkWithTheIndexPreparedBeforeTheFirstPick) {
-  PickIndexMatchesTheWalk(12, true);
+  PickIndexMatchesTheWalk(12, PickIndexLayout::Prepared);
+}
+
+TEST(PickIndex, PicksMatchTheWalkWithTheIndexBuiltWhileTheDrawingIsDrawn) {
+  PickIndexMatchesTheWalk(13, PickIndexLayout::InBackground);
+}
+
+// A build on the worker thread, and at once a pick, a logged edit, an
+// append or the document emptied: each waits for the build, and what the
+// index then answers is what the walk finds.
+TEST(PickIndex, EditsAndQueriesRightAfterABackgroundBuildWaitForIt) {
+  for (int what = 0; what < 4; ++what) {
+    SCOPED_TRACE(what);
+    EngineHarness h;
+    RandomDrawing r(h.doc, 30 + what);
+    Fill(r, 20000);
+    FigSpatialIndex& index = FigSpatialIndex::Of(h.doc);
+    index.SetMinCount(1);
+    index.PrepareInBackground(h.doc);
+    switch (what) {
+      case 0:
+        break;
+      case 1: {  // a logged change
+        UndoStepGuard step(h.doc);
+        h.doc.AddUndoRecord(FIG_LINE, 3, UNDO_DELETED);
+        break;
+      }
+      case 2:  // an append
+        r.Add(0);
+        break;
+      case 3:  // the document emptied
+        h.doc.DeleteAllFigs(true);
+        break;
+    }
+    for (int q = 0; q < 300; ++q) {
+      PickQuery query;
+      query.doc = &h.doc;
+      query.pt = r.Query();
+      query.radius = 2.5;
+      query.rayLength = 1e5;
+      PickCycle walk, indexed;
+      int kindA = 0, kindB = 0;
+      query.useIndex = false;
+      const int a = PickEntityIn(walk, query, kPickAllKinds, &kindA);
+      query.useIndex = true;
+      const int b = PickEntityIn(indexed, query, kPickAllKinds, &kindB);
+      ASSERT_EQ(a, b) << q;
+      ASSERT_EQ(kindA, kindB) << q;
+    }
+    if (what < 3) {
+      for (const int kind : kKinds) EXPECT_EQ(index.Builds(kind), 1) << kind;
+    }
+  }
 }
 
 TEST(PickIndex, SnapsMatchTheWalkOverRandomDrawingsAndEdits) {

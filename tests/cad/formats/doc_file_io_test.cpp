@@ -543,4 +543,27 @@ TEST_F(DocFileIo, OpenedDrawingHasItsSpatialIndexReady) {
   EXPECT_TRUE(std::binary_search(cand.begin(), cand.end(), added));
 }
 
+// An open that nobody will pick in (a hidden instance converting a
+// drawing) lays no index out; the first query builds what it asks for.
+TEST_F(DocFileIo, OpenWithoutPickingLaysNoIndexOut) {
+  const std::string path = P("convert.tvd");
+  {
+    CDrawDoc d;
+    for (int i = 0; i < 3000; ++i) AddLine(d, i * 3.0);
+    ASSERT_TRUE(tv::SaveNativeFile(d, path, false, app));
+  }
+  CDrawDoc doc;
+  app.prepareIndex = false;
+  const bool opened = tv::OpenDocumentFile(doc, path, app, nullptr);
+  app.prepareIndex = true;
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(doc.m_Lines.Count(), 3000);
+  tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(doc);
+  EXPECT_EQ(index.Builds(FIG_LINE), 0);
+  std::vector<int> cand;
+  ASSERT_TRUE(index.Candidates(doc, FIG_LINE, tagBPOINT{3, 0}, 1, &cand));
+  EXPECT_EQ(index.Builds(FIG_LINE), 1);
+  EXPECT_TRUE(std::binary_search(cand.begin(), cand.end(), 1));
+}
+
 }  // namespace
