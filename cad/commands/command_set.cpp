@@ -1,6 +1,7 @@
 #include "cad/commands/command_set.h"
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/program_settings.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
@@ -9,6 +10,10 @@
 namespace tv {
 
 CDrawDoc& CommandSet::Doc() { return m_engine.Doc(); }
+
+OptionValues& CommandSet::OptionBarValues() { return m_engine.Settings().options; }
+
+OptionCommandSettings& CommandSet::OptionCommands() { return m_engine.Settings().optionCommands; }
 
 bool CommandSet::StartCommand(int command) {
   const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));

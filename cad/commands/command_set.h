@@ -11,6 +11,8 @@ class CommandEngine;
 class DocSelection;
 class SnapEngine;
 class CDrawDoc;
+struct OptionCommandSettings;
+struct OptionValues;
 
 class CommandSet {
  public:
@@ -23,6 +25,10 @@ class CommandSet {
   ~CommandSet() = default;
 
   CDrawDoc& Doc();
+  // The program's option bar values and the option commands' dialog
+  // values (the engine's settings).
+  OptionValues& OptionBarValues();
+  OptionCommandSettings& OptionCommands();
   // Starts command (its family from the command table); false when the
   // engine refuses it.
   bool StartCommand(int command);
