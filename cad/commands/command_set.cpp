@@ -11,9 +11,11 @@ namespace tv {
 
 CDrawDoc& CommandSet::Doc() { return m_engine.Doc(); }
 
-OptionValues& CommandSet::OptionBarValues() { return m_engine.Settings().options; }
+OptionValues& CommandSet::OptionBarValues() const { return m_engine.Settings().options; }
 
-OptionCommandSettings& CommandSet::OptionCommands() { return m_engine.Settings().optionCommands; }
+OptionCommandSettings& CommandSet::OptionCommands() const {
+  return m_engine.Settings().optionCommands;
+}
 
 bool CommandSet::StartCommand(int command) {
   const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));

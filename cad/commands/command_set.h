@@ -27,8 +27,8 @@ class CommandSet {
   CDrawDoc& Doc();
   // The program's option bar values and the option commands' dialog
   // values (the engine's settings).
-  OptionValues& OptionBarValues();
-  OptionCommandSettings& OptionCommands();
+  OptionValues& OptionBarValues() const;
+  OptionCommandSettings& OptionCommands() const;
   // Starts command (its family from the command table); false when the
   // engine refuses it.
   bool StartCommand(int command);

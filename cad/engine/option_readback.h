@@ -115,10 +115,6 @@ class OptionReadBack {
   int yFirst_;
 };
 
-// The option values of the program: the one set the commands read and the
-// main frame's option bar shows (tests make their own OptionValues).
-OptionValues& ProgramOptionValues();
-
 // Runs the readers of a command into the values (commands not listed read
 // nothing).  The strip shown decides where a pair goes (bar.CurrentStrip(),
 // else the command's own strip).
