@@ -44,12 +44,11 @@ struct Rig {
 };
 
 void BM_ChangeTextSizeByRange(benchmark::State& state) {
-  const int saved = tv::ProgramOptionValues().nTextFormat;
-  tv::ProgramOptionValues().nTextFormat = 7;
   int changed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto rig = std::make_unique<Rig>();
+    rig->settings.options.nTextFormat = 7;
     state.ResumeTiming();
     const tagBPOINT c1{-50, -50}, c2{450, 450};
     rig->session.selection.SelectInArea(FIG_TEXT, &c1, &c2);
@@ -59,16 +58,14 @@ void BM_ChangeTextSizeByRange(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["changed"] = changed;
-  tv::ProgramOptionValues().nTextFormat = saved;
 }
 BENCHMARK(BM_ChangeTextSizeByRange)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_UndoTextSizeChange(benchmark::State& state) {
-  const int saved = tv::ProgramOptionValues().nTextFormat;
-  tv::ProgramOptionValues().nTextFormat = 7;
   for (auto _ : state) {
     state.PauseTiming();
     auto rig = std::make_unique<Rig>();
+    rig->settings.options.nTextFormat = 7;
     const tagBPOINT c1{-50, -50}, c2{450, 450};
     rig->session.selection.SelectInArea(FIG_TEXT, &c1, &c2);
     rig->session.textEditCommands->ApplyToPicked(tv::ID_CHANGE_TEXT_SIZE);
@@ -78,7 +75,6 @@ void BM_UndoTextSizeChange(benchmark::State& state) {
     rig.reset();
     state.ResumeTiming();
   }
-  tv::ProgramOptionValues().nTextFormat = saved;
 }
 BENCHMARK(BM_UndoTextSizeChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 

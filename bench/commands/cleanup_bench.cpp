@@ -92,13 +92,13 @@ struct Rig {
 
 void BM_CleanUp100kLines(benchmark::State& state) {
   const std::vector<tagBLINE> lines = Lines();
-  tv::g_CleanUpJoin = 0;
-  tv::g_CleanUpDeleteLength = 0;
   double total = 0;
   int removed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto rig = std::make_unique<Rig>(lines);
+    rig->settings.options.nCleanupKind = 0;
+    rig->settings.options.cleanupLength = 0;
     state.ResumeTiming();
     const auto t0 = Clock::now();
     removed = rig->session.cleanupCommands->RunCleanUp();

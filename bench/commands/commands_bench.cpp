@@ -40,9 +40,9 @@ struct Rig {
     doc.AppendLineGeom(&a, 0);
     doc.AppendLineGeom(&b, 0);
     engine.snapRadius = 0.5;
-    tv::g_LineOffset1 = 5;
-    tv::g_LineOffset2 = -5;
-    tv::g_EnvelopeDoubleLine = 1;
+    settings.options.linePair[0] = 5;
+    settings.options.linePair[1] = -5;
+    settings.options.bEnvelope = 1;
     session.docCommands.Dispatch(tv::ID_TWO_POINT_LINE);
   }
 

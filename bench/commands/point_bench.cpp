@@ -134,8 +134,8 @@ void BM_EntityDivisionClick(benchmark::State& state) {
   std::vector<tagBPOINT> pts = Walk(kVertices);
   session.doc.AppendPolyline(kVertices, nullptr, pts.data());
   session.engine.snapRadius = 0.5;
-  tv::g_DivisionMode = 2;
-  tv::g_DivisionCount = kParts;
+  settings.options.nDivisionTarget = 2;
+  settings.options.divisionCount = kParts;
   session.docCommands.Dispatch(tv::ID_DIVISION_POINTS);
   const tagBPOINT at = pts[kVertices / 2];
   for (auto _ : state) {
@@ -147,8 +147,6 @@ void BM_EntityDivisionClick(benchmark::State& state) {
     session.doc.UndoStep(false);
     state.ResumeTiming();
   }
-  tv::ResetPointOptions();
-  tv::g_DivisionCount = 2;
   state.SetLabel("one click, 999 points");
 }
 BENCHMARK(BM_EntityDivisionClick)->Unit(benchmark::kMillisecond);

@@ -172,7 +172,7 @@ bool AngleDimCommands::Build(const tagBLINE& l0, const tagBLINE& l1, const tagBP
 
 void AngleDimCommands::OnAngleDimension() {
   TakeOptions();
-  const OptionValues& v = ProgramOptionValues();
+  const OptionValues& v = OptionBarValues();
   if (v.bAngleDimExtLine) {
     OnAngleExtensionDimension();
     return;
@@ -459,7 +459,7 @@ bool AngleDimCommands::PreviewArcLengthAt(const tagBPOINT& p, DimPreview* out) {
 
 void AngleDimCommands::OnAngleExtensionDimension() {
   TakeOptions();
-  if (ProgramOptionValues().bExtLineSpacing) {
+  if (OptionBarValues().bExtLineSpacing) {
     OnAngleExtensionDimensionSpaced();
     return;
   }
@@ -575,7 +575,7 @@ void AngleDimCommands::StepAngleExtensionDimensionSpaced(int event) {
 
 void AngleDimCommands::OnArcLengthDimension() {
   TakeOptions();
-  if (ProgramOptionValues().bExtLineSpacing) {
+  if (OptionBarValues().bExtLineSpacing) {
     OnArcLengthDimensionSpaced();
     return;
   }

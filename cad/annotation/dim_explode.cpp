@@ -285,7 +285,7 @@ void DimExplodeCommands::StepExplodeDimensions(int event) {
   CDrawDoc& d = Doc();
   if (event == kEventPoint) {
     TakeOptions();
-    const OptionValues& o = ProgramOptionValues();
+    const OptionValues& o = OptionBarValues();
     DimBuildEnv env(d);
     PrepareEnv(env);
     bool newStep = true;

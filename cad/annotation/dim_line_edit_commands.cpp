@@ -268,7 +268,7 @@ bool DimLineEditCommands::SlantFirstStep(bool resetOnly) {
 
 void DimLineEditCommands::OnSlantExtensionLines() {
   TakeOptions();
-  if (ProgramOptionValues().nSlantKind == 1) {
+  if (OptionBarValues().nSlantKind == 1) {
     OnSlantExtensionLinesToPoint();
     return;
   }
@@ -282,7 +282,7 @@ void DimLineEditCommands::OnSlantExtensionLinesToPoint() {
 
 void DimLineEditCommands::StepSlantExtensionLines(int event) {
   int& step = StepRef();
-  const int mode = ProgramOptionValues().nSlantKind;
+  const int mode = OptionBarValues().nSlantKind;
   if (event == kEventPoint) {
     TakeOptions();
     if (step == 1) {
@@ -477,7 +477,7 @@ bool DimLineEditCommands::StretchCopy(const tagBPOINT& p, tagFIGDIM* linOut, tag
   if (m_kind == FIG_DIM ? !d.m_Dims.Has(m_index) : !d.m_AngDims.Has(m_index)) return false;
   if (Near(p, m_grab)) return false;
   if (AngleDiff(GeoAngleTo360(&m_far, &p), GeoAngleTo360(&m_far, &m_grab)) > kSame) return false;
-  const OptionValues& v = ProgramOptionValues();
+  const OptionValues& v = OptionBarValues();
   const bool both = m_oneShot ? v.bExtStretchBoth != 0 : v.bDimStretchBoth != 0;
   const bool angular = m_kind == FIG_ANGDIM;
   tagFIGDIM& lin = *linOut;
@@ -599,7 +599,7 @@ bool DimLineEditCommands::StretchArcCopy(const tagBPOINT& p, tagFIGANGDIM* out) 
   const tagBCIRC eff = DimEffectiveArc(&ang);
   const double inside = GeoNormalizeAngle(GeoAngleTo(&m_arcCentre, &p) - eff.start);
   const double run = inside < eff.sweep ? 0.0 : drawn.sweep * 3.14159265358979323846 / 180.0 * r;
-  const bool both = ProgramOptionValues().bDimStretchBoth != 0;
+  const bool both = OptionBarValues().bDimStretchBoth != 0;
   const double other = both ? run : DimGetArcOvershoot(&ang, o);
   DimFitArcToArrowheads(&ang);
   DimExtendArc(&ang, e, run);
@@ -692,7 +692,7 @@ void DimLineEditCommands::StepStretchDimension(int event) {
       int kind = 0;
       const int i = m_engine.PickEntity(click, FIG_DIM | FIG_ANGDIM, &kind);
       if (i < 0 || (kind != FIG_DIM && kind != FIG_ANGDIM) || !m_sel.CheckEditable(kind, i)) return;
-      StretchGrab(kind, i, click, ProgramOptionValues().nDimStretchKind);
+      StretchGrab(kind, i, click, OptionBarValues().nDimStretchKind);
       return;
     }
     if (step == 2 || step == 3) {

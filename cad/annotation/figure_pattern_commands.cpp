@@ -172,7 +172,7 @@ bool FigurePatternCommands::Begin(int command, int prompt, int drag) {
   if (!StartCommand(command)) return false;
   // The family command and the bar's mode list restart this one.
   mode = command - ID_DIAGONAL_FIGURE_PATTERN;
-  ProgramOptionValues().nPatternKind = mode;
+  OptionBarValues().nPatternKind = mode;
   m_lastMade = -1;
   m_savedStep = 1;
   m_clickClosed = false;
@@ -312,8 +312,8 @@ bool FigurePatternCommands::PlaceChainFigurePattern(const FigurePatternFigure& f
   step = m_savedStep;
   OutlineChain& chain = m_outline->Chain();
   // A pending "閉外周" closes the chain between its free ends.
-  const bool close = ProgramOptionValues().bCloseOutline != 0;
-  ProgramOptionValues().bCloseOutline = 0;
+  const bool close = OptionBarValues().bCloseOutline != 0;
+  OptionBarValues().bCloseOutline = 0;
   std::vector<tagHATCHEDGE> elements;
   int built = -2;
   if (!close || chain.Count() >= 2) {

@@ -172,8 +172,8 @@ std::size_t HatchCommands::Register(CommandMap& docMap) {
 }
 
 bool HatchCommands::AsksForOrigin() const {
-  return ProgramOptionValues().nHatchOrigin == HATCH_ORIGIN_PICK &&
-         CurrentHatchPattern() != HATCH_KIND_SCREEN;
+  return OptionBarValues().nHatchOrigin == HATCH_ORIGIN_PICK &&
+         CurrentHatchPattern(OptionBarValues()) != HATCH_KIND_SCREEN;
 }
 
 void HatchCommands::SyncChainSettings() {
@@ -192,7 +192,7 @@ bool HatchCommands::Begin(int command, int prompt, int drag) {
   if (!StartCommand(command)) return false;
   // The family command restarts the sub-command used last.
   const int sub = command == ID_TRACED_HATCH ? 1 : command - ID_DIAGONAL_HATCH;
-  ProgramOptionValues().nHatchKind = sub;
+  OptionBarValues().nHatchKind = sub;
   HatchConfig().nSubCommand = sub;
   m_savedStep = 1;
   m_made = false;
@@ -205,7 +205,7 @@ bool HatchCommands::Begin(int command, int prompt, int drag) {
 }
 
 void HatchCommands::OnHatch() {
-  int sub = ProgramOptionValues().nHatchKind;
+  int sub = OptionBarValues().nHatchKind;
   if (sub < 0 || sub > ID_PERSPECTIVE_HATCH - ID_DIAGONAL_HATCH) sub = 0;
   m_engine.Host().PostCommand(ID_DIAGONAL_HATCH + sub);
 }
@@ -246,7 +246,7 @@ void HatchCommands::SetHatchOrigin(int index, const tagBPOINT* picked) {
   CDrawDoc& d = Doc();
   if (index < 0 || index >= d.m_Hatches.Count()) return;
   tagFIGHATCH& h = d.m_Hatches.At(index);
-  const int option = ProgramOptionValues().nHatchOrigin;
+  const int option = OptionBarValues().nHatchOrigin;
   if (h.pattern == HATCH_SOLID || option == HATCH_ORIGIN_FIRST_VERTEX) return;
   if (option == HATCH_ORIGIN_PICK) {
     if (!picked) return;
@@ -276,14 +276,15 @@ int HatchCommands::MakeHatch(const std::vector<tagHATCHEDGE>& elements, const ta
     return -1;
   }
   tagFIGHATCH& h = d.m_Hatches.At(index);
-  const int pattern = CurrentHatchPattern();
+  const int pattern = CurrentHatchPattern(OptionBarValues());
   const tagHATCHSETTING& s = HatchSettingAt(pattern);
   h.pattern = static_cast<std::uint8_t>(pattern);
   h.param1 = s.pitch[0];
   h.param2 = s.pitch[1];
   h.angle = pattern == HATCH_SOLID
                 ? 0
-                : d.Angles().AngleWithAxis(1, d.Angles().AngleToSurvey(CurrentHatchAngle()));
+                : d.Angles().AngleWithAxis(
+                      1, d.Angles().AngleToSurvey(CurrentHatchAngle(OptionBarValues())));
   ApplyHatchKindLayer(index);
   SetHatchOrigin(index, picked);
   d.RecordHatchChange(UNDO_ADDED, index);
@@ -505,8 +506,8 @@ int HatchCommands::BuildChainOutline(std::vector<tagHATCHEDGE>* out) {
 }
 
 int HatchCommands::BuildChainHatch(const tagBPOINT* picked) {
-  m_closeRequest = ProgramOptionValues().bCloseOutline != 0;
-  ProgramOptionValues().bCloseOutline = 0;
+  m_closeRequest = OptionBarValues().bCloseOutline != 0;
+  OptionBarValues().bCloseOutline = 0;
   if (m_closeRequest && m_chain.Count() < 2) {
     m_closeRequest = false;
     return -2;
@@ -747,7 +748,7 @@ bool HatchCommands::HatchRegion(const tagBPOINT* picked) {
     RemoveLastMark();
     return false;
   }
-  const int option = ProgramOptionValues().nHatchOrigin;
+  const int option = OptionBarValues().nHatchOrigin;
   tagBPOINT origin{(a.x + b.x) / 2, (a.y + b.y) / 2};
   if (option == HATCH_ORIGIN_PICK && picked) {
     origin = *picked;
@@ -755,10 +756,11 @@ bool HatchCommands::HatchRegion(const tagBPOINT* picked) {
     const tagBLINE paper = Paper();
     origin = {std::min(paper.p1.x, paper.p2.x), std::min(paper.p1.y, paper.p2.y)};
   }
-  int pattern = CurrentHatchPattern();
+  int pattern = CurrentHatchPattern(OptionBarValues());
   if (pattern == HATCH_KIND_SCREEN) pattern = HATCH_KIND_PARALLEL;
   const tagHATCHSETTING& s = HatchSettingAt(pattern);
-  const double angle = d.Angles().AngleWithAxis(1, d.Angles().AngleToSurvey(CurrentHatchAngle()));
+  const double angle =
+      d.Angles().AngleWithAxis(1, d.Angles().AngleToSurvey(CurrentHatchAngle(OptionBarValues())));
   const int group = d.NewGroupStep();
   const int from = d.m_Lines.Count();
   region.addLine = [&d, group](const tagBLINE& piece) {
@@ -820,7 +822,7 @@ void HatchCommands::StepRegionHatch(int event) {
       } else if (step == 3 && lists.marks.size() >= 2 &&
                  GeoDistance(&lists.marks[1].pt, &p) >= kSame) {
         Mark(p, kind, -1);
-        if (ProgramOptionValues().nHatchOrigin == HATCH_ORIGIN_PICK) {
+        if (OptionBarValues().nHatchOrigin == HATCH_ORIGIN_PICK) {
           tagBPOINT r[5];
           CmdAxisRectFromCorners(p, nullptr, r, lists.marks[1].pt, AxisAngle());
           for (int i = 0; i < 4; ++i) lists.AddPickedTempLine({r[i], r[i + 1]});

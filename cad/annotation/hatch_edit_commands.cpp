@@ -144,7 +144,7 @@ OutlineChain& HatchEditCommands::Chain() {
 void HatchEditCommands::SetOptions(OptionValues* options) { m_options = options; }
 
 OptionValues& HatchEditCommands::Options() {
-  return m_options ? *m_options : ProgramOptionValues();
+  return m_options ? *m_options : m_engine.Settings().options;
 }
 
 void HatchEditCommands::TakeOptions() {

@@ -247,7 +247,7 @@ void PerspectiveHatchCommands::StepPerspectiveHatch(int event) {
   if (step < 1 || step > 4) step = 1;
   if (event == kEventPoint) {
     if (m_hooks.takeOptions) m_hooks.takeOptions();
-    const int kind = CurrentHatchPattern();
+    const int kind = CurrentHatchPattern(OptionBarValues());
     if (!PerspectivePatternAllowed(kind)) {
       Prompt();
       return;

@@ -76,20 +76,22 @@ const tagHATCHSETTING& HatchSettingAt(int index) {
   return *GetHatchSettingAt(index, HatchConfig());
 }
 
-int CurrentHatchPattern() {
-  const int k = ProgramOptionValues().nHatchPattern;
+int CurrentHatchPattern(const OptionValues& o) {
+  const int k = o.nHatchPattern;
   return k >= 0 && k < kHatchSettingCount ? k : 0;
 }
 
-void SetCurrentHatchPattern(int kind) {
-  ProgramOptionValues().nHatchPattern = kind >= 0 && kind < kHatchSettingCount ? kind : 0;
+void SetCurrentHatchPattern(OptionValues& o, int kind) {
+  o.nHatchPattern = kind >= 0 && kind < kHatchSettingCount ? kind : 0;
 }
 
-const tagHATCHSETTING& CurrentHatchSetting() { return HatchSettingAt(CurrentHatchPattern()); }
+const tagHATCHSETTING& CurrentHatchSetting(const OptionValues& o) {
+  return HatchSettingAt(CurrentHatchPattern(o));
+}
 
-double CurrentHatchAngle() { return ProgramOptionValues().hatchAngle; }
+double CurrentHatchAngle(const OptionValues& o) { return o.hatchAngle; }
 
-void SetCurrentHatchAngle(double degrees) { ProgramOptionValues().hatchAngle = degrees; }
+void SetCurrentHatchAngle(OptionValues& o, double degrees) { o.hatchAngle = degrees; }
 
 void RescaleHatchSettings(double drawingScale, HatchSettings& s) {
   if (!s.Hatting_Scale || drawingScale == s.lastScale) return;
@@ -267,9 +269,9 @@ HatchPreview MakeHatchPreview(int kind, double width, double height, double angl
 void CHattingDlgData::Load(unsigned runningCommand, double scale) {
   command = runningCommand;
   drawingScale = scale;
-  selected = CurrentHatchPattern();
+  selected = options ? CurrentHatchPattern(*options) : 0;
   if (!KindAllowed(selected)) selected = 0;
-  angle = CurrentHatchAngle();
+  angle = options ? CurrentHatchAngle(*options) : 0;
   angleText = NumToStringG(angle);
   bShowScreen = HatchConfig().bShowScreen;
 }
@@ -322,9 +324,9 @@ bool CHattingDlgData::EditSelected() {
 
 bool CHattingDlgData::OnOK() {
   if (!TakeAngleText(angleText)) return false;
-  SetCurrentHatchAngle(angle);
+  if (options) SetCurrentHatchAngle(*options, angle);
   AddAngleHistory(angle);
-  SetCurrentHatchPattern(selected);
+  if (options) SetCurrentHatchPattern(*options, selected);
   HatchConfig().bShowScreen = bShowScreen;
   return true;
 }
@@ -343,6 +345,7 @@ int HatchSettingsCommands::OnHatchSettings() {
   RescaleHatchSettings(scale);
   if (!m_hooks.runDialog) return 2;
   CHattingDlgData d;
+  d.options = &m_engine.Settings().options;
   d.Load(m_engine.nCommand > 2 ? static_cast<unsigned>(m_engine.nCommand) : 0u, scale);
   d.storeDefaults = m_hooks.storeDefaults;
   const int r = m_hooks.runDialog(d);

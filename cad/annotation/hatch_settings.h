@@ -3,8 +3,8 @@
 // name, line family count, brick flag and two pitches, plus the program
 // values the hatch commands share (real-size pitches, the screen preview
 // option, the last drawing scale the pitches were scaled to).  The current
-// pattern and angle are the option bar's values (ProgramOptionValues());
-// the accessors here read and set them.
+// pattern and angle are the option bar's values (OptionValues of the
+// program's settings); the accessors here read and set them.
 //
 // The shell fills the records from the profile at start-up
 // (AppSettings::hatchPatterns) and writes them back only through the
@@ -29,6 +29,8 @@ namespace tv {
 inline constexpr int kHatchSettingCount = 9;
 
 // One pattern kind's setting.  name is CP932, NUL-terminated.
+struct OptionValues;
+
 struct tagHATCHSETTING {
   char name[8] = {};
   std::uint8_t families = 1;  // line families: 1 or 2
@@ -58,11 +60,11 @@ const tagHATCHSETTING& HatchSettingAt(int index);  // of HatchConfig(); throws t
 
 // The current pattern (0-8; a stored value outside is read as 0) and its
 // setting; the current hatch angle (degrees, the user's convention).
-int CurrentHatchPattern();
-void SetCurrentHatchPattern(int kind);
-const tagHATCHSETTING& CurrentHatchSetting();
-double CurrentHatchAngle();
-void SetCurrentHatchAngle(double degrees);
+int CurrentHatchPattern(const OptionValues& o);
+void SetCurrentHatchPattern(OptionValues& o, int kind);
+const tagHATCHSETTING& CurrentHatchSetting(const OptionValues& o);
+double CurrentHatchAngle(const OptionValues& o);
+void SetCurrentHatchAngle(OptionValues& o, double degrees);
 
 // With real-size pitches on and s differing from the last scale: the
 // pitches of kinds 0-7 times last / s; s becomes the last scale.
@@ -159,6 +161,9 @@ struct CHattingDlgData {
   std::string angleText;  // the angle combo's text (ASCII)
   double angle = 0;  // the angle last taken (user's convention)
   int bShowScreen = 1;
+  // The option values whose current pattern and angle the dialog shows and
+  // sets (null: the dialog starts at pattern 0, angle 0 and sets neither).
+  OptionValues* options = nullptr;
   // "既定値に設定(&D)": writes the nine "Hat#%d" keys (the shell's hook).
   std::function<void()> storeDefaults;
 

@@ -185,7 +185,7 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
                                    const tagBPOINT& balloonCentre) {
   CDrawDoc& d = Doc();
   // The dialog runs with the leader's text defaults, restored afterwards.
-  OptionValues& options = ProgramOptionValues();
+  OptionValues& options = OptionBarValues();
   // The text commands' current text format is the document's from now on.
   int format = options.nTextFormat;
   d.ValidateTextFormatIndex(&format);
@@ -343,7 +343,7 @@ void LeaderCommands::StepLeaderContinuous(int event, bool balloon) {
 
 void LeaderCommands::OnArrowLine() {
   TakeOptions();
-  if (ProgramOptionValues().nArrowTarget == 1) {
+  if (OptionBarValues().nArrowTarget == 1) {
     OnArrowAtEndPoint();
     return;
   }
@@ -353,7 +353,7 @@ void LeaderCommands::OnArrowLine() {
 
 void LeaderCommands::PromptArrowLine() {
   const int step = StepRef();
-  const OptionValues& v = ProgramOptionValues();
+  const OptionValues& v = OptionBarValues();
   // The rubber line runs from the start.
   if (step >= 2) m_engine.State().dragBasePoint = m_lineStart;
   Prompt(step <= 1 ? kPromptArrowStart : kPromptArrowEnd,
@@ -376,7 +376,7 @@ void LeaderCommands::StepArrowLine(int event) {
       m_justBuilt = false;
       step = 2;
     } else if (!Same(p, m_lineStart)) {
-      const OptionValues& v = ProgramOptionValues();
+      const OptionValues& v = OptionBarValues();
       bool built;
       if (v.nStartArrow == 0 && v.nEndArrow == 0) {
         UndoStepGuard guard(d);
@@ -443,7 +443,7 @@ bool LeaderCommands::ArrowheadOnLine(int index, const tagBPOINT& click) {
   const tagBPOINT tip = *nearer;
   const tagBPOINT other = nearer == &src.line.p1 ? src.line.p2 : src.line.p1;
   if (Same(tip, other)) return false;
-  const int kind = std::clamp(ProgramOptionValues().nArrowKind, 0, kArrowKinds - 1);
+  const int kind = std::clamp(OptionBarValues().nArrowKind, 0, kArrowKinds - 1);
   if (kind == 0) return false;
   // A record whose dimension line is the picked line carries the head at
   // its end 1, pointing outward.
@@ -477,7 +477,7 @@ bool LeaderCommands::ArrowheadOnArc(int index, const tagBPOINT& click) {
   const tagFIGCIRC src = *d.GetCircleAt(index);
   const tagBCIRC arc = src.circ;
   if (arc.sweep >= 360 - kSame || arc.sweep <= 0 || arc.r < kSame) return false;
-  const int kind = std::clamp(ProgramOptionValues().nArrowKind, 0, kArrowKinds - 1);
+  const int kind = std::clamp(OptionBarValues().nArrowKind, 0, kArrowKinds - 1);
   if (kind == 0) return false;
   const tagBPOINT centre{arc.cx, arc.cy};
   tagBPOINT ends[2];

@@ -91,7 +91,7 @@ bool RadialDimCommands::Build(const tagBPOINT ends[2], int command, const tagBPO
 
 void RadialDimCommands::OnDiameterDimensionAtAngle() {
   TakeOptions();
-  const OptionValues& v = ProgramOptionValues();
+  const OptionValues& v = OptionBarValues();
   const bool radius = v.nDiameterRadius == 1;
   if (radius) {
     if (v.bDimAngle) OnRadiusDimensionAtAngle();
@@ -118,7 +118,7 @@ void RadialDimCommands::StepAtAngle(int event, bool diameter) {
     if (PickCircleAt(m_engine.State().clickPoint, &c) >= 0) {
       m_sel.lists.circles.Clear(true);
       const double a =
-          GeoNormalizeAngle(Doc().Angles().AngleToSurvey(ProgramOptionValues().dimensionAngle));
+          GeoNormalizeAngle(Doc().Angles().AngleToSurvey(OptionBarValues().dimensionAngle));
       tagBPOINT ends[2];
       RadialDimEnds(c, a, diameter, ends);
       Build(ends, diameter ? ID_DIAMETER_DIMENSION_AT_ANGLE : ID_RADIUS_DIMENSION_AT_ANGLE,
@@ -162,8 +162,7 @@ bool RadialDimCommands::PreviewAtAngle(const tagBPOINT& p, DimPreview* out) {
     const tagFIGCIRC& f = d.m_Circles[i];
     if (f.head.state < 0 || !GeoPointOnArcTol(&p, &f.circ, tol)) continue;
     const bool diameter = m_engine.nCommand == ID_DIAMETER_DIMENSION_AT_ANGLE;
-    const double a =
-        GeoNormalizeAngle(d.Angles().AngleToSurvey(ProgramOptionValues().dimensionAngle));
+    const double a = GeoNormalizeAngle(d.Angles().AngleToSurvey(OptionBarValues().dimensionAngle));
     tagBPOINT ends[2];
     RadialDimEnds(f.circ, a, diameter, ends);
     const int kind = CurrentSettings().Arrow_Type[1];

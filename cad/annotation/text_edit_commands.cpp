@@ -32,12 +32,6 @@
 
 namespace tv {
 
-int& g_TextEditMode = ProgramOptionValues().nTextEditMode;
-int& g_TextPlaceMode = ProgramOptionValues().nTextMoveMethod;
-int& g_TextAttachSide = ProgramOptionValues().nTextAttach;
-int& g_TextAttrMode = ProgramOptionValues().nTextChangeMethod;
-int& g_TextAlignMode = ProgramOptionValues().nTextAlign;
-
 namespace {
 
 constexpr int kPromptEdit = 534;  // "[文字編集] 編集する文字を個別または選択範囲で指定"
@@ -59,8 +53,6 @@ constexpr int kPromptAlignReference = 619;  // "[文字揃え] 基準となる�
 constexpr int kFamilyText = 32825;
 constexpr int kSizeKinds = FIG_TEXT | FIG_DIM | FIG_ANGDIM | FIG_LEADER | FIG_BALLOON;
 constexpr double kTol = 0.001;
-
-OptionValues& Opt() { return ProgramOptionValues(); }
 
 bool IsMoveCommand(int c) { return c == ID_MOVE_TEXT || c == ID_MOVE_TEXT_NESTED; }
 bool IsCopyCommand(int c) { return c == ID_COPY_TEXT || c == ID_COPY_TEXT_NESTED; }
@@ -457,13 +449,15 @@ int TextEditCommands::ReplaceText(int index, const tagFIGTEXT& rec, bool* newSte
 
 void TextEditCommands::EditPrompt() { m_engine.SetCommandPrompt(kPromptEdit, 1, 0, 13, 1); }
 
+OptionValues& TextEditCommands::Opt() { return m_engine.Settings().options; }
+
 void TextEditCommands::OnEditText() {
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  if (g_TextEditMode == 2) {
+  if (Opt().nTextEditMode == 2) {
     OnEditTextInSequence();
     return;
   }
-  if (g_TextEditMode == 3) {
+  if (Opt().nTextEditMode == 3) {
     OnSwapTexts();
     return;
   }
@@ -510,7 +504,7 @@ void TextEditCommands::StepEditText(int event) {
   CDrawDoc& d = Doc();
   if (event == kEventPoint) {
     std::vector<int> picked = LivePickedTexts();
-    if (g_TextEditMode == 1) {
+    if (Opt().nTextEditMode == 1) {
       std::vector<int> single;
       for (std::size_t i = 0; i < m_sel.lists.texts.size(); ++i) {
         tagPICKFRAME& it = m_sel.lists.texts[i];
@@ -524,7 +518,7 @@ void TextEditCommands::StepEditText(int event) {
       }
       picked = single;
     }
-    if (g_TextEditMode == 1) {
+    if (Opt().nTextEditMode == 1) {
       m_sel.lists.texts.Clear(true);
       if (!picked.empty()) EditInExternalEditor(picked);
     } else if (picked.size() == 1) {
@@ -848,7 +842,7 @@ void TextEditCommands::AfterTextPicked(bool copy) {
   m_dragAngle = t.attr.angle;
   m_sel.lists.ClearPickMarks(true);
   int& s = m_engine.State().step;
-  switch (g_TextPlaceMode) {
+  switch (Opt().nTextMoveMethod) {
     case 0: {
       // The preview: the text's frame at the cursor, by its origin.
       m_engine.State().dragBasePoint = t.attr.pos;
@@ -938,7 +932,7 @@ void TextEditCommands::JoinInto(int target, bool copy) {
   if (target == m_moveText) return;
   const tagFIGTEXT& moved = d.m_Texts.At(m_moveText);
   tagFIGTEXT rec = d.m_Texts.At(target);
-  const int side = g_TextAttachSide;
+  const int side = Opt().nTextAttach;
   const std::string joined =
       TextJoinStrings(rec.attr.text.value_or(""), moved.attr.text.value_or(""), side);
   if ((side == 0 || side == 1) && !TextIsMultiLine(rec.attr.text.value_or("")))
@@ -1002,7 +996,7 @@ void TextEditCommands::MoveCopyTextStep(int event, bool copy) {
   } else if (event == kEventPoint && s == 2) {
     const int target = PickTextAt(m_engine.State().clickPoint);
     if (target < 0) return;
-    if (g_TextPlaceMode == 3) {
+    if (Opt().nTextMoveMethod == 3) {
       JoinInto(target, copy);
     } else {
       const tagFIGTEXT& t = d.m_Texts.At(target);
@@ -1010,7 +1004,7 @@ void TextEditCommands::MoveCopyTextStep(int event, bool copy) {
       d.GetTextFrame(&t, f);
       const TextPlacement pl = TextPlaceNextTo(t.attr, f, FormatHeight(d, t.attr.format),
                                                WritesVertically(d, t.attr.format),
-                                               Opt().textLineSpacing, g_TextAttachSide);
+                                               Opt().textLineSpacing, Opt().nTextAttach);
       m_placePoint = pl.pos;
       m_placeH = pl.hAlign;
       m_placeV = pl.vAlign;
@@ -1065,8 +1059,8 @@ void TextEditCommands::AttributesPrompt() {
   const int c = m_engine.nCommand;
   if (c == ID_CHANGE_TEXT_SIZE) m_engine.SetCommandPrompt(kPromptSize, 1, 0, 13, 1);
   else
-    m_engine.SetCommandPrompt(g_TextAttrMode == 1 ? kPromptAttributesAngle : kPromptAttributes, 1,
-                              0, 13, 1);
+    m_engine.SetCommandPrompt(
+        Opt().nTextChangeMethod == 1 ? kPromptAttributesAngle : kPromptAttributes, 1, 0, 13, 1);
 }
 
 void TextEditCommands::OnChangeTextSize() {
@@ -1081,13 +1075,14 @@ void TextEditCommands::OnChangeTextAttributes() {
   if (m_hooks.takeOptions) m_hooks.takeOptions();
   if (!m_engine.BeginCommand(ID_CHANGE_TEXT_ATTRIBUTES, kFamilyText)) return;
   AttributesPrompt();
-  m_engine.SetPickKindMask(g_TextAttrMode == 1 ? (FIG_TEXT | FIG_BALLOON) : FIG_TEXT);
+  m_engine.SetPickKindMask(Opt().nTextChangeMethod == 1 ? (FIG_TEXT | FIG_BALLOON) : FIG_TEXT);
   m_engine.ShowOptionBar(496, 0, 0);
 }
 
 void TextEditCommands::StepChangeTextAttributes(int event) {
   if (event == kEventPoint) {
-    if (m_hooks.takeOptions && (g_TextAttrMode == 1 || g_TextAttrMode == 2)) m_hooks.takeOptions();
+    if (m_hooks.takeOptions && (Opt().nTextChangeMethod == 1 || Opt().nTextChangeMethod == 2))
+      m_hooks.takeOptions();
     ApplyToPicked(m_engine.nCommand);
   } else if (event == kEventBack) {
     Doc().UndoStep(false);
@@ -1117,7 +1112,7 @@ bool TextEditCommands::ChangeOne(int command, tagTEXTATTR& a, const tagTEXTATTR&
       a.angle = m_placeAngle;
       return true;
     case ID_CHANGE_TEXT_ATTRIBUTES:
-      switch (g_TextAttrMode) {
+      switch (Opt().nTextChangeMethod) {
         case 0: {
           std::uint8_t h = 0, v = 0;
           TextOriginToAlign(Opt().nTextAnchor, &h, &v);
@@ -1146,7 +1141,7 @@ bool TextEditCommands::ChangeOne(int command, tagTEXTATTR& a, const tagTEXTATTR&
     case ID_ALIGN_TEXTS: {
       tagBPOINT f[5];
       TextGetFrame(&old, f, d);
-      const int mode = g_TextAlignMode;
+      const int mode = Opt().nTextAlign;
       const tagBLINE own = TextAlignLineOfFrame(mode, old.hAlign, old.vAlign, f);
       tagBPOINT x{};
       if (GeoIntersectInfiniteLines(&own, &m_alignRef.line, &x) == 0) return false;
@@ -1197,10 +1192,10 @@ int TextEditCommands::ApplyToPicked(int command) {
       ++changed;
     }
     if (command == ID_CHANGE_TEXT_SIZE ||
-        (command == ID_CHANGE_TEXT_ATTRIBUTES && g_TextAttrMode == 1))
+        (command == ID_CHANGE_TEXT_ATTRIBUTES && Opt().nTextChangeMethod == 1))
       changed += ApplyToAnnotations(command);
   }
-  if (!(IsCopyCommand(command) && g_TextPlaceMode == 0)) m_sel.lists.ClearAllPicks(true);
+  if (!(IsCopyCommand(command) && Opt().nTextMoveMethod == 0)) m_sel.lists.ClearAllPicks(true);
   if (changed > 0) m_engine.Host().RefreshView();
   return changed;
 }
@@ -1339,7 +1334,7 @@ void TextEditCommands::StepAlignTexts(int event) {
     }
     tagBPOINT f[5];
     d.GetTextFrame(&d.m_Texts.At(ref), f);
-    m_alignRef = TextAlignReferenceOf(g_TextAlignMode, f);
+    m_alignRef = TextAlignReferenceOf(Opt().nTextAlign, f);
     ApplyToPicked(ID_ALIGN_TEXTS);
     m_sel.lists.texts.Clear(true);
     s = 1;

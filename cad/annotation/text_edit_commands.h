@@ -34,18 +34,16 @@ class CommandMap;
 class DocSelection;
 class SnapEngine;
 struct DragDisplayFields;
+struct OptionValues;
 
-// Option values of the text edit commands (the program's option values).
-// Bar 576: 0 置き換え (replace), 1 外部ｴﾃﾞｨﾀ, 2 順次編集, 3 入れ替え.
-extern int& g_TextEditMode;
-// Bar 493: placement 0 free, 1 next to a text, 2 on a line, 3 joined.
-extern int& g_TextPlaceMode;
-// Bar 493 "文字付け": side 0-3 of placements 1 and 3.
-extern int& g_TextAttachSide;
-// Bar 496 "方法": 0 origin, 1 angle, 2 line spacing, 3 vertical-writing angle.
-extern int& g_TextAttrMode;
-// Bar 494 "ALIGN": 0 top, 1 start, 2 bottom, 3 end, 4 centre, 5 middle.
-extern int& g_TextAlignMode;
+// The option values the text edit commands read (the engine's settings'
+// OptionValues):
+//   nTextEditMode     bar 576: 0 置き換え (replace), 1 外部ｴﾃﾞｨﾀ, 2 順次編集, 3 入れ替え
+//   nTextMoveMethod   bar 493: placement 0 free, 1 next to a text, 2 on a line, 3 joined
+//   nTextAttach       bar 493 "文字付け": side 0-3 of placements 1 and 3
+//   nTextChangeMethod bar 496 "方法": 0 origin, 1 angle, 2 line spacing,
+//                     3 vertical-writing angle
+//   nTextAlign        bar 494 "ALIGN": 0 top, 1 start, 2 bottom, 3 end, 4 centre, 5 middle
 
 // ---- pure rules ---------------------------------------------------------------------------
 
@@ -256,6 +254,8 @@ class TextEditCommands {
   std::string m_findText, m_replaceText;
 
  private:
+  // The program's option values (the engine's settings).
+  OptionValues& Opt();
   CDrawDoc& Doc();
   void EditPrompt();
   void MoveCopyTextStep(int event, bool copy);

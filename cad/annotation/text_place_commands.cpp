@@ -136,7 +136,7 @@ TextPlaceCommands::TextPlaceCommands(CommandEngine& engine, SnapEngine& snap,
       m_snap(snap),
       m_sel(selection),
       m_settings(settings),
-      m_options(options ? options : &ProgramOptionValues()) {}
+      m_options(options ? options : &engine.Settings().options) {}
 
 const std::vector<int>& TextPlaceCommands::CommandIds() {
   static const std::vector<int> ids = {ID_TEXT, ID_TEXT_2, ID_AREA_CALCULATION,

@@ -13,10 +13,6 @@
 
 namespace tv {
 
-int& g_AlignMode = ProgramOptionValues().nAlignMode;
-int& g_AlignMethod = ProgramOptionValues().nFigureAlign;
-int& g_RectFigureMemory = ProgramOptionValues().nFigureMemoryKind;
-
 namespace {
 
 constexpr int kFamilyFigure = 32828;
@@ -54,8 +50,8 @@ tagBPOINT AlignOffset(const AlignBox& r, const AlignBox& b, int method) {
   }
 }
 
-tagBPOINT AlignOffset(const AlignBox& ref, const AlignBox& box) {
-  return AlignOffset(ref, box, g_AlignMethod);
+tagBPOINT AlignOffset(const AlignBox& ref, const AlignBox& box, const OptionValues& options) {
+  return AlignOffset(ref, box, options.nFigureAlign);
 }
 
 bool AlignTransform(int mode, int method, const AlignBox& ref, const AlignBox& box,
@@ -109,7 +105,7 @@ std::size_t AlignCommands::Register(CommandMap& docMap) {
   steps.Set(StepId::RectFigureMemory, [this](CommandEngine&, int e) { StepRectFigureMemory(e); });
   steps.Set(StepId::AlignFigures, [this](CommandEngine&, int e) { StepAlignFigures(e); });
   // Width and height alignment take whole groups only.
-  m_sel.Hooks().alignGroupsOnly = [] { return g_AlignMode != 0; };
+  m_sel.Hooks().alignGroupsOnly = [this] { return OptionBarValues().nAlignMode != 0; };
   return 3;
 }
 
@@ -160,8 +156,8 @@ bool AlignCommands::PickedBox(int link, AlignBox* out) {
 
 bool AlignCommands::AlignMarked(const AlignBox& ref) {
   CDrawDoc& d = Doc();
-  const int mode = g_AlignMode;
-  const int method = g_AlignMethod;
+  const int mode = OptionBarValues().nAlignMode;
+  const int method = OptionBarValues().nFigureAlign;
   // The marked groups and parts with their boxes, all taken before the
   // first move.
   struct Target {
@@ -216,7 +212,7 @@ void AlignCommands::AlignPrompt() {
     return;
   }
   m_engine.SetCommandPrompt(kPromptAlign, 0, 0, 13, 0);
-  m_engine.SetPickKindMask(g_AlignMode == 0 ? (FIG_GROUP | FIG_PART) : FIG_GROUP);
+  m_engine.SetPickKindMask(OptionBarValues().nAlignMode == 0 ? (FIG_GROUP | FIG_PART) : FIG_GROUP);
 }
 
 void AlignCommands::StepAlignFigures(int event) {
@@ -261,8 +257,8 @@ void AlignCommands::OnFigureMemory() {
     m_engine.ShowOptionBar(kStripExternalTransform, 0, 0);
   } else {
     if (held) {
-      g_RectFigureMemory = 0;
-    } else if (g_RectFigureMemory == 1) {
+      OptionBarValues().nFigureMemoryKind = 0;
+    } else if (OptionBarValues().nFigureMemoryKind == 1) {
       OnRectFigureMemory();
       return;
     }

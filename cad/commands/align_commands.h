@@ -30,14 +30,13 @@ class CommandMap;
 class DocSelection;
 class SelectionTransform;
 class SnapEngine;
+struct OptionValues;
 
-// Bar 587 "方法": 0 位置揃え (position), 1 幅揃え (width), 2 高さ揃え (height).
-extern int& g_AlignMode;
-// The position method of button 1391: 0 上揃え, 1 左揃え, 2 下揃え, 3 右揃え,
-// 4 縦中央揃え, 5 横中央揃え.
-extern int& g_AlignMethod;
-// Bar 660: 0 "図形", 1 "矩形".
-extern int& g_RectFigureMemory;
+// The option values the commands read (fields of the program's
+// OptionValues): nAlignMode, bar 587 "方法": 0 位置揃え (position), 1 幅揃え
+// (width), 2 高さ揃え (height); nFigureAlign, the position method of button
+// 1391: 0 上揃え, 1 左揃え, 2 下揃え, 3 右揃え, 4 縦中央揃え, 5 横中央揃え;
+// nFigureMemoryKind, bar 660: 0 "図形", 1 "矩形".
 
 // A bounding box.
 struct AlignBox {
@@ -47,8 +46,8 @@ struct AlignBox {
 // The displacement that lines box up with ref by a position method (the
 // other coordinate is 0); a method outside 0-5 gives none.
 tagBPOINT AlignOffset(const AlignBox& ref, const AlignBox& box, int method);
-// The same by g_AlignMethod.
-tagBPOINT AlignOffset(const AlignBox& ref, const AlignBox& box);
+// The same by the option values' position method (nFigureAlign).
+tagBPOINT AlignOffset(const AlignBox& ref, const AlignBox& box, const OptionValues& options);
 // The transform that aligns box with ref in a mode (0 position by method,
 // 1 width, 2 height: a scaling about box's centre).  False when there is
 // nothing to do: a zero displacement, a factor of 1, or a width (height)

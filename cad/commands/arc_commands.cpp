@@ -21,9 +21,6 @@
 
 namespace tv {
 
-int& g_ArcMode = ProgramOptionValues().nArcKind;
-int g_ArcHalfCircle = 0;
-
 namespace {
 
 // Two clicks closer than this are one point; tangent distances must agree
@@ -309,11 +306,11 @@ void ArcCommands::Unhighlight(int kind) {
 
 void ArcCommands::OnArc() {
   TakeOptions();
-  if (g_ArcMode == 1) {
+  if (OptionBarValues().nArcKind == 1) {
     OnArcThreePoints();
     return;
   }
-  if (g_ArcMode == 2) {
+  if (OptionBarValues().nArcKind == 2) {
     OnArcEndsRadius();
     return;
   }
@@ -481,7 +478,7 @@ void ArcCommands::StepArcEndsRadius(int event) {
         }
         m_radius = Len(data.radius);
         m_half = data.half;
-        g_ArcHalfCircle = data.half ? 1 : 0;
+        OptionCommands().ArcHalfCircle = data.half ? 1 : 0;
         if (m_half) break;
         const tagBCIRC c1{m_ends[0].x, m_ends[0].y, m_radius, 0, 360};
         const tagBCIRC c2{m_ends[1].x, m_ends[1].y, m_radius, 0, 360};

@@ -27,11 +27,10 @@ class DocSelection;
 class SnapEngine;
 struct DragDisplayFields;
 
-// "中心点" (0), "通過点" (1), "半径" (2): the arc command the arc family
-// runs; the option bar's radio buttons.
-extern int& g_ArcMode;
-// "半円" as last confirmed in dialog 490.
-extern int g_ArcHalfCircle;
+// OptionValues::nArcKind, the option bar's radio buttons "中心点" (0),
+// "通過点" (1), "半径" (2), picks the arc command the arc family runs;
+// OptionCommandSettings::ArcHalfCircle keeps "半円" as last confirmed in
+// dialog 490.
 
 // The sense of the arc from centre C through start S while the cursor
 // moves: -1 undecided, 0 counter-clockwise from S (the cursor first left S

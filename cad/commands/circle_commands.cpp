@@ -149,13 +149,18 @@ void CircleCommands::UpdatePreview(int drag) {
   const int cmd = m_engine.nCommand;
   if (cmd == ID_CIRCLE_CENTER_RADIUS) {
     // The drag display counts the anchor's rows from the bottom.
-    const int a = g_CircleAnchor >= 0 && g_CircleAnchor <= 8 ? g_CircleAnchor : 4;
-    f->previewRadius = g_CircleRadius > 0 ? Len(g_CircleRadius) : 0;
+    const int a = OptionBarValues().nCircleAnchor >= 0 && OptionBarValues().nCircleAnchor <= 8
+                      ? OptionBarValues().nCircleAnchor
+                      : 4;
+    f->previewRadius = OptionBarValues().circleRadius > 0 ? Len(OptionBarValues().circleRadius) : 0;
     f->polygonSides = 0;
     f->circleAnchor = (2 - a / 3) * 3 + a % 3;
-    const bool full = g_CircleFull || IsFullSweep(g_CircleSweep);
-    f->circleOpening = full ? 360 : g_CircleSweep;
-    f->circleStart = full ? 0 : DrawingStart(g_CircleStartAngle, g_CircleSweep);
+    const bool full =
+        OptionBarValues().bFullCircle || IsFullSweep(OptionBarValues().circleOpenAngle);
+    f->circleOpening = full ? 360 : OptionBarValues().circleOpenAngle;
+    f->circleStart =
+        full ? 0
+             : DrawingStart(OptionBarValues().circleStartAngle, OptionBarValues().circleOpenAngle);
   } else if (drag == 24) {
     // The circle about the rubber band's base through the cursor.
     f->arcStart = 0;
@@ -233,7 +238,7 @@ void CircleCommands::ClearHighlights() {
 
 void CircleCommands::OnCircle() {
   TakeOptions();
-  if (g_CircleByCoordinates) {
+  if (OptionBarValues().bCircleCoord) {
     OnCircleCenterRadius();
     return;
   }
@@ -312,23 +317,24 @@ void CircleCommands::OnCircleCenterRadius() {
 
 void CircleCommands::StepCircleCenterRadius(int event) {
   if (event == kEventPoint || event == kEventExecute) TakeOptions();
-  if (event == kEventPoint && g_CircleRadius > 0) {
+  if (event == kEventPoint && OptionBarValues().circleRadius > 0) {
     tagBPOINT p;
     const int kind = Snapped(&p);
-    const double r = Len(g_CircleRadius);
+    const double r = Len(OptionBarValues().circleRadius);
     if (r > 0 && std::isfinite(r)) {
       // The click is the anchor's place on the circle's bounding square.
       tagBPOINT off;
-      GeoAnchorOffset(2 * r, 2 * r, g_CircleAnchor, &off);
+      GeoAnchorOffset(2 * r, 2 * r, OptionBarValues().nCircleAnchor, &off);
       const double axis = AxisAngle();
       if (axis != 0) {
         const double c = std::cos(axis * kDegToRad), s = std::sin(axis * kDegToRad);
         off = {off.x * c - off.y * s, off.x * s + off.y * c};
       }
       tagBCIRC circ{p.x + off.x, p.y + off.y, r, 0, 360};
-      if (!g_CircleFull && !IsFullSweep(g_CircleSweep)) {
-        circ.sweep = g_CircleSweep;
-        circ.start = DrawingStart(g_CircleStartAngle, g_CircleSweep);
+      if (!OptionBarValues().bFullCircle && !IsFullSweep(OptionBarValues().circleOpenAngle)) {
+        circ.sweep = OptionBarValues().circleOpenAngle;
+        circ.start =
+            DrawingStart(OptionBarValues().circleStartAngle, OptionBarValues().circleOpenAngle);
       }
       AppendCircleLogged(circ);
       ClearMarks();
@@ -347,14 +353,15 @@ void CircleCommands::OnEndPointCircle() { Begin(ID_END_POINT_CIRCLE, kPromptEndP
 
 void CircleCommands::StepEndPointCircle(int event) {
   if (event == kEventPoint || event == kEventExecute) TakeOptions();
-  if (event == kEventPoint && g_CircleRadius > 0) {
+  if (event == kEventPoint && OptionBarValues().circleRadius > 0) {
     const tagBPOINT cursor = m_engine.State().clickPoint;
     int kind = 0;
     const int i = m_engine.PickEntity(cursor, kPickAnyLine, &kind);
     tagBPOINT centre;
     // A line without length has no direction: nothing is made.
-    if (i >= 0 && CmdEndPointCircleCentre(LineGeometryAt(i), cursor, Len(g_CircleRadius), &centre))
-      AppendCircleLogged({centre.x, centre.y, Len(g_CircleRadius), 0, 360});
+    if (i >= 0 && CmdEndPointCircleCentre(LineGeometryAt(i), cursor,
+                                          Len(OptionBarValues().circleRadius), &centre))
+      AppendCircleLogged({centre.x, centre.y, Len(OptionBarValues().circleRadius), 0, 360});
   } else if (event == kEventBack) {
     UndoLast();
   }
@@ -445,7 +452,7 @@ void CircleCommands::StepTangentCircle2Radius(int event) {
   int& step = StepRef();
   CommandState& st = m_engine.State();
   auto& marks = m_sel.lists.marks;
-  if (event == kEventPoint && g_CircleRadius > 0) {
+  if (event == kEventPoint && OptionBarValues().circleRadius > 0) {
     if (step == 1) {
       const TangentElement e = FormElement(false);
       ClearHighlights();
@@ -459,10 +466,11 @@ void CircleCommands::StepTangentCircle2Radius(int event) {
       const bool sameLine = IsLineElement(el[0]) && IsLineElement(el[1]) &&
                             el[0].index == el[1].index && el[0].index >= 0;
       tagBCIRC c;
-      if (!sameLine && SolveTangentCircle2(el, Len(g_CircleRadius), m_engine.longLineLength, &c)) {
+      if (!sameLine && SolveTangentCircle2(el, Len(OptionBarValues().circleRadius),
+                                           m_engine.longLineLength, &c)) {
         ClearHighlights();
         Mark(el[1].pt, el[1].kind, el[1].index);
-        if (!g_TangentCircleArc) {
+        if (!OptionBarValues().bArcMode) {
           AppendCircleLogged(c);
           step = 1;
         } else {
@@ -489,7 +497,7 @@ void CircleCommands::StepTangentCircle2Radius(int event) {
     step = 1;
   } else if (event == kEventBack) {
     if (step == 1 && marks.size() >= 2) {
-      if (g_TangentCircleArc && m_made && st.lastCreated >= 0) {
+      if (OptionBarValues().bArcMode && m_made && st.lastCreated >= 0) {
         const tagBCIRC made = CircleGeometryAt(st.lastCreated);
         UndoLast();
         st.lastCreated = -1;
@@ -550,16 +558,16 @@ void CircleCommands::ModifyCircleAt(int index, const tagBPOINT& at) {
   // The dialog shows the entity's values; the settings take them on OK
   // only, so that Cancel changes nothing.
   if (data.full) {
-    data.start = g_CircleStartAngle;
-    data.sweep = g_CircleSweep;
+    data.start = OptionBarValues().circleStartAngle;
+    data.sweep = OptionBarValues().circleOpenAngle;
   }
   const int r = RunCircleDialog(data, at);
   m_sel.lists.UnpickLastCircle();
   if (r != 1) return;
-  g_CircleRadius = data.radius;
+  OptionBarValues().circleRadius = data.radius;
   if (!data.full) {
-    g_CircleStartAngle = data.start;
-    g_CircleSweep = data.sweep;
+    OptionBarValues().circleStartAngle = data.start;
+    OptionBarValues().circleOpenAngle = data.sweep;
   }
   tagFIGCIRC rec = *d.GetCircleAt(index);
   rec.circ.r = Len(data.radius);
@@ -586,7 +594,7 @@ void CircleCommands::ModifyEllipseAt(int index, const tagBPOINT& at) {
   CDrawDoc& d = Doc();
   const IAngleSystem& angles = d.Angles();
   const bool survey = angles.SurveyConvention() != 0;
-  OptionValues& v = ProgramOptionValues();
+  OptionValues& v = OptionBarValues();
   const tagFIGELLIPSE& old = *d.GetEllipseAt(index);
   m_sel.lists.ellipses.Pick(index);
   CEllipseEditDlgData data;

@@ -1,25 +1,17 @@
 #include "cad/commands/circle_options.h"
 
-#include "cad/engine/option_readback.h"
+#include "cad/engine/option_values.h"
 
 namespace tv {
 
-double& g_CircleRadius = ProgramOptionValues().circleRadius;
-double& g_CircleStartAngle = ProgramOptionValues().circleStartAngle;
-double& g_CircleSweep = ProgramOptionValues().circleOpenAngle;
-int& g_CircleFull = ProgramOptionValues().bFullCircle;
-int& g_CircleByCoordinates = ProgramOptionValues().bCircleCoord;
-int& g_CircleAnchor = ProgramOptionValues().nCircleAnchor;
-int& g_TangentCircleArc = ProgramOptionValues().bArcMode;
-
-void ResetCircleOptions() {
-  g_CircleRadius = 0;
-  g_CircleStartAngle = 0;
-  g_CircleSweep = 0;
-  g_CircleFull = 1;
-  g_CircleByCoordinates = 0;
-  g_CircleAnchor = 0;
-  g_TangentCircleArc = 0;
+void ResetCircleOptions(OptionValues& o) {
+  o.circleRadius = 0;
+  o.circleStartAngle = 0;
+  o.circleOpenAngle = 0;
+  o.bFullCircle = 1;
+  o.bCircleCoord = 0;
+  o.nCircleAnchor = 0;
+  o.bArcMode = 0;
 }
 
 }  // namespace tv

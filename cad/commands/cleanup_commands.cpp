@@ -24,9 +24,6 @@
 
 namespace tv {
 
-int& g_CleanUpJoin = ProgramOptionValues().nCleanupKind;
-double& g_CleanUpDeleteLength = ProgramOptionValues().cleanupLength;
-
 namespace {
 
 constexpr int kPromptCleanUp = 733;
@@ -552,7 +549,8 @@ void CleanUpCommands::Progress(const char* what, int item) {
 CleanUpWork CleanUpCommands::CleanUpPrepare() {
   CDrawDoc& d = Doc();
   PickLists& lists = m_sel.lists;
-  const double limit = g_CleanUpDeleteLength > 0 ? DocLength(g_CleanUpDeleteLength) : 0;
+  const double limit =
+      OptionBarValues().cleanupLength > 0 ? DocLength(OptionBarValues().cleanupLength) : 0;
   auto byLength = [&](double length) { return limit > 0 && length <= limit; };
   auto valid = [&](const auto& store, int index) {
     return index >= 0 && store.Has(index) && index < store.Count() && Live(store[index].head);
@@ -639,7 +637,7 @@ CleanUpWork CleanUpCommands::CleanUpPrepare() {
 int CleanUpCommands::RunCleanUp() {
   CDrawDoc& d = Doc();
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  const bool join = g_CleanUpJoin == 1;
+  const bool join = OptionBarValues().nCleanupKind == 1;
   d.PickHost().UpdateGroupMembers(d);
 
   Progress("図形整理", -1);

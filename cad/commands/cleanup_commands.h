@@ -31,13 +31,11 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 
-// "重複線(&Q)" (0: duplicates only) or "連結･重複線(&W)" (1: join and
-// duplicates); names of the program's option values (strip 569).
-extern int& g_CleanUpJoin;
-// "削除する長さ(&3):" in mm (0 to 5), a length typed at the drawing's scale
-// as every typed length: entities up to this long are removed too; 0
-// removes only zero-size ones.
-extern double& g_CleanUpDeleteLength;
+// The option values of strip 569 (the engine's settings' OptionValues):
+// nCleanupKind "重複線(&Q)" (0: duplicates only) or "連結･重複線(&W)" (1:
+// join and duplicates); cleanupLength "削除する長さ(&3):" in mm (0 to 5), a
+// length typed at the drawing's scale as every typed length: entities up
+// to this long are removed too; 0 removes only zero-size ones.
 
 // A line of the clean-up's work list.
 struct CleanUpLine {
@@ -80,8 +78,8 @@ int CleanUpEllipses(CDrawDoc& doc, const std::vector<int>& ellipses, bool join,
                     const CleanUpProgress& progress = {});
 
 struct CleanUpCommandHooks {
-  // The option bar's current values into g_CleanUpJoin and
-  // g_CleanUpDeleteLength (the engine reads the bar before the run too).
+  // The option bar's current values into the option values nCleanupKind and
+  // cleanupLength (the engine reads the bar before the run too).
   std::function<void()> takeOptions;
   // A message box (CP932 text, the class library's MB_ flags) and the
   // button pressed (IDYES 6 ...).  Default: the engine host's.

@@ -20,11 +20,6 @@
 
 namespace tv {
 
-int& g_CloudType = ProgramOptionValues().nCloudType;
-int& g_CloudConcave = ProgramOptionValues().nCloudConvex;
-double& g_CloudArcChord = ProgramOptionValues().cloudChord;
-double& g_CloudArcHeight = ProgramOptionValues().cloudHeight;
-
 namespace {
 
 // Two points closer than this are one point; shorter edges get no arcs.
@@ -137,8 +132,9 @@ void CloudCommands::Prompt(int prompt, int n1, int n2, int drag, int param) {
 int CloudCommands::AddCloudArcs(bool closed) {
   CDrawDoc& d = Doc();
   std::vector<tagBCIRC> arcs;
-  const long long n = CloudArcsAlong(d.m_VertexWork, closed, g_CloudConcave != 0, g_CloudArcChord,
-                                     g_CloudArcHeight, m_engine.longLineLength, &arcs);
+  const long long n = CloudArcsAlong(d.m_VertexWork, closed, OptionBarValues().nCloudConvex != 0,
+                                     OptionBarValues().cloudChord, OptionBarValues().cloudHeight,
+                                     m_engine.longLineLength, &arcs);
   if (n < 0) {
     m_engine.Host().Beep();
     m_note = cw::Utf8ToCp932(kTooManyArcs);
@@ -167,11 +163,11 @@ int CloudCommands::AddCloudArcs(bool closed) {
 
 void CloudCommands::OnCloudMark() {
   TakeOptions();
-  if (g_CloudType == 1) {
+  if (OptionBarValues().nCloudType == 1) {
     OnPolygonCloudMark();
     return;
   }
-  if (g_CloudType == 2) {
+  if (OptionBarValues().nCloudType == 2) {
     OnPolylineCloudMark();
     return;
   }

@@ -27,11 +27,9 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 
-// The option values of bar 663 (names of the program's option values).
-extern int& g_CloudType;  // 0 "対角", 1 "多角形", 2 "連続線"
-extern int& g_CloudConcave;  // 0 "凸", 1 "凹"
-extern double& g_CloudArcChord;  // base arc: chord length (mm)
-extern double& g_CloudArcHeight;  // base arc: bow height (mm)
+// The option values of bar 663 (fields of the program's OptionValues):
+// nCloudType 0 "対角", 1 "多角形", 2 "連続線"; nCloudConvex 0 "凸", 1 "凹";
+// the base arc's chord length cloudChord and bow height cloudHeight (mm).
 
 // The most arcs one cloud makes; a larger cloud is refused with a status
 // message and nothing is made.

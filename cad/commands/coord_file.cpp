@@ -22,8 +22,6 @@
 
 namespace tv {
 
-double& g_CoordFileFactor = ProgramOptionValues().coordFileFactor;
-
 namespace {
 
 constexpr int kPromptPlace = 751;
@@ -312,7 +310,7 @@ bool CoordFileCommands::PlaceAt(const tagBPOINT& p) {
   CoordPlacement where;
   where.origin = p;
   const double docScale = d.m_dCurScale > 0 ? d.m_dCurScale : 1.0;
-  where.scale = g_CoordFileFactor / docScale;
+  where.scale = OptionBarValues().coordFileFactor / docScale;
   const IAngleSystem& angles = d.Angles();
   where.exchangeXY = angles.SurveyConvention() != 0;
   where.direction = [&angles](double a) { return angles.AngleWithAxis(1, a); };

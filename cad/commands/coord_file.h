@@ -44,9 +44,8 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 
-// "倍率" of bar 577 (0 < v < 1000000): the file's units in drawing units
-// at 1:1 (a name of the program's option values).
-extern double& g_CoordFileFactor;
+// "倍率" of bar 577 (0 < v < 1000000, OptionValues::coordFileFactor): the
+// file's units in drawing units at 1:1.
 
 // Computes a curve record's points (kind 1: the spline through its control
 // points, closed or open, automatic division count); returns the point

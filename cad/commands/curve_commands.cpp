@@ -165,7 +165,9 @@ double CurveCommands::Len(double v) const {
 }
 
 int CurveCommands::Divisions() const {
-  return g_CurveDivisions >= 2 && g_CurveDivisions <= 1000 ? g_CurveDivisions : 2;
+  return OptionBarValues().curveDivision >= 2 && OptionBarValues().curveDivision <= 1000
+             ? OptionBarValues().curveDivision
+             : 2;
 }
 
 bool CurveCommands::NearFirstMark(const tagBPOINT& p) const {
@@ -207,7 +209,7 @@ void CurveCommands::RebuildBezierLines() {
 
 void CurveCommands::OnCurve() {
   TakeOptions();
-  switch (g_CurveType) {
+  switch (OptionBarValues().nCurveType) {
     case 1:
       OnControlPointCurve();
       return;
@@ -247,7 +249,7 @@ void CurveCommands::FinishSplineCurve(int kind) {
   auto& marks = m_sel.lists.marks;
   if (StepRef() <= 1 || marks.size() < 3) return;
   const int count = static_cast<int>(marks.size());
-  const bool closed = g_CurveClosed != 0;
+  const bool closed = OptionBarValues().nClosedCurve != 0;
   if (closed) {
     const tagBPOINT first = marks.front().pt, last = marks.back().pt;
     Mark(first, 0, -1);
@@ -280,7 +282,7 @@ void CurveCommands::StepSplineCurve(int event, int kind) {
       m_made = m_madeClosed = false;
       step = 2;
     } else if (!marks.empty() && GeoDistance(&marks.back().pt, &p) >= kSamePoint) {
-      if (g_CurveClosed && NearFirstMark(p)) {
+      if (OptionBarValues().nClosedCurve && NearFirstMark(p)) {
         FinishSplineCurve(kind);
       } else {
         const tagBPOINT prev = marks.back().pt;
@@ -317,7 +319,7 @@ void CurveCommands::StepSplineCurve(int event, int kind) {
 // ---- Bezier curves ------------------------------------------------------------------------
 
 void CurveCommands::FinishBezierCurve() {
-  const bool closed = g_CurveClosed != 0;
+  const bool closed = OptionBarValues().nClosedCurve != 0;
   std::optional<tagFIGCURVE> rec =
       BuildBezierCurveFromMarks(Doc(), m_sel.lists, Divisions(), closed);
   m_sel.lists.ClearPickedLines(true);
@@ -358,7 +360,7 @@ void CurveCommands::StepBezierCurve(int event) {
       step = 2;
     } else if (!marks.empty() && GeoDistance(&marks.back().pt, &p) >= kSamePoint) {
       const bool endsSegment = (marks.size() % 3) == 0;
-      const bool closes = endsSegment && g_CurveClosed && NearFirstMark(p);
+      const bool closes = endsSegment && OptionBarValues().nClosedCurve && NearFirstMark(p);
       // A closing click ends the curve exactly on its first point.
       if (closes) p = marks.front().pt;
       const tagBPOINT prev = marks.back().pt;
@@ -372,7 +374,7 @@ void CurveCommands::StepBezierCurve(int event) {
   } else if (event == kEventFinish) {
     if (step > 1) {
       bool go = true;
-      if (g_CurveClosed) {
+      if (OptionBarValues().nClosedCurve) {
         // Only once both control points of the last segment are given.
         go = marks.size() % 3 == 0 && !marks.empty();
         if (go) {
@@ -383,7 +385,7 @@ void CurveCommands::StepBezierCurve(int event) {
         }
       }
       if (go && marks.size() > 3) FinishBezierCurve();
-      else if (go && g_CurveClosed) {
+      else if (go && OptionBarValues().nClosedCurve) {
         // Too few points after all: the closing mark goes again.
         RemoveLastMark();
         RebuildBezierLines();
@@ -437,15 +439,16 @@ void CurveCommands::StepSineCurve(int event) {
       Mark(p, snapped, -1);
       st.dragBasePoint = p;
       ++step;
-    } else if (step == 4 && g_SineCycleLength != 0 && g_SineStep != 0 &&
+    } else if (step == 4 && OptionBarValues().wave[0] != 0 && OptionBarValues().wave[2] != 0 &&
                m_sel.lists.marks.size() >= 2) {
       tagBPOINT e;
       const int snapped = Snapped(&e);
       Mark(e, snapped, -1);
       const tagBPOINT o = m_sel.lists.marks[0].pt, s = m_sel.lists.marks[1].pt;
       bool tooMany = false;
-      const std::vector<tagBPOINT> pts = SineCurvePoints(
-          m_base, o, s, e, Len(g_SineCycleLength), Len(g_SineAmplitude), Len(g_SineStep), &tooMany);
+      const std::vector<tagBPOINT> pts =
+          SineCurvePoints(m_base, o, s, e, Len(OptionBarValues().wave[0]),
+                          Len(OptionBarValues().wave[1]), Len(OptionBarValues().wave[2]), &tooMany);
       if (tooMany) {
         RemoveLastMark();
         m_engine.Host().Beep();

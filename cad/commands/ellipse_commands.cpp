@@ -92,17 +92,18 @@ void EllipseCommands::UpdatePreview() {
   if (!f || m_engine.nCommand != ID_ELLIPSE_CENTER) return;
   // The box the ellipse is inscribed in, centred on the cursor.
   const IAngleSystem& a = m_engine.Doc().Angles();
-  f->box.width = 2.0 * Len(g_EllipseXRadius);
-  f->box.height = 2.0 * Len(g_EllipseYRadius);
+  f->box.width = 2.0 * Len(OptionBarValues().ellipseAxes[0]);
+  f->box.height = 2.0 * Len(OptionBarValues().ellipseAxes[1]);
   f->box.anchor = 4;
-  f->box.angle = a.AngleWithAxis(1, a.SurveyConvention() ? -g_EllipseAngle : g_EllipseAngle);
+  f->box.angle = a.AngleWithAxis(1, a.SurveyConvention() ? -OptionBarValues().ellipseAxisAngle
+                                                         : OptionBarValues().ellipseAxisAngle);
 }
 
 // ---- ellipse by two corners --------------------------------------------------------------
 
 void EllipseCommands::OnEllipse() {
   TakeOptions();
-  if (g_EllipseByCoordinates) {
+  if (OptionBarValues().bEllipseCoord) {
     OnEllipseCenter();
     return;
   }
@@ -163,7 +164,7 @@ void EllipseCommands::OnEllipseCenter() {
 void EllipseCommands::StepEllipseCenter(int event) {
   if (event == kEventPoint) TakeOptions();
   if (event == kEventPoint) {
-    if (g_EllipseXRadius == 0 || g_EllipseYRadius == 0) {
+    if (OptionBarValues().ellipseAxes[0] == 0 || OptionBarValues().ellipseAxes[1] == 0) {
       Prompt(kPromptCentre, 0, 0, 20);
       return;
     }
@@ -171,18 +172,22 @@ void EllipseCommands::StepEllipseCenter(int event) {
     const int kind = Snapped(&p);
     const IAngleSystem& angles = Doc().Angles();
     const bool survey = angles.SurveyConvention() != 0;
-    const double tilt = angles.AngleWithAxis(1, survey ? -g_EllipseAngle : g_EllipseAngle);
+    const double tilt = angles.AngleWithAxis(
+        1, survey ? -OptionBarValues().ellipseAxisAngle : OptionBarValues().ellipseAxisAngle);
     EllipseArcRange range;
-    const bool arc = !g_EllipseFull && g_EllipseSweep > 0 && g_EllipseSweep < 360;
+    const bool arc = !OptionBarValues().bFullEllipse && OptionBarValues().ellipseOpenAngle > 0 &&
+                     OptionBarValues().ellipseOpenAngle < 360;
     if (arc) {
-      range.sweep = g_EllipseSweep;
+      range.sweep = OptionBarValues().ellipseOpenAngle;
       range.start =
-          survey ? GeoNormalizeAngle(angles.AngleToSurvey(g_EllipseStartAngle) - g_EllipseSweep)
-                 : GeoNormalizeAngle(g_EllipseStartAngle);
+          survey ? GeoNormalizeAngle(angles.AngleToSurvey(OptionBarValues().ellipseStartAngle) -
+                                     OptionBarValues().ellipseOpenAngle)
+                 : GeoNormalizeAngle(OptionBarValues().ellipseStartAngle);
     }
     RemoveLastMark();
-    const int index = AddEllipse(Doc(), p, Len(g_EllipseXRadius), Len(g_EllipseYRadius), tilt,
-                                 arc ? &range : nullptr);
+    const int index =
+        AddEllipse(Doc(), p, Len(OptionBarValues().ellipseAxes[0]),
+                   Len(OptionBarValues().ellipseAxes[1]), tilt, arc ? &range : nullptr);
     m_engine.State().lastCreated = index;
     if (index >= 0) m_made = true;
     Mark(p, kind, -1);

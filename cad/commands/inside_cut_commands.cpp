@@ -240,7 +240,7 @@ bool InsideCutCommands::Begin(int command, int prompt, int drag) {
 }
 
 void InsideCutCommands::OnInsideCut() {
-  int way = ProgramOptionValues().nInsideCutWay;
+  int way = OptionBarValues().nInsideCutWay;
   if (way < 0 || way > 1) way = 0;
   m_engine.Host().PostCommand(ID_CUT_BY_OUTLINE_LINES + way);
 }
@@ -324,8 +324,8 @@ int PrepareRegion(HatchEngine& region, const std::vector<tagHATCHEDGE>& el) {
 }  // namespace
 
 bool InsideCutCommands::FinishOutlineCut() {
-  const bool close = ProgramOptionValues().bCloseOutline != 0;
-  ProgramOptionValues().bCloseOutline = 0;
+  const bool close = OptionBarValues().bCloseOutline != 0;
+  OptionBarValues().bCloseOutline = 0;
   if (close && Chain().Count() < 2) return false;
   m_outline->SetCloseRequest(close);
   std::vector<tagHATCHEDGE> el;

@@ -360,7 +360,7 @@ void LineCommands::OnTwoPointLineOrtho() {
     return;
   m_engine.SetCommandPrompt(403, 0, 0, 11, 0);
   // The rubber line snaps to horizontal and vertical.
-  g_DragAnglePitch = 90;
+  OptionCommands().DragAnglePitch = 90;
   m_engine.State().dragConstraints.lineDirection = 90;
   m_engine.ShowOptionBar(404, 0, 0);
 }
@@ -384,7 +384,8 @@ void LineCommands::StepTwoPointLine(int event) {
       v[0] = m_sel.lists.marks[0].pt;
       kinds[0] = m_sel.lists.marks[0].kind;
       if (SnapPolylineVertex(1, kinds, idx, v)) {
-        const double o1 = Len(g_LineOffset1), o2 = Len(g_LineOffset2);
+        const double o1 = Len(OptionBarValues().linePair[0]),
+                     o2 = Len(OptionBarValues().linePair[1]);
         const tagBLINE base{v[0], v[1]};
         bool made = false;
         if (std::fabs(o1 - o2) < GEO_TOL) {
@@ -409,7 +410,7 @@ void LineCommands::StepTwoPointLine(int event) {
           GeoMidpoint(&m0, &m1, &band.centre);
           band.angle = FoldBandAngle(GeoLineAngle(&base));
           std::vector<int> added;
-          made = AddDoubleLine(Doc(), sides, g_EnvelopeDoubleLine != 0, band, &added) != 0;
+          made = AddDoubleLine(Doc(), sides, OptionBarValues().bEnvelope != 0, band, &added) != 0;
           if (!added.empty()) st.lastCreated = added.back();
         }
         if (made) {
@@ -513,8 +514,9 @@ void LineCommands::ContinuousSegment() {
   v[0] = marks[static_cast<std::size_t>(step - 2)].pt;
   kinds[0] = marks[static_cast<std::size_t>(step - 2)].kind;
   if (!SnapPolylineVertex(1, kinds, idx, v)) return;
-  const double r = Len(g_CornerRadius);
-  const double offsets[2] = {Len(g_LineOffset1), Len(g_LineOffset2)};
+  const double r = Len(OptionBarValues().cornerRadius);
+  const double offsets[2] = {Len(OptionBarValues().linePair[0]),
+                             Len(OptionBarValues().linePair[1])};
   const tagBLINE seg{v[0], v[1]};
   RunSegment s;
   tagBLINE lines[2] = {seg, seg};
@@ -748,13 +750,13 @@ void LineCommands::StepBrokenLine(int event) {
   // with "円周上".
   auto endPoint = [&](const tagBPOINT& start) {
     tagBPOINT e = st.dragCurrentPoint;
-    if (g_BrokenLineOnCircle) {
+    if (OptionBarValues().bBrokenOnCircle) {
       int kind = 0;
       const int c = Pick(st.clickPoint, FIG_CIRCLE, &kind);
       if (c >= 0) {
         tagBCIRC arc;
         d.GetCircleGeometry(c, &arc);
-        const tagBPOINT to = g_DragAnglePitch == 0 ? tagBPOINT{arc.cx, arc.cy} : e;
+        const tagBPOINT to = OptionCommands().DragAnglePitch == 0 ? tagBPOINT{arc.cx, arc.cy} : e;
         tagBLINE l{start, to};
         tagBPOINT x[2];
         if (GeoIntersectLineArc(&l, &arc, x) > 0) e = x[0];
@@ -769,7 +771,7 @@ void LineCommands::StepBrokenLine(int event) {
       ClearAllPicks();
       m_startCircle = -1;
       st.brokenLineStartRadius = 0;
-      if (g_BrokenLineOnCircle) {
+      if (OptionBarValues().bBrokenOnCircle) {
         int kind = 0;
         const int c = Pick(st.clickPoint, FIG_CIRCLE, &kind);
         if (c >= 0) {
@@ -798,7 +800,7 @@ void LineCommands::StepBrokenLine(int event) {
         }
         if (!GeoPointsEqual(&l.p1, &l.p2)) {
           Mark(e, 0, -1);
-          if (g_BrokenLineTwoPoint) {
+          if (OptionBarValues().bBrokenTwoPoint) {
             UndoStepGuard guard(d);
             const int i = AppendLogged(l);
             if (i >= 0) st.lastCreated = i;
@@ -818,8 +820,9 @@ void LineCommands::StepBrokenLine(int event) {
         tagBCIRC arcs[2];
         const double offsets[2] = {0, 0};
         const int nArcs =
-            Len(g_CornerRadius) >= 0.001
-                ? CmdJoinSegmentCorner(nn, offsets, arcs, Len(g_CornerRadius), nullptr, prev)
+            Len(OptionBarValues().cornerRadius) >= 0.001
+                ? CmdJoinSegmentCorner(nn, offsets, arcs, Len(OptionBarValues().cornerRadius),
+                                       nullptr, prev)
                 : 0;
         m_pending = prev[0];
         BrokenWritePending();
@@ -889,7 +892,7 @@ void LineCommands::StepHorizontalVerticalLine(int event) {
     tagBPOINT p;
     const int snapped = Snapped(&p);
     const double angle =
-        Doc().Angles().AngleWithAxis(1, g_HorizontalVerticalChoice == 1 ? 90.0 : 0.0);
+        Doc().Angles().AngleWithAxis(1, OptionBarValues().nHvLineDirection == 1 ? 90.0 : 0.0);
     tagBLINE l;
     LineThroughPointInExtent(DrawingArea(), p, angle, &l);
     UndoStepGuard guard(Doc());
@@ -930,14 +933,15 @@ void LineCommands::StepPerpendicularLine(int event) {
       const tagBPOINT end = m_sel.lists.marks[0].pt;
       const tagBPOINT dir = st.clickPoint;
       Mark(dir, 0, -1);
-      CLineVertDlgData data{g_PerpendicularLength, g_PerpendicularOffset};
+      CLineVertDlgData data{OptionCommands().PerpendicularLength,
+                            OptionCommands().PerpendicularOffset};
       const int r = m_hooks.runLineVertDialog ? m_hooks.runLineVertDialog(data, dir)
                                               : m_engine.Host().RunDialog(406);
       if (r != 1) {
         RemoveLastMark();
       } else {
-        g_PerpendicularLength = data.length;
-        g_PerpendicularOffset = data.distance;
+        OptionCommands().PerpendicularLength = data.length;
+        OptionCommands().PerpendicularOffset = data.distance;
         const tagBLINE& base = m_parallelBase;
         const tagBPOINT& other = GeoPointsEqual(&base.p1, &end) ? base.p2 : base.p1;
         tagBPOINT foot;
@@ -1030,7 +1034,7 @@ void LineCommands::StepPerpendicularDivisionLines(int event) {
       m_sel.lists.ClearPickedLines(true);
       tagBLINE l;
       Doc().GetLineGeometry(i, &l);
-      const int n = g_DivisionCount;
+      const int n = OptionBarValues().divisionCount;
       const double angle = GeoLineAngle(&l) + 90;
       const tagBLINE area = DrawingArea();
       UndoStepGuard guard(Doc());
@@ -1041,7 +1045,7 @@ void LineCommands::StepPerpendicularDivisionLines(int event) {
         LineThroughPointInExtent(area, p, angle, &d);
         ok = AppendLogged(d) >= 0;
       }
-      if (ok && g_DivisionBothEnds) {
+      if (ok && OptionBarValues().bBothEnds) {
         for (const tagBPOINT& p : {l.p1, l.p2}) {
           tagBLINE d;
           LineThroughPointInExtent(area, p, angle, &d);

@@ -32,7 +32,7 @@ bool IsLineCommand(int cmd, int a, int b) { return cmd == a || cmd == b; }
 
 void LineCommands::OnParallelLines() {
   TakeOptions();
-  if (g_ParallelMethod == 1) {
+  if (OptionBarValues().nParallelMethod == 1) {
     OnParallelThroughPoint();
     return;
   }
@@ -52,7 +52,7 @@ void LineCommands::ParallelCreate() {
   CDrawDoc& d = Doc();
   int& step = StepRef();
   const tagBLINE l = m_parallelBase;
-  const double w = Len(g_DoubleLineWidth);
+  const double w = Len(OptionBarValues().doubleLineWidth);
   if (w < 0.001) {
     UndoStepGuard guard(d);
     const int i = AppendLogged(l);
@@ -71,7 +71,7 @@ void LineCommands::ParallelCreate() {
     band.width = w;
     GeoLineMidpoint(&l, &band.centre);
     band.angle = FoldBandAngle(GeoLineAngle(&l));
-    if (!AddDoubleLine(d, sides, g_EnvelopeDoubleLine != 0, band)) {
+    if (!AddDoubleLine(d, sides, OptionBarValues().bEnvelope != 0, band)) {
       step = 1;
       return;
     }
@@ -90,7 +90,7 @@ void LineCommands::StepParallelLines(int event) {
   auto& marks = m_sel.lists.marks;
   auto construct = [&] {
     if (marks.size() < 2) return;
-    const double dist = Len(g_ParallelSpacing);
+    const double dist = Len(OptionBarValues().parallelDistance);
     const tagBLINE base = m_parallelBase;
     const tagPICKMARK m1 = marks[0], m2 = marks[1];
     const bool right = GeoIsRightOfLine(&m1.pt, &base) != 0;
@@ -166,12 +166,12 @@ void LineCommands::StepParallelLines(int event) {
           step = 4;
         } else {
           bool go = true;
-          if (g_ParallelMethod == 2) {
-            CLineParaDlgData data{g_ParallelSpacing};
+          if (OptionBarValues().nParallelMethod == 2) {
+            CLineParaDlgData data{OptionBarValues().parallelDistance};
             const int r = m_hooks.runLineParaDialog ? m_hooks.runLineParaDialog(data, st.clickPoint)
                                                     : m_engine.Host().RunDialog(599);
             if (r == 1) {
-              g_ParallelSpacing = data.distance;
+              OptionBarValues().parallelDistance = data.distance;
             } else {
               m_sel.lists.UnpickLastLine();
               go = false;
@@ -184,7 +184,7 @@ void LineCommands::StepParallelLines(int event) {
       tagBPOINT p;
       const int r = Snapped(&p);
       Mark(p, r, -1);
-      g_ParallelSpacing = ToUnit(GeoDistanceToLine(&p, &m_parallelBase));
+      OptionBarValues().parallelDistance = ToUnit(GeoDistanceToLine(&p, &m_parallelBase));
       if (m_hooks.refreshOptionBar) m_hooks.refreshOptionBar();
       construct();
     }
@@ -193,7 +193,7 @@ void LineCommands::StepParallelLines(int event) {
       m_engine.Host().ReadOptionBar(cmd);
       tagBLINE next;
       GeoOffsetLine(&m_parallelBase, m_parallelSide ? GEO_SIDE_RIGHT : GEO_SIDE_LEFT,
-                    Len(g_ParallelSpacing), &next);
+                    Len(OptionBarValues().parallelDistance), &next);
       m_parallelBase = next;
       ParallelCreate();
     }
@@ -224,7 +224,7 @@ void LineCommands::StepParallelLines(int event) {
 
 void LineCommands::OnLineCopy() {
   TakeOptions();
-  if (g_LineCopyRepeat) {
+  if (OptionBarValues().bCopyContinuous) {
     OnRepeatedLineCopy();
     return;
   }
@@ -286,10 +286,10 @@ void LineCommands::LineCopyCreate() {
   CDrawDoc& d = Doc();
   int& step = StepRef();
   CommandState& st = m_engine.State();
-  if (g_LineCopySpacing == 0) return;
-  const int n = std::max(1, g_LineCopyCount);
+  if (OptionBarValues().copyInterval == 0) return;
+  const int n = std::max(1, OptionBarValues().copyCount);
   if (CapCopies(n)) return;
-  const double g = Len(g_LineCopySpacing);
+  const double g = Len(OptionBarValues().copyInterval);
   step = 3;
   int made = 0, last = -1;
   int base = m_copyIndex;
@@ -303,7 +303,7 @@ void LineCommands::LineCopyCreate() {
       last = i;
       ++made;
     }
-    if (made == n && g_LineCopyCount == 0 && m_copyIndex >= 0) {
+    if (made == n && OptionBarValues().copyCount == 0 && m_copyIndex >= 0) {
       if (m_copyKind == FIG_LINE) d.RecordLineChange(UNDO_DELETED, m_copyIndex);
       else if (m_copyKind == FIG_CIRCLE) d.RecordCircleChange(UNDO_DELETED, m_copyIndex);
       else if (m_copyKind == FIG_ELLIPSE) d.RecordEllipseChange(UNDO_DELETED, m_copyIndex);
@@ -364,7 +364,7 @@ void LineCommands::StepLineCopy(int event) {
       }
     } else if (step == 2) {
       tagBPOINT p = st.clickPoint;
-      if (g_LineCopyThroughPoint) Snapped(&p);
+      if (OptionBarValues().bThroughPoint) Snapped(&p);
       double dist = 0;
       if (m_copyKind == FIG_LINE) {
         m_copyOutside = GeoIsRightOfLine(&p, &m_copyLine) != 0;
@@ -393,8 +393,8 @@ void LineCommands::StepLineCopy(int event) {
         m_copyOutside = r > rr;
         dist = std::fabs(r - rr);
       }
-      if (g_LineCopyThroughPoint) {
-        g_LineCopySpacing = ToUnit(dist);
+      if (OptionBarValues().bThroughPoint) {
+        OptionBarValues().copyInterval = ToUnit(dist);
         if (m_hooks.refreshOptionBar) m_hooks.refreshOptionBar();
       }
       LineCopyCreate();
@@ -418,7 +418,7 @@ void LineCommands::StepLineCopy(int event) {
     }
   }
   if (step == 2) {
-    if (g_LineCopyThroughPoint) Prompt(706, 0, 0, 11, 0);
+    if (OptionBarValues().bThroughPoint) Prompt(706, 0, 0, 11, 0);
     else Prompt(418, 0, 0, 10, 0);
   } else {
     Prompt(417, 0, 0, 13, 0);
@@ -433,10 +433,10 @@ void LineCommands::StepRepeatedLineCopy(int event) {
   if (event == kEventPoint) {
     if (step == 1) {
       // The base as in the line copy.
-      const int saved = g_LineCopyThroughPoint;
-      g_LineCopyThroughPoint = 0;
+      const int saved = OptionBarValues().bThroughPoint;
+      OptionBarValues().bThroughPoint = 0;
       StepLineCopy(kEventPoint);
-      g_LineCopyThroughPoint = saved;
+      OptionBarValues().bThroughPoint = saved;
     } else if (step == 2) {
       tagBPOINT p = st.clickPoint;
       if (m_copyKind == FIG_LINE) {
@@ -534,7 +534,7 @@ struct Element {
 
 void LineCommands::OnCenterLine() {
   TakeOptions();
-  if (g_CenterByAngle) {
+  if (OptionBarValues().bAngleDivision) {
     OnCenterLineOfLines();
     return;
   }
@@ -577,7 +577,7 @@ void LineCommands::StepCenterLine(int event) {
       const Element e = element(18);
       const bool entity = (std::max(m1.kind, 0) | std::max(e.kind, 0)) > 3;
       if (entity && !(e.index >= 0 && e.index == m1.index)) {
-        const int n = g_CenterDivisionCount;
+        const int n = OptionBarValues().midLineCount;
         auto asCircle = [&](int kind, int index, const tagBPOINT& pt) {
           tagBCIRC c{pt.x, pt.y, 0, 0, 360};
           if (kind == FIG_CIRCLE) d.GetCircleGeometry(index, &c);
@@ -686,7 +686,7 @@ void LineCommands::StepCenterLineOfLines(int event) {
         const double a1 = GeoAngleTo360(&x, &f1), a2 = GeoAngleTo360(&x, &f2);
         double between = a2 - a1;
         if (between < 0) between += 360;
-        const int n = g_CenterDivisionCount;
+        const int n = OptionBarValues().midLineCount;
         UndoStepGuard guard(d);
         for (int k = 1; k < n; ++k) {
           tagGEOMATRIX m;
@@ -708,7 +708,7 @@ void LineCommands::StepCenterLineOfLines(int event) {
 
 void LineCommands::OnTangentLine() {
   TakeOptions();
-  if (g_TangentAtAngle) {
+  if (OptionBarValues().bTangentAngle) {
     OnTangentToCircle();
     return;
   }
@@ -811,7 +811,8 @@ void LineCommands::StepTangentToCircle(int event) {
     } else if (step == 2 && !marks.empty()) {
       tagBPOINT p;
       Snapped(&p);
-      double a = d.Angles().AngleWithAxis(1, d.Angles().AngleToSurvey(g_TangentAngle));
+      double a =
+          d.Angles().AngleWithAxis(1, d.Angles().AngleToSurvey(OptionBarValues().tangentAngle));
       if (a < 0) a += 360;
       tagBCIRC c;
       d.GetCircleGeometry(marks[0].index, &c);
@@ -883,7 +884,7 @@ int LineCommands::DialogLineAngle(CLineAngleDlgData& data, const tagBPOINT& near
 
 void LineCommands::OnAngleLine() {
   TakeOptions();
-  if (g_AngleLineTwoPoint) {
+  if (OptionBarValues().bTwoPointAngle) {
     OnLineLengthAngle();
     return;
   }
@@ -894,7 +895,7 @@ void LineCommands::OnLineLengthAngle() {
   Begin(ID_LINE_LENGTH_ANGLE, 938, 0, 0, 11, 0);
   // The rubber line starts with the length the bar shows.
   if (m_engine.nCommand == ID_LINE_LENGTH_ANGLE)
-    m_engine.State().dragConstraints.lineLength = g_AngleLineLength;
+    m_engine.State().dragConstraints.lineLength = OptionBarValues().angleLineLength;
 }
 
 void LineCommands::OnAnglePoint() { Begin(ID_ANGLE_POINT, 457, 0, 0, 12, 0); }
@@ -926,11 +927,11 @@ void LineCommands::StepAngleLine(int event) {
     }
     Mark(p, r, -1);
     CLineAngleDlgData data;
-    data.length = std::fabs(g_AngleLineLength);
-    data.angle = g_AngleLineAngle;
+    data.length = std::fabs(OptionBarValues().angleLineLength);
+    data.angle = OptionCommands().AngleLineAngle;
     if (DialogLineAngle(data, p) == 1) {
-      g_AngleLineLength = data.length;
-      g_AngleLineAngle = data.angle;
+      OptionBarValues().angleLineLength = data.length;
+      OptionCommands().AngleLineAngle = data.angle;
       double dir = d.Angles().AngleToSurvey(data.angle) + baseAngle;
       if (!onLine) dir = d.Angles().AngleWithAxis(1, dir);
       tagBLINE l;
@@ -949,9 +950,9 @@ void LineCommands::StepLineLengthAngle(int event) {
   if (event == kEventPoint || event == kEventExecute) TakeOptions();
   int& step = StepRef();
   CommandState& st = m_engine.State();
-  // The length typed on the bar (read into g_AngleLineLength before the
+  // The length typed on the bar (read into OptionBarValues().angleLineLength before the
   // click) is also the rubber line's.
-  const double length = g_AngleLineLength;
+  const double length = OptionBarValues().angleLineLength;
   st.dragConstraints.lineLength = length;
   if (event == kEventPoint) {
     if (length == 0) return;
@@ -1035,10 +1036,11 @@ void LineCommands::StepAnglePoint(int event) {
     CLineAngleDlgData data;
     data.signedLength = baseKind == FIG_CIRCLE;
     data.distanceLabel = true;
-    data.length = data.signedLength ? g_AngleLineLength : std::fabs(g_AngleLineLength);
-    data.angle = g_AngleLineAngle;
+    data.length = data.signedLength ? OptionBarValues().angleLineLength
+                                    : std::fabs(OptionBarValues().angleLineLength);
+    data.angle = OptionCommands().AngleLineAngle;
     if (DialogLineAngle(data, p) == 1) {
-      g_AngleLineLength = data.length;
+      OptionBarValues().angleLineLength = data.length;
       const double L = Len(data.length);
       tagBPOINT q = p;
       if (baseKind == FIG_CIRCLE) {
@@ -1049,7 +1051,7 @@ void LineCommands::StepAnglePoint(int event) {
         else a = circ.start + circ.sweep - offset;
         GeoCircPointAt(&circ, a, &q);
       } else {
-        g_AngleLineAngle = data.angle;
+        OptionCommands().AngleLineAngle = data.angle;
         double dir = d.Angles().AngleToSurvey(data.angle) + baseAngle;
         if (baseKind != FIG_LINE) dir = d.Angles().AngleWithAxis(1, dir);
         if (L >= 0.001) GeoPolarPoint(&p, dir, L, &q);

@@ -306,7 +306,7 @@ int MeasureCommands::ShowEntityInfo(int kind, int index) {
   d.caption = U("図形情報");
   d.strip = kStripInfo;
   d.showRemember = true;
-  EntityInfoContext ctx{Doc(), AxisAngle(), m_engine.bGroupMode != 0};
+  EntityInfoContext ctx{Doc(), AxisAngle(), m_engine.bGroupMode != 0, &OptionBarValues()};
   if (!BuildEntityInformation(ctx, kind, index, &d)) return 0;
   PickLists& L = m_sel.lists;
   if (ctx.groupPicking && d.tabCaptions.size() == 4) {
@@ -339,7 +339,7 @@ void MeasureCommands::RememberTextFormat(int kind, int index) {
   if (!t) return;
   int format = t->format;
   doc.ValidateTextFormatIndex(&format);
-  ProgramOptionValues().nTextFormat = format;
+  OptionBarValues().nTextFormat = format;
   doc.m_Native.currentTextFormat = format;
   if (kind == FIG_TEXT && m_hooks.setTextAlign)
     m_hooks.setTextAlign(TextAlignCode(t->hAlign, t->vAlign));

@@ -479,9 +479,9 @@ void RememberEntityInfo(const EntityInfoContext& c, int kind, int index) {
       // The hatch's kind, angle and pitches become the current setting.
       const tagFIGHATCH& h = doc.m_Hatches.At(index);
       AddAngleHistory(h.angle);
-      if (h.pattern <= 8) {
-        SetCurrentHatchPattern(h.pattern);
-        SetCurrentHatchAngle(h.angle);
+      if (h.pattern <= 8 && c.options) {
+        SetCurrentHatchPattern(*c.options, h.pattern);
+        SetCurrentHatchAngle(*c.options, h.angle);
         tagHATCHSETTING* setting = GetHatchSettingAt(h.pattern, HatchConfig());
         setting->pitch[0] = h.param1;
         setting->pitch[1] = h.param2;

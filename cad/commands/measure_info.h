@@ -11,11 +11,15 @@
 namespace tv {
 
 class CDrawDoc;
+struct OptionValues;
 
 struct EntityInfoContext {
   CDrawDoc& doc;
   double axisAngle = 0;  // the axis angle in force (0 when off)
   bool groupPicking = false;  // a pick takes the whole group or part
+  // The option values a remembered hatch's pattern and angle go into (null:
+  // they are not taken).
+  OptionValues* options = nullptr;
 };
 
 // "X=… Y=…" of a point relative to the drawing origin, turned by minus the

@@ -25,44 +25,23 @@
 
 namespace tv {
 
-int& g_MoveCopyCount = ProgramOptionValues().copyCount;
-double& g_FreeMoveAngle = ProgramOptionValues().freeMoveAngle;
-double& g_FreeMoveScaleX = ProgramOptionValues().freeMoveScale[0];
-double& g_FreeMoveScaleY = ProgramOptionValues().freeMoveScale[1];
-int& g_FreeMoveOriginFirst = ProgramOptionValues().bMoveOrigin;
-double& g_FreeMoveLastDX = ProgramOptionValues().prevRelativePair[0];
-double& g_FreeMoveLastDY = ProgramOptionValues().prevRelativePair[1];
-double& g_RelMoveX = ProgramOptionValues().relativePair[0];
-double& g_RelMoveY = ProgramOptionValues().relativePair[1];
-int& g_RotateByAngle = ProgramOptionValues().bRotationAngle;
-double& g_RotateAngle = ProgramOptionValues().rotationAngle;
-int& g_ScaleByFactor = ProgramOptionValues().bScaleRatio;
-double& g_ScaleFactorX = ProgramOptionValues().scaleRatio[0];
-double& g_ScaleFactorY = ProgramOptionValues().scaleRatio[1];
-int& g_ScaleUniform = ProgramOptionValues().bScaleXyEqual;
-int& g_MirrorKind = ProgramOptionValues().nMirrorKind;
-double& g_ParallelDistance = ProgramOptionValues().moveDistance;
-double& g_ShearAngle = ProgramOptionValues().shearAngle;
-int& g_ShearAlongY = ProgramOptionValues().nShearDirection;
-int& g_RectCopyOriginFirst = ProgramOptionValues().bRectCopyOrigin;
-
-void ResetMoveOptions() {
-  g_MoveCopyCount = 1;
-  g_FreeMoveAngle = 0;
-  g_FreeMoveScaleX = g_FreeMoveScaleY = 1;
-  g_FreeMoveOriginFirst = 0;
-  g_FreeMoveLastDX = g_FreeMoveLastDY = 0;
-  g_RelMoveX = g_RelMoveY = 0;
-  g_RotateByAngle = 0;
-  g_RotateAngle = 0;
-  g_ScaleByFactor = 0;
-  g_ScaleFactorX = g_ScaleFactorY = 1;
-  g_ScaleUniform = 0;
-  g_MirrorKind = 0;
-  g_ParallelDistance = 0;
-  g_ShearAngle = 0;
-  g_ShearAlongY = 0;
-  g_RectCopyOriginFirst = 0;
+void ResetMoveOptions(OptionValues& o) {
+  o.copyCount = 1;
+  o.freeMoveAngle = 0;
+  o.freeMoveScale[0] = o.freeMoveScale[1] = 1;
+  o.bMoveOrigin = 0;
+  o.prevRelativePair[0] = o.prevRelativePair[1] = 0;
+  o.relativePair[0] = o.relativePair[1] = 0;
+  o.bRotationAngle = 0;
+  o.rotationAngle = 0;
+  o.bScaleRatio = 0;
+  o.scaleRatio[0] = o.scaleRatio[1] = 1;
+  o.bScaleXyEqual = 0;
+  o.nMirrorKind = 0;
+  o.moveDistance = 0;
+  o.shearAngle = 0;
+  o.nShearDirection = 0;
+  o.bRectCopyOrigin = 0;
 }
 
 namespace {
@@ -272,7 +251,7 @@ std::size_t MoveCommands::Register(CommandMap& docMap) {
 bool MoveCommands::IsCopy() const { return m_engine.nCommandFamily == kFamilyCopy; }
 
 int MoveCommands::CopyCount() {
-  int n = g_MoveCopyCount;
+  int n = OptionBarValues().copyCount;
   if (n < 1) n = 1;
   if (n > kMaxMoveCopies) {
     n = kMaxMoveCopies;
@@ -488,9 +467,9 @@ void MoveCommands::RunFreeMoveCopy(int count, int event) {
     double ratio = 1.0;
     const double now = Doc().m_dCurScale;
     if (m_selScale != now && m_selScale != 1.0 && now != 1.0 && now != 0) ratio = m_selScale / now;
-    f.scaleX = g_FreeMoveScaleX * ratio;
-    f.scaleY = g_FreeMoveScaleY * ratio;
-    f.angle = AngleConventionSign(g_FreeMoveAngle);
+    f.scaleX = OptionBarValues().freeMoveScale[0] * ratio;
+    f.scaleY = OptionBarValues().freeMoveScale[1] * ratio;
+    f.angle = AngleConventionSign(OptionBarValues().freeMoveAngle);
     f.axisTurn = m_axisTurn;
     f.axisAngle = m_axisTurn ? AxisAngle() : 0;
     m_transform.SetFreePlacement(f);
@@ -520,7 +499,8 @@ void MoveCommands::RunFreeMoveCopy(int count, int event) {
     if (repeat) {
       if (lists.workPoints.empty()) return;
       const tagWORKPOINT& w = lists.workPoints.back();
-      t = {w.x + DocLength(g_FreeMoveLastDX), w.y + DocLength(g_FreeMoveLastDY)};
+      t = {w.x + DocLength(OptionBarValues().prevRelativePair[0]),
+           w.y + DocLength(OptionBarValues().prevRelativePair[1])};
     } else {
       Snapped(&t);
     }
@@ -528,8 +508,8 @@ void MoveCommands::RunFreeMoveCopy(int count, int event) {
     if (!repeat) {
       lists.ClearWorkPoints();
       lists.AddWorkPoint(base, 0, 0, 0);
-      g_FreeMoveLastDX = DocUnit(t.x - base.x);
-      g_FreeMoveLastDY = DocUnit(t.y - base.y);
+      OptionBarValues().prevRelativePair[0] = DocUnit(t.x - base.x);
+      OptionBarValues().prevRelativePair[1] = DocUnit(t.y - base.y);
     }
     if (!place(base, t)) {
       Mark(base, 0, -1);
@@ -572,7 +552,7 @@ void MoveCommands::RunFreeMoveCopy(int count, int event) {
         prompt(506, 535, 13);
         break;
       case 3:
-        if (g_FreeMoveOriginFirst) {
+        if (OptionBarValues().bMoveOrigin) {
           RemoveLastMark();
           step = 2;
           prompt(507, 536, 11);
@@ -630,7 +610,7 @@ void MoveCommands::RunFreeMoveCopy(int count, int event) {
     case 1:
       if (!HasSelection()) return;
       ShowSelectionBox();
-      if (g_FreeMoveOriginFirst || m_held) {
+      if (OptionBarValues().bMoveOrigin || m_held) {
         step = 2;
         prompt(507, 536, 11);
         return;
@@ -686,7 +666,7 @@ void MoveCommands::RunRelativeMoveCopy(int event, int count) {
   }
   if (event != kEventPoint && event != kEventExecute) return;
   if (!HasSelection()) return;
-  double x = g_RelMoveX, y = g_RelMoveY;
+  double x = OptionBarValues().relativePair[0], y = OptionBarValues().relativePair[1];
   if (x == 0 && y == 0) return;
   int n = count;
   if (copy && step >= 3) {
@@ -727,7 +707,8 @@ bool MoveCommands::NudgeRelativeMove(int vk) {
   if (m_engine.nCommand != ID_RELATIVE_MOVE || StepRef() < 2) return false;
   if (vk < VK_LEFT || vk > VK_DOWN) return false;
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  const double x = std::fabs(g_RelMoveX), y = std::fabs(g_RelMoveY);
+  const double x = std::fabs(OptionBarValues().relativePair[0]),
+               y = std::fabs(OptionBarValues().relativePair[1]);
   tagBPOINT d{0, 0};
   switch (vk) {
     case VK_LEFT:
@@ -842,7 +823,7 @@ void MoveCommands::TakePointsTarget(const PointsPrompts& prompts) {
 
 void MoveCommands::OnRotate(bool copy) {
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  if (!g_RotateByAngle) {
+  if (!OptionBarValues().bRotationAngle) {
     BeginSelecting(copy ? ID_ROTATE_COPY_POINTS : ID_ROTATE_MOVE_POINTS, copy ? 540 : 514);
     return;
   }
@@ -874,7 +855,7 @@ void MoveCommands::RunRotateMoveCopy(int event, int count) {
     return;
   }
   if (event != kEventPoint && event != kEventExecute) return;
-  double angle = AngleConventionSign(g_RotateAngle);
+  double angle = AngleConventionSign(OptionBarValues().rotationAngle);
   if (angle == 0 || !HasSelection()) return;
   int n = count;
   if (step == 2) {
@@ -964,7 +945,7 @@ void MoveCommands::RunRotatePointsMoveCopy(int event, int count) {
 
 void MoveCommands::OnScale(bool copy) {
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  if (!g_ScaleByFactor) {
+  if (!OptionBarValues().bScaleRatio) {
     BeginSelecting(copy ? ID_SCALE_COPY_POINTS : ID_SCALE_MOVE_POINTS, copy ? 542 : 518);
     return;
   }
@@ -973,10 +954,11 @@ void MoveCommands::OnScale(bool copy) {
 
 void MoveCommands::RunScaleMoveCopy(int event, int count) {
   RunOneClickTransform(event, count, {518, 542, 519, 543, 11}, [this](tagGEOMATRIX* m) {
-    if (g_ScaleFactorX == 1 && g_ScaleFactorY == 1) return false;
-    if (g_ScaleFactorX == 0 || g_ScaleFactorY == 0) return false;
+    const double fx = OptionBarValues().scaleRatio[0], fy = OptionBarValues().scaleRatio[1];
+    if (fx == 1 && fy == 1) return false;
+    if (fx == 0 || fy == 0) return false;
     Snapped(&m_origin);
-    GeoMatrixScale(&m_origin, g_ScaleFactorX, g_ScaleFactorY, m);
+    GeoMatrixScale(&m_origin, fx, fy, m);
     return true;
   });
 }
@@ -999,13 +981,15 @@ void MoveCommands::RunScalePointsMoveCopy(int event, int count) {
   }
   if (step == 3) {
     if (!TakePointsReference(p)) return;
-    if (m_hooks.dragFields) m_hooks.dragFields->keepProportion = g_ScaleUniform != 0;
+    if (m_hooks.dragFields)
+      m_hooks.dragFields->keepProportion = OptionBarValues().bScaleXyEqual != 0;
     TakePointsTarget(kPrompts);
     return;
   }
   if (!HasSelection()) return;
   double fx = 1, fy = 1;
-  ScaleFactorsByPoints(m_origin, m_ref, p, g_ScaleUniform != 0, AxisAngle(), &fx, &fy);
+  ScaleFactorsByPoints(m_origin, m_ref, p, OptionBarValues().bScaleXyEqual != 0, AxisAngle(), &fx,
+                       &fy);
   RemoveLastMark();
   RemoveLastMark();
   if (fx == 1 && fy == 1) return;
@@ -1035,9 +1019,9 @@ void MoveCommands::RunScalePointsMoveCopy(int event, int count) {
 
 void MoveCommands::OnMirror(bool copy) {
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  if (g_MirrorKind == 1)
+  if (OptionBarValues().nMirrorKind == 1)
     BeginSelecting(copy ? ID_TWO_POINT_MIRROR_COPY : ID_TWO_POINT_MIRROR_MOVE, copy ? 709 : 707);
-  else if (g_MirrorKind == 2)
+  else if (OptionBarValues().nMirrorKind == 2)
     BeginSelecting(copy ? ID_POINT_MIRROR_COPY : ID_POINT_MIRROR_MOVE, copy ? 546 : 522);
   else BeginSelecting(copy ? ID_MIRROR_COPY : ID_MIRROR_MOVE, copy ? 544 : 520);
 }
@@ -1173,7 +1157,8 @@ void MoveCommands::StepParallelMove(int event) {
   const int index = PickLine(kMaskLines, &kind, &line);
   if (index < 0 || kind != FIG_LINE || index == m_refIndex) return;
   const tagBPOINT click = m_engine.State().clickPoint;
-  const tagBPOINT v = ParallelMoveVector(m_refLine, line, click, DocLength(g_ParallelDistance));
+  const tagBPOINT v =
+      ParallelMoveVector(m_refLine, line, click, DocLength(OptionBarValues().moveDistance));
   if (!SelectOne(kind, index)) {
     HighlightReference();
     return;
@@ -1261,7 +1246,7 @@ void MoveCommands::StepShear(int event) {
     return;
   }
   RemoveLastMark();
-  if (g_ShearAngle == 0) {
+  if (OptionBarValues().shearAngle == 0) {
     step = 1;
     m_engine.SetCommandPrompt(528, 1, 2, 11, 0);
     return;
@@ -1272,10 +1257,10 @@ void MoveCommands::StepShear(int event) {
     Mark(m_corner, 0, -1);
     return;
   }
-  const double k = std::tan(g_ShearAngle * kRadPerDeg);
+  const double k = std::tan(OptionBarValues().shearAngle * kRadPerDeg);
   tagGEOMATRIX m;
   GeoMatrixInit(&m);
-  if (g_ShearAlongY) GeoMatrixShearY(&m_origin, k, &m);
+  if (OptionBarValues().nShearDirection) GeoMatrixShearY(&m_origin, k, &m);
   else GeoMatrixShearX(&m_origin, k, &m);
   Transform(&m, 0, 0, true);
   ClearAllPicks();
@@ -1329,7 +1314,7 @@ void MoveCommands::StepRectCopy(int event) {
   if (step == 2) {
     if (Same(p, m_corner)) return;
     m_corner2 = p;
-    if (g_RectCopyOriginFirst) {
+    if (OptionBarValues().bRectCopyOrigin) {
       m_sel.temps.ClearTempFigures();
       const tagBLINE sides[4] = {{m_corner, {p.x, m_corner.y}},
                                  {{p.x, m_corner.y}, p},

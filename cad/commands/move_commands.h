@@ -29,37 +29,34 @@ class DocSelection;
 class SnapEngine;
 class SelectionTransform;
 struct DragDisplayFields;
+struct OptionValues;
 
-// The commands' option values: names of the program's option values
-// (ProgramOptionValues()) that the option bar shows and reads back.
-// Lengths are in the user's length unit, angles in degrees.
-extern int& g_MoveCopyCount;  // "数" 1233: copies per execution
-extern double& g_FreeMoveAngle;  // 1230 of the free move: the placed figures' turn
-extern double& g_FreeMoveScaleX;  // 1573 of the free move
-extern double& g_FreeMoveScaleY;
-extern int& g_FreeMoveOriginFirst;  // 1414 "原点": the origin is clicked separately
-extern double& g_FreeMoveLastDX;  // the last free displacement ("＝" takes it)
-extern double& g_FreeMoveLastDY;
-extern double& g_RelMoveX;  // 1631 "XY座標"
-extern double& g_RelMoveY;
-extern int& g_RotateByAngle;  // 1604: by the typed angle (1) or by points (0)
-extern double& g_RotateAngle;  // 1230 of the rotate bar
-extern int& g_ScaleByFactor;  // 1823: by the typed factors (1) or by points (0)
-extern double& g_ScaleFactorX;  // 1573 of the scale bar
-extern double& g_ScaleFactorY;
-extern int& g_ScaleUniform;  // 1824 "XY等倍"
-extern int& g_MirrorKind;  // 0 line, 1 two points, 2 point
-extern double& g_ParallelDistance;  // 1222 of the parallel move
-extern double& g_ShearAngle;  // 1424
-extern int& g_ShearAlongY;  // 1421 "X方向" (0) / 1422 "Y方向" (1)
-extern int& g_RectCopyOriginFirst;  // 1414 of the rectangle copy
+// The commands' option values are fields of the program's option values
+// (OptionValues) that the option bar shows and reads back.  Lengths are in
+// the user's length unit, angles in degrees.
+//   copyCount            "数" 1233: copies per execution
+//   freeMoveAngle        1230 of the free move: the placed figures' turn
+//   freeMoveScale[2]     1573 of the free move
+//   bMoveOrigin          1414 "原点": the origin is clicked separately
+//   prevRelativePair[2]  the last free displacement ("＝" takes it)
+//   relativePair[2]      1631 "XY座標"
+//   bRotationAngle       1604: by the typed angle (1) or by points (0)
+//   rotationAngle        1230 of the rotate bar
+//   bScaleRatio          1823: by the typed factors (1) or by points (0)
+//   scaleRatio[2]        1573 of the scale bar
+//   bScaleXyEqual        1824 "XY等倍"
+//   nMirrorKind          0 line, 1 two points, 2 point
+//   moveDistance         1222 of the parallel move
+//   shearAngle           1424
+//   nShearDirection      1421 "X方向" (0) / 1422 "Y方向" (1)
+//   bRectCopyOrigin      1414 of the rectangle copy
 
 // More copies than this in one execution are not made: the count is cut
 // down to it and the status bar says so.
 inline constexpr int kMaxMoveCopies = 1000;
 
 // The option values back at their defaults (tests).
-void ResetMoveOptions();
+void ResetMoveOptions(OptionValues& o);
 
 // The factors of a scale by points: for each axis (in the frame turned by
 // axisAngle degrees) the cursor's offset from the origin over the

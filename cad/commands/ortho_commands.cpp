@@ -98,7 +98,7 @@ std::vector<tagFIGREF> OrthoCommands::PickedFigures() {
 void OrthoCommands::OnOrthographicView() {
   if (m_hooks.loadSettings) m_hooks.loadSettings();
   TakeOptions();
-  if (ProgramOptionValues().nProjectionMode == 1) {
+  if (OptionBarValues().nProjectionMode == 1) {
     OnOrthographicLayerProjection();
     return;
   }
@@ -126,7 +126,7 @@ void OrthoCommands::StepOrthographicView(int event) {
     Snapped(&ref);
     Mark(ref, 0, -1);
     OrthoView view;
-    view.plane = std::clamp(ProgramOptionValues().nProjectionPlane, 0, 4);
+    view.plane = std::clamp(OptionBarValues().nProjectionPlane, 0, 4);
     view.ref = ref;
     view.figures = PickedFigures();
     const std::optional<std::string> path = AskName(OrthoViewFileName(Doc().GetPathName(), view.plane));

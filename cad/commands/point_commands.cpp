@@ -218,15 +218,16 @@ double PointCommands::Len(double v) const {
   return UnitToDrawingLength(m_engine.Doc(), v);
 }
 
-
-int PointCommands::DivisionCount() const { return std::clamp(g_DivisionCount, 2, 1000); }
+int PointCommands::DivisionCount() const {
+  return std::clamp(OptionBarValues().divisionCount, 2, 1000);
+}
 
 int PointCommands::StorePoint(const tagBPOINT& p) {
   CDrawDoc& d = Doc();
   const int i = d.AppendMarkGeom(&p, 0);
   if (i < 0) return -1;
   tagFIGMARK& m = d.m_Marks[i];
-  const int kind = std::clamp(g_PointMarkerKind, 0, 7);
+  const int kind = std::clamp(OptionBarValues().nMarkerKind, 0, 7);
   m.kind = static_cast<std::uint8_t>(kind);
   m.size = d.Settings().markerSizes[static_cast<std::size_t>(kind)];
   if (m_hooks.applyPointAttributes) m_hooks.applyPointAttributes(i);
@@ -338,11 +339,11 @@ void PointCommands::StepIntersectionPoint(int event) {
 // ---- division points between two points --------------------------------------------------
 
 void PointCommands::OnDivisionPoints() {
-  if (g_DivisionMode == 1) {
+  if (OptionBarValues().nDivisionTarget == 1) {
     OnDivideArcPoints();
     return;
   }
-  if (g_DivisionMode == 2) {
+  if (OptionBarValues().nDivisionTarget == 2) {
     OnDivideEntityPoints();
     return;
   }
@@ -372,13 +373,13 @@ void PointCommands::StepDivisionPoints(int event) {
       bool ok = true;
       {
         UndoStepGuard guard(Doc());
-        if (g_DivisionBothEnds) ok = StorePoint(a) >= 0 && StorePoint(p) >= 0;
+        if (OptionBarValues().bBothEnds) ok = StorePoint(a) >= 0 && StorePoint(p) >= 0;
         for (int k = 1; ok && k < n; ++k) {
           const double f = static_cast<double>(k) / n;
           ok = StorePoint({a.x + (p.x - a.x) * f, a.y + (p.y - a.y) * f}) >= 0;
         }
       }
-      if (g_DivisionBothEnds || !ok) ClearMarks();
+      if (OptionBarValues().bBothEnds || !ok) ClearMarks();
       step = 1;
     } else {
       step = 1;
@@ -454,7 +455,7 @@ void PointCommands::StepDivideArcPoints(int event) {
           if (kind == FIG_CIRCLE) {
             const double a0 = GeoArcAngleOfPoint360(&circ, &s);
             const double w = full ? 360.0 : SweepFrom(a0, GeoArcAngleOfPoint360(&circ, &e));
-            if (g_DivisionBothEnds) {
+            if (OptionBarValues().bBothEnds) {
               ok = StorePoint(s) >= 0;
               if (ok && w != 360.0) ok = StorePoint(e) >= 0;
             }
@@ -466,7 +467,7 @@ void PointCommands::StepDivideArcPoints(int event) {
           } else {
             const double t0 = EllipseParamAngle(ell, s);
             const double w = full ? 360.0 : SweepFrom(t0, EllipseParamAngle(ell, e));
-            if (g_DivisionBothEnds) {
+            if (OptionBarValues().bBothEnds) {
               ok = StorePoint(s) >= 0;
               if (ok && w != 360.0) ok = StorePoint(e) >= 0;
             }
@@ -482,7 +483,7 @@ void PointCommands::StepDivideArcPoints(int event) {
           }
         }
         if (ok) ClearAllPicks();
-        if (marks.empty() && !g_DivisionBothEnds) {
+        if (marks.empty() && !OptionBarValues().bBothEnds) {
           Mark(s, 0, -1);
           Mark(e, 0, -1);
         } else {
@@ -540,7 +541,8 @@ void PointCommands::StepDivideEntityPoints(int event) {
       const int n = DivisionCount();
       UndoStepGuard guard(d);
       bool ok = true;
-      if (g_DivisionBothEnds) ok = StorePoint(chain.front()) >= 0 && StorePoint(chain.back()) >= 0;
+      if (OptionBarValues().bBothEnds)
+        ok = StorePoint(chain.front()) >= 0 && StorePoint(chain.back()) >= 0;
       if (ok) AddPolylineDivisionPoints(chain.data(), static_cast<int>(chain.size()), n, true);
     }
   } else if (event == kEventBack) {
@@ -553,7 +555,7 @@ void PointCommands::StepDivideEntityPoints(int event) {
 
 void PointCommands::OnCoordinatePoint() {
   if (!Begin(ID_COORDINATE_POINT, kPromptCoordPoint, 0, 0, 11)) return;
-  g_CoordOffsetX = g_CoordOffsetY = 0;
+  OptionBarValues().coordPoint[0] = OptionBarValues().coordPoint[1] = 0;
   ShowBar(kBarCoordPoint, 0);
   m_firstPoint = Doc().m_Marks.Count();
 }
@@ -576,9 +578,10 @@ void PointCommands::StepCoordinatePoint(int event) {
     Mark(p, code, -1);
     ShowBar(kBarCoordPoint, 1);
   } else if (event == kEventExecute) {
-    const double dx = Len(g_CoordOffsetX), dy = Len(g_CoordOffsetY);
+    const double dx = Len(OptionBarValues().coordPoint[0]),
+                 dy = Len(OptionBarValues().coordPoint[1]);
     tagBPOINT q;
-    if (!marks.empty() && g_CoordRelative) {
+    if (!marks.empty() && OptionBarValues().nCoordKind) {
       const tagBPOINT v = Turned(dx, dy, AxisAngle());
       q = {marks[0].pt.x + v.x, marks[0].pt.y + v.y};
     } else {
@@ -615,7 +618,7 @@ void PointCommands::StepCoordinatePoint(int event) {
 
 void PointCommands::OnCoordinateLine() {
   if (!Begin(ID_COORDINATE_LINE, kPromptCoordLine, 0, 0, 11)) return;
-  g_CoordOffsetX = g_CoordOffsetY = 0;
+  OptionBarValues().coordPoint[0] = OptionBarValues().coordPoint[1] = 0;
   ShowBar(kBarCoordLine, 0);
   m_firstLine = Doc().m_Lines.Count();
 }
@@ -639,11 +642,12 @@ void PointCommands::StepCoordinateLine(int event) {
     m_firstLine = d.m_Lines.Count();
     ShowBar(kBarCoordLine, 1);
   } else if (event == kEventExecute) {
-    const double dx = Len(g_CoordOffsetX), dy = Len(g_CoordOffsetY);
+    const double dx = Len(OptionBarValues().coordPoint[0]),
+                 dy = Len(OptionBarValues().coordPoint[1]);
     if (!marks.empty()) {
       const tagBPOINT start = marks[0].pt;
       tagBPOINT end;
-      if (g_CoordRelative) {
+      if (OptionBarValues().nCoordKind) {
         const tagBPOINT v = Turned(dx, dy, AxisAngle());
         end = {start.x + v.x, start.y + v.y};
       } else {
@@ -705,9 +709,9 @@ void PointCommands::StepModifyPoint(int event) {
     TakeOptions();
     lists.ClearPreviousFigures();
     const IAngleSystem& ang = d.Angles();
-    const double a = ang.AngleWithAxis(1, ang.AngleToSurvey(g_PointAngle));
-    const int mode = std::clamp(g_PointModifyMode, 0, 2);
-    const int markerKind = std::clamp(g_PointMarkerKind, 0, 7);
+    const double a = ang.AngleWithAxis(1, ang.AngleToSurvey(OptionCommands().PointAngle));
+    const int mode = std::clamp(OptionBarValues().nPointModifyMode, 0, 2);
+    const int markerKind = std::clamp(OptionBarValues().nMarkerKind, 0, 7);
     std::vector<int> picked;
     for (const auto& m : lists.marks)
       if (m.kind >= 0 && m.index >= 0 && m.index < d.m_Marks.Count()) picked.push_back(m.index);

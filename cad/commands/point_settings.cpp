@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cad/commands/point_options.h"
+#include "cad/engine/option_values.h"
 #include "cad/model/doc_services.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
@@ -61,7 +62,8 @@ void CPointDlgData::SetWidthItem(int item) {
   width = std::clamp(item, 0, kMarkerWidthCount - 1) + 1;
 }
 
-PointSettingsCommands::PointSettingsCommands(DocSettings& settings) : m_settings(settings) {
+PointSettingsCommands::PointSettingsCommands(DocSettings& settings, OptionValues& options)
+    : m_settings(settings), m_options(options) {
   Apply();
 }
 
@@ -96,12 +98,12 @@ void PointSettingsCommands::OnPointSettings() {
   CPointDlgData d;
   d.factors = m_factors;
   d.width = m_width;
-  d.kind = std::clamp(g_PointMarkerKind, 0, kPointMarkerKinds - 1);
+  d.kind = std::clamp(m_options.nMarkerKind, 0, kPointMarkerKinds - 1);
   if (m_hooks.runDialog(d) != 1) return;
   for (std::size_t i = 0; i < m_factors.size(); ++i)
     if (FactorInRange(d.factors[i])) m_factors[i] = d.factors[i];
   m_width = std::clamp(d.width, 1, kMarkerWidthCount);
-  g_PointMarkerKind = std::clamp(d.kind, 0, kPointMarkerKinds - 1);
+  m_options.nMarkerKind = std::clamp(d.kind, 0, kPointMarkerKinds - 1);
   Apply();
   if (m_hooks.save) m_hooks.save(m_factors, m_width);
 }

@@ -19,6 +19,7 @@ namespace tv {
 
 class CommandMap;
 struct DocSettings;
+struct OptionValues;
 
 inline constexpr int kPointMarkerKinds = 7;
 inline constexpr int kMarkerWidthCount = 9;
@@ -62,8 +63,8 @@ struct PointSettingsHooks {
 class PointSettingsCommands {
  public:
   // `settings` is the document's settings block whose marker sizes new
-  // points read.
-  explicit PointSettingsCommands(DocSettings& settings);
+  // points read; `options` the program's option values (the marker kind).
+  PointSettingsCommands(DocSettings& settings, OptionValues& options);
   PointSettingsCommands(const PointSettingsCommands&) = delete;
   PointSettingsCommands& operator=(const PointSettingsCommands&) = delete;
 
@@ -86,6 +87,7 @@ class PointSettingsCommands {
   void Apply();
 
   DocSettings& m_settings;
+  OptionValues& m_options;
   std::array<double, kPointMarkerKinds> m_factors = DefaultMarkerFactors();
   int m_width = 3;
   PointSettingsHooks m_hooks;

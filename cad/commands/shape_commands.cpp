@@ -259,7 +259,7 @@ void ShapeCommands::RectangleBySidesAt(const tagBPOINT& p) {
     if (i >= 0) m_made = true;
     return;
   }
-  if (g_EnvelopeDoubleLine) {
+  if (OptionBarValues().bEnvelope) {
     UndoStepGuard step(d);
     bool cut = false;
     if (!CutOutlineFromEditable(d, outline, axis, &cut)) return;

@@ -16,8 +16,6 @@
 
 namespace tv {
 
-int& g_StretchRelative = ProgramOptionValues().bStretchCoord;
-
 namespace {
 
 constexpr int kPromptPick = 524;  // "[任意引伸ばし] 移動する図形を個別または選択範囲で指定"
@@ -68,7 +66,7 @@ void StretchCommands::SetStage(int stage) { m_engine.nStretchStage = stage; }
 // ---- handlers ----------------------------------------------------------------------------------
 
 void StretchCommands::OnStretch() {
-  if (g_StretchRelative) {
+  if (OptionBarValues().bStretchCoord) {
     OnRelativeStretch();
     return;
   }
@@ -290,7 +288,7 @@ void StretchCommands::StepStretch(int event) {
 void StretchCommands::StepRelativeStretch(int event) {
   if (event == kEventPoint) {
     if (m_hooks.takeOptions) m_hooks.takeOptions();
-    OptionValues& v = ProgramOptionValues();
+    OptionValues& v = OptionBarValues();
     double dx = v.relativePair[0], dy = v.relativePair[1];
     if (dx != 0 || dy != 0) {
       v.prevRelativePair[0] = dx;

@@ -35,8 +35,8 @@ class DocSelection;
 class SelectionTransform;
 class SnapEngine;
 
-// Bar 514 "座標": the free stretch runs as the relative one.
-extern int& g_StretchRelative;
+// Bar 514 "座標" (OptionValues::bStretchCoord): the free stretch runs as
+// the relative one.
 
 // The stretch selection states (CommandEngine::nStretchStage).
 inline constexpr int kStretchNoRange = 1;

@@ -373,7 +373,7 @@ void SubfigCommands::BeginArea(int command, int prompt, int drag) {
 
 void SubfigCommands::OnScaleArea() {
   TakeOptions();
-  switch (ProgramOptionValues().nScaleAreaOp) {
+  switch (OptionBarValues().nScaleAreaOp) {
     case 1:
       OnMoveScaleArea();
       return;

@@ -149,7 +149,7 @@ int SxfImageCommands::CornerNear(const tagBPOINT& p) {
 
 void SxfImageCommands::OnMove() {
   TakeOptions();
-  if (ProgramOptionValues().nImageOp == 1) {
+  if (OptionBarValues().nImageOp == 1) {
     OnResize();
     return;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/program_settings.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
@@ -46,6 +47,12 @@ void CmdAxisRectFromCorners(const tagBPOINT& second, tagBPOINT* size, tagBPOINT 
 int CmdPickMaskByCtrl(bool ctrlDown) { return ctrlDown ? 0x20032 : 0x2003C; }
 
 CDrawDoc& CommandSet::Doc() { return m_engine.Doc(); }
+
+OptionValues& CommandSet::OptionBarValues() const { return m_engine.Settings().options; }
+
+OptionCommandSettings& CommandSet::OptionCommands() const {
+  return m_engine.Settings().optionCommands;
+}
 
 bool CommandSet::StartCommand(int command) {
   const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(command));

@@ -11,6 +11,8 @@ class CommandEngine;
 class DocSelection;
 class SnapEngine;
 class CDrawDoc;
+struct OptionCommandSettings;
+struct OptionValues;
 
 // The closed outline (five points) of the rectangle with the diagonal
 // first-second: with an axis angle (degrees; 0 none) its sides run along
@@ -34,6 +36,10 @@ class CommandSet {
   ~CommandSet() = default;
 
   CDrawDoc& Doc();
+  // The program's option bar values and the option commands' dialog
+  // values (the engine's settings).
+  OptionValues& OptionBarValues() const;
+  OptionCommandSettings& OptionCommands() const;
   // Starts command (its family from the command table); false when the
   // engine refuses it.
   bool StartCommand(int command);

@@ -423,9 +423,4 @@ void ReadOptionValues(unsigned command, OptionControlTexts& bar, OptionValues& v
   }
 }
 
-OptionValues& ProgramOptionValues() {
-  static OptionValues values;
-  return values;
-}
-
 }  // namespace tv

@@ -13,6 +13,7 @@
 
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
+#include "cad/engine/option_values.h"
 #include "cad/res/ids/command_ids.h"
 
 namespace cw {
@@ -84,6 +85,10 @@ struct ProgramSettings {
   // The display colours and switches (display_state.h).
   DisplayState display;
   PartSettings part;
+  // The option bar's values and the option commands' dialog values
+  // (option_values.h).
+  OptionValues options;
+  OptionCommandSettings optionCommands;
 };
 
 }  // namespace tv

@@ -319,7 +319,7 @@ DrawSession::DrawSession(const Setup& setup)
   deleteCommands->Hooks().convertPickedHatchesToLines = [this] {
     return PickedHatchesToLines(doc, selection.lists);
   };
-  pointSettings = std::make_unique<PointSettingsCommands>(docSettings);
+  pointSettings = std::make_unique<PointSettingsCommands>(docSettings, settings.options);
   hatchSettings = std::make_unique<HatchSettingsCommands>(engine);
   perspectiveHatch = std::make_unique<PerspectiveHatchCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);

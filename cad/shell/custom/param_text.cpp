@@ -12,6 +12,7 @@
 #include "cad/annotation/text_edit_commands.h"
 #include "cad/commands/align_commands.h"
 #include "cad/engine/option_readback.h"
+#include "cad/engine/program_settings.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/circle_options.h"
 #include "cad/commands/cleanup_commands.h"
@@ -323,154 +324,164 @@ ParamValues& ParamValues::App() {
     v.BindInt("32863.2", &g_RoundReverse);
     v.BindInt("32978.0", &g_CutOutside);
     v.BindInt("32978.1", &g_CutAllFigures);
-    v.BindInt("33158.0", &g_RectFigureMemory);
-    v.BindInt("33190.0", &g_CleanUpJoin);
-    v.BindDouble("33190.1", &g_CleanUpDeleteLength);
     v.BindInt("33193.0", &g_ExplodeToPolyline);
-    OptionValues& ov = ProgramOptionValues();
-    // Lines: two-point (and continuous) line offsets, angle step and
-    // envelope; the continuous line's corner radius; the others' bars.
-    v.BindDouble("32799.0", &g_LineOffset1);
-    v.BindDouble("32799.1", &g_LineOffset2);
-    v.BindDouble("32799.2", &g_DragAnglePitch);
-    v.BindInt("32799.4", &g_EnvelopeDoubleLine);
-    v.BindDouble("32800.4", &g_CornerRadius);
-    v.BindInt("32801.0", &g_HorizontalVerticalChoice);
-    v.BindDouble("32804.0", &g_ParallelSpacing);
-    v.BindDouble("32804.2", &g_DoubleLineWidth);
-    v.BindInt("32804.3", &g_ParallelMethod);
-    v.BindInt("32805.0", &g_LineCopyCount);
-    v.BindDouble("32805.1", &g_LineCopySpacing);
-    v.BindInt("32805.2", &g_LineCopyThroughPoint);
-    v.BindInt("32805.3", &g_LineCopyRepeat);
-    BindWithBar(v, "32806.1", &g_OffsetDistance1, &ov.offsetPair[0]);
-    BindWithBar(v, "32806.2", &g_OffsetDistance2, &ov.offsetPair[1]);
-    v.BindInt("32807.0", &g_AngleLineTwoPoint);
-    v.BindDouble("32807.1", &g_AngleLineAngle);
-    v.BindDouble("32807.2", &g_AngleLineLength);
-    v.BindInt("32808.0", &g_DivisionCount);
-    v.BindInt("32808.1", &g_DivisionBothEnds);
-    v.BindInt("32809.0", &g_CenterDivisionCount);
-    v.BindInt("32809.1", &g_CenterByAngle);
-    v.BindInt("32810.0", &g_TangentAtAngle);
-    v.BindDouble("32810.1", &g_TangentAngle);
-    // Rectangles, regular polygons, triangles.
-    BindWithBar(v, "32812.0", &g_RectangleBySides, &ov.bRectCoord);
-    BindWithBar(v, "32812.1", &g_RectangleWidth, &ov.rectSize[0]);
-    BindWithBar(v, "32812.2", &g_RectangleHeight, &ov.rectSize[1]);
-    BindWithBar(v, "32812.3", &g_RectangleAnchor, &ov.nRectAnchor);
-    BindWithBar(v, "32812.4", &g_ShapeAsLines, &ov.bRectSegments);
-    v.BindInt("32812.5", &g_EnvelopeDoubleLine);
-    BindWithBar(v, "32814.0", &g_PolygonSize, &ov.polygonRadius);
-    BindWithBar(v, "32814.1", &g_PolygonSizeIsSide, &ov.bPolygonSizeIsSide);
-    BindWithBar(v, "32814.2", &g_PolygonCorners, &ov.polygonCorners);
-    BindWithBar(v, "32814.3", &g_PolygonStartAngle, &ov.polygonStartAngle);
-    BindWithBar(v, "32814.4", &g_PolygonUseStartAngle, &ov.bPolygonStartAngle);
-    BindWithBar(v, "32814.5", &g_ShapeAsLines, &ov.bPolygonSegments);
-    BindWithBar(v, "32815.0", &g_TriangleBySides, &ov.bTriangleSide);
-    // Circles, arcs, ellipses, curves, points.
-    v.BindInt("32836.0", &g_CircleByCoordinates);
-    v.BindDouble("32836.1", &g_CircleRadius);
-    v.BindDouble("32836.2", &g_CircleStartAngle);
-    v.BindDouble("32836.3", &g_CircleSweep);
-    v.BindDouble("32838.0", &g_CircleRadius);
-    v.BindInt("32838.1", &g_TangentCircleArc);
-    v.BindInt("33218.0", &g_ArcMode);
-    v.BindInt("32955.0", &g_EllipseByCoordinates);
-    v.BindDouble("32955.1", &g_EllipseXRadius);
-    v.BindDouble("32955.2", &g_EllipseYRadius);
-    v.BindDouble("32955.3", &g_EllipseAngle);
-    v.BindDouble("32955.4", &g_EllipseStartAngle);
-    v.BindDouble("32955.5", &g_EllipseSweep);
-    v.BindInt("32962.0", &g_CurveType);
-    v.BindInt("32962.1", &g_CurveDivisions);
-    v.BindDouble("32962.2", &g_SineCycleLength);
-    v.BindDouble("32962.3", &g_SineAmplitude);
-    v.BindDouble("32962.4", &g_SineStep);
-    v.BindInt("32962.5", &g_CurveClosed);
-    v.BindInt("32854.0", &g_PointMarkerKind);
-    v.BindInt("32957.0", &g_DivisionMode);
-    v.BindInt("32957.1", &g_PointMarkerKind);
-    v.BindInt("33399.0", &g_CloudType);
-    v.BindInt("33399.1", &g_CloudConcave);
-    v.BindDouble("33399.2", &g_CloudArcChord);
-    v.BindDouble("33399.3", &g_CloudArcHeight);
-    // Edits: extend, cut middle, envelope, stretch.
-    BindWithBar(v, "32857.0", &g_ExtendLength, &ov.stretchLength);
-    BindWithBar(v, "32858.0", &g_CutMiddleMode, &ov.nTrimKind);
-    BindWithBar(v, "32877.0", &g_EnvelopeLineTypes, &ov.envelopeLineKind[0]);
-    v.BindInt("32908.0", &g_StretchRelative);
-    // Move and copy: the copy count is every row's first value.
-    v.BindInt(kMoveFirst, &g_MoveCopyCount);
-    v.BindDouble("32894.1", &g_FreeMoveAngle);
-    v.BindDouble("32894.2", &g_FreeMoveScaleX);
-    v.BindDouble("32894.3", &g_FreeMoveScaleY);
-    v.BindInt("32894.4", &g_FreeMoveOriginFirst);
-    v.BindDouble("32896.2", &g_RelMoveX);
-    v.BindDouble("32896.3", &g_RelMoveY);
-    v.BindInt("32898.1", &g_RotateByAngle);
-    v.BindDouble("32898.3", &g_RotateAngle);
-    v.BindInt("32900.1", &g_ScaleByFactor);
-    v.BindDouble("32900.2", &g_ScaleFactorX);
-    v.BindDouble("32900.3", &g_ScaleFactorY);
-    v.BindInt("32900.4", &g_ScaleUniform);
-    v.BindInt("32902.1", &g_MirrorKind);
-    v.BindDouble("32906.0", &g_ParallelDistance);
-    v.BindInt("32977.0", &g_RectCopyOriginFirst);
-    v.BindInt("33076.0", &g_ShearAlongY);
-    v.BindDouble("33076.1", &g_ShearAngle);
-    v.BindInt("33216.0", &g_AlignMode);
-    v.BindInt("33216.1", &g_AlignMethod);
-    // Measuring and texts.
-    BindWithBar(v, "33221.0", &g_MeasureOnCircumference, &ov.bPointOnCircle);
-    BindWithBar(v, "32874.0", &g_TallySearch, &ov.bTextSearch);
-    v.BindInt("32916.0", &g_TextEditMode);
-    v.BindInt("32922.0", &g_TextPlaceMode);
-    v.BindInt("32922.1", &g_TextAttachSide);
-    v.BindInt("32961.0", &g_TextAttrMode);
-    v.BindInt("32967.0", &g_TextAlignMode);
     // Layer and attribute flags, the group command last chosen.
     v.BindInt("32881.0", &AttrSettings().changeFlags);
     v.BindInt("32882.0", &AttrSettings().takeFlags);
     v.BindInt("32939.0", &AttrSettings().groupMode);
-    // Hatching: the sub-command, the pattern (before its pitches) and the
-    // angle.
+    // Hatching: the sub-command (the pattern, its pitches and the angle are
+    // option values).
     v.BindInt("32823.0", &HatchConfig().nSubCommand);
-    for (const char* slot : {"32823.1", "33074.0"})
-      v.BindFunctions(
-          slot, [] { return static_cast<double>(CurrentHatchPattern()); },
-          [](double x) { SetCurrentHatchPattern(static_cast<int>(std::lround(x))); });
-    for (const char* slot : {"32823.5", "33074.4"})
-      v.BindFunctions(slot, [] { return CurrentHatchAngle(); },
-                      [](double x) { SetCurrentHatchAngle(x); });
-    // Settings that live only in the option bar's values.
-    v.BindInt("33464.0", &ov.nInsideCutWay);
-    v.BindInt("32934.0", &ov.nScaleAreaOp);
-    v.BindInt("33398.0", &ov.nHatchVertexOp);
-    v.BindInt("33361.0", &ov.nLinkMode);
-    v.BindInt("33459.0", &ov.nPatternKind);
-    v.BindInt("33446.0", &ov.nSlantKind);
-    v.BindDouble("33446.1", &ov.slantAngle);
-    v.BindDouble("32971.0", &ov.parametricAngle);
-    v.BindInt("33498.0", &ov.nProjectionMode);
-    // Parts: the placement's angle and factors (shared with paste and
-    // the figure pattern) and its reference position.
-    BindWithBar(v, "32918.0", &g_PartAngle, &ov.partAngle);
-    BindWithBar(v, "32918.1", &g_PartXFactor, &ov.partRatio[0]);
-    BindWithBar(v, "32918.2", &g_PartYFactor, &ov.partRatio[1]);
-    BindWithBar(v, "32918.3", &g_PartRefPosition, &ov.nPartAnchor);
-    BindWithBar(v, "32918.4", &g_PartScaleTexts, &ov.bPasteTextSize);
-    // The hatch commands' pitches are those of the current pattern.
-    for (int i = 0; i < 2; ++i)
-      v.BindFunctions(
-          i == 0 ? "hatch.pitch1" : "hatch.pitch2",
-          [i] { return CurrentHatchSetting().pitch[i]; },
-          [i](double x) {
-            GetHatchSettingAt(CurrentHatchPattern(), HatchConfig())->pitch[i] = x;
-          });
     return p;
   }();
   return values;
+}
+
+void ParamValues::BindProgram(ProgramSettings& program) {
+  if (boundProgram_ == &program) return;
+  boundProgram_ = &program;
+  ParamValues& v = *this;
+  OptionValues& ov = program.options;
+  OptionCommandSettings& oc = program.optionCommands;
+  // Figure memory's kind; the clean-up's join and length.
+  v.BindInt("33158.0", &ov.nFigureMemoryKind);
+  v.BindInt("33190.0", &ov.nCleanupKind);
+  v.BindDouble("33190.1", &ov.cleanupLength);
+  // Lines: two-point (and continuous) line offsets, angle step and
+  // envelope; the continuous line's corner radius; the others' bars.
+  v.BindDouble("32799.0", &ov.linePair[0]);
+  v.BindDouble("32799.1", &ov.linePair[1]);
+  v.BindDouble("32799.2", &oc.DragAnglePitch);
+  v.BindInt("32799.4", &ov.bEnvelope);
+  v.BindDouble("32800.4", &ov.cornerRadius);
+  v.BindInt("32801.0", &ov.nHvLineDirection);
+  v.BindDouble("32804.0", &ov.parallelDistance);
+  v.BindDouble("32804.2", &ov.doubleLineWidth);
+  v.BindInt("32804.3", &ov.nParallelMethod);
+  v.BindInt("32805.0", &ov.copyCount);
+  v.BindDouble("32805.1", &ov.copyInterval);
+  v.BindInt("32805.2", &ov.bThroughPoint);
+  v.BindInt("32805.3", &ov.bCopyContinuous);
+  BindWithBar(v, "32806.1", &g_OffsetDistance1, &ov.offsetPair[0]);
+  BindWithBar(v, "32806.2", &g_OffsetDistance2, &ov.offsetPair[1]);
+  v.BindInt("32807.0", &ov.bTwoPointAngle);
+  v.BindDouble("32807.1", &oc.AngleLineAngle);
+  v.BindDouble("32807.2", &ov.angleLineLength);
+  v.BindInt("32808.0", &ov.divisionCount);
+  v.BindInt("32808.1", &ov.bBothEnds);
+  v.BindInt("32809.0", &ov.midLineCount);
+  v.BindInt("32809.1", &ov.bAngleDivision);
+  v.BindInt("32810.0", &ov.bTangentAngle);
+  v.BindDouble("32810.1", &ov.tangentAngle);
+  // Rectangles, regular polygons, triangles.
+  BindWithBar(v, "32812.0", &g_RectangleBySides, &ov.bRectCoord);
+  BindWithBar(v, "32812.1", &g_RectangleWidth, &ov.rectSize[0]);
+  BindWithBar(v, "32812.2", &g_RectangleHeight, &ov.rectSize[1]);
+  BindWithBar(v, "32812.3", &g_RectangleAnchor, &ov.nRectAnchor);
+  BindWithBar(v, "32812.4", &g_ShapeAsLines, &ov.bRectSegments);
+  v.BindInt("32812.5", &ov.bEnvelope);
+  BindWithBar(v, "32814.0", &g_PolygonSize, &ov.polygonRadius);
+  BindWithBar(v, "32814.1", &g_PolygonSizeIsSide, &ov.bPolygonSizeIsSide);
+  BindWithBar(v, "32814.2", &g_PolygonCorners, &ov.polygonCorners);
+  BindWithBar(v, "32814.3", &g_PolygonStartAngle, &ov.polygonStartAngle);
+  BindWithBar(v, "32814.4", &g_PolygonUseStartAngle, &ov.bPolygonStartAngle);
+  BindWithBar(v, "32814.5", &g_ShapeAsLines, &ov.bPolygonSegments);
+  BindWithBar(v, "32815.0", &g_TriangleBySides, &ov.bTriangleSide);
+  // Circles, arcs, ellipses, curves, points.
+  v.BindInt("32836.0", &ov.bCircleCoord);
+  v.BindDouble("32836.1", &ov.circleRadius);
+  v.BindDouble("32836.2", &ov.circleStartAngle);
+  v.BindDouble("32836.3", &ov.circleOpenAngle);
+  v.BindDouble("32838.0", &ov.circleRadius);
+  v.BindInt("32838.1", &ov.bArcMode);
+  v.BindInt("33218.0", &ov.nArcKind);
+  v.BindInt("32955.0", &ov.bEllipseCoord);
+  v.BindDouble("32955.1", &ov.ellipseAxes[0]);
+  v.BindDouble("32955.2", &ov.ellipseAxes[1]);
+  v.BindDouble("32955.3", &ov.ellipseAxisAngle);
+  v.BindDouble("32955.4", &ov.ellipseStartAngle);
+  v.BindDouble("32955.5", &ov.ellipseOpenAngle);
+  v.BindInt("32962.0", &ov.nCurveType);
+  v.BindInt("32962.1", &ov.curveDivision);
+  v.BindDouble("32962.2", &ov.wave[0]);
+  v.BindDouble("32962.3", &ov.wave[1]);
+  v.BindDouble("32962.4", &ov.wave[2]);
+  v.BindInt("32962.5", &ov.nClosedCurve);
+  v.BindInt("32854.0", &ov.nMarkerKind);
+  v.BindInt("32957.0", &ov.nDivisionTarget);
+  v.BindInt("32957.1", &ov.nMarkerKind);
+  v.BindInt("33399.0", &ov.nCloudType);
+  v.BindInt("33399.1", &ov.nCloudConvex);
+  v.BindDouble("33399.2", &ov.cloudChord);
+  v.BindDouble("33399.3", &ov.cloudHeight);
+  // Edits: extend, cut middle, envelope, stretch.
+  BindWithBar(v, "32857.0", &g_ExtendLength, &ov.stretchLength);
+  BindWithBar(v, "32858.0", &g_CutMiddleMode, &ov.nTrimKind);
+  BindWithBar(v, "32877.0", &g_EnvelopeLineTypes, &ov.envelopeLineKind[0]);
+  v.BindInt("32908.0", &ov.bStretchCoord);
+  // Move and copy: the copy count is every row's first value.
+  v.BindInt(kMoveFirst, &ov.copyCount);
+  v.BindDouble("32894.1", &ov.freeMoveAngle);
+  v.BindDouble("32894.2", &ov.freeMoveScale[0]);
+  v.BindDouble("32894.3", &ov.freeMoveScale[1]);
+  v.BindInt("32894.4", &ov.bMoveOrigin);
+  v.BindDouble("32896.2", &ov.relativePair[0]);
+  v.BindDouble("32896.3", &ov.relativePair[1]);
+  v.BindInt("32898.1", &ov.bRotationAngle);
+  v.BindDouble("32898.3", &ov.rotationAngle);
+  v.BindInt("32900.1", &ov.bScaleRatio);
+  v.BindDouble("32900.2", &ov.scaleRatio[0]);
+  v.BindDouble("32900.3", &ov.scaleRatio[1]);
+  v.BindInt("32900.4", &ov.bScaleXyEqual);
+  v.BindInt("32902.1", &ov.nMirrorKind);
+  v.BindDouble("32906.0", &ov.moveDistance);
+  v.BindInt("32977.0", &ov.bRectCopyOrigin);
+  v.BindInt("33076.0", &ov.nShearDirection);
+  v.BindDouble("33076.1", &ov.shearAngle);
+  v.BindInt("33216.0", &ov.nAlignMode);
+  v.BindInt("33216.1", &ov.nFigureAlign);
+  // Measuring and texts.
+  BindWithBar(v, "33221.0", &g_MeasureOnCircumference, &ov.bPointOnCircle);
+  BindWithBar(v, "32874.0", &g_TallySearch, &ov.bTextSearch);
+  v.BindInt("32916.0", &ov.nTextEditMode);
+  v.BindInt("32922.0", &ov.nTextMoveMethod);
+  v.BindInt("32922.1", &ov.nTextAttach);
+  v.BindInt("32961.0", &ov.nTextChangeMethod);
+  v.BindInt("32967.0", &ov.nTextAlign);
+  // Hatching: the pattern (before its pitches) and the angle.
+  for (const char* slot : {"32823.1", "33074.0"})
+    v.BindFunctions(
+        slot, [&ov] { return static_cast<double>(CurrentHatchPattern(ov)); },
+        [&ov](double x) { SetCurrentHatchPattern(ov, static_cast<int>(std::lround(x))); });
+  for (const char* slot : {"32823.5", "33074.4"})
+    v.BindFunctions(
+        slot, [&ov] { return CurrentHatchAngle(ov); },
+        [&ov](double x) { SetCurrentHatchAngle(ov, x); });
+  // Settings that live only in the option bar's values.
+  v.BindInt("33464.0", &ov.nInsideCutWay);
+  v.BindInt("32934.0", &ov.nScaleAreaOp);
+  v.BindInt("33398.0", &ov.nHatchVertexOp);
+  v.BindInt("33361.0", &ov.nLinkMode);
+  v.BindInt("33459.0", &ov.nPatternKind);
+  v.BindInt("33446.0", &ov.nSlantKind);
+  v.BindDouble("33446.1", &ov.slantAngle);
+  v.BindDouble("32971.0", &ov.parametricAngle);
+  v.BindInt("33498.0", &ov.nProjectionMode);
+  // Parts: the placement's angle and factors (shared with paste and
+  // the figure pattern) and its reference position.
+  BindWithBar(v, "32918.0", &g_PartAngle, &ov.partAngle);
+  BindWithBar(v, "32918.1", &g_PartXFactor, &ov.partRatio[0]);
+  BindWithBar(v, "32918.2", &g_PartYFactor, &ov.partRatio[1]);
+  BindWithBar(v, "32918.3", &g_PartRefPosition, &ov.nPartAnchor);
+  BindWithBar(v, "32918.4", &g_PartScaleTexts, &ov.bPasteTextSize);
+  // The hatch commands' pitches are those of the current pattern.
+  for (int i = 0; i < 2; ++i)
+    v.BindFunctions(
+        i == 0 ? "hatch.pitch1" : "hatch.pitch2",
+        [i, &ov] { return CurrentHatchSetting(ov).pitch[i]; },
+        [i, &ov](double x) {
+          GetHatchSettingAt(CurrentHatchPattern(ov), HatchConfig())->pitch[i] = x;
+        });
 }
 
 std::string ParamSlot(unsigned id, int position) {
@@ -499,6 +510,7 @@ std::string CmdExchangeParamText(const char* text, unsigned* id, ParamContext& c
   if (!row) return {};
   *id = canonical;
   ParamValues& values = ctx.values ? *ctx.values : ParamValues::App();
+  if (!ctx.values && ctx.program) values.BindProgram(*ctx.program);
 
   std::vector<char> fields = Fields(row->format);
   // The arrow's text has two forms chosen by its first value.

@@ -11,6 +11,8 @@
 
 namespace tv {
 
+struct ProgramSettings;
+
 // The settings a parameter text names, by slot ("<row id>.<position>", or
 // a shared name where commands share a setting).  A slot bound to an
 // owner's setting reads and writes it there; the others are kept here.
@@ -29,6 +31,10 @@ class ParamValues {
   bool IsBound(const std::string& slot) const { return bound_.count(slot) != 0; }
   // The program's values, with the commands' own settings bound.
   static ParamValues& App();
+  // Binds the slots of the program's option values (and the commands'
+  // settings the option bar shows beside them) to those of program; a
+  // second call for the same program does nothing.
+  void BindProgram(ProgramSettings& program);
 
  private:
   struct Accessors {
@@ -37,6 +43,7 @@ class ParamValues {
   };
   std::map<std::string, double> own_;
   std::map<std::string, std::variant<int*, double*, Accessors>> bound_;
+  const ProgramSettings* boundProgram_ = nullptr;
 };
 
 // Where the settings live while no owner holds them, and the few values of
@@ -45,6 +52,9 @@ struct ParamContext {
   // The values of the commands (the owners' option structs where they
   // exist, else this table's own values); null: ParamValues::App().
   ParamValues* values = nullptr;
+  // The program's settings whose option values ParamValues::App() reads
+  // and writes (null: the table keeps those values itself).
+  ProgramSettings* program = nullptr;
   // Has the option bar of a command store its values (produce only).
   std::function<void(unsigned id)> readOptionBar;
   // The current text-format number (0-9) and its setter.

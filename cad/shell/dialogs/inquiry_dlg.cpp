@@ -224,10 +224,10 @@ void CInqueryDlg::OnSave() {
 
 void CInqueryDlg::OnDigits() {
   if (runDigitsDialog) runDigitsDialog();
-  else RunMeasureDigitsDialog(this);
+  else RunMeasureDigitsDialog(this, barValues);
 }
 
-bool RunMeasureDigitsDialog(QWidget* parent) {
+bool RunMeasureDigitsDialog(QWidget* parent, OptionValues* bars) {
   MeasureDigits digits;
   MeasSettings& m = Meas();
   digits.coord = m.lengthDecimals;
@@ -243,7 +243,8 @@ bool RunMeasureDigitsDialog(QWidget* parent) {
   m.tsubo = dlg.m_Digits.bTsubo != 0;
   m.areaTruncate = dlg.m_Digits.bTruncate != 0;
   // The bars show the same digits.
-  OptionValues& v = ProgramOptionValues();
+  if (!bars) return true;
+  OptionValues& v = *bars;
   v.nDistanceDigits = m.lengthDecimals;
   v.nAreaDigits = m.areaDecimals;
   v.bTsubo = m.tsubo ? 1 : 0;
@@ -255,7 +256,9 @@ void InstallMeasureDialogs(DrawSession& session, std::function<void(const std::s
                            QWidget* parent) {
   MeasureCommands& m = *session.measureCommands;
   MeasureHooks& h = m.Hooks();
-  h.inquire = [parent](InquiryData& d) { return RunInquiryDialog(d, parent); };
+  h.inquire = [parent, bars = &session.settings.options](InquiryData& d) {
+    return RunInquiryDialog(d, parent, bars);
+  };
   h.addTypedString = std::move(addTyped);
   h.findText = [](std::string* text, bool* exact) {
     CTextFindDlgData data;
@@ -284,8 +287,9 @@ void InstallMeasureDialogs(DrawSession& session, std::function<void(const std::s
   };
 }
 
-int RunInquiryDialog(InquiryData& d, QWidget* parent) {
+int RunInquiryDialog(InquiryData& d, QWidget* parent, OptionValues* bars) {
   CInqueryDlg dlg(d, parent);
+  dlg.barValues = bars;
   return dlg.DoModal() == QDialog::Accepted ? kInquiryOk : kInquiryCancel;
 }
 

@@ -18,6 +18,8 @@ class QPlainTextEdit;
 
 namespace tv {
 
+struct OptionValues;
+
 class CInqueryDlg : public CBaseDialog {
   Q_OBJECT
  public:
@@ -49,6 +51,8 @@ class CInqueryDlg : public CBaseDialog {
   // Test seams: the save file chooser and the digits dialog.
   std::function<std::filesystem::path()> chooseSaveFile;
   std::function<bool()> runDigitsDialog;
+  // The option values whose digits the bars show (null: none).
+  OptionValues* barValues = nullptr;
 
  protected:
   void OnInitDialog() override;
@@ -81,10 +85,11 @@ void InstallMeasureDialogs(DrawSession& session, std::function<void(const std::s
                            QWidget* parent);
 
 // The significant-digits dialog (584) over the number settings; true on OK.
-bool RunMeasureDigitsDialog(QWidget* parent);
+// bars: the option values whose digits the bars show (null: none).
+bool RunMeasureDigitsDialog(QWidget* parent, OptionValues* bars);
 
 // Runs the window for d (the program's hook of the measuring commands);
-// kInquiryOk or kInquiryCancel.
-int RunInquiryDialog(InquiryData& d, QWidget* parent);
+// kInquiryOk or kInquiryCancel.  bars: as RunMeasureDigitsDialog's.
+int RunInquiryDialog(InquiryData& d, QWidget* parent, OptionValues* bars = nullptr);
 
 }  // namespace tv

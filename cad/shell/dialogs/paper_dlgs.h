@@ -23,6 +23,8 @@ class QRadioButton;
 
 namespace tv {
 
+struct OptionValues;
+
 class CPaperScaleDlg : public CBaseDialog {
   Q_OBJECT
  public:
@@ -80,7 +82,9 @@ class CScaleDlg : public CBaseDialog {
 class CUnitDlg : public CBaseDialog {
   Q_OBJECT
  public:
-  CUnitDlg(CUnitDlgData& data, QWidget* parent = nullptr);
+  // bars: the option values whose digits the bars show (the measuring
+  // digits' dialog sets them; null: none).
+  CUnitDlg(CUnitDlgData& data, QWidget* parent = nullptr, OptionValues* bars = nullptr);
   void accept() override;
 
  private:
@@ -121,7 +125,7 @@ class CChangeScaleDlg : public CBaseDialog {
 int RunPaperScaleDialog(CPaperScaleDlgData& data, std::function<void()> options, QWidget* parent);
 int RunPaperDialog(CPaperDlgData& data, QWidget* parent);
 int RunScaleDialog(CScaleDlgData& data, std::function<void()> options, QWidget* parent);
-int RunUnitDialog(CUnitDlgData& data, QWidget* parent);
+int RunUnitDialog(CUnitDlgData& data, QWidget* parent, OptionValues* bars = nullptr);
 int RunChangeScaleDialog(CChangeScaleDlgData& data, QWidget* parent);
 
 }  // namespace tv

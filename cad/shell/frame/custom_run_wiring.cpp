@@ -35,17 +35,20 @@ void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
 
   // Parameter texts: the bar of the command read first; the drawing's
   // text format and scale; the hatch option.
+  params.program = &app.Settings().program;
   params.readOptionBar = [&frame](unsigned id) { frame.OptionBar().ReadValues(id); };
   params.textFormat = [&frame] {
     CDrawView* v = ActiveView(frame);
     return v ? static_cast<int>(v->Session().doc.m_Native.currentTextFormat) : 0;
   };
-  params.setTextFormat = [&frame](int n) {
-    ProgramOptionValues().nTextFormat = n;
+  params.setTextFormat = [&frame, &app](int n) {
+    app.Settings().program.options.nTextFormat = n;
     if (CDrawView* v = ActiveView(frame)) v->Session().doc.m_Native.currentTextFormat = n;
   };
   params.hatchScaleOn = [] { return HatchConfig().Hatting_Scale != 0; };
-  params.hatchPattern8 = [] { return CurrentHatchPattern() == 8; };
+  params.hatchPattern8 = [&app] {
+    return CurrentHatchPattern(app.Settings().program.options) == 8;
+  };
   params.drawingScale = [&frame] {
     CDrawView* v = ActiveView(frame);
     return v ? v->Session().doc.m_dCurScale : 1.0;

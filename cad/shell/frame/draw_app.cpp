@@ -152,7 +152,7 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
                  : std::make_unique<cw::Profile>("Tevara7", options_.profileFolder);
   settings_ = std::make_unique<DrawAppSettings>(*profile_, settingsHost_);
   // The option bar's command parameters load and save with the settings.
-  settings_->AddSettingRows(OptionSettingRows(), &ProgramOptionValues());
+  settings_->AddSettingRows(OptionSettingRows(), &settings_->program.options);
   // The interpreters of external programs by kind.
   settings_->AddSettingRows(ExtInterpreterRows(), &ext::ProgramInterpreters());
   // The conversion settings live in the same profile; a template load or
@@ -181,8 +181,8 @@ CDrawApp::~CDrawApp() {
     // The keypad's calculator page and calculator-alone choices.
     settings_->values.displays.Caluc = g_CalcPageLast;
     settings_->values.displays.Caluc_Only = g_CalcOnly;
-    settings_->values.displays.Cloud[0] = ProgramOptionValues().cloudChord;
-    settings_->values.displays.Cloud[1] = ProgramOptionValues().cloudHeight;
+    settings_->values.displays.Cloud[0] = settings_->program.options.cloudChord;
+    settings_->values.displays.Cloud[1] = settings_->program.options.cloudHeight;
     PartPlacementToProfile(*settings_);
     settings_->LoadSaveSettings(kGroupPartPlacement);
     FitSettingsToProfile(*settings_);
@@ -544,7 +544,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   g_CalcPageLast = v.displays.Caluc != 0 ? 1 : 0;
   g_CalcOnly = v.displays.Caluc_Only != 0 ? 1 : 0;
   // The cloud mark's chord and height are kept as "Displays" "Cloud".
-  TakeCloudPair(v.displays.Cloud, ProgramOptionValues());
+  TakeCloudPair(v.displays.Cloud, settings_->program.options);
   m_bFirstStartToday = settings_->firstStartOfDay;
   initialized_ = true;
 

@@ -80,7 +80,7 @@
 namespace tv {
 
 void CMainFrame::CreateOptionBar() {
-  optionModel_ = std::make_unique<OptionBarModel>(ProgramOptionValues());
+  optionModel_ = std::make_unique<OptionBarModel>(app_.Settings().program.options);
   OptionBarModel& m = *optionModel_;
   m.hooks.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
   m.hooks.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
@@ -141,15 +141,15 @@ void CMainFrame::CreateOptionBar() {
   // "－水平線" and "｜垂直線" choose the horizontal/vertical line's kind.
   // The line commands' settings follow every read-back of the bar.
   m.hooks.readOptionValues = [this, next = m.hooks.readOptionValues](unsigned command) {
-    TakeLineOptions(optionModel_->values, [this](int id) {
+    TakeLineOptions(optionModel_->values, optionModel_->values, [this](int id) {
       const OptionControl* c = optionModel_->Find(id);
       return c ? (c->checked ? 1 : 0) : -1;
     });
     if (next) next(command);
   };
-  m.hooks.subsystem = [next = m.hooks.subsystem](int id) {
+  m.hooks.subsystem = [this, next = m.hooks.subsystem](int id) {
     if (id == 1440 || id == 1441) {
-      g_HorizontalVerticalChoice = id - 1440;
+      optionModel_->values.nHvLineDirection = id - 1440;
       return;
     }
     if (next) next(id);
@@ -205,14 +205,14 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   host.readOptionBar = [this](int command) {
     optionModel_->ReadValues(static_cast<unsigned>(command));
     // The line commands' settings follow the bar.
-    TakeLineOptions(optionModel_->values, [this](int id) {
+    TakeLineOptions(optionModel_->values, optionModel_->values, [this](int id) {
       const OptionControl* c = optionModel_->Find(id);
       return c ? (c->checked ? 1 : 0) : -1;
     });
   };
   view->Session().lineCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    TakeLineOptions(optionModel_->values, [this](int id) {
+    TakeLineOptions(optionModel_->values, optionModel_->values, [this](int id) {
       const OptionControl* c = optionModel_->Find(id);
       return c ? (c->checked ? 1 : 0) : -1;
     });
@@ -224,7 +224,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
       const OptionControl* c = optionModel_->Find(id);
       return c ? (c->checked ? 1 : 0) : -1;
     };
-    TakeLineOptions(optionModel_->values, checkState);
+    TakeLineOptions(optionModel_->values, optionModel_->values, checkState);
     TakeShapeOptions(optionModel_->values, checkState);
   };
   // The circle, ellipse, arc and curve commands' settings are the bar's
@@ -239,13 +239,14 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // The point commands too; the modify-point angle is read from its field.
   view->Session().pointCommands->Hooks().takeOptions = [this, &engine] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    TakeLineOptions(optionModel_->values, [this](int id) {
+    TakeLineOptions(optionModel_->values, optionModel_->values, [this](int id) {
       const OptionControl* c = optionModel_->Find(id);
       return c ? (c->checked ? 1 : 0) : -1;
     });
-    if (engine.nCommand == ID_MODIFY_POINT && optionModel_->Find(kIdcOptHatchAngle))
-      g_PointAngle = OptionReadBack(*optionModel_, optionModel_->yFirst)
-                         .ReadOptionHatchAngle(-90, g_PointAngle);
+    if (engine.nCommand == ID_MODIFY_POINT && optionModel_->Find(kIdcOptHatchAngle)) {
+      double& angle = engine.Settings().optionCommands.PointAngle;
+      angle = OptionReadBack(*optionModel_, optionModel_->yFirst).ReadOptionHatchAngle(-90, angle);
+    }
   };
   // The offset commands read the bar's left/right pair.
   view->Session().offsetCommands->Hooks().takeOptions = [this, &engine] {
@@ -325,7 +326,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   };
   m.hooks.subsystem = [this, next = m.hooks.subsystem](int id) {
     if (id == 1643) {  // "有効桁": the digits dialog, then the bar shows them
-      if (RunMeasureDigitsDialog(this)) optionModel_->BuildOptionBar(0);
+      if (RunMeasureDigitsDialog(this, &optionModel_->values)) optionModel_->BuildOptionBar(0);
       return;
     }
     if (next) next(id);
@@ -345,24 +346,24 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().radialDimCommands->Hooks().takeOptions = readBar;
   view->Session().angleDimCommands->Hooks().takeOptions = readBar;
   // The dimension edits read their strips; 寸法線上 is the value move's own.
-  view->Session().dimValueEditCommands->Hooks().takeOptions = [readBar, &engine] {
+  view->Session().dimValueEditCommands->Hooks().takeOptions = [this, readBar, &engine] {
     readBar();
-    DimValueEditConfig().valueOnLine = ProgramOptionValues().bValueOnDimLine;
+    DimValueEditConfig().valueOnLine = optionModel_->values.bValueOnDimLine;
     // "原点(&2)" of the value move and "端点からの距離(&2):" of the value
     // position as their bars left them.
     const int c = engine.nCommand;
     if (c == ID_MOVE_DIMENSION_VALUE || c == ID_MOVE_LINEAR_DIMENSION_VALUE)
-      DimValueEditConfig().anchor = ProgramOptionValues().nDimValueAnchor;
+      DimValueEditConfig().anchor = optionModel_->values.nDimValueAnchor;
     if (c == ID_DIMENSION_VALUE_POSITION || c == ID_CHANGE_DIMENSION_VALUE_POSITION)
-      DimConfig().Length_T = ProgramOptionValues().valueEndDistance;
+      DimConfig().Length_T = optionModel_->values.valueEndDistance;
   };
   view->Session().dimValueEditCommands->Hooks().enableOptionItem = [this](int id, bool on) {
     optionModel_->EnableOptionBarItem(id, on);
   };
   // The slant's "角度(&3):" is the command's angle.
-  view->Session().dimLineEditCommands->Hooks().takeOptions = [readBar] {
+  view->Session().dimLineEditCommands->Hooks().takeOptions = [this, readBar] {
     readBar();
-    DimLineEditConfig().slantAngle = ProgramOptionValues().slantAngle;
+    DimLineEditConfig().slantAngle = optionModel_->values.slantAngle;
   };
   view->Session().dimExplodeCommands->Hooks().takeOptions = readBar;
   // The linear dimensions read 平行 and its distance, 補助線間隔 and its

@@ -761,7 +761,7 @@ bool CMainFrame::OnCreateClient() {
       // The live preview: the typed text's frame at the view's cursor, measured
       // with the defaults the text command places with.
       te.previewParams = [view] {
-        return TextPreviewDefaults(view->Session().doc, ProgramOptionValues());
+        return TextPreviewDefaults(view->Session().doc, view->Session().settings.options);
       };
       te.showPreview = [view](const TextPreviewFrame* f) { view->ShowTextPreview(f); };
       // The word list's check box, the input method at the first entry and the

@@ -138,7 +138,9 @@ void InstallPaperWiring(CDrawView* view, CDrawApp& app, QWidget* parent) {
   k.runScaleDialog = [parent, options](CScaleDlgData& d) {
     return RunScaleDialog(d, options, parent);
   };
-  k.runUnitDialog = [parent](CUnitDlgData& d) { return RunUnitDialog(d, parent); };
+  k.runUnitDialog = [parent, bars = &s.settings.options](CUnitDlgData& d) {
+    return RunUnitDialog(d, parent, bars);
+  };
   k.runChangeScaleDialog = [parent](CChangeScaleDlgData& d) {
     return RunChangeScaleDialog(d, parent);
   };

@@ -14,8 +14,8 @@ struct OptionValues;
 
 inline constexpr const char* kOptionSection = "Parameters";
 
-// The rows; their base is an OptionValues (ProgramOptionValues() in the
-// program): DrawAppSettings::AddSettingRows(OptionSettingRows(), &values).
+// The rows; their base is an OptionValues (the program settings' options
+// in the program): DrawAppSettings::AddSettingRows(OptionSettingRows(), &values).
 std::span<const SettingRow> OptionSettingRows();
 
 // The cloud mark's chord and height as loaded from "Displays" "Cloud": a

@@ -14,11 +14,13 @@ namespace tv {
 namespace {
 
 struct HatchSettingsTest : ::testing::Test {
+  // The program's option values (the current pattern and angle).
+  OptionValues opts;
   void SetUp() override {
     HatchSettingsToDefaults();
     ResetNumberTables();
     ChangeHatchDialog() = nullptr;
-    ProgramOptionValues().nHatchPattern = 0;
+    opts.nHatchPattern = 0;
   }
   void TearDown() override { SetUp(); }
 };
@@ -92,11 +94,11 @@ TEST_F(HatchSettingsTest, LabelsAndListEntries) {
 }
 
 TEST_F(HatchSettingsTest, CurrentPatternIsTheOptionValue) {
-  SetCurrentHatchPattern(4);
-  EXPECT_EQ(ProgramOptionValues().nHatchPattern, 4);
-  EXPECT_EQ(&CurrentHatchSetting(), &HatchConfig().patterns[4]);
-  ProgramOptionValues().nHatchPattern = 12;
-  EXPECT_EQ(CurrentHatchPattern(), 0);
+  SetCurrentHatchPattern(opts, 4);
+  EXPECT_EQ(opts.nHatchPattern, 4);
+  EXPECT_EQ(&CurrentHatchSetting(opts), &HatchConfig().patterns[4]);
+  opts.nHatchPattern = 12;
+  EXPECT_EQ(CurrentHatchPattern(opts), 0);
 }
 
 TEST_F(HatchSettingsTest, ChangeDialogRefusesUnusablePitches) {
@@ -148,6 +150,7 @@ TEST_F(HatchSettingsTest, EditGoesThroughTheScaleAndStaysInTheSetting) {
     return d.OnOK(nullptr) ? 1 : 2;
   };
   CHattingDlgData dlg;
+  dlg.options = &opts;
   dlg.Load(0, 100);
   ASSERT_TRUE(dlg.Select(3));
   EXPECT_TRUE(dlg.EditSelected());
@@ -176,6 +179,7 @@ TEST_F(HatchSettingsTest, EditGoesThroughTheScaleAndStaysInTheSetting) {
 
 TEST_F(HatchSettingsTest, AngleWithinNinetyDegrees) {
   CHattingDlgData d;
+  d.options = &opts;
   d.Load(0, 100);
   const std::pair<const char*, bool> cases[] = {{"90", true},   {"-90", true}, {"91", false},
                                                 {"-91", false}, {"30", true},  {"x", false}};
@@ -186,8 +190,8 @@ TEST_F(HatchSettingsTest, AngleWithinNinetyDegrees) {
   ASSERT_TRUE(d.Select(5));
   d.bShowScreen = 0;
   EXPECT_TRUE(d.OnOK());
-  EXPECT_EQ(CurrentHatchPattern(), 5);
-  EXPECT_EQ(CurrentHatchAngle(), 30);
+  EXPECT_EQ(CurrentHatchPattern(opts), 5);
+  EXPECT_EQ(CurrentHatchAngle(opts), 30);
   EXPECT_EQ(HatchConfig().bShowScreen, 0);
 }
 

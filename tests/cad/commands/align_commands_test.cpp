@@ -45,9 +45,9 @@ TEST(AlignOffset, EachMethodMeetsTheReferenceEdgeOrCentre) {
     EXPECT_EQ(v.x, c.dx) << c.method;
     EXPECT_EQ(v.y, c.dy) << c.method;
   }
-  g_AlignMethod = 1;
-  EXPECT_EQ(AlignOffset(r, b).x, -5);
-  g_AlignMethod = 0;
+  OptionValues options;
+  options.nFigureAlign = 1;
+  EXPECT_EQ(AlignOffset(r, b, options).x, -5);
 }
 
 // Width and height alignment scale about the box's own centre; a box
@@ -89,10 +89,10 @@ struct AlignFixture : CommandFixture {
     Route(align);
   }
   ~AlignFixture() { Reset(); }
-  static void Reset() {
-    g_AlignMode = 0;
-    g_AlignMethod = 0;
-    g_RectFigureMemory = 0;
+  void Reset() {
+    opts.nAlignMode = 0;
+    opts.nFigureAlign = 0;
+    opts.nFigureMemoryKind = 0;
   }
   // A group of lines; its number.
   int Group(std::initializer_list<tagBLINE> lines) {
@@ -133,7 +133,7 @@ TEST(AlignCommands, LeftAlignMeetsTheReferenceLeftEdge) {
   AlignFixture f;
   const int g = f.Group({{{30, 0}, {50, 0}}, {{30, 0}, {30, 10}}});
   const int ref = f.Group({{{5, 40}, {25, 40}}, {{5, 40}, {5, 60}}});
-  g_AlignMethod = 1;
+  f.opts.nFigureAlign = 1;
   const cmdtest::Snapshot before = f.Snap();
   const int steps = f.doc.UndoStepCounter();
   f.cmd(ID_ALIGN_FIGURES);
@@ -162,7 +162,7 @@ TEST(AlignCommands, WidthAlignHalvesATwiceWideGroupAboutItsCentre) {
   AlignFixture f;
   const int g = f.Group({{{0, 0}, {20, 0}}, {{0, 0}, {0, 5}}});
   f.Group({{{100, 100}, {110, 100}}, {{100, 100}, {100, 130}}});
-  g_AlignMode = 1;
+  f.opts.nAlignMode = 1;
   f.cmd(ID_ALIGN_FIGURES);
   f.click(10, 0);
   ASSERT_EQ(f.step(), 2);
@@ -190,7 +190,7 @@ TEST(AlignCommands, WidthOrHeightAlignSkipsAFlatGroup) {
     AlignFixture f;
     f.Group({c.line});
     f.Group({{{100, 100}, {110, 100}}, {{100, 100}, {100, 130}}});
-    g_AlignMode = c.mode;
+    f.opts.nAlignMode = c.mode;
     const cmdtest::Snapshot before = f.Snap();
     const int steps = f.doc.UndoStepCounter();
     f.cmd(ID_ALIGN_FIGURES);
@@ -208,7 +208,7 @@ TEST(AlignCommands, RangePicksGroupsInEveryMode) {
   for (int mode : {0, 1, 2}) {
     AlignFixture f;
     f.Group({{{100, 100}, {110, 100}}, {{100, 100}, {100, 105}}});
-    g_AlignMode = mode;
+    f.opts.nAlignMode = mode;
     f.cmd(ID_ALIGN_FIGURES);
     f.AreaDragAll(90, 90, 120, 120);
     EXPECT_EQ(f.s.selection.lists.CountLive(), 2) << mode;
@@ -223,7 +223,7 @@ TEST(AlignCommands, WidthAlignmentLeavesPartsInTheRange) {
   const int g = f.Group({{{100, 100}, {120, 100}}, {{100, 100}, {100, 105}}});
   const int p = f.Part({{{130, 100}, {150, 100}}});
   f.Group({{{200, 200}, {210, 200}}, {{200, 200}, {200, 230}}});
-  g_AlignMode = 1;
+  f.opts.nAlignMode = 1;
   f.cmd(ID_ALIGN_FIGURES);
   f.AreaDragAll(90, 90, 160, 120);
   ASSERT_EQ(f.step(), 2);
@@ -240,7 +240,7 @@ TEST(AlignCommands, FreeReferenceDoesNothing) {
   AlignFixture f;
   f.Group({{{30, 0}, {50, 0}}});
   f.Line(0, 50, 10, 50);
-  g_AlignMethod = 1;
+  f.opts.nFigureAlign = 1;
   const cmdtest::Snapshot before = f.Snap();
   f.cmd(ID_ALIGN_FIGURES);
   f.click(40, 0);
@@ -257,7 +257,7 @@ TEST(AlignCommands, FreeReferenceDoesNothing) {
 TEST(AlignCommands, PickKindsFollowTheMode) {
   for (int mode : {0, 1, 2}) {
     AlignFixture f;
-    g_AlignMode = mode;
+    f.opts.nAlignMode = mode;
     f.cmd(ID_ALIGN_FIGURES);
     EXPECT_EQ(f.engine.pickFilter.mask, mode == 0 ? (FIG_GROUP | FIG_PART) : FIG_GROUP);
   }
@@ -307,13 +307,13 @@ TEST(FigureMemory, RectangleChoiceWithoutASelectionRunsTheRectangleForm) {
   for (bool held : {false, true}) {
     AlignFixture f;
     f.align.Hooks().writeCopyFile = [](const tagBPOINT&) { return true; };
-    g_RectFigureMemory = 1;
+    f.opts.nFigureMemoryKind = 1;
     f.Line(100, 100, 110, 100);
     if (held) f.click(105, 100);
     f.cmd(ID_FIGURE_MEMORY);
     EXPECT_EQ(f.engine.nCommand, held ? ID_FIGURE_MEMORY : ID_RECT_FIGURE_MEMORY);
     EXPECT_EQ(f.prompt(), held ? 668 : 854);
-    EXPECT_EQ(g_RectFigureMemory, held ? 0 : 1);
+    EXPECT_EQ(f.opts.nFigureMemoryKind, held ? 0 : 1);
   }
 }
 

@@ -19,14 +19,14 @@ using cmdtest::CommandFixture;
 
 struct AngleFixture : CommandFixture {
   AngleDimCommands& angles = *s.angleDimCommands;
-  OptionValues savedOptions = ProgramOptionValues();
+  OptionValues savedOptions = opts;
   AngleFixture() {
     Route(angles);
-    ProgramOptionValues().bAngleDimExtLine = 0;
-    ProgramOptionValues().nAngleDimTarget = 0;
-    ProgramOptionValues().bExtLineSpacing = 0;
+    opts.bAngleDimExtLine = 0;
+    opts.nAngleDimTarget = 0;
+    opts.bExtLineSpacing = 0;
   }
-  ~AngleFixture() { ProgramOptionValues() = savedOptions; }
+  ~AngleFixture() { opts = savedOptions; }
 };
 
 TEST(AngleDimCommand, ParallelLinesBuildNothingAndReturnToStepOne) {
@@ -55,9 +55,9 @@ TEST(AngleDimCommand, OptionsChooseTheVariant) {
         Case{1, 0, 0, ID_ANGLE_EXTENSION_DIMENSION, 823},
         Case{1, 1, 1, ID_ANGLE_EXTENSION_DIMENSION_SPACED, 825}}) {
     AngleFixture f;
-    ProgramOptionValues().bAngleDimExtLine = c.extLine;
-    ProgramOptionValues().nAngleDimTarget = c.byPoints;
-    ProgramOptionValues().bExtLineSpacing = c.spaced;
+    f.opts.bAngleDimExtLine = c.extLine;
+    f.opts.nAngleDimTarget = c.byPoints;
+    f.opts.bExtLineSpacing = c.spaced;
     f.cmd(ID_ANGLE_DIMENSION);
     EXPECT_EQ(f.engine.nCommand, c.command);
     EXPECT_EQ(f.prompt(), c.prompt);
@@ -410,8 +410,8 @@ TEST(AngleExtensionDimension, PickedAndFixedExtensionLines) {
                              std::hypot(7.0, 7.0)},
                         Case{"Fixed", 1, {{50, 0}, {0, 50}}, 180, 130}}) {
     AngleFixture f;
-    ProgramOptionValues().bAngleDimExtLine = 1;
-    ProgramOptionValues().bExtLineSpacing = c.spaced;
+    f.opts.bAngleDimExtLine = 1;
+    f.opts.bExtLineSpacing = c.spaced;
     f.Line(0, 0, 100, 0);
     f.Line(0, 0, 0, 60);
     f.cmd(ID_ANGLE_DIMENSION);

@@ -38,8 +38,8 @@ struct ArcFixture : CommandFixture {
   std::vector<CArc4DlgData> shown;  // each dialog as it opened
 
   ArcFixture() {
-    g_ArcMode = 0;
-    g_ArcHalfCircle = 0;
+    opts.nArcKind = 0;
+    optCmds.ArcHalfCircle = 0;
     // The paper's corners (snapped to when near) lie away from the figures.
     s.snap.SetPaperRect({{1000, 1000}, {1420, 1297}});
     Route(arcs);
@@ -49,8 +49,8 @@ struct ArcFixture : CommandFixture {
     };
   }
   ~ArcFixture() {
-    g_ArcMode = 0;
-    g_ArcHalfCircle = 0;
+    opts.nArcKind = 0;
+    optCmds.ArcHalfCircle = 0;
   }
   void move(double x, double y) { h.move(x, y); }
   // A dialog answer: OK with the radius (and half flag).
@@ -193,7 +193,7 @@ TEST(ArcFromCentre, TheBarsModeRunsTheOtherArcCommands) {
   for (const auto& [mode, command] : {std::pair{0, ID_ARC}, std::pair{1, ID_ARC_THREE_POINTS},
                                       std::pair{2, ID_ARC_ENDS_RADIUS}}) {
     ArcFixture f;
-    g_ArcMode = mode;
+    f.opts.nArcKind = mode;
     f.cmd(ID_ARC);
     EXPECT_EQ(f.engine.nCommand, command) << mode;
   }
@@ -311,7 +311,7 @@ TEST(ArcEndsRadius, RadiusAndSideChooseTheArc) {
       EXPECT_NEAR(f.shown[1].radius, c.radii[0], kTol);
     }
     EXPECT_EQ(f.prompt(), 765);
-    EXPECT_EQ(g_ArcHalfCircle, c.half ? 1 : 0);
+    EXPECT_EQ(f.optCmds.ArcHalfCircle, c.half ? 1 : 0);
     f.click(c.click.x, c.click.y);
     const std::vector<tagBCIRC> arcs = f.LiveCircles();
     ASSERT_EQ(arcs.size(), 1u);

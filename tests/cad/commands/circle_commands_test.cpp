@@ -36,9 +36,9 @@ struct CircleFixture : CommandFixture {
   std::deque<std::function<int(CEllipseEditDlgData&)>> ellipseDialogs;
 
   CircleFixture() {
-    ResetCircleOptions();
-    ProgramOptionValues().ellipseAxes[0] = ProgramOptionValues().ellipseAxes[1] = 0;
-    ProgramOptionValues().ellipseAxisAngle = 0;
+    ResetCircleOptions(opts);
+    opts.ellipseAxes[0] = opts.ellipseAxes[1] = 0;
+    opts.ellipseAxisAngle = 0;
     Route(circles);
     circles.Hooks().runCircleEditDialog = [this](CCircleEditDlgData& d, const tagBPOINT&) {
       d.Preset();
@@ -49,7 +49,7 @@ struct CircleFixture : CommandFixture {
       return Answer(ellipseDialogs, d);
     };
   }
-  ~CircleFixture() { ResetCircleOptions(); }
+  ~CircleFixture() { ResetCircleOptions(opts); }
 
   int Circle(double cx, double cy, double r, double start = 0, double sweep = 360) {
     const tagBCIRC c{cx, cy, r, start, sweep};
@@ -85,7 +85,7 @@ TEST(EndPointCircle, CentreLiesOnTheExtensionBeyondTheNearerEnd) {
   for (const auto& c : cases) {
     CircleFixture f;
     f.Line(0, 0, 10, 0);
-    g_CircleRadius = c.r;
+    f.opts.circleRadius = c.r;
     f.cmd(ID_END_POINT_CIRCLE);
     EXPECT_EQ(f.prompt(), 443);
     f.click(c.clickX, c.clickY);
@@ -106,7 +106,7 @@ TEST(EndPointCircle, ZeroLengthLineNoLineOrNoRadiusMakesNothing) {
   for (const auto& c : cases) {
     CircleFixture f;
     f.Line(5, 5, c.x2, 5);
-    g_CircleRadius = c.radius;
+    f.opts.circleRadius = c.radius;
     const int steps = f.doc.UndoStepCounter();
     f.cmd(ID_END_POINT_CIRCLE);
     f.click(c.clickX, 5);
@@ -124,8 +124,8 @@ TEST(CircleCenterRadius, AnchorPlacesTheClickOnTheBoundingSquare) {
   } cases[] = {{0, 105, 45}, {1, 100, 45}, {2, 95, 45}, {4, 100, 50}, {6, 105, 55}, {8, 95, 55}};
   for (const auto& c : cases) {
     CircleFixture f;
-    g_CircleRadius = 5;
-    g_CircleAnchor = c.anchor;
+    f.opts.circleRadius = 5;
+    f.opts.nCircleAnchor = c.anchor;
     f.cmd(ID_CIRCLE_CENTER_RADIUS);
     EXPECT_EQ(f.prompt(), 436);
     f.click(100, 50);
@@ -144,11 +144,11 @@ TEST(CircleCenterRadius, SweepZeroOrFullGivesCirclesElseArcs) {
   } cases[] = {{1, 30, 0, 0, 360}, {0, 30, 0, 0, 360}, {0, 30, 90, 30, 90}, {0, -30, 45, 330, 45}};
   for (const auto& c : cases) {
     CircleFixture f;
-    g_CircleRadius = 5;
-    g_CircleAnchor = 4;
-    g_CircleFull = c.full;
-    g_CircleStartAngle = c.start;
-    g_CircleSweep = c.sweep;
+    f.opts.circleRadius = 5;
+    f.opts.nCircleAnchor = 4;
+    f.opts.bFullCircle = c.full;
+    f.opts.circleStartAngle = c.start;
+    f.opts.circleOpenAngle = c.sweep;
     f.cmd(ID_CIRCLE_CENTER_RADIUS);
     f.click(0, 0);
     const std::vector<tagBCIRC> made = f.LiveCircles();
@@ -160,7 +160,7 @@ TEST(CircleCenterRadius, SweepZeroOrFullGivesCirclesElseArcs) {
 
 TEST(CircleCenterRadius, CircleCommandRunsItsCoordinateTwinWhenTicked) {
   CircleFixture f;
-  g_CircleByCoordinates = 1;
+  f.opts.bCircleCoord = 1;
   f.cmd(ID_CIRCLE);
   EXPECT_EQ(f.engine.nCommand, ID_CIRCLE_CENTER_RADIUS);
   EXPECT_EQ(f.prompt(), 436);
@@ -215,7 +215,7 @@ TEST(TangentCircle2, TwoPointsTenApart) {
   } cases[] = {{5, true}, {4, false}, {4.9, false}};
   for (const auto& c : cases) {
     CircleFixture f;
-    g_CircleRadius = c.r;
+    f.opts.circleRadius = c.r;
     f.cmd(ID_TANGENT_CIRCLE2_RADIUS);
     EXPECT_EQ(f.prompt(), 441);
     f.click(100, 100);
@@ -239,7 +239,7 @@ TEST(TangentCircle2, CrossingLinesGiveTheCentreInTheClicksSector) {
     CircleFixture f;
     f.Line(-50, 0, 50, 0);
     f.Line(0, -50, 0, 50);
-    g_CircleRadius = 5;
+    f.opts.circleRadius = 5;
     f.cmd(ID_TANGENT_CIRCLE2_RADIUS);
     f.click(c.ax, c.ay);
     f.click(c.bx, c.by);
@@ -252,7 +252,7 @@ TEST(TangentCircle2, CrossingLinesGiveTheCentreInTheClicksSector) {
 TEST(TangentCircle2, SameLineTwiceIsIgnored) {
   CircleFixture f;
   f.Line(-50, 0, 50, 0);
-  g_CircleRadius = 5;
+  f.opts.circleRadius = 5;
   f.cmd(ID_TANGENT_CIRCLE2_RADIUS);
   f.click(-20, 0);
   f.click(20, 0);
@@ -272,8 +272,8 @@ TEST(TangentCircle2, ArcPartOnTheThirdClicksSideAndFullOnTheRightButton) {
                {"right button", NAN, NAN, 0, 360}};
   for (const auto& c : cases) {
     CircleFixture f;
-    g_CircleRadius = 10;
-    g_TangentCircleArc = 1;
+    f.opts.circleRadius = 10;
+    f.opts.bArcMode = 1;
     f.cmd(ID_TANGENT_CIRCLE2_RADIUS);
     f.click(0, 0);
     f.click(10, 0);
@@ -298,8 +298,8 @@ TEST(TangentCircle2, ArcPartOnTheThirdClicksSideAndFullOnTheRightButton) {
 
 TEST(TangentCircle2, BackAfterAnArcOffersTheCandidateAgain) {
   CircleFixture f;
-  g_CircleRadius = 10;
-  g_TangentCircleArc = 1;
+  f.opts.circleRadius = 10;
+  f.opts.bArcMode = 1;
   f.cmd(ID_TANGENT_CIRCLE2_RADIUS);
   f.click(0, 0);
   f.click(10, 0);
@@ -460,7 +460,7 @@ TEST(ModifyCircle, FullCircleShowsTheBoxTickedAndNoAngles) {
   EXPECT_EQ(f.doc.UndoLog()[records].index, i);
   EXPECT_EQ(f.doc.UndoLog()[records + 1].op, UNDO_ADDED);
   EXPECT_EQ(f.doc.UndoLog()[records].step, f.doc.UndoLog()[records + 1].step);
-  EXPECT_EQ(g_CircleRadius, 7);
+  EXPECT_EQ(f.opts.circleRadius, 7);
 }
 
 TEST(ModifyCircle, ArcAnglesAreShownAndChangedAndCancelKeepsIt) {
@@ -497,10 +497,10 @@ TEST(ModifyCircle, ArcAnglesAreShownAndChangedAndCancelKeepsIt) {
     if (!c.ok) {
       // Neither the arc nor the settings change.
       EXPECT_EQ(f.Snap(), before);
-      EXPECT_EQ(g_CircleRadius, 0);
-      EXPECT_EQ(g_CircleSweep, 0);
+      EXPECT_EQ(f.opts.circleRadius, 0);
+      EXPECT_EQ(f.opts.circleOpenAngle, 0);
     } else {
-      EXPECT_EQ(g_CircleRadius, 5);
+      EXPECT_EQ(f.opts.circleRadius, 5);
     }
   }
 }
@@ -561,7 +561,7 @@ TEST(ModifyCircle, EllipseIsRebuiltFromTheDialogsValues) {
   double far = 0;
   for (const tagBPOINT& p : outline) far = std::fmax(far, std::hypot(p.x, p.y));
   EXPECT_NEAR(far, 20, 1e-6);
-  EXPECT_EQ(ProgramOptionValues().ellipseAxes[0], 20);
+  EXPECT_EQ(f.opts.ellipseAxes[0], 20);
   f.doc.UndoStep(false);
   EXPECT_GE(f.doc.m_Ellipses[i].head.state, 0);
 }
@@ -655,11 +655,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UndoCase{"Circle", [](CircleFixture&) {}, ID_CIRCLE, {{100, 100}, {103, 104}}},
         UndoCase{"CircleCenterRadius",
-                 [](CircleFixture&) { g_CircleRadius = 3; },
+                 [](CircleFixture& f) { f.opts.circleRadius = 3; },
                  ID_CIRCLE_CENTER_RADIUS,
                  {{100, 100}}},
         UndoCase{"EndPointCircle",
-                 [](CircleFixture&) { g_CircleRadius = 3; },
+                 [](CircleFixture& f) { f.opts.circleRadius = 3; },
                  ID_END_POINT_CIRCLE,
                  {{45, 0.2}}},
         UndoCase{"TangentCircle3",
@@ -667,13 +667,13 @@ INSTANTIATE_TEST_SUITE_P(
                  ID_TANGENT_CIRCLE3,
                  {{10, 0.2}, {0, 25.2}, {100, 100}}},
         UndoCase{"TangentCircle2",
-                 [](CircleFixture&) { g_CircleRadius = 13; },
+                 [](CircleFixture& f) { f.opts.circleRadius = 13; },
                  ID_TANGENT_CIRCLE2_RADIUS,
                  {{10, 0.2}, {0.5, 25.2}}},
         UndoCase{"TangentCircle2Arc",
-                 [](CircleFixture&) {
-                   g_CircleRadius = 13;
-                   g_TangentCircleArc = 1;
+                 [](CircleFixture& f) {
+                   f.opts.circleRadius = 13;
+                   f.opts.bArcMode = 1;
                  },
                  ID_TANGENT_CIRCLE2_RADIUS,
                  {{10, 0.2}, {0.5, 25.2}},
@@ -697,19 +697,19 @@ TEST(CircleCommandWiring, EveryCircleCommandHasItsHandlerInTheProgramsDocumentMa
   DrawSession ds({host, settings});
   for (int id : CircleCommands::CommandIds())
     EXPECT_TRUE(ds.docCommands.Covers(static_cast<unsigned>(id))) << id;
-  ResetCircleOptions();
-  g_CircleRadius = 10;
-  g_CircleAnchor = 0;
-  g_CircleFull = 0;
-  g_CircleStartAngle = 15;
-  g_CircleSweep = 90;
+  ResetCircleOptions(settings.options);
+  settings.options.circleRadius = 10;
+  settings.options.nCircleAnchor = 0;
+  settings.options.bFullCircle = 0;
+  settings.options.circleStartAngle = 15;
+  settings.options.circleOpenAngle = 90;
   ASSERT_TRUE(ds.docCommands.Dispatch(ID_CIRCLE_CENTER_RADIUS));
   EXPECT_EQ(ds.engine.nCommand, ID_CIRCLE_CENTER_RADIUS);
   EXPECT_NEAR(ds.drag.fields.previewRadius, 10, 1e-9);
   EXPECT_EQ(ds.drag.fields.circleAnchor, 6);  // the top-left, rows counted from the bottom
   EXPECT_NEAR(ds.drag.fields.circleStart, 15, 1e-9);
   EXPECT_NEAR(ds.drag.fields.circleOpening, 90, 1e-9);
-  ResetCircleOptions();
+  ResetCircleOptions(settings.options);
 }
 
 }  // namespace

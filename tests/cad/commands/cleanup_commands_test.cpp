@@ -31,13 +31,13 @@ struct CleanUpFixture : CommandFixture {
   CleanUpCommands& cleanUp = *s.cleanupCommands;
 
   CleanUpFixture() {
-    g_CleanUpJoin = 0;
-    g_CleanUpDeleteLength = 0;
+    opts.nCleanupKind = 0;
+    opts.cleanupLength = 0;
     Route(cleanUp);
   }
   ~CleanUpFixture() {
-    g_CleanUpJoin = 0;
-    g_CleanUpDeleteLength = 0;
+    opts.nCleanupKind = 0;
+    opts.cleanupLength = 0;
   }
 
   // A line with colour and width.
@@ -87,8 +87,8 @@ struct CleanUpFixture : CommandFixture {
   // Starts 図形整理 (answering the question with Yes) and picks everything
   // in one area: the run follows the area at once.
   void RunOverAll(int join = 0, double length = 0) {
-    g_CleanUpJoin = join;
-    g_CleanUpDeleteLength = length;
+    opts.nCleanupKind = join;
+    opts.cleanupLength = length;
     h.host.messageBoxAnswers.push_back(kIdYes);
     cmd(ID_CLEAN_UP);
     ASSERT_EQ(h.command(), ID_CLEAN_UP);

@@ -28,11 +28,11 @@ struct CloudFixture : CommandFixture {
     Route(clouds);
   }
   ~CloudFixture() { ResetCloud(); }
-  static void ResetCloud() {
-    g_CloudType = 0;
-    g_CloudConcave = 0;
-    g_CloudArcChord = 10;
-    g_CloudArcHeight = 2;
+  void ResetCloud() {
+    opts.nCloudType = 0;
+    opts.nCloudConvex = 0;
+    opts.cloudChord = 10;
+    opts.cloudHeight = 2;
   }
 };
 
@@ -169,7 +169,7 @@ TEST(RectangleCloud, TwoCornersMakeOneGroupOfArcsInOneUndoStep) {
 
 TEST(RectangleCloud, ConcaveBulgesInwardsAndACoincidentCornerIsIgnored) {
   CloudFixture f;
-  g_CloudConcave = 1;
+  f.opts.nCloudConvex = 1;
   f.cmd(ID_CLOUD_MARK);
   f.click(0, 0);
   f.click(0, 0);
@@ -182,11 +182,11 @@ TEST(RectangleCloud, ConcaveBulgesInwardsAndACoincidentCornerIsIgnored) {
 
 TEST(RectangleCloud, TheTypeChoosesThePointCommands) {
   CloudFixture f;
-  g_CloudType = 1;
+  f.opts.nCloudType = 1;
   f.cmd(ID_CLOUD_MARK);
   EXPECT_EQ(f.h.command(), ID_POLYGON_CLOUD_MARK);
   EXPECT_EQ(f.prompt(), 872);
-  g_CloudType = 2;
+  f.opts.nCloudType = 2;
   f.cmd(ID_CLOUD_MARK);
   EXPECT_EQ(f.h.command(), ID_POLYLINE_CLOUD_MARK);
 }
@@ -275,8 +275,8 @@ TEST(PolylineCloud, OpenCloudAlongTheLineAndStepBackTakesPointsOff) {
 
 TEST(CloudCap, TooManyArcsShowAMessageAndMakeNothing) {
   CloudFixture f;
-  g_CloudArcChord = 0.001;
-  g_CloudArcHeight = 0.0002;
+  f.opts.cloudChord = 0.001;
+  f.opts.cloudHeight = 0.0002;
   const Snapshot before = f.Snap();
   f.cmd(ID_CLOUD_MARK);
   f.click(0, 0);

@@ -26,6 +26,7 @@
 #include "cad/commands/line_commands.h"
 #include "cad/commands/line_options.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/option_values.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
@@ -45,27 +46,27 @@ struct Snapshot {
 };
 
 // The option values back at their defaults.
-inline void ResetLineOptions() {
-  g_LineOffset1 = g_LineOffset2 = 0;
-  g_EnvelopeDoubleLine = 0;
-  g_DragAnglePitch = 0;
-  g_CornerRadius = 0;
-  g_BrokenLineTwoPoint = g_BrokenLineOnCircle = 0;
-  g_ParallelSpacing = 0;
-  g_DoubleLineWidth = 0;
-  g_ParallelMethod = 0;
-  g_LineCopySpacing = 0;
-  g_LineCopyCount = 1;
-  g_LineCopyThroughPoint = g_LineCopyRepeat = 0;
-  g_HorizontalVerticalChoice = 0;
-  g_PerpendicularLength = g_PerpendicularOffset = 0;
-  g_DivisionCount = 2;
-  g_DivisionBothEnds = 0;
-  g_CenterDivisionCount = 2;
-  g_CenterByAngle = g_TangentAtAngle = 0;
-  g_TangentAngle = 0;
-  g_AngleLineLength = g_AngleLineAngle = 0;
-  g_AngleLineTwoPoint = 0;
+inline void ResetLineOptions(OptionValues& o, OptionCommandSettings& c) {
+  o.linePair[0] = o.linePair[1] = 0;
+  o.bEnvelope = 0;
+  c.DragAnglePitch = 0;
+  o.cornerRadius = 0;
+  o.bBrokenTwoPoint = o.bBrokenOnCircle = 0;
+  o.parallelDistance = 0;
+  o.doubleLineWidth = 0;
+  o.nParallelMethod = 0;
+  o.copyInterval = 0;
+  o.copyCount = 1;
+  o.bThroughPoint = o.bCopyContinuous = 0;
+  o.nHvLineDirection = 0;
+  c.PerpendicularLength = c.PerpendicularOffset = 0;
+  o.divisionCount = 2;
+  o.bBothEnds = 0;
+  o.midLineCount = 2;
+  o.bAngleDivision = o.bTangentAngle = 0;
+  o.tangentAngle = 0;
+  o.angleLineLength = c.AngleLineAngle = 0;
+  o.bTwoPointAngle = 0;
 }
 
 // The status bar's prompt-pane notes, recorded.
@@ -88,6 +89,9 @@ struct CommandFixture {
   CDrawDoc& doc = h.doc;
   CommandEngine& engine = h.engine;
   LineCommands& lines = *h.session.lineCommands;
+  // The program's option values the session's commands read.
+  OptionValues& opts = h.settings.options;
+  OptionCommandSettings& optCmds = h.settings.optionCommands;
 
   // Scripted dialogs: each entry fills the data and answers 1 (OK) or 2.
   std::deque<std::function<int(CLineAngleDlgData&)>> angleDialogs;
@@ -97,7 +101,7 @@ struct CommandFixture {
   int dialogsRun = 0;
 
   CommandFixture() {
-    ResetLineOptions();
+    ResetLineOptions(opts, optCmds);
     s.selection.Attach();
     s.snap.Attach();
     s.snap.modes.nSnapMode = kSnapFree;
@@ -125,7 +129,7 @@ struct CommandFixture {
   }
   ~CommandFixture() {
     doc.SetStatusBar(nullptr);
-    ResetLineOptions();
+    ResetLineOptions(opts, optCmds);
   }
 
   // Registers a command family in the session's document map and routes

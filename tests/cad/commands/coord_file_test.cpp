@@ -46,7 +46,7 @@ struct CoordFixture : CommandFixture {
   std::vector<std::string> errors;
 
   CoordFixture() {
-    g_CoordFileFactor = 1;
+    opts.coordFileFactor = 1;
     Route(coords);
     coords.Hooks().chooseFile = [this](std::string& path) {
       path = chosen;
@@ -54,7 +54,7 @@ struct CoordFixture : CommandFixture {
     };
     coords.Hooks().showFileError = [this](const std::string& m) { errors.push_back(m); };
   }
-  ~CoordFixture() { g_CoordFileFactor = 1; }
+  ~CoordFixture() { opts.coordFileFactor = 1; }
 
   // Places the text at (x, y).
   void Place(const std::string& text, double x, double y) {
@@ -240,7 +240,7 @@ TEST(CoordFile, NoFileChosenBeginsNothing) {
 TEST(CoordFile, FinishPlacesAtTheDrawingOriginWithTheFactor) {
   CoordFixture f;
   f.doc.m_Origin = {5, 7};
-  g_CoordFileFactor = 2;
+  f.opts.coordFileFactor = 2;
   TempText file("0 0\n10 0\n");
   f.chosen = file.path.string();
   f.cmd(ID_COORDINATE_FILE);

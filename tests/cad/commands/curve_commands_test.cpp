@@ -30,10 +30,10 @@ struct CurveFixture : CommandFixture {
   CurveCommands& curves = *s.curveCommands;
 
   CurveFixture() {
-    ResetCurveOptions();
+    ResetCurveOptions(opts);
     Route(curves);
   }
-  ~CurveFixture() { ResetCurveOptions(); }
+  ~CurveFixture() { ResetCurveOptions(opts); }
 
   std::vector<const tagFIGCURVE*> LiveCurves() {
     std::vector<const tagFIGCURVE*> v;
@@ -109,8 +109,8 @@ TEST(CurveThroughPoints, TooFewPointsMakeNothing) {
 
 TEST(CurveThroughPoints, ClosedCurveEndsOnAClickNearItsFirstPoint) {
   CurveFixture f;
-  g_CurveClosed = 1;
-  g_CurveDivisions = 5;
+  f.opts.nClosedCurve = 1;
+  f.opts.curveDivision = 5;
   f.cmd(ID_CURVE);
   f.clicks({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
   f.click(2, -3);  // within the pick tolerance of (0,0)
@@ -142,7 +142,7 @@ TEST(CurveThroughPoints, TypeSettingChoosesTheCommand) {
        {Case{0, ID_CURVE, 452}, Case{1, ID_CONTROL_POINT_CURVE, 454}, Case{2, ID_BEZIER_CURVE, 809},
         Case{3, ID_SINE_CURVE, 752}, Case{4, ID_CURVE_DIVISIONS, 426}}) {
     CurveFixture f;
-    g_CurveType = c.type;
+    f.opts.nCurveType = c.type;
     f.cmd(ID_CURVE);
     EXPECT_EQ(f.h.command(), c.command) << c.type;
     EXPECT_EQ(f.prompt(), c.prompt) << c.type;
@@ -151,7 +151,7 @@ TEST(CurveThroughPoints, TypeSettingChoosesTheCommand) {
 
 TEST(CurveThroughMidpoints, MakesAKindTwoCurveThroughTheEdgeMidpoints) {
   CurveFixture f;
-  g_CurveDivisions = 3;
+  f.opts.curveDivision = 3;
   f.cmd(ID_CONTROL_POINT_CURVE);
   f.clicks({{0, 0}, {10, 0}, {10, 10}});
   EXPECT_EQ(f.prompt(), 455);
@@ -197,7 +197,7 @@ TEST(BezierCurve, FivePointsStoreOneSegment) {
 
 TEST(BezierCurve, ClosedAfterThreePointsEndsOnTheStart) {
   CurveFixture f;
-  g_CurveClosed = 1;
+  f.opts.nClosedCurve = 1;
   f.cmd(ID_BEZIER_CURVE);
   f.clicks({{0, 0}, {0, 20}, {20, 20}});
   f.finish();
@@ -211,7 +211,7 @@ TEST(BezierCurve, ClosedAfterThreePointsEndsOnTheStart) {
 
 TEST(BezierCurve, ClosedFinishInTheMiddleOfASegmentIsIgnored) {
   CurveFixture f;
-  g_CurveClosed = 1;
+  f.opts.nClosedCurve = 1;
   f.cmd(ID_BEZIER_CURVE);
   f.clicks({{0, 0}, {0, 20}});
   f.finish();
@@ -237,9 +237,9 @@ TEST(BezierCurve, StepBackRemovesTheLastPointAndItsPreview) {
 TEST(SineCurve, TwoCyclesAlongTheBaseLine) {
   CurveFixture f;
   f.h.AddLine(-50, 0, 100, 0);
-  g_SineCycleLength = 10;
-  g_SineAmplitude = 2;
-  g_SineStep = 1;
+  f.opts.wave[0] = 10;
+  f.opts.wave[1] = 2;
+  f.opts.wave[2] = 1;
   f.cmd(ID_SINE_CURVE);
   f.click(50, 0);
   EXPECT_EQ(f.prompt(), 753);
@@ -304,9 +304,9 @@ TEST(SineCurve, ZeroSettingsOrTooManyPointsMakeNothing) {
   for (const Case& c : {Case{0, 1, false}, Case{10, 0, false}, Case{10, 0.0001, true}}) {
     CurveFixture f;
     f.h.AddLine(-50, 0, 100, 0);
-    g_SineCycleLength = c.cycle;
-    g_SineAmplitude = 2;
-    g_SineStep = c.step;
+    f.opts.wave[0] = c.cycle;
+    f.opts.wave[1] = 2;
+    f.opts.wave[2] = c.step;
     f.cmd(ID_SINE_CURVE);
     f.clicks({{50, 0}, {0, 0}, {0, 0}, {100, 0}});
     EXPECT_TRUE(f.Snap().polylines.empty());
@@ -337,7 +337,7 @@ TEST(CurveDivisions, ANewCountRebuildsThePickedCurveInOneStep) {
   EXPECT_EQ(f.doc.UndoStepCounter(), undo);
   EXPECT_EQ(f.Full(), unchanged);
 
-  g_CurveDivisions = 10;
+  f.opts.curveDivision = 10;
   const auto before = f.Full();
   f.click(0, 0);
   EXPECT_EQ(f.doc.UndoStepCounter(), undo + 1);
@@ -363,7 +363,7 @@ TEST(CurveCommandsUndo, EachResultIsOneStepThatUndoRestores) {
          f.clicks({{0, 0}, {10, 10}, {20, 0}, {30, 10}});
          f.finish();
        }},
-      {"closed spline", [](CurveFixture&) { g_CurveClosed = 1; },
+      {"closed spline", [](CurveFixture& f) { f.opts.nClosedCurve = 1; },
        [](CurveFixture& f) {
          f.cmd(ID_CURVE);
          f.clicks({{0, 0}, {40, 0}, {40, 40}, {1, 1}});
@@ -385,9 +385,9 @@ TEST(CurveCommandsUndo, EachResultIsOneStepThatUndoRestores) {
       {"sine",
        [](CurveFixture& f) {
          f.h.AddLine(-50, 0, 100, 0);
-         g_SineCycleLength = 10;
-         g_SineAmplitude = 3;
-         g_SineStep = 0.5;
+         f.opts.wave[0] = 10;
+         f.opts.wave[1] = 3;
+         f.opts.wave[2] = 0.5;
        },
        [](CurveFixture& f) {
          f.cmd(ID_SINE_CURVE);
@@ -399,7 +399,7 @@ TEST(CurveCommandsUndo, EachResultIsOneStepThatUndoRestores) {
          f.clicks({{0, 0}, {30, 20}, {60, 0}});
          f.finish();
          f.end();
-         g_CurveDivisions = 7;
+         f.opts.curveDivision = 7;
        },
        [](CurveFixture& f) {
          f.cmd(ID_CURVE_DIVISIONS);

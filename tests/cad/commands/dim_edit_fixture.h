@@ -20,7 +20,7 @@ struct DimEditFixture : CommandFixture {
   DimCommands& dims = *s.dimCommands;
   DimValueEditCommands& values = *s.dimValueEditCommands;
   DimLineEditCommands& lineEdits = *s.dimLineEditCommands;
-  OptionValues savedOptions = ProgramOptionValues();
+  OptionValues savedOptions = opts;
   DimValueEditOptions savedValueOptions = DimValueEditConfig();
   DimLineEditOptions savedLineOptions = DimLineEditConfig();
 
@@ -35,7 +35,7 @@ struct DimEditFixture : CommandFixture {
     DimLineEditConfig() = DimLineEditOptions{};
   }
   ~DimEditFixture() {
-    ProgramOptionValues() = savedOptions;
+    opts = savedOptions;
     DimValueEditConfig() = savedValueOptions;
     DimLineEditConfig() = savedLineOptions;
   }

@@ -27,12 +27,12 @@ constexpr int kDimCommand = 32843;
 
 struct ExplodeFixture : CommandFixture {
   DimExplodeCommands& ex = *s.dimExplodeCommands;
-  OptionValues savedOptions = ProgramOptionValues();
+  OptionValues savedOptions = opts;
   ExplodeFixture() {
     doc.EnsureStandardTextFormats();
     Route(ex);
   }
-  ~ExplodeFixture() { ProgramOptionValues() = savedOptions; }
+  ~ExplodeFixture() { opts = savedOptions; }
 
   // A chain of linear dimensions along y = 0 through the x positions, with
   // extension lines from y = -10 to y = 2 (shown when withExt); link
@@ -138,7 +138,7 @@ TEST(ExplodeDimensions, ValueOnlySkipsFiguresWithoutShownValue) {
     ExplodeFixture f;
     f.Chain({0, 30}, true);
     if (!c.withText) FigDimClearText(&f.doc.m_Dims[0]);
-    ProgramOptionValues().bDissolveValueOnly = 1;
+    f.opts.bDissolveValueOnly = 1;
     const int steps = f.doc.UndoStepCounter();
     const std::string before = f.Dump();
     f.ExplodeAll();

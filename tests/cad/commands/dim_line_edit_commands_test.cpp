@@ -37,7 +37,7 @@ TEST(SlantExtensionLines, DimensionsOffTheFirstDimensionLineAreDropped) {
   const int a = f.ExtDim(0, 30, 80);
   const int b = f.ExtDim(100, 130, 70);
   const int c = f.ExtDim(200, 230, 80);
-  ProgramOptionValues().nSlantKind = 2;
+  f.opts.nSlantKind = 2;
   f.cmd(ID_SLANT_EXTENSION_LINES);
   EXPECT_EQ(f.prompt(), 894);
   for (int i : {a, b}) f.s.selection.lists.dims.Pick(i);
@@ -59,7 +59,7 @@ TEST(SlantExtensionLines, RelativeAngleZeroDoesNothing) {
   for (const Case& k : {Case{0, false}, Case{30, true}}) {
     DimEditFixture f;
     const int i = f.ExtDim(0, 30);
-    ProgramOptionValues().nSlantKind = 3;
+    f.opts.nSlantKind = 3;
     DimLineEditConfig().slantAngle = k.angle;
     const std::string before = f.LiveDump();
     const int undo = f.doc.UndoStepCounter();
@@ -97,7 +97,7 @@ TEST(SlantExtensionLines, ResetLeavesAHalfSlantedDimensionUnchanged) {
     tagFIGDIM& r = f.doc.m_Dims[i];
     r.endPoint[0].x += k.shift0;
     r.endPoint[1].x += k.shift1;
-    ProgramOptionValues().nSlantKind = 0;
+    f.opts.nSlantKind = 0;
     const std::string before = f.LiveDump();
     f.cmd(ID_SLANT_EXTENSION_LINES);
     f.click(15, 80);
@@ -122,7 +122,7 @@ TEST(StretchDimension, TheEndModeRecomputesTheValueTheRunOnModeDoesNot) {
   for (const Case& k : {Case{0, "40"}, Case{1, "30"}}) {
     DimEditFixture f;
     const int i = f.ExtDim(0, 30);
-    ProgramOptionValues().nDimStretchKind = k.mode;
+    f.opts.nDimStretchKind = k.mode;
     const std::string before = f.LiveDump();
     f.cmd(ID_STRETCH_DIMENSION);
     EXPECT_EQ(f.prompt(), 819);
@@ -148,7 +148,7 @@ TEST(StretchDimension, AnExtensionLineDraggedPastTheTipEndsAtIt) {
   for (const Case& k : {Case{60, 80}, Case{90, 90}}) {
     DimEditFixture f;
     const int i = f.ExtDim(0, 30);
-    ProgramOptionValues().nDimStretchKind = 2;
+    f.opts.nDimStretchKind = 2;
     const double top = f.D(i).extLine[1].p2.y;
     const double bottom = f.D(i).extLine[1].p1.y;
     ASSERT_GT(top, 80);
@@ -271,7 +271,7 @@ TEST(StretchDimension, AngularEndsMoveOrRunOnAlongTheArc) {
     const int i = QuarterAngDim(f);
     ASSERT_GE(i, 0);
     ASSERT_NE(f.doc.m_AngDims[i].text.text.value_or("").find("90"), std::string::npos);
-    ProgramOptionValues().nDimStretchKind = c.mode;
+    f.opts.nDimStretchKind = c.mode;
     const std::string before = f.LiveDump();
     f.cmd(ID_STRETCH_DIMENSION);
     const tagBPOINT grab = OnCircle(50, c.grab), to = OnCircle(50, c.to);
@@ -300,7 +300,7 @@ TEST(StretchDimension, AngularEndsMoveOrRunOnAlongTheArc) {
 TEST(StretchDimension, TheLinearPreviewLeavesTheDimensionLineToTheRubberBand) {
   DimEditFixture f;
   f.ExtDim(0, 30);
-  ProgramOptionValues().nDimStretchKind = 0;
+  f.opts.nDimStretchKind = 0;
   f.cmd(ID_STRETCH_DIMENSION);
   f.click(26, 80);
   ASSERT_EQ(f.step(), 2);
@@ -323,7 +323,7 @@ TEST(StretchDimension, TheLinearPreviewLeavesTheDimensionLineToTheRubberBand) {
 TEST(SlantExtensionLines, ToAPointShowsTheSlantedDimensionBesideTheRubberLine) {
   DimEditFixture f;
   f.ExtDim(0, 30);
-  ProgramOptionValues().nSlantKind = 1;
+  f.opts.nSlantKind = 1;
   f.cmd(ID_SLANT_EXTENSION_LINES);
   f.click(15, 80);
   ASSERT_EQ(f.step(), 2);

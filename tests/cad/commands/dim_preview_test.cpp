@@ -92,7 +92,7 @@ struct PreviewFixture : CommandFixture {
   RadialDimCommands& radial = *s.radialDimCommands;
   LeaderCommands& leaders = *s.leaderCommands;
   DimSettings saved = DimConfig();
-  OptionValues savedOptions = ProgramOptionValues();
+  OptionValues savedOptions = opts;
 
   PreviewFixture() {
     Route(dims);
@@ -102,14 +102,14 @@ struct PreviewFixture : CommandFixture {
     dims.Hooks().readSettings = nullptr;
     dims.Settings() = DimBuildSettings{};
     dims.Options() = DimLinearOptions{};
-    ProgramOptionValues().bAngleDimExtLine = 0;
-    ProgramOptionValues().nAngleDimTarget = 0;
+    opts.bAngleDimExtLine = 0;
+    opts.nAngleDimTarget = 0;
     // Open arrows everywhere: two outline strokes per end.
     for (int& k : DimConfig().work.Arrow_Type) k = 2;
   }
   ~PreviewFixture() {
     DimConfig() = saved;
-    ProgramOptionValues() = savedOptions;
+    opts = savedOptions;
   }
   DimPreview Dims(double x, double y) {
     DimPreview pv;
@@ -341,8 +341,8 @@ TEST(DimPreviewCommands, RadialAtTheAngleStandsOnTheCircleUnderTheCursor) {
                         Case{ID_DIAMETER_DIMENSION_AT_ANGLE, {{-x, -y}, {x, y}}, 2}}) {
     SCOPED_TRACE(c.command);
     PreviewFixture f;
-    ProgramOptionValues().dimensionAngle = 30;
-    ProgramOptionValues().bDimAngle = 1;
+    f.opts.dimensionAngle = 30;
+    f.opts.bDimAngle = 1;
     f.Arc(0, 0, 10, 0, 360);
     f.cmd(c.command);
     DimPreview pv;
@@ -408,7 +408,7 @@ TEST(DimPreviewCommands, LeadersDragFromTheirLastVertexInTheLeaderForm) {
 
 TEST(DimPreviewCommands, ArrowLineRubberBandStartsAtItsStart) {
   PreviewFixture f;
-  ProgramOptionValues().nArrowTarget = 0;
+  f.opts.nArrowTarget = 0;
   f.cmd(ID_ARROW_LINE);
   f.click(6, 8);
   EXPECT_EQ(f.engine.State().dragMode, 14);

@@ -22,7 +22,7 @@ using cmdtest::CommandFixture;
 
 struct FormatFixture : CommandFixture {
   DimSettings saved = DimConfig();
-  OptionValues savedOptions = ProgramOptionValues();
+  OptionValues savedOptions = opts;
 
   FormatFixture() {
     Route(*s.dimCommands);
@@ -37,8 +37,8 @@ struct FormatFixture : CommandFixture {
     DimConfig().LR = 1;
     DimConfig().LengthX_L = 0;
     DimConfig().ContinuousLeader = 0;
-    ProgramOptionValues().nAngleDimTarget = 1;
-    ProgramOptionValues().bAngleDimExtLine = 0;
+    opts.nAngleDimTarget = 1;
+    opts.bAngleDimExtLine = 0;
     TextEntry().runText1 = [](CText1Dlg &d) {
       d.text = "A1";
       return kTextIdOk;
@@ -48,7 +48,7 @@ struct FormatFixture : CommandFixture {
     TextEntry().runText1 = nullptr;
     TextFreePending();
     DimConfig() = saved;
-    ProgramOptionValues() = savedOptions;
+    opts = savedOptions;
   }
   template <class Store> int LastFormat(Store &store) {
     for (int i = store.Size() - 1; i >= 0; --i)
@@ -89,7 +89,7 @@ TEST(DimTextFormat, LeaderTextMakesTheTextCommandsFormatCurrent) {
   FormatFixture f;
   ASSERT_GT(f.doc.m_TextFormats.Size(), 3);
   f.doc.m_Native.currentTextFormat = 0;
-  ProgramOptionValues().nTextFormat = 3;
+  f.opts.nTextFormat = 3;
   f.cmd(ID_LEADER);
   f.click(0, 0);
   f.click(20, 10);

@@ -26,11 +26,11 @@ struct EllipseFixture : CommandFixture {
   EllipseCommands& ellipses = *s.ellipseCommands;
 
   EllipseFixture() {
-    ResetEllipseOptions();
+    ResetEllipseOptions(opts);
     Route(ellipses);
   }
   ~EllipseFixture() {
-    ResetEllipseOptions();
+    ResetEllipseOptions(opts);
     doc.Angles().m_bAxisOn = false;
     doc.Angles().m_dAxisAngle = 0;
   }
@@ -180,12 +180,12 @@ TEST(EllipseByCentre, TypedAxesAtEachClick) {
   };
   for (const Case& c : cases) {
     EllipseFixture f;
-    g_EllipseXRadius = c.x;
-    g_EllipseYRadius = c.y;
-    g_EllipseAngle = c.angle;
-    g_EllipseStartAngle = c.start;
-    g_EllipseSweep = c.sweep;
-    g_EllipseFull = c.full;
+    f.opts.ellipseAxes[0] = c.x;
+    f.opts.ellipseAxes[1] = c.y;
+    f.opts.ellipseAxisAngle = c.angle;
+    f.opts.ellipseStartAngle = c.start;
+    f.opts.ellipseOpenAngle = c.sweep;
+    f.opts.bFullEllipse = c.full;
     f.cmd(ID_ELLIPSE_CENTER);
     EXPECT_EQ(f.prompt(), 451);
     f.click(50, 40);
@@ -213,8 +213,8 @@ TEST(EllipseByCentre, TypedAxesAtEachClick) {
 TEST(EllipseByCentre, NoAxisNoEllipse) {
   for (auto [x, y] : {std::pair{0.0, 5.0}, {5.0, 0.0}}) {
     EllipseFixture f;
-    g_EllipseXRadius = x;
-    g_EllipseYRadius = y;
+    f.opts.ellipseAxes[0] = x;
+    f.opts.ellipseAxes[1] = y;
     f.cmd(ID_ELLIPSE_CENTER);
     f.click(5, 5);
     EXPECT_TRUE(f.Live().empty());
@@ -224,7 +224,7 @@ TEST(EllipseByCentre, NoAxisNoEllipse) {
 
 TEST(EllipseByCentre, CoordinateSettingRunsTheCentreCommand) {
   EllipseFixture f;
-  g_EllipseByCoordinates = 1;
+  f.opts.bEllipseCoord = 1;
   f.cmd(ID_ELLIPSE);
   EXPECT_EQ(f.h.command(), ID_ELLIPSE_CENTER);
   EXPECT_EQ(f.prompt(), 451);
@@ -242,8 +242,8 @@ TEST(EllipseCommandsUndo, EachResultIsOneStep) {
   };
   for (const Case& c : cases) {
     EllipseFixture f;
-    g_EllipseXRadius = 6;
-    g_EllipseYRadius = 2;
+    f.opts.ellipseAxes[0] = 6;
+    f.opts.ellipseAxes[1] = 2;
     // Something already there.
     const tagBLINE l{{0, 0}, {5, 5}};
     f.doc.AppendLineGeom(&l, 0);

@@ -51,9 +51,9 @@ struct PatternFixture : CommandFixture {
   }
 
   ~PatternFixture() { ResetOptions(); }
-  static void ResetOptions() {
-    ProgramOptionValues().bCloseOutline = 0;
-    ProgramOptionValues().nPatternKind = 0;
+  void ResetOptions() {
+    opts.bCloseOutline = 0;
+    opts.nPatternKind = 0;
   }
 
   // The square (0,0)-(100,50) of four lines (indices 0-3).
@@ -186,7 +186,7 @@ TEST(OutlineFigurePattern, ChainFinishAlwaysAsksForThePlacement) {
     for (const tagBPOINT& p : c.picks) f.click(p.x, p.y);
     const int picking = f.step();
     EXPECT_EQ(picking, static_cast<int>(c.picks.size()) + 1) << c.name;
-    ProgramOptionValues().bCloseOutline = c.close ? 1 : 0;
+    f.opts.bCloseOutline = c.close ? 1 : 0;
     f.finish();
     EXPECT_EQ(f.step(), -1) << c.name;
     EXPECT_EQ(f.prompt(), 899) << c.name;

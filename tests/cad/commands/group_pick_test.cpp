@@ -30,12 +30,12 @@ namespace {
 struct GroupFixture : CommandFixture {
   GroupFixture() {
     ResetShapeOptions();
-    ResetMoveOptions();
+    ResetMoveOptions(opts);
     ResetOffsetOptions();
-    g_CloudType = 0;
-    g_CloudConcave = 0;
-    g_CloudArcChord = 10;
-    g_CloudArcHeight = 2;
+    opts.nCloudType = 0;
+    opts.nCloudConvex = 0;
+    opts.cloudChord = 10;
+    opts.cloudHeight = 2;
     Route(*s.shapeCommands);
     Route(*s.cloudCommands);
     Route(*s.offsetCommands);
@@ -45,7 +45,7 @@ struct GroupFixture : CommandFixture {
   }
   ~GroupFixture() {
     ResetShapeOptions();
-    ResetMoveOptions();
+    ResetMoveOptions(opts);
     ResetOffsetOptions();
   }
 
@@ -107,8 +107,8 @@ const std::vector<GroupCase>& Cases() {
   static const std::vector<GroupCase> cases = {
       {"2点間線 with 左右線 5",
        [](GroupFixture& f) {
-         g_LineOffset1 = 5;
-         g_LineOffset2 = -5;
+         f.opts.linePair[0] = 5;
+         f.opts.linePair[1] = -5;
          f.cmd(ID_TWO_POINT_LINE);
          f.click(0, 0);
          f.click(100, 0);
@@ -130,9 +130,9 @@ const std::vector<GroupCase>& Cases() {
        true},
       {"連続線 with 左右線 and rounded corners",
        [](GroupFixture& f) {
-         g_CornerRadius = 10;
-         g_LineOffset1 = 5;
-         g_LineOffset2 = -5;
+         f.opts.cornerRadius = 10;
+         f.opts.linePair[0] = 5;
+         f.opts.linePair[1] = -5;
          f.cmd(ID_CONTINUOUS_LINE);
          f.click(0, 0);
          f.click(100, 0);
@@ -174,15 +174,15 @@ const std::vector<GroupCase>& Cases() {
        false},
       {"回転コピー of a grouped double line",
        [](GroupFixture& f) {
-         g_LineOffset1 = 5;
-         g_LineOffset2 = -5;
+         f.opts.linePair[0] = 5;
+         f.opts.linePair[1] = -5;
          f.cmd(ID_TWO_POINT_LINE);
          f.click(10, 0);
          f.click(100, 0);
          f.end();
-         g_RotateByAngle = 1;
-         g_RotateAngle = 90;
-         g_MoveCopyCount = 1;
+         f.opts.bRotationAngle = 1;
+         f.opts.rotationAngle = 90;
+         f.opts.copyCount = 1;
          f.cmd(ID_ROTATE_COPY);
          f.click(50, 5);  // the whole double line; the selection ends at once
          EXPECT_EQ(f.step(), 2);

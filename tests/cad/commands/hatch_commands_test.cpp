@@ -33,9 +33,8 @@ struct HatchRow {
   bool operator==(const HatchRow&) const = default;
 };
 
-void ResetHatchOptions() {
+void ResetHatchOptions(OptionValues& v) {
   HatchSettingsToDefaults();
-  OptionValues& v = ProgramOptionValues();
   v.nHatchPattern = 0;
   v.hatchAngle = 0;
   v.nHatchOrigin = 0;
@@ -48,10 +47,10 @@ struct HatchFixture : CommandFixture {
   HatchCommands& hatches = *s.hatchCommands;
 
   HatchFixture() {
-    ResetHatchOptions();
+    ResetHatchOptions(opts);
     Route(hatches);
   }
-  ~HatchFixture() { ResetHatchOptions(); }
+  ~HatchFixture() { ResetHatchOptions(opts); }
 
   std::vector<HatchRow> Hatches() {
     std::vector<HatchRow> v;
@@ -142,8 +141,8 @@ bool SamePolygon(const Elements& got, std::vector<tagBPOINT> want) {
 
 TEST(DiagonalHatch, TwoCornersMakeTheRectangleWithTheCurrentPattern) {
   HatchFixture f;
-  ProgramOptionValues().nHatchPattern = 3;
-  ProgramOptionValues().hatchAngle = 30;
+  f.opts.nHatchPattern = 3;
+  f.opts.hatchAngle = 30;
   f.cmd(ID_DIAGONAL_HATCH);
   EXPECT_EQ(f.prompt(), 551);
   f.click(0, 0);
@@ -187,8 +186,8 @@ TEST(DiagonalHatch, OriginOptionsAskOrSetTheOrigin) {
   for (const Case& c : cases) {
     HatchFixture f;
     f.doc.m_nPaper = 0;
-    ProgramOptionValues().nHatchOrigin = c.option;
-    ProgramOptionValues().nHatchPattern = c.pattern;
+    f.opts.nHatchOrigin = c.option;
+    f.opts.nHatchPattern = c.pattern;
     f.cmd(ID_DIAGONAL_HATCH);
     f.click(10, 10);
     f.click(60, 40);
@@ -302,17 +301,17 @@ TEST(OutlineHatch, CloseRequestJoinsTheFreeEnds) {
   f.cmd(ID_OUTLINE_HATCH);
   f.click(50, 0);
   f.click(100, 25);
-  ProgramOptionValues().bCloseOutline = 1;
+  f.opts.bCloseOutline = 1;
   f.finish();
   const auto h = f.Hatches();
   ASSERT_EQ(h.size(), 1u);
   EXPECT_TRUE(SamePolygon(h[0].elements, {{0, 0}, {100, 0}, {100, 50}, {0, 0}}));
-  EXPECT_EQ(ProgramOptionValues().bCloseOutline, 0);
+  EXPECT_EQ(f.opts.bCloseOutline, 0);
 }
 
 TEST(OutlineHatch, OriginOptionOneWaitsForTheOriginAfterTheRightButton) {
   HatchFixture f;
-  ProgramOptionValues().nHatchOrigin = 1;
+  f.opts.nHatchOrigin = 1;
   f.Arc(50, 50, 10, 0, 360);
   f.cmd(ID_OUTLINE_HATCH);
   f.click(60, 50);
@@ -469,7 +468,7 @@ TEST(RegionHatch, NoFigureOfTheReferenceInTheRectangleGoesBackToTheFirstCorner) 
 TEST(RegionHatch, BricksLayCoursesAndJointsInside) {
   HatchFixture f;
   f.Square();
-  ProgramOptionValues().nHatchPattern = HATCH_KIND_BRICK_H;
+  f.opts.nHatchPattern = HATCH_KIND_BRICK_H;
   const int before = f.doc.m_Lines.Count();
   f.cmd(ID_REGION_HATCH);
   f.click(50, 0);

@@ -143,9 +143,9 @@ struct PerspCommand : CommandFixture {
       d.yText = std::to_string(answerY);
       return d.OnOK(nullptr) ? 1 : 2;
     };
-    ProgramOptionValues().nHatchPattern = 3;
+    opts.nHatchPattern = 3;
   }
-  ~PerspCommand() { ProgramOptionValues().nHatchPattern = 0; }
+  ~PerspCommand() { opts.nHatchPattern = 0; }
 
   // The face of the tests above, drawn; the edges clicked in order.
   void DrawFace() {
@@ -217,7 +217,7 @@ TEST_F(PerspCommandTest, EdgesThatDoNotQualifyAreIgnored) {
 
 TEST_F(PerspCommandTest, PatternsTheCommandCannotUseMakeNoPicks) {
   DrawFace();
-  ProgramOptionValues().nHatchPattern = 2;
+  opts.nHatchPattern = 2;
   cmd(ID_PERSPECTIVE_HATCH);
   click(0, 20);
   EXPECT_EQ(step(), 1);

@@ -20,12 +20,12 @@ namespace {
 struct CutFixture : CommandFixture {
   CutFixture() {
     Route(*s.insideCutCommands);
-    ProgramOptionValues().bCloseOutline = 0;
-    ProgramOptionValues().nInsideCutWay = 0;
+    opts.bCloseOutline = 0;
+    opts.nInsideCutWay = 0;
     engine.bTraceMode = false;
   }
   ~CutFixture() {
-    ProgramOptionValues().bCloseOutline = 0;
+    opts.bCloseOutline = 0;
     engine.bTraceMode = false;
   }
   // The rectangle (0,0)-(100,50) of four lines.
@@ -267,7 +267,7 @@ TEST(InsideCut, CloseRequestIsRefusedWithFewerThanTwoOrCurvedEnds) {
     for (const tagBPOINT& p : c.picks) f.click(p.x, p.y);
     const int step = f.step();
     const Snapshot before = f.Snap();
-    ProgramOptionValues().bCloseOutline = 1;
+    f.opts.bCloseOutline = 1;
     f.finish();
     EXPECT_TRUE(f.Snap() == before) << c.name;
     EXPECT_EQ(f.step(), step) << c.name << ": the picks stay";
@@ -283,7 +283,7 @@ TEST(InsideCut, CloseRequestJoinsTwoLinesAndCuts) {
   f.cmd(ID_CUT_BY_OUTLINE_LINES);
   f.click(50, 0);
   f.click(100, 50);
-  ProgramOptionValues().bCloseOutline = 1;
+  f.opts.bCloseOutline = 1;
   f.finish();
   ExpectLines(f.LiveLines(), {{0, 0, 100, 0}, {100, 0, 100, 100}}, "closed by the request");
   EXPECT_EQ(f.step(), 1);

@@ -21,7 +21,7 @@ struct LeaderFixture : CommandFixture {
   int dialogs = 0;
   std::string answer;  // empty: cancel
   DimSettings saved = DimConfig();
-  OptionValues savedOptions = ProgramOptionValues();
+  OptionValues savedOptions = opts;
 
   LeaderFixture() {
     Route(leaders);
@@ -36,7 +36,7 @@ struct LeaderFixture : CommandFixture {
     TextEntry().runText1 = nullptr;
     TextFreePending();
     DimConfig() = saved;
-    ProgramOptionValues() = savedOptions;
+    opts = savedOptions;
   }
   int LiveLineCount() { return static_cast<int>(LiveLines().size()); }
 };
@@ -205,9 +205,9 @@ TEST(LeaderCommand, ContinuousVariantCollectsVerticesUntilFinish) {
 
 TEST(ArrowLineCommand, BothKindsNoneDrawAPlainLineThatABackStepTakesBack) {
   LeaderFixture f;
-  ProgramOptionValues().nArrowTarget = 0;
-  ProgramOptionValues().nStartArrow = 0;
-  ProgramOptionValues().nEndArrow = 0;
+  f.opts.nArrowTarget = 0;
+  f.opts.nStartArrow = 0;
+  f.opts.nEndArrow = 0;
   f.cmd(ID_ARROW_LINE);
   EXPECT_EQ(f.prompt(), 650);
   f.click(0, 0);
@@ -230,7 +230,7 @@ TEST(ArrowLineCommand, BothKindsNoneDrawAPlainLineThatABackStepTakesBack) {
 
 TEST(ArrowLineCommand, PointModeRunsTheArrowheadCommand) {
   LeaderFixture f;
-  ProgramOptionValues().nArrowTarget = 1;
+  f.opts.nArrowTarget = 1;
   f.cmd(ID_ARROW_LINE);
   EXPECT_EQ(f.engine.nCommand, ID_ARROW_AT_END_POINT);
   EXPECT_EQ(f.prompt(), 729);
@@ -239,7 +239,7 @@ TEST(ArrowLineCommand, PointModeRunsTheArrowheadCommand) {
 
 TEST(ArrowheadAtEndPoint, AFullCircleGetsNothing) {
   LeaderFixture f;
-  ProgramOptionValues().nArrowKind = 4;
+  f.opts.nArrowKind = 4;
   f.Arc(50, 50, 20, 0, 360);
   const cmdtest::Snapshot before = f.Snap();
   const int undoBefore = f.doc.UndoStepCounter();
@@ -285,7 +285,7 @@ TEST(ArrowheadAtEndPoint, AFreeLineUnderAFilledHeadGetsShorterInOneUndoStep) {
   };
   for (const Case& c : {Case{4, 3.75}, Case{7, 0.625}, Case{2, 0}}) {
     LeaderFixture f;
-    ProgramOptionValues().nArrowKind = c.kind;
+    f.opts.nArrowKind = c.kind;
     f.Line(0, 0, 100, 0);
     const int undoBefore = f.doc.UndoStepCounter();
     f.cmd(ID_ARROW_AT_END_POINT);

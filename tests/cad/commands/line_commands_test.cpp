@@ -36,8 +36,8 @@ class TwoPointOffsets : public ::testing::TestWithParam<OffsetCase> {};
 TEST_P(TwoPointOffsets, OneClickPairIsOneUndoStep) {
   const OffsetCase c = GetParam();
   CommandFixture f;
-  g_LineOffset1 = c.o1;
-  g_LineOffset2 = c.o2;
+  f.opts.linePair[0] = c.o1;
+  f.opts.linePair[1] = c.o2;
   f.cmd(ID_TWO_POINT_LINE);
   EXPECT_EQ(f.prompt(), 403);
   const int steps = f.doc.UndoStepCounter();
@@ -120,9 +120,9 @@ TEST(TwoPointLine, EnvelopeOpensIntoAnExistingDoubleLine) {
   f.h.AddLine(95, -100, 95, 100);
   f.h.AddLine(105, -100, 105, 100);
   const Snapshot before = f.Snap();
-  g_LineOffset1 = 5;
-  g_LineOffset2 = -5;
-  g_EnvelopeDoubleLine = 1;
+  f.opts.linePair[0] = 5;
+  f.opts.linePair[1] = -5;
+  f.opts.bEnvelope = 1;
   f.cmd(ID_TWO_POINT_LINE);
   f.click(50, 0);
   f.click(200, 0);
@@ -153,12 +153,12 @@ TEST(TwoPointLine, EnvelopeOpensIntoAnExistingDoubleLine) {
 // The same with a wall drawn as a grouped double line by the command itself.
 TEST(TwoPointLine, EnvelopeOpensIntoAGroupedDoubleLine) {
   CommandFixture f;
-  g_LineOffset1 = 5;
-  g_LineOffset2 = -5;
+  f.opts.linePair[0] = 5;
+  f.opts.linePair[1] = -5;
   f.cmd(ID_TWO_POINT_LINE);
   f.click(100, -100);
   f.click(100, 100);
-  g_EnvelopeDoubleLine = 1;
+  f.opts.bEnvelope = 1;
   f.click(50, 0);
   f.click(200, 0);
   int walls = 0, news = 0;
@@ -180,9 +180,9 @@ TEST_P(TurnedEnvelope, OpensIntoTheWallAtAnyAngle) {
   const tagBPOINT w[4] = {turn(95, -100), turn(95, 100), turn(105, -100), turn(105, 100)};
   f.h.AddLine(w[0].x, w[0].y, w[1].x, w[1].y);
   f.h.AddLine(w[2].x, w[2].y, w[3].x, w[3].y);
-  g_LineOffset1 = 5;
-  g_LineOffset2 = -5;
-  g_EnvelopeDoubleLine = 1;
+  f.opts.linePair[0] = 5;
+  f.opts.linePair[1] = -5;
+  f.opts.bEnvelope = 1;
   f.cmd(ID_TWO_POINT_LINE);
   const tagBPOINT s = turn(50, 0), e = turn(200, 0);
   f.click(s.x, s.y);
@@ -208,9 +208,9 @@ TEST(TwoPointLine, EnvelopeWithAnOddCrossingCountAddsTheLineWhole) {
   CommandFixture f;
   f.h.AddLine(95, -100, 95, 100);
   f.h.AddLine(105, -100, 105, 100);
-  g_LineOffset1 = 5;
-  g_LineOffset2 = -5;
-  g_EnvelopeDoubleLine = 1;
+  f.opts.linePair[0] = 5;
+  f.opts.linePair[1] = -5;
+  f.opts.bEnvelope = 1;
   f.cmd(ID_TWO_POINT_LINE);
   f.click(100, 0);
   f.click(200, 0);
@@ -222,9 +222,9 @@ TEST(TwoPointLine, EnvelopeWithAnOddCrossingCountAddsTheLineWhole) {
 
 TEST(TwoPointLine, EnvelopeWithNothingInTheBandIsThePlainDoubleLine) {
   CommandFixture f;
-  g_LineOffset1 = 5;
-  g_LineOffset2 = -5;
-  g_EnvelopeDoubleLine = 1;
+  f.opts.linePair[0] = 5;
+  f.opts.linePair[1] = -5;
+  f.opts.bEnvelope = 1;
   f.cmd(ID_TWO_POINT_LINE);
   f.click(0, 0);
   f.click(100, 0);
@@ -272,9 +272,9 @@ TEST(ContinuousLine, ThreeSegmentsBecomeAPolylineAndOneUndo) {
 
 TEST(ContinuousLine, RoundedDoubleCornersAreConcentricAndNoPolyline) {
   CommandFixture f;
-  g_CornerRadius = 10;
-  g_LineOffset1 = 5;
-  g_LineOffset2 = -5;
+  f.opts.cornerRadius = 10;
+  f.opts.linePair[0] = 5;
+  f.opts.linePair[1] = -5;
   f.cmd(ID_CONTINUOUS_LINE);
   f.click(0, 0);
   f.click(100, 0);
@@ -337,7 +337,7 @@ TEST(ContinuousLine, EndingTheCommandFinishesTheRun) {
 
 TEST(BrokenLine, TwoPointModeGivesOneLinePerTwoClicks) {
   CommandFixture f;
-  g_BrokenLineTwoPoint = 1;
+  f.opts.bBrokenTwoPoint = 1;
   f.cmd(ID_BROKEN_LINE);
   const int steps = f.doc.UndoStepCounter();
   f.click(0, 0);
@@ -350,7 +350,7 @@ TEST(BrokenLine, TwoPointModeGivesOneLinePerTwoClicks) {
 
 TEST(BrokenLine, RunWithRoundedCornersIsOneUndoStep) {
   CommandFixture f;
-  g_CornerRadius = 10;
+  f.opts.cornerRadius = 10;
   f.cmd(ID_BROKEN_LINE);
   const Snapshot before = f.Snap();
   f.click(0, 0);
@@ -379,7 +379,7 @@ TEST_P(HorizontalVertical, LineAcrossTheAreaAtTheAxisAngle) {
   CommandFixture f;
   f.doc.Angles().m_bAxisOn = c.axis != 0;
   f.doc.Angles().m_dAxisAngle = c.axis;
-  g_HorizontalVerticalChoice = c.choice;
+  f.opts.nHvLineDirection = c.choice;
   f.cmd(ID_HORIZONTAL_VERTICAL_LINE);
   f.click(200, 150);
   ASSERT_EQ(f.LiveLines().size(), 1u);
@@ -399,8 +399,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, HorizontalVertical,
 TEST(PerpendicularDivision, CountFourWithBothEndsIsFiveLinesInOneStep) {
   CommandFixture f;
   f.h.AddLine(100, 100, 200, 100);
-  g_DivisionCount = 4;
-  g_DivisionBothEnds = 1;
+  f.opts.divisionCount = 4;
+  f.opts.bBothEnds = 1;
   f.cmd(ID_PERPENDICULAR_DIVISION_LINES);
   const int steps = f.doc.UndoStepCounter();
   f.click(150, 100);
@@ -449,8 +449,8 @@ TEST(DropPerpendicular, OntoACircleFromItsCentreGoesToThePickPoint) {
 TEST(LineCopy, CircleCopiedInsideStopsAtZeroRadius) {
   CommandFixture f;
   f.h.AddCircle(0, 0, 25);
-  g_LineCopyCount = 3;
-  g_LineCopySpacing = 10;
+  f.opts.copyCount = 3;
+  f.opts.copyInterval = 10;
   f.cmd(ID_LINE_COPY);
   f.click(25, 0);
   EXPECT_EQ(f.step(), 2);
@@ -466,8 +466,8 @@ TEST(LineCopy, CountZeroReplacesTheBase) {
   CommandFixture f;
   f.h.AddLine(0, 0, 100, 0);
   const Snapshot before = f.Snap();
-  g_LineCopyCount = 0;
-  g_LineCopySpacing = 10;
+  f.opts.copyCount = 0;
+  f.opts.copyInterval = 10;
   f.cmd(ID_LINE_COPY);
   f.click(50, 0);
   f.click(50, 20);
@@ -523,7 +523,7 @@ TEST(ParallelLines, BetweenTwoLimitLinesAtTheSpacing) {
   f.h.AddLine(0, 0, 200, 0);  // base
   f.h.AddLine(50, -100, 50, 100);  // limits
   f.h.AddLine(150, -100, 150, 100);
-  g_ParallelSpacing = 20;
+  f.opts.parallelDistance = 20;
   f.cmd(ID_PARALLEL_LINES);
   f.click(50, 60);
   f.click(150, 60);
@@ -542,7 +542,7 @@ TEST(ParallelLines, BetweenTwoLimitLinesAtTheSpacing) {
 TEST(CenterLine, CircleAndPointInsideGiveTheMiddleCircle) {
   CommandFixture f;
   f.h.AddCircle(100, 100, 10);
-  g_CenterDivisionCount = 2;
+  f.opts.midLineCount = 2;
   f.cmd(ID_CENTER_LINE);
   f.click(110, 100);
   f.click(96, 100);
@@ -646,8 +646,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BrokenLine, OnCircleEndsWhereTheLineTowardsTheCentreCrossesIt) {
   CommandFixture f;
   f.h.AddCircle(200, 100, 20);
-  g_BrokenLineOnCircle = 1;
-  g_BrokenLineTwoPoint = 1;
+  f.opts.bBrokenOnCircle = 1;
+  f.opts.bBrokenTwoPoint = 1;
   f.cmd(ID_BROKEN_LINE);
   f.click(100, 100);
   f.click(182, 103);  // on the circle, off its centre line
@@ -738,9 +738,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"two-point", ID_TWO_POINT_LINE, nullptr, {{10, 10}, {90, 60}}, false},
         ScriptCase{"two-point double",
                    ID_TWO_POINT_LINE,
-                   [](CommandFixture&) {
-                     g_LineOffset1 = 3;
-                     g_LineOffset2 = -3;
+                   [](CommandFixture& f) {
+                     f.opts.linePair[0] = 3;
+                     f.opts.linePair[1] = -3;
                    },
                    {{10, 10}, {90, 60}},
                    false},
@@ -762,14 +762,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"division", ID_PERPENDICULAR_DIVISION_LINES, nullptr, {{150, 0}}, false},
         ScriptCase{"parallel",
                    ID_PARALLEL_LINES,
-                   [](CommandFixture&) { g_ParallelSpacing = 10; },
+                   [](CommandFixture& f) { f.opts.parallelDistance = 10; },
                    {{50, 30}, {150, 30}, {100, 0}},
                    false},
         ScriptCase{"line copy",
                    ID_LINE_COPY,
-                   [](CommandFixture&) {
-                     g_LineCopySpacing = 10;
-                     g_LineCopyCount = 2;
+                   [](CommandFixture& f) {
+                     f.opts.copyInterval = 10;
+                     f.opts.copyCount = 2;
                    },
                    {{150, 0}, {150, 5}},
                    false},
@@ -785,7 +785,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"angle line", ID_ANGLE_LINE, OkAngle("30", "45"), {{100, 100}}, false},
         ScriptCase{"length and angle",
                    ID_LINE_LENGTH_ANGLE,
-                   [](CommandFixture&) { g_AngleLineLength = 25; },
+                   [](CommandFixture& f) { f.opts.angleLineLength = 25; },
                    {{100, 100}, {100, 150}},
                    false},
         ScriptCase{"angle point", ID_ANGLE_POINT, OkAngle("30", "45"), {{100, 100}}, false},

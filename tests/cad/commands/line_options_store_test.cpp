@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/commands/line_options.h"
+#include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_readback.h"
 #include "command_fixture.h"
 
@@ -11,16 +12,22 @@ namespace tv {
 namespace {
 
 TEST(LineOptionsStore, TheBarsValuesAndTheCommandsAreOneStore) {
-  OptionValues& v = ProgramOptionValues();
+  cmdtest::CommandFixture f;
+  // The bar over the program's settings, as the main frame builds it.
+  OptionBarModel bar(f.h.settings.options);
+  OptionValues& v = bar.values;
   struct RealCase {
     double* bar;
     double* command;
   };
   const RealCase reals[] = {
-      {&v.linePair[0], &g_LineOffset1},         {&v.linePair[1], &g_LineOffset2},
-      {&v.cornerRadius, &g_CornerRadius},       {&v.parallelDistance, &g_ParallelSpacing},
-      {&v.doubleLineWidth, &g_DoubleLineWidth}, {&v.copyInterval, &g_LineCopySpacing},
-      {&v.tangentAngle, &g_TangentAngle},
+      {&v.linePair[0], &f.engine.Settings().options.linePair[0]},
+      {&v.linePair[1], &f.engine.Settings().options.linePair[1]},
+      {&v.cornerRadius, &f.engine.Settings().options.cornerRadius},
+      {&v.parallelDistance, &f.engine.Settings().options.parallelDistance},
+      {&v.doubleLineWidth, &f.engine.Settings().options.doubleLineWidth},
+      {&v.copyInterval, &f.engine.Settings().options.copyInterval},
+      {&v.tangentAngle, &f.engine.Settings().options.tangentAngle},
   };
   for (const RealCase& c : reals) {
     *c.bar = 12.5;
@@ -33,20 +40,20 @@ TEST(LineOptionsStore, TheBarsValuesAndTheCommandsAreOneStore) {
     int* command;
   };
   const IntCase ints[] = {
-      {&v.bEnvelope, &g_EnvelopeDoubleLine},
-      {&v.bBrokenTwoPoint, &g_BrokenLineTwoPoint},
-      {&v.bBrokenOnCircle, &g_BrokenLineOnCircle},
-      {&v.copyCount, &g_LineCopyCount},
-      {&v.bThroughPoint, &g_LineCopyThroughPoint},
-      {&v.bCopyContinuous, &g_LineCopyRepeat},
-      {&v.divisionCount, &g_DivisionCount},
-      {&v.bBothEnds, &g_DivisionBothEnds},
-      {&v.midLineCount, &g_CenterDivisionCount},
-      {&v.bAngleDivision, &g_CenterByAngle},
-      {&v.bTangentAngle, &g_TangentAtAngle},
-      {&v.bTwoPointAngle, &g_AngleLineTwoPoint},
-      {&v.nHvLineDirection, &g_HorizontalVerticalChoice},
-      {&v.nParallelMethod, &g_ParallelMethod},
+      {&v.bEnvelope, &f.engine.Settings().options.bEnvelope},
+      {&v.bBrokenTwoPoint, &f.engine.Settings().options.bBrokenTwoPoint},
+      {&v.bBrokenOnCircle, &f.engine.Settings().options.bBrokenOnCircle},
+      {&v.copyCount, &f.engine.Settings().options.copyCount},
+      {&v.bThroughPoint, &f.engine.Settings().options.bThroughPoint},
+      {&v.bCopyContinuous, &f.engine.Settings().options.bCopyContinuous},
+      {&v.divisionCount, &f.engine.Settings().options.divisionCount},
+      {&v.bBothEnds, &f.engine.Settings().options.bBothEnds},
+      {&v.midLineCount, &f.engine.Settings().options.midLineCount},
+      {&v.bAngleDivision, &f.engine.Settings().options.bAngleDivision},
+      {&v.bTangentAngle, &f.engine.Settings().options.bTangentAngle},
+      {&v.bTwoPointAngle, &f.engine.Settings().options.bTwoPointAngle},
+      {&v.nHvLineDirection, &f.engine.Settings().options.nHvLineDirection},
+      {&v.nParallelMethod, &f.engine.Settings().options.nParallelMethod},
   };
   for (const IntCase& c : ints) {
     *c.bar = 1;
@@ -55,7 +62,6 @@ TEST(LineOptionsStore, TheBarsValuesAndTheCommandsAreOneStore) {
     EXPECT_EQ(*c.bar, 0);
   }
   v = OptionValues{};
-  cmdtest::ResetLineOptions();
 }
 
 }  // namespace

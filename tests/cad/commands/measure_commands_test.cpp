@@ -304,8 +304,8 @@ TEST(MeasureInfo, HatchOutlineAreaAndABowTie) {
 TEST(MeasureInfo, RememberingAHatchMakesItTheCurrentSetting) {
   MeasureFixture f;
   const HatchSettings saved = HatchConfig();
-  const int savedKind = CurrentHatchPattern();
-  const double savedAngle = CurrentHatchAngle();
+  const int savedKind = CurrentHatchPattern(f.opts);
+  const double savedAngle = CurrentHatchAngle(f.opts);
   tagFIGHATCH h;
   f.doc.FillFigHeadLinked(&h.head, 0);
   h.head.state = 1;
@@ -315,14 +315,14 @@ TEST(MeasureInfo, RememberingAHatchMakesItTheCurrentSetting) {
   h.angle = 30;
   const int index = f.doc.AppendHatch(&h);
   ASSERT_GE(index, 0);
-  RememberEntityInfo({f.doc, 0, false}, FIG_HATCH, index);
-  EXPECT_EQ(CurrentHatchPattern(), 2);
-  EXPECT_DOUBLE_EQ(CurrentHatchAngle(), 30);
-  EXPECT_DOUBLE_EQ(CurrentHatchSetting().pitch[0], 7.5);
-  EXPECT_DOUBLE_EQ(CurrentHatchSetting().pitch[1], 2.5);
+  RememberEntityInfo({f.doc, 0, false, &f.opts}, FIG_HATCH, index);
+  EXPECT_EQ(CurrentHatchPattern(f.opts), 2);
+  EXPECT_DOUBLE_EQ(CurrentHatchAngle(f.opts), 30);
+  EXPECT_DOUBLE_EQ(CurrentHatchSetting(f.opts).pitch[0], 7.5);
+  EXPECT_DOUBLE_EQ(CurrentHatchSetting(f.opts).pitch[1], 2.5);
   HatchConfig() = saved;
-  SetCurrentHatchPattern(savedKind);
-  SetCurrentHatchAngle(savedAngle);
+  SetCurrentHatchPattern(f.opts, savedKind);
+  SetCurrentHatchAngle(f.opts, savedAngle);
 }
 
 TEST(MeasureInfo, RememberingATextMakesItsFormatAndAlignmentCurrent) {
@@ -332,15 +332,15 @@ TEST(MeasureInfo, RememberingATextMakesItsFormatAndAlignmentCurrent) {
   ASSERT_GE(t, 0);
   f.doc.m_Texts.At(t).attr.hAlign = TEXT_CENTER;
   f.doc.m_Texts.At(t).attr.vAlign = TEXT_MIDDLE;
-  const int savedFormat = ProgramOptionValues().nTextFormat;
-  ProgramOptionValues().nTextFormat = 0;
+  const int savedFormat = f.opts.nTextFormat;
+  f.opts.nTextFormat = 0;
   f.remember = true;
   f.s.measureCommands->ShowEntityInfo(FIG_TEXT, t);
   ASSERT_EQ(f.shown.size(), 1u);
   EXPECT_EQ(f.shown.back().tabCaptions.at(0), U("文字"));
-  EXPECT_EQ(ProgramOptionValues().nTextFormat, 2);
+  EXPECT_EQ(f.opts.nTextFormat, 2);
   EXPECT_EQ(f.s.docSettings.textAlignCode, 4);  // centre, middle
-  ProgramOptionValues().nTextFormat = savedFormat;
+  f.opts.nTextFormat = savedFormat;
 }
 
 TEST(MeasureTexts, TextTallyCountsSingleLineTextsOnly) {

@@ -31,10 +31,10 @@ struct MoveFixture : CommandFixture {
   MoveCommands& moves = *s.moveCommands;
 
   MoveFixture() {
-    ResetMoveOptions();
+    ResetMoveOptions(opts);
     Route(moves);
   }
-  ~MoveFixture() { ResetMoveOptions(); }
+  ~MoveFixture() { ResetMoveOptions(opts); }
 
   // The live lines, sorted, rounded to 1e-6.
   std::vector<std::vector<double>> Lines() {
@@ -64,9 +64,9 @@ using Lines = std::vector<std::vector<double>>;
 
 TEST(MoveCommands, RotateCopySeriesContinuesWithExecute) {
   MoveFixture f;
-  g_RotateByAngle = 1;
-  g_RotateAngle = 30;
-  g_MoveCopyCount = 3;
+  f.opts.bRotationAngle = 1;
+  f.opts.rotationAngle = 30;
+  f.opts.copyCount = 3;
   f.Line(0, 0, 10, 0);
   f.cmd(ID_ROTATE_COPY);
   EXPECT_EQ(f.h.command(), ID_ROTATE_COPY);
@@ -87,7 +87,7 @@ TEST(MoveCommands, RotateCopySeriesContinuesWithExecute) {
 
 TEST(MoveCommands, RotateMoveWithoutAngleModeRunsByPoints) {
   MoveFixture f;
-  g_RotateByAngle = 0;
+  f.opts.bRotationAngle = 0;
   f.Line(0, 0, 10, 0);
   f.cmd(ID_ROTATE_MOVE);
   EXPECT_EQ(f.h.command(), ID_ROTATE_MOVE_POINTS);
@@ -114,17 +114,17 @@ TEST(MoveCommands, RelativeCopySeriesRestartsWhenTheOffsetChanges) {
   };
   for (const Case& c : cases) {
     MoveFixture f;
-    g_RelMoveX = 10;
-    g_RelMoveY = 0;
-    g_MoveCopyCount = 2;
+    f.opts.relativePair[0] = 10;
+    f.opts.relativePair[1] = 0;
+    f.opts.copyCount = 2;
     f.Line(0, 0, 0, 10);
     f.cmd(ID_RELATIVE_COPY);
     f.click(0, 5);
     ASSERT_EQ(f.step(), 2);
     f.cmd(kRelativeExecute);
     EXPECT_EQ(f.Lines(), (Lines{{0, 0, 0, 10}, {10, 0, 10, 10}, {20, 0, 20, 10}}));
-    g_RelMoveX = c.x2;
-    g_RelMoveY = c.y2;
+    f.opts.relativePair[0] = c.x2;
+    f.opts.relativePair[1] = c.y2;
     f.cmd(kRelativeExecute);
     EXPECT_EQ(f.Lines(), c.expected) << c.x2 << "," << c.y2;
   }
@@ -146,7 +146,7 @@ TEST(MoveCommands, RelativeMoveTurnsWithTheAxisAngle) {
     MoveFixture f;
     f.doc.Angles().m_bAxisOn = c.axisOn;
     f.doc.Angles().m_dAxisAngle = c.axis;
-    g_RelMoveX = 10;
+    f.opts.relativePair[0] = 10;
     f.Line(100, 100, 100, 110);
     f.cmd(ID_RELATIVE_MOVE);
     f.click(100, 105);
@@ -169,8 +169,8 @@ TEST(MoveCommands, CtrlArrowNudgesTheRelativeMove) {
   };
   for (const Case& c : cases) {
     MoveFixture f;
-    g_RelMoveX = -5;  // the sign of the box does not matter
-    g_RelMoveY = 3;
+    f.opts.relativePair[0] = -5;  // the sign of the box does not matter
+    f.opts.relativePair[1] = 3;
     f.Line(0, 0, 0, 10);
     f.cmd(ID_RELATIVE_MOVE);
     f.click(0, 5);
@@ -247,7 +247,7 @@ TEST(MoveCommands, StripButtonsFollowTheStep) {
     MoveFixture f;
     std::map<int, bool> shown;
     f.moves.Hooks().showOptionItem = [&shown](int id, bool show) { shown[id] = show; };
-    g_RelMoveX = 5;
+    f.opts.relativePair[0] = 5;
     f.Line(50, 50, 50, 60);
     f.cmd(c.command);
     c.run(f);
@@ -290,7 +290,7 @@ TEST(MoveCommands, ParallelMoveEndsAtTheDistanceFromTheReference) {
   };
   for (const Case& c : cases) {
     MoveFixture f;
-    g_ParallelDistance = c.distance;
+    f.opts.moveDistance = c.distance;
     f.Line(0, 0, 100, 0);
     f.Line(0, c.lineY, 100, c.lineY);
     f.cmd(ID_PARALLEL_MOVE);
@@ -338,8 +338,8 @@ TEST(MoveCommands, ScaleByPointsTakesTheReferenceAxes) {
   };
   for (const Case& c : cases) {
     MoveFixture f;
-    g_ScaleByFactor = 0;
-    g_ScaleUniform = c.uniform ? 1 : 0;
+    f.opts.bScaleRatio = 0;
+    f.opts.bScaleXyEqual = c.uniform ? 1 : 0;
     f.Line(0, 0, 10, 10);
     f.cmd(ID_SCALE_MOVE);
     EXPECT_EQ(f.h.command(), ID_SCALE_MOVE_POINTS);
@@ -382,23 +382,23 @@ TEST(MoveCommands, ScaleByFactorsAndMirrors) {
   };
   const std::vector<Case> cases = {
       {[](MoveFixture& f) {
-         g_ScaleByFactor = 1;
-         g_ScaleFactorX = 2;
-         g_ScaleFactorY = 1;
+         f.opts.bScaleRatio = 1;
+         f.opts.scaleRatio[0] = 2;
+         f.opts.scaleRatio[1] = 1;
          f.cmd(ID_SCALE_MOVE);
          f.click(15, 0);
          f.click(10, 0);
        },
        {{0, -50, 0, 50}, {10, 0, 30, 0}}},
       {[](MoveFixture& f) {
-         g_MirrorKind = 0;
+         f.opts.nMirrorKind = 0;
          f.cmd(ID_MIRROR_COPY);
          f.click(15, 0);
          f.click(0, 20);  // the mirror line x = 0
        },
        {{-10, 0, -20, 0}, {0, -50, 0, 50}, {10, 0, 20, 0}}},
       {[](MoveFixture& f) {
-         g_MirrorKind = 1;
+         f.opts.nMirrorKind = 1;
          f.cmd(ID_MIRROR_MOVE);
          EXPECT_EQ(f.h.command(), ID_TWO_POINT_MIRROR_MOVE);
          f.click(15, 0);
@@ -407,7 +407,7 @@ TEST(MoveCommands, ScaleByFactorsAndMirrors) {
        },
        {{0, -50, 0, 50}, {50, 0, 40, 0}}},
       {[](MoveFixture& f) {
-         g_MirrorKind = 2;
+         f.opts.nMirrorKind = 2;
          f.cmd(ID_MIRROR_MOVE);
          EXPECT_EQ(f.h.command(), ID_POINT_MIRROR_MOVE);
          f.click(15, 0);
@@ -439,17 +439,17 @@ TEST(MoveCommands, TransformStepsForwardAndBackTable) {
   };
   struct Case {
     const char* name;
-    std::function<void()> options;
+    std::function<void(OptionValues&)> options;
     int command;
     std::vector<Action> actions;
   };
   // From the line (10,0)-(20,0) and the line (0,-50)-(0,50).
   const std::vector<Case> cases = {
       {"scale by factors",
-       [] {
-         g_ScaleByFactor = 1;
-         g_ScaleFactorX = 2;
-         g_ScaleFactorY = 1;
+       [](OptionValues& o) {
+         o.bScaleRatio = 1;
+         o.scaleRatio[0] = 2;
+         o.scaleRatio[1] = 1;
        },
        ID_SCALE_MOVE,
        {{kClick, 15, 0, 2, 519, 2},
@@ -457,24 +457,24 @@ TEST(MoveCommands, TransformStepsForwardAndBackTable) {
         {kClick, 15, 0, 2, 519, 2},
         {kClick, 10, 0, 1, 518, 2}}},
       {"scale copy by factors",
-       [] {
-         g_ScaleByFactor = 1;
-         g_ScaleFactorX = 2;
-         g_ScaleFactorY = 2;
-         g_MoveCopyCount = 2;
+       [](OptionValues& o) {
+         o.bScaleRatio = 1;
+         o.scaleRatio[0] = 2;
+         o.scaleRatio[1] = 2;
+         o.copyCount = 2;
        },
        ID_SCALE_COPY,
        {{kClick, 15, 0, 2, 543, 2}, {kClick, 0, 0, 1, 542, 4}}},
       {"scale factors of one do nothing",
-       [] {
-         g_ScaleByFactor = 1;
-         g_ScaleFactorX = 1;
-         g_ScaleFactorY = 1;
+       [](OptionValues& o) {
+         o.bScaleRatio = 1;
+         o.scaleRatio[0] = 1;
+         o.scaleRatio[1] = 1;
        },
        ID_SCALE_MOVE,
        {{kClick, 15, 0, 2, 519, 2}, {kClick, 0, 0, 2, 519, 2}}},
       {"mirror by a line",
-       [] { g_MirrorKind = 0; },
+       [](OptionValues& o) { o.nMirrorKind = 0; },
        ID_MIRROR_COPY,
        {{kClick, 15, 0, 2, 545, 2},
         {kClick, 100, 100, 2, 545, 2},  // no line there
@@ -482,14 +482,14 @@ TEST(MoveCommands, TransformStepsForwardAndBackTable) {
         {kClick, 15, 0, 2, 545, 2},
         {kClick, 0, 20, 1, 544, 3}}},
       {"mirror about a point",
-       [] { g_MirrorKind = 2; },
+       [](OptionValues& o) { o.nMirrorKind = 2; },
        ID_MIRROR_MOVE,
        {{kClick, 15, 0, 2, 523, 2},
         {kBack, 0, 0, 1, 522, 2},
         {kClick, 15, 0, 2, 523, 2},
         {kClick, 0, 20, 1, 522, 2}}},
       {"rotate by points",
-       [] { g_RotateByAngle = 0; },
+       [](OptionValues& o) { o.bRotationAngle = 0; },
        ID_ROTATE_MOVE,
        {{kClick, 15, 0, 2, 515, 2},
         {kClick, 0, 0, 3, 725, 2},
@@ -504,9 +504,9 @@ TEST(MoveCommands, TransformStepsForwardAndBackTable) {
         {kClick, 0, 15, 2, 515, 2},
         {kBack, 0, 0, 1, 514, 2}}},
       {"rotate copy by points",
-       [] {
-         g_RotateByAngle = 0;
-         g_MoveCopyCount = 1;
+       [](OptionValues& o) {
+         o.bRotationAngle = 0;
+         o.copyCount = 1;
        },
        ID_ROTATE_COPY,
        {{kClick, 15, 0, 2, 541, 2},
@@ -517,10 +517,10 @@ TEST(MoveCommands, TransformStepsForwardAndBackTable) {
         {kClick, 0, 10, 5, 779, 3},
         {kFinish, 0, 0, 1, 540, 3}}},
       {"scale copy by points",
-       [] {
-         g_ScaleByFactor = 0;
-         g_ScaleUniform = 0;
-         g_MoveCopyCount = 1;
+       [](OptionValues& o) {
+         o.bScaleRatio = 0;
+         o.bScaleXyEqual = 0;
+         o.copyCount = 1;
        },
        ID_SCALE_COPY,
        {{kClick, 15, 0, 2, 543, 2},
@@ -537,7 +537,7 @@ TEST(MoveCommands, TransformStepsForwardAndBackTable) {
   };
   for (const Case& c : cases) {
     MoveFixture f;
-    c.options();
+    c.options(f.opts);
     f.Line(10, 0, 20, 0);
     f.Line(0, -50, 0, 50);
     f.cmd(c.command);
@@ -557,7 +557,7 @@ TEST(MoveCommands, TransformStepsForwardAndBackTable) {
 TEST(MoveCommands, ShearWithAngleZeroOnlyDropsTheCorner) {
   MoveFixture f;
   f.Line(0, 0, 0, 10);
-  g_ShearAngle = 0;
+  f.opts.shearAngle = 0;
   f.cmd(ID_SHEAR);
   f.click(-5, -5);
   EXPECT_EQ(f.step(), 2);
@@ -569,8 +569,8 @@ TEST(MoveCommands, ShearWithAngleZeroOnlyDropsTheCorner) {
 
 TEST(MoveCommands, CopyCountIsCapped) {
   MoveFixture f;
-  g_RelMoveX = 1;
-  g_MoveCopyCount = kMaxMoveCopies + 5;
+  f.opts.relativePair[0] = 1;
+  f.opts.copyCount = kMaxMoveCopies + 5;
   f.Line(0, 0, 0, 10);
   f.cmd(ID_RELATIVE_COPY);
   f.click(0, 5);
@@ -595,24 +595,24 @@ TEST(MoveCommands, EachOperationIsOneUndoStep) {
         f.click(40, 40);
       },
       [](MoveFixture& f) {
-        g_RelMoveX = 3;
-        g_MoveCopyCount = 4;
+        f.opts.relativePair[0] = 3;
+        f.opts.copyCount = 4;
         f.cmd(ID_RELATIVE_COPY);
         f.click(15, 0);
         f.cmd(kRelativeExecute);
       },
       [](MoveFixture& f) {
-        g_RotateByAngle = 1;
-        g_RotateAngle = 45;
+        f.opts.bRotationAngle = 1;
+        f.opts.rotationAngle = 45;
         f.cmd(ID_ROTATE_MOVE);
         f.click(15, 0);
         f.click(0, 0);
       },
       [](MoveFixture& f) {
-        g_ScaleByFactor = 1;
-        g_ScaleFactorX = 2;
-        g_ScaleFactorY = 3;
-        g_MoveCopyCount = 2;
+        f.opts.bScaleRatio = 1;
+        f.opts.scaleRatio[0] = 2;
+        f.opts.scaleRatio[1] = 3;
+        f.opts.copyCount = 2;
         f.cmd(ID_SCALE_COPY);
         f.click(15, 0);
         f.click(0, 0);
@@ -628,7 +628,7 @@ TEST(MoveCommands, EachOperationIsOneUndoStep) {
         f.click(15, 0);
       },
       [](MoveFixture& f) {
-        g_ShearAngle = 30;
+        f.opts.shearAngle = 30;
         f.cmd(ID_SHEAR);
         f.click(5, -5);
         f.click(25, 5);

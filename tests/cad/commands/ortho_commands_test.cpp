@@ -21,8 +21,8 @@ struct OrthoFixture : CommandFixture {
   OrthoFixture() {
     Route(*s.orthoCommands);
     ProgramOrthoSettings() = OrthoSettings{};
-    ProgramOptionValues().nProjectionMode = 0;
-    ProgramOptionValues().nProjectionPlane = 0;
+    opts.nProjectionMode = 0;
+    opts.nProjectionPlane = 0;
     OrthoHooks& k = s.orthoCommands->Hooks();
     k.askFileName = [this](const std::string& p) -> std::optional<std::string> {
       proposed.push_back(p);
@@ -31,7 +31,7 @@ struct OrthoFixture : CommandFixture {
     };
     doc.SetPathAndTitle((dir.Path() / "house.tvd").string(), false);
   }
-  ~OrthoFixture() { ProgramOptionValues().nProjectionPlane = 0; }
+  ~OrthoFixture() { opts.nProjectionPlane = 0; }
   std::string Read(const std::string& name) {
     std::ifstream in(dir.Path() / name, std::ios::binary);
     std::stringstream ss;
@@ -62,7 +62,7 @@ std::vector<std::array<double, 3>> LineStarts(const std::string& text) {
 TEST(OrthoCommands, LeftViewProposesTheLeftNameAndMirrorsAboutTheReference) {
   OrthoFixture f;
   const int a = f.Line(100, 50, 130, 80);
-  ProgramOptionValues().nProjectionPlane = kOrthoLeft;
+  f.opts.nProjectionPlane = kOrthoLeft;
   f.cmd(33498);
   EXPECT_EQ(f.prompt(), 959);
   f.s.selection.SelectLine(a, 1, FIG_LINE, false);

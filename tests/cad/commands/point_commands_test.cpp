@@ -29,10 +29,10 @@ struct PointFixture : CommandFixture {
   PointCommands& points = *s.pointCommands;
 
   PointFixture() {
-    ResetPointOptions();
+    ResetPointOptions(opts, optCmds);
     Route(points);
   }
-  ~PointFixture() { ResetPointOptions(); }
+  ~PointFixture() { ResetPointOptions(opts, optCmds); }
 
   std::vector<tagBPOINT> LivePoints() {
     std::vector<tagBPOINT> v;
@@ -118,7 +118,7 @@ TEST(FreePoint, EachClickOnePointWithTheChosenMarker) {
   DocSettings settings;
   settings.markerSizes = {1, 2, 3, 4, 5, 6, 7, 8};
   f.doc.SetSettings(&settings);
-  g_PointMarkerKind = 3;
+  f.opts.nMarkerKind = 3;
   f.cmd(ID_FREE_POINT);
   EXPECT_EQ(f.prompt(), 456);
   f.click(10, 20);
@@ -148,8 +148,8 @@ class TwoPointDivision : public ::testing::TestWithParam<TwoPointCase> {};
 TEST_P(TwoPointDivision, PointsAlongTheLine) {
   const TwoPointCase& c = GetParam();
   PointFixture f;
-  g_DivisionCount = c.n;
-  g_DivisionBothEnds = c.bothEnds;
+  f.opts.divisionCount = c.n;
+  f.opts.bBothEnds = c.bothEnds;
   f.cmd(ID_DIVISION_POINTS);
   EXPECT_EQ(f.prompt(), 595);
   f.click(0, 0);
@@ -176,11 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TwoPointDivision, FromTheOptionBarsDivisionMode) {
   PointFixture f;
   f.h.AddCircle(100, 100, 10);
-  g_DivisionMode = 1;
+  f.opts.nDivisionTarget = 1;
   f.cmd(ID_DIVISION_POINTS);
   EXPECT_EQ(f.h.command(), ID_DIVIDE_ARC_POINTS);
   EXPECT_EQ(f.prompt(), 713);
-  g_DivisionMode = 2;
+  f.opts.nDivisionTarget = 2;
   f.cmd(ID_DIVISION_POINTS);
   EXPECT_EQ(f.h.command(), ID_DIVIDE_ENTITY_POINTS);
   EXPECT_EQ(f.prompt(), 723);
@@ -203,8 +203,8 @@ TEST_P(CircleDivision, PointsOnTheCircle) {
   PointFixture f;
   // An arc: the division runs on its whole circle.
   f.h.AddCircle(100, 100, 10, 0, 180);
-  g_DivisionCount = c.n;
-  g_DivisionBothEnds = c.bothEnds;
+  f.opts.divisionCount = c.n;
+  f.opts.bBothEnds = c.bothEnds;
   f.cmd(ID_DIVIDE_ARC_POINTS);
   const tagBPOINT on = OnCircle(100, 100, 10, 45);
   f.click(on.x, on.y);
@@ -255,7 +255,7 @@ TEST(EllipseDivision, HalfTheWholeEllipseInEqualLengths) {
   // A circle drawn as an ellipse of ratio 1: equal arc lengths are equal
   // angles.
   f.AddEllipse(0, 0, 50, 1, 0, 360);
-  g_DivisionCount = 2;
+  f.opts.divisionCount = 2;
   f.cmd(ID_DIVIDE_ARC_POINTS);
   f.click(50, 0);
   ASSERT_EQ(f.step(), 2);
@@ -291,17 +291,17 @@ TEST(EntityDivision, PolylineLineEllipticArcAndAWholeEllipse) {
   f.h.AddLine(100, 0, 100, 40);
   f.AddEllipse(200, 0, 20, 0.5, 0, 180);
   f.AddEllipse(300, 0, 20, 0.5, 0, 360);
-  g_DivisionMode = 2;
-  g_DivisionCount = 2;
+  f.opts.nDivisionTarget = 2;
+  f.opts.divisionCount = 2;
   f.cmd(ID_DIVISION_POINTS);
   f.click(1.5, 0);
   ExpectSamePoints(f.LivePoints(), {{3, 2}});
-  g_DivisionBothEnds = 1;
-  g_DivisionCount = 4;
+  f.opts.bBothEnds = 1;
+  f.opts.divisionCount = 4;
   f.click(100, 20);
   ExpectSamePoints(f.LivePoints(), {{3, 2}, {100, 0}, {100, 10}, {100, 20}, {100, 30}, {100, 40}});
   // Half an ellipse in two: its top; with both ends its two ends.
-  g_DivisionCount = 2;
+  f.opts.divisionCount = 2;
   f.click(200, 10);
   std::vector<tagBPOINT> pts = f.LivePoints();
   ASSERT_EQ(pts.size(), 9u);
@@ -396,15 +396,15 @@ TEST(CoordinatePoint, AbsoluteFromTheOriginRelativeFromTheBase) {
   f.doc.m_Origin = {5, 5};
   f.cmd(ID_COORDINATE_POINT);
   EXPECT_EQ(f.prompt(), 449);
-  g_CoordOffsetX = 10;
-  g_CoordOffsetY = 2;
+  f.opts.coordPoint[0] = 10;
+  f.opts.coordPoint[1] = 2;
   f.cmd(kCmdCreateCoordinatePoint);
   ExpectSamePoints(f.LivePoints(), {{15, 7}});
   // Relative: from the clicked base, then from each new point.
   f.click(100, 100);
-  g_CoordRelative = 1;
-  g_CoordOffsetX = 10;
-  g_CoordOffsetY = 0;
+  f.opts.nCoordKind = 1;
+  f.opts.coordPoint[0] = 10;
+  f.opts.coordPoint[1] = 0;
   f.cmd(kCmdCreateCoordinatePoint);
   f.cmd(kCmdCreateCoordinatePoint);
   ExpectSamePoints(f.LivePoints(), {{15, 7}, {110, 100}, {120, 100}});
@@ -422,9 +422,9 @@ TEST(CoordinatePoint, RelativeOffsetsTurnWithTheAxisAngle) {
   f.doc.Angles().m_dAxisAngle = 90;
   f.cmd(ID_COORDINATE_POINT);
   f.click(20, 20);
-  g_CoordRelative = 1;
-  g_CoordOffsetX = 10;
-  g_CoordOffsetY = 0;
+  f.opts.nCoordKind = 1;
+  f.opts.coordPoint[0] = 10;
+  f.opts.coordPoint[1] = 0;
   f.cmd(kCmdCreateCoordinatePoint);
   f.doc.Angles().m_bAxisOn = false;
   f.doc.Angles().m_dAxisAngle = 0;
@@ -449,8 +449,8 @@ TEST_P(CoordinateScale, OffsetsAreTypedInTheLengthUnitAtTheScale) {
   Meas().lengthUnit = c.unit;
   f.cmd(ID_COORDINATE_POINT);
   f.click(20, 20);
-  g_CoordRelative = 1;
-  g_CoordOffsetX = c.offset;
+  f.opts.nCoordKind = 1;
+  f.opts.coordPoint[0] = c.offset;
   f.cmd(kCmdCreateCoordinatePoint);
   Meas().lengthUnit = unit;
   ExpectSamePoints(f.LivePoints(), {{20 + c.want, 20}});
@@ -465,11 +465,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoordinateScale,
 
 TEST(CoordinatePoint, TheCommandStartsWithZeroOffsets) {
   PointFixture f;
-  g_CoordOffsetX = 3;
-  g_CoordOffsetY = 4;
+  f.opts.coordPoint[0] = 3;
+  f.opts.coordPoint[1] = 4;
   f.cmd(ID_COORDINATE_POINT);
-  EXPECT_EQ(g_CoordOffsetX, 0);
-  EXPECT_EQ(g_CoordOffsetY, 0);
+  EXPECT_EQ(f.opts.coordPoint[0], 0);
+  EXPECT_EQ(f.opts.coordPoint[1], 0);
   EXPECT_EQ(f.h.host.optionBars.back(), 498);
 }
 
@@ -480,11 +480,11 @@ TEST(CoordinateLine, EachLineStartsWhereTheLastEnded) {
   f.cmd(ID_COORDINATE_LINE);
   EXPECT_EQ(f.prompt(), 422);
   f.click(0, 0);
-  g_CoordRelative = 1;
-  g_CoordOffsetX = 10;
+  f.opts.nCoordKind = 1;
+  f.opts.coordPoint[0] = 10;
   f.cmd(kCmdCreateCoordinateLine);
-  g_CoordOffsetX = 0;
-  g_CoordOffsetY = 5;
+  f.opts.coordPoint[0] = 0;
+  f.opts.coordPoint[1] = 5;
   f.cmd(kCmdCreateCoordinateLine);
   std::vector<tagBLINE> lines = f.LiveLines();
   ASSERT_EQ(lines.size(), 2u);
@@ -508,7 +508,7 @@ TEST(CoordinateLine, ZeroOffsetsMakeNoLine) {
   PointFixture f;
   f.cmd(ID_COORDINATE_LINE);
   f.click(3, 3);
-  g_CoordRelative = 1;
+  f.opts.nCoordKind = 1;
   const int steps = f.doc.UndoStepCounter();
   f.cmd(kCmdCreateCoordinateLine);
   EXPECT_TRUE(f.LiveLines().empty());
@@ -518,12 +518,12 @@ TEST(CoordinateLine, ZeroOffsetsMakeNoLine) {
 TEST(CoordinateLine, WithoutAStartTheOffsetsGiveIt) {
   PointFixture f;
   f.cmd(ID_COORDINATE_LINE);
-  g_CoordOffsetX = 7;
-  g_CoordOffsetY = 8;
+  f.opts.coordPoint[0] = 7;
+  f.opts.coordPoint[1] = 8;
   f.cmd(kCmdCreateCoordinateLine);
   EXPECT_TRUE(f.LiveLines().empty());
   ExpectSamePoints(f.Marks(), {{7, 8}});
-  g_CoordOffsetX = 17;
+  f.opts.coordPoint[0] = 17;
   f.cmd(kCmdCreateCoordinateLine);
   ASSERT_EQ(f.LiveLines().size(), 1u);
   ExpectSamePoints({f.LiveLines()[0].p1, f.LiveLines()[0].p2}, {{7, 8}, {17, 8}});
@@ -549,9 +549,9 @@ TEST_P(ModifyPoint, MarkerAndAngle) {
   PointFixture f;
   const int i = f.h.AddPoint(50, 50);
   f.doc.m_Marks[i].kind = static_cast<std::uint8_t>(c.oldKind);
-  g_PointModifyMode = c.mode;
-  g_PointMarkerKind = c.newKind;
-  g_PointAngle = c.angle;
+  f.opts.nPointModifyMode = c.mode;
+  f.opts.nMarkerKind = c.newKind;
+  f.optCmds.PointAngle = c.angle;
   f.cmd(ID_MODIFY_POINT);
   EXPECT_EQ(f.prompt(), 813);
   const int steps = f.doc.UndoStepCounter();
@@ -616,22 +616,22 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{
             "Intersection", [](PointFixture&) {}, ID_INTERSECTION_POINT, {{5, 0}, {20, 10}}, 0},
         UndoCase{"TwoPoints",
-                 [](PointFixture&) {
-                   g_DivisionCount = 5;
-                   g_DivisionBothEnds = 1;
+                 [](PointFixture& f) {
+                   f.opts.divisionCount = 5;
+                   f.opts.bBothEnds = 1;
                  },
                  ID_DIVISION_POINTS,
                  {{50, 50}, {60, 60}},
                  0},
         UndoCase{"Circle",
-                 [](PointFixture&) { g_DivisionCount = 6; },
+                 [](PointFixture& f) { f.opts.divisionCount = 6; },
                  ID_DIVIDE_ARC_POINTS,
                  {{110, 100}, {110, 100}, {110, 100}},
                  0},
         UndoCase{"Entity",
-                 [](PointFixture&) {
-                   g_DivisionCount = 3;
-                   g_DivisionBothEnds = 1;
+                 [](PointFixture& f) {
+                   f.opts.divisionCount = 3;
+                   f.opts.bBothEnds = 1;
                  },
                  ID_DIVIDE_ENTITY_POINTS,
                  {{10, 0}},
@@ -647,9 +647,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{50, 50}},
                  kCmdCreateCoordinateLine},
         UndoCase{"Modify",
-                 [](PointFixture&) {
-                   g_PointModifyMode = 0;
-                   g_PointMarkerKind = 5;
+                 [](PointFixture& f) {
+                   f.opts.nPointModifyMode = 0;
+                   f.opts.nMarkerKind = 5;
                  },
                  ID_MODIFY_POINT,
                  {{200, 200}},

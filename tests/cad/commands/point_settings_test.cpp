@@ -82,7 +82,7 @@ TEST(PointSettingsCommand, OkKeepsFactorsWidthAndKindAndTheNextPointUsesThem) {
   ASSERT_EQ(saves, 1);
   EXPECT_DOUBLE_EQ(savedFactors[3], 0.8);
   EXPECT_EQ(savedWidth, 5);
-  EXPECT_EQ(g_PointMarkerKind, 3);
+  EXPECT_EQ(f.opts.nMarkerKind, 3);
 
   f.cmd(ID_FREE_POINT);
   f.click(10, 20);
@@ -90,15 +90,15 @@ TEST(PointSettingsCommand, OkKeepsFactorsWidthAndKindAndTheNextPointUsesThem) {
   EXPECT_EQ(f.doc.m_Marks[0].kind, 3);
   EXPECT_DOUBLE_EQ(f.doc.m_Marks[0].size, 0.8);
   f.end();
-  ResetPointOptions();
+  ResetPointOptions(f.opts, f.optCmds);
 }
 
 TEST(PointSettingsCommand, CancelChangesNothing) {
   CommandFixture f;
   PointSettingsCommands& ps = *f.s.pointSettings;
   f.Route(ps);
-  ResetPointOptions();
-  const int kindBefore = g_PointMarkerKind;
+  ResetPointOptions(f.opts, f.optCmds);
+  const int kindBefore = f.opts.nMarkerKind;
   int saves = 0;
   ps.Hooks().save = [&](const std::array<double, kPointMarkerKinds>&, int) { ++saves; };
   ps.Hooks().runDialog = [](CPointDlgData& d) {
@@ -109,7 +109,7 @@ TEST(PointSettingsCommand, CancelChangesNothing) {
   };
   f.cmd(ID_POINT_SETTINGS);
   EXPECT_EQ(saves, 0);
-  EXPECT_EQ(g_PointMarkerKind, kindBefore);
+  EXPECT_EQ(f.opts.nMarkerKind, kindBefore);
   EXPECT_DOUBLE_EQ(ps.Factors()[5], 0.5);
   EXPECT_EQ(ps.Width(), 3);
   EXPECT_DOUBLE_EQ(f.doc.Settings().markerSizes[5], 0.5);

@@ -16,9 +16,9 @@ using cmdtest::CommandFixture;
 
 struct RadialFixture : CommandFixture {
   RadialDimCommands& radial = *s.radialDimCommands;
-  OptionValues savedOptions = ProgramOptionValues();
+  OptionValues savedOptions = opts;
   RadialFixture() { Route(radial); }
-  ~RadialFixture() { ProgramOptionValues() = savedOptions; }
+  ~RadialFixture() { opts = savedOptions; }
   tagBPOINT MarkAt(std::size_t i) { return s.selection.lists.marks[i].pt; }
 };
 
@@ -48,8 +48,8 @@ TEST(RadialDimCommand, OptionsChooseTheVariant) {
        {Case{1, 1, ID_RADIUS_DIMENSION_AT_ANGLE}, Case{1, 0, ID_RADIUS_DIMENSION},
         Case{0, 0, ID_DIAMETER_DIMENSION}, Case{0, 1, ID_DIAMETER_DIMENSION_AT_ANGLE}}) {
     RadialFixture f;
-    ProgramOptionValues().nDiameterRadius = c.radius;
-    ProgramOptionValues().bDimAngle = c.atAngle;
+    f.opts.nDiameterRadius = c.radius;
+    f.opts.bDimAngle = c.atAngle;
     f.cmd(ID_DIAMETER_DIMENSION_AT_ANGLE);
     EXPECT_EQ(f.engine.nCommand, c.command) << c.radius << c.atAngle;
     EXPECT_EQ(f.prompt(), 500);
@@ -102,9 +102,9 @@ TEST(RadialDimBuild, RadiusHasNoHeadAtTheCentreDiameterHasBoth) {
   };
   for (const Case& c : {Case{1, DIM_RADIUS, 0}, Case{0, DIM_DIAMETER, 1}}) {
     RadialFixture f;
-    ProgramOptionValues().nDiameterRadius = c.radius;
-    ProgramOptionValues().bDimAngle = 1;
-    ProgramOptionValues().dimensionAngle = 0;
+    f.opts.nDiameterRadius = c.radius;
+    f.opts.bDimAngle = 1;
+    f.opts.dimensionAngle = 0;
     f.Arc(0, 0, 10, 0, 360);
     f.cmd(ID_DIAMETER_DIMENSION_AT_ANGLE);
     f.click(0, 10);

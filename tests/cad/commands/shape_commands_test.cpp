@@ -225,7 +225,7 @@ TEST(RectangleBySides, EnvelopeOpensACrossingLine) {
   g_RectangleWidth = 20;
   g_RectangleHeight = 10;
   g_RectangleAnchor = 4;
-  g_EnvelopeDoubleLine = 1;
+  f.opts.bEnvelope = 1;
   const Snapshot before = f.Snap();
   f.cmd(ID_RECTANGLE_BY_SIDES);
   f.click(0, 0);

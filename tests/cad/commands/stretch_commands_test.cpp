@@ -22,9 +22,9 @@ struct StretchFixture : CommandFixture {
     Route(stretch);
   }
   ~StretchFixture() { ResetValues(); }
-  static void ResetValues() {
-    g_StretchRelative = 0;
-    ProgramOptionValues().relativePair[0] = ProgramOptionValues().relativePair[1] = 0;
+  void ResetValues() {
+    opts.bStretchCoord = 0;
+    opts.relativePair[0] = opts.relativePair[1] = 0;
   }
   // An area dragged as the mouse input delivers it.
   void AreaDrag(double x0, double y0, double x1, double y1) {
@@ -233,7 +233,7 @@ TEST(StretchCommands, SinglePickOfAnArcIsDropped) {
 // "座標" makes 引伸ばし the relative stretch.
 TEST(StretchCommands, CoordinateCheckRunsTheRelativeStretch) {
   StretchFixture f;
-  g_StretchRelative = 1;
+  f.opts.bStretchCoord = 1;
   f.cmd(ID_STRETCH);
   EXPECT_EQ(f.engine.nCommand, ID_RELATIVE_STRETCH);
   EXPECT_EQ(f.prompt(), 527);
@@ -245,8 +245,8 @@ TEST(StretchCommands, RelativeStretchMovesByTheOffsets) {
   {
     StretchFixture f;
     f.Line(20, 10, 40, 10);
-    ProgramOptionValues().relativePair[0] = 10;
-    ProgramOptionValues().relativePair[1] = -5;
+    f.opts.relativePair[0] = 10;
+    f.opts.relativePair[1] = -5;
     const int steps = f.doc.UndoStepCounter();
     f.cmd(ID_RELATIVE_STRETCH);
     f.AreaDrag(10, 5, 50, 20);
@@ -254,13 +254,13 @@ TEST(StretchCommands, RelativeStretchMovesByTheOffsets) {
     EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
     EXPECT_EQ(f.prompt(), 527);
     EXPECT_EQ(f.engine.nStretchStage, kStretchNoRange);
-    EXPECT_EQ(ProgramOptionValues().prevRelativePair[0], 10);
+    EXPECT_EQ(f.opts.prevRelativePair[0], 10);
   }
   {
     StretchFixture f;
     f.Line(0, 0, 100, 0);
-    ProgramOptionValues().relativePair[0] = 0;
-    ProgramOptionValues().relativePair[1] = 20;
+    f.opts.relativePair[0] = 0;
+    f.opts.relativePair[1] = 20;
     f.cmd(ID_RELATIVE_STRETCH);
     f.click(90, 0);
     ASSERT_EQ(f.LiveLines().size(), 1u);

@@ -24,7 +24,7 @@ struct SubfigFixture : CommandFixture {
 
   SubfigFixture() {
     Route(sub);
-    ProgramOptionValues().nScaleAreaOp = 0;
+    opts.nScaleAreaOp = 0;
     sub.Hooks().runSettingsDialog = [this](SubfigDialogModel& m) {
       ++dialogsRun;
       if (settingsDialogs.empty()) return;
@@ -40,7 +40,7 @@ struct SubfigFixture : CommandFixture {
     doc.AppendSubfig(&s0);
     doc.m_nCurSubfig = 0;
   }
-  ~SubfigFixture() { ProgramOptionValues().nScaleAreaOp = 0; }
+  ~SubfigFixture() { opts.nScaleAreaOp = 0; }
 
   int Subfig(double scale, double x, double y) {
     tagSUBFIG s = NewSubfigRecord(doc, {x, y});
@@ -60,7 +60,7 @@ struct SubfigFixture : CommandFixture {
   }
   // An area (0,0)-(100,50) through the add command with scale 50.
   void AddArea(int subfig = -1) {
-    ProgramOptionValues().nScaleAreaOp = 0;
+    opts.nScaleAreaOp = 0;
     cmd(ID_SCALE_AREA);
     click(0, 0);
     scaleDialogs.push_back([subfig](ScaleAreaDlgData& d) {
@@ -242,7 +242,7 @@ TEST(ScaleAreaCommands, MoveResizeAndDeleteByThePoint) {
   SubfigFixture f;
   f.AddArea();
   f.end();
-  ProgramOptionValues().nScaleAreaOp = 1;
+  f.opts.nScaleAreaOp = 1;
   f.cmd(ID_SCALE_AREA);
   EXPECT_EQ(f.h.command(), ID_MOVE_SCALE_AREA);
   f.click(0, 25);  // on the border: not picked
@@ -254,7 +254,7 @@ TEST(ScaleAreaCommands, MoveResizeAndDeleteByThePoint) {
   EXPECT_DOUBLE_EQ(f.doc.m_ScaleAreas[0].outline[0].y, 100);
   f.end();
   // Resize by corner 2 (200,150): corner 0 (100,100) stays.
-  ProgramOptionValues().nScaleAreaOp = 2;
+  f.opts.nScaleAreaOp = 2;
   f.cmd(ID_SCALE_AREA);
   EXPECT_EQ(f.h.command(), ID_RESIZE_SCALE_AREA);
   f.click(200, 150);
@@ -267,7 +267,7 @@ TEST(ScaleAreaCommands, MoveResizeAndDeleteByThePoint) {
   EXPECT_DOUBLE_EQ(a.outline[1].y, 120);
   EXPECT_DOUBLE_EQ(a.outline[3].x, 300);
   f.end();
-  ProgramOptionValues().nScaleAreaOp = 3;
+  f.opts.nScaleAreaOp = 3;
   f.cmd(ID_SCALE_AREA);
   EXPECT_EQ(f.h.command(), ID_DELETE_SCALE_AREA);
   f.click(100, 110);  // on the border

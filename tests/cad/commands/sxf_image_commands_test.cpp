@@ -12,12 +12,12 @@ namespace {
 struct ImageFixture : CommandFixture {
   ImageFixture() {
     Route(*s.sxfImageCommands);
-    ProgramOptionValues().nImageOp = 0;
+    opts.nImageOp = 0;
     SxfImageInitRecord(&doc.m_SxfImage);
     doc.m_SxfImage.fileName = std::string("scan.tif");
     SxfImageSetFrame(&doc.m_SxfImage, {100, 200}, 80, 40, 0);
   }
-  ~ImageFixture() { ProgramOptionValues().nImageOp = 0; }
+  ~ImageFixture() { opts.nImageOp = 0; }
 };
 
 TEST(SxfImageCommands, AClickFarFromTheCornersMovesByTheCentre) {
@@ -44,7 +44,7 @@ TEST(SxfImageCommands, AClickOnACornerMovesThatCorner) {
 
 TEST(SxfImageCommands, ResizeFromTheBarKeepsARectangle) {
   ImageFixture f;
-  ProgramOptionValues().nImageOp = 1;
+  f.opts.nImageOp = 1;
   f.cmd(33390);
   EXPECT_EQ(f.prompt(), 852);
   f.click(180, 200);  // top-right

@@ -35,7 +35,7 @@ const std::string kHyo = "\x95\x5c";
 
 struct TextFixture : CommandFixture {
   TextEditCommands& te = *s.textEditCommands;
-  OptionValues savedOptions = ProgramOptionValues();
+  OptionValues savedOptions = opts;
   std::deque<std::function<int(TextEditRequest&)>> edits;
   std::vector<TextEditRequest> editRequests;
 
@@ -49,7 +49,7 @@ struct TextFixture : CommandFixture {
       edits.pop_front();
       return f(r);
     };
-    OptionValues& v = ProgramOptionValues();
+    OptionValues& v = opts;
     v.nTextEditMode = 0;
     v.nTextMoveMethod = 0;
     v.nTextAttach = 0;
@@ -60,7 +60,7 @@ struct TextFixture : CommandFixture {
     v.textLineSpacing = 1.5;
     v.nTextFormat = 0;
   }
-  ~TextFixture() { ProgramOptionValues() = savedOptions; }
+  ~TextFixture() { opts = savedOptions; }
 
   // A text at p with alignment code `origin`; its index.
   int Text(const std::string& s, double x, double y, int origin = 6, int format = 2,
@@ -315,7 +315,7 @@ TEST(TextEdit, RangeReplaceIsOneUndoStep) {
 
 TEST(TextEdit, ExternalEditorLinesReplaceDeleteAndAdd) {
   TextFixture f;
-  ProgramOptionValues().nTextEditMode = 1;
+  f.opts.nTextEditMode = 1;
   const int a = f.Text("first", 10, 100, 6, 2);
   const int b = f.Text("second", 10, 90, 6, 2);
   f.Text("multi\r\nline", 10, 60, 6, 2);
@@ -375,7 +375,7 @@ TEST(TextEdit, SwapExchangesStringsAndLineState) {
   const int a = f.Text("single", 10, 10);
   const int b = f.Text("two\r\nlines", 80, 40, 6, 2, 2.5);
   const auto before = f.Records();
-  ProgramOptionValues().nTextEditMode = 3;
+  f.opts.nTextEditMode = 3;
   f.cmd(ID_EDIT_TEXT);
   EXPECT_EQ(f.engine.nCommand, ID_SWAP_TEXTS);
   f.ClickText(a);
@@ -424,7 +424,7 @@ TEST(TextMove, FreeMoveTakesTheDefaultOriginAndIsUndone) {
   EXPECT_GT(box.width, 0);
   EXPECT_EQ(box.height, 3);
   EXPECT_EQ(box.anchor, 0);
-  ProgramOptionValues().nTextAnchor = 0;
+  f.opts.nTextAnchor = 0;
   f.click(100, 100);
   const tagFIGTEXT* t = f.LiveWith("move me");
   ASSERT_NE(t, nullptr);
@@ -446,7 +446,7 @@ TEST(TextMove, FreeMoveKeepsTheTextsAngle) {
   rec.attr.pos = {50, 50};
   rec.attr.lineSpacing = -1;
   const int a = f.doc.AppendText("turned", &rec);
-  ProgramOptionValues().textAngle = 0;
+  f.opts.textAngle = 0;
   f.cmd(ID_MOVE_TEXT);
   f.ClickText(a);
   f.click(200, 100);
@@ -475,8 +475,8 @@ TEST(TextMove, JoinBySide) {
   } cases[] = {{0, "T\r\nM", 1.5}, {1, "M\r\nT", 1.5}, {2, "TM", -1}, {3, "MT", -1}};
   for (const Case& c : cases) {
     TextFixture f;
-    ProgramOptionValues().nTextMoveMethod = 3;
-    ProgramOptionValues().nTextAttach = c.side;
+    f.opts.nTextMoveMethod = 3;
+    f.opts.nTextAttach = c.side;
     const int m = f.Text("M", 10, 10);
     const int t = f.Text("T", 80, 80);
     f.cmd(ID_MOVE_TEXT);
@@ -493,8 +493,8 @@ TEST(TextMove, JoinBySide) {
 
 TEST(TextMove, JoiningATextOntoItselfDoesNothing) {
   TextFixture f;
-  ProgramOptionValues().nTextMoveMethod = 3;
-  ProgramOptionValues().nTextAttach = 2;
+  f.opts.nTextMoveMethod = 3;
+  f.opts.nTextAttach = 2;
   const int m = f.Text("M", 10, 10);
   const auto before = f.Records();
   const int stepBefore = f.doc.UndoStepCounter();
@@ -507,13 +507,13 @@ TEST(TextMove, JoiningATextOntoItselfDoesNothing) {
 
 TEST(TextMove, AttachNextToAHorizontalTarget) {
   TextFixture f;
-  ProgramOptionValues().nTextMoveMethod = 1;
-  ProgramOptionValues().textLineSpacing = 1;
+  f.opts.nTextMoveMethod = 1;
+  f.opts.textLineSpacing = 1;
   for (int side = 0; side < 4; ++side) {
     TextFixture g;
-    ProgramOptionValues().nTextMoveMethod = 1;
-    ProgramOptionValues().nTextAttach = side;
-    ProgramOptionValues().textLineSpacing = 1;
+    g.opts.nTextMoveMethod = 1;
+    g.opts.nTextAttach = side;
+    g.opts.textLineSpacing = 1;
     const int m = g.Text("M", 10, 10);
     const int t = g.Text("TARGET", 100, 100, 6, 2);  // bottom-start, height 3
     tagBPOINT tf[5];
@@ -552,7 +552,7 @@ TEST(TextSize, FormatChangedForPickedTextsInOneStep) {
   TextFixture f;
   f.Text("a", 10, 10, 6, 1);
   f.Text("b", 10, 40, 6, 3);
-  ProgramOptionValues().nTextFormat = 3;
+  f.opts.nTextFormat = 3;
   const auto before = f.Records();
   f.cmd(ID_CHANGE_TEXT_SIZE);
   EXPECT_EQ(f.prompt(), 607);
@@ -584,7 +584,7 @@ TEST(TextSize, LeaderKeepsItsLastVertexOnTheFrameEdge) {
   rec.vertexCount = 3;
   const int i = f.doc.AppendLeader(nullptr, &rec, true);
   ASSERT_GE(i, 0);
-  ProgramOptionValues().nTextFormat = 6;
+  f.opts.nTextFormat = 6;
   f.cmd(ID_CHANGE_TEXT_SIZE);
   f.s.selection.lists.leaders.Pick(i);
   f.te.ApplyToPicked(ID_CHANGE_TEXT_SIZE);
@@ -607,8 +607,8 @@ TEST(TextAttributes, OriginChangeKeepsTheTextInPlace) {
   const int a = f.Text("origin", 20, 20, 6);
   tagBPOINT before[5];
   f.doc.GetTextFrame(&f.T(a), before);
-  ProgramOptionValues().nTextChangeMethod = 0;
-  ProgramOptionValues().nTextAnchor = 4;
+  f.opts.nTextChangeMethod = 0;
+  f.opts.nTextAnchor = 4;
   f.cmd(ID_CHANGE_TEXT_ATTRIBUTES);
   f.ClickText(a);
   const tagFIGTEXT* t = f.LiveWith("origin");
@@ -627,7 +627,7 @@ TEST(TextAttributes, OriginChangeKeepsTheTextInPlace) {
 
 TEST(TextAlign, StartModeLinesUpStartEdgesWithStartAlignment) {
   TextFixture f;
-  ProgramOptionValues().nTextAlign = 1;
+  f.opts.nTextAlign = 1;
   f.Text("left", 30, 10, 6);  // bottom-start
   f.Text("centre", 50, 30, 4);  // centre
   f.Text("end", 70, 50, 2);  // top-end
@@ -669,7 +669,7 @@ TEST(TextMove, PlacementChangeWhileATextIsHeld) {
     f.cmd(ID_MOVE_TEXT);
     f.ClickText(a);
     EXPECT_EQ(f.step(), 10);
-    ProgramOptionValues().nTextMoveMethod = c.mode;
+    f.opts.nTextMoveMethod = c.mode;
     f.te.RefreshMoveCopyText();
     EXPECT_EQ(f.step(), c.step) << c.mode;
     EXPECT_EQ(f.prompt(), c.prompt) << c.mode;
@@ -726,15 +726,15 @@ TEST(TextMove, LaidOnALineStandsBesideItAtTheLineSpacing) {
   };
   for (const Case& c : cases) {
     TextFixture f;
-    ProgramOptionValues().nTextMoveMethod = 2;
-    ProgramOptionValues().textLineSpacing = 1;
+    f.opts.nTextMoveMethod = 2;
+    f.opts.textLineSpacing = 1;
     const int a = f.Text("on line", 150, 150);
     f.Line(c.line.p1.x, c.line.p1.y, c.line.p2.x, c.line.p2.y);
     f.cmd(ID_MOVE_TEXT);
     f.ClickText(a);
     EXPECT_EQ(f.step(), 3);
     EXPECT_EQ(f.prompt(), 611);
-    ProgramOptionValues().nTextAnchor = c.origin;
+    f.opts.nTextAnchor = c.origin;
     f.click(c.click.x, c.click.y);
     const tagFIGTEXT* t = f.LiveWith("on line");
     ASSERT_NE(t, nullptr);
@@ -819,9 +819,9 @@ TEST(TextAttributes, ModesChangeOnlyWhatTheyName) {
     rec.attr.pos = {50, 50};
     rec.attr.lineSpacing = c.spacing;
     const int a = f.doc.AppendText(c.text.c_str(), &rec);
-    ProgramOptionValues().nTextChangeMethod = c.mode;
-    ProgramOptionValues().textAngle = 45;
-    ProgramOptionValues().textLineSpacing = 1.5;
+    f.opts.nTextChangeMethod = c.mode;
+    f.opts.textAngle = 45;
+    f.opts.textLineSpacing = 1.5;
     const int stepBefore = f.doc.UndoStepCounter();
     f.cmd(ID_CHANGE_TEXT_ATTRIBUTES);
     f.s.selection.lists.texts.Pick(a);
@@ -838,7 +838,7 @@ TEST(TextAttributes, ModesChangeOnlyWhatTheyName) {
 // says why, and the file is gone.
 TEST(TextEdit, ExternalEditorFileTooLargeChangesNothing) {
   TextFixture f;
-  ProgramOptionValues().nTextEditMode = 1;
+  f.opts.nTextEditMode = 1;
   const int a = f.Text("first", 10, 100);
   const auto before = f.Records();
   std::filesystem::path seen;
@@ -874,7 +874,7 @@ TEST(TextEdit, EditorLinesInAnotherEncodingChangeNothing) {
   };
   for (const Case& c : cases) {
     TextFixture f;
-    ProgramOptionValues().nTextEditMode = 1;
+    f.opts.nTextEditMode = 1;
     f.Text("first", 10, 100, 6, 2);
     f.Text("second", 10, 90, 6, 2);
     const auto before = f.Records();
@@ -947,8 +947,8 @@ TEST(TextMove, AngleCheckPlacesAtTheBarsAngleThroughTheAxis) {
     rec.attr.lineSpacing = -1;
     const int a = f.doc.AppendText("turned", &rec);
     f.doc.Angles().ApplyStoredAxisAngle(f.doc, c.axis);
-    ProgramOptionValues().bTextMoveAngle = c.flag;
-    ProgramOptionValues().textAngle = c.barAngle;
+    f.opts.bTextMoveAngle = c.flag;
+    f.opts.textAngle = c.barAngle;
     f.cmd(ID_MOVE_TEXT);
     f.ClickText(a);
     f.click(200, 100);

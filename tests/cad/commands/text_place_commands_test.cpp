@@ -34,7 +34,7 @@ struct LiveText {
 
 struct TextFixture : CommandFixture {
   TextPlaceCommands& texts = *s.textPlaceCommands;
-  OptionValues saved = ProgramOptionValues();
+  OptionValues saved = opts;
   // Scripted entry dialogs: each fills the dialog and answers; empty: Cancel.
   std::deque<std::function<int(CText1Dlg&)>> oneLine;
   std::deque<std::function<int(CTextnDlg&)>> multiLine;
@@ -57,7 +57,7 @@ struct TextFixture : CommandFixture {
   ~TextFixture() {
     TextEntry() = TextEntryEnv{};
     TextFreePending();
-    ProgramOptionValues() = saved;
+    opts = saved;
   }
 
   static std::function<int(CText1Dlg&)> Type(const std::string& t, bool continuous = false) {
@@ -84,8 +84,8 @@ struct TextFixture : CommandFixture {
 
 TEST(TextCommand, TypedTextIsPlacedAtTheClickWithTheCurrentDefaults) {
   TextFixture f;
-  ProgramOptionValues().nTextFormat = 3;
-  ProgramOptionValues().textAngle = 30;
+  f.opts.nTextFormat = 3;
+  f.opts.textAngle = 30;
   f.s.docSettings.textAlignCode = 4;
   f.oneLine = {TextFixture::Type(Sj("平面図")), TextFixture::Finish()};
   f.cmd(ID_TEXT);
@@ -240,8 +240,8 @@ TEST(TextCommand, BarChangesAreTheDefaultsOfPlacedAndAppendedTexts) {
     f.cmd(ID_TEXT);
     ASSERT_EQ(f.step(), 2);
     const DragPreviewBox before = f.s.drag.fields.box;
-    ProgramOptionValues().nTextAnchor = c.origin;
-    ProgramOptionValues().textLineSpacing = c.spacing;
+    f.opts.nTextAnchor = c.origin;
+    f.opts.textLineSpacing = c.spacing;
     f.texts.OnOptionsChanged();
     EXPECT_EQ(f.doc.Settings().textAlignCode, c.origin);
     EXPECT_EQ(f.doc.Settings().lineSpacing, c.spacing);
@@ -412,7 +412,7 @@ TEST(AreaCalculation, PickedNumbersAreSummedAndPlaced) {
 
 TEST(AreaCalculation, TheSumCanBeEditedAndAStepBackTakesThePlacedSumBack) {
   TextFixture f;
-  ProgramOptionValues().bAreaEdit = 1;
+  f.opts.bAreaEdit = 1;
   for (const char* t : {"2", "3.5"}) {
     const tagBPOINT p{10, t[0] == '2' ? 10.0 : 30.0};
     f.doc.AppendTextAt(0, t, 0, 0, &p);

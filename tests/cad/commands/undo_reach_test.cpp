@@ -22,7 +22,7 @@ namespace {
 struct UndoFixture : CommandFixture {
   UndoFixture() {
     ResetShapeOptions();
-    ResetMoveOptions();
+    ResetMoveOptions(opts);
     ResetOffsetOptions();
     Route(*s.shapeCommands);
     Route(*s.offsetCommands);
@@ -32,7 +32,7 @@ struct UndoFixture : CommandFixture {
   }
   ~UndoFixture() {
     ResetShapeOptions();
-    ResetMoveOptions();
+    ResetMoveOptions(opts);
     ResetOffsetOptions();
   }
   // 元に戻す as the menu and tool bar see it.

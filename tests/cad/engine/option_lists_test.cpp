@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/engine/option_bar_model.h"
+#include "cad/engine/program_settings.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_textbox.h"
 #include "platform/cp932.h"
@@ -300,7 +301,8 @@ TEST(OptionBarButtons, EqualsCopiesThePreviousPairAndClearClearsTotals) {
 }
 
 TEST(OptionBarStores, ProgramValuesAreSharedWithTheModel) {
-  OptionValues& program = ProgramOptionValues();
+  ProgramSettings settings;  // the program's, as the application owns them
+  OptionValues& program = settings.options;
   const int saved = program.bEnvelope;
   {
     OptionBarModel m(program);
@@ -308,7 +310,7 @@ TEST(OptionBarStores, ProgramValuesAreSharedWithTheModel) {
     program.bEnvelope = 0;
     m.BuildOptionBar(404);
     m.Click(1455);
-    EXPECT_EQ(ProgramOptionValues().bEnvelope, 1);
+    EXPECT_EQ(settings.options.bEnvelope, 1);
   }
   program.bEnvelope = saved;
 }

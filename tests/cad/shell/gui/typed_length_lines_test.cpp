@@ -51,10 +51,11 @@ struct Program {
   // The program-wide option values these tests type go back to their
   // defaults for the tests after them.
   ~Program() {
-    g_AngleLineLength = 0;
-    g_AngleLineTwoPoint = 0;
-    g_CoordRelative = 0;
-    g_CoordOffsetX = g_CoordOffsetY = 0;
+    OptionValues& opts = app->Settings().program.options;
+    opts.angleLineLength = 0;
+    opts.bTwoPointAngle = 0;
+    opts.nCoordKind = 0;
+    opts.coordPoint[0] = opts.coordPoint[1] = 0;
   }
   CDrawDoc& Doc() { return view->Session().doc; }
   CommandEngine& Engine() { return view->Session().engine; }
