@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
 #include "cad/res/ids/command_ids.h"
@@ -84,6 +85,12 @@ struct ProgramSettings {
   // The display colours and switches (display_state.h).
   DisplayState display;
   PartSettings part;
+  // The drawing and editing commands' option settings (command_settings.h).
+  ShapeSettings shape;
+  CornerSettings corner;
+  EditSettings edit;
+  MeasureSettings measure;
+  DimToleranceSettings dimTolerance;
 };
 
 }  // namespace tv

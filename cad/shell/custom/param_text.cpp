@@ -12,6 +12,7 @@
 #include "cad/annotation/text_edit_commands.h"
 #include "cad/commands/align_commands.h"
 #include "cad/engine/option_readback.h"
+#include "cad/engine/program_settings.h"
 #include "cad/commands/arc_commands.h"
 #include "cad/commands/circle_options.h"
 #include "cad/commands/cleanup_commands.h"
@@ -272,6 +273,59 @@ void BindWithBar(ParamValues& v, const std::string& slot, T* setting, U* bar) {
       });
 }
 
+// Binds the slots of the command settings that the program's settings keep
+// (and the bar values that show them) to `program`'s; null: unbinds them.
+void BindCommandSettingSlots(ParamValues& v, ProgramSettings* program) {
+  if (!program) {
+    for (const char* slot :
+         {"32861.0", "32861.1", "32861.2", "32861.3", "32861.4", "32863.1", "32863.2", "32978.0",
+          "32978.1", "33193.0", "32806.1", "32806.2", "32812.0", "32812.1", "32812.2", "32812.3",
+          "32812.4", "32814.0", "32814.1", "32814.2", "32814.3", "32814.4", "32814.5", "32815.0",
+          "32857.0", "32858.0", "32877.0", "33221.0", "32874.0"})
+      v.Unbind(slot);
+    return;
+  }
+  ShapeSettings& shape = program->shape;
+  CornerSettings& corner = program->corner;
+  EditSettings& edit = program->edit;
+  MeasureSettings& measure = program->measure;
+  // Corners: chamfer (change-first, length, angle, second length, method)
+  // and round corner (change-first, radius, reverse); cut; explode.
+  v.BindInt("32861.0", &corner.CornerChangeFirst);
+  v.BindDouble("32861.1", &corner.ChamferLength);
+  v.BindDouble("32861.2", &corner.ChamferAngle);
+  v.BindDouble("32861.3", &corner.ChamferLength2);
+  v.BindInt("32861.4", &corner.ChamferMethod);
+  v.BindDouble("32863.1", &corner.RoundRadius);
+  v.BindInt("32863.2", &corner.RoundReverse);
+  v.BindInt("32978.0", &edit.CutOutside);
+  v.BindInt("32978.1", &edit.CutAllFigures);
+  v.BindInt("33193.0", &edit.ExplodeToPolyline);
+  OptionValues& ov = ProgramOptionValues();
+  BindWithBar(v, "32806.1", &edit.OffsetDistance1, &ov.offsetPair[0]);
+  BindWithBar(v, "32806.2", &edit.OffsetDistance2, &ov.offsetPair[1]);
+  // Rectangles, regular polygons, triangles.
+  BindWithBar(v, "32812.0", &shape.RectangleBySides, &ov.bRectCoord);
+  BindWithBar(v, "32812.1", &shape.RectangleWidth, &ov.rectSize[0]);
+  BindWithBar(v, "32812.2", &shape.RectangleHeight, &ov.rectSize[1]);
+  BindWithBar(v, "32812.3", &shape.RectangleAnchor, &ov.nRectAnchor);
+  BindWithBar(v, "32812.4", &shape.ShapeAsLines, &ov.bRectSegments);
+  BindWithBar(v, "32814.0", &shape.PolygonSize, &ov.polygonRadius);
+  BindWithBar(v, "32814.1", &shape.PolygonSizeIsSide, &ov.bPolygonSizeIsSide);
+  BindWithBar(v, "32814.2", &shape.PolygonCorners, &ov.polygonCorners);
+  BindWithBar(v, "32814.3", &shape.PolygonStartAngle, &ov.polygonStartAngle);
+  BindWithBar(v, "32814.4", &shape.PolygonUseStartAngle, &ov.bPolygonStartAngle);
+  BindWithBar(v, "32814.5", &shape.ShapeAsLines, &ov.bPolygonSegments);
+  BindWithBar(v, "32815.0", &shape.TriangleBySides, &ov.bTriangleSide);
+  // Edits: extend, cut middle, envelope.
+  BindWithBar(v, "32857.0", &edit.ExtendLength, &ov.stretchLength);
+  BindWithBar(v, "32858.0", &edit.CutMiddleMode, &ov.nTrimKind);
+  BindWithBar(v, "32877.0", &edit.EnvelopeLineTypes, &ov.envelopeLineKind[0]);
+  // Measuring.
+  BindWithBar(v, "33221.0", &measure.MeasureOnCircumference, &ov.bPointOnCircle);
+  BindWithBar(v, "32874.0", &measure.TallySearch, &ov.bTextSearch);
+}
+
 bool HatchScaled(const ParamContext& ctx) {
   return ctx.hatchScaleOn && ctx.hatchScaleOn() && ctx.drawingScale;
 }
@@ -312,21 +366,9 @@ ParamValues& ParamValues::App() {
   static ParamValues& values = *[] {
     auto* p = new ParamValues;
     ParamValues& v = *p;
-    // Corners: chamfer (change-first, length, angle, second length,
-    // method) and round corner (change-first, radius, reverse).
-    v.BindInt("32861.0", &g_CornerChangeFirst);
-    v.BindDouble("32861.1", &g_ChamferLength);
-    v.BindDouble("32861.2", &g_ChamferAngle);
-    v.BindDouble("32861.3", &g_ChamferLength2);
-    v.BindInt("32861.4", &g_ChamferMethod);
-    v.BindDouble("32863.1", &g_RoundRadius);
-    v.BindInt("32863.2", &g_RoundReverse);
-    v.BindInt("32978.0", &g_CutOutside);
-    v.BindInt("32978.1", &g_CutAllFigures);
     v.BindInt("33158.0", &g_RectFigureMemory);
     v.BindInt("33190.0", &g_CleanUpJoin);
     v.BindDouble("33190.1", &g_CleanUpDeleteLength);
-    v.BindInt("33193.0", &g_ExplodeToPolyline);
     OptionValues& ov = ProgramOptionValues();
     // Lines: two-point (and continuous) line offsets, angle step and
     // envelope; the continuous line's corner radius; the others' bars.
@@ -343,8 +385,6 @@ ParamValues& ParamValues::App() {
     v.BindDouble("32805.1", &g_LineCopySpacing);
     v.BindInt("32805.2", &g_LineCopyThroughPoint);
     v.BindInt("32805.3", &g_LineCopyRepeat);
-    BindWithBar(v, "32806.1", &g_OffsetDistance1, &ov.offsetPair[0]);
-    BindWithBar(v, "32806.2", &g_OffsetDistance2, &ov.offsetPair[1]);
     v.BindInt("32807.0", &g_AngleLineTwoPoint);
     v.BindDouble("32807.1", &g_AngleLineAngle);
     v.BindDouble("32807.2", &g_AngleLineLength);
@@ -354,20 +394,7 @@ ParamValues& ParamValues::App() {
     v.BindInt("32809.1", &g_CenterByAngle);
     v.BindInt("32810.0", &g_TangentAtAngle);
     v.BindDouble("32810.1", &g_TangentAngle);
-    // Rectangles, regular polygons, triangles.
-    BindWithBar(v, "32812.0", &g_RectangleBySides, &ov.bRectCoord);
-    BindWithBar(v, "32812.1", &g_RectangleWidth, &ov.rectSize[0]);
-    BindWithBar(v, "32812.2", &g_RectangleHeight, &ov.rectSize[1]);
-    BindWithBar(v, "32812.3", &g_RectangleAnchor, &ov.nRectAnchor);
-    BindWithBar(v, "32812.4", &g_ShapeAsLines, &ov.bRectSegments);
     v.BindInt("32812.5", &g_EnvelopeDoubleLine);
-    BindWithBar(v, "32814.0", &g_PolygonSize, &ov.polygonRadius);
-    BindWithBar(v, "32814.1", &g_PolygonSizeIsSide, &ov.bPolygonSizeIsSide);
-    BindWithBar(v, "32814.2", &g_PolygonCorners, &ov.polygonCorners);
-    BindWithBar(v, "32814.3", &g_PolygonStartAngle, &ov.polygonStartAngle);
-    BindWithBar(v, "32814.4", &g_PolygonUseStartAngle, &ov.bPolygonStartAngle);
-    BindWithBar(v, "32814.5", &g_ShapeAsLines, &ov.bPolygonSegments);
-    BindWithBar(v, "32815.0", &g_TriangleBySides, &ov.bTriangleSide);
     // Circles, arcs, ellipses, curves, points.
     v.BindInt("32836.0", &g_CircleByCoordinates);
     v.BindDouble("32836.1", &g_CircleRadius);
@@ -395,10 +422,7 @@ ParamValues& ParamValues::App() {
     v.BindInt("33399.1", &g_CloudConcave);
     v.BindDouble("33399.2", &g_CloudArcChord);
     v.BindDouble("33399.3", &g_CloudArcHeight);
-    // Edits: extend, cut middle, envelope, stretch.
-    BindWithBar(v, "32857.0", &g_ExtendLength, &ov.stretchLength);
-    BindWithBar(v, "32858.0", &g_CutMiddleMode, &ov.nTrimKind);
-    BindWithBar(v, "32877.0", &g_EnvelopeLineTypes, &ov.envelopeLineKind[0]);
+    // Edits: stretch.
     v.BindInt("32908.0", &g_StretchRelative);
     // Move and copy: the copy count is every row's first value.
     v.BindInt(kMoveFirst, &g_MoveCopyCount);
@@ -422,8 +446,6 @@ ParamValues& ParamValues::App() {
     v.BindInt("33216.0", &g_AlignMode);
     v.BindInt("33216.1", &g_AlignMethod);
     // Measuring and texts.
-    BindWithBar(v, "33221.0", &g_MeasureOnCircumference, &ov.bPointOnCircle);
-    BindWithBar(v, "32874.0", &g_TallySearch, &ov.bTextSearch);
     v.BindInt("32916.0", &g_TextEditMode);
     v.BindInt("32922.0", &g_TextPlaceMode);
     v.BindInt("32922.1", &g_TextAttachSide);
@@ -499,6 +521,7 @@ std::string CmdExchangeParamText(const char* text, unsigned* id, ParamContext& c
   if (!row) return {};
   *id = canonical;
   ParamValues& values = ctx.values ? *ctx.values : ParamValues::App();
+  if (!ctx.values) BindCommandSettingSlots(values, ctx.program);
 
   std::vector<char> fields = Fields(row->format);
   // The arrow's text has two forms chosen by its first value.

@@ -11,6 +11,8 @@
 
 namespace tv {
 
+struct ProgramSettings;
+
 // The settings a parameter text names, by slot ("<row id>.<position>", or
 // a shared name where commands share a setting).  A slot bound to an
 // owner's setting reads and writes it there; the others are kept here.
@@ -27,6 +29,8 @@ class ParamValues {
     bound_[slot] = Accessors{std::move(get), std::move(set)};
   }
   bool IsBound(const std::string& slot) const { return bound_.count(slot) != 0; }
+  // The slot keeps its value here again.
+  void Unbind(const std::string& slot) { bound_.erase(slot); }
   // The program's values, with the commands' own settings bound.
   static ParamValues& App();
 
@@ -45,6 +49,10 @@ struct ParamContext {
   // The values of the commands (the owners' option structs where they
   // exist, else this table's own values); null: ParamValues::App().
   ParamValues* values = nullptr;
+  // The program's settings whose command options ParamValues::App()'s
+  // slots name (shapes, corners, edits, measuring); null: those slots keep
+  // their values in the table.
+  ProgramSettings* program = nullptr;
   // Has the option bar of a command store its values (produce only).
   std::function<void(unsigned id)> readOptionBar;
   // The current text-format number (0-9) and its setter.

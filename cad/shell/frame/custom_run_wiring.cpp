@@ -36,6 +36,7 @@ void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
   // Parameter texts: the bar of the command read first; the drawing's
   // text format and scale; the hatch option.
   params.readOptionBar = [&frame](unsigned id) { frame.OptionBar().ReadValues(id); };
+  params.program = &app.Settings().program;
   params.textFormat = [&frame] {
     CDrawView* v = ActiveView(frame);
     return v ? static_cast<int>(v->Session().doc.m_Native.currentTextFormat) : 0;

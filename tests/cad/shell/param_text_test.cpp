@@ -26,6 +26,7 @@
 #include "cad/engine/option_readback.h"
 #include "cad/layers/attr_engine.h"
 #include "cad/parts/part_placement.h"
+#include "cad/engine/program_settings.h"
 #include "cad/shell/custom/param_text.h"
 
 namespace tv {
@@ -183,18 +184,16 @@ TEST(ParamText, ValuesStopAtTheFirstMismatchAndSharedValuesFollow) {
 }
 
 TEST(ParamText, CornerSettingsAreTheCornerCommandsOwn) {
+  ProgramSettings program;
   ParamContext ctx;  // the program's values
-  const int first = g_CornerChangeFirst;
-  const double length = g_ChamferLength;
+  ctx.program = &program;
   unsigned id = 32861;
   CmdExchangeParamText("1,3.5,45,2,2", &id, ctx);
-  EXPECT_EQ(g_CornerChangeFirst, 1);
-  EXPECT_EQ(g_ChamferLength, 3.5);
-  EXPECT_EQ(g_ChamferMethod, 2);
+  EXPECT_EQ(program.corner.CornerChangeFirst, 1);
+  EXPECT_EQ(program.corner.ChamferLength, 3.5);
+  EXPECT_EQ(program.corner.ChamferMethod, 2);
   id = 32863;
   EXPECT_EQ(CmdExchangeParamText(nullptr, &id, ctx).substr(0, 2), "1,");
-  g_CornerChangeFirst = first;
-  g_ChamferLength = length;
 }
 
 // Each bound row: its text loads into the owner's own setting, and the
@@ -206,92 +205,146 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
     std::string text;
     std::vector<std::pair<Get, double>> owners;
   };
+  ProgramSettings program;
   const Case cases[] = {
-      {32799, "1.5,-2,45,0,1",
-       {{[] { return g_LineOffset1; }, 1.5}, {[] { return g_LineOffset2; }, -2},
-        {[] { return g_DragAnglePitch; }, 45}, {[] { return g_EnvelopeDoubleLine; }, 1}}},
+      {32799,
+       "1.5,-2,45,0,1",
+       {{[] { return g_LineOffset1; }, 1.5},
+        {[] { return g_LineOffset2; }, -2},
+        {[] { return g_DragAnglePitch; }, 45},
+        {[] { return g_EnvelopeDoubleLine; }, 1}}},
       {32800, "1.5,-2,45,0,3.25", {{[] { return g_CornerRadius; }, 3.25}}},
       {32801, "1", {{[] { return g_HorizontalVerticalChoice; }, 1}}},
-      {32804, "12,0,3,2",
-       {{[] { return g_ParallelSpacing; }, 12}, {[] { return g_DoubleLineWidth; }, 3},
+      {32804,
+       "12,0,3,2",
+       {{[] { return g_ParallelSpacing; }, 12},
+        {[] { return g_DoubleLineWidth; }, 3},
         {[] { return g_ParallelMethod; }, 2}}},
-      {32805, "4,2.5,1,1",
-       {{[] { return g_LineCopyCount; }, 4}, {[] { return g_LineCopySpacing; }, 2.5},
-        {[] { return g_LineCopyThroughPoint; }, 1}, {[] { return g_LineCopyRepeat; }, 1}}},
-      {32806, "0,7,9", {{[] { return g_OffsetDistance1; }, 7}, {[] { return g_OffsetDistance2; }, 9}}},
-      {32807, "1,30,100",
-       {{[] { return g_AngleLineTwoPoint; }, 1}, {[] { return g_AngleLineAngle; }, 30},
+      {32805,
+       "4,2.5,1,1",
+       {{[] { return g_LineCopyCount; }, 4},
+        {[] { return g_LineCopySpacing; }, 2.5},
+        {[] { return g_LineCopyThroughPoint; }, 1},
+        {[] { return g_LineCopyRepeat; }, 1}}},
+      {32806,
+       "0,7,9",
+       {{[&] { return program.edit.OffsetDistance1; }, 7},
+        {[&] { return program.edit.OffsetDistance2; }, 9}}},
+      {32807,
+       "1,30,100",
+       {{[] { return g_AngleLineTwoPoint; }, 1},
+        {[] { return g_AngleLineAngle; }, 30},
         {[] { return g_AngleLineLength; }, 100}}},
       {32808, "5,1", {{[] { return g_DivisionCount; }, 5}, {[] { return g_DivisionBothEnds; }, 1}}},
-      {32809, "3,1", {{[] { return g_CenterDivisionCount; }, 3}, {[] { return g_CenterByAngle; }, 1}}},
+      {32809,
+       "3,1",
+       {{[] { return g_CenterDivisionCount; }, 3}, {[] { return g_CenterByAngle; }, 1}}},
       {32810, "1,60", {{[] { return g_TangentAtAngle; }, 1}, {[] { return g_TangentAngle; }, 60}}},
-      {32812, "1,12.5,7,4,1,1",
-       {{[] { return g_RectangleBySides; }, 1}, {[] { return g_RectangleWidth; }, 12.5},
-        {[] { return g_RectangleHeight; }, 7}, {[] { return g_RectangleAnchor; }, 4},
-        {[] { return g_ShapeAsLines; }, 1},
+      {32812,
+       "1,12.5,7,4,1,1",
+       {{[&] { return program.shape.RectangleBySides; }, 1},
+        {[&] { return program.shape.RectangleWidth; }, 12.5},
+        {[&] { return program.shape.RectangleHeight; }, 7},
+        {[&] { return program.shape.RectangleAnchor; }, 4},
+        {[&] { return program.shape.ShapeAsLines; }, 1},
         // The bar shows what was loaded.
         {[] { return ProgramOptionValues().rectSize[0]; }, 12.5},
         {[] { return ProgramOptionValues().bRectCoord; }, 1}}},
-      {32814, "20,1,6,15,1,0",
-       {{[] { return g_PolygonSize; }, 20}, {[] { return g_PolygonSizeIsSide; }, 1},
-        {[] { return g_PolygonCorners; }, 6}, {[] { return g_PolygonStartAngle; }, 15},
-        {[] { return g_PolygonUseStartAngle; }, 1}, {[] { return g_ShapeAsLines; }, 0}}},
-      {32815, "1", {{[] { return g_TriangleBySides; }, 1}}},
-      {32836, "1,25,10,90",
-       {{[] { return g_CircleByCoordinates; }, 1}, {[] { return g_CircleRadius; }, 25},
-        {[] { return g_CircleStartAngle; }, 10}, {[] { return g_CircleSweep; }, 90}}},
+      {32814,
+       "20,1,6,15,1,0",
+       {{[&] { return program.shape.PolygonSize; }, 20},
+        {[&] { return program.shape.PolygonSizeIsSide; }, 1},
+        {[&] { return program.shape.PolygonCorners; }, 6},
+        {[&] { return program.shape.PolygonStartAngle; }, 15},
+        {[&] { return program.shape.PolygonUseStartAngle; }, 1},
+        {[&] { return program.shape.ShapeAsLines; }, 0}}},
+      {32815, "1", {{[&] { return program.shape.TriangleBySides; }, 1}}},
+      {32836,
+       "1,25,10,90",
+       {{[] { return g_CircleByCoordinates; }, 1},
+        {[] { return g_CircleRadius; }, 25},
+        {[] { return g_CircleStartAngle; }, 10},
+        {[] { return g_CircleSweep; }, 90}}},
       {32838, "25,1", {{[] { return g_TangentCircleArc; }, 1}}},
       {33218, "2", {{[] { return g_ArcMode; }, 2}}},
-      {32955, "1,30,20,15,0,180",
-       {{[] { return g_EllipseByCoordinates; }, 1}, {[] { return g_EllipseXRadius; }, 30},
-        {[] { return g_EllipseYRadius; }, 20}, {[] { return g_EllipseAngle; }, 15},
+      {32955,
+       "1,30,20,15,0,180",
+       {{[] { return g_EllipseByCoordinates; }, 1},
+        {[] { return g_EllipseXRadius; }, 30},
+        {[] { return g_EllipseYRadius; }, 20},
+        {[] { return g_EllipseAngle; }, 15},
         {[] { return g_EllipseSweep; }, 180}}},
-      {32962, "3,40,100,5,2,1",
-       {{[] { return g_CurveType; }, 3}, {[] { return g_CurveDivisions; }, 40},
-        {[] { return g_SineCycleLength; }, 100}, {[] { return g_SineAmplitude; }, 5},
-        {[] { return g_SineStep; }, 2}, {[] { return g_CurveClosed; }, 1}}},
+      {32962,
+       "3,40,100,5,2,1",
+       {{[] { return g_CurveType; }, 3},
+        {[] { return g_CurveDivisions; }, 40},
+        {[] { return g_SineCycleLength; }, 100},
+        {[] { return g_SineAmplitude; }, 5},
+        {[] { return g_SineStep; }, 2},
+        {[] { return g_CurveClosed; }, 1}}},
       {32854, "3", {{[] { return g_PointMarkerKind; }, 3}}},
-      {33399, "1,1,8,2",
-       {{[] { return g_CloudType; }, 1}, {[] { return g_CloudConcave; }, 1},
-        {[] { return g_CloudArcChord; }, 8}, {[] { return g_CloudArcHeight; }, 2}}},
-      {32857, "12.5", {{[] { return g_ExtendLength; }, 12.5}}},
-      {32894, "3,45,2,0.5,1,0",
-       {{[] { return g_MoveCopyCount; }, 3}, {[] { return g_FreeMoveAngle; }, 45},
-        {[] { return g_FreeMoveScaleX; }, 2}, {[] { return g_FreeMoveScaleY; }, 0.5},
+      {33399,
+       "1,1,8,2",
+       {{[] { return g_CloudType; }, 1},
+        {[] { return g_CloudConcave; }, 1},
+        {[] { return g_CloudArcChord; }, 8},
+        {[] { return g_CloudArcHeight; }, 2}}},
+      {32857, "12.5", {{[&] { return program.edit.ExtendLength; }, 12.5}}},
+      {32894,
+       "3,45,2,0.5,1,0",
+       {{[] { return g_MoveCopyCount; }, 3},
+        {[] { return g_FreeMoveAngle; }, 45},
+        {[] { return g_FreeMoveScaleX; }, 2},
+        {[] { return g_FreeMoveScaleY; }, 0.5},
         {[] { return g_FreeMoveOriginFirst; }, 1}}},
       {32896, "2,0,100,-50", {{[] { return g_RelMoveX; }, 100}, {[] { return g_RelMoveY; }, -50}}},
-      {32898, "1,1,0,90", {{[] { return g_RotateByAngle; }, 1}, {[] { return g_RotateAngle; }, 90}}},
-      {32900, "1,1,2,3,0,0",
-       {{[] { return g_ScaleByFactor; }, 1}, {[] { return g_ScaleFactorX; }, 2},
-        {[] { return g_ScaleFactorY; }, 3}, {[] { return g_ScaleUniform; }, 0}}},
+      {32898,
+       "1,1,0,90",
+       {{[] { return g_RotateByAngle; }, 1}, {[] { return g_RotateAngle; }, 90}}},
+      {32900,
+       "1,1,2,3,0,0",
+       {{[] { return g_ScaleByFactor; }, 1},
+        {[] { return g_ScaleFactorX; }, 2},
+        {[] { return g_ScaleFactorY; }, 3},
+        {[] { return g_ScaleUniform; }, 0}}},
       {32902, "1,2", {{[] { return g_MirrorKind; }, 2}}},
       {32906, "15", {{[] { return g_ParallelDistance; }, 15}}},
       {33076, "1,30", {{[] { return g_ShearAlongY; }, 1}, {[] { return g_ShearAngle; }, 30}}},
       {32916, "2", {{[] { return g_TextEditMode; }, 2}}},
-      {32922, "1,3,0,0,0,0,0", {{[] { return g_TextPlaceMode; }, 1}, {[] { return g_TextAttachSide; }, 3}}},
+      {32922,
+       "1,3,0,0,0,0,0",
+       {{[] { return g_TextPlaceMode; }, 1}, {[] { return g_TextAttachSide; }, 3}}},
       {32967, "4", {{[] { return g_TextAlignMode; }, 4}}},
       {32881, "1f", {{[] { return AttrSettings().changeFlags; }, 31}}},
       {32882, "13", {{[] { return AttrSettings().takeFlags; }, 0x13}}},
       {32939, "2", {{[] { return AttrSettings().groupMode; }, 2}}},
-      {32823, "1,3,0,2.5,5,45,0,0,1",
-       {{[] { return HatchConfig().nSubCommand; }, 1}, {[] { return CurrentHatchPattern(); }, 3},
+      {32823,
+       "1,3,0,2.5,5,45,0,0,1",
+       {{[] { return HatchConfig().nSubCommand; }, 1},
+        {[] { return CurrentHatchPattern(); }, 3},
         {[] { return CurrentHatchSetting().pitch[0]; }, 2.5},
-        {[] { return CurrentHatchSetting().pitch[1]; }, 5}, {[] { return CurrentHatchAngle(); }, 45}}},
+        {[] { return CurrentHatchSetting().pitch[1]; }, 5},
+        {[] { return CurrentHatchAngle(); }, 45}}},
       {33464, "1,0", {{[] { return ProgramOptionValues().nInsideCutWay; }, 1}}},
       {32934, "2", {{[] { return ProgramOptionValues().nScaleAreaOp; }, 2}}},
       {33398, "1", {{[] { return ProgramOptionValues().nHatchVertexOp; }, 1}}},
       {33361, "1", {{[] { return ProgramOptionValues().nLinkMode; }, 1}}},
-      {33446, "1,22.5",
+      {33446,
+       "1,22.5",
        {{[] { return ProgramOptionValues().nSlantKind; }, 1},
         {[] { return ProgramOptionValues().slantAngle; }, 22.5}}},
       {32971, "15,0", {{[] { return ProgramOptionValues().parametricAngle; }, 15}}},
       {33498, "1,0,0", {{[] { return ProgramOptionValues().nProjectionMode; }, 1}}},
-      {32918, "30,2,-2,4,1",
-       {{[] { return g_PartAngle; }, 30}, {[] { return g_PartXFactor; }, 2},
-        {[] { return g_PartYFactor; }, -2}, {[] { return g_PartRefPosition; }, 4},
+      {32918,
+       "30,2,-2,4,1",
+       {{[] { return g_PartAngle; }, 30},
+        {[] { return g_PartXFactor; }, 2},
+        {[] { return g_PartYFactor; }, -2},
+        {[] { return g_PartRefPosition; }, 4},
         {[] { return ProgramOptionValues().partRatio[1]; }, -2}}},
   };
   ParamContext ctx;  // the program's values
+  ctx.program = &program;
   // The settings are the program's: put back as they were at the end.
   const OptionValues barBefore = ProgramOptionValues();
   const HatchSettings hatchBefore = HatchConfig();
