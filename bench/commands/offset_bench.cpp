@@ -124,8 +124,8 @@ struct TraceRig {
       doc.AppendLineGeom(&l, 0);
     }
     engine.snapRadius = 0.5;
-    tv::g_OffsetDistance1 = 1;
-    tv::g_OffsetDistance2 = 0;
+    session.settings.edit.OffsetDistance1 = 1;
+    session.settings.edit.OffsetDistance2 = 0;
     session.docCommands.Dispatch(tv::ID_TRACE_OFFSET);
   }
   tagBPOINT Mid(int i) const {

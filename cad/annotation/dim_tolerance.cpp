@@ -19,8 +19,6 @@
 
 namespace tv {
 
-int g_DimToleranceSignMode = 0;
-
 namespace {
 
 constexpr int kPromptTolerance = 776;  // "[寸法許容差] 寸法値の文字を個別または選択範囲で指定"
@@ -123,10 +121,11 @@ void DimToleranceCommands::StepDimensionTolerance(int event) {
       DimToleranceDlgData data;
       data.upper = m_upper;
       data.lower = m_lower;
-      data.signMode = g_DimToleranceSignMode;
+      int& signMode = m_engine.Settings().dimTolerance.DimToleranceSignMode;
+      data.signMode = signMode;
       const bool ok = m_hooks.runDialog && m_hooks.runDialog(data, m_engine.State().clickPoint);
       if (ok) {
-        g_DimToleranceSignMode = data.signMode;
+        signMode = data.signMode;
         m_upper = data.upper;
         if (data.signMode != 1) m_lower = data.lower;
         if (Apply(picked, data.signMode, data.upper, data.lower) > 0) m_engine.Host().RefreshView();

@@ -26,10 +26,6 @@ namespace tv {
 
 class CommandMap;
 
-// "符号(&S):": 0 "0の時符号なし", 1 "±を記入", 2 "符号あり", 3 "符号なし".
-// Held by the program, 0 at start-up.
-extern int g_DimToleranceSignMode;
-
 // The fields of the dialog that get the focus when refused.
 inline constexpr int kDimTolFieldUpper = 1;  // "(&1) ＋"
 inline constexpr int kDimTolFieldLower = 2;  // "(&2) －"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/command_settings.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
@@ -20,38 +21,18 @@
 
 namespace tv {
 
-// The program's start values are those of a fresh strip (OptionValues).
-int g_ChamferMethod = 0;
-double g_ChamferLength = 500;
-double g_ChamferLength2 = 0;
-double g_ChamferAngle = 45;
-int g_CornerChangeFirst = 1;
-double g_RoundRadius = 0;
-int g_RoundReverse = 0;
-
-void TakeCornerOptions(const OptionValues& v) {
-  g_ChamferMethod = v.chamferMethod;
-  g_ChamferAngle = v.chamferAngle;
+void TakeCornerOptions(CornerSettings& s, const OptionValues& v) {
+  s.ChamferMethod = v.chamferMethod;
+  s.ChamferAngle = v.chamferAngle;
   if (v.chamferMethod % 2 == 0) {
-    g_ChamferLength = v.chamferLength;
+    s.ChamferLength = v.chamferLength;
   } else {
-    g_ChamferLength = v.chamferPair[0];
-    g_ChamferLength2 = v.chamferPair[1];
+    s.ChamferLength = v.chamferPair[0];
+    s.ChamferLength2 = v.chamferPair[1];
   }
-  g_CornerChangeFirst = v.bCornerChangeFirst;
-  g_RoundRadius = v.filletRadius;
-  g_RoundReverse = v.bReverseFillet;
-}
-
-void ResetCornerOptions() {
-  const OptionValues fresh;
-  g_ChamferMethod = fresh.chamferMethod;
-  g_ChamferLength = fresh.chamferLength;
-  g_ChamferLength2 = fresh.chamferPair[1];
-  g_ChamferAngle = fresh.chamferAngle;
-  g_CornerChangeFirst = fresh.bCornerChangeFirst;
-  g_RoundRadius = fresh.filletRadius;
-  g_RoundReverse = fresh.bReverseFillet;
+  s.CornerChangeFirst = v.bCornerChangeFirst;
+  s.RoundRadius = v.filletRadius;
+  s.RoundReverse = v.bReverseFillet;
 }
 
 int MakeRecordFromEntity(int index, int sourceKind, tagFIGLINE* lineOut, CDrawDoc& doc,
@@ -145,7 +126,8 @@ double CornerCommands::Len(double v) const {
 void CornerCommands::Prompt(bool chamfer) {
   const int step = StepRef();
   const int numbered = chamfer ? kPromptChamfer : kPromptRound;
-  if (g_CornerChangeFirst) m_engine.SetCommandPrompt(numbered, step, 2, kDragCorner, 0);
+  if (m_engine.Settings().corner.CornerChangeFirst)
+    m_engine.SetCommandPrompt(numbered, step, 2, kDragCorner, 0);
   else
     m_engine.SetCommandPrompt(
         step <= 1 ? (chamfer ? kPromptChamferBase : kPromptRoundBase) : numbered, 0, 0, kDragCorner,
@@ -159,7 +141,7 @@ void CornerCommands::OnChamfer() {
   }
   Prompt(true);
   // The even methods have the angle strip, the odd ones the pair strip.
-  m_engine.ShowOptionBar(g_ChamferMethod % 2 ? 586 : 585, 0, 0);
+  m_engine.ShowOptionBar(m_engine.Settings().corner.ChamferMethod % 2 ? 586 : 585, 0, 0);
 }
 
 void CornerCommands::OnRoundCorner() {
@@ -237,15 +219,15 @@ bool CornerCommands::ChamferSecond(int index, const tagBPOINT& p2) {
   tagBPOINT x;
   if (index == base || !GeoIntersectInfiniteLines(&a, &b, &x)) return false;
 
-  double l1 = Len(g_ChamferLength);
+  double l1 = Len(m_engine.Settings().corner.ChamferLength);
   bool has1 = false, has2 = false;
   tagBPOINT q1{}, q2{};
   std::vector<tagBLINE> added;
-  if (g_ChamferMethod % 2 == 0) {
-    const double angle = g_ChamferAngle;
+  if (m_engine.Settings().corner.ChamferMethod % 2 == 0) {
+    const double angle = m_engine.Settings().corner.ChamferAngle;
     if (l1 >= kMin && std::fabs(angle) >= kMin) {
       bool ok = ChamferByAngle(a, b, x, p1, p2, l1, angle, &q1, &q2);
-      if (ok && g_ChamferMethod == 0) {
+      if (ok && m_engine.Settings().corner.ChamferMethod == 0) {
         // Once more with the setback scaled so that the chamfer line gets
         // the set length.
         const double c = GeoDistance(&q1, &q2);
@@ -258,7 +240,7 @@ bool CornerCommands::ChamferSecond(int index, const tagBPOINT& p2) {
       }
     }
   } else {
-    const double l2 = Len(g_ChamferLength2);
+    const double l2 = Len(m_engine.Settings().corner.ChamferLength2);
     if (l1 >= kMin) {
       has1 = true;
       q1 = Setback(a, x, p1, l1);
@@ -268,7 +250,7 @@ bool CornerCommands::ChamferSecond(int index, const tagBPOINT& p2) {
       q2 = Setback(b, x, p2, l2);
     }
     if (has1 && has2) {
-      if (g_ChamferMethod == 1) {
+      if (m_engine.Settings().corner.ChamferMethod == 1) {
         added.push_back({q1, q2});
       } else {
         tagBLINE a2, b2;
@@ -291,7 +273,7 @@ bool CornerCommands::ChamferSecond(int index, const tagBPOINT& p2) {
     tagBPOINT q;
   };
   std::vector<Item> items;
-  if (g_CornerChangeFirst) items.push_back({base, a, p1, has1, q1});
+  if (m_engine.Settings().corner.CornerChangeFirst) items.push_back({base, a, p1, has1, q1});
   items.push_back({index, b, p2, has2, q2});
 
   CommandState& st = m_engine.State();
@@ -413,7 +395,7 @@ bool CornerCommands::RoundSecond(int kind1, int index1, const tagBPOINT& p1) {
 
   tagBPOINT x;
   if (!GeoIntersectElementPair(kinds, lines, circles, &picks[0], &x)) return false;
-  const double radius = g_RoundRadius;
+  const double radius = m_engine.Settings().corner.RoundRadius;
   bool fillet = false;
   tagBCIRC arc{}, wide{};
   tagBPOINT tangents[2], wideTangents[2];
@@ -429,7 +411,7 @@ bool CornerCommands::RoundSecond(int kind1, int index1, const tagBPOINT& p1) {
   if (fillet) {
     MakeRecordFromEntity(indices[0], kinds[0], nullptr, d, FIG_CIRCLE, &filletRec);
     filletRec.circ = arc;
-    if (g_RoundReverse) GeoArcFlipOverChord(&arc, &filletRec.circ);
+    if (m_engine.Settings().corner.RoundReverse) GeoArcFlipOverChord(&arc, &filletRec.circ);
   }
 
   CommandState& st = m_engine.State();
@@ -438,7 +420,7 @@ bool CornerCommands::RoundSecond(int kind1, int index1, const tagBPOINT& p1) {
   };
   std::vector<Done> done;
   bool failed = false;
-  const int first = g_CornerChangeFirst ? 0 : 1;
+  const int first = m_engine.Settings().corner.CornerChangeFirst ? 0 : 1;
   for (int k = first; k < 2 && !failed; ++k) {
     if (kinds[k] == FIG_LINE) {
       tagBLINE out = lines[k];

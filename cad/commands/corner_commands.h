@@ -29,25 +29,11 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 struct OptionValues;
+struct CornerSettings;
 
-// "方法": 0 面長さ, 1 2辺長さ, 2 長さ角度, 3 Ｌ面.
-extern int g_ChamferMethod;
-// The chamfer length (method 0) or the setback on the base (methods 1-3),
-// and the setback on the second line (methods 1, 3), in the length unit.
-extern double g_ChamferLength;
-extern double g_ChamferLength2;
-// Degrees from the first line (methods 0, 2).
-extern double g_ChamferAngle;
-// "最初の線も変更": the base is trimmed too (both commands).
-extern int g_CornerChangeFirst;
-// The fillet radius in the length unit, and "逆R".
-extern double g_RoundRadius;
-extern int g_RoundReverse;
-
-// Takes the option bar's read-back values into the settings above.
-void TakeCornerOptions(const OptionValues& v);
-// The settings back at the program's start values.
-void ResetCornerOptions();
+// Takes the option bar's read-back values into the chamfer and round corner
+// settings (CornerSettings of command_settings.h).
+void TakeCornerOptions(CornerSettings& s, const OptionValues& v);
 
 // A record for new geometry made from entity `index` of kind `sourceKind`
 // (FIG_LINE or FIG_CIRCLE) as a record of `targetKind`: a line from a line

@@ -7,6 +7,7 @@
 #include "cad/engine/axis_angle.h"
 #include "cad/commands/selection_keeper.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/command_settings.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
@@ -17,9 +18,6 @@
 #include "cad/res/res.h"
 
 namespace tv {
-
-int g_CutOutside = 0;
-int g_CutAllFigures = 0;
 
 namespace {
 
@@ -422,7 +420,7 @@ void DeleteCommands::CutOutside(const tagBPOINT& second) {
   m_engine.autoSave.lastSave = host.Now();
   tagBPOINT outline[5];
   CmdAxisRectFromCorners(second, nullptr, outline, m_firstCorner, SelectionAxis(m_sel));
-  if (!m_hooks.copyRectToFigureFile(outline, g_CutAllFigures != 0)) {
+  if (!m_hooks.copyRectToFigureFile(outline, m_engine.Settings().edit.CutAllFigures != 0)) {
     backToFirst();
     return;
   }
@@ -442,7 +440,7 @@ void DeleteCommands::CutOutside(const tagBPOINT& second) {
 void DeleteCommands::StepCutFigures(int event) {
   CDrawDoc& d = Doc();
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  d.StatusNotice(g_CutOutside ? kNoteNoUndo : 0, 0);
+  d.StatusNotice(m_engine.Settings().edit.CutOutside ? kNoteNoUndo : 0, 0);
   int& step = StepRef();
   if (event == kEventBack) {
     if (step <= 1) {
@@ -466,14 +464,15 @@ void DeleteCommands::StepCutFigures(int event) {
       const tagBPOINT second = m_engine.State().clickPoint;
       if (GeoPointsEqual(&second, &m_firstCorner)) return;
       ClearMarks();
-      if (g_CutOutside) {
+      if (m_engine.Settings().edit.CutOutside) {
         CutOutside(second);
       } else {
         int newStep = 1;
         bool ok;
         {
           UndoStepGuard undo(d);
-          ok = CutByRectangle(&newStep, g_CutAllFigures != 0, m_firstCorner, second);
+          ok = CutByRectangle(&newStep, m_engine.Settings().edit.CutAllFigures != 0, m_firstCorner,
+                              second);
         }
         ClearAllPicks();
         if (ok) {

@@ -7,7 +7,7 @@
 // nothing picked ends it.  It interrupts the running command, which takes
 // over again when it ends.  "すべて削除" empties the drawing after asking
 // (string 588) and empties the undo log.  "図形切り取り" cuts at a
-// rectangle of two corners: inside (g_CutOutside 0) it deletes what lies
+// rectangle of two corners: inside (CutOutside 0) it deletes what lies
 // wholly inside and trims what crosses the border (one undo step); outside
 // (1) it keeps only what lies inside, through the figure file, after an
 // automatic backup, and empties the undo log.
@@ -30,18 +30,12 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 
-// The cut command's settings (its option strip 604): 0 "内側" (remove the
-// inside, trim what crosses), 1 "外側" (keep only the inside); and
-// "全図形を対象" (a part that crosses the border is made a group and cut).
-extern int g_CutOutside;
-extern int g_CutAllFigures;
-
 // Command ids of the family without a symbol of their own.
 inline constexpr int kCmdDeleteAll = 32945;  // "すべて削除"
 inline constexpr int kCmdSplitDisplayDelete = 33482;  // "削除" of the split display
 
 struct DeleteCommandHooks {
-  // The strip's values into g_CutOutside and g_CutAllFigures.  Unset: they
+  // The strip's values into the cut settings (EditSettings).  Unset: they
   // stay as they are.
   std::function<void()> takeOptions;
   // The split display's step routine (layer, layer-group or partial-drawing
@@ -53,7 +47,7 @@ struct DeleteCommandHooks {
   std::function<bool()> deleteEmbeddedObject;
   // The picked parts made groups (attribute command "部品をグループ化") in
   // the caller's undo step; false when that failed.  Unset: a part that
-  // crosses the border is left as it is, also with g_CutAllFigures.
+  // crosses the border is left as it is, also with CutAllFigures.
   std::function<bool()> groupPickedParts;
   // The picked dimensions, angular dimensions, leaders and balloons
   // dissolved into plain entities, and the picked hatches turned into their

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/command_settings.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/pick_intersect.h"
 #include "cad/engine/pick_list.h"
@@ -22,8 +23,6 @@
 #include "common/geometry/geo_intersect.h"
 
 namespace tv {
-
-int g_ExplodeToPolyline = 0;
 
 namespace {
 
@@ -217,7 +216,7 @@ void ExplodeCommands::Dissolve(int line) {
 
 void ExplodeCommands::OnExplodeToSegments() {
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  if (g_ExplodeToPolyline) {
+  if (m_engine.Settings().edit.ExplodeToPolyline) {
     OnToPolyline();
     return;
   }

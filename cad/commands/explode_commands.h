@@ -28,9 +28,6 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 
-// The option strip's choice: 0 "線分化(&Q)", 1 "ﾎﾟﾘﾗｲﾝ化(&W)".
-extern int g_ExplodeToPolyline;
-
 // A polyline with segment lines is dissolved into them; a curve, or a
 // polyline without segment lines, is replaced by one line per pair of
 // consecutive points, in the figure's group or a new one.  Logs into the
@@ -44,7 +41,7 @@ int ExplodeFigureToLines(CDrawDoc& doc, int index, int kind);
 int CurveToPolyline(CDrawDoc& doc, int curve);
 
 struct ExplodeCommandHooks {
-  // The option strip's choice into g_ExplodeToPolyline.  Unset: the value
+  // The option strip's choice into ExplodeToPolyline (EditSettings).  Unset: the value
   // stays as it is.
   std::function<void()> takeOptions;
   // Dissolves the polyline owning a line that is being replaced.  Default:

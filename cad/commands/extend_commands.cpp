@@ -9,6 +9,7 @@
 
 #include "cad/commands/trim_commands.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/command_settings.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_intersect.h"
@@ -25,17 +26,9 @@
 
 namespace tv {
 
-double g_ExtendLength = 0;
-int g_CutMiddleMode = 0;
-
-void TakeExtendOptions(const OptionValues& v) {
-  g_ExtendLength = v.stretchLength;
-  g_CutMiddleMode = std::clamp(v.nTrimKind, 0, 2);
-}
-
-void ResetExtendOptions() {
-  g_ExtendLength = 0;
-  g_CutMiddleMode = 0;
+void TakeExtendOptions(EditSettings& s, const OptionValues& v) {
+  s.ExtendLength = v.stretchLength;
+  s.CutMiddleMode = std::clamp(v.nTrimKind, 0, 2);
 }
 
 namespace {
@@ -594,7 +587,7 @@ void ExtendCommands::StepExtendLine(int event) {
     }
     if (change && !lists.marks.empty()) {
       if (!picked && m_hooks.takeOptions) m_hooks.takeOptions();
-      const double length = picked ? 0.0 : DocLength(g_ExtendLength);
+      const double length = picked ? 0.0 : DocLength(m_engine.Settings().edit.ExtendLength);
       const tagPICKMARK base = lists.marks.front();
       m_baseKinds[0] = base.kind;
       m_baseIndexes[0] = base.index;
@@ -744,8 +737,8 @@ bool ExtendCommands::CutMiddlePicked() {
 
 void ExtendCommands::OnCutMiddle() {
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  if (g_CutMiddleMode != 0) {
-    m_engine.Host().PostCommand(ID_CUT_MIDDLE + g_CutMiddleMode);
+  if (m_engine.Settings().edit.CutMiddleMode != 0) {
+    m_engine.Host().PostCommand(ID_CUT_MIDDLE + m_engine.Settings().edit.CutMiddleMode);
     return;
   }
   if (!StartCommand(ID_CUT_MIDDLE)) return;

@@ -30,14 +30,11 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 struct OptionValues;
+struct EditSettings;
 
-// The extension length of "線伸縮" in the option bar's length unit.
-extern double g_ExtendLength;
-// The option strip's choice: 0 "1点中取り", 1 "2点中取り", 2 "両端取り".
-extern int g_CutMiddleMode;
-// Takes the option bar's read-back into the two values above.
-void TakeExtendOptions(const OptionValues& v);
-void ResetExtendOptions();
+// Takes the option bar's read-back into the extension length of "線伸縮"
+// and the cut-middle choice (EditSettings of command_settings.h).
+void TakeExtendOptions(EditSettings& s, const OptionValues& v);
 
 // The arc (same centre and radius) between the directions of pts[0] and
 // pts[1] seen from its centre: the one that holds p's direction when inside
@@ -45,7 +42,8 @@ void ResetExtendOptions();
 void ArcBetweenPointsBySide(const tagBPOINT pts[2], tagBCIRC* arc, bool inside, const tagBPOINT& p);
 
 struct ExtendCommandHooks {
-  // The option bar's current values into g_ExtendLength and g_CutMiddleMode.
+  // The option bar's current values into the extension length and the cut-middle mode
+  // (EditSettings).
   std::function<void()> takeOptions;
   // Stores a line, circle or ellipse record; the new index or -1.  Default:
   // the document's appends.

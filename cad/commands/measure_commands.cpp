@@ -17,6 +17,7 @@
 #include "cad/commands/measure_info.h"
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/command_settings.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/number_input.h"
@@ -34,10 +35,6 @@
 #include "platform/cp932.h"
 
 namespace tv {
-
-double g_MeasureDistanceTotal = 0;
-int g_MeasureOnCircumference = 0;
-int g_TallySearch = 0;
 
 namespace {
 
@@ -77,7 +74,7 @@ const char* const kMarkerNames[] = {"・", "○", "□", "△", "＊", "＋", "�
 
 }  // namespace
 
-void TakeMeasureOptions(const OptionValues& v, int strip) {
+void TakeMeasureOptions(MeasureSettings& s, const OptionValues& v, int strip) {
   MeasSettings& m = Meas();
   if (strip == kStripArea) {
     m.areaDecimals = std::clamp(v.nAreaDigits, 0, 4);
@@ -87,12 +84,12 @@ void TakeMeasureOptions(const OptionValues& v, int strip) {
     m.lengthDecimals = std::clamp(v.nDistanceDigits, 0, 4);
     m.measureUnit = std::clamp(v.nMeasureUnit, 0, 2) + 1;
   }
-  g_MeasureOnCircumference = v.bPointOnCircle;
-  g_TallySearch = v.bTextSearch;
+  s.MeasureOnCircumference = v.bPointOnCircle;
+  s.TallySearch = v.bTextSearch;
 }
 
-void ClearMeasureTotals() {
-  g_MeasureDistanceTotal = 0;
+void ClearMeasureTotals(MeasureSettings& s) {
+  s.MeasureDistanceTotal = 0;
   MeasResetAreaTotals();
 }
 
@@ -291,7 +288,8 @@ void MeasureCommands::Prompt() {
 }
 
 void MeasureCommands::AddDistanceTotal(double v) {
-  g_MeasureDistanceTotal = std::max(0.0, g_MeasureDistanceTotal + v);
+  m_engine.Settings().measure.MeasureDistanceTotal =
+      std::max(0.0, m_engine.Settings().measure.MeasureDistanceTotal + v);
 }
 
 // ---- 32889 図形情報 ------------------------------------------------------------------------
@@ -392,38 +390,38 @@ void MeasureCommands::StepEntityInfo(int event) {
 void MeasureCommands::OnMeasureDistance() {
   const int before = m_engine.nCommand;
   if (!BeginOneShot(ID_MEASURE_DISTANCE, {})) return;
-  if (before != ID_TEXT_2) g_MeasureDistanceTotal = 0;
+  if (before != ID_TEXT_2) m_engine.Settings().measure.MeasureDistanceTotal = 0;
   Prompt();
 }
 
 void MeasureCommands::OnPointDistance() {
-  if (g_MeasureOnCircumference) {
+  if (m_engine.Settings().measure.MeasureOnCircumference) {
     OnArcPointDistance();
     return;
   }
   const int before = m_engine.nCommand;
   if (!BeginOneShot(ID_POINT_DISTANCE, {ID_ARC_POINT_DISTANCE})) return;
-  if (before != ID_TEXT_2) g_MeasureDistanceTotal = 0;
+  if (before != ID_TEXT_2) m_engine.Settings().measure.MeasureDistanceTotal = 0;
   Prompt();
 }
 
 void MeasureCommands::OnArcPointDistance() {
   const int before = m_engine.nCommand;
   if (!BeginOneShot(ID_ARC_POINT_DISTANCE, {ID_POINT_DISTANCE})) return;
-  if (before != ID_TEXT_2) g_MeasureDistanceTotal = 0;
+  if (before != ID_TEXT_2) m_engine.Settings().measure.MeasureDistanceTotal = 0;
   Prompt();
 }
 
 void MeasureCommands::OnToggleCircumference() {
   // The check box switches between the two point-distance commands.
   const int c = m_engine.nCommand;
-  if (c == ID_POINT_DISTANCE && g_MeasureOnCircumference) {
+  if (c == ID_POINT_DISTANCE && m_engine.Settings().measure.MeasureOnCircumference) {
     ClearAllPicks();
     m_engine.BeginCommandCore(ID_ARC_POINT_DISTANCE, 0);
     StepRef() = 1;
     m_points.clear();
     Prompt();
-  } else if (c == ID_ARC_POINT_DISTANCE && !g_MeasureOnCircumference) {
+  } else if (c == ID_ARC_POINT_DISTANCE && !m_engine.Settings().measure.MeasureOnCircumference) {
     ClearAllPicks();
     m_engine.BeginCommandCore(ID_POINT_DISTANCE, 0);
     StepRef() = 1;
@@ -452,7 +450,8 @@ void MeasureCommands::OnDistanceResult(const tagBLINE& seg, int strip) {
   const double v = MeasParseNumber(lt);
   AddDistanceTotal(v);
   m_lastValue = v;
-  const std::string total = MeasFormatNumber(Meas().lengthDecimals, g_MeasureDistanceTotal);
+  const std::string total =
+      MeasFormatNumber(Meas().lengthDecimals, m_engine.Settings().measure.MeasureDistanceTotal);
   const std::string unit = UnitName();
   InquiryData d;
   d.SetResultMode(strip);
@@ -588,7 +587,8 @@ void MeasureCommands::StepPointDistance(int event) {
     MeasTrimZeros(reg);
     g_RecallValues[2] = reg;
     AddDistanceTotal(sum);
-    const std::string total = MeasFormatNumber(Meas().lengthDecimals, g_MeasureDistanceTotal);
+    const std::string total =
+        MeasFormatNumber(Meas().lengthDecimals, m_engine.Settings().measure.MeasureDistanceTotal);
     const std::string unit = UnitName();
     InquiryData d;
     d.SetResultMode(kStripPointDistance);
@@ -677,7 +677,8 @@ void MeasureCommands::StepArcPointDistance(int event) {
   g_RecallValues[2] = MeasFormatScaledTrim(Meas().lengthDecimals, length, doc.m_dDisplayScale);
   const double v = MeasParseNumber(lt);
   AddDistanceTotal(v);
-  const std::string total = MeasFormatNumber(Meas().lengthDecimals, g_MeasureDistanceTotal);
+  const std::string total =
+      MeasFormatNumber(Meas().lengthDecimals, m_engine.Settings().measure.MeasureDistanceTotal);
   const std::string unit = UnitName();
   InquiryData d;
   d.SetResultMode(kStripPointDistance);
@@ -1090,7 +1091,7 @@ void MeasureCommands::StepTextTotals(int event) {
   }
   std::string search;
   bool exact = false;
-  const bool searching = g_TallySearch != 0;
+  const bool searching = m_engine.Settings().measure.TallySearch != 0;
   if (searching) {
     if (!m_hooks.findText || !m_hooks.findText(&search, &exact)) {
       L.ClearAllPicks(true);

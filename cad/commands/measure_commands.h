@@ -32,18 +32,15 @@ class CDrawDoc;
 class HatchCommands;
 class OutlineChain;
 
-// Program values of the measuring option bars (not saved).
-extern double g_MeasureDistanceTotal;  // in the display unit
-extern int g_MeasureOnCircumference;  // "円周上" of 33221
-extern int g_TallySearch;  // "検索" of the text tally
-
 struct OptionValues;
-// The measuring bars' values into the number settings and the flags: the
-// unit (1268), the distance or area digits (1585), cut and tsubo (1637,
-// 1666), "円周上" (1825) and "検索" (1832).
-void TakeMeasureOptions(const OptionValues& v, int strip);
+struct MeasureSettings;
+// The measuring bars' values into the number settings and the flags of `s`
+// (MeasureSettings of command_settings.h): the unit (1268), the distance or
+// area digits (1585), cut and tsubo (1637, 1666), "円周上" (1825) and "検索"
+// (1832).
+void TakeMeasureOptions(MeasureSettings& s, const OptionValues& v, int strip);
 // "CLR": every running total back to 0.
-void ClearMeasureTotals();
+void ClearMeasureTotals(MeasureSettings& s);
 
 struct MeasureHooks {
   // The result window; kInquiryOk or kInquiryCancel.  Default: OK.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/command_settings.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
@@ -21,15 +22,10 @@
 
 namespace tv {
 
-double g_OffsetDistance1 = 0;
-double g_OffsetDistance2 = 0;
-
-void TakeOffsetOptions(const OptionValues& v) {
-  g_OffsetDistance1 = v.offsetPair[0];
-  g_OffsetDistance2 = v.offsetPair[1];
+void TakeOffsetOptions(EditSettings& s, const OptionValues& v) {
+  s.OffsetDistance1 = v.offsetPair[0];
+  s.OffsetDistance2 = v.offsetPair[1];
 }
-
-void ResetOffsetOptions() { g_OffsetDistance1 = g_OffsetDistance2 = 0; }
 
 namespace {
 
@@ -313,12 +309,13 @@ void OffsetCommands::StepTraceOffset(int event) {
 int OffsetCommands::ExecuteOffset() {
   const int count = m_chain.Count();
   if (count == 0) return 0;
-  if (std::fabs(g_OffsetDistance1) < kSame && std::fabs(g_OffsetDistance2) < kSame) return 0;
+  const EditSettings& o = m_engine.Settings().edit;
+  if (std::fabs(o.OffsetDistance1) < kSame && std::fabs(o.OffsetDistance2) < kSame) return 0;
   const bool closed = m_chain.IsChainClosed(count) == 1;
   const int last = closed ? count - 2 : count - 1;
   if (!PrepareOffsetVertices(last, closed)) return 0;
-  const double d1 = Len(g_OffsetDistance1);
-  double d2 = Len(g_OffsetDistance2);
+  const double d1 = Len(o.OffsetDistance1);
+  double d2 = Len(o.OffsetDistance2);
   if (std::fabs(d1 - d2) <= kSame) d2 = 0;
   CDrawDoc& d = Doc();
   {

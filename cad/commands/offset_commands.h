@@ -26,13 +26,11 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 struct OptionValues;
+struct EditSettings;
 
-// "左右線": the two offset distances in the user's length unit.
-extern double g_OffsetDistance1;
-extern double g_OffsetDistance2;
-// Takes the option bar's read-back pair into the distances.
-void TakeOffsetOptions(const OptionValues& v);
-void ResetOffsetOptions();
+// Takes the option bar's read-back pair into the "左右線" offset distances
+// (EditSettings of command_settings.h).
+void TakeOffsetOptions(EditSettings& s, const OptionValues& v);
 
 // The pick kinds of an offset pick: single lines (polyline segments too),
 // circles/arcs and ellipses with Ctrl held, else free lines, polylines,

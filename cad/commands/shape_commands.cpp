@@ -9,6 +9,7 @@
 #include "cad/commands/line_options.h"
 #include "cad/commands/shape_options.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/command_settings.h"
 #include "cad/engine/drag_display.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
@@ -110,18 +111,19 @@ void ShapeCommands::UpdatePreview() {
   DragDisplayFields* f = m_hooks.dragFields;
   if (!f) return;
   const int cmd = m_engine.nCommand;
+  const ShapeSettings& o = m_engine.Settings().shape;
   if (cmd == ID_RECTANGLE_BY_SIDES) {
     // The drag box counts its rows from the bottom.
-    const int a = g_RectangleAnchor >= 0 && g_RectangleAnchor <= 8 ? g_RectangleAnchor : 4;
-    f->box.width = Len(g_RectangleWidth);
-    f->box.height = Len(g_RectangleHeight);
+    const int a = o.RectangleAnchor >= 0 && o.RectangleAnchor <= 8 ? o.RectangleAnchor : 4;
+    f->box.width = Len(o.RectangleWidth);
+    f->box.height = Len(o.RectangleHeight);
     f->box.anchor = (2 - a / 3) * 3 + a % 3;
     f->box.angle = 0;
   } else if (cmd == ID_REGULAR_POLYGON || cmd == ID_REGULAR_POLYGON_BY_POINTS) {
-    f->polygonSides = g_PolygonCorners;
+    f->polygonSides = o.PolygonCorners;
     f->previewRadius =
-        Len(CmdPolygonRadius(g_PolygonSize, g_PolygonSizeIsSide != 0, g_PolygonCorners));
-    f->box.angle = cmd == ID_REGULAR_POLYGON ? g_PolygonStartAngle : 0;
+        Len(CmdPolygonRadius(o.PolygonSize, o.PolygonSizeIsSide != 0, o.PolygonCorners));
+    f->box.angle = cmd == ID_REGULAR_POLYGON ? o.PolygonStartAngle : 0;
   } else if (cmd == ID_TRIANGLE || cmd == ID_TRIANGLE_BY_SIDES) {
     f->refLine = m_base;
     f->refPoint = m_base.p2;
@@ -142,7 +144,7 @@ int ShapeCommands::CmdStoreOutline() {
   UndoStepGuard step(d);
   const int group = d.NewGroupStep();
   int first = -1;
-  if (g_ShapeAsLines) {
+  if (m_engine.Settings().shape.ShapeAsLines) {
     for (int i = 0; i + 1 < n; ++i) {
       const tagBLINE l{d.m_VertexWork[static_cast<std::size_t>(i)],
                        d.m_VertexWork[static_cast<std::size_t>(i) + 1]};
@@ -179,7 +181,7 @@ int ShapeCommands::CmdStoreOutline() {
 
 void ShapeCommands::OnRectangle() {
   TakeOptions();
-  if (g_RectangleBySides) {
+  if (m_engine.Settings().shape.RectangleBySides) {
     OnRectangleBySides();
     return;
   }
@@ -231,10 +233,11 @@ void ShapeCommands::StepRectangle(int event) {
 void ShapeCommands::OnRectangleBySides() { Begin(ID_RECTANGLE_BY_SIDES, 430, 0, 0, 20); }
 
 void ShapeCommands::RectangleBySidesAt(const tagBPOINT& p) {
+  const ShapeSettings& o = m_engine.Settings().shape;
   CDrawDoc& d = Doc();
-  const double w = Len(g_RectangleWidth), h = Len(g_RectangleHeight);
+  const double w = Len(o.RectangleWidth), h = Len(o.RectangleHeight);
   if (std::fabs(w) < GEO_TOL && std::fabs(h) < GEO_TOL) return;
-  const tagBPOINT off = GeoAnchorInBox(g_RectangleAnchor, w, h);
+  const tagBPOINT off = GeoAnchorInBox(o.RectangleAnchor, w, h);
   const double axis = AxisAngle();
   tagBPOINT outline[5];
   if (std::fabs(axis) > 1e-12) {
@@ -296,7 +299,7 @@ void ShapeCommands::StepRectangleBySides(int event) {
 
 void ShapeCommands::OnRegularPolygon() {
   TakeOptions();
-  if (!g_PolygonUseStartAngle) {
+  if (!m_engine.Settings().shape.PolygonUseStartAngle) {
     OnRegularPolygonByPoints();
     return;
   }
@@ -308,8 +311,9 @@ void ShapeCommands::OnRegularPolygonByPoints() {
 }
 
 void ShapeCommands::PolygonAt(const tagBPOINT& centre, double start) {
-  const int n = g_PolygonCorners;
-  const double r = Len(CmdPolygonRadius(g_PolygonSize, g_PolygonSizeIsSide != 0, n));
+  const ShapeSettings& o = m_engine.Settings().shape;
+  const int n = o.PolygonCorners;
+  const double r = Len(CmdPolygonRadius(o.PolygonSize, o.PolygonSizeIsSide != 0, n));
   std::vector<tagBPOINT> pts;
   pts.reserve(static_cast<std::size_t>(n) + 1);
   for (int i = 0; i < n; ++i) {
@@ -326,7 +330,8 @@ void ShapeCommands::StepRegularPolygon(int event) {
   CommandState& st = m_engine.State();
   const bool byPoints = m_engine.nCommand == ID_REGULAR_POLYGON_BY_POINTS;
   if (event == kEventPoint) {
-    if (std::fabs(g_PolygonSize) < GEO_TOL || g_PolygonCorners <= 2) {
+    const ShapeSettings& o = m_engine.Settings().shape;
+    if (std::fabs(o.PolygonSize) < GEO_TOL || o.PolygonCorners <= 2) {
       if (step == 1) Prompt(431, 0, 0, 23);
       else Prompt(730, 0, 0, 11);
       return;
@@ -335,7 +340,7 @@ void ShapeCommands::StepRegularPolygon(int event) {
     const int kind = Snapped(&p);
     if (!byPoints) {
       const IAngleSystem& a = Doc().Angles();
-      const double start = a.AngleWithAxis(1, a.AngleToSurvey(g_PolygonStartAngle));
+      const double start = a.AngleWithAxis(1, a.AngleToSurvey(o.PolygonStartAngle));
       PolygonAt(p, start);
       RemoveLastMark();
       Mark(p, kind, -1);
@@ -366,7 +371,7 @@ void ShapeCommands::StepRegularPolygon(int event) {
 
 void ShapeCommands::OnTriangle() {
   TakeOptions();
-  if (g_TriangleBySides) {
+  if (m_engine.Settings().shape.TriangleBySides) {
     OnTriangleBySides();
     return;
   }

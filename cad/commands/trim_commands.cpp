@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cad/engine/command_engine.h"
+#include "cad/engine/command_settings.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_intersect.h"
 #include "cad/engine/pick_list.h"
@@ -21,13 +22,9 @@
 
 namespace tv {
 
-int g_EnvelopeLineTypes = 1;
-
-void TakeEnvelopeOptions(const OptionValues& v) {
-  g_EnvelopeLineTypes = v.envelopeLineKind[0] == 1 ? 1 : 2;
+void TakeEnvelopeOptions(EditSettings& s, const OptionValues& v) {
+  s.EnvelopeLineTypes = v.envelopeLineKind[0] == 1 ? 1 : 2;
 }
-
-void ResetEnvelopeOptions() { g_EnvelopeLineTypes = 1; }
 
 namespace {
 
@@ -397,6 +394,7 @@ int TrimCommands::RunEnvelope() {
   CDrawDoc& d = Doc();
   if (m_hooks.takeOptions) m_hooks.takeOptions();
   PickLists& lists = m_sel.lists;
+  const int lineTypes = m_engine.Settings().edit.EnvelopeLineTypes;
   d.PickHost().UpdateGroupMembers(d);
   // The lines the envelope may change.
   std::vector<int> pool;
@@ -404,7 +402,7 @@ int TrimCommands::RunEnvelope() {
     if (item.kind != FIG_LINE || item.index < 0 || item.index >= d.m_Lines.Count()) continue;
     const tagFIGLINE& rec = d.m_Lines[item.index];
     if (rec.head.state < 0) continue;
-    if (g_EnvelopeLineTypes == 1 && rec.head.lineType != 0) continue;
+    if (lineTypes == 1 && rec.head.lineType != 0) continue;
     if (!d.IsLayerEditable(rec.head.layer) || rec.head.link < 0) continue;
     if (std::find(pool.begin(), pool.end(), item.index) == pool.end()) pool.push_back(item.index);
   }
@@ -414,7 +412,7 @@ int TrimCommands::RunEnvelope() {
   for (int i = 0; i < d.m_Lines.Count(); ++i) {
     const tagFIGLINE& rec = d.m_Lines[i];
     if (rec.owner < 0 || rec.head.state < 0) continue;
-    if (g_EnvelopeLineTypes == 1 && rec.head.lineType != 0) continue;
+    if (lineTypes == 1 && rec.head.lineType != 0) continue;
     if (!d.IsLayerEditable(rec.head.layer) || rec.head.link < 0) continue;
     if (!TouchesArea(rec.line, m_area, ray)) continue;
     if (std::find(pool.begin(), pool.end(), i) == pool.end()) pool.push_back(i);

@@ -25,12 +25,11 @@ class DocSelection;
 class SnapEngine;
 class CDrawDoc;
 struct OptionValues;
+struct EditSettings;
 
-// "実線のみ" (1) or "全線種" (2): the line types the envelope takes.
-extern int g_EnvelopeLineTypes;
-// Takes the option bar's read-back into the envelope's line-type choice.
-void TakeEnvelopeOptions(const OptionValues& v);
-void ResetEnvelopeOptions();
+// Takes the option bar's read-back into the envelope's line-type choice
+// (EditSettings of command_settings.h).
+void TakeEnvelopeOptions(EditSettings& s, const OptionValues& v);
 
 // The line between the farthest pair of the four end points, taken in the
 // order a.p1, a.p2, b.p1, b.p2 (on equal distances the first pair found).
@@ -60,7 +59,7 @@ std::vector<EnvelopeSegment> EnvelopeBatch(const std::vector<EnvelopeSegment>& l
                                            const tagBPOINT area[5], double rayLength);
 
 struct TrimCommandHooks {
-  // The option bar's current values into g_EnvelopeLineTypes.
+  // The option bar's current values into the envelope's line types (EditSettings).
   std::function<void()> takeOptions;
   // Stores a line, circle or ellipse record; the new index or -1.  Default:
   // the document's appends.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/option_values.h"
@@ -89,6 +90,12 @@ struct ProgramSettings {
   // (option_values.h).
   OptionValues options;
   OptionCommandSettings optionCommands;
+  // The drawing and editing commands' option settings (command_settings.h).
+  ShapeSettings shape;
+  CornerSettings corner;
+  EditSettings edit;
+  MeasureSettings measure;
+  DimToleranceSettings dimTolerance;
 };
 
 }  // namespace tv

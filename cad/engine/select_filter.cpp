@@ -5,25 +5,6 @@
 
 namespace tv {
 
-const char* const g_SelKindTexts[kSelKindCount + 1] = {
-    "\x90\xfc\x95\xaa",  // 線分
-    "\xce\xdf\xd8\xd7\xb2\xdd",  // ﾎﾟﾘﾗｲﾝ
-    "\x89\x7e\x28\x8c\xca\x29",  // 円(弧)
-    "\x91\xc8\x89\x7e\x28\x8c\xca\x29",  // 楕円(弧)
-    "\x95\xb6\x8e\x9a",  // 文字
-    "\x92\xbc\x90\xfc\x90\xa1\x96\x40",  // 直線寸法
-    "\x8a\x70\x93\x78\x90\xa1\x96\x40",  // 角度寸法
-    "\x88\xf8\x8f\x6f\x82\xb5\x90\xfc",  // 引出し線
-    "\xca\xde\xd9\xb0\xdd",  // ﾊﾞﾙｰﾝ
-    "\xca\xaf\xc1\xdd\xb8\xde",  // ﾊｯﾁﾝｸﾞ
-    "\x93\x5f",  // 点
-    "\x8b\xc8\x90\xfc",  // 曲線
-    nullptr};
-
-const int g_SelKindBits[kSelKindCount + 1] = {
-    FIG_LINE,   FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE, FIG_TEXT,  FIG_DIM, FIG_ANGDIM,
-    FIG_LEADER, FIG_BALLOON,  FIG_HATCH,  FIG_POINT,   FIG_CURVE, -1};
-
 bool MatchesAttrFilter(const CDrawDoc& doc, int attrFilter, const tagFIGHEADS* head,
                        const tagFIGHEAD* full) {
   if ((attrFilter & 1) && head->color != doc.m_nCurColor) return false;
@@ -88,7 +69,7 @@ CSelmodeDlg::CSelmodeDlg(SelectionSettings& settings) : m_settings(settings) {
 
 void CSelmodeDlg::OnInitDialog() {
   const SelectionSettings& s = m_settings;
-  for (int i = 0; i < kSelKindCount; ++i) selected[i] = (s.SelectableKinds & g_SelKindBits[i]) != 0;
+  for (int i = 0; i < kSelKindCount; ++i) selected[i] = (s.SelectableKinds & SelKindBits[i]) != 0;
   if (nRadio == 1) OnRadioTextSize();
   else if (nRadio == 2) OnRadioMarker();
 }
@@ -113,7 +94,7 @@ void CSelmodeDlg::OnRadioNone() {
 
 namespace {
 void SelectOnly(CSelmodeDlg& d, int kind) {
-  for (int i = 0; i < kSelKindCount; ++i) d.selected[i] = g_SelKindBits[i] == kind;
+  for (int i = 0; i < kSelKindCount; ++i) d.selected[i] = SelKindBits[i] == kind;
   d.listEnabled = false;
   d.deselectAllEnabled = false;
 }
@@ -134,7 +115,7 @@ bool CSelmodeDlg::OnOK(const std::function<void()>& beep, int currentTextFormat,
   SelectionSettings& s = m_settings;
   int kinds = 0;
   for (int i = 0; i < kSelKindCount; ++i)
-    if (selected[i]) kinds |= g_SelKindBits[i];
+    if (selected[i]) kinds |= SelKindBits[i];
   if (kinds == 0) {
     if (beep) beep();
     return false;

@@ -65,8 +65,24 @@ inline constexpr int kIdcSelAddMode = 1312;  // "追加ﾓｰﾄﾞ(&T)"
 inline constexpr int kSelKindCount = 12;
 // The list's entry texts (CP932), null-terminated list, and their kind
 // bits, terminated by -1.
-extern const char* const g_SelKindTexts[kSelKindCount + 1];
-extern const int g_SelKindBits[kSelKindCount + 1];
+inline constexpr const char* SelKindTexts[kSelKindCount + 1] = {
+    "\x90\xfc\x95\xaa",  // 線分
+    "\xce\xdf\xd8\xd7\xb2\xdd",  // ﾎﾟﾘﾗｲﾝ
+    "\x89\x7e\x28\x8c\xca\x29",  // 円(弧)
+    "\x91\xc8\x89\x7e\x28\x8c\xca\x29",  // 楕円(弧)
+    "\x95\xb6\x8e\x9a",  // 文字
+    "\x92\xbc\x90\xfc\x90\xa1\x96\x40",  // 直線寸法
+    "\x8a\x70\x93\x78\x90\xa1\x96\x40",  // 角度寸法
+    "\x88\xf8\x8f\x6f\x82\xb5\x90\xfc",  // 引出し線
+    "\xca\xde\xd9\xb0\xdd",  // ﾊﾞﾙｰﾝ
+    "\xca\xaf\xc1\xdd\xb8\xde",  // ﾊｯﾁﾝｸﾞ
+    "\x93\x5f",  // 点
+    "\x8b\xc8\x90\xfc",  // 曲線
+    nullptr};
+
+inline constexpr int SelKindBits[kSelKindCount + 1] = {
+    FIG_LINE,   FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE, FIG_TEXT,  FIG_DIM, FIG_ANGDIM,
+    FIG_LEADER, FIG_BALLOON,  FIG_HATCH,  FIG_POINT,   FIG_CURVE, -1};
 
 // The state of dialog 579; the Qt dialog shows it and calls the handlers.
 struct CSelmodeDlg {

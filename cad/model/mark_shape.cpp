@@ -4,17 +4,6 @@
 
 #include "common/geometry/geo.h"
 
-const MarkerShape g_MarkerShapeTable[8] = {
-    {0, {}},  // 0 dot: circle of radius 0.5 x size, filled
-    {0, {}},  // 1 circle of radius 1.25 x size
-    {5, {{-1.25, -1.25}, {1.25, -1.25}, {1.25, 1.25}, {-1.25, 1.25}, {-1.25, -1.25}}},
-    {4, {{-1.44, -0.83}, {1.44, -0.83}, {0, 1.67}, {-1.44, -0.83}}},
-    {6, {{0, -1.25}, {0, 1.25}, {-1.08, -0.63}, {1.08, 0.63}, {-1.08, 0.63}, {1.08, -0.63}}},
-    {4, {{0, -1.25}, {0, 1.25}, {-1.25, 0}, {1.25, 0}}},
-    {4, {{-0.88, -0.88}, {0.88, 0.88}, {-0.88, 0.88}, {0.88, -0.88}}},
-    {0, {}},  // 7 nothing
-};
-
 void MarkInit(tagFIGMARK* mark) {
   mark->kind = MARK_DOT;
   mark->size = 1.0;
@@ -22,7 +11,7 @@ void MarkInit(tagFIGMARK* mark) {
 }
 
 int MarkPointCount(const tagFIGMARK* mark) {
-  return mark->kind < 8 ? g_MarkerShapeTable[mark->kind].count : 0;
+  return mark->kind < 8 ? MarkerShapeTable[mark->kind].count : 0;
 }
 
 MarkOutline MarkGetOutline(const tagFIGMARK* mark) {
@@ -33,7 +22,7 @@ MarkOutline MarkGetOutline(const tagFIGMARK* mark) {
     return out;
   }
   if (mark->kind >= 8) return out;
-  const MarkerShape& shape = g_MarkerShapeTable[mark->kind];
+  const MarkerShape& shape = MarkerShapeTable[mark->kind];
   double c = 1.0, s = 0.0;
   if (mark->angle != 0.0) {
     double rad = mark->angle / GEO_DEG_PER_RAD;

@@ -11,7 +11,16 @@ struct MarkerShape {
 
 // Unit shapes of kinds 0..7.  Kinds 0 and 1 are circles (no points), 2 and 3
 // closed polylines, 4 to 6 strokes between points 1-2, 3-4 and 5-6, 7 none.
-extern const MarkerShape g_MarkerShapeTable[8];
+inline constexpr MarkerShape MarkerShapeTable[8] = {
+    {0, {}},  // 0 dot: circle of radius 0.5 x size, filled
+    {0, {}},  // 1 circle of radius 1.25 x size
+    {5, {{-1.25, -1.25}, {1.25, -1.25}, {1.25, 1.25}, {-1.25, 1.25}, {-1.25, -1.25}}},
+    {4, {{-1.44, -0.83}, {1.44, -0.83}, {0, 1.67}, {-1.44, -0.83}}},
+    {6, {{0, -1.25}, {0, 1.25}, {-1.08, -0.63}, {1.08, 0.63}, {-1.08, 0.63}, {1.08, -0.63}}},
+    {4, {{0, -1.25}, {0, 1.25}, {-1.25, 0}, {1.25, 0}}},
+    {4, {{-0.88, -0.88}, {0.88, 0.88}, {-0.88, 0.88}, {0.88, -0.88}}},
+    {0, {}},  // 7 nothing
+};
 
 // Circle radius per size unit of kinds 0 and 1.
 inline constexpr double MARK_DOT_RADIUS = 0.5;

@@ -313,18 +313,6 @@ ParamValues& ParamValues::App() {
   static ParamValues& values = *[] {
     auto* p = new ParamValues;
     ParamValues& v = *p;
-    // Corners: chamfer (change-first, length, angle, second length,
-    // method) and round corner (change-first, radius, reverse).
-    v.BindInt("32861.0", &g_CornerChangeFirst);
-    v.BindDouble("32861.1", &g_ChamferLength);
-    v.BindDouble("32861.2", &g_ChamferAngle);
-    v.BindDouble("32861.3", &g_ChamferLength2);
-    v.BindInt("32861.4", &g_ChamferMethod);
-    v.BindDouble("32863.1", &g_RoundRadius);
-    v.BindInt("32863.2", &g_RoundReverse);
-    v.BindInt("32978.0", &g_CutOutside);
-    v.BindInt("32978.1", &g_CutAllFigures);
-    v.BindInt("33193.0", &g_ExplodeToPolyline);
     // Layer and attribute flags, the group command last chosen.
     v.BindInt("32881.0", &AttrSettings().changeFlags);
     v.BindInt("32882.0", &AttrSettings().takeFlags);
@@ -343,6 +331,22 @@ void ParamValues::BindProgram(ProgramSettings& program) {
   ParamValues& v = *this;
   OptionValues& ov = program.options;
   OptionCommandSettings& oc = program.optionCommands;
+  ShapeSettings& shape = program.shape;
+  CornerSettings& corner = program.corner;
+  EditSettings& edit = program.edit;
+  MeasureSettings& measure = program.measure;
+  // Corners: chamfer (change-first, length, angle, second length, method)
+  // and round corner (change-first, radius, reverse); cut; explode.
+  v.BindInt("32861.0", &corner.CornerChangeFirst);
+  v.BindDouble("32861.1", &corner.ChamferLength);
+  v.BindDouble("32861.2", &corner.ChamferAngle);
+  v.BindDouble("32861.3", &corner.ChamferLength2);
+  v.BindInt("32861.4", &corner.ChamferMethod);
+  v.BindDouble("32863.1", &corner.RoundRadius);
+  v.BindInt("32863.2", &corner.RoundReverse);
+  v.BindInt("32978.0", &edit.CutOutside);
+  v.BindInt("32978.1", &edit.CutAllFigures);
+  v.BindInt("33193.0", &edit.ExplodeToPolyline);
   // Figure memory's kind; the clean-up's join and length.
   v.BindInt("33158.0", &ov.nFigureMemoryKind);
   v.BindInt("33190.0", &ov.nCleanupKind);
@@ -362,8 +366,8 @@ void ParamValues::BindProgram(ProgramSettings& program) {
   v.BindDouble("32805.1", &ov.copyInterval);
   v.BindInt("32805.2", &ov.bThroughPoint);
   v.BindInt("32805.3", &ov.bCopyContinuous);
-  BindWithBar(v, "32806.1", &g_OffsetDistance1, &ov.offsetPair[0]);
-  BindWithBar(v, "32806.2", &g_OffsetDistance2, &ov.offsetPair[1]);
+  BindWithBar(v, "32806.1", &edit.OffsetDistance1, &ov.offsetPair[0]);
+  BindWithBar(v, "32806.2", &edit.OffsetDistance2, &ov.offsetPair[1]);
   v.BindInt("32807.0", &ov.bTwoPointAngle);
   v.BindDouble("32807.1", &oc.AngleLineAngle);
   v.BindDouble("32807.2", &ov.angleLineLength);
@@ -374,19 +378,19 @@ void ParamValues::BindProgram(ProgramSettings& program) {
   v.BindInt("32810.0", &ov.bTangentAngle);
   v.BindDouble("32810.1", &ov.tangentAngle);
   // Rectangles, regular polygons, triangles.
-  BindWithBar(v, "32812.0", &g_RectangleBySides, &ov.bRectCoord);
-  BindWithBar(v, "32812.1", &g_RectangleWidth, &ov.rectSize[0]);
-  BindWithBar(v, "32812.2", &g_RectangleHeight, &ov.rectSize[1]);
-  BindWithBar(v, "32812.3", &g_RectangleAnchor, &ov.nRectAnchor);
-  BindWithBar(v, "32812.4", &g_ShapeAsLines, &ov.bRectSegments);
+  BindWithBar(v, "32812.0", &shape.RectangleBySides, &ov.bRectCoord);
+  BindWithBar(v, "32812.1", &shape.RectangleWidth, &ov.rectSize[0]);
+  BindWithBar(v, "32812.2", &shape.RectangleHeight, &ov.rectSize[1]);
+  BindWithBar(v, "32812.3", &shape.RectangleAnchor, &ov.nRectAnchor);
+  BindWithBar(v, "32812.4", &shape.ShapeAsLines, &ov.bRectSegments);
   v.BindInt("32812.5", &ov.bEnvelope);
-  BindWithBar(v, "32814.0", &g_PolygonSize, &ov.polygonRadius);
-  BindWithBar(v, "32814.1", &g_PolygonSizeIsSide, &ov.bPolygonSizeIsSide);
-  BindWithBar(v, "32814.2", &g_PolygonCorners, &ov.polygonCorners);
-  BindWithBar(v, "32814.3", &g_PolygonStartAngle, &ov.polygonStartAngle);
-  BindWithBar(v, "32814.4", &g_PolygonUseStartAngle, &ov.bPolygonStartAngle);
-  BindWithBar(v, "32814.5", &g_ShapeAsLines, &ov.bPolygonSegments);
-  BindWithBar(v, "32815.0", &g_TriangleBySides, &ov.bTriangleSide);
+  BindWithBar(v, "32814.0", &shape.PolygonSize, &ov.polygonRadius);
+  BindWithBar(v, "32814.1", &shape.PolygonSizeIsSide, &ov.bPolygonSizeIsSide);
+  BindWithBar(v, "32814.2", &shape.PolygonCorners, &ov.polygonCorners);
+  BindWithBar(v, "32814.3", &shape.PolygonStartAngle, &ov.polygonStartAngle);
+  BindWithBar(v, "32814.4", &shape.PolygonUseStartAngle, &ov.bPolygonStartAngle);
+  BindWithBar(v, "32814.5", &shape.ShapeAsLines, &ov.bPolygonSegments);
+  BindWithBar(v, "32815.0", &shape.TriangleBySides, &ov.bTriangleSide);
   // Circles, arcs, ellipses, curves, points.
   v.BindInt("32836.0", &ov.bCircleCoord);
   v.BindDouble("32836.1", &ov.circleRadius);
@@ -415,9 +419,9 @@ void ParamValues::BindProgram(ProgramSettings& program) {
   v.BindDouble("33399.2", &ov.cloudChord);
   v.BindDouble("33399.3", &ov.cloudHeight);
   // Edits: extend, cut middle, envelope, stretch.
-  BindWithBar(v, "32857.0", &g_ExtendLength, &ov.stretchLength);
-  BindWithBar(v, "32858.0", &g_CutMiddleMode, &ov.nTrimKind);
-  BindWithBar(v, "32877.0", &g_EnvelopeLineTypes, &ov.envelopeLineKind[0]);
+  BindWithBar(v, "32857.0", &edit.ExtendLength, &ov.stretchLength);
+  BindWithBar(v, "32858.0", &edit.CutMiddleMode, &ov.nTrimKind);
+  BindWithBar(v, "32877.0", &edit.EnvelopeLineTypes, &ov.envelopeLineKind[0]);
   v.BindInt("32908.0", &ov.bStretchCoord);
   // Move and copy: the copy count is every row's first value.
   v.BindInt(kMoveFirst, &ov.copyCount);
@@ -441,8 +445,8 @@ void ParamValues::BindProgram(ProgramSettings& program) {
   v.BindInt("33216.0", &ov.nAlignMode);
   v.BindInt("33216.1", &ov.nFigureAlign);
   // Measuring and texts.
-  BindWithBar(v, "33221.0", &g_MeasureOnCircumference, &ov.bPointOnCircle);
-  BindWithBar(v, "32874.0", &g_TallySearch, &ov.bTextSearch);
+  BindWithBar(v, "33221.0", &measure.MeasureOnCircumference, &ov.bPointOnCircle);
+  BindWithBar(v, "32874.0", &measure.TallySearch, &ov.bTextSearch);
   v.BindInt("32916.0", &ov.nTextEditMode);
   v.BindInt("32922.0", &ov.nTextMoveMethod);
   v.BindInt("32922.1", &ov.nTextAttach);

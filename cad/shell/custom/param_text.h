@@ -29,6 +29,8 @@ class ParamValues {
     bound_[slot] = Accessors{std::move(get), std::move(set)};
   }
   bool IsBound(const std::string& slot) const { return bound_.count(slot) != 0; }
+  // The slot keeps its value here again.
+  void Unbind(const std::string& slot) { bound_.erase(slot); }
   // The program's values, with the commands' own settings bound.
   static ParamValues& App();
   // Binds the slots of the program's option values (and the commands'
@@ -52,8 +54,9 @@ struct ParamContext {
   // The values of the commands (the owners' option structs where they
   // exist, else this table's own values); null: ParamValues::App().
   ParamValues* values = nullptr;
-  // The program's settings whose option values ParamValues::App() reads
-  // and writes (null: the table keeps those values itself).
+  // The program's settings whose option values and command settings
+  // (shapes, corners, edits, measuring) the program's slots name; null:
+  // those slots keep their values in the table.
   ProgramSettings* program = nullptr;
   // Has the option bar of a command store its values (produce only).
   std::function<void(unsigned id)> readOptionBar;

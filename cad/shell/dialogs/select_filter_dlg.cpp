@@ -24,8 +24,8 @@ CSelmodeDialog::CSelmodeDialog(CSelmodeDlg& state, QWidget* parent)
   auto* kindsLayout = new QVBoxLayout(kinds);
   list_ = DlgControl(new QListWidget(kinds), kIdcSelKinds);
   list_->setSelectionMode(QAbstractItemView::MultiSelection);
-  for (int i = 0; i < kSelKindCount && g_SelKindTexts[i]; ++i)
-    list_->addItem(QString::fromStdString(cw::Cp932ToUtf8(g_SelKindTexts[i])));
+  for (int i = 0; i < kSelKindCount && SelKindTexts[i]; ++i)
+    list_->addItem(QString::fromStdString(cw::Cp932ToUtf8(SelKindTexts[i])));
   kindsLayout->addWidget(list_);
   auto* listButtons = new QHBoxLayout;
   all_ = DlgControl(new QPushButton(QStringLiteral("全て選択(&A)"), kinds), kIdcSelAll);

@@ -37,6 +37,7 @@ void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
   // text format and scale; the hatch option.
   params.program = &app.Settings().program;
   params.readOptionBar = [&frame](unsigned id) { frame.OptionBar().ReadValues(id); };
+  params.program = &app.Settings().program;
   params.textFormat = [&frame] {
     CDrawView* v = ActiveView(frame);
     return v ? static_cast<int>(v->Session().doc.m_Native.currentTextFormat) : 0;

@@ -170,6 +170,7 @@ void CMainFrame::CreateOptionBar() {
 void CMainFrame::WireOptionBar(CDrawView* view) {
   OptionBarModel& m = *optionModel_;
   CommandEngine& engine = view->Session().engine;
+  ProgramSettings& program = view->Session().settings;
   m.drag = &engine.State().dragConstraints;
   SetDragAngleMode(*m.drag, app_.Settings().values.displays.Min_Length);
   ViewEngineHost& host = view->Host();
@@ -218,14 +219,14 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     });
   };
   // The shape commands read the bar as the line commands do.
-  view->Session().shapeCommands->Hooks().takeOptions = [this, &engine] {
+  view->Session().shapeCommands->Hooks().takeOptions = [this, &engine, &program] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
     auto checkState = [this](int id) {
       const OptionControl* c = optionModel_->Find(id);
       return c ? (c->checked ? 1 : 0) : -1;
     };
     TakeLineOptions(optionModel_->values, optionModel_->values, checkState);
-    TakeShapeOptions(optionModel_->values, checkState);
+    TakeShapeOptions(program.shape, optionModel_->values, checkState);
   };
   // The circle, ellipse, arc and curve commands' settings are the bar's
   // own values: reading the bar is all they need.
@@ -249,23 +250,23 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     }
   };
   // The offset commands read the bar's left/right pair.
-  view->Session().offsetCommands->Hooks().takeOptions = [this, &engine] {
+  view->Session().offsetCommands->Hooks().takeOptions = [this, &engine, &program] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    TakeOffsetOptions(optionModel_->values);
+    TakeOffsetOptions(program.edit, optionModel_->values);
   };
   // The chamfer and round corner read their strip's values.
-  view->Session().cornerCommands->Hooks().takeOptions = [this, &engine] {
+  view->Session().cornerCommands->Hooks().takeOptions = [this, &engine, &program] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    TakeCornerOptions(optionModel_->values);
+    TakeCornerOptions(program.corner, optionModel_->values);
   };
-  view->Session().cornerCommands->Hooks().takeModes = [this] {
-    g_ChamferMethod = optionModel_->values.chamferMethod;
-    g_CornerChangeFirst = optionModel_->values.bCornerChangeFirst;
+  view->Session().cornerCommands->Hooks().takeModes = [this, &program] {
+    program.corner.ChamferMethod = optionModel_->values.chamferMethod;
+    program.corner.CornerChangeFirst = optionModel_->values.bCornerChangeFirst;
   };
   // The envelope reads its line-type choice.
-  view->Session().trimCommands->Hooks().takeOptions = [this, &engine] {
+  view->Session().trimCommands->Hooks().takeOptions = [this, &engine, &program] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    TakeEnvelopeOptions(optionModel_->values);
+    TakeEnvelopeOptions(program.edit, optionModel_->values);
   };
   // The scale-area commands read their mode (add, move, resize, delete).
   view->Session().subfigCommands->Hooks().takeOptions = readBar;
@@ -296,19 +297,19 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
   InstallFitWiring(view, m, this);
   // Extend and cut middle read the extension length and the cut-middle mode.
-  view->Session().extendCommands->Hooks().takeOptions = [this, &engine] {
+  view->Session().extendCommands->Hooks().takeOptions = [this, &engine, &program] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    TakeExtendOptions(optionModel_->values);
+    TakeExtendOptions(program.edit, optionModel_->values);
   };
   // The cut reads its side (内側/外側) and "全図形を対象".
-  view->Session().deleteCommands->Hooks().takeOptions = [this, &engine] {
+  view->Session().deleteCommands->Hooks().takeOptions = [this, &engine, &program] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    g_CutOutside = optionModel_->values.nCutSide == 1 ? 1 : 0;
-    g_CutAllFigures = optionModel_->values.bCutAllFigures ? 1 : 0;
+    program.edit.CutOutside = optionModel_->values.nCutSide == 1 ? 1 : 0;
+    program.edit.CutAllFigures = optionModel_->values.bCutAllFigures ? 1 : 0;
   };
   // "線分化" runs the curve to polyline conversion when the bar says so.
-  view->Session().explodeCommands->Hooks().takeOptions = [this] {
-    g_ExplodeToPolyline = optionModel_->values.nSegmentKind == 1 ? 1 : 0;
+  view->Session().explodeCommands->Hooks().takeOptions = [this, &program] {
+    program.edit.ExplodeToPolyline = optionModel_->values.nSegmentKind == 1 ? 1 : 0;
   };
   // The cloud marks and the coordinate file read the bar into the program's
   // option values, which their settings name.
@@ -316,12 +317,12 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().hatchCommands->Hooks().takeOptions = readBar;
   view->Session().insideCutCommands->Hooks().takeOptions = readBar;
   // The measuring bars set the number settings and the running totals.
-  view->Session().measureCommands->Hooks().takeOptions = [this, &engine] {
+  view->Session().measureCommands->Hooks().takeOptions = [this, &engine, &program] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    TakeMeasureOptions(optionModel_->values, optionModel_->CurrentStrip());
+    TakeMeasureOptions(program.measure, optionModel_->values, optionModel_->CurrentStrip());
   };
-  m.hooks.measureCleared = [next = m.hooks.measureCleared] {
-    ClearMeasureTotals();
+  m.hooks.measureCleared = [next = m.hooks.measureCleared, &program] {
+    ClearMeasureTotals(program.measure);
     if (next) next();
   };
   m.hooks.subsystem = [this, next = m.hooks.subsystem](int id) {

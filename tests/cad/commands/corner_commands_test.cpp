@@ -26,11 +26,7 @@ namespace {
 struct CornerFixture : CommandFixture {
   CornerCommands& corners = *s.cornerCommands;
 
-  CornerFixture() {
-    ResetCornerOptions();
-    Route(corners);
-  }
-  ~CornerFixture() { ResetCornerOptions(); }
+  CornerFixture() { Route(corners); }
 };
 
 // Lines compared without their direction, rounded, sorted.
@@ -87,11 +83,11 @@ TEST(Chamfer, MethodsOnARightAngleCutBothLinesAndAddTheChamfer) {
     CornerFixture f;
     f.Line(0, 0, 100, 0);
     f.Line(0, 0, 0, 100);
-    g_ChamferMethod = c.method;
-    g_ChamferLength = c.length;
-    g_ChamferLength2 = c.length2;
-    g_ChamferAngle = c.angle;
-    g_CornerChangeFirst = 1;
+    f.s.settings.corner.ChamferMethod = c.method;
+    f.s.settings.corner.ChamferLength = c.length;
+    f.s.settings.corner.ChamferLength2 = c.length2;
+    f.s.settings.corner.ChamferAngle = c.angle;
+    f.s.settings.corner.CornerChangeFirst = 1;
     f.cmd(ID_CHAMFER);
     f.click(50, 0);
     EXPECT_EQ(f.step(), 2) << c.what;
@@ -120,11 +116,11 @@ TEST(Chamfer, NoLengthOrAngleJoinsTheLinesAtTheirCorner) {
     CornerFixture f;
     f.Line(5, 0, 100, 0);
     f.Line(0, 5, 0, 100);
-    g_ChamferMethod = c.method;
-    g_ChamferLength = c.length;
-    g_ChamferLength2 = 0;
-    g_ChamferAngle = c.angle;
-    g_CornerChangeFirst = c.changeFirst;
+    f.s.settings.corner.ChamferMethod = c.method;
+    f.s.settings.corner.ChamferLength = c.length;
+    f.s.settings.corner.ChamferLength2 = 0;
+    f.s.settings.corner.ChamferAngle = c.angle;
+    f.s.settings.corner.CornerChangeFirst = c.changeFirst;
     f.cmd(ID_CHAMFER);
     f.click(50, 0);
     f.click(0, 50);
@@ -137,7 +133,7 @@ TEST(Chamfer, ParallelLinesAndTheBaseAgainChangeNothingAndStayAtStepTwo) {
   CornerFixture f;
   f.Line(0, 0, 100, 0);
   f.Line(0, 20, 100, 20);
-  g_ChamferLength = 5;
+  f.s.settings.corner.ChamferLength = 5;
   f.cmd(ID_CHAMFER);
   const Snapshot before = f.Snap();
   f.click(50, 0);
@@ -157,7 +153,7 @@ TEST(Chamfer, PromptsFollowTheChangeFirstSetting) {
   for (const Case c : {Case{0, 466, 465}, Case{1, 465, 465}}) {
     CornerFixture f;
     f.Line(0, 0, 100, 0);
-    g_CornerChangeFirst = c.changeFirst;
+    f.s.settings.corner.CornerChangeFirst = c.changeFirst;
     f.cmd(ID_CHAMFER);
     EXPECT_EQ(f.prompt(), c.step1);
     f.click(50, 0);
@@ -175,7 +171,7 @@ TEST(Chamfer, TheMethodChoosesTheStripAndARestartKeepsTheStep) {
     f.Line(0, 0, 100, 0);
     int method = c.method;
     // The strip's method, as the option bar hands it over.
-    f.corners.Hooks().takeModes = [&method] { g_ChamferMethod = method; };
+    f.corners.Hooks().takeModes = [&method, &f] { f.s.settings.corner.ChamferMethod = method; };
     f.cmd(ID_CHAMFER);
     ASSERT_FALSE(f.h.host.optionBars.empty());
     EXPECT_EQ(f.h.host.optionBars.back(), c.strip) << c.method;
@@ -252,8 +248,8 @@ TEST(RoundCorner, FilletArcsAreTangentToBothElements) {
       idx[i] = els[i].line
                    ? f.Line(els[i].l.p1.x, els[i].l.p1.y, els[i].l.p2.x, els[i].l.p2.y)
                    : f.Arc(els[i].c.cx, els[i].c.cy, els[i].c.r, els[i].c.start, els[i].c.sweep);
-    g_RoundRadius = c.r;
-    g_CornerChangeFirst = 1;
+    f.s.settings.corner.RoundRadius = c.r;
+    f.s.settings.corner.CornerChangeFirst = 1;
     const int circlesBefore = f.doc.m_Circles.Count();
     f.cmd(ID_ROUND_CORNER);
     f.click(c.a.pick.x, c.a.pick.y);
@@ -333,8 +329,8 @@ TEST(RoundCorner, CrossingLinesKeepThePickedSides) {
     CornerFixture f;
     f.Line(c.a.p1.x, c.a.p1.y, c.a.p2.x, c.a.p2.y);
     f.Line(c.b.p1.x, c.b.p1.y, c.b.p2.x, c.b.p2.y);
-    g_RoundRadius = 10;
-    g_CornerChangeFirst = 1;
+    f.s.settings.corner.RoundRadius = 10;
+    f.s.settings.corner.CornerChangeFirst = 1;
     f.cmd(ID_ROUND_CORNER);
     f.click(c.pa.x, c.pa.y);
     f.click(c.pb.x, c.pb.y);
@@ -346,8 +342,8 @@ TEST(RoundCorner, RadiusZeroJoinsAtTheCrossingNearestTheBasePick) {
   CornerFixture f;
   f.Line(5, 0, 100, 0);
   f.Line(0, 5, 0, 100);
-  g_RoundRadius = 0;
-  g_CornerChangeFirst = 1;
+  f.s.settings.corner.RoundRadius = 0;
+  f.s.settings.corner.CornerChangeFirst = 1;
   f.cmd(ID_ROUND_CORNER);
   f.click(50, 0);
   f.click(0, 50);
@@ -361,8 +357,8 @@ TEST(RoundCorner, AFullCircleKeepsItsRecord) {
   CornerFixture f;
   f.Line(-100, 20, 100, 20);
   const int circle = f.Arc(0, 0, 50, 0, 360);
-  g_RoundRadius = 5;
-  g_CornerChangeFirst = 1;
+  f.s.settings.corner.RoundRadius = 5;
+  f.s.settings.corner.CornerChangeFirst = 1;
   const tagFIGCIRC before = *f.doc.GetCircleAt(circle);
   f.cmd(ID_ROUND_CORNER);
   f.click(0, 50);
@@ -379,8 +375,8 @@ TEST(RoundCorner, ReversedFilletKeepsEndsRadiusAndSweepWithItsCentreOnTheCornerS
     CornerFixture f;
     f.Line(0, 0, 100, 0);
     f.Line(0, 0, 0, 100);
-    g_RoundRadius = 10;
-    g_RoundReverse = reverse;
+    f.s.settings.corner.RoundRadius = 10;
+    f.s.settings.corner.RoundReverse = reverse;
     f.cmd(ID_ROUND_CORNER);
     f.click(50, 0);
     f.click(0, 50);
@@ -412,7 +408,7 @@ TEST(RoundCorner, ParallelLinesAndTheBaseAgainAreIgnored) {
   CornerFixture f;
   f.Line(0, 0, 100, 0);
   f.Line(0, 20, 100, 20);
-  g_RoundRadius = 5;
+  f.s.settings.corner.RoundRadius = 5;
   const Snapshot before = f.Snap();
   f.cmd(ID_ROUND_CORNER);
   f.click(50, 0);
@@ -442,11 +438,11 @@ TEST(Corner, EveryEditIsOneUndoStepAndAStepBackReoffersTheBase) {
     CornerFixture f;
     const int base = f.Line(0, 0, 100, 0);
     f.Line(0, 0, 0, 100);
-    g_ChamferMethod = c.method;
-    g_ChamferLength = 10;
-    g_ChamferLength2 = 20;
-    g_RoundRadius = 10;
-    g_CornerChangeFirst = c.changeFirst;
+    f.s.settings.corner.ChamferMethod = c.method;
+    f.s.settings.corner.ChamferLength = 10;
+    f.s.settings.corner.ChamferLength2 = 20;
+    f.s.settings.corner.RoundRadius = 10;
+    f.s.settings.corner.CornerChangeFirst = c.changeFirst;
     const Snapshot before = f.Snap();
     const int undo = f.engine.UndoStepCounter();
     f.cmd(c.command);
@@ -482,10 +478,10 @@ TEST(Corner, APolylineSegmentIsDissolvedAndUndoReformsIt) {
     rec.firstSegment = -1;
     const int poly = f.doc.AppendPolyline(3, &rec, pts.data());
     f.doc.ExplodePolyline(poly);
-    g_ChamferMethod = 1;
-    g_ChamferLength = g_ChamferLength2 = 10;
-    g_RoundRadius = 10;
-    g_CornerChangeFirst = 1;
+    f.s.settings.corner.ChamferMethod = 1;
+    f.s.settings.corner.ChamferLength = f.s.settings.corner.ChamferLength2 = 10;
+    f.s.settings.corner.RoundRadius = 10;
+    f.s.settings.corner.CornerChangeFirst = 1;
     const Snapshot before = f.Snap();
     f.cmd(command);
     f.click(50, 0);
@@ -541,11 +537,11 @@ struct CornerStripFixture : CornerFixture {
   CornerStripFixture() {
     corners.Hooks().takeOptions = [this] {
       bar.ReadValues(static_cast<unsigned>(engine.nCommand));
-      TakeCornerOptions(values);
+      TakeCornerOptions(s.settings.corner, values);
     };
     corners.Hooks().takeModes = [this] {
-      g_ChamferMethod = values.chamferMethod;
-      g_CornerChangeFirst = values.bCornerChangeFirst;
+      s.settings.corner.ChamferMethod = values.chamferMethod;
+      s.settings.corner.CornerChangeFirst = values.bCornerChangeFirst;
     };
   }
   // Starts a command and builds the strip it asks for.

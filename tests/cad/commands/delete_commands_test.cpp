@@ -33,15 +33,7 @@ namespace {
 struct DeleteFixture : CommandFixture {
   DeleteCommands& del = *s.deleteCommands;
 
-  DeleteFixture() {
-    g_CutOutside = 0;
-    g_CutAllFigures = 0;
-    Route(del);
-  }
-  ~DeleteFixture() {
-    g_CutOutside = 0;
-    g_CutAllFigures = 0;
-  }
+  DeleteFixture() { Route(del); }
 
   int Polyline(const std::vector<tagBPOINT>& pts, int link) {
     tagFIGPOLY rec;
@@ -454,7 +446,7 @@ TEST(CutFigures, PartsGoWholeOrAreGroupedAndTrimmedWithAllFigures) {
     f.LinkedLine(10, 10, 90, 10, -part);
     if (c.crossing) f.LinkedLine(50, 50, 150, 50, -part);
     else f.LinkedLine(10, 50, 90, 50, -part);
-    g_CutAllFigures = c.all;
+    f.s.settings.edit.CutAllFigures = c.all;
     const int steps = f.doc.UndoStepCounter();
     f.Cut(0, 0, 100, 100);
     const auto lines = f.Lines();
@@ -468,7 +460,7 @@ TEST(CutFigures, PartsGoWholeOrAreGroupedAndTrimmedWithAllFigures) {
     if (c.lines < 2 || c.grouped) {
       EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1) << c.what;
     }
-    g_CutAllFigures = 0;
+    f.s.settings.edit.CutAllFigures = 0;
   }
 }
 
@@ -557,7 +549,7 @@ TEST(CutFigures, TheOutsideCutChangesNothingWithoutBackupOrFigureFile) {
       };
     }
     f.h.host.autoSaveWrites = c.backupWrites;
-    g_CutOutside = 1;
+    f.s.settings.edit.CutOutside = 1;
     f.Cut(0, 0, 100, 100);
     const std::vector<int>& w = f.h.host.warnings;
     if (c.warning) {
@@ -574,7 +566,7 @@ TEST(CutFigures, TheOutsideCutChangesNothingWithoutBackupOrFigureFile) {
     EXPECT_EQ(f.doc.UndoStepCounter() == 0, c.replaced) << c.what;
     EXPECT_EQ(f.h.command(), ID_CUT_FIGURES) << c.what;
     EXPECT_EQ(f.step(), 1) << c.what;
-    g_CutOutside = 0;
+    f.s.settings.edit.CutOutside = 0;
   }
 }
 
@@ -592,9 +584,9 @@ TEST(DeleteAndCut, EachUndoableCommandIsOneUndoStep) {
       {"inside cut", [](DeleteFixture& f) { f.Cut(0, -10, 100, 100); }},
       {"inside cut, all figures",
        [](DeleteFixture& f) {
-         g_CutAllFigures = 1;
+         f.s.settings.edit.CutAllFigures = 1;
          f.Cut(0, -10, 100, 100);
-         g_CutAllFigures = 0;
+         f.s.settings.edit.CutAllFigures = 0;
        }},
   };
   for (const Case& c : cases) {

@@ -30,7 +30,6 @@ struct ToleranceFixture : CommandFixture {
   ToleranceFixture() {
     doc.EnsureStandardTextFormats();
     Route(tol);
-    g_DimToleranceSignMode = 0;
     tol.Hooks().runDialog = [this](DimToleranceDlgData& d, const tagBPOINT&) {
       opened.push_back(d);
       if (answers.empty()) return false;
@@ -39,7 +38,6 @@ struct ToleranceFixture : CommandFixture {
       return f(d);
     };
   }
-  ~ToleranceFixture() { g_DimToleranceSignMode = 0; }
 
   void Answer(int mode, const std::string& up, const std::string& down) {
     answers.push_back([=](DimToleranceDlgData& d) {
@@ -184,7 +182,7 @@ TEST(DimTolerance, ModeOneAppendsAndKeepsTheStoredLowerText) {
   EXPECT_NE(f.LiveWith("100" + kPm + "0.05"), nullptr);
   EXPECT_EQ(f.LiveWith("100"), nullptr);
   EXPECT_EQ(f.tol.Lower(), "0.3");
-  EXPECT_EQ(g_DimToleranceSignMode, 1);
+  EXPECT_EQ(f.s.settings.dimTolerance.DimToleranceSignMode, 1);
 }
 
 TEST(DimTolerance, RangeOfTextsIsOneUndoStepAndRedoReappliesIt) {

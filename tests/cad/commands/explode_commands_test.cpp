@@ -22,11 +22,7 @@ namespace {
 struct ExplodeFixture : CommandFixture {
   ExplodeCommands& explode = *s.explodeCommands;
 
-  ExplodeFixture() {
-    g_ExplodeToPolyline = 0;
-    Route(explode);
-  }
-  ~ExplodeFixture() { g_ExplodeToPolyline = 0; }
+  ExplodeFixture() { Route(explode); }
 
   int Polyline(const std::vector<tagBPOINT>& pts, int group) {
     tagFIGPOLY rec;
@@ -189,7 +185,7 @@ TEST(ExplodeCommands, StripChoiceStartsCurveToPolylineThatPicksOnlyCurves) {
   ExplodeFixture f;
   f.Polyline({{0, 50}, {40, 50}}, 0);
   f.Curve(Zigzag(4), 2);
-  g_ExplodeToPolyline = 1;
+  f.s.settings.edit.ExplodeToPolyline = 1;
   f.cmd(ID_EXPLODE_TO_SEGMENTS);
   f.status.notes.clear();
   EXPECT_EQ(f.engine.nCommand, ID_TO_POLYLINE);

@@ -32,11 +32,7 @@ double Deg(double y, double x) {
 struct ExtendFixture : CommandFixture {
   ExtendCommands& ext = *s.extendCommands;
 
-  ExtendFixture() {
-    ResetExtendOptions();
-    Route(ext);
-  }
-  ~ExtendFixture() { ResetExtendOptions(); }
+  ExtendFixture() { Route(ext); }
 
   int Line(const Seg& s) { return CommandFixture::Line(s.x1, s.y1, s.x2, s.y2); }
   // A polyline (in group `group` when > 0) with its segment lines.
@@ -80,7 +76,7 @@ TEST(ExtendLine, ReachesPassesOrStopsShortOfTheBaseByTheLength) {
     ExtendFixture f;
     f.Line({100, -50, 100, 50});
     f.Line(c.line);
-    g_ExtendLength = c.length;
+    f.s.settings.edit.ExtendLength = c.length;
     f.cmd(ID_EXTEND_LINE);
     EXPECT_EQ(f.prompt(), 458) << c.what;
     f.click(100, 20);
@@ -173,7 +169,7 @@ TEST(ExtendLine, DraggedLineChangesEveryCrossedFigureInOneUndoStep) {
   f.Line({0, 60, 80, 60});  // not crossed
   const auto before = f.Snap();
   const int steps = f.doc.UndoStepCounter();
-  g_ExtendLength = 5;
+  f.s.settings.edit.ExtendLength = 5;
   f.cmd(ID_EXTEND_LINE);
   f.click(100, 40);
   f.Fence(50, -5, 50, 25);
@@ -277,7 +273,7 @@ TEST(CutMiddle, StripModeStartsTheTwoBaseCommands) {
       {0, ID_CUT_MIDDLE, 462}, {1, ID_CUT_MIDDLE_TWO_FIGURES, 463}, {2, ID_TRIM_BOTH_ENDS, 460}};
   for (const Case& c : cases) {
     ExtendFixture f;
-    g_CutMiddleMode = c.mode;
+    f.s.settings.edit.CutMiddleMode = c.mode;
     f.cmd(ID_CUT_MIDDLE);
     f.h.pump();
     EXPECT_EQ(f.h.command(), c.command) << c.mode;
@@ -561,7 +557,7 @@ TEST(ExtendContext, EntriesChangeTheContextFigureAndResumeTheCommand) {
     f.Line({30, -50, 30, 50});
     f.Line({70, -50, 70, 50});
     const int line = f.Line({0, 0, 100, 0});
-    g_ExtendLength = 7;  // not used by the context entry
+    f.s.settings.edit.ExtendLength = 7;  // not used by the context entry
     f.cmd(ID_TWO_POINT_LINE);
     f.h.host.onSend = [&f](int id) { f.cmd(id); };
     const int steps = f.doc.UndoStepCounter();

@@ -29,9 +29,7 @@ namespace {
 
 struct GroupFixture : CommandFixture {
   GroupFixture() {
-    ResetShapeOptions();
     ResetMoveOptions(opts);
-    ResetOffsetOptions();
     opts.nCloudType = 0;
     opts.nCloudConvex = 0;
     opts.cloudChord = 10;
@@ -43,11 +41,7 @@ struct GroupFixture : CommandFixture {
     Route(*s.deleteCommands);
     Route(*s.explodeCommands);
   }
-  ~GroupFixture() {
-    ResetShapeOptions();
-    ResetMoveOptions(opts);
-    ResetOffsetOptions();
-  }
+  ~GroupFixture() { ResetMoveOptions(opts); }
 
   // The live entities (kind, index) that belong to a group: polyline
   // segments stand for their polyline.
@@ -163,8 +157,8 @@ const std::vector<GroupCase>& Cases() {
       {"オフセット with two distances",
        [](GroupFixture& f) {
          f.Line(0, 0, 100, 0);
-         g_OffsetDistance1 = 10;
-         g_OffsetDistance2 = -10;
+         f.s.settings.edit.OffsetDistance1 = 10;
+         f.s.settings.edit.OffsetDistance2 = -10;
          f.cmd(ID_OFFSET);
          f.click(10, 0);
          f.finish();

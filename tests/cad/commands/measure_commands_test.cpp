@@ -28,9 +28,6 @@ struct MeasureFixture : CommandFixture {
   MeasureFixture() {
     Route(*s.measureCommands);
     Meas() = MeasSettings{};
-    g_MeasureDistanceTotal = 0;
-    g_MeasureOnCircumference = 0;
-    g_TallySearch = 0;
     s.measureCommands->Hooks().inquire = [this](InquiryData& d) {
       shown.push_back(d);
       d.remember = remember;
@@ -66,12 +63,12 @@ TEST(MeasureCommands, ACancelledDistanceLeavesTheTotalAndNeverGoesBelowZero) {
   f.answers = {kInquiryCancel};
   f.click(0, 0);
   f.click(20, 0);  // 30 shown, then taken back to 10
-  EXPECT_DOUBLE_EQ(g_MeasureDistanceTotal, 10.0);
+  EXPECT_DOUBLE_EQ(f.s.settings.measure.MeasureDistanceTotal, 10.0);
   EXPECT_EQ(f.step(), 2);  // the first pick of the pair stays
-  g_MeasureDistanceTotal = 0;
+  f.s.settings.measure.MeasureDistanceTotal = 0;
   f.answers = {kInquiryCancel};
   f.click(5, 0);
-  EXPECT_DOUBLE_EQ(g_MeasureDistanceTotal, 0.0);
+  EXPECT_DOUBLE_EQ(f.s.settings.measure.MeasureDistanceTotal, 0.0);
 }
 
 TEST(MeasureCommands, DistanceFromALineIsItsPerpendicular) {

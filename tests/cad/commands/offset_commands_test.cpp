@@ -19,11 +19,7 @@ namespace {
 struct OffsetFixture : CommandFixture {
   OffsetCommands& offsets = *s.offsetCommands;
 
-  OffsetFixture() {
-    ResetOffsetOptions();
-    Route(offsets);
-  }
-  ~OffsetFixture() { ResetOffsetOptions(); }
+  OffsetFixture() { Route(offsets); }
 
   int Polyline(const std::vector<tagBPOINT>& pts) {
     tagFIGPOLY rec;
@@ -35,8 +31,8 @@ struct OffsetFixture : CommandFixture {
     return p;
   }
   void Distances(double a, double b) {
-    g_OffsetDistance1 = a;
-    g_OffsetDistance2 = b;
+    s.settings.edit.OffsetDistance1 = a;
+    s.settings.edit.OffsetDistance2 = b;
   }
   // Free lines added since `from` (not polyline segments).
   std::vector<tagBLINE> FreeLinesFrom(int from) {

@@ -27,13 +27,11 @@ struct ShapeFixture : CommandFixture {
   std::deque<std::function<int(CTriangleDlgData&)>> triangleDialogs;
 
   ShapeFixture() {
-    ResetShapeOptions();
     Route(shapes);
     shapes.Hooks().runTriangleDialog = [this](CTriangleDlgData& d, const tagBPOINT&) {
       return Answer(triangleDialogs, d);
     };
   }
-  ~ShapeFixture() { ResetShapeOptions(); }
 
   std::vector<tagBPOINT> LivePolylinePoints() {
     for (int i = 0; i < doc.m_Polylines.Count(); ++i)
@@ -81,7 +79,7 @@ TEST(Rectangle, TwoCornersMakeOneGroupedPolylineAndNote) {
 
 TEST(Rectangle, AsLinesMakesFourGroupedLines) {
   ShapeFixture f;
-  g_ShapeAsLines = 1;
+  f.s.settings.shape.ShapeAsLines = 1;
   f.cmd(ID_RECTANGLE);
   f.click(0, 0);
   f.click(10, 5);
@@ -169,9 +167,9 @@ class RectangleBySides : public ::testing::TestWithParam<SidesCase> {};
 TEST_P(RectangleBySides, PlacedByTheAnchor) {
   const SidesCase c = GetParam();
   ShapeFixture f;
-  g_RectangleWidth = c.w;
-  g_RectangleHeight = c.h;
-  g_RectangleAnchor = c.anchor;
+  f.s.settings.shape.RectangleWidth = c.w;
+  f.s.settings.shape.RectangleHeight = c.h;
+  f.s.settings.shape.RectangleAnchor = c.anchor;
   f.cmd(ID_RECTANGLE_BY_SIDES);
   EXPECT_EQ(f.prompt(), 430);
   const int steps = f.doc.UndoStepCounter();
@@ -205,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectangleBySides,
 
 TEST(RectangleBySides, HeightZeroIsOneLineFromTheLeft) {
   ShapeFixture f;
-  g_RectangleWidth = 100;
-  g_RectangleHeight = 0;
-  g_RectangleAnchor = 4;
+  f.s.settings.shape.RectangleWidth = 100;
+  f.s.settings.shape.RectangleHeight = 0;
+  f.s.settings.shape.RectangleAnchor = 4;
   f.cmd(ID_RECTANGLE_BY_SIDES);
   f.click(0, 0);
   const std::vector<tagBLINE> lines = f.LiveLines();
@@ -222,9 +220,9 @@ TEST(RectangleBySides, EnvelopeOpensACrossingLine) {
   f.click(-100, 0);
   f.click(100, 0);
   f.end();
-  g_RectangleWidth = 20;
-  g_RectangleHeight = 10;
-  g_RectangleAnchor = 4;
+  f.s.settings.shape.RectangleWidth = 20;
+  f.s.settings.shape.RectangleHeight = 10;
+  f.s.settings.shape.RectangleAnchor = 4;
   f.opts.bEnvelope = 1;
   const Snapshot before = f.Snap();
   f.cmd(ID_RECTANGLE_BY_SIDES);
@@ -263,9 +261,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PolygonRadius,
 
 TEST(RegularPolygon, CentreAndStartPointMakeAClosedPolygon) {
   ShapeFixture f;
-  g_PolygonSize = 10;
-  g_PolygonSizeIsSide = 1;
-  g_PolygonCorners = 4;
+  f.s.settings.shape.PolygonSize = 10;
+  f.s.settings.shape.PolygonSizeIsSide = 1;
+  f.s.settings.shape.PolygonCorners = 4;
   f.cmd(ID_REGULAR_POLYGON);  // without the start angle: by points
   EXPECT_EQ(f.engine.nCommand, ID_REGULAR_POLYGON_BY_POINTS);
   EXPECT_EQ(f.prompt(), 431);
@@ -282,10 +280,10 @@ TEST(RegularPolygon, CentreAndStartPointMakeAClosedPolygon) {
 
 TEST(RegularPolygon, StartAngleFromTheBar) {
   ShapeFixture f;
-  g_PolygonSize = 10;
-  g_PolygonCorners = 6;
-  g_PolygonUseStartAngle = 1;
-  g_PolygonStartAngle = 90;
+  f.s.settings.shape.PolygonSize = 10;
+  f.s.settings.shape.PolygonCorners = 6;
+  f.s.settings.shape.PolygonUseStartAngle = 1;
+  f.s.settings.shape.PolygonStartAngle = 90;
   f.cmd(ID_REGULAR_POLYGON);
   EXPECT_EQ(f.engine.nCommand, ID_REGULAR_POLYGON);
   f.click(0, 0);
@@ -298,9 +296,9 @@ TEST(RegularPolygon, StartAngleFromTheBar) {
 TEST(RegularPolygon, TwoCornersOrNoSizeMakeNothing) {
   for (const auto& [size, corners] : {std::pair{10.0, 2}, std::pair{0.0, 5}}) {
     ShapeFixture f;
-    g_PolygonSize = size;
-    g_PolygonCorners = corners;
-    g_PolygonUseStartAngle = 1;
+    f.s.settings.shape.PolygonSize = size;
+    f.s.settings.shape.PolygonCorners = corners;
+    f.s.settings.shape.PolygonUseStartAngle = 1;
     f.cmd(ID_REGULAR_POLYGON);
     const Snapshot before = f.Snap();
     const int steps = f.doc.UndoStepCounter();
@@ -352,7 +350,7 @@ TEST_P(TriangleBySides, ApexFromTheLengths) {
   f.click(0, 0);
   f.click(12, 0);
   f.end();
-  g_TriangleBySides = 1;
+  f.s.settings.shape.TriangleBySides = 1;
   f.cmd(ID_TRIANGLE);
   EXPECT_EQ(f.engine.nCommand, ID_TRIANGLE_BY_SIDES);
   for (const CTriangleDlgData& a : c.answers)
@@ -459,28 +457,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UndoCase{"Rectangle", [](ShapeFixture&) {}, ID_RECTANGLE, {{20, 20}, {30, 40}}},
         UndoCase{"RectangleLines",
-                 [](ShapeFixture&) { g_ShapeAsLines = 1; },
+                 [](ShapeFixture& f) { f.s.settings.shape.ShapeAsLines = 1; },
                  ID_RECTANGLE,
                  {{20, 20}, {30, 40}}},
         UndoCase{"RectangleBySides",
-                 [](ShapeFixture&) {
-                   g_RectangleWidth = 10;
-                   g_RectangleHeight = 5;
+                 [](ShapeFixture& f) {
+                   f.s.settings.shape.RectangleWidth = 10;
+                   f.s.settings.shape.RectangleHeight = 5;
                  },
                  ID_RECTANGLE_BY_SIDES,
                  {{50, 50}}},
         UndoCase{"PolygonByPoints",
-                 [](ShapeFixture&) {
-                   g_PolygonSize = 5;
-                   g_PolygonCorners = 5;
+                 [](ShapeFixture& f) {
+                   f.s.settings.shape.PolygonSize = 5;
+                   f.s.settings.shape.PolygonCorners = 5;
                  },
                  ID_REGULAR_POLYGON_BY_POINTS,
                  {{50, 50}, {60, 50}}},
         UndoCase{"PolygonStartAngle",
-                 [](ShapeFixture&) {
-                   g_PolygonSize = 5;
-                   g_PolygonCorners = 3;
-                   g_PolygonUseStartAngle = 1;
+                 [](ShapeFixture& f) {
+                   f.s.settings.shape.PolygonSize = 5;
+                   f.s.settings.shape.PolygonCorners = 3;
+                   f.s.settings.shape.PolygonUseStartAngle = 1;
                  },
                  ID_REGULAR_POLYGON,
                  {{50, 50}}},
@@ -504,13 +502,12 @@ TEST(ShapeCommandWiring, EveryShapeCommandHasItsHandlerInTheProgramsDocumentMap)
   DrawSession ds({host, settings});
   for (int id : ShapeCommands::CommandIds())
     EXPECT_TRUE(ds.docCommands.Covers(static_cast<unsigned>(id))) << id;
-  g_PolygonSize = 10;
-  g_PolygonCorners = 5;
+  settings.shape.PolygonSize = 10;
+  settings.shape.PolygonCorners = 5;
   ASSERT_TRUE(ds.docCommands.Dispatch(ID_REGULAR_POLYGON_BY_POINTS));
   EXPECT_EQ(ds.engine.nCommand, ID_REGULAR_POLYGON_BY_POINTS);
   EXPECT_EQ(ds.drag.fields.polygonSides, 5);
   EXPECT_NEAR(ds.drag.fields.previewRadius, 10, 1e-9);
-  ResetShapeOptions();
 }
 
 }  // namespace

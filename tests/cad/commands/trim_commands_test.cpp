@@ -24,11 +24,7 @@ namespace {
 struct TrimFixture : CommandFixture {
   TrimCommands& trims = *s.trimCommands;
 
-  TrimFixture() {
-    ResetEnvelopeOptions();
-    Route(trims);
-  }
-  ~TrimFixture() { ResetEnvelopeOptions(); }
+  TrimFixture() { Route(trims); }
 
   int Line(const Seg& s, int colour = 1, int lineType = 0) {
     const tagBLINE l{{s.x1, s.y1}, {s.x2, s.y2}};
@@ -126,7 +122,7 @@ TEST(Envelope, LinesInTheAreaByCase) {
   for (const Case& c : cases) {
     TrimFixture f;
     for (const In& l : c.lines) f.Line(l.s, l.colour, l.type);
-    g_EnvelopeLineTypes = c.lineTypes;
+    f.s.settings.edit.EnvelopeLineTypes = c.lineTypes;
     f.Envelope(-50, -50, 50, 50);
     ExpectLines(f.LiveLines(), c.want, c.what);
   }

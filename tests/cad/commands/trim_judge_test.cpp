@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 struct JudgeFixture : CommandFixture {
   JudgeFixture() {
-    ResetEnvelopeOptions();
     s.trimCommands->Register(s.docCommands);
     for (int id : TrimCommands::CommandIds())
       h.handlers[id] = [this, id](harness::EngineHarness&) {

@@ -21,20 +21,14 @@ namespace {
 
 struct UndoFixture : CommandFixture {
   UndoFixture() {
-    ResetShapeOptions();
     ResetMoveOptions(opts);
-    ResetOffsetOptions();
     Route(*s.shapeCommands);
     Route(*s.offsetCommands);
     Route(*s.trimCommands);
     Route(*s.moveCommands);
     Route(*s.deleteCommands);
   }
-  ~UndoFixture() {
-    ResetShapeOptions();
-    ResetMoveOptions(opts);
-    ResetOffsetOptions();
-  }
+  ~UndoFixture() { ResetMoveOptions(opts); }
   // 元に戻す as the menu and tool bar see it.
   bool UndoEnabled() const { return doc.OnUpdateEditUndo(); }
   bool Empty() { return Snap() == Snapshot{}; }
@@ -45,8 +39,8 @@ struct UndoFixture : CommandFixture {
     click(100, 0);
     click(50, -50);
     click(50, 50);
-    g_OffsetDistance1 = 10;
-    g_OffsetDistance2 = 0;
+    s.settings.edit.OffsetDistance1 = 10;
+    s.settings.edit.OffsetDistance2 = 0;
     cmd(ID_OFFSET);
     click(10, 0);
     finish();
@@ -63,7 +57,7 @@ TEST(UndoWhileACommandRuns, TheIssuesSequenceUndoesEverythingAndTheTrimKeepsRunn
   f.click(100, 0);
   f.click(50, -50);
   f.click(50, 50);
-  g_OffsetDistance1 = 10;
+  f.s.settings.edit.OffsetDistance1 = 10;
   f.cmd(ID_OFFSET);
   f.click(10, 0);
   f.finish();

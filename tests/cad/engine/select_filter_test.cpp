@@ -17,11 +17,11 @@ TEST(SelectFilter, KindListTexts) {
                         "角度寸法", "引出し線", "ﾊﾞﾙｰﾝ",  "ﾊｯﾁﾝｸﾞ",   "点",   "曲線"};
   const int bits[] = {4, 8, 16, 32, 128, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 64, 0x20000};
   for (int i = 0; i < kSelKindCount; ++i) {
-    EXPECT_EQ(cw::Cp932ToUtf8(g_SelKindTexts[i]), utf8[i]) << i;
-    EXPECT_EQ(g_SelKindBits[i], bits[i]) << i;
+    EXPECT_EQ(cw::Cp932ToUtf8(SelKindTexts[i]), utf8[i]) << i;
+    EXPECT_EQ(SelKindBits[i], bits[i]) << i;
   }
-  EXPECT_EQ(g_SelKindTexts[kSelKindCount], nullptr);
-  EXPECT_EQ(g_SelKindBits[kSelKindCount], -1);
+  EXPECT_EQ(SelKindTexts[kSelKindCount], nullptr);
+  EXPECT_EQ(SelKindBits[kSelKindCount], -1);
 }
 
 TEST(SelectFilter, DialogClosedWithEveryKindMakesAllFiguresCheckedAgain) {
@@ -47,7 +47,7 @@ TEST(SelectFilter, TextSizeThenSelectAllResetsTheRadio) {
   EXPECT_EQ(dlg.nRadio, 1);
   EXPECT_FALSE(dlg.listEnabled);
   EXPECT_FALSE(dlg.deselectAllEnabled);
-  for (int i = 0; i < kSelKindCount; ++i) EXPECT_EQ(dlg.selected[i], g_SelKindBits[i] == FIG_TEXT);
+  for (int i = 0; i < kSelKindCount; ++i) EXPECT_EQ(dlg.selected[i], SelKindBits[i] == FIG_TEXT);
   dlg.OnSelectAll();
   EXPECT_EQ(dlg.nRadio, 0);
   EXPECT_TRUE(dlg.listEnabled);

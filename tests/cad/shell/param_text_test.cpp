@@ -27,6 +27,7 @@
 #include "cad/engine/program_settings.h"
 #include "cad/layers/attr_engine.h"
 #include "cad/parts/part_placement.h"
+#include "cad/engine/program_settings.h"
 #include "cad/shell/custom/param_text.h"
 
 namespace tv {
@@ -184,18 +185,17 @@ TEST(ParamText, ValuesStopAtTheFirstMismatchAndSharedValuesFollow) {
 }
 
 TEST(ParamText, CornerSettingsAreTheCornerCommandsOwn) {
+  // Stays bound to the program's table after the test.
+  static ProgramSettings program;
   ParamContext ctx;  // the program's values
-  const int first = g_CornerChangeFirst;
-  const double length = g_ChamferLength;
+  ctx.program = &program;
   unsigned id = 32861;
   CmdExchangeParamText("1,3.5,45,2,2", &id, ctx);
-  EXPECT_EQ(g_CornerChangeFirst, 1);
-  EXPECT_EQ(g_ChamferLength, 3.5);
-  EXPECT_EQ(g_ChamferMethod, 2);
+  EXPECT_EQ(program.corner.CornerChangeFirst, 1);
+  EXPECT_EQ(program.corner.ChamferLength, 3.5);
+  EXPECT_EQ(program.corner.ChamferMethod, 2);
   id = 32863;
   EXPECT_EQ(CmdExchangeParamText(nullptr, &id, ctx).substr(0, 2), "1,");
-  g_CornerChangeFirst = first;
-  g_ChamferLength = length;
 }
 
 // Each bound row: its text loads into the owner's own setting, and the
@@ -232,7 +232,7 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
         {[&] { return prog.options.bCopyContinuous; }, 1}}},
       {32806,
        "0,7,9",
-       {{[] { return g_OffsetDistance1; }, 7}, {[] { return g_OffsetDistance2; }, 9}}},
+       {{[&] { return prog.edit.OffsetDistance1; }, 7}, {[&] { return prog.edit.OffsetDistance2; }, 9}}},
       {32807,
        "1,30,100",
        {{[&] { return prog.options.bTwoPointAngle; }, 1},
@@ -252,23 +252,23 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
         {[&] { return prog.options.tangentAngle; }, 60}}},
       {32812,
        "1,12.5,7,4,1,1",
-       {{[] { return g_RectangleBySides; }, 1},
-        {[] { return g_RectangleWidth; }, 12.5},
-        {[] { return g_RectangleHeight; }, 7},
-        {[] { return g_RectangleAnchor; }, 4},
-        {[] { return g_ShapeAsLines; }, 1},
+       {{[&] { return prog.shape.RectangleBySides; }, 1},
+        {[&] { return prog.shape.RectangleWidth; }, 12.5},
+        {[&] { return prog.shape.RectangleHeight; }, 7},
+        {[&] { return prog.shape.RectangleAnchor; }, 4},
+        {[&] { return prog.shape.ShapeAsLines; }, 1},
         // The bar shows what was loaded.
         {[&] { return prog.options.rectSize[0]; }, 12.5},
         {[&] { return prog.options.bRectCoord; }, 1}}},
       {32814,
        "20,1,6,15,1,0",
-       {{[] { return g_PolygonSize; }, 20},
-        {[] { return g_PolygonSizeIsSide; }, 1},
-        {[] { return g_PolygonCorners; }, 6},
-        {[] { return g_PolygonStartAngle; }, 15},
-        {[] { return g_PolygonUseStartAngle; }, 1},
-        {[] { return g_ShapeAsLines; }, 0}}},
-      {32815, "1", {{[] { return g_TriangleBySides; }, 1}}},
+       {{[&] { return prog.shape.PolygonSize; }, 20},
+        {[&] { return prog.shape.PolygonSizeIsSide; }, 1},
+        {[&] { return prog.shape.PolygonCorners; }, 6},
+        {[&] { return prog.shape.PolygonStartAngle; }, 15},
+        {[&] { return prog.shape.PolygonUseStartAngle; }, 1},
+        {[&] { return prog.shape.ShapeAsLines; }, 0}}},
+      {32815, "1", {{[&] { return prog.shape.TriangleBySides; }, 1}}},
       {32836,
        "1,25,10,90",
        {{[&] { return prog.options.bCircleCoord; }, 1},
@@ -299,7 +299,7 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
         {[&] { return prog.options.nCloudConvex; }, 1},
         {[&] { return prog.options.cloudChord; }, 8},
         {[&] { return prog.options.cloudHeight; }, 2}}},
-      {32857, "12.5", {{[] { return g_ExtendLength; }, 12.5}}},
+      {32857, "12.5", {{[&] { return prog.edit.ExtendLength; }, 12.5}}},
       {32894,
        "3,45,2,0.5,1,0",
        {{[&] { return prog.options.copyCount; }, 3},
