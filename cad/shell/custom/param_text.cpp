@@ -278,6 +278,15 @@ bool HatchScaled(const ParamContext& ctx) {
 
 }  // namespace
 
+void BindPartParamSlots(ParamValues& v, PartSettings& part) {
+  OptionValues& ov = ProgramOptionValues();
+  BindWithBar(v, "32918.0", &part.PartAngle, &ov.partAngle);
+  BindWithBar(v, "32918.1", &part.PartXFactor, &ov.partRatio[0]);
+  BindWithBar(v, "32918.2", &part.PartYFactor, &ov.partRatio[1]);
+  BindWithBar(v, "32918.3", &part.PartRefPosition, &ov.nPartAnchor);
+  BindWithBar(v, "32918.4", &part.PartScaleTexts, &ov.bPasteTextSize);
+}
+
 double ParamValues::Get(const std::string& slot) const {
   if (auto b = bound_.find(slot); b != bound_.end()) {
     if (auto* pi = std::get_if<int*>(&b->second)) return **pi;
@@ -453,13 +462,8 @@ ParamValues& ParamValues::App() {
     v.BindDouble("33446.1", &ov.slantAngle);
     v.BindDouble("32971.0", &ov.parametricAngle);
     v.BindInt("33498.0", &ov.nProjectionMode);
-    // Parts: the placement's angle and factors (shared with paste and
-    // the figure pattern) and its reference position.
-    BindWithBar(v, "32918.0", &g_PartAngle, &ov.partAngle);
-    BindWithBar(v, "32918.1", &g_PartXFactor, &ov.partRatio[0]);
-    BindWithBar(v, "32918.2", &g_PartYFactor, &ov.partRatio[1]);
-    BindWithBar(v, "32918.3", &g_PartRefPosition, &ov.nPartAnchor);
-    BindWithBar(v, "32918.4", &g_PartScaleTexts, &ov.bPasteTextSize);
+    // Parts: bound to the program's part settings by their owner
+    // (BindPartParamSlots).
     // The hatch commands' pitches are those of the current pattern.
     for (int i = 0; i < 2; ++i)
       v.BindFunctions(

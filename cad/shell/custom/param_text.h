@@ -11,6 +11,8 @@
 
 namespace tv {
 
+struct PartSettings;
+
 // The settings a parameter text names, by slot ("<row id>.<position>", or
 // a shared name where commands share a setting).  A slot bound to an
 // owner's setting reads and writes it there; the others are kept here.
@@ -38,6 +40,12 @@ class ParamValues {
   std::map<std::string, double> own_;
   std::map<std::string, std::variant<int*, double*, Accessors>> bound_;
 };
+
+// Binds the slots of the part placement ("32918": angle, factors,
+// reference position, text scaling; shared with paste and the figure
+// pattern) to the program's part settings, with the option bar's copies.
+// The settings must outlive the values' use.
+void BindPartParamSlots(ParamValues& v, PartSettings& part);
 
 // Where the settings live while no owner holds them, and the few values of
 // the application the exchange reads and writes.

@@ -29,6 +29,7 @@ void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
   CustomLists& lists = AppCustomLists();
   CustomRunner& runner = AppCustomRunner();
   ParamContext& params = AppParamContext();
+  BindPartParamSlots(ParamValues::App(), app.Settings().program.part);
   auto& papers = app.Settings().values.papers;
   lists.historyMax = papers.History;
   lists.post = [&app](unsigned id) { app.PostCommand(id); };

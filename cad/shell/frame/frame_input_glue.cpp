@@ -167,15 +167,16 @@ void CMainFrame::SetUpInput() {
   auto report = [this](const std::filesystem::path& p) { SetMessagePaneText(PathText(p)); };
   // A dropped part becomes the remembered part; the drop then runs Open part.
   if (!in.setPartFile)
-    in.setPartFile = [](int kind, const std::filesystem::path& p, const std::string& name) {
-      SetPartFile(kind, p.string(), name);
+    in.setPartFile = [this](int kind, const std::filesystem::path& p, const std::string& name) {
+      SetPartFile(app_.Settings().program.part, kind, p.string(), name);
     };
   // A dropped script becomes the parametric command's script; the command
   // reads its header when it starts.
   if (!in.setParametricFile)
-    in.setParametricFile = [](const std::filesystem::path& p) {
-      g_Prm.path = p.string();
-      g_Prm.name.clear();
+    in.setParametricFile = [this](const std::filesystem::path& p) {
+      PrmSettings& prm = app_.Settings().program.part.Prm;
+      prm.path = p.string();
+      prm.name.clear();
     };
   // A dropped option symbol: the browser's option file in the private
   // folder is read (and deleted) by the fitting or line-symbol command the

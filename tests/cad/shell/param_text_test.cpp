@@ -200,6 +200,10 @@ TEST(ParamText, CornerSettingsAreTheCornerCommandsOwn) {
 // Each bound row: its text loads into the owner's own setting, and the
 // text produced from the settings is the same text again.
 TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
+  // The part slots are bound to the program's part settings by their owner;
+  // here to settings that outlive the program's values.
+  static PartSettings part;
+  BindPartParamSlots(ParamValues::App(), part);
   using Get = std::function<double()>;
   struct Case {
     unsigned id;
@@ -287,8 +291,8 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
       {32971, "15,0", {{[] { return ProgramOptionValues().parametricAngle; }, 15}}},
       {33498, "1,0,0", {{[] { return ProgramOptionValues().nProjectionMode; }, 1}}},
       {32918, "30,2,-2,4,1",
-       {{[] { return g_PartAngle; }, 30}, {[] { return g_PartXFactor; }, 2},
-        {[] { return g_PartYFactor; }, -2}, {[] { return g_PartRefPosition; }, 4},
+       {{[] { return part.PartAngle; }, 30}, {[] { return part.PartXFactor; }, 2},
+        {[] { return part.PartYFactor; }, -2}, {[] { return part.PartRefPosition; }, 4},
         {[] { return ProgramOptionValues().partRatio[1]; }, -2}}},
   };
   ParamContext ctx;  // the program's values
@@ -318,9 +322,9 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
   // and X factor; the fourth also becomes the Y factor.
   id = 33459;
   CmdExchangeParamText("0,0,15,3", &id, ctx);
-  EXPECT_EQ(g_PartAngle, 15);
-  EXPECT_EQ(g_PartXFactor, 3);
-  EXPECT_EQ(g_PartYFactor, 3);
+  EXPECT_EQ(part.PartAngle, 15);
+  EXPECT_EQ(part.PartXFactor, 3);
+  EXPECT_EQ(part.PartYFactor, 3);
   for (auto it = before.rbegin(); it != before.rend(); ++it) {
     unsigned k = it->first;
     CmdExchangeParamText(it->second.c_str(), &k, ctx);
