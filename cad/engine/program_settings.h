@@ -13,6 +13,7 @@
 
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
+#include "cad/engine/fit_settings.h"
 #include "cad/res/ids/command_ids.h"
 
 namespace cw {
@@ -125,6 +126,10 @@ struct ProgramSettings {
   // The display colours and switches (display_state.h).
   DisplayState display;
   PartSettings part;
+
+  // ---- the fitting commands (fit_settings.h) ----
+  FitSettings Fit;
+  FitJwSettings FitJw;
 };
 
 }  // namespace tv
