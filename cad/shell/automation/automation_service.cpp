@@ -472,11 +472,11 @@ std::unique_ptr<AutomationService> StartProgramAutomation(CDrawApp& app, QString
   a.hooks.newDocument = [&app] { return app.newDocument && app.newDocument(false); };
   a.hooks.open = [&app, files, &session](const std::string& path, std::string* message) {
     QuietMessages quiet(app);
-    g_AutomationOpening = 1;
+    app.Ui().AutomationOpening = 1;
     // The client's drawing is replaced without the question to save it.
     session.doc.SetModifiedFlag(false);
     const bool ok = files->OpenDocumentFile(path);
-    g_AutomationOpening = 0;
+    app.Ui().AutomationOpening = 0;
     *message = quiet.Text();
     if (!ok && message->empty()) *message = path + "\n" + OpenFailedText();
     return ok;
@@ -489,9 +489,9 @@ std::unique_ptr<AutomationService> StartProgramAutomation(CDrawApp& app, QString
     f.askOverwrite = 0;
     f.keepBackup = 0;
     f.automationSave = true;
-    g_AutomationSaving = 1;
+    app.Ui().AutomationSaving = 1;
     const bool ok = WriteFileByType(session.doc, path, f);
-    g_AutomationSaving = 0;
+    app.Ui().AutomationSaving = 0;
     f.askOverwrite = ask;
     f.keepBackup = backup;
     f.automationSave = automation;

@@ -241,7 +241,7 @@ void CMainFrame::ApplyToolBarChoice(const ToolBarChoice& c) {
   // The buttons ask for their tips when shown: the switch is enough.
   m_bToolTips = c.toolTips;
   if (c.largeIcons != m_bLargeIcons) {
-    g_bLayoutReady = 0;
+    app_.Ui().bLayoutReady = 0;
     m_bLargeIcons = c.largeIcons;
     const int s = m_bLargeIcons ? static_cast<int>(16 * std::max(g_UiScale, 1.25)) : 16;
     for (CKoToolBar* b : toolBars_)
@@ -249,7 +249,7 @@ void CMainFrame::ApplyToolBarChoice(const ToolBarChoice& c) {
     SetComboWidths();
     for (CKoToolBar* b : toolBars_)
       if (b) b->adjustSize();
-    g_bLayoutReady = 1;
+    app_.Ui().bLayoutReady = 1;
     LayoutPanes();
   }
   cw::Profile& prof = app_.Profile();
