@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -25,10 +24,9 @@
 
 namespace lm {
 
-std::function<bool(const QString& program, const QStringList& args)> g_extStartProcess =
-    [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); };
-
-bool ExtStartProcess(const QString& program, const QStringList& args) { return g_extStartProcess(program, args); }
+bool ExtStartProcess(CViewerApp& app, const QString& program, const QStringList& args) {
+  return app.startProcess && app.startProcess(program, args);
+}
 
 std::vector<tagEXTAPP>& UserApps(CViewerApp& app) {
   static std::map<CViewerApp*, std::vector<tagEXTAPP>> lists;
@@ -188,7 +186,7 @@ void OnOpenIn(CViewerApp& app, const std::string& program) {
   if (program.empty()) return;
   // A program that does not start is said once.
   for (const ProgramStart& s : OpenSelectedIn(program, SelectedPaths(app)))
-    if (!ExtStartProcess(Q(s.program), {Q(s.args.front())})) {
+    if (!ExtStartProcess(app, Q(s.program), {Q(s.args.front())})) {
       app.showMessage(cw::launcher::ProgramNotStartedText(s.program));
       return;
     }
@@ -197,7 +195,7 @@ void OnOpenIn(CViewerApp& app, const std::string& program) {
 void OnStartApplication(CViewerApp& app) {
   bool unmatched = false;
   for (const ProgramStart& s : StartApplications(UserApps(app), SelectedPaths(app), &unmatched))
-    ExtStartProcess(Q(s.program), {Q(s.args.front())});
+    ExtStartProcess(app, Q(s.program), {Q(s.args.front())});
   if (unmatched)
     app.showMessage(QStringLiteral("［ツール］メニューの［アプリケーションの設定］で\n拡張子に対応するアプリケーションが設定されていません。 "));
 }

@@ -20,9 +20,9 @@ namespace lm {
 
 class CViewerApp;
 
-// Starts program with args without waiting (replaceable by tests).
-extern std::function<bool(const QString& program, const QStringList& args)> g_extStartProcess;
-bool ExtStartProcess(const QString& program, const QStringList& args);
+// Starts program with args without waiting, through the application's
+// startProcess.
+bool ExtStartProcess(CViewerApp& app, const QString& program, const QStringList& args);
 
 // The user's applications, read from the profile on first use.
 std::vector<tagEXTAPP>& UserApps(CViewerApp& app);

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <sys/stat.h>
@@ -44,6 +45,9 @@ CViewerApp::CViewerApp(const std::filesystem::path& profileFolder) {
   profile_ = std::make_unique<cw::Profile>("Lumeno7", folder);
   showMessage = [this](const QString& t) { QMessageBox::warning(frame_, QStringLiteral("Lumeno7"), t); };
   runDialog = [](QDialog& d) { return d.exec(); };
+  startProcess = [](const QString& program, const QStringList& args) {
+    return QProcess::startDetached(program, args);
+  };
   cadProfile_ = std::make_unique<cw::Profile>("Tevara7", folder);
 }
 

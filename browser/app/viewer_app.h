@@ -111,6 +111,9 @@ class CViewerApp : public QObject {
   std::function<void(const QString&)> showMessage;
   // Runs a modal dialog (replaceable by tests, which answer it).
   std::function<int(QDialog&)> runDialog;
+  // Starts a program with its arguments without waiting: the outside
+  // applications of the tools menu (replaceable by tests).
+  std::function<bool(const QString& program, const QStringList& args)> startProcess;
   // The tray launcher reaches the browser through its socket: the folder
   // shown, raising the window, closing it.
   void ListenForLauncher();

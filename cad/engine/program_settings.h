@@ -14,6 +14,7 @@
 #include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
+#include "cad/engine/fit_settings.h"
 #include "cad/engine/option_values.h"
 #include "cad/res/ids/command_ids.h"
 
@@ -73,11 +74,52 @@ struct SnapState {
   }
 };
 
+// How the pens 1-8 of a Jw_cad ".jws" part are read: for each, a colour
+// index of the program's colour table and a width index (1-based).
+struct JwsPenMap {
+  std::array<int, 8> color{1, 2, 3, 4, 5, 6, 7, 8};
+  std::array<int, 8> width{1, 1, 1, 1, 1, 1, 1, 1};
+};
+
+// The parametric part command's script (full path, name without
+// extension, title comment) and the placement angle of the option bar.
+struct PrmSettings {
+  std::string path;  // UTF-8
+  std::string name;  // UTF-8
+  std::string comment;  // CP932
+  double angle = 0;
+};
+
 // The part commands' settings of the program.
 struct PartSettings {
   // The copy file "_copys_.pt" that Copy writes and Paste figures reads
   // (in the program's folder); empty: no copy file.
   std::string CopyFilePath;
+
+  // The part placement kept in the profile and shared by every drawing:
+  // the remembered part file, the factors, angle, reference position and
+  // offset every read of a figure file into a drawing uses, and the
+  // switches of Open part and Paste figures.
+  std::string PartPath;  // the remembered part file
+  std::string PartName;  // its file title
+  int PartFileKind = 0;  // kPartFile… (part_placement.h)
+  double PartAngle = 0;  // degrees, in the user's angle convention
+  double PartXFactor = 1.0;  // negative mirrors
+  double PartYFactor = 1.0;
+  int PartRefPosition = -1;  // -1 base point; 0-8 top left … bottom right
+  double PartOffsetX = 0;  // offset of the reference position, in the
+  double PartOffsetY = 0;  // length unit at the drawing's scale
+  int PartScaleTexts = 0;  // text formats scaled by the factors
+  // 0 write layer, 1 file layer in the write group, 2 file layer, 3 unchecked
+  int PartLayerMode = 0;
+  int PartAsGroup = 0;  // Open part makes a group instead of a part
+  int PasteKeepSubfigs = 0;  // paste keeps the file's partial drawings when they match
+  // 1: a drag shows the part's figures; 0: only the box of its extents.
+  int PartFigureDrag = 1;
+  // The pens of a ".jws" part ("Jws_Color", "Jws_Wide").
+  tv::JwsPenMap JwsPenMap;
+  // The parametric part of the program (not kept in the profile).
+  PrmSettings Prm;
 };
 
 struct ProgramSettings {
@@ -96,6 +138,10 @@ struct ProgramSettings {
   EditSettings edit;
   MeasureSettings measure;
   DimToleranceSettings dimTolerance;
+
+  // ---- the fitting commands (fit_settings.h) ----
+  FitSettings Fit;
+  FitJwSettings FitJw;
 };
 
 }  // namespace tv

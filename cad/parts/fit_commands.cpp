@@ -24,6 +24,8 @@ constexpr const char* kNoData = "建具データがありません";
 
 }  // namespace
 
+FitSettings& FittingCommands::Fit() { return m_engine.Settings().Fit; }
+
 FittingCommands::FittingCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
     : CommandSet(engine, snap, selection) {}
 
@@ -72,8 +74,8 @@ bool FittingCommands::ReadDropped(int kind) {
 
 void FittingCommands::TakeEndSizes() {
   if (!m_data.endSizes) return;
-  g_Fit.depth = m_data.endDepth;
-  g_Fit.frameWidth = m_data.endFrameWidth;
+  Fit().depth = m_data.endDepth;
+  Fit().frameWidth = m_data.endFrameWidth;
 }
 
 bool FittingCommands::EnsureData(int kind) {
@@ -100,19 +102,19 @@ bool FittingCommands::EnsureData(int kind) {
 void FittingCommands::OnFittingPlanDrop() {
   if (!ReadDropped(kFitKindPlan)) return;
   if (m_hooks.refreshOptions) m_hooks.refreshOptions();
-  Begin(g_Fit.twoPoint ? ID_FITTING_PLAN_BY_POINT : ID_FITTING_PLAN_BY_LINE);
+  Begin(Fit().twoPoint ? ID_FITTING_PLAN_BY_POINT : ID_FITTING_PLAN_BY_LINE);
 }
 
 void FittingCommands::OnFittingSectionDrop() {
   if (!ReadDropped(kFitKindSection)) return;
   if (m_hooks.refreshOptions) m_hooks.refreshOptions();
-  Begin(g_Fit.twoPoint ? ID_FITTING_SECTION_BY_POINT : ID_FITTING_SECTION_BY_LINE);
+  Begin(Fit().twoPoint ? ID_FITTING_SECTION_BY_POINT : ID_FITTING_SECTION_BY_LINE);
 }
 
 void FittingCommands::OnFittingElevationDrop() {
   if (!ReadDropped(kFitKindElevation)) return;
   if (m_hooks.refreshOptions) m_hooks.refreshOptions();
-  if (g_Fit.elevMode != 0) OnFittingElevationRect();
+  if (Fit().elevMode != 0) OnFittingElevationRect();
   else Begin(ID_FITTING_ELEVATION);
 }
 
@@ -133,8 +135,8 @@ void FittingCommands::OnFittingElevation() {
 }
 void FittingCommands::OnFittingElevationRect() {
   if (!EnsureData(kFitKindElevation)) return;
-  g_Fit.elevBaseX = 0;
-  g_Fit.elevBaseY = 0;
+  Fit().elevBaseX = 0;
+  Fit().elevBaseY = 0;
   Begin(ID_FITTING_ELEVATION_RECT);
 }
 
@@ -209,7 +211,7 @@ void FittingCommands::ShowStrip(int strip) {
 }
 
 void FittingCommands::AfterBaseLine() {
-  if (g_Fit.innerByMouse) {
+  if (Fit().innerByMouse) {
     StepRef() = 3;
     FitShowPrompt();
   } else {
@@ -226,7 +228,7 @@ void FittingCommands::EnterPlacementStep(int step) {
 
 void FittingCommands::PlaceAt(const tagBPOINT& point) {
   TakeFlags();
-  FitEmitter out(Doc(), true, nullptr);
+  FitEmitter out(Doc(), true, nullptr, m_engine.Settings().FitJw);
   if (m_hooks.currentTextFormat) out.currentTextFormat = m_hooks.currentTextFormat();
   DrawFitting(point, out);
 }
@@ -234,11 +236,11 @@ void FittingCommands::PlaceAt(const tagBPOINT& point) {
 void FittingCommands::DrawFitting(const tagBPOINT& point, FitEmitter& out) {
   const int c = m_engine.nCommand;
   if (c == ID_FITTING_ELEVATION || c == ID_FITTING_ELEVATION_RECT) {
-    FitSettings s = g_Fit;
+    FitSettings s = Fit();
     if (c == ID_FITTING_ELEVATION) s.elevMode = 0;
     FitDrawElevation(point, m_corner, m_data, s, out);
   } else {
-    FitDrawPlan(point, m_frame, m_data, g_Fit, out);
+    FitDrawPlan(point, m_frame, m_data, Fit(), out);
   }
 }
 
@@ -383,7 +385,7 @@ void FittingCommands::DrawPreview(DrawContext* dc, int mode, const tagBPOINT& po
   const bool elev = c == ID_FITTING_ELEVATION || c == ID_FITTING_ELEVATION_RECT;
   if (!dc || !(plan && mode == kDragFitting) && !(elev && mode == kDragElevation)) return;
   TakeFlags();
-  FitEmitter out(Doc(), false, dc);
+  FitEmitter out(Doc(), false, dc, m_engine.Settings().FitJw);
   DrawFitting(point, out);
 }
 

@@ -35,10 +35,11 @@ inline constexpr int kStripFitPlace = 540;
 
 // What the fitting commands ask of the outside.  Each may stay unset.
 struct FittingHooks {
-  // Strip 538's depth and frame width into g_Fit (entering steps 4 and 5).
+  // Strip 538's depth and frame width into the fitting settings (entering
+  // steps 4 and 5).
   std::function<void()> takeSizes;
-  // The check boxes and lists of the shown strip into g_Fit (every
-  // placement and preview).
+  // The check boxes and lists of the shown strip into the fitting settings
+  // (every placement and preview).
   std::function<void()> takeFlags;
   // After the data was read: the bar shows the settings again.
   std::function<void()> refreshOptions;
@@ -84,6 +85,8 @@ class FittingCommands : public CommandSet {
   void PlaceAt(const tagBPOINT& point);
 
  private:
+  // The program's fitting settings.
+  FitSettings& Fit();
   // Reads the option data for a drop (kind 1-3); false when nothing to draw.
   bool ReadDropped(int kind);
   // Data of kind for a menu command; false (with a note) when none.
@@ -96,7 +99,8 @@ class FittingCommands : public CommandSet {
   void EnterPlacementStep(int step);
   // The strip shown, then the bar refreshed from the settings.
   void ShowStrip(int strip);
-  // The end line's depth and frame width into g_Fit, when the data has them.
+  // The end line's depth and frame width into the fitting settings, when
+  // the data has them.
   void TakeEndSizes();
   // The plan/section or elevation of the running command at point.
   void DrawFitting(const tagBPOINT& point, FitEmitter& out);

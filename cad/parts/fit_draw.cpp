@@ -16,9 +16,6 @@
 
 namespace tv {
 
-FitSettings g_Fit;
-FitJwSettings g_FitJw;
-
 namespace {
 
 bool IsArcShape(const std::string& shape) {
@@ -40,8 +37,8 @@ struct FitEmitter::Guard {
   UndoStepGuard step;
 };
 
-FitEmitter::FitEmitter(CDrawDoc& doc, bool commit, DrawContext* dc)
-    : m_doc(doc), m_commit(commit), m_dc(dc) {
+FitEmitter::FitEmitter(CDrawDoc& doc, bool commit, DrawContext* dc, const FitJwSettings& jw)
+    : m_doc(doc), m_commit(commit), m_dc(dc), m_jw(jw) {
   m_layer = doc.m_nCurLayer;
   m_colour = doc.m_nCurColor;
   m_lineType = doc.m_nCurLineType;
@@ -74,14 +71,15 @@ bool FitEmitter::RecordAttrs(int lineTypeField, int penField, std::string_view l
     aux = m_lineType == 8;
   }
   if (aux) {
-    if (g_FitJw.auxLayer < 0) return false;
-    m_layer = group * 16 + (g_FitJw.auxLayer & 15);
-    m_lineType = g_FitJw.auxLineType;
-    m_colour = g_FitJw.auxColour;
+    if (m_jw.auxLayer < 0) return false;
+    m_layer = group * 16 + (m_jw.auxLayer & 15);
+    m_lineType = m_jw.auxLineType;
+    m_colour = m_jw.auxColour;
     m_width = d.m_nCurWidth;
     return true;
   }
-  if (penField >= 1 && penField <= 6) m_colour = g_FitJw.penColour[static_cast<std::size_t>(penField - 1)];
+  if (penField >= 1 && penField <= 6)
+    m_colour = m_jw.penColour[static_cast<std::size_t>(penField - 1)];
   else if (penField != 10) m_colour = d.m_nCurColor;
   m_layer = d.m_nCurLayer;
   if (!layerText.empty() && layerText != "-") {

@@ -173,7 +173,7 @@ bool LineSymbolCommands::PickBaseLine() {
 void LineSymbolCommands::Draw(const tagBPOINT& point, bool commit, DrawContext* dc) {
   TakeOptions();
   m_state.step = StepRef();
-  FitEmitter out(Doc(), commit, dc);
+  FitEmitter out(Doc(), commit, dc, m_engine.Settings().FitJw);
   if (m_hooks.currentTextFormat) out.currentTextFormat = m_hooks.currentTextFormat();
   LsHost host;
   host.textDialog = m_hooks.textDialog;

@@ -25,8 +25,6 @@
 
 namespace tv {
 
-PrmGlobals g_Prm;
-
 namespace {
 
 constexpr double kDegPerRad = 57.29577951471995;
@@ -90,7 +88,7 @@ class ParamCommands::DocHost : public PrmHost {
     int out = write;
     bool check = true;
     if (pen.layer >= 0 && pen.layer < DOC_LAYERS) {
-      switch (g_PartLayerMode) {
+      switch (m_owner.m_engine.Settings().part.PartLayerMode) {
         case 0:
           out = write;
           break;
@@ -305,9 +303,11 @@ std::size_t ParamCommands::Register(CommandMap& docMap) {
   return n;
 }
 
+PrmSettings& ParamCommands::Prm() { return m_engine.Settings().part.Prm; }
+
 bool ParamCommands::OpenScript() {
   PrmScript s;
-  if (g_Prm.path.empty() || !PrmLoadScript(std::filesystem::path(g_Prm.path), &s)) return false;
+  if (Prm().path.empty() || !PrmLoadScript(std::filesystem::path(Prm().path), &s)) return false;
   m_interp->SetScript(std::move(s));
   return true;
 }
@@ -319,24 +319,24 @@ void ParamCommands::OnOpenParametric() {
     m_engine.ResetCommand(true);
   }
   std::error_code ec;
-  const bool exists = !g_Prm.path.empty() && std::filesystem::is_regular_file(g_Prm.path, ec);
+  const bool exists = !Prm().path.empty() && std::filesystem::is_regular_file(Prm().path, ec);
   if (exists) {
-    if (g_Prm.name.empty()) {
+    if (Prm().name.empty()) {
       // A path from outside the command (a dropped file): read its header.
-      g_Prm.name = std::filesystem::path(g_Prm.path).stem().string();
+      Prm().name = std::filesystem::path(Prm().path).stem().string();
       if (OpenScript()) m_interp->RunHeader(true);
       m_interp->CloseScript();
-      PrmReadTitle(g_Prm.path, &g_Prm.comment);
-      if (m_hooks.addRecent) m_hooks.addRecent(g_Prm.path);
+      PrmReadTitle(Prm().path, &Prm().comment);
+      if (m_hooks.addRecent) m_hooks.addRecent(Prm().path);
     }
   } else {
-    g_Prm.path.clear();
-    g_Prm.name.clear();
+    Prm().path.clear();
+    Prm().name.clear();
     if (!m_hooks.openDialog || !m_hooks.openDialog()) {
       m_engine.ResetCommand(true);
       return;
     }
-    if (m_hooks.addRecent) m_hooks.addRecent(g_Prm.path);
+    if (m_hooks.addRecent) m_hooks.addRecent(Prm().path);
   }
   if (!StartCommand(ID_OPEN_PARAMETRIC)) return;
   StepRef() = kPrmStepIdle;
@@ -347,7 +347,7 @@ void ParamCommands::OnOpenParametric() {
 void ParamCommands::OnFileButton() {
   if (m_engine.nCommand != ID_OPEN_PARAMETRIC || StepRef() != kPrmStepIdle) return;
   if (m_hooks.openDialog && m_hooks.openDialog()) {
-    if (m_hooks.addRecent) m_hooks.addRecent(g_Prm.path);
+    if (m_hooks.addRecent) m_hooks.addRecent(Prm().path);
   }
   SetPrompt();
 }
@@ -447,7 +447,7 @@ void ParamCommands::StartPlacement() {
   m_interp->RunHeader(false);
   m_interp->ResetPen();
   if (m_hooks.takeOptions) m_hooks.takeOptions();
-  m_interp->BeginPlacement(AngleWithAxisFor(g_Prm.angle));
+  m_interp->BeginPlacement(AngleWithAxisFor(Prm().angle));
   CDrawDoc& d = Doc();
   m_placeStep = 0;
   m_group = d.NewGroup();

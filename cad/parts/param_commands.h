@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cad/engine/command_set.h"
+#include "cad/engine/program_settings.h"
 #include "cad/parts/param_interp.h"
 
 namespace tv {
@@ -26,20 +27,12 @@ class SnapEngine;
 class CDrawDoc;
 class UndoStepGuard;
 
-// The command's application-wide values: the script (full path, name
-// without extension, title comment) and the placement angle of the option
-// bar.
-struct PrmGlobals {
-  std::string path;  // UTF-8
-  std::string name;  // UTF-8
-  std::string comment;  // CP932
-  double angle = 0;
-};
-extern PrmGlobals g_Prm;
+// The command's script and placement angle are the program's
+// (PartSettings::Prm, program_settings.h).
 
 // What the command asks of the outside; each has a default.
 struct ParamCommandHooks {
-  // The open-parametric dialog: sets g_Prm.path and g_Prm.name; true on
+  // The open-parametric dialog: sets Prm.path and Prm.name; true on
   // OK.  Default: false (the command does not start).
   std::function<bool()> openDialog;
   // The variables dialog (the bar's "変数" button at step 1); true on OK.
@@ -51,7 +44,7 @@ struct ParamCommandHooks {
   std::function<bool(const std::string& prompt, const std::string& choices, int& index)> askItem;
   // The path goes to the recent list of parametric files.
   std::function<void(const std::string& path)> addRecent;
-  // The option bar's angle into g_Prm.angle; the bar shows the script's
+  // The option bar's angle into Prm.angle; the bar shows the script's
   // name, the angle and the pressed file button (not at step 1).
   std::function<void()> takeOptions;
   std::function<void(bool filePressed)> refreshOptions;
@@ -85,7 +78,7 @@ class ParamCommands : public CommandSet {
   // The interpreter of this drawing (its header pass fills the variables
   // the dialogs show).
   PrmInterpreter& Interpreter() { return *m_interp; }
-  // Opens the script of g_Prm into the interpreter; false when it cannot be
+  // Opens the script of Prm() into the interpreter; false when it cannot be
   // read.
   bool OpenScript();
   // The group of the last placement (0 none).
@@ -104,6 +97,9 @@ class ParamCommands : public CommandSet {
   void OpenStep();
   double AngleWithAxisFor(double angle) const;
   void CloseStep();
+
+  // The program's parametric part (its script and angle).
+  PrmSettings& Prm();
 
   ParamCommandHooks m_hooks;
   std::unique_ptr<DocHost> m_host;

@@ -297,8 +297,6 @@ class PreviewCollector : public FigureTextSink {
 
 }  // namespace
 
-JwsPenMap g_JwsPenMap;
-
 PartPreview LoadPartPreview(const std::string& path, int kind, bool figures, bool full) {
   PartPreview out;
   // A Jw_cad part through the reader the program installed.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/engine/program_settings.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -97,14 +98,8 @@ PartPreview LoadPartPreview(const std::string& path, int kind, bool figures, boo
 bool PartSaveNameAccepted(const std::string& path);
 
 // ---- "JWS属性" ---------------------------------------------------------------------------
-// How the pens 1-8 of a Jw_cad ".jws" part are read: for each, a colour
-// index of the program's colour table and a width index (1-based).  The
-// application keeps it for the run.
-struct JwsPenMap {
-  std::array<int, 8> color{1, 2, 3, 4, 5, 6, 7, 8};
-  std::array<int, 8> width{1, 1, 1, 1, 1, 1, 1, 1};
-};
-extern JwsPenMap g_JwsPenMap;
+// The pens of a ".jws" part: JwsPenMap, a part setting of the program
+// (program_settings.h).
 
 // ---- "部品" (placement options) ---------------------------------------------------------
 // The values the dialog edits (the placement settings), in and out.

@@ -595,7 +595,7 @@ int PartImportWork::CommitPartWork(
     if (fi < formats.size()) {
       tagTEXTFORMAT f = formats[fi];
       const double len = placer.PartScaleLength(1.0);
-      if (g_PartScaleTexts && std::isfinite(len) && len > 0) {
+      if (placer.Settings().PartScaleTexts && std::isfinite(len) && len > 0) {
         f.height *= len;
         f.width *= len;
         f.spacing *= len;

@@ -37,7 +37,13 @@ constexpr const char* kNoJwReader = "Jw_cad の部品ファイルは読み込め
 
 PartPlaceCommands::PartPlaceCommands(CommandEngine& engine, SnapEngine& snap,
                                      DocSelection& selection)
-    : CommandSet(engine, snap, selection) {}
+    : CommandSet(engine, snap, selection) {
+  m_placer.settings = &m_engine.Settings().part;
+}
+
+PartSettings& PartPlaceCommands::Part() { return m_engine.Settings().part; }
+
+const PartSettings& PartPlaceCommands::Part() const { return m_engine.Settings().part; }
 
 PartPlaceCommands::~PartPlaceCommands() {
   // The drag figures stop calling into this placement.
@@ -74,7 +80,7 @@ bool PartPlaceCommands::ChoosePartFile(bool fullPreview) {
 void PartPlaceCommands::OnOpenPart() {
   if (m_engine.nCommand == ID_OPEN_PART) m_engine.EndCommand(true);
   TakeOptions();
-  if (!PartFileExists() && !ChoosePartFile(true)) {
+  if (!PartFileExists(Part()) && !ChoosePartFile(true)) {
     m_engine.ResetCommand(true);
     return;
   }
@@ -90,7 +96,7 @@ void PartPlaceCommands::OnOpenPart() {
 void PartPlaceCommands::OnPasteFigures() {
   if (!StartCommand(ID_PASTE_FIGURE_FILE)) return;
   m_pasting = true;
-  ResetPlacementSettings();
+  ResetPlacementSettings(Part());
   m_placer.KeepFileLinks = 1;
   m_dragKind = LoadPartForPlacement(true);
   m_engine.SetCommandPrompt(kPromptPasteFigures, 0, 0, m_dragKind, 0);
@@ -100,8 +106,8 @@ void PartPlaceCommands::OnPasteFigures() {
 
 int PartPlaceCommands::LoadPartForPlacement(bool fullOutline) {
   m_sel.temps.ClearTempFigures();
-  const int kind = m_pasting ? kPartFileText : g_PartFileKind;
-  const std::string& path = m_pasting ? m_engine.Settings().part.CopyFilePath : g_PartPath;
+  const int kind = m_pasting ? kPartFileText : Part().PartFileKind;
+  const std::string& path = m_pasting ? Part().CopyFilePath : Part().PartPath;
   const int mode = fullOutline ? kReadDragFull : kReadDragLight;
   m_dragDetailed = fullOutline;
   if (kind == kPartFileText) {
@@ -116,7 +122,9 @@ int PartPlaceCommands::LoadPartForPlacement(bool fullOutline) {
   return kind == kPartFileText ? kDragFigureText : kDragJwPart;
 }
 
-bool PartPlaceCommands::DragsBox() const { return g_PartFigureDrag == 0 && m_hooks.dragFields; }
+bool PartPlaceCommands::DragsBox() const {
+  return Part().PartFigureDrag == 0 && m_hooks.dragFields;
+}
 
 void PartPlaceCommands::ReadFile(const std::string& path, int mode) {
   CDrawDoc& d = Doc();
@@ -133,12 +141,12 @@ void PartPlaceCommands::ReadFile(const std::string& path, int mode) {
   // cursor on every frame.
   const bool drag = mode == kReadDragFull || mode == kReadDragLight;
   o.placement = drag ? nullptr : &placement;
-  o.keepFileSubfigs = !m_pasting || g_PasteKeepSubfigs != 0;
+  o.keepFileSubfigs = !m_pasting || Part().PasteKeepSubfigs != 0;
   o.keepFileLinks = m_placer.KeepFileLinks != 0;
   o.newLink = m_placer.newLink;
-  o.layerMode = g_PartLayerMode;
+  o.layerMode = Part().PartLayerMode;
   o.openPart = !m_pasting;
-  o.reportSubfigMismatch = m_pasting && g_PasteKeepSubfigs != 0;
+  o.reportSubfigMismatch = m_pasting && Part().PasteKeepSubfigs != 0;
   const FigureReadResult r = ReadFigureText(std::filesystem::path(path), d, o);
   if (!r.opened) return;
   if (drag) m_placer.Scale = r.hasScale && std::isfinite(r.scale) && r.scale > 0 ? r.scale : 1.0;
@@ -151,8 +159,8 @@ void PartPlaceCommands::ReadFile(const std::string& path, int mode) {
 
 void PartPlaceCommands::PrepareDrag() {
   const CDrawDoc& d = m_engine.Doc();
-  const tagBPOINT offset{DocLength(g_PartOffsetX), DocLength(g_PartOffsetY)};
-  const double angle = PartPlacer::UserAngleToDrawing(g_PartAngle, m_sel.temps.Context());
+  const tagBPOINT offset{DocLength(Part().PartOffsetX), DocLength(Part().PartOffsetY)};
+  const double angle = PartPlacer::UserAngleToDrawing(Part().PartAngle, m_sel.temps.Context());
   m_placer.PrepareDrag(d.m_dCurScale, offset, angle);
   // The drag's own placement state only sizes the radii it leaves out as
   // too small (points and arcs go through the placer's hooks): a ratio of 1
@@ -170,9 +178,9 @@ void PartPlaceCommands::PrepareDrag() {
   DragPreviewBox& box = m_hooks.dragFields->box;
   box.width = m_placer.dragWidth;
   box.height = m_placer.dragHeight;
-  const int pos = g_PartRefPosition;
+  const int pos = Part().PartRefPosition;
   box.anchor = pos >= 0 && pos <= 8 ? (2 - pos / 3) * 3 + pos % 3 : -1;
-  box.angle = g_PartAngle;
+  box.angle = Part().PartAngle;
 }
 
 void PartPlaceCommands::InstallDragPlacement() {
@@ -209,7 +217,7 @@ void PartPlaceCommands::InstallDragPlacement() {
   // part reader from the import work it keeps.
   t.setPartScale = [this](const char*) { PrepareDrag(); };
   t.drawPartFigures = [this] {
-    const int kind = m_pasting ? kPartFileText : g_PartFileKind;
+    const int kind = m_pasting ? kPartFileText : Part().PartFileKind;
     if (kind == kPartFileText || !m_hooks.drawJwPart) return false;
     DrawContext* dc = m_sel.temps.Context();
     if (!dc) return true;
@@ -233,15 +241,15 @@ void PartPlaceCommands::StepPlaceFigureFile(int event) {
     m_placer.newLink = 0;
     int group = 0, part = 0;
     if (!m_pasting) {
-      const std::string name = cw::Utf8ToCp932(g_PartName);
-      if (g_PartAsGroup) {
+      const std::string name = cw::Utf8ToCp932(Part().PartName);
+      if (Part().PartAsGroup) {
         group = d.NewNamedGroup(name.c_str(), nullptr);
         if (group > 0) {
           d.AddUndoRecord(FIG_GROUP, group, UNDO_ADDED);
           m_placer.newLink = group;
         }
       } else {
-        const std::string path = cw::Utf8ToCp932(g_PartPath);
+        const std::string path = cw::Utf8ToCp932(Part().PartPath);
         part = d.NewNamedPart(name.c_str(), path.c_str(), nullptr);
         if (part > 0) {
           d.AddUndoRecord(FIG_PART, part, UNDO_ADDED);
@@ -259,16 +267,16 @@ void PartPlaceCommands::StepPlaceFigureFile(int event) {
     m_placer.origin = m_placer.OriginForCursor(p);
     const bool created = group > 0 || part > 0;
     const int mode = created ? kReadPlaceJoin : kReadPlaceNewStep;
-    const int fileKind = m_pasting ? kPartFileText : g_PartFileKind;
+    const int fileKind = m_pasting ? kPartFileText : Part().PartFileKind;
     if (fileKind == kPartFileText) {
-      ReadFile(m_pasting ? m_engine.Settings().part.CopyFilePath : g_PartPath, mode);
+      ReadFile(m_pasting ? Part().CopyFilePath : Part().PartPath, mode);
       // The created part or group takes the file's link text.
       if (created && !m_placer.linkText.empty()) {
         tagFIGGROUP* g = group > 0 ? d.GetGroupByNumber(group) : d.GetPartByNumber(part);
         if (g) g->linkText = m_placer.linkText;
       }
     } else if (m_hooks.readJwPart) {
-      m_hooks.readJwPart(d, fileKind, g_PartPath, mode);
+      m_hooks.readJwPart(d, fileKind, Part().PartPath, mode);
     } else {
       m_engine.Host().SetMessagePaneText(cw::Utf8ToCp932(kNoJwReader));
     }
@@ -305,11 +313,12 @@ void PartPlaceCommands::OnPartOptions() {
 }
 
 void PartPlaceCommands::StepRefPosition() {
-  SetRefPosition(g_PartRefPosition >= 8 || g_PartRefPosition < -1 ? -1 : g_PartRefPosition + 1);
+  SetRefPosition(
+      Part().PartRefPosition >= 8 || Part().PartRefPosition < -1 ? -1 : Part().PartRefPosition + 1);
 }
 
 void PartPlaceCommands::SetRefPosition(int position) {
-  g_PartRefPosition = position >= 0 && position <= 8 ? position : -1;
+  Part().PartRefPosition = position >= 0 && position <= 8 ? position : -1;
   SettingsChanged();
 }
 
@@ -321,8 +330,8 @@ void PartPlaceCommands::SettingsChanged() {
 }
 
 std::string PartPlaceCommands::PartButtonText() const {
-  std::string text = g_PartName;
-  if (g_PartFileKind == kPartFileText && !g_PartName.empty()) {
+  std::string text = Part().PartName;
+  if (Part().PartFileKind == kPartFileText && !Part().PartName.empty()) {
     char buf[64];
     if (NumFormatScale(m_placer.Scale, buf, sizeof buf) > 0) {
       text += ' ';

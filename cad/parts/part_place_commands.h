@@ -41,8 +41,9 @@ inline constexpr int kReadDragLight = -11;  // lines and arcs only
 
 // What the placing commands ask of the outside.  Each has a default.
 struct PartPlaceHooks {
-  // The part dialog: chooses the part file (g_PartPath, g_PartName,
-  // g_PartFileKind via SetPartFile) and the settings; true on OK.
+  // The part dialog: chooses the part file (PartPath, PartName,
+  // PartFileKind of the part settings, via SetPartFile) and the settings;
+  // true on OK.
   // Default: false (no dialog: the command ends).
   std::function<bool(bool fullPreview)> choosePartFile;
   // The placement options dialog ("..."); true on OK.  Default: false.
@@ -68,7 +69,7 @@ struct PartPlaceHooks {
   // After finishing (right button): the command to run next (the copy
   // commands' re-run id), sent to the main window.  Default: nothing.
   std::function<void(int command)> postCommand;
-  // The drag display's fields: with the figure drag off (g_PartFigureDrag
+  // The drag display's fields: with the figure drag off (PartFigureDrag
   // 0) the drag is the box of the part's extents kept there.  Null: the
   // figures are dragged always.
   DragDisplayFields* dragFields = nullptr;
@@ -119,6 +120,9 @@ class PartPlaceCommands : public CommandSet {
   int rerunCommand = 0;
 
  private:
+  // The program's part settings.
+  PartSettings& Part();
+  const PartSettings& Part() const;
   void TakeOptions() {
     if (m_hooks.takeOptions) m_hooks.takeOptions();
   }

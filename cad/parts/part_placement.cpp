@@ -13,30 +13,12 @@
 
 namespace tv {
 
-std::string g_PartPath;
-std::string g_PartName;
-int g_PartFileKind = kPartFileText;
-double g_PartAngle = 0;
-double g_PartXFactor = 1.0;
-double g_PartYFactor = 1.0;
-int g_PartRefPosition = -1;
-double g_PartOffsetX = 0;
-double g_PartOffsetY = 0;
-int g_PartScaleTexts = 0;
-int g_PartLayerMode = 0;
-int g_PartAsGroup = 0;
-int g_PasteKeepSubfigs = 0;
-int g_PartFigureDrag = 1;
-
 namespace {
 
 constexpr double kDegPerRad = 57.29577951471995;
 
-struct SavedFactors {
-  double x = 1.0, y = 1.0;
-  int layerMode = 0;
-};
-SavedFactors g_savedFactors;
+// The settings of a placer no owner handed any.
+const PartSettings kFreshPartSettings{};
 
 std::string LowerAscii(std::string s) {
   for (char& c : s)
@@ -48,34 +30,34 @@ std::string LowerAscii(std::string s) {
 
 // ---- settings -----------------------------------------------------------------------------------
 
-void ResetPlacementSettings() {
-  g_PartAngle = 0;
-  g_PartXFactor = 1.0;
-  g_PartYFactor = 1.0;
-  g_PartRefPosition = -1;
-  g_PartScaleTexts = 0;
-  g_PartOffsetX = 0;
-  g_PartOffsetY = 0;
+void ResetPlacementSettings(PartSettings& s) {
+  s.PartAngle = 0;
+  s.PartXFactor = 1.0;
+  s.PartYFactor = 1.0;
+  s.PartRefPosition = -1;
+  s.PartScaleTexts = 0;
+  s.PartOffsetX = 0;
+  s.PartOffsetY = 0;
 }
 
-void PartSavePlacementFactors(int save) {
+void PartSavePlacementFactors(PartSettings& s, int save, PartSavedFactors& saved) {
   if (save) {
-    g_savedFactors = {g_PartXFactor, g_PartYFactor, g_PartLayerMode};
-    g_PartXFactor = 1.0;
-    g_PartYFactor = 1.0;
-    g_PartLayerMode = 3;
+    saved = {s.PartXFactor, s.PartYFactor, s.PartLayerMode};
+    s.PartXFactor = 1.0;
+    s.PartYFactor = 1.0;
+    s.PartLayerMode = 3;
   } else {
-    g_PartXFactor = g_savedFactors.x;
-    g_PartYFactor = g_savedFactors.y;
-    g_PartLayerMode = g_savedFactors.layerMode;
+    s.PartXFactor = saved.x;
+    s.PartYFactor = saved.y;
+    s.PartLayerMode = saved.layerMode;
   }
 }
 
-bool PartFileExists() {
+bool PartFileExists(PartSettings& s) {
   std::error_code ec;
-  if (!g_PartPath.empty() && std::filesystem::is_regular_file(g_PartPath, ec)) return true;
-  g_PartPath.clear();
-  g_PartName.clear();
+  if (!s.PartPath.empty() && std::filesystem::is_regular_file(s.PartPath, ec)) return true;
+  s.PartPath.clear();
+  s.PartName.clear();
   return false;
 }
 
@@ -87,10 +69,10 @@ int PartFileKindOf(const std::string& path) {
   return -1;
 }
 
-void SetPartFile(int kind, const std::string& path, const std::string& name) {
-  g_PartFileKind = kind;
-  g_PartPath = path;
-  g_PartName = name.empty() ? std::filesystem::path(path).stem().string() : name;
+void SetPartFile(PartSettings& s, int kind, const std::string& path, const std::string& name) {
+  s.PartFileKind = kind;
+  s.PartPath = path;
+  s.PartName = name.empty() ? std::filesystem::path(path).stem().string() : name;
 }
 
 double PartScaleRatioFor(double docScale, double s, bool changingPaper) {
@@ -113,17 +95,21 @@ tagBPOINT PartRefHandle(int position, double w, double h) {
 
 // ---- placement state ----------------------------------------------------------------------------
 
+const PartSettings& PartPlacer::Settings() const {
+  return settings ? *settings : kFreshPartSettings;
+}
+
 void PartPlacer::SetPartScale(const char* scaleText, double docScale, double defaultPartScale) {
   double s = scaleText ? NumParseFactor(scaleText) : defaultPartScale;
   if (!std::isfinite(s) || s <= 0) s = 1.0;
   Scale = s;
   ratio = PartScaleRatioFor(docScale, s, changingPaper);
-  effX = g_PartXFactor / ratio;
-  effY = g_PartYFactor / ratio;
+  effX = Settings().PartXFactor / ratio;
+  effY = Settings().PartYFactor / ratio;
 }
 
 void PartPlacer::UpdatePlacementFlags() {
-  const double x = g_PartXFactor, y = g_PartYFactor;
+  const double x = Settings().PartXFactor, y = Settings().PartYFactor;
   equal = std::fabs(std::fabs(x) - std::fabs(y)) < 0.01;
   mirrored = x * y < 0;
   negative = x < 0 || y < 0;
@@ -183,7 +169,7 @@ tagBPOINT PartPlacer::MapPartVector(const tagBPOINT& v) const {
 }
 
 double PartPlacer::PartScaleLength(double length) const {
-  return length * std::fabs(g_PartXFactor) / ratio;
+  return length * std::fabs(Settings().PartXFactor) / ratio;
 }
 
 double PartPlacer::PlaceArcStart(const tagBCIRC& arc) const {
@@ -278,7 +264,7 @@ void PartPlacer::PrepareDrag(double docScale, const tagBPOINT& offsetDrawing, do
   const double s = std::isfinite(Scale) && Scale > 0 ? Scale : 1.0;
   ratio = PartScaleRatioFor(docScale, s, changingPaper);
   UpdatePlacementFlags();
-  SetPlacementRatio(g_PartXFactor, g_PartYFactor);
+  SetPlacementRatio(Settings().PartXFactor, Settings().PartYFactor);
   const PartNamedPoints& n = NamedPoints;
   dragMin = {n.A * effX, n.C * effY};
   dragMax = {n.B * effX, n.D * effY};
@@ -288,8 +274,9 @@ void PartPlacer::PrepareDrag(double docScale, const tagBPOINT& offsetDrawing, do
   // Position -1: the base point (the handle is the centre, so the origin
   // lands on the cursor); 0-8: a point of the rectangle, as a vector from
   // that point to the centre.
-  const bool onRect = g_PartRefPosition >= 0 && g_PartRefPosition <= 8;
-  handle = onRect ? PartRefHandle(g_PartRefPosition, dragWidth, dragHeight) : centre;
+  const int position = Settings().PartRefPosition;
+  const bool onRect = position >= 0 && position <= 8;
+  handle = onRect ? PartRefHandle(position, dragWidth, dragHeight) : centre;
   handle.x -= offsetDrawing.x;
   handle.y -= offsetDrawing.y;
   SetPlacementAngle(angleDrawing);
@@ -304,7 +291,7 @@ tagBPOINT PartPlacer::OriginForCursor(const tagBPOINT& p) const {
 
 void PartFigurePlacement::UpdateFlags() {
   m_p.UpdatePlacementFlags();
-  m_p.SetPlacementRatio(g_PartXFactor, g_PartYFactor);
+  m_p.SetPlacementRatio(m_p.Settings().PartXFactor, m_p.Settings().PartYFactor);
 }
 
 void PartFigurePlacement::SetPartScale(std::string_view scaleText) {

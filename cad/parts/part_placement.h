@@ -4,7 +4,8 @@
 // the application for the whole run), and the placement arithmetic the
 // reader applies to every coordinate, length and angle of the file.
 //
-// The settings are process-wide (`g_Part*`); the placement state
+// The settings are the program's (`PartSettings`, handed to the placer by
+// its owner); the placement state
 // (`PartPlacer`) belongs to one drawing and is set anew before each read,
 // and keeps what the drawing's last read of a file left (its scale,
 // extents and comment):
@@ -12,12 +13,13 @@
 //   PartPlacer& pl = …;
 //   pl.SetPartScale(nullptr, doc.m_dCurScale, 1.0);   // the file's "scale" line
 //   pl.UpdatePlacementFlags();
-//   pl.SetPlacementAngle(pl.UserAngleToDrawing(g_PartAngle, dc));
+//   pl.SetPlacementAngle(pl.UserAngleToDrawing(settings.PartAngle, dc));
 //   pl.origin = pl.OriginForCursor(click);
 //   tagBPOINT q = pl.MapPartPoint(p);
 
 #include <string>
 
+#include "cad/engine/program_settings.h"
 #include "cad/model/fig_records.h"
 #include "cad/parts/figure_text.h"
 #include "common/geometry/geo.h"
@@ -42,38 +44,27 @@ struct PartNamedPoints {
   double D = 0;  // largest y
 };
 
-extern std::string g_PartPath;  // the remembered part file
-extern std::string g_PartName;  // its file title
-extern int g_PartFileKind;  // kPartFile…
-extern double g_PartAngle;  // degrees, in the user's angle convention
-extern double g_PartXFactor;  // negative mirrors
-extern double g_PartYFactor;
-extern int g_PartRefPosition;  // -1 base point; 0-8 top left … bottom right
-extern double g_PartOffsetX;  // offset of the reference position, in the
-extern double g_PartOffsetY;  // length unit at the drawing's scale
-extern int g_PartScaleTexts;  // text formats scaled by the factors
-extern int
-    g_PartLayerMode;  // 0 write layer, 1 file layer in the write group, 2 file layer, 3 unchecked
-extern int g_PartAsGroup;  // Open part makes a group instead of a part
-extern int g_PasteKeepSubfigs;  // paste keeps the file's partial drawings when they match
-// 1: a drag shows the part's figures; 0: only the box of its extents.
-extern int g_PartFigureDrag;
-
 // Angle 0, factors 1 and 1, reference position -1, no text scaling, offset
 // (0, 0); the layer mode is left as it is.
-void ResetPlacementSettings();
-// Non-zero: saves the factors and the layer mode and sets them to 1, 1
-// and 3 (the copy file read back internally); zero: restores them.
-void PartSavePlacementFactors(int save);
-// True when g_PartPath names an existing file; otherwise forgets the part
+void ResetPlacementSettings(PartSettings& s);
+// The factors and layer mode PartSavePlacementFactors keeps.
+struct PartSavedFactors {
+  double x = 1.0, y = 1.0;
+  int layerMode = 0;
+};
+// Non-zero: saves the factors and the layer mode into saved and sets them
+// to 1, 1 and 3 (the copy file read back internally); zero: restores them
+// from saved.
+void PartSavePlacementFactors(PartSettings& s, int save, PartSavedFactors& saved);
+// True when s.PartPath names an existing file; otherwise forgets the part
 // (path and name cleared).
-bool PartFileExists();
+bool PartFileExists(PartSettings& s);
 // The part kind of a path by its extension (".pt", ".jwk", ".jws", any
 // case); -1 for anything else.
 int PartFileKindOf(const std::string& path);
 // Remembers a part file: kind, path and its title (the file name without
 // folder and extension when name is empty).
-void SetPartFile(int kind, const std::string& path, const std::string& name = {});
+void SetPartFile(PartSettings& s, int kind, const std::string& path, const std::string& name = {});
 
 // The scale ratio of a part of drawing scale s placed into a drawing of
 // scale docScale: docScale / s, except that a drawing at 1:1 or a part
@@ -100,6 +91,12 @@ struct PlacedArc {
 
 class PartPlacer {
  public:
+  // The program's part settings the placement reads (factors, reference
+  // position, text scaling), handed by the placer's owner; null: the
+  // settings of a fresh program.
+  const PartSettings* settings = nullptr;
+  const PartSettings& Settings() const;
+
   // ---- state (set before a read) ----
   tagBPOINT origin{0, 0};  // where the file's base point goes
   double ratio = 1;  // the scale ratio in use
@@ -132,7 +129,7 @@ class PartPlacer {
   // none, defaultPartScale: Scale, then ratio by the ratio rule, then the
   // effective factors recomputed.
   void SetPartScale(const char* scaleText, double docScale, double defaultPartScale);
-  // Flags and effective factors from g_PartXFactor, g_PartYFactor, ratio.
+  // Flags and effective factors from the settings' factors and ratio.
   void UpdatePlacementFlags();
   // yxRatio := |y / x|, nonUniform by it.
   void SetPlacementRatio(double x, double y);
@@ -170,8 +167,8 @@ class PartPlacer {
 
   // Drag preparation from the settings: ratio from Scale (the
   // document's scale docScale), effective factors, the rectangle of
-  // NamedPoints, the handle of g_PartRefPosition less the offset
-  // (offsetDrawing: g_PartOffsetX/Y in drawing units), rotation
+  // NamedPoints, the handle of the settings' reference position less the
+  // offset (offsetDrawing: their offset in drawing units), rotation
   // angleDrawing (degrees, drawing terms).
   void PrepareDrag(double docScale, const tagBPOINT& offsetDrawing, double angleDrawing);
   // The origin that puts the handle under the cursor point p.
@@ -199,7 +196,7 @@ class PartFigurePlacement : public FigurePlacement {
   double XFactor() const override { return m_p.effX; }
   double YFactor() const override { return m_p.effY; }
   bool NonUniform() const override { return m_p.nonUniform; }
-  bool ScaleTexts() const override { return g_PartScaleTexts != 0; }
+  bool ScaleTexts() const override { return m_p.Settings().PartScaleTexts != 0; }
   bool PlaceArc(const tagBCIRC& in, tagBCIRC* out, double* ratio, double* tilt) const override;
   // A result that is round becomes an ellipse record of ratio 1 and tilt
   // 0, whose start is then the absolute direction.

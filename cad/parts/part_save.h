@@ -42,7 +42,7 @@ struct PartSaveHooks {
   std::function<std::vector<std::string>()> folderHistory;
   std::function<void(const std::string& folder, const std::string& file)> rememberFolder;
   // Told after a part file was written: its path, title and comment (the
-  // remembered part, g_PartPath / g_PartName and the drawing's part
+  // remembered part, the settings' PartPath / PartName and the drawing's part
   // comment, kind 0).
   std::function<void(const std::string& path, const std::string& title, const std::string& comment)>
       partSaved;

@@ -313,12 +313,14 @@ void DocAutomation::OpenPart(double x, double y, const std::string& path, long f
     const int part = d.NewNamedPart(title.c_str(), path.c_str(), "");
     link = part > 0 ? -part : 0;
   }
+  // The automation's own factors, over the program's other part settings.
+  PartSettings factors = m_session.settings.part;
+  factors.PartXFactor = m_partX;
+  factors.PartYFactor = m_partY;
   PartPlacer placer;
+  placer.settings = &factors;
   placer.origin = ToWorld(x, y);
   placer.newLink = link;
-  const double oldX = g_PartXFactor, oldY = g_PartYFactor;
-  g_PartXFactor = m_partX;
-  g_PartYFactor = m_partY;
   placer.SetPartScale(nullptr, d.m_dCurScale, 1.0);
   placer.SetPlacementAngle(GeoNormalizeAngle(m_partAngle));
   PartFigurePlacement placement(placer, d, d.m_dCurScale, 1.0);
@@ -329,8 +331,6 @@ void DocAutomation::OpenPart(double x, double y, const std::string& path, long f
   o.layerMode = m_partLayer;
   o.openPart = true;
   const FigureReadResult r = ReadFigureText(std::filesystem::path(path), d, o);
-  g_PartXFactor = oldX;
-  g_PartYFactor = oldY;
   if (r.opened && r.hasLink && !r.linkText.empty() && link != 0)
     if (tagFIGGROUP* g = d.GetGroupOrPart(link)) g->linkText = r.linkText;
   m_groupLink = 0;

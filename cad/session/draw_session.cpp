@@ -195,11 +195,11 @@ DrawSession::DrawSession(const Setup& setup)
   figurePatternCommands = std::make_unique<FigurePatternCommands>(engine, snap, selection);
   {
     FigurePatternHooks& h = figurePatternCommands->Hooks();
-    h.partFileExists = [] { return PartFileExists(); };
+    h.partFileExists = [this] { return PartFileExists(settings.part); };
     h.choosePartFile = [this] { return partPlaceCommands->ChoosePartFile(false); };
     h.showPlacement = [this] { return partPlaceCommands->LoadPartForPlacement(false); };
     h.patternAngle = [this] {
-      return PartPlacer::UserAngleToDrawing(g_PartAngle, selection.temps.Context());
+      return PartPlacer::UserAngleToDrawing(settings.part.PartAngle, selection.temps.Context());
     };
     // The drag figures of the part, in file coordinates, become the tile.
     h.loadFigure = [this](FigurePatternFigure* f) {
@@ -223,8 +223,8 @@ DrawSession::DrawSession(const Setup& setup)
       f->xMax = n.B;
       f->yMin = n.C;
       f->yMax = n.D;
-      f->xFactor = g_PartXFactor;
-      f->yFactor = g_PartYFactor;
+      f->xFactor = settings.part.PartXFactor;
+      f->yFactor = settings.part.PartYFactor;
       return true;
     };
   }
@@ -359,7 +359,7 @@ DrawSession::DrawSession(const Setup& setup)
     };
     p.partSaved = [this](const std::string& path, const std::string& title,
                          const std::string& comment) {
-      SetPartFile(kPartFileText, path, title);
+      SetPartFile(settings.part, kPartFileText, path, title);
       partPlaceCommands->Placer().Comment = comment;
     };
   }
@@ -987,10 +987,11 @@ void DrawSession::WirePaperScaleCommands() {
       ~Restore() { d.Scale = v; }
     } restoreDimScale{dims, dimScale};
     PartPlacer& pl = partPlaceCommands->Placer();
-    PartSavePlacementFactors(1);
+    PartSavedFactors savedFactors;
+    PartSavePlacementFactors(settings.part, 1, savedFactors);
     // Text sizes come as the file has them (its writer applied the factor).
-    const int scaleTexts = g_PartScaleTexts;
-    g_PartScaleTexts = 0;
+    const int scaleTexts = settings.part.PartScaleTexts;
+    settings.part.PartScaleTexts = 0;
     pl.ResetPlacementRotation();
     pl.changingPaper = true;
     pl.origin = centre;
@@ -1004,8 +1005,8 @@ void DrawSession::WirePaperScaleCommands() {
     const FigureReadResult r = ReadFigureText(path, doc, o);
     selection.UpdateGroupMembers(true);
     pl.changingPaper = false;
-    g_PartScaleTexts = scaleTexts;
-    PartSavePlacementFactors(0);
+    settings.part.PartScaleTexts = scaleTexts;
+    PartSavePlacementFactors(settings.part, 0, savedFactors);
     std::error_code ec;
     std::filesystem::remove(path, ec);
     return r.opened && r.complete;

@@ -43,14 +43,14 @@ struct Rig {
       const tagBPOINT p{pos(rng), pos(rng)};
       doc.m_TempLines.push_back({p, {p.x + dir(rng), p.y + dir(rng)}});
     }
-    tv::ResetPlacementSettings();
+    tv::ResetPlacementSettings(settings.part);
     session.partPlaceCommands->Placer().Scale = 1;
     session.partPlaceCommands->Placer().NamedPoints = {-8, 308, -8, 308};
     if (variant == 1) {
-      tv::g_PartXFactor = 2;
-      tv::g_PartYFactor = 1;
-      tv::g_PartAngle = 30;
-      tv::g_PartRefPosition = 8;
+      settings.part.PartXFactor = 2;
+      settings.part.PartYFactor = 1;
+      settings.part.PartAngle = 30;
+      settings.part.PartRefPosition = 8;
     }
     DcInit(&dc, types, 1.0);
     DcSetDeviceRect(&dc, 0, 0, 1600, 1000);
@@ -59,7 +59,6 @@ struct Rig {
     temps.SetContext(&dc);
     session.partPlaceCommands->RefreshDrag();
   }
-  ~Rig() { tv::ResetPlacementSettings(); }
 
   // One mouse move: the cursor, then the figures drawn around it.
   void Frame(int i) {

@@ -473,7 +473,7 @@ std::unique_ptr<AutomationService> StartProgramAutomation(CDrawApp& app, QString
   a.hooks.newDocument = [&app] { return app.newDocument && app.newDocument(false); };
   a.hooks.open = [&app, files, frame, &session](const std::string& path, std::string* message) {
     QuietMessages quiet(app);
-    g_AutomationOpening = 1;
+    app.Ui().AutomationOpening = 1;
     // The client's drawing is replaced without the question to save it.
     session.doc.SetModifiedFlag(false);
     // A hidden instance opens to convert or to read: nobody picks, so no
@@ -482,7 +482,7 @@ std::unique_ptr<AutomationService> StartProgramAutomation(CDrawApp& app, QString
     const bool index = std::exchange(f.prepareIndex, frame->isVisible());
     const bool ok = files->OpenDocumentFile(path);
     f.prepareIndex = index;
-    g_AutomationOpening = 0;
+    app.Ui().AutomationOpening = 0;
     *message = quiet.Text();
     if (!ok && message->empty()) *message = path + "\n" + OpenFailedText();
     return ok;
@@ -495,9 +495,9 @@ std::unique_ptr<AutomationService> StartProgramAutomation(CDrawApp& app, QString
     f.askOverwrite = 0;
     f.keepBackup = 0;
     f.automationSave = true;
-    g_AutomationSaving = 1;
+    app.Ui().AutomationSaving = 1;
     const bool ok = WriteFileByType(session.doc, path, f);
-    g_AutomationSaving = 0;
+    app.Ui().AutomationSaving = 0;
     f.askOverwrite = ask;
     f.keepBackup = backup;
     f.automationSave = automation;

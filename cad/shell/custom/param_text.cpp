@@ -473,11 +473,11 @@ void ParamValues::BindProgram(ProgramSettings& program) {
   v.BindInt("33498.0", &ov.nProjectionMode);
   // Parts: the placement's angle and factors (shared with paste and
   // the figure pattern) and its reference position.
-  BindWithBar(v, "32918.0", &g_PartAngle, &ov.partAngle);
-  BindWithBar(v, "32918.1", &g_PartXFactor, &ov.partRatio[0]);
-  BindWithBar(v, "32918.2", &g_PartYFactor, &ov.partRatio[1]);
-  BindWithBar(v, "32918.3", &g_PartRefPosition, &ov.nPartAnchor);
-  BindWithBar(v, "32918.4", &g_PartScaleTexts, &ov.bPasteTextSize);
+  BindWithBar(v, "32918.0", &program.part.PartAngle, &ov.partAngle);
+  BindWithBar(v, "32918.1", &program.part.PartXFactor, &ov.partRatio[0]);
+  BindWithBar(v, "32918.2", &program.part.PartYFactor, &ov.partRatio[1]);
+  BindWithBar(v, "32918.3", &program.part.PartRefPosition, &ov.nPartAnchor);
+  BindWithBar(v, "32918.4", &program.part.PartScaleTexts, &ov.bPasteTextSize);
   // The hatch commands' pitches are those of the current pattern.
   for (int i = 0; i < 2; ++i)
     v.BindFunctions(

@@ -68,20 +68,16 @@ bool ChooseCurrentColor(ColorChoiceDoc& d, const PaletteColors& pc, const ColorC
 
 // ---------------------------------------------------------------------------
 
-std::function<bool(const CDrawDoc&)> g_DocColorSelectsLayer;
-std::function<void(CDrawDoc&, int)> g_DocShowWriteLayer;
-std::function<void(CDrawDoc&, const PaletteColors&)> g_DocCopyColorTable;
-std::function<void(int)> g_SetApplicationColor;
-
 namespace {
 
 class DrawDocColorChoice : public ColorChoiceDoc {
  public:
-  DrawDocColorChoice(CDrawDoc& doc, const PaletteColors& pc) : doc_(doc), pc_(pc) {}
+  DrawDocColorChoice(CDrawDoc& doc, const PaletteColors& pc, const DrawingColorHooks& hooks)
+      : doc_(doc), pc_(pc), hooks_(hooks) {}
   int CurrentColor() const override { return doc_.m_nCurColor; }
   void SetCurrentColor(int index) override { doc_.m_nCurColor = index; }
   bool ColorSelectsLayer() const override {
-    return g_DocColorSelectsLayer && g_DocColorSelectsLayer(doc_);
+    return hooks_.DocColorSelectsLayer && hooks_.DocColorSelectsLayer(doc_);
   }
   int CurrentGroup() const override { return doc_.m_nCurLayer / 16; }
   int WriteLayerInGroup() const override { return doc_.m_LayerGroups[CurrentGroup()].writeLayer; }
@@ -90,21 +86,22 @@ class DrawDocColorChoice : public ColorChoiceDoc {
   }
   bool IsLayerEditable(int layer) const override { return doc_.IsLayerEditable(layer); }
   void MakeWriteLayerCurrent(int layer) override {
-    if (g_DocShowWriteLayer) {
-      g_DocShowWriteLayer(doc_, layer);
+    if (hooks_.DocShowWriteLayer) {
+      hooks_.DocShowWriteLayer(doc_, layer);
       return;
     }
     doc_.m_nCurLayer = layer;
     doc_.m_nCurLayerInGroup = layer % 16;
   }
   void CopyColorTable() override {
-    if (g_DocCopyColorTable) g_DocCopyColorTable(doc_, pc_);
+    if (hooks_.DocCopyColorTable) hooks_.DocCopyColorTable(doc_, pc_);
     else if (pc_.table) doc_.m_ColorTable = *pc_.table;
   }
 
  private:
   CDrawDoc& doc_;
   const PaletteColors& pc_;
+  const DrawingColorHooks& hooks_;
 };
 
 }  // namespace
@@ -112,7 +109,9 @@ class DrawDocColorChoice : public ColorChoiceDoc {
 bool ChooseCurrentColor(CDrawDoc& doc, CMainFrame* frame, const QRect& anchor,
                         bool paletteDirectly) {
   PaletteColors pc = ProgramPalette();
-  DrawDocColorChoice d(doc, pc);
+  const DrawingColorHooks none;
+  const DrawingColorHooks& hooks = frame ? frame->colorHooks : none;
+  DrawDocColorChoice d(doc, pc, hooks);
   ColorChoiceUi ui;
   ui.basicPicker = [&](int& index, bool& other) {
     CColorBtnDlg dlg(pc, frame);
@@ -133,8 +132,8 @@ bool ChooseCurrentColor(CDrawDoc& doc, CMainFrame* frame, const QRect& anchor,
   ui.message = [](unsigned id) {
     if (g_App) g_App->MessageBoxId(id);
   };
-  ui.setApplicationColor = [frame](int index, std::uint32_t rgb) {
-    if (g_SetApplicationColor) g_SetApplicationColor(index);
+  ui.setApplicationColor = [frame, &hooks](int index, std::uint32_t rgb) {
+    if (hooks.SetApplicationColor) hooks.SetApplicationColor(index);
     else if (frame) frame->SetColorButtonColor(rgb);
   };
   const bool changed = ChooseCurrentColor(d, pc, ui, paletteDirectly);

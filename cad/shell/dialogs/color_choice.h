@@ -55,19 +55,24 @@ bool ChooseCurrentColor(ColorChoiceDoc& d, const PaletteColors& pc, const ColorC
 
 // ---- the program's drawing -----------------------------------------------
 
-// The drawing's colour-selects-layer option (unset: off), its showing of a
-// new write layer (unset: the current layer becomes layer) and its copy of
-// the colour table (unset: all 256 entries of the palette).  The layers
-// subsystem sets them.
-extern std::function<bool(const CDrawDoc&)> g_DocColorSelectsLayer;
-extern std::function<void(CDrawDoc&, int layer)> g_DocShowWriteLayer;
-extern std::function<void(CDrawDoc&, const PaletteColors&)> g_DocCopyColorTable;
-// The application's current colour (index >= 0) and its display on the
-// colour button; unset: the frame's colour button shows the value.
-extern std::function<void(int index)> g_SetApplicationColor;
+// What the colour choice of the running program asks of the frame's
+// drawing; the main frame keeps them (CMainFrame::colorHooks) while its
+// session lives.
+struct DrawingColorHooks {
+  // The drawing's colour-selects-layer option (unset: off), its showing of
+  // a new write layer (unset: the current layer becomes layer) and its copy
+  // of the colour table (unset: all 256 entries of the palette).
+  std::function<bool(const CDrawDoc&)> DocColorSelectsLayer;
+  std::function<void(CDrawDoc&, int layer)> DocShowWriteLayer;
+  std::function<void(CDrawDoc&, const PaletteColors&)> DocCopyColorTable;
+  // The application's current colour (index >= 0) and its display on the
+  // colour button; unset: the frame's colour button shows the value.
+  std::function<void(int index)> SetApplicationColor;
+};
 
 // The colour choice of the running program on a drawing, anchored at the
-// tool-bar colour button's screen rectangle.
+// tool-bar colour button's screen rectangle; the frame's colour hooks
+// (none without a frame).
 bool ChooseCurrentColor(CDrawDoc& doc, CMainFrame* frame, const QRect& anchor,
                         bool paletteDirectly);
 // Command 32997 on the frame's map: the colour choice on the frame's

@@ -43,8 +43,6 @@
 
 namespace tv {
 
-std::function<bool(QWidget* parent, std::uint32_t& id, QString& text)> g_ChooseCommand;
-
 namespace {
 
 QString Utf8View(std::string_view t) {
@@ -448,9 +446,7 @@ void CAddCustomDlg::OnCommandChoice(int index) {
   if (index != 1) return;
   std::uint32_t id = m_nCommand;
   QString text;
-  const bool ok = chooseCommand      ? chooseCommand(id, text)
-                  : g_ChooseCommand ? g_ChooseCommand(this, id, text)
-                                    : ChooseCommandFromGroups(this, id, text);
+  const bool ok = chooseCommand ? chooseCommand(id, text) : ChooseCommandFromGroups(this, id, text);
   if (!ok) {
     command_->setCurrentIndex(command_->count() > 2 ? 2 : 0);
     return;

@@ -199,8 +199,10 @@ class CAddCustomDlg : public CAddTreeBaseDlg {
   bool m_bEnableFolder = true;
   bool m_bEnableKey = true;
 
-  // The command chooser (in: the current command; out: the chosen id and
-  // its text).  Unset: g_ChooseCommand.
+  // The command chooser of "(ｺﾏﾝﾄﾞの選択...)" (in: the current command;
+  // out: the chosen id and its text; RunCustomItemDialog sets the menu and
+  // key customisation's chooser).  Unset: a plain tree of the
+  // command-group menus stands in.
   std::function<bool(std::uint32_t& id, QString& text)> chooseCommand;
   // The name of the set's entry holding a key (empty: none).  Unset: the
   // application's set.
@@ -303,12 +305,6 @@ class CHistoryDlg : public CBaseDialog {
   CListCtrlEx* list_ = nullptr;
   QSpinBox* length_ = nullptr;
 };
-
-// The command chooser the custom entry dialog opens for
-// "(ｺﾏﾝﾄﾞの選択...)" (the menu and key customisation's chooser sets it):
-// true with the chosen command and its menu text.  Unset: a plain tree of
-// the command-group menus stands in.
-extern std::function<bool(QWidget* parent, std::uint32_t& id, QString& text)> g_ChooseCommand;
 
 // The name of the entry of the application's set (launcher) holding a key
 // with that Shift state, as the dialogs show it.

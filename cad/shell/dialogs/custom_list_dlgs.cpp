@@ -751,6 +751,14 @@ bool RunCustomItemDialog(QWidget* parent, tagCUSTOMITEM* item, bool fixedCommand
   // A fixed command stays fixed only when it has a menu text.
   dlg.m_bEnableCommand = !(fixedCommand && item->command != 0 && !CmdMenuText(item->command).empty());
   dlg.m_bEnableFolder = folderEnabled;
+  // "(ｺﾏﾝﾄﾞの選択...)": the customisation's command chooser.
+  dlg.chooseCommand = [&dlg](std::uint32_t& id, QString& text) {
+    CAddMenuDlg menu(false, &dlg);
+    if (menu.DoModal() != QDialog::Accepted) return false;
+    id = menu.m_nCommand;
+    text = QString::fromStdString(menu.m_strCaption);
+    return true;
+  };
   if (dlg.DoModal() != QDialog::Accepted) return false;
   item->name = cw::Utf8ToCp932(dlg.m_strName.toStdString());
   item->key = dlg.m_cKey;
@@ -833,15 +841,6 @@ bool RunLauncherListDialog(QWidget* parent, const std::function<void(unsigned)>&
 
 void InstallCustomRunDialogs(CustomRunHooks& hooks, QWidget* parent) {
   QPointer<QWidget> owner(parent);
-  // "(ｺﾏﾝﾄﾞの選択...)" of the entry dialogs: the customisation's command
-  // chooser.
-  g_ChooseCommand = [](QWidget* p, std::uint32_t& id, QString& text) {
-    CAddMenuDlg dlg(false, p);
-    if (dlg.DoModal() != QDialog::Accepted) return false;
-    id = dlg.m_nCommand;
-    text = QString::fromStdString(dlg.m_strCaption);
-    return true;
-  };
   hooks.editCustomItem = [owner](tagCUSTOMITEM* item, bool fixedCommand) {
     return RunCustomItemDialog(owner, item, fixedCommand, false);
   };

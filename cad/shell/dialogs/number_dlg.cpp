@@ -22,8 +22,6 @@
 
 namespace tv {
 
-std::function<bool(const std::filesystem::path&)> g_ReadTemplateNumbers;
-
 namespace {
 
 QString Q(const std::string& cp932) { return QString::fromStdString(cw::Cp932ToUtf8(cp932)); }
@@ -232,7 +230,7 @@ void CNumberDlg::OnOpen() {
     if (!f.isEmpty()) file = std::filesystem::path(f.toStdString());
   }
   if (file.empty()) return;
-  if (!g_ReadTemplateNumbers || !g_ReadTemplateNumbers(file)) return;
+  if (!readTemplateNumbers || !readTemplateNumbers(file)) return;
   // The shared tables keep what was read, also when the dialog is then
   // cancelled.
   data_.work = g_NumberTables;

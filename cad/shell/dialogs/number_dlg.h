@@ -20,10 +20,6 @@ class QSpinBox;
 
 namespace tv {
 
-// Reads the six number sections of a drawing-settings template into
-// g_NumberTables (the template reader's; unset: "開く" reads nothing).
-extern std::function<bool(const std::filesystem::path& file)> g_ReadTemplateNumbers;
-
 class CNumberDlg : public CBaseDialog {
   Q_OBJECT
  public:
@@ -34,6 +30,9 @@ class CNumberDlg : public CBaseDialog {
   // The template chooser of "開く" (tests replace the file dialog); an
   // empty path cancels.
   std::function<std::filesystem::path()> chooseTemplate;
+  // Reads the six number sections of a drawing-settings template into
+  // g_NumberTables (the template reader's; unset: "開く" reads nothing).
+  std::function<bool(const std::filesystem::path& file)> readTemplateNumbers;
 
   const NumberDlgData& Data() const { return data_; }
   void accept() override;

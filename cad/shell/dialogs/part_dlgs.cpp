@@ -539,13 +539,13 @@ void CPartJwsDlg::accept() {
 
 // ---- running and installing -------------------------------------------------------------------
 
-int RunPartCallDialog(PartCallDlgState& state, QWidget* parent) {
+int RunPartCallDialog(PartCallDlgState& state, JwsPenMap& pens, QWidget* parent) {
   CPartCallDlg dlg(state, parent);
-  dlg.runJwsDialog = [&dlg] {
+  dlg.runJwsDialog = [&dlg, &pens] {
     std::vector<unsigned> colours;
     for (int i = 0; i < 16; ++i)
       colours.push_back(dlg.PreviewArea()->penColour ? dlg.PreviewArea()->penColour(i) : 0u);
-    CPartJwsDlg jws(g_JwsPenMap, colours, {0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4}, &dlg);
+    CPartJwsDlg jws(pens, colours, {0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4}, &dlg);
     jws.DoModal();
   };
   return dlg.DoModal() == QDialog::Accepted ? 1 : 2;
@@ -597,43 +597,44 @@ bool ChoosePartFileDialog(DrawAppSettings& settings, const DrawSession* session,
     st.background = session->settings.display.crBackground;
     st.penColours.assign(session->doc.m_ColorTable.begin(), session->doc.m_ColorTable.end());
   }
+  PartSettings& part = settings.program.part;
   st.history = settings.values.folder.pt;
-  if (!g_PartPath.empty()) {
-    st.folder = fs::path(g_PartPath).parent_path().string();
-    st.name = fs::path(g_PartPath).filename().string();
+  if (!part.PartPath.empty()) {
+    st.folder = fs::path(part.PartPath).parent_path().string();
+    st.name = fs::path(part.PartPath).filename().string();
   }
-  st.kind = std::clamp(g_PartFileKind, 0, kPartKindCount - 1);
+  st.kind = std::clamp(part.PartFileKind, 0, kPartKindCount - 1);
   st.showFigures = g_PartShowFigures;
   st.fullPreview = fullPreview;
-  const JwsPenMap pens = g_JwsPenMap;
-  const int r = RunPartCallDialog(st, parent);
+  const JwsPenMap pens = part.JwsPenMap;
+  const int r = RunPartCallDialog(st, part.JwsPenMap, parent);
   g_PartShowFigures = st.showFigures;
   // "JWS属性" changed the pen map: kept in the profile at once.
-  if (pens.color != g_JwsPenMap.color || pens.width != g_JwsPenMap.width) {
+  if (pens.color != part.JwsPenMap.color || pens.width != part.JwsPenMap.width) {
     PartPenMapToProfile(settings);
     settings.LoadSaveSettings(kGroupPartColors);
   }
   if (r != 1) return false;
-  SetPartFile(st.choice.kind, st.choice.path, st.choice.title);
+  SetPartFile(part, st.choice.kind, st.choice.path, st.choice.title);
   settings.RememberPartFolder(st.folder, st.choice.path);
   return true;
 }
 
-bool PartOptionsDialog(bool layerComboDisabled, QWidget* parent) {
+bool PartOptionsDialog(PartSettings& part, bool layerComboDisabled, QWidget* parent) {
   PartPlacementValues v;
-  v.asGroup = g_PartAsGroup != 0;
-  v.refPosition = g_PartRefPosition;
-  v.layerMode = layerComboDisabled ? -1 : g_PartLayerMode;
-  v.angle = g_PartAngle;
-  v.xFactor = g_PartXFactor;
-  v.yFactor = g_PartYFactor;
+  v.asGroup = part.PartAsGroup != 0;
+  v.refPosition = part.PartRefPosition;
+  v.layerMode = layerComboDisabled ? -1 : part.PartLayerMode;
+  v.angle = part.PartAngle;
+  v.xFactor = part.PartXFactor;
+  v.yFactor = part.PartYFactor;
   if (RunPartDialog(v, false, parent) != 1) return false;
-  g_PartAsGroup = v.asGroup ? 1 : 0;
-  g_PartRefPosition = v.refPosition;
-  if (!layerComboDisabled) g_PartLayerMode = v.layerMode;
-  g_PartAngle = v.angle;
-  g_PartXFactor = v.xFactor;
-  g_PartYFactor = v.yFactor;
+  part.PartAsGroup = v.asGroup ? 1 : 0;
+  part.PartRefPosition = v.refPosition;
+  if (!layerComboDisabled) part.PartLayerMode = v.layerMode;
+  part.PartAngle = v.angle;
+  part.PartXFactor = v.xFactor;
+  part.PartYFactor = v.yFactor;
   return true;
 }
 
@@ -644,7 +645,7 @@ void InstallPartPlaceDialogs(DrawSession& session, PartPlaceCommands& commands,
     return ChoosePartFileDialog(settings, &session, fullPreview, parent);
   };
   h.partOptionsDialog = [&session, parent] {
-    return PartOptionsDialog(session.attributes.layerAttrMode != 0, parent);
+    return PartOptionsDialog(session.settings.part, session.attributes.layerAttrMode != 0, parent);
   };
 }
 

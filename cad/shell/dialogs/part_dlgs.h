@@ -163,7 +163,8 @@ class CPartJwsDlg : public CBaseDialog {
 };
 
 // Runs the dialogs: 1 OK, 2 Cancel.
-int RunPartCallDialog(PartCallDlgState& state, QWidget* parent);
+// pens: the ".jws" pen map "JWS属性" edits.
+int RunPartCallDialog(PartCallDlgState& state, JwsPenMap& pens, QWidget* parent);
 int RunPartDialog(PartPlacementValues& values, bool yFirst, QWidget* parent);
 // The part save dialog (CPartSaveDlg of file_dialogs.h, reopened in a
 // folder picked from its history) over the part folders.
@@ -175,7 +176,7 @@ int RunPartSaveDialog(PartSaveDlgData& data, DrawAppSettings& settings, QWidget*
 void InstallPartDialogs(DrawSession& session, DrawAppSettings& settings, QWidget* parent);
 // The dialogs of "部品を開く": the part file chooser (CPartCallDlg, which
 // remembers the chosen part and moves its folder to the front of the part
-// folder history) and the placement options (CPartDlg over the g_Part*
+// folder history) and the placement options (CPartDlg over the session's part
 // settings; the layer combo disabled while the session's layer-attribute
 // mode is on).  The preview draws in the session's colours.
 void InstallPartPlaceDialogs(DrawSession& session, PartPlaceCommands& commands,
@@ -184,7 +185,7 @@ void InstallPartPlaceDialogs(DrawSession& session, PartPlaceCommands& commands,
 // remembered (SetPartFile) and the folder history updated.
 bool ChoosePartFileDialog(DrawAppSettings& settings, const DrawSession* session, bool fullPreview,
                           QWidget* parent);
-// "部品" over the g_Part* settings; true on OK.
-bool PartOptionsDialog(bool layerComboDisabled, QWidget* parent);
+// "部品" over the part settings; true on OK.
+bool PartOptionsDialog(PartSettings& part, bool layerComboDisabled, QWidget* parent);
 
 }  // namespace tv

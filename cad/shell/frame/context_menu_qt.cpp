@@ -112,8 +112,8 @@ void InstallContextMenus(CMainFrame& frame, CDrawApp& app, CDrawView& view) {
   // The status bar's pop-ups open above the pane that was clicked; they
   // read the view shown when they run (registered once).
   if (frame.Commands().Covers(kCmdLayerGroupPopup)) return;
-  const auto anchor = [] {
-    return g_AnchorRect.isNull() ? QCursor::pos() : g_AnchorRect.topLeft();
+  const auto anchor = [&frame] {
+    return frame.AnchorRect().isNull() ? QCursor::pos() : frame.AnchorRect().topLeft();
   };
   const auto doc = [&frame]() -> CDrawDoc* {
     auto* v = dynamic_cast<CDrawView*>(frame.DrawView());

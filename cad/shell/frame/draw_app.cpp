@@ -52,6 +52,7 @@
 #include "cad/shell/frame/menu_bar.h"
 #include "cad/shell/view/pane_views.h"
 #include "cad/shell/frame/splash_wnd.h"
+#include "cad/shell/frame/print_job.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/res/ids/command_ids.h"
 #include "launcher/peer_server.h"
@@ -226,12 +227,13 @@ void CDrawApp::RegisterCommands() {
     });
   }
   commands_.On(ID_SELECT_OBJECT, [this] {
-    g_ObjectSelectMode = g_ObjectSelectMode ? 0 : 1;
+    ui_.ObjectSelectMode = ui_.ObjectSelectMode ? 0 : 1;
     // Off: no picture stays selected.
-    if (g_ObjectSelectMode == 0 && frame_)
+    if (ui_.ObjectSelectMode == 0 && frame_)
       if (auto* v = dynamic_cast<CDrawView*>(frame_->DrawView())) v->Pictures().Select(nullptr);
   });
-  commands_.OnUpdate(ID_SELECT_OBJECT, [](CmdUI& ui) { ui.SetCheck(g_ObjectSelectMode == 1); });
+  commands_.OnUpdate(ID_SELECT_OBJECT,
+                     [this](CmdUI& ui) { ui.SetCheck(ui_.ObjectSelectMode == 1); });
   commands_.OnRange(ID_COPY_FORMAT_NATIVE, ID_COPY_FORMAT_METAFILE, [this](unsigned id) {
     m_nCopyFormat = static_cast<int>(id - ID_COPY_FORMAT_NATIVE);
     // The drawing format ends the running area copy.
@@ -240,7 +242,7 @@ void CDrawApp::RegisterCommands() {
   });
   commands_.OnUpdateRange(ID_COPY_FORMAT_NATIVE, ID_COPY_FORMAT_METAFILE, [this](CmdUI& ui) {
     const int i = static_cast<int>(ui.id - ID_COPY_FORMAT_NATIVE);
-    ui.Enable(g_CopyFormatAvailable[i] != 0);
+    ui.Enable(ui_.CopyFormatAvailable[i] != 0);
     ui.SetRadio(m_nCopyFormat == i);
   });
   commands_.On(ID_APP_EXIT, [this] {
@@ -489,14 +491,14 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   // 5-7: early settings, command line, splash.
   settings_->LoadEarlySettings();
   const AppSettings& v = settings_->values;
-  g_nDrawingViewColumn = v.settings.TreeLR ? 1 : 0;
+  ui_.nDrawingViewColumn = v.settings.TreeLR ? 1 : 0;
   // Pane sizes out of range (a profile edited by hand) must not hide the
   // drawing: they are kept within the screen's working area.
   {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize area = screen ? screen->availableGeometry().size() : QSize(1 << 16, 1 << 16);
-    g_nCommandPaneWidth = std::clamp(v.settings.TreeWidth, 0, MaxCommandPaneWidth(area.width()));
-    g_nKeyPlanHeight = std::clamp(v.settings.KeyHeight, 0, MaxKeyPlanHeight(area.height()));
+    ui_.nCommandPaneWidth = std::clamp(v.settings.TreeWidth, 0, MaxCommandPaneWidth(area.width()));
+    ui_.nKeyPlanHeight = std::clamp(v.settings.KeyHeight, 0, MaxKeyPlanHeight(area.height()));
   }
   cmdInfo_.Parse(args);
   // 14 (early): "-Unregister" removes what the starts registered for the
@@ -574,7 +576,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
       std::fflush(stderr);
       return false;
     }
-    g_CopyFormatAvailable[0] = 1;
+    ui_.CopyFormatAvailable[0] = 1;
     FinishStartup();
     return true;
   }
@@ -598,7 +600,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
     if (!opened && !m_bFirstStartToday) CloseSplash();
   } else {
     if (cmdInfo_.m_nShellCommand == CCommandLineInfoX::FileOpen && cmdInfo_.dxf)
-      g_NormalOpenMode = 0;
+      ui_.NormalOpenMode = 0;
     const bool ok = ProcessShellCommand();
     // The converter's output is deleted after the open; only a file in
     // the private temporary folder can be such output, so no other file
@@ -622,7 +624,7 @@ bool CDrawApp::InitInstance(const std::vector<std::string>& args) {
   // 20-21: drops are accepted; the program's own clipboard format is
   // always available on this system.
   frame_->setAcceptDrops(true);
-  g_CopyFormatAvailable[0] = 1;
+  ui_.CopyFormatAvailable[0] = 1;
   FinishStartup();
   return true;
 }
@@ -634,7 +636,7 @@ void CDrawApp::FinishStartup() {
 }
 
 bool CDrawApp::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() != QEvent::Wheel || !frame_ || g_bPrintPreview ||
+  if (e->type() != QEvent::Wheel || !frame_ || ProgramPrintJob().bPrintPreview ||
       QApplication::activeWindow() != frame_.get())
     return QObject::eventFilter(watched, e);
   auto* we = static_cast<QWheelEvent*>(e);

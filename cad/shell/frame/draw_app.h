@@ -18,6 +18,7 @@
 #include "cad/shell/frame/app_folders.h"
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/frame/command_line.h"
+#include "cad/shell/frame/ui_globals.h"
 #include "platform/error_report.h"
 #include "platform/filea.h"
 #include "platform/profile.h"
@@ -78,6 +79,9 @@ class CDrawApp : public QObject {
   DrawAppSettings& Settings() { return *settings_; }
   CommandRouter& Router() { return router_; }
   CommandMap& Commands() { return commands_; }
+  // The look, pane layout and switches the application keeps for its
+  // frame and commands.
+  ShellUiState& Ui() { return ui_; }
   // The map of the drawing session that takes the application's snap,
   // selection-mode and selection-filter commands (null: those commands
   // show disabled).  The frame sets it with its view and clears it.
@@ -170,6 +174,7 @@ class CDrawApp : public QObject {
   ShellSettingsHost settingsHost_;
   std::unique_ptr<cw::Profile> profile_;
   std::unique_ptr<DrawAppSettings> settings_;
+  ShellUiState ui_;
   CommandRouter router_;
   CommandMap commands_;
   const CommandMap* sessionCommands_ = nullptr;

@@ -52,17 +52,17 @@ std::filesystem::path PrivateCopy(const std::filesystem::path& path) {
 
 }  // namespace
 
-void InstallDxfWiring(CDrawView* view, cw::Profile&) {
+void InstallDxfWiring(CDrawView* view, cw::Profile&, const ShellUiState& ui) {
   DxfProgram& program = ProgramDxf();
   DxfReadHooks& h = program.hooks;
   // The conversion settings are the one source: loaded from the profile
   // the first time, then what the conversion sheet left.
-  h.loadOptions = [](DxfOptions& o) {
+  h.loadOptions = [&ui](DxfOptions& o) {
     ConversionStore& store = ProgramConversion();
     store.LoadSaveDxfSettings(0, nullptr);
     o = store.dxf;
-    ProgramDxf().drawingSpace = g_NormalOpenMode ? 1 : 0;
-    ProgramDxf().automation = g_AutomationOpening != 0;
+    ProgramDxf().drawingSpace = ui.NormalOpenMode ? 1 : 0;
+    ProgramDxf().automation = ui.AutomationOpening != 0;
   };
   // A save reads its settings when it starts; the layer-name map comes
   // from the profile, so nothing a read left names another drawing's layers.

@@ -10,7 +10,9 @@ class Profile;
 namespace tv {
 
 class CDrawView;
+struct ShellUiState;
 
-void InstallDxfWiring(CDrawView* view, cw::Profile& profile);
+// ui: the application's switches (the open mode, an automation open).
+void InstallDxfWiring(CDrawView* view, cw::Profile& profile, const ShellUiState& ui);
 
 }  // namespace tv

@@ -30,22 +30,23 @@ void InstallFigurePatternWiring(CDrawView* view, OptionBarModel& bar,
   // The angle and the factor typed in the bar become the placement
   // settings the tiling reads; a factor that is not 0 < v < 1000000 is
   // shown again as the absolute X factor.
-  k.takeOptions = [&bar, &patterns, readBar] {
+  PartSettings& part = session.settings.part;
+  k.takeOptions = [&bar, &patterns, &part, readBar] {
     if (!patterns.Running() || bar.CurrentStrip() != kStripFigurePattern) return;
     if (readBar) readBar();
-    g_PartAngle = bar.values.partAngle;
-    g_PartXFactor = g_PartYFactor = bar.values.partRatio[0];
+    part.PartAngle = bar.values.partAngle;
+    part.PartXFactor = part.PartYFactor = bar.values.partRatio[0];
   };
-  k.refreshOptions = [&bar, &patterns, &session] {
-    bar.values.partAngle = g_PartAngle;
-    bar.values.partRatio[0] = bar.values.partRatio[1] = std::fabs(g_PartXFactor);
+  k.refreshOptions = [&bar, &patterns, &session, &part] {
+    bar.values.partAngle = part.PartAngle;
+    bar.values.partRatio[0] = bar.values.partRatio[1] = std::fabs(part.PartXFactor);
     if (!patterns.Running() || bar.CurrentStrip() != kStripFigurePattern) return;
     bar.BuildOptionBar(0);
     if (bar.Find(kIdcPartName))
       bar.SetOptionBarItemText(kIdcPartName,
                                cw::Utf8ToCp932(session.partPlaceCommands->PartButtonText()));
   };
-  k.isJwPart = [] { return g_PartFileKind != kPartFileText; };
+  k.isJwPart = [&part] { return part.PartFileKind != kPartFileText; };
   // The part name button reaches the running command through the bar's
   // subsystem hook, before the hooks installed earlier.
   bar.hooks.subsystem = [v = QPointer<CDrawView>(view), next = bar.hooks.subsystem](int id) {

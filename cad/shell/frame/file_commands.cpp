@@ -142,7 +142,7 @@ class FileCommands::RecentHost : public RecentCommandHost {
   void RunLauncher(int first, const std::string& path) override {
     if (first == kRecentPartFirst) {
       const int kind = PartFileKindOf(path);
-      SetPartFile(kind < 0 ? kPartFileText : kind, path);
+      SetPartFile(f_.view_.Session().settings.part, kind < 0 ? kPartFileText : kind, path);
       f_.view_.Session().docCommands.Dispatch(ID_OPEN_PART);
       return;
     }
@@ -155,8 +155,9 @@ class FileCommands::RecentHost : public RecentCommandHost {
       return;
     }
     if (first != kRecentParameFirst) return;
-    g_Prm.path = path;
-    g_Prm.name.clear();
+    PrmSettings& prm = f_.view_.Session().settings.part.Prm;
+    prm.path = path;
+    prm.name.clear();
     f_.view_.Session().docCommands.Dispatch(ID_OPEN_PARAMETRIC);
   }
 

@@ -47,42 +47,43 @@ double BarAngle(const OptionBarModel& bar, int id, double fallback) {
   return fallback;
 }
 
-void FlagsFromBar(const OptionBarModel& bar) {
+void FlagsFromBar(const OptionBarModel& bar, FitSettings& fitSettings) {
   const OptionValues& v = bar.values;
-  g_Fit.twoPoint = v.bFittingTwoPoint;
-  g_Fit.core = v.nFittingCore;
-  g_Fit.basePoint = v.nFittingBase;
-  g_Fit.flip = v.bFittingReverse;
-  g_Fit.leftRight = v.bFittingLeftRight;
-  g_Fit.elevLeftRight = v.bElevationLeftRight;
-  g_Fit.elevUpDown = v.bElevationUpDown;
-  g_Fit.elevBaseX = v.nElevationBaseX;
-  g_Fit.elevBaseY = v.nElevationBaseY;
+  fitSettings.twoPoint = v.bFittingTwoPoint;
+  fitSettings.core = v.nFittingCore;
+  fitSettings.basePoint = v.nFittingBase;
+  fitSettings.flip = v.bFittingReverse;
+  fitSettings.leftRight = v.bFittingLeftRight;
+  fitSettings.elevLeftRight = v.bElevationLeftRight;
+  fitSettings.elevUpDown = v.bElevationUpDown;
+  fitSettings.elevBaseX = v.nElevationBaseX;
+  fitSettings.elevBaseY = v.nElevationBaseY;
   const int s = bar.CurrentStrip();
   if (s == kStripElevation || s == kStripElevationRect)
-    g_Fit.elevAngle = BarAngle(bar, kIdcOptAngle, g_Fit.elevAngle);
+    fitSettings.elevAngle = BarAngle(bar, kIdcOptAngle, fitSettings.elevAngle);
 }
 
-void SettingsToBar(OptionBarModel& bar) {
+void SettingsToBar(const FitSettings& fitSettings, OptionBarModel& bar) {
   OptionValues& v = bar.values;
-  v.bFittingTwoPoint = g_Fit.twoPoint;
-  v.nFittingCore = g_Fit.core;
-  v.nFittingBase = g_Fit.basePoint;
-  v.bFittingReverse = g_Fit.flip;
-  v.bFittingLeftRight = g_Fit.leftRight;
-  v.bElevationLeftRight = g_Fit.elevLeftRight;
-  v.bElevationUpDown = g_Fit.elevUpDown;
-  v.nElevationBaseX = g_Fit.elevBaseX;
-  v.nElevationBaseY = g_Fit.elevBaseY;
+  v.bFittingTwoPoint = fitSettings.twoPoint;
+  v.nFittingCore = fitSettings.core;
+  v.nFittingBase = fitSettings.basePoint;
+  v.bFittingReverse = fitSettings.flip;
+  v.bFittingLeftRight = fitSettings.leftRight;
+  v.bElevationLeftRight = fitSettings.elevLeftRight;
+  v.bElevationUpDown = fitSettings.elevUpDown;
+  v.nElevationBaseX = fitSettings.elevBaseX;
+  v.nElevationBaseY = fitSettings.elevBaseY;
 }
 
 // The bar's texts the model does not fill: depth, frame width, angle.
-void ShowTexts(OptionBarModel& bar) {
-  if (bar.Find(kIdcOptDepth)) bar.SetControlText(kIdcOptDepth, NumText(g_Fit.depth));
-  if (bar.Find(kIdcOptFrameWidth)) bar.SetControlText(kIdcOptFrameWidth, NumText(g_Fit.frameWidth));
+void ShowTexts(const FitSettings& fitSettings, OptionBarModel& bar) {
+  if (bar.Find(kIdcOptDepth)) bar.SetControlText(kIdcOptDepth, NumText(fitSettings.depth));
+  if (bar.Find(kIdcOptFrameWidth))
+    bar.SetControlText(kIdcOptFrameWidth, NumText(fitSettings.frameWidth));
   const int s = bar.CurrentStrip();
   if ((s == kStripElevation || s == kStripElevationRect) && bar.Find(kIdcOptAngle))
-    bar.SetControlText(kIdcOptAngle, NumText(g_Fit.elevAngle));
+    bar.SetControlText(kIdcOptAngle, NumText(fitSettings.elevAngle));
 }
 
 }  // namespace
@@ -92,23 +93,24 @@ void InstallFitWiring(CDrawView* view, OptionBarModel& bar, QWidget* parent) {
   FittingCommands& fit = *session.fittingCommands;
   LineSymbolCommands& ls = *session.lineSymbolCommands;
   CommandEngine& engine = session.engine;
+  FitSettings& fitSettings = session.settings.Fit;
 
   FittingHooks& k = fit.Hooks();
-  k.takeSizes = [&bar] {
+  k.takeSizes = [&bar, &fitSettings] {
     if (bar.CurrentStrip() != kStripFitBase) return;
     OptionReadBack r(bar, bar.yFirst);
-    g_Fit.depth = r.ReadOptionDistance(kIdcOptDepth, g_Fit.depth);
-    g_Fit.frameWidth = r.ReadOptionDistance(kIdcOptFrameWidth, g_Fit.frameWidth);
+    fitSettings.depth = r.ReadOptionDistance(kIdcOptDepth, fitSettings.depth);
+    fitSettings.frameWidth = r.ReadOptionDistance(kIdcOptFrameWidth, fitSettings.frameWidth);
   };
-  k.takeFlags = [&bar] {
-    if (OnFitStrip(bar)) FlagsFromBar(bar);
+  k.takeFlags = [&bar, &fitSettings] {
+    if (OnFitStrip(bar)) FlagsFromBar(bar, fitSettings);
   };
-  k.refreshOptions = [&bar, &fit] {
-    g_Fit.basePoint = FitBasePointForSymbol(fit.Data().coordMode, g_Fit.basePoint);
-    SettingsToBar(bar);
+  k.refreshOptions = [&bar, &fit, &fitSettings] {
+    fitSettings.basePoint = FitBasePointForSymbol(fit.Data().coordMode, fitSettings.basePoint);
+    SettingsToBar(fitSettings, bar);
     if (!OnFitStrip(bar)) return;
     bar.BuildOptionBar(0);
-    ShowTexts(bar);
+    ShowTexts(fitSettings, bar);
   };
   k.message = [&session](const std::string& t) { session.host.SetMessagePaneText(t); };
 
@@ -138,59 +140,61 @@ void InstallFitWiring(CDrawView* view, OptionBarModel& bar, QWidget* parent) {
   l.message = k.message;
 
   // "基準点" lists the positions the symbol in hand has.
-  bar.hooks.listItems = [&bar, &fit, next = bar.hooks.listItems](
+  bar.hooks.listItems = [&bar, &fit, &fitSettings, next = bar.hooks.listItems](
                             int id, std::vector<std::string>* items) {
     if (id == kIdcFitBasePoint && bar.Template() == kStripFitPlace) {
       const int mode = fit.Data().coordMode;
       *items = FitBasePointItems(mode);
-      g_Fit.basePoint = FitBasePointForSymbol(mode, g_Fit.basePoint);
-      bar.values.nFittingBase = g_Fit.basePoint;
+      fitSettings.basePoint = FitBasePointForSymbol(mode, fitSettings.basePoint);
+      bar.values.nFittingBase = fitSettings.basePoint;
       return true;
     }
     return next && next(id, items);
   };
   // The captions of the settings buttons.
-  bar.hooks.buttonCaption = [&fit, next = bar.hooks.buttonCaption](int id) -> std::string {
-    if (id == kIdcFitSettings) return FitOpt1Caption(g_Fit, fit.Data().coordMode != 0);
-    if (id == kIdcElevSettings) return FitOpt3Caption(g_Fit);
+  bar.hooks.buttonCaption = [&fit, &fitSettings,
+                             next = bar.hooks.buttonCaption](int id) -> std::string {
+    if (id == kIdcFitSettings) return FitOpt1Caption(fitSettings, fit.Data().coordMode != 0);
+    if (id == kIdcElevSettings) return FitOpt3Caption(fitSettings);
     return next ? next(id) : std::string();
   };
   // The settings dialogs.
-  bar.hooks.subsystem = [&bar, &fit, parent, next = bar.hooks.subsystem](int id) {
+  bar.hooks.subsystem = [&bar, &fit, &fitSettings, parent, next = bar.hooks.subsystem](int id) {
     if (id == kIdcFitSettings) {
-      COpt1SetDlg dlg(g_Fit, fit.Data().coordMode != 0, parent);
+      COpt1SetDlg dlg(fitSettings, fit.Data().coordMode != 0, parent);
       if (dlg.DoModal() != QDialog::Accepted) return;
-      g_Fit = dlg.m_settings;
+      fitSettings = dlg.m_settings;
       bar.BuildOptionBar(0);
-      ShowTexts(bar);
+      ShowTexts(fitSettings, bar);
       return;
     }
     if (id == kIdcElevSettings) {
-      const int oldMode = g_Fit.elevMode;
-      COpt3SetDlg dlg(g_Fit, parent);
+      const int oldMode = fitSettings.elevMode;
+      COpt3SetDlg dlg(fitSettings, parent);
       if (dlg.DoModal() != QDialog::Accepted) return;
-      g_Fit = dlg.m_settings;
-      if ((oldMode == 0) != (g_Fit.elevMode == 0) && bar.hooks.postCommand) {
-        bar.hooks.postCommand(ID_FITTING_ELEVATION + (g_Fit.elevMode != 0 ? 1 : 0));
+      fitSettings = dlg.m_settings;
+      if ((oldMode == 0) != (fitSettings.elevMode == 0) && bar.hooks.postCommand) {
+        bar.hooks.postCommand(ID_FITTING_ELEVATION + (fitSettings.elevMode != 0 ? 1 : 0));
       } else {
         bar.BuildOptionBar(0);
-        ShowTexts(bar);
+        ShowTexts(fitSettings, bar);
       }
       return;
     }
     if (next) next(id);
   };
   // "基準線" and "2点" restart the plan or section command.
-  bar.onControlChanged = [&bar, &engine, prev = std::move(bar.onControlChanged)](int id) {
+  bar.onControlChanged = [&bar, &engine, &fitSettings,
+                          prev = std::move(bar.onControlChanged)](int id) {
     if (prev) prev(id);
     if ((id != 1501 && id != 1502) || bar.CurrentStrip() != kStripFitBase) return;
-    g_Fit.twoPoint = id == 1502 ? 1 : 0;
+    fitSettings.twoPoint = id == 1502 ? 1 : 0;
     const int c = engine.nCommand;
     const bool plan = c == ID_FITTING_PLAN_BY_LINE || c == ID_FITTING_PLAN_BY_POINT;
     const bool section = c == ID_FITTING_SECTION_BY_LINE || c == ID_FITTING_SECTION_BY_POINT;
     if (!plan && !section) return;
     const int base = plan ? ID_FITTING_PLAN_BY_LINE : ID_FITTING_SECTION_BY_LINE;
-    if (bar.hooks.postCommand) bar.hooks.postCommand(base + g_Fit.twoPoint);
+    if (bar.hooks.postCommand) bar.hooks.postCommand(base + fitSettings.twoPoint);
   };
 }
 

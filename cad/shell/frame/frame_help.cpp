@@ -12,6 +12,7 @@
 #include "cad/shell/frame/help.h"
 #include "cad/shell/frame/instance_link.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/print_job.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/frame/window_switcher.h"
 #include "cad/shell/view/draw_view.h"
@@ -102,7 +103,7 @@ bool ActivateInstanceWithDrawing(const std::string& path) {
 
 void WinHelpInternal(CMainFrame& frame, unsigned data, unsigned command) {
   g_HelpState.runningCommand = RunningCommand(frame);
-  g_HelpState.printPreview = g_bPrintPreview != 0;
+  g_HelpState.printPreview = ProgramPrintJob().bPrintPreview != 0;
   const bool wasContext = g_HelpState.contextHelp;
   const HelpRequest r = WinHelpRequest(data, command, g_HelpState);
   if (wasContext && !g_HelpState.contextHelp) QApplication::restoreOverrideCursor();

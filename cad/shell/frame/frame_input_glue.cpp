@@ -167,15 +167,16 @@ void CMainFrame::SetUpInput() {
   auto report = [this](const std::filesystem::path& p) { SetMessagePaneText(PathText(p)); };
   // A dropped part becomes the remembered part; the drop then runs Open part.
   if (!in.setPartFile)
-    in.setPartFile = [](int kind, const std::filesystem::path& p, const std::string& name) {
-      SetPartFile(kind, p.string(), name);
+    in.setPartFile = [this](int kind, const std::filesystem::path& p, const std::string& name) {
+      SetPartFile(app_.Settings().program.part, kind, p.string(), name);
     };
   // A dropped script becomes the parametric command's script; the command
   // reads its header when it starts.
   if (!in.setParametricFile)
-    in.setParametricFile = [](const std::filesystem::path& p) {
-      g_Prm.path = p.string();
-      g_Prm.name.clear();
+    in.setParametricFile = [this](const std::filesystem::path& p) {
+      PrmSettings& prm = app_.Settings().program.part.Prm;
+      prm.path = p.string();
+      prm.name.clear();
     };
   // A dropped option symbol: the browser's option file in the private
   // folder is read (and deleted) by the fitting or line-symbol command the
@@ -240,7 +241,7 @@ void CMainFrame::ApplyToolBarChoice(const ToolBarChoice& c) {
   // The buttons ask for their tips when shown: the switch is enough.
   m_bToolTips = c.toolTips;
   if (c.largeIcons != m_bLargeIcons) {
-    g_bLayoutReady = 0;
+    app_.Ui().bLayoutReady = 0;
     m_bLargeIcons = c.largeIcons;
     const int s = m_bLargeIcons ? static_cast<int>(16 * std::max(g_UiScale, 1.25)) : 16;
     for (CKoToolBar* b : toolBars_)
@@ -248,7 +249,7 @@ void CMainFrame::ApplyToolBarChoice(const ToolBarChoice& c) {
     SetComboWidths();
     for (CKoToolBar* b : toolBars_)
       if (b) b->adjustSize();
-    g_bLayoutReady = 1;
+    app_.Ui().bLayoutReady = 1;
     LayoutPanes();
   }
   cw::Profile& prof = app_.Profile();

@@ -281,11 +281,11 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // SXF画像: the TIFF dialogs, the attribute dialog and the ".tif" drop.
   InstallSxfImageWiring(view, readBar, this, Input());
   // Pictures: insert (also dropped files), scale, object information.
-  InstallPictureWiring(view, this, Input());
+  InstallPictureWiring(view, this, Input(), app_.Ui());
   // Jw_cad: the arrows of converted drawings and the ".jws" part reader.
   InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; });
   // DXF: the settings before each open, the layer arrangement after it.
-  InstallDxfWiring(view, app_.Settings().profile());
+  InstallDxfWiring(view, app_.Settings().profile(), app_.Ui());
   // The DXF writer: hatch pattern lines and texts cut into runs.
   InstallExportWiring();
   // SXF: the reader's settings, faces, arrowheads and log.

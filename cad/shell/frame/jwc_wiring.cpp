@@ -68,7 +68,7 @@ void InstallJwcWiring(CDrawView* view, cw::Profile&) {
   // A ".jwk" from File > Open becomes the part of Open part.
   jwc.openPart = [v = QPointer<CDrawView>(view)](const std::string& path) {
     if (!v) return false;
-    SetPartFile(kPartFileJwk, path);
+    SetPartFile(v->Session().settings.part, kPartFileJwk, path);
     v->Session().engine.Host().PostCommand(ID_OPEN_PART);
     return true;
   };

@@ -66,15 +66,15 @@ struct JwsPartState {
 // Reads the ".jws" at path into the work: converted into a scratch
 // document, moved into the work arrays, normalised to one scale.  False
 // (with the reader's message when it refused the file) when it could not.
-bool LoadJwsPart(JwsPartState& s, const DocSettings& settings, const std::string& path,
-                 std::string* message) {
+bool LoadJwsPart(JwsPartState& s, const DocSettings& settings, const JwsPenMap& pens,
+                 const std::string& path, std::string* message) {
   s.work.FreeImportWork();
   s.loaded = false;
   s.path = path;
   CDrawDoc scratch(&settings);
   scratch.ResetDocumentState(true);
   JwwProgram program = ProgramJww();
-  program.settings.jwsPenColor = g_JwsPenMap.color;
+  program.settings.jwsPenColor = pens.color;
   JwsPartInfo info;
   PartImportWork& w = s.work;
   const bool ok = ConvertJwsPart(
@@ -145,23 +145,25 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
   // A ".jws" from File > Open becomes the part of Open part.
   program.openPart = [v = QPointer<CDrawView>(view)](const std::string& path) {
     if (!v) return false;
-    SetPartFile(kPartFileJws, path);
+    SetPartFile(v->Session().settings.part, kPartFileJws, path);
     v->Session().engine.Host().PostCommand(ID_OPEN_PART);
     return true;
   };
 
   PartPlaceCommands& parts = *session.partPlaceCommands;
   auto state = std::make_shared<JwsPartState>();
-  parts.Hooks().readJwPart = [state, &parts, &engine](CDrawDoc& doc, int kind,
-                                                      const std::string& path, int mode) {
+  parts.Hooks().readJwPart = [state, &parts, &engine, &session](CDrawDoc& doc, int kind,
+                                                                const std::string& path, int mode) {
     if (kind != kPartFileJws && kind != kPartFileJwk) return false;
     const bool drag = mode == kReadDragFull || mode == kReadDragLight;
     // Every new drag reads the file again (it may have changed); a
     // placement uses what the drag read.
     if (drag || !state->loaded || state->path != path) {
       std::string message;
-      const bool read = kind == kPartFileJwk ? LoadJwkPart(*state, doc.Settings(), path, &message)
-                                             : LoadJwsPart(*state, doc.Settings(), path, &message);
+      const bool read = kind == kPartFileJwk
+                            ? LoadJwkPart(*state, doc.Settings(), path, &message)
+                            : LoadJwsPart(*state, doc.Settings(), session.settings.part.JwsPenMap,
+                                          path, &message);
       if (!read) {
         if (!message.empty()) engine.Host().SetMessagePaneText(cw::Utf8ToCp932(message));
         return false;
@@ -181,11 +183,11 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
     // The arrows' records take the placement's link (a group, or a part
     // as a negative number) and join its member list in the commit.
     const int link = placer.newLink;
-    const int added = w.CommitPartWork(
-        doc, placer, g_PartLayerMode, placer.newLink,
-        [link](CDrawDoc& d, const tagPARTARROW& a) {
-          return AddJwArrow(d, a.head, a.pos, a.angle, a.scale, a.code, link);
-        });
+    const int added =
+        w.CommitPartWork(doc, placer, session.settings.part.PartLayerMode, placer.newLink,
+                         [link](CDrawDoc& d, const tagPARTARROW& a) {
+                           return AddJwArrow(d, a.head, a.pos, a.angle, a.scale, a.code, link);
+                         });
     return added >= 0;
   };
   parts.Hooks().drawJwPart = [state, &session](DrawContext* dc, const PartPlacer& placer,
@@ -193,10 +195,12 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
     if (state->loaded) state->work.DrawPartWork(session.doc, dc, detailed, &placer);
   };
   // The part dialog's preview of a ".jws".
-  g_JwsPartPreview = [](const std::string& path, bool figures, bool full, PartPreview* out) {
+  g_JwsPartPreview = [v = QPointer<CDrawView>(view)](const std::string& path, bool figures,
+                                                     bool full, PartPreview* out) {
     auto s = std::make_shared<JwsPartState>();
     static const DocSettings defaults;
-    if (!LoadJwsPart(*s, defaults, path, nullptr)) return false;
+    const JwsPenMap pens = v ? v->Session().settings.part.JwsPenMap : JwsPenMap{};
+    if (!LoadJwsPart(*s, defaults, pens, path, nullptr)) return false;
     const double scale = s->work.placementScale > 0 ? s->work.placementScale : 1.0;
     out->commentLine = PartCommentLine(scale, "");
     if (figures) PartWorkPreview(std::shared_ptr<const PartImportWork>(s, &s->work), full, out);

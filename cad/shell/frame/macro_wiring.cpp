@@ -54,12 +54,13 @@ void RestoreWindowPos(CDrawApp& app) {
 
 ExtLinkHost LinkHost(CMainFrame& frame, CDrawApp& app) {
   ExtLinkHost h;
-  h.setPart = [](int kind, const std::string& path, const std::string& title) {
-    SetPartFile(kind, PathOf(path), title);
+  h.setPart = [&app](int kind, const std::string& path, const std::string& title) {
+    SetPartFile(app.Settings().program.part, kind, PathOf(path), title);
   };
-  h.setParametric = [](const std::string& path) {
-    g_Prm.path = PathOf(path);
-    g_Prm.name.clear();
+  h.setParametric = [&app](const std::string& path) {
+    PrmSettings& prm = app.Settings().program.part.Prm;
+    prm.path = PathOf(path);
+    prm.name.clear();
   };
   // The fitting command deletes the file it was handed: it gets a copy.
   h.setFitting = [](const std::string& path) {

@@ -91,8 +91,6 @@
 
 namespace tv {
 
-QRect g_AnchorRect;
-
 namespace {
 
 QString FromCp932(const std::string& t) { return QString::fromStdString(cw::Cp932ToUtf8(t)); }
@@ -186,13 +184,17 @@ int ScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_Scro
 }  // namespace
 
 void MoveDialogToAnchor(QWidget* dialog) {
-  if (!dialog || g_AnchorRect.left() == g_AnchorRect.right() + 1 || g_AnchorRect.isNull()) return;
+  QWidget* owner = dialog ? dialog->parentWidget() : nullptr;
+  const auto* mainFrame = owner ? qobject_cast<const CMainFrame*>(owner->window()) : nullptr;
+  if (!mainFrame) return;
+  const QRect& anchor = mainFrame->AnchorRect();
+  if (anchor.left() == anchor.right() + 1 || anchor.isNull()) return;
   const QRect frame = dialog->frameGeometry();
   const QRect inner = dialog->geometry();
   const int frameW = frame.width() - inner.width();
   const int frameH = frame.height() - inner.height();
-  const int right = g_AnchorRect.x() + g_AnchorRect.width() - frameW;
-  const int bottom = g_AnchorRect.y() - frameH;
+  const int right = anchor.x() + anchor.width() - frameW;
+  const int bottom = anchor.y() - frameH;
   dialog->move(right - frame.width(), bottom - frame.height());
 }
 
@@ -249,10 +251,7 @@ CMainFrame::~CMainFrame() {
   // hooks point into this frame and its session.
   AppAttrs().bar = {};
   g_ProgramPalette = nullptr;
-  g_SetApplicationColor = nullptr;
-  g_DocColorSelectsLayer = nullptr;
-  g_DocShowWriteLayer = nullptr;
-  g_DocCopyColorTable = nullptr;
+  colorHooks = {};
   TextCodeDlgs() = {};
   app_.SetSessionCommands(nullptr);
   app_.newDocument = nullptr;
@@ -550,15 +549,15 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
     pc.basicIndex = AppAttrs().basicIndexes;
     return pc;
   };
-  g_SetApplicationColor = [](int index) { AppAttrs().SetCurrentColor(index); };
-  g_DocColorSelectsLayer = [&s](const CDrawDoc&) { return s.layers.colorMode != 0; };
-  g_DocShowWriteLayer = [&s](CDrawDoc&, int layer) {
+  colorHooks.SetApplicationColor = [](int index) { AppAttrs().SetCurrentColor(index); };
+  colorHooks.DocColorSelectsLayer = [&s](const CDrawDoc&) { return s.layers.colorMode != 0; };
+  colorHooks.DocShowWriteLayer = [&s](CDrawDoc&, int layer) {
     s.layers.SetWriteLayer(-1, layer);
     s.layers.RefreshLayerDisplay(true);
   };
   const bool reverse = v.displays.Reverse_Color != 0;
   const std::uint32_t background = v.displays.Back_Color;
-  g_DocCopyColorTable = [reverse, background](CDrawDoc& d, const PaletteColors&) {
+  colorHooks.DocCopyColorTable = [reverse, background](CDrawDoc& d, const PaletteColors&) {
     CopyColorTable(d, true, reverse, background);
   };
 }
@@ -867,25 +866,25 @@ bool CMainFrame::OnCreateClient() {
   commandSplitter_->addWidget(keyPlanView_);
   drawView_ = view;
   WirePrintArea(*this, *view);
-  if (g_nDrawingViewColumn == 0) {
+  if (app_.Ui().nDrawingViewColumn == 0) {
     splitter_->addWidget(drawView_);
     splitter_->addWidget(commandSplitter_);
   } else {
     splitter_->addWidget(commandSplitter_);
     splitter_->addWidget(drawView_);
   }
-  splitter_->setStretchFactor(g_nDrawingViewColumn, 1);
-  splitter_->setStretchFactor(1 - g_nDrawingViewColumn, 0);
+  splitter_->setStretchFactor(app_.Ui().nDrawingViewColumn, 1);
+  splitter_->setStretchFactor(1 - app_.Ui().nDrawingViewColumn, 0);
   setCentralWidget(splitter_);
   drawView_->setFocus();
   connect(splitter_, &QSplitter::splitterMoved, this, [this] {
-    if (!g_bLayoutReady || m_bFullScreen) return;
+    if (!app_.Ui().bLayoutReady || m_bFullScreen) return;
     const QList<int> s = splitter_->sizes();
-    g_nCommandPaneWidth = s[1 - g_nDrawingViewColumn];
+    app_.Ui().nCommandPaneWidth = s[1 - app_.Ui().nDrawingViewColumn];
   });
   connect(commandSplitter_, &QSplitter::splitterMoved, this, [this] {
-    if (!g_bLayoutReady || m_bFullScreen) return;
-    g_nKeyPlanHeight = commandSplitter_->sizes().value(1);
+    if (!app_.Ui().bLayoutReady || m_bFullScreen) return;
+    app_.Ui().nKeyPlanHeight = commandSplitter_->sizes().value(1);
   });
   return true;
 }
@@ -903,19 +902,19 @@ int MaxKeyPlanHeight(int total) { return std::max(total - std::max(total / 4, 64
 
 void CMainFrame::LayoutPanes() {
   if (!splitter_) return;
-  g_bLayoutReady = 0;
+  app_.Ui().bLayoutReady = 0;
   const QList<int> sizes = splitter_->sizes();
   const int total =
       std::max(sizes.value(0) + sizes.value(1), splitter_->width() - splitter_->handleWidth());
-  const int command = std::clamp(g_nCommandPaneWidth, 0, MaxCommandPaneWidth(total));
+  const int command = std::clamp(app_.Ui().nCommandPaneWidth, 0, MaxCommandPaneWidth(total));
   QList<int> s;
-  if (g_nDrawingViewColumn == 1) s = {command, total - command};
+  if (app_.Ui().nDrawingViewColumn == 1) s = {command, total - command};
   else s = {total - command, command};
   splitter_->setSizes(s);
   const int h = std::max(commandSplitter_->height() - commandSplitter_->handleWidth(), 0);
-  const int key = std::clamp(g_nKeyPlanHeight, 0, MaxKeyPlanHeight(h));
+  const int key = std::clamp(app_.Ui().nKeyPlanHeight, 0, MaxKeyPlanHeight(h));
   commandSplitter_->setSizes({h - key, key});
-  g_bLayoutReady = 1;
+  app_.Ui().bLayoutReady = 1;
 }
 
 void CMainFrame::GetToolBarVisibility(std::uint8_t out[6]) const {
@@ -1021,33 +1020,33 @@ void CMainFrame::ResetAfterLoad() {
 }
 
 void CMainFrame::ApplyAppLook(int look) {
-  if (look >= 0) g_nAppLook = std::clamp(look, 0, 8);
+  if (look >= 0) app_.Ui().nAppLook = std::clamp(look, 0, 8);
   static const unsigned kBar[9] = {0, 0, 0, 0, 0, 0xFFEFE3, 0xD5D5D5, 0xF7EEE9, 0xD9CAC4};
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QPalette pal = QApplication::style()->standardPalette();
-  if (g_nAppLook >= 5) {
-    const QColor bar = ColorFromRef(kBar[g_nAppLook]);
+  if (app_.Ui().nAppLook >= 5) {
+    const QColor bar = ColorFromRef(kBar[app_.Ui().nAppLook]);
     pal.setColor(QPalette::Window, bar);
     pal.setColor(QPalette::Button, bar);
-    g_LookColors.bar = kBar[g_nAppLook];
-    g_LookColors.pane1 = g_nAppLook == 8 ? 0xECE2E1 : kBar[g_nAppLook];
-    g_LookColors.pane2 = g_nAppLook == 6 ? 0 : 0xFFFFFF;
+    app_.Ui().LookColors.bar = kBar[app_.Ui().nAppLook];
+    app_.Ui().LookColors.pane1 = app_.Ui().nAppLook == 8 ? 0xECE2E1 : kBar[app_.Ui().nAppLook];
+    app_.Ui().LookColors.pane2 = app_.Ui().nAppLook == 6 ? 0 : 0xFFFFFF;
   } else {
     // Looks 0-4: the toolkit's palette, with slightly different bar tones.
     static const int kShade[5] = {0, 0, 4, 8, 12};
-    QColor bar = pal.color(QPalette::Window).darker(100 + kShade[g_nAppLook]);
+    QColor bar = pal.color(QPalette::Window).darker(100 + kShade[app_.Ui().nAppLook]);
     pal.setColor(QPalette::Window, bar);
     const unsigned ref = static_cast<unsigned>(bar.red()) |
                          (static_cast<unsigned>(bar.green()) << 8) |
                          (static_cast<unsigned>(bar.blue()) << 16);
-    g_LookColors.bar = g_LookColors.pane1 = g_LookColors.pane2 = ref;
+    app_.Ui().LookColors.bar = app_.Ui().LookColors.pane1 = app_.Ui().LookColors.pane2 = ref;
   }
-  g_LookColors.commandTreeBack = g_nAppLook == 5 ? 0xFFF6F1 : 0xF6F6F6;
+  app_.Ui().LookColors.commandTreeBack = app_.Ui().nAppLook == 5 ? 0xFFF6F1 : 0xF6F6F6;
   QApplication::setPalette(pal);
-  if (commandView_) commandView_->SetBackColor(g_LookColors.commandTreeBack);
+  if (commandView_) commandView_->SetBackColor(app_.Ui().LookColors.commandTreeBack);
   if (keyPlanView_) keyPlanView_->update();
   update();
-  if (look >= 0) app_.Profile().WriteInt("Workspace", "ApplicationLook", g_nAppLook);
+  if (look >= 0) app_.Profile().WriteInt("Workspace", "ApplicationLook", app_.Ui().nAppLook);
 }
 
 void CMainFrame::ShowBarsForInPlace(bool show) {
@@ -1070,33 +1069,33 @@ void CMainFrame::ToggleFullScreen() {
     savedShowValid_ = true;
     GetToolBarVisibility(savedBars_.data());
     savedStatusBar_ = !statusBar_->isHidden();
-    savedTreeMode_ = g_nCommandTreeMode;
-    savedScrollBars_ = g_bViewScrollBars;
-    savedPaneWidth_ = g_nCommandPaneWidth;
-    savedKeyPlanHeight_ = g_nKeyPlanHeight;
+    savedTreeMode_ = app_.Ui().nCommandTreeMode;
+    savedScrollBars_ = app_.Ui().bViewScrollBars;
+    savedPaneWidth_ = app_.Ui().nCommandPaneWidth;
+    savedKeyPlanHeight_ = app_.Ui().nKeyPlanHeight;
     HideAllToolBars();
     m_HiddenBars.clear();
     statusBar_->hide();
     if (drawView_) drawView_->SetScrollBarsVisible(false);
-    g_bViewScrollBars = 0;
+    app_.Ui().bViewScrollBars = 0;
     setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
                    Qt::WindowFullScreen);
-    g_nCommandTreeMode = 1;
+    app_.Ui().nCommandTreeMode = 1;
     app_.SendCommand(ID_STANDARD_TREE_INPUT);
     app_.SendCommand(ID_REBUILD_STANDARD_TREE);
-    g_nCommandPaneWidth = 30;
-    g_nKeyPlanHeight = 0;
+    app_.Ui().nCommandPaneWidth = 30;
+    app_.Ui().nKeyPlanHeight = 0;
   } else {
-    g_nCommandTreeMode = savedTreeMode_;
+    app_.Ui().nCommandTreeMode = savedTreeMode_;
     app_.SendCommand(ID_REBUILD_STANDARD_TREE);
     SetToolBarVisibility(savedBars_.data());
     statusBar_->setVisible(savedStatusBar_);
-    g_bViewScrollBars = savedScrollBars_;
+    app_.Ui().bViewScrollBars = savedScrollBars_;
     if (drawView_) drawView_->SetScrollBarsVisible(savedScrollBars_ != 0);
     if (savedShowValid_) setWindowState(m_nSavedShowCmd);
     savedShowValid_ = false;
-    g_nCommandPaneWidth = savedPaneWidth_;
-    g_nKeyPlanHeight = savedKeyPlanHeight_;
+    app_.Ui().nCommandPaneWidth = savedPaneWidth_;
+    app_.Ui().nKeyPlanHeight = savedKeyPlanHeight_;
   }
   LayoutPanes();
   m_bFullScreen = !m_bFullScreen;
@@ -1260,7 +1259,7 @@ void CMainFrame::SetAxisPane(int image, const QString& text) {
   const int i = PaneIndex(115);
   if (i < 0) return;
   const auto& axis = PaneImages(PaneImageList::Axis);
-  const int img = image + (g_nAppLook == 6 ? 4 : 0);
+  const int img = image + (app_.Ui().nAppLook == 6 ? 4 : 0);
   if (img >= 0 && img < static_cast<int>(axis.size()))
     statusBar_->SetPaneIcon(i, axis[static_cast<std::size_t>(img)]);
   statusBar_->SetPaneText(i, text);
@@ -1353,7 +1352,7 @@ void CMainFrame::ShowProgress(const QString* text, int step) {
 
 void CMainFrame::SetAnchorFromPane(int pane) {
   if (pane < 0 || !statusBar_) {
-    g_AnchorRect = QRect();
+    anchorRect_ = QRect();
     return;
   }
   const QRect r = statusBar_->GetItemRect(pane);
@@ -1361,7 +1360,7 @@ void CMainFrame::SetAnchorFromPane(int pane) {
   const int screenW = screen() ? screen()->geometry().width() : 1 << 20;
   const int left = origin.x() + r.left();
   const int right = std::min(origin.x() + r.left() + r.width(), screenW - 1);
-  g_AnchorRect =
+  anchorRect_ =
       QRect(QPoint(left, origin.y()), QPoint(right - 1, origin.y() + statusBar_->height() - 1));
 }
 
@@ -1387,7 +1386,7 @@ void CMainFrame::OnStatusPaneClick(int pane, bool right, bool iconPart) {
     case StatusClickAction::None:
       break;
   }
-  g_AnchorRect = QRect();
+  anchorRect_ = QRect();
   statusBar_->m_nPressedPane = -1;
 }
 
@@ -1398,7 +1397,7 @@ void CMainFrame::ShowAnchoredPopupMenu(unsigned menuId) {
   AppendMenuItems(&popup, res::Children(m->items.front()));
   ConnectMenu(&popup);
   OnMenuAboutToShow(&popup);
-  QAction* a = popup.ExecAbove(g_AnchorRect.topLeft());
+  QAction* a = popup.ExecAbove(anchorRect_.topLeft());
   if (unsigned id = ActionCommand(a)) app_.SendCommand(id);
 }
 
@@ -1620,9 +1619,9 @@ void CMainFrame::changeEvent(QEvent* e) {
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* e) {
-  g_bLayoutReady = 0;
+  app_.Ui().bLayoutReady = 0;
   QMainWindow::resizeEvent(e);
-  g_bLayoutReady = 1;
+  app_.Ui().bLayoutReady = 1;
   LayoutPanes();
   RestoreHiddenBars();
 }
@@ -1647,8 +1646,8 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   // tab; the tab is kept only when asked for ("TreeTab" is "0 0" otherwise).
   if (!m_bFullScreen) {
     if (commandView_) app_.Settings().values.settings.treeTabIndex = commandView_->CurrentTab();
-    app_.Settings().values.settings.TreeWidth = g_nCommandPaneWidth;
-    app_.Settings().values.settings.KeyHeight = g_nKeyPlanHeight;
+    app_.Settings().values.settings.TreeWidth = app_.Ui().nCommandPaneWidth;
+    app_.Settings().values.settings.KeyHeight = app_.Ui().nKeyPlanHeight;
     app_.Settings().LoadSaveSettings(27);
   }
 }

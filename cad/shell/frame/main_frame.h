@@ -18,6 +18,7 @@
 #include "cad/model/doc_services.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
+#include "cad/shell/dialogs/color_choice.h"
 
 class QSplitter;
 class QComboBox;
@@ -42,11 +43,9 @@ class CKoDialogBar;
 class FrameInput;
 struct ToolBarChoice;
 
-// The anchor rectangle (screen coordinates) through which pop-ups and small
-// dialogs open above the status-bar pane that was clicked; empty when unused.
-extern QRect g_AnchorRect;
 // Moves the dialog so that its right edge lies at the anchor's right and its
-// bottom at the anchor's top (frame sizes taken off); nothing without anchor.
+// bottom at the anchor's top (frame sizes taken off); the anchor is that of
+// the main frame the dialog's parent lies in; nothing without anchor.
 void MoveDialogToAnchor(QWidget* dialog);
 
 // The largest command-column width in a row of total pixels and the largest
@@ -148,6 +147,13 @@ class CMainFrame : public QMainWindow {
   void ShowProgress(const QString* text, int step);
   bool InProgress() const { return progress_; }
   void SetAnchorFromPane(int pane);
+  // The anchor rectangle (screen coordinates) through which pop-ups and
+  // small dialogs open above the status-bar pane that was clicked; empty
+  // when unused.
+  const QRect& AnchorRect() const { return anchorRect_; }
+  // The colour choice's links into this frame's session (set while it
+  // lives).
+  DrawingColorHooks colorHooks;
   // The click on a status-bar pane (pane index, right button, icon part).
   void OnStatusPaneClick(int pane, bool right, bool iconPart);
 
@@ -242,6 +248,7 @@ class CMainFrame : public QMainWindow {
 
   // Full screen.
   bool m_bFullScreen = false;
+  QRect anchorRect_;
   Qt::WindowStates m_nSavedShowCmd;
   bool savedShowValid_ = false;
   std::array<std::uint8_t, 6> savedBars_{};

@@ -163,9 +163,8 @@ void RegisterOptionCommands(CommandMap& commands, CMainFrame& frame, CDrawApp& a
   commands.On(kCmdOptions, [&frame, &app, hooks] {
     DrawAppSettings& settings = app.Settings();
     std::string shortcutPath;
-    OptionsSheetValues v =
-        OptionsFromSettings(settings.values, g_nAppLook, g_menuShadow,
-                            settings.FindLauncherStartupShortcut(shortcutPath));
+    OptionsSheetValues v = OptionsFromSettings(settings.values, app.Ui().nAppLook, g_menuShadow,
+                                               settings.FindLauncherStartupShortcut(shortcutPath));
     if (!RunOptionsSheet(v, false, hooks(), &frame)) return;
     settings.values.papers.Write_Scale = v.writeScale;
     settings.values.dimensions.Scale = v.dimScale;
@@ -199,7 +198,8 @@ void RegisterOptionCommands(CommandMap& commands, CMainFrame& frame, CDrawApp& a
   });
   commands.On(kCmdScaleOptions, [&frame, &app, hooks] {
     DrawAppSettings& settings = app.Settings();
-    OptionsSheetValues v = OptionsFromSettings(settings.values, g_nAppLook, g_menuShadow, false);
+    OptionsSheetValues v =
+        OptionsFromSettings(settings.values, app.Ui().nAppLook, g_menuShadow, false);
     if (!RunOptionsSheet(v, true, hooks(), &frame)) return;
     settings.values.papers.Write_Scale = v.writeScale;
     settings.values.dimensions.Scale = v.dimScale;

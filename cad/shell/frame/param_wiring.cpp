@@ -66,8 +66,8 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
   k.openDialog = [parent, &app, &session] {
     ParmCallState st;
     st.history = app.Settings().values.folder.prm;
-    if (!g_Prm.path.empty()) {
-      const std::filesystem::path p(g_Prm.path);
+    if (!session.settings.part.Prm.path.empty()) {
+      const std::filesystem::path p(session.settings.part.Prm.path);
       st.folder = p.parent_path().string();
       st.name = p.filename().string();
     }
@@ -77,9 +77,9 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
     const bool ok = d.DoModal() == QDialog::Accepted;
     g_PrmShowFigures = st.showFigures;
     if (!ok) return false;
-    g_Prm.path = st.path;
-    g_Prm.name = st.title;
-    PrmReadTitle(st.path, &g_Prm.comment);
+    session.settings.part.Prm.path = st.path;
+    session.settings.part.Prm.name = st.title;
+    PrmReadTitle(st.path, &session.settings.part.Prm.comment);
     // The header's defaults take effect at once.
     if (session.paramCommands->OpenScript()) session.paramCommands->Interpreter().RunHeader(true);
     session.paramCommands->Interpreter().CloseScript();
@@ -92,11 +92,11 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
   };
   k.valuesDialog = [parent, &bar, &app, &session] {
     const EnvScope env(app, session);
-    double angle = g_Prm.angle;
-    CParameValueDlg d(g_Prm.path, angle, parent);
+    double angle = session.settings.part.Prm.angle;
+    CParameValueDlg d(session.settings.part.Prm.path, angle, parent);
     if (!d.Opened()) return false;
     if (d.DoModal() != QDialog::Accepted) return false;
-    g_Prm.angle = angle;
+    session.settings.part.Prm.angle = angle;
     bar.values.parametricAngle = angle;
     return true;
   };
@@ -115,17 +115,17 @@ void InstallParamWiring(CDrawView* view, OptionBarModel& bar, std::function<void
     CParameKeyItemDlg d(p, c, i, parent);
     return d.DoModal() == QDialog::Accepted;
   };
-  k.takeOptions = [&bar, readBar] {
+  k.takeOptions = [&bar, &session, readBar] {
     if (bar.CurrentStrip() != kStripParametric) return;
     if (readBar) readBar();
-    g_Prm.angle = bar.values.parametricAngle;
+    session.settings.part.Prm.angle = bar.values.parametricAngle;
   };
   k.refreshOptions = [&bar, &session](bool pressed) {
     if (session.engine.nCommand != ID_OPEN_PARAMETRIC) return;
-    bar.values.parametricAngle = g_Prm.angle;
+    bar.values.parametricAngle = session.settings.part.Prm.angle;
     if (bar.CurrentStrip() != kStripParametric) return;
     if (bar.Find(kIdcFile)) {
-      bar.SetOptionBarItemText(kIdcFile, cw::Utf8ToCp932(g_Prm.name));
+      bar.SetOptionBarItemText(kIdcFile, cw::Utf8ToCp932(session.settings.part.Prm.name));
       bar.SetCheck(kIdcFile, pressed);
     }
   };

@@ -34,48 +34,49 @@ bool OnPartStrip(const OptionBarModel& bar) {
 }
 
 // The settings into the bar's values (the bar shows them at its next build).
-void SettingsToBar(OptionBarModel& bar) {
+void SettingsToBar(const PartSettings& part, OptionBarModel& bar) {
   OptionValues& v = bar.values;
-  v.partAngle = g_PartAngle;
-  v.partRatio[0] = g_PartXFactor;
-  v.partRatio[1] = g_PartYFactor;
-  v.nPartAnchor = g_PartRefPosition;
-  v.bPartGroup = g_PartAsGroup;
-  v.nPartLayer = g_PartLayerMode;
-  v.bPasteTextSize = g_PartScaleTexts;
-  v.nPastePartial = g_PasteKeepSubfigs;
+  v.partAngle = part.PartAngle;
+  v.partRatio[0] = part.PartXFactor;
+  v.partRatio[1] = part.PartYFactor;
+  v.nPartAnchor = part.PartRefPosition;
+  v.bPartGroup = part.PartAsGroup;
+  v.nPartLayer = part.PartLayerMode;
+  v.bPasteTextSize = part.PartScaleTexts;
+  v.nPastePartial = part.PasteKeepSubfigs;
 }
 
 // The bar's values into the settings.
-void BarToSettings(const OptionBarModel& bar) {
+void BarToSettings(const OptionBarModel& bar, PartSettings& part) {
   const OptionValues& v = bar.values;
-  g_PartAngle = v.partAngle;
-  g_PartXFactor = v.partRatio[0];
-  g_PartYFactor = v.partRatio[1];
-  g_PartRefPosition = v.nPartAnchor;
+  part.PartAngle = v.partAngle;
+  part.PartXFactor = v.partRatio[0];
+  part.PartYFactor = v.partRatio[1];
+  part.PartRefPosition = v.nPartAnchor;
   // The layer combo's selection is the layer mode (none selected: -1, which
   // reads the file's layers unchecked).
-  g_PartLayerMode = v.nPartLayer;
-  if (bar.CurrentStrip() == kStripOpenPart) g_PartAsGroup = v.bPartGroup;
+  part.PartLayerMode = v.nPartLayer;
+  if (bar.CurrentStrip() == kStripOpenPart) part.PartAsGroup = v.bPartGroup;
   if (bar.CurrentStrip() == kStripPasteFigures) {
-    g_PartScaleTexts = v.bPasteTextSize;
-    g_PasteKeepSubfigs = v.nPastePartial;
+    part.PartScaleTexts = v.bPasteTextSize;
+    part.PasteKeepSubfigs = v.nPastePartial;
   }
 }
 
 }  // namespace
 
-bool ChoosePartFileWithFileDialog(QWidget* parent) {
+bool ChoosePartFileWithFileDialog(PartSettings& part, QWidget* parent) {
   // The folder of the last part, else the home folder.
   QString start = QDir::homePath();
-  if (!g_PartPath.empty()) start = QFileInfo(QString::fromStdString(g_PartPath)).absolutePath();
+  if (!part.PartPath.empty())
+    start = QFileInfo(QString::fromStdString(part.PartPath)).absolutePath();
   const QString file = QFileDialog::getOpenFileName(
       parent, QString::fromUtf8("部品を開く"), start,
       QString::fromUtf8("部品ファイル (*.pt *.PT *.jwk *.JWK *.jws *.JWS);;すべてのファイル (*)"));
   if (file.isEmpty()) return false;
   const std::string path = file.toStdString();
   const int kind = PartFileKindOf(path);
-  SetPartFile(kind < 0 ? kPartFileText : kind, path);
+  SetPartFile(part, kind < 0 ? kPartFileText : kind, path);
   return true;
 }
 
@@ -85,13 +86,14 @@ void InstallPartPlaceWiring(CDrawView* view, OptionBarModel& bar, std::function<
   PartPlaceCommands& parts = *view->Session().partPlaceCommands;
   CommandEngine& engine = view->Session().engine;
   PartPlaceHooks& k = parts.Hooks();
-  k.takeOptions = [&bar, readBar] {
+  PartSettings& part = view->Session().settings.part;
+  k.takeOptions = [&bar, &part, readBar] {
     if (!OnPartStrip(bar)) return;
     if (readBar) readBar();
-    BarToSettings(bar);
+    BarToSettings(bar, part);
   };
-  k.refreshOptions = [&bar, &parts, &engine] {
-    SettingsToBar(bar);
+  k.refreshOptions = [&bar, &parts, &engine, &part] {
+    SettingsToBar(part, bar);
     const int cmd = engine.nCommand;
     if (!OnPartStrip(bar) || (cmd != ID_OPEN_PART && cmd != ID_PASTE_FIGURE_FILE)) return;
     bar.BuildOptionBar(0);
@@ -99,7 +101,7 @@ void InstallPartPlaceWiring(CDrawView* view, OptionBarModel& bar, std::function<
       bar.SetOptionBarItemText(kIdcPartName, cw::Utf8ToCp932(parts.PartButtonText()));
   };
   if (!k.choosePartFile)
-    k.choosePartFile = [parent](bool) { return ChoosePartFileWithFileDialog(parent); };
+    k.choosePartFile = [&part, parent](bool) { return ChoosePartFileWithFileDialog(part, parent); };
   // The commands of this view, while it lives.
   auto running = [v = QPointer<CDrawView>(view)]() -> PartPlaceCommands* {
     if (!v) return nullptr;
@@ -117,12 +119,12 @@ void InstallPartPlaceWiring(CDrawView* view, OptionBarModel& bar, std::function<
     }
     if (next) next(id);
   };
-  bar.onControlChanged = [&bar, running, prev = std::move(bar.onControlChanged)](int id) {
+  bar.onControlChanged = [&bar, &part, running, prev = std::move(bar.onControlChanged)](int id) {
     if (prev) prev(id);
     if (id != kIdcPartAnchor && id != kIdcPartAnchorPopup) return;
     PartPlaceCommands* p = running();
-    if (!p || !OnPartStrip(bar) || g_PartRefPosition == bar.values.nPartAnchor) return;
-    g_PartRefPosition = bar.values.nPartAnchor;
+    if (!p || !OnPartStrip(bar) || part.PartRefPosition == bar.values.nPartAnchor) return;
+    part.PartRefPosition = bar.values.nPartAnchor;
     p->RefreshDrag();
   };
 }

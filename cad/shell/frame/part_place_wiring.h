@@ -14,6 +14,7 @@ namespace tv {
 
 class CDrawView;
 class OptionBarModel;
+struct PartSettings;
 
 // readBar: reads the bar's values for the running command.  The bar
 // outlives the view; its hooks hold the view weakly.
@@ -22,6 +23,6 @@ void InstallPartPlaceWiring(CDrawView* view, OptionBarModel& bar, std::function<
 
 // The plain part file chooser: a file dialog over ".pt", ".jwk" and ".jws";
 // the chosen file becomes the remembered part.  True on OK.
-bool ChoosePartFileWithFileDialog(QWidget* parent);
+bool ChoosePartFileWithFileDialog(PartSettings& part, QWidget* parent);
 
 }  // namespace tv

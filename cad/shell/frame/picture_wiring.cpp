@@ -28,7 +28,8 @@ constexpr unsigned kIdEditPaste = 57637;
 constexpr unsigned kIdPasteFigures = 32976;
 }  // namespace
 
-void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input) {
+void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input,
+                          const ShellUiState& ui) {
   InstallPictureExtentReader();
   QPointer<QWidget> owner(parent);
   PictureItemsView::Hooks& h = view->Pictures().hooks;
@@ -52,7 +53,7 @@ void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input) {
     const QImage img = DecodePicture(bytes);
     if (!img.isNull()) QGuiApplication::clipboard()->setImage(img);
   };
-  h.objectSelectMode = [] { return g_ObjectSelectMode == 1; };
+  h.objectSelectMode = [&ui] { return ui.ObjectSelectMode == 1; };
   FileDialogHooks().runObjectDlg = [](QWidget* p) {
     CObjectDlg dlg(p);
     dlg.DoModal();

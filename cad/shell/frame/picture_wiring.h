@@ -9,7 +9,10 @@ namespace tv {
 
 class CDrawView;
 class FrameInput;
+struct ShellUiState;
 
-void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input);
+// ui: the application's switches (the object selection mode).
+void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input,
+                          const ShellUiState& ui);
 
 }  // namespace tv

@@ -435,10 +435,11 @@ void PrintJob::OnPrintPreview(QWidget* parent) {
     }
     RunJob(*printer, true, title);
   };
-  g_bPrintPreview = 1;
+  bPrintPreview = 1;
   struct PreviewFlag {
-    ~PreviewFlag() { g_bPrintPreview = 0; }
-  } previewFlag;
+    int& flag;
+    ~PreviewFlag() { flag = 0; }
+  } previewFlag{bPrintPreview};
   if (hooks_.runPreview) {
     hooks_.runPreview(paint);
   } else {

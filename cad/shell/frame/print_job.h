@@ -140,6 +140,9 @@ class PrintJob {
   int tileMode = 0;
   bool oneJob = false;
   bool batchPageActive = false;
+  // A print preview is shown: the status bar ignores clicks and the wheel
+  // is not routed.
+  int bPrintPreview = 0;
 
  private:
   DrawSession* Session() const;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "cad/shell/frame/print_job.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/res/ids/command_ids.h"
 
@@ -284,13 +285,13 @@ void CKoStatusBar::paintEvent(QPaintEvent*) {
 }
 
 void CKoStatusBar::mousePressEvent(QMouseEvent* e) {
-  if (g_bPrintPreview) return;
+  if (ProgramPrintJob().bPrintPreview) return;
   if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
     m_nPressedPane = HitTest(e->position().toPoint(), 0);
 }
 
 void CKoStatusBar::mouseReleaseEvent(QMouseEvent* e) {
-  if (g_bPrintPreview) return;
+  if (ProgramPrintJob().bPrintPreview) return;
   const bool right = e->button() == Qt::RightButton;
   if (!right && e->button() != Qt::LeftButton) return;
   const QPoint pt = e->position().toPoint();

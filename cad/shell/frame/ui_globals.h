@@ -1,21 +1,14 @@
 #pragma once
-// Process-wide values of the Tevara7 shell: display scale, look, pane
-// layout, the user-interface fonts and the switches of the application
-// object that readers, writers and the automation service consult.
+// The Tevara7 shell's user-interface state: the screen's scale, the look
+// and pane layout the application keeps for its main frame, the
+// user-interface fonts and the switches of the application object.
 #include <string>
 
 namespace tv {
 
-// ---- display and layout (kept by the main frame) ----
-extern bool g_HighDpi;  // more than 96 pixels per inch
-extern double g_UiScale;  // pixels per inch / 96
-extern int g_nAppLook;  // application look 0-8
-extern int g_nDrawingViewColumn;  // column of the drawing view (0 or 1)
-extern int g_nCommandPaneWidth;  // width of the command column in pixels
-extern int g_nKeyPlanHeight;  // height of the key-plan pane in pixels
-extern int g_bLayoutReady;  // 0 while the splitters are laid out
-extern int g_bViewScrollBars;  // the drawing view shows its scroll bars
-extern int g_nCommandTreeMode;  // display mode of the command tree
+// ---- the screen: set once when the frame is made ----
+extern bool g_HighDpi;  // process-wide: the screen is over 96 dpi; every dialog's layout reads it
+extern double g_UiScale;  // process-wide: the screen's dpi / 96; every widget's size reads it
 
 // Look colours, as 0x00BBGGRR values.
 struct LookColors {
@@ -24,21 +17,31 @@ struct LookColors {
   unsigned pane2 = 0xF0F0F0;
   unsigned commandTreeBack = 0xF6F6F6;
 };
-extern LookColors g_LookColors;
+
+// What the application keeps for its main frame and consults in its
+// commands; the application (CDrawApp::Ui()) owns the one of the run.
+struct ShellUiState {
+  // ---- display and layout (kept by the main frame) ----
+  int nAppLook = 1;  // application look 0-8
+  int nDrawingViewColumn = 1;  // column of the drawing view (0 or 1)
+  int nCommandPaneWidth = 180;  // width of the command column in pixels
+  int nKeyPlanHeight = 140;  // height of the key-plan pane in pixels
+  int bLayoutReady = 1;  // 0 while the splitters are laid out
+  int bViewScrollBars = 1;  // the drawing view shows its scroll bars
+  int nCommandTreeMode = 0;  // display mode of the command tree
+  tv::LookColors LookColors;
+
+  // ---- switches of the application object ----
+  int AutomationActive = 0;
+  int AutomationOpening = 0;  // the automation service is opening a drawing
+  int AutomationSaving = 0;  // the automation service is saving a drawing
+  int ObjectSelectMode = 1;
+  int CopyFormatAvailable[3] = {1, 1, 1};
+  int NormalOpenMode = 1;
+};
 
 // ---- user-interface fonts (chosen once when the frame is made) ----
-extern std::string g_UiFontFace;  // dialogs, bars, menus
-extern std::string g_ListFontFace;  // fixed-pitch lists
-
-// ---- switches of the application object ----
-extern int g_AutomationActive;
-extern int g_AutomationOpening;
-extern int g_AutomationSaving;
-extern int g_ObjectSelectMode;
-extern int g_CopyFormatAvailable[3];
-extern int g_NormalOpenMode;
-// A print preview is shown: the status bar ignores clicks and the wheel is
-// not routed.
-extern int g_bPrintPreview;
+extern std::string g_UiFontFace;  // process-wide: the face every dialog, bar and menu takes
+extern std::string g_ListFontFace;  // process-wide: the face every fixed-pitch list takes
 
 }  // namespace tv

@@ -120,7 +120,7 @@ struct AppSettings {
     int Part_Layer{};
     int Part_Group{};
     int Paste_Subfig{};
-    // The fitting settings (cad/parts g_Fit): the sizes and the
+    // The fitting settings (ProgramSettings::Fit): the sizes and the
     // elevation angle, then the modes and flags.
     double Fit_Size[9]{};
     int Fit_Mode[12]{};

@@ -21,9 +21,9 @@ void Index(int v, int last, int* out) {
 
 }  // namespace
 
-void FitSettingsFromProfile(const DrawAppSettings& app) {
+void FitSettingsFromProfile(DrawAppSettings& app) {
   const auto& p = app.values.papers;
-  FitSettings& f = g_Fit;
+  FitSettings& f = app.program.Fit;
   Length(p.Fit_Size[0], &f.depth);
   Length(p.Fit_Size[1], &f.frameWidth);
   Length(p.Fit_Size[2], &f.innerWidth);
@@ -50,7 +50,7 @@ void FitSettingsFromProfile(const DrawAppSettings& app) {
 
 void FitSettingsToProfile(DrawAppSettings& app) {
   auto& p = app.values.papers;
-  const FitSettings& f = g_Fit;
+  const FitSettings& f = app.program.Fit;
   const double sizes[9] = {f.depth,           f.frameWidth,      f.innerWidth,
                            f.distance,        f.innerProjection, f.outerProjection,
                            f.elevWidth,       f.elevHeight,      f.elevAngle};

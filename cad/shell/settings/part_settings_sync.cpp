@@ -17,53 +17,56 @@ bool UsableFactor(double v) { return Finite(v) && std::fabs(v) >= 1e-9 && std::f
 
 }  // namespace
 
-void PartSettingsFromProfile(const DrawAppSettings& app) {
+void PartSettingsFromProfile(DrawAppSettings& app) {
   const auto& p = app.values.papers;
-  if (Finite(p.Part_Angle)) g_PartAngle = p.Part_Angle;
+  PartSettings& part = app.program.part;
+  if (Finite(p.Part_Angle)) part.PartAngle = p.Part_Angle;
   if (UsableFactor(p.Part_Factor[0]) && UsableFactor(p.Part_Factor[1])) {
-    g_PartXFactor = p.Part_Factor[0];
-    g_PartYFactor = p.Part_Factor[1];
+    part.PartXFactor = p.Part_Factor[0];
+    part.PartYFactor = p.Part_Factor[1];
   }
-  if (p.Part_Position >= -1 && p.Part_Position <= 8) g_PartRefPosition = p.Part_Position;
+  if (p.Part_Position >= -1 && p.Part_Position <= 8) part.PartRefPosition = p.Part_Position;
   if (Finite(p.Part_Offset[0]) && Finite(p.Part_Offset[1])) {
-    g_PartOffsetX = p.Part_Offset[0];
-    g_PartOffsetY = p.Part_Offset[1];
+    part.PartOffsetX = p.Part_Offset[0];
+    part.PartOffsetY = p.Part_Offset[1];
   }
-  g_PartScaleTexts = p.Part_Text != 0 ? 1 : 0;
-  if (p.Part_Layer >= 0 && p.Part_Layer <= 3) g_PartLayerMode = p.Part_Layer;
-  g_PartAsGroup = p.Part_Group != 0 ? 1 : 0;
-  g_PasteKeepSubfigs = p.Paste_Subfig != 0 ? 1 : 0;
+  part.PartScaleTexts = p.Part_Text != 0 ? 1 : 0;
+  if (p.Part_Layer >= 0 && p.Part_Layer <= 3) part.PartLayerMode = p.Part_Layer;
+  part.PartAsGroup = p.Part_Group != 0 ? 1 : 0;
+  part.PasteKeepSubfigs = p.Paste_Subfig != 0 ? 1 : 0;
   for (int pen = 0; pen < 8; ++pen) {
-    g_JwsPenMap.color[pen] = p.Jws_Color[pen];
+    part.JwsPenMap.color[pen] = p.Jws_Color[pen];
     // Width indexes are 1-based; 0 is not one.
-    if (p.Jws_Wide[pen] >= 1) g_JwsPenMap.width[pen] = p.Jws_Wide[pen];
+    if (p.Jws_Wide[pen] >= 1) part.JwsPenMap.width[pen] = p.Jws_Wide[pen];
   }
   PartFigureDragFromProfile(app);
 }
 
-void PartFigureDragFromProfile(const DrawAppSettings& app) {
-  g_PartFigureDrag = app.values.displays.Fig_Drag != 0 ? 1 : 0;
+void PartFigureDragFromProfile(DrawAppSettings& app) {
+  app.program.part.PartFigureDrag = app.values.displays.Fig_Drag != 0 ? 1 : 0;
 }
 
 void PartPlacementToProfile(DrawAppSettings& app) {
   auto& p = app.values.papers;
-  p.Part_Angle = g_PartAngle;
-  p.Part_Factor[0] = g_PartXFactor;
-  p.Part_Factor[1] = g_PartYFactor;
-  p.Part_Position = g_PartRefPosition;
-  p.Part_Offset[0] = g_PartOffsetX;
-  p.Part_Offset[1] = g_PartOffsetY;
-  p.Part_Text = g_PartScaleTexts;
-  p.Part_Layer = g_PartLayerMode;
-  p.Part_Group = g_PartAsGroup;
-  p.Paste_Subfig = g_PasteKeepSubfigs;
+  const PartSettings& part = app.program.part;
+  p.Part_Angle = part.PartAngle;
+  p.Part_Factor[0] = part.PartXFactor;
+  p.Part_Factor[1] = part.PartYFactor;
+  p.Part_Position = part.PartRefPosition;
+  p.Part_Offset[0] = part.PartOffsetX;
+  p.Part_Offset[1] = part.PartOffsetY;
+  p.Part_Text = part.PartScaleTexts;
+  p.Part_Layer = part.PartLayerMode;
+  p.Part_Group = part.PartAsGroup;
+  p.Paste_Subfig = part.PasteKeepSubfigs;
 }
 
 void PartPenMapToProfile(DrawAppSettings& app) {
   auto& p = app.values.papers;
+  const JwsPenMap& pens = app.program.part.JwsPenMap;
   for (int pen = 0; pen < 8; ++pen) {
-    p.Jws_Color[pen] = static_cast<std::uint8_t>(g_JwsPenMap.color[pen] & 0xff);
-    p.Jws_Wide[pen] = static_cast<std::uint8_t>(g_JwsPenMap.width[pen] & 0xff);
+    p.Jws_Color[pen] = static_cast<std::uint8_t>(pens.color[pen] & 0xff);
+    p.Jws_Wide[pen] = static_cast<std::uint8_t>(pens.width[pen] & 0xff);
   }
 }
 

@@ -28,12 +28,13 @@
 
 namespace tv {
 
-QColor g_ListStripeColor(240, 240, 240);
-bool g_ListFlatSelection = true;
-
 namespace {
 
 constexpr int kItemHeight = 15;
+// The colour of the odd rows (even rows are white).
+const QColor kListStripeColor(240, 240, 240);
+// New lists draw a solid selection bar (not a gradient).
+constexpr bool kListFlatSelection = true;
 const QColor kGridColor(192, 192, 192);
 
 using pixel::Bottom;
@@ -68,7 +69,7 @@ ListColors ListColors::FromPalette(const QPalette& p) {
   c.highlightText = p.color(QPalette::Active, QPalette::HighlightedText);
   c.windowText = p.color(QPalette::Text);
   c.shadow = p.color(QPalette::Dark);
-  c.stripe = g_ListStripeColor;
+  c.stripe = kListStripeColor;
   return c;
 }
 
@@ -191,7 +192,7 @@ CListCtrlEx::CListCtrlEx(QWidget* parent) : QTreeWidget(parent) {
   m_clrShadow = p.color(QPalette::Dark);
   m_GridPen = QPen(kGridColor, 1);
   m_FramePen = QPen(ColorLighten(m_clrHighlight, 32), 1);
-  m_bFlatSelection = g_ListFlatSelection;
+  m_bFlatSelection = kListFlatSelection;
   // The end of a divider drag repaints the whole list.
   connect(header(), &QHeaderView::sectionResized, this, [this] { viewport()->update(); });
 }
@@ -202,7 +203,7 @@ ListColors CListCtrlEx::Colors() const {
   c.highlightText = m_clrHighlightText;
   c.windowText = m_clrWindowText;
   c.shadow = m_clrShadow;
-  c.stripe = g_ListStripeColor;
+  c.stripe = kListStripeColor;
   return c;
 }
 
@@ -291,7 +292,7 @@ void CListCtrlEx::paintEvent(QPaintEvent* e) {
       }
     }
     PaintListBackground(g, e->rect(), top, rowHeight, first, widths, horizontalOffset(),
-                        g_ListStripeColor);
+                        kListStripeColor);
   }
   QTreeWidget::paintEvent(e);
 }

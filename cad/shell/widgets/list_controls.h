@@ -28,11 +28,6 @@ class QMenu;
 
 namespace tv {
 
-// The colour of the odd rows (even rows are white).
-extern QColor g_ListStripeColor;
-// Solid selection bar (true) or a gradient (false) for new lists.
-extern bool g_ListFlatSelection;
-
 // The text, or the text shortened from its end with "..." appended, so
 // that its width plus margin fits width (down to one character).
 QString ListFitText(const std::function<int(const QString&)>& measure, const QString& text,

@@ -298,7 +298,6 @@ void CColorBtn::DrawItem(QPainter& g, const OwnerItemState& s) {
 }
 
 bool RunColorDialog(std::uint32_t& rgb, bool fullOpen, QWidget* parent) {
-  if (g_RunColorDialog) return g_RunColorDialog(rgb, fullOpen, parent);
   QColorDialog dlg(PaletteQColor(rgb), parent);
   dlg.setOption(QColorDialog::DontUseNativeDialog, true);
   if (dlg.exec() != QDialog::Accepted) return false;
@@ -306,15 +305,15 @@ bool RunColorDialog(std::uint32_t& rgb, bool fullOpen, QWidget* parent) {
   return true;
 }
 
-std::function<bool(std::uint32_t&, bool, QWidget*)> g_RunColorDialog;
-
 CColorStdBtn::CColorStdBtn(QWidget* parent) : CColorBtn(parent) {
   connect(this, &QPushButton::clicked, this, &CColorStdBtn::OnClicked);
 }
 
 void CColorStdBtn::OnClicked() {
   std::uint32_t rgb = 0;
-  if (!RunColorDialog(rgb, false, window())) return;
+  const bool ok =
+      runColorDialog ? runColorDialog(rgb, false, window()) : RunColorDialog(rgb, false, window());
+  if (!ok) return;
   SetColor(rgb);
 }
 

@@ -124,8 +124,7 @@ class CColorBtn : public COwnerBtn {
 };
 
 // Runs the standard colour dialog: true on OK with the chosen colour in
-// rgb (in: the initial colour).  Tests replace it.
-extern std::function<bool(std::uint32_t& rgb, bool fullOpen, QWidget* parent)> g_RunColorDialog;
+// rgb (in: the initial colour).
 bool RunColorDialog(std::uint32_t& rgb, bool fullOpen, QWidget* parent);
 
 // A colour button whose click runs the standard colour dialog.
@@ -134,6 +133,8 @@ class CColorStdBtn : public CColorBtn {
  public:
   explicit CColorStdBtn(QWidget* parent = nullptr);
   void OnClicked();
+  // The colour dialog (tests replace it).  Unset: RunColorDialog.
+  std::function<bool(std::uint32_t& rgb, bool fullOpen, QWidget* parent)> runColorDialog;
 };
 
 // A colour button whose click runs the palette dialog.

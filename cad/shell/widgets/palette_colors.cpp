@@ -280,6 +280,4 @@ void LoadExtendedColors(const DrawAppSettings& settings, PaletteColors& pc) {
         ext[static_cast<std::size_t>(i)];
 }
 
-std::function<void(const PaletteColors&)> g_StoreDefaultExtendedColors;
-
 }  // namespace tv

@@ -112,7 +112,5 @@ QPoint PlaceBelowAnchor(const QRect& anchor, QSize size, const QRect& mainWindow
 // "Color_Extend"): saved from the table, loaded into it.
 void SaveExtendedColors(DrawAppSettings& settings, const PaletteColors& pc);
 void LoadExtendedColors(const DrawAppSettings& settings, PaletteColors& pc);
-// "既定値に設定": the program's settings (through g_App) or the hook.
-extern std::function<void(const PaletteColors&)> g_StoreDefaultExtendedColors;
 
 }  // namespace tv

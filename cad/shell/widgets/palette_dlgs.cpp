@@ -218,12 +218,14 @@ void CPalletDlg::OnDoubleClick(QWidget* w, QPoint p) {
 void CPalletDlg::OnAddColor() {
   if (PaletteAddTarget(m_nCurrent, pc_) < 0) return;
   std::uint32_t rgb = 0;
-  if (!RunColorDialog(rgb, true, this)) return;
+  const bool ok =
+      runColorDialog ? runColorDialog(rgb, true, this) : RunColorDialog(rgb, true, this);
+  if (!ok) return;
   Select(PaletteTakeColor(m_nCurrent, rgb, pc_));
 }
 
 void CPalletDlg::OnSetDefault() {
-  if (g_StoreDefaultExtendedColors) g_StoreDefaultExtendedColors(pc_);
+  if (storeDefaultExtendedColors) storeDefaultExtendedColors(pc_);
   else if (g_App) SaveExtendedColors(g_App->Settings(), pc_);
 }
 

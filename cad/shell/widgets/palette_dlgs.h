@@ -73,6 +73,12 @@ class CPalletDlg : public CBaseDialog {
   int m_nCurrent = -1;
   int m_nCellW = 0, m_nCellH = 0;
   QColor m_clrFace;
+  // The colour dialog of "色の追加" (tests replace it).  Unset:
+  // RunColorDialog.
+  std::function<bool(std::uint32_t& rgb, bool fullOpen, QWidget* parent)> runColorDialog;
+  // "既定値に設定" (tests replace it).  Unset: the program's settings
+  // (through g_App).
+  std::function<void(const PaletteColors&)> storeDefaultExtendedColors;
 
   const PaletteColors& Colors() const { return pc_; }
   // A click on a grid at a point of its client area.

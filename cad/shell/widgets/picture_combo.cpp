@@ -10,8 +10,6 @@
 
 namespace tv {
 
-int g_ComboItemHeight = 14;
-
 // ---- line samples ---------------------------------------------------------------------
 
 std::vector<int> LineSamplePattern(int p) {
@@ -299,7 +297,7 @@ void CPictureComboBox::paintEvent(QPaintEvent*) {
   p.drawComplexControl(QStyle::CC_ComboBox, opt);
   const QRect field =
       style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-  const int h = std::min(g_ComboItemHeight, field.height());
+  const int h = std::min(ComboItemHeight, field.height());
   const QRect r(field.left(), field.top() + (field.height() - h) / 2, field.width(), h);
   if (currentIndex() >= 0) {
     PictureItemState st;

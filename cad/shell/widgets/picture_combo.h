@@ -20,9 +20,6 @@ class QPainter;
 
 namespace tv {
 
-// The selection field's item height of the picture combos (14; the option
-// bar raises it by 2 when its first strip is taller than 31 pixels).
-extern int g_ComboItemHeight;
 // The height of every list item of the picture combos and picture lists.
 inline constexpr int kPictureItemHeight = 15;
 
@@ -81,6 +78,10 @@ class CPictureComboBox : public QComboBox {
   virtual void DrawItem(QPainter& g, const QRect& rect, int data, PictureItemState state) const = 0;
   // The item data of index (its text's number when it has no data).
   int ItemData(int index) const;
+
+  // The selection field's item height (14; the option bar raises it by 2
+  // when its first strip is taller than 31 pixels).
+  int ComboItemHeight = 14;
 
  protected:
   void paintEvent(QPaintEvent* e) override;

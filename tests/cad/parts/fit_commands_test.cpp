@@ -32,18 +32,18 @@ struct FitFixture : CommandFixture {
   fittest::TempFolder tmp;
   FittingCommands& fit = *s.fittingCommands;
   FitFixture() {
-    g_Fit = FitSettings{};
-    g_Fit.depth = 70;  // the reference depth: no depth ratio
-    g_Fit.frameWidth = 25;
-    g_Fit.innerWidth = 900;
-    g_Fit.core = 2;  // columns as read
-    g_Fit.basePoint = 1;
-    g_FitJw = FitJwSettings{};
+    s.settings.Fit = FitSettings{};
+    s.settings.Fit.depth = 70;  // the reference depth: no depth ratio
+    s.settings.Fit.frameWidth = 25;
+    s.settings.Fit.innerWidth = 900;
+    s.settings.Fit.core = 2;  // columns as read
+    s.settings.Fit.basePoint = 1;
+    s.settings.FitJw = FitJwSettings{};
     Route(fit);
   }
   ~FitFixture() {
-    g_Fit = FitSettings{};
-    g_FitJw = FitJwSettings{};
+    s.settings.Fit = FitSettings{};
+    s.settings.FitJw = FitJwSettings{};
   }
   void Drop(const char* text, int command) {
     FitSetDroppedOptionFile(fittest::WriteOptionFile(tmp.path, text));
@@ -103,8 +103,8 @@ TEST(FitPlan, ArcFlipCombinations) {
     FitFixture f;
     f.Line(0, 0, 1000, 0);
     f.Drop(kPlan, ID_FITTING_FIRST);
-    g_Fit.leftRight = c.leftRight;
-    g_Fit.flip = c.flip;
+    f.s.settings.Fit.leftRight = c.leftRight;
+    f.s.settings.Fit.flip = c.flip;
     f.click(500, 0);
     f.click(500, 10);
     ASSERT_EQ(f.LiveCircles().size(), 1u) << c.leftRight << c.flip;
@@ -116,7 +116,7 @@ TEST(FitPlan, ArcFlipCombinations) {
 
 TEST(FitPlan, ZeroWidthDrawsNothing) {
   FitFixture f;
-  g_Fit.innerWidth = 0;
+  f.s.settings.Fit.innerWidth = 0;
   const int undoBefore = f.doc.UndoStepCounter();
   f.PlaceOnLine(0, 0, 1000, 0, 500, 10);
   ExpectLines(f.LiveLines(), {{0, 0, 1000, 0}}, "nothing");
@@ -153,12 +153,12 @@ TEST(FitPlan, AuxiliaryLinesFollowTheAuxiliaryLayer) {
     const tagFIGLINE& l = f.doc.m_Lines[1];
     EXPECT_EQ(l.head.layer, 3);
     EXPECT_EQ(l.head.lineType, 1);
-    EXPECT_EQ(l.head.color, g_FitJw.penColour[1]);
+    EXPECT_EQ(l.head.color, f.s.settings.FitJw.penColour[1]);
   }
   {
     FitFixture f;
-    g_FitJw.auxLayer = 5;
-    g_FitJw.auxColour = 9;
+    f.s.settings.FitJw.auxLayer = 5;
+    f.s.settings.FitJw.auxColour = 9;
     f.Line(0, 0, 1000, 0);
     f.Drop(kAux, ID_FITTING_FIRST);
     f.click(500, 0);
@@ -190,8 +190,8 @@ TEST(FitPlan, CodedPlanPlacesFacesByTheProjections) {
 
 TEST(FitPlan, WidthByMouseAsksForTheStart) {
   FitFixture f;
-  g_Fit.innerByMouse = 1;
-  g_Fit.core = 1;
+  f.s.settings.Fit.innerByMouse = 1;
+  f.s.settings.Fit.core = 1;
   f.Line(0, 0, 1000, 0);
   f.Drop(kPlan, ID_FITTING_FIRST);
   f.click(500, 0);
@@ -243,10 +243,10 @@ TEST(FitElevation, MultiplierLineScalesThePlainHeights) {
       "1 1 20 100 20 200 1 1 - L 0 0\n"
       "0\n";
   FitFixture f;
-  g_Fit.elevWidth = 1000;
-  g_Fit.elevHeight = 1000;
-  g_Fit.elevBaseX = 1;  // u = 0
-  g_Fit.elevBaseY = 3;  // v = 0: the origin is the click
+  f.s.settings.Fit.elevWidth = 1000;
+  f.s.settings.Fit.elevHeight = 1000;
+  f.s.settings.Fit.elevBaseX = 1;  // u = 0
+  f.s.settings.Fit.elevBaseY = 3;  // v = 0: the origin is the click
   f.Drop(kElev, ID_FITTING_FIRST + 2);
   EXPECT_EQ(f.engine.nCommand, ID_FITTING_ELEVATION);
   f.click(0, 0);
@@ -260,10 +260,10 @@ TEST(FitElevation, TextLinesPlaceTexts) {
       "1 1 0 100 100 100 10000 1 - - 0 0 \"窓A\n"
       "0\n";
   FitFixture f;
-  g_Fit.elevWidth = 1000;
-  g_Fit.elevHeight = 1000;
-  g_Fit.elevBaseX = 1;
-  g_Fit.elevBaseY = 3;
+  f.s.settings.Fit.elevWidth = 1000;
+  f.s.settings.Fit.elevHeight = 1000;
+  f.s.settings.Fit.elevBaseX = 1;
+  f.s.settings.Fit.elevBaseY = 3;
   f.Drop(kElev, ID_FITTING_FIRST + 2);
   f.click(0, 0);
   std::vector<const tagFIGTEXT*> texts;
@@ -281,7 +281,7 @@ TEST(FitElevation, TextLinesPlaceTexts) {
 TEST(FitElevation, StepBackAfterARectangleAsksForTheCornerAgain) {
   constexpr const char* kElev = "2\n1 2 0 0 0 10000 1 1 - L 0 0\n0\n";
   FitFixture f;
-  g_Fit.elevMode = 1;
+  f.s.settings.Fit.elevMode = 1;
   f.Drop(kElev, ID_FITTING_FIRST + 2);
   EXPECT_EQ(f.engine.nCommand, ID_FITTING_ELEVATION_RECT);
   f.click(0, 0);

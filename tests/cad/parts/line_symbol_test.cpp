@@ -23,7 +23,7 @@ struct LsFixture : CommandFixture {
   LineSymbolCommands& ls = *s.lineSymbolCommands;
   std::vector<std::string> offered;  // the texts the dialog proposed (CP932)
   LsFixture() {
-    g_FitJw = FitJwSettings{};
+    s.settings.FitJw = FitJwSettings{};
     Route(ls);
     ls.Hooks().textDialog = [this](std::string& t) {
       offered.push_back(t);

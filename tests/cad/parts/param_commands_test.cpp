@@ -30,20 +30,20 @@ struct ParamFixture : CommandFixture {
   ParamFixture() {
     EXPECT_TRUE(dir.Create("prmcmd"));
     Route(prm);
-    g_Prm = {};
+    s.settings.part.Prm = {};
     prm.Hooks().openDialog = [this] {
       ++dialogs;
       return false;
     };
   }
-  ~ParamFixture() { g_Prm = {}; }
+  ~ParamFixture() { s.settings.part.Prm = {}; }
 
   // Writes the script and makes it the command's script.
   void Script(const std::string& text) {
     const auto path = dir.Path() / "part.prm";
     std::ofstream(path, std::ios::binary) << text;
-    g_Prm.path = path.string();
-    g_Prm.name = "part";
+    s.settings.part.Prm.path = path.string();
+    s.settings.part.Prm.name = "part";
   }
   int LiveGroups() {
     int n = 0;
@@ -206,12 +206,12 @@ TEST(ParamCommand, MarkLetsTheStepBackAskAgain) {
 TEST(ParamCommand, DoorScriptPlacesItsFigureAtTheDrawingScale) {
   ParamFixture f;
   f.doc.m_dCurScale = 100;
-  g_Prm.path = std::string(CW_TEST_SOURCE_DIR) + "/data/param_door.prm";
-  g_Prm.name.clear();  // as a dropped file: the header is read at the start
+  f.s.settings.part.Prm.path = std::string(CW_TEST_SOURCE_DIR) + "/data/param_door.prm";
+  f.s.settings.part.Prm.name.clear();  // as a dropped file: the header is read at the start
   PrmEvaluator().ExprEvaluate("W=1");
   f.cmd(ID_OPEN_PARAMETRIC);
   ASSERT_EQ(f.engine.nCommand, ID_OPEN_PARAMETRIC);
-  EXPECT_EQ(g_Prm.name, "param_door");
+  EXPECT_EQ(f.s.settings.part.Prm.name, "param_door");
   EXPECT_EQ(f.Var("W"), 800);
   f.click(0, 0);
   ASSERT_EQ(f.step(), kPrmStepPos);

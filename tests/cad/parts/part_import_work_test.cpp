@@ -137,10 +137,11 @@ TEST(PartImportWork, CommitAtThePlacementInOneStep) {
   CDrawDoc doc;
   doc.ResetDocumentState(true);
   doc.m_nCurLayer = 3 * 16 + 4;
+  PartSettings partSettings;
   PartPlacer placer;
+  placer.settings = &partSettings;
   placer.origin = {100, 50};
-  ResetPlacementSettings();
-  g_PartXFactor = g_PartYFactor = 2;
+  partSettings.PartXFactor = partSettings.PartYFactor = 2;
   placer.ratio = 1;
   placer.UpdatePlacementFlags();
   placer.SetPlacementRatio(2, 2);
@@ -173,7 +174,6 @@ TEST(PartImportWork, CommitAtThePlacementInOneStep) {
   EXPECT_NEAR(circle.circ.r, 4, 1e-9);
   EXPECT_NEAR(circle.circ.cx, 90, 1e-9);
   EXPECT_NEAR(circle.circ.cy, 60, 1e-9);
-  ResetPlacementSettings();
 }
 
 bool Near(DevPoint a, DevPoint b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; }
@@ -208,7 +208,6 @@ TEST(PartImportWork, PreviewDrawsTheWorkAtThePlacement) {
   CDrawDoc doc;
   doc.ResetDocumentState(true);
   doc.m_ColorTable[3] = 0x0000FF;
-  ResetPlacementSettings();
   PartPlacer placer;
   placer.origin = {100, 50};
   placer.UpdatePlacementFlags();
@@ -245,7 +244,6 @@ TEST(PartImportWork, PreviewDrawsTheWorkAtThePlacement) {
   EXPECT_TRUE(HasLine(dev, at(0, 0), at(10, 0), 0x0000FF));
   DcPopDC(&dc);
   DcFree(&dc);
-  ResetPlacementSettings();
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ TEST(JwkPart, ReadMovedScaledAndCommitted) {
 
   CDrawDoc doc;
   doc.ResetDocumentState(true);
-  ResetPlacementSettings();
   PartPlacer placer;
   placer.origin = {100, 100};
   placer.UpdatePlacementFlags();

@@ -93,7 +93,6 @@ TEST(JwsPart, ReadMovedNormalisedAndCommitted) {
 
   CDrawDoc doc;
   doc.ResetDocumentState(true);
-  ResetPlacementSettings();
   PartPlacer placer;
   placer.origin = {100, 100};
   placer.UpdatePlacementFlags();

@@ -355,10 +355,10 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
       {33498, "1,0,0", {{[&] { return prog.options.nProjectionMode; }, 1}}},
       {32918,
        "30,2,-2,4,1",
-       {{[] { return g_PartAngle; }, 30},
-        {[] { return g_PartXFactor; }, 2},
-        {[] { return g_PartYFactor; }, -2},
-        {[] { return g_PartRefPosition; }, 4},
+       {{[&] { return prog.part.PartAngle; }, 30},
+        {[&] { return prog.part.PartXFactor; }, 2},
+        {[&] { return prog.part.PartYFactor; }, -2},
+        {[&] { return prog.part.PartRefPosition; }, 4},
         {[&] { return prog.options.partRatio[1]; }, -2}}},
   };
   ParamContext ctx;  // the program's values
@@ -389,9 +389,9 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
   // and X factor; the fourth also becomes the Y factor.
   id = 33459;
   CmdExchangeParamText("0,0,15,3", &id, ctx);
-  EXPECT_EQ(g_PartAngle, 15);
-  EXPECT_EQ(g_PartXFactor, 3);
-  EXPECT_EQ(g_PartYFactor, 3);
+  EXPECT_EQ(prog.part.PartAngle, 15);
+  EXPECT_EQ(prog.part.PartXFactor, 3);
+  EXPECT_EQ(prog.part.PartYFactor, 3);
   for (auto it = before.rbegin(); it != before.rend(); ++it) {
     unsigned k = it->first;
     CmdExchangeParamText(it->second.c_str(), &k, ctx);

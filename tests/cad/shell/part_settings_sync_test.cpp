@@ -14,27 +14,20 @@ using tv::DrawAppSettings;
 
 namespace {
 
-void PartGlobalsToDefaults() {
-  tv::ResetPlacementSettings();
-  tv::g_PartLayerMode = 0;
-  tv::g_PartAsGroup = 0;
-  tv::g_PasteKeepSubfigs = 0;
-  tv::g_JwsPenMap = tv::JwsPenMap{};
-  tv::g_PartFigureDrag = 1;
-}
+void PartSettingsToDefaults(tv::PartSettings& part) { part = tv::PartSettings{}; }
 
 struct Fixture {
   TempFolder tmp;
   cw::Profile profile{"Tevara7", tmp.Path() / "config"};
   FakeHost host;
   DrawAppSettings app{profile, host};
+  tv::PartSettings& part = app.program.part;
   Fixture() {
-    PartGlobalsToDefaults();
+    PartSettingsToDefaults(part);
     app.programFolder = tmp.Path() / "prog";
     app.dataFolder = tmp.Path() / "data";
     app.backupFolder = tmp.Str("backup/");
   }
-  ~Fixture() { PartGlobalsToDefaults(); }
   void Load() {
     app.LoadEarlySettings();
     app.LoadSaveSettings(0);
@@ -44,33 +37,33 @@ struct Fixture {
 TEST(PartSettingsSync, PlacementSettingsSurviveARestart) {
   Fixture f;
   f.Load();
-  tv::g_PartAngle = 30;
-  tv::g_PartXFactor = 2;
-  tv::g_PartYFactor = -0.5;
-  tv::g_PartRefPosition = 4;
-  tv::g_PartOffsetX = 1.25;
-  tv::g_PartOffsetY = -3;
-  tv::g_PartScaleTexts = 1;
-  tv::g_PartLayerMode = 2;
-  tv::g_PartAsGroup = 1;
-  tv::g_PasteKeepSubfigs = 1;
+  f.part.PartAngle = 30;
+  f.part.PartXFactor = 2;
+  f.part.PartYFactor = -0.5;
+  f.part.PartRefPosition = 4;
+  f.part.PartOffsetX = 1.25;
+  f.part.PartOffsetY = -3;
+  f.part.PartScaleTexts = 1;
+  f.part.PartLayerMode = 2;
+  f.part.PartAsGroup = 1;
+  f.part.PasteKeepSubfigs = 1;
   tv::PartPlacementToProfile(f.app);
   f.app.LoadSaveSettings(tv::kGroupPartPlacement);
   EXPECT_EQ(f.profile.GetString("Papers", "Part_Factor", ""), "2 -0.5");
 
-  PartGlobalsToDefaults();
+  PartSettingsToDefaults(f.part);
   f.profile.Reload();
   f.Load();
-  EXPECT_EQ(tv::g_PartAngle, 30);
-  EXPECT_EQ(tv::g_PartXFactor, 2);
-  EXPECT_EQ(tv::g_PartYFactor, -0.5);
-  EXPECT_EQ(tv::g_PartRefPosition, 4);
-  EXPECT_EQ(tv::g_PartOffsetX, 1.25);
-  EXPECT_EQ(tv::g_PartOffsetY, -3);
-  EXPECT_EQ(tv::g_PartScaleTexts, 1);
-  EXPECT_EQ(tv::g_PartLayerMode, 2);
-  EXPECT_EQ(tv::g_PartAsGroup, 1);
-  EXPECT_EQ(tv::g_PasteKeepSubfigs, 1);
+  EXPECT_EQ(f.part.PartAngle, 30);
+  EXPECT_EQ(f.part.PartXFactor, 2);
+  EXPECT_EQ(f.part.PartYFactor, -0.5);
+  EXPECT_EQ(f.part.PartRefPosition, 4);
+  EXPECT_EQ(f.part.PartOffsetX, 1.25);
+  EXPECT_EQ(f.part.PartOffsetY, -3);
+  EXPECT_EQ(f.part.PartScaleTexts, 1);
+  EXPECT_EQ(f.part.PartLayerMode, 2);
+  EXPECT_EQ(f.part.PartAsGroup, 1);
+  EXPECT_EQ(f.part.PasteKeepSubfigs, 1);
 }
 
 TEST(PartSettingsSync, UnusableStoredValuesKeepTheDefaults) {
@@ -85,11 +78,11 @@ TEST(PartSettingsSync, UnusableStoredValuesKeepTheDefaults) {
     Fixture f;
     f.profile.WriteString("Papers", c.key, c.text);
     f.Load();
-    EXPECT_EQ(tv::g_PartXFactor, 1);
-    EXPECT_EQ(tv::g_PartYFactor, 1);
-    EXPECT_EQ(tv::g_PartRefPosition, -1);
-    EXPECT_EQ(tv::g_PartLayerMode, 0);
-    EXPECT_EQ(tv::g_PartAngle, 0);
+    EXPECT_EQ(f.part.PartXFactor, 1);
+    EXPECT_EQ(f.part.PartYFactor, 1);
+    EXPECT_EQ(f.part.PartRefPosition, -1);
+    EXPECT_EQ(f.part.PartLayerMode, 0);
+    EXPECT_EQ(f.part.PartAngle, 0);
   }
 }
 
@@ -97,22 +90,22 @@ TEST(PartSettingsSync, PenMapAndFigureDrag) {
   Fixture f;
   f.Load();
   // The profile's defaults reach the pen map at start-up.
-  EXPECT_EQ(tv::g_JwsPenMap.color, (std::array<int, 8>{7, 3, 2, 1, 5, 6, 9, 11}));
-  EXPECT_EQ(tv::g_PartFigureDrag, 1);
-  tv::g_JwsPenMap.color[2] = 40;
-  tv::g_JwsPenMap.width[5] = 4;
+  EXPECT_EQ(f.part.JwsPenMap.color, (std::array<int, 8>{7, 3, 2, 1, 5, 6, 9, 11}));
+  EXPECT_EQ(f.part.PartFigureDrag, 1);
+  f.part.JwsPenMap.color[2] = 40;
+  f.part.JwsPenMap.width[5] = 4;
   tv::PartPenMapToProfile(f.app);
   f.app.LoadSaveSettings(tv::kGroupPartColors);
   f.app.values.displays.Fig_Drag = 0;
   f.app.LoadSaveSettings(tv::kGroupDragDisplay);
-  EXPECT_EQ(tv::g_PartFigureDrag, 0);
+  EXPECT_EQ(f.part.PartFigureDrag, 0);
 
-  PartGlobalsToDefaults();
+  PartSettingsToDefaults(f.part);
   f.profile.Reload();
   f.Load();
-  EXPECT_EQ(tv::g_JwsPenMap.color[2], 40);
-  EXPECT_EQ(tv::g_JwsPenMap.width[5], 4);
-  EXPECT_EQ(tv::g_PartFigureDrag, 0);
+  EXPECT_EQ(f.part.JwsPenMap.color[2], 40);
+  EXPECT_EQ(f.part.JwsPenMap.width[5], 4);
+  EXPECT_EQ(f.part.PartFigureDrag, 0);
 }
 
 }  // namespace

@@ -22,26 +22,27 @@ using cmdtest::CommandFixture;
 
 struct FileFixture : CommandFixture {
   PartPlaceCommands& parts = *s.partPlaceCommands;
+  PartSettings& part = s.settings.part;
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "cw_part_file_place";
 
   FileFixture() {
     Route(parts);
-    ResetPlacementSettings();
-    g_PartAsGroup = 0;
-    g_PartLayerMode = 0;
+    ResetPlacementSettings(part);
+    part.PartAsGroup = 0;
+    part.PartLayerMode = 0;
     parts.Placer().Scale = 1;
     parts.Placer().KeepFileLinks = 0;
-    g_PartPath.clear();
-    g_PartName.clear();
+    part.PartPath.clear();
+    part.PartName.clear();
     std::filesystem::create_directories(dir);
     s.settings.part.CopyFilePath = (dir / "_copys_.pt").string();
     parts.Hooks().choosePartFile = [](bool) { return false; };
   }
   ~FileFixture() {
-    ResetPlacementSettings();
+    ResetPlacementSettings(part);
     parts.Placer().KeepFileLinks = 0;
-    g_PartPath.clear();
-    g_PartName.clear();
+    part.PartPath.clear();
+    part.PartName.clear();
     std::filesystem::remove_all(dir);
   }
 
@@ -66,7 +67,7 @@ TEST(PartFilePlace, OpenedAtItsBasePointGivesTheSameGeometry) {
   f.Arc(-5, 40, 7.75, 0, 360);
   const std::filesystem::path part = f.dir / "bracket.pt";
   f.Write(part, FIGTEXT_SECTION_PART, {10, 20}, 2, 2);
-  SetPartFile(kPartFileText, part.string());
+  SetPartFile(f.part, kPartFileText, part.string());
   f.cmd(ID_OPEN_PART);
   ASSERT_EQ(f.engine.nCommand, ID_OPEN_PART);
   // The drag figures are the file's, relative to its base point.
@@ -107,10 +108,10 @@ TEST(PartFilePlace, MirroredAndTurnedPlacement) {
   f.Arc(5, 5, 2, 10, 30);
   const std::filesystem::path part = f.dir / "m.pt";
   f.Write(part, FIGTEXT_SECTION_PART, {0, 0}, 1, 1);
-  SetPartFile(kPartFileText, part.string());
-  g_PartXFactor = -1;
-  g_PartYFactor = 1;
-  g_PartAngle = 90;
+  SetPartFile(f.part, kPartFileText, part.string());
+  f.part.PartXFactor = -1;
+  f.part.PartYFactor = 1;
+  f.part.PartAngle = 90;
   f.cmd(ID_OPEN_PART);
   f.click(100, 100);
   ASSERT_EQ(f.doc.m_Lines.Count(), 2);
@@ -183,7 +184,7 @@ TEST(PartFilePlace, OpenPartInAnotherDrawingLeavesThePasteAsItIs) {
   other.doc.AppendLineGeom(&c, 0);
   const std::filesystem::path part = f.dir / "other.pt";
   other.Write(part, FIGTEXT_SECTION_PART, {0, 0}, 1, 0);
-  SetPartFile(kPartFileText, part.string());
+  SetPartFile(f.part, kPartFileText, part.string());
   other.cmd(ID_OPEN_PART);
   ASSERT_EQ(other.engine.nCommand, ID_OPEN_PART);
 
@@ -219,15 +220,16 @@ TEST(PartFilePlace, UnequalFactorsMakeEllipses) {
   w.sectionFlag = FIGTEXT_SECTION_PART;
   const std::filesystem::path part = f.dir / "e.pt";
   ASSERT_TRUE(WriteFigureTextFile(f.doc, sel, w, part).ok);
-  SetPartFile(kPartFileText, part.string());
+  SetPartFile(f.part, kPartFileText, part.string());
   for (double x : {1.004, 2.0}) {
     SCOPED_TRACE(x);
-    g_PartXFactor = x;
-    g_PartYFactor = 1;
-    g_PartAngle = 30;
+    f.part.PartXFactor = x;
+    f.part.PartYFactor = 1;
+    f.part.PartAngle = 30;
     f.cmd(ID_OPEN_PART);
     f.click(100, 100);
     PartPlacer p;
+    p.settings = &f.part;
     p.ratio = 1;
     p.UpdatePlacementFlags();
     p.SetPlacementAngle(30);

@@ -24,6 +24,7 @@ using cmdtest::CommandFixture;
 
 struct PlaceFixture : CommandFixture {
   PartPlaceCommands& parts = *s.partPlaceCommands;
+  PartSettings& part = s.settings.part;
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "cw_part_place_test";
   std::filesystem::path file = dir / "door.pt";
   int dialogs = 0;
@@ -32,13 +33,13 @@ struct PlaceFixture : CommandFixture {
 
   PlaceFixture() {
     Route(parts);
-    ResetPlacementSettings();
-    g_PartAsGroup = 0;
-    g_PartLayerMode = 0;
+    ResetPlacementSettings(part);
+    part.PartAsGroup = 0;
+    part.PartLayerMode = 0;
     parts.Placer().Scale = 1;
     parts.Placer().NamedPoints = {0, 10, 0, 4};
-    g_PartPath.clear();
-    g_PartName.clear();
+    part.PartPath.clear();
+    part.PartName.clear();
     std::filesystem::create_directories(dir);
     std::ofstream(file) << "data:\n";
     s.settings.part.CopyFilePath = (dir / "_copys_.pt").string();
@@ -46,7 +47,7 @@ struct PlaceFixture : CommandFixture {
     PartPlaceHooks& k = parts.Hooks();
     k.choosePartFile = [this](bool) {
       ++dialogs;
-      if (dialogAnswer) SetPartFile(kPartFileText, file.string());
+      if (dialogAnswer) SetPartFile(part, kPartFileText, file.string());
       return dialogAnswer;
     };
     k.readFigureText = [this](CDrawDoc& d, const std::string&, int mode, PartPlacer& pl) {
@@ -67,16 +68,16 @@ struct PlaceFixture : CommandFixture {
     };
   }
   ~PlaceFixture() {
-    ResetPlacementSettings();
-    g_PartPath.clear();
-    g_PartName.clear();
+    ResetPlacementSettings(part);
+    part.PartPath.clear();
+    part.PartName.clear();
     std::filesystem::remove_all(dir);
   }
 };
 
 TEST(PartPlaceCommands, RememberedPartPlacesAgainWithoutTheDialog) {
   PlaceFixture f;
-  SetPartFile(kPartFileText, f.file.string());
+  SetPartFile(f.part, kPartFileText, f.file.string());
   f.cmd(ID_OPEN_PART);
   EXPECT_EQ(f.dialogs, 0);
   EXPECT_EQ(f.engine.nCommand, ID_OPEN_PART);
@@ -107,20 +108,20 @@ TEST(PartPlaceCommands, DialogCancelledEndsTheCommand) {
   EXPECT_NE(f.engine.nCommand, ID_OPEN_PART);
   EXPECT_TRUE(f.modes.empty());
   // A remembered part that is gone is forgotten and the dialog is shown.
-  SetPartFile(kPartFileText, (f.dir / "gone.pt").string());
+  SetPartFile(f.part, kPartFileText, (f.dir / "gone.pt").string());
   f.dialogAnswer = true;
   f.cmd(ID_OPEN_PART);
   EXPECT_EQ(f.dialogs, 2);
-  EXPECT_EQ(g_PartPath, f.file.string());
+  EXPECT_EQ(f.part.PartPath, f.file.string());
   EXPECT_EQ(f.engine.nCommand, ID_OPEN_PART);
 }
 
 TEST(PartPlaceCommands, AsGroupIsUndoneInOneStep) {
   PlaceFixture f;
-  SetPartFile(kPartFileText, f.file.string());
-  g_PartAsGroup = 1;
-  g_PartXFactor = 2;
-  g_PartYFactor = 1;  // the circle becomes an ellipse
+  SetPartFile(f.part, kPartFileText, f.file.string());
+  f.part.PartAsGroup = 1;
+  f.part.PartXFactor = 2;
+  f.part.PartYFactor = 1;  // the circle becomes an ellipse
   const cmdtest::Snapshot before = f.Snap();
   f.cmd(ID_OPEN_PART);
   f.click(20, 30);
@@ -139,16 +140,16 @@ TEST(PartPlaceCommands, AsGroupIsUndoneInOneStep) {
 
 TEST(PartPlaceCommands, PasteResetsTheSettingsAndKeepsFileLinks) {
   PlaceFixture f;
-  g_PartXFactor = 3;
-  g_PartAngle = 45;
-  g_PartRefPosition = 4;
-  g_PartLayerMode = 2;
+  f.part.PartXFactor = 3;
+  f.part.PartAngle = 45;
+  f.part.PartRefPosition = 4;
+  f.part.PartLayerMode = 2;
   f.cmd(ID_PASTE_FIGURE_FILE);
   EXPECT_EQ(f.prompt(), kPromptPasteFigures);
-  EXPECT_EQ(g_PartXFactor, 1);
-  EXPECT_EQ(g_PartAngle, 0);
-  EXPECT_EQ(g_PartRefPosition, -1);
-  EXPECT_EQ(g_PartLayerMode, 2);
+  EXPECT_EQ(f.part.PartXFactor, 1);
+  EXPECT_EQ(f.part.PartAngle, 0);
+  EXPECT_EQ(f.part.PartRefPosition, -1);
+  EXPECT_EQ(f.part.PartLayerMode, 2);
   EXPECT_EQ(f.parts.Placer().KeepFileLinks, 1);
   f.click(50, 40);
   // No part or group of its own: the read starts the undo step.
@@ -160,8 +161,8 @@ TEST(PartPlaceCommands, PasteResetsTheSettingsAndKeepsFileLinks) {
 
 TEST(PartPlaceCommands, DragFiguresFollowTheCursor) {
   PlaceFixture f;
-  SetPartFile(kPartFileText, f.file.string());
-  g_PartRefPosition = 8;  // bottom right of (0, 0)-(10, 4)
+  SetPartFile(f.part, kPartFileText, f.file.string());
+  f.part.PartRefPosition = 8;  // bottom right of (0, 0)-(10, 4)
   f.cmd(ID_OPEN_PART);
   TempFigures& t = f.s.selection.temps;
   ASSERT_EQ(t.LineCount(), 1);
@@ -174,9 +175,9 @@ TEST(PartPlaceCommands, DragFiguresFollowTheCursor) {
   // "原点" steps through the positions and round to the base point.
   for (int want : {-1, 0, 1}) {
     f.parts.StepRefPosition();
-    EXPECT_EQ(g_PartRefPosition, want);
+    EXPECT_EQ(f.part.PartRefPosition, want);
   }
-  g_PartRefPosition = -1;
+  f.part.PartRefPosition = -1;
   f.parts.SettingsChanged();
   t.MapPartPoint({0, 0}, &q);
   EXPECT_NEAR(q.x, 50, 1e-9);
@@ -197,13 +198,13 @@ TEST(PartPlaceCommands, FigureDragOffDragsTheExtentsBox) {
                  << "figure drag " << c.figureDrag << " position " << c.position);
     PlaceFixture f;
     f.s.drag.fields.box = {0, 0, -9, 0};
-    g_PartFigureDrag = c.figureDrag;
-    SetPartFile(kPartFileText, f.file.string());
-    g_PartRefPosition = c.position;
-    g_PartXFactor = 2;
-    g_PartAngle = 30;
+    f.part.PartFigureDrag = c.figureDrag;
+    SetPartFile(f.part, kPartFileText, f.file.string());
+    f.part.PartRefPosition = c.position;
+    f.part.PartXFactor = 2;
+    f.part.PartAngle = 30;
     f.cmd(ID_OPEN_PART);
-    g_PartFigureDrag = 1;
+    f.part.PartFigureDrag = 1;
     EXPECT_EQ(f.h.dragMode(), c.dragMode);
     EXPECT_EQ(f.s.drag.fields.box.anchor, c.anchor);
     if (c.figureDrag) continue;
@@ -215,10 +216,10 @@ TEST(PartPlaceCommands, FigureDragOffDragsTheExtentsBox) {
 
 TEST(PartPlaceCommands, PartButtonText) {
   PlaceFixture f;
-  SetPartFile(kPartFileText, f.file.string());
+  SetPartFile(f.part, kPartFileText, f.file.string());
   f.parts.Placer().Scale = 50;
   EXPECT_EQ(f.parts.PartButtonText(), "door 1:50");
-  g_PartFileKind = kPartFileJwk;
+  f.part.PartFileKind = kPartFileJwk;
   EXPECT_EQ(f.parts.PartButtonText(), "door");
 }
 

@@ -23,16 +23,20 @@ constexpr double kEps = 1e-9;
 class Placement : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPlacementSettings();
-    g_PartLayerMode = 0;
+    ResetPlacementSettings(part);
+    part.PartLayerMode = 0;
   }
   void TearDown() override { SetUp(); }
 
+  // The program's part settings the placers of a test read.
+  PartSettings part;
+
   // A placer for factors x, y, rotation angle, ratio 1 (unless given).
   PartPlacer Placer(double x, double y, double angle = 0, double ratio = 1) {
-    g_PartXFactor = x;
-    g_PartYFactor = y;
+    part.PartXFactor = x;
+    part.PartYFactor = y;
     PartPlacer p;
+    p.settings = &part;
     p.ratio = ratio;
     p.UpdatePlacementFlags();
     p.SetPlacementRatio(x, y);
@@ -73,6 +77,7 @@ TEST_F(Placement, ScaleRatioRule) {
 
 TEST_F(Placement, PartScaleFromTheFileAndTheHalvedCoordinates) {
   PartPlacer p;
+  p.settings = &part;
   p.SetPartScale("50", 100, 1);
   EXPECT_DOUBLE_EQ(p.Scale, 50);
   EXPECT_DOUBLE_EQ(p.ratio, 2);
@@ -222,10 +227,11 @@ TEST_F(Placement, ReferencePositionsUnderTheCursor) {
   for (double angle : {0.0, 30.0}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.position << " at " << angle);
-      g_PartRefPosition = c.position;
-      g_PartXFactor = 1;
-      g_PartYFactor = 1;
+      part.PartRefPosition = c.position;
+      part.PartXFactor = 1;
+      part.PartYFactor = 1;
       PartPlacer p;
+      p.settings = &part;
       p.NamedPoints = extents;
       p.PrepareDrag(1, {0, 0}, angle);
       p.origin = p.OriginForCursor(cursor);
@@ -233,16 +239,18 @@ TEST_F(Placement, ReferencePositionsUnderTheCursor) {
     }
   }
   // The offset moves the base point off the cursor by minus the offset.
-  g_PartRefPosition = -1;
+  part.PartRefPosition = -1;
   PartPlacer p;
+  p.settings = &part;
   p.NamedPoints = extents;
   p.PrepareDrag(1, {3, 4}, 0);
   p.origin = p.OriginForCursor(cursor);
   ExpectNear(p.MapPartPoint({0, 0}), {197, 96});
   // Mirrored and scaled: position 0 is the top left corner of what is drawn.
-  g_PartRefPosition = 0;
-  g_PartXFactor = -2;
+  part.PartRefPosition = 0;
+  part.PartXFactor = -2;
   PartPlacer m;
+  m.settings = &part;
   m.NamedPoints = extents;
   m.PrepareDrag(1, {0, 0}, 0);
   m.origin = m.OriginForCursor(cursor);
@@ -252,29 +260,30 @@ TEST_F(Placement, ReferencePositionsUnderTheCursor) {
 }
 
 TEST_F(Placement, SettingsResetAndSavedFactors) {
-  g_PartAngle = 30;
-  g_PartXFactor = 2;
-  g_PartYFactor = -1;
-  g_PartRefPosition = 4;
-  g_PartScaleTexts = 1;
-  g_PartOffsetX = 5;
-  g_PartLayerMode = 2;
-  PartSavePlacementFactors(1);
-  EXPECT_EQ(g_PartXFactor, 1);
-  EXPECT_EQ(g_PartYFactor, 1);
-  EXPECT_EQ(g_PartLayerMode, 3);
-  PartSavePlacementFactors(0);
-  EXPECT_EQ(g_PartXFactor, 2);
-  EXPECT_EQ(g_PartYFactor, -1);
-  EXPECT_EQ(g_PartLayerMode, 2);
-  ResetPlacementSettings();
-  EXPECT_EQ(g_PartAngle, 0);
-  EXPECT_EQ(g_PartXFactor, 1);
-  EXPECT_EQ(g_PartYFactor, 1);
-  EXPECT_EQ(g_PartRefPosition, -1);
-  EXPECT_EQ(g_PartScaleTexts, 0);
-  EXPECT_EQ(g_PartOffsetX, 0);
-  EXPECT_EQ(g_PartLayerMode, 2);  // left as it was
+  part.PartAngle = 30;
+  part.PartXFactor = 2;
+  part.PartYFactor = -1;
+  part.PartRefPosition = 4;
+  part.PartScaleTexts = 1;
+  part.PartOffsetX = 5;
+  part.PartLayerMode = 2;
+  PartSavedFactors saved;
+  PartSavePlacementFactors(part, 1, saved);
+  EXPECT_EQ(part.PartXFactor, 1);
+  EXPECT_EQ(part.PartYFactor, 1);
+  EXPECT_EQ(part.PartLayerMode, 3);
+  PartSavePlacementFactors(part, 0, saved);
+  EXPECT_EQ(part.PartXFactor, 2);
+  EXPECT_EQ(part.PartYFactor, -1);
+  EXPECT_EQ(part.PartLayerMode, 2);
+  ResetPlacementSettings(part);
+  EXPECT_EQ(part.PartAngle, 0);
+  EXPECT_EQ(part.PartXFactor, 1);
+  EXPECT_EQ(part.PartYFactor, 1);
+  EXPECT_EQ(part.PartRefPosition, -1);
+  EXPECT_EQ(part.PartScaleTexts, 0);
+  EXPECT_EQ(part.PartOffsetX, 0);
+  EXPECT_EQ(part.PartLayerMode, 2);  // left as it was
 }
 
 TEST_F(Placement, RememberedPartFile) {
@@ -286,13 +295,13 @@ TEST_F(Placement, RememberedPartFile) {
   EXPECT_EQ(PartFileKindOf("a.jwk"), kPartFileJwk);
   EXPECT_EQ(PartFileKindOf("a.JWS"), kPartFileJws);
   EXPECT_EQ(PartFileKindOf("a.jww"), -1);
-  SetPartFile(kPartFileText, file.string());
-  EXPECT_EQ(g_PartName, "Door 900");
-  EXPECT_TRUE(PartFileExists());
+  SetPartFile(part, kPartFileText, file.string());
+  EXPECT_EQ(part.PartName, "Door 900");
+  EXPECT_TRUE(PartFileExists(part));
   std::filesystem::remove_all(dir);
-  EXPECT_FALSE(PartFileExists());
-  EXPECT_TRUE(g_PartPath.empty());
-  EXPECT_TRUE(g_PartName.empty());
+  EXPECT_FALSE(PartFileExists(part));
+  EXPECT_TRUE(part.PartPath.empty());
+  EXPECT_TRUE(part.PartName.empty());
 }
 
 }  // namespace

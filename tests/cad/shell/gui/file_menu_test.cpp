@@ -192,7 +192,7 @@ TEST(FileMenu, RecentPartListsStartTheirCommands) {
   parts->Add(chair.string());
   EXPECT_TRUE(app->SendCommand(static_cast<unsigned>(kRecentPartFirst)));
   EXPECT_EQ(view->Session().engine.nCommand, ID_OPEN_PART);
-  EXPECT_EQ(g_PartPath, chair.string());
+  EXPECT_EQ(view->Session().settings.part.PartPath, chair.string());
   EXPECT_EQ((*parts)[0], chair.string());
   app->SendCommand(ID_END_COMMAND);
 

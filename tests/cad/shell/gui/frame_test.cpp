@@ -511,8 +511,8 @@ TEST(Frame, FullScreenOnAndOff) {
   auto app = StartApp(FreshFolder("fullscreen"));
   CMainFrame* f = app->MainFrame();
   f->ToolBarAt(5)->show();
-  g_nCommandPaneWidth = 210;
-  g_nKeyPlanHeight = 120;
+  app->Ui().nCommandPaneWidth = 210;
+  app->Ui().nKeyPlanHeight = 120;
   const Qt::WindowStates before = f->windowState();
   std::uint8_t bars[6];
   f->GetToolBarVisibility(bars);
@@ -524,8 +524,8 @@ TEST(Frame, FullScreenOnAndOff) {
   f->GetToolBarVisibility(none);
   for (std::uint8_t b : none) EXPECT_EQ(b, 0);
   EXPECT_TRUE(f->StatusBar()->isHidden());
-  EXPECT_EQ(g_nCommandPaneWidth, 30);
-  EXPECT_EQ(g_nKeyPlanHeight, 0);
+  EXPECT_EQ(app->Ui().nCommandPaneWidth, 30);
+  EXPECT_EQ(app->Ui().nKeyPlanHeight, 0);
   EXPECT_FALSE(f->DrawView()->ScrollBarsVisible());
 
   app->SendCommand(33450);
@@ -535,8 +535,8 @@ TEST(Frame, FullScreenOnAndOff) {
   f->GetToolBarVisibility(after);
   EXPECT_TRUE(std::equal(bars, bars + 6, after));
   EXPECT_FALSE(f->StatusBar()->isHidden());
-  EXPECT_EQ(g_nCommandPaneWidth, 210);
-  EXPECT_EQ(g_nKeyPlanHeight, 120);
+  EXPECT_EQ(app->Ui().nCommandPaneWidth, 210);
+  EXPECT_EQ(app->Ui().nKeyPlanHeight, 120);
   EXPECT_TRUE(f->DrawView()->ScrollBarsVisible());
 }
 
@@ -555,11 +555,11 @@ TEST(Frame, ToolBarVisibilityCommands) {
   EXPECT_EQ(app->Router().Query(33257).checked, 1);
   EXPECT_EQ(app->Router().Query(33256).checked, 0);
   // Object selection mode toggles.
-  const int mode = g_ObjectSelectMode;
+  const int mode = app->Ui().ObjectSelectMode;
   app->SendCommand(32999);
-  EXPECT_NE(g_ObjectSelectMode, mode);
+  EXPECT_NE(app->Ui().ObjectSelectMode, mode);
   app->SendCommand(32999);
-  EXPECT_EQ(g_ObjectSelectMode, mode);
+  EXPECT_EQ(app->Ui().ObjectSelectMode, mode);
 }
 
 TEST(Frame, SplittersAndPanes) {
@@ -567,13 +567,13 @@ TEST(Frame, SplittersAndPanes) {
   CMainFrame* f = app->MainFrame();
   f->resize(1200, 800);
   Spin(20);
-  g_nCommandPaneWidth = 200;
-  g_nKeyPlanHeight = 150;
+  app->Ui().nCommandPaneWidth = 200;
+  app->Ui().nKeyPlanHeight = 150;
   f->LayoutPanes();
   const QList<int> cols = f->OuterSplitter()->sizes();
-  EXPECT_EQ(cols[1 - g_nDrawingViewColumn], 200);
+  EXPECT_EQ(cols[1 - app->Ui().nDrawingViewColumn], 200);
   EXPECT_EQ(f->CommandSplitter()->sizes().value(1), 150);
-  EXPECT_EQ(f->OuterSplitter()->widget(g_nDrawingViewColumn), f->DrawView());
+  EXPECT_EQ(f->OuterSplitter()->widget(app->Ui().nDrawingViewColumn), f->DrawView());
   auto* view = qobject_cast<CDrawView*>(f->DrawView());
   ASSERT_NE(view, nullptr);
   EXPECT_GT(view->Session().memory.paperWidth, 0);
@@ -778,9 +778,9 @@ TEST(Frame, PaneSizesFromTheProfileAreClamped) {
       << "view width " << f->DrawView()->width();
   EXPECT_GT(f->CommandSplitter()->sizes().value(0), 0);
   const QRect avail = f->screen()->availableGeometry();
-  EXPECT_LT(g_nCommandPaneWidth, avail.width());
-  EXPECT_LT(g_nKeyPlanHeight, avail.height());
-  EXPECT_GE(g_nCommandPaneWidth, 0);
+  EXPECT_LT(app->Ui().nCommandPaneWidth, avail.width());
+  EXPECT_LT(app->Ui().nKeyPlanHeight, avail.height());
+  EXPECT_GE(app->Ui().nCommandPaneWidth, 0);
 }
 
 // The sizes the user dragged are the ones saved.
@@ -795,8 +795,8 @@ TEST(Frame, DraggedPaneSizesAreSaved) {
     QSplitter* outer = f->OuterSplitter();
     QList<int> s = outer->sizes();
     const int total = s[0] + s[1];
-    s[1 - g_nDrawingViewColumn] = 260;
-    s[g_nDrawingViewColumn] = total - 260;
+    s[1 - app->Ui().nDrawingViewColumn] = 260;
+    s[app->Ui().nDrawingViewColumn] = total - 260;
     outer->setSizes(s);
     emit outer->splitterMoved(s[0], 1);
     QSplitter* column = f->CommandSplitter();
@@ -804,8 +804,8 @@ TEST(Frame, DraggedPaneSizesAreSaved) {
     const int h = c[0] + c[1];
     column->setSizes({h - 170, 170});
     emit column->splitterMoved(h - 170, 1);
-    ASSERT_EQ(g_nCommandPaneWidth, 260);
-    ASSERT_EQ(g_nKeyPlanHeight, 170);
+    ASSERT_EQ(app->Ui().nCommandPaneWidth, 260);
+    ASSERT_EQ(app->Ui().nKeyPlanHeight, 170);
     f->close();
   }
   cw::Profile p("Tevara7", folder);
@@ -961,7 +961,7 @@ TEST(Frame, LayerAndAxisPanesFollowTheDrawing) {
 
   const auto& axisImages = PaneImages(PaneImageList::Axis);
   const auto axis = [&](int i) {
-    return axisImages[static_cast<std::size_t>(i + (g_nAppLook == 6 ? 4 : 0))];
+    return axisImages[static_cast<std::size_t>(i + (app->Ui().nAppLook == 6 ? 4 : 0))];
   };
   s.axisCommands.ApplyAxisAngle(nullptr, 30, true);
   EXPECT_EQ(bar->GetPaneText(10), QStringLiteral("30"));

@@ -17,6 +17,7 @@
 #include "cad/shell/frame/help.h"
 #include "cad/shell/frame/instance_link.h"
 #include "cad/shell/frame/main_frame.h"
+#include "cad/shell/frame/print_job.h"
 #include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/widgets/dialog_base.h"
@@ -71,12 +72,12 @@ TEST(HelpCommands, F1ByTheProgramsState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     running = c.command;
-    g_bPrintPreview = c.preview;
+    ProgramPrintJob().bPrintPreview = c.preview;
     app->SendCommand(kCmdHelpF1);
     EXPECT_EQ(opened.LastPage(), c.page);
   }
   running = savedRunning;
-  g_bPrintPreview = 0;
+  ProgramPrintJob().bPrintPreview = 0;
 
   // The help menu.
   const std::pair<unsigned, QString> menu[] = {

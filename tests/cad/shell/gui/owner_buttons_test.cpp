@@ -241,17 +241,16 @@ TEST(OwnerButtons, SubclassingTakesTheControlsPlace) {
 
 TEST(OwnerButtons, ColourButtonsTakeTheDialogsChoice) {
   test::TestApp();
-  g_RunColorDialog = [](std::uint32_t& rgb, bool, QWidget*) {
+  CColorStdBtn stdBtn;
+  stdBtn.runColorDialog = [](std::uint32_t& rgb, bool, QWidget*) {
     rgb = 0x336699;
     return true;
   };
-  CColorStdBtn stdBtn;
   stdBtn.click();
   EXPECT_EQ(stdBtn.m_Color, 0x336699u);
-  g_RunColorDialog = [](std::uint32_t&, bool, QWidget*) { return false; };
+  stdBtn.runColorDialog = [](std::uint32_t&, bool, QWidget*) { return false; };
   stdBtn.click();  // cancel keeps the colour
   EXPECT_EQ(stdBtn.m_Color, 0x336699u);
-  g_RunColorDialog = nullptr;
 
   CColor256Btn b256;
   int offered = -2;

@@ -260,13 +260,13 @@ TEST(PaletteDialogs, FullPaletteSelectsAddsAndApplies) {
   {
     // Double-clicking a free slot opens the colour dialog for that slot.
     int asked = 0;
-    g_RunColorDialog = [&](std::uint32_t& rgb, bool fullOpen, QWidget*) {
+    CPalletDlg dlg(f.pc);
+    dlg.runColorDialog = [&](std::uint32_t& rgb, bool fullOpen, QWidget*) {
       ++asked;
       EXPECT_TRUE(fullOpen);
       rgb = 0x00C0DE;
       return true;
     };
-    CPalletDlg dlg(f.pc);
     dlg.m_nCurrent = 5;
     dlg.show();
     QWidget* ext = Ctl<QWidget>(&dlg, kGridExtended);
@@ -279,7 +279,6 @@ TEST(PaletteDialogs, FullPaletteSelectsAddsAndApplies) {
     // Cancel: no choice is returned.
     Ctl<QPushButton>(&dlg, 2)->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    g_RunColorDialog = nullptr;
   }
   {
     // All forty slots used and a fixed colour current: no adding.
@@ -297,15 +296,14 @@ TEST(PaletteDialogs, SetDefaultStoresTheExtendedColours) {
   test::TestApp();
   Table f;
   std::array<std::uint32_t, 40> stored{};
-  g_StoreDefaultExtendedColors = [&](const PaletteColors& pc) {
+  CPalletDlg dlg(f.pc);
+  dlg.storeDefaultExtendedColors = [&](const PaletteColors& pc) {
     for (int i = 0; i < 40; ++i) stored[static_cast<std::size_t>(i)] = pc.At(216 + i);
   };
-  CPalletDlg dlg(f.pc);
   dlg.show();
   Ctl<QPushButton>(&dlg, 1332)->click();
   EXPECT_EQ(stored[0], 0x123456u);
   EXPECT_EQ(stored[39], kFreeColor);
-  g_StoreDefaultExtendedColors = nullptr;
   dlg.close();
 }
 

@@ -166,7 +166,7 @@ TEST(PictureCombos, ItemSets) {
   CLineComboBox::AddLineTypes(&keep, 99);
   EXPECT_EQ(keep.count(), 16);
   EXPECT_EQ(keep.ItemData(15), 99);
-  EXPECT_EQ(g_ComboItemHeight, 14);
+  EXPECT_EQ(keep.ComboItemHeight, 14);
 }
 
 TEST(ComboFill, FixedListsAndDropDown) {

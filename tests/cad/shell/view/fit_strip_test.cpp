@@ -29,10 +29,11 @@ TEST(FitStrip, BasePointListFollowsTheSymbol) {
   OptionBarModel bar;
   InstallFitWiring(p.view, bar, nullptr);
   FittingCommands& fit = *p.view->Session().fittingCommands;
-  const FitSettings saved = g_Fit;
+  FitSettings& fitSettings = p.view->Session().settings.Fit;
+  const FitSettings saved = fitSettings;
 
   fit.Data().coordMode = 0;
-  g_Fit.basePoint = 2;
+  fitSettings.basePoint = 2;
   bar.BuildOptionBar(kStripFitPlace);
   ASSERT_NE(bar.Find(1506), nullptr);
   EXPECT_EQ(Items(bar, 1506).size(), 3u);
@@ -41,9 +42,9 @@ TEST(FitStrip, BasePointListFollowsTheSymbol) {
   fit.Data().coordMode = 1;
   bar.BuildOptionBar(kStripFitPlace);
   EXPECT_EQ(Items(bar, 1506), (std::vector<std::string>{"外端", "内法"}));
-  EXPECT_EQ(g_Fit.basePoint, 0);
+  EXPECT_EQ(fitSettings.basePoint, 0);
   EXPECT_EQ(bar.Find(1506)->curSel, 0);
-  g_Fit = saved;
+  fitSettings = saved;
 }
 
 }  // namespace

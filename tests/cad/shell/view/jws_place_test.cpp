@@ -69,9 +69,9 @@ Placed PlaceJws(const std::filesystem::path& path) {
   auto p = test::MakeView();
   InstallJwwWiring(p.view, [] { return 0; });
   DrawSession& s = p.view->Session();
-  ResetPlacementSettings();
-  g_PartAsGroup = 0;
-  SetPartFile(kPartFileJws, path.string());
+  ResetPlacementSettings(s.settings.part);
+  s.settings.part.PartAsGroup = 0;
+  SetPartFile(s.settings.part, kPartFileJws, path.string());
   s.docCommands.Dispatch(ID_OPEN_PART);
   EXPECT_EQ(s.engine.nCommand, ID_OPEN_PART);
   s.engine.State().clickPoint = {100, 100};
@@ -102,7 +102,6 @@ TEST(JwsPlace, ArrowsJoinThePlacedPartsMembers) {
   // The dimension's two arrows add records, and every one is a member.
   EXPECT_GT(arrows.linked.size(), plain.linked.size());
   EXPECT_EQ(arrows.members, arrows.linked);
-  ResetPlacementSettings();
 }
 
 }  // namespace

@@ -103,9 +103,10 @@ TEST(KeyState, EscStopsALongScriptInTheView) {
   const auto path = dir.Path() / "loop.prm";
   // One line, then a loop that would run until the budget ends it.
   std::ofstream(path, std::ios::binary) << "%%\n/ 0 0 10 0\n.top\nSET A=A+1\nGOTO top\n";
-  g_Prm = {};
-  g_Prm.path = path.string();
-  g_Prm.name = "loop";
+  PrmSettings& prm = p.view->Session().settings.part.Prm;
+  prm = {};
+  prm.path = path.string();
+  prm.name = "loop";
   int asked = 0;
   g.k.interval = std::chrono::milliseconds(0);
   g.k.source = [&asked](int vk) { return vk == kKeyEscape && ++asked >= 3; };
@@ -125,7 +126,7 @@ TEST(KeyState, EscStopsALongScriptInTheView) {
   for (int i = 0; i < s.doc.m_Lines.Count(); ++i) lines += s.doc.m_Lines[i].head.state >= 0;
   EXPECT_EQ(lines, 1);  // what was drawn stays
   EXPECT_EQ(s.engine.State().step, 1);
-  g_Prm = {};
+  prm = {};
 }
 
 }  // namespace
