@@ -184,7 +184,7 @@ TEST(PartFilePlace, OpenPartInAnotherDrawingLeavesThePasteAsItIs) {
   other.doc.AppendLineGeom(&c, 0);
   const std::filesystem::path part = f.dir / "other.pt";
   other.Write(part, FIGTEXT_SECTION_PART, {0, 0}, 1, 0);
-  SetPartFile(f.part, kPartFileText, part.string());
+  SetPartFile(other.part, kPartFileText, part.string());
   other.cmd(ID_OPEN_PART);
   ASSERT_EQ(other.engine.nCommand, ID_OPEN_PART);
 
