@@ -116,17 +116,18 @@ void TextDrawFrameCross(const tagBPOINT* frame, DrawContext* dc) {
 void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT& format,
               FigColor colour, DrawContext* dc, bool frameCross, bool erasing) {
   if (!attr || !attr->text || attr->text->empty() || !dc || !dc->output.current) return;
-  if (g_TextDisplayMode == 0) return;
+  const TextDisplaySettings ts = TextSettingsOf(doc);
+  if (ts.TextDisplayMode == 0) return;
   const bool printing = dc->output.current->Caps().printer;
   // The text as shown: a code's expansion (measured again) or a link's label.
   std::string shown = *attr->text;
   bool expanded = false;
   double width = attr->width;
-  if (printing || g_AlwaysExpandEmbedded) {
+  if (printing || ts.AlwaysExpandEmbedded) {
     shown = TextShownLine(doc, *attr->text, true, &expanded);
     if (shown != *attr->text) width = TextMeasureLine(doc, format, shown, false);
   }
-  const TextLineMetrics base = TextMetricsOf(format);
+  const TextLineMetrics base = TextMetricsOf(format, ts);
   if (!(base.lineSize > 0) || !std::isfinite(base.lineSize)) return;
   const std::vector<std::string> lines = TextSplitLines(shown);
   const int n = static_cast<int>(lines.size());
@@ -142,14 +143,14 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
     return;
   }
   if (dc->pen.pensEnabled) DcSetTextColour(dc, colour);
-  if (!printing && (frameCross || g_TextDisplayMode == 2)) {
+  if (!printing && (frameCross || ts.TextDisplayMode == 2)) {
     DcSelectThinPen(dc, colour);
     DcDrawPolyline(dc, 4, frame);
     if (frameCross) TextDrawFrameCross(frame, dc);
-    if (g_TextDisplayMode == 2) return;
+    if (ts.TextDisplayMode == 2) return;
   }
   const double fontPx = base.lineSize * dc->mapping.s;
-  if (!printing && fontPx <= g_SimpleTextDots) {
+  if (!printing && fontPx <= ts.SimpleTextDots) {
     DcSelectThinPen(dc, colour);
     DcDrawSegment(frame[0].x, frame[0].y, frame[2].x, frame[2].y, dc);
     if (fontPx >= 2) DcDrawSegment(frame[1].x, frame[1].y, frame[3].x, frame[3].y, dc);
@@ -159,15 +160,15 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
   // Erasing on screen: smoothed glyph edges drawn again in the background
   // would leave a grey outline, so the frame (a pixel to spare) is filled.
   erasing = erasing && !printing;
-  if ((g_EraseUnderText && n == 1) || erasing) {
+  if ((ts.EraseUnderText && n == 1) || erasing) {
     // The frame widened by the margins (negative narrows), filled with the
     // background first.
     const double px = dc->mapping.s > 0 ? 1.5 / dc->mapping.s : 0.0;
-    const bool under = g_EraseUnderText && n == 1;
+    const bool under = ts.EraseUnderText && n == 1;
     const double marginLR =
-        erasing ? std::max(under ? g_EraseMarginLeftRight : 0.0, 0.0) + px : g_EraseMarginLeftRight;
+        erasing ? std::max(under ? ts.EraseMarginLeftRight : 0.0, 0.0) + px : ts.EraseMarginLeftRight;
     const double marginUD =
-        erasing ? std::max(under ? g_EraseMarginUpDown : 0.0, 0.0) + px : g_EraseMarginUpDown;
+        erasing ? std::max(under ? ts.EraseMarginUpDown : 0.0, 0.0) + px : ts.EraseMarginUpDown;
     tagBPOINT wide[5];
     double s0 = 0, b = 0;
     if (attr->hAlign == TEXT_RIGHT) s0 = -width;
@@ -208,7 +209,7 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
       TextApplyFitCode(&line, &m);
     }
     const double A = m.Full(), ha = m.Half();
-    const bool narrow = g_NarrowPunctuation && !m.vertical && m.S < m.C;
+    const bool narrow = m.narrowPunctuation && !m.vertical && m.S < m.C;
     Style style = own;
     w.Begin(style, m.lineSize, m.C / 2);
     double cur = 0, prevAdv = 0;
@@ -248,7 +249,7 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
           break;
         case TextTokKind::Color: {
           w.Flush();
-          const int index = g_TextColorSwitch[static_cast<std::size_t>(t.color)];
+          const int index = ts.TextColorSwitch[static_cast<std::size_t>(t.color)];
           if (dc->pen.pensEnabled && index < static_cast<int>(doc.m_ColorTable.size()))
             DcSetTextColour(dc, doc.m_ColorTable[static_cast<std::size_t>(index)]);
           break;
@@ -263,7 +264,7 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
             case 'n':
             case 'b':
             case 'B': {
-              const double f = t.code == 'n' ? 1 : g_OverstrikeShift + (t.code == 'B' ? 0.15 : 0);
+              const double f = t.code == 'n' ? 1 : m.overstrikeShift + (t.code == 'B' ? 0.15 : 0);
               along = cur - f * prevAdv;
               break;
             }
@@ -311,13 +312,14 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
 void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& doc,
                     const tagTEXTFORMAT& format, FigColor colour) {
   if (!attr || !attr->text || attr->text->empty() || !dc || !dc->output.current) return;
-  const TextLineMetrics m = TextMetricsOf(format);
+  const TextDisplaySettings ts = TextSettingsOf(doc);
+  const TextLineMetrics m = TextMetricsOf(format, ts);
   if (!(m.lineSize > 0) || !std::isfinite(m.lineSize)) return;
   tagBPOINT frame[5];
   TextGetFrameFor(attr, format, doc, frame);
   if (FrameOutsideClip(dc, frame)) return;
   const double fontPx = m.lineSize * dc->mapping.s;
-  if (fontPx <= g_SimpleTextDots) {
+  if (fontPx <= ts.SimpleTextDots) {
     DcSelectThinPen(dc, colour);
     DcDrawPolyline(dc, 4, frame);
     return;
@@ -381,7 +383,8 @@ bool TextLayoutPiecesIn(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTE
   if (!fmt || !attr.text || !out) return false;
   bool expanded = false;
   const std::string shown = TextShownLine(doc, *attr.text, true, &expanded);
-  const TextLineMetrics base = TextMetricsOf(*fmt);
+  const TextDisplaySettings ts = TextSettingsOf(doc);
+  const TextLineMetrics base = TextMetricsOf(*fmt, ts);
   const std::vector<std::string> lines = TextSplitLines(shown);
   const int n = static_cast<int>(lines.size());
   double width = 0;
@@ -472,7 +475,7 @@ bool TextLayoutPiecesIn(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTE
             chars.clear();
             pieceStart = cur;
             if (t.kind == TextTokKind::Color)
-              colour = g_TextColorSwitch[static_cast<std::size_t>(t.color)];
+              colour = ts.TextColorSwitch[static_cast<std::size_t>(t.color)];
           }
           if (t.kind == TextTokKind::Style) setStyle(t.code);
           break;
@@ -489,7 +492,7 @@ bool TextLayoutPiecesIn(const CDrawDoc& doc, const tagFIGTEXT& text, const tagTE
             case 'n':
             case 'b':
             case 'B': {
-              const double f = t.code == 'n' ? 1 : g_OverstrikeShift + (t.code == 'B' ? 0.15 : 0);
+              const double f = t.code == 'n' ? 1 : m.overstrikeShift + (t.code == 'B' ? 0.15 : 0);
               flush(one, cur - f * prevAdv, 0, 1, 1);
               break;
             }

@@ -19,8 +19,8 @@ class CDrawDoc;
 
 // The font renderer: the text in the format into the context's current
 // output.  Culled against the clip window before any font is made; on
-// screen a font of at most g_SimpleTextDots pixels draws the frame's
-// diagonals instead.
+// screen a font of at most SimpleTextDots pixels (the document's text
+// display settings, TextSettingsOf) draws the frame's diagonals instead.
 // With `frameCross` (on screen, while the text-point snap mode is on) the
 // frame's outline and centre cross are drawn first.  With `erasing` (the
 // colour is the view's erase colour) the frame is filled with it instead
@@ -31,7 +31,7 @@ void TextDraw(const CDrawDoc& doc, const tagTEXTATTR* attr, const tagTEXTFORMAT&
 // its opposite edges, in the current pen.  `frame` holds the four corners.
 void TextDrawFrameCross(const tagBPOINT* frame, DrawContext* dc);
 // The simple renderer of previews: no control codes, embedded texts or
-// dots; the frame's outline when the font is at most g_SimpleTextDots pixels.
+// dots; the frame's outline when the font is at most SimpleTextDots pixels.
 void TextDrawSimple(DrawContext* dc, const tagTEXTATTR* attr, const CDrawDoc& doc,
                     const tagTEXTFORMAT& format, FigColor colour);
 // The bottom edge of the frame of a single-line text whose string is a

@@ -10,18 +10,6 @@
 
 namespace tv {
 
-int g_TextDisplayMode = 1;
-int g_SimpleTextDots = 2;
-double g_OverstrikeShift = 0.5;
-int g_AlwaysExpandEmbedded = 0;
-int g_NarrowPunctuation = 0;
-int g_HalveHalfWidthSpacing = 0;
-int g_EraseUnderText = 0;
-double g_EraseMarginUpDown = 0;
-double g_EraseMarginLeftRight = 0;
-std::array<std::uint8_t, 16> g_TextColorSwitch = {0, 1, 2,  3,  4,  5,  6,  7,
-                                                  8, 9, 10, 11, 12, 13, 14, 15};
-
 namespace {
 
 constexpr double kRad = 3.14159265358979323846 / 180.0;
@@ -159,10 +147,18 @@ std::vector<TextTok> TextTokenize(std::string_view line, bool vertical) {
   return toks;
 }
 
-double TextLineMetrics::Half() const { return C / 2 + (g_HalveHalfWidthSpacing ? S / 2 : S); }
+TextDisplaySettings TextSettingsOf(const CDrawDoc& doc) {
+  const auto* plug = dynamic_cast<const TextLayoutMetrics*>(&doc.TextMetrics());
+  return plug && plug->Settings() ? *plug->Settings() : TextDisplaySettings();
+}
 
-TextLineMetrics TextMetricsOf(const tagTEXTFORMAT& format) {
+double TextLineMetrics::Half() const { return C / 2 + (halveHalfWidth ? S / 2 : S); }
+
+TextLineMetrics TextMetricsOf(const tagTEXTFORMAT& format, const TextDisplaySettings& settings) {
   TextLineMetrics m;
+  m.halveHalfWidth = settings.HalveHalfWidthSpacing != 0;
+  m.narrowPunctuation = settings.NarrowPunctuation != 0;
+  m.overstrikeShift = settings.OverstrikeShift;
   m.vertical = format.direction != TEXTFORMAT_HORIZONTAL;
   m.H = format.height;
   m.C = m.vertical ? format.height : format.width;
@@ -206,12 +202,12 @@ void TextApplyTrailingDots(std::string* line, TextLineMetrics* m, double P) {
     else break;
   }
   const double S = m->S;
-  const double halfGap = (P + S * (g_HalveHalfWidthSpacing ? 2 : 1)) * 0.5;
+  const double halfGap = (P + S * (m->halveHalfWidth ? 2 : 1)) * 0.5;
   if (k > 0) {
     const int g = n - k - 1 - (halfDot ? 1 : 0);
     if (g <= 0) return;
     double extra = (P + S) * k / g;
-    if (g == 1 && g_HalveHalfWidthSpacing && !cw::IsDBCSLeadByte((*line)[0]))
+    if (g == 1 && m->halveHalfWidth && !cw::IsDBCSLeadByte((*line)[0]))
       extra = (extra - S) * 2;
     std::size_t cut = line->size() - static_cast<std::size_t>(2 * k);
     if (halfDot) {
@@ -231,8 +227,8 @@ void TextApplyTrailingDots(std::string* line, TextLineMetrics* m, double P) {
 
 double TextMeasureTokens(const std::vector<TextTok>& toks, const TextLineMetrics& m) {
   const double A = m.Full(), a = m.Half(), S = m.S;
-  const double oneByteC = g_HalveHalfWidthSpacing ? -S / 2 : -S;
-  const bool narrow = g_NarrowPunctuation && !m.vertical && S < m.C;
+  const double oneByteC = m.halveHalfWidth ? -S / 2 : -S;
+  const bool narrow = m.narrowPunctuation && !m.vertical && S < m.C;
   enum { None, One, Two } last = None;
   bool italic = m.italic;
   double x = 0, c = 0;
@@ -266,7 +262,7 @@ double TextMeasureTokens(const std::vector<TextTok>& toks, const TextLineMetrics
           case 'b':
           case 'B':
             if (i + 1 == toks.size())
-              x += (1 - (g_OverstrikeShift + (t.code == 'B' ? 0.15 : 0))) * adv(t);
+              x += (1 - (m.overstrikeShift + (t.code == 'B' ? 0.15 : 0))) * adv(t);
             break;
           case 'c':
             x += adv(t) + m.H / 4;
@@ -312,7 +308,7 @@ double TextMeasureLine(const CDrawDoc& doc, const tagTEXTFORMAT& format, std::st
   if (line.empty()) return 0;
   bool expanded = false;
   std::string shown = TextShownLine(doc, line, expand, &expanded);
-  TextLineMetrics m = TextMetricsOf(format);
+  TextLineMetrics m = TextMetricsOf(format, TextSettingsOf(doc));
   if (!expanded) TextApplyFitCode(&shown, &m);
   return TextMeasureTokens(TextTokenize(shown, m.vertical), m);
 }
@@ -323,9 +319,10 @@ void TextRecomputeWidth(const tagTEXTFORMAT* format, const CDrawDoc& doc, tagTEX
     attr->width = 0;
     return;
   }
+  const bool expand = TextSettingsOf(doc).AlwaysExpandEmbedded != 0;
   double widest = 0;
   for (const std::string& line : TextSplitLines(*attr->text))
-    widest = std::max(widest, TextMeasureLine(doc, *f, line, g_AlwaysExpandEmbedded != 0));
+    widest = std::max(widest, TextMeasureLine(doc, *f, line, expand));
   attr->width = widest;
 }
 
@@ -355,10 +352,11 @@ void TextRecomputeAllWidths(CDrawDoc& doc) {
 
 void TextMeasureBlock(std::string_view text, const CDrawDoc& doc, const tagTEXTFORMAT& format,
                       double* width, double* height, double lineSpacing) {
+  const bool expand = TextSettingsOf(doc).AlwaysExpandEmbedded != 0;
   double widest = 0;
   const std::vector<std::string> lines = TextSplitLines(text);
   for (const std::string& line : lines)
-    widest = std::max(widest, TextMeasureLine(doc, format, line, g_AlwaysExpandEmbedded != 0));
+    widest = std::max(widest, TextMeasureLine(doc, format, line, expand));
   const int n = static_cast<int>(lines.size());
   const double lineSize = TextMetricsOf(format).lineSize;
   if (width) *width = widest;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/engine/text_display_settings.h"
 #include "cad/model/doc_services.h"
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
@@ -27,26 +28,10 @@ namespace tv {
 class CDrawDoc;
 
 // ---- Settings read by the text layout -----------------------------------------------
-// 0 texts not drawn, 1 drawn, 2 only their frames (screen).
-extern int g_TextDisplayMode;
-// 0-10: on screen a text whose font is at most this many pixels high is drawn
-// as frame diagonals.
-extern int g_SimpleTextDots;
-// How far back, in character advances, ^b places the next character (^B 0.15 more).
-extern double g_OverstrikeShift;
-// On screen, embedded-text codes and link texts are shown expanded.
-extern int g_AlwaysExpandEmbedded;
-// Commas and full stops advance less in horizontal texts whose spacing is
-// less than their width.
-extern int g_NarrowPunctuation;
-// "半角文字の間隔を1/2にする": half-width characters get half the spacing.
-extern int g_HalveHalfWidthSpacing;
-// Fill the frame (widened by the margins) with the background first.
-extern int g_EraseUnderText;
-extern double g_EraseMarginUpDown;
-extern double g_EraseMarginLeftRight;
-// The colour-table indexes that ^$0 .. ^$F select.
-extern std::array<std::uint8_t, 16> g_TextColorSwitch;
+// The text display settings of the document's text metrics plug when it is
+// a TextLayoutMetrics with settings, else the defaults.  Every layout and
+// drawing routine below that takes a document reads its switches here.
+TextDisplaySettings TextSettingsOf(const CDrawDoc& doc);
 
 // ---- Tokens of a line ----------------------------------------------------------------
 enum class TextTokKind : std::uint8_t {
@@ -87,11 +72,17 @@ struct TextLineMetrics {
   bool vertical = false;
   bool italic = false;  // the format's own italic
   double fitRatio = 1;  // the fit code's factor (1 without one)
+  // From the display settings: half-width characters take half the
+  // spacing; narrow commas and full stops; the overstrike shift of ^b.
+  bool halveHalfWidth = false;
+  bool narrowPunctuation = false;
+  double overstrikeShift = 0.5;
   double Full() const { return C + S; }
   double Half() const;
 };
 
-TextLineMetrics TextMetricsOf(const tagTEXTFORMAT& format);
+TextLineMetrics TextMetricsOf(const tagTEXTFORMAT& format,
+                              const TextDisplaySettings& settings = TextDisplaySettings());
 
 // Drops a valid fit code from the end of the line and scales C and S of m.
 // Returns true when the line had one.
@@ -113,7 +104,7 @@ double TextMeasureLine(const CDrawDoc& doc, const tagTEXTFORMAT& format, std::st
                        bool expand);
 
 // Sets attr->width to the largest TextMeasureLine of its lines (expand =
-// g_AlwaysExpandEmbedded); a null format means the record's own format
+// AlwaysExpandEmbedded of the document's settings); a null format means the record's own format
 // (none in the table: width 0).
 void TextRecomputeWidth(const tagTEXTFORMAT* format, const CDrawDoc& doc, tagTEXTATTR* attr);
 // Every live text, dimension and angular dimension with a shown text, leader
@@ -138,10 +129,18 @@ void TextGetFrameFor(const tagTEXTATTR* attr, const tagTEXTFORMAT& format, const
                      tagBPOINT out[5]);
 
 // The document's text metrics plug: appends store these widths and frames.
+// It measures with the program's text display settings it is given (none:
+// the defaults); the settings outlive it.
 class TextLayoutMetrics : public ITextMetrics {
  public:
+  explicit TextLayoutMetrics(const TextDisplaySettings* settings = nullptr)
+      : m_settings(settings) {}
+  const TextDisplaySettings* Settings() const { return m_settings; }
   void RecomputeWidth(const CDrawDoc& doc, tagTEXTATTR* attr, const tagTEXTFORMAT* format) override;
   void GetFrame(const CDrawDoc& doc, const tagTEXTATTR* attr, tagBPOINT out[5]) override;
+
+ private:
+  const TextDisplaySettings* m_settings = nullptr;
 };
 
 // The lines of a CR LF separated text (a lone CR also ends a line).

@@ -15,8 +15,6 @@
 
 namespace tv {
 
-int g_TextKeepUpright = 0;
-
 namespace {
 
 constexpr unsigned kIdsAngDimNeedsEqualFactors = 834;
@@ -732,7 +730,7 @@ int TransformPickedTexts(SelectionTransform& x) {
   return WalkPicked(
       x, x.Lists().texts, FIG_TEXT, [&](int i) { return doc.m_Texts.At(i); },
       [&](tagFIGTEXT& rec, int) {
-        XformTextAttr(x, doc, &rec.attr, g_TextKeepUpright != 0);
+        XformTextAttr(x, doc, &rec.attr, x.KeepTextsUpright());
         return Made::kAppend;
       },
       [&](const tagFIGTEXT& rec) { return doc.AppendText(nullptr, &rec); });

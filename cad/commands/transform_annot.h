@@ -28,10 +28,6 @@ namespace tv {
 class CDrawDoc;
 class SelectionTransform;
 
-// Texts that are moved or copied are turned to read upright (a check box of
-// the text settings); 0 by default.
-extern int g_TextKeepUpright;
-
 // ---- texts ------------------------------------------------------------------------------------
 // The point under the sign transform of negative factors (the matrix when
 // there is none; the free placement by the factors' signs).

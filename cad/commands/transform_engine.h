@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cad/engine/temp_figures.h"
+#include "cad/engine/text_display_settings.h"
 #include "common/geometry/geo_matrix.h"
 
 namespace tv {
@@ -105,6 +106,10 @@ class SelectionTransform : public TransformEngine {
   // curves, leaders, balloons, hatch outlines); null: none.
   void SetStretchMarks(StretchMarks* marks) { m_stretch = marks; }
   StretchMarks* Stretch() const { return m_stretch; }
+  // The program's text display settings (TextKeepUpright: moved and copied
+  // texts turned to read upright); null: none, texts keep their angle.
+  void SetTextSettings(const TextDisplaySettings* settings) { m_textSettings = settings; }
+  bool KeepTextsUpright() const { return m_textSettings && m_textSettings->TextKeepUpright != 0; }
 
   // Puts partly selected items back to whole ones and drops vertex marks.
   void ClearPartialSelection();
@@ -188,6 +193,7 @@ class SelectionTransform : public TransformEngine {
   CDrawDoc& m_doc;
   PickLists& m_lists;
   StretchMarks* m_stretch = nullptr;
+  const TextDisplaySettings* m_textSettings = nullptr;
   FreePlacement m_free;
   tagGEOMATRIX m_freeM{};
   tagBPOINT m_origin{0, 0};

@@ -16,6 +16,7 @@
 #include "cad/engine/display_state.h"
 #include "cad/engine/fit_settings.h"
 #include "cad/engine/option_values.h"
+#include "cad/engine/text_display_settings.h"
 #include "cad/res/ids/command_ids.h"
 
 namespace cw {
@@ -142,6 +143,9 @@ struct ProgramSettings {
   // ---- the fitting commands (fit_settings.h) ----
   FitSettings Fit;
   FitJwSettings FitJw;
+
+  // ---- the text display switches (text_display_settings.h) ----
+  TextDisplaySettings text;
 };
 
 }  // namespace tv

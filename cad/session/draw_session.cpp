@@ -324,7 +324,7 @@ DrawSession::DrawSession(const Setup& setup)
   perspectiveHatch = std::make_unique<PerspectiveHatchCommands>(engine, snap, selection);
   coordFileCommands = std::make_unique<CoordFileCommands>(engine, snap, selection);
   textFormatCommands = std::make_unique<TextFormatCommands>(doc);
-  textMetrics = std::make_unique<TextLayoutMetrics>();
+  textMetrics = std::make_unique<TextLayoutMetrics>(&settings.text);
   doc.SetTextMetrics(textMetrics.get());
   textFormatCommands->Hooks().recomputeWidths = [this] { TextRecomputeAllWidths(doc); };
   textPlaceCommands = std::make_unique<TextPlaceCommands>(engine, snap, selection, &docSettings);
@@ -335,6 +335,7 @@ DrawSession::DrawSession(const Setup& setup)
   // A command's end frees the text typed for it.
   engine.Hooks().textFreePending = [] { TextFreePending(); };
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
+  transform->SetTextSettings(&settings.text);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
   stretchCommands = std::make_unique<StretchCommands>(engine, snap, selection, *transform);

@@ -734,15 +734,15 @@ bool CMainFrame::OnCreateClient() {
                               &DimConfig().Format});
     // The text layout reads the program's text display settings; the text
     // settings sheet may change the half-width spacing.
-    auto applyTextSettings = [&D] {
-      g_HalveHalfWidthSpacing = D.Text_Space;
+    auto applyTextSettings = [&D, &T = app_.Settings().program.text] {
+      T.HalveHalfWidthSpacing = D.Text_Space;
       // "移動・ｺﾋﾟｰ等で文字の角度を調整する": moved and copied texts stay upright.
-      g_TextKeepUpright = D.Text_Adjust;
-      g_SimpleTextDots = std::clamp(D.Kanji_Dot, 0, 10);
-      g_OverstrikeShift = D.Text_Offset;
-      g_EraseUnderText = D.Text_Clean;
-      g_EraseMarginUpDown = D.Text_Clean_Offset[0];
-      g_EraseMarginLeftRight = D.Text_Clean_Offset[1];
+      T.TextKeepUpright = D.Text_Adjust;
+      T.SimpleTextDots = std::clamp(D.Kanji_Dot, 0, 10);
+      T.OverstrikeShift = D.Text_Offset;
+      T.EraseUnderText = D.Text_Clean;
+      T.EraseMarginUpDown = D.Text_Clean_Offset[0];
+      T.EraseMarginLeftRight = D.Text_Clean_Offset[1];
       TextEntry().bWordSort = D.Word_Sort;
     };
     InstallTextEntryDialogs(this);

@@ -225,7 +225,8 @@ void RegisterOptionCommands(CommandMap& commands, CMainFrame& frame, CDrawApp& a
     CDrawView* view = ActiveView(frame);
     DisplayState* display = view ? &view->Session().settings.display : nullptr;
     ViewRunValues run;
-    run.textMode = g_TextDisplayMode;
+    TextDisplaySettings& text = app.Settings().program.text;
+    run.textMode = text.TextDisplayMode;
     if (display) {
       run.hatches = display->bShowHatches != 0;
       run.scaleAreas = display->bShowScaleAreas != 0;
@@ -235,14 +236,14 @@ void RegisterOptionCommands(CommandMap& commands, CMainFrame& frame, CDrawApp& a
     AppSettings& s = app.Settings().values;
     if (!RunViewPrimitiveDialog(s, run, &frame, &changes)) return;
     const auto& d = s.displays;
-    g_TextDisplayMode = run.textMode;
-    g_SimpleTextDots = std::clamp(d.Kanji_Dot, 0, 10);
-    g_OverstrikeShift = d.Text_Offset;
-    g_AlwaysExpandEmbedded = d.Text_Variable;
-    g_NarrowPunctuation = d.Text_Cut;
-    g_EraseUnderText = d.Text_Clean;
-    g_EraseMarginUpDown = d.Text_Clean_Offset[0];
-    g_EraseMarginLeftRight = d.Text_Clean_Offset[1];
+    text.TextDisplayMode = run.textMode;
+    text.SimpleTextDots = std::clamp(d.Kanji_Dot, 0, 10);
+    text.OverstrikeShift = d.Text_Offset;
+    text.AlwaysExpandEmbedded = d.Text_Variable;
+    text.NarrowPunctuation = d.Text_Cut;
+    text.EraseUnderText = d.Text_Clean;
+    text.EraseMarginUpDown = d.Text_Clean_Offset[0];
+    text.EraseMarginLeftRight = d.Text_Clean_Offset[1];
     if (display) {
       display->bShowHatches = run.hatches;
       display->bShowScaleAreas = run.scaleAreas;

@@ -19,12 +19,16 @@ namespace {
 
 // A 1000 x 1000 device showing world 0..100 at ten pixels per unit.
 struct Scene {
+  // The text display settings the layout reads through the document's plug.
+  TextDisplaySettings text;
+  TextLayoutMetrics metrics{&text};
   DrawContext dc;
   RecordingDevice dev{1000, 1000};
   tagLINETYPE types[15]{};
   CDrawDoc doc;
   tagTEXTFORMAT format;
   Scene() {
+    doc.SetTextMetrics(&metrics);
     DcInit(&dc, types, 1.0);
     DcSetDeviceRect(&dc, 0, 0, 1000, 1000);
     DcSetWorldWindow(&dc, 0, 0, 100, 100);
@@ -107,16 +111,14 @@ TEST(TextDraw, VerticalFormatDrawsLayoutCodesAsText) {
 }
 
 TEST(TextDraw, TinyTextsAreDiagonalsAndHiddenTextsNothing) {
-  const int keep = g_SimpleTextDots;
   {
     Scene s;
-    g_SimpleTextDots = 60;  // 5 mm are 50 pixels here
+    s.text.SimpleTextDots = 60;  // 5 mm are 50 pixels here
     const tagTEXTATTR a = s.Text("AB");
     TextDraw(s.doc, &a, s.format, 0, &s.dc);
     EXPECT_EQ(s.dev.Of(DevOp::Line).size(), 2u);
     EXPECT_TRUE(s.Runs().empty());
   }
-  g_SimpleTextDots = keep;
   {
     Scene s;
     s.dc.mapping.clip = {0, 0, 100, 100};
@@ -177,24 +179,20 @@ TEST(TextDraw, SimpleRendererDrawsCodesAsText) {
   TextDrawSimple(&s.dc, &a, s.doc, s.format, 0);
   EXPECT_EQ(s.Cells(), 3);
   EXPECT_FALSE(s.Runs()[0].run.font.bold);
-  const int keep = g_SimpleTextDots;
-  g_SimpleTextDots = 60;
   Scene tiny;
+  tiny.text.SimpleTextDots = 60;
   TextDrawSimple(&tiny.dc, &a, tiny.doc, tiny.format, 0);
   EXPECT_TRUE(tiny.Runs().empty());
   EXPECT_FALSE(tiny.dev.calls.empty());  // the frame's outline
-  g_SimpleTextDots = keep;
 }
 
 TEST(TextDraw, EraseUnderTextFillsTheWidenedFrameFirst) {
   Scene s;
-  g_EraseUnderText = 1;
-  g_EraseMarginUpDown = 1;
-  g_EraseMarginLeftRight = 2;
+  s.text.EraseUnderText = 1;
+  s.text.EraseMarginUpDown = 1;
+  s.text.EraseMarginLeftRight = 2;
   const tagTEXTATTR a = s.Text("AB");  // 5.5 x 5 from (10, 10)
   TextDraw(s.doc, &a, s.format, 0, &s.dc);
-  g_EraseUnderText = 0;
-  g_EraseMarginUpDown = g_EraseMarginLeftRight = 0;
   ASSERT_FALSE(s.dev.calls.empty());
   const DevCall& fill = s.dev.calls.front();
   ASSERT_EQ(fill.op, DevOp::Polygon);

@@ -9,15 +9,6 @@
 namespace tv {
 namespace {
 
-// Restores the layout settings a case changed.
-struct SettingsGuard {
-  int halve = g_HalveHalfWidthSpacing, narrow = g_NarrowPunctuation;
-  ~SettingsGuard() {
-    g_HalveHalfWidthSpacing = halve;
-    g_NarrowPunctuation = narrow;
-  }
-};
-
 tagTEXTFORMAT Format(double h, double w, double s, int dir = 0) {
   tagTEXTFORMAT f;
   f.state = 1;
@@ -29,8 +20,11 @@ tagTEXTFORMAT Format(double h, double w, double s, int dir = 0) {
 }
 
 TEST(TextLayout, LineWidthsFollowTheAdvancesAndCodes) {
-  SettingsGuard keep;
+  // The layout reads the settings of the document's text metrics plug.
+  TextDisplaySettings settings;
+  TextLayoutMetrics metrics(&settings);
   CDrawDoc doc;
+  doc.SetTextMetrics(&metrics);
   const tagTEXTFORMAT f = Format(5, 5, 0.5);
   struct Case {
     const char* text;
@@ -56,8 +50,8 @@ TEST(TextLayout, LineWidthsFollowTheAdvancesAndCodes) {
       {"^!", false, false, 0},  // codes alone take no room
   };
   for (const Case& c : cases) {
-    g_HalveHalfWidthSpacing = c.halve;
-    g_NarrowPunctuation = c.narrow;
+    settings.HalveHalfWidthSpacing = c.halve;
+    settings.NarrowPunctuation = c.narrow;
     EXPECT_NEAR(TextMeasureLine(doc, f, c.text, false), c.width, 1e-9) << c.text;
   }
 }

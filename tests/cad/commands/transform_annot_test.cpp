@@ -42,12 +42,13 @@ struct Doc {
   SelectionTransform x{doc, lists};
   RecordingStatusBar status;
   tagGEOMATRIX m{};
+  TextDisplaySettings text;  // the program's settings the engine is handed
 
-  Doc() { doc.SetStatusBar(&status); }
-  ~Doc() {
-    doc.SetStatusBar(nullptr);
-    g_TextKeepUpright = 0;
+  Doc() {
+    doc.SetStatusBar(&status);
+    x.SetTextSettings(&text);
   }
+  ~Doc() { doc.SetStatusBar(nullptr); }
 
   // The operation's state as the engine's set-up makes it; origin (0, 0).
   void Set(const Op& o, int count) {
@@ -177,7 +178,7 @@ TEST(TransformAnnot, MirroredTextsReadForwardsInTheMirroredBox) {
   };
   for (const TextCase& c : cases) {
     Doc d;
-    g_TextKeepUpright = c.upright;
+    d.text.TextKeepUpright = c.upright;
     const int i = d.Text(10, 10, c.code);
     tagBPOINT before[5];
     d.Frame(i, before);

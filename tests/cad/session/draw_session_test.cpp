@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "cad/annotation/text_layout.h"
 #include "cad/commands/context_commands.h"
 #include "cad/commands/extend_commands.h"
+#include "cad/commands/transform_engine.h"
 #include "cad/engine/draw_context.h"
 #include "cad/engine/recording_device.h"
 #include "cad/res/command_router.h"
@@ -124,6 +126,23 @@ TEST(DrawSession, PartsShareTheProgramSettingsAndArePluggedIn) {
   // The snap mode goes back into the program's snap state.
   EXPECT_TRUE(p.router.Send(kSnapMidPoint));
   EXPECT_EQ(p.settings.snap.nSnapMode, kSnapMidPoint);
+}
+
+// The text layout and the transform engine read the program's text display
+// settings: a change of them shows in the next measure and move.
+TEST(DrawSession, TextsFollowTheProgramsTextDisplaySettings) {
+  ProgramSession p;
+  DrawSession& s = p.s;
+  tagTEXTFORMAT f;
+  f.state = 1;
+  f.height = f.width = 5;
+  f.spacing = 0.5;
+  EXPECT_NEAR(TextMeasureLine(s.doc, f, "AB", false), 5.5, 1e-9);
+  p.settings.text.HalveHalfWidthSpacing = 1;
+  EXPECT_NEAR(TextMeasureLine(s.doc, f, "AB", false), 5.25, 1e-9);
+  EXPECT_FALSE(s.transform->KeepTextsUpright());
+  p.settings.text.TextKeepUpright = 1;
+  EXPECT_TRUE(s.transform->KeepTextsUpright());
 }
 
 // The commands' questions and notes come from the program's string table

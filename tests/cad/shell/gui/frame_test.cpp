@@ -606,10 +606,9 @@ TEST(Frame, TheDrawingWritesIntoTheStatusBar) {
 // The text settings the text layout and the transform engine read follow
 // the program's profile: moved and copied texts stay upright by default.
 TEST(Frame, TextSettingsReachTheLayoutAndTheTransforms) {
-  g_TextKeepUpright = 0;
   auto app = StartApp(FreshFolder("textset"));
   EXPECT_EQ(app->Settings().values.displays.Text_Adjust, 1);
-  EXPECT_EQ(g_TextKeepUpright, 1);
+  EXPECT_EQ(app->Settings().program.text.TextKeepUpright, 1);
 }
 
 // A command's question reaches the program's message box: すべて削除
