@@ -31,7 +31,7 @@ extern const std::array<std::uint32_t, ATTR_FIXED_COLORS> kFixedPalette;
 // The program's colour table.  Entries 0-215 never change; 216-255 start
 // free.  Write the extended entries only through the functions below (or
 // call AttrColorTableChanged after writing them directly).
-extern ColorTable g_ColorTable;
+extern ColorTable g_ColorTable;  // process-wide: every open drawing's entities index it; entries are only added
 
 // The index of a colour in g_ColorTable: -1 for kFreeColor, the first equal
 // entry, 0 when no entry equals it.

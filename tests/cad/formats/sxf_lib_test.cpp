@@ -218,13 +218,13 @@ TEST_F(SxfLibTest, CallsOutOfOrderFail) {
 }
 
 // Each feature kind read from an instance whose fields hold 1, 2, 3 ... in
-// file order: every field lands in its own member.  In a spec "#" is the
+// file order: every field lands in its own member.  In a layout "#" is the
 // next number, "T" a text holding the next number, "Ln" a list of the next
 // n numbers and "Cn" the count n (not numbered).
 struct SxfFieldOrderCase {
   const char* feature;  // the record's name in the file
   const char* name;  // the feature's name in the calls
-  const char* spec;
+  const char* layout;
   std::vector<double> (*fields)(const void* rec);  // every numbered member, in declaration order
 };
 
@@ -346,11 +346,11 @@ const SxfFieldOrderCase kSxfFieldOrderCases[] = {
     {"sfig_locate_feature", "SFIG_LOCATE", "# T # # # # #", SxfOrderFields<SxfSfigLocateRec>},
 };
 
-// The instance's parameters for a spec, and how many numbers it holds.
-std::string SxfOrderParams(const std::string& spec, int* numbers) {
+// The instance's parameters for a layout, and how many numbers it holds.
+std::string SxfOrderParams(const std::string& layout, int* numbers) {
   std::string out;
   int n = 0;
-  std::istringstream in(spec);
+  std::istringstream in(layout);
   std::string tok;
   while (in >> tok) {
     if (!out.empty()) out += ',';
@@ -375,7 +375,7 @@ TEST_F(SxfLibTest, EveryFieldOfEachFeatureLandsInItsOwnMember) {
   for (const SxfFieldOrderCase& c : kSxfFieldOrderCases) {
     SCOPED_TRACE(c.feature);
     int numbers = 0;
-    const std::string params = SxfOrderParams(c.spec, &numbers);
+    const std::string params = SxfOrderParams(c.layout, &numbers);
     const std::string file =
         "ISO-10303-21;\r\nHEADER;\r\nFILE_DESCRIPTION(('SXF feature comment file'),'2;1');\r\n"
         "FILE_NAME('o.sfc','2026-12-15T10:00:00',('a'),('o'),'t','SXF Ver3.1 CW','');\r\n"
