@@ -71,7 +71,7 @@ class TextImeWindow {
 
 // Whether the main window's input method was open when a key went down in
 // the view or the command tree (0 while Ctrl or Alt was held).
-extern int g_ImeOpenAtKeyDown;
+extern int g_ImeOpenAtKeyDown;  // process-wide: the one main window's input method
 
 bool ImeIsOpen(const TextImeWindow* window);
 void ImeSetOpen(TextImeWindow* window, bool open);
