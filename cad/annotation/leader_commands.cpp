@@ -184,6 +184,7 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
                                    const std::vector<tagBPOINT>& vertices,
                                    const tagBPOINT& balloonCentre) {
   CDrawDoc& d = Doc();
+  PendingText& pending = m_engine.State().pendingText;
   // The dialog runs with the leader's text defaults, restored afterwards.
   OptionValues& options = OptionBarValues();
   // The text commands' current text format is the document's from now on.
@@ -197,20 +198,20 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
   if (DimConfig().XY && !vertices.empty()) {
     const std::string x = NumToStringG(DocUnit(vertices[0].x));
     const std::string y = NumToStringG(DocUnit(vertices[0].y));
-    g_PendingText = continuous ? x + "," + y : "X=" + x + ",Y=" + y;
+    pending = continuous ? x + "," + y : "X=" + x + ",Y=" + y;
   }
-  CText1Dlg dlg(&d);
+  CText1Dlg dlg(pending, &d);
   dlg.bShowOptionalButtons = false;
   const int answer = dlg.DoModal();
   options.textAngle = oldAngle;
   if (m_leaderHooks.textOrigin) *m_leaderHooks.textOrigin = oldOrigin;
-  if (answer != kTextIdOk || !g_PendingText || g_PendingText->empty()) {
+  if (answer != kTextIdOk || !pending || pending->empty()) {
     // The highlights go; the step stays.
     m_sel.lists.ClearPickedLines(true);
     if (dlg.bFinish) m_engine.Host().PostCommand(kCommandEnd);
     return false;
   }
-  const std::string text = *g_PendingText;
+  const std::string text = *pending;
   DimBuildEnv env(d);
   PrepareEnv(env);
   env.work.text = text;

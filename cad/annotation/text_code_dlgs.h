@@ -264,8 +264,8 @@ bool RunTextEmbedSheet(std::string* code);
 bool RunTextLinkDlg(std::string_view text, std::string* result);
 
 // The sheet's remembered page and "%fn" entry (application memory).
-extern int g_TextEmbedSheetPage;
-extern int g_TextEmbedFnIndex;
+extern int g_TextEmbedSheetPage;  // process-wide: reopens where any drawing left it
+extern int g_TextEmbedFnIndex;  // process-wide: as the page, for every drawing
 
 // ---- helpers of other dialogs -------------------------------------------------------
 // True with *value when the text passes NumCheckDecimal and 0 < value <=

@@ -331,11 +331,11 @@ bool RunTextFindDialog(CTextFindDlgData* out) {
 
 // ---- the entry dialogs of an edit -----------------------------------------------------------
 
-int RunEntryDialogs(CDrawDoc* doc, TextEditRequest& r) {
-  TextSetPending(r.text);
+int RunEntryDialogs(PendingText& pending, CDrawDoc* doc, TextEditRequest& r) {
+  TextSetPending(pending, r.text);
   bool multi = r.multiLine;
   if (!multi) {
-    CText1Dlg dlg(doc);
+    CText1Dlg dlg(pending, doc);
     dlg.bShowOptionalButtons = true;
     dlg.bAddToHistory = true;
     const int a = dlg.DoModal();
@@ -344,12 +344,12 @@ int RunEntryDialogs(CDrawDoc* doc, TextEditRequest& r) {
     multi = dlg.bMultiLine;
   }
   if (multi) {
-    CTextnDlg dlg(doc);
+    CTextnDlg dlg(pending, doc);
     const int a = dlg.DoModal();
     if (dlg.bFinish) return kTextEditEnd;
     if (a != kTextIdOk) return kTextEditCancel;
   }
-  r.text = g_PendingText ? *g_PendingText : std::string();
+  r.text = pending ? *pending : std::string();
   return kTextEditOK;
 }
 
@@ -485,7 +485,8 @@ bool TextEditCommands::EditOneText(int index, bool newStep) {
   Opt().nTextAnchor = r.origin;
   Opt().textAngle = r.angle;
   m_engine.State().dragBasePoint = r.anchor;
-  const int answer = m_hooks.runEditDialog ? m_hooks.runEditDialog(r) : RunEntryDialogs(&d, r);
+  const int answer = m_hooks.runEditDialog ? m_hooks.runEditDialog(r)
+                                                  : RunEntryDialogs(m_engine.State().pendingText, &d, r);
   if (answer == kTextEditEnd) return false;
   if (answer != kTextEditOK || r.text.empty()) return true;
   tagFIGTEXT rec = old;

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,8 +187,8 @@ struct TextEditHooks {
 // The program's entry dialogs for one text (text_entry.h): the one-line
 // entry for a single-line text (its "複数行" choice goes on to the
 // multi-line entry), the multi-line entry for a multi-line text, through
-// the pending text.  kTextEditEnd when "終了" was pressed.
-int RunEntryDialogs(CDrawDoc* doc, TextEditRequest& r);
+// the pending text (the session's, handed in).  kTextEditEnd when "終了" was pressed.
+int RunEntryDialogs(std::optional<std::string>& pending, CDrawDoc* doc, TextEditRequest& r);
 // The search and replace dialog (CTextRepDlg); false on cancel.
 bool RunReplaceDialog(std::string& find, std::string& replace);
 

@@ -24,7 +24,6 @@
 
 namespace tv {
 
-std::optional<std::string> g_PendingText;
 int g_ImeOpenAtKeyDown = 0;
 
 namespace {
@@ -177,15 +176,15 @@ TextEntryEnv& TextEntry() {
 
 // ---- the pending text ----------------------------------------------------------------------
 
-void TextFreePending() { g_PendingText.reset(); }
+void TextFreePending(PendingText& pending) { pending.reset(); }
 
-void TextSetPending(std::string text) {
-  if (text.empty()) g_PendingText.reset();
-  else g_PendingText = std::move(text);
+void TextSetPending(PendingText& pending, std::string text) {
+  if (text.empty()) pending.reset();
+  else pending = std::move(text);
 }
 
-bool TextLoadPendingFromFile(const std::filesystem::path& path) {
-  TextFreePending();
+bool TextLoadPendingFromFile(PendingText& pending, const std::filesystem::path& path) {
+  TextFreePending(pending);
   std::string bytes;
   const int r = ReadLimited(path, &bytes);
   if (r == 2) Message(TooLargeText());
@@ -193,7 +192,7 @@ bool TextLoadPendingFromFile(const std::filesystem::path& path) {
   // The text ends at a NUL byte, as a C string would.
   const auto nul = bytes.find('\0');
   if (nul != std::string::npos) bytes.resize(nul);
-  g_PendingText = std::move(bytes);
+  pending = std::move(bytes);
   return true;
 }
 
@@ -280,7 +279,8 @@ std::optional<std::string> TextCalcAppend(const std::string& text) {
 
 // ---- the one-line entry ----------------------------------------------------------------------
 
-CText1Dlg::CText1Dlg(CDrawDoc* previewDoc) : pDoc(previewDoc) {}
+CText1Dlg::CText1Dlg(PendingText& pending, CDrawDoc* previewDoc)
+    : pDoc(previewDoc), m_pending(pending) {}
 
 CText1Dlg::~CText1Dlg() {
   if (m_opened) {
@@ -311,7 +311,7 @@ void CText1Dlg::OnInitDialog() {
   bWordsChanged = false;
   bWordListEnabled = env.bShowWordList != 0;
   if (bWordListEnabled) LoadWordList();
-  text = g_PendingText ? *g_PendingText : std::string();
+  text = m_pending ? *m_pending : std::string();
   OnTextChanged();
   ImeRestoreForTextEntry();
 }
@@ -521,7 +521,7 @@ int CText1Dlg::OnCloseBox() {
 
 void CText1Dlg::OnOK() {
   TextEntryEnv& env = TextEntry();
-  TextSetPending(text);
+  TextSetPending(m_pending, text);
   if (bAddToHistory && !text.empty() && env.addHistory) env.addHistory(text);
   if (bWordsChanged) SaveWordList();
 }
@@ -554,7 +554,8 @@ bool TextReadLinesFile(const std::filesystem::path& path, std::string* text, std
   return true;
 }
 
-CTextnDlg::CTextnDlg(CDrawDoc* previewDoc) : pDoc(previewDoc) {}
+CTextnDlg::CTextnDlg(PendingText& pending, CDrawDoc* previewDoc)
+    : pDoc(previewDoc), m_pending(pending) {}
 
 CTextnDlg::~CTextnDlg() {
   if (m_opened) {
@@ -579,7 +580,7 @@ int CTextnDlg::DoModal() {
 void CTextnDlg::OnInitDialog() {
   m_opened = true;
   if (title.empty()) title = cw::Utf8ToCp932("複数行文字");
-  text = g_PendingText ? *g_PendingText : std::string();
+  text = m_pending ? *m_pending : std::string();
   OnTextChanged();
   ImeRestoreForTextEntry();
 }
@@ -648,7 +649,7 @@ int CTextnDlg::OnFinishButton() {
   return kTextIdCancel;
 }
 
-void CTextnDlg::OnOK() { TextSetPending(text); }
+void CTextnDlg::OnOK() { TextSetPending(m_pending, text); }
 
 // ---- replacement string ----------------------------------------------------------------------
 

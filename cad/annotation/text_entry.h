@@ -1,10 +1,11 @@
 #pragma once
 // Typed text: the pending text and the data and logic of the entry dialogs.
 //
-// Every text the user types reaches the drawing through g_PendingText: the
+// Every text the user types reaches the drawing through the pending text: the
 // one-line entry (CText1Dlg, template 439 "文字") and the multi-line entry
 // (CTextnDlg, template 421 "複数行文字") store their result there, the text
-// commands place a copy of it.  CTextrDlg (461 "置換え文字") asks for one
+// commands place a copy of it.  Each drawing's session keeps its own pending
+// text (CommandState::pendingText); the dialogs are handed the one they fill.  CTextrDlg (461 "置換え文字") asks for one
 // replacement string, CTextRepDlg (462 "文字列の置換え") for a search and a
 // replacement string.
 //
@@ -12,9 +13,9 @@
 // the windows themselves are drawn by cad/shell, which answers the run hooks
 // of TextEntry() (tests answer them too).  A dialog is used like this:
 //
-//   CText1Dlg dlg(doc);            // doc: preview document (may be null)
+//   CText1Dlg dlg(pending, doc);   // doc: preview document (may be null)
 //   dlg.bShowOptionalButtons = false;
-//   if (dlg.DoModal() == kTextIdOk && g_PendingText) ...
+//   if (dlg.DoModal() == kTextIdOk && pending) ...
 //
 // All texts are CP932 bytes; paths are UTF-8.
 #include <cstdint>
@@ -46,17 +47,17 @@ inline constexpr unsigned kMsgNotShiftJis = 966;
 
 // ---- the pending text ----------------------------------------------------------------------
 // The text about to be placed (CP932); empty optional when there is none.
-extern std::optional<std::string> g_PendingText;
+using PendingText = std::optional<std::string>;
 
 // Frees the pending text.
-void TextFreePending();
+void TextFreePending(PendingText& pending);
 // Replaces the pending text; an empty text frees it.
-void TextSetPending(std::string text);
+void TextSetPending(PendingText& pending, std::string text);
 // Replaces the pending text by the whole content of the file.  false (and
 // the pending text freed) when the file cannot be opened, is not read to
 // its full length or is larger than kTextFileMaxBytes (a message is shown
 // through TextEntry().message for the last).
-bool TextLoadPendingFromFile(const std::filesystem::path& path);
+bool TextLoadPendingFromFile(PendingText& pending, const std::filesystem::path& path);
 
 // ---- input method ----------------------------------------------------------------------------
 // A window's input-method context.  The shell wraps the platform's input
@@ -70,7 +71,7 @@ class TextImeWindow {
 
 // Whether the main window's input method was open when a key went down in
 // the view or the command tree (0 while Ctrl or Alt was held).
-extern int g_ImeOpenAtKeyDown;
+extern int g_ImeOpenAtKeyDown;  // process-wide: the one main window's input method
 
 bool ImeIsOpen(const TextImeWindow* window);
 void ImeSetOpen(TextImeWindow* window, bool open);
@@ -200,7 +201,8 @@ inline constexpr int kIdcWordDelete = 1287;  // "単語削除"
 
 class CText1Dlg {
  public:
-  explicit CText1Dlg(CDrawDoc* previewDoc = nullptr);
+  // pending: the pending text the dialog opens with and OK replaces.
+  explicit CText1Dlg(PendingText& pending, CDrawDoc* previewDoc = nullptr);
   ~CText1Dlg();
   CText1Dlg(const CText1Dlg&) = delete;
   CText1Dlg& operator=(const CText1Dlg&) = delete;
@@ -285,6 +287,7 @@ class CText1Dlg {
 
  private:
   void HidePreview();
+  PendingText& m_pending;
   bool m_previewShown = false;
   bool m_opened = false;
 };
@@ -303,7 +306,8 @@ enum class TextnKey { Pass, Swallow, Ok, Open, Save, Editor };
 
 class CTextnDlg {
  public:
-  explicit CTextnDlg(CDrawDoc* previewDoc = nullptr);
+  // pending: the pending text the dialog opens with and OK replaces.
+  explicit CTextnDlg(PendingText& pending, CDrawDoc* previewDoc = nullptr);
   ~CTextnDlg();
   CTextnDlg(const CTextnDlg&) = delete;
   CTextnDlg& operator=(const CTextnDlg&) = delete;
@@ -340,6 +344,7 @@ class CTextnDlg {
 
  private:
   void HidePreview();
+  PendingText& m_pending;
   bool m_previewShown = false;
   bool m_opened = false;
 };

@@ -162,6 +162,8 @@ std::size_t TextPlaceCommands::Register(CommandMap& docMap) {
 
 CDrawDoc& TextPlaceCommands::Doc() { return m_engine.Doc(); }
 
+std::optional<std::string>& TextPlaceCommands::Pending() { return m_engine.State().pendingText; }
+
 int& TextPlaceCommands::Step() { return m_engine.State().step; }
 
 void TextPlaceCommands::TakeOptions() {
@@ -179,7 +181,7 @@ void TextPlaceCommands::OnOptionsChanged() {
   const int c = m_engine.nCommand;
   if (c != ID_TEXT && c != ID_TEXT_2) return;
   TakeOptions();
-  if (Step() >= 2 && g_PendingText) PreparePlacement(Doc().Settings().lineSpacing);
+  if (Step() >= 2 && Pending()) PreparePlacement(Doc().Settings().lineSpacing);
 }
 
 void TextPlaceCommands::ShowDefaults() {
@@ -202,10 +204,10 @@ double TextPlaceCommands::PlacementAngle() const {
 }
 
 bool TextPlaceCommands::PreparePlacement(double lineSpacing) {
-  if (!g_PendingText) return false;
+  if (!Pending()) return false;
   CDrawDoc& d = Doc();
   double w = 0, h = 0;
-  TextMeasureBlockAt(*g_PendingText, d, d.m_Native.currentTextFormat, &w, &h, lineSpacing);
+  TextMeasureBlockAt(*Pending(), d, d.m_Native.currentTextFormat, &w, &h, lineSpacing);
   if (!(w > 0) || !(h > 0)) return false;
   DragPreviewBox box;
   box.width = w;
@@ -217,13 +219,13 @@ bool TextPlaceCommands::PreparePlacement(double lineSpacing) {
 }
 
 int TextPlaceCommands::PlacePending() {
-  if (!g_PendingText) return -1;
+  if (!Pending()) return -1;
   CDrawDoc& d = Doc();
   tagBPOINT p{0, 0};
   m_snap.GetSnappedPoint(&p, m_engine.State().clickPoint);
   UndoStepGuard guard(d);
   const int i =
-      d.AppendTextAt(d.m_Native.currentTextFormat, g_PendingText->c_str(), PlacementAngle(), 0, &p);
+      d.AppendTextAt(d.m_Native.currentTextFormat, Pending()->c_str(), PlacementAngle(), 0, &p);
   if (i < 0) return -1;
   if (m_hooks.applyCurrentAttributes) m_hooks.applyCurrentAttributes(FIG_TEXT, i);
   d.RecordTextChange(UNDO_ADDED, i);
@@ -236,9 +238,9 @@ void TextPlaceCommands::BeginTextCommand(bool fromMenu) {
   // Ending the previous command frees the pending text; a text handed in
   // (a dropped file) is kept over the start.
   std::optional<std::string> keep;
-  if (!fromMenu) keep = g_PendingText;
+  if (!fromMenu) keep = Pending();
   if (!m_engine.BeginCommand(ID_TEXT, kFamilyText)) return;
-  if (keep) g_PendingText = keep;
+  if (keep) Pending() = keep;
   m_nested = false;
   m_continuous = false;
   m_placed = 0;
@@ -251,10 +253,10 @@ void TextPlaceCommands::BeginTextCommand(bool fromMenu) {
 void TextPlaceCommands::BeginNestedText() {
   // A text handed over (a measured value) stays over the interruption and
   // is offered in the entry.
-  const std::optional<std::string> keep = g_PendingText;
+  const std::optional<std::string> keep = Pending();
   m_engine.InterruptCommand(true, ID_TEXT_2);
   if (!m_engine.BeginCommandCore(ID_TEXT_2, kFamilyText)) return;
-  g_PendingText = keep;
+  Pending() = keep;
   if (keep) Step() = 0;
   m_nested = true;
   m_continuous = false;
@@ -264,13 +266,13 @@ void TextPlaceCommands::BeginNestedText() {
 }
 
 bool TextPlaceCommands::StartTextFromFile(const std::filesystem::path& path) {
-  if (!TextLoadPendingFromFile(path)) return false;
+  if (!TextLoadPendingFromFile(Pending(), path)) return false;
   BeginTextCommand(false);
   return true;
 }
 
 void TextPlaceCommands::EndTextCommand() {
-  TextFreePending();
+  TextFreePending(Pending());
   m_continuous = false;
   m_placed = 0;
   if (m_nested) {
@@ -283,27 +285,27 @@ void TextPlaceCommands::EndTextCommand() {
 
 bool TextPlaceCommands::TextEntryStep([[maybe_unused]] bool first) {
   int& s = Step();
-  if (s == 1) TextFreePending();
+  if (s == 1) TextFreePending(Pending());
   SyncTextFormat();
   CDrawDoc& d = Doc();
   bool ok = false;
-  if (g_PendingText && g_PendingText->find('\r') != std::string::npos) {
-    CTextnDlg multi(&d);
+  if (Pending() && Pending()->find('\r') != std::string::npos) {
+    CTextnDlg multi(Pending(), &d);
     ok = multi.DoModal() == kTextIdOk;
   } else {
-    CText1Dlg dlg(&d);
+    CText1Dlg dlg(Pending(), &d);
     ok = dlg.DoModal() == kTextIdOk;
     m_continuous = dlg.bContinuous;
     if (ok && dlg.bMultiLine) {
-      CTextnDlg multi(&d);
+      CTextnDlg multi(Pending(), &d);
       ok = multi.DoModal() == kTextIdOk;
     }
   }
   // Cancelled: no next text.  A text placed before the entry opened stays
   // where it was put; it was committed with its own undo step, which takes
   // it back if that is what the user wants.
-  if (!ok) TextFreePending();
-  if (!g_PendingText) {
+  if (!ok) TextFreePending(Pending());
+  if (!Pending()) {
     EndTextCommand();
     return false;
   }
@@ -374,12 +376,12 @@ void TextPlaceCommands::StepText(int event, bool first) {
 void TextPlaceCommands::OnReplaceVariables() {
   if (!m_engine.BeginCommand(kCmdReplaceVariables, kFamilyText)) return;
   m_engine.ShowOptionBar(kStripReplace, 0, 0);
-  TextFreePending();
-  CTextnDlg dlg(nullptr);
+  TextFreePending(Pending());
+  CTextnDlg dlg(Pending(), nullptr);
   dlg.bPreview = false;
   dlg.title = cw::Utf8ToCp932("変数文字の置換え");
-  if (dlg.DoModal() == kTextIdOk && g_PendingText && !g_PendingText->empty()) {
-    if (g_PendingText->size() > kTextListMaxBytes) {
+  if (dlg.DoModal() == kTextIdOk && Pending() && !Pending()->empty()) {
+    if (Pending()->size() > kTextListMaxBytes) {
       if (m_hooks.message) m_hooks.message(TooLargeMessage());
     } else {
       TextReplaceMode mode;
@@ -391,10 +393,10 @@ void TextPlaceCommands::OnReplaceVariables() {
         *value = ask.result;
         return true;
       };
-      TextReplaceVariables(Doc(), *g_PendingText, mode);
+      TextReplaceVariables(Doc(), *Pending(), mode);
     }
   }
-  TextFreePending();
+  TextFreePending(Pending());
   m_engine.ResetCommand(true);
 }
 
@@ -405,15 +407,15 @@ bool TextPlaceCommands::TextReplace(const std::filesystem::path& path) {
     if (m_hooks.message) m_hooks.message(TooLargeMessage());
     return false;
   }
-  if (!TextLoadPendingFromFile(path) || !g_PendingText) {
-    TextFreePending();
+  if (!TextLoadPendingFromFile(Pending(), path) || !Pending()) {
+    TextFreePending(Pending());
     return false;
   }
   TextReplaceMode mode;
   mode.interactive = false;
   const bool changed =
-      TextReplaceVariables(Doc(), *g_PendingText, mode) == TextReplaceResult::Changed;
-  TextFreePending();
+      TextReplaceVariables(Doc(), *Pending(), mode) == TextReplaceResult::Changed;
+  TextFreePending(Pending());
   return changed;
 }
 
@@ -430,7 +432,7 @@ void TextPlaceCommands::AreaPrompt() {
 
 void TextPlaceCommands::OnAreaCalculation() {
   if (!m_engine.BeginCommand(ID_AREA_CALCULATION, kFamilyText)) return;
-  TextFreePending();
+  TextFreePending(Pending());
   ShowDefaults();
   m_engine.ShowOptionBar(706, 0, 0);
   AreaPrompt();
@@ -438,11 +440,11 @@ void TextPlaceCommands::OnAreaCalculation() {
 
 bool TextPlaceCommands::AreaEdit() {
   if (!m_options->bAreaEdit) return true;
-  CText1Dlg dlg(&Doc());
+  CText1Dlg dlg(Pending(), &Doc());
   dlg.bShowOptionalButtons = false;
   const int r = dlg.DoModal();
   if (r != kTextIdOk) {
-    TextFreePending();
+    TextFreePending(Pending());
     if (dlg.bFinish) {
       m_engine.OnCommandEnd();
       return false;
@@ -464,7 +466,7 @@ void TextPlaceCommands::StepAreaCalculation(int event) {
         m_snap.GetSnappedPoint(&p, m_engine.State().clickPoint);
         lists.ClearAllPicks(true);
         lists.AddPickMark(p, -1, 0);
-        TextFreePending();
+        TextFreePending(Pending());
         s = 1;
       }
     } else if (lists.texts.AnyLive()) {
@@ -477,13 +479,13 @@ void TextPlaceCommands::StepAreaCalculation(int event) {
         texts.push_back(str ? *str : std::string());
       }
       const bool separators = m_hooks.dimensionThousands && m_hooks.dimensionThousands();
-      TextSetPending(TextSumOfNumbers(texts, separators));
+      TextSetPending(Pending(), TextSumOfNumbers(texts, separators));
       if (!AreaEdit()) return;
-      if (g_PendingText && PreparePlacement(0)) s = 2;
+      if (Pending() && PreparePlacement(0)) s = 2;
     }
   } else if (event == kEventBack) {
     if (s == 2) {
-      TextFreePending();
+      TextFreePending(Pending());
       s = 1;
     } else {
       lists.ClearAllPicks(true);

@@ -10,11 +10,13 @@
 //   TextPlaceCommands texts(engine, snap, selection);
 //   texts.Register(docCommands);
 //
-// The typed text travels through g_PendingText (text_entry.h).
+// The typed text travels through the session's pending text
+// (CommandState::pendingText, text_entry.h).
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +128,8 @@ class TextPlaceCommands {
 
  private:
   CDrawDoc& Doc();
+  // The session's pending text (the engine's command state).
+  std::optional<std::string>& Pending();
   int& Step();
   void TakeOptions();
   // The document's text defaults into the option values the bar shows.

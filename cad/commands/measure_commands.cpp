@@ -434,7 +434,7 @@ void MeasureCommands::AfterResult(InquiryData& d) {
   if (!d.command) return;
   // The text or the value goes to the nested text command, which resumes
   // this command when it is placed.
-  if (!d.textToPlace.empty()) g_PendingText = d.textToPlace;
+  if (!d.textToPlace.empty()) m_engine.State().pendingText = d.textToPlace;
   m_engine.Host().SendCommand(ID_TEXT_2);
 }
 

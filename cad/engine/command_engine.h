@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,10 @@ struct CommandState {
   tagBPOINT dragCurrentPoint{0, 0};  // the dragged point, snapped and constrained
   double brokenLineStartRadius = 0.0;  // the broken line starts this far out from its point
   DragConstraintInputs dragConstraints;  // the option values of the drag constraints
+  // The text about to be placed in this drawing (CP932): what the entry
+  // dialogs gave back, a measured value handed to the text command, a read
+  // text file; empty when there is none.
+  std::optional<std::string> pendingText;
 };
 
 // Services of the parts built around the engine (snap, pick lists,

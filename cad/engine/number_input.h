@@ -47,10 +47,10 @@ struct tagNUMBERTABLE {
 using NumberTables = std::array<tagNUMBERTABLE, kNumberKinds>;
 
 // The application's tables (shared by every dialog and the option bar).
-extern NumberTables g_NumberTables;
+extern NumberTables g_NumberTables;  // process-wide: read once, shared by all dialogs
 // The display order of the combos: 0 history first, 1 fixed values first
 // (profile "Displays" "Number_Table").
-extern int g_NumberOrder;
+extern int g_NumberOrder;  // process-wide: the one order of every number combo of the program
 // The initial tables: no fixed values, ten history entries per kind.
 NumberTables InitialNumberTables();
 // g_NumberTables := the initial tables.
@@ -83,13 +83,13 @@ void AddXyScaleHistory(double a, double b);
 
 // ---- the keypad's shared state -------------------------------------------------
 // The text the keypad edits and returns (CP932).
-extern std::string g_KeypadText;
+extern std::string g_KeypadText;  // process-wide: the one keypad's text, shared by every window
 // The values the calculator recalls: 0 "前回値", 1 ",前回値", 2 the last
 // measured distance, 3 the last measured angle, 4 and 5 the grid spacing.
-extern std::array<std::string, 6> g_RecallValues;
+extern std::array<std::string, 6> g_RecallValues;  // process-wide: recalled in any drawing
 // Open the calculator alone; open the keypad on its calculator page.
-extern int g_CalcOnly;
-extern int g_CalcPageLast;
+extern int g_CalcOnly;  // process-wide: how the one keypad of the program opens
+extern int g_CalcPageLast;  // process-wide: the one keypad's last page
 // Recall values 4 and 5 := "%g" of x and y (the grid spacing).
 void SetPresetTextPair(double x, double y);
 

@@ -32,13 +32,13 @@ LineSymbolCommands::LineSymbolCommands(CommandEngine& engine, SnapEngine& snap,
     : CommandSet(engine, snap, selection) {
   // The one-line text dialog of the text commands.
   m_hooks.textDialog = [](std::string& text) {
-    CText1Dlg dlg(nullptr);
+    // The dialog opens with the proposed text.
+    PendingText proposed;
+    TextSetPending(proposed, text);
+    CText1Dlg dlg(proposed, nullptr);
     dlg.bPreview = false;
     dlg.bShowOptionalButtons = false;
-    // The dialog opens with the pending text: the proposed one.
-    TextSetPending(text);
     const bool ok = dlg.DoModal() == kTextIdOk;
-    TextFreePending();
     if (ok) text = dlg.text;
     return ok;
   };

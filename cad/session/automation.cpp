@@ -479,9 +479,9 @@ void DocAutomation::SetPartLayer(long mode) {
 }
 
 bool DocAutomation::TextReplace(const std::string& listPath) {
-  if (listPath.empty() || !TextLoadPendingFromFile(listPath)) return false;
-  const std::string list = g_PendingText ? *g_PendingText : std::string();
-  TextFreePending();
+  PendingText read;
+  if (listPath.empty() || !TextLoadPendingFromFile(read, listPath)) return false;
+  const std::string list = read ? *read : std::string();
   TextReplaceMode mode;
   mode.interactive = false;
   return TextReplaceVariables(Doc(), list, mode) == TextReplaceResult::Changed;

@@ -333,7 +333,7 @@ DrawSession::DrawSession(const Setup& setup)
   };
   textPlaceCommands->Hooks().setPreviewBox = [this](const DragPreviewBox& b) { drag.fields.box = b; };
   // A command's end frees the text typed for it.
-  engine.Hooks().textFreePending = [] { TextFreePending(); };
+  engine.Hooks().textFreePending = [this] { TextFreePending(engine.State().pendingText); };
   transform = std::make_unique<SelectionTransform>(doc, selection.lists);
   transform->SetTextSettings(&settings.text);
   transform->SetStretchMarks(&selection.stretch);

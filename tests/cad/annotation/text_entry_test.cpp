@@ -30,12 +30,12 @@ class TextEntryTest : public ::testing::Test {
     TextEntry().history = [this] { return history; };
     TextEntry().addHistory = [this](const std::string& s) { history.insert(history.begin(), s); };
     TextEntry().bShowWordList = 0;
-    TextFreePending();
+    TextFreePending(pending_);
     ASSERT_TRUE(dir.Create("text-entry-test"));
   }
   void TearDown() override {
     TextEntry() = saved_;
-    TextFreePending();
+    TextFreePending(pending_);
   }
   std::filesystem::path Write(const std::string& name, const std::string& bytes) {
     const auto p = dir.Path() / name;
@@ -51,6 +51,7 @@ class TextEntryTest : public ::testing::Test {
   const TextEntryEnv& Defaults() const { return saved_; }
 
   cw::TempDir dir;
+  PendingText pending_;  // the pending text of the drawing the dialogs fill
   std::vector<std::string> messages;
   std::vector<std::string> history;
   int beeps = 0;
@@ -77,10 +78,10 @@ TEST_F(TextEntryTest, FormulaAppendsTheResultWithTheTextsDecimals) {
   for (const C& c : cases) {
     // A good formula first, so that an evaluator's stale result cannot
     // slip into a failing one.
-    CText1Dlg warm;
+    CText1Dlg warm(pending_);
     warm.text = "7*6";
     ASSERT_TRUE(warm.OnCalc());
-    CText1Dlg dlg;
+    CText1Dlg dlg(pending_);
     dlg.text = c.typed;
     const int beepsBefore = beeps;
     const bool ok = dlg.OnCalc();
@@ -97,7 +98,7 @@ TEST_F(TextEntryTest, FormulaAppendsTheResultWithTheTextsDecimals) {
 }
 
 TEST_F(TextEntryTest, FormulaIsDisabledForAnEmptyText) {
-  CText1Dlg dlg;
+  CText1Dlg dlg(pending_);
   EXPECT_FALSE(dlg.IsCalcEnabled());
   EXPECT_FALSE(dlg.OnCalc());
   EXPECT_EQ(dlg.text, "");
@@ -109,7 +110,7 @@ TEST_F(TextEntryTest, WordListStopsAtTheFirstLineThatIsNotShiftJis) {
       Sj("漢字") + "\r\n\r\nb\tc\n" + "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n" + "after\n";
   TextEntry().wordFile = Write("words.txt", bytes).string();
   TextEntry().bShowWordList = 1;
-  CText1Dlg dlg;
+  CText1Dlg dlg(pending_);
   dlg.OnInitDialog();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], Sj("Shift JIS以外のテキストファイルです。 "));
@@ -131,7 +132,7 @@ TEST_F(TextEntryTest, WordRegistrationKeepsByteOrderAndRefusesDuplicates) {
     TextEntry().bWordSort = c.sort;
     TextEntry().bShowWordList = 1;
     TextEntry().wordFile = Write("w.txt", "banana\n" + kanji + "\n").string();
-    CText1Dlg dlg;
+    CText1Dlg dlg(pending_);
     dlg.OnInitDialog();
     for (const char* w : {"apple", "cherry", "banana", "apple"}) {
       dlg.text = w;
@@ -151,7 +152,7 @@ TEST_F(TextEntryTest, WordRegistrationKeepsByteOrderAndRefusesDuplicates) {
 TEST_F(TextEntryTest, WordDeleteNeedsASelectionAndRightClickAppends) {
   TextEntry().bShowWordList = 1;
   TextEntry().wordFile = Write("w.txt", "one\ntwo\n").string();
-  CText1Dlg dlg;
+  CText1Dlg dlg(pending_);
   dlg.OnInitDialog();
   EXPECT_FALSE(dlg.IsWordDeleteEnabled());
   dlg.OnWordClick(1);
@@ -173,20 +174,20 @@ TEST_F(TextEntryTest, OkStoresTheTextAndAddsItToTheHistory) {
   const C cases[] = {{nullptr, "abc", true}, {"old", "", false}, {nullptr, "", false}};
   for (const C& c : cases) {
     history.clear();
-    if (c.pending) TextSetPending(c.pending);
-    else TextFreePending();
+    if (c.pending) TextSetPending(pending_, c.pending);
+    else TextFreePending(pending_);
     std::string shown;
     TextEntry().runText1 = [&](CText1Dlg& d) {
       shown = d.text;
       d.text = c.typed;
       return kTextIdOk;
     };
-    CText1Dlg dlg;
+    CText1Dlg dlg(pending_);
     EXPECT_EQ(dlg.DoModal(), kTextIdOk);
     EXPECT_EQ(shown, c.pending ? c.pending : "");
-    EXPECT_EQ(g_PendingText.has_value(), c.expectPending) << c.typed;
+    EXPECT_EQ(pending_.has_value(), c.expectPending) << c.typed;
     if (c.expectPending) {
-      EXPECT_EQ(*g_PendingText, c.typed);
+      EXPECT_EQ(*pending_, c.typed);
       EXPECT_EQ(history, std::vector<std::string>{c.typed});
     } else {
       EXPECT_TRUE(history.empty());
@@ -207,19 +208,19 @@ TEST_F(TextEntryTest, EndingButtonsSetTheirFlags) {
       {&CText1Dlg::OnCloseBox, kTextIdCancel, false, false, false, true},
   };
   for (const C& c : cases) {
-    TextFreePending();
+    TextFreePending(pending_);
     TextEntry().runText1 = [&](CText1Dlg& d) {
       d.text = "x";
       return (d.*c.button)();
     };
-    CText1Dlg dlg;
+    CText1Dlg dlg(pending_);
     EXPECT_EQ(dlg.DoModal(), c.result);
     EXPECT_EQ(dlg.bMultiLine, c.multi);
     EXPECT_EQ(dlg.bContinuous, c.cont);
     EXPECT_EQ(dlg.bFinish, c.finish);
     EXPECT_EQ(dlg.bClosed, c.closed);
     // Cancel keeps the typed text out of the pending text.
-    EXPECT_EQ(g_PendingText.has_value(), c.result == kTextIdOk);
+    EXPECT_EQ(pending_.has_value(), c.result == kTextIdOk);
   }
 }
 
@@ -233,7 +234,7 @@ TEST_F(TextEntryTest, NowAppendsTheLocalDateAndTime) {
   t.tm_isdst = -1;
   const std::time_t when = std::mktime(&t);
   TextEntry().now = [&] { return when; };
-  CText1Dlg dlg;
+  CText1Dlg dlg(pending_);
   dlg.text = "A";
   dlg.OnNow();
   EXPECT_EQ(dlg.text, "A2024/01/02 03:04");
@@ -247,7 +248,7 @@ TEST_F(TextEntryTest, CodeButtonsAppendOrReplaceAndEnd) {
     return TextCodeAnswer{TextCodeAnswer::ReplaceAndOk, "<A HREF=\"t\">" + t + "</A>"};
   };
   TextEntry().runSpecial = [](const std::string&, CDrawDoc*) { return TextCodeAnswer{}; };
-  CText1Dlg dlg;
+  CText1Dlg dlg(pending_);
   dlg.text = "l";
   EXPECT_FALSE(dlg.OnCodeButton(kIdcTextStyle));
   EXPECT_EQ(dlg.text, "l^_");
@@ -280,7 +281,7 @@ TEST_F(TextEntryTest, CodeButtonsRunTheCodeDialogsByDefault) {
   ASSERT_TRUE(doc.Summary());
   doc.Summary()->SetTitle("T");
   doc.Summary()->SetAuthor("A");
-  CText1Dlg dlg(&doc);
+  CText1Dlg dlg(pending_, &doc);
   dlg.text = "x";
   EXPECT_FALSE(dlg.OnCodeButton(kIdcTextStyle));
   EXPECT_EQ(dlg.text, "x^_");
@@ -294,7 +295,7 @@ TEST_F(TextEntryTest, CodeButtonsRunTheCodeDialogsByDefault) {
 
 TEST_F(TextEntryTest, MultiLineFileDropsEmptyLinesAndEndsLinesWithCrLf) {
   const auto p = Write("m.txt", "first\n\n\r\nsec\tond\r\n" + Sj("三") + "\n\n");
-  CTextnDlg dlg;
+  CTextnDlg dlg(pending_);
   ASSERT_TRUE(dlg.OpenFile(p.string()));
   EXPECT_EQ(dlg.text, "first\r\nsec ond\r\n" + Sj("三") + "\r\n");
   EXPECT_TRUE(messages.empty());
@@ -315,7 +316,7 @@ TEST_F(TextEntryTest, MultiLineFileRefusals) {
   for (const C& c : cases) {
     messages.clear();
     const auto p = c.bytes.empty() ? dir.Path() / c.name : Write(c.name, c.bytes);
-    CTextnDlg dlg;
+    CTextnDlg dlg(pending_);
     dlg.text = "kept";
     EXPECT_FALSE(dlg.OpenFile(p.string())) << c.name;
     EXPECT_EQ(dlg.text, "kept") << c.name;
@@ -327,16 +328,16 @@ TEST_F(TextEntryTest, MultiLineFileRefusals) {
 }
 
 TEST_F(TextEntryTest, PendingTextFromFile) {
-  TextSetPending("old");
-  EXPECT_TRUE(TextLoadPendingFromFile(Write("p.txt", "a\r\nb")));
-  ASSERT_TRUE(g_PendingText);
-  EXPECT_EQ(*g_PendingText, "a\r\nb");
-  EXPECT_FALSE(TextLoadPendingFromFile(dir.Path() / "none.txt"));
-  EXPECT_FALSE(g_PendingText);
+  TextSetPending(pending_, "old");
+  EXPECT_TRUE(TextLoadPendingFromFile(pending_, Write("p.txt", "a\r\nb")));
+  ASSERT_TRUE(pending_);
+  EXPECT_EQ(*pending_, "a\r\nb");
+  EXPECT_FALSE(TextLoadPendingFromFile(pending_, dir.Path() / "none.txt"));
+  EXPECT_FALSE(pending_);
   EXPECT_TRUE(messages.empty());
-  TextSetPending("old");
-  EXPECT_FALSE(TextLoadPendingFromFile(Write("big.txt", std::string(5 * 1024 * 1024, 'x'))));
-  EXPECT_FALSE(g_PendingText);
+  TextSetPending(pending_, "old");
+  EXPECT_FALSE(TextLoadPendingFromFile(pending_, Write("big.txt", std::string(5 * 1024 * 1024, 'x'))));
+  EXPECT_FALSE(pending_);
   EXPECT_EQ(messages.size(), 1u);
 }
 
@@ -354,7 +355,7 @@ TEST_F(TextEntryTest, MultiLineCtrlKeys) {
       {'T', true, TextnKey::Editor},  {'A', true, TextnKey::Pass},
   };
   for (const C& c : cases) {
-    CTextnDlg dlg;
+    CTextnDlg dlg(pending_);
     dlg.text = c.withText ? "x" : "";
     EXPECT_EQ(dlg.OnCtrlKey(c.key), c.expected) << c.key << c.withText;
   }
@@ -381,7 +382,7 @@ TEST_F(TextEntryTest, EditorFileIsDeletedOnEveryPath) {
       std::ofstream(f, std::ios::binary | std::ios::trunc) << c.edited;
       return c.started;
     };
-    CTextnDlg dlg;
+    CTextnDlg dlg(pending_);
     dlg.text = "orig\r\n";
     EXPECT_EQ(dlg.OnEditor(), c.expectRead);
     EXPECT_EQ(dlg.text, c.expectText);
@@ -397,20 +398,20 @@ TEST_F(TextEntryTest, EditorFileIsDeletedOnEveryPath) {
 }
 
 TEST_F(TextEntryTest, MultiLineOkStoresTheTextAndFinishCancels) {
-  TextSetPending("a\r\nb");
+  TextSetPending(pending_, "a\r\nb");
   std::string shown;
   TextEntry().runTextn = [&](CTextnDlg& d) {
     shown = d.text;
     d.text = "c\r\nd";
     return kTextIdOk;
   };
-  CTextnDlg dlg;
+  CTextnDlg dlg(pending_);
   EXPECT_EQ(dlg.DoModal(), kTextIdOk);
   EXPECT_EQ(shown, "a\r\nb");
-  ASSERT_TRUE(g_PendingText);
-  EXPECT_EQ(*g_PendingText, "c\r\nd");
+  ASSERT_TRUE(pending_);
+  EXPECT_EQ(*pending_, "c\r\nd");
   TextEntry().runTextn = [&](CTextnDlg& d) { return d.OnFinishButton(); };
-  CTextnDlg fin;
+  CTextnDlg fin(pending_);
   EXPECT_EQ(fin.DoModal(), kTextIdCancel);
   EXPECT_TRUE(fin.bFinish);
 }
@@ -459,7 +460,7 @@ TEST_F(TextEntryTest, InputMethodIsRestoredAsTheLastEntryLeftIt) {
     ime.open = false;  // the user switches it off while typing
     return kTextIdCancel;
   };
-  CText1Dlg first;
+  CText1Dlg first(pending_);
   first.DoModal();
   EXPECT_TRUE(openDuringFirst);  // the setting, the first time
   EXPECT_FALSE(ime.open);  // closed when the dialog went away
@@ -468,7 +469,7 @@ TEST_F(TextEntryTest, InputMethodIsRestoredAsTheLastEntryLeftIt) {
     openDuringSecond = ime.open;
     return kTextIdCancel;
   };
-  CText1Dlg second;
+  CText1Dlg second(pending_);
   second.DoModal();
   EXPECT_FALSE(openDuringSecond);  // as the first dialog left it
   EXPECT_FALSE(ime.open);
@@ -506,7 +507,7 @@ TEST_F(TextEntryTest, PreviewFollowsTheTextAndIsErasedAtTheEnd) {
     d.OnTextChanged();
     return kTextIdCancel;
   };
-  CText1Dlg dlg(&doc);
+  CText1Dlg dlg(pending_, &doc);
   dlg.DoModal();
   double w = 0, h = 0;
   ASSERT_TRUE(TextComputePreviewFrame(doc, "ABC", TextPreviewParams{0, 0, 0, 30}, &last));

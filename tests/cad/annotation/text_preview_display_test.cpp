@@ -116,14 +116,14 @@ TEST(TextPreviewDisplay, EntryDialogDrawsThroughTheDisplay) {
     dlg.OnTextChanged();
     return kTextIdCancel;
   };
-  CText1Dlg dlg(&doc);
+  PendingText pending;
+  CText1Dlg dlg(pending, &doc);
   dlg.DoModal();
   EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false}));
   EXPECT_FALSE(v.preview.Shown());
   // Every frame put on was taken off again.
   EXPECT_EQ(v.target.Of(DevOp::Polyline).size() % 2, 0u);
   TextEntry() = saved;
-  TextFreePending();
 }
 
 TEST(TextPreviewDisplay, DefaultsAreTheBarsWithTheDocumentsFormat) {

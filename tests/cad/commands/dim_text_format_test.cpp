@@ -46,7 +46,7 @@ struct FormatFixture : CommandFixture {
   }
   ~FormatFixture() {
     TextEntry().runText1 = nullptr;
-    TextFreePending();
+    TextFreePending(engine.State().pendingText);
     DimConfig() = saved;
     opts = savedOptions;
   }

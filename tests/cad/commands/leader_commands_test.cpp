@@ -34,7 +34,7 @@ struct LeaderFixture : CommandFixture {
   }
   ~LeaderFixture() {
     TextEntry().runText1 = nullptr;
-    TextFreePending();
+    TextFreePending(engine.State().pendingText);
     DimConfig() = saved;
     opts = savedOptions;
   }

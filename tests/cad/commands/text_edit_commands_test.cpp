@@ -254,7 +254,7 @@ TEST(TextEdit, EntryDialogsOfTheProgram) {
     f.cmd(ID_EDIT_TEXT);
     f.ClickText(i);
     TextEntry() = saved;
-    TextFreePending();
+    TextFreePending(f.engine.State().pendingText);
     if (c.want.empty()) {
       EXPECT_NE(f.engine.nCommand, ID_EDIT_TEXT) << c.what;
       EXPECT_NE(f.LiveWith("old"), nullptr) << c.what;

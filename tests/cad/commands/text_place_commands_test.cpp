@@ -43,7 +43,7 @@ struct TextFixture : CommandFixture {
 
   TextFixture() {
     Route(texts);
-    TextFreePending();
+    TextFreePending(engine.State().pendingText);
     TextEntryEnv& env = TextEntry();
     env = TextEntryEnv{};
     env.bShowWordList = 0;
@@ -56,7 +56,7 @@ struct TextFixture : CommandFixture {
   }
   ~TextFixture() {
     TextEntry() = TextEntryEnv{};
-    TextFreePending();
+    TextFreePending(engine.State().pendingText);
     opts = saved;
   }
 
@@ -107,7 +107,25 @@ TEST(TextCommand, TypedTextIsPlacedAtTheClickWithTheCurrentDefaults) {
   // The entry came back after the placement and "終了" ended the command.
   EXPECT_EQ(f.dialogsRun, 2);
   EXPECT_EQ(f.h.command(), 0);
-  EXPECT_FALSE(g_PendingText.has_value());
+  EXPECT_FALSE(f.engine.State().pendingText.has_value());
+}
+
+// Each drawing keeps its own text waiting for a click: a command ending in
+// another drawing leaves it alone.
+TEST(TextCommand, PendingTextIsKeptByItsOwnDrawing) {
+  TextFixture a;
+  a.oneLine = {TextFixture::Type("A-1", true)};
+  a.cmd(ID_TEXT);
+  ASSERT_EQ(a.step(), 2);
+  {
+    CommandFixture b;
+    b.engine.BeginCommand(33211, 32821);  // broken line
+    b.engine.EndCommand(true);
+  }
+  a.click(10, 5);
+  const std::vector<LiveText> live = a.Live();
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0].text, "A-1");
 }
 
 TEST(TextCommand, ContinuousPlacementAddsOneTextPerClickEachOneUndoStep) {
@@ -157,7 +175,7 @@ TEST(TextCommand, APlacedTextStaysWhateverEndsTheNextEntry) {
     f.click(10, 10);
     EXPECT_TRUE(committed) << "the entry opened before the text was committed";
     EXPECT_EQ(f.h.command(), 0);
-    EXPECT_FALSE(g_PendingText.has_value());
+    EXPECT_FALSE(f.engine.State().pendingText.has_value());
     EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
     // One undo takes it back, and a redo brings it again.
     f.doc.UndoStep(false);
@@ -284,7 +302,7 @@ TEST(TextCommand, TheNestedTextCommandPlacesOnceAndGivesWayToTheInterruptedOne) 
   TextFixture f;
   f.cmd(ID_TWO_POINT_LINE);
   ASSERT_EQ(f.h.command(), ID_TWO_POINT_LINE);
-  TextSetPending("12.5");  // handed over, as the measuring dialog does
+  TextSetPending(f.engine.State().pendingText, "12.5");  // handed over, as the measuring dialog does
   f.oneLine = {[](CText1Dlg& d) {
     EXPECT_EQ(d.text, "12.5");
     return kTextIdOk;
@@ -354,7 +372,7 @@ TEST(ReplaceVariables, TheTypedListChangesTheTextsInOneUndoStep) {
   EXPECT_EQ(live, (std::vector<std::string>{"x%DATE%", "2024/01/01", "Tevara"}));
   EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
   EXPECT_EQ(f.h.command(), 0);
-  EXPECT_FALSE(g_PendingText.has_value());
+  EXPECT_FALSE(f.engine.State().pendingText.has_value());
 }
 
 TEST(ReplaceVariables, AutomationRefusesAListOverTheLimit) {
@@ -399,8 +417,8 @@ TEST(AreaCalculation, PickedNumbersAreSummedAndPlaced) {
     f.h.drag(-100, -100, 200, 200);
     ASSERT_EQ(f.step(), 2) << c.sum;
     EXPECT_EQ(f.prompt(), 621);
-    ASSERT_TRUE(g_PendingText.has_value());
-    EXPECT_EQ(*g_PendingText, c.sum);
+    ASSERT_TRUE(f.engine.State().pendingText.has_value());
+    EXPECT_EQ(*f.engine.State().pendingText, c.sum);
     f.click(100, 100);
     const std::vector<LiveText> live = f.Live();
     ASSERT_EQ(live.size(), c.texts.size() + 1);
@@ -444,8 +462,8 @@ TEST(AreaCalculation, ATextPickedByItselfIsSummedAtOnce) {
   f.click(51, 49);  // inside the frame, which hangs from its top-left origin
   EXPECT_EQ(f.s.selection.lists.texts.CountLive(), 1);
   ASSERT_EQ(f.step(), 2);
-  ASSERT_TRUE(g_PendingText.has_value());
-  EXPECT_EQ(*g_PendingText, "7.25");
+  ASSERT_TRUE(f.engine.State().pendingText.has_value());
+  EXPECT_EQ(*f.engine.State().pendingText, "7.25");
 }
 
 }  // namespace

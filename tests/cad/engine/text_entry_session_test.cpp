@@ -10,9 +10,9 @@ namespace {
 TEST(TextEntrySession, CommandEndFreesThePendingText) {
   harness::EngineHarness h;
   h.engine.BeginCommand(33211, 32821);  // broken line
-  TextSetPending("abc");
+  TextSetPending(h.engine.State().pendingText, "abc");
   h.engine.EndCommand(true);
-  EXPECT_FALSE(g_PendingText.has_value());
+  EXPECT_FALSE(h.engine.State().pendingText.has_value());
 }
 
 }  // namespace

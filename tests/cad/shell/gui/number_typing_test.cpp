@@ -48,7 +48,8 @@ TEST(NumberTyping, ATypedNumberOrTextIsNotCompletedFromTheList) {
   const QStringList listed{QStringLiteral("5000"), QStringLiteral("1000.5"), QStringLiteral("30"),
                            QStringLiteral("1F plan")};
   OptionBarModel model;
-  CText1Dlg textData;
+  PendingText textPending;
+  CText1Dlg textData(textPending);
   textData.OnInitDialog();
   struct Case {
     const char* where;

@@ -37,17 +37,19 @@ class TextEntryDialogs : public ::testing::Test {
     saved_ = TextEntry();
     TextEntry() = TextEntryEnv{};
     TextEntry().bShowWordList = 0;
-    TextFreePending();
+    TextFreePending(pending_);
     const char* v = std::getenv("VISUAL");
     if (v) oldVisual_ = v;
     hadVisual_ = v != nullptr;
   }
   void TearDown() override {
     TextEntry() = saved_;
-    TextFreePending();
+    TextFreePending(pending_);
     if (hadVisual_) setenv("VISUAL", oldVisual_.c_str(), 1);
     else unsetenv("VISUAL");
   }
+
+  PendingText pending_;  // the drawing's pending text the dialogs fill
 
  private:
   TextEntryEnv saved_;
@@ -56,8 +58,8 @@ class TextEntryDialogs : public ::testing::Test {
 };
 
 TEST_F(TextEntryDialogs, OneLineWindowShowsThePendingTextAndTheOptionalButtons) {
-  TextSetPending(cw::Utf8ToCp932("平面図"));
-  CText1Dlg data;
+  TextSetPending(pending_, cw::Utf8ToCp932("平面図"));
+  CText1Dlg data(pending_);
   data.bShowOptionalButtons = false;
   data.OnInitDialog();
   CText1Window w(data);
@@ -74,7 +76,7 @@ TEST_F(TextEntryDialogs, OneLineWindowShowsThePendingTextAndTheOptionalButtons) 
 }
 
 TEST_F(TextEntryDialogs, WindowShowsTheLoadedWordListAsItIs) {
-  CText1Dlg data;
+  CText1Dlg data(pending_);
   data.words = {"abc", cw::Utf8ToCp932("平面図")};
   data.bWordListEnabled = true;
   data.text = "abc";
@@ -90,7 +92,7 @@ TEST_F(TextEntryDialogs, WindowShowsTheLoadedWordListAsItIs) {
 }
 
 TEST_F(TextEntryDialogs, CloseBoxCancels) {
-  CText1Dlg data;
+  CText1Dlg data(pending_);
   data.OnInitDialog();
   CText1Window w(data);
   w.show();
@@ -101,7 +103,7 @@ TEST_F(TextEntryDialogs, CloseBoxCancels) {
 }
 
 TEST_F(TextEntryDialogs, MultiLineCtrlKeys) {
-  CTextnDlg data;
+  CTextnDlg data(pending_);
   data.text = "a\r\nb";
   CTextnWindow w(data);
   w.show();
@@ -137,7 +139,7 @@ TEST_F(TextEntryDialogs, EditorFromVisualEditsTheTextAndItsFileGoes) {
       seen = f;
       return RunTextEditor(f);
     };
-    CTextnDlg data;
+    CTextnDlg data(pending_);
     data.text = "orig\r\n";
     data.OnEditor();
     EXPECT_EQ(data.text, c.expected) << c.visual;
