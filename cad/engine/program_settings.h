@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cad/engine/axis_line_settings.h"
 #include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
@@ -142,6 +143,9 @@ struct ProgramSettings {
   // ---- the fitting commands (fit_settings.h) ----
   FitSettings Fit;
   FitJwSettings FitJw;
+
+  // ---- the axis angle taken from a line (axis_line_settings.h) ----
+  AxisLineSettings axisLine;
 };
 
 }  // namespace tv
