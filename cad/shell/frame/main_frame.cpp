@@ -623,12 +623,15 @@ bool CMainFrame::OnCreateClient() {
     line.bAxisLineToOrigin = d.Origin_Axis != 0 ? 1 : 0;
     line.nAxisLineRange = d.angle_180 != 0 ? 1 : 0;
     auto& runAxis = ds.axisCommands.Hooks().runDialog;
-    runAxis = [this, &line, run = runAxis](CSetAngleDlgData& data) {
+    // The profile keeps the line options as the dialog is accepted.
+    runAxis = [this, run = runAxis](CSetAngleDlgData& data) {
       const int r = run ? run(data) : 2;
-      auto& D = app_.Settings().values.displays;
-      D.Grid_Axis = line.bAxisLineToGridPass;
-      D.Origin_Axis = line.bAxisLineToOrigin;
-      D.angle_180 = line.nAxisLineRange;
+      if (r == 1) {
+        auto& D = app_.Settings().values.displays;
+        D.Grid_Axis = data.bToGridPass ? 1 : 0;
+        D.Origin_Axis = data.bToOrigin ? 1 : 0;
+        D.angle_180 = data.nRange == 1 ? 1 : 0;
+      }
       return r;
     };
   }
