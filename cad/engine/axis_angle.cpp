@@ -15,9 +15,6 @@
 namespace tv {
 
 int g_bSurveyConvention = 0;
-int g_bAxisLineToGridPass = 0;
-int g_bAxisLineToOrigin = 0;
-int g_nAxisLineRange = 0;
 
 // ---- conversions ----------------------------------------------------------------------------
 
@@ -74,14 +71,14 @@ const char* CSetAngleDlgData::RangeText(int index) {
   return index == 1 ? kTexts[1] : kTexts[0];
 }
 
-void CSetAngleDlgData::LoadFromSettings(const DrawContext* dc) {
+void CSetAngleDlgData::LoadFromSettings(const DrawContext* dc, const AxisLineSettings& line) {
   bEnabled = dc && dc->mapping.axisAngleOn ? 1 : 0;
   angle = dc ? dc->mapping.axisAngle : 0.0;
   angleText = NumToStringG(angle);
   bSurvey = g_bSurveyConvention;
-  bToGridPass = g_bAxisLineToGridPass;
-  bToOrigin = g_bAxisLineToOrigin;
-  nRange = g_nAxisLineRange == 1 ? 1 : 0;
+  bToGridPass = line.bAxisLineToGridPass;
+  bToOrigin = line.bAxisLineToOrigin;
+  nRange = line.nAxisLineRange == 1 ? 1 : 0;
   bFromLine = 0;
 }
 
@@ -127,7 +124,7 @@ void AxisAngleCommands::OnAxisAngleSettings() {
   }
   CSetAngleDlgData data;
   // The context given to these commands is the one the dialog shows.
-  data.LoadFromSettings(m_dc);
+  data.LoadFromSettings(m_dc, m_engine.Settings().axisLine);
   const bool wasOn = data.bEnabled != 0;
   const double oldAngle = data.angle;
 
@@ -143,9 +140,10 @@ void AxisAngleCommands::OnAxisAngleSettings() {
   bool on = data.bEnabled != 0;
   if (data.angle == 0.0) on = false;
   g_bSurveyConvention = data.bSurvey ? 1 : 0;
-  g_bAxisLineToGridPass = data.bToGridPass ? 1 : 0;
-  g_bAxisLineToOrigin = data.bToOrigin ? 1 : 0;
-  g_nAxisLineRange = data.nRange == 1 ? 1 : 0;
+  AxisLineSettings& line = m_engine.Settings().axisLine;
+  line.bAxisLineToGridPass = data.bToGridPass ? 1 : 0;
+  line.bAxisLineToOrigin = data.bToOrigin ? 1 : 0;
+  line.nAxisLineRange = data.nRange == 1 ? 1 : 0;
   if (DrawContext* dc = Context()) dc->mapping.angleSign = g_bSurveyConvention ? -1 : 1;
 
   if (data.bFromLine) {
@@ -211,7 +209,7 @@ double AxisAngleCommands::SetAxisFromLine(const tagBLINE& line, const tagBPOINT&
   if (GeoNearestPointIndex(&cursor, ends, 2) == 1) GeoSwapPoint(&l.p1, &l.p2);
   if (oriented) *oriented = l;
   double a = GeoLineAngle(&l);
-  if (g_nAxisLineRange == 0) a = std::fmod(a, 90.0);
+  if (m_engine.Settings().axisLine.nAxisLineRange == 0) a = std::fmod(a, 90.0);
   return a;
 }
 
@@ -224,11 +222,12 @@ void AxisAngleCommands::StepAxisAngle() {
   m_engine.Doc().GetLineGeometry(index, &line);
   tagBLINE oriented{};
   const double a = SetAxisFromLine(line, cursor, &oriented);
-  if (g_bAxisLineToOrigin) {
+  const AxisLineSettings& options = m_engine.Settings().axisLine;
+  if (options.bAxisLineToOrigin) {
     if (m_hooks.setFreeOrigin) m_hooks.setFreeOrigin(oriented.p1);
     else m_engine.Doc().m_Origin = oriented.p1;
   }
-  ApplyAxisAngle(g_bAxisLineToGridPass ? &oriented.p1 : nullptr, a, false);
+  ApplyAxisAngle(options.bAxisLineToGridPass ? &oriented.p1 : nullptr, a, false);
   m_engine.InterruptCommand(false, 0);
 }
 

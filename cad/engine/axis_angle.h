@@ -29,16 +29,12 @@ class CommandEngine;
 class CommandMap;
 class DrawContext;
 
-// ---- process-wide settings (0 at program start; not saved) -------------------------
-// 0 mathematical convention, 1 surveying convention.
-extern int g_bSurveyConvention;
-// When the axis angle is taken from a line, its nearer end becomes the
-// grid's pass point / the drawing origin.
-extern int g_bAxisLineToGridPass;
-extern int g_bAxisLineToOrigin;
-// Range of an angle taken from a line: 0 "-90＜度＜90" (direction modulo 90),
-// 1 "-180＜度≦180" (the direction itself).
-extern int g_nAxisLineRange;
+struct AxisLineSettings;
+
+// ---- the angle convention (0 at program start; not saved) -------------------------
+// 0 mathematical convention, 1 surveying convention.  The options of an
+// axis angle taken from a line are program settings (AxisLineSettings).
+extern int g_bSurveyConvention;  // process-wide: the one angle convention every entry and display of every drawing follows, read by the free conversions below
 
 // ---- conversions -------------------------------------------------------------------------
 // a itself in the mathematical convention; in the surveying convention
@@ -89,7 +85,7 @@ struct CSetAngleDlgData {
   static const char* RangeText(int index);
   // Filled from the current settings and the context (may be null): the
   // angle as "%g".
-  void LoadFromSettings(const DrawContext* dc);
+  void LoadFromSettings(const DrawContext* dc, const AxisLineSettings& line);
   // The OK button: the angle must read as -180 < a < 360; then it is added
   // to the angle history (addHistory, may be empty) and true is returned.
   // Otherwise the host beeps and false is returned (the dialog stays open

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cad/engine/axis_line_settings.h"
 #include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
@@ -146,6 +147,8 @@ struct ProgramSettings {
 
   // ---- the text display switches (text_display_settings.h) ----
   TextDisplaySettings text;
+  // ---- the axis angle taken from a line (axis_line_settings.h) ----
+  AxisLineSettings axisLine;
 };
 
 }  // namespace tv

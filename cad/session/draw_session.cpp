@@ -761,11 +761,12 @@ void DrawSession::WireContextCommands() {
   k.setAxisFromLine = [this](const tagBLINE& line, const tagBPOINT& click) {
     tagBLINE oriented{};
     const double a = axisCommands.SetAxisFromLine(line, click, &oriented);
-    if (g_bAxisLineToOrigin) {
+    const AxisLineSettings& options = settings.axisLine;
+    if (options.bAxisLineToOrigin) {
       if (axisCommands.Hooks().setFreeOrigin) axisCommands.Hooks().setFreeOrigin(oriented.p1);
       else doc.m_Origin = oriented.p1;
     }
-    axisCommands.ApplyAxisAngle(g_bAxisLineToGridPass ? &oriented.p1 : nullptr, a, false);
+    axisCommands.ApplyAxisAngle(options.bAxisLineToGridPass ? &oriented.p1 : nullptr, a, false);
   };
 }
 

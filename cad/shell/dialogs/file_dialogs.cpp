@@ -23,10 +23,6 @@
 
 namespace tv {
 
-int g_ConvertFilterIndex = 0;
-bool g_ConvertDialogOpen = false;
-int g_ConvertSaveMode = 0;
-std::string g_ConvertPattern;
 
 namespace {
 
@@ -264,15 +260,25 @@ void CFileCustomDlg::OnProperties() { SendCommand(kCmdProperties); }
 
 void CFileCustomDlg::OnConvert() {
   const int index = FilterIndex();
-  g_ConvertFilterIndex = std::max(1, index);
-  g_ConvertDialogOpen = setup_.open;
-  g_ConvertSaveMode = setup_.saveMode;
-  g_ConvertPattern = index >= 1 && index <= static_cast<int>(setup_.filters.size())
-                         ? setup_.filters[static_cast<std::size_t>(index - 1)].second
-                         : std::string();
+  ConvertRequest from;
+  from.filterIndex = std::max(1, index);
+  from.open = setup_.open;
+  from.saveMode = setup_.saveMode;
+  from.pattern = index >= 1 && index <= static_cast<int>(setup_.filters.size())
+                     ? setup_.filters[static_cast<std::size_t>(index - 1)].second
+                     : std::string();
+  FileDialogServices& h = FileDialogHooks();
+  if (h.sendConvertCommand) {
+    h.sendConvertCommand(kCmdConvertSettings, from);
+    return;
+  }
+  if (!g_App) {
+    SendCommand(kCmdConvertSettings);
+    return;
+  }
+  g_App->Ui().ConvertFrom = std::move(from);
   SendCommand(kCmdConvertSettings);
-  g_ConvertFilterIndex = 0;
-  g_ConvertPattern.clear();
+  g_App->Ui().ConvertFrom = {};
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/settings/file_dialog.h"
 
 class QCheckBox;
@@ -30,23 +31,17 @@ class QPushButton;
 
 namespace tv {
 
-// The filter index (1-based) of the dialog whose "変換方法(&G)..." runs the
-// conversion settings (33085); 0 otherwise.
-extern int g_ConvertFilterIndex;
-// With it: whether that dialog opens, its save kind and the pattern of the
-// chosen file type ("*.sfc;*.p21").
-extern bool g_ConvertDialogOpen;
-extern int g_ConvertSaveMode;
-extern std::string g_ConvertPattern;
-
 // Services the dialogs call; unset ones leave their button disabled.
 struct FileDialogServices {
   // The drafting-standard file-name dialog: true with the new name.
   std::function<bool(std::string& name)> runCadFileNameDlg;
   // The insertable-object information dialog.
   std::function<void(QWidget* parent)> runObjectDlg;
-  // Sends a command to the main window (33161, 33085).
+  // Sends a command to the main window (33161).
   std::function<void(unsigned id)> sendCommand;
+  // Sends the conversion command (33085) with where it was asked for;
+  // unset: the application runs it with the request in its UI state.
+  std::function<void(unsigned id, const ConvertRequest& from)> sendConvertCommand;
   // Shows a message (the dialogs' message 985); unset: a message box.
   std::function<void(QWidget* parent, const QString& text)> message;
 };

@@ -29,7 +29,7 @@ struct KeypadWindows {
   // The keyboard's modifiers now (tests replace it).
   std::function<Qt::KeyboardModifiers()> modifiers;
 };
-extern KeypadWindows g_KeypadWindows;
+extern KeypadWindows g_KeypadWindows;  // process-wide: the keypad windows installed once for the run; every edit's keypad button opens them
 
 // Ctrl held: the last measured distance, Shift: the last measured angle
 // (both without a window); else the full keypad until it closes in the

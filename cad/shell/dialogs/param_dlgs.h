@@ -21,7 +21,7 @@ namespace tv {
 
 // The warning beep of the number dialogs (tests count it; unset: the
 // toolkit's beep).
-extern std::function<void()> g_NumberDialogBeep;
+extern std::function<void()> g_NumberDialogBeep;  // process-wide: the one speaker every number dialog beeps through (the toolkit's beep when unset)
 void NumberDialogBeep();
 
 // A combo's text as CP932, and a CP932 text into a combo or edit.

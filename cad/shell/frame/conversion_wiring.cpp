@@ -19,11 +19,12 @@ void RunConversionCommand(CDrawApp& app, QWidget* parent, CDrawDoc* doc,
   // second sheet is never stacked on the first.
   if (OpenConversionSheet()) return;
   ConvSheetContext ctx;
-  ctx.filterIndex = g_ConvertFilterIndex;
+  const ConvertRequest& from = app.Ui().ConvertFrom;
+  ctx.filterIndex = from.filterIndex;
   if (ctx.filterIndex != 0) {
-    ctx.open = g_ConvertDialogOpen;
-    ctx.saveMode = g_ConvertSaveMode;
-    ctx.pattern = g_ConvertPattern;
+    ctx.open = from.open;
+    ctx.saveMode = from.saveMode;
+    ctx.pattern = from.pattern;
   }
   ConvSheetHooks& h = ConvHooks();
   h.app = &app.Settings();

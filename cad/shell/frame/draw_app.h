@@ -201,6 +201,6 @@ class CDrawApp : public QObject {
 };
 
 // The application object of the running program (null before and after).
-extern CDrawApp* g_App;
+extern CDrawApp* g_App;  // process-wide: the one application object of the run (like qApp), for dialogs and free functions no owner hands it to
 
 }  // namespace tv

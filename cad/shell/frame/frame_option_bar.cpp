@@ -281,7 +281,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // SXF画像: the TIFF dialogs, the attribute dialog and the ".tif" drop.
   InstallSxfImageWiring(view, readBar, this, Input());
   // Pictures: insert (also dropped files), scale, object information.
-  InstallPictureWiring(view, this, Input(), app_.Ui());
+  InstallPictureWiring(view, this, Input(), app_);
   // Jw_cad: the arrows of converted drawings and the ".jws" part reader.
   InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; });
   // DXF: the settings before each open, the layer arrangement after it.

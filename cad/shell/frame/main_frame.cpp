@@ -250,7 +250,7 @@ CMainFrame::~CMainFrame() {
   // The tool-bar hooks of the current attributes and the colour pickers'
   // hooks point into this frame and its session.
   AppAttrs().bar = {};
-  g_ProgramPalette = nullptr;
+  app_.Ui().ProgramPalette = nullptr;
   colorHooks = {};
   TextCodeDlgs() = {};
   app_.SetSessionCommands(nullptr);
@@ -542,7 +542,7 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   // The colour pickers: the program's colour table and basic colours, the
   // current colour through the attribute state, the colour-to-layer rule
   // and the drawing's copy of the table through the layer state.
-  g_ProgramPalette = [] {
+  app_.Ui().ProgramPalette = [] {
     PaletteColors pc;
     pc.table = &g_ColorTable;
     pc.basic = AppAttrs().basicColors;
@@ -618,16 +618,20 @@ bool CMainFrame::OnCreateClient() {
       auto& D = app_.Settings().values.displays;
       GridOptionsToSaved(o, &D.Grid_Big, &D.Grid_Hit, &D.Grid_4, &D.Grid_Type);
     };
-    g_bAxisLineToGridPass = d.Grid_Axis != 0 ? 1 : 0;
-    g_bAxisLineToOrigin = d.Origin_Axis != 0 ? 1 : 0;
-    g_nAxisLineRange = d.angle_180 != 0 ? 1 : 0;
+    AxisLineSettings& line = ds.settings.axisLine;
+    line.bAxisLineToGridPass = d.Grid_Axis != 0 ? 1 : 0;
+    line.bAxisLineToOrigin = d.Origin_Axis != 0 ? 1 : 0;
+    line.nAxisLineRange = d.angle_180 != 0 ? 1 : 0;
     auto& runAxis = ds.axisCommands.Hooks().runDialog;
+    // The profile keeps the line options as the dialog is accepted.
     runAxis = [this, run = runAxis](CSetAngleDlgData& data) {
       const int r = run ? run(data) : 2;
-      auto& D = app_.Settings().values.displays;
-      D.Grid_Axis = g_bAxisLineToGridPass;
-      D.Origin_Axis = g_bAxisLineToOrigin;
-      D.angle_180 = g_nAxisLineRange;
+      if (r == 1) {
+        auto& D = app_.Settings().values.displays;
+        D.Grid_Axis = data.bToGridPass ? 1 : 0;
+        D.Origin_Axis = data.bToOrigin ? 1 : 0;
+        D.angle_180 = data.nRange == 1 ? 1 : 0;
+      }
       return r;
     };
   }
@@ -1568,7 +1572,7 @@ void CMainFrame::RegisterCommands() {
   RegisterDrawingLayerNamesCommand(commands_, *this);
   RegisterPrintMethodCommand(commands_, *this);
   RegisterOptionCommands(commands_, *this, app_);
-  RegisterPrintCommands(commands_, *this);
+  RegisterPrintCommands(commands_, *this, app_);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;

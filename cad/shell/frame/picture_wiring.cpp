@@ -28,8 +28,7 @@ constexpr unsigned kIdEditPaste = 57637;
 constexpr unsigned kIdPasteFigures = 32976;
 }  // namespace
 
-void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input,
-                          const ShellUiState& ui) {
+void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input, CDrawApp& app) {
   InstallPictureExtentReader();
   QPointer<QWidget> owner(parent);
   PictureItemsView::Hooks& h = view->Pictures().hooks;
@@ -53,7 +52,7 @@ void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input,
     const QImage img = DecodePicture(bytes);
     if (!img.isNull()) QGuiApplication::clipboard()->setImage(img);
   };
-  h.objectSelectMode = [&ui] { return ui.ObjectSelectMode == 1; };
+  h.objectSelectMode = [&app] { return app.Ui().ObjectSelectMode == 1; };
   FileDialogHooks().runObjectDlg = [](QWidget* p) {
     CObjectDlg dlg(p);
     dlg.DoModal();
@@ -67,7 +66,7 @@ void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input,
   // 貼り付け: a picture on the clipboard becomes a picture of the drawing
   // (written to a private file first, then inserted as any picture file);
   // anything else is the figure paste.
-  view->Commands().On(kIdEditPaste, [v] {
+  view->Commands().On(kIdEditPaste, [v, &app] {
     if (!v) return;
     const QImage img = QGuiApplication::clipboard()->image();
     if (!img.isNull()) {
@@ -81,7 +80,7 @@ void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input,
         if (inserted) return;
       }
     }
-    if (g_App) g_App->PostCommand(kIdPasteFigures);
+    app.PostCommand(kIdPasteFigures);
   });
   view->Commands().OnUpdate(kIdEditPaste, [](CmdUI& ui) { ui.Enable(true); });
 }

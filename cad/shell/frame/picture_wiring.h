@@ -9,10 +9,10 @@ namespace tv {
 
 class CDrawView;
 class FrameInput;
-struct ShellUiState;
+class CDrawApp;
 
-// ui: the application's switches (the object selection mode).
-void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input,
-                          const ShellUiState& ui);
+// app: the application (its object selection mode; the figure paste it
+// is sent when the clipboard holds no picture).
+void InstallPictureWiring(CDrawView* view, QWidget* parent, FrameInput& input, CDrawApp& app);
 
 }  // namespace tv

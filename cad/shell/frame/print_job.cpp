@@ -628,7 +628,7 @@ PrintJob& ProgramPrintJob() {
   return job;
 }
 
-void RegisterPrintCommands(CommandMap& map, CMainFrame& frame) {
+void RegisterPrintCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app) {
   PrintJob& job = ProgramPrintJob();
   PrintJobHooks& k = job.Hooks();
   auto view = [&frame]() { return dynamic_cast<CDrawView*>(frame.DrawView()); };
@@ -636,14 +636,12 @@ void RegisterPrintCommands(CommandMap& map, CMainFrame& frame) {
     CDrawView* v = view();
     return v ? &v->Session() : nullptr;
   };
-  k.settings = []() -> AppSettings* { return g_App ? &g_App->Settings().values : nullptr; };
+  k.settings = [&app]() -> AppSettings* { return &app.Settings().values; };
   k.openFile = [&frame](const std::string& path) {
     return frame.Files() && frame.Files()->OpenDocumentFile(path);
   };
   k.saveModified = [&frame] { return frame.Files() && frame.Files()->SaveModified(); };
-  k.newDrawing = [] {
-    if (g_App) g_App->SendCommand(kCmdNewDrawing);
-  };
+  k.newDrawing = [&app] { app.SendCommand(kCmdNewDrawing); };
   k.message = [&frame, view](int id) {
     CDrawView* v = view();
     if (!v) return;
@@ -654,9 +652,7 @@ void RegisterPrintCommands(CommandMap& map, CMainFrame& frame) {
   k.status = [view](const std::string& text) {
     if (CDrawView* v = view()) v->Session().engine.Host().SetMessagePaneText(text);
   };
-  k.postCommand = [](unsigned id) {
-    if (g_App) g_App->PostCommand(id);
-  };
+  k.postCommand = [&app](unsigned id) { app.PostCommand(id); };
   k.refreshView = [view] {
     if (CDrawView* v = view()) v->RefreshView();
   };

@@ -29,6 +29,7 @@ namespace tv {
 
 class CDrawDoc;
 class CDrawView;
+class CDrawApp;
 class CMainFrame;
 class CommandMap;
 class DrawSession;
@@ -174,7 +175,7 @@ class PrintJob {
 PrintJob& ProgramPrintJob();
 
 // Commands 57607, 57608 and 57609 into the frame's map, and the sheet's OK.
-void RegisterPrintCommands(CommandMap& map, CMainFrame& frame);
+void RegisterPrintCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app);
 // The range pick of the view's drawing: its option bar (1523, 1524), its
 // settings and its print.
 void WirePrintArea(CMainFrame& frame, CDrawView& view);

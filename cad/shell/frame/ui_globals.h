@@ -2,9 +2,12 @@
 // The Tevara7 shell's user-interface state: the screen's scale, the look
 // and pane layout the application keeps for its main frame, the
 // user-interface fonts and the switches of the application object.
+#include <functional>
 #include <string>
 
 namespace tv {
+
+struct PaletteColors;
 
 // ---- the screen: set once when the frame is made ----
 extern bool g_HighDpi;  // process-wide: the screen is over 96 dpi; every dialog's layout reads it
@@ -16,6 +19,17 @@ struct LookColors {
   unsigned pane1 = 0xF0F0F0;
   unsigned pane2 = 0xF0F0F0;
   unsigned commandTreeBack = 0xF6F6F6;
+};
+
+// Where the conversion sheet (command 33085) was asked for: a file
+// dialog's "変換方法(&G)..." with that dialog's filter index (1-based),
+// open or save, save kind and the pattern of the chosen file type
+// ("*.sfc;*.p21"); filterIndex 0: the menu.
+struct ConvertRequest {
+  int filterIndex = 0;
+  bool open = false;
+  int saveMode = 0;
+  std::string pattern;
 };
 
 // What the application keeps for its main frame and consults in its
@@ -38,6 +52,13 @@ struct ShellUiState {
   int ObjectSelectMode = 1;
   int CopyFormatAvailable[3] = {1, 1, 1};
   int NormalOpenMode = 1;
+
+  // ---- set by a file dialog while the command it sends runs ----
+  ConvertRequest ConvertFrom;
+
+  // ---- the colour pickers' palette, set by the colour-table owner (the
+  // main frame) while it lives; unset: ProgramPalette()'s own table ----
+  std::function<PaletteColors()> ProgramPalette;
 };
 
 // ---- user-interface fonts (chosen once when the frame is made) ----

@@ -90,7 +90,7 @@ class CMoveDialog : public CBaseDialog {
 
 // The current length unit of the number dialogs (0 mm, 1 cm, 2 m) and its
 // button label.
-extern int g_LengthUnit;
+extern int g_LengthUnit;  // process-wide: the one unit every number dialog and keypad sheet of every drawing shows and switches
 QString LengthUnitLabel(int unit);
 void ShowLengthUnit(QAbstractButton* button);
 // 0 -> 1 -> 2 -> 0, relabels the button, then calls the refresh (the number

@@ -76,10 +76,8 @@ std::array<std::uint32_t, 256>& ShellTable() {
 
 }  // namespace
 
-std::function<PaletteColors()> g_ProgramPalette;
-
 PaletteColors ProgramPalette() {
-  if (g_ProgramPalette) return g_ProgramPalette();
+  if (g_App && g_App->Ui().ProgramPalette) return g_App->Ui().ProgramPalette();
   PaletteColors pc;
   pc.table = &ShellTable();
   static bool extendedLoaded = false;

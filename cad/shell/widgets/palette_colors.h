@@ -53,10 +53,10 @@ struct PaletteColors {
   void SetBasic(const std::array<std::uint32_t, 16>& values);
 };
 
-// The palette of the running program.  Unset: a table of this shell's own
-// (the 216 cube colours and the profile's extended colours) with the
-// profile's basic colours.  The colour-table owner sets it to its table.
-extern std::function<PaletteColors()> g_ProgramPalette;
+// The palette of the running program: the application's
+// (ShellUiState::ProgramPalette, set by the colour-table owner) or, while
+// that is unset, a table of this shell's own (the 216 cube colours and the
+// profile's extended colours) with the profile's basic colours.
 PaletteColors ProgramPalette();
 
 // Qt colour of a table value (free entries come out white).

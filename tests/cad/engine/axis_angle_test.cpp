@@ -21,15 +21,9 @@ class AxisAngleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_bSurveyConvention = 0;
-    g_bAxisLineToGridPass = 0;
-    g_bAxisLineToOrigin = 0;
-    g_nAxisLineRange = 0;
   }
   void TearDown() override {
     g_bSurveyConvention = 0;
-    g_bAxisLineToGridPass = 0;
-    g_bAxisLineToOrigin = 0;
-    g_nAxisLineRange = 0;
   }
   DrawContext dc;
 };
@@ -223,7 +217,7 @@ TEST_F(AxisAngleTest, AngleFromLineByRange) {
     double angle;
   } cases[] = {{0, 45}, {1, 135}};
   for (const auto& c : cases) {
-    g_nAxisLineRange = c.range;
+    h.engine.Settings().axisLine.nAxisLineRange = c.range;
     tagBLINE oriented{};
     EXPECT_NEAR(ax.SetAxisFromLine(line, cursor, &oriented), c.angle, 1e-6);
     EXPECT_EQ(oriented.p1.x, 0);
@@ -250,8 +244,8 @@ TEST_F(AxisAngleTest, LineModeThroughTheHarness) {
   for (int id : {kCmdAxisAngleSettings, kCmdLineAxisAngle})
     h.handlers[id] = [&map, id](EngineHarness&) { map.Dispatch(id); };
   h.AddLine(90, 110, 100, 100);
-  g_nAxisLineRange = 1;
-  g_bAxisLineToOrigin = 1;
+  h.engine.Settings().axisLine.nAxisLineRange = 1;
+  h.engine.Settings().axisLine.bAxisLineToOrigin = 1;
 
   h.cmd(kCmdLineAxisAngle);
   EXPECT_EQ(h.command(), kCmdAxisAngleSettings);

@@ -177,7 +177,10 @@ TEST(FileDialogs, HistoryPickEndsForAReopenOrReports985) {
 TEST(FileDialogs, ButtonsOfTheSaveDialog) {
   Folders f("fd-buttons");
   std::vector<std::pair<unsigned, int>> sent;  // command, filter index meanwhile
-  FileDialogHooks().sendCommand = [&](unsigned id) { sent.emplace_back(id, g_ConvertFilterIndex); };
+  FileDialogHooks().sendCommand = [&](unsigned id) { sent.emplace_back(id, 0); };
+  FileDialogHooks().sendConvertCommand = [&](unsigned id, const ConvertRequest& from) {
+    sent.emplace_back(id, from.filterIndex);
+  };
   FileDialogHooks().runCadFileNameDlg = [](std::string& name) {
     name = "A-01_" + name;
     return true;
@@ -193,7 +196,6 @@ TEST(FileDialogs, ButtonsOfTheSaveDialog) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].first, 33161u);
   EXPECT_EQ(sent[1], std::make_pair(33085u, 2));
-  EXPECT_EQ(g_ConvertFilterIndex, 0);
 
   // For a person to look at: the save dialog with its custom area.
   test::Spin(50);

@@ -202,6 +202,45 @@ TEST(SessionCommands, AxisAngleDialogOkAndCancel) {
   g_bSurveyConvention = 0;
 }
 
+// The line options of the axis-angle dialog are what the drawing uses and
+// what the profile keeps, as soon as the dialog is accepted; cancel keeps
+// both.
+TEST(SessionCommands, AxisLineOptionsReachTheProfileWhenAccepted) {
+  Running r = Start("session-axis-line");
+  ASSERT_NE(r.view, nullptr);
+  CommandRouter& router = r.app->Router();
+  const auto& saved = r.app->Settings().values.displays;
+  const AxisLineSettings& used = r.view->Session().settings.axisLine;
+  const struct {
+    bool toGridPass, toOrigin;
+    int range;
+    bool accept;
+    int expectGridPass, expectOrigin, expectRange;
+  } steps[] = {
+      {true, true, 1, true, 1, 1, 1},
+      {false, true, 0, true, 0, 1, 0},
+      {true, false, 1, false, 0, 1, 0},
+      {false, false, 0, true, 0, 0, 0},
+  };
+  for (const auto& c : steps) {
+    WhenModal([c](QWidget* d) {
+      Ctl<QCheckBox>(d, kIdcAxisToGridPass)->setChecked(c.toGridPass);
+      Ctl<QCheckBox>(d, kIdcAxisToOrigin)->setChecked(c.toOrigin);
+      Ctl<QComboBox>(d, kIdcAxisRange)->setCurrentIndex(c.range);
+      if (c.accept) Ctl<QPushButton>(d, 1)->click();
+      else static_cast<QDialog*>(d)->reject();
+    });
+    router.Send(kCmdAxisAngleSettings);
+    EXPECT_EQ(saved.Grid_Axis, c.expectGridPass) << c.toGridPass << c.toOrigin << c.range;
+    EXPECT_EQ(saved.Origin_Axis, c.expectOrigin) << c.toGridPass << c.toOrigin << c.range;
+    EXPECT_EQ(saved.angle_180, c.expectRange) << c.toGridPass << c.toOrigin << c.range;
+    EXPECT_EQ(used.bAxisLineToGridPass, c.expectGridPass);
+    EXPECT_EQ(used.bAxisLineToOrigin, c.expectOrigin);
+    EXPECT_EQ(used.nAxisLineRange, c.expectRange);
+  }
+  g_bSurveyConvention = 0;
+}
+
 TEST(SessionCommands, SelectionFilterDialogOkAndCancel) {
   Running r = Start("session-filter");
   ASSERT_NE(r.view, nullptr);
