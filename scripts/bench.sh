@@ -48,6 +48,8 @@ if [[ $table_only == 1 ]]; then
   for b in formats/bench_formats index/bench_index; do
     [[ -x $build/bench/$b ]] && run "$build/bench/$b" "${args[@]}"
   done
+  # The whole-process open and the memory of a 1 M native drawing.
+  [[ -x $build/bench/formats/bench_formats ]] && run "$build/bench/formats/bench_formats" --goal-rows
   [[ -x $build/bench/output/bench_output ]] &&
     run "$build/bench/output/bench_output" --benchmark_filter=BM_ExportPdfFile "${args[@]}"
   [[ -x $build/bench/platform/bench_platform ]] &&

@@ -16,7 +16,8 @@ What each check reads in the figure text:
                                     the resident memory (the index's size
                                     in index-first-pick-1m), one followed by
                                     "peak" (or after "peak") the peak
-  "ratio <n>", "× <n>" or "<n> ×"  the DXF rows' ratio of LibreCAD's time to
+  "ratio <n>", "<n>x wall", "× <n>" or "<n> ×"
+                                    the DXF rows' ratio of LibreCAD's time to
                                     ours; a figure with "failed" or "crash"
                                     and no ratio is LibreCAD's failure
 Rows measured in pairs (jww-100k and jww-1m, profile-5k and profile-40k)
@@ -56,8 +57,8 @@ def payload_factors(text):
 
 
 def ratio(text):
-    m = (re.search(r"ratio\D{0,3}" + NUM, text) or re.search(r"×\s*" + NUM, text) or
-         re.search(NUM + r"\s*×", text))
+    m = (re.search(r"ratio\D{0,3}" + NUM, text) or re.search(NUM + r"\s*[x×]\s+wall", text) or
+         re.search(r"×\s*" + NUM, text) or re.search(NUM + r"\s*×", text))
     return float(m.group(1)) if m else None
 
 
