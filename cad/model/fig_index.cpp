@@ -568,12 +568,12 @@ void FigSpatialIndex::PrepareInBackground(CDrawDoc& doc) {
   if (n == 0) return;
   std::sort(order.begin(), order.begin() + n,
             [&doc](int a, int b) { return StoreCount(doc, a) > StoreCount(doc, b); });
-  std::array<std::array<bool, 12>, 2> todo{};
+  std::array<std::array<bool, 12>, 2> share{};  // the kinds each worker builds
   long long load[2] = {0, 0};
   for (int i = 0; i < n; ++i) {
     const int s = order[static_cast<std::size_t>(i)];
     const int w = load[1] < load[0] ? 1 : 0;
-    todo[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = true;
+    share[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = true;
     load[w] += StoreCount(doc, s);
   }
   auto build = [this, &doc](const std::array<bool, 12>& kinds) {
@@ -588,7 +588,7 @@ void FigSpatialIndex::PrepareInBackground(CDrawDoc& doc) {
     }
   };
   for (int w = 0; w < 2; ++w) {
-    const std::array<bool, 12> kinds = todo[static_cast<std::size_t>(w)];
+    const std::array<bool, 12> kinds = share[static_cast<std::size_t>(w)];
     if (load[w] == 0) continue;
     try {
       m_workers[static_cast<std::size_t>(w)] = std::thread(build, kinds);
