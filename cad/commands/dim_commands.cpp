@@ -193,6 +193,26 @@ int DimCommands::DimPickParallelReference(tagBLINE* line) {
   return -1;
 }
 
+bool DimCommands::TakeReference(int& step) {
+  tagBLINE ref;
+  if (DimPickParallelReference(&ref) < 0) return false;
+  m_reference = ref;
+  step = 2;
+  return true;
+}
+
+bool DimCommands::BackToReference(int& step) {
+  if (step <= 1) {
+    BackAtFirstStep();
+  } else if (step == 2) {
+    m_sel.lists.ClearPickedLines(true);
+    step = 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool DimCommands::AcceptChainPoint(const tagBPOINT& p) {
   const double dist = GeoDistance(&m_chain.front().pt, &p);
   const DimChainPoint& prev = m_chain.back();
@@ -475,15 +495,13 @@ void DimCommands::StepLineDimensionParallel(int event) {
   if (event == kEventPoint) {
     TakeOptions();
     if (step == 1) {
-      tagBLINE ref;
-      if (DimPickParallelReference(&ref) >= 0) {
+      if (TakeReference(step)) {
         const tagBPOINT& click = m_engine.State().clickPoint;
+        const tagBLINE& ref = m_reference;
         tagBLINE moved;
         GeoOffsetLine(&ref, GeoIsRightOfLine(&click, &ref) ? GEO_SIDE_RIGHT : GEO_SIDE_LEFT,
                       m_settings.Length_D, &moved);
         m_construction = moved;
-        m_reference = ref;
-        step = 2;
       }
     } else {
       tagBLINE line;
@@ -509,12 +527,7 @@ void DimCommands::StepLineDimensionParallel(int event) {
   } else if (event == kEventFinish) {
     if (m_chain.size() >= 2) BuildChain(ID_LINE_DIMENSION_PARALLEL);
   } else if (event == kEventBack) {
-    if (step <= 1) {
-      BackAtFirstStep();
-    } else if (step == 2) {
-      m_sel.lists.ClearPickedLines(true);
-      step = 1;
-    } else {
+    if (!BackToReference(step)) {
       RemoveLastPick(true);
       --step;
     }
@@ -629,11 +642,7 @@ void DimCommands::StepPointExtensionDimension(int event) {
     TakeOptions();
     tagBPOINT p;
     if (step == 1) {
-      tagBLINE ref;
-      if (DimPickParallelReference(&ref) >= 0) {
-        m_reference = ref;
-        step = 2;
-      }
+      TakeReference(step);
     } else if (step == 2) {
       Snapped(&p);
       m_start = p;
@@ -653,12 +662,7 @@ void DimCommands::StepPointExtensionDimension(int event) {
   } else if (event == kEventFinish) {
     if (m_chain.size() >= 2) FinishExtension(ID_POINT_EXTENSION_DIMENSION, false);
   } else if (event == kEventBack) {
-    if (step <= 1) {
-      BackAtFirstStep();
-    } else if (step == 2) {
-      m_sel.lists.ClearPickedLines(true);
-      step = 1;
-    } else {
+    if (!BackToReference(step)) {
       RemoveLastMark();
       if (step > 4 && !m_chain.empty()) m_chain.pop_back();
       --step;
@@ -676,11 +680,7 @@ void DimCommands::StepPointExtensionDimensionSpaced(int event) {
     TakeOptions();
     tagBPOINT p;
     if (step == 1) {
-      tagBLINE ref;
-      if (DimPickParallelReference(&ref) >= 0) {
-        m_reference = ref;
-        step = 2;
-      }
+      TakeReference(step);
     } else if (step == 2) {
       Snapped(&p);
       m_dimPos = p;
@@ -692,17 +692,14 @@ void DimCommands::StepPointExtensionDimensionSpaced(int event) {
   } else if (event == kEventFinish) {
     if (m_chain.size() >= 2) FinishExtension(ID_POINT_EXTENSION_DIMENSION_SPACED, true);
   } else if (event == kEventBack) {
-    if (step <= 1) {
-      BackAtFirstStep();
-    } else if (step == 2) {
-      m_sel.lists.ClearPickedLines(true);
-      step = 1;
-    } else if (step == 3) {
-      step = 2;
-    } else {
-      RemoveLastMark();
-      if (!m_chain.empty()) m_chain.pop_back();
-      --step;
+    if (!BackToReference(step)) {
+      if (step == 3) {
+        step = 2;
+      } else {
+        RemoveLastMark();
+        if (!m_chain.empty()) m_chain.pop_back();
+        --step;
+      }
     }
   }
   if (step == 1) Prompt(kPromptPointExtReference, kCursorPick);

@@ -95,6 +95,14 @@ class DimCommands : public CommandSet {
   int PickLine(tagBLINE* line);
   // A line or a dimension's line under the click, highlighted; -1 none.
   int DimPickParallelReference(tagBLINE* line);
+  // The first step of the commands measured along a reference: the
+  // reference under the click becomes m_reference and the step moves on
+  // to 2; false (nothing changed) when there is none.
+  bool TakeReference(int& step);
+  // Back in those commands before the chain: at the first step the last
+  // build undone, at the second the reference dropped.  False at a later
+  // step (nothing done).
+  bool BackToReference(int& step);
   // Adds the chain point where `line` (index) crosses the construction
   // line; false when rejected.
   bool LineDimNextPoint(int index, const tagBLINE& line);

@@ -401,5 +401,61 @@ TEST(DimCommands, FixedLengthsGiveEqualExtensionLinesWithLengthFix) {
   }
 }
 
+// The commands measured along a reference: a click off every line keeps the
+// first step, the reference moves on and is shown picked, back drops it, and
+// the dimension line is built parallel to the reference.
+TEST(DimCommands, ReferenceIsTakenDroppedByBackAndSetsTheDirection) {
+  struct Case {
+    const char* name;
+    int parallel, spaced, command;
+    std::function<void(DimFixture&)> rest;  // from step 2 to the finish
+  };
+  const std::vector<Case> cases = {
+      {"32846", 1, 0, ID_LINE_DIMENSION,
+       [](DimFixture& f) {
+         for (double x : {0.0, 30.0, 50.0}) f.click(x, 50);
+       }},
+      {"32847", 0, 0, ID_POINT_EXTENSION_DIMENSION,
+       [](DimFixture& f) {
+         f.click(-5, 10);
+         f.click(-5, 80);
+         for (double x : {0.0, 30.0, 50.0}) f.click(x, 0);
+       }},
+      {"32848", 0, 1, ID_POINT_EXTENSION_DIMENSION,
+       [](DimFixture& f) {
+         f.click(-5, 80);
+         for (double x : {0.0, 30.0, 50.0}) f.click(x, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    DimFixture f;
+    f.dims.Options().parallel = c.parallel;
+    f.dims.Options().spaced = c.spaced;
+    f.VerticalLines({0, 30, 50});
+    f.Line(-10, 120, 70, 160);  // the reference, slope 1/2
+    const PickLists& picks = f.s.selection.lists;
+    f.cmd(c.command);
+    f.click(200, 250);
+    EXPECT_EQ(f.step(), 1) << c.name;
+    EXPECT_TRUE(picks.lines.empty()) << c.name;
+    f.click(20, 135);
+    EXPECT_EQ(f.step(), 2) << c.name;
+    EXPECT_EQ(picks.lines.size(), 1u) << c.name;
+    f.back();
+    EXPECT_EQ(f.step(), 1) << c.name;
+    EXPECT_TRUE(picks.lines.empty()) << c.name;
+    f.click(20, 135);
+    ASSERT_EQ(f.step(), 2) << c.name;
+    c.rest(f);
+    f.finish();
+    const auto d = f.LiveDims();
+    ASSERT_FALSE(d.empty()) << c.name;
+    for (const tagFIGDIM* dim : d) {
+      const tagBLINE& l = dim->dimLine;
+      EXPECT_NEAR((l.p2.y - l.p1.y) * 2, l.p2.x - l.p1.x, 1e-9) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tv
