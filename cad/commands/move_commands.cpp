@@ -643,23 +643,12 @@ void MoveCommands::RunRelativeMoveCopy(int event, int count) {
   int& step = StepRef();
   const bool copy = count != 0;
   const int first = copy ? 539 : 511;
-  if (step == 1) {
-    if (SelectionStep(event, first)) PromptFor(746, 747, 0, 31);
-    return;
-  }
+  if (SeriesSelectionEvent(event, first, 746, 747, 31)) return;
   if (event == kEventBack) {
-    if (step == 2) {
-      RestartSelection(first);
-    } else if (copy) {
+    if (copy) {
       BackInSeries(747);
       PromptFor(746, 747, 0, 31);
     } else {
-      RestartSelection(first);
-    }
-    return;
-  }
-  if (event == kEventFinish) {
-    if (step >= 3) {
       RestartSelection(first);
     }
     return;
@@ -777,6 +766,24 @@ bool MoveCommands::PointsSelectionStep(int event, int first, const PointsPrompts
   return true;
 }
 
+bool MoveCommands::SeriesSelectionEvent(int event, int first, int movePrompt, int copyPrompt,
+                                        int dragMode) {
+  const int step = StepRef();
+  if (step == 1) {
+    if (SelectionStep(event, first)) PromptFor(movePrompt, copyPrompt, 0, dragMode);
+    return true;
+  }
+  if (event == kEventBack && step == 2) {
+    RestartSelection(first);
+    return true;
+  }
+  if (event == kEventFinish) {
+    if (step >= 3) RestartSelection(first);
+    return true;
+  }
+  return false;
+}
+
 bool MoveCommands::BackInPointSteps(int first, const PointsPrompts& prompts) {
   int& step = StepRef();
   if (step == 2) {
@@ -834,24 +841,11 @@ void MoveCommands::RunRotateMoveCopy(int event, int count) {
   int& step = StepRef();
   const bool copy = count != 0;
   const int first = copy ? 540 : 514;
-  if (step == 1) {
-    if (SelectionStep(event, first)) PromptFor(515, 541, 0, 11);
-    return;
-  }
+  if (SeriesSelectionEvent(event, first, 515, 541, 11)) return;
   if (event == kEventBack) {
-    if (step == 2) {
-      RestartSelection(first);
-    } else {
-      BackInSeries(779);
-      if (step == 2) PromptFor(515, 541, 0, 11);
-      else m_engine.SetCommandPrompt(779, 0, 0, 31, 0);
-    }
-    return;
-  }
-  if (event == kEventFinish) {
-    if (step >= 3) {
-      RestartSelection(first);
-    }
+    BackInSeries(779);
+    if (step == 2) PromptFor(515, 541, 0, 11);
+    else m_engine.SetCommandPrompt(779, 0, 0, 31, 0);
     return;
   }
   if (event != kEventPoint && event != kEventExecute) return;

@@ -157,6 +157,12 @@ class MoveCommands : public CommandSet {
   // Step 1 (the selection, then the selection's box and the origin's
   // prompt); false at the later steps.
   bool PointsSelectionStep(int event, int first, const PointsPrompts& prompts);
+  // The events the series transforms by values (relative, rotate by an
+  // angle) share: the selection step (then the prompt of step 2), back
+  // from step 2 and the finish (a restart once the series has begun).
+  // False for the events left to the command: back from a later step and
+  // the points and executions from step 2 on.
+  bool SeriesSelectionEvent(int event, int first, int movePrompt, int copyPrompt, int dragMode);
   // Back from steps 2 to 4; false at a later step (nothing done).
   bool BackInPointSteps(int first, const PointsPrompts& prompts);
   // Step 2: the origin taken and marked; step 3 follows.

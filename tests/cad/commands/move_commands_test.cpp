@@ -534,6 +534,57 @@ TEST(MoveCommands, TransformStepsForwardAndBackTable) {
         {kClick, 0, 0, 3, 971, 2},  // the reference on the origin
         {kClick, 10, 0, 4, 972, 2},
         {kClick, 20, 0, 1, 542, 3}}},
+      {"relative move",
+       [](OptionValues& o) {
+         o.relativePair[0] = 10;
+         o.relativePair[1] = 0;
+       },
+       ID_RELATIVE_MOVE,
+       {{kClick, 15, 0, 2, 746, 2},
+        {kBack, 0, 0, 1, 511, 2},
+        {kClick, 15, 0, 2, 746, 2},
+        {kFinish, 0, 0, 1, 511, 2}}},
+      {"relative copy",
+       [](OptionValues& o) {
+         o.relativePair[0] = 10;
+         o.relativePair[1] = 0;
+         o.copyCount = 1;
+       },
+       ID_RELATIVE_COPY,
+       {{kClick, 15, 0, 2, 747, 2},
+        {kBack, 0, 0, 1, 539, 2},
+        {kClick, 15, 0, 2, 747, 2},
+        {kFinish, 0, 0, 2, 747, 2},
+        {kClick, 100, 100, 3, 747, 3},
+        {kBack, 0, 0, 2, 747, 2},
+        {kClick, 100, 100, 3, 747, 3},
+        {kFinish, 0, 0, 1, 539, 3}}},
+      {"rotate by an angle",
+       [](OptionValues& o) {
+         o.bRotationAngle = 1;
+         o.rotationAngle = 90;
+       },
+       ID_ROTATE_MOVE,
+       {{kClick, 15, 0, 2, 515, 2},
+        {kBack, 0, 0, 1, 514, 2},
+        {kClick, 15, 0, 2, 515, 2},
+        {kFinish, 0, 0, 2, 515, 2},
+        {kClick, 0, 0, 1, 514, 2}}},
+      {"rotate copy by an angle",
+       [](OptionValues& o) {
+         o.bRotationAngle = 1;
+         o.rotationAngle = 90;
+         o.copyCount = 1;
+       },
+       ID_ROTATE_COPY,
+       {{kClick, 15, 0, 2, 541, 2},
+        {kBack, 0, 0, 1, 540, 2},
+        {kClick, 15, 0, 2, 541, 2},
+        {kFinish, 0, 0, 2, 541, 2},
+        {kClick, 0, 0, 3, 779, 3},
+        {kBack, 0, 0, 2, 541, 2},
+        {kClick, 0, 0, 3, 779, 3},
+        {kFinish, 0, 0, 1, 540, 3}}},
   };
   for (const Case& c : cases) {
     MoveFixture f;
