@@ -657,34 +657,48 @@ bool AngleDimCommands::BuildArcLengthTo(const tagBPOINT& p, const tagBPOINT& cen
   return true;
 }
 
-void AngleDimCommands::StepArcLengthDimension(int event) {
+// The arc-length steps: the circle; with extension lines placed by points
+// the extension start and the dimension arc's place; then the arc's two
+// ends.  With fixed spacing the settings give the dimension arc's radius
+// and the extension lines, and the two placing steps are left out.
+void AngleDimCommands::StepArcLength(int event, bool spaced) {
   int& step = StepRef();
   PickLists& lists = m_sel.lists;
   const tagBPOINT click = m_engine.State().clickPoint;
   const tagBPOINT centre{m_circle.cx, m_circle.cy};
+  // The step that takes the arc's start; the next one its end.
+  const int startStep = spaced ? 2 : 4;
   if (event == kEventPoint) {
     TakeOptions();
     if (step <= 1) {
-      if (PickArcLengthCircle(click, true)) step = 2;
+      if (PickArcLengthCircle(click, !spaced)) step = 2;
     } else {
       tagBPOINT p;
       const int code = Snapped(&p);
-      if (step == 2) {
-        m_extStart = p;
-        Mark(p, code, -1);
-        step = 3;
-      } else if (step == 3) {
-        if (!Same(p, m_extStart) && !Same(p, centre)) {
+      if (step < startStep) {
+        if (step == 2) {
+          m_extStart = p;
+          Mark(p, code, -1);
+          step = 3;
+        } else if (!Same(p, m_extStart) && !Same(p, centre)) {
           m_arcPos = p;
           Mark(p, code, -1);
           step = 4;
         }
       } else {
-        const double dimR = GeoDistance(&centre, &m_arcPos);
-        if (step == 4) {
-          if (TakeArcLengthStart(p, centre, dimR)) step = 5;
-        } else if (BuildArcLengthTo(p, centre, dimR, GeoDistance(&m_extStart, &centre))) {
-          ClearMarks();
+        double dimR = 0, extDistance = 0;
+        if (spaced) {
+          const DimBuildSettings s = CurrentSettings();
+          dimR = m_circle.r + s.Length[2] + s.Length[1];
+          extDistance = dimR - s.Length[1];
+        } else {
+          dimR = GeoDistance(&centre, &m_arcPos);
+          extDistance = GeoDistance(&m_extStart, &centre);
+        }
+        if (step == startStep) {
+          if (TakeArcLengthStart(p, centre, dimR)) step = startStep + 1;
+        } else if (BuildArcLengthTo(p, centre, dimR, extDistance)) {
+          if (!spaced) ClearMarks();
           step = 1;
         }
       }
@@ -695,49 +709,20 @@ void AngleDimCommands::StepArcLengthDimension(int event) {
     } else if (step == 2) {
       lists.circles.Clear(true);
       step = 1;
-    } else if (step == 3 || step == 4) {
+    } else if (step <= startStep) {
       RemoveLastMark();
       --step;
     } else {
       lists.ClearPickedLines(true);
-      step = 4;
+      step = startStep;
     }
   }
-  PromptArcLength();
+  if (spaced) PromptArcLengthSpaced();
+  else PromptArcLength();
 }
 
-void AngleDimCommands::StepArcLengthDimensionSpaced(int event) {
-  int& step = StepRef();
-  PickLists& lists = m_sel.lists;
-  const tagBPOINT click = m_engine.State().clickPoint;
-  const tagBPOINT centre{m_circle.cx, m_circle.cy};
-  if (event == kEventPoint) {
-    TakeOptions();
-    if (step <= 1) {
-      if (PickArcLengthCircle(click, false)) step = 2;
-    } else {
-      tagBPOINT p;
-      Snapped(&p);
-      const DimBuildSettings s = CurrentSettings();
-      const double dimR = m_circle.r + s.Length[2] + s.Length[1];
-      if (step == 2) {
-        if (TakeArcLengthStart(p, centre, dimR)) step = 3;
-      } else if (BuildArcLengthTo(p, centre, dimR, dimR - s.Length[1])) {
-        step = 1;
-      }
-    }
-  } else if (event == kEventBack) {
-    if (step <= 1) {
-      UndoLastBuild();
-    } else if (step == 2) {
-      lists.circles.Clear(true);
-      step = 1;
-    } else {
-      lists.ClearPickedLines(true);
-      step = 2;
-    }
-  }
-  PromptArcLengthSpaced();
-}
+void AngleDimCommands::StepArcLengthDimension(int event) { StepArcLength(event, false); }
+
+void AngleDimCommands::StepArcLengthDimensionSpaced(int event) { StepArcLength(event, true); }
 
 }  // namespace tv

@@ -53,6 +53,8 @@ class AngleDimCommands : public DimCommandSet {
   void StepAngleExtensionDimensionSpaced(int event);
   void StepArcLengthDimension(int event);
   void StepArcLengthDimensionSpaced(int event);
+  // Both arc-length commands; `spaced` the one with fixed spacing.
+  void StepArcLength(int event, bool spaced);
 
   bool PreviewExtensionAt(const tagBPOINT& p, DimPreview* out);
   bool PreviewArcLengthAt(const tagBPOINT& p, DimPreview* out);

@@ -432,5 +432,41 @@ TEST(AngleExtensionDimension, PickedAndFixedExtensionLines) {
   }
 }
 
+TEST(ArcLengthDimension, PickedAndFixedRadiusAndExtensionLines) {
+  struct Case {
+    const char* name;
+    int command;
+    std::vector<tagBPOINT> clicks;
+    double radius;
+    double extFrom;  // distance of the extension lines' object side from the centre
+  };
+  // The arc of radius 10 about (0,0).  Picked: the extension start at 12,
+  // the dimension arc at 20.  Fixed: radius = 10 + 30 + 50, extension lines
+  // from 90 - 50.
+  for (const Case& c : {Case{"Picked",
+                             ID_ARC_LENGTH_DIMENSION,
+                             {{0, 10}, {0, 12}, {0, 20}, {10, 0}, {0, 10}},
+                             20,
+                             12},
+                        Case{"Fixed", ID_ARC_LENGTH_DIMENSION_SPACED,
+                             {{0, 10}, {10, 0}, {0, 10}}, 90, 40}}) {
+    AngleFixture f;
+    f.Arc(0, 0, 10, 0, 180);
+    f.cmd(c.command);
+    for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
+    ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u) << c.name;
+    const tagFIGANGDIM& d = f.doc.m_AngDims[0];
+    EXPECT_NEAR(d.dimArc.r, c.radius, 1e-6) << c.name;
+    EXPECT_NEAR(d.dimArc.sweep, 90, 1e-6) << c.name;
+    const tagBPOINT a = d.extLine[0].p1;
+    const tagBPOINT b = d.extLine[1].p1;
+    EXPECT_NEAR(std::hypot(a.x, a.y), c.extFrom, 1e-6) << c.name;
+    EXPECT_NEAR(std::hypot(b.x, b.y), c.extFrom, 1e-6) << c.name;
+    EXPECT_EQ(f.step(), 1) << c.name;
+    EXPECT_TRUE(f.s.selection.lists.marks.empty()) << c.name;
+    f.end();
+  }
+}
+
 }  // namespace
 }  // namespace tv
