@@ -111,6 +111,18 @@ class LineCommands : public CommandSet {
     if (m_hooks.takeOptions) m_hooks.takeOptions();
   }
   void Begin(int command, int prompt, int n1, int n2, int drag, int param);
+  // Begins `command` unless the bar's flag (read after TakeOptions) asks
+  // for its variant: then the variant's own start runs instead.
+  void BeginUnlessVariant(bool variant, void (LineCommands::*startVariant)(), int command,
+                          int prompt, int n1, int n2, int drag, int param);
+  // The tangent found: the line added as one undo step, the circles no
+  // longer shown picked, its end marked (kind, index) and kept as the last
+  // created.  False when the line could not be added.
+  bool AppendTangent(const tagBLINE& line, const tagBPOINT& end, int kind, int index);
+  // Back at the first step of the tangent commands: the last tangent taken
+  // back with its end's mark, the first circle shown picked again.  False
+  // when there was none (only the undo ran).
+  bool TakeBackTangent();
   void Prompt(int prompt, int n1, int n2, int drag, int param);
   double Len(double v) const;
   double ToUnit(double v) const;

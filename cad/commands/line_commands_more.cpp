@@ -32,11 +32,7 @@ bool IsLineCommand(int cmd, int a, int b) { return cmd == a || cmd == b; }
 
 void LineCommands::OnParallelLines() {
   TakeOptions();
-  if (OptionBarValues().nParallelMethod == 1) {
-    OnParallelThroughPoint();
-    return;
-  }
-  Begin(ID_PARALLEL_LINES, 414, 0, 0, 12, 0);
+  BeginUnlessVariant(OptionBarValues().nParallelMethod == 1, &LineCommands::OnParallelThroughPoint, ID_PARALLEL_LINES, 414, 0, 0, 12, 0);
 }
 
 void LineCommands::OnParallelThroughPoint() { Begin(ID_PARALLEL_THROUGH_POINT, 646, 0, 0, 12, 0); }
@@ -224,11 +220,7 @@ void LineCommands::StepParallelLines(int event) {
 
 void LineCommands::OnLineCopy() {
   TakeOptions();
-  if (OptionBarValues().bCopyContinuous) {
-    OnRepeatedLineCopy();
-    return;
-  }
-  Begin(ID_LINE_COPY, 417, 0, 0, 13, 0);
+  BeginUnlessVariant(OptionBarValues().bCopyContinuous != 0, &LineCommands::OnRepeatedLineCopy, ID_LINE_COPY, 417, 0, 0, 13, 0);
 }
 
 void LineCommands::OnRepeatedLineCopy() { Begin(ID_REPEATED_LINE_COPY, 417, 0, 0, 13, 0); }
@@ -534,11 +526,7 @@ struct Element {
 
 void LineCommands::OnCenterLine() {
   TakeOptions();
-  if (OptionBarValues().bAngleDivision) {
-    OnCenterLineOfLines();
-    return;
-  }
-  Begin(ID_CENTER_LINE, 427, 1, 2, 12, 0);
+  BeginUnlessVariant(OptionBarValues().bAngleDivision != 0, &LineCommands::OnCenterLineOfLines, ID_CENTER_LINE, 427, 1, 2, 12, 0);
 }
 
 void LineCommands::OnCenterLineOfLines() { Begin(ID_CENTER_LINE_OF_LINES, 792, 1, 2, 13, 0); }
@@ -708,11 +696,39 @@ void LineCommands::StepCenterLineOfLines(int event) {
 
 void LineCommands::OnTangentLine() {
   TakeOptions();
-  if (OptionBarValues().bTangentAngle) {
-    OnTangentToCircle();
+  BeginUnlessVariant(OptionBarValues().bTangentAngle != 0, &LineCommands::OnTangentToCircle, ID_TANGENT_LINE, 428, 1, 2, 12, 0);
+}
+
+void LineCommands::BeginUnlessVariant(bool variant, void (LineCommands::*startVariant)(),
+                                      int command, int prompt, int n1, int n2, int drag,
+                                      int param) {
+  if (variant) {
+    (this->*startVariant)();
     return;
   }
-  Begin(ID_TANGENT_LINE, 428, 1, 2, 12, 0);
+  Begin(command, prompt, n1, n2, drag, param);
+}
+
+bool LineCommands::AppendTangent(const tagBLINE& line, const tagBPOINT& end, int kind, int index) {
+  UndoStepGuard guard(Doc());
+  const int i = AppendLogged(line);
+  if (i < 0) return false;
+  m_sel.lists.circles.Clear(true);
+  Mark(end, kind, index);
+  m_engine.State().lastCreated = i;
+  return true;
+}
+
+bool LineCommands::TakeBackTangent() {
+  CommandState& st = m_engine.State();
+  UndoLast();
+  if (st.lastCreated < 0) return false;
+  st.lastCreated = -1;
+  RemoveLastMark();
+  const auto& marks = m_sel.lists.marks;
+  if (!marks.empty() && marks[0].kind == FIG_CIRCLE && marks[0].index >= 0)
+    Highlight(FIG_CIRCLE, marks[0].index);
+  return true;
 }
 
 void LineCommands::OnTangentToCircle() { Begin(ID_TANGENT_TO_CIRCLE, 626, 0, 0, 13, 0); }
@@ -762,27 +778,11 @@ void LineCommands::StepTangentLine(int event) {
         a.circ.sweep = 360;
       }
       tagBLINE l;
-      if (CmdTangentBetween(a, e, &l)) {
-        UndoStepGuard guard(d);
-        const int i = AppendLogged(l);
-        if (i >= 0) {
-          m_sel.lists.circles.Clear(true);
-          Mark(e.click, e.kind, index);
-          st.lastCreated = i;
-          step = 1;
-        }
-      }
+      if (CmdTangentBetween(a, e, &l) && AppendTangent(l, e.click, e.kind, index)) step = 1;
     }
   } else if (event == kEventBack) {
     if (step == 1) {
-      UndoLast();
-      if (st.lastCreated >= 0) {
-        st.lastCreated = -1;
-        RemoveLastMark();
-        if (!marks.empty() && marks[0].kind == FIG_CIRCLE && marks[0].index >= 0)
-          Highlight(FIG_CIRCLE, marks[0].index);
-        step = 2;
-      }
+      if (TakeBackTangent()) step = 2;
     } else {
       m_sel.lists.circles.Clear(true);
       ClearMarks();
@@ -839,26 +839,11 @@ void LineCommands::StepTangentToCircle(int event) {
       const tagBPOINT s = marks.back().pt;
       tagBPOINT e;
       GeoPerpendicularFoot(&st.dragCurrentPoint, &m_parallelBase, &e);
-      if (!GeoPointsEqual(&s, &e)) {
-        UndoStepGuard guard(d);
-        const int i = AppendLogged({s, e});
-        if (i >= 0) {
-          m_sel.lists.circles.Clear(true);
-          Mark(e, 0, -1);
-          st.lastCreated = i;
-          step = 1;
-        }
-      }
+      if (!GeoPointsEqual(&s, &e) && AppendTangent({s, e}, e, 0, -1)) step = 1;
     }
   } else if (event == kEventBack) {
     if (step == 1) {
-      UndoLast();
-      if (st.lastCreated >= 0) {
-        st.lastCreated = -1;
-        RemoveLastMark();
-        if (!marks.empty() && marks[0].index >= 0) Highlight(FIG_CIRCLE, marks[0].index);
-        step = 3;
-      }
+      if (TakeBackTangent()) step = 3;
     } else if (step == 2) {
       ClearAllPicks();
       step = 1;
@@ -884,11 +869,7 @@ int LineCommands::DialogLineAngle(CLineAngleDlgData& data, const tagBPOINT& near
 
 void LineCommands::OnAngleLine() {
   TakeOptions();
-  if (OptionBarValues().bTwoPointAngle) {
-    OnLineLengthAngle();
-    return;
-  }
-  Begin(ID_ANGLE_LINE, 423, 0, 0, 12, 0);
+  BeginUnlessVariant(OptionBarValues().bTwoPointAngle != 0, &LineCommands::OnLineLengthAngle, ID_ANGLE_LINE, 423, 0, 0, 12, 0);
 }
 
 void LineCommands::OnLineLengthAngle() {

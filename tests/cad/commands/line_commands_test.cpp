@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "cad/model/record_ops.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -562,6 +564,66 @@ TEST(TangentLine, BetweenTwoCirclesNearestTheClicks) {
   f.click(100, 10);
   ASSERT_EQ(f.LiveLines().size(), 1u);
   ExpectLine(f.LiveLines()[0], 0, 10, 100, 10);
+}
+
+// The bar's flag chooses the variant a line command begins as.
+TEST(LineCommandVariants, TheBarsFlagChoosesTheVariant) {
+  struct Case {
+    int command;
+    std::function<void(OptionValues&, int)> flag;
+    int variant;
+  };
+  const std::vector<Case> cases = {
+      {ID_PARALLEL_LINES, [](OptionValues& o, int v) { o.nParallelMethod = v; },
+       ID_PARALLEL_THROUGH_POINT},
+      {ID_LINE_COPY, [](OptionValues& o, int v) { o.bCopyContinuous = v; },
+       ID_REPEATED_LINE_COPY},
+      {ID_CENTER_LINE, [](OptionValues& o, int v) { o.bAngleDivision = v; },
+       ID_CENTER_LINE_OF_LINES},
+      {ID_TANGENT_LINE, [](OptionValues& o, int v) { o.bTangentAngle = v; }, ID_TANGENT_TO_CIRCLE},
+      {ID_ANGLE_LINE, [](OptionValues& o, int v) { o.bTwoPointAngle = v; }, ID_LINE_LENGTH_ANGLE},
+  };
+  for (const Case& c : cases) {
+    for (int on : {0, 1}) {
+      CommandFixture f;
+      c.flag(f.opts, on);
+      f.cmd(c.command);
+      EXPECT_EQ(f.h.command(), on ? c.variant : c.command) << c.command << " flag " << on;
+    }
+  }
+}
+
+// Back right after a tangent: the line goes, the last mark with it, the
+// first circle is shown picked again and the command waits at its last step.
+TEST(TangentLine, BackAfterATangentTakesItBackToTheLastStep) {
+  struct Case {
+    const char* name;
+    int command;
+    std::vector<tagBPOINT> clicks;
+    int step, marks, circles;  // after the back
+  };
+  const std::vector<Case> cases = {
+      {"two circles", ID_TANGENT_LINE, {{0, 10}, {100, 10}}, 2, 1, 1},
+      {"point and circle", ID_TANGENT_LINE, {{50, 50}, {100, 10}}, 2, 1, 0},
+      {"at an angle", ID_TANGENT_TO_CIRCLE, {{0, 10}, {0, 15}, {40, 10}}, 3, 2, 1},
+  };
+  for (const Case& c : cases) {
+    CommandFixture f;
+    f.h.AddCircle(0, 0, 10);
+    f.h.AddCircle(100, 0, 10);
+    f.opts.tangentAngle = 0;
+    f.cmd(c.command);
+    for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
+    ASSERT_EQ(f.LiveLines().size(), 1u) << c.name;
+    EXPECT_EQ(f.step(), 1) << c.name;
+    const PickLists& picks = f.s.selection.lists;
+    EXPECT_TRUE(picks.circles.empty()) << c.name;
+    f.back();
+    EXPECT_TRUE(f.LiveLines().empty()) << c.name;
+    EXPECT_EQ(f.step(), c.step) << c.name;
+    EXPECT_EQ(static_cast<int>(picks.marks.size()), c.marks) << c.name;
+    EXPECT_EQ(static_cast<int>(picks.circles.size()), c.circles) << c.name;
+  }
 }
 
 // ---- angle lines, angle point, line change ---------------------------------------------------
