@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
@@ -71,6 +72,19 @@ double DirDeg(const tagBPOINT& from, const tagBPOINT& to) {
 }
 
 const char* const kMarkerNames[] = {"・", "○", "□", "△", "＊", "＋", "×"};
+
+// A result on one tab: its option strip, caption and text, and its values
+// (the bare ones the same).
+InquiryData MeasOneTabResult(int strip, const std::string& caption, const std::string& text,
+                             std::vector<std::string> values) {
+  InquiryData d;
+  d.SetResultMode(strip);
+  d.tabCaptions = {caption};
+  d.tabTexts = {text};
+  d.values = std::move(values);
+  d.bareValues = d.values;
+  return d;
+}
 
 }  // namespace
 
@@ -438,6 +452,13 @@ void MeasureCommands::AfterResult(InquiryData& d) {
   m_engine.Host().SendCommand(ID_TEXT_2);
 }
 
+void MeasureCommands::RestartAfterPointsResult(InquiryData& d) {
+  ClearAllPicks();
+  m_points.clear();
+  StepRef() = 1;
+  AfterResult(d);
+}
+
 void MeasureCommands::OnDistanceResult(const tagBLINE& seg, int strip) {
   CDrawDoc& doc = Doc();
   PickLists& L = m_sel.lists;
@@ -590,14 +611,10 @@ void MeasureCommands::StepPointDistance(int event) {
     const std::string total =
         MeasFormatNumber(Meas().lengthDecimals, m_engine.Settings().measure.MeasureDistanceTotal);
     const std::string unit = UnitName();
-    InquiryData d;
-    d.SetResultMode(kStripPointDistance);
-    d.tabCaptions = {U("距離")};
     std::string text = U("距離") + "=" + st + unit;
     if (total != st) text += " " + U("累計") + "=" + total + unit;
-    d.tabTexts = {text + pts};
-    d.values = {st + unit, st};
-    d.bareValues = d.values;
+    InquiryData d =
+        MeasOneTabResult(kStripPointDistance, U("距離"), text + pts, {st + unit, st});
     if (Inquire(d) == kInquiryCancel) {
       AddDistanceTotal(-sum);
       RemoveLastMark();
@@ -606,10 +623,7 @@ void MeasureCommands::StepPointDistance(int event) {
       step = static_cast<int>(m_points.size()) + 1;
     } else {
       if (d.remember) AddDistanceHistory(sum);
-      ClearAllPicks();
-      m_points.clear();
-      step = 1;
-      AfterResult(d);
+      RestartAfterPointsResult(d);
     }
   }
   Prompt();
@@ -680,14 +694,9 @@ void MeasureCommands::StepArcPointDistance(int event) {
   const std::string total =
       MeasFormatNumber(Meas().lengthDecimals, m_engine.Settings().measure.MeasureDistanceTotal);
   const std::string unit = UnitName();
-  InquiryData d;
-  d.SetResultMode(kStripPointDistance);
-  d.tabCaptions = {U("距離")};
   std::string text = U("距離") + "=" + lt + unit;
   if (total != lt) text += "\r\n" + U("累計") + "=" + total + unit;
-  d.tabTexts = {text};
-  d.values = {lt + unit, lt};
-  d.bareValues = d.values;
+  InquiryData d = MeasOneTabResult(kStripPointDistance, U("距離"), text, {lt + unit, lt});
   if (Inquire(d) == kInquiryCancel) {
     AddDistanceTotal(-v);
     L.UnpickLastCircle();
@@ -695,10 +704,7 @@ void MeasureCommands::StepArcPointDistance(int event) {
     m_points.pop_back();
   } else {
     if (d.remember) AddDistanceHistory(v);
-    ClearAllPicks();
-    m_points.clear();
-    step = 1;
-    AfterResult(d);
+    RestartAfterPointsResult(d);
   }
   Prompt();
 }
@@ -763,12 +769,8 @@ void MeasureCommands::StepMeasureAngle(int event) {
       }
       g_RecallValues[3] = MeasFormatNumber(Meas().angleDecimals, a);
       const std::string at = AngleText(a), ext = AngleText(360.0 - a);
-      InquiryData d;
-      d.SetResultMode(kStripInfo);
-      d.tabCaptions = {U("角度")};
-      d.tabTexts = {U("角度") + "=" + at + " " + U("外角") + "=" + ext};
-      d.values = {at, ext};
-      d.bareValues = d.values;
+      InquiryData d = MeasOneTabResult(
+          kStripInfo, U("角度"), U("角度") + "=" + at + " " + U("外角") + "=" + ext, {at, ext});
       if (Inquire(d) == kInquiryCancel) {
         L.lines.Clear(true);
         L.AddPickedLine(FIG_LINE, index, m_lines[0]);
@@ -821,12 +823,7 @@ void MeasureCommands::StepPointAngle(int event) {
       L.AddPickedCircle(0, -1, arc);
       g_RecallValues[3] = MeasFormatNumber(Meas().angleDecimals, sweep);
       const std::string at = AngleText(sweep);
-      InquiryData d;
-      d.SetResultMode(kStripInfo);
-      d.tabCaptions = {U("角度")};
-      d.tabTexts = {U("角度") + "=" + at};
-      d.values = {at};
-      d.bareValues = d.values;
+      InquiryData d = MeasOneTabResult(kStripInfo, U("角度"), U("角度") + "=" + at, {at});
       if (Inquire(d) == kInquiryCancel) {
         L.UnpickLastCircle();
         RemoveLastMark();
@@ -834,10 +831,7 @@ void MeasureCommands::StepPointAngle(int event) {
         step = 3;
       } else {
         if (d.remember) AddAngleHistory(sweep);
-        ClearAllPicks();
-        m_points.clear();
-        step = 1;
-        AfterResult(d);
+        RestartAfterPointsResult(d);
       }
     }
   }

@@ -149,6 +149,60 @@ TEST(MeasureCommands, AngleAtAPointIsTheCounterClockwiseSweep) {
   EXPECT_EQ(f.LastText(), U("角度=90"));
 }
 
+// The one-tab results of the point, arc, angle and point-angle
+// measurements: what the dialog is given, and what OK and Cancel leave.
+TEST(MeasureCommands, OneTabResultsAndWhatOkAndCancelLeave) {
+  struct Case {
+    const char* name;
+    int command;
+    std::vector<tagBPOINT> clicks;
+    bool finish;
+    int strip;
+    const char* caption;
+    const char* text;
+    std::vector<std::string> values;  // the bare values are the same
+    int stepAfterCancel;
+  };
+  const std::vector<Case> cases = {
+      {"points", ID_POINT_DISTANCE, {{0, 0}, {30, 40}}, true, 707, "距離",
+       "距離=50mm\r\n頂点数=2\r\n1 X=0 Y=0\r\n2 X=30 Y=40", {"50mm", "50"}, 2},
+      {"arc", ID_ARC_POINT_DISTANCE, {{10, 0}, {20, 0}, {0, 20}}, false, 707, "距離",
+       "距離=15.708mm", {"15.708mm", "15.708"}, 3},
+      {"lines", ID_MEASURE_ANGLE, {{80, 0}, {50, 30}}, false, 685, "角度", "角度=90 外角=270",
+       {"90", "270"}, 2},
+      {"point angle", ID_POINT_ANGLE, {{0, 0}, {100, 0}, {0, 100}}, false, 685, "角度",
+       "角度=90", {"90"}, 3},
+  };
+  for (const Case& c : cases) {
+    for (int answer : {kInquiryOk, kInquiryCancel}) {
+      MeasureFixture f;
+      f.Line(0, 0, 100, 0);
+      f.Line(50, -50, 50, 50);
+      f.h.AddCircle(0, 0, 10);
+      f.answers = {answer};
+      f.cmd(c.command);
+      for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
+      if (c.finish) f.finish();
+      ASSERT_EQ(f.shown.size(), 1u) << c.name;
+      const InquiryData& d = f.shown.back();
+      EXPECT_EQ(d.strip, c.strip) << c.name;
+      EXPECT_EQ(d.tabCaptions, std::vector<std::string>{U(c.caption)}) << c.name;
+      EXPECT_EQ(d.tabTexts, std::vector<std::string>{U(c.text)}) << c.name;
+      EXPECT_EQ(d.values, c.values) << c.name;
+      EXPECT_EQ(d.bareValues, c.values) << c.name;
+      const PickLists& picks = f.s.selection.lists;
+      if (answer == kInquiryOk) {
+        EXPECT_EQ(f.step(), 1) << c.name;
+        EXPECT_TRUE(picks.marks.empty()) << c.name;
+        EXPECT_TRUE(picks.lines.empty()) << c.name;
+        EXPECT_TRUE(picks.circles.empty()) << c.name;
+      } else {
+        EXPECT_EQ(f.step(), c.stepAfterCancel) << c.name;
+      }
+    }
+  }
+}
+
 TEST(MeasureCommands, AreaPickedEitherWayIsTheSame) {
   for (bool clockwise : {false, true}) {
     MeasureFixture f;
