@@ -452,11 +452,10 @@ void MeasureCommands::AfterResult(InquiryData& d) {
   m_engine.Host().SendCommand(ID_TEXT_2);
 }
 
-void MeasureCommands::RestartAfterPointsResult(InquiryData& d) {
+void MeasureCommands::RestartPoints() {
   ClearAllPicks();
   m_points.clear();
   StepRef() = 1;
-  AfterResult(d);
 }
 
 void MeasureCommands::OnDistanceResult(const tagBLINE& seg, int strip) {
@@ -582,9 +581,7 @@ void MeasureCommands::StepPointDistance(int event) {
     }
     step = static_cast<int>(m_points.size()) + 1;
   } else if (event == kEventReset) {
-    ClearAllPicks();
-    m_points.clear();
-    step = 1;
+    RestartPoints();
   } else if (event == kEventFinish) {
     if (m_points.size() < 2) {
       EndOneShot();
@@ -613,8 +610,7 @@ void MeasureCommands::StepPointDistance(int event) {
     const std::string unit = UnitName();
     std::string text = U("距離") + "=" + st + unit;
     if (total != st) text += " " + U("累計") + "=" + total + unit;
-    InquiryData d =
-        MeasOneTabResult(kStripPointDistance, U("距離"), text + pts, {st + unit, st});
+    InquiryData d = MeasOneTabResult(kStripPointDistance, U("距離"), text + pts, {st + unit, st});
     if (Inquire(d) == kInquiryCancel) {
       AddDistanceTotal(-sum);
       RemoveLastMark();
@@ -623,7 +619,8 @@ void MeasureCommands::StepPointDistance(int event) {
       step = static_cast<int>(m_points.size()) + 1;
     } else {
       if (d.remember) AddDistanceHistory(sum);
-      RestartAfterPointsResult(d);
+      RestartPoints();
+      AfterResult(d);
     }
   }
   Prompt();
@@ -634,9 +631,7 @@ void MeasureCommands::StepArcPointDistance(int event) {
   PickLists& L = m_sel.lists;
   if (event == kEventBack || event == kEventReset) {
     if (event == kEventReset || step <= 2) {
-      ClearAllPicks();
-      m_points.clear();
-      step = 1;
+      RestartPoints();
     } else {
       L.UnpickLastLine();
       m_points.pop_back();
@@ -650,9 +645,7 @@ void MeasureCommands::StepArcPointDistance(int event) {
       EndOneShot();
       return;
     }
-    ClearAllPicks();
-    m_points.clear();
-    step = 1;
+    RestartPoints();
     Prompt();
     return;
   }
@@ -704,7 +697,8 @@ void MeasureCommands::StepArcPointDistance(int event) {
     m_points.pop_back();
   } else {
     if (d.remember) AddDistanceHistory(v);
-    RestartAfterPointsResult(d);
+    RestartPoints();
+    AfterResult(d);
   }
   Prompt();
 }
@@ -794,9 +788,7 @@ void MeasureCommands::StepPointAngle(int event) {
       EndOneShot();
       return;
     }
-    ClearAllPicks();
-    m_points.clear();
-    step = 1;
+    RestartPoints();
   } else if (event == kEventBack) {
     if (!m_points.empty()) {
       RemoveLastMark();
@@ -804,9 +796,7 @@ void MeasureCommands::StepPointAngle(int event) {
     }
     step = static_cast<int>(m_points.size()) + 1;
   } else if (event == kEventReset) {
-    ClearAllPicks();
-    m_points.clear();
-    step = 1;
+    RestartPoints();
   } else if (event == kEventPoint) {
     tagBPOINT p;
     Snapped(&p);
@@ -831,7 +821,8 @@ void MeasureCommands::StepPointAngle(int event) {
         step = 3;
       } else {
         if (d.remember) AddAngleHistory(sweep);
-        RestartAfterPointsResult(d);
+        RestartPoints();
+        AfterResult(d);
       }
     }
   }

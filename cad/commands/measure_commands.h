@@ -140,9 +140,9 @@ class MeasureCommands : public CommandSet {
   void Prompt();
   void OnDistanceResult(const tagBLINE& seg, int strip);
   void AfterResult(InquiryData& d);
-  // After an accepted result of the commands that take points: the picks
-  // and the points go, the command starts again, then AfterResult.
-  void RestartAfterPointsResult(InquiryData& d);
+  // The commands that take points start again: the picks and the points
+  // go, the first step comes back.
+  void RestartPoints();
   void FinishArea();
   void RememberTextFormat(int kind, int index);
   // The area's outline: picked element by element, or traced from each

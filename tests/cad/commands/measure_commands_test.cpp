@@ -11,6 +11,7 @@
 #include "cad/commands/measure_texts.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
+#include "cad/engine/dispatch_tables.h"
 #include "cad/engine/option_readback.h"
 #include "cad/res/ids/command_ids.h"
 #include "platform/cp932.h"
@@ -164,14 +165,42 @@ TEST(MeasureCommands, OneTabResultsAndWhatOkAndCancelLeave) {
     int stepAfterCancel;
   };
   const std::vector<Case> cases = {
-      {"points", ID_POINT_DISTANCE, {{0, 0}, {30, 40}}, true, 707, "距離",
-       "距離=50mm\r\n頂点数=2\r\n1 X=0 Y=0\r\n2 X=30 Y=40", {"50mm", "50"}, 2},
-      {"arc", ID_ARC_POINT_DISTANCE, {{10, 0}, {20, 0}, {0, 20}}, false, 707, "距離",
-       "距離=15.708mm", {"15.708mm", "15.708"}, 3},
-      {"lines", ID_MEASURE_ANGLE, {{80, 0}, {50, 30}}, false, 685, "角度", "角度=90 外角=270",
-       {"90", "270"}, 2},
-      {"point angle", ID_POINT_ANGLE, {{0, 0}, {100, 0}, {0, 100}}, false, 685, "角度",
-       "角度=90", {"90"}, 3},
+      {"points",
+       ID_POINT_DISTANCE,
+       {{0, 0}, {30, 40}},
+       true,
+       707,
+       "距離",
+       "距離=50mm\r\n頂点数=2\r\n1 X=0 Y=0\r\n2 X=30 Y=40",
+       {"50mm", "50"},
+       2},
+      {"arc",
+       ID_ARC_POINT_DISTANCE,
+       {{10, 0}, {20, 0}, {0, 20}},
+       false,
+       707,
+       "距離",
+       "距離=15.708mm",
+       {"15.708mm", "15.708"},
+       3},
+      {"lines",
+       ID_MEASURE_ANGLE,
+       {{80, 0}, {50, 30}},
+       false,
+       685,
+       "角度",
+       "角度=90 外角=270",
+       {"90", "270"},
+       2},
+      {"point angle",
+       ID_POINT_ANGLE,
+       {{0, 0}, {100, 0}, {0, 100}},
+       false,
+       685,
+       "角度",
+       "角度=90",
+       {"90"},
+       3},
   };
   for (const Case& c : cases) {
     for (int answer : {kInquiryOk, kInquiryCancel}) {
@@ -199,6 +228,47 @@ TEST(MeasureCommands, OneTabResultsAndWhatOkAndCancelLeave) {
       } else {
         EXPECT_EQ(f.step(), c.stepAfterCancel) << c.name;
       }
+    }
+  }
+}
+
+// Finishing or resetting the point, arc and point-angle measurements part
+// way: no dialog, the picks and points gone, the first step again.
+TEST(MeasureCommands, FinishOrResetPartWayStartsThePointsAgain) {
+  struct Case {
+    const char* name;
+    int command;
+    std::vector<tagBPOINT> clicks;
+  };
+  const std::vector<Case> cases = {
+      {"points", ID_POINT_DISTANCE, {{0, 0}, {30, 40}}},
+      {"arc", ID_ARC_POINT_DISTANCE, {{10, 0}, {20, 0}}},
+      {"point angle", ID_POINT_ANGLE, {{0, 0}, {100, 0}}},
+  };
+  enum { kMeasFinish, kMeasReset };
+  for (const Case& c : cases) {
+    for (int how : {kMeasFinish, kMeasReset}) {
+      if (how == kMeasFinish && c.command == ID_POINT_DISTANCE) continue;  // finish measures
+      MeasureFixture f;
+      f.h.AddCircle(0, 0, 10);
+      f.cmd(c.command);
+      for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
+      ASSERT_GT(f.step(), 2) << c.name;
+      if (f.h.host.BeginViewDraw()) {
+        f.engine.RunStep(harness::EngineHarness::RoutineOfCommand(c.command),
+                         how == kMeasFinish ? kEventFinish : kEventReset);
+        f.h.host.EndViewDraw();
+      }
+      EXPECT_TRUE(f.shown.empty()) << c.name << " " << how;
+      EXPECT_EQ(f.engine.nCommand, c.command) << c.name << " " << how;
+      EXPECT_EQ(f.step(), 1) << c.name << " " << how;
+      const PickLists& picks = f.s.selection.lists;
+      EXPECT_TRUE(picks.marks.empty()) << c.name << " " << how;
+      EXPECT_TRUE(picks.lines.empty()) << c.name << " " << how;
+      EXPECT_TRUE(picks.circles.empty()) << c.name << " " << how;
+      // The next measurement starts from nothing left over.
+      for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
+      EXPECT_EQ(f.step(), 3) << c.name << " " << how;
     }
   }
 }
