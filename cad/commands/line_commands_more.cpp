@@ -32,7 +32,8 @@ bool IsLineCommand(int cmd, int a, int b) { return cmd == a || cmd == b; }
 
 void LineCommands::OnParallelLines() {
   TakeOptions();
-  BeginUnlessVariant(OptionBarValues().nParallelMethod == 1, &LineCommands::OnParallelThroughPoint, ID_PARALLEL_LINES, 414, 0, 0, 12, 0);
+  BeginUnlessVariant(OptionBarValues().nParallelMethod == 1, &LineCommands::OnParallelThroughPoint,
+                     ID_PARALLEL_LINES, 414, 0, 0, 12, 0);
 }
 
 void LineCommands::OnParallelThroughPoint() { Begin(ID_PARALLEL_THROUGH_POINT, 646, 0, 0, 12, 0); }
@@ -220,7 +221,8 @@ void LineCommands::StepParallelLines(int event) {
 
 void LineCommands::OnLineCopy() {
   TakeOptions();
-  BeginUnlessVariant(OptionBarValues().bCopyContinuous != 0, &LineCommands::OnRepeatedLineCopy, ID_LINE_COPY, 417, 0, 0, 13, 0);
+  BeginUnlessVariant(OptionBarValues().bCopyContinuous != 0, &LineCommands::OnRepeatedLineCopy,
+                     ID_LINE_COPY, 417, 0, 0, 13, 0);
 }
 
 void LineCommands::OnRepeatedLineCopy() { Begin(ID_REPEATED_LINE_COPY, 417, 0, 0, 13, 0); }
@@ -526,7 +528,8 @@ struct Element {
 
 void LineCommands::OnCenterLine() {
   TakeOptions();
-  BeginUnlessVariant(OptionBarValues().bAngleDivision != 0, &LineCommands::OnCenterLineOfLines, ID_CENTER_LINE, 427, 1, 2, 12, 0);
+  BeginUnlessVariant(OptionBarValues().bAngleDivision != 0, &LineCommands::OnCenterLineOfLines,
+                     ID_CENTER_LINE, 427, 1, 2, 12, 0);
 }
 
 void LineCommands::OnCenterLineOfLines() { Begin(ID_CENTER_LINE_OF_LINES, 792, 1, 2, 13, 0); }
@@ -696,7 +699,8 @@ void LineCommands::StepCenterLineOfLines(int event) {
 
 void LineCommands::OnTangentLine() {
   TakeOptions();
-  BeginUnlessVariant(OptionBarValues().bTangentAngle != 0, &LineCommands::OnTangentToCircle, ID_TANGENT_LINE, 428, 1, 2, 12, 0);
+  BeginUnlessVariant(OptionBarValues().bTangentAngle != 0, &LineCommands::OnTangentToCircle,
+                     ID_TANGENT_LINE, 428, 1, 2, 12, 0);
 }
 
 void LineCommands::BeginUnlessVariant(bool variant, void (LineCommands::*startVariant)(),
@@ -869,7 +873,8 @@ int LineCommands::DialogLineAngle(CLineAngleDlgData& data, const tagBPOINT& near
 
 void LineCommands::OnAngleLine() {
   TakeOptions();
-  BeginUnlessVariant(OptionBarValues().bTwoPointAngle != 0, &LineCommands::OnLineLengthAngle, ID_ANGLE_LINE, 423, 0, 0, 12, 0);
+  BeginUnlessVariant(OptionBarValues().bTwoPointAngle != 0, &LineCommands::OnLineLengthAngle,
+                     ID_ANGLE_LINE, 423, 0, 0, 12, 0);
 }
 
 void LineCommands::OnLineLengthAngle() {

@@ -576,8 +576,7 @@ TEST(LineCommandVariants, TheBarsFlagChoosesTheVariant) {
   const std::vector<Case> cases = {
       {ID_PARALLEL_LINES, [](OptionValues& o, int v) { o.nParallelMethod = v; },
        ID_PARALLEL_THROUGH_POINT},
-      {ID_LINE_COPY, [](OptionValues& o, int v) { o.bCopyContinuous = v; },
-       ID_REPEATED_LINE_COPY},
+      {ID_LINE_COPY, [](OptionValues& o, int v) { o.bCopyContinuous = v; }, ID_REPEATED_LINE_COPY},
       {ID_CENTER_LINE, [](OptionValues& o, int v) { o.bAngleDivision = v; },
        ID_CENTER_LINE_OF_LINES},
       {ID_TANGENT_LINE, [](OptionValues& o, int v) { o.bTangentAngle = v; }, ID_TANGENT_TO_CIRCLE},
