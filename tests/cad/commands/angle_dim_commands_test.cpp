@@ -396,25 +396,43 @@ namespace {
 TEST(AngleExtensionDimension, PickedAndFixedExtensionLines) {
   struct Case {
     const char* name;
+    int command;
     int spaced;
     std::vector<tagBPOINT> clicks;
     double radius;
     double extFrom;  // distance of the extension lines' object side from the corner
   };
-  // Lines from the corner (0,0) along x (100 long) and y (60 long).  The
-  // fixed variant: radius = 30 + 50 + 100, extension lines from 180 - 50.
-  for (const Case& c : {Case{"Picked",
-                             0,
-                             {{7, 7}, {30, 30}, {50, 0}, {0, 50}},
-                             std::hypot(30.0, 30.0),
-                             std::hypot(7.0, 7.0)},
-                        Case{"Fixed", 1, {{50, 0}, {0, 50}}, 180, 130}}) {
+  // Angles: lines from the corner (0,0) along x (100 long) and y (60 long).
+  // The fixed variant: radius = 30 + 50 + 100, extension lines from 180 - 50.
+  // Arc lengths: the arc of radius 10 about (0,0).  Picked: the extension
+  // start at 12, the dimension arc at 20.  Fixed: radius = 10 + 30 + 50,
+  // extension lines from 90 - 50.
+  for (const Case& c :
+       {Case{"Picked",
+             ID_ANGLE_DIMENSION,
+             0,
+             {{7, 7}, {30, 30}, {50, 0}, {0, 50}},
+             std::hypot(30.0, 30.0),
+             std::hypot(7.0, 7.0)},
+        Case{"Fixed", ID_ANGLE_DIMENSION, 1, {{50, 0}, {0, 50}}, 180, 130},
+        Case{"Arc length picked",
+             ID_ARC_LENGTH_DIMENSION,
+             0,
+             {{0, 10}, {0, 12}, {0, 20}, {10, 0}, {0, 10}},
+             20,
+             12},
+        Case{
+            "Arc length fixed", ID_ARC_LENGTH_DIMENSION, 1, {{0, 10}, {10, 0}, {0, 10}}, 90, 40}}) {
     AngleFixture f;
     f.opts.bAngleDimExtLine = 1;
     f.opts.bExtLineSpacing = c.spaced;
-    f.Line(0, 0, 100, 0);
-    f.Line(0, 0, 0, 60);
-    f.cmd(ID_ANGLE_DIMENSION);
+    if (c.command == ID_ANGLE_DIMENSION) {
+      f.Line(0, 0, 100, 0);
+      f.Line(0, 0, 0, 60);
+    } else {
+      f.Arc(0, 0, 10, 0, 180);
+    }
+    f.cmd(c.command);
     for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
     ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u) << c.name;
     const tagFIGANGDIM& d = f.doc.m_AngDims[0];
@@ -426,44 +444,9 @@ TEST(AngleExtensionDimension, PickedAndFixedExtensionLines) {
     EXPECT_NEAR(std::hypot(a.x, a.y), c.extFrom, 1e-6) << c.name;
     EXPECT_NEAR(std::hypot(b.x, b.y), c.extFrom, 1e-6) << c.name;
     EXPECT_EQ(f.step(), 1) << c.name;
+    EXPECT_TRUE(f.s.selection.lists.marks.empty()) << c.name;
     f.back();
     EXPECT_TRUE(Live(f.doc.m_AngDims).empty()) << c.name;
-    f.end();
-  }
-}
-
-TEST(ArcLengthDimension, PickedAndFixedRadiusAndExtensionLines) {
-  struct Case {
-    const char* name;
-    int command;
-    std::vector<tagBPOINT> clicks;
-    double radius;
-    double extFrom;  // distance of the extension lines' object side from the centre
-  };
-  // The arc of radius 10 about (0,0).  Picked: the extension start at 12,
-  // the dimension arc at 20.  Fixed: radius = 10 + 30 + 50, extension lines
-  // from 90 - 50.
-  for (const Case& c : {Case{"Picked",
-                             ID_ARC_LENGTH_DIMENSION,
-                             {{0, 10}, {0, 12}, {0, 20}, {10, 0}, {0, 10}},
-                             20,
-                             12},
-                        Case{"Fixed", ID_ARC_LENGTH_DIMENSION_SPACED,
-                             {{0, 10}, {10, 0}, {0, 10}}, 90, 40}}) {
-    AngleFixture f;
-    f.Arc(0, 0, 10, 0, 180);
-    f.cmd(c.command);
-    for (const tagBPOINT& p : c.clicks) f.click(p.x, p.y);
-    ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u) << c.name;
-    const tagFIGANGDIM& d = f.doc.m_AngDims[0];
-    EXPECT_NEAR(d.dimArc.r, c.radius, 1e-6) << c.name;
-    EXPECT_NEAR(d.dimArc.sweep, 90, 1e-6) << c.name;
-    const tagBPOINT a = d.extLine[0].p1;
-    const tagBPOINT b = d.extLine[1].p1;
-    EXPECT_NEAR(std::hypot(a.x, a.y), c.extFrom, 1e-6) << c.name;
-    EXPECT_NEAR(std::hypot(b.x, b.y), c.extFrom, 1e-6) << c.name;
-    EXPECT_EQ(f.step(), 1) << c.name;
-    EXPECT_TRUE(f.s.selection.lists.marks.empty()) << c.name;
     f.end();
   }
 }
