@@ -213,6 +213,23 @@ bool DimCommands::BackToReference(int& step) {
   return true;
 }
 
+void DimCommands::TakeExtensionStart(int& step) {
+  tagBPOINT p;
+  Snapped(&p);
+  m_start = p;
+  Mark(p, 0, -1);
+  ++step;
+}
+
+void DimCommands::TakeDimensionPosition(int& step) {
+  tagBPOINT p;
+  Snapped(&p);
+  if (GeoPointsNear(&p, &m_start, 0.001)) return;
+  m_dimPos = p;
+  Mark(p, 0, -1);
+  ++step;
+}
+
 bool DimCommands::AcceptChainPoint(const tagBPOINT& p) {
   const double dist = GeoDistance(&m_chain.front().pt, &p);
   const DimChainPoint& prev = m_chain.back();
@@ -556,19 +573,10 @@ void DimCommands::StepLineExtensionDimension(int event) {
   int& step = StepRef();
   if (event == kEventPoint) {
     TakeOptions();
-    tagBPOINT p;
     if (step == 1) {
-      Snapped(&p);
-      m_start = p;
-      Mark(p, 0, -1);
-      step = 2;
+      TakeExtensionStart(step);
     } else if (step == 2) {
-      Snapped(&p);
-      if (!GeoPointsNear(&p, &m_start, 0.001)) {
-        m_dimPos = p;
-        Mark(p, 0, -1);
-        step = 3;
-      }
+      TakeDimensionPosition(step);
     } else {
       TakeChainLine(step, false);
     }
@@ -640,22 +648,14 @@ void DimCommands::StepPointExtensionDimension(int event) {
   int& step = StepRef();
   if (event == kEventPoint) {
     TakeOptions();
-    tagBPOINT p;
     if (step == 1) {
       TakeReference(step);
     } else if (step == 2) {
-      Snapped(&p);
-      m_start = p;
-      Mark(p, 0, -1);
-      step = 3;
+      TakeExtensionStart(step);
     } else if (step == 3) {
-      Snapped(&p);
-      if (!GeoPointsNear(&p, &m_start, 0.001)) {
-        m_dimPos = p;
-        Mark(p, 0, -1);
-        step = 4;
-      }
+      TakeDimensionPosition(step);
     } else {
+      tagBPOINT p;
       Snapped(&p);
       TakeChainPoint(step, p);
     }

@@ -103,6 +103,12 @@ class DimCommands : public CommandSet {
   // build undone, at the second the reference dropped.  False at a later
   // step (nothing done).
   bool BackToReference(int& step);
+  // The extension lines' start at the snapped click, marked; the step
+  // moves on.
+  void TakeExtensionStart(int& step);
+  // The dimension line's position at the snapped click, marked; the step
+  // moves on unless it falls on the extension lines' start.
+  void TakeDimensionPosition(int& step);
   // Adds the chain point where `line` (index) crosses the construction
   // line; false when rejected.
   bool LineDimNextPoint(int index, const tagBLINE& line);

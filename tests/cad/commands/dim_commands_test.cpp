@@ -370,6 +370,40 @@ TEST(DimCommands, DimensionLinePositionEqualToTheStartIsRefused) {
   EXPECT_EQ(f.step(), 3);
 }
 
+// Both commands with extension lines placed by points: the start is
+// marked, a position on it refused, another one marked; back takes the
+// position's mark away again.
+TEST(DimCommands, ExtensionStartAndPositionOfBothPlacedCommands) {
+  struct Case {
+    const char* name;
+    int command;
+    int startStep;  // the step that takes the extension start
+  };
+  for (const Case c : {Case{"32843", ID_LINE_EXTENSION_DIMENSION, 1},
+                       Case{"32847", ID_POINT_EXTENSION_DIMENSION, 2}}) {
+    DimFixture f;
+    f.Line(-10, 120, 60, 120);  // the reference of 32847
+    const PickLists& picks = f.s.selection.lists;
+    f.cmd(c.command);
+    if (c.startStep == 2) f.click(20, 120);
+    ASSERT_EQ(f.step(), c.startStep) << c.name;
+    f.click(-5, 10);
+    EXPECT_EQ(f.step(), c.startStep + 1) << c.name;
+    ASSERT_EQ(picks.marks.size(), 1u) << c.name;
+    EXPECT_NEAR(picks.marks[0].pt.y, 10, 1e-9) << c.name;
+    f.click(-5, 10);
+    EXPECT_EQ(f.step(), c.startStep + 1) << c.name;
+    EXPECT_EQ(picks.marks.size(), 1u) << c.name;
+    f.click(-5, 40);
+    EXPECT_EQ(f.step(), c.startStep + 2) << c.name;
+    ASSERT_EQ(picks.marks.size(), 2u) << c.name;
+    EXPECT_NEAR(picks.marks[1].pt.y, 40, 1e-9) << c.name;
+    f.back();
+    EXPECT_EQ(f.step(), c.startStep + 1) << c.name;
+    EXPECT_EQ(picks.marks.size(), 1u) << c.name;
+  }
+}
+
 TEST(DimCommands, FixedLengthsGiveEqualExtensionLinesWithLengthFix) {
   struct Case {
     int fix;
