@@ -155,7 +155,7 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   // The option bar's command parameters load and save with the settings.
   settings_->AddSettingRows(OptionSettingRows(), &settings_->program.options);
   // The interpreters of external programs by kind.
-  settings_->AddSettingRows(ExtInterpreterRows(), &ext::ProgramInterpreters());
+  settings_->AddSettingRows(ExtInterpreterRows(), &interpreters_);
   // The conversion settings live in the same profile; a template load or
   // save joins the recent DXF templates.
   ConversionStore& conversion = ProgramConversion();

@@ -19,6 +19,8 @@
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/frame/command_line.h"
 #include "cad/shell/frame/ui_globals.h"
+#include "cad/tools/external/ext_helpers.h"
+#include "cad/tools/external/ext_run.h"
 #include "platform/error_report.h"
 #include "platform/filea.h"
 #include "platform/profile.h"
@@ -82,6 +84,11 @@ class CDrawApp : public QObject {
   // The look, pane layout and switches the application keeps for its
   // frame and commands.
   ShellUiState& Ui() { return ui_; }
+  // The interpreters of external programs by kind (profile section
+  // "External").
+  ext::ExtInterpreterSettings& Interpreters() { return interpreters_; }
+  // The external program the next external transformation runs.
+  ExtProgramChoice& ExternalProgram() { return externalProgram_; }
   // The map of the drawing session that takes the application's snap,
   // selection-mode and selection-filter commands (null: those commands
   // show disabled).  The frame sets it with its view and clears it.
@@ -175,6 +182,8 @@ class CDrawApp : public QObject {
   std::unique_ptr<cw::Profile> profile_;
   std::unique_ptr<DrawAppSettings> settings_;
   ShellUiState ui_;
+  ext::ExtInterpreterSettings interpreters_;
+  ExtProgramChoice externalProgram_;
   CommandRouter router_;
   CommandMap commands_;
   const CommandMap* sessionCommands_ = nullptr;

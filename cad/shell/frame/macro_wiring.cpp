@@ -73,8 +73,8 @@ ExtLinkHost LinkHost(CMainFrame& frame, CDrawApp& app) {
   h.runMacroFile = [](const std::string& path, const std::string& title) {
     return AppMacro().LoadAndRun(PathOf(path), title);
   };
-  h.setExternalProgram = [](const std::string& path, const std::string& name, int kind) {
-    ExtProgram() = {path, name, kind};
+  h.setExternalProgram = [&app](const std::string& path, const std::string& name, int kind) {
+    app.ExternalProgram() = {path, name, kind};
   };
   h.confirmRun = [&frame](const std::string& path) {
     return QMessageBox::question(&frame, QApplication::applicationName(),
