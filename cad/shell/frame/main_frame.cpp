@@ -735,7 +735,7 @@ bool CMainFrame::OnCreateClient() {
     auto& D = app_.Settings().values.displays;
     InstallTextFormatDialogs(view->Session(), view->Host(), this,
                              {&D.Text_Space, &D.Word_Sort, &D.Text_Adjust,
-                              &DimConfig().Format});
+                              &DimConfig().Format, &textInfo_});
     // The text layout reads the program's text display settings; the text
     // settings sheet may change the half-width spacing.
     auto applyTextSettings = [&D, &T = app_.Settings().program.text] {

@@ -19,6 +19,7 @@
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 #include "cad/shell/dialogs/color_choice.h"
+#include "cad/shell/dialogs/text_format_dlgs.h"
 
 class QSplitter;
 class QComboBox;
@@ -275,6 +276,8 @@ class CMainFrame : public QMainWindow {
   bool restoringHidden_ = false;
   std::unique_ptr<FrameInput> input_;
   std::unique_ptr<FileCommands> fileCommands_;
+  // The text settings page's values between its openings.
+  TextInfoValues textInfo_;
 };
 
 }  // namespace tv
