@@ -636,7 +636,7 @@ void CDrawApp::FinishStartup() {
 }
 
 bool CDrawApp::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() != QEvent::Wheel || !frame_ || ProgramPrintJob().bPrintPreview ||
+  if (e->type() != QEvent::Wheel || !frame_ || frame_->Printing().bPrintPreview ||
       QApplication::activeWindow() != frame_.get())
     return QObject::eventFilter(watched, e);
   auto* we = static_cast<QWheelEvent*>(e);

@@ -198,7 +198,7 @@ void MoveDialogToAnchor(QWidget* dialog) {
   dialog->move(right - frame.width(), bottom - frame.height());
 }
 
-CMainFrame::CMainFrame(CDrawApp& app) : app_(app) {
+CMainFrame::CMainFrame(CDrawApp& app) : app_(app), printJob_(std::make_unique<PrintJob>()) {
   setObjectName(QStringLiteral("MainFrame"));
   setWindowTitle(QStringLiteral("無題 - Tevara7"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -347,6 +347,7 @@ bool CMainFrame::OnCreate() {
   statusBar_->SetIndicators(std::vector<unsigned>(kIndicators.begin(), kIndicators.end()));
   statusBar_->SetPaneInfo(0, 0, SBPS_NOBORDERS | SBPS_STRETCH, 120);
   statusBar_->tipsEnabled = [this] { return m_bToolTips; };
+  statusBar_->clicksIgnored = [this] { return printJob_->bPrintPreview != 0; };
   statusBar_->onPaneClick = [this](int pane, bool right, bool icon) {
     OnStatusPaneClick(pane, right, icon);
   };
@@ -1566,11 +1567,11 @@ void CMainFrame::RegisterCommands() {
     if (unit) app_.UpdateNumberFormat();
   });
   RegisterColorChoiceCommand(commands_, *this);
-  RegisterAttributeSettingsCommands(commands_, *this);
+  RegisterAttributeSettingsCommands(commands_, *this, app_.Settings(), printJob_->Program());
   RegisterCustomDialogCommands(commands_, *this);
   RegisterLayerDialogCommands(commands_, *this);
   RegisterDrawingLayerNamesCommand(commands_, *this);
-  RegisterPrintMethodCommand(commands_, *this);
+  RegisterPrintMethodCommand(commands_, *this, app_.Settings(), printJob_->Program());
   RegisterOptionCommands(commands_, *this, app_);
   RegisterPrintCommands(commands_, *this, app_);
   commands_.On(kLayerNameAttrCommand, [this] {

@@ -60,6 +60,7 @@ int MaxKeyPlanHeight(int total);
 QRect FrameClientGeometry(const QRect& available, const QMargins& frame);
 
 class FileCommands;
+class PrintJob;
 class CMainFrame : public QMainWindow {
   Q_OBJECT
  public:
@@ -171,6 +172,8 @@ class CMainFrame : public QMainWindow {
   FrameInput& Input();
   // The File menu (open, new, save, auto-save); null before the view.
   FileCommands* Files() const { return fileCommands_.get(); }
+  // The frame's printing: the print job with the print sheet's state.
+  PrintJob& Printing() { return *printJob_; }
   // Applies what the tool-bar settings dialog returned and stores
   // "Default_Bar" and "ToolTips".
   void ApplyToolBarChoice(const ToolBarChoice& c);
@@ -278,6 +281,7 @@ class CMainFrame : public QMainWindow {
   std::unique_ptr<FileCommands> fileCommands_;
   // The text settings page's values between its openings.
   TextInfoValues textInfo_;
+  std::unique_ptr<PrintJob> printJob_;
 };
 
 }  // namespace tv
