@@ -1569,8 +1569,9 @@ void CMainFrame::RegisterCommands() {
   RegisterColorChoiceCommand(commands_, *this);
   RegisterAttributeSettingsCommands(commands_, *this, app_.Settings(), printJob_->Program());
   RegisterCustomDialogCommands(commands_, *this);
-  RegisterLayerDialogCommands(commands_, *this);
-  RegisterDrawingLayerNamesCommand(commands_, *this);
+  RegisterLayerDialogCommands(commands_, *this, app_);
+  RegisterDrawingLayerNamesCommand(commands_, *this, app_.Settings().values,
+                                   app_.Ui().LastLayerNameFile);
   RegisterPrintMethodCommand(commands_, *this, app_.Settings(), printJob_->Program());
   RegisterOptionCommands(commands_, *this, app_);
   RegisterPrintCommands(commands_, *this, app_);
