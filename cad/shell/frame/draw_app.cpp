@@ -78,14 +78,16 @@ std::string ShellSettingsHost::LoadResourceString(int id) {
 }
 
 bool ShellSettingsHost::ReadCustomSet(const std::string& path) {
-  if (!tv::ReadCustomFile(AppCustomLists(), std::filesystem::path(path), 1, true)) return false;
-  AppCustomLists().customFile = path;
+  if (!customLists) return false;
+  if (!tv::ReadCustomFile(*customLists, std::filesystem::path(path), 1, true)) return false;
+  customLists->customFile = path;
   return true;
 }
 
 bool ShellSettingsHost::ReadLauncherFile(const std::string& path) {
-  if (!tv::ReadLauncherFile(AppCustomLists(), std::filesystem::path(path), 1, true)) return false;
-  AppCustomLists().launcherFile = path;
+  if (!customLists) return false;
+  if (!tv::ReadLauncherFile(*customLists, std::filesystem::path(path), 1, true)) return false;
+  customLists->launcherFile = path;
   return true;
 }
 
@@ -148,6 +150,7 @@ class CDrawApp::Progress : public cw::FileProgressSink {
 
 CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   g_App = this;
+  settingsHost_.customLists = &custom_.lists;
   profile_ = options_.profileFolder.empty()
                  ? std::make_unique<cw::Profile>("Tevara7")
                  : std::make_unique<cw::Profile>("Tevara7", options_.profileFolder);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cad/res/command_router.h"
+#include "cad/shell/custom/app_custom.h"
 #include "cad/shell/frame/app_folders.h"
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/frame/command_line.h"
@@ -56,6 +57,8 @@ class ShellSettingsHost : public SettingsHost {
   void ReadVersionText(std::string& productVersion, std::string& legalNotice) override;
   // The custom set and the launcher into the application's key lists.
   bool ReadCustomSet(const std::string& path) override;
+  // The application's lists the two above read into.
+  CustomLists* customLists = nullptr;
   bool ReadLauncherFile(const std::string& path) override;
   // The layer-name attribute file named at start-up (Papers\Name_Attr).
   bool ReadLayerNameAttributes(const std::string& path) override;
@@ -84,6 +87,8 @@ class CDrawApp : public QObject {
   // The look, pane layout and switches the application keeps for its
   // frame and commands.
   ShellUiState& Ui() { return ui_; }
+  // The custom set, launcher, history and macro with their runner.
+  AppCustom& Custom() { return custom_; }
   // The interpreters of external programs by kind (profile section
   // "External").
   ext::ExtInterpreterSettings& Interpreters() { return interpreters_; }
@@ -182,6 +187,7 @@ class CDrawApp : public QObject {
   std::unique_ptr<cw::Profile> profile_;
   std::unique_ptr<DrawAppSettings> settings_;
   ShellUiState ui_;
+  AppCustom custom_;
   ext::ExtInterpreterSettings interpreters_;
   ExtProgramChoice externalProgram_;
   CommandRouter router_;

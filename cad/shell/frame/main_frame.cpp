@@ -822,6 +822,7 @@ bool CMainFrame::OnCreateClient() {
   };
   host.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
   host.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
+  host.custom = &app_.Custom();
   host.messagePane = [this](const std::string& t) {
     SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t)));
   };
@@ -1568,7 +1569,7 @@ void CMainFrame::RegisterCommands() {
   });
   RegisterColorChoiceCommand(commands_, *this);
   RegisterAttributeSettingsCommands(commands_, *this, app_.Settings(), printJob_->Program());
-  RegisterCustomDialogCommands(commands_, *this);
+  RegisterCustomDialogCommands(commands_, *this, app_);
   RegisterLayerDialogCommands(commands_, *this, app_);
   RegisterDrawingLayerNamesCommand(commands_, *this, app_.Settings().values,
                                    app_.Ui().LastLayerNameFile);
