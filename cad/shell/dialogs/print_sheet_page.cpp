@@ -34,8 +34,6 @@
 
 namespace tv {
 
-std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> PrintAfterSheet;
-
 namespace {
 
 constexpr unsigned kPrintMethodCommand = 33182;
@@ -337,8 +335,8 @@ int RunPrintMethodSheet(PrintSheetEnv& env, QWidget* parent, int* rangeFlag) {
     S.prints.Color_Bits = rev->colorBits;
     if (env.saveGroup) env.saveGroup(kGroupPrintForm);
   }
-  if (result == QDialog::Accepted && PrintAfterSheet)
-    PrintAfterSheet(doc, parent, rangeFlag ? *rangeFlag : 0);
+  if (result == QDialog::Accepted && env.print->afterSheet)
+    env.print->afterSheet(doc, parent, rangeFlag ? *rangeFlag : 0);
   return result == QDialog::Accepted ? 1 : 0;
 }
 

@@ -113,6 +113,9 @@ class PrintProgram {
 
   PrintSheetHooks hooks;
   PrintSheetState sheet;
+  // Called after the sheet closed with OK: the print run (the print job
+  // sets it).  Unset: the settings are kept and nothing is printed.
+  std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> afterSheet;
 
  private:
   std::unique_ptr<PrinterPort> port_;
@@ -166,10 +169,6 @@ class CPrintSheet : public CBasePropertySheet {
 // overlay is loaded, other) and copies its values back.  Returns the
 // sheet's result (1 OK).
 int RunPrintMethodSheet(PrintSheetEnv& env, QWidget* parent, int* rangeFlag);
-
-// Called after the sheet closed with OK: the print run.  Unset: the
-// settings are kept and nothing is printed.
-extern std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> PrintAfterSheet;
 
 // Command 33182 "印刷(&P)..." over the program's settings and the print
 // job's sheet state; the pages' recent lists are the settings' lists.

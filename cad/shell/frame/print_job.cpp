@@ -655,7 +655,7 @@ void RegisterPrintCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app) {
   map.On(kCmdPrint, [&job, &frame] { job.OnFilePrintChecked(&frame); });
   map.On(kCmdPrintDirect, [&job] { job.OnFilePrintDirect(); });
   map.On(kCmdPrintPreview, [&job, &frame] { job.OnPrintPreview(&frame); });
-  PrintAfterSheet = [&job](CDrawDoc& doc, QWidget* parent, int rangeFlag) {
+  job.Program().afterSheet = [&job](CDrawDoc& doc, QWidget* parent, int rangeFlag) {
     job.AfterSheet(doc, parent, rangeFlag);
   };
 }

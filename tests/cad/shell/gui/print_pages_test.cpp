@@ -390,10 +390,10 @@ TEST_F(PrintPages, SheetPagesInOrderAndValuesBack) {
   });
   int range = 0;
   bool printed = false;
-  auto keep = PrintAfterSheet;
-  PrintAfterSheet = [&](CDrawDoc&, QWidget*, int) { printed = true; };
+  auto keep = print.afterSheet;
+  print.afterSheet = [&](CDrawDoc&, QWidget*, int) { printed = true; };
   EXPECT_EQ(1, RunPrintMethodSheet(env, nullptr, &range));
-  PrintAfterSheet = keep;
+  print.afterSheet = keep;
   EXPECT_TRUE(printed);
   const std::vector<QString> want = {QStringLiteral("方法"), QStringLiteral("連続"), QStringLiteral("線ピッチ"),
                                      QStringLiteral("太さと色"), QStringLiteral("その他")};
