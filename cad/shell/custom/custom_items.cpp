@@ -205,9 +205,4 @@ tagCUSTOMITEM CustomLists::HistoryEntryForCommand(unsigned command) {
   return e;
 }
 
-CustomLists& AppCustomLists() {
-  static CustomLists lists;
-  return lists;
-}
-
 }  // namespace tv

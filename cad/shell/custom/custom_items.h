@@ -189,7 +189,4 @@ class CustomLists {
   static tagCUSTOMITEM HistoryEntryForCommand(unsigned command);
 };
 
-// The application's lists (one per process, as the application owns them).
-CustomLists& AppCustomLists();
-
 }  // namespace tv

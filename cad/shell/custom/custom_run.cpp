@@ -218,14 +218,4 @@ void CustomRunner::OnCommandHistory(DrawSession& session) {
   RunItem(session, item, false);
 }
 
-ParamContext& AppParamContext() {
-  static ParamContext ctx;
-  return ctx;
-}
-
-CustomRunner& AppCustomRunner() {
-  static CustomRunner runner(AppCustomLists(), AppParamContext());
-  return runner;
-}
-
 }  // namespace tv

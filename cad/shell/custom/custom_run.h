@@ -79,10 +79,6 @@ class CustomRunner {
   CustomRunHooks hooks_;
 };
 
-// The program's runner over AppCustomLists() and its parameter context.
-CustomRunner& AppCustomRunner();
-ParamContext& AppParamContext();
-
 // The proposed name of a new entry ("名称を入力", CP932).
 std::string ProposedEntryName();
 

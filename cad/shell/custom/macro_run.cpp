@@ -279,8 +279,7 @@ std::string MacroController::Caption() const {
   return c;
 }
 
-void RecordMacroCommandEnd(DrawSession& session) {
-  MacroController& macro = AppMacro();
+void RecordMacroCommandEnd(DrawSession& session, MacroController& macro, ParamContext& params) {
   CDrawDoc& doc = session.doc;
   MacroCommandEnd end;
   end.undoCounter = doc.UndoStepCounter();
@@ -292,13 +291,8 @@ void RecordMacroCommandEnd(DrawSession& session) {
   const int running = session.engine.nCommand;
   unsigned id = running > 2 ? static_cast<unsigned>(running) : 0u;
   end.command = id;
-  if (id) end.optionText = CmdExchangeParamText(nullptr, &id, AppParamContext());
+  if (id) end.optionText = CmdExchangeParamText(nullptr, &id, params);
   macro.OnCommandEnd(end);
-}
-
-MacroController& AppMacro() {
-  static MacroController controller(AppCustomLists());
-  return controller;
 }
 
 }  // namespace tv

@@ -153,12 +153,11 @@ class MacroController {
   int baseUndo_ = 0;
 };
 
-// The program's macro controller over AppCustomLists().
-MacroController& AppMacro();
-
 class DrawSession;
-// The end of a recorded command in the drawing: AppMacro().OnCommandEnd
-// with the drawing's current layer, attributes and the command's option text.
-void RecordMacroCommandEnd(DrawSession& session);
+struct ParamContext;
+// The end of a recorded command in the drawing: macro.OnCommandEnd with the
+// drawing's current layer, attributes and the command's option text (params
+// reads the option text).
+void RecordMacroCommandEnd(DrawSession& session, MacroController& macro, ParamContext& params);
 
 }  // namespace tv

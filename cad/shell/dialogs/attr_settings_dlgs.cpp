@@ -662,16 +662,15 @@ CDrawView* FrameView(CMainFrame& frame) { return dynamic_cast<CDrawView*>(frame.
 // The widths dialog on the drawing (33294 and "線太さ(&T)..."): OK stores the
 // widths and pixel widths that are not negative, the standard width and
 // the display mode.  true on OK.
-bool EditLineWidths(CDrawDoc& doc, QWidget* parent) {
-  auto& D = g_App->Settings().values.displays;
+bool EditLineWidths(CDrawDoc& doc, DrawAppSettings& settings, QWidget* parent) {
+  auto& D = settings.values.displays;
   WideDlgValues v;
   v.mm = doc.m_WidthMm;
   std::copy(doc.m_WidthPx.begin(), doc.m_WidthPx.end(), v.px.begin());
   v.standard = D.Wide_Base;
   v.display = D.View_Wide;
   CWideDlg dlg(v, parent);
-  dlg.saveDefaults = [](const WideDlgValues& w) {
-    auto& settings = g_App->Settings();
+  dlg.saveDefaults = [&settings](const WideDlgValues& w) {
     auto& values = settings.values;
     for (std::size_t i = 0; i < w.mm.size(); ++i) {
       if (w.mm[i] < 0) continue;
@@ -698,14 +697,14 @@ bool EditLineWidths(CDrawDoc& doc, QWidget* parent) {
 // The sheet "線種ピッチの設定" with the line pitch page on the drawing's dash
 // patterns (33293 and "線ﾋﾟｯﾁ(&N)..."); the page edits the drawing at once.
 // true when a pattern changed.
-bool EditLinePitches(CDrawDoc& doc, QWidget* parent) {
+bool EditLinePitches(CDrawDoc& doc, DrawAppSettings& settings, PrintProgram& print,
+                     QWidget* parent) {
   const auto before = doc.m_LineTypes;
   PrintSheetEnv env;
   env.doc = &doc;
-  env.settings = &g_App->Settings().values;
-  env.saveGroup = [](int group) {
-    if (g_App) g_App->Settings().LoadSaveSettings(group);
-  };
+  env.print = &print;
+  env.settings = &settings.values;
+  env.saveGroup = [&settings](int group) { settings.LoadSaveSettings(group); };
   CBasePropertySheet sheet(QStringLiteral("線種ピッチの設定"), parent);
   sheet.AddPage(new CPrintLinePage(env));
   sheet.DoModal();
@@ -728,12 +727,11 @@ void TakeToolBarWidth(CDrawDoc& doc) {
   app.SelectWidthButton(doc.m_nCurWidth);
 }
 
-void RunAttrDialog(CMainFrame& frame) {
+void RunAttrDialog(CMainFrame& frame, DrawAppSettings& settings, PrintProgram& print) {
   CDrawView* view = FrameView(frame);
-  if (!view || !g_App) return;
+  if (!view) return;
   CDrawDoc& doc = view->Doc();
   DrawSession& ds = view->Session();
-  auto& settings = g_App->Settings();
   auto& D = settings.values.displays;
   AppAttributes& app = AppAttrs();
   AttrDlgValues v;
@@ -747,9 +745,11 @@ void RunAttrDialog(CMainFrame& frame) {
   v.widthDisplay = D.View_Wide;
   v.basic = D.Color16;
   CAttrDlg dlg(v, &frame);
-  dlg.editLinePitch = [&doc, &dlg] { return EditLinePitches(doc, &dlg); };
-  dlg.editWidths = [&doc, &dlg](std::array<double, 17>& widths) {
-    if (!EditLineWidths(doc, &dlg)) return false;
+  dlg.editLinePitch = [&doc, &settings, &print, &dlg] {
+    return EditLinePitches(doc, settings, print, &dlg);
+  };
+  dlg.editWidths = [&doc, &settings, &dlg](std::array<double, 17>& widths) {
+    if (!EditLineWidths(doc, settings, &dlg)) return false;
     widths = doc.m_WidthMm;
     return true;
   };
@@ -801,24 +801,27 @@ bool RunFigureColorAndLayerDialog(CDrawDoc& doc, QWidget* parent) {
   return dlg.DoModal() == QDialog::Accepted;
 }
 
-void RegisterAttributeSettingsCommands(CommandMap& map, CMainFrame& frame) {
-  map.On(kColorAndLineTypeSettings, [&frame] { RunAttrDialog(frame); });
+void RegisterAttributeSettingsCommands(CommandMap& map, CMainFrame& frame,
+                                       DrawAppSettings& settings, PrintProgram& print) {
+  map.On(kColorAndLineTypeSettings, [&frame, &settings, &print] {
+    RunAttrDialog(frame, settings, print);
+  });
   map.On(kFigureColorAndLayerSettings, [&frame] {
     CDrawView* view = FrameView(frame);
     if (view) RunFigureColorAndLayerDialog(view->Doc(), &frame);
   });
-  map.On(kLineTypePitchSettings, [&frame] {
+  map.On(kLineTypePitchSettings, [&frame, &settings, &print] {
     CDrawView* view = FrameView(frame);
-    if (!view || !g_App) return;
+    if (!view) return;
     // The view takes the drawing's patterns when it draws again.
-    if (EditLinePitches(view->Doc(), &frame)) view->RefreshView();
+    if (EditLinePitches(view->Doc(), settings, print, &frame)) view->RefreshView();
   });
-  map.On(kLineWidthSettings, [&frame] {
+  map.On(kLineWidthSettings, [&frame, &settings] {
     CDrawView* view = FrameView(frame);
-    if (!view || !g_App) return;
-    if (!EditLineWidths(view->Doc(), &frame)) return;
+    if (!view) return;
+    if (!EditLineWidths(view->Doc(), settings, &frame)) return;
     TakeToolBarWidth(view->Doc());
-    view->SetLineWidthDisplay(g_App->Settings().values.displays.View_Wide);
+    view->SetLineWidthDisplay(settings.values.displays.View_Wide);
     view->RefreshView();
   });
 }

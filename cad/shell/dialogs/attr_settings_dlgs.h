@@ -28,6 +28,8 @@ class CColorIndexBtn;
 class CDrawDoc;
 class CMainFrame;
 class CommandMap;
+class DrawAppSettings;
+class PrintProgram;
 
 // A colour from a palette: true with the chosen index (in: the current).
 using AttrPickColor = std::function<bool(int& index)>;
@@ -179,6 +181,7 @@ class CWideDlg : public CBaseDialog {
 bool RunFigureColorAndLayerDialog(CDrawDoc& doc, QWidget* parent);
 
 // 32880, 33351 and 33294 on the frame's map, on the frame's drawing.
-void RegisterAttributeSettingsCommands(CommandMap& map, CMainFrame& frame);
+void RegisterAttributeSettingsCommands(CommandMap& map, CMainFrame& frame,
+                                       DrawAppSettings& settings, PrintProgram& print);
 
 }  // namespace tv

@@ -186,12 +186,12 @@ CCadLayerNameDlg::CCadLayerNameDlg(CDrawDoc& doc, int listedGroup, QWidget* pare
   }
   connect(open, &QAction::triggered, this, [this] {
     const QString file =
-        QFileDialog::getOpenFileName(this, QString(), LastLayerNameFile(), kNamFilter);
+        QFileDialog::getOpenFileName(this, QString(), LastFileStart(), kNamFilter);
     if (!file.isEmpty()) OpenNameFile(file);
   });
   connect(save, &QAction::triggered, this, [this] {
     const QString file =
-        QFileDialog::getSaveFileName(this, QString(), LastLayerNameFile(), kNamFilter);
+        QFileDialog::getSaveFileName(this, QString(), LastFileStart(), kNamFilter);
     if (!file.isEmpty()) SaveNameFile(file);
   });
   bottom->addWidget(fileBar);
@@ -453,7 +453,7 @@ void CCadLayerNameDlg::ChangeResponsibleBody() {
 }
 
 bool CCadLayerNameDlg::OpenNameFile(const QString& file) {
-  if (!ReadLayerNameFileOrWarn(this, doc_, file)) return false;
+  if (!ReadLayerNameFileOrWarn(this, doc_, file, lastNameFile)) return false;
   // With 1486 the layer-name attributes of the same name come along.
   if (attrToo_->isChecked()) {
     std::filesystem::path lna = file.toStdString();
@@ -470,15 +470,16 @@ bool CCadLayerNameDlg::OpenNameFile(const QString& file) {
 }
 
 bool CCadLayerNameDlg::SaveNameFile(const QString& file) {
-  return WriteLayerNameFileOrWarn(this, doc_, file);
+  return WriteLayerNameFileOrWarn(this, doc_, file, lastNameFile);
 }
 
 // ---- the command ----------------------------------------------------------------------
 
 int RunDrawingLayerNames(DrawSession& session, QWidget* parent, int listedGroup,
-                         bool* openAttrFileToo) {
+                         bool* openAttrFileToo, std::string* lastNameFile) {
   CDrawDoc& doc = session.doc;
   CCadLayerNameDlg dlg(doc, listedGroup, parent);
+  dlg.lastNameFile = lastNameFile;
   if (openAttrFileToo) dlg.openAttrFileToo = *openAttrFileToo;
   dlg.DoModal();
   if (openAttrFileToo) *openAttrFileToo = dlg.openAttrFileToo;
@@ -489,14 +490,15 @@ int RunDrawingLayerNames(DrawSession& session, QWidget* parent, int listedGroup,
   return dlg.ListedGroup();
 }
 
-void RegisterDrawingLayerNamesCommand(CommandMap& map, CMainFrame& frame) {
-  map.On(kDrawingLayerNames, [&frame] {
+void RegisterDrawingLayerNamesCommand(CommandMap& map, CMainFrame& frame, AppSettings& settings,
+                                      std::string& lastNameFile) {
+  map.On(kDrawingLayerNames, [&frame, &settings, &lastNameFile] {
     auto* view = dynamic_cast<CDrawView*>(frame.DrawView());
     if (!view) return;
     DrawSession& s = view->Session();
-    bool attrToo = g_App && g_App->Settings().values.papers.Same_Time[2] != 0;
-    RunDrawingLayerNames(s, &frame, s.doc.m_nCurLayer / 16, &attrToo);
-    if (g_App) g_App->Settings().values.papers.Same_Time[2] = attrToo ? 1 : 0;
+    bool attrToo = settings.papers.Same_Time[2] != 0;
+    RunDrawingLayerNames(s, &frame, s.doc.m_nCurLayer / 16, &attrToo, &lastNameFile);
+    settings.papers.Same_Time[2] = attrToo ? 1 : 0;
     view->RefreshView();
   });
 }

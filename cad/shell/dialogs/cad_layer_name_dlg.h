@@ -24,6 +24,7 @@ namespace tv {
 class CDrawDoc;
 class CMainFrame;
 class CommandMap;
+struct AppSettings;
 class DrawSession;
 
 // 668: the letter of "SDCM" chosen by index (0-3).
@@ -49,6 +50,8 @@ class CCadLayerNameDlg : public CBaseDialog {
 
   // Check 1486 "ﾚｲﾔ名属性ﾌｧｲﾙも開く" (in and out).
   bool openAttrFileToo = false;
+  // The last layer-name file of the run (UTF-8); null: none kept.
+  std::string* lastNameFile = nullptr;
   // Services (defaults: message boxes and the real small dialogs).
   std::function<bool(const QString& text)> askYesNo;
   std::function<void(const QString& text)> warn;
@@ -88,6 +91,9 @@ class CCadLayerNameDlg : public CBaseDialog {
  private:
   QAction* Tool(QToolBar* bar, int id, const QString& text);
   bool Ask(const QString& text);
+  QString LastFileStart() const {
+    return lastNameFile ? QString::fromStdString(*lastNameFile) : QString();
+  }
 
   CDrawDoc& doc_;
   int listedGroup_ = 0;
@@ -106,9 +112,12 @@ class CCadLayerNameDlg : public CBaseDialog {
 // write layer's panes and attributes are refreshed.  The group the dialog
 // ended on; openAttrFileToo in and out.
 int RunDrawingLayerNames(DrawSession& session, QWidget* parent, int listedGroup,
-                         bool* openAttrFileToo);
+                         bool* openAttrFileToo, std::string* lastNameFile = nullptr);
 
 // 33403 on the frame's map, on the frame's drawing.
-void RegisterDrawingLayerNamesCommand(CommandMap& map, CMainFrame& frame);
+// settings: the program's ("Same_Time"); lastNameFile: the last layer-name
+// file of the run (UTF-8).
+void RegisterDrawingLayerNamesCommand(CommandMap& map, CMainFrame& frame, AppSettings& settings,
+                                      std::string& lastNameFile);
 
 }  // namespace tv

@@ -207,15 +207,13 @@ std::string CutEntryName(const std::string& name) {
   return name.substr(0, end);
 }
 
-QString CustomKeyHolderName(char key, bool shift) {
-  const CustomLists& l = AppCustomLists();
+QString CustomKeyHolderName(const CustomLists& l, char key, bool shift) {
   const int i = l.FindCustomItemByKey(key, shift);
   if (i < 0) return {};
   return U8(l.custom[static_cast<std::size_t>(i)].name);
 }
 
-QString LauncherKeyHolderName(char key, bool shift) {
-  const CustomLists& l = AppCustomLists();
+QString LauncherKeyHolderName(const CustomLists& l, char key, bool shift) {
   const int i = l.FindLauncherItemByKey(key, shift);
   if (i < 0) return {};
   return U8(l.launcher[static_cast<std::size_t>(i)].name);
@@ -423,8 +421,7 @@ void CAddCustomDlg::ShowKeyHolder() {
   const std::string text = key_->currentText().toStdString();
   QString holder;
   if (!text.empty() && KeyFromText(text, key))
-    holder = keyHolder ? keyHolder(key, shift_->isChecked())
-                       : CustomKeyHolderName(key, shift_->isChecked());
+    holder = keyHolder ? keyHolder(key, shift_->isChecked()) : QString();
   keyHolder_->setText(holder);
 }
 
@@ -550,8 +547,7 @@ void CViewNameDlg::ShowKeyHolder() {
   const std::string text = key_->currentText().toStdString();
   QString holder;
   if (!text.empty() && KeyFromText(text, key))
-    holder = keyHolder ? keyHolder(key, shift_->isChecked())
-                       : CustomKeyHolderName(key, shift_->isChecked());
+    holder = keyHolder ? keyHolder(key, shift_->isChecked()) : QString();
   keyHolder_->setText(holder);
 }
 
@@ -675,8 +671,7 @@ void CAddFigureDlg::ShowKeyHolder() {
   const std::string text = key_->currentText().toStdString();
   QString holder;
   if (!text.empty() && KeyFromText(text, key))
-    holder = keyHolder ? keyHolder(key, shift_->isChecked())
-                       : LauncherKeyHolderName(key, shift_->isChecked());
+    holder = keyHolder ? keyHolder(key, shift_->isChecked()) : QString();
   keyHolder_->setText(holder);
 }
 
@@ -698,9 +693,7 @@ void CAddFigureDlg::OnBrowse() {
   path_->setText(file);
   if (name_->text().isEmpty()) {
     const std::string p = cw::Utf8ToCp932(file.toStdString());
-    const int kind = system.linkKind           ? system.linkKind(p)
-                     : AppCustomLists().classify ? AppCustomLists().classify(p)
-                                                 : -1;
+    const int kind = system.linkKind ? system.linkKind(p) : -1;
     name_->setText(U8(NameFromPath(p, kind >= 0)));
   }
 }
@@ -723,11 +716,6 @@ void CAddFigureDlg::accept() {
     sys.fileExists = [](const std::string& p) {
       std::error_code ec;
       return !p.empty() && std::filesystem::is_regular_file(cw::Cp932ToUtf8(p), ec);
-    };
-  if (!sys.linkKind)
-    sys.linkKind = [](const std::string& p) {
-      const CustomLists& l = AppCustomLists();
-      return l.classify ? l.classify(p) : -1;
     };
   if (!sys.hasProgram) sys.hasProgram = DesktopHasProgram;
   switch (CheckLauncherDlg(v, sys)) {

@@ -306,9 +306,9 @@ class CHistoryDlg : public CBaseDialog {
   QSpinBox* length_ = nullptr;
 };
 
-// The name of the entry of the application's set (launcher) holding a key
-// with that Shift state, as the dialogs show it.
-QString CustomKeyHolderName(char key, bool shift);
-QString LauncherKeyHolderName(char key, bool shift);
+// The name of the entry of the set (launcher) holding a key with that Shift
+// state, as the dialogs show it.
+QString CustomKeyHolderName(const CustomLists& lists, char key, bool shift);
+QString LauncherKeyHolderName(const CustomLists& lists, char key, bool shift);
 
 }  // namespace tv

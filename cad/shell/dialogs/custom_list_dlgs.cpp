@@ -250,8 +250,8 @@ QString CEntryListDlg::AskSave(const QString& start) {
 
 void CEntryListDlg::AddRecent(const QString& path) {
   if (addRecent) addRecent(path);
-  else if (g_App && !path.isEmpty())
-    g_App->Settings().recent.RecentListAdd(RecentKey(), path.toStdString());
+  else if (settings && !path.isEmpty())
+    settings->recent.RecentListAdd(RecentKey(), path.toStdString());
 }
 
 namespace {
@@ -262,8 +262,8 @@ class ListRecentHost : public RecentCommandHost {
  public:
   explicit ListRecentHost(CEntryListDlg& d) : d_(d) {}
   void SendToOwner(int command) override {
-    if (command == 1589 && g_App)
-      d_.OnRecentPicked(QString::fromStdString(g_App->Settings().recent.chosenPath));
+    if (command == 1589 && d_.settings)
+      d_.OnRecentPicked(QString::fromStdString(d_.settings->recent.chosenPath));
   }
   void ShowMessage(int stringId) override {
     const std::string_view t = res::String(static_cast<unsigned>(stringId));
@@ -289,8 +289,8 @@ QMenu* CEntryListDlg::RecentMenu(unsigned button) {
     int first = 0;
     if (recentFiles) {
       files = recentFiles();
-    } else if (g_App) {
-      RecentFileList* l = g_App->Settings().recent.RecentListPrepare(RecentKey(), this);
+    } else if (settings) {
+      RecentFileList* l = settings->recent.RecentListPrepare(RecentKey(), this);
       if (l) {
         first = l->FirstCommand();
         for (int i = 0; i < l->GetSize(); ++i) files << QString::fromStdString((*l)[i]);
@@ -304,12 +304,12 @@ QMenu* CEntryListDlg::RecentMenu(unsigned button) {
       const QString file = files[i];
       const int command = first + i;
       connect(a, &QAction::triggered, this, [this, file, command] {
-        if (recentFiles || !g_App) {
+        if (recentFiles || !settings) {
           OnRecentPicked(file);
           return;
         }
         ListRecentHost host(*this);
-        g_App->Settings().OnRecentCommand(command, host);
+        settings->OnRecentCommand(command, host);
       });
     }
     if (!any) menu->addAction(QStringLiteral("(なし)"))->setEnabled(false);
@@ -572,7 +572,7 @@ int CCustomDlg::Kind(int i) const { return lists_.custom[static_cast<std::size_t
 
 bool CCustomDlg::AddEntry(int position) {
   tagCUSTOMITEM e;
-  const bool ok = runItemDialog ? runItemDialog(e, true) : RunCustomItemDialog(this, &e, false, true);
+  const bool ok = runItemDialog ? runItemDialog(e, true) : RunCustomItemDialog(this, &e, false, true, &lists_);
   if (!ok) return false;
   e.param.clear();
   if (e.kind != CUSTOM_KIND_FOLDER && e.key != '-') lists_.TakeKey(e.key, e.shift != 0);
@@ -591,7 +591,7 @@ bool CCustomDlg::EditEntry(int row) {
   tagCUSTOMITEM e = lists_.custom[static_cast<std::size_t>(row)];
   if (e.kind == CUSTOM_KIND_VIEW_LAYERS) {
     tagCUSTOMITEM d = e;
-    if (!(runViewNameDialog ? runViewNameDialog(d) : RunViewNameDialog(this, &d))) return false;
+    if (!(runViewNameDialog ? runViewNameDialog(d) : RunViewNameDialog(this, &d, &lists_))) return false;
     if (d.name.empty()) return false;
     e.name = d.name;
     e.key = d.key;
@@ -602,7 +602,7 @@ bool CCustomDlg::EditEntry(int row) {
     e.name = name;
   } else {
     tagCUSTOMITEM d = e;
-    if (!(runItemDialog ? runItemDialog(d, false) : RunCustomItemDialog(this, &d, false, false)))
+    if (!(runItemDialog ? runItemDialog(d, false) : RunCustomItemDialog(this, &d, false, false, &lists_)))
       return false;
     e.kind = d.kind;
     e.layer = d.layer;
@@ -674,7 +674,7 @@ int CFigureAttrDlg::Kind(int i) const { return lists_.launcher[static_cast<std::
 
 bool CFigureAttrDlg::AddEntry(int position) {
   tagLAUNCHITEM e;
-  if (!(runItemDialog ? runItemDialog(e, true) : RunLauncherItemDialog(this, &e, true)))
+  if (!(runItemDialog ? runItemDialog(e, true) : RunLauncherItemDialog(this, &e, true, &lists_)))
     return false;
   if (e.kind != CUSTOM_KIND_FOLDER && e.key != '-') lists_.TakeLauncherKey(e.key, e.shift != 0);
   const std::string text = e.kind == CUSTOM_KIND_FOLDER ? std::string() : e.text;
@@ -697,7 +697,7 @@ bool CFigureAttrDlg::EditEntry(int row) {
     return true;
   }
   tagLAUNCHITEM d = e;
-  if (!(runItemDialog ? runItemDialog(d, false) : RunLauncherItemDialog(this, &d, false)))
+  if (!(runItemDialog ? runItemDialog(d, false) : RunLauncherItemDialog(this, &d, false, &lists_)))
     return false;
   if (d.key != '-') lists_.TakeLauncherKey(d.key, d.shift != 0, row);
   d.linkKind = lists_.classify ? lists_.classify(d.text) : -1;
@@ -735,8 +735,10 @@ std::string CFigureAttrDlg::Filter() const {
 // Entry points
 
 bool RunCustomItemDialog(QWidget* parent, tagCUSTOMITEM* item, bool fixedCommand,
-                         bool folderEnabled) {
+                         bool folderEnabled, const CustomLists* lists) {
   CAddCustomDlg dlg(parent);
+  if (lists)
+    dlg.keyHolder = [lists](char key, bool shift) { return CustomKeyHolderName(*lists, key, shift); };
   dlg.m_strName = U8(item->name);
   dlg.m_strKey = item->key == '-' ? QString() : QString(QChar(item->key));
   dlg.m_bShift = item->shift != 0;
@@ -773,8 +775,10 @@ bool RunCustomItemDialog(QWidget* parent, tagCUSTOMITEM* item, bool fixedCommand
   return true;
 }
 
-bool RunViewNameDialog(QWidget* parent, tagCUSTOMITEM* item) {
+bool RunViewNameDialog(QWidget* parent, tagCUSTOMITEM* item, const CustomLists* lists) {
   CViewNameDlg dlg(parent);
+  if (lists)
+    dlg.keyHolder = [lists](char key, bool shift) { return CustomKeyHolderName(*lists, key, shift); };
   dlg.m_strName = U8(item->name);
   dlg.m_strKey = item->key == '-' ? QString() : QString(QChar(item->key));
   dlg.m_bShift = item->shift != 0;
@@ -785,8 +789,15 @@ bool RunViewNameDialog(QWidget* parent, tagCUSTOMITEM* item) {
   return true;
 }
 
-bool RunLauncherItemDialog(QWidget* parent, tagLAUNCHITEM* item, bool folderEnabled) {
+bool RunLauncherItemDialog(QWidget* parent, tagLAUNCHITEM* item, bool folderEnabled,
+                           const CustomLists* lists) {
   CAddFigureDlg dlg(parent);
+  if (lists) {
+    dlg.keyHolder = [lists](char key, bool shift) {
+      return LauncherKeyHolderName(*lists, key, shift);
+    };
+    if (lists->classify) dlg.system.linkKind = lists->classify;
+  }
   dlg.m_strName = U8(item->name);
   dlg.m_strPath = U8(item->text);
   dlg.m_strKey = item->key == '-' ? QString() : QString(QChar(item->key));
@@ -818,10 +829,11 @@ int RunHistoryDialog(QWidget* parent, CustomLists& lists) {
   return dlg.m_nSelected;
 }
 
-bool RunCustomListDialog(QWidget* parent, CDrawDoc* doc, const std::function<void(unsigned)>& send) {
-  CustomLists& lists = AppCustomLists();
+bool RunCustomListDialog(CustomLists& lists, QWidget* parent, CDrawDoc* doc,
+                         const std::function<void(unsigned)>& send, DrawAppSettings* settings) {
   lists.customRunIndex = -1;
   CCustomDlg dlg(lists, doc, parent);
+  dlg.settings = settings;
   dlg.DoModal();
   lists.sameTime[0] = dlg.SameTime();
   if (send && dlg.m_bChanged) send(kCmdRebuildCustomTree);
@@ -829,36 +841,41 @@ bool RunCustomListDialog(QWidget* parent, CDrawDoc* doc, const std::function<voi
   return dlg.m_bChanged;
 }
 
-bool RunLauncherListDialog(QWidget* parent, const std::function<void(unsigned)>& send) {
-  CustomLists& lists = AppCustomLists();
+bool RunLauncherListDialog(CustomLists& lists, QWidget* parent,
+                           const std::function<void(unsigned)>& send, DrawAppSettings* settings) {
   lists.launcherRunIndex = -1;
   CFigureAttrDlg dlg(lists, parent);
+  dlg.settings = settings;
   dlg.DoModal();
   if (send && dlg.m_bChanged) send(kCmdRebuildLauncherTree);
   if (send && lists.launcherRunIndex >= 0) send(kCmdRunLauncherItem);
   return dlg.m_bChanged;
 }
 
-void InstallCustomRunDialogs(CustomRunHooks& hooks, QWidget* parent) {
+void InstallCustomRunDialogs(CustomRunHooks& hooks, const CustomLists& lists, QWidget* parent) {
   QPointer<QWidget> owner(parent);
-  hooks.editCustomItem = [owner](tagCUSTOMITEM* item, bool fixedCommand) {
-    return RunCustomItemDialog(owner, item, fixedCommand, false);
+  hooks.editCustomItem = [owner, &lists](tagCUSTOMITEM* item, bool fixedCommand) {
+    return RunCustomItemDialog(owner, item, fixedCommand, false, &lists);
   };
-  hooks.editViewName = [owner](tagCUSTOMITEM* item) { return RunViewNameDialog(owner, item); };
+  hooks.editViewName = [owner, &lists](tagCUSTOMITEM* item) {
+    return RunViewNameDialog(owner, item, &lists);
+  };
   hooks.chooseHistory = [owner](CustomLists& lists) { return RunHistoryDialog(owner, lists); };
 }
 
-void RegisterCustomDialogCommands(CommandMap& map, CMainFrame& frame) {
-  auto send = [](unsigned id) {
-    if (g_App) g_App->PostCommand(id);
-  };
-  map.On(kCmdCustomSettings, [&frame, send] {
+void RegisterCustomDialogCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app) {
+  auto send = [&app](unsigned id) { app.PostCommand(id); };
+  CustomLists& lists = app.Custom().lists;
+  DrawAppSettings* settings = &app.Settings();
+  map.On(kCmdCustomSettings, [&frame, &lists, send, settings] {
     auto* view = dynamic_cast<CDrawView*>(frame.DrawView());
-    RunCustomListDialog(&frame, view ? &view->Doc() : nullptr, send);
+    RunCustomListDialog(lists, &frame, view ? &view->Doc() : nullptr, send, settings);
   });
-  map.On(kCmdLauncherSettings, [&frame, send] { RunLauncherListDialog(&frame, send); });
+  map.On(kCmdLauncherSettings, [&frame, &lists, send, settings] {
+    RunLauncherListDialog(lists, &frame, send, settings);
+  });
   // Command memory, display-layer memory and the history open these dialogs.
-  InstallCustomRunDialogs(AppCustomRunner().Hooks(), &frame);
+  InstallCustomRunDialogs(app.Custom().runner.Hooks(), lists, &frame);
 }
 
 }  // namespace tv

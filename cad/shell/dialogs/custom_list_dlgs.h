@@ -30,6 +30,8 @@ class CDrawDoc;
 class CListCtrlEx;
 class CommandMap;
 class CMainFrame;
+class CDrawApp;
+class DrawAppSettings;
 
 // ---- folder rules -------------------------------------------------------------
 
@@ -132,9 +134,11 @@ class CEntryListDlg : public CBaseDialog {
   std::function<int()> askSaveAs;  // 773: QMessageBox::Yes / No / Cancel
   std::function<void(const QString&)> showMessage;
   // The recent files of the drop-downs (newest first) and the path that
-  // joins them.  Unset: the program's keyed list.
+  // joins them.  Unset: the keyed list of settings.
   std::function<QStringList()> recentFiles;
   std::function<void(const QString&)> addRecent;
+  // The program's settings with the keyed recent lists; null: none.
+  DrawAppSettings* settings = nullptr;
 
   CListCtrlEx* List() const { return list_; }
   QToolBar* EditBar() const { return bar1_; }
@@ -290,32 +294,38 @@ class CFigureAttrDlg : public CEntryListDlg {
 
 // The custom entry dialog over an entry (command memory, the list's add and
 // edit): fixedCommand disables the command choice, folderEnabled the
-// folder check.  true on OK with the entry changed.
+// folder check.  true on OK with the entry changed.  lists: the set whose
+// entry holding the chosen key the dialogs name (null: none is named).
 bool RunCustomItemDialog(QWidget* parent, tagCUSTOMITEM* item, bool fixedCommand,
-                         bool folderEnabled = false);
+                         bool folderEnabled = false, const CustomLists* lists = nullptr);
 // The display-layer dialog: name, key and Shift of the entry.
-bool RunViewNameDialog(QWidget* parent, tagCUSTOMITEM* item);
+bool RunViewNameDialog(QWidget* parent, tagCUSTOMITEM* item, const CustomLists* lists = nullptr);
 // The launcher entry dialog over an entry.
-bool RunLauncherItemDialog(QWidget* parent, tagLAUNCHITEM* item, bool folderEnabled);
+bool RunLauncherItemDialog(QWidget* parent, tagLAUNCHITEM* item, bool folderEnabled,
+                           const CustomLists* lists = nullptr);
 // The history dialog: stores the length as the maximum; the chosen entry's
 // index or -1.
 int RunHistoryDialog(QWidget* parent, CustomLists& lists);
 
 // 33104 and 33101 as the program runs them: the run index is reset, the
-// dialog runs over the application's lists; afterwards 33107 (33108) goes
+// dialog runs over the lists; afterwards 33107 (33108) goes
 // out when anything changed and 33105 (33157) when an entry was chosen.
 // send: the command sender (unset: nothing is sent).  Returns whether
 // anything changed.
-bool RunCustomListDialog(QWidget* parent, CDrawDoc* doc,
-                         const std::function<void(unsigned)>& send = {});
-bool RunLauncherListDialog(QWidget* parent, const std::function<void(unsigned)>& send = {});
+// settings: the recent lists of the dialogs' files (null: none).
+bool RunCustomListDialog(CustomLists& lists, QWidget* parent, CDrawDoc* doc,
+                         const std::function<void(unsigned)>& send = {},
+                         DrawAppSettings* settings = nullptr);
+bool RunLauncherListDialog(CustomLists& lists, QWidget* parent,
+                           const std::function<void(unsigned)>& send = {},
+                           DrawAppSettings* settings = nullptr);
 
 // Fills the entry runner's dialog hooks (command memory, display-layer
-// memory, history) with the dialogs above, owned by parent.
-void InstallCustomRunDialogs(CustomRunHooks& hooks, QWidget* parent);
+// memory, history) with the dialogs above over lists, owned by parent.
+void InstallCustomRunDialogs(CustomRunHooks& hooks, const CustomLists& lists, QWidget* parent);
 
 // Registers 33104, 33101, 33178, 33123 and 33189's dialogs with the main
-// frame.
-void RegisterCustomDialogCommands(CommandMap& map, CMainFrame& frame);
+// frame, over the application's custom set and runner.
+void RegisterCustomDialogCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app);
 
 }  // namespace tv

@@ -396,8 +396,8 @@ void KeyPlanToSpecified(CMainFrame& frame, DrawSession& s) {
 
 }  // namespace
 
-void RegisterLayerDialogCommands(CommandMap& map, CMainFrame& frame) {
-  map.On(kLayerSettings, [&frame] {
+void RegisterLayerDialogCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app) {
+  map.On(kLayerSettings, [&frame, &app] {
     CDrawView* view = FrameDrawView(frame);
     if (!view) return;
     DrawSession& s = view->Session();
@@ -407,6 +407,7 @@ void RegisterLayerDialogCommands(CommandMap& map, CMainFrame& frame) {
     svc.splitMode = [view] { return view->SplitModeShown(); };
     svc.redraw = [view] { view->RefreshView(); };
     svc.clearMessage = [&frame] { frame.SetMessagePaneText(QString()); };
+    svc.lastNameFile = &app.Ui().LastLayerNameFile;
     // A part being placed shows its strip again: its colour items follow
     // the colour mode the dialog may have changed.
     svc.partPlacementRunning = [&s] { return s.engine.nCommand == ID_OPEN_PART; };
@@ -414,7 +415,7 @@ void RegisterLayerDialogCommands(CommandMap& map, CMainFrame& frame) {
       const res::CommandInfo* info = res::FindCommand(static_cast<unsigned>(ID_OPEN_PART));
       if (info && info->strip) s.engine.ShowOptionBar(static_cast<int>(info->strip), 0, 0);
     };
-    RunLayerSettings(s, &frame, svc, [&frame, &s] { KeyPlanToSpecified(frame, s); });
+    RunLayerSettings(s, app.Settings(), &frame, svc, [&frame, &s] { KeyPlanToSpecified(frame, s); });
   });
   map.On(kLayerList, [&frame] {
     CDrawView* view = FrameDrawView(frame);
@@ -423,12 +424,10 @@ void RegisterLayerDialogCommands(CommandMap& map, CMainFrame& frame) {
     RunLayerList(s, &frame, [view] { view->RefreshView(); },
                  [&frame, &s] { KeyPlanToSpecified(frame, s); });
   });
-  auto services = [](DrawSession& s) {
+  auto services = [&app](DrawSession& s) {
     LayerOpServices svc;
     svc.endCommand = [&s] { EndRunningCommand(s); };
-    svc.postCommand = [](int id) {
-      if (g_App) g_App->PostCommand(static_cast<unsigned>(id));
-    };
+    svc.postCommand = [&app](int id) { app.PostCommand(static_cast<unsigned>(id)); };
     return svc;
   };
   map.On(kLayerMove, [&frame, services] {

@@ -15,6 +15,7 @@ class QRadioButton;
 
 namespace tv {
 
+class CDrawApp;
 class CMainFrame;
 class CommandMap;
 class DrawSession;
@@ -108,6 +109,6 @@ void RunLayerMove(DrawSession& session, QWidget* parent, const LayerOpServices& 
 void RunLayerDelete(DrawSession& session, QWidget* parent, const LayerOpServices& svc);
 
 // 32796, 33213, 32952 and 33488 on the frame's map, on the frame's drawing.
-void RegisterLayerDialogCommands(CommandMap& map, CMainFrame& frame);
+void RegisterLayerDialogCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app);
 
 }  // namespace tv

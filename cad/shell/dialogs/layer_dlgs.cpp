@@ -58,10 +58,8 @@ std::string_view GroupName(const tagLAYERGROUP& g) {
 constexpr int kNamLatest = 262;  // the recent list "Nam List"
 const QString kNamFilter = QStringLiteral("レイヤ名称ファイル (*.nam);;すべてのファイル (*)");
 
-// The last layer-name file of this run.
-QString& LastNameFile() {
-  static QString file;
-  return file;
+QString LayerNameStart(const std::string* lastFile) {
+  return lastFile ? QString::fromStdString(*lastFile) : QString();
 }
 
 QDialogButtonBox* OkCancel(QDialog* d) {
@@ -307,11 +305,11 @@ CLayerDlg::CLayerDlg(CDrawDoc& doc, LayerState& layers, QWidget* parent)
         [this](const QString& file) { OpenNameFile(file); }));
   }
   connect(open, &QAction::triggered, this, [this] {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), LastNameFile(), kNamFilter);
+    const QString file = QFileDialog::getOpenFileName(this, QString(), LayerNameStart(lastNameFile), kNamFilter);
     if (!file.isEmpty()) OpenNameFile(file);
   });
   connect(save, &QAction::triggered, this, [this] {
-    const QString file = QFileDialog::getSaveFileName(this, QString(), LastNameFile(), kNamFilter);
+    const QString file = QFileDialog::getSaveFileName(this, QString(), LayerNameStart(lastNameFile), kNamFilter);
     if (!file.isEmpty()) SaveNameFile(file);
   });
   bottom->addWidget(tools_);
@@ -346,8 +344,6 @@ CLayerDlg::CLayerDlg(CDrawDoc& doc, LayerState& layers, QWidget* parent)
   FillGroupList();
   FillLayerList();
 }
-
-QString& LastLayerNameFile() { return LastNameFile(); }
 
 void CLayerDlg::DrawingLayerNames() {
   if (!openDrawingLayerNames) return;
@@ -751,7 +747,7 @@ void CLayerDlg::RunPendingAction() {
 }
 
 bool CLayerDlg::OpenNameFile(const QString& file) {
-  if (!ReadLayerNameFileOrWarn(this, doc_, file)) return false;
+  if (!ReadLayerNameFileOrWarn(this, doc_, file, lastNameFile)) return false;
   namesChanged_ = true;
   FillGroupList();
   FillLayerList();
@@ -759,28 +755,32 @@ bool CLayerDlg::OpenNameFile(const QString& file) {
   return true;
 }
 
-bool CLayerDlg::SaveNameFile(const QString& file) { return WriteLayerNameFileOrWarn(this, doc_, file); }
+bool CLayerDlg::SaveNameFile(const QString& file) {
+  return WriteLayerNameFileOrWarn(this, doc_, file, lastNameFile);
+}
 
-bool ReadLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file) {
+bool ReadLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file,
+                             std::string* lastFile) {
   std::string error;
   if (!LayerReadNameFile(file.toStdString(), doc, &error)) {
     QMessageBox::warning(parent, QApplication::applicationName(),
                          QStringLiteral("%1\nファイルを開けません。").arg(file));
     return false;
   }
-  LastNameFile() = file;
+  if (lastFile) *lastFile = file.toStdString();
   AttrAddRecentFile(kNamLatest, file);
   return true;
 }
 
-bool WriteLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file) {
+bool WriteLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file,
+                              std::string* lastFile) {
   std::string error;
   if (!LayerWriteNameFile(file.toStdString(), doc, &error)) {
     QMessageBox::warning(parent, QApplication::applicationName(),
                          QStringLiteral("%1\nファイルを作成できません。").arg(file));
     return false;
   }
-  LastNameFile() = file;
+  if (lastFile) *lastFile = file.toStdString();
   AttrAddRecentFile(kNamLatest, file);
   return true;
 }
@@ -839,9 +839,7 @@ void ApplyLayerDlgClose(CLayerDlg& dlg, DrawSession& session, const LayerSetting
   if (svc.clearMessage) svc.clearMessage();
 }
 
-void RunLayerOptions(DrawSession& session, QWidget* parent) {
-  if (!g_App) return;
-  DrawAppSettings& app = g_App->Settings();
+void RunLayerOptions(DrawSession& session, DrawAppSettings& app, QWidget* parent) {
   AppSettings& v = app.values;
   LayerAccessOptions layer;
   layer.writeLayer = v.papers.Write_Layer != 0;
@@ -866,24 +864,27 @@ void RunLayerOptions(DrawSession& session, QWidget* parent) {
   if (auto* dlg = qobject_cast<CLayerDlg*>(parent)) dlg->keepWriteLayer = layer.writeLayer;
 }
 
-void RunLayerSettings(DrawSession& session, QWidget* parent, const LayerSettingsServices& svc,
+void RunLayerSettings(DrawSession& session, DrawAppSettings& settings, QWidget* parent,
+                      const LayerSettingsServices& svc,
                       const std::function<void()>& keyPlanToSpecified) {
   session.doc.UpdateLayersInUse(true);
   const int oldColorMode = session.layers.colorMode;
   CLayerDlg dlg(session.doc, session.layers, parent);
+  dlg.lastNameFile = svc.lastNameFile;
   dlg.keyPlanFollowsShown = [&session] { return session.docSettings.keyPlanFollowsShown; };
   dlg.keyPlanToSpecified = keyPlanToSpecified;
   dlg.openColorAndLayer = [&session, &dlg] { RunFigureColorAndLayerDialog(session.doc, &dlg); };
-  if (g_App) dlg.layerScaleOption = g_App->Settings().values.papers.Layer_Scale != 0;
-  dlg.openDrawingLayerNames = [&session, &dlg](int group) {
-    bool attrToo = g_App && g_App->Settings().values.papers.Same_Time[2] != 0;
-    group = RunDrawingLayerNames(session, &dlg, group, &attrToo);
-    if (g_App) g_App->Settings().values.papers.Same_Time[2] = attrToo ? 1 : 0;
+  AppSettings::PapersSection& papers = settings.values.papers;
+  dlg.layerScaleOption = papers.Layer_Scale != 0;
+  dlg.openDrawingLayerNames = [&session, &dlg, &papers, last = svc.lastNameFile](int group) {
+    bool attrToo = papers.Same_Time[2] != 0;
+    group = RunDrawingLayerNames(session, &dlg, group, &attrToo, last);
+    papers.Same_Time[2] = attrToo ? 1 : 0;
     return group;
   };
-  dlg.openOptions = [&session, &dlg] { RunLayerOptions(session, &dlg); };
+  dlg.openOptions = [&session, &settings, &dlg] { RunLayerOptions(session, settings, &dlg); };
   dlg.DoModal();
-  if (g_App) g_App->Settings().values.papers.Layer_Scale = dlg.layerScaleOption ? 1 : 0;
+  papers.Layer_Scale = dlg.layerScaleOption ? 1 : 0;
   ApplyLayerDlgClose(dlg, session, svc, oldColorMode);
 }
 

@@ -32,6 +32,7 @@ namespace tv {
 class CDraftLayer;
 
 class CDrawDoc;
+class DrawAppSettings;
 class DrawSession;
 class LayerState;
 
@@ -104,12 +105,13 @@ class CScaleClassDlg : public CBaseDialog {
   QCheckBox* figures_ = nullptr;
 };
 
-// The last layer-name file of this run (the file dialogs start there).
-QString& LastLayerNameFile();
 // Reads (writes) a ".nam" file into (from) the drawing; on success it becomes
-// the last file and heads the recent list, on failure a message box says so.
-bool ReadLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file);
-bool WriteLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file);
+// the last file (*lastFile, UTF-8, when given) and heads the recent list, on
+// failure a message box says so.
+bool ReadLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file,
+                             std::string* lastFile = nullptr);
+bool WriteLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file,
+                              std::string* lastFile = nullptr);
 
 // The scale text of a group ("1:%.0f", "X%.0f").
 QString LayerScaleText(double scale);
@@ -125,6 +127,9 @@ class CLayerDlg : public CBaseDialog {
 
   // "Write_Layer" and "Layer_Scale" (in and out).
   bool keepWriteLayer = true;
+  // The last layer-name file of the run (UTF-8; the file windows start
+  // there and a file read or written becomes it); null: none kept.
+  std::string* lastNameFile = nullptr;
   bool layerScaleOption = false;
   // The key plan follows the shown layers; switching it to the
   // specified layers.
@@ -223,14 +228,18 @@ struct LayerSettingsServices {
   std::function<void()> clearMessage;
   std::function<void()> reshowPartPlacementBar;
   std::function<bool()> partPlacementRunning;
+  // The last layer-name file of the run (UTF-8); null: none kept.
+  std::string* lastNameFile = nullptr;
 };
 // keyPlanToSpecified switches the key plan to the specified layers.
-void RunLayerSettings(DrawSession& session, QWidget* parent, const LayerSettingsServices& svc,
+// settings: the program's (the "Papers" layer options and the profile).
+void RunLayerSettings(DrawSession& session, DrawAppSettings& settings, QWidget* parent,
+                      const LayerSettingsServices& svc,
                       const std::function<void()>& keyPlanToSpecified);
 
 // 1635: the layer and scale options ("オプション"); on OK they are stored,
 // saved and given to the drawing.
-void RunLayerOptions(DrawSession& session, QWidget* parent);
+void RunLayerOptions(DrawSession& session, DrawAppSettings& settings, QWidget* parent);
 
 // The entities of a group's layers (outside parts) scaled by factor about
 // the origin through the session's transform engine.

@@ -122,9 +122,7 @@ void CPrintLinePage::EditRow(int row) {
   CDrawDoc& doc = *env_.doc;
   const std::size_t t = static_cast<std::size_t>(row + 1);
   CPitchDlg dlg(row + 1, doc.m_LineTypes[t], this);
-  dlg.beep = [] {
-    if (PrintHooks().beep) PrintHooks().beep();
-  };
+  dlg.beep = [this] { Beep(); };
   const int r = runPitch ? runPitch(dlg) : dlg.DoModal();
   if (r != QDialog::Accepted) return;
   doc.m_LineTypes[t] = dlg.record;
@@ -143,7 +141,7 @@ void CPrintLinePage::OnSetDefaults() {
 }
 
 void CPrintLinePage::OnOpenTemplate() {
-  const QString f = PrintHooks().openFile ? PrintHooks().openFile(this, Res(703), QString()) : QString();
+  const QString f = Print().hooks.openFile ? Print().hooks.openFile(this, Res(703), QString()) : QString();
   if (f.isEmpty()) return;
   const int keep = list->indexOfTopLevelItem(list->currentItem());
   TemplateProgram program;
@@ -152,7 +150,7 @@ void CPrintLinePage::OnOpenTemplate() {
 }
 
 bool CPrintLinePage::OnKillActive() {
-  PrintState().batchPageActive = false;
+  Print().sheet.batchPageActive = false;
   return true;
 }
 

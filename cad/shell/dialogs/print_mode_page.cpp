@@ -69,15 +69,16 @@ bool RealOf(const QString& text, double* out) {
   return NumParseSigned(t.c_str(), out) != 0;
 }
 
-QToolButton* RecentButton(QWidget* page, int key, const std::function<void(const QString&)>& pick) {
+QToolButton* RecentButton(QWidget* page, const PrintSheetHooks& hooks, int key,
+                          const std::function<void(const QString&)>& pick) {
   auto* recent = new QToolButton(page);
   recent->setObjectName(QStringLiteral("1657"));
   recent->setArrowType(Qt::DownArrow);
   recent->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(recent);
-  QObject::connect(menu, &QMenu::aboutToShow, page, [menu, key, pick] {
+  QObject::connect(menu, &QMenu::aboutToShow, page, [menu, &hooks, key, pick] {
     menu->clear();
-    const QStringList files = PrintHooks().recentFiles ? PrintHooks().recentFiles(key) : QStringList();
+    const QStringList files = hooks.recentFiles ? hooks.recentFiles(key) : QStringList();
     for (int i = 0; i < files.size(); ++i) {
       const QString f = files[i];
       QObject::connect(menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(f)),
@@ -193,7 +194,7 @@ CPrintModePage::CPrintModePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
   bottom->addWidget(preview);
   bottom->addWidget(def);
   bottom->addStretch();
-  bottom->addWidget(RecentButton(this, kRecentPmd, [this](const QString& f) { ReadFile(f); }));
+  bottom->addWidget(RecentButton(this, Print().hooks, kRecentPmd, [this](const QString& f) { ReadFile(f); }));
   auto* open = new QPushButton(QStringLiteral("開く(&O)..."), this);
   open->setObjectName(QStringLiteral("1285"));
   auto* save = new QPushButton(QStringLiteral("保存(&S)..."), this);
@@ -205,8 +206,8 @@ CPrintModePage::CPrintModePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
 
   connect(whole, &QRadioButton::toggled, this, [this] { UpdateEnabling(); });
   connect(method, &QComboBox::activated, this, [this] { UpdateEnabling(); });
-  connect(portrait, &QRadioButton::clicked, this, [] { PrintSetOrientation(1); });
-  connect(landscape, &QRadioButton::clicked, this, [] { PrintSetOrientation(2); });
+  connect(portrait, &QRadioButton::clicked, this, [this] { Print().SetOrientation(1); });
+  connect(landscape, &QRadioButton::clicked, this, [this] { Print().SetOrientation(2); });
   connect(areaButton, &QPushButton::clicked, this, [this] { OnAreaButton(); });
   connect(def, &QPushButton::clicked, this, [this] { OnSetDefaults(); });
   connect(setup, &QPushButton::clicked, this, [this] { OnPrinterSetup(); });
@@ -216,13 +217,13 @@ CPrintModePage::CPrintModePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
   }
   connect(open, &QPushButton::clicked, this, [this] {
     QString start;
-    const QStringList r = PrintHooks().recentFiles ? PrintHooks().recentFiles(kRecentPmd) : QStringList();
+    const QStringList r = Print().hooks.recentFiles ? Print().hooks.recentFiles(kRecentPmd) : QStringList();
     if (!r.isEmpty()) start = QFileInfo(r.front()).absolutePath();
-    const QString f = PrintHooks().openFile(this, Res(925), start);
+    const QString f = Print().hooks.openFile(this, Res(925), start);
     if (!f.isEmpty()) ReadFile(f);
   });
   connect(save, &QPushButton::clicked, this, [this] {
-    QString f = PrintHooks().saveFile(this, Res(925), QString());
+    QString f = Print().hooks.saveFile(this, Res(925), QString());
     if (f.isEmpty()) return;
     if (QFileInfo(f).suffix().isEmpty()) f += QStringLiteral(".pmd");
     WriteFile(f);
@@ -232,7 +233,7 @@ CPrintModePage::CPrintModePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
 
 void CPrintModePage::OnPrinterSetup() {
   // Without a printer of the system the set-up still offers the PDF writer.
-  ActivePrinterPort().SetupDialog(this, ProgramPrinter());
+  Print().Port().SetupDialog(this, Print().Printer());
   ReadPrinterInfo();
 }
 
@@ -274,7 +275,7 @@ void CPrintModePage::UpdateEnabling() {
 }
 
 void CPrintModePage::ReadPrinterInfo() {
-  if (!HasProgramPrinter()) {
+  if (!Print().HasPrinter()) {
     portrait->setEnabled(false);
     landscape->setEnabled(false);
     printerName->clear();
@@ -282,7 +283,7 @@ void CPrintModePage::ReadPrinterInfo() {
     keptPaperCode = -1;
     return;
   }
-  const PrinterChoice& c = ProgramPrinter();
+  const PrinterChoice& c = Print().Printer();
   const std::size_t slash = c.name.find_last_of('\\');
   printerName->setText(QString::fromStdString(slash == std::string::npos ? c.name : c.name.substr(slash + 1)));
   portrait->setEnabled(c.orientationKnown);
@@ -331,7 +332,7 @@ bool CPrintModePage::OnKillActive() {
     form.method = 0;
     method->setCurrentIndex(0);
   }
-  PrintState().batchPageActive = false;
+  Print().sheet.batchPageActive = false;
   return true;
 }
 
@@ -386,23 +387,23 @@ void CPrintModePage::ReadFile(const QString& path) {
   TakeControls(false);
   if (!LoadPmdFile(path.toStdString(), form, &p)) return;
   ShowForm();
-  if (!p.name.empty() && PrintSelectPrinter(p.name, p.paperCode, p.orientation + 1, this)) {
+  if (!p.name.empty() && Print().SelectPrinter(p.name, p.paperCode, p.orientation + 1, this)) {
     orientation = p.orientation;
   }
   ReadPrinterInfo();
-  if (PrintHooks().addRecent) PrintHooks().addRecent(kRecentPmd, path);
+  if (Print().hooks.addRecent) Print().hooks.addRecent(kRecentPmd, path);
 }
 
 void CPrintModePage::WriteFile(const QString& path) {
   TakeControls(false);
   PrintMethodPrinter p;
-  if (HasProgramPrinter()) p.name = ProgramPrinter().name;
+  if (Print().HasPrinter()) p.name = Print().Printer().name;
   p.paperCode = keptPaperCode;
   p.orientation = orientation;
   bool withPrinter = false;
   if (!SavePmdFile(path.toStdString(), form, p, &withPrinter)) return;
   if (!withPrinter) Warn(927);
-  if (PrintHooks().addRecent) PrintHooks().addRecent(kRecentPmd, path);
+  if (Print().hooks.addRecent) Print().hooks.addRecent(kRecentPmd, path);
 }
 
 // ---- range dialog ----------------------------------------------------------------------
@@ -520,7 +521,7 @@ bool CPrintRevPage::OnKillActive() {
   precision = p;
   form = formCombo->currentIndex();
   colorBits = bitsCombo->currentIndex();
-  PrintState().batchPageActive = false;
+  Print().sheet.batchPageActive = false;
   return true;
 }
 
@@ -619,7 +620,7 @@ void CPrintEtcPage::Apply() {
 
 bool CPrintEtcPage::OnKillActive() {
   Apply();
-  PrintState().batchPageActive = false;
+  Print().sheet.batchPageActive = false;
   return true;
 }
 

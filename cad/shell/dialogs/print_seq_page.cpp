@@ -99,7 +99,7 @@ CPrintSeqPage::CPrintSeqPage(PrintSheetEnv& env, QWidget* parent) : CPrintPage(4
   auto* menu = new QMenu(recent);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     menu->clear();
-    const QStringList files = PrintHooks().recentFiles ? PrintHooks().recentFiles(kRecentTvn) : QStringList();
+    const QStringList files = Print().hooks.recentFiles ? Print().hooks.recentFiles(kRecentTvn) : QStringList();
     for (int i = 0; i < files.size(); ++i) {
       const QString f = files[i];
       connect(menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(f)), &QAction::triggered, this,
@@ -135,7 +135,7 @@ CPrintSeqPage::CPrintSeqPage(PrintSheetEnv& env, QWidget* parent) : CPrintPage(4
     switch (a->data().toInt()) {
       case kAdd: {
         const QStringList files =
-            PrintHooks().openFiles ? PrintHooks().openFiles(this, Res(931), Res(866), QString()) : QStringList();
+            Print().hooks.openFiles ? Print().hooks.openFiles(this, Res(931), Res(866), QString()) : QStringList();
         AddPaths(files);
         break;
       }
@@ -258,23 +258,23 @@ void CPrintSeqPage::ReadFile(const QString& path) {
   if (!LoadTvnFile(path.toStdString(), list, Exists)) ProgramPrintListFile().clear();
   Refill(list.empty() ? -1 : 0);
   fileEdit->setText(QString::fromStdString(ProgramPrintListFile()));
-  if (PrintHooks().addRecent && !ProgramPrintListFile().empty())
-    PrintHooks().addRecent(kRecentTvn, path);
+  if (Print().hooks.addRecent && !ProgramPrintListFile().empty())
+    Print().hooks.addRecent(kRecentTvn, path);
 }
 
 void CPrintSeqPage::WriteFile(const QString& path) {
   ProgramPrintListFile() = path.toStdString();
   if (!SaveTvnFile(path.toStdString(), list)) return;
   fileEdit->setText(path);
-  if (PrintHooks().addRecent) PrintHooks().addRecent(kRecentTvn, path);
+  if (Print().hooks.addRecent) Print().hooks.addRecent(kRecentTvn, path);
 }
 
 void CPrintSeqPage::OnOpen() {
   QString start;
-  const QStringList r = PrintHooks().recentFiles ? PrintHooks().recentFiles(kRecentTvn) : QStringList();
+  const QStringList r = Print().hooks.recentFiles ? Print().hooks.recentFiles(kRecentTvn) : QStringList();
   if (!r.isEmpty()) start = QFileInfo(r.front()).absolutePath();
   for (;;) {
-    const QString f = PrintHooks().openFile(this, Res(702), start);
+    const QString f = Print().hooks.openFile(this, Res(702), start);
     if (f.isEmpty()) return;
     if (HasTvnExtension(f.toStdString())) {
       ReadFile(f);
@@ -288,11 +288,11 @@ void CPrintSeqPage::OnOpen() {
 void CPrintSeqPage::OnSave() {
   QString start = QString::fromStdString(ProgramPrintListFile());
   if (start.isEmpty()) {
-    const QStringList r = PrintHooks().recentFiles ? PrintHooks().recentFiles(kRecentTvn) : QStringList();
+    const QStringList r = Print().hooks.recentFiles ? Print().hooks.recentFiles(kRecentTvn) : QStringList();
     if (!r.isEmpty()) start = QFileInfo(r.front()).absolutePath();
   }
   for (;;) {
-    const QString f = PrintHooks().saveFile(this, Res(702), start);
+    const QString f = Print().hooks.saveFile(this, Res(702), start);
     if (f.isEmpty()) return;
     if (HasTvnExtension(f.toStdString())) {
       WriteFile(f);
@@ -307,7 +307,7 @@ bool CPrintSeqPage::OnKillActive() {
   tileMode = tileCombo->currentIndex();
   oneJob = oneJobCheck->isChecked();
   ProgramPrintList() = list;
-  PrintState().batchPageActive = true;
+  Print().sheet.batchPageActive = true;
   return true;
 }
 

@@ -34,8 +34,6 @@
 
 namespace tv {
 
-std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> PrintAfterSheet;
-
 namespace {
 
 constexpr unsigned kPrintMethodCommand = 33182;
@@ -109,39 +107,41 @@ class QtPrinterPort : public PrinterPort {
   }
 };
 
-std::unique_ptr<PrinterPort>& PortSlot() {
-  static std::unique_ptr<PrinterPort> port;
-  return port;
-}
-
-bool& PrinterFilled() {
-  static bool filled = false;
-  return filled;
-}
-
-PrinterChoice& PrinterSlot() {
-  static PrinterChoice choice;
-  return choice;
-}
-
 }  // namespace
 
-PrinterPort& ActivePrinterPort() {
-  if (!PortSlot()) PortSlot() = std::make_unique<QtPrinterPort>();
-  return *PortSlot();
+PrintProgram::PrintProgram() {
+  hooks.openFile = [](QWidget* p, const QString& filter, const QString& start) {
+    return QFileDialog::getOpenFileName(p, QString(), start, QtFilterFromList(filter.toStdString()));
+  };
+  hooks.saveFile = [](QWidget* p, const QString& filter, const QString& start) {
+    return QFileDialog::getSaveFileName(p, QString(), start, QtFilterFromList(filter.toStdString()));
+  };
+  hooks.openFiles = [](QWidget* p, const QString& title, const QString& filter, const QString& start) {
+    return QFileDialog::getOpenFileNames(p, title, start, QtFilterFromList(filter.toStdString()));
+  };
+  hooks.warn = [](QWidget* p, int id) { QMessageBox::warning(p, QStringLiteral("Tevara7"), Text(id)); };
+  hooks.beep = [] { QApplication::beep(); };
+  hooks.chooseColor = [](std::uint32_t& rgb, QWidget* p) { return RunColorDialog(rgb, true, p); };
 }
 
-void SetPrinterPort(std::unique_ptr<PrinterPort> port) {
-  PortSlot() = std::move(port);
-  PrinterFilled() = false;
-  PrinterSlot() = PrinterChoice{};
+PrintProgram::~PrintProgram() = default;
+
+PrinterPort& PrintProgram::Port() {
+  if (!port_) port_ = std::make_unique<QtPrinterPort>();
+  return *port_;
 }
 
-PrinterChoice& ProgramPrinter() {
-  PrinterChoice& c = PrinterSlot();
-  if (!PrinterFilled()) {
-    PrinterFilled() = true;
-    PrinterPort& port = ActivePrinterPort();
+void PrintProgram::SetPort(std::unique_ptr<PrinterPort> port) {
+  port_ = std::move(port);
+  printerFilled_ = false;
+  printer_ = PrinterChoice{};
+}
+
+PrinterChoice& PrintProgram::Printer() {
+  PrinterChoice& c = printer_;
+  if (!printerFilled_) {
+    printerFilled_ = true;
+    PrinterPort& port = Port();
     c.name = port.DefaultPrinter();
     if (c.name.empty()) {
       const auto names = port.PrinterNames();
@@ -154,17 +154,18 @@ PrinterChoice& ProgramPrinter() {
   return c;
 }
 
-bool HasProgramPrinter() { return !ProgramPrinter().name.empty(); }
+bool PrintProgram::HasPrinter() { return !Printer().name.empty(); }
 
-bool PrintSelectPrinter(const std::string& name, int paperCode, int orientation, QWidget* parent) {
-  PrinterPort& port = ActivePrinterPort();
+bool PrintProgram::SelectPrinter(const std::string& name, int paperCode, int orientation,
+                                 QWidget* parent) {
+  PrinterPort& port = Port();
   int code = -1;
   std::string paperName;
   if (name.empty() || !port.PaperOf(name, &code, &paperName)) {
-    if (PrintHooks().warn) PrintHooks().warn(parent, 926);
+    if (hooks.warn) hooks.warn(parent, 926);
     return false;
   }
-  PrinterChoice& c = ProgramPrinter();
+  PrinterChoice& c = Printer();
   if (c.name != name) c.outputFile.clear();
   c.name = name;
   c.paperCode = code;
@@ -180,45 +181,8 @@ bool PrintSelectPrinter(const std::string& name, int paperCode, int orientation,
   return true;
 }
 
-void PrintSetOrientation(int orientation) {
-  if (orientation == 1 || orientation == 2) ProgramPrinter().orientation = orientation;
-}
-
-PrintSheetHooks& PrintHooks() {
-  static PrintSheetHooks h = [] {
-    PrintSheetHooks d;
-    d.openFile = [](QWidget* p, const QString& filter, const QString& start) {
-      return QFileDialog::getOpenFileName(p, QString(), start, QtFilterFromList(filter.toStdString()));
-    };
-    d.saveFile = [](QWidget* p, const QString& filter, const QString& start) {
-      return QFileDialog::getSaveFileName(p, QString(), start, QtFilterFromList(filter.toStdString()));
-    };
-    d.openFiles = [](QWidget* p, const QString& title, const QString& filter, const QString& start) {
-      return QFileDialog::getOpenFileNames(p, title, start, QtFilterFromList(filter.toStdString()));
-    };
-    d.warn = [](QWidget* p, int id) { QMessageBox::warning(p, QStringLiteral("Tevara7"), Text(id)); };
-    d.beep = [] { QApplication::beep(); };
-    d.chooseColor = [](std::uint32_t& rgb, QWidget* p) { return RunColorDialog(rgb, true, p); };
-    d.addRecent = [](int key, const QString& path) {
-      if (g_App && !path.isEmpty()) g_App->Settings().recent.RecentListAdd(key, path.toStdString());
-    };
-    d.recentFiles = [](int key) {
-      QStringList out;
-      if (!g_App) return out;
-      RecentFileList* l = g_App->Settings().recent.RecentListPrepare(key, nullptr);
-      if (l)
-        for (int i = 0; i < l->GetSize(); ++i)
-          if (!(*l)[i].empty()) out << QString::fromStdString((*l)[i]);
-      return out;
-    };
-    return d;
-  }();
-  return h;
-}
-
-PrintSheetState& PrintState() {
-  static PrintSheetState s;
-  return s;
+void PrintProgram::SetOrientation(int orientation) {
+  if (orientation == 1 || orientation == 2) Printer().orientation = orientation;
 }
 
 // ---- page base and sheet --------------------------------------------------------------
@@ -227,11 +191,11 @@ CPrintPage::CPrintPage(int templateId, PrintSheetEnv& env, QWidget* parent)
     : CBasePropertyPage(templateId, 0, parent), env_(env) {}
 
 void CPrintPage::Beep() {
-  if (PrintHooks().beep) PrintHooks().beep();
+  if (Print().hooks.beep) Print().hooks.beep();
 }
 
 void CPrintPage::Warn(int stringId) {
-  if (PrintHooks().warn) PrintHooks().warn(this, stringId);
+  if (Print().hooks.warn) Print().hooks.warn(this, stringId);
 }
 
 CPrintSheet::CPrintSheet(QWidget* parent, int firstPage)
@@ -299,7 +263,7 @@ void SyncPrintRules(const AppSettings& settings, const std::array<int, 16>& stan
 int RunPrintMethodSheet(PrintSheetEnv& env, QWidget* parent, int* rangeFlag) {
   CDrawDoc& doc = *env.doc;
   AppSettings& S = *env.settings;
-  PrintSheetState& st = PrintState();
+  PrintSheetState& st = env.print->sheet;
   tagPRINTSET& set = doc.m_Native.printSettings;
   if (!st.areaPaperSet) {
     st.areaPaperSet = true;
@@ -323,7 +287,7 @@ int RunPrintMethodSheet(PrintSheetEnv& env, QWidget* parent, int* rangeFlag) {
   mode->form.fills = set.fills;
   mode->form.sameSizeWidths = S.prints.Wide_Equ;
   mode->orientation = set.orientation;
-  PrintSetOrientation(set.orientation + 1);
+  env.print->SetOrientation(set.orientation + 1);
   mode->ShowForm();
   mode->ReadPrinterInfo();
   auto* seq = new CPrintSeqPage(env);
@@ -371,24 +335,35 @@ int RunPrintMethodSheet(PrintSheetEnv& env, QWidget* parent, int* rangeFlag) {
     S.prints.Color_Bits = rev->colorBits;
     if (env.saveGroup) env.saveGroup(kGroupPrintForm);
   }
-  if (result == QDialog::Accepted && PrintAfterSheet)
-    PrintAfterSheet(doc, parent, rangeFlag ? *rangeFlag : 0);
+  if (result == QDialog::Accepted && env.print->afterSheet)
+    env.print->afterSheet(doc, parent, rangeFlag ? *rangeFlag : 0);
   return result == QDialog::Accepted ? 1 : 0;
 }
 
-void RegisterPrintMethodCommand(CommandMap& map, CMainFrame& frame) {
-  map.On(kPrintMethodCommand, [&frame] {
+void RegisterPrintMethodCommand(CommandMap& map, CMainFrame& frame, DrawAppSettings& settings,
+                                PrintProgram& print) {
+  print.hooks.addRecent = [&settings](int key, const QString& path) {
+    if (!path.isEmpty()) settings.recent.RecentListAdd(key, path.toStdString());
+  };
+  print.hooks.recentFiles = [&settings](int key) {
+    QStringList out;
+    RecentFileList* l = settings.recent.RecentListPrepare(key, nullptr);
+    if (l)
+      for (int i = 0; i < l->GetSize(); ++i)
+        if (!(*l)[i].empty()) out << QString::fromStdString((*l)[i]);
+    return out;
+  };
+  map.On(kPrintMethodCommand, [&frame, &settings, &print] {
     auto* view = dynamic_cast<CDrawView*>(frame.DrawView());
-    if (!view || !g_App) return;
+    if (!view) return;
     DrawSession& s = view->Session();
     s.engine.EndCommand(true);
     s.engine.ResetCommand(true);
     PrintSheetEnv env;
     env.doc = &s.doc;
-    env.settings = &g_App->Settings().values;
-    env.saveGroup = [](int group) {
-      if (g_App) g_App->Settings().LoadSaveSettings(group);
-    };
+    env.print = &print;
+    env.settings = &settings.values;
+    env.saveGroup = [&settings](int group) { settings.LoadSaveSettings(group); };
     // The drawing's range flag: set by the print run on OK, taken back
     // here when the sheet was cancelled.
     PrintRange& range = s.printAreaCommands->Range();

@@ -23,6 +23,7 @@ namespace tv {
 class CDrawDoc;
 class CMainFrame;
 class CommandMap;
+class DrawAppSettings;
 struct AppSettings;
 
 // ---- the printer ----------------------------------------------------------------
@@ -56,17 +57,6 @@ class PrinterPort {
 // The ports list the PDF writer (kPdfPrinterName, cad/output/qt/pdf_printer.h)
 // after the system's printers: what a system without printers prints to.
 
-// The port the sheet uses (the system's printers unless a test sets one).
-PrinterPort& ActivePrinterPort();
-void SetPrinterPort(std::unique_ptr<PrinterPort> port);
-// The program's printer; filled from the default printer the first time.
-PrinterChoice& ProgramPrinter();
-bool HasProgramPrinter();
-// Makes the named printer the program's, with the paper code when above 0
-// and the orientation when above 0; message 926 when it is unknown.
-bool PrintSelectPrinter(const std::string& name, int paperCode, int orientation, QWidget* parent);
-void PrintSetOrientation(int orientation);
-
 // ---- what the pages ask of the outside --------------------------------------------
 
 struct PrintSheetHooks {
@@ -84,7 +74,54 @@ struct PrintSheetHooks {
   std::function<void(int key, const QString& path)> addRecent;
   std::function<QStringList(int key)> recentFiles;
 };
-PrintSheetHooks& PrintHooks();
+
+// The state of the sheet's last run.
+struct PrintSheetState {
+  bool batchPageActive = false;  // the continuous page was left last
+  bool methodClicked = false;  // the sheet was reached from the print dialog
+  bool oneJob = false;
+  int tileMode = 0;
+  bool areaByCorners = false;
+  int areaPaper = 3;
+  int areaAnchor = 0;
+  bool areaPaperSet = false;
+};
+
+// What the print sheet keeps for the program's run: the printer port (the
+// system's printers unless a test sets one), the program's printer, the
+// state of the sheet's last run and the hooks of its pages.  The print
+// job owns it.
+class PrintProgram {
+ public:
+  PrintProgram();  // the pages' own file, message and colour windows
+  ~PrintProgram();
+  PrintProgram(const PrintProgram&) = delete;
+  PrintProgram& operator=(const PrintProgram&) = delete;
+
+  // The port the sheet uses (the system's printers unless one was set).
+  PrinterPort& Port();
+  // Another port (null: the system's printers again); the program's
+  // printer is chosen afresh.
+  void SetPort(std::unique_ptr<PrinterPort> port);
+  // The program's printer; filled from the default printer the first time.
+  PrinterChoice& Printer();
+  bool HasPrinter();
+  // Makes the named printer the program's, with the paper code when above 0
+  // and the orientation when above 0; message 926 when it is unknown.
+  bool SelectPrinter(const std::string& name, int paperCode, int orientation, QWidget* parent);
+  void SetOrientation(int orientation);
+
+  PrintSheetHooks hooks;
+  PrintSheetState sheet;
+  // Called after the sheet closed with OK: the print run (the print job
+  // sets it).  Unset: the settings are kept and nothing is printed.
+  std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> afterSheet;
+
+ private:
+  std::unique_ptr<PrinterPort> port_;
+  PrinterChoice printer_;
+  bool printerFilled_ = false;
+};
 
 // ---- pages ------------------------------------------------------------------------
 
@@ -92,6 +129,7 @@ PrintSheetHooks& PrintHooks();
 // and the group writer.
 struct PrintSheetEnv {
   CDrawDoc* doc = nullptr;
+  PrintProgram* print = nullptr;
   AppSettings* settings = nullptr;
   std::function<void(int group)> saveGroup;
   bool strokeFontFound = true;
@@ -107,6 +145,7 @@ class CPrintPage : public CBasePropertyPage {
 
  protected:
   PrintSheetEnv& env_;
+  PrintProgram& Print() { return *env_.print; }
   void Beep();
   void Warn(int stringId);
 };
@@ -125,31 +164,16 @@ class CPrintSheet : public CBasePropertySheet {
   bool switching_ = false;
 };
 
-// The program-wide state of the sheet's last run.
-struct PrintSheetState {
-  bool batchPageActive = false;  // the continuous page was left last
-  bool methodClicked = false;  // the sheet was reached from the print dialog
-  bool oneJob = false;
-  int tileMode = 0;
-  bool areaByCorners = false;
-  int areaPaper = 3;
-  int areaAnchor = 0;
-  bool areaPaperSet = false;
-};
-PrintSheetState& PrintState();
-
 // Builds and runs the sheet over the drawing (pages in order: method,
 // continuous, line pitch, width and colour, the raster page when an
 // overlay is loaded, other) and copies its values back.  Returns the
 // sheet's result (1 OK).
 int RunPrintMethodSheet(PrintSheetEnv& env, QWidget* parent, int* rangeFlag);
 
-// Called after the sheet closed with OK: the print run.  Unset: the
-// settings are kept and nothing is printed.
-extern std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> PrintAfterSheet;
-
-// Command 33182 "印刷(&P)...".
-void RegisterPrintMethodCommand(CommandMap& map, CMainFrame& frame);
+// Command 33182 "印刷(&P)..." over the program's settings and the print
+// job's sheet state; the pages' recent lists are the settings' lists.
+void RegisterPrintMethodCommand(CommandMap& map, CMainFrame& frame, DrawAppSettings& settings,
+                                PrintProgram& print);
 
 // Fills the rules' program state from the settings: the standard colour
 // indexes, the reference colour and the default record.

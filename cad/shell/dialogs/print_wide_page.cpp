@@ -127,7 +127,7 @@ CPrintWidePage::CPrintWidePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
       penButtons[up] = b;
       connect(b, &QPushButton::clicked, this, [this, b] {
         std::uint32_t c = b->m_Color;
-        if (PrintHooks().chooseColor && PrintHooks().chooseColor(c, this)) b->SetColor(c);
+        if (Print().hooks.chooseColor && Print().hooks.chooseColor(c, this)) b->SetColor(c);
       });
       grid->addWidget(b, row, 2);
     } else {
@@ -156,7 +156,7 @@ CPrintWidePage::CPrintWidePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
     widthColorButtons[ui] = b;
     connect(b, &QPushButton::clicked, this, [this, b] {
       std::uint32_t c = b->m_Color;
-      if (PrintHooks().chooseColor && PrintHooks().chooseColor(c, this) && c != 0xFFFFFFu)
+      if (Print().hooks.chooseColor && Print().hooks.chooseColor(c, this) && c != 0xFFFFFFu)
         b->SetColor(c);
     });
     grid->addWidget(b, row, 6);
@@ -195,7 +195,7 @@ CPrintWidePage::CPrintWidePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
   auto* menu = new QMenu(recent);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     menu->clear();
-    const QStringList files = PrintHooks().recentFiles ? PrintHooks().recentFiles(kRecentPwc) : QStringList();
+    const QStringList files = Print().hooks.recentFiles ? Print().hooks.recentFiles(kRecentPwc) : QStringList();
     for (int i = 0; i < files.size(); ++i) {
       const QString f = files[i];
       connect(menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(f)), &QAction::triggered, this,
@@ -209,16 +209,16 @@ CPrintWidePage::CPrintWidePage(PrintSheetEnv& env, QWidget* parent) : CPrintPage
   open->setObjectName(QStringLiteral("1285"));
   connect(open, &QPushButton::clicked, this, [this] {
     QString start;
-    const QStringList r = PrintHooks().recentFiles ? PrintHooks().recentFiles(kRecentPwc) : QStringList();
+    const QStringList r = Print().hooks.recentFiles ? Print().hooks.recentFiles(kRecentPwc) : QStringList();
     if (!r.isEmpty()) start = QFileInfo(r.front()).absolutePath();
-    const QString f = PrintHooks().openFile(this, Res(724), start);
+    const QString f = Print().hooks.openFile(this, Res(724), start);
     if (!f.isEmpty()) ReadFile(f);
   });
   bottom->addWidget(open);
   auto* save = new QPushButton(QStringLiteral("保存(&S)..."), this);
   save->setObjectName(QStringLiteral("1286"));
   connect(save, &QPushButton::clicked, this, [this] {
-    QString f = PrintHooks().saveFile(this, Res(724), QString());
+    QString f = Print().hooks.saveFile(this, Res(724), QString());
     if (f.isEmpty()) return;
     if (QFileInfo(f).suffix().isEmpty()) f += QStringLiteral(".pwc");
     WriteFile(f);
@@ -334,7 +334,7 @@ void CPrintWidePage::Store() {
 
 bool CPrintWidePage::OnKillActive() {
   Store();
-  PrintState().batchPageActive = false;
+  Print().sheet.batchPageActive = false;
   return true;
 }
 
@@ -344,12 +344,12 @@ void CPrintWidePage::ReadFile(const QString& path) {
   PrintWidthColorForm f = Form();
   if (!LoadPwcFile(path.toStdString(), f, Usable())) return;
   SetForm(f);
-  if (PrintHooks().addRecent) PrintHooks().addRecent(kRecentPwc, path);
+  if (Print().hooks.addRecent) Print().hooks.addRecent(kRecentPwc, path);
 }
 
 void CPrintWidePage::WriteFile(const QString& path) {
   if (!SavePwcFile(path.toStdString(), Form(), Usable())) return;
-  if (PrintHooks().addRecent) PrintHooks().addRecent(kRecentPwc, path);
+  if (Print().hooks.addRecent) Print().hooks.addRecent(kRecentPwc, path);
 }
 
 void CPrintWidePage::OnAllStandard() {
@@ -417,7 +417,7 @@ void CPrintWidePage::OnReferenceClicked(int x) {
     referenceColor = PRINT_NO_REFERENCE;
   } else {
     std::uint32_t c = referenceColor == PRINT_NO_REFERENCE ? 0 : referenceColor;
-    if (!PrintHooks().chooseColor || !PrintHooks().chooseColor(c, this)) return;
+    if (!Print().hooks.chooseColor || !Print().hooks.chooseColor(c, this)) return;
     referenceColor = c & 0x00FFFFFFu;
   }
   referenceButton->SetColor(referenceColor);

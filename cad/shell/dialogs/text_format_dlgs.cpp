@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "cad/engine/engine_host.h"
 #include "cad/engine/number_input.h"
@@ -460,21 +461,13 @@ TextSheetResult RunTextSettingsSheet(CDrawDoc& doc, TextSheetMode mode, TextShee
 
 // ---- wiring -------------------------------------------------------------------------------
 
-namespace {
-
-// The general text settings for the program's run.
-TextInfoValues& TextInfoState() {
-  static TextInfoValues v;
-  return v;
-}
-
-}  // namespace
-
 void InstallTextFormatDialogs(DrawSession& session, EngineHost& host, QWidget* parent,
                               TextInfoStore store) {
   TextFormatHooks& k = session.textFormatCommands->Hooks();
   DrawSession* s = &session;
-  k.runSheet = [s, parent, store](TextSheetMode mode) {
+  std::shared_ptr<TextInfoValues> own;
+  if (!store.values) own = std::make_shared<TextInfoValues>();
+  k.runSheet = [s, parent, store, own](TextSheetMode mode) {
     CDrawDoc& doc = s->doc;
     const int family = s->engine.nCommandFamily;
     int* dimFormat = store.dimensionFormat;
@@ -493,7 +486,7 @@ void InstallTextFormatDialogs(DrawSession& session, EngineHost& host, QWidget* p
         if (dimFormat) doc.ValidateTextFormatIndex(dimFormat);
       }
     };
-    TextInfoValues& info = TextInfoState();
+    TextInfoValues& info = store.values ? *store.values : *own;
     info.origin = s->docSettings.textAlignCode;
     info.lineSpacing = s->docSettings.lineSpacing;
     const auto load = [](const int* from, bool& to) {

@@ -159,12 +159,15 @@ TextSheetResult RunTextSettingsSheet(CDrawDoc& doc, TextSheetMode mode, TextShee
                                      QWidget* parent);
 
 // The program settings the text settings page reads and stores (null: kept
-// for the program's run only).
+// in values only).
 struct TextInfoStore {
   int* halveHalfWidthSpacing = nullptr;
   int* syllabaryOrder = nullptr;
   int* adjustAngleOnMove = nullptr;
   int* dimensionFormat = nullptr;  // the format number of dimension values
+  // The page's values kept between openings by the frame (null: by the
+  // session's sheet hook).
+  TextInfoValues* values = nullptr;
 };
 
 // Installs the sheet and the template insertion as the hooks of the

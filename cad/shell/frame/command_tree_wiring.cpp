@@ -92,23 +92,24 @@ void CMainFrame::WireCommandTree(CCommandTreeView* pane) {
     const auto& t = app_.Settings().values.commandTrees.Tree;
     return std::vector<int>(t.begin(), t.end());
   };
-  h.customList = [] { return CustomTreeList(AppCustomLists()); };
-  h.launcherList = [] { return LauncherTreeList(AppCustomLists()); };
+  CustomLists& lists = app_.Custom().lists;
+  h.customList = [&lists] { return CustomTreeList(lists); };
+  h.launcherList = [&lists] { return LauncherTreeList(lists); };
   h.run.post = [this](unsigned id) { app_.PostCommand(id); };
   h.run.send = [this](unsigned id) { app_.SendCommand(id); };
-  h.run.setCustomRunIndex = [](int i) { AppCustomLists().customRunIndex = i; };
-  h.run.setLauncherRunIndex = [](int i) { AppCustomLists().launcherRunIndex = i; };
+  h.run.setCustomRunIndex = [&lists](int i) { lists.customRunIndex = i; };
+  h.run.setLauncherRunIndex = [&lists](int i) { lists.launcherRunIndex = i; };
   // Commands run from the standard tree enter the history.
-  h.run.historyMax = [] { return AppCustomLists().historyMax; };
-  h.run.addHistory = [](unsigned id) {
-    AppCustomLists().AddHistoryItem(CustomLists::HistoryEntryForCommand(id));
+  h.run.historyMax = [&lists] { return lists.historyMax; };
+  h.run.addHistory = [&lists](unsigned id) {
+    lists.AddHistoryItem(CustomLists::HistoryEntryForCommand(id));
   };
   // While a macro is recorded a command run from the tree becomes a step.
-  h.run.macroRecording = [] { return AppCustomLists().MacroRecording(); };
-  h.run.appendMacroStep = [](const std::string& name, unsigned command) {
+  h.run.macroRecording = [&lists] { return lists.MacroRecording(); };
+  h.run.appendMacroStep = [&lists](const std::string& name, unsigned command) {
     tagCUSTOMITEM step = CustomLists::HistoryEntryForCommand(command);
     step.name = name;
-    AppCustomLists().AddMacroItem(step);
+    lists.AddMacroItem(step);
   };
   h.trackMenu = [this](unsigned menuId, QPoint global) {
     const res::Menu* m = res::FindMenu(menuId);

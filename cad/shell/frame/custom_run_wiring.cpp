@@ -26,9 +26,9 @@ CDrawView* ActiveView(CMainFrame& frame) { return dynamic_cast<CDrawView*>(frame
 }  // namespace
 
 void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
-  CustomLists& lists = AppCustomLists();
-  CustomRunner& runner = AppCustomRunner();
-  ParamContext& params = AppParamContext();
+  CustomLists& lists = app.Custom().lists;
+  CustomRunner& runner = app.Custom().runner;
+  ParamContext& params = app.Custom().params;
   auto& papers = app.Settings().values.papers;
   lists.historyMax = papers.History;
   lists.post = [&app](unsigned id) { app.PostCommand(id); };
@@ -82,18 +82,18 @@ void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
   // (InstallCustomRunDialogs).
 
   CommandMap& commands = frame.Commands();
-  auto onView = [&frame](void (CustomRunner::*run)(DrawSession&)) {
-    return [&frame, run] {
-      if (CDrawView* v = ActiveView(frame)) (AppCustomRunner().*run)(v->Session());
+  auto onView = [&frame, &runner](void (CustomRunner::*run)(DrawSession&)) {
+    return [&frame, &runner, run] {
+      if (CDrawView* v = ActiveView(frame)) (runner.*run)(v->Session());
     };
   };
   commands.On(kCmdRunCustomItem, onView(&CustomRunner::OnRunCustomItem));
   commands.On(kCmdRunLauncherItem, onView(&CustomRunner::OnRunLauncherItem));
   commands.On(kCmdCommandMemory, onView(&CustomRunner::OnCommandMemory));
   commands.On(kCmdViewLayerMemory, onView(&CustomRunner::OnViewLayerMemory));
-  commands.On(kCmdCommandHistory, [&papers, run = onView(&CustomRunner::OnCommandHistory)] {
+  commands.On(kCmdCommandHistory, [&papers, &lists, run = onView(&CustomRunner::OnCommandHistory)] {
     run();
-    papers.History = AppCustomLists().historyMax;
+    papers.History = lists.historyMax;
   });
   for (unsigned id : {kCmdCommandMemory, kCmdViewLayerMemory, kCmdCommandHistory})
     commands.OnUpdate(id, [&frame](CmdUI& ui) { ui.Enable(ActiveView(frame) != nullptr); });

@@ -6,7 +6,7 @@
 // drawing's text format and scale, and a launcher entry's text opened by
 // the desktop.
 //
-// The item dialogs are set into AppCustomRunner().Hooks() by their owner;
+// The item dialogs are set into the application's runner's hooks by their owner;
 // until then a plain name prompt stands in for them.
 namespace tv {
 

@@ -78,14 +78,16 @@ std::string ShellSettingsHost::LoadResourceString(int id) {
 }
 
 bool ShellSettingsHost::ReadCustomSet(const std::string& path) {
-  if (!tv::ReadCustomFile(AppCustomLists(), std::filesystem::path(path), 1, true)) return false;
-  AppCustomLists().customFile = path;
+  if (!customLists) return false;
+  if (!tv::ReadCustomFile(*customLists, std::filesystem::path(path), 1, true)) return false;
+  customLists->customFile = path;
   return true;
 }
 
 bool ShellSettingsHost::ReadLauncherFile(const std::string& path) {
-  if (!tv::ReadLauncherFile(AppCustomLists(), std::filesystem::path(path), 1, true)) return false;
-  AppCustomLists().launcherFile = path;
+  if (!customLists) return false;
+  if (!tv::ReadLauncherFile(*customLists, std::filesystem::path(path), 1, true)) return false;
+  customLists->launcherFile = path;
   return true;
 }
 
@@ -148,6 +150,7 @@ class CDrawApp::Progress : public cw::FileProgressSink {
 
 CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   g_App = this;
+  settingsHost_.customLists = &custom_.lists;
   profile_ = options_.profileFolder.empty()
                  ? std::make_unique<cw::Profile>("Tevara7")
                  : std::make_unique<cw::Profile>("Tevara7", options_.profileFolder);
@@ -155,7 +158,7 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   // The option bar's command parameters load and save with the settings.
   settings_->AddSettingRows(OptionSettingRows(), &settings_->program.options);
   // The interpreters of external programs by kind.
-  settings_->AddSettingRows(ExtInterpreterRows(), &ext::ProgramInterpreters());
+  settings_->AddSettingRows(ExtInterpreterRows(), &interpreters_);
   // The conversion settings live in the same profile; a template load or
   // save joins the recent DXF templates.
   ConversionStore& conversion = ProgramConversion();
@@ -636,7 +639,7 @@ void CDrawApp::FinishStartup() {
 }
 
 bool CDrawApp::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() != QEvent::Wheel || !frame_ || ProgramPrintJob().bPrintPreview ||
+  if (e->type() != QEvent::Wheel || !frame_ || frame_->Printing().bPrintPreview ||
       QApplication::activeWindow() != frame_.get())
     return QObject::eventFilter(watched, e);
   auto* we = static_cast<QWheelEvent*>(e);

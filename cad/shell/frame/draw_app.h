@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "cad/res/command_router.h"
+#include "cad/shell/custom/app_custom.h"
 #include "cad/shell/frame/app_folders.h"
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/frame/command_line.h"
 #include "cad/shell/frame/ui_globals.h"
+#include "cad/tools/external/ext_helpers.h"
+#include "cad/tools/external/ext_run.h"
 #include "platform/error_report.h"
 #include "platform/filea.h"
 #include "platform/profile.h"
@@ -54,6 +57,8 @@ class ShellSettingsHost : public SettingsHost {
   void ReadVersionText(std::string& productVersion, std::string& legalNotice) override;
   // The custom set and the launcher into the application's key lists.
   bool ReadCustomSet(const std::string& path) override;
+  // The application's lists the two above read into.
+  CustomLists* customLists = nullptr;
   bool ReadLauncherFile(const std::string& path) override;
   // The layer-name attribute file named at start-up (Papers\Name_Attr).
   bool ReadLayerNameAttributes(const std::string& path) override;
@@ -82,6 +87,13 @@ class CDrawApp : public QObject {
   // The look, pane layout and switches the application keeps for its
   // frame and commands.
   ShellUiState& Ui() { return ui_; }
+  // The custom set, launcher, history and macro with their runner.
+  AppCustom& Custom() { return custom_; }
+  // The interpreters of external programs by kind (profile section
+  // "External").
+  ext::ExtInterpreterSettings& Interpreters() { return interpreters_; }
+  // The external program the next external transformation runs.
+  ExtProgramChoice& ExternalProgram() { return externalProgram_; }
   // The map of the drawing session that takes the application's snap,
   // selection-mode and selection-filter commands (null: those commands
   // show disabled).  The frame sets it with its view and clears it.
@@ -175,6 +187,9 @@ class CDrawApp : public QObject {
   std::unique_ptr<cw::Profile> profile_;
   std::unique_ptr<DrawAppSettings> settings_;
   ShellUiState ui_;
+  AppCustom custom_;
+  ext::ExtInterpreterSettings interpreters_;
+  ExtProgramChoice externalProgram_;
   CommandRouter router_;
   CommandMap commands_;
   const CommandMap* sessionCommands_ = nullptr;

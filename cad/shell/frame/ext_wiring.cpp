@@ -87,16 +87,17 @@ void InstallExtTransformWiring(CMainFrame& frame, CDrawApp& app, CDrawView& view
   QPointer<CMainFrame> f(&frame);
   ext::ExtTransformHooks& h = ext->Hooks();
   // The chosen program (kept in CP932 with the links that set it).
-  h.programPath = [] { return cw::Cp932ToUtf8(ExtProgram().path); };
-  h.setProgramPath = [](const std::string& path) {
-    ExtProgram().path = cw::Utf8ToCp932(path);
-    ExtProgram().fileName = cw::Utf8ToCp932(std::filesystem::path(path).filename().string());
-    ExtProgram().kind = ext::ExtProgramKindOf(path);
+  ExtProgramChoice& program = app.ExternalProgram();
+  h.programPath = [&program] { return cw::Cp932ToUtf8(program.path); };
+  h.setProgramPath = [&program](const std::string& path) {
+    program.path = cw::Utf8ToCp932(path);
+    program.fileName = cw::Utf8ToCp932(std::filesystem::path(path).filename().string());
+    program.kind = ext::ExtProgramKindOf(path);
   };
   h.chooseProgram = [f, &app](std::string* path) {
     if (!f) return false;
     QtFileDialogUi ui(f);
-    std::string chosen = cw::Cp932ToUtf8(ExtProgram().path);
+    std::string chosen = cw::Cp932ToUtf8(app.ExternalProgram().path);
     if (!PromptBatchOpen(app.Settings(), ui, chosen, Text(kTitleOpen), Filters(kFilterPrograms)))
       return false;
     *path = chosen;
@@ -138,7 +139,7 @@ void InstallExtTransformWiring(CMainFrame& frame, CDrawApp& app, CDrawView& view
                         std::string* arguments) {
     CExecuteBatDlg dlg(caption, description, app.Settings().values.papers.Word, f);
     dlg.SetArguments(*arguments);
-    dlg.openEditor = [] { OpenInEditor(cw::Cp932ToUtf8(ExtProgram().path)); };
+    dlg.openEditor = [&app] { OpenInEditor(cw::Cp932ToUtf8(app.ExternalProgram().path)); };
     if (dlg.DoModal() != 1) return ext::kExtDlgCancel;
     *arguments = dlg.Arguments();
     if (!arguments->empty()) app.Settings().AddTypedHistory(*arguments);
@@ -146,13 +147,13 @@ void InstallExtTransformWiring(CMainFrame& frame, CDrawApp& app, CDrawView& view
   };
   // A program that runs longer than a moment shows so in a small modal
   // window whose キャンセル (or Esc) stops it.
-  h.runProgram = [f](int kind, const std::string& path, const std::vector<std::string>& args) {
+  h.runProgram = [f, &app](int kind, const std::string& path, const std::vector<std::string>& args) {
     ExtProcessWatch watch;
     const std::string name = std::filesystem::path(path).filename().string();
     watch.show = [f, name](std::function<void()> cancel) {
       return ShowExtRunProgress(f, name, std::move(cancel));
     };
-    return ext::ExtRunProgramFile(ext::ProgramInterpreters(), kind, path, args, watch);
+    return ext::ExtRunProgramFile(app.Interpreters(), kind, path, args, watch);
   };
   h.message = [&app](const std::string& text) {
     app.MessageBoxText(QString::fromStdString(cw::Cp932ToUtf8(text)), 1);
@@ -176,10 +177,10 @@ void InstallExtTransformWiring(CMainFrame& frame, CDrawApp& app, CDrawView& view
     if (id == kIdcFileButton) ext->OnFileButton();
     else if (next) next(id);
   };
-  bar.onRebuilt = [f, next = bar.onRebuilt] {
+  bar.onRebuilt = [f, &program, next = bar.onRebuilt] {
     if (next) next();
     if (!f || f->OptionBar().Template() != kStrip || !f->OptionBar().Find(kIdcFileButton)) return;
-    const std::string& name = ExtProgram().fileName;
+    const std::string& name = program.fileName;
     if (!name.empty()) f->OptionBar().SetOptionBarItemText(kIdcFileButton, name);
   };
 }

@@ -148,7 +148,7 @@ class FileCommands::RecentHost : public RecentCommandHost {
     }
     if (first == kRecentBatFirst) {
       // An external transformation program of the recent list.
-      ExtProgram() = {cw::Utf8ToCp932(path),
+      f_.app_.ExternalProgram() = {cw::Utf8ToCp932(path),
                       cw::Utf8ToCp932(std::filesystem::path(path).filename().string()),
                       ext::ExtProgramKindOf(path)};
       f_.view_.Session().docCommands.Dispatch(33191);

@@ -103,7 +103,7 @@ bool ActivateInstanceWithDrawing(const std::string& path) {
 
 void WinHelpInternal(CMainFrame& frame, unsigned data, unsigned command) {
   g_HelpState.runningCommand = RunningCommand(frame);
-  g_HelpState.printPreview = ProgramPrintJob().bPrintPreview != 0;
+  g_HelpState.printPreview = frame.Printing().bPrintPreview != 0;
   const bool wasContext = g_HelpState.contextHelp;
   const HelpRequest r = WinHelpRequest(data, command, g_HelpState);
   if (wasContext && !g_HelpState.contextHelp) QApplication::restoreOverrideCursor();

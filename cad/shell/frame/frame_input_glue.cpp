@@ -144,12 +144,13 @@ void CMainFrame::SetUpInput() {
   };
   // The custom set's and the launcher's keys: an entry found runs as a
   // posted command (33105, 33157).
-  AppCustomLists().post = [this](unsigned id) { app_.PostCommand(id); };
-  in.runCustomCommandKey = [](char c, bool shift) {
-    return AppCustomLists().RunCustomItemByChar(c, shift);
+  CustomLists& lists = app_.Custom().lists;
+  lists.post = [this](unsigned id) { app_.PostCommand(id); };
+  in.runCustomCommandKey = [&lists](char c, bool shift) {
+    return lists.RunCustomItemByChar(c, shift);
   };
-  in.runLauncherKey = [](char c, bool shift) {
-    return AppCustomLists().RunLauncherItemByChar(c, shift);
+  in.runLauncherKey = [&lists](char c, bool shift) {
+    return lists.RunLauncherItemByChar(c, shift);
   };
   InstallCustomRunWiring(*this, app_);
   InstallMacroWiring(*this, app_);

@@ -70,11 +70,11 @@ ExtLinkHost LinkHost(CMainFrame& frame, CDrawApp& app) {
                                ec);
     if (!ec) FitSetDroppedOptionFile(copy);
   };
-  h.runMacroFile = [](const std::string& path, const std::string& title) {
-    return AppMacro().LoadAndRun(PathOf(path), title);
+  h.runMacroFile = [&app](const std::string& path, const std::string& title) {
+    return app.Custom().macro.LoadAndRun(PathOf(path), title);
   };
-  h.setExternalProgram = [](const std::string& path, const std::string& name, int kind) {
-    ExtProgram() = {path, name, kind};
+  h.setExternalProgram = [&app](const std::string& path, const std::string& name, int kind) {
+    app.ExternalProgram() = {path, name, kind};
   };
   h.confirmRun = [&frame](const std::string& path) {
     return QMessageBox::question(&frame, QApplication::applicationName(),
@@ -95,14 +95,14 @@ ExtLinkHost LinkHost(CMainFrame& frame, CDrawApp& app) {
   h.startProgram = [](const std::string& path) {
     return ExtRunProcess(FromCp932(path), {}, false);
   };
-  h.macroRecording = [] { return AppCustomLists().MacroRecording(); };
+  h.macroRecording = [&app] { return app.Custom().lists.MacroRecording(); };
   h.recordLinkStep = [&app](const std::string& link, const std::string& name) {
     app.SendCommand(kExtCmdEndCommand);
     tagCUSTOMITEM step;
     step.name = cw::MbTruncate(name, kCustomNameBytes);
     step.command = kExtCmdOpenLinkStep;
     step.param = link;
-    AppCustomLists().AddMacroItem(step);
+    app.Custom().lists.AddMacroItem(step);
   };
   h.postCommand = [&app](unsigned id) { app.PostCommand(id); };
   h.downloadWebScript = [&frame](const std::string& url, std::string* localPath) {
@@ -116,13 +116,13 @@ ExtLinkHost LinkHost(CMainFrame& frame, CDrawApp& app) {
 CMacroDlg* MacroWindow() { return g_window; }
 
 void InstallMacroWiring(CMainFrame& frame, CDrawApp& app) {
-  MacroController& macro = AppMacro();
-  CustomLists& lists = AppCustomLists();
+  MacroController& macro = app.Custom().macro;
+  CustomLists& lists = app.Custom().lists;
   g_window = new CMacroDlg(macro, &frame);
   g_window->hide();
   RestoreWindowPos(app);
-  g_window->editItem = [](tagCUSTOMITEM* item) {
-    return RunCustomItemDialog(g_window, item, false);
+  g_window->editItem = [&lists](tagCUSTOMITEM* item) {
+    return RunCustomItemDialog(g_window, item, false, false, &lists);
   };
 
   MacroHooks& h = macro.Hooks();
@@ -163,30 +163,29 @@ void InstallMacroWiring(CMainFrame& frame, CDrawApp& app) {
     return v ? v->Doc().UndoStepCounter() : 0;
   };
   // A step appended while recording waits for its command's end.
-  lists.macroChanged = [] {
-    static std::size_t count = 0;
-    const std::size_t now = AppCustomLists().macro.size();
+  lists.macroChanged = [&lists, &macro, count = std::size_t{0}]() mutable {
+    const std::size_t now = lists.macro.size();
     const bool grew = now > count;
     count = now;
-    if (grew) AppMacro().OnStepAppended();
-    count = AppCustomLists().macro.size();
+    if (grew) macro.OnStepAppended();
+    count = lists.macro.size();
     if (g_window) g_window->Refresh();
   };
 
   CommandMap& commands = frame.Commands();
-  commands.On(kCmdMacroRecord, [] { AppMacro().StartRecording(); });
-  commands.On(kCmdMacroNext, [] { AppMacro().OnNextCommand(); });
-  commands.On(kCmdMacroPrevious, [] { AppMacro().OnPreviousCommand(); });
-  commands.On(kCmdMacroStep, [&frame] {
-    const tagCUSTOMITEM* step = AppMacro().StepToReplay();
+  commands.On(kCmdMacroRecord, [&macro] { macro.StartRecording(); });
+  commands.On(kCmdMacroNext, [&macro] { macro.OnNextCommand(); });
+  commands.On(kCmdMacroPrevious, [&macro] { macro.OnPreviousCommand(); });
+  commands.On(kCmdMacroStep, [&frame, &app] {
+    const tagCUSTOMITEM* step = app.Custom().macro.StepToReplay();
     CDrawView* v = ActiveView(frame);
     if (!step || !v) return;
     const tagCUSTOMITEM copy = *step;
-    AppCustomRunner().RunItem(v->Session(), copy, false);
+    app.Custom().runner.RunItem(v->Session(), copy, false);
   });
 
   // Links of custom steps and launcher entries open by their kind.
-  CustomRunHooks& run = AppCustomRunner().Hooks();
+  CustomRunHooks& run = app.Custom().runner.Hooks();
   run.openLink = [&frame, &app](const std::string& link) {
     ExtOpenByLink(link, std::string(), LinkHost(frame, app));
   };

@@ -198,7 +198,7 @@ void MoveDialogToAnchor(QWidget* dialog) {
   dialog->move(right - frame.width(), bottom - frame.height());
 }
 
-CMainFrame::CMainFrame(CDrawApp& app) : app_(app) {
+CMainFrame::CMainFrame(CDrawApp& app) : app_(app), printJob_(std::make_unique<PrintJob>()) {
   setObjectName(QStringLiteral("MainFrame"));
   setWindowTitle(QStringLiteral("無題 - Tevara7"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -347,6 +347,7 @@ bool CMainFrame::OnCreate() {
   statusBar_->SetIndicators(std::vector<unsigned>(kIndicators.begin(), kIndicators.end()));
   statusBar_->SetPaneInfo(0, 0, SBPS_NOBORDERS | SBPS_STRETCH, 120);
   statusBar_->tipsEnabled = [this] { return m_bToolTips; };
+  statusBar_->clicksIgnored = [this] { return printJob_->bPrintPreview != 0; };
   statusBar_->onPaneClick = [this](int pane, bool right, bool icon) {
     OnStatusPaneClick(pane, right, icon);
   };
@@ -735,7 +736,7 @@ bool CMainFrame::OnCreateClient() {
     auto& D = app_.Settings().values.displays;
     InstallTextFormatDialogs(view->Session(), view->Host(), this,
                              {&D.Text_Space, &D.Word_Sort, &D.Text_Adjust,
-                              &DimConfig().Format});
+                              &DimConfig().Format, &textInfo_});
     // The text layout reads the program's text display settings; the text
     // settings sheet may change the half-width spacing.
     auto applyTextSettings = [&D, &T = app_.Settings().program.text] {
@@ -821,6 +822,7 @@ bool CMainFrame::OnCreateClient() {
   };
   host.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
   host.postCommand = [this](int id) { app_.PostCommand(static_cast<unsigned>(id)); };
+  host.custom = &app_.Custom();
   host.messagePane = [this](const std::string& t) {
     SetMessagePaneText(QString::fromStdString(cw::Cp932ToUtf8(t)));
   };
@@ -1566,11 +1568,12 @@ void CMainFrame::RegisterCommands() {
     if (unit) app_.UpdateNumberFormat();
   });
   RegisterColorChoiceCommand(commands_, *this);
-  RegisterAttributeSettingsCommands(commands_, *this);
-  RegisterCustomDialogCommands(commands_, *this);
-  RegisterLayerDialogCommands(commands_, *this);
-  RegisterDrawingLayerNamesCommand(commands_, *this);
-  RegisterPrintMethodCommand(commands_, *this);
+  RegisterAttributeSettingsCommands(commands_, *this, app_.Settings(), printJob_->Program());
+  RegisterCustomDialogCommands(commands_, *this, app_);
+  RegisterLayerDialogCommands(commands_, *this, app_);
+  RegisterDrawingLayerNamesCommand(commands_, *this, app_.Settings().values,
+                                   app_.Ui().LastLayerNameFile);
+  RegisterPrintMethodCommand(commands_, *this, app_.Settings(), printJob_->Program());
   RegisterOptionCommands(commands_, *this, app_);
   RegisterPrintCommands(commands_, *this, app_);
   commands_.On(kLayerNameAttrCommand, [this] {

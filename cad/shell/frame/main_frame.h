@@ -19,6 +19,7 @@
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 #include "cad/shell/dialogs/color_choice.h"
+#include "cad/shell/dialogs/text_format_dlgs.h"
 
 class QSplitter;
 class QComboBox;
@@ -59,6 +60,7 @@ int MaxKeyPlanHeight(int total);
 QRect FrameClientGeometry(const QRect& available, const QMargins& frame);
 
 class FileCommands;
+class PrintJob;
 class CMainFrame : public QMainWindow {
   Q_OBJECT
  public:
@@ -170,6 +172,8 @@ class CMainFrame : public QMainWindow {
   FrameInput& Input();
   // The File menu (open, new, save, auto-save); null before the view.
   FileCommands* Files() const { return fileCommands_.get(); }
+  // The frame's printing: the print job with the print sheet's state.
+  PrintJob& Printing() { return *printJob_; }
   // Applies what the tool-bar settings dialog returned and stores
   // "Default_Bar" and "ToolTips".
   void ApplyToolBarChoice(const ToolBarChoice& c);
@@ -275,6 +279,9 @@ class CMainFrame : public QMainWindow {
   bool restoringHidden_ = false;
   std::unique_ptr<FrameInput> input_;
   std::unique_ptr<FileCommands> fileCommands_;
+  // The text settings page's values between its openings.
+  TextInfoValues textInfo_;
+  std::unique_ptr<PrintJob> printJob_;
 };
 
 }  // namespace tv

@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
+#include <set>
 
 #include "cad/engine/draw_context.h"
 #include "cad/shell/frame/draw_app.h"
@@ -49,8 +51,10 @@ net::UpdateCheckSetup UpdateSetup(CDrawApp& app) {
   return s;
 }
 
-void RunWeb(CMainFrame& frame, const cw::ext::WebRunRequest& request) {
+void RunWeb(CMainFrame& frame, std::set<QString>& confirmedHosts,
+            const cw::ext::WebRunRequest& request) {
   net::WebRunHooks hooks;
+  hooks.confirmedHosts = &confirmedHosts;
   CMainFrame* f = &frame;
   hooks.confirmSubmit = [f](const QString& provider, const QString& host) {
     QString text = QStringLiteral("図面のデータを次のWebサービスに送信します。\n");
@@ -70,7 +74,7 @@ void RunWeb(CMainFrame& frame, const cw::ext::WebRunRequest& request) {
   QApplication::restoreOverrideCursor();
 }
 
-void OnFtpOpen(CDrawApp& app, CMainFrame& frame) {
+void OnFtpOpen(CDrawApp& app, CMainFrame& frame, net::PasswordStore& passwords) {
   cw::Profile& profile = app.Profile();
   net::FtpDialogHooks hooks;
   hooks.tempFolder = app.Folders().tempFolder;
@@ -80,7 +84,7 @@ void OnFtpOpen(CDrawApp& app, CMainFrame& frame) {
   }
   // A file of no drawing type is saved where the user keeps drawings.
   hooks.saveFolder = FsDrawingStartFolder(app.Settings().values.folder.tvd);
-  net::CFtpFileDlg dlg(net::LoadFtpSites(profile), net::ProgramPasswords(), hooks, &frame);
+  net::CFtpFileDlg dlg(net::LoadFtpSites(profile), passwords, hooks, &frame);
   dlg.SetActiveMode(profile.GetInt("FTP", "Active", 0) != 0);
   ApplyUiFontFace(&dlg);
   const int result = dlg.exec();
@@ -144,8 +148,12 @@ void InstallNetworkWiring(CDrawApp& app, CMainFrame& frame) {
       net::CheckForUpdateInBackground(f, UpdateSetup(app), UpdateHost(*f));
     });
   }
-  cw::ext::SetWebRunner([f](const cw::ext::WebRunRequest& r) { RunWeb(*f, r); });
-  app.Commands().On(kCmdFtpOpen, [&app, f] { OnFtpOpen(app, *f); });
+  // The hosts agreed to for web transformations, asked once per host and
+  // run; the FTP passwords typed or read from the keyring in this run.
+  auto hosts = std::make_shared<std::set<QString>>();
+  cw::ext::SetWebRunner([f, hosts](const cw::ext::WebRunRequest& r) { RunWeb(*f, *hosts, r); });
+  auto passwords = std::make_shared<net::KeyringPasswordStore>();
+  app.Commands().On(kCmdFtpOpen, [&app, f, passwords] { OnFtpOpen(app, *f, *passwords); });
   // The process-wide hooks point at this frame: they go with it.
   static CMainFrame* owner = nullptr;
   owner = f;

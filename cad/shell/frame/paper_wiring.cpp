@@ -128,8 +128,8 @@ void InstallPaperWiring(CDrawView* view, CDrawApp& app, QWidget* parent) {
   ps.unit = s.doc.m_nLengthUnit;
   QPointer<CDrawView> weak(view);
   PaperScaleHooks& k = paper.Hooks();
-  auto options = [weak, parent] {
-    if (weak) RunLayerOptions(weak->Session(), parent);
+  auto options = [weak, &app, parent] {
+    if (weak) RunLayerOptions(weak->Session(), app.Settings(), parent);
   };
   k.runPaperScaleDialog = [parent, options](CPaperScaleDlgData& d) {
     return RunPaperScaleDialog(d, options, parent);

@@ -163,7 +163,7 @@ PrintRenderEnv PrintEnvOf(const AppSettings& settings, bool preview) {
 
 // ---- the job ---------------------------------------------------------------------------------
 
-PrintJob::PrintJob() = default;
+PrintJob::PrintJob() : program_(std::make_unique<PrintProgram>()) {}
 PrintJob::~PrintJob() = default;
 
 QPrinter& PrintJob::Printer() {
@@ -364,7 +364,7 @@ bool PrintJob::AdvanceBatchPage(int page) {
 }
 
 int PrintJob::PrintShowDialog(QWidget* parent) {
-  PrintSheetState& st = PrintState();
+  PrintSheetState& st = program_->sheet;
   QPrintDialog dialog(&Printer(), parent);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, !oneJob && batchFiles_.empty());
@@ -404,7 +404,7 @@ void PrintJob::OnFilePrintChecked(QWidget* parent) {
     return;
   }
   if (PrintShowDialog(parent) != 1) {
-    if (!PrintState().methodClicked) EndRangePrint();
+    if (!program_->sheet.methodClicked) EndRangePrint();
     return;
   }
   RunJob(Printer(), false, s->doc.GetTitle());
@@ -579,7 +579,7 @@ void PrintJob::PrintBatch(QWidget* parent) {
 void PrintJob::AfterSheet(CDrawDoc& doc, QWidget* parent, int rangeFlag) {
   DrawSession* s = Session();
   if (!s) return;
-  const PrintSheetState& st = PrintState();
+  const PrintSheetState& st = program_->sheet;
   tileMode = st.tileMode;
   oneJob = st.oneJob;
   batchPageActive = st.batchPageActive;
@@ -597,12 +597,13 @@ void PrintJob::AfterSheet(CDrawDoc& doc, QWidget* parent, int rangeFlag) {
   Printer().setPageOrientation(doc.m_Native.printSettings.orientation == 0
                                    ? QPageLayout::Portrait
                                    : QPageLayout::Landscape);
-  if (HasProgramPrinter() && ProgramPrinter().name == kPdfPrinterName) {
+  if (program_->HasPrinter() && program_->Printer().name == kPdfPrinterName) {
     // The PDF writer: the print dialog starts on it, with its file when
     // one was chosen.
-    UsePdfPrinter(Printer(), ProgramPrinter().outputFile);
-  } else if (HasProgramPrinter()) {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(ProgramPrinter().name));
+    UsePdfPrinter(Printer(), program_->Printer().outputFile);
+  } else if (program_->HasPrinter()) {
+    const QPrinterInfo info =
+        QPrinterInfo::printerInfo(QString::fromStdString(program_->Printer().name));
     if (!info.isNull()) Printer().setPrinterName(info.printerName());
   }
   if (batchPageActive) {
@@ -623,13 +624,8 @@ void PrintJob::AfterSheet(CDrawDoc& doc, QWidget* parent, int rangeFlag) {
   batchFiles_.clear();
 }
 
-PrintJob& ProgramPrintJob() {
-  static PrintJob job;
-  return job;
-}
-
 void RegisterPrintCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app) {
-  PrintJob& job = ProgramPrintJob();
+  PrintJob& job = frame.Printing();
   PrintJobHooks& k = job.Hooks();
   auto view = [&frame]() { return dynamic_cast<CDrawView*>(frame.DrawView()); };
   k.session = [view]() -> DrawSession* {
@@ -659,13 +655,13 @@ void RegisterPrintCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app) {
   map.On(kCmdPrint, [&job, &frame] { job.OnFilePrintChecked(&frame); });
   map.On(kCmdPrintDirect, [&job] { job.OnFilePrintDirect(); });
   map.On(kCmdPrintPreview, [&job, &frame] { job.OnPrintPreview(&frame); });
-  PrintAfterSheet = [&job](CDrawDoc& doc, QWidget* parent, int rangeFlag) {
+  job.Program().afterSheet = [&job](CDrawDoc& doc, QWidget* parent, int rangeFlag) {
     job.AfterSheet(doc, parent, rangeFlag);
   };
 }
 
 void WirePrintArea(CMainFrame& frame, CDrawView& view) {
-  PrintJob& job = ProgramPrintJob();
+  PrintJob& job = frame.Printing();
   PrintAreaCommands& area = *view.Session().printAreaCommands;
   PrintAreaHooks& a = area.Hooks();
   a.print = [&job, &frame, v = &view] {
@@ -673,13 +669,13 @@ void WirePrintArea(CMainFrame& frame, CDrawView& view) {
     job.PrintDocument(true, &frame);
   };
   a.showPrintItem = [&frame](bool shown) { frame.OptionBar().ShowOptionBarItem(kIdcPrintAreaPrint, shown); };
-  a.takeOptions = [&frame](PrintAreaSettings& s) {
+  a.takeOptions = [&frame, &job](PrintAreaSettings& s) {
     const OptionBarModel& bar = frame.OptionBar();
     if (bar.CurrentStrip() == kStripPrintArea) {
       s.byCorners = bar.values.bPrintTwoCorner != 0;
       s.anchor = bar.values.nPrintAnchor;
     }
-    PrintSheetState& st = PrintState();
+    PrintSheetState& st = job.Program().sheet;
     st.areaByCorners = s.byCorners;
     st.areaAnchor = s.anchor;
     if (s.paper >= 0) st.areaPaper = s.paper;

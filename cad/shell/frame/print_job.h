@@ -33,6 +33,7 @@ class CDrawApp;
 class CMainFrame;
 class CommandMap;
 class DrawSession;
+class PrintProgram;
 struct AppSettings;
 struct PrintRenderEnv;
 
@@ -106,6 +107,8 @@ class PrintJob {
   PrintJob& operator=(const PrintJob&) = delete;
 
   PrintJobHooks& Hooks() { return hooks_; }
+  // The print sheet's printer choice, last state and page hooks.
+  PrintProgram& Program() { return *program_; }
   // The program's printer (its name, paper and orientation follow the
   // sheet's choice), made at its first use: the printing system is not
   // asked at the program's start.
@@ -156,6 +159,7 @@ class PrintJob {
   void EndRangePrint();
 
   PrintJobHooks hooks_;
+  std::unique_ptr<PrintProgram> program_;
   std::unique_ptr<QPrinter> printer_;
   bool running_ = false;
   // The one-job run over files and tiles.
@@ -171,10 +175,8 @@ class PrintJob {
   void KeepPrintSettings(int mode);
 };
 
-// The program's print job.
-PrintJob& ProgramPrintJob();
-
-// Commands 57607, 57608 and 57609 into the frame's map, and the sheet's OK.
+// Commands 57607, 57608 and 57609 of the frame's print job into the frame's
+// map, and the sheet's OK.
 void RegisterPrintCommands(CommandMap& map, CMainFrame& frame, CDrawApp& app);
 // The range pick of the view's drawing: its option bar (1523, 1524), its
 // settings and its print.

@@ -285,13 +285,13 @@ void CKoStatusBar::paintEvent(QPaintEvent*) {
 }
 
 void CKoStatusBar::mousePressEvent(QMouseEvent* e) {
-  if (ProgramPrintJob().bPrintPreview) return;
+  if (clicksIgnored && clicksIgnored()) return;
   if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
     m_nPressedPane = HitTest(e->position().toPoint(), 0);
 }
 
 void CKoStatusBar::mouseReleaseEvent(QMouseEvent* e) {
-  if (ProgramPrintJob().bPrintPreview) return;
+  if (clicksIgnored && clicksIgnored()) return;
   const bool right = e->button() == Qt::RightButton;
   if (!right && e->button() != Qt::LeftButton) return;
   const QPoint pt = e->position().toPoint();

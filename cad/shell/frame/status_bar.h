@@ -88,6 +88,8 @@ class CKoStatusBar : public QStatusBar {
   // (pane index, right button, icon part).
   std::function<bool()> tipsEnabled;
   std::function<void(int, bool, bool)> onPaneClick;
+  // Clicks do nothing while this says so (a print preview is shown).
+  std::function<bool()> clicksIgnored;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -56,6 +56,10 @@ struct ShellUiState {
   // ---- set by a file dialog while the command it sends runs ----
   ConvertRequest ConvertFrom;
 
+  // ---- the last layer-name file of the run (UTF-8): the layer dialogs'
+  // file windows start there ----
+  std::string LastLayerNameFile;
+
   // ---- the colour pickers' palette, set by the colour-table owner (the
   // main frame) while it lives; unset: ProgramPalette()'s own table ----
   std::function<PaletteColors()> ProgramPalette;

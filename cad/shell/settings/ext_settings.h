@@ -11,7 +11,7 @@
 
 namespace tv {
 
-// Their base is an ext::ExtInterpreterSettings (ext::ProgramInterpreters()).
+// Their base is an ext::ExtInterpreterSettings (CDrawApp::Interpreters()).
 std::span<const SettingRow> ExtInterpreterRows();
 
 }  // namespace tv

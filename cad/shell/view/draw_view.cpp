@@ -3,6 +3,7 @@
 #include "cad/shell/frame/hyperlink_wiring.h"
 #include "cad/shell/view/draw_view.h"
 
+#include "cad/shell/custom/app_custom.h"
 #include "cad/shell/custom/macro_run.h"
 
 #include <QApplication>
@@ -87,9 +88,9 @@ void ViewEngineHost::SendCommand(int id) {
 void ViewEngineHost::PostCommand(int id) {
   if (postCommand) postCommand(id);
 }
-int ViewEngineHost::MacroRecordingState() const { return AppCustomLists().macroState; }
+int ViewEngineHost::MacroRecordingState() const { return custom ? custom->lists.macroState : 0; }
 void ViewEngineHost::RecordMacroEnd() {
-  if (view) RecordMacroCommandEnd(view->Session());
+  if (view && custom) RecordMacroCommandEnd(view->Session(), custom->macro, custom->params);
 }
 bool ViewEngineHost::IsKeyDown(int key) const {
   const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();

@@ -32,6 +32,7 @@
 namespace tv {
 
 class CDrawView;
+struct AppCustom;
 class PictureItemsView;
 class CKeyView;
 
@@ -43,6 +44,9 @@ class ViewEngineHost : public EngineHost {
   std::function<void(int)> statusWarn;
   std::function<void(int)> sendCommand;
   std::function<void(int)> postCommand;
+  // The application's custom lists and macro (a command's end becomes a
+  // step while a macro is recorded); null: none.
+  AppCustom* custom = nullptr;
   // The frame's option bar.
   std::function<void(int, std::intptr_t, std::intptr_t, const std::string*)> buildOptionBar;
   std::function<void(int)> readOptionBar;

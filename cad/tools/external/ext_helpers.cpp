@@ -225,11 +225,6 @@ bool ExtWaitForProcess(QProcess& process, const ExtProcessWatch& watch) {
   return !cancelled;
 }
 
-ExtProgramChoice& ExtProgram() {
-  static ExtProgramChoice choice;
-  return choice;
-}
-
 bool ExtRunAssociationTool(const QStringList& params, const QString& folder) {
   const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
   QString tool = QDir(dir).filePath(QStringLiteral("Sarneth"));

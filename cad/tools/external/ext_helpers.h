@@ -125,12 +125,12 @@ struct ExtLinkHost {
 
 // The external program the next 33169 runs: its path and file name (CP932)
 // and its kind 0-5 (batch, VBScript, JScript, Perl, Ruby, web transformation).
+// The application keeps the one choice of the run.
 struct ExtProgramChoice {
   std::string path;
   std::string fileName;
   int kind = 0;
 };
-ExtProgramChoice& ExtProgram();
 
 // Opens a link by its kind; recordName is the name of the record that
 // carries it (used when the opening is recorded into a macro).  Returns

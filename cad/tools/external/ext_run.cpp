@@ -17,11 +17,6 @@
 
 namespace tv::ext {
 
-ExtInterpreterSettings& ProgramInterpreters() {
-  static ExtInterpreterSettings s;
-  return s;
-}
-
 std::vector<std::string> ExtInterpreterWords(const ExtInterpreterSettings& s, int kind) {
   std::vector<std::string> words;
   if (kind < 0 || kind >= static_cast<int>(s.command.size())) return words;

@@ -18,11 +18,10 @@
 namespace tv::ext {
 
 // The interpreter command of each program kind 0-4 (blank-separated
-// words; empty: none).
+// words; empty: none).  A profile setting the application owns.
 struct ExtInterpreterSettings {
   std::array<std::string, 5> command{"", "", "", "perl", "ruby"};
 };
-ExtInterpreterSettings& ProgramInterpreters();
 
 // The words of the interpreter of kind (empty: none).
 std::vector<std::string> ExtInterpreterWords(const ExtInterpreterSettings& s, int kind);

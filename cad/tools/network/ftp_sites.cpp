@@ -116,9 +116,4 @@ void KeyringPasswordStore::Remove(const std::string& key) {
   KeyringJob(job);
 }
 
-PasswordStore& ProgramPasswords() {
-  static KeyringPasswordStore store;
-  return store;
-}
-
 }  // namespace tv::net

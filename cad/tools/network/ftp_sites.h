@@ -71,7 +71,4 @@ class KeyringPasswordStore : public PasswordStore {
   MemoryPasswordStore memory_;
 };
 
-// The program's store (a keyring store made on first use).
-PasswordStore& ProgramPasswords();
-
 }  // namespace tv::net

@@ -129,11 +129,6 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
   return true;
 }
 
-std::set<QString>& ConfirmedHosts() {
-  static std::set<QString> hosts;
-  return hosts;
-}
-
 QString HostText(const QUrl& url) {
   QString h = url.host();
   if (url.port() >= 0) h += u':' + QString::number(url.port());
@@ -223,8 +218,6 @@ const char* WebKindWord(int kind) {
   }
 }
 
-void ForgetConfirmedHosts() { ConfirmedHosts().clear(); }
-
 WebRunEnd RunWebTransform(const cw::ext::WebRunRequest& request, const WebRunHooks& hooks) {
   std::string programText;
   if (!ReadWholeFile(request.programPath, &programText)) {
@@ -277,10 +270,10 @@ WebRunEnd RunWebTransform(const cw::ext::WebRunRequest& request, const WebRunHoo
                                     : page.finalUrl.resolved(QUrl(QString::fromStdString(form.action)));
   if (action.scheme() != u"http" && action.scheme() != u"https") return WebRunEnd::SubmitFailed;
   const QString host = HostText(action);
-  if (!ConfirmedHosts().count(host)) {
+  if (!hooks.confirmedHosts || !hooks.confirmedHosts->count(host)) {
     const QString provider = QString::fromStdString(cw::Cp932ToUtf8(service.provider));
     if (!hooks.confirmSubmit || !hooks.confirmSubmit(provider, host)) return WebRunEnd::Declined;
-    ConfirmedHosts().insert(host);
+    if (hooks.confirmedHosts) hooks.confirmedHosts->insert(host);
   }
 
   // The form's own values as a browser would send them, with ours in place.

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct WebRunHooks {
   // A refusal worth telling the user (an address off the service's origin).
   std::function<void(const QString& text)> report;
   FetchOptions fetch;  // timeouts and size cap of every request
+  // The hosts the user agreed to send to, kept by the caller for the
+  // program's run (null: asked on every submission).
+  std::set<QString>* confirmedHosts = nullptr;
 };
 
 // How a run ended (for tests and the log; the command reads the local
@@ -82,9 +86,6 @@ enum class WebRunEnd {
   Aborted,
 };
 WebRunEnd RunWebTransform(const cw::ext::WebRunRequest& request, const WebRunHooks& hooks);
-
-// Forgets the hosts confirmed in this run.
-void ForgetConfirmedHosts();
 
 // Downloads a web script (a link of kind 19) to "_temp_.zfx" in the
 // program's private folder; *localPath gets its path.

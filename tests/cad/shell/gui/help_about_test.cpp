@@ -72,12 +72,12 @@ TEST(HelpCommands, F1ByTheProgramsState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     running = c.command;
-    ProgramPrintJob().bPrintPreview = c.preview;
+    f->Printing().bPrintPreview = c.preview;
     app->SendCommand(kCmdHelpF1);
     EXPECT_EQ(opened.LastPage(), c.page);
   }
   running = savedRunning;
-  ProgramPrintJob().bPrintPreview = 0;
+  f->Printing().bPrintPreview = 0;
 
   // The help menu.
   const std::pair<unsigned, QString> menu[] = {

@@ -51,32 +51,34 @@ class PrintPages : public ::testing::Test {
  protected:
   void SetUp() override {
     test::TestApp();
-    SetPrinterPort(std::make_unique<FakePrinters>());
-    saved = PrintHooks();
-    PrintHooks().warn = [this](QWidget*, int id) { warnings.push_back(id); };
-    PrintHooks().beep = [this] { ++beeps; };
-    PrintHooks().addRecent = [](int, const QString&) {};
-    PrintHooks().recentFiles = [](int) { return QStringList(); };
-    PrintHooks().chooseColor = [](std::uint32_t&, QWidget*) { return false; };
+    print.SetPort(std::make_unique<FakePrinters>());
+    saved = print.hooks;
+    print.hooks.warn = [this](QWidget*, int id) { warnings.push_back(id); };
+    print.hooks.beep = [this] { ++beeps; };
+    print.hooks.addRecent = [](int, const QString&) {};
+    print.hooks.recentFiles = [](int) { return QStringList(); };
+    print.hooks.chooseColor = [](std::uint32_t&, QWidget*) { return false; };
     env.doc = &doc;
+    env.print = &print;
     env.settings = &settings;
     env.saveGroup = [this](int g) { savedGroups.push_back(g); };
     doc.m_WidthMm = settings.prints.Line_Wide;
     doc.m_LineTypes = settings.prints.Line_Types;
     doc.m_Native.printSettings = PrintDefaultsOf(settings);
     folder = test::FreshFolder("print-pages");
-    PrintState() = PrintSheetState{};
+    print.sheet = PrintSheetState{};
     ProgramPrintList().clear();
     ProgramPrintListFile().clear();
   }
   void TearDown() override {
-    PrintHooks() = saved;
-    SetPrinterPort(nullptr);
+    print.hooks = saved;
+    print.SetPort(nullptr);
   }
   QString F(const char* name) const { return QString::fromStdString((folder / name).string()); }
 
   CDrawDoc doc;
   AppSettings settings;
+  PrintProgram print;
   PrintSheetEnv env;
   PrintSheetHooks saved;
   std::vector<int> warnings;
@@ -134,15 +136,15 @@ TEST_F(PrintPages, MethodFileAndPrinter) {
                                       "[Mode]\r\nFactor=1 4 90\r\n[Printer]\r\nName=Nowhere\r\nPaper=9 0\r\n"));
   page.ReadFile(F("b.pmd"));
   EXPECT_EQ(std::vector<int>{926}, warnings);
-  EXPECT_EQ("Desk", ProgramPrinter().name);
+  EXPECT_EQ("Desk", print.Printer().name);
   EXPECT_EQ(1, page.method->currentIndex());
   EXPECT_EQ(4, page.paper->currentIndex());
 
   // A known printer with its paper and orientation.
   ASSERT_TRUE(cw::WriteFileAtomically(folder / "c.pmd", "[Printer]\r\nName=Desk\r\nPaper=8 0\r\n"));
   page.ReadFile(F("c.pmd"));
-  EXPECT_EQ(8, ProgramPrinter().paperCode);
-  EXPECT_EQ(1, ProgramPrinter().orientation);
+  EXPECT_EQ(8, print.Printer().paperCode);
+  EXPECT_EQ(1, print.Printer().orientation);
   EXPECT_TRUE(page.portrait->isChecked());
 
   // Without a known paper only the Mode section is written, with 927.
@@ -186,7 +188,7 @@ TEST_F(PrintPages, PrinterSetupFromTheButtonAndThePrinterTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.printers ? "printers, " : "no printer, ") + c.control);
     int setups = 0;
-    SetPrinterPort(std::make_unique<SetupPrinters>(c.printers, &setups));
+    print.SetPort(std::make_unique<SetupPrinters>(c.printers, &setups));
     CPrintModePage page(env);
     page.ShowForm();
     page.ReadPrinterInfo();
@@ -204,22 +206,22 @@ TEST_F(PrintPages, SystemWithoutPrintersPrintsToAPdfFile) {
   // The system's own printers, whatever this machine has: the page always
   // names a printer (the PDF writer when there is no other), with its paper
   // and orientation.
-  SetPrinterPort(nullptr);
+  print.SetPort(nullptr);
   CPrintModePage page(env);
   page.ShowForm();
   page.ReadPrinterInfo();
-  EXPECT_TRUE(HasProgramPrinter());
+  EXPECT_TRUE(print.HasPrinter());
   EXPECT_FALSE(page.printerName->text().isEmpty());
   EXPECT_FALSE(page.printerPaper->text().isEmpty());
   EXPECT_TRUE(page.portrait->isEnabled());
   EXPECT_TRUE(page.landscape->isEnabled());
-  const std::vector<std::string> names = ActivePrinterPort().PrinterNames();
+  const std::vector<std::string> names = print.Port().PrinterNames();
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.back(), kPdfPrinterName);
   // The PDF writer's papers are the standard ones; a file naming it reads back.
-  EXPECT_EQ(ActivePrinterPort().PaperName(kPdfPrinterName, 8), "A3");
-  EXPECT_TRUE(PrintSelectPrinter(kPdfPrinterName, 8, 1, nullptr));
-  EXPECT_EQ(ProgramPrinter().paperName, "A3");
+  EXPECT_EQ(print.Port().PaperName(kPdfPrinterName, 8), "A3");
+  EXPECT_TRUE(print.SelectPrinter(kPdfPrinterName, 8, 1, nullptr));
+  EXPECT_EQ(print.Printer().paperName, "A3");
   EXPECT_TRUE(warnings.empty());
 }
 
@@ -356,7 +358,7 @@ TEST_F(PrintPages, ContinuousListEditing) {
   // A save name that does not end in ".tvn" beeps and asks again.
   QStringList answers = {F("list.txt"), F("list.tvn")};
   int asked = 0;
-  PrintHooks().saveFile = [&](QWidget*, const QString&, const QString&) { return answers.value(asked++); };
+  print.hooks.saveFile = [&](QWidget*, const QString&, const QString&) { return answers.value(asked++); };
   page.OnSave();
   EXPECT_EQ(2, asked);
   EXPECT_EQ(1, beeps);
@@ -370,7 +372,7 @@ TEST_F(PrintPages, ContinuousListEditing) {
   EXPECT_EQ(1, page.list[1].checked);
   page.OnKillActive();
   EXPECT_EQ(page.list, ProgramPrintList());
-  EXPECT_TRUE(PrintState().batchPageActive);
+  EXPECT_TRUE(print.sheet.batchPageActive);
 }
 
 TEST_F(PrintPages, SheetPagesInOrderAndValuesBack) {
@@ -388,10 +390,10 @@ TEST_F(PrintPages, SheetPagesInOrderAndValuesBack) {
   });
   int range = 0;
   bool printed = false;
-  auto keep = PrintAfterSheet;
-  PrintAfterSheet = [&](CDrawDoc&, QWidget*, int) { printed = true; };
+  auto keep = print.afterSheet;
+  print.afterSheet = [&](CDrawDoc&, QWidget*, int) { printed = true; };
   EXPECT_EQ(1, RunPrintMethodSheet(env, nullptr, &range));
-  PrintAfterSheet = keep;
+  print.afterSheet = keep;
   EXPECT_TRUE(printed);
   const std::vector<QString> want = {QStringLiteral("方法"), QStringLiteral("連続"), QStringLiteral("線ピッチ"),
                                      QStringLiteral("太さと色"), QStringLiteral("その他")};

@@ -786,7 +786,7 @@ std::vector<UserPath> UserPaths() {
            Do("the PDF writer chosen in the print window",
               [](UserPathRun& r) {
                 const std::string pdf = (r.home / "walked.pdf").string();
-                ProgramPrintJob().Hooks().runPrintDialog = [pdf](QPrintDialog& d) {
+                r.frame->Printing().Hooks().runPrintDialog = [pdf](QPrintDialog& d) {
                   d.printer()->setOutputFormat(QPrinter::PdfFormat);
                   d.printer()->setOutputFileName(QString::fromStdString(pdf));
                   return int(QDialog::Accepted);
@@ -795,8 +795,8 @@ std::vector<UserPath> UserPaths() {
               }),
            Command(57607),
            Do("the print window left to the user again",
-              [](UserPathRun&) {
-                ProgramPrintJob().Hooks().runPrintDialog = nullptr;
+              [](UserPathRun& r) {
+                r.frame->Printing().Hooks().runPrintDialog = nullptr;
                 return true;
               }),
            Expect("one page of drawing in the PDF",

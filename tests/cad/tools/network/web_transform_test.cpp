@@ -56,7 +56,6 @@ TEST(WebTransformTest, FormFieldsFromHtml) {
 class WebRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ForgetConfirmedHosts();
     ASSERT_TRUE(dir_.isValid());
     root_ = dir_.filePath("site");
     work_ = dir_.filePath("work");
@@ -112,6 +111,7 @@ class WebRunTest : public ::testing::Test {
       return accept_;
     };
     h.report = [this](const QString& t) { reports_ << t; };
+    h.confirmedHosts = &confirmedHosts_;
     h.fetch.connectTimeoutMs = 5000;
     h.fetch.totalTimeoutMs = 10000;
     return h;
@@ -134,6 +134,7 @@ class WebRunTest : public ::testing::Test {
   std::unique_ptr<Fixture> server_;
   std::vector<std::string> prompts_;
   QStringList confirms_, reports_;
+  std::set<QString> confirmedHosts_;
   bool accept_ = true;
 };
 
