@@ -10,6 +10,8 @@
 #include <new>
 #include <system_error>
 
+#include <sys/mman.h>
+
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
 
@@ -309,6 +311,34 @@ int CellOf(double v, double origin, double cell, int count) {
   return c >= count - 1 ? count - 1 : static_cast<int>(c);
 }
 
+// The cell numbers of a build, one per record, in memory of their own:
+// mapped from the system and handed back whole when the build ends (the
+// C library would keep a freed block of this size in the heap of the
+// building thread, resident for nothing).  Small ones stay on the heap.
+class FigIndexScratch {
+ public:
+  explicit FigIndexScratch(std::size_t n) : m_n(n) {
+    if (n * sizeof(std::int32_t) >= kMapFrom) {
+      void* p = ::mmap(nullptr, n * sizeof(std::int32_t), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) m_mapped = static_cast<std::int32_t*>(p);
+    }
+    if (!m_mapped) m_heap.resize(n);
+  }
+  ~FigIndexScratch() {
+    if (m_mapped) ::munmap(m_mapped, m_n * sizeof(std::int32_t));
+  }
+  FigIndexScratch(const FigIndexScratch&) = delete;
+  FigIndexScratch& operator=(const FigIndexScratch&) = delete;
+  std::int32_t& operator[](std::size_t i) { return m_mapped ? m_mapped[i] : m_heap[i]; }
+
+ private:
+  static constexpr std::size_t kMapFrom = std::size_t{256} << 10;
+  std::size_t m_n = 0;
+  std::int32_t* m_mapped = nullptr;
+  std::vector<std::int32_t> m_heap;
+};
+
 // What the text frames depend on besides the records: the metrics and the
 // text formats.
 std::uint64_t TextStamp(const CDrawDoc& d) {
@@ -513,13 +543,14 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // listed in several cells has its box made once more when it is filled
   // in; kHomeNone: in no cell).
   constexpr std::int32_t kHomeNone = -1, kHomeMany = -2;
-  std::vector<std::int32_t> home(static_cast<std::size_t>(n), kHomeNone);
+  FigIndexScratch home(static_cast<std::size_t>(n));
   k.offsets.assign(ncells + 1, 0);
   for (int i = 0; i < n; ++i) {
     const FloatBox f = ToFloat(BoxOf(doc, slot, i));
     const Box b = FromFloat(f);
     int cx0, cx1, cy0, cy1;
     if (!cellsOf(b, &cx0, &cx1, &cy0, &cy1)) {
+      home[static_cast<std::size_t>(i)] = kHomeNone;
       if (!IsEmpty(b) && IsFinite(b)) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
       continue;
     }
@@ -556,7 +587,6 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   }
   for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
   k.offsets[0] = 0;
-  home = {};
   // The boxes in every cell in index order; the always list too.
   std::sort(k.always.begin(), k.always.end(),
             [](const BoxedRecord& a, const BoxedRecord& b) { return a.index < b.index; });
