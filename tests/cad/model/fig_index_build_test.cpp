@@ -74,10 +74,6 @@ double SegmentDistance(const tagBPOINT& p, const tagBPOINT& a, const tagBPOINT& 
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-}  // namespace fig_index_build_test
-
-using namespace fig_index_build_test;
-
 // Every line within the radius of a query point (or with a coordinate that
 // is not a number) is among the candidates, which come ascending and once
 // each, on a store of a size the build lays out with mapped scratch memory.
@@ -131,3 +127,5 @@ TEST(FigIndexBuild, BuildPeakStaysNearTheIndexItLeaves) {
   EXPECT_LE(grewBytes, allowed) << "peak growth " << grewBytes / 1e6 << " MB, index "
                                 << index.MemoryBytes() / 1e6 << " MB";
 }
+
+}  // namespace fig_index_build_test
