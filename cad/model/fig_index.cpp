@@ -10,8 +10,6 @@
 #include <new>
 #include <system_error>
 
-#include <sys/mman.h>
-
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
 
@@ -311,34 +309,6 @@ int CellOf(double v, double origin, double cell, int count) {
   return c >= count - 1 ? count - 1 : static_cast<int>(c);
 }
 
-// The cell numbers of a build, one per record, in memory of their own:
-// mapped from the system and handed back whole when the build ends (the
-// C library would keep a freed block of this size in the heap of the
-// building thread, resident for nothing).  Small ones stay on the heap.
-class FigIndexScratch {
- public:
-  explicit FigIndexScratch(std::size_t n) : m_n(n) {
-    if (n * sizeof(std::int32_t) >= kMapFrom) {
-      void* p = ::mmap(nullptr, n * sizeof(std::int32_t), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p != MAP_FAILED) m_mapped = static_cast<std::int32_t*>(p);
-    }
-    if (!m_mapped) m_heap.resize(n);
-  }
-  ~FigIndexScratch() {
-    if (m_mapped) ::munmap(m_mapped, m_n * sizeof(std::int32_t));
-  }
-  FigIndexScratch(const FigIndexScratch&) = delete;
-  FigIndexScratch& operator=(const FigIndexScratch&) = delete;
-  std::int32_t& operator[](std::size_t i) { return m_mapped ? m_mapped[i] : m_heap[i]; }
-
- private:
-  static constexpr std::size_t kMapFrom = std::size_t{256} << 10;
-  std::size_t m_n = 0;
-  std::int32_t* m_mapped = nullptr;
-  std::vector<std::int32_t> m_heap;
-};
-
 // What the text frames depend on besides the records: the metrics and the
 // text formats.
 std::uint64_t TextStamp(const CDrawDoc& d) {
@@ -482,47 +452,42 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   k.ex1 = k.ey1 = -1;
   // The boxes are made again in every pass rather than kept: a box array
   // of the largest store would be the largest block the build takes.
-  // First the extent of the boxes and of their centres.
+  // First the shape of the grid: the extent of the boxes' centres and
+  // their number, from every stride-th record of a large store (the grid
+  // answers the same whatever its shape: a centre outside it counts in its
+  // edge cell; the shape only spreads the records over the cells).  The
+  // grid covers the boxes' centres: a few very large boxes do not stretch
+  // it (they cover many cells and are checked by their boxes).
   double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
-  double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;  // extent of the finite boxes
-  int placed = 0;
-  for (int i = 0; i < n; ++i) {
-    const FloatBox f = ToFloat(BoxOf(doc, slot, i));
-    const Box b = FromFloat(f);
-    if (IsEmpty(b)) continue;
-    if (!IsFinite(b)) {
-      k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
-      continue;
+  int sampled = 0, placed = 0;
+  auto sample = [&](int stride) {
+    x0 = y0 = kInf;
+    x1 = y1 = -kInf;
+    sampled = placed = 0;
+    for (int i = 0; i < n; i += stride) {
+      ++sampled;
+      const Box b = FromFloat(ToFloat(BoxOf(doc, slot, i)));
+      if (IsEmpty(b) || !IsFinite(b)) continue;
+      const double mx = b.x0 / 2 + b.x1 / 2, my = b.y0 / 2 + b.y1 / 2;
+      x0 = std::min(x0, mx);
+      y0 = std::min(y0, my);
+      x1 = std::max(x1, mx);
+      y1 = std::max(y1, my);
+      ++placed;
     }
-    ex0 = std::min(ex0, b.x0);
-    ey0 = std::min(ey0, b.y0);
-    ex1 = std::max(ex1, b.x1);
-    ey1 = std::max(ey1, b.y1);
-    // The grid covers the boxes' centres: a few very large boxes do not
-    // stretch it (they cover many cells and are checked by their boxes).
-    const double mx = b.x0 / 2 + b.x1 / 2, my = b.y0 / 2 + b.y1 / 2;
-    x0 = std::min(x0, mx);
-    y0 = std::min(y0, my);
-    x1 = std::max(x1, mx);
-    y1 = std::max(y1, my);
-    ++placed;
+  };
+  constexpr int kShapeSample = 1 << 16;
+  sample(n > 2 * kShapeSample ? n / kShapeSample : 1);
+  if (placed == 0 && sampled < n) sample(1);
+  if (placed == 0) {
+    // No grid: only the boxes that are not finite, checked by their boxes.
+    for (int i = 0; i < n; ++i) {
+      const FloatBox f = ToFloat(BoxOf(doc, slot, i));
+      const Box b = FromFloat(f);
+      if (!IsEmpty(b)) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
+    }
+    return;
   }
-  if (placed == 0) return;
-  k.ex0 = ex0;
-  k.ey0 = ey0;
-  k.ex1 = ex1;
-  k.ey1 = ey1;
-  const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
-  // About three records per cell, at most 4 M cells.
-  const double cells = std::clamp(placed / 3.0, 1.0, 4.0e6);
-  k.cell = std::sqrt(w * h / cells);
-  if (!(k.cell > 0) || !std::isfinite(k.cell)) k.cell = std::max(w, h);
-  k.nx = static_cast<int>(std::clamp(std::ceil(w / k.cell), 1.0, 4096.0));
-  k.ny = static_cast<int>(std::clamp(std::ceil(h / k.cell), 1.0, 4096.0));
-  k.cell = std::max(w / k.nx, h / k.ny);
-  k.x0 = x0;
-  k.y0 = y0;
-  const std::size_t ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
   // The cells a box covers; false when it is listed in none (empty, not
   // finite, or covering too many cells: checked by its box).
   auto cellsOf = [&k](const Box& b, int* cx0, int* cx1, int* cy0, int* cy1) {
@@ -541,28 +506,73 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   };
   // Then the count per cell, and the one cell of each small box (a record
   // listed in several cells has its box made once more when it is filled
-  // in; kHomeNone: in no cell).
+  // in; kHomeNone: in no cell).  When more than a few centres lie beyond
+  // those of the sample (which would crowd the edge cells), the grid is
+  // shaped by all of them and the count made again.
   constexpr std::int32_t kHomeNone = -1, kHomeMany = -2;
-  FigIndexScratch home(static_cast<std::size_t>(n));
-  k.offsets.assign(ncells + 1, 0);
-  for (int i = 0; i < n; ++i) {
-    const FloatBox f = ToFloat(BoxOf(doc, slot, i));
-    const Box b = FromFloat(f);
-    int cx0, cx1, cy0, cy1;
-    if (!cellsOf(b, &cx0, &cx1, &cy0, &cy1)) {
-      home[static_cast<std::size_t>(i)] = kHomeNone;
-      if (!IsEmpty(b) && IsFinite(b)) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
-      continue;
+  std::vector<std::int32_t> home(static_cast<std::size_t>(n));
+  std::size_t ncells = 0;
+  double share = static_cast<double>(placed) / sampled;
+  for (bool exact = sampled == n;; exact = true) {
+    const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
+    // About three records per cell, at most 4 M cells.
+    const double cells = std::clamp(share * n / 3.0, 1.0, 4.0e6);
+    k.cell = std::sqrt(w * h / cells);
+    if (!(k.cell > 0) || !std::isfinite(k.cell)) k.cell = std::max(w, h);
+    k.nx = static_cast<int>(std::clamp(std::ceil(w / k.cell), 1.0, 4096.0));
+    k.ny = static_cast<int>(std::clamp(std::ceil(h / k.cell), 1.0, 4096.0));
+    k.cell = std::max(w / k.nx, h / k.ny);
+    k.x0 = x0;
+    k.y0 = y0;
+    ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
+    k.always.clear();
+    k.offsets.assign(ncells + 1, 0);
+    // The extent of the finite boxes and of their centres, every one.
+    double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;
+    double mx0 = kInf, my0 = kInf, mx1 = -kInf, my1 = -kInf;
+    int all = 0, outside = 0;  // finite boxes; their centres beyond those the grid was shaped by
+    for (int i = 0; i < n; ++i) {
+      const FloatBox f = ToFloat(BoxOf(doc, slot, i));
+      const Box b = FromFloat(f);
+      if (!IsEmpty(b) && IsFinite(b)) {
+        ex0 = std::min(ex0, b.x0);
+        ey0 = std::min(ey0, b.y0);
+        ex1 = std::max(ex1, b.x1);
+        ey1 = std::max(ey1, b.y1);
+        const double mx = b.x0 / 2 + b.x1 / 2, my = b.y0 / 2 + b.y1 / 2;
+        mx0 = std::min(mx0, mx);
+        my0 = std::min(my0, my);
+        mx1 = std::max(mx1, mx);
+        my1 = std::max(my1, my);
+        ++all;
+        if (mx < x0 || mx > x1 || my < y0 || my > y1) ++outside;
+      }
+      int cx0, cx1, cy0, cy1;
+      if (!cellsOf(b, &cx0, &cx1, &cy0, &cy1)) {
+        home[static_cast<std::size_t>(i)] = kHomeNone;
+        if (!IsEmpty(b)) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
+        continue;
+      }
+      const std::size_t nx = static_cast<std::size_t>(k.nx);
+      for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx)
+          ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
+      home[static_cast<std::size_t>(i)] =
+          cx0 == cx1 && cy0 == cy1
+              ? static_cast<std::int32_t>(static_cast<std::size_t>(cy0) * nx +
+                                          static_cast<std::size_t>(cx0))
+              : kHomeMany;
     }
-    const std::size_t nx = static_cast<std::size_t>(k.nx);
-    for (int cy = cy0; cy <= cy1; ++cy)
-      for (int cx = cx0; cx <= cx1; ++cx)
-        ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
-    home[static_cast<std::size_t>(i)] =
-        cx0 == cx1 && cy0 == cy1
-            ? static_cast<std::int32_t>(static_cast<std::size_t>(cy0) * nx +
-                                        static_cast<std::size_t>(cx0))
-            : kHomeMany;
+    k.ex0 = ex0;
+    k.ey0 = ey0;
+    k.ex1 = ex1;
+    k.ey1 = ey1;
+    if (exact || outside <= std::max(64, all / 256)) break;
+    x0 = mx0;
+    y0 = my0;
+    x1 = mx1;
+    y1 = my1;
+    share = static_cast<double>(all) / n;
   }
   for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] += k.offsets[c];
   k.items.assign(static_cast<std::size_t>(k.offsets[ncells]), 0);

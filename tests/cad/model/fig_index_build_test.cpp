@@ -65,6 +65,28 @@ void FillLines(CDrawDoc& d, int n, unsigned seed) {
   AddLine(d, 5, 5, std::numeric_limits<double>::quiet_NaN(), 5);
 }
 
+// n short lines: those of even index in one small corner, the others over
+// the whole square and beyond its sides, so that a grid shaped by every
+// second record leaves most centres outside it.
+void FillLinesApart(CDrawDoc& d, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> corner(0, 10), wide(-100, 1100), step(-2, 2);
+  for (int i = 0; i < n; ++i) {
+    const double x = i % 2 ? wide(rng) : corner(rng), y = i % 2 ? wide(rng) : corner(rng);
+    AddLine(d, x, y, x + step(rng), y + step(rng));
+  }
+}
+
+// The kinds of drawing of the large-store tests.
+struct FigIndexBuildFill {
+  const char* name;
+  void (*fill)(CDrawDoc&, int, unsigned);
+};
+const FigIndexBuildFill kFigIndexBuildFills[] = {
+    {"spread", FillLines},
+    {"apart", FillLinesApart},
+};
+
 // The distance from p to the segment a-b.
 double SegmentDistance(const tagBPOINT& p, const tagBPOINT& a, const tagBPOINT& b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
@@ -78,27 +100,32 @@ double SegmentDistance(const tagBPOINT& p, const tagBPOINT& a, const tagBPOINT& 
 // is not a number) is among the candidates, which come ascending and once
 // each, on a store of a size the build lays out with mapped scratch memory.
 TEST(FigIndexBuild, LargeStoreCandidatesHoldEveryLineNearThePoint) {
-  CDrawDoc d;
-  FillLines(d, 150000, 7);
-  const int n = d.m_Lines.Count();
-  tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(d);
-  index.Prepare(d);
-  ASSERT_EQ(index.Builds(FIG_LINE), 1);
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<double> pos(-20, 1020);
-  std::vector<int> cand;
-  for (int q = 0; q < 200; ++q) {
-    const tagBPOINT p{pos(rng), pos(rng)};
-    const double r = q % 4 == 0 ? 8.0 : 0.5;
-    ASSERT_TRUE(index.Candidates(d, FIG_LINE, p, r, &cand));
-    ASSERT_TRUE(std::is_sorted(cand.begin(), cand.end()));
-    ASSERT_EQ(std::adjacent_find(cand.begin(), cand.end()), cand.end());
-    for (int i = 0; i < n; ++i) {
-      const tagBLINE& l = d.m_Lines[i].line;
-      const double dist = SegmentDistance(p, l.p1, l.p2);
-      if (dist <= r || std::isnan(dist)) {
-        ASSERT_TRUE(std::binary_search(cand.begin(), cand.end(), i))
-            << "line " << i << " at " << dist << " from " << p.x << " " << p.y;
+  for (const FigIndexBuildFill& fill : kFigIndexBuildFills) {
+    SCOPED_TRACE(fill.name);
+    CDrawDoc d;
+    fill.fill(d, 150000, 7);
+    const int n = d.m_Lines.Count();
+    tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(d);
+    index.Prepare(d);
+    ASSERT_EQ(index.Builds(FIG_LINE), 1);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> pos(-120, 1120);
+    std::uniform_int_distribution<int> anyLine(0, n - 1);
+    std::vector<int> cand;
+    for (int q = 0; q < 200; ++q) {
+      // Every other query at the end of a line, the others anywhere.
+      const tagBPOINT p = q % 2 ? tagBPOINT{pos(rng), pos(rng)} : d.m_Lines[anyLine(rng)].line.p1;
+      const double r = q % 4 == 0 ? 8.0 : 0.5;
+      ASSERT_TRUE(index.Candidates(d, FIG_LINE, p, r, &cand));
+      ASSERT_TRUE(std::is_sorted(cand.begin(), cand.end()));
+      ASSERT_EQ(std::adjacent_find(cand.begin(), cand.end()), cand.end());
+      for (int i = 0; i < n; ++i) {
+        const tagBLINE& l = d.m_Lines[i].line;
+        const double dist = SegmentDistance(p, l.p1, l.p2);
+        if (dist <= r || std::isnan(dist)) {
+          ASSERT_TRUE(std::binary_search(cand.begin(), cand.end(), i))
+              << "line " << i << " at " << dist << " from " << p.x << " " << p.y;
+        }
       }
     }
   }
