@@ -463,8 +463,10 @@ int Breakdown(const char* file) {
   const tv::CDrawDoc& d = *doc;
   int segments = 0;
   for (const tagFIGLINE& l : d.m_Lines) segments += l.owner >= 0 ? 1 : 0;
-  std::printf("payload %.2f MB, document %.2f MB resident, %d segment lines\n", payload,
-              Mb(StatusKb("VmRSS") - base), segments);
+  const double segmentMb = static_cast<double>(segments) * sizeof(tagFIGLINE) / (1024.0 * 1024.0);
+  std::printf("payload %.2f MB, document %.2f MB resident, %d segment lines (%.2f MB, %.3f x)\n",
+              payload, Mb(StatusKb("VmRSS") - base), segments, segmentMb,
+              payload > 0 ? segmentMb / payload : 0.0);
   std::printf("%-12s %9s %6s %9s %9s %9s %6s\n", "store", "records", "bytes", "rec_MB", "heap_MB",
               "heap_recs", "x");
   double total = 0;
@@ -484,15 +486,20 @@ int Breakdown(const char* file) {
   std::printf("heap: in use %.2f MB, free %.2f MB, mapped %.2f MB; huge pages %.2f MB\n",
               Mb(static_cast<long>(mi.uordblks / 1024)), Mb(static_cast<long>(mi.fordblks / 1024)),
               Mb(static_cast<long>(mi.hblkhd / 1024)), Mb(RollupKb("AnonHugePages")));
-  // The spatial index, made by the first query of every kind.
+  // The spatial index, made by the first query of every kind; the peak is
+  // what its build held at most besides.
+  ResetPeak();
   const long beforeIndex = StatusKb("VmRSS");
   tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(*doc);
   std::vector<int> cand;
   for (const int kind : {FIG_LINE, FIG_POLYLINE, FIG_CIRCLE, FIG_ELLIPSE, FIG_POINT, FIG_TEXT,
                          FIG_DIM, FIG_ANGDIM, FIG_LEADER, FIG_BALLOON, FIG_HATCH, FIG_CURVE})
     index.Candidates(*doc, kind, tagBPOINT{0, 0}, 1, &cand);
-  std::printf("spatial index %.2f MB (%.3f x payload)\n", Mb(StatusKb("VmRSS") - beforeIndex),
-              payload > 0 ? Mb(StatusKb("VmRSS") - beforeIndex) / payload : 0.0);
+  const double indexMb = Mb(StatusKb("VmRSS") - beforeIndex);
+  const double buildPeakMb = Mb(StatusKb("VmHWM") - beforeIndex);
+  std::printf("spatial index %.2f MB (%.3f x payload; arrays %.2f MB), its build's peak %.2f MB\n",
+              indexMb, payload > 0 ? indexMb / payload : 0.0,
+              static_cast<double>(index.MemoryBytes()) / (1024.0 * 1024.0), buildPeakMb);
   return 0;
 }
 

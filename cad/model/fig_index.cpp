@@ -284,8 +284,8 @@ float FloatAbove(double v) {
   return f;
 }
 
-// A box in single precision, widened outward: what a build holds of every
-// record while it lays the grid out.
+// A box in single precision, widened outward: what the grid is laid out by
+// and what the records checked by their boxes keep.
 struct FloatBox {
   float x0, y0, x1, y1;
 };
@@ -450,85 +450,153 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   k.nx = k.ny = 0;
   k.ex0 = k.ey0 = 0;
   k.ex1 = k.ey1 = -1;
-  // The boxes in single precision while the grid is laid out.
-  std::vector<FloatBox> boxes(static_cast<std::size_t>(n));
+  // The boxes are made again in every pass rather than kept: a box array
+  // of the largest store would be the largest block the build takes.
+  // First the shape of the grid: the extent of the boxes' centres and
+  // their number, from every stride-th record of a large store (the grid
+  // answers the same whatever its shape: a centre outside it counts in its
+  // edge cell; the shape only spreads the records over the cells).  The
+  // grid covers the boxes' centres: a few very large boxes do not stretch
+  // it (they cover many cells and are checked by their boxes).
   double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
-  double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;  // extent of the finite boxes
-  int placed = 0;
+  int sampled = 0, placed = 0;
+  auto sample = [&](int stride) {
+    x0 = y0 = kInf;
+    x1 = y1 = -kInf;
+    sampled = placed = 0;
+    for (int i = 0; i < n; i += stride) {
+      ++sampled;
+      const Box b = FromFloat(ToFloat(BoxOf(doc, slot, i)));
+      if (IsEmpty(b) || !IsFinite(b)) continue;
+      const double mx = b.x0 / 2 + b.x1 / 2, my = b.y0 / 2 + b.y1 / 2;
+      x0 = std::min(x0, mx);
+      y0 = std::min(y0, my);
+      x1 = std::max(x1, mx);
+      y1 = std::max(y1, my);
+      ++placed;
+    }
+  };
+  constexpr int kShapeSample = 1 << 16;
+  sample(n > 2 * kShapeSample ? n / kShapeSample : 1);
+  if (placed == 0 && sampled < n) sample(1);
+  if (placed == 0) {
+    // No grid: only the boxes that are not finite, checked by their boxes.
+    for (int i = 0; i < n; ++i) {
+      const FloatBox f = ToFloat(BoxOf(doc, slot, i));
+      const Box b = FromFloat(f);
+      if (!IsEmpty(b)) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
+    }
+    return;
+  }
+  // The cells a box covers; false when it is listed in none (empty, not
+  // finite, or covering too many cells: checked by its box).
+  auto cellsOf = [&k](const Box& b, int* cx0, int* cx1, int* cy0, int* cy1) {
+    if (IsEmpty(b) || !IsFinite(b)) return false;
+    if (b.x1 - b.x0 <= k.cell && b.y1 - b.y0 <= k.cell) {
+      // Small: the cell of its centre.
+      *cx0 = *cx1 = CellOf(b.x0 / 2 + b.x1 / 2, k.x0, k.cell, k.nx);
+      *cy0 = *cy1 = CellOf(b.y0 / 2 + b.y1 / 2, k.y0, k.cell, k.ny);
+      return true;
+    }
+    *cx0 = CellOf(b.x0, k.x0, k.cell, k.nx);
+    *cx1 = CellOf(b.x1, k.x0, k.cell, k.nx);
+    *cy0 = CellOf(b.y0, k.y0, k.cell, k.ny);
+    *cy1 = CellOf(b.y1, k.y0, k.cell, k.ny);
+    return static_cast<long long>(*cx1 - *cx0 + 1) * (*cy1 - *cy0 + 1) <= kMaxCellsPerBox;
+  };
+  // Then the count per cell, and the one cell of each small box (a record
+  // listed in several cells has its box made once more when it is filled
+  // in; kHomeNone: in no cell).  When more than a few centres lie beyond
+  // those of the sample (which would crowd the edge cells), the grid is
+  // shaped by all of them and the count made again.
+  constexpr std::int32_t kHomeNone = -1, kHomeMany = -2;
+  std::vector<std::int32_t> home(static_cast<std::size_t>(n));
+  std::size_t ncells = 0;
+  double share = static_cast<double>(placed) / sampled;
+  for (bool exact = sampled == n;; exact = true) {
+    const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
+    // About three records per cell, at most 4 M cells.
+    const double cells = std::clamp(share * n / 3.0, 1.0, 4.0e6);
+    k.cell = std::sqrt(w * h / cells);
+    if (!(k.cell > 0) || !std::isfinite(k.cell)) k.cell = std::max(w, h);
+    k.nx = static_cast<int>(std::clamp(std::ceil(w / k.cell), 1.0, 4096.0));
+    k.ny = static_cast<int>(std::clamp(std::ceil(h / k.cell), 1.0, 4096.0));
+    k.cell = std::max(w / k.nx, h / k.ny);
+    k.x0 = x0;
+    k.y0 = y0;
+    ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
+    k.always.clear();
+    k.offsets.assign(ncells + 1, 0);
+    // The extent of the finite boxes and of their centres, every one.
+    double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;
+    double mx0 = kInf, my0 = kInf, mx1 = -kInf, my1 = -kInf;
+    int all = 0, outside = 0;  // finite boxes; their centres beyond those the grid was shaped by
+    for (int i = 0; i < n; ++i) {
+      const FloatBox f = ToFloat(BoxOf(doc, slot, i));
+      const Box b = FromFloat(f);
+      if (!IsEmpty(b) && IsFinite(b)) {
+        ex0 = std::min(ex0, b.x0);
+        ey0 = std::min(ey0, b.y0);
+        ex1 = std::max(ex1, b.x1);
+        ey1 = std::max(ey1, b.y1);
+        const double mx = b.x0 / 2 + b.x1 / 2, my = b.y0 / 2 + b.y1 / 2;
+        mx0 = std::min(mx0, mx);
+        my0 = std::min(my0, my);
+        mx1 = std::max(mx1, mx);
+        my1 = std::max(my1, my);
+        ++all;
+        if (mx < x0 || mx > x1 || my < y0 || my > y1) ++outside;
+      }
+      int cx0, cx1, cy0, cy1;
+      if (!cellsOf(b, &cx0, &cx1, &cy0, &cy1)) {
+        home[static_cast<std::size_t>(i)] = kHomeNone;
+        if (!IsEmpty(b)) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
+        continue;
+      }
+      const std::size_t nx = static_cast<std::size_t>(k.nx);
+      for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx)
+          ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
+      home[static_cast<std::size_t>(i)] =
+          cx0 == cx1 && cy0 == cy1
+              ? static_cast<std::int32_t>(static_cast<std::size_t>(cy0) * nx +
+                                          static_cast<std::size_t>(cx0))
+              : kHomeMany;
+    }
+    k.ex0 = ex0;
+    k.ey0 = ey0;
+    k.ex1 = ex1;
+    k.ey1 = ey1;
+    if (exact || outside <= std::max(64, all / 256)) break;
+    x0 = mx0;
+    y0 = my0;
+    x1 = mx1;
+    y1 = my1;
+    share = static_cast<double>(all) / n;
+  }
+  for (std::size_t c = 0; c < ncells; ++c) k.offsets[c + 1] += k.offsets[c];
+  k.items.assign(static_cast<std::size_t>(k.offsets[ncells]), 0);
+  // The fill, indices ascending within each cell: offsets[c] runs as the
+  // cell's write position, ending at the start of the next cell; moved
+  // back by one cell afterwards.
   for (int i = 0; i < n; ++i) {
-    boxes[static_cast<std::size_t>(i)] = ToFloat(BoxOf(doc, slot, i));
-    const Box b = FromFloat(boxes[static_cast<std::size_t>(i)]);
-    if (IsEmpty(b)) continue;
-    if (!IsFinite(b)) {
-      const FloatBox& f = boxes[static_cast<std::size_t>(i)];
-      k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
+    const std::int32_t at = home[static_cast<std::size_t>(i)];
+    if (at >= 0) {
+      k.items[static_cast<std::size_t>(k.offsets[static_cast<std::size_t>(at)]++)] = i;
       continue;
     }
-    ex0 = std::min(ex0, b.x0);
-    ey0 = std::min(ey0, b.y0);
-    ex1 = std::max(ex1, b.x1);
-    ey1 = std::max(ey1, b.y1);
-    // The grid covers the boxes' centres: a few very large boxes do not
-    // stretch it (they cover many cells and are checked by their boxes).
-    const double mx = b.x0 / 2 + b.x1 / 2, my = b.y0 / 2 + b.y1 / 2;
-    x0 = std::min(x0, mx);
-    y0 = std::min(y0, my);
-    x1 = std::max(x1, mx);
-    y1 = std::max(y1, my);
-    ++placed;
-  }
-  if (placed == 0) return;
-  k.ex0 = ex0;
-  k.ey0 = ey0;
-  k.ex1 = ex1;
-  k.ey1 = ey1;
-  const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
-  // About three records per cell, at most 4 M cells.
-  const double cells = std::clamp(placed / 3.0, 1.0, 4.0e6);
-  k.cell = std::sqrt(w * h / cells);
-  if (!(k.cell > 0) || !std::isfinite(k.cell)) k.cell = std::max(w, h);
-  k.nx = static_cast<int>(std::clamp(std::ceil(w / k.cell), 1.0, 4096.0));
-  k.ny = static_cast<int>(std::clamp(std::ceil(h / k.cell), 1.0, 4096.0));
-  k.cell = std::max(w / k.nx, h / k.ny);
-  k.x0 = x0;
-  k.y0 = y0;
-  const std::size_t ncells = static_cast<std::size_t>(k.nx) * static_cast<std::size_t>(k.ny);
-  std::vector<std::int32_t> counts(ncells + 1, 0);
-  // Two passes: count, then fill (indices ascending within each cell).
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < n; ++i) {
-      const FloatBox& f = boxes[static_cast<std::size_t>(i)];
-      const Box b = FromFloat(f);
-      if (IsEmpty(b) || !IsFinite(b)) continue;
-      int cx0, cx1, cy0, cy1;
-      if (b.x1 - b.x0 <= k.cell && b.y1 - b.y0 <= k.cell) {
-        // Small: the cell of its centre.
-        cx0 = cx1 = CellOf(b.x0 / 2 + b.x1 / 2, k.x0, k.cell, k.nx);
-        cy0 = cy1 = CellOf(b.y0 / 2 + b.y1 / 2, k.y0, k.cell, k.ny);
-      } else {
-        cx0 = CellOf(b.x0, k.x0, k.cell, k.nx);
-        cx1 = CellOf(b.x1, k.x0, k.cell, k.nx);
-        cy0 = CellOf(b.y0, k.y0, k.cell, k.ny);
-        cy1 = CellOf(b.y1, k.y0, k.cell, k.ny);
-        if (static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCellsPerBox) {
-          if (pass == 0) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
-          continue;
-        }
+    if (at == kHomeNone) continue;
+    int cx0, cx1, cy0, cy1;
+    cellsOf(FromFloat(ToFloat(BoxOf(doc, slot, i))), &cx0, &cx1, &cy0, &cy1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx) {
+        const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(k.nx) +
+                              static_cast<std::size_t>(cx);
+        k.items[static_cast<std::size_t>(k.offsets[c]++)] = i;
       }
-      for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx) {
-          const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(k.nx) +
-                                static_cast<std::size_t>(cx);
-          if (pass == 0) ++counts[c + 1];
-          else k.items[static_cast<std::size_t>(counts[c]++)] = i;
-        }
-    }
-    if (pass == 0) {
-      for (std::size_t c = 0; c < ncells; ++c) counts[c + 1] += counts[c];
-      k.offsets = counts;
-      k.items.assign(static_cast<std::size_t>(counts[ncells]), 0);
-    }
   }
+  for (std::size_t c = ncells; c > 0; --c) k.offsets[c] = k.offsets[c - 1];
+  k.offsets[0] = 0;
   // The boxes in every cell in index order; the always list too.
   std::sort(k.always.begin(), k.always.end(),
             [](const BoxedRecord& a, const BoxedRecord& b) { return a.index < b.index; });
