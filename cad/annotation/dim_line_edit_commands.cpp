@@ -89,11 +89,6 @@ const tagBPOINT& ObjectEnd(const tagFIGDIMCORE& d, int end) {
 
 }  // namespace
 
-DimLineEditOptions& DimLineEditConfig() {
-  static DimLineEditOptions o;
-  return o;
-}
-
 DimLineEditCommands::DimLineEditCommands(CommandEngine& engine, SnapEngine& snap,
                                          DocSelection& selection)
     : DimCommandSet(engine, snap, selection) {}
@@ -289,7 +284,7 @@ void DimLineEditCommands::StepSlantExtensionLines(int event) {
       if (SlantFirstStep(mode == 0)) step = 2;
     } else if (step == 2) {
       double a = 0;
-      const double entered = DimLineEditConfig().slantAngle;
+      const double entered = m_engine.Settings().dimLineEdit.slantAngle;
       if (mode == 3) {
         if (std::fabs(entered) < kSame) return;
         a = m_baseAngle + (m_engine.Doc().Angles().SurveyConvention() ? -entered : entered);

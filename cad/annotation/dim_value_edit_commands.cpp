@@ -100,11 +100,6 @@ int DimRebuildValueText(tagFIGDIMCORE* d, const CDrawDoc& doc) {
   return 1;
 }
 
-DimValueEditOptions& DimValueEditConfig() {
-  static DimValueEditOptions o;
-  return o;
-}
-
 DimValueEditCommands::DimValueEditCommands(CommandEngine& engine, SnapEngine& snap,
                                            DocSelection& selection)
     : DimCommandSet(engine, snap, selection) {}
@@ -196,7 +191,7 @@ bool DimValueEditCommands::RunOneShot(int command, int kind, int index, const ta
 }
 
 tagBPOINT DimValueEditCommands::ConstrainedDragPoint(const tagBPOINT& p) const {
-  if (!DimValueEditConfig().valueOnLine || m_dim < 0) return p;
+  if (!m_engine.Settings().dimValueEdit.valueOnLine || m_dim < 0) return p;
   tagBLINE l{m_dragBase, {}};
   GeoPolarPoint(&m_dragBase, m_valueAngle, 1.0, &l.p2);
   tagBPOINT f;
@@ -386,7 +381,7 @@ bool DimValueEditCommands::MovedValueCopy(bool fromDrag, int index, const tagBPO
   if (!d.m_Dims.Has(index)) return false;
   tagFIGDIM& rec = *out;
   rec = d.m_Dims.At(index);
-  if (fromDrag) code = DimValueEditConfig().anchor;
+  if (fromDrag) code = m_engine.Settings().dimValueEdit.anchor;
   else if (Near(rec.text.pos, at) && CodeFromAlign(rec.text.hAlign, rec.text.vAlign) == code)
     return false;
   rec.text.pos = at;
@@ -456,7 +451,7 @@ bool DimValueEditCommands::TakeMoveDimension(int index) {
   m_sel.lists.dims.Pick(index);
   m_dim = index;
   m_valueAngle = r.text.angle;
-  DimValueEditConfig().anchor = CodeFromAlign(r.text.hAlign, r.text.vAlign);
+  m_engine.Settings().dimValueEdit.anchor = CodeFromAlign(r.text.hAlign, r.text.vAlign);
   m_dragBase = r.text.pos;
   m_engine.State().dragBasePoint = m_dragBase;
   ClearDragBox();

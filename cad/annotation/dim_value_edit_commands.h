@@ -29,12 +29,8 @@ struct DragDisplayFields;
 // composed.
 int DimRebuildValueText(tagFIGDIMCORE* d, const CDrawDoc& doc);
 
-// Program-wide values of the value commands.
-struct DimValueEditOptions {
-  int valueOnLine = 1;  // 寸法線上: the dragged value stays on its line
-  int anchor = 0;  // the nine-position code of the dragged value (0 top-left … 8)
-};
-DimValueEditOptions& DimValueEditConfig();
+// The program-wide values of the value commands are DimValueEditOptions
+// (the dimValueEdit area of the program settings).
 
 class DimValueEditCommands : public DimCommandSet {
  public:

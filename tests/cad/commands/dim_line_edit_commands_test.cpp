@@ -60,7 +60,7 @@ TEST(SlantExtensionLines, RelativeAngleZeroDoesNothing) {
     DimEditFixture f;
     const int i = f.ExtDim(0, 30);
     f.opts.nSlantKind = 3;
-    DimLineEditConfig().slantAngle = k.angle;
+    f.h.settings.dimLineEdit.slantAngle = k.angle;
     const std::string before = f.LiveDump();
     const int undo = f.doc.UndoStepCounter();
     f.cmd(ID_SLANT_EXTENSION_LINES);

@@ -232,8 +232,8 @@ namespace {
 
 TEST(HatchSettingsCommand, DispatchedByItsTableNameScalesThenRunsTheDialog) {
   CommandFixture f;
-  HatchSettingsToDefaults();
-  HatchConfig().Hatting_Scale = 1;
+  HatchSettings& hatch = f.h.settings.hatch;
+  hatch.Hatting_Scale = 1;
   f.doc.m_dCurScale = 200;
   int runs = 0, refreshes = 0;
   CHattingDlgData seen;
@@ -249,9 +249,8 @@ TEST(HatchSettingsCommand, DispatchedByItsTableNameScalesThenRunsTheDialog) {
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(seen.drawingScale, 200);
-  EXPECT_DOUBLE_EQ(HatchConfig().patterns[0].pitch[0], 5);
+  EXPECT_DOUBLE_EQ(hatch.patterns[0].pitch[0], 5);
   EXPECT_EQ(seen.Label(0), "1000.0");
-  HatchSettingsToDefaults();
 }
 
 }  // namespace
