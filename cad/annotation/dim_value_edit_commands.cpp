@@ -111,23 +111,16 @@ const std::vector<int>& DimValueEditCommands::CommandIds() {
 }
 
 std::size_t DimValueEditCommands::Register(CommandMap& docMap) {
-  using H = CommandMap::Handler;
-  const std::size_t n = docMap.RegisterFromTable("CDrawDoc", [this](std::string_view name) -> H {
-    if (name == "OnChangeDimensionValue") return [this] { OnChangeDimensionValue(); };
-    if (name == "OnMoveDimensionValue") return [this] { OnMoveDimensionValue(); };
-    if (name == "OnFlipDimensionValue") return [this] { OnFlipDimensionValue(); };
-    if (name == "OnDimensionValuePosition") return [this] { OnDimensionValuePosition(); };
-    return nullptr;
-  });
-  StepRegistry& steps = m_engine.Steps();
-  steps.Set(StepId::ChangeDimensionValue,
-            [this](CommandEngine&, int e) { StepChangeDimensionValue(e); });
-  steps.Set(StepId::MoveDimensionValue,
-            [this](CommandEngine&, int e) { StepMoveDimensionValue(e); });
-  steps.Set(StepId::FlipDimensionValue,
-            [this](CommandEngine&, int e) { StepFlipDimensionValue(e); });
-  steps.Set(StepId::DimensionValuePosition,
-            [this](CommandEngine&, int e) { StepDimensionValuePosition(e); });
+  const std::size_t n = RegisterCommandRows(
+      docMap,
+      {{"OnChangeDimensionValue", [this] { OnChangeDimensionValue(); },
+        StepId::ChangeDimensionValue, [this](int e) { StepChangeDimensionValue(e); }},
+       {"OnMoveDimensionValue", [this] { OnMoveDimensionValue(); }, StepId::MoveDimensionValue,
+        [this](int e) { StepMoveDimensionValue(e); }},
+       {"OnFlipDimensionValue", [this] { OnFlipDimensionValue(); }, StepId::FlipDimensionValue,
+        [this](int e) { StepFlipDimensionValue(e); }},
+       {"OnDimensionValuePosition", [this] { OnDimensionValuePosition(); },
+        StepId::DimensionValuePosition, [this](int e) { StepDimensionValuePosition(e); }}});
   return n;
 }
 
@@ -461,11 +454,15 @@ bool DimValueEditCommands::TakeMoveDimension(int index) {
   return true;
 }
 
-void DimValueEditCommands::OnMoveDimensionValue() {
+void DimValueEditCommands::BeginDimPick(int command, int prompt) {
   TakeOptions();
   m_oneShot = false;
   m_dim = -1;
-  Begin(ID_MOVE_DIMENSION_VALUE, kPromptMove, kCursorPick);
+  Begin(command, prompt, kCursorPick);
+}
+
+void DimValueEditCommands::OnMoveDimensionValue() {
+  BeginDimPick(ID_MOVE_DIMENSION_VALUE, kPromptMove);
 }
 
 void DimValueEditCommands::StepMoveDimensionValue(int event) {
@@ -605,10 +602,7 @@ bool DimValueEditCommands::TakePositionDimension(int index) {
 }
 
 void DimValueEditCommands::OnDimensionValuePosition() {
-  TakeOptions();
-  m_oneShot = false;
-  m_dim = -1;
-  Begin(ID_DIMENSION_VALUE_POSITION, kPromptPosition, kCursorPick);
+  BeginDimPick(ID_DIMENSION_VALUE_POSITION, kPromptPosition);
 }
 
 void DimValueEditCommands::StepDimensionValuePosition(int event) {

@@ -79,6 +79,9 @@ class DimValueEditCommands : public DimCommandSet {
   void StepMoveDimensionValue(int event);
   void StepFlipDimensionValue(int event);
   void StepDimensionValuePosition(int event);
+  // The move and position commands start over: options taken, no
+  // dimension, not a one-shot, the pick prompt.
+  void BeginDimPick(int command, int prompt);
 
   void PromptChange();
   // 32968 at the second line: the record measured again; true when
