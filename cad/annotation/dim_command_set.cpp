@@ -4,8 +4,23 @@
 #include "cad/engine/engine_host.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/res/command_router.h"
 
 namespace tv {
+
+std::size_t DimCommandSet::RegisterCommandRows(CommandMap& docMap,
+                                               const std::vector<CommandRow>& rows) {
+  const std::size_t n =
+      docMap.RegisterFromTable("CDrawDoc", [&rows](std::string_view name) -> CommandMap::Handler {
+        for (const CommandRow& r : rows)
+          if (name == r.handler) return r.start;
+        return nullptr;
+      });
+  StepRegistry& steps = m_engine.Steps();
+  for (const CommandRow& r : rows)
+    steps.Set(r.step, [f = r.stepRoutine](CommandEngine&, int e) { f(e); });
+  return n;
+}
 
 void DimCommandSet::PrepareEnv(DimBuildEnv& env) {
   env.picks = &m_sel.lists;

@@ -7,12 +7,18 @@
 // Ctrl key of the engine's host; the program plugs in the text format, the
 // notes and the figure rows through DimFamilyHooks::prepareEnv.
 
+#include <cstddef>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "cad/annotation/dim_builders.h"
 #include "cad/engine/command_set.h"
+#include "cad/engine/dispatch_tables.h"
 
 namespace tv {
+
+class CommandMap;
 
 struct DimFamilyHooks {
   // The option bar's current texts into the option values.
@@ -31,6 +37,18 @@ class DimCommandSet : public CommandSet {
  protected:
   DimCommandSet(CommandEngine& engine, SnapEngine& snap, DocSelection& selection)
       : CommandSet(engine, snap, selection) {}
+
+  // One command of a family: the name of its handler in the document's
+  // table, the handler, its step and the step routine.
+  struct CommandRow {
+    std::string_view handler;
+    std::function<void()> start;
+    StepId step;
+    std::function<void(int event)> stepRoutine;
+  };
+  // Registers the rows' handlers by name in the document's table and their
+  // step routines; how many handlers the table took.
+  std::size_t RegisterCommandRows(CommandMap& docMap, const std::vector<CommandRow>& rows);
 
   void TakeOptions() {
     if (m_hooks.takeOptions) m_hooks.takeOptions();

@@ -89,11 +89,6 @@ const tagBPOINT& ObjectEnd(const tagFIGDIMCORE& d, int end) {
 
 }  // namespace
 
-DimLineEditOptions& DimLineEditConfig() {
-  static DimLineEditOptions o;
-  return o;
-}
-
 DimLineEditCommands::DimLineEditCommands(CommandEngine& engine, SnapEngine& snap,
                                          DocSelection& selection)
     : DimCommandSet(engine, snap, selection) {}
@@ -105,23 +100,16 @@ const std::vector<int>& DimLineEditCommands::CommandIds() {
 }
 
 std::size_t DimLineEditCommands::Register(CommandMap& docMap) {
-  using H = CommandMap::Handler;
-  const std::size_t n = docMap.RegisterFromTable("CDrawDoc", [this](std::string_view name) -> H {
-    if (name == "OnSlantExtensionLines") return [this] { OnSlantExtensionLines(); };
-    if (name == "OnSlantExtensionLinesToPoint") return [this] { OnSlantExtensionLinesToPoint(); };
-    if (name == "OnStretchDimension") return [this] { OnStretchDimension(); };
-    if (name == "OnStretchExtensionLines") return [this] { OnStretchExtensionLines(); };
-    return nullptr;
-  });
-  StepRegistry& steps = m_engine.Steps();
-  steps.Set(StepId::SlantExtensionLines,
-            [this](CommandEngine&, int e) { StepSlantExtensionLines(e); });
-  steps.Set(StepId::SlantExtensionLinesToPoint,
-            [this](CommandEngine&, int e) { StepSlantExtensionLinesToPoint(e); });
-  steps.Set(StepId::StretchDimension, [this](CommandEngine&, int e) { StepStretchDimension(e); });
-  steps.Set(StepId::StretchExtensionLines,
-            [this](CommandEngine&, int e) { StepStretchExtensionLines(e); });
-  return n;
+  return RegisterCommandRows(
+      docMap,
+      {{"OnSlantExtensionLines", [this] { OnSlantExtensionLines(); }, StepId::SlantExtensionLines,
+        [this](int e) { StepSlantExtensionLines(e); }},
+       {"OnSlantExtensionLinesToPoint", [this] { OnSlantExtensionLinesToPoint(); },
+        StepId::SlantExtensionLinesToPoint, [this](int e) { StepSlantExtensionLinesToPoint(e); }},
+       {"OnStretchDimension", [this] { OnStretchDimension(); }, StepId::StretchDimension,
+        [this](int e) { StepStretchDimension(e); }},
+       {"OnStretchExtensionLines", [this] { OnStretchExtensionLines(); },
+        StepId::StretchExtensionLines, [this](int e) { StepStretchExtensionLines(e); }}});
 }
 
 // ---- slant ------------------------------------------------------------------------------------
@@ -289,7 +277,7 @@ void DimLineEditCommands::StepSlantExtensionLines(int event) {
       if (SlantFirstStep(mode == 0)) step = 2;
     } else if (step == 2) {
       double a = 0;
-      const double entered = DimLineEditConfig().slantAngle;
+      const double entered = m_engine.Settings().dimLineEdit.slantAngle;
       if (mode == 3) {
         if (std::fabs(entered) < kSame) return;
         a = m_baseAngle + (m_engine.Doc().Angles().SurveyConvention() ? -entered : entered);

@@ -22,14 +22,8 @@ class CommandMap;
 struct DragDisplayFields;
 struct DimPreview;
 
-// Program-wide values of the slant: the angle of 絶対角度 and 相対角度
-// (degrees).  The mode and the stretch options are the option bar's
-// (OptionValues::nSlantKind, nDimStretchKind, bDimStretchBoth,
-// bExtStretchBoth).
-struct DimLineEditOptions {
-  double slantAngle = 0;
-};
-DimLineEditOptions& DimLineEditConfig();
+// The slant's angle is DimLineEditOptions (the dimLineEdit area of the
+// program settings).
 
 class DimLineEditCommands : public DimCommandSet {
  public:

@@ -100,11 +100,6 @@ int DimRebuildValueText(tagFIGDIMCORE* d, const CDrawDoc& doc) {
   return 1;
 }
 
-DimValueEditOptions& DimValueEditConfig() {
-  static DimValueEditOptions o;
-  return o;
-}
-
 DimValueEditCommands::DimValueEditCommands(CommandEngine& engine, SnapEngine& snap,
                                            DocSelection& selection)
     : DimCommandSet(engine, snap, selection) {}
@@ -116,23 +111,16 @@ const std::vector<int>& DimValueEditCommands::CommandIds() {
 }
 
 std::size_t DimValueEditCommands::Register(CommandMap& docMap) {
-  using H = CommandMap::Handler;
-  const std::size_t n = docMap.RegisterFromTable("CDrawDoc", [this](std::string_view name) -> H {
-    if (name == "OnChangeDimensionValue") return [this] { OnChangeDimensionValue(); };
-    if (name == "OnMoveDimensionValue") return [this] { OnMoveDimensionValue(); };
-    if (name == "OnFlipDimensionValue") return [this] { OnFlipDimensionValue(); };
-    if (name == "OnDimensionValuePosition") return [this] { OnDimensionValuePosition(); };
-    return nullptr;
-  });
-  StepRegistry& steps = m_engine.Steps();
-  steps.Set(StepId::ChangeDimensionValue,
-            [this](CommandEngine&, int e) { StepChangeDimensionValue(e); });
-  steps.Set(StepId::MoveDimensionValue,
-            [this](CommandEngine&, int e) { StepMoveDimensionValue(e); });
-  steps.Set(StepId::FlipDimensionValue,
-            [this](CommandEngine&, int e) { StepFlipDimensionValue(e); });
-  steps.Set(StepId::DimensionValuePosition,
-            [this](CommandEngine&, int e) { StepDimensionValuePosition(e); });
+  const std::size_t n = RegisterCommandRows(
+      docMap,
+      {{"OnChangeDimensionValue", [this] { OnChangeDimensionValue(); },
+        StepId::ChangeDimensionValue, [this](int e) { StepChangeDimensionValue(e); }},
+       {"OnMoveDimensionValue", [this] { OnMoveDimensionValue(); }, StepId::MoveDimensionValue,
+        [this](int e) { StepMoveDimensionValue(e); }},
+       {"OnFlipDimensionValue", [this] { OnFlipDimensionValue(); }, StepId::FlipDimensionValue,
+        [this](int e) { StepFlipDimensionValue(e); }},
+       {"OnDimensionValuePosition", [this] { OnDimensionValuePosition(); },
+        StepId::DimensionValuePosition, [this](int e) { StepDimensionValuePosition(e); }}});
   return n;
 }
 
@@ -196,7 +184,7 @@ bool DimValueEditCommands::RunOneShot(int command, int kind, int index, const ta
 }
 
 tagBPOINT DimValueEditCommands::ConstrainedDragPoint(const tagBPOINT& p) const {
-  if (!DimValueEditConfig().valueOnLine || m_dim < 0) return p;
+  if (!m_engine.Settings().dimValueEdit.valueOnLine || m_dim < 0) return p;
   tagBLINE l{m_dragBase, {}};
   GeoPolarPoint(&m_dragBase, m_valueAngle, 1.0, &l.p2);
   tagBPOINT f;
@@ -386,7 +374,7 @@ bool DimValueEditCommands::MovedValueCopy(bool fromDrag, int index, const tagBPO
   if (!d.m_Dims.Has(index)) return false;
   tagFIGDIM& rec = *out;
   rec = d.m_Dims.At(index);
-  if (fromDrag) code = DimValueEditConfig().anchor;
+  if (fromDrag) code = m_engine.Settings().dimValueEdit.anchor;
   else if (Near(rec.text.pos, at) && CodeFromAlign(rec.text.hAlign, rec.text.vAlign) == code)
     return false;
   rec.text.pos = at;
@@ -456,7 +444,7 @@ bool DimValueEditCommands::TakeMoveDimension(int index) {
   m_sel.lists.dims.Pick(index);
   m_dim = index;
   m_valueAngle = r.text.angle;
-  DimValueEditConfig().anchor = CodeFromAlign(r.text.hAlign, r.text.vAlign);
+  m_engine.Settings().dimValueEdit.anchor = CodeFromAlign(r.text.hAlign, r.text.vAlign);
   m_dragBase = r.text.pos;
   m_engine.State().dragBasePoint = m_dragBase;
   ClearDragBox();
@@ -466,11 +454,15 @@ bool DimValueEditCommands::TakeMoveDimension(int index) {
   return true;
 }
 
-void DimValueEditCommands::OnMoveDimensionValue() {
+void DimValueEditCommands::BeginDimPick(int command, int prompt) {
   TakeOptions();
   m_oneShot = false;
   m_dim = -1;
-  Begin(ID_MOVE_DIMENSION_VALUE, kPromptMove, kCursorPick);
+  Begin(command, prompt, kCursorPick);
+}
+
+void DimValueEditCommands::OnMoveDimensionValue() {
+  BeginDimPick(ID_MOVE_DIMENSION_VALUE, kPromptMove);
 }
 
 void DimValueEditCommands::StepMoveDimensionValue(int event) {
@@ -610,10 +602,7 @@ bool DimValueEditCommands::TakePositionDimension(int index) {
 }
 
 void DimValueEditCommands::OnDimensionValuePosition() {
-  TakeOptions();
-  m_oneShot = false;
-  m_dim = -1;
-  Begin(ID_DIMENSION_VALUE_POSITION, kPromptPosition, kCursorPick);
+  BeginDimPick(ID_DIMENSION_VALUE_POSITION, kPromptPosition);
 }
 
 void DimValueEditCommands::StepDimensionValuePosition(int event) {

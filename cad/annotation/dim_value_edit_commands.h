@@ -29,12 +29,8 @@ struct DragDisplayFields;
 // composed.
 int DimRebuildValueText(tagFIGDIMCORE* d, const CDrawDoc& doc);
 
-// Program-wide values of the value commands.
-struct DimValueEditOptions {
-  int valueOnLine = 1;  // 寸法線上: the dragged value stays on its line
-  int anchor = 0;  // the nine-position code of the dragged value (0 top-left … 8)
-};
-DimValueEditOptions& DimValueEditConfig();
+// The program-wide values of the value commands are DimValueEditOptions
+// (the dimValueEdit area of the program settings).
 
 class DimValueEditCommands : public DimCommandSet {
  public:
@@ -83,6 +79,9 @@ class DimValueEditCommands : public DimCommandSet {
   void StepMoveDimensionValue(int event);
   void StepFlipDimensionValue(int event);
   void StepDimensionValuePosition(int event);
+  // The move and position commands start over: options taken, no
+  // dimension, not a one-shot, the pick prompt.
+  void BeginDimPick(int command, int prompt);
 
   void PromptChange();
   // 32968 at the second line: the record measured again; true when

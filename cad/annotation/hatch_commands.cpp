@@ -193,7 +193,7 @@ bool HatchCommands::Begin(int command, int prompt, int drag) {
   // The family command restarts the sub-command used last.
   const int sub = command == ID_TRACED_HATCH ? 1 : command - ID_DIAGONAL_HATCH;
   OptionBarValues().nHatchKind = sub;
-  HatchConfig().nSubCommand = sub;
+  m_engine.Settings().hatch.nSubCommand = sub;
   m_savedStep = 1;
   m_made = false;
   m_previewLines = 0;
@@ -277,7 +277,7 @@ int HatchCommands::MakeHatch(const std::vector<tagHATCHEDGE>& elements, const ta
   }
   tagFIGHATCH& h = d.m_Hatches.At(index);
   const int pattern = CurrentHatchPattern(OptionBarValues());
-  const tagHATCHSETTING& s = HatchSettingAt(pattern);
+  const tagHATCHSETTING& s = HatchSettingAt(pattern, m_engine.Settings().hatch);
   h.pattern = static_cast<std::uint8_t>(pattern);
   h.param1 = s.pitch[0];
   h.param2 = s.pitch[1];
@@ -758,7 +758,7 @@ bool HatchCommands::HatchRegion(const tagBPOINT* picked) {
   }
   int pattern = CurrentHatchPattern(OptionBarValues());
   if (pattern == HATCH_KIND_SCREEN) pattern = HATCH_KIND_PARALLEL;
-  const tagHATCHSETTING& s = HatchSettingAt(pattern);
+  const tagHATCHSETTING& s = HatchSettingAt(pattern, m_engine.Settings().hatch);
   const double angle =
       d.Angles().AngleWithAxis(1, d.Angles().AngleToSurvey(CurrentHatchAngle(OptionBarValues())));
   const int group = d.NewGroupStep();

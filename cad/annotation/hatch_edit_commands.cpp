@@ -572,7 +572,7 @@ int HatchEditCommands::ChangePickedHatches(int mode) {
   const double b = angles.AngleWithAxis(1, angles.AngleToSurvey(v.hatchAngle));
   const int pattern =
       v.nHatchPattern >= 0 && v.nHatchPattern < HATCH_KIND_COUNT ? v.nHatchPattern : 0;
-  const tagHATCHSETTING& setting = HatchSettingAt(pattern);
+  const tagHATCHSETTING& setting = HatchSettingAt(pattern, m_engine.Settings().hatch);
   double pitch[2] = {setting.pitch[0], setting.pitch[1]};
   if (m_hooks.patternPitches) m_hooks.patternPitches(pattern, pitch);
   tagFIGHEAD current;

@@ -19,31 +19,9 @@ namespace tv {
 
 namespace {
 
-struct DefaultRow {
-  const char* name;  // UTF-8
-  int families;
-  int brick;
-  double pitch[2];
-};
-constexpr DefaultRow kDefaults[kHatchSettingCount] = {
-    {"平行線", 1, 0, {10, 0}}, {"垂直線", 1, 0, {10, 0}},  {"斜線", 1, 0, {10, 0}},
-    {"格子", 2, 0, {10, 10}},  {"横ﾚﾝｶﾞ", 2, 1, {10, 20}}, {"縦ﾚﾝｶﾞ", 2, 1, {10, 20}},
-    {"RC", 2, 0, {10, 0.5}},   {"ALC", 2, 0, {10, 0.5}},   {"網かけ", 1, 0, {0, 0}},
-};
-
-HatchSettings MakeDefaults() {
-  HatchSettings s;
-  for (int k = 0; k < kHatchSettingCount; ++k) {
-    tagHATCHSETTING& h = s.patterns[static_cast<std::size_t>(k)];
-    const std::string name = cw::Utf8ToCp932(kDefaults[k].name);
-    std::memset(h.name, 0, sizeof h.name);
-    std::memcpy(h.name, name.data(), std::min(name.size(), sizeof h.name - 1));
-    h.families = static_cast<std::uint8_t>(kDefaults[k].families);
-    h.brick = static_cast<std::uint8_t>(kDefaults[k].brick);
-    h.pitch[0] = kDefaults[k].pitch[0];
-    h.pitch[1] = kDefaults[k].pitch[1];
-  }
-  return s;
+// The fixed record of kind k (0-8) as a new HatchSettings holds it.
+tagHATCHSETTING HatchStartUpSetting(int kind) {
+  return HatchSettings{}.patterns[static_cast<std::size_t>(kind)];
 }
 
 // printf("%*.1f") without the locale.
@@ -55,16 +33,10 @@ std::string Fixed1(double v, std::size_t width) {
 
 }  // namespace
 
-HatchSettings& HatchConfig() {
-  static HatchSettings s = MakeDefaults();
-  return s;
-}
-
-void HatchSettingsToDefaults() { HatchConfig() = MakeDefaults(); }
-
 std::string HatchDefaultPitchText(int kind) {
   if (kind < 0 || kind >= kHatchSettingCount) throw std::invalid_argument("hatch setting index");
-  return NumToStringG(kDefaults[kind].pitch[0]) + "," + NumToStringG(kDefaults[kind].pitch[1]);
+  const tagHATCHSETTING h = HatchStartUpSetting(kind);
+  return NumToStringG(h.pitch[0]) + "," + NumToStringG(h.pitch[1]);
 }
 
 tagHATCHSETTING* GetHatchSettingAt(int index, HatchSettings& s) {
@@ -72,8 +44,9 @@ tagHATCHSETTING* GetHatchSettingAt(int index, HatchSettings& s) {
   return &s.patterns[static_cast<std::size_t>(index)];
 }
 
-const tagHATCHSETTING& HatchSettingAt(int index) {
-  return *GetHatchSettingAt(index, HatchConfig());
+const tagHATCHSETTING& HatchSettingAt(int index, const HatchSettings& s) {
+  if (index < 0 || index >= kHatchSettingCount) throw std::invalid_argument("hatch setting index");
+  return s.patterns[static_cast<std::size_t>(index)];
 }
 
 int CurrentHatchPattern(const OptionValues& o) {
@@ -85,8 +58,8 @@ void SetCurrentHatchPattern(OptionValues& o, int kind) {
   o.nHatchPattern = kind >= 0 && kind < kHatchSettingCount ? kind : 0;
 }
 
-const tagHATCHSETTING& CurrentHatchSetting(const OptionValues& o) {
-  return HatchSettingAt(CurrentHatchPattern(o));
+const tagHATCHSETTING& CurrentHatchSetting(const OptionValues& o, const HatchSettings& s) {
+  return HatchSettingAt(CurrentHatchPattern(o), s);
 }
 
 double CurrentHatchAngle(const OptionValues& o) { return o.hatchAngle; }
@@ -102,10 +75,6 @@ void RescaleHatchSettings(double drawingScale, HatchSettings& s) {
     s.patterns[static_cast<std::size_t>(k)].pitch[1] *= c;
   }
   s.lastScale = drawingScale;
-}
-
-void RescaleHatchSettings(double drawingScale) {
-  RescaleHatchSettings(drawingScale, HatchConfig());
 }
 
 double HatchDisplayFactor(int kind, double drawingScale, const HatchSettings& s) {
@@ -143,7 +112,7 @@ bool HatchPitchesUsable(int kind, const double pitch[2]) {
   const auto ok = [](double v) { return std::isfinite(v) && v > 0; };
   if (kind == HATCH_KIND_SCREEN) return std::isfinite(pitch[0]) && pitch[0] >= 0;
   if (!ok(pitch[0])) return false;
-  if (kDefaults[kind].families < 2) return true;
+  if (HatchStartUpSetting(kind).families < 2) return true;
   if (kind == HATCH_KIND_RC || kind == HATCH_KIND_ALC)
     return std::isfinite(pitch[1]) && pitch[1] >= 0;
   return ok(pitch[1]);
@@ -214,7 +183,7 @@ bool EditHatchSettingPitches(int kind, double drawingScale, HatchSettings& s) {
 
 // ---- the pattern dialog ---------------------------------------------------------------
 
-void HatchPreviewPitches(int kind, double pitch[2]) {
+void HatchPreviewPitches(int kind, double pitch[2], const HatchSettings& s) {
   switch (kind) {
     case HATCH_KIND_GRID:
       pitch[0] = 8, pitch[1] = 8;
@@ -228,7 +197,7 @@ void HatchPreviewPitches(int kind, double pitch[2]) {
       pitch[0] = 16, pitch[1] = 3;
       break;
     case HATCH_KIND_SCREEN:
-      pitch[0] = HatchConfig().patterns[HATCH_KIND_SCREEN].pitch[0], pitch[1] = 0;
+      pitch[0] = s.patterns[HATCH_KIND_SCREEN].pitch[0], pitch[1] = 0;
       break;
     default:
       pitch[0] = 8, pitch[1] = 0;
@@ -241,9 +210,8 @@ HatchPreview MakeHatchPreview(int kind, double width, double height, double angl
   HatchPreview out;
   if (kind < 0 || kind >= kHatchSettingCount || !(width > 0) || !(height > 0)) return out;
   double pitch[2];
-  HatchPreviewPitches(kind, pitch);
+  HatchPreviewPitches(kind, pitch, s);
   if (kind == HATCH_KIND_SCREEN) {
-    pitch[0] = s.patterns[HATCH_KIND_SCREEN].pitch[0];
     if (pitch[0] == 0) {
       out.solid = true;
       return out;
@@ -273,7 +241,7 @@ void CHattingDlgData::Load(unsigned runningCommand, double scale) {
   if (!KindAllowed(selected)) selected = 0;
   angle = options ? CurrentHatchAngle(*options) : 0;
   angleText = NumToStringG(angle);
-  bShowScreen = HatchConfig().bShowScreen;
+  bShowScreen = hatch->bShowScreen;
 }
 
 bool CHattingDlgData::KindAllowed(int kind) const {
@@ -292,17 +260,15 @@ bool CHattingDlgData::Select(int kind) {
 }
 
 std::string CHattingDlgData::Label(int kind) const {
-  return HatchPitchLabel(kind, drawingScale, HatchConfig());
+  return HatchPitchLabel(kind, drawingScale, *hatch);
 }
 
 std::string CHattingDlgData::ScreenName() const {
-  return cw::Utf8ToCp932(HatchConfig().patterns[HATCH_KIND_SCREEN].pitch[0] == 0 ? "塗潰し"
-                                                                                 : "網かけ");
+  return cw::Utf8ToCp932(hatch->patterns[HATCH_KIND_SCREEN].pitch[0] == 0 ? "塗潰し" : "網かけ");
 }
 
 std::string CHattingDlgData::ScreenCheckText() const {
-  return HatchConfig().patterns[HATCH_KIND_SCREEN].pitch[0] == 0 ? "塗潰し表示(&V)"
-                                                                 : "網かけ表示(&V)";
+  return hatch->patterns[HATCH_KIND_SCREEN].pitch[0] == 0 ? "塗潰し表示(&V)" : "網かけ表示(&V)";
 }
 
 bool CHattingDlgData::ScreenCheckShown() const { return command != 32834 && command != 32835; }
@@ -314,12 +280,12 @@ bool CHattingDlgData::TakeAngleText(const std::string& text) {
   return true;
 }
 
-void CHattingDlgData::SetRealSize(bool on) { HatchConfig().Hatting_Scale = on ? 1 : 0; }
+void CHattingDlgData::SetRealSize(bool on) { hatch->Hatting_Scale = on ? 1 : 0; }
 
-bool CHattingDlgData::RealSize() const { return HatchConfig().Hatting_Scale != 0; }
+bool CHattingDlgData::RealSize() const { return hatch->Hatting_Scale != 0; }
 
 bool CHattingDlgData::EditSelected() {
-  return EditHatchSettingPitches(selected, drawingScale, HatchConfig());
+  return EditHatchSettingPitches(selected, drawingScale, *hatch);
 }
 
 bool CHattingDlgData::OnOK() {
@@ -327,7 +293,7 @@ bool CHattingDlgData::OnOK() {
   if (options) SetCurrentHatchAngle(*options, angle);
   AddAngleHistory(angle);
   if (options) SetCurrentHatchPattern(*options, selected);
-  HatchConfig().bShowScreen = bShowScreen;
+  hatch->bShowScreen = bShowScreen;
   return true;
 }
 
@@ -342,10 +308,12 @@ std::size_t HatchSettingsCommands::Register(CommandMap& docMap) {
 int HatchSettingsCommands::OnHatchSettings() {
   const CDrawDoc& doc = m_engine.Doc();
   const double scale = doc.m_dCurScale != 0 ? doc.m_dCurScale : 1.0;
-  RescaleHatchSettings(scale);
+  HatchSettings& hatch = m_engine.Settings().hatch;
+  RescaleHatchSettings(scale, hatch);
   if (!m_hooks.runDialog) return 2;
   CHattingDlgData d;
   d.options = &m_engine.Settings().options;
+  d.hatch = &hatch;
   d.Load(m_engine.nCommand > 2 ? static_cast<unsigned>(m_engine.nCommand) : 0u, scale);
   d.storeDefaults = m_hooks.storeDefaults;
   const int r = m_hooks.runDialog(d);

@@ -22,54 +22,31 @@
 #include <utility>
 #include <vector>
 
+#include "cad/engine/annotation_settings.h"
 #include "cad/engine/option_lists.h"
 
 namespace tv {
 
-inline constexpr int kHatchSettingCount = 9;
-
-// One pattern kind's setting.  name is CP932, NUL-terminated.
 struct OptionValues;
 
-struct tagHATCHSETTING {
-  char name[8] = {};
-  std::uint8_t families = 1;  // line families: 1 or 2
-  std::uint8_t brick = 0;  // 1 for the two brick patterns
-  double pitch[2] = {0, 0};  // first and second pitch (meaning by kind)
-};
-
-struct HatchSettings {
-  std::array<tagHATCHSETTING, kHatchSettingCount> patterns{};
-  int Hatting_Scale = 0;  // 1: pitches follow the drawing scale ("実寸値(S)")
-  int bShowScreen = 1;  // the pattern dialog shows kind 8 ("網かけ表示(&V)")
-  double lastScale = 100.0;  // the drawing scale the pitches were last scaled to
-  int nSubCommand = 0;  // the hatch command's last sub-command index
-};
-
-// The program's settings (start-up values until the shell loads them).
-HatchSettings& HatchConfig();
-// Everything back to the start-up values (names, families, bricks and the
-// default pitches "10,0" ... "0,0"; real size off, screen shown, scale 100).
-void HatchSettingsToDefaults();
 // The default pitches of kind k (0-8) as the profile's default text.
 std::string HatchDefaultPitchText(int kind);
 
 // Setting #index of s; an index outside 0-8 throws std::invalid_argument.
 tagHATCHSETTING* GetHatchSettingAt(int index, HatchSettings& s);
-const tagHATCHSETTING& HatchSettingAt(int index);  // of HatchConfig(); throws the same
+const tagHATCHSETTING& HatchSettingAt(int index, const HatchSettings& s);  // throws the same
 
 // The current pattern (0-8; a stored value outside is read as 0) and its
 // setting; the current hatch angle (degrees, the user's convention).
 int CurrentHatchPattern(const OptionValues& o);
 void SetCurrentHatchPattern(OptionValues& o, int kind);
-const tagHATCHSETTING& CurrentHatchSetting(const OptionValues& o);
+const tagHATCHSETTING& CurrentHatchSetting(const OptionValues& o, const HatchSettings& s);
 double CurrentHatchAngle(const OptionValues& o);
 void SetCurrentHatchAngle(OptionValues& o, double degrees);
 
 // With real-size pitches on and s differing from the last scale: the
 // pitches of kinds 0-7 times last / s; s becomes the last scale.
 void RescaleHatchSettings(double drawingScale, HatchSettings& s);
-void RescaleHatchSettings(double drawingScale);  // of HatchConfig()
 
 // The factor the pitches are shown with: the drawing scale with real-size
 // pitches on (never for kind 8), else 1.
@@ -138,7 +115,7 @@ inline constexpr int kIdcHatKeypad = 1265;  // "数値ｷｰ(&K)..."
 inline constexpr int kIdcHatDefaults = 1332;  // "既定値に設定(&D)"
 
 // The preview pitches in pixels of kind k (kind 8 uses its real pitch).
-void HatchPreviewPitches(int kind, double pitch[2]);
+void HatchPreviewPitches(int kind, double pitch[2], const HatchSettings& s);
 
 // One preview: the pattern lines of kind k laid in a box of w x h units
 // (y up, origin at the lower-left corner) at the angle (degrees, already in
@@ -153,7 +130,7 @@ HatchPreview MakeHatchPreview(int kind, double width, double height, double angl
                               const HatchSettings& s);
 
 // The dialog's state and rules; the Qt dialog binds to it.  The edits of
-// "編集(&E)..." and "実寸値(S)" go into HatchConfig() at once.
+// "編集(&E)..." and "実寸値(S)" go into the settings at once.
 struct CHattingDlgData {
   unsigned command = 0;  // the running command: 32834 and 32835 limit the kinds
   double drawingScale = 100;
@@ -164,6 +141,8 @@ struct CHattingDlgData {
   // The option values whose current pattern and angle the dialog shows and
   // sets (null: the dialog starts at pattern 0, angle 0 and sets neither).
   OptionValues* options = nullptr;
+  // The program's hatch settings the dialog shows and edits (set before Load).
+  HatchSettings* hatch = nullptr;
   // "既定値に設定(&D)": writes the nine "Hat#%d" keys (the shell's hook).
   std::function<void()> storeDefaults;
 
@@ -180,7 +159,7 @@ struct CHattingDlgData {
   // The angle text typed or chosen: -90 <= a <= 90 is taken (true);
   // anything else is refused (false: the host beeps).
   bool TakeAngleText(const std::string& text);
-  // "実寸値(S)" on or off (HatchConfig().Hatting_Scale at once).
+  // "実寸値(S)" on or off (the settings' Hatting_Scale at once).
   void SetRealSize(bool on);
   bool RealSize() const;
   // "編集(&E)...": the editor over the selected kind (RunChangeHatchDialog).
@@ -195,7 +174,7 @@ struct CHattingDlgData {
 struct HatchSettingsHooks {
   // Runs the pattern dialog; IDOK (1) or IDCANCEL (2).
   std::function<int(CHattingDlgData&)> runDialog;
-  // Writes the nine "Hat#%d" keys from HatchConfig().
+  // Writes the nine "Hat#%d" keys from the program's hatch settings.
   std::function<void()> storeDefaults;
   // The option bar shows the new pattern and pitches.
   std::function<void()> refreshOptionBar;

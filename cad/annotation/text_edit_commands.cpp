@@ -306,24 +306,14 @@ std::function<int(CTextFindDlgData&)>& TextFindRunDialog() {
   return f;
 }
 
-std::vector<std::string>& TextFindHistory() {
-  static std::vector<std::string> h;
-  return h;
-}
-
-bool& TextFindExactSetting() {
-  static bool b = false;
-  return b;
-}
-
-bool RunTextFindDialog(CTextFindDlgData* out) {
+bool RunTextFindDialog(TextFindSettings& settings, CTextFindDlgData* out) {
   const TextEntryEnv& env = TextEntry();
   CTextFindDlgData d;
-  d.Init(env.history ? env.history() : TextFindHistory(), TextFindExactSetting());
+  d.Init(env.history ? env.history() : settings.history, settings.exact);
   const auto& run = TextFindRunDialog();
   if (!run || run(d) != 1) return false;
-  d.OnOK(&TextFindExactSetting());
-  TextFindHistory() = d.history;
+  d.OnOK(&settings.exact);
+  settings.history = d.history;
   if (!d.text.empty() && env.addHistory) env.addHistory(d.text);
   if (out) *out = d;
   return true;

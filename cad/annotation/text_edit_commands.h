@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/engine/annotation_settings.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
 
@@ -138,14 +139,11 @@ struct CTextFindDlgData {
 
 // Runs dialog 713 (1 OK, 2 Cancel); unset: Cancel.  The shell installs it.
 std::function<int(CTextFindDlgData&)>& TextFindRunDialog();
-// The find dialog's state kept by the program: its own history (used when
-// the entry dialogs' typed-text history is not set) and "完全一致".
-std::vector<std::string>& TextFindHistory();
-bool& TextFindExactSetting();
-// Shows the dialog with the typed-text history (TextEntry().history) and
-// the setting; true on OK, with *out the dialog's data; a found string
-// joins the typed-text history.
-bool RunTextFindDialog(CTextFindDlgData* out);
+// Shows the dialog with the typed-text history (TextEntry().history; unset:
+// the program's own find history) and the program's "完全一致"; true on OK,
+// with *out the dialog's data, the find history and the setting updated; a
+// found string joins the typed-text history.
+bool RunTextFindDialog(TextFindSettings& settings, CTextFindDlgData* out);
 
 // ---- the commands -------------------------------------------------------------------------
 

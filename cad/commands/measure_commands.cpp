@@ -318,7 +318,8 @@ int MeasureCommands::ShowEntityInfo(int kind, int index) {
   d.caption = U("図形情報");
   d.strip = kStripInfo;
   d.showRemember = true;
-  EntityInfoContext ctx{Doc(), AxisAngle(), m_engine.bGroupMode != 0, &OptionBarValues()};
+  EntityInfoContext ctx{Doc(), AxisAngle(), m_engine.bGroupMode != 0, &OptionBarValues(),
+                        &m_engine.Settings().hatch};
   if (!BuildEntityInformation(ctx, kind, index, &d)) return 0;
   PickLists& L = m_sel.lists;
   if (ctx.groupPicking && d.tabCaptions.size() == 4) {

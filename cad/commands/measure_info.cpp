@@ -351,10 +351,13 @@ bool BuildEntityInformation(const EntityInfoContext& c, int kind, int index, Inq
       const tagFIGHATCH& h = doc.m_Hatches.At(index);
       caption = U("ﾊｯﾁﾝｸﾞ");
       // The hatch setting's name.
-      text = h.pattern < kHatchSettingCount
-                 ? std::string(HatchSettingAt(h.pattern).name,
-                               strnlen(HatchSettingAt(h.pattern).name, sizeof(tagHATCHSETTING::name)))
-                 : std::string();
+      if (h.pattern < kHatchSettingCount) {
+        const HatchSettings fixed;
+        const char* name = HatchSettingAt(h.pattern, c.hatch ? *c.hatch : fixed).name;
+        text = std::string(name, strnlen(name, sizeof(tagHATCHSETTING::name)));
+      } else {
+        text.clear();
+      }
       text += kCrLf;
       if (h.pattern == HATCH_SOLID) text += U("間隔") + Fmt("=%.1f", h.param1);
       else if (h.param2 > 0)
@@ -482,9 +485,11 @@ void RememberEntityInfo(const EntityInfoContext& c, int kind, int index) {
       if (h.pattern <= 8 && c.options) {
         SetCurrentHatchPattern(*c.options, h.pattern);
         SetCurrentHatchAngle(*c.options, h.angle);
-        tagHATCHSETTING* setting = GetHatchSettingAt(h.pattern, HatchConfig());
-        setting->pitch[0] = h.param1;
-        setting->pitch[1] = h.param2;
+        if (c.hatch) {
+          tagHATCHSETTING* setting = GetHatchSettingAt(h.pattern, *c.hatch);
+          setting->pitch[0] = h.param1;
+          setting->pitch[1] = h.param2;
+        }
       }
       break;
     }

@@ -11,6 +11,7 @@
 namespace tv {
 
 class CDrawDoc;
+struct HatchSettings;
 struct OptionValues;
 
 struct EntityInfoContext {
@@ -20,6 +21,10 @@ struct EntityInfoContext {
   // The option values a remembered hatch's pattern and angle go into (null:
   // they are not taken).
   OptionValues* options = nullptr;
+  // The hatch settings a remembered hatch's pitches go into and whose
+  // pattern names are shown (null: the pitches are not taken and the names
+  // are the fixed ones).
+  HatchSettings* hatch = nullptr;
 };
 
 // "X=… Y=…" of a point relative to the drawing origin, turned by minus the

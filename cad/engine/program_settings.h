@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cad/engine/annotation_settings.h"
 #include "cad/engine/axis_line_settings.h"
 #include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
@@ -149,6 +150,12 @@ struct ProgramSettings {
   TextDisplaySettings text;
   // ---- the axis angle taken from a line (axis_line_settings.h) ----
   AxisLineSettings axisLine;
+
+  // ---- the annotation commands (annotation_settings.h) ----
+  HatchSettings hatch;
+  DimValueEditOptions dimValueEdit;
+  DimLineEditOptions dimLineEdit;
+  TextFindSettings textFind;
 };
 
 }  // namespace tv

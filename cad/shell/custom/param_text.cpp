@@ -317,9 +317,6 @@ ParamValues& ParamValues::App() {
     v.BindInt("32881.0", &AttrSettings().changeFlags);
     v.BindInt("32882.0", &AttrSettings().takeFlags);
     v.BindInt("32939.0", &AttrSettings().groupMode);
-    // Hatching: the sub-command (the pattern, its pitches and the angle are
-    // option values).
-    v.BindInt("32823.0", &HatchConfig().nSubCommand);
     return p;
   }();
   return values;
@@ -452,7 +449,8 @@ void ParamValues::BindProgram(ProgramSettings& program) {
   v.BindInt("32922.1", &ov.nTextAttach);
   v.BindInt("32961.0", &ov.nTextChangeMethod);
   v.BindInt("32967.0", &ov.nTextAlign);
-  // Hatching: the pattern (before its pitches) and the angle.
+  // Hatching: the sub-command, the pattern (before its pitches) and the angle.
+  v.BindInt("32823.0", &program.hatch.nSubCommand);
   for (const char* slot : {"32823.1", "33074.0"})
     v.BindFunctions(
         slot, [&ov] { return static_cast<double>(CurrentHatchPattern(ov)); },
@@ -482,9 +480,9 @@ void ParamValues::BindProgram(ProgramSettings& program) {
   for (int i = 0; i < 2; ++i)
     v.BindFunctions(
         i == 0 ? "hatch.pitch1" : "hatch.pitch2",
-        [i, &ov] { return CurrentHatchSetting(ov).pitch[i]; },
-        [i, &ov](double x) {
-          GetHatchSettingAt(CurrentHatchPattern(ov), HatchConfig())->pitch[i] = x;
+        [i, &ov, &hatch = program.hatch] { return CurrentHatchSetting(ov, hatch).pitch[i]; },
+        [i, &ov, &hatch = program.hatch](double x) {
+          GetHatchSettingAt(CurrentHatchPattern(ov), hatch)->pitch[i] = x;
         });
 }
 

@@ -57,7 +57,7 @@ class HatchPreviewBox : public QWidget {
       if (!screen || data_.bShowScreen) {
         const double angle = screen ? 0 : AngleToSurvey(data_.angle);
         const HatchPreview p =
-            MakeHatchPreview(kind_, area.width(), area.height(), angle, HatchConfig());
+            MakeHatchPreview(kind_, area.width(), area.height(), angle, *data_.hatch);
         g.save();
         g.setClipRect(area);
         if (p.solid) g.fillRect(area, ink);
@@ -100,7 +100,7 @@ class CHattingDlg : public CBaseDialog {
     for (int k = 0; k < kHatchSettingCount; ++k) {
       auto* cell = new QVBoxLayout;
       auto* name =
-          new QLabel(FromCp932(HatchConfig().patterns[static_cast<std::size_t>(k)].name), this);
+          new QLabel(FromCp932(d_.hatch->patterns[static_cast<std::size_t>(k)].name), this);
       if (k == HATCH_KIND_SCREEN) {
         name->setObjectName(QString::number(kIdcHatScreenName));
         screenName_ = name;

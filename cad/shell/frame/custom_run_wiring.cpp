@@ -46,7 +46,7 @@ void InstallCustomRunWiring(CMainFrame& frame, CDrawApp& app) {
     app.Settings().program.options.nTextFormat = n;
     if (CDrawView* v = ActiveView(frame)) v->Session().doc.m_Native.currentTextFormat = n;
   };
-  params.hatchScaleOn = [] { return HatchConfig().Hatting_Scale != 0; };
+  params.hatchScaleOn = [&app] { return app.Settings().program.hatch.Hatting_Scale != 0; };
   params.hatchPattern8 = [&app] {
     return CurrentHatchPattern(app.Settings().program.options) == 8;
   };

@@ -190,14 +190,14 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (prev) prev(id);
     if (v) v->Session().textPlaceCommands->OnOptionsChanged();
   };
-  host.buildOptionBar = [this, &engine](int strip, std::intptr_t lo, std::intptr_t hi,
+  host.buildOptionBar = [this, &engine, &program](int strip, std::intptr_t lo, std::intptr_t hi,
                                         const std::string* text) {
     optionModel_->command = engine.nCommand > 2 ? static_cast<unsigned>(engine.nCommand) : 0;
     optionModel_->commandFamily = engine.nCommandFamily;
     optionModel_->values.bTraceMode = engine.bTraceMode ? 1 : 0;
     const int shown = strip != 0 ? strip : optionModel_->CurrentStrip();
     // The value edits' bar shows the program's anchor and end distance.
-    if (shown == 672) optionModel_->values.nDimValueAnchor = DimValueEditConfig().anchor;
+    if (shown == 672) optionModel_->values.nDimValueAnchor = program.dimValueEdit.anchor;
     if (shown == 690) optionModel_->values.valueEndDistance = DimConfig().Length_T;
     if (shown >= kAttrStripGroup && shown <= kAttrStripChange)
       AttrSettingsToOptionValues(AttrSettings(), optionModel_->values);
@@ -347,14 +347,14 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   view->Session().radialDimCommands->Hooks().takeOptions = readBar;
   view->Session().angleDimCommands->Hooks().takeOptions = readBar;
   // The dimension edits read their strips; 寸法線上 is the value move's own.
-  view->Session().dimValueEditCommands->Hooks().takeOptions = [this, readBar, &engine] {
+  view->Session().dimValueEditCommands->Hooks().takeOptions = [this, readBar, &engine, &program] {
     readBar();
-    DimValueEditConfig().valueOnLine = optionModel_->values.bValueOnDimLine;
+    program.dimValueEdit.valueOnLine = optionModel_->values.bValueOnDimLine;
     // "原点(&2)" of the value move and "端点からの距離(&2):" of the value
     // position as their bars left them.
     const int c = engine.nCommand;
     if (c == ID_MOVE_DIMENSION_VALUE || c == ID_MOVE_LINEAR_DIMENSION_VALUE)
-      DimValueEditConfig().anchor = optionModel_->values.nDimValueAnchor;
+      program.dimValueEdit.anchor = optionModel_->values.nDimValueAnchor;
     if (c == ID_DIMENSION_VALUE_POSITION || c == ID_CHANGE_DIMENSION_VALUE_POSITION)
       DimConfig().Length_T = optionModel_->values.valueEndDistance;
   };
@@ -362,9 +362,9 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     optionModel_->EnableOptionBarItem(id, on);
   };
   // The slant's "角度(&3):" is the command's angle.
-  view->Session().dimLineEditCommands->Hooks().takeOptions = [this, readBar] {
+  view->Session().dimLineEditCommands->Hooks().takeOptions = [this, readBar, &program] {
     readBar();
-    DimLineEditConfig().slantAngle = optionModel_->values.slantAngle;
+    program.dimLineEdit.slantAngle = optionModel_->values.slantAngle;
   };
   view->Session().dimExplodeCommands->Hooks().takeOptions = readBar;
   // The linear dimensions read 平行 and its distance, 補助線間隔 and its

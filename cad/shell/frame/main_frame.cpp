@@ -718,10 +718,13 @@ bool CMainFrame::OnCreateClient() {
           app_.Settings().LoadSaveSettings(24);
         },
         [this] { optionModel_->BuildOptionBar(0); });
-    optionModel_->hooks.hatchPatterns = [] { return HatchPatternEntries(HatchConfig()); };
-    optionModel_->hooks.hatchScale = [v = QPointer<CDrawView>(view)] {
+    optionModel_->hooks.hatchPatterns = [&hatch = app_.Settings().program.hatch] {
+      return HatchPatternEntries(hatch);
+    };
+    optionModel_->hooks.hatchScale = [v = QPointer<CDrawView>(view),
+                                      &hatch = app_.Settings().program.hatch] {
       const double s = v && v->Doc().m_dCurScale != 0 ? v->Doc().m_dCurScale : 1.0;
-      return HatchListScale(s, HatchConfig());
+      return HatchListScale(s, hatch);
     };
     optionModel_->hooks.subsystem = [v = QPointer<CDrawView>(view),
                                      next = optionModel_->hooks.subsystem](int id) {
@@ -772,7 +775,7 @@ bool CMainFrame::OnCreateClient() {
       // text search's whole-string match are kept in the profile.
       te.bShowWordList = S.values.displays.Word_List;
       te.bImeAtTextEntry = S.values.displays.Text_IME;
-      TextFindExactSetting() = S.values.displays.Find_Whole != 0;
+      S.program.textFind.exact = S.values.displays.Find_Whole != 0;
       te.wordSettingsChanged = [&S] {
         S.values.displays.Word_List = TextEntry().bShowWordList;
         S.values.papers.Word_File = TextEntry().wordFile;
@@ -1644,7 +1647,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   // disk, none for an untitled drawing.
   if (auto* view = qobject_cast<CDrawView*>(drawView_))
     app_.Settings().values.papers.Last_File = view->Session().doc.GetPathName();
-  app_.Settings().values.displays.Find_Whole = TextFindExactSetting() ? 1 : 0;
+  app_.Settings().values.displays.Find_Whole = app_.Settings().program.textFind.exact ? 1 : 0;
   if (m_bFullScreen) ToggleFullScreen();
   SaveBarState();
   uiTimer_.stop();

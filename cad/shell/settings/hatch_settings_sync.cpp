@@ -7,8 +7,8 @@
 
 namespace tv {
 
-void HatchSettingsFromProfile(const DrawAppSettings& app) {
-  HatchSettings& s = HatchConfig();
+void HatchSettingsFromProfile(DrawAppSettings& app) {
+  HatchSettings& s = app.program.hatch;
   const auto& patterns = app.hatchPatterns;
   for (std::size_t k = 0; k < patterns.size() && k < s.patterns.size(); ++k) {
     // A value the engine cannot lay keeps the program's default.
@@ -22,11 +22,11 @@ void HatchSettingsFromProfile(const DrawAppSettings& app) {
 }
 
 void HatchRuntimeSettingsToProfile(DrawAppSettings& app) {
-  app.values.displays.Hatting_Scale = HatchConfig().Hatting_Scale;
+  app.values.displays.Hatting_Scale = app.program.hatch.Hatting_Scale;
 }
 
 void HatchPitchesToProfile(DrawAppSettings& app) {
-  const HatchSettings& s = HatchConfig();
+  const HatchSettings& s = app.program.hatch;
   auto& patterns = app.hatchPatterns;
   if (patterns.size() < s.patterns.size()) patterns.resize(s.patterns.size());
   for (std::size_t k = 0; k < s.patterns.size(); ++k) {

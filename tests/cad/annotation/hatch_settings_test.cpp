@@ -16,8 +16,10 @@ namespace {
 struct HatchSettingsTest : ::testing::Test {
   // The program's option values (the current pattern and angle).
   OptionValues opts;
+  // The program's hatch settings.
+  HatchSettings hatch;
   void SetUp() override {
-    HatchSettingsToDefaults();
+    hatch = HatchSettings{};
     ResetNumberTables();
     ChangeHatchDialog() = nullptr;
     opts.nHatchPattern = 0;
@@ -26,7 +28,7 @@ struct HatchSettingsTest : ::testing::Test {
 };
 
 TEST_F(HatchSettingsTest, StartUpValuesFollowTheFixedTable) {
-  const HatchSettings& s = HatchConfig();
+  const HatchSettings& s = hatch;
   EXPECT_EQ(std::string(s.patterns[0].name), cw::Utf8ToCp932("平行線"));
   EXPECT_EQ(std::string(s.patterns[4].name), cw::Utf8ToCp932("横ﾚﾝｶﾞ"));
   EXPECT_EQ(s.patterns[3].families, 2);
@@ -40,19 +42,19 @@ TEST_F(HatchSettingsTest, StartUpValuesFollowTheFixedTable) {
 }
 
 TEST_F(HatchSettingsTest, IndexOutsideTheArrayThrows) {
-  EXPECT_THROW(GetHatchSettingAt(9, HatchConfig()), std::invalid_argument);
-  EXPECT_THROW(GetHatchSettingAt(-1, HatchConfig()), std::invalid_argument);
-  EXPECT_EQ(GetHatchSettingAt(8, HatchConfig()), &HatchConfig().patterns[8]);
+  EXPECT_THROW(GetHatchSettingAt(9, hatch), std::invalid_argument);
+  EXPECT_THROW(GetHatchSettingAt(-1, hatch), std::invalid_argument);
+  EXPECT_EQ(GetHatchSettingAt(8, hatch), &hatch.patterns[8]);
 }
 
 TEST_F(HatchSettingsTest, RealSizeRescaleHalvesPitchesOfKindsZeroToSevenOnly) {
-  HatchSettings& s = HatchConfig();
+  HatchSettings& s = hatch;
   s.Hatting_Scale = 1;
   s.patterns[8].pitch[0] = 1.5;
   std::string labels[9];
   for (int k = 0; k < 9; ++k) labels[k] = HatchPitchLabel(k, 100, s);
   const HatchSettings before = s;
-  RescaleHatchSettings(200);
+  RescaleHatchSettings(200, hatch);
   for (int k = 0; k < 8; ++k) {
     for (int j = 0; j < 2; ++j)
       EXPECT_DOUBLE_EQ(s.patterns[k].pitch[j], before.patterns[k].pitch[j] / 2) << k;
@@ -65,18 +67,18 @@ TEST_F(HatchSettingsTest, RealSizeRescaleHalvesPitchesOfKindsZeroToSevenOnly) {
   EXPECT_DOUBLE_EQ(s.patterns[8].pitch[0], 1.5);
   EXPECT_EQ(s.lastScale, 200);
   // The same scale again changes nothing.
-  RescaleHatchSettings(200);
+  RescaleHatchSettings(200, hatch);
   EXPECT_DOUBLE_EQ(s.patterns[0].pitch[0], 5);
 }
 
 TEST_F(HatchSettingsTest, RescaleWithoutRealSizeKeepsPitchesAndScale) {
-  RescaleHatchSettings(200);
-  EXPECT_DOUBLE_EQ(HatchConfig().patterns[0].pitch[0], 10);
-  EXPECT_EQ(HatchConfig().lastScale, 100);
+  RescaleHatchSettings(200, hatch);
+  EXPECT_DOUBLE_EQ(hatch.patterns[0].pitch[0], 10);
+  EXPECT_EQ(hatch.lastScale, 100);
 }
 
 TEST_F(HatchSettingsTest, LabelsAndListEntries) {
-  HatchSettings& s = HatchConfig();
+  HatchSettings& s = hatch;
   EXPECT_EQ(HatchPitchLabel(0, 100, s), "  10.0");
   EXPECT_EQ(HatchPitchLabel(4, 100, s), "  10.0   20.0");
   EXPECT_EQ(HatchPitchLabel(8, 100, s), "  0.0mm");
@@ -96,7 +98,7 @@ TEST_F(HatchSettingsTest, LabelsAndListEntries) {
 TEST_F(HatchSettingsTest, CurrentPatternIsTheOptionValue) {
   SetCurrentHatchPattern(opts, 4);
   EXPECT_EQ(opts.nHatchPattern, 4);
-  EXPECT_EQ(&CurrentHatchSetting(opts), &HatchConfig().patterns[4]);
+  EXPECT_EQ(&CurrentHatchSetting(opts, hatch), &hatch.patterns[4]);
   opts.nHatchPattern = 12;
   EXPECT_EQ(CurrentHatchPattern(opts), 0);
 }
@@ -130,7 +132,7 @@ TEST_F(HatchSettingsTest, ChangeDialogRefusesUnusablePitches) {
   };
   for (const Case& c : cases) {
     CChangeHatDlgData d;
-    d.Load(c.kind, HatchConfig().patterns[static_cast<std::size_t>(c.kind)], 1, c.realSize);
+    d.Load(c.kind, hatch.patterns[static_cast<std::size_t>(c.kind)], 1, c.realSize);
     d.text1 = c.v1;
     d.text2 = c.v2;
     int beeps = 0, focus = 0;
@@ -141,7 +143,7 @@ TEST_F(HatchSettingsTest, ChangeDialogRefusesUnusablePitches) {
 }
 
 TEST_F(HatchSettingsTest, EditGoesThroughTheScaleAndStaysInTheSetting) {
-  HatchConfig().Hatting_Scale = 1;
+  hatch.Hatting_Scale = 1;
   CChangeHatDlgData seen;
   ChangeHatchDialog() = [&](CChangeHatDlgData& d) {
     seen = d;
@@ -150,6 +152,7 @@ TEST_F(HatchSettingsTest, EditGoesThroughTheScaleAndStaysInTheSetting) {
     return d.OnOK(nullptr) ? 1 : 2;
   };
   CHattingDlgData dlg;
+  dlg.hatch = &hatch;
   dlg.options = &opts;
   dlg.Load(0, 100);
   ASSERT_TRUE(dlg.Select(3));
@@ -158,8 +161,8 @@ TEST_F(HatchSettingsTest, EditGoesThroughTheScaleAndStaysInTheSetting) {
   EXPECT_EQ(seen.families, 2);
   EXPECT_DOUBLE_EQ(seen.value1, 1000);
   EXPECT_EQ(seen.text2, "1000");
-  EXPECT_DOUBLE_EQ(HatchConfig().patterns[3].pitch[0], 5);
-  EXPECT_DOUBLE_EQ(HatchConfig().patterns[3].pitch[1], 20);
+  EXPECT_DOUBLE_EQ(hatch.patterns[3].pitch[0], 5);
+  EXPECT_DOUBLE_EQ(hatch.patterns[3].pitch[1], 20);
   // Kind 8 is never scaled.
   ASSERT_TRUE(dlg.Select(8));
   ChangeHatchDialog() = [&](CChangeHatDlgData& d) {
@@ -169,16 +172,17 @@ TEST_F(HatchSettingsTest, EditGoesThroughTheScaleAndStaysInTheSetting) {
   };
   EXPECT_TRUE(dlg.EditSelected());
   EXPECT_EQ(seen.bRealSize, 0);
-  EXPECT_DOUBLE_EQ(HatchConfig().patterns[8].pitch[0], 2);
+  EXPECT_DOUBLE_EQ(hatch.patterns[8].pitch[0], 2);
   EXPECT_EQ(dlg.ScreenName(), cw::Utf8ToCp932("網かけ"));
   // Cancel changes nothing.
   ChangeHatchDialog() = [](CChangeHatDlgData&) { return 2; };
   EXPECT_FALSE(dlg.EditSelected());
-  EXPECT_DOUBLE_EQ(HatchConfig().patterns[8].pitch[0], 2);
+  EXPECT_DOUBLE_EQ(hatch.patterns[8].pitch[0], 2);
 }
 
 TEST_F(HatchSettingsTest, AngleWithinNinetyDegrees) {
   CHattingDlgData d;
+  d.hatch = &hatch;
   d.options = &opts;
   d.Load(0, 100);
   const std::pair<const char*, bool> cases[] = {{"90", true},   {"-90", true}, {"91", false},
@@ -192,11 +196,12 @@ TEST_F(HatchSettingsTest, AngleWithinNinetyDegrees) {
   EXPECT_TRUE(d.OnOK());
   EXPECT_EQ(CurrentHatchPattern(opts), 5);
   EXPECT_EQ(CurrentHatchAngle(opts), 30);
-  EXPECT_EQ(HatchConfig().bShowScreen, 0);
+  EXPECT_EQ(hatch.bShowScreen, 0);
 }
 
 TEST_F(HatchSettingsTest, PerspectiveAndRegionCommandsLimitTheBoxes) {
   CHattingDlgData d;
+  d.hatch = &hatch;
   d.Load(32835, 100);
   for (int k = 0; k < 9; ++k) {
     const bool allowed = k == 0 || k == 1 || k == 3 || k == 4 || k == 5;
@@ -212,17 +217,17 @@ TEST_F(HatchSettingsTest, PerspectiveAndRegionCommandsLimitTheBoxes) {
 }
 
 TEST_F(HatchSettingsTest, PreviewLaysThePreviewPitches) {
-  const HatchPreview p = MakeHatchPreview(0, 40, 20, 0, HatchConfig());
+  const HatchPreview p = MakeHatchPreview(0, 40, 20, 0, hatch);
   // Horizontal lines 8 pixels apart across the box: y = 0, 8, 16.
   ASSERT_EQ(p.segments.size(), 6u);
   for (std::size_t i = 0; i < p.segments.size(); i += 2) {
     EXPECT_NEAR(p.segments[i].second, p.segments[i + 1].second, 1e-9);
     EXPECT_NEAR(std::fabs(p.segments[i].first - p.segments[i + 1].first), 40, 1e-9);
   }
-  EXPECT_TRUE(MakeHatchPreview(8, 40, 20, 0, HatchConfig()).solid);
-  HatchConfig().patterns[8].pitch[0] = 2;
-  EXPECT_FALSE(MakeHatchPreview(8, 40, 20, 0, HatchConfig()).dots.empty());
-  EXPECT_FALSE(MakeHatchPreview(4, 40, 20, 30, HatchConfig()).segments.empty());
+  EXPECT_TRUE(MakeHatchPreview(8, 40, 20, 0, hatch).solid);
+  hatch.patterns[8].pitch[0] = 2;
+  EXPECT_FALSE(MakeHatchPreview(8, 40, 20, 0, hatch).dots.empty());
+  EXPECT_FALSE(MakeHatchPreview(4, 40, 20, 30, hatch).segments.empty());
 }
 
 }  // namespace

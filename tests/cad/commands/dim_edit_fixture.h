@@ -21,8 +21,6 @@ struct DimEditFixture : CommandFixture {
   DimValueEditCommands& values = *s.dimValueEditCommands;
   DimLineEditCommands& lineEdits = *s.dimLineEditCommands;
   OptionValues savedOptions = opts;
-  DimValueEditOptions savedValueOptions = DimValueEditConfig();
-  DimLineEditOptions savedLineOptions = DimLineEditConfig();
 
   DimEditFixture() {
     Route(dims);
@@ -31,13 +29,9 @@ struct DimEditFixture : CommandFixture {
     dims.Hooks().readSettings = nullptr;
     dims.Settings() = DimBuildSettings{};
     dims.Options() = DimLinearOptions{};
-    DimValueEditConfig() = DimValueEditOptions{};
-    DimLineEditConfig() = DimLineEditOptions{};
   }
   ~DimEditFixture() {
     opts = savedOptions;
-    DimValueEditConfig() = savedValueOptions;
-    DimLineEditConfig() = savedLineOptions;
   }
 
   // One linear dimension between vertical lines at x0 and x1 (y 0 to 100),

@@ -60,7 +60,7 @@ TEST(SlantExtensionLines, RelativeAngleZeroDoesNothing) {
     DimEditFixture f;
     const int i = f.ExtDim(0, 30);
     f.opts.nSlantKind = 3;
-    DimLineEditConfig().slantAngle = k.angle;
+    f.h.settings.dimLineEdit.slantAngle = k.angle;
     const std::string before = f.LiveDump();
     const int undo = f.doc.UndoStepCounter();
     f.cmd(ID_SLANT_EXTENSION_LINES);
@@ -371,6 +371,41 @@ TEST(DimValuePreview, TheFrameStandsWhereTheClickPutsTheValue) {
       EXPECT_NEAR(pv.outlines[0][k].y, frame[k].y, 1e-9) << k;
     }
     f.end();
+  }
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Each dimension edit is reached through the document's table by its
+// handler name, starts at step 1 with its prompt, and its step routine is
+// in place.
+TEST(DimEditCommandTable, EveryEditStartsThroughTheTableWithItsPromptAndStep) {
+  struct Row {
+    int id;
+    int prompt;
+    StepId step;
+  };
+  const Row rows[] = {
+      {ID_SLANT_EXTENSION_LINES, 894, StepId::SlantExtensionLines},
+      {ID_SLANT_EXTENSION_LINES_TO_POINT, 894, StepId::SlantExtensionLinesToPoint},
+      {ID_STRETCH_DIMENSION, 819, StepId::StretchDimension},
+      {ID_STRETCH_EXTENSION_LINES, 885, StepId::StretchExtensionLines},
+      {ID_CHANGE_DIMENSION_VALUE, 599, StepId::ChangeDimensionValue},
+      {ID_MOVE_DIMENSION_VALUE, 881, StepId::MoveDimensionValue},
+      {ID_FLIP_DIMENSION_VALUE, 495, StepId::FlipDimensionValue},
+      {ID_DIMENSION_VALUE_POSITION, 912, StepId::DimensionValuePosition},
+  };
+  for (const Row& r : rows) {
+    DimEditFixture f;
+    EXPECT_TRUE(f.engine.Steps().IsRegistered(r.step)) << r.id;
+    EXPECT_TRUE(f.s.docCommands.Dispatch(static_cast<unsigned>(r.id))) << r.id;
+    EXPECT_EQ(f.engine.nCommand, r.id);
+    EXPECT_EQ(f.step(), 1) << r.id;
+    EXPECT_EQ(f.prompt(), r.prompt) << r.id;
   }
 }
 

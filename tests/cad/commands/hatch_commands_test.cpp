@@ -34,7 +34,6 @@ struct HatchRow {
 };
 
 void ResetHatchOptions(OptionValues& v) {
-  HatchSettingsToDefaults();
   v.nHatchPattern = 0;
   v.hatchAngle = 0;
   v.nHatchOrigin = 0;

@@ -420,9 +420,8 @@ TEST(HatchChange, ModesReplaceThePatternTheAngleOrBoth) {
   };
   for (const Case& c : cases) {
     HatchFixture f;
-    HatchSettingsToDefaults();
-    HatchConfig().patterns[3].pitch[0] = 7;
-    HatchConfig().patterns[3].pitch[1] = 3;
+    f.h.settings.hatch.patterns[3].pitch[0] = 7;
+    f.h.settings.hatch.patterns[3].pitch[1] = 3;
     f.options.nHatchPattern = 3;
     f.options.hatchAngle = 30;
     f.options.nHatchChangeMethod = c.mode;
@@ -448,7 +447,6 @@ TEST(HatchChange, ModesReplaceThePatternTheAngleOrBoth) {
     }
     f.ExpectUndoRedo(before, lines);
   }
-  HatchSettingsToDefaults();
 }
 
 // A changed hatch is erased in the background colour and drawn again at

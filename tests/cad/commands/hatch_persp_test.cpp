@@ -232,8 +232,8 @@ namespace {
 
 TEST(HatchSettingsCommand, DispatchedByItsTableNameScalesThenRunsTheDialog) {
   CommandFixture f;
-  HatchSettingsToDefaults();
-  HatchConfig().Hatting_Scale = 1;
+  HatchSettings& hatch = f.h.settings.hatch;
+  hatch.Hatting_Scale = 1;
   f.doc.m_dCurScale = 200;
   int runs = 0, refreshes = 0;
   CHattingDlgData seen;
@@ -249,9 +249,28 @@ TEST(HatchSettingsCommand, DispatchedByItsTableNameScalesThenRunsTheDialog) {
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(seen.drawingScale, 200);
-  EXPECT_DOUBLE_EQ(HatchConfig().patterns[0].pitch[0], 5);
+  EXPECT_DOUBLE_EQ(hatch.patterns[0].pitch[0], 5);
   EXPECT_EQ(seen.Label(0), "1000.0");
-  HatchSettingsToDefaults();
+}
+
+// Each program's hatch settings are its own: the real-size rescale of one
+// leaves another's pitches as they are.
+TEST(HatchSettingsCommand, TheRescaleChangesOnlyTheRunningProgramsPitches) {
+  CommandFixture scaled, other;
+  scaled.h.settings.hatch.Hatting_Scale = 1;
+  other.h.settings.hatch.Hatting_Scale = 1;
+  scaled.doc.m_dCurScale = 200;
+  other.doc.m_dCurScale = 100;
+  for (CommandFixture* f : {&scaled, &other}) {
+    f->s.hatchSettings->Hooks().runDialog = [](CHattingDlgData&) { return 2; };
+    ASSERT_EQ(f->s.hatchSettings->Register(f->s.docCommands), 1u);
+  }
+  EXPECT_TRUE(scaled.s.docCommands.Dispatch(32975));
+  EXPECT_DOUBLE_EQ(scaled.h.settings.hatch.patterns[0].pitch[0], 5);
+  EXPECT_DOUBLE_EQ(other.h.settings.hatch.patterns[0].pitch[0], 10);
+  EXPECT_TRUE(other.s.docCommands.Dispatch(32975));
+  EXPECT_DOUBLE_EQ(other.h.settings.hatch.patterns[0].pitch[0], 10);
+  EXPECT_EQ(other.h.settings.hatch.lastScale, 100);
 }
 
 }  // namespace

@@ -424,7 +424,7 @@ TEST(MeasureInfo, HatchOutlineAreaAndABowTie) {
 
 TEST(MeasureInfo, RememberingAHatchMakesItTheCurrentSetting) {
   MeasureFixture f;
-  const HatchSettings saved = HatchConfig();
+  HatchSettings& hatch = f.h.settings.hatch;
   const int savedKind = CurrentHatchPattern(f.opts);
   const double savedAngle = CurrentHatchAngle(f.opts);
   tagFIGHATCH h;
@@ -436,12 +436,11 @@ TEST(MeasureInfo, RememberingAHatchMakesItTheCurrentSetting) {
   h.angle = 30;
   const int index = f.doc.AppendHatch(&h);
   ASSERT_GE(index, 0);
-  RememberEntityInfo({f.doc, 0, false, &f.opts}, FIG_HATCH, index);
+  RememberEntityInfo({f.doc, 0, false, &f.opts, &hatch}, FIG_HATCH, index);
   EXPECT_EQ(CurrentHatchPattern(f.opts), 2);
   EXPECT_DOUBLE_EQ(CurrentHatchAngle(f.opts), 30);
-  EXPECT_DOUBLE_EQ(CurrentHatchSetting(f.opts).pitch[0], 7.5);
-  EXPECT_DOUBLE_EQ(CurrentHatchSetting(f.opts).pitch[1], 2.5);
-  HatchConfig() = saved;
+  EXPECT_DOUBLE_EQ(CurrentHatchSetting(f.opts, hatch).pitch[0], 7.5);
+  EXPECT_DOUBLE_EQ(CurrentHatchSetting(f.opts, hatch).pitch[1], 2.5);
   SetCurrentHatchPattern(f.opts, savedKind);
   SetCurrentHatchAngle(f.opts, savedAngle);
 }

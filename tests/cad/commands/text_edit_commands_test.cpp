@@ -680,10 +680,9 @@ TEST(TextMove, PlacementChangeWhileATextIsHeld) {
 TEST(TextFindDlg, RunThroughTheHookKeepsHistoryAndSetting) {
   auto& run = TextFindRunDialog();
   const auto saved = run;
-  const auto savedHistory = TextFindHistory();
-  const bool savedExact = TextFindExactSetting();
-  TextFindHistory() = {"old"};
-  TextFindExactSetting() = false;
+  TextFindSettings find;  // the program's find settings
+  find.history = {"old"};
+  find.exact = false;
   run = [](CTextFindDlgData& d) {
     EXPECT_EQ(d.text, "old");
     d.text = "new";
@@ -691,15 +690,13 @@ TEST(TextFindDlg, RunThroughTheHookKeepsHistoryAndSetting) {
     return 1;
   };
   CTextFindDlgData out;
-  EXPECT_TRUE(RunTextFindDialog(&out));
+  EXPECT_TRUE(RunTextFindDialog(find, &out));
   EXPECT_EQ(out.text, "new");
-  EXPECT_TRUE(TextFindExactSetting());
-  EXPECT_EQ(TextFindHistory(), (std::vector<std::string>{"new", "old"}));
+  EXPECT_TRUE(find.exact);
+  EXPECT_EQ(find.history, (std::vector<std::string>{"new", "old"}));
   run = [](CTextFindDlgData&) { return 2; };
-  EXPECT_FALSE(RunTextFindDialog(&out));
+  EXPECT_FALSE(RunTextFindDialog(find, &out));
   run = saved;
-  TextFindHistory() = savedHistory;
-  TextFindExactSetting() = savedExact;
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 using namespace shelltest;
 using tv::DrawAppSettings;
-using tv::HatchConfig;
 
 namespace {
 
@@ -19,12 +18,10 @@ struct Fixture {
   FakeHost host;
   DrawAppSettings app{profile, host};
   Fixture() {
-    tv::HatchSettingsToDefaults();
     app.programFolder = tmp.Path() / "prog";
     app.dataFolder = tmp.Path() / "data";
     app.backupFolder = tmp.Str("backup/");
   }
-  ~Fixture() { tv::HatchSettingsToDefaults(); }
   void Load() {
     app.LoadEarlySettings();
     app.LoadSaveSettings(0);
@@ -38,18 +35,18 @@ TEST(HatchSettingsSync, ProfilePitchesReachTheCommandsAndUnusableOnesAreKept) {
   f.profile.WriteString("Displays", "Hat#8", "0.5,0");
   f.profile.WriteInt("Displays", "Hatting_Scale", 1);
   f.Load();
-  EXPECT_EQ(HatchConfig().patterns[3].pitch[0], 5);
-  EXPECT_EQ(HatchConfig().patterns[3].pitch[1], 7.5);
-  EXPECT_EQ(HatchConfig().patterns[0].pitch[0], 10);
-  EXPECT_EQ(HatchConfig().patterns[8].pitch[0], 0.5);
-  EXPECT_EQ(HatchConfig().Hatting_Scale, 1);
+  EXPECT_EQ(f.app.program.hatch.patterns[3].pitch[0], 5);
+  EXPECT_EQ(f.app.program.hatch.patterns[3].pitch[1], 7.5);
+  EXPECT_EQ(f.app.program.hatch.patterns[0].pitch[0], 10);
+  EXPECT_EQ(f.app.program.hatch.patterns[8].pitch[0], 0.5);
+  EXPECT_EQ(f.app.program.hatch.Hatting_Scale, 1);
 }
 
 TEST(HatchSettingsSync, StoredDefaultsAndRealSizeGoBack) {
   Fixture f;
   f.Load();
-  HatchConfig().patterns[4].pitch[1] = 25;
-  HatchConfig().Hatting_Scale = 1;
+  f.app.program.hatch.patterns[4].pitch[1] = 25;
+  f.app.program.hatch.Hatting_Scale = 1;
   tv::HatchPitchesToProfile(f.app);
   f.app.LoadSaveSettings(24);
   EXPECT_EQ(f.profile.GetString("Displays", "Hat#4", ""), "10,25");

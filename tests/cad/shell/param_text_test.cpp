@@ -338,10 +338,10 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
       {32939, "2", {{[] { return AttrSettings().groupMode; }, 2}}},
       {32823,
        "1,3,0,2.5,5,45,0,0,1",
-       {{[] { return HatchConfig().nSubCommand; }, 1},
+       {{[&] { return prog.hatch.nSubCommand; }, 1},
         {[&] { return CurrentHatchPattern(prog.options); }, 3},
-        {[&] { return CurrentHatchSetting(prog.options).pitch[0]; }, 2.5},
-        {[&] { return CurrentHatchSetting(prog.options).pitch[1]; }, 5},
+        {[&] { return CurrentHatchSetting(prog.options, prog.hatch).pitch[0]; }, 2.5},
+        {[&] { return CurrentHatchSetting(prog.options, prog.hatch).pitch[1]; }, 5},
         {[&] { return CurrentHatchAngle(prog.options); }, 45}}},
       {33464, "1,0", {{[&] { return prog.options.nInsideCutWay; }, 1}}},
       {32934, "2", {{[&] { return prog.options.nScaleAreaOp; }, 2}}},
@@ -365,7 +365,7 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
   ctx.program = &prog;
   // The settings are the program's: put back as they were at the end.
   const OptionValues barBefore = prog.options;
-  const HatchSettings hatchBefore = HatchConfig();
+  const HatchSettings hatchBefore = prog.hatch;
   const AttrCommandSettings attrBefore = AttrSettings();
   std::vector<std::pair<unsigned, std::string>> before;
   for (unsigned id : {32902u, 32918u}) {
@@ -396,7 +396,7 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
     unsigned k = it->first;
     CmdExchangeParamText(it->second.c_str(), &k, ctx);
   }
-  HatchConfig() = hatchBefore;
+  prog.hatch = hatchBefore;
   prog.options = barBefore;
   AttrSettings() = attrBefore;
 }
