@@ -32,8 +32,9 @@ std::string PdfLengthField(std::uint64_t n) {
   if (s.size() < kPdfLengthRoom) s.append(kPdfLengthRoom - s.size(), ' ');
   return s;
 }
-// The content stream is deflated in pieces of this many bytes of operators.
-constexpr std::size_t kPdfPieceBytes = std::size_t{1} << 20;
+// The content stream is deflated in pieces of this many bytes of operators
+// (small enough for the text to be written and packed in the cache).
+constexpr std::size_t kPdfPieceBytes = std::size_t{1} << 18;
 // What each piece's deflate is primed with: the end of the text before it.
 constexpr std::size_t kPdfPieceWindow = 32768;
 // Room for one formatted point: two numbers of up to 64 characters.
@@ -169,7 +170,8 @@ class CPdfWriter::Deflater {
     std::string window;  // the text before the piece, up to 32 kB
     bool last = false;
     std::size_t inputSize = 0;
-    std::string output;
+    std::string output;  // its first outputSize bytes
+    std::size_t outputSize = 0;
     uLong adler = 1;
     bool ok = false;
     bool done = false;
@@ -185,10 +187,15 @@ class CPdfWriter::Deflater {
     for (std::thread& t : threads_) t.join();
   }
 
-  // Hands the next piece over.  The last one is packed on the calling
-  // thread, as is every piece when there are no workers.
-  void Submit(std::string input, bool last) {
+  // Hands the next piece over; input becomes an empty buffer to fill
+  // next.  The last piece is packed on the calling thread, as is every
+  // piece when there are no workers.
+  void Submit(std::string& input, bool last) {
     auto piece = std::make_unique<Piece>();
+    if (!spareOutputs_.empty()) {
+      piece->output = std::move(spareOutputs_.back());
+      spareOutputs_.pop_back();
+    }
     piece->last = last;
     piece->inputSize = input.size();
     piece->window = std::move(window_);
@@ -201,7 +208,14 @@ class CPdfWriter::Deflater {
     } else {
       window_.assign(input, input.size() - keep, keep);
     }
-    piece->input = std::move(input);
+    piece->input.swap(input);
+    input.clear();
+    if (!spareInputs_.empty()) {
+      input.swap(spareInputs_.back());
+      spareInputs_.pop_back();
+    } else {
+      input.reserve(kPdfPieceBytes + 4096);
+    }
     Piece* p = piece.get();
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -224,6 +238,13 @@ class CPdfWriter::Deflater {
   }
 
   std::size_t Pending() const { return pending_.size(); }
+
+  // A piece's buffers, once its output is taken, serve the pieces after it.
+  void Recycle(std::unique_ptr<Piece> p) {
+    p->input.clear();
+    spareInputs_.push_back(std::move(p->input));
+    spareOutputs_.push_back(std::move(p->output));
+  }
 
   // The oldest piece once it is packed (waits for it when wait); null when
   // there is none or it is not packed yet.
@@ -277,7 +298,9 @@ class CPdfWriter::Deflater {
               deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.window.data()),
                                    static_cast<uInt>(p.window.size())) == Z_OK;
     const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
-    p.output.resize(deflateBound(&z, static_cast<uLong>(p.input.size())) + 64);
+    // A recycled buffer keeps its size: only a larger one is filled anew.
+    const std::size_t bound = deflateBound(&z, static_cast<uLong>(p.input.size())) + 64;
+    if (p.output.size() < bound) p.output.resize(bound);
     z.next_in = reinterpret_cast<Bytef*>(p.input.data());
     z.avail_in = static_cast<uInt>(p.input.size());
     std::size_t used = 0;
@@ -294,14 +317,13 @@ class CPdfWriter::Deflater {
       else if (!p.last && z.avail_in == 0 && z.avail_out != 0) break;
     }
     deflateEnd(&z);
-    p.output.resize(used);
-    std::string().swap(p.input);
-    std::string().swap(p.window);
+    p.outputSize = used;
     p.ok = ok;
   }
 
   int level_;
   std::string window_;
+  std::vector<std::string> spareInputs_, spareOutputs_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   bool stop_ = false;
@@ -485,7 +507,8 @@ void CPdfWriter::TakePackedPieces(bool all) {
       continue;
     }
     adler_ = adler32_combine(adler_, p->adler, static_cast<z_off_t>(p->inputSize));
-    if (!error_) PutDeflated(p->output.data(), p->output.size());
+    if (!error_) PutDeflated(p->output.data(), p->outputSize);
+    z_->Recycle(std::move(p));
   }
 }
 
@@ -493,10 +516,7 @@ void CPdfWriter::StreamWrite(std::string_view text) {
   if (deflating_) {
     staged_.append(text);
     if (staged_.size() >= kPdfPieceBytes) {
-      std::string piece;
-      piece.reserve(kPdfPieceBytes + 4096);
-      piece.swap(staged_);
-      z_->Submit(std::move(piece), false);
+      z_->Submit(staged_, false);
       TakePackedPieces(false);
     }
     return;
@@ -519,7 +539,7 @@ void CPdfWriter::Write(std::string_view text) {
 bool CPdfWriter::EndStream() {
   const bool compressed = deflating_;
   if (deflating_ && !error_) {
-    z_->Submit(std::move(staged_), true);
+    z_->Submit(staged_, true);
     TakePackedPieces(true);
     const unsigned char trailer[4] = {
         static_cast<unsigned char>(adler_ >> 24), static_cast<unsigned char>(adler_ >> 16),
