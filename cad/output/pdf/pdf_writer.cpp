@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -134,6 +135,17 @@ const char* const kPdfMinchoFiles[] = {
     "/usr/share/fonts/truetype/fonts-japanese-mincho.ttf",
 };
 
+// Worker threads for the content stream's deflate: the processors the
+// machine leaves idle (its load over the last minute taken as busy ones)
+// besides the drawing thread, at most seven.  On a busy machine the drawing
+// thread packs the pieces itself: threads there would only take turns.
+int PdfIdleWorkers() {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  double load = 0.0;
+  const int busy = getloadavg(&load, 1) == 1 && load > 0 ? static_cast<int>(std::lround(load)) : 0;
+  return std::clamp(processors - 1 - busy, 0, 7);
+}
+
 }  // namespace
 
 int PdfFontSlot(const char* faceName, bool italic, bool vertical) {
@@ -177,7 +189,7 @@ class CPdfWriter::Deflater {
     bool done = false;
   };
 
-  explicit Deflater(int level) : level_(level) {}
+  Deflater(int level, int workers) : level_(level), workers_(workers) {}
   ~Deflater() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -263,13 +275,7 @@ class CPdfWriter::Deflater {
   std::size_t MaxPending() { return static_cast<std::size_t>(2 * Workers() + 2); }
 
  private:
-  static int Workers() {
-    static const int n = [] {
-      const unsigned hc = std::thread::hardware_concurrency();
-      return static_cast<int>(std::clamp(hc, 2u, 8u)) - 1;
-    }();
-    return n;
-  }
+  int Workers() const { return workers_; }
 
   void Work() {
     for (;;) {
@@ -322,6 +328,7 @@ class CPdfWriter::Deflater {
   }
 
   int level_;
+  int workers_;
   std::string window_;
   std::vector<std::string> spareInputs_, spareOutputs_;
   std::mutex mutex_;
@@ -456,7 +463,8 @@ bool CPdfWriter::BeginStream() {
       Fail("圧縮が失敗しました。(deflateInit)");
       return false;
     }
-    z_ = std::make_unique<Deflater>(level_);
+    z_ = std::make_unique<Deflater>(level_, deflateWorkers_ >= 0 ? std::min(deflateWorkers_, 16)
+                                                                   : PdfIdleWorkers());
     deflating_ = true;
     staged_.reserve(kPdfPieceBytes + 4096);
     adler_ = 1;

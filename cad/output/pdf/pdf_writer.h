@@ -95,6 +95,10 @@ class CPdfWriter {
   // Deflate level of the content stream (PDF_CONTENT_LEVEL unless set; 0
   // writes the stream as it is).
   void SetLevel(int level) { level_ = level; }
+  // Worker threads that deflate the content stream's pieces while it is
+  // drawn: -1 (the default) as many as the machine has idle processors, 0
+  // none.  The bytes written are the same for any count.
+  void SetDeflateWorkers(int workers) { deflateWorkers_ = workers; }
 
   // ---- set-up ----
   void SetPageTransform(double scale, const tagBPOINT& pageCentre, const tagBPOINT& drawingCentre);
@@ -198,6 +202,7 @@ class CPdfWriter {
   tagBPOINT pageCentre_{0, 0};
   int decimals_ = 3;
   int level_ = PDF_CONTENT_LEVEL;
+  int deflateWorkers_ = -1;
   std::vector<std::uint64_t> offsets_;
   bool colorOn_ = true;
   std::uint32_t strokeColor_ = 0;

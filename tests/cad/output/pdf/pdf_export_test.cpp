@@ -790,7 +790,7 @@ std::string StreamBytesOf(const std::string& file) {
 
 // Megabytes of operators written in pieces of every size (one larger than
 // the writer's deflate piece), with repeats far apart and near.
-std::string WriteManyOperators(int level, const std::string& text) {
+std::string WriteManyOperators(int level, const std::string& text, int workers = -1) {
   tv::CPdfWriter w;
   std::string out;
   w.Open([&](const char* d, std::size_t n) {
@@ -798,6 +798,7 @@ std::string WriteManyOperators(int level, const std::string& text) {
     return true;
   });
   w.SetLevel(level);
+  w.SetDeflateWorkers(workers);
   EXPECT_TRUE(w.BeginStream());
   std::size_t at = 0, step = 1;
   while (at < text.size()) {
@@ -815,7 +816,8 @@ std::string WriteManyOperators(int level, const std::string& text) {
 
 // The content stream is deflated in pieces on worker threads: the stream
 // inflates (zlib, its check value included) to exactly the text written,
-// and the same text gives the same bytes every time.
+// and the same text gives the same bytes every time, with any number of
+// workers.
 TEST(PdfWriter, ContentStreamDeflatedInPiecesInflatesToTheTextWritten) {
   std::string text;
   std::uint64_t seed = 11;
@@ -826,7 +828,7 @@ TEST(PdfWriter, ContentStreamDeflatedInPiecesInflatesToTheTextWritten) {
   }
   const std::string plain = pdfpieces::StreamBytesOf(pdfpieces::WriteManyOperators(0, text));
   ASSERT_EQ(text, plain);
-  const std::string first = pdfpieces::WriteManyOperators(tv::PDF_CONTENT_LEVEL, text);
+  const std::string first = pdfpieces::WriteManyOperators(tv::PDF_CONTENT_LEVEL, text, 3);
   const std::string packed = pdfpieces::StreamBytesOf(first);
   ASSERT_FALSE(packed.empty());
   EXPECT_LT(packed.size(), text.size() / 2);
@@ -837,8 +839,9 @@ TEST(PdfWriter, ContentStreamDeflatedInPiecesInflatesToTheTextWritten) {
                              static_cast<uLong>(packed.size())));
   inflated.resize(size);
   EXPECT_TRUE(inflated == text) << inflated.size() << " of " << text.size();
-  for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(pdfpieces::WriteManyOperators(tv::PDF_CONTENT_LEVEL, text) == first) << i;
+  for (int workers : {0, 1, 3, 7, -1})
+    EXPECT_TRUE(pdfpieces::WriteManyOperators(tv::PDF_CONTENT_LEVEL, text, workers) == first)
+        << workers;
   // A stream of a few bytes is one finished piece.
   const std::string small = pdfpieces::StreamBytesOf(
       pdfpieces::WriteManyOperators(tv::PDF_CONTENT_LEVEL, "1 J\r\n1 j\r\n"));
