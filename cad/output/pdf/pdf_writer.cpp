@@ -11,6 +11,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -233,14 +235,19 @@ class CPdfWriter::Deflater {
       std::lock_guard<std::mutex> lock(mutex_);
       pending_.push_back(std::move(piece));
     }
-    if (last || Workers() == 0) {
+    if (threads_.empty() && !last && workers_ > 0) {
+      try {
+        for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        // No more threads to be had: those started do the work.
+      }
+      workers_ = static_cast<int>(threads_.size());
+    }
+    if (last || workers_ == 0) {
       Pack(*p);
       std::lock_guard<std::mutex> lock(mutex_);
       p->done = true;
       return;
-    }
-    if (threads_.empty()) {
-      for (int i = 0; i < Workers(); ++i) threads_.emplace_back([this] { Work(); });
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -296,10 +303,23 @@ class CPdfWriter::Deflater {
     }
   }
 
+  // Packs one piece; ok stays false when deflate or memory failed.
   void Pack(Piece& p) const {
+    try {
+      PackOrThrow(p);
+    } catch (const std::bad_alloc&) {
+      p.ok = false;
+    }
+  }
+
+  void PackOrThrow(Piece& p) const {
     p.adler = adler32_z(1, reinterpret_cast<const Bytef*>(p.input.data()), p.input.size());
     z_stream z{};
     if (deflateInit2(&z, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    struct EndDeflate {
+      z_stream* z;
+      ~EndDeflate() { deflateEnd(z); }
+    } end{&z};
     bool ok = p.window.empty() ||
               deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.window.data()),
                                    static_cast<uInt>(p.window.size())) == Z_OK;
@@ -322,7 +342,6 @@ class CPdfWriter::Deflater {
       // A sync flush is complete when deflate left room unused.
       else if (!p.last && z.avail_in == 0 && z.avail_out != 0) break;
     }
-    deflateEnd(&z);
     p.outputSize = used;
     p.ok = ok;
   }
