@@ -2,6 +2,7 @@
 // take.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "cad/formats/dxf/dxf_entities_impl.h"
@@ -54,10 +55,25 @@ int Reader::FindTextFormat(int direction, double height, double width, double sp
   const std::string key = DxfTextFormatKey(h / div, w / div, sp / div);
   const std::uint8_t dir = direction ? TEXTFORMAT_VERTICAL : TEXTFORMAT_HORIZONTAL;
   int chosen = -1;
+  std::vector<DxfReadContext::TextFormatKey>& keys = ctx.textFormatKeys[div > 1 ? 1 : 0];
+  if (keys.size() < static_cast<std::size_t>(doc.m_TextFormats.Size()))
+    keys.resize(static_cast<std::size_t>(doc.m_TextFormats.Size()));
   for (int i = doc.m_TextFormats.Size() - 1; i >= 0; --i) {
     const tagTEXTFORMAT& f = doc.m_TextFormats[i];
     if (f.state < 0 || Vertical(f.direction) != Vertical(dir)) continue;
-    if (DxfTextFormatKey(f.height / div, f.width / div, f.spacing / div) == key) {
+    DxfReadContext::TextFormatKey& k = keys[static_cast<std::size_t>(i)];
+    // Compared bit for bit: a format whose numbers changed in any way gets
+    // its key made again.
+    if (!k.made || std::memcmp(&k.height, &f.height, sizeof(double)) != 0 ||
+        std::memcmp(&k.width, &f.width, sizeof(double)) != 0 ||
+        std::memcmp(&k.spacing, &f.spacing, sizeof(double)) != 0) {
+      k.height = f.height;
+      k.width = f.width;
+      k.spacing = f.spacing;
+      k.key = DxfTextFormatKey(f.height / div, f.width / div, f.spacing / div);
+      k.made = true;
+    }
+    if (k.key == key) {
       chosen = i;
       break;
     }

@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "cad/formats/dxf/dxf_entities.h"
 #include "platform/mbcs.h"
@@ -247,16 +248,43 @@ double DxfTextFitGap(std::string_view text, double room, double width, bool inAs
   return (room - used) / n;
 }
 
-std::string DxfTextFormatKey(double height, double width, double spacing) {
-  std::string key;
-  char buf[64];
-  for (double v : {height, width, spacing}) {
-    if (!std::isfinite(v)) v = 0;
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-    if (!key.empty()) key += ' ';
-    key.append(buf, r.ec == std::errc() ? r.ptr : buf);
+namespace {
+
+// One number of a text format key, "%.1f" of v, at p (room for 64
+// characters); returns the end.  A value below 4e8 that is not within a
+// hair of a tie is rounded as an integer of tenths (the product with 10 is
+// then within 5e-7 of the exact one, so it rounds the same way), which
+// gives the digits of the correctly rounded form; the rest go through
+// std::to_chars.  A value too long for 64 characters writes nothing.
+char* DxfPutFormatKeyNumber(char* p, double v) {
+  if (!std::isfinite(v)) v = 0;
+  const double scaled = std::fabs(v) * 10;
+  if (scaled < 4e9) {
+    const double whole = std::floor(scaled);
+    const double frac = scaled - whole;
+    if (std::fabs(frac - 0.5) > 1e-6) {
+      const auto q = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+      if (std::signbit(v)) *p++ = '-';
+      p = std::to_chars(p, p + 24, q / 10).ptr;
+      *p++ = '.';
+      *p++ = static_cast<char>('0' + q % 10);
+      return p;
+    }
   }
-  return key;
+  const auto r = std::to_chars(p, p + 64, v, std::chars_format::fixed, 1);
+  return r.ec == std::errc() ? r.ptr : p;
+}
+
+}  // namespace
+
+std::string DxfTextFormatKey(double height, double width, double spacing) {
+  char buf[3 * 64 + 2];
+  char* p = DxfPutFormatKeyNumber(buf, height);
+  *p++ = ' ';
+  p = DxfPutFormatKeyNumber(p, width);
+  *p++ = ' ';
+  p = DxfPutFormatKeyNumber(p, spacing);
+  return std::string(buf, p);
 }
 
 bool DxfLineAcrossRect(const tagBPOINT& lo, const tagBPOINT& hi, const tagBPOINT& pt, double angle,

@@ -233,6 +233,16 @@ class DxfReadContext {
   int blockReadPos = 0;  // next line of the block being replayed
   std::vector<DxfVerticalStyle> verticalStyles;
   std::vector<DxfConstructionLine> constructionLines;
+  // The comparison keys of the document's text formats, by format index,
+  // for the two divisors a text's height gives (1 and 100), each with the
+  // height, width and spacing it was made of: a key is made again only
+  // when its format changed.
+  struct TextFormatKey {
+    double height = 0, width = 0, spacing = 0;
+    bool made = false;
+    std::string key;
+  };
+  std::vector<TextFormatKey> textFormatKeys[2];
 
   // ---- header ----
   double importScale = 1.0;

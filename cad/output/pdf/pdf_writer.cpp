@@ -2,10 +2,18 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
@@ -27,7 +35,11 @@ std::string PdfLengthField(std::uint64_t n) {
   if (s.size() < kPdfLengthRoom) s.append(kPdfLengthRoom - s.size(), ' ');
   return s;
 }
-constexpr std::size_t kStageLimit = 65536;
+// The content stream is deflated in pieces of this many bytes of operators
+// (small enough for the text to be written and packed in the cache).
+constexpr std::size_t kPdfPieceBytes = std::size_t{1} << 18;
+// What each piece's deflate is primed with: the end of the text before it.
+constexpr std::size_t kPdfPieceWindow = 32768;
 // Room for one formatted point: two numbers of up to 64 characters.
 constexpr int kPdfPointRoom = 136;
 
@@ -125,6 +137,17 @@ const char* const kPdfMinchoFiles[] = {
     "/usr/share/fonts/truetype/fonts-japanese-mincho.ttf",
 };
 
+// Worker threads for the content stream's deflate: the processors the
+// machine leaves idle (its load over the last minute taken as busy ones)
+// besides the drawing thread, at most seven.  On a busy machine the drawing
+// thread packs the pieces itself: threads there would only take turns.
+int PdfIdleWorkers() {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  double load = 0.0;
+  const int busy = getloadavg(&load, 1) == 1 && load > 0 ? static_cast<int>(std::lround(load)) : 0;
+  return std::clamp(processors - 1 - busy, 0, 7);
+}
+
 }  // namespace
 
 int PdfFontSlot(const char* faceName, bool italic, bool vertical) {
@@ -145,12 +168,194 @@ struct CPdfWriter::FileTarget {
   std::filesystem::path target;
 };
 
-struct CPdfWriter::Deflater {
-  z_stream z{};
-  bool open = false;
+// The content stream's deflate.  The operators are cut into pieces of
+// kPdfPieceBytes; each piece is deflated on its own (raw deflate primed
+// with the 32 kB of text before it, ended on a byte boundary by a sync
+// flush, the last one finished), so that worker threads pack the pieces
+// while the page is still being drawn.  Behind the zlib header the pieces'
+// outputs one after the other, followed by the Adler-32 of the whole text,
+// make one zlib stream.  The pieces are cut by size alone and each is
+// packed the same way wherever it runs: a page gives the same bytes
+// whatever the threads do.  A stream of one piece never starts a thread.
+class CPdfWriter::Deflater {
+ public:
+  struct Piece {
+    std::string input;
+    std::string window;  // the text before the piece, up to 32 kB
+    bool last = false;
+    std::size_t inputSize = 0;
+    std::string output;  // its first outputSize bytes
+    std::size_t outputSize = 0;
+    uLong adler = 1;
+    bool ok = false;
+    bool done = false;
+  };
+
+  Deflater(int level, int workers) : level_(level), workers_(workers) {}
   ~Deflater() {
-    if (open) deflateEnd(&z);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
   }
+
+  // Hands the next piece over; input becomes an empty buffer to fill
+  // next.  The last piece is packed on the calling thread, as is every
+  // piece when there are no workers.
+  void Submit(std::string& input, bool last) {
+    auto piece = std::make_unique<Piece>();
+    if (!spareOutputs_.empty()) {
+      piece->output = std::move(spareOutputs_.back());
+      spareOutputs_.pop_back();
+    }
+    piece->last = last;
+    piece->inputSize = input.size();
+    piece->window = std::move(window_);
+    const std::size_t keep = std::min(input.size(), kPdfPieceWindow);
+    if (keep < kPdfPieceWindow) {
+      // A short piece: the window goes on from the one before.
+      window_ = piece->window;
+      window_.append(input);
+      if (window_.size() > kPdfPieceWindow) window_.erase(0, window_.size() - kPdfPieceWindow);
+    } else {
+      window_.assign(input, input.size() - keep, keep);
+    }
+    piece->input.swap(input);
+    input.clear();
+    if (!spareInputs_.empty()) {
+      input.swap(spareInputs_.back());
+      spareInputs_.pop_back();
+    } else {
+      input.reserve(kPdfPieceBytes + 4096);
+    }
+    Piece* p = piece.get();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.push_back(std::move(piece));
+    }
+    if (threads_.empty() && !last && workers_ > 0) {
+      try {
+        for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        // No more threads to be had: those started do the work.
+      }
+      workers_ = static_cast<int>(threads_.size());
+    }
+    if (last || workers_ == 0) {
+      Pack(*p);
+      std::lock_guard<std::mutex> lock(mutex_);
+      p->done = true;
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(p);
+    }
+    wake_.notify_one();
+  }
+
+  std::size_t Pending() const { return pending_.size(); }
+
+  // A piece's buffers, once its output is taken, serve the pieces after it.
+  void Recycle(std::unique_ptr<Piece> p) {
+    p->input.clear();
+    spareInputs_.push_back(std::move(p->input));
+    spareOutputs_.push_back(std::move(p->output));
+  }
+
+  // The oldest piece once it is packed (waits for it when wait); null when
+  // there is none or it is not packed yet.
+  std::unique_ptr<Piece> TakeOldest(bool wait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (pending_.empty()) return nullptr;
+    if (wait) done_.wait(lock, [this] { return pending_.front()->done; });
+    if (!pending_.front()->done) return nullptr;
+    std::unique_ptr<Piece> p = std::move(pending_.front());
+    pending_.pop_front();
+    return p;
+  }
+
+  // How many pieces may wait packed or unpacked before the writer waits
+  // for the oldest.
+  std::size_t MaxPending() { return static_cast<std::size_t>(2 * Workers() + 2); }
+
+ private:
+  int Workers() const { return workers_; }
+
+  void Work() {
+    for (;;) {
+      Piece* p = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        p = queue_.front();
+        queue_.pop_front();
+      }
+      Pack(*p);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        p->done = true;
+      }
+      done_.notify_all();
+    }
+  }
+
+  // Packs one piece; ok stays false when deflate or memory failed.
+  void Pack(Piece& p) const {
+    try {
+      PackOrThrow(p);
+    } catch (const std::bad_alloc&) {
+      p.ok = false;
+    }
+  }
+
+  void PackOrThrow(Piece& p) const {
+    p.adler = adler32_z(1, reinterpret_cast<const Bytef*>(p.input.data()), p.input.size());
+    z_stream z{};
+    if (deflateInit2(&z, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    struct EndDeflate {
+      z_stream* z;
+      ~EndDeflate() { deflateEnd(z); }
+    } end{&z};
+    bool ok = p.window.empty() ||
+              deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.window.data()),
+                                   static_cast<uInt>(p.window.size())) == Z_OK;
+    const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
+    // A recycled buffer keeps its size: only a larger one is filled anew.
+    const std::size_t bound = deflateBound(&z, static_cast<uLong>(p.input.size())) + 64;
+    if (p.output.size() < bound) p.output.resize(bound);
+    z.next_in = reinterpret_cast<Bytef*>(p.input.data());
+    z.avail_in = static_cast<uInt>(p.input.size());
+    std::size_t used = 0;
+    while (ok) {
+      if (p.output.size() - used < 64) p.output.resize(p.output.size() * 2);
+      z.next_out = reinterpret_cast<Bytef*>(p.output.data() + used);
+      z.avail_out = static_cast<uInt>(p.output.size() - used);
+      const uInt room = z.avail_out;
+      const int r = deflate(&z, flush);
+      used += room - z.avail_out;
+      if (p.last && r == Z_STREAM_END) break;
+      if (r != Z_OK && r != Z_BUF_ERROR) ok = false;
+      // A sync flush is complete when deflate left room unused.
+      else if (!p.last && z.avail_in == 0 && z.avail_out != 0) break;
+    }
+    p.outputSize = used;
+    p.ok = ok;
+  }
+
+  int level_;
+  int workers_;
+  std::string window_;
+  std::vector<std::string> spareInputs_, spareOutputs_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  bool stop_ = false;
+  std::deque<std::unique_ptr<Piece>> pending_;  // in stream order
+  std::deque<Piece*> queue_;                    // not yet taken by a worker
+  std::vector<std::thread> threads_;
 };
 
 CPdfWriter::CPdfWriter() = default;
@@ -273,14 +478,21 @@ bool CPdfWriter::BeginStream() {
   deflating_ = false;
   direct_ = false;
   if (level_ != 0) {
-    z_ = std::make_unique<Deflater>();
-    if (deflateInit(&z_->z, level_) != Z_OK) {
+    if (level_ < 1 || level_ > 9) {
       Fail("圧縮が失敗しました。(deflateInit)");
-      z_.reset();
       return false;
     }
-    z_->open = true;
+    z_ = std::make_unique<Deflater>(level_, deflateWorkers_ >= 0 ? std::min(deflateWorkers_, 16)
+                                                                   : PdfIdleWorkers());
     deflating_ = true;
+    staged_.reserve(kPdfPieceBytes + 4096);
+    adler_ = 1;
+    // The zlib header: deflate with a 32 kB window, the level's class.
+    unsigned header = 0x7800u | (level_ < 2 ? 0u : level_ < 6 ? 1u : level_ == 6 ? 2u : 3u) << 6;
+    header += 31 - header % 31;
+    buffer_[0] = static_cast<unsigned char>(header >> 8);
+    buffer_[1] = static_cast<unsigned char>(header & 0xFF);
+    bufferUsed_ = 2;
   }
   if (patch_ && !error_) {
     // Straight to the file: the dictionary with room for the length, then
@@ -294,59 +506,49 @@ bool CPdfWriter::BeginStream() {
   return !error_;
 }
 
-void CPdfWriter::FeedDeflate(const char* data, std::size_t n, int flush) {
-  z_stream& z = z_->z;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-  z.avail_in = static_cast<uInt>(n);
-  for (;;) {
-    if (direct_ && buffer_.size() - bufferUsed_ < 128) SpillStream();
-    if (buffer_.size() - bufferUsed_ < 128)
-      buffer_.resize(buffer_.size() + std::max<std::size_t>(buffer_.size(), z.avail_in / 4 + 16));
-    z.next_out = buffer_.data() + bufferUsed_;
-    z.avail_out = static_cast<uInt>(std::min<std::size_t>(buffer_.size() - bufferUsed_, 1u << 30));
-    const uInt before = z.avail_out;
-    const int r = deflate(&z, flush);
-    bufferUsed_ += before - z.avail_out;
-    if (flush == Z_FINISH) {
-      if (r == Z_STREAM_END) return;
-      if (r != Z_OK && r != Z_BUF_ERROR) {
-        Fail("圧縮が失敗しました。(Z_FINISH)");
-        return;
-      }
-      continue;
-    }
-    if (r != Z_OK && r != Z_BUF_ERROR) {
-      Fail("圧縮が失敗しました。(Z_NO_FLUSH)");
+void CPdfWriter::PutDeflated(const char* data, std::size_t n) {
+  if (direct_ && buffer_.size() - bufferUsed_ < n) {
+    SpillStream();
+    if (n > buffer_.size()) {
+      RawWrite(std::string_view(data, n));
+      spilled_ += n;
       return;
     }
-    if (z.avail_in == 0 && z.avail_out != 0) return;
+  }
+  if (buffer_.size() - bufferUsed_ < n) {
+    std::size_t size = buffer_.size();
+    while (size - bufferUsed_ < n) size *= 2;
+    buffer_.resize(size);
+  }
+  std::memcpy(buffer_.data() + bufferUsed_, data, n);
+  bufferUsed_ += n;
+}
+
+void CPdfWriter::TakePackedPieces(bool all) {
+  while (z_->Pending() > 0) {
+    const bool wait = all || z_->Pending() > z_->MaxPending();
+    std::unique_ptr<Deflater::Piece> p = z_->TakeOldest(wait);
+    if (!p) return;
+    if (!p->ok) {
+      Fail("圧縮が失敗しました。(deflate)");
+      continue;
+    }
+    adler_ = adler32_combine(adler_, p->adler, static_cast<z_off_t>(p->inputSize));
+    if (!error_) PutDeflated(p->output.data(), p->outputSize);
+    z_->Recycle(std::move(p));
   }
 }
 
 void CPdfWriter::StreamWrite(std::string_view text) {
   if (deflating_) {
     staged_.append(text);
-    if (staged_.size() >= kStageLimit) {
-      FeedDeflate(staged_.data(), staged_.size(), Z_NO_FLUSH);
-      staged_.clear();
+    if (staged_.size() >= kPdfPieceBytes) {
+      z_->Submit(staged_, false);
+      TakePackedPieces(false);
     }
     return;
   }
-  if (direct_ && buffer_.size() - bufferUsed_ < text.size()) {
-    SpillStream();
-    if (text.size() > buffer_.size()) {
-      RawWrite(text);
-      spilled_ += text.size();
-      return;
-    }
-  }
-  if (buffer_.size() - bufferUsed_ < text.size()) {
-    std::size_t size = buffer_.size();
-    while (size - bufferUsed_ < text.size()) size *= 2;
-    buffer_.resize(size);
-  }
-  std::memcpy(buffer_.data() + bufferUsed_, text.data(), text.size());
-  bufferUsed_ += text.size();
+  PutDeflated(text.data(), text.size());
 }
 
 void CPdfWriter::SpillStream() {
@@ -364,11 +566,15 @@ void CPdfWriter::Write(std::string_view text) {
 bool CPdfWriter::EndStream() {
   const bool compressed = deflating_;
   if (deflating_ && !error_) {
-    FeedDeflate(staged_.data(), staged_.size(), Z_FINISH);
-    staged_.clear();
-    if (deflateEnd(&z_->z) != Z_OK && !error_) Fail("圧縮が失敗しました。(deflateEnd)");
-    z_->open = false;
+    z_->Submit(staged_, true);
+    TakePackedPieces(true);
+    const unsigned char trailer[4] = {
+        static_cast<unsigned char>(adler_ >> 24), static_cast<unsigned char>(adler_ >> 16),
+        static_cast<unsigned char>(adler_ >> 8), static_cast<unsigned char>(adler_)};
+    if (!error_) PutDeflated(reinterpret_cast<const char*>(trailer), 4);
   }
+  staged_.clear();
+  staged_.shrink_to_fit();
   z_.reset();
   buffering_ = deflating_ = false;
   if (direct_) {

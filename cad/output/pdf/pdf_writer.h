@@ -1,9 +1,10 @@
 #pragma once
 // CPdfWriter: the object and stream layer of the PDF export.  It writes one
 // single-page PDF 1.3 file whose lines end in CR LF: it numbers and records
-// the objects, deflates the page's one content stream as it is written (to
-// a file a buffer at a time, its /Length filled into the room left for it
-// once known; to a sink collected in memory), writes the font objects, the
+// the objects, deflates the page's one content stream as it is written (in
+// pieces packed on worker threads while the drawing goes on; to a file a
+// buffer at a time, its /Length filled into the room left for it once
+// known; to a sink collected in memory), writes the font objects, the
 // cross-reference table and the trailer, and turns drawing primitives
 // (drawing millimetres) into PDF operators in points.
 //
@@ -94,6 +95,10 @@ class CPdfWriter {
   // Deflate level of the content stream (PDF_CONTENT_LEVEL unless set; 0
   // writes the stream as it is).
   void SetLevel(int level) { level_ = level; }
+  // Worker threads that deflate the content stream's pieces while it is
+  // drawn: -1 (the default) as many as the machine has idle processors, 0
+  // none.  The bytes written are the same for any count.
+  void SetDeflateWorkers(int workers) { deflateWorkers_ = workers; }
 
   // ---- set-up ----
   void SetPageTransform(double scale, const tagBPOINT& pageCentre, const tagBPOINT& drawingCentre);
@@ -161,7 +166,12 @@ class CPdfWriter {
   struct FileTarget;
   void RawWrite(std::string_view bytes);
   void FlushOut();
-  void FeedDeflate(const char* data, std::size_t n, int flush);
+  // Appends stream bytes (deflated, or the text when not deflating) to
+  // the collected stream; to a file a buffer at a time.
+  void PutDeflated(const char* data, std::size_t n);
+  // Appends the deflated pieces that are ready, in order; all: waits for
+  // every piece.  Waits for the oldest when too many are pending.
+  void TakePackedPieces(bool all);
   void StreamWrite(std::string_view text);
   void SpillStream();
   tagBPOINT Map(const tagBPOINT& pt) const;
@@ -192,6 +202,7 @@ class CPdfWriter {
   tagBPOINT pageCentre_{0, 0};
   int decimals_ = 3;
   int level_ = PDF_CONTENT_LEVEL;
+  int deflateWorkers_ = -1;
   std::vector<std::uint64_t> offsets_;
   bool colorOn_ = true;
   std::uint32_t strokeColor_ = 0;
@@ -218,9 +229,10 @@ class CPdfWriter {
   bool direct_ = false;
   std::uint64_t spilled_ = 0;
   std::uint64_t lengthAt_ = 0;
-  std::string staged_;  // stream text waiting for deflate
+  std::string staged_;  // stream text of the piece being filled
   bool deflating_ = false;
-  struct Deflater;
+  unsigned long adler_ = 1;  // Adler-32 of the pieces appended so far
+  class Deflater;
   std::unique_ptr<Deflater> z_;
 };
 

@@ -338,6 +338,35 @@ TEST(DxfEntitiesRead, TextFormatsAreShared) {
   EXPECT_NE(l->doc->m_Texts[4].attr.format, f);
 }
 
+// A text takes the format whose numbers show as its own now: one changed
+// between two reads of the same context is compared by its new numbers,
+// and heights over 100 are compared in hundreds.
+TEST(DxfEntitiesRead, TextFormatsAreComparedByTheirCurrentNumbers) {
+  auto text = [](const std::string& height) {
+    return G({"0", "TEXT", "8", "A", "10", "0", "20", "0", "40", height, "1", "T"});
+  };
+  const auto l = Read(text("2.5") + text("250") + text("254") + text("260"));
+  ASSERT_EQ(l->doc->m_Texts.Count(), 4);
+  const int small = l->doc->m_Texts[0].attr.format;
+  const int large = l->doc->m_Texts[1].attr.format;
+  EXPECT_NE(small, large);
+  EXPECT_EQ(l->doc->m_Texts[2].attr.format, large);  // 2.54 hundreds show as 2.5
+  EXPECT_NE(l->doc->m_Texts[3].attr.format, large);
+  tagTEXTFORMAT* f = l->doc->m_TextFormats.Find(small);
+  ASSERT_NE(f, nullptr);
+  f->height = 7;
+  f->width = 7;
+  DxfReadContext& ctx = *l->ctx;
+  ctx.data = text("7") + text("2.5") + G({"0", "ENDSEC", "0", "EOF"});
+  ctx.pos = 0;
+  DxfXform xf;
+  DxfReadEntities(ctx, 1, xf, nullptr);
+  ASSERT_EQ(l->doc->m_Texts.Count(), 6);
+  EXPECT_EQ(l->doc->m_Texts[4].attr.format, small);
+  EXPECT_NE(l->doc->m_Texts[5].attr.format, small);
+  EXPECT_NE(l->doc->m_Texts[5].attr.format, large);
+}
+
 TEST(DxfEntitiesRead, PaperSpaceEntitiesAreSkipped) {
   const auto l = Read(Line(0, 0, 1, 1) + G({"0", "LINE", "8", "A", "67", "1", "10", "0",
                                                    "20", "0", "11", "5", "21", "5"}));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,32 @@ TEST(DxfEntitiesUtil, FormatKeyHasOneDecimal) {
   EXPECT_EQ(DxfTextFormatKey(2.5, 3.75, 0), "2.5 3.8 0.0");
   EXPECT_EQ(DxfTextFormatKey(0.04, 0, 0), "0.0 0.0 0.0");
   EXPECT_EQ(DxfTextFormatKey(12.34, 1.26, 0.05), "12.3 1.3 0.1");
+}
+
+// Each number of the key is the C library's "%.1f" of it: ties, near-ties,
+// signs (a small negative spacing keeps its "-"), large and non-finite
+// values and random ones.
+TEST(DxfEntitiesUtil, FormatKeyNumbersAreTheCorrectlyRoundedOneDecimalForm) {
+  auto reference = [](double v) {
+    if (!std::isfinite(v)) v = 0;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return std::strlen(buf) > 64 ? std::string() : std::string(buf);
+  };
+  std::vector<double> values = {0,     -0.0,  0.05,  -0.05, 0.25,    0.35,   2.45,
+                                 -0.04, 0.049999999, 1e8 + 0.05, 4e8 + 0.05, 4e8,
+                                 1e15,  -1e15, 1e62, 1e300, NAN, INFINITY, -INFINITY,
+                                 12.34, 1.26,  3.75,  1190.55, 0.1 + 0.2};
+  std::uint64_t seed = 5;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double u = static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
+    values.push_back((u - 0.3) * std::pow(10.0, static_cast<int>(seed % 12) - 3));
+    values.push_back(std::round(u * 1e4) / 100 + 0.05);
+    values.push_back(std::nextafter(std::round(u * 1e3) / 10 + 0.05, 0.0));
+  }
+  for (double v : values)
+    ASSERT_EQ(reference(v) + " 0.0 " + reference(-v), DxfTextFormatKey(v, 0, -v)) << v;
 }
 
 TEST(DxfEntitiesUtil, ConstructionLinesCrossTheRectangle) {

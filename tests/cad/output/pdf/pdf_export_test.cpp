@@ -7,6 +7,8 @@
 #include <cmath>
 #include <regex>
 
+#include <zlib.h>
+
 #include "cad/model/check_overlay.h"
 #include "cad/model/doc_summary.h"
 #include "cad/output/pdf/pdf_writer.h"
@@ -775,3 +777,78 @@ TEST_F(PdfExport, CheckOverlayInItsColour) {
 }
 
 }  // namespace
+
+namespace pdfpieces {
+
+// The bytes between "stream\r\n" and "\r\nendstream" of a one-stream file.
+std::string StreamBytesOf(const std::string& file) {
+  const std::size_t from = file.find("stream\r\n");
+  const std::size_t to = file.find("\r\nendstream");
+  if (from == std::string::npos || to == std::string::npos || to < from) return {};
+  return file.substr(from + 8, to - from - 8);
+}
+
+// Megabytes of operators written in pieces of every size (one larger than
+// the writer's deflate piece), with repeats far apart and near.
+std::string WriteManyOperators(int level, const std::string& text, int workers = -1) {
+  tv::CPdfWriter w;
+  std::string out;
+  w.Open([&](const char* d, std::size_t n) {
+    out.append(d, n);
+    return true;
+  });
+  w.SetLevel(level);
+  w.SetDeflateWorkers(workers);
+  EXPECT_TRUE(w.BeginStream());
+  std::size_t at = 0, step = 1;
+  while (at < text.size()) {
+    const std::size_t n = std::min(text.size() - at, step);
+    w.Write(std::string_view(text).substr(at, n));
+    at += n;
+    step = step < 3000000 ? step * 3 + 1 : 7;
+  }
+  EXPECT_TRUE(w.EndStream());
+  w.Close();
+  return out;
+}
+
+}  // namespace pdfpieces
+
+// The content stream is deflated in pieces on worker threads: the stream
+// inflates (zlib, its check value included) to exactly the text written,
+// and the same text gives the same bytes every time, with any number of
+// workers.
+TEST(PdfWriter, ContentStreamDeflatedInPiecesInflatesToTheTextWritten) {
+  std::string text;
+  std::uint64_t seed = 11;
+  while (text.size() < 9000000) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    text += std::to_string(seed >> 40) + " " + std::to_string((seed >> 20) & 0xFFFF) + " m\r\n";
+    if (seed % 7 == 0) text += "0.25 w\r\n[6 3] 0 d\r\n";
+  }
+  const std::string plain = pdfpieces::StreamBytesOf(pdfpieces::WriteManyOperators(0, text));
+  ASSERT_EQ(text, plain);
+  const std::string first = pdfpieces::WriteManyOperators(tv::PDF_CONTENT_LEVEL, text, 3);
+  const std::string packed = pdfpieces::StreamBytesOf(first);
+  ASSERT_FALSE(packed.empty());
+  EXPECT_LT(packed.size(), text.size() / 2);
+  std::string inflated(text.size() + 16, '\0');
+  uLongf size = static_cast<uLongf>(inflated.size());
+  ASSERT_EQ(Z_OK, uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                             reinterpret_cast<const Bytef*>(packed.data()),
+                             static_cast<uLong>(packed.size())));
+  inflated.resize(size);
+  EXPECT_TRUE(inflated == text) << inflated.size() << " of " << text.size();
+  for (int workers : {0, 1, 3, 7, -1})
+    EXPECT_TRUE(pdfpieces::WriteManyOperators(tv::PDF_CONTENT_LEVEL, text, workers) == first)
+        << workers;
+  // A stream of a few bytes is one finished piece.
+  const std::string small = pdfpieces::StreamBytesOf(
+      pdfpieces::WriteManyOperators(tv::PDF_CONTENT_LEVEL, "1 J\r\n1 j\r\n"));
+  std::string back(64, '\0');
+  size = 64;
+  ASSERT_EQ(Z_OK, uncompress(reinterpret_cast<Bytef*>(back.data()), &size,
+                             reinterpret_cast<const Bytef*>(small.data()),
+                             static_cast<uLong>(small.size())));
+  EXPECT_EQ("1 J\r\n1 j\r\n", back.substr(0, size));
+}
