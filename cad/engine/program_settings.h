@@ -18,6 +18,7 @@
 #include "cad/engine/fit_settings.h"
 #include "cad/engine/option_values.h"
 #include "cad/engine/text_display_settings.h"
+#include "cad/model/meas_format.h"
 #include "cad/res/ids/command_ids.h"
 
 namespace cw {
@@ -149,6 +150,11 @@ struct ProgramSettings {
   TextDisplaySettings text;
   // ---- the axis angle taken from a line (axis_line_settings.h) ----
   AxisLineSettings axisLine;
+
+  // ---- model and layer settings ----
+  // The number settings of the read-outs and the measuring commands'
+  // running area totals (cad/model/meas_format.h).
+  MeasSettings meas;
 };
 
 }  // namespace tv

@@ -319,15 +319,17 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // The measuring bars set the number settings and the running totals.
   view->Session().measureCommands->Hooks().takeOptions = [this, &engine, &program] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    TakeMeasureOptions(program.measure, optionModel_->values, optionModel_->CurrentStrip());
+    TakeMeasureOptions(program.measure, program.meas, optionModel_->values,
+                       optionModel_->CurrentStrip());
   };
   m.hooks.measureCleared = [next = m.hooks.measureCleared, &program] {
-    ClearMeasureTotals(program.measure);
+    ClearMeasureTotals(program.measure, program.meas);
     if (next) next();
   };
-  m.hooks.subsystem = [this, next = m.hooks.subsystem](int id) {
+  m.hooks.subsystem = [this, next = m.hooks.subsystem, &program](int id) {
     if (id == 1643) {  // "有効桁": the digits dialog, then the bar shows them
-      if (RunMeasureDigitsDialog(this, &optionModel_->values)) optionModel_->BuildOptionBar(0);
+      if (RunMeasureDigitsDialog(this, program.meas, &optionModel_->values))
+        optionModel_->BuildOptionBar(0);
       return;
     }
     if (next) next(id);
