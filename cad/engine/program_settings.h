@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cad/engine/attr_command_settings.h"
 #include "cad/engine/axis_line_settings.h"
 #include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
@@ -155,6 +156,8 @@ struct ProgramSettings {
   // The number settings of the read-outs and the measuring commands'
   // running area totals (cad/model/meas_format.h).
   MeasSettings meas;
+  // The attribute commands' flags and group mode (attr_command_settings.h).
+  AttrCommandSettings attrCommands;
 };
 
 }  // namespace tv

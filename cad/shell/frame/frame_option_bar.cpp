@@ -160,7 +160,8 @@ void CMainFrame::CreateOptionBar() {
   m.onControlChanged = [this, strip = std::move(m.onControlChanged)](int id) {
     if (strip) strip(id);
     if (const OptionControl* c = optionModel_->Find(id))
-      AttrSettingsFromControl(optionModel_->CurrentStrip(), id, c->checked, AttrSettings());
+      AttrSettingsFromControl(optionModel_->CurrentStrip(), id, c->checked,
+                              app_.Settings().program.attrCommands);
   };
   reBar_->addWidget(optionStrip_);
   const std::string title;
@@ -190,8 +191,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (prev) prev(id);
     if (v) v->Session().textPlaceCommands->OnOptionsChanged();
   };
-  host.buildOptionBar = [this, &engine](int strip, std::intptr_t lo, std::intptr_t hi,
-                                        const std::string* text) {
+  host.buildOptionBar = [this, &engine, &program](int strip, std::intptr_t lo, std::intptr_t hi,
+                                                  const std::string* text) {
     optionModel_->command = engine.nCommand > 2 ? static_cast<unsigned>(engine.nCommand) : 0;
     optionModel_->commandFamily = engine.nCommandFamily;
     optionModel_->values.bTraceMode = engine.bTraceMode ? 1 : 0;
@@ -200,7 +201,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (shown == 672) optionModel_->values.nDimValueAnchor = DimValueEditConfig().anchor;
     if (shown == 690) optionModel_->values.valueEndDistance = DimConfig().Length_T;
     if (shown >= kAttrStripGroup && shown <= kAttrStripChange)
-      AttrSettingsToOptionValues(AttrSettings(), optionModel_->values);
+      AttrSettingsToOptionValues(program.attrCommands, optionModel_->values);
     optionModel_->BuildOptionBar(strip, lo, hi, text);
   };
   host.readOptionBar = [this](int command) {

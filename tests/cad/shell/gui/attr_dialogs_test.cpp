@@ -171,7 +171,8 @@ TEST(LayerAllDlg, ShowsAgainAfterTheLayerSettingsWithTheirMode) {
   test::TestApp();
   CDrawDoc doc;
   LayerState layers(doc);
-  AttributeEngine attrs(doc, layers);
+  const AttrCommandSettings attrSettings;
+  AttributeEngine attrs(doc, layers, attrSettings);
   struct Case {
     bool send;  // the host runs commands at once
     std::vector<int> clicks;  // per showing
