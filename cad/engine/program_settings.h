@@ -17,6 +17,7 @@
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/fit_settings.h"
+#include "cad/engine/layer_op_choices.h"
 #include "cad/engine/option_values.h"
 #include "cad/engine/text_display_settings.h"
 #include "cad/model/meas_format.h"
@@ -158,6 +159,9 @@ struct ProgramSettings {
   MeasSettings meas;
   // The attribute commands' flags and group mode (attr_command_settings.h).
   AttrCommandSettings attrCommands;
+  // What the layer move, delete and split commands last chose
+  // (layer_op_choices.h).
+  LayerOpChoices layerOps;
 };
 
 }  // namespace tv

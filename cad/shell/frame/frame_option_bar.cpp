@@ -396,16 +396,16 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     optionModel_->SetOptionBarItemText(id, text);
   };
   split.showItem = [this](int id, bool show) { optionModel_->ShowOptionBarItem(id, show); };
-  split.takeOptions = [this] {
+  split.takeOptions = [this, &program] {
     const OptionValues& v = optionModel_->values;
-    LayerOpChoices& mem = LayerOpMemory();
+    LayerOpChoices& mem = program.layerOps;
     mem.copy = v.nSplitOperation == 1 ? 1 : 0;
     mem.groupNames = v.nGroupNameMode;
     mem.layerNames = v.nLayerNameMode;
   };
-  split.presetOptions = [this] {
+  split.presetOptions = [this, &program] {
     OptionValues& v = optionModel_->values;
-    const LayerOpChoices& mem = LayerOpMemory();
+    const LayerOpChoices& mem = program.layerOps;
     v.nSplitOperation = mem.copy;
     v.nGroupNameMode = mem.groupNames;
     v.nLayerNameMode = mem.layerNames;
