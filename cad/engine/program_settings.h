@@ -20,6 +20,7 @@
 #include "cad/engine/layer_op_choices.h"
 #include "cad/engine/option_values.h"
 #include "cad/engine/text_display_settings.h"
+#include "cad/model/layer_name_attr_list.h"
 #include "cad/model/meas_format.h"
 #include "cad/res/ids/command_ids.h"
 
@@ -162,6 +163,9 @@ struct ProgramSettings {
   // What the layer move, delete and split commands last chose
   // (layer_op_choices.h).
   LayerOpChoices layerOps;
+  // The layer-name attributes in force and their file (Papers\Name_Attr;
+  // cad/model/layer_name_attr_list.h).
+  LayerNameAttrList layerNameAttrs;
 };
 
 }  // namespace tv

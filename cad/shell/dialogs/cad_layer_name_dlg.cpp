@@ -455,10 +455,10 @@ void CCadLayerNameDlg::ChangeResponsibleBody() {
 bool CCadLayerNameDlg::OpenNameFile(const QString& file) {
   if (!ReadLayerNameFileOrWarn(this, doc_, file)) return false;
   // With 1486 the layer-name attributes of the same name come along.
-  if (attrToo_->isChecked()) {
+  if (attrToo_->isChecked() && layerNameAttrs) {
     std::filesystem::path lna = file.toStdString();
     lna.replace_extension(".lna");
-    LayerNameAttrList& attrs = AppLayerNameAttrs();
+    LayerNameAttrList& attrs = *layerNameAttrs;
     std::error_code ec;
     if (std::filesystem::exists(lna, ec) && attrs.Read(lna, nullptr)) attrs.path = lna.string();
   }
@@ -479,6 +479,7 @@ int RunDrawingLayerNames(DrawSession& session, QWidget* parent, int listedGroup,
                          bool* openAttrFileToo) {
   CDrawDoc& doc = session.doc;
   CCadLayerNameDlg dlg(doc, listedGroup, parent);
+  dlg.layerNameAttrs = &session.settings.layerNameAttrs;
   if (openAttrFileToo) dlg.openAttrFileToo = *openAttrFileToo;
   dlg.DoModal();
   if (openAttrFileToo) *openAttrFileToo = dlg.openAttrFileToo;

@@ -31,6 +31,7 @@ class PeerServer;
 namespace tv {
 
 class CMainFrame;
+class LayerNameAttrList;
 class AutomationService;
 class CSplashWnd;
 
@@ -55,8 +56,12 @@ class ShellSettingsHost : public SettingsHost {
   // The custom set and the launcher into the application's key lists.
   bool ReadCustomSet(const std::string& path) override;
   bool ReadLauncherFile(const std::string& path) override;
-  // The layer-name attribute file named at start-up (Papers\Name_Attr).
+  // The layer-name attribute file named at start-up (Papers\Name_Attr)
+  // into layerNameAttrs.
   bool ReadLayerNameAttributes(const std::string& path) override;
+  // The program's list the file is read into (the application's settings;
+  // null: the file is refused).
+  LayerNameAttrList* layerNameAttrs = nullptr;
   // The DWG converter of the folder (PATH when empty) and the "dwg" type.
   void FindDwgConverter(const std::string& folder) override;
   // The conversion settings of a section into the program's store.
