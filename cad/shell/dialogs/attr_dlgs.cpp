@@ -395,7 +395,7 @@ void CAddLayerNameDlg::accept() {
   Take();
   const int r = CheckLayerNameAttrEdit(e_);
   if (r != 0) {
-    NumberDialogBeep();
+    RefuseBeep();
     if (r == 1) name_->setFocus();
     else colour_->setFocus();
     return;
