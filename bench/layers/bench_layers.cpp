@@ -90,7 +90,8 @@ void BM_ChangeColorAndWidth(benchmark::State& state) {
     state.PauseTiming();
     auto d = MakeDrawing(kEntities);
     tv::LayerState layers(*d);
-    tv::AttributeEngine engine(*d, layers);
+    const tv::AttrCommandSettings attrSettings;
+    tv::AttributeEngine engine(*d, layers, attrSettings);
     for (int i = 0; i < 16; ++i)
       engine.colorWidth[static_cast<std::size_t>(i)] = {i, (i + 1) % 16, 2};
     const std::size_t before = d->UndoLog().size();

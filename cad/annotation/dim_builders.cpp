@@ -233,9 +233,9 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
     std::string value;
     if (progressive) {
       running += length * scale;
-      value = MeasFormatScaled(digits, false, running, 1.0);
+      value = MeasFormatScaled(env.numbers, digits, false, running, 1.0);
     } else {
-      value = MeasFormatScaled(digits, false, length, scale);
+      value = MeasFormatScaled(env.numbers, digits, false, length, scale);
     }
     if (!progressive) value = DimFinishValueText(value);
     if (dimKind != DIM_ARROW_LINE) {
@@ -577,8 +577,8 @@ int AngDimBuild(DimBuildEnv& env, tagFIGANGDIM* out, double* arcRadius, int pick
   std::string value;
   if (arcLength) {
     const double scale = doc.m_dCurScale != 0 ? doc.m_dCurScale : 1.0;
-    value = DimFinishValueText(
-        MeasFormatScaled(s.Unders[1], false, *arcRadius * sweep * 3.1415926535 / 180, scale));
+    value = DimFinishValueText(MeasFormatScaled(env.numbers, s.Unders[1], false,
+                                                *arcRadius * sweep * 3.1415926535 / 180, scale));
     *arcRadius = sweep;
   } else {
     value = DimFormatAngularValue(out);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cad/model/dim_records.h"
+#include "cad/model/meas_format.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
 
@@ -131,6 +132,9 @@ struct DimBuildEnv {
 
   // The drawing's axis angle (leader texts stand at it).
   double axisAngle = 0;
+  // The number settings the built values follow (by default millimetres,
+  // zeros cut, no separators).
+  MeasSettings numbers;
   // Lines added since the build began (DimLineExists looks there).
   int firstNewLine = -1;
 };

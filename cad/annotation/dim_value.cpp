@@ -23,35 +23,22 @@ const char kDiameter[] = "\x83\xD3";  // φ
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-// The number settings of the read-outs follow the dimension settings while
-// a value is formatted.
-class DimNumberSettings {
- public:
-  DimNumberSettings() : saved_(Meas()) {
-    Meas().zeroCut = DimConfig().work.ZeroCut != 0;
-    Meas().comma = DimConfig().work.Comma;
-  }
-  ~DimNumberSettings() {
-    Meas().zeroCut = saved_.zeroCut;
-    Meas().comma = saved_.comma;
-  }
-  DimNumberSettings(const DimNumberSettings&) = delete;
-  DimNumberSettings& operator=(const DimNumberSettings&) = delete;
-
- private:
-  MeasSettings saved_;
-};
+// The number settings a dimension value follows: millimetres, with the
+// zero cut and the separators of the dimension settings.
+MeasSettings DimValueNumberSettings() {
+  MeasSettings m;
+  m.zeroCut = DimConfig().work.ZeroCut != 0;
+  m.comma = DimConfig().work.Comma;
+  return m;
+}
 
 std::string FormatLength(const tagFIGDIM* d, const CDrawDoc& doc, int decimals) {
   const double scale = DimValueScale(&d->head, doc);
   tagBPOINT e[2];
   DimEffectiveEnds(d, e);
   const double length = GeoDistance(&e[0], &e[1]);
-  std::string text;
-  {
-    DimNumberSettings numbers;
-    text = MeasFormatScaled(decimals, false, length, scale);
-  }
+  const std::string text =
+      MeasFormatScaled(DimValueNumberSettings(), decimals, false, length, scale);
   return DimFinishValueText(text);
 }
 
@@ -91,8 +78,7 @@ std::string DimFormatAngularValue(const tagFIGANGDIM* d) {
   if (s.TypeA == 2) {
     DimFormatDms(&text, sweep, s.Kanji == 0 && s.Kanji2 != 0);
   } else {
-    DimNumberSettings numbers;
-    text = MeasFormatNumber(s.work.Unders[2], sweep);
+    text = MeasFormatNumber(DimValueNumberSettings(), s.work.Unders[2], sweep);
     if (s.TypeA == 1) text += DimDegreeSign();
   }
   return DimFinishValueText(text);

@@ -13,6 +13,7 @@
 #include "cad/engine/command_engine.h"
 #include "cad/engine/drag_display.h"
 #include "cad/engine/pick_list.h"
+#include "cad/engine/program_settings.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
@@ -260,8 +261,8 @@ bool DimValueEditCommands::ApplyChange(const tagBLINE& l1, const tagBLINE& l2) {
   if (!GeoIntersectInfiniteLines(&along, &l1, &x1) || !GeoIntersectInfiniteLines(&along, &l2, &x2))
     return false;
   const double scale = DimValueScale(&t.head, d);
-  const std::string text =
-      MeasFormatScaled(DimConfig().DecimalDigits, false, GeoDistance(&x1, &x2), scale);
+  const std::string text = MeasFormatScaled(m_engine.Settings().meas, DimConfig().DecimalDigits,
+                                            false, GeoDistance(&x1, &x2), scale);
   t.attr.pos = {(x1.x + x2.x) / 2, (x1.y + x2.y) / 2};
   t.attr.text = text;
   d.TextRecomputeWidth(&t.attr, nullptr);

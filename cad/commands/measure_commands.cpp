@@ -26,6 +26,7 @@
 #include "cad/engine/outline_chain.h"
 #include "cad/engine/pick.h"
 #include "cad/engine/pick_list.h"
+#include "cad/engine/program_settings.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
@@ -88,8 +89,7 @@ InquiryData MeasOneTabResult(int strip, const std::string& caption, const std::s
 
 }  // namespace
 
-void TakeMeasureOptions(MeasureSettings& s, const OptionValues& v, int strip) {
-  MeasSettings& m = Meas();
+void TakeMeasureOptions(MeasureSettings& s, MeasSettings& m, const OptionValues& v, int strip) {
   if (strip == kStripArea) {
     m.areaDecimals = std::clamp(v.nAreaDigits, 0, 4);
     m.areaTruncate = v.bAreaTruncate != 0;
@@ -102,9 +102,9 @@ void TakeMeasureOptions(MeasureSettings& s, const OptionValues& v, int strip) {
   s.TallySearch = v.bTextSearch;
 }
 
-void ClearMeasureTotals(MeasureSettings& s) {
+void ClearMeasureTotals(MeasureSettings& s, MeasSettings& m) {
   s.MeasureDistanceTotal = 0;
-  MeasResetAreaTotals();
+  MeasResetAreaTotals(m);
 }
 
 // ---- pure parts -----------------------------------------------------------------------
@@ -229,14 +229,16 @@ int MeasureCommands::Inquire(InquiryData& d) {
   return m_hooks.inquire ? m_hooks.inquire(d) : kInquiryOk;
 }
 
+MeasSettings& MeasureCommands::Numbers() const { return m_engine.Settings().meas; }
+
 std::string MeasureCommands::UnitName() const {
   static const char* const names[] = {"mm", "cm", "m", "km"};
-  const int u = MeasEffectiveUnit();
+  const int u = MeasEffectiveUnit(Numbers());
   return names[(u >= 0 && u <= 3) ? u : 0];
 }
 
 std::string MeasureCommands::PointText(const tagBPOINT& p, std::string* xs, std::string* ys) {
-  const EntityInfoContext ctx{Doc(), AxisAngle(), false};
+  const EntityInfoContext ctx{Doc(), Numbers(), AxisAngle(), false};
   return InfoPointText(ctx, p, xs, ys);
 }
 
@@ -318,8 +320,8 @@ int MeasureCommands::ShowEntityInfo(int kind, int index) {
   d.caption = U("図形情報");
   d.strip = kStripInfo;
   d.showRemember = true;
-  EntityInfoContext ctx{Doc(), AxisAngle(), m_engine.bGroupMode != 0, &OptionBarValues(),
-                        &m_engine.Settings().hatch};
+  EntityInfoContext ctx{Doc(), Numbers(), AxisAngle(), m_engine.bGroupMode != 0,
+                        &OptionBarValues(), &m_engine.Settings().hatch};
   if (!BuildEntityInformation(ctx, kind, index, &d)) return 0;
   PickLists& L = m_sel.lists;
   if (ctx.groupPicking && d.tabCaptions.size() == 4) {
@@ -392,8 +394,8 @@ void MeasureCommands::StepEntityInfo(int event) {
   d.AddValue(xs + "," + ys, xs + "," + ys);
   if (Inquire(d) == kInquiryOk && d.remember) {
     if (m_hooks.addTypedString) m_hooks.addTypedString(xs + "," + ys);
-    AddDistanceHistory(MeasParseNumber(xs));
-    AddDistanceHistory(MeasParseNumber(ys));
+    AddDistanceHistory(MeasParseNumber(Numbers(), xs));
+    AddDistanceHistory(MeasParseNumber(Numbers(), ys));
   }
   ClearMarks();
   AfterResult(d);
@@ -464,15 +466,16 @@ void MeasureCommands::OnDistanceResult(const tagBLINE& seg, int strip) {
   PickLists& L = m_sel.lists;
   L.AddPickedTempLine(seg);
   const double len = Len(seg);
-  const std::string lt = FormatCoordinate(doc, len);
-  const std::string dx = FormatCoordinate(doc, seg.p2.x - seg.p1.x);
-  const std::string dy = FormatCoordinate(doc, seg.p2.y - seg.p1.y);
-  g_RecallValues[2] = MeasFormatScaledTrim(Meas().lengthDecimals, len, doc.m_dDisplayScale);
-  const double v = MeasParseNumber(lt);
+  const std::string lt = FormatCoordinate(Numbers(), doc, len);
+  const std::string dx = FormatCoordinate(Numbers(), doc, seg.p2.x - seg.p1.x);
+  const std::string dy = FormatCoordinate(Numbers(), doc, seg.p2.y - seg.p1.y);
+  g_RecallValues[2] =
+      MeasFormatScaledTrim(Numbers(), Numbers().lengthDecimals, len, doc.m_dDisplayScale);
+  const double v = MeasParseNumber(Numbers(), lt);
   AddDistanceTotal(v);
   m_lastValue = v;
-  const std::string total =
-      MeasFormatNumber(Meas().lengthDecimals, m_engine.Settings().measure.MeasureDistanceTotal);
+  const std::string total = MeasFormatNumber(Numbers(), Numbers().lengthDecimals,
+                                             m_engine.Settings().measure.MeasureDistanceTotal);
   const std::string unit = UnitName();
   InquiryData d;
   d.SetResultMode(strip);
@@ -502,10 +505,10 @@ void MeasureCommands::OnDistanceResult(const tagBLINE& seg, int strip) {
     return;
   }
   if (d.remember) {
-    AddDistanceHistory(MeasParseNumber(dx));
-    AddDistanceHistory(MeasParseNumber(dy));
+    AddDistanceHistory(MeasParseNumber(Numbers(), dx));
+    AddDistanceHistory(MeasParseNumber(Numbers(), dy));
     AddDistanceHistory(v);
-    AddXySizeHistory(MeasParseNumber(dx), MeasParseNumber(dy));
+    AddXySizeHistory(MeasParseNumber(Numbers(), dx), MeasParseNumber(Numbers(), dy));
   }
   ClearAllPicks();
   m_picks.clear();
@@ -591,7 +594,8 @@ void MeasureCommands::StepPointDistance(int event) {
     CDrawDoc& doc = Doc();
     double sum = 0;
     for (std::size_t i = 1; i < m_points.size(); ++i)
-      sum += MeasParseNumber(FormatCoordinate(doc, Len({m_points[i - 1], m_points[i]})));
+      sum += MeasParseNumber(Numbers(),
+                             FormatCoordinate(Numbers(), doc, Len({m_points[i - 1], m_points[i]})));
     char buf[64];
     std::string pts;
     std::snprintf(buf, sizeof buf, "\r\n%s=%d", U("頂点数").c_str(),
@@ -601,13 +605,13 @@ void MeasureCommands::StepPointDistance(int event) {
       std::snprintf(buf, sizeof buf, "\r\n%d ", static_cast<int>(i + 1));
       pts += buf + PointText(m_points[i]);
     }
-    const std::string st = MeasFormatNumber(Meas().lengthDecimals, sum);
-    std::string reg = MeasRoundDecimal(sum, Meas().lengthDecimals, false);
+    const std::string st = MeasFormatNumber(Numbers(), Numbers().lengthDecimals, sum);
+    std::string reg = MeasRoundDecimal(sum, Numbers().lengthDecimals, false);
     MeasTrimZeros(reg);
     g_RecallValues[2] = reg;
     AddDistanceTotal(sum);
-    const std::string total =
-        MeasFormatNumber(Meas().lengthDecimals, m_engine.Settings().measure.MeasureDistanceTotal);
+    const std::string total = MeasFormatNumber(Numbers(), Numbers().lengthDecimals,
+                                               m_engine.Settings().measure.MeasureDistanceTotal);
     const std::string unit = UnitName();
     std::string text = U("距離") + "=" + st + unit;
     if (total != st) text += " " + U("累計") + "=" + total + unit;
@@ -681,12 +685,13 @@ void MeasureCommands::StepArcPointDistance(int event) {
   L.AddPickedCircle(0, -1, arc);
   const double length = m_arc.r * 6.283185307 * sweep / 360.0;
   CDrawDoc& doc = Doc();
-  const std::string lt = FormatCoordinate(doc, length);
-  g_RecallValues[2] = MeasFormatScaledTrim(Meas().lengthDecimals, length, doc.m_dDisplayScale);
-  const double v = MeasParseNumber(lt);
+  const std::string lt = FormatCoordinate(Numbers(), doc, length);
+  g_RecallValues[2] =
+      MeasFormatScaledTrim(Numbers(), Numbers().lengthDecimals, length, doc.m_dDisplayScale);
+  const double v = MeasParseNumber(Numbers(), lt);
   AddDistanceTotal(v);
-  const std::string total =
-      MeasFormatNumber(Meas().lengthDecimals, m_engine.Settings().measure.MeasureDistanceTotal);
+  const std::string total = MeasFormatNumber(Numbers(), Numbers().lengthDecimals,
+                                             m_engine.Settings().measure.MeasureDistanceTotal);
   const std::string unit = UnitName();
   std::string text = U("距離") + "=" + lt + unit;
   if (total != lt) text += "\r\n" + U("累計") + "=" + total + unit;
@@ -718,13 +723,13 @@ void MeasureCommands::OnPointAngle() {
 
 namespace {
 
-std::string AngleText(double a) {
+std::string AngleText(const MeasSettings& m, double a) {
   if (DimConfig().TypeA == 2) {
     std::string out;
     DimFormatDms(&out, a, false);
     return out;
   }
-  return MeasFormatNumber(Meas().angleDecimals, a);
+  return MeasFormatNumber(m, m.angleDecimals, a);
 }
 
 }  // namespace
@@ -762,8 +767,8 @@ void MeasureCommands::StepMeasureAngle(int event) {
         L.AddPickedLine(0, -1, q1);
         L.AddPickedLine(0, -1, q2);
       }
-      g_RecallValues[3] = MeasFormatNumber(Meas().angleDecimals, a);
-      const std::string at = AngleText(a), ext = AngleText(360.0 - a);
+      g_RecallValues[3] = MeasFormatNumber(Numbers(), Numbers().angleDecimals, a);
+      const std::string at = AngleText(Numbers(), a), ext = AngleText(Numbers(), 360.0 - a);
       InquiryData d = MeasOneTabResult(
           kStripInfo, U("角度"), U("角度") + "=" + at + " " + U("外角") + "=" + ext, {at, ext});
       if (Inquire(d) == kInquiryCancel) {
@@ -812,8 +817,8 @@ void MeasureCommands::StepPointAngle(int event) {
       tagBCIRC arc{c.x, c.y, std::hypot(m_points[1].x - c.x, m_points[1].y - c.y),
                    DirDeg(c, m_points[1]), sweep};
       L.AddPickedCircle(0, -1, arc);
-      g_RecallValues[3] = MeasFormatNumber(Meas().angleDecimals, sweep);
-      const std::string at = AngleText(sweep);
+      g_RecallValues[3] = MeasFormatNumber(Numbers(), Numbers().angleDecimals, sweep);
+      const std::string at = AngleText(Numbers(), sweep);
       InquiryData d = MeasOneTabResult(kStripInfo, U("角度"), U("角度") + "=" + at, {at});
       if (Inquire(d) == kInquiryCancel) {
         L.UnpickLastCircle();
@@ -840,14 +845,14 @@ void MeasureCommands::OnMeasureArea() {
   }
   const int before = m_engine.nCommand;
   if (!BeginOneShot(ID_MEASURE_AREA, {ID_TRACED_AREA})) return;
-  if (before != ID_TEXT_2) MeasResetAreaTotals();
+  if (before != ID_TEXT_2) MeasResetAreaTotals(Numbers());
   Prompt();
 }
 
 void MeasureCommands::OnTraceArea() {
   const int before = m_engine.nCommand;
   if (!BeginOneShot(ID_TRACED_AREA, {ID_MEASURE_AREA})) return;
-  if (before != ID_TEXT_2) MeasResetAreaTotals();
+  if (before != ID_TEXT_2) MeasResetAreaTotals(Numbers());
   Prompt();
 }
 
@@ -910,16 +915,16 @@ void MeasureCommands::FinishArea() {
   if (!(area > 0)) return;
   CDrawDoc& doc = Doc();
   std::string m2, tsubo, total, tsuboTotal;
-  const std::string text = FormatArea(doc, area, approx ? U("≒") : "=", &m2, &tsubo);
-  const std::string totalLine = FormatAreaTotal(m2, &total, &tsuboTotal);
-  const double lastM2 = Meas().lastAreaM2, lastTsubo = Meas().lastAreaTsubo;
+  const std::string text = FormatArea(Numbers(), doc, area, approx ? U("≒") : "=", &m2, &tsubo);
+  const std::string totalLine = FormatAreaTotal(Numbers(), m2, &total, &tsuboTotal);
+  const double lastM2 = Numbers().lastAreaM2, lastTsubo = Numbers().lastAreaTsubo;
   InquiryData d;
   d.SetResultMode(kStripArea);
   d.caption.clear();
   d.tabCaptions = {U("面積")};
   d.tabTexts = {text + totalLine};
   for (const std::string* v : {&m2, &tsubo, &total, &tsuboTotal})
-    if (!v->empty()) d.AddValue(*v, std::to_string(MeasParseNumber(*v)));
+    if (!v->empty()) d.AddValue(*v, std::to_string(MeasParseNumber(Numbers(), *v)));
   for (std::string& b : d.bareValues) {
     // The bare number as its text shows it (without the unit).
     std::size_t n = 0;
@@ -929,8 +934,8 @@ void MeasureCommands::FinishArea() {
     b.resize(n);
   }
   if (Inquire(d) == kInquiryCancel) {
-    Meas().totalM2 = std::max(0.0, Meas().totalM2 - lastM2);
-    Meas().totalTsubo = std::max(0.0, Meas().totalTsubo - lastTsubo);
+    Numbers().totalM2 = std::max(0.0, Numbers().totalM2 - lastM2);
+    Numbers().totalTsubo = std::max(0.0, Numbers().totalTsubo - lastTsubo);
     return;
   }
   chain.Clear();

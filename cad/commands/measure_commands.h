@@ -34,13 +34,15 @@ class OutlineChain;
 
 struct OptionValues;
 struct MeasureSettings;
-// The measuring bars' values into the number settings and the flags of `s`
+struct MeasSettings;
+// The measuring bars' values into the number settings `m` and the flags of `s`
 // (MeasureSettings of command_settings.h): the unit (1268), the distance or
 // area digits (1585), cut and tsubo (1637, 1666), "円周上" (1825) and "検索"
 // (1832).
-void TakeMeasureOptions(MeasureSettings& s, const OptionValues& v, int strip);
-// "CLR": every running total back to 0.
-void ClearMeasureTotals(MeasureSettings& s);
+void TakeMeasureOptions(MeasureSettings& s, MeasSettings& m, const OptionValues& v, int strip);
+// "CLR": every running total (the distance total of `s`, the area totals of
+// `m`) back to 0.
+void ClearMeasureTotals(MeasureSettings& s, MeasSettings& m);
 
 struct MeasureHooks {
   // The result window; kInquiryOk or kInquiryCancel.  Default: OK.
@@ -150,6 +152,8 @@ class MeasureCommands : public CommandSet {
   void StepAreaChain(int event, bool traced);
   std::string UnitName() const;
   void AddDistanceTotal(double v);
+  // The program's number settings the read-outs follow.
+  MeasSettings& Numbers() const;
 
   void OnEntityInfo();
   void OnMeasureDistance();

@@ -46,7 +46,7 @@ bool Closed(const tagBPOINT* p, std::size_t n) {
 }
 
 std::string Length(const EntityInfoContext& c, double v) {
-  return FormatLength(c.doc, v, false, Meas().lengthDecimals);
+  return FormatLength(c.meas, c.doc, v, false, c.meas.lengthDecimals);
 }
 
 std::string VertexList(const EntityInfoContext& c, const tagBPOINT* p, std::size_t n) {
@@ -61,9 +61,9 @@ struct Values {
   void Length(const std::string& text) { d->AddValue(text + unit, text); }
 };
 
-std::string UnitNameNow() {
+std::string UnitNameNow(const MeasSettings& m) {
   static const char* const names[] = {"mm", "cm", "m", "km"};
-  const int u = MeasEffectiveUnit();
+  const int u = MeasEffectiveUnit(m);
   return names[(u >= 0 && u <= 3) ? u : 0];
 }
 
@@ -157,7 +157,8 @@ std::string InfoPointText(const EntityInfoContext& c, const tagBPOINT& p, std::s
     y = ry;
   }
   if (g_bSurveyConvention) std::swap(x, y);
-  const std::string tx = FormatCoordinate(c.doc, x), ty = FormatCoordinate(c.doc, y);
+  const std::string tx = FormatCoordinate(c.meas, c.doc, x),
+                    ty = FormatCoordinate(c.meas, c.doc, y);
   if (xs) *xs = tx;
   if (ys) *ys = ty;
   return "X=" + tx + " Y=" + ty;
@@ -166,7 +167,7 @@ std::string InfoPointText(const EntityInfoContext& c, const tagBPOINT& p, std::s
 std::string InfoAngleText(const EntityInfoContext& c, double deg) {
   double a = GeoReduceAngle(deg - c.axisAngle);
   if (g_bSurveyConvention) a = AngleToSurvey(a);
-  return MeasFormatNumber(Meas().angleDecimals, a);
+  return MeasFormatNumber(c.meas, c.meas.angleDecimals, a);
 }
 
 double HatchOutlineArea(const CDrawDoc& doc, int hatchIndex) {
@@ -187,11 +188,11 @@ bool BuildEntityInformation(const EntityInfoContext& c, int kind, int index, Inq
   CDrawDoc& doc = c.doc;
   const tagFIGHEADS* head = doc.GetFigAt(index, kind);
   if (!head || head->state < 0) return false;
-  Values v{d, UnitNameNow()};
+  Values v{d, UnitNameNow(c.meas)};
   std::string caption, text;
   auto areaText = [&](double area, const char* label) {
     std::string m2;
-    const std::string t = FormatArea(doc, area, U(label), &m2, nullptr);
+    const std::string t = FormatArea(c.meas, doc, area, U(label), &m2, nullptr);
     d->AddValue(m2, m2);
     return t;
   };
@@ -247,7 +248,7 @@ bool BuildEntityInformation(const EntityInfoContext& c, int kind, int index, Inq
         const double start = g_bSurveyConvention ? a.start + a.sweep : a.start;
         text = U("中心:") + InfoPointText(c, {a.cx, a.cy}) + kCrLf + U("半径=") + r + kCrLf +
                U("始角=") + InfoAngleText(c, start) + kCrLf + U("開角=") +
-               MeasFormatNumber(Meas().angleDecimals, a.sweep) + kCrLf +
+               MeasFormatNumber(c.meas, c.meas.angleDecimals, a.sweep) + kCrLf +
                areaText(a.r * a.r * 3.1415926535 * a.sweep / 360.0, "=") + kCrLf + U("周長=") +
                len + kCrLf;
         v.Length(len);
@@ -269,9 +270,9 @@ bool BuildEntityInformation(const EntityInfoContext& c, int kind, int index, Inq
                U("周長≒") + len + kCrLf;
       } else {
         caption = U("楕円弧");
-        text = head3 + U("始角=") + MeasFormatNumber(Meas().angleDecimals, e.arc.start) + kCrLf +
-               U("開角=") + MeasFormatNumber(Meas().angleDecimals, e.arc.sweep) + kCrLf +
-               U("周長≒") + len;
+        text = head3 + U("始角=") + MeasFormatNumber(c.meas, c.meas.angleDecimals, e.arc.start) +
+               kCrLf + U("開角=") + MeasFormatNumber(c.meas, c.meas.angleDecimals, e.arc.sweep) +
+               kCrLf + U("周長≒") + len;
       }
       v.Length(len);
       break;
@@ -318,7 +319,7 @@ bool BuildEntityInformation(const EntityInfoContext& c, int kind, int index, Inq
                U("半径=") + Length(c, a.r);
         if (a.sweep < 360.0)
           text += " " + U("始角=") + InfoAngleText(c, a.start) + " " + U("開角=") +
-                  MeasFormatNumber(Meas().angleDecimals, a.sweep);
+                  MeasFormatNumber(c.meas, c.meas.angleDecimals, a.sweep);
       }
       for (int i = 0; i < 2; ++i) {
         if (!m.extShown[i]) continue;
@@ -419,10 +420,10 @@ bool BuildEntityInformation(const EntityInfoContext& c, int kind, int index, Inq
         if (sums[i] == 0) continue;
         const std::string s = Length(c, sums[i]);
         t += kCrLf + U(labels[i]) + s;
-        shown += MeasParseNumber(s);
+        shown += MeasParseNumber(c.meas, s);
       }
       if (shown != 0) {
-        const std::string total = MeasFormatNumber(Meas().lengthDecimals, shown);
+        const std::string total = MeasFormatNumber(c.meas, c.meas.lengthDecimals, shown);
         t += kCrLf + U("全長=") + total;
         const std::string shownValue = total + v.unit;
         if (std::find(d->values.begin(), d->values.end(), shownValue) == d->values.end())
@@ -440,14 +441,16 @@ void RememberEntityInfo(const EntityInfoContext& c, int kind, int index) {
   switch (kind) {
     case FIG_LINE: {
       const tagBLINE& l = doc.m_Lines.At(index).line;
-      AddDistanceHistory(MeasParseNumber(Length(c, std::hypot(l.p2.x - l.p1.x, l.p2.y - l.p1.y))));
+      AddDistanceHistory(
+          MeasParseNumber(c.meas, Length(c, std::hypot(l.p2.x - l.p1.x, l.p2.y - l.p1.y))));
       AddAngleHistory(MeasParseNumber(
+          c.meas,
           InfoAngleText(c, std::atan2(l.p2.y - l.p1.y, l.p2.x - l.p1.x) * GEO_DEG_PER_RAD)));
       break;
     }
     case FIG_CIRCLE: {
       const tagBCIRC& a = doc.m_Circles.At(index).circ;
-      AddDistanceHistory(MeasParseNumber(Length(c, a.r)));
+      AddDistanceHistory(MeasParseNumber(c.meas, Length(c, a.r)));
       if (a.sweep < 360.0) {
         AddAngleHistory(a.start);
         AddAngleHistory(a.sweep);
@@ -456,8 +459,8 @@ void RememberEntityInfo(const EntityInfoContext& c, int kind, int index) {
     }
     case FIG_ELLIPSE: {
       const tagFIGELLIPSE& e = doc.m_Ellipses.At(index);
-      AddDistanceHistory(MeasParseNumber(Length(c, e.arc.r)));
-      AddDistanceHistory(MeasParseNumber(Length(c, e.arc.r * e.ratio)));
+      AddDistanceHistory(MeasParseNumber(c.meas, Length(c, e.arc.r)));
+      AddDistanceHistory(MeasParseNumber(c.meas, Length(c, e.arc.r * e.ratio)));
       AddAngleHistory(e.tilt);
       if (e.arc.sweep < 360.0) {
         AddAngleHistory(e.arc.start);
@@ -468,8 +471,8 @@ void RememberEntityInfo(const EntityInfoContext& c, int kind, int index) {
     case FIG_POINT: {
       std::string xs, ys;
       InfoPointText(c, doc.m_Marks.At(index).pos, &xs, &ys);
-      AddDistanceHistory(MeasParseNumber(xs));
-      AddDistanceHistory(MeasParseNumber(ys));
+      AddDistanceHistory(MeasParseNumber(c.meas, xs));
+      AddDistanceHistory(MeasParseNumber(c.meas, ys));
       break;
     }
     case FIG_TEXT: {

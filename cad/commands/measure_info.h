@@ -12,10 +12,12 @@ namespace tv {
 
 class CDrawDoc;
 struct HatchSettings;
+struct MeasSettings;
 struct OptionValues;
 
 struct EntityInfoContext {
   CDrawDoc& doc;
+  MeasSettings& meas;  // the number settings of the texts (an area is kept as the last)
   double axisAngle = 0;  // the axis angle in force (0 when off)
   bool groupPicking = false;  // a pick takes the whole group or part
   // The option values a remembered hatch's pattern and angle go into (null:

@@ -12,6 +12,7 @@
 #include "cad/engine/command_engine.h"
 #include "cad/engine/pick.h"
 #include "cad/engine/pick_intersect.h"
+#include "cad/engine/program_settings.h"
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
@@ -215,7 +216,7 @@ void PointCommands::ShowBar(int strip, int value) { m_engine.ShowOptionBar(strip
 
 double PointCommands::Len(double v) const {
   if (m_hooks.unitToDrawing) return m_hooks.unitToDrawing(v);
-  return UnitToDrawingLength(m_engine.Doc(), v);
+  return UnitToDrawingLength(m_engine.Settings().meas, m_engine.Doc(), v);
 }
 
 int PointCommands::DivisionCount() const {

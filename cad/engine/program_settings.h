@@ -12,13 +12,17 @@
 #include <string_view>
 
 #include "cad/engine/annotation_settings.h"
+#include "cad/engine/attr_command_settings.h"
 #include "cad/engine/axis_line_settings.h"
 #include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/fit_settings.h"
+#include "cad/engine/layer_op_choices.h"
 #include "cad/engine/option_values.h"
 #include "cad/engine/text_display_settings.h"
+#include "cad/model/layer_name_attr_list.h"
+#include "cad/model/meas_format.h"
 #include "cad/res/ids/command_ids.h"
 
 namespace cw {
@@ -156,6 +160,19 @@ struct ProgramSettings {
   DimValueEditOptions dimValueEdit;
   DimLineEditOptions dimLineEdit;
   TextFindSettings textFind;
+
+  // ---- model and layer settings ----
+  // The number settings of the read-outs and the measuring commands'
+  // running area totals (cad/model/meas_format.h).
+  MeasSettings meas;
+  // The attribute commands' flags and group mode (attr_command_settings.h).
+  AttrCommandSettings attrCommands;
+  // What the layer move, delete and split commands last chose
+  // (layer_op_choices.h).
+  LayerOpChoices layerOps;
+  // The layer-name attributes in force and their file (Papers\Name_Attr;
+  // cad/model/layer_name_attr_list.h).
+  LayerNameAttrList layerNameAttrs;
 };
 
 }  // namespace tv

@@ -175,11 +175,6 @@ std::pair<int, int> AllEntitiesAttrPicks::Item(int kind, int n) {
 
 // ---- flags ---------------------------------------------------------------------------------------
 
-AttrCommandSettings& AttrSettings() {
-  static AttrCommandSettings s;
-  return s;
-}
-
 int AttrChangeFlagOfControl(int id) {
   switch (id) {
     case 1434:
@@ -221,7 +216,9 @@ void AttrToggleFlag(int* flags, int id, bool bTake) {
 
 // ---- the engine ---------------------------------------------------------------------------------
 
-AttributeEngine::AttributeEngine(CDrawDoc& doc, LayerState& layers) : m_doc(doc), m_layers(layers) {
+AttributeEngine::AttributeEngine(CDrawDoc& doc, LayerState& layers,
+                                 const AttrCommandSettings& settings)
+    : m_doc(doc), m_layers(layers), m_settings(settings) {
   for (int i = 0; i < 16; ++i) colorWidth[static_cast<std::size_t>(i)] = {i, i, 1};
 }
 
@@ -246,7 +243,7 @@ int AttributeEngine::GroupForPart(int link, bool* newStep) {
 int AttributeEngine::Decide(int command, const tagFIGHEAD& s, tagFIGHEAD& c, bool bShort) {
   switch (command) {
     case ID_CHANGE_LAYER_AND_ATTRIBUTES: {
-      const int flags = AttrSettings().changeFlags & 31;
+      const int flags = m_settings.changeFlags & 31;
       int same = 0;
       auto take = [&](int bit, auto& field, int value) {
         if (!(flags & bit)) return;
@@ -474,7 +471,7 @@ void AttributeEngine::SetCurrentColor(int index) {
 }
 
 void AttributeEngine::TakeLayerAndAttributes(int index, int kind) {
-  const int flags = AttrSettings().takeFlags;
+  const int flags = m_settings.takeFlags;
   if (flags & ATTR_SUBFIG) m_doc.SelectFigSubfig(index, kind);
   if (flags & ATTR_COLOR) {
     TakeAttributesFrom(index, kind);
@@ -577,8 +574,8 @@ void AttributeEngine::Register(CommandMap& map, CommandEngine& engine) {
   };
   for (const Sel& s : kSel) {
     map.On(static_cast<unsigned>(s.cmd), [this, &engine, s] {
-      if (s.cmd == ID_GROUP && AttrSettings().groupMode > 0) {
-        engine.Host().PostCommand(ID_GROUP + AttrSettings().groupMode);
+      if (s.cmd == ID_GROUP && m_settings.groupMode > 0) {
+        engine.Host().PostCommand(ID_GROUP + m_settings.groupMode);
         return;
       }
       if (s.cmd == ID_CHANGE_LAYER_AND_ATTRIBUTES)

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cad/engine/attr_command_settings.h"
 #include "cad/model/fig_records.h"
 
 namespace tv {
@@ -94,13 +95,8 @@ inline constexpr int ATTR_LINETYPE = 4;
 inline constexpr int ATTR_WIDTH = 8;
 inline constexpr int ATTR_SUBFIG = 0x10;
 
-// The program's attribute command settings (not saved).
-struct AttrCommandSettings {
-  int changeFlags = 31;
-  int takeFlags = 0x13;
-  int groupMode = 0;  // 0-3: the group command last chosen on its option bar
-};
-AttrCommandSettings& AttrSettings();
+// The program's attribute command settings (ProgramSettings::attrCommands)
+// are declared in cad/engine/attr_command_settings.h.
 
 // The option-bar controls of 32881 (strip 521) and 32882 (strip 520): the
 // flag bit of a check box (1439 "全て" all of 32881's), 0 for other ids.
@@ -119,7 +115,9 @@ struct ColorWidthRow {
 
 class AttributeEngine {
  public:
-  AttributeEngine(CDrawDoc& doc, LayerState& layers);
+  // settings: the program's attribute command settings (its flags and the
+  // group command of the group bar).
+  AttributeEngine(CDrawDoc& doc, LayerState& layers, const AttrCommandSettings& settings);
 
   // The document's colour-and-width table and layer-attribute mode (1, 2
   // colour by layer, 3 by the layer-name attributes).
@@ -193,6 +191,7 @@ class AttributeEngine {
  private:
   CDrawDoc& m_doc;
   LayerState& m_layers;
+  const AttrCommandSettings& m_settings;
   std::vector<int> m_partGroups;  // group made for each part in this run; -1 none
   int m_groupNumber = 0;  // the group 32939 writes
   bool m_newStep = false;

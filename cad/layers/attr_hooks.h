@@ -2,7 +2,7 @@
 // The layers code's answers to hooks of other subsystems: the attribute
 // commands' option-bar strips (519 group, 520 take, 521 change), whose
 // check boxes and radio buttons edit the attribute command settings
-// (AttrSettings()), and the points' own colour and layer given to a point a
+// (ProgramSettings::attrCommands), and the points' own colour and layer given to a point a
 // drawing command made.
 #include "cad/layers/attr_engine.h"
 

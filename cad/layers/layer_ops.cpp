@@ -25,11 +25,6 @@ bool GroupNameEmpty(const tagLAYERGROUP& g) { return g.name[0] == 0; }
 
 }  // namespace
 
-LayerOpChoices& LayerOpMemory() {
-  static LayerOpChoices choices;
-  return choices;
-}
-
 const char* LayerMoveCopyText(bool copy) {
   // "移動" / "コピー" in CP932.
   return copy ? "\x83\x52\x83\x73\x81\x5b" : "\x88\xda\x93\xae";

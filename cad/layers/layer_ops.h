@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "cad/engine/layer_op_choices.h"
+
 namespace tv {
 
 class CDrawDoc;
@@ -27,16 +29,9 @@ enum LayerNameMode : int {
 };
 
 // The choices the move and delete dialogs and the split display's option
-// bar remember while the program runs.
-struct LayerOpChoices {
-  int copy = 0;  // 0 "移動", 1 "コピー"
-  int groupNames = kLayerNamesKeep;
-  int layerNames = kLayerNamesKeep;
-  int target = 1;  // 0 layer group, 1 layer
-  bool deleteGroupName = false;
-  bool deleteLayerNames = false;
-};
-LayerOpChoices& LayerOpMemory();
+// bar remember are the program's (ProgramSettings::layerOps,
+// cad/engine/layer_op_choices.h).
+static_assert(kLayerNamesKeep == 0);
 
 // "移動" or "コピー" (CP932) for the questions' "%s".
 const char* LayerMoveCopyText(bool copy);

@@ -5,6 +5,7 @@
 
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
+#include "cad/engine/program_settings.h"
 #include "cad/layers/layer_ops.h"
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
@@ -211,7 +212,7 @@ void SplitDisplayCommands::StepItems(int mode, int event, int item, bool checkEd
   int& step = Step();
   int& source = SourceOf(mode);
   int& dest = DestOf(mode);
-  const bool copy = LayerOpMemory().copy != 0;
+  const bool copy = m_engine.Settings().layerOps.copy != 0;
   auto refuse = [&] {
     m_engine.Host().Beep();
     m_engine.Host().StatusWarn(kWarnLayerNotEditable);
@@ -270,7 +271,7 @@ void SplitDisplayCommands::StepItems(int mode, int event, int item, bool checkEd
 }
 
 bool SplitDisplayCommands::Execute(int mode) {
-  const LayerOpChoices& mem = LayerOpMemory();
+  const LayerOpChoices& mem = m_engine.Settings().layerOps;
   const bool copy = mem.copy != 0;
   bool ok = false;
   switch (mode) {
@@ -290,7 +291,7 @@ bool SplitDisplayCommands::Execute(int mode) {
 }
 
 bool SplitDisplayCommands::DeleteSource(int mode) {
-  const LayerOpChoices& mem = LayerOpMemory();
+  const LayerOpChoices& mem = m_engine.Settings().layerOps;
   bool ok = false;
   switch (mode) {
     case SPLIT_LAYERS:
@@ -319,7 +320,7 @@ void SplitDisplayCommands::UnbindScaleAreas(int subfig) {
 bool SplitDisplayCommands::MoveCopyPartialDrawing(int source, int dest) {
   CDrawDoc& doc = Doc();
   if (!SplitSubfigLive(doc, source) || !SplitSubfigLive(doc, dest) || source == dest) return false;
-  const bool copy = LayerOpMemory().copy != 0;
+  const bool copy = m_engine.Settings().layerOps.copy != 0;
   const std::string text = FormatLayerMessage(kMsgMoveSubfig, {source, dest, LayerMoveCopyText(copy)});
   bool check = false;
   bool yes = false;

@@ -9,7 +9,7 @@
 // A tile click picks the source, then the destination; "実行" (or the
 // right button) moves or copies the source's entities onto the
 // destination; the delete empties the source.  Layers and groups go
-// through LayerOps (layer_ops.h) with the choices of LayerOpMemory(); none
+// through LayerOps (layer_ops.h) with the choices of ProgramSettings::layerOps; none
 // of the operations can be undone, so each asks first and clears the undo
 // log when done.
 //
@@ -59,8 +59,8 @@ struct SplitDisplayHooks {
   // The option bar: a control's text (CP932) and whether it is shown.
   std::function<void(int id, const std::string& text)> setItemText;
   std::function<void(int id, bool show)> showItem;
-  // The strip's move/copy radios and name lists into LayerOpMemory() (read
-  // before every step and handler), and LayerOpMemory() into the strip's
+  // The strip's move/copy radios and name lists into the program's layerOps (read
+  // before every step and handler), and those choices into the strip's
   // values before it is built.
   std::function<void()> takeOptions;
   std::function<void()> presetOptions;

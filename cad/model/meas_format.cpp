@@ -49,30 +49,25 @@ void IncrementLastDigit(std::string& t) {
   t.insert(first, 1, '1');
 }
 
-std::string WithApply(std::string t, bool bTrim) {
-  MeasApplyNumberSettings(t, bTrim);
+std::string WithApply(const MeasSettings& m, std::string t, bool bTrim) {
+  MeasApplyNumberSettings(m, t, bTrim);
   return t;
 }
 
 }  // namespace
 
-MeasSettings& Meas() {
-  static MeasSettings s;
-  return s;
-}
-
 double MeasUnitFactor(int unit) { return unit >= 0 && unit < 4 ? kUnitFactors[unit] : 1.0; }
 
-double MeasMmToUnit(double value) {
+double MeasMmToUnit(const MeasSettings& m, double value) {
   if (std::fabs(value) < 0.000001) value = std::fabs(value);
-  const int unit = Meas().lengthUnit;
+  const int unit = m.lengthUnit;
   if (unit != 0) value /= MeasUnitFactor(unit);
   return value;
 }
 
-double UnitToDrawingLength(const CDrawDoc& doc, double value) {
+double UnitToDrawingLength(const MeasSettings& m, const CDrawDoc& doc, double value) {
   if (doc.m_dDisplayScale != 0) value /= doc.m_dDisplayScale;
-  return value * MeasUnitFactor(Meas().lengthUnit);
+  return value * MeasUnitFactor(m.lengthUnit);
 }
 
 std::string MeasFixedFormatSpec(int decimals) { return "%." + std::to_string(decimals) + "f"; }
@@ -91,9 +86,9 @@ void MeasTrimZeros(std::string& text) {
   if (text.size() > 1 && text.back() == '.') text.pop_back();
 }
 
-void MeasApplyNumberSettings(std::string& text, bool bTrim) {
+void MeasApplyNumberSettings(const MeasSettings& m, std::string& text, bool bTrim) {
   if (bTrim) MeasTrimZeros(text);
-  if (Meas().comma == 0) return;
+  if (m.comma == 0) return;
   std::vector<char> buf(text.size() + text.size() / 3 + 8, '\0');
   std::copy(text.begin(), text.end(), buf.begin());
   NumInsertThousandsSeparators(buf.data(), buf.size());
@@ -120,59 +115,60 @@ std::string MeasRoundDecimal(double value, int decimals, bool bTruncate) {
   return t;
 }
 
-std::string MeasFormatScaled(int decimals, bool bTruncate, double value, double scale) {
-  const double v = MeasMmToUnit(value * scale);
-  return WithApply(MeasRoundDecimal(v, decimals, bTruncate), Meas().zeroCut);
+std::string MeasFormatScaled(const MeasSettings& m, int decimals, bool bTruncate, double value,
+                             double scale) {
+  const double v = MeasMmToUnit(m, value * scale);
+  return WithApply(m, MeasRoundDecimal(v, decimals, bTruncate), m.zeroCut);
 }
 
-std::string MeasFormatScaledTrim(int decimals, double value, double scale) {
-  std::string t = MeasRoundDecimal(MeasMmToUnit(value * scale), decimals, false);
+std::string MeasFormatScaledTrim(const MeasSettings& m, int decimals, double value, double scale) {
+  std::string t = MeasRoundDecimal(MeasMmToUnit(m, value * scale), decimals, false);
   MeasTrimZeros(t);
   return t;
 }
 
-int MeasEffectiveUnit() {
-  const MeasSettings& s = Meas();
-  return s.measureUnit > 0 ? s.measureUnit - 1 : s.lengthUnit;
+int MeasEffectiveUnit(const MeasSettings& m) {
+  return m.measureUnit > 0 ? m.measureUnit - 1 : m.lengthUnit;
 }
 
-std::string FormatLength(const CDrawDoc& doc, double value, bool bTruncate, int decimals) {
-  return MeasFormatScaled(decimals, bTruncate, value, doc.m_dDisplayScale);
+std::string FormatLength(const MeasSettings& m, const CDrawDoc& doc, double value, bool bTruncate,
+                         int decimals) {
+  return MeasFormatScaled(m, decimals, bTruncate, value, doc.m_dDisplayScale);
 }
 
-std::string FormatCoordinate(const CDrawDoc& doc, double value) {
-  const double v = value * doc.m_dDisplayScale / MeasUnitFactor(MeasEffectiveUnit());
-  return WithApply(MeasRoundDecimal(v, Meas().lengthDecimals, false), Meas().zeroCut);
+std::string FormatCoordinate(const MeasSettings& m, const CDrawDoc& doc, double value) {
+  const double v = value * doc.m_dDisplayScale / MeasUnitFactor(MeasEffectiveUnit(m));
+  return WithApply(m, MeasRoundDecimal(v, m.lengthDecimals, false), m.zeroCut);
 }
 
-std::string MeasFormatNumber(int decimals, double value) {
-  return WithApply(MeasRoundDecimal(value, decimals, false), Meas().zeroCut);
+std::string MeasFormatNumber(const MeasSettings& m, int decimals, double value) {
+  return WithApply(m, MeasRoundDecimal(value, decimals, false), m.zeroCut);
 }
 
-double MeasParseNumber(std::string text) {
-  if (Meas().comma != 0) std::erase(text, ',');
+double MeasParseNumber(const MeasSettings& m, std::string text) {
+  if (m.comma != 0) std::erase(text, ',');
   return NumAtof(text.c_str());
 }
 
-std::string FormatArea(const CDrawDoc& doc, double area, const std::string& label,
+std::string FormatArea(MeasSettings& s, const CDrawDoc& doc, double area, const std::string& label,
                        std::string* m2Text, std::string* tsuboText) {
-  MeasSettings& s = Meas();
   const double scale = doc.m_dDisplayScale;
   const int n = s.areaDecimals;
   const bool cut = s.areaTruncate;
   std::string result = kAreaWord + label;
   if (s.lengthUnit != 2)
-    result += MeasFormatScaled(n, cut, MeasMmToUnit(area * scale), scale) + "/";
+    result += MeasFormatScaled(s, n, cut, MeasMmToUnit(s, area * scale), scale) + "/";
   // Square metres and tsubo in m, the unit restored afterwards.
   const int unit = s.lengthUnit;
   s.lengthUnit = 2;
-  const std::string m2 = MeasFormatScaled(n, cut, MeasMmToUnit(area * scale), scale);
-  s.lastAreaM2 = MeasParseNumber(m2);
+  const std::string m2 = MeasFormatScaled(s, n, cut, MeasMmToUnit(s, area * scale), scale);
+  s.lastAreaM2 = MeasParseNumber(s, m2);
   result += m2 + kSquareMetre;
   if (m2Text) *m2Text = m2 + kSquareMetre;
   if (tsuboText) tsuboText->clear();
-  const std::string tsubo = MeasFormatScaled(n, cut, MeasMmToUnit(area * scale) * 0.3025, scale);
-  s.lastAreaTsubo = MeasParseNumber(tsubo);
+  const std::string tsubo =
+      MeasFormatScaled(s, n, cut, MeasMmToUnit(s, area * scale) * 0.3025, scale);
+  s.lastAreaTsubo = MeasParseNumber(s, tsubo);
   s.lengthUnit = unit;
   if (s.tsubo) {
     if (tsuboText) *tsuboText = tsubo + kTsubo;
@@ -181,28 +177,27 @@ std::string FormatArea(const CDrawDoc& doc, double area, const std::string& labe
   return result;
 }
 
-std::string FormatAreaTotal(const std::string& currentAreaText, std::string* totalText,
-                            std::string* tsuboTotalText) {
-  MeasSettings& s = Meas();
+std::string FormatAreaTotal(MeasSettings& s, const std::string& currentAreaText,
+                            std::string* totalText, std::string* tsuboTotalText) {
   if (totalText) totalText->clear();
   if (tsuboTotalText) tsuboTotalText->clear();
   s.totalM2 += s.lastAreaM2;
   s.totalTsubo += s.lastAreaTsubo;
-  const std::string total = MeasFormatNumber(s.areaDecimals, s.totalM2) + kSquareMetre;
+  const std::string total = MeasFormatNumber(s, s.areaDecimals, s.totalM2) + kSquareMetre;
   if (total == currentAreaText) return {};
   std::string result = std::string("\r\n") + kTotalWord + "=" + total;
   if (totalText) *totalText = total;
   if (s.tsubo) {
-    const std::string t = MeasFormatNumber(s.areaDecimals, s.totalTsubo) + kTsubo;
+    const std::string t = MeasFormatNumber(s, s.areaDecimals, s.totalTsubo) + kTsubo;
     if (tsuboTotalText) *tsuboTotalText = t;
     result += "/" + t;
   }
   return result;
 }
 
-void MeasResetAreaTotals() {
-  Meas().totalM2 = 0;
-  Meas().totalTsubo = 0;
+void MeasResetAreaTotals(MeasSettings& m) {
+  m.totalM2 = 0;
+  m.totalTsubo = 0;
 }
 
 }  // namespace tv

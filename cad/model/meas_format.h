@@ -16,9 +16,11 @@ namespace tv {
 
 class CDrawDoc;
 
-// The number settings the read-outs follow (program values kept by their
-// owners: the measuring option bars, the significant-digits dialog, the
-// dimension value settings).
+// The number settings the read-outs follow.  The program's own set is a
+// part of its settings (ProgramSettings::meas), which the measuring option
+// bars and the significant-digits dialog change; the dimension values make
+// theirs from the dimension settings.  Every function below that formats
+// or reads a number takes the set it follows.
 struct MeasSettings {
   int lengthUnit = 0;  // 0 mm, 1 cm, 2 m, 3 km
   int measureUnit = 0;  // 0 the length unit, n > 0 unit n - 1
@@ -37,17 +39,14 @@ struct MeasSettings {
   double lastAreaTsubo = 0;
 };
 
-// The program's settings.
-MeasSettings& Meas();
-
 // Millimetres per unit: 1, 10, 1000, 1000000 (unit 0 outside 0-3).
 double MeasUnitFactor(int unit);
 // A value below 0.000001 in magnitude loses its sign; then it is divided
 // by the length unit's factor.
-double MeasMmToUnit(double value);
+double MeasMmToUnit(const MeasSettings& m, double value);
 // A length typed in the length unit as paper millimetres: divided by the
 // document scale (unless 0), times the unit's factor.
-double UnitToDrawingLength(const CDrawDoc& doc, double value);
+double UnitToDrawingLength(const MeasSettings& m, const CDrawDoc& doc, double value);
 // The printf format for N decimals ("%.Nf").
 std::string MeasFixedFormatSpec(int decimals);
 // Drops the last character of a decimal text and rounds the rest half up
@@ -57,27 +56,29 @@ void MeasRoundLastDigit(std::string& text);
 // first character stays.
 void MeasTrimZeros(std::string& text);
 // bTrim: MeasTrimZeros; then thousands separators when Comma is on.
-void MeasApplyNumberSettings(std::string& text, bool bTrim);
+void MeasApplyNumberSettings(const MeasSettings& m, std::string& text, bool bTrim);
 // The decimal text of value rounded half up (or, bTruncate, cut toward
 // zero) at `decimals` places, without a trailing '.'.
 std::string MeasRoundDecimal(double value, int decimals, bool bTruncate);
 // value x scale in the length unit with N decimals, then the number
 // settings with ZeroCut.
-std::string MeasFormatScaled(int decimals, bool bTruncate, double value, double scale);
+std::string MeasFormatScaled(const MeasSettings& m, int decimals, bool bTruncate, double value,
+                             double scale);
 // As MeasFormatScaled, never cut, always trimmed, no separators.
-std::string MeasFormatScaledTrim(int decimals, double value, double scale);
+std::string MeasFormatScaledTrim(const MeasSettings& m, int decimals, double value, double scale);
 // The measuring unit override minus 1 when set, else the length unit.
-int MeasEffectiveUnit();
+int MeasEffectiveUnit(const MeasSettings& m);
 // A length with the document scale.
-std::string FormatLength(const CDrawDoc& doc, double value, bool bTruncate, int decimals);
+std::string FormatLength(const MeasSettings& m, const CDrawDoc& doc, double value, bool bTruncate,
+                         int decimals);
 // A coordinate: value x document scale in the effective unit with the
 // length decimals, then the number settings with ZeroCut.
-std::string FormatCoordinate(const CDrawDoc& doc, double value);
+std::string FormatCoordinate(const MeasSettings& m, const CDrawDoc& doc, double value);
 // A plain number (angles): N decimals, then the number settings.
-std::string MeasFormatNumber(int decimals, double value);
+std::string MeasFormatNumber(const MeasSettings& m, int decimals, double value);
 // The leading decimal number of a text (0 when none), ',' removed first
 // when Comma is on.
-double MeasParseNumber(std::string text);
+double MeasParseNumber(const MeasSettings& m, std::string text);
 
 // The area read-out of an area in paper square millimetres: "面積", the
 // label, the area in the current unit squared and "/" (unless the unit is
@@ -85,14 +86,14 @@ double MeasParseNumber(std::string text);
 // with "坪".  *m2Text and *tsuboText (when given) receive the two value
 // texts with their units (*tsuboText empty with tsubo off).  The last
 // area (m² and tsubo) is kept for FormatAreaTotal.
-std::string FormatArea(const CDrawDoc& doc, double area, const std::string& label,
+std::string FormatArea(MeasSettings& m, const CDrawDoc& doc, double area, const std::string& label,
                        std::string* m2Text, std::string* tsuboText);
 // Adds the last area to the running totals; from the second area of a
 // series (the total differs from currentAreaText) the line
 // "\r\n累計=<total>㎡" (with tsubo on "/<total>坪"); else empty.
-std::string FormatAreaTotal(const std::string& currentAreaText, std::string* totalText,
-                            std::string* tsuboTotalText);
+std::string FormatAreaTotal(MeasSettings& m, const std::string& currentAreaText,
+                            std::string* totalText, std::string* tsuboTotalText);
 // Zero totals (the CLR button, an area command beginning).
-void MeasResetAreaTotals();
+void MeasResetAreaTotals(MeasSettings& m);
 
 }  // namespace tv

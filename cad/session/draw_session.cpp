@@ -632,7 +632,9 @@ void DrawSession::WireLayers() {
   lh.beep = [this] { host.Beep(); };
   lh.statusWarn = [this](int id) { host.StatusWarn(id); };
   lh.splitDisplayOn = [this] { return host.IsSplitDisplayOn(); };
-  lh.findNameAttribute = [this](int layer) { return AppLayerNameAttrs().FindForLayer(doc, layer); };
+  lh.findNameAttribute = [this](int layer) {
+    return settings.layerNameAttrs.FindForLayer(doc, layer);
+  };
   LayerOpHooks& oh = layerOps.hooks;
   constexpr unsigned kYesNoWarning = 0x04 | 0x30;  // MB_YESNO | MB_ICONEXCLAMATION
   constexpr int kYes = 6;

@@ -231,7 +231,7 @@ class DrawSession {
   // The split display's commands and step routines (tiles of layers,
   // groups or partial drawings) over the layer operations.
   SplitDisplayCommands split{engine, layerOps};
-  AttributeEngine attributes{doc, layers};
+  AttributeEngine attributes{doc, layers, settings.attrCommands};
   PickListsAttrPicks attributePicks{selection.lists};
   // The line commands (their handlers are in the document's map with the
   // program's wiring; the command harness registers them itself).

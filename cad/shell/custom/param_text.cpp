@@ -313,10 +313,6 @@ ParamValues& ParamValues::App() {
   static ParamValues& values = *[] {
     auto* p = new ParamValues;
     ParamValues& v = *p;
-    // Layer and attribute flags, the group command last chosen.
-    v.BindInt("32881.0", &AttrSettings().changeFlags);
-    v.BindInt("32882.0", &AttrSettings().takeFlags);
-    v.BindInt("32939.0", &AttrSettings().groupMode);
     return p;
   }();
   return values;
@@ -332,6 +328,10 @@ void ParamValues::BindProgram(ProgramSettings& program) {
   CornerSettings& corner = program.corner;
   EditSettings& edit = program.edit;
   MeasureSettings& measure = program.measure;
+  // Layer and attribute flags, the group command last chosen.
+  v.BindInt("32881.0", &program.attrCommands.changeFlags);
+  v.BindInt("32882.0", &program.attrCommands.takeFlags);
+  v.BindInt("32939.0", &program.attrCommands.groupMode);
   // Corners: chamfer (change-first, length, angle, second length, method)
   // and round corner (change-first, radius, reverse); cut; explode.
   v.BindInt("32861.0", &corner.CornerChangeFirst);

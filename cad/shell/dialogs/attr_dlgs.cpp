@@ -395,7 +395,7 @@ void CAddLayerNameDlg::accept() {
   Take();
   const int r = CheckLayerNameAttrEdit(e_);
   if (r != 0) {
-    NumberDialogBeep();
+    RefuseBeep();
     if (r == 1) name_->setFocus();
     else colour_->setFocus();
     return;
@@ -714,8 +714,9 @@ void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host,
   };
   attrs.runLayerAttrDialog = [host, parent](int colorMode) {
     for (;;) {
-      const LayerNameAttrList& lna = AppLayerNameAttrs();
-      CLayerAllDlg dlg(U(lna.path), colorMode, lna.countInForce > 0, parent);
+      const LayerNameAttrList* lna = host.layerNameAttrs;
+      CLayerAllDlg dlg(U(lna ? lna->path : std::string()), colorMode, lna && lna->countInForce > 0,
+                       parent);
       if (host.runLayerAllDlg) host.runLayerAllDlg(dlg);
       else dlg.DoModal();
       const int r = dlg.Result();
@@ -732,8 +733,8 @@ void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host,
   };
 }
 
-bool RunLayerNameAttrDialog(CDrawDoc& doc, QWidget* parent) {
-  CLayerNameAttrDlg dlg(AppLayerNameAttrs(), DocumentLayerNames(doc), parent);
+bool RunLayerNameAttrDialog(CDrawDoc& doc, LayerNameAttrList& list, QWidget* parent) {
+  CLayerNameAttrDlg dlg(list, DocumentLayerNames(doc), parent);
   return dlg.DoModal() == QDialog::Accepted;
 }
 

@@ -203,12 +203,16 @@ struct AttrDialogHost {
   std::function<void(CLayerAllDlg& dlg)> runLayerAllDlg;
   std::function<std::array<int, 16>()> basicIndexes;
   std::function<int()> standardWidth;
+  // The program's layer-name attributes whose file and state 671 shows
+  // (null: none).
+  const LayerNameAttrList* layerNameAttrs = nullptr;
 };
 void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host, QWidget* parent);
 
-// Runs 669 on the document; afterwards the write layer takes its
-// attributes again.  true when closed with "閉じる".
-bool RunLayerNameAttrDialog(CDrawDoc& doc, QWidget* parent);
+// Runs 669 over the program's list with the document's layer names;
+// afterwards the write layer takes its attributes again.  true when closed
+// with "閉じる".
+bool RunLayerNameAttrDialog(CDrawDoc& doc, LayerNameAttrList& list, QWidget* parent);
 // The document's distinct non-empty layer names, from layer 255 down.
 QStringList DocumentLayerNames(const CDrawDoc& doc);
 

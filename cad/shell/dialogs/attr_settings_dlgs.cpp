@@ -490,7 +490,7 @@ void CWideEditDlg::accept() {
     double mm = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mm);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || mm < 0) {
-      NumberDialogBeep();
+      RefuseBeep();
       width_->setFocus();
       width_->selectAll();
       return;

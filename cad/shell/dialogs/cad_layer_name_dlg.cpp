@@ -455,10 +455,10 @@ void CCadLayerNameDlg::ChangeResponsibleBody() {
 bool CCadLayerNameDlg::OpenNameFile(const QString& file) {
   if (!ReadLayerNameFileOrWarn(this, doc_, file, lastNameFile)) return false;
   // With 1486 the layer-name attributes of the same name come along.
-  if (attrToo_->isChecked()) {
+  if (attrToo_->isChecked() && layerNameAttrs) {
     std::filesystem::path lna = file.toStdString();
     lna.replace_extension(".lna");
-    LayerNameAttrList& attrs = AppLayerNameAttrs();
+    LayerNameAttrList& attrs = *layerNameAttrs;
     std::error_code ec;
     if (std::filesystem::exists(lna, ec) && attrs.Read(lna, nullptr)) attrs.path = lna.string();
   }
@@ -480,6 +480,7 @@ int RunDrawingLayerNames(DrawSession& session, QWidget* parent, int listedGroup,
   CDrawDoc& doc = session.doc;
   CCadLayerNameDlg dlg(doc, listedGroup, parent);
   dlg.lastNameFile = lastNameFile;
+  dlg.layerNameAttrs = &session.settings.layerNameAttrs;
   if (openAttrFileToo) dlg.openAttrFileToo = *openAttrFileToo;
   dlg.DoModal();
   if (openAttrFileToo) *openAttrFileToo = dlg.openAttrFileToo;

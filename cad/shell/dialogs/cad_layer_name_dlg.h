@@ -21,6 +21,8 @@ class QTreeWidget;
 
 namespace tv {
 
+class LayerNameAttrList;
+
 class CDrawDoc;
 class CMainFrame;
 class CommandMap;
@@ -47,6 +49,9 @@ class CCadLayerNameDlg : public CBaseDialog {
   Q_OBJECT
  public:
   CCadLayerNameDlg(CDrawDoc& doc, int listedGroup, QWidget* parent = nullptr);
+  // The program's layer-name attributes the ".lna" file beside an opened
+  // name file goes into (null: it is not read).
+  LayerNameAttrList* layerNameAttrs = nullptr;
 
   // Check 1486 "ﾚｲﾔ名属性ﾌｧｲﾙも開く" (in and out).
   bool openAttrFileToo = false;

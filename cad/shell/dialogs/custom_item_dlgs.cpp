@@ -477,15 +477,15 @@ void CAddCustomDlg::accept() {
     case ItemDlgCheck::Ok:
       break;
     case ItemDlgCheck::Name:
-      NumberDialogBeep();
+      RefuseBeep();
       name_->setFocus();
       return;
     case ItemDlgCheck::Key:
-      NumberDialogBeep();
+      RefuseBeep();
       key_->setFocus();
       return;
     default:
-      NumberDialogBeep();
+      RefuseBeep();
       if (!m_bEnableKey) command_->setFocus();
       return;
   }
@@ -554,7 +554,7 @@ void CViewNameDlg::ShowKeyHolder() {
 void CViewNameDlg::accept() {
   char key = '-';
   if (!KeyFromText(key_->currentText().toStdString(), key)) {
-    NumberDialogBeep();
+    RefuseBeep();
     key_->setFocus();
     return;
   }
@@ -722,11 +722,11 @@ void CAddFigureDlg::accept() {
     case ItemDlgCheck::Ok:
       break;
     case ItemDlgCheck::Name:
-      NumberDialogBeep();
+      RefuseBeep();
       name_->setFocus();
       return;
     case ItemDlgCheck::Path:
-      NumberDialogBeep();
+      RefuseBeep();
       path_->setFocus();
       return;
     case ItemDlgCheck::NoProgram: {
@@ -737,7 +737,7 @@ void CAddFigureDlg::accept() {
       return;
     }
     default:
-      NumberDialogBeep();
+      RefuseBeep();
       key_->setFocus();
       return;
   }

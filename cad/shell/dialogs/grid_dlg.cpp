@@ -78,7 +78,7 @@ void CGridDivideDlg::accept() {
   int nx = 0, ny = 0;
   for (auto [spin, out] : {std::pair{x_, &nx}, std::pair{y_, &ny}}) {
     if (!GridParseDivision(spin->findChild<QLineEdit*>()->text().toStdString(), out)) {
-      NumberDialogBeep();
+      RefuseBeep();
       spin->setFocus();
       spin->selectAll();
       return;
@@ -218,7 +218,7 @@ void CGridDlg::OnOK(int rangeMode) {
   FromControls(&d);
   d.rangeMode = rangeMode;
   int bad = 0;
-  if (!d.OnOK([] { NumberDialogBeep(); }, &bad)) {
+  if (!d.OnOK([this] { RefuseBeep(); }, &bad)) {
     QComboBox* c = bad == kIdcGridY ? y_ : bad == kIdcGridAngle ? angle_ : x_;
     c->setFocus();
     if (c->lineEdit()) c->lineEdit()->selectAll();

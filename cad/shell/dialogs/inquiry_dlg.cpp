@@ -224,12 +224,11 @@ void CInqueryDlg::OnSave() {
 
 void CInqueryDlg::OnDigits() {
   if (runDigitsDialog) runDigitsDialog();
-  else RunMeasureDigitsDialog(this, barValues);
+  else if (measSettings) RunMeasureDigitsDialog(this, *measSettings, barValues);
 }
 
-bool RunMeasureDigitsDialog(QWidget* parent, OptionValues* bars) {
+bool RunMeasureDigitsDialog(QWidget* parent, MeasSettings& m, OptionValues* bars) {
   MeasureDigits digits;
-  MeasSettings& m = Meas();
   digits.coord = m.lengthDecimals;
   digits.angle = m.angleDecimals;
   digits.area = m.areaDecimals;
@@ -256,9 +255,8 @@ void InstallMeasureDialogs(DrawSession& session, std::function<void(const std::s
                            QWidget* parent) {
   MeasureCommands& m = *session.measureCommands;
   MeasureHooks& h = m.Hooks();
-  h.inquire = [parent, bars = &session.settings.options](InquiryData& d) {
-    return RunInquiryDialog(d, parent, bars);
-  };
+  h.inquire = [parent, bars = &session.settings.options, meas = &session.settings.meas](
+                  InquiryData& d) { return RunInquiryDialog(d, parent, bars, meas); };
   h.addTypedString = std::move(addTyped);
   h.findText = [](std::string* text, bool* exact) {
     CTextFindDlgData data;
@@ -287,9 +285,10 @@ void InstallMeasureDialogs(DrawSession& session, std::function<void(const std::s
   };
 }
 
-int RunInquiryDialog(InquiryData& d, QWidget* parent, OptionValues* bars) {
+int RunInquiryDialog(InquiryData& d, QWidget* parent, OptionValues* bars, MeasSettings* meas) {
   CInqueryDlg dlg(d, parent);
   dlg.barValues = bars;
+  dlg.measSettings = meas;
   return dlg.DoModal() == QDialog::Accepted ? kInquiryOk : kInquiryCancel;
 }
 

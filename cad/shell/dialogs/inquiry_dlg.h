@@ -18,6 +18,7 @@ class QPlainTextEdit;
 
 namespace tv {
 
+struct MeasSettings;
 struct OptionValues;
 
 class CInqueryDlg : public CBaseDialog {
@@ -53,6 +54,8 @@ class CInqueryDlg : public CBaseDialog {
   std::function<bool()> runDigitsDialog;
   // The option values whose digits the bars show (null: none).
   OptionValues* barValues = nullptr;
+  // The number settings the digits dialog edits (null: no digits dialog).
+  MeasSettings* measSettings = nullptr;
 
  protected:
   void OnInitDialog() override;
@@ -84,12 +87,14 @@ class CDrawApp;
 void InstallMeasureDialogs(DrawSession& session, std::function<void(const std::string&)> addTyped,
                            QWidget* parent);
 
-// The significant-digits dialog (584) over the number settings; true on OK.
-// bars: the option values whose digits the bars show (null: none).
-bool RunMeasureDigitsDialog(QWidget* parent, OptionValues* bars);
+// The significant-digits dialog (584) over the number settings m; true on
+// OK.  bars: the option values whose digits the bars show (null: none).
+bool RunMeasureDigitsDialog(QWidget* parent, MeasSettings& m, OptionValues* bars);
 
 // Runs the window for d (the program's hook of the measuring commands);
-// kInquiryOk or kInquiryCancel.  bars: as RunMeasureDigitsDialog's.
-int RunInquiryDialog(InquiryData& d, QWidget* parent, OptionValues* bars = nullptr);
+// kInquiryOk or kInquiryCancel.  bars: as RunMeasureDigitsDialog's; meas:
+// the number settings its digits button edits (null: none).
+int RunInquiryDialog(InquiryData& d, QWidget* parent, OptionValues* bars = nullptr,
+                     MeasSettings* meas = nullptr);
 
 }  // namespace tv

@@ -279,7 +279,7 @@ void CLayerDeleteDlg::SplitDisplay() {
 // The loops
 
 void RunLayerMove(DrawSession& session, QWidget* parent, const LayerOpServices& svc) {
-  LayerOpChoices& mem = LayerOpMemory();
+  LayerOpChoices& mem = session.settings.layerOps;
   LayerOps& ops = session.layerOps;
   const int write = std::clamp(session.doc.m_nCurLayer, 0, DOC_LAYERS - 1);
   LayerCopyValues v;
@@ -329,7 +329,7 @@ void RunLayerMove(DrawSession& session, QWidget* parent, const LayerOpServices& 
 }
 
 void RunLayerDelete(DrawSession& session, QWidget* parent, const LayerOpServices& svc) {
-  LayerOpChoices& mem = LayerOpMemory();
+  LayerOpChoices& mem = session.settings.layerOps;
   LayerOps& ops = session.layerOps;
   const int write = std::clamp(session.doc.m_nCurLayer, 0, DOC_LAYERS - 1);
   LayerDeleteValues v;

@@ -206,7 +206,7 @@ void CNumberDlg::OnReplace(bool fixed) {
   QLineEdit* edit = fixed ? fixedEdit_ : historyEdit_;
   const int r = data_.Replace(fixed, list->currentRow(), Cp932Text(edit));
   if (r < 0) {
-    NumberDialogBeep();
+    RefuseBeep();
     return;
   }
   const std::vector<std::string>& texts = fixed ? data_.fixedList : data_.historyList;

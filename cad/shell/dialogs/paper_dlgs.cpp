@@ -308,7 +308,7 @@ void CScaleDlg::accept() {
 
 // ---- 436 ------------------------------------------------------------------------------
 
-CUnitDlg::CUnitDlg(CUnitDlgData& data, QWidget* parent, OptionValues* bars)
+CUnitDlg::CUnitDlg(CUnitDlgData& data, QWidget* parent, OptionValues* bars, MeasSettings* meas)
     : CBaseDialog(436, parent), data_(data) {
   setWindowTitle(QStringLiteral("単位と有効桁の設定"));
   auto* top = new QVBoxLayout(this);
@@ -318,9 +318,9 @@ CUnitDlg::CUnitDlg(CUnitDlgData& data, QWidget* parent, OptionValues* bars)
   unit_->setCurrentIndex(std::clamp(data.unit, 0, 2));
   QDialogButtonBox* buttons = OkCancel(this, top);
   QPushButton* measure = AddButton(buttons, QStringLiteral("測定桁(&I)..."), "1643");
-  connect(measure, &QPushButton::clicked, this, [this, bars] {
+  connect(measure, &QPushButton::clicked, this, [this, bars, meas] {
     // Its own OK keeps what it edits, whatever this dialog's end.
-    RunMeasureDigitsDialog(this, bars);
+    if (meas) RunMeasureDigitsDialog(this, *meas, bars);
   });
 }
 
@@ -474,8 +474,8 @@ int RunScaleDialog(CScaleDlgData& data, std::function<void()> options, QWidget* 
   return Result(dlg.DoModal());
 }
 
-int RunUnitDialog(CUnitDlgData& data, QWidget* parent, OptionValues* bars) {
-  CUnitDlg dlg(data, parent, bars);
+int RunUnitDialog(CUnitDlgData& data, QWidget* parent, OptionValues* bars, MeasSettings* meas) {
+  CUnitDlg dlg(data, parent, bars, meas);
   return Result(dlg.DoModal());
 }
 

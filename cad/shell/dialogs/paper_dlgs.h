@@ -23,6 +23,7 @@ class QRadioButton;
 
 namespace tv {
 
+struct MeasSettings;
 struct OptionValues;
 
 class CPaperScaleDlg : public CBaseDialog {
@@ -83,8 +84,10 @@ class CUnitDlg : public CBaseDialog {
   Q_OBJECT
  public:
   // bars: the option values whose digits the bars show (the measuring
-  // digits' dialog sets them; null: none).
-  CUnitDlg(CUnitDlgData& data, QWidget* parent = nullptr, OptionValues* bars = nullptr);
+  // digits' dialog sets them; null: none); meas: the number settings the
+  // measuring digits' dialog edits (null: the button does nothing).
+  CUnitDlg(CUnitDlgData& data, QWidget* parent = nullptr, OptionValues* bars = nullptr,
+           MeasSettings* meas = nullptr);
   void accept() override;
 
  private:
@@ -125,7 +128,8 @@ class CChangeScaleDlg : public CBaseDialog {
 int RunPaperScaleDialog(CPaperScaleDlgData& data, std::function<void()> options, QWidget* parent);
 int RunPaperDialog(CPaperDlgData& data, QWidget* parent);
 int RunScaleDialog(CScaleDlgData& data, std::function<void()> options, QWidget* parent);
-int RunUnitDialog(CUnitDlgData& data, QWidget* parent, OptionValues* bars = nullptr);
+int RunUnitDialog(CUnitDlgData& data, QWidget* parent, OptionValues* bars = nullptr,
+                  MeasSettings* meas = nullptr);
 int RunChangeScaleDialog(CChangeScaleDlgData& data, QWidget* parent);
 
 }  // namespace tv

@@ -21,13 +21,6 @@
 
 namespace tv {
 
-std::function<void()> g_NumberDialogBeep;
-
-void NumberDialogBeep() {
-  if (g_NumberDialogBeep) g_NumberDialogBeep();
-  else QApplication::beep();
-}
-
 std::string Cp932Text(const QComboBox* combo) {
   return combo ? cw::Utf8ToCp932(combo->currentText().toStdString()) : std::string();
 }
@@ -111,7 +104,7 @@ bool CNumberFieldsDlg::eventFilter(QObject* o, QEvent* e) {
 }
 
 void CNumberFieldsDlg::Refuse(QComboBox* combo) {
-  NumberDialogBeep();
+  RefuseBeep();
   FocusCombo(combo);
 }
 
@@ -224,7 +217,7 @@ void COffsetDlg::Exchange() {
 
 void COffsetDlg::NegateX() {
   OffsetFields f{Cp932Text(x_), Cp932Text(y_)};
-  if (!f.NegateX()) return NumberDialogBeep();
+  if (!f.NegateX()) return RefuseBeep();
   SetCp932Text(x_, f.x);
   SetCp932Text(y_, f.y);
 }
@@ -286,7 +279,7 @@ QString CDivideDlg::RangeMessage() {
 void CDivideDlg::accept() {
   int n = 0;
   if (CheckDivideCount(spin_->text().toStdString(), &n)) {
-    NumberDialogBeep();
+    RefuseBeep();
     if (showMessage) showMessage(RangeMessage());
     else QMessageBox::warning(this, windowTitle(), RangeMessage());
     spin_->setFocus();
@@ -332,7 +325,7 @@ void CCloudDlg::accept() {
   double c = 0, h = 0;
   const int bad = CheckCloudValues(Cp932Text(chord_), Cp932Text(height_), &c, &h);
   if (bad) {
-    NumberDialogBeep();
+    RefuseBeep();
     FocusCombo(bad == 1230 ? chord_ : height_);
     return;
   }
@@ -364,7 +357,7 @@ CLineCopyDlg::CLineCopyDlg(QWidget* parent) : CMoveDialog(563, parent) {
 void CLineCopyDlg::accept() {
   std::vector<double> list;
   if (!ParseSpacingList(Cp932Text(edit_), &list)) {
-    NumberDialogBeep();
+    RefuseBeep();
     edit_->setFocus();
     edit_->selectAll();
     return;

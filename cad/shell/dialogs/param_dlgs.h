@@ -19,11 +19,6 @@ class QSpinBox;
 
 namespace tv {
 
-// The warning beep of the number dialogs (tests count it; unset: the
-// toolkit's beep).
-extern std::function<void()> g_NumberDialogBeep;  // process-wide: the one speaker every number dialog beeps through (the toolkit's beep when unset)
-void NumberDialogBeep();
-
 // A combo's text as CP932, and a CP932 text into a combo or edit.
 std::string Cp932Text(const QComboBox* combo);
 std::string Cp932Text(const QLineEdit* edit);

@@ -92,7 +92,8 @@ bool ShellSettingsHost::ReadLauncherFile(const std::string& path) {
 }
 
 bool ShellSettingsHost::ReadLayerNameAttributes(const std::string& path) {
-  LayerNameAttrList& list = AppLayerNameAttrs();
+  if (!layerNameAttrs) return false;
+  LayerNameAttrList& list = *layerNameAttrs;
   if (!list.Read(std::filesystem::path(path), nullptr)) return false;
   list.path = path;
   return true;
@@ -155,6 +156,7 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
                  ? std::make_unique<cw::Profile>("Tevara7")
                  : std::make_unique<cw::Profile>("Tevara7", options_.profileFolder);
   settings_ = std::make_unique<DrawAppSettings>(*profile_, settingsHost_);
+  settingsHost_.layerNameAttrs = &settings_->program.layerNameAttrs;
   // The option bar's command parameters load and save with the settings.
   settings_->AddSettingRows(OptionSettingRows(), &settings_->program.options);
   // The interpreters of external programs by kind.

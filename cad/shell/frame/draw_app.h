@@ -34,6 +34,7 @@ class PeerServer;
 namespace tv {
 
 class CMainFrame;
+class LayerNameAttrList;
 class AutomationService;
 class CSplashWnd;
 
@@ -60,8 +61,12 @@ class ShellSettingsHost : public SettingsHost {
   // The application's lists the two above read into.
   CustomLists* customLists = nullptr;
   bool ReadLauncherFile(const std::string& path) override;
-  // The layer-name attribute file named at start-up (Papers\Name_Attr).
+  // The layer-name attribute file named at start-up (Papers\Name_Attr)
+  // into layerNameAttrs.
   bool ReadLayerNameAttributes(const std::string& path) override;
+  // The program's list the file is read into (the application's settings;
+  // null: the file is refused).
+  LayerNameAttrList* layerNameAttrs = nullptr;
   // The DWG converter of the folder (PATH when empty) and the "dwg" type.
   void FindDwgConverter(const std::string& folder) override;
   // The conversion settings of a section into the program's store.

@@ -160,7 +160,8 @@ void CMainFrame::CreateOptionBar() {
   m.onControlChanged = [this, strip = std::move(m.onControlChanged)](int id) {
     if (strip) strip(id);
     if (const OptionControl* c = optionModel_->Find(id))
-      AttrSettingsFromControl(optionModel_->CurrentStrip(), id, c->checked, AttrSettings());
+      AttrSettingsFromControl(optionModel_->CurrentStrip(), id, c->checked,
+                              app_.Settings().program.attrCommands);
   };
   reBar_->addWidget(optionStrip_);
   const std::string title;
@@ -191,7 +192,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (v) v->Session().textPlaceCommands->OnOptionsChanged();
   };
   host.buildOptionBar = [this, &engine, &program](int strip, std::intptr_t lo, std::intptr_t hi,
-                                        const std::string* text) {
+                                                  const std::string* text) {
     optionModel_->command = engine.nCommand > 2 ? static_cast<unsigned>(engine.nCommand) : 0;
     optionModel_->commandFamily = engine.nCommandFamily;
     optionModel_->values.bTraceMode = engine.bTraceMode ? 1 : 0;
@@ -200,7 +201,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (shown == 672) optionModel_->values.nDimValueAnchor = program.dimValueEdit.anchor;
     if (shown == 690) optionModel_->values.valueEndDistance = DimConfig().Length_T;
     if (shown >= kAttrStripGroup && shown <= kAttrStripChange)
-      AttrSettingsToOptionValues(AttrSettings(), optionModel_->values);
+      AttrSettingsToOptionValues(program.attrCommands, optionModel_->values);
     optionModel_->BuildOptionBar(strip, lo, hi, text);
   };
   host.readOptionBar = [this](int command) {
@@ -319,15 +320,17 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // The measuring bars set the number settings and the running totals.
   view->Session().measureCommands->Hooks().takeOptions = [this, &engine, &program] {
     if (engine.nCommand > 2) optionModel_->ReadValues(static_cast<unsigned>(engine.nCommand));
-    TakeMeasureOptions(program.measure, optionModel_->values, optionModel_->CurrentStrip());
+    TakeMeasureOptions(program.measure, program.meas, optionModel_->values,
+                       optionModel_->CurrentStrip());
   };
   m.hooks.measureCleared = [next = m.hooks.measureCleared, &program] {
-    ClearMeasureTotals(program.measure);
+    ClearMeasureTotals(program.measure, program.meas);
     if (next) next();
   };
-  m.hooks.subsystem = [this, next = m.hooks.subsystem](int id) {
+  m.hooks.subsystem = [this, next = m.hooks.subsystem, &program](int id) {
     if (id == 1643) {  // "有効桁": the digits dialog, then the bar shows them
-      if (RunMeasureDigitsDialog(this, &optionModel_->values)) optionModel_->BuildOptionBar(0);
+      if (RunMeasureDigitsDialog(this, program.meas, &optionModel_->values))
+        optionModel_->BuildOptionBar(0);
       return;
     }
     if (next) next(id);
@@ -393,16 +396,16 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     optionModel_->SetOptionBarItemText(id, text);
   };
   split.showItem = [this](int id, bool show) { optionModel_->ShowOptionBarItem(id, show); };
-  split.takeOptions = [this] {
+  split.takeOptions = [this, &program] {
     const OptionValues& v = optionModel_->values;
-    LayerOpChoices& mem = LayerOpMemory();
+    LayerOpChoices& mem = program.layerOps;
     mem.copy = v.nSplitOperation == 1 ? 1 : 0;
     mem.groupNames = v.nGroupNameMode;
     mem.layerNames = v.nLayerNameMode;
   };
-  split.presetOptions = [this] {
+  split.presetOptions = [this, &program] {
     OptionValues& v = optionModel_->values;
-    const LayerOpChoices& mem = LayerOpMemory();
+    const LayerOpChoices& mem = program.layerOps;
     v.nSplitOperation = mem.copy;
     v.nGroupNameMode = mem.groupNames;
     v.nLayerNameMode = mem.layerNames;

@@ -796,6 +796,7 @@ bool CMainFrame::OnCreateClient() {
     attrHost.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
     attrHost.colorMode = [view] { return view->Doc().m_Native.colorMode; };
     attrHost.standardWidth = [this] { return app_.Settings().values.displays.Wide_Base; };
+    attrHost.layerNameAttrs = &view->Session().settings.layerNameAttrs;
     InstallAttributeDialogs(view->Session().attributes, attrHost, this);
   }
   {
@@ -1582,7 +1583,7 @@ void CMainFrame::RegisterCommands() {
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;
-    RunLayerNameAttrDialog(view->Doc(), this);
+    RunLayerNameAttrDialog(view->Doc(), view->Session().settings.layerNameAttrs, this);
     CDrawDoc& doc = view->Doc();
     view->Session().layers.ApplyWriteLayerAttributes(true, doc.m_nCurLayer);
     ShowDrawingPanes();

@@ -138,8 +138,8 @@ void InstallPaperWiring(CDrawView* view, CDrawApp& app, QWidget* parent) {
   k.runScaleDialog = [parent, options](CScaleDlgData& d) {
     return RunScaleDialog(d, options, parent);
   };
-  k.runUnitDialog = [parent, bars = &s.settings.options](CUnitDlgData& d) {
-    return RunUnitDialog(d, parent, bars);
+  k.runUnitDialog = [parent, bars = &s.settings.options, meas = &s.settings.meas](CUnitDlgData& d) {
+    return RunUnitDialog(d, parent, bars, meas);
   };
   k.runChangeScaleDialog = [parent](CChangeScaleDlgData& d) {
     return RunChangeScaleDialog(d, parent);

@@ -1,6 +1,7 @@
 #include "cad/shell/widgets/dialog_base.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QFont>
 #include <QGridLayout>
@@ -117,6 +118,11 @@ int AttachLabelBuddies(QWidget* root) {
     }
   }
   return attached;
+}
+
+void CBaseDialog::RefuseBeep() {
+  if (refuseBeep) refuseBeep();
+  else QApplication::beep();
 }
 
 CBaseDialog::CBaseDialog(int templateId, QWidget* parent)

@@ -46,6 +46,10 @@ class CBaseDialog : public QDialog {
   virtual int DoModal();
   // The font rule alone (DoModal applies it before showing).
   void PrepareTemplate() { ApplyUiFontFace(this); }
+  // The warning beep of a refused value: refuseBeep when set (tests count
+  // it there), else the toolkit's beep.
+  std::function<void()> refuseBeep;
+  void RefuseBeep();
   QColor m_clrShadow;
   QColor m_clrLight;
 

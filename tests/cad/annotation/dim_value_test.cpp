@@ -18,12 +18,11 @@ class DimValue : public ::testing::Test {
  protected:
   void SetUp() override {
     DimConfig() = DimSettings{};
-    saved_ = Meas();
+    saved_ = readouts_;
   }
-  void TearDown() override {
-    DimConfig() = DimSettings{};
-    Meas() = saved_;
-  }
+  void TearDown() override { DimConfig() = DimSettings{}; }
+  // The program's read-out settings, which no dimension value changes.
+  MeasSettings readouts_;
   MeasSettings saved_;
 };
 
@@ -128,8 +127,8 @@ TEST_F(DimValue, LinearValueUsesScaleDigitsAndSeparators) {
     EXPECT_EQ(DimFormatLinearValue(&d, doc), c.text) << c.length << " " << c.digits;
   }
   // The read-out settings are left as they were.
-  EXPECT_EQ(Meas().zeroCut, saved_.zeroCut);
-  EXPECT_EQ(Meas().comma, saved_.comma);
+  EXPECT_EQ(readouts_.zeroCut, saved_.zeroCut);
+  EXPECT_EQ(readouts_.comma, saved_.comma);
 }
 
 TEST_F(DimValue, LinearValueMeasuresTheEffectiveEnds) {

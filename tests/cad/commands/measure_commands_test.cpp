@@ -28,7 +28,7 @@ struct MeasureFixture : CommandFixture {
   bool remember = false;  // the answers press "記憶"
   MeasureFixture() {
     Route(*s.measureCommands);
-    Meas() = MeasSettings{};
+    s.settings.meas = MeasSettings{};
     s.measureCommands->Hooks().inquire = [this](InquiryData& d) {
       shown.push_back(d);
       d.remember = remember;
@@ -38,7 +38,6 @@ struct MeasureFixture : CommandFixture {
       return a;
     };
   }
-  ~MeasureFixture() { Meas() = MeasSettings{}; }
   std::string LastText() const { return shown.empty() ? "" : shown.back().tabTexts.at(0); }
 };
 
@@ -276,7 +275,7 @@ TEST(MeasureCommands, FinishOrResetPartWayStartsThePointsAgain) {
 TEST(MeasureCommands, AreaPickedEitherWayIsTheSame) {
   for (bool clockwise : {false, true}) {
     MeasureFixture f;
-    Meas().areaDecimals = 6;
+    f.s.settings.meas.areaDecimals = 6;
     f.Line(0, 0, 100, 0);
     f.Line(100, 0, 100, 50);
     f.Line(100, 50, 0, 50);
@@ -309,7 +308,7 @@ TEST(MeasureCommands, OneElementAreas) {
     EXPECT_TRUE(f.shown.empty());
   }
   MeasureFixture f;
-  Meas().areaDecimals = 6;
+  f.s.settings.meas.areaDecimals = 6;
   f.Arc(0, 0, 10, 0, 360);
   f.cmd(ID_MEASURE_AREA);
   f.click(10, 0);
@@ -335,7 +334,7 @@ TEST(MeasureInfo, GeometryTextsByKind) {
   };
   const int open = polyline({{0, 0}, {10, 0}, {10, 10}});
   const int closed = polyline({{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}});
-  const EntityInfoContext c{f.doc, 0, false};
+  const EntityInfoContext c{f.doc, f.s.settings.meas, 0, false};
   struct Case {
     int kind, index;
     const char* caption;
@@ -379,7 +378,7 @@ TEST(MeasureInfo, PointEllipseAndTextTexts) {
   const int text = f.doc.AppendTextAt(0, "A\r\nB", 0, 0, &at);
   ASSERT_GE(text, 0);
   f.doc.m_Texts.At(text).attr.lineSpacing = 3;
-  const EntityInfoContext c{f.doc, 0, false};
+  const EntityInfoContext c{f.doc, f.s.settings.meas, 0, false};
   InquiryData d;
   ASSERT_TRUE(BuildEntityInformation(c, FIG_POINT, mark, &d));
   EXPECT_EQ(d.tabTexts[0], U("座標:X=5 Y=5\r\n倍率=2\r\n角度=30"));
@@ -394,7 +393,7 @@ TEST(MeasureInfo, PointEllipseAndTextTexts) {
       U("中心:X=0 Y=0\r\nX半径=20\r\nY半径=10\r\n傾き=0\r\n面積≒628.32/0㎡\r\n周長≒");
   ASSERT_EQ(d.tabTexts[0].compare(0, head.size(), head), 0) << d.tabTexts[0];
   // The circumference of the outline, close to Ramanujan's 96.8845.
-  EXPECT_NEAR(MeasParseNumber(d.tabTexts[0].substr(head.size())), 96.8845, 0.1);
+  EXPECT_NEAR(MeasParseNumber(f.s.settings.meas, d.tabTexts[0].substr(head.size())), 96.8845, 0.1);
 
   d = InquiryData{};
   ASSERT_TRUE(BuildEntityInformation(c, FIG_TEXT, text, &d));
@@ -436,7 +435,7 @@ TEST(MeasureInfo, RememberingAHatchMakesItTheCurrentSetting) {
   h.angle = 30;
   const int index = f.doc.AppendHatch(&h);
   ASSERT_GE(index, 0);
-  RememberEntityInfo({f.doc, 0, false, &f.opts, &hatch}, FIG_HATCH, index);
+  RememberEntityInfo({f.doc, f.s.settings.meas, 0, false, &f.opts, &hatch}, FIG_HATCH, index);
   EXPECT_EQ(CurrentHatchPattern(f.opts), 2);
   EXPECT_DOUBLE_EQ(CurrentHatchAngle(f.opts), 30);
   EXPECT_DOUBLE_EQ(CurrentHatchSetting(f.opts, hatch).pitch[0], 7.5);

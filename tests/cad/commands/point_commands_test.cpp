@@ -445,14 +445,12 @@ TEST_P(CoordinateScale, OffsetsAreTypedInTheLengthUnitAtTheScale) {
   const ScaleCase& c = GetParam();
   PointFixture f;
   f.doc.m_dDisplayScale = f.doc.m_dCurScale = c.scale;
-  const int unit = Meas().lengthUnit;
-  Meas().lengthUnit = c.unit;
+  f.s.settings.meas.lengthUnit = c.unit;
   f.cmd(ID_COORDINATE_POINT);
   f.click(20, 20);
   f.opts.nCoordKind = 1;
   f.opts.coordPoint[0] = c.offset;
   f.cmd(kCmdCreateCoordinatePoint);
-  Meas().lengthUnit = unit;
   ExpectSamePoints(f.LivePoints(), {{20 + c.want, 20}});
 }
 

@@ -93,7 +93,6 @@ class AttrEngineTest : public ::testing::Test {
     h.doc.m_Lines[line].head.layer = 3;
     before = Snapshot(h.doc);
   }
-  ~AttrEngineTest() override { AttrSettings() = AttrCommandSettings{}; }
 
   void PickAll() {
     h.picks.picked = {{FIG_LINE, line},
@@ -150,14 +149,14 @@ TEST_F(AttrEngineTest, ChangeToCurrentAttributesIsUndoneByteForByte) {
 }
 
 TEST_F(AttrEngineTest, AnEntityAlreadyLikeTheCurrentOnesIsKept) {
-  AttrSettings().changeFlags = ATTR_COLOR;
+  h.settings.attrCommands.changeFlags = ATTR_COLOR;
   h.doc.m_nCurColor = 5;
   h.picks.picked = {{FIG_CIRCLE, circle}};
   attrs.Apply(vecPicks, ID_CHANGE_LAYER_AND_ATTRIBUTES, true);
   EXPECT_EQ(h.doc.m_Circles.Count(), 1);
   EXPECT_EQ(vecPicks.previous.size(), 1u);
   // A line type asked of a text replaces it even when its colour matches.
-  AttrSettings().changeFlags = ATTR_COLOR | ATTR_LINETYPE;
+  h.settings.attrCommands.changeFlags = ATTR_COLOR | ATTR_LINETYPE;
   h.doc.m_nCurColor = h.doc.m_Texts[text].head.color;
   h.picks.picked = {{FIG_TEXT, text}};
   attrs.Apply(vecPicks, ID_CHANGE_LAYER_AND_ATTRIBUTES, true);
@@ -322,7 +321,7 @@ TEST_F(AttrEngineTest, TakeLayerAndAttributesOfAPickedEntity) {
   EXPECT_EQ(h.doc.m_nCurLayer, 20);
   EXPECT_EQ(h.doc.m_LayerGroups[1].writeLayer, 4);
   // Attributes only: the write layer stays.
-  AttrSettings().takeFlags = ATTR_COLOR;
+  h.settings.attrCommands.takeFlags = ATTR_COLOR;
   h.click(5, 0);  // the line on layer 3
   EXPECT_EQ(h.doc.m_nCurLayer, 20);
 }

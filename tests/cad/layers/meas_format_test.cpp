@@ -11,8 +11,7 @@ namespace {
 // Each test starts from the default number settings.
 class MeasTest : public ::testing::Test {
  protected:
-  void SetUp() override { Meas() = MeasSettings{}; }
-  void TearDown() override { Meas() = MeasSettings{}; }
+  MeasSettings nums;
   CDrawDoc doc;
 };
 
@@ -65,84 +64,84 @@ TEST_F(MeasTest, FormatScaledRoundsOnceHalfUpOnTheDecimalValue) {
       {0, 3, false, true, -0.0000004, 1, "0"},
   };
   for (const Case& c : cases) {
-    Meas().lengthUnit = c.unit;
-    Meas().zeroCut = c.zeroCut;
-    EXPECT_EQ(MeasFormatScaled(c.decimals, c.cut, c.value, c.scale), c.text) << c.value;
+    nums.lengthUnit = c.unit;
+    nums.zeroCut = c.zeroCut;
+    EXPECT_EQ(MeasFormatScaled(nums, c.decimals, c.cut, c.value, c.scale), c.text) << c.value;
   }
 }
 
 TEST_F(MeasTest, ThousandsSeparators) {
-  Meas().comma = 1;
-  EXPECT_EQ(MeasFormatScaled(1, false, 1200000.5, 1), "1,200,000.5");
-  EXPECT_DOUBLE_EQ(MeasParseNumber("1,234.5"), 1234.5);
-  Meas().comma = 0;
-  EXPECT_DOUBLE_EQ(MeasParseNumber("1,234.5"), 1.0);
+  nums.comma = 1;
+  EXPECT_EQ(MeasFormatScaled(nums, 1, false, 1200000.5, 1), "1,200,000.5");
+  EXPECT_DOUBLE_EQ(MeasParseNumber(nums, "1,234.5"), 1234.5);
+  nums.comma = 0;
+  EXPECT_DOUBLE_EQ(MeasParseNumber(nums, "1,234.5"), 1.0);
 }
 
 TEST_F(MeasTest, HugeValuesNeverOverrunAndKeepTheirDigits) {
-  const std::string t = MeasFormatScaled(3, false, 1e200, 1);
+  const std::string t = MeasFormatScaled(nums, 3, false, 1e200, 1);
   // The exact digits of the double nearest 1e200: 200 of them.
   EXPECT_EQ(t.size(), 200u);
   EXPECT_EQ(t.substr(0, 16), "9999999999999999");
-  Meas().comma = 1;
-  EXPECT_FALSE(MeasFormatScaled(3, false, -1e300, 1).empty());
-  EXPECT_EQ(MeasFormatScaled(2, false, 1e-300, 1), "0");
+  nums.comma = 1;
+  EXPECT_FALSE(MeasFormatScaled(nums, 3, false, -1e300, 1).empty());
+  EXPECT_EQ(MeasFormatScaled(nums, 2, false, 1e-300, 1), "0");
 }
 
 TEST_F(MeasTest, MmToUnitDropsTheSignOfATinyValue) {
-  EXPECT_EQ(MeasMmToUnit(-0.0000004), 0.0000004);
-  EXPECT_EQ(MeasMmToUnit(-0.000001), -0.000001);
-  Meas().lengthUnit = 2;
-  EXPECT_DOUBLE_EQ(MeasMmToUnit(1500), 1.5);
+  EXPECT_EQ(MeasMmToUnit(nums, -0.0000004), 0.0000004);
+  EXPECT_EQ(MeasMmToUnit(nums, -0.000001), -0.000001);
+  nums.lengthUnit = 2;
+  EXPECT_DOUBLE_EQ(MeasMmToUnit(nums, 1500), 1.5);
 }
 
 TEST_F(MeasTest, UnitToDrawingLength) {
-  Meas().lengthUnit = 1;
+  nums.lengthUnit = 1;
   doc.m_dDisplayScale = 50;
-  EXPECT_DOUBLE_EQ(UnitToDrawingLength(doc, 100), 20);
+  EXPECT_DOUBLE_EQ(UnitToDrawingLength(nums, doc, 100), 20);
   doc.m_dDisplayScale = 0;  // no division
-  EXPECT_DOUBLE_EQ(UnitToDrawingLength(doc, 100), 1000);
+  EXPECT_DOUBLE_EQ(UnitToDrawingLength(nums, doc, 100), 1000);
 }
 
 TEST_F(MeasTest, CoordinateInTheMeasuringUnit) {
   doc.m_dDisplayScale = 100;
-  Meas().lengthDecimals = 2;
-  Meas().measureUnit = 3;  // m
-  EXPECT_EQ(FormatCoordinate(doc, 12.345), "1.23");
-  Meas().measureUnit = 0;
-  EXPECT_EQ(FormatCoordinate(doc, 12.345), "1234.5");
+  nums.lengthDecimals = 2;
+  nums.measureUnit = 3;  // m
+  EXPECT_EQ(FormatCoordinate(nums, doc, 12.345), "1.23");
+  nums.measureUnit = 0;
+  EXPECT_EQ(FormatCoordinate(nums, doc, 12.345), "1234.5");
 }
 
 TEST_F(MeasTest, AreaInUnitSquareMetresAndTsubo) {
-  Meas().lengthUnit = 1;  // cm
-  Meas().areaDecimals = 2;
-  Meas().tsubo = true;
+  nums.lengthUnit = 1;  // cm
+  nums.areaDecimals = 2;
+  nums.tsubo = true;
   std::string m2, tsubo;
-  const std::string r = FormatArea(doc, 12.5e6, "", &m2, &tsubo);
+  const std::string r = FormatArea(nums, doc, 12.5e6, "", &m2, &tsubo);
   EXPECT_EQ(cw::Cp932ToUtf8(r), "面積125000/12.5㎡/3.78坪");
   EXPECT_EQ(cw::Cp932ToUtf8(m2), "12.5㎡");
   EXPECT_EQ(cw::Cp932ToUtf8(tsubo), "3.78坪");
-  EXPECT_EQ(Meas().lengthUnit, 1);
-  Meas().zeroCut = false;
-  EXPECT_EQ(cw::Cp932ToUtf8(FormatArea(doc, 12.5e6, "", nullptr, nullptr)),
+  EXPECT_EQ(nums.lengthUnit, 1);
+  nums.zeroCut = false;
+  EXPECT_EQ(cw::Cp932ToUtf8(FormatArea(nums, doc, 12.5e6, "", nullptr, nullptr)),
             "面積125000.00/12.50㎡/3.78坪");
-  Meas().lengthUnit = 2;  // m: no first part
-  Meas().tsubo = false;
-  EXPECT_EQ(cw::Cp932ToUtf8(FormatArea(doc, 12.5e6, "", nullptr, &tsubo)), "面積12.50㎡");
+  nums.lengthUnit = 2;  // m: no first part
+  nums.tsubo = false;
+  EXPECT_EQ(cw::Cp932ToUtf8(FormatArea(nums, doc, 12.5e6, "", nullptr, &tsubo)), "面積12.50㎡");
   EXPECT_TRUE(tsubo.empty());
 }
 
 TEST_F(MeasTest, TotalLineFromTheSecondArea) {
-  Meas().areaDecimals = 2;
+  nums.areaDecimals = 2;
   std::string m2, total, tsuboTotal;
-  FormatArea(doc, 2e6, "", &m2, nullptr);
-  EXPECT_EQ(FormatAreaTotal(m2, &total, &tsuboTotal), "");
+  FormatArea(nums, doc, 2e6, "", &m2, nullptr);
+  EXPECT_EQ(FormatAreaTotal(nums, m2, &total, &tsuboTotal), "");
   EXPECT_TRUE(total.empty());
-  FormatArea(doc, 3e6, "", &m2, nullptr);
-  EXPECT_EQ(cw::Cp932ToUtf8(FormatAreaTotal(m2, &total, &tsuboTotal)), "\r\n累計=5㎡");
+  FormatArea(nums, doc, 3e6, "", &m2, nullptr);
+  EXPECT_EQ(cw::Cp932ToUtf8(FormatAreaTotal(nums, m2, &total, &tsuboTotal)), "\r\n累計=5㎡");
   EXPECT_EQ(cw::Cp932ToUtf8(total), "5㎡");
-  MeasResetAreaTotals();
-  EXPECT_EQ(Meas().totalM2, 0);
+  MeasResetAreaTotals(nums);
+  EXPECT_EQ(nums.totalM2, 0);
 }
 
 }  // namespace

@@ -174,12 +174,12 @@ class SplitCommandTest : public ::testing::Test {
       *l = newName;
       return true;
     };
-    LayerOpMemory() = LayerOpChoices{};
+    h.settings.layerOps = LayerOpChoices{};
     SplitDisplayCommands::DeleteSubfigChoice() = false;
     h.doc.m_nCurLayer = 0x23;
   }
   ~SplitCommandTest() override {
-    LayerOpMemory() = LayerOpChoices{};
+    h.settings.layerOps = LayerOpChoices{};
     SplitDisplayCommands::DeleteSubfigChoice() = false;
   }
 
@@ -278,7 +278,7 @@ TEST_F(SplitCommandTest, CopyAllowsADisplayOnlySourceMoveDoesNot) {
   EXPECT_EQ(h.step(), 1);
   EXPECT_EQ(h.host.beeps, 1);
   EXPECT_EQ(h.host.warnings.back(), 793);
-  LayerOpMemory().copy = 1;
+  h.settings.layerOps.copy = 1;
   Tile(4);
   EXPECT_EQ(h.step(), 2);
   // A destination must accept editing in either mode (the display-only
@@ -320,7 +320,7 @@ TEST_F(SplitCommandTest, GroupDeleteThroughTheDeleteCommand) {
   LineOn(0x31);
   LineOn(0x3F);
   LineOn(0x41);
-  LayerOpMemory().groupNames = kLayerNamesMove;  // "移動": delete the name too
+  h.settings.layerOps.groupNames = kLayerNamesMove;  // "移動": delete the name too
   std::strcpy(h.doc.m_LayerGroups[3].name, "GONE");
   // The delete commands, as the program registers them.
   h.session.deleteCommands->Register(h.session.docCommands);
@@ -378,7 +378,7 @@ TEST_F(SplitSubfigTest, SecondPagePicksAndMoves) {
 
 TEST_F(SplitSubfigTest, CopyAndTheCurrentPartialDrawingAskPlainly) {
   LineOn(0, 3);
-  LayerOpMemory().copy = 1;
+  h.settings.layerOps.copy = 1;
   h.cmd(kCmdPartialDrawingSplitDisplay);
   Tile(3);
   Tile(5);

@@ -232,7 +232,8 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
         {[&] { return prog.options.bCopyContinuous; }, 1}}},
       {32806,
        "0,7,9",
-       {{[&] { return prog.edit.OffsetDistance1; }, 7}, {[&] { return prog.edit.OffsetDistance2; }, 9}}},
+       {{[&] { return prog.edit.OffsetDistance1; }, 7},
+        {[&] { return prog.edit.OffsetDistance2; }, 9}}},
       {32807,
        "1,30,100",
        {{[&] { return prog.options.bTwoPointAngle; }, 1},
@@ -333,9 +334,9 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
        {{[&] { return prog.options.nTextMoveMethod; }, 1},
         {[&] { return prog.options.nTextAttach; }, 3}}},
       {32967, "4", {{[&] { return prog.options.nTextAlign; }, 4}}},
-      {32881, "1f", {{[] { return AttrSettings().changeFlags; }, 31}}},
-      {32882, "13", {{[] { return AttrSettings().takeFlags; }, 0x13}}},
-      {32939, "2", {{[] { return AttrSettings().groupMode; }, 2}}},
+      {32881, "1f", {{[&] { return prog.attrCommands.changeFlags; }, 31}}},
+      {32882, "13", {{[&] { return prog.attrCommands.takeFlags; }, 0x13}}},
+      {32939, "2", {{[&] { return prog.attrCommands.groupMode; }, 2}}},
       {32823,
        "1,3,0,2.5,5,45,0,0,1",
        {{[&] { return prog.hatch.nSubCommand; }, 1},
@@ -366,7 +367,7 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
   // The settings are the program's: put back as they were at the end.
   const OptionValues barBefore = prog.options;
   const HatchSettings hatchBefore = prog.hatch;
-  const AttrCommandSettings attrBefore = AttrSettings();
+  const AttrCommandSettings attrBefore = prog.attrCommands;
   std::vector<std::pair<unsigned, std::string>> before;
   for (unsigned id : {32902u, 32918u}) {
     unsigned k = id;
@@ -398,7 +399,7 @@ TEST(ParamText, BoundRowsRoundTripThroughTheOwnersSettings) {
   }
   prog.hatch = hatchBefore;
   prog.options = barBefore;
-  AttrSettings() = attrBefore;
+  prog.attrCommands = attrBefore;
 }
 
 }  // namespace

@@ -20,10 +20,8 @@ class Arc4Dialog : public ::testing::Test {
   void SetUp() override {
     test::TestApp();
     ResetNumberTables();
-    g_NumberDialogBeep = [this] { ++beeps; };
   }
   void TearDown() override {
-    g_NumberDialogBeep = nullptr;
     g_OpenKeypadForItem = nullptr;
     ResetNumberTables();
   }
@@ -38,6 +36,7 @@ TEST_F(Arc4Dialog, RefusedRadiusBeepsAndKeepsTheFocus) {
     CArc4DlgData data;
     data.radius = 5;
     CArc4Dlg d(data);
+    d.refuseBeep = [this] { ++beeps; };
     d.show();
     d.RadiusCombo()->setEditText(QString::fromLatin1(bad));
     const int before = beeps;

@@ -171,7 +171,8 @@ TEST(LayerAllDlg, ShowsAgainAfterTheLayerSettingsWithTheirMode) {
   test::TestApp();
   CDrawDoc doc;
   LayerState layers(doc);
-  AttributeEngine attrs(doc, layers);
+  const AttrCommandSettings attrSettings;
+  AttributeEngine attrs(doc, layers, attrSettings);
   struct Case {
     bool send;  // the host runs commands at once
     std::vector<int> clicks;  // per showing
@@ -212,11 +213,7 @@ TEST(LayerAllDlg, ShowsAgainAfterTheLayerSettingsWithTheirMode) {
 
 class LayerNameDialogs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::TestApp();
-    g_NumberDialogBeep = [this] { ++beeps; };
-  }
-  void TearDown() override { g_NumberDialogBeep = nullptr; }
+  void SetUp() override { test::TestApp(); }
   int beeps = 0;
 };
 
@@ -233,6 +230,7 @@ TEST_F(LayerNameDialogs, EntryDialogRefusesEmptyNamesAndNoChange) {
     e.colour = c.colour;
     e.widthPos = 2;
     CAddLayerNameDlg dlg(e, {QStringLiteral("壁")});
+    dlg.refuseBeep = [this] { ++beeps; };
     dlg.show();
     Ctl<QComboBox>(&dlg, 1542)->setEditText(QString::fromUtf8(c.name));
     Ctl<QComboBox>(&dlg, 1229)->setCurrentIndex(c.lineType);

@@ -284,10 +284,10 @@ TEST(WideEditDlg, DuplicateExtendedWidthIsRefusedWith800) {
 TEST(WideEditDlg, UnreadableWidthBeepsAndKeepsTheFocus) {
   test::TestApp();
   int beeps = 0;
-  g_NumberDialogBeep = [&beeps] { ++beeps; };
   for (const QString& text : {QStringLiteral("abc"), QStringLiteral(""), QStringLiteral("-1")}) {
     beeps = 0;
     CWideEditDlg dlg(SomeWidths(), 12);
+    dlg.refuseBeep = [&beeps] { ++beeps; };
     dlg.show();
     auto* edit = Ctl<QLineEdit>(&dlg, 1639);
     edit->setText(text);
@@ -298,7 +298,6 @@ TEST(WideEditDlg, UnreadableWidthBeepsAndKeepsTheFocus) {
     EXPECT_EQ(dlg.focusWidget(), edit) << text.toStdString();
     dlg.hide();
   }
-  g_NumberDialogBeep = nullptr;
 }
 
 TEST(WideDlg, RowsEditOkAndDefaults) {

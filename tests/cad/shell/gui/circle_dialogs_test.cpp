@@ -28,12 +28,8 @@ class CircleDialogs : public ::testing::Test {
     test::TestApp();
     ResetNumberTables();
     beeps = 0;
-    g_NumberDialogBeep = [this] { ++beeps; };
   }
-  void TearDown() override {
-    g_NumberDialogBeep = nullptr;
-    ResetNumberTables();
-  }
+  void TearDown() override { ResetNumberTables(); }
   int beeps = 0;
 };
 
@@ -52,6 +48,7 @@ TEST_F(CircleDialogs, CircleRefusedFieldBeepsKeepsFocusAndStoresNothing) {
     data.start = 2;
     data.sweep = 3;
     CCircleEditDlg d(data);
+    d.refuseBeep = [this] { ++beeps; };
     d.show();
     Combo(&d, 1227)->setEditText(QString::fromLatin1(c.r));
     Combo(&d, 1230)->setEditText(QString::fromLatin1(c.start));
@@ -137,6 +134,7 @@ TEST_F(CircleDialogs, EllipseRefusedFieldBeepsAndKeepsFocus) {
     CEllipseEditDlgData data;
     data.x = 1;
     CEllipseEditDlg d(data);
+    d.refuseBeep = [this] { ++beeps; };
     d.show();
     Combo(&d, 1212)->setEditText(QString::fromLatin1(c.x));
     Combo(&d, 1213)->setEditText(QString::fromLatin1(c.y));

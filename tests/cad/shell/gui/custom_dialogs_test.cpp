@@ -53,9 +53,7 @@ class CustomDialogs : public ::testing::Test {
   void SetUp() override {
     test::TestApp();
     beeps = 0;
-    g_NumberDialogBeep = [this] { ++beeps; };
   }
-  void TearDown() override { g_NumberDialogBeep = nullptr; }
   int beeps = 0;
 };
 
@@ -347,6 +345,7 @@ TEST_F(CustomDialogs, CustomEntryOkAppliesAndCancelKeeps) {
 
 TEST_F(CustomDialogs, CommandChoiceAndRefusals) {
   CAddCustomDlg dlg;
+  dlg.refuseBeep = [this] { ++beeps; };
   dlg.m_strName = QStringLiteral("x");
   dlg.m_nCommand = 32812;
   dlg.m_strParam = QStringLiteral("9");
@@ -420,6 +419,7 @@ TEST_F(CustomDialogs, FolderCheckDisablesTheAttributes) {
 
 TEST_F(CustomDialogs, ViewNameAndLauncherEntry) {
   CViewNameDlg v;
+  v.refuseBeep = [this] { ++beeps; };
   v.keyHolder = [](char, bool) { return QString(); };
   v.show();
   Ctl<QComboBox>(&v, 1354)->setEditText(QStringLiteral("%"));
@@ -431,6 +431,7 @@ TEST_F(CustomDialogs, ViewNameAndLauncherEntry) {
   EXPECT_EQ(v.m_cKey, 'B');
 
   CAddFigureDlg f;
+  f.refuseBeep = [this] { ++beeps; };
   f.keyHolder = [](char, bool) { return QString(); };
   f.system.fileExists = [](const std::string&) { return false; };
   f.system.linkKind = [](const std::string&) { return 0; };

@@ -53,9 +53,9 @@ TEST(DragLineDlg, OkCancelAndRefusal) {
   test::TestApp();
   ResetNumberTables();
   int beeps = 0;
-  g_NumberDialogBeep = [&] { ++beeps; };
   {
     CDragLineDlg d(0, 90, nullptr);
+    d.refuseBeep = [&beeps] { ++beeps; };
     EXPECT_TRUE(d.NoLengthCheck()->isChecked());
     EXPECT_TRUE(d.AngleCheck(kPitchHorzVert)->isChecked());
     d.AngleCombo()->setEditText(QStringLiteral("95"));
@@ -75,12 +75,12 @@ TEST(DragLineDlg, OkCancelAndRefusal) {
   }
   {
     CDragLineDlg d(3, 30, nullptr);
+    d.refuseBeep = [&beeps] { ++beeps; };
     d.LengthCombo()->setEditText(QStringLiteral("7"));
     d.reject();
     EXPECT_EQ(d.m_dPitch, 3);
     EXPECT_EQ(d.m_dAngle, 30);
   }
-  g_NumberDialogBeep = nullptr;
 }
 
 TEST(DragLineDlg, SettingsButtonSetsTheDragAngleModeOnOk) {

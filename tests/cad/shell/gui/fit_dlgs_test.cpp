@@ -27,12 +27,8 @@ class FitDialogs : public ::testing::Test {
     test::TestApp();
     ResetNumberTables();
     beeps = 0;
-    g_NumberDialogBeep = [this] { ++beeps; };
   }
-  void TearDown() override {
-    g_NumberDialogBeep = nullptr;
-    ResetNumberTables();
-  }
+  void TearDown() override { ResetNumberTables(); }
   static bool PressOk(QDialog& d) {
     d.show();
     Ctl<QAbstractButton>(&d, 1)->click();
@@ -45,6 +41,7 @@ TEST_F(FitDialogs, Opt1) {
   FitSettings s;
   {
     COpt1SetDlg d(s, false);
+    d.refuseBeep = [this] { ++beeps; };
     EXPECT_EQ(d.windowTitle(), QStringLiteral("建具平面･断面"));
     EXPECT_FALSE(Ctl<QComboBox>(&d, 1511)->isEnabled());  // plain symbols: no projections
     Ctl<QComboBox>(&d, 1219)->setEditText(QStringLiteral("2*450"));
@@ -64,6 +61,7 @@ TEST_F(FitDialogs, Opt1) {
   }
   {
     COpt1SetDlg d(s, true);
+    d.refuseBeep = [this] { ++beeps; };
     EXPECT_TRUE(Ctl<QComboBox>(&d, 1512)->isEnabled());
     Ctl<QComboBox>(&d, 1512)->setEditText(QStringLiteral("0"));
     EXPECT_FALSE(PressOk(d));
@@ -74,6 +72,7 @@ TEST_F(FitDialogs, Opt1) {
 TEST_F(FitDialogs, Opt3) {
   FitSettings s;
   COpt3SetDlg d(s);
+  d.refuseBeep = [this] { ++beeps; };
   EXPECT_TRUE(Ctl<QRadioButton>(&d, 1569)->isChecked());
   Ctl<QRadioButton>(&d, 1121)->setChecked(true);
   Ctl<QComboBox>(&d, 1213)->setEditText(QStringLiteral("abc"));

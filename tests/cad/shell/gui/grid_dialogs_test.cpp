@@ -32,13 +32,9 @@ class GridDialogs : public ::testing::Test {
   void SetUp() override {
     test::TestApp();
     ResetNumberTables();
-    g_NumberDialogBeep = [this] { ++beeps; };
     g_bSurveyConvention = 0;
   }
-  void TearDown() override {
-    g_NumberDialogBeep = nullptr;
-    ResetNumberTables();
-  }
+  void TearDown() override { ResetNumberTables(); }
   static CGridDlgData Data() {
     CGridDlgData d;
     d.xText = "20";
@@ -61,6 +57,7 @@ TEST_F(GridDialogs, BadValueBeepsAndKeepsTheDialogOpen) {
   for (const auto& c : cases) {
     CGridDlgData data = Data();
     CGridDlg d(data);
+    d.refuseBeep = [this] { ++beeps; };
     d.show();
     SetCombo(&d, kIdcGridX, QString::fromLatin1(c.x));
     SetCombo(&d, kIdcGridY, QString::fromLatin1(c.y));
@@ -132,6 +129,7 @@ TEST_F(GridDialogs, DivideDialogRefusesCountsOutOfRange) {
   } cases[] = {{"4", "3", true}, {"0", "3", false}, {"4", "1001", false}, {"", "3", false}};
   for (const auto& c : cases) {
     CGridDivideDlg d;
+    d.refuseBeep = [this] { ++beeps; };
     EXPECT_EQ(Ctl<QSpinBox>(&d, kIdcGridDivX)->value(), 2);
     d.show();
     Ctl<QSpinBox>(&d, kIdcGridDivX)->findChild<QLineEdit*>()->setText(QString::fromLatin1(c.x));

@@ -303,7 +303,7 @@ class LayerLoopTest : public ::testing::Test {
  protected:
   LayerLoopTest() {
     test::TestApp();
-    LayerOpMemory() = LayerOpChoices{};
+    h.settings.layerOps = LayerOpChoices{};
     h.doc.m_nCurLayer = 0x13;
   }
   int LineOn(int layer) {
@@ -340,7 +340,7 @@ TEST_F(LayerLoopTest, MoveOpensAgainAfterNoAndEndsAfterSuccess) {
   EXPECT_EQ(seen[1].destLayer, 3);  // the same choices again
   EXPECT_EQ(CountOn(0x23), 1);
   EXPECT_EQ(h.session.layerOps.destLayer, 0x23);
-  EXPECT_EQ(LayerOpMemory().layerNames, kLayerNamesMove);
+  EXPECT_EQ(h.settings.layerOps.layerNames, kLayerNamesMove);
   EXPECT_EQ(h.host.messageBoxes.size(), 2u);
   EXPECT_FALSE(h.doc.CanUndo());
 }
@@ -374,7 +374,7 @@ TEST_F(LayerLoopTest, DeleteLoopsUntilClosedAndSplitDisplayIsPosted) {
   EXPECT_EQ(CountOn(0x13), 0);
   EXPECT_EQ(CountOn(0x14), 1);
   EXPECT_EQ(posted, std::vector<int>{kLayerGroupSplitCommand});
-  EXPECT_EQ(LayerOpMemory().target, 0);
+  EXPECT_EQ(h.settings.layerOps.target, 0);
 }
 
 TEST_F(LayerLoopTest, ClosingRescalesGroupsWhoseScaleChangedWhenAsked) {

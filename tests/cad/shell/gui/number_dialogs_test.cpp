@@ -68,11 +68,9 @@ class NumberDialogs : public ::testing::Test {
     ResetNumberTables();
     g_NumberOrder = 0;
     beeps = 0;
-    g_NumberDialogBeep = [this] { ++beeps; };
     g_bSurveyConvention = 0;
   }
   void TearDown() override {
-    g_NumberDialogBeep = nullptr;
     g_KeypadWindows = {};
     ResetNumberTables();
     g_NumberOrder = 0;
@@ -101,6 +99,7 @@ TEST_F(NumberDialogs, LineVertAndParallel) {
                {"1000000", "1", false, 1219}};
   for (const auto& c : cases) {
     CLineVertDlg d(50, 25);
+    d.refuseBeep = [this] { ++beeps; };
     SetText(&d, 1219, QString::fromLatin1(c.length));
     SetText(&d, 1222, QString::fromLatin1(c.distance));
     const int before = beeps;
@@ -121,6 +120,7 @@ TEST_F(NumberDialogs, LineVertAndParallel) {
   EXPECT_EQ(NumberComboTexts(kNumDistance).front(), "999999");
 
   CLineParaDlg p(10);
+  p.refuseBeep = [this] { ++beeps; };
   EXPECT_EQ(Text(&p, 1222), "10");
   SetText(&p, 1222, "12.5");
   p.show();
@@ -128,6 +128,7 @@ TEST_F(NumberDialogs, LineVertAndParallel) {
   EXPECT_EQ(p.m_dDistance, 10);
   EXPECT_EQ(p.result(), QDialog::Rejected);
   CLineParaDlg q(10);
+  q.refuseBeep = [this] { ++beeps; };
   SetText(&q, 1222, "12.5");
   EXPECT_TRUE(PressOk(q));
   EXPECT_EQ(q.m_dDistance, 12.5);
@@ -168,6 +169,7 @@ TEST_F(NumberDialogs, BadTextsNeverCloseOrStore) {
 
 TEST_F(NumberDialogs, Offset) {
   COffsetDlg d(3, 4);
+  d.refuseBeep = [this] { ++beeps; };
   EXPECT_EQ(d.windowTitle(), QStringLiteral("オフセット座標"));
   SetText(&d, 1212, "10,20");
   Click(&d, 1608);  // ± of X
@@ -192,6 +194,7 @@ TEST_F(NumberDialogs, Offset) {
   // The surveying convention shows and takes the values exchanged.
   g_bSurveyConvention = 1;
   COffsetDlg s(3, 4, QStringLiteral("基点からの距離"));
+  s.refuseBeep = [this] { ++beeps; };
   EXPECT_EQ(s.windowTitle(), QStringLiteral("基点からの距離"));
   EXPECT_EQ(Text(&s, 1212), "4");
   EXPECT_EQ(Text(&s, 1213), "3");
@@ -313,6 +316,7 @@ TEST_F(NumberDialogs, Palettes) {
 
 TEST_F(NumberDialogs, NumberSettings) {
   CNumberDlg d;
+  d.refuseBeep = [this] { ++beeps; };
   std::vector<QString> shown;
   d.showMessage = [&](const QString& m) { shown.push_back(m); };
   d.show();
@@ -360,6 +364,7 @@ TEST_F(NumberDialogs, NumberSettings) {
   // Cancel changes nothing.
   const NumberTables before = g_NumberTables;
   CNumberDlg c;
+  c.refuseBeep = [this] { ++beeps; };
   c.show();
   Ctl<QSpinBox>(&c, 1233)->setValue(3);
   Click(&c, 1358);
