@@ -315,18 +315,24 @@ constexpr std::size_t kJwMinStoredBytes = 2 + 13 + (K == JwKind::Line    ? 32
                                                     : K == JwKind::Solid ? 64
                                                                          : 44);
 
-// Room for the next record of a kind in the list being read.  A full
-// vector is given room for every record the rest of the list can still
-// hold (its elements left, and no more than the bytes left can store), so
-// that a list of a million lines fills one block instead of copying its
-// records from block to block as a vector doubles.  Room that no record
-// takes is address space only: its pages are never touched.  Where the
-// system refuses that much, the vector grows step by step.
+// Room for the next record of a kind in the list being read.  A kind with
+// a few thousand records in the list so far is given room for every record
+// the rest of the list can still hold (its elements left, and no more than
+// the bytes left can store), so that a list of a million lines fills one
+// block instead of copying its records from block to block as a vector
+// doubles.  Room that no record takes is address space only: its pages are
+// never touched.  Below that the vector doubles (small copies), so that a
+// kind with a few records takes no large block of its own.  Where the
+// system refuses the room, the vector grows step by step.
+constexpr std::size_t kJwRecordsBeforeRoom = 4096;
+
 template <JwKind K, class Vec>
 void RoomForRecord(CArchive& ar, const ReadContext& ctx, Vec& into) {
   if (into.size() < into.capacity()) return;
   const std::uint64_t fit = ar.BytesLeft() / kJwMinStoredBytes<K> + 1;
-  const std::uint64_t more = std::max<std::uint64_t>(1, std::min(ctx.listLeft, fit));
+  std::uint64_t more = std::max<std::uint64_t>(1, std::min(ctx.listLeft, fit));
+  if (into.size() < kJwRecordsBeforeRoom)
+    more = std::min<std::uint64_t>(more, std::max<std::size_t>(16, into.size()));
   try {
     cw::ReserveLargeBlock(into, into.size() + static_cast<std::size_t>(more));
     return;
