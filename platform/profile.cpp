@@ -111,8 +111,7 @@ bool Profile::WriteInt(std::string_view section, std::string_view key, int value
 }
 
 bool Profile::WriteString(std::string_view section, std::string_view key, std::string_view utf8) {
-  return Apply([s = std::string(section), k = std::string(key),
-                v = std::string(utf8)](IniDocument& d) { return d.Set(s, k, v); });
+  return Apply({Op::Kind::Set, std::string(section), std::string(key), std::string(utf8)});
 }
 
 bool Profile::WriteStringCp932(std::string_view section, std::string_view key,
@@ -126,22 +125,30 @@ bool Profile::WriteBinary(std::string_view section, std::string_view key, const 
 }
 
 bool Profile::DeleteKey(std::string_view section, std::string_view key) {
-  return Apply([s = std::string(section), k = std::string(key)](IniDocument& d) {
-    d.DeleteKey(s, k);
-    return true;
-  });
+  return Apply({Op::Kind::DeleteKey, std::string(section), std::string(key), {}});
 }
 
 bool Profile::DeleteSection(std::string_view section) {
-  return Apply([s = std::string(section)](IniDocument& d) {
-    d.DeleteSection(s);
-    return true;
-  });
+  return Apply({Op::Kind::DeleteSection, std::string(section), {}, {}});
+}
+
+bool Profile::Op::ApplyTo(IniDocument& d) const {
+  switch (kind) {
+    case Kind::Set:
+      return d.Set(section, key, value);
+    case Kind::DeleteKey:
+      d.DeleteKey(section, key);
+      return true;
+    case Kind::DeleteSection:
+      d.DeleteSection(section);
+      return true;
+  }
+  return false;
 }
 
 bool Profile::Apply(Op op) {
   EnsureLoaded();
-  if (!op(cache_)) return false;
+  if (!op.ApplyTo(cache_)) return false;
   pending_.push_back(std::move(op));
   if (batchDepth_ > 0) return true;
   return Flush();
@@ -191,7 +198,7 @@ bool Profile::Flush() {
   if (!disk.Load(file_)) return false;
   const bool existed = std::filesystem::exists(file_, ec);
   const std::string before = existed ? disk.Serialize() : std::string();
-  for (Op& op : ops) op(disk);
+  for (const Op& op : ops) op.ApplyTo(disk);
   // Values written again unchanged (a settings save at each start) leave
   // the file as it is: no new file, no wait for the disk.
   std::string after = disk.Serialize();

@@ -95,7 +95,17 @@ class Profile {
   };
 
  private:
-  using Op = std::function<bool(IniDocument&)>;
+  // One change of a batch, applied to the cached document at once and
+  // again to the file's document when the batch is written.  Kept as plain
+  // data: a save of tens of thousands of keys holds that many of them.
+  struct Op {
+    enum class Kind : std::uint8_t { Set, DeleteKey, DeleteSection };
+    Kind kind = Kind::Set;
+    std::string section;
+    std::string key;
+    std::string value;
+    bool ApplyTo(IniDocument& d) const;
+  };
   bool Apply(Op op);
   bool Flush();
   void EnsureLoaded() const;

@@ -1,14 +1,27 @@
 // Reading Jw_cad drawings of 100 k and 1 M entities: a real drawing's
 // records repeated by the test generator (tests/cad/formats/jww_gen.py),
 // read from memory (MB/s and entities/s of the reader alone) and from the
-// file (the whole ReadJww call).
+// file (the whole ReadJww call), in this process and in a new one.
+//
+// In this process the reads repeat: a read of 100 k records (≈25 MB) takes
+// its memory back from the heap the read before gave up, with no page to
+// fault in, while one of 1 M takes blocks the C library maps anew each time,
+// every page of them faulted in and cleared by the system.  A program opening
+// a drawing pays for its fresh pages at every size, so the rows of the goal
+// table (jww-100k, jww-1m) are the read in a new process
+// (BM_ReadJwwProcess: the read alone, timed inside that process, and the
+// whole process beside it).
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,12 +129,9 @@ void BM_ReadJwwFile(benchmark::State& state) {
     }
     entities = f.EntityCount();
   }
-  // The reader's rows of the goal table: one read of the file.
-  if (read && state.iterations() > 0 && (state.range(0) == 100'000 || state.range(0) == 1'000'000)) {
+  if (read && state.iterations() > 0) {
     const auto n = static_cast<double>(state.iterations());
-    cw::goal_row::Record(state.range(0) == 100'000 ? "jww-100k" : "jww-1m",
-                         cw::goal_row::CpuWall(clock.CpuSeconds() / n, clock.WallSeconds() / n) +
-                             " (" + std::to_string(entities) + " entities)");
+    state.counters["cpu_ms"] = clock.CpuSeconds() / n * 1e3;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
   state.counters["entities/s"] = benchmark::Counter(
@@ -155,4 +165,129 @@ void BM_OpenJwwDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenJwwDocument)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// ---- in a new process -------------------------------------------------------------
+
+struct JwwChildRun {
+  double stepCpuMs = 0;  // the step, timed inside the new process
+  double stepWallMs = 0;
+  double stepFaults = 0;  // minor page faults of the step
+  double processCpuMs = 0;  // the whole process, start to exit
+  double processWallMs = 0;
+};
+
+// Runs this program anew as `--jww-child STEP FILE`; false when it failed.
+bool RunJwwChild(const char* step, const std::string& file, JwwChildRun* run) {
+  std::error_code ec;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec) return false;
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const auto t0 = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  const char* argv[] = {self.c_str(), "--jww-child", step, file.c_str(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, self.c_str(), &fa, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  struct rusage ru {};
+  if (rc != 0 || ::wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return false;
+  run->processWallMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  run->processCpuMs = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+                      static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+  return std::sscanf(out.c_str(), "%lf %lf %lf", &run->stepCpuMs, &run->stepWallMs,
+                     &run->stepFaults) == 3;
+}
+
+double JwwBenchMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Five new processes each reading the drawing once (`read`: ReadJww and
+// the records dropped again) or opening it into a document (`open`), as a
+// program does: every page the step takes is fresh.  Medians of the five.
+void JwwProcessBench(benchmark::State& state, const char* step) {
+  const long n = state.range(0);
+  const std::string file = Drawing(n).string();
+  std::vector<double> cpu, wall, faults, pcpu, pwall;
+  for (auto _ : state) {
+    for (int rep = 0; rep < 5; ++rep) {
+      JwwChildRun r;
+      if (!RunJwwChild(step, file, &r)) {
+        state.SkipWithError("the process reading the drawing failed");
+        return;
+      }
+      cpu.push_back(r.stepCpuMs);
+      wall.push_back(r.stepWallMs);
+      faults.push_back(r.stepFaults);
+      pcpu.push_back(r.processCpuMs);
+      pwall.push_back(r.processWallMs);
+    }
+  }
+  const double c = JwwBenchMedian(cpu), w = JwwBenchMedian(wall);
+  const double pc = JwwBenchMedian(pcpu), pw = JwwBenchMedian(pwall);
+  state.counters["step_cpu_ms"] = c;
+  state.counters["step_wall_ms"] = w;
+  state.counters["step_faults"] = JwwBenchMedian(faults);
+  state.counters["process_cpu_ms"] = pc;
+  state.counters["process_wall_ms"] = pw;
+  // The reader's rows of the goal table: the read in a new process.
+  if (std::string(step) == "read" && (n == 100'000 || n == 1'000'000))
+    cw::goal_row::Record(n == 100'000 ? "jww-100k" : "jww-1m",
+                         cw::goal_row::CpuWall(c / 1e3, w / 1e3) + " the read in a new process (" +
+                             std::to_string(n) + " entities, median of 5; whole process " +
+                             cw::goal_row::CpuWall(pc / 1e3, pw / 1e3) + ")");
+}
+
+void BM_ReadJwwProcess(benchmark::State& state) { JwwProcessBench(state, "read"); }
+BENCHMARK(BM_ReadJwwProcess)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_OpenJwwProcess(benchmark::State& state) { JwwProcessBench(state, "open"); }
+BENCHMARK(BM_OpenJwwProcess)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+// The process of BM_ReadJwwProcess and BM_OpenJwwProcess: one step on FILE,
+// then "<CPU ms> <wall ms> <minor faults>" of the step on standard output.
+int JwwBenchChild(const char* step, const char* file) {
+  const bool open = std::string(step) == "open";
+  const long faults = JwwBenchFaults();
+  const cw::goal_row::Clock clock;
+  bool ok = false;
+  if (open) {
+    tv::CDrawDoc doc;
+    tv::DocFileApp app;
+    ok = tv::ReadJwwDocument(doc, file, app, tv::JwwProgram{});
+    std::printf("%.3f %.3f %ld\n", clock.CpuSeconds() * 1e3, clock.WallSeconds() * 1e3,
+                JwwBenchFaults() - faults);
+    std::fflush(stdout);
+    std::_Exit(ok ? 0 : 1);  // as a program goes on: the document is not torn down
+  }
+  {
+    tv::jww::JwwFile f;
+    ok = tv::jww::ReadJww(file, tv::jww::JwwMode::Drawing, f).ok();
+  }
+  std::printf("%.3f %.3f %ld\n", clock.CpuSeconds() * 1e3, clock.WallSeconds() * 1e3,
+              JwwBenchFaults() - faults);
+  std::fflush(stdout);
+  std::_Exit(ok ? 0 : 1);
+}

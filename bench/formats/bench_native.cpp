@@ -503,8 +503,12 @@ int Breakdown(const char* file) {
   return 0;
 }
 
+int JwwBenchChild(const char* step, const char* file);  // bench_jww.cpp
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--open-child") == 0) return OpenChild(argv[2]);
+  // --jww-child read|open FILE: one step on a Jw_cad drawing in this process.
+  if (argc == 4 && std::strcmp(argv[1], "--jww-child") == 0) return JwwBenchChild(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "--open-index-child") == 0) return OpenIndexChild(argv[2]);
   // --breakdown FILE: memory per store of the opened file.
   if (argc == 3 && std::strcmp(argv[1], "--breakdown") == 0) return Breakdown(argv[2]);

@@ -129,6 +129,33 @@ TEST(IniProfile, BatchWritesOnceAndKeepsOtherWritersValues) {
   EXPECT_EQ(c.Sections(), std::vector<std::string>{"S"});
 }
 
+// The changes of one batch reach the file in the order they were made,
+// deletions among them, over what another writer put there meanwhile.
+TEST(IniProfile, BatchAppliesSetsAndDeletionsInOrder) {
+  TempFolder tmp;
+  cw::Profile a("Tevara7", tmp.Path());
+  cw::Profile b("Tevara7", tmp.Path());
+  a.WriteInt("S", "gone", 1);
+  a.WriteInt("T", "old", 1);
+  {
+    cw::Profile::Batch batch(a);
+    a.WriteInt("S", "kept", 1);
+    a.DeleteKey("S", "gone");
+    a.DeleteSection("T");
+    a.WriteInt("T", "new", 2);
+    a.WriteInt("S", "kept", 3);
+    b.WriteInt("U", "fromB", 4);  // written while a's batch is open
+    EXPECT_TRUE(batch.Commit());
+  }
+  cw::Profile c("Tevara7", tmp.Path());
+  EXPECT_EQ(c.GetInt("S", "kept", 0), 3);
+  EXPECT_FALSE(c.HasValue("S", "gone"));
+  EXPECT_FALSE(c.HasValue("T", "old"));
+  EXPECT_EQ(c.GetInt("T", "new", 0), 2);
+  EXPECT_EQ(c.GetInt("U", "fromB", 0), 4);
+  EXPECT_EQ(a.GetInt("U", "fromB", 0), 4);
+}
+
 // Writing values the file already holds (a settings save at each start)
 // leaves the file alone: no new file replaces it; a changed value does.
 TEST(IniProfile, UnchangedValuesLeaveTheFileAsItIs) {

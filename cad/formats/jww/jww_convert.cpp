@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -491,6 +493,7 @@ int JwwConverter::ConvertFile(const JwwFile& file) {
     t.ox = Finite(file.header.refX) ? -file.header.refX : 0;
     t.oy = Finite(file.header.refY) ? -file.header.refY : 0;
   }
+  ReserveStores(file.records);
   const int ok = ConvertList(file.records, file.blocks, t, 0);
   if (m_mode == JwwMode::Drawing) {
     // The extended colours the pens and records took are the drawing's.
@@ -499,6 +502,28 @@ int JwwConverter::ConvertFile(const JwwFile& file) {
   }
   m_doc.SyncStoreCounts();
   return ok;
+}
+
+// The stores the records of list go to are sized for them up front, so
+// that each fills one block (in huge pages where the system gives them)
+// instead of thousands of small ones.  A dimension brings its line and its
+// value; an arc becomes a circle or an ellipse (a count reserved for a
+// store that takes fewer records costs no memory: blocks are taken as
+// records arrive).  Records of block references are not counted.
+void JwwConverter::ReserveStores(const JwList& list) {
+  auto room = [](auto& store, std::size_t more) {
+    const std::size_t want = static_cast<std::size_t>(store.Size()) + more;
+    if (more == 0 || want > static_cast<std::size_t>(std::numeric_limits<int>::max())) return;
+    try {
+      store.Reserve(static_cast<int>(want));
+    } catch (const std::bad_alloc&) {
+      // the store grows block by block instead
+    }
+  };
+  room(m_doc.m_Lines, list.lines.size() + list.dims.size());
+  room(m_doc.m_Texts, list.texts.size() + list.dims.size());
+  room(m_doc.m_Circles, list.arcs.size());
+  room(m_doc.m_Marks, list.points.size());
 }
 
 int JwwConverter::ConvertList(const JwList& list, const std::vector<JwBlockDef>& blocks,

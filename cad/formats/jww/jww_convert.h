@@ -214,6 +214,7 @@ class JwwConverter {
   int TextFormatFor(const tagTEXTFORMAT& wanted);
   bool AppendCircleLike(const tagFIGHEAD& head, tagBCIRC circ, const JwwXform& t);
   int FillArcSolid(const JwSolid& r, const tagFIGHEAD& head, const JwwXform& t);
+  void ReserveStores(const JwList& list);
   bool Count();
 
   CDrawDoc& m_doc;

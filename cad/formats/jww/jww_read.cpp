@@ -73,6 +73,7 @@ struct ReadContext {
   int buildSerial = 0;  // numbers the lists as they are read
   JwList* current = nullptr;  // the list being read
   int currentSerial = -1;
+  std::uint64_t listLeft = 0;  // elements of the current list not yet read, this one included
   std::uint64_t copyBudget = 0;  // bytes left for records placed in a second list
 };
 
@@ -198,8 +199,10 @@ void ReadBlockRef(CArchive& ar, JwBlockRef& r) {
 // that list.
 
 // Files of this size or more are read with their tables in large pages
-// (see cw::LargeBlockScope).
-constexpr std::size_t kJwLargeReadBytes = std::size_t{16} << 20;
+// (see cw::LargeBlockScope): a drawing of a hundred thousand records
+// (5 MB) already fills blocks of several megabytes, and a page fault costs
+// far more than clearing its share of a large page.
+constexpr std::size_t kJwLargeReadBytes = cw::kLargeBlockBytes;
 
 // The record objects of one read come from blocks taken for that read (a
 // drawing of a million records makes a million of them, all dropped when
@@ -300,6 +303,45 @@ std::uint64_t RecordBytes(const Rec& r) {
   return sizeof r;
 }
 
+// The fewest bytes a new record of a kind takes in the file: its 16-bit
+// tag, the common part of the oldest version and its own numbers (a text's
+// two strings at least their length bytes).  Only sizes reservations.
+template <JwKind K>
+constexpr std::size_t kJwMinStoredBytes = 2 + 13 + (K == JwKind::Line    ? 32
+                                                    : K == JwKind::Arc   ? 60
+                                                    : K == JwKind::Point ? 20
+                                                    : K == JwKind::Text  ? 70
+                                                    : K == JwKind::Dim   ? 13 + 32 + 13 + 70
+                                                    : K == JwKind::Solid ? 64
+                                                                         : 44);
+
+// Room for the next record of a kind in the list being read.  A kind with
+// a few thousand records in the list so far is given room for every record
+// the rest of the list can still hold (its elements left, and no more than
+// the bytes left can store), so that a list of a million lines fills one
+// block instead of copying its records from block to block as a vector
+// doubles.  Room that no record takes is address space only: its pages are
+// never touched.  Below that the vector doubles (small copies), so that a
+// kind with a few records takes no large block of its own.  Where the
+// system refuses the room, the vector grows step by step.
+constexpr std::size_t kJwRecordsBeforeRoom = 4096;
+
+template <JwKind K, class Vec>
+void RoomForRecord(CArchive& ar, const ReadContext& ctx, Vec& into) {
+  if (into.size() < into.capacity()) return;
+  const std::uint64_t fit = ar.BytesLeft() / kJwMinStoredBytes<K> + 1;
+  std::uint64_t more = std::max<std::uint64_t>(1, std::min(ctx.listLeft, fit));
+  if (into.size() < kJwRecordsBeforeRoom)
+    more = std::min<std::uint64_t>(more, std::max<std::size_t>(16, into.size()));
+  try {
+    cw::ReserveLargeBlock(into, into.size() + static_cast<std::size_t>(more));
+    return;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  cw::RoomForOneMore(into);
+}
+
 template <JwKind K>
 class RecordObject : public JwObject {
  public:
@@ -320,7 +362,7 @@ class RecordObject : public JwObject {
     else ReadBlockRef(ar, rec);
     auto& into = Records<K>(*ctx.current);
     item = JwItem{K, static_cast<std::uint32_t>(into.size())};
-    cw::RoomForOneMore(into);
+    RoomForRecord<K>(ar, ctx, into);
     into.push_back(std::move(rec));
     home = ctx.current;
     placedIn = ctx.currentSerial;
@@ -404,27 +446,41 @@ void CopyRecord(CArchive& ar, JwObject& o, JwList& list) {
   }
 }
 
-// Reads one object list into list.  Returns the elements as read (block
-// definitions among them are the caller's business).
-std::vector<CObject*> ReadList(CArchive& ar, JwList& list) {
+// Reads one object list into list.  The elements as read go to *elements
+// when given (block definitions among them are the caller's business).
+void ReadList(CArchive& ar, JwList& list, std::vector<CObject*>* elements = nullptr) {
   ReadContext& ctx = Ctx(ar);
   JwList* const outer = ctx.current;
   const int outerSerial = ctx.currentSerial;
+  const std::uint64_t outerLeft = ctx.listLeft;
   const int serial = ++ctx.buildSerial;
   ctx.current = &list;
   ctx.currentSerial = serial;
   const std::uint32_t n = ar.ReadCount();
   ar.CheckCount(n, 2);  // every element takes at least its 16-bit tag
-  // A new element takes its tag and at least the common part of a record.
-  ar.ReserveObjects(n, 2 + 13);
+  // The archive's tables get room for the list's elements and the classes
+  // they bring (each class takes an entry of its own the first time it is
+  // named).  The drawing's own list, the first, asks for every object the
+  // rest of the file can hold, so that the tables never move to a larger
+  // block with the records of later lists: room no object takes is address
+  // space only.  A new element takes its tag and at least the common part
+  // of a record.
+  constexpr std::uint64_t kClassEntries = 9;  // the classes RegisterClasses names
+  const std::uint64_t listRoom = std::uint64_t{n} + kClassEntries;
+  try {
+    ar.ReserveObjects(serial == 1 ? std::max(listRoom, ar.BytesLeft() / (2 + 13)) : listRoom,
+                      2 + 13);
+  } catch (const std::bad_alloc&) {
+    ar.ReserveObjects(listRoom, 2 + 13);
+  }
   if (JwObjectPool* pool = JwObjectPool::Active())
     pool->Expect(std::min<std::uint64_t>(n, ar.BytesLeft() / (2 + 13)), sizeof(LineObject));
-  std::vector<CObject*> elements;
-  cw::ReserveLargeBlock(elements, n);
+  if (elements) cw::ReserveLargeBlock(*elements, n);
   cw::ReserveLargeBlock(list.items, n);
   for (std::uint32_t i = 0; i < n; ++i) {
+    ctx.listLeft = n - i;
     CObject* e = ar.ReadObject();
-    elements.push_back(e);
+    if (elements) elements->push_back(e);
     if (!e || !IsRecordClass(e->GetRuntimeClass())) {
       ++list.ignored;  // null elements, bare CData, block definitions inside a list
       continue;
@@ -438,7 +494,7 @@ std::vector<CObject*> ReadList(CArchive& ar, JwList& list) {
   }
   ctx.current = outer;
   ctx.currentSerial = outerSerial;
-  return elements;
+  ctx.listLeft = outerLeft;
 }
 
 // CDataList: a block definition with its own record list.  It enters the
@@ -769,8 +825,17 @@ std::string JwwRefusalText(unsigned string_id, const std::string& name) {
   return name + "    " + std::string(res::String(string_id));
 }
 
-JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, JwwFile& out,
-                           const std::string& name, const JwwReadLimits& limits) {
+namespace {
+
+// The window of a drawing read from its file: the file passes through it
+// piece by piece, so that no copy of the whole file is made.
+constexpr std::size_t kJwReadWindow = std::size_t{256} << 10;
+
+// The read of size bytes: the ones at data, or (source given) the ones the
+// source pulls from the file.
+JwwReadResult ReadJwwArchive(const void* data, const CArchive::Source* source, std::size_t size,
+                             JwwMode mode, JwwFile& out, const std::string& name,
+                             const JwwReadLimits& limits) {
   out = JwwFile{};
   out.mode = mode;
   JwwFile f;
@@ -781,7 +846,10 @@ JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, Jww
   std::optional<cw::LargeBlockScope> large;
   if (size >= kJwLargeReadBytes) large.emplace();
   JwObjectPool pool;  // outlives the archive and every object it made
-  CArchive ar(data, size, name);
+  std::optional<CArchive> archive;
+  if (source) archive.emplace(static_cast<std::uint64_t>(size), *source, name, kJwReadWindow);
+  else archive.emplace(data, size, name);
+  CArchive& ar = *archive;
   ar.m_pDocument = &ctx;
   RegisterClasses(ar);
   std::vector<std::unique_ptr<CObject>> owned;
@@ -802,7 +870,8 @@ JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, Jww
     ReadList(ar, f.records);
     if (limits.progress) limits.progress(6);
     JwList outside;  // records listed among the block definitions (ignored)
-    const std::vector<CObject*> defs = ReadList(ar, outside);
+    std::vector<CObject*> defs;
+    ReadList(ar, outside, &defs);
     for (CObject* e : defs) {
       if (e && e->GetRuntimeClass() == ListObject::Class()) {
         auto* l = static_cast<ListObject*>(e);
@@ -833,6 +902,24 @@ JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, Jww
   return {};
 }
 
+class JwFdCloser {
+ public:
+  explicit JwFdCloser(int fd) : fd_(fd) {}
+  ~JwFdCloser() { ::close(fd_); }
+  JwFdCloser(const JwFdCloser&) = delete;
+  JwFdCloser& operator=(const JwFdCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+JwwReadResult ReadJwwBytes(const void* data, std::size_t size, JwwMode mode, JwwFile& out,
+                           const std::string& name, const JwwReadLimits& limits) {
+  return ReadJwwArchive(data, nullptr, size, mode, out, name, limits);
+}
+
 JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& out,
                       const JwwReadLimits& limits) {
   out = JwwFile{};
@@ -841,17 +928,29 @@ JwwReadResult ReadJww(const std::filesystem::path& path, JwwMode mode, JwwFile& 
   // A FIFO or device at the path is refused, not waited on.
   const int fd = cw::OpenRegularFileForReading(path);
   if (fd < 0) return Refuse(cw::CFileException::FromErrno(errno, name).GetErrorMessage());
-  std::vector<std::uint8_t> data;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-    try {
-      std::optional<cw::LargeBlockScope> large;
-      if (static_cast<std::uint64_t>(st.st_size) >= kJwLargeReadBytes) large.emplace();
-      cw::ReserveLargeBlock(data, static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-      // read in steps below; a file too large for memory is refused there
-    }
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 &&
+      static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<std::size_t>::max()) {
+    // The size the file has now is the size read: a file that shrinks
+    // meanwhile ends early, as a short file does.
+    const JwFdCloser closer(fd);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    const CArchive::Source source = [fd, &name](std::uint8_t* dst, std::size_t n) {
+      while (n > 0) {
+        const ssize_t got = ::read(fd, dst, n);
+        if (got < 0) {
+          if (errno == EINTR) continue;
+          throw cw::CFileException::FromErrno(errno, name);
+        }
+        if (got == 0) throw CArchiveException(CArchiveException::endOfFile, name);
+        dst += got;
+        n -= static_cast<std::size_t>(got);
+      }
+    };
+    return ReadJwwArchive(nullptr, &source, size, mode, out, name, limits);
   }
+  // A file whose size the system does not tell is read whole first.
+  std::vector<std::uint8_t> data;
   std::uint8_t buf[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);

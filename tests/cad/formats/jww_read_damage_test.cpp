@@ -8,6 +8,7 @@
 #include <random>
 
 #include "cad/formats/jww/jww_read.h"
+#include "platform/temp_dir.h"
 #include "tests/cad/formats/jww_read_util.h"
 
 namespace tv::jww {
@@ -35,6 +36,32 @@ TEST(JwwReadDamage, TruncationAtEveryKilobyte) {
       EXPECT_FALSE(r.message.empty()) << name << " cut at " << cut;
       EXPECT_TRUE(f.records.items.empty());
     }
+  }
+}
+
+// A file cut short is refused from the disk with the message its bytes get
+// from memory: the file passes through the reader's window piece by piece
+// and ends early at the same place.
+TEST(JwwReadDamage, TruncatedFilesReadFromDiskAsFromMemory) {
+  if (!std::filesystem::exists(RealFile("Test2.jww"))) GTEST_SKIP() << "no test drawings";
+  cw::TempDir dir;
+  ASSERT_TRUE(dir.Create("jwwcut"));
+  const std::vector<std::uint8_t> data = Bytes(RealFile("Test7.jww"));
+  ASSERT_GT(data.size(), 200'000u);
+  const std::filesystem::path cutFile = dir.Path() / "cut.jww";
+  for (std::size_t cut : {std::size_t{0}, std::size_t{7}, std::size_t{2000}, data.size() / 3,
+                          data.size() - 1, data.size()}) {
+    {
+      std::ofstream out(cutFile, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(cut));
+    }
+    JwwFile fromDisk, fromMemory;
+    const JwwReadResult a = ReadJww(cutFile, JwwMode::Drawing, fromDisk);
+    const JwwReadResult b =
+        ReadJwwBytes(data.data(), cut, JwwMode::Drawing, fromMemory, cutFile.string());
+    EXPECT_EQ(a.ok(), b.ok()) << "cut at " << cut;
+    EXPECT_EQ(a.message, b.message) << "cut at " << cut;
+    EXPECT_EQ(fromDisk.EntityCount(), fromMemory.EntityCount()) << "cut at " << cut;
   }
 }
 

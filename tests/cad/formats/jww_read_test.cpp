@@ -383,6 +383,46 @@ TEST_P(JwwReadReal, CountsMatchTheWalker) {
   }
 }
 
+// The records of a list as text, for comparing two reads.
+std::string JwwListDigest(const JwList& l) {
+  std::string d;
+  auto num = [&d](double v) { d += std::to_string(v) + ' '; };
+  auto common = [&d](const JwCommon& c) {
+    d += std::to_string(c.layer) + ',' + std::to_string(c.penColor) + ',' +
+         std::to_string(c.penStyle) + ' ';
+  };
+  for (const JwItem& it : l.items) d += std::to_string(int(it.kind)) + ':' + std::to_string(it.index) + ' ';
+  for (const JwLine& r : l.lines) common(r.c), num(r.x1), num(r.y1), num(r.x2), num(r.y2);
+  for (const JwArc& r : l.arcs) common(r.c), num(r.cx), num(r.cy), num(r.radius), num(r.sweep);
+  for (const JwPoint& r : l.points) common(r.c), num(r.x), num(r.y);
+  for (const JwText& r : l.texts) common(r.c), num(r.x1), d += r.font + '|' + r.text + '|';
+  for (const JwDim& r : l.dims) common(r.c), num(r.line.x1), d += r.text.text + '|';
+  for (const JwSolid& r : l.solids) common(r.c), num(r.v[0]), num(r.v[7]);
+  for (const JwBlockRef& r : l.blockRefs) common(r.c), num(r.x), d += std::to_string(r.number) + ' ';
+  return d + std::to_string(l.ignored);
+}
+
+// A drawing read from its file (which passes through the reader piece by
+// piece) holds what the same bytes read from memory hold.
+TEST_P(JwwReadReal, FileReadMatchesTheBytesRead) {
+  const std::filesystem::path path = std::filesystem::path(CW_TESTDATA_DIR) / "jww" / GetParam();
+  const std::string bytes = FileBytes(path);
+  JwwFile fromFile, fromBytes;
+  ASSERT_TRUE(ReadJww(path, JwwMode::Drawing, fromFile).ok());
+  ASSERT_TRUE(ReadJwwBytes(bytes.data(), bytes.size(), JwwMode::Drawing, fromBytes).ok());
+  EXPECT_EQ(fromFile.header.version, fromBytes.header.version);
+  EXPECT_EQ(fromFile.header.layerNames, fromBytes.header.layerNames);
+  EXPECT_EQ(JwwListDigest(fromFile.records), JwwListDigest(fromBytes.records));
+  ASSERT_EQ(fromFile.blocks.size(), fromBytes.blocks.size());
+  for (std::size_t i = 0; i < fromFile.blocks.size(); ++i) {
+    EXPECT_EQ(fromFile.blocks[i].name, fromBytes.blocks[i].name);
+    EXPECT_EQ(JwwListDigest(fromFile.blocks[i].list), JwwListDigest(fromBytes.blocks[i].list));
+  }
+  ASSERT_EQ(fromFile.embedded.size(), fromBytes.embedded.size());
+  for (std::size_t i = 0; i < fromFile.embedded.size(); ++i)
+    EXPECT_EQ(fromFile.embedded[i].size, fromBytes.embedded[i].size);
+}
+
 std::vector<std::string> RealFiles() {
   std::vector<std::string> names;
   const std::filesystem::path root = std::filesystem::path(CW_TESTDATA_DIR) / "jww";
