@@ -237,13 +237,13 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
     } else {
       value = MeasFormatScaled(digits, false, length, scale);
     }
-    if (!progressive) value = DimFinishValueText(value);
+    if (!progressive) value = DimFinishValueText(value, DimConfig());
     if (dimKind != DIM_ARROW_LINE) {
       d.value = value;
       if (s.TypeR == 1 || s.TypeR == 2) {
         std::string sign;
         if (dimKind == DIM_DIAMETER) sign = DimDiameterSign();
-        else if (dimKind == DIM_RADIUS) sign = DimRadiusSign();
+        else if (dimKind == DIM_RADIUS) sign = DimRadiusSign(DimConfig());
         if (!sign.empty()) {
           if (s.TypeR == 1) d.prefix = sign;
           else d.suffix = sign;
@@ -578,10 +578,11 @@ int AngDimBuild(DimBuildEnv& env, tagFIGANGDIM* out, double* arcRadius, int pick
   if (arcLength) {
     const double scale = doc.m_dCurScale != 0 ? doc.m_dCurScale : 1.0;
     value = DimFinishValueText(
-        MeasFormatScaled(s.Unders[1], false, *arcRadius * sweep * 3.1415926535 / 180, scale));
+        MeasFormatScaled(s.Unders[1], false, *arcRadius * sweep * 3.1415926535 / 180, scale),
+        DimConfig());
     *arcRadius = sweep;
   } else {
-    value = DimFormatAngularValue(out);
+    value = DimFormatAngularValue(out, DimConfig());
   }
   out->value = value;
   out->textKind = DIM_TEXT_COMPOSED;

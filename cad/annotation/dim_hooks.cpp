@@ -4,6 +4,7 @@
 
 #include "cad/annotation/annot_xform_hooks.h"
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
@@ -37,11 +38,11 @@ void InstallDimensionXformHooks() {
   h.dimFormatLinearValue = [](CDrawDoc& doc, tagFIGDIM* d) {
     // A record whose partial drawing is gone keeps its text.
     try {
-      DimRefreshLinearValue(d, doc);
+      DimRefreshLinearValue(d, doc, DimConfig());
     } catch (const std::invalid_argument&) {
     }
   };
-  h.dimFormatAngularValue = [](CDrawDoc&, tagFIGANGDIM* d) { DimRefreshAngularValue(d); };
+  h.dimFormatAngularValue = [](CDrawDoc&, tagFIGANGDIM* d) { DimRefreshAngularValue(d, DimConfig()); };
   h.dimFitAngularArc = [](CDrawDoc&, tagFIGANGDIM* d, const tagBCIRC& arc) {
     DimSetArcGeometry(d, arc);
   };

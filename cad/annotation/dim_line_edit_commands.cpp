@@ -6,6 +6,7 @@
 
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/dim_preview.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/dim_value_edit_commands.h"
 #include "cad/engine/command_engine.h"
@@ -489,7 +490,7 @@ bool DimLineEditCommands::StretchCopy(const tagBPOINT& p, tagFIGDIM* linOut, tag
     DimTransformEnd(&m, &lin, e);
     DimUpdateLinearArrowheads(&lin);
     if (lin.value) {
-      DimRefreshLinearValue(&lin, d);
+      DimRefreshLinearValue(&lin, d, DimConfig());
       DimSetTextPlacement(&lin, code, false, offset, distance);
     }
   } else if (m_mode == 1) {
@@ -577,7 +578,7 @@ bool DimLineEditCommands::StretchArcCopy(const tagBPOINT& p, tagFIGANGDIM* out) 
   if (m_mode == 0) {
     // The effective arc with the grabbed end at the cursor's angle.
     DimSetArcGeometry(&ang, drawn);
-    DimRefreshAngularValue(&ang);
+    DimRefreshAngularValue(&ang, DimConfig());
     DimRebuildValueText(&ang, d);
     return true;
   }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/model/attr_tables.h"
@@ -1148,8 +1149,8 @@ void Reader::RecDim(std::string_view rest, bool angular) {
   }
   if (!m_isIdentity && d.value) {
     try {
-      if (angular) DimRefreshAngularValue(&ang);
-      else DimRefreshLinearValue(&dim, m_doc);
+      if (angular) DimRefreshAngularValue(&ang, DimConfig());
+      else DimRefreshLinearValue(&dim, m_doc, DimConfig());
     } catch (const std::exception&) {
     }
   }
