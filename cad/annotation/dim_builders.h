@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/engine/dim_settings_data.h"
 #include "cad/model/dim_records.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
@@ -42,8 +43,8 @@ enum class DimRow {
 // Values the builders read from the dimension and leader settings, by
 // their profile keys.  Lengths are paper millimetres.  Arrowhead sizes,
 // the arrow shape, Extend of the heads, the digits' width and the signs
-// follow DimConfig() (dim_geometry.h, dim_value.h); Arrow_Size, Kanji and
-// Kanji2 here are informative.
+// follow the full dimension settings (dim_geometry.h, dim_value.h);
+// Arrow_Size, Kanji and Kanji2 here are informative.
 struct DimBuildSettings {
   int Make = 1;  // dimensions stay dimension figures
   int Make_Label = 1;  // leaders stay leader figures (with Make)
@@ -135,9 +136,8 @@ struct DimBuildEnv {
   int firstNewLine = -1;
 };
 
-// The builder settings from the program's dimension settings (DimConfig,
-// dim_settings.h).
-DimBuildSettings DimBuildSettingsFromConfig();
+// The builder settings from the program's dimension settings.
+DimBuildSettings DimBuildSettingsFromConfig(const DimSettings& c);
 
 // ---- shared ---------------------------------------------------------------------------------
 // Arrow kinds (2-5) are the ones Ctrl turns inward.

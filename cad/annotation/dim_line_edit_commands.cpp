@@ -207,7 +207,7 @@ bool DimLineEditCommands::SlantCopy(tagFIGDIM* rec, bool withBase, double a) con
     p->x += dx;
     p->y += dy;
   }
-  DimUpdateLinearArrowheads(&r);
+  DimUpdateLinearArrowheads(&r, DimConfig());
   return true;
 }
 
@@ -488,7 +488,7 @@ bool DimLineEditCommands::StretchCopy(const tagBPOINT& p, tagFIGDIM* linOut, tag
     GeoMatrixInit(&m);
     GeoMatrixTranslate(&mv, &m);
     DimTransformEnd(&m, &lin, e);
-    DimUpdateLinearArrowheads(&lin);
+    DimUpdateLinearArrowheads(&lin, DimConfig());
     if (lin.value) {
       DimRefreshLinearValue(&lin, d, DimConfig());
       DimSetTextPlacement(&lin, code, false, offset, distance);
@@ -577,7 +577,7 @@ bool DimLineEditCommands::StretchArcCopy(const tagBPOINT& p, tagFIGANGDIM* out) 
   const int e = m_end, o = 1 - m_end;
   if (m_mode == 0) {
     // The effective arc with the grabbed end at the cursor's angle.
-    DimSetArcGeometry(&ang, drawn);
+    DimSetArcGeometry(&ang, drawn, DimConfig());
     DimRefreshAngularValue(&ang, DimConfig());
     DimRebuildValueText(&ang, d);
     return true;

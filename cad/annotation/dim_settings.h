@@ -17,10 +17,10 @@ DimSettings& DimConfig();
 
 // The user's copy taken from the working values (after the load and after
 // the dimension groups are written).
-void DimSettingsTakeUserCopy();
+void DimSettingsTakeUserCopy(DimSettings& s);
 // The working values back from the user's copy (a drawing created, or
 // opened from any format but JWC).
-void DimSettingsRestoreUserCopy();
+void DimSettingsRestoreUserCopy(DimSettings& s);
 
 // Range checks of the settings' editors and loaders.
 bool DimArrowLengthValid(double length);  // 0 < L <= 100

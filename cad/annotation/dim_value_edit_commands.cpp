@@ -241,7 +241,7 @@ bool DimValueEditCommands::ApplyChange(const tagBLINE& l1, const tagBLINE& l2) {
       moved = true;
     }
     if (!moved) return false;
-    DimUpdateLinearArrowheads(&rec);
+    DimUpdateLinearArrowheads(&rec, DimConfig());
     FigDimSetStrings(DimFormatLinearValue(&rec, d, DimConfig()).c_str(),
                      rec.prefix ? rec.prefix->c_str() : nullptr, &rec,
                      rec.suffix ? rec.suffix->c_str() : nullptr);

@@ -451,15 +451,16 @@ bool LeaderCommands::ArrowheadOnLine(int index, const tagBPOINT& click) {
   tagFIGDIM rec;
   rec.head = src.head;
   rec.dimLine = {other, tip};
-  DimPlaceArrowheadLinear(&rec, 1, kind, 1, tip);
+  DimPlaceArrowheadLinear(&rec, 1, kind, 1, tip, DimConfig());
   DimBuildEnv env(d);
   PrepareEnv(env);
   UndoStepGuard guard(d);
   const int group = DimNewGroupFor(env, 99);
   DimEmitArrowheads(env, rec, group);
   double cut = 0;
-  if (kind == 4) cut = 7.5 * ArrowBuildSize(kind, ArrowDefaultSize(kind));
-  else if (kind == 7 || kind == 8) cut = 1.25 * ArrowBuildSize(kind, ArrowDefaultSize(kind));
+  if (kind == 4) cut = 7.5 * ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
+  else if (kind == 7 || kind == 8)
+    cut = 1.25 * ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
   const double length = GeoDistance(&tip, &other);
   if (src.owner < 0 && cut >= kSame && cut < length) {
     tagFIGLINE shorter = src;
@@ -488,7 +489,7 @@ bool LeaderCommands::ArrowheadOnArc(int index, const tagBPOINT& click) {
   tagFIGANGDIM rec;
   rec.head = src.head;
   rec.dimArc = arc;
-  DimPlaceArrowheadAngular(&rec, end, kind, 1, ends[end]);
+  DimPlaceArrowheadAngular(&rec, end, kind, 1, ends[end], DimConfig());
   DimBuildEnv env(d);
   PrepareEnv(env);
   UndoStepGuard guard(d);
@@ -496,7 +497,7 @@ bool LeaderCommands::ArrowheadOnArc(int index, const tagBPOINT& click) {
   DimEmitArrowheads(env, rec, group);
   // The filled kinds cut the arc where it meets the mark: the mark's circle
   // (kind 7) or the back edge of the outline (kinds 4 and 8).
-  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind));
+  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
   double chord = 0;
   if (kind == 4) chord = 7.5 * size;
   else if (kind == 7 || kind == 8) chord = 1.25 * size;

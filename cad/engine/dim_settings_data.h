@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include "cad/model/dim_records.h"
+
 namespace tv {
 
 // Terminator slots of DimUserValues::Arrow_Type.
@@ -22,6 +24,13 @@ inline constexpr int kArrowTypeProgressiveEnd = 6;
 
 // Arrowhead kinds 0-11 (0 none).
 inline constexpr int kArrowKinds = 12;
+
+// The unit outline of an arrowhead kind as it is built: count 0 for the
+// circle kinds, kind 11 and kinds outside 0-11.
+struct ArrowUnitOutline {
+  int count = 0;
+  tagBPOINT points[DIM_OUTLINE_MAX]{};
+};
 
 // The values kept twice (working and user copy).
 struct DimUserValues {
@@ -68,6 +77,11 @@ struct DimSettings {
   int Text_L = 0;  // leader text: 0 above, 1 below the line, 2 at the end
   int XY = 0;  // the text dialog shows the coordinates
   int ContinuousLeader = 0;  // not persisted
+  // The outlines of kinds 2-5 under the length-and-angle mode, as last built
+  // from the arrow length and opening angle (ArrowRebuildUserShape); until
+  // then the shape table's open and closed arrows.
+  ArrowUnitOutline userOpen{3, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}}};
+  ArrowUnitOutline userClosed{4, {{-7.5, -1.25}, {0, 0}, {-7.5, 1.25}, {-7.5, -1.25}}};
 };
 
 }  // namespace tv
