@@ -10,7 +10,7 @@
 // logs its records into the undo step the caller holds open (or one of its
 // own when none is open).
 //
-//   DimBuildEnv env(doc);
+//   DimBuildEnv env(doc, dims);
 //   env.picks = &selection.lists;
 //   env.work.chain = {{{0, 0}, 0}, {{30, 0}, 30}, {{50, 0}, 50}};
 //   DimBuildChain(env, 3, 0, ID_LINE_DIMENSION);
@@ -111,9 +111,11 @@ struct DimWork {
 };
 
 struct DimBuildEnv {
-  explicit DimBuildEnv(CDrawDoc& d) : doc(d) {}
+  DimBuildEnv(CDrawDoc& d, const DimSettings& s) : doc(d), dims(s) {}
 
   CDrawDoc& doc;
+  // The dimension settings the heads, signs and value texts follow.
+  const DimSettings& dims;
   DimWork work;
   DimBuildSettings settings;
   // Pick marks and highlighted lines, cleared by the builds that say so;

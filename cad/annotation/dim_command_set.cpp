@@ -36,7 +36,7 @@ void DimCommandSet::PrepareEnv(DimBuildEnv& env) {
 }
 
 DimBuildSettings DimCommandSet::CurrentSettings() {
-  DimBuildEnv env(Doc());
+  DimBuildEnv env(Doc(), DimConfig());
   PrepareEnv(env);
   return env.settings;
 }
@@ -60,7 +60,7 @@ bool DimCommandSet::UndoLastBuild() {
 }
 
 void DimCommandSet::CtrlHint(int kind, bool on) {
-  DimBuildEnv env(Doc());
+  DimBuildEnv env(Doc(), DimConfig());
   PrepareEnv(env);
   DimArrowCtrlHint(env, kind, on);
 }

@@ -212,7 +212,7 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
     return false;
   }
   const std::string text = *pending;
-  DimBuildEnv env(d);
+  DimBuildEnv env(d, DimConfig());
   PrepareEnv(env);
   env.work.text = text;
   env.work.vertices = vertices;
@@ -383,7 +383,7 @@ void LeaderCommands::StepArrowLine(int event) {
         UndoStepGuard guard(d);
         built = AppendLogged({m_lineStart, p}) >= 0;
       } else {
-        DimBuildEnv env(d);
+        DimBuildEnv env(d, DimConfig());
         PrepareEnv(env);
         env.settings.Type2[0] = v.nStartArrow;
         env.settings.Type2[1] = v.nEndArrow;
@@ -452,7 +452,7 @@ bool LeaderCommands::ArrowheadOnLine(int index, const tagBPOINT& click) {
   rec.head = src.head;
   rec.dimLine = {other, tip};
   DimPlaceArrowheadLinear(&rec, 1, kind, 1, tip, DimConfig());
-  DimBuildEnv env(d);
+  DimBuildEnv env(d, DimConfig());
   PrepareEnv(env);
   UndoStepGuard guard(d);
   const int group = DimNewGroupFor(env, 99);
@@ -490,7 +490,7 @@ bool LeaderCommands::ArrowheadOnArc(int index, const tagBPOINT& click) {
   rec.head = src.head;
   rec.dimArc = arc;
   DimPlaceArrowheadAngular(&rec, end, kind, 1, ends[end], DimConfig());
-  DimBuildEnv env(d);
+  DimBuildEnv env(d, DimConfig());
   PrepareEnv(env);
   UndoStepGuard guard(d);
   const int group = DimNewGroupFor(env, 99);
