@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
@@ -153,7 +154,7 @@ int AngleDimCommands::PickCircleAt(const tagBPOINT& p, tagBCIRC* circ) {
 bool AngleDimCommands::Build(const tagBLINE& l0, const tagBLINE& l1, const tagBPOINT& p0,
                              const tagBPOINT& p1, bool ext, double a, double s, double arcRadius) {
   CDrawDoc& d = Doc();
-  DimBuildEnv env(d);
+  DimBuildEnv env(d, DimConfig());
   PrepareEnv(env);
   env.work.measuredLines = {l0, l1};
   env.work.vertices = {p0, p1};

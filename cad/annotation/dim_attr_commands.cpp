@@ -302,7 +302,7 @@ DimEditResult DimEditCommit(CDrawDoc& doc, int figKind, int index, const DimEdit
     DimPlaceEndPoints(&d);
     for (int i = 0; i < 2; ++i) {
       if (d.arrowSet[i] != 1) continue;
-      DimUpdateArrowheadLinear(&d, i, D.kind[i], D.dir[i], D.dir[i] ? D.factor[i] : 0);
+      DimUpdateArrowheadLinear(&d, i, D.kind[i], D.dir[i], D.dir[i] ? D.factor[i] : 0, DimConfig());
       DimSetLineEndFromArrow(&d, i, D.runOn[i]);
     }
     const bool hadValue = d.value && !d.value->empty();
@@ -340,14 +340,14 @@ DimEditResult DimEditCommit(CDrawDoc& doc, int figKind, int index, const DimEdit
   DimPlaceEndPoints(&a);
   const tagBPOINT centre{a.dimArc.cx, a.dimArc.cy};
   if (a.arrowSet[0] == 1) {
-    DimUpdateArrowheadAngular(&a, 0, D.kind[0], D.dir[0], D.dir[0] ? D.factor[0] : 0);
+    DimUpdateArrowheadAngular(&a, 0, D.kind[0], D.dir[0], D.dir[0] ? D.factor[0] : 0, DimConfig());
     const double start = GeoNormalizeAngle(GeoAngleTo(&centre, &a.arrowPos[0]));
     const double end = a.dimArc.start + a.dimArc.sweep;
     a.dimArc.start = start;
     a.dimArc.sweep = GeoNormalizeAngle(end - start);
   }
   if (a.arrowSet[1] == 1) {
-    DimUpdateArrowheadAngular(&a, 1, D.kind[1], D.dir[1], D.dir[1] ? D.factor[1] : 0);
+    DimUpdateArrowheadAngular(&a, 1, D.kind[1], D.dir[1], D.dir[1] ? D.factor[1] : 0, DimConfig());
     a.dimArc.sweep = GeoNormalizeAngle(GeoAngleTo(&centre, &a.arrowPos[1]) - a.dimArc.start);
   }
   for (int i = 0; i < 2; ++i)
@@ -438,7 +438,7 @@ bool CommitLeaderRecord(CDrawDoc& doc, int figKind, int index, Rec rec, const Le
     rec.hasText = 0;
     rec.text.text.reset();
   }
-  LeaderSetArrowhead(&rec, L.kind, L.kind == 0 ? 0 : L.factor);
+  LeaderSetArrowhead(&rec, L.kind, L.kind == 0 ? 0 : L.factor, DimConfig());
   if constexpr (std::is_same_v<Rec, tagFIGBALLOON>) {
     if (n >= 2) {
       tagBPOINT c{};

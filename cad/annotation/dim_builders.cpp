@@ -74,8 +74,7 @@ void ClearPicks(DimBuildEnv& env) {
 
 void DimWork::Clear() { *this = DimWork{}; }
 
-DimBuildSettings DimBuildSettingsFromConfig() {
-  const DimSettings& c = DimConfig();
+DimBuildSettings DimBuildSettingsFromConfig(const DimSettings& c) {
   DimBuildSettings s;
   s.Make = c.Make;
   s.Make_Label = c.Make_Label;
@@ -237,13 +236,13 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
     } else {
       value = MeasFormatScaled(env.numbers, digits, false, length, scale);
     }
-    if (!progressive) value = DimFinishValueText(value);
+    if (!progressive) value = DimFinishValueText(value, env.dims);
     if (dimKind != DIM_ARROW_LINE) {
       d.value = value;
       if (s.TypeR == 1 || s.TypeR == 2) {
         std::string sign;
         if (dimKind == DIM_DIAMETER) sign = DimDiameterSign();
-        else if (dimKind == DIM_RADIUS) sign = DimRadiusSign();
+        else if (dimKind == DIM_RADIUS) sign = DimRadiusSign(env.dims);
         if (!sign.empty()) {
           if (s.TypeR == 1) d.prefix = sign;
           else d.suffix = sign;
@@ -254,7 +253,8 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
     tagBLINE off;
     if (progressive) {
       // Beside the end's head: the gap plus the head's half-width.
-      const double half = s.Length_Angle > 0 ? s.Length_Angle : 1.25 * ArrowDefaultSize(kind1);
+      const double half =
+          s.Length_Angle > 0 ? s.Length_Angle : 1.25 * ArrowDefaultSize(kind1, env.dims);
       GeoOffsetLine(&pair, command == kCmdLineExtension ? GEO_SIDE_LEFT : GEO_SIDE_RIGHT,
                     s.Gap + half, &off);
     } else {
@@ -292,9 +292,9 @@ int DimBuildChain(DimBuildEnv& env, int n, int group, int command) {
     if (dimKind == DIM_RADIUS) {
       DimClearFirstArrowhead(&d);
     } else {
-      DimPlaceArrowheadLinear(&d, 0, kind0, dir0, pair.p1);
+      DimPlaceArrowheadLinear(&d, 0, kind0, dir0, pair.p1, env.dims);
     }
-    DimPlaceArrowheadLinear(&d, 1, kind1, dir, pair.p2);
+    DimPlaceArrowheadLinear(&d, 1, kind1, dir, pair.p2, env.dims);
     // Progressive values stay plain texts.
     if (progressive && s.Make && command != 0) {
       if (group == 0) group = doc.NewGroupStep();
@@ -429,8 +429,8 @@ int DimEmitArrowhead(DimBuildEnv& env, int kind, double size, const tagBPOINT& t
     case 0:
       return 0;
     case 1:
-      return DimEmitPoint(env, tip, 2.5 * (size < 0 ? ArrowDefaultSize(kind) : size), row, group,
-                          source);
+      return DimEmitPoint(env, tip, 2.5 * (size < 0 ? ArrowDefaultSize(kind, env.dims) : size), row,
+                          group, source);
     case 2:
     case 3:
     case 4:
@@ -556,8 +556,8 @@ int AngDimBuild(DimBuildEnv& env, tagFIGANGDIM* out, double* arcRadius, int pick
   out->dimArc = {centre.x, centre.y, r, start, sweep};
   const int kind = arcLength ? s.Arrow_Type[2] : s.Arrow_Type[3];
   const int dir = CtrlHeld(env) ? 2 : 1;
-  DimPlaceArrowheadAngular(out, 0, kind, dir, a);
-  DimPlaceArrowheadAngular(out, 1, kind, dir, b);
+  DimPlaceArrowheadAngular(out, 0, kind, dir, a, env.dims);
+  DimPlaceArrowheadAngular(out, 1, kind, dir, b, env.dims);
   DimNormalizeArc(out);
 
   // The value text on the ray through the arc's middle.
@@ -578,10 +578,11 @@ int AngDimBuild(DimBuildEnv& env, tagFIGANGDIM* out, double* arcRadius, int pick
   if (arcLength) {
     const double scale = doc.m_dCurScale != 0 ? doc.m_dCurScale : 1.0;
     value = DimFinishValueText(MeasFormatScaled(env.numbers, s.Unders[1], false,
-                                                *arcRadius * sweep * 3.1415926535 / 180, scale));
+                                                *arcRadius * sweep * 3.1415926535 / 180, scale),
+                               env.dims);
     *arcRadius = sweep;
   } else {
-    value = DimFormatAngularValue(out);
+    value = DimFormatAngularValue(out, env.dims);
   }
   out->value = value;
   out->textKind = DIM_TEXT_COMPOSED;
@@ -743,7 +744,7 @@ int LeaderBuild(DimBuildEnv& env, tagFIGLEADER* out, int direction, int leader) 
     out->vertices = v;
     out->vertexCount = static_cast<std::int32_t>(v.size());
     ClearPicks(env);
-    LeaderSetArrowhead(out, s.Arrow_Type[4], -1);
+    LeaderSetArrowhead(out, s.Arrow_Type[4], -1, env.dims);
     if (!leader) {
       auto* balloon = static_cast<tagFIGBALLOON*>(out);
       balloon->balloon = {base.x, base.y, s.Balloon, 0, 360};
@@ -795,9 +796,9 @@ int JwArrowToLines(DimBuildEnv& env, const tagBPOINT& pt, double angle, double s
   if (kind == 0) return 0;
   tagBPOINT outline[DIM_OUTLINE_MAX]{};
   tagBCIRC circles[2]{};
-  const double built = ArrowBuildSize(kind, size);
+  const double built = ArrowBuildSize(kind, size, env.dims);
   const int count =
-      ArrowheadBuildShape(kind, 0, pt, DIM_ARROW_OUTSIDE, angle, built, outline, circles);
+      ArrowheadBuildShape(kind, 0, pt, DIM_ARROW_OUTSIDE, angle, built, outline, circles, env.dims);
   env.firstNewLine = env.doc.m_Lines.Size();
   return DimEmitArrowhead(env, kind, size, pt, outline, count, circles, group, nullptr);
 }

@@ -10,7 +10,7 @@
 // logs its records into the undo step the caller holds open (or one of its
 // own when none is open).
 //
-//   DimBuildEnv env(doc);
+//   DimBuildEnv env(doc, dims);
 //   env.picks = &selection.lists;
 //   env.work.chain = {{{0, 0}, 0}, {{30, 0}, 30}, {{50, 0}, 50}};
 //   DimBuildChain(env, 3, 0, ID_LINE_DIMENSION);
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/engine/dim_settings_data.h"
 #include "cad/model/dim_records.h"
 #include "cad/model/meas_format.h"
 #include "cad/model/fig_records.h"
@@ -43,8 +44,8 @@ enum class DimRow {
 // Values the builders read from the dimension and leader settings, by
 // their profile keys.  Lengths are paper millimetres.  Arrowhead sizes,
 // the arrow shape, Extend of the heads, the digits' width and the signs
-// follow DimConfig() (dim_geometry.h, dim_value.h); Arrow_Size, Kanji and
-// Kanji2 here are informative.
+// follow the full dimension settings (dim_geometry.h, dim_value.h);
+// Arrow_Size, Kanji and Kanji2 here are informative.
 struct DimBuildSettings {
   int Make = 1;  // dimensions stay dimension figures
   int Make_Label = 1;  // leaders stay leader figures (with Make)
@@ -111,9 +112,11 @@ struct DimWork {
 };
 
 struct DimBuildEnv {
-  explicit DimBuildEnv(CDrawDoc& d) : doc(d) {}
+  DimBuildEnv(CDrawDoc& d, const DimSettings& s) : doc(d), dims(s) {}
 
   CDrawDoc& doc;
+  // The dimension settings the heads, signs and value texts follow.
+  const DimSettings& dims;
   DimWork work;
   DimBuildSettings settings;
   // Pick marks and highlighted lines, cleared by the builds that say so;
@@ -139,9 +142,8 @@ struct DimBuildEnv {
   int firstNewLine = -1;
 };
 
-// The builder settings from the program's dimension settings (DimConfig,
-// dim_settings.h).
-DimBuildSettings DimBuildSettingsFromConfig();
+// The builder settings from the program's dimension settings.
+DimBuildSettings DimBuildSettingsFromConfig(const DimSettings& c);
 
 // ---- shared ---------------------------------------------------------------------------------
 // Arrow kinds (2-5) are the ones Ctrl turns inward.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
 #include "cad/model/mark_shape.h"
@@ -76,7 +77,7 @@ OverlayArrowShape OverlayHead(const tagBPOINT& tip, int end, double angle, doubl
   h.tip = tip;
   tagBCIRC circles[2]{};
   h.count = ArrowheadBuildShape(kOverlayHeadKind, end, tip, 1, angle, width >= 1.8 ? 1.0 : 0.5,
-                                h.pts, circles);
+                                h.pts, circles, DimConfig());
   return h;
 }
 

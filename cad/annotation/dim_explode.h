@@ -8,7 +8,7 @@
 // cursor) fills them, the rectangle cut calls it for the figures crossing
 // its border.  The pieces of one figure share its group (or a new one).
 //
-//   DimBuildEnv env(doc);
+//   DimBuildEnv env(doc, dims);
 //   bool newStep = true;
 //   ExplodeDimensions(env, selection.lists, &newStep, false, false);
 

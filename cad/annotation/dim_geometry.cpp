@@ -26,11 +26,7 @@ constexpr ArrowUnitOutline kOblique{2, {{-1.77, -1.77}, {1.77, 1.77}}};
 constexpr UnitArc kWave[2] = {{1.81, -0.04, 1.81, 91.4, 87.21}, {-1.81, 0.04, 1.81, 271.4, 87.21}};
 constexpr double kDotRadius = 1.25;
 
-// Kinds 2-5 under the length-and-angle mode.
-ArrowUnitOutline g_UserOpen = kOpen;
-ArrowUnitOutline g_UserClosed = kClosed;
-
-bool UserShapeMode() { return DimConfig().LengthAngleMode == 1; }
+bool UserShapeMode(const DimSettings& dims) { return dims.LengthAngleMode == 1; }
 bool IsCircleKind(int kind) { return kind == 1 || kind == 6 || kind == 7; }
 bool IsUserKind(int kind) { return kind >= 2 && kind <= 5; }
 
@@ -61,15 +57,16 @@ tagBPOINT ArcPoint(const tagBCIRC& arc, double angle) { return Add(Centre(arc), 
 
 bool ValidEnd(int end) { return end == 0 || end == 1; }
 
-void BuildEnd(tagFIGDIMCORE* d, int end, double lineAngle, double size) {
+void BuildEnd(tagFIGDIMCORE* d, int end, double lineAngle, double size, const DimSettings& dims) {
   d->outlineCount[end] = static_cast<std::uint8_t>(
       ArrowheadBuildShape(d->arrowKind[end], end, d->arrowPos[end], d->arrowDir[end], lineAngle,
-                          size, d->arrowOutline[end], d->arrowCircles[end]));
+                          size, d->arrowOutline[end], d->arrowCircles[end], dims));
 }
 
 // The stored values of one end again; size 0 clears.  Returns whether a
 // head is to be built and its building size.
-bool RestoreEnd(tagFIGDIMCORE* d, int end, int kind, int direction, double size, double* build) {
+bool RestoreEnd(tagFIGDIMCORE* d, int end, int kind, int direction, double size, double* build,
+                const DimSettings& dims) {
   if (!ValidEnd(end) || d->arrowSet[end] != 1) return false;
   if (size == 0.0) {
     d->arrowKind[end] = 0;
@@ -78,7 +75,7 @@ bool RestoreEnd(tagFIGDIMCORE* d, int end, int kind, int direction, double size,
     d->outlineCount[end] = 0;
     return false;
   }
-  *build = DimSetArrowhead(d, end, direction, d->arrowPos[end], kind, size);
+  *build = DimSetArrowhead(d, end, direction, d->arrowPos[end], kind, size, dims);
   return *build >= 0;
 }
 
@@ -97,8 +94,8 @@ bool HasLastSegment(const tagFIGLEADER* l) {
 
 // ---- arrowhead shapes ---------------------------------------------------------------------
 
-ArrowUnitOutline ArrowUnitShape(int kind) {
-  if (IsUserKind(kind) && UserShapeMode()) return kind == 2 ? g_UserOpen : g_UserClosed;
+ArrowUnitOutline ArrowUnitShape(int kind, const DimSettings& dims) {
+  if (IsUserKind(kind) && UserShapeMode(dims)) return kind == 2 ? dims.userOpen : dims.userClosed;
   switch (kind) {
     case 2:
       return kOpen;
@@ -116,21 +113,21 @@ ArrowUnitOutline ArrowUnitShape(int kind) {
   }
 }
 
-void ArrowRebuildUserShape() {
-  const DimUserValues& v = DimConfig().work;
+void ArrowRebuildUserShape(DimSettings& s) {
+  const DimUserValues& v = s.work;
   const double x = -v.ArrowLength * std::cos(Rad(v.ArrowAngle));
   const double y = v.ArrowLength * std::sin(Rad(v.ArrowAngle));
-  g_UserOpen = {3, {{x, -y}, {0, 0}, {x, y}}};
-  g_UserClosed = {4, {{x, -y}, {0, 0}, {x, y}, {x, -y}}};
+  s.userOpen = {3, {{x, -y}, {0, 0}, {x, y}}};
+  s.userClosed = {4, {{x, -y}, {0, 0}, {x, y}, {x, -y}}};
 }
 
-double ArrowDefaultSize(int kind) {
+double ArrowDefaultSize(int kind, const DimSettings& dims) {
   if (kind < 0 || kind >= kArrowKinds) return 0;
-  return DimConfig().Arrow_Factor[static_cast<std::size_t>(kind)];
+  return dims.Arrow_Factor[static_cast<std::size_t>(kind)];
 }
 
-double ArrowBuildSize(int kind, double size) {
-  return IsUserKind(kind) && UserShapeMode() ? 1.0 : size;
+double ArrowBuildSize(int kind, double size, const DimSettings& dims) {
+  return IsUserKind(kind) && UserShapeMode(dims) ? 1.0 : size;
 }
 
 int ArrowKindFromJw(int jwKind) {
@@ -139,7 +136,8 @@ int ArrowKindFromJw(int jwKind) {
 }
 
 int ArrowheadBuildShape(int kind, int end, const tagBPOINT& tip, int direction, double lineAngle,
-                        double size, tagBPOINT out[DIM_OUTLINE_MAX], tagBCIRC circles[2]) {
+                        double size, tagBPOINT out[DIM_OUTLINE_MAX], tagBCIRC circles[2],
+                        const DimSettings& dims) {
   if (IsCircleKind(kind)) {
     circles[0] = {tip.x, tip.y, kDotRadius * size, 0, 360.0};
     return 0;
@@ -154,7 +152,7 @@ int ArrowheadBuildShape(int kind, int end, const tagBPOINT& tip, int direction, 
     return 0;
   }
   if ((end == 0 && direction == 1) || (end == 1 && direction == 2)) angle -= 180.0;
-  const ArrowUnitOutline shape = ArrowUnitShape(kind);
+  const ArrowUnitOutline shape = ArrowUnitShape(kind, dims);
   for (int i = 0; i < shape.count; ++i) {
     const tagBPOINT p = Rotate({shape.points[i].x * size, shape.points[i].y * size}, {0, 0}, angle);
     out[i] = {tip.x + p.x, tip.y + p.y};
@@ -165,17 +163,17 @@ int ArrowheadBuildShape(int kind, int end, const tagBPOINT& tip, int direction, 
 // ---- storing and rebuilding ------------------------------------------------------------------
 
 double DimSetArrowhead(tagFIGDIMCORE* d, int end, int direction, const tagBPOINT& tip, int kind,
-                       double size) {
+                       double size, const DimSettings& dims) {
   if (!ValidEnd(end)) return -1.0;
   if (kind == 0 || direction == 0) kind = direction = 0;
   d->arrowKind[end] = static_cast<std::uint8_t>(kind);
   d->arrowDir[end] = static_cast<std::uint8_t>(direction);
   d->arrowPos[end] = tip;
-  if (size < 0) size = ArrowDefaultSize(kind);
+  if (size < 0) size = ArrowDefaultSize(kind, dims);
   d->arrowSize[end] = size;
   d->outlineCount[end] = 0;
   if (direction == 0) return -1.0;
-  return ArrowBuildSize(kind, size);
+  return ArrowBuildSize(kind, size, dims);
 }
 
 double DimLineAngle(const tagFIGDIM* d) { return GeoLineAngle(&d->dimLine); }
@@ -185,46 +183,50 @@ double DimArcTangentAngle(const tagFIGANGDIM* d, const tagBPOINT& tip) {
   return GeoNormalizeAngle(GeoAngleTo(&c, &tip) + 90.0);
 }
 
-void DimPlaceArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction, const tagBPOINT& tip) {
+void DimPlaceArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction, const tagBPOINT& tip,
+                             const DimSettings& dims) {
   if (!ValidEnd(end)) return;
   d->arrowSet[end] = 1;
-  const double size = DimSetArrowhead(d, end, direction, tip, kind, -1.0);
+  const double size = DimSetArrowhead(d, end, direction, tip, kind, -1.0, dims);
   const double angle = DimLineAngle(d);
   if (d->arrowDir[end] == DIM_ARROW_OUTSIDE) {
-    const tagBPOINT p = Add(tip, end == 0 ? angle + 180.0 : angle, DimConfig().Extend);
+    const tagBPOINT p = Add(tip, end == 0 ? angle + 180.0 : angle, dims.Extend);
     (end == 0 ? d->dimLine.p1 : d->dimLine.p2) = p;
   }
-  if (size >= 0) BuildEnd(d, end, angle, size);
+  if (size >= 0) BuildEnd(d, end, angle, size, dims);
 }
 
 void DimPlaceArrowheadAngular(tagFIGANGDIM* d, int end, int kind, int direction,
-                              const tagBPOINT& tip) {
+                              const tagBPOINT& tip, const DimSettings& dims) {
   if (!ValidEnd(end)) return;
   d->arrowSet[end] = 1;
-  const double size = DimSetArrowhead(d, end, direction, tip, kind, -1.0);
-  if (d->arrowDir[end] == DIM_ARROW_OUTSIDE) DimExtendArc(d, end, DimConfig().Extend);
-  if (size >= 0) BuildEnd(d, end, DimArcTangentAngle(d, tip), size);
+  const double size = DimSetArrowhead(d, end, direction, tip, kind, -1.0, dims);
+  if (d->arrowDir[end] == DIM_ARROW_OUTSIDE) DimExtendArc(d, end, dims.Extend);
+  if (size >= 0) BuildEnd(d, end, DimArcTangentAngle(d, tip), size, dims);
 }
 
-void DimUpdateArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction, double size) {
+void DimUpdateArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction, double size,
+                              const DimSettings& dims) {
   double build = 0;
-  if (RestoreEnd(d, end, kind, direction, size, &build)) BuildEnd(d, end, DimLineAngle(d), build);
+  if (RestoreEnd(d, end, kind, direction, size, &build, dims))
+    BuildEnd(d, end, DimLineAngle(d), build, dims);
 }
 
-void DimUpdateArrowheadAngular(tagFIGANGDIM* d, int end, int kind, int direction, double size) {
+void DimUpdateArrowheadAngular(tagFIGANGDIM* d, int end, int kind, int direction, double size,
+                               const DimSettings& dims) {
   double build = 0;
-  if (RestoreEnd(d, end, kind, direction, size, &build))
-    BuildEnd(d, end, DimArcTangentAngle(d, d->arrowPos[end]), build);
+  if (RestoreEnd(d, end, kind, direction, size, &build, dims))
+    BuildEnd(d, end, DimArcTangentAngle(d, d->arrowPos[end]), build, dims);
 }
 
-void DimUpdateLinearArrowheads(tagFIGDIM* d) {
+void DimUpdateLinearArrowheads(tagFIGDIM* d, const DimSettings& dims) {
   for (int end = 0; end < 2; ++end)
-    DimUpdateArrowheadLinear(d, end, d->arrowKind[end], d->arrowDir[end], d->arrowSize[end]);
+    DimUpdateArrowheadLinear(d, end, d->arrowKind[end], d->arrowDir[end], d->arrowSize[end], dims);
 }
 
-void DimUpdateAngularArrowheads(tagFIGANGDIM* d) {
+void DimUpdateAngularArrowheads(tagFIGANGDIM* d, const DimSettings& dims) {
   for (int end = 0; end < 2; ++end)
-    DimUpdateArrowheadAngular(d, end, d->arrowKind[end], d->arrowDir[end], d->arrowSize[end]);
+    DimUpdateArrowheadAngular(d, end, d->arrowKind[end], d->arrowDir[end], d->arrowSize[end], dims);
 }
 
 void DimClearArrowheadEnd(tagFIGDIMCORE* d, int end) {
@@ -440,11 +442,12 @@ void DimSetAngularTextPlacement(tagFIGANGDIM* d, int code, bool flip, double off
   d->text.angle = t;
 }
 
-void DimScaleAnnotation(tagFIGDIM* d, double sizeFactor, double textFactor) {
+void DimScaleAnnotation(tagFIGDIM* d, double sizeFactor, double textFactor,
+                        const DimSettings& dims) {
   if (sizeFactor != 0) {
     d->arrowSize[0] *= sizeFactor;
     d->arrowSize[1] *= sizeFactor;
-    DimUpdateLinearArrowheads(d);
+    DimUpdateLinearArrowheads(d, dims);
   }
   if (textFactor != 0) {
     double offset = 0, distance = 0;
@@ -453,11 +456,12 @@ void DimScaleAnnotation(tagFIGDIM* d, double sizeFactor, double textFactor) {
   }
 }
 
-void DimScaleAngularAnnotation(tagFIGANGDIM* d, double sizeFactor, double textFactor) {
+void DimScaleAngularAnnotation(tagFIGANGDIM* d, double sizeFactor, double textFactor,
+                               const DimSettings& dims) {
   if (sizeFactor != 0) {
     d->arrowSize[0] *= sizeFactor;
     d->arrowSize[1] *= sizeFactor;
-    DimUpdateAngularArrowheads(d);
+    DimUpdateAngularArrowheads(d, dims);
   }
   if (textFactor != 0) {
     double offset = 0, distance = 0;
@@ -529,7 +533,7 @@ int DimExtLineSideOfLine(int end, const tagFIGDIM* d) {
 
 // ---- transforms of one end -------------------------------------------------------------------------
 
-double DimMoveLineEnd(tagFIGDIM* d, const DimPointXform& xf, int part) {
+double DimMoveLineEnd(tagFIGDIM* d, const DimPointXform& xf, int part, const DimSettings& dims) {
   if (part != 1 && part != 2) return DimLineAngle(d);
   const int moved = part == 1 ? 0 : 1;
   const double before = DimLineAngle(d);
@@ -553,13 +557,13 @@ double DimMoveLineEnd(tagFIGDIM* d, const DimPointXform& xf, int part) {
   if (d->arrowSet[moved]) xf(&d->arrowPos[moved]);
   if (d->textKind != DIM_TEXT_NONE) d->text.pos = Rotate(d->text.pos, e[1 - moved], turn);
   d->dimLine = line;
-  DimUpdateLinearArrowheads(d);
+  DimUpdateLinearArrowheads(d, dims);
   return DimLineAngle(d);
 }
 
-double DimMoveLineEnd(tagFIGDIM* d, const tagGEOMATRIX* m, int part) {
+double DimMoveLineEnd(tagFIGDIM* d, const tagGEOMATRIX* m, int part, const DimSettings& dims) {
   return DimMoveLineEnd(
-      d, [m](tagBPOINT* p) { GeoMatrixApply(m, p); }, part);
+      d, [m](tagBPOINT* p) { GeoMatrixApply(m, p); }, part, dims);
 }
 
 void DimTransformEnd(const tagGEOMATRIX* m, tagFIGDIM* d, int end) {
@@ -603,7 +607,7 @@ void DimNormalizeArc(tagFIGANGDIM* d) {
   if (d->dimArc.sweep > 360.0) d->dimArc.sweep = 360.0;
 }
 
-void DimSetArcGeometry(tagFIGANGDIM* d, const tagBCIRC& arc) {
+void DimSetArcGeometry(tagFIGANGDIM* d, const tagBCIRC& arc, const DimSettings& dims) {
   double offset = 0, distance = 0;
   const int code = DimGetAngularTextPlacement(d, &offset, &distance);
   const double over[2] = {DimGetArcOvershoot(d, 0), DimGetArcOvershoot(d, 1)};
@@ -623,7 +627,7 @@ void DimSetArcGeometry(tagFIGANGDIM* d, const tagBCIRC& arc) {
   for (int i = 0; i < 2; ++i)
     if (d->arrowSet[i]) d->arrowPos[i] = ends[i];
   for (int i = 0; i < 2; ++i) DimExtendArc(d, i, over[i]);
-  DimUpdateAngularArrowheads(d);
+  DimUpdateAngularArrowheads(d, dims);
   DimEffectiveAngularEnds(d, e);
   const tagBPOINT c = Centre(d->dimArc);
   for (int i = 0; i < 2; ++i) {
@@ -713,8 +717,8 @@ void LeaderClearText(tagFIGLEADER* l) {
   l->text = tagTEXTATTR{};
 }
 
-void LeaderSetArrowhead(tagFIGLEADER* l, int kind, double size) {
-  if (size < 0) size = ArrowDefaultSize(kind);
+void LeaderSetArrowhead(tagFIGLEADER* l, int kind, double size, const DimSettings& dims) {
+  if (size < 0) size = ArrowDefaultSize(kind, dims);
   if (size < 0.001) size = 0;
   if (size == 0) kind = 0;
   l->arrowKind = static_cast<std::uint8_t>(kind);
@@ -726,11 +730,13 @@ void LeaderSetArrowhead(tagFIGLEADER* l, int kind, double size) {
   double angle = 0;
   if (n >= 2) angle = GeoAngleTo(&l->vertices[0], &l->vertices[1]);
   l->outlineCount = static_cast<std::uint8_t>(
-      ArrowheadBuildShape(kind, 0, l->vertices[0], 1, angle, ArrowBuildSize(kind, size),
-                          l->arrowOutline, l->arrowCircles));
+      ArrowheadBuildShape(kind, 0, l->vertices[0], 1, angle, ArrowBuildSize(kind, size, dims),
+                          l->arrowOutline, l->arrowCircles, dims));
 }
 
-void LeaderUpdateArrowhead(tagFIGLEADER* l) { LeaderSetArrowhead(l, l->arrowKind, l->arrowSize); }
+void LeaderUpdateArrowhead(tagFIGLEADER* l, const DimSettings& dims) {
+  LeaderSetArrowhead(l, l->arrowKind, l->arrowSize, dims);
+}
 
 int LeaderCopyVertices(tagFIGLEADER* l) {
   try {
@@ -745,27 +751,27 @@ int LeaderCopyVertices(tagFIGLEADER* l) {
   return 1;
 }
 
-int LeaderTextSide(const tagFIGLEADER* l) {
+int LeaderTextSide(const tagFIGLEADER* l, const DimSettings& dims) {
   if (!l->hasText || !HasLastSegment(l)) return -1;
   const tagBLINE seg = LastSegment(l);
   if (GeoLineIsDegenerate(&seg) || l->text.vAlign == kAlignMiddle) return -1;
   // The text touches the segment when its anchor edge lies within the
   // value gap of it.
-  if (GeoDistanceToLine(&l->text.pos, &seg) > DimConfig().work.Gap + 0.01) return -1;
+  if (GeoDistanceToLine(&l->text.pos, &seg) > dims.work.Gap + 0.01) return -1;
   const double segAngle = GeoLineAngle(&seg);
   const bool upLeft = std::cos(Rad(l->text.angle + 90.0 - (segAngle + 90.0))) > 0;
   const bool bodyUp = l->text.vAlign == kAlignBottom;
   return upLeft == bodyUp ? 0 : 1;
 }
 
-void LeaderPlaceTextOnSide(tagFIGLEADER* l, int side) {
+void LeaderPlaceTextOnSide(tagFIGLEADER* l, int side, const DimSettings& dims) {
   if ((side != 0 && side != 1) || !l->hasText || !HasLastSegment(l)) return;
   const tagBLINE seg = LastSegment(l);
   if (GeoLineIsDegenerate(&seg)) return;
   const double segAngle = GeoLineAngle(&seg);
   tagBPOINT foot;
   GeoPerpendicularFoot(&l->text.pos, &seg, &foot);
-  const double dist = std::min(GeoDistanceToLine(&l->text.pos, &seg), DimConfig().work.Gap);
+  const double dist = std::min(GeoDistanceToLine(&l->text.pos, &seg), dims.work.Gap);
   l->text.pos = Add(foot, side == 0 ? segAngle + 90.0 : segAngle - 90.0, dist);
   const bool upLeft = std::cos(Rad(l->text.angle - segAngle)) > 0;
   const bool wantBodyUp = (side == 0) == upLeft;

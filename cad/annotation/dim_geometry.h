@@ -3,7 +3,8 @@
 // record in drawing coordinates (degrees counter-clockwise): arrowhead
 // outlines from the shape table, effective ends, the placement of the value
 // text, arc helpers, end points, transforms of one end and hit tests.
-// Nothing here touches a document store.  Settings come from DimConfig().
+// Nothing here touches a document store.  The dimension settings are
+// handed in.
 //
 // Ends are 0 and 1.  Arrowhead directions: 0 none, 1 inside (the head sits
 // between the ends and points outward), 2 outside (the head sits beyond the
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+#include "cad/engine/dim_settings_data.h"
 #include "cad/model/dim_records.h"
 #include "common/geometry/geo.h"
 #include "common/geometry/geo_matrix.h"
@@ -46,21 +48,17 @@ using DimPointXform = std::function<void(tagBPOINT*)>;
 // ---- arrowhead shapes ---------------------------------------------------------------
 
 // The unit outline of a kind as it is currently built (the user shape for
-// kinds 2-5 under the length-and-angle mode): count 0 for the circle kinds,
-// kind 11 and kinds outside 0-11.
-struct ArrowUnitOutline {
-  int count = 0;
-  tagBPOINT points[DIM_OUTLINE_MAX]{};
-};
-ArrowUnitOutline ArrowUnitShape(int kind);
-// Rebuilds the user shape of kinds 2-5 from the arrow length and opening
-// angle of the settings.  Call after those settings change.
-void ArrowRebuildUserShape();
+// kinds 2-5 under the length-and-angle mode).
+ArrowUnitOutline ArrowUnitShape(int kind, const DimSettings& dims);
+// Rebuilds the user shape of kinds 2-5 (DimSettings::userOpen, userClosed)
+// from the arrow length and opening angle of the settings.  Call after
+// those settings change.
+void ArrowRebuildUserShape(DimSettings& s);
 // The kind's default size: its size factor, 0 outside 0-11.
-double ArrowDefaultSize(int kind);
+double ArrowDefaultSize(int kind, const DimSettings& dims);
 // The size an outline is built with: 1.0 for kinds 2-5 under the
 // length-and-angle mode, else `size`.
-double ArrowBuildSize(int kind, double size);
+double ArrowBuildSize(int kind, double size, const DimSettings& dims);
 // Kinds of the other program's numbering (0-11) in this numbering; 0 for
 // values outside.
 int ArrowKindFromJw(int jwKind);
@@ -71,7 +69,8 @@ int ArrowKindFromJw(int jwKind);
 // 11 fills both arcs; they return 0.  Other kinds return the outline's
 // point count (0 for kind 0 and kinds outside 0-11).
 int ArrowheadBuildShape(int kind, int end, const tagBPOINT& tip, int direction, double lineAngle,
-                        double size, tagBPOINT out[DIM_OUTLINE_MAX], tagBCIRC circles[2]);
+                        double size, tagBPOINT out[DIM_OUTLINE_MAX], tagBCIRC circles[2],
+                        const DimSettings& dims);
 
 // ---- storing and rebuilding the arrowheads of a dimension ------------------------------
 
@@ -80,20 +79,23 @@ int ArrowheadBuildShape(int kind, int end, const tagBPOINT& tip, int direction, 
 // count.  Returns the size to build with, or -1.0 when no arrowhead
 // results.
 double DimSetArrowhead(tagFIGDIMCORE* d, int end, int direction, const tagBPOINT& tip, int kind,
-                       double size);
+                       double size, const DimSettings& dims);
 // Stores and builds one end with the kind's default size; direction 2 also
 // runs the line (arc) on by Extend beyond the tip.  arrowSet of the end
 // becomes 1.
-void DimPlaceArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction, const tagBPOINT& tip);
+void DimPlaceArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction, const tagBPOINT& tip,
+                             const DimSettings& dims);
 void DimPlaceArrowheadAngular(tagFIGANGDIM* d, int end, int kind, int direction,
-                              const tagBPOINT& tip);
+                              const tagBPOINT& tip, const DimSettings& dims);
 // Both ends again from the stored kind, direction and size.
-void DimUpdateLinearArrowheads(tagFIGDIM* d);
-void DimUpdateAngularArrowheads(tagFIGANGDIM* d);
+void DimUpdateLinearArrowheads(tagFIGDIM* d, const DimSettings& dims);
+void DimUpdateAngularArrowheads(tagFIGANGDIM* d, const DimSettings& dims);
 // One end again with the given values (nothing unless arrowSet is 1); a
 // size of exactly 0 clears the end's kind, direction and size.
-void DimUpdateArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction, double size);
-void DimUpdateArrowheadAngular(tagFIGANGDIM* d, int end, int kind, int direction, double size);
+void DimUpdateArrowheadLinear(tagFIGDIM* d, int end, int kind, int direction, double size,
+                              const DimSettings& dims);
+void DimUpdateArrowheadAngular(tagFIGANGDIM* d, int end, int kind, int direction, double size,
+                               const DimSettings& dims);
 // The end's arrowhead gone (arrowSet, kind, direction, size, outline).
 void DimClearArrowheadEnd(tagFIGDIMCORE* d, int end);
 void DimClearFirstArrowhead(tagFIGDIMCORE* d);
@@ -134,8 +136,10 @@ void DimSetAngularTextPlacement(tagFIGANGDIM* d, int code, bool flip, double off
                                 double distance);
 // Arrowhead sizes times sizeFactor (unless 0); the placement again with
 // offset and distance times textFactor (unless 0).
-void DimScaleAnnotation(tagFIGDIM* d, double sizeFactor, double textFactor);
-void DimScaleAngularAnnotation(tagFIGANGDIM* d, double sizeFactor, double textFactor);
+void DimScaleAnnotation(tagFIGDIM* d, double sizeFactor, double textFactor,
+                        const DimSettings& dims);
+void DimScaleAngularAnnotation(tagFIGANGDIM* d, double sizeFactor, double textFactor,
+                               const DimSettings& dims);
 
 // Exchanges endGiven, extShown, endPoint, extLine and the arrowheads of
 // the two ends.
@@ -168,8 +172,8 @@ int DimExtLineSideOfLine(int end, const tagFIGDIM* d);
 // turning the ends' points by the change of direction, then that end's
 // parts and the value text; rebuilds the arrowheads.  Returns the line's
 // new direction.
-double DimMoveLineEnd(tagFIGDIM* d, const DimPointXform& xf, int part);
-double DimMoveLineEnd(tagFIGDIM* d, const tagGEOMATRIX* m, int part);
+double DimMoveLineEnd(tagFIGDIM* d, const DimPointXform& xf, int part, const DimSettings& dims);
+double DimMoveLineEnd(tagFIGDIM* d, const tagGEOMATRIX* m, int part, const DimSettings& dims);
 // The matrix on end `end` (0/1) of the dimension line and that side's parts.
 void DimTransformEnd(const tagGEOMATRIX* m, tagFIGDIM* d, int end);
 
@@ -183,7 +187,7 @@ void DimFitArcToArrowheads(tagFIGANGDIM* d);
 void DimNormalizeArc(tagFIGANGDIM* d);
 // The record moved onto a new arc, keeping placement, overshoots and
 // extension-line gaps.
-void DimSetArcGeometry(tagFIGANGDIM* d, const tagBCIRC& arc);
+void DimSetArcGeometry(tagFIGANGDIM* d, const tagBCIRC& arc, const DimSettings& dims);
 
 // ---- hit tests ----------------------------------------------------------------------------
 
@@ -205,15 +209,15 @@ void LeaderFreeVertexMarks(tagFIGLEADER* l);
 void LeaderClearText(tagFIGLEADER* l);
 // Negative size the kind's default, under 0.001 none (kind 0); builds at
 // vertex 0 along the first segment.
-void LeaderSetArrowhead(tagFIGLEADER* l, int kind, double size);
-void LeaderUpdateArrowhead(tagFIGLEADER* l);
+void LeaderSetArrowhead(tagFIGLEADER* l, int kind, double size, const DimSettings& dims);
+void LeaderUpdateArrowhead(tagFIGLEADER* l, const DimSettings& dims);
 // A copied record's own vertex array (count taken from vertexCount); 1, or
 // 0 after a memory failure.
 int LeaderCopyVertices(tagFIGLEADER* l);
 // Which side of the last segment the text is on: 0 left, 1 right, -1 no
 // text or no segment; and putting the text back on a side of it.
-int LeaderTextSide(const tagFIGLEADER* l);
-void LeaderPlaceTextOnSide(tagFIGLEADER* l, int side);
+int LeaderTextSide(const tagFIGLEADER* l, const DimSettings& dims);
+void LeaderPlaceTextOnSide(tagFIGLEADER* l, int side, const DimSettings& dims);
 
 // ---- text formats -------------------------------------------------------------------------
 

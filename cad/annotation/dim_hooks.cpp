@@ -4,6 +4,7 @@
 
 #include "cad/annotation/annot_xform_hooks.h"
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
@@ -17,9 +18,15 @@ int g_Users = 0;
 void InstallDimensionXformHooks() {
   // Drawings read from files get their arrowheads built.
   NativeHooks& file = DefaultNativeHooks();
-  file.updateDimArrowheads = [](CDrawDoc&, tagFIGDIM* d) { DimUpdateLinearArrowheads(d); };
-  file.updateAngDimArrowheads = [](CDrawDoc&, tagFIGANGDIM* d) { DimUpdateAngularArrowheads(d); };
-  file.updateLeaderArrowhead = [](CDrawDoc&, tagFIGLEADER* l) { LeaderUpdateArrowhead(l); };
+  file.updateDimArrowheads = [](CDrawDoc&, tagFIGDIM* d) {
+    DimUpdateLinearArrowheads(d, DimConfig());
+  };
+  file.updateAngDimArrowheads = [](CDrawDoc&, tagFIGANGDIM* d) {
+    DimUpdateAngularArrowheads(d, DimConfig());
+  };
+  file.updateLeaderArrowhead = [](CDrawDoc&, tagFIGLEADER* l) {
+    LeaderUpdateArrowhead(l, DimConfig());
+  };
 
   AnnotXformHooks& h = AnnotHooks();
   h.dimGetTextPlacement = [](CDrawDoc&, const tagFIGDIM* d, double* offset, double* distance) {
@@ -29,21 +36,29 @@ void InstallDimensionXformHooks() {
     DimSetTextPlacement(d, code, false, offset, distance);
   };
   h.dimXformEnd = [](CDrawDoc&, tagFIGDIM* d, const XformPointFn& xf, int part) {
-    return DimMoveLineEnd(d, xf, part);
+    return DimMoveLineEnd(d, xf, part, DimConfig());
   };
-  h.dimUpdateLinearArrowheads = [](CDrawDoc&, tagFIGDIM* d) { DimUpdateLinearArrowheads(d); };
-  h.dimUpdateAngularArrowheads = [](CDrawDoc&, tagFIGANGDIM* d) { DimUpdateAngularArrowheads(d); };
-  h.leaderUpdateArrowhead = [](CDrawDoc&, tagFIGLEADER* l) { LeaderUpdateArrowhead(l); };
+  h.dimUpdateLinearArrowheads = [](CDrawDoc&, tagFIGDIM* d) {
+    DimUpdateLinearArrowheads(d, DimConfig());
+  };
+  h.dimUpdateAngularArrowheads = [](CDrawDoc&, tagFIGANGDIM* d) {
+    DimUpdateAngularArrowheads(d, DimConfig());
+  };
+  h.leaderUpdateArrowhead = [](CDrawDoc&, tagFIGLEADER* l) {
+    LeaderUpdateArrowhead(l, DimConfig());
+  };
   h.dimFormatLinearValue = [](CDrawDoc& doc, tagFIGDIM* d) {
     // A record whose partial drawing is gone keeps its text.
     try {
-      DimRefreshLinearValue(d, doc);
+      DimRefreshLinearValue(d, doc, DimConfig());
     } catch (const std::invalid_argument&) {
     }
   };
-  h.dimFormatAngularValue = [](CDrawDoc&, tagFIGANGDIM* d) { DimRefreshAngularValue(d); };
+  h.dimFormatAngularValue = [](CDrawDoc&, tagFIGANGDIM* d) {
+    DimRefreshAngularValue(d, DimConfig());
+  };
   h.dimFitAngularArc = [](CDrawDoc&, tagFIGANGDIM* d, const tagBCIRC& arc) {
-    DimSetArcGeometry(d, arc);
+    DimSetArcGeometry(d, arc, DimConfig());
   };
   h.dimGetArcOvershoot = [](CDrawDoc&, const tagFIGANGDIM* d) { return DimGetArcOvershoot(d, 0); };
   h.dimExtendArc = [](CDrawDoc&, tagFIGANGDIM* d, double length) { DimExtendArc(d, 0, length); };
@@ -55,9 +70,11 @@ void InstallDimensionXformHooks() {
                                     tagFIGANGDIM* d) {
     DimSetAngularTextPlacement(d, code, false, offset, distance);
   };
-  h.leaderTextSide = [](CDrawDoc&, const tagFIGLEADER* l) { return LeaderTextSide(l); };
+  h.leaderTextSide = [](CDrawDoc&, const tagFIGLEADER* l) {
+    return LeaderTextSide(l, DimConfig());
+  };
   h.leaderPlaceTextOnSide = [](CDrawDoc&, tagFIGLEADER* l, int side) {
-    LeaderPlaceTextOnSide(l, side);
+    LeaderPlaceTextOnSide(l, side, DimConfig());
   };
 }
 

@@ -6,6 +6,7 @@
 
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/dim_preview.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/dim_value_edit_commands.h"
 #include "cad/engine/command_engine.h"
@@ -206,7 +207,7 @@ bool DimLineEditCommands::SlantCopy(tagFIGDIM* rec, bool withBase, double a) con
     p->x += dx;
     p->y += dy;
   }
-  DimUpdateLinearArrowheads(&r);
+  DimUpdateLinearArrowheads(&r, DimConfig());
   return true;
 }
 
@@ -487,9 +488,9 @@ bool DimLineEditCommands::StretchCopy(const tagBPOINT& p, tagFIGDIM* linOut, tag
     GeoMatrixInit(&m);
     GeoMatrixTranslate(&mv, &m);
     DimTransformEnd(&m, &lin, e);
-    DimUpdateLinearArrowheads(&lin);
+    DimUpdateLinearArrowheads(&lin, DimConfig());
     if (lin.value) {
-      DimRefreshLinearValue(&lin, d);
+      DimRefreshLinearValue(&lin, d, DimConfig());
       DimSetTextPlacement(&lin, code, false, offset, distance);
     }
   } else if (m_mode == 1) {
@@ -576,8 +577,8 @@ bool DimLineEditCommands::StretchArcCopy(const tagBPOINT& p, tagFIGANGDIM* out) 
   const int e = m_end, o = 1 - m_end;
   if (m_mode == 0) {
     // The effective arc with the grabbed end at the cursor's angle.
-    DimSetArcGeometry(&ang, drawn);
-    DimRefreshAngularValue(&ang);
+    DimSetArcGeometry(&ang, drawn, DimConfig());
+    DimRefreshAngularValue(&ang, DimConfig());
     DimRebuildValueText(&ang, d);
     return true;
   }

@@ -28,9 +28,9 @@ void DimPreviewAddArrowhead(DimPreview* pv, int kind, int end, const tagBPOINT& 
   if (kind <= 0 || kind >= kArrowKinds) return;
   tagBPOINT pts[DIM_OUTLINE_MAX];
   tagBCIRC circles[2]{};
-  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind));
+  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
   if (size < kShort) return;
-  const int n = ArrowheadBuildShape(kind, end, tip, 1, lineAngle, size, pts, circles);
+  const int n = ArrowheadBuildShape(kind, end, tip, 1, lineAngle, size, pts, circles, DimConfig());
   if (n >= 2) {
     if (kind == 10) {
       // Separate strokes between consecutive pairs.

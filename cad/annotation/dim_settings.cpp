@@ -7,9 +7,9 @@ DimSettings& DimConfig() {
   return settings;
 }
 
-void DimSettingsTakeUserCopy() { DimConfig().user = DimConfig().work; }
+void DimSettingsTakeUserCopy(DimSettings& s) { s.user = s.work; }
 
-void DimSettingsRestoreUserCopy() { DimConfig().work = DimConfig().user; }
+void DimSettingsRestoreUserCopy(DimSettings& s) { s.work = s.user; }
 
 bool DimArrowLengthValid(double length) { return length > 0 && length <= 100; }
 

@@ -347,8 +347,8 @@ bool DimSettingsCommands::OnDimensionSettings() {
   data.FromConfig(DimConfig());
   if (!m_hooks.runSheet || !m_hooks.runSheet(data)) return false;
   data.ToConfig(DimConfig());
-  ArrowRebuildUserShape();
-  DimSettingsTakeUserCopy();
+  ArrowRebuildUserShape(DimConfig());
+  DimSettingsTakeUserCopy(DimConfig());
   if (m_hooks.save) m_hooks.save(6);
   return true;
 }
@@ -358,7 +358,7 @@ bool DimSettingsCommands::OpenExtLineSheet() {
   data.FromConfig(DimConfig());
   if (!m_hooks.runExtLineSheet || !m_hooks.runExtLineSheet(data)) return false;
   data.ToConfig(DimConfig());
-  DimSettingsTakeUserCopy();
+  DimSettingsTakeUserCopy(DimConfig());
   if (m_hooks.save) m_hooks.save(7);
   if (m_hooks.refreshOptionBar) m_hooks.refreshOptionBar();
   return true;

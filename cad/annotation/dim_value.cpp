@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
 #include "cad/model/record_ops.h"
@@ -25,21 +24,22 @@ bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0
 
 // The number settings a dimension value follows: millimetres, with the
 // zero cut and the separators of the dimension settings.
-MeasSettings DimValueNumberSettings() {
+MeasSettings DimValueNumberSettings(const DimSettings& s) {
   MeasSettings m;
-  m.zeroCut = DimConfig().work.ZeroCut != 0;
-  m.comma = DimConfig().work.Comma;
+  m.zeroCut = s.work.ZeroCut != 0;
+  m.comma = s.work.Comma;
   return m;
 }
 
-std::string FormatLength(const tagFIGDIM* d, const CDrawDoc& doc, int decimals) {
-  const double scale = DimValueScale(&d->head, doc);
+std::string FormatLength(const tagFIGDIM* d, const CDrawDoc& doc, int decimals,
+                         const DimSettings& s) {
+  const double scale = DimValueScale(&d->head, doc, s);
   tagBPOINT e[2];
   DimEffectiveEnds(d, e);
   const double length = GeoDistance(&e[0], &e[1]);
   const std::string text =
-      MeasFormatScaled(DimValueNumberSettings(), decimals, false, length, scale);
-  return DimFinishValueText(text);
+      MeasFormatScaled(DimValueNumberSettings(s), decimals, false, length, scale);
+  return DimFinishValueText(text, s);
 }
 
 void StoreValue(tagFIGDIMCORE* d, const std::string& value) {
@@ -49,8 +49,8 @@ void StoreValue(tagFIGDIMCORE* d, const std::string& value) {
 
 }  // namespace
 
-double DimValueScale(const tagFIGHEADS* head, const CDrawDoc& doc) {
-  switch (DimConfig().Scale) {
+double DimValueScale(const tagFIGHEADS* head, const CDrawDoc& doc, const DimSettings& s) {
+  switch (s.Scale) {
     case 1: {
       const int layer = head ? head->layer : doc.m_nCurLayer;
       const int group = (layer / 16) % DOC_LAYER_GROUPS;
@@ -65,12 +65,11 @@ double DimValueScale(const tagFIGHEADS* head, const CDrawDoc& doc) {
   }
 }
 
-std::string DimFormatLinearValue(const tagFIGDIM* d, const CDrawDoc& doc) {
-  return FormatLength(d, doc, DimConfig().DecimalDigits);
+std::string DimFormatLinearValue(const tagFIGDIM* d, const CDrawDoc& doc, const DimSettings& s) {
+  return FormatLength(d, doc, s.DecimalDigits, s);
 }
 
-std::string DimFormatAngularValue(const tagFIGANGDIM* d) {
-  const DimSettings& s = DimConfig();
+std::string DimFormatAngularValue(const tagFIGANGDIM* d, const DimSettings& s) {
   tagBPOINT e[2];
   DimEffectiveAngularEnds(d, e);
   const double sweep = GeoPointsNear(&e[0], &e[1], 0.001) ? 360.0 : DimEffectiveArc(d).sweep;
@@ -78,10 +77,10 @@ std::string DimFormatAngularValue(const tagFIGANGDIM* d) {
   if (s.TypeA == 2) {
     DimFormatDms(&text, sweep, s.Kanji == 0 && s.Kanji2 != 0);
   } else {
-    text = MeasFormatNumber(DimValueNumberSettings(), s.work.Unders[2], sweep);
-    if (s.TypeA == 1) text += DimDegreeSign();
+    text = MeasFormatNumber(DimValueNumberSettings(s), s.work.Unders[2], sweep);
+    if (s.TypeA == 1) text += DimDegreeSign(s);
   }
-  return DimFinishValueText(text);
+  return DimFinishValueText(text, s);
 }
 
 void DimFormatDms(std::string* out, double angle, bool fullWidth) {
@@ -99,12 +98,12 @@ void DimFormatDms(std::string* out, double angle, bool fullWidth) {
   *out = NumToStringG(degrees) + deg + std::to_string(whole / 60) + min + std::to_string(whole % 60);
 }
 
-std::string DimFinishValueText(const std::string& number) {
+std::string DimFinishValueText(const std::string& number, const DimSettings& s) {
   std::string text = number;
-  if (DimConfig().work.Comma == 2)
+  if (s.work.Comma == 2)
     for (char& c : text)
       if (c == ',') c = ' ';
-  if (DimConfig().Kanji) text = DimToFullWidth(text);
+  if (s.Kanji) text = DimToFullWidth(text);
   return text;
 }
 
@@ -147,26 +146,25 @@ std::string DimToFullWidth(const std::string& text) {
   return out;
 }
 
-std::string DimRadiusSign() {
-  return DimConfig().Kanji || DimConfig().Kanji2 ? kRadiusFull : kRadiusHalf;
+std::string DimRadiusSign(const DimSettings& s) {
+  return s.Kanji || s.Kanji2 ? kRadiusFull : kRadiusHalf;
 }
 
 std::string DimDiameterSign() { return kDiameter; }
 
-std::string DimDegreeSign() {
-  return DimConfig().Kanji == 0 && DimConfig().Kanji2 ? kDegreeFull : kDegreeHalf;
+std::string DimDegreeSign(const DimSettings& s) {
+  return s.Kanji == 0 && s.Kanji2 ? kDegreeFull : kDegreeHalf;
 }
 
-void DimRefreshLinearValue(tagFIGDIM* d, const CDrawDoc& doc) {
+void DimRefreshLinearValue(tagFIGDIM* d, const CDrawDoc& doc, const DimSettings& s) {
   if (d->textKind == DIM_TEXT_NONE || d->dimKind == DIM_ARROW_LINE) return;
   const bool radial = d->dimKind == DIM_RADIUS || d->dimKind == DIM_DIAMETER;
-  StoreValue(d,
-             FormatLength(d, doc, radial ? DimConfig().work.Unders[0] : DimConfig().DecimalDigits));
+  StoreValue(d, FormatLength(d, doc, radial ? s.work.Unders[0] : s.DecimalDigits, s));
 }
 
-void DimRefreshAngularValue(tagFIGANGDIM* d) {
+void DimRefreshAngularValue(tagFIGANGDIM* d, const DimSettings& s) {
   if (d->textKind == DIM_TEXT_NONE || d->dimKind != DIM_ANGULAR) return;
-  StoreValue(d, DimFormatAngularValue(d));
+  StoreValue(d, DimFormatAngularValue(d, s));
 }
 
 }  // namespace tv

@@ -242,8 +242,8 @@ bool DimValueEditCommands::ApplyChange(const tagBLINE& l1, const tagBLINE& l2) {
       moved = true;
     }
     if (!moved) return false;
-    DimUpdateLinearArrowheads(&rec);
-    FigDimSetStrings(DimFormatLinearValue(&rec, d).c_str(),
+    DimUpdateLinearArrowheads(&rec, DimConfig());
+    FigDimSetStrings(DimFormatLinearValue(&rec, d, DimConfig()).c_str(),
                      rec.prefix ? rec.prefix->c_str() : nullptr, &rec,
                      rec.suffix ? rec.suffix->c_str() : nullptr);
     DimRebuildValueText(&rec, d);
@@ -260,7 +260,7 @@ bool DimValueEditCommands::ApplyChange(const tagBLINE& l1, const tagBLINE& l2) {
   tagBPOINT x1, x2;
   if (!GeoIntersectInfiniteLines(&along, &l1, &x1) || !GeoIntersectInfiniteLines(&along, &l2, &x2))
     return false;
-  const double scale = DimValueScale(&t.head, d);
+  const double scale = DimValueScale(&t.head, d, DimConfig());
   const std::string text = MeasFormatScaled(m_engine.Settings().meas, DimConfig().DecimalDigits,
                                             false, GeoDistance(&x1, &x2), scale);
   t.attr.pos = {(x1.x + x2.x) / 2, (x1.y + x2.y) / 2};

@@ -212,7 +212,7 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
     return false;
   }
   const std::string text = *pending;
-  DimBuildEnv env(d);
+  DimBuildEnv env(d, DimConfig());
   PrepareEnv(env);
   env.work.text = text;
   env.work.vertices = vertices;
@@ -383,7 +383,7 @@ void LeaderCommands::StepArrowLine(int event) {
         UndoStepGuard guard(d);
         built = AppendLogged({m_lineStart, p}) >= 0;
       } else {
-        DimBuildEnv env(d);
+        DimBuildEnv env(d, DimConfig());
         PrepareEnv(env);
         env.settings.Type2[0] = v.nStartArrow;
         env.settings.Type2[1] = v.nEndArrow;
@@ -451,15 +451,16 @@ bool LeaderCommands::ArrowheadOnLine(int index, const tagBPOINT& click) {
   tagFIGDIM rec;
   rec.head = src.head;
   rec.dimLine = {other, tip};
-  DimPlaceArrowheadLinear(&rec, 1, kind, 1, tip);
-  DimBuildEnv env(d);
+  DimPlaceArrowheadLinear(&rec, 1, kind, 1, tip, DimConfig());
+  DimBuildEnv env(d, DimConfig());
   PrepareEnv(env);
   UndoStepGuard guard(d);
   const int group = DimNewGroupFor(env, 99);
   DimEmitArrowheads(env, rec, group);
   double cut = 0;
-  if (kind == 4) cut = 7.5 * ArrowBuildSize(kind, ArrowDefaultSize(kind));
-  else if (kind == 7 || kind == 8) cut = 1.25 * ArrowBuildSize(kind, ArrowDefaultSize(kind));
+  if (kind == 4) cut = 7.5 * ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
+  else if (kind == 7 || kind == 8)
+    cut = 1.25 * ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
   const double length = GeoDistance(&tip, &other);
   if (src.owner < 0 && cut >= kSame && cut < length) {
     tagFIGLINE shorter = src;
@@ -488,15 +489,15 @@ bool LeaderCommands::ArrowheadOnArc(int index, const tagBPOINT& click) {
   tagFIGANGDIM rec;
   rec.head = src.head;
   rec.dimArc = arc;
-  DimPlaceArrowheadAngular(&rec, end, kind, 1, ends[end]);
-  DimBuildEnv env(d);
+  DimPlaceArrowheadAngular(&rec, end, kind, 1, ends[end], DimConfig());
+  DimBuildEnv env(d, DimConfig());
   PrepareEnv(env);
   UndoStepGuard guard(d);
   const int group = DimNewGroupFor(env, 99);
   DimEmitArrowheads(env, rec, group);
   // The filled kinds cut the arc where it meets the mark: the mark's circle
   // (kind 7) or the back edge of the outline (kinds 4 and 8).
-  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind));
+  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
   double chord = 0;
   if (kind == 4) chord = 7.5 * size;
   else if (kind == 7 || kind == 8) chord = 1.25 * size;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
@@ -73,7 +74,7 @@ int RadialDimCommands::PickCircleAt(const tagBPOINT& p, tagBCIRC* circ) {
 
 bool RadialDimCommands::Build(const tagBPOINT ends[2], int command, const tagBPOINT* valuePos) {
   CDrawDoc& d = Doc();
-  DimBuildEnv env(d);
+  DimBuildEnv env(d, DimConfig());
   PrepareEnv(env);
   env.work.chain = {{ends[0], 0}, {ends[1], GeoDistance(&ends[0], &ends[1])}};
   env.work.radialAngle =

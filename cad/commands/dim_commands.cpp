@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/selection.h"
@@ -119,7 +120,7 @@ void DimCommands::TakeOptions() {
 }
 
 DimBuildEnv DimCommands::MakeEnv() {
-  DimBuildEnv env(Doc());
+  DimBuildEnv env(Doc(), DimConfig());
   env.settings = m_settings;
   env.picks = &m_sel.lists;
   env.ctrlDown = [this] { return m_engine.Host().IsKeyDown(kKeyControl); };

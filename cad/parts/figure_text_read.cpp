@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/model/attr_tables.h"
@@ -1108,8 +1109,8 @@ void Reader::RecDim(std::string_view rest, bool angular) {
   const tagTEXTFORMAT& ff = FileFormat(fileFmt);
   d.text.format = static_cast<std::uint8_t>(FormatIndex(fileFmt));
   if (Preview()) {
-    if (angular) DimUpdateAngularArrowheads(&ang);
-    else DimUpdateLinearArrowheads(&dim);
+    if (angular) DimUpdateAngularArrowheads(&ang, DimConfig());
+    else DimUpdateLinearArrowheads(&dim, DimConfig());
     if (m_opt.sink) {
       if (angular) m_opt.sink->AngDim(ang, ff);
       else m_opt.sink->Dim(dim, ff);
@@ -1148,16 +1149,16 @@ void Reader::RecDim(std::string_view rest, bool angular) {
   }
   if (!m_isIdentity && d.value) {
     try {
-      if (angular) DimRefreshAngularValue(&ang);
-      else DimRefreshLinearValue(&dim, m_doc);
+      if (angular) DimRefreshAngularValue(&ang, DimConfig());
+      else DimRefreshLinearValue(&dim, m_doc, DimConfig());
     } catch (const std::exception&) {
     }
   }
   if (angular) {
-    DimUpdateAngularArrowheads(&ang);
+    DimUpdateAngularArrowheads(&ang, DimConfig());
     Logged(FIG_ANGDIM, m_doc.AppendAngDim(&ang, false));
   } else {
-    DimUpdateLinearArrowheads(&dim);
+    DimUpdateLinearArrowheads(&dim, DimConfig());
     Logged(FIG_DIM, m_doc.AppendDim(&dim, false));
   }
 }
@@ -1235,7 +1236,7 @@ void Reader::RecLeader(std::string_view rest, bool balloon) {
   r.text.format = static_cast<std::uint8_t>(FormatIndex(fileFmt));
   if (Preview()) {
     r.balloon = {centre.x, centre.y, Dist(centre, r.vertices.back()), 0, 360};
-    LeaderUpdateArrowhead(&r);
+    LeaderUpdateArrowhead(&r, DimConfig());
     if (m_opt.sink) {
       if (balloon) m_opt.sink->Balloon(r, ff);
       else m_opt.sink->Leader(r, ff);
@@ -1244,7 +1245,7 @@ void Reader::RecLeader(std::string_view rest, bool balloon) {
   }
   for (auto& p : r.vertices) p = Map(p);
   if (r.hasText) PlaceText(r.text, ff, false);
-  LeaderUpdateArrowhead(&r);
+  LeaderUpdateArrowhead(&r, DimConfig());
   if (balloon) {
     const tagBPOINT c = Map(centre);
     r.balloon = {c.x, c.y, Dist(c, r.vertices.back()), 0, 360};

@@ -229,7 +229,9 @@ DrawSession::DrawSession(const Setup& setup)
     };
   }
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
-  dimCommands->Hooks().readSettings = [](DimBuildSettings& s) { s = DimBuildSettingsFromConfig(); };
+  dimCommands->Hooks().readSettings = [](DimBuildSettings& s) {
+    s = DimBuildSettingsFromConfig(DimConfig());
+  };
   textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
   textEditCommands->Hooks().dragFields = &drag.fields;
   extendCommands = std::make_unique<ExtendCommands>(engine, snap, selection);

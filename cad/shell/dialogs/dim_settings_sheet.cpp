@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/number_input.h"
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/widgets/dialog_base.h"
@@ -811,7 +812,8 @@ QIcon DimArrowIcon(int kind, bool inward) {
   if (kind <= 0) return QIcon(pm);
   tagBPOINT out[DIM_OUTLINE_MAX];
   tagBCIRC circles[2]{};
-  const int n = ArrowheadBuildShape(kind, 0, tagBPOINT{0, 0}, inward ? 2 : 1, 0, 1.0, out, circles);
+  const int n = ArrowheadBuildShape(kind, 0, tagBPOINT{0, 0}, inward ? 2 : 1, 0, 1.0, out, circles,
+                                    DimConfig());
   auto toPix = [&](double x, double y) { return QPointF(tip.x() + x * k, tip.y() - y * k); };
   if (n > 0) {
     QPolygonF poly;

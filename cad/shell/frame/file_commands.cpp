@@ -379,7 +379,7 @@ void FileCommands::OnFileNew() {
   app_.m_nUnit = fileApp_.templ.lengthUnit;
   app_.m_nDecimalDigits = fileApp_.templ.decimals;
   // A new drawing goes back to the user's dimension settings.
-  DimSettingsRestoreUserCopy();
+  DimSettingsRestoreUserCopy(DimConfig());
   DimConfig().DecimalDigits = app_.m_nDecimalDigits;
   AfterDocumentChanged();
   // A new drawing starts idle.
@@ -397,7 +397,7 @@ bool FileCommands::OpenDocumentFile(const std::string& path) {
   const bool ok = tv::OpenDocumentFile(doc, path, fileApp_, &status);
   // An opened drawing goes back to the user's dimension settings, unless
   // its format brings its own.
-  if (ok && FileTypeOf(path) != "jwc") DimSettingsRestoreUserCopy();
+  if (ok && FileTypeOf(path) != "jwc") DimSettingsRestoreUserCopy(DimConfig());
   if (ok) AfterDocumentChanged();
   return ok;
 }

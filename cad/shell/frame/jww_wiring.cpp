@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cad/annotation/dim_builders.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/jww/jww_convert_open.h"
@@ -28,7 +29,7 @@ namespace {
 // entities added, -1 when an append failed.
 int AddJwArrow(CDrawDoc& doc, const tagFIGHEAD& head, const tagBPOINT& pos, double angle,
                double scale, int code, int group) {
-  DimBuildEnv env(doc);
+  DimBuildEnv env(doc, DimConfig());
   env.rowAttributes = [head](DimRow, tagFIGHEAD* h) {
     h->layer = head.layer;
     h->color = head.color;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_formats.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/formats/sxf/sxf_read.h"
@@ -28,10 +29,14 @@ void InstallSxfWiring(cw::Profile&) {
   program.hooks.faceInstalled = [](const std::string& face) {
     return QFontDatabase::hasFamily(QString::fromStdString(cw::Cp932ToUtf8(face)));
   };
-  program.hooks.updateLinearArrowheads = [](tagFIGDIM* d) { DimUpdateLinearArrowheads(d); };
-  program.hooks.updateAngularArrowheads = [](tagFIGANGDIM* d) { DimUpdateAngularArrowheads(d); };
+  program.hooks.updateLinearArrowheads = [](tagFIGDIM* d) {
+    DimUpdateLinearArrowheads(d, DimConfig());
+  };
+  program.hooks.updateAngularArrowheads = [](tagFIGANGDIM* d) {
+    DimUpdateAngularArrowheads(d, DimConfig());
+  };
   program.hooks.leaderSetArrowhead = [](tagFIGLEADER* l, int kind, double size) {
-    LeaderSetArrowhead(l, kind, size);
+    LeaderSetArrowhead(l, kind, size, DimConfig());
   };
   program.hooks.splitByCadStandard = [](CDrawDoc& doc, bool split) {
     if (!AllLayerNamesAreStandard(doc)) return false;

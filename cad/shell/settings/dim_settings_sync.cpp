@@ -67,7 +67,7 @@ void DimSheetSettingsFromProfile(const DrawAppSettings& app) {
   s.Balloon = p.Balloon;
   s.LR = p.LR;
   s.XY = p.XY;
-  ArrowRebuildUserShape();
+  ArrowRebuildUserShape(DimConfig());
 }
 
 void DimScaleSettingsFromProfile(const DrawAppSettings& app) {

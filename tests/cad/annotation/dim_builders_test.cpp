@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "cad/annotation/dim_settings.h"
 #include "cad/model/draw_doc.h"
 
 namespace tv {
@@ -14,7 +15,7 @@ namespace {
 
 struct Env {
   CDrawDoc doc;
-  DimBuildEnv env{doc};
+  DimBuildEnv env{doc, DimConfig()};
   Env() { doc.EnsureStandardTextFormats(); }
 };
 

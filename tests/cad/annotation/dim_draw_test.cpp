@@ -6,6 +6,7 @@
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/recording_device.h"
 #include "cad/model/draw_doc.h"
 
@@ -118,7 +119,7 @@ TEST(DimDrawHeads, FilledHeadsTakeThePrintersBackgroundWhilePrinting) {
     tagFIGDIM d;
     d.head.state = 1;
     d.dimLine = {{10, 50}, {90, 50}};
-    DimPlaceArrowheadLinear(&d, 1, 7, 1, d.dimLine.p2);  // a background-filled circle
+    DimPlaceArrowheadLinear(&d, 1, 7, 1, d.dimLine.p2, DimConfig());  // a background-filled circle
     AnnotationRenderer r(s.doc);
     r.DimDrawLinear(0x0000FF, 0x102030, &d, &s.dc);
     s.dc.print.printSettings = nullptr;

@@ -16,14 +16,11 @@ namespace {
 
 class DimValue : public ::testing::Test {
  protected:
-  void SetUp() override {
-    DimConfig() = DimSettings{};
-    saved_ = readouts_;
-  }
-  void TearDown() override { DimConfig() = DimSettings{}; }
+  void SetUp() override { saved_ = readouts_; }
   // The program's read-out settings, which no dimension value changes.
   MeasSettings readouts_;
   MeasSettings saved_;
+  DimSettings dims;
 };
 
 std::string Bytes(const std::string& s) {
@@ -101,9 +98,9 @@ TEST_F(DimValue, FinishingBySettings) {
       {2, 1, "\x82\x50 \x82\x51\x82\x54\x82\x4F\x81\x44\x82\x54"},
   };
   for (const Case& c : cases) {
-    DimConfig().work.Comma = c.comma;
-    DimConfig().Kanji = c.kanji;
-    EXPECT_EQ(Bytes(DimFinishValueText("1,250.5")), Bytes(c.out)) << c.comma << c.kanji;
+    dims.work.Comma = c.comma;
+    dims.Kanji = c.kanji;
+    EXPECT_EQ(Bytes(DimFinishValueText("1,250.5", dims)), Bytes(c.out)) << c.comma << c.kanji;
   }
 }
 
@@ -120,11 +117,11 @@ TEST_F(DimValue, LinearValueUsesScaleDigitsAndSeparators) {
       {0, 0, 1, 30, "1,500"}, {1, 0, 2, 25.001, "1 250.1"}, {0, 0, 0, 0.03, "2"},
   };
   for (const Case& c : cases) {
-    DimConfig().DecimalDigits = c.digits;
-    DimConfig().work.ZeroCut = c.zeroCut;
-    DimConfig().work.Comma = c.comma;
+    dims.DecimalDigits = c.digits;
+    dims.work.ZeroCut = c.zeroCut;
+    dims.work.Comma = c.comma;
     const tagFIGDIM d = Linear(c.length);
-    EXPECT_EQ(DimFormatLinearValue(&d, doc), c.text) << c.length << " " << c.digits;
+    EXPECT_EQ(DimFormatLinearValue(&d, doc, dims), c.text) << c.length << " " << c.digits;
   }
   // The read-out settings are left as they were.
   EXPECT_EQ(readouts_.zeroCut, saved_.zeroCut);
@@ -138,7 +135,7 @@ TEST_F(DimValue, LinearValueMeasuresTheEffectiveEnds) {
   d.dimLine.p1 = {-10, 0};
   d.arrowSet[0] = 1;
   d.arrowPos[0] = {0, 0};
-  EXPECT_EQ(DimFormatLinearValue(&d, doc), "100");
+  EXPECT_EQ(DimFormatLinearValue(&d, doc, dims), "100");
 }
 
 TEST_F(DimValue, ScaleChoices) {
@@ -149,12 +146,12 @@ TEST_F(DimValue, ScaleChoices) {
   doc.m_LayerGroups[2].scale = 100;
   tagFIGDIM d = Linear(1);
   d.head.layer = 2 * 16 + 3;
-  DimConfig().Scale = 0;
-  EXPECT_EQ(DimValueScale(&d.head, doc), 1);
-  DimConfig().Scale = 1;
-  EXPECT_EQ(DimValueScale(&d.head, doc), 100);  // its own group, not the current one
-  EXPECT_EQ(DimValueScale(nullptr, doc), 10);
-  EXPECT_EQ(DimFormatLinearValue(&d, doc), "100");
+  dims.Scale = 0;
+  EXPECT_EQ(DimValueScale(&d.head, doc, dims), 1);
+  dims.Scale = 1;
+  EXPECT_EQ(DimValueScale(&d.head, doc, dims), 100);  // its own group, not the current one
+  EXPECT_EQ(DimValueScale(nullptr, doc, dims), 10);
+  EXPECT_EQ(DimFormatLinearValue(&d, doc, dims), "100");
 }
 
 TEST_F(DimValue, PartialDrawingScaleAndAnIndexOutsideTheStore) {
@@ -164,13 +161,13 @@ TEST_F(DimValue, PartialDrawingScaleAndAnIndexOutsideTheStore) {
   sub.scale = 20;
   const int index = doc.AppendSubfig(&sub);
   ASSERT_GE(index, 0);
-  DimConfig().Scale = 2;
+  dims.Scale = 2;
   tagFIGDIM d = Linear(1);
   d.head.subfig = index;
-  EXPECT_EQ(DimValueScale(&d.head, doc), 20);
+  EXPECT_EQ(DimValueScale(&d.head, doc, dims), 20);
   d.head.subfig = index + 50;
-  EXPECT_THROW(DimValueScale(&d.head, doc), std::invalid_argument);
-  EXPECT_THROW(DimFormatLinearValue(&d, doc), std::invalid_argument);
+  EXPECT_THROW(DimValueScale(&d.head, doc, dims), std::invalid_argument);
+  EXPECT_THROW(DimFormatLinearValue(&d, doc, dims), std::invalid_argument);
 }
 
 TEST_F(DimValue, AngularValueByUnit) {
@@ -194,31 +191,32 @@ TEST_F(DimValue, AngularValueByUnit) {
        "0"},
   };
   for (const Case& c : cases) {
-    DimConfig().TypeA = c.typeA;
-    DimConfig().Kanji = c.kanji;
-    DimConfig().Kanji2 = c.kanji2;
-    DimConfig().work.Unders[2] = c.digits;
+    dims.TypeA = c.typeA;
+    dims.Kanji = c.kanji;
+    dims.Kanji2 = c.kanji2;
+    dims.work.Unders[2] = c.digits;
     const tagFIGANGDIM d = Angular(10, c.sweep);
-    EXPECT_EQ(Bytes(DimFormatAngularValue(&d)), Bytes(c.text)) << c.typeA << c.kanji << c.kanji2;
+    EXPECT_EQ(Bytes(DimFormatAngularValue(&d, dims)), Bytes(c.text))
+        << c.typeA << c.kanji << c.kanji2;
   }
 }
 
 TEST_F(DimValue, CoincidingAngularEndsReadFullCircle) {
-  DimConfig().TypeA = 0;
+  dims.TypeA = 0;
   tagFIGANGDIM d = Angular(0, 90);
   d.arrowSet[0] = d.arrowSet[1] = 1;
   d.arrowPos[0] = d.arrowPos[1] = {10, 0};
-  EXPECT_EQ(DimFormatAngularValue(&d), "360");
+  EXPECT_EQ(DimFormatAngularValue(&d, dims), "360");
 }
 
 TEST_F(DimValue, Signs) {
-  EXPECT_EQ(DimRadiusSign(), "R");
-  DimConfig().Kanji2 = 1;
-  EXPECT_EQ(DimRadiusSign(), "\x82\x71");
-  DimConfig().Kanji2 = 0;
-  DimConfig().Kanji = 1;
-  EXPECT_EQ(DimRadiusSign(), "\x82\x71");
-  EXPECT_EQ(DimDegreeSign(), "\xDF");
+  EXPECT_EQ(DimRadiusSign(dims), "R");
+  dims.Kanji2 = 1;
+  EXPECT_EQ(DimRadiusSign(dims), "\x82\x71");
+  dims.Kanji2 = 0;
+  dims.Kanji = 1;
+  EXPECT_EQ(DimRadiusSign(dims), "\x82\x71");
+  EXPECT_EQ(DimDegreeSign(dims), "\xDF");
   EXPECT_EQ(DimDiameterSign(), "\x83\xD3");
 }
 
@@ -227,17 +225,17 @@ TEST_F(DimValue, RefreshKeepsPrefixAndSuffix) {
   doc.m_dCurScale = 1;
   tagFIGDIM d = Linear(20);
   FigDimSetStrings("10", "L=", &d, "mm");
-  DimRefreshLinearValue(&d, doc);
+  DimRefreshLinearValue(&d, doc, dims);
   ASSERT_TRUE(d.text.text);
   EXPECT_EQ(*d.text.text, "L=20mm");
   tagFIGDIM r = Linear(5.25);
   r.dimKind = DIM_RADIUS;
-  DimConfig().work.Unders[0] = 1;
-  DimRefreshLinearValue(&r, doc);
+  dims.work.Unders[0] = 1;
+  DimRefreshLinearValue(&r, doc, dims);
   EXPECT_EQ(*r.value, "5.3");
   tagFIGANGDIM a = Angular(0, 30);
-  DimConfig().TypeA = 0;
-  DimRefreshAngularValue(&a);
+  dims.TypeA = 0;
+  DimRefreshAngularValue(&a, dims);
   EXPECT_EQ(*a.text.text, "30");
 }
 

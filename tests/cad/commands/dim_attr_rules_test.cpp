@@ -48,7 +48,7 @@ struct RulesFixture : CommandFixture {
     Route(attr);
   }
   int Linear() {
-    DimBuildEnv env(doc);
+    DimBuildEnv env(doc, DimConfig());
     env.work.chain = {{{0, 0}, 0}, {{30, 0}, 30}};
     env.work.endPoints = {{0, -10}, {30, -10}};
     env.work.extLines = {{{0, -9}, {0, 2}}, {{30, -9}, {30, 2}}};

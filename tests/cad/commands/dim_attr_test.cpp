@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"
@@ -32,7 +33,7 @@ struct AttrFixture : CommandFixture {
 
   // A linear dimension (0,0)-(30,0) with extension lines from y = -9 to 2.
   int Linear() {
-    DimBuildEnv env(doc);
+    DimBuildEnv env(doc, DimConfig());
     env.work.chain = {{{0, 0}, 0}, {{30, 0}, 30}};
     env.work.endPoints = {{0, -10}, {30, -10}};
     env.work.extLines = {{{0, -9}, {0, 2}}, {{30, -9}, {30, 2}}};
@@ -42,14 +43,14 @@ struct AttrFixture : CommandFixture {
     return doc.m_Dims.Size() - 1;
   }
   int Radius() {
-    DimBuildEnv env(doc);
+    DimBuildEnv env(doc, DimConfig());
     env.work.chain = {{{0, 0}, 0}, {{10, 0}, 10}};
     UndoStepGuard step(doc);
     EXPECT_EQ(DimBuildChain(env, 2, 0, 32852), 1);
     return doc.m_Dims.Size() - 1;
   }
   int Angular() {
-    DimBuildEnv env(doc);
+    DimBuildEnv env(doc, DimConfig());
     env.work.measuredLines = {{{0, 0}, {10, 0}}, {{0, 0}, {0, 10}}};
     env.work.vertices = {{8, 0}, {0, 8}};
     tagFIGANGDIM d;

@@ -73,8 +73,8 @@ int AddDim(Doc& d) {
   r.head.state = 1;
   r.dimKind = DIM_LINEAR;
   r.dimLine = {{0, 5}, {10, 5}};
-  DimPlaceArrowheadLinear(&r, 0, 3, DIM_ARROW_INSIDE, {0, 5});
-  DimPlaceArrowheadLinear(&r, 1, 3, DIM_ARROW_INSIDE, {10, 5});
+  DimPlaceArrowheadLinear(&r, 0, 3, DIM_ARROW_INSIDE, {0, 5}, DimConfig());
+  DimPlaceArrowheadLinear(&r, 1, 3, DIM_ARROW_INSIDE, {10, 5}, DimConfig());
   r.textKind = DIM_TEXT_COMPOSED;
   FigDimSetStrings("10", nullptr, &r, nullptr);
   FigDimBuildText(&r);

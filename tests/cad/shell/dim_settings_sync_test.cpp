@@ -31,7 +31,7 @@ struct Fixture {
   }
   ~Fixture() {
     DimConfig() = DimSettings{};
-    tv::ArrowRebuildUserShape();
+    tv::ArrowRebuildUserShape(DimConfig());
   }
   void Load() {
     app.LoadEarlySettings();
@@ -95,7 +95,7 @@ TEST(DimSettingsSync, StoredValuesReachTheCommandsAndTheArrowShape) {
   EXPECT_EQ(DimConfig().work.Arrow_Type[0], 5);
   EXPECT_EQ(DimConfig().Kanji, 1);
   EXPECT_EQ(DimConfig().LR, 3);
-  const tv::ArrowUnitOutline shape = tv::ArrowUnitShape(3);
+  const tv::ArrowUnitOutline shape = tv::ArrowUnitShape(3, DimConfig());
   EXPECT_NEAR(shape.points[0].x, -6 * std::cos(30 * 3.14159265358979 / 180), 1e-6);
 }
 
@@ -104,7 +104,7 @@ TEST(DimSettingsSync, ADrawingsOwnValuesGiveWayToTheUserCopy) {
   f.Load();
   DimConfig().work.Gap = 3;  // a drawing's own value
   DimConfig().work.Unders[2] = 2;
-  tv::DimSettingsRestoreUserCopy();
+  tv::DimSettingsRestoreUserCopy(DimConfig());
   EXPECT_EQ(DimConfig().work.Gap, 0.5);
   EXPECT_EQ(DimConfig().work.Unders[2], 0);
 }

@@ -14,6 +14,7 @@
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_builders.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/formats/doc_file_io.h"
@@ -95,7 +96,7 @@ TEST(JwwRender, RealDrawingsLookLikeTheirFigures) {
   QDir().mkpath("jww_png");
   tv::JwwProgram program;
   program.hooks.addArrowLines = [](tv::CDrawDoc& doc, const tv::jww::JwwArrowItem& a) {
-    tv::DimBuildEnv env(doc);
+    tv::DimBuildEnv env(doc, tv::DimConfig());
     return tv::JwArrowToLines(env, a.pos, a.angle, a.scale > 0 ? a.scale : 1.0, a.code, 0) >= 0;
   };
   for (const auto& path : files) {
