@@ -96,7 +96,6 @@ std::vector<tagFIGREF> OrthoCommands::PickedFigures() {
 // ---- 範囲投影 --------------------------------------------------------------------------------
 
 void OrthoCommands::OnOrthographicView() {
-  if (m_hooks.loadSettings) m_hooks.loadSettings();
   TakeOptions();
   if (OptionBarValues().nProjectionMode == 1) {
     OnOrthographicLayerProjection();
@@ -133,7 +132,7 @@ void OrthoCommands::StepOrthographicView(int event) {
     if (!path) {
       ClearMarks();
     } else {
-      if (!WriteOrthoViewFile(Doc(), *path, view, ProgramOrthoSettings()) && m_hooks.writeFailed)
+      if (!WriteOrthoViewFile(Doc(), *path, view, Settings(), SaveSettings()) && m_hooks.writeFailed)
         m_hooks.writeFailed(*path);
       for (const tagFIGREF& f : view.figures) m_sel.lists.AddPreviousFigure(f.kind, f.index);
       ClearAllPicks();
@@ -156,7 +155,6 @@ void OrthoCommands::StepOrthographicView(int event) {
 // ---- 立上げ位置 -------------------------------------------------------------------------------
 
 void OrthoCommands::OnOrthographicLayerProjection() {
-  if (m_hooks.loadSettings) m_hooks.loadSettings();
   if (!StartCommand(kCmdRising)) return;
   ShowCommandStrip(kCmdRising);
   PromptRising();
@@ -175,7 +173,7 @@ void OrthoCommands::StepOrthographicLayerProjection(int event) {
   int& step = StepRef();
   if (step < 1) step = 1;
   CDrawDoc& doc = Doc();
-  const OrthoSettings& s = ProgramOrthoSettings();
+  const OrthoSettings s = Settings();
   if (event == kEventPoint) {
     tagBPOINT p{};
     int kind = 0;
@@ -235,14 +233,13 @@ void OrthoCommands::StepOrthographicLayerProjection(int event) {
 }
 
 void OrthoCommands::OnSaveOrthographicAssembly() {
-  if (m_hooks.loadSettings) m_hooks.loadSettings();
   ClearAllPicks();
   std::filesystem::path proposed(Doc().GetPathName().empty() ? std::string("untitled")
                                                              : Doc().GetPathName());
   proposed.replace_extension(".dxf");
   const std::optional<std::string> path = AskName(proposed.string());
   if (!path) return;
-  if (!WriteOrthoAssemblyFile(Doc(), *path, ProgramOrthoSettings()) && m_hooks.writeFailed)
+  if (!WriteOrthoAssemblyFile(Doc(), *path, Settings(), SaveSettings()) && m_hooks.writeFailed)
     m_hooks.writeFailed(*path);
 }
 

@@ -27,8 +27,11 @@ struct OrthoHooks {
   // The bar's values into the program's option values (projection mode
   // and plane).
   std::function<void()> takeOptions;
-  // The "DXF3" settings into ProgramOrthoSettings().
-  std::function<void()> loadSettings;
+  // The "DXF3" settings, read where a step uses them.  Unset: the
+  // defaults.
+  std::function<OrthoSettings()> loadSettings;
+  // The DXF save settings, read as a save starts.  Unset: the defaults.
+  std::function<DxfSaveSettings()> saveSettings;
   // The DXF save dialog on a proposed path: the chosen path, or nothing
   // when cancelled.  Unset: the proposed path is taken.
   std::function<std::optional<std::string>(const std::string& proposed)> askFileName;
@@ -46,6 +49,10 @@ class OrthoCommands : public CommandSet {
   OrthoCommands(CommandEngine& engine, SnapEngine& snap, DocSelection& selection);
 
   OrthoHooks& Hooks() { return m_hooks; }
+  // The "DXF3" settings as the hook gives them now.
+  OrthoSettings Settings() const {
+    return m_hooks.loadSettings ? m_hooks.loadSettings() : OrthoSettings{};
+  }
   std::size_t Register(CommandMap& docMap);
   static const std::vector<int>& CommandIds();
 
@@ -63,6 +70,9 @@ class OrthoCommands : public CommandSet {
     if (m_hooks.takeOptions) m_hooks.takeOptions();
   }
   std::optional<std::string> AskName(const std::string& proposed);
+  DxfSaveSettings SaveSettings() const {
+    return m_hooks.saveSettings ? m_hooks.saveSettings() : DxfSaveSettings{};
+  }
   void PromptView();
   void PromptRising();
 

@@ -86,12 +86,9 @@ void Extend(CheckOverlay& o, bool& any, const tagBPOINT& p) {
 
 }  // namespace
 
-CheckOverlayStyle& ProgramCheckOverlayStyle() {
-  static CheckOverlayStyle style;
-  return style;
-}
 
-CheckOverlayResult ReadCheckOverlay(const std::filesystem::path& path, CheckOverlay* out) {
+CheckOverlayResult ReadCheckOverlay(const std::filesystem::path& path, CheckOverlay* out,
+                                    const CheckOverlayStyle& style) {
   CheckOverlayResult result;
   const std::string file = path.string();
   std::vector<std::uint8_t> bytes;
@@ -217,7 +214,6 @@ CheckOverlayResult ReadCheckOverlay(const std::filesystem::path& path, CheckOver
     result.message = ReadFailedText();
     return result;
   }
-  const CheckOverlayStyle& style = ProgramCheckOverlayStyle();
   OverlayInitTextFormat(&o.textFormat, style.textSize, style.bold, style.italic, LOGFONTA{});
   *out = std::move(o);
   result.ok = true;

@@ -24,13 +24,12 @@ inline constexpr char kCheckOverlaySignature[] = "Calderwyn(c)Quonz";  // 17 byt
 inline constexpr std::size_t CHECK_OVERLAY_SIGNATURE_SIZE = 17;
 
 // The overlay's text style (the "Displays" settings "Refer_Text",
-// "Refer_Bold", "Refer_Italic"), set by the shell.
+// "Refer_Bold", "Refer_Italic"), kept by the application.
 struct CheckOverlayStyle {
   double textSize = 6;
   bool bold = false;
   bool italic = false;
 };
-CheckOverlayStyle& ProgramCheckOverlayStyle();
 
 struct CheckOverlayResult {
   bool ok = false;
@@ -39,8 +38,10 @@ struct CheckOverlayResult {
   std::string message;
 };
 
-// Reads the file into *out (replaced only when the whole file was read).
-CheckOverlayResult ReadCheckOverlay(const std::filesystem::path& path, CheckOverlay* out);
+// Reads the file into *out (replaced only when the whole file was read);
+// its texts take the style.
+CheckOverlayResult ReadCheckOverlay(const std::filesystem::path& path, CheckOverlay* out,
+                                    const CheckOverlayStyle& style = {});
 
 // The widths of the overlay's texts, measured with its text format by the
 // document's text metrics; then the box of every element.

@@ -6,6 +6,7 @@
 #include "cad/formats/check_overlay.h"
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
+#include "cad/formats/format_settings.h"
 #include "cad/model/draw_doc.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
@@ -34,7 +35,8 @@ bool FindOverlayDrawing(CheckOverlay& o) {
 bool OpenCheckOverlayFile(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
   auto overlay = std::make_shared<CheckOverlay>();
   doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
-  const CheckOverlayResult r = ReadCheckOverlay(path, overlay.get());
+  const CheckOverlayResult r =
+      ReadCheckOverlay(path, overlay.get(), FormatArea(app, &FormatSettings::checkOverlay));
   doc.StatusProgress(std::string(), -1);
   if (!r.ok) {
     if (!r.message.empty()) cw::ReportError(r.message, path.string(), cw::ReportIcon::Exclamation);

@@ -16,6 +16,7 @@
 
 #include "cad/formats/dxf/dxf_register.h"
 #include "cad/formats/check_overlay.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/sxf/sxf_read.h"
@@ -37,6 +38,14 @@ namespace tv {
 namespace {
 
 constexpr const char kUntitled[] = "図面";
+
+// The native-file choices of one read or save: the application's (its
+// FormatSettings), the automatic copy always in the current layout.
+NativeProgramOptions NativeOptionsOf(const DocFileApp& app) {
+  NativeProgramOptions o = FormatArea(app, &FormatSettings::native);
+  if (app.currentLayoutOnly) o.saveVersionMode = 0;
+  return o;
+}
 
 // Something other than a plain file at the path (links followed): a
 // folder, a FIFO, a device, a socket.  Looks without opening; a path
@@ -345,6 +354,7 @@ bool LoadNativeFile(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
   fresh.m_Native.printSettings = PrintRules().defaults;
   io.state = &fresh.m_Native;
   io.app = app.native;
+  io.options = NativeOptionsOf(app);
   io.summary = fresh.Summary();
   const NativeFileResult r = LoadNativeDrawing(path, fresh, io);
   doc.StatusProgress(std::string(), -1);
@@ -500,6 +510,7 @@ bool SaveNativeFile(CDrawDoc& doc, const std::string& path, bool bBackup, DocFil
   NativeIo io;
   io.state = &doc.m_Native;
   io.app = app.native;
+  io.options = NativeOptionsOf(app);
   io.summary = summary;
   try {
     SerializeNative(doc, ar, io);
@@ -513,7 +524,7 @@ bool SaveNativeFile(CDrawDoc& doc, const std::string& path, bool bBackup, DocFil
   }
   if (!writer.EndStream()) return fail(writer.error().Message());
   if (!WriteImageItemsStream(doc, writer, app.native ? app.native->saveVersionMode
-                                                      : ProgramNativeOptions().saveVersionMode))
+                                                      : io.options.saveVersionMode))
     return fail(writer.error().Message());
   if (!writer.Commit([&] {
         if (bBackup) MakeBackup(path, app);
@@ -613,7 +624,7 @@ bool DoSave(CDrawDoc& doc, const std::string& path, bool bReplace, DocFileApp& a
   std::string status = FileNameOf(name) + "  " + SaveSizeText(FileSizeOf(name)) + "KB 保存";
   if (type == "tvd") {
     const int mode =
-        app.native ? app.native->saveVersionMode : ProgramNativeOptions().saveVersionMode;
+        app.native ? app.native->saveVersionMode : NativeOptionsOf(app).saveVersionMode;
     if (mode == 1) status += " (V5)";
     else if (mode == 2) status += " (V4)";
     else status += doc.m_Native.minor >= 2 ? " (V7)" : doc.m_Native.minor == 1 ? " (V6)" : " (V5)";
@@ -643,11 +654,13 @@ bool AutoSave(CDrawDoc& doc, DocFileApp& app) {
   SuspendSaveOptions(app, true);
   const bool modified = doc.IsModified();
   // The automatic copy keeps everything: always the current layout.
-  int& mode = app.native ? app.native->saveVersionMode : ProgramNativeOptions().saveVersionMode;
-  const int savedMode = mode;
-  mode = 0;
+  int* nativeMode = app.native ? &app.native->saveVersionMode : nullptr;
+  const int savedMode = nativeMode ? *nativeMode : 0;
+  if (nativeMode) *nativeMode = 0;
+  app.currentLayoutOnly = true;
   const bool ok = DoSave(doc, app.autoSavePath, false, app);
-  mode = savedMode;
+  app.currentLayoutOnly = false;
+  if (nativeMode) *nativeMode = savedMode;
   // The copy does not count as saving the drawing.
   doc.SetModifiedFlag(modified);
   SuspendSaveOptions(app, false);

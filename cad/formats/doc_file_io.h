@@ -29,6 +29,8 @@ struct NativeAppState;
 // the document).
 enum : int { SAVE_MODE_NORMAL = 0, SAVE_MODE_EXPORT = 1, SAVE_MODE_MOBILE = 2 };
 
+struct FormatSettings;
+
 struct DocFileApp {
   // Folders: the program folder (its "Default.tvt") and the backup folder
   // (ends in '/'), and this run's automatic copy.
@@ -43,6 +45,15 @@ struct DocFileApp {
   NativeAppState* native = nullptr;
   // The file types (null: FileTypes()).
   const FileTypeRegistry* types = nullptr;
+  // The readers' and writers' settings (format_settings.h); null: their
+  // defaults.
+  const FormatSettings* formats = nullptr;
+  // Set while the automatic copy is written: the current layout whatever
+  // the save-format choice.
+  bool currentLayoutOnly = false;
+  // Set while a read goes through a converter: the file the drawing read
+  // stands for (the DWG route reading its converter's DXF).
+  std::filesystem::path convertedFrom;
 
   // Set by every read that emptied the document; the open command then
   // makes a new document.

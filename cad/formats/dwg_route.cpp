@@ -202,11 +202,6 @@ bool ConvertDxfToDwg(const DwgRoute& r, const fs::path& target,
   return true;
 }
 
-DwgRoute& ProgramDwgRoute() {
-  static DwgRoute route;
-  return route;
-}
-
 void RegisterDwgType(FileTypeRegistry& types, const DwgRoute& route) {
   const FileTypeEntry* dxf = types.Find("dxf");
   if (route.kind == 0 || !dxf || !dxf->read || !dxf->write) return;
@@ -223,10 +218,10 @@ void RegisterDwgType(FileTypeRegistry& types, const DwgRoute& route) {
     }
     // The DXF reader takes the drawing for the DWG file while it reads.
     struct SourceScope {
-      DxfProgram& program;
-      ~SourceScope() { program.dwgSource.clear(); }
-    } scope{ProgramDxf()};
-    scope.program.dwgSource = path;
+      DocFileApp& app;
+      ~SourceScope() { app.convertedFrom.clear(); }
+    } scope{app};
+    app.convertedFrom = path;
     const bool ok = readDxf(doc, dxfPath, app);
     RemoveQuietly(dxfPath);
     if (ok) {
@@ -242,7 +237,7 @@ void RegisterDwgType(FileTypeRegistry& types, const DwgRoute& route) {
   // apply to the intermediate file.
   e.write = [route](CDrawDoc& doc, const fs::path& path, DocFileApp& app) {
     if (ConvertDxfToDwg(
-            route, path, [&](const fs::path& dxfPath) { return WriteDxfForDwg(doc, dxfPath); },
+            route, path, [&](const fs::path& dxfPath) { return WriteDxfForDwg(doc, dxfPath, app); },
             app.lock.Held() ? app.lock.Path() : fs::path()))
       return true;
     cw::ReportError(SaveFailedText(), path.string(), cw::ReportIcon::Exclamation);

@@ -62,8 +62,6 @@ bool ConvertDxfToDwg(const DwgRoute& r, const std::filesystem::path& target,
                      const std::function<bool(const std::filesystem::path&)>& writeDxf,
                      const std::filesystem::path& heldByUs = {});
 
-// The program's route (set by the settings load and the conversion page).
-DwgRoute& ProgramDwgRoute();
 // Adds the "dwg" row to types when route has a converter and types has a
 // DXF reader and writer to build on; else removes no row but adds none.
 void RegisterDwgType(FileTypeRegistry& types, const DwgRoute& route);

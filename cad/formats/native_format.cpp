@@ -587,7 +587,7 @@ std::string NativeNewerVersionMessage(int major, int hundredths) {
   return buf;
 }
 
-NativeAppState NativeAppStateFrom(const CDrawDoc& doc) {
+NativeAppState NativeAppStateFrom(const CDrawDoc& doc, const NativeProgramOptions& options) {
   const DocSettings& s = doc.Settings();
   NativeAppState a;
   a.decimals = s.decimals;
@@ -595,9 +595,9 @@ NativeAppState NativeAppStateFrom(const CDrawDoc& doc) {
   a.colorTable = s.colorTable;
   a.reverseColors = s.reverseColors;
   a.backgroundColor = s.backgroundColor;
-  a.saveVersionMode = ProgramNativeOptions().saveVersionMode;
-  a.olderWidths = ProgramNativeOptions().olderWidths;
-  a.openPrintInfo = ProgramNativeOptions().openPrintInfo;
+  a.saveVersionMode = options.saveVersionMode;
+  a.olderWidths = options.olderWidths;
+  a.openPrintInfo = options.openPrintInfo;
   // The document's extended colours are the program's (set together).
   for (int i = 0; i < NATIVE_EXT_COLORS; ++i) {
     const auto k = static_cast<std::size_t>(NATIVE_EXT_COLOR_FIRST + i);
@@ -623,7 +623,7 @@ void SerializeNative(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io) {
   NativeDocState localState;
   NativeDocState& st = io.state ? *io.state : localState;
   NativeAppState localApp;
-  if (!io.app) localApp = NativeAppStateFrom(doc);
+  if (!io.app) localApp = NativeAppStateFrom(doc, io.options);
   NativeAppState& app = io.app ? *io.app : localApp;
   if (ar.IsStoring()) {
     Store(doc, ar, io, st, app);
@@ -664,7 +664,7 @@ NativeFileResult SaveNativeDrawing(CDrawDoc& doc, const std::filesystem::path& p
                 file);
   }
   if (!writer.EndStream()) return Fail(StorageText(writer.error()), file);
-  const int saveMode = io.app ? io.app->saveVersionMode : ProgramNativeOptions().saveVersionMode;
+  const int saveMode = io.app ? io.app->saveVersionMode : io.options.saveVersionMode;
   if (!WriteImageItemsStream(doc, writer, saveMode) || !writer.Commit())
     return Fail(StorageText(writer.error()), file);
   NativeFileResult r;
@@ -689,7 +689,7 @@ NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& 
   // Everything read goes to copies first; the caller's values change only
   // when the whole drawing was read.
   NativeDocState state;
-  NativeAppState app = io.app ? *io.app : NativeAppStateFrom(fresh);
+  NativeAppState app = io.app ? *io.app : NativeAppStateFrom(fresh, io.options);
   std::unique_ptr<CDocSummaryProps> summary;
   if (io.summary) summary = std::make_unique<CDocSummaryProps>(*io.summary);
   NativeIo local = io;

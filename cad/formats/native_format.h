@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 
+#include "cad/formats/older_layout.h"
 #include "cad/model/dim_records.h"
 #include "cad/model/export_primitives.h"
 #include "cad/model/doc_file_state.h"
@@ -136,12 +137,16 @@ struct NativeIo {
   cw::CompoundWriter* writer = nullptr;  // storing: where the summary goes
   const cw::CompoundStorage* root = nullptr;  // loading: where the summary comes from
   NativeHooks hooks = DefaultNativeHooks();
+  // The program's native-file choices as the call starts; used where app
+  // is null.
+  NativeProgramOptions options;
   // Loading: the text of a refusal (empty when the file was read).
   std::string refusal;
 };
 
-// The program's values as a new drawing gets them from its settings.
-NativeAppState NativeAppStateFrom(const CDrawDoc& doc);
+// The program's values as a new drawing gets them from its settings and
+// the program's native-file choices.
+NativeAppState NativeAppStateFrom(const CDrawDoc& doc, const NativeProgramOptions& options = {});
 
 // Writes (archive storing) or reads (archive loading) the drawing.
 // Loading expects a fresh document (partial drawing 0 present, the other

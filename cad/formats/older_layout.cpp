@@ -553,10 +553,6 @@ bool IsOlderLayoutVersion(std::uint8_t generation, std::uint8_t minor) {
   return (generation == 7 && minor == 0) || (generation == 6 && minor == 5);
 }
 
-NativeProgramOptions& ProgramNativeOptions() {
-  static NativeProgramOptions options;
-  return options;
-}
 
 int OlderLineType(int lineType) {
   static constexpr int kMap[DOC_LINETYPES] = {0, 1, 2, 3, 4, 5, 6, 7, 4, 6, 4, 6, 7, 6, 6};

@@ -49,8 +49,8 @@ inline constexpr std::size_t OLDER_HATCH_SIZE = 4 + 5 + 4 + 24 + 8;
 // True for the version bytes of the older layout (7, 0 and 6, 5).
 bool IsOlderLayoutVersion(std::uint8_t generation, std::uint8_t minor);
 
-// Program-wide choices the native format reads (kept by the shell from
-// its settings): the save-format choice (0 current layout, 1 current
+// The program's choices the native format reads (the application keeps
+// them in its FormatSettings::native): the save-format choice (0 current layout, 1 current
 // layout forced to minor 0, 2 the older layout) and the document width
 // index each older width 1-5 stands for.
 struct NativeProgramOptions {
@@ -60,7 +60,6 @@ struct NativeProgramOptions {
   // conversion sheet's "開く" page sets it for the run).
   bool openPrintInfo = true;
 };
-NativeProgramOptions& ProgramNativeOptions();
 
 // Writes (storing archive) or reads (loading archive) everything after the
 // magic and before the summary: the version bytes when storing (a loading

@@ -7,6 +7,7 @@
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
+#include "cad/formats/format_settings.h"
 #include "cad/model/doc_summary.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
@@ -93,10 +94,6 @@ std::string Now() {
 
 }  // namespace
 
-ViewerProgram& ProgramViewer() {
-  static ViewerProgram program;
-  return program;
-}
 
 int ViewerFontIndex(std::vector<ViewerFont>& fonts, const tagTEXTFORMAT& f) {
   auto tenth = [](double v) { return std::llround(v * 10); };
@@ -427,8 +424,8 @@ void RegisterViewerTypes(FileTypeRegistry& types) {
                   {"nvd"},
                   "Durazi/Ysora図面 (*.nvd)",
                   {},
-                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
-                    return WriteViewerFile(doc, path, ProgramViewer());
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+                    return WriteViewerFile(doc, path, FormatArea(app, &FormatSettings::viewer));
                   },
                   false,
                   false});

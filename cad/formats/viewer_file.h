@@ -63,7 +63,6 @@ struct ViewerProgram {
   std::function<std::string()> now;
   ViewerOptions Options() const { return loadOptions ? loadOptions() : options; }
 };
-ViewerProgram& ProgramViewer();
 
 // What the preparation gives the writer (coordinates in drawing units).
 struct ViewerPrims {

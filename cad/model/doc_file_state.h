@@ -45,6 +45,14 @@ struct DocNativeState {
   int openFailed = 0;  // -1 when the file was refused
 };
 
+// What a Jw_cad ".jwc" read keeps for a save of the drawing in the same
+// format: the tails of header records 2-4 past the fields the reader
+// takes, and the drawing width.
+struct DocJwcKept {
+  std::string tail2, tail3, tail4;
+  int drawingWidth = 0;  // 0: none read
+};
+
 // The file the drawing was read from or last saved to.
 struct DocFileInfo {
   std::string fileName;  // name and extension of the path
@@ -60,6 +68,8 @@ struct DocFileInfo {
   // layer (index group x 16 + layer; empty where none): a save in the same
   // format names those layers so again.  Goes with the next drawing read.
   std::vector<std::string> importLayerNames;
+  // Filled by a ".jwc" read; goes with the next drawing read.
+  DocJwcKept jwcKept;
   std::string overlayPath;  // the drawing a check overlay belongs to
   // The check overlay shown over the drawing (null: none); it goes with
   // the next drawing read or made.

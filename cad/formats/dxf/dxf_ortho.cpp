@@ -420,18 +420,10 @@ bool OrthoWriter::Assembly() {
   return !g_.Failed();
 }
 
-DxfOptions SaveOptions() {
-  const DxfWriteProgram& program = ProgramDxfWrite();
-  if (program.options) return program.options();
-  DxfOptions options = ProgramDxf().options;
-  if (ProgramDxf().hooks.loadOptions) ProgramDxf().hooks.loadOptions(options);
-  return options;
-}
-
 bool WriteFile(CDrawDoc& doc, const std::filesystem::path& path, int mode, const OrthoSettings& s,
-               const OrthoView* view) {
-  const DxfOptions options = SaveOptions();
-  DxfWriteHooks hooks = ProgramDxfWrite().hooks;
+               const OrthoView* view, const DxfSaveSettings& save) {
+  const DxfOptions& options = save.options;
+  DxfWriteHooks hooks = save.hooks;
   hooks.orthographic = [&](CDrawDoc& d, int m, DxfGroupWriter& g) {
     return WriteOrthoSections(d, m, g, options, s, view);
   };
@@ -468,11 +460,6 @@ void OrthoSettings::ToInts(int dxf3[4], int attr[5]) const {
   attr[2] = refLineType;
   attr[3] = elevColor;
   attr[4] = elevMarker;
-}
-
-OrthoSettings& ProgramOrthoSettings() {
-  static OrthoSettings s;
-  return s;
 }
 
 const char* OrthoSuffix(int plane) {
@@ -578,13 +565,13 @@ bool WriteOrthoSections(CDrawDoc& doc, int mode, DxfGroupWriter& g, const DxfOpt
 }
 
 bool WriteOrthoViewFile(CDrawDoc& doc, const std::filesystem::path& path, const OrthoView& view,
-                        const OrthoSettings& s) {
-  return WriteFile(doc, path, DXF_WRITE_VIEW, s, &view);
+                        const OrthoSettings& s, const DxfSaveSettings& save) {
+  return WriteFile(doc, path, DXF_WRITE_VIEW, s, &view, save);
 }
 
 bool WriteOrthoAssemblyFile(CDrawDoc& doc, const std::filesystem::path& path,
-                            const OrthoSettings& s) {
-  return WriteFile(doc, path, DXF_WRITE_ASSEMBLY, s, nullptr);
+                            const OrthoSettings& s, const DxfSaveSettings& save) {
+  return WriteFile(doc, path, DXF_WRITE_ASSEMBLY, s, nullptr, save);
 }
 
 }  // namespace tv

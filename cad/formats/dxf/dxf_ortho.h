@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cad/engine/pick_list.h"
+#include "cad/formats/dxf/dxf_write.h"
 #include "common/geometry/geo.h"
 
 namespace tv {
@@ -41,8 +42,6 @@ struct OrthoSettings {
   static OrthoSettings FromInts(const int dxf3[4], const int attr[5]);
   void ToInts(int dxf3[4], int attr[5]) const;
 };
-// What the program's settings hold (the shell fills it from the profile).
-OrthoSettings& ProgramOrthoSettings();
 
 // Projection planes.
 inline constexpr int kOrthoPlan = 0;
@@ -90,10 +89,11 @@ void OrthoAssemble(const tagDXFASSEMBLYLAYER& layer, const tagBPOINT& p, double 
 // The sections of mode 1 (view must be given) or 2 through g.
 bool WriteOrthoSections(CDrawDoc& doc, int mode, DxfGroupWriter& g, const DxfOptions& options,
                         const OrthoSettings& s, const OrthoView* view);
-// The two files, atomically (text DXF, not figure data only).
+// The two files, atomically (text DXF, not figure data only), with the
+// DXF save settings read as the save starts (default: the defaults).
 bool WriteOrthoViewFile(CDrawDoc& doc, const std::filesystem::path& path, const OrthoView& view,
-                        const OrthoSettings& s);
+                        const OrthoSettings& s, const DxfSaveSettings& save = {});
 bool WriteOrthoAssemblyFile(CDrawDoc& doc, const std::filesystem::path& path,
-                            const OrthoSettings& s);
+                            const OrthoSettings& s, const DxfSaveSettings& save = {});
 
 }  // namespace tv

@@ -399,10 +399,6 @@ void DxfFinalPass(DxfReadContext& ctx, const DxfProgram& program) {
   }
 }
 
-DxfProgram& ProgramDxf() {
-  static DxfProgram program;
-  return program;
-}
 
 DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgram& program,
                       const std::string& typeWord, CDrawDoc* statusDoc) {

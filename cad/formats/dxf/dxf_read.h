@@ -37,6 +37,10 @@ struct DxfReadHooks {
   // the other drawing space; not waited for.
   std::function<void(const std::string& typeWord, const std::filesystem::path& path)>
       startOtherSpace;
+  // The run's state at the time of a read: the drawing space the program
+  // shows and whether the automation interface opens the drawing.  Unset:
+  // DxfProgram's own values.
+  std::function<void(int& drawingSpace, bool& automation)> loadRunState;
 };
 
 struct DxfProgram {
@@ -53,8 +57,6 @@ struct DxfProgram {
   // also gives the paper-space instance a copy of the output to open.
   std::filesystem::path dwgSource;
 };
-
-DxfProgram& ProgramDxf();
 
 // What a read left besides the records.
 struct DxfReadResult {

@@ -6,6 +6,7 @@
 #include "cad/formats/dxf/dxf_read.h"
 #include "cad/formats/dxf/dxf_write.h"
 #include "cad/formats/file_types.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/import_note.h"
 #include "cad/model/draw_doc.h"
 #include "platform/cp932.h"
@@ -19,6 +20,8 @@ bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   const std::string typeWord = fromDwg ? "dwg" : "dxf";
   const std::filesystem::path source = fromDwg ? program.dwgSource : path;
   if (program.hooks.loadOptions) program.hooks.loadOptions(program.options);
+  if (program.hooks.loadRunState)
+    program.hooks.loadRunState(program.drawingSpace, program.automation);
   CDrawDoc fresh(&doc.Settings());
   PrepareImportDocument(fresh, doc);
   fresh.m_Native.originPosition = 6;  // bottom left
@@ -50,7 +53,9 @@ void RegisterDxfTypes(FileTypeRegistry& types) {
                   {"dxf"},
                   "DXF (*.dxf)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadDxfDocument(doc, path, app, ProgramDxf());
+                    DxfProgram program = FormatArea(app, &FormatSettings::dxf);
+                    program.dwgSource = app.convertedFrom;
+                    return ReadDxfDocument(doc, path, app, program);
                   },
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
                     return WriteDxfDocument(doc, path, app);

@@ -15,6 +15,7 @@
 #include "cad/formats/dxf/dxf_read.h"
 #include "cad/formats/dxf/dxf_write_groups.h"
 #include "cad/formats/dxf/dxf_write_names.h"
+#include "cad/formats/format_settings.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
@@ -865,39 +866,32 @@ bool WriteDxfFile(CDrawDoc& doc, const std::filesystem::path& path, const DxfWri
   return true;
 }
 
-DxfWriteProgram& ProgramDxfWrite() {
-  static DxfWriteProgram program;
-  return program;
+DxfSaveSettings DxfSaveSettingsOf(const DxfWriteProgram& write, const DxfProgram& read) {
+  DxfSaveSettings out;
+  out.hooks = write.hooks;
+  if (write.options) {
+    out.options = write.options();
+  } else {
+    // Loaded into a copy: the reader's settings stay as they were.
+    out.options = read.options;
+    if (read.hooks.loadOptions) read.hooks.loadOptions(out.options);
+  }
+  return out;
 }
 
-namespace {
-
-// The settings of one save: the installed source, else the program's DXF
-// settings as the reader loads them before an open.
-DxfOptions SaveOptions(const DxfWriteProgram& program) {
-  if (program.options) return program.options();
-  // Loaded into a copy: the reader's working lists stay as its last read
-  // left them.
-  DxfOptions options = ProgramDxf().options;
-  if (ProgramDxf().hooks.loadOptions) ProgramDxf().hooks.loadOptions(options);
-  return options;
-}
-
-}  // namespace
-
-bool WriteDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
-  const DxfWriteProgram& program = ProgramDxfWrite();
-  const DxfOptions options = SaveOptions(program);
+bool WriteDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+  const DxfSaveSettings save = DxfSaveSettingsOf(FormatArea(app, &FormatSettings::dxfWrite),
+                                                 FormatArea(app, &FormatSettings::dxf));
   DxfWriteParams params;
-  params.figureDataOnly = options.outMode != 0;
-  params.binary = options.binary != 0;
-  return WriteDxfFile(doc, path, params, options, program.hooks);
+  params.figureDataOnly = save.options.outMode != 0;
+  params.binary = save.options.binary != 0;
+  return WriteDxfFile(doc, path, params, save.options, save.hooks);
 }
 
-bool WriteDxfForDwg(CDrawDoc& doc, const std::filesystem::path& path) {
-  const DxfWriteProgram& program = ProgramDxfWrite();
-  const DxfOptions options = SaveOptions(program);
-  return WriteDxfFile(doc, path, DxfWriteParams{}, options, program.hooks);
+bool WriteDxfForDwg(CDrawDoc& doc, const std::filesystem::path& path, const DocFileApp& app) {
+  const DxfSaveSettings save = DxfSaveSettingsOf(FormatArea(app, &FormatSettings::dxfWrite),
+                                                 FormatArea(app, &FormatSettings::dxf));
+  return WriteDxfFile(doc, path, DxfWriteParams{}, save.options, save.hooks);
 }
 
 }  // namespace tv

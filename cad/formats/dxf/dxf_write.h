@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/formats/dxf/dxf_options.h"
 #include "cad/model/export_primitives.h"
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
@@ -85,17 +86,26 @@ bool WriteDxfFile(CDrawDoc& doc, const std::filesystem::path& path, const DxfWri
 // What the program installs: its DXF settings at the time of a save and the
 // hooks above.
 struct DxfWriteProgram {
-  // The settings of one save.  Empty: the program's DXF settings as the
-  // reader loads them (ProgramDxf(), its loadOptions hook).
+  // The settings of one save.  Empty: the reader's DXF settings as it
+  // loads them (DxfProgram, its loadOptions hook).
   std::function<DxfOptions()> options;
   DxfWriteHooks hooks;
 };
-DxfWriteProgram& ProgramDxfWrite();
 
-// The save hub's ".dxf" writer: the program's settings, figure-data-only
-// from "DXF_OutMode" and binary from "DXF_Binary", mode 0.
+struct DxfProgram;
+
+// What one save reads as it starts: write's settings source (else read's
+// settings as its loadOptions hook loads them) and write's hooks.
+struct DxfSaveSettings {
+  DxfOptions options;
+  DxfWriteHooks hooks;
+};
+DxfSaveSettings DxfSaveSettingsOf(const DxfWriteProgram& write, const DxfProgram& read);
+
+// The save hub's ".dxf" writer: the settings app hands (FormatSettings),
+// figure-data-only from "DXF_OutMode" and binary from "DXF_Binary", mode 0.
 bool WriteDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app);
 // The temporary DXF of a DWG conversion: text, all data, mode 0.
-bool WriteDxfForDwg(CDrawDoc& doc, const std::filesystem::path& path);
+bool WriteDxfForDwg(CDrawDoc& doc, const std::filesystem::path& path, const DocFileApp& app);
 
 }  // namespace tv

@@ -78,17 +78,9 @@ struct JwcSettings {
 std::array<int, 10> JwcColorTableFromPens(const std::array<int, 17>& pens,
                                           const std::array<int, 10>& base);
 
-// What a drawing read leaves for the writer: the tails of records 2-4 and
-// the drawing width.
-struct JwcKept {
-  std::string tail2, tail3, tail4;
-  int drawingWidth = kJwcDefaultDrawingWidth;
-};
-
 // The program's JWC state and the hooks the shell installs.
 struct JwcProgram {
   JwcSettings settings;
-  JwcKept kept;
   // The settings of one read or save (the profile read again).  Empty:
   // settings.
   std::function<JwcSettings()> loadSettings;
@@ -103,7 +95,6 @@ struct JwcProgram {
   std::function<bool(const std::string& path)> openPart;
   JwcSettings Settings() const { return loadSettings ? loadSettings() : settings; }
 };
-JwcProgram& ProgramJwc();
 
 // ---- pieces of the layout ---------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // document, the save hub's atomic writer, symbols handed to Open part.
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/import_note.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/model/draw_doc.h"
@@ -17,13 +18,9 @@ bool ReadJwcDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   fresh.FreeTextFormats();
   fresh.m_Native.originPosition = 6;  // bottom left
   doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
-  // The kept record tails belong to the drawing read last: a refused file
-  // leaves the ones before.
-  const JwcKept kept = program.kept;
   const JwcReadResult r = ReadJwc(fresh, kJwcReadDrawing, path, program);
   doc.StatusProgress(std::string(), -1);
   if (r.status != 0) {
-    program.kept = kept;
     if (r.poolErrorSize >= 0) {
       // The pool's own message names the file in its text.
       cw::ReportError(path.string() + " の文字(サイズ " + std::to_string(r.poolErrorSize) +
@@ -65,18 +62,20 @@ void RegisterJwcTypes(FileTypeRegistry& types) {
                   {"jwc"},
                   "JW_CAD図面 (*.jwc)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadJwcDocument(doc, path, app, ProgramJwc());
+                    jwc::JwcProgram program = FormatArea(app, &FormatSettings::jwc);
+                    return ReadJwcDocument(doc, path, app, program);
                   },
-                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
-                    return WriteJwc(doc, path, ProgramJwc()).status == 0;
+                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+                    jwc::JwcProgram program = FormatArea(app, &FormatSettings::jwc);
+                    return WriteJwc(doc, path, program).status == 0;
                   }});
   // A symbol opened from File > Open goes to the part placement; the
   // drawing stays as it is.
   types.Register({"jwk",
                   {"jwk"},
                   "JW_CAD図形 (*.jwk)",
-                  [](CDrawDoc&, const std::filesystem::path& path, DocFileApp&) {
-                    const JwcProgram& p = ProgramJwc();
+                  [](CDrawDoc&, const std::filesystem::path& path, DocFileApp& app) {
+                    const JwcProgram p = FormatArea(app, &FormatSettings::jwc);
                     if (p.openPart) p.openPart(path.string());
                     else
                       cw::ReportError("Jw_cad の部品ファイルは[部品を開く]で配置してください。",

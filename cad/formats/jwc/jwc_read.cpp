@@ -256,10 +256,11 @@ class Reader {
       d.m_nLengthUnit = h_.dims.values[4] == 1 ? 2 : 0;
       if (program_.applyDimensions) program_.applyDimensions(h_.dims);
     }
-    program_.kept.tail2 = h_.tail2;
-    program_.kept.tail3 = h_.tail3;
-    program_.kept.tail4 = h_.tail4;
-    program_.kept.drawingWidth = h_.drawingWidth;
+    // The tails go with the drawing, for a save of it as ".jwc".
+    d.m_File.jwcKept.tail2 = h_.tail2;
+    d.m_File.jwcKept.tail3 = h_.tail3;
+    d.m_File.jwcKept.tail4 = h_.tail4;
+    d.m_File.jwcKept.drawingWidth = h_.drawingWidth;
   }
 
   // ---- bodies ----
@@ -700,10 +701,6 @@ std::array<int, 10> JwcColorTableFromPens(const std::array<int, 17>& pens,
   return t;
 }
 
-JwcProgram& ProgramJwc() {
-  static JwcProgram program;
-  return program;
-}
 
 // ---- reading ------------------------------------------------------------------------------------
 

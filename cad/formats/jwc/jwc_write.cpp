@@ -143,8 +143,8 @@ class Writer {
     else if (d < 20 && code_ != d) PaperGetSize(JwcPaperIndexOfCode(code_), &rect);
     else PaperGetSize(d, &rect);
     if (!(rect.p2.x - rect.p1.x > 0)) PaperGetSize(3, &rect);
-    fromJwc_ = doc_.m_File.fileType == "jwc" && !program_.kept.tail2.empty();
-    const int width = fromJwc_ && program_.kept.drawingWidth > 0 ? program_.kept.drawingWidth
+    fromJwc_ = doc_.m_File.fileType == "jwc" && !doc_.m_File.jwcKept.tail2.empty();
+    const int width = fromJwc_ && doc_.m_File.jwcKept.drawingWidth > 0 ? doc_.m_File.jwcKept.drawingWidth
                                                                  : kJwcDefaultDrawingWidth;
     unit_ = width / (rect.p2.x - rect.p1.x);
     ox_ = doc_.m_Native.paperFrame[0] < 0 ? doc_.m_Native.paperFrame[0] : 0;
@@ -366,7 +366,7 @@ class Writer {
                      ",0,1,1,1,1," + Fixed6(scale) + "," +
                      std::to_string(std::clamp(doc_.m_nCurLayer, 0, 255)) + "," +
                      std::to_string(code_) + ",";
-    r2 += fromJwc_ ? program_.kept.tail2 : std::string(kDefaultTail2);
+    r2 += fromJwc_ ? doc_.m_File.jwcKept.tail2 : std::string(kDefaultTail2);
     Record(o, r2);
     // Record 3: the dimension settings.
     JwcDimValues dv;
@@ -375,13 +375,13 @@ class Writer {
     std::string r3;
     for (double v : dv.lengths) r3 += G(v) + ",";
     for (int v : dv.values) r3 += std::to_string(v) + ",";
-    r3 += fromJwc_ && !program_.kept.tail3.empty() ? program_.kept.tail3 : std::string(kDefaultTail3);
+    r3 += fromJwc_ && !doc_.m_File.jwcKept.tail3.empty() ? doc_.m_File.jwcKept.tail3 : std::string(kDefaultTail3);
     Record(o, r3);
     // Record 4: the pool's far pointers.
     const std::size_t size = pool_.size();
     std::string r4 = "0000:0000," + Hex4(static_cast<unsigned>(size / 65535)) + ":" +
                      Hex4(static_cast<unsigned>(size % 65535));
-    if (fromJwc_) r4 += "," + program_.kept.tail4;
+    if (fromJwc_) r4 += "," + doc_.m_File.jwcKept.tail4;
     Record(o, r4);
     Fill(o, 0, kJwcBodyOffset - 4 * kJwcRecordSize);
   }

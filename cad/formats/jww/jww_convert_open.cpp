@@ -6,6 +6,7 @@
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/import_note.h"
 #include "cad/formats/jww/jww_read.h"
 #include "cad/model/draw_doc.h"
@@ -31,10 +32,6 @@ jww::JwwConvertSettings JwwProgram::Settings() const {
   return s;
 }
 
-JwwProgram& ProgramJww() {
-  static JwwProgram program;
-  return program;
-}
 
 bool ReadJwwDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
                      const JwwProgram& program) {
@@ -114,7 +111,7 @@ void RegisterJwwTypes(FileTypeRegistry& types) {
                   {"jww"},
                   "Jw_cad 図面 (*.jww)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadJwwDocument(doc, path, app, ProgramJww());
+                    return ReadJwwDocument(doc, path, app, FormatArea(app, &FormatSettings::jww));
                   },
                   {},
                   true,
@@ -124,8 +121,8 @@ void RegisterJwwTypes(FileTypeRegistry& types) {
   types.Register({"jws",
                   {"jws"},
                   "Jw_cad 部品 (*.jws)",
-                  [](CDrawDoc&, const std::filesystem::path& path, DocFileApp&) {
-                    const JwwProgram& p = ProgramJww();
+                  [](CDrawDoc&, const std::filesystem::path& path, DocFileApp& app) {
+                    const JwwProgram p = FormatArea(app, &FormatSettings::jww);
                     if (p.openPart) p.openPart(path.string());
                     else cw::ReportError(kNoPartPlacement, path.string(), cw::ReportIcon::Exclamation);
                     return false;

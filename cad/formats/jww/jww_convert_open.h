@@ -2,9 +2,9 @@
 // Jw_cad files in the program: ".jww" opens as a drawing through the open
 // dispatch, ".jws" is a part (the open dispatch hands it to the part
 // placement; the part commands read it into their work arrays).  The
-// program installs its settings and hooks in ProgramJww() (the shell: the
-// arrow helper, the part placement; images are placed as picture items by
-// default).
+// program installs its settings and hooks in its FormatSettings::jww (the
+// shell: the arrow helper, the part placement; images are placed as
+// picture items by default).
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -35,7 +35,6 @@ struct JwwProgram {
   std::function<bool(const std::string& path)> openPart;
 };
 
-JwwProgram& ProgramJww();
 
 // Reads a ".jww" drawing into doc: a fresh document is filled and takes
 // doc's place only on success.  A refused file is reported (the file on

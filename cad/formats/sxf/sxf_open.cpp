@@ -9,6 +9,7 @@
 
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/file_types.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/import_note.h"
 #include "cad/model/draw_doc.h"
 #include "platform/cp932.h"
@@ -17,11 +18,6 @@
 // The program's SXF settings and hooks, the open dispatch's reader and the
 // ".sfc" and ".p21" rows.
 namespace tv {
-
-SxfProgram& ProgramSxf() {
-  static SxfProgram program;
-  return program;
-}
 
 bool ReadSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app,
                      const SxfProgram& program) {
@@ -56,7 +52,7 @@ void RegisterSxfTypes(FileTypeRegistry& types) {
                   {"sfc"},
                   "SXF (*.sfc)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadSxfDocument(doc, path, app, ProgramSxf());
+                    return ReadSxfDocument(doc, path, app, FormatArea(app, &FormatSettings::sxf));
                   },
                   WriteSxfDocument,
                   true,
@@ -65,7 +61,7 @@ void RegisterSxfTypes(FileTypeRegistry& types) {
                   {"p21"},
                   "SXF電子納品 (*.p21)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadSxfDocument(doc, path, app, ProgramSxf());
+                    return ReadSxfDocument(doc, path, app, FormatArea(app, &FormatSettings::sxf));
                   },
                   WriteSxfDocument,
                   true,

@@ -97,7 +97,6 @@ struct SxfProgram {
   std::function<SxfOptions()> loadOptions;  // the "SXF" settings at the time of a read
   SxfOptions Options() const { return loadOptions ? loadOptions() : options; }
 };
-SxfProgram& ProgramSxf();
 
 // The open dispatch's reader: a fresh document takes doc's place only on
 // success; a refused file is reported and doc stays as it was.

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "cad/formats/file_types.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/sxf/sxf_codes.h"
 #include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
@@ -1375,13 +1376,9 @@ SxfWriteResult WriteSxfTo(CDrawDoc& doc, const std::filesystem::path& path, int 
   return res;
 }
 
-SxfWriteProgram& ProgramSxfWrite() {
-  static SxfWriteProgram program;
-  return program;
-}
 
-bool WriteSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
-  const SxfWriteProgram& program = ProgramSxfWrite();
+bool WriteSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
+  const SxfWriteProgram program = FormatArea(app, &FormatSettings::sxfWrite);
   const int kindFlag = FileTypeOf(path) == "sfc" ? 1 : 0;
   const SxfWriteResult r = WriteSxfTo(doc, path, kindFlag, program.Options(), program.hooks);
   if (r.status == 0) return true;

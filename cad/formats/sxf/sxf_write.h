@@ -81,7 +81,6 @@ struct SxfWriteProgram {
   std::function<SxfWriteOptions()> loadOptions;  // the "SXF" settings at the time of a save
   SxfWriteOptions Options() const { return loadOptions ? loadOptions() : options; }
 };
-SxfWriteProgram& ProgramSxfWrite();
 
 // The save hub's writer of the ".sfc" and ".p21" rows: reports a failure (message 670
 // when there is nothing to save) and returns false.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "cad/formats/file_types.h"
 #include "cad/model/check_overlay.h"
@@ -445,10 +446,6 @@ void SetupPage(Job& j) {
 
 // ---- public -----------------------------------------------------------------------------------
 
-PdfProgram& ProgramPdf() {
-  static PdfProgram program;
-  return program;
-}
 
 std::string PdfTextString(const std::string& cp932) {
   const std::string u = cw::Cp932ToUtf8(cp932);
@@ -584,13 +581,17 @@ bool ExportPdf(CDrawDoc& doc, const std::filesystem::path& path, const PdfExport
   return ExportPdfTo(doc, w, options, hooks);
 }
 
-bool WritePdfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
-  const PdfProgram& program = ProgramPdf();
-  return ExportPdf(doc, path, program.Options(), program.hooks);
-}
-
-void RegisterPdfTypes(FileTypeRegistry& types) {
-  types.Register({"pdf", {"pdf"}, "PDF (*.pdf)", {}, WritePdfDocument, false, true});
+void RegisterPdfTypes(FileTypeRegistry& types, PdfProgram program) {
+  types.Register({"pdf",
+                  {"pdf"},
+                  "PDF (*.pdf)",
+                  {},
+                  [program = std::move(program)](CDrawDoc& doc, const std::filesystem::path& path,
+                                                 DocFileApp&) {
+                    return ExportPdf(doc, path, program.Options(), program.hooks);
+                  },
+                  false,
+                  true});
 }
 
 }  // namespace tv

@@ -77,7 +77,6 @@ struct PdfProgram {
   PdfExportHooks hooks;
   PdfExportOptions Options() const { return loadOptions ? loadOptions() : PdfExportOptions{}; }
 };
-PdfProgram& ProgramPdf();
 
 // Writes the file (atomically: a failure leaves the old file and no
 // temporary; reported).  True when it was written.
@@ -100,8 +99,9 @@ PdfPage PdfPageOf(const CDrawDoc& doc, const PdfExportOptions& options);
 // CP932 text as a UTF-16BE hex string with its byte-order mark: "<FEFF...>".
 std::string PdfTextString(const std::string& cp932);
 
-// The save hub's writer of ".pdf" with the program's options, and its row.
-bool WritePdfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app);
-void RegisterPdfTypes(FileTypeRegistry& types);
+// The save hub's ".pdf" row: each save reads program's options as it
+// starts and writes with its hooks.  The row keeps its own copy of
+// program.
+void RegisterPdfTypes(FileTypeRegistry& types, PdfProgram program);
 
 }  // namespace tv

@@ -690,13 +690,13 @@ bool ExportSvg(CDrawDoc& doc, const std::filesystem::path& path, const WebOption
   return ExportWebPage(doc, path, o, BuildSvg);
 }
 
-void RegisterWebTypes(FileTypeRegistry& types) {
+void RegisterWebTypes(FileTypeRegistry& types, const WebProgram& program) {
   types.Register({"svg",
                   {"svg"},
                   "SVG (*.svg)",
                   {},
-                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
-                    return ExportSvg(doc, path, ProgramWeb().Options());
+                  [program](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
+                    return ExportSvg(doc, path, program.Options());
                   },
                   false,
                   true});
@@ -704,8 +704,8 @@ void RegisterWebTypes(FileTypeRegistry& types) {
                   {"htm", "html"},
                   "HTML (*.htm;*.html)",
                   {},
-                  [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
-                    return ExportHtml(doc, path, ProgramWeb().Options());
+                  [program](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp&) {
+                    return ExportHtml(doc, path, program.Options());
                   },
                   false,
                   true});

@@ -57,6 +57,8 @@ std::map<int, tagBLINE> SvgLinkBoxes(CDrawDoc& doc, const WebOptions& o);
 void SvgWriteLinkAnchor(CDrawDoc& doc, const WebOptions& o, const SvgMap& map, int link,
                         const tagBLINE& box, std::string* out);
 
-void RegisterWebTypes(FileTypeRegistry& types);
+// The save hub's ".svg" and ".htm" rows: each save reads program's options
+// as it starts.  The rows keep their own copies of program.
+void RegisterWebTypes(FileTypeRegistry& types, const WebProgram& program);
 
 }  // namespace tv

@@ -14,10 +14,6 @@
 
 namespace tv {
 
-WebProgram& ProgramWeb() {
-  static WebProgram program;
-  return program;
-}
 
 std::string WebColor(FigColor c) {
   static const char* kHex = "0123456789abcdef";

@@ -47,7 +47,6 @@ struct WebProgram {
   std::function<WebOptions()> loadOptions;
   WebOptions Options() const { return loadOptions ? loadOptions() : options; }
 };
-WebProgram& ProgramWeb();
 
 // "#rrggbb" (lower-case hex) of a colour 0x00BBGGRR.
 std::string WebColor(FigColor colour);

@@ -411,7 +411,7 @@ bool CEtcExportPage::OnKillActive() {
     a->dxf.WexlarPath = dir;
     a->dxf.WexlarDwg = std::max(0, version->currentIndex());
   }
-  ProgramDwgRoute().versionIndex = std::max(0, version->currentIndex());
+  if (ConvHooks().app) ConvHooks().app->formats.dwgRoute.versionIndex = std::max(0, version->currentIndex());
   if (ConvHooks().dwgFolderChanged) ConvHooks().dwgFolderChanged(dir);
   SaveGroup(kGroupDwgConverter);
   return true;
@@ -788,7 +788,7 @@ CTvdPage::CTvdPage(QWidget* parent) : CConvPage(361, QStringLiteral("開く"), p
 
 void CTvdPage::OnInitPage() {
   const AppSettings* a = Values();
-  printInfo->setChecked(ProgramNativeOptions().openPrintInfo);
+  printInfo->setChecked(!ConvHooks().app || ConvHooks().app->formats.native.openPrintInfo);
   openAttr->setChecked(a && a->papers.Open_Attr != 0);
   recent->setValue(a ? std::clamp(a->papers.Recent_File, 4, 16) : 8);
   openLast->setChecked(a && a->papers.Open_Last != 0);
@@ -799,7 +799,7 @@ void CTvdPage::OnInitPage() {
 }
 
 bool CTvdPage::OnKillActive() {
-  ProgramNativeOptions().openPrintInfo = printInfo->isChecked();
+  if (ConvHooks().app) ConvHooks().app->formats.native.openPrintInfo = printInfo->isChecked();
   AppSettings* a = Values();
   if (!a) return true;
   a->papers.Recent_File = recent->value();

@@ -29,7 +29,9 @@ void RunConversionCommand(CDrawApp& app, QWidget* parent, CDrawDoc* doc,
   ConvSheetHooks& h = ConvHooks();
   h.app = &app.Settings();
   h.postCommand = [&app](unsigned id) { app.PostCommand(id); };
-  h.dwgFolderChanged = [](const std::string& folder) { SetUpDwgRoute(folder); };
+  h.dwgFolderChanged = [&app](const std::string& folder) {
+    SetUpDwgRoute(folder, app.Settings().formats.dwgRoute);
+  };
   h.openOptionsChanged = afterOpenOptions;
   h.openUrl = [](const QString& url) {
     const QUrl u(url);
@@ -51,7 +53,6 @@ void RunConversionCommand(CDrawApp& app, QWidget* parent, CDrawDoc* doc,
     CDxf3AttrDlg dlg(OrthoSettings::FromInts(d.DXF3, d.DXF3_Attr), owner);
     if (dlg.DoModal() != QDialog::Accepted) return;
     dlg.m_Settings.ToInts(d.DXF3, d.DXF3_Attr);
-    ProgramOrthoSettings() = dlg.m_Settings;
   };
   RunConversionSheet(ctx, parent);
 }

@@ -99,11 +99,13 @@ bool ShellSettingsHost::ReadLayerNameAttributes(const std::string& path) {
   return true;
 }
 
-void ShellSettingsHost::FindDwgConverter(const std::string& folder) { SetUpDwgRoute(folder); }
+void ShellSettingsHost::FindDwgConverter(const std::string& folder) {
+  if (formats) SetUpDwgRoute(folder, formats->dwgRoute);
+}
 
 void ShellSettingsHost::LoadConversionSettings(std::string_view section) {
   ProgramConversion().LoadSection(section);
-  if (section == "JWC") ApplyJwcToJww(ProgramConversion().jwc, ProgramJww().settings);
+  if (section == "JWC" && formats) ApplyJwcToJww(ProgramConversion().jwc, formats->jww.settings);
 }
 
 void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice) {
@@ -157,6 +159,7 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
                  : std::make_unique<cw::Profile>("Tevara7", options_.profileFolder);
   settings_ = std::make_unique<DrawAppSettings>(*profile_, settingsHost_);
   settingsHost_.layerNameAttrs = &settings_->program.layerNameAttrs;
+  settingsHost_.formats = &settings_->formats;
   // The option bar's command parameters load and save with the settings.
   settings_->AddSettingRows(OptionSettingRows(), &settings_->program.options);
   // The interpreters of external programs by kind.
@@ -171,8 +174,8 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
     settings_->recent.RecentListAdd(259, path.string());  // menu 259 "DXT"
   };
   conversion.hooks.userName = [this] { return cw::Utf8ToCp932(settingsHost_.UserName()); };
-  conversion.hooks.jwcChanged = [] {
-    ApplyJwcToJww(ProgramConversion().jwc, ProgramJww().settings);
+  conversion.hooks.jwcChanged = [this] {
+    ApplyJwcToJww(ProgramConversion().jwc, settings_->formats.jww.settings);
   };
   reporter_ = std::make_unique<Reporter>(*this);
   progress_ = std::make_unique<Progress>(*this);

@@ -35,6 +35,7 @@ namespace tv {
 
 class CMainFrame;
 class LayerNameAttrList;
+struct FormatSettings;
 class AutomationService;
 class CSplashWnd;
 
@@ -71,6 +72,10 @@ class ShellSettingsHost : public SettingsHost {
   void FindDwgConverter(const std::string& folder) override;
   // The conversion settings of a section into the program's store.
   void LoadConversionSettings(std::string_view section) override;
+
+  // The application's format settings the DWG route and the Jw_cad
+  // settings go into (null: none kept).
+  FormatSettings* formats = nullptr;
 };
 
 class CDrawApp : public QObject {

@@ -25,8 +25,7 @@ int RunProcessAndWait(const std::filesystem::path& program, const std::vector<st
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-void SetUpDwgRoute(const std::string& folder) {
-  DwgRoute& r = ProgramDwgRoute();
+void SetUpDwgRoute(const std::string& folder, DwgRoute& r) {
   const char* path = std::getenv("PATH");
   DetectDwgConverter(folder, path ? path : "", &r);
   std::error_code ec;

@@ -13,8 +13,11 @@ namespace tv {
 int RunProcessAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::filesystem::path& workDir);
 
-// Finds the converter (the folder, or PATH when it is empty), sets up the
-// program's DWG route and registers the "dwg" type when it can be used.
-void SetUpDwgRoute(const std::string& folder);
+struct DwgRoute;
+
+// Finds the converter (the folder, or PATH when it is empty), sets up
+// route (the application's) and registers the "dwg" type when it can be
+// used.
+void SetUpDwgRoute(const std::string& folder, DwgRoute& route);
 
 }  // namespace tv

@@ -17,6 +17,7 @@
 #include "cad/annotation/text_formats.h"
 #include "cad/formats/dxf/dxf_read.h"
 #include "cad/formats/dxf/dxf_write.h"
+#include "cad/formats/format_settings.h"
 #include "cad/layers/layer_renumber.h"
 #include "cad/model/draw_doc.h"
 #include "cad/session/draw_session.h"
@@ -52,21 +53,23 @@ std::filesystem::path PrivateCopy(const std::filesystem::path& path) {
 
 }  // namespace
 
-void InstallDxfWiring(CDrawView* view, cw::Profile&, const ShellUiState& ui) {
-  DxfProgram& program = ProgramDxf();
-  DxfReadHooks& h = program.hooks;
+void InstallDxfWiring(CDrawView* view, cw::Profile&, const ShellUiState& ui,
+                      FormatSettings& formats) {
+  DxfReadHooks& h = formats.dxf.hooks;
   // The conversion settings are the one source: loaded from the profile
   // the first time, then what the conversion sheet left.
   h.loadOptions = [&ui](DxfOptions& o) {
     ConversionStore& store = ProgramConversion();
     store.LoadSaveDxfSettings(0, nullptr);
     o = store.dxf;
-    ProgramDxf().drawingSpace = ui.NormalOpenMode ? 1 : 0;
-    ProgramDxf().automation = ui.AutomationOpening != 0;
+  };
+  h.loadRunState = [&ui](int& drawingSpace, bool& automation) {
+    drawingSpace = ui.NormalOpenMode ? 1 : 0;
+    automation = ui.AutomationOpening != 0;
   };
   // A save reads its settings when it starts; the layer-name map comes
   // from the profile, so nothing a read left names another drawing's layers.
-  ProgramDxfWrite().options = [] { return ProgramConversion().DxfSaveOptions(); };
+  formats.dxfWrite.options = [] { return ProgramConversion().DxfSaveOptions(); };
   // The read's used marks, assigned names and undefined names stay for
   // the layer and line-type pages (and for the run).
   h.storeOptions = [](const DxfOptions& o) {

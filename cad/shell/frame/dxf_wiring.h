@@ -10,9 +10,12 @@ class Profile;
 namespace tv {
 
 class CDrawView;
+struct FormatSettings;
 struct ShellUiState;
 
-// ui: the application's switches (the open mode, an automation open).
-void InstallDxfWiring(CDrawView* view, cw::Profile& profile, const ShellUiState& ui);
+// ui: the application's switches (the open mode, an automation open);
+// formats: the application's format settings the hooks go into.
+void InstallDxfWiring(CDrawView* view, cw::Profile& profile, const ShellUiState& ui,
+                      FormatSettings& formats);
 
 }  // namespace tv

@@ -5,6 +5,7 @@
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/hatch_engine.h"
 #include "cad/formats/dxf/dxf_write.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/native_format.h"
 #include "cad/formats/viewer_file.h"
@@ -12,12 +13,12 @@
 
 namespace tv {
 
-void InstallExportWiring() {
-  jwc::ProgramJwc().exportHooks.hatchLines = HatchPatternLines;
-  ProgramViewer().exportHooks.hatchLines = HatchPatternLines;
+void InstallExportWiring(FormatSettings& formats) {
+  formats.jwc.exportHooks.hatchLines = HatchPatternLines;
+  formats.viewer.exportHooks.hatchLines = HatchPatternLines;
   DefaultNativeHooks().exportHooks.hatchLines = HatchPatternLines;
 
-  DxfWriteHooks& hooks = ProgramDxfWrite().hooks;
+  DxfWriteHooks& hooks = formats.dxfWrite.hooks;
   hooks.exportHooks.hatchLines = HatchPatternLines;
   hooks.textPieces = [](const CDrawDoc& doc, const tagFIGTEXT& text,
                         std::vector<DxfTextPiece>* out) {

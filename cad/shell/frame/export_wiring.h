@@ -6,7 +6,9 @@
 
 namespace tv {
 
-// Installs those hooks; calling it again replaces them.
-void InstallExportWiring();
+struct FormatSettings;
+
+// Installs those hooks into formats; calling it again replaces them.
+void InstallExportWiring(FormatSettings& formats);
 
 }  // namespace tv

@@ -86,6 +86,8 @@ void InstallExtTransformWiring(CMainFrame& frame, CDrawApp& app, CDrawView& view
 
   QPointer<CMainFrame> f(&frame);
   ext::ExtTransformHooks& h = ext->Hooks();
+  // The Jw_cad settings the interchange text carries, as they are now.
+  h.jwSettings = [&app] { return app.Settings().formats.jwc.Settings(); };
   // The chosen program (kept in CP932 with the links that set it).
   ExtProgramChoice& program = app.ExternalProgram();
   h.programPath = [&program] { return cw::Cp932ToUtf8(program.path); };

@@ -169,6 +169,7 @@ FileCommands::FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view)
     : app_(app), frame_(frame), view_(view), recentHost_(std::make_unique<RecentHost>(*this)) {
   const AppFolders& folders = app_.Folders();
   fileApp_.programFolder = folders.programFolder;
+  fileApp_.formats = &app_.Settings().formats;
   // The start-up's folder, or the user's own from the settings.
   fileApp_.backupFolder = app_.Settings().backupFolder;
   if (!fileApp_.backupFolder.empty()) {
@@ -230,9 +231,10 @@ FileCommands::~FileCommands() {
 
 void FileCommands::TakeFormatOptions() {
   const auto& d = app_.Settings().values.displays;
-  NativeProgramOptions& native = ProgramNativeOptions();
+  FormatSettings& formats = app_.Settings().formats;
+  NativeProgramOptions& native = formats.native;
   for (std::size_t k = 0; k < native.olderWidths.size(); ++k) native.olderWidths[k] = d.Wide_Old[k];
-  CheckOverlayStyle& overlay = ProgramCheckOverlayStyle();
+  CheckOverlayStyle& overlay = formats.checkOverlay;
   overlay.textSize = d.Refer_Text > 0 ? d.Refer_Text : 6;
   overlay.bold = d.Refer_Bold != 0;
   overlay.italic = d.Refer_Italic != 0;
@@ -263,7 +265,7 @@ void FileCommands::Register(CommandMap& map) {
   map.On(kCmdStartNewInstance, [this] { OnStartNewInstance(); });
   map.On(kCmdOpenInNewInstance, [this] { OnOpenInNewInstance(); });
   map.On(kCmdProperties, [this] { OnProperties(nullptr); });
-  map.On(kCmdSaveFormat, [this] { OnProperties(&ProgramNativeOptions().saveVersionMode); });
+  map.On(kCmdSaveFormat, [this] { OnProperties(&app_.Settings().formats.native.saveVersionMode); });
   for (unsigned id :
        {kCmdFileNew, kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdExport, kCmdMobile,
         kCmdSaveSettings, kCmdOpenBackup, kCmdStartNewInstance, kCmdOpenInNewInstance,
@@ -309,7 +311,7 @@ bool FileCommands::PromptName(std::string* path, const std::string& title, bool 
   dialogState_.saveMode = open ? 0 : promptSaveMode_;
   // The DXF row says which DXF is written; DWG rows need the converter.
   dialogState_.dxfBinary = ProgramConversion().dxf.binary != 0;
-  dialogState_.dwgConverterFound = ProgramDwgRoute().kind != 0;
+  dialogState_.dwgConverterFound = app_.Settings().formats.dwgRoute.kind != 0;
   return PromptFileName(app_.Settings(), dialogState_, ui, *path, title, 0, open);
 }
 

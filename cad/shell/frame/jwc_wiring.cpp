@@ -9,6 +9,7 @@
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/viewer_file.h"
@@ -25,9 +26,9 @@ namespace {
 
 // The "JWC" values of the conversion settings over the Jw_cad conversion's
 // own (base width, rise-position attributes).
-jwc::JwcSettings ReadJwcSettings() {
+jwc::JwcSettings ReadJwcSettings(const JwwProgram& jww) {
   jwc::JwcSettings base;
-  base.convert = ProgramJww().Settings();
+  base.convert = jww.Settings();
   return JwcSettingsOf(ProgramConversion().jwc, base);
 }
 
@@ -59,9 +60,9 @@ jwc::JwcDimValues DimensionValues(const CDrawDoc& doc) {
 
 }  // namespace
 
-void InstallJwcWiring(CDrawView* view, cw::Profile&) {
-  jwc::JwcProgram& jwc = jwc::ProgramJwc();
-  jwc.loadSettings = [] { return ReadJwcSettings(); };
+void InstallJwcWiring(CDrawView* view, cw::Profile&, FormatSettings& formats) {
+  jwc::JwcProgram& jwc = formats.jwc;
+  jwc.loadSettings = [&formats] { return ReadJwcSettings(formats.jww); };
   jwc.applyDimensions = ApplyDimensions;
   CDrawDoc* doc = &view->Session().doc;
   jwc.dimensions = [doc] { return DimensionValues(*doc); };
@@ -73,7 +74,7 @@ void InstallJwcWiring(CDrawView* view, cw::Profile&) {
     return true;
   };
 
-  ViewerProgram& viewer = ProgramViewer();
+  ViewerProgram& viewer = formats.viewer;
   viewer.loadOptions = [] { return ViewerOptionsOf(ProgramConversion().pda); };
   viewer.versionText = CW_PRODUCT_VERSION;
   viewer.splitText = [](const CDrawDoc& d, const tagFIGTEXT& text, std::vector<ViewerTextPiece>* out) {

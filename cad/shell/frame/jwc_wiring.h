@@ -12,7 +12,9 @@ class Profile;
 namespace tv {
 
 class CDrawView;
+struct FormatSettings;
 
-void InstallJwcWiring(CDrawView* view, cw::Profile& profile);
+// The hooks and settings sources go into formats (the application's).
+void InstallJwcWiring(CDrawView* view, cw::Profile& profile, FormatSettings& formats);
 
 }  // namespace tv

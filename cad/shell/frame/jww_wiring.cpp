@@ -8,6 +8,7 @@
 #include "cad/annotation/dim_builders.h"
 #include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/jwc/jwc_format.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/model/draw_doc.h"
@@ -68,13 +69,13 @@ struct JwsPartState {
 // document, moved into the work arrays, normalised to one scale.  False
 // (with the reader's message when it refused the file) when it could not.
 bool LoadJwsPart(JwsPartState& s, const DocSettings& settings, const JwsPenMap& pens,
-                 const std::string& path, std::string* message) {
+                 const JwwProgram& jww, const std::string& path, std::string* message) {
   s.work.FreeImportWork();
   s.loaded = false;
   s.path = path;
   CDrawDoc scratch(&settings);
   scratch.ResetDocumentState(true);
-  JwwProgram program = ProgramJww();
+  JwwProgram program = jww;
   program.settings.jwsPenColor = pens.color;
   JwsPartInfo info;
   PartImportWork& w = s.work;
@@ -110,15 +111,16 @@ bool LoadJwsPart(JwsPartState& s, const DocSettings& settings, const JwsPenMap& 
 // Reads the ".jwk" symbol at path into the work: read into a scratch
 // document at the symbol's coordinates, moved into the work arrays and
 // divided by the symbol's scale factor.
-bool LoadJwkPart(JwsPartState& s, const DocSettings& settings, const std::string& path,
-                 std::string* message) {
+bool LoadJwkPart(JwsPartState& s, const DocSettings& settings, const FormatSettings& formats,
+                 const std::string& path, std::string* message) {
   s.work.FreeImportWork();
   s.loaded = false;
   s.path = path;
   CDrawDoc scratch(&settings);
   scratch.ResetDocumentState(true);
   scratch.EnsureStandardTextFormats();
-  const jwc::JwcReadResult r = jwc::ReadJwc(scratch, jwc::kJwcReadPart, path, jwc::ProgramJwc());
+  jwc::JwcProgram program = formats.jwc;
+  const jwc::JwcReadResult r = jwc::ReadJwc(scratch, jwc::kJwcReadPart, path, program);
   if (r.status != 0) {
     if (message) *message = r.message;
     s.work.FreeImportWork();
@@ -135,10 +137,10 @@ bool LoadJwkPart(JwsPartState& s, const DocSettings& settings, const std::string
 
 }  // namespace
 
-void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
+void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth, FormatSettings& formats) {
   DrawSession& session = view->Session();
   CommandEngine& engine = session.engine;
-  JwwProgram& program = ProgramJww();
+  JwwProgram& program = formats.jww;
   program.baseWidth = std::move(baseWidth);
   program.hooks.addArrowLines = [](CDrawDoc& doc, const jww::JwwArrowItem& a) {
     return AddJwArrow(doc, a.head, a.pos, a.angle, a.scale, a.code, 0) >= 0;
@@ -153,7 +155,7 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
 
   PartPlaceCommands& parts = *session.partPlaceCommands;
   auto state = std::make_shared<JwsPartState>();
-  parts.Hooks().readJwPart = [state, &parts, &engine, &session](CDrawDoc& doc, int kind,
+  parts.Hooks().readJwPart = [state, &parts, &engine, &session, &formats](CDrawDoc& doc, int kind,
                                                                 const std::string& path, int mode) {
     if (kind != kPartFileJws && kind != kPartFileJwk) return false;
     const bool drag = mode == kReadDragFull || mode == kReadDragLight;
@@ -162,9 +164,9 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
     if (drag || !state->loaded || state->path != path) {
       std::string message;
       const bool read = kind == kPartFileJwk
-                            ? LoadJwkPart(*state, doc.Settings(), path, &message)
+                            ? LoadJwkPart(*state, doc.Settings(), formats, path, &message)
                             : LoadJwsPart(*state, doc.Settings(), session.settings.part.JwsPenMap,
-                                          path, &message);
+                                          formats.jww, path, &message);
       if (!read) {
         if (!message.empty()) engine.Host().SetMessagePaneText(cw::Utf8ToCp932(message));
         return false;
@@ -196,12 +198,16 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth) {
     if (state->loaded) state->work.DrawPartWork(session.doc, dc, detailed, &placer);
   };
   // The part dialog's preview of a ".jws".
-  g_JwsPartPreview = [v = QPointer<CDrawView>(view)](const std::string& path, bool figures,
-                                                     bool full, PartPreview* out) {
+  g_JwsPartPreview = [v = QPointer<CDrawView>(view), &formats](const std::string& path,
+                                                                bool figures, bool full,
+                                                                PartPreview* out) {
     auto s = std::make_shared<JwsPartState>();
     static const DocSettings defaults;
     const JwsPenMap pens = v ? v->Session().settings.part.JwsPenMap : JwsPenMap{};
-    if (!LoadJwsPart(*s, defaults, pens, path, nullptr)) return false;
+    // The application's settings while the view is there, else the
+    // defaults.
+    const JwwProgram jww = v ? formats.jww : JwwProgram{};
+    if (!LoadJwsPart(*s, defaults, pens, jww, path, nullptr)) return false;
     const double scale = s->work.placementScale > 0 ? s->work.placementScale : 1.0;
     out->commentLine = PartCommentLine(scale, "");
     if (figures) PartWorkPreview(std::shared_ptr<const PartImportWork>(s, &s->work), full, out);

@@ -9,8 +9,11 @@
 namespace tv {
 
 class CDrawView;
+struct FormatSettings;
 
-// baseWidth: the program's base width index ("Displays" "Wide_Base").
-void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth);
+// baseWidth: the program's base width index ("Displays" "Wide_Base");
+// formats: the application's format settings (the hooks go into them, the
+// part readers read them).
+void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth, FormatSettings& formats);
 
 }  // namespace tv

@@ -250,7 +250,7 @@ void RegisterOptionCommands(CommandMap& commands, CMainFrame& frame, CDrawApp& a
       display->bShowCheckOverlay = run.references;
       display->nOverlayPenWidth = std::max(1, d.Refer_Wide);
     }
-    CheckOverlayStyle& overlay = ProgramCheckOverlayStyle();
+    CheckOverlayStyle& overlay = app.Settings().formats.checkOverlay;
     overlay.textSize = d.Refer_Text > 0 ? d.Refer_Text : 6;
     overlay.bold = d.Refer_Bold != 0;
     overlay.italic = d.Refer_Italic != 0;

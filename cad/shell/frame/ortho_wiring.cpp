@@ -4,6 +4,7 @@
 
 #include "cad/commands/ortho_commands.h"
 #include "cad/engine/option_bar_model.h"
+#include "cad/formats/format_settings.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/ortho_dlgs.h"
 #include "cad/shell/frame/draw_app.h"
@@ -24,15 +25,14 @@ constexpr int kIdcTarget = 1814;
 constexpr int kSideTop = 10240;
 constexpr int kSideBottom = 10241;
 
-void Load(CDrawApp& app) {
+OrthoSettings Load(CDrawApp& app) {
   const auto& d = app.Settings().values.dxf;
-  ProgramOrthoSettings() = OrthoSettings::FromInts(d.DXF3, d.DXF3_Attr);
+  return OrthoSettings::FromInts(d.DXF3, d.DXF3_Attr);
 }
 
 void Store(CDrawApp& app, const OrthoSettings& s) {
   auto& d = app.Settings().values.dxf;
   s.ToInts(d.DXF3, d.DXF3_Attr);
-  ProgramOrthoSettings() = s;
 }
 
 // The button's screen rectangle and the bar's side (top or bottom of the
@@ -52,7 +52,11 @@ void InstallOrthoWiring(CDrawView* view, OptionBarModel& bar, std::function<void
   OrthoCommands& ortho = *view->Session().orthoCommands;
   OrthoHooks& h = ortho.Hooks();
   h.takeOptions = readBar;
-  h.loadSettings = [&app] { Load(app); };
+  h.loadSettings = [&app] { return Load(app); };
+  h.saveSettings = [&app] {
+    const FormatSettings& f = app.Settings().formats;
+    return DxfSaveSettingsOf(f.dxfWrite, f.dxf);
+  };
   h.askFileName = [frame](const std::string& proposed) -> std::optional<std::string> {
     std::string path = proposed;
     FileCommands* files = frame ? frame->Files() : nullptr;
@@ -66,15 +70,13 @@ void InstallOrthoWiring(CDrawView* view, OptionBarModel& bar, std::function<void
   // compatible, "SU" SketchUp.
   bar.hooks.buttonCaption = [&app, next = bar.hooks.buttonCaption](int id) -> std::string {
     if (id == kIdcTarget) {
-      Load(app);
-      return ProgramOrthoSettings().target == 1 ? "AC" : "SU";
+      return Load(app).target == 1 ? "AC" : "SU";
     }
     return next ? next(id) : std::string();
   };
   bar.hooks.subsystem = [frame, &app, &bar, next = bar.hooks.subsystem](int id) {
     if (id == kIdcSettings) {
-      Load(app);
-      CDxf3SaveDlg dlg(ProgramOrthoSettings(), frame);
+      CDxf3SaveDlg dlg(Load(app), frame);
       Anchor(frame, id, dlg.m_rcButton, dlg.m_nSide);
       if (dlg.DoModal() == QDialog::Accepted) {
         Store(app, dlg.m_Settings);
@@ -83,8 +85,7 @@ void InstallOrthoWiring(CDrawView* view, OptionBarModel& bar, std::function<void
       return;
     }
     if (id == kIdcAttributes) {
-      Load(app);
-      CDxf3AttrDlg dlg(ProgramOrthoSettings(), frame);
+      CDxf3AttrDlg dlg(Load(app), frame);
       Anchor(frame, id, dlg.m_rcButton, dlg.m_nSide);
       if (dlg.DoModal() == QDialog::Accepted) Store(app, dlg.m_Settings);
       return;

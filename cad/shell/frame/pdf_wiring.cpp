@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/annotation/annotation_renderer.h"
@@ -37,7 +38,8 @@ void ReadPair(const cw::Profile& p, const char* key, int* a, int* b) {
 }  // namespace
 
 void InstallPdfWiring(DrawAppSettings& settings) {
-  PdfProgram& program = ProgramPdf();
+  // The ".pdf" row keeps this: the settings source and the hooks.
+  PdfProgram program;
   program.loadOptions = [&settings] {
     const cw::Profile& p = settings.profile();
     PdfExportOptions o;
@@ -98,7 +100,7 @@ void InstallPdfWiring(DrawAppSettings& settings) {
     for (const OverlayArrowShape& s : shapes) heads.emplace_back(s.pts, s.pts + s.count);
     return heads;
   };
-  RegisterPdfTypes(FileTypes());
+  RegisterPdfTypes(FileTypes(), std::move(program));
 }
 
 }  // namespace tv

@@ -327,7 +327,8 @@ void InstallPictureExportWiring(CDrawView* view, CDrawApp& app) {
   State().app = &app;
   MessageApp() = &app;
   // The web pages: settings read again for every export.
-  WebProgram& web = ProgramWeb();
+  // The web rows keep this settings source.
+  WebProgram web;
   web.loadOptions = [&app] {
     WebOptions o = WebOptionsOf(app.Profile());
     if (CDrawView* v = State().view) {
@@ -339,7 +340,7 @@ void InstallPictureExportWiring(CDrawView* view, CDrawApp& app) {
     return o;
   };
   FileTypeRegistry& types = FileTypes();
-  RegisterWebTypes(types);
+  RegisterWebTypes(types, web);
   auto row = [&types](std::string type, std::vector<std::string> ext, std::string label,
                       std::function<bool(CDrawView*, const std::filesystem::path&, const ImageExportOptions&)> write) {
     types.Register({std::move(type), std::move(ext), std::move(label), {},

@@ -12,6 +12,7 @@
 #include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_formats.h"
 #include "cad/annotation/annotation_renderer.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/sxf/sxf_read.h"
 #include "cad/formats/sxf/sxf_write.h"
 #include "cad/layers/layer_renumber.h"
@@ -22,8 +23,8 @@
 
 namespace tv {
 
-void InstallSxfWiring(cw::Profile&) {
-  SxfProgram& program = ProgramSxf();
+void InstallSxfWiring(cw::Profile&, FormatSettings& formats) {
+  SxfProgram& program = formats.sxf;
   // The conversion settings' "SXF" values at the time of each read and save.
   program.loadOptions = [] { return SxfReadOptionsOf(ProgramConversion().sxf); };
   program.hooks.faceInstalled = [](const std::string& face) {
@@ -48,7 +49,7 @@ void InstallSxfWiring(cw::Profile&) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(log.string())));
   };
 
-  SxfWriteProgram& writer = ProgramSxfWrite();
+  SxfWriteProgram& writer = formats.sxfWrite;
   writer.loadOptions = [] {
     SxfWriteOptions o = SxfWriteOptionsOf(ProgramConversion().sxf);
     o.versionText = CW_PRODUCT_VERSION;

@@ -12,6 +12,9 @@ class Profile;
 
 namespace tv {
 
-void InstallSxfWiring(cw::Profile& profile);
+struct FormatSettings;
+
+// The hooks and settings sources go into formats (the application's).
+void InstallSxfWiring(cw::Profile& profile, FormatSettings& formats);
 
 }  // namespace tv

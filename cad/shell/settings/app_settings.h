@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cad/engine/program_settings.h"
+#include "cad/formats/format_settings.h"
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
 #include "cad/shell/settings/recent_files.h"
@@ -464,6 +465,10 @@ class DrawAppSettings {
   // The program's settings its sessions share; "Hit_Mode" and "Hit_Area"
   // read and write its snap state and selection settings in place.
   tv::ProgramSettings program;
+
+  // The file readers' and writers' settings and hooks, handed to every
+  // open and save (DocFileApp::formats).
+  tv::FormatSettings formats;
 
   // Application values that the load fills or uses.
   std::filesystem::path programFolder;  // "Default.cst", "Default.fig"

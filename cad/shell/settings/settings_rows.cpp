@@ -555,7 +555,7 @@ void LoadConversions(SettingsContext& c, const SettingRow&) {
 void ClearSameTimeText(SettingsContext& c, const SettingRow&) { App(c).sameTimeText.clear(); }
 void FindDwgConverter(SettingsContext& c, const SettingRow&) {
   // The version written is the entry of the detected kind's list.
-  ProgramDwgRoute().versionIndex = std::max(V(c).dxf.WexlarDwg, 0);
+  App(c).formats.dwgRoute.versionIndex = std::max(V(c).dxf.WexlarDwg, 0);
   c.host.FindDwgConverter(V(c).dxf.WexlarPath);
   c.host.LoadConversionSettings("DXF");
 }

@@ -67,7 +67,6 @@ void ConnectExtTransformSession(ExtTransformCommands& ext, DrawSession& session)
     };
   }
   h.currentTextFormat = [&doc] { return static_cast<int>(doc.m_Native.currentTextFormat); };
-  h.jwSettings = [] { return jwc::ProgramJwc().Settings(); };
   h.layersChanged = [&doc] { doc.UpdateLayersInUse(true); };
   h.dragFields = &session.drag.fields;
   // A "#pt" program runs once the figure memory has written the copy file.

@@ -20,7 +20,6 @@ struct OrthoFixture : CommandFixture {
   bool cancel = false;
   OrthoFixture() {
     Route(*s.orthoCommands);
-    ProgramOrthoSettings() = OrthoSettings{};
     opts.nProjectionMode = 0;
     opts.nProjectionPlane = 0;
     OrthoHooks& k = s.orthoCommands->Hooks();
@@ -113,7 +112,7 @@ TEST(OrthoCommands, RisingStepsAreUndoStepsAndTheAssemblyStandsUp) {
   f.click(500, 500);  // elevation point
   EXPECT_EQ(f.step(), 1);
   EXPECT_EQ(f.doc.m_Marks.Count(), 2);
-  const OrthoSettings& st = ProgramOrthoSettings();
+  const OrthoSettings& st = f.s.orthoCommands->Settings();
   EXPECT_EQ(f.doc.m_Marks[0].head.color, st.planColor);
   EXPECT_EQ(f.doc.m_Marks[1].head.color, st.elevColor);
   // The elevation: a 30 high post at the elevation point, same layer.

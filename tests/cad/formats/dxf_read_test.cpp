@@ -27,6 +27,7 @@
 #include "cad/formats/dxf/dxf_register.h"
 #include "cad/formats/dxf/dxf_log.h"
 #include "cad/formats/file_types.h"
+#include "cad/formats/format_settings.h"
 #include "cad/model/attr_tables.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
@@ -706,11 +707,13 @@ TEST(DxfReadFile, TheOpenDispatchReadsIntoAFreshDocument) {
   cw::ScopedErrorReporter scope(&reports);
   tv::CDrawDoc doc;
   tv::DocFileApp app;
+  tv::FormatSettings formats;
+  app.formats = &formats;
   int loads = 0, stores = 0;
-  tv::ProgramDxf().hooks.loadOptions = [&](tv::DxfOptions&) { ++loads; };
-  tv::ProgramDxf().hooks.storeOptions = [&](const tv::DxfOptions&) { ++stores; };
+  formats.dxf.hooks.loadOptions = [&](tv::DxfOptions&) { ++loads; };
+  formats.dxf.hooks.storeOptions = [&](const tv::DxfOptions&) { ++stores; };
   ASSERT_TRUE(tv::OpenDocument(doc, path.string(), app));
-  tv::ProgramDxf().hooks = {};
+  formats.dxf.hooks = {};
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(stores, 1);
   EXPECT_TRUE(reports.entries.empty());
@@ -723,6 +726,35 @@ TEST(DxfReadFile, TheOpenDispatchReadsIntoAFreshDocument) {
   std::ofstream(path, std::ios::trunc) << Text(Join({Section("TABLES", {}), Eof()}));
   EXPECT_FALSE(tv::OpenDocument(doc, path.string(), app));
   EXPECT_EQ(doc.m_Layers[0].GetName(), "WALL");
+}
+
+// The settings handed to an open stay as they were: the read loads its
+// options and the run's state into a copy of its own.
+TEST(DxfReadFile, AnOpenLeavesTheHandedSettingsAsTheyWere) {
+  cw::test::TempFolder folder("h5-dxf");
+  const auto path = folder.Path() / "plan.dxf";
+  std::ofstream(path) << Text(Join({Header(0, 0, 400, 250, nullptr),
+                                    Section("TABLES", LayerTable({"WALL"})), EmptyEntities(), Eof()}));
+  cw::CollectingReporter reports;
+  cw::ScopedErrorReporter scope(&reports);
+  tv::FormatSettings formats;
+  const tv::DxfOptions before = formats.dxf.options;
+  int loads = 0;
+  formats.dxf.hooks.loadOptions = [&](tv::DxfOptions& o) {
+    ++loads;
+    o.sortLayer = before.sortLayer ? 0 : 1;
+    o.binary = before.binary ? 0 : 1;
+  };
+  formats.dxf.hooks.loadRunState = [](int&, bool& automation) { automation = true; };
+  tv::DocFileApp app;
+  app.formats = &formats;
+  tv::CDrawDoc doc;
+  ASSERT_TRUE(tv::OpenDocument(doc, path.string(), app));
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(formats.dxf.options.sortLayer, before.sortLayer);
+  EXPECT_EQ(formats.dxf.options.binary, before.binary);
+  EXPECT_FALSE(formats.dxf.automation);
+  EXPECT_EQ(formats.dxf.drawingSpace, 1);
 }
 
 // A DWG comes in through its converter's DXF: the drawing is the DWG
@@ -756,8 +788,9 @@ TEST(DxfReadFile, ADwgReadsAsTheDwgAndHandsItsPaperSpaceOn) {
   ASSERT_NE(row, nullptr);
   std::vector<std::string> words;
   bool readable = false;
-  tv::ProgramDxf().hooks.startOtherSpace = [&](const std::string& word,
-                                               const std::filesystem::path& file) {
+  tv::FormatSettings formats;
+  formats.dxf.hooks.startOtherSpace = [&](const std::string& word,
+                                          const std::filesystem::path& file) {
     words.push_back(word);
     readable = std::filesystem::exists(file);
   };
@@ -765,12 +798,14 @@ TEST(DxfReadFile, ADwgReadsAsTheDwgAndHandsItsPaperSpaceOn) {
   cw::ScopedErrorReporter scope(&reports);
   tv::CDrawDoc doc;
   tv::DocFileApp app;
+  app.formats = &formats;
   const bool ok = row->read(doc, dwg, app);
-  tv::ProgramDxf().hooks = {};
+  formats.dxf.hooks = {};
   ASSERT_TRUE(ok);
   EXPECT_EQ(words, std::vector<std::string>{"dwg"});
   EXPECT_TRUE(readable);
-  EXPECT_TRUE(tv::ProgramDxf().dwgSource.empty());
+  EXPECT_TRUE(formats.dxf.dwgSource.empty());
+  EXPECT_TRUE(app.convertedFrom.empty());
   EXPECT_EQ(doc.m_File.fileType, "dwg");
   EXPECT_EQ(doc.m_File.fileName, "plan.dwg");
   EXPECT_EQ(doc.m_File.fileSize, std::filesystem::file_size(dwg));

@@ -114,7 +114,7 @@ TEST(JwcRead, FieldsOfRecordTwo) {
     ASSERT_EQ(r.status, 0) << r.message;
     ASSERT_EQ(Live(doc.m_Lines), 1);
     EXPECT_NEAR(doc.m_Lines[0].line.p2.x, 110 * c.unit, 1e-4) << c.fields;
-    EXPECT_EQ(env.program.kept.drawingWidth, c.fields == 31 ? std::stoi(c.rest.substr(c.rest.rfind(',') + 1)) : 518);
+    EXPECT_EQ(doc.m_File.jwcKept.drawingWidth, c.fields == 31 ? std::stoi(c.rest.substr(c.rest.rfind(',') + 1)) : 518);
   }
 }
 
@@ -301,10 +301,10 @@ TEST(JwcRead, ARefusedOpenLeavesTheDrawing) {
   CDrawDoc doc;
   AddLine(doc, 1, 2, 3, 4);
   tv::DocFileApp app;
-  env.program.kept.tail2 = "kept";
+  doc.m_File.jwcKept.tail2 = "kept";
   EXPECT_FALSE(ReadJwcDocument(doc, path, app, env.program));
   EXPECT_EQ(Live(doc.m_Lines), 1);
-  EXPECT_EQ(env.program.kept.tail2, "kept");
+  EXPECT_EQ(doc.m_File.jwcKept.tail2, "kept");
   ASSERT_EQ(env.reports.entries.size(), 1u);
 }
 
@@ -377,6 +377,39 @@ TEST(JwcWrite, TailsOfADrawingReadFromJwcAreKept) {
   ASSERT_TRUE(BuildJwcBytes(own, env.program, &out, &r));
   EXPECT_EQ(RecordOf(out, 1).substr(RecordOf(out, 1).size() - 40), "2,1,0,0,5,10,0,0,0,0,1,2,3,5,5,0,0,0,518");
   EXPECT_EQ(RecordOf(out, 3), "0000:0000,0000:0000");
+}
+
+// Each drawing read from a ".jwc" keeps its own record tails: another
+// drawing read in between does not change what the first one saves.
+TEST(JwcWrite, EachDrawingKeepsTheTailsItWasReadWith) {
+  Env env;
+  struct Source {
+    std::string rest;  // record 1 from the scale on
+    std::string record4;
+  };
+  const Source sources[] = {
+      {"1.0,0,3,7,7,7,0,5,10,0,0,0,0,1,2,3,5,5,0,0,0,420", "0000:0000,0000:0000,AA"},
+      {"1.0,0,3,2,1,0,0,5,10,0,0,0,0,1,2,3,5,5,0,0,0,840", "0000:0000,0000:0000,BB"},
+  };
+  CDrawDoc docs[2];
+  for (int i = 0; i < 2; ++i) {
+    jwctest::Drawing d;
+    d.scaleAndRest = sources[i].rest;
+    d.record4 = sources[i].record4;
+    d.Line(0, 0, 10, 0, 1, 1, 0);
+    ASSERT_EQ(Read(docs[i], d.Build(), env.program).status, 0);
+    docs[i].m_File.fileType = "jwc";
+  }
+  for (int i = 0; i < 2; ++i) {
+    std::vector<std::uint8_t> out;
+    JwcWriteResult r;
+    ASSERT_TRUE(BuildJwcBytes(docs[i], env.program, &out, &r));
+    const std::string record1 = RecordOf(out, 1);
+    const std::string rest = sources[i].rest.substr(4);  // after the scale
+    ASSERT_GE(record1.size(), rest.size());
+    EXPECT_EQ(record1.substr(record1.size() - rest.size()), rest) << i;
+    EXPECT_EQ(RecordOf(out, 3), sources[i].record4) << i;
+  }
 }
 
 TEST(JwcWrite, MultiLineTextsAndThePoolLimit) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cad/formats/doc_file_io.h"
+#include "cad/formats/format_settings.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/model/draw_doc.h"
 #include "platform/error_report.h"
@@ -29,15 +30,17 @@ TEST(JwwOpen, TheOpenDispatchKnowsBothTypes) {
   // A part chosen in File > Open goes to the part placement; the drawing
   // stays.
   std::string handed;
-  tv::ProgramJww().openPart = [&](const std::string& p) {
+  tv::FormatSettings formats;
+  formats.jww.openPart = [&](const std::string& p) {
     handed = p;
     return true;
   };
   CDrawDoc doc;
   tv::DocFileApp app;
+  app.formats = &formats;
   EXPECT_FALSE(tv::OpenDocument(doc, "/x/part.jws", app));
   EXPECT_EQ(handed, "/x/part.jws");
-  tv::ProgramJww().openPart = nullptr;
+  formats.jww.openPart = nullptr;
 }
 
 TEST(JwwOpen, ARealDrawingBecomesTheDocument) {

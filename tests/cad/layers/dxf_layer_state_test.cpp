@@ -13,6 +13,7 @@
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/dxf/dxf_read.h"
 #include "cad/formats/dxf/dxf_write.h"
+#include "cad/formats/format_settings.h"
 #include "cad/layers/layer_renumber.h"
 #include "cad/model/draw_doc.h"
 #include "platform/error_report.h"
@@ -72,13 +73,11 @@ int Entities(const tv::CDrawDoc& doc) {
   return doc.m_Lines.used + doc.m_Circles.used + doc.m_Texts.used + doc.m_Polylines.used;
 }
 
-// The program-wide DXF state as the test found it, put back at its end.
-struct ProgramDxfScope {
-  tv::DxfOptions options = tv::ProgramDxf().options;
-  ~ProgramDxfScope() {
-    tv::ProgramDxf().options = options;
-    tv::ProgramDxf().hooks = {};
-  }
+// The format settings a test hands to its reads and writes, and the DXF
+// options they start with.
+struct DxfLayerStateSettings {
+  tv::FormatSettings formats;
+  tv::DxfOptions options = formats.dxf.options;
 };
 
 bool Python() {
@@ -97,9 +96,10 @@ TEST(DxfLayerState, AReadDoesNotNameTheLayersOfAJwwDrawing) {
   ASSERT_FALSE(dir.Path().empty());
   cw::CollectingReporter reports;
   cw::ScopedErrorReporter scoped{&reports};
-  ProgramDxfScope keep;
-  tv::ProgramDxf().hooks = {};
+  DxfLayerStateSettings keep;
+  keep.formats.dxf.hooks = {};
   tv::DocFileApp app;
+  app.formats = &keep.formats;
   auto saveJww = [&](const std::string& name) {
     tv::CDrawDoc doc;
     EXPECT_TRUE(tv::OpenDocument(doc, jww.string(), app));
@@ -124,9 +124,10 @@ TEST(DxfLayerState, AReadDoesNotNameTheLayersOfAnotherDrawing) {
   ASSERT_FALSE(dir.Path().empty());
   cw::CollectingReporter reports;
   cw::ScopedErrorReporter scoped{&reports};
-  ProgramDxfScope keep;
-  tv::ProgramDxf().hooks = {};
+  DxfLayerStateSettings keep;
+  keep.formats.dxf.hooks = {};
   tv::DocFileApp app;
+  app.formats = &keep.formats;
 
   tv::CDrawDoc fresh;
   dxftest::MakeDrawing(fresh);
@@ -173,8 +174,9 @@ TEST(DxfLayerState, ADrawingReadFromDxfSavesBackOnItsOwnLayers) {
   ASSERT_FALSE(dir.Path().empty());
   cw::CollectingReporter reports;
   cw::ScopedErrorReporter scoped{&reports};
-  ProgramDxfScope keep;
+  DxfLayerStateSettings keep;
   tv::DocFileApp app;
+  app.formats = &keep.formats;
   const struct {
     std::vector<std::string> layers;
     bool sort;
@@ -188,17 +190,17 @@ TEST(DxfLayerState, ADrawingReadFromDxfSavesBackOnItsOwnLayers) {
     SCOPED_TRACE(k.layers.front() + (k.sort ? " sorted" : " in file order"));
     // The program's layer routines, as the program installs them: sorting
     // by name, and "_G-L_" names back to their layers.
-    tv::ProgramDxf().hooks = {};
+    keep.formats.dxf.hooks = {};
     if (k.sort) {
-      tv::ProgramDxf().hooks.placeLayersByNamePrefix = [](tv::CDrawDoc& doc) {
+      keep.formats.dxf.hooks.placeLayersByNamePrefix = [](tv::CDrawDoc& doc) {
         return tv::PlaceLayersByNamePrefix(doc);
       };
-      tv::ProgramDxf().hooks.sortLayersByName = [](tv::CDrawDoc& doc) {
+      keep.formats.dxf.hooks.sortLayersByName = [](tv::CDrawDoc& doc) {
         tv::LayerSortByName(doc, 0, tv::kLayerCount);
       };
     }
-    tv::ProgramDxf().options = keep.options;
-    tv::ProgramDxf().options.sortLayer = k.sort ? 1 : 0;
+    keep.formats.dxf.options = keep.options;
+    keep.formats.dxf.options.sortLayer = k.sort ? 1 : 0;
 
     fs::path file = dir.Path() / "source.dxf";
     ASSERT_TRUE(MakeDxf(file, k.layers));

@@ -3,6 +3,7 @@
 // beyond the line's first point; one off the ray is written as it is.
 #include <gtest/gtest.h>
 
+#include "cad/formats/format_settings.h"
 #include "cad/formats/sxf/sxf_write.h"
 #include "cad/model/dim_records.h"
 #include "cad/model/record_ops.h"
@@ -15,8 +16,9 @@ namespace {
 TEST(SxfWiring, DimensionEndPointsAreCheckedBeforeWriting) {
   cw::test::TempFolder tmp("sxf-wiring");
   cw::Profile profile("Tevara7", tmp.Path() / "config");
-  tv::InstallSxfWiring(profile);
-  const auto& check = tv::ProgramSxfWrite().hooks.checkDimEndPoints;
+  tv::FormatSettings formats;
+  tv::InstallSxfWiring(profile, formats);
+  const auto& check = formats.sxfWrite.hooks.checkDimEndPoints;
   ASSERT_TRUE(check);
 
   struct Row {

@@ -73,7 +73,7 @@ TEST(FileMenu, PropertiesSheetWritesTheSummaryAndTheSaveLayout) {
   auto* view = qobject_cast<CDrawView*>(f->DrawView());
   ASSERT_NE(view, nullptr);
   CDrawDoc& doc = view->Session().doc;
-  int& mode = ProgramNativeOptions().saveVersionMode;
+  int& mode = app->Settings().formats.native.saveVersionMode;
   mode = 0;
   struct Case {
     unsigned command;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cad/engine/command_engine.h"
+#include "cad/formats/format_settings.h"
 #include "cad/model/draw_doc.h"
 #include "cad/parts/part_place_commands.h"
 #include "cad/parts/part_placement.h"
@@ -66,8 +67,9 @@ struct Placed {
 // Places the part once at (100, 100) as a part (not a group); what is
 // linked to it and what its member list holds.
 Placed PlaceJws(const std::filesystem::path& path) {
+  FormatSettings formats;
   auto p = test::MakeView();
-  InstallJwwWiring(p.view, [] { return 0; });
+  InstallJwwWiring(p.view, [] { return 0; }, formats);
   DrawSession& s = p.view->Session();
   ResetPlacementSettings(s.settings.part);
   s.settings.part.PartAsGroup = 0;
