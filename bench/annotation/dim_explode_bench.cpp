@@ -17,7 +17,7 @@ void FillDimensions(tv::CDrawDoc& d, int dims) {
   d.EnsureStandardTextFormats();
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> xy(0, 1000), len(5, 60);
-  tv::DimBuildEnv env(d);
+  tv::DimBuildEnv env(d, tv::DimConfig());
   for (int i = 0; i < dims; ++i) {
     const tagBPOINT p{xy(rng), xy(rng)};
     const tagBPOINT q{p.x + len(rng), p.y};
@@ -37,7 +37,7 @@ void BM_ExplodeDimensionsByRange(benchmark::State& state) {
     FillDimensions(d, n);
     tv::PickLists picks(d);
     for (int i = 0; i < d.m_Dims.Size(); ++i) picks.PickEntityAt(FIG_DIM, i);
-    tv::DimBuildEnv env(d);
+    tv::DimBuildEnv env(d, tv::DimConfig());
     state.ResumeTiming();
     bool newStep = true;
     benchmark::DoNotOptimize(tv::ExplodeDimensions(env, picks, &newStep, false, false));

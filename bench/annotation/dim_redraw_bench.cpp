@@ -30,7 +30,7 @@ void FillDimensions(tv::CDrawDoc& d, int dims, int leaders) {
   d.EnsureStandardTextFormats();
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> xy(0, 1000), len(5, 60);
-  tv::DimBuildEnv env(d);
+  tv::DimBuildEnv env(d, tv::DimConfig());
   env.settings.Arrow_Type[0] = 5;
   for (int i = 0; i < dims; ++i) {
     const tagBPOINT p{xy(rng), xy(rng)};
