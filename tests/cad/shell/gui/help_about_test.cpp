@@ -206,6 +206,9 @@ TEST(HelpCommands, F1OnAnInnerDxfPageOpensThatPagesTopic) {
   Help().pages.folder = pages.string();
   OpenedUrls opened;
   ConvHooks().conversion = &app->Settings().conversion;
+  struct ForgetConvStore {
+    ~ForgetConvStore() { ConvHooks().conversion = nullptr; }
+  } forgetConvStore;
   std::unique_ptr<CConvSheet> sheet(BuildConversionSheet({}, app->MainFrame()));
   sheet->setModal(true);
   sheet->show();
