@@ -53,6 +53,15 @@ struct DocJwcKept {
   int drawingWidth = 0;  // 0: none read
 };
 
+// The names a DXF read of the drawing found nothing for: DXF layers no
+// map entry named, and DXF line types no own line-type list named (CP932).
+// The conversion pages offer them for the maps while this drawing is the
+// current one.
+struct DocDxfUndefined {
+  std::vector<std::string> layers;
+  std::vector<std::string> lineTypes;
+};
+
 // The file the drawing was read from or last saved to.
 struct DocFileInfo {
   std::string fileName;  // name and extension of the path
@@ -70,6 +79,8 @@ struct DocFileInfo {
   std::vector<std::string> importLayerNames;
   // Filled by a ".jwc" read; goes with the next drawing read.
   DocJwcKept jwcKept;
+  // Filled by a DXF read; goes with the next drawing read.
+  DocDxfUndefined dxfUndefined;
   std::string overlayPath;  // the drawing a check overlay belongs to
   // The check overlay shown over the drawing (null: none); it goes with
   // the next drawing read or made.

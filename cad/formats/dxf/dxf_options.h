@@ -2,9 +2,9 @@
 // The DXF conversion settings one read or write works with (the keys of
 // the "DXF" settings section), the DXF layer-name map and the two lists of
 // names a read found undefined.  The shell fills a DxfOptions from the
-// program's settings before each open or save; the reader changes the map
-// (used marks, automatic names) and refills the two lists, which the
-// settings pages show afterwards.  Texts are CP932.
+// program's settings before each open or save; the reader changes its copy
+// of the map (used marks, automatic names) and refills the two lists, and
+// what they hold after a read stays with the drawing read.  Texts are CP932.
 #include <array>
 #include <string>
 #include <vector>

@@ -43,6 +43,12 @@ bool ReadDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
     const DxfLayerName& e = r.options.layerMap[static_cast<std::size_t>(n)];
     if (e.defined) fresh.m_File.importLayerNames[static_cast<std::size_t>(n)] = e.name;
   }
+  // So do the names it found nothing for (offered by the conversion pages
+  // while this drawing is the current one).
+  fresh.m_File.dxfUndefined.layers = r.options.undefinedLayers;
+  fresh.m_File.dxfUndefined.lineTypes.clear();
+  for (const DxfUndefinedLineType& u : r.options.undefinedLineTypes)
+    fresh.m_File.dxfUndefined.lineTypes.push_back(u.name);
   AdoptImportedDocument(doc, fresh, source, typeWord, cw::Utf8ToCp932(source.stem().string()),
                         app);
   return true;

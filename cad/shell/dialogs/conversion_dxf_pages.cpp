@@ -28,6 +28,7 @@
 #include "cad/commands/paper_scale_commands.h"
 #include "cad/engine/number_parse.h"
 #include "cad/model/attr_tables.h"
+#include "cad/model/doc_file_state.h"
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/number_keypad.h"
 #include "cad/shell/settings/app_settings.h"
@@ -43,7 +44,28 @@ namespace tv {
 
 namespace {
 
-DxfOptions& Dxf() { return ProgramConversion().dxf; }
+ConversionStore& DxfPagesStore() { return *ConvHooks().conversion; }
+DxfOptions& Dxf() { return DxfPagesStore().dxf; }
+
+// What the current drawing's own DXF read found: the names it gave or
+// matched per layer and the names it found nothing for.  Another
+// drawing's read is none of these pages' business.
+const DocFileInfo* DxfPagesDrawingFile() {
+  return ConvHooks().docFile ? ConvHooks().docFile() : nullptr;
+}
+std::vector<std::string> DxfPagesUndefinedLayers() {
+  const DocFileInfo* f = DxfPagesDrawingFile();
+  return f ? f->dxfUndefined.layers : std::vector<std::string>();
+}
+std::vector<std::string> DxfPagesUndefinedLineTypes() {
+  const DocFileInfo* f = DxfPagesDrawingFile();
+  return f ? f->dxfUndefined.lineTypes : std::vector<std::string>();
+}
+bool DxfPagesLayerReadNamed(int n) {
+  const DocFileInfo* f = DxfPagesDrawingFile();
+  return f && n >= 0 && static_cast<std::size_t>(n) < f->importLayerNames.size() &&
+         !f->importLayerNames[static_cast<std::size_t>(n)].empty();
+}
 
 QString Q(const std::string& cp932) { return QString::fromStdString(cw::Cp932ToUtf8(cp932)); }
 std::string C(const QString& s) { return cw::Utf8ToCp932(s.toStdString()); }
@@ -605,7 +627,7 @@ void CDxfLayerPage::OnInitPage() {
     list->setCurrentItem(list->topLevelItem(0));
     list->topLevelItem(0)->setSelected(true);
   }
-  undefButton->setEnabled(!Dxf().undefinedLayers.empty());
+  undefButton->setEnabled(!DxfPagesUndefinedLayers().empty());
 }
 
 void CDxfLayerPage::FillList() {
@@ -622,7 +644,7 @@ void CDxfLayerPage::FillList() {
     QTreeWidgetItem* item = list->topLevelItem(n);
     const DxfLayerName& e = o.layerMap[static_cast<std::size_t>(n)];
     item->setText(1, Q(e.name));
-    item->setText(2, e.defined ? QStringLiteral("○") : QString());
+    item->setText(2, DxfPagesLayerReadNamed(n) ? QStringLiteral("○") : QString());
   }
 }
 
@@ -641,31 +663,31 @@ void CDxfLayerPage::OnEdit() {
   if (Exec(d) != QDialog::Accepted) return;
   const std::string name = cw::MbTruncate(C(d.name->text()), 32);
   for (int n : rows)
-    ProgramConversion().SetDxfLayerName(
+    DxfPagesStore().SetDxfLayerName(
         name.empty() ? DxfDefaultLayerName(n).c_str() : name.c_str(), n);
   FillList();
 }
 
 void CDxfLayerPage::OnDefault() {
   for (int n : SelectedRows())
-    ProgramConversion().SetDxfLayerName(DxfDefaultLayerName(n).c_str(), n);
+    DxfPagesStore().SetDxfLayerName(DxfDefaultLayerName(n).c_str(), n);
   FillList();
 }
 
 void CDxfLayerPage::OnAllDefaults() {
   for (int n = 0; n < kDxfLayerMapSize; ++n)
-    ProgramConversion().SetDxfLayerName(DxfDefaultLayerName(n).c_str(), n);
+    DxfPagesStore().SetDxfLayerName(DxfDefaultLayerName(n).c_str(), n);
   FillList();
 }
 
 void CDxfLayerPage::OnUndefined() {
   const std::vector<int> rows = SelectedRows();
-  if (rows.empty() || Dxf().undefinedLayers.empty()) return;
-  CDxfUnNameDlg d(453, QStringLiteral("未定義画層名"), Dxf().undefinedLayers, this);
+  if (rows.empty() || DxfPagesUndefinedLayers().empty()) return;
+  CDxfUnNameDlg d(453, QStringLiteral("未定義画層名"), DxfPagesUndefinedLayers(), this);
   if (Exec(d) != QDialog::Accepted) return;
   const std::string chosen = d.Chosen();
   if (chosen.empty()) return;
-  for (int n : rows) ProgramConversion().SetDxfLayerName(chosen.c_str(), n);
+  for (int n : rows) DxfPagesStore().SetDxfLayerName(chosen.c_str(), n);
   FillList();
 }
 
@@ -674,7 +696,7 @@ void CDxfLayerPage::OnDrawingNames() {
   for (int n = 0; n < kDxfLayerMapSize; ++n) {
     std::string s = name ? cw::MbTruncate(name(n), 8) : std::string();
     if (s.empty()) s = DxfDefaultLayerName(n);
-    ProgramConversion().SetDxfLayerName(s.c_str(), n);
+    DxfPagesStore().SetDxfLayerName(s.c_str(), n);
   }
   FillList();
 }
@@ -688,7 +710,7 @@ void CDxfLayerPage::OnOpen() {
   }
   lastPath = path;
   FillList();
-  ProgramConversion().LoadSaveDxfLayerMap(true, nullptr);
+  DxfPagesStore().LoadSaveDxfLayerMap(true, nullptr);
 }
 
 void CDxfLayerPage::OnSave() {
@@ -699,7 +721,7 @@ void CDxfLayerPage::OnSave() {
     return;
   }
   lastPath = path;
-  ProgramConversion().LoadSaveDxfLayerMap(true, nullptr);
+  DxfPagesStore().LoadSaveDxfLayerMap(true, nullptr);
 }
 
 void CDxfLayerPage::paintEvent(QPaintEvent* e) {
@@ -761,7 +783,7 @@ void CDxfLinePage::OnInitPage() {
     FillRow(n);
   }
   list->setCurrentItem(list->topLevelItem(0));
-  undefButton->setEnabled(!Dxf().undefinedLineTypes.empty());
+  undefButton->setEnabled(!DxfPagesUndefinedLineTypes().empty());
 }
 
 void CDxfLinePage::FillRow(int row) {
@@ -801,9 +823,8 @@ void CDxfLinePage::OnAllDefaults() {
 
 void CDxfLinePage::OnUndefined() {
   const int row = FirstSelected();
-  if (row < 0 || Dxf().undefinedLineTypes.empty()) return;
-  std::vector<std::string> names;
-  for (const DxfUndefinedLineType& t : Dxf().undefinedLineTypes) names.push_back(t.name);
+  if (row < 0 || DxfPagesUndefinedLineTypes().empty()) return;
+  const std::vector<std::string> names = DxfPagesUndefinedLineTypes();
   CDxfUnNameDlg d(457, QStringLiteral("未定義線種名"), names, this);
   if (Exec(d) != QDialog::Accepted) return;
   const std::string chosen = d.Chosen();
@@ -960,7 +981,7 @@ class TemplateRecentHost : public RecentCommandHost {
   }
   void LoadDxfSettings(const std::string& path) override {
     const std::filesystem::path p(path);
-    ProgramConversion().LoadSaveDxfSettings(0, &p);
+    DxfPagesStore().LoadSaveDxfSettings(0, &p);
   }
   void PostToMainWindow(int command) override {
     if (ConvHooks().postCommand) ConvHooks().postCommand(static_cast<unsigned>(command));
@@ -1019,7 +1040,7 @@ void CDxfTemplatePage::OnOpen() {
 
 void CDxfTemplatePage::LoadAndReopen(const QString& path) {
   const std::filesystem::path p(path.toStdString());
-  if (!ProgramConversion().LoadSaveDxfSettings(0, &p)) {
+  if (!DxfPagesStore().LoadSaveDxfSettings(0, &p)) {
     FileFailed(this, path);
     return;
   }
@@ -1031,7 +1052,7 @@ void CDxfTemplatePage::OnSave() {
   const QString path = ChooseFile(this, true, 806, QStringLiteral("dxt"), QString());
   if (path.isEmpty()) return;
   const std::filesystem::path p(path.toStdString());
-  if (!ProgramConversion().LoadSaveDxfSettings(1, &p)) FileFailed(this, path);
+  if (!DxfPagesStore().LoadSaveDxfSettings(1, &p)) FileFailed(this, path);
 }
 
 }  // namespace tv

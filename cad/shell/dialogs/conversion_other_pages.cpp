@@ -39,7 +39,7 @@ namespace tv {
 
 namespace {
 
-ConversionStore& Store() { return ProgramConversion(); }
+ConversionStore& Store() { return *ConvHooks().conversion; }
 
 QString Q(const std::string& cp932) { return QString::fromStdString(cw::Cp932ToUtf8(cp932)); }
 std::string C(const QString& s) { return cw::Utf8ToCp932(s.toStdString()); }

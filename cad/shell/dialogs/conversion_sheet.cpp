@@ -200,7 +200,7 @@ CConvSheet* OpenConversionSheet() { return g_openSheet.data(); }
 
 CConvSheet* BuildConversionSheet(const ConvSheetContext& ctx, QWidget* parent) {
   const ConvSheetLayout l = ChooseConvPages(ctx);
-  if (l.loadDxf) ProgramConversion().LoadSaveDxfSettings(0, nullptr);
+  if (l.loadDxf) ConvHooks().conversion->LoadSaveDxfSettings(0, nullptr);
   auto* sheet = new CConvSheet(parent, l.first);
   sheet->setAttribute(Qt::WA_DeleteOnClose, false);
   for (ConvPage p : l.outer) {
@@ -238,7 +238,7 @@ CConvSheet* BuildConversionSheet(const ConvSheetContext& ctx, QWidget* parent) {
 
 void FinishConversionSheet(CConvSheet* sheet) {
   if (!sheet) return;
-  ConversionStore& store = ProgramConversion();
+  ConversionStore& store = *ConvHooks().conversion;
   for (int i = 0; i < sheet->GetPageCount(); ++i) {
     CConvPage* p = sheet->Page(i);
     if (!p || !p->visited) continue;

@@ -4,8 +4,9 @@
 // line-type, style and template pages), JWC, SXF, DWG, PDF, WEB, NVD, 画像
 // and 開く, chosen by where the command came from (the menu, or a file
 // dialog's "変換方法(&G)..." with its open/save kind and chosen file type).
-// The pages edit the store of cad/tools/settings (ProgramConversion()) and
-// the image, converter and open values of the application settings.
+// The pages edit the conversion settings handed to them (ConvSheetHooks::
+// conversion) and the image, converter and open values of the application
+// settings.
 //
 // A page takes its values when first shown and gives them back when the
 // user leaves it (OnKillActive); a refused value beeps, keeps the page and
@@ -25,6 +26,8 @@ namespace tv {
 
 class CDrawDoc;
 class DrawAppSettings;
+class ConversionStore;
+struct DocFileInfo;
 
 // Where the sheet was asked for: the menu (filterIndex 0) or a file
 // dialog: open or save, its save kind (0 drawings, 1 exports, 2 the viewer
@@ -65,6 +68,9 @@ struct ConvSheetHooks {
   // The program's settings (image, converter, open groups) and what a
   // change of them sets off.
   DrawAppSettings* app = nullptr;
+  // The conversion settings the pages edit (the application's); the sheet
+  // is built only with one.
+  ConversionStore* conversion = nullptr;
   std::function<void(const std::string& folder)> dwgFolderChanged;
   std::function<void()> openOptionsChanged;
   // Opens a web address with the desktop's handler.
@@ -72,6 +78,9 @@ struct ConvSheetHooks {
   // The short layer name (CP932) of layer n of the drawing (for
   // "図面レイヤ名"); unset: none.
   std::function<std::string(int n)> docLayerName;
+  // The current drawing's file state (what its own DXF read matched and
+  // found undefined); unset or null: none.
+  std::function<const DocFileInfo*()> docFile;
   // The application's palette colour 0 differs from the built-in one
   // (unset: the program palette is compared with the built-in colours).
   std::function<bool()> paletteChanged;

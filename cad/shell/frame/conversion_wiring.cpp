@@ -28,6 +28,7 @@ void RunConversionCommand(CDrawApp& app, QWidget* parent, CDrawDoc* doc,
   }
   ConvSheetHooks& h = ConvHooks();
   h.app = &app.Settings();
+  h.conversion = &app.Settings().conversion;
   h.postCommand = [&app](unsigned id) { app.PostCommand(id); };
   h.dwgFolderChanged = [&app](const std::string& folder) {
     SetUpDwgRoute(folder, app.Settings().formats.dwgRoute);
@@ -48,6 +49,7 @@ void RunConversionCommand(CDrawApp& app, QWidget* parent, CDrawDoc* doc,
     if (!doc || n < 0 || n >= 256) return {};
     return std::string(doc->m_Layers[n].name);
   };
+  h.docFile = [doc]() -> const DocFileInfo* { return doc ? &doc->m_File : nullptr; };
   h.riseAttributes = [&app](QWidget* owner) {
     auto& d = app.Settings().values.dxf;
     CDxf3AttrDlg dlg(OrthoSettings::FromInts(d.DXF3, d.DXF3_Attr), owner);

@@ -104,8 +104,9 @@ void ShellSettingsHost::FindDwgConverter(const std::string& folder) {
 }
 
 void ShellSettingsHost::LoadConversionSettings(std::string_view section) {
-  ProgramConversion().LoadSection(section);
-  if (section == "JWC" && formats) ApplyJwcToJww(ProgramConversion().jwc, formats->jww.settings);
+  if (!conversion) return;
+  conversion->LoadSection(section);
+  if (section == "JWC" && formats) ApplyJwcToJww(conversion->jwc, formats->jww.settings);
 }
 
 void ShellSettingsHost::ReadVersionText(std::string& productVersion, std::string& legalNotice) {
@@ -160,13 +161,14 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   settings_ = std::make_unique<DrawAppSettings>(*profile_, settingsHost_);
   settingsHost_.layerNameAttrs = &settings_->program.layerNameAttrs;
   settingsHost_.formats = &settings_->formats;
+  settingsHost_.conversion = &settings_->conversion;
   // The option bar's command parameters load and save with the settings.
   settings_->AddSettingRows(OptionSettingRows(), &settings_->program.options);
   // The interpreters of external programs by kind.
   settings_->AddSettingRows(ExtInterpreterRows(), &interpreters_);
   // The conversion settings live in the same profile; a template load or
   // save joins the recent DXF templates.
-  ConversionStore& conversion = ProgramConversion();
+  ConversionStore& conversion = settings_->conversion;
   conversion.SetDefaults();
   conversion.ResetLoadedFlag();
   conversion.SetProfile(profile_.get());
@@ -175,7 +177,7 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   };
   conversion.hooks.userName = [this] { return cw::Utf8ToCp932(settingsHost_.UserName()); };
   conversion.hooks.jwcChanged = [this] {
-    ApplyJwcToJww(ProgramConversion().jwc, settings_->formats.jww.settings);
+    ApplyJwcToJww(settings_->conversion.jwc, settings_->formats.jww.settings);
   };
   reporter_ = std::make_unique<Reporter>(*this);
   progress_ = std::make_unique<Progress>(*this);
@@ -198,7 +200,7 @@ CDrawApp::~CDrawApp() {
     settings_->LoadSaveSettings(kGroupFitting);
     settings_->LoadSaveSettings(98);
     // The DXF conversion settings, when this run loaded them.
-    ProgramConversion().SaveAtExit();
+    settings_->conversion.SaveAtExit();
     settings_->recent.FreeRecentLists();
   }
   CloseSplash();
@@ -209,8 +211,10 @@ CDrawApp::~CDrawApp() {
   cw::SetErrorReporter(previousReporter_);
   cw::SetFileProgressSink(previousProgress_);
   if (g_App == this) g_App = nullptr;
-  ProgramConversion().hooks = {};
-  ProgramConversion().SetProfile(nullptr);
+  if (settings_) {
+    settings_->conversion.hooks = {};
+    settings_->conversion.SetProfile(nullptr);
+  }
 }
 
 void CDrawApp::InstallServices() {

@@ -76,6 +76,9 @@ class ShellSettingsHost : public SettingsHost {
   // The application's format settings the DWG route and the Jw_cad
   // settings go into (null: none kept).
   FormatSettings* formats = nullptr;
+  // The application's conversion settings the sections load into (null:
+  // none loaded).
+  ConversionStore* conversion = nullptr;
 };
 
 class CDrawApp : public QObject {

@@ -54,14 +54,13 @@ std::filesystem::path PrivateCopy(const std::filesystem::path& path) {
 }  // namespace
 
 void InstallDxfWiring(CDrawView* view, cw::Profile&, const ShellUiState& ui,
-                      FormatSettings& formats) {
+                      ConversionStore& conversion, FormatSettings& formats) {
   DxfReadHooks& h = formats.dxf.hooks;
   // The conversion settings are the one source: loaded from the profile
   // the first time, then what the conversion sheet left.
-  h.loadOptions = [&ui](DxfOptions& o) {
-    ConversionStore& store = ProgramConversion();
-    store.LoadSaveDxfSettings(0, nullptr);
-    o = store.dxf;
+  h.loadOptions = [&conversion](DxfOptions& o) {
+    conversion.LoadSaveDxfSettings(0, nullptr);
+    o = conversion.dxf;
   };
   h.loadRunState = [&ui](int& drawingSpace, bool& automation) {
     drawingSpace = ui.NormalOpenMode ? 1 : 0;
@@ -69,15 +68,10 @@ void InstallDxfWiring(CDrawView* view, cw::Profile&, const ShellUiState& ui,
   };
   // A save reads its settings when it starts; the layer-name map comes
   // from the profile, so nothing a read left names another drawing's layers.
-  formats.dxfWrite.options = [] { return ProgramConversion().DxfSaveOptions(); };
-  // The read's used marks, assigned names and undefined names stay for
-  // the layer and line-type pages (and for the run).
-  h.storeOptions = [](const DxfOptions& o) {
-    ConversionStore& store = ProgramConversion();
-    store.dxf.layerMap = o.layerMap;
-    store.dxf.undefinedLayers = o.undefinedLayers;
-    store.dxf.undefinedLineTypes = o.undefinedLineTypes;
-  };
+  formats.dxfWrite.options = [&conversion] { return conversion.DxfSaveOptions(); };
+  // What a read matched, named and found undefined stays with the drawing
+  // read (DocFileInfo), not with the program's settings.
+  h.storeOptions = nullptr;
   h.lineWidth = [v = QPointer<CDrawView>(view)] {
     return v ? v->Session().doc.m_nCurWidth : 1;
   };

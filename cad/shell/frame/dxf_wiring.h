@@ -10,12 +10,14 @@ class Profile;
 namespace tv {
 
 class CDrawView;
+class ConversionStore;
 struct FormatSettings;
 struct ShellUiState;
 
 // ui: the application's switches (the open mode, an automation open);
+// conversion: the application's conversion settings the hooks read;
 // formats: the application's format settings the hooks go into.
 void InstallDxfWiring(CDrawView* view, cw::Profile& profile, const ShellUiState& ui,
-                      FormatSettings& formats);
+                      ConversionStore& conversion, FormatSettings& formats);
 
 }  // namespace tv

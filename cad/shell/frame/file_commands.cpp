@@ -310,7 +310,7 @@ bool FileCommands::PromptName(std::string* path, const std::string& title, bool 
   RegisteredRowsUi ui(inner, fileApp_.types ? *fileApp_.types : FileTypes());
   dialogState_.saveMode = open ? 0 : promptSaveMode_;
   // The DXF row says which DXF is written; DWG rows need the converter.
-  dialogState_.dxfBinary = ProgramConversion().dxf.binary != 0;
+  dialogState_.dxfBinary = app_.Settings().conversion.dxf.binary != 0;
   dialogState_.dwgConverterFound = app_.Settings().formats.dwgRoute.kind != 0;
   return PromptFileName(app_.Settings(), dialogState_, ui, *path, title, 0, open);
 }

@@ -287,15 +287,16 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   InstallJwwWiring(view, [this] { return app_.Settings().values.displays.Wide_Base; },
                    app_.Settings().formats);
   // DXF: the settings before each open, the layer arrangement after it.
-  InstallDxfWiring(view, app_.Settings().profile(), app_.Ui(), app_.Settings().formats);
+  InstallDxfWiring(view, app_.Settings().profile(), app_.Ui(), app_.Settings().conversion,
+                   app_.Settings().formats);
   // The DXF writer: hatch pattern lines and texts cut into runs.
   InstallExportWiring(app_.Settings().formats);
   // SXF: the reader's settings, faces, arrowheads and log.
-  InstallSxfWiring(app_.Profile(), app_.Settings().formats);
+  InstallSxfWiring(app_.Profile(), app_.Settings().conversion, app_.Settings().formats);
   // PDF: the "PDF" settings, text runs, solids' dots and the ".pdf" row.
   InstallPdfWiring(app_.Settings());
   // The older Jw_cad files and the viewer file: settings, dimensions, ".jwk".
-  InstallJwcWiring(view, app_.Profile(), app_.Settings().formats);
+  InstallJwcWiring(view, app_.Profile(), app_.Settings().conversion, app_.Settings().formats);
   // The fittings and line symbols: strips 538, 540, 553, 554, 556 and 710.
   InstallFitWiring(view, m, this);
   // Extend and cut middle read the extension length and the cut-middle mode.

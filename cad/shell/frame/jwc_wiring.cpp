@@ -26,10 +26,10 @@ namespace {
 
 // The "JWC" values of the conversion settings over the Jw_cad conversion's
 // own (base width, rise-position attributes).
-jwc::JwcSettings ReadJwcSettings(const JwwProgram& jww) {
+jwc::JwcSettings ReadJwcSettings(const ConversionStore& conversion, const JwwProgram& jww) {
   jwc::JwcSettings base;
   base.convert = jww.Settings();
-  return JwcSettingsOf(ProgramConversion().jwc, base);
+  return JwcSettingsOf(conversion.jwc, base);
 }
 
 // Record 3 and the dimension settings: the gap and the three extension
@@ -60,9 +60,10 @@ jwc::JwcDimValues DimensionValues(const CDrawDoc& doc) {
 
 }  // namespace
 
-void InstallJwcWiring(CDrawView* view, cw::Profile&, FormatSettings& formats) {
+void InstallJwcWiring(CDrawView* view, cw::Profile&, ConversionStore& conversion,
+                      FormatSettings& formats) {
   jwc::JwcProgram& jwc = formats.jwc;
-  jwc.loadSettings = [&formats] { return ReadJwcSettings(formats.jww); };
+  jwc.loadSettings = [&conversion, &formats] { return ReadJwcSettings(conversion, formats.jww); };
   jwc.applyDimensions = ApplyDimensions;
   CDrawDoc* doc = &view->Session().doc;
   jwc.dimensions = [doc] { return DimensionValues(*doc); };
@@ -75,7 +76,7 @@ void InstallJwcWiring(CDrawView* view, cw::Profile&, FormatSettings& formats) {
   };
 
   ViewerProgram& viewer = formats.viewer;
-  viewer.loadOptions = [] { return ViewerOptionsOf(ProgramConversion().pda); };
+  viewer.loadOptions = [&conversion] { return ViewerOptionsOf(conversion.pda); };
   viewer.versionText = CW_PRODUCT_VERSION;
   viewer.splitText = [](const CDrawDoc& d, const tagFIGTEXT& text, std::vector<ViewerTextPiece>* out) {
     std::vector<TextPiece> pieces;

@@ -12,9 +12,11 @@ class Profile;
 namespace tv {
 
 class CDrawView;
+class ConversionStore;
 struct FormatSettings;
 
 // The hooks and settings sources go into formats (the application's).
-void InstallJwcWiring(CDrawView* view, cw::Profile& profile, FormatSettings& formats);
+void InstallJwcWiring(CDrawView* view, cw::Profile& profile, ConversionStore& conversion,
+                      FormatSettings& formats);
 
 }  // namespace tv

@@ -23,10 +23,10 @@
 
 namespace tv {
 
-void InstallSxfWiring(cw::Profile&, FormatSettings& formats) {
+void InstallSxfWiring(cw::Profile&, ConversionStore& conversion, FormatSettings& formats) {
   SxfProgram& program = formats.sxf;
   // The conversion settings' "SXF" values at the time of each read and save.
-  program.loadOptions = [] { return SxfReadOptionsOf(ProgramConversion().sxf); };
+  program.loadOptions = [&conversion] { return SxfReadOptionsOf(conversion.sxf); };
   program.hooks.faceInstalled = [](const std::string& face) {
     return QFontDatabase::hasFamily(QString::fromStdString(cw::Cp932ToUtf8(face)));
   };
@@ -50,8 +50,8 @@ void InstallSxfWiring(cw::Profile&, FormatSettings& formats) {
   };
 
   SxfWriteProgram& writer = formats.sxfWrite;
-  writer.loadOptions = [] {
-    SxfWriteOptions o = SxfWriteOptionsOf(ProgramConversion().sxf);
+  writer.loadOptions = [&conversion] {
+    SxfWriteOptions o = SxfWriteOptionsOf(conversion.sxf);
     o.versionText = CW_PRODUCT_VERSION;
     return o;
   };

@@ -12,9 +12,10 @@ class Profile;
 
 namespace tv {
 
+class ConversionStore;
 struct FormatSettings;
 
 // The hooks and settings sources go into formats (the application's).
-void InstallSxfWiring(cw::Profile& profile, FormatSettings& formats);
+void InstallSxfWiring(cw::Profile& profile, ConversionStore& conversion, FormatSettings& formats);
 
 }  // namespace tv

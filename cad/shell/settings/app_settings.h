@@ -26,6 +26,7 @@
 #include "cad/model/org_records.h"
 #include "cad/shell/settings/recent_files.h"
 #include "cad/shell/settings/settings_table.h"
+#include "cad/tools/settings/conversion_settings.h"
 #include "platform/profile.h"
 
 namespace tv {
@@ -469,6 +470,11 @@ class DrawAppSettings {
   // The file readers' and writers' settings and hooks, handed to every
   // open and save (DocFileApp::formats).
   tv::FormatSettings formats;
+
+  // The conversion settings of the exchange formats (the profile's "DXF",
+  // "JWC", "WEB", "SXF", "PDF" and "PDA" sections): the conversion sheet
+  // edits them, the format hooks read them when a read or save starts.
+  tv::ConversionStore conversion;
 
   // Application values that the load fills or uses.
   std::filesystem::path programFolder;  // "Default.cst", "Default.fig"

@@ -586,11 +586,6 @@ void ConversionStore::AddDxfUndefinedLineType(int elements, double ratio,
   v.push_back({name, elements, ratio, 0});
 }
 
-ConversionStore& ProgramConversion() {
-  static ConversionStore store;
-  return store;
-}
-
 DxfOptions DefaultDxfOptions() {
   ConversionStore s;
   return s.dxf;

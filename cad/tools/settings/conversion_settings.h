@@ -3,7 +3,8 @@
 // exchange formats (DXF, JWC, SXF, PDF, the web formats, the viewer
 // format).  One store holds the working values for the whole run; the
 // conversion sheet edits them and the readers and writers take their
-// options from them (the *Of functions below).  Every key is one row
+// options from them (the *Of functions below).  The application owns the
+// store of a run and hands it to the sheet and to the format hooks.  Every key is one row
 // {section, key, kind, member, default}: the defaults of a fresh store,
 // the loads and the saves all walk the rows.
 //
@@ -193,9 +194,6 @@ class ConversionStore {
   cw::Profile* profile_;
   bool dxfLoaded_ = false;
 };
-
-// The store of the running program.
-ConversionStore& ProgramConversion();
 
 // The default DXF settings, as a fresh store holds them.
 DxfOptions DefaultDxfOptions();

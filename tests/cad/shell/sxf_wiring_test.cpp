@@ -8,6 +8,7 @@
 #include "cad/model/dim_records.h"
 #include "cad/model/record_ops.h"
 #include "cad/shell/frame/sxf_wiring.h"
+#include "cad/tools/settings/conversion_settings.h"
 #include "platform/profile.h"
 #include "tests/support/test_support.h"
 
@@ -17,7 +18,8 @@ TEST(SxfWiring, DimensionEndPointsAreCheckedBeforeWriting) {
   cw::test::TempFolder tmp("sxf-wiring");
   cw::Profile profile("Tevara7", tmp.Path() / "config");
   tv::FormatSettings formats;
-  tv::InstallSxfWiring(profile, formats);
+  tv::ConversionStore conversion(&profile);
+  tv::InstallSxfWiring(profile, conversion, formats);
   const auto& check = formats.sxfWrite.hooks.checkDimEndPoints;
   ASSERT_TRUE(check);
 

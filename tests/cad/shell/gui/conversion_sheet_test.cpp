@@ -18,7 +18,12 @@
 #include "cad/shell/dialogs/conversion_other_pages.h"
 #include "cad/shell/dialogs/conversion_sheet.h"
 #include "cad/shell/dialogs/attr_color_button.h"
+#include "cad/formats/doc_file_io.h"
 #include "cad/formats/dxf/dxf_options.h"
+#include "cad/formats/format_settings.h"
+#include "cad/model/draw_doc.h"
+#include "cad/shell/frame/dxf_wiring.h"
+#include "cad/shell/frame/ui_globals.h"
 #include "cad/shell/widgets/list_controls.h"
 #include "cad/tools/settings/conversion_settings.h"
 #include "platform/profile.h"
@@ -33,7 +38,7 @@ class ConversionSheet : public ::testing::Test {
     test::TestApp();
     folder = test::FreshFolder("conversion-sheet");
     profile = std::make_unique<cw::Profile>("Tevara7", folder);
-    ConversionStore& s = ProgramConversion();
+    ConversionStore& s = store;
     saved = ConvHooks();
     s.SetProfile(profile.get());
     s.SetDefaults();
@@ -42,10 +47,11 @@ class ConversionSheet : public ::testing::Test {
     ConvHooks().beep = [this] { ++beeps; };
     ConvHooks().message = [this](QWidget*, const QString& t) { messages << t; };
     ConvHooks().postCommand = [this](unsigned id) { posted.push_back(id); };
+    ConvHooks().conversion = &store;
   }
   void TearDown() override {
-    ProgramConversion().SetProfile(nullptr);
-    ProgramConversion().SetDefaults();
+    store.SetProfile(nullptr);
+    store.SetDefaults();
     ConvHooks() = saved;
   }
   // Shows the page alone, initialised, with the focus somewhere else.
@@ -66,6 +72,7 @@ class ConversionSheet : public ::testing::Test {
 
   std::filesystem::path folder;
   std::unique_ptr<cw::Profile> profile;
+  ConversionStore store;  // the application's conversion settings
   ConvSheetHooks saved;
   int beeps = 0;
   QStringList messages;
@@ -120,7 +127,7 @@ TEST_F(ConversionSheet, MenuSheetHasNineAndSixPages) {
   EXPECT_EQ(sheet->Tabs()->currentIndex(), 0);
   EXPECT_TRUE(dxf->InnerPage(0)->initDone);
   // The DXF settings were loaded for the sheet.
-  EXPECT_TRUE(ProgramConversion().DxfLoaded());
+  EXPECT_TRUE(store.DxfLoaded());
   sheet->accept();
   FinishConversionSheet(sheet.get());
   EXPECT_EQ(OpenConversionSheet(), nullptr);
@@ -132,7 +139,7 @@ TEST_F(ConversionSheet, SvgExportStartsAtWebPage) {
   QApplication::processEvents();
   ASSERT_EQ(sheet->GetPageCount(), 3);
   EXPECT_EQ(sheet->Tabs()->tabText(sheet->Tabs()->currentIndex()), QStringLiteral("WEB"));
-  EXPECT_FALSE(ProgramConversion().DxfLoaded());
+  EXPECT_FALSE(store.DxfLoaded());
   sheet->accept();
   FinishConversionSheet(sheet.get());
 }
@@ -164,15 +171,15 @@ TEST_F(ConversionSheet, OpenPageRefusesLayerAndRadius) {
     }
   }
   // "0" is taken and turns the conversion off.
-  EXPECT_EQ(ProgramConversion().dxf.circToPoint, 0.0);
-  EXPECT_EQ(ProgramConversion().dxf.undefLayer, 12);
+  EXPECT_EQ(store.dxf.circToPoint, 0.0);
+  EXPECT_EQ(store.dxf.undefLayer, 12);
   page->undef->setChecked(false);
   ASSERT_TRUE(page->OnKillActive());
-  EXPECT_EQ(ProgramConversion().dxf.undefLayer, -1);
+  EXPECT_EQ(store.dxf.undefLayer, -1);
 }
 
 TEST_F(ConversionSheet, OpenPageEnabling) {
-  ProgramConversion().dxf.autoLayer = 0;
+  store.dxf.autoLayer = 0;
   auto page = Shown<CDxfInportPage>();
   EXPECT_FALSE(page->setLayer->isEnabled());
   EXPECT_FALSE(page->sort->isEnabled());
@@ -208,9 +215,9 @@ TEST_F(ConversionSheet, EnlargementScale) {
   EXPECT_DOUBLE_EQ(page->scale, 0.5);
   EXPECT_EQ(page->summary->text(), QStringLiteral("A1 X2 左下"));
   ASSERT_TRUE(page->OnKillActive());
-  EXPECT_DOUBLE_EQ(ProgramConversion().dxf.inScale, 0.5);
-  EXPECT_EQ(ProgramConversion().dxf.inPaper, 1);
-  EXPECT_EQ(ProgramConversion().dxf.inPosition, 0);
+  EXPECT_DOUBLE_EQ(store.dxf.inScale, 0.5);
+  EXPECT_EQ(store.dxf.inPaper, 1);
+  EXPECT_EQ(store.dxf.inPosition, 0);
 }
 
 TEST_F(ConversionSheet, SavePageRadiusAndDefaults) {
@@ -223,9 +230,9 @@ TEST_F(ConversionSheet, SavePageRadiusAndDefaults) {
   page->binary->setChecked(true);
   page->under->setValue(9);
   ASSERT_TRUE(page->OnKillActive());
-  EXPECT_DOUBLE_EQ(ProgramConversion().dxf.circToPoint, 0.35);
-  EXPECT_EQ(ProgramConversion().dxf.binary, 1);
-  EXPECT_EQ(ProgramConversion().dxf.under, 9);
+  EXPECT_DOUBLE_EQ(store.dxf.circToPoint, 0.35);
+  EXPECT_EQ(store.dxf.binary, 1);
+  EXPECT_EQ(store.dxf.under, 9);
   Ctl<QPushButton>(page.get(), 1209)->click();
   EXPECT_FALSE(page->toCircle->isChecked());
   EXPECT_EQ(page->radius->text(), QStringLiteral("0.35"));  // the text stays
@@ -239,8 +246,8 @@ TEST_F(ConversionSheet, TenLineLayerList) {
     std::ofstream out(dxl, std::ios::binary);
     for (int n = 0; n < 10; ++n) out << "L" << n << "\r\n";
   }
-  ProgramConversion().LoadSaveDxfSettings(0, nullptr);
-  ProgramConversion().SetDxfLayerName("OLD", 200);
+  store.LoadSaveDxfSettings(0, nullptr);
+  store.SetDxfLayerName("OLD", 200);
   ConvHooks().chooseFile = [&](QWidget*, bool save, const QString&, const QString& ext,
                                const QString&) {
     EXPECT_EQ(ext, QStringLiteral("dxl"));
@@ -249,7 +256,7 @@ TEST_F(ConversionSheet, TenLineLayerList) {
   auto page = Shown<CDxfLayerPage>();
   ASSERT_EQ(page->list->topLevelItemCount(), 256);
   page->OnOpen();
-  const DxfOptions& o = ProgramConversion().dxf;
+  const DxfOptions& o = store.dxf;
   EXPECT_EQ(o.layerMap[9].name, "L9");
   EXPECT_EQ(o.layerMap[10].name, "0-A");
   EXPECT_EQ(o.layerMap[200].name, "C-8");
@@ -267,10 +274,101 @@ TEST_F(ConversionSheet, TenLineLayerList) {
   EXPECT_EQ(bytes.substr(0, 4), "L0\r\n");
 }
 
+// A DXF text file of the given layer table, one line on each given layer
+// and the line type "ODDDASH" no own line type lists.
+std::string ConvSheetDxfOf(const std::vector<std::string>& tableLayers,
+                           const std::vector<std::string>& lineLayers) {
+  std::string t;
+  auto g = [&t](int code, const std::string& v) { t += std::to_string(code) + "\n" + v + "\n"; };
+  g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1009");
+  g(9, "$EXTMIN"), g(10, "0"), g(20, "0"), g(9, "$EXTMAX"), g(10, "400"), g(20, "250");
+  g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "TABLES");
+  g(0, "TABLE"), g(2, "LTYPE"), g(70, "1");
+  g(0, "LTYPE"), g(2, "ODDDASH"), g(70, "0"), g(3, "odd"), g(72, "65"), g(73, "2"),
+      g(40, "4.0"), g(49, "3.0"), g(49, "-1.0");
+  g(0, "ENDTAB");
+  g(0, "TABLE"), g(2, "LAYER"), g(70, std::to_string(tableLayers.size()));
+  for (const std::string& n : tableLayers)
+    g(0, "LAYER"), g(2, n), g(70, "0"), g(62, "3"), g(6, "CONTINUOUS");
+  g(0, "ENDTAB");
+  g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  for (const std::string& n : lineLayers)
+    g(0, "LINE"), g(8, n), g(10, "0"), g(20, "0"), g(30, "0"), g(11, "100"), g(21, "50"), g(31, "0");
+  g(0, "ENDSEC");
+  g(0, "EOF");
+  return t;
+}
+
+// What a DXF read matched, named and found undefined stays with the
+// drawing read: with another drawing current the layer and line-type pages
+// offer none of it, and the map the layer page writes (to the profile,
+// where every export takes its names from) carries none of its names.
+TEST_F(ConversionSheet, ADxfReadStaysWithTheDrawingRead) {
+  FormatSettings formats;
+  ShellUiState ui;
+  InstallDxfWiring(nullptr, *profile, ui, store, formats);
+  DocFileApp app;
+  app.formats = &formats;
+  store.LoadSaveDxfSettings(0, nullptr);
+  // Drawing A: its layer "WALL" takes a free entry of the map.
+  const std::filesystem::path pathA = folder / "a.dxf";
+  std::ofstream(pathA, std::ios::binary) << ConvSheetDxfOf({"WALL"}, {"WALL"});
+  CDrawDoc docA;
+  ASSERT_TRUE(OpenDocument(docA, pathA.string(), app));
+  // Drawing C, read with automatic layers off: "GHOST" stays unnamed.
+  store.dxf.autoLayer = 0;
+  const std::filesystem::path pathC = folder / "c.dxf";
+  std::ofstream(pathC, std::ios::binary) << ConvSheetDxfOf({}, {"GHOST"});
+  CDrawDoc docC;
+  ASSERT_TRUE(OpenDocument(docC, pathC.string(), app));
+  store.dxf.autoLayer = 1;
+  CDrawDoc docB;  // a drawing no DXF read made
+
+  struct Row {
+    const char* what;
+    CDrawDoc* current;
+    bool layerUndefined, lineUndefined, wallMarked;
+  } rows[] = {
+      {"A", &docA, false, true, true},
+      {"C", &docC, true, true, false},
+      {"B", &docB, false, false, false},
+  };
+  for (const Row& r : rows) {
+    ConvHooks().docFile = [d = r.current]() -> const DocFileInfo* { return &d->m_File; };
+    auto layers = Shown<CDxfLayerPage>();
+    EXPECT_EQ(layers->undefButton->isEnabled(), r.layerUndefined) << r.what;
+    int marked = 0;
+    for (int n = 0; n < layers->list->topLevelItemCount(); ++n)
+      if (!layers->list->topLevelItem(n)->text(2).isEmpty()) ++marked;
+    EXPECT_EQ(marked, r.wallMarked ? 1 : 0) << r.what;
+    auto lines = Shown<CDxfLinePage>();
+    EXPECT_EQ(lines->undefButton->isEnabled(), r.lineUndefined) << r.what;
+  }
+
+  // With B current the layer page writes its map; B's export names no
+  // layer "WALL".
+  ConvHooks().docFile = [&docB]() -> const DocFileInfo* { return &docB.m_File; };
+  ConvHooks().chooseFile = [&](QWidget*, bool, const QString&, const QString&, const QString&) {
+    return QString::fromStdString((folder / "b.dxl").string());
+  };
+  auto page = Shown<CDxfLayerPage>();
+  page->OnSave();
+  ASSERT_TRUE(formats.dxfWrite.options);
+  const DxfOptions forB = formats.dxfWrite.options();
+  for (int n = 0; n < kDxfLayerMapSize; ++n)
+    EXPECT_NE(forB.layerMap[static_cast<std::size_t>(n)].name, "WALL") << n;
+  EXPECT_TRUE(forB.undefinedLayers.empty());
+  EXPECT_TRUE(forB.undefinedLineTypes.empty());
+  formats.dxf.hooks = {};
+  formats.dxfWrite = {};
+}
+
 TEST_F(ConversionSheet, LayerEditGivesDefaultsForEmptyName) {
   auto page = Shown<CDxfLayerPage>();
   for (int n = 3; n <= 5; ++n) {
-    ProgramConversion().SetDxfLayerName("X", n);
+    store.SetDxfLayerName("X", n);
     page->list->topLevelItem(n)->setSelected(true);
   }
   page->list->topLevelItem(0)->setSelected(false);
@@ -279,8 +377,8 @@ TEST_F(ConversionSheet, LayerEditGivesDefaultsForEmptyName) {
     return int(QDialog::Accepted);
   };
   page->OnEdit();
-  EXPECT_EQ(ProgramConversion().dxf.layerMap[3].name, "0-3");
-  EXPECT_EQ(ProgramConversion().dxf.layerMap[5].name, "0-5");
+  EXPECT_EQ(store.dxf.layerMap[3].name, "0-3");
+  EXPECT_EQ(store.dxf.layerMap[5].name, "0-5");
   EXPECT_EQ(page->list->topLevelItem(4)->text(1), QStringLiteral("0-4"));
 }
 
@@ -294,10 +392,10 @@ TEST_F(ConversionSheet, NamePageButtonsRunTheirCommands) {
     return int(QDialog::Rejected);
   };
   auto leftOf = [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); };
-  DxfOptions& o = ProgramConversion().dxf;
+  DxfOptions& o = store.dxf;
   {
-    ProgramConversion().SetDxfLayerName("X", 3);
-    ProgramConversion().SetDxfLayerName("Y", 7);
+    store.SetDxfLayerName("X", 3);
+    store.SetDxfLayerName("Y", 7);
     auto page = Shown<CDxfLayerPage>();
     EXPECT_EQ(Ctl<QPushButton>(page.get(), 1249), nullptr);
     ASSERT_EQ(Ctl<QPushButton>(page.get(), 1331), page->undefButton);
@@ -377,8 +475,8 @@ TEST_F(ConversionSheet, StylePageChecks) {
       EXPECT_TRUE(Ctl<QLineEdit>(page.get(), c.focus)->hasFocus());
     }
   }
-  EXPECT_EQ(ProgramConversion().dxf.style[1], "V");
-  EXPECT_DOUBLE_EQ(ProgramConversion().dxf.textRate, 1.0);
+  EXPECT_EQ(store.dxf.style[1], "V");
+  EXPECT_DOUBLE_EQ(store.dxf.textRate, 1.0);
   page->ratio->setFocus();
   QApplication::processEvents();
   page->OnDefault();
@@ -388,10 +486,10 @@ TEST_F(ConversionSheet, StylePageChecks) {
 TEST_F(ConversionSheet, OpeningTemplateRebuildsSheet) {
   // A template with its own save values.
   const std::filesystem::path dxt = folder / "t.dxt";
-  ProgramConversion().LoadSaveDxfSettings(0, nullptr);
-  ProgramConversion().dxf.under = 11;
-  ASSERT_TRUE(ProgramConversion().LoadSaveDxfSettings(1, &dxt));
-  ProgramConversion().dxf.under = 4;
+  store.LoadSaveDxfSettings(0, nullptr);
+  store.dxf.under = 11;
+  ASSERT_TRUE(store.LoadSaveDxfSettings(1, &dxt));
+  store.dxf.under = 4;
   std::unique_ptr<CConvSheet> sheet(BuildConversionSheet({}, nullptr));
   sheet->show();
   QApplication::processEvents();
@@ -409,7 +507,7 @@ TEST_F(ConversionSheet, OpeningTemplateRebuildsSheet) {
   EXPECT_EQ(posted, std::vector<unsigned>{33085});
   FinishConversionSheet(sheet.get());
   // Leaving the save page took 2; the template's 11 replaced it.
-  EXPECT_EQ(ProgramConversion().dxf.under, 11);
+  EXPECT_EQ(store.dxf.under, 11);
 }
 
 TEST_F(ConversionSheet, RefusedPageKeepsTab) {
@@ -430,7 +528,7 @@ TEST_F(ConversionSheet, RefusedPageKeepsTab) {
   sheet->accept();
   EXPECT_FALSE(sheet->isVisible());
   FinishConversionSheet(sheet.get());
-  EXPECT_DOUBLE_EQ(ProgramConversion().dxf.textRate, 0.8);
+  EXPECT_DOUBLE_EQ(store.dxf.textRate, 0.8);
 }
 
 // ---- the other pages -------------------------------------------------------------------------
@@ -447,7 +545,7 @@ TEST_F(ConversionSheet, JwcLayerNoneAndPenTables) {
   ConvHooks().paletteChanged = [] { return true; };
   Ctl<QPushButton>(page.get(), 1209)->click();
   ASSERT_TRUE(page->OnKillActive());
-  const JwcConvSettings& j = ProgramConversion().jwc;
+  const JwcConvSettings& j = store.jwc;
   EXPECT_EQ(j.addi[0], -1);
   for (std::size_t n = 0; n < 16; ++n) EXPECT_EQ(j.pens[n], kJwcPenTableB[n]) << n;
   EXPECT_EQ(j.pens[16], 12);
@@ -455,7 +553,7 @@ TEST_F(ConversionSheet, JwcLayerNoneAndPenTables) {
   ConvHooks().paletteChanged = [] { return false; };
   page->OnStandardPens();
   page->OnKillActive();
-  EXPECT_EQ(ProgramConversion().jwc.pens[1], kJwcPenTableA[1]);
+  EXPECT_EQ(store.jwc.pens[1], kJwcPenTableA[1]);
 }
 
 TEST_F(ConversionSheet, ConverterFolders) {
@@ -497,8 +595,8 @@ TEST_F(ConversionSheet, ImageAndWebRefusals) {
   web->list->setCurrentItem(web->list->topLevelItem(2));
   web->OnMethodChosen(2);
   EXPECT_TRUE(web->OnKillActive());
-  EXPECT_EQ(ProgramConversion().web.vmlSize, 300);
-  EXPECT_EQ(ProgramConversion().web.lineType[3], 2);
+  EXPECT_EQ(store.web.vmlSize, 300);
+  EXPECT_EQ(store.web.lineType[3], 2);
   EXPECT_EQ(beeps, 4);
 }
 

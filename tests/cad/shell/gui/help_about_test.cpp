@@ -205,6 +205,10 @@ TEST(HelpCommands, F1OnAnInnerDxfPageOpensThatPagesTopic) {
   for (const char* id : {"451", "455", "459"}) std::ofstream(pages / "topics" / (std::string(id) + ".html")) << id;
   Help().pages.folder = pages.string();
   OpenedUrls opened;
+  ConvHooks().conversion = &app->Settings().conversion;
+  struct ForgetConvStore {
+    ~ForgetConvStore() { ConvHooks().conversion = nullptr; }
+  } forgetConvStore;
   std::unique_ptr<CConvSheet> sheet(BuildConversionSheet({}, app->MainFrame()));
   sheet->setModal(true);
   sheet->show();
