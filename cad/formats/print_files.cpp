@@ -356,14 +356,4 @@ bool HasTvnExtension(std::string_view path) {
   return LowerTail(name.substr(dot), name.size() - dot) == ".tvn";
 }
 
-PrintList& ProgramPrintList() {
-  static PrintList list;
-  return list;
-}
-
-std::string& ProgramPrintListFile() {
-  static std::string file;
-  return file;
-}
-
 }  // namespace tv

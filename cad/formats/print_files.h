@@ -110,9 +110,4 @@ bool PrintListAdd(PrintList& list, const std::string& path);
 // Whether the file name's extension is ".tvn" in any case.
 bool HasTvnExtension(std::string_view path);
 
-// The program's continuous-print list and the list file last read or
-// written; the continuous page edits a copy and hands it back.
-PrintList& ProgramPrintList();
-std::string& ProgramPrintListFile();
-
 }  // namespace tv

@@ -159,8 +159,8 @@ CPrintSeqPage::CPrintSeqPage(PrintSheetEnv& env, QWidget* parent) : CPrintPage(4
       list[static_cast<std::size_t>(row)].checked = item->checkState() == Qt::Checked ? 1 : 0;
   });
 
-  list = ProgramPrintList();
-  fileEdit->setText(QString::fromStdString(ProgramPrintListFile()));
+  list = Print().printList;
+  fileEdit->setText(QString::fromStdString(Print().printListFile));
   Refill(list.empty() ? -1 : 0);
   initDone = true;
 }
@@ -248,22 +248,22 @@ void CPrintSeqPage::MoveSelected(int delta) {
 
 void CPrintSeqPage::ClearAll() {
   list.clear();
-  ProgramPrintListFile().clear();
+  Print().printListFile.clear();
   fileEdit->clear();
   Refill(-1);
 }
 
 void CPrintSeqPage::ReadFile(const QString& path) {
-  ProgramPrintListFile() = path.toStdString();
-  if (!LoadTvnFile(path.toStdString(), list, Exists)) ProgramPrintListFile().clear();
+  Print().printListFile = path.toStdString();
+  if (!LoadTvnFile(path.toStdString(), list, Exists)) Print().printListFile.clear();
   Refill(list.empty() ? -1 : 0);
-  fileEdit->setText(QString::fromStdString(ProgramPrintListFile()));
-  if (Print().hooks.addRecent && !ProgramPrintListFile().empty())
+  fileEdit->setText(QString::fromStdString(Print().printListFile));
+  if (Print().hooks.addRecent && !Print().printListFile.empty())
     Print().hooks.addRecent(kRecentTvn, path);
 }
 
 void CPrintSeqPage::WriteFile(const QString& path) {
-  ProgramPrintListFile() = path.toStdString();
+  Print().printListFile = path.toStdString();
   if (!SaveTvnFile(path.toStdString(), list)) return;
   fileEdit->setText(path);
   if (Print().hooks.addRecent) Print().hooks.addRecent(kRecentTvn, path);
@@ -286,7 +286,7 @@ void CPrintSeqPage::OnOpen() {
 }
 
 void CPrintSeqPage::OnSave() {
-  QString start = QString::fromStdString(ProgramPrintListFile());
+  QString start = QString::fromStdString(Print().printListFile);
   if (start.isEmpty()) {
     const QStringList r = Print().hooks.recentFiles ? Print().hooks.recentFiles(kRecentTvn) : QStringList();
     if (!r.isEmpty()) start = QFileInfo(r.front()).absolutePath();
@@ -306,7 +306,7 @@ void CPrintSeqPage::OnSave() {
 bool CPrintSeqPage::OnKillActive() {
   tileMode = tileCombo->currentIndex();
   oneJob = oneJobCheck->isChecked();
-  ProgramPrintList() = list;
+  Print().printList = list;
   Print().sheet.batchPageActive = true;
   return true;
 }

@@ -113,6 +113,10 @@ class PrintProgram {
 
   PrintSheetHooks hooks;
   PrintSheetState sheet;
+  // The continuous-print list and the list file last read or written; the
+  // continuous page edits a copy and hands it back.
+  PrintList printList;
+  std::string printListFile;
   // Called after the sheet closed with OK: the print run (the print job
   // sets it).  Unset: the settings are kept and nothing is printed.
   std::function<void(CDrawDoc& doc, QWidget* parent, int rangeFlag)> afterSheet;

@@ -515,7 +515,7 @@ void PrintJob::PrintBatch(QWidget* parent) {
   if (!s) return;
   s->printAreaCommands->Range().on = false;
   batchFiles_.clear();
-  for (const PrintListEntry& e : ProgramPrintList())
+  for (const PrintListEntry& e : program_->printList)
     if (e.checked) batchFiles_.push_back(e.path);
   if (batchFiles_.empty()) {
     if (tileMode != 0) PrintDocument(true, parent);

@@ -145,7 +145,7 @@ TEST(PrintJob, OneJobOverThreeFilesWithPartialDrawingTiles) {
     f.Subfig("unused", true);
     f.Line(10, 30, 100, 30, f.Subfig("used", true));
   };
-  ProgramPrintList() = {{1, "/d/one.tvd"}, {0, "/d/skipped.tvd"}, {1, "/d/two.tvd"},
+  f.job.Program().printList = {{1, "/d/one.tvd"}, {0, "/d/skipped.tvd"}, {1, "/d/two.tvd"},
                         {1, "/d/three.tvd"}};
   f.job.tileMode = 1;
   f.job.oneJob = true;
@@ -153,19 +153,19 @@ TEST(PrintJob, OneJobOverThreeFilesWithPartialDrawingTiles) {
   ASSERT_EQ(f.pdfs.size(), 1u);
   EXPECT_EQ(Info(f.pdfs[0], "Pages"), "4");  // one-a, one-b, two, three-used
   EXPECT_EQ(Info(f.pdfs[0], "Title"), "Tevara7一括");
-  ProgramPrintList().clear();
+  f.job.Program().printList.clear();
 }
 
 TEST(PrintJob, OneFileJobIsTitledByTheFileName) {
   PrintFixture f("single");
   f.files["/d/plan.tvd"] = [&f](CDrawDoc&) { f.Line(10, 10, 100, 10); };
-  ProgramPrintList() = {{1, "/d/plan.tvd"}};
+  f.job.Program().printList = {{1, "/d/plan.tvd"}};
   f.job.oneJob = true;
   f.job.PrintBatch(nullptr);
   ASSERT_EQ(f.pdfs.size(), 1u);
   EXPECT_EQ(Info(f.pdfs[0], "Pages"), "1");
   EXPECT_EQ(Info(f.pdfs[0], "Title"), "plan.tvd");
-  ProgramPrintList().clear();
+  f.job.Program().printList.clear();
 }
 
 TEST(PrintJob, JapaneseFileNamesTitleTheJobs) {
@@ -186,10 +186,10 @@ TEST(PrintJob, JapaneseFileNamesTitleTheJobs) {
       {"one file of the list",
        [&](PrintFixture& f) {
          f.Line(10, 5, 100, 5);
-         ProgramPrintList() = {{1, "/d/" + file}};
+         f.job.Program().printList = {{1, "/d/" + file}};
          f.job.oneJob = true;
          f.job.PrintBatch(nullptr);
-         ProgramPrintList().clear();
+         f.job.Program().printList.clear();
        },
        file},
       {"a partial drawing",
@@ -223,14 +223,14 @@ TEST(PrintJob, JapaneseFileNamesTitleTheJobs) {
 TEST(PrintJob, ModifiedDrawingThatIsNotSavedStopsContinuousPrinting) {
   PrintFixture f("unsaved");
   f.files["/d/plan.tvd"] = [&f](CDrawDoc&) { f.Line(10, 10, 100, 10); };
-  ProgramPrintList() = {{1, "/d/plan.tvd"}};
+  f.job.Program().printList = {{1, "/d/plan.tvd"}};
   f.h.doc.SetModifiedFlag(true);
   f.job.Hooks().saveModified = [] { return false; };
   f.job.oneJob = true;
   f.job.PrintBatch(nullptr);
   EXPECT_TRUE(f.pdfs.empty());
   EXPECT_TRUE(f.h.doc.IsModified());
-  ProgramPrintList().clear();
+  f.job.Program().printList.clear();
 }
 
 TEST(PrintJob, SeparateJobPerPartialDrawing) {

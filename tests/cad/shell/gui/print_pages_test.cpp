@@ -67,8 +67,8 @@ class PrintPages : public ::testing::Test {
     doc.m_Native.printSettings = PrintDefaultsOf(settings);
     folder = test::FreshFolder("print-pages");
     print.sheet = PrintSheetState{};
-    ProgramPrintList().clear();
-    ProgramPrintListFile().clear();
+    print.printList.clear();
+    print.printListFile.clear();
   }
   void TearDown() override {
     print.hooks = saved;
@@ -371,7 +371,7 @@ TEST_F(PrintPages, ContinuousListEditing) {
   EXPECT_EQ(0, page.list[0].checked);
   EXPECT_EQ(1, page.list[1].checked);
   page.OnKillActive();
-  EXPECT_EQ(page.list, ProgramPrintList());
+  EXPECT_EQ(page.list, print.printList);
   EXPECT_TRUE(print.sheet.batchPageActive);
 }
 
