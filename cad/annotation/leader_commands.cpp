@@ -200,7 +200,7 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
     const std::string y = NumToStringG(DocUnit(vertices[0].y));
     pending = continuous ? x + "," + y : "X=" + x + ",Y=" + y;
   }
-  CText1Dlg dlg(pending, &d);
+  CText1Dlg dlg(pending, &d, &m_engine.Settings().textEntry);
   dlg.bShowOptionalButtons = false;
   const int answer = dlg.DoModal();
   options.textAngle = oldAngle;

@@ -321,11 +321,12 @@ bool RunTextFindDialog(TextFindSettings& settings, CTextFindDlgData* out) {
 
 // ---- the entry dialogs of an edit -----------------------------------------------------------
 
-int RunEntryDialogs(PendingText& pending, CDrawDoc* doc, TextEditRequest& r) {
+int RunEntryDialogs(PendingText& pending, CDrawDoc* doc, TextEditRequest& r,
+                    TextEntrySettings* settings) {
   TextSetPending(pending, r.text);
   bool multi = r.multiLine;
   if (!multi) {
-    CText1Dlg dlg(pending, doc);
+    CText1Dlg dlg(pending, doc, settings);
     dlg.bShowOptionalButtons = true;
     dlg.bAddToHistory = true;
     const int a = dlg.DoModal();
@@ -334,7 +335,7 @@ int RunEntryDialogs(PendingText& pending, CDrawDoc* doc, TextEditRequest& r) {
     multi = dlg.bMultiLine;
   }
   if (multi) {
-    CTextnDlg dlg(pending, doc);
+    CTextnDlg dlg(pending, doc, settings);
     const int a = dlg.DoModal();
     if (dlg.bFinish) return kTextEditEnd;
     if (a != kTextIdOk) return kTextEditCancel;
@@ -343,8 +344,10 @@ int RunEntryDialogs(PendingText& pending, CDrawDoc* doc, TextEditRequest& r) {
   return kTextEditOK;
 }
 
-bool RunReplaceDialog(std::string& find, std::string& replace) {
+bool RunReplaceDialog(std::string& find, std::string& replace,
+                      const TextEntrySettings* settings) {
   CTextRepDlg dlg;
+  dlg.settings = settings;
   dlg.search = find;
   dlg.replace = replace;
   if (dlg.DoModal() != kTextIdOk) return false;
@@ -476,7 +479,8 @@ bool TextEditCommands::EditOneText(int index, bool newStep) {
   Opt().textAngle = r.angle;
   m_engine.State().dragBasePoint = r.anchor;
   const int answer = m_hooks.runEditDialog ? m_hooks.runEditDialog(r)
-                                                  : RunEntryDialogs(m_engine.State().pendingText, &d, r);
+                                           : RunEntryDialogs(m_engine.State().pendingText, &d, r,
+                                                             &m_engine.Settings().textEntry);
   if (answer == kTextEditEnd) return false;
   if (answer != kTextEditOK || r.text.empty()) return true;
   tagFIGTEXT rec = old;
@@ -521,7 +525,8 @@ void TextEditCommands::StepEditText(int event) {
     } else if (picked.size() > 1) {
       std::string find = m_findText, repl = m_replaceText;
       const bool ok = m_hooks.runReplaceDialog ? m_hooks.runReplaceDialog(find, repl)
-                                               : RunReplaceDialog(find, repl);
+                                               : RunReplaceDialog(find, repl,
+                                                                  &m_engine.Settings().textEntry);
       if (ok && !find.empty()) {
         m_findText = find;
         m_replaceText = repl;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cad/engine/annotation_settings.h"
+#include "cad/engine/text_entry_settings.h"
 #include "cad/model/fig_records.h"
 #include "common/geometry/geo.h"
 
@@ -186,9 +187,12 @@ struct TextEditHooks {
 // entry for a single-line text (its "複数行" choice goes on to the
 // multi-line entry), the multi-line entry for a multi-line text, through
 // the pending text (the session's, handed in).  kTextEditEnd when "終了" was pressed.
-int RunEntryDialogs(std::optional<std::string>& pending, CDrawDoc* doc, TextEditRequest& r);
+// settings: the program's text entry settings the dialogs follow.
+int RunEntryDialogs(std::optional<std::string>& pending, CDrawDoc* doc, TextEditRequest& r,
+                    TextEntrySettings* settings = nullptr);
 // The search and replace dialog (CTextRepDlg); false on cancel.
-bool RunReplaceDialog(std::string& find, std::string& replace);
+bool RunReplaceDialog(std::string& find, std::string& replace,
+                      const TextEntrySettings* settings = nullptr);
 
 class TextEditCommands {
  public:

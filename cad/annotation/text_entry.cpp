@@ -204,9 +204,10 @@ void ImeSetOpen(TextImeWindow* window, bool open) {
   if (window) window->SetOpen(open);
 }
 
-void ImeRestoreForTextEntry(TextImeWindow* window) {
+void ImeRestoreForTextEntry(const TextEntrySettings* settings, TextImeWindow* window) {
   TextImeWindow* w = window ? window : TextEntry().mainIme;
-  const bool open = s_imeAtLastClose ? *s_imeAtLastClose : TextEntry().bImeAtTextEntry != 0;
+  const bool open =
+      s_imeAtLastClose ? *s_imeAtLastClose : settings && settings->bImeAtTextEntry != 0;
   ImeSetOpen(w, open);
 }
 
@@ -279,8 +280,8 @@ std::optional<std::string> TextCalcAppend(const std::string& text) {
 
 // ---- the one-line entry ----------------------------------------------------------------------
 
-CText1Dlg::CText1Dlg(PendingText& pending, CDrawDoc* previewDoc)
-    : pDoc(previewDoc), m_pending(pending) {}
+CText1Dlg::CText1Dlg(PendingText& pending, CDrawDoc* previewDoc, TextEntrySettings* settings)
+    : pDoc(previewDoc), m_pending(pending), m_settings(settings ? settings : &m_ownSettings) {}
 
 CText1Dlg::~CText1Dlg() {
   if (m_opened) {
@@ -309,11 +310,11 @@ void CText1Dlg::OnInitDialog() {
   words.clear();
   wordSel = -1;
   bWordsChanged = false;
-  bWordListEnabled = env.bShowWordList != 0;
+  bWordListEnabled = m_settings->bShowWordList != 0;
   if (bWordListEnabled) LoadWordList();
   text = m_pending ? *m_pending : std::string();
   OnTextChanged();
-  ImeRestoreForTextEntry();
+  ImeRestoreForTextEntry(m_settings);
 }
 
 void CText1Dlg::OnTextChanged() { ShowPreview(pDoc, bPreview, text, &m_previewShown); }
@@ -346,7 +347,7 @@ bool CText1Dlg::AddWord(const std::string& word) {
   if (word.empty()) return false;
   if (std::find(words.begin(), words.end(), word) != words.end()) return false;
   auto at = words.end();
-  if (TextEntry().bWordSort)
+  if (m_settings->bWordSort)
     at = std::find_if(words.begin(), words.end(),
                       [&](const std::string& w) { return ByteLess(word, w); });
   words.insert(at, word);
@@ -354,7 +355,7 @@ bool CText1Dlg::AddWord(const std::string& word) {
 }
 
 bool CText1Dlg::LoadWordList() {
-  const std::string& file = TextEntry().wordFile;
+  const std::string& file = m_settings->wordFile;
   if (file.empty()) return false;
   std::string bytes;
   const int r = ReadLimited(std::filesystem::path(file), &bytes);
@@ -373,7 +374,7 @@ bool CText1Dlg::LoadWordList() {
 }
 
 bool CText1Dlg::SaveWordList() {
-  const std::string& file = TextEntry().wordFile;
+  const std::string& file = m_settings->wordFile;
   if (file.empty()) return false;
   std::string bytes;
   for (const std::string& w : words) bytes += w + "\n";
@@ -385,12 +386,8 @@ bool CText1Dlg::SaveWordList() {
 void CText1Dlg::OpenWordFile(const std::string& path) {
   TextEntryEnv& env = TextEntry();
   if (bWordsChanged) SaveWordList();
-  env.wordFile = path;
-  auto& recent = env.recentWordFiles;
-  recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
-  recent.insert(recent.begin(), path);
-  if (recent.size() > 10) recent.resize(10);
-  if (env.wordSettingsChanged) env.wordSettingsChanged();
+  m_settings->wordFile = path;
+  if (env.wordSettingsChanged) env.wordSettingsChanged(*m_settings);
   words.clear();
   wordSel = -1;
   bWordsChanged = false;
@@ -399,8 +396,8 @@ void CText1Dlg::OpenWordFile(const std::string& path) {
 
 void CText1Dlg::OnWordListCheck(bool checked) {
   TextEntryEnv& env = TextEntry();
-  env.bShowWordList = checked ? 1 : 0;
-  if (env.wordSettingsChanged) env.wordSettingsChanged();
+  m_settings->bShowWordList = checked ? 1 : 0;
+  if (env.wordSettingsChanged) env.wordSettingsChanged(*m_settings);
   if (bWordsChanged) SaveWordList();
   words.clear();
   wordSel = -1;
@@ -554,8 +551,9 @@ bool TextReadLinesFile(const std::filesystem::path& path, std::string* text, std
   return true;
 }
 
-CTextnDlg::CTextnDlg(PendingText& pending, CDrawDoc* previewDoc)
-    : pDoc(previewDoc), m_pending(pending) {}
+CTextnDlg::CTextnDlg(PendingText& pending, CDrawDoc* previewDoc,
+                     const TextEntrySettings* settings)
+    : pDoc(previewDoc), m_pending(pending), m_settings(settings ? settings : &m_ownSettings) {}
 
 CTextnDlg::~CTextnDlg() {
   if (m_opened) {
@@ -582,7 +580,7 @@ void CTextnDlg::OnInitDialog() {
   if (title.empty()) title = cw::Utf8ToCp932("複数行文字");
   text = m_pending ? *m_pending : std::string();
   OnTextChanged();
-  ImeRestoreForTextEntry();
+  ImeRestoreForTextEntry(m_settings);
 }
 
 void CTextnDlg::OnTextChanged() { ShowPreview(pDoc, bPreview, text, &m_previewShown); }
@@ -659,7 +657,7 @@ CTextrDlg::~CTextrDlg() = default;
 int CTextrDlg::DoModal() {
   TextEntryEnv& env = TextEntry();
   historyItems = env.history ? env.history() : std::vector<std::string>{};
-  ImeRestoreForTextEntry();
+  ImeRestoreForTextEntry(settings);
   const int r = env.runTextr ? env.runTextr(*this) : kTextIdCancel;
   if (r == kTextIdOk && !result.empty() && env.addHistory) env.addHistory(result);
   ImeSaveAndClose();
@@ -672,7 +670,7 @@ int CTextRepDlg::DoModal() {
   TextEntryEnv& env = TextEntry();
   historyItems = env.history ? env.history() : std::vector<std::string>{};
   if (search.empty() && !historyItems.empty()) search = historyItems.front();
-  ImeRestoreForTextEntry();
+  ImeRestoreForTextEntry(settings);
   const int r = env.runTextRep ? env.runTextRep(*this) : kTextIdCancel;
   if (r == kTextIdOk && env.addHistory) {
     if (!search.empty()) env.addHistory(search);

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/engine/text_entry_settings.h"
+
 namespace tv {
 
 class CDrawDoc;
@@ -77,8 +79,9 @@ bool ImeIsOpen(const TextImeWindow* window);
 void ImeSetOpen(TextImeWindow* window, bool open);
 // At the opening of an entry dialog: the main window's input method
 // (TextEntry().mainIme) is set open or closed as it was when the last entry
-// dialog closed; the first time as TextEntry().bImeAtTextEntry says.
-void ImeRestoreForTextEntry(TextImeWindow* window = nullptr);
+// dialog closed; the first time as the settings' bImeAtTextEntry says
+// (closed without settings).
+void ImeRestoreForTextEntry(const TextEntrySettings* settings, TextImeWindow* window = nullptr);
 // When an entry dialog goes away: remembers whether the main window's
 // input method is open and closes it.
 void ImeSaveAndClose();
@@ -133,23 +136,15 @@ struct TextEntryEnv {
   std::function<std::vector<std::string>()> history;
   std::function<void(const std::string& textCp932)> addHistory;
 
-  // The word list: file (UTF-8 path), check box "単語一覧(&W)", the setting
-  // "単語を50音順に表示する", the recent word-list files (newest first).
-  std::string wordFile;
-  int bShowWordList = 1;
-  int bWordSort = 0;
-  std::vector<std::string> recentWordFiles;
-  // Called when the word-list file or the check box changed (the
-  // application stores them).
-  std::function<void()> wordSettingsChanged;
+  // The recent word-list files (newest first).  Unset: none.
+  std::function<std::vector<std::string>()> recentWordFiles;
+  // Called when the word-list file or the check box of the settings a
+  // dialog was handed changed (the application notes the file among its
+  // recent word-list files).
+  std::function<void(const TextEntrySettings&)> wordSettingsChanged;
 
-  // Input method: the main window's context and the setting for the first
-  // text entry.
+  // Input method: the main window's context.
   TextImeWindow* mainIme = nullptr;
-  int bImeAtTextEntry = 0;
-
-  // The multi-line window's font face (UTF-8; empty: the dialog's font).
-  std::string editorFontFace;
 
   // Services.  Unset: the system clock, no beep, no message.
   std::function<std::time_t()> now;
@@ -181,7 +176,10 @@ struct TextEntryEnv {
   std::function<int(CTextRepDlg&)> runTextRep;
 };
 
-// The process-wide environment of the entry dialogs.
+// The environment of the entry dialogs: the services and window hooks of
+// the one main frame.  The settings the dialogs follow (word list, input
+// method at the first entry, editor font) are the program's
+// TextEntrySettings, handed to each dialog by its caller.
 TextEntryEnv& TextEntry();
 
 // ---- the one-line entry (template 439 "文字") -----------------------------------------------
@@ -201,8 +199,11 @@ inline constexpr int kIdcWordDelete = 1287;  // "単語削除"
 
 class CText1Dlg {
  public:
-  // pending: the pending text the dialog opens with and OK replaces.
-  explicit CText1Dlg(PendingText& pending, CDrawDoc* previewDoc = nullptr);
+  // pending: the pending text the dialog opens with and OK replaces;
+  // settings: the program's text entry settings the word list follows and
+  // changes (null: the dialog's own defaults, no word-list file).
+  explicit CText1Dlg(PendingText& pending, CDrawDoc* previewDoc = nullptr,
+                     TextEntrySettings* settings = nullptr);
   ~CText1Dlg();
   CText1Dlg(const CText1Dlg&) = delete;
   CText1Dlg& operator=(const CText1Dlg&) = delete;
@@ -222,6 +223,9 @@ class CText1Dlg {
   // Runs the dialog through TextEntry().runText1 (opening, the hook, and
   // OK's result or Cancel).
   int DoModal();
+
+  // The settings the dialog follows.
+  TextEntrySettings& Settings() { return *m_settings; }
 
   // ---- what the window shows ----
   std::string text;  // the combo box (CP932)
@@ -288,6 +292,8 @@ class CText1Dlg {
  private:
   void HidePreview();
   PendingText& m_pending;
+  TextEntrySettings m_ownSettings;
+  TextEntrySettings* m_settings;
   bool m_previewShown = false;
   bool m_opened = false;
 };
@@ -306,8 +312,10 @@ enum class TextnKey { Pass, Swallow, Ok, Open, Save, Editor };
 
 class CTextnDlg {
  public:
-  // pending: the pending text the dialog opens with and OK replaces.
-  explicit CTextnDlg(PendingText& pending, CDrawDoc* previewDoc = nullptr);
+  // pending: the pending text the dialog opens with and OK replaces;
+  // settings: the program's text entry settings (null: defaults).
+  explicit CTextnDlg(PendingText& pending, CDrawDoc* previewDoc = nullptr,
+                     const TextEntrySettings* settings = nullptr);
   ~CTextnDlg();
   CTextnDlg(const CTextnDlg&) = delete;
   CTextnDlg& operator=(const CTextnDlg&) = delete;
@@ -319,6 +327,9 @@ class CTextnDlg {
   bool bFinish = false;
 
   int DoModal();
+
+  // The settings the dialog follows (the editor font, the input method).
+  const TextEntrySettings& Settings() const { return *m_settings; }
 
   void OnInitDialog();
   void OnTextChanged();
@@ -345,6 +356,8 @@ class CTextnDlg {
  private:
   void HidePreview();
   PendingText& m_pending;
+  TextEntrySettings m_ownSettings;
+  const TextEntrySettings* m_settings;
   bool m_previewShown = false;
   bool m_opened = false;
 };
@@ -361,6 +374,8 @@ class CTextrDlg {
   std::string name = "<>";  // the variable's name shown (CP932)
   std::string result;  // the typed replacement (CP932)
   std::vector<std::string> historyItems;
+  // The program's text entry settings (input method); null: defaults.
+  const TextEntrySettings* settings = nullptr;
   int DoModal();
 };
 
@@ -370,6 +385,8 @@ class CTextRepDlg {
   std::string search;  // "検索する文字列(&N):"
   std::string replace;  // "置換後の文字列(&P):"
   std::vector<std::string> historyItems;
+  // The program's text entry settings (input method); null: defaults.
+  const TextEntrySettings* settings = nullptr;
   int DoModal();
 };
 

@@ -290,14 +290,14 @@ bool TextPlaceCommands::TextEntryStep([[maybe_unused]] bool first) {
   CDrawDoc& d = Doc();
   bool ok = false;
   if (Pending() && Pending()->find('\r') != std::string::npos) {
-    CTextnDlg multi(Pending(), &d);
+    CTextnDlg multi(Pending(), &d, &m_engine.Settings().textEntry);
     ok = multi.DoModal() == kTextIdOk;
   } else {
-    CText1Dlg dlg(Pending(), &d);
+    CText1Dlg dlg(Pending(), &d, &m_engine.Settings().textEntry);
     ok = dlg.DoModal() == kTextIdOk;
     m_continuous = dlg.bContinuous;
     if (ok && dlg.bMultiLine) {
-      CTextnDlg multi(Pending(), &d);
+      CTextnDlg multi(Pending(), &d, &m_engine.Settings().textEntry);
       ok = multi.DoModal() == kTextIdOk;
     }
   }
@@ -377,7 +377,7 @@ void TextPlaceCommands::OnReplaceVariables() {
   if (!m_engine.BeginCommand(kCmdReplaceVariables, kFamilyText)) return;
   m_engine.ShowOptionBar(kStripReplace, 0, 0);
   TextFreePending(Pending());
-  CTextnDlg dlg(Pending(), nullptr);
+  CTextnDlg dlg(Pending(), nullptr, &m_engine.Settings().textEntry);
   dlg.bPreview = false;
   dlg.title = cw::Utf8ToCp932("変数文字の置換え");
   if (dlg.DoModal() == kTextIdOk && Pending() && !Pending()->empty()) {
@@ -386,9 +386,11 @@ void TextPlaceCommands::OnReplaceVariables() {
     } else {
       TextReplaceMode mode;
       mode.interactive = true;
-      mode.askValue = [](const std::string& name, std::string* value) {
+      mode.askValue = [settings = &m_engine.Settings().textEntry](const std::string& name,
+                                                                   std::string* value) {
         CTextrDlg ask;
         ask.name = name;
+        ask.settings = settings;
         if (ask.DoModal() != kTextIdOk) return false;
         *value = ask.result;
         return true;
@@ -440,7 +442,7 @@ void TextPlaceCommands::OnAreaCalculation() {
 
 bool TextPlaceCommands::AreaEdit() {
   if (!m_options->bAreaEdit) return true;
-  CText1Dlg dlg(Pending(), &Doc());
+  CText1Dlg dlg(Pending(), &Doc(), &m_engine.Settings().textEntry);
   dlg.bShowOptionalButtons = false;
   const int r = dlg.DoModal();
   if (r != kTextIdOk) {

@@ -21,6 +21,7 @@
 #include "cad/engine/layer_op_choices.h"
 #include "cad/engine/option_values.h"
 #include "cad/engine/text_display_settings.h"
+#include "cad/engine/text_entry_settings.h"
 #include "cad/model/layer_name_attr_list.h"
 #include "cad/model/meas_format.h"
 #include "cad/res/ids/command_ids.h"
@@ -173,6 +174,10 @@ struct ProgramSettings {
   // The layer-name attributes in force and their file (Papers\Name_Attr;
   // cad/model/layer_name_attr_list.h).
   LayerNameAttrList layerNameAttrs;
+
+  // ---- the text entry dialogs (text_entry_settings.h) ----
+  // The word list, the input method at the first entry, the editor font.
+  TextEntrySettings textEntry;
 };
 
 }  // namespace tv

@@ -31,11 +31,11 @@ LineSymbolCommands::LineSymbolCommands(CommandEngine& engine, SnapEngine& snap,
                                        DocSelection& selection)
     : CommandSet(engine, snap, selection) {
   // The one-line text dialog of the text commands.
-  m_hooks.textDialog = [](std::string& text) {
+  m_hooks.textDialog = [this](std::string& text) {
     // The dialog opens with the proposed text.
     PendingText proposed;
     TextSetPending(proposed, text);
-    CText1Dlg dlg(proposed, nullptr);
+    CText1Dlg dlg(proposed, nullptr, &m_engine.Settings().textEntry);
     dlg.bPreview = false;
     dlg.bShowOptionalButtons = false;
     const bool ok = dlg.DoModal() == kTextIdOk;

@@ -99,12 +99,12 @@ void Refuse(QWidget* w) {
 // remembers and closes it when the focus leaves.
 class BoxWatcher : public QObject {
  public:
-  explicit BoxWatcher(QDialog* dlg) : QObject(dlg) {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  BoxWatcher(QDialog* dlg, const TextEntrySettings* textEntry) : QObject(dlg) {
+    connect(qApp, &QApplication::focusChanged, this, [this, textEntry](QWidget* old, QWidget* now) {
       QWidget* was = Owner(texts_, old);
       QWidget* is = Owner(texts_, now);
       if (was && was != is) ImeSaveAndClose();
-      if (is && is != was) ImeRestoreForTextEntry();
+      if (is && is != was) ImeRestoreForTextEntry(textEntry);
       if (QWidget* n = Owner(numbers_, now)) last_ = static_cast<QLineEdit*>(n);
     });
   }
@@ -164,13 +164,14 @@ void ShowFactor(QLineEdit* e, int kind, double factor) {
 
 }  // namespace
 
-bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWidget* parent) {
+bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWidget* parent,
+                      const TextEntrySettings* textEntry) {
   QDialog dlg(parent);
   dlg.setWindowTitle(QStringLiteral("寸法図形の属性"));
   auto* top = new QVBoxLayout(&dlg);
   auto* tabs = new QTabWidget(&dlg);
   top->addWidget(tabs);
-  auto* watch = new BoxWatcher(&dlg);
+  auto* watch = new BoxWatcher(&dlg, textEntry);
   DimEditData w = data;
 
   // Run-on boxes (below the pages; end 1 follows end 0 while the ends share
@@ -496,11 +497,12 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
   return true;
 }
 
-bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent) {
+bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent,
+                         const TextEntrySettings* textEntry) {
   QDialog dlg(parent);
   dlg.setWindowTitle(QStringLiteral("寸法図形の属性"));
   auto* form = new QFormLayout(&dlg);
-  auto* watch = new BoxWatcher(&dlg);
+  auto* watch = new BoxWatcher(&dlg, textEntry);
   LeaderEditData w = data;
   auto* text = TextCombo(&dlg, "text", w.typedItems, w.text);
   text->setEnabled(w.hasText);
@@ -546,12 +548,14 @@ bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent) {
   return true;
 }
 
-void InstallDimEditDialogs(DimAttrCommands& commands, QWidget* parent) {
-  commands.AttrHooks().runDimDialog = [parent](DimEditData& d, std::vector<std::string>& h) {
-    return RunDimEditDialog(d, h, parent);
+void InstallDimEditDialogs(DimAttrCommands& commands, QWidget* parent,
+                           const TextEntrySettings* textEntry) {
+  commands.AttrHooks().runDimDialog = [parent, textEntry](DimEditData& d,
+                                                          std::vector<std::string>& h) {
+    return RunDimEditDialog(d, h, parent, textEntry);
   };
-  commands.AttrHooks().runLeaderDialog = [parent](LeaderEditData& d) {
-    return RunLeaderEditDialog(d, parent);
+  commands.AttrHooks().runLeaderDialog = [parent, textEntry](LeaderEditData& d) {
+    return RunLeaderEditDialog(d, parent, textEntry);
   };
 }
 

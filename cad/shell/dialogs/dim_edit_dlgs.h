@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/annotation/dim_attr_commands.h"
+#include "cad/engine/text_entry_settings.h"
 
 class QWidget;
 
@@ -15,11 +16,16 @@ namespace tv {
 
 class DimAttrCommands;
 
-// Modal; true for OK with the data as the user left it.
-bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWidget* parent);
-bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent);
+// Modal; true for OK with the data as the user left it.  textEntry: the
+// program's text entry settings the text boxes' input method follows
+// (null: closed at the first entry).
+bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWidget* parent,
+                      const TextEntrySettings* textEntry = nullptr);
+bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent,
+                         const TextEntrySettings* textEntry = nullptr);
 
 // Installs both dialogs as the family's hooks.
-void InstallDimEditDialogs(DimAttrCommands& commands, QWidget* parent);
+void InstallDimEditDialogs(DimAttrCommands& commands, QWidget* parent,
+                           const TextEntrySettings* textEntry = nullptr);
 
 }  // namespace tv

@@ -43,7 +43,6 @@ W* Named(W* w, int id) {
 void SendCommand(unsigned id) {
   FileDialogServices& h = FileDialogHooks();
   if (h.sendCommand) h.sendCommand(id);
-  else if (g_App) g_App->SendCommand(id);
 }
 
 }  // namespace
@@ -268,17 +267,8 @@ void CFileCustomDlg::OnConvert() {
                      ? setup_.filters[static_cast<std::size_t>(index - 1)].second
                      : std::string();
   FileDialogServices& h = FileDialogHooks();
-  if (h.sendConvertCommand) {
-    h.sendConvertCommand(kCmdConvertSettings, from);
-    return;
-  }
-  if (!g_App) {
-    SendCommand(kCmdConvertSettings);
-    return;
-  }
-  g_App->Ui().ConvertFrom = std::move(from);
-  SendCommand(kCmdConvertSettings);
-  g_App->Ui().ConvertFrom = {};
+  if (h.sendConvertCommand) h.sendConvertCommand(kCmdConvertSettings, from);
+  else SendCommand(kCmdConvertSettings);
 }
 
 // ---------------------------------------------------------------------------

@@ -37,10 +37,12 @@ struct FileDialogServices {
   std::function<bool(std::string& name)> runCadFileNameDlg;
   // The insertable-object information dialog.
   std::function<void(QWidget* parent)> runObjectDlg;
-  // Sends a command to the main window (33161).
+  // Sends a command to the main window (33161); the application installs
+  // it while it runs.  Unset: nothing is sent.
   std::function<void(unsigned id)> sendCommand;
   // Sends the conversion command (33085) with where it was asked for;
-  // unset: the application runs it with the request in its UI state.
+  // the application installs it (it runs the command with the request in
+  // its UI state).  Unset: the command is sent through sendCommand.
   std::function<void(unsigned id, const ConvertRequest& from)> sendConvertCommand;
   // Shows a message (the dialogs' message 985); unset: a message box.
   std::function<void(QWidget* parent, const QString& text)> message;

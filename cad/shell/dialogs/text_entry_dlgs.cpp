@@ -133,7 +133,8 @@ CText1Window::CText1Window(CText1Dlg& data, QWidget* parent)
     open_->setPopupMode(QToolButton::MenuButtonPopup);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
       menu->clear();
-      const auto& recent = TextEntry().recentWordFiles;
+      const std::vector<std::string> recent =
+          TextEntry().recentWordFiles ? TextEntry().recentWordFiles() : std::vector<std::string>{};
       if (recent.empty()) menu->addAction(QStringLiteral("(なし)"))->setEnabled(false);
       for (const std::string& f : recent) {
         menu->addAction(QString::fromStdString(f), this, [this, f] {
@@ -279,7 +280,7 @@ void CText1Window::OnOpenWords() {
     path = chooseWordFile();
   } else {
     path = QFileDialog::getOpenFileName(
-        this, QString(), QString::fromStdString(TextEntry().wordFile),
+        this, QString(), QString::fromStdString(data_.Settings().wordFile),
         QStringLiteral("テキスト ファイル (*.txt);;すべてのファイル (*)"));
   }
   if (path.isEmpty()) return;
@@ -341,9 +342,9 @@ CTextnWindow::CTextnWindow(CTextnDlg& data, QWidget* parent)
   left->addWidget(bar_);
   edit_ = DlgControl(new QPlainTextEdit(this), 1000);
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  if (!TextEntry().editorFontFace.empty()) {
+  if (!data_.Settings().editorFontFace.empty()) {
     QFont f = font();
-    f.setFamily(QString::fromStdString(TextEntry().editorFontFace));
+    f.setFamily(QString::fromStdString(data_.Settings().editorFontFace));
     edit_->setFont(f);
   }
   edit_->installEventFilter(this);

@@ -43,6 +43,7 @@
 #include "cad/res/res.h"
 #include "cad/shell/dialogs/cad_name_dlgs.h"
 #include "cad/shell/dialogs/customize_sheet.h"
+#include "cad/shell/dialogs/file_dialogs.h"
 #include "cad/shell/dialogs/keypad_sheet.h"
 #include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/picture_view.h"
@@ -179,6 +180,15 @@ CDrawApp::CDrawApp(AppOptions options) : options_(std::move(options)) {
   conversion.hooks.jwcChanged = [this] {
     ApplyJwcToJww(settings_->conversion.jwc, settings_->formats.jww.settings);
   };
+  // The file dialogs' buttons send their commands to this application; the
+  // conversion button hands where it was asked for through the UI state.
+  FileDialogServices& fileDialogs = FileDialogHooks();
+  fileDialogs.sendCommand = [this](unsigned id) { SendCommand(id); };
+  fileDialogs.sendConvertCommand = [this](unsigned id, const ConvertRequest& from) {
+    Ui().ConvertFrom = from;
+    SendCommand(id);
+    Ui().ConvertFrom = {};
+  };
   reporter_ = std::make_unique<Reporter>(*this);
   progress_ = std::make_unique<Progress>(*this);
   RegisterCommands();
@@ -211,6 +221,8 @@ CDrawApp::~CDrawApp() {
   cw::SetErrorReporter(previousReporter_);
   cw::SetFileProgressSink(previousProgress_);
   if (g_App == this) g_App = nullptr;
+  FileDialogHooks().sendCommand = nullptr;
+  FileDialogHooks().sendConvertCommand = nullptr;
   if (settings_) {
     settings_->conversion.hooks = {};
     settings_->conversion.SetProfile(nullptr);

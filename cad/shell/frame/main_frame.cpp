@@ -644,7 +644,8 @@ bool CMainFrame::OnCreateClient() {
   InstallMeasureDialogs(
       view->Session(),
       [&S = app_.Settings()](const std::string& t) { S.AddTypedHistory(t); }, this);
-  InstallDimEditDialogs(*view->Session().dimAttrCommands, this);
+  InstallDimEditDialogs(*view->Session().dimAttrCommands, this,
+                        &app_.Settings().program.textEntry);
   InstallPartDialogs(view->Session(), app_.Settings(), this);
   InstallSubfigDialogs(view->Session(), &app_.Settings().values.papers.Subfig, this);
   InstallPartPlaceDialogs(view->Session(), *view->Session().partPlaceCommands, app_.Settings(),
@@ -738,7 +739,8 @@ bool CMainFrame::OnCreateClient() {
   {
     auto& D = app_.Settings().values.displays;
     InstallTextFormatDialogs(view->Session(), view->Host(), this,
-                             {&D.Text_Space, &D.Word_Sort, &D.Text_Adjust,
+                             {&D.Text_Space, &app_.Settings().program.textEntry.bWordSort,
+                              &D.Text_Adjust,
                               &DimConfig().Format, &textInfo_});
     // The text layout reads the program's text display settings; the text
     // settings sheet may change the half-width spacing.
@@ -751,35 +753,33 @@ bool CMainFrame::OnCreateClient() {
       T.EraseUnderText = D.Text_Clean;
       T.EraseMarginUpDown = D.Text_Clean_Offset[0];
       T.EraseMarginLeftRight = D.Text_Clean_Offset[1];
-      TextEntry().bWordSort = D.Word_Sort;
     };
     InstallTextEntryDialogs(this);
     {
-      // The entry dialogs share the typed-text history and the word-list
-      // file with the settings.
+      // The entry dialogs share the typed-text history and the recent
+      // word-list files with the settings; the commands hand them the
+      // program's text entry settings.
       DrawAppSettings& S = app_.Settings();
       TextEntryEnv& te = TextEntry();
       te.history = [&S] { return S.values.papers.Word; };
       te.addHistory = [&S](const std::string& t) { S.AddTypedHistory(t); };
-      te.wordFile = S.values.papers.Word_File;
-      te.recentWordFiles.clear();
-      if (RecentFileList* l = S.recent.GetKeyedRecentList(258))
-        for (int i = 0; i < l->GetSize(); ++i) te.recentWordFiles.push_back((*l)[i]);
+      te.recentWordFiles = [&S] {
+        std::vector<std::string> files;
+        if (RecentFileList* l = S.recent.GetKeyedRecentList(258))
+          for (int i = 0; i < l->GetSize(); ++i) files.push_back((*l)[i]);
+        return files;
+      };
       // The live preview: the typed text's frame at the view's cursor, measured
       // with the defaults the text command places with.
       te.previewParams = [view] {
         return TextPreviewDefaults(view->Session().doc, view->Session().settings.options);
       };
       te.showPreview = [view](const TextPreviewFrame* f) { view->ShowTextPreview(f); };
-      // The word list's check box, the input method at the first entry and the
-      // text search's whole-string match are kept in the profile.
-      te.bShowWordList = S.values.displays.Word_List;
-      te.bImeAtTextEntry = S.values.displays.Text_IME;
+      // The text search's whole-string match is kept in the profile.
       S.program.textFind.exact = S.values.displays.Find_Whole != 0;
-      te.wordSettingsChanged = [&S] {
-        S.values.displays.Word_List = TextEntry().bShowWordList;
-        S.values.papers.Word_File = TextEntry().wordFile;
-        if (!TextEntry().wordFile.empty()) S.recent.RecentListAdd(258, TextEntry().wordFile);
+      // A word-list file opened joins the recent word-list files.
+      te.wordSettingsChanged = [&S](const TextEntrySettings& t) {
+        if (!t.wordFile.empty()) S.recent.RecentListAdd(258, t.wordFile);
       };
     }
     applyTextSettings();

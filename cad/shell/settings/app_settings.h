@@ -90,7 +90,8 @@ struct AppSettings {
     int Backup{};
     int Current_Backup{};
     std::string Backup_Folder;  // UTF-8 path; empty: the data folder's
-    std::string Word_File;  // UTF-8 path
+    // "Word_File" has no copy here: it is the program's text entry
+    // settings' word-list file (DrawAppSettings::program.textEntry).
     std::vector<std::string> Word;  // CP932, at most 20, newest first
     std::vector<std::string> DimText;  // CP932, at most 20
     int Subfig{};
@@ -220,12 +221,11 @@ struct AppSettings {
     // program settings' snap state and selection settings
     // (DrawAppSettings::program), read and written in place.
     int Text_Space{};
-    int Word_Sort{};
     int Text_Adjust{};
     int Text_Cal{};
     int Touch_Pan{};
-    int Word_List{};  // the one-line entry's "単語一覧(&W)" check box
-    int Text_IME{};  // the input method open at the first text entry
+    // "Word_Sort", "Word_List" and "Text_IME" are the program's text
+    // entry settings (DrawAppSettings::program.textEntry).
     int Find_Whole{};  // the text search's "完全一致(&W)"
     std::array<std::uint32_t, 16> Custom_Color{};
   } displays;

@@ -307,14 +307,30 @@ void SaveText(SettingsContext& c, const SettingRow& row) {
 }
 
 // "Word_File": the stored file, or File/Word.txt of the data folder when
-// it is missing; it heads the word-file list.
+// it is missing; it heads the word-file list.  The text entry's settings
+// keep it.
 void LoadWordFile(SettingsContext& c, const SettingRow& row) {
-  auto& file = V(c).papers.Word_File;
+  auto& file = App(c).program.textEntry.wordFile;
   std::string def = (App(c).dataFolder / "File" / "Word.txt").string();
   file = P(c).GetString(row.section, row.key, def);
   std::error_code ec;
   if (file.empty() || !fs::exists(file, ec)) file = def;
   App(c).recent.RecentListAdd(258, file);
+}
+
+void SaveWordFile(SettingsContext& c, const SettingRow& row) {
+  P(c).WriteString(row.section, row.key, App(c).program.textEntry.wordFile);
+}
+
+// The text entry's switches ("Word_Sort", "Word_List", "Text_IME"): plain
+// numbers kept in the program's text entry settings.
+template <int TextEntrySettings::*Field, int Default>
+void LoadTextEntrySwitch(SettingsContext& c, const SettingRow& row) {
+  App(c).program.textEntry.*Field = P(c).GetInt(row.section, row.key, Default);
+}
+template <int TextEntrySettings::*Field>
+void SaveTextEntrySwitch(SettingsContext& c, const SettingRow& row) {
+  P(c).WriteInt(row.section, row.key, App(c).program.textEntry.*Field);
 }
 
 // "Layer_Attr" and "Figure": the stored file or the program's default one,
@@ -758,7 +774,8 @@ const SettingRow kRows[] = {
     R::Int("Displays", "Caluc", AT(displays.Caluc), 0, kGroupGeneral),
     R::Int("Displays", "Caluc_Only", AT(displays.Caluc_Only), 0, kGroupGeneral),
     R::Int("Displays", "Text_Space", AT(displays.Text_Space), 0, kGroupGeneral),
-    R::Int("Displays", "Word_Sort", AT(displays.Word_Sort), 1, kGroupGeneral),
+    R::Custom("Displays", "Word_Sort", LoadTextEntrySwitch<&TextEntrySettings::bWordSort, 1>,
+              SaveTextEntrySwitch<&TextEntrySettings::bWordSort>, kGroupGeneral),
     R::Int("Displays", "Text_Adjust", AT(displays.Text_Adjust), 1, kGroupGeneral),
     R::Int("Displays", "Text_Cal", AT(displays.Text_Cal), 0, kGroupGeneral),
     R::Int("Displays", "Marker_Wide", AT(displays.Marker_Wide), 3, kGroupPoints),
@@ -791,7 +808,7 @@ const SettingRow kRows[] = {
               DefaultCurrentBackup),
 
     // Word file and stored texts.
-    R::CustomAt("Papers", "Word_File", AT(papers.Word_File), LoadWordFile, SaveText, kGroupGeneral),
+    R::Custom("Papers", "Word_File", LoadWordFile, SaveWordFile, kGroupGeneral),
     R::CustomAt("Papers", "Word#%d", AT(papers.Word), LoadTextList, SaveTextList, kGroupGeneral),
     R::CustomAt("Papers", "DimText#%d", AT(papers.DimText), LoadTextList, SaveTextList,
                 kGroupGeneral),
@@ -846,8 +863,10 @@ const SettingRow kRows[] = {
     // Menus and keys.
     R::Int("Displays", "Hatting_Scale", AT(displays.Hatting_Scale), 0, kGroupGeneral),
     R::Int("Displays", "Touch_Pan", AT(displays.Touch_Pan), 1, kGroupGeneral),
-    R::Int("Displays", "Word_List", AT(displays.Word_List), 1, kGroupGeneral),
-    R::Int("Displays", "Text_IME", AT(displays.Text_IME), 0, kGroupGeneral),
+    R::Custom("Displays", "Word_List", LoadTextEntrySwitch<&TextEntrySettings::bShowWordList, 1>,
+              SaveTextEntrySwitch<&TextEntrySettings::bShowWordList>, kGroupGeneral),
+    R::Custom("Displays", "Text_IME", LoadTextEntrySwitch<&TextEntrySettings::bImeAtTextEntry, 0>,
+              SaveTextEntrySwitch<&TextEntrySettings::bImeAtTextEntry>, kGroupGeneral),
     R::Int("Displays", "Find_Whole", AT(displays.Find_Whole), 0, kGroupGeneral),
     R::Int("Menus", "Draft_Menu", AT(menus.Draft_Menu), 0, kGroupOptions),
     R::Int("Menus", "Icon", AT(menus.Icon), 1, kGroupOptions),

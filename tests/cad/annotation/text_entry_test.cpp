@@ -29,7 +29,7 @@ class TextEntryTest : public ::testing::Test {
     TextEntry().beep = [this] { ++beeps; };
     TextEntry().history = [this] { return history; };
     TextEntry().addHistory = [this](const std::string& s) { history.insert(history.begin(), s); };
-    TextEntry().bShowWordList = 0;
+    settings_.bShowWordList = 0;
     TextFreePending(pending_);
     ASSERT_TRUE(dir.Create("text-entry-test"));
   }
@@ -52,6 +52,7 @@ class TextEntryTest : public ::testing::Test {
 
   cw::TempDir dir;
   PendingText pending_;  // the pending text of the drawing the dialogs fill
+  TextEntrySettings settings_;  // the program's text entry settings the dialogs follow
   std::vector<std::string> messages;
   std::vector<std::string> history;
   int beeps = 0;
@@ -78,10 +79,10 @@ TEST_F(TextEntryTest, FormulaAppendsTheResultWithTheTextsDecimals) {
   for (const C& c : cases) {
     // A good formula first, so that an evaluator's stale result cannot
     // slip into a failing one.
-    CText1Dlg warm(pending_);
+    CText1Dlg warm(pending_, nullptr, &settings_);
     warm.text = "7*6";
     ASSERT_TRUE(warm.OnCalc());
-    CText1Dlg dlg(pending_);
+    CText1Dlg dlg(pending_, nullptr, &settings_);
     dlg.text = c.typed;
     const int beepsBefore = beeps;
     const bool ok = dlg.OnCalc();
@@ -98,7 +99,7 @@ TEST_F(TextEntryTest, FormulaAppendsTheResultWithTheTextsDecimals) {
 }
 
 TEST_F(TextEntryTest, FormulaIsDisabledForAnEmptyText) {
-  CText1Dlg dlg(pending_);
+  CText1Dlg dlg(pending_, nullptr, &settings_);
   EXPECT_FALSE(dlg.IsCalcEnabled());
   EXPECT_FALSE(dlg.OnCalc());
   EXPECT_EQ(dlg.text, "");
@@ -108,9 +109,9 @@ TEST_F(TextEntryTest, WordListStopsAtTheFirstLineThatIsNotShiftJis) {
   // "漢字" in CP932, an empty line, a tab, then UTF-8 bytes and a line after them.
   const std::string bytes =
       Sj("漢字") + "\r\n\r\nb\tc\n" + "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n" + "after\n";
-  TextEntry().wordFile = Write("words.txt", bytes).string();
-  TextEntry().bShowWordList = 1;
-  CText1Dlg dlg(pending_);
+  settings_.wordFile = Write("words.txt", bytes).string();
+  settings_.bShowWordList = 1;
+  CText1Dlg dlg(pending_, nullptr, &settings_);
   dlg.OnInitDialog();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], Sj("Shift JIS以外のテキストファイルです。 "));
@@ -129,10 +130,10 @@ TEST_F(TextEntryTest, WordRegistrationKeepsByteOrderAndRefusesDuplicates) {
       {0, {"banana", kanji, "apple", "cherry"}},
   };
   for (const C& c : cases) {
-    TextEntry().bWordSort = c.sort;
-    TextEntry().bShowWordList = 1;
-    TextEntry().wordFile = Write("w.txt", "banana\n" + kanji + "\n").string();
-    CText1Dlg dlg(pending_);
+    settings_.bWordSort = c.sort;
+    settings_.bShowWordList = 1;
+    settings_.wordFile = Write("w.txt", "banana\n" + kanji + "\n").string();
+    CText1Dlg dlg(pending_, nullptr, &settings_);
     dlg.OnInitDialog();
     for (const char* w : {"apple", "cherry", "banana", "apple"}) {
       dlg.text = w;
@@ -145,14 +146,14 @@ TEST_F(TextEntryTest, WordRegistrationKeepsByteOrderAndRefusesDuplicates) {
     dlg.OnOK();
     std::string file;
     for (const auto& w : c.expected) file += w + "\n";
-    EXPECT_EQ(Read(TextEntry().wordFile), file) << c.sort;
+    EXPECT_EQ(Read(settings_.wordFile), file) << c.sort;
   }
 }
 
 TEST_F(TextEntryTest, WordDeleteNeedsASelectionAndRightClickAppends) {
-  TextEntry().bShowWordList = 1;
-  TextEntry().wordFile = Write("w.txt", "one\ntwo\n").string();
-  CText1Dlg dlg(pending_);
+  settings_.bShowWordList = 1;
+  settings_.wordFile = Write("w.txt", "one\ntwo\n").string();
+  CText1Dlg dlg(pending_, nullptr, &settings_);
   dlg.OnInitDialog();
   EXPECT_FALSE(dlg.IsWordDeleteEnabled());
   dlg.OnWordClick(1);
@@ -163,6 +164,37 @@ TEST_F(TextEntryTest, WordDeleteNeedsASelectionAndRightClickAppends) {
   dlg.OnWordDelete();
   EXPECT_EQ(dlg.words, std::vector<std::string>{"two"});
   EXPECT_TRUE(dlg.bWordsChanged);
+}
+
+// The word-list file and check box a dialog changes are those of the
+// settings it was handed: the next dialog on them follows, a dialog on
+// other settings does not, and the application hears of the change.
+TEST_F(TextEntryTest, WordListChangesGoToTheHandedSettings) {
+  const std::string first = Write("first.txt", "one\n").string();
+  const std::string second = Write("second.txt", "two\nthree\n").string();
+  settings_.bShowWordList = 1;
+  settings_.wordFile = first;
+  TextEntrySettings other = settings_;
+  std::vector<std::string> noted;
+  TextEntry().wordSettingsChanged = [&](const TextEntrySettings& t) { noted.push_back(t.wordFile); };
+  {
+    CText1Dlg dlg(pending_, nullptr, &settings_);
+    dlg.OnInitDialog();
+    dlg.OpenWordFile(second);
+    EXPECT_EQ(dlg.words, (std::vector<std::string>{"two", "three"}));
+    dlg.OnWordListCheck(false);
+  }
+  EXPECT_EQ(settings_.wordFile, second);
+  EXPECT_EQ(settings_.bShowWordList, 0);
+  EXPECT_EQ(noted, (std::vector<std::string>{second, second}));
+  CText1Dlg next(pending_, nullptr, &settings_);
+  next.OnInitDialog();
+  EXPECT_FALSE(next.bWordListEnabled);
+  EXPECT_TRUE(next.words.empty());
+  CText1Dlg apart(pending_, nullptr, &other);
+  apart.OnInitDialog();
+  EXPECT_TRUE(apart.bWordListEnabled);
+  EXPECT_EQ(apart.words, std::vector<std::string>{"one"});
 }
 
 TEST_F(TextEntryTest, OkStoresTheTextAndAddsItToTheHistory) {
@@ -182,7 +214,7 @@ TEST_F(TextEntryTest, OkStoresTheTextAndAddsItToTheHistory) {
       d.text = c.typed;
       return kTextIdOk;
     };
-    CText1Dlg dlg(pending_);
+    CText1Dlg dlg(pending_, nullptr, &settings_);
     EXPECT_EQ(dlg.DoModal(), kTextIdOk);
     EXPECT_EQ(shown, c.pending ? c.pending : "");
     EXPECT_EQ(pending_.has_value(), c.expectPending) << c.typed;
@@ -213,7 +245,7 @@ TEST_F(TextEntryTest, EndingButtonsSetTheirFlags) {
       d.text = "x";
       return (d.*c.button)();
     };
-    CText1Dlg dlg(pending_);
+    CText1Dlg dlg(pending_, nullptr, &settings_);
     EXPECT_EQ(dlg.DoModal(), c.result);
     EXPECT_EQ(dlg.bMultiLine, c.multi);
     EXPECT_EQ(dlg.bContinuous, c.cont);
@@ -234,7 +266,7 @@ TEST_F(TextEntryTest, NowAppendsTheLocalDateAndTime) {
   t.tm_isdst = -1;
   const std::time_t when = std::mktime(&t);
   TextEntry().now = [&] { return when; };
-  CText1Dlg dlg(pending_);
+  CText1Dlg dlg(pending_, nullptr, &settings_);
   dlg.text = "A";
   dlg.OnNow();
   EXPECT_EQ(dlg.text, "A2024/01/02 03:04");
@@ -248,7 +280,7 @@ TEST_F(TextEntryTest, CodeButtonsAppendOrReplaceAndEnd) {
     return TextCodeAnswer{TextCodeAnswer::ReplaceAndOk, "<A HREF=\"t\">" + t + "</A>"};
   };
   TextEntry().runSpecial = [](const std::string&, CDrawDoc*) { return TextCodeAnswer{}; };
-  CText1Dlg dlg(pending_);
+  CText1Dlg dlg(pending_, nullptr, &settings_);
   dlg.text = "l";
   EXPECT_FALSE(dlg.OnCodeButton(kIdcTextStyle));
   EXPECT_EQ(dlg.text, "l^_");
@@ -281,7 +313,7 @@ TEST_F(TextEntryTest, CodeButtonsRunTheCodeDialogsByDefault) {
   ASSERT_TRUE(doc.Summary());
   doc.Summary()->SetTitle("T");
   doc.Summary()->SetAuthor("A");
-  CText1Dlg dlg(pending_, &doc);
+  CText1Dlg dlg(pending_, &doc, &settings_);
   dlg.text = "x";
   EXPECT_FALSE(dlg.OnCodeButton(kIdcTextStyle));
   EXPECT_EQ(dlg.text, "x^_");
@@ -295,7 +327,7 @@ TEST_F(TextEntryTest, CodeButtonsRunTheCodeDialogsByDefault) {
 
 TEST_F(TextEntryTest, MultiLineFileDropsEmptyLinesAndEndsLinesWithCrLf) {
   const auto p = Write("m.txt", "first\n\n\r\nsec\tond\r\n" + Sj("三") + "\n\n");
-  CTextnDlg dlg(pending_);
+  CTextnDlg dlg(pending_, nullptr, &settings_);
   ASSERT_TRUE(dlg.OpenFile(p.string()));
   EXPECT_EQ(dlg.text, "first\r\nsec ond\r\n" + Sj("三") + "\r\n");
   EXPECT_TRUE(messages.empty());
@@ -316,7 +348,7 @@ TEST_F(TextEntryTest, MultiLineFileRefusals) {
   for (const C& c : cases) {
     messages.clear();
     const auto p = c.bytes.empty() ? dir.Path() / c.name : Write(c.name, c.bytes);
-    CTextnDlg dlg(pending_);
+    CTextnDlg dlg(pending_, nullptr, &settings_);
     dlg.text = "kept";
     EXPECT_FALSE(dlg.OpenFile(p.string())) << c.name;
     EXPECT_EQ(dlg.text, "kept") << c.name;
@@ -355,7 +387,7 @@ TEST_F(TextEntryTest, MultiLineCtrlKeys) {
       {'T', true, TextnKey::Editor},  {'A', true, TextnKey::Pass},
   };
   for (const C& c : cases) {
-    CTextnDlg dlg(pending_);
+    CTextnDlg dlg(pending_, nullptr, &settings_);
     dlg.text = c.withText ? "x" : "";
     EXPECT_EQ(dlg.OnCtrlKey(c.key), c.expected) << c.key << c.withText;
   }
@@ -382,7 +414,7 @@ TEST_F(TextEntryTest, EditorFileIsDeletedOnEveryPath) {
       std::ofstream(f, std::ios::binary | std::ios::trunc) << c.edited;
       return c.started;
     };
-    CTextnDlg dlg(pending_);
+    CTextnDlg dlg(pending_, nullptr, &settings_);
     dlg.text = "orig\r\n";
     EXPECT_EQ(dlg.OnEditor(), c.expectRead);
     EXPECT_EQ(dlg.text, c.expectText);
@@ -405,13 +437,13 @@ TEST_F(TextEntryTest, MultiLineOkStoresTheTextAndFinishCancels) {
     d.text = "c\r\nd";
     return kTextIdOk;
   };
-  CTextnDlg dlg(pending_);
+  CTextnDlg dlg(pending_, nullptr, &settings_);
   EXPECT_EQ(dlg.DoModal(), kTextIdOk);
   EXPECT_EQ(shown, "a\r\nb");
   ASSERT_TRUE(pending_);
   EXPECT_EQ(*pending_, "c\r\nd");
   TextEntry().runTextn = [&](CTextnDlg& d) { return d.OnFinishButton(); };
-  CTextnDlg fin(pending_);
+  CTextnDlg fin(pending_, nullptr, &settings_);
   EXPECT_EQ(fin.DoModal(), kTextIdCancel);
   EXPECT_TRUE(fin.bFinish);
 }
@@ -453,14 +485,14 @@ class FakeIme : public TextImeWindow {
 TEST_F(TextEntryTest, InputMethodIsRestoredAsTheLastEntryLeftIt) {
   FakeIme ime;
   TextEntry().mainIme = &ime;
-  TextEntry().bImeAtTextEntry = 1;
+  settings_.bImeAtTextEntry = 1;
   bool openDuringFirst = false, openDuringSecond = true;
   TextEntry().runText1 = [&](CText1Dlg&) {
     openDuringFirst = ime.open;
     ime.open = false;  // the user switches it off while typing
     return kTextIdCancel;
   };
-  CText1Dlg first(pending_);
+  CText1Dlg first(pending_, nullptr, &settings_);
   first.DoModal();
   EXPECT_TRUE(openDuringFirst);  // the setting, the first time
   EXPECT_FALSE(ime.open);  // closed when the dialog went away
@@ -469,7 +501,7 @@ TEST_F(TextEntryTest, InputMethodIsRestoredAsTheLastEntryLeftIt) {
     openDuringSecond = ime.open;
     return kTextIdCancel;
   };
-  CText1Dlg second(pending_);
+  CText1Dlg second(pending_, nullptr, &settings_);
   second.DoModal();
   EXPECT_FALSE(openDuringSecond);  // as the first dialog left it
   EXPECT_FALSE(ime.open);
@@ -507,7 +539,7 @@ TEST_F(TextEntryTest, PreviewFollowsTheTextAndIsErasedAtTheEnd) {
     d.OnTextChanged();
     return kTextIdCancel;
   };
-  CText1Dlg dlg(pending_, &doc);
+  CText1Dlg dlg(pending_, &doc, &settings_);
   dlg.DoModal();
   double w = 0, h = 0;
   ASSERT_TRUE(TextComputePreviewFrame(doc, "ABC", TextPreviewParams{0, 0, 0, 30}, &last));

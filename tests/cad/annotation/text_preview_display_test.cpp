@@ -92,7 +92,6 @@ TEST(TextPreviewDisplay, NewFrameTakesTheOldOneOffAndNullOnlyErases) {
 TEST(TextPreviewDisplay, EntryDialogDrawsThroughTheDisplay) {
   const TextEntryEnv saved = TextEntry();
   TextEntry() = TextEntryEnv{};
-  TextEntry().bShowWordList = 0;
   View v;
   CDrawDoc doc;
   OptionValues options;
@@ -117,7 +116,9 @@ TEST(TextPreviewDisplay, EntryDialogDrawsThroughTheDisplay) {
     return kTextIdCancel;
   };
   PendingText pending;
-  CText1Dlg dlg(pending, &doc);
+  TextEntrySettings settings;
+  settings.bShowWordList = 0;
+  CText1Dlg dlg(pending, &doc, &settings);
   dlg.DoModal();
   EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false}));
   EXPECT_FALSE(v.preview.Shown());

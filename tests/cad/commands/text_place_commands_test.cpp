@@ -46,7 +46,7 @@ struct TextFixture : CommandFixture {
     TextFreePending(engine.State().pendingText);
     TextEntryEnv& env = TextEntry();
     env = TextEntryEnv{};
-    env.bShowWordList = 0;
+    engine.Settings().textEntry.bShowWordList = 0;
     env.runText1 = [this](CText1Dlg& d) {
       shownInEntry.push_back(d.text);
       return Answer(oneLine, d);

@@ -65,7 +65,7 @@ void Mutate(AppSettings& v, tv::ProgramSettings& program, const TempFolder& tmp)
   P.Backup_Files = 4;
   P.Save = 1;
   P.Backup = 1;
-  P.Word_File = tmp.Str("words.txt");
+  program.textEntry.wordFile = tmp.Str("words.txt");
   P.Word = {"\x8E\x9A", "two words"};
   P.DimText = {"\x82\xA0"};
   P.Subfig = 1, P.Write_Layer = 0, P.View_Layer = 1, P.Edit_Layer = 1, P.Layer_Data = 1;
@@ -112,8 +112,11 @@ void Mutate(AppSettings& v, tv::ProgramSettings& program, const TempFolder& tmp)
   // "Hit_Mode" and "Hit_Area" are the snap engine's and the selection's.
   program.snap.SetHitMode({32772, 1, 3});
   program.selection.SetHitArea({1, 2, 3, 4, 5, 6, 7, 8, 9});
-  D.Text_Space = 1, D.Word_Sort = 0, D.Text_Adjust = 0, D.Text_Cal = 1, D.Touch_Pan = 0;
-  D.Word_List = 0, D.Text_IME = 1, D.Find_Whole = 1;
+  D.Text_Space = 1, D.Text_Adjust = 0, D.Text_Cal = 1, D.Touch_Pan = 0;
+  D.Find_Whole = 1;
+  // "Word_Sort", "Word_List", "Text_IME" are the text entry's.
+  program.textEntry.bWordSort = 0, program.textEntry.bShowWordList = 0;
+  program.textEntry.bImeAtTextEntry = 1;
   D.Custom_Color[15] = 0x010203;
   auto& M = v.dimensions;
   M.Make = 0, M.Make_Label = 2, M.Make_Balloon = 3, M.Extend = 12.5;
@@ -226,7 +229,7 @@ TEST(Settings, FirstStartGivesTheDefaults) {
       {"Tab", v.commandTrees.Tab, 1},
       {"WexlarDwg", v.dxf.WexlarDwg, 1},
       {"Current_Backup (kept)", v.papers.Current_Backup, 1},
-      {"Word_List", v.displays.Word_List, 1},
+      {"Word_List", f.app.program.textEntry.bShowWordList, 1},
   };
   for (const IntCase& c : ints) EXPECT_EQ(c.got, c.want) << c.name;
   EXPECT_EQ(v.displays.Back_Color, 0u);
@@ -279,8 +282,9 @@ TEST(Settings, FirstStartGivesTheDefaults) {
   EXPECT_EQ(tv::g_RecallValues[2], "0");  // the keypad's recall values
   EXPECT_EQ(f.app.specialFolderLabels[0], "LOCAL_APPDATA");
   EXPECT_EQ(f.app.currentBackupName, f.tmp.Str("backup/") + "_back01.tvd");
-  EXPECT_EQ(v.papers.Word_File, (f.tmp.Path() / "data/File/Word.txt").string());
-  EXPECT_EQ(f.app.recent.GetKeyedRecentList(258)->operator[](0), v.papers.Word_File);
+  const std::string& wordFile = f.app.program.textEntry.wordFile;
+  EXPECT_EQ(wordFile, (f.tmp.Path() / "data/File/Word.txt").string());
+  EXPECT_EQ(f.app.recent.GetKeyedRecentList(258)->operator[](0), wordFile);
   EXPECT_EQ(f.app.defaultTextFont.lfCharSet, 128);
   EXPECT_EQ(f.app.defaultTextFont.lfQuality, 2);
   EXPECT_STREQ(f.app.defaultTextFont.lfFaceName, cw::Utf8ToCp932("ＭＳ ゴシック").c_str());
@@ -770,7 +774,7 @@ TEST(Settings, FilesOfTheLoad) {
   f.host.acceptCustomSet = false;
   f.Load();
   const auto& P = f.app.values.papers;
-  EXPECT_EQ(P.Word_File, f.tmp.Str("w.txt"));
+  EXPECT_EQ(f.app.program.textEntry.wordFile, f.tmp.Str("w.txt"));
   EXPECT_EQ(P.Layer_Attr, "");  // the default set was rejected by its reader
   EXPECT_EQ(P.Figure, (f.app.programFolder / "Default.fig").string());
   EXPECT_EQ(P.Name_Attr, "");

@@ -869,7 +869,7 @@ TEST(Start, WordFileIsAnAbsolutePath) {
   {
     auto app = test::StartApp(folder);
     EXPECT_FALSE(app->Settings().dataFolder.empty());
-    const std::filesystem::path word = app->Settings().values.papers.Word_File;
+    const std::filesystem::path word = app->Settings().program.textEntry.wordFile;
     EXPECT_TRUE(word.is_absolute()) << word;
     EXPECT_EQ(word, app->Folders().installFolder / "File" / "Word.txt");
   }

@@ -44,12 +44,13 @@ TEST(NumberTyping, ATypedNumberOrTextIsNotCompletedFromTheList) {
   ResetNumberTables();
   const TextEntryEnv savedEntry = TextEntry();
   TextEntry() = TextEntryEnv{};
-  TextEntry().bShowWordList = 0;
   const QStringList listed{QStringLiteral("5000"), QStringLiteral("1000.5"), QStringLiteral("30"),
                            QStringLiteral("1F plan")};
   OptionBarModel model;
   PendingText textPending;
-  CText1Dlg textData(textPending);
+  TextEntrySettings textSettings;
+  textSettings.bShowWordList = 0;
+  CText1Dlg textData(textPending, nullptr, &textSettings);
   textData.OnInitDialog();
   struct Case {
     const char* where;

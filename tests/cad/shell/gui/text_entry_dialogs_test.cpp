@@ -36,7 +36,7 @@ class TextEntryDialogs : public ::testing::Test {
     test::TestApp();
     saved_ = TextEntry();
     TextEntry() = TextEntryEnv{};
-    TextEntry().bShowWordList = 0;
+    settings_.bShowWordList = 0;
     TextFreePending(pending_);
     const char* v = std::getenv("VISUAL");
     if (v) oldVisual_ = v;
@@ -50,6 +50,7 @@ class TextEntryDialogs : public ::testing::Test {
   }
 
   PendingText pending_;  // the drawing's pending text the dialogs fill
+  TextEntrySettings settings_;  // the program's text entry settings
 
  private:
   TextEntryEnv saved_;
@@ -59,7 +60,7 @@ class TextEntryDialogs : public ::testing::Test {
 
 TEST_F(TextEntryDialogs, OneLineWindowShowsThePendingTextAndTheOptionalButtons) {
   TextSetPending(pending_, cw::Utf8ToCp932("平面図"));
-  CText1Dlg data(pending_);
+  CText1Dlg data(pending_, nullptr, &settings_);
   data.bShowOptionalButtons = false;
   data.OnInitDialog();
   CText1Window w(data);
@@ -76,7 +77,7 @@ TEST_F(TextEntryDialogs, OneLineWindowShowsThePendingTextAndTheOptionalButtons) 
 }
 
 TEST_F(TextEntryDialogs, WindowShowsTheLoadedWordListAsItIs) {
-  CText1Dlg data(pending_);
+  CText1Dlg data(pending_, nullptr, &settings_);
   data.words = {"abc", cw::Utf8ToCp932("平面図")};
   data.bWordListEnabled = true;
   data.text = "abc";
@@ -92,7 +93,7 @@ TEST_F(TextEntryDialogs, WindowShowsTheLoadedWordListAsItIs) {
 }
 
 TEST_F(TextEntryDialogs, CloseBoxCancels) {
-  CText1Dlg data(pending_);
+  CText1Dlg data(pending_, nullptr, &settings_);
   data.OnInitDialog();
   CText1Window w(data);
   w.show();
@@ -103,7 +104,7 @@ TEST_F(TextEntryDialogs, CloseBoxCancels) {
 }
 
 TEST_F(TextEntryDialogs, MultiLineCtrlKeys) {
-  CTextnDlg data(pending_);
+  CTextnDlg data(pending_, nullptr, &settings_);
   data.text = "a\r\nb";
   CTextnWindow w(data);
   w.show();
@@ -139,7 +140,7 @@ TEST_F(TextEntryDialogs, EditorFromVisualEditsTheTextAndItsFileGoes) {
       seen = f;
       return RunTextEditor(f);
     };
-    CTextnDlg data(pending_);
+    CTextnDlg data(pending_, nullptr, &settings_);
     data.text = "orig\r\n";
     data.OnEditor();
     EXPECT_EQ(data.text, c.expected) << c.visual;
