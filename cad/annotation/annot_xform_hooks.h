@@ -6,7 +6,8 @@
 // fitting).  The transform's annotation routines (cad/commands/
 // transform_annot.h) call them; the dimension hooks (dim_hooks.h) fill them.
 // An empty entry uses the built-in behaviour named beside it, which moves
-// the stored points with the entity and keeps its texts.
+// the stored points with the entity and keeps its texts.  The entries that
+// build heads or value texts get the dimension settings of the transform.
 #include <functional>
 
 #include "cad/model/dim_records.h"
@@ -16,6 +17,7 @@
 namespace tv {
 
 class CDrawDoc;
+struct DimSettings;
 
 // A point transformer: the operation's transform of one point in place.
 using XformPointFn = std::function<void(tagBPOINT*)>;
@@ -36,19 +38,21 @@ struct AnnotXformHooks {
   // Moves end `part` (1 or 2) of the dimension line and that end's points;
   // returns the line's new direction.  Built in: the line end, the end's
   // base point, extension line and terminator by the transform.
-  std::function<double(CDrawDoc&, tagFIGDIM*, const XformPointFn&, int part)> dimXformEnd;
+  std::function<double(CDrawDoc&, const DimSettings&, tagFIGDIM*, const XformPointFn&, int part)>
+      dimXformEnd;
   // Terminators recomputed from their kind and size.  Built in: the stored
   // terminator outlines and circles moved by the transform before the call.
-  std::function<void(CDrawDoc&, tagFIGDIM*)> dimUpdateLinearArrowheads;
-  std::function<void(CDrawDoc&, tagFIGANGDIM*)> dimUpdateAngularArrowheads;
-  std::function<void(CDrawDoc&, tagFIGLEADER*)> leaderUpdateArrowhead;
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGDIM*)> dimUpdateLinearArrowheads;
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGANGDIM*)> dimUpdateAngularArrowheads;
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGLEADER*)> leaderUpdateArrowhead;
   // The value texts formatted again after a size change.  Built in: the
   // texts are kept.
-  std::function<void(CDrawDoc&, tagFIGDIM*)> dimFormatLinearValue;
-  std::function<void(CDrawDoc&, tagFIGANGDIM*)> dimFormatAngularValue;
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGDIM*)> dimFormatLinearValue;
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGANGDIM*)> dimFormatAngularValue;
   // An angular dimension refitted to a new arc (one end moved).  Built in:
   // each shown terminator of an end put on the arc's end of that end.
-  std::function<void(CDrawDoc&, tagFIGANGDIM*, const tagBCIRC&)> dimFitAngularArc;
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGANGDIM*, const tagBCIRC&)>
+      dimFitAngularArc;
   // The arc length between the arc's start and the first end (0 below
   // 0.001); DimExtendArc widens the arc back by it.  Built in: 0, nothing.
   std::function<double(CDrawDoc&, const tagFIGANGDIM*)> dimGetArcOvershoot;
@@ -61,8 +65,8 @@ struct AnnotXformHooks {
       dimSetAngularTextPlacement;
   // Which side of the last segment the leader's text touches: 0 left, 1
   // right, -1 none; and putting it back on a side.  Built in: -1, nothing.
-  std::function<int(CDrawDoc&, const tagFIGLEADER*)> leaderTextSide;
-  std::function<void(CDrawDoc&, tagFIGLEADER*, int side)> leaderPlaceTextOnSide;
+  std::function<int(CDrawDoc&, const DimSettings&, const tagFIGLEADER*)> leaderTextSide;
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGLEADER*, int side)> leaderPlaceTextOnSide;
 };
 
 // The hooks the engine uses (one set for the program).

@@ -18,14 +18,14 @@ int g_Users = 0;
 void InstallDimensionXformHooks() {
   // Drawings read from files get their arrowheads built.
   NativeHooks& file = DefaultNativeHooks();
-  file.updateDimArrowheads = [](CDrawDoc&, tagFIGDIM* d) {
-    DimUpdateLinearArrowheads(d, DimConfig());
+  file.updateDimArrowheads = [](CDrawDoc&, const DimSettings& dim, tagFIGDIM* d) {
+    DimUpdateLinearArrowheads(d, dim);
   };
-  file.updateAngDimArrowheads = [](CDrawDoc&, tagFIGANGDIM* d) {
-    DimUpdateAngularArrowheads(d, DimConfig());
+  file.updateAngDimArrowheads = [](CDrawDoc&, const DimSettings& dim, tagFIGANGDIM* d) {
+    DimUpdateAngularArrowheads(d, dim);
   };
-  file.updateLeaderArrowhead = [](CDrawDoc&, tagFIGLEADER* l) {
-    LeaderUpdateArrowhead(l, DimConfig());
+  file.updateLeaderArrowhead = [](CDrawDoc&, const DimSettings& dim, tagFIGLEADER* l) {
+    LeaderUpdateArrowhead(l, dim);
   };
 
   AnnotXformHooks& h = AnnotHooks();
@@ -35,30 +35,29 @@ void InstallDimensionXformHooks() {
   h.dimSetTextPlacement = [](CDrawDoc&, int code, double offset, double distance, tagFIGDIM* d) {
     DimSetTextPlacement(d, code, false, offset, distance);
   };
-  h.dimXformEnd = [](CDrawDoc&, tagFIGDIM* d, const XformPointFn& xf, int part) {
-    return DimMoveLineEnd(d, xf, part, DimConfig());
+  h.dimXformEnd = [](CDrawDoc&, const DimSettings& dim, tagFIGDIM* d, const XformPointFn& xf,
+                     int part) { return DimMoveLineEnd(d, xf, part, dim); };
+  h.dimUpdateLinearArrowheads = [](CDrawDoc&, const DimSettings& dim, tagFIGDIM* d) {
+    DimUpdateLinearArrowheads(d, dim);
   };
-  h.dimUpdateLinearArrowheads = [](CDrawDoc&, tagFIGDIM* d) {
-    DimUpdateLinearArrowheads(d, DimConfig());
+  h.dimUpdateAngularArrowheads = [](CDrawDoc&, const DimSettings& dim, tagFIGANGDIM* d) {
+    DimUpdateAngularArrowheads(d, dim);
   };
-  h.dimUpdateAngularArrowheads = [](CDrawDoc&, tagFIGANGDIM* d) {
-    DimUpdateAngularArrowheads(d, DimConfig());
+  h.leaderUpdateArrowhead = [](CDrawDoc&, const DimSettings& dim, tagFIGLEADER* l) {
+    LeaderUpdateArrowhead(l, dim);
   };
-  h.leaderUpdateArrowhead = [](CDrawDoc&, tagFIGLEADER* l) {
-    LeaderUpdateArrowhead(l, DimConfig());
-  };
-  h.dimFormatLinearValue = [](CDrawDoc& doc, tagFIGDIM* d) {
+  h.dimFormatLinearValue = [](CDrawDoc& doc, const DimSettings& dim, tagFIGDIM* d) {
     // A record whose partial drawing is gone keeps its text.
     try {
-      DimRefreshLinearValue(d, doc, DimConfig());
+      DimRefreshLinearValue(d, doc, dim);
     } catch (const std::invalid_argument&) {
     }
   };
-  h.dimFormatAngularValue = [](CDrawDoc&, tagFIGANGDIM* d) {
-    DimRefreshAngularValue(d, DimConfig());
+  h.dimFormatAngularValue = [](CDrawDoc&, const DimSettings& dim, tagFIGANGDIM* d) {
+    DimRefreshAngularValue(d, dim);
   };
-  h.dimFitAngularArc = [](CDrawDoc&, tagFIGANGDIM* d, const tagBCIRC& arc) {
-    DimSetArcGeometry(d, arc, DimConfig());
+  h.dimFitAngularArc = [](CDrawDoc&, const DimSettings& dim, tagFIGANGDIM* d, const tagBCIRC& arc) {
+    DimSetArcGeometry(d, arc, dim);
   };
   h.dimGetArcOvershoot = [](CDrawDoc&, const tagFIGANGDIM* d) { return DimGetArcOvershoot(d, 0); };
   h.dimExtendArc = [](CDrawDoc&, tagFIGANGDIM* d, double length) { DimExtendArc(d, 0, length); };
@@ -70,11 +69,11 @@ void InstallDimensionXformHooks() {
                                     tagFIGANGDIM* d) {
     DimSetAngularTextPlacement(d, code, false, offset, distance);
   };
-  h.leaderTextSide = [](CDrawDoc&, const tagFIGLEADER* l) {
-    return LeaderTextSide(l, DimConfig());
+  h.leaderTextSide = [](CDrawDoc&, const DimSettings& dim, const tagFIGLEADER* l) {
+    return LeaderTextSide(l, dim);
   };
-  h.leaderPlaceTextOnSide = [](CDrawDoc&, tagFIGLEADER* l, int side) {
-    LeaderPlaceTextOnSide(l, side, DimConfig());
+  h.leaderPlaceTextOnSide = [](CDrawDoc&, const DimSettings& dim, tagFIGLEADER* l, int side) {
+    LeaderPlaceTextOnSide(l, side, dim);
   };
 }
 

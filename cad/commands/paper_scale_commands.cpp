@@ -10,6 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "cad/annotation/dim_settings.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/transform_engine.h"
 #include "cad/engine/command_engine.h"
@@ -132,7 +133,8 @@ int SetPaperAndAnchor(CDrawDoc& doc, int anchor, int rotated, int position, int 
   return 1;
 }
 
-bool TransformFigs(CDrawDoc& doc, const tagGEOMATRIX& m, int subfig, int group, bool* changed) {
+bool TransformFigs(CDrawDoc& doc, const DimSettings& dim, const tagGEOMATRIX& m, int subfig,
+                   int group, bool* changed) {
   if (changed) *changed = false;
   auto takes = [&](const tagFIGHEADS& h) {
     if (h.state < 0) return false;
@@ -170,7 +172,7 @@ bool TransformFigs(CDrawDoc& doc, const tagGEOMATRIX& m, int subfig, int group, 
     int r = 0;
     {
       UndoStepGuard step(doc);
-      SelectionTransform xf(doc, lists);
+      SelectionTransform xf(doc, lists, dim);
       tagGEOMATRIX copy = m;
       r = xf.TransformSelection(&copy, 0, 0, true);
     }
@@ -324,7 +326,7 @@ bool PaperScaleCommands::RescaleLayerGroups(bool allGroups, bool changeFigures) 
       tagGEOMATRIX m;
       GeoMatrixInit(&m);
       GeoMatrixScale(&zero, r, r, &m);
-      if (!TransformFigs(d, m, -1, g)) {
+      if (!TransformFigs(d, DimConfig(), m, -1, g)) {
         Message(kTransformFailed, kMbOk | kMbIconWarning);
         continue;
       }

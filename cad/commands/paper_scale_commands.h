@@ -30,6 +30,7 @@ namespace tv {
 class CDrawDoc;
 class CommandMap;
 struct CmdUI;
+struct DimSettings;
 
 // ---- numbers and papers ------------------------------------------------------------------
 
@@ -63,8 +64,8 @@ tagBLINE DocPaperRect(const CDrawDoc& doc);
 // drawing.  The whole transform is one undo step; when a kind cannot be
 // transformed the step is taken back and false returned (the drawing is as
 // it was).  *changed (when given) tells whether anything moved.
-bool TransformFigs(CDrawDoc& doc, const tagGEOMATRIX& m, int subfig, int group,
-                   bool* changed = nullptr);
+bool TransformFigs(CDrawDoc& doc, const DimSettings& dim, const tagGEOMATRIX& m, int subfig,
+                   int group, bool* changed = nullptr);
 
 // ---- the dialogs' data ------------------------------------------------------------------
 

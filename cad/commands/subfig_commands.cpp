@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "cad/annotation/dim_settings.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/transform_engine.h"
 #include "cad/engine/area_select.h"
@@ -62,7 +63,8 @@ const char kAskNoBackup[] =
 
 }  // namespace
 
-bool TransformSubfigEntities(CDrawDoc& doc, int subfig, const tagGEOMATRIX& m) {
+bool TransformSubfigEntities(CDrawDoc& doc, const DimSettings& dim, int subfig,
+                             const tagGEOMATRIX& m) {
   PickLists lists(doc);
   auto pick = [&](auto& list, auto& store, int kind) {
     const int n = store.Count();
@@ -89,7 +91,7 @@ bool TransformSubfigEntities(CDrawDoc& doc, int subfig, const tagGEOMATRIX& m) {
   pick(lists.hatches, doc.m_Hatches, FIG_HATCH);
   pick(lists.curves, doc.m_Curves, FIG_CURVE);
   if (!lists.AnyPickListNonEmpty()) return true;
-  SelectionTransform xf(doc, lists);
+  SelectionTransform xf(doc, lists, dim);
   tagGEOMATRIX copy = m;
   const int r = xf.TransformSelection(&copy, 0, 0, true);
   doc.SetModifiedFlag();
@@ -179,7 +181,7 @@ void SubfigCommands::OnPartialDrawingSettings() {
     recordsChanged = recordsChanged || model.recordsChanged || model.deleted;
     if (model.deleted) d.SetModifiedFlag();
     if (model.result > 0) {
-      TransformSubfigEntities(d, model.result, model.matrix);
+      TransformSubfigEntities(d, DimConfig(), model.result, model.matrix);
       transformed = true;
       SyncScaleAreasWithSubfigs(d);
       d.SelectWritePartialDrawing(SubfigIsLive(d, model.write) ? model.write : 0);
@@ -310,7 +312,7 @@ void SubfigCommands::StepMovePartialDrawing(int event) {
     tagGEOMATRIX m;
     GeoMatrixInit(&m);
     GeoMatrixTranslate(&v, &m);
-    TransformSubfigEntities(d, m_movePart, m);
+    TransformSubfigEntities(d, DimConfig(), m_movePart, m);
   }
   d.ClearUndoLog();
   d.SetModifiedFlag();

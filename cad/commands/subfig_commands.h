@@ -23,6 +23,7 @@ namespace tv {
 
 class CommandMap;
 class SubfigDialogModel;
+struct DimSettings;
 struct DisplayState;
 struct DragDisplayFields;
 
@@ -60,7 +61,8 @@ struct SubfigHooks {
 
 // Transforms every live entity of partial drawing `subfig` by m, as one
 // undo step; false when an append failed.
-bool TransformSubfigEntities(CDrawDoc& doc, int subfig, const tagGEOMATRIX& m);
+bool TransformSubfigEntities(CDrawDoc& doc, const DimSettings& dim, int subfig,
+                             const tagGEOMATRIX& m);
 
 class SubfigCommands : public CommandSet {
  public:

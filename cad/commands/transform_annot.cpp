@@ -104,7 +104,7 @@ int DimTextPlacement(CDrawDoc& doc, const tagFIGDIM* d, double* offset, double* 
 
 double DimXformEnd(SelectionTransform& x, CDrawDoc& doc, tagFIGDIM* d, int part) {
   const XformPointFn xf = [&x](tagBPOINT* p) { Pt(x, p); };
-  if (AnnotHooks().dimXformEnd) return AnnotHooks().dimXformEnd(doc, d, xf, part);
+  if (AnnotHooks().dimXformEnd) return AnnotHooks().dimXformEnd(doc, x.Dim(), d, xf, part);
   const int end = part == 1 ? 0 : 1;
   xf(part == 1 ? &d->dimLine.p1 : &d->dimLine.p2);
   if (d->endGiven[end]) {
@@ -114,7 +114,8 @@ double DimXformEnd(SelectionTransform& x, CDrawDoc& doc, tagFIGDIM* d, int part)
   }
   if (d->arrowSet[end]) xf(&d->arrowPos[end]);
   MoveDimTerminator(x, d, end);
-  if (AnnotHooks().dimUpdateLinearArrowheads) AnnotHooks().dimUpdateLinearArrowheads(doc, d);
+  if (AnnotHooks().dimUpdateLinearArrowheads)
+    AnnotHooks().dimUpdateLinearArrowheads(doc, x.Dim(), d);
   return GeoLineAngle(&d->dimLine);
 }
 
@@ -144,9 +145,9 @@ tagBPOINT ArcPointAt(const tagBCIRC& arc, double angle) {
   return {arc.cx + arc.r * std::cos(r), arc.cy + arc.r * std::sin(r)};
 }
 
-void FitAngDimArc(CDrawDoc& doc, tagFIGANGDIM* d, const tagBCIRC& arc) {
+void FitAngDimArc(CDrawDoc& doc, const DimSettings& dim, tagFIGANGDIM* d, const tagBCIRC& arc) {
   if (AnnotHooks().dimFitAngularArc) {
-    AnnotHooks().dimFitAngularArc(doc, d, arc);
+    AnnotHooks().dimFitAngularArc(doc, dim, d, arc);
     return;
   }
   d->dimArc = arc;
@@ -191,7 +192,7 @@ bool LastSegment(const tagFIGLEADER& l, tagBLINE* seg) {
 // Vertex 0 carries the terminator: its shape follows when the vertex moved.
 void UpdateLeaderTerminator(SelectionTransform& x, CDrawDoc& doc, tagFIGLEADER* l, bool moved) {
   if (moved) MoveTerminator(x, l->outlineCount, l->arrowOutline, l->arrowCircles);
-  if (AnnotHooks().leaderUpdateArrowhead) AnnotHooks().leaderUpdateArrowhead(doc, l);
+  if (AnnotHooks().leaderUpdateArrowhead) AnnotHooks().leaderUpdateArrowhead(doc, x.Dim(), l);
 }
 
 bool LinkFiltered(const XformOp& op, const tagFIGHEADS& head) {
@@ -378,12 +379,13 @@ double XformDim(SelectionTransform& x, CDrawDoc& doc, tagFIGDIM* d) {
     Pt(x, &d->text.pos);
     direction = GeoLineAngle(&d->dimLine);
   }
-  if (AnnotHooks().dimUpdateLinearArrowheads) AnnotHooks().dimUpdateLinearArrowheads(doc, d);
+  if (AnnotHooks().dimUpdateLinearArrowheads)
+    AnnotHooks().dimUpdateLinearArrowheads(doc, x.Dim(), d);
   return direction;
 }
 
-void ReplaceDimText(CDrawDoc& doc, tagFIGDIM* d, int code, double direction, double offset,
-                    double distance, bool reformat) {
+void ReplaceDimText(CDrawDoc& doc, const DimSettings& dim, tagFIGDIM* d, int code, double direction,
+                    double offset, double distance, bool reformat) {
   TextAttrSetAngleReadable(Signed180(direction), &d->text);
   if (d->text.vAlign != TEXT_MIDDLE && std::fabs(distance) > 0.001) {
     // The text lies across the dimension line: back to its own side.
@@ -398,7 +400,7 @@ void ReplaceDimText(CDrawDoc& doc, tagFIGDIM* d, int code, double direction, dou
   if (AnnotHooks().dimSetTextPlacement)
     AnnotHooks().dimSetTextPlacement(doc, code, offset, distance, d);
   else BuiltinSetTextPlacement(d->dimLine, code, offset, distance, &d->text);
-  if (reformat && AnnotHooks().dimFormatLinearValue) AnnotHooks().dimFormatLinearValue(doc, d);
+  if (reformat && AnnotHooks().dimFormatLinearValue) AnnotHooks().dimFormatLinearValue(doc, dim, d);
 }
 
 double XformAngDimArc(SelectionTransform& x, tagBCIRC* arc) {
@@ -451,7 +453,7 @@ void XformAngDim(SelectionTransform& x, CDrawDoc& doc, tagFIGANGDIM* d) {
   if (AngDimEndsReversed(*d)) DimSwapEnds(d);
   d->dimArc = kept;
   if (HasValueText(*d)) XformAngDimText(x, doc, d);
-  if (hooks.dimUpdateAngularArrowheads) hooks.dimUpdateAngularArrowheads(doc, d);
+  if (hooks.dimUpdateAngularArrowheads) hooks.dimUpdateAngularArrowheads(doc, x.Dim(), d);
 }
 
 void ShearAngDim(SelectionTransform& x, CDrawDoc& doc, tagFIGANGDIM* d) {
@@ -471,7 +473,8 @@ void ShearAngDim(SelectionTransform& x, CDrawDoc& doc, tagFIGANGDIM* d) {
     TranslateTerminator(v, d->outlineCount[end], d->arrowOutline[end], d->arrowCircles[end]);
   }
   if (HasValueText(*d)) GeoPointAdd(&d->text.pos, &v);
-  if (AnnotHooks().dimUpdateAngularArrowheads) AnnotHooks().dimUpdateAngularArrowheads(doc, d);
+  if (AnnotHooks().dimUpdateAngularArrowheads)
+    AnnotHooks().dimUpdateAngularArrowheads(doc, x.Dim(), d);
 }
 
 void XformArcEndPoint(SelectionTransform& x, tagBCIRC* arc, int part) {
@@ -504,14 +507,14 @@ void XformLeader(SelectionTransform& x, CDrawDoc& doc, tagFIGLEADER* l, bool par
   const int n = VertexCount(*l);
   const bool textFollows = !partial || VertexMarked(*l, n - 1);
   const bool hasText = LeaderHasText(*l);
-  const int side = hasText && hooks.leaderTextSide ? hooks.leaderTextSide(doc, l) : -1;
+  const int side = hasText && hooks.leaderTextSide ? hooks.leaderTextSide(doc, x.Dim(), l) : -1;
   XformLeaderVertices(x, l, partial);
   UpdateLeaderTerminator(x, doc, l, !partial || VertexMarked(*l, 0));
   if (hasText && textFollows) {
     XformTextAttr(x, doc, &l->text, true);
     if (side >= 0 && hooks.leaderTextSide && hooks.leaderPlaceTextOnSide &&
-        hooks.leaderTextSide(doc, l) < 0)
-      hooks.leaderPlaceTextOnSide(doc, l, x.Op().mirrored ? 1 - side : side);
+        hooks.leaderTextSide(doc, x.Dim(), l) < 0)
+      hooks.leaderPlaceTextOnSide(doc, x.Dim(), l, x.Op().mirrored ? 1 - side : side);
   }
   tagBLINE seg;
   if (partial && l->hasText == 2 && LastSegment(*l, &seg)) l->text.angle = GeoLineAngle360(&seg);
@@ -758,7 +761,7 @@ int TransformPickedDims(SelectionTransform& x) {
             part == 0 ? XformDim(x, doc, &rec) : DimXformEnd(x, doc, &rec, part);
         if (GeoLineIsDegenerate(&rec.dimLine)) return Made::kLeftOut;
         if (measured)
-          ReplaceDimText(doc, &rec, code, direction, offset, distance,
+          ReplaceDimText(doc, x.Dim(), &rec, code, direction, offset, distance,
                          x.Op().sizeChanged || part != 0);
         return Made::kAppend;
       },
@@ -798,8 +801,8 @@ int TransformPickedAngDims(SelectionTransform& x) {
         if (part != 0) {
           tagBCIRC arc = rec.dimArc;
           XformArcEndPoint(x, &arc, part);
-          FitAngDimArc(doc, &rec, arc);
-          if (hooks.dimFormatAngularValue) hooks.dimFormatAngularValue(doc, &rec);
+          FitAngDimArc(doc, x.Dim(), &rec, arc);
+          if (hooks.dimFormatAngularValue) hooks.dimFormatAngularValue(doc, x.Dim(), &rec);
         } else if (op.matrix && op.matrix->kind == GEO_MATRIX_SHEAR) {
           ShearAngDim(x, doc, &rec);
         } else {

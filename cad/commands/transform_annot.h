@@ -61,8 +61,8 @@ double XformDim(SelectionTransform& x, CDrawDoc& doc, tagFIGDIM* d);
 // The value text after the transform: readable along `direction`, on its
 // side of the line, placed by the measured placement, reformatted when
 // `reformat`.
-void ReplaceDimText(CDrawDoc& doc, tagFIGDIM* d, int code, double direction, double offset,
-                    double distance, bool reformat);
+void ReplaceDimText(CDrawDoc& doc, const DimSettings& dim, tagFIGDIM* d, int code, double direction,
+                    double offset, double distance, bool reformat);
 // The dimension arc; returns the matrix angle (the placement angle under
 // the free placement).
 double XformAngDimArc(SelectionTransform& x, tagBCIRC* arc);

@@ -147,8 +147,8 @@ void XformMirrorMatrix(const tagBLINE& line, tagGEOMATRIX* out) {
 
 // ---- the engine -----------------------------------------------------------------------------------
 
-SelectionTransform::SelectionTransform(CDrawDoc& doc, PickLists& lists)
-    : m_doc(doc), m_lists(lists) {
+SelectionTransform::SelectionTransform(CDrawDoc& doc, PickLists& lists, const DimSettings& dim)
+    : m_doc(doc), m_lists(lists), m_dim(dim) {
   SetFreePlacement(FreePlacement{});
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/temp_figures.h"
 #include "cad/engine/text_display_settings.h"
 #include "common/geometry/geo_matrix.h"
@@ -82,7 +83,9 @@ bool XformEllipseShape(const tagGEOMATRIX& m, const XformEllipseParams& in,
 
 class SelectionTransform : public TransformEngine {
  public:
-  SelectionTransform(CDrawDoc& doc, PickLists& lists);
+  // dim: the dimension settings the moved dimensions and leaders rebuild
+  // their heads and value texts by (kept by reference).
+  SelectionTransform(CDrawDoc& doc, PickLists& lists, const DimSettings& dim);
 
   // Applies matrix (null: the free placement) to every picked entity.
   // count 0 moves; n != 0 makes |n| copies, copy k transformed k times; a
@@ -164,6 +167,7 @@ class SelectionTransform : public TransformEngine {
   int Log(int kind, int op, int index);
 
   CDrawDoc& Doc() { return m_doc; }
+  const DimSettings& Dim() const { return m_dim; }
   PickLists& Lists() { return m_lists; }
 
   // TransformEngine: the point by m, or by the free placement.
@@ -192,6 +196,7 @@ class SelectionTransform : public TransformEngine {
 
   CDrawDoc& m_doc;
   PickLists& m_lists;
+  const DimSettings& m_dim;
   StretchMarks* m_stretch = nullptr;
   const TextDisplaySettings* m_textSettings = nullptr;
   FreePlacement m_free;

@@ -355,6 +355,7 @@ bool LoadNativeFile(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
   io.state = &fresh.m_Native;
   io.app = app.native;
   io.options = NativeOptionsOf(app);
+  if (app.dim) io.dim = *app.dim;
   io.summary = fresh.Summary();
   const NativeFileResult r = LoadNativeDrawing(path, fresh, io);
   doc.StatusProgress(std::string(), -1);

@@ -29,6 +29,7 @@ struct NativeAppState;
 // the document).
 enum : int { SAVE_MODE_NORMAL = 0, SAVE_MODE_EXPORT = 1, SAVE_MODE_MOBILE = 2 };
 
+struct DimSettings;
 struct FormatSettings;
 
 struct DocFileApp {
@@ -48,6 +49,9 @@ struct DocFileApp {
   // The readers' and writers' settings (format_settings.h); null: their
   // defaults.
   const FormatSettings* formats = nullptr;
+  // The program's dimension settings (the heads of the dimensions a read
+  // brings); null: the defaults.
+  const DimSettings* dim = nullptr;
   // Set while the automatic copy is written: the current layout whatever
   // the save-format choice.
   bool currentLayoutOnly = false;

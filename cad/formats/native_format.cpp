@@ -494,7 +494,7 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
       [&](tagFIGDIM* r) {
         rio.Dim(r);
         finishDim(r);
-        if (io.hooks.updateDimArrowheads) io.hooks.updateDimArrowheads(doc, r);
+        if (io.hooks.updateDimArrowheads) io.hooks.updateDimArrowheads(doc, io.dim, r);
       });
   ReadTable(
       ar, doc.m_AngDims, NATIVE_HEAD_A_SIZE + 2 * NATIVE_DIM_END_SIZE + 41 + 40,
@@ -502,7 +502,7 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
       [&](tagFIGANGDIM* r) {
         rio.AngDim(r);
         finishDim(r);
-        if (io.hooks.updateAngDimArrowheads) io.hooks.updateAngDimArrowheads(doc, r);
+        if (io.hooks.updateAngDimArrowheads) io.hooks.updateAngDimArrowheads(doc, io.dim, r);
       });
   auto initLeader = [](tagFIGLEADER* r) {
     FigInitHead(&r->head);
@@ -510,14 +510,14 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
   };
   ReadTable(ar, doc.m_Leaders, NATIVE_HEAD_A_SIZE + 4 + 10 + 31, initLeader, [&](tagFIGLEADER* r) {
     rio.Leader(r);
-    if (io.hooks.updateLeaderArrowhead) io.hooks.updateLeaderArrowhead(doc, r);
+    if (io.hooks.updateLeaderArrowhead) io.hooks.updateLeaderArrowhead(doc, io.dim, r);
   });
   ReadTable(
       ar, doc.m_Balloons, NATIVE_HEAD_A_SIZE + 4 + 10 + 31 + 40,
       [&](tagFIGBALLOON* r) { initLeader(r); },
       [&](tagFIGBALLOON* r) {
         rio.Balloon(r);
-        if (io.hooks.updateLeaderArrowhead) io.hooks.updateLeaderArrowhead(doc, r);
+        if (io.hooks.updateLeaderArrowhead) io.hooks.updateLeaderArrowhead(doc, io.dim, r);
       });
   Progress(doc, 8);
 

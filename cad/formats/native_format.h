@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 
+#include "cad/engine/dim_settings_data.h"
 #include "cad/formats/older_layout.h"
 #include "cad/model/dim_records.h"
 #include "cad/model/export_primitives.h"
@@ -110,11 +111,12 @@ struct NativeHooks {
   // point count.  Built in: CurveBuildPoints (cad/model/curve_geom.h), the
   // control polygon when that computation fails.
   std::function<int(CDrawDoc&, tagFIGCURVE*)> buildCurvePoints;
-  // Arrowheads of dimensions, leaders and balloons.  Built in: left as the
-  // initialiser made them.
-  std::function<void(CDrawDoc&, tagFIGDIM*)> updateDimArrowheads;
-  std::function<void(CDrawDoc&, tagFIGANGDIM*)> updateAngDimArrowheads;
-  std::function<void(CDrawDoc&, tagFIGLEADER*)> updateLeaderArrowhead;
+  // Arrowheads of dimensions, leaders and balloons, built by the read's
+  // dimension settings (NativeIo::dim).  Built in: left as the initialiser
+  // made them.
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGDIM*)> updateDimArrowheads;
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGANGDIM*)> updateAngDimArrowheads;
+  std::function<void(CDrawDoc&, const DimSettings&, tagFIGLEADER*)> updateLeaderArrowhead;
   // End points of a dimension before it is written.  Built in: each present
   // end 10 drawing units beyond the first point of its extension line.
   std::function<void(tagFIGDIMCORE*)> placeDimEndPoints;
@@ -140,6 +142,9 @@ struct NativeIo {
   // The program's native-file choices as the call starts; used where app
   // is null.
   NativeProgramOptions options;
+  // The program's dimension settings as the call starts (loading: the
+  // arrowheads of the read dimensions and leaders).
+  DimSettings dim;
   // Loading: the text of a refusal (empty when the file was read).
   std::string refusal;
 };

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/engine/dim_settings_data.h"
 #include "cad/model/dim_records.h"
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
@@ -181,6 +182,9 @@ struct FigureReadOptions {
   // Status note of a partial-drawing mismatch; default: the document's
   // status notice.
   std::function<void()> subfigMismatchNote;
+  // The program's dimension settings as the read starts: the heads and value
+  // texts of the dimensions, leaders and balloons read.
+  DimSettings dim;
 };
 
 struct FigureReadResult {

@@ -1109,8 +1109,8 @@ void Reader::RecDim(std::string_view rest, bool angular) {
   const tagTEXTFORMAT& ff = FileFormat(fileFmt);
   d.text.format = static_cast<std::uint8_t>(FormatIndex(fileFmt));
   if (Preview()) {
-    if (angular) DimUpdateAngularArrowheads(&ang, DimConfig());
-    else DimUpdateLinearArrowheads(&dim, DimConfig());
+    if (angular) DimUpdateAngularArrowheads(&ang, m_opt.dim);
+    else DimUpdateLinearArrowheads(&dim, m_opt.dim);
     if (m_opt.sink) {
       if (angular) m_opt.sink->AngDim(ang, ff);
       else m_opt.sink->Dim(dim, ff);
@@ -1149,16 +1149,16 @@ void Reader::RecDim(std::string_view rest, bool angular) {
   }
   if (!m_isIdentity && d.value) {
     try {
-      if (angular) DimRefreshAngularValue(&ang, DimConfig());
-      else DimRefreshLinearValue(&dim, m_doc, DimConfig());
+      if (angular) DimRefreshAngularValue(&ang, m_opt.dim);
+      else DimRefreshLinearValue(&dim, m_doc, m_opt.dim);
     } catch (const std::exception&) {
     }
   }
   if (angular) {
-    DimUpdateAngularArrowheads(&ang, DimConfig());
+    DimUpdateAngularArrowheads(&ang, m_opt.dim);
     Logged(FIG_ANGDIM, m_doc.AppendAngDim(&ang, false));
   } else {
-    DimUpdateLinearArrowheads(&dim, DimConfig());
+    DimUpdateLinearArrowheads(&dim, m_opt.dim);
     Logged(FIG_DIM, m_doc.AppendDim(&dim, false));
   }
 }
@@ -1236,7 +1236,7 @@ void Reader::RecLeader(std::string_view rest, bool balloon) {
   r.text.format = static_cast<std::uint8_t>(FormatIndex(fileFmt));
   if (Preview()) {
     r.balloon = {centre.x, centre.y, Dist(centre, r.vertices.back()), 0, 360};
-    LeaderUpdateArrowhead(&r, DimConfig());
+    LeaderUpdateArrowhead(&r, m_opt.dim);
     if (m_opt.sink) {
       if (balloon) m_opt.sink->Balloon(r, ff);
       else m_opt.sink->Leader(r, ff);
@@ -1245,7 +1245,7 @@ void Reader::RecLeader(std::string_view rest, bool balloon) {
   }
   for (auto& p : r.vertices) p = Map(p);
   if (r.hasText) PlaceText(r.text, ff, false);
-  LeaderUpdateArrowhead(&r, DimConfig());
+  LeaderUpdateArrowhead(&r, m_opt.dim);
   if (balloon) {
     const tagBPOINT c = Map(centre);
     r.balloon = {c.x, c.y, Dist(c, r.vertices.back()), 0, 360};

@@ -1,5 +1,6 @@
 // 部品を保存 and the copy file.
 
+#include "cad/annotation/dim_settings.h"
 #include "cad/parts/part_save.h"
 
 #include <unistd.h>
@@ -589,6 +590,7 @@ bool PartSaveCommands::ReplaceFiguresFromCopyFile() {
   CDrawDoc& d = Doc();
   BackInPlace place(m_copyBase, m_copyAxis);
   FigureReadOptions o;
+  o.dim = DimConfig();
   o.mode = FIGTEXT_READ_NO_UNDO;
   o.placement = &place;
   o.keepFileLinks = true;

@@ -336,7 +336,7 @@ DrawSession::DrawSession(const Setup& setup)
   textPlaceCommands->Hooks().setPreviewBox = [this](const DragPreviewBox& b) { drag.fields.box = b; };
   // A command's end frees the text typed for it.
   engine.Hooks().textFreePending = [this] { TextFreePending(engine.State().pendingText); };
-  transform = std::make_unique<SelectionTransform>(doc, selection.lists);
+  transform = std::make_unique<SelectionTransform>(doc, selection.lists, DimConfig());
   transform->SetTextSettings(&settings.text);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
@@ -1003,6 +1003,7 @@ void DrawSession::WirePaperScaleCommands() {
     pl.origin = centre;
     PartFigurePlacement place(pl, doc, doc.m_dCurScale);
     FigureReadOptions o;
+    o.dim = DimConfig();
     o.mode = FIGTEXT_READ_JOIN;
     o.placement = &place;
     o.keepFileLinks = true;

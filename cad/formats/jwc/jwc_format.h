@@ -84,8 +84,9 @@ struct JwcProgram {
   // The settings of one read or save (the profile read again).  Empty:
   // settings.
   std::function<JwcSettings()> loadSettings;
-  // Record 3 into the dimension settings, and the values to write.  Empty:
-  // record 3 is not applied; the writer writes its defaults.
+  // Record 3 into the dimension settings (called by the open once the
+  // drawing read is taken, never by the reader), and the values to write.
+  // Empty: record 3 is not applied; the writer writes its defaults.
   std::function<void(const JwcDimValues&)> applyDimensions;
   std::function<JwcDimValues()> dimensions;
   // The pattern lines of hatches (the program's hatch engine).  Empty:
@@ -123,6 +124,10 @@ struct JwcReadResult {
   double partScale = 1;  // symbol: the part's scale factor
   std::size_t skipped = 0;  // records the rules dropped
   int poolErrorSize = -1;  // the size of a text the pool could not give
+  // Drawing mode with "open dimensions" set: the file's record 3, for the
+  // opener to hand on once the drawing is taken.
+  bool hasDims = false;
+  JwcDimValues dims;
 };
 
 // Reads the file into doc: drawing mode fills doc (a fresh document) with

@@ -35,6 +35,8 @@ bool ReadJwcDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileAp
   fresh.m_File.importHeader[0] = "Jw_cad";
   AdoptImportedDocument(doc, fresh, path, "jwc", cw::Utf8ToCp932(path.stem().string()), app);
   doc.AppHost().SetScaleOptions(doc, 1);
+  // The file's dimension values go to the program only with the drawing.
+  if (r.hasDims && program.applyDimensions) program.applyDimensions(r.dims);
   return true;
 }
 

@@ -254,7 +254,8 @@ class Reader {
     if (!Finite(unit_) || unit_ <= 0) unit_ = 1;
     if (set_.openDimensions && h_.hasDims) {
       d.m_nLengthUnit = h_.dims.values[4] == 1 ? 2 : 0;
-      if (program_.applyDimensions) program_.applyDimensions(h_.dims);
+      result_.hasDims = true;
+      result_.dims = h_.dims;
     }
     // The tails go with the drawing, for a save of it as ".jwc".
     d.m_File.jwcKept.tail2 = h_.tail2;

@@ -170,6 +170,7 @@ FileCommands::FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view)
   const AppFolders& folders = app_.Folders();
   fileApp_.programFolder = folders.programFolder;
   fileApp_.formats = &app_.Settings().formats;
+  fileApp_.dim = &DimConfig();
   // The start-up's folder, or the user's own from the settings.
   fileApp_.backupFolder = app_.Settings().backupFolder;
   if (!fileApp_.backupFolder.empty()) {

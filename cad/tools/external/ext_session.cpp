@@ -1,6 +1,7 @@
 // The external transformation's hooks that the drawing's session serves.
 #include <filesystem>
 
+#include "cad/annotation/dim_settings.h"
 #include "cad/commands/align_commands.h"
 #include "cad/commands/delete_commands.h"
 #include "cad/commands/paper_scale_commands.h"
@@ -45,6 +46,7 @@ void ConnectExtTransformSession(ExtTransformCommands& ext, DrawSession& session)
   h.placeFigureFile = [&doc](const std::string& path, const tagBPOINT& origin) {
     ShiftPlacement place(origin);
     FigureReadOptions o;
+    o.dim = DimConfig();
     o.mode = FIGTEXT_READ_JOIN;
     o.placement = &place;
     o.keepFileLinks = true;

@@ -23,7 +23,7 @@ namespace {
 struct Doc {
   CDrawDoc doc;
   PickLists lists{doc};
-  SelectionTransform x{doc, lists};
+  SelectionTransform x{doc, lists, DimConfig()};
   tagGEOMATRIX m{};
 
   Doc() {
@@ -142,7 +142,7 @@ TEST(DimHooks, TheReaderBuildsTheArrowheadsOfWhatItReads) {
   DimSetArrowheadData(5, DIM_ARROW_INSIDE, 0.5, {10, 0}, 1, &r);
   NativeIo io;
   ASSERT_TRUE(io.hooks.updateDimArrowheads);
-  io.hooks.updateDimArrowheads(d.doc, &r);
+  io.hooks.updateDimArrowheads(d.doc, io.dim, &r);
   EXPECT_EQ(r.outlineCount[1], 4);
   RemoveDimensionXformHooks();
   EXPECT_FALSE(NativeIo{}.hooks.updateDimArrowheads);

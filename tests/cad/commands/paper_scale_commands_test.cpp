@@ -263,7 +263,7 @@ TEST(PaperTransform, KindsFollowTheMatrix) {
   const tagBPOINT zero{0, 0};
   GeoMatrixScale(&zero, 3, 3, &m);
   bool changed = false;
-  ASSERT_TRUE(TransformFigs(f.doc, m, -1, 0, &changed));
+  ASSERT_TRUE(TransformFigs(f.doc, DimConfig(), m, -1, 0, &changed));
   EXPECT_TRUE(changed);
   auto mapped = [&](tagBPOINT p) {
     GeoMatrixApply(&m, &p);

@@ -39,7 +39,8 @@ Op Move(double dx, double dy) { return {Op::kTranslate, dx, dy}; }
 struct Doc {
   CDrawDoc doc;
   PickLists lists{doc};
-  SelectionTransform x{doc, lists};
+  DimSettings dim;  // the program's dimension settings the engine is handed
+  SelectionTransform x{doc, lists, dim};
   RecordingStatusBar status;
   tagGEOMATRIX m{};
   TextDisplaySettings text;  // the program's settings the engine is handed

@@ -308,6 +308,41 @@ TEST(JwcRead, ARefusedOpenLeavesTheDrawing) {
   ASSERT_EQ(env.reports.entries.size(), 1u);
 }
 
+// The file's dimension values (record 3) reach the program only with a
+// drawing that was taken: a read that fails halfway hands nothing on.
+TEST(JwcRead, DimensionValuesGoOnlyWithATakenDrawing) {
+  struct Case {
+    const char* name;
+    std::size_t cut;  // bytes cut off the end
+    bool opened;
+  };
+  const Case cases[] = {{"whole", 0, true}, {"cut", 10, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Env env;
+    env.program.settings.openDimensions = true;
+    std::vector<JwcDimValues> handed;
+    env.program.applyDimensions = [&handed](const JwcDimValues& v) { handed.push_back(v); };
+    cw::TempDir dir;
+    ASSERT_TRUE(dir.Create("jwcdims"));
+    jwctest::Drawing d;
+    d.Line(0, 0, 10, 10, 1, 1, 0);
+    std::vector<std::uint8_t> bytes = d.Build();
+    bytes.resize(bytes.size() - c.cut);
+    const auto path = dir.Path() / "d.jwc";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CDrawDoc doc;
+    tv::DocFileApp app;
+    EXPECT_EQ(ReadJwcDocument(doc, path, app, env.program), c.opened);
+    ASSERT_EQ(handed.size(), c.opened ? 1u : 0u);
+    if (c.opened) {
+      EXPECT_EQ(handed[0].lengths[0], 7);
+      EXPECT_EQ(handed[0].values[5], 2);
+    }
+  }
+}
+
 // ---- writer ------------------------------------------------------------------------------------
 
 TEST(JwcWrite, ScaleMarksAndGroupScales) {
