@@ -307,17 +307,6 @@ bool ParamValues::Has(const std::string& slot) const {
   return bound_.count(slot) != 0 || own_.count(slot) != 0;
 }
 
-ParamValues& ParamValues::App() {
-  // Lives to the end of the process: the bound settings are other files'
-  // statics, which may be gone before an exit-time destructor would run.
-  static ParamValues& values = *[] {
-    auto* p = new ParamValues;
-    ParamValues& v = *p;
-    return p;
-  }();
-  return values;
-}
-
 void ParamValues::BindProgram(ProgramSettings& program) {
   if (boundProgram_ == &program) return;
   boundProgram_ = &program;
@@ -511,7 +500,7 @@ std::string CmdExchangeParamText(const char* text, unsigned* id, ParamContext& c
   const Row* row = Find(*id, &canonical);
   if (!row) return {};
   *id = canonical;
-  ParamValues& values = ctx.values ? *ctx.values : ParamValues::App();
+  ParamValues& values = ctx.values ? *ctx.values : ctx.ownValues;
   if (!ctx.values && ctx.program) values.BindProgram(*ctx.program);
 
   std::vector<char> fields = Fields(row->format);

@@ -31,8 +31,6 @@ class ParamValues {
   bool IsBound(const std::string& slot) const { return bound_.count(slot) != 0; }
   // The slot keeps its value here again.
   void Unbind(const std::string& slot) { bound_.erase(slot); }
-  // The program's values, with the commands' own settings bound.
-  static ParamValues& App();
   // Binds the slots of the program's option values (and the commands'
   // settings the option bar shows beside them) to those of program; a
   // second call for the same program does nothing.
@@ -52,8 +50,11 @@ class ParamValues {
 // the application the exchange reads and writes.
 struct ParamContext {
   // The values of the commands (the owners' option structs where they
-  // exist, else this table's own values); null: ParamValues::App().
+  // exist, else this table's own values); null: ownValues.
   ParamValues* values = nullptr;
+  // The values of the slots no settings owner holds, kept for this context
+  // (its program's slots bound on first use).
+  ParamValues ownValues;
   // The program's settings whose option values and command settings
   // (shapes, corners, edits, measuring) the program's slots name; null:
   // those slots keep their values in the table.
