@@ -7,6 +7,7 @@
 #include <random>
 
 #include "cad/annotation/dim_builders.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_explode.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"

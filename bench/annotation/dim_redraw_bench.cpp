@@ -19,6 +19,7 @@
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_builders.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/model/draw_doc.h"
