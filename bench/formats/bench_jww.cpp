@@ -32,6 +32,7 @@
 #include "cad/formats/doc_file_io.h"
 #include "cad/formats/jww/jww_convert_open.h"
 #include "cad/formats/jww/jww_read.h"
+#include "bench/formats/self_process.h"
 #include "bench/goal_row.h"
 #include "cad/model/draw_doc.h"
 #include "platform/temp_dir.h"
@@ -177,34 +178,11 @@ struct JwwChildRun {
 
 // Runs this program anew as `--jww-child STEP FILE`; false when it failed.
 bool RunJwwChild(const char* step, const std::string& file, JwwChildRun* run) {
-  std::error_code ec;
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-  if (ec) return false;
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  const auto t0 = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  const char* argv[] = {self.c_str(), "--jww-child", step, file.c_str(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, self.c_str(), &fa, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
   std::string out;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
   struct rusage ru {};
-  if (rc != 0 || ::wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
+  if (!bench_formats::RunSelf({"--jww-child", step, file}, &out, &ru, &run->processWallMs))
     return false;
-  run->processWallMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  run->processCpuMs = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
-                      static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+  run->processCpuMs = bench_formats::ChildCpuMs(ru);
   return std::sscanf(out.c_str(), "%lf %lf %lf", &run->stepCpuMs, &run->stepWallMs,
                      &run->stepFaults) == 3;
 }

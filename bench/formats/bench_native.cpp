@@ -32,6 +32,7 @@
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
 #include "bench/formats/mixed_drawing.h"
+#include "bench/formats/self_process.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/fig_index.h"
 #include "cad/model/record_ops.h"
@@ -198,7 +199,6 @@ std::filesystem::path SizedFile(int entities) {
   return path;
 }
 
-std::string g_self;  // this program, for the opening processes
 
 void BM_SaveSized(benchmark::State& st) {
   SizedDrawing& s = Sized(static_cast<int>(st.range(0)));
@@ -227,35 +227,7 @@ void BM_SaveSized(benchmark::State& st) {
 // *wallMs.  False when it could not run or failed.
 bool RunOpenChild(const char* flagText, const std::string& file, std::string* out,
                   struct rusage* ru, double* wallMs) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  const auto t0 = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  std::string flag = flagText;
-  char* argv[] = {g_self.data(), flag.data(), const_cast<char*>(file.c_str()), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, g_self.c_str(), &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
-  out->clear();
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out->append(buf, n);
-  ::close(fds[0]);
-  int status = 0;
-  *ru = {};
-  if (rc != 0 || ::wait4(pid, &status, 0, ru) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return false;
-  *wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  return true;
-}
-
-double CpuMs(const struct rusage& ru) {
-  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
-         (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+  return bench_formats::RunSelf({flagText, file}, out, ru, wallMs);
 }
 
 // Each iteration runs this program anew to open the file and exit; the
@@ -266,29 +238,10 @@ void BM_OpenProcess(benchmark::State& st) {
   const std::string file = path.string();
   double loadMs = 0, cpuMs = 0, rss = 0, peak = 0, docMb = 0, allocs = 0;
   for (auto _ : st) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      st.SkipWithError("pipe failed");
-      break;
-    }
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    std::string flag = "--open-child";
-    char* argv[] = {g_self.data(), flag.data(), const_cast<char*>(file.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, g_self.c_str(), &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(fds[1]);
     std::string out;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-    ::close(fds[0]);
-    int status = 0;
     struct rusage ru {};
-    if (rc != 0 || ::wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    double wallMs = 0;
+    if (!bench_formats::RunSelf({"--open-child", file}, &out, &ru, &wallMs)) {
       st.SkipWithError("open process failed");
       break;
     }
@@ -297,8 +250,7 @@ void BM_OpenProcess(benchmark::State& st) {
     allocs = static_cast<double>(a);
     rss = Mb(r);
     peak = Mb(h);
-    cpuMs = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
-            (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+    cpuMs = bench_formats::ChildCpuMs(ru);
     docMb = Mb(r - base);
   }
   const double payload = static_cast<double>(PayloadBytes(path)) / (1024.0 * 1024.0);
@@ -366,7 +318,7 @@ int GoalRows(const char* fileArg) {
     double loadMs = 0;
     long base = 0, r = 0, h = 0, a = 0;
     std::sscanf(out.c_str(), "%lf %ld %ld %ld %ld", &loadMs, &base, &r, &h, &a);
-    cpu.push_back(CpuMs(ru));
+    cpu.push_back(bench_formats::ChildCpuMs(ru));
     wall.push_back(ms);
     load.push_back(loadMs);
     rss.push_back(Mb(r - base));
@@ -517,7 +469,6 @@ int main(int argc, char** argv) {
     tv::NativeIo io;
     return tv::SaveNativeDrawing(*MakeDrawing(std::atoi(argv[2])), argv[3], io).ok ? 0 : 1;
   }
-  g_self = std::filesystem::canonical("/proc/self/exe").string();
   // --goal-rows [FILE]: the table rows of the open and the memory at 1 M.
   if (argc >= 2 && std::strcmp(argv[1], "--goal-rows") == 0)
     return GoalRows(argc >= 3 ? argv[2] : nullptr);
