@@ -36,7 +36,7 @@ bool OpenCheckOverlayFile(CDrawDoc& doc, const std::filesystem::path& path, DocF
   auto overlay = std::make_shared<CheckOverlay>();
   doc.StatusProgress(cw::Utf8ToCp932(path.string() + "を開いています..."), 0);
   const CheckOverlayResult r =
-      ReadCheckOverlay(path, overlay.get(), FormatArea(app, &FormatSettings::checkOverlay));
+      ReadCheckOverlay(path, overlay.get(), FormatSettingsArea(app, &FormatSettings::checkOverlay));
   doc.StatusProgress(std::string(), -1);
   if (!r.ok) {
     if (!r.message.empty()) cw::ReportError(r.message, path.string(), cw::ReportIcon::Exclamation);

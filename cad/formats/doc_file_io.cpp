@@ -42,7 +42,7 @@ constexpr const char kUntitled[] = "図面";
 // The native-file choices of one read or save: the application's (its
 // FormatSettings), the automatic copy always in the current layout.
 NativeProgramOptions NativeOptionsOf(const DocFileApp& app) {
-  NativeProgramOptions o = FormatArea(app, &FormatSettings::native);
+  NativeProgramOptions o = FormatSettingsArea(app, &FormatSettings::native);
   if (app.currentLayoutOnly) o.saveVersionMode = 0;
   return o;
 }

@@ -36,7 +36,7 @@ struct FormatSettings {
 // The area of the settings app hands (a copy taken as the read or write
 // starts), or the area's defaults when it hands none.
 template <class Area>
-Area FormatArea(const DocFileApp& app, Area FormatSettings::*area) {
+Area FormatSettingsArea(const DocFileApp& app, Area FormatSettings::*area) {
   return app.formats ? app.formats->*area : Area{};
 }
 

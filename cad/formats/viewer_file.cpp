@@ -425,7 +425,7 @@ void RegisterViewerTypes(FileTypeRegistry& types) {
                   "Durazi/Ysora図面 (*.nvd)",
                   {},
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return WriteViewerFile(doc, path, FormatArea(app, &FormatSettings::viewer));
+                    return WriteViewerFile(doc, path, FormatSettingsArea(app, &FormatSettings::viewer));
                   },
                   false,
                   false});

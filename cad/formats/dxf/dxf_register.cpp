@@ -59,7 +59,7 @@ void RegisterDxfTypes(FileTypeRegistry& types) {
                   {"dxf"},
                   "DXF (*.dxf)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    DxfProgram program = FormatArea(app, &FormatSettings::dxf);
+                    DxfProgram program = FormatSettingsArea(app, &FormatSettings::dxf);
                     program.dwgSource = app.convertedFrom;
                     return ReadDxfDocument(doc, path, app, program);
                   },

@@ -880,8 +880,8 @@ DxfSaveSettings DxfSaveSettingsOf(const DxfWriteProgram& write, const DxfProgram
 }
 
 bool WriteDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-  const DxfSaveSettings save = DxfSaveSettingsOf(FormatArea(app, &FormatSettings::dxfWrite),
-                                                 FormatArea(app, &FormatSettings::dxf));
+  const DxfSaveSettings save = DxfSaveSettingsOf(FormatSettingsArea(app, &FormatSettings::dxfWrite),
+                                                 FormatSettingsArea(app, &FormatSettings::dxf));
   DxfWriteParams params;
   params.figureDataOnly = save.options.outMode != 0;
   params.binary = save.options.binary != 0;
@@ -889,8 +889,8 @@ bool WriteDxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileA
 }
 
 bool WriteDxfForDwg(CDrawDoc& doc, const std::filesystem::path& path, const DocFileApp& app) {
-  const DxfSaveSettings save = DxfSaveSettingsOf(FormatArea(app, &FormatSettings::dxfWrite),
-                                                 FormatArea(app, &FormatSettings::dxf));
+  const DxfSaveSettings save = DxfSaveSettingsOf(FormatSettingsArea(app, &FormatSettings::dxfWrite),
+                                                 FormatSettingsArea(app, &FormatSettings::dxf));
   return WriteDxfFile(doc, path, DxfWriteParams{}, save.options, save.hooks);
 }
 

@@ -64,11 +64,11 @@ void RegisterJwcTypes(FileTypeRegistry& types) {
                   {"jwc"},
                   "JW_CAD図面 (*.jwc)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    jwc::JwcProgram program = FormatArea(app, &FormatSettings::jwc);
+                    jwc::JwcProgram program = FormatSettingsArea(app, &FormatSettings::jwc);
                     return ReadJwcDocument(doc, path, app, program);
                   },
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    jwc::JwcProgram program = FormatArea(app, &FormatSettings::jwc);
+                    jwc::JwcProgram program = FormatSettingsArea(app, &FormatSettings::jwc);
                     return WriteJwc(doc, path, program).status == 0;
                   }});
   // A symbol opened from File > Open goes to the part placement; the
@@ -77,7 +77,7 @@ void RegisterJwcTypes(FileTypeRegistry& types) {
                   {"jwk"},
                   "JW_CAD図形 (*.jwk)",
                   [](CDrawDoc&, const std::filesystem::path& path, DocFileApp& app) {
-                    const JwcProgram p = FormatArea(app, &FormatSettings::jwc);
+                    const JwcProgram p = FormatSettingsArea(app, &FormatSettings::jwc);
                     if (p.openPart) p.openPart(path.string());
                     else
                       cw::ReportError("Jw_cad の部品ファイルは[部品を開く]で配置してください。",

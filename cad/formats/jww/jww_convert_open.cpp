@@ -111,7 +111,7 @@ void RegisterJwwTypes(FileTypeRegistry& types) {
                   {"jww"},
                   "Jw_cad 図面 (*.jww)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadJwwDocument(doc, path, app, FormatArea(app, &FormatSettings::jww));
+                    return ReadJwwDocument(doc, path, app, FormatSettingsArea(app, &FormatSettings::jww));
                   },
                   {},
                   true,
@@ -122,7 +122,7 @@ void RegisterJwwTypes(FileTypeRegistry& types) {
                   {"jws"},
                   "Jw_cad 部品 (*.jws)",
                   [](CDrawDoc&, const std::filesystem::path& path, DocFileApp& app) {
-                    const JwwProgram p = FormatArea(app, &FormatSettings::jww);
+                    const JwwProgram p = FormatSettingsArea(app, &FormatSettings::jww);
                     if (p.openPart) p.openPart(path.string());
                     else cw::ReportError(kNoPartPlacement, path.string(), cw::ReportIcon::Exclamation);
                     return false;

@@ -52,7 +52,7 @@ void RegisterSxfTypes(FileTypeRegistry& types) {
                   {"sfc"},
                   "SXF (*.sfc)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadSxfDocument(doc, path, app, FormatArea(app, &FormatSettings::sxf));
+                    return ReadSxfDocument(doc, path, app, FormatSettingsArea(app, &FormatSettings::sxf));
                   },
                   WriteSxfDocument,
                   true,
@@ -61,7 +61,7 @@ void RegisterSxfTypes(FileTypeRegistry& types) {
                   {"p21"},
                   "SXF電子納品 (*.p21)",
                   [](CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-                    return ReadSxfDocument(doc, path, app, FormatArea(app, &FormatSettings::sxf));
+                    return ReadSxfDocument(doc, path, app, FormatSettingsArea(app, &FormatSettings::sxf));
                   },
                   WriteSxfDocument,
                   true,

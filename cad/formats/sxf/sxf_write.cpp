@@ -1378,7 +1378,7 @@ SxfWriteResult WriteSxfTo(CDrawDoc& doc, const std::filesystem::path& path, int 
 
 
 bool WriteSxfDocument(CDrawDoc& doc, const std::filesystem::path& path, DocFileApp& app) {
-  const SxfWriteProgram program = FormatArea(app, &FormatSettings::sxfWrite);
+  const SxfWriteProgram program = FormatSettingsArea(app, &FormatSettings::sxfWrite);
   const int kindFlag = FileTypeOf(path) == "sfc" ? 1 : 0;
   const SxfWriteResult r = WriteSxfTo(doc, path, kindFlag, program.Options(), program.hooks);
   if (r.status == 0) return true;
