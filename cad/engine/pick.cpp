@@ -10,6 +10,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
 #include "cad/model/fig_index.h"
+#include "cad/model/line_view.h"
 #include "common/geometry/geo_intersect.h"
 
 namespace tv {
@@ -59,15 +60,15 @@ bool LineNear(const tagBLINE& line, const tagBPOINT& pt, double r) {
 // must pass, so the order does not change the result); `test` the exact
 // one.  Through the index only the candidates near the point are visited,
 // in the same order.
-template <class T, class Near, class Test>
-int Walk(const PickQuery& q, int kind, const CFigStore<T>& store, int start, Near near, Test test) {
+template <class Store, class Near, class Test>
+int Walk(const PickQuery& q, int kind, const Store& store, int start, Near near, Test test) {
   const CDrawDoc& doc = *q.doc;
   if (start < 0) start = 0;
   const int n = store.Count();
   if (const std::vector<int>* cand = PickCandidates(q, kind)) {
     for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
          it != cand->end() && *it < n; ++it) {
-      const T& rec = store[*it];
+      const auto& rec = store[*it];
       if (!near(rec)) continue;
       if (!doc.IsFigReadable(&rec.head)) continue;
       if (test(rec)) return *it;
@@ -75,7 +76,7 @@ int Walk(const PickQuery& q, int kind, const CFigStore<T>& store, int start, Nea
     return -1;
   }
   for (int i = start; i < n; ++i) {
-    const T& rec = store[i];
+    const auto& rec = store[i];
     if (!near(rec)) continue;
     if (!doc.IsFigReadable(&rec.head)) continue;
     if (test(rec)) return i;
@@ -83,10 +84,10 @@ int Walk(const PickQuery& q, int kind, const CFigStore<T>& store, int start, Nea
   return -1;
 }
 
-template <class T, class Test>
-int Walk(const PickQuery& q, int kind, const CFigStore<T>& store, int start, Test test) {
+template <class Store, class Test>
+int Walk(const PickQuery& q, int kind, const Store& store, int start, Test test) {
   return Walk(
-      q, kind, store, start, [](const T&) { return true; }, test);
+      q, kind, store, start, [](const auto&) { return true; }, test);
 }
 
 // Whether a dimension's line or one of its shown extension lines (end 1
@@ -113,9 +114,9 @@ const std::vector<int>* PickCandidates(const PickQuery& q, int kind) {
 
 int FindAnyLineNear(const PickQuery& q, int start) {
   return Walk(
-      q, FIG_LINE, q.doc->m_Lines, start,
-      [&](const tagFIGLINE& l) { return !OutsideBox(l.line, q.pt, q.radius); },
-      [&](const tagFIGLINE& l) { return LineNear(l.line, q.pt, q.radius); });
+      q, FIG_LINE, DocLines(*q.doc), start,
+      [&](const LineView& l) { return !OutsideBox(l.line, q.pt, q.radius); },
+      [&](const LineView& l) { return LineNear(l.line, q.pt, q.radius); });
 }
 
 int FindFreeLineNear(const PickQuery& q, int start) {

@@ -13,6 +13,7 @@
 #include "cad/engine/pick_intersect.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_arc.h"
 #include "common/geometry/geo_intersect.h"
@@ -68,7 +69,7 @@ Ent LoadEnt(CDrawDoc& doc, EntKind k, int index) {
   e.kind = k;
   switch (k) {
     case kLine:
-      e.line = doc.m_Lines[index].line;
+      e.line = DocLines(doc)[index].line;
       break;
     case kCircle:
       e.circ = doc.m_Circles[index].circ;
@@ -462,9 +463,11 @@ int SnapEngine::SnapOnFigure(tagBPOINT* out, const tagBPOINT& cursor) {
   if (i < 0) return Fallback(out, cursor);
   cursorPoint = cursor;
   switch (kind) {
-    case FIG_LINE:
-      GeoPerpendicularFoot(&cursor, &m_doc.m_Lines[i].line, out);
+    case FIG_LINE: {
+      const tagBLINE line = DocLines(m_doc)[i].line;
+      GeoPerpendicularFoot(&cursor, &line, out);
       break;
+    }
     case FIG_CIRCLE:
       GeoProjectToCircle(&cursor, &m_doc.m_Circles[i].circ, out);
       break;
@@ -517,7 +520,8 @@ int SnapEngine::SnapMidPoint(tagBPOINT* out, const tagBPOINT& cursor) {
   const int i = m_engine.PickEntity(cursor, kMidPointMask, &kind);
   if (i < 0) return Fallback(out, cursor);
   if (kind == FIG_LINE) {
-    GeoLineMidpoint(&m_doc.m_Lines[i].line, out);
+    const tagBLINE line = DocLines(m_doc)[i].line;
+    GeoLineMidpoint(&line, out);
     return 1;
   }
   if (kind == FIG_CIRCLE) {
@@ -559,21 +563,21 @@ namespace {
 
 // The first readable record from start on that passes the test: the
 // candidates (ascending) when there are some, else the whole store.
-template <class T, class Test>
-int WalkStore(const CFigStore<T>& store, const CDrawDoc& doc, int start,
+template <class Store, class Test>
+int WalkStore(const Store& store, const CDrawDoc& doc, int start,
               const std::vector<int>* cand, Test test) {
   if (start < 0) start = 0;
   const int n = store.Count();
   if (cand) {
     for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
          it != cand->end() && *it < n; ++it) {
-      const T& rec = store[*it];
+      const auto& rec = store[*it];
       if (doc.IsFigReadable(&rec.head) && test(rec)) return *it;
     }
     return -1;
   }
   for (int i = start; i < n; ++i) {
-    const T& rec = store[i];
+    const auto& rec = store[i];
     if (!doc.IsFigReadable(&rec.head)) continue;
     if (test(rec)) return i;
   }
@@ -606,8 +610,8 @@ int SnapEngine::EndPointInSlot(int slot, int start, tagBPOINT* out) {
   const std::vector<int>* cand = kind > 0 ? Candidates(kind, cur) : nullptr;
   switch (PickOrderKindAt(slot)) {
     case FIG_LINE:
-      return WalkStore(m_doc.m_Lines, m_doc, start, cand,
-                       [&](const tagFIGLINE& l) { return tryPt(l.line.p1) || tryPt(l.line.p2); });
+      return WalkStore(DocLines(m_doc), m_doc, start, cand,
+                       [&](const LineView& l) { return tryPt(l.line.p1) || tryPt(l.line.p2); });
     case FIG_CIRCLE:
       return WalkStore(m_doc.m_Circles, m_doc, start, cand, [&](const tagFIGCIRC& c) {
         if (c.circ.sweep == 360.0) return false;
@@ -731,15 +735,17 @@ int SnapEngine::FindIntersection(tagBPOINT* out) {
 }
 
 int SnapEngine::VirtualIntersection(tagBPOINT* out) {
-  const tagFIGLINE* first = m_doc.m_Lines.Find(nPendingLine);
-  if (!first) return 0;
+  const DocLines lines(m_doc);
+  if (!lines.Has(nPendingLine)) return 0;
+  const tagBLINE first = lines[nPendingLine].line;
   int j = nCrossSecond < 0 ? 0 : nCrossSecond;
   for (;;) {
     j = FindLine(cursorPoint, j);
     if (j < 0) break;
     if (j != nPendingLine) {
       tagBPOINT p;
-      if (GeoIntersectInfiniteLines(&first->line, &m_doc.m_Lines[j].line, &p)) {
+      const tagBLINE second = lines[j].line;
+      if (GeoIntersectInfiniteLines(&first, &second, &p)) {
         nCrossSecond = j + 1;
         *out = p;
         return 1;
@@ -773,7 +779,8 @@ int SnapEngine::PrepareClickPoint() {
   if (modes.nPendingSnap == kSnapVirtualCross && !modes.bPendingFirst) {
     const int i = FindLine(click, 0);
     if (i < 0) return 1;
-    GeoPerpendicularFoot(&click, &m_doc.m_Lines[i].line, &pendingPoints.p1);
+    const tagBLINE line = DocLines(m_doc)[i].line;
+    GeoPerpendicularFoot(&click, &line, &pendingPoints.p1);
     Mark(pendingPoints.p1, 2, true);
     m_pendingMarkShown = true;
     nPendingLine = i;
@@ -824,8 +831,12 @@ int SnapEngine::PickPaperEdge(const tagBPOINT& point, tagBLINE* out) {
 
 void SnapEngine::ProjectToEntity(int index, int kind, tagBPOINT* out) {
   const tagBPOINT from = *out;
-  if (kind == FIG_CIRCLE) GeoProjectToCircle(&from, &m_doc.m_Circles.At(index).circ, out);
-  else if (kind == FIG_LINE) GeoPerpendicularFoot(&from, &m_doc.m_Lines.At(index).line, out);
+  if (kind == FIG_CIRCLE) {
+    GeoProjectToCircle(&from, &m_doc.m_Circles.At(index).circ, out);
+  } else if (kind == FIG_LINE) {
+    const tagBLINE line = DocLines(m_doc).At(index).line;
+    GeoPerpendicularFoot(&from, &line, out);
+  }
 }
 
 int SnapEngine::ProjectToPointChain(const tagBPOINT* points, int count, tagBPOINT* out) {

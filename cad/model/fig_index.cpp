@@ -12,6 +12,7 @@
 
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 
 namespace tv {
 
@@ -86,7 +87,7 @@ int StoreCount(const CDrawDoc& d, int slot) { return FigStoreCount(d, kKindBits[
 int FigStoreCount(const CDrawDoc& d, int kind) {
   switch (kind) {
     case FIG_LINE:
-      return d.m_Lines.Count();
+      return DocLines(d).Count();
     case FIG_POLYLINE:
       return d.m_Polylines.Count();
     case FIG_CIRCLE:
@@ -211,7 +212,7 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
   BoxBuilder bb;
   switch (kKindBits[slot]) {
     case FIG_LINE:
-      bb.Add(d.m_Lines[i].line);
+      bb.Add(DocLines(d)[i].line);
       break;
     case FIG_POLYLINE: {
       const tagFIGPOLY& p = d.m_Polylines[i];

@@ -1,0 +1,87 @@
+#pragma once
+// The lines a user sees: the free lines of the line store and the segments
+// of the polylines, read through one accessor.
+//
+// A line is addressed by its line number (the index the picking, snapping
+// and the spatial index hand out for FIG_LINE).  `DocLines` serves every
+// line number as a `LineView`: the line's two points, the head its
+// attributes come from, and for a segment the owning polyline and the
+// segment's number in it (segment k runs from point k to point k + 1).
+// Readers that treat segments as lines (picking, snapping, the spatial
+// index, key plans, outline tracing) read lines only here, so that where
+// and how the segments are kept is known in one place.
+//
+// The view is a value: the points are copied, the head is the record's.
+// It stays valid while the document's stores do not change.
+
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "cad/model/draw_doc.h"
+#include "cad/model/fig_records.h"
+
+namespace tv {
+
+struct LineView {
+  tagBLINE line;
+  const tagFIGHEAD& head;
+  int index;  // the line number
+  int owner;  // the owning polyline; -1 for a free line
+  int segment;  // the segment's number in its polyline; -1 for a free line
+
+  bool IsSegment() const { return owner >= 0; }
+};
+
+class DocLines {
+ public:
+  explicit DocLines(const CDrawDoc& doc) : m_doc(doc) {}
+
+  // Line numbers run from 0 to Size() - 1; loops run to Count() (the used
+  // count, as the stores' loops do).
+  int Size() const { return m_doc.m_Lines.Size(); }
+  int Count() const { return m_doc.m_Lines.Count(); }
+  bool Has(int index) const { return m_doc.m_Lines.Has(index); }
+
+  // The line numbered index (0 <= index < Size()).
+  LineView operator[](int index) const { return Make(index); }
+  // As operator[], but a number outside throws std::invalid_argument.
+  LineView At(int index) const {
+    if (!Has(index))
+      throw std::invalid_argument("line number out of range: " + std::to_string(index));
+    return Make(index);
+  }
+
+  // Calls f(const LineView&) for the line numbers 0 .. Count() - 1, deleted
+  // lines included (their heads say so).  When f returns bool, true stops
+  // the walk; ForEach returns whether it was stopped.
+  template <class F>
+  bool ForEach(F&& f) const {
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+      if constexpr (std::is_same_v<std::invoke_result_t<F&, const LineView&>, bool>) {
+        if (f(Make(i))) return true;
+      } else {
+        f(Make(i));
+      }
+    }
+    return false;
+  }
+
+ private:
+  LineView Make(int index) const {
+    const tagFIGLINE& l = m_doc.m_Lines[index];
+    int owner = -1, segment = -1;
+    if (l.owner >= 0 && l.owner < m_doc.m_Polylines.Size()) {
+      owner = l.owner;
+      segment = index - m_doc.m_Polylines[owner].firstSegment;
+    }
+    return LineView{l.line, l.head, index, owner, segment};
+  }
+
+  const CDrawDoc& m_doc;
+};
+
+inline DocLines LinesOf(const CDrawDoc& doc) { return DocLines(doc); }
+
+}  // namespace tv

@@ -1,0 +1,141 @@
+// The lines a user sees, read through DocLines: free lines and polyline
+// segments by line number, with the segment's polyline and number.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
+#include "cad/model/record_ops.h"
+
+using tv::CDrawDoc;
+using tv::DocLines;
+using tv::LineView;
+
+namespace line_view_test {
+
+int AddFreeLine(CDrawDoc& d, double x1, double y1, double x2, double y2, int colour) {
+  tagFIGLINE l;
+  FigInitLine(&l);
+  l.head.subfig = 0;
+  l.head.color = static_cast<std::uint8_t>(colour);
+  l.line = tagBLINE{{x1, y1}, {x2, y2}};
+  return d.AppendLine(&l);
+}
+
+int AddExplodedPolyline(CDrawDoc& d, const std::vector<tagBPOINT>& pts, int colour) {
+  tagFIGPOLY p;
+  FigInitPolyline(&p);
+  p.head.subfig = 0;
+  p.head.color = static_cast<std::uint8_t>(colour);
+  p.firstSegment = -1;
+  const int i = d.AppendPolyline(static_cast<int>(pts.size()), &p, pts.data());
+  EXPECT_GE(i, 0);
+  EXPECT_EQ(d.ExplodePolyline(i), 1);
+  return i;
+}
+
+struct Seen {
+  int index, owner, segment, colour;
+  tagBLINE line;
+};
+
+std::vector<Seen> SeenLines(const DocLines& lines) {
+  std::vector<Seen> out;
+  lines.ForEach([&](const LineView& v) {
+    out.push_back({v.index, v.owner, v.segment, v.head.color, v.line});
+  });
+  return out;
+}
+
+}  // namespace line_view_test
+
+TEST(LineView, FreeLinesAndSegmentsInLineNumberOrder) {
+  using namespace line_view_test;
+  CDrawDoc d;
+  AddFreeLine(d, 0, 0, 5, 5, 1);
+  const int p = AddExplodedPolyline(d, {{0, 0}, {10, 0}, {10, 10}}, 7);
+  AddFreeLine(d, 1, 2, 3, 4, 2);
+  const int q = AddExplodedPolyline(d, {{-1, -1}, {-2, -2}}, 9);
+
+  const DocLines lines(d);
+  ASSERT_EQ(lines.Size(), 5);
+  ASSERT_EQ(lines.Count(), 5);
+  const std::vector<Seen> seen = SeenLines(lines);
+  struct Want {
+    int owner, segment, colour;
+    double x1, y1, x2, y2;
+  };
+  const Want want[] = {
+      {-1, -1, 1, 0, 0, 5, 5},    {p, 0, 7, 0, 0, 10, 0},      {p, 1, 7, 10, 0, 10, 10},
+      {-1, -1, 2, 1, 2, 3, 4},    {q, 0, 9, -1, -1, -2, -2},
+  };
+  ASSERT_EQ(seen.size(), std::size(want));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].index, static_cast<int>(i));
+    EXPECT_EQ(seen[i].owner, want[i].owner);
+    EXPECT_EQ(seen[i].segment, want[i].segment);
+    EXPECT_EQ(seen[i].colour, want[i].colour);
+    EXPECT_EQ(seen[i].line.p1.x, want[i].x1);
+    EXPECT_EQ(seen[i].line.p1.y, want[i].y1);
+    EXPECT_EQ(seen[i].line.p2.x, want[i].x2);
+    EXPECT_EQ(seen[i].line.p2.y, want[i].y2);
+    const LineView one = lines[static_cast<int>(i)];
+    EXPECT_EQ(one.IsSegment(), want[i].owner >= 0);
+    EXPECT_EQ(&one.head, &d.m_Lines[static_cast<int>(i)].head);
+  }
+}
+
+TEST(LineView, AnOwnerNamingNoPolylineIsAFreeLine) {
+  using namespace line_view_test;
+  CDrawDoc d;
+  const int i = AddFreeLine(d, 0, 0, 1, 0, 1);
+  d.m_Lines[i].owner = 3;  // no polyline 3
+  const LineView v = DocLines(d)[i];
+  EXPECT_FALSE(v.IsSegment());
+  EXPECT_EQ(v.owner, -1);
+  EXPECT_EQ(v.segment, -1);
+}
+
+TEST(LineView, DeletedLinesAreServedWithTheirHeads) {
+  using namespace line_view_test;
+  CDrawDoc d;
+  AddFreeLine(d, 0, 0, 1, 0, 1);
+  const int dead = AddFreeLine(d, 0, 0, 2, 0, 1);
+  d.m_Lines[dead].head.state = -1;
+  const std::vector<Seen> seen = SeenLines(DocLines(d));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(DocLines(d)[dead].head.state, -1);
+}
+
+TEST(LineView, WalkRunsToTheUsedCountAndStopsWhenAsked) {
+  using namespace line_view_test;
+  CDrawDoc d;
+  for (int k = 0; k < 4; ++k) AddFreeLine(d, k, 0, k, 1, 1);
+  d.m_Lines.used = 3;
+  const DocLines lines(d);
+  EXPECT_EQ(lines.Size(), 4);
+  EXPECT_EQ(lines.Count(), 3);
+  EXPECT_EQ(SeenLines(lines).size(), 3u);
+  int visited = 0;
+  EXPECT_TRUE(lines.ForEach([&](const LineView& v) {
+    ++visited;
+    return v.index == 1;
+  }));
+  EXPECT_EQ(visited, 2);
+  EXPECT_FALSE(lines.ForEach([](const LineView&) { return false; }));
+}
+
+TEST(LineView, NumbersOutsideTheStoreThrow) {
+  using namespace line_view_test;
+  CDrawDoc d;
+  AddFreeLine(d, 0, 0, 1, 0, 1);
+  const DocLines lines(d);
+  EXPECT_TRUE(lines.Has(0));
+  EXPECT_FALSE(lines.Has(1));
+  EXPECT_NO_THROW(lines.At(0));
+  EXPECT_THROW(lines.At(1), std::invalid_argument);
+  EXPECT_THROW(lines.At(-1), std::invalid_argument);
+}
