@@ -5,6 +5,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
 #include "cad/engine/text_codes.h"
+#include "cad/model/line_view.h"
 
 namespace tv {
 
@@ -180,13 +181,9 @@ void EntityDrawer::DrawCurveAt(int i, bool b, DrawContext* dc) {
 }
 
 void EntityDrawer::DrawPolylineSegmentLines(int index, bool bDraw, DrawContext* dc) {
-  const tagFIGPOLY& p = m_doc.m_Polylines.At(index);
-  if (p.firstSegment < 0) return;
-  const int n = static_cast<int>(FigArrayCount(p.nPoints, p.points)) - 1;
-  for (int k = 0; k < n; ++k) {
-    const tagFIGLINE* l = m_doc.m_Lines.Find(p.firstSegment + k);
-    if (l && l->head.state >= 0) DrawLineAt(p.firstSegment + k, bDraw, dc);
-  }
+  DocLines(m_doc).ForEachSegmentOf(index, [&](const LineView& l) {
+    if (l.head.state >= 0) DrawLineAt(l.index, bDraw, dc);
+  });
 }
 
 void EntityDrawer::DrawPolylineOverSegments(bool bDraw, int index, DrawContext* dc) {
@@ -201,9 +198,9 @@ void EntityDrawer::DrawPolylineOverSegments(bool bDraw, int index, DrawContext* 
 
 void EntityDrawer::EraseOwnedSegments(const tagFIGPOLY* poly, DrawContext* dc) {
   if (poly->head.lineType == 0 || poly->firstSegment < 0) return;
-  const int n = static_cast<int>(FigArrayCount(poly->nPoints, poly->points)) - 1;
-  for (int k = 0; k < n; ++k)
-    if (m_doc.m_Lines.Find(poly->firstSegment + k)) DrawLineAt(poly->firstSegment + k, false, dc);
+  int first = 0, end = 0;
+  if (!m_doc.SegmentRange(poly, &first, &end)) return;
+  for (int i = first; i < end; ++i) DrawLineAt(i, false, dc);
 }
 
 // ---- Hatches ------------------------------------------------------------------------------
@@ -325,11 +322,10 @@ void EntityDrawer::DrawCheckOverlay(bool bDraw, DrawContext* dc) {
 }
 
 void EntityDrawer::DrawKeyPlanFigures(DrawContext* dc) {
-  for (int i = 0; i < m_doc.m_Lines.Count(); ++i) {
-    const tagFIGLINE& l = m_doc.m_Lines[i];
+  DocLines(m_doc).ForEach([&](const LineView& l) {
     if (m_doc.IsFigInKeyPlan(&l.head))
       DcDrawSegment(l.line.p1.x, l.line.p1.y, l.line.p2.x, l.line.p2.y, dc);
-  }
+  });
   for (int i = 0; i < m_doc.m_Circles.Count(); ++i) {
     const tagFIGCIRC& c = m_doc.m_Circles[i];
     if (m_doc.IsFigInKeyPlan(&c.head)) DcDrawArc(&c.circ, dc);

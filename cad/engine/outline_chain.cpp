@@ -12,6 +12,7 @@
 #include "cad/model/ellipse_geom.h"
 #include "cad/model/ellipse_points.h"
 #include "cad/model/fig_index.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_arc.h"
 #include "common/geometry/geo_intersect.h"
@@ -157,7 +158,9 @@ int TrimPolylineAtPoint(const tagBPOINT& q, std::vector<tagBPOINT>& pts, double 
 
 // ---- element access ------------------------------------------------------------------------
 
-int OutlineChain::FigureCount() const { return m_doc.m_Lines.Count() + m_doc.m_Circles.Count(); }
+int OutlineChain::FigureCount() const {
+  return DocLines(m_doc).Count() + m_doc.m_Circles.Count();
+}
 
 int OutlineChain::Count() const { return static_cast<int>(m_lists.marks.size()) / 2; }
 
@@ -231,8 +234,8 @@ bool OutlineChain::LoadSource(int kind, int index, ChainGeometry* g) const {
   CDrawDoc& d = m_doc;
   switch (kind) {
     case FIG_LINE:
-      if (index < 0 || index >= d.m_Lines.Count()) return false;
-      g->line = d.m_Lines[index].line;
+      if (index < 0 || index >= DocLines(d).Count()) return false;
+      g->line = DocLines(d)[index].line;
       return true;
     case FIG_CIRCLE:
       if (index < 0 || index >= d.m_Circles.Count()) return false;
@@ -658,10 +661,10 @@ void OutlineChain::SetTraceReference(int kind, int markNumber, int index, int st
     const int n = stepCounter - markNumber - 1;
     const int ek = GetChainElementKind(n);
     const tagFIGHEAD* h = nullptr;
-    if (ek == FIG_LINE && ElementIndex(n) >= 0) h = &m_doc.m_Lines[ElementIndex(n)].head;
+    if (ek == FIG_LINE && ElementIndex(n) >= 0) h = &DocLines(m_doc)[ElementIndex(n)].head;
     else if (ek == FIG_CIRCLE) h = &m_doc.m_Circles[ElementIndex(n)].head;
     const tagFIGHEAD* mine = nullptr;
-    if (kind == FIG_LINE) mine = &m_doc.m_Lines[index].head;
+    if (kind == FIG_LINE) mine = &DocLines(m_doc)[index].head;
     else if (kind == FIG_CIRCLE) mine = &m_doc.m_Circles[index].head;
     if (!h || !mine || !FigSameAttrs(h, mine)) return;
   }
@@ -671,8 +674,8 @@ void OutlineChain::SetTraceReference(int kind, int markNumber, int index, int st
 
 const tagFIGHEAD* OutlineChain::ReferenceHead() const {
   if (traceReferenceKind == FIG_LINE && traceReferenceIndex >= 0 &&
-      traceReferenceIndex < m_doc.m_Lines.Count())
-    return &m_doc.m_Lines[traceReferenceIndex].head;
+      traceReferenceIndex < DocLines(m_doc).Count())
+    return &DocLines(m_doc)[traceReferenceIndex].head;
   if (traceReferenceKind == FIG_CIRCLE && traceReferenceIndex >= 0 &&
       traceReferenceIndex < m_doc.m_Circles.Count())
     return &m_doc.m_Circles[traceReferenceIndex].head;
@@ -758,9 +761,10 @@ void OutlineChain::CollectTraceCandidates(const ChainGeometry& el, const tagBPOI
       for (int i = 0; i < count; ++i) test(i);
     }
   };
-  visit(FIG_LINE, d.m_Lines.Count(), [&](int i) {
+  const DocLines lines(d);
+  visit(FIG_LINE, lines.Count(), [&](int i) {
     if (selfKind == FIG_LINE && i == selfIndex) return;
-    const tagFIGLINE& l = d.m_Lines[i];
+    const LineView l = lines[i];
     if (!SameAttrsAsTraceRef(l.head)) return;
     if (el.kind == FIG_LINE) {
       tagBPOINT p;
@@ -866,7 +870,7 @@ int OutlineChain::FindNextTraceElement(int n, int s, const tagBPOINT& e, int* ki
     ChainGeometry piece;
     piece.kind = w.b;
     if (w.b == FIG_LINE) {
-      piece.line = TraceLinePiece(dir, m_doc.m_Lines[w.a].line, s);
+      piece.line = TraceLinePiece(dir, DocLines(m_doc)[w.a].line, s);
     } else {
       piece.circ = TraceArcPiece(dir, m_doc.m_Circles[w.a].circ, s, cp);
     }

@@ -7,6 +7,7 @@
 
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_arc.h"
 #include "common/geometry/geo_intersect.h"
@@ -267,7 +268,7 @@ int LoadEntityGeometry(int index, CDrawDoc& doc, int kind, tagBLINE* line, tagBC
                        tagFIGELLIPSE* rec) {
   switch (kind) {
     case FIG_LINE:
-      *line = doc.m_Lines.At(index).line;
+      *line = DocLines(doc).At(index).line;
       return 1;
     case FIG_POLYLINE: {
       const tagFIGPOLY& p = doc.m_Polylines.At(index);

@@ -13,6 +13,7 @@
 #include "cad/engine/line_types.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/model/report.h"
 
@@ -236,7 +237,7 @@ ItemT PickKind<ItemT, K>::Make(PickLists& L, int kind, int index) {
   CDrawDoc& doc = L.Doc();
   if constexpr (std::is_same_v<ItemT, tagPICKFRAME>) L.FrameOf(K, index, it.frame);
   else if constexpr (K == FIG_POINT) it.pt = doc.m_Marks.At(index).pos;
-  else if constexpr (K == FIG_LINE) it.line = doc.m_Lines.At(index).line;
+  else if constexpr (K == FIG_LINE) it.line = DocLines(doc).At(index).line;
   else if constexpr (K == FIG_CIRCLE) it.circ = doc.m_Circles.At(index).circ;
   else if constexpr (K == FIG_HATCH) doc.m_Hatches.At(index);
   else if constexpr (K == FIG_POLYLINE) doc.m_Polylines.At(index);
@@ -310,12 +311,9 @@ void PickKind<tagPICKPATH, FIG_POLYLINE>::Draw(PickLists& L, const tagPICKPATH& 
   if (!bShow && item.nOwn <= 0 && item.index >= 0) {
     const tagFIGPOLY& p = doc.m_Polylines.At(item.index);
     if (p.head.lineType != 0 && p.firstSegment >= 0) {
-      const int segs = static_cast<int>(FigArrayCount(p.nPoints, p.points)) - 1;
-      for (int s = 0; s < segs; ++s) {
-        const int li = p.firstSegment + s;
-        if (!doc.m_Lines.Has(li) || doc.m_Lines[li].owner != item.index) continue;
-        doc.Painter().DrawEntityAt(doc, FIG_LINE, li, false);
-      }
+      DocLines(doc).ForEachSegmentOf(item.index, [&](const LineView& l) {
+        if (l.owner == item.index) doc.Painter().DrawEntityAt(doc, FIG_LINE, l.index, false);
+      });
     }
   }
   DrawPathItem(L, FIG_POLYLINE, item, bShow);

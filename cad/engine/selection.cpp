@@ -15,6 +15,7 @@
 #include "cad/engine/command_engine.h"
 #include "cad/engine/select_filter.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "platform/profile.h"
@@ -267,7 +268,7 @@ void DocSelection::SelectLine(int index, int mode, int value, bool keep) {
         tagPICKLINE it;
         it.kind = v;
         it.index = i;
-        it.line = m_doc.m_Lines.At(i).line;
+        it.line = DocLines(m_doc).At(i).line;
         return it;
       }),
       [this](const tagPICKLINE& it) { lists.DrawHighlightLine(it); },

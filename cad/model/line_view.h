@@ -14,8 +14,6 @@
 // The view is a value: the points are copied, the head is the record's.
 // It stays valid while the document's stores do not change.
 
-#include <stdexcept>
-#include <string>
 #include <type_traits>
 
 #include "cad/model/draw_doc.h"
@@ -47,8 +45,7 @@ class DocLines {
   LineView operator[](int index) const { return Make(index); }
   // As operator[], but a number outside throws std::invalid_argument.
   LineView At(int index) const {
-    if (!Has(index))
-      throw std::invalid_argument("line number out of range: " + std::to_string(index));
+    m_doc.m_Lines.At(index);  // throws outside, as the stores do
     return Make(index);
   }
 
@@ -66,6 +63,16 @@ class DocLines {
       }
     }
     return false;
+  }
+
+  // Calls f(const LineView&) for the line numbers the segments of polyline
+  // poly take, first to last; none when it has no segments.  A polyline
+  // outside the store throws std::invalid_argument.
+  template <class F>
+  void ForEachSegmentOf(int poly, F&& f) const {
+    int first = 0, end = 0;
+    if (!m_doc.SegmentRange(&m_doc.m_Polylines.At(poly), &first, &end)) return;
+    for (int i = first; i < end; ++i) f(Make(i));
   }
 
  private:

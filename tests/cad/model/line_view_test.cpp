@@ -139,3 +139,29 @@ TEST(LineView, NumbersOutsideTheStoreThrow) {
   EXPECT_THROW(lines.At(1), std::invalid_argument);
   EXPECT_THROW(lines.At(-1), std::invalid_argument);
 }
+
+TEST(LineView, SegmentsOfOnePolylineFirstToLast) {
+  using namespace line_view_test;
+  CDrawDoc d;
+  AddFreeLine(d, 0, 0, 5, 5, 1);
+  const int p = AddExplodedPolyline(d, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 7);
+  const int single = AddExplodedPolyline(d, {{3, 3}}, 7);
+  const DocLines lines(d);
+  std::vector<int> numbers, segments;
+  lines.ForEachSegmentOf(p, [&](const LineView& v) {
+    EXPECT_EQ(v.owner, p);
+    numbers.push_back(v.index);
+    segments.push_back(v.segment);
+  });
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(segments, (std::vector<int>{0, 1, 2}));
+  int calls = 0;
+  lines.ForEachSegmentOf(single, [&](const LineView&) { ++calls; });
+  EXPECT_EQ(calls, 0);
+  // Segment numbers past the line store are left out.
+  d.m_Lines.Truncate(3);
+  numbers.clear();
+  lines.ForEachSegmentOf(p, [&](const LineView& v) { numbers.push_back(v.index); });
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+  EXPECT_THROW(lines.ForEachSegmentOf(9, [](const LineView&) {}), std::invalid_argument);
+}
