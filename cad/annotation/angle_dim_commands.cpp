@@ -12,6 +12,7 @@
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/fig_index.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_intersect.h"
@@ -75,11 +76,12 @@ double Extent(const tagBLINE& l, const tagBPOINT& x) {
 int LineUnderCursor(CDrawDoc& d, const tagBPOINT& p, double tol, int skip, tagBLINE* line) {
   std::vector<int> near;
   const bool indexed = FigSpatialIndex::Of(d).Candidates(d, FIG_LINE, p, tol, &near);
-  const int count = indexed ? static_cast<int>(near.size()) : d.m_Lines.Size();
+  const DocLines lines(d);
+  const int count = indexed ? static_cast<int>(near.size()) : lines.Size();
   for (int k = 0; k < count; ++k) {
     const int i = indexed ? near[k] : k;
-    if (i == skip || !d.m_Lines.Has(i)) continue;
-    const tagFIGLINE& f = d.m_Lines[i];
+    if (i == skip || !lines.Has(i)) continue;
+    const LineView f = lines[i];
     if (f.head.state < 0 || !GeoPointOnLineTol(&p, &f.line, tol)) continue;
     *line = f.line;
     return i;
@@ -339,10 +341,11 @@ bool AngleDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
     // mouse move.
     std::vector<int> near;
     const bool indexed = FigSpatialIndex::Of(d).Candidates(d, FIG_LINE, p, tol, &near);
-    const int count = indexed ? static_cast<int>(near.size()) : d.m_Lines.Size();
+    const DocLines lines(d);
+    const int count = indexed ? static_cast<int>(near.size()) : lines.Size();
     for (int k = 0; k < count; ++k) {
       const int i = indexed ? near[k] : k;
-      const tagFIGLINE& f = d.m_Lines[i];
+      const LineView f = lines[i];
       if (f.head.state < 0 || !GeoPointOnLineTol(&p, &f.line, tol)) continue;
       tagBPOINT c;
       if (!GeoIntersectInfiniteLines(&l0, &f.line, &c)) continue;

@@ -19,6 +19,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 #include "common/geometry/geo_arc.h"
@@ -725,18 +726,18 @@ bool HatchCommands::HatchRegion(const tagBPOINT* picked) {
   if (!GeoIsRightOfLine(&rect[1], &diag)) std::swap(rect[1], rect[3]);
   rect[4] = rect[0];
   const tagFIGHEAD* ref = nullptr;
-  if (m_refKind == FIG_LINE && m_refIndex >= 0 && m_refIndex < d.m_Lines.Count())
-    ref = &d.m_Lines[m_refIndex].head;
+  const DocLines lines(d);
+  if (m_refKind == FIG_LINE && m_refIndex >= 0 && m_refIndex < lines.Count())
+    ref = &lines[m_refIndex].head;
   else if (m_refKind == FIG_CIRCLE && m_refIndex >= 0 && m_refIndex < d.m_Circles.Count())
     ref = &d.m_Circles[m_refIndex].head;
   RegionHatch region;
   if (ref) {
-    for (int i = 0; i < d.m_Lines.Count(); ++i) {
-      const tagFIGLINE& l = d.m_Lines[i];
-      if (l.head.state < 0 || !d.IsFigReadable(&l.head) || !FigSameAttrs(ref, &l.head)) continue;
+    lines.ForEach([&](const LineView& l) {
+      if (l.head.state < 0 || !d.IsFigReadable(&l.head) || !FigSameAttrs(ref, &l.head)) return;
       if (InConvex(l.line.p1, rect) && InConvex(l.line.p2, rect))
         region.boundaryLines.push_back(l.line);
-    }
+    });
     for (int i = 0; i < d.m_Circles.Count(); ++i) {
       const tagFIGCIRC& c = d.m_Circles[i];
       if (c.head.state < 0 || !d.IsFigReadable(&c.head) || !FigSameAttrs(ref, &c.head)) continue;

@@ -12,6 +12,7 @@
 #include "cad/engine/command_engine.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 #include "common/geometry/geo_intersect.h"
@@ -340,15 +341,14 @@ bool PerspectiveHatchCommands::Run(int kind, const PerspectiveFrame& f, int x, i
   };
   std::vector<tagBLINE> lines;
   std::vector<tagBCIRC> arcs;
-  for (int i = 0; i < doc.m_Lines.Count(); ++i) {
-    const tagFIGLINE& l = doc.m_Lines[i];
+  DocLines(doc).ForEach([&](const LineView& l) {
     if (l.head.state < 0 || !same(l.head) ||
-        std::find(frameIndex, frameIndex + 4, i) != frameIndex + 4)
-      continue;
+        std::find(frameIndex, frameIndex + 4, l.index) != frameIndex + 4)
+      return;
     if (BoxesMeet(f.box, std::min(l.line.p1.x, l.line.p2.x), std::min(l.line.p1.y, l.line.p2.y),
                   std::max(l.line.p1.x, l.line.p2.x), std::max(l.line.p1.y, l.line.p2.y)))
       lines.push_back(l.line);
-  }
+  });
   for (int i = 0; i < doc.m_Circles.Count(); ++i) {
     const tagFIGCIRC& c = doc.m_Circles[i];
     if (c.head.state < 0 || !same(c.head)) continue;

@@ -8,6 +8,7 @@
 #include "cad/commands/line_geometry.h"
 #include "cad/model/doc_cut.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_intersect.h"
 
@@ -45,9 +46,10 @@ int AppendLineEnveloped(CDrawDoc& doc, const tagBLINE& l, std::vector<int>* adde
   std::vector<WorkPoint> work;
   int count = 0;
   int flags = 0;
-  const int n = doc.m_Lines.Count();
+  const DocLines lines(doc);
+  const int n = lines.Count();
   for (int i = 0; i < n; ++i) {
-    const tagFIGLINE& rec = doc.m_Lines[i];
+    const LineView rec = lines[i];
     if (rec.head.state < 0 || BoxesApart(rec.line, lo, hi)) continue;
     if (!FigSameAttrs(&rec.head, &head)) continue;
     tagBPOINT p;

@@ -17,6 +17,7 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/ellipse_geom.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -450,10 +451,11 @@ bool ExtendCommands::CutMiddleAt(int line, const tagBPOINT& p) {
   bool found[2] = {false, false};
   tagBPOINT best[2]{};
   double bestD[2] = {0, 0};
-  const int n = d.m_Lines.Count();
+  const DocLines lines(d);
+  const int n = lines.Count();
   for (int i = 0; i < n; ++i) {
     if (i == line) continue;
-    const tagFIGLINE& o = d.m_Lines[i];
+    const LineView o = lines[i];
     if (o.head.state < 0 || BoxesApart(l, o.line)) continue;
     if (!d.IsFigReadable(&o.head)) continue;
     tagBPOINT x{};
@@ -496,13 +498,12 @@ int ExtendCommands::CollectFence(const tagBLINE& fence) {
     });
     return true;
   };
-  for (int i = 0; i < d.m_Lines.Count(); ++i) {
-    const tagFIGLINE& r = d.m_Lines[i];
-    if (r.head.state < 0 || BoxesApart(fence, r.line)) continue;
-    if (!d.IsFigReadable(&r.head)) continue;
+  DocLines(d).ForEach([&](const LineView& r) {
+    if (r.head.state < 0 || BoxesApart(fence, r.line)) return;
+    if (!d.IsFigReadable(&r.head)) return;
     tagBPOINT x{};
-    if (GeoIntersectLines(&fence, &r.line, &x) != GEO_CROSS_NONE) take(FIG_LINE, i, x);
-  }
+    if (GeoIntersectLines(&fence, &r.line, &x) != GEO_CROSS_NONE) take(FIG_LINE, r.index, x);
+  });
   const int kinds[2] = {FIG_LINE, FIG_CIRCLE};
   for (int i = 0; i < d.m_Circles.Count(); ++i) {
     const tagFIGCIRC& r = d.m_Circles[i];
