@@ -15,6 +15,7 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -92,8 +93,9 @@ std::size_t CircleCommands::Register(CommandMap& docMap) {
 
 tagBLINE CircleCommands::LineGeometryAt(int index) {
   CDrawDoc& d = Doc();
-  if (index < 0 || index >= d.m_Lines.Count()) throw std::invalid_argument("line index");
-  return d.m_Lines[index].line;
+  const DocLines lines(d);
+  if (index < 0 || index >= lines.Count()) throw std::invalid_argument("line index");
+  return lines[index].line;
 }
 
 tagBCIRC CircleCommands::CircleGeometryAt(int index) {

@@ -11,6 +11,7 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_intersect.h"
@@ -168,7 +169,7 @@ int DimCommands::PickLine(tagBLINE* line) {
   int kind = 0;
   const int i = m_engine.PickEntity(m_engine.State().clickPoint, FIG_LINE, &kind);
   if (i < 0 || kind != FIG_LINE) return -1;
-  *line = Doc().m_Lines[i].line;
+  *line = DocLines(Doc())[i].line;
   return i;
 }
 

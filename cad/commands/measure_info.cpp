@@ -13,6 +13,7 @@
 #include "cad/model/attr_tables.h"
 #include "cad/model/dim_records.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/ellipse_points.h"
 #include "cad/model/meas_format.h"
 #include "platform/cp932.h"
@@ -198,7 +199,7 @@ bool BuildEntityInformation(const EntityInfoContext& c, int kind, int index, Inq
   };
   switch (kind) {
     case FIG_LINE: {
-      const tagBLINE& l = doc.m_Lines.At(index).line;
+      const tagBLINE l = DocLines(doc).At(index).line;
       const std::string len = Length(c, std::hypot(l.p2.x - l.p1.x, l.p2.y - l.p1.y));
       caption = U("線分");
       text = U("始点:") + InfoPointText(c, l.p1) + kCrLf + U("終点:") + InfoPointText(c, l.p2) +
@@ -440,7 +441,7 @@ void RememberEntityInfo(const EntityInfoContext& c, int kind, int index) {
   CDrawDoc& doc = c.doc;
   switch (kind) {
     case FIG_LINE: {
-      const tagBLINE& l = doc.m_Lines.At(index).line;
+      const tagBLINE l = DocLines(doc).At(index).line;
       AddDistanceHistory(
           MeasParseNumber(c.meas, Length(c, std::hypot(l.p2.x - l.p1.x, l.p2.y - l.p1.y))));
       AddAngleHistory(MeasParseNumber(

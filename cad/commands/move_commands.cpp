@@ -18,6 +18,7 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_intersect.h"
@@ -418,7 +419,7 @@ int MoveCommands::PickLine(int mask, int* kind, tagBLINE* line) {
   const int index = m_engine.PickEntity(m_engine.State().clickPoint, mask, kind);
   if (index < 0) return -1;
   if (*kind == FIG_LINE) {
-    *line = Doc().m_Lines[index].line;
+    *line = DocLines(Doc())[index].line;
     return index;
   }
   if (*kind == FIG_DIM) {

@@ -18,6 +18,7 @@
 #include "cad/formats/jww/jww_convert.h"
 #include "cad/formats/jww/jww_read.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/ellipse_geom.h"
 #include "cad/model/mark_shape.h"
 #include "cad/model/record_ops.h"
@@ -281,7 +282,7 @@ std::string BuildExtInterchange(const ExtWriteInput& in) {
   auto entityLine = [&](int kind, int index, bool textAsCh) {
     switch (kind) {
       case FIG_LINE: {
-        const tagBLINE& l = d.m_Lines[index].line;
+        const tagBLINE l = DocLines(d)[index].line;
         const tagBPOINT a = conv(l.p1), b = conv(l.p2);
         o += ' ';
         PutE(o, a.x);
