@@ -212,7 +212,7 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
   BoxBuilder bb;
   switch (kKindBits[slot]) {
     case FIG_LINE:
-      bb.Add(DocLines(d)[i].line);
+      bb.Add(DocLines(d).Line(i));
       break;
     case FIG_POLYLINE: {
       const tagFIGPOLY& p = d.m_Polylines[i];

@@ -49,6 +49,10 @@ class DocLines {
     return Make(index);
   }
 
+  // The points alone of the line numbered index (0 <= index < Size()), for
+  // loops that need nothing else.
+  tagBLINE Line(int index) const { return m_doc.m_Lines[index].line; }
+
   // Calls f(const LineView&) for the line numbers 0 .. Count() - 1, deleted
   // lines included (their heads say so).  When f returns bool, true stops
   // the walk; ForEach returns whether it was stopped.

@@ -85,6 +85,9 @@ TEST(LineView, FreeLinesAndSegmentsInLineNumberOrder) {
     const LineView one = lines[static_cast<int>(i)];
     EXPECT_EQ(one.IsSegment(), want[i].owner >= 0);
     EXPECT_EQ(&one.head, &d.m_Lines[static_cast<int>(i)].head);
+    const tagBLINE points = lines.Line(static_cast<int>(i));
+    EXPECT_EQ(points.p1.x, want[i].x1);
+    EXPECT_EQ(points.p2.y, want[i].y2);
   }
 }
 
