@@ -229,7 +229,11 @@ int MeasureCommands::Inquire(InquiryData& d) {
   return m_hooks.inquire ? m_hooks.inquire(d) : kInquiryOk;
 }
 
-MeasSettings& MeasureCommands::Numbers() const { return m_engine.Settings().meas; }
+MeasSettings& MeasureCommands::Numbers() const {
+  MeasSettings& m = m_engine.Settings().meas;
+  m.lengthUnit = m_engine.Doc().m_nLengthUnit;
+  return m;
+}
 
 std::string MeasureCommands::UnitName() const {
   static const char* const names[] = {"mm", "cm", "m", "km"};

@@ -216,7 +216,9 @@ void PointCommands::ShowBar(int strip, int value) { m_engine.ShowOptionBar(strip
 
 double PointCommands::Len(double v) const {
   if (m_hooks.unitToDrawing) return m_hooks.unitToDrawing(v);
-  return UnitToDrawingLength(m_engine.Settings().meas, m_engine.Doc(), v);
+  MeasSettings& m = m_engine.Settings().meas;
+  m.lengthUnit = m_engine.Doc().m_nLengthUnit;
+  return UnitToDrawingLength(m, m_engine.Doc(), v);
 }
 
 int PointCommands::DivisionCount() const {

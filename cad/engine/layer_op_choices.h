@@ -12,6 +12,9 @@ struct LayerOpChoices {
   int target = 1;  // 0 layer group, 1 layer
   bool deleteGroupName = false;
   bool deleteLayerNames = false;
+  // "部分図も削除する": the check of the move and delete questions of the
+  // partial drawings, remembered while the program runs.
+  bool deleteSubfig = false;
 };
 
 }  // namespace tv

@@ -178,7 +178,7 @@ std::optional<std::string> StatusFormat::OnUpdateCoordPane2() const {
 std::string StatusFormat::FormatLength(double value) const {
   static const double kUnitDivisor[4] = {1, 10, 1000, 1000000};
   const DocSettings& s = m_doc.Settings();
-  const int unit = std::clamp(s.lengthUnit, 0, 3);
+  const int unit = std::clamp(m_doc.m_nLengthUnit, 0, 3);
   double v = value * m_doc.m_dDisplayScale / kUnitDivisor[unit];
   if (!s.fixedDecimals) return NumToStringG(v);
   double w = std::trunc(v);

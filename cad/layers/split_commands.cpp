@@ -44,11 +44,6 @@ int RunningCommandOf(int mode) {
 SplitDisplayCommands::SplitDisplayCommands(CommandEngine& engine, LayerOps& ops)
     : m_engine(engine), m_ops(ops) {}
 
-bool& SplitDisplayCommands::DeleteSubfigChoice() {
-  static bool choice = false;
-  return choice;
-}
-
 CDrawDoc& SplitDisplayCommands::Doc() { return m_engine.Doc(); }
 const CDrawDoc& SplitDisplayCommands::Doc() const {
   return const_cast<CommandEngine&>(m_engine).Doc();
@@ -327,9 +322,10 @@ bool SplitDisplayCommands::MoveCopyPartialDrawing(int source, int dest) {
   if (copy || source == 0 || source == doc.m_nCurSubfig || !m_hooks.askWithSubfigCheck) {
     yes = m_ops.hooks.ask && m_ops.hooks.ask(kMsgMoveSubfig, text);
   } else {
-    check = DeleteSubfigChoice();
+    bool& remembered = m_engine.Settings().layerOps.deleteSubfig;
+    check = remembered;
     yes = m_hooks.askWithSubfigCheck(text, &check);
-    if (yes) DeleteSubfigChoice() = check;
+    if (yes) remembered = check;
   }
   if (!yes) return false;
   doc.ApplyToAllFigs(copy ? BULK_COPY_SUBFIG : BULK_MOVE_SUBFIG, source, dest);
@@ -354,9 +350,10 @@ bool SplitDisplayCommands::DeletePartialDrawingContents(int source) {
   if (source == 0 || source == doc.m_nCurSubfig || !m_hooks.askWithSubfigCheck) {
     yes = m_ops.hooks.ask && m_ops.hooks.ask(kMsgDeleteSubfig, text);
   } else {
-    check = DeleteSubfigChoice();
+    bool& remembered = m_engine.Settings().layerOps.deleteSubfig;
+    check = remembered;
     yes = m_hooks.askWithSubfigCheck(text, &check);
-    if (yes) DeleteSubfigChoice() = check;
+    if (yes) remembered = check;
   }
   if (!yes) return false;
   doc.ApplyToAllFigs(BULK_DELETE_SUBFIG, source, 0);

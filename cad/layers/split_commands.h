@@ -109,8 +109,6 @@ class SplitDisplayCommands {
   // The partial drawings picked (indices; -1 none).
   int sourceSubfig = -1;
   int destSubfig = -1;
-  // "部分図も削除する", remembered while the program runs.
-  static bool& DeleteSubfigChoice();
 
   // ---- commands -------------------------------------------------------------------------
   void OnLayerSplitDisplay();

@@ -189,7 +189,6 @@ struct DocSettings {
   bool keepScaleOnSubfig = false;  // the write partial drawing keeps the current scale
   bool fixedDecimals = false;  // lengths with a fixed number of decimals
   int decimals = 3;
-  int lengthUnit = 0;  // 0 mm, 1 cm, 2 m, 3 km
 };
 
 // The texts of the string table that the document shows itself (CP932);

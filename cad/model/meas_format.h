@@ -22,7 +22,11 @@ class CDrawDoc;
 // theirs from the dimension settings.  Every function below that formats
 // or reads a number takes the set it follows.
 struct MeasSettings {
-  int lengthUnit = 0;  // 0 mm, 1 cm, 2 m, 3 km
+  // 0 mm, 1 cm, 2 m, 3 km: the unit of the drawing the numbers are for.  It
+  // is the drawing's (CDrawDoc::m_nLengthUnit, set by the unit dialog and
+  // kept in the file): a command takes it from its drawing before it reads
+  // or writes a number.
+  int lengthUnit = 0;
   int measureUnit = 0;  // 0 the length unit, n > 0 unit n - 1
   int lengthDecimals = 3;  // coordinates and distances
   int angleDecimals = 4;

@@ -29,6 +29,7 @@
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
 #include "cad/res/res.h"
+#include "cad/commands/paper_scale_commands.h"
 #include "cad/commands/print_area_commands.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/auto_save_dlg.h"
@@ -340,6 +341,11 @@ void FileCommands::AfterDocumentChanged() {
   s.memory.view = ViewWindow{};
   // A new or opened drawing has no print range of its own.
   s.printAreaCommands->Range() = PrintRange{};
+  // The unit pane, the unit dialog and the next template follow the unit
+  // the drawing was made in.
+  app_.m_nUnit = s.doc.m_nLengthUnit;
+  s.paperScaleCommands->Settings().unit = s.doc.m_nLengthUnit;
+  app_.UpdateNumberFormat();
   view_.OnInitialUpdate();
   UpdateTitle();
   frame_.UpdateCommandUI();
@@ -371,6 +377,14 @@ bool FileCommands::SaveModified() {
   if (answer == QMessageBox::Cancel) return false;
   if (answer == QMessageBox::Yes) return OnFileSave();
   return true;
+}
+
+// A template written now records the unit and decimals the user chose
+// last (the unit dialog stores them in the application).
+DocFileApp& FileCommands::SaveApp() {
+  fileApp_.templ.lengthUnit = app_.m_nUnit;
+  fileApp_.templ.decimals = app_.m_nDecimalDigits;
+  return fileApp_;
 }
 
 void FileCommands::OnFileNew() {
@@ -448,7 +462,7 @@ bool FileCommands::OnFileSave() {
   fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
     return PromptName(name, title, false);
   };
-  const bool ok = DoSave(doc, doc.GetPathName(), true, fileApp_);
+  const bool ok = DoSave(doc, doc.GetPathName(), true, SaveApp());
   UpdateTitle();
   return ok;
 }
@@ -459,7 +473,7 @@ bool FileCommands::OnFileSaveAs() {
   fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
     return PromptName(name, title, false);
   };
-  const bool ok = DoSave(doc, std::string(), true, fileApp_);
+  const bool ok = DoSave(doc, std::string(), true, SaveApp());
   UpdateTitle();
   return ok;
 }
@@ -470,7 +484,7 @@ bool FileCommands::OnFileSaveCopy() {
   fileApp_.promptSaveName = [this](std::string* name, const std::string& title) {
     return PromptName(name, title, false);
   };
-  return DoSave(doc, std::string(), false, fileApp_);
+  return DoSave(doc, std::string(), false, SaveApp());
 }
 
 bool FileCommands::OnFileExport() {
@@ -481,7 +495,7 @@ bool FileCommands::OnFileExport() {
   // The dialog offers the export formats (PDF ...); the drawing keeps its name.
   fileApp_.saveMode = SAVE_MODE_EXPORT;
   promptSaveMode_ = 1;
-  const bool ok = DoSave(doc, std::string(), false, fileApp_);
+  const bool ok = DoSave(doc, std::string(), false, SaveApp());
   fileApp_.saveMode = SAVE_MODE_NORMAL;
   promptSaveMode_ = 0;
   return ok;
@@ -495,7 +509,7 @@ bool FileCommands::OnFileSaveMobile() {
   // The dialog offers the viewer format; the drawing keeps its name.
   fileApp_.saveMode = SAVE_MODE_MOBILE;
   promptSaveMode_ = 2;
-  const bool ok = DoSave(doc, std::string(), false, fileApp_);
+  const bool ok = DoSave(doc, std::string(), false, SaveApp());
   fileApp_.saveMode = SAVE_MODE_NORMAL;
   promptSaveMode_ = 0;
   return ok;
@@ -503,7 +517,7 @@ bool FileCommands::OnFileSaveMobile() {
 
 bool FileCommands::AutoSaveNow() {
   if (fileApp_.autoSavePath.empty()) return false;
-  return AutoSave(view_.Session().doc, fileApp_);
+  return AutoSave(view_.Session().doc, SaveApp());
 }
 
 void FileCommands::OnSaveSettings() {

@@ -115,6 +115,7 @@ class FileCommands : public QObject {
   CDrawApp& app_;
   CMainFrame& frame_;
   CDrawView& view_;
+  DocFileApp& SaveApp();
   DocFileApp fileApp_;
   FileDialogState dialogState_;
   int promptSaveMode_ = 0;  // the save dialog's type list (2: the viewer format)

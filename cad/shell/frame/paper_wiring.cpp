@@ -149,6 +149,7 @@ void InstallPaperWiring(CDrawView* view, CDrawApp& app, QWidget* parent) {
     a.papers.Layer_Scale = p.groupMode;
     a.papers.All_Scale = p.changeFigures;
     app.m_nDecimalDigits = p.digits;
+    app.m_nUnit = p.unit;
   };
   k.copyType = [&app] { return app.Settings().values.papers.Copy_Type; };
   k.numberFormatChanged = [&app] { app.UpdateNumberFormat(); };

@@ -9,6 +9,7 @@
 #include "cad/commands/measure_info.h"
 #include "cad/annotation/hatch_settings.h"
 #include "cad/commands/measure_texts.h"
+#include "cad/commands/paper_scale_commands.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
 #include "cad/engine/dispatch_tables.h"
@@ -69,6 +70,25 @@ TEST(MeasureCommands, ACancelledDistanceLeavesTheTotalAndNeverGoesBelowZero) {
   f.answers = {kInquiryCancel};
   f.click(5, 0);
   EXPECT_DOUBLE_EQ(f.s.settings.measure.MeasureDistanceTotal, 0.0);
+}
+
+// The unit chosen in the unit dialog is the drawing's: the read-outs that
+// follow are in it, and so is a length typed into the point commands.
+TEST(MeasureCommands, ReadOutsFollowTheUnitTheDialogChose) {
+  MeasureFixture f;
+  f.Route(*f.s.paperScaleCommands);
+  f.s.paperScaleCommands->Hooks().runUnitDialog = [](CUnitDlgData& d) {
+    d.unit = 2;  // m
+    return 1;
+  };
+  f.cmd(ID_UNITS_SETTINGS);
+  ASSERT_EQ(f.doc.m_nLengthUnit, 2);
+  f.cmd(ID_MEASURE_DISTANCE);
+  f.click(0, 0);
+  f.click(1500, 2000);
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.LastText(), U("距離=2.5m DX=1.5 DY=2"));
+  EXPECT_EQ(f.s.status.FormatLength(2500), "2.5");
 }
 
 TEST(MeasureCommands, DistanceFromALineIsItsPerpendicular) {

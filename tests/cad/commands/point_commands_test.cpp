@@ -434,7 +434,7 @@ TEST(CoordinatePoint, RelativeOffsetsTurnWithTheAxisAngle) {
 struct ScaleCase {
   const char* name;
   double scale;
-  int unit;  // the program's length unit: 0 mm, 1 cm, 2 m
+  int unit;  // the drawing's length unit: 0 mm, 1 cm, 2 m
   double offset;
   double want;  // the distance in drawing units
 };
@@ -445,7 +445,7 @@ TEST_P(CoordinateScale, OffsetsAreTypedInTheLengthUnitAtTheScale) {
   const ScaleCase& c = GetParam();
   PointFixture f;
   f.doc.m_dDisplayScale = f.doc.m_dCurScale = c.scale;
-  f.s.settings.meas.lengthUnit = c.unit;
+  f.doc.m_nLengthUnit = c.unit;
   f.cmd(ID_COORDINATE_POINT);
   f.click(20, 20);
   f.opts.nCoordKind = 1;

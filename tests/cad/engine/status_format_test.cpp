@@ -129,13 +129,13 @@ TEST(StatusFormat, FormatLength) {
       {0, 7.0000004, "7"},
   };
   for (const Case& c : cases) {
-    s.lengthUnit = c.unit;
+    d.m_nLengthUnit = c.unit;
     EXPECT_EQ(f.FormatLength(c.v), c.text) << c.v;
   }
   s.fixedDecimals = false;
-  s.lengthUnit = 1;
+  d.m_nLengthUnit = 1;
   EXPECT_EQ(f.FormatLength(125), "12.5");
-  s.lengthUnit = 0;
+  d.m_nLengthUnit = 0;
   d.m_dDisplayScale = 2;
   EXPECT_EQ(f.FormatLength(0.25), "0.5");
 }

@@ -175,12 +175,10 @@ class SplitCommandTest : public ::testing::Test {
       return true;
     };
     h.settings.layerOps = LayerOpChoices{};
-    SplitDisplayCommands::DeleteSubfigChoice() = false;
     h.doc.m_nCurLayer = 0x23;
   }
   ~SplitCommandTest() override {
     h.settings.layerOps = LayerOpChoices{};
-    SplitDisplayCommands::DeleteSubfigChoice() = false;
   }
 
   int LineOn(int layer, int subfig = 0) {
@@ -370,7 +368,7 @@ TEST_F(SplitSubfigTest, SecondPagePicksAndMoves) {
   EXPECT_EQ(CountsBy(true), (std::map<int, int>{{20, 3}}));
   EXPECT_STREQ(h.doc.m_Subfigs[20].name, "south");
   EXPECT_LT(h.doc.m_Subfigs[17].state, 0);
-  EXPECT_TRUE(SplitDisplayCommands::DeleteSubfigChoice());
+  EXPECT_TRUE(h.settings.layerOps.deleteSubfig);
   // Its tile is empty now and takes no click.
   Tile(1);
   EXPECT_EQ(h.step(), 1);
@@ -393,7 +391,7 @@ TEST_F(SplitSubfigTest, CopyAndTheCurrentPartialDrawingAskPlainly) {
 TEST_F(SplitSubfigTest, DeletingEntryZeroNeverOffersToDeleteIt) {
   LineOn(0, 0);
   LineOn(0, 9);
-  SplitDisplayCommands::DeleteSubfigChoice() = true;
+  h.settings.layerOps.deleteSubfig = true;
   h.cmd(kCmdPartialDrawingSplitDisplay);
   Tile(0);
   Yes();

@@ -17,6 +17,7 @@
 #include <set>
 #include <span>
 
+#include "cad/commands/paper_scale_commands.h"
 #include "cad/commands/transform_annot.h"
 #include "cad/engine/option_bar_model.h"
 #include "cad/res/ids/command_ids.h"
@@ -342,6 +343,33 @@ TEST(Frame, ZoomPaneSwitchesBetweenZoomAndUnit) {
   EXPECT_EQ(D.Unit_Status, 1);
   EXPECT_EQ(s->GetPaneText(pane), unit);
   EXPECT_EQ(s->GetTipText(pane), QStringLiteral("単位と有効桁の設定/表示切替"));
+}
+
+// The unit dialog's unit and digits show in the unit pane; a drawing
+// opened or made new shows its own unit there.
+TEST(Frame, UnitPaneFollowsTheUnitDialogAndTheDrawing) {
+  auto app = StartApp(FreshFolder("unit-dialog"));
+  CMainFrame* f = app->MainFrame();
+  CKoStatusBar* s = f->StatusBar();
+  auto* view = qobject_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(app->Settings().values.displays.Unit_Status, 1);
+  const int pane = s->CommandToIndex(114);
+  ASSERT_GE(pane, 0);
+  view->Session().paperScaleCommands->Hooks().runUnitDialog = [](CUnitDlgData& d) {
+    d.unit = 2;
+    d.digits = 2;
+    return 1;
+  };
+  app->SendCommand(ID_UNITS_SETTINGS);
+  EXPECT_EQ(s->GetPaneText(pane), QStringLiteral("m.2"));
+  // 1.5 m at the drawing's scale.
+  const double scale = view->Session().doc.m_dDisplayScale;
+  EXPECT_EQ(view->Session().status.FormatLength(1500 / scale), "1.5");
+  view->Session().doc.SetModifiedFlag(false);  // no question before the new drawing
+  app->SendCommand(ID_FILE_NEW);
+  EXPECT_EQ(view->Session().doc.m_nLengthUnit, 0);
+  EXPECT_EQ(s->GetPaneText(pane), QStringLiteral("mm.2"));
 }
 
 // The option bar's mode buttons of the tool bar act on the running
