@@ -704,6 +704,7 @@ bool EditLinePitches(CDrawDoc& doc, DrawAppSettings& settings, PrintProgram& pri
   env.doc = &doc;
   env.print = &print;
   env.settings = &settings.values;
+  env.program = &settings.program.print;
   env.saveGroup = [&settings](int group) { settings.LoadSaveSettings(group); };
   CBasePropertySheet sheet(QStringLiteral("線種ピッチの設定"), parent);
   sheet.AddPage(new CPrintLinePage(env));

@@ -61,6 +61,7 @@ class PrintPages : public ::testing::Test {
     env.doc = &doc;
     env.print = &print;
     env.settings = &settings;
+    env.program = &program;
     env.saveGroup = [this](int g) { savedGroups.push_back(g); };
     doc.m_WidthMm = settings.prints.Line_Wide;
     doc.m_LineTypes = settings.prints.Line_Types;
@@ -78,6 +79,7 @@ class PrintPages : public ::testing::Test {
 
   CDrawDoc doc;
   AppSettings settings;
+  PrintProgramSettings program;
   PrintProgram print;
   PrintSheetEnv env;
   PrintSheetHooks saved;
