@@ -14,8 +14,8 @@ namespace tv {
 
 namespace {
 
-// Set while a rendering runs: the background colour and the rule state
-// are changed for its time, so renderings never nest.
+// Set while a rendering runs: the background colour is changed for its
+// time, so renderings never nest.
 bool g_rendering = false;
 
 // Marks the context as printing with widths and pitches at actual size.
@@ -25,13 +25,8 @@ const ActualSizeWidths kActualSize;
 // Puts back what a rendering changes, on every way out.
 class RenderScope {
  public:
-  RenderScope(DrawContext* dc, const PrintRenderEnv& env, bool openFont)
-      : m_env(env), m_rules(PrintRules()) {
+  RenderScope(DrawContext* dc, const PrintRenderEnv& env, bool openFont) : m_env(env) {
     g_rendering = true;
-    m_savedReference = m_rules.referenceColor;
-    m_savedReferenceOn = m_rules.referenceOn;
-    m_rules.referenceOn = env.referenceColour != PRINT_NO_REFERENCE;
-    if (m_rules.referenceOn) m_rules.referenceColor = env.referenceColour;
     if (env.display) {
       m_savedBackground = env.display->crBackground;
       if (dc->output.current) env.display->crBackground = dc->output.current->BackgroundColor();
@@ -42,8 +37,6 @@ class RenderScope {
   ~RenderScope() {
     if (m_fontOpened) StrokeFontClose();
     if (m_env.display) m_env.display->crBackground = m_savedBackground;
-    m_rules.referenceColor = m_savedReference;
-    m_rules.referenceOn = m_savedReferenceOn;
     g_rendering = false;
   }
   RenderScope(const RenderScope&) = delete;
@@ -51,9 +44,6 @@ class RenderScope {
 
  private:
   const PrintRenderEnv& m_env;
-  PrintRuleEnv& m_rules;
-  std::uint32_t m_savedReference = PRINT_NO_REFERENCE;
-  bool m_savedReferenceOn = false;
   FigColor m_savedBackground = 0xFFFFFF;
   bool m_fontOpened = false;
 };
@@ -74,7 +64,7 @@ bool PrintLoop(const Store& store, int interval, Fn&& draw) {
 class Renderer {
  public:
   Renderer(CDrawDoc& doc, EntityDrawer& drawer, DrawContext* dc, const PrintRenderEnv& env)
-      : m_doc(doc), m_drawer(drawer), m_dc(dc), m_env(env) {}
+      : m_doc(doc), m_drawer(drawer), m_dc(dc), m_env(env), m_rules(PrintPageRulesOf(env)) {}
 
   bool Hatches() {
     // The solid-fill pitch and the dot size for this output.
@@ -89,8 +79,8 @@ class Renderer {
       if (!m_doc.IsFigPrintedWithWidth(&h.head)) continue;
       FigColor c = 0;
       if (h.pattern == HATCH_SOLID) {
-        if (!fills || m_doc.GetPrintPenColor(h.head, &c, -1) < 0) continue;
-      } else if (m_doc.GetPrintPenColor(h.head, &c) < 0) {
+        if (!fills || m_doc.GetPrintPenColor(m_rules, h.head, &c, -1) < 0) continue;
+      } else if (m_doc.GetPrintPenColor(m_rules, h.head, &c) < 0) {
         continue;
       }
       if (IsDrawAbortRequested()) {
@@ -112,7 +102,7 @@ class Renderer {
     return PrintLoop(store, interval, [&](int, const auto& rec) {
       if (!m_doc.IsFigPrintedWithWidth(&rec.head)) return;
       FigColor c = 0;
-      const int pen = m_doc.GetPrintPenColor(rec.head, &c);
+      const int pen = m_doc.GetPrintPenColor(m_rules, rec.head, &c);
       if (pen < 0) return;
       draw(rec, c, pen);
     });
@@ -132,10 +122,10 @@ class Renderer {
   bool Points() {
     return PrintLoop(m_doc.m_Marks, PRINT_POLL_SHAPES, [&](int i, const tagFIGMARK& m) {
       if (!m_doc.IsFigPrinted(&m.head)) return;
-      const int pen = GetPrintPen(m_doc, m.head.color);
+      const int pen = GetPrintPen(m_doc, m_rules, m.head.color);
       if (!IsPenPrinted(m_doc, pen)) return;
-      const FigColor c = IsReferenceLayerForPrint(m_doc, m.head.layer)
-                             ? PrintRules().referenceColor
+      const FigColor c = IsReferenceLayerForPrint(m_doc, m_rules, m.head.layer)
+                             ? m_rules.referenceColor
                              : GetPrintColor(m_doc, m_env.pointMarkerWidthIndex, pen, m.head.color);
       m_drawer.DrawInColourAt(FIG_POINT, i, c, m_dc);
     });
@@ -146,10 +136,10 @@ class Renderer {
   bool Texts() {
     return PrintLoop(m_doc.m_Texts, PRINT_POLL_TEXTS, [&](int i, const tagFIGTEXT& t) {
       if (!m_doc.IsFigPrinted(&t.head)) return;
-      const int pen = GetPrintPen(m_doc, t.head.color);
+      const int pen = GetPrintPen(m_doc, m_rules, t.head.color);
       if (!IsPenPrinted(m_doc, pen)) return;
-      const FigColor c = IsReferenceLayerForPrint(m_doc, t.head.layer)
-                             ? PrintRules().referenceColor
+      const FigColor c = IsReferenceLayerForPrint(m_doc, m_rules, t.head.layer)
+                             ? m_rules.referenceColor
                              : GetPrintColor(m_doc, -1, pen, t.head.color);
       m_drawer.DrawInColourAt(FIG_TEXT, i, c, m_dc);
     });
@@ -161,7 +151,7 @@ class Renderer {
     return PrintLoop(store, PRINT_POLL_TEXTS, [&](int i, const auto& rec) {
       if (!m_doc.IsFigPrintedWithWidth(&rec.head)) return;
       FigColor c = 0;
-      if (m_doc.GetPrintPenColor(rec.head, &c) < 0) return;
+      if (m_doc.GetPrintPenColor(m_rules, rec.head, &c) < 0) return;
       m_drawer.DrawInColourAt(kind, i, c, m_dc);
     });
   }
@@ -183,10 +173,19 @@ class Renderer {
   EntityDrawer& m_drawer;
   DrawContext* m_dc;
   const PrintRenderEnv& m_env;
+  const PrintPageRules m_rules;  // this page's alone
   double m_fillPitch = 0;
 };
 
 }  // namespace
+
+PrintPageRules PrintPageRulesOf(const PrintRenderEnv& env) {
+  PrintPageRules rules;
+  rules.standardIndexes = env.standardIndexes;
+  rules.referenceOn = env.referenceColour != PRINT_NO_REFERENCE;
+  rules.referenceColor = env.referenceColour;
+  return rules;
+}
 
 void ApplyPrintMapping(CDrawDoc& doc, DrawContext* dc, const PrintRenderEnv& env, bool printArea) {
   const tagPRINTSET& s = doc.m_Native.printSettings;
@@ -293,11 +292,14 @@ int RenderPage(CDrawDoc& doc, EntityDrawer& drawer, Device& device, const PrintP
     DcPopDC(&dc);
     return RENDER_DONE;
   }
-  // The raster image record under everything else.
+  // The raster image record under everything else, in its own print
+  // colour: the reference colour is not laid on the image.
   const tagSXFIMAGE& image = doc.m_SxfImage;
   if (drawer.drawSxfImage && doc.IsFigPrinted(&image.head)) {
+    PrintPageRules imageRules = PrintPageRulesOf(env);
+    imageRules.referenceOn = false;
     FigColor c = 0;
-    if (doc.GetPrintPenColor(image.head, &c) >= 0) drawer.drawSxfImage(image, &dc, c);
+    if (doc.GetPrintPenColor(imageRules, image.head, &c) >= 0) drawer.drawSxfImage(image, &dc, c);
   }
   DcResetPens(&dc, 1);
   if (env.paintPictures) env.paintPictures(doc, &dc, true);

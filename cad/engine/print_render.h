@@ -10,6 +10,7 @@
 // set; RenderPage does the whole set-up for one page on any Device (what
 // printing and the image exports use).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +29,8 @@ struct DisplayState;
 struct PrintRenderEnv {
   int alignment = 4;  // 0..8, row * 3 + column
   std::uint32_t referenceColour = PRINT_NO_REFERENCE;  // non-editable layers; off when none
+  // The colour-table indexes of the 16 standard colours (pens 0-15).
+  std::array<int, PRINT_PENS> standardIndexes{};
   bool flatLineEnds = false;
   int markerWidthIndex = 1;  // print width index of point markers
   int overlayWidthIndex = 1;  // print width index of the check overlay
@@ -46,6 +49,10 @@ struct PrintRenderEnv {
   // entities; unset: none are painted.
   std::function<void(CDrawDoc& doc, DrawContext* dc, bool behind)> paintPictures;
 };
+
+// The print rules a page is drawn with: the standard colours of env, and
+// the reference colour when env has one.
+PrintPageRules PrintPageRulesOf(const PrintRenderEnv& env);
 
 // What is printed on one page.
 struct PrintPageSetup {

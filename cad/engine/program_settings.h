@@ -24,6 +24,7 @@
 #include "cad/engine/text_entry_settings.h"
 #include "cad/model/layer_name_attr_list.h"
 #include "cad/model/meas_format.h"
+#include "cad/model/print_settings.h"
 #include "cad/res/ids/command_ids.h"
 
 namespace cw {
@@ -178,6 +179,11 @@ struct ProgramSettings {
   // ---- the text entry dialogs (text_entry_settings.h) ----
   // The word list, the input method at the first entry, the editor font.
   TextEntrySettings textEntry;
+
+  // ---- printing (cad/model/print_settings.h) ----
+  // The standard colours' table indexes the print rules go by and the
+  // print record new drawings take.
+  PrintProgramSettings print;
 };
 
 }  // namespace tv

@@ -291,7 +291,7 @@ std::string BackupPathOf(const std::string& path) {
 bool NewDocument(CDrawDoc& doc, DocFileApp& app) {
   doc.ResetForLoad();
   doc.m_Native = DocNativeState{};
-  doc.m_Native.printSettings = PrintRules().defaults;
+  doc.m_Native.printSettings = app.printDefaults ? *app.printDefaults : tagPRINTSET{};
   doc.m_File = DocFileInfo{};
   doc.m_nPaper = 3;
   doc.m_dDisplayScale = doc.m_dCurScale = 100.0;
@@ -351,7 +351,7 @@ bool LoadNativeFile(CDrawDoc& doc, const std::string& path, DocFileApp& app) {
   CDrawDoc fresh(&doc.Settings());
   doc.StatusProgress(cw::Utf8ToCp932(Format1("%sを開いています...", path)), 0);
   NativeIo io;
-  fresh.m_Native.printSettings = PrintRules().defaults;
+  fresh.m_Native.printSettings = app.printDefaults ? *app.printDefaults : tagPRINTSET{};
   io.state = &fresh.m_Native;
   io.app = app.native;
   io.options = NativeOptionsOf(app);

@@ -31,6 +31,7 @@ enum : int { SAVE_MODE_NORMAL = 0, SAVE_MODE_EXPORT = 1, SAVE_MODE_MOBILE = 2 };
 
 struct DimSettings;
 struct FormatSettings;
+struct tagPRINTSET;
 
 struct DocFileApp {
   // Folders: the program folder (its "Default.tvt") and the backup folder
@@ -52,6 +53,9 @@ struct DocFileApp {
   // The program's dimension settings (the heads of the dimensions a read
   // brings); null: the defaults.
   const DimSettings* dim = nullptr;
+  // The program's default print record, which a new or opened drawing
+  // starts from; null: the built-in record.
+  const tagPRINTSET* printDefaults = nullptr;
   // Set while the automatic copy is written: the current layout whatever
   // the save-format choice.
   bool currentLayoutOnly = false;

@@ -273,9 +273,10 @@ class CDrawDoc {
   bool IsFigPrinted(const tagFIGHEADS* head) const;
   bool IsFigPrintedWithWidth(const tagFIGHEAD* head) const;
   // -1 when the print settings leave the entity out; otherwise its pen
-  // (0-16, or 256 when pens play no part) with its print colour in *colour.
-  // width 0: the head's width index.
-  int GetPrintPenColor(const tagFIGHEAD& head, std::uint32_t* colour, int width = 0) const;
+  // (0-16, or 256 when pens play no part) with its print colour in *colour,
+  // by the rules of the page being drawn.  width 0: the head's width index.
+  int GetPrintPenColor(const PrintPageRules& rules, const tagFIGHEAD& head, std::uint32_t* colour,
+                       int width = 0) const;
 
   // ---- text widths and frames ------------------------------------------------------
   void RecomputeTextWidth(int index, const tagTEXTFORMAT* format);

@@ -92,15 +92,10 @@ tagPRINTSET PrintSetFromImage(const std::uint8_t* image) {
   return s;
 }
 
-PrintRuleEnv& PrintRules() {
-  static PrintRuleEnv env;
-  return env;
-}
-
-int GetPrintPen(const CDrawDoc& doc, int colorIndex) {
+int GetPrintPen(const CDrawDoc& doc, const PrintPageRules& rules, int colorIndex) {
   const tagPRINTSET& s = doc.m_Native.printSettings;
   if (s.widthMode == 0 && s.colorMode == 0) return PRINT_NO_PEN;
-  const auto& idx = PrintRules().standardIndexes;
+  const auto& idx = rules.standardIndexes;
   for (int p = 0; p < PRINT_PENS; ++p)
     if (idx[static_cast<std::size_t>(p)] == colorIndex) return p;
   return PRINT_PEN_OTHER;
@@ -112,8 +107,8 @@ int IsPenPrinted(const CDrawDoc& doc, int pen) {
   return s.penWidths[static_cast<std::size_t>(pen)] == 0.0 ? 0 : 1;
 }
 
-int IsReferenceLayerForPrint(const CDrawDoc& doc, int layer) {
-  if (!PrintRules().referenceOn || layer < 0 || layer >= DOC_LAYERS) return 0;
+int IsReferenceLayerForPrint(const CDrawDoc& doc, const PrintPageRules& rules, int layer) {
+  if (!rules.referenceOn || layer < 0 || layer >= DOC_LAYERS) return 0;
   return (!doc.m_LayerGroups[layer / 16].editable || !doc.m_Layers[layer].editable) ? 1 : 0;
 }
 
@@ -131,12 +126,13 @@ std::uint32_t GetPrintColor(const CDrawDoc& doc, int widthIndex, int pen, int co
   return c == 0xFFFFFFu ? 0 : c;
 }
 
-int CDrawDoc::GetPrintPenColor(const tagFIGHEAD& head, std::uint32_t* colour, int width) const {
-  const int pen = GetPrintPen(*this, head.color);
+int CDrawDoc::GetPrintPenColor(const PrintPageRules& rules, const tagFIGHEAD& head,
+                               std::uint32_t* colour, int width) const {
+  const int pen = GetPrintPen(*this, rules, head.color);
   if (!IsPenPrinted(*this, pen)) return -1;
   std::uint32_t c;
-  if (IsReferenceLayerForPrint(*this, head.layer)) {
-    c = PrintRules().referenceColor;
+  if (IsReferenceLayerForPrint(*this, rules, head.layer)) {
+    c = rules.referenceColor;
   } else {
     const int w = width != 0 ? width : head.lineWidth;
     c = GetPrintColor(*this, w, pen, head.color);

@@ -40,26 +40,33 @@ struct tagPRINTSET {
 std::array<std::uint8_t, PRINTSET_IMAGE_SIZE> PrintSetImage(const tagPRINTSET& s);
 tagPRINTSET PrintSetFromImage(const std::uint8_t* image);
 
-// What the rules take from the program: the colour-table indexes of the 16
-// standard colours, the reference colour ("View_Color", PRINT_NO_REFERENCE
-// when off) and whether the current page uses it (set by the renderer at
-// the start of every page); and the program's default record, which a new
-// drawing copies.
-struct PrintRuleEnv {
+// The rules' state while one page (or one export) is drawn: the colour-table
+// indexes of the 16 standard colours, whether the page prints the layers
+// that cannot be edited in the reference colour, and that colour.  Built
+// by whoever draws the page from what it is handed; it lives as long as
+// the page.
+struct PrintPageRules {
   std::array<int, PRINT_PENS> standardIndexes{};
-  std::uint32_t referenceColor = PRINT_NO_REFERENCE;
   bool referenceOn = false;
+  std::uint32_t referenceColor = PRINT_NO_REFERENCE;
+};
+
+// The program's print settings the rules and new drawings take: the
+// colour-table indexes of the 16 standard colours and the default record a
+// new drawing copies (made from the "Prints" settings).  The reference
+// colour is the settings' "View_Color" itself, read as each page starts.
+struct PrintProgramSettings {
+  std::array<int, PRINT_PENS> standardIndexes{};
   tagPRINTSET defaults;
 };
-PrintRuleEnv& PrintRules();
 
 // The pen (0-16) of a colour index, or PRINT_NO_PEN when both modes are 0.
-int GetPrintPen(const CDrawDoc& doc, int colorIndex);
+int GetPrintPen(const CDrawDoc& doc, const PrintPageRules& rules, int colorIndex);
 // 0 when widths go by pen and the pen's width is exactly 0.
 int IsPenPrinted(const CDrawDoc& doc, int pen);
-// 1 when the reference colour is on and the layer or its group cannot be
-// edited.
-int IsReferenceLayerForPrint(const CDrawDoc& doc, int layer);
+// 1 when the page uses the reference colour and the layer or its group
+// cannot be edited.
+int IsReferenceLayerForPrint(const CDrawDoc& doc, const PrintPageRules& rules, int layer);
 // The print colour of an entity of that width index, pen and colour index.
 std::uint32_t GetPrintColor(const CDrawDoc& doc, int widthIndex, int pen, int colorIndex);
 

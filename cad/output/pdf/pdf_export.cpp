@@ -58,10 +58,12 @@ struct Job {
   std::vector<PdfTextPiece> pieces;
   std::uint32_t overlayTextColour = 0;
 
-  bool PenPrints(int colorIndex) const { return IsPenPrinted(doc, GetPrintPen(doc, colorIndex)); }
+  bool PenPrints(int colorIndex) const {
+    return IsPenPrinted(doc, GetPrintPen(doc, o.printRules, colorIndex));
+  }
   std::uint32_t PointColour(const tagFIGHEADS& head, int widthIndex) const {
-    if (IsReferenceLayerForPrint(doc, head.layer)) return PrintRules().referenceColor;
-    return GetPrintColor(doc, widthIndex, GetPrintPen(doc, head.color), head.color);
+    if (IsReferenceLayerForPrint(doc, o.printRules, head.layer)) return o.printRules.referenceColor;
+    return GetPrintColor(doc, widthIndex, GetPrintPen(doc, o.printRules, head.color), head.color);
   }
 };
 
@@ -221,7 +223,7 @@ void WriteSolids(Job& j) {
     const tagFIGHATCH& h = doc.m_Hatches[i];
     if (h.pattern != HATCH_SOLID || !doc.IsFigPrintedWithWidth(&h.head)) continue;
     std::uint32_t colour = 0;
-    if (doc.GetPrintPenColor(h.head, &colour) < 0) continue;
+    if (doc.GetPrintPenColor(j.o.printRules, h.head, &colour) < 0) continue;
     if (h.firstEdge < 0 || h.edgeCount <= 0 ||
         h.firstEdge + static_cast<long long>(h.edgeCount) > doc.m_HatchEdges.Count())
       continue;
@@ -244,7 +246,7 @@ void WriteEntities(Job& j) {
   auto pen = [&](const tagFIGHEAD& head) {
     std::uint32_t colour = 0;
     if (!doc.IsFigPrintedWithWidth(&head)) return false;
-    const int p = doc.GetPrintPenColor(head, &colour);
+    const int p = doc.GetPrintPenColor(j.o.printRules, head, &colour);
     if (p < 0) return false;
     j.w.SetEntityPen(head.lineWidth, colour, p >= PRINT_NO_PEN ? -1 : p, head.lineType);
     return true;

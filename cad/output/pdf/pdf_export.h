@@ -18,6 +18,7 @@
 #include "cad/model/export_primitives.h"
 #include "cad/model/fig_records.h"
 #include "cad/model/org_records.h"
+#include "cad/model/print_settings.h"
 
 namespace tv {
 
@@ -40,6 +41,9 @@ struct PdfExportOptions {
   int markerWidth = 1;  // width index of point markers
   int referenceWidth = 1;  // width index of the overlay's pen strokes
   std::uint32_t overlayColour = 0x0000FF;  // the check overlay's colour
+  // The print rules of this export: the program's standard colours; the
+  // reference colour stays off.
+  PrintPageRules printRules;
   std::string creator = "Calderwyn Tevara";  // generator text (ASCII)
 };
 

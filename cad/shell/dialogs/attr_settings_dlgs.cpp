@@ -704,6 +704,7 @@ bool EditLinePitches(CDrawDoc& doc, DrawAppSettings& settings, PrintProgram& pri
   env.doc = &doc;
   env.print = &print;
   env.settings = &settings.values;
+  env.program = &settings.program.print;
   env.saveGroup = [&settings](int group) { settings.LoadSaveSettings(group); };
   CBasePropertySheet sheet(QStringLiteral("線種ピッチの設定"), parent);
   sheet.AddPage(new CPrintLinePage(env));
@@ -770,6 +771,8 @@ void RunAttrDialog(CMainFrame& frame, DrawAppSettings& settings, PrintProgram& p
   D.Color16 = out.basic;
   for (std::size_t i = 0; i < 16; ++i) settings.color16Index[i] = AttrColorIndexOf(out.basic[i]);
   app.SetBasicColors(out.basic);
+  // Printing and the exports go by the new standard colours.
+  ds.settings.print.standardIndexes = app.basicIndexes;
   settings.LoadSaveSettings(3);
   // The drawing takes the line type, the width and the colour.
   doc.m_nCurLineType = out.lineType;

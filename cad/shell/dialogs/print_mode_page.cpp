@@ -378,7 +378,7 @@ void CPrintModePage::OnSetDefaults() {
   P.Ami = form.fills;
   P.Wide_Equ = form.sameSizeWidths;
   P.Orientation = orientation;
-  PrintRules().defaults = PrintDefaultsOf(*env_.settings);
+  if (env_.program) env_.program->defaults = PrintDefaultsOf(*env_.settings);
   if (env_.saveGroup) env_.saveGroup(kGroupPrintLayout);
 }
 

@@ -251,11 +251,10 @@ tagPRINTSET PrintDefaultsOf(const AppSettings& settings) {
   return s;
 }
 
-void SyncPrintRules(const AppSettings& settings, const std::array<int, 16>& standardIndexes) {
-  PrintRuleEnv& r = PrintRules();
-  r.standardIndexes = standardIndexes;
-  r.referenceColor = settings.prints.View_Color;
-  r.defaults = PrintDefaultsOf(settings);
+void SyncPrintSettings(const AppSettings& settings, const std::array<int, 16>& standardIndexes,
+                       PrintProgramSettings& print) {
+  print.standardIndexes = standardIndexes;
+  print.defaults = PrintDefaultsOf(settings);
 }
 
 // ---- the sheet's run -------------------------------------------------------------------
@@ -363,6 +362,7 @@ void RegisterPrintMethodCommand(CommandMap& map, CMainFrame& frame, DrawAppSetti
     env.doc = &s.doc;
     env.print = &print;
     env.settings = &settings.values;
+    env.program = &s.settings.print;
     env.saveGroup = [&settings](int group) { settings.LoadSaveSettings(group); };
     // The drawing's range flag: set by the print run on OK, taken back
     // here when the sheet was cancelled.

@@ -135,6 +135,9 @@ struct PrintSheetEnv {
   CDrawDoc* doc = nullptr;
   PrintProgram* print = nullptr;
   AppSettings* settings = nullptr;
+  // The program's print settings: "既定値に設定" renews their default
+  // record; null: not renewed.
+  PrintProgramSettings* program = nullptr;
   std::function<void(int group)> saveGroup;
   bool strokeFontFound = true;
 };
@@ -179,9 +182,10 @@ int RunPrintMethodSheet(PrintSheetEnv& env, QWidget* parent, int* rangeFlag);
 void RegisterPrintMethodCommand(CommandMap& map, CMainFrame& frame, DrawAppSettings& settings,
                                 PrintProgram& print);
 
-// Fills the rules' program state from the settings: the standard colour
-// indexes, the reference colour and the default record.
-void SyncPrintRules(const AppSettings& settings, const std::array<int, 16>& standardIndexes);
+// Fills the program's print settings from the settings: the standard
+// colour indexes and the default record.
+void SyncPrintSettings(const AppSettings& settings, const std::array<int, 16>& standardIndexes,
+                       PrintProgramSettings& print);
 tagPRINTSET PrintDefaultsOf(const AppSettings& settings);
 
 }  // namespace tv

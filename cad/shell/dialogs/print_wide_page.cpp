@@ -329,7 +329,6 @@ void CPrintWidePage::Store() {
     s.penWidths[p] = v;
   }
   env_.settings->prints.View_Color = referenceColor;
-  PrintRules().referenceColor = referenceColor;
 }
 
 bool CPrintWidePage::OnKillActive() {
@@ -383,8 +382,7 @@ void CPrintWidePage::OnSetDefaults() {
     if (widths_[i] > 0) P.Color_Wide[i - 1] = static_cast<std::int32_t>(f.widthColors[i]);
   for (std::size_t p = 0; p < 16; ++p) P.Color[p] = f.penColors[p];
   P.View_Color = referenceColor;
-  PrintRuleEnv& r = PrintRules();
-  r.referenceColor = referenceColor;
+  if (env_.program) env_.program->defaults = PrintDefaultsOf(*env_.settings);
   if (env_.saveGroup) env_.saveGroup(kGroupPrintColors);
 }
 

@@ -172,6 +172,7 @@ FileCommands::FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view)
   fileApp_.programFolder = folders.programFolder;
   fileApp_.formats = &app_.Settings().formats;
   fileApp_.dim = &DimConfig();
+  fileApp_.printDefaults = &app_.Settings().program.print.defaults;
   // The start-up's folder, or the user's own from the settings.
   fileApp_.backupFolder = app_.Settings().backupFolder;
   if (!fileApp_.backupFolder.empty()) {

@@ -511,7 +511,7 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
   };
   AppAttributes& app = AppAttrs();
   app.SetBasicColors(v.displays.Color16);
-  SyncPrintRules(v, app.basicIndexes);
+  SyncPrintSettings(v, app.basicIndexes, s.settings.print);
   app.toolTips = m_bToolTips;
   AttrToolBarHooks& bar = app.bar;
   bar.showColor = [this](std::uint32_t rgb) { SetColorButtonColor(rgb); };

@@ -58,6 +58,7 @@ void InstallPdfWiring(DrawAppSettings& settings) {
     o.markerWidth = v.prints.Marker_Wide;
     o.referenceWidth = v.prints.Refer_Wide;
     o.overlayColour = v.displays.Refer_Color;
+    o.printRules.standardIndexes = settings.program.print.standardIndexes;
     o.creator = std::string("Calderwyn Tevara ") + CW_PRODUCT_VERSION;
     return o;
   };

@@ -132,7 +132,7 @@ ExportRender RenderOf(CDrawView* view, const tagBLINE& world, int w, int h, int 
   in.drawAll = [&s](DrawContext* dc) { return s.drawer.DrawAll(dc); };
   // Print-like pictures go through the print renderer.
   if (mode == 2 && State().app) {
-    PrintRenderEnv env = PrintEnvOf(State().app->Settings().values, false);
+    PrintRenderEnv env = PrintEnvOf(State().app->Settings().values, s.settings.print, false);
     env.display = &s.settings.display;
     in.printPage = [&s, env](Device& device, const tagBLINE& window, const DevRect& rect) {
       PrintPageSetup page;

@@ -143,10 +143,12 @@ std::string BatchJobTitle(const std::vector<std::string>& paths) {
   return "Tevara7一括";
 }
 
-PrintRenderEnv PrintEnvOf(const AppSettings& settings, bool preview) {
+PrintRenderEnv PrintEnvOf(const AppSettings& settings, const PrintProgramSettings& print,
+                          bool preview) {
   const auto& p = settings.prints;
   PrintRenderEnv env;
   env.referenceColour = p.View_Color;
+  env.standardIndexes = print.standardIndexes;
   env.flatLineEnds = p.Pen_Flat != 0;
   env.markerWidthIndex = p.Marker_Wide;
   env.overlayWidthIndex = p.Refer_Wide;
@@ -228,7 +230,7 @@ void PrintJob::PrintPage(QPainter& painter, QPrinter& printer, bool preview) {
   if (set.method == 1) page.deviceRect = {1, 1, w - 1, h - 1};
   page.rotate = set.rotate != 0;
   page.offsetMm = {set.moveX, set.moveY};
-  PrintRenderEnv env = PrintEnvOf(*S, preview);
+  PrintRenderEnv env = PrintEnvOf(*S, s->settings.print, preview);
   env.display = &s->settings.display;
   env.overlayColour = s->settings.display.crReference;
   env.showCheckOverlay = s->settings.display.bShowCheckOverlay != 0;

@@ -35,6 +35,7 @@ class CommandMap;
 class DrawSession;
 class PrintProgram;
 struct AppSettings;
+struct PrintProgramSettings;
 struct PrintRenderEnv;
 
 // ---- rules without a printer -------------------------------------------------------
@@ -66,8 +67,10 @@ std::string LayerGroupTileTitle(const std::string& title, int group, const std::
 // file, else "Tevara7一括".
 std::string BatchJobTitle(const std::vector<std::string>& paths);
 
-// The renderer's settings from the program's.
-PrintRenderEnv PrintEnvOf(const AppSettings& settings, bool preview);
+// The renderer's settings from the program's ("Prints" and the standard
+// colours' table indexes).
+PrintRenderEnv PrintEnvOf(const AppSettings& settings, const PrintProgramSettings& print,
+                          bool preview);
 
 // ---- the print job ---------------------------------------------------------------------
 

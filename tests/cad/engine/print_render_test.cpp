@@ -95,8 +95,9 @@ TEST(PrintRender, ReferenceColourOnLayersThatCannotBeEdited) {
     EXPECT_EQ(s.Drew(reference), c.referenceSeen);
     EXPECT_EQ(s.Drew(sample::ColourOf(sample::C_POLY)), c.ownSeen);
   }
-  // The rule state is the program's again afterwards.
-  EXPECT_FALSE(tv::PrintRules().referenceOn);
+  // The reference colour belongs to the page that had it: a page without
+  // one draws with it off.
+  EXPECT_FALSE(tv::PrintPageRulesOf(s.env).referenceOn);
 }
 
 TEST(PrintRender, FillsOffSkipSolidsButNotLineHatches) {

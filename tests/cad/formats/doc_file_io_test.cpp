@@ -152,6 +152,23 @@ TEST_F(DocFileIo, ProposedNames) {
   EXPECT_EQ(tv::BackupPathOf("/d/.tvd"), "");
 }
 
+// A new drawing starts from the print record the program hands over, and
+// from the built-in one when it hands none.
+TEST_F(DocFileIo, NewDrawingTakesTheProgramsPrintRecord) {
+  tv::tagPRINTSET programs;
+  programs.method = 2;
+  programs.factor = 250;
+  programs.penWidths[4] = 0.7;
+  const tv::tagPRINTSET* const handed[] = {&programs, nullptr};
+  for (const tv::tagPRINTSET* given : handed) {
+    app.printDefaults = given;
+    CDrawDoc doc;
+    doc.m_Native.printSettings.monochrome = 1;
+    ASSERT_TRUE(tv::NewDocument(doc, app));
+    EXPECT_EQ(doc.m_Native.printSettings, given ? programs : tv::tagPRINTSET{});
+  }
+}
+
 TEST_F(DocFileIo, SaveAsThroughTheDialogRenamesAndReopens) {
   CDrawDoc doc;
   ASSERT_TRUE(tv::NewDocument(doc, app));

@@ -9,14 +9,13 @@
 namespace tv {
 namespace {
 
-// The drawing and program state every rule case starts from: standard
+// The drawing and page rules every rule case starts from: standard
 // colours at table indexes 10-25, drawing colour 30 outside them.
 struct RuleFixture {
   CDrawDoc doc;
+  PrintPageRules rules;
   RuleFixture() {
-    PrintRuleEnv& env = PrintRules();
-    env = PrintRuleEnv{};
-    for (int p = 0; p < 16; ++p) env.standardIndexes[static_cast<std::size_t>(p)] = 10 + p;
+    for (int p = 0; p < 16; ++p) rules.standardIndexes[static_cast<std::size_t>(p)] = 10 + p;
     for (auto& g : doc.m_LayerGroups) g.editable = 1;
     for (auto& l : doc.m_Layers) l.editable = 1;
     tagPRINTSET& s = doc.m_Native.printSettings;
@@ -29,7 +28,6 @@ struct RuleFixture {
     doc.m_ColorTable[12] = 0x00FFFFFF;  // pen 2 drawn white
     doc.m_ColorTable[30] = 0x00123456;
   }
-  ~RuleFixture() { PrintRules() = PrintRuleEnv{}; }
 };
 
 tagFIGHEAD Head(int color, int layer, int width) {
@@ -74,12 +72,12 @@ TEST(PrintRules, EntityPenAndColourTable) {
     s.monochrome = c.mono;
     s.figureColors = c.figure;
     s.penWidths[0] = c.pen0Width;
-    PrintRules().referenceColor = c.reference;
-    PrintRules().referenceOn = c.reference != PRINT_NO_REFERENCE;
+    f.rules.referenceColor = c.reference;
+    f.rules.referenceOn = c.reference != PRINT_NO_REFERENCE;
     const int layer = 0x23;  // group 2, layer 3
     if (c.lockedLayer) f.doc.m_LayerGroups[2].editable = 0;
     std::uint32_t colour = 0xDEAD;
-    EXPECT_EQ(c.expectPen, f.doc.GetPrintPenColor(Head(c.color, layer, 3), &colour));
+    EXPECT_EQ(c.expectPen, f.doc.GetPrintPenColor(f.rules, Head(c.color, layer, 3), &colour));
     if (c.expectPen >= 0) EXPECT_EQ(c.expectColor, colour);
   }
 }
@@ -89,26 +87,26 @@ TEST(PrintRules, SingleRules) {
   tagPRINTSET& s = f.doc.m_Native.printSettings;
   s.widthMode = 0;
   s.colorMode = 0;
-  EXPECT_EQ(PRINT_NO_PEN, GetPrintPen(f.doc, 10));
+  EXPECT_EQ(PRINT_NO_PEN, GetPrintPen(f.doc, f.rules, 10));
   s.colorMode = 1;
-  EXPECT_EQ(5, GetPrintPen(f.doc, 15));
-  EXPECT_EQ(PRINT_PEN_OTHER, GetPrintPen(f.doc, 200));
+  EXPECT_EQ(5, GetPrintPen(f.doc, f.rules, 15));
+  EXPECT_EQ(PRINT_PEN_OTHER, GetPrintPen(f.doc, f.rules, 200));
   s.widthMode = 1;
   s.penWidths[16] = 0;
   EXPECT_EQ(0, IsPenPrinted(f.doc, 16));
   EXPECT_EQ(1, IsPenPrinted(f.doc, PRINT_NO_PEN));
   // A layer that cannot be edited counts only while the reference colour is on.
   f.doc.m_Layers[0x45].editable = 0;
-  EXPECT_EQ(0, IsReferenceLayerForPrint(f.doc, 0x45));
-  PrintRules().referenceOn = true;
-  EXPECT_EQ(1, IsReferenceLayerForPrint(f.doc, 0x45));
-  EXPECT_EQ(0, IsReferenceLayerForPrint(f.doc, 0x46));
-  EXPECT_EQ(0, IsReferenceLayerForPrint(f.doc, 999));
+  EXPECT_EQ(0, IsReferenceLayerForPrint(f.doc, f.rules, 0x45));
+  f.rules.referenceOn = true;
+  EXPECT_EQ(1, IsReferenceLayerForPrint(f.doc, f.rules, 0x45));
+  EXPECT_EQ(0, IsReferenceLayerForPrint(f.doc, f.rules, 0x46));
+  EXPECT_EQ(0, IsReferenceLayerForPrint(f.doc, f.rules, 999));
   // A width index given explicitly wins over the head's.
   s.colorMode = 0;
   std::uint32_t c = 0;
-  PrintRules().referenceOn = false;
-  f.doc.GetPrintPenColor(Head(10, 0, 3), &c, 7);
+  f.rules.referenceOn = false;
+  f.doc.GetPrintPenColor(f.rules, Head(10, 0, 3), &c, 7);
   EXPECT_EQ(0x2007u, c);
 }
 

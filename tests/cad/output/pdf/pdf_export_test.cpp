@@ -502,15 +502,15 @@ TEST_F(PdfExport, StreamGoldens) {
 TEST_F(PdfExport, PenWidthZeroLeavesTheLineOut) {
   doc.m_Native.printSettings.widthMode = 1;
   doc.m_Native.printSettings.penWidths.fill(0.3);
-  tv::PrintRules().standardIndexes.fill(-1);
-  tv::PrintRules().standardIndexes[1] = 1;
+  tv::PdfExportOptions o;
+  o.printRules.standardIndexes.fill(-1);
+  o.printRules.standardIndexes[1] = 1;
   doc.m_nCurColor = 1;
   AddLine(doc, 10, 10, 20, 10);
   doc.m_nCurColor = 0;
   AddLine(doc, 30, 30, 40, 30);
   doc.m_Native.printSettings.penWidths[1] = 0;
-  const std::string s = Contents(Save());
-  tv::PrintRules().standardIndexes.fill(0);
+  const std::string s = Contents(Save(o));
   EXPECT_EQ(std::string::npos, s.find("28.346 28.346 m"));
   EXPECT_NE(std::string::npos, s.find("85.039 85.039 m"));
 }

@@ -18,8 +18,10 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <array>
 #include <fstream>
 
+#include "cad/layers/attr_current.h"
 #include "cad/layers/color_width_file.h"
 #include "cad/layers/layer_name_attr.h"
 #include "cad/model/attr_tables.h"
@@ -444,6 +446,25 @@ TEST(AttrCommands, SettingsDialogsFromTheirMenuCommands) {
     EXPECT_EQ(view->Context()->pen.widthsEnabled, ok ? 0 : 1);
   }
   EXPECT_EQ(doc.m_WidthMm[16], extended);
+}
+
+// OK in the colour and line-type dialog with other basic colours: printing
+// and the PDF export go by the new standard colours from then on.
+TEST(AttrCommands, NewBasicColoursReachThePrintRules) {
+  auto app = test::StartApp(FreshFolder("basic-colours-print"));
+  auto* view = dynamic_cast<CDrawView*>(app->MainFrame()->DrawView());
+  ASSERT_NE(view, nullptr);
+  const std::array<int, 16> before = view->Session().settings.print.standardIndexes;
+  EXPECT_EQ(before, AppAttrs().basicIndexes);
+  QTimer::singleShot(0, [] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    Click(d, 1334);  // the SXF basic colours
+    Click(d, 1);
+  });
+  EXPECT_TRUE(app->Router().Send(32880));
+  ASSERT_NE(AppAttrs().basicIndexes, before);
+  EXPECT_EQ(view->Session().settings.print.standardIndexes, AppAttrs().basicIndexes);
 }
 
 // 線種ピッチ(&P)... of the 設定 menu, and 線ﾋﾟｯﾁ(&N)... of the colour and

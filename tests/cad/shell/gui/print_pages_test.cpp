@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "cad/model/draw_doc.h"
@@ -61,6 +62,7 @@ class PrintPages : public ::testing::Test {
     env.doc = &doc;
     env.print = &print;
     env.settings = &settings;
+    env.program = &program;
     env.saveGroup = [this](int g) { savedGroups.push_back(g); };
     doc.m_WidthMm = settings.prints.Line_Wide;
     doc.m_LineTypes = settings.prints.Line_Types;
@@ -78,6 +80,7 @@ class PrintPages : public ::testing::Test {
 
   CDrawDoc doc;
   AppSettings settings;
+  PrintProgramSettings program;
   PrintProgram print;
   PrintSheetEnv env;
   PrintSheetHooks saved;
@@ -334,6 +337,42 @@ TEST_F(PrintPages, WidthPageWidthsAndModes) {
   page.OnAllStandard();
   page.ReadFile(F("a.pwc"));
   EXPECT_EQ(QStringLiteral("49.5"), page.widthBoxes[4]->currentText());
+}
+
+// "既定値に設定" of the method page and of the width and colour page: the
+// record a new drawing takes is the one the changed settings make.
+TEST_F(PrintPages, SetDefaultsReachTheNewDrawingsRecord) {
+  CPrintModePage mode(env);
+  mode.ShowForm();
+  mode.ReadPrinterInfo();
+  CPrintWidePage wide(env);
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+    std::function<bool(const tagPRINTSET&)> taken;
+  } cases[] = {
+      {"method page",
+       [&] {
+         mode.method->setCurrentIndex(2);
+         mode.factor->setText(QStringLiteral("150"));
+         mode.OnSetDefaults();
+       },
+       [](const tagPRINTSET& d) { return d.method == 2 && d.factor == 150; }},
+      {"width and colour page",
+       [&] {
+         wide.widthMode->setCurrentIndex(1);
+         wide.widthBoxes[4]->setEditText(QStringLiteral("0.7"));
+         wide.OnSetDefaults();
+       },
+       [](const tagPRINTSET& d) { return d.widthMode == 1 && d.penWidths[4] == 0.7; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.press();
+    const tagPRINTSET& defaults = program.defaults;
+    EXPECT_TRUE(c.taken(defaults));
+    EXPECT_EQ(PrintDefaultsOf(settings), defaults);
+  }
 }
 
 TEST_F(PrintPages, ContinuousListEditing) {
