@@ -16,6 +16,7 @@
 #include "cad/engine/axis_line_settings.h"
 #include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/fit_settings.h"
 #include "cad/engine/layer_op_choices.h"
@@ -178,6 +179,11 @@ struct ProgramSettings {
   // ---- the text entry dialogs (text_entry_settings.h) ----
   // The word list, the input method at the first entry, the editor font.
   TextEntrySettings textEntry;
+
+  // ---- the dimension, leader and balloon settings (dim_settings_data.h) ----
+  // The working values the dimension commands read and the user's copy new
+  // and opened drawings go back to.
+  DimSettings dim;
 };
 
 }  // namespace tv
