@@ -7,8 +7,8 @@
 #include <random>
 
 #include "cad/annotation/dim_builders.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_explode.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"
 
@@ -18,7 +18,8 @@ void FillDimensions(tv::CDrawDoc& d, int dims) {
   d.EnsureStandardTextFormats();
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> xy(0, 1000), len(5, 60);
-  tv::DimBuildEnv env(d, tv::DimConfig());
+  const tv::DimSettings dimSettings;
+  tv::DimBuildEnv env(d, dimSettings);
   for (int i = 0; i < dims; ++i) {
     const tagBPOINT p{xy(rng), xy(rng)};
     const tagBPOINT q{p.x + len(rng), p.y};
@@ -38,7 +39,8 @@ void BM_ExplodeDimensionsByRange(benchmark::State& state) {
     FillDimensions(d, n);
     tv::PickLists picks(d);
     for (int i = 0; i < d.m_Dims.Size(); ++i) picks.PickEntityAt(FIG_DIM, i);
-    tv::DimBuildEnv env(d, tv::DimConfig());
+    const tv::DimSettings dimSettings;
+    tv::DimBuildEnv env(d, dimSettings);
     state.ResumeTiming();
     bool newStep = true;
     benchmark::DoNotOptimize(tv::ExplodeDimensions(env, picks, &newStep, false, false));

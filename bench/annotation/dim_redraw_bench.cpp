@@ -19,7 +19,7 @@
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_builders.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/model/draw_doc.h"
@@ -31,7 +31,8 @@ void FillDimensions(tv::CDrawDoc& d, int dims, int leaders) {
   d.EnsureStandardTextFormats();
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> xy(0, 1000), len(5, 60);
-  tv::DimBuildEnv env(d, tv::DimConfig());
+  const tv::DimSettings dimSettings;
+  tv::DimBuildEnv env(d, dimSettings);
   env.settings.Arrow_Type[0] = 5;
   for (int i = 0; i < dims; ++i) {
     const tagBPOINT p{xy(rng), xy(rng)};

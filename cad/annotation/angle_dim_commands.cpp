@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
@@ -156,7 +155,7 @@ int AngleDimCommands::PickCircleAt(const tagBPOINT& p, tagBCIRC* circ) {
 bool AngleDimCommands::Build(const tagBLINE& l0, const tagBLINE& l1, const tagBPOINT& p0,
                              const tagBPOINT& p1, bool ext, double a, double s, double arcRadius) {
   CDrawDoc& d = Doc();
-  DimBuildEnv env(d, DimConfig());
+  DimBuildEnv env(d, m_engine.Settings().dim);
   PrepareEnv(env);
   env.work.measuredLines = {l0, l1};
   env.work.vertices = {p0, p1};
@@ -354,7 +353,8 @@ bool AngleDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
       if (r < kSame || Same(p1, c)) continue;
       const double a0 = GeoAngleTo(&c, &p0);
       const double sweep = GeoNormalizeAngle(GeoAngleTo(&c, &p1) - a0);
-      DimPreviewAddAngular(out, {c.x, c.y, r, GeoNormalizeAngle(a0), sweep}, kind);
+      DimPreviewAddAngular(out, {c.x, c.y, r, GeoNormalizeAngle(a0), sweep}, kind,
+                           m_engine.Settings().dim);
       return !out->Empty();
     }
     return false;
@@ -389,7 +389,7 @@ bool AngleDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
   }
   out->lines.push_back({m_centre, m_start});
   out->lines.push_back({m_centre, Polar(m_centre, aEnd, std::max(r, GeoDistance(&m_centre, &p)))});
-  DimPreviewAddAngular(out, arc, kind);
+  DimPreviewAddAngular(out, arc, kind, m_engine.Settings().dim);
   return !out->Empty();
 }
 
@@ -421,7 +421,7 @@ bool AngleDimCommands::PreviewExtensionAt(const tagBPOINT& p, DimPreview* out) {
   const tagBPOINT p0 = Polar(x, SideAngle(m_line0, x, m_pick0), r);
   const tagBPOINT p1 = Polar(x, SideAngle(l, x, p), r);
   const tagBLINE lines[2] = {{x, p0}, {x, p1}};
-  DimPreviewAddAngular(out, ArcBetween(x, r, p0, p1), s.Arrow_Type[3]);
+  DimPreviewAddAngular(out, ArcBetween(x, r, p0, p1), s.Arrow_Type[3], m_engine.Settings().dim);
   DimPreviewAddRadialExtLines(out, x, lines, r, from, s.Length[0]);
   return !out->Empty();
 }
@@ -454,7 +454,8 @@ bool AngleDimCommands::PreviewArcLengthAt(const tagBPOINT& p, DimPreview* out) {
   if (Same(p0, q)) return false;
   const tagBLINE lines[2] = {{centre, p0}, {centre, q}};
   const double from = spaced ? dimR - s.Length[1] : GeoDistance(&m_extStart, &centre);
-  DimPreviewAddAngular(out, ArcBetween(centre, dimR, p0, q), s.Arrow_Type[2]);
+  DimPreviewAddAngular(out, ArcBetween(centre, dimR, p0, q), s.Arrow_Type[2],
+                       m_engine.Settings().dim);
   DimPreviewAddRadialExtLines(out, centre, lines, dimR, from, s.Length[0]);
   return !out->Empty();
 }

@@ -7,10 +7,10 @@
 #include <type_traits>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_entry.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
@@ -166,18 +166,19 @@ std::string DimEditKindName(int figKind, int dimKind) {
   }
 }
 
-bool DimArrowUsesUserShape(int kind) {
-  return DimConfig().LengthAngleMode == 1 && kind >= 2 && kind <= 5;
+bool DimArrowUsesUserShape(int kind, const DimSettings& dims) {
+  return dims.LengthAngleMode == 1 && kind >= 2 && kind <= 5;
 }
 
-double DimEditKindFactor(int kind) {
-  const auto& f = DimConfig().Arrow_Factor;
-  if (kind <= 0 || kind >= static_cast<int>(f.size()) || DimArrowUsesUserShape(kind)) return -1;
+double DimEditKindFactor(int kind, const DimSettings& dims) {
+  const auto& f = dims.Arrow_Factor;
+  if (kind <= 0 || kind >= static_cast<int>(f.size()) || DimArrowUsesUserShape(kind, dims))
+    return -1;
   return f[static_cast<std::size_t>(kind)];
 }
 
-bool DimEditFactorShown(int kind, double factor) {
-  return kind > 0 && factor >= kSame && !DimArrowUsesUserShape(kind);
+bool DimEditFactorShown(int kind, double factor, const DimSettings& dims) {
+  return kind > 0 && factor >= kSame && !DimArrowUsesUserShape(kind, dims);
 }
 
 void DimTextHistoryAdd(std::vector<std::string>& history, const std::string& text) {
@@ -252,7 +253,7 @@ double DimEditTextWidth(CDrawDoc& doc, int figKind, int index, const DimEditData
   return w;
 }
 
-int DimEditAccept(DimEditData* data) {
+int DimEditAccept(DimEditData* data, const DimSettings& dims) {
   DimEditData& D = *data;
   if (D.hasEndsPage) {
     if (D.endsSame) {
@@ -263,7 +264,7 @@ int DimEditAccept(DimEditData* data) {
     for (int i = 0; i < 2; ++i) {
       if (!D.endEnabled[i]) continue;
       // A user-shape kind takes its default whatever the direction.
-      if (DimArrowUsesUserShape(D.kind[i])) {
+      if (DimArrowUsesUserShape(D.kind[i], dims)) {
         D.factor[i] = -1;
         continue;
       }
@@ -294,7 +295,8 @@ int DimEditAccept(DimEditData* data) {
 }
 
 DimEditResult DimEditCommit(CDrawDoc& doc, int figKind, int index, const DimEditData& D,
-                            std::vector<std::string>* history, std::vector<std::string>* typed) {
+                            const DimSettings& dims, std::vector<std::string>* history,
+                            std::vector<std::string>* typed) {
   if (figKind == FIG_DIM) {
     if (index < 0 || index >= doc.m_Dims.Size() || doc.m_Dims[index].head.state < 0)
       return DimEditResult::Failed;
@@ -302,7 +304,7 @@ DimEditResult DimEditCommit(CDrawDoc& doc, int figKind, int index, const DimEdit
     DimPlaceEndPoints(&d);
     for (int i = 0; i < 2; ++i) {
       if (d.arrowSet[i] != 1) continue;
-      DimUpdateArrowheadLinear(&d, i, D.kind[i], D.dir[i], D.dir[i] ? D.factor[i] : 0, DimConfig());
+      DimUpdateArrowheadLinear(&d, i, D.kind[i], D.dir[i], D.dir[i] ? D.factor[i] : 0, dims);
       DimSetLineEndFromArrow(&d, i, D.runOn[i]);
     }
     const bool hadValue = d.value && !d.value->empty();
@@ -340,14 +342,14 @@ DimEditResult DimEditCommit(CDrawDoc& doc, int figKind, int index, const DimEdit
   DimPlaceEndPoints(&a);
   const tagBPOINT centre{a.dimArc.cx, a.dimArc.cy};
   if (a.arrowSet[0] == 1) {
-    DimUpdateArrowheadAngular(&a, 0, D.kind[0], D.dir[0], D.dir[0] ? D.factor[0] : 0, DimConfig());
+    DimUpdateArrowheadAngular(&a, 0, D.kind[0], D.dir[0], D.dir[0] ? D.factor[0] : 0, dims);
     const double start = GeoNormalizeAngle(GeoAngleTo(&centre, &a.arrowPos[0]));
     const double end = a.dimArc.start + a.dimArc.sweep;
     a.dimArc.start = start;
     a.dimArc.sweep = GeoNormalizeAngle(end - start);
   }
   if (a.arrowSet[1] == 1) {
-    DimUpdateArrowheadAngular(&a, 1, D.kind[1], D.dir[1], D.dir[1] ? D.factor[1] : 0, DimConfig());
+    DimUpdateArrowheadAngular(&a, 1, D.kind[1], D.dir[1], D.dir[1] ? D.factor[1] : 0, dims);
     a.dimArc.sweep = GeoNormalizeAngle(GeoAngleTo(&centre, &a.arrowPos[1]) - a.dimArc.start);
   }
   for (int i = 0; i < 2; ++i)
@@ -400,10 +402,10 @@ bool LeaderEditOpen(CDrawDoc& doc, int figKind, int index, LeaderEditData* data)
   return true;
 }
 
-int LeaderEditAccept(LeaderEditData* data) {
+int LeaderEditAccept(LeaderEditData* data, const DimSettings& dims) {
   LeaderEditData& L = *data;
   if (L.isBalloon && !(L.radius > 0 && L.radius <= kMaxLength)) return 11;
-  if (L.kind != 0 && L.factor >= 0 && !DimArrowUsesUserShape(L.kind)) {
+  if (L.kind != 0 && L.factor >= 0 && !DimArrowUsesUserShape(L.kind, dims)) {
     if (!FactorOk(L.factor)) return 12;
   } else {
     L.factor = -1;
@@ -427,7 +429,8 @@ int LastVertexCorner(CDrawDoc& doc, const tagFIGLEADER& l) {
 }
 
 template <class Rec>
-bool CommitLeaderRecord(CDrawDoc& doc, int figKind, int index, Rec rec, const LeaderEditData& L) {
+bool CommitLeaderRecord(CDrawDoc& doc, int figKind, int index, Rec rec, const LeaderEditData& L,
+                        const DimSettings& dims) {
   const int n = std::min<int>(rec.vertexCount, static_cast<int>(rec.vertices.size()));
   const int corner = LastVertexCorner(doc, rec);
   if (!L.text.empty()) {
@@ -438,7 +441,7 @@ bool CommitLeaderRecord(CDrawDoc& doc, int figKind, int index, Rec rec, const Le
     rec.hasText = 0;
     rec.text.text.reset();
   }
-  LeaderSetArrowhead(&rec, L.kind, L.kind == 0 ? 0 : L.factor, DimConfig());
+  LeaderSetArrowhead(&rec, L.kind, L.kind == 0 ? 0 : L.factor, dims);
   if constexpr (std::is_same_v<Rec, tagFIGBALLOON>) {
     if (n >= 2) {
       tagBPOINT c{};
@@ -477,13 +480,14 @@ bool CommitLeaderRecord(CDrawDoc& doc, int figKind, int index, Rec rec, const Le
 
 }  // namespace
 
-bool LeaderEditCommit(CDrawDoc& doc, int figKind, int index, const LeaderEditData& L) {
+bool LeaderEditCommit(CDrawDoc& doc, int figKind, int index, const LeaderEditData& L,
+                      const DimSettings& dims) {
   if (figKind == FIG_LEADER && index >= 0 && index < doc.m_Leaders.Size() &&
       doc.m_Leaders[index].head.state >= 0)
-    return CommitLeaderRecord(doc, figKind, index, tagFIGLEADER(doc.m_Leaders[index]), L);
+    return CommitLeaderRecord(doc, figKind, index, tagFIGLEADER(doc.m_Leaders[index]), L, dims);
   if (figKind == FIG_BALLOON && index >= 0 && index < doc.m_Balloons.Size() &&
       doc.m_Balloons[index].head.state >= 0)
-    return CommitLeaderRecord(doc, figKind, index, tagFIGBALLOON(doc.m_Balloons[index]), L);
+    return CommitLeaderRecord(doc, figKind, index, tagFIGBALLOON(doc.m_Balloons[index]), L, dims);
   return false;
 }
 
@@ -529,12 +533,13 @@ bool DimAttrCommands::EditFigure(int kind, int index) {
     };
     if (!m_attrHooks.runDimDialog || !m_attrHooks.runDimDialog(data, m_history)) return false;
     if (m_attrHooks.typedHistory) {
-      return DimEditCommit(d, kind, index, data, &m_history, m_attrHooks.typedHistory()) !=
-             DimEditResult::Failed;
+      return DimEditCommit(d, kind, index, data, m_engine.Settings().dim, &m_history,
+                           m_attrHooks.typedHistory()) != DimEditResult::Failed;
     }
     // The text entry's history: a free text that was stored joins it.
     std::vector<std::string> typed;
-    if (DimEditCommit(d, kind, index, data, &m_history, &typed) == DimEditResult::Failed)
+    if (DimEditCommit(d, kind, index, data, m_engine.Settings().dim, &m_history, &typed) ==
+        DimEditResult::Failed)
       return false;
     for (auto it = typed.rbegin(); it != typed.rend(); ++it) AddTyped(*it);
     return true;
@@ -543,7 +548,7 @@ bool DimAttrCommands::EditFigure(int kind, int index) {
   if (!LeaderEditOpen(d, kind, index, &data)) return false;
   data.typedItems = TypedItems();
   if (!m_attrHooks.runLeaderDialog || !m_attrHooks.runLeaderDialog(data)) return false;
-  if (!LeaderEditCommit(d, kind, index, data)) return false;
+  if (!LeaderEditCommit(d, kind, index, data, m_engine.Settings().dim)) return false;
   if (data.hasText) AddTyped(data.text);
   return true;
 }

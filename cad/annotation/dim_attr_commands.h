@@ -11,7 +11,7 @@
 //   DimEditData data;
 //   DimEditOpen(doc, FIG_DIM, i, &data);
 //   data.textKind = DIM_TEXT_NONE;
-//   DimEditCommit(doc, FIG_DIM, i, data, &history);
+//   DimEditCommit(doc, FIG_DIM, i, data, dims, &history);
 
 #include <cstddef>
 #include <functional>
@@ -95,13 +95,13 @@ struct LeaderEditData {
 // Whether a terminator kind is drawn with the user arrow shape (page 矢印
 // set to length and opening angle: kinds 2-5); its factor then is not the
 // user's to set.
-bool DimArrowUsesUserShape(int kind);
+bool DimArrowUsesUserShape(int kind, const DimSettings& dims);
 // The factor a terminator's box shows when the kind is chosen: the kind's
 // default (Arrow_Factor), or -1 (box empty and disabled) for no terminator
 // and for the user-shape kinds.
-double DimEditKindFactor(int kind);
+double DimEditKindFactor(int kind, const DimSettings& dims);
 // Whether the factor box of a terminator is shown filled and enabled.
-bool DimEditFactorShown(int kind, double factor);
+bool DimEditFactorShown(int kind, double factor, const DimSettings& dims);
 
 // The kind's static line of the dialog ("直線寸法" …), CP932.
 std::string DimEditKindName(int figKind, int dimKind);
@@ -129,8 +129,8 @@ double DimEditTextWidth(CDrawDoc& doc, int figKind, int index, const DimEditData
 // 6 offset, 7 to-line 0, 8 to-line 1, 9 beyond 0, 10 beyond 1; leaders: 11
 // radius, 12 factor).  Accepting also settles the shared settings (end 1
 // takes end 0's when they are the same).
-int DimEditAccept(DimEditData* data);
-int LeaderEditAccept(LeaderEditData* data);
+int DimEditAccept(DimEditData* data, const DimSettings& dims);
+int LeaderEditAccept(LeaderEditData* data, const DimSettings& dims);
 
 // Result of a commit.
 enum class DimEditResult { Failed, Changed, ToLine, ToArc };
@@ -140,9 +140,10 @@ enum class DimEditResult { Failed, Changed, ToLine, ToArc };
 // (prefix and suffix of a composed text enter it); typed: the typed-text
 // history (a free text enters it); either may be null.
 DimEditResult DimEditCommit(CDrawDoc& doc, int figKind, int index, const DimEditData& data,
-                            std::vector<std::string>* history,
+                            const DimSettings& dims, std::vector<std::string>* history,
                             std::vector<std::string>* typed = nullptr);
-bool LeaderEditCommit(CDrawDoc& doc, int figKind, int index, const LeaderEditData& data);
+bool LeaderEditCommit(CDrawDoc& doc, int figKind, int index, const LeaderEditData& data,
+                      const DimSettings& dims);
 
 struct DimAttrHooks {
   // The dialogs: true for OK (data changed as the user left it).  Unset:

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"

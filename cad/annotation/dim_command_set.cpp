@@ -1,6 +1,5 @@
 #include "cad/annotation/dim_command_set.h"
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/selection.h"
@@ -25,7 +24,7 @@ std::size_t DimCommandSet::RegisterCommandRows(CommandMap& docMap,
 
 void DimCommandSet::PrepareEnv(DimBuildEnv& env) {
   env.picks = &m_sel.lists;
-  env.settings = DimBuildSettingsFromConfig(DimConfig());
+  env.settings = DimBuildSettingsFromConfig(m_engine.Settings().dim);
   env.axisAngle = AxisAngle();
   env.ctrlDown = [this] { return m_engine.Host().IsKeyDown(kKeyControl); };
   // Values and labels take the document's current text format; the hook
@@ -36,7 +35,7 @@ void DimCommandSet::PrepareEnv(DimBuildEnv& env) {
 }
 
 DimBuildSettings DimCommandSet::CurrentSettings() {
-  DimBuildEnv env(Doc(), DimConfig());
+  DimBuildEnv env(Doc(), m_engine.Settings().dim);
   PrepareEnv(env);
   return env.settings;
 }
@@ -60,7 +59,7 @@ bool DimCommandSet::UndoLastBuild() {
 }
 
 void DimCommandSet::CtrlHint(int kind, bool on) {
-  DimBuildEnv env(Doc(), DimConfig());
+  DimBuildEnv env(Doc(), m_engine.Settings().dim);
   PrepareEnv(env);
   DimArrowCtrlHint(env, kind, on);
 }

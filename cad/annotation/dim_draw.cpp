@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/record_draw.h"
 #include "cad/model/mark_shape.h"
@@ -72,12 +72,13 @@ namespace {
 
 constexpr int kOverlayHeadKind = 5;
 
-OverlayArrowShape OverlayHead(const tagBPOINT& tip, int end, double angle, double width) {
+OverlayArrowShape OverlayHead(const tagBPOINT& tip, int end, double angle, double width,
+                              const DimSettings& dims) {
   OverlayArrowShape h;
   h.tip = tip;
   tagBCIRC circles[2]{};
   h.count = ArrowheadBuildShape(kOverlayHeadKind, end, tip, 1, angle, width >= 1.8 ? 1.0 : 0.5,
-                                h.pts, circles, DimConfig());
+                                h.pts, circles, dims);
   return h;
 }
 
@@ -89,37 +90,38 @@ void DrawHeads(const std::vector<OverlayArrowShape>& heads, FigColor colour, Dra
 
 }  // namespace
 
-std::vector<OverlayArrowShape> OverlayArrowLineShapes(const tagBLINE& line, int ends,
-                                                      double width) {
-  return OverlayArrowPolylineShapes(&line.p1, 2, ends, width);
+std::vector<OverlayArrowShape> OverlayArrowLineShapes(const tagBLINE& line, int ends, double width,
+                                                      const DimSettings& dims) {
+  return OverlayArrowPolylineShapes(&line.p1, 2, ends, width, dims);
 }
 
 std::vector<OverlayArrowShape> OverlayArrowPolylineShapes(const tagBPOINT* pts, int count, int ends,
-                                                          double width) {
+                                                          double width, const DimSettings& dims) {
   std::vector<OverlayArrowShape> heads;
   if (!pts || count < 2) return heads;
   if (ends & 1) {
     const tagBLINE first{pts[0], pts[1]};
-    heads.push_back(OverlayHead(pts[0], 0, GeoLineAngle(&first), width));
+    heads.push_back(OverlayHead(pts[0], 0, GeoLineAngle(&first), width, dims));
   }
   if (ends & 2) {
     const tagBLINE last{pts[count - 2], pts[count - 1]};
-    heads.push_back(OverlayHead(pts[count - 1], 1, GeoLineAngle(&last), width));
+    heads.push_back(OverlayHead(pts[count - 1], 1, GeoLineAngle(&last), width, dims));
   }
   return heads;
 }
 
 void OverlayArrowLineDraw(const tagBLINE& line, int ends, double width, int penPixels,
-                          FigColor colour, DrawContext* dc) {
-  OverlayArrowPolylineDraw(&line.p1, 2, ends, width, penPixels, colour, dc);
+                          FigColor colour, DrawContext* dc, const DimSettings& dims) {
+  OverlayArrowPolylineDraw(&line.p1, 2, ends, width, penPixels, colour, dc, dims);
 }
 
 void OverlayArrowPolylineDraw(const tagBPOINT* pts, int count, int ends, double width,
-                              int penPixels, FigColor colour, DrawContext* dc) {
+                              int penPixels, FigColor colour, DrawContext* dc,
+                              const DimSettings& dims) {
   if (!dc || !pts || count < 2) return;
   DcSelectPixelWidthPen(std::max(1, penPixels), dc, colour);
   DcDrawPolyline(dc, count - 1, pts);
-  DrawHeads(OverlayArrowPolylineShapes(pts, count, ends, width), colour, dc);
+  DrawHeads(OverlayArrowPolylineShapes(pts, count, ends, width, dims), colour, dc);
 }
 
 }  // namespace tv

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cad/engine/annotation_draw.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/draw_context.h"
 #include "cad/model/fig_records.h"
 
@@ -39,15 +40,18 @@ struct OverlayArrowShape {
 
 // The heads of an overlay arrow line: one at each end whose bit is set in
 // ends (1 the first point, 2 the second), pointing out of the line; size
-// 1.0 for a width value of at least 1.8, else 0.5.
-std::vector<OverlayArrowShape> OverlayArrowLineShapes(const tagBLINE& line, int ends, double width);
+// 1.0 for a width value of at least 1.8, else 0.5 (the heads follow the
+// dimension settings' arrow shape, as a closed dimension arrowhead does).
+std::vector<OverlayArrowShape> OverlayArrowLineShapes(const tagBLINE& line, int ends, double width,
+                                                      const DimSettings& dims);
 // The same for a polyline: along its first and its last segment.
 std::vector<OverlayArrowShape> OverlayArrowPolylineShapes(const tagBPOINT* pts, int count, int ends,
-                                                          double width);
+                                                          double width, const DimSettings& dims);
 // The line (polyline) and its heads in the colour with a pen of penPixels.
 void OverlayArrowLineDraw(const tagBLINE& line, int ends, double width, int penPixels,
-                          FigColor colour, DrawContext* dc);
+                          FigColor colour, DrawContext* dc, const DimSettings& dims);
 void OverlayArrowPolylineDraw(const tagBPOINT* pts, int count, int ends, double width,
-                              int penPixels, FigColor colour, DrawContext* dc);
+                              int penPixels, FigColor colour, DrawContext* dc,
+                              const DimSettings& dims);
 
 }  // namespace tv

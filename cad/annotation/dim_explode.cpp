@@ -8,7 +8,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/option_readback.h"
@@ -287,7 +286,7 @@ void DimExplodeCommands::StepExplodeDimensions(int event) {
   if (event == kEventPoint) {
     TakeOptions();
     const OptionValues& o = OptionBarValues();
-    DimBuildEnv env(d, DimConfig());
+    DimBuildEnv env(d, m_engine.Settings().dim);
     PrepareEnv(env);
     bool newStep = true;
     {
@@ -303,7 +302,7 @@ void DimExplodeCommands::StepExplodeDimensions(int event) {
 }
 
 bool DimExplodeCommands::ExplodePicked() {
-  DimBuildEnv env(Doc(), DimConfig());
+  DimBuildEnv env(Doc(), m_engine.Settings().dim);
   PrepareEnv(env);
   bool newStep = false;
   return ExplodeDimensions(env, m_sel.lists, &newStep, false, false) != 0;
@@ -317,7 +316,7 @@ bool DimExplodeCommands::ExplodeFigureNow(int kind, int index) {
   m_sel.lists.ClearAllPicks(true);
   m_sel.lists.PickEntityAt(kind, index);
   {
-    DimBuildEnv env(d, DimConfig());
+    DimBuildEnv env(d, m_engine.Settings().dim);
     PrepareEnv(env);
     bool newStep = true;
     UndoStepGuard undo(d);

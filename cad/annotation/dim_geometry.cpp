@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/model/record_ops.h"
 #include "cad/model/report.h"
 

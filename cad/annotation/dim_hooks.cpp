@@ -4,8 +4,8 @@
 
 #include "cad/annotation/annot_xform_hooks.h"
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
 

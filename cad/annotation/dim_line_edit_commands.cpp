@@ -6,7 +6,6 @@
 
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/dim_preview.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/dim_value_edit_commands.h"
 #include "cad/engine/command_engine.h"
@@ -207,7 +206,7 @@ bool DimLineEditCommands::SlantCopy(tagFIGDIM* rec, bool withBase, double a) con
     p->x += dx;
     p->y += dy;
   }
-  DimUpdateLinearArrowheads(&r, DimConfig());
+  DimUpdateLinearArrowheads(&r, m_engine.Settings().dim);
   return true;
 }
 
@@ -488,9 +487,9 @@ bool DimLineEditCommands::StretchCopy(const tagBPOINT& p, tagFIGDIM* linOut, tag
     GeoMatrixInit(&m);
     GeoMatrixTranslate(&mv, &m);
     DimTransformEnd(&m, &lin, e);
-    DimUpdateLinearArrowheads(&lin, DimConfig());
+    DimUpdateLinearArrowheads(&lin, m_engine.Settings().dim);
     if (lin.value) {
-      DimRefreshLinearValue(&lin, d, DimConfig());
+      DimRefreshLinearValue(&lin, d, m_engine.Settings().dim);
       DimSetTextPlacement(&lin, code, false, offset, distance);
     }
   } else if (m_mode == 1) {
@@ -577,8 +576,8 @@ bool DimLineEditCommands::StretchArcCopy(const tagBPOINT& p, tagFIGANGDIM* out) 
   const int e = m_end, o = 1 - m_end;
   if (m_mode == 0) {
     // The effective arc with the grabbed end at the cursor's angle.
-    DimSetArcGeometry(&ang, drawn, DimConfig());
-    DimRefreshAngularValue(&ang, DimConfig());
+    DimSetArcGeometry(&ang, drawn, m_engine.Settings().dim);
+    DimRefreshAngularValue(&ang, m_engine.Settings().dim);
     DimRebuildValueText(&ang, d);
     return true;
   }

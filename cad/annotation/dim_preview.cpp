@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_layout.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/line_types.h"
 
 namespace tv {
@@ -24,13 +24,13 @@ tagBPOINT OnArc(const tagBCIRC& arc, double angle) {
 }  // namespace
 
 void DimPreviewAddArrowhead(DimPreview* pv, int kind, int end, const tagBPOINT& tip,
-                            double lineAngle) {
+                            double lineAngle, const DimSettings& dims) {
   if (kind <= 0 || kind >= kArrowKinds) return;
   tagBPOINT pts[DIM_OUTLINE_MAX];
   tagBCIRC circles[2]{};
-  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
+  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind, dims), dims);
   if (size < kShort) return;
-  const int n = ArrowheadBuildShape(kind, end, tip, 1, lineAngle, size, pts, circles, DimConfig());
+  const int n = ArrowheadBuildShape(kind, end, tip, 1, lineAngle, size, pts, circles, dims);
   if (n >= 2) {
     if (kind == 10) {
       // Separate strokes between consecutive pairs.
@@ -52,21 +52,21 @@ void DimPreviewAddArrowhead(DimPreview* pv, int kind, int end, const tagBPOINT& 
 }
 
 void DimPreviewAddLinear(DimPreview* pv, const tagBLINE& line, int kind0, int kind1,
-                         bool withLine) {
+                         const DimSettings& dims, bool withLine) {
   if (GeoDistance(&line.p1, &line.p2) < kShort) return;
   if (withLine) pv->lines.push_back(line);
   const double angle = GeoLineAngle(&line);
-  DimPreviewAddArrowhead(pv, kind0, 0, line.p1, angle);
-  DimPreviewAddArrowhead(pv, kind1, 1, line.p2, angle);
+  DimPreviewAddArrowhead(pv, kind0, 0, line.p1, angle, dims);
+  DimPreviewAddArrowhead(pv, kind1, 1, line.p2, angle, dims);
 }
 
-void DimPreviewAddAngular(DimPreview* pv, const tagBCIRC& arc, int kind) {
+void DimPreviewAddAngular(DimPreview* pv, const tagBCIRC& arc, int kind, const DimSettings& dims) {
   if (arc.r < kShort || arc.sweep < kShort) return;
   pv->arcs.push_back(arc);
   // The tangent at each end, counter-clockwise.
-  DimPreviewAddArrowhead(pv, kind, 0, OnArc(arc, arc.start), arc.start + 90);
-  DimPreviewAddArrowhead(pv, kind, 1, OnArc(arc, arc.start + arc.sweep),
-                         arc.start + arc.sweep + 90);
+  DimPreviewAddArrowhead(pv, kind, 0, OnArc(arc, arc.start), arc.start + 90, dims);
+  DimPreviewAddArrowhead(pv, kind, 1, OnArc(arc, arc.start + arc.sweep), arc.start + arc.sweep + 90,
+                         dims);
 }
 
 namespace {

@@ -6,11 +6,12 @@
 // fills and always erases cleanly.
 //
 //   DimPreview pv;
-//   DimPreviewAddLinear(&pv, {a, b}, 2, 2);
+//   DimPreviewAddLinear(&pv, {a, b}, 2, 2, dims);
 //   DimPreviewDraw(pv, dc);
 
 #include <vector>
 
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/draw_context.h"
 #include "cad/model/dim_records.h"
 #include "common/geometry/geo.h"
@@ -35,14 +36,14 @@ struct DimPreview {
 // lineAngle (end 0 points backward, end 1 forward), at the kind's default
 // size.
 void DimPreviewAddArrowhead(DimPreview* pv, int kind, int end, const tagBPOINT& tip,
-                            double lineAngle);
+                            double lineAngle, const DimSettings& dims);
 // A dimension line with the heads of kind0 at its first point and kind1 at
 // its second; withLine false adds only the heads.  A line shorter than
 // 0.001 adds nothing.
 void DimPreviewAddLinear(DimPreview* pv, const tagBLINE& line, int kind0, int kind1,
-                         bool withLine = true);
+                         const DimSettings& dims, bool withLine = true);
 // A dimension arc (counter-clockwise) with the heads of kind at both ends.
-void DimPreviewAddAngular(DimPreview* pv, const tagBCIRC& arc, int kind);
+void DimPreviewAddAngular(DimPreview* pv, const tagBCIRC& arc, int kind, const DimSettings& dims);
 // A dimension record as it would be drawn: its line (arc), the extension
 // lines it shows and the heads of its shown ends, from the record's own
 // outlines.

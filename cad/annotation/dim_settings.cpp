@@ -2,11 +2,6 @@
 
 namespace tv {
 
-DimSettings& DimConfig() {
-  static DimSettings settings;
-  return settings;
-}
-
 void DimSettingsTakeUserCopy(DimSettings& s) { s.user = s.work; }
 
 void DimSettingsRestoreUserCopy(DimSettings& s) { s.work = s.user; }

@@ -1,8 +1,8 @@
 #pragma once
-// The dimension, leader and balloon settings every dimension command reads:
-// one set for the program run.  The shell loads them from the profile
-// (AppSettings::dimensions) and writes them back; this module only holds
-// them.  A block of them is kept twice: the working values (read by the
+// The rules over the dimension, leader and balloon settings every dimension
+// command reads (the data: cad/engine/dim_settings_data.h; the program's set
+// is ProgramSettings::dim, loaded from the profile and written back by the
+// shell).  A block of them is kept twice: the working values (read by the
 // commands, replaced by a drawing that brings its own) and the user's copy,
 // which new and opened drawings go back to.
 //
@@ -11,9 +11,6 @@
 #include "cad/engine/dim_settings_data.h"
 
 namespace tv {
-
-// The program's settings.
-DimSettings& DimConfig();
 
 // The user's copy taken from the working values (after the load and after
 // the dimension groups are written).

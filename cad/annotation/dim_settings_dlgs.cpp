@@ -344,21 +344,21 @@ std::size_t DimSettingsCommands::Register(CommandMap& docMap) {
 
 bool DimSettingsCommands::OnDimensionSettings() {
   DimSettingsSheetData data;
-  data.FromConfig(DimConfig());
+  data.FromConfig(m_engine.Settings().dim);
   if (!m_hooks.runSheet || !m_hooks.runSheet(data)) return false;
-  data.ToConfig(DimConfig());
-  ArrowRebuildUserShape(DimConfig());
-  DimSettingsTakeUserCopy(DimConfig());
+  data.ToConfig(m_engine.Settings().dim);
+  ArrowRebuildUserShape(m_engine.Settings().dim);
+  DimSettingsTakeUserCopy(m_engine.Settings().dim);
   if (m_hooks.save) m_hooks.save(6);
   return true;
 }
 
 bool DimSettingsCommands::OpenExtLineSheet() {
   DimExtLineSheetData data;
-  data.FromConfig(DimConfig());
+  data.FromConfig(m_engine.Settings().dim);
   if (!m_hooks.runExtLineSheet || !m_hooks.runExtLineSheet(data)) return false;
-  data.ToConfig(DimConfig());
-  DimSettingsTakeUserCopy(DimConfig());
+  data.ToConfig(m_engine.Settings().dim);
+  DimSettingsTakeUserCopy(m_engine.Settings().dim);
   if (m_hooks.save) m_hooks.save(7);
   if (m_hooks.refreshOptionBar) m_hooks.refreshOptionBar();
   return true;
@@ -366,9 +366,9 @@ bool DimSettingsCommands::OpenExtLineSheet() {
 
 bool DimSettingsCommands::OpenLeaderDialog(bool balloon) {
   CDimLabelDlgData data;
-  data.FromConfig(DimConfig(), balloon);
+  data.FromConfig(m_engine.Settings().dim, balloon);
   if (!m_hooks.runLeaderDialog || !m_hooks.runLeaderDialog(data)) return false;
-  DimSettings& s = DimConfig();
+  DimSettings& s = m_engine.Settings().dim;
   data.ToConfig(s);
   if (m_hooks.save) m_hooks.save(9);
   if (data.continuous != s.ContinuousLeader) {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 
 namespace tv {
 

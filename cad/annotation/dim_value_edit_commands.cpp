@@ -7,7 +7,6 @@
 
 #include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/dim_preview.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/engine/command_engine.h"
@@ -242,8 +241,8 @@ bool DimValueEditCommands::ApplyChange(const tagBLINE& l1, const tagBLINE& l2) {
       moved = true;
     }
     if (!moved) return false;
-    DimUpdateLinearArrowheads(&rec, DimConfig());
-    FigDimSetStrings(DimFormatLinearValue(&rec, d, DimConfig()).c_str(),
+    DimUpdateLinearArrowheads(&rec, m_engine.Settings().dim);
+    FigDimSetStrings(DimFormatLinearValue(&rec, d, m_engine.Settings().dim).c_str(),
                      rec.prefix ? rec.prefix->c_str() : nullptr, &rec,
                      rec.suffix ? rec.suffix->c_str() : nullptr);
     DimRebuildValueText(&rec, d);
@@ -260,9 +259,10 @@ bool DimValueEditCommands::ApplyChange(const tagBLINE& l1, const tagBLINE& l2) {
   tagBPOINT x1, x2;
   if (!GeoIntersectInfiniteLines(&along, &l1, &x1) || !GeoIntersectInfiniteLines(&along, &l2, &x2))
     return false;
-  const double scale = DimValueScale(&t.head, d, DimConfig());
-  const std::string text = MeasFormatScaled(m_engine.Settings().meas, DimConfig().DecimalDigits,
-                                            false, GeoDistance(&x1, &x2), scale);
+  const DimSettings& dims = m_engine.Settings().dim;
+  const double scale = DimValueScale(&t.head, d, dims);
+  const std::string text = MeasFormatScaled(m_engine.Settings().meas, dims.DecimalDigits, false,
+                                            GeoDistance(&x1, &x2), scale);
   t.attr.pos = {(x1.x + x2.x) / 2, (x1.y + x2.y) / 2};
   t.attr.text = text;
   d.TextRecomputeWidth(&t.attr, nullptr);
@@ -572,7 +572,7 @@ bool DimValueEditCommands::TakePositionDimension(int index) {
   TextGetFrame(&rec.text, f, d);
   const tagBPOINT centre{(f[0].x + f[2].x) / 2, (f[0].y + f[2].y) / 2};
   const bool presentRight = GeoIsRightOfLine(&centre, &run01) != 0;
-  const double lengthT = DimConfig().Length_T;
+  const double lengthT = m_engine.Settings().dim.Length_T;
   // Codes 4, 2, 0 on each side: column order beyond end 1, centre, beyond
   // end 0 of the record; as seen along T0→T1 that is reversed unless the
   // run is.

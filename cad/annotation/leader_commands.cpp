@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_entry.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
@@ -125,7 +125,7 @@ void LeaderCommands::ClearWork() {
 // ---- leader and balloon ---------------------------------------------------------------------------
 
 void LeaderCommands::OnLeader() {
-  if (DimConfig().ContinuousLeader) {
+  if (m_engine.Settings().dim.ContinuousLeader) {
     OnLeaderContinuous();
     return;
   }
@@ -134,7 +134,7 @@ void LeaderCommands::OnLeader() {
 }
 
 void LeaderCommands::OnBalloon() {
-  if (DimConfig().ContinuousLeader) {
+  if (m_engine.Settings().dim.ContinuousLeader) {
     OnBalloonContinuous();
     return;
   }
@@ -167,7 +167,7 @@ void LeaderCommands::PromptLeader(bool balloon) {
       m_engine.nCommand == ID_LEADER_CONTINUOUS || m_engine.nCommand == ID_BALLOON_CONTINUOUS;
   int mode = kCursorPoint;
   if (step >= 2 && !m_vertices.empty()) {
-    const DimSettings& c = DimConfig();
+    const DimSettings& c = m_engine.Settings().dim;
     CommandState& st = m_engine.State();
     DragConstraintInputs& in = st.dragConstraints;
     const bool side = step >= 3 && !continuous;
@@ -195,7 +195,7 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
   const int oldOrigin = m_leaderHooks.textOrigin ? *m_leaderHooks.textOrigin : 0;
   options.textAngle = 0;
   if (m_leaderHooks.textOrigin) *m_leaderHooks.textOrigin = origin;
-  if (DimConfig().XY && !vertices.empty()) {
+  if (m_engine.Settings().dim.XY && !vertices.empty()) {
     const std::string x = NumToStringG(DocUnit(vertices[0].x));
     const std::string y = NumToStringG(DocUnit(vertices[0].y));
     pending = continuous ? x + "," + y : "X=" + x + ",Y=" + y;
@@ -212,7 +212,7 @@ bool LeaderCommands::EnterAndBuild(bool balloon, bool continuous, int directionC
     return false;
   }
   const std::string text = *pending;
-  DimBuildEnv env(d, DimConfig());
+  DimBuildEnv env(d, m_engine.Settings().dim);
   PrepareEnv(env);
   env.work.text = text;
   env.work.vertices = vertices;
@@ -383,7 +383,7 @@ void LeaderCommands::StepArrowLine(int event) {
         UndoStepGuard guard(d);
         built = AppendLogged({m_lineStart, p}) >= 0;
       } else {
-        DimBuildEnv env(d, DimConfig());
+        DimBuildEnv env(d, m_engine.Settings().dim);
         PrepareEnv(env);
         env.settings.Type2[0] = v.nStartArrow;
         env.settings.Type2[1] = v.nEndArrow;
@@ -451,16 +451,17 @@ bool LeaderCommands::ArrowheadOnLine(int index, const tagBPOINT& click) {
   tagFIGDIM rec;
   rec.head = src.head;
   rec.dimLine = {other, tip};
-  DimPlaceArrowheadLinear(&rec, 1, kind, 1, tip, DimConfig());
-  DimBuildEnv env(d, DimConfig());
+  const DimSettings& dims = m_engine.Settings().dim;
+  DimPlaceArrowheadLinear(&rec, 1, kind, 1, tip, dims);
+  DimBuildEnv env(d, dims);
   PrepareEnv(env);
   UndoStepGuard guard(d);
   const int group = DimNewGroupFor(env, 99);
   DimEmitArrowheads(env, rec, group);
   double cut = 0;
-  if (kind == 4) cut = 7.5 * ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
+  if (kind == 4) cut = 7.5 * ArrowBuildSize(kind, ArrowDefaultSize(kind, dims), dims);
   else if (kind == 7 || kind == 8)
-    cut = 1.25 * ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
+    cut = 1.25 * ArrowBuildSize(kind, ArrowDefaultSize(kind, dims), dims);
   const double length = GeoDistance(&tip, &other);
   if (src.owner < 0 && cut >= kSame && cut < length) {
     tagFIGLINE shorter = src;
@@ -489,15 +490,16 @@ bool LeaderCommands::ArrowheadOnArc(int index, const tagBPOINT& click) {
   tagFIGANGDIM rec;
   rec.head = src.head;
   rec.dimArc = arc;
-  DimPlaceArrowheadAngular(&rec, end, kind, 1, ends[end], DimConfig());
-  DimBuildEnv env(d, DimConfig());
+  const DimSettings& dims = m_engine.Settings().dim;
+  DimPlaceArrowheadAngular(&rec, end, kind, 1, ends[end], dims);
+  DimBuildEnv env(d, dims);
   PrepareEnv(env);
   UndoStepGuard guard(d);
   const int group = DimNewGroupFor(env, 99);
   DimEmitArrowheads(env, rec, group);
   // The filled kinds cut the arc where it meets the mark: the mark's circle
   // (kind 7) or the back edge of the outline (kinds 4 and 8).
-  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind, DimConfig()), DimConfig());
+  const double size = ArrowBuildSize(kind, ArrowDefaultSize(kind, dims), dims);
   double chord = 0;
   if (kind == 4) chord = 7.5 * size;
   else if (kind == 7 || kind == 8) chord = 1.25 * size;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
@@ -74,7 +73,7 @@ int RadialDimCommands::PickCircleAt(const tagBPOINT& p, tagBCIRC* circ) {
 
 bool RadialDimCommands::Build(const tagBPOINT ends[2], int command, const tagBPOINT* valuePos) {
   CDrawDoc& d = Doc();
-  DimBuildEnv env(d, DimConfig());
+  DimBuildEnv env(d, m_engine.Settings().dim);
   PrepareEnv(env);
   env.work.chain = {{ends[0], 0}, {ends[1], GeoDistance(&ends[0], &ends[1])}};
   env.work.radialAngle =
@@ -167,7 +166,8 @@ bool RadialDimCommands::PreviewAtAngle(const tagBPOINT& p, DimPreview* out) {
     tagBPOINT ends[2];
     RadialDimEnds(f.circ, a, diameter, ends);
     const int kind = CurrentSettings().Arrow_Type[1];
-    DimPreviewAddLinear(out, {ends[0], ends[1]}, diameter ? kind : 0, kind);
+    DimPreviewAddLinear(out, {ends[0], ends[1]}, diameter ? kind : 0, kind,
+                        m_engine.Settings().dim);
     return !out->Empty();
   }
   return false;
@@ -190,7 +190,7 @@ bool RadialDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
     if (GeoDistance(&foot, &centre) > m_circle.r || !diameter) ends[step == 2 ? 0 : 1] = foot;
   }
   const int kind = CurrentSettings().Arrow_Type[1];
-  DimPreviewAddLinear(out, {ends[0], ends[1]}, diameter ? kind : 0, kind);
+  DimPreviewAddLinear(out, {ends[0], ends[1]}, diameter ? kind : 0, kind, m_engine.Settings().dim);
   return !out->Empty();
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/selection.h"
@@ -121,7 +120,7 @@ void DimCommands::TakeOptions() {
 }
 
 DimBuildEnv DimCommands::MakeEnv() {
-  DimBuildEnv env(Doc(), DimConfig());
+  DimBuildEnv env(Doc(), m_engine.Settings().dim);
   env.settings = m_settings;
   env.picks = &m_sel.lists;
   env.ctrlDown = [this] { return m_engine.Host().IsKeyDown(kKeyControl); };
@@ -393,7 +392,7 @@ bool DimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
     case ID_TWO_POINT_DIMENSION:
       if (step != 2) return false;
       DimPreviewAddLinear(out, {m_twoStart, p}, m_settings.Type2[0], m_settings.Type2[1],
-                          m_options.dimLineBox != 0);
+                          m_engine.Settings().dim, m_options.dimLineBox != 0);
       return !out->Empty();
     case ID_LINE_EXTENSION_DIMENSION:
     case ID_POINT_EXTENSION_DIMENSION: {
@@ -429,8 +428,10 @@ bool DimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
   }
   auto moved = [&shift](const tagBPOINT& q) { return tagBPOINT{q.x + shift.x, q.y + shift.y}; };
   for (std::size_t i = 0; i + 1 < m_chain.size(); ++i)
-    DimPreviewAddLinear(out, {moved(m_chain[i].pt), moved(m_chain[i + 1].pt)}, kind, kind);
-  DimPreviewAddLinear(out, {moved(m_chain.back().pt), moved(next)}, kind, kind);
+    DimPreviewAddLinear(out, {moved(m_chain[i].pt), moved(m_chain[i + 1].pt)}, kind, kind,
+                        m_engine.Settings().dim);
+  DimPreviewAddLinear(out, {moved(m_chain.back().pt), moved(next)}, kind, kind,
+                      m_engine.Settings().dim);
   return !out->Empty();
 }
 

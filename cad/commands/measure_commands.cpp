@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/hatch_commands.h"
 #include "cad/annotation/text_entry.h"
@@ -19,6 +18,7 @@
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/command_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/number_input.h"
@@ -727,8 +727,8 @@ void MeasureCommands::OnPointAngle() {
 
 namespace {
 
-std::string AngleText(const MeasSettings& m, double a) {
-  if (DimConfig().TypeA == 2) {
+std::string AngleText(const MeasSettings& m, const DimSettings& dims, double a) {
+  if (dims.TypeA == 2) {
     std::string out;
     DimFormatDms(&out, a, false);
     return out;
@@ -772,7 +772,9 @@ void MeasureCommands::StepMeasureAngle(int event) {
         L.AddPickedLine(0, -1, q2);
       }
       g_RecallValues[3] = MeasFormatNumber(Numbers(), Numbers().angleDecimals, a);
-      const std::string at = AngleText(Numbers(), a), ext = AngleText(Numbers(), 360.0 - a);
+      const DimSettings& dims = m_engine.Settings().dim;
+      const std::string at = AngleText(Numbers(), dims, a),
+                        ext = AngleText(Numbers(), dims, 360.0 - a);
       InquiryData d = MeasOneTabResult(
           kStripInfo, U("角度"), U("角度") + "=" + at + " " + U("外角") + "=" + ext, {at, ext});
       if (Inquire(d) == kInquiryCancel) {
@@ -822,7 +824,7 @@ void MeasureCommands::StepPointAngle(int event) {
                    DirDeg(c, m_points[1]), sweep};
       L.AddPickedCircle(0, -1, arc);
       g_RecallValues[3] = MeasFormatNumber(Numbers(), Numbers().angleDecimals, sweep);
-      const std::string at = AngleText(Numbers(), sweep);
+      const std::string at = AngleText(Numbers(), m_engine.Settings().dim, sweep);
       InquiryData d = MeasOneTabResult(kStripInfo, U("角度"), U("角度") + "=" + at, {at});
       if (Inquire(d) == kInquiryCancel) {
         L.UnpickLastCircle();

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/transform_engine.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/pick_list.h"
@@ -326,7 +326,7 @@ bool PaperScaleCommands::RescaleLayerGroups(bool allGroups, bool changeFigures) 
       tagGEOMATRIX m;
       GeoMatrixInit(&m);
       GeoMatrixScale(&zero, r, r, &m);
-      if (!TransformFigs(d, DimConfig(), m, -1, g)) {
+      if (!TransformFigs(d, m_engine.Settings().dim, m, -1, g)) {
         Message(kTransformFailed, kMbOk | kMbIconWarning);
         continue;
       }

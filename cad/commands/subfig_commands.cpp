@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/commands/shape_commands.h"
 #include "cad/commands/transform_engine.h"
 #include "cad/engine/area_select.h"
 #include "cad/engine/command_engine.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/drag_constraint.h"
@@ -181,7 +181,7 @@ void SubfigCommands::OnPartialDrawingSettings() {
     recordsChanged = recordsChanged || model.recordsChanged || model.deleted;
     if (model.deleted) d.SetModifiedFlag();
     if (model.result > 0) {
-      TransformSubfigEntities(d, DimConfig(), model.result, model.matrix);
+      TransformSubfigEntities(d, m_engine.Settings().dim, model.result, model.matrix);
       transformed = true;
       SyncScaleAreasWithSubfigs(d);
       d.SelectWritePartialDrawing(SubfigIsLive(d, model.write) ? model.write : 0);
@@ -312,7 +312,7 @@ void SubfigCommands::StepMovePartialDrawing(int event) {
     tagGEOMATRIX m;
     GeoMatrixInit(&m);
     GeoMatrixTranslate(&v, &m);
-    TransformSubfigEntities(d, DimConfig(), m_movePart, m);
+    TransformSubfigEntities(d, m_engine.Settings().dim, m_movePart, m);
   }
   d.ClearUndoLog();
   d.SetModifiedFlag();

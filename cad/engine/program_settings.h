@@ -16,6 +16,7 @@
 #include "cad/engine/axis_line_settings.h"
 #include "cad/engine/command_settings.h"
 #include "cad/engine/device.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/fit_settings.h"
 #include "cad/engine/layer_op_choices.h"
@@ -184,6 +185,11 @@ struct ProgramSettings {
   // The standard colours' table indexes the print rules go by and the
   // print record new drawings take.
   PrintProgramSettings print;
+
+  // ---- the dimension, leader and balloon settings (dim_settings_data.h) ----
+  // The working values the dimension commands read and the user's copy new
+  // and opened drawings go back to.
+  DimSettings dim;
 };
 
 }  // namespace tv

@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/dim_value.h"
 #include "cad/annotation/text_layout.h"
 #include "cad/model/attr_tables.h"

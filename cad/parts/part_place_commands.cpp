@@ -1,7 +1,6 @@
 // Open part and Paste figures: the figure file follows the cursor and each
 // click places it.
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/parts/part_place_commands.h"
 
 #include <cmath>
@@ -137,7 +136,7 @@ void PartPlaceCommands::ReadFile(const std::string& path, int mode) {
   m_placer.SetPartScale(nullptr, d.m_dCurScale, 1.0);
   PartFigurePlacement placement(m_placer, d, d.m_dCurScale, 1.0);
   FigureReadOptions o;
-  o.dim = DimConfig();
+  o.dim = m_engine.Settings().dim;
   o.mode = mode;
   // The drag figures stay in file coordinates: the drag maps them for the
   // cursor on every frame.

@@ -1,6 +1,5 @@
 // 部品を保存 and the copy file.
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/parts/part_save.h"
 
 #include <unistd.h>
@@ -590,7 +589,7 @@ bool PartSaveCommands::ReplaceFiguresFromCopyFile() {
   CDrawDoc& d = Doc();
   BackInPlace place(m_copyBase, m_copyAxis);
   FigureReadOptions o;
-  o.dim = DimConfig();
+  o.dim = m_engine.Settings().dim;
   o.mode = FIGTEXT_READ_NO_UNDO;
   o.placement = &place;
   o.keepFileLinks = true;

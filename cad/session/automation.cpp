@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_entry.h"
 #include "cad/annotation/text_replace.h"
 #include "cad/layers/attr_current.h"
@@ -326,7 +325,7 @@ void DocAutomation::OpenPart(double x, double y, const std::string& path, long f
   placer.SetPlacementAngle(GeoNormalizeAngle(m_partAngle));
   PartFigurePlacement placement(placer, d, d.m_dCurScale, 1.0);
   FigureReadOptions o;
-  o.dim = DimConfig();
+  o.dim = m_session.settings.dim;
   o.mode = 2;  // no undo records
   o.placement = &placement;
   o.newLink = link;

@@ -29,7 +29,7 @@
 #include "cad/commands/delete_commands.h"
 #include "cad/commands/check_overlay_commands.h"
 #include "cad/annotation/dim_draw.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/line_types.h"
 #include "cad/model/check_overlay.h"
 #include "cad/commands/context_commands.h"
@@ -229,8 +229,8 @@ DrawSession::DrawSession(const Setup& setup)
     };
   }
   dimCommands = std::make_unique<DimCommands>(engine, snap, selection);
-  dimCommands->Hooks().readSettings = [](DimBuildSettings& s) {
-    s = DimBuildSettingsFromConfig(DimConfig());
+  dimCommands->Hooks().readSettings = [this](DimBuildSettings& s) {
+    s = DimBuildSettingsFromConfig(settings.dim);
   };
   textEditCommands = std::make_unique<TextEditCommands>(engine, snap, selection);
   textEditCommands->Hooks().dragFields = &drag.fields;
@@ -261,12 +261,12 @@ DrawSession::DrawSession(const Setup& setup)
       const int pen = std::max(1, settings.display.nOverlayPenWidth);
       for (const OverlayLine& l : o->lines)
         OverlayArrowLineDraw(l.line, (l.startArrow ? 1 : 0) | (l.endArrow ? 2 : 0), l.width, pen,
-                             colour, dc);
+                             colour, dc, settings.dim);
       for (const OverlayPolyline& p : o->polylines)
         if (p.points.size() >= 2)
           OverlayArrowPolylineDraw(p.points.data(), static_cast<int>(p.points.size()),
                                    (p.startArrow ? 1 : 0) | (p.endArrow ? 2 : 0), p.width, pen,
-                                   colour, dc);
+                                   colour, dc, settings.dim);
       for (const OverlayCircle& c : o->circles) DcDrawArc(&c.circ, dc);
       for (const OverlayText& t : o->texts) {
         if (!t.text) continue;
@@ -336,7 +336,7 @@ DrawSession::DrawSession(const Setup& setup)
   textPlaceCommands->Hooks().setPreviewBox = [this](const DragPreviewBox& b) { drag.fields.box = b; };
   // A command's end frees the text typed for it.
   engine.Hooks().textFreePending = [this] { TextFreePending(engine.State().pendingText); };
-  transform = std::make_unique<SelectionTransform>(doc, selection.lists, DimConfig());
+  transform = std::make_unique<SelectionTransform>(doc, selection.lists, settings.dim);
   transform->SetTextSettings(&settings.text);
   transform->SetStretchMarks(&selection.stretch);
   selection.temps.SetTransformEngine(transform.get());
@@ -984,7 +984,7 @@ void DrawSession::WirePaperScaleCommands() {
     }
     // Dimension values are recomputed at the current scale while the
     // figures come back.
-    DimSettings& dims = DimConfig();
+    DimSettings& dims = settings.dim;
     const int dimScale = dims.Scale;
     dims.Scale = 0;
     struct Restore {
@@ -1003,7 +1003,7 @@ void DrawSession::WirePaperScaleCommands() {
     pl.origin = centre;
     PartFigurePlacement place(pl, doc, doc.m_dCurScale);
     FigureReadOptions o;
-    o.dim = DimConfig();
+    o.dim = settings.dim;
     o.mode = FIGTEXT_READ_JOIN;
     o.placement = &place;
     o.keepFileLinks = true;

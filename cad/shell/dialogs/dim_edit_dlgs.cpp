@@ -57,20 +57,21 @@ QComboBox* Combo(QWidget* parent, const QStringList& items, int current) {
 
 // A terminator combo: the arrowhead pictures of kinds 1-11 (after the empty
 // terminator when withEmpty), pointing inward when inward.
-void FillArrowCombo(QComboBox* c, bool withEmpty, bool inward) {
+void FillArrowCombo(QComboBox* c, bool withEmpty, bool inward, const DimSettings& dims) {
   const int keep = c->currentIndex();
   const QSignalBlocker block(c);
   c->clear();
   c->setIconSize(QSize(48, 16));
   for (int k = withEmpty ? 0 : 1; k < kArrowKinds; ++k)
-    c->addItem(DimArrowIcon(k, inward), QString());
+    c->addItem(DimArrowIcon(k, inward, dims), QString());
   c->setCurrentIndex(keep);
 }
 
-QComboBox* ArrowCombo(QWidget* parent, const char* name, bool withEmpty, int index, bool inward) {
+QComboBox* ArrowCombo(QWidget* parent, const char* name, bool withEmpty, int index, bool inward,
+                      const DimSettings& dims) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
-  FillArrowCombo(c, withEmpty, inward);
+  FillArrowCombo(c, withEmpty, inward, dims);
   c->setCurrentIndex(index);
   return c;
 }
@@ -156,8 +157,8 @@ QDialogButtonBox* Buttons(QDialog* dlg, BoxWatcher* watch) {
 }
 
 // Shows a factor in its box: filled and enabled, or empty and disabled.
-void ShowFactor(QLineEdit* e, int kind, double factor) {
-  const bool shown = DimEditFactorShown(kind, factor);
+void ShowFactor(QLineEdit* e, int kind, double factor, const DimSettings& dims) {
+  const bool shown = DimEditFactorShown(kind, factor, dims);
   e->setText(shown ? Num(factor) : QString());
   e->setEnabled(shown);
 }
@@ -165,7 +166,8 @@ void ShowFactor(QLineEdit* e, int kind, double factor) {
 }  // namespace
 
 bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWidget* parent,
-                      const TextEntrySettings* textEntry) {
+                      const DimSettings& dims, const TextEntrySettings* textEntry) {
+  const DimSettings* ds = &dims;  // for the copying slots below
   QDialog dlg(parent);
   dlg.setWindowTitle(QStringLiteral("寸法図形の属性"));
   auto* top = new QVBoxLayout(&dlg);
@@ -201,9 +203,9 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
                 std::clamp(w.dir[i], 0, 2));
       dir[i]->setObjectName(i == 0 ? QStringLiteral("dir0") : QStringLiteral("dir1"));
       kind[i] = ArrowCombo(page, i == 0 ? "kind0" : "kind1", false, kindOf[i] - 1,
-                           w.dir[i] == kDimEditDirIn);
+                           w.dir[i] == kDimEditDirIn, *ds);
       factor[i] = MakeNum(page, i == 0 ? "factor0" : "factor1", 0, false, true);
-      ShowFactor(factor[i].edit, kindOf[i], w.factor[i]);
+      ShowFactor(factor[i].edit, kindOf[i], w.factor[i], *ds);
       watch->Number(factor[i].edit);
       grid->addWidget(dir[i], 1, 1 + i);
       grid->addWidget(kind[i], 2, 1 + i);
@@ -233,7 +235,7 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
       if (!endsSame->isChecked() || !w.endEnabled[1]) return;
       const QSignalBlocker b1(dir[1]), b2(kind[1]);
       dir[1]->setCurrentIndex(dir[0]->currentIndex());
-      FillArrowCombo(kind[1], false, dir[1]->currentIndex() == kDimEditDirIn);
+      FillArrowCombo(kind[1], false, dir[1]->currentIndex() == kDimEditDirIn, *ds);
       kind[1]->setCurrentIndex(kind[0]->currentIndex());
       factor[1].edit->setText(factor[0].edit->text());
       runOn[1].edit->setText(runOn[0].edit->text());
@@ -246,11 +248,11 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
           kind[i]->setCurrentIndex(-1);
           factor[i].edit->clear();
         } else {
-          FillArrowCombo(kind[i], false, d == kDimEditDirIn);
+          FillArrowCombo(kind[i], false, d == kDimEditDirIn, *ds);
           if (kind[i]->currentIndex() < 0) {
             const QSignalBlocker b(kind[i]);
             kind[i]->setCurrentIndex(kindOf[i] - 1);
-            ShowFactor(factor[i].edit, kindOf[i], DimEditKindFactor(kindOf[i]));
+            ShowFactor(factor[i].edit, kindOf[i], DimEditKindFactor(kindOf[i], *ds), *ds);
           }
         }
         syncEnds();
@@ -259,7 +261,7 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
       QObject::connect(kind[i], &QComboBox::currentIndexChanged, &dlg, [=, &kindOf](int k) {
         if (k < 0) return;
         kindOf[i] = k + 1;
-        ShowFactor(factor[i].edit, k + 1, DimEditKindFactor(k + 1));
+        ShowFactor(factor[i].edit, k + 1, DimEditKindFactor(k + 1, *ds), *ds);
         syncEnds();
         if (i == 0) copyEnd0();
       });
@@ -478,7 +480,7 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
       t.placement = placement->currentIndex();
       t.flip = flip->isChecked();
     }
-    const int refused = DimEditAccept(&t);
+    const int refused = DimEditAccept(&t, *ds);
     if (refused != 0) {
       QWidget* field = nullptr;
       if (refused <= 2) field = runOn[refused - 1].edit;
@@ -497,7 +499,7 @@ bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWid
   return true;
 }
 
-bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent,
+bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent, const DimSettings& dims,
                          const TextEntrySettings* textEntry) {
   QDialog dlg(parent);
   dlg.setWindowTitle(QStringLiteral("寸法図形の属性"));
@@ -519,14 +521,14 @@ bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent,
     flip->setEnabled(w.hasText);
     form->addRow(flip);
   }
-  auto* kind = ArrowCombo(&dlg, "kind", true, std::clamp(w.kind, 0, kArrowKinds - 1), false);
+  auto* kind = ArrowCombo(&dlg, "kind", true, std::clamp(w.kind, 0, kArrowKinds - 1), false, dims);
   form->addRow(QStringLiteral("種類(&A):"), kind);
   NumBox factor = MakeNum(&dlg, "factor", 0, false, true);
-  ShowFactor(factor.edit, w.kind, w.factor);
+  ShowFactor(factor.edit, w.kind, w.factor, dims);
   watch->Number(factor.edit);
   form->addRow(QStringLiteral("倍率(&S):"), factor.edit);
   QObject::connect(kind, &QComboBox::currentIndexChanged, &dlg,
-                   [&](int k) { ShowFactor(factor.edit, k, DimEditKindFactor(k)); });
+                   [&](int k) { ShowFactor(factor.edit, k, DimEditKindFactor(k, dims), dims); });
   auto* buttons = Buttons(&dlg, watch);
   form->addRow(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
@@ -537,7 +539,7 @@ bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent,
     if (!factor.edit->isEnabled()) t.factor = -1;
     t.text = B(text->currentText());
     if (flip) t.flip = flip->isChecked();
-    const int refused = LeaderEditAccept(&t);
+    const int refused = LeaderEditAccept(&t, dims);
     if (refused == 11) return Refuse(radius.edit);
     if (refused == 12) return Refuse(factor.edit);
     w = t;
@@ -548,14 +550,14 @@ bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent,
   return true;
 }
 
-void InstallDimEditDialogs(DimAttrCommands& commands, QWidget* parent,
+void InstallDimEditDialogs(DimAttrCommands& commands, QWidget* parent, const DimSettings& dims,
                            const TextEntrySettings* textEntry) {
-  commands.AttrHooks().runDimDialog = [parent, textEntry](DimEditData& d,
-                                                          std::vector<std::string>& h) {
-    return RunDimEditDialog(d, h, parent, textEntry);
+  commands.AttrHooks().runDimDialog = [parent, &dims, textEntry](DimEditData& d,
+                                                                 std::vector<std::string>& h) {
+    return RunDimEditDialog(d, h, parent, dims, textEntry);
   };
-  commands.AttrHooks().runLeaderDialog = [parent, textEntry](LeaderEditData& d) {
-    return RunLeaderEditDialog(d, parent, textEntry);
+  commands.AttrHooks().runLeaderDialog = [parent, &dims, textEntry](LeaderEditData& d) {
+    return RunLeaderEditDialog(d, parent, dims, textEntry);
   };
 }
 

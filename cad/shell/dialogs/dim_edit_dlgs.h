@@ -18,14 +18,16 @@ class DimAttrCommands;
 
 // Modal; true for OK with the data as the user left it.  textEntry: the
 // program's text entry settings the text boxes' input method follows
-// (null: closed at the first entry).
+// (null: closed at the first entry).  dims: the dimension settings the
+// arrow pictures and default factors come from.
 bool RunDimEditDialog(DimEditData& data, std::vector<std::string>& history, QWidget* parent,
-                      const TextEntrySettings* textEntry = nullptr);
-bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent,
+                      const DimSettings& dims, const TextEntrySettings* textEntry = nullptr);
+bool RunLeaderEditDialog(LeaderEditData& data, QWidget* parent, const DimSettings& dims,
                          const TextEntrySettings* textEntry = nullptr);
 
-// Installs both dialogs as the family's hooks.
-void InstallDimEditDialogs(DimAttrCommands& commands, QWidget* parent,
+// Installs both dialogs as the family's hooks (dims is read at each
+// opening).
+void InstallDimEditDialogs(DimAttrCommands& commands, QWidget* parent, const DimSettings& dims,
                            const TextEntrySettings* textEntry = nullptr);
 
 }  // namespace tv

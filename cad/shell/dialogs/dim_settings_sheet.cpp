@@ -23,7 +23,7 @@
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/number_input.h"
 #include "cad/shell/settings/app_settings.h"
 #include "cad/shell/widgets/dialog_base.h"
@@ -94,10 +94,10 @@ QComboBox* NamesCombo(QWidget* parent, const std::vector<std::string>& names, in
   return c;
 }
 
-QComboBox* ArrowCombo(QWidget* parent, int kind) {
+QComboBox* ArrowCombo(QWidget* parent, int kind, const DimSettings& dims) {
   auto* c = new QComboBox(parent);
   c->setIconSize(QSize(48, 16));
-  for (int k = 0; k < kArrowKinds; ++k) c->addItem(DimArrowIcon(k), QString());
+  for (int k = 0; k < kArrowKinds; ++k) c->addItem(DimArrowIcon(k, dims), QString());
   c->setCurrentIndex(std::clamp(kind, 0, kArrowKinds - 1));
   return c;
 }
@@ -174,9 +174,13 @@ bool RunScaleOptions(int* scale, int* writeScale, QWidget* parent,
 
 class DimSettingsSheet : public CBaseDialog {
  public:
-  DimSettingsSheet(DimSettingsSheetData& data, QWidget* parent,
+  DimSettingsSheet(DimSettingsSheetData& data, QWidget* parent, const DimSettings& dims,
                    std::function<void(QWidget*)> colorAndLayer)
-      : CBaseDialog(0, parent), data_(data), work_(data), colorAndLayer_(std::move(colorAndLayer)) {
+      : CBaseDialog(0, parent),
+        data_(data),
+        work_(data),
+        dims_(dims),
+        colorAndLayer_(std::move(colorAndLayer)) {
     setWindowTitle(QStringLiteral("寸法の設定"));
     auto* top = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
@@ -246,7 +250,7 @@ class DimSettingsSheet : public CBaseDialog {
     auto* g = new QGridLayout(group);
     const std::vector<std::string> names = CDimLinePageData::ComboNames();
     for (int i = 0; i < 7; ++i) {
-      arrows_[i] = ArrowCombo(group, work_.line.combo[static_cast<std::size_t>(i)]);
+      arrows_[i] = ArrowCombo(group, work_.line.combo[static_cast<std::size_t>(i)], dims_);
       g->addWidget(new QLabel(Q(names[static_cast<std::size_t>(i)]), group), i % 4, (i / 4) * 2);
       g->addWidget(arrows_[i], i % 4, (i / 4) * 2 + 1);
     }
@@ -360,7 +364,7 @@ class DimSettingsSheet : public CBaseDialog {
     list_->setHeaderLabels({QStringLiteral("種類"), QStringLiteral("倍率")});
     for (int k = 1; k < kArrowKinds; ++k) {
       auto* item = new QTreeWidgetItem(list_);
-      item->setIcon(0, DimArrowIcon(k));
+      item->setIcon(0, DimArrowIcon(k, dims_));
       item->setText(0, Q(CDimArrowPageData::KindName(k)));
     }
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -491,6 +495,8 @@ class DimSettingsSheet : public CBaseDialog {
 
   DimSettingsSheetData& data_;
   DimSettingsSheetData work_;
+  // The settings the arrow pictures are drawn with.
+  const DimSettings& dims_;
   std::function<void(QWidget*)> colorAndLayer_;
   QTabWidget* tabs_ = nullptr;
   FocusTracker* focus_ = nullptr;
@@ -794,9 +800,9 @@ class DimToleranceDialog : public CMoveDialog {
 
 }  // namespace
 
-QIcon DimArrowIcon(int kind) { return DimArrowIcon(kind, false); }
+QIcon DimArrowIcon(int kind, const DimSettings& dims) { return DimArrowIcon(kind, false, dims); }
 
-QIcon DimArrowIcon(int kind, bool inward) {
+QIcon DimArrowIcon(int kind, bool inward, const DimSettings& dims) {
   QPixmap pm(48, 16);
   pm.fill(Qt::white);
   QPainter p(&pm);
@@ -812,8 +818,8 @@ QIcon DimArrowIcon(int kind, bool inward) {
   if (kind <= 0) return QIcon(pm);
   tagBPOINT out[DIM_OUTLINE_MAX];
   tagBCIRC circles[2]{};
-  const int n = ArrowheadBuildShape(kind, 0, tagBPOINT{0, 0}, inward ? 2 : 1, 0, 1.0, out, circles,
-                                    DimConfig());
+  const int n =
+      ArrowheadBuildShape(kind, 0, tagBPOINT{0, 0}, inward ? 2 : 1, 0, 1.0, out, circles, dims);
   auto toPix = [&](double x, double y) { return QPointF(tip.x() + x * k, tip.y() - y * k); };
   if (n > 0) {
     QPolygonF poly;
@@ -830,9 +836,9 @@ QIcon DimArrowIcon(int kind, bool inward) {
   return QIcon(pm);
 }
 
-bool RunDimSettingsSheet(DimSettingsSheetData& data, QWidget* parent,
+bool RunDimSettingsSheet(DimSettingsSheetData& data, QWidget* parent, const DimSettings& dims,
                          const std::function<void(QWidget*)>& colorAndLayer) {
-  DimSettingsSheet dlg(data, parent, colorAndLayer);
+  DimSettingsSheet dlg(data, parent, dims, colorAndLayer);
   return dlg.DoModal() == QDialog::Accepted;
 }
 
@@ -862,7 +868,7 @@ bool RunDimToleranceDialogAt(DimToleranceDlgData& data, QWidget* parent, QWidget
 
 void DimSheetSettingsToProfile(DrawAppSettings& app) {
   AppSettings::DimensionsSection& p = app.values.dimensions;
-  const DimSettings& s = DimConfig();
+  const DimSettings& s = app.program.dim;
   p.Make = s.Make;
   p.Make_Label = s.Make_Label;
   p.Make_Balloon = s.Make_Balloon;

@@ -21,15 +21,17 @@ class DrawSession;
 class DrawAppSettings;
 
 // A terminator combo's picture of an arrowhead kind (0: the empty one);
-// inward: the picture of the head pointing inward (direction 内向き).
-QIcon DimArrowIcon(int kind);
-QIcon DimArrowIcon(int kind, bool inward);
+// inward: the picture of the head pointing inward (direction 内向き); dims:
+// the settings whose arrow shape the picture shows.
+QIcon DimArrowIcon(int kind, const DimSettings& dims);
+QIcon DimArrowIcon(int kind, bool inward, const DimSettings& dims);
 
 // Each runs modally over the data; true for OK (the data then holds the
 // accepted values).
 // colorAndLayer opens the figure colour and layer dialog over the sheet
-// ("色とﾚｲﾔ(&Z)..."; unset: the button is disabled).
-bool RunDimSettingsSheet(DimSettingsSheetData& data, QWidget* parent,
+// ("色とﾚｲﾔ(&Z)..."; unset: the button is disabled); dims: the settings
+// the arrow pictures are drawn with.
+bool RunDimSettingsSheet(DimSettingsSheetData& data, QWidget* parent, const DimSettings& dims,
                          const std::function<void(QWidget*)>& colorAndLayer = {});
 bool RunDimExtLineSheet(DimExtLineSheetData& data, QWidget* parent);
 bool RunDimLabelDialog(CDimLabelDlgData& data, QWidget* parent);
@@ -52,7 +54,7 @@ bool RunLayerAndScaleOptions(LayerAccessOptions* layer, int* scale, int* writeSc
                              QWidget* parent);
 
 // The settings the dimension sheets and dialogs edit, from the program's
-// settings (DimConfig) into the profile copies of groups 6, 7 and 9 and the
+// settings (app.program.dim) into the profile copies of groups 6, 7 and 9 and the
 // scale options.
 void DimSheetSettingsToProfile(DrawAppSettings& app);
 

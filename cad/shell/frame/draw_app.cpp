@@ -7,7 +7,6 @@
 #include "cad/shell/automation/automation_service.h"
 
 #include <vector>
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/number_input.h"
 #include "cad/shell/custom/custom_files.h"
 #include "cad/engine/option_readback.h"
@@ -321,7 +320,7 @@ void CDrawApp::UpdateNumberFormat() {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%%.%df", m_nDecimalDigits);
   numberFormat_ = buf;
-  DimConfig().DecimalDigits = m_nDecimalDigits;
+  settings_->program.dim.DecimalDigits = m_nDecimalDigits;
   if (frame_ && settings_->values.displays.Unit_Status) {
     static const char* const kUnits[] = {"mm", "cm", "m", "km"};
     const char* unit = kUnits[(m_nUnit >= 0 && m_nUnit < 4) ? m_nUnit : 0];

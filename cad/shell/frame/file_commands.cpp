@@ -171,7 +171,7 @@ FileCommands::FileCommands(CDrawApp& app, CMainFrame& frame, CDrawView& view)
   const AppFolders& folders = app_.Folders();
   fileApp_.programFolder = folders.programFolder;
   fileApp_.formats = &app_.Settings().formats;
-  fileApp_.dim = &DimConfig();
+  fileApp_.dim = &app_.Settings().program.dim;
   fileApp_.printDefaults = &app_.Settings().program.print.defaults;
   // The start-up's folder, or the user's own from the settings.
   fileApp_.backupFolder = app_.Settings().backupFolder;
@@ -397,8 +397,8 @@ void FileCommands::OnFileNew() {
   app_.m_nUnit = fileApp_.templ.lengthUnit;
   app_.m_nDecimalDigits = fileApp_.templ.decimals;
   // A new drawing goes back to the user's dimension settings.
-  DimSettingsRestoreUserCopy(DimConfig());
-  DimConfig().DecimalDigits = app_.m_nDecimalDigits;
+  DimSettingsRestoreUserCopy(app_.Settings().program.dim);
+  app_.Settings().program.dim.DecimalDigits = app_.m_nDecimalDigits;
   AfterDocumentChanged();
   // A new drawing starts idle.
   view_.Session().status.ShowPrompt(0);
@@ -415,7 +415,7 @@ bool FileCommands::OpenDocumentFile(const std::string& path) {
   const bool ok = tv::OpenDocumentFile(doc, path, fileApp_, &status);
   // An opened drawing goes back to the user's dimension settings, unless
   // its format brings its own.
-  if (ok && FileTypeOf(path) != "jwc") DimSettingsRestoreUserCopy(DimConfig());
+  if (ok && FileTypeOf(path) != "jwc") DimSettingsRestoreUserCopy(app_.Settings().program.dim);
   if (ok) AfterDocumentChanged();
   return ok;
 }

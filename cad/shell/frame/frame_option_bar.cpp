@@ -12,7 +12,6 @@
 #include "cad/annotation/dim_line_edit_commands.h"
 #include "cad/annotation/dim_value_edit_commands.h"
 #include "cad/annotation/dim_explode.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/hatch_edit_commands.h"
 #include "cad/annotation/radial_dim_commands.h"
@@ -199,7 +198,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     const int shown = strip != 0 ? strip : optionModel_->CurrentStrip();
     // The value edits' bar shows the program's anchor and end distance.
     if (shown == 672) optionModel_->values.nDimValueAnchor = program.dimValueEdit.anchor;
-    if (shown == 690) optionModel_->values.valueEndDistance = DimConfig().Length_T;
+    if (shown == 690) optionModel_->values.valueEndDistance = program.dim.Length_T;
     if (shown >= kAttrStripGroup && shown <= kAttrStripChange)
       AttrSettingsToOptionValues(program.attrCommands, optionModel_->values);
     optionModel_->BuildOptionBar(strip, lo, hi, text);
@@ -292,7 +291,8 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
   // The DXF writer: hatch pattern lines and texts cut into runs.
   InstallExportWiring(app_.Settings().formats);
   // SXF: the reader's settings, faces, arrowheads and log.
-  InstallSxfWiring(app_.Profile(), app_.Settings().conversion, app_.Settings().formats);
+  InstallSxfWiring(app_.Profile(), app_.Settings().conversion, app_.Settings().formats,
+                   app_.Settings().program.dim);
   // PDF: the "PDF" settings, text runs, solids' dots and the ".pdf" row.
   InstallPdfWiring(app_.Settings());
   // The older Jw_cad files and the viewer file: settings, dimensions, ".jwk".
@@ -361,7 +361,7 @@ void CMainFrame::WireOptionBar(CDrawView* view) {
     if (c == ID_MOVE_DIMENSION_VALUE || c == ID_MOVE_LINEAR_DIMENSION_VALUE)
       program.dimValueEdit.anchor = optionModel_->values.nDimValueAnchor;
     if (c == ID_DIMENSION_VALUE_POSITION || c == ID_CHANGE_DIMENSION_VALUE_POSITION)
-      DimConfig().Length_T = optionModel_->values.valueEndDistance;
+      program.dim.Length_T = optionModel_->values.valueEndDistance;
   };
   view->Session().dimValueEditCommands->Hooks().enableOptionItem = [this](int id, bool on) {
     optionModel_->EnableOptionBarItem(id, on);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "cad/annotation/annotation_renderer.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/formats/format_settings.h"
 #include "cad/formats/jwc/jwc_format.h"
@@ -35,8 +34,7 @@ jwc::JwcSettings ReadJwcSettings(const ConversionStore& conversion, const JwwPro
 // Record 3 and the dimension settings: the gap and the three extension
 // spacings, the thousands separator and trailing-zero cut, the value
 // placement, the arrow kind (five settings), the unit, the decimals.
-void ApplyDimensions(const jwc::JwcDimValues& v) {
-  DimSettings& d = DimConfig();
+void ApplyDimensions(DimSettings& d, const jwc::JwcDimValues& v) {
   d.work.Gap = v.lengths[0];
   for (int i = 0; i < 3; ++i) d.work.Length[i] = v.lengths[static_cast<std::size_t>(i + 1)];
   d.work.Comma = std::clamp(v.values[0], 0, 2);
@@ -49,8 +47,7 @@ void ApplyDimensions(const jwc::JwcDimValues& v) {
   for (int& u : d.work.Unders) u = digits;
 }
 
-jwc::JwcDimValues DimensionValues(const CDrawDoc& doc) {
-  const DimSettings& d = DimConfig();
+jwc::JwcDimValues DimensionValues(const CDrawDoc& doc, const DimSettings& d) {
   jwc::JwcDimValues v;
   v.lengths = {d.work.Gap, d.work.Length[0], d.work.Length[1], d.work.Length[2]};
   v.values = {d.work.Comma, d.work.ZeroCut, d.UpLeft ? 0 : 1, std::max(0, d.work.Arrow_Type[0] - 1),
@@ -64,9 +61,12 @@ void InstallJwcWiring(CDrawView* view, cw::Profile&, ConversionStore& conversion
                       FormatSettings& formats) {
   jwc::JwcProgram& jwc = formats.jwc;
   jwc.loadSettings = [&conversion, &formats] { return ReadJwcSettings(conversion, formats.jww); };
-  jwc.applyDimensions = ApplyDimensions;
+  // The values a drawing brings become the working values of the session
+  // that opened it.
+  DimSettings* dims = &view->Session().settings.dim;
+  jwc.applyDimensions = [dims](const jwc::JwcDimValues& v) { ApplyDimensions(*dims, v); };
   CDrawDoc* doc = &view->Session().doc;
-  jwc.dimensions = [doc] { return DimensionValues(*doc); };
+  jwc.dimensions = [doc, dims] { return DimensionValues(*doc, *dims); };
   // A ".jwk" from File > Open becomes the part of Open part.
   jwc.openPart = [v = QPointer<CDrawView>(view)](const std::string& path) {
     if (!v) return false;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cad/annotation/dim_builders.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/command_engine.h"
 #include "cad/formats/format_settings.h"
 #include "cad/formats/jwc/jwc_format.h"
@@ -28,9 +27,9 @@ namespace {
 // The lines of a Jw_cad arrow (point codes 1-11) with the arrow's
 // attributes, through the dimension builders' arrow helper; the number of
 // entities added, -1 when an append failed.
-int AddJwArrow(CDrawDoc& doc, const tagFIGHEAD& head, const tagBPOINT& pos, double angle,
-               double scale, int code, int group) {
-  DimBuildEnv env(doc, DimConfig());
+int AddJwArrow(CDrawDoc& doc, const DimSettings& dims, const tagFIGHEAD& head, const tagBPOINT& pos,
+               double angle, double scale, int code, int group) {
+  DimBuildEnv env(doc, dims);
   env.rowAttributes = [head](DimRow, tagFIGHEAD* h) {
     h->layer = head.layer;
     h->color = head.color;
@@ -142,8 +141,9 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth, FormatSet
   CommandEngine& engine = session.engine;
   JwwProgram& program = formats.jww;
   program.baseWidth = std::move(baseWidth);
-  program.hooks.addArrowLines = [](CDrawDoc& doc, const jww::JwwArrowItem& a) {
-    return AddJwArrow(doc, a.head, a.pos, a.angle, a.scale, a.code, 0) >= 0;
+  const DimSettings* dims = &session.settings.dim;
+  program.hooks.addArrowLines = [dims](CDrawDoc& doc, const jww::JwwArrowItem& a) {
+    return AddJwArrow(doc, *dims, a.head, a.pos, a.angle, a.scale, a.code, 0) >= 0;
   };
   // A ".jws" from File > Open becomes the part of Open part.
   program.openPart = [v = QPointer<CDrawView>(view)](const std::string& path) {
@@ -186,11 +186,11 @@ void InstallJwwWiring(CDrawView* view, std::function<int()> baseWidth, FormatSet
     // The arrows' records take the placement's link (a group, or a part
     // as a negative number) and join its member list in the commit.
     const int link = placer.newLink;
-    const int added =
-        w.CommitPartWork(doc, placer, session.settings.part.PartLayerMode, placer.newLink,
-                         [link](CDrawDoc& d, const tagPARTARROW& a) {
-                           return AddJwArrow(d, a.head, a.pos, a.angle, a.scale, a.code, link);
-                         });
+    const int added = w.CommitPartWork(
+        doc, placer, session.settings.part.PartLayerMode, placer.newLink,
+        [link, &session](CDrawDoc& d, const tagPARTARROW& a) {
+          return AddJwArrow(d, session.settings.dim, a.head, a.pos, a.angle, a.scale, a.code, link);
+        });
     return added >= 0;
   };
   parts.Hooks().drawJwPart = [state, &session](DrawContext* dc, const PartPlacer& placer,

@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_edit_commands.h"
 #include "cad/annotation/text_format_commands.h"
 #include "cad/annotation/text_place_commands.h"
@@ -644,7 +643,7 @@ bool CMainFrame::OnCreateClient() {
   InstallMeasureDialogs(
       view->Session(),
       [&S = app_.Settings()](const std::string& t) { S.AddTypedHistory(t); }, this);
-  InstallDimEditDialogs(*view->Session().dimAttrCommands, this,
+  InstallDimEditDialogs(*view->Session().dimAttrCommands, this, app_.Settings().program.dim,
                         &app_.Settings().program.textEntry);
   InstallPartDialogs(view->Session(), app_.Settings(), this);
   InstallSubfigDialogs(view->Session(), &app_.Settings().values.papers.Subfig, this);
@@ -670,7 +669,7 @@ bool CMainFrame::OnCreateClient() {
   {
     DimSettingsCommands& dims = *view->Session().dimSettingsCommands;
     dims.Hooks().runSheet = [this, view](DimSettingsSheetData& d) {
-      return RunDimSettingsSheet(d, this, [view](QWidget* over) {
+      return RunDimSettingsSheet(d, this, app_.Settings().program.dim, [view](QWidget* over) {
         CPrimAttrDlg dlg(view->Session().doc, over);
         dlg.DoModal();
       });
@@ -685,14 +684,14 @@ bool CMainFrame::OnCreateClient() {
       a.LoadSaveSettings(group);
       if (group == 6) {
         a.LoadSaveScaleOptions(true);
-        app_.m_nDecimalDigits = DimConfig().DecimalDigits;
+        app_.m_nDecimalDigits = a.program.dim.DecimalDigits;
         app_.UpdateNumberFormat();
       }
     };
     dims.Hooks().refreshOptionBar = [this] { optionModel_->BuildOptionBar(0); };
     // The buttons over these dialogs show the settings they edit.
-    optionModel_->hooks.buttonCaption = [](int id) {
-      return cw::Utf8ToCp932(DimSettingsButtonCaption(id, DimConfig()));
+    optionModel_->hooks.buttonCaption = [&S = app_.Settings().program.dim](int id) {
+      return cw::Utf8ToCp932(DimSettingsButtonCaption(id, S));
     };
     optionModel_->hooks.subsystem = [&dims, next = optionModel_->hooks.subsystem](int id) {
       if (id == 1407) dims.OpenExtLineSheet();
@@ -740,8 +739,7 @@ bool CMainFrame::OnCreateClient() {
     auto& D = app_.Settings().values.displays;
     InstallTextFormatDialogs(view->Session(), view->Host(), this,
                              {&D.Text_Space, &app_.Settings().program.textEntry.bWordSort,
-                              &D.Text_Adjust,
-                              &DimConfig().Format, &textInfo_});
+                              &D.Text_Adjust, &app_.Settings().program.dim.Format, &textInfo_});
     // The text layout reads the program's text display settings; the text
     // settings sheet may change the half-width spacing.
     auto applyTextSettings = [&D, &T = app_.Settings().program.text] {

@@ -93,11 +93,12 @@ void InstallPdfWiring(DrawAppSettings& settings) {
     engine.ClearHatchEdges();
     return ok;
   };
-  hooks.overlayArrows = [](const tagBPOINT* pts, int count, int ends, double width) {
+  hooks.overlayArrows = [&dims = settings.program.dim](const tagBPOINT* pts, int count, int ends,
+                                                       double width) {
     std::vector<std::vector<tagBPOINT>> heads;
     const std::vector<OverlayArrowShape> shapes =
-        count == 2 ? OverlayArrowLineShapes({pts[0], pts[1]}, ends, width)
-                   : OverlayArrowPolylineShapes(pts, count, ends, width);
+        count == 2 ? OverlayArrowLineShapes({pts[0], pts[1]}, ends, width, dims)
+                   : OverlayArrowPolylineShapes(pts, count, ends, width, dims);
     for (const OverlayArrowShape& s : shapes) heads.emplace_back(s.pts, s.pts + s.count);
     return heads;
   };

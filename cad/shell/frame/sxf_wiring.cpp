@@ -9,7 +9,6 @@
 #include <string>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_formats.h"
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/formats/format_settings.h"
@@ -23,21 +22,24 @@
 
 namespace tv {
 
-void InstallSxfWiring(cw::Profile&, ConversionStore& conversion, FormatSettings& formats) {
+void InstallSxfWiring(cw::Profile&, ConversionStore& conversion, FormatSettings& formats,
+                      const DimSettings& dims) {
   SxfProgram& program = formats.sxf;
   // The conversion settings' "SXF" values at the time of each read and save.
   program.loadOptions = [&conversion] { return SxfReadOptionsOf(conversion.sxf); };
   program.hooks.faceInstalled = [](const std::string& face) {
     return QFontDatabase::hasFamily(QString::fromStdString(cw::Cp932ToUtf8(face)));
   };
-  program.hooks.updateLinearArrowheads = [](tagFIGDIM* d) {
-    DimUpdateLinearArrowheads(d, DimConfig());
+  // Arrowheads are rebuilt with the program's dimension settings of the
+  // moment.
+  program.hooks.updateLinearArrowheads = [&dims](tagFIGDIM* d) {
+    DimUpdateLinearArrowheads(d, dims);
   };
-  program.hooks.updateAngularArrowheads = [](tagFIGANGDIM* d) {
-    DimUpdateAngularArrowheads(d, DimConfig());
+  program.hooks.updateAngularArrowheads = [&dims](tagFIGANGDIM* d) {
+    DimUpdateAngularArrowheads(d, dims);
   };
-  program.hooks.leaderSetArrowhead = [](tagFIGLEADER* l, int kind, double size) {
-    LeaderSetArrowhead(l, kind, size, DimConfig());
+  program.hooks.leaderSetArrowhead = [&dims](tagFIGLEADER* l, int kind, double size) {
+    LeaderSetArrowhead(l, kind, size, dims);
   };
   program.hooks.splitByCadStandard = [](CDrawDoc& doc, bool split) {
     if (!AllLayerNamesAreStandard(doc)) return false;

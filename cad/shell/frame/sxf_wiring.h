@@ -13,9 +13,12 @@ class Profile;
 namespace tv {
 
 class ConversionStore;
+struct DimSettings;
 struct FormatSettings;
 
-// The hooks and settings sources go into formats (the application's).
-void InstallSxfWiring(cw::Profile& profile, ConversionStore& conversion, FormatSettings& formats);
+// The hooks and settings sources go into formats (the application's); the
+// arrowhead hooks read dims (the program's dimension settings) at each call.
+void InstallSxfWiring(cw::Profile& profile, ConversionStore& conversion, FormatSettings& formats,
+                      const DimSettings& dims);
 
 }  // namespace tv

@@ -404,6 +404,16 @@ class SettingsHost {
   virtual void ReportException(const std::exception& e) { (void)e; }
 };
 
+// The option-bar dimension values as the profile copies last gave them to
+// the commands (dim_settings_sync.h): only those the commands changed since
+// go back to the profile copies.
+struct DimOptionBarValues {
+  int Format = DimSettings{}.Format;
+  int Type2[2] = {DimSettings{}.Type2[0], DimSettings{}.Type2[1]};
+  double Length_T = DimSettings{}.Length_T;
+  double Length_D = DimSettings{}.Length_D;
+};
+
 class DrawAppSettings {
  public:
   DrawAppSettings(cw::Profile& profile, SettingsHost& host);
@@ -494,6 +504,7 @@ class DrawAppSettings {
   std::vector<std::string> specialFolderLabels;
   std::array<int, 16> color16Index{};
   DimSettingsBlock dimSnapshot;
+  DimOptionBarValues dimBarGiven;
   std::vector<HatchPattern> hatchPatterns;
   LOGFONTA defaultTextFont;
   std::time_t autoSaveClock = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/shell/settings/app_settings.h"
 
 namespace tv {
@@ -24,17 +24,6 @@ DimUserValues FromBlock(const DimSettingsBlock& b) {
   return v;
 }
 
-// The option-bar values as the profile copies last gave them: only those
-// the commands changed since go back (a value set on the profile copy
-// directly stays).
-struct RuntimeValues {
-  int Format = DimSettings{}.Format;
-  int Type2[2] = {DimSettings{}.Type2[0], DimSettings{}.Type2[1]};
-  double Length_T = DimSettings{}.Length_T;
-  double Length_D = DimSettings{}.Length_D;
-};
-RuntimeValues g_Given;
-
 template <class T>
 void TakeChanged(T& profile, T& given, const T& command) {
   if (command != given) profile = given = command;
@@ -42,9 +31,9 @@ void TakeChanged(T& profile, T& given, const T& command) {
 
 }  // namespace
 
-void DimSheetSettingsFromProfile(const DrawAppSettings& app) {
+void DimSheetSettingsFromProfile(DrawAppSettings& app) {
   const AppSettings::DimensionsSection& p = app.values.dimensions;
-  DimSettings& s = DimConfig();
+  DimSettings& s = app.program.dim;
   s.Make = p.Make;
   s.Make_Label = p.Make_Label;
   s.Make_Balloon = p.Make_Balloon;
@@ -67,34 +56,37 @@ void DimSheetSettingsFromProfile(const DrawAppSettings& app) {
   s.Balloon = p.Balloon;
   s.LR = p.LR;
   s.XY = p.XY;
-  ArrowRebuildUserShape(DimConfig());
+  ArrowRebuildUserShape(s);
 }
 
-void DimScaleSettingsFromProfile(const DrawAppSettings& app) {
-  DimConfig().Scale = app.values.dimensions.Scale;
-  DimConfig().Write_Scale = app.values.papers.Write_Scale;
+void DimScaleSettingsFromProfile(DrawAppSettings& app) {
+  app.program.dim.Scale = app.values.dimensions.Scale;
+  app.program.dim.Write_Scale = app.values.papers.Write_Scale;
 }
 
-void DimSettingsFromProfile(const DrawAppSettings& app) {
+void DimSettingsFromProfile(DrawAppSettings& app) {
   const AppSettings::DimensionsSection& p = app.values.dimensions;
-  DimSettings& s = DimConfig();
+  DimSettings& s = app.program.dim;
   s.Format = p.Format;
   s.Type2[0] = p.Type2[0];
   s.Type2[1] = p.Type2[1];
   s.Length_T = p.Length_T;
   s.Length_D = p.Length_D;
-  g_Given = {s.Format, {s.Type2[0], s.Type2[1]}, s.Length_T, s.Length_D};
+  // A value set on the profile copy directly stays unless a command
+  // changes it again.
+  app.dimBarGiven = {s.Format, {s.Type2[0], s.Type2[1]}, s.Length_T, s.Length_D};
   DimSheetSettingsFromProfile(app);
 }
 
 void DimRuntimeSettingsToProfile(DrawAppSettings& app) {
   AppSettings::DimensionsSection& p = app.values.dimensions;
-  const DimSettings& s = DimConfig();
-  TakeChanged(p.Format, g_Given.Format, s.Format);
-  TakeChanged(p.Type2[0], g_Given.Type2[0], s.Type2[0]);
-  TakeChanged(p.Type2[1], g_Given.Type2[1], s.Type2[1]);
-  TakeChanged(p.Length_T, g_Given.Length_T, s.Length_T);
-  TakeChanged(p.Length_D, g_Given.Length_D, s.Length_D);
+  const DimSettings& s = app.program.dim;
+  DimOptionBarValues& given = app.dimBarGiven;
+  TakeChanged(p.Format, given.Format, s.Format);
+  TakeChanged(p.Type2[0], given.Type2[0], s.Type2[0]);
+  TakeChanged(p.Type2[1], given.Type2[1], s.Type2[1]);
+  TakeChanged(p.Length_T, given.Length_T, s.Length_T);
+  TakeChanged(p.Length_D, given.Length_D, s.Length_D);
 }
 
 }  // namespace tv

@@ -1,7 +1,7 @@
 #pragma once
 // The dimension settings between the profile's working copies
 // (AppSettings::dimensions, the snapshot) and the settings the dimension
-// commands read (DimConfig()).
+// commands read (DrawAppSettings::program.dim).
 //
 // The settings pages edit the profile copies and write their group; the
 // values then go to the commands.  The values the option bars change while
@@ -15,12 +15,12 @@ class DrawAppSettings;
 
 // Everything: the working values, the user copy from the snapshot, the
 // scale choice; the user arrow shape rebuilt.
-void DimSettingsFromProfile(const DrawAppSettings& app);
+void DimSettingsFromProfile(DrawAppSettings& app);
 // The values the settings pages edit (everything but the option-bar
 // values), the user copy and the arrow shape.
-void DimSheetSettingsFromProfile(const DrawAppSettings& app);
+void DimSheetSettingsFromProfile(DrawAppSettings& app);
 // "Scale" and "Write_Scale" alone.
-void DimScaleSettingsFromProfile(const DrawAppSettings& app);
+void DimScaleSettingsFromProfile(DrawAppSettings& app);
 // The option-bar values the commands changed since the profile copies
 // gave them, back into the profile copies.
 void DimRuntimeSettingsToProfile(DrawAppSettings& app);

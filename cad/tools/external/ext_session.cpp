@@ -1,7 +1,6 @@
 // The external transformation's hooks that the drawing's session serves.
 #include <filesystem>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/commands/align_commands.h"
 #include "cad/commands/delete_commands.h"
 #include "cad/commands/paper_scale_commands.h"
@@ -43,10 +42,11 @@ void ConnectExtTransformSession(ExtTransformCommands& ext, DrawSession& session)
     o.base = origin;
     return WriteFigureTextFile(session.doc, sel, o, std::filesystem::path(path)).ok;
   };
-  h.placeFigureFile = [&doc](const std::string& path, const tagBPOINT& origin) {
+  h.placeFigureFile = [&doc, &dims = session.settings.dim](const std::string& path,
+                                                           const tagBPOINT& origin) {
     ShiftPlacement place(origin);
     FigureReadOptions o;
-    o.dim = DimConfig();
+    o.dim = dims;
     o.mode = FIGTEXT_READ_JOIN;
     o.placement = &place;
     o.keepFileLinks = true;

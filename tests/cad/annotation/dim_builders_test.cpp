@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/model/draw_doc.h"
 
 namespace tv {
@@ -15,7 +15,8 @@ namespace {
 
 struct Env {
   CDrawDoc doc;
-  DimBuildEnv env{doc, DimConfig()};
+  DimSettings dims;
+  DimBuildEnv env{doc, dims};
   Env() { doc.EnsureStandardTextFormats(); }
 };
 

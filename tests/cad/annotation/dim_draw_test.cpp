@@ -6,7 +6,7 @@
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/recording_device.h"
 #include "cad/model/draw_doc.h"
 
@@ -119,7 +119,8 @@ TEST(DimDrawHeads, FilledHeadsTakeThePrintersBackgroundWhilePrinting) {
     tagFIGDIM d;
     d.head.state = 1;
     d.dimLine = {{10, 50}, {90, 50}};
-    DimPlaceArrowheadLinear(&d, 1, 7, 1, d.dimLine.p2, DimConfig());  // a background-filled circle
+    const DimSettings dims;
+    DimPlaceArrowheadLinear(&d, 1, 7, 1, d.dimLine.p2, dims);  // a background-filled circle
     AnnotationRenderer r(s.doc);
     r.DimDrawLinear(0x0000FF, 0x102030, &d, &s.dc);
     s.dc.print.printSettings = nullptr;
@@ -200,7 +201,8 @@ TEST(OverlayArrows, HeadsAtTheFlaggedEndsPointOutward) {
   const Case cases[] = {{0, 1, 0, 0}, {1, 1, 1, 3.75}, {2, 1.8, 1, 7.5}, {3, 2, 2, 7.5}};
   const tagBLINE line{{0, 0}, {100, 0}};
   for (const Case& c : cases) {
-    const std::vector<OverlayArrowShape> h = OverlayArrowLineShapes(line, c.ends, c.width);
+    const std::vector<OverlayArrowShape> h =
+        OverlayArrowLineShapes(line, c.ends, c.width, DimSettings{});
     ASSERT_EQ(static_cast<int>(h.size()), c.heads) << c.ends;
     for (const OverlayArrowShape& s : h) {
       ASSERT_GE(s.count, 3);
@@ -214,12 +216,12 @@ TEST(OverlayArrows, HeadsAtTheFlaggedEndsPointOutward) {
 
 TEST(OverlayArrows, PolylineHeadsFollowTheFirstAndLastSegments) {
   const tagBPOINT pts[3] = {{0, 0}, {0, 50}, {50, 50}};
-  const std::vector<OverlayArrowShape> h = OverlayArrowPolylineShapes(pts, 3, 3, 1);
+  const std::vector<OverlayArrowShape> h = OverlayArrowPolylineShapes(pts, 3, 3, 1, DimSettings{});
   ASSERT_EQ(h.size(), 2u);
   EXPECT_NEAR(h[0].pts[0].y, 3.75, 1e-9);  // up the first segment
   EXPECT_NEAR(h[1].pts[0].x, 50 - 3.75, 1e-9);  // back along the last
   Scene s(100);
-  OverlayArrowPolylineDraw(pts, 3, 3, 1, 2, 0xFF, &s.dc);
+  OverlayArrowPolylineDraw(pts, 3, 3, 1, 2, 0xFF, &s.dc, DimSettings{});
   EXPECT_FALSE(s.dev.Of(DevOp::Polyline).empty() && s.dev.Of(DevOp::Line).empty());
   EXPECT_EQ(s.dev.Of(DevOp::Polygon).size(), 2u);
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/model/record_ops.h"
 
 namespace tv {
@@ -15,12 +15,8 @@ constexpr double kEps = 1e-9;
 
 class DimGeometry : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    DimConfig() = DimSettings{};
-    ArrowRebuildUserShape(DimConfig());
-  }
+  void SetUp() override { ArrowRebuildUserShape(dims); }
+  DimSettings dims;
 };
 
 void ExpectPoint(const tagBPOINT& p, double x, double y, double eps = 1e-9) {
@@ -67,7 +63,7 @@ tagFIGANGDIM Angular(double r, double start, double sweep) {
 TEST_F(DimGeometry, OpenArrowAtEndZeroInsidePointsOutward) {
   tagBPOINT out[DIM_OUTLINE_MAX]{};
   tagBCIRC circles[2]{};
-  const int n = ArrowheadBuildShape(2, 0, {0, 0}, 1, 0, 0.5, out, circles, DimConfig());
+  const int n = ArrowheadBuildShape(2, 0, {0, 0}, 1, 0, 0.5, out, circles, dims);
   ASSERT_EQ(n, 3);
   ExpectPoint(out[0], 3.75, 0.625);
   ExpectPoint(out[1], 0, 0);
@@ -83,8 +79,7 @@ TEST_F(DimGeometry, ShapeCountsByKind) {
   for (const Case& c : cases) {
     tagBPOINT out[DIM_OUTLINE_MAX]{};
     tagBCIRC circles[2]{};
-    EXPECT_EQ(ArrowheadBuildShape(c.kind, 1, {10, 5}, 1, 30, 0.5, out, circles, DimConfig()),
-              c.points)
+    EXPECT_EQ(ArrowheadBuildShape(c.kind, 1, {10, 5}, 1, 30, 0.5, out, circles, dims), c.points)
         << "kind " << c.kind;
     const int filled = (circles[0].r > 0 ? 1 : 0) + (circles[1].r > 0 ? 1 : 0);
     EXPECT_EQ(filled, c.circles) << "kind " << c.kind;
@@ -98,7 +93,7 @@ TEST_F(DimGeometry, ShapeCountsByKind) {
 TEST_F(DimGeometry, WaveArcsTurnWithTheLine) {
   tagBPOINT out[DIM_OUTLINE_MAX]{};
   tagBCIRC c[2]{};
-  ArrowheadBuildShape(11, 0, {1, 1}, 1, 90, 2, out, c, DimConfig());
+  ArrowheadBuildShape(11, 0, {1, 1}, 1, 90, 2, out, c, dims);
   ExpectPoint({c[0].cx, c[0].cy}, 1 + 0.08, 1 + 3.62);
   EXPECT_NEAR(c[0].r, 3.62, kEps);
   EXPECT_NEAR(c[0].start, 181.4, kEps);
@@ -107,24 +102,24 @@ TEST_F(DimGeometry, WaveArcsTurnWithTheLine) {
 }
 
 TEST_F(DimGeometry, UserShapeUsesLengthAndAngleAtSizeOne) {
-  DimConfig().LengthAngleMode = 1;
-  ArrowRebuildUserShape(DimConfig());
+  dims.LengthAngleMode = 1;
+  ArrowRebuildUserShape(dims);
   const double x = -3 * std::cos(Rad(15)), y = 3 * std::sin(Rad(15));
   for (int kind = 2; kind <= 5; ++kind) {
-    const ArrowUnitOutline s = ArrowUnitShape(kind, DimConfig());
+    const ArrowUnitOutline s = ArrowUnitShape(kind, dims);
     ASSERT_GE(s.count, 3) << kind;
     ExpectPoint(s.points[0], x, -y);
     ExpectPoint(s.points[1], 0, 0);
     ExpectPoint(s.points[2], x, y);
-    EXPECT_EQ(ArrowBuildSize(kind, 0.5, DimConfig()), 1.0);
+    EXPECT_EQ(ArrowBuildSize(kind, 0.5, dims), 1.0);
   }
-  EXPECT_EQ(ArrowBuildSize(8, 0.5, DimConfig()), 0.5);
+  EXPECT_EQ(ArrowBuildSize(8, 0.5, dims), 0.5);
   // Built at end 1 outside (not turned) with the record's size ignored.
   tagFIGDIM d = HorizontalDim(0, 100);
   d.arrowSet[1] = 1;
   d.arrowPos[1] = {100, 0};
-  EXPECT_EQ(DimSetArrowhead(&d, 1, 1, {100, 0}, 3, 0.25, DimConfig()), 1.0);
-  DimUpdateLinearArrowheads(&d, DimConfig());
+  EXPECT_EQ(DimSetArrowhead(&d, 1, 1, {100, 0}, 3, 0.25, dims), 1.0);
+  DimUpdateLinearArrowheads(&d, dims);
   ASSERT_EQ(d.outlineCount[1], 4);
   ExpectPoint(d.arrowOutline[1][0], 100 + x, -y);
 }
@@ -132,31 +127,31 @@ TEST_F(DimGeometry, UserShapeUsesLengthAndAngleAtSizeOne) {
 TEST_F(DimGeometry, SetArrowheadStoresAndReportsTheBuildSize) {
   tagFIGDIM d = HorizontalDim(0, 100);
   d.outlineCount[0] = 3;
-  EXPECT_EQ(DimSetArrowhead(&d, 0, 1, {0, 0}, 2, -1, DimConfig()), 0.5);
+  EXPECT_EQ(DimSetArrowhead(&d, 0, 1, {0, 0}, 2, -1, dims), 0.5);
   EXPECT_EQ(d.arrowSize[0], 0.5);
   EXPECT_EQ(d.outlineCount[0], 0);
-  EXPECT_EQ(DimSetArrowhead(&d, 0, 0, {0, 0}, 2, 0.7, DimConfig()), -1.0);
+  EXPECT_EQ(DimSetArrowhead(&d, 0, 0, {0, 0}, 2, 0.7, dims), -1.0);
   EXPECT_EQ(d.arrowKind[0], 0);
-  EXPECT_EQ(DimSetArrowhead(&d, 0, 2, {0, 0}, 0, 0.7, DimConfig()), -1.0);
+  EXPECT_EQ(DimSetArrowhead(&d, 0, 2, {0, 0}, 0, 0.7, dims), -1.0);
   EXPECT_EQ(d.arrowDir[0], 0);
 }
 
 TEST_F(DimGeometry, OutsideHeadRunsTheLineOnByExtend) {
   tagFIGDIM d = HorizontalDim(0, 100);
-  DimPlaceArrowheadLinear(&d, 0, 2, DIM_ARROW_OUTSIDE, {0, 0}, DimConfig());
+  DimPlaceArrowheadLinear(&d, 0, 2, DIM_ARROW_OUTSIDE, {0, 0}, dims);
   ExpectPoint(d.arrowPos[0], 0, 0);
   ExpectPoint(d.dimLine.p1, -10, 0);
   ASSERT_EQ(d.outlineCount[0], 3);
   // Pointing inward: the wings lie beyond the tip.
   ExpectPoint(d.arrowOutline[0][0], -3.75, -0.625);
-  DimPlaceArrowheadLinear(&d, 1, 1, DIM_ARROW_INSIDE, {100, 0}, DimConfig());
+  DimPlaceArrowheadLinear(&d, 1, 1, DIM_ARROW_INSIDE, {100, 0}, dims);
   ExpectPoint(d.dimLine.p2, 100, 0);
   EXPECT_NEAR(d.arrowCircles[1][0].r, 0.625, kEps);
 }
 
 TEST_F(DimGeometry, AngularOutsideHeadLengthensTheArc) {
   tagFIGANGDIM d = Angular(10, 0, 90);
-  DimPlaceArrowheadAngular(&d, 1, 2, DIM_ARROW_OUTSIDE, {0, 10}, DimConfig());
+  DimPlaceArrowheadAngular(&d, 1, 2, DIM_ARROW_OUTSIDE, {0, 10}, dims);
   EXPECT_NEAR(d.dimArc.sweep, 90 + 10 / (10 * 6.283185307 / 360), 1e-9);
   EXPECT_NEAR(DimGetArcOvershoot(&d, 1), 10, 1e-6);
   EXPECT_NEAR(DimGetArcOvershoot(&d, 0), 0, kEps);
@@ -164,15 +159,15 @@ TEST_F(DimGeometry, AngularOutsideHeadLengthensTheArc) {
 
 TEST_F(DimGeometry, RebuildWithSizeZeroClearsTheEnd) {
   tagFIGDIM d = HorizontalDim(0, 100);
-  DimPlaceArrowheadLinear(&d, 0, 3, 1, {0, 0}, DimConfig());
+  DimPlaceArrowheadLinear(&d, 0, 3, 1, {0, 0}, dims);
   ASSERT_EQ(d.outlineCount[0], 4);
-  DimUpdateArrowheadLinear(&d, 0, 3, 1, 0, DimConfig());
+  DimUpdateArrowheadLinear(&d, 0, 3, 1, 0, dims);
   EXPECT_EQ(d.arrowKind[0], 0);
   EXPECT_EQ(d.arrowDir[0], 0);
   EXPECT_EQ(d.arrowSize[0], 0);
   EXPECT_EQ(d.outlineCount[0], 0);
   // Nothing without a stored position.
-  DimUpdateArrowheadLinear(&d, 1, 3, 1, 0.5, DimConfig());
+  DimUpdateArrowheadLinear(&d, 1, 3, 1, 0.5, dims);
   EXPECT_EQ(d.arrowKind[1], 0);
 }
 
@@ -298,10 +293,10 @@ TEST_F(DimGeometry, AngularVerticalAlignmentFollowsTheSide) {
 
 TEST_F(DimGeometry, ScalingMultipliesSizesAndPlacement) {
   tagFIGDIM d = HorizontalDim(0, 100);
-  DimPlaceArrowheadLinear(&d, 0, 3, 1, {0, 0}, DimConfig());
-  DimPlaceArrowheadLinear(&d, 1, 3, 1, {100, 0}, DimConfig());
+  DimPlaceArrowheadLinear(&d, 0, 3, 1, {0, 0}, dims);
+  DimPlaceArrowheadLinear(&d, 1, 3, 1, {100, 0}, dims);
   DimSetTextPlacement(&d, 1, false, 4, 1);
-  DimScaleAnnotation(&d, 2, 3, DimConfig());
+  DimScaleAnnotation(&d, 2, 3, dims);
   EXPECT_EQ(d.arrowSize[0], 1.0);
   EXPECT_EQ(d.arrowSize[1], 1.0);
   ExpectPoint(d.arrowOutline[0][0], 7.5, 1.25);
@@ -369,7 +364,7 @@ TEST_F(DimGeometry, MovingOneEndKeepsExtensionLinesSquare) {
   d.arrowPos[1] = {100, 0};
   // The second end moved up by 100: the line turns by 45 degrees.
   const double dir = DimMoveLineEnd(
-      &d, [](tagBPOINT* p) { p->y += 100; }, 2, DimConfig());
+      &d, [](tagBPOINT* p) { p->y += 100; }, 2, dims);
   EXPECT_NEAR(dir, 45, 1e-6);
   ExpectPoint(d.arrowPos[1], 100, 100);
   for (int i = 0; i < 2; ++i) {
@@ -415,12 +410,12 @@ TEST_F(DimGeometry, SetArcGeometryKeepsGapsAndPlacement) {
   tagFIGANGDIM d = Angular(10, 0, 90);
   d.endGiven[0] = d.endGiven[1] = 1;
   d.extShown[0] = d.extShown[1] = 1;
-  DimPlaceArrowheadAngular(&d, 0, 3, 1, {10, 0}, DimConfig());
-  DimPlaceArrowheadAngular(&d, 1, 3, 1, {0, 10}, DimConfig());
+  DimPlaceArrowheadAngular(&d, 0, 3, 1, {10, 0}, dims);
+  DimPlaceArrowheadAngular(&d, 1, 3, 1, {0, 10}, dims);
   d.extLine[0] = {{2, 0}, {12, 0}};
   d.extLine[1] = {{0, 10}, {0, 10}};
   DimSetAngularTextPlacement(&d, 2, false, 0, 1);
-  DimSetArcGeometry(&d, {0, 0, 20, 0, 45}, DimConfig());
+  DimSetArcGeometry(&d, {0, 0, 20, 0, 45}, dims);
   ExpectPoint(d.arrowPos[0], 20, 0);
   ExpectPoint(d.arrowPos[1], 20 * std::cos(Rad(45)), 20 * std::sin(Rad(45)));
   ExpectPoint(d.extLine[0].p1, 12, 0);
@@ -451,11 +446,11 @@ tagFIGLEADER Leader(std::vector<tagBPOINT> v) {
 
 TEST_F(DimGeometry, LeaderHeadLiesAlongTheFirstSegment) {
   tagFIGLEADER l = Leader({{0, 0}, {0, 10}});
-  LeaderSetArrowhead(&l, 2, -1, DimConfig());
+  LeaderSetArrowhead(&l, 2, -1, dims);
   ASSERT_EQ(l.outlineCount, 3);
   ExpectPoint(l.arrowOutline[1], 0, 0);
   ExpectPoint(l.arrowOutline[0], -0.625, 3.75);
-  LeaderSetArrowhead(&l, 2, 0.0005, DimConfig());
+  LeaderSetArrowhead(&l, 2, 0.0005, dims);
   EXPECT_EQ(l.arrowKind, 0);
   EXPECT_EQ(l.outlineCount, 0);
 }
@@ -476,14 +471,14 @@ TEST_F(DimGeometry, LeaderTextSideAndPlacingBack) {
   l.hasText = 1;
   l.text.pos = {12, 10.5};
   l.text.vAlign = kAlignBottom;
-  EXPECT_EQ(LeaderTextSide(&l, DimConfig()), 0);
+  EXPECT_EQ(LeaderTextSide(&l, dims), 0);
   l.text.vAlign = kAlignTop;
   l.text.pos = {12, 9.5};
-  EXPECT_EQ(LeaderTextSide(&l, DimConfig()), 1);
+  EXPECT_EQ(LeaderTextSide(&l, dims), 1);
   l.text.pos = {12, 30};
-  EXPECT_EQ(LeaderTextSide(&l, DimConfig()), -1);
-  LeaderPlaceTextOnSide(&l, 0, DimConfig());
-  EXPECT_EQ(LeaderTextSide(&l, DimConfig()), 0);
+  EXPECT_EQ(LeaderTextSide(&l, dims), -1);
+  LeaderPlaceTextOnSide(&l, 0, dims);
+  EXPECT_EQ(LeaderTextSide(&l, dims), 0);
   EXPECT_EQ(l.text.vAlign, kAlignBottom);
   ExpectPoint(l.text.pos, 12, 10.5);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/meas_format.h"
 #include "cad/model/record_ops.h"

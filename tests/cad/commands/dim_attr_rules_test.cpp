@@ -10,8 +10,8 @@
 #include "cad/annotation/dim_attr_commands.h"
 #include "cad/annotation/dim_builders.h"
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_entry.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
 #include "cad/session/draw_session.h"
@@ -22,11 +22,10 @@ namespace {
 
 using cmdtest::CommandFixture;
 
-// The arrowhead mode of page 矢印 for one test.
-struct ArrowModeScope {
-  DimSettings saved = DimConfig();
-  explicit ArrowModeScope(int mode) { DimConfig().LengthAngleMode = mode; }
-  ~ArrowModeScope() { DimConfig() = saved; }
+// Dimension settings with the arrowhead mode of page 矢印.
+struct ArrowModeSettings {
+  DimSettings dims;
+  explicit ArrowModeSettings(int mode) { dims.LengthAngleMode = mode; }
 };
 
 // The text entry's history for one test.
@@ -48,7 +47,7 @@ struct RulesFixture : CommandFixture {
     Route(attr);
   }
   int Linear() {
-    DimBuildEnv env(doc, DimConfig());
+    DimBuildEnv env(doc, h.settings.dim);
     env.work.chain = {{{0, 0}, 0}, {{30, 0}, 30}};
     env.work.endPoints = {{0, -10}, {30, -10}};
     env.work.extLines = {{{0, -9}, {0, 2}}, {{30, -9}, {30, 2}}};
@@ -84,15 +83,15 @@ TEST(DimArrowUserShape, KindsTwoToFiveFollowTheArrowPageMode) {
       {1, 6, false, true},  {1, 11, false, true},
   };
   for (const Case& c : cases) {
-    ArrowModeScope mode(c.mode);
-    EXPECT_EQ(DimArrowUsesUserShape(c.kind), c.user) << c.mode << ' ' << c.kind;
-    EXPECT_EQ(DimEditFactorShown(c.kind, 0.5), c.shown) << c.mode << ' ' << c.kind;
-    const double def = DimEditKindFactor(c.kind);
-    if (c.shown) EXPECT_DOUBLE_EQ(def, DimConfig().Arrow_Factor[c.kind]) << c.kind;
+    ArrowModeSettings mode(c.mode);
+    EXPECT_EQ(DimArrowUsesUserShape(c.kind, mode.dims), c.user) << c.mode << ' ' << c.kind;
+    EXPECT_EQ(DimEditFactorShown(c.kind, 0.5, mode.dims), c.shown) << c.mode << ' ' << c.kind;
+    const double def = DimEditKindFactor(c.kind, mode.dims);
+    if (c.shown) EXPECT_DOUBLE_EQ(def, mode.dims.Arrow_Factor[c.kind]) << c.kind;
     else EXPECT_LT(def, 0) << c.mode << ' ' << c.kind;
   }
-  ArrowModeScope mode(0);
-  EXPECT_FALSE(DimEditFactorShown(1, 0.0005)) << "a factor under 0.001 shows empty";
+  ArrowModeSettings mode(0);
+  EXPECT_FALSE(DimEditFactorShown(1, 0.0005, mode.dims)) << "a factor under 0.001 shows empty";
 }
 
 TEST(DimEditAccept, AUserShapeKindTakesItsDefaultWhateverItsFactorOrDirection) {
@@ -109,7 +108,7 @@ TEST(DimEditAccept, AUserShapeKindTakesItsDefaultWhateverItsFactorOrDirection) {
       {1, 6, kDimEditDirOut, 0.8, 0, 0.8},
   };
   for (const Case& c : cases) {
-    ArrowModeScope mode(c.mode);
+    ArrowModeSettings mode(c.mode);
     RulesFixture f;
     DimEditData d;
     ASSERT_TRUE(DimEditOpen(f.doc, FIG_DIM, f.Linear(), &d));
@@ -118,7 +117,7 @@ TEST(DimEditAccept, AUserShapeKindTakesItsDefaultWhateverItsFactorOrDirection) {
     d.kind[0] = c.kind;
     d.dir[0] = c.dir;
     d.factor[0] = c.factor;
-    EXPECT_EQ(DimEditAccept(&d), c.refused) << c.mode << ' ' << c.kind;
+    EXPECT_EQ(DimEditAccept(&d, mode.dims), c.refused) << c.mode << ' ' << c.kind;
     if (c.refused == 0) {
       EXPECT_DOUBLE_EQ(d.factor[0], c.stored) << c.mode << ' ' << c.kind;
       EXPECT_DOUBLE_EQ(d.factor[1], c.stored) << c.mode << ' ' << c.kind;
@@ -127,15 +126,15 @@ TEST(DimEditAccept, AUserShapeKindTakesItsDefaultWhateverItsFactorOrDirection) {
 }
 
 TEST(LeaderEditAccept, AUserShapeKindTakesItsDefault) {
-  ArrowModeScope mode(1);
+  ArrowModeSettings mode(1);
   LeaderEditData d;
   d.kind = 4;
   d.factor = 0;
-  EXPECT_EQ(LeaderEditAccept(&d), 0);
+  EXPECT_EQ(LeaderEditAccept(&d, mode.dims), 0);
   EXPECT_DOUBLE_EQ(d.factor, -1);
   d.kind = 8;
   d.factor = 0;
-  EXPECT_EQ(LeaderEditAccept(&d), 12);
+  EXPECT_EQ(LeaderEditAccept(&d, mode.dims), 12);
 }
 
 TEST(DimAttrTypedHistory, TheDialogsOfferTheTextEntryHistoryAndAStoredTextJoinsIt) {
@@ -159,12 +158,12 @@ TEST(DimAttrTypedHistory, TheDialogsOfferTheTextEntryHistoryAndAStoredTextJoinsI
       offered = d.typedItems;
       d.textKind = c.textKind;
       d.valueText = c.text;
-      return DimEditAccept(&d) == 0;
+      return DimEditAccept(&d, f.h.settings.dim) == 0;
     };
     f.attr.AttrHooks().runLeaderDialog = [&](LeaderEditData& d) {
       offered = d.typedItems;
       d.text = c.text;
-      return LeaderEditAccept(&d) == 0;
+      return LeaderEditAccept(&d, f.h.settings.dim) == 0;
     };
     const int i = c.leader ? f.Leader() : f.Linear();
     ASSERT_TRUE(f.attr.EditFigure(c.leader ? FIG_LEADER : FIG_DIM, i)) << c.text;
@@ -183,7 +182,7 @@ TEST(DimAttrTypedHistory, AnInstalledListIsUsedInsteadOfTheTextEntrys) {
     offered = d.typedItems;
     d.textKind = 2;
     d.valueText = "Z";
-    return DimEditAccept(&d) == 0;
+    return DimEditAccept(&d, f.h.settings.dim) == 0;
   };
   ASSERT_TRUE(f.attr.EditFigure(FIG_DIM, f.Linear()));
   EXPECT_EQ(offered, std::vector<std::string>{"mine"});

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"
@@ -26,6 +26,7 @@ using cmdtest::CommandFixture;
 
 struct AttrFixture : CommandFixture {
   DimAttrCommands& attr = *s.dimAttrCommands;
+  const DimSettings& dims = h.settings.dim;
   AttrFixture() {
     doc.EnsureStandardTextFormats();
     Route(attr);
@@ -33,7 +34,7 @@ struct AttrFixture : CommandFixture {
 
   // A linear dimension (0,0)-(30,0) with extension lines from y = -9 to 2.
   int Linear() {
-    DimBuildEnv env(doc, DimConfig());
+    DimBuildEnv env(doc, dims);
     env.work.chain = {{{0, 0}, 0}, {{30, 0}, 30}};
     env.work.endPoints = {{0, -10}, {30, -10}};
     env.work.extLines = {{{0, -9}, {0, 2}}, {{30, -9}, {30, 2}}};
@@ -43,14 +44,14 @@ struct AttrFixture : CommandFixture {
     return doc.m_Dims.Size() - 1;
   }
   int Radius() {
-    DimBuildEnv env(doc, DimConfig());
+    DimBuildEnv env(doc, dims);
     env.work.chain = {{{0, 0}, 0}, {{10, 0}, 10}};
     UndoStepGuard step(doc);
     EXPECT_EQ(DimBuildChain(env, 2, 0, 32852), 1);
     return doc.m_Dims.Size() - 1;
   }
   int Angular() {
-    DimBuildEnv env(doc, DimConfig());
+    DimBuildEnv env(doc, dims);
     env.work.measuredLines = {{{0, 0}, {10, 0}}, {{0, 0}, {0, 10}}};
     env.work.vertices = {{8, 0}, {0, 8}};
     tagFIGANGDIM d;
@@ -102,9 +103,9 @@ TEST(DimEditCommit, NothingLeftBecomesALineOrAnArcAndOneUndoRestores) {
     DimEditData d;
     ASSERT_TRUE(DimEditOpen(f.doc, c.kind, i, &d));
     AllOff(d);
-    ASSERT_EQ(DimEditAccept(&d), 0);
+    ASSERT_EQ(DimEditAccept(&d, f.dims), 0);
     std::vector<std::string> history;
-    EXPECT_EQ(DimEditCommit(f.doc, c.kind, i, d, &history), c.result);
+    EXPECT_EQ(DimEditCommit(f.doc, c.kind, i, d, f.dims, &history), c.result);
     if (c.kind == FIG_DIM) {
       EXPECT_LT(f.doc.m_Dims[i].head.state, 0);
       ASSERT_GE(f.doc.m_Lines.Size(), 1);
@@ -138,9 +139,10 @@ TEST(DimEditCommit, TextKindsAsStored) {
     ASSERT_TRUE(d.hasValuePage);
     d.textKind = c.textKind;
     d.valueText = c.text;
-    ASSERT_EQ(DimEditAccept(&d), 0);
+    ASSERT_EQ(DimEditAccept(&d, f.dims), 0);
     std::vector<std::string> history, typed;
-    ASSERT_EQ(DimEditCommit(f.doc, FIG_DIM, i, d, &history, &typed), DimEditResult::Changed);
+    ASSERT_EQ(DimEditCommit(f.doc, FIG_DIM, i, d, f.dims, &history, &typed),
+              DimEditResult::Changed);
     const tagFIGDIM& n = f.doc.m_Dims[f.doc.m_Dims.Size() - 1];
     EXPECT_EQ(n.textKind, c.stored) << c.text;
     EXPECT_EQ(n.prefix.value_or(""), c.prefix);
@@ -208,7 +210,7 @@ TEST(DimEditAccept, RefusedFields) {
     d.endGiven[0] = true;
     d.extDisplay[0] = kDimExtShown;
     d.toLine[0] = c.toLine;
-    EXPECT_EQ(DimEditAccept(&d), c.refused);
+    EXPECT_EQ(DimEditAccept(&d, DimSettings{}), c.refused);
   }
 }
 
@@ -246,8 +248,8 @@ TEST(LeaderEditCommit, TheLastVertexStaysOnTheFramesCornerAndFlipToggles) {
     ASSERT_TRUE(LeaderEditOpen(f.doc, FIG_LEADER, i, &d));
     d.text = "ABCDEF";
     d.flip = flip;
-    ASSERT_EQ(LeaderEditAccept(&d), 0);
-    ASSERT_TRUE(LeaderEditCommit(f.doc, FIG_LEADER, i, d));
+    ASSERT_EQ(LeaderEditAccept(&d, f.dims), 0);
+    ASSERT_TRUE(LeaderEditCommit(f.doc, FIG_LEADER, i, d, f.dims));
     const tagFIGLEADER& n = f.doc.m_Leaders[f.doc.m_Leaders.Size() - 1];
     EXPECT_GT(n.text.width, w0);
     EXPECT_NEAR(n.vertices[2].x, 20 - w0 + n.text.width, 1e-6);
@@ -274,15 +276,15 @@ TEST(LeaderEditCommit, ALargerBalloonMovesItsCentreAndTextOutward) {
   ASSERT_TRUE(LeaderEditOpen(f.doc, FIG_BALLOON, i, &d));
   EXPECT_DOUBLE_EQ(d.radius, 5);
   d.radius = 8;
-  ASSERT_EQ(LeaderEditAccept(&d), 0);
-  ASSERT_TRUE(LeaderEditCommit(f.doc, FIG_BALLOON, i, d));
+  ASSERT_EQ(LeaderEditAccept(&d, f.dims), 0);
+  ASSERT_TRUE(LeaderEditCommit(f.doc, FIG_BALLOON, i, d, f.dims));
   const tagFIGBALLOON& n = f.doc.m_Balloons[f.doc.m_Balloons.Size() - 1];
   EXPECT_NEAR(n.balloon.cx, 18, 1e-9);
   EXPECT_NEAR(n.balloon.r, 8, 1e-9);
   EXPECT_NEAR(n.text.pos.x, 18, 1e-9);
   EXPECT_NEAR(n.vertices[1].x, 10, 1e-9) << "the vertices stay";
   d.radius = 0;
-  EXPECT_EQ(LeaderEditAccept(&d), 11);
+  EXPECT_EQ(LeaderEditAccept(&d, f.dims), 11);
 }
 
 TEST(DimAttrCommand, PickOpensTheDialogAndTheOneShotRestartsTheCommand) {

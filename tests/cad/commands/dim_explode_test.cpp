@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/dispatch_tables.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
@@ -39,7 +38,7 @@ struct ExplodeFixture : CommandFixture {
   // extension lines from y = -10 to y = 2 (shown when withExt); link
   // given to each record.
   void Chain(std::vector<double> xs, bool withExt, int link = 0) {
-    DimBuildEnv env(doc, DimConfig());
+    DimBuildEnv env(doc, h.settings.dim);
     for (double x : xs) {
       env.work.chain.push_back({{x, 0}, x - xs.front()});
       env.work.endPoints.push_back({x, -10});

@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "cad/annotation/dim_geometry.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/commands/transform_annot.h"
 #include "cad/commands/transform_engine.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/pick_list.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/draw_doc.h"
@@ -23,17 +23,12 @@ namespace {
 struct Doc {
   CDrawDoc doc;
   PickLists lists{doc};
-  SelectionTransform x{doc, lists, DimConfig()};
+  DimSettings dims;
+  SelectionTransform x{doc, lists, dims};
   tagGEOMATRIX m{};
 
-  Doc() {
-    DimConfig() = DimSettings{};
-    InstallDimensionXformHooks();
-  }
-  ~Doc() {
-    RemoveDimensionXformHooks();
-    DimConfig() = DimSettings{};
-  }
+  Doc() { InstallDimensionXformHooks(); }
+  ~Doc() { RemoveDimensionXformHooks(); }
 
   // A uniform scale about the origin, the state as the engine's set-up
   // makes it.
@@ -73,8 +68,8 @@ int AddDim(Doc& d) {
   r.head.state = 1;
   r.dimKind = DIM_LINEAR;
   r.dimLine = {{0, 5}, {10, 5}};
-  DimPlaceArrowheadLinear(&r, 0, 3, DIM_ARROW_INSIDE, {0, 5}, DimConfig());
-  DimPlaceArrowheadLinear(&r, 1, 3, DIM_ARROW_INSIDE, {10, 5}, DimConfig());
+  DimPlaceArrowheadLinear(&r, 0, 3, DIM_ARROW_INSIDE, {0, 5}, d.dims);
+  DimPlaceArrowheadLinear(&r, 1, 3, DIM_ARROW_INSIDE, {10, 5}, d.dims);
   r.textKind = DIM_TEXT_COMPOSED;
   FigDimSetStrings("10", nullptr, &r, nullptr);
   FigDimBuildText(&r);

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "cad/annotation/angle_dim_commands.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/annotation/dim_geometry.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/radial_dim_commands.h"
 #include "cad/commands/dim_commands.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/drag_display.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/recording_device.h"
@@ -45,7 +46,7 @@ TEST(DimPreviewShapes, LinearHeadsSitInsideTheLineByKind) {
                         Case{10, 3, 0, 0}, Case{11, 1, 0, 4}}) {
     SCOPED_TRACE(c.kind);
     DimPreview pv;
-    DimPreviewAddLinear(&pv, {{0, 0}, {30, 0}}, c.kind, c.kind);
+    DimPreviewAddLinear(&pv, {{0, 0}, {30, 0}}, c.kind, c.kind, DimSettings{});
     ASSERT_EQ(pv.lines.size(), c.lines);
     ExpectLine(pv.lines[0], 0, 0, 30, 0);
     EXPECT_EQ(pv.outlines.size(), c.outlines);
@@ -62,17 +63,17 @@ TEST(DimPreviewShapes, LinearHeadsSitInsideTheLineByKind) {
 
 TEST(DimPreviewShapes, HeadsOnlyAndTooShortLines) {
   DimPreview pv;
-  DimPreviewAddLinear(&pv, {{0, 0}, {30, 0}}, 2, 0, false);
+  DimPreviewAddLinear(&pv, {{0, 0}, {30, 0}}, 2, 0, DimSettings{}, false);
   EXPECT_TRUE(pv.lines.empty());
   EXPECT_EQ(pv.outlines.size(), 1u);
   pv.Clear();
-  DimPreviewAddLinear(&pv, {{5, 5}, {5, 5.0001}}, 2, 2);
+  DimPreviewAddLinear(&pv, {{5, 5}, {5, 5.0001}}, 2, 2, DimSettings{});
   EXPECT_TRUE(pv.Empty());
 }
 
 TEST(DimPreviewShapes, AngularHeadsFollowTheTangents) {
   DimPreview pv;
-  DimPreviewAddAngular(&pv, {0, 0, 10, 0, 90}, 2);
+  DimPreviewAddAngular(&pv, {0, 0, 10, 0, 90}, 2, DimSettings{});
   ASSERT_EQ(pv.arcs.size(), 1u);
   ASSERT_EQ(pv.outlines.size(), 2u);
   // Tips at the arc's ends, the heads inside its quadrant.
@@ -91,7 +92,7 @@ struct PreviewFixture : CommandFixture {
   AngleDimCommands& angles = *s.angleDimCommands;
   RadialDimCommands& radial = *s.radialDimCommands;
   LeaderCommands& leaders = *s.leaderCommands;
-  DimSettings saved = DimConfig();
+  DimSettings& config = h.settings.dim;
   OptionValues savedOptions = opts;
 
   PreviewFixture() {
@@ -105,12 +106,9 @@ struct PreviewFixture : CommandFixture {
     opts.bAngleDimExtLine = 0;
     opts.nAngleDimTarget = 0;
     // Open arrows everywhere: two outline strokes per end.
-    for (int& k : DimConfig().work.Arrow_Type) k = 2;
+    for (int& k : config.work.Arrow_Type) k = 2;
   }
-  ~PreviewFixture() {
-    DimConfig() = saved;
-    opts = savedOptions;
-  }
+  ~PreviewFixture() { opts = savedOptions; }
   DimPreview Dims(double x, double y) {
     DimPreview pv;
     dims.PreviewAt({x, y}, &pv);
@@ -170,6 +168,26 @@ TEST(DimPreviewCommands, TwoPointDimensionFollowsTheCursor) {
   EXPECT_TRUE(pv.lines.empty());
   EXPECT_EQ(pv.outlines.size(), 1u);
   f.end();
+}
+
+TEST(DimPreviewCommands, EachSessionDrawsTheHeadsOfItsOwnSettings) {
+  PreviewFixture a, b;
+  b.config.LengthAngleMode = 1;
+  b.config.work.ArrowLength = 6;
+  b.config.work.ArrowAngle = 15;
+  ArrowRebuildUserShape(b.config);
+  for (PreviewFixture* f : {&a, &b}) {
+    f->cmd(ID_TWO_POINT_DIMENSION);
+    f->click(0, 0);
+  }
+  const DimPreview pa = a.Dims(20, 0), pb = b.Dims(20, 0);
+  ASSERT_EQ(pa.outlines.size(), 1u);
+  ASSERT_EQ(pb.outlines.size(), 1u);
+  // b's open head is the user shape, 6 long at 15 degrees; a's is not.
+  EXPECT_NEAR(pb.outlines[0][0].x, 20 - 6 * std::cos(15 * 3.14159265358979323846 / 180), kTol);
+  EXPECT_GT(std::fabs(pa.outlines[0][0].x - pb.outlines[0][0].x), 0.1);
+  a.end();
+  b.end();
 }
 
 TEST(DimPreviewCommands, AngleDimensionArcRunsToTheLineUnderTheCursor) {
@@ -260,9 +278,9 @@ TEST(DimPreviewCommands, AngleWithExtensionLinesFollowsTheSecondLine) {
                         Case{"spaced", ID_ANGLE_EXTENSION_DIMENSION_SPACED, {{50, 0}}, 105, 103}}) {
     SCOPED_TRACE(c.name);
     PreviewFixture f;
-    DimConfig().work.Length[0] = 1;
-    DimConfig().work.Length[1] = 2;
-    DimConfig().work.Length[2] = 3;
+    f.config.work.Length[0] = 1;
+    f.config.work.Length[1] = 2;
+    f.config.work.Length[2] = 3;
     f.Line(0, 0, 100, 0);
     f.Line(0, 0, 0, 100);
     f.cmd(c.command);
@@ -299,9 +317,9 @@ TEST(DimPreviewCommands, ArcLengthShowsTheArcCircleTheStartAndTheArc) {
                         Case{"spaced", ID_ARC_LENGTH_DIMENSION_SPACED, 15, 13, 16}}) {
     SCOPED_TRACE(c.name);
     PreviewFixture f;
-    DimConfig().work.Length[0] = 1;
-    DimConfig().work.Length[1] = 2;
-    DimConfig().work.Length[2] = 3;
+    f.config.work.Length[0] = 1;
+    f.config.work.Length[1] = 2;
+    f.config.work.Length[2] = 3;
     f.Arc(0, 0, 10, 0, 360);
     f.cmd(c.command);
     DimPreview pv;
@@ -388,10 +406,10 @@ TEST(DimPreviewCommands, LeadersDragFromTheirLastVertexInTheLeaderForm) {
        {Case{ID_LEADER, 29, 0}, Case{ID_BALLOON, 30, 7}, Case{ID_LEADER_CONTINUOUS, 14, 0}}) {
     SCOPED_TRACE(c.command);
     PreviewFixture f;
-    DimConfig().LR = 1;
-    DimConfig().LengthX_L = 4;
-    DimConfig().Balloon = 7;
-    DimConfig().ContinuousLeader = 0;
+    f.config.LR = 1;
+    f.config.LengthX_L = 4;
+    f.config.Balloon = 7;
+    f.config.ContinuousLeader = 0;
     f.cmd(c.command);
     EXPECT_EQ(f.engine.State().dragMode, 11);
     f.click(30, 40);

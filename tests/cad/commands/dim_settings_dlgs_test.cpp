@@ -18,14 +18,10 @@
 namespace tv::cmdtest {
 namespace {
 
-// The program's settings and number tables back after each test.
+// The number tables back after each test.
 struct SettingsGuard {
-  DimSettings saved = DimConfig();
   NumberTables tables = g_NumberTables;
-  ~SettingsGuard() {
-    DimConfig() = saved;
-    g_NumberTables = tables;
-  }
+  ~SettingsGuard() { g_NumberTables = tables; }
 };
 
 TEST(DimSettingsPages, RefusedValuesBeepAndNameTheirField) {
@@ -129,6 +125,7 @@ TEST(DimSettingsPages, CheckBoxesOfferedByTheirMasters) {
 struct SheetFixture : CommandFixture {
   SettingsGuard guard;
   DimSettingsCommands& dims = *s.dimSettingsCommands;
+  DimSettings& config = h.settings.dim;
   std::vector<int> saved;
   SheetFixture() {
     Route(dims);
@@ -138,24 +135,24 @@ struct SheetFixture : CommandFixture {
 
 TEST(DimSettingsSheet, CancelKeepsTheScaleAndEverything) {
   SheetFixture f;
-  DimConfig().Scale = 0;
-  DimConfig().Write_Scale = 0;
-  const DimSettings before = DimConfig();
+  f.config.Scale = 0;
+  f.config.Write_Scale = 0;
+  const DimSettings before = f.config;
   f.dims.Hooks().runSheet = [](DimSettingsSheetData& d) {
     d.val.TakeScale(2, 1);
     d.line.Make = 0;
     return false;
   };
   EXPECT_FALSE(f.dims.OnDimensionSettings());
-  EXPECT_EQ(DimConfig().Scale, 0);
-  EXPECT_EQ(DimConfig().Write_Scale, 0);
-  EXPECT_EQ(DimConfig().Make, before.Make);
+  EXPECT_EQ(f.config.Scale, 0);
+  EXPECT_EQ(f.config.Write_Scale, 0);
+  EXPECT_EQ(f.config.Make, before.Make);
   EXPECT_TRUE(f.saved.empty());
 }
 
 TEST(DimSettingsSheet, OkStoresThePagesAndWritesGroupSix) {
   SheetFixture f;
-  DimConfig().work.Gap = 0.5;
+  f.config.work.Gap = 0.5;
   f.dims.Hooks().runSheet = [](DimSettingsSheetData& d) {
     EXPECT_EQ(d.val.gap, "0.5");
     d.val.TakeScale(1, 2);
@@ -168,14 +165,14 @@ TEST(DimSettingsSheet, OkStoresThePagesAndWritesGroupSix) {
   // The menu command runs the sheet.
   f.cmd(32891);
   EXPECT_EQ(f.saved, std::vector<int>{6});
-  EXPECT_EQ(DimConfig().Scale, 1);
-  EXPECT_EQ(DimConfig().Write_Scale, 2);
-  EXPECT_DOUBLE_EQ(DimConfig().work.Gap, 1.25);
-  EXPECT_EQ(DimConfig().work.Arrow_Type[kArrowTypeAngular], 7);
-  EXPECT_EQ(DimConfig().LengthAngleMode, 1);
-  EXPECT_DOUBLE_EQ(DimConfig().Arrow_Factor[3], 0.4);
+  EXPECT_EQ(f.config.Scale, 1);
+  EXPECT_EQ(f.config.Write_Scale, 2);
+  EXPECT_DOUBLE_EQ(f.config.work.Gap, 1.25);
+  EXPECT_EQ(f.config.work.Arrow_Type[kArrowTypeAngular], 7);
+  EXPECT_EQ(f.config.LengthAngleMode, 1);
+  EXPECT_DOUBLE_EQ(f.config.Arrow_Factor[3], 0.4);
   // The user's copy follows.
-  EXPECT_EQ(DimConfig().user, DimConfig().work);
+  EXPECT_EQ(f.config.user, f.config.work);
 }
 
 TEST(DimExtLineSheet, BoxesOfEachPageChecked) {
@@ -242,8 +239,8 @@ TEST(DimLeaderDialog, NoneBoxesFollowTheirLengths) {
 
 TEST(DimLeaderDialog, ZeroLengthReopensAsNotSetAndNegativeLastShowsItsSize) {
   SheetFixture f;
-  DimConfig().Length_L = 8;
-  DimConfig().LengthX_L = -5;
+  f.config.Length_L = 8;
+  f.config.LengthX_L = -5;
   std::vector<CDimLabelDlgData> opened;
   f.dims.Hooks().runLeaderDialog = [&](CDimLabelDlgData& d) {
     opened.push_back(d);
@@ -254,7 +251,7 @@ TEST(DimLeaderDialog, ZeroLengthReopensAsNotSetAndNegativeLastShowsItsSize) {
   EXPECT_EQ(opened[0].lastLength, "5");
   EXPECT_FALSE(opened[0].noLength);
   EXPECT_EQ(f.saved, std::vector<int>{9});
-  EXPECT_DOUBLE_EQ(DimConfig().Length_L, 0);
+  EXPECT_DOUBLE_EQ(f.config.Length_L, 0);
   f.dims.OpenLeaderDialog(false);
   EXPECT_EQ(opened[1].length, "0");
   EXPECT_TRUE(opened[1].noLength);
@@ -263,7 +260,7 @@ TEST(DimLeaderDialog, ZeroLengthReopensAsNotSetAndNegativeLastShowsItsSize) {
 TEST(DimLeaderDialog, ContinuousRestartsTheLeaderInItsVariant) {
   SheetFixture f;
   f.Route(*f.s.leaderCommands);
-  DimConfig().ContinuousLeader = 0;
+  f.config.ContinuousLeader = 0;
   int refreshed = 0;
   f.dims.Hooks().refreshOptionBar = [&] { ++refreshed; };
   f.dims.Hooks().runLeaderDialog = [](CDimLabelDlgData& d) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "cad/annotation/angle_dim_commands.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/text_entry.h"
 #include "cad/commands/dim_commands.h"
@@ -21,7 +20,6 @@ namespace {
 using cmdtest::CommandFixture;
 
 struct FormatFixture : CommandFixture {
-  DimSettings saved = DimConfig();
   OptionValues savedOptions = opts;
 
   FormatFixture() {
@@ -31,12 +29,12 @@ struct FormatFixture : CommandFixture {
     s.dimCommands->Hooks().readSettings = nullptr;
     s.dimCommands->Settings() = DimBuildSettings{};
     s.dimCommands->Options() = DimLinearOptions{};
-    DimConfig().Make = 1;
-    DimConfig().Make_Label = 1;
-    DimConfig().Make_Balloon = 1;
-    DimConfig().LR = 1;
-    DimConfig().LengthX_L = 0;
-    DimConfig().ContinuousLeader = 0;
+    h.settings.dim.Make = 1;
+    h.settings.dim.Make_Label = 1;
+    h.settings.dim.Make_Balloon = 1;
+    h.settings.dim.LR = 1;
+    h.settings.dim.LengthX_L = 0;
+    h.settings.dim.ContinuousLeader = 0;
     opts.nAngleDimTarget = 1;
     opts.bAngleDimExtLine = 0;
     TextEntry().runText1 = [](CText1Dlg &d) {
@@ -47,7 +45,6 @@ struct FormatFixture : CommandFixture {
   ~FormatFixture() {
     TextEntry().runText1 = nullptr;
     TextFreePending(engine.State().pendingText);
-    DimConfig() = saved;
     opts = savedOptions;
   }
   template <class Store> int LastFormat(Store &store) {

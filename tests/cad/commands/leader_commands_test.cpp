@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/leader_commands.h"
 #include "cad/annotation/text_entry.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/snap_commands.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -20,7 +20,7 @@ struct LeaderFixture : CommandFixture {
   LeaderCommands& leaders = *s.leaderCommands;
   int dialogs = 0;
   std::string answer;  // empty: cancel
-  DimSettings saved = DimConfig();
+  DimSettings& dims = h.settings.dim;
   OptionValues savedOptions = opts;
 
   LeaderFixture() {
@@ -35,7 +35,6 @@ struct LeaderFixture : CommandFixture {
   ~LeaderFixture() {
     TextEntry().runText1 = nullptr;
     TextFreePending(engine.State().pendingText);
-    DimConfig() = saved;
     opts = savedOptions;
   }
   int LiveLineCount() { return static_cast<int>(LiveLines().size()); }
@@ -100,7 +99,7 @@ TEST(LeaderCommand, DirectionByTheMouseAddsOneStepBeforeTheText) {
   };
   for (const Case& c : {Case{4, 3, 0}, Case{0, 2, 1}, Case{1, 2, 1}, Case{3, 2, 1}}) {
     LeaderFixture f;
-    DimConfig().LR = c.lr;
+    f.dims.LR = c.lr;
     f.cmd(ID_LEADER);
     EXPECT_EQ(f.prompt(), 502);
     f.click(0, 0);
@@ -121,7 +120,7 @@ TEST(LeaderCommand, DirectionByTheMouseAddsOneStepBeforeTheText) {
 TEST(LeaderCommand, CancelledTextAddsNothingAndTheStepStays) {
   for (int command : {ID_LEADER, ID_BALLOON}) {
     LeaderFixture f;
-    DimConfig().LR = 1;
+    f.dims.LR = 1;
     const int undoBefore = f.doc.UndoStepCounter();
     f.cmd(command);
     f.click(0, 0);
@@ -150,7 +149,7 @@ TEST(LeaderCommand, TheEndTakesAPendingTwoPointSnap) {
     std::vector<tagBPOINT> built[2];
     for (const bool twoPoints : {false, true}) {
       LeaderFixture f;
-      DimConfig().LR = 1;
+      f.dims.LR = 1;
       f.answer = "A";
       f.Line(20, 0, 40, 20);
       f.cmd(c.command);
@@ -187,7 +186,7 @@ TEST(LeaderCommand, TheEndTakesAPendingTwoPointSnap) {
 
 TEST(LeaderCommand, ContinuousVariantCollectsVerticesUntilFinish) {
   LeaderFixture f;
-  DimConfig().ContinuousLeader = 1;
+  f.dims.ContinuousLeader = 1;
   f.cmd(ID_LEADER);
   EXPECT_EQ(f.engine.nCommand, ID_LEADER_CONTINUOUS);
   f.click(0, 0);
@@ -258,8 +257,8 @@ namespace {
 
 TEST(LeaderCommand, OkBuildsOneLeaderThatABackStepTakesBack) {
   LeaderFixture f;
-  DimConfig().LR = 1;
-  DimConfig().Make = DimConfig().Make_Label = 1;
+  f.dims.LR = 1;
+  f.dims.Make = f.dims.Make_Label = 1;
   f.answer = "ABC";
   f.cmd(ID_LEADER);
   f.click(0, 0);
@@ -314,10 +313,10 @@ namespace {
 
 TEST(BalloonCommand, OkBuildsABalloonOfTheSetRadiusAroundItsText) {
   LeaderFixture f;
-  DimConfig().LR = 1;
-  DimConfig().LengthX_L = 0;
-  DimConfig().Balloon = 5;
-  DimConfig().Make = DimConfig().Make_Balloon = 1;
+  f.dims.LR = 1;
+  f.dims.LengthX_L = 0;
+  f.dims.Balloon = 5;
+  f.dims.Make = f.dims.Make_Balloon = 1;
   f.answer = "1";
   f.cmd(ID_BALLOON);
   EXPECT_EQ(f.prompt(), 504);

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/formats/template_file.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
@@ -263,7 +262,7 @@ TEST(PaperTransform, KindsFollowTheMatrix) {
   const tagBPOINT zero{0, 0};
   GeoMatrixScale(&zero, 3, 3, &m);
   bool changed = false;
-  ASSERT_TRUE(TransformFigs(f.doc, DimConfig(), m, -1, 0, &changed));
+  ASSERT_TRUE(TransformFigs(f.doc, f.h.settings.dim, m, -1, 0, &changed));
   EXPECT_TRUE(changed);
   auto mapped = [&](tagBPOINT p) {
     GeoMatrixApply(&m, &p);
@@ -448,7 +447,7 @@ TEST(PaperChange, DefaultTextSizesComeFromTheTemplate) {
   }
   f.s.defaultTemplate = [&] { return templ; };
   f.Text(210, 150, "abc");
-  DimConfig().Scale = 2;
+  f.h.settings.dim.Scale = 2;
   f.dialogs.push_back([](CChangeScaleDlgData& d) {
     d.scale.kind = 0;
     d.scale.text = "50";
@@ -462,8 +461,7 @@ TEST(PaperChange, DefaultTextSizesComeFromTheTemplate) {
   EXPECT_EQ(f.doc.m_dCurScale, 50);
   ASSERT_GT(f.doc.m_TextFormats.Count(), 0);
   EXPECT_STREQ(f.doc.m_TextFormats[0].font.lfFaceName, "Tpl");
-  EXPECT_EQ(DimConfig().Scale, 2);
-  DimConfig().Scale = 0;
+  EXPECT_EQ(f.h.settings.dim.Scale, 2);
 }
 
 TEST(PaperChange, UnspecifiedPaperTakesTheNewExtents) {

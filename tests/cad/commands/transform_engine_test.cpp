@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/curve_geom.h"
 #include "cad/model/draw_doc.h"
@@ -625,7 +624,7 @@ TEST(TransformEnginePreview, PickedCirclesAreDrawnAsTheirImages) {
   };
   for (const Case& c : cases) {
     seltest::SelFixture f;
-    SelectionTransform x(f.h.doc, f.sel.lists, DimConfig());
+    SelectionTransform x(f.h.doc, f.sel.lists, f.h.settings.dim);
     f.sel.temps.SetTransformEngine(&x);
     const tagBCIRC circle{0, 0, 20, 0, 360};
     f.L().AddPickedCircle(FIG_CIRCLE, f.h.doc.AppendCircleGeom(0, &circle), circle);
@@ -648,7 +647,7 @@ TEST(TransformEnginePreview, ArcEndDraggedFromAFarStartAngle) {
   for (double start : {1e17, 1e300}) {
     SCOPED_TRACE(start);
     seltest::SelFixture f;
-    SelectionTransform x(f.h.doc, f.sel.lists, DimConfig());
+    SelectionTransform x(f.h.doc, f.sel.lists, f.h.settings.dim);
     f.sel.temps.SetTransformEngine(&x);
     const tagBCIRC arc{0, 0, 20, start, 90};
     f.L().AddPickedCircle(FIG_CIRCLE + 1, f.h.doc.AppendCircleGeom(0, &arc), arc);
@@ -662,7 +661,7 @@ TEST(TransformEnginePreview, ArcEndDraggedFromAFarStartAngle) {
 
 TEST(TransformEnginePreview, PickedCurvesAreDrawnAsTheCurveTheyBecome) {
   seltest::SelFixture f;
-  SelectionTransform x(f.h.doc, f.sel.lists, DimConfig());
+  SelectionTransform x(f.h.doc, f.sel.lists, f.h.settings.dim);
   f.sel.temps.SetTransformEngine(&x);
   tagFIGCURVE c;
   f.h.doc.FillFigHead(&c.head);
@@ -692,7 +691,7 @@ TEST(TransformEnginePreview, PickedCurvesAreDrawnAsTheCurveTheyBecome) {
 TEST(TransformEnginePreview, AMoveTakesTheTextFramesOffTheView) {
   for (int count : {0, 1}) {
     seltest::SelFixture f;
-    SelectionTransform x(f.h.doc, f.sel.lists, DimConfig());
+    SelectionTransform x(f.h.doc, f.sel.lists, f.h.settings.dim);
     f.L().AddPickedText(f.AddText(10, 10, "AB"));
     const FigColor erase = f.L().Display().crErase;
     const int erasedBefore = f.CallsInColour(erase);

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "cad/annotation/dim_builders.h"
-#include "cad/annotation/dim_settings.h"
 #include "cad/commands/delete_commands.h"
 #include "cad/commands/move_commands.h"
 #include "cad/model/draw_doc.h"
@@ -88,7 +87,7 @@ struct PartSaveFixture : CommandFixture {
 
   // A linear dimension from (x1, 0) to (x2, 0), its line at y = 10.
   void Dimension(double x1, double x2) {
-    DimBuildEnv env(doc, DimConfig());
+    DimBuildEnv env(doc, h.settings.dim);
     env.work.chain.push_back({{x1, 10}, 0});
     env.work.chain.push_back({{x2, 10}, x2 - x1});
     env.work.endPoints.push_back({x1, 0});

@@ -12,7 +12,6 @@
 #include "shell_test_util.h"
 
 using namespace shelltest;
-using tv::DimConfig;
 using tv::DimSettings;
 using tv::DrawAppSettings;
 
@@ -24,14 +23,9 @@ struct Fixture {
   FakeHost host;
   DrawAppSettings app{profile, host};
   Fixture() {
-    DimConfig() = DimSettings{};
     app.programFolder = tmp.Path() / "prog";
     app.dataFolder = tmp.Path() / "data";
     app.backupFolder = tmp.Str("backup/");
-  }
-  ~Fixture() {
-    DimConfig() = DimSettings{};
-    tv::ArrowRebuildUserShape(DimConfig());
   }
   void Load() {
     app.LoadEarlySettings();
@@ -41,9 +35,9 @@ struct Fixture {
 
 TEST(DimSettingsSync, DefaultsAfterALoadOfAnEmptyProfile) {
   Fixture f;
-  DimConfig().Make = 7;  // anything the load must replace
+  f.app.program.dim.Make = 7;  // anything the load must replace
   f.Load();
-  const DimSettings& s = DimConfig();
+  const DimSettings& s = f.app.program.dim;
   const DimSettings def;
   EXPECT_EQ(s.Make, 1);
   EXPECT_EQ(s.Make_Label, 1);
@@ -88,25 +82,25 @@ TEST(DimSettingsSync, StoredValuesReachTheCommandsAndTheArrowShape) {
     f.app.LoadSaveSettings(tv::kGroupDimensions);
     f.app.LoadSaveSettings(tv::kGroupLabels);
   }
-  DimConfig() = DimSettings{};
+  f.app.program.dim = DimSettings{};
   f.Load();
-  EXPECT_EQ(DimConfig().work.Gap, 1.5);
-  EXPECT_EQ(DimConfig().user.Gap, 1.5);
-  EXPECT_EQ(DimConfig().work.Arrow_Type[0], 5);
-  EXPECT_EQ(DimConfig().Kanji, 1);
-  EXPECT_EQ(DimConfig().LR, 3);
-  const tv::ArrowUnitOutline shape = tv::ArrowUnitShape(3, DimConfig());
+  EXPECT_EQ(f.app.program.dim.work.Gap, 1.5);
+  EXPECT_EQ(f.app.program.dim.user.Gap, 1.5);
+  EXPECT_EQ(f.app.program.dim.work.Arrow_Type[0], 5);
+  EXPECT_EQ(f.app.program.dim.Kanji, 1);
+  EXPECT_EQ(f.app.program.dim.LR, 3);
+  const tv::ArrowUnitOutline shape = tv::ArrowUnitShape(3, f.app.program.dim);
   EXPECT_NEAR(shape.points[0].x, -6 * std::cos(30 * 3.14159265358979 / 180), 1e-6);
 }
 
 TEST(DimSettingsSync, ADrawingsOwnValuesGiveWayToTheUserCopy) {
   Fixture f;
   f.Load();
-  DimConfig().work.Gap = 3;  // a drawing's own value
-  DimConfig().work.Unders[2] = 2;
-  tv::DimSettingsRestoreUserCopy(DimConfig());
-  EXPECT_EQ(DimConfig().work.Gap, 0.5);
-  EXPECT_EQ(DimConfig().work.Unders[2], 0);
+  f.app.program.dim.work.Gap = 3;  // a drawing's own value
+  f.app.program.dim.work.Unders[2] = 2;
+  tv::DimSettingsRestoreUserCopy(f.app.program.dim);
+  EXPECT_EQ(f.app.program.dim.work.Gap, 0.5);
+  EXPECT_EQ(f.app.program.dim.work.Unders[2], 0);
 }
 
 TEST(DimSettingsSync, AGroupWriteRefreshesTheUserCopy) {
@@ -114,35 +108,50 @@ TEST(DimSettingsSync, AGroupWriteRefreshesTheUserCopy) {
   f.Load();
   f.app.values.dimensions.block.ZeroCut = 1;
   f.app.LoadSaveSettings(tv::kGroupDimensions);
-  EXPECT_EQ(DimConfig().work.ZeroCut, 1);
-  EXPECT_EQ(DimConfig().user.ZeroCut, 1);
+  EXPECT_EQ(f.app.program.dim.work.ZeroCut, 1);
+  EXPECT_EQ(f.app.program.dim.user.ZeroCut, 1);
   EXPECT_EQ(f.app.dimSnapshot.ZeroCut, 1);
 }
 
 TEST(DimSettingsSync, OptionBarValuesChangedByCommandsAreWrittenAtExit) {
   Fixture f;
   f.Load();
-  DimConfig().Type2[1] = 7;
-  DimConfig().Length_D = 35;
+  f.app.program.dim.Type2[1] = 7;
+  f.app.program.dim.Length_D = 35;
   f.app.values.dimensions.Length_T = 2.5;  // set on the profile copy directly
   f.app.LoadSaveSettings(tv::kGroupGeneral);
   EXPECT_EQ(f.app.values.dimensions.Type2[1], 7);
   EXPECT_EQ(f.app.values.dimensions.Length_D, 35);
   EXPECT_EQ(f.app.values.dimensions.Length_T, 2.5);
-  DimConfig() = DimSettings{};
+  f.app.program.dim = DimSettings{};
   f.Load();
-  EXPECT_EQ(DimConfig().Type2[1], 7);
-  EXPECT_EQ(DimConfig().Length_T, 2.5);
+  EXPECT_EQ(f.app.program.dim.Type2[1], 7);
+  EXPECT_EQ(f.app.program.dim.Length_T, 2.5);
+}
+
+TEST(DimSettingsSync, EachApplicationKeepsItsOwnSettingsAndOptionBarValues) {
+  Fixture a, b;
+  a.Load();
+  b.Load();
+  // A command of b changes its option-bar values; a's stay as loaded.
+  b.app.program.dim.Length_D = 35;
+  b.app.program.dim.work.Gap = 3;
+  EXPECT_EQ(a.app.program.dim.Length_D, 20);
+  EXPECT_EQ(a.app.program.dim.work.Gap, 0.5);
+  a.app.LoadSaveSettings(tv::kGroupGeneral);
+  b.app.LoadSaveSettings(tv::kGroupGeneral);
+  EXPECT_EQ(a.app.values.dimensions.Length_D, 20);
+  EXPECT_EQ(b.app.values.dimensions.Length_D, 35);
 }
 
 TEST(DimSettingsSync, ScaleChoiceFollowsTheScaleOptions) {
   Fixture f;
   f.Load();
   f.app.SetScaleOptions(2);
-  EXPECT_EQ(DimConfig().Scale, 2);
-  EXPECT_EQ(DimConfig().Write_Scale, 2);
+  EXPECT_EQ(f.app.program.dim.Scale, 2);
+  EXPECT_EQ(f.app.program.dim.Write_Scale, 2);
   f.app.SetScaleOptions(-1);
-  EXPECT_EQ(DimConfig().Scale, 0);
+  EXPECT_EQ(f.app.program.dim.Scale, 0);
 }
 
 }  // namespace

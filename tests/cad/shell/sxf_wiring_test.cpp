@@ -3,6 +3,7 @@
 // beyond the line's first point; one off the ray is written as it is.
 #include <gtest/gtest.h>
 
+#include "cad/engine/dim_settings_data.h"
 #include "cad/formats/format_settings.h"
 #include "cad/formats/sxf/sxf_write.h"
 #include "cad/model/dim_records.h"
@@ -19,7 +20,8 @@ TEST(SxfWiring, DimensionEndPointsAreCheckedBeforeWriting) {
   cw::Profile profile("Tevara7", tmp.Path() / "config");
   tv::FormatSettings formats;
   tv::ConversionStore conversion(&profile);
-  tv::InstallSxfWiring(profile, conversion, formats);
+  const tv::DimSettings dims;
+  tv::InstallSxfWiring(profile, conversion, formats, dims);
   const auto& check = formats.sxfWrite.hooks.checkDimEndPoints;
   ASSERT_TRUE(check);
 

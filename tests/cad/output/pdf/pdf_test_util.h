@@ -73,8 +73,8 @@ inline tv::PdfExportHooks Hooks() {
   h.overlayArrows = [](const tagBPOINT* pts, int count, int ends, double width) {
     std::vector<std::vector<tagBPOINT>> heads;
     for (const tv::OverlayArrowShape& s :
-         count == 2 ? tv::OverlayArrowLineShapes({pts[0], pts[1]}, ends, width)
-                    : tv::OverlayArrowPolylineShapes(pts, count, ends, width))
+         count == 2 ? tv::OverlayArrowLineShapes({pts[0], pts[1]}, ends, width, tv::DimSettings{})
+                    : tv::OverlayArrowPolylineShapes(pts, count, ends, width, tv::DimSettings{}))
       heads.emplace_back(s.pts, s.pts + s.count);
     return heads;
   };

@@ -9,7 +9,7 @@
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_builders.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/model/draw_doc.h"
@@ -41,7 +41,8 @@ TEST(DimensionInView, LineHeadsAndValueAreDrawn) {
   tv::CDrawDoc doc;
   doc.EnsureStandardTextFormats();
   doc.m_ColorTable[1] = kInk;
-  tv::DimBuildEnv env(doc, tv::DimConfig());
+  const tv::DimSettings dims;
+  tv::DimBuildEnv env(doc, dims);
   env.settings.Arrow_Type[0] = 5;  // filled arrows
   env.work.chain = {{{10, 50}, 0}, {{90, 50}, 80}};
   ASSERT_EQ(tv::DimBuildChain(env, 2, 0, 32845), 1);

@@ -14,7 +14,7 @@
 
 #include "cad/annotation/annotation_renderer.h"
 #include "cad/annotation/dim_builders.h"
-#include "cad/annotation/dim_settings.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/entity_draw.h"
 #include "cad/formats/doc_file_io.h"
@@ -95,8 +95,9 @@ TEST(JwwRender, RealDrawingsLookLikeTheirFigures) {
   if (files.empty()) GTEST_SKIP() << "no test drawings";
   QDir().mkpath("jww_png");
   tv::JwwProgram program;
-  program.hooks.addArrowLines = [](tv::CDrawDoc& doc, const tv::jww::JwwArrowItem& a) {
-    tv::DimBuildEnv env(doc, tv::DimConfig());
+  const tv::DimSettings dims;
+  program.hooks.addArrowLines = [&dims](tv::CDrawDoc& doc, const tv::jww::JwwArrowItem& a) {
+    tv::DimBuildEnv env(doc, dims);
     return tv::JwArrowToLines(env, a.pos, a.angle, a.scale > 0 ? a.scale : 1.0, a.code, 0) >= 0;
   };
   for (const auto& path : files) {

@@ -16,8 +16,8 @@
 
 #include <functional>
 
-#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_entry.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/shell/dialogs/dim_edit_dlgs.h"
 #include "cad/shell/dialogs/dim_settings_sheet.h"
 #include "cad/shell/widgets/dialog_base.h"
@@ -26,7 +26,7 @@
 namespace tv {
 namespace {
 
-bool RunWith(DimEditData& data, const std::function<void(QDialog*)>& act) {
+bool RunWith(DimEditData& data, const DimSettings& dims, const std::function<void(QDialog*)>& act) {
   QTimer::singleShot(0, [act] {
     auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);
@@ -34,7 +34,7 @@ bool RunWith(DimEditData& data, const std::function<void(QDialog*)>& act) {
     dlg->reject();
   });
   std::vector<std::string> history{"W="};
-  return RunDimEditDialog(data, history, nullptr);
+  return RunDimEditDialog(data, history, nullptr, dims);
 }
 
 // A linear dimension with both ends, a value and extension lines.
@@ -61,19 +61,19 @@ DimEditData Linear(int kind) {
 
 QImage IconImage(QComboBox* c, int i) { return c->itemIcon(i).pixmap(48, 16).toImage(); }
 
-struct ModeScope {
-  DimSettings saved = DimConfig();
-  explicit ModeScope(int mode) { DimConfig().LengthAngleMode = mode; }
-  ~ModeScope() { DimConfig() = saved; }
+// Dimension settings with the arrowhead mode of page 矢印.
+struct DimEditArrowMode {
+  DimSettings dims;
+  explicit DimEditArrowMode(int mode) { dims.LengthAngleMode = mode; }
 };
 
 TEST(DimEditDialogGui, ArrowPicturesAndTheInwardSet) {
   test::TestApp();
-  ModeScope mode(0);
+  DimEditArrowMode mode(0);
   DimEditData data = Linear(2);
   int items = 0;
   bool allDrawn = true, inwardDiffers = false;
-  RunWith(data, [&](QDialog* dlg) {
+  RunWith(data, mode.dims, [&](QDialog* dlg) {
     auto* kind = dlg->findChild<QComboBox*>(QStringLiteral("kind0"));
     auto* dir = dlg->findChild<QComboBox*>(QStringLiteral("dir0"));
     items = kind->count();
@@ -94,13 +94,13 @@ TEST(DimEditDialogGui, FactorBoxFollowsTheKindAndTheUserShape) {
     bool shown;
   };
   for (const Case& c : {Case{0, 2, true}, Case{1, 2, false}, Case{1, 6, true}}) {
-    ModeScope mode(c.mode);
+    DimEditArrowMode mode(c.mode);
     DimEditData data = Linear(c.kind);
     bool enabled = !c.shown;
     QString text = QStringLiteral("?");
     bool afterNoneEmpty = false, afterNoneKindOff = false;
     bool userAfterPick = true;
-    RunWith(data, [&](QDialog* dlg) {
+    RunWith(data, mode.dims, [&](QDialog* dlg) {
       auto* factor = dlg->findChild<QLineEdit*>(QStringLiteral("factor0"));
       auto* kind = dlg->findChild<QComboBox*>(QStringLiteral("kind0"));
       auto* dir = dlg->findChild<QComboBox*>(QStringLiteral("dir0"));
@@ -132,7 +132,7 @@ TEST(DimEditDialogGui, KeypadServesTheLastFocusedNumberBox) {
   QLineEdit* distance = nullptr;
   QLineEdit* runOn = nullptr;
   QLineEdit* servedFirst = nullptr;
-  RunWith(data, [&](QDialog* dlg) {
+  RunWith(data, DimSettings{}, [&](QDialog* dlg) {
     dlg->activateWindow();
     auto* tabs = dlg->findChild<QTabWidget*>();
     tabs->setCurrentIndex(1);
@@ -175,7 +175,7 @@ TEST(DimEditDialogGui, TextBoxesOpenAndCloseTheInputMethodAndOfferTheTypedHistor
   DimEditData data = Linear(1);
   int openedOnText = 0, closedOnLeave = 0;
   QStringList offered;
-  RunWith(data, [&](QDialog* dlg) {
+  RunWith(data, DimSettings{}, [&](QDialog* dlg) {
     dlg->activateWindow();
     auto* tabs = dlg->findChild<QTabWidget*>();
     tabs->setCurrentIndex(1);

@@ -23,7 +23,8 @@ bool RunWith(DimSettingsSheetData& data, const std::function<void(QDialog*)>& ac
     ASSERT_NE(dlg, nullptr);
     act(dlg);
   });
-  return RunDimSettingsSheet(data, nullptr);
+  const DimSettings dims;
+  return RunDimSettingsSheet(data, nullptr, dims);
 }
 
 TEST(DimSettingsSheetGui, MakeBoxEnablesTheTwoBelow) {
