@@ -15,6 +15,7 @@
 #include "cad/engine/attr_command_settings.h"
 #include "cad/engine/axis_line_settings.h"
 #include "cad/engine/command_settings.h"
+#include "cad/engine/current_attr_settings.h"
 #include "cad/engine/device.h"
 #include "cad/engine/display_state.h"
 #include "cad/engine/fit_settings.h"
@@ -178,6 +179,11 @@ struct ProgramSettings {
   // ---- the text entry dialogs (text_entry_settings.h) ----
   // The word list, the input method at the first entry, the editor font.
   TextEntrySettings textEntry;
+
+  // ---- the current colour and the basic colours (current_attr_settings.h) ----
+  // The colour the tool bar shows, the basic 16 colours and the tool
+  // bar's tips.
+  CurrentAttrSettings currentAttrs;
 };
 
 }  // namespace tv

@@ -700,7 +700,7 @@ void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host,
   };
   attrs.runColorWidthDialog = [host, parent](std::array<ColorWidthRow, 16>& rows) {
     CColorDlg dlg(ColorWidthRowsForDialog(rows),
-                  host.basicIndexes ? host.basicIndexes() : AppAttrs().basicIndexes,
+                  host.basicIndexes ? host.basicIndexes() : kStandardColorIndexes,
                   host.standardWidth ? host.standardWidth() : 1, parent);
     if (dlg.DoModal() != QDialog::Accepted) return false;
     rows = ColorWidthRowsFromDialog(dlg.Rows());

@@ -201,6 +201,7 @@ struct AttrDialogHost {
   std::function<int()> colorMode;
   // The dialog of 671 (Result() after it closed); unset: DoModal.
   std::function<void(CLayerAllDlg& dlg)> runLayerAllDlg;
+  // The basic 16 colours' indexes; unset: the standard colours'.
   std::function<std::array<int, 16>()> basicIndexes;
   std::function<int()> standardWidth;
   // The program's layer-name attributes whose file and state 671 shows

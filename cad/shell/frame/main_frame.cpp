@@ -246,10 +246,9 @@ CMainFrame::~CMainFrame() {
     view->Session().doc.SetStatusBar(nullptr);
     view->Session().doc.SetLayerBar(nullptr);
     view->Session().layers.bar = nullptr;
+    view->Session().SetAttrToolBar(nullptr);
   }
-  // The tool-bar hooks of the current attributes and the colour pickers'
-  // hooks point into this frame and its session.
-  AppAttrs().bar = {};
+  // The colour pickers' hooks point into this frame and its session.
   app_.Ui().ProgramPalette = nullptr;
   colorHooks = {};
   TextCodeDlgs() = {};
@@ -509,11 +508,7 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
     QAction* chosen = menu.exec(QCursor::pos());
     return chosen ? chosen->data().toInt() : -1;
   };
-  AppAttributes& app = AppAttrs();
-  app.SetBasicColors(v.displays.Color16);
-  SyncPrintRules(v, app.basicIndexes);
-  app.toolTips = m_bToolTips;
-  AttrToolBarHooks& bar = app.bar;
+  AttrToolBarHooks& bar = attrBar_;
   bar.showColor = [this](std::uint32_t rgb) { SetColorButtonColor(rgb); };
   bar.selectLineType = [this](int n) {
     if (lineTypeCombo_ && n >= 0 && n < lineTypeCombo_->count()) lineTypeCombo_->setCurrentIndex(n);
@@ -534,23 +529,28 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
       lineWidthCombo_->setCurrentIndex(pos);
   };
   bar.widthSelectionPos = [this] { return lineWidthCombo_ ? lineWidthCombo_->currentIndex() : 0; };
+  s.SetAttrToolBar(&attrBar_);
+  AppAttributes app = s.CurrentAttrs();
+  app.SetBasicColors(v.displays.Color16);
+  SyncPrintRules(v, app.settings.basicIndexes);
+  app.settings.toolTips = m_bToolTips;
   // The document's colour and line type on the bar; the width button keeps
   // its standard widths with the width chosen there, which new entities take.
   CDrawDoc& doc = s.doc;
   const int width = app.ToolBarGetWidthIndex();
   if (width >= 0 && width < DOC_WIDTHS) doc.m_nCurWidth = width;
-  SetCurrentAttributes(doc, doc.m_nCurColor, doc.m_nCurLineType, -1, true);
+  SetCurrentAttributes(doc, app, doc.m_nCurColor, doc.m_nCurLineType, -1, true);
   // The colour pickers: the program's colour table and basic colours, the
   // current colour through the attribute state, the colour-to-layer rule
   // and the drawing's copy of the table through the layer state.
-  app_.Ui().ProgramPalette = [] {
+  app_.Ui().ProgramPalette = [&current = app.settings] {
     PaletteColors pc;
     pc.table = &g_ColorTable;
-    pc.basic = AppAttrs().basicColors;
-    pc.basicIndex = AppAttrs().basicIndexes;
+    pc.basic = current.basicColors;
+    pc.basicIndex = current.basicIndexes;
     return pc;
   };
-  colorHooks.SetApplicationColor = [](int index) { AppAttrs().SetCurrentColor(index); };
+  colorHooks.SetApplicationColor = [&s](int index) { s.CurrentAttrs().SetCurrentColor(index); };
   colorHooks.DocColorSelectsLayer = [&s](const CDrawDoc&) { return s.layers.colorMode != 0; };
   colorHooks.DocShowWriteLayer = [&s](CDrawDoc&, int layer) {
     s.layers.SetWriteLayer(-1, layer);
@@ -796,6 +796,7 @@ bool CMainFrame::OnCreateClient() {
     attrHost.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
     attrHost.colorMode = [view] { return view->Doc().m_Native.colorMode; };
     attrHost.standardWidth = [this] { return app_.Settings().values.displays.Wide_Base; };
+    attrHost.basicIndexes = [view] { return view->Session().settings.currentAttrs.basicIndexes; };
     attrHost.layerNameAttrs = &view->Session().settings.layerNameAttrs;
     InstallAttributeDialogs(view->Session().attributes, attrHost, this);
   }
