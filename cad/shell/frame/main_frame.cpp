@@ -551,6 +551,7 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
     return pc;
   };
   colorHooks.SetApplicationColor = [&s](int index) { s.CurrentAttrs().SetCurrentColor(index); };
+  colorHooks.Message = [this](unsigned id) { app_.MessageBoxId(id); };
   colorHooks.DocColorSelectsLayer = [&s](const CDrawDoc&) { return s.layers.colorMode != 0; };
   colorHooks.DocShowWriteLayer = [&s](CDrawDoc&, int layer) {
     s.layers.SetWriteLayer(-1, layer);
