@@ -93,7 +93,7 @@ void BM_ChangeColorAndWidth(benchmark::State& state) {
     state.PauseTiming();
     auto d = MakeDrawing(kEntities);
     tv::CurrentAttrSettings current;
-  tv::LayerState layers(*d, current);
+    tv::LayerState layers(*d, current);
     const tv::AttrCommandSettings attrSettings;
     tv::AttributeEngine engine(*d, layers, attrSettings, current);
     for (int i = 0; i < 16; ++i)
