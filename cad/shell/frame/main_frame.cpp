@@ -798,6 +798,7 @@ bool CMainFrame::OnCreateClient() {
     attrHost.colorMode = [view] { return view->Doc().m_Native.colorMode; };
     attrHost.standardWidth = [this] { return app_.Settings().values.displays.Wide_Base; };
     attrHost.basicIndexes = [view] { return view->Session().settings.currentAttrs.basicIndexes; };
+    attrHost.recent = &app_.Settings().recent;
     attrHost.layerNameAttrs = &view->Session().settings.layerNameAttrs;
     InstallAttributeDialogs(view->Session().attributes, attrHost, this);
   }
@@ -1578,14 +1579,15 @@ void CMainFrame::RegisterCommands() {
   RegisterCustomDialogCommands(commands_, *this, app_);
   RegisterLayerDialogCommands(commands_, *this, app_);
   RegisterDrawingLayerNamesCommand(commands_, *this, app_.Settings().values,
-                                   app_.Ui().LastLayerNameFile);
+                                   app_.Ui().LastLayerNameFile, app_.Settings().recent);
   RegisterPrintMethodCommand(commands_, *this, app_.Settings(), printJob_->Program());
   RegisterOptionCommands(commands_, *this, app_);
   RegisterPrintCommands(commands_, *this, app_);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;
-    RunLayerNameAttrDialog(view->Doc(), view->Session().settings.layerNameAttrs, this);
+    RunLayerNameAttrDialog(view->Doc(), view->Session().settings.layerNameAttrs,
+                           &app_.Settings().recent, this);
     CDrawDoc& doc = view->Doc();
     view->Session().layers.ApplyWriteLayerAttributes(true, doc.m_nCurLayer);
     ShowDrawingPanes();
