@@ -53,7 +53,8 @@ void BM_ToggleOneLayer(benchmark::State& state) {
   auto d = MakeDrawing(kEntities);
   CountingPainter painter;
   d->SetPainter(&painter);
-  tv::LayerState layers(*d);
+  tv::CurrentAttrSettings current;
+  tv::LayerState layers(*d, current);
   for (auto _ : state) layers.OnToggleLayer(5);
   state.counters["drawn"] =
       static_cast<double>(painter.calls) / static_cast<double>(state.iterations());
@@ -65,7 +66,8 @@ void BM_ToggleAllLayers(benchmark::State& state) {
   auto d = MakeDrawing(kEntities);
   CountingPainter painter;
   d->SetPainter(&painter);
-  tv::LayerState layers(*d);
+  tv::CurrentAttrSettings current;
+  tv::LayerState layers(*d, current);
   for (auto _ : state) layers.OnAllLayers();
   state.counters["drawn"] =
       static_cast<double>(painter.calls) / static_cast<double>(state.iterations());
@@ -77,7 +79,8 @@ void BM_ToggleGroup(benchmark::State& state) {
   auto d = MakeDrawing(kEntities);
   CountingPainter painter;
   d->SetPainter(&painter);
-  tv::LayerState layers(*d);
+  tv::CurrentAttrSettings current;
+  tv::LayerState layers(*d, current);
   for (auto _ : state) layers.OnToggleGroup(3);
   d->SetPainter(nullptr);
 }
@@ -89,9 +92,10 @@ void BM_ChangeColorAndWidth(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto d = MakeDrawing(kEntities);
-    tv::LayerState layers(*d);
+    tv::CurrentAttrSettings current;
+    tv::LayerState layers(*d, current);
     const tv::AttrCommandSettings attrSettings;
-    tv::AttributeEngine engine(*d, layers, attrSettings);
+    tv::AttributeEngine engine(*d, layers, attrSettings, current);
     for (int i = 0; i < 16; ++i)
       engine.colorWidth[static_cast<std::size_t>(i)] = {i, (i + 1) % 16, 2};
     const std::size_t before = d->UndoLog().size();

@@ -15,6 +15,7 @@
 #include "cad/engine/attr_command_settings.h"
 #include "cad/engine/axis_line_settings.h"
 #include "cad/engine/command_settings.h"
+#include "cad/engine/current_attr_settings.h"
 #include "cad/engine/device.h"
 #include "cad/engine/dim_settings_data.h"
 #include "cad/engine/display_state.h"
@@ -190,6 +191,11 @@ struct ProgramSettings {
   // The working values the dimension commands read and the user's copy new
   // and opened drawings go back to.
   DimSettings dim;
+
+  // ---- the current colour and the basic colours (current_attr_settings.h) ----
+  // The colour the tool bar shows, the basic 16 colours and the tool
+  // bar's tips.
+  CurrentAttrSettings currentAttrs;
 };
 
 }  // namespace tv

@@ -7,24 +7,12 @@
 
 namespace tv {
 
-AppAttributes::AppAttributes() {
-  std::array<std::uint32_t, 16> standard{};
-  for (std::size_t i = 0; i < 16; ++i) standard[i] = kFixedPalette[i];
-  SetBasicColors(standard);
-  colorRgb = g_ColorTable[0];
-}
-
-AppAttributes& AppAttrs() {
-  static AppAttributes a;
-  return a;
-}
-
 void AppAttributes::SetCurrentColor(int index) {
   if (index >= 0 && index < 256) {
-    colorIndex = index;
-    colorRgb = g_ColorTable[static_cast<std::size_t>(index)];
+    settings.colorIndex = index;
+    settings.colorRgb = g_ColorTable[static_cast<std::size_t>(index)];
   }
-  if (bar.showColor) bar.showColor(colorRgb);
+  if (bar && bar->showColor) bar->showColor(settings.colorRgb);
 }
 
 int AppAttributes::SetCurrentColorOfLayer(int n) {
@@ -34,29 +22,30 @@ int AppAttributes::SetCurrentColorOfLayer(int n) {
 }
 
 void AppAttributes::SetBasicColors(const std::array<std::uint32_t, 16>& rgb) {
-  basicColors = rgb;
-  for (std::size_t i = 0; i < 16; ++i) basicIndexes[i] = AttrColorIndexOf(rgb[i]);
+  settings.basicColors = rgb;
+  for (std::size_t i = 0; i < 16; ++i) settings.basicIndexes[i] = AttrColorIndexOf(rgb[i]);
 }
 
 int AppAttributes::FindStandardColor(int index) const {
   for (int i = 0; i < 16; ++i)
-    if (basicIndexes[static_cast<std::size_t>(i)] == index) return i;
+    if (settings.basicIndexes[static_cast<std::size_t>(i)] == index) return i;
   return 16;
 }
 
 void AppAttributes::SelectLineTypeButton(int n) {
-  if (bar.selectLineType) bar.selectLineType(n);
-  if (bar.setLineTypeTip) bar.setLineTypeTip(LineTypeButtonTip(n));
+  if (!bar) return;
+  if (bar->selectLineType) bar->selectLineType(n);
+  if (bar->setLineTypeTip) bar->setLineTypeTip(LineTypeButtonTip(n));
 }
 
 std::string AppAttributes::LineTypeButtonTip(int n) const {
-  if (!toolTips) return {};
+  if (!settings.toolTips) return {};
   if (n < 0) n = ToolBarGetLineType();
   return std::to_string(n + 1) + ":" + AttrLineTypeName(n) + "/\x90\xdd\x92\xe8";  // 設定
 }
 
 int AppAttributes::ToolBarGetLineType() const {
-  return bar.lineTypeSelection ? bar.lineTypeSelection() : 0;
+  return bar && bar->lineTypeSelection ? bar->lineTypeSelection() : 0;
 }
 
 void AppAttributes::FillWidthButton(const std::array<double, ATTR_WIDTHS>& widths) {
@@ -64,23 +53,23 @@ void AppAttributes::FillWidthButton(const std::array<double, ATTR_WIDTHS>& width
   for (int i = 1; i < ATTR_WIDTHS; ++i)
     if (widths[static_cast<std::size_t>(i)] >= 0)
       items.push_back(NumToStringG(widths[static_cast<std::size_t>(i)]));
-  if (bar.fillWidthItems) bar.fillWidthItems(items);
+  if (bar && bar->fillWidthItems) bar->fillWidthItems(items);
 }
 
 void AppAttributes::SelectWidthButton(int index) {
-  if (bar.selectWidthPos) bar.selectWidthPos(AttrWidthListPos(index));
+  if (bar && bar->selectWidthPos) bar->selectWidthPos(AttrWidthListPos(index));
 }
 
 int AppAttributes::ToolBarGetWidthIndex() const {
-  return bar.widthSelectionPos ? AttrWidthFromListPos(bar.widthSelectionPos()) : 1;
+  return bar && bar->widthSelectionPos ? AttrWidthFromListPos(bar->widthSelectionPos()) : 1;
 }
 
-void SetCurrentAttributes(CDrawDoc& doc, int colour, int lineType, int width, bool bShow) {
+void SetCurrentAttributes(CDrawDoc& doc, AppAttributes app, int colour, int lineType, int width,
+                          bool bShow) {
   if (colour >= 0) doc.m_nCurColor = colour;
   if (lineType >= 0) doc.m_nCurLineType = lineType;
   if (width >= 0) doc.m_nCurWidth = width;
   if (!bShow) return;
-  AppAttributes& app = AppAttrs();
   app.SetCurrentColor(colour);
   if (lineType >= 0) app.SelectLineTypeButton(lineType);
   if (width >= 0) app.SelectWidthButton(width);

@@ -1,8 +1,9 @@
 #pragma once
-// The current colour, line type and width: the application's current
-// colour (index and RGB value, shown on the tool bar's colour button), the
-// basic 16 colours, the tool bar's line-type and width controls (reached
-// through hooks the frame sets), and the document side: its current
+// The current colour, line type and width: the program's current colour
+// (index and RGB value, shown on the tool bar's colour button) and basic
+// 16 colours (CurrentAttrSettings, part of the program's settings), the
+// tool bar's line-type and width controls (reached through hooks the frame
+// owns and hands to the session), and the document side: its current
 // attributes, its copy of the program's colour table, the nearest line
 // type of a foreign dash pattern.
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/engine/current_attr_settings.h"
 #include "cad/model/attr_tables.h"
 
 namespace tv {
@@ -31,18 +33,17 @@ struct AttrToolBarHooks {
   std::function<int()> widthSelectionPos;
 };
 
-// The application's attribute state (one for the program).
+// The program's current colour and basic colours together with the tool
+// bar that shows them: a handle over the program's settings and the
+// frame's hooks (null: no tool bar), owning neither.  Cheap to copy; make
+// one where it is needed.
 class AppAttributes {
  public:
-  AppAttributes();
+  explicit AppAttributes(CurrentAttrSettings& settings, const AttrToolBarHooks* bar = nullptr)
+      : settings(settings), bar(bar) {}
 
-  int colorIndex = 0;
-  std::uint32_t colorRgb = 0xCCCCCC;
-  // The basic 16 colours (Displays\Color16) and their table indexes.
-  std::array<std::uint32_t, 16> basicColors{};
-  std::array<int, 16> basicIndexes{};
-  bool toolTips = true;  // Settings\ToolTips
-  AttrToolBarHooks bar;
+  CurrentAttrSettings& settings;
+  const AttrToolBarHooks* bar;
 
   // index >= 0: the current colour and its RGB value from g_ColorTable;
   // always shows the current RGB value on the colour button.
@@ -69,13 +70,11 @@ class AppAttributes {
   int ToolBarGetWidthIndex() const;
 };
 
-// The program's attribute state.
-AppAttributes& AppAttrs();
-
 // Stores each value >= 0 as the document's current one; with bShow also
-// as the application's current colour, and selects the line type and
-// width on the tool bar.
-void SetCurrentAttributes(CDrawDoc& doc, int colour, int lineType, int width, bool bShow);
+// as the program's current colour (app), and selects the line type and
+// width on app's tool bar.
+void SetCurrentAttributes(CDrawDoc& doc, AppAttributes app, int colour, int lineType, int width,
+                          bool bShow);
 // The document's colour table from g_ColorTable: all 256 entries (bAll) or
 // the extended ones; with reverse, the entry of the background colour
 // holds it inverted.

@@ -217,8 +217,9 @@ void AttrToggleFlag(int* flags, int id, bool bTake) {
 // ---- the engine ---------------------------------------------------------------------------------
 
 AttributeEngine::AttributeEngine(CDrawDoc& doc, LayerState& layers,
-                                 const AttrCommandSettings& settings)
-    : m_doc(doc), m_layers(layers), m_settings(settings) {
+                                 const AttrCommandSettings& settings,
+                                 CurrentAttrSettings& current)
+    : m_doc(doc), m_layers(layers), m_settings(settings), m_current(current) {
   for (int i = 0; i < 16; ++i) colorWidth[static_cast<std::size_t>(i)] = {i, i, 1};
 }
 
@@ -452,7 +453,8 @@ void AttributeEngine::TakeAttributesFrom(int index, int kind) {
                       !(kind == FIG_HATCH && m_doc.m_Hatches.At(index).pattern == HATCH_SOLID);
   if (hasPen) {
     const auto* full = static_cast<const tagFIGHEAD*>(h);
-    SetCurrentAttributes(m_doc, -1, full->lineType, full->lineWidth, true);
+    SetCurrentAttributes(m_doc, AppAttributes(m_current, attrBar), -1, full->lineType,
+                         full->lineWidth, true);
   }
   if (kind == FIG_TEXT) {
     const tagFIGTEXT& t = m_doc.m_Texts.At(index);
@@ -462,12 +464,12 @@ void AttributeEngine::TakeAttributesFrom(int index, int kind) {
   if (refreshOptionBar) refreshOptionBar();
   const int colour = h->color;
   if (m_layers.colorMode != 0) m_layers.SetWriteLayerFromColor(colour);
-  SetCurrentAttributes(m_doc, colour, -1, -1, true);
+  SetCurrentAttributes(m_doc, AppAttributes(m_current, attrBar), colour, -1, -1, true);
 }
 
 void AttributeEngine::SetCurrentColor(int index) {
   if (index < 0 || index > 255) return;
-  SetCurrentAttributes(m_doc, index, -1, -1, true);
+  SetCurrentAttributes(m_doc, AppAttributes(m_current, attrBar), index, -1, -1, true);
 }
 
 void AttributeEngine::TakeLayerAndAttributes(int index, int kind) {
@@ -622,13 +624,13 @@ void AttributeEngine::Register(CommandMap& map, CommandEngine& engine) {
   map.On(ID_CHANGE_COLOR_AND_WIDTH, [this, &engine] { OnChangeColorAndWidth(engine); });
   // The standard tool bar's line-type and width controls.
   map.On(ID_CYCLE_LINE_TYPE, [this] {
-    AppAttributes& app = AppAttrs();
+    AppAttributes app(m_current, attrBar);
     const int n = app.ToolBarGetLineType();
     if (n >= 0 && n < DOC_LINETYPES) m_doc.m_nCurLineType = n;
     app.SelectLineTypeButton(m_doc.m_nCurLineType);
   });
   map.On(ID_CYCLE_LINE_WIDTH, [this] {
-    const int w = AppAttrs().ToolBarGetWidthIndex();
+    const int w = AppAttributes(m_current, attrBar).ToolBarGetWidthIndex();
     if (w >= 0 && w < DOC_WIDTHS && w != 10) m_doc.m_nCurWidth = w;
   });
   map.On(ID_CHANGE_TO_LAYER_ATTRIBUTES, [this, &engine] { OnChangeToLayerAttributes(engine); });

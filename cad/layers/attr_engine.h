@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cad/engine/attr_command_settings.h"
+#include "cad/engine/current_attr_settings.h"
 #include "cad/model/fig_records.h"
 
 namespace tv {
@@ -27,6 +28,7 @@ class CDrawDoc;
 class CommandEngine;
 class CommandMap;
 class LayerState;
+struct AttrToolBarHooks;
 class PickLists;
 
 // The picked entities the engine walks: per kind bit, its list of
@@ -116,13 +118,16 @@ struct ColorWidthRow {
 class AttributeEngine {
  public:
   // settings: the program's attribute command settings (its flags and the
-  // group command of the group bar).
-  AttributeEngine(CDrawDoc& doc, LayerState& layers, const AttrCommandSettings& settings);
+  // group command of the group bar); current: the program's current colour.
+  AttributeEngine(CDrawDoc& doc, LayerState& layers, const AttrCommandSettings& settings,
+                  CurrentAttrSettings& current);
 
   // The document's colour-and-width table and layer-attribute mode (1, 2
   // colour by layer, 3 by the layer-name attributes).
   std::array<ColorWidthRow, 16> colorWidth{};
   int layerAttrMode = 0;
+  // The standard tool bar's attribute controls (the frame's); null: none.
+  const AttrToolBarHooks* attrBar = nullptr;
 
   // Where the picked lists come from (the selection's in the program);
   // unset: nothing is picked.
@@ -192,6 +197,7 @@ class AttributeEngine {
   CDrawDoc& m_doc;
   LayerState& m_layers;
   const AttrCommandSettings& m_settings;
+  CurrentAttrSettings& m_current;
   std::vector<int> m_partGroups;  // group made for each part in this run; -1 none
   int m_groupNumber = 0;  // the group 32939 writes
   bool m_newStep = false;

@@ -71,7 +71,8 @@ void LayerUnpackShownFlags(std::uint16_t groups, CDrawDoc& doc, const std::uint3
     for (int b = 0; b < 32; ++b) doc.m_Layers[w * 32 + b].shown = (layers[w] >> (31 - b)) & 1;
 }
 
-LayerState::LayerState(CDrawDoc& doc) : colorMode(doc.m_Native.colorMode), m_doc(doc) {}
+LayerState::LayerState(CDrawDoc& doc, CurrentAttrSettings& attrs)
+    : colorMode(doc.m_Native.colorMode), m_doc(doc), m_attrs(attrs) {}
 
 // ---- helpers -----------------------------------------------------------------------------
 
@@ -150,11 +151,12 @@ void LayerState::TakeGroupWriteLayer() {
 
 void LayerState::ApplyWriteLayerAttributes(bool bShow, int layer) {
   if (const LayerNameAttr* a = hooks.findNameAttribute ? hooks.findNameAttribute(layer) : nullptr) {
-    SetCurrentAttributes(m_doc, a->colour, a->lineType, a->width, bShow);
+    SetCurrentAttributes(m_doc, AppAttributes(m_attrs, attrBar), a->colour, a->lineType, a->width,
+                         bShow);
     return;
   }
   if (bShow && colorMode != 0) {
-    m_doc.m_nCurColor = AppAttrs().SetCurrentColorOfLayer(layer);
+    m_doc.m_nCurColor = AppAttributes(m_attrs, attrBar).SetCurrentColorOfLayer(layer);
   }
 }
 

@@ -20,6 +20,8 @@ namespace tv {
 
 class CDrawDoc;
 class CommandEngine;
+struct AttrToolBarHooks;
+struct CurrentAttrSettings;
 class CommandMap;
 class ILayerBar;
 struct CmdUI;
@@ -75,7 +77,9 @@ void LayerUnpackShownFlags(std::uint16_t groups, CDrawDoc& doc, const std::uint3
 
 class LayerState {
  public:
-  explicit LayerState(CDrawDoc& doc);
+  // attrs: the program's current colour, which the write layer's
+  // attributes set when shown.
+  LayerState(CDrawDoc& doc, CurrentAttrSettings& attrs);
 
   CDrawDoc& Doc() { return m_doc; }
   LayerOptions options;
@@ -83,6 +87,8 @@ class LayerState {
   // The two layer tool bars (the frame's); null: none.  Their buttons
   // update only where an image changed.
   ILayerBar* bar = nullptr;
+  // The standard tool bar's attribute controls (the frame's); null: none.
+  const AttrToolBarHooks* attrBar = nullptr;
   // Colour correspondence: 0 none, 1 one layer group, 2 every layer group.
   // The drawing's own setting (saved with it).
   std::int32_t& colorMode;
@@ -137,6 +143,7 @@ class LayerState {
   void ShowWriteLayer();
 
   CDrawDoc& m_doc;
+  CurrentAttrSettings& m_attrs;
 };
 
 }  // namespace tv

@@ -722,7 +722,7 @@ void DrawSession::WireContextCommands() {
                         !(kind == FIG_HATCH && doc.m_Hatches.At(index).pattern == HATCH_SOLID);
     if (hasPen) {
       const auto* full = static_cast<const tagFIGHEAD*>(h);
-      SetCurrentAttributes(doc, -1, full->lineType, full->lineWidth, true);
+      SetCurrentAttributes(doc, CurrentAttrs(), -1, full->lineType, full->lineWidth, true);
     }
     if (kind == FIG_TEXT) {
       const tagFIGTEXT& t = doc.m_Texts.At(index);
@@ -730,7 +730,7 @@ void DrawSession::WireContextCommands() {
       if (attributes.setCurrentTextAngle) attributes.setCurrentTextAngle(t.attr.angle);
     }
     if (attributes.refreshOptionBar) attributes.refreshOptionBar();
-    SetCurrentAttributes(doc, h->color, -1, -1, true);
+    SetCurrentAttributes(doc, CurrentAttrs(), h->color, -1, -1, true);
   };
   k.setWriteLayer = [this](int layer) {
     doc.m_LayerGroups[layer / 16].writeLayer = static_cast<std::uint8_t>(layer % 16);
@@ -917,10 +917,17 @@ void DrawSession::SyncCurrentSettings() {
   // in the colour correspondence, the layer's number gives the colour.
   layers.ApplyWriteLayerAttributes(false, layer);
   if (layers.colorMode != 0) doc.m_nCurColor = ((layer % 16) + 16) % 16;
-  SetCurrentAttributes(doc, doc.m_nCurColor, doc.m_nCurLineType, doc.m_nCurWidth, true);
+  SetCurrentAttributes(doc, CurrentAttrs(), doc.m_nCurColor, doc.m_nCurLineType, doc.m_nCurWidth,
+                       true);
   status.ShowWriteLayer(layer);
   status.UpdatePaperScalePanes();
   layers.RefreshLayerDisplay(true);
+}
+
+void DrawSession::SetAttrToolBar(const AttrToolBarHooks* bar) {
+  m_attrBar = bar;
+  layers.attrBar = bar;
+  attributes.attrBar = bar;
 }
 
 void DrawSession::WirePaperScaleCommands() {

@@ -45,6 +45,7 @@
 #include "cad/engine/status_format.h"
 #include "cad/engine/undo_view_sync.h"
 #include "cad/engine/view_memory.h"
+#include "cad/layers/attr_current.h"
 #include "cad/layers/attr_engine.h"
 #include "cad/layers/layer_ops.h"
 #include "cad/layers/layer_state.h"
@@ -224,14 +225,14 @@ class DrawSession {
   // The layer and layer-group state with its commands, and the attribute
   // engine with its commands (over the selection's pick lists with the
   // program's wiring).
-  LayerState layers{doc};
+  LayerState layers{doc, settings.currentAttrs};
   // Move, copy and delete of whole layers and groups (questions and
   // warnings through the host's message box).
   LayerOps layerOps{doc};
   // The split display's commands and step routines (tiles of layers,
   // groups or partial drawings) over the layer operations.
   SplitDisplayCommands split{engine, layerOps};
-  AttributeEngine attributes{doc, layers, settings.attrCommands};
+  AttributeEngine attributes{doc, layers, settings.attrCommands, settings.currentAttrs};
   PickListsAttrPicks attributePicks{selection.lists};
   // The line commands (their handlers are in the document's map with the
   // program's wiring; the command harness registers them itself).
@@ -414,6 +415,15 @@ class DrawSession {
   // the application and the tool bar, the status panes and the layer bars.
   void SyncCurrentSettings();
 
+  // The standard tool bar's attribute controls (the frame's hooks, which
+  // outlive the session or are taken back with null first): the layer
+  // state, the attribute engine and the session show the current colour,
+  // line type and width on them.  Null (at first): no tool bar.
+  void SetAttrToolBar(const AttrToolBarHooks* bar);
+  const AttrToolBarHooks* AttrToolBar() const { return m_attrBar; }
+  // The program's current colour (settings.currentAttrs) with that tool bar.
+  AppAttributes CurrentAttrs() { return AppAttributes(settings.currentAttrs, m_attrBar); }
+
   // Asked before the drawing closes: false keeps it open.  Unset: it may
   // close.
   std::function<bool()> saveModified;
@@ -438,6 +448,7 @@ class DrawSession {
   const SessionViewport* m_viewport = nullptr;
   Device* m_viewDevice = nullptr;
   DrawContext* m_viewDc = nullptr;
+  const AttrToolBarHooks* m_attrBar = nullptr;
 };
 
 }  // namespace tv

@@ -45,7 +45,7 @@ void Apply(DrawSession& session, const Target& t, bool writeLayerOption) {
   if (ls.colorMode != 0) {
     int n = L % 16;
     if (t.colour < 0 || t.view)
-      doc.m_nCurColor = AppAttrs().SetCurrentColorOfLayer(n);
+      doc.m_nCurColor = session.CurrentAttrs().SetCurrentColorOfLayer(n);
     else if (t.colour < 16)
       n = t.colour;
     if (ls.colorMode == 1) g = doc.m_nCurLayer / 16;
@@ -82,7 +82,7 @@ void Apply(DrawSession& session, const Target& t, bool writeLayerOption) {
   const int lineType = t.lineType < DOC_LINETYPES ? t.lineType : -1;
   const int width = t.width < DOC_WIDTHS ? t.width : -1;
   if (colour >= 0 || lineType >= 0 || width >= 0)
-    SetCurrentAttributes(doc, colour, lineType, width, true);
+    SetCurrentAttributes(doc, session.CurrentAttrs(), colour, lineType, width, true);
 }
 
 }  // namespace

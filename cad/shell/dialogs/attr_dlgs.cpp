@@ -85,18 +85,18 @@ const QString kLnaFilter = QStringLiteral("レイヤ名属性ファイル (*.lna
 // ---------------------------------------------------------------------------
 // Recent files of the open buttons
 
-QStringList AttrRecentFiles(int key) {
+QStringList AttrRecentFiles(RecentLists* recent, int key) {
   QStringList out;
-  if (!g_App) return out;
-  const RecentFileList* list = g_App->Settings().recent.GetKeyedRecentList(key);
+  if (!recent) return out;
+  const RecentFileList* list = recent->GetKeyedRecentList(key);
   if (!list) return out;
   for (int i = 0; i < list->GetSize(); ++i)
     if (!(*list)[i].empty()) out << QString::fromStdString((*list)[i]);
   return out;
 }
 
-void AttrAddRecentFile(int key, const QString& file) {
-  if (g_App && !file.isEmpty()) g_App->Settings().recent.RecentListAdd(key, file.toStdString());
+void AttrAddRecentFile(RecentLists* recent, int key, const QString& file) {
+  if (recent && !file.isEmpty()) recent->RecentListAdd(key, file.toStdString());
 }
 
 QMenu* AttrRecentMenu(QWidget* parent, std::function<QStringList()> entries,
@@ -149,7 +149,7 @@ CColorDlg::CColorDlg(const ColorWidthDlgRows& rows, const std::array<int, 16>& b
     if (id == 1285) {
       // The drop-down of recent ".cwc" files (menu 289).
       a->setMenu(AttrRecentMenu(
-          this, [this] { return recentFiles ? recentFiles() : AttrRecentFiles(289); },
+          this, [this] { return recentFiles ? recentFiles() : QStringList(); },
           [this](const QString& file) { OpenRecent(file); }));
       if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
@@ -237,7 +237,6 @@ void CColorDlg::OnToolButton(int id) {
       std::string error;
       if (WriteColorWidthFile(std::filesystem::path(file.toStdString()), d_, &error)) {
         if (addRecent) addRecent(file);
-        else AttrAddRecentFile(289, file);
       } else {
         Message(showMessage, this, QString::fromStdString(error));
       }
@@ -255,7 +254,6 @@ bool CColorDlg::ReadFile(const QString& file) {
     return false;
   }
   if (addRecent) addRecent(file);
-  else AttrAddRecentFile(289, file);
   return true;
 }
 
@@ -472,7 +470,7 @@ CLayerNameAttrDlg::CLayerNameAttrDlg(LayerNameAttrList& list, const QStringList&
       arrow->setArrowType(Qt::DownArrow);
       arrow->setPopupMode(QToolButton::InstantPopup);
       arrow->setMenu(AttrRecentMenu(
-          this, [this] { return recentFiles ? recentFiles() : AttrRecentFiles(288); },
+          this, [this] { return recentFiles ? recentFiles() : QStringList(); },
           [this](const QString& file) { OpenRecent(file); }));
       files->addWidget(arrow);
     }
@@ -521,7 +519,6 @@ bool CLayerNameAttrDlg::WriteTo(const QString& file) {
   lna_.path = C(file);
   model_.modified = false;
   if (addRecent) addRecent(file);
-  else AttrAddRecentFile(288, file);
   Fill();
   return true;
 }
@@ -536,7 +533,6 @@ bool CLayerNameAttrDlg::ReadFile(const QString& file) {
   model_.selected = 0;
   model_.modified = false;
   if (addRecent) addRecent(file);
-  else AttrAddRecentFile(288, file);
   return true;
 }
 
@@ -680,6 +676,19 @@ QStringList DocumentLayerNames(const CDrawDoc& doc) {
   return out;
 }
 
+namespace {
+
+// A dialog's recent-file hooks over a keyed list of the program's recent
+// lists (none without them).
+template <class Dlg>
+void AttrDlgConnectRecentList(Dlg& dlg, RecentLists* recent, int key) {
+  if (!recent) return;
+  dlg.recentFiles = [recent, key] { return AttrRecentFiles(recent, key); };
+  dlg.addRecent = [recent, key](const QString& file) { AttrAddRecentFile(recent, key, file); };
+}
+
+}  // namespace
+
 void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host, QWidget* parent) {
   cw::Profile* profile = host.profile;
   attrs.loadColorWidthRows = [profile](std::array<ColorWidthRow, 16>& rows) {
@@ -700,8 +709,9 @@ void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host,
   };
   attrs.runColorWidthDialog = [host, parent](std::array<ColorWidthRow, 16>& rows) {
     CColorDlg dlg(ColorWidthRowsForDialog(rows),
-                  host.basicIndexes ? host.basicIndexes() : AppAttrs().basicIndexes,
+                  host.basicIndexes ? host.basicIndexes() : kStandardColorIndexes,
                   host.standardWidth ? host.standardWidth() : 1, parent);
+    AttrDlgConnectRecentList(dlg, host.recent, 289);
     if (dlg.DoModal() != QDialog::Accepted) return false;
     rows = ColorWidthRowsFromDialog(dlg.Rows());
     return true;
@@ -733,8 +743,10 @@ void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host,
   };
 }
 
-bool RunLayerNameAttrDialog(CDrawDoc& doc, LayerNameAttrList& list, QWidget* parent) {
+bool RunLayerNameAttrDialog(CDrawDoc& doc, LayerNameAttrList& list, RecentLists* recent,
+                            QWidget* parent) {
   CLayerNameAttrDlg dlg(list, DocumentLayerNames(doc), parent);
+  AttrDlgConnectRecentList(dlg, recent, 288);
   return dlg.DoModal() == QDialog::Accepted;
 }
 

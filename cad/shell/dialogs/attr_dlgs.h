@@ -34,6 +34,7 @@ class CColorIndexBtn;
 class CListCtrlEx;
 class CDrawDoc;
 class AttributeEngine;
+class RecentLists;
 
 // The colour buttons of these dialogs: a click on the last 12 pixels (the
 // arrow strip) sets "no colour" (-1), elsewhere opens the palette.
@@ -57,7 +58,7 @@ class CColorDlg : public CBaseDialog {
   // Messages (file errors); unset: a message box.
   std::function<void(const QString&)> showMessage;
   // The recent ".cwc" files (menu 289, newest first) and a path that joins
-  // them.  Unset: the program's "Cwc List".
+  // them.  Unset: none.
   std::function<QStringList()> recentFiles;
   std::function<void(const QString&)> addRecent;
 
@@ -139,7 +140,7 @@ class CLayerNameAttrDlg : public CBaseDialog {
   std::function<QString()> saveFileName;
   std::function<void(const QString&)> showMessage;
   // The recent ".lna" files (menu 288, newest first) and a path that joins
-  // them.  Unset: the program's "Lna List".
+  // them.  Unset: none.
   std::function<QStringList()> recentFiles;
   std::function<void(const QString&)> addRecent;
 
@@ -177,10 +178,11 @@ class CGroupNameDlg : public CBaseDialog {
 };
 
 // The recent lists of the dialogs' open buttons (288 ".lna", 289 ".cwc"):
-// the entries of the program's keyed list, newest first, and a new path at
-// their top.  Without the program: empty, nothing.
-QStringList AttrRecentFiles(int key);
-void AttrAddRecentFile(int key, const QString& file);
+// the entries of the keyed list of the program's recent lists, newest
+// first, and a new path at their top.  Without the lists (null): empty,
+// nothing.
+QStringList AttrRecentFiles(RecentLists* recent, int key);
+void AttrAddRecentFile(RecentLists* recent, int key, const QString& file);
 // A drop-down menu of recent files beside an open button: its entries are
 // filled as it opens ("(なし)" disabled when empty); choosing one calls open.
 QMenu* AttrRecentMenu(QWidget* parent, std::function<QStringList()> entries,
@@ -201,18 +203,24 @@ struct AttrDialogHost {
   std::function<int()> colorMode;
   // The dialog of 671 (Result() after it closed); unset: DoModal.
   std::function<void(CLayerAllDlg& dlg)> runLayerAllDlg;
+  // The basic 16 colours' indexes; unset: the standard colours'.
   std::function<std::array<int, 16>()> basicIndexes;
   std::function<int()> standardWidth;
   // The program's layer-name attributes whose file and state 671 shows
   // (null: none).
   const LayerNameAttrList* layerNameAttrs = nullptr;
+  // The program's recent lists ("Cwc List", "Lna List") of the dialogs'
+  // open buttons; null: none.
+  RecentLists* recent = nullptr;
 };
 void InstallAttributeDialogs(AttributeEngine& attrs, const AttrDialogHost& host, QWidget* parent);
 
 // Runs 669 over the program's list with the document's layer names;
 // afterwards the write layer takes its attributes again.  true when closed
-// with "閉じる".
-bool RunLayerNameAttrDialog(CDrawDoc& doc, LayerNameAttrList& list, QWidget* parent);
+// with "閉じる".  recent: the program's recent lists (its open button's
+// ".lna" files); null: none.
+bool RunLayerNameAttrDialog(CDrawDoc& doc, LayerNameAttrList& list, RecentLists* recent,
+                            QWidget* parent);
 // The document's distinct non-empty layer names, from layer 255 down.
 QStringList DocumentLayerNames(const CDrawDoc& doc);
 

@@ -720,8 +720,7 @@ bool EditLinePitches(CDrawDoc& doc, DrawAppSettings& settings, PrintProgram& pri
 
 // After the widths changed: the current width from the tool bar, the width
 // button refilled from the drawing's table and showing it.
-void TakeToolBarWidth(CDrawDoc& doc) {
-  AppAttributes& app = AppAttrs();
+void TakeToolBarWidth(CDrawDoc& doc, AppAttributes app) {
   const int w = app.ToolBarGetWidthIndex();
   if (w >= 0 && w < DOC_WIDTHS && w != 10) doc.m_nCurWidth = w;
   app.FillWidthButton(doc.m_WidthMm);
@@ -734,9 +733,9 @@ void RunAttrDialog(CMainFrame& frame, DrawAppSettings& settings, PrintProgram& p
   CDrawDoc& doc = view->Doc();
   DrawSession& ds = view->Session();
   auto& D = settings.values.displays;
-  AppAttributes& app = AppAttrs();
+  AppAttributes app = ds.CurrentAttrs();
   AttrDlgValues v;
-  v.colorIndex = app.colorIndex;
+  v.colorIndex = app.settings.colorIndex;
   v.display = {D.Back_Color, D.Hit_Color,    D.Grid_Color, D.Scale_Color,
                D.View_Color, D.Normal_Color, D.Refer_Color};
   v.reverse = D.Reverse_Color != 0;
@@ -757,8 +756,8 @@ void RunAttrDialog(CMainFrame& frame, DrawAppSettings& settings, PrintProgram& p
   if (dlg.DoModal() != QDialog::Accepted) return;
   const AttrDlgValues out = dlg.Values();
   // The dialog's values, then the display settings saved.
-  app.colorIndex = out.colorIndex;
-  app.colorRgb = g_ColorTable[static_cast<std::size_t>(out.colorIndex & 0xFF)];
+  app.settings.colorIndex = out.colorIndex;
+  app.settings.colorRgb = g_ColorTable[static_cast<std::size_t>(out.colorIndex & 0xFF)];
   D.Back_Color = out.display[kDispBackground];
   D.Hit_Color = out.display[kDispSelected];
   D.Grid_Color = out.display[kDispGrid];
@@ -772,14 +771,14 @@ void RunAttrDialog(CMainFrame& frame, DrawAppSettings& settings, PrintProgram& p
   for (std::size_t i = 0; i < 16; ++i) settings.color16Index[i] = AttrColorIndexOf(out.basic[i]);
   app.SetBasicColors(out.basic);
   // Printing and the exports go by the new standard colours.
-  ds.settings.print.standardIndexes = app.basicIndexes;
+  ds.settings.print.standardIndexes = app.settings.basicIndexes;
   settings.LoadSaveSettings(3);
   // The drawing takes the line type, the width and the colour.
   doc.m_nCurLineType = out.lineType;
   app.SelectLineTypeButton(out.lineType);
   if (out.width >= 0) app.SelectWidthButton(out.width);
-  TakeToolBarWidth(doc);
-  SetCurrentAttributes(doc, AttrColorIndexOf(app.colorRgb), -1, -1, true);
+  TakeToolBarWidth(doc, app);
+  SetCurrentAttributes(doc, app, AttrColorIndexOf(app.settings.colorRgb), -1, -1, true);
   // The view's colours and the drawing's copy of the colour table.
   DisplayState& disp = ds.settings.display;
   disp.crErase = disp.crBackground = D.Back_Color;
@@ -823,7 +822,7 @@ void RegisterAttributeSettingsCommands(CommandMap& map, CMainFrame& frame,
     CDrawView* view = FrameView(frame);
     if (!view) return;
     if (!EditLineWidths(view->Doc(), settings, &frame)) return;
-    TakeToolBarWidth(view->Doc());
+    TakeToolBarWidth(view->Doc(), view->Session().CurrentAttrs());
     view->SetLineWidthDisplay(settings.values.displays.View_Wide);
     view->RefreshView();
   });

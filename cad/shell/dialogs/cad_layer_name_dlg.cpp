@@ -181,7 +181,7 @@ CCadLayerNameDlg::CCadLayerNameDlg(CDrawDoc& doc, int listedGroup, QWidget* pare
   if (auto* b = qobject_cast<QToolButton*>(fileBar->widgetForAction(open))) {
     b->setPopupMode(QToolButton::MenuButtonPopup);
     b->setMenu(AttrRecentMenu(
-        this, [] { return AttrRecentFiles(kNamLatest); },
+        this, [this] { return AttrRecentFiles(recentLists, kNamLatest); },
         [this](const QString& file) { OpenNameFile(file); }));
   }
   connect(open, &QAction::triggered, this, [this] {
@@ -453,7 +453,7 @@ void CCadLayerNameDlg::ChangeResponsibleBody() {
 }
 
 bool CCadLayerNameDlg::OpenNameFile(const QString& file) {
-  if (!ReadLayerNameFileOrWarn(this, doc_, file, lastNameFile)) return false;
+  if (!ReadLayerNameFileOrWarn(this, doc_, file, lastNameFile, recentLists)) return false;
   // With 1486 the layer-name attributes of the same name come along.
   if (attrToo_->isChecked() && layerNameAttrs) {
     std::filesystem::path lna = file.toStdString();
@@ -470,16 +470,18 @@ bool CCadLayerNameDlg::OpenNameFile(const QString& file) {
 }
 
 bool CCadLayerNameDlg::SaveNameFile(const QString& file) {
-  return WriteLayerNameFileOrWarn(this, doc_, file, lastNameFile);
+  return WriteLayerNameFileOrWarn(this, doc_, file, lastNameFile, recentLists);
 }
 
 // ---- the command ----------------------------------------------------------------------
 
 int RunDrawingLayerNames(DrawSession& session, QWidget* parent, int listedGroup,
-                         bool* openAttrFileToo, std::string* lastNameFile) {
+                         bool* openAttrFileToo, std::string* lastNameFile,
+                         RecentLists* recent) {
   CDrawDoc& doc = session.doc;
   CCadLayerNameDlg dlg(doc, listedGroup, parent);
   dlg.lastNameFile = lastNameFile;
+  dlg.recentLists = recent;
   dlg.layerNameAttrs = &session.settings.layerNameAttrs;
   if (openAttrFileToo) dlg.openAttrFileToo = *openAttrFileToo;
   dlg.DoModal();
@@ -492,13 +494,13 @@ int RunDrawingLayerNames(DrawSession& session, QWidget* parent, int listedGroup,
 }
 
 void RegisterDrawingLayerNamesCommand(CommandMap& map, CMainFrame& frame, AppSettings& settings,
-                                      std::string& lastNameFile) {
-  map.On(kDrawingLayerNames, [&frame, &settings, &lastNameFile] {
+                                      std::string& lastNameFile, RecentLists& recent) {
+  map.On(kDrawingLayerNames, [&frame, &settings, &lastNameFile, &recent] {
     auto* view = dynamic_cast<CDrawView*>(frame.DrawView());
     if (!view) return;
     DrawSession& s = view->Session();
     bool attrToo = settings.papers.Same_Time[2] != 0;
-    RunDrawingLayerNames(s, &frame, s.doc.m_nCurLayer / 16, &attrToo, &lastNameFile);
+    RunDrawingLayerNames(s, &frame, s.doc.m_nCurLayer / 16, &attrToo, &lastNameFile, &recent);
     settings.papers.Same_Time[2] = attrToo ? 1 : 0;
     view->RefreshView();
   });

@@ -22,6 +22,7 @@ class QTreeWidget;
 namespace tv {
 
 class LayerNameAttrList;
+class RecentLists;
 
 class CDrawDoc;
 class CMainFrame;
@@ -57,6 +58,9 @@ class CCadLayerNameDlg : public CBaseDialog {
   bool openAttrFileToo = false;
   // The last layer-name file of the run (UTF-8); null: none kept.
   std::string* lastNameFile = nullptr;
+  // The program's recent lists (the layer-name files' drop-down); null:
+  // none.
+  RecentLists* recentLists = nullptr;
   // Services (defaults: message boxes and the real small dialogs).
   std::function<bool(const QString& text)> askYesNo;
   std::function<void(const QString& text)> warn;
@@ -115,14 +119,16 @@ class CCadLayerNameDlg : public CBaseDialog {
 
 // The handler of 33403 on a drawing: the dialog on the drawing, then the
 // write layer's panes and attributes are refreshed.  The group the dialog
-// ended on; openAttrFileToo in and out.
+// ended on; openAttrFileToo in and out; recent: the program's recent lists
+// (null: none).
 int RunDrawingLayerNames(DrawSession& session, QWidget* parent, int listedGroup,
-                         bool* openAttrFileToo, std::string* lastNameFile = nullptr);
+                         bool* openAttrFileToo, std::string* lastNameFile,
+                         RecentLists* recent);
 
 // 33403 on the frame's map, on the frame's drawing.
 // settings: the program's ("Same_Time"); lastNameFile: the last layer-name
-// file of the run (UTF-8).
+// file of the run (UTF-8); recent: the program's recent lists.
 void RegisterDrawingLayerNamesCommand(CommandMap& map, CMainFrame& frame, AppSettings& settings,
-                                      std::string& lastNameFile);
+                                      std::string& lastNameFile, RecentLists& recent);
 
 }  // namespace tv

@@ -5,7 +5,6 @@
 #include "cad/model/draw_doc.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
-#include "cad/shell/frame/draw_app.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/tool_bar.h"
 #include "cad/shell/view/draw_view.h"
@@ -129,8 +128,8 @@ bool ChooseCurrentColor(CDrawDoc& doc, CMainFrame* frame, const QRect& anchor,
     index = dlg.m_nCurrent;
     return ok;
   };
-  ui.message = [](unsigned id) {
-    if (g_App) g_App->MessageBoxId(id);
+  ui.message = [&hooks](unsigned id) {
+    if (hooks.Message) hooks.Message(id);
   };
   ui.setApplicationColor = [frame, &hooks](int index, std::uint32_t rgb) {
     if (hooks.SetApplicationColor) hooks.SetApplicationColor(index);

@@ -68,6 +68,9 @@ struct DrawingColorHooks {
   // The application's current colour (index >= 0) and its display on the
   // colour button; unset: the frame's colour button shows the value.
   std::function<void(int index)> SetApplicationColor;
+  // The program's message box with a string of its table (589 when the
+  // colour's layer may not be edited); unset: no message.
+  std::function<void(unsigned stringId)> Message;
 };
 
 // The colour choice of the running program on a drawing, anchored at the

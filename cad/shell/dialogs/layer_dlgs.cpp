@@ -301,7 +301,7 @@ CLayerDlg::CLayerDlg(CDrawDoc& doc, LayerState& layers, QWidget* parent)
   if (auto* button = qobject_cast<QToolButton*>(tools_->widgetForAction(open))) {
     button->setPopupMode(QToolButton::MenuButtonPopup);
     button->setMenu(AttrRecentMenu(
-        this, [] { return AttrRecentFiles(kNamLatest); },
+        this, [this] { return AttrRecentFiles(recentLists, kNamLatest); },
         [this](const QString& file) { OpenNameFile(file); }));
   }
   connect(open, &QAction::triggered, this, [this] {
@@ -747,7 +747,7 @@ void CLayerDlg::RunPendingAction() {
 }
 
 bool CLayerDlg::OpenNameFile(const QString& file) {
-  if (!ReadLayerNameFileOrWarn(this, doc_, file, lastNameFile)) return false;
+  if (!ReadLayerNameFileOrWarn(this, doc_, file, lastNameFile, recentLists)) return false;
   namesChanged_ = true;
   FillGroupList();
   FillLayerList();
@@ -756,11 +756,11 @@ bool CLayerDlg::OpenNameFile(const QString& file) {
 }
 
 bool CLayerDlg::SaveNameFile(const QString& file) {
-  return WriteLayerNameFileOrWarn(this, doc_, file, lastNameFile);
+  return WriteLayerNameFileOrWarn(this, doc_, file, lastNameFile, recentLists);
 }
 
 bool ReadLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file,
-                             std::string* lastFile) {
+                             std::string* lastFile, RecentLists* recent) {
   std::string error;
   if (!LayerReadNameFile(file.toStdString(), doc, &error)) {
     QMessageBox::warning(parent, QApplication::applicationName(),
@@ -768,12 +768,12 @@ bool ReadLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file
     return false;
   }
   if (lastFile) *lastFile = file.toStdString();
-  AttrAddRecentFile(kNamLatest, file);
+  AttrAddRecentFile(recent, kNamLatest, file);
   return true;
 }
 
 bool WriteLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file,
-                              std::string* lastFile) {
+                              std::string* lastFile, RecentLists* recent) {
   std::string error;
   if (!LayerWriteNameFile(file.toStdString(), doc, &error)) {
     QMessageBox::warning(parent, QApplication::applicationName(),
@@ -781,7 +781,7 @@ bool WriteLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& fil
     return false;
   }
   if (lastFile) *lastFile = file.toStdString();
-  AttrAddRecentFile(kNamLatest, file);
+  AttrAddRecentFile(recent, kNamLatest, file);
   return true;
 }
 
@@ -871,14 +871,16 @@ void RunLayerSettings(DrawSession& session, DrawAppSettings& settings, QWidget* 
   const int oldColorMode = session.layers.colorMode;
   CLayerDlg dlg(session.doc, session.layers, parent);
   dlg.lastNameFile = svc.lastNameFile;
+  dlg.recentLists = &settings.recent;
   dlg.keyPlanFollowsShown = [&session] { return session.docSettings.keyPlanFollowsShown; };
   dlg.keyPlanToSpecified = keyPlanToSpecified;
   dlg.openColorAndLayer = [&session, &dlg] { RunFigureColorAndLayerDialog(session.doc, &dlg); };
   AppSettings::PapersSection& papers = settings.values.papers;
   dlg.layerScaleOption = papers.Layer_Scale != 0;
-  dlg.openDrawingLayerNames = [&session, &dlg, &papers, last = svc.lastNameFile](int group) {
+  dlg.openDrawingLayerNames = [&session, &dlg, &papers, last = svc.lastNameFile,
+                               recent = &settings.recent](int group) {
     bool attrToo = papers.Same_Time[2] != 0;
-    group = RunDrawingLayerNames(session, &dlg, group, &attrToo, last);
+    group = RunDrawingLayerNames(session, &dlg, group, &attrToo, last, recent);
     papers.Same_Time[2] = attrToo ? 1 : 0;
     return group;
   };

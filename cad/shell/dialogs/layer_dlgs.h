@@ -35,6 +35,7 @@ class CDrawDoc;
 class DrawAppSettings;
 class DrawSession;
 class LayerState;
+class RecentLists;
 
 // 525: a name of at most maxBytes bytes (CP932).
 class CClassNameDlg : public CBaseDialog {
@@ -107,11 +108,12 @@ class CScaleClassDlg : public CBaseDialog {
 
 // Reads (writes) a ".nam" file into (from) the drawing; on success it becomes
 // the last file (*lastFile, UTF-8, when given) and heads the recent list, on
-// failure a message box says so.
+// failure a message box says so.  recent: the program's recent lists
+// (null: no recent list).
 bool ReadLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file,
-                             std::string* lastFile = nullptr);
+                             std::string* lastFile, RecentLists* recent);
 bool WriteLayerNameFileOrWarn(QWidget* parent, CDrawDoc& doc, const QString& file,
-                              std::string* lastFile = nullptr);
+                              std::string* lastFile, RecentLists* recent);
 
 // The scale text of a group ("1:%.0f", "X%.0f").
 QString LayerScaleText(double scale);
@@ -130,6 +132,9 @@ class CLayerDlg : public CBaseDialog {
   // The last layer-name file of the run (UTF-8; the file windows start
   // there and a file read or written becomes it); null: none kept.
   std::string* lastNameFile = nullptr;
+  // The program's recent lists (the layer-name files' drop-down); null:
+  // none.
+  RecentLists* recentLists = nullptr;
   bool layerScaleOption = false;
   // The key plan follows the shown layers; switching it to the
   // specified layers.

@@ -239,8 +239,14 @@ void CMainFrame::SetUpInput() {
 void CMainFrame::ApplyToolBarChoice(const ToolBarChoice& c) {
   SetToolBarVisibility(c.visible.data());
   std::copy(c.defaultBar.begin(), c.defaultBar.end(), m_DefaultBar.begin());
-  // The buttons ask for their tips when shown: the switch is enough.
+  // The buttons ask for their tips when shown: the switch is enough.  The
+  // line-type button's tip is set with its line type: it is set again.
   m_bToolTips = c.toolTips;
+  if (auto* view = dynamic_cast<CDrawView*>(drawView_)) {
+    AppAttributes attrs = view->Session().CurrentAttrs();
+    attrs.settings.toolTips = m_bToolTips;
+    attrs.SelectLineTypeButton(attrs.ToolBarGetLineType());
+  }
   if (c.largeIcons != m_bLargeIcons) {
     app_.Ui().bLayoutReady = 0;
     m_bLargeIcons = c.largeIcons;

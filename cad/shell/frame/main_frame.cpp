@@ -245,10 +245,9 @@ CMainFrame::~CMainFrame() {
     view->Session().doc.SetStatusBar(nullptr);
     view->Session().doc.SetLayerBar(nullptr);
     view->Session().layers.bar = nullptr;
+    view->Session().SetAttrToolBar(nullptr);
   }
-  // The tool-bar hooks of the current attributes and the colour pickers'
-  // hooks point into this frame and its session.
-  AppAttrs().bar = {};
+  // The colour pickers' hooks point into this frame and its session.
   app_.Ui().ProgramPalette = nullptr;
   colorHooks = {};
   TextCodeDlgs() = {};
@@ -508,11 +507,7 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
     QAction* chosen = menu.exec(QCursor::pos());
     return chosen ? chosen->data().toInt() : -1;
   };
-  AppAttributes& app = AppAttrs();
-  app.SetBasicColors(v.displays.Color16);
-  SyncPrintSettings(v, app.basicIndexes, s.settings.print);
-  app.toolTips = m_bToolTips;
-  AttrToolBarHooks& bar = app.bar;
+  AttrToolBarHooks& bar = attrBar_;
   bar.showColor = [this](std::uint32_t rgb) { SetColorButtonColor(rgb); };
   bar.selectLineType = [this](int n) {
     if (lineTypeCombo_ && n >= 0 && n < lineTypeCombo_->count()) lineTypeCombo_->setCurrentIndex(n);
@@ -533,23 +528,29 @@ void CMainFrame::WireLayerControls(DrawSession& s) {
       lineWidthCombo_->setCurrentIndex(pos);
   };
   bar.widthSelectionPos = [this] { return lineWidthCombo_ ? lineWidthCombo_->currentIndex() : 0; };
+  s.SetAttrToolBar(&attrBar_);
+  AppAttributes app = s.CurrentAttrs();
+  app.SetBasicColors(v.displays.Color16);
+  SyncPrintSettings(v, app.settings.basicIndexes, s.settings.print);
+  app.settings.toolTips = m_bToolTips;
   // The document's colour and line type on the bar; the width button keeps
   // its standard widths with the width chosen there, which new entities take.
   CDrawDoc& doc = s.doc;
   const int width = app.ToolBarGetWidthIndex();
   if (width >= 0 && width < DOC_WIDTHS) doc.m_nCurWidth = width;
-  SetCurrentAttributes(doc, doc.m_nCurColor, doc.m_nCurLineType, -1, true);
+  SetCurrentAttributes(doc, app, doc.m_nCurColor, doc.m_nCurLineType, -1, true);
   // The colour pickers: the program's colour table and basic colours, the
   // current colour through the attribute state, the colour-to-layer rule
   // and the drawing's copy of the table through the layer state.
-  app_.Ui().ProgramPalette = [] {
+  app_.Ui().ProgramPalette = [&current = app.settings] {
     PaletteColors pc;
     pc.table = &g_ColorTable;
-    pc.basic = AppAttrs().basicColors;
-    pc.basicIndex = AppAttrs().basicIndexes;
+    pc.basic = current.basicColors;
+    pc.basicIndex = current.basicIndexes;
     return pc;
   };
-  colorHooks.SetApplicationColor = [](int index) { AppAttrs().SetCurrentColor(index); };
+  colorHooks.SetApplicationColor = [&s](int index) { s.CurrentAttrs().SetCurrentColor(index); };
+  colorHooks.Message = [this](unsigned id) { app_.MessageBoxId(id); };
   colorHooks.DocColorSelectsLayer = [&s](const CDrawDoc&) { return s.layers.colorMode != 0; };
   colorHooks.DocShowWriteLayer = [&s](CDrawDoc&, int layer) {
     s.layers.SetWriteLayer(-1, layer);
@@ -794,6 +795,8 @@ bool CMainFrame::OnCreateClient() {
     attrHost.sendCommand = [this](int id) { app_.SendCommand(static_cast<unsigned>(id)); };
     attrHost.colorMode = [view] { return view->Doc().m_Native.colorMode; };
     attrHost.standardWidth = [this] { return app_.Settings().values.displays.Wide_Base; };
+    attrHost.basicIndexes = [view] { return view->Session().settings.currentAttrs.basicIndexes; };
+    attrHost.recent = &app_.Settings().recent;
     attrHost.layerNameAttrs = &view->Session().settings.layerNameAttrs;
     InstallAttributeDialogs(view->Session().attributes, attrHost, this);
   }
@@ -1574,14 +1577,15 @@ void CMainFrame::RegisterCommands() {
   RegisterCustomDialogCommands(commands_, *this, app_);
   RegisterLayerDialogCommands(commands_, *this, app_);
   RegisterDrawingLayerNamesCommand(commands_, *this, app_.Settings().values,
-                                   app_.Ui().LastLayerNameFile);
+                                   app_.Ui().LastLayerNameFile, app_.Settings().recent);
   RegisterPrintMethodCommand(commands_, *this, app_.Settings(), printJob_->Program());
   RegisterOptionCommands(commands_, *this, app_);
   RegisterPrintCommands(commands_, *this, app_);
   commands_.On(kLayerNameAttrCommand, [this] {
     auto* view = dynamic_cast<CDrawView*>(DrawView());
     if (!view) return;
-    RunLayerNameAttrDialog(view->Doc(), view->Session().settings.layerNameAttrs, this);
+    RunLayerNameAttrDialog(view->Doc(), view->Session().settings.layerNameAttrs,
+                           &app_.Settings().recent, this);
     CDrawDoc& doc = view->Doc();
     view->Session().layers.ApplyWriteLayerAttributes(true, doc.m_nCurLayer);
     ShowDrawingPanes();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/layers/attr_current.h"
 #include "cad/model/doc_services.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
@@ -248,6 +249,9 @@ class CMainFrame : public QMainWindow {
   CKoColorButton* colorButton_ = nullptr;
   QComboBox* lineTypeCombo_ = nullptr;
   QComboBox* lineWidthCombo_ = nullptr;
+  // The colour button and the two combo boxes as the session shows the
+  // current colour, line type and width on them (handed to the session).
+  AttrToolBarHooks attrBar_;
   QTimer uiTimer_;
 
   // Full screen.

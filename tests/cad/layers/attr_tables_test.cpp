@@ -124,9 +124,11 @@ TEST(Widths, Texts) {
 }
 
 TEST(CurrentAttributes, WidthButtonHoldsTheSetWidthsOnly) {
-  AppAttributes app;
+  CurrentAttrSettings current;
+  AttrToolBarHooks bar;
+  AppAttributes app(current, &bar);
   std::vector<std::string> items;
-  app.bar.fillWidthItems = [&](const std::vector<std::string>& v) { items = v; };
+  bar.fillWidthItems = [&](const std::vector<std::string>& v) { items = v; };
   std::array<double, 17> widths = {0, 0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1, 1.4,
                                    2, -1,   -1,   -1,   -1,   -1,  -1,  -1};
   app.FillWidthButton(widths);
@@ -138,9 +140,10 @@ TEST(CurrentAttributes, WidthButtonHoldsTheSetWidthsOnly) {
 }
 
 TEST(CurrentAttributes, LineTypeTip) {
-  AppAttributes app;
+  CurrentAttrSettings current;
+  AppAttributes app(current);
   EXPECT_EQ(cw::Cp932ToUtf8(app.LineTypeButtonTip(2)), "3:破線/設定");
-  app.toolTips = false;
+  current.toolTips = false;
   EXPECT_EQ(app.LineTypeButtonTip(2), "");
 }
 
@@ -149,17 +152,18 @@ TEST(CurrentAttributes, SettersLeaveNegativeValuesAlone) {
   doc.m_nCurColor = 5;
   doc.m_nCurLineType = 2;
   doc.m_nCurWidth = 3;
-  SetCurrentAttributes(doc, -1, 4, -1, false);
+  CurrentAttrSettings current;
+  AttrToolBarHooks bar;
+  SetCurrentAttributes(doc, AppAttributes(current, &bar), -1, 4, -1, false);
   EXPECT_EQ(doc.m_nCurColor, 5);
   EXPECT_EQ(doc.m_nCurLineType, 4);
   EXPECT_EQ(doc.m_nCurWidth, 3);
   std::uint32_t shown = 0;
-  AppAttrs().bar.showColor = [&](std::uint32_t rgb) { shown = rgb; };
-  SetCurrentAttributes(doc, 16, -1, -1, true);
+  bar.showColor = [&](std::uint32_t rgb) { shown = rgb; };
+  SetCurrentAttributes(doc, AppAttributes(current, &bar), 16, -1, -1, true);
   EXPECT_EQ(doc.m_nCurColor, 16);
-  EXPECT_EQ(AppAttrs().colorIndex, 16);
+  EXPECT_EQ(current.colorIndex, 16);
   EXPECT_EQ(shown, 0u);
-  AppAttrs().bar = {};
 }
 
 TEST(CurrentAttributes, DocumentCopyInvertsTheBackgroundEntry) {

@@ -93,7 +93,8 @@ TEST(LayerNameAttrs, FileKeepsAHandMadeOrder) {
 
 TEST(LayerNameAttrs, WriteLayerTakesTheAttributesOfItsName) {
   CDrawDoc doc;
-  LayerState layers(doc);
+  CurrentAttrSettings current;
+  LayerState layers(doc, current);
   LayerNameAttrList list;
   list.Add({"S-???", 6, 3, 5}, -1);
   list.countInForce = 1;
@@ -109,7 +110,6 @@ TEST(LayerNameAttrs, WriteLayerTakesTheAttributesOfItsName) {
   layers.colorMode = 1;
   layers.ApplyWriteLayerAttributes(true, 20);
   EXPECT_EQ(doc.m_nCurColor, 4);
-  AppAttrs().bar = {};
 }
 
 TEST(LayerNameAttrs, EditDialogRules) {

@@ -31,14 +31,14 @@ TEST_P(SyncCurrentSettings, WriteLayerColourAndScale) {
   doc.m_nCurColor = c.colour;
   s.layers.colorMode = c.colorMode;
   s.layers.hiddenHistory = {0x105, 0x007};
-  AppAttrs().colorIndex = 99;
+  settings.currentAttrs.colorIndex = 99;
 
   s.SyncCurrentSettings();
 
   EXPECT_EQ(doc.m_nCurLayer, 2 * 16 + c.groupWriteLayer) << c.what;
   EXPECT_DOUBLE_EQ(doc.m_dCurScale, 50.0) << c.what;
   EXPECT_EQ(doc.m_nCurColor, c.expectColour) << c.what;
-  EXPECT_EQ(AppAttrs().colorIndex, c.expectColour) << c.what;
+  EXPECT_EQ(settings.currentAttrs.colorIndex, c.expectColour) << c.what;
   EXPECT_TRUE(s.layers.hiddenHistory.empty()) << c.what;
 }
 

@@ -170,9 +170,10 @@ TEST(LayerAllDlg, ButtonsAndResults) {
 TEST(LayerAllDlg, ShowsAgainAfterTheLayerSettingsWithTheirMode) {
   test::TestApp();
   CDrawDoc doc;
-  LayerState layers(doc);
+  CurrentAttrSettings current;
+  LayerState layers(doc, current);
   const AttrCommandSettings attrSettings;
-  AttributeEngine attrs(doc, layers, attrSettings);
+  AttributeEngine attrs(doc, layers, attrSettings, current);
   struct Case {
     bool send;  // the host runs commands at once
     std::vector<int> clicks;  // per showing

@@ -455,7 +455,7 @@ TEST(AttrCommands, NewBasicColoursReachThePrintRules) {
   auto* view = dynamic_cast<CDrawView*>(app->MainFrame()->DrawView());
   ASSERT_NE(view, nullptr);
   const std::array<int, 16> before = view->Session().settings.print.standardIndexes;
-  EXPECT_EQ(before, AppAttrs().basicIndexes);
+  EXPECT_EQ(before, view->Session().settings.currentAttrs.basicIndexes);
   QTimer::singleShot(0, [] {
     QWidget* d = QApplication::activeModalWidget();
     ASSERT_NE(d, nullptr);
@@ -463,8 +463,8 @@ TEST(AttrCommands, NewBasicColoursReachThePrintRules) {
     Click(d, 1);
   });
   EXPECT_TRUE(app->Router().Send(32880));
-  ASSERT_NE(AppAttrs().basicIndexes, before);
-  EXPECT_EQ(view->Session().settings.print.standardIndexes, AppAttrs().basicIndexes);
+  ASSERT_NE(view->Session().settings.currentAttrs.basicIndexes, before);
+  EXPECT_EQ(view->Session().settings.print.standardIndexes, view->Session().settings.currentAttrs.basicIndexes);
 }
 
 // 線種ピッチ(&P)... of the 設定 menu, and 線ﾋﾟｯﾁ(&N)... of the colour and

@@ -14,6 +14,7 @@
 
 #include <cstring>
 
+#include "cad/engine/current_attr_settings.h"
 #include "cad/layers/layer_state.h"
 #include "cad/model/draw_doc.h"
 #include "cad/shell/dialogs/cad_layer_name_dlg.h"
@@ -112,7 +113,8 @@ TEST_F(CadLayerNameDlgTest, ArrangeAndResponsibleBodyOnlyForStandardNames) {
 }
 
 TEST_F(CadLayerNameDlgTest, TheLayerDialogsNameButtonListsTheGroupItEndedOn) {
-  LayerState state(doc);
+  CurrentAttrSettings current;
+  LayerState state(doc, current);
   CLayerDlg dlg(doc, state);
   int opened = -1;
   dlg.openDrawingLayerNames = [&opened](int group) {

@@ -12,7 +12,9 @@
 #include "cad/shell/frame/frame_input.h"
 #include "cad/shell/frame/main_frame.h"
 #include "cad/shell/frame/tool_bar.h"
+#include "cad/shell/view/draw_view.h"
 #include "cad/shell/view/pane_views.h"
+#include "cad/shell/widgets/picture_combo.h"
 #include "gui_test_util.h"
 
 namespace tv {
@@ -117,6 +119,41 @@ TEST(FrameToolBarSettings, TheDialogsChoiceIsAppliedAndStored) {
   f->Input().runToolBarDialog = [](ToolBarChoice&) { return false; };
   app->SendCommand(kCmdToolBarSettings);
   EXPECT_FALSE(f->ToolBarAt(5)->isHidden());
+}
+
+// The line-type button's tip follows the dialog's tip switch at once and
+// as later line types are chosen.
+TEST(FrameToolBarSettings, TheLineTypeTipFollowsTheTipSwitch) {
+  auto app = test::StartApp(test::FreshFolder("frametooltips"));
+  CMainFrame* f = app->MainFrame();
+  auto* view = dynamic_cast<CDrawView*>(f->DrawView());
+  ASSERT_NE(view, nullptr);
+  CLineComboBox* lineTypes = nullptr;
+  for (CLineComboBox* c : f->findChildren<CLineComboBox*>())
+    if (c->toolTip().endsWith(QStringLiteral("/設定"))) lineTypes = c;
+  ASSERT_NE(lineTypes, nullptr);
+  const struct {
+    bool tips;
+    QString tipNow;  // right after the dialog
+    int lineType;  // then chosen
+    QString tipAfter;
+  } cases[] = {
+      {false, QString(), 2, QString()},
+      {true, QStringLiteral("3:破線/設定"), 0, QStringLiteral("1:実線/設定")},
+      {false, QString(), 2, QString()},
+  };
+  for (const auto& c : cases) {
+    f->Input().runToolBarDialog = [&c](ToolBarChoice& choice) {
+      choice.toolTips = c.tips;
+      return true;
+    };
+    app->SendCommand(kCmdToolBarSettings);
+    EXPECT_EQ(lineTypes->toolTip(), c.tipNow) << c.tips;
+    SetCurrentAttributes(view->Session().doc, view->Session().CurrentAttrs(), -1, c.lineType, -1,
+                         true);
+    EXPECT_EQ(lineTypes->currentIndex(), c.lineType);
+    EXPECT_EQ(lineTypes->toolTip(), c.tipAfter) << c.tips << " " << c.lineType;
+  }
 }
 
 }  // namespace

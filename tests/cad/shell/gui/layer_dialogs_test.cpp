@@ -18,6 +18,7 @@
 
 #include <cstring>
 
+#include "cad/engine/current_attr_settings.h"
 #include "cad/layers/layer_ops.h"
 #include "cad/layers/layer_state.h"
 #include "cad/model/draw_doc.h"
@@ -113,12 +114,13 @@ TEST(LayerScaleDialog, EnlargementsAndRefusedTexts) {
 
 class LayerDlgTest : public ::testing::Test {
  protected:
-  LayerDlgTest() : state(doc) {
+  LayerDlgTest() : state(doc, current) {
     test::TestApp();
     doc.m_nCurLayer = 0x21;  // group 2, layer 1
     doc.m_LayerGroups[2].writeLayer = 1;
   }
   CDrawDoc doc;
+  CurrentAttrSettings current;
   LayerState state;
 };
 
