@@ -264,7 +264,14 @@ bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
             xf.offset = ctx.originOffset;
             xf.xFactor = xf.yFactor = 1.0 / ctx.importScale;
             ctx.otherSpaceSkipped = false;
+            DxfBeginPendingFit(ctx);
+            struct EntityXformUse {
+              DxfReadContext& c;
+              ~EntityXformUse() { c.entityXform = nullptr; }
+            } use{ctx};
+            ctx.entityXform = &xf;
             DxfReadEntities(ctx, program.drawingSpace, xf, nullptr);
+            if (ctx.error == 0) DxfSettlePendingFit(ctx, true);
             entitiesRead = true;
             break;
           }
@@ -281,6 +288,8 @@ bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
       ctx.WriteLogMessage(6);
     }
   }
+  // No ENTITIES section came: the fit that waited for it finds nothing.
+  if (ctx.error == 0) DxfSettlePendingFit(ctx, true);
   return entitiesRead;
 }
 
