@@ -263,7 +263,8 @@ bool Reader::AppendLine(const tagFIGHEAD& head, const tagBPOINT& a, const tagBPO
     return true;
   }
   const int index = ctx.doc.AppendLine(&line);
-  if (ctx.fitPending && index >= 0 && line.head.state >= 0) ctx.doc.ExtendExtentsBySegment(&line.line);
+  if (ctx.fitPending && index >= 0 && line.head.state >= 0)
+    ctx.doc.ExtendExtentsBySegment(&line.line);
   return Stored(index);
 }
 
@@ -314,7 +315,8 @@ bool Reader::AppendArc(const tagFIGHEAD& head, tagBCIRC c) {
     return true;
   }
   const int index = ctx.doc.AppendCircle(&rec);
-  if (ctx.fitPending && index >= 0 && rec.head.state >= 0) ctx.doc.ExtendExtentsByArc(&rec.circ);
+  if (ctx.fitPending && index >= 0 && rec.head.state >= 0)
+    ctx.doc.ExtendExtentsByArc(&rec.circ);
   return Stored(index);
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
@@ -204,10 +205,50 @@ bool DxfDeferPaperFit(DxfReadContext& ctx, bool minRead, bool maxRead) {
   return true;
 }
 
+namespace {
+
+// How many lines of text hold just word (a code-0 value such as "LINE"),
+// found by a letter of it that hexadecimal handles never hold.
+long DxfCountValueLines(std::string_view text, std::string_view word) {
+  std::size_t key = 0;
+  while (key + 1 < word.size() &&
+         ((word[key] >= '0' && word[key] <= '9') || (word[key] >= 'A' && word[key] <= 'F')))
+    ++key;
+  long n = 0;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* p = begin + key; p < end;) {
+    const char* hit =
+        static_cast<const char*>(std::memchr(p, word[key], static_cast<std::size_t>(end - p)));
+    if (!hit) break;
+    p = hit + 1;
+    const char* start = hit - key;
+    const char* after = start + word.size();
+    if (after > end || (start != begin && start[-1] != '\n')) continue;
+    if (after != end && *after != '\n' && *after != '\r') continue;
+    if (std::memcmp(start, word.data(), word.size()) == 0) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 void DxfBeginPendingFit(DxfReadContext& ctx) {
   if (!ctx.fitPending) return;
   DxfReadContext::PendingFit& f = ctx.pendingFit;
   CDrawDoc& doc = ctx.doc;
+  // The line and circle stores are sized for the entities to come, as the
+  // measuring read sizes them, so that each fills one block (in huge pages
+  // where the system gives them): counted on the text that is left.
+  if (ctx.groupMode == DXF_GROUPS_TEXT && ctx.pos < ctx.data.size()) {
+    const std::string_view rest = std::string_view(ctx.data).substr(ctx.pos);
+    auto room = [](auto& store, long more) {
+      const long want = static_cast<long>(store.Size()) + more;
+      if (more > 0 && want < 0x7FFFFFFF) store.Reserve(static_cast<int>(want));
+    };
+    room(doc.m_Lines, DxfCountValueLines(rest, "LINE"));
+    room(doc.m_Circles, DxfCountValueLines(rest, "CIRCLE") + DxfCountValueLines(rest, "ARC"));
+  }
   f.lineStart = doc.m_Lines.Size();
   f.circleStart = doc.m_Circles.Size();
   f.keptMin = doc.m_ExtMin;
