@@ -289,7 +289,16 @@ bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
     }
   }
   // No ENTITIES section came: the fit that waited for it finds nothing.
-  if (ctx.error == 0) DxfSettlePendingFit(ctx, true);
+  if (ctx.error == 0) {
+    DxfSettlePendingFit(ctx, true);
+  } else if (ctx.fitPending) {
+    // A failed read is not fitted; the document's extents are its own again.
+    ctx.fitPending = false;
+    if (ctx.pendingFit.begun) {
+      ctx.doc.m_ExtMin = ctx.pendingFit.keptMin;
+      ctx.doc.m_ExtMax = ctx.pendingFit.keptMax;
+    }
+  }
   return entitiesRead;
 }
 

@@ -290,4 +290,24 @@ TEST(DxfFitWait, DrawingBeyondEveryPaperStaysWhereItIs) {
   EXPECT_EQ(doc.m_Circles[0].circ.cx, 1200.7071067811865);
 }
 
+// A file that breaks off among the entities read while the fit waited:
+// the read fails and the document keeps the extents it had.
+TEST(DxfFitWait, BrokenReadLeavesTheDocumentsExtents) {
+  std::string text = dxftest::Text(
+      Join({FitWaitHeader("1e+20", "1e+20", "-1e+20", "-1e+20", nullptr),
+            Groups{{0, "SECTION"}, {2, "ENTITIES"}}, FitWaitFrame(), FitWaitInside()}));
+  text += " 10\n";  // a code without its value, then the end
+  dxftest::Reader r(text);
+  const tagBPOINT min0{-3.5, -4.5}, max0{7.25, 8.125};
+  r.doc.m_ExtMin = min0;
+  r.doc.m_ExtMax = max0;
+  r.Run();
+  EXPECT_NE(r.ctx.error, 0);
+  EXPECT_FALSE(r.ctx.fitPending);
+  EXPECT_EQ(r.doc.m_ExtMin.x, min0.x);
+  EXPECT_EQ(r.doc.m_ExtMin.y, min0.y);
+  EXPECT_EQ(r.doc.m_ExtMax.x, max0.x);
+  EXPECT_EQ(r.doc.m_ExtMax.y, max0.y);
+}
+
 }  // namespace dxf_fit_wait
