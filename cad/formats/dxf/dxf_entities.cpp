@@ -262,6 +262,7 @@ bool Reader::AppendLine(const tagFIGHEAD& head, const tagBPOINT& a, const tagBPO
     ++ctx.measuredLines;
     return true;
   }
+  if (ctx.fitPending) DxfSizePendingStores(ctx);
   const int index = ctx.doc.AppendLine(&line);
   if (ctx.fitPending && index >= 0 && line.head.state >= 0)
     ctx.doc.ExtendExtentsBySegment(&line.line);
@@ -314,6 +315,7 @@ bool Reader::AppendArc(const tagFIGHEAD& head, tagBCIRC c) {
     ++ctx.measuredCircles;
     return true;
   }
+  if (ctx.fitPending) DxfSizePendingStores(ctx);
   const int index = ctx.doc.AppendCircle(&rec);
   if (ctx.fitPending && index >= 0 && rec.head.state >= 0)
     ctx.doc.ExtendExtentsByArc(&rec.circ);

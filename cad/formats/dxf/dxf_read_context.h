@@ -268,6 +268,8 @@ class DxfReadContext {
   struct PendingFit {
     bool minRead = false, maxRead = false;  // what the header had
     bool begun = false;  // the ENTITIES section started
+    bool sized = false;  // the stores were sized for it
+    std::size_t sectionPos = 0;  // where its entities start
     int lineStart = 0, circleStart = 0;
     tagBPOINT keptMin{0.0, 0.0}, keptMax{0.0, 0.0};  // the document's extents before
     DxfOptions options;     // as they were after the header, for the measuring read

@@ -237,24 +237,32 @@ void DxfBeginPendingFit(DxfReadContext& ctx) {
   if (!ctx.fitPending) return;
   DxfReadContext::PendingFit& f = ctx.pendingFit;
   CDrawDoc& doc = ctx.doc;
-  // The line and circle stores are sized for the entities to come, as the
-  // measuring read sizes them, so that each fills one block (in huge pages
-  // where the system gives them): counted on the text that is left.
-  if (ctx.groupMode == DXF_GROUPS_TEXT && ctx.pos < ctx.data.size()) {
-    const std::string_view rest = std::string_view(ctx.data).substr(ctx.pos);
-    auto room = [](auto& store, long more) {
-      const long want = static_cast<long>(store.Size()) + more;
-      if (more > 0 && want < 0x7FFFFFFF) store.Reserve(static_cast<int>(want));
-    };
-    room(doc.m_Lines, DxfCountValueLines(rest, "LINE"));
-    room(doc.m_Circles, DxfCountValueLines(rest, "CIRCLE") + DxfCountValueLines(rest, "ARC"));
-  }
+  f.sectionPos = ctx.pos;
+  f.sized = false;
   f.lineStart = doc.m_Lines.Size();
   f.circleStart = doc.m_Circles.Size();
   f.keptMin = doc.m_ExtMin;
   f.keptMax = doc.m_ExtMax;
   f.begun = true;
   GeoBoundsInit(&doc.m_ExtMin, &doc.m_ExtMax);
+}
+
+void DxfSizePendingStores(DxfReadContext& ctx) {
+  DxfReadContext::PendingFit& f = ctx.pendingFit;
+  if (!ctx.fitPending || f.sized) return;
+  f.sized = true;
+  // The line and circle stores are sized for the entities of the section,
+  // as the measuring read sizes them, so that each fills one block (in huge
+  // pages where the system gives them): counted on the text.
+  if (ctx.groupMode != DXF_GROUPS_TEXT || f.sectionPos >= ctx.data.size()) return;
+  const std::string_view rest = std::string_view(ctx.data).substr(f.sectionPos);
+  auto room = [](auto& store, long more) {
+    const long want = static_cast<long>(store.Size()) + more;
+    if (more > 0 && want < 0x7FFFFFFF) store.Reserve(static_cast<int>(want));
+  };
+  CDrawDoc& doc = ctx.doc;
+  room(doc.m_Lines, DxfCountValueLines(rest, "LINE"));
+  room(doc.m_Circles, DxfCountValueLines(rest, "CIRCLE") + DxfCountValueLines(rest, "ARC"));
 }
 
 void DxfSettlePendingFit(DxfReadContext& ctx, bool allRead) {

@@ -43,6 +43,9 @@ bool DxfDeferPaperFit(DxfReadContext& ctx, bool minRead, bool maxRead);
 // At the start of the ENTITIES section with the fit waiting: the records
 // from here on are read in DXF units and their extents gathered.
 void DxfBeginPendingFit(DxfReadContext& ctx);
+// Before the first record read while the fit waits: sizes the line and
+// circle stores for the section (once).
+void DxfSizePendingStores(DxfReadContext& ctx);
 // Fits the paper that waited and moves the records read since
 // DxfBeginPendingFit by the offset found; entities read from now on take
 // it as they are read.  allRead: every entity of the file was read in the
