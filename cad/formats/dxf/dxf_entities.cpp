@@ -10,6 +10,7 @@
 
 #include "cad/formats/dxf/dxf_entities_impl.h"
 #include "cad/formats/dxf/dxf_hatch.h"
+#include "cad/formats/dxf/dxf_tables.h"
 #include "cad/model/curve_geom.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
@@ -27,6 +28,20 @@ bool Finite(const tagBPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y
 
 bool Near(const tagBPOINT& a, const tagBPOINT& b) {
   return std::fabs(a.x - b.x) < 0.001 && std::fabs(a.y - b.y) < 0.001;
+}
+
+// Whether Near gives a and b, read in DXF units, the answer it gives them
+// once a waiting paper fit has moved them: moved, they lie on a paper of a
+// metre or so, where the offset's rounding is far below the margin here.
+bool NearStaysAfterFit(const tagBPOINT& a, const tagBPOINT& b) {
+  constexpr double kLimit = 0.001, kMargin = 1e-9;
+  auto settled = [](double d) {
+    d = std::fabs(d);
+    return d < kLimit - kMargin || d > kLimit + kMargin;
+  };
+  auto apart = [](double d) { return std::fabs(d) > kLimit + kMargin; };
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return (settled(dx) && settled(dy)) || apart(dx) || apart(dy);
 }
 
 // The most points one polyline, spline, leader or multi-line takes.
@@ -69,6 +84,11 @@ void Reader::Read() {
       if (ins) break;
       continue;
     }
+    // While the paper fit waits, free lines, circles and arcs are read in
+    // DXF units; any other kind needs the fit first.
+    if (ctx.fitPending && kw != DXF_KW_LINE && kw != DXF_KW_3DLINE && kw != DXF_KW_CIRCLE &&
+        kw != DXF_KW_ARC)
+      DxfSettlePendingFit(ctx, false);
     // The code-0 value after the entity; nested reads change ctx.value.
     std::string next = ctx.value;
     switch (kw) {
@@ -242,7 +262,11 @@ bool Reader::AppendLine(const tagFIGHEAD& head, const tagBPOINT& a, const tagBPO
     ++ctx.measuredLines;
     return true;
   }
-  return Stored(ctx.doc.AppendLine(&line));
+  if (ctx.fitPending) DxfSizePendingStores(ctx);
+  const int index = ctx.doc.AppendLine(&line);
+  if (ctx.fitPending && index >= 0 && line.head.state >= 0)
+    ctx.doc.ExtendExtentsBySegment(&line.line);
+  return Stored(index);
 }
 
 bool Reader::AppendMark(const tagFIGHEAD& head, const tagBPOINT& p) {
@@ -291,7 +315,11 @@ bool Reader::AppendArc(const tagFIGHEAD& head, tagBCIRC c) {
     ++ctx.measuredCircles;
     return true;
   }
-  return Stored(ctx.doc.AppendCircle(&rec));
+  if (ctx.fitPending) DxfSizePendingStores(ctx);
+  const int index = ctx.doc.AppendCircle(&rec);
+  if (ctx.fitPending && index >= 0 && rec.head.state >= 0)
+    ctx.doc.ExtendExtentsByArc(&rec.circ);
+  return Stored(index);
 }
 
 bool Reader::AppendPointRun(const tagFIGHEAD& head, const std::vector<tagBPOINT>& pts) {
@@ -323,6 +351,10 @@ void Reader::Line() {
   if (!Head(&head)) return;
   tagBPOINT a, b;
   if (!Point(0, &a) || !Point(1, &b)) return;
+  if (ctx.fitPending && !NearStaysAfterFit(a, b)) {
+    DxfSettlePendingFit(ctx, false);
+    if (!Point(0, &a) || !Point(1, &b)) return;
+  }
   if (Near(a, b)) return;
   AppendLine(head, a, b);
 }
@@ -349,6 +381,13 @@ void Reader::Circle(bool arc) {
     return;
   }
   if (!std::isfinite(r)) return;
+  // A circle made a point or an arc made a line is placed as it is read:
+  // the paper fit cannot wait for it.
+  if (ctx.fitPending) {
+    const double toPoint = ctx.options.circToPoint, toLine = ctx.options.arcToLine;
+    if ((!arc && toPoint != 0 && !(r > toPoint)) || (toLine != 0 && r < toLine))
+      DxfSettlePendingFit(ctx, false);
+  }
   double start = 0, sweep = 360;
   if (arc) {
     double a0 = 0, a1 = 0;

@@ -264,7 +264,14 @@ bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
             xf.offset = ctx.originOffset;
             xf.xFactor = xf.yFactor = 1.0 / ctx.importScale;
             ctx.otherSpaceSkipped = false;
+            DxfBeginPendingFit(ctx);
+            struct EntityXformUse {
+              DxfReadContext& c;
+              ~EntityXformUse() { c.entityXform = nullptr; }
+            } use{ctx};
+            ctx.entityXform = &xf;
             DxfReadEntities(ctx, program.drawingSpace, xf, nullptr);
+            if (ctx.error == 0) DxfSettlePendingFit(ctx, true);
             entitiesRead = true;
             break;
           }
@@ -279,6 +286,17 @@ bool DxfReadSections(DxfReadContext& ctx, const DxfProgram& program) {
       kw = ctx.SkipToKnown(DxfTopKeyword);
     } else if (kw != DXF_KW_EOF) {
       ctx.WriteLogMessage(6);
+    }
+  }
+  // No ENTITIES section came: the fit that waited for it finds nothing.
+  if (ctx.error == 0) {
+    DxfSettlePendingFit(ctx, true);
+  } else if (ctx.fitPending) {
+    // A failed read is not fitted; the document's extents are its own again.
+    ctx.fitPending = false;
+    if (ctx.pendingFit.begun) {
+      ctx.doc.m_ExtMin = ctx.pendingFit.keptMin;
+      ctx.doc.m_ExtMax = ctx.pendingFit.keptMax;
     }
   }
   return entitiesRead;

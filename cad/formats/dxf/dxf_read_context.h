@@ -258,6 +258,27 @@ class DxfReadContext {
   // not store them).
   long measuredLines = 0;
   long measuredCircles = 0;
+  // The paper fit of a header without usable extents, waiting for the
+  // entities (only where it can change nothing but the origin offset: fit
+  // mode 1, scale 1).  Meanwhile the free lines, circles and arcs are read
+  // in DXF units from lines.start and circles.start on, and their extents
+  // gathered in the document's; DxfSettlePendingFit fits the paper and
+  // moves them.  Any other entity, or one whose reading the offset could
+  // change, settles the fit first (by a measuring read then).
+  struct PendingFit {
+    bool minRead = false, maxRead = false;  // what the header had
+    bool begun = false;  // the ENTITIES section started
+    bool sized = false;  // the stores were sized for it
+    std::size_t sectionPos = 0;  // where its entities start
+    int lineStart = 0, circleStart = 0;
+    tagBPOINT keptMin{0.0, 0.0}, keptMax{0.0, 0.0};  // the document's extents before
+    DxfOptions options;     // as they were after the header, for the measuring read
+    int cp932Values = -1;
+  };
+  bool fitPending = false;
+  PendingFit pendingFit;
+  // The top-level entities' transform while they are read (null outside).
+  DxfXform* entityXform = nullptr;
   // Set when an entity of the other drawing space was skipped.
   bool otherSpaceSkipped = false;
   // 1 model space (normal), 0 paper space (started with "/dxf", "/dwg").

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
@@ -166,9 +167,12 @@ void DxfReadHeader(DxfReadContext& ctx) {
   if (!paperSpace) ctx.headerExtentsValid = usable;
   // Without usable extents in the header (ezdxf writes 1e20, others
   // nothing or zeros) the paper is fitted to the entities' own extents.
-  if (!usable && !paperSpace && ctx.options.autoPaper != 0 && DxfFitPaperToEntities(ctx)) {
-    if (ctx.options.autoPaper == 2 && !(minRead && maxRead)) ctx.WriteLogMessage(40);
-    return;
+  if (!usable && !paperSpace && ctx.options.autoPaper != 0) {
+    if (DxfDeferPaperFit(ctx, minRead, maxRead)) return;
+    if (DxfFitPaperToEntities(ctx)) {
+      if (ctx.options.autoPaper == 2 && !(minRead && maxRead)) ctx.WriteLogMessage(40);
+      return;
+    }
   }
   DxfFitPaper(ctx, minRead, maxRead);
 }
@@ -183,6 +187,149 @@ bool DxfFitPaperToEntities(DxfReadContext& ctx) {
   }
   DxfFitPaper(ctx, true, true);
   return true;
+}
+
+bool DxfDeferPaperFit(DxfReadContext& ctx, bool minRead, bool maxRead) {
+  // Fit mode 1 at scale 1 gives the entities nothing but an offset, which
+  // the records read in DXF units take afterwards as exactly as while
+  // being read.  A scale (mode 2, $DIMSCALE) changes what is read.
+  if (ctx.measuring || ctx.drawingSpace == 0 || ctx.options.autoPaper != 1 ||
+      ctx.importScale != 1.0)
+    return false;
+  DxfReadContext::PendingFit& f = ctx.pendingFit;
+  f.minRead = minRead;
+  f.maxRead = maxRead;
+  f.options = ctx.options;
+  f.cp932Values = ctx.cp932Values;
+  ctx.fitPending = true;
+  return true;
+}
+
+namespace {
+
+// How many lines of text hold just word (a code-0 value such as "LINE"),
+// found by a letter of it that hexadecimal handles never hold.
+long DxfCountValueLines(std::string_view text, std::string_view word) {
+  std::size_t key = 0;
+  while (key + 1 < word.size() &&
+         ((word[key] >= '0' && word[key] <= '9') || (word[key] >= 'A' && word[key] <= 'F')))
+    ++key;
+  long n = 0;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* p = begin + key; p < end;) {
+    const char* hit =
+        static_cast<const char*>(std::memchr(p, word[key], static_cast<std::size_t>(end - p)));
+    if (!hit) break;
+    p = hit + 1;
+    const char* start = hit - key;
+    const char* after = start + word.size();
+    if (after > end || (start != begin && start[-1] != '\n')) continue;
+    if (after != end && *after != '\n' && *after != '\r') continue;
+    if (std::memcmp(start, word.data(), word.size()) == 0) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+void DxfBeginPendingFit(DxfReadContext& ctx) {
+  if (!ctx.fitPending) return;
+  DxfReadContext::PendingFit& f = ctx.pendingFit;
+  CDrawDoc& doc = ctx.doc;
+  f.sectionPos = ctx.pos;
+  f.sized = false;
+  f.lineStart = doc.m_Lines.Size();
+  f.circleStart = doc.m_Circles.Size();
+  f.keptMin = doc.m_ExtMin;
+  f.keptMax = doc.m_ExtMax;
+  f.begun = true;
+  GeoBoundsInit(&doc.m_ExtMin, &doc.m_ExtMax);
+}
+
+void DxfSizePendingStores(DxfReadContext& ctx) {
+  DxfReadContext::PendingFit& f = ctx.pendingFit;
+  if (!ctx.fitPending || f.sized) return;
+  f.sized = true;
+  // The line and circle stores are sized for the entities of the section,
+  // as the measuring read sizes them, so that each fills one block (in huge
+  // pages where the system gives them): counted on the text.
+  if (ctx.groupMode != DXF_GROUPS_TEXT || f.sectionPos >= ctx.data.size()) return;
+  const std::string_view rest = std::string_view(ctx.data).substr(f.sectionPos);
+  auto room = [](auto& store, long more) {
+    const long want = static_cast<long>(store.Size()) + more;
+    if (more > 0 && want < 0x7FFFFFFF) store.Reserve(static_cast<int>(want));
+  };
+  CDrawDoc& doc = ctx.doc;
+  room(doc.m_Lines, DxfCountValueLines(rest, "LINE"));
+  room(doc.m_Circles, DxfCountValueLines(rest, "CIRCLE") + DxfCountValueLines(rest, "ARC"));
+}
+
+void DxfSettlePendingFit(DxfReadContext& ctx, bool allRead) {
+  if (!ctx.fitPending) return;
+  ctx.fitPending = false;
+  DxfReadContext::PendingFit& f = ctx.pendingFit;
+  CDrawDoc& doc = ctx.doc;
+  tagBPOINT lo{}, hi{};
+  GeoBoundsInit(&lo, &hi);
+  if (f.begun) {
+    lo = doc.m_ExtMin;
+    hi = doc.m_ExtMax;
+    doc.m_ExtMin = f.keptMin;
+    doc.m_ExtMax = f.keptMax;
+  }
+  double mn[2] = {0.0, 0.0}, mx[2] = {0.0, 0.0};
+  bool any = false;
+  if (allRead) {
+    // Every entity was read here in DXF units: their extents are the
+    // measure.
+    any = lo.x <= hi.x && lo.y <= hi.y && std::isfinite(lo.x) && std::isfinite(lo.y) &&
+          std::isfinite(hi.x) && std::isfinite(hi.y);
+    mn[0] = lo.x;
+    mn[1] = lo.y;
+    mx[0] = hi.x;
+    mx[1] = hi.y;
+  } else {
+    // The measuring read starts from the options as the header left them.
+    std::swap(ctx.options, f.options);
+    std::swap(ctx.cp932Values, f.cp932Values);
+    try {
+      any = DxfMeasureEntities(ctx, mn, mx);
+    } catch (...) {
+      std::swap(ctx.options, f.options);
+      std::swap(ctx.cp932Values, f.cp932Values);
+      throw;
+    }
+    std::swap(ctx.options, f.options);
+    std::swap(ctx.cp932Values, f.cp932Values);
+  }
+  f.options = DxfOptions{};
+  if (any) {
+    for (int i = 0; i < 2; ++i) {
+      ctx.extMin[i] = mn[i];
+      ctx.extMax[i] = mx[i];
+    }
+    DxfFitPaper(ctx, true, true);
+  } else {
+    DxfFitPaper(ctx, f.minRead, f.maxRead);
+  }
+  // Mode 1 keeps scale 1: the records read so far take the offset.
+  const tagBPOINT o = ctx.originOffset;
+  if (DxfXform* xf = ctx.entityXform) {
+    xf->offset = o;
+    xf->xFactor = xf->yFactor = 1.0 / ctx.importScale;
+  }
+  if (o.x == 0 && o.y == 0) return;
+  for (int i = f.lineStart; i < doc.m_Lines.Size(); ++i) {
+    tagBLINE& l = doc.m_Lines[i].line;
+    l.p1 = {l.p1.x + o.x, l.p1.y + o.y};
+    l.p2 = {l.p2.x + o.x, l.p2.y + o.y};
+  }
+  for (int i = f.circleStart; i < doc.m_Circles.Size(); ++i) {
+    tagBCIRC& c = doc.m_Circles[i].circ;
+    c.cx += o.x;
+    c.cy += o.y;
+  }
 }
 
 bool DxfExtentsUsable(const double min[2], const double max[2]) {

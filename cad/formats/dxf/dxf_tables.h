@@ -35,6 +35,23 @@ bool DxfMeasureEntities(DxfReadContext& ctx, double min[2], double max[2]);
 // header without usable extents (model space, a paper mode other than 0,
 // not while measuring); false when it did not run.
 bool DxfFitPaperToEntities(DxfReadContext& ctx);
+// For a header without usable extents where the fit can only move the
+// drawing (model space, paper mode 1, scale 1): the fit waits for the
+// entities instead of a measuring read (ctx.fitPending); false when it
+// cannot wait.
+bool DxfDeferPaperFit(DxfReadContext& ctx, bool minRead, bool maxRead);
+// At the start of the ENTITIES section with the fit waiting: the records
+// from here on are read in DXF units and their extents gathered.
+void DxfBeginPendingFit(DxfReadContext& ctx);
+// Before the first record read while the fit waits: sizes the line and
+// circle stores for the section (once).
+void DxfSizePendingStores(DxfReadContext& ctx);
+// Fits the paper that waited and moves the records read since
+// DxfBeginPendingFit by the offset found; entities read from now on take
+// it as they are read.  allRead: every entity of the file was read in the
+// meantime (their extents are the measure); otherwise a measuring read
+// finds the extents.  Nothing when no fit waits.
+void DxfSettlePendingFit(DxfReadContext& ctx, bool allRead);
 
 // The encoding of the file's text values for a $DWGCODEPAGE (with the
 // $ACADVER read so far): DxfEncodingOf, except that a file declared 1252
