@@ -63,7 +63,7 @@ std::string Sections(tv::CDrawDoc& doc, int mode, const OrthoSettings& s, const 
 // Whether the HEADER section holds a 30 group.
 bool HeaderHas30(const std::string& text) {
   bool in = false;
-  for (const auto& g : dxftest::Groups(text)) {
+  for (const auto& g : dxftest::SplitGroups(text)) {
     if (g.first == 2 && g.second == "HEADER") in = true;
     if (g.first == 0 && g.second == "ENDSEC" && in) return false;
     if (in && g.first == 30) return true;

@@ -40,7 +40,7 @@ TEST(DxfWriteEntities, SectionsOfAFullTextFile) {
   AddLine(doc, 0, 0, 10, 0);
   tv::DxfOptions o;
   const std::string out = dxftest::Write(doc, o);
-  const auto groups = dxftest::Groups(out);
+  const auto groups = dxftest::SplitGroups(out);
   ASSERT_GE(groups.size(), 4u);
   EXPECT_EQ(dxftest::Group(0, "SECTION"), groups[0]);
   EXPECT_EQ(dxftest::Group(2, "HEADER"), groups[1]);

@@ -46,7 +46,7 @@ using Group = std::pair<int, std::string>;
 
 // The groups of a text file (codes and values with their padding removed
 // from the codes only).
-inline std::vector<Group> Groups(const std::string& text) {
+inline std::vector<Group> SplitGroups(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t from = 0;
   while (from < text.size()) {
@@ -84,7 +84,7 @@ struct Entity {
 
 // The entities of one section ("ENTITIES", "TABLES", "BLOCKS" ...).
 inline std::vector<Entity> Section(const std::string& text, const std::string& name) {
-  const std::vector<Group> g = Groups(text);
+  const std::vector<Group> g = SplitGroups(text);
   std::vector<Entity> out;
   bool in = false;
   for (std::size_t i = 0; i < g.size(); ++i) {
