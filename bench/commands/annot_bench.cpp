@@ -12,6 +12,7 @@
 
 #include "cad/commands/transform_annot.h"
 #include "cad/commands/transform_engine.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
@@ -22,7 +23,8 @@ namespace {
 struct Drawing {
   tv::CDrawDoc doc;
   tv::PickLists lists{doc};
-  tv::SelectionTransform x{doc, lists};
+  tv::DimSettings dim;
+  tv::SelectionTransform x{doc, lists, dim};
   tagGEOMATRIX m{};
 };
 

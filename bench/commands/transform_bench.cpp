@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cad/commands/transform_engine.h"
+#include "cad/engine/dim_settings_data.h"
 #include "cad/engine/pick_list.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
@@ -64,7 +65,8 @@ void Report(benchmark::State& state, const char* what, double oursMs, double pee
 struct Drawing {
   tv::CDrawDoc doc;
   tv::PickLists lists{doc};
-  tv::SelectionTransform x{doc, lists};
+  tv::DimSettings dim;
+  tv::SelectionTransform x{doc, lists, dim};
 
   void Fill(int n, std::ofstream* peer) {
     std::mt19937_64 rng(140);
