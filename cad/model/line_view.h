@@ -5,8 +5,9 @@
 // A line is addressed by its line number (the index the picking, snapping
 // and the spatial index hand out for FIG_LINE).  `DocLines` serves every
 // line number as a `LineView`: the line's two points, the head its
-// attributes come from, and for a segment the owning polyline and the
-// segment's number in it (segment k runs from point k to point k + 1).
+// attributes come from, and for a segment the owning polyline and (asked
+// for) the segment's number in it (segment k runs from point k to point
+// k + 1).
 // Readers that treat segments as lines (picking, snapping, the spatial
 // index, key plans, outline tracing) read lines only here, so that where
 // and how the segments are kept is known in one place.
@@ -26,9 +27,12 @@ struct LineView {
   const tagFIGHEAD& head;
   int index;  // the line number
   int owner;  // the owning polyline; -1 for a free line
-  int segment;  // the segment's number in its polyline; -1 for a free line
+  const CDrawDoc* doc;
 
   bool IsSegment() const { return owner >= 0; }
+  // The segment's number in its polyline; -1 for a free line.  Made when
+  // asked: the walks that pick and snap never read it.
+  int Segment() const { return owner >= 0 ? index - doc->m_Polylines[owner].firstSegment : -1; }
 };
 
 class DocLines {
@@ -82,12 +86,8 @@ class DocLines {
  private:
   LineView Make(int index) const {
     const tagFIGLINE& l = m_doc.m_Lines[index];
-    int owner = -1, segment = -1;
-    if (l.owner >= 0 && l.owner < m_doc.m_Polylines.Size()) {
-      owner = l.owner;
-      segment = index - m_doc.m_Polylines[owner].firstSegment;
-    }
-    return LineView{l.line, l.head, index, owner, segment};
+    const int owner = l.owner >= 0 && l.owner < m_doc.m_Polylines.Size() ? l.owner : -1;
+    return LineView{l.line, l.head, index, owner, &m_doc};
   }
 
   const CDrawDoc& m_doc;

@@ -44,7 +44,7 @@ struct Seen {
 std::vector<Seen> SeenLines(const DocLines& lines) {
   std::vector<Seen> out;
   lines.ForEach([&](const LineView& v) {
-    out.push_back({v.index, v.owner, v.segment, v.head.color, v.line});
+    out.push_back({v.index, v.owner, v.Segment(), v.head.color, v.line});
   });
   return out;
 }
@@ -99,7 +99,7 @@ TEST(LineView, AnOwnerNamingNoPolylineIsAFreeLine) {
   const LineView v = DocLines(d)[i];
   EXPECT_FALSE(v.IsSegment());
   EXPECT_EQ(v.owner, -1);
-  EXPECT_EQ(v.segment, -1);
+  EXPECT_EQ(v.Segment(), -1);
 }
 
 TEST(LineView, DeletedLinesAreServedWithTheirHeads) {
@@ -154,7 +154,7 @@ TEST(LineView, SegmentsOfOnePolylineFirstToLast) {
   lines.ForEachSegmentOf(p, [&](const LineView& v) {
     EXPECT_EQ(v.owner, p);
     numbers.push_back(v.index);
-    segments.push_back(v.segment);
+    segments.push_back(v.Segment());
   });
   EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(segments, (std::vector<int>{0, 1, 2}));
