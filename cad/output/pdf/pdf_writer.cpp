@@ -55,47 +55,107 @@ constexpr FontRow kFonts[PDF_FONT_SLOTS] = {
     {"@MS-Gothic,Italic", 'V', -11}, {"@MS-Mincho,Italic", 'V', -11},
 };
 
-// Writes "%.Nf" of v with the trailing zeros (and then a trailing point)
-// removed, "-0" as "0", at p (room for 64 characters); returns the end.  A
-// value too large for 64 characters is written as "0".  The common case (a
-// value below 4e9 in its last digit that is not within a hair of a tie) is
-// rounded and printed as integers, which gives the same digits as the
-// correctly rounded "%.Nf"; the rest go through std::to_chars.
-char* PutTrimmed(char* p, double v, int decimals) {
-  static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
-  const double scaled = decimals >= 0 && decimals <= 4 ? std::fabs(v) * kScale[decimals] : -1;
-  // Below 4e9 the product is within 5e-7 of the exact one, so a fraction
-  // further than 1e-6 from a half rounds the same either way.
-  if (scaled >= 0 && scaled < 4e9) {
-    const double whole = std::floor(scaled);
-    const double frac = scaled - whole;
-    if (std::fabs(frac - 0.5) > 1e-6) {
-      auto q = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
-      if (q == 0) {
-        *p++ = '0';
-        return p;
+// The two digits of 0-99, for writing numbers a pair of digits at a time.
+constexpr char kPdfDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of n (below 10^10) at p; returns the end.
+char* PutPdfDigits(char* p, std::uint32_t n) {
+  if (n < 10) {
+    *p = static_cast<char>('0' + n);
+    return p + 1;
+  }
+  if (n < 100) {
+    std::memcpy(p, kPdfDigitPairs + 2 * n, 2);
+    return p + 2;
+  }
+  if (n < 10000) {
+    const std::uint32_t high = n / 100, low = n % 100;
+    if (high < 10) {
+      *p++ = static_cast<char>('0' + high);
+    } else {
+      std::memcpy(p, kPdfDigitPairs + 2 * high, 2);
+      p += 2;
+    }
+    std::memcpy(p, kPdfDigitPairs + 2 * low, 2);
+    return p + 2;
+  }
+  static constexpr std::uint32_t kTens[] = {10,      100,      1000,      10000,     100000,
+                                            1000000, 10000000, 100000000, 1000000000};
+  int digits = 5;
+  while (digits < 10 && n >= kTens[digits - 1]) ++digits;
+  char* end = p + digits;
+  char* d = end;
+  while (n >= 100) {
+    d -= 2;
+    std::memcpy(d, kPdfDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    d -= 2;
+    std::memcpy(d, kPdfDigitPairs + 2 * n, 2);
+  } else {
+    d[-1] = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+// The thousandths 1-999 as they follow a number's whole part: the point
+// and the digits without trailing zeros (".5" for 500, ".025" for 25), in
+// four characters, and how many of them are written.
+struct PdfThousandths {
+  char text[1000][4];
+  unsigned char size[1000];
+  constexpr PdfThousandths() : text(), size() {
+    for (int f = 1; f < 1000; ++f) {
+      int digits = 3, v = f;
+      while (v % 10 == 0) {
+        v /= 10;
+        --digits;
       }
-      if (v < 0) *p++ = '-';
-      const auto unit = static_cast<std::uint64_t>(kScale[decimals]);
-      std::uint64_t ip = q / unit, fp = q % unit;
-      p = std::to_chars(p, p + 24, ip).ptr;
-      if (fp != 0) {
-        int digits = decimals;
-        while (fp % 10 == 0) {
-          fp /= 10;
-          --digits;
-        }
-        *p++ = '.';
-        char* end = p + digits;
-        for (char* d = end; d != p;) {
-          *--d = static_cast<char>('0' + fp % 10);
-          fp /= 10;
-        }
-        p = end;
+      text[f][0] = '.';
+      for (int k = digits; k >= 1; --k) {
+        text[f][k] = static_cast<char>('0' + v % 10);
+        v /= 10;
       }
-      return p;
+      size[f] = static_cast<unsigned char>(digits + 1);
     }
   }
+};
+constexpr PdfThousandths kPdfThousandths;
+
+// Writes q / 10^D with its D decimals, "." and the decimals left out from
+// the trailing zeros on; returns the end.
+template <int D>
+char* PutPdfScaled(char* p, std::uint32_t q) {
+  static constexpr std::uint32_t kUnit = D == 1 ? 10 : D == 2 ? 100 : D == 3 ? 1000 : 10000;
+  p = PutPdfDigits(p, q / kUnit);
+  std::uint32_t f = q % kUnit;
+  if constexpr (D == 3) {
+    // The room of 64 characters takes the four written in any case.
+    std::memcpy(p, kPdfThousandths.text[f], 4);
+    return p + kPdfThousandths.size[f];
+  }
+  if (f == 0) return p;
+  int digits = D;
+  while (f % 10 == 0) {
+    f /= 10;
+    --digits;
+  }
+  *p++ = '.';
+  char* end = p + digits;
+  for (char* d = end; d != p;) {
+    *--d = static_cast<char>('0' + f % 10);
+    f /= 10;
+  }
+  return end;
+}
+
+// PutTrimmed through std::to_chars, for the values its integer path
+// leaves: large ones, near-ties and more than four decimals.
+[[gnu::noinline]] char* PutTrimmedByLibrary(char* p, double v, int decimals) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) {
@@ -115,14 +175,84 @@ char* PutTrimmed(char* p, double v, int decimals) {
   return p + (end - buf);
 }
 
+// Writes "%.Nf" of v with the trailing zeros (and then a trailing point)
+// removed, "-0" as "0", at p (room for 64 characters); returns the end.  A
+// value too large for 64 characters is written as "0".  The common case (a
+// value below 4e9 in its last digit that is not within a hair of a tie) is
+// rounded and printed as an integer with the point put in, which gives the
+// same digits as the correctly rounded "%.Nf"; the rest go through
+// std::to_chars.
+char* PutTrimmed(char* p, double v, int decimals) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+  const double scaled = decimals >= 0 && decimals <= 4 ? std::fabs(v) * kScale[decimals] : -1;
+  // Below 4e9 the product is within 5e-7 of the exact one, so a fraction
+  // further than 1e-6 from a half rounds the same either way.
+  if (scaled >= 0 && scaled < 4e9) {
+    // Truncation is the floor of a value that is not negative.
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    const double frac = scaled - static_cast<double>(whole);
+    if (std::fabs(frac - 0.5) > 1e-6) {
+      // At most 4e9: within 32 bits.
+      const std::uint32_t q = whole + (frac > 0.5 ? 1u : 0u);
+      if (q == 0) {
+        *p++ = '0';
+        return p;
+      }
+      if (v < 0) *p++ = '-';
+      switch (decimals) {
+        case 0: return PutPdfDigits(p, q);
+        case 1: return PutPdfScaled<1>(p, q);
+        case 2: return PutPdfScaled<2>(p, q);
+        case 3: return PutPdfScaled<3>(p, q);
+        default: return PutPdfScaled<4>(p, q);
+      }
+    }
+  }
+  return PutTrimmedByLibrary(p, v, decimals);
+}
+
 std::string Trimmed(double v, int decimals) {
   char buf[64];
   return std::string(buf, PutTrimmed(buf, v, decimals));
 }
 
+// The cosine and sine of the whole quarter turns from -4 to 12 (-360 to
+// 1080 degrees), the same values std::cos and std::sin give for them: a
+// circle and the pieces of an arc after its first quarter end on them.
+struct PdfQuarterTurns {
+  static constexpr int kFirst = -4, kLast = 12;
+  double cosine[kLast - kFirst + 1];
+  double sine[kLast - kFirst + 1];
+  PdfQuarterTurns() {
+    // Worked out by the library at run time like every other angle, never
+    // folded by the compiler (whose rounding may differ in the last bit).
+    volatile double quarter = 90.0;
+    for (int k = kFirst; k <= kLast; ++k) {
+      const double angle = k * quarter;
+      cosine[k - kFirst] = std::cos(angle * kRad);
+      sine[k - kFirst] = std::sin(angle * kRad);
+    }
+  }
+};
+const PdfQuarterTurns kPdfQuarterTurns;
+
 tagBPOINT Along(const tagBPOINT& p, double length, double angleDeg) {
+  const double turns = angleDeg / 90.0;
+  if (turns >= PdfQuarterTurns::kFirst && turns <= PdfQuarterTurns::kLast) {
+    const int k = static_cast<int>(turns);
+    if (k * 90.0 == angleDeg) {
+      const int at = k - PdfQuarterTurns::kFirst;
+      return {p.x + length * kPdfQuarterTurns.cosine[at], p.y + length * kPdfQuarterTurns.sine[at]};
+    }
+  }
   return {p.x + length * std::cos(angleDeg * kRad), p.y + length * std::sin(angleDeg * kRad)};
 }
+
+// The handle length of a cubic piece of a quarter circle per unit radius.
+const double kPdfQuarterHandle = [] {
+  volatile double quarter = 90.0;
+  return 4.0 / 3.0 * std::tan(quarter * kRad / 4.0);
+}();
 
 // Where the system keeps the IPA fonts the screen draws texts in: the
 // Gothic and the Mincho face, the first file found.
@@ -910,7 +1040,7 @@ void CPdfWriter::AppendArc(const tagBCIRC& arc, const tagBPOINT& startPt, bool f
     if (d < 0.001) d = step;
     if (d > remaining) d = remaining;
     // The handle that keeps a cubic piece closest to the circle.
-    const double h = 4.0 / 3.0 * std::tan(d * kRad / 4.0) * r;
+    const double h = (d == 90.0 ? kPdfQuarterHandle : 4.0 / 3.0 * std::tan(d * kRad / 4.0)) * r;
     const tagBPOINT c1 = Along(cur, h, a + turn);
     const double next = forwards ? a + d : a - d;
     const tagBPOINT end = Along(c, r, next);
