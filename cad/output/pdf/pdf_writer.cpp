@@ -40,6 +40,9 @@ std::string PdfLengthField(std::uint64_t n) {
 constexpr std::size_t kPdfPieceBytes = std::size_t{1} << 18;
 // What each piece's deflate is primed with: the end of the text before it.
 constexpr std::size_t kPdfPieceWindow = 32768;
+// The text left at the end of the stream goes in pieces of at most this
+// many bytes, packed side by side while the drawing thread waits for them.
+constexpr std::size_t kPdfTailPieceBytes = std::size_t{1} << 16;
 // Room for one formatted point: two numbers of up to 64 characters.
 constexpr int kPdfPointRoom = 136;
 
@@ -299,14 +302,17 @@ struct CPdfWriter::FileTarget {
 };
 
 // The content stream's deflate.  The operators are cut into pieces of
-// kPdfPieceBytes; each piece is deflated on its own (raw deflate primed
+// kPdfPieceBytes, the text left at the end into pieces of at most
+// kPdfTailPieceBytes; each piece is deflated on its own (raw deflate primed
 // with the 32 kB of text before it, ended on a byte boundary by a sync
 // flush, the last one finished), so that worker threads pack the pieces
-// while the page is still being drawn.  Behind the zlib header the pieces'
-// outputs one after the other, followed by the Adler-32 of the whole text,
-// make one zlib stream.  The pieces are cut by size alone and each is
-// packed the same way wherever it runs: a page gives the same bytes
-// whatever the threads do.  A stream of one piece never starts a thread.
+// while the page is still being drawn, and the drawing thread packs those
+// no worker has started when it would otherwise wait.  Behind the zlib
+// header the pieces' outputs one after the other, followed by the Adler-32
+// of the whole text, make one zlib stream.  The pieces are cut by size
+// alone and each is packed the same way wherever it runs: a page gives the
+// same bytes whatever the threads do.  A stream of one tail piece never
+// starts a thread.
 class CPdfWriter::Deflater {
  public:
   struct Piece {
@@ -387,6 +393,25 @@ class CPdfWriter::Deflater {
   }
 
   std::size_t Pending() const { return pending_.size(); }
+
+  // Packs the oldest piece no worker has taken yet on the calling thread;
+  // false when there is none.
+  bool PackQueued() {
+    Piece* p = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (queue_.empty()) return false;
+      p = queue_.front();
+      queue_.pop_front();
+    }
+    Pack(*p);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      p->done = true;
+    }
+    done_.notify_all();
+    return true;
+  }
 
   // A piece's buffers, once its output is taken, serve the pieces after it.
   void Recycle(std::unique_ptr<Piece> p) {
@@ -657,8 +682,15 @@ void CPdfWriter::PutDeflated(const char* data, std::size_t n) {
 void CPdfWriter::TakePackedPieces(bool all) {
   while (z_->Pending() > 0) {
     const bool wait = all || z_->Pending() > z_->MaxPending();
-    std::unique_ptr<Deflater::Piece> p = z_->TakeOldest(wait);
-    if (!p) return;
+    std::unique_ptr<Deflater::Piece> p = z_->TakeOldest(false);
+    if (!p) {
+      if (!wait) return;
+      // Rather than wait, the drawing thread packs a piece no worker has
+      // started on; it waits only while the workers have them all.
+      if (z_->PackQueued()) continue;
+      p = z_->TakeOldest(true);
+      if (!p) return;
+    }
     if (!p->ok) {
       Fail("圧縮が失敗しました。(deflate)");
       continue;
@@ -696,6 +728,18 @@ void CPdfWriter::Write(std::string_view text) {
 bool CPdfWriter::EndStream() {
   const bool compressed = deflating_;
   if (deflating_ && !error_) {
+    if (staged_.size() > kPdfTailPieceBytes) {
+      // The rest of the text in smaller pieces, for the workers and this
+      // thread to pack together; cut by size alone like the others.
+      const std::string rest = std::move(staged_);
+      staged_.clear();
+      std::size_t at = 0;
+      for (; rest.size() - at > kPdfTailPieceBytes; at += kPdfTailPieceBytes) {
+        staged_.assign(rest, at, kPdfTailPieceBytes);
+        z_->Submit(staged_, false);
+      }
+      staged_.assign(rest, at, std::string::npos);
+    }
     z_->Submit(staged_, true);
     TakePackedPieces(true);
     const unsigned char trailer[4] = {
