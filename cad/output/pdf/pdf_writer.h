@@ -43,11 +43,12 @@ inline constexpr double PDF_PT_PER_MM = 2.834646;
 inline constexpr int PDF_FONT_SLOTS = 8;
 inline constexpr int PDF_WIDTHS = 17;
 inline constexpr int PDF_DASHES = 15;
-// zlib's level for the page's content stream.  On drawing operators level
-// 2 takes about a seventh of level 9's time for a stream a tenth larger
-// (level 1: a seventh larger; level 4: a twentieth larger at half again
-// level 2's time).  The font streams, small, keep level 9.
-inline constexpr int PDF_CONTENT_LEVEL = 2;
+// zlib's level for the page's content stream.  On drawing operators of
+// lines, arcs and texts level 1 takes about four fifths of level 2's time
+// for a stream 3 to 4 % larger, level 2 about a seventh of level 9's time
+// for a stream a tenth larger (level 4: a twentieth larger than level 2 at
+// half again its time).  The font streams, small, keep level 9.
+inline constexpr int PDF_CONTENT_LEVEL = 1;
 
 // The font slot of a text: 1 for a Mincho face, + 2 italic, + 4 vertical.
 int PdfFontSlot(const char* faceName, bool italic, bool vertical);
