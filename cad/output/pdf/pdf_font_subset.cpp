@@ -31,7 +31,9 @@ bool PdfSubsetIsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >
 constexpr char kPdfSubsetHex[] = "0123456789ABCDEF";
 
 void PdfSubsetHex4(std::string& out, unsigned v) {
-  for (int shift = 12; shift >= 0; shift -= 4) out += kPdfSubsetHex[(v >> shift) & 15];
+  const char digits[4] = {kPdfSubsetHex[(v >> 12) & 15], kPdfSubsetHex[(v >> 8) & 15],
+                          kPdfSubsetHex[(v >> 4) & 15], kPdfSubsetHex[v & 15]};
+  out.append(digits, 4);
 }
 
 // The character as UTF-16BE hex digits.
@@ -170,8 +172,13 @@ std::uint16_t PdfFontSubset::CidOf(std::uint16_t code, bool twoBytes, bool verti
 
 std::string PdfFontSubset::EncodeHex(std::string_view cp932, bool vertical) {
   std::string out;
-  if (!hb_) return out;
-  out.reserve(cp932.size() * 4);
+  AppendHex(out, cp932, vertical);
+  return out;
+}
+
+void PdfFontSubset::AppendHex(std::string& out, std::string_view cp932, bool vertical) {
+  if (!hb_) return;
+  out.reserve(out.size() + cp932.size() * 4);
   for (std::size_t i = 0; i < cp932.size();) {
     const auto c = static_cast<unsigned char>(cp932[i]);
     std::uint16_t code = c;
@@ -184,7 +191,6 @@ std::string PdfFontSubset::EncodeHex(std::string_view cp932, bool vertical) {
     i += two ? 2 : 1;
     PdfSubsetHex4(out, CidOf(code, two, vertical));
   }
-  return out;
 }
 
 bool PdfFontSubset::BuildSubset() {

@@ -38,6 +38,8 @@ class PdfFontSubset {
   // a character), upright column forms for the wide characters when
   // vertical.
   std::string EncodeHex(std::string_view cp932, bool vertical);
+  // The same appended to out.
+  void AppendHex(std::string& out, std::string_view cp932, bool vertical);
   int CidCount() const { return static_cast<int>(cids_.size()); }
 
   // Cuts the font down to the glyphs used.  False when the subsetter fails;

@@ -1015,14 +1015,27 @@ void CPdfWriter::DrawPolyline(int count, const tagBPOINT* points) {
   if (!points) return;
   const bool filled = count < 0;
   if (filled) count = -count;
-  std::vector<std::string> kept;
-  kept.reserve(static_cast<std::size_t>(count));
+  // The path is put together in scratch_: each kept point's "x y", a point
+  // that formats as the one before it left out.
+  std::string& s = scratch_;
+  s.clear();
+  std::size_t n = 0, lastAt = 0, lastSize = 0;
   for (int i = 0; i < count; ++i) {
-    std::string p = FormatPoint(points[i]);
-    if (p.empty() || (!kept.empty() && kept.back() == p)) continue;
-    kept.push_back(std::move(p));
+    const std::size_t at = s.size();
+    s.resize(at + kPdfPointRoom + 8);
+    char* const begin = s.data() + at;
+    char* end = PutPoint(begin, points[i]);
+    const auto size = end ? static_cast<std::size_t>(end - begin) : 0;
+    if (!end || (n > 0 && size == lastSize && std::memcmp(begin, s.data() + lastAt, size) == 0)) {
+      s.resize(at);
+      continue;
+    }
+    std::memcpy(end, n == 0 ? " m\r\n" : " l\r\n", 4);
+    s.resize(at + size + 4);
+    lastAt = at;
+    lastSize = size;
+    ++n;
   }
-  const std::size_t n = kept.size();
   if (!(n > 3 || (n > 1 && !filled))) return;
   if (filled) {
     // White whatever the colour mode.
@@ -1031,8 +1044,6 @@ void CPdfWriter::DrawPolyline(int count, const tagBPOINT* points) {
       fillColor_ = 0xFFFFFF;
     }
   }
-  std::string s = kept[0] + " m\r\n";
-  for (std::size_t i = 1; i < n; ++i) s += kept[i] + " l\r\n";
   s += filled ? "B\r\n" : "S\r\n";
   Write(s);
 }
@@ -1114,12 +1125,21 @@ void CPdfWriter::DrawBezierCurve(const tagBPOINT* points, int count) {
     DrawPolyline(count, points);
     return;
   }
-  for (int i = 0; i < count; ++i)
-    if (FormatPoint(points[i]).empty()) return;
-  std::string s = FormatPoint(points[0]) + " m\r\n";
-  for (int i = 1; i + 2 < count; i += 3)
-    s += FormatPoint(points[i]) + " " + FormatPoint(points[i + 1]) + " " +
-         FormatPoint(points[i + 2]) + " c\r\n";
+  // Nothing of a curve with a point that is not finite.
+  std::string& s = scratch_;
+  s.clear();
+  for (int i = 0; i < count; ++i) {
+    const std::size_t at = s.size();
+    s.resize(at + kPdfPointRoom + 8);
+    char* const begin = s.data() + at;
+    char* end = PutPoint(begin, points[i]);
+    if (!end) return;
+    // After the first point, three to a piece.
+    const char* tail = i == 0 ? " m\r\n" : i % 3 == 0 ? " c\r\n" : " ";
+    const std::size_t tailSize = std::strlen(tail);
+    std::memcpy(end, tail, tailSize);
+    s.resize(at + static_cast<std::size_t>(end - begin) + tailSize);
+  }
   s += "S\r\n";
   Write(s);
 }
@@ -1157,10 +1177,14 @@ void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
     p.x += 0.141 * height * baseDx_;
     p.y += 0.141 * height * baseDy_;
   }
-  const std::string at = FormatPoint(p);
-  if (at.empty() || bytes.empty()) return;
+  char at[kPdfPointRoom];
+  char* const atEnd = PutPoint(at, p);
+  if (!atEnd || bytes.empty()) return;
+  const std::string_view position(at, static_cast<std::size_t>(atEnd - at));
   static const char kHex[] = "0123456789ABCDEF";
-  std::string s = fontText + " BT " + scaleText + " ";
+  std::string& s = scratch_;
+  s.clear();
+  s.append(fontText).append(" BT ").append(scaleText).append(" ");
   if (FontEmbedded(slot) && (slot & 6) == 2 && std::isfinite(textAngle_)) {
     // An embedded face has no italic of its own: the glyphs of a line lean
     // as on the screen, their tops a fifth of the height forward.  (In a
@@ -1168,20 +1192,28 @@ void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
     // columns stay upright.)
     constexpr double kSlant = 0.2;
     const double c = std::cos(textAngle_ * kRad), n = std::sin(textAngle_ * kRad);
-    s += Trimmed(c, 3) + " " + Trimmed(n, 3) + " " + Trimmed(kSlant * c - n, 3) + " " +
-         Trimmed(kSlant * n + c, 3) + " " + at + " Tm";
+    char m[4 * 64 + 8];
+    char* e = PutTrimmed(m, c, 3);
+    *e++ = ' ';
+    e = PutTrimmed(e, n, 3);
+    *e++ = ' ';
+    e = PutTrimmed(e, kSlant * c - n, 3);
+    *e++ = ' ';
+    e = PutTrimmed(e, kSlant * n + c, 3);
+    *e++ = ' ';
+    s.append(m, static_cast<std::size_t>(e - m)).append(position).append(" Tm");
   } else if (!textMatrix_.empty()) {
-    s += textMatrix_ + " " + at + " Tm";
+    s.append(textMatrix_).append(" ").append(position).append(" Tm");
   } else {
-    s += at + " Td";
+    s.append(position).append(" Td");
   }
-  s += "<";
+  s += '<';
   if (FontEmbedded(slot)) {
-    s += faces_[slot & 1]->EncodeHex(bytes, (slot & 4) != 0);
+    faces_[slot & 1]->AppendHex(s, bytes, (slot & 4) != 0);
   } else {
     for (unsigned char ch : bytes) {
-      s += kHex[ch >> 4];
-      s += kHex[ch & 15];
+      const char pair[2] = {kHex[ch >> 4], kHex[ch & 15]};
+      s.append(pair, 2);
     }
   }
   s += "> Tj ET\r\n";

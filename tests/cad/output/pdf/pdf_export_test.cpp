@@ -720,6 +720,56 @@ TEST(PdfWriter, NonFiniteCoordinatesAreNeverWritten) {
   EXPECT_NE(std::string::npos, out.find("0 0 m\r\n28.346 0 l\r\nS\r\n"));
 }
 
+// Polylines and Bezier curves as paths: a point that formats as the one
+// before it is left out, one that is not finite too (a curve with one is
+// left out whole), a filled shape needs four distinct points and is filled
+// white, and a curve of any count but 3k + 1 points is drawn as a polyline.
+TEST(PdfWriter, PolylineAndCurvePaths) {
+  const double nan = std::nan("");
+  struct PathCase {
+    const char* what;
+    bool curve;
+    int sign;  // -1: a filled polyline
+    std::vector<tagBPOINT> points;
+    const char* expected;
+  };
+  const PathCase cases[] = {
+      {"open", false, 1, {{0, 0}, {10, 0}, {10, 0.0001}, {10, 10}},
+       "0 0 m\r\n28.346 0 l\r\n28.346 28.346 l\r\nS\r\n"},
+      {"not finite", false, 1, {{0, 0}, {nan, 1}, {10, 0}}, "0 0 m\r\n28.346 0 l\r\nS\r\n"},
+      {"one point", false, 1, {{1, 1}, {1, 1.0001}}, ""},
+      {"filled, three", false, -1, {{0, 0}, {10, 0}, {10, 10}, {10, 10}}, ""},
+      {"filled", false, -1, {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       "1 1 1 rg\r\n0 0 m\r\n28.346 0 l\r\n28.346 28.346 l\r\n0 28.346 l\r\nB\r\n"},
+      {"curve", true, 1, {{0, 0}, {0, 10}, {10, 10}, {10, 0}},
+       "0 0 m\r\n0 28.346 28.346 28.346 28.346 0 c\r\nS\r\n"},
+      {"two pieces", true, 1, {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {2, 0}, {2, 1}, {3, 1}},
+       "0 0 m\r\n0 2.835 2.835 2.835 2.835 0 c\r\n5.669 0 5.669 2.835 8.504 2.835 c\r\nS\r\n"},
+      {"curve, not finite", true, 1, {{0, 0}, {0, 10}, {nan, 10}, {10, 0}}, ""},
+      {"curve of three", true, 1, {{0, 0}, {0, 10}, {10, 10}},
+       "0 0 m\r\n0 28.346 l\r\n28.346 28.346 l\r\nS\r\n"},
+  };
+  for (const PathCase& c : cases) {
+    tv::CPdfWriter w;
+    std::string out;
+    w.Open([&](const char* d, std::size_t n) {
+      out.append(d, n);
+      return true;
+    });
+    w.SetLevel(0);
+    ASSERT_TRUE(w.BeginStream());
+    const int n = static_cast<int>(c.points.size());
+    if (c.curve) w.DrawBezierCurve(c.points.data(), n);
+    else w.DrawPolyline(c.sign * n, c.points.data());
+    w.EndStream();
+    w.Close();
+    const std::size_t from = out.find("stream\r\n") + 8;
+    const std::size_t to = out.find("\r\nendstream", from);
+    ASSERT_NE(std::string::npos, to) << c.what;
+    EXPECT_EQ(c.expected, out.substr(from, to - from)) << c.what;
+  }
+}
+
 TEST_F(PdfExport, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   for (int i = 0; i < 3000; ++i) AddLine(doc, i * 0.1, 0, i * 0.1, 100 + i * 0.01);
   const auto p = dir / "old.pdf";
