@@ -301,6 +301,46 @@ struct CPdfWriter::FileTarget {
   std::filesystem::path target;
 };
 
+// The deflate state of one thread that packs pieces, set up once and reset
+// for each piece: its buffers (a quarter of a megabyte) stay with the
+// thread instead of going back to the system and coming in fresh again.
+struct PdfZStream {
+  z_stream z{};
+  bool ready = false;
+  PdfZStream() = default;
+  PdfZStream(const PdfZStream&) = delete;
+  PdfZStream& operator=(const PdfZStream&) = delete;
+  ~PdfZStream() { Drop(); }
+  // Ready for a new piece; false when zlib cannot be set up.
+  bool Start(int level) {
+    if (ready && deflateReset(&z) == Z_OK) return true;
+    Drop();
+    z = z_stream{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    ready = true;
+    return true;
+  }
+  void Drop() {
+    if (ready) deflateEnd(&z);
+    ready = false;
+  }
+};
+
+// A piece's deflated bytes: memory deflate writes into, not cleared first,
+// so that only the pages written are ever touched.
+struct PdfPackBuffer {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  // At least n bytes, the first used kept.
+  void Grow(std::size_t n, std::size_t used) {
+    if (n <= size) return;
+    auto bigger = std::make_unique_for_overwrite<char[]>(n);
+    if (used > 0) std::memcpy(bigger.get(), data.get(), used);
+    data = std::move(bigger);
+    size = n;
+  }
+};
+
 // The content stream's deflate.  The operators are cut into pieces of
 // kPdfPieceBytes, the text left at the end into pieces of at most
 // kPdfTailPieceBytes; each piece is deflated on its own (raw deflate primed
@@ -320,7 +360,7 @@ class CPdfWriter::Deflater {
     std::string window;  // the text before the piece, up to 32 kB
     bool last = false;
     std::size_t inputSize = 0;
-    std::string output;  // its first outputSize bytes
+    PdfPackBuffer output;  // its first outputSize bytes
     std::size_t outputSize = 0;
     uLong adler = 1;
     bool ok = false;
@@ -380,7 +420,7 @@ class CPdfWriter::Deflater {
       workers_ = static_cast<int>(threads_.size());
     }
     if (last || workers_ == 0) {
-      Pack(*p);
+      Pack(*p, callerZ_);
       std::lock_guard<std::mutex> lock(mutex_);
       p->done = true;
       return;
@@ -404,7 +444,7 @@ class CPdfWriter::Deflater {
       p = queue_.front();
       queue_.pop_front();
     }
-    Pack(*p);
+    Pack(*p, callerZ_);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       p->done = true;
@@ -440,6 +480,7 @@ class CPdfWriter::Deflater {
   int Workers() const { return workers_; }
 
   void Work() {
+    PdfZStream zs;
     for (;;) {
       Piece* p = nullptr;
       {
@@ -449,7 +490,7 @@ class CPdfWriter::Deflater {
         p = queue_.front();
         queue_.pop_front();
       }
-      Pack(*p);
+      Pack(*p, zs);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         p->done = true;
@@ -458,37 +499,36 @@ class CPdfWriter::Deflater {
     }
   }
 
-  // Packs one piece; ok stays false when deflate or memory failed.
-  void Pack(Piece& p) const {
+  // Packs one piece in the thread's deflate state; ok stays false when
+  // deflate or memory failed.
+  void Pack(Piece& p, PdfZStream& zs) const {
     try {
-      PackOrThrow(p);
+      PackOrThrow(p, zs);
     } catch (const std::bad_alloc&) {
       p.ok = false;
     }
+    // A failed deflate is set up anew for the next piece.
+    if (!p.ok) zs.Drop();
   }
 
-  void PackOrThrow(Piece& p) const {
+  void PackOrThrow(Piece& p, PdfZStream& zs) const {
     p.adler = adler32_z(1, reinterpret_cast<const Bytef*>(p.input.data()), p.input.size());
-    z_stream z{};
-    if (deflateInit2(&z, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    struct EndDeflate {
-      z_stream* z;
-      ~EndDeflate() { deflateEnd(z); }
-    } end{&z};
+    if (!zs.Start(level_)) return;
+    z_stream& z = zs.z;
     bool ok = p.window.empty() ||
               deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.window.data()),
                                    static_cast<uInt>(p.window.size())) == Z_OK;
     const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
     // A recycled buffer keeps its size: only a larger one is filled anew.
     const std::size_t bound = deflateBound(&z, static_cast<uLong>(p.input.size())) + 64;
-    if (p.output.size() < bound) p.output.resize(bound);
+    p.output.Grow(bound, 0);
     z.next_in = reinterpret_cast<Bytef*>(p.input.data());
     z.avail_in = static_cast<uInt>(p.input.size());
     std::size_t used = 0;
     while (ok) {
-      if (p.output.size() - used < 64) p.output.resize(p.output.size() * 2);
-      z.next_out = reinterpret_cast<Bytef*>(p.output.data() + used);
-      z.avail_out = static_cast<uInt>(p.output.size() - used);
+      if (p.output.size - used < 64) p.output.Grow(p.output.size * 2, used);
+      z.next_out = reinterpret_cast<Bytef*>(p.output.data.get() + used);
+      z.avail_out = static_cast<uInt>(p.output.size - used);
       const uInt room = z.avail_out;
       const int r = deflate(&z, flush);
       used += room - z.avail_out;
@@ -504,7 +544,9 @@ class CPdfWriter::Deflater {
   int level_;
   int workers_;
   std::string window_;
-  std::vector<std::string> spareInputs_, spareOutputs_;
+  std::vector<std::string> spareInputs_;
+  std::vector<PdfPackBuffer> spareOutputs_;
+  PdfZStream callerZ_;  // the deflate state of the thread that submits
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   bool stop_ = false;
@@ -696,7 +738,7 @@ void CPdfWriter::TakePackedPieces(bool all) {
       continue;
     }
     adler_ = adler32_combine(adler_, p->adler, static_cast<z_off_t>(p->inputSize));
-    if (!error_) PutDeflated(p->output.data(), p->outputSize);
+    if (!error_) PutDeflated(p->output.data.get(), p->outputSize);
     z_->Recycle(std::move(p));
   }
 }
