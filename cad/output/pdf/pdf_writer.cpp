@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <sys/mman.h>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -301,6 +302,110 @@ struct CPdfWriter::FileTarget {
   std::filesystem::path target;
 };
 
+// Blocks of memory for the pieces' text, cut from 2 MB stretches the
+// system is asked to back with large pages: filling a piece then costs a
+// fault or two instead of one per 4 kB page, which on a virtual machine
+// costs tens of microseconds each.  The blocks live as long as the pool.
+class PdfTextBlockPool {
+ public:
+  static constexpr std::size_t kBlock = kPdfPieceBytes + kPdfPieceWindow;
+  static constexpr std::size_t kSlab = std::size_t{1} << 21;
+  PdfTextBlockPool() = default;
+  PdfTextBlockPool(const PdfTextBlockPool&) = delete;
+  PdfTextBlockPool& operator=(const PdfTextBlockPool&) = delete;
+  ~PdfTextBlockPool() {
+    for (void* slab : slabs_) std::free(slab);
+  }
+  // A block of kBlock bytes; null when no memory can be had.
+  char* Take() {
+    if (free_.empty()) {
+      void* slab = std::aligned_alloc(kSlab, kSlab);
+      if (!slab) return nullptr;
+      ::madvise(slab, kSlab, MADV_HUGEPAGE);
+      slabs_.push_back(slab);
+      for (std::size_t at = 0; at + kBlock <= kSlab; at += kBlock)
+        free_.push_back(static_cast<char*>(slab) + at);
+    }
+    char* block = free_.back();
+    free_.pop_back();
+    return block;
+  }
+
+ private:
+  std::vector<void*> slabs_;
+  std::vector<char*> free_;
+};
+
+// The text of one piece: in a block of the pool while it fits, copied to
+// memory of its own when a piece outgrows it.  The block is only borrowed:
+// Forget lets go of it before its pool goes.
+class PdfPieceText {
+ public:
+  PdfPieceText() = default;
+  PdfPieceText(const PdfPieceText&) = delete;
+  PdfPieceText& operator=(const PdfPieceText&) = delete;
+  PdfPieceText(PdfPieceText&& o) noexcept { swap(o); }
+  PdfPieceText& operator=(PdfPieceText&& o) noexcept {
+    swap(o);
+    return *this;
+  }
+  char* data() { return data_; }
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    size_ = 0;
+    if (block_ && own_) {
+      own_.reset();
+      data_ = block_;
+      capacity_ = PdfTextBlockPool::kBlock;
+    }
+  }
+  // Gives the text a block of the pool (null: memory of its own).
+  void UseBlock(char* block) {
+    if (!block || block_) return;
+    block_ = block;
+    if (size_ == 0) {
+      own_.reset();
+      data_ = block_;
+      capacity_ = PdfTextBlockPool::kBlock;
+    }
+  }
+  void Forget() {
+    block_ = nullptr;
+    own_.reset();
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+  void append(const char* text, std::size_t n) {
+    if (capacity_ - size_ < n) {
+      std::size_t room = std::max<std::size_t>(capacity_ * 2, kPdfPieceBytes + 4096);
+      while (room - size_ < n) room *= 2;
+      auto bigger = std::make_unique_for_overwrite<char[]>(room);
+      if (size_ > 0) std::memcpy(bigger.get(), data_, size_);
+      own_ = std::move(bigger);
+      data_ = own_.get();
+      capacity_ = room;
+    }
+    std::memcpy(data_ + size_, text, n);
+    size_ += n;
+  }
+  void swap(PdfPieceText& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    std::swap(capacity_, o.capacity_);
+    std::swap(own_, o.own_);
+    std::swap(block_, o.block_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  std::unique_ptr<char[]> own_;
+  char* block_ = nullptr;
+};
+
 // The deflate state of one thread that packs pieces, set up once and reset
 // for each piece: its buffers (a quarter of a megabyte) stay with the
 // thread instead of going back to the system and coming in fresh again.
@@ -356,7 +461,7 @@ struct PdfPackBuffer {
 class CPdfWriter::Deflater {
  public:
   struct Piece {
-    std::string input;
+    PdfPieceText input;
     std::string window;  // the text before the piece, up to 32 kB
     bool last = false;
     std::size_t inputSize = 0;
@@ -367,7 +472,12 @@ class CPdfWriter::Deflater {
     bool done = false;
   };
 
-  Deflater(int level, int workers) : level_(level), workers_(workers) {}
+  Deflater(int level, int workers) : level_(level), workers_(workers) {
+    staged_.UseBlock(blocks_.Take());
+  }
+
+  // The text of the piece being filled.
+  PdfPieceText& Staged() { return staged_; }
   ~Deflater() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -380,7 +490,7 @@ class CPdfWriter::Deflater {
   // Hands the next piece over; input becomes an empty buffer to fill
   // next.  The last piece is packed on the calling thread, as is every
   // piece when there are no workers.
-  void Submit(std::string& input, bool last) {
+  void Submit(PdfPieceText& input, bool last) {
     auto piece = std::make_unique<Piece>();
     if (!spareOutputs_.empty()) {
       piece->output = std::move(spareOutputs_.back());
@@ -393,10 +503,10 @@ class CPdfWriter::Deflater {
     if (keep < kPdfPieceWindow) {
       // A short piece: the window goes on from the one before.
       window_ = piece->window;
-      window_.append(input);
+      window_.append(input.data(), input.size());
       if (window_.size() > kPdfPieceWindow) window_.erase(0, window_.size() - kPdfPieceWindow);
     } else {
-      window_.assign(input, input.size() - keep, keep);
+      window_.assign(input.data() + input.size() - keep, keep);
     }
     piece->input.swap(input);
     input.clear();
@@ -404,7 +514,7 @@ class CPdfWriter::Deflater {
       input.swap(spareInputs_.back());
       spareInputs_.pop_back();
     } else {
-      input.reserve(kPdfPieceBytes + 4096);
+      input.UseBlock(blocks_.Take());
     }
     Piece* p = piece.get();
     {
@@ -544,7 +654,9 @@ class CPdfWriter::Deflater {
   int level_;
   int workers_;
   std::string window_;
-  std::vector<std::string> spareInputs_;
+  PdfTextBlockPool blocks_;  // before the texts that borrow its blocks
+  std::vector<PdfPieceText> spareInputs_;
+  PdfPieceText staged_;
   std::vector<PdfPackBuffer> spareOutputs_;
   PdfZStream callerZ_;  // the deflate state of the thread that submits
   std::mutex mutex_;
@@ -670,7 +782,6 @@ bool CPdfWriter::BeginStream() {
   buffer_.assign(kFirstBuffer, 0);
   bufferUsed_ = 0;
   spilled_ = 0;
-  staged_.clear();
   buffering_ = true;
   deflating_ = false;
   direct_ = false;
@@ -682,7 +793,6 @@ bool CPdfWriter::BeginStream() {
     z_ = std::make_unique<Deflater>(level_, deflateWorkers_ >= 0 ? std::min(deflateWorkers_, 16)
                                                                    : PdfIdleWorkers());
     deflating_ = true;
-    staged_.reserve(kPdfPieceBytes + 4096);
     adler_ = 1;
     // The zlib header: deflate with a 32 kB window, the level's class.
     unsigned header = 0x7800u | (level_ < 2 ? 0u : level_ < 6 ? 1u : level_ == 6 ? 2u : 3u) << 6;
@@ -745,9 +855,10 @@ void CPdfWriter::TakePackedPieces(bool all) {
 
 void CPdfWriter::StreamWrite(std::string_view text) {
   if (deflating_) {
-    staged_.append(text);
-    if (staged_.size() >= kPdfPieceBytes) {
-      z_->Submit(staged_, false);
+    PdfPieceText& staged = z_->Staged();
+    staged.append(text.data(), text.size());
+    if (staged.size() >= kPdfPieceBytes) {
+      z_->Submit(staged, false);
       TakePackedPieces(false);
     }
     return;
@@ -770,27 +881,27 @@ void CPdfWriter::Write(std::string_view text) {
 bool CPdfWriter::EndStream() {
   const bool compressed = deflating_;
   if (deflating_ && !error_) {
-    if (staged_.size() > kPdfTailPieceBytes) {
+    PdfPieceText& staged = z_->Staged();
+    if (staged.size() > kPdfTailPieceBytes) {
       // The rest of the text in smaller pieces, for the workers and this
       // thread to pack together; cut by size alone like the others.
-      const std::string rest = std::move(staged_);
-      staged_.clear();
+      const std::string rest(staged.data(), staged.size());
       std::size_t at = 0;
       for (; rest.size() - at > kPdfTailPieceBytes; at += kPdfTailPieceBytes) {
-        staged_.assign(rest, at, kPdfTailPieceBytes);
-        z_->Submit(staged_, false);
+        staged.clear();
+        staged.append(rest.data() + at, kPdfTailPieceBytes);
+        z_->Submit(staged, false);
       }
-      staged_.assign(rest, at, std::string::npos);
+      staged.clear();
+      staged.append(rest.data() + at, rest.size() - at);
     }
-    z_->Submit(staged_, true);
+    z_->Submit(staged, true);
     TakePackedPieces(true);
     const unsigned char trailer[4] = {
         static_cast<unsigned char>(adler_ >> 24), static_cast<unsigned char>(adler_ >> 16),
         static_cast<unsigned char>(adler_ >> 8), static_cast<unsigned char>(adler_)};
     if (!error_) PutDeflated(reinterpret_cast<const char*>(trailer), 4);
   }
-  staged_.clear();
-  staged_.shrink_to_fit();
   z_.reset();
   buffering_ = deflating_ = false;
   if (direct_) {

@@ -230,7 +230,6 @@ class CPdfWriter {
   bool direct_ = false;
   std::uint64_t spilled_ = 0;
   std::uint64_t lengthAt_ = 0;
-  std::string staged_;  // stream text of the piece being filled
   std::string scratch_;  // a path or text put together before it is written
   bool deflating_ = false;
   unsigned long adler_ = 1;  // Adler-32 of the pieces appended so far
