@@ -39,12 +39,35 @@ double Positive360(double a) {
   return a < 0 ? a + 360.0 : a;
 }
 
-// "%.2f" in the C locale.
-std::string Fixed2(double v) {
+// Writes "%.2f" of v in the C locale ("0.00" for a value that is not
+// finite or too long for 64 characters) at p (room for 64 characters);
+// returns the end.  Below 4e9 hundredths and away from a tie the rounded
+// hundredths are printed as an integer, the same digits as the correctly
+// rounded form; the rest go through std::to_chars.
+char* PdfPutFixed2(char* p, double v) {
+  if (!std::isfinite(v)) v = 0.0;
+  const double scaled = std::fabs(v) * 100;
+  if (scaled < 4e9) {
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    const double frac = scaled - static_cast<double>(whole);
+    if (std::fabs(frac - 0.5) > 1e-6) {
+      const std::uint32_t q = whole + (frac > 0.5 ? 1u : 0u);
+      if (std::signbit(v)) *p++ = '-';
+      p = std::to_chars(p, p + 16, q / 100).ptr;
+      *p++ = '.';
+      *p++ = static_cast<char>('0' + q % 100 / 10);
+      *p++ = static_cast<char>('0' + q % 10);
+      return p;
+    }
+  }
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::isfinite(v) ? v : 0.0,
-                         std::chars_format::fixed, 2);
-  return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0.00");
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  if (r.ec != std::errc()) {
+    std::memcpy(p, "0.00", 4);
+    return p + 4;
+  }
+  std::memcpy(p, buf, static_cast<std::size_t>(r.ptr - buf));
+  return p + (r.ptr - buf);
 }
 
 // What the export is about to write, worked out once.
@@ -134,8 +157,17 @@ void WriteTextPiece(Job& j, const PdfTextPiece& p) {
     const tagBPOINT across = Along(start, TextFormatGetSize(&f), angle + 90);
     start = {(start.x + across.x) / 2, (start.y + across.y) / 2};
   }
-  const std::string font = "/F" + std::to_string(p.slot) + " " + Fixed2(h * PDF_PT_PER_MM) +
-                           " Tf " + Fixed2((vertical ? -sp : sp) * PDF_PT_PER_MM) + " Tc";
+  // "/Fn h Tf s Tc"
+  char fontOps[2 * 64 + 40];
+  char* q = fontOps;
+  std::memcpy(q, "/F", 2);
+  q = std::to_chars(q + 2, q + 16, p.slot).ptr;
+  *q++ = ' ';
+  q = PdfPutFixed2(q, h * PDF_PT_PER_MM);
+  std::memcpy(q, " Tf ", 4);
+  q = PdfPutFixed2(q + 4, (vertical ? -sp : sp) * PDF_PT_PER_MM);
+  std::memcpy(q, " Tc", 3);
+  const std::string font(fontOps, q + 3);
   const double ratio = wd / h * 100;
   const long tz = std::isfinite(ratio) && std::fabs(ratio) < 1e6 ? static_cast<long>(ratio) : 100;
   j.w.SetTextMatrix(angle, vertical);
