@@ -240,16 +240,27 @@ struct PdfQuarterTurns {
 };
 const PdfQuarterTurns kPdfQuarterTurns;
 
-tagBPOINT Along(const tagBPOINT& p, double length, double angleDeg) {
+// The cosine and sine of an angle in degrees, from the table for whole
+// quarter turns.
+void PdfCosSin(double angleDeg, double* c, double* s) {
   const double turns = angleDeg / 90.0;
   if (turns >= PdfQuarterTurns::kFirst && turns <= PdfQuarterTurns::kLast) {
     const int k = static_cast<int>(turns);
     if (k * 90.0 == angleDeg) {
       const int at = k - PdfQuarterTurns::kFirst;
-      return {p.x + length * kPdfQuarterTurns.cosine[at], p.y + length * kPdfQuarterTurns.sine[at]};
+      *c = kPdfQuarterTurns.cosine[at];
+      *s = kPdfQuarterTurns.sine[at];
+      return;
     }
   }
-  return {p.x + length * std::cos(angleDeg * kRad), p.y + length * std::sin(angleDeg * kRad)};
+  *c = std::cos(angleDeg * kRad);
+  *s = std::sin(angleDeg * kRad);
+}
+
+tagBPOINT Along(const tagBPOINT& p, double length, double angleDeg) {
+  double c, s;
+  PdfCosSin(angleDeg, &c, &s);
+  return {p.x + length * c, p.y + length * s};
 }
 
 // The handle length of a cubic piece of a quarter circle per unit radius.
@@ -1311,15 +1322,21 @@ void CPdfWriter::SetTextMatrix(double angle, bool vertical) {
   vertical_ = vertical;
   textAngle_ = angle;
   if (std::isfinite(angle) && std::fmod(angle, 360.0) != 0) {
-    const double c = std::cos(angle * kRad), s = std::sin(angle * kRad);
-    textMatrix_ = Trimmed(c, 3) + " " + Trimmed(s, 3) + " " + Trimmed(-s, 3) + " " + Trimmed(c, 3);
+    double c, s;
+    PdfCosSin(angle, &c, &s);
+    char m[4 * 64 + 8];
+    char* e = PutTrimmed(m, c, 3);
+    *e++ = ' ';
+    e = PutTrimmed(e, s, 3);
+    *e++ = ' ';
+    e = PutTrimmed(e, -s, 3);
+    *e++ = ' ';
+    e = PutTrimmed(e, c, 3);
+    textMatrix_.assign(m, e);
   } else {
     textMatrix_.clear();
   }
-  if (!vertical) {
-    baseDx_ = std::cos((angle + 90) * kRad);
-    baseDy_ = std::sin((angle + 90) * kRad);
-  }
+  if (!vertical) PdfCosSin(angle + 90, &baseDx_, &baseDy_);
 }
 
 void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
