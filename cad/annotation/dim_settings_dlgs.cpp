@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "cad/annotation/dim_geometry.h"
+#include "cad/annotation/dim_settings.h"
 #include "cad/annotation/text_code_dlgs.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/number_input.h"

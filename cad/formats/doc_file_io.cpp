@@ -176,42 +176,6 @@ thread_local bool t_backupOnWrite = false;
 
 // ---- registry ------------------------------------------------------------------------------
 
-void FileTypeRegistry::Register(FileTypeEntry entry) {
-  for (auto& e : entries_)
-    if (e.type == entry.type) {
-      e = std::move(entry);
-      return;
-    }
-  entries_.push_back(std::move(entry));
-}
-
-const FileTypeEntry* FileTypeRegistry::Find(const std::string& type) const {
-  for (const auto& e : entries_)
-    if (e.type == type) return &e;
-  return nullptr;
-}
-
-const FileTypeEntry* FileTypeRegistry::FindByExtension(std::string ext) const {
-  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-  ext = Lower(ext);
-  if (ext.empty()) return nullptr;
-  for (const auto& e : entries_)
-    for (const auto& x : e.extensions)
-      if (x == ext) return &e;
-  return nullptr;
-}
-
-std::vector<std::string> FileTypeRegistry::DialogRows(bool bOpen) const {
-  std::vector<std::string> rows;
-  for (const auto& e : entries_) {
-    if (bOpen ? (!e.read || !e.inOpenDialog) : (!e.write || !e.inSaveDialog)) continue;
-    std::string pattern;
-    for (const auto& x : e.extensions) pattern += (pattern.empty() ? "*." : ";*.") + x;
-    rows.push_back(e.label + "|" + pattern);
-  }
-  return rows;
-}
-
 FileTypeRegistry MakeBuiltinFileTypes() {
   FileTypeRegistry r;
   r.Register({"tvd", {"tvd"}, "Tevara図面 (*.tvd)", ReadNativeEntry, WriteNativeEntry});
@@ -235,12 +199,6 @@ FileTypeRegistry MakeBuiltinFileTypes() {
 FileTypeRegistry& FileTypes() {
   static FileTypeRegistry registry = MakeBuiltinFileTypes();
   return registry;
-}
-
-std::string FileTypeOf(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-  return Lower(ext);
 }
 
 // ---- texts ------------------------------------------------------------------------------------

@@ -219,16 +219,7 @@ bool CDocSummaryProps::FormatDate(std::uint32_t id, std::string* out) const {
   return !out->empty();
 }
 
-int CDocSummaryProps::WriteToStorage(cw::CompoundWriter* storage) const {
-  if (!storage || !storage->is_open()) return 0;
-  const std::vector<std::uint8_t> image = WriteToStream();
-  return storage->WriteStream(cw::kSummaryInformationStreamName, image) ? 1 : 0;
-}
-
-int CDocSummaryProps::ReadFromStorage(const cw::CompoundStorage* storage) {
-  if (!storage || !storage->valid()) return 0;
-  std::vector<std::uint8_t> image;
-  if (!storage->ReadStream(cw::kSummaryInformationStreamName, &image)) return 0;
+int CDocSummaryProps::ReadFromImage(const std::vector<std::uint8_t>& image) {
   cw::CPropertySet set;
   if (!set.ReadFromStream(image)) return 0;
   cw::CPropertySection* section = set.GetSection(cw::kFmtidSummaryInformation);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/compound_file.h"
 #include "platform/property_set.h"
@@ -121,6 +122,8 @@ class CDocSummaryProps : public cw::CPropertySet {
   std::uint64_t GetEditStart() const { return m_ftEditStart; }
 
  private:
+  // Reads the set from the bytes of the summary stream (as ReadFromStorage).
+  int ReadFromImage(const std::vector<std::uint8_t>& image);
   cw::CPropertySection& Section();
   const cw::CPropertySection* SectionOrNull() const;
   void SetText(std::uint32_t id, std::string_view text);
