@@ -230,30 +230,12 @@ class CFigStore {
     const std::size_t block = i >> m_shift;
     if (block == m_blocks.size()) {
       if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.size() * 2 + 1);
-      T* room = AllocateBlock();
+      T* room = std::allocator<T>().allocate(std::size_t{1} << m_shift);
       cw::AdviseLargeBlock(room, sizeof(T) * ExpectedInBlock(block));
       m_blocks.push_back(room);
     }
     return m_blocks[block] + (i & Mask());
   }
-  // A block of 1 << m_shift records.  One of several megabytes starts on a
-  // huge-page boundary, so that every whole huge page of its advised part
-  // can be one (elsewhere where it lands decides how many are, and a page
-  // left out faults in 4 kB at a time); the part before the boundary is
-  // address space only, never touched.
-  static constexpr std::size_t kHugeBlockAlign = std::size_t{2} << 20;
-  std::size_t BlockBytes() const { return sizeof(T) << m_shift; }
-  bool BlockIsHuge() const { return BlockBytes() >= cw::kLargeBlockBytes; }
-  T* AllocateBlock() {
-    if (BlockIsHuge())
-      return static_cast<T*>(::operator new(BlockBytes(), std::align_val_t{kHugeBlockAlign}));
-    return std::allocator<T>().allocate(std::size_t{1} << m_shift);
-  }
-  void FreeBlock(T* block) {
-    if (BlockIsHuge()) ::operator delete(block, BlockBytes(), std::align_val_t{kHugeBlockAlign});
-    else std::allocator<T>().deallocate(block, std::size_t{1} << m_shift);
-  }
-
   // The records of block `block` the reserved count expects (0 .. block
   // size).
   std::size_t ExpectedInBlock(std::size_t block) const {
@@ -270,7 +252,7 @@ class CFigStore {
   void FreeSpareBlocks() {
     const std::size_t keep = (static_cast<std::size_t>(m_size) + Mask()) >> m_shift;
     while (m_blocks.size() > keep) {
-      FreeBlock(m_blocks.back());
+      std::allocator<T>().deallocate(m_blocks.back(), std::size_t{1} << m_shift);
       m_blocks.pop_back();
     }
   }

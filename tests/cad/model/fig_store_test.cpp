@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -106,27 +105,6 @@ TEST(FigStore, HugePagesEndAtTheReservedCount) {
   // Records past the reserved count are stored and read as any other.
   for (int i = 1; i < kReserved + 5000; ++i) s[s.Emplace()].v[0] = i;
   EXPECT_EQ(s[kReserved + 4999].v[0], kReserved + 4999);
-}
-
-// Every block of several megabytes starts on a huge-page boundary, so that
-// how many of its pages are huge does not depend on where it lands; the
-// first block and those the store grows by alike.
-TEST(FigStore, LargeBlocksStartOnAHugePageBoundary) {
-  struct Rec {
-    double v[7];
-  };
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  for (const int reserved : {80000, 150000}) {
-    SCOPED_TRACE(reserved);
-    CFigStore<Rec> s;
-    s.Reserve(reserved);
-    const int blockRecords = static_cast<int>(std::bit_ceil(static_cast<unsigned>(reserved)));
-    for (int i = 0; i < blockRecords + 10; ++i) s.Emplace();
-    for (const int first : {0, blockRecords}) {
-      const auto at = reinterpret_cast<std::uintptr_t>(&s[first]);
-      EXPECT_EQ(at % kHugePage, 0u) << "block of record " << first;
-    }
-  }
 }
 
 TEST(FigStore, RemoveOperationsKeepOrderAndDestroyEveryRecord) {
