@@ -38,13 +38,6 @@ constexpr const char kBadReference[] =
 
 void Progress(CDrawDoc& doc, int step) { doc.StatusProgress(std::string(), step); }
 
-// The piece of "Contents" the reader holds at a time: small enough to come
-// from the heap the records are made in (a block of its own would be mapped
-// and returned, and the C library would then keep the freed blocks of that
-// size instead of returning them), large enough that the pieces cost
-// nothing beside the records.
-constexpr std::size_t kNativeReadChunk = std::size_t{64} << 10;
-
 // A line that is a polyline's segment (not stored; rebuilt on loading).
 bool IsSegment(const CDrawDoc& doc, const tagFIGLINE& line) {
   return line.owner >= 0 && line.owner < doc.m_Polylines.Size();
@@ -711,7 +704,7 @@ NativeFileResult LoadNativeDrawing(const std::filesystem::path& path, CDrawDoc& 
       [&](std::uint8_t* dst, std::size_t n) {
         if (!contents.Read(dst, n, &err)) throw ReadFailed{};
       },
-      file, kNativeReadChunk);
+      file);
   ar.m_pDocument = &fresh;
   try {
     SerializeNative(fresh, ar, local);

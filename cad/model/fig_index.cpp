@@ -11,8 +11,6 @@
 #include <new>
 #include <system_error>
 
-#include <sys/mman.h>
-
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
 #include "cad/model/line_view.h"
@@ -88,31 +86,6 @@ int StoreCount(const CDrawDoc& d, int slot) { return FigStoreCount(d, kKindBits[
 // Whether the box of a record of the kind takes more than its own two
 // points to make (every kind but the lines).
 bool BoxIsDear(int slot) { return kKindBits[slot] != FIG_LINE; }
-
-// One number per record for the time of a build, mapped from the system
-// and unmapped at its end: from the heap, the freed block would stay with
-// the worker's arena, resident beside the index.
-class FigIndexScratch {
- public:
-  explicit FigIndexScratch(std::size_t n) : m_bytes(n * sizeof(std::int32_t)) {
-    if (n == 0) return;
-    void* p = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    m_data = static_cast<std::int32_t*>(p);
-  }
-  ~FigIndexScratch() {
-    if (m_data) ::munmap(m_data, m_bytes);
-  }
-  FigIndexScratch(const FigIndexScratch&) = delete;
-  FigIndexScratch& operator=(const FigIndexScratch&) = delete;
-
-  bool empty() const { return m_data == nullptr; }
-  std::int32_t& operator[](std::size_t i) { return m_data[i]; }
-
- private:
-  std::size_t m_bytes;
-  std::int32_t* m_data = nullptr;
-};
 
 }  // namespace
 
@@ -566,7 +539,8 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // the edge cells), the grid is shaped by all of them and the count made
   // again.
   constexpr std::int32_t kHomeNone = -1, kHomeMany = -2;
-  FigIndexScratch home(BoxIsDear(slot) ? static_cast<std::size_t>(n) : 0);
+  std::vector<std::int32_t> home;
+  if (BoxIsDear(slot)) home.resize(static_cast<std::size_t>(n));
   std::size_t ncells = 0;
   double share = static_cast<double>(placed) / sampled;
   for (bool exact = sampled == n;; exact = true) {
