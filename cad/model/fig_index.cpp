@@ -4,6 +4,7 @@
 #include "cad/model/fig_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -81,6 +82,10 @@ bool ShowsText(int slot) {
 }
 
 int StoreCount(const CDrawDoc& d, int slot) { return FigStoreCount(d, kKindBits[slot]); }
+
+// Whether the box of a record of the kind takes more than its own two
+// points to make (every kind but the lines).
+bool BoxIsDear(int slot) { return kKindBits[slot] != FIG_LINE; }
 
 }  // namespace
 
@@ -272,16 +277,32 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
   return bb.Done();
 }
 
+// The float next to f (not NaN) towards minus infinity (down) or plus
+// infinity, the one std::nextafter gives, made without the library call:
+// the build takes it for most boxes, each time it makes them.
+float FigIndexFloatStep(float f, bool down) {
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
+  if (f == (down ? -kInfF : kInfF)) return f;
+  if (f == 0)
+    return down ? -std::numeric_limits<float>::denorm_min()
+                : std::numeric_limits<float>::denorm_min();
+  // Away from zero when the step goes the way of the sign, else towards it.
+  auto bits = std::bit_cast<std::uint32_t>(f);
+  if ((f < 0) == down) ++bits;
+  else --bits;
+  return std::bit_cast<float>(bits);
+}
+
 // The float at or below v, and at or above v (infinities stay; NaN is not
 // given: the builder turns it into the box every query meets).
 float FloatBelow(double v) {
   float f = static_cast<float>(v);
-  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  if (static_cast<double>(f) > v) f = FigIndexFloatStep(f, true);
   return f;
 }
 float FloatAbove(double v) {
   float f = static_cast<float>(v);
-  if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  if (static_cast<double>(f) < v) f = FigIndexFloatStep(f, false);
   return f;
 }
 
@@ -304,8 +325,11 @@ bool Meets(const Box& b, const Box& q) {
   return b.x0 <= q.x1 && b.x1 >= q.x0 && b.y0 <= q.y1 && b.y1 >= q.y0;
 }
 
+// The cell of v: floor((v - origin) / cell) clamped to 0 .. count - 1.  The
+// quotient is compared before it is rounded: below 1 it is cell 0, from
+// count - 1 on the last cell, and in between the conversion rounds it down.
 int CellOf(double v, double origin, double cell, int count) {
-  const double c = std::floor((v - origin) / cell);
+  const double c = (v - origin) / cell;
   if (!(c > 0)) return 0;  // NaN too
   return c >= count - 1 ? count - 1 : static_cast<int>(c);
 }
@@ -505,13 +529,18 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     *cy1 = CellOf(b.y1, k.y0, k.cell, k.ny);
     return static_cast<long long>(*cx1 - *cx0 + 1) * (*cy1 - *cy0 + 1) <= kMaxCellsPerBox;
   };
-  // Then the count per cell, and the one cell of each small box (a record
-  // listed in several cells has its box made once more when it is filled
-  // in; kHomeNone: in no cell).  When more than a few centres lie beyond
-  // those of the sample (which would crowd the edge cells), the grid is
-  // shaped by all of them and the count made again.
+  // Then the count per cell.  Where a box is dear to make the one cell of
+  // each small box is kept (a record listed in several cells has its box
+  // made once more when it is filled in; kHomeNone: in no cell); for the
+  // lines (the largest store of most drawings, each box two points) nothing
+  // is kept per record and the fill makes each box again, so that building
+  // the largest kind holds no more than the arrays it leaves.  When more
+  // than a few centres lie beyond those of the sample (which would crowd
+  // the edge cells), the grid is shaped by all of them and the count made
+  // again.
   constexpr std::int32_t kHomeNone = -1, kHomeMany = -2;
-  std::vector<std::int32_t> home(static_cast<std::size_t>(n));
+  std::vector<std::int32_t> home;
+  if (BoxIsDear(slot)) home.resize(static_cast<std::size_t>(n));
   std::size_t ncells = 0;
   double share = static_cast<double>(placed) / sampled;
   for (bool exact = sampled == n;; exact = true) {
@@ -550,7 +579,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       }
       int cx0, cx1, cy0, cy1;
       if (!cellsOf(b, &cx0, &cx1, &cy0, &cy1)) {
-        home[static_cast<std::size_t>(i)] = kHomeNone;
+        if (!home.empty()) home[static_cast<std::size_t>(i)] = kHomeNone;
         if (!IsEmpty(b)) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
         continue;
       }
@@ -558,6 +587,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
           ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
+      if (home.empty()) continue;
       home[static_cast<std::size_t>(i)] =
           cx0 == cx1 && cy0 == cy1
               ? static_cast<std::int32_t>(static_cast<std::size_t>(cy0) * nx +
@@ -581,14 +611,14 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // cell's write position, ending at the start of the next cell; moved
   // back by one cell afterwards.
   for (int i = 0; i < n; ++i) {
-    const std::int32_t at = home[static_cast<std::size_t>(i)];
+    const std::int32_t at = home.empty() ? kHomeMany : home[static_cast<std::size_t>(i)];
     if (at >= 0) {
       k.items[static_cast<std::size_t>(k.offsets[static_cast<std::size_t>(at)]++)] = i;
       continue;
     }
     if (at == kHomeNone) continue;
     int cx0, cx1, cy0, cy1;
-    cellsOf(FromFloat(ToFloat(BoxOf(doc, slot, i))), &cx0, &cx1, &cy0, &cy1);
+    if (!cellsOf(FromFloat(ToFloat(BoxOf(doc, slot, i))), &cx0, &cx1, &cy0, &cy1)) continue;
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx) {
         const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(k.nx) +
