@@ -159,10 +159,13 @@ inline constexpr int kDxfFromFile = -1;
 // The longest value kept (longer values are cut).
 inline constexpr std::size_t kDxfValueMax = 1024;
 
-// The bytes a read works on: the whole file, read straight into one block
-// of its size (no copy through a buffer, no zero fill; a large block asks
-// for huge pages, so that it faults in a few pages instead of thousands),
-// or text given to it.  Not copyable.
+// The bytes a read works on: the whole file, or text given to it.  A large
+// regular file is mapped (no copy, no fresh memory to fault in; its pages
+// are brought in ahead of the reader on a helper thread); a smaller one is
+// read straight into one block of its size.  A mapped file that shrinks
+// while it is read does not end the program: the bytes past its new end
+// read as zero bytes, and CutShort() tells.  Not copyable.
+struct DxfInputMapping;
 class DxfInputBytes {
  public:
   DxfInputBytes() = default;
@@ -174,6 +177,8 @@ class DxfInputBytes {
   // Reads the whole regular file at path (a FIFO or device is refused);
   // false with errno set when it cannot be read.
   bool ReadFile(const std::filesystem::path& path);
+  // Files of this size or more are mapped.
+  static constexpr std::size_t kMapFrom = std::size_t{256} << 10;
 
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }
@@ -183,11 +188,17 @@ class DxfInputBytes {
   void swap(DxfInputBytes& other) noexcept;
   // Frees the bytes; the input is empty afterwards.
   void clear();
+  // Whether the input is a mapped file.
+  bool Mapped() const { return map_ != nullptr; }
+  // Whether the mapped file lost bytes while it was read (they read as
+  // zero bytes since): what was read from it is not the file.
+  bool CutShort() const;
 
  private:
   const char* data_ = "";
   std::size_t size_ = 0;
-  char* owned_ = nullptr;  // from std::malloc, or null
+  char* owned_ = nullptr;           // from std::malloc, or null
+  DxfInputMapping* map_ = nullptr;  // a mapped file, or null
 };
 
 class DxfReadContext {
