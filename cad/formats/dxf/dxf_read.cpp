@@ -121,14 +121,23 @@ void FollowMovedLayers(const CDrawDoc& doc, DxfOptions& o) {
 }  // namespace
 
 // ---- the input bytes ----------------------------------------------------------------------
-// A mapped file: its range, its slot in the fault guard, and the helper
-// that brings its pages in ahead of the reader.
+// A mapped file: its range, its slot in the fault guard, and the helpers
+// that bring its pages in ahead of the reader, each over its own slice of
+// the file, counting the lines of kDxfCountedWords that start in it.
 struct DxfInputMapping {
+  static constexpr int kMaxHelpers = 3;
+  struct Slice {
+    std::size_t first = 0, last = 0;
+    long counts[kDxfCountedWordCount] = {};
+    std::thread helper;
+  };
   void* base = nullptr;
   std::size_t bytes = 0;
   int slot = -1;
   std::atomic<bool> stop{false};
-  std::thread pager;
+  Slice slices[kMaxHelpers];
+  int sliceCount = 0;
+  bool counting = false;  // every slice has its helper
 };
 
 namespace {
@@ -230,19 +239,26 @@ void DxfFreeGuardSlot(int i) {
   s.taken.store(false, std::memory_order_release);
 }
 
-// Brings the mapped pages in from the front, a few megabytes at a time,
-// until all are in or the input goes.  A range that cannot be brought in
-// (the file shrank, a read error) stops it: the reader's own faults then
-// meet the guard.
-void DxfBringPagesIn(DxfInputMapping* m) {
-#ifdef MADV_POPULATE_READ
+// A helper: brings the pages of its slice in, a few megabytes at a time,
+// and counts the word lines that start in each part once it is in.  A part
+// that cannot be brought in (the file shrank, a read error) is counted all
+// the same: its faults meet the guard.
+void DxfBringSliceIn(DxfInputMapping* m, DxfInputMapping::Slice* s) {
   constexpr std::size_t kStep = std::size_t{2} << 20;
-  char* const base = static_cast<char*>(m->base);
-  for (std::size_t at = 0; at < m->bytes && !m->stop.load(std::memory_order_relaxed); at += kStep)
-    if (::madvise(base + at, std::min(kStep, m->bytes - at), MADV_POPULATE_READ) != 0) break;
-#else
-  (void)m;
+  const char* const base = static_cast<const char*>(m->base);
+  const std::string_view text(base, m->bytes);
+  for (std::size_t at = s->first; at < s->last; at += kStep) {
+    if (m->stop.load(std::memory_order_relaxed)) return;
+    const std::size_t to = std::min(at + kStep, s->last);
+#ifdef MADV_POPULATE_READ
+    // Whole pages from the one that holds at; the slices' shared pages
+    // are brought in twice, which costs nothing the second time.
+    const std::size_t page = at & ~(static_cast<std::size_t>(dxfGuardPageSize) - 1);
+    ::madvise(const_cast<char*>(base) + page, to - page, MADV_POPULATE_READ);
 #endif
+    for (int w = 0; w < kDxfCountedWordCount; ++w)
+      s->counts[w] += DxfCountWordLines(text, at, to, kDxfCountedWords[w]);
+  }
 }
 
 // Maps the open regular file fd of bytes bytes; null where it cannot be
@@ -265,17 +281,34 @@ DxfInputMapping* DxfMapInput(int fd, std::size_t bytes) {
   m->base = base;
   m->bytes = bytes;
   m->slot = slot;
-  try {
-    m->pager = std::thread(DxfBringPagesIn, m);
-  } catch (const std::system_error&) {
-    // No helper: the reader faults its pages in itself.
+  // A helper for every 4 MB or so, three at most.
+  m->sliceCount = static_cast<int>(
+      std::clamp<std::size_t>(bytes >> 22, 1, DxfInputMapping::kMaxHelpers));
+  m->counting = true;
+  for (int k = 0; k < m->sliceCount; ++k) {
+    DxfInputMapping::Slice& s = m->slices[k];
+    s.first = bytes / static_cast<std::size_t>(m->sliceCount) * static_cast<std::size_t>(k);
+    s.last = k + 1 == m->sliceCount
+                 ? bytes
+                 : bytes / static_cast<std::size_t>(m->sliceCount) * static_cast<std::size_t>(k + 1);
+    try {
+      s.helper = std::thread(DxfBringSliceIn, m, &s);
+    } catch (const std::system_error&) {
+      // No helper: the reader faults these pages in and counts itself.
+      m->counting = false;
+    }
   }
   return m;
 }
 
+void DxfJoinHelpers(DxfInputMapping* m) {
+  for (DxfInputMapping::Slice& s : m->slices)
+    if (s.helper.joinable()) s.helper.join();
+}
+
 void DxfUnmapInput(DxfInputMapping* m) {
   m->stop.store(true, std::memory_order_relaxed);
-  if (m->pager.joinable()) m->pager.join();
+  DxfJoinHelpers(m);
   // The slot goes before the range: once unmapped, the addresses may be
   // another mapping's.
   DxfFreeGuardSlot(m->slot);
@@ -360,6 +393,54 @@ bool DxfInputBytes::ReadFile(const std::filesystem::path& path) {
   owned_ = block;
   data_ = got > 0 ? block : "";
   size_ = got;
+  return true;
+}
+
+long DxfCountWordLines(std::string_view text, std::size_t first, std::size_t last,
+                       std::string_view word) {
+  if (word.empty() || first >= last || first >= text.size()) return 0;
+  last = std::min(last, text.size());
+  // The search goes for a letter of the word that hexadecimal handles never
+  // hold, and the match is checked around it.
+  std::size_t key = 0;
+  while (key + 1 < word.size() &&
+         ((word[key] >= '0' && word[key] <= '9') || (word[key] >= 'A' && word[key] <= 'F')))
+    ++key;
+  long n = 0;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin + first + key;
+  const char* const stop = begin + last + key;  // the key letter of the last start allowed
+  while (p < stop && p < end) {
+    const char* hit = static_cast<const char*>(
+        std::memchr(p, word[key], static_cast<std::size_t>(std::min(stop, end) - p)));
+    if (!hit) break;
+    p = hit + 1;
+    const char* start = hit - key;
+    const char* after = start + word.size();
+    if (after > end || (start != begin && start[-1] != '\n')) continue;
+    if (after != end && *after != '\n' && *after != '\r') continue;
+    if (std::memcmp(start, word.data(), word.size()) == 0) ++n;
+  }
+  return n;
+}
+
+bool DxfInputBytes::CountedWordLines(std::size_t from, long counts[kDxfCountedWordCount]) {
+  if (!map_ || !map_->counting) return false;
+  DxfJoinHelpers(map_);
+  map_->counting = false;  // the helpers are gone: one answer only
+  const std::string_view text(data_, size_);
+  from = std::min(from, size_);
+  for (int w = 0; w < kDxfCountedWordCount; ++w) {
+    long n = 0;
+    for (int k = 0; k < map_->sliceCount; ++k) n += map_->slices[k].counts[w];
+    // The lines that start before from are not wanted; one that starts at
+    // from counts as a line even after a lone CR.
+    n -= DxfCountWordLines(text, 0, from, kDxfCountedWords[w]);
+    if (from > 0 && text[from - 1] != '\n')
+      n += DxfCountWordLines(text.substr(from), 0, 1, kDxfCountedWords[w]);
+    counts[w] = n;
+  }
   return true;
 }
 

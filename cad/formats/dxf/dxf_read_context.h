@@ -159,9 +159,20 @@ inline constexpr int kDxfFromFile = -1;
 // The longest value kept (longer values are cut).
 inline constexpr std::size_t kDxfValueMax = 1024;
 
+// The code-0 words whose lines a mapped input counts while it is brought in
+// (the kinds whose stores a waiting paper fit sizes up front).
+inline constexpr int kDxfCountedWordCount = 3;
+inline constexpr std::string_view kDxfCountedWords[kDxfCountedWordCount] = {"LINE", "CIRCLE",
+                                                                            "ARC"};
+// How many lines of text hold just word, counting those that start at
+// first up to (not including) last; a line starts at the beginning of text
+// or after LF.  A hexadecimal handle never counts.
+long DxfCountWordLines(std::string_view text, std::size_t first, std::size_t last,
+                       std::string_view word);
+
 // The bytes a read works on: the whole file, or text given to it.  A large
 // regular file is mapped (no copy, no fresh memory to fault in; its pages
-// are brought in ahead of the reader on a helper thread); a smaller one is
+// are brought in ahead of the reader on helper threads); a smaller one is
 // read straight into one block of its size.  A mapped file that shrinks
 // while it is read does not end the program: the bytes past its new end
 // read as zero bytes, and CutShort() tells.  Not copyable.
@@ -190,6 +201,11 @@ class DxfInputBytes {
   void clear();
   // Whether the input is a mapped file.
   bool Mapped() const { return map_ != nullptr; }
+  // The lines of each of kDxfCountedWords in the input from byte from on, as
+  // DxfCountWordLines counts them in the input's bytes from there, where
+  // the helpers of a mapped file counted them (waiting for them to end):
+  // false otherwise, and after the first answer.
+  bool CountedWordLines(std::size_t from, long counts[kDxfCountedWordCount]);
   // Whether the mapped file lost bytes while it was read (they read as
   // zero bytes since): what was read from it is not the file.
   bool CutShort() const;

@@ -205,34 +205,6 @@ bool DxfDeferPaperFit(DxfReadContext& ctx, bool minRead, bool maxRead) {
   return true;
 }
 
-namespace {
-
-// How many lines of text hold just word (a code-0 value such as "LINE"),
-// found by a letter of it that hexadecimal handles never hold.
-long DxfCountValueLines(std::string_view text, std::string_view word) {
-  std::size_t key = 0;
-  while (key + 1 < word.size() &&
-         ((word[key] >= '0' && word[key] <= '9') || (word[key] >= 'A' && word[key] <= 'F')))
-    ++key;
-  long n = 0;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  for (const char* p = begin + key; p < end;) {
-    const char* hit =
-        static_cast<const char*>(std::memchr(p, word[key], static_cast<std::size_t>(end - p)));
-    if (!hit) break;
-    p = hit + 1;
-    const char* start = hit - key;
-    const char* after = start + word.size();
-    if (after > end || (start != begin && start[-1] != '\n')) continue;
-    if (after != end && *after != '\n' && *after != '\r') continue;
-    if (std::memcmp(start, word.data(), word.size()) == 0) ++n;
-  }
-  return n;
-}
-
-}  // namespace
-
 void DxfBeginPendingFit(DxfReadContext& ctx) {
   if (!ctx.fitPending) return;
   DxfReadContext::PendingFit& f = ctx.pendingFit;
@@ -260,9 +232,14 @@ void DxfSizePendingStores(DxfReadContext& ctx) {
     const long want = static_cast<long>(store.Size()) + more;
     if (more > 0 && want < 0x7FFFFFFF) store.Reserve(static_cast<int>(want));
   };
+  // A mapped file was counted while it was brought in.
+  long counts[kDxfCountedWordCount] = {};
+  if (!ctx.data.CountedWordLines(f.sectionPos, counts))
+    for (int w = 0; w < kDxfCountedWordCount; ++w)
+      counts[w] = DxfCountWordLines(rest, 0, rest.size(), kDxfCountedWords[w]);
   CDrawDoc& doc = ctx.doc;
-  room(doc.m_Lines, DxfCountValueLines(rest, "LINE"));
-  room(doc.m_Circles, DxfCountValueLines(rest, "CIRCLE") + DxfCountValueLines(rest, "ARC"));
+  room(doc.m_Lines, counts[0]);
+  room(doc.m_Circles, counts[1] + counts[2]);
 }
 
 void DxfSettlePendingFit(DxfReadContext& ctx, bool allRead) {

@@ -1103,6 +1103,64 @@ TEST(DxfFastInput, AFaultOutsideTheReadersFilesStillEndsTheProgram) {
       ended, "");
 }
 
+// The lines of text from byte from on that hold just word, a line starting
+// at from or after LF: the judge of the counts.
+long FastInputWordLines(std::string_view text, std::size_t from, std::string_view word) {
+  long n = 0;
+  for (std::size_t i = from; i + word.size() <= text.size(); ++i) {
+    if (i != from && text[i - 1] != '\n') continue;
+    const std::size_t after = i + word.size();
+    if (text.compare(i, word.size(), word) == 0 &&
+        (after == text.size() || text[after] == '\n' || text[after] == '\r'))
+      ++n;
+  }
+  return n;
+}
+
+TEST(DxfFastInput, WordLinesCountedAheadAreTheLinesOfTheText) {
+  cw::test::TempFolder folder("dxf-input-count");
+  const char* const vocabulary[] = {"LINE", "CIRCLE", "ARC",   "LINES",  "XLINE", "ARCS", "CIRCLE ",
+                                    "  0",  "10",     "1.5",   "AC1015", "A",     "LIN",  "",
+                                    "2F",   "ARC2",   "ENDSEC", "LINE\tX"};
+  const char* const ends[] = {"\n", "\n", "\n", "\r\n", "\r"};
+  std::mt19937 rnd(11);
+  // Sizes for one helper, two and three, cut at different places.
+  for (std::size_t size : {std::size_t{300001}, std::size_t{9u << 20} + 3, std::size_t{13u << 20} + 1}) {
+    std::string text;
+    text.reserve(size + 16);
+    while (text.size() < size) {
+      text += vocabulary[rnd() % std::size(vocabulary)];
+      text += ends[rnd() % std::size(ends)];
+    }
+    text.resize(size);
+    const auto file = folder.Path() / "count.dxf";
+    std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(size));
+    std::vector<std::size_t> froms = {0, size / 2, size};
+    for (int k = 0; k < 1; ++k) {
+      // Just after a lone CR, and just after a LF.
+      const std::size_t cr = text.find("\rA", rnd() % size);
+      if (cr != std::string::npos) froms.push_back(cr + 1);
+      const std::size_t lf = text.find('\n', rnd() % size);
+      if (lf != std::string::npos) froms.push_back(lf + 1);
+    }
+    for (std::size_t from : froms) {
+      tv::DxfInputBytes in;
+      ASSERT_TRUE(in.ReadFile(file));
+      ASSERT_TRUE(in.Mapped());
+      long counted[tv::kDxfCountedWordCount] = {};
+      ASSERT_TRUE(in.CountedWordLines(from, counted)) << size;
+      const std::string_view rest = std::string_view(text).substr(from);
+      for (int w = 0; w < tv::kDxfCountedWordCount; ++w) {
+        const long want = FastInputWordLines(text, from, tv::kDxfCountedWords[w]);
+        EXPECT_EQ(counted[w], want) << size << " from " << from << " " << tv::kDxfCountedWords[w];
+        EXPECT_EQ(tv::DxfCountWordLines(rest, 0, rest.size(), tv::kDxfCountedWords[w]), want)
+            << size << " from " << from;
+      }
+      EXPECT_FALSE(in.CountedWordLines(from, counted));  // one answer only
+    }
+  }
+}
+
 // Cuts a file short once the read has gone part of the way through it.
 class FastInputCutter : public tv::IStatusBar {
  public:
