@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_log.h"
@@ -304,6 +305,9 @@ class DxfReadContext {
   };
   bool fitPending = false;
   PendingFit pendingFit;
+  // Helpers that bring the pages of the sized stores in ahead of the
+  // records (stopped and joined with the context).
+  std::vector<std::jthread> storeHelpers;
   // The top-level entities' transform while they are read (null outside).
   DxfXform* entityXform = nullptr;
   // Set when an entity of the other drawing space was skipped.

@@ -1,10 +1,18 @@
 #include "cad/formats/dxf/dxf_tables.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
@@ -14,6 +22,7 @@
 #include "cad/model/draw_doc.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
+#include "platform/large_block.h"
 
 namespace tv {
 
@@ -205,6 +214,44 @@ bool DxfDeferPaperFit(DxfReadContext& ctx, bool minRead, bool maxRead) {
   return true;
 }
 
+namespace {
+
+// Brings the pages the reserved records of store will fill in on a helper
+// thread, from the front, while the reader makes them: the page faults of
+// a store of many megabytes are then off the reading thread.  Nothing is
+// written (the pages are made present as zero pages are); a block under
+// the huge-page size is left to fault in as it fills.
+template <class Store>
+void DxfBringStoreRoomIn(DxfReadContext& ctx, Store& store) {
+#ifdef MADV_POPULATE_WRITE
+  std::pair<void*, std::size_t> room;
+  try {
+    room = store.RoomAhead();
+  } catch (const std::bad_alloc&) {
+    return;  // the first record's append reports it
+  }
+  if (room.second < cw::kLargeBlockBytes) return;
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(room.first) & ~(page - 1);
+  const auto to = reinterpret_cast<std::uintptr_t>(room.first) + room.second;
+  try {
+    ctx.storeHelpers.emplace_back([from, to](std::stop_token stop) {
+      constexpr std::uintptr_t kStep = std::uintptr_t{2} << 20;
+      for (std::uintptr_t at = from; at < to && !stop.stop_requested(); at += kStep)
+        if (::madvise(reinterpret_cast<void*>(at), std::min(kStep, to - at), MADV_POPULATE_WRITE) != 0)
+          return;
+    });
+  } catch (const std::system_error&) {
+    // No helper: the pages fault in as the records fill them.
+  }
+#else
+  (void)ctx;
+  (void)store;
+#endif
+}
+
+}  // namespace
+
 void DxfBeginPendingFit(DxfReadContext& ctx) {
   if (!ctx.fitPending) return;
   DxfReadContext::PendingFit& f = ctx.pendingFit;
@@ -240,6 +287,8 @@ void DxfSizePendingStores(DxfReadContext& ctx) {
   CDrawDoc& doc = ctx.doc;
   room(doc.m_Lines, counts[0]);
   room(doc.m_Circles, counts[1] + counts[2]);
+  DxfBringStoreRoomIn(ctx, doc.m_Lines);
+  DxfBringStoreRoomIn(ctx, doc.m_Circles);
 }
 
 void DxfSettlePendingFit(DxfReadContext& ctx, bool allRead) {
