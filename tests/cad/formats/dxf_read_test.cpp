@@ -944,6 +944,54 @@ TEST(DxfFastNumbers, PlainDecimalsReadAsStrtodReadsThem) {
   }
 }
 
+// Shortest round-trip texts (17 significant digits and fewer), texts of 18
+// and 19 digits, leading zeros, and texts that lie within a hair of the
+// point halfway between two doubles, where only exact rounding tells
+// which double a text stands for.
+TEST(DxfFastNumbers, LongDecimalsReadAsStrtodReadsThem) {
+  std::mt19937_64 rnd(19);
+  std::vector<std::string> texts = {"0.031493497773316115", "-0.15051025578971178",
+                                    "9007199254740993",     "9007199254740993.0",
+                                    "18446744073709551615", "9999999999999999999",
+                                    "1234567890123456789",  "0.0000000000000000000000123",
+                                    "000000000000000000000012.5", "0.1000000000000000055511151231257827"};
+  auto text = [](double v, int precision) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    return std::string(buf, r.ptr);
+  };
+  for (int i = 0; i < 60000; ++i) {
+    // A double of some magnitude files hold.
+    const double scale = std::ldexp(1.0, static_cast<int>(rnd() % 60) - 30);
+    const double v = (static_cast<double>(rnd() >> 11) / 9007199254740992.0) * scale *
+                     (rnd() % 2 ? 1 : -1);
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest
+    texts.emplace_back(buf, r.ptr);
+    // 18 and 19 significant digits.
+    const int whole = std::fabs(v) < 1 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
+    const int lead = std::fabs(v) < 1 && v != 0 ? -static_cast<int>(std::floor(std::log10(std::fabs(v)))) - 1 : 0;
+    for (int sig : {18, 19}) {
+      const int precision = std::clamp(sig - whole + lead, 0, 22);
+      texts.push_back(text(v, precision));
+    }
+    // Halfway between v and the next double, to 19 significant digits.
+    const double next = std::nextafter(v, v > 0 ? 1e300 : -1e300);
+    const long double half = (static_cast<long double>(v) + static_cast<long double>(next)) / 2;
+    char hb[80];
+    std::snprintf(hb, sizeof hb, "%.*Lf", std::clamp(19 - whole + lead, 0, 22), half);
+    texts.emplace_back(hb);
+  }
+  for (const std::string& s : texts) {
+    const double want = FastPathsCStrtod(s);
+    ASSERT_TRUE(SameDouble(tv::DxfParseReal(s), want)) << "\"" << s << "\"";
+    double real = 0;
+    long integer = 0;
+    tv::DxfParseRealInt(s, &real, &integer);
+    ASSERT_TRUE(SameDouble(real, want)) << "\"" << s << "\"";
+  }
+}
+
 TEST(DxfFastNumbers, RealAndIntegerTogetherMatchEachAlone) {
   const char* texts[] = {"",           " ",           "-",           "+",          ".5",
                          "-.5",        "5.",          "1e5",         "1.5E-3",     "2e",
