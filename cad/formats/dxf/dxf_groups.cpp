@@ -344,13 +344,16 @@ bool DxfDecodeUnicodeEscapes(std::string_view s, std::string* out) {
 }
 
 std::string DxfValueToCp932(std::string_view s, int encoding) {
-  bool ascii = true;
+  bool ascii = true, backslash = false;
   for (char c : s) {
+    backslash = backslash || c == '\\';
     if (static_cast<unsigned char>(c) >= 0x80) {
       ascii = false;
       break;
     }
   }
+  // Plain ASCII without an escape (names, handles) is kept as it is.
+  if (ascii && !backslash) return std::string(s);
   std::string escaped;
   const bool hasEscapes = DxfDecodeUnicodeEscapes(s, &escaped);
   if (ascii && !hasEscapes) return std::string(s);
