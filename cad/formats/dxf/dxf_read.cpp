@@ -122,22 +122,22 @@ void FollowMovedLayers(const CDrawDoc& doc, DxfOptions& o) {
 
 // ---- the input bytes ----------------------------------------------------------------------
 // A mapped file: its range, its slot in the fault guard, and the helpers
-// that bring its pages in ahead of the reader, each over its own slice of
-// the file, counting the lines of kDxfCountedWords that start in it.
+// that bring its pages in ahead of the reader.  The file is taken in parts
+// of 2 MB, from the front, by whichever thread comes first (the reader too,
+// once it wants the counts); each part is brought in and the lines of
+// kDxfCountedWords that start in it counted.
 struct DxfInputMapping {
   static constexpr int kMaxHelpers = 3;
-  struct Slice {
-    std::size_t first = 0, last = 0;
-    long counts[kDxfCountedWordCount] = {};
-    std::thread helper;
-  };
+  static constexpr std::size_t kPart = std::size_t{2} << 20;
   void* base = nullptr;
   std::size_t bytes = 0;
   int slot = -1;
   std::atomic<bool> stop{false};
-  Slice slices[kMaxHelpers];
-  int sliceCount = 0;
-  bool counting = false;  // every slice has its helper
+  std::atomic<std::size_t> nextPart{0};
+  std::size_t partCount = 0;
+  std::vector<long> partCounts;  // kDxfCountedWordCount for each part
+  std::thread helpers[kMaxHelpers];
+  bool counting = false;  // the counts are still to be summed
 };
 
 namespace {
@@ -239,25 +239,25 @@ void DxfFreeGuardSlot(int i) {
   s.taken.store(false, std::memory_order_release);
 }
 
-// A helper: brings the pages of its slice in, a few megabytes at a time,
-// and counts the word lines that start in each part once it is in.  A part
-// that cannot be brought in (the file shrank, a read error) is counted all
-// the same: its faults meet the guard.
-void DxfBringSliceIn(DxfInputMapping* m, DxfInputMapping::Slice* s) {
-  constexpr std::size_t kStep = std::size_t{2} << 20;
+// Takes the parts of the file one after another until none is left (or
+// the input goes): brings each in and counts the word lines that start in
+// it.  A part that cannot be brought in (the file shrank, a read error) is
+// counted all the same: its faults meet the guard.
+void DxfTakeParts(DxfInputMapping* m) {
   const char* const base = static_cast<const char*>(m->base);
   const std::string_view text(base, m->bytes);
-  for (std::size_t at = s->first; at < s->last; at += kStep) {
+  for (;;) {
     if (m->stop.load(std::memory_order_relaxed)) return;
-    const std::size_t to = std::min(at + kStep, s->last);
+    const std::size_t k = m->nextPart.fetch_add(1, std::memory_order_relaxed);
+    if (k >= m->partCount) return;
+    const std::size_t at = k * DxfInputMapping::kPart;
+    const std::size_t to = std::min(at + DxfInputMapping::kPart, m->bytes);
 #ifdef MADV_POPULATE_READ
-    // Whole pages from the one that holds at; the slices' shared pages
-    // are brought in twice, which costs nothing the second time.
-    const std::size_t page = at & ~(static_cast<std::size_t>(dxfGuardPageSize) - 1);
-    ::madvise(const_cast<char*>(base) + page, to - page, MADV_POPULATE_READ);
+    ::madvise(const_cast<char*>(base) + at, to - at, MADV_POPULATE_READ);
 #endif
     for (int w = 0; w < kDxfCountedWordCount; ++w)
-      s->counts[w] += DxfCountWordLines(text, at, to, kDxfCountedWords[w]);
+      m->partCounts[k * kDxfCountedWordCount + static_cast<std::size_t>(w)] =
+          DxfCountWordLines(text, at, to, kDxfCountedWords[w]);
   }
 }
 
@@ -281,29 +281,33 @@ DxfInputMapping* DxfMapInput(int fd, std::size_t bytes) {
   m->base = base;
   m->bytes = bytes;
   m->slot = slot;
-  // A helper for every 4 MB or so, three at most.
-  m->sliceCount = static_cast<int>(
-      std::clamp<std::size_t>(bytes >> 22, 1, DxfInputMapping::kMaxHelpers));
+  m->partCount = (bytes + DxfInputMapping::kPart - 1) / DxfInputMapping::kPart;
+  try {
+    m->partCounts.assign(m->partCount * kDxfCountedWordCount, 0);
+  } catch (const std::bad_alloc&) {
+    DxfFreeGuardSlot(slot);
+    ::munmap(base, bytes);
+    delete m;
+    return nullptr;
+  }
   m->counting = true;
-  for (int k = 0; k < m->sliceCount; ++k) {
-    DxfInputMapping::Slice& s = m->slices[k];
-    s.first = bytes / static_cast<std::size_t>(m->sliceCount) * static_cast<std::size_t>(k);
-    s.last = k + 1 == m->sliceCount
-                 ? bytes
-                 : bytes / static_cast<std::size_t>(m->sliceCount) * static_cast<std::size_t>(k + 1);
+  // A helper for every 4 MB or so, three at most; without any, the reader
+  // brings its pages in itself.
+  const auto helpers = static_cast<int>(
+      std::clamp<std::size_t>(bytes >> 22, 1, DxfInputMapping::kMaxHelpers));
+  for (int k = 0; k < helpers; ++k) {
     try {
-      s.helper = std::thread(DxfBringSliceIn, m, &s);
+      m->helpers[k] = std::thread(DxfTakeParts, m);
     } catch (const std::system_error&) {
-      // No helper: the reader faults these pages in and counts itself.
-      m->counting = false;
+      break;
     }
   }
   return m;
 }
 
 void DxfJoinHelpers(DxfInputMapping* m) {
-  for (DxfInputMapping::Slice& s : m->slices)
-    if (s.helper.joinable()) s.helper.join();
+  for (std::thread& t : m->helpers)
+    if (t.joinable()) t.join();
 }
 
 void DxfUnmapInput(DxfInputMapping* m) {
@@ -427,13 +431,17 @@ long DxfCountWordLines(std::string_view text, std::size_t first, std::size_t las
 
 bool DxfInputBytes::CountedWordLines(std::size_t from, long counts[kDxfCountedWordCount]) {
   if (!map_ || !map_->counting) return false;
+  // The parts no helper has taken yet are taken here, then the helpers
+  // finish theirs.
+  DxfTakeParts(map_);
   DxfJoinHelpers(map_);
-  map_->counting = false;  // the helpers are gone: one answer only
+  map_->counting = false;  // one answer only
   const std::string_view text(data_, size_);
   from = std::min(from, size_);
   for (int w = 0; w < kDxfCountedWordCount; ++w) {
     long n = 0;
-    for (int k = 0; k < map_->sliceCount; ++k) n += map_->slices[k].counts[w];
+    for (std::size_t k = 0; k < map_->partCount; ++k)
+      n += map_->partCounts[k * kDxfCountedWordCount + static_cast<std::size_t>(w)];
     // The lines that start before from are not wanted; one that starts at
     // from counts as a line even after a lone CR.
     n -= DxfCountWordLines(text, 0, from, kDxfCountedWords[w]);

@@ -204,8 +204,9 @@ class DxfInputBytes {
   bool Mapped() const { return map_ != nullptr; }
   // The lines of each of kDxfCountedWords in the input from byte from on, as
   // DxfCountWordLines counts them in the input's bytes from there, where
-  // the helpers of a mapped file counted them (waiting for them to end):
-  // false otherwise, and after the first answer.
+  // the input is a mapped file counted as it is brought in (the parts not
+  // taken yet are counted here, then the helpers' parts waited for): false
+  // otherwise, and after the first answer.
   bool CountedWordLines(std::size_t from, long counts[kDxfCountedWordCount]);
   // Whether the mapped file lost bytes while it was read (they read as
   // zero bytes since): what was read from it is not the file.
