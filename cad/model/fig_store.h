@@ -88,6 +88,21 @@ class CFigStore {
     if (blocks > m_blocks.capacity()) m_blocks.reserve(blocks);
   }
 
+  // The room the reserved count expects from the next record on, up to the
+  // end of the block that record goes to (the block is made now when it is
+  // not there yet; no record is made): its address and size in bytes, or
+  // {null, 0} when no more records are expected.  For a helper that brings
+  // those pages in while the records are being made.  Memory exhaustion
+  // propagates (std::bad_alloc).
+  std::pair<void*, std::size_t> RoomAhead() {
+    const auto expect = static_cast<std::size_t>(m_expect);
+    const auto i = static_cast<std::size_t>(m_size);
+    if (expect <= i) return {nullptr, 0};
+    T* const slot = NextSlot();
+    const std::size_t inBlock = (std::size_t{1} << m_shift) - (i & Mask());
+    return {slot, sizeof(T) * std::min(expect - i, inBlock)};
+  }
+
   // The record at index; an index outside the array throws
   // std::invalid_argument.
   T& At(int index) {

@@ -115,14 +115,26 @@ namespace {
 constexpr double kDxfExactTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The same in the x87 extended format (64 significant bits), which holds
+// them all exactly as well.
+constexpr long double kDxfExactTensLong[23] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L,
+    1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
 
-// The plain decimals files are made of ("-12.5", "0.0", "1600"): an
-// optional sign, digits and an optional fraction, without an exponent, of
-// at most 2^53 as a whole number of units of the last digit and at most 22
-// fraction digits.  Both the digits and the power of ten are then exact
-// doubles and their quotient the correctly rounded value, the one the
-// general parser gives.  *whole is the sign and the digits before the
-// point.  false for anything else.
+// The plain decimals files are made of ("-12.5", "0.0", "1600",
+// "0.031493497773316115"): an optional sign, digits and an optional
+// fraction, without an exponent, of at most 19 significant digits and at
+// most 22 fraction digits.  Up to 2^53 as a whole number of units of the
+// last digit, both the digits and the power of ten are exact doubles and
+// their quotient the correctly rounded value, the one the general parser
+// gives.  Above that (the 17 digits that shortest round-trip output often
+// takes), the digits and the power of ten are exact in the extended format,
+// whose quotient is the true value rounded to 64 bits; rounding that to a
+// double gives the correctly rounded double unless it fell exactly halfway
+// between two doubles (its 11 lowest bits 10000000000), where the true
+// value may lie on either side: such a text goes to the general parser.
+// *whole is the sign and the digits before the point.  false for anything
+// else.
 bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* whole) {
   const std::size_t n = s.size();
   std::size_t i = 0;
@@ -133,10 +145,10 @@ bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* 
   }
   const std::size_t first = i;
   std::uint64_t m = 0;
-  int digits = 0;
+  int digits = 0;  // significant: from the first digit other than 0
   while (i < n && s[i] >= '0' && s[i] <= '9') {
     m = m * 10 + static_cast<unsigned>(s[i] - '0');
-    ++digits;
+    if (m != 0) ++digits;
     ++i;
   }
   if (i == first) return false;
@@ -146,14 +158,26 @@ bool DxfPlainDecimal(std::string_view s, double* out, bool* neg, std::uint64_t* 
     ++i;
     while (i < n && s[i] >= '0' && s[i] <= '9') {
       m = m * 10 + static_cast<unsigned>(s[i] - '0');
-      ++digits;
+      if (m != 0) ++digits;
       ++fraction;
       ++i;
     }
   }
   if (i < n && (s[i] == 'e' || s[i] == 'E')) return false;
-  if (digits > 19 || fraction > 22 || m > (std::uint64_t{1} << 53)) return false;
-  const double v = static_cast<double>(m) / kDxfExactTens[fraction];
+  if (digits > 19 || fraction > 22) return false;
+  double v = 0.0;
+  if (m <= (std::uint64_t{1} << 53)) {
+    v = static_cast<double>(m) / kDxfExactTens[fraction];
+  } else if constexpr (std::numeric_limits<long double>::digits == 64 &&
+                       std::numeric_limits<double>::digits == 53 && sizeof(long double) >= 10) {
+    const long double q = static_cast<long double>(m) / kDxfExactTensLong[fraction];
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &q, sizeof significand);  // the low 8 bytes, little-endian
+    if ((significand & 0x7FF) == 0x400) return false;
+    v = static_cast<double>(q);
+  } else {
+    return false;
+  }
   *out = *neg ? -v : v;
   return true;
 }
@@ -320,13 +344,16 @@ bool DxfDecodeUnicodeEscapes(std::string_view s, std::string* out) {
 }
 
 std::string DxfValueToCp932(std::string_view s, int encoding) {
-  bool ascii = true;
+  bool ascii = true, backslash = false;
   for (char c : s) {
+    backslash = backslash || c == '\\';
     if (static_cast<unsigned char>(c) >= 0x80) {
       ascii = false;
       break;
     }
   }
+  // Plain ASCII without an escape (names, handles) is kept as it is.
+  if (ascii && !backslash) return std::string(s);
   std::string escaped;
   const bool hasEscapes = DxfDecodeUnicodeEscapes(s, &escaped);
   if (ascii && !hasEscapes) return std::string(s);

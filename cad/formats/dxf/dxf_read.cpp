@@ -1,15 +1,22 @@
 #include "cad/formats/dxf/dxf_read.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
@@ -113,6 +120,208 @@ void FollowMovedLayers(const CDrawDoc& doc, DxfOptions& o) {
 
 }  // namespace
 
+// ---- the input bytes ----------------------------------------------------------------------
+// A mapped file: its range, its slot in the fault guard, and the helpers
+// that bring its pages in ahead of the reader.  The file is taken in parts
+// of 2 MB, from the front, by whichever thread comes first (the reader too,
+// once it wants the counts); each part is brought in and the lines of
+// kDxfCountedWords that start in it counted.
+struct DxfInputMapping {
+  static constexpr int kMaxHelpers = 3;
+  static constexpr std::size_t kPart = std::size_t{2} << 20;
+  void* base = nullptr;
+  std::size_t bytes = 0;
+  int slot = -1;
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> nextPart{0};
+  std::size_t partCount = 0;
+  std::vector<long> partCounts;  // kDxfCountedWordCount for each part
+  std::thread helpers[kMaxHelpers];
+  bool counting = false;  // the counts are still to be summed
+};
+
+namespace {
+
+// ---- the guard against a mapped file that shrinks --------------------------------------------
+// Touching a mapped page that lies past the end of its file raises SIGBUS.
+// While a mapped input lives, its range is held in a slot here; a fault
+// inside one gets zero pages mapped in place of the file's, from the
+// faulting page to the end of the range, marks the slot cut and returns,
+// so that the read goes on over zero bytes and ends normally.  Any other
+// SIGBUS goes to the handler that was there before, or ends the program
+// as it would have without this one.
+
+constexpr int kDxfGuardSlots = 64;
+
+struct DxfGuardSlot {
+  std::atomic<bool> taken{false};
+  std::atomic<std::uintptr_t> begin{0};
+  std::atomic<std::uintptr_t> end{0};
+  std::atomic<bool> cut{false};
+};
+
+DxfGuardSlot dxfGuardSlots[kDxfGuardSlots];
+struct sigaction dxfBusBefore {};
+std::uintptr_t dxfGuardPageSize = 4096;
+
+void DxfOnBusError(int sig, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  // A signal sent by a program (si_code 0 or less) names no address.
+  const bool fault = info && info->si_code > 0;
+  const auto at = fault ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
+  for (DxfGuardSlot& s : dxfGuardSlots) {
+    if (!fault) break;
+    const std::uintptr_t b = s.begin.load(std::memory_order_acquire);
+    const std::uintptr_t e = s.end.load(std::memory_order_acquire);
+    if (b == 0 || at < b || at >= e) continue;
+    const std::uintptr_t page = at & ~(dxfGuardPageSize - 1);
+    if (::mmap(reinterpret_cast<void*>(page), e - page, PROT_READ,
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      s.cut.store(true, std::memory_order_relaxed);
+      errno = savedErrno;
+      return;
+    }
+  }
+  errno = savedErrno;
+  if (dxfBusBefore.sa_flags & SA_SIGINFO) {
+    if (dxfBusBefore.sa_sigaction) {
+      dxfBusBefore.sa_sigaction(sig, info, context);
+      return;
+    }
+  } else if (dxfBusBefore.sa_handler != SIG_DFL && dxfBusBefore.sa_handler != SIG_IGN) {
+    dxfBusBefore.sa_handler(sig);
+    return;
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(sig, &fallback, nullptr);
+  ::raise(sig);
+}
+
+// Whether the guard is the process's SIGBUS handler (installed on first
+// use); a program that put its own in its place afterwards has its files
+// read, not mapped.
+bool DxfBusGuardInPlace() {
+  static const bool installed = [] {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page > 0) dxfGuardPageSize = static_cast<std::uintptr_t>(page);
+    struct sigaction sa {};
+    sa.sa_sigaction = DxfOnBusError;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+    sigemptyset(&sa.sa_mask);
+    return ::sigaction(SIGBUS, &sa, &dxfBusBefore) == 0;
+  }();
+  if (!installed) return false;
+  struct sigaction now {};
+  if (::sigaction(SIGBUS, nullptr, &now) != 0) return false;
+  return (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == DxfOnBusError;
+}
+
+int DxfTakeGuardSlot(const void* base, std::size_t bytes) {
+  for (int i = 0; i < kDxfGuardSlots; ++i) {
+    DxfGuardSlot& s = dxfGuardSlots[i];
+    bool expected = false;
+    if (!s.taken.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) continue;
+    const auto b = reinterpret_cast<std::uintptr_t>(base);
+    s.cut.store(false, std::memory_order_relaxed);
+    s.end.store(b + bytes, std::memory_order_release);
+    s.begin.store(b, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void DxfFreeGuardSlot(int i) {
+  DxfGuardSlot& s = dxfGuardSlots[i];
+  s.begin.store(0, std::memory_order_release);
+  s.end.store(0, std::memory_order_release);
+  s.taken.store(false, std::memory_order_release);
+}
+
+// Takes the parts of the file one after another until none is left (or
+// the input goes): brings each in and counts the word lines that start in
+// it.  A part that cannot be brought in (the file shrank, a read error) is
+// counted all the same: its faults meet the guard.
+void DxfTakeParts(DxfInputMapping* m) {
+  const char* const base = static_cast<const char*>(m->base);
+  const std::string_view text(base, m->bytes);
+  for (;;) {
+    if (m->stop.load(std::memory_order_relaxed)) return;
+    const std::size_t k = m->nextPart.fetch_add(1, std::memory_order_relaxed);
+    if (k >= m->partCount) return;
+    const std::size_t at = k * DxfInputMapping::kPart;
+    const std::size_t to = std::min(at + DxfInputMapping::kPart, m->bytes);
+#ifdef MADV_POPULATE_READ
+    ::madvise(const_cast<char*>(base) + at, to - at, MADV_POPULATE_READ);
+#endif
+    for (int w = 0; w < kDxfCountedWordCount; ++w)
+      m->partCounts[k * kDxfCountedWordCount + static_cast<std::size_t>(w)] =
+          DxfCountWordLines(text, at, to, kDxfCountedWords[w]);
+  }
+}
+
+// Maps the open regular file fd of bytes bytes; null where it cannot be
+// mapped safely (the caller reads it then).
+DxfInputMapping* DxfMapInput(int fd, std::size_t bytes) {
+  if (!DxfBusGuardInPlace()) return nullptr;
+  void* base = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (base == MAP_FAILED) return nullptr;
+  const int slot = DxfTakeGuardSlot(base, bytes);
+  if (slot < 0) {
+    ::munmap(base, bytes);
+    return nullptr;
+  }
+  auto* m = new (std::nothrow) DxfInputMapping;
+  if (!m) {
+    DxfFreeGuardSlot(slot);
+    ::munmap(base, bytes);
+    return nullptr;
+  }
+  m->base = base;
+  m->bytes = bytes;
+  m->slot = slot;
+  m->partCount = (bytes + DxfInputMapping::kPart - 1) / DxfInputMapping::kPart;
+  try {
+    m->partCounts.assign(m->partCount * kDxfCountedWordCount, 0);
+  } catch (const std::bad_alloc&) {
+    DxfFreeGuardSlot(slot);
+    ::munmap(base, bytes);
+    delete m;
+    return nullptr;
+  }
+  m->counting = true;
+  // A helper for every 4 MB or so, three at most; without any, the reader
+  // brings its pages in itself.
+  const auto helpers = static_cast<int>(
+      std::clamp<std::size_t>(bytes >> 22, 1, DxfInputMapping::kMaxHelpers));
+  for (int k = 0; k < helpers; ++k) {
+    try {
+      m->helpers[k] = std::thread(DxfTakeParts, m);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  return m;
+}
+
+void DxfJoinHelpers(DxfInputMapping* m) {
+  for (std::thread& t : m->helpers)
+    if (t.joinable()) t.join();
+}
+
+void DxfUnmapInput(DxfInputMapping* m) {
+  m->stop.store(true, std::memory_order_relaxed);
+  DxfJoinHelpers(m);
+  // The slot goes before the range: once unmapped, the addresses may be
+  // another mapping's.
+  DxfFreeGuardSlot(m->slot);
+  ::munmap(m->base, m->bytes);
+  delete m;
+}
+
+}  // namespace
+
 DxfInputBytes& DxfInputBytes::operator=(std::string text) {
   clear();
   if (text.empty()) return *this;
@@ -135,9 +344,21 @@ bool DxfInputBytes::ReadFile(const std::filesystem::path& path) {
     errno = err;
     return false;
   }
+  if (st.st_size >= static_cast<off_t>(kMapFrom) &&
+      static_cast<std::uintmax_t>(st.st_size) < (std::uintmax_t{1} << 46)) {
+    const auto bytes = static_cast<std::size_t>(st.st_size);
+    if (DxfInputMapping* m = DxfMapInput(fd, bytes)) {
+      ::close(fd);
+      map_ = m;
+      data_ = static_cast<const char*>(m->base);
+      size_ = bytes;
+      return true;
+    }
+  }
   // The block is the size stat gives and 64 kB more, so that the end of
-  // the file is seen by a read returning 0 rather than by a second block; a file that grows meanwhile is read to its end, one that shrinks
-  // to where it ends.
+  // the file is seen by a read returning 0 rather than by a second block;
+  // a file that grows meanwhile is read to its end, one that shrinks to
+  // where it ends.
   std::size_t capacity = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 65536;
   char* block = static_cast<char*>(std::malloc(capacity));
   if (!block) {
@@ -179,18 +400,79 @@ bool DxfInputBytes::ReadFile(const std::filesystem::path& path) {
   return true;
 }
 
+long DxfCountWordLines(std::string_view text, std::size_t first, std::size_t last,
+                       std::string_view word) {
+  if (word.empty() || first >= last || first >= text.size()) return 0;
+  last = std::min(last, text.size());
+  // The search goes for a letter of the word that hexadecimal handles never
+  // hold, and the match is checked around it.
+  std::size_t key = 0;
+  while (key + 1 < word.size() &&
+         ((word[key] >= '0' && word[key] <= '9') || (word[key] >= 'A' && word[key] <= 'F')))
+    ++key;
+  long n = 0;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin + first + key;
+  const char* const stop = begin + last + key;  // the key letter of the last start allowed
+  while (p < stop && p < end) {
+    const char* hit = static_cast<const char*>(
+        std::memchr(p, word[key], static_cast<std::size_t>(std::min(stop, end) - p)));
+    if (!hit) break;
+    p = hit + 1;
+    const char* start = hit - key;
+    const char* after = start + word.size();
+    if (after > end || (start != begin && start[-1] != '\n')) continue;
+    if (after != end && *after != '\n' && *after != '\r') continue;
+    if (std::memcmp(start, word.data(), word.size()) == 0) ++n;
+  }
+  return n;
+}
+
+bool DxfInputBytes::CountedWordLines(std::size_t from, long counts[kDxfCountedWordCount]) {
+  if (!map_ || !map_->counting) return false;
+  // The parts no helper has taken yet are taken here, then the helpers
+  // finish theirs.
+  DxfTakeParts(map_);
+  DxfJoinHelpers(map_);
+  map_->counting = false;  // one answer only
+  const std::string_view text(data_, size_);
+  from = std::min(from, size_);
+  for (int w = 0; w < kDxfCountedWordCount; ++w) {
+    long n = 0;
+    for (std::size_t k = 0; k < map_->partCount; ++k)
+      n += map_->partCounts[k * kDxfCountedWordCount + static_cast<std::size_t>(w)];
+    // The lines that start before from are not wanted; one that starts at
+    // from counts as a line even after a lone CR.
+    n -= DxfCountWordLines(text, 0, from, kDxfCountedWords[w]);
+    if (from > 0 && text[from - 1] != '\n')
+      n += DxfCountWordLines(text.substr(from), 0, 1, kDxfCountedWords[w]);
+    counts[w] = n;
+  }
+  return true;
+}
+
+bool DxfInputBytes::CutShort() const {
+  return map_ && dxfGuardSlots[map_->slot].cut.load(std::memory_order_relaxed);
+}
+
 void DxfInputBytes::swap(DxfInputBytes& other) noexcept {
   std::swap(data_, other.data_);
   std::swap(size_, other.size_);
   std::swap(owned_, other.owned_);
+  std::swap(map_, other.map_);
 }
 
 void DxfInputBytes::clear() {
   std::free(owned_);
   owned_ = nullptr;
+  if (map_) DxfUnmapInput(map_);
+  map_ = nullptr;
   data_ = "";
   size_ = 0;
 }
+
+// ---- the sections ---------------------------------------------------------------------------
 
 void DxfSetGroupMode(DxfReadContext& ctx) {
   if (ctx.data.size() >= sizeof kBinarySentinel &&
@@ -455,6 +737,12 @@ DxfReadResult ReadDxf(CDrawDoc& doc, const std::filesystem::path& path, DxfProgr
   } catch (const cw::CException& e) {
     cw::ReportException(e);
     ctx.error = -1;
+  }
+  // A mapped file that shrank under the read gave zero bytes for the rest:
+  // what was read is not the file.
+  if (ctx.error == 0 && ctx.data.CutShort()) {
+    ctx.WriteLogMessage(1);
+    ctx.error = 1;
   }
   if (ctx.error == 0 && !entitiesRead) {
     if (!program.automation) cw::ReportError(kNoEntities, path.string());

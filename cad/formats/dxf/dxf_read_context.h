@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_log.h"
@@ -159,10 +160,24 @@ inline constexpr int kDxfFromFile = -1;
 // The longest value kept (longer values are cut).
 inline constexpr std::size_t kDxfValueMax = 1024;
 
-// The bytes a read works on: the whole file, read straight into one block
-// of its size (no copy through a buffer, no zero fill; a large block asks
-// for huge pages, so that it faults in a few pages instead of thousands),
-// or text given to it.  Not copyable.
+// The code-0 words whose lines a mapped input counts while it is brought in
+// (the kinds whose stores a waiting paper fit sizes up front).
+inline constexpr int kDxfCountedWordCount = 3;
+inline constexpr std::string_view kDxfCountedWords[kDxfCountedWordCount] = {"LINE", "CIRCLE",
+                                                                            "ARC"};
+// How many lines of text hold just word, counting those that start at
+// first up to (not including) last; a line starts at the beginning of text
+// or after LF.  A hexadecimal handle never counts.
+long DxfCountWordLines(std::string_view text, std::size_t first, std::size_t last,
+                       std::string_view word);
+
+// The bytes a read works on: the whole file, or text given to it.  A large
+// regular file is mapped (no copy, no fresh memory to fault in; its pages
+// are brought in ahead of the reader on helper threads); a smaller one is
+// read straight into one block of its size.  A mapped file that shrinks
+// while it is read does not end the program: the bytes past its new end
+// read as zero bytes, and CutShort() tells.  Not copyable.
+struct DxfInputMapping;
 class DxfInputBytes {
  public:
   DxfInputBytes() = default;
@@ -174,6 +189,8 @@ class DxfInputBytes {
   // Reads the whole regular file at path (a FIFO or device is refused);
   // false with errno set when it cannot be read.
   bool ReadFile(const std::filesystem::path& path);
+  // Files of this size or more are mapped.
+  static constexpr std::size_t kMapFrom = std::size_t{256} << 10;
 
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }
@@ -183,11 +200,23 @@ class DxfInputBytes {
   void swap(DxfInputBytes& other) noexcept;
   // Frees the bytes; the input is empty afterwards.
   void clear();
+  // Whether the input is a mapped file.
+  bool Mapped() const { return map_ != nullptr; }
+  // The lines of each of kDxfCountedWords in the input from byte from on, as
+  // DxfCountWordLines counts them in the input's bytes from there, where
+  // the input is a mapped file counted as it is brought in (the parts not
+  // taken yet are counted here, then the helpers' parts waited for): false
+  // otherwise, and after the first answer.
+  bool CountedWordLines(std::size_t from, long counts[kDxfCountedWordCount]);
+  // Whether the mapped file lost bytes while it was read (they read as
+  // zero bytes since): what was read from it is not the file.
+  bool CutShort() const;
 
  private:
   const char* data_ = "";
   std::size_t size_ = 0;
-  char* owned_ = nullptr;  // from std::malloc, or null
+  char* owned_ = nullptr;           // from std::malloc, or null
+  DxfInputMapping* map_ = nullptr;  // a mapped file, or null
 };
 
 class DxfReadContext {
@@ -277,6 +306,9 @@ class DxfReadContext {
   };
   bool fitPending = false;
   PendingFit pendingFit;
+  // Helpers that bring the pages of the sized stores in ahead of the
+  // records (stopped and joined with the context).
+  std::vector<std::jthread> storeHelpers;
   // The top-level entities' transform while they are read (null outside).
   DxfXform* entityXform = nullptr;
   // Set when an entity of the other drawing space was skipped.

@@ -1,10 +1,18 @@
 #include "cad/formats/dxf/dxf_tables.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "cad/formats/dxf/dxf_groups.h"
@@ -14,6 +22,7 @@
 #include "cad/model/draw_doc.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
+#include "platform/large_block.h"
 
 namespace tv {
 
@@ -207,28 +216,38 @@ bool DxfDeferPaperFit(DxfReadContext& ctx, bool minRead, bool maxRead) {
 
 namespace {
 
-// How many lines of text hold just word (a code-0 value such as "LINE"),
-// found by a letter of it that hexadecimal handles never hold.
-long DxfCountValueLines(std::string_view text, std::string_view word) {
-  std::size_t key = 0;
-  while (key + 1 < word.size() &&
-         ((word[key] >= '0' && word[key] <= '9') || (word[key] >= 'A' && word[key] <= 'F')))
-    ++key;
-  long n = 0;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  for (const char* p = begin + key; p < end;) {
-    const char* hit =
-        static_cast<const char*>(std::memchr(p, word[key], static_cast<std::size_t>(end - p)));
-    if (!hit) break;
-    p = hit + 1;
-    const char* start = hit - key;
-    const char* after = start + word.size();
-    if (after > end || (start != begin && start[-1] != '\n')) continue;
-    if (after != end && *after != '\n' && *after != '\r') continue;
-    if (std::memcmp(start, word.data(), word.size()) == 0) ++n;
+// Brings the pages the reserved records of store will fill in on a helper
+// thread, from the front, while the reader makes them: the page faults of
+// a store of many megabytes are then off the reading thread.  Nothing is
+// written (the pages are made present as zero pages are); a block under
+// the huge-page size is left to fault in as it fills.
+template <class Store>
+void DxfBringStoreRoomIn(DxfReadContext& ctx, Store& store) {
+#ifdef MADV_POPULATE_WRITE
+  std::pair<void*, std::size_t> room;
+  try {
+    room = store.RoomAhead();
+  } catch (const std::bad_alloc&) {
+    return;  // the first record's append reports it
   }
-  return n;
+  if (room.second < cw::kLargeBlockBytes) return;
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(room.first) & ~(page - 1);
+  const auto to = reinterpret_cast<std::uintptr_t>(room.first) + room.second;
+  try {
+    ctx.storeHelpers.emplace_back([from, to](std::stop_token stop) {
+      constexpr std::uintptr_t kStep = std::uintptr_t{2} << 20;
+      for (std::uintptr_t at = from; at < to && !stop.stop_requested(); at += kStep)
+        if (::madvise(reinterpret_cast<void*>(at), std::min(kStep, to - at), MADV_POPULATE_WRITE) != 0)
+          return;
+    });
+  } catch (const std::system_error&) {
+    // No helper: the pages fault in as the records fill them.
+  }
+#else
+  (void)ctx;
+  (void)store;
+#endif
 }
 
 }  // namespace
@@ -260,9 +279,16 @@ void DxfSizePendingStores(DxfReadContext& ctx) {
     const long want = static_cast<long>(store.Size()) + more;
     if (more > 0 && want < 0x7FFFFFFF) store.Reserve(static_cast<int>(want));
   };
+  // A mapped file was counted while it was brought in.
+  long counts[kDxfCountedWordCount] = {};
+  if (!ctx.data.CountedWordLines(f.sectionPos, counts))
+    for (int w = 0; w < kDxfCountedWordCount; ++w)
+      counts[w] = DxfCountWordLines(rest, 0, rest.size(), kDxfCountedWords[w]);
   CDrawDoc& doc = ctx.doc;
-  room(doc.m_Lines, DxfCountValueLines(rest, "LINE"));
-  room(doc.m_Circles, DxfCountValueLines(rest, "CIRCLE") + DxfCountValueLines(rest, "ARC"));
+  room(doc.m_Lines, counts[0]);
+  room(doc.m_Circles, counts[1] + counts[2]);
+  DxfBringStoreRoomIn(ctx, doc.m_Lines);
+  DxfBringStoreRoomIn(ctx, doc.m_Circles);
 }
 
 void DxfSettlePendingFit(DxfReadContext& ctx, bool allRead) {

@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +32,7 @@
 #include "cad/formats/file_types.h"
 #include "cad/formats/format_settings.h"
 #include "cad/model/attr_tables.h"
+#include "cad/model/doc_services.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
@@ -940,6 +944,54 @@ TEST(DxfFastNumbers, PlainDecimalsReadAsStrtodReadsThem) {
   }
 }
 
+// Shortest round-trip texts (17 significant digits and fewer), texts of 18
+// and 19 digits, leading zeros, and texts that lie within a hair of the
+// point halfway between two doubles, where only exact rounding tells
+// which double a text stands for.
+TEST(DxfFastNumbers, LongDecimalsReadAsStrtodReadsThem) {
+  std::mt19937_64 rnd(19);
+  std::vector<std::string> texts = {"0.031493497773316115", "-0.15051025578971178",
+                                    "9007199254740993",     "9007199254740993.0",
+                                    "18446744073709551615", "9999999999999999999",
+                                    "1234567890123456789",  "0.0000000000000000000000123",
+                                    "000000000000000000000012.5", "0.1000000000000000055511151231257827"};
+  auto text = [](double v, int precision) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    return std::string(buf, r.ptr);
+  };
+  for (int i = 0; i < 60000; ++i) {
+    // A double of some magnitude files hold.
+    const double scale = std::ldexp(1.0, static_cast<int>(rnd() % 60) - 30);
+    const double v = (static_cast<double>(rnd() >> 11) / 9007199254740992.0) * scale *
+                     (rnd() % 2 ? 1 : -1);
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest
+    texts.emplace_back(buf, r.ptr);
+    // 18 and 19 significant digits.
+    const int whole = std::fabs(v) < 1 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
+    const int lead = std::fabs(v) < 1 && v != 0 ? -static_cast<int>(std::floor(std::log10(std::fabs(v)))) - 1 : 0;
+    for (int sig : {18, 19}) {
+      const int precision = std::clamp(sig - whole + lead, 0, 22);
+      texts.push_back(text(v, precision));
+    }
+    // Halfway between v and the next double, to 19 significant digits.
+    const double next = std::nextafter(v, v > 0 ? 1e300 : -1e300);
+    const long double half = (static_cast<long double>(v) + static_cast<long double>(next)) / 2;
+    char hb[80];
+    std::snprintf(hb, sizeof hb, "%.*Lf", std::clamp(19 - whole + lead, 0, 22), half);
+    texts.emplace_back(hb);
+  }
+  for (const std::string& s : texts) {
+    const double want = FastPathsCStrtod(s);
+    ASSERT_TRUE(SameDouble(tv::DxfParseReal(s), want)) << "\"" << s << "\"";
+    double real = 0;
+    long integer = 0;
+    tv::DxfParseRealInt(s, &real, &integer);
+    ASSERT_TRUE(SameDouble(real, want)) << "\"" << s << "\"";
+  }
+}
+
 TEST(DxfFastNumbers, RealAndIntegerTogetherMatchEachAlone) {
   const char* texts[] = {"",           " ",           "-",           "+",          ".5",
                          "-.5",        "5.",          "1e5",         "1.5E-3",     "2e",
@@ -1016,6 +1068,208 @@ TEST(DxfFastInput, TheFileIsReadAsItIsOnDisk) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(in.ReadFile(fifo));  // refused, not waited on
   EXPECT_TRUE(in.empty());
+}
+
+// A file written with bytes that tell their own offset, of size bytes.
+std::filesystem::path FastInputNumberedFile(const std::filesystem::path& file, std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('A' + (i * 7 + i / 4096) % 26);
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+  return file;
+}
+
+TEST(DxfFastInput, AMappedFileThatShrinksUnderTheReaderReadsAsZeroBytes) {
+  cw::test::TempFolder folder("dxf-input-cut");
+  const std::size_t size = 1 << 20;
+  ASSERT_GE(size, tv::DxfInputBytes::kMapFrom);
+  for (std::size_t keep : {std::size_t{0}, std::size_t{100}, std::size_t{5000},
+                           std::size_t{700001}, size - 4096}) {
+    const auto file = FastInputNumberedFile(folder.Path() / "big", size);
+    const auto other = FastInputNumberedFile(folder.Path() / "other", size);
+    const std::string whole = dxftest::ReadFile(file);
+    tv::DxfInputBytes in, untouched;
+    ASSERT_TRUE(in.ReadFile(file));
+    ASSERT_TRUE(untouched.ReadFile(other));
+    ASSERT_TRUE(in.Mapped());
+    ASSERT_EQ(in.size(), size);
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(keep)), 0);
+    // Every byte is read as a reader would: what is left as it was, the
+    // rest as zero bytes, and the program goes on.
+    std::size_t same = 0, zeros = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (in[i] == whole[i] && i < keep) ++same;
+      else if (in[i] == 0 && i >= keep) ++zeros;
+    }
+    EXPECT_EQ(same, keep) << keep;
+    EXPECT_EQ(zeros, size - keep) << keep;
+    EXPECT_TRUE(in.CutShort()) << keep;
+    EXPECT_TRUE(std::string_view(untouched) == whole) << keep;
+    EXPECT_FALSE(untouched.CutShort()) << keep;
+    // Handed to another input as the measuring read does, it is still cut.
+    tv::DxfInputBytes moved;
+    moved.swap(in);
+    EXPECT_TRUE(moved.CutShort()) << keep;
+    EXPECT_FALSE(in.CutShort()) << keep;
+    moved.clear();
+    EXPECT_FALSE(moved.CutShort());
+    EXPECT_TRUE(moved.empty());
+  }
+  // Small files are read, as files that stat cannot size are.
+  const auto small = FastInputNumberedFile(folder.Path() / "small", 4096);
+  tv::DxfInputBytes in;
+  ASSERT_TRUE(in.ReadFile(small));
+  EXPECT_FALSE(in.Mapped());
+}
+
+TEST(DxfFastInput, AFaultOutsideTheReadersFilesStillEndsTheProgram) {
+  cw::test::TempFolder folder("dxf-input-fault");
+  const auto file = FastInputNumberedFile(folder.Path() / "big", 1 << 20);
+  const auto foreign = FastInputNumberedFile(folder.Path() / "foreign", 1 << 20);
+  // SIGBUS itself, or the report of a sanitizer that took it.
+  const auto ended = [](int status) {
+    return WIFSIGNALED(status) ? WTERMSIG(status) == SIGBUS
+                               : WIFEXITED(status) && WEXITSTATUS(status) != 0;
+  };
+  EXPECT_EXIT(
+      {
+        tv::DxfInputBytes in;
+        if (!in.ReadFile(file) || !in.Mapped()) std::_Exit(0);
+        const int fd = ::open(foreign.c_str(), O_RDONLY);
+        void* p = ::mmap(nullptr, 1 << 20, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED || ::truncate(foreign.c_str(), 0) != 0) std::_Exit(0);
+        volatile const char* bytes = static_cast<const char*>(p);
+        std::_Exit(bytes[12345] == 'x' ? 0 : 0);
+      },
+      ended, "");
+  EXPECT_EXIT(
+      {
+        tv::DxfInputBytes in;
+        if (!in.ReadFile(file) || !in.Mapped()) std::_Exit(0);
+        ::raise(SIGBUS);
+        std::_Exit(0);
+      },
+      ended, "");
+}
+
+// The lines of text from byte from on that hold just word, a line starting
+// at from or after LF: the judge of the counts.
+long FastInputWordLines(std::string_view text, std::size_t from, std::string_view word) {
+  long n = 0;
+  for (std::size_t i = from; i + word.size() <= text.size(); ++i) {
+    if (i != from && text[i - 1] != '\n') continue;
+    const std::size_t after = i + word.size();
+    if (text.compare(i, word.size(), word) == 0 &&
+        (after == text.size() || text[after] == '\n' || text[after] == '\r'))
+      ++n;
+  }
+  return n;
+}
+
+TEST(DxfFastInput, WordLinesCountedAheadAreTheLinesOfTheText) {
+  cw::test::TempFolder folder("dxf-input-count");
+  const char* const vocabulary[] = {"LINE", "CIRCLE", "ARC",   "LINES",  "XLINE", "ARCS", "CIRCLE ",
+                                    "  0",  "10",     "1.5",   "AC1015", "A",     "LIN",  "",
+                                    "2F",   "ARC2",   "ENDSEC", "LINE\tX"};
+  const char* const ends[] = {"\n", "\n", "\n", "\r\n", "\r"};
+  std::mt19937 rnd(11);
+  // Sizes for one helper, two and three, cut at different places.
+  for (std::size_t size : {std::size_t{300001}, std::size_t{9u << 20} + 3, std::size_t{13u << 20} + 1}) {
+    std::string text;
+    text.reserve(size + 16);
+    while (text.size() < size) {
+      text += vocabulary[rnd() % std::size(vocabulary)];
+      text += ends[rnd() % std::size(ends)];
+    }
+    text.resize(size);
+    const auto file = folder.Path() / "count.dxf";
+    std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(size));
+    std::vector<std::size_t> froms = {0, size / 2, size};
+    for (int k = 0; k < 1; ++k) {
+      // Just after a lone CR, and just after a LF.
+      const std::size_t cr = text.find("\rA", rnd() % size);
+      if (cr != std::string::npos) froms.push_back(cr + 1);
+      const std::size_t lf = text.find('\n', rnd() % size);
+      if (lf != std::string::npos) froms.push_back(lf + 1);
+    }
+    for (std::size_t from : froms) {
+      tv::DxfInputBytes in;
+      ASSERT_TRUE(in.ReadFile(file));
+      ASSERT_TRUE(in.Mapped());
+      long counted[tv::kDxfCountedWordCount] = {};
+      ASSERT_TRUE(in.CountedWordLines(from, counted)) << size;
+      const std::string_view rest = std::string_view(text).substr(from);
+      for (int w = 0; w < tv::kDxfCountedWordCount; ++w) {
+        const long want = FastInputWordLines(text, from, tv::kDxfCountedWords[w]);
+        EXPECT_EQ(counted[w], want) << size << " from " << from << " " << tv::kDxfCountedWords[w];
+        EXPECT_EQ(tv::DxfCountWordLines(rest, 0, rest.size(), tv::kDxfCountedWords[w]), want)
+            << size << " from " << from;
+      }
+      EXPECT_FALSE(in.CountedWordLines(from, counted));  // one answer only
+    }
+  }
+}
+
+// Cuts a file short once the read has gone part of the way through it.
+class FastInputCutter : public tv::IStatusBar {
+ public:
+  std::string GetMessagePaneText() const override { return {}; }
+  void SetMessagePaneText(const std::string&) override {}
+  void SetPromptPane(const std::string&, int) override {}
+  void SetProgress(const std::string&, int step) override {
+    if (step == cutAtStep && !cut) cut = ::truncate(path.c_str(), keep) == 0;
+  }
+  void SetPaneTextById(int, const std::string&) override {}
+  void SetPaneTip(int, const std::string&) override {}
+  void ShowLayerPanes(int, const std::string&, int, const std::string&) override {}
+  void ShowGridPitchPane(const std::string&, int) override {}
+  std::filesystem::path path;
+  off_t keep = 0;
+  int cutAtStep = 3;
+  bool cut = false;
+};
+
+TEST(DxfFastInput, AFileCutShortWhileItIsReadFailsTheRead) {
+  cw::test::TempFolder folder("dxf-input-cut-read");
+  Groups lines;
+  for (int i = 0; i < 9000; ++i) {
+    const std::string y = std::to_string(i);
+    lines.insert(lines.end(), {{0, "LINE"}, {8, "0"}, {10, "0.125"}, {20, y}, {11, "50.5"}, {21, y}});
+  }
+  // With extents in the header and without (a measuring read first).
+  const Groups headers[] = {Section("HEADER", {{9, "$EXTMIN"}, {10, "0"}, {20, "0"},
+                                               {9, "$EXTMAX"}, {10, "51"}, {20, "9000"}}),
+                            Section("HEADER", {{9, "$ACADVER"}, {1, "AC1015"}})};
+  struct Case {
+    int header;
+    int step;        // progress step that cuts the file; 0 none
+    double keep;     // the part of the file left
+  };
+  const Case cases[] = {{0, 0, 1.0}, {1, 0, 1.0}, {0, 3, 0.0}, {0, 3, 0.1},
+                        {0, 5, 0.5}, {1, 2, 0.0}, {1, 6, 0.3}, {1, 9, 0.85}};
+  for (const Case& c : cases) {
+    const std::string text = Text(Join({headers[c.header], Section("ENTITIES", lines), Eof()}));
+    ASSERT_GE(text.size(), tv::DxfInputBytes::kMapFrom);
+    const auto path = folder.Path() / "cut.dxf";
+    std::ofstream(path, std::ios::binary) << text;
+    FastInputCutter bar;
+    bar.path = path;
+    bar.keep = static_cast<off_t>(c.keep * static_cast<double>(text.size()));
+    bar.cutAtStep = c.step != 0 ? c.step : 1000;
+    tv::CDrawDoc doc;
+    doc.SetStatusBar(&bar);
+    tv::DxfProgram program;
+    program.automation = true;
+    const tv::DxfReadResult r = tv::ReadDxf(doc, path, program);
+    doc.SetStatusBar(nullptr);
+    const std::string what = std::to_string(c.header) + "/" + std::to_string(c.step);
+    EXPECT_EQ(bar.cut, c.step != 0) << what;
+    if (c.step == 0) {
+      EXPECT_EQ(r.error, 0) << what;
+      EXPECT_EQ(doc.m_Lines.Count(), 9000) << what;
+    } else {
+      EXPECT_EQ(r.error, 1) << what;
+    }
+  }
 }
 
 // ---- extents measured for the paper fit ---------------------------------------------------------

@@ -107,6 +107,37 @@ TEST(FigStore, HugePagesEndAtTheReservedCount) {
   EXPECT_EQ(s[kReserved + 4999].v[0], kReserved + 4999);
 }
 
+// The room ahead is where the reserved records will go, up to the end of
+// the block, and asking for it makes no record.
+TEST(FigStore, RoomAheadIsWhereTheReservedRecordsGo) {
+  struct Case {
+    int reserve;  // 0: none
+    int made;     // records made before asking
+    int expectRecords;  // the room ahead, in records
+  };
+  // Reserving 100 makes one block of 128; without a reserve nothing is expected.
+  for (const Case c : {Case{0, 0, 0}, Case{0, 10, 0}, Case{100, 0, 100}, Case{100, 40, 60},
+                       Case{100, 100, 0}, Case{100, 120, 0}, Case{70000, 1, 69999}}) {
+    SCOPED_TRACE(c.reserve * 1000 + c.made);
+    CFigStore<double> s;
+    s.Reserve(c.reserve);
+    for (int i = 0; i < c.made; ++i) s.Append(static_cast<double>(i));
+    const auto [room, bytes] = s.RoomAhead();
+    EXPECT_EQ(bytes, sizeof(double) * static_cast<std::size_t>(c.expectRecords));
+    EXPECT_EQ(s.Size(), c.made);
+    EXPECT_EQ(s.used, c.made);
+    if (c.expectRecords == 0) {
+      EXPECT_EQ(room, nullptr);
+      continue;
+    }
+    const int at = s.Append(-1.0);
+    EXPECT_EQ(static_cast<void*>(&s[at]), room);
+    for (int i = at + 1; i < c.reserve; ++i) s.Append(static_cast<double>(i));
+    EXPECT_EQ(static_cast<const void*>(&s[c.reserve - 1] + 1),
+              static_cast<const char*>(room) + bytes);
+  }
+}
+
 TEST(FigStore, RemoveOperationsKeepOrderAndDestroyEveryRecord) {
   struct Case {
     const char* name;
