@@ -39,6 +39,14 @@ if [[ -n "$base" ]]; then
   [[ -x "$before" ]] || { echo "dxf_to_pdf not built in $base" >&2; exit 1; }
 fi
 command -v librecad >/dev/null || { echo "librecad is not installed" >&2; exit 1; }
+# The DXF read and the PDF export need neither the compound-file library
+# nor libtiff; when the converter links them again (a source grouping that
+# pulls the native or SXF code in beside the reader), its start-up costs
+# about twice as much: say so before the figures.
+if command -v readelf >/dev/null &&
+   readelf -d "$ours" | grep -qE 'NEEDED.*(libgsf|libtiff)'; then
+  echo "note: $ours links libgsf or libtiff again (readelf -d): its start-up is slower" >&2
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work
