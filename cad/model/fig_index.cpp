@@ -83,10 +83,6 @@ bool ShowsText(int slot) {
 
 int StoreCount(const CDrawDoc& d, int slot) { return FigStoreCount(d, kKindBits[slot]); }
 
-// Whether the box of a record of the kind takes more than its own two
-// points to make (every kind but the lines).
-bool BoxIsDear(int slot) { return kKindBits[slot] != FIG_LINE; }
-
 }  // namespace
 
 int FigStoreCount(const CDrawDoc& d, int kind) {
@@ -529,18 +525,13 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
     *cy1 = CellOf(b.y1, k.y0, k.cell, k.ny);
     return static_cast<long long>(*cx1 - *cx0 + 1) * (*cy1 - *cy0 + 1) <= kMaxCellsPerBox;
   };
-  // Then the count per cell.  Where a box is dear to make the one cell of
-  // each small box is kept (a record listed in several cells has its box
-  // made once more when it is filled in; kHomeNone: in no cell); for the
-  // lines (the largest store of most drawings, each box two points) nothing
-  // is kept per record and the fill makes each box again, so that building
-  // the largest kind holds no more than the arrays it leaves.  When more
-  // than a few centres lie beyond those of the sample (which would crowd
-  // the edge cells), the grid is shaped by all of them and the count made
-  // again.
+  // Then the count per cell, and the one cell of each small box (a record
+  // listed in several cells has its box made once more when it is filled
+  // in; kHomeNone: in no cell).  When more than a few centres lie beyond
+  // those of the sample (which would crowd the edge cells), the grid is
+  // shaped by all of them and the count made again.
   constexpr std::int32_t kHomeNone = -1, kHomeMany = -2;
-  std::vector<std::int32_t> home;
-  if (BoxIsDear(slot)) home.resize(static_cast<std::size_t>(n));
+  std::vector<std::int32_t> home(static_cast<std::size_t>(n));
   std::size_t ncells = 0;
   double share = static_cast<double>(placed) / sampled;
   for (bool exact = sampled == n;; exact = true) {
@@ -579,7 +570,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       }
       int cx0, cx1, cy0, cy1;
       if (!cellsOf(b, &cx0, &cx1, &cy0, &cy1)) {
-        if (!home.empty()) home[static_cast<std::size_t>(i)] = kHomeNone;
+        home[static_cast<std::size_t>(i)] = kHomeNone;
         if (!IsEmpty(b)) k.always.push_back({i, f.x0, f.y0, f.x1, f.y1});
         continue;
       }
@@ -587,7 +578,6 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
       for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
           ++k.offsets[static_cast<std::size_t>(cy) * nx + static_cast<std::size_t>(cx) + 1];
-      if (home.empty()) continue;
       home[static_cast<std::size_t>(i)] =
           cx0 == cx1 && cy0 == cy1
               ? static_cast<std::int32_t>(static_cast<std::size_t>(cy0) * nx +
@@ -611,7 +601,7 @@ void FigSpatialIndex::Build(CDrawDoc& doc, int slot) {
   // cell's write position, ending at the start of the next cell; moved
   // back by one cell afterwards.
   for (int i = 0; i < n; ++i) {
-    const std::int32_t at = home.empty() ? kHomeMany : home[static_cast<std::size_t>(i)];
+    const std::int32_t at = home[static_cast<std::size_t>(i)];
     if (at >= 0) {
       k.items[static_cast<std::size_t>(k.offsets[static_cast<std::size_t>(at)]++)] = i;
       continue;

@@ -155,30 +155,4 @@ TEST(FigIndexBuild, BuildPeakStaysNearTheIndexItLeaves) {
                                 << index.MemoryBytes() / 1e6 << " MB";
 }
 
-// Nothing is kept per record while the grid is laid out: the peak
-// resident growth of the build stays within the arrays it leaves and a
-// byte a record for the heap around them (one number per record would be
-// four).
-TEST(FigIndexBuild, BuildPeakKeepsNothingPerRecord) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "resident sizes under the address sanitizer are not the program's";
-#endif
-  constexpr int kLines = 500000;
-  for (const FigIndexBuildFill& fill : kFigIndexBuildFills) {
-    SCOPED_TRACE(fill.name);
-    CDrawDoc d;
-    fill.fill(d, kLines, 5);
-    tv::FigSpatialIndex& index = tv::FigSpatialIndex::Of(d);
-    if (!ResetPeakResident() || StatusKb("VmHWM") < 0) GTEST_SKIP() << "no peak resident size";
-    const long before = StatusKb("VmRSS");
-    index.Prepare(d);
-    const long peak = StatusKb("VmHWM");
-    ASSERT_EQ(index.Builds(FIG_LINE), 1);
-    const double grewBytes = static_cast<double>(peak - before) * 1024.0;
-    const double allowed = static_cast<double>(index.MemoryBytes()) + 1.0 * kLines;
-    EXPECT_LE(grewBytes, allowed) << "peak growth " << grewBytes / 1e6 << " MB, index "
-                                  << index.MemoryBytes() / 1e6 << " MB";
-  }
-}
-
 }  // namespace fig_index_build_test
