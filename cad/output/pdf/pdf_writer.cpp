@@ -1075,13 +1075,21 @@ bool CPdfWriter::Close() {
 
 void CPdfWriter::SetPageTransform(double scale, const tagBPOINT& pageCentre,
                                   const tagBPOINT& drawingCentre) {
-  if (!std::isfinite(scale) || std::fabs(scale - 1.0) < 0.001) {
+  // A scale of about 1 is written as it stands, unless the drawing's
+  // paper frame does not sit on the page's own place (a frame drawn round
+  // a drawing that has no paper): it is then moved there at scale 1.
+  const bool unit = !std::isfinite(scale) || std::fabs(scale - 1.0) < 0.001;
+  const bool moved = std::isfinite(pageCentre.x) && std::isfinite(pageCentre.y) &&
+                     std::isfinite(drawingCentre.x) && std::isfinite(drawingCentre.y) &&
+                     (std::fabs(pageCentre.x - drawingCentre.x) > 1e-6 ||
+                      std::fabs(pageCentre.y - drawingCentre.y) > 1e-6);
+  if (unit && !moved) {
     transformOn_ = false;
     scale_ = 1.0;
     return;
   }
   transformOn_ = true;
-  scale_ = scale;
+  scale_ = unit ? 1.0 : scale;
   pageCentre_ = pageCentre;
   drawingCentre_ = drawingCentre;
 }

@@ -157,6 +157,31 @@ TEST_F(PdfExport, DrawingWithoutPaperGetsTheSmallestLandscapeASize) {
   }
 }
 
+// A drawing larger than A0 without a paper (a DXF drawing read without
+// one) is printed at scale 1 on a page of its frame: the frame must still
+// be the page, not the drawing's origin put on the page's corner, which
+// cut off whatever lay left of or below the origin.
+TEST_F(PdfExport, PageOfScaleOneStillCentresTheDrawingsFrame) {
+  struct Case {
+    double frame[4];
+    const char* start;  // where the line from (0, 0) begins on the page, in points
+  } cases[] = {
+      {{-150, -100, 3150, 2100}, "425.197 283.465 m "},  // frame around the drawing
+      {{0, 0, 3300, 2200}, "0 0 m "},  // frame from the origin: the page as it stands
+  };
+  for (const Case& c : cases) {
+    doc.m_nPaper = -1;
+    for (int i = 0; i < 4; ++i) doc.m_Native.paperFrame[i] = c.frame[i];
+    doc.m_Lines.Clear();
+    AddLine(doc, 0, 0, 3000, 2000);
+    const auto p = Save();
+    ExpectClean(p);
+    const auto info = pdftest::Run({"pdfinfo", p.string()}).out;
+    EXPECT_NE(std::string::npos, info.find("9354 x 6236 pts")) << info;
+    EXPECT_NE(std::string::npos, Contents(p).find(c.start)) << c.frame[0] << "\n" << Contents(p);
+  }
+}
+
 TEST_F(PdfExport, InfoStringsComeBackIntact) {
   doc.Summary()->SetTitle(cw::Utf8ToCp932("表(ソ) 図"));
   doc.Summary()->SetAuthor(cw::Utf8ToCp932("山田"));
