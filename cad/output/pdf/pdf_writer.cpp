@@ -565,12 +565,7 @@ class CPdfWriter::Deflater {
       p = queue_.front();
       queue_.pop_front();
     }
-    Pack(*p, callerZ_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      p->done = true;
-    }
-    done_.notify_all();
+    PackAndMark(*p, callerZ_);
     return true;
   }
 
@@ -600,6 +595,16 @@ class CPdfWriter::Deflater {
  private:
   int Workers() const { return workers_; }
 
+  // Packs a piece taken from the queue and tells the writer it is done.
+  void PackAndMark(Piece& p, PdfZStream& zs) {
+    Pack(p, zs);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      p.done = true;
+    }
+    done_.notify_all();
+  }
+
   void Work() {
     PdfZStream zs;
     for (;;) {
@@ -611,12 +616,7 @@ class CPdfWriter::Deflater {
         p = queue_.front();
         queue_.pop_front();
       }
-      Pack(*p, zs);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        p->done = true;
-      }
-      done_.notify_all();
+      PackAndMark(*p, zs);
     }
   }
 

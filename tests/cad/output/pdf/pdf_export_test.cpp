@@ -543,11 +543,7 @@ TEST_F(PdfExport, PenWidthZeroLeavesTheLineOut) {
 TEST_F(PdfExport, FilledPolylineNeedsFourDistinctPoints) {
   tv::CPdfWriter w;
   std::string out;
-  w.Open([&](const char* d, std::size_t n) {
-    out.append(d, n);
-    return true;
-  });
-  w.SetLevel(0);
+  pdftest::OpenUncompressed(w, &out);
   ASSERT_TRUE(w.BeginStream());
   const tagBPOINT three[] = {{0, 0}, {10, 0}, {10, 10}, {10, 10}};
   w.DrawPolyline(-4, three);
@@ -566,11 +562,7 @@ TEST(PdfWriter, ArcPiecesStayOnTheCircle) {
     for (double sweep : {30.0, 60.0, 90.0, 200.0, 360.0}) {
       tv::CPdfWriter w;
       std::string out;
-      w.Open([&](const char* d, std::size_t n) {
-        out.append(d, n);
-        return true;
-      });
-      w.SetLevel(0);
+      pdftest::OpenUncompressed(w, &out);
       w.SetNumberFormat(6);
       ASSERT_TRUE(w.BeginStream());
       w.DrawArc({0, 0, r, 17, sweep});
@@ -726,11 +718,7 @@ TEST(PdfWriter, NumbersAreTheCorrectlyRoundedFixedFormTrimmed) {
 TEST(PdfWriter, NonFiniteCoordinatesAreNeverWritten) {
   tv::CPdfWriter w;
   std::string out;
-  w.Open([&](const char* d, std::size_t n) {
-    out.append(d, n);
-    return true;
-  });
-  w.SetLevel(0);
+  pdftest::OpenUncompressed(w, &out);
   ASSERT_TRUE(w.BeginStream());
   const double nan = std::nan(""), inf = INFINITY;
   w.DrawLine({{0, 0}, {nan, 1}});
@@ -777,11 +765,7 @@ TEST(PdfWriter, PolylineAndCurvePaths) {
   for (const PathCase& c : cases) {
     tv::CPdfWriter w;
     std::string out;
-    w.Open([&](const char* d, std::size_t n) {
-      out.append(d, n);
-      return true;
-    });
-    w.SetLevel(0);
+    pdftest::OpenUncompressed(w, &out);
     ASSERT_TRUE(w.BeginStream());
     const int n = static_cast<int>(c.points.size());
     if (c.curve) w.DrawBezierCurve(c.points.data(), n);

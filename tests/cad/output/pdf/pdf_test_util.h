@@ -41,6 +41,16 @@ inline void MakeDrawing(tv::CDrawDoc& doc, int paper = 3) {
   doc.m_Native.paperFrame[3] = r.p2.y;
 }
 
+// Opens w to write into *out, the content stream left uncompressed, so that
+// a test reads the operators as written.
+inline void OpenUncompressed(tv::CPdfWriter& w, std::string* out) {
+  w.Open([out](const char* d, std::size_t n) {
+    out->append(d, n);
+    return true;
+  });
+  w.SetLevel(0);
+}
+
 // The hooks the program installs.
 inline tv::PdfExportHooks Hooks() {
   tv::PdfExportHooks h;
