@@ -23,6 +23,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/record_ops.h"
 #include "cad/output/pdf/pdf_export.h"
+#include "cad/output/pdf/pdf_writer.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
 
