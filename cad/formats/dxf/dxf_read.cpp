@@ -438,13 +438,15 @@ bool DxfInputBytes::CountedWordLines(std::size_t from, long counts[kDxfCountedWo
   map_->counting = false;  // one answer only
   const std::string_view text(data_, size_);
   from = std::min(from, size_);
+  // The parts from the one that holds from on; the lines of that part that
+  // start before from are not wanted, and one that starts at from counts as
+  // a line even after a lone CR.
+  const std::size_t first = from / DxfInputMapping::kPart;
   for (int w = 0; w < kDxfCountedWordCount; ++w) {
     long n = 0;
-    for (std::size_t k = 0; k < map_->partCount; ++k)
+    for (std::size_t k = first; k < map_->partCount; ++k)
       n += map_->partCounts[k * kDxfCountedWordCount + static_cast<std::size_t>(w)];
-    // The lines that start before from are not wanted; one that starts at
-    // from counts as a line even after a lone CR.
-    n -= DxfCountWordLines(text, 0, from, kDxfCountedWords[w]);
+    n -= DxfCountWordLines(text, first * DxfInputMapping::kPart, from, kDxfCountedWords[w]);
     if (from > 0 && text[from - 1] != '\n')
       n += DxfCountWordLines(text.substr(from), 0, 1, kDxfCountedWords[w]);
     counts[w] = n;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <sys/mman.h>
 #include <utility>
 
 #include "cad/formats/file_types.h"
@@ -20,6 +19,7 @@
 #include "cad/output/pdf/pdf_writer.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
+#include "platform/large_block.h"
 
 namespace tv {
 namespace {
@@ -94,18 +94,6 @@ struct Job {
 
 // ---- text pieces -------------------------------------------------------------------------------
 
-// Asks the system to back the whole 2 MB stretches of a large buffer about
-// to be filled with large pages: one fault each instead of one per 4 kB
-// page, which on a virtual machine costs tens of microseconds.  A hint,
-// ignored where large pages are off.
-void PdfAdviseLargePages(const void* data, std::size_t bytes) {
-  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t from = (start + kLarge - 1) & ~(kLarge - 1);
-  const std::uintptr_t to = (start + bytes) & ~(kLarge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 bool LayOutTexts(Job& j) {
   if (!j.hooks.textPieces) return true;
   CDrawDoc& doc = j.doc;
@@ -118,7 +106,7 @@ bool LayOutTexts(Job& j) {
     if (text) lines += 1 + static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n'));
   }
   j.pieces.reserve(lines + lines / 8);
-  PdfAdviseLargePages(j.pieces.data(), j.pieces.capacity() * sizeof(PdfTextPiece));
+  cw::AdviseLargeBlock(j.pieces.data(), j.pieces.capacity() * sizeof(PdfTextPiece));
   for (int i = 0; i < doc.m_Texts.Count(); ++i) {
     const tagFIGTEXT& t = doc.m_Texts[i];
     if (!doc.IsFigPrinted(&t.head) || !j.PenPrints(t.head.color)) continue;

@@ -215,6 +215,21 @@ char* PutTrimmed(char* p, double v, int decimals) {
   return PutTrimmedByLibrary(p, v, decimals);
 }
 
+// Room for the four numbers of a text matrix and the spaces between.
+constexpr int kPdfMatrixRoom = 4 * 64 + 8;
+
+// Writes the four numbers a b c d of a text matrix, three decimals each,
+// separated by spaces, at p (room for kPdfMatrixRoom); returns the end.
+char* PutPdfMatrix(char* p, double a, double b, double c, double d) {
+  p = PutTrimmed(p, a, 3);
+  *p++ = ' ';
+  p = PutTrimmed(p, b, 3);
+  *p++ = ' ';
+  p = PutTrimmed(p, c, 3);
+  *p++ = ' ';
+  return PutTrimmed(p, d, 3);
+}
+
 std::string Trimmed(double v, int decimals) {
   char buf[64];
   return std::string(buf, PutTrimmed(buf, v, decimals));
@@ -1332,15 +1347,8 @@ void CPdfWriter::SetTextMatrix(double angle, bool vertical) {
   if (std::isfinite(angle) && std::fmod(angle, 360.0) != 0) {
     double c, s;
     PdfCosSin(angle, &c, &s);
-    char m[4 * 64 + 8];
-    char* e = PutTrimmed(m, c, 3);
-    *e++ = ' ';
-    e = PutTrimmed(e, s, 3);
-    *e++ = ' ';
-    e = PutTrimmed(e, -s, 3);
-    *e++ = ' ';
-    e = PutTrimmed(e, c, 3);
-    textMatrix_.assign(m, e);
+    char m[kPdfMatrixRoom];
+    textMatrix_.assign(m, PutPdfMatrix(m, c, s, -s, c));
   } else {
     textMatrix_.clear();
   }
@@ -1370,16 +1378,9 @@ void CPdfWriter::DrawText(const tagBPOINT& pos, const std::string& fontText,
     // columns stay upright.)
     constexpr double kSlant = 0.2;
     const double c = std::cos(textAngle_ * kRad), n = std::sin(textAngle_ * kRad);
-    char m[4 * 64 + 8];
-    char* e = PutTrimmed(m, c, 3);
-    *e++ = ' ';
-    e = PutTrimmed(e, n, 3);
-    *e++ = ' ';
-    e = PutTrimmed(e, kSlant * c - n, 3);
-    *e++ = ' ';
-    e = PutTrimmed(e, kSlant * n + c, 3);
-    *e++ = ' ';
-    s.append(m, static_cast<std::size_t>(e - m)).append(position).append(" Tm");
+    char m[kPdfMatrixRoom];
+    const char* e = PutPdfMatrix(m, c, n, kSlant * c - n, kSlant * n + c);
+    s.append(m, static_cast<std::size_t>(e - m)).append(" ").append(position).append(" Tm");
   } else if (!textMatrix_.empty()) {
     s.append(textMatrix_).append(" ").append(position).append(" Tm");
   } else {
