@@ -57,6 +57,37 @@ class DocLines {
   // loops that need nothing else.
   tagBLINE Line(int index) const { return m_doc.m_Lines[index].line; }
 
+  // Line numbers need not run without gaps: walk them with
+  //   for (int n = lines.First(); n >= 0; n = lines.Next(n))
+  // and test a number with Has; Total() is how many there are.
+  int First() const { return Count() > 0 ? 0 : -1; }
+  int Next(int index) const { return index >= 0 && index + 1 < Count() ? index + 1 : -1; }
+  int Total() const { return Count(); }
+
+  // The polyline whose segment the line numbered index is; -1 for a free
+  // line or a number outside.
+  int OwnerOf(int index) const {
+    if (!Has(index)) return -1;
+    const int owner = m_doc.m_Lines[index].owner;
+    return owner >= 0 && owner < m_doc.m_Polylines.Size() ? owner : -1;
+  }
+
+  // A free-line record with the head and points of the line numbered index
+  // (for commands that make a new line from a picked one); a number outside
+  // throws std::invalid_argument.
+  tagFIGLINE Record(int index) const {
+    tagFIGLINE rec = m_doc.m_Lines.At(index);
+    rec.owner = -1;
+    return rec;
+  }
+
+  // The free line that the line numbered index is now: the number itself for
+  // a free line, also for a segment whose polyline was taken apart since it
+  // was picked; -1 for a segment of a polyline that still holds it, or a
+  // number outside.  Commands that take a polyline apart to edit one of its
+  // segments go on with this number.
+  int FreeLineOf(int index) const { return Has(index) && OwnerOf(index) < 0 ? index : -1; }
+
   // Calls f(const LineView&) for the line numbers 0 .. Count() - 1, deleted
   // lines included (their heads say so).  When f returns bool, true stops
   // the walk; ForEach returns whether it was stopped.

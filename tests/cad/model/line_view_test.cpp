@@ -168,3 +168,50 @@ TEST(LineView, SegmentsOfOnePolylineFirstToLast) {
   EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
   EXPECT_THROW(lines.ForEachSegmentOf(9, [](const LineView&) {}), std::invalid_argument);
 }
+
+TEST(LineView, NumbersWalkEveryLineOnceAndNameTheirPolylines) {
+  using namespace line_view_test;
+  CDrawDoc d;
+  const int a = AddFreeLine(d, 0, 0, 5, 5, 1);
+  const int p = AddExplodedPolyline(d, {{0, 0}, {10, 0}, {10, 10}}, 7);
+  const int b = AddFreeLine(d, 1, 2, 3, 4, 2);
+  const DocLines lines(d);
+  std::vector<int> walked;
+  for (int n = lines.First(); n >= 0; n = lines.Next(n)) {
+    EXPECT_TRUE(lines.Has(n));
+    walked.push_back(n);
+  }
+  EXPECT_EQ(static_cast<int>(walked.size()), lines.Total());
+  ASSERT_EQ(walked.size(), 4u);
+  std::vector<int> segments;
+  lines.ForEachSegmentOf(p, [&](const LineView& v) { segments.push_back(v.index); });
+  ASSERT_EQ(segments.size(), 2u);
+  for (const int n : walked) {
+    const bool isSegment = n == segments[0] || n == segments[1];
+    EXPECT_EQ(lines.OwnerOf(n), isSegment ? p : -1) << n;
+    EXPECT_EQ(lines.FreeLineOf(n), isSegment ? -1 : n) << n;
+  }
+  EXPECT_EQ(lines.OwnerOf(a), -1);
+  EXPECT_EQ(lines.OwnerOf(b), -1);
+  EXPECT_EQ(lines.OwnerOf(-1), -1);
+  EXPECT_EQ(lines.FreeLineOf(-1), -1);
+  EXPECT_EQ(DocLines(CDrawDoc{}).First(), -1);
+
+  // A segment copied out is a free line with the segment's head and points.
+  const tagFIGLINE copy = lines.Record(segments[1]);
+  EXPECT_EQ(copy.owner, -1);
+  EXPECT_EQ(copy.head.color, 7);
+  EXPECT_EQ(copy.line.p1.x, 10);
+  EXPECT_EQ(copy.line.p2.y, 10);
+  EXPECT_THROW(lines.Record(-1), std::invalid_argument);
+
+  // Taken apart, the polyline's segments go on as free lines.
+  d.SetPolylineState(p, -1);
+  for (const int s : segments) {
+    const int f = lines.FreeLineOf(s);
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(lines.OwnerOf(f), -1);
+    EXPECT_GE(lines[f].head.state, 0);
+  }
+  EXPECT_EQ(lines.Line(lines.FreeLineOf(segments[0])).p2.x, 10);
+}
