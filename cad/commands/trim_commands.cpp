@@ -15,6 +15,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_arc.h"
@@ -128,9 +129,9 @@ void EnvelopeMergeCollinear(const tagBLINE& a, const tagBLINE& b, tagBLINE* out)
 }
 
 int DissolvePolylineKeepLines(CDrawDoc& doc, int line, int newStep) {
-  if (!doc.m_Lines.Has(line) || line >= doc.m_Lines.Count()) return newStep;
-  const int poly = doc.m_Lines[line].owner;
-  if (poly < 0 || !doc.m_Polylines.Has(poly) || poly >= doc.m_Polylines.Count()) return newStep;
+  const DocLines lines(doc);
+  const int poly = lines.OwnerOf(line);
+  if (poly < 0 || poly >= doc.m_Polylines.Count()) return newStep;
   if (doc.m_Polylines[poly].head.state < 0) return newStep;
   // A grouped polyline's member lists are brought up to date first, so that
   // undo puts it back into its group.
@@ -138,12 +139,18 @@ int DissolvePolylineKeepLines(CDrawDoc& doc, int line, int newStep) {
   if (!doc.AddUndoRecord(FIG_POLYLINE, poly, UNDO_POLYLINE_SPLIT)) return newStep;
   IFigPainter& painter = doc.Painter();
   painter.DrawEntityAt(doc, FIG_POLYLINE, poly, false);
-  // Its segment lines become free lines of the polyline's group.
+  // Its segment lines become free lines of the polyline's group; all but
+  // the caller's are drawn as such.
+  std::vector<int> others;
+  lines.ForEachSegmentOf(poly, [&](const LineView& s) {
+    if (s.index != line) others.push_back(s.index);
+  });
   doc.SetPolylineState(poly, -1);
-  int first = 0, end = 0;
-  if (doc.SegmentRange(doc.GetPolylineAt(poly), &first, &end))
-    for (int i = first; i < end; ++i)
-      if (i != line && doc.m_Lines[i].head.state >= 0) painter.DrawEntityAt(doc, FIG_LINE, i, true);
+  for (int s : others) {
+    const int freeLine = lines.FreeLineOf(s);
+    if (freeLine >= 0 && doc.m_Lines[freeLine].head.state >= 0)
+      painter.DrawEntityAt(doc, FIG_LINE, freeLine, true);
+  }
   return 0;
 }
 
@@ -396,27 +403,27 @@ int TrimCommands::RunEnvelope() {
   PickLists& lists = m_sel.lists;
   const int lineTypes = m_engine.Settings().edit.EnvelopeLineTypes;
   d.PickHost().UpdateGroupMembers(d);
+  const DocLines lines(d);
+  auto takes = [&](const tagFIGHEAD& h) {
+    if (h.state < 0) return false;
+    if (lineTypes == 1 && h.lineType != 0) return false;
+    return d.IsLayerEditable(h.layer) && h.link >= 0;
+  };
   // The lines the envelope may change.
   std::vector<int> pool;
   for (const tagPICKLINE& item : lists.lines) {
-    if (item.kind != FIG_LINE || item.index < 0 || item.index >= d.m_Lines.Count()) continue;
-    const tagFIGLINE& rec = d.m_Lines[item.index];
-    if (rec.head.state < 0) continue;
-    if (lineTypes == 1 && rec.head.lineType != 0) continue;
-    if (!d.IsLayerEditable(rec.head.layer) || rec.head.link < 0) continue;
+    if (item.kind != FIG_LINE || !lines.Has(item.index)) continue;
+    if (!takes(lines[item.index].head)) continue;
     if (std::find(pool.begin(), pool.end(), item.index) == pool.end()) pool.push_back(item.index);
   }
   const double ray = m_engine.longLineLength;
   // The area selection takes free lines only; the polyline segments inside
   // or crossing the area join them here.
-  for (int i = 0; i < d.m_Lines.Count(); ++i) {
-    const tagFIGLINE& rec = d.m_Lines[i];
-    if (rec.owner < 0 || rec.head.state < 0) continue;
-    if (lineTypes == 1 && rec.head.lineType != 0) continue;
-    if (!d.IsLayerEditable(rec.head.layer) || rec.head.link < 0) continue;
-    if (!TouchesArea(rec.line, m_area, ray)) continue;
-    if (std::find(pool.begin(), pool.end(), i) == pool.end()) pool.push_back(i);
-  }
+  lines.ForEach([&](const LineView& v) {
+    if (!v.IsSegment() || !takes(v.head)) return;
+    if (!TouchesArea(v.line, m_area, ray)) return;
+    if (std::find(pool.begin(), pool.end(), v.index) == pool.end()) pool.push_back(v.index);
+  });
   // The highlights go before any line is erased: taking one off draws the
   // line as it was.
   lists.ClearPickedLines(true);
@@ -425,10 +432,10 @@ int TrimCommands::RunEnvelope() {
   UndoStepGuard undo(d);
   while (!pool.empty()) {
     // One batch: the lines of the first one's layer, colour, type and width.
-    const tagFIGHEAD h0 = d.m_Lines[pool.front()].head;
+    const tagFIGHEAD h0 = lines[pool.front()].head;
     std::vector<int> batch, rest;
     for (int i : pool) {
-      const tagFIGHEAD& h = d.m_Lines[i].head;
+      const tagFIGHEAD& h = lines[i].head;
       const bool same = h.layer == h0.layer && h.color == h0.color && h.lineType == h0.lineType &&
                         h.lineWidth == h0.lineWidth;
       (same ? batch : rest).push_back(i);
@@ -438,7 +445,7 @@ int TrimCommands::RunEnvelope() {
 
     // Collinear lines overlapping or touching become one.
     std::vector<tagBLINE> geo;
-    for (int i : batch) geo.push_back(d.m_Lines[i].line);
+    for (int i : batch) geo.push_back(lines.Line(i));
     std::vector<bool> merged(batch.size(), false), grown(batch.size(), false);
     tagBPOINT tmp{};
     for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -469,7 +476,7 @@ int TrimCommands::RunEnvelope() {
       std::vector<const EnvelopeSegment*> own;
       for (const EnvelopeSegment& s : out)
         if (s.source == src) own.push_back(&s);
-      const tagBLINE& old = d.m_Lines[src].line;
+      const tagBLINE old = lines.Line(src);
       const bool same =
           !grown[i] && own.size() == 1 &&
           ((Dist(own[0]->line.p1, old.p1) < 1e-9 && Dist(own[0]->line.p2, old.p2) < 1e-9) ||
@@ -486,10 +493,9 @@ int TrimCommands::RunEnvelope() {
     std::vector<int> added;
     bool failed = false;
     for (const EnvelopeSegment* s : results) {
-      tagFIGLINE rec = d.m_Lines[s->source];
+      tagFIGLINE rec = lines.Record(s->source);
       rec.line = s->line;
       rec.head.state = 1;
-      rec.owner = -1;
       const int k = StoreLine(rec);
       if (k < 0) {
         failed = true;
@@ -502,7 +508,20 @@ int TrimCommands::RunEnvelope() {
       break;
     }
     for (int src : replaced) newStep = DissolvePolylineOfLine(src, d, newStep);
-    for (int src : replaced) d.RecordLineChange(UNDO_DELETED, src);
+    // The replaced lines as free lines now (several can be segments of one
+    // polyline).  A polyline that could not be taken apart keeps its
+    // segments: the batch's new lines go again and the envelope stops.
+    std::vector<int> freed;
+    for (int src : replaced) {
+      const int freeLine = lines.FreeLineOf(src);
+      if (freeLine < 0) break;
+      freed.push_back(freeLine);
+    }
+    if (freed.size() < replaced.size()) {
+      for (int k : added) d.SetFigState(k, FIG_LINE, -1);
+      break;
+    }
+    for (int freeLine : freed) d.RecordLineChange(UNDO_DELETED, freeLine);
     for (int k : added) d.RecordLineChange(UNDO_ADDED, k);
     written += static_cast<int>(added.size());
   }
@@ -574,6 +593,13 @@ void TrimCommands::ClearHighlights() {
   m_sel.lists.ellipses.Clear(true);
 }
 
+bool TrimCommands::DropTrim() {
+  ClearAllPicks();
+  ClearMarks();
+  StepRef() = 1;
+  return false;
+}
+
 bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
   CDrawDoc& d = Doc();
   PickLists& lists = m_sel.lists;
@@ -593,11 +619,12 @@ bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
   };
   if (full(0) && full(1)) return false;
 
+  const DocLines docLines(d);
   tagBLINE lines[2]{};
   tagBCIRC circs[2]{};
   tagFIGELLIPSE recs[2];
   for (int i = 0; i < 2; ++i) {
-    if (kinds[i] == FIG_LINE) lines[i] = d.m_Lines[idx[i]].line;
+    if (kinds[i] == FIG_LINE) lines[i] = docLines.Line(idx[i]);
     else if (kinds[i] == FIG_CIRCLE) circs[i] = d.m_Circles[idx[i]].circ;
     else if (kinds[i] == FIG_ELLIPSE) recs[i] = d.m_Ellipses[idx[i]];
   }
@@ -610,27 +637,33 @@ bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
     // Two lines on one line are joined.
     if (kinds[0] != FIG_LINE || kinds[1] != FIG_LINE) return false;
     if (GeoLinesOverlap(&lines[0], &lines[1]) == 0) return false;
-    tagFIGLINE rec = d.m_Lines[idx[0]];
+    tagFIGLINE rec = docLines.Record(idx[0]);
     EnvelopeMergeCollinear(lines[0], lines[1], &rec.line);
-    rec.owner = -1;
     rec.head.state = 1;
     const int k = StoreLine(rec);
-    if (k < 0) {
-      ClearAllPicks();
-      ClearMarks();
-      StepRef() = 1;
-      return false;
-    }
+    if (k < 0) return DropTrim();
     ClearHighlights();
+    bool kept = false;
     {
       UndoStepGuard undo(d);
       int flag = 1;
       flag = DissolvePolylineKeepLines(d, idx[0], flag);
       flag = DissolvePolylineKeepLines(d, idx[1], flag);
-      d.RecordLineChange(UNDO_DELETED, idx[0]);
-      d.RecordLineChange(UNDO_DELETED, idx[1]);
-      d.RecordLineChange(UNDO_ADDED, k);
+      // Both picked lines as free lines now; they can be two segments of
+      // one polyline.
+      const int freed[2] = {docLines.FreeLineOf(idx[0]), docLines.FreeLineOf(idx[1])};
+      kept = freed[0] < 0 || freed[1] < 0;
+      if (kept) {
+        // A polyline that could not be taken apart keeps its segment, and
+        // the joined line goes again.
+        d.SetFigState(k, FIG_LINE, -1);
+      } else {
+        d.RecordLineChange(UNDO_DELETED, freed[0]);
+        d.RecordLineChange(UNDO_DELETED, freed[1]);
+        d.RecordLineChange(UNDO_ADDED, k);
+      }
     }
+    if (kept) return DropTrim();
     result = k;
   } else {
     // Each figure cut or extended to x on the side of its point.
@@ -642,9 +675,8 @@ bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
       if (full(i)) continue;
       changes[i] = true;
       if (kinds[i] == FIG_LINE) {
-        newLine[i] = d.m_Lines[idx[i]];
+        newLine[i] = docLines.Record(idx[i]);
         if (!GeoCutLineAtPoint(&lines[i], &newLine[i].line, &x, 1, &figPt[i])) return false;
-        newLine[i].owner = -1;
       } else if (kinds[i] == FIG_CIRCLE) {
         newCirc[i] = d.m_Circles[idx[i]];
         if (!GeoCutArcAtPoint(&circs[i], 1, &x, &figPt[i], &newCirc[i].circ)) return false;
@@ -674,23 +706,32 @@ bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
         d.m_Lines.Truncate(counts[0]);
         d.m_Circles.Truncate(counts[1]);
         d.m_Ellipses.Truncate(counts[2]);
-        ClearAllPicks();
-        ClearMarks();
-        StepRef() = 1;
-        return false;
+        return DropTrim();
       }
     }
     ClearHighlights();
+    bool kept = false;
     {
       UndoStepGuard undo(d);
       int flag = 1;
       for (int i = 0; i < 2; ++i)
         if (changes[i] && kinds[i] == FIG_LINE) flag = DissolvePolylineKeepLines(d, idx[i], flag);
+      // The picked lines as free lines now; they can be two segments of one
+      // polyline.  A polyline that could not be taken apart keeps its
+      // segment, and the new pieces go again.
+      int old[2] = {idx[0], idx[1]};
       for (int i = 0; i < 2; ++i) {
+        if (!changes[i] || kinds[i] != FIG_LINE) continue;
+        old[i] = docLines.FreeLineOf(idx[i]);
+        if (old[i] < 0) kept = true;
+      }
+      for (int i = 0; i < 2 && kept; ++i)
+        if (changes[i]) d.SetFigState(made[i], kinds[i], -1);
+      for (int i = 0; i < 2 && !kept; ++i) {
         if (!changes[i]) continue;
         const int k = kinds[i] == FIG_LINE ? FIG_LINE : kinds[i];
         if (k == FIG_LINE) {
-          d.RecordLineChange(UNDO_DELETED, idx[i]);
+          d.RecordLineChange(UNDO_DELETED, old[i]);
           d.RecordLineChange(UNDO_ADDED, made[i]);
         } else if (k == FIG_CIRCLE) {
           d.RecordCircleChange(UNDO_DELETED, idx[i]);
@@ -701,6 +742,7 @@ bool TrimCommands::TrimPair(int kind, int index, const tagBPOINT& p) {
         }
       }
     }
+    if (kept) return DropTrim();
     result = changes[1] ? made[1] : index;
   }
   d.PickHost().UpdateGroupMembers(d);

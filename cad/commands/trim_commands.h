@@ -38,7 +38,9 @@ void EnvelopeMergeCollinear(const tagBLINE& a, const tagBLINE& b, tagBLINE* out)
 // When line `line` is a segment of a live polyline, the polyline is
 // dissolved (logged as such, its other segments stay as free lines of its
 // group) and 0 is returned; otherwise newStep unchanged.  The line itself
-// is left to the caller.
+// is left to the caller, who goes on with DocLines::FreeLineOf(line): the
+// free line it is now, or -1 when the polyline's undo record could not be
+// logged and the polyline stays whole.
 int DissolvePolylineKeepLines(CDrawDoc& doc, int line, int newStep);
 // The same for the envelope, which works on every segment it touches.
 int DissolvePolylineOfLine(int line, CDrawDoc& doc, int newStep);
@@ -95,6 +97,9 @@ class TrimCommands : public CommandSet {
   // Trims the last marked figure and the one picked at p; false when
   // nothing changed.
   bool TrimPair(int kind, int index, const tagBPOINT& p);
+  // Gives up a trim that could not be made: the picks and marks go and the
+  // command starts over; false.
+  bool DropTrim();
   int StoreLine(const tagFIGLINE& rec);
   int StoreCircle(const tagFIGCIRC& rec);
   int StoreEllipse(tagFIGELLIPSE& rec);

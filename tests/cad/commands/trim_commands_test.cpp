@@ -322,6 +322,38 @@ TEST(Trim, PolylineSegmentDissolvesThePolylineIntoItsGroup) {
   EXPECT_EQ(f.Snap(), before);
 }
 
+TEST(Trim, TwoSegmentsOfOnePolylineAreBothReplacedAndUndoRedoRestoreEach) {
+  TrimFixture f;
+  const int g = f.doc.NewGroup();
+  // The first and the last segment cross at (50, 0).
+  const int p = f.Polyline({{0, 0}, {100, 0}, {50, 50}, {50, -50}}, g);
+  const auto before = f.Snap();
+  const int steps = f.doc.UndoStepCounter();
+  f.cmd(ID_TRIM);
+  f.click(20, 0);
+  f.click(50, 30);
+  EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
+  EXPECT_LT(f.doc.m_Polylines[p].head.state, 0);
+  ExpectLines(f.LiveLines(), {{0, 0, 50, 0}, {100, 0, 50, 50}, {50, 50, 50, 0}}, "both cut");
+  tagFIGGROUP* group = f.doc.GetGroupByNumber(g);
+  for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
+    const tagFIGLINE& l = f.doc.m_Lines[i];
+    if (l.head.state < 0) continue;
+    EXPECT_EQ(l.owner, -1);
+    EXPECT_EQ(l.head.link, g);
+    if (SameSeg(l.line, {100, 0, 50, 50})) {
+      EXPECT_TRUE(FigGroupHasMember(group, i, FIG_LINE));
+    }
+  }
+  const auto after = f.Snap();
+  f.doc.UndoStep(false);
+  EXPECT_EQ(f.Snap(), before);
+  f.doc.OnEditRedo();
+  EXPECT_EQ(f.Snap(), after);
+  f.doc.UndoStep(false);
+  EXPECT_EQ(f.Snap(), before);
+}
+
 TEST(Trim, SecondPieceThatCannotBeStoredLeavesTheDrawingAsItWas) {
   TrimFixture f;
   f.Line({0, 0, 100, 0});
@@ -366,7 +398,7 @@ TEST(Trim, EllipticArcKeepsThePartFromItsNearerEndToTheCrossing) {
 
 // ---- every edit: one undo step that restores the drawing --------------------------------------
 
-TEST(TrimAndEnvelope, EachEditIsOneUndoStepThatRestoresTheDrawing) {
+TEST(TrimAndEnvelope, EachEditIsOneUndoStepThatRestoresTheDrawingAndRedoRepeatsIt) {
   struct Case {
     const char* what;
     std::function<void(TrimFixture&)> setup;
@@ -406,6 +438,26 @@ TEST(TrimAndEnvelope, EachEditIsOneUndoStepThatRestoresTheDrawing) {
          f.click(20, 0);
          f.click(50, 30);
        }},
+      {"envelope over two segments of one polyline",
+       [](TrimFixture& f) {
+         f.Polyline({{-40, 0}, {10, 0}, {10, 100}, {-30, 100}, {-30, 10}, {20, 10}},
+                    f.doc.NewGroup());
+       },
+       [](TrimFixture& f) { f.Envelope(-50, -20, 50, 30); }},
+      {"trim of two segments of one polyline",
+       [](TrimFixture& f) { f.Polyline({{0, 0}, {100, 0}, {50, 50}, {50, -50}}); },
+       [](TrimFixture& f) {
+         f.cmd(ID_TRIM);
+         f.click(20, 0);
+         f.click(50, 30);
+       }},
+      {"trim joining two overlapping segments of one polyline",
+       [](TrimFixture& f) { f.Polyline({{0, 0}, {60, 0}, {60, 20}, {40, 20}, {40, 0}, {100, 0}}); },
+       [](TrimFixture& f) {
+         f.cmd(ID_TRIM);
+         f.click(20, 0);
+         f.click(80, 0);
+       }},
       {"trim joining collinear lines",
        [](TrimFixture& f) {
          f.Line({0, 0, 40, 0});
@@ -424,9 +476,13 @@ TEST(TrimAndEnvelope, EachEditIsOneUndoStepThatRestoresTheDrawing) {
     const int steps = f.doc.UndoStepCounter();
     c.script(f);
     EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1) << c.what;
-    EXPECT_NE(f.Snap(), before) << c.what;
+    const auto after = f.Snap();
+    EXPECT_NE(after, before) << c.what;
     f.doc.UndoStep(false);
     EXPECT_EQ(f.Snap(), before) << c.what;
+    // Redo makes the same edit again.
+    f.doc.OnEditRedo();
+    EXPECT_EQ(f.Snap(), after) << c.what;
   }
 }
 
