@@ -189,13 +189,23 @@ int ExtendCommands::Replace(int kind, int index, const std::vector<tagFIGLINE>& 
     if (k < 0) return undoAppends(), -1;
     made.emplace_back(FIG_ELLIPSE, k);
   }
-  if (kind == FIG_LINE) m_newStep = DissolvePolylineKeepLines(d, index, m_newStep);
+  int old = index;
+  if (kind == FIG_LINE) {
+    m_newStep = DissolvePolylineKeepLines(d, index, m_newStep);
+    // The picked line as a free line now.  A polyline that could not be
+    // taken apart keeps its segment, and the new figures go again.
+    old = DocLines(d).FreeLineOf(index);
+    if (old < 0) {
+      for (const auto& [k, i] : made) d.SetFigState(i, k, -1);
+      return -1;
+    }
+  }
   auto record = [&d](int k, int op, int i) {
     if (k == FIG_LINE) d.RecordLineChange(op, i);
     else if (k == FIG_CIRCLE) d.RecordCircleChange(op, i);
     else d.RecordEllipseChange(op, i);
   };
-  record(kind, UNDO_DELETED, index);
+  record(kind, UNDO_DELETED, old);
   for (const auto& [k, i] : made) record(k, UNDO_ADDED, i);
   m_newStep = 0;
   return 1;
@@ -212,7 +222,7 @@ bool ExtendCommands::BaseGeometry(int baseKind, int baseIndex, const tagBPOINT& 
     // of an arc or ellipse.
     *outKind = FIG_LINE;
     if (kind == FIG_LINE) {
-      const tagBLINE& l = d.m_Lines[index].line;
+      const tagBLINE l = DocLines(d).Line(index);
       tagBPOINT foot{};
       GeoPerpendicularFoot(&basePoint, &l, &foot);
       if (Dist(foot, basePoint) < kSame) GeoPerpendicularCcw(&l, &foot, kPointBaseLength, line);
@@ -271,7 +281,7 @@ int ExtendCommands::ExtendToBase(const int kinds[2], const int indexes[2], const
   std::vector<tagFIGCIRC> circles;
   std::vector<tagFIGELLIPSE> ellipses;
   if (kind == FIG_LINE) {
-    tagFIGLINE rec = d.m_Lines[index];
+    tagFIGLINE rec = DocLines(d).Record(index);
     const tagBLINE old = rec.line;
     if (!GeoCutLineAtPoint(&old, &rec.line, &x, 1, &pts[1])) return 0;
     if (length != 0) {
@@ -282,7 +292,6 @@ int ExtendCommands::ExtendToBase(const int kinds[2], const int indexes[2], const
       *end = moved;
       if (Dist(rec.line.p1, rec.line.p2) < kSame) return 0;
     }
-    rec.owner = -1;
     lines.push_back(rec);
   } else if (kind == FIG_CIRCLE) {
     tagFIGCIRC rec = d.m_Circles[index];
@@ -325,9 +334,8 @@ int ExtendCommands::KeepBetweenPoints(int kind, int index, const tagBPOINT pts[3
            GeoCutArcAtPoint(&first, 1, &x1, &x0, out);
   };
   if (kind == FIG_LINE) {
-    tagFIGLINE rec = d.m_Lines[index];
+    tagFIGLINE rec = DocLines(d).Record(index);
     rec.line = {pts[0], pts[1]};
-    rec.owner = -1;
     lines.push_back(rec);
   } else if (kind == FIG_CIRCLE) {
     tagFIGCIRC rec = d.m_Circles[index];
@@ -376,12 +384,11 @@ int ExtendCommands::CutBetweenPoints(int kind, int index, const tagBPOINT pts[3]
     return true;
   };
   if (kind == FIG_LINE) {
-    const tagFIGLINE& old = d.m_Lines[index];
+    const tagFIGLINE old = DocLines(d).Record(index);
     if (!GeoPointOnLine(&pts[0], &old.line) || !GeoPointOnLine(&pts[1], &old.line)) return 0;
     for (int i = 0; i < 2; ++i) {
       tagFIGLINE rec = old;
       if (!GeoCutLineAtPoint(&old.line, &rec.line, &pts[i], 0, &pts[1 - i])) continue;
-      rec.owner = -1;
       lines.push_back(rec);
     }
   } else if (kind == FIG_CIRCLE) {
@@ -423,12 +430,12 @@ int ExtendCommands::TrimFigureByTwoBases(const int baseKinds[2], const int baseI
   if (kind != FIG_LINE && kind != FIG_CIRCLE && kind != FIG_ELLIPSE) return 0;
   if (!Editable(kind, index)) return 0;
   tagBPOINT x[3] = {{}, {}, p};
+  const tagBLINE line = kind == FIG_LINE ? DocLines(d).Line(index) : tagBLINE{};
   for (int i = 0; i < 2; ++i) {
     const bool pointBase = baseIndexes[i] < 0 || baseKinds[i] == FIG_POINT;
-    if (pointBase && kind == FIG_LINE &&
-        GeoDistanceToLine(&basePoints[i], &d.m_Lines[index].line) < kSame) {
+    if (pointBase && kind == FIG_LINE && GeoDistanceToLine(&basePoints[i], &line) < kSame) {
       // A point on the figure's line cuts it there.
-      GeoPerpendicularFoot(&basePoints[i], &d.m_Lines[index].line, &x[i]);
+      GeoPerpendicularFoot(&basePoints[i], &line, &x[i]);
       continue;
     }
     int bk = 0;
@@ -445,15 +452,14 @@ int ExtendCommands::TrimFigureByTwoBases(const int baseKinds[2], const int baseI
 bool ExtendCommands::CutMiddleAt(int line, const tagBPOINT& p) {
   CDrawDoc& d = Doc();
   if (!Editable(FIG_LINE, line)) return false;
-  const tagBLINE l = d.m_Lines[line].line;
+  const DocLines lines(d);
+  const tagBLINE l = lines.Line(line);
   tagBPOINT click{};
   GeoPerpendicularFoot(&p, &l, &click);
   bool found[2] = {false, false};
   tagBPOINT best[2]{};
   double bestD[2] = {0, 0};
-  const DocLines lines(d);
-  const int n = lines.Count();
-  for (int i = 0; i < n; ++i) {
+  for (int i = lines.First(); i >= 0; i = lines.Next(i)) {
     if (i == line) continue;
     const LineView o = lines[i];
     if (o.head.state < 0 || BoxesApart(l, o.line)) continue;

@@ -424,6 +424,16 @@ std::vector<Script> EditScripts() {
          f.click(100, 20);
          f.click(40, 0);
        }},
+      {"extend two segments of one polyline across a fence",
+       [](ExtendFixture& f) {
+         f.Line({100, -50, 100, 50});
+         f.Polyline({{0, 0}, {80, 0}, {80, 10}, {0, 10}}, f.doc.NewGroup());
+       },
+       [](ExtendFixture& f) {
+         f.cmd(ID_EXTEND_LINE);
+         f.click(100, 40);
+         f.Fence(50, -5, 50, 15);
+       }},
       {"extend an arc",
        [](ExtendFixture& f) {
          f.Line({-100, -30, 100, -30});
@@ -471,7 +481,7 @@ std::vector<Script> EditScripts() {
   };
 }
 
-TEST(ExtendCommands, EachEditIsOneUndoStepThatUndoRestores) {
+TEST(ExtendCommands, EachEditIsOneUndoStepThatUndoRestoresAndRedoRepeats) {
   for (const Script& c : EditScripts()) {
     ExtendFixture f;
     c.setup(f);
@@ -479,10 +489,26 @@ TEST(ExtendCommands, EachEditIsOneUndoStepThatUndoRestores) {
     const int steps = f.doc.UndoStepCounter();
     c.run(f);
     EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1) << c.what;
-    EXPECT_NE(f.Snap(), before) << c.what;
+    const auto after = f.Snap();
+    EXPECT_NE(after, before) << c.what;
     f.doc.UndoStep(false);
     EXPECT_EQ(f.Snap(), before) << c.what;
+    f.doc.OnEditRedo();
+    EXPECT_EQ(f.Snap(), after) << c.what;
   }
+}
+
+TEST(ExtendLine, AFenceOverTwoSegmentsOfOnePolylineExtendsBoth) {
+  ExtendFixture f;
+  f.Line({100, -50, 100, 50});
+  const int g = f.doc.NewGroup();
+  const int p = f.Polyline({{0, 0}, {80, 0}, {80, 10}, {0, 10}}, g);
+  f.cmd(ID_EXTEND_LINE);
+  f.click(100, 40);
+  f.Fence(50, -5, 50, 15);
+  EXPECT_LT(f.doc.m_Polylines[p].head.state, 0);
+  ExpectLines(f.LiveLines(), {{100, -50, 100, 50}, {0, 0, 100, 0}, {80, 0, 80, 10}, {100, 10, 0, 10}},
+              "both extended");
 }
 
 TEST(ExtendCommands, AFailedStoreTakesThePiecesBackAndKeepsTheOriginal) {
