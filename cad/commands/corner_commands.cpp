@@ -2,8 +2,10 @@
 
 #include "cad/commands/corner_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "cad/engine/command_engine.h"
 #include "cad/engine/command_settings.h"
@@ -11,6 +13,7 @@
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -38,11 +41,12 @@ void TakeCornerOptions(CornerSettings& s, const OptionValues& v) {
 int MakeRecordFromEntity(int index, int sourceKind, tagFIGLINE* lineOut, CDrawDoc& doc,
                          int targetKind, tagFIGCIRC* circOut) {
   const bool fromLine = sourceKind == FIG_LINE;
-  if (fromLine ? !doc.m_Lines.Has(index) : !doc.m_Circles.Has(index))
+  const DocLines lines(doc);
+  if (fromLine ? !lines.Has(index) : !doc.m_Circles.Has(index))
     throw std::invalid_argument("no entity to copy the record from");
   if (targetKind == FIG_LINE) {
     if (fromLine) {
-      *lineOut = *doc.GetLineAt(index);
+      *lineOut = lines.Record(index);
     } else {
       tagFIGLINE rec;
       rec.head.state = 1;
@@ -53,7 +57,7 @@ int MakeRecordFromEntity(int index, int sourceKind, tagFIGLINE* lineOut, CDrawDo
   } else if (fromLine) {
     tagFIGCIRC rec;
     rec.head.state = 1;
-    FigAssignAttrs(&rec.head, &doc.GetLineAt(index)->head);
+    FigAssignAttrs(&rec.head, &lines[index].head);
     *circOut = rec;
   } else {
     *circOut = *doc.GetCircleAt(index);
@@ -153,12 +157,14 @@ void CornerCommands::OnRoundCorner() {
   ShowCommandStrip(ID_ROUND_CORNER);
 }
 
-void CornerCommands::DissolveOwner(int index) {
+int CornerCommands::DissolveOwner(int index) {
   CDrawDoc& d = Doc();
-  const int owner = d.GetLineAt(index)->owner;
-  if (owner < 0 || !d.m_Polylines.Has(owner) || d.m_Polylines[owner].head.state < 0) return;
-  d.RecordPolylineChange(UNDO_POLYLINE_SPLIT, owner);
-  d.SetPolylineState(owner, -1);
+  const DocLines lines(d);
+  const int owner = lines.OwnerOf(index);
+  if (owner >= 0 && d.m_Polylines[owner].head.state >= 0 &&
+      d.RecordPolylineChange(UNDO_POLYLINE_SPLIT, owner))
+    d.SetPolylineState(owner, -1);
+  return lines.FreeLineOf(index);
 }
 
 // ---- chamfer ----------------------------------------------------------------------------------
@@ -187,7 +193,7 @@ void CornerCommands::StepChamfer(int event) {
   } else if (event == kEventBack) {
     if (step <= 1) {
       UndoLast();
-      if (st.lastCreated >= 0 && Doc().m_Lines.Has(st.lastCreated)) {
+      if (st.lastCreated >= 0 && DocLines(Doc()).Has(st.lastCreated)) {
         tagBLINE l;
         lists.PickLine(st.lastCreated, &l);
         step = 2;
@@ -207,15 +213,16 @@ bool CornerCommands::ChamferSecond(int index, const tagBPOINT& p2) {
   if (lists.marks.empty()) return false;
   const int base = lists.marks[0].index;
   CDrawDoc& d = Doc();
-  if (!d.m_Lines.Has(base)) return false;
-  tagBLINE a = d.GetLineAt(base)->line;
+  const DocLines docLines(d);
+  if (!docLines.Has(base)) return false;
+  tagBLINE a = docLines.Line(base);
   for (std::size_t n = lists.lines.size(); n-- > 0;)
     if (lists.lines[n].kind > 0 && lists.lines[n].index == base) {
       a = lists.lines[n].line;
       break;
     }
   const tagBPOINT p1 = lists.marks[0].pt;
-  const tagBLINE b = d.GetLineAt(index)->line;
+  const tagBLINE b = docLines.Line(index);
   tagBPOINT x;
   if (index == base || !GeoIntersectInfiniteLines(&a, &b, &x)) return false;
 
@@ -313,10 +320,18 @@ bool CornerCommands::ChamferSecond(int index, const tagBPOINT& p2) {
     return true;
   }
   UndoStepGuard undo(d);
-  for (const auto& [oldIndex, newIndex] : replaced) {
-    DissolveOwner(oldIndex);
-    d.RecordLineReplace(oldIndex, newIndex);
+  // The changed lines as free lines now (both can be segments of one
+  // polyline).  A polyline that could not be taken apart keeps its segment,
+  // and the new lines go again.
+  std::vector<int> freed;
+  for (const auto& [oldIndex, newIndex] : replaced) freed.push_back(DissolveOwner(oldIndex));
+  if (std::find(freed.begin(), freed.end(), -1) != freed.end()) {
+    for (const auto& [oldIndex, newIndex] : replaced) d.SetFigState(newIndex, FIG_LINE, -1);
+    for (int n : made) d.SetFigState(n, FIG_LINE, -1);
+    return true;
   }
+  for (std::size_t k = 0; k < replaced.size(); ++k)
+    d.RecordLineReplace(freed[k], replaced[k].second);
   for (int n : made) d.RecordLineChange(UNDO_ADDED, n);
   return true;
 }
@@ -366,7 +381,8 @@ bool CornerCommands::RoundSecond(int kind1, int index1, const tagBPOINT& p1) {
   const tagPICKMARK m0 = lists.marks[0];
   if (m0.kind == kind1 && m0.index == index1) return false;
   CDrawDoc& d = Doc();
-  if (m0.kind == FIG_LINE ? !d.m_Lines.Has(m0.index)
+  const DocLines docLines(d);
+  if (m0.kind == FIG_LINE ? !docLines.Has(m0.index)
                           : (m0.kind != FIG_CIRCLE || !d.m_Circles.Has(m0.index)))
     return false;
   const int kinds[2] = {m0.kind, kind1};
@@ -376,7 +392,7 @@ bool CornerCommands::RoundSecond(int kind1, int index1, const tagBPOINT& p1) {
   tagBCIRC circles[2]{};
   // The base from its highlight, the second from its record.
   if (kinds[0] == FIG_LINE) {
-    lines[0] = d.GetLineAt(indices[0])->line;
+    lines[0] = docLines.Line(indices[0]);
     for (std::size_t n = lists.lines.size(); n-- > 0;)
       if (lists.lines[n].kind > 0 && lists.lines[n].index == indices[0]) {
         lines[0] = lists.lines[n].line;
@@ -390,7 +406,7 @@ bool CornerCommands::RoundSecond(int kind1, int index1, const tagBPOINT& p1) {
         break;
       }
   }
-  if (kinds[1] == FIG_LINE) lines[1] = d.GetLineAt(index1)->line;
+  if (kinds[1] == FIG_LINE) lines[1] = docLines.Line(index1);
   else circles[1] = d.GetCircleAt(index1)->circ;
 
   tagBPOINT x;
@@ -461,8 +477,21 @@ bool CornerCommands::RoundSecond(int kind1, int index1, const tagBPOINT& p1) {
   lists.circles.Clear(true);
   if (done.empty() && filletIndex < 0) return true;
   UndoStepGuard undo(d);
-  for (const Done& e : done)
-    if (e.kind == FIG_LINE && e.newIndex >= 0) DissolveOwner(e.oldIndex);
+  // The changed lines as free lines now (both can be segments of one
+  // polyline).  A polyline that could not be taken apart keeps its segment,
+  // and the new figures go again.
+  bool kept = false;
+  for (Done& e : done)
+    if (e.kind == FIG_LINE && e.newIndex >= 0) {
+      e.oldIndex = DissolveOwner(e.oldIndex);
+      if (e.oldIndex < 0) kept = true;
+    }
+  if (kept) {
+    for (const Done& e : done)
+      if (e.newIndex >= 0) d.SetFigState(e.newIndex, e.kind, -1);
+    if (filletIndex >= 0) d.SetFigState(filletIndex, FIG_CIRCLE, -1);
+    return true;
+  }
   for (const Done& e : done) {
     if (e.kind == FIG_LINE) {
       d.RecordLineChange(UNDO_DELETED, e.oldIndex);

@@ -80,8 +80,10 @@ class CornerCommands : public CommandSet {
   // when the command stays at step 2.
   bool ChamferSecond(int index, const tagBPOINT& p2);
   bool RoundSecond(int kind, int index, const tagBPOINT& p1);
-  // Dissolves the polyline owning line `index` (logged) when it has one.
-  void DissolveOwner(int index);
+  // Dissolves the polyline owning line `index` (logged) when it has one;
+  // the free line `index` is then (DocLines::FreeLineOf), -1 when the
+  // polyline could not be logged and stays whole.
+  int DissolveOwner(int index);
 
   CornerCommandHooks m_hooks;
 };

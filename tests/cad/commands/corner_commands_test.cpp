@@ -468,7 +468,7 @@ TEST(Corner, EveryEditIsOneUndoStepAndAStepBackReoffersTheBase) {
   }
 }
 
-TEST(Corner, APolylineSegmentIsDissolvedAndUndoReformsIt) {
+TEST(Corner, TwoSegmentsOfAPolylineDissolveItAndUndoRedoRestoreEach) {
   for (const int command : {ID_CHAMFER, ID_ROUND_CORNER}) {
     CornerFixture f;
     const std::vector<tagBPOINT> pts = {{0, 100}, {0, 0}, {100, 0}};
@@ -492,8 +492,12 @@ TEST(Corner, APolylineSegmentIsDissolvedAndUndoReformsIt) {
         EXPECT_EQ(f.doc.m_Lines[i].owner, -1);
       }
     }
+    // Both segments were replaced in one step; redo makes it again.
+    const Snapshot after = f.Snap();
     f.doc.UndoStep(false);
     EXPECT_EQ(f.Snap(), before);
+    f.doc.OnEditRedo();
+    EXPECT_EQ(f.Snap(), after);
   }
 }
 
