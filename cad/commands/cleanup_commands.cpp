@@ -16,6 +16,7 @@
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -308,9 +309,10 @@ namespace {
 // 1 removes j and grows over it.
 int LinePairEffect(CDrawDoc& doc, const CleanUpLine& i, const CleanUpLine& j, bool join) {
   if (j.cls != i.cls || j.index == i.index) return 0;
-  const tagFIGLINE& a = doc.m_Lines[i.index];
-  const tagFIGLINE& b = doc.m_Lines[j.index];
-  if (b.owner >= 0 || !Live(b.head)) return 0;
+  const DocLines lines(doc);
+  const LineView a = lines[i.index];
+  const LineView b = lines[j.index];
+  if (b.IsSegment() || !Live(b.head)) return 0;
   if (!FigSameAttrs(&a.head, &b.head)) return 0;
   if (i.cls == GEO_LINE_OBLIQUE) {
     if (!DirectionsAgree(i.angle, j.angle)) return 0;
@@ -320,14 +322,14 @@ int LinePairEffect(CDrawDoc& doc, const CleanUpLine& i, const CleanUpLine& j, bo
   if (r == 0) return 0;
   if (r == -1 && !(join && EndsMeet(a.line, b.line))) return 0;
   // A polyline's segment only drops free lines equal to it.
-  if (a.owner >= 0 && r != 3) return 0;
+  if (a.IsSegment() && r != 3) return 0;
   return r == 3 ? 3 : 1;
 }
 
 void Grow(CDrawDoc& doc, CleanUpLine& i, const CleanUpLine& j) {
   tagFIGLINE& a = doc.m_Lines[i.index];
   tagBLINE out{};
-  EnvelopeMergeCollinear(a.line, doc.m_Lines[j.index].line, &out);
+  EnvelopeMergeCollinear(a.line, DocLines(doc).Line(j.index), &out);
   a.line = out;
   doc.NoteFigChange(FIG_LINE, i.index);
   i.box = BoxOf(out);
@@ -344,8 +346,9 @@ int CleanUpLines(CDrawDoc& doc, std::vector<CleanUpLine>& lines, bool join,
     j.cls = -1;
     ++removed;
   };
+  const DocLines docLines(doc);
   auto live = [&](const CleanUpLine& it) {
-    return it.cls >= 0 && it.index >= 0 && Live(doc.m_Lines[it.index].head);
+    return it.cls >= 0 && it.index >= 0 && Live(docLines[it.index].head);
   };
   if (!buckets) {
     for (int i = n - 1; i >= 1; --i) {
@@ -370,7 +373,7 @@ int CleanUpLines(CDrawDoc& doc, std::vector<CleanUpLine>& lines, bool join,
   for (int k = 0; k < n; ++k) {
     const CleanUpLine& it = lines[static_cast<std::size_t>(k)];
     boxes[static_cast<std::size_t>(k)] = it.box;
-    use[static_cast<std::size_t>(k)] = live(it) && doc.m_Lines[it.index].owner < 0 ? 1 : 0;
+    use[static_cast<std::size_t>(k)] = live(it) && docLines.OwnerOf(it.index) < 0 ? 1 : 0;
   }
   BoxGrid grid;
   grid.Build(boxes, use);
@@ -571,11 +574,13 @@ CleanUpWork CleanUpCommands::CleanUpPrepare() {
   lists.curves.Clear(true);
   lists.marks.Clear(true);
 
+  const DocLines docLines(d);
   for (const tagPICKLINE& it : lines) {
-    if (it.kind != FIG_LINE || !valid(d.m_Lines, it.index)) continue;
-    const tagFIGLINE& rec = d.m_Lines[it.index];
+    if (it.kind != FIG_LINE || !docLines.Has(it.index) || !Live(docLines[it.index].head)) continue;
+    const LineView rec = docLines[it.index];
     // A polyline's segment goes with its polyline.
-    if (rec.owner < 0 && (GeoLineIsDegenerate(&rec.line) || byLength(GeoLineLength(&rec.line)))) {
+    const bool dropped = GeoLineIsDegenerate(&rec.line) || byLength(GeoLineLength(&rec.line));
+    if (!rec.IsSegment() && dropped) {
       Remove(d, FIG_LINE, it.index);
       continue;
     }
@@ -592,10 +597,9 @@ CleanUpWork CleanUpCommands::CleanUpPrepare() {
       Remove(d, FIG_POLYLINE, it->index);
       continue;
     }
-    int first = 0, end = 0;
-    if (!d.SegmentRange(&poly, &first, &end)) continue;
-    for (int k = first; k < end; ++k)
-      if (Live(d.m_Lines[k].head)) work.lines.push_back(CleanUpLineOf(k, d.m_Lines[k].line));
+    docLines.ForEachSegmentOf(it->index, [&](const LineView& s) {
+      if (Live(s.head)) work.lines.push_back(CleanUpLineOf(s.index, s.line));
+    });
   }
 
   for (const tagPICKCIRC& it : circles) {

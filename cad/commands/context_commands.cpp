@@ -18,6 +18,7 @@
 #include "cad/model/doc_internal.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
@@ -52,6 +53,19 @@ int StoreCount(CDrawDoc& d, int kind) {
     if (k == kind) n = store.Count();
   });
   return n;
+}
+
+// Whether (kind, index) names a record; a line number may be a polyline
+// segment's.
+bool ContextHasEntity(CDrawDoc& d, int kind, int index) {
+  if (kind == FIG_LINE) return DocLines(d).Has(index);
+  return index >= 0 && index < StoreCount(d, kind);
+}
+
+// The state of the entity (kind, index), which ContextHasEntity names.
+int ContextEntityState(CDrawDoc& d, int kind, int index) {
+  if (kind == FIG_LINE) return DocLines(d)[index].head.state;
+  return d.GetFigAt(index, kind)->state;
 }
 
 // Announces and logs a change of any entity kind.
@@ -292,8 +306,8 @@ bool ContextCommands::HasContextPick() {
   CDrawDoc& d = Doc();
   const int kind = m_pick.kind;
   const int index = m_pick.index;
-  if (kind == 0 || index < 0 || index >= StoreCount(d, kind)) return false;
-  return d.GetFigAt(index, kind)->state >= 0;
+  if (kind == 0 || !ContextHasEntity(d, kind, index)) return false;
+  return ContextEntityState(d, kind, index) >= 0;
 }
 
 bool ContextCommands::Picked(int* kind, int* index, bool segmentAsPolyline) {
@@ -301,9 +315,12 @@ bool ContextCommands::Picked(int* kind, int* index, bool segmentAsPolyline) {
   CDrawDoc& d = Doc();
   *kind = m_pick.kind;
   *index = m_pick.index;
-  if (segmentAsPolyline && *kind == FIG_LINE && detail::IsSegmentLine(d, d.m_Lines[*index])) {
-    *index = d.m_Lines[*index].owner;
-    *kind = FIG_POLYLINE;
+  if (segmentAsPolyline && *kind == FIG_LINE) {
+    const int owner = DocLines(d).OwnerOf(*index);
+    if (owner >= 0) {
+      *index = owner;
+      *kind = FIG_POLYLINE;
+    }
   }
   return true;
 }
@@ -320,9 +337,8 @@ int ContextCommands::AppendCopy(int kind, int index) {
   CDrawDoc& d = Doc();
   switch (kind) {
     case FIG_LINE: {
-      tagFIGLINE c = d.m_Lines[index];
+      tagFIGLINE c = DocLines(d).Record(index);
       c.head.state = 1;
-      c.owner = -1;
       return d.AppendLine(&c);
     }
     case FIG_POLYLINE: {
@@ -434,9 +450,12 @@ void ContextCommands::OnDelete() {
   {
     UndoStepGuard step(d);
     // A polyline's segment goes alone: the polyline falls apart into its
-    // other segments first.
-    if (kind == FIG_LINE) DissolvePolylineKeepLines(d, index, 0);
-    RecordFig(d, kind, UNDO_DELETED, index);
+    // other segments first, and the segment's free line is deleted.
+    if (kind == FIG_LINE) {
+      DissolvePolylineKeepLines(d, index, 0);
+      index = DocLines(d).FreeLineOf(index);
+    }
+    if (index >= 0) RecordFig(d, kind, UNDO_DELETED, index);
   }
   if (m_engine.bUpdateLayersEachStep) d.UpdateLayersInUse(true);
   Resume();
@@ -566,7 +585,7 @@ void ContextCommands::OnBringToFront() {
   int kind = 0, index = -1;
   if (!Picked(&kind, &index, false) || kind != FIG_LINE) return;
   CDrawDoc& d = Doc();
-  if (detail::IsSegmentLine(d, d.m_Lines[index]) || !Editable(kind, index)) return;
+  if (DocLines(d).OwnerOf(index) >= 0 || !Editable(kind, index)) return;
   Suspend(kCmdBringLineToFront);
   const int copy = AppendCopy(FIG_LINE, index);
   if (copy >= 0) LogReplace(FIG_LINE, index, copy);
@@ -614,24 +633,20 @@ void ContextCommands::OnLineAxisAngle() {
   CDrawDoc& d = Doc();
   const tagBPOINT click = m_pick.point;
   tagBLINE line{};
+  const DocLines lines(d);
   if (kind == FIG_LINE) {
-    line = d.m_Lines[index].line;
+    line = lines.Line(index);
   } else if (kind == FIG_POLYLINE) {
     // The first visible segment within the pick distance of the click.
-    const tagFIGPOLY& p = d.m_Polylines[index];
-    int first = 0, end = 0;
     bool found = false;
-    if (d.SegmentRange(&p, &first, &end)) {
-      for (int i = first; i < end && !found; ++i) {
-        const tagFIGLINE& l = d.m_Lines[i];
-        if (l.head.state < 0 || !d.IsFigVisible(&l.head)) continue;
-        if (GeoDistanceToLine(&click, &l.line) <= m_engine.snapRadius &&
-            GeoPointOnLineTol(&click, &l.line, m_engine.snapRadius)) {
-          line = l.line;
-          found = true;
-        }
+    lines.ForEachSegmentOf(index, [&](const LineView& l) {
+      if (found || l.head.state < 0 || !d.IsFigVisible(&l.head)) return;
+      if (GeoDistanceToLine(&click, &l.line) <= m_engine.snapRadius &&
+          GeoPointOnLineTol(&click, &l.line, m_engine.snapRadius)) {
+        line = l.line;
+        found = true;
       }
-    }
+    });
     if (!found) return;
   } else {
     return;
@@ -679,11 +694,10 @@ int ContextCommands::DivideAt(int kind, int index, const tagBPOINT& p) {
   int first = -1, second = -1;
   const int before = StoreCount(d, kind);
   if (kind == FIG_LINE) {
-    const tagFIGLINE f = d.m_Lines[index];
+    const tagFIGLINE f = DocLines(d).Record(index);
     tagBPOINT foot;
     GeoPerpendicularFoot(&p, &f.line, &foot);
     tagFIGLINE a = f, b = f;
-    a.owner = b.owner = -1;
     a.head.state = b.head.state = 1;
     a.line = {f.line.p1, foot};
     b.line = {foot, f.line.p2};
@@ -737,7 +751,16 @@ int ContextCommands::DivideAt(int kind, int index, const tagBPOINT& p) {
     return 0;
   }
   UndoStepGuard step(d);
-  if (kind == FIG_LINE) DissolvePolylineKeepLines(d, index, 0);
+  if (kind == FIG_LINE) {
+    // A segment is divided as the free line it becomes when its polyline
+    // falls apart.
+    DissolvePolylineKeepLines(d, index, 0);
+    index = DocLines(d).FreeLineOf(index);
+    if (index < 0) {
+      d.m_Lines.Truncate(before);
+      return 0;
+    }
+  }
   RecordFig(d, kind, UNDO_DELETED, index);
   RecordFig(d, kind, UNDO_ADDED, first);
   RecordFig(d, kind, UNDO_ADDED, second);
@@ -759,7 +782,7 @@ int ContextCommands::ChooseVertex(int kind, int index, const tagBPOINT& click,
   CDrawDoc& d = Doc();
   fixed->clear();
   if (kind == FIG_LINE) {
-    const tagBLINE l = d.m_Lines[index].line;
+    const tagBLINE l = DocLines(d).Line(index);
     const tagBPOINT* near = GeoNearerEnd(&l, &click);
     const bool second = near == &l.p2;
     fixed->push_back(second ? l.p1 : l.p2);
@@ -812,7 +835,7 @@ void ContextCommands::OnMoveVertex() {
 void ContextCommands::StepMoveVertex(int event) {
   CDrawDoc& d = Doc();
   const bool live =
-      m_index >= 0 && m_index < StoreCount(d, m_kind) && d.GetFigAt(m_index, m_kind)->state >= 0;
+      ContextHasEntity(d, m_kind, m_index) && ContextEntityState(d, m_kind, m_index) >= 0;
   if (event != kEventPoint || !live || m_fixed.empty()) {
     ClearAllPicks();
     Resume();
@@ -824,9 +847,8 @@ void ContextCommands::StepMoveVertex(int event) {
   if (GeoPointsEqual(&p, &m_fixed[0])) return;
   int added = -1;
   if (m_kind == FIG_LINE) {
-    tagFIGLINE rec = d.m_Lines[m_index];
+    tagFIGLINE rec = DocLines(d).Record(m_index);
     rec.head.state = 1;
-    rec.owner = -1;
     rec.line = m_vertex == 1 ? tagBLINE{m_fixed[0], p} : tagBLINE{p, m_fixed[0]};
     added = d.AppendLine(&rec);
   } else {
@@ -856,9 +878,17 @@ void ContextCommands::StepMoveVertex(int event) {
   }
   {
     UndoStepGuard step(d);
-    if (m_kind == FIG_LINE) DissolvePolylineKeepLines(d, m_index, 0);
-    RecordFig(d, m_kind, UNDO_DELETED, m_index);
-    RecordFig(d, m_kind, UNDO_ADDED, added);
+    int old = m_index;
+    if (m_kind == FIG_LINE) {
+      DissolvePolylineKeepLines(d, m_index, 0);
+      old = DocLines(d).FreeLineOf(m_index);
+    }
+    if (old >= 0) {
+      RecordFig(d, m_kind, UNDO_DELETED, old);
+      RecordFig(d, m_kind, UNDO_ADDED, added);
+    } else {
+      d.m_Lines.Truncate(added);
+    }
   }
   Resume();
 }

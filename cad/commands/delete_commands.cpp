@@ -14,6 +14,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/doc_cut.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 
@@ -92,9 +93,10 @@ int DeleteCommands::DeletePicked(int newStep) {
       if (it.kind < 0 || it.index < 0) continue;
       if (kind == FIG_POINT && !(it.kind & FIG_POINT)) continue;
       if (kind == FIG_LINE && it.kind == 0) continue;
-      const tagFIGHEADS* h = d.GetFigAt(it.index, kind);
+      const tagFIGHEADS* h =
+          kind == FIG_LINE ? &DocLines(d).At(it.index).head : d.GetFigAt(it.index, kind);
       if (!h || h->state < 0) continue;
-      if (kind == FIG_LINE && d.m_Lines[it.index].owner >= 0) continue;
+      if (kind == FIG_LINE && DocLines(d).OwnerOf(it.index) >= 0) continue;
       list.Hide(it);
       switch (kind) {
         case FIG_LINE:

@@ -16,6 +16,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -207,9 +208,10 @@ std::size_t ExplodeCommands::Register(CommandMap& docMap) {
   return 3;
 }
 
-void ExplodeCommands::Dissolve(int line) {
+int ExplodeCommands::Dissolve(int line) {
   if (m_hooks.dissolvePolylineKeepLines) m_hooks.dissolvePolylineKeepLines(Doc(), line);
   else DissolvePolylineKeepLines(Doc(), line, 0);
+  return DocLines(Doc()).FreeLineOf(line);
 }
 
 // ---- 線分化 and ポリライン化 ----------------------------------------------------------------
@@ -357,7 +359,7 @@ std::vector<tagBPOINT> ExplodeCommands::DivisionPoints(int kind, int index, int 
   }
   if (kind == FIG_LINE) {
     // The foot of the point, when it lies on the line.
-    const tagBLINE l = d.m_Lines[index].line;
+    const tagBLINE l = DocLines(d).Line(index);
     tagBPOINT foot;
     GeoPerpendicularFoot(&basePoint, &l, &foot);
     const double len = GeoLineLength(&l);
@@ -405,7 +407,7 @@ int ExplodeCommands::DivideFigure(int kind, int index, const std::vector<tagBPOI
     return 0;
   };
   if (kind == FIG_LINE) {
-    const tagFIGLINE f = d.m_Lines[index];
+    const tagFIGLINE f = DocLines(d).Record(index);
     std::vector<tagBPOINT> list;
     list.reserve(points.size() + 2);
     list.push_back(f.line.p1);
@@ -429,7 +431,6 @@ int ExplodeCommands::DivideFigure(int kind, int index, const std::vector<tagBPOI
     for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
       tagFIGLINE rec = f;
       rec.line = {kept[i], kept[i + 1]};
-      rec.owner = -1;
       rec.head.state = 1;
       const int li = d.AppendLine(&rec);
       if (li < 0) return fail();
@@ -498,7 +499,12 @@ int ExplodeCommands::DivideFigure(int kind, int index, const std::vector<tagBPOI
   }
   if (made.empty()) return 0;
   UndoStepGuard undo(d);
-  if (kind == FIG_LINE) Dissolve(index);
+  // A segment is replaced as the free line it becomes when its polyline
+  // falls apart; nothing changes when the polyline stays.
+  if (kind == FIG_LINE) {
+    index = Dissolve(index);
+    if (index < 0) return fail();
+  }
   RecordFigChange(d, kind, UNDO_DELETED, index);
   for (const int i : made) RecordFigChange(d, kind, UNDO_ADDED, i);
   return static_cast<int>(made.size());

@@ -81,7 +81,9 @@ class ExplodeCommands : public CommandSet {
   void StepToPolyline(int event);
   void StepDivide(int event);
   void DividePrompt();
-  void Dissolve(int line);
+  // Dissolves the polyline of a line about to be replaced; the free line
+  // the line is then, -1 when its polyline still holds it.
+  int Dissolve(int line);
 
   ExplodeCommandHooks m_hooks;
   // The figure being divided, where it was picked, and the first point of

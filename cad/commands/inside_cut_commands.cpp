@@ -19,6 +19,7 @@
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/ids/command_ids.h"
@@ -117,11 +118,13 @@ bool CutTargetsInsideOutline(CDrawDoc& doc, const HatchEngine& constRegion,
                              const InsideCutTargets& t) {
   // The clip writes the engine's result buffer only.
   HatchEngine& region = const_cast<HatchEngine&>(constRegion);
+  const DocLines lines(doc);
   for (auto it = t.lines.rbegin(); it != t.lines.rend(); ++it) {
     const int index = *it;
-    if (index < 0 || index >= doc.m_Lines.Count()) continue;
-    const tagFIGLINE rec = *doc.GetLineAt(index);
-    if (rec.head.state < 0 || rec.owner >= 0) continue;
+    // A segment is cut with its polyline, below.
+    if (!lines.Has(index) || lines.OwnerOf(index) >= 0) continue;
+    const tagFIGLINE rec = lines.Record(index);
+    if (rec.head.state < 0) continue;
     const std::vector<tagBLINE> pieces = KeptPieces(region, rec.line);
     if (pieces.size() == 1 && GeoLinesEqual(&pieces[0], &rec.line)) continue;
     doc.RecordLineChange(UNDO_DELETED, index);
@@ -135,15 +138,17 @@ bool CutTargetsInsideOutline(CDrawDoc& doc, const HatchEngine& constRegion,
     const tagFIGPOLY poly = *doc.GetPolylineAt(index);
     if (poly.head.state < 0) continue;
     const int n = static_cast<int>(FigArrayCount(poly.nPoints, poly.points));
-    int first = 0, end = 0;
-    const bool hasSegments = doc.SegmentRange(&poly, &first, &end);
+    // The pieces take the attributes of their segments, where there are
+    // segments, else the polyline's.
+    std::vector<tagFIGHEAD> heads;
+    lines.ForEachSegmentOf(index, [&](const LineView& s) { heads.push_back(s.head); });
     std::vector<tagFIGLINE> segs;
     bool touched = false;
     for (int i = 0; i + 1 < n; ++i) {
       tagFIGLINE rec;
       FigInitLine(&rec);
-      if (hasSegments && first + i < end) rec = *doc.GetLineAt(first + i);
-      else rec.head = poly.head;
+      rec.head = static_cast<std::size_t>(i) < heads.size() ? heads[static_cast<std::size_t>(i)]
+                                                            : poly.head;
       rec.owner = -1;
       rec.head.link = poly.head.link;
       rec.head.state = 1;
@@ -272,9 +277,9 @@ InsideCutTargets InsideCutCommands::PrepareOutlineCutPicks() {
   sortedUnique(&t.lines);
   for (const auto& it : L.polylines)
     if (it.kind > 0 && it.index >= 0) t.polylines.push_back(it.index);
+  const DocLines lines(d);
   for (int i : t.lines) {
-    if (i >= d.m_Lines.Count()) continue;
-    const int owner = d.GetLineAt(i)->owner;
+    const int owner = lines.OwnerOf(i);
     if (owner >= 0) t.polylines.push_back(owner);
   }
   sortedUnique(&t.polylines);

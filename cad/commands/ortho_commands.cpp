@@ -9,6 +9,7 @@
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 
@@ -71,13 +72,13 @@ std::vector<tagFIGREF> OrthoCommands::PickedFigures() {
   add(L.ellipses, FIG_ELLIPSE);
   add(L.curves, FIG_CURVE);
   // A picked polyline segment stands for its polyline.
-  CDrawDoc& doc = Doc();
+  const DocLines lines(Doc());
   std::vector<tagFIGREF> kept;
   for (const tagFIGREF& f : out) {
     if (f.kind == FIG_LINE) {
-      const tagFIGLINE* l = doc.m_Lines.Find(f.index);
-      if (l && l->owner >= 0 && l->owner < doc.m_Polylines.Size()) {
-        const tagFIGREF poly{FIG_POLYLINE, l->owner};
+      const int owner = lines.OwnerOf(f.index);
+      if (owner >= 0) {
+        const tagFIGREF poly{FIG_POLYLINE, owner};
         if (std::none_of(out.begin(), out.end(), [&](const tagFIGREF& g) {
               return g.kind == poly.kind && g.index == poly.index;
             }) &&

@@ -11,6 +11,7 @@
 #include "cad/engine/option_readback.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "common/geometry/geo_matrix.h"
 
@@ -118,7 +119,7 @@ int StretchCommands::OnlyPickedLine() {
   PickLists& l = m_sel.lists;
   if (l.CountLive() != 1) return -1;
   for (const tagPICKLINE& it : l.lines)
-    if (it.kind == FIG_LINE && it.index >= 0 && it.index < Doc().m_Lines.Count()) return it.index;
+    if (it.kind == FIG_LINE && DocLines(Doc()).Has(it.index)) return it.index;
   return -1;
 }
 
@@ -144,15 +145,17 @@ int StretchCommands::ReplaceLine(int index, const tagBPOINT& a, const tagBPOINT&
   ClearSelection();
   UndoStepGuard step(d);
   // A polyline segment leaves its polyline first: the polyline is dissolved
-  // into free lines, of which this one is then replaced.
-  if (d.m_Lines.At(index).owner >= 0) DissolvePolylineKeepLines(d, index, 0);
-  tagFIGLINE rec = d.m_Lines.At(index);
+  // into free lines, of which the segment's is then replaced.
+  const DocLines lines(d);
+  if (lines.At(index).IsSegment()) DissolvePolylineKeepLines(d, index, 0);
+  const int free = lines.FreeLineOf(index);
+  if (free < 0) return -1;
+  tagFIGLINE rec = lines.Record(free);
   rec.line = {a, b};
   rec.head.state = 1;
-  rec.owner = -1;
   const int added = d.AppendLine(&rec);
   if (added < 0) return -1;
-  d.RecordLineReplace(index, added);
+  d.RecordLineReplace(free, added);
   return added;
 }
 
@@ -196,7 +199,7 @@ void StretchCommands::StepStretch(int event) {
           m_hasRange = false;
           const int line = OnlyPickedLine();
           if (line >= 0) {
-            const tagBLINE& l = Doc().m_Lines.At(line).line;
+            const tagBLINE l = DocLines(Doc()).At(line).line;
             m_fixed = Dist(l.p1, st.clickPoint) >= Dist(l.p2, st.clickPoint) ? l.p1 : l.p2;
             m_line = line;
             m_transform.SetOrigin(m_fixed);
@@ -234,8 +237,8 @@ void StretchCommands::StepStretch(int event) {
       case 5: {
         const tagBPOINT p = ConstrainedClick(m_fixed);
         if (Same(p, m_fixed)) break;
-        if (m_line >= 0 && m_line < Doc().m_Lines.Count() && Doc().m_Lines[m_line].head.state >= 0)
-          ReplaceLine(m_line, m_fixed, p);
+        const DocLines lines(Doc());
+        if (lines.Has(m_line) && lines[m_line].head.state >= 0) ReplaceLine(m_line, m_fixed, p);
         m_line = -1;
         step = 1;
         break;
@@ -316,7 +319,7 @@ void StretchCommands::StepRelativeStretch(int event) {
         if (line < 0) {
           ClearSelection();
         } else {
-          const tagBLINE l = Doc().m_Lines.At(line).line;
+          const tagBLINE l = DocLines(Doc()).At(line).line;
           const tagBPOINT& c = m_engine.State().clickPoint;
           const bool firstNearer = Dist(l.p1, c) <= Dist(l.p2, c);
           tagBPOINT a1 = l.p1, a2 = l.p2;

@@ -11,6 +11,7 @@
 #include "cad/model/curve_geom.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 
 namespace tv {
@@ -447,17 +448,23 @@ int SelectionTransform::DoLines() {
     const int index = list[static_cast<std::size_t>(i)].index;
     if (kind < FIG_LINE || kind > FIG_LINE + 2 || index < 0) continue;
     const int part = kind - FIG_LINE;
-    tagFIGLINE rec = m_doc.m_Lines.At(index);
+    const DocLines lines(m_doc);
+    // A segment of a polyline that an earlier item took apart is read as
+    // the free line it became.
+    const int now = lines.FreeLineOf(index);
+    const int at = now >= 0 ? now : index;
+    tagFIGLINE rec = lines.Record(at);
     const int link = rec.head.link;
     if (rec.head.state < 0 || !Takes(link)) continue;
     if (Moving()) {
       // A segment line moved alone takes its polyline apart first; its
       // other segments stay where they are as free lines.
-      if (rec.owner >= 0 && DissolvePolylineKeepLines(m_doc, index, 1) == 0) m_op.newStep = false;
-      if (!Log(FIG_LINE, UNDO_DELETED, index)) return 0;
+      if (lines.OwnerOf(index) >= 0 && DissolvePolylineKeepLines(m_doc, index, 1) == 0)
+        m_op.newStep = false;
+      const int free = lines.FreeLineOf(index);
+      if (free < 0 || !Log(FIG_LINE, UNDO_DELETED, free)) return 0;
     }
     rec.head.state = 1;
-    rec.owner = -1;
     for (int k = 0; k < m_op.copies; ++k) {
       if (part) XformLineEnd(part, &rec.line, m);
       else XformLine(m, &rec.line);
@@ -469,7 +476,7 @@ int SelectionTransform::DoLines() {
       if (Moving()) m_lists.AddPreviousFigure(FIG_LINE, made);
     }
     if (Moving()) list[static_cast<std::size_t>(i)].kind = -1;
-    else m_lists.AddPreviousFigure(FIG_LINE, index);
+    else m_lists.AddPreviousFigure(FIG_LINE, at);
   }
   return 1;
 }

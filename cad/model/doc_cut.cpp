@@ -6,6 +6,7 @@
 
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_intersect.h"
 
@@ -171,11 +172,12 @@ CutArea CutArea::FromOutline(const tagBPOINT outline[5], double angle) {
 bool CutPickedByRect(CDrawDoc& doc, const CutArea& area, int mode, const CutTargets& t,
                      int* pNewStep, CutOutcome* outcome) {
   Logger log{doc, pNewStep, outcome};
+  const DocLines lines(doc);
 
   // Lines.
   for (auto it = t.lines.rbegin(); it != t.lines.rend(); ++it) {
     const int index = *it;
-    const tagFIGLINE rec = *doc.GetLineAt(index);
+    const tagFIGLINE rec = lines.Record(index);
     if (rec.head.state < 0) continue;
     std::vector<int> added;
     int clip = 0;
@@ -204,16 +206,16 @@ bool CutPickedByRect(CDrawDoc& doc, const CutArea& area, int mode, const CutTarg
     const tagFIGPOLY poly = *doc.GetPolylineAt(index);
     if (poly.head.state < 0) continue;
     const int n = static_cast<int>(FigArrayCount(poly.nPoints, poly.points));
-    int first = 0, end = 0;
-    const bool hasSegments = doc.SegmentRange(&poly, &first, &end);
+    std::vector<tagFIGHEAD> heads;
+    lines.ForEachSegmentOf(index, [&](const LineView& s) { heads.push_back(s.head); });
     // The record of each segment: its line made free with the polyline's
     // link, or one built from the polyline's head.
     std::vector<tagFIGLINE> segs;
     for (int i = 0; i + 1 < n; ++i) {
       tagFIGLINE rec;
       FigInitLine(&rec);
-      if (hasSegments && first + i < end) rec = *doc.GetLineAt(first + i);
-      else rec.head = poly.head;
+      rec.head = static_cast<std::size_t>(i) < heads.size() ? heads[static_cast<std::size_t>(i)]
+                                                            : poly.head;
       rec.owner = -1;
       rec.head.link = poly.head.link;
       rec.head.state = 1;

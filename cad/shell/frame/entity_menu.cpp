@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 
 namespace tv {
 namespace {
@@ -28,7 +29,11 @@ bool OnExtensionLine(const tagFIGDIMCORE& d, const tagBPOINT& p, double tol) {
 EntityMenuFacts EntityMenuFactsOf(CDrawDoc& doc, int kind, int index,
                                   const EntityMenuContext& ctx) {
   EntityMenuFacts f;
-  const tagFIGHEADS* head = index >= 0 && kind != 0 ? doc.GetFigAt(index, kind) : nullptr;
+  // A line number may be a polyline segment's: its head is read through the
+  // line view.
+  const tagFIGHEADS* head = nullptr;
+  if (index >= 0 && kind == FIG_LINE) head = &DocLines(doc).At(index).head;
+  else if (index >= 0 && kind != 0) head = doc.GetFigAt(index, kind);
   if (!head) return f;
   f.kind = kind;
   f.link = (ctx.command == 32800 || ctx.command == 33211) ? 0 : head->link;

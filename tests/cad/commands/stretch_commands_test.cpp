@@ -8,6 +8,7 @@
 
 #include "cad/commands/transform_engine.h"
 #include "cad/engine/option_readback.h"
+#include "cad/model/line_view.h"
 #include "tests/cad/commands/command_fixture.h"
 
 namespace tv {
@@ -218,6 +219,36 @@ TEST(StretchCommands, SinglePickedLineRunsFromItsFarEndToTheClick) {
     f.back();
     EXPECT_EQ(f.Snap(), before);
   }
+}
+
+// A polyline's segment that is the only pick is stretched as the free line
+// it becomes: the polyline falls apart into its segments in the same step.
+TEST(StretchCommands, ASegmentPickedAloneTakesItsPolylineApart) {
+  StretchFixture f;
+  tagFIGPOLY rec;
+  f.doc.FillFigHead(&rec.head);
+  rec.head.state = 1;
+  rec.firstSegment = -1;
+  const tagBPOINT pts[] = {{0, 0}, {100, 0}, {100, 100}};
+  const int p = f.doc.AppendPolyline(3, &rec, pts);
+  ASSERT_TRUE(f.doc.ExplodePolyline(p));
+  std::vector<int> segments;
+  DocLines(f.doc).ForEachSegmentOf(p, [&](const LineView& l) { segments.push_back(l.index); });
+  ASSERT_EQ(segments.size(), 2u);
+  const cmdtest::Snapshot before = f.Snap();
+  f.cmd(ID_STRETCH);
+  // A click on a segment does not pick it: the pick is made here and the
+  // step is run as a click on it runs it.
+  f.s.selection.lists.PickEntityAt(FIG_LINE, segments[0]);
+  f.engine.State().clickPoint = {10, 0};
+  f.engine.RunStep(StepId::Stretch, kEventPoint);
+  ASSERT_EQ(f.step(), 5);
+  f.click(50, 50);
+  EXPECT_EQ(f.step(), 1);
+  EXPECT_LT(f.doc.m_Polylines[p].head.state, 0);
+  cmdtest::ExpectLines(f.LiveLines(), {{100, 0, 50, 50}, {100, 0, 100, 100}}, "stretched");
+  f.back();
+  EXPECT_EQ(f.Snap(), before);
 }
 
 // Two picked entities are no single line: the pick is dropped.

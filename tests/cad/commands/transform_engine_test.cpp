@@ -14,6 +14,7 @@
 #include "cad/model/curve_geom.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_geom.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "tests/cad/commands/command_fixture.h"
 #include "tests/cad/engine/selection_fixture.h"
@@ -420,6 +421,32 @@ TEST(TransformEngine, ASegmentLineMovedAloneTakesItsPolylineApart) {
   const tagBLINE& moved = f.doc.m_Lines[live[1]].line;
   EXPECT_NEAR(moved.p1.y, -5, kTol);
   EXPECT_NEAR(moved.p2.y, -5, kTol);
+  f.doc.UndoStep(false);
+  EXPECT_TRUE(f.Snap() == before);
+}
+
+// Two segments of one polyline picked together: the first to go takes the
+// polyline apart, the second moves as the free line it became; undo puts the
+// polyline back and redo takes it apart again, exactly.
+TEST(TransformEngine, TwoSegmentsOfOnePolylineMoveTogetherInOneUndoStep) {
+  XformFixture f;
+  const int p = f.Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  std::vector<int> segments;
+  DocLines(f.doc).ForEachSegmentOf(p, [&](const LineView& l) { segments.push_back(l.index); });
+  ASSERT_EQ(segments.size(), 3u);
+  const auto before = f.Snap();
+  f.L.PickEntityAt(FIG_LINE, segments[0]);
+  f.L.PickEntityAt(FIG_LINE, segments[2]);
+  const tagGEOMATRIX m = Translation(0, -5);
+  ASSERT_EQ(f.X.TransformSelection(&m, 0, 0, true), 1);
+  EXPECT_TRUE(f.LiveIndexes(FIG_POLYLINE).empty());
+  cmdtest::ExpectLines(f.LiveLines(), {{0, -5, 10, -5}, {10, 0, 10, 10}, {10, 5, 0, 5}},
+                       "after the move");
+  const auto after = f.Snap();
+  f.doc.UndoStep(false);
+  EXPECT_TRUE(f.Snap() == before);
+  f.doc.OnEditRedo();
+  EXPECT_TRUE(f.Snap() == after);
   f.doc.UndoStep(false);
   EXPECT_TRUE(f.Snap() == before);
 }
