@@ -139,8 +139,9 @@ std::size_t AngleDimCommands::Register(CommandMap& docMap) {
 int AngleDimCommands::PickLineAt(const tagBPOINT& p, tagBLINE* line) {
   int kind = 0;
   const int i = m_engine.PickEntity(p, kMaskLines, &kind);
-  if (i < 0 || kind != FIG_LINE || !Doc().m_Lines.Has(i)) return -1;
-  *line = Doc().GetLineAt(i)->line;
+  const DocLines lines(Doc());
+  if (i < 0 || kind != FIG_LINE || !lines.Has(i)) return -1;
+  *line = lines[i].line;
   return i;
 }
 
@@ -234,7 +235,7 @@ void AngleDimCommands::StepAngleDimension(int event) {
       const tagBPOINT p0 = lists.marks.empty() ? tagBPOINT{} : lists.marks[0].pt;
       ClearMarks();
       UndoLastBuild();
-      if (first >= 0 && Doc().m_Lines.Has(first)) {
+      if (first >= 0 && DocLines(Doc()).Has(first)) {
         tagBLINE l;
         lists.PickLine(first, &l);
         Mark(p0, FIG_LINE, first);
