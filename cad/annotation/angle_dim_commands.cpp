@@ -76,14 +76,19 @@ int LineUnderCursor(CDrawDoc& d, const tagBPOINT& p, double tol, int skip, tagBL
   std::vector<int> near;
   const bool indexed = FigSpatialIndex::Of(d).Candidates(d, FIG_LINE, p, tol, &near);
   const DocLines lines(d);
-  const int count = indexed ? static_cast<int>(near.size()) : lines.Size();
-  for (int k = 0; k < count; ++k) {
-    const int i = indexed ? near[k] : k;
-    if (i == skip || !lines.Has(i)) continue;
+  auto hit = [&](int i) {
+    if (i == skip || !lines.Has(i)) return false;
     const LineView f = lines[i];
-    if (f.head.state < 0 || !GeoPointOnLineTol(&p, &f.line, tol)) continue;
+    if (f.head.state < 0 || !GeoPointOnLineTol(&p, &f.line, tol)) return false;
     *line = f.line;
-    return i;
+    return true;
+  };
+  if (indexed) {
+    for (int i : near)
+      if (hit(i)) return i;
+  } else {
+    for (int i = lines.First(); i >= 0; i = lines.Next(i))
+      if (hit(i)) return i;
   }
   return -1;
 }
@@ -139,8 +144,9 @@ std::size_t AngleDimCommands::Register(CommandMap& docMap) {
 int AngleDimCommands::PickLineAt(const tagBPOINT& p, tagBLINE* line) {
   int kind = 0;
   const int i = m_engine.PickEntity(p, kMaskLines, &kind);
-  if (i < 0 || kind != FIG_LINE || !Doc().m_Lines.Has(i)) return -1;
-  *line = Doc().GetLineAt(i)->line;
+  const DocLines lines(Doc());
+  if (i < 0 || kind != FIG_LINE || !lines.Has(i)) return -1;
+  *line = lines[i].line;
   return i;
 }
 
@@ -234,7 +240,7 @@ void AngleDimCommands::StepAngleDimension(int event) {
       const tagBPOINT p0 = lists.marks.empty() ? tagBPOINT{} : lists.marks[0].pt;
       ClearMarks();
       UndoLastBuild();
-      if (first >= 0 && Doc().m_Lines.Has(first)) {
+      if (first >= 0 && DocLines(Doc()).Has(first)) {
         tagBLINE l;
         lists.PickLine(first, &l);
         Mark(p0, FIG_LINE, first);
@@ -341,21 +347,27 @@ bool AngleDimCommands::PreviewAt(const tagBPOINT& p, DimPreview* out) {
     std::vector<int> near;
     const bool indexed = FigSpatialIndex::Of(d).Candidates(d, FIG_LINE, p, tol, &near);
     const DocLines lines(d);
-    const int count = indexed ? static_cast<int>(near.size()) : lines.Size();
-    for (int k = 0; k < count; ++k) {
-      const int i = indexed ? near[k] : k;
+    // Adds the arc to the line numbered i when the cursor is on it.
+    auto arcTo = [&](int i) {
       const LineView f = lines[i];
-      if (f.head.state < 0 || !GeoPointOnLineTol(&p, &f.line, tol)) continue;
+      if (f.head.state < 0 || !GeoPointOnLineTol(&p, &f.line, tol)) return false;
       tagBPOINT c;
-      if (!GeoIntersectInfiniteLines(&l0, &f.line, &c)) continue;
+      if (!GeoIntersectInfiniteLines(&l0, &f.line, &c)) return false;
       const double r = GeoDistance(&c, &p0);
       const tagBPOINT p1 = Foot(p, f.line);
-      if (r < kSame || Same(p1, c)) continue;
+      if (r < kSame || Same(p1, c)) return false;
       const double a0 = GeoAngleTo(&c, &p0);
       const double sweep = GeoNormalizeAngle(GeoAngleTo(&c, &p1) - a0);
       DimPreviewAddAngular(out, {c.x, c.y, r, GeoNormalizeAngle(a0), sweep}, kind,
                            m_engine.Settings().dim);
-      return !out->Empty();
+      return true;
+    };
+    if (indexed) {
+      for (int i : near)
+        if (arcTo(i)) return !out->Empty();
+    } else {
+      for (int i = lines.First(); i >= 0; i = lines.Next(i))
+        if (arcTo(i)) return !out->Empty();
     }
     return false;
   }

@@ -15,6 +15,7 @@
 #include "cad/engine/program_settings.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/meas_format.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
@@ -311,8 +312,9 @@ void DimValueEditCommands::StepChangeDimensionValue(int event) {
     } else if (step == 2 || step == 3) {
       int kind = 0;
       const int i = m_engine.PickEntity(click, kMaskAnyLine, &kind);
-      if (i < 0 || kind != FIG_LINE || !d.m_Lines.Has(i)) return;
-      tagBLINE l = d.GetLineAt(i)->line;
+      const DocLines lines(d);
+      if (i < 0 || kind != FIG_LINE || !lines.Has(i)) return;
+      tagBLINE l = lines[i].line;
       const double textAngle = m_pickKind == FIG_DIM ? d.m_Dims.At(m_pickIndex).text.angle
                                                      : d.m_Texts.At(m_pickIndex).attr.angle;
       const double rel = GeoNormalizeAngle(GeoLineAngle(&l) - textAngle);

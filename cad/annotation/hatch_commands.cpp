@@ -706,7 +706,7 @@ void HatchCommands::PickReference(bool pick) {
     lists.circles.Clear(true);
     return;
   }
-  if (m_refKind == FIG_LINE && m_refIndex >= 0 && m_refIndex < d.m_Lines.Count()) {
+  if (m_refKind == FIG_LINE && DocLines(d).Has(m_refIndex)) {
     tagBLINE l;
     lists.PickLine(m_refIndex, &l);
   } else if (m_refKind == FIG_CIRCLE && m_refIndex >= 0 && m_refIndex < d.m_Circles.Count()) {
@@ -727,7 +727,7 @@ bool HatchCommands::HatchRegion(const tagBPOINT* picked) {
   rect[4] = rect[0];
   const tagFIGHEAD* ref = nullptr;
   const DocLines lines(d);
-  if (m_refKind == FIG_LINE && m_refIndex >= 0 && m_refIndex < lines.Count())
+  if (m_refKind == FIG_LINE && lines.Has(m_refIndex))
     ref = &lines[m_refIndex].head;
   else if (m_refKind == FIG_CIRCLE && m_refIndex >= 0 && m_refIndex < d.m_Circles.Count())
     ref = &d.m_Circles[m_refIndex].head;

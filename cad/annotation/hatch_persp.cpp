@@ -255,7 +255,7 @@ void PerspectiveHatchCommands::StepPerspectiveHatch(int event) {
     }
     int figKind = 0;
     const int index = m_engine.PickEntity(st.clickPoint, kMaskLines, &figKind);
-    if (index < 0 || figKind != FIG_LINE || !Doc().m_Lines.Has(index)) {
+    if (index < 0 || figKind != FIG_LINE || !DocLines(Doc()).Has(index)) {
       Prompt();
       return;
     }
@@ -271,7 +271,7 @@ void PerspectiveHatchCommands::StepPerspectiveHatch(int event) {
       Prompt();
       return;
     }
-    const tagBLINE l = Doc().GetLineAt(index)->line;
+    const tagBLINE l = DocLines(Doc())[index].line;
     const bool vertical = GeoClassifyLine(&l) == GEO_LINE_VERTICAL;
     bool take = false;
     if (step == 1) {
@@ -334,7 +334,7 @@ bool PerspectiveHatchCommands::Run(int kind, const PerspectiveFrame& f, int x, i
   CDrawDoc& doc = Doc();
   // The boundary: lines and arcs of the first edge's attributes in the
   // frame's box, the frame edges aside.
-  const tagFIGHEAD attr = doc.GetLineAt(frameIndex[0])->head;
+  const tagFIGHEAD attr = DocLines(doc).At(frameIndex[0]).head;
   const auto same = [&attr](const tagFIGHEAD& h) {
     return h.layer == attr.layer && h.color == attr.color && h.lineType == attr.lineType &&
            h.lineWidth == attr.lineWidth;

@@ -13,6 +13,7 @@
 #include "cad/engine/pick_list.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/numfmt.h"
@@ -439,7 +440,10 @@ void LeaderCommands::StepArrowAtEndPoint(int event) {
 
 bool LeaderCommands::ArrowheadOnLine(int index, const tagBPOINT& click) {
   CDrawDoc& d = Doc();
-  const tagFIGLINE src = *d.GetLineAt(index);
+  const DocLines lines(d);
+  const tagFIGLINE src = lines.Record(index);
+  // A polyline's segment gets the head but is not shortened.
+  const bool segment = lines.OwnerOf(index) >= 0;
   const tagBPOINT* nearer = GeoNearerEnd(&src.line, &click);
   const tagBPOINT tip = *nearer;
   const tagBPOINT other = nearer == &src.line.p1 ? src.line.p2 : src.line.p1;
@@ -463,7 +467,7 @@ bool LeaderCommands::ArrowheadOnLine(int index, const tagBPOINT& click) {
   else if (kind == 7 || kind == 8)
     cut = 1.25 * ArrowBuildSize(kind, ArrowDefaultSize(kind, dims), dims);
   const double length = GeoDistance(&tip, &other);
-  if (src.owner < 0 && cut >= kSame && cut < length) {
+  if (!segment && cut >= kSame && cut < length) {
     tagFIGLINE shorter = src;
     tagBPOINT end;
     GeoPolarPoint(&tip, GeoAngleTo(&tip, &other), cut, &end);

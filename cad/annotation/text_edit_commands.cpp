@@ -22,6 +22,7 @@
 #include "cad/engine/text_codes.h"
 #include "cad/model/dim_records.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
 #include "common/geometry/geo_intersect.h"
@@ -877,7 +878,7 @@ void TextEditCommands::RefreshMoveCopyText() {
 bool TextEditCommands::PlaceOnLine(int lineKind, int lineIndex, tagBPOINT* out) {
   CDrawDoc& d = Doc();
   if (lineKind != FIG_LINE) return false;
-  const tagBLINE line = d.m_Lines.At(lineIndex).line;
+  const tagBLINE line = DocLines(d).At(lineIndex).line;
   const tagFIGTEXT& t = d.m_Texts.At(m_moveText);
   const bool vertical = WritesVertically(d, t.attr.format);
   tagBPOINT p{};

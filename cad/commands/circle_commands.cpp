@@ -94,7 +94,7 @@ std::size_t CircleCommands::Register(CommandMap& docMap) {
 tagBLINE CircleCommands::LineGeometryAt(int index) {
   CDrawDoc& d = Doc();
   const DocLines lines(d);
-  if (index < 0 || index >= lines.Count()) throw std::invalid_argument("line index");
+  if (!lines.Has(index)) throw std::invalid_argument("line index");
   return lines[index].line;
 }
 

@@ -47,8 +47,7 @@ int AppendLineEnveloped(CDrawDoc& doc, const tagBLINE& l, std::vector<int>* adde
   int count = 0;
   int flags = 0;
   const DocLines lines(doc);
-  const int n = lines.Count();
-  for (int i = 0; i < n; ++i) {
+  for (int i = lines.First(); i >= 0; i = lines.Next(i)) {
     const LineView rec = lines[i];
     if (rec.head.state < 0 || BoxesApart(rec.line, lo, hi)) continue;
     if (!FigSameAttrs(&rec.head, &head)) continue;

@@ -12,6 +12,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_arc.h"
 #include "common/geometry/geo_intersect.h"
@@ -96,7 +97,7 @@ void LineCommands::StepParallelLines(int event) {
     auto endOf = [&](const tagPICKMARK& m, tagBPOINT* out) {
       if (m.kind == FIG_LINE && m.index >= 0) {
         tagBLINE lim;
-        Doc().GetLineGeometry(m.index, &lim);
+        lim = DocLines(Doc()).At(m.index).line;
         if (GeoIntersectInfiniteLines(&carrier, &lim, out)) return;
       }
       GeoPerpendicularFoot(&m.pt, &carrier, out);
@@ -346,7 +347,7 @@ void LineCommands::StepLineCopy(int event) {
         Highlight(kind, i);
         m_copyKind = kind;
         m_copyIndex = i;
-        if (kind == FIG_LINE) d.GetLineGeometry(i, &m_copyLine);
+        if (kind == FIG_LINE) m_copyLine = DocLines(d).At(i).line;
         step = 2;
       } else if (m_snap.PickPaperEdge(st.clickPoint, &edge)) {
         Mark(st.clickPoint, FIG_LINE, -1);
@@ -576,7 +577,7 @@ void LineCommands::StepCenterLine(int event) {
         };
         auto asLine = [&](int kind, int index, const tagBPOINT& pt) {
           tagBLINE l{pt, pt};
-          if (kind == FIG_LINE) d.GetLineGeometry(index, &l);
+          if (kind == FIG_LINE) l = DocLines(d).At(index).line;
           return l;
         };
         bool made = false;
@@ -665,8 +666,9 @@ void LineCommands::StepCenterLineOfLines(int event) {
     } else if (i >= 0 && !marks.empty() && marks[0].index != i) {
       const tagPICKMARK m1 = marks[0];
       tagBLINE l1, l2;
-      d.GetLineGeometry(m1.index, &l1);
-      d.GetLineGeometry(i, &l2);
+      const DocLines lines(d);
+      l1 = lines.At(m1.index).line;
+      l2 = lines.At(i).line;
       tagBPOINT x;
       if (GeoIntersectInfiniteLines(&l1, &l2, &x)) {
         ClearAllPicks();
@@ -1076,7 +1078,7 @@ void LineCommands::StepModifyLine(int event) {
       const int r = DialogLineAngle(data, fixed);
       ClearAllPicks();
       if (r == 1) {
-        tagFIGLINE rec = *d.GetLineAt(i);
+        tagFIGLINE rec = DocLines(d).Record(i);
         GeoLineFromPointAngle(&fixed, d.Angles().AngleWithAxis(1, data.angle), Len(data.length),
                               &rec.line);
         rec.head.state = 1;

@@ -29,6 +29,7 @@
 #include "cad/engine/program_settings.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/meas_format.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
@@ -545,7 +546,7 @@ void MeasureCommands::StepMeasureDistance(int event) {
     const int index = m_engine.PickEntity(cursor, kPickAnyLine, &kind);
     if (index >= 0 && kind == FIG_LINE) {
       pick.isLine = true;
-      pick.line = Doc().GetLineAt(index)->line;
+      pick.line = DocLines(Doc()).At(index).line;
       pick.point = Foot(pick.line, cursor);
       m_sel.lists.AddPickedLine(FIG_LINE, index, pick.line);
     } else {
@@ -757,7 +758,7 @@ void MeasureCommands::StepMeasureAngle(int event) {
     const int index = m_engine.PickEntity(cursor, kPickAnyLine, &kind);
     if (index < 0 || kind != FIG_LINE) return;
     const int n = step <= 1 ? 0 : 1;
-    m_lines[n] = Doc().GetLineAt(index)->line;
+    m_lines[n] = DocLines(Doc()).At(index).line;
     m_linePicks[n] = cursor;
     L.AddPickedLine(FIG_LINE, index, m_lines[n]);
     if (n == 0) {

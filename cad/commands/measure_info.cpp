@@ -87,8 +87,8 @@ int MemberLength(const CDrawDoc& doc, int kind, int index, double* len) {
   CDrawDoc& d = const_cast<CDrawDoc&>(doc);
   switch (kind) {
     case FIG_LINE: {
-      const tagFIGLINE& l = d.m_Lines.At(index);
-      if (l.owner >= 0) return -1;  // counted with its polyline
+      const LineView l = DocLines(doc).At(index);
+      if (l.IsSegment()) return -1;  // counted with its polyline
       *len = std::hypot(l.line.p2.x - l.line.p1.x, l.line.p2.y - l.line.p1.y);
       return 0;
     }

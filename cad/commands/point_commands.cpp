@@ -17,6 +17,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/meas_format.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -526,7 +527,7 @@ void PointCommands::StepDivideEntityPoints(int event) {
     const int i = m_engine.PickEntity(m_engine.State().clickPoint, kMaskDivide, &kind);
     std::vector<tagBPOINT> chain;
     if (i >= 0 && kind == FIG_LINE) {
-      const tagBLINE& l = d.m_Lines[i].line;
+      const tagBLINE l = DocLines(d)[i].line;
       chain = {l.p1, l.p2};
     } else if (i >= 0 && kind == FIG_POLYLINE) {
       chain = d.m_Polylines[i].points;

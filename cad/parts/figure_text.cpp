@@ -13,6 +13,7 @@
 #include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/parts/figure_text_internal.h"
 #include "platform/atomic_file.h"
@@ -318,7 +319,9 @@ void Writer::CollectGroupsAndParts() {
       for (int i : list)
         if (auto* r = store.Find(i); r && Live(r->head)) add(r->head);
     };
-    scan(m_sel.lines, m_doc.m_Lines);
+    const DocLines lines(m_doc);
+    for (int i : m_sel.lines)
+      if (lines.Has(i) && Live(lines[i].head)) add(lines[i].head);
     scan(m_sel.polylines, m_doc.m_Polylines);
     scan(m_sel.circles, m_doc.m_Circles);
     scan(m_sel.ellipses, m_doc.m_Ellipses);
@@ -533,11 +536,15 @@ void Writer::Records(std::string& s) {
   auto L = [](double v) { return PartFormatLength(v); };
   auto A = [](double v) { return PartFormatAngle(v); };
 
-  Each(m_sel.lines, m_doc.m_Lines, [&](tagFIGLINE& r, int i) {
-    if (r.owner >= 0) return;
+  // A picked segment is written with its polyline.
+  const DocLines lines(m_doc);
+  for (int i : m_sel.lines) {
+    if (!lines.Has(i)) continue;
+    const LineView r = lines[i];
+    if (r.IsSegment() || !Live(r.head)) continue;
     s += "/\t" + Pt(r.line.p1) + " " + Pt(r.line.p2) + " " + pen(r.head) + Subfig(r.head) + "\n";
     Written(FIG_LINE, i);
-  });
+  }
   Each(m_sel.polylines, m_doc.m_Polylines, [&](tagFIGPOLY& r, int i) {
     const std::size_t n = FigArrayCount(r.nPoints, r.points);
     s += "N\t" + I(static_cast<int>(n)) + " " + pen(r.head) + Subfig(r.head) + "\n";

@@ -10,6 +10,7 @@
 
 #include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_intersect.h"
 #include "common/geometry/geo_measure.h"
@@ -438,7 +439,7 @@ void LsDrawSymbol(const tagBPOINT& point, const FitOptionData& data, LsState& st
       if (group == 0) {
         if (!out.RecordAttrs(lt, pen, layerText)) continue;
       } else if ((group == 1 && st.baseIndex >= 0) || (group == 2 && st.secondIndex >= 0)) {
-        const tagFIGLINE& src = doc.m_Lines[group == 1 ? st.baseIndex : st.secondIndex];
+        const LineView src = DocLines(doc)[group == 1 ? st.baseIndex : st.secondIndex];
         out.SetAttrs(src.head.layer, src.head.color, src.head.lineType, src.head.lineWidth);
       }
     }

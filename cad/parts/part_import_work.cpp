@@ -9,6 +9,7 @@
 #include "cad/engine/record_draw.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/mark_shape.h"
 #include "cad/model/record_ops.h"
 #include "cad/parts/part_dlg_data.h"
@@ -136,12 +137,13 @@ namespace {
 void LinkAddedSince(const CDrawDoc& doc, const PartWorkCheckpoint& cp,
                     const std::function<void(int, int)>& link) {
   std::vector<bool> segment(static_cast<std::size_t>(std::max(0, doc.m_Lines.Size() - cp.lines)));
+  const DocLines lines(doc);
   for (int i = cp.polylines; i < doc.m_Polylines.Size(); ++i) {
     link(FIG_POLYLINE, i);
-    int first = 0, end = 0;
-    if (!doc.SegmentRange(&doc.m_Polylines[i], &first, &end)) continue;
-    for (int k = std::max(first, cp.lines); k < end && k < doc.m_Lines.Size(); ++k)
-      segment[static_cast<std::size_t>(k - cp.lines)] = true;
+    lines.ForEachSegmentOf(i, [&](const LineView& l) {
+      if (l.index >= cp.lines && l.index < doc.m_Lines.Size())
+        segment[static_cast<std::size_t>(l.index - cp.lines)] = true;
+    });
   }
   for (int i = cp.lines; i < doc.m_Lines.Size(); ++i)
     if (!segment[static_cast<std::size_t>(i - cp.lines)]) link(FIG_LINE, i);

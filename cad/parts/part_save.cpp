@@ -21,6 +21,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/doc_cut.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_replace.h"
 #include "cad/parts/figure_text.h"
 #include "cad/parts/part_dlg_data.h"
@@ -51,15 +52,13 @@ constexpr int kMaskAnnotations = FIG_DIM | FIG_ANGDIM | FIG_LEADER | FIG_BALLOON
 // from the marks list; segment lines travel with their polyline).
 template <class F>
 void ForEachPickedEntity(CDrawDoc& d, PickLists& L, F f) {
+  const DocLines lines(d);
   auto walk = [&](auto& list, int kind) {
     for (std::size_t n = 0; n < list.size(); ++n) {
       const auto& it = list[n];
       if (it.kind <= 0 || it.index < 0) continue;
       if (kind == FIG_POINT && !(it.kind & FIG_POINT)) continue;
-      if (kind == FIG_LINE) {
-        const tagFIGLINE* l = d.m_Lines.Find(it.index);
-        if (!l || (l->owner >= 0 && l->owner < d.m_Polylines.Size())) continue;
-      }
+      if (kind == FIG_LINE && (!lines.Has(it.index) || lines.OwnerOf(it.index) >= 0)) continue;
       const tagFIGHEADS* h = d.GetFigAt(it.index, kind);
       if (!h || h->state < 0) continue;
       f(kind, it.index);
@@ -82,11 +81,14 @@ void ForEachPickedEntity(CDrawDoc& d, PickLists& L, F f) {
 // Drops the picks of the entities f says no to.
 template <class F>
 void DropPicks(CDrawDoc& d, PickLists& L, F drop) {
+  const DocLines lines(d);
   auto walk = [&](auto& list, int kind) {
     for (auto& it : list) {
       if (it.kind <= 0 || it.index < 0) continue;
       if (kind == FIG_POINT && !(it.kind & FIG_POINT)) continue;
-      const tagFIGHEADS* h = d.GetFigAt(it.index, kind);
+      const tagFIGHEADS* h = kind != FIG_LINE             ? d.GetFigAt(it.index, kind)
+                             : lines.Has(it.index) ? &lines[it.index].head
+                                                   : nullptr;
       if (h && drop(*h)) it.kind = -1;
     }
   };
@@ -113,7 +115,7 @@ int AppendRelinked(CDrawDoc& d, int kind, int index, int link) {
   };
   switch (kind) {
     case FIG_LINE: {
-      tagFIGLINE c = take(d.m_Lines[index]);
+      tagFIGLINE c = take(DocLines(d).Record(index));
       return d.AppendLine(&c);
     }
     case FIG_POLYLINE: {

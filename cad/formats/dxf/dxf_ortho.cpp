@@ -12,6 +12,7 @@
 #include "cad/model/attr_tables.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 
 namespace tv {
 
@@ -71,10 +72,12 @@ bool FigureChain(const CDrawDoc& doc, int kind, int index, double unit, Chain& o
   out.pts.clear();
   switch (kind) {
     case FIG_LINE: {
-      const tagFIGLINE* l = doc.m_Lines.Find(index);
-      if (!l || l->head.state < 0) return false;
-      out.head = &l->head;
-      out.pts = {l->line.p1, l->line.p2};
+      const DocLines lines(doc);
+      if (!lines.Has(index)) return false;
+      const LineView l = lines[index];
+      if (l.head.state < 0) return false;
+      out.head = &l.head;
+      out.pts = {l.line.p1, l.line.p2};
       return true;
     }
     case FIG_POLYLINE: {

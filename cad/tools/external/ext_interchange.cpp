@@ -158,6 +158,12 @@ tagBPOINT ExtFromInterchange(const tagBPOINT& origin, double by, double scale, t
 
 const tagFIGHEADS* ExtLiveHead(CDrawDoc& doc, int kind, int index) {
   if (index < 0) return nullptr;
+  if (kind == FIG_LINE) {
+    const DocLines lines(doc);
+    if (!lines.Has(index)) return nullptr;
+    const tagFIGHEADS& h = lines[index].head;
+    return h.state >= 0 ? &h : nullptr;
+  }
   try {
     const tagFIGHEADS* h = doc.GetFigAt(index, kind);
     return h && h->state >= 0 ? h : nullptr;
@@ -377,10 +383,11 @@ std::string BuildExtInterchange(const ExtWriteInput& in) {
     int seq = 0;
     if (in.picks) {
       PickLists& L = *in.picks;
+      const DocLines lines(d);
       for (auto i = L.lines.size(); i-- > 0;) {
         const auto& it = L.lines[i];
-        if (it.kind != FIG_LINE || it.index < 0 || it.index >= d.m_Lines.Size()) continue;
-        const tagFIGLINE& r = d.m_Lines[it.index];
+        if (it.kind != FIG_LINE || !lines.Has(it.index)) continue;
+        const LineView r = lines[it.index];
         if (r.head.state < 0) continue;
         entries.push_back(
             {KeyOf(r.head.layer, 0, r.head.color, r.head.lineType * 3 + 0), seq++, FIG_LINE,

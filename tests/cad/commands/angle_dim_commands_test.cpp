@@ -8,6 +8,7 @@
 
 #include "cad/annotation/angle_dim_commands.h"
 #include "cad/engine/option_readback.h"
+#include "cad/model/line_view.h"
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -304,6 +305,28 @@ TEST(AngleDimCommand, BackAfterABuildTakesItBackAndRedoBringsItAgain) {
   EXPECT_EQ(Live(f.doc.m_AngDims), before);
   f.doc.OnEditRedo();
   EXPECT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+}
+
+TEST(AngleDimCommand, TwoSegmentsOfOnePolylineAreMeasuredAndABackStepOffersTheFirstAgain) {
+  AngleFixture f;
+  const int poly = f.h.AddPolyline({{100, 0}, {0, 0}, {0, 100}}, true);
+  ASSERT_GE(poly, 0);
+  const cmdtest::Snapshot before = f.Snap();
+  f.cmd(ID_ANGLE_DIMENSION);
+  f.click(50, 0);
+  EXPECT_EQ(f.step(), 2);
+  f.click(0, 50);
+  ASSERT_EQ(Live(f.doc.m_AngDims).size(), 1u);
+  EXPECT_NEAR(f.doc.m_AngDims[0].dimArc.sweep, 90, 1e-6);
+  f.back();
+  EXPECT_EQ(f.step(), 2);
+  ASSERT_EQ(f.s.selection.lists.lines.size(), 1u);
+  const int first = f.s.selection.lists.lines[0].index;
+  EXPECT_EQ(DocLines(f.doc).OwnerOf(first), poly);
+  EXPECT_EQ(DocLines(f.doc)[first].Segment(), 0);
+  f.end();
+  EXPECT_TRUE(f.Snap() == before);
+  EXPECT_GE(f.doc.m_Polylines[poly].head.state, 0);
 }
 
 TEST(ArcLengthDimension, KeepsItsValueAsASeparateTextWithNote837) {

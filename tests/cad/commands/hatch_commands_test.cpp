@@ -451,6 +451,26 @@ TEST(RegionHatch, FourLinesGetPatternLinesInsideOnly) {
   for (int i = before; i < f.doc.m_Lines.Count(); ++i) EXPECT_EQ(f.doc.m_Lines[i].head.link, link);
 }
 
+TEST(RegionHatch, APolylineSegmentIsAReferenceAndItsSegmentsTheBoundary) {
+  HatchFixture f;
+  const int poly = f.h.AddPolyline({{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}}, true);
+  ASSERT_GE(poly, 0);
+  const int before = f.doc.m_Lines.Count();
+  f.cmd(ID_REGION_HATCH);
+  f.click(50, 0);  // the reference: the bottom segment
+  EXPECT_EQ(f.step(), 2);
+  f.click(-20, -20);
+  f.click(120, 70);
+  EXPECT_EQ(f.step(), 1);
+  std::vector<tagBLINE> made;
+  for (int i = before; i < f.doc.m_Lines.Count(); ++i) made.push_back(f.doc.m_Lines[i].line);
+  ExpectLines(
+      made,
+      {{0, 5, 100, 5}, {0, 15, 100, 15}, {0, 25, 100, 25}, {0, 35, 100, 35}, {0, 45, 100, 45}},
+      "inside");
+  EXPECT_GE(f.doc.m_Polylines[poly].head.state, 0);
+}
+
 TEST(RegionHatch, NoFigureOfTheReferenceInTheRectangleGoesBackToTheFirstCorner) {
   HatchFixture f;
   f.Square();

@@ -305,6 +305,24 @@ TEST(ArrowheadAtEndPoint, AFreeLineUnderAFilledHeadGetsShorterInOneUndoStep) {
   }
 }
 
+TEST(ArrowheadAtEndPoint, APolylineSegmentGetsTheHeadButKeepsItsLength) {
+  LeaderFixture f;
+  f.opts.nArrowKind = 4;
+  const int poly = f.h.AddPolyline({{0, 0}, {100, 0}, {100, 50}}, true);
+  ASSERT_GE(poly, 0);
+  const int undoBefore = f.doc.UndoStepCounter();
+  f.cmd(ID_ARROW_AT_END_POINT);
+  f.click(90, 1);
+  EXPECT_EQ(f.doc.UndoStepCounter(), undoBefore + 1);
+  EXPECT_GE(f.doc.m_Polylines[poly].head.state, 0);
+  std::vector<tagBLINE> plain;
+  for (int i = 0; i < f.doc.m_Lines.Count(); ++i)
+    if (f.doc.m_Lines[i].head.state >= 0 && f.doc.m_Lines[i].head.link == 0)
+      plain.push_back(f.doc.m_Lines[i].line);
+  cmdtest::ExpectLines(plain, {{0, 0, 100, 0}, {100, 0, 100, 50}}, "the segments");
+  f.end();
+}
+
 }  // namespace
 }  // namespace tv
 
