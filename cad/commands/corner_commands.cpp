@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "cad/commands/trim_commands.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/command_settings.h"
 #include "cad/engine/option_readback.h"
@@ -154,11 +155,9 @@ void CornerCommands::OnRoundCorner() {
 }
 
 void CornerCommands::DissolveOwner(int index) {
-  CDrawDoc& d = Doc();
-  const int owner = d.GetLineAt(index)->owner;
-  if (owner < 0 || !d.m_Polylines.Has(owner) || d.m_Polylines[owner].head.state < 0) return;
-  d.RecordPolylineChange(UNDO_POLYLINE_SPLIT, owner);
-  d.SetPolylineState(owner, -1);
+  // As every command that edits one segment: the polyline is erased from
+  // the view and its other segments are drawn as the free lines they become.
+  DissolvePolylineKeepLines(Doc(), index, 0);
 }
 
 // ---- chamfer ----------------------------------------------------------------------------------
