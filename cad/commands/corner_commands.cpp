@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cad/commands/trim_commands.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/command_settings.h"
 #include "cad/engine/option_readback.h"
@@ -158,13 +159,10 @@ void CornerCommands::OnRoundCorner() {
 }
 
 int CornerCommands::DissolveOwner(int index) {
-  CDrawDoc& d = Doc();
-  const DocLines lines(d);
-  const int owner = lines.OwnerOf(index);
-  if (owner >= 0 && d.m_Polylines[owner].head.state >= 0 &&
-      d.RecordPolylineChange(UNDO_POLYLINE_SPLIT, owner))
-    d.SetPolylineState(owner, -1);
-  return lines.FreeLineOf(index);
+  // As every command that edits one segment: the polyline is erased from
+  // the view and its other segments are drawn as the free lines they become.
+  DissolvePolylineKeepLines(Doc(), index, 0);
+  return DocLines(Doc()).FreeLineOf(index);
 }
 
 // ---- chamfer ----------------------------------------------------------------------------------
