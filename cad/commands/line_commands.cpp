@@ -14,6 +14,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -275,8 +276,7 @@ int LineCommands::SnapPolylineVertex(int n, int kinds[], int indexes[], tagBPOIN
         hit = constrained ? CrossingOnPath(path, cursor, guide, m_engine.longLineLength, &p)
                           : NearestOnPath(path, cursor, &p);
       } else if (kind == FIG_LINE) {
-        tagBLINE l;
-        Doc().GetLineGeometry(i, &l);
+        const tagBLINE l = DocLines(Doc()).At(i).line;
         if (!constrained) GeoPerpendicularFoot(&cursor, &l, &p);
         else hit = GeoIntersectInfiniteLines(&guide, &l, &p) != 0;
       } else {
@@ -335,8 +335,7 @@ void LineCommands::ExtendLineToFigure(int index, int kind, tagBLINE* line,
     return;
   }
   if (kind == FIG_LINE) {
-    tagBLINE l;
-    Doc().GetLineGeometry(index, &l);
+    const tagBLINE l = DocLines(Doc()).At(index).line;
     tagBPOINT x;
     if (GeoIntersectInfiniteLines(line, &l, &x)) line->p1 = x;
   } else if (kind == FIG_CIRCLE) {
@@ -994,8 +993,7 @@ void LineCommands::StepDropPerpendicular(int event) {
       const int snapped = Snapped(&p);
       tagBPOINT f;
       if (base.kind == FIG_LINE) {
-        tagBLINE l;
-        Doc().GetLineGeometry(base.index, &l);
+        const tagBLINE l = DocLines(Doc()).At(base.index).line;
         GeoPerpendicularFoot(&p, &l, &f);
       } else {
         tagBCIRC c;
@@ -1041,8 +1039,7 @@ void LineCommands::StepPerpendicularDivisionLines(int event) {
     const int i = Pick(m_engine.State().clickPoint, 2, &kind);
     if (i >= 0) {
       m_sel.lists.ClearPickedLines(true);
-      tagBLINE l;
-      Doc().GetLineGeometry(i, &l);
+      const tagBLINE l = DocLines(Doc()).At(i).line;
       const int n = OptionBarValues().divisionCount;
       const double angle = GeoLineAngle(&l) + 90;
       const tagBLINE area = DrawingArea();

@@ -156,8 +156,7 @@ bool LineSymbolCommands::PickBaseLine() {
   int kind = 0;
   const int i = m_engine.PickEntity(click, kMaskAnyLine, &kind);
   if (i < 0) return false;
-  tagBLINE l;
-  Doc().GetLineGeometry(i, &l);
+  tagBLINE l = DocLines(Doc()).At(i).line;
   m_sel.lists.AddPickedLine(FIG_LINE, i, l);
   LsState& st = m_state;
   st.baseIndex = i;
@@ -288,8 +287,7 @@ void LineSymbolCommands::StepLineSymbolIntersection(int event) {
   int kind = 0;
   const int i = m_engine.PickEntity(click, kMaskAnyLine, &kind);
   if (i < 0) return;
-  tagBLINE l;
-  Doc().GetLineGeometry(i, &l);
+  const tagBLINE l = DocLines(Doc()).At(i).line;
   tagBPOINT x;
   if (!GeoIntersectInfiniteLines(&st.base, &l, &x)) return;
   st.second = l;
