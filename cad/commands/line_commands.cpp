@@ -14,6 +14,7 @@
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/res/res.h"
@@ -275,8 +276,7 @@ int LineCommands::SnapPolylineVertex(int n, int kinds[], int indexes[], tagBPOIN
         hit = constrained ? CrossingOnPath(path, cursor, guide, m_engine.longLineLength, &p)
                           : NearestOnPath(path, cursor, &p);
       } else if (kind == FIG_LINE) {
-        tagBLINE l;
-        Doc().GetLineGeometry(i, &l);
+        const tagBLINE l = DocLines(Doc()).At(i).line;
         if (!constrained) GeoPerpendicularFoot(&cursor, &l, &p);
         else hit = GeoIntersectInfiniteLines(&guide, &l, &p) != 0;
       } else {
@@ -335,8 +335,7 @@ void LineCommands::ExtendLineToFigure(int index, int kind, tagBLINE* line,
     return;
   }
   if (kind == FIG_LINE) {
-    tagBLINE l;
-    Doc().GetLineGeometry(index, &l);
+    const tagBLINE l = DocLines(Doc()).At(index).line;
     tagBPOINT x;
     if (GeoIntersectInfiniteLines(line, &l, &x)) line->p1 = x;
   } else if (kind == FIG_CIRCLE) {
@@ -634,26 +633,31 @@ void LineCommands::FinishLineRun() {
   int poly = -1;
   if (n > 1 && arcs.empty()) {
     // Same attributes, each line starting where the one before ends, in
-    // consecutive records: a polyline over them.
+    // consecutive records: a polyline through them.
     bool chain = true;
-    const tagFIGLINE& first = d.m_Lines[lines[0]];
+    const tagFIGHEAD head = d.m_Lines[lines[0]].head;
     for (int k = 1; k < n && chain; ++k) {
       const tagFIGLINE& a = d.m_Lines[lines[static_cast<std::size_t>(k) - 1]];
       const tagFIGLINE& b = d.m_Lines[lines[static_cast<std::size_t>(k)]];
       chain = lines[static_cast<std::size_t>(k)] == lines[0] + k &&
-              FigSameAttrs(&b.head, &first.head) && GeoPointsEqual(&a.line.p2, &b.line.p1);
+              FigSameAttrs(&b.head, &head) && GeoPointsEqual(&a.line.p2, &b.line.p1);
     }
     if (chain) {
       d.m_VertexWork.clear();
-      d.m_VertexWork.push_back(first.line.p1);
+      d.m_VertexWork.push_back(d.m_Lines[lines[0]].line.p1);
       for (int i : lines) d.m_VertexWork.push_back(d.m_Lines[i].line.p2);
       tagFIGPOLY rec;
-      rec.head = first.head;
+      rec.head = head;
       rec.head.state = 1;
       rec.head.link = group;
-      rec.firstSegment = lines[0];
+      rec.firstSegment = -1;
       poly = d.AppendPolyline(0, &rec, nullptr);
       d.m_VertexWork.clear();
+      if (poly >= 0 && !d.ExplodePolyline(poly)) {
+        // The segment lines could not all be made: the run stays lines.
+        d.SetFigState(poly, FIG_POLYLINE, -1);
+        poly = -1;
+      }
       if (poly >= 0) {
         d.AddUndoRecord(FIG_POLYLINE, poly, UNDO_ADDED);
         if (group > 0) m_sel.AddGroupMember(poly, group, FIG_POLYLINE);
@@ -663,14 +667,18 @@ void LineCommands::FinishLineRun() {
   }
   for (int i : lines) {
     tagFIGLINE& rec = d.m_Lines[i];
+    if (poly >= 0) {
+      // The polyline's segment lines lie where the run's lines lie, with
+      // their attributes: the run's records, never logged, go.
+      rec.head.state = -1;
+      d.NoteFigChange(FIG_LINE, i);
+      continue;
+    }
     rec.head.state = 1;
     rec.head.link = group;
-    rec.owner = poly;
     d.NoteFigChange(FIG_LINE, i);
-    if (poly < 0) {
-      d.RecordLineChange(UNDO_ADDED, i);
-      if (group > 0) m_sel.AddGroupMember(i, group, FIG_LINE);
-    }
+    d.RecordLineChange(UNDO_ADDED, i);
+    if (group > 0) m_sel.AddGroupMember(i, group, FIG_LINE);
   }
   for (int i : arcs) {
     d.m_Circles[i].head.link = group;
@@ -985,8 +993,7 @@ void LineCommands::StepDropPerpendicular(int event) {
       const int snapped = Snapped(&p);
       tagBPOINT f;
       if (base.kind == FIG_LINE) {
-        tagBLINE l;
-        Doc().GetLineGeometry(base.index, &l);
+        const tagBLINE l = DocLines(Doc()).At(base.index).line;
         GeoPerpendicularFoot(&p, &l, &f);
       } else {
         tagBCIRC c;
@@ -1032,8 +1039,7 @@ void LineCommands::StepPerpendicularDivisionLines(int event) {
     const int i = Pick(m_engine.State().clickPoint, 2, &kind);
     if (i >= 0) {
       m_sel.lists.ClearPickedLines(true);
-      tagBLINE l;
-      Doc().GetLineGeometry(i, &l);
+      const tagBLINE l = DocLines(Doc()).At(i).line;
       const int n = OptionBarValues().divisionCount;
       const double angle = GeoLineAngle(&l) + 90;
       const tagBLINE area = DrawingArea();

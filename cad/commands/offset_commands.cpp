@@ -168,30 +168,32 @@ void CmdTrimOffsetToPoint(const tagBPOINT& vertex, const tagBPOINT& pt, ChainGeo
   }
 }
 
-int MergeLinesToPolylines(CDrawDoc& doc, int from, int group) {
-  tagFIGGROUP* g = group > 0 ? doc.GetGroupByNumber(group) : nullptr;
+int MergeLinesToPolylines(CDrawDoc& doc, const std::vector<tagBLINE>& lines, int group) {
   int made = 0;
-  const int n = doc.m_Lines.Count();
-  int i = from;
+  const std::size_t n = lines.size();
+  std::size_t i = 0;
   while (i < n) {
-    int j = i + 1;
-    while (j < n && GeoPointsNear(&doc.m_Lines[j].line.p1, &doc.m_Lines[j - 1].line.p2, kSame)) ++j;
+    std::size_t j = i + 1;
+    while (j < n && GeoPointsNear(&lines[j].p1, &lines[j - 1].p2, kSame)) ++j;
     if (j - i >= 2) {
       std::vector<tagBPOINT> pts;
-      pts.reserve(static_cast<std::size_t>(j - i) + 1);
-      pts.push_back(doc.m_Lines[i].line.p1);
-      for (int k = i; k < j; ++k) pts.push_back(doc.m_Lines[k].line.p2);
+      pts.reserve(j - i + 1);
+      pts.push_back(lines[i].p1);
+      for (std::size_t k = i; k < j; ++k) pts.push_back(lines[k].p2);
       tagFIGPOLY rec;
       doc.FillFigHeadLinked(&rec.head, group);
       rec.head.state = 1;
-      rec.firstSegment = i;
+      rec.firstSegment = -1;
       const int poly = doc.AppendPolyline(static_cast<int>(pts.size()), &rec, pts.data());
       if (poly < 0) return -1;
-      for (int k = i; k < j; ++k) {
-        doc.m_Lines[k].owner = poly;
-        if (g) FigGroupRemoveMember(k, FIG_LINE, g);
+      if (!doc.ExplodePolyline(poly)) {
+        // The segment lines could not all be made: nothing stays of it.
+        doc.SetFigState(poly, FIG_POLYLINE, -1);
+        return -1;
       }
       ++made;
+    } else if (doc.AppendLineGeom(&lines[i], group) < 0) {
+      return -1;
     }
     i = j;
   }
@@ -452,18 +454,20 @@ bool OffsetCommands::OffsetChainElement(int i, ChainGeometry* out) {
   }
 }
 
-int OffsetCommands::AppendOffsetResult(const ChainGeometry& piece, int group) {
+int OffsetCommands::AppendOffsetResult(const ChainGeometry& piece, int group,
+                                       std::vector<tagBLINE>* lines) {
   CDrawDoc& d = Doc();
   switch (piece.kind) {
     case FIG_LINE:
-      return d.AppendLineGeom(&piece.line, group);
+      lines->push_back(piece.line);
+      return static_cast<int>(lines->size()) - 1;
     case FIG_POLYLINE: {
       int i = -1;
       for (std::size_t k = 0; k + 1 < piece.points.size(); ++k) {
         const tagBLINE l{piece.points[k], piece.points[k + 1]};
         if (GeoDistance(&l.p1, &l.p2) < kSame) continue;
-        i = d.AppendLineGeom(&l, group);
-        if (i < 0) return -1;
+        lines->push_back(l);
+        i = static_cast<int>(lines->size()) - 1;
       }
       return i;
     }
@@ -489,6 +493,9 @@ int OffsetCommands::AppendOffsetResult(const ChainGeometry& piece, int group) {
 void OffsetCommands::OffsetChain(int count, bool bClosed, int group) {
   CDrawDoc& d = Doc();
   const int lines0 = d.m_Lines.Count(), polys0 = d.m_Polylines.Count();
+  // The offset lines in the order they are made; stored at the end, where
+  // each run of them meeting end to start becomes a polyline.
+  std::vector<tagBLINE> lines;
   const int circles0 = d.m_Circles.Count(), ellipses0 = d.m_Ellipses.Count();
   auto trimPair = [this](ChainGeometry* prev, ChainGeometry* cur, const tagBPOINT& vertex) {
     tagBPOINT x;
@@ -511,7 +518,7 @@ void OffsetCommands::OffsetChain(int count, bool bClosed, int group) {
     if (firstWithOffset < 0) firstWithOffset = i;
     if (havePrev) {
       trimPair(&prev, &cur, m_vertices[i]);
-      if (!prevIsLoan && AppendOffsetResult(prev, group) < 0) {
+      if (!prevIsLoan && AppendOffsetResult(prev, group, &lines) < 0) {
         failed = true;
         break;
       }
@@ -530,9 +537,9 @@ void OffsetCommands::OffsetChain(int count, bool bClosed, int group) {
           CmdTrimOffsetToPoint(vertex, x, &prev, true);
       }
     }
-    AppendOffsetResult(prev, group);
+    AppendOffsetResult(prev, group, &lines);
   }
-  MergeLinesToPolylines(d, lines0, group);
+  MergeLinesToPolylines(d, lines, group);
   // The new pieces join their group through their link.
   d.PickHost().UpdateGroupMembers(d);
   for (int i = lines0; i < d.m_Lines.Count(); ++i)

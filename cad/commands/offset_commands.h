@@ -48,11 +48,12 @@ std::vector<tagBPOINT> OffsetPolylinePiece(const std::vector<tagBPOINT>& pts, do
 void CmdTrimOffsetToPoint(const tagBPOINT& vertex, const tagBPOINT& pt, ChainGeometry* piece,
                           bool bEnd);
 
-// Joins the lines from index `from` on into polylines where each starts at
-// the previous one's end: every run of two or more becomes a polyline of
-// group `group` owning its lines.  Returns the number of polylines made, or
-// -1 when one could not be stored.
-int MergeLinesToPolylines(CDrawDoc& doc, int from, int group);
+// Stores `lines` in their order as figures of group `group`: every run of
+// two or more where each starts at the previous one's end becomes one
+// polyline (its segment lines made by ExplodePolyline), every other line a
+// free line.  Returns the number of polylines made, or -1 when a figure
+// could not be stored.
+int MergeLinesToPolylines(CDrawDoc& doc, const std::vector<tagBLINE>& lines, int group);
 
 struct OffsetCommandHooks {
   // The option bar's current texts into the distances.
@@ -84,8 +85,10 @@ class OffsetCommands : public CommandSet {
   // in the ellipse's circle space; false when a semi-axis would vanish.
   bool OffsetEllipsePiece(const tagFIGELLIPSE& e, const tagBPOINT v[2], const tagBPOINT& pick,
                           double d, ChainGeometry* out);
-  // Stores one offset piece in the group; its last index or -1.
-  int AppendOffsetResult(const ChainGeometry& piece, int group);
+  // Stores one offset result in the group; the lines of a line or polyline
+  // result go to `lines` instead, for MergeLinesToPolylines.  Its last
+  // index (in `lines` for lines) or -1.
+  int AppendOffsetResult(const ChainGeometry& piece, int group, std::vector<tagBLINE>* lines);
 
   const std::vector<tagBPOINT>& Vertices() const { return m_vertices; }
 

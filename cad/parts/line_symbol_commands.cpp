@@ -4,9 +4,11 @@
 #include "cad/parts/line_symbol_commands.h"
 
 #include "cad/annotation/text_entry.h"
+#include "cad/commands/trim_commands.h"
 #include "cad/engine/command_engine.h"
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "common/geometry/geo_intersect.h"
@@ -154,8 +156,7 @@ bool LineSymbolCommands::PickBaseLine() {
   int kind = 0;
   const int i = m_engine.PickEntity(click, kMaskAnyLine, &kind);
   if (i < 0) return false;
-  tagBLINE l;
-  Doc().GetLineGeometry(i, &l);
+  tagBLINE l = DocLines(Doc()).At(i).line;
   m_sel.lists.AddPickedLine(FIG_LINE, i, l);
   LsState& st = m_state;
   st.baseIndex = i;
@@ -179,11 +180,15 @@ void LineSymbolCommands::Draw(const tagBPOINT& point, bool commit, DrawContext* 
   host.textDialog = m_hooks.textDialog;
   host.deleteLine = [this](int index) {
     CDrawDoc& d = Doc();
-    if (index < 0 || index >= d.m_Lines.Count()) return false;
-    const tagFIGLINE& l = d.m_Lines[index];
-    if (l.head.state < 0 || !d.IsLayerEditable(l.head.layer)) return false;
-    if (l.owner >= 0) d.ExplodePolyline(l.owner);
-    d.RecordLineChange(UNDO_DELETED, index);
+    const DocLines lines(d);
+    if (!lines.Has(index)) return false;
+    const tagFIGHEAD& head = lines[index].head;
+    if (head.state < 0 || !d.IsLayerEditable(head.layer)) return false;
+    // A segment's polyline is taken apart; its other segments stay as lines.
+    if (lines.OwnerOf(index) >= 0) DissolvePolylineKeepLines(d, index, 0);
+    const int line = lines.FreeLineOf(index);
+    if (line < 0) return false;
+    d.RecordLineChange(UNDO_DELETED, line);
     return true;
   };
   if (commit) {
@@ -282,8 +287,7 @@ void LineSymbolCommands::StepLineSymbolIntersection(int event) {
   int kind = 0;
   const int i = m_engine.PickEntity(click, kMaskAnyLine, &kind);
   if (i < 0) return;
-  tagBLINE l;
-  Doc().GetLineGeometry(i, &l);
+  const tagBLINE l = DocLines(Doc()).At(i).line;
   tagBPOINT x;
   if (!GeoIntersectInfiniteLines(&st.base, &l, &x)) return;
   st.second = l;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "tests/cad/commands/command_fixture.h"
 
@@ -270,6 +271,50 @@ TEST(ContinuousLine, ThreeSegmentsBecomeAPolylineAndOneUndo) {
   EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
   f.back();
   EXPECT_EQ(f.Snap(), before);
+}
+
+// The run's polyline has its own segment lines along its points, of the
+// run's group; the run's records are gone, and undo and redo take the
+// polyline, its lines and the group away and back together.
+TEST(ContinuousLine, ThePolylinesSegmentLinesFollowItsPoints) {
+  CommandFixture f;
+  f.cmd(ID_CONTINUOUS_LINE);
+  const Snapshot before = f.Snap();
+  f.click(0, 0);
+  f.click(100, 0);
+  f.click(100, 100);
+  f.click(0, 100);
+  const std::vector<tagBLINE> drawn = f.LiveLines();
+  f.finish();
+  const Snapshot after = f.Snap();
+  ASSERT_EQ(after.polylines.size(), 1u);
+  ASSERT_EQ(after.groups.size(), 1u);
+  const int poly = std::get<0>(after.polylines[0]);
+  const tagFIGPOLY& rec = f.doc.m_Polylines[poly];
+  EXPECT_EQ(rec.head.link, after.groups[0]);
+  std::vector<tagBLINE> segments;
+  DocLines(f.doc).ForEachSegmentOf(poly, [&](const LineView& l) {
+    EXPECT_EQ(l.owner, poly);
+    EXPECT_EQ(l.head.link, after.groups[0]);
+    EXPECT_EQ(l.head.state, 1);
+    segments.push_back(l.line);
+  });
+  ASSERT_EQ(segments.size(), drawn.size());
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    const tagBLINE& d = drawn[k];
+    ExpectLine(segments[k], d.p1.x, d.p1.y, d.p2.x, d.p2.y);
+    ExpectLine(segments[k], rec.points[k].x, rec.points[k].y, rec.points[k + 1].x,
+               rec.points[k + 1].y);
+  }
+  // Only the segment lines are live.
+  EXPECT_EQ(after.lines.size(), segments.size());
+  const tagFIGGROUP* g = f.doc.GetGroupByNumber(after.groups[0]);
+  ASSERT_EQ(g->memberKinds.size(), 1u);
+  EXPECT_EQ(g->memberKinds[0], FIG_POLYLINE);
+  f.doc.UndoStep(false);
+  EXPECT_EQ(f.Snap(), before);
+  f.doc.OnEditRedo();
+  EXPECT_EQ(f.Snap(), after);
 }
 
 TEST(ContinuousLine, RoundedDoubleCornersAreConcentricAndNoPolyline) {

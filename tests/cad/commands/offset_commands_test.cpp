@@ -10,6 +10,7 @@
 #include "cad/commands/offset_commands.h"
 #include "cad/engine/engine_host.h"
 #include "cad/engine/pick_list.h"
+#include "cad/model/line_view.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
 
@@ -129,6 +130,52 @@ TEST(Offset, ClosedRectangleBecomesOneClosedPolylineJoinedAtItsCorners) {
   // Counter-clockwise path: right is outside.
   ExpectPoints(polys[0], {{-5, -5}, {105, -5}, {105, 55}, {-5, 55}, {-5, -5}});
   EXPECT_TRUE(f.FreeLinesFrom(4).empty());
+}
+
+// Both offsets of an open chain of lines are polylines of the offset's
+// group, each with its own segment lines along its points; nothing else is
+// stored, and undo and redo take the result away and back whole.
+TEST(Offset, ChainOfLinesGivesPolylinesWithTheirSegmentLines) {
+  OffsetFixture f;
+  f.Line(0, 0, 100, 0);
+  f.Line(100, 0, 100, 50);
+  f.Line(100, 50, 0, 50);
+  const Snapshot before = f.Snap();
+  f.Distances(3, -3);
+  f.cmd(ID_OFFSET);
+  for (const tagBPOINT p : {tagBPOINT{50, 0}, {100, 25}, {50, 50}}) f.click(p.x, p.y);
+  f.finish();
+  const Snapshot after = f.Snap();
+  ASSERT_EQ(after.groups.size(), 1u);
+  const int group = after.groups[0];
+  ASSERT_EQ(after.polylines.size(), 2u);
+  EXPECT_TRUE(f.FreeLinesFrom(3).empty());
+  // The three picked lines and the two polylines' segments, no other record.
+  EXPECT_EQ(f.doc.m_Lines.Count(), 3 + 2 * 3);
+  const DocLines lines(f.doc);
+  for (const auto& p : after.polylines) {
+    const int poly = std::get<0>(p);
+    const tagFIGPOLY& rec = f.doc.m_Polylines[poly];
+    EXPECT_EQ(rec.head.link, group);
+    EXPECT_EQ(rec.nPoints, 4);
+    int k = 0;
+    lines.ForEachSegmentOf(poly, [&](const LineView& l) {
+      EXPECT_EQ(l.owner, poly);
+      EXPECT_EQ(l.head.link, group);
+      EXPECT_GE(l.head.state, 0);
+      ExpectPoint(l.line.p1, rec.points[k].x, rec.points[k].y, "segment start");
+      ExpectPoint(l.line.p2, rec.points[k + 1].x, rec.points[k + 1].y, "segment end");
+      ++k;
+    });
+    EXPECT_EQ(k, 3);
+  }
+  const tagFIGGROUP* g = f.doc.GetGroupByNumber(group);
+  ASSERT_EQ(g->memberKinds.size(), 2u);
+  for (int kind : g->memberKinds) EXPECT_EQ(kind, FIG_POLYLINE);
+  f.doc.UndoStep(false);
+  EXPECT_EQ(f.Snap(), before);
+  f.doc.OnEditRedo();
+  EXPECT_EQ(f.Snap(), after);
 }
 
 TEST(Offset, VanishedArcIsLeftOutAndItsNeighboursJoined) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/model/attr_tables.h"
+#include "cad/model/line_view.h"
 
 #include <string>
 #include <vector>
@@ -101,6 +102,43 @@ TEST(LineSymbol, BaseLineSymbolReplacesThePickedLine) {
   ExpectLines(f.LiveLines(), {{0, 0, 400, 0}, {600, 0, 1000, 0}, {400, 0, 400, 100}}, "opening");
   f.back();  // the placement and the deletion go back together
   ExpectLines(f.LiveLines(), {{0, 0, 1000, 0}}, "undone");
+}
+
+// The picked base line is a segment of a polyline: the polyline is taken
+// apart, its other segment stays as a line and the picked one goes; one
+// undo brings back the polyline with its segments as they were.
+TEST(LineSymbol, BaseLineOnAPolylineTakesThePolylineApart) {
+  constexpr const char* kOpening =
+      "1 開口\n"
+      "10 0 0 0 -100 0 1 1 - L\n"
+      "0 10 100 0 0 0 1 1 - L\n"
+      "0 0 -100 0 -100 100 1 1 - L\n"
+      "0\n";
+  LsFixture f;
+  const std::vector<tagBPOINT> pts = {{0, 0}, {1000, 0}, {1000, 500}};
+  tagFIGPOLY rec;
+  f.doc.FillFigHeadLinked(&rec.head, 0);
+  rec.head.state = 1;
+  rec.firstSegment = -1;
+  const int poly = f.doc.AppendPolyline(static_cast<int>(pts.size()), &rec, pts.data());
+  ASSERT_GE(poly, 0);
+  ASSERT_TRUE(f.doc.ExplodePolyline(poly));
+  const cmdtest::Snapshot before = f.Snap();
+  const int lineRecords = f.doc.m_Lines.Count();
+  f.Drop(kOpening);
+  f.click(300, 0);
+  f.click(500, 20);
+  EXPECT_EQ(f.step(), 1);
+  EXPECT_LT(f.doc.m_Polylines[poly].head.state, 0);
+  ExpectLines(f.LiveLines(),
+              {{0, 0, 400, 0}, {600, 0, 1000, 0}, {400, 0, 400, 100}, {1000, 0, 1000, 500}},
+              "opening");
+  // No line still names the polyline, and no second set of segments was made.
+  for (int i = 0; i < f.doc.m_Lines.Count(); ++i)
+    if (f.doc.m_Lines[i].head.state >= 0) EXPECT_EQ(DocLines(f.doc).OwnerOf(i), -1) << i;
+  EXPECT_EQ(f.doc.m_Lines.Count(), lineRecords + 3);
+  f.back();
+  EXPECT_EQ(f.Snap(), before);
 }
 
 TEST(LineSymbol, TwoLineSymbolMeetsTheSecondLine) {
