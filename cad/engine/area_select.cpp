@@ -10,6 +10,7 @@
 #include "cad/engine/selection.h"
 #include "cad/model/draw_doc.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "common/geometry/geo_intersect.h"
 
@@ -415,7 +416,7 @@ int DocSelection::IsEntityInArea(int index, int kind) {
   };
   switch (kind) {
     case FIG_LINE: {
-      const tagBLINE s = area.In(m_doc.m_Lines.At(index).line);
+      const tagBLINE s = area.In(DocLines(m_doc).At(index).line);
       return AreaTestSegment(&s, area, mode);
     }
     case FIG_POLYLINE: {
@@ -591,7 +592,7 @@ void DocSelection::MarkStretchEntity(int kind, int index) {
   const double ray = RayLength();
   switch (kind) {
     case FIG_LINE: {
-      const int v = StretchSegmentEnds(m_doc.m_Lines.At(index).line, FIG_LINE);
+      const int v = StretchSegmentEnds(DocLines(m_doc).At(index).line, FIG_LINE);
       if (v) SelectEntity(index, kind, v, sub);
       break;
     }

@@ -88,9 +88,13 @@ void EntityDrawer::DrawText(const tagFIGTEXT& text, FigColor colour, DrawContext
 void EntityDrawer::DrawKind(int kind, int index, FigColor c, DrawContext* dc) {
   AnnotationDraw& a = GetAnnotationDraw();
   switch (kind) {
-    case FIG_LINE:
-      FigDrawLine(c, &m_doc.m_Lines.At(index), dc);
+    case FIG_LINE: {
+      // Any line number, a segment's too: drawn from a copy with its head
+      // and points.
+      const tagFIGLINE line = DocLines(m_doc).Record(index);
+      FigDrawLine(c, &line, dc);
       break;
+    }
     case FIG_POLYLINE:
       FigDrawPolyline(c, &m_doc.m_Polylines.At(index), dc);
       break;
@@ -194,13 +198,6 @@ void EntityDrawer::DrawPolylineOverSegments(bool bDraw, int index, DrawContext* 
     DrawPolylineAt(index, false, dc);
     DrawPolylineSegmentLines(index, true, dc);
   }
-}
-
-void EntityDrawer::EraseOwnedSegments(const tagFIGPOLY* poly, DrawContext* dc) {
-  if (poly->head.lineType == 0 || poly->firstSegment < 0) return;
-  int first = 0, end = 0;
-  if (!m_doc.SegmentRange(poly, &first, &end)) return;
-  for (int i = first; i < end; ++i) DrawLineAt(i, false, dc);
 }
 
 // ---- Hatches ------------------------------------------------------------------------------

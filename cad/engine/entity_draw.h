@@ -105,7 +105,6 @@ class EntityDrawer : public IFigPainter {
   // index outside its store throws.
   void DrawInColourAt(int kind, int index, FigColor colour, DrawContext* dc);
   void DrawPolylineSegmentLines(int index, bool bDraw, DrawContext* dc);
-  void EraseOwnedSegments(const tagFIGPOLY* poly, DrawContext* dc);
   void DrawKeyPlanFigures(DrawContext* dc);
   void DrawScaleAreaFrames(bool bDraw, DrawContext* dc);
   void DrawCheckOverlay(bool bDraw, DrawContext* dc);

@@ -159,7 +159,7 @@ int TrimPolylineAtPoint(const tagBPOINT& q, std::vector<tagBPOINT>& pts, double 
 // ---- element access ------------------------------------------------------------------------
 
 int OutlineChain::FigureCount() const {
-  return DocLines(m_doc).Count() + m_doc.m_Circles.Count();
+  return DocLines(m_doc).Total() + m_doc.m_Circles.Count();
 }
 
 int OutlineChain::Count() const { return static_cast<int>(m_lists.marks.size()) / 2; }
@@ -234,7 +234,7 @@ bool OutlineChain::LoadSource(int kind, int index, ChainGeometry* g) const {
   CDrawDoc& d = m_doc;
   switch (kind) {
     case FIG_LINE:
-      if (index < 0 || index >= DocLines(d).Count()) return false;
+      if (!DocLines(d).Has(index)) return false;
       g->line = DocLines(d)[index].line;
       return true;
     case FIG_CIRCLE:
@@ -673,8 +673,7 @@ void OutlineChain::SetTraceReference(int kind, int markNumber, int index, int st
 }
 
 const tagFIGHEAD* OutlineChain::ReferenceHead() const {
-  if (traceReferenceKind == FIG_LINE && traceReferenceIndex >= 0 &&
-      traceReferenceIndex < DocLines(m_doc).Count())
+  if (traceReferenceKind == FIG_LINE && DocLines(m_doc).Has(traceReferenceIndex))
     return &DocLines(m_doc)[traceReferenceIndex].head;
   if (traceReferenceKind == FIG_CIRCLE && traceReferenceIndex >= 0 &&
       traceReferenceIndex < m_doc.m_Circles.Count())
@@ -754,15 +753,23 @@ void OutlineChain::CollectTraceCandidates(const ChainGeometry& el, const tagBPOI
   const double reach = std::hypot(hi.x - lo.x, hi.y - lo.y) / 2 + 0.1;
   FigSpatialIndex& index = FigSpatialIndex::Of(d);
   std::vector<int> near;
-  auto visit = [&](int kind, int count, const auto& test) {
+  // The candidates near the element, else every entity of the kind (all(f)
+  // calls f for each).
+  auto visit = [&](int kind, const auto& all, const auto& test) {
     if (index.Candidates(d, kind, centre, reach, &near)) {
       for (const int i : near) test(i);
     } else {
-      for (int i = 0; i < count; ++i) test(i);
+      all(test);
     }
   };
   const DocLines lines(d);
-  visit(FIG_LINE, lines.Count(), [&](int i) {
+  auto allLines = [&lines](const auto& f) {
+    for (int n = lines.First(); n >= 0; n = lines.Next(n)) f(n);
+  };
+  auto allCircles = [&d](const auto& f) {
+    for (int i = 0; i < d.m_Circles.Count(); ++i) f(i);
+  };
+  visit(FIG_LINE, allLines, [&](int i) {
     if (selfKind == FIG_LINE && i == selfIndex) return;
     const LineView l = lines[i];
     if (!SameAttrsAsTraceRef(l.head)) return;
@@ -775,7 +782,7 @@ void OutlineChain::CollectTraceCandidates(const ChainGeometry& el, const tagBPOI
       if (IsSingleCrossingAway(k, pts, e, &p)) add(p, i, FIG_LINE);
     }
   });
-  visit(FIG_CIRCLE, d.m_Circles.Count(), [&](int i) {
+  visit(FIG_CIRCLE, allCircles, [&](int i) {
     if (selfKind == FIG_CIRCLE && i == selfIndex) return;
     const tagFIGCIRC& c = d.m_Circles[i];
     if (!SameAttrsAsTraceRef(c.head)) return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "cad/model/draw_doc.h"
@@ -59,29 +60,37 @@ bool LineNear(const tagBLINE& line, const tagBPOINT& pt, double r) {
 // is a cheap geometric pre-test run before the readability check (both
 // must pass, so the order does not change the result); `test` the exact
 // one.  Through the index only the candidates near the point are visited,
-// in the same order.
+// in the same order.  The lines are walked by their numbers, which need
+// not run without gaps; the other stores from start to the used count.
 template <class Store, class Near, class Test>
 int Walk(const PickQuery& q, int kind, const Store& store, int start, Near near, Test test) {
   const CDrawDoc& doc = *q.doc;
   if (start < 0) start = 0;
-  const int n = store.Count();
-  if (const std::vector<int>* cand = PickCandidates(q, kind)) {
-    for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
-         it != cand->end() && *it < n; ++it) {
-      const auto& rec = store[*it];
-      if (!near(rec)) continue;
-      if (!doc.IsFigReadable(&rec.head)) continue;
-      if (test(rec)) return *it;
+  auto hit = [&](const auto& rec) {
+    return near(rec) && doc.IsFigReadable(&rec.head) && test(rec);
+  };
+  const std::vector<int>* cand = PickCandidates(q, kind);
+  if constexpr (std::is_same_v<Store, DocLines>) {
+    if (cand) {
+      for (auto it = std::lower_bound(cand->begin(), cand->end(), start); it != cand->end(); ++it)
+        if (store.Has(*it) && hit(store[*it])) return *it;
+      return -1;
     }
+    for (int i = FirstLineFrom(store, start); i >= 0; i = store.Next(i))
+      if (hit(store[i])) return i;
+    return -1;
+  } else {
+    const int n = store.Count();
+    if (cand) {
+      for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
+           it != cand->end() && *it < n; ++it)
+        if (hit(store[*it])) return *it;
+      return -1;
+    }
+    for (int i = start; i < n; ++i)
+      if (hit(store[i])) return i;
     return -1;
   }
-  for (int i = start; i < n; ++i) {
-    const auto& rec = store[i];
-    if (!near(rec)) continue;
-    if (!doc.IsFigReadable(&rec.head)) continue;
-    if (test(rec)) return i;
-  }
-  return -1;
 }
 
 template <class Store, class Test>
@@ -110,6 +119,14 @@ const std::vector<int>* PickCandidates(const PickQuery& q, int kind) {
   static thread_local std::vector<int> cand;
   if (!FigSpatialIndex::Of(*q.doc).Candidates(*q.doc, kind, q.pt, q.radius, &cand)) return nullptr;
   return &cand;
+}
+
+int FirstLineFrom(const DocLines& lines, int start) {
+  if (start < 0) start = 0;
+  if (lines.Has(start)) return start;
+  int n = lines.First();
+  while (n >= 0 && n < start) n = lines.Next(n);
+  return n;
 }
 
 int FindAnyLineNear(const PickQuery& q, int start) {

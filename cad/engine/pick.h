@@ -22,6 +22,7 @@
 namespace tv {
 
 class CDrawDoc;
+class DocLines;
 
 inline constexpr int kPickSlots = 13;
 // Slot 0 kind: any line record, polyline segments included; reported as FIG_LINE.
@@ -62,6 +63,11 @@ struct PickQuery {
 // spatial index (ascending), or null when the store is to be walked.  The
 // list is valid until the next call.
 const std::vector<int>* PickCandidates(const PickQuery& q, int kind);
+
+// The lowest line number at or after start (a start below 0 counts as 0),
+// or -1 when there is none: where a walk of the lines from start begins.
+// Line numbers need not run without gaps, so start need not be one.
+int FirstLineFrom(const DocLines& lines, int start);
 
 int FindAnyLineNear(const PickQuery& q, int start);
 int FindFreeLineNear(const PickQuery& q, int start);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "cad/engine/axis_angle.h"
 #include "cad/engine/command_engine.h"
@@ -562,26 +563,34 @@ int SnapEngine::SnapMidPoint(tagBPOINT* out, const tagBPOINT& cursor) {
 namespace {
 
 // The first readable record from start on that passes the test: the
-// candidates (ascending) when there are some, else the whole store.
+// candidates (ascending) when there are some, else the whole store; the
+// lines by their numbers, which need not run without gaps.
 template <class Store, class Test>
 int WalkStore(const Store& store, const CDrawDoc& doc, int start,
               const std::vector<int>* cand, Test test) {
   if (start < 0) start = 0;
-  const int n = store.Count();
-  if (cand) {
-    for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
-         it != cand->end() && *it < n; ++it) {
-      const auto& rec = store[*it];
-      if (doc.IsFigReadable(&rec.head) && test(rec)) return *it;
+  auto hit = [&](const auto& rec) { return doc.IsFigReadable(&rec.head) && test(rec); };
+  if constexpr (std::is_same_v<Store, DocLines>) {
+    if (cand) {
+      for (auto it = std::lower_bound(cand->begin(), cand->end(), start); it != cand->end(); ++it)
+        if (store.Has(*it) && hit(store[*it])) return *it;
+      return -1;
     }
+    for (int i = FirstLineFrom(store, start); i >= 0; i = store.Next(i))
+      if (hit(store[i])) return i;
+    return -1;
+  } else {
+    const int n = store.Count();
+    if (cand) {
+      for (auto it = std::lower_bound(cand->begin(), cand->end(), start);
+           it != cand->end() && *it < n; ++it)
+        if (hit(store[*it])) return *it;
+      return -1;
+    }
+    for (int i = start; i < n; ++i)
+      if (hit(store[i])) return i;
     return -1;
   }
-  for (int i = start; i < n; ++i) {
-    const auto& rec = store[i];
-    if (!doc.IsFigReadable(&rec.head)) continue;
-    if (test(rec)) return i;
-  }
-  return -1;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "cad/engine/undo_view_sync.h"
 
+#include "cad/model/line_view.h"
+
 namespace tv {
 
 namespace {
@@ -37,9 +39,9 @@ void UndoViewSync::OnUndoChange(CDrawDoc& doc, UndoPhase phase, const UndoChange
       } else {
         // Dissolved: the polyline erased, its segment lines drawn.
         painter.DrawEntityAt(doc, FIG_POLYLINE, c.index, false);
-        int first, end;
-        if (doc.SegmentRange(doc.GetPolylineAt(c.index), &first, &end))
-          for (int i = first; i < end; ++i) painter.DrawEntityAt(doc, FIG_LINE, i, true);
+        DocLines(doc).ForEachSegmentOf(c.index, [&](const LineView& l) {
+          painter.DrawEntityAt(doc, FIG_LINE, l.index, true);
+        });
       }
       return;
     default:

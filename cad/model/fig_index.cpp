@@ -83,12 +83,23 @@ bool ShowsText(int slot) {
 
 int StoreCount(const CDrawDoc& d, int slot) { return FigStoreCount(d, kKindBits[slot]); }
 
+// The lines as the index keeps them: at positions 0 .. IndexedLineCount() - 1,
+// in ascending line number, each read through DocLines.  The positions are
+// the line numbers while these run without gaps; only these functions know
+// how the two map, and the candidates are handed out as line numbers.
+int IndexedLineCount(const CDrawDoc& d) { return DocLines(d).Total(); }
+int IndexedLineNumber(const CDrawDoc&, int pos) { return pos; }
+int IndexedLinePosition(const CDrawDoc&, int number) { return number; }
+tagBLINE IndexedLine(const CDrawDoc& d, int pos) {
+  return DocLines(d).Line(IndexedLineNumber(d, pos));
+}
+
 }  // namespace
 
 int FigStoreCount(const CDrawDoc& d, int kind) {
   switch (kind) {
     case FIG_LINE:
-      return DocLines(d).Count();
+      return IndexedLineCount(d);
     case FIG_POLYLINE:
       return d.m_Polylines.Count();
     case FIG_CIRCLE:
@@ -213,7 +224,7 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
   BoxBuilder bb;
   switch (kKindBits[slot]) {
     case FIG_LINE:
-      bb.Add(DocLines(d).Line(i));
+      bb.Add(IndexedLine(d, i));
       break;
     case FIG_POLYLINE: {
       const tagFIGPOLY& p = d.m_Polylines[i];
@@ -431,7 +442,7 @@ void FigSpatialIndex::Sync(CDrawDoc& doc) {
     const int s = SlotOf(kind);
     if (s < 0) continue;
     if (index < 0 || kind == FIG_HATCH) m_kinds[static_cast<std::size_t>(s)].dirty = true;
-    else Refresh(doc, s, index);
+    else Refresh(doc, s, kind == FIG_LINE ? IndexedLinePosition(doc, index) : index);
   }
   m_changes.clear();
   const int edges = doc.m_HatchEdges.Count();
@@ -731,6 +742,8 @@ bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, do
   for (const BoxedRecord& x : k.extra) offer(x);
   std::sort(out->begin(), out->end());
   out->erase(std::unique(out->begin(), out->end()), out->end());
+  if (kind == FIG_LINE)
+    for (int& i : *out) i = IndexedLineNumber(doc, i);
   return true;
 }
 

@@ -38,8 +38,9 @@ class CDrawDoc;
 // Stores smaller than this are walked.
 inline constexpr int kFigIndexMinCount = 1024;
 
-// The used count of the store of one entity kind (FIG_LINE ... FIG_CURVE);
-// 0 for any other value.
+// The used count of the store of one entity kind (FIG_LINE ... FIG_CURVE):
+// for FIG_LINE how many line numbers there are (DocLines::Total); 0 for any
+// other value.
 int FigStoreCount(const CDrawDoc& d, int kind);
 
 class FigSpatialIndex {

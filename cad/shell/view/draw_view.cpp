@@ -29,6 +29,7 @@
 #include "cad/engine/display_state.h"
 #include "cad/engine/line_types.h"
 #include "cad/engine/view_paint.h"
+#include "cad/model/line_view.h"
 #include "cad/shell/dialogs/axis_angle_dlg.h"
 #include "cad/shell/dialogs/grid_dlg.h"
 #include "cad/shell/view/key_plan_pane.h"
@@ -599,7 +600,7 @@ bool CDrawView::ContextMenu(int x, int y, unsigned flags) {
   const double pixel = DcDeviceToWorldLength(&dc_, 1);
   MenuPlacement place{world, 0, 0};
   bool placed = true;
-  if (kind == FIG_LINE) place = PlaceMenuOnLine(world, doc.m_Lines[index].line, pixel);
+  if (kind == FIG_LINE) place = PlaceMenuOnLine(world, DocLines(doc)[index].line, pixel);
   else if (kind == FIG_POLYLINE)
     place = PlaceMenuOnPolyline(world, doc.m_Polylines[index].points, tol, pixel);
   else if (kind == FIG_CIRCLE) place = PlaceMenuOnCircle(world, doc.m_Circles[index].circ);

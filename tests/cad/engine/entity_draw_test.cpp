@@ -78,6 +78,32 @@ TEST(EntityDraw, LinesOfAPolylineAreNotDrawnByTheLineLoop) {
   EXPECT_EQ(s.dev.Count(DevOp::Line), 1);
 }
 
+TEST(EntityDraw, ALineNumberOfAPolylineSegmentDrawsTheSegmentWithThePolylinesPen) {
+  Scene s(false);
+  for (int i = 0; i < 14; ++i) s.doc.m_ColorTable[static_cast<std::size_t>(i)] = sample::ColourOf(i);
+  sample::AddLine(s.doc, 10, 100, 50, 100, sample::C_LINE);
+  tagFIGPOLY p;
+  FigInitPolyline(&p);
+  p.head = sample::Head(sample::C_POLY);
+  p.points = {{10, 10}, {50, 10}, {50, 50}};
+  p.nPoints = 3;
+  p.firstSegment = -1;
+  const int poly = s.doc.m_Polylines.Append(p);
+  s.doc.ExplodePolyline(poly);
+  const int first = s.doc.m_Polylines[poly].firstSegment;
+  ASSERT_GE(first, 1);
+  s.drawer->DrawLineAt(first + 1, true, &s.dc);
+  const std::vector<DevCall> lines = s.dev.Of(DevOp::Line);
+  ASSERT_EQ(lines.size(), 1u);
+  const DevCall& line = lines[0];
+  EXPECT_EQ(line.pen.color, sample::ColourOf(sample::C_POLY));
+  // The second segment runs from (50, 10) to (50, 50): a vertical line.
+  ASSERT_EQ(line.points.size(), 2u);
+  EXPECT_EQ(line.points[0].x, line.points[1].x);
+  EXPECT_NE(line.points[0].y, line.points[1].y);
+  EXPECT_THROW(s.drawer->DrawLineAt(s.doc.m_Lines.Size(), true, &s.dc), std::invalid_argument);
+}
+
 TEST(EntityDraw, AbortInTheLineLoopStillDrawsTheOriginMark) {
   Scene s(false);
   for (int i = 0; i < 5000; ++i) sample::AddLine(s.doc, 10, 10 + i * 0.01, 50, 10, 0);

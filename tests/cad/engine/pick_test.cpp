@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "cad/engine/pick.h"
+#include "cad/model/fig_index.h"
+#include "cad/model/line_view.h"
 #include "tests/cad/engine/harness/engine_harness.h"
 
 namespace tv {
@@ -335,6 +337,51 @@ TEST(Pick, StartIndexAndCycleStateOutsideTheirRanges) {
   h.engine.Pick().next = -4;
   int kind = 0;
   EXPECT_EQ(h.engine.PickEntity({0, 0}, FIG_LINE, &kind), a);
+}
+
+TEST(Pick, FirstLineFromIsTheLowestLineNumberAtOrAfterTheStart) {
+  EngineHarness h;
+  EXPECT_EQ(FirstLineFrom(DocLines(h.doc), 0), -1);
+  EXPECT_EQ(FirstLineFrom(DocLines(h.doc), -3), -1);
+  const int a = h.AddLine(0, 0, 10, 0);
+  h.AddPolyline({{0, 5}, {10, 5}, {10, 15}}, true);
+  const int last = h.AddLine(0, 20, 10, 20);
+  const DocLines lines(h.doc);
+  ASSERT_EQ(lines.Total(), 4);
+  EXPECT_EQ(FirstLineFrom(lines, -3), a);
+  EXPECT_EQ(FirstLineFrom(lines, 0), a);
+  for (int n = lines.First(); n >= 0; n = lines.Next(n)) EXPECT_EQ(FirstLineFrom(lines, n), n);
+  EXPECT_EQ(FirstLineFrom(lines, last + 1), -1);
+  EXPECT_EQ(FirstLineFrom(lines, 1 << 30), -1);
+}
+
+TEST(Pick, TheAnyLineWalkFromEachStartFindsTheSameWithAndWithoutTheIndex) {
+  EngineHarness h;
+  // More lines than the index's minimum, segments among them, all through
+  // one point.
+  for (int i = 0; i < 700; ++i) {
+    h.AddLine(-10, -0.01 * i, 10, 0.01 * i);
+    h.AddPolyline({{-10, 0.02 * i}, {10, -0.02 * i}, {20, 30}}, true);
+  }
+  const DocLines lines(h.doc);
+  ASSERT_GE(lines.Total(), kFigIndexMinCount);
+  PickQuery q;
+  q.doc = &h.doc;
+  q.pt = {0, 0};
+  q.radius = 0.5;
+  PickQuery walk = q;
+  walk.useIndex = false;
+  ASSERT_NE(PickCandidates(q, FIG_LINE), nullptr);
+  int found = 0;
+  for (int start = -1; start <= lines.Total() + 1; ++start) {
+    const int hit = FindAnyLineNear(q, start);
+    EXPECT_EQ(hit, FindAnyLineNear(walk, start)) << start;
+    if (hit >= 0) {
+      EXPECT_GE(hit, start);
+      ++found;
+    }
+  }
+  EXPECT_GT(found, 0);
 }
 
 }  // namespace
