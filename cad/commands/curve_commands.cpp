@@ -472,10 +472,8 @@ void CurveCommands::StepSineCurve(int event) {
               made = poly;
             } else if (poly >= 0) {
               // The segment lines could not all be made: nothing stays of it.
-              int a = 0, z = 0;
-              if (d.SegmentRange(&d.m_Polylines[poly], &a, &z))
-                for (int i = a; i < z; ++i) d.m_Lines[i].head.state = -1;
               d.m_Polylines[poly].head.state = -1;
+              d.MirrorSegments(poly, CDrawDoc::SEGMENT_STATE);
             }
             d.m_VertexWork.clear();
           }

@@ -165,10 +165,8 @@ int ShapeCommands::CmdStoreOutline() {
       first = poly;
     } else if (poly >= 0) {
       // The segment lines could not all be made: nothing stays of it.
-      int a = 0, e = 0;
-      if (d.SegmentRange(&d.m_Polylines[poly], &a, &e))
-        for (int i = a; i < e; ++i) d.m_Lines[i].head.state = -1;
       d.m_Polylines[poly].head.state = -1;
+      d.MirrorSegments(poly, CDrawDoc::SEGMENT_STATE);
     }
   }
   if (group > 0) d.PickHost().UpdateGroupMembers(d);

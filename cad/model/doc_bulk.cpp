@@ -237,19 +237,6 @@ constexpr bool IsCopyOp(int op) { return op == BULK_COPY_LAYER || op == BULK_COP
 
 }  // namespace
 
-void CDrawDoc::SyncSegmentsToPolyline(int index) {
-  tagFIGPOLY& poly = m_Polylines[index];
-  int first, end;
-  if (!SegmentRange(&poly, &first, &end)) return;
-  for (int i = first; i < end; ++i) {
-    tagFIGLINE& l = m_Lines[i];
-    if (l.owner != index) continue;
-    l.head.layer = poly.head.layer;
-    l.head.subfig = poly.head.subfig;
-    if (poly.head.state < 0) l.head.state = poly.head.state;
-  }
-}
-
 int CDrawDoc::NewLinkLike(int link) {
   if (link > 0) {
     if (link > m_Groups.Count()) return 0;
@@ -472,7 +459,8 @@ int CDrawDoc::ApplyToAllFigs(int op, int key, int value) {
       if constexpr (std::is_same_v<T, tagFIGPOLY>) {
         if (op == BULK_MOVE_LAYER || op == BULK_DELETE_LAYER || op == BULK_MOVE_SUBFIG ||
             op == BULK_DELETE_SUBFIG)
-          SyncSegmentsToPolyline(i);
+          MirrorSegments(i, SEGMENT_LAYER | SEGMENT_SUBFIG |
+                                (rec.head.state < 0 ? SEGMENT_STATE : 0u));
       }
     }
   };

@@ -702,6 +702,23 @@ int CDrawDoc::ExplodePolyline(int index) {
   return 1;
 }
 
+void CDrawDoc::MirrorSegments(int index, unsigned what) {
+  const tagFIGPOLY& poly = m_Polylines.At(index);
+  int first, end;
+  if (!SegmentRange(&poly, &first, &end)) return;
+  const tagFIGHEAD& from = poly.head;
+  for (int i = first; i < end; ++i) {
+    tagFIGLINE& line = m_Lines[i];
+    if (line.owner != index) continue;  // a line of a dissolve is free
+    tagFIGHEAD& to = line.head;
+    if (what & SEGMENT_LAYER) to.layer = from.layer;
+    if (what & SEGMENT_SUBFIG) to.subfig = from.subfig;
+    if (what & SEGMENT_LINK) to.link = from.link;
+    if (what & SEGMENT_PEN) FigCopyPenAttrs(&from, &to);
+    if (what & SEGMENT_STATE) to.state = from.state;
+  }
+}
+
 // ---- partial drawings ---------------------------------------------------------------------
 
 std::string CDrawDoc::MakeSubfigName() const {

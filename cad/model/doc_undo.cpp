@@ -70,11 +70,7 @@ int CDrawDoc::SetFigState(int index, int kind, int state) {
       const tagSUBFIG* subfig = m_Subfigs.Find(head->subfig);
       if (head->subfig > 0 && (!subfig || subfig->state < 0)) {
         head->subfig = 0;
-        if (kind == FIG_POLYLINE) {
-          int first, end;
-          if (SegmentRange(&m_Polylines[index], &first, &end))
-            for (int i = first; i < end; ++i) m_Lines[i].head.subfig = 0;
-        }
+        if (kind == FIG_POLYLINE) MirrorSegments(index, SEGMENT_SUBFIG);
       }
       // An item whose text format is gone comes back with format 0 rather
       // than staying lost.
@@ -107,11 +103,7 @@ int CDrawDoc::SetFigState(int index, int kind, int state) {
       }
     }
     head->state = state;
-    if (kind == FIG_POLYLINE) {
-      int first, end;
-      if (SegmentRange(&m_Polylines[index], &first, &end))
-        for (int i = first; i < end; ++i) m_Lines[i].head.state = state;
-    }
+    if (kind == FIG_POLYLINE) MirrorSegments(index, SEGMENT_STATE);
     return 1;
   }
   switch (kind) {

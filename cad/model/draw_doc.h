@@ -243,6 +243,19 @@ class CDrawDoc {
   // Segment lines of a polyline that lie inside the line store:
   // [*first, *end).  False when it has none.
   bool SegmentRange(const tagFIGPOLY* poly, int* first, int* end) const;
+  // What MirrorSegments copies from a polyline's head to its segment lines.
+  enum : unsigned {
+    SEGMENT_LAYER = 1u << 0,
+    SEGMENT_SUBFIG = 1u << 1,
+    SEGMENT_LINK = 1u << 2,
+    SEGMENT_PEN = 1u << 3,  // line type, width and colour
+    SEGMENT_STATE = 1u << 4,
+  };
+  // Makes the segment lines of polyline `index` (those it still owns) take
+  // the parts `what` of its head.  Every change to a polyline's head that
+  // its segments follow goes through here.  An index outside the store
+  // throws.
+  void MirrorSegments(int index, unsigned what);
 
   // ---- partial drawings ----------------------------------------------------------
   std::string MakeSubfigName() const;
@@ -585,9 +598,6 @@ class CDrawDoc {
 
  private:
   void InitMembers();
-  // The same layer/partial-drawing/state change applied to a polyline's
-  // segment lines after a bulk operation changed the polyline.
-  void SyncSegmentsToPolyline(int index);
   // Runs the copy operations (8 and 12) over one store.
   template <class T, class AppendFn>
   int CopyStore(CFigStore<T>& store, int kind, int op, int key, int value, AppendFn append);

@@ -35,9 +35,7 @@ EntityCheckpoint::EntityCheckpoint(CDrawDoc& doc) : doc_(doc) {
 }
 
 void EntityCheckpoint::KeepFigState(int kind, int index) {
-  if (kind == FIG_LINE && index >= 0 && index < sizes_[0])
-    kept_.push_back({kind, index, doc_.m_Lines[index].head.state});
-  else if (kind == FIG_HATCH && index >= 0 && index < sizes_[11])
+  if (kind == FIG_HATCH && index >= 0 && index < sizes_[11])
     kept_.push_back({kind, index, doc_.m_Hatches[index].head.state});
 }
 
@@ -70,9 +68,7 @@ void EntityCheckpoint::Rollback() {
   if (doc_.m_Groups.Size() > sizes_[13]) doc_.m_Groups.Truncate(sizes_[13]);
   // States changed by the preparation go back, the first remembered last.
   for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
-    if (it->kind == FIG_LINE && it->index < doc_.m_Lines.Size())
-      doc_.m_Lines[it->index].head.state = it->state;
-    else if (it->kind == FIG_HATCH && it->index < doc_.m_Hatches.Size())
+    if (it->kind == FIG_HATCH && it->index < doc_.m_Hatches.Size())
       doc_.m_Hatches[it->index].head.state = it->state;
     changed = true;
   }

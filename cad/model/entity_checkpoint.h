@@ -32,8 +32,8 @@ class EntityCheckpoint {
   CDrawDoc& Doc() const { return doc_; }
   // Records of the line store below this index were there before.
   int RecordedLines() const { return sizes_[0]; }
-  // Remembers the state field of an existing line (FIG_LINE) or hatch
-  // (FIG_HATCH) that a writer's preparation changes; the rollback puts it
+  // Remembers the state field of an existing hatch (FIG_HATCH; other kinds
+  // are not kept) that a writer's preparation changes; the rollback puts it
   // back.  Records added since are not remembered (they go anyway).
   void KeepFigState(int kind, int index);
 

@@ -57,7 +57,8 @@ class PrimitiveSink {
     return true;
   }
 
-  // A polyline with its segment lines; bFilled marks it as a filled
+  // A polyline with its segment lines (they take the polyline's head); the
+  // polyline alone is the group member.  bFilled marks it as a filled
   // polygon (negative point count) for the writers that fill.
   bool Polyline(const tagBPOINT* pts, int n, bool bFilled = false) {
     if (n < 2) return true;
@@ -67,14 +68,7 @@ class PrimitiveSink {
     rec.firstSegment = -1;
     const int i = doc_.AppendPolyline(n, &rec, pts);
     if (i < 0) return false;
-    const int firstLine = doc_.m_Lines.Size();
     if (!doc_.ExplodePolyline(i)) return false;
-    for (int s = firstLine; s < doc_.m_Lines.Size(); ++s) {
-      tagFIGLINE& seg = doc_.m_Lines[s];
-      seg.head.subfig = head_.subfig;
-      seg.head.link = head_.link;
-      Member(FIG_LINE, s, head_.link);
-    }
     Member(FIG_POLYLINE, i, head_.link);
     if (bFilled) doc_.m_Polylines[i].nPoints = -n;
     return true;
@@ -320,17 +314,8 @@ bool DecomposeForOlderFormat(EntityCheckpoint& cp, const ExportHooks& hooks) {
   doc.PurgeDegenerateFigs();
   doc.MarkUsedItems(1, false);
   int liveLines = 0;
-  for (int i = 0; i < doc.m_Lines.Size(); ++i) {
-    tagFIGLINE& l = doc.m_Lines[i];
-    if (l.head.state < 0) continue;
-    if (l.owner >= 0 && std::fabs(l.line.p1.x - l.line.p2.x) <= 0.001 &&
-        std::fabs(l.line.p1.y - l.line.p2.y) <= 0.001) {
-      cp.KeepFigState(FIG_LINE, i);
-      l.head.state = -1;
-      continue;
-    }
-    ++liveLines;
-  }
+  for (int i = 0; i < doc.m_Lines.Size(); ++i)
+    if (doc.m_Lines[i].head.state >= 0) ++liveLines;
   doc.m_Lines.live = liveLines;
   int liveHatches = 0;
   for (int i = 0; i < doc.m_Hatches.Size(); ++i)

@@ -144,12 +144,8 @@ int AttachSxfImagesFromFile(CDrawDoc& doc, const std::string& path, const SxfIma
       const int kind = group.memberKinds[m], index = group.memberIndexes[m];
       if (kind == FIG_POLYLINE && doc.m_Polylines.Has(index)) {
         // The polyline's segment lines go with it.
-        tagFIGPOLY& p = doc.m_Polylines[index];
-        int first = 0, end = 0;
-        if (doc.SegmentRange(&p, &first, &end))
-          for (int s = first; s < end; ++s)
-            if (doc.m_Lines.Has(s)) doc.m_Lines[s].head.state = -1;
-        p.head.state = -1;
+        doc.m_Polylines[index].head.state = -1;
+        doc.MirrorSegments(index, CDrawDoc::SEGMENT_STATE);
       } else {
         doc.SetFigState(index, kind, -1);
       }
@@ -157,11 +153,8 @@ int AttachSxfImagesFromFile(CDrawDoc& doc, const std::string& path, const SxfIma
     for (int i = 0, n = doc.m_Polylines.Count(); i < n; ++i) {
       tagFIGPOLY& p = doc.m_Polylines[i];
       if (p.head.state < 0 || p.head.link != link) continue;
-      int first = 0, end = 0;
-      if (doc.SegmentRange(&p, &first, &end))
-        for (int s = first; s < end; ++s)
-          if (doc.m_Lines.Has(s)) doc.m_Lines[s].head.state = -1;
       p.head.state = -1;
+      doc.MirrorSegments(i, CDrawDoc::SEGMENT_STATE);
     }
     for (int i = 0, n = doc.m_Lines.Count(); i < n; ++i)
       if (doc.m_Lines[i].head.link == link) doc.m_Lines[i].head.state = -1;

@@ -5,9 +5,12 @@
 
 #include <cstring>
 
+#include "cad/engine/pick.h"
 #include "cad/layers/attr_current.h"
 #include "cad/layers/attr_engine.h"
 #include "cad/layers/layer_name_attr.h"
+#include "cad/layers/subfig_ops.h"
+#include "cad/model/line_view.h"
 #include "tests/cad/engine/harness/engine_harness.h"
 
 namespace tv {
@@ -324,6 +327,38 @@ TEST_F(AttrEngineTest, TakeLayerAndAttributesOfAPickedEntity) {
   h.settings.attrCommands.takeFlags = ATTR_COLOR;
   h.click(5, 0);  // the line on layer 3
   EXPECT_EQ(h.doc.m_nCurLayer, 20);
+}
+
+TEST_F(AttrEngineTest, PartialDrawingAttributesTakeAPolylinesSegmentsAlong) {
+  CDrawDoc& d = h.doc;
+  if (d.m_Subfigs.Size() == 0) d.AppendNamedSubfig("");
+  const int from = d.AppendNamedSubfig("from");
+  const int to = d.AppendNamedSubfig("to");
+  ASSERT_GT(from, 0);
+  d.m_Polylines[poly].head.subfig = from;
+  d.MirrorSegments(poly, CDrawDoc::SEGMENT_SUBFIG);
+  ASSERT_TRUE(SubfigHoldsEntities(d, from));
+  d.m_nCurSubfig = to;
+  h.picks.picked = {{FIG_POLYLINE, poly}};
+  attrs.Apply(vecPicks, ID_PARTIAL_DRAWING_ATTRIBUTES, true);
+  EXPECT_EQ(d.m_Polylines[poly].head.subfig, to);
+  int segments = 0;
+  DocLines(d).ForEachSegmentOf(poly, [&](const LineView& s) {
+    EXPECT_EQ(s.head.subfig, to) << "segment " << s.index;
+    ++segments;
+  });
+  EXPECT_EQ(segments, 2);
+  // Nothing is left in the old partial drawing: it is not in use, and with
+  // the new one hidden a click on the polyline finds no line.
+  EXPECT_FALSE(SubfigHoldsEntities(d, from));
+  d.m_Subfigs[to].shown = 0;
+  PickQuery q;
+  q.doc = &d;
+  q.pt = {5, 20};
+  q.radius = 0.5;
+  EXPECT_EQ(FindAnyLineNear(q, 0), -1);
+  d.m_Subfigs[to].shown = 1;
+  EXPECT_GE(FindAnyLineNear(q, 0), 0);
 }
 
 TEST(AttrFlags, OptionBarCheckBoxes) {

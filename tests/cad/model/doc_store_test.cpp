@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/mark_shape.h"
 #include "cad/model/record_ops.h"
 
@@ -184,6 +185,73 @@ TEST(DocStore, PolylineExplodesIntoConsecutiveOwnedLines) {
   EXPECT_EQ(d.m_Polylines[one].firstSegment, -1);
   EXPECT_EQ(d.m_Lines.Size(), 4);
   EXPECT_THROW(d.ExplodePolyline(9), std::invalid_argument);
+}
+
+TEST(DocStore, SegmentsTakeWhatIsAskedOfTheirPolylinesHead) {
+  CDrawDoc d;
+  d.NewGroup();
+  const int p = AddPolyline(d, {{0, 0}, {10, 0}, {10, 10}});
+  ASSERT_EQ(d.ExplodePolyline(p), 1);
+  tagFIGHEAD& h = d.m_Polylines[p].head;
+  const tagFIGHEAD old = h;
+  h.layer = 9;
+  h.subfig = 2;
+  h.link = 1;
+  h.color = 7;
+  h.lineType = 4;
+  h.lineWidth = 6;
+  h.state = -1;
+  const DocLines lines(d);
+  auto each = [&](auto check) {
+    int n = 0;
+    lines.ForEachSegmentOf(p, [&](const LineView& s) {
+      check(s.head);
+      ++n;
+    });
+    EXPECT_EQ(n, 2);
+  };
+  struct Case {
+    unsigned what;
+    tagFIGHEAD expected;  // the segments' head after
+  };
+  tagFIGHEAD want = old;
+  std::vector<Case> cases;
+  want.layer = 9;
+  cases.push_back({CDrawDoc::SEGMENT_LAYER, want});
+  want.subfig = 2;
+  cases.push_back({CDrawDoc::SEGMENT_SUBFIG, want});
+  want.link = 1;
+  cases.push_back({CDrawDoc::SEGMENT_LINK, want});
+  want.color = 7;
+  want.lineType = 4;
+  want.lineWidth = 6;
+  cases.push_back({CDrawDoc::SEGMENT_PEN, want});
+  want.state = -1;
+  cases.push_back({CDrawDoc::SEGMENT_STATE, want});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "what " << c.what);
+    d.MirrorSegments(p, c.what);
+    each([&](const tagFIGHEAD& s) {
+      EXPECT_EQ(s.layer, c.expected.layer);
+      EXPECT_EQ(s.subfig, c.expected.subfig);
+      EXPECT_EQ(s.link, c.expected.link);
+      EXPECT_EQ(s.color, c.expected.color);
+      EXPECT_EQ(s.lineType, c.expected.lineType);
+      EXPECT_EQ(s.lineWidth, c.expected.lineWidth);
+      EXPECT_EQ(s.state, c.expected.state);
+    });
+  }
+  // Once the polyline is dissolved its lines are free and stay as they are.
+  h.state = 1;
+  d.MirrorSegments(p, CDrawDoc::SEGMENT_STATE);
+  d.SetPolylineState(p, -1);
+  h.layer = 11;
+  d.MirrorSegments(p, CDrawDoc::SEGMENT_LAYER | CDrawDoc::SEGMENT_STATE);
+  for (int i = 0; i < d.m_Lines.Size(); ++i) {
+    EXPECT_EQ(lines[i].head.layer, 9) << i;
+    EXPECT_EQ(lines[i].head.state, 1) << i;
+  }
+  EXPECT_THROW(d.MirrorSegments(9, CDrawDoc::SEGMENT_STATE), std::invalid_argument);
 }
 
 TEST(DocStore, PolylineFromTheVertexWorkList) {

@@ -296,12 +296,49 @@ TEST(ExportPrimitives, OlderLayoutPreparationIsRolledBack) {
     tv::EntityCheckpoint cp(doc);
     ASSERT_TRUE(tv::DecomposeForOlderFormat(cp));
     EXPECT_GT(doc.m_Polylines.Size(), 1);
-    EXPECT_LT(doc.m_Lines[1].head.state, 0);
-    EXPECT_EQ(doc.m_Lines.live, doc.m_Lines.Size() - 1);
+    // The zero-length segment is left alone: the older layout writes a
+    // polyline's pieces from its points and drops the empty ones itself.
+    EXPECT_GE(doc.m_Lines[1].head.state, 0);
+    EXPECT_EQ(doc.m_Lines.live, doc.m_Lines.Size());
   }
   EXPECT_EQ(doc.m_Lines.Size(), lines);
   EXPECT_GE(doc.m_Lines[1].head.state, 0);
   EXPECT_EQ(doc.m_Polylines.Size(), 1);
+}
+
+TEST(ExportPrimitives, AGroupedPolylineIsOneMemberWithItsSegmentsInTheGroup) {
+  tv::CDrawDoc doc;
+  const tagFIGDIM d = Dim(doc, 2);  // arrowheads as polylines of two segments
+  doc.AppendDim(&d, false);
+  tv::EntityCheckpoint cp(doc);
+  ASSERT_TRUE(tv::AddExportPrimitives(cp, -1, 0, 0));
+  ASSERT_EQ(doc.m_Polylines.Size(), 2);
+  const int g = doc.m_Polylines[0].head.link;
+  ASSERT_GE(g, 1);
+  const tagFIGGROUP& group = *doc.GetGroupByNumber(g);
+  int polylines = 0, lines = 0, texts = 0;
+  for (std::size_t m = 0; m < group.memberKinds.size(); ++m) {
+    const int kind = group.memberKinds[m], index = group.memberIndexes[m];
+    if (kind == FIG_POLYLINE) ++polylines;
+    if (kind == FIG_LINE) {
+      ++lines;
+      EXPECT_LT(doc.m_Lines[index].owner, 0) << "member line " << index;
+    }
+    if (kind == FIG_TEXT) ++texts;
+  }
+  // The dimension line, two extension lines, two arrowheads and the text.
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(polylines, 2);
+  EXPECT_EQ(texts, 1);
+  // The segments carry the group and the partial drawing of their polyline.
+  for (int p = 0; p < 2; ++p) {
+    int first = 0, end = 0;
+    ASSERT_TRUE(doc.SegmentRange(&doc.m_Polylines[p], &first, &end));
+    for (int s = first; s < end; ++s) {
+      EXPECT_EQ(doc.m_Lines[s].head.link, g);
+      EXPECT_EQ(doc.m_Lines[s].head.subfig, doc.m_Polylines[p].head.subfig);
+    }
+  }
 }
 
 TEST(ExportPrimitives, AWriterThatThrowsLeavesNoPrimitive) {
