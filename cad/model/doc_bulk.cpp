@@ -238,16 +238,8 @@ constexpr bool IsCopyOp(int op) { return op == BULK_COPY_LAYER || op == BULK_COP
 }  // namespace
 
 void CDrawDoc::SyncSegmentsToPolyline(int index) {
-  tagFIGPOLY& poly = m_Polylines[index];
-  int first, end;
-  if (!SegmentRange(&poly, &first, &end)) return;
-  for (int i = first; i < end; ++i) {
-    tagFIGLINE& l = m_Lines[i];
-    if (l.owner != index) continue;
-    l.head.layer = poly.head.layer;
-    l.head.subfig = poly.head.subfig;
-    if (poly.head.state < 0) l.head.state = poly.head.state;
-  }
+  // The segments are read from the polyline itself: nothing to copy.
+  (void)index;
 }
 
 int CDrawDoc::NewLinkLike(int link) {

@@ -67,14 +67,7 @@ class PrimitiveSink {
     rec.firstSegment = -1;
     const int i = doc_.AppendPolyline(n, &rec, pts);
     if (i < 0) return false;
-    const int firstLine = doc_.m_Lines.Size();
     if (!doc_.ExplodePolyline(i)) return false;
-    for (int s = firstLine; s < doc_.m_Lines.Size(); ++s) {
-      tagFIGLINE& seg = doc_.m_Lines[s];
-      seg.head.subfig = head_.subfig;
-      seg.head.link = head_.link;
-      Member(FIG_LINE, s, head_.link);
-    }
     Member(FIG_POLYLINE, i, head_.link);
     if (bFilled) doc_.m_Polylines[i].nPoints = -n;
     return true;
@@ -323,12 +316,6 @@ bool DecomposeForOlderFormat(EntityCheckpoint& cp, const ExportHooks& hooks) {
   for (int i = 0; i < doc.m_Lines.Size(); ++i) {
     tagFIGLINE& l = doc.m_Lines[i];
     if (l.head.state < 0) continue;
-    if (l.owner >= 0 && std::fabs(l.line.p1.x - l.line.p2.x) <= 0.001 &&
-        std::fabs(l.line.p1.y - l.line.p2.y) <= 0.001) {
-      cp.KeepFigState(FIG_LINE, i);
-      l.head.state = -1;
-      continue;
-    }
     ++liveLines;
   }
   doc.m_Lines.live = liveLines;

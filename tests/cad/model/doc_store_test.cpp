@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/mark_shape.h"
 #include "cad/model/record_ops.h"
 
@@ -167,11 +168,18 @@ TEST(DocStore, PolylineExplodesIntoConsecutiveOwnedLines) {
   d.m_Polylines[p].head.link = 1;
   ASSERT_EQ(d.ExplodePolyline(p), 1);
   const tagFIGPOLY& poly = d.m_Polylines[p];
-  ASSERT_EQ(poly.firstSegment, 1);
-  ASSERT_EQ(d.m_Lines.Size(), 4);
+  ASSERT_GE(poly.firstSegment, 0);
+  // The segments are served from the polyline: the line store keeps the
+  // free line only.
+  EXPECT_EQ(d.m_Lines.Size(), 1);
+  const DocLines lines(d);
+  EXPECT_EQ(lines.Total(), 4);
   for (int i = 0; i < 3; ++i) {
-    const tagFIGLINE& l = d.m_Lines[1 + i];
+    const int n = poly.firstSegment + i;
+    ASSERT_TRUE(lines.Has(n));
+    const LineView l = lines[n];
     EXPECT_EQ(l.owner, p);
+    EXPECT_EQ(l.Segment(), i);
     EXPECT_EQ(l.head.color, 5);
     EXPECT_EQ(l.head.lineType, 2);
     EXPECT_EQ(l.head.lineWidth, 3);
@@ -179,10 +187,11 @@ TEST(DocStore, PolylineExplodesIntoConsecutiveOwnedLines) {
     EXPECT_EQ(l.line.p1.x, poly.points[static_cast<std::size_t>(i)].x);
     EXPECT_EQ(l.line.p2.y, poly.points[static_cast<std::size_t>(i) + 1].y);
   }
+  EXPECT_FALSE(lines.Has(poly.firstSegment + 3));
   int one = AddPolyline(d, {{1, 1}});
   ASSERT_EQ(d.ExplodePolyline(one), 1);
   EXPECT_EQ(d.m_Polylines[one].firstSegment, -1);
-  EXPECT_EQ(d.m_Lines.Size(), 4);
+  EXPECT_EQ(lines.Total(), 4);
   EXPECT_THROW(d.ExplodePolyline(9), std::invalid_argument);
 }
 
