@@ -473,7 +473,6 @@ void CurveCommands::StepSineCurve(int event) {
             } else if (poly >= 0) {
               // The segment lines could not all be made: nothing stays of it.
               d.m_Polylines[poly].head.state = -1;
-              d.MirrorSegments(poly, CDrawDoc::SEGMENT_STATE);
             }
             d.m_VertexWork.clear();
           }

@@ -166,7 +166,6 @@ int ShapeCommands::CmdStoreOutline() {
     } else if (poly >= 0) {
       // The segment lines could not all be made: nothing stays of it.
       d.m_Polylines[poly].head.state = -1;
-      d.MirrorSegments(poly, CDrawDoc::SEGMENT_STATE);
     }
   }
   if (group > 0) d.PickHost().UpdateGroupMembers(d);

@@ -450,18 +450,12 @@ void Load(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Nat
       ar, doc.m_Lines, NATIVE_LINE_SIZE, [](tagFIGLINE* r) { FigInitLine(r); },
       [&](tagFIGLINE* r) { rio.Line(r); });
   Progress(doc, 5);
-  // 10. Polylines with their segment lines rebuilt, after the free lines in
-  // the order of the polylines; the line store is sized for them first.
+  // 10. Polylines, given their segment numbers in the order of the
+  // polylines.
   ReadTable(
       ar, doc.m_Polylines, NATIVE_HEAD_A_SIZE + 4, [](tagFIGPOLY* r) { FigInitPolyline(r); },
       [&](tagFIGPOLY* r) { rio.Polyline(r); });
-  {
-    long long lines = doc.m_Lines.Size();
-    for (const tagFIGPOLY& p : doc.m_Polylines)
-      lines += std::max<long long>(0, static_cast<long long>(FigArrayCount(p.nPoints, p.points)) - 1);
-    if (lines > INT32_MAX) throw std::bad_alloc();
-    doc.m_Lines.Reserve(static_cast<int>(lines));
-  }
+  doc.m_SegmentRuns.reserve(static_cast<std::size_t>(doc.m_Polylines.Size()));
   for (int i = 0; i < doc.m_Polylines.Size(); ++i)
     if (!doc.ExplodePolyline(i)) throw std::bad_alloc();
   doc.m_Lines.live = doc.m_Lines.Size();

@@ -351,10 +351,6 @@ void AttributeEngine::Apply(IAttrPicks& picks, int command, bool newStep) {
       }
       if (command == ID_PARTIAL_DRAWING_ATTRIBUTES) {
         src.head.subfig = m_doc.m_nCurSubfig;
-        // A polyline's segments are picked and snapped in its partial
-        // drawing, so they move with it.
-        if constexpr (std::is_same_v<T, tagFIGPOLY>)
-          m_doc.MirrorSegments(index, CDrawDoc::SEGMENT_SUBFIG);
         picks.AddPrevious(kind, index);
         continue;
       }

@@ -454,14 +454,6 @@ int CDrawDoc::ApplyToAllFigs(int op, int key, int value) {
         if (ownColor) m_pPainter->DrawEntityOwnColor(*this, kind, i);
         else m_pPainter->DrawEntityAt(*this, kind, i, drawMode);
       }
-      // Segment lines go with their polyline: deleted, re-layered or moved
-      // to another partial drawing together with it.
-      if constexpr (std::is_same_v<T, tagFIGPOLY>) {
-        if (op == BULK_MOVE_LAYER || op == BULK_DELETE_LAYER || op == BULK_MOVE_SUBFIG ||
-            op == BULK_DELETE_SUBFIG)
-          MirrorSegments(i, SEGMENT_LAYER | SEGMENT_SUBFIG |
-                                (rec.head.state < 0 ? SEGMENT_STATE : 0u));
-      }
     }
   };
   VisitEntityStores(*this, visit);

@@ -39,6 +39,9 @@ void CDrawDoc::TakeDrawingFrom(CDrawDoc& from) {
   m_Hatches = std::move(from.m_Hatches);
   m_HatchEdges = std::move(from.m_HatchEdges);
   m_Curves = std::move(from.m_Curves);
+  m_SegmentRuns = std::move(from.m_SegmentRuns);
+  m_nNextSegment = from.m_nNextSegment;
+  m_FreedLines = std::move(from.m_FreedLines);
   m_SxfImage = std::move(from.m_SxfImage);
   m_pCntrItems = std::move(from.m_pCntrItems);
   if (m_pCntrItems)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -25,6 +26,15 @@ using detail::VisitEntityStores;
 tagFIGHEADS* CDrawDoc::GetFigAt(int index, int kind) {
   switch (kind) {
     case FIG_LINE:
+      if (index >= kSegmentBase) {
+        // A segment is read through its polyline, or through the free line
+        // it was made into.
+        const int freed = FreedLineOf(index);
+        if (freed >= 0) return &m_Lines[freed].head;
+        const int poly = SegmentOwner(index);
+        if (poly < 0) throw std::invalid_argument("no such segment");
+        return &m_Polylines[poly].head;
+      }
       return &m_Lines.At(index).head;
     case FIG_POLYLINE:
       return &m_Polylines.At(index).head;
@@ -54,6 +64,19 @@ tagFIGHEADS* CDrawDoc::GetFigAt(int index, int kind) {
 }
 
 tagBLINE* CDrawDoc::GetLineGeometry(int index, tagBLINE* out) {
+  if (index >= kSegmentBase) {
+    const int freed = FreedLineOf(index);
+    if (freed >= 0) {
+      *out = m_Lines[freed].line;
+      return out;
+    }
+    int k = 0;
+    const int poly = SegmentOwner(index, &k);
+    if (poly < 0) throw std::invalid_argument("no such segment");
+    const FigPoints& pts = m_Polylines[poly].points;
+    *out = tagBLINE{pts[static_cast<std::size_t>(k)], pts[static_cast<std::size_t>(k) + 1]};
+    return out;
+  }
   *out = m_Lines.At(index).line;
   return out;
 }
@@ -633,6 +656,9 @@ void CDrawDoc::DeleteAllFigs(bool bSubfigs) {
   m_Circles.Clear();
   m_Polylines.Clear();
   m_Lines.Clear();
+  m_SegmentRuns.clear();
+  m_nNextSegment = kSegmentBase;
+  m_FreedLines.clear();
   m_Groups.Clear();
   m_Parts.Clear();
   if (bSubfigs) m_Subfigs.Clear();
@@ -677,46 +703,111 @@ void CDrawDoc::NormalizeFigs() {
   }
 }
 
+namespace {
+
+// The points a polyline's segments run through: its point count (negative
+// for a filled polygon of the writers), no more than it holds.
+long long SegmentPointCount(const tagFIGPOLY& p) {
+  const long long n = p.nPoints < 0 ? -static_cast<long long>(p.nPoints) : p.nPoints;
+  return std::min<long long>(n, static_cast<long long>(p.points.size()));
+}
+
+}  // namespace
+
 bool CDrawDoc::SegmentRange(const tagFIGPOLY* poly, int* first, int* end) const {
-  int n = static_cast<int>(FigArrayCount(poly->nPoints, poly->points));
-  if (poly->firstSegment < 0 || n < 2 || poly->firstSegment >= m_Lines.Size()) return false;
-  long long e = static_cast<long long>(poly->firstSegment) + n - 1;
+  const long long n = SegmentPointCount(*poly);
+  if (poly->firstSegment < kSegmentBase || n < 2 || poly->firstSegment >= m_nNextSegment)
+    return false;
   *first = poly->firstSegment;
-  *end = static_cast<int>(std::min<long long>(e, m_Lines.Size()));
+  *end = static_cast<int>(std::min<long long>(poly->firstSegment + n - 1, m_nNextSegment));
   return *first < *end;
 }
 
 int CDrawDoc::ExplodePolyline(int index) {
   tagFIGPOLY& poly = m_Polylines.At(index);
   const int n = static_cast<int>(FigArrayCount(poly.nPoints, poly.points));
-  for (int i = 0; i + 1 < n; ++i) {
-    tagBLINE seg{poly.points[static_cast<std::size_t>(i)],
-                 poly.points[static_cast<std::size_t>(i) + 1]};
-    int li = AppendLineGeom(&seg, 0);
-    if (li < 0) return 0;
-    if (i == 0) poly.firstSegment = li;
-    tagFIGLINE& line = m_Lines[li];
-    line.owner = index;
-    FigAssignAttrsTo(&poly.head, &line.head);
+  if (n < 2) return 1;
+  if (m_nNextSegment > std::numeric_limits<int>::max() - (n - 1)) return 0;
+  try {
+    m_SegmentRuns.push_back(SegmentRun{m_nNextSegment, index});
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
+  poly.firstSegment = m_nNextSegment;
+  m_nNextSegment += n - 1;
+  ++m_nChangeCounter;
   return 1;
 }
 
-void CDrawDoc::MirrorSegments(int index, unsigned what) {
-  const tagFIGPOLY& poly = m_Polylines.At(index);
-  int first, end;
-  if (!SegmentRange(&poly, &first, &end)) return;
-  const tagFIGHEAD& from = poly.head;
-  for (int i = first; i < end; ++i) {
-    tagFIGLINE& line = m_Lines[i];
-    if (line.owner != index) continue;  // a line of a dissolve is free
-    tagFIGHEAD& to = line.head;
-    if (what & SEGMENT_LAYER) to.layer = from.layer;
-    if (what & SEGMENT_SUBFIG) to.subfig = from.subfig;
-    if (what & SEGMENT_LINK) to.link = from.link;
-    if (what & SEGMENT_PEN) FigCopyPenAttrs(&from, &to);
-    if (what & SEGMENT_STATE) to.state = from.state;
-  }
+namespace {
+
+// The number of segments run r still names: those of its polyline while
+// the polyline keeps the run's numbers, no more than the numbers the run
+// was given; 0 when it names nothing.
+int RunSegments(const CDrawDoc& d, std::size_t r) {
+  const CDrawDoc::SegmentRun& run = d.m_SegmentRuns[r];
+  if (run.poly < 0 || run.poly >= d.m_Polylines.Size()) return 0;
+  const tagFIGPOLY& p = d.m_Polylines[run.poly];
+  if (p.firstSegment != run.first) return 0;
+  const long long n = SegmentPointCount(p) - 1;
+  const int end =
+      r + 1 < d.m_SegmentRuns.size() ? d.m_SegmentRuns[r + 1].first : d.m_nNextSegment;
+  return n >= 1 ? static_cast<int>(std::min<long long>(n, end - run.first)) : 0;
+}
+
+// The run whose numbers hold `number`; -1 for none.
+std::ptrdiff_t RunOf(const CDrawDoc& d, int number) {
+  const auto& runs = d.m_SegmentRuns;
+  const auto it = std::upper_bound(runs.begin(), runs.end(), number,
+                                   [](int n, const CDrawDoc::SegmentRun& r) { return n < r.first; });
+  return it == runs.begin() ? -1 : (it - runs.begin()) - 1;
+}
+
+}  // namespace
+
+int CDrawDoc::SegmentOwner(int number, int* segment) const {
+  if (number < kSegmentBase || number >= m_nNextSegment) return -1;
+  const std::ptrdiff_t r = RunOf(*this, number);
+  if (r < 0) return -1;
+  const std::size_t ru = static_cast<std::size_t>(r);
+  const int k = number - m_SegmentRuns[ru].first;
+  if (k >= RunSegments(*this, ru)) return -1;
+  if (segment) *segment = k;
+  return m_SegmentRuns[ru].poly;
+}
+
+int CDrawDoc::FreedLineOf(int number) const {
+  int k = 0;
+  const int poly = SegmentOwner(number, &k);
+  if (poly < 0) return -1;
+  const auto it = m_FreedLines.find(poly);
+  if (it == m_FreedLines.end() || !it->second.active) return -1;
+  const FreedLines& f = it->second;
+  if (f.firstSegment != m_Polylines[poly].firstSegment || k >= f.count) return -1;
+  return m_Lines.Has(f.firstLine + k) ? f.firstLine + k : -1;
+}
+
+int CDrawDoc::FirstSegmentNumber() const {
+  for (std::size_t r = 0; r < m_SegmentRuns.size(); ++r)
+    if (RunSegments(*this, r) > 0) return m_SegmentRuns[r].first;
+  return -1;
+}
+
+int CDrawDoc::NextSegmentNumber(int number) const {
+  if (number < kSegmentBase || number >= m_nNextSegment) return -1;
+  const std::ptrdiff_t r = RunOf(*this, number);
+  if (r < 0) return -1;
+  std::size_t ru = static_cast<std::size_t>(r);
+  if (number + 1 - m_SegmentRuns[ru].first < RunSegments(*this, ru)) return number + 1;
+  for (++ru; ru < m_SegmentRuns.size(); ++ru)
+    if (RunSegments(*this, ru) > 0) return m_SegmentRuns[ru].first;
+  return -1;
+}
+
+int CDrawDoc::SegmentNumberCount() const {
+  long long n = 0;
+  for (std::size_t r = 0; r < m_SegmentRuns.size(); ++r) n += RunSegments(*this, r);
+  return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
 }
 
 // ---- partial drawings ---------------------------------------------------------------------

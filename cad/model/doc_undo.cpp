@@ -70,7 +70,6 @@ int CDrawDoc::SetFigState(int index, int kind, int state) {
       const tagSUBFIG* subfig = m_Subfigs.Find(head->subfig);
       if (head->subfig > 0 && (!subfig || subfig->state < 0)) {
         head->subfig = 0;
-        if (kind == FIG_POLYLINE) MirrorSegments(index, SEGMENT_SUBFIG);
       }
       // An item whose text format is gone comes back with format 0 rather
       // than staying lost.
@@ -103,7 +102,6 @@ int CDrawDoc::SetFigState(int index, int kind, int state) {
       }
     }
     head->state = state;
-    if (kind == FIG_POLYLINE) MirrorSegments(index, SEGMENT_STATE);
     return 1;
   }
   switch (kind) {
@@ -148,21 +146,54 @@ void CDrawDoc::SetPolylineState(int index, int state) {
   tagFIGPOLY& poly = m_Polylines.At(index);
   int first, end;
   if (SegmentRange(&poly, &first, &end)) {
-    const int owner = state == 1 ? index : -1;
+    const int count = end - first;
     tagFIGGROUP* group = poly.head.link >= 1 ? m_Groups.Find(poly.head.link - 1) : nullptr;
     if (group) {
       if (state == -1) FigGroupRemoveMember(index, FIG_POLYLINE, group);
       else if (!FigGroupHasMember(group, index, FIG_POLYLINE))
         FigGroupAddMember(FIG_POLYLINE, group, index);
     }
-    for (int i = end - 1; i >= first; --i) {
-      tagFIGLINE& line = m_Lines[i];
-      if (state == 1) line.head.state = 1;
-      line.owner = owner;
-      line.head.link = poly.head.link;
-      if (group) {
-        if (state == 1) FigGroupRemoveMember(i, FIG_LINE, group);
-        else if (!FigGroupHasMember(group, i, FIG_LINE)) FigGroupAddMember(FIG_LINE, group, i);
+    // Taken apart, the segments become free lines.  The lines made the
+    // first time are kept when the polyline is put together again, so that
+    // a redo brings back the very lines the later records of its step name.
+    auto it = m_FreedLines.find(index);
+    const bool reuse = it != m_FreedLines.end() && it->second.firstSegment == first &&
+                       it->second.count == count &&
+                       m_Lines.Has(it->second.firstLine + count - 1);
+    if (state == -1) {
+      int firstLine = reuse ? it->second.firstLine : m_Lines.Size();
+      for (int k = 0; k < count; ++k) {
+        tagFIGLINE line;
+        FigInitLine(&line);
+        line.head = poly.head;
+        line.head.state = 1;
+        line.line = tagBLINE{poly.points[static_cast<std::size_t>(k)],
+                             poly.points[static_cast<std::size_t>(k) + 1]};
+        if (reuse) {
+          m_Lines[firstLine + k] = line;
+          NoteFigChange(FIG_LINE, firstLine + k);
+        } else {
+          const int li = m_Lines.Append(line);
+          if (k == 0) firstLine = li;
+          NoteFigChange(FIG_LINE, li);
+        }
+      }
+      m_FreedLines[index] = FreedLines{first, firstLine, count, true};
+      if (group)
+        for (int k = 0; k < count; ++k)
+          if (!FigGroupHasMember(group, firstLine + k, FIG_LINE))
+            FigGroupAddMember(FIG_LINE, group, firstLine + k);
+    } else if (reuse) {
+      FreedLines& f = it->second;
+      f.active = false;
+      for (int k = 0; k < count; ++k) {
+        tagFIGLINE& line = m_Lines[f.firstLine + k];
+        line.head.state = -1;
+        // Dead, they are no group's members: a later count of the group's
+        // new records must not take them in.
+        line.head.link = 0;
+        if (group) FigGroupRemoveMember(f.firstLine + k, FIG_LINE, group);
+        NoteFigChange(FIG_LINE, f.firstLine + k);
       }
     }
   }
@@ -179,6 +210,13 @@ void CDrawDoc::BeginStepIfNeeded(bool bModified) {
 
 int CDrawDoc::AddUndoRecord(int kind, int index, int op) {
   SettleFigIndex();
+  // The log names free lines only: a segment whose polyline was taken apart
+  // is logged as the line it was made into; one of a whole polyline is no
+  // line to log.
+  if (kind == FIG_LINE && index >= kSegmentBase) {
+    index = FreedLineOf(index);
+    if (index < 0) throw std::invalid_argument("undo record names a polyline's segment");
+  }
   // A record naming nothing is refused before anything changes.
   if (op == UNDO_DELETED && !ItemExists(kind, index))
     throw std::invalid_argument("undo record names no item");
@@ -230,6 +268,8 @@ void CDrawDoc::EndUndoStep() {
 }
 
 int CDrawDoc::RecordChange(int kind, int op, int index) {
+  if (kind == FIG_LINE && index >= kSegmentBase && FreedLineOf(index) >= 0)
+    index = FreedLineOf(index);
   if (m_pUndoObserver != &m_defUndoObserver) {
     UndoChange c;
     c.op = op;

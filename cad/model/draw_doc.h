@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -237,25 +238,34 @@ class CDrawDoc {
   void SyncStoreCounts();
   void PurgeDegenerateFigs();
   void NormalizeFigs();
-  // Gives a polyline its segment lines; 1, or 0 when a line could not be
-  // added.  An index outside the store throws.
+  // Gives a polyline its segment lines: numbers from kSegmentBase on, one
+  // for each pair of consecutive points; 1, or 0 when they could not be
+  // given.  An index outside the store throws.
   int ExplodePolyline(int index);
-  // Segment lines of a polyline that lie inside the line store:
-  // [*first, *end).  False when it has none.
+  // The segment numbers of a polyline: [*first, *end).  False when it has
+  // none.
   bool SegmentRange(const tagFIGPOLY* poly, int* first, int* end) const;
-  // What MirrorSegments copies from a polyline's head to its segment lines.
-  enum : unsigned {
-    SEGMENT_LAYER = 1u << 0,
-    SEGMENT_SUBFIG = 1u << 1,
-    SEGMENT_LINK = 1u << 2,
-    SEGMENT_PEN = 1u << 3,  // line type, width and colour
-    SEGMENT_STATE = 1u << 4,
-  };
-  // Makes the segment lines of polyline `index` (those it still owns) take
-  // the parts `what` of its head.  Every change to a polyline's head that
-  // its segments follow goes through here.  An index outside the store
-  // throws.
-  void MirrorSegments(int index, unsigned what);
+
+  // ---- polyline segments ---------------------------------------------------------
+  // A polyline's segment lines are not kept in the line store.  They are
+  // numbered from kSegmentBase on, a polyline's consecutively from its
+  // firstSegment, and read from its points and head (line_view.h).  Taking
+  // a polyline apart (SetPolylineState with -1) makes free lines of them;
+  // its segment numbers then stand for those lines (FreedLineOf).
+  static constexpr int kSegmentBase = 1 << 30;
+  // The polyline whose segment `number` is (its segment's place in it into
+  // *segment); -1 when the number names no segment of a polyline in the
+  // store.
+  int SegmentOwner(int number, int* segment = nullptr) const;
+  // The free line the segment numbered `number` was made into when its
+  // polyline was taken apart, while that holds; -1 otherwise.
+  int FreedLineOf(int number) const;
+  // The segment numbers in order: the first, the one after `number`; -1
+  // past the last.
+  int FirstSegmentNumber() const;
+  int NextSegmentNumber(int number) const;
+  // How many segment numbers there are.
+  int SegmentNumberCount() const;
 
   // ---- partial drawings ----------------------------------------------------------
   std::string MakeSubfigName() const;
@@ -539,6 +549,24 @@ class CDrawDoc {
   CFigStore<tagFIGHATCH> m_Hatches;
   CFigStore<tagHATCHEDGE> m_HatchEdges;
   CFigStore<tagFIGCURVE> m_Curves;
+  // The polylines' segment numbers: one run for each explode, in number
+  // order (a run whose polyline has since been given other numbers, or is
+  // past the store, names nothing).
+  struct SegmentRun {
+    int first;  // the run's first segment number
+    int poly;
+  };
+  std::vector<SegmentRun> m_SegmentRuns;
+  int m_nNextSegment = kSegmentBase;
+  // The free lines a polyline was taken apart into, by polyline: kept when
+  // it is put together again, so that a redo takes the same lines.
+  struct FreedLines {
+    int firstSegment;  // the polyline's firstSegment when they were made
+    int firstLine;
+    int count;
+    bool active;  // they stand for the polyline's segments now
+  };
+  std::map<int, FreedLines> m_FreedLines;
   tagSXFIMAGE m_SxfImage;
   // The pictures placed on the drawing, back to front (cntr_items.h; made
   // on first use through DocCntrItems).

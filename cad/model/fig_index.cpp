@@ -83,23 +83,12 @@ bool ShowsText(int slot) {
 
 int StoreCount(const CDrawDoc& d, int slot) { return FigStoreCount(d, kKindBits[slot]); }
 
-// The lines as the index keeps them: at positions 0 .. IndexedLineCount() - 1,
-// in ascending line number, each read through DocLines.  The positions are
-// the line numbers while these run without gaps; only these functions know
-// how the two map, and the candidates are handed out as line numbers.
-int IndexedLineCount(const CDrawDoc& d) { return DocLines(d).Total(); }
-int IndexedLineNumber(const CDrawDoc&, int pos) { return pos; }
-int IndexedLinePosition(const CDrawDoc&, int number) { return number; }
-tagBLINE IndexedLine(const CDrawDoc& d, int pos) {
-  return DocLines(d).Line(IndexedLineNumber(d, pos));
-}
-
 }  // namespace
 
 int FigStoreCount(const CDrawDoc& d, int kind) {
   switch (kind) {
-    case FIG_LINE:
-      return IndexedLineCount(d);
+    case FIG_LINE:  // the free lines; segments are found through their polylines
+      return d.m_Lines.Count();
     case FIG_POLYLINE:
       return d.m_Polylines.Count();
     case FIG_CIRCLE:
@@ -224,7 +213,7 @@ Box BoxOf(const CDrawDoc& d, int slot, int i) {
   BoxBuilder bb;
   switch (kKindBits[slot]) {
     case FIG_LINE:
-      bb.Add(IndexedLine(d, i));
+      bb.Add(d.m_Lines[i].line);
       break;
     case FIG_POLYLINE: {
       const tagFIGPOLY& p = d.m_Polylines[i];
@@ -441,8 +430,10 @@ void FigSpatialIndex::Sync(CDrawDoc& doc) {
     }
     const int s = SlotOf(kind);
     if (s < 0) continue;
+    // The segments are not listed: their polylines are.
+    if (kind == FIG_LINE && index >= CDrawDoc::kSegmentBase) continue;
     if (index < 0 || kind == FIG_HATCH) m_kinds[static_cast<std::size_t>(s)].dirty = true;
-    else Refresh(doc, s, kind == FIG_LINE ? IndexedLinePosition(doc, index) : index);
+    else Refresh(doc, s, index);
   }
   m_changes.clear();
   const int edges = doc.m_HatchEdges.Count();
@@ -703,7 +694,54 @@ bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, do
                                  std::vector<int>* out) {
   Wait();
   out->clear();
-  const int slot = SlotOf(kind);
+  if (kind == FIG_LINE) return LineCandidates(doc, p, r, out);
+  return KindCandidates(doc, SlotOf(kind), p, r, out);
+}
+
+// The line numbers near the point: the free lines the index lists, then
+// the segments of the polylines it lists whose own boxes meet the query
+// square (a polyline's box holds all its segments').  Where a store is too
+// small for the index, all of its records take part.
+bool FigSpatialIndex::LineCandidates(CDrawDoc& doc, const tagBPOINT& p, double r,
+                                     std::vector<int>* out) {
+  if (!m_enabled) return false;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(r)) return false;
+  if (doc.m_Lines.Count() >= m_minCount) {
+    if (!KindCandidates(doc, SlotOf(FIG_LINE), p, r, out)) return false;
+  } else {
+    for (int i = 0; i < doc.m_Lines.Count(); ++i) out->push_back(i);
+  }
+  if (doc.FirstSegmentNumber() < 0) return true;
+  std::vector<int>& polys = m_polyScratch;
+  polys.clear();
+  if (doc.m_Polylines.Count() >= m_minCount) {
+    if (!KindCandidates(doc, SlotOf(FIG_POLYLINE), p, r, &polys)) return false;
+  } else {
+    for (int i = 0; i < doc.m_Polylines.Count(); ++i) polys.push_back(i);
+  }
+  const double e = std::fabs(r) * (1 + 1e-9) + kSlack + 1e-9 * (std::fabs(p.x) + std::fabs(p.y));
+  const Box q{p.x - e, p.y - e, p.x + e, p.y + e};
+  const std::size_t freeEnd = out->size();
+  for (const int i : polys) {
+    const tagFIGPOLY& poly = doc.m_Polylines[i];
+    int first = 0, end = 0;
+    if (!doc.SegmentRange(&poly, &first, &end)) continue;
+    // A polyline taken apart is found through the free lines it became.
+    if (doc.FreedLineOf(first) >= 0) continue;
+    for (int n = first; n < end; ++n) {
+      const auto k = static_cast<std::size_t>(n - first);
+      BoxBuilder bb;
+      bb.Add(poly.points[k]);
+      bb.Add(poly.points[k + 1]);
+      if (bb.any || Meets(FromFloat(ToFloat(bb.b)), q)) out->push_back(n);
+    }
+  }
+  std::sort(out->begin() + static_cast<std::ptrdiff_t>(freeEnd), out->end());
+  return true;
+}
+
+bool FigSpatialIndex::KindCandidates(CDrawDoc& doc, int slot, const tagBPOINT& p, double r,
+                                     std::vector<int>* out) {
   if (slot < 0 || !m_enabled) return false;
   if (StoreCount(doc, slot) < m_minCount) return false;
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(r)) return false;
@@ -742,8 +780,6 @@ bool FigSpatialIndex::Candidates(CDrawDoc& doc, int kind, const tagBPOINT& p, do
   for (const BoxedRecord& x : k.extra) offer(x);
   std::sort(out->begin(), out->end());
   out->erase(std::unique(out->begin(), out->end()), out->end());
-  if (kind == FIG_LINE)
-    for (int& i : *out) i = IndexedLineNumber(doc, i);
   return true;
 }
 

@@ -133,10 +133,14 @@ class FigSpatialIndex {
   };
 
   void Build(CDrawDoc& doc, int slot);
+  bool LineCandidates(CDrawDoc& doc, const tagBPOINT& p, double r, std::vector<int>* out);
+  bool KindCandidates(CDrawDoc& doc, int slot, const tagBPOINT& p, double r,
+                      std::vector<int>* out);
   void TakeTextStamp(const CDrawDoc& doc);
   void Refresh(CDrawDoc& doc, int slot, int index);
 
   std::array<Kind, 12> m_kinds;
+  std::vector<int> m_polyScratch;  // the polylines a line query looks at
   bool m_enabled = true;
   int m_minCount = kFigIndexMinCount;
   std::uint64_t m_textStamp = 0;

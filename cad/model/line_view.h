@@ -15,6 +15,7 @@
 // The view is a value: the points are copied, the head is the record's.
 // It stays valid while the document's stores do not change.
 
+#include <stdexcept>
 #include <type_traits>
 
 #include "cad/model/draw_doc.h"
@@ -39,74 +40,94 @@ class DocLines {
  public:
   explicit DocLines(const CDrawDoc& doc) : m_doc(doc) {}
 
-  // Line numbers run from 0 to Size() - 1; loops run to Count() (the used
-  // count, as the stores' loops do).
+  // The free lines' store: its size and used count (free line numbers run
+  // from 0 to Count() - 1; segment numbers from CDrawDoc::kSegmentBase on).
   int Size() const { return m_doc.m_Lines.Size(); }
   int Count() const { return m_doc.m_Lines.Count(); }
-  bool Has(int index) const { return m_doc.m_Lines.Has(index); }
+  // Whether index numbers a line: a free line, or a segment of a polyline.
+  bool Has(int index) const {
+    return index < CDrawDoc::kSegmentBase ? m_doc.m_Lines.Has(index)
+                                          : m_doc.SegmentOwner(index) >= 0;
+  }
 
-  // The line numbered index (0 <= index < Size()).
+  // The line numbered index.  A segment whose polyline was taken apart is
+  // served as the free line it was made into.
   LineView operator[](int index) const { return Make(index); }
-  // As operator[], but a number outside throws std::invalid_argument.
+  // As operator[], but a number naming no line throws std::invalid_argument.
   LineView At(int index) const {
-    m_doc.m_Lines.At(index);  // throws outside, as the stores do
+    if (index < CDrawDoc::kSegmentBase) m_doc.m_Lines.At(index);  // throws outside
+    else if (!Has(index)) throw std::invalid_argument("no such line");
     return Make(index);
   }
 
-  // The points alone of the line numbered index (0 <= index < Size()), for
-  // loops that need nothing else.
-  tagBLINE Line(int index) const { return m_doc.m_Lines[index].line; }
+  // The points alone of the line numbered index, for loops that need
+  // nothing else.
+  tagBLINE Line(int index) const {
+    if (index < CDrawDoc::kSegmentBase) return m_doc.m_Lines[index].line;
+    return Make(index).line;
+  }
 
-  // Line numbers need not run without gaps: walk them with
+  // Line numbers have gaps: walk them with
   //   for (int n = lines.First(); n >= 0; n = lines.Next(n))
-  // and test a number with Has; Total() is how many there are.
-  int First() const { return Count() > 0 ? 0 : -1; }
-  int Next(int index) const { return index >= 0 && index + 1 < Count() ? index + 1 : -1; }
-  int Total() const { return Count(); }
+  // (the free lines, then the polylines' segments) and test a number with
+  // Has; Total() is how many there are.
+  int First() const { return Count() > 0 ? 0 : m_doc.FirstSegmentNumber(); }
+  int Next(int index) const {
+    if (index < 0) return -1;
+    if (index < CDrawDoc::kSegmentBase)
+      return index + 1 < Count() ? index + 1 : m_doc.FirstSegmentNumber();
+    return m_doc.NextSegmentNumber(index);
+  }
+  int Total() const { return Count() + m_doc.SegmentNumberCount(); }
 
   // The polyline whose segment the line numbered index is; -1 for a free
-  // line or a number outside.
+  // line (a segment whose polyline was taken apart is one) or a number
+  // naming no line.
   int OwnerOf(int index) const {
-    if (!Has(index)) return -1;
-    const int owner = m_doc.m_Lines[index].owner;
-    return owner >= 0 && owner < m_doc.m_Polylines.Size() ? owner : -1;
+    if (index < CDrawDoc::kSegmentBase || m_doc.FreedLineOf(index) >= 0) return -1;
+    return m_doc.SegmentOwner(index);
   }
 
   // A free-line record with the head and points of the line numbered index
-  // (for commands that make a new line from a picked one); a number outside
-  // throws std::invalid_argument.
+  // (for commands that make a new line from a picked one); a number naming
+  // no line throws std::invalid_argument.
   tagFIGLINE Record(int index) const {
-    tagFIGLINE rec = m_doc.m_Lines.At(index);
+    const LineView v = At(index);
+    tagFIGLINE rec;
+    rec.head = v.head;
+    rec.line = v.line;
     rec.owner = -1;
     return rec;
   }
 
   // The free line that the line numbered index is now: the number itself for
-  // a free line, also for a segment whose polyline was taken apart since it
-  // was picked; -1 for a segment of a polyline that still holds it, or a
-  // number outside.  Commands that take a polyline apart to edit one of its
-  // segments go on with this number.
-  int FreeLineOf(int index) const { return Has(index) && OwnerOf(index) < 0 ? index : -1; }
+  // a free line; for a segment whose polyline was taken apart since it was
+  // picked, the free line it was made into; -1 for a segment of a polyline
+  // that still holds it, or a number naming no line.  Commands that take a
+  // polyline apart to edit one of its segments go on with this number.
+  int FreeLineOf(int index) const {
+    if (index < CDrawDoc::kSegmentBase) return m_doc.m_Lines.Has(index) ? index : -1;
+    return m_doc.FreedLineOf(index);
+  }
 
-  // Calls f(const LineView&) for the line numbers 0 .. Count() - 1, deleted
+  // Calls f(const LineView&) for every line number in walk order, deleted
   // lines included (their heads say so).  When f returns bool, true stops
   // the walk; ForEach returns whether it was stopped.
   template <class F>
   bool ForEach(F&& f) const {
     const int n = Count();
     for (int i = 0; i < n; ++i) {
-      if constexpr (std::is_same_v<std::invoke_result_t<F&, const LineView&>, bool>) {
-        if (f(Make(i))) return true;
-      } else {
-        f(Make(i));
-      }
+      if (Call(f, MakeFree(i))) return true;
     }
+    for (int s = m_doc.FirstSegmentNumber(); s >= 0; s = m_doc.NextSegmentNumber(s))
+      if (Call(f, MakeSegment(s))) return true;
     return false;
   }
 
-  // Calls f(const LineView&) for the line numbers the segments of polyline
-  // poly take, first to last; none when it has no segments.  A polyline
-  // outside the store throws std::invalid_argument.
+  // Calls f(const LineView&) for the segments of polyline poly, first to
+  // last (the free lines they were made into while it is taken apart);
+  // none when it has no segments.  A polyline outside the store throws
+  // std::invalid_argument.
   template <class F>
   void ForEachSegmentOf(int poly, F&& f) const {
     int first = 0, end = 0;
@@ -115,10 +136,42 @@ class DocLines {
   }
 
  private:
+  template <class F>
+  static bool Call(F& f, const LineView& v) {
+    if constexpr (std::is_same_v<std::invoke_result_t<F&, const LineView&>, bool>) {
+      return f(v);
+    } else {
+      f(v);
+      return false;
+    }
+  }
+
   LineView Make(int index) const {
+    if (index < CDrawDoc::kSegmentBase) return MakeFree(index);
+    const int freed = m_doc.FreedLineOf(index);
+    if (freed >= 0) return MakeFree(freed);
+    return MakeSegment(index);
+  }
+  LineView MakeFree(int index) const {
     const tagFIGLINE& l = m_doc.m_Lines[index];
-    const int owner = l.owner >= 0 && l.owner < m_doc.m_Polylines.Size() ? l.owner : -1;
-    return LineView{l.line, l.head, index, owner, &m_doc};
+    return LineView{l.line, l.head, index, -1, &m_doc};
+  }
+  // A segment number the store holds (SegmentOwner >= 0).
+  LineView MakeSegment(int index) const {
+    int k = 0;
+    const int owner = m_doc.SegmentOwner(index, &k);
+    if (owner < 0) {
+      // A number naming no line: a deleted nothing, never picked or drawn.
+      static const tagFIGHEAD none = [] {
+        tagFIGHEAD h;
+        h.state = -1;
+        return h;
+      }();
+      return LineView{tagBLINE{}, none, index, -1, &m_doc};
+    }
+    const tagFIGPOLY& p = m_doc.m_Polylines[owner];
+    const auto at = static_cast<std::size_t>(k);
+    return LineView{tagBLINE{p.points[at], p.points[at + 1]}, p.head, index, owner, &m_doc};
   }
 
   const CDrawDoc& m_doc;

@@ -145,7 +145,6 @@ int AttachSxfImagesFromFile(CDrawDoc& doc, const std::string& path, const SxfIma
       if (kind == FIG_POLYLINE && doc.m_Polylines.Has(index)) {
         // The polyline's segment lines go with it.
         doc.m_Polylines[index].head.state = -1;
-        doc.MirrorSegments(index, CDrawDoc::SEGMENT_STATE);
       } else {
         doc.SetFigState(index, kind, -1);
       }
@@ -154,7 +153,6 @@ int AttachSxfImagesFromFile(CDrawDoc& doc, const std::string& path, const SxfIma
       tagFIGPOLY& p = doc.m_Polylines[i];
       if (p.head.state < 0 || p.head.link != link) continue;
       p.head.state = -1;
-      doc.MirrorSegments(i, CDrawDoc::SEGMENT_STATE);
     }
     for (int i = 0, n = doc.m_Lines.Count(); i < n; ++i)
       if (doc.m_Lines[i].head.link == link) doc.m_Lines[i].head.state = -1;

@@ -336,7 +336,6 @@ TEST_F(AttrEngineTest, PartialDrawingAttributesTakeAPolylinesSegmentsAlong) {
   const int to = d.AppendNamedSubfig("to");
   ASSERT_GT(from, 0);
   d.m_Polylines[poly].head.subfig = from;
-  d.MirrorSegments(poly, CDrawDoc::SEGMENT_SUBFIG);
   ASSERT_TRUE(SubfigHoldsEntities(d, from));
   d.m_nCurSubfig = to;
   h.picks.picked = {{FIG_POLYLINE, poly}};

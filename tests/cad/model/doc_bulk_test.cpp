@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 
 using namespace tv;
@@ -224,37 +225,43 @@ TEST(DocBulk, DeletingALayerTakesPolylineSegmentsAlong) {
   for (int i = 0; i < 3; ++i) AddLine(d, 0, i, 1, i, 4);
   int p = AddPolyline(d, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4);
   AddLine(d, 0, 0, 5, 5, 7);
-  ASSERT_EQ(d.m_Lines.Size(), 7);
+  const DocLines lines(d);
+  ASSERT_EQ(lines.Total(), 7);
   d.ApplyToAllFigs(BULK_DELETE_LAYER, 4, 0);
   EXPECT_EQ(d.m_Polylines[p].head.state, -1);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(d.m_Lines[i].head.state, -1) << i;
-  EXPECT_EQ(d.m_Lines[6].head.state, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(d.m_Lines[i].head.state, -1) << i;
+  EXPECT_EQ(d.m_Lines[3].head.state, 1);
   // No segment line of a deleted polyline is left live.
-  for (int i = 0; i < d.m_Lines.Size(); ++i) {
-    const tagFIGLINE& l = d.m_Lines[i];
-    if (l.owner >= 0 && l.head.state >= 0) {
-      EXPECT_GE(d.m_Polylines[l.owner].head.state, 0);
-    }
-  }
+  int segments = 0;
+  lines.ForEachSegmentOf(p, [&](const LineView& v) {
+    ++segments;
+    EXPECT_EQ(v.head.state, -1);
+  });
+  EXPECT_EQ(segments, 3);
 }
 
 TEST(DocBulk, MovingLayersAndPartialDrawingsTakesSegmentsAlong) {
   CDrawDoc d;
   d.AppendNamedSubfig("b");
   int p = AddPolyline(d, {{0, 0}, {1, 0}, {1, 1}}, 4);
+  const DocLines lines(d);
+  auto segments = [&] {
+    std::vector<LineView> out;
+    lines.ForEachSegmentOf(p, [&](const LineView& v) { out.push_back(v); });
+    return out;
+  };
   d.ApplyToAllFigs(BULK_MOVE_LAYER, 4, 9);
   EXPECT_EQ(d.m_Polylines[p].head.layer, 9);
-  EXPECT_EQ(d.m_Lines[0].head.layer, 9);
-  EXPECT_EQ(d.m_Lines[1].head.layer, 9);
+  ASSERT_EQ(segments().size(), 2u);
+  EXPECT_EQ(segments()[0].head.layer, 9);
+  EXPECT_EQ(segments()[1].head.layer, 9);
   d.ApplyToAllFigs(BULK_MOVE_SUBFIG, 0, 1);
   EXPECT_EQ(d.m_Polylines[p].head.subfig, 1);
-  EXPECT_EQ(d.m_Lines[1].head.subfig, 1);
+  EXPECT_EQ(segments()[1].head.subfig, 1);
   d.ApplyToAllFigs(BULK_DELETE_SUBFIG, 1, 0);
-  EXPECT_EQ(d.m_Lines[0].head.state, -1);
-  // A polyline whose segment range runs past the line store (a damaged
-  // file) touches only the lines that exist.
+  EXPECT_EQ(segments()[0].head.state, -1);
+  // A polyline whose segment numbers are damaged touches nothing else.
   int q = AddPolyline(d, {{0, 0}, {1, 0}}, 2);
-  d.m_Polylines[q].firstSegment = d.m_Lines.Size() - 1;
   d.m_Polylines[q].nPoints = 2;
   d.m_Polylines[q].points.resize(2);
   d.m_Polylines[q].firstSegment = 1000;
@@ -273,17 +280,23 @@ TEST(DocBulk, CopyingALayerAppendsCopiesOnce) {
   d.AppendSolidFillPolygon(sq, 4, &attrs);
   int g = d.NewNamedGroup("G", nullptr);
   AddArc(d, {0, 0, 1, 0, 360}, 5, g);
-  ASSERT_EQ(d.m_Lines.Size(), 4);
+  const DocLines lines(d);
+  ASSERT_EQ(lines.Total(), 4);
   EXPECT_EQ(d.ApplyToAllFigs(BULK_COPY_LAYER, 5, 6), 0);
   // Lines: 2 free + 2 segments before; 1 free copy + 2 new segments.
-  ASSERT_EQ(d.m_Lines.Size(), 7);
-  EXPECT_EQ(d.m_Lines[4].head.layer, 6);
-  EXPECT_EQ(d.m_Lines[4].owner, -1);
+  ASSERT_EQ(lines.Total(), 7);
+  ASSERT_EQ(d.m_Lines.Size(), 3);
+  EXPECT_EQ(d.m_Lines[2].head.layer, 6);
+  EXPECT_EQ(lines.OwnerOf(2), -1);
   ASSERT_EQ(d.m_Polylines.Size(), 2);
   EXPECT_EQ(d.m_Polylines[1].head.layer, 6);
-  EXPECT_EQ(d.m_Polylines[1].firstSegment, 5);
-  EXPECT_EQ(d.m_Lines[5].owner, 1);
-  EXPECT_EQ(d.m_Lines[5].head.layer, 6);
+  int copied = 0;
+  lines.ForEachSegmentOf(1, [&](const LineView& v) {
+    ++copied;
+    EXPECT_EQ(v.owner, 1);
+    EXPECT_EQ(v.head.layer, 6);
+  });
+  EXPECT_EQ(copied, 2);
   ASSERT_EQ(d.m_Hatches.Size(), 2);
   EXPECT_EQ(d.m_Hatches[1].firstEdge, 4);
   EXPECT_EQ(d.m_HatchEdges.Size(), 8);

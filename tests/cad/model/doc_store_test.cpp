@@ -168,11 +168,18 @@ TEST(DocStore, PolylineExplodesIntoConsecutiveOwnedLines) {
   d.m_Polylines[p].head.link = 1;
   ASSERT_EQ(d.ExplodePolyline(p), 1);
   const tagFIGPOLY& poly = d.m_Polylines[p];
-  ASSERT_EQ(poly.firstSegment, 1);
-  ASSERT_EQ(d.m_Lines.Size(), 4);
+  ASSERT_GE(poly.firstSegment, 0);
+  // The segments are served from the polyline: the line store keeps the
+  // free line only.
+  EXPECT_EQ(d.m_Lines.Size(), 1);
+  const DocLines lines(d);
+  EXPECT_EQ(lines.Total(), 4);
   for (int i = 0; i < 3; ++i) {
-    const tagFIGLINE& l = d.m_Lines[1 + i];
+    const int n = poly.firstSegment + i;
+    ASSERT_TRUE(lines.Has(n));
+    const LineView l = lines[n];
     EXPECT_EQ(l.owner, p);
+    EXPECT_EQ(l.Segment(), i);
     EXPECT_EQ(l.head.color, 5);
     EXPECT_EQ(l.head.lineType, 2);
     EXPECT_EQ(l.head.lineWidth, 3);
@@ -180,78 +187,48 @@ TEST(DocStore, PolylineExplodesIntoConsecutiveOwnedLines) {
     EXPECT_EQ(l.line.p1.x, poly.points[static_cast<std::size_t>(i)].x);
     EXPECT_EQ(l.line.p2.y, poly.points[static_cast<std::size_t>(i) + 1].y);
   }
+  EXPECT_FALSE(lines.Has(poly.firstSegment + 3));
   int one = AddPolyline(d, {{1, 1}});
   ASSERT_EQ(d.ExplodePolyline(one), 1);
   EXPECT_EQ(d.m_Polylines[one].firstSegment, -1);
-  EXPECT_EQ(d.m_Lines.Size(), 4);
+  EXPECT_EQ(lines.Total(), 4);
   EXPECT_THROW(d.ExplodePolyline(9), std::invalid_argument);
 }
 
-TEST(DocStore, SegmentsTakeWhatIsAskedOfTheirPolylinesHead) {
+TEST(DocStore, SegmentsFollowTheirPolylinesHeadUntilItIsTakenApart) {
   CDrawDoc d;
   d.NewGroup();
   const int p = AddPolyline(d, {{0, 0}, {10, 0}, {10, 10}});
   ASSERT_EQ(d.ExplodePolyline(p), 1);
   tagFIGHEAD& h = d.m_Polylines[p].head;
-  const tagFIGHEAD old = h;
   h.layer = 9;
   h.subfig = 2;
   h.link = 1;
   h.color = 7;
   h.lineType = 4;
   h.lineWidth = 6;
-  h.state = -1;
   const DocLines lines(d);
-  auto each = [&](auto check) {
-    int n = 0;
-    lines.ForEachSegmentOf(p, [&](const LineView& s) {
-      check(s.head);
-      ++n;
-    });
-    EXPECT_EQ(n, 2);
-  };
-  struct Case {
-    unsigned what;
-    tagFIGHEAD expected;  // the segments' head after
-  };
-  tagFIGHEAD want = old;
-  std::vector<Case> cases;
-  want.layer = 9;
-  cases.push_back({CDrawDoc::SEGMENT_LAYER, want});
-  want.subfig = 2;
-  cases.push_back({CDrawDoc::SEGMENT_SUBFIG, want});
-  want.link = 1;
-  cases.push_back({CDrawDoc::SEGMENT_LINK, want});
-  want.color = 7;
-  want.lineType = 4;
-  want.lineWidth = 6;
-  cases.push_back({CDrawDoc::SEGMENT_PEN, want});
-  want.state = -1;
-  cases.push_back({CDrawDoc::SEGMENT_STATE, want});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "what " << c.what);
-    d.MirrorSegments(p, c.what);
-    each([&](const tagFIGHEAD& s) {
-      EXPECT_EQ(s.layer, c.expected.layer);
-      EXPECT_EQ(s.subfig, c.expected.subfig);
-      EXPECT_EQ(s.link, c.expected.link);
-      EXPECT_EQ(s.color, c.expected.color);
-      EXPECT_EQ(s.lineType, c.expected.lineType);
-      EXPECT_EQ(s.lineWidth, c.expected.lineWidth);
-      EXPECT_EQ(s.state, c.expected.state);
-    });
-  }
-  // Once the polyline is dissolved its lines are free and stay as they are.
-  h.state = 1;
-  d.MirrorSegments(p, CDrawDoc::SEGMENT_STATE);
+  int n = 0;
+  lines.ForEachSegmentOf(p, [&](const LineView& s) {
+    ++n;
+    EXPECT_EQ(s.head.layer, 9);
+    EXPECT_EQ(s.head.subfig, 2);
+    EXPECT_EQ(s.head.link, 1);
+    EXPECT_EQ(s.head.color, 7);
+    EXPECT_EQ(s.head.lineType, 4);
+    EXPECT_EQ(s.head.lineWidth, 6);
+    EXPECT_EQ(s.head.state, h.state);
+  });
+  EXPECT_EQ(n, 2);
+  // Taken apart, its lines are free and keep the head they were made with.
   d.SetPolylineState(p, -1);
   h.layer = 11;
-  d.MirrorSegments(p, CDrawDoc::SEGMENT_LAYER | CDrawDoc::SEGMENT_STATE);
+  ASSERT_EQ(d.m_Lines.Size(), 2);
   for (int i = 0; i < d.m_Lines.Size(); ++i) {
     EXPECT_EQ(lines[i].head.layer, 9) << i;
     EXPECT_EQ(lines[i].head.state, 1) << i;
+    EXPECT_EQ(lines.OwnerOf(i), -1) << i;
   }
-  EXPECT_THROW(d.MirrorSegments(9, CDrawDoc::SEGMENT_STATE), std::invalid_argument);
 }
 
 TEST(DocStore, PolylineFromTheVertexWorkList) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/model/undo_dispatch.h"
 
@@ -189,29 +190,44 @@ TEST(DocUndo, PolylineSplitInsideAGroup) {
   int p = d.AppendPolyline(4, &rec, pts);
   d.ExplodePolyline(p);
   FigGroupAddMember(FIG_POLYLINE, &d.m_Groups[0], p);
-  // Dissolve: the lines become live free members of the group.
+  const DocLines lines(d);
+  std::vector<int> segments;
+  lines.ForEachSegmentOf(p, [&](const LineView& v) { segments.push_back(v.index); });
+  ASSERT_EQ(segments.size(), 3u);
+  // Dissolve: the segments become live free lines, members of the group.
   d.SetPolylineState(p, -1);
   d.AddUndoRecord(FIG_POLYLINE, p, UNDO_POLYLINE_SPLIT);
   const tagFIGGROUP& grp = d.m_Groups[0];
   EXPECT_FALSE(FigGroupHasMember(&grp, p, FIG_POLYLINE));
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(FigGroupHasMember(&grp, i, FIG_LINE)) << i;
-    EXPECT_EQ(d.m_Lines[i].owner, -1);
-    EXPECT_EQ(d.m_Lines[i].head.state, 1);
-    EXPECT_EQ(d.m_Lines[i].head.link, g);
+  std::vector<int> freed;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const int f = lines.FreeLineOf(segments[k]);
+    ASSERT_GE(f, 0) << k;
+    freed.push_back(f);
+    EXPECT_TRUE(FigGroupHasMember(&grp, f, FIG_LINE)) << k;
+    EXPECT_EQ(lines.OwnerOf(f), -1);
+    EXPECT_EQ(d.m_Lines[f].head.state, 1);
+    EXPECT_EQ(d.m_Lines[f].head.link, g);
+    EXPECT_EQ(d.m_Lines[f].line.p1.x, pts[k].x);
+    EXPECT_EQ(d.m_Lines[f].line.p2.y, pts[k + 1].y);
   }
   EXPECT_EQ(d.m_Polylines[p].head.state, -1);
   d.UndoStep(true);
   EXPECT_TRUE(FigGroupHasMember(&grp, p, FIG_POLYLINE));
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_FALSE(FigGroupHasMember(&grp, i, FIG_LINE)) << i;
-    EXPECT_EQ(d.m_Lines[i].owner, p);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_FALSE(FigGroupHasMember(&grp, freed[k], FIG_LINE)) << k;
+    EXPECT_LT(d.m_Lines[freed[k]].head.state, 0);
+    EXPECT_EQ(lines.OwnerOf(segments[k]), p);
+    EXPECT_EQ(lines.FreeLineOf(segments[k]), -1);
   }
   EXPECT_EQ(d.m_Polylines[p].head.state, 1);
+  // Redo brings back the same lines.
   d.OnEditRedo();
   EXPECT_FALSE(FigGroupHasMember(&grp, p, FIG_POLYLINE));
-  EXPECT_TRUE(FigGroupHasMember(&grp, 2, FIG_LINE));
-  EXPECT_EQ(d.m_Lines[2].owner, -1);
+  EXPECT_TRUE(FigGroupHasMember(&grp, freed[2], FIG_LINE));
+  EXPECT_EQ(lines.FreeLineOf(segments[2]), freed[2]);
+  EXPECT_EQ(d.m_Lines[freed[2]].head.state, 1);
+  EXPECT_EQ(d.m_Lines.Size(), 3);
 }
 
 TEST(DocUndo, TextWhoseFormatWasDeletedComesBackWithFormatZero) {
@@ -336,8 +352,6 @@ TEST(DocUndo, EntityWhosePartialDrawingWasDeletedComesBackInTheSheet) {
     const int p = d.AppendPolyline(3, nullptr, pts);
     ASSERT_TRUE(d.ExplodePolyline(p));
     d.m_Polylines[p].head.subfig = c.subfig;
-    for (int i = d.m_Polylines[p].firstSegment; i < d.m_Lines.Size(); ++i)
-      d.m_Lines[i].head.subfig = c.subfig;
     polys.push_back(p);
   }
   {
@@ -355,8 +369,9 @@ TEST(DocUndo, EntityWhosePartialDrawingWasDeletedComesBackInTheSheet) {
     const tagFIGPOLY& poly = d.m_Polylines[polys[k]];
     EXPECT_EQ(poly.head.state, 1);
     EXPECT_EQ(poly.head.subfig, cases[k].expected);
-    for (int i = poly.firstSegment; i < poly.firstSegment + 2; ++i)
-      EXPECT_EQ(d.m_Lines[i].head.subfig, cases[k].expected);
+    DocLines(d).ForEachSegmentOf(polys[k], [&](const LineView& v) {
+      EXPECT_EQ(v.head.subfig, cases[k].expected);
+    });
   }
 }
 

@@ -8,17 +8,19 @@
 #include "cad/model/draw_doc.h"
 #include "cad/model/entity_checkpoint.h"
 #include "cad/model/export_primitives.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 
 namespace {
 
+// Lines count every line number: free lines and polyline segments.
 struct Counts {
   int lines, polylines, circles, marks, texts, hatches;
   bool operator==(const Counts&) const = default;
 };
 
 Counts Added(const tv::CDrawDoc& d, const Counts& before) {
-  return {d.m_Lines.Size() - before.lines,     d.m_Polylines.Size() - before.polylines,
+  return {tv::DocLines(d).Total() - before.lines,    d.m_Polylines.Size() - before.polylines,
           d.m_Circles.Size() - before.circles, d.m_Marks.Size() - before.marks,
           d.m_Texts.Size() - before.texts,     d.m_Hatches.Size() - before.hatches};
 }
@@ -296,14 +298,11 @@ TEST(ExportPrimitives, OlderLayoutPreparationIsRolledBack) {
     tv::EntityCheckpoint cp(doc);
     ASSERT_TRUE(tv::DecomposeForOlderFormat(cp));
     EXPECT_GT(doc.m_Polylines.Size(), 1);
-    // The zero-length segment is left alone: the older layout writes a
-    // polyline's pieces from its points and drops the empty ones itself.
-    EXPECT_GE(doc.m_Lines[1].head.state, 0);
     EXPECT_EQ(doc.m_Lines.live, doc.m_Lines.Size());
   }
   EXPECT_EQ(doc.m_Lines.Size(), lines);
-  EXPECT_GE(doc.m_Lines[1].head.state, 0);
   EXPECT_EQ(doc.m_Polylines.Size(), 1);
+  EXPECT_GE(doc.m_Polylines[p].head.state, 0);
 }
 
 TEST(ExportPrimitives, AGroupedPolylineIsOneMemberWithItsSegmentsInTheGroup) {
@@ -335,8 +334,8 @@ TEST(ExportPrimitives, AGroupedPolylineIsOneMemberWithItsSegmentsInTheGroup) {
     int first = 0, end = 0;
     ASSERT_TRUE(doc.SegmentRange(&doc.m_Polylines[p], &first, &end));
     for (int s = first; s < end; ++s) {
-      EXPECT_EQ(doc.m_Lines[s].head.link, g);
-      EXPECT_EQ(doc.m_Lines[s].head.subfig, doc.m_Polylines[p].head.subfig);
+      EXPECT_EQ(tv::DocLines(doc)[s].head.link, g);
+      EXPECT_EQ(tv::DocLines(doc)[s].head.subfig, doc.m_Polylines[p].head.subfig);
     }
   }
 }

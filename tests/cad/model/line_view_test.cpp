@@ -51,7 +51,7 @@ std::vector<Seen> SeenLines(const DocLines& lines) {
 
 }  // namespace line_view_test
 
-TEST(LineView, FreeLinesAndSegmentsInLineNumberOrder) {
+TEST(LineView, FreeLinesThenSegmentsInWalkOrder) {
   using namespace line_view_test;
   CDrawDoc d;
   AddFreeLine(d, 0, 0, 5, 5, 1);
@@ -60,21 +60,22 @@ TEST(LineView, FreeLinesAndSegmentsInLineNumberOrder) {
   const int q = AddExplodedPolyline(d, {{-1, -1}, {-2, -2}}, 9);
 
   const DocLines lines(d);
-  ASSERT_EQ(lines.Size(), 5);
-  ASSERT_EQ(lines.Count(), 5);
+  ASSERT_EQ(lines.Count(), 2);  // the free lines' store
+  ASSERT_EQ(lines.Total(), 5);
   const std::vector<Seen> seen = SeenLines(lines);
   struct Want {
     int owner, segment, colour;
     double x1, y1, x2, y2;
   };
   const Want want[] = {
-      {-1, -1, 1, 0, 0, 5, 5},    {p, 0, 7, 0, 0, 10, 0},      {p, 1, 7, 10, 0, 10, 10},
-      {-1, -1, 2, 1, 2, 3, 4},    {q, 0, 9, -1, -1, -2, -2},
+      {-1, -1, 1, 0, 0, 5, 5},  {-1, -1, 2, 1, 2, 3, 4},    {p, 0, 7, 0, 0, 10, 0},
+      {p, 1, 7, 10, 0, 10, 10}, {q, 0, 9, -1, -1, -2, -2},
   };
   ASSERT_EQ(seen.size(), std::size(want));
   for (std::size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(seen[i].index, static_cast<int>(i));
+    if (i < 2) EXPECT_EQ(seen[i].index, static_cast<int>(i));
+    if (i > 0) EXPECT_GT(seen[i].index, seen[i - 1].index);
     EXPECT_EQ(seen[i].owner, want[i].owner);
     EXPECT_EQ(seen[i].segment, want[i].segment);
     EXPECT_EQ(seen[i].colour, want[i].colour);
@@ -82,10 +83,12 @@ TEST(LineView, FreeLinesAndSegmentsInLineNumberOrder) {
     EXPECT_EQ(seen[i].line.p1.y, want[i].y1);
     EXPECT_EQ(seen[i].line.p2.x, want[i].x2);
     EXPECT_EQ(seen[i].line.p2.y, want[i].y2);
-    const LineView one = lines[static_cast<int>(i)];
+    const LineView one = lines[seen[i].index];
     EXPECT_EQ(one.IsSegment(), want[i].owner >= 0);
-    EXPECT_EQ(&one.head, &d.m_Lines[static_cast<int>(i)].head);
-    const tagBLINE points = lines.Line(static_cast<int>(i));
+    // A segment's head is its polyline's.
+    EXPECT_EQ(&one.head, want[i].owner >= 0 ? &d.m_Polylines[want[i].owner].head
+                                             : &d.m_Lines[seen[i].index].head);
+    const tagBLINE points = lines.Line(seen[i].index);
     EXPECT_EQ(points.p1.x, want[i].x1);
     EXPECT_EQ(points.p2.y, want[i].y2);
   }
@@ -156,16 +159,17 @@ TEST(LineView, SegmentsOfOnePolylineFirstToLast) {
     numbers.push_back(v.index);
     segments.push_back(v.Segment());
   });
-  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+  const int first = d.m_Polylines[p].firstSegment;
+  EXPECT_EQ(numbers, (std::vector<int>{first, first + 1, first + 2}));
   EXPECT_EQ(segments, (std::vector<int>{0, 1, 2}));
   int calls = 0;
   lines.ForEachSegmentOf(single, [&](const LineView&) { ++calls; });
   EXPECT_EQ(calls, 0);
-  // Segment numbers past the line store are left out.
-  d.m_Lines.Truncate(3);
-  numbers.clear();
-  lines.ForEachSegmentOf(p, [&](const LineView& v) { numbers.push_back(v.index); });
-  EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+  // A polyline given new numbers leaves its old ones naming nothing.
+  ASSERT_EQ(d.ExplodePolyline(p), 1);
+  EXPECT_FALSE(lines.Has(first));
+  EXPECT_EQ(lines.OwnerOf(first), -1);
+  EXPECT_EQ(lines.Total(), 1 + 3);
   EXPECT_THROW(lines.ForEachSegmentOf(9, [](const LineView&) {}), std::invalid_argument);
 }
 
