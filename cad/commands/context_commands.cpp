@@ -484,13 +484,7 @@ void ContextCommands::OnChangeAttributes() {
       tagFIGHEADS* h = d.GetFigAt(copy, kind);
       h->color = static_cast<std::uint8_t>(d.m_nCurColor);
     }
-    // The segment lines follow their polyline's attributes.
-    if (kind == FIG_POLYLINE) {
-      int first = 0, end = 0;
-      const tagFIGPOLY& p = d.m_Polylines[copy];
-      if (d.SegmentRange(&p, &first, &end))
-        for (int i = first; i < end; ++i) FigAssignAttrsTo(&p.head, &d.m_Lines[i].head);
-    }
+    // (A polyline's segments are drawn with its own attributes.)
     LogReplace(kind, index, copy);
     d.SetModifiedFlag();
   }

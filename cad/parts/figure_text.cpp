@@ -709,12 +709,8 @@ FigureWriteResult Writer::Run(std::string* out) {
   if (m_opt.sectionFlag == FIGTEXT_SECTION_PART && m_opt.relinkTo) {
     const int link = *m_opt.relinkTo;
     for (auto [kind, index] : m_written) {
+      // (A polyline's segments take its link with it.)
       if (tagFIGHEADS* h = m_doc.GetFigAt(index, kind)) h->link = link;
-      if (kind == FIG_POLYLINE) {
-        int first = 0, end = 0;
-        if (m_doc.SegmentRange(&m_doc.m_Polylines[index], &first, &end))
-          for (int k = first; k < end; ++k) m_doc.m_Lines[k].head.link = link;
-      }
     }
   }
   res.ok = true;
