@@ -73,11 +73,11 @@ int Walk(const PickQuery& q, int kind, const Store& store, int start, Near near,
   if constexpr (std::is_same_v<Store, DocLines>) {
     if (cand) {
       for (auto it = std::lower_bound(cand->begin(), cand->end(), start); it != cand->end(); ++it)
-        if (store.Has(*it) && hit(store[*it])) return *it;
+        if (store.Has(*it) && hit(store.Walked(*it))) return *it;
       return -1;
     }
     for (int i = FirstLineFrom(store, start); i >= 0; i = store.Next(i))
-      if (hit(store[i])) return i;
+      if (hit(store.Walked(i))) return i;
     return -1;
   } else {
     const int n = store.Count();

@@ -573,11 +573,11 @@ int WalkStore(const Store& store, const CDrawDoc& doc, int start,
   if constexpr (std::is_same_v<Store, DocLines>) {
     if (cand) {
       for (auto it = std::lower_bound(cand->begin(), cand->end(), start); it != cand->end(); ++it)
-        if (store.Has(*it) && hit(store[*it])) return *it;
+        if (store.Has(*it) && hit(store.Walked(*it))) return *it;
       return -1;
     }
     for (int i = FirstLineFrom(store, start); i >= 0; i = store.Next(i))
-      if (hit(store[i])) return i;
+      if (hit(store.Walked(i))) return i;
     return -1;
   } else {
     const int n = store.Count();

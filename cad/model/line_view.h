@@ -60,6 +60,13 @@ class DocLines {
     return Make(index);
   }
 
+  // The line numbered index as the walks see it (First/Next, ForEach): a
+  // segment of a polyline taken apart shows the dead polyline, not the free
+  // line it became, which is walked under its own number.
+  LineView Walked(int index) const {
+    return index < CDrawDoc::kSegmentBase ? MakeFree(index) : MakeSegment(index);
+  }
+
   // The points alone of the line numbered index, for loops that need
   // nothing else.
   tagBLINE Line(int index) const {
