@@ -318,7 +318,6 @@ DimEditResult DimEditCommit(CDrawDoc& doc, int figKind, int index, const DimEdit
       FigAssignAttrsTo(&d.head, &rec.head);
       rec.head.link = d.head.link;
       rec.head.state = 1;
-      rec.owner = -1;
       tagBPOINT ends[2];
       DimEffectiveEnds(&d, ends);
       rec.line = {ends[0], ends[1]};

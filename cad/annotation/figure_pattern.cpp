@@ -129,7 +129,6 @@ void FigurePatternTiler::PlaceFigurePatternTile(const std::vector<tagFIGLINE>& l
   };
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
     tagFIGLINE rec = *it;
-    rec.owner = -1;
     rec.line.p1 = map(it->line.p1);
     rec.line.p2 = map(it->line.p2);
     if (turn) GeoMatrixApplyLine(turn, &rec.line);

@@ -705,7 +705,6 @@ void ArcCommands::MakeSector(int kind, int index) {
     FigInitLine(&line);
     FigAssignAttrsTo(&attrs, &line.head);
     line.line = {centre, end};
-    line.owner = -1;
     const int li = d.AppendLine(&line);
     if (li < 0) break;
     d.RecordLineChange(UNDO_ADDED, li);

@@ -431,9 +431,6 @@ std::vector<std::pair<int, int>> ContextCommands::LinkMembers(int link) {
       const auto& rec = store[i];
       if (rec.head.state < 0 || rec.head.link != link) continue;
       using T = std::remove_cv_t<std::remove_reference_t<decltype(rec)>>;
-      if constexpr (std::is_same_v<T, tagFIGLINE>) {
-        if (detail::IsSegmentLine(d, rec)) continue;
-      }
       out.emplace_back(kind, i);
     }
   });

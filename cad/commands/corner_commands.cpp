@@ -54,7 +54,6 @@ int MakeRecordFromEntity(int index, int sourceKind, tagFIGLINE* lineOut, CDrawDo
       FigAssignAttrs(&rec.head, &doc.GetCircleAt(index)->head);
       *lineOut = rec;
     }
-    lineOut->owner = -1;
   } else if (fromLine) {
     tagFIGCIRC rec;
     rec.head.state = 1;

@@ -142,7 +142,7 @@ bool CutOutlineFromEditable(CDrawDoc& doc, const tagBPOINT outline[5], double an
   const int nl = doc.m_Lines.Count();
   for (int i = 0; i < nl; ++i) {
     const tagFIGLINE& rec = doc.m_Lines[i];
-    if (rec.owner >= 0 || !editable(rec.head)) continue;
+    if (!editable(rec.head)) continue;
     if (touches(rec.line)) targets.lines.push_back(i);
   }
   const int np = doc.m_Polylines.Count();

@@ -141,7 +141,6 @@ int ExplodeFigureToLines(CDrawDoc& d, int index, int kind) {
     FigAssignAttrsTo(&head, &rec.head);
     rec.head.link = link;
     rec.head.state = 1;
-    rec.owner = -1;
     rec.line = {pts[i], pts[i + 1]};
     const int li = d.AppendLine(&rec);
     if (li < 0) {

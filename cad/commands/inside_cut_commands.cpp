@@ -149,7 +149,6 @@ bool CutTargetsInsideOutline(CDrawDoc& doc, const HatchEngine& constRegion,
       FigInitLine(&rec);
       rec.head = static_cast<std::size_t>(i) < heads.size() ? heads[static_cast<std::size_t>(i)]
                                                             : poly.head;
-      rec.owner = -1;
       rec.head.link = poly.head.link;
       rec.head.state = 1;
       rec.line = {poly.points[static_cast<std::size_t>(i)],

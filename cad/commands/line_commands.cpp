@@ -462,7 +462,6 @@ int LineCommands::WriteRunLine(const tagBLINE& l, int count) {
     d.FillFigHead(&rec.head);
     rec.head.state = 1;
     rec.head.link = 0;
-    rec.owner = -1;
     rec.line = l;
     d.NoteFigChange(FIG_LINE, i);
     return i;

@@ -543,7 +543,7 @@ void OffsetCommands::OffsetChain(int count, bool bClosed, int group) {
   // The new pieces join their group through their link.
   d.PickHost().UpdateGroupMembers(d);
   for (int i = lines0; i < d.m_Lines.Count(); ++i)
-    if (d.m_Lines[i].owner < 0) d.RecordLineChange(UNDO_ADDED, i);
+    d.RecordLineChange(UNDO_ADDED, i);
   bool note = false;
   for (int i = polys0; i < d.m_Polylines.Count(); ++i) {
     d.RecordPolylineChange(UNDO_ADDED, i);

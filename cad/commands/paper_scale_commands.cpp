@@ -59,9 +59,6 @@ constexpr int kIdYes = 6;
 
 constexpr double kScaleSame = 0.001;
 
-bool IsSegment(const CDrawDoc& d, const tagFIGLINE& l) {
-  return l.owner >= 0 && l.owner < d.m_Polylines.Size();
-}
 
 double Width(const tagBLINE& r) { return r.p2.x - r.p1.x; }
 double Height(const tagBLINE& r) { return r.p2.y - r.p1.y; }
@@ -146,9 +143,6 @@ bool TransformFigs(CDrawDoc& doc, const DimSettings& dim, const tagGEOMATRIX& m,
     for (int i = 0; i < n; ++i) {
       const auto& rec = store[i];
       if (!takes(rec.head)) continue;
-      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(rec)>, tagFIGLINE>) {
-        if (IsSegment(doc, rec)) continue;
-      }
       list.Add(list.Make(kind, i));
     }
   };
@@ -571,9 +565,6 @@ bool PaperScaleCommands::ChangePaperAndScale(const tagBPOINT outline[5],
       for (int i = 0; i < store.Count(); ++i) {
         const auto& rec = store[i];
         if (rec.head.state < 0) continue;
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(rec)>, tagFIGLINE>) {
-          if (IsSegment(d, rec)) continue;
-        }
         if (d.AddUndoRecord(kind, i, UNDO_DELETED) == 0) {
           ok = false;
           return;

@@ -71,10 +71,6 @@ bool TransformSubfigEntities(CDrawDoc& doc, const DimSettings& dim, int subfig,
     for (int i = 0; i < n; ++i) {
       const auto& rec = store[i];
       if (rec.head.state < 0 || rec.head.subfig != subfig) continue;
-      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(rec)>, tagFIGLINE>) {
-        // Segment lines move with their polyline.
-        if (detail::IsSegmentLine(doc, rec)) continue;
-      }
       list.Add(list.Make(kind, i));
     }
   };

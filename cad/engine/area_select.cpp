@@ -180,7 +180,6 @@ bool DocSelection::PassesFilters(int d, int index, const tagFIGHEADS* head) {
     case 2:
     case FIG_LINE:
     case FIG_POLYLINE: {
-      if (d == FIG_LINE && m_doc.m_Lines[index].owner >= 0) return false;
       const tagFIGHEAD* full = static_cast<const tagFIGHEAD*>(head);
       switch (m_settings.nLineMatchMode) {
         case 1:

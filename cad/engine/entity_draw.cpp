@@ -280,8 +280,7 @@ int EntityDrawer::DrawAll(DrawContext* dc) {
     if (visible(m_doc.m_SxfImage.head, &c)) drawSxfImage(m_doc.m_SxfImage, dc, c);
   }
   if (d.bShowHatches) run(m_doc.m_Hatches, 1, true, FIG_HATCH, all);
-  run(m_doc.m_Lines, DRAW_POLL_LINES, false, FIG_LINE,
-      [](const tagFIGLINE& l) { return l.owner < 0; });
+  run(m_doc.m_Lines, DRAW_POLL_LINES, false, FIG_LINE, all);
   run(m_doc.m_Polylines, DRAW_POLL_POLYLINES, false, FIG_POLYLINE, all);
   run(m_doc.m_Circles, DRAW_POLL_OTHERS, false, FIG_CIRCLE, all);
   run(m_doc.m_Ellipses, DRAW_POLL_OTHERS, false, FIG_ELLIPSE, all);

@@ -139,7 +139,7 @@ int FindAnyLineNear(const PickQuery& q, int start) {
 int FindFreeLineNear(const PickQuery& q, int start) {
   return Walk(
       q, FIG_LINE, q.doc->m_Lines, start,
-      [&](const tagFIGLINE& l) { return l.owner < 0 && !OutsideBox(l.line, q.pt, q.radius); },
+      [&](const tagFIGLINE& l) { return !OutsideBox(l.line, q.pt, q.radius); },
       [&](const tagFIGLINE& l) { return LineNear(l.line, q.pt, q.radius); });
 }
 

@@ -115,7 +115,7 @@ class Renderer {
       ~Reset() { DcResetPens(dc, 1); }
     } reset{m_dc};
     return Shapes(m_doc.m_Lines, PRINT_POLL_LINES, [&](const tagFIGLINE& l, FigColor c, int pen) {
-      if (l.owner < 0) FigDrawLineScaled(c, pen, &l, m_dc);
+      FigDrawLineScaled(c, pen, &l, m_dc);
     });
   }
 

@@ -778,7 +778,6 @@ void DocSelection::UpdateGroupMembers(bool bUpdate) {
     for (int i = count - 1; i >= memberCounters[static_cast<std::size_t>(k)]; --i) {
       const tagFIGHEADS* h = m_doc.GetFigAt(i, kind);
       if (h->link == 0) continue;
-      if (kind == FIG_LINE && m_doc.m_Lines[i].owner >= 0) continue;
       if (tagFIGGROUP* g = FindGroup(m_doc, h->link)) found.push_back({g, kind, i});
     }
     memberCounters[static_cast<std::size_t>(k)] = count;

@@ -38,10 +38,6 @@ constexpr const char kBadReference[] =
 
 void Progress(CDrawDoc& doc, int step) { doc.StatusProgress(std::string(), step); }
 
-// A line that is a polyline's segment (not stored; rebuilt on loading).
-bool IsSegment(const CDrawDoc& doc, const tagFIGLINE& line) {
-  return line.owner >= 0 && line.owner < doc.m_Polylines.Size();
-}
 
 // Live in the sense of the file: state not negative.
 template <class T>
@@ -298,7 +294,7 @@ void Store(CDrawDoc& doc, cw::CArchive& ar, NativeIo& io, NativeDocState& st, Na
 
   // 9. Free lines.
   WriteTable(
-      ar, doc.m_Lines, [&](const tagFIGLINE& l) { return l.head.state >= 0 && !IsSegment(doc, l); },
+      ar, doc.m_Lines, [&](const tagFIGLINE& l) { return l.head.state >= 0; },
       [&](tagFIGLINE* r) { rio.Line(r); });
   Progress(doc, 5);
   WriteTable(ar, doc.m_Polylines, live, [&](tagFIGPOLY* r) { rio.Polyline(r); });

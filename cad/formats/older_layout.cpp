@@ -60,10 +60,6 @@ std::string NameFromPath(std::string_view path) {
 
 bool IsLive(const tagFIGHEADS& h) { return h.state >= 0; }
 
-// A line that is a polyline's segment: written from its polyline.
-bool IsSegment(const CDrawDoc& doc, const tagFIGLINE& line) {
-  return line.owner >= 0 && line.owner < doc.m_Polylines.Size();
-}
 
 bool Degenerate(const tagBPOINT& a, const tagBPOINT& b) {
   return std::fabs(a.x - b.x) <= 0.001 && std::fabs(a.y - b.y) <= 0.001;
@@ -177,7 +173,7 @@ class OlderWriter {
     auto each = [&](auto&& emit) {
       for (int i = 0; i < m_doc.m_Lines.Size(); ++i) {
         const tagFIGLINE& l = m_doc.m_Lines[i];
-        if (IsLive(l.head) && !IsSegment(m_doc, l)) emit(l.head, l.line.p1, l.line.p2);
+        if (IsLive(l.head)) emit(l.head, l.line.p1, l.line.p2);
       }
       for (int i = 0; i < m_doc.m_Polylines.Size(); ++i) {
         const tagFIGPOLY& p = m_doc.m_Polylines[i];

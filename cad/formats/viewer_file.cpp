@@ -133,7 +133,7 @@ bool PrepareViewerPrimitives(CDrawDoc& doc, EntityCheckpoint& cp, const ViewerPr
   };
   for (int i = 0; i < doc.m_Lines.Size(); ++i) {
     const tagFIGLINE& l = doc.m_Lines[i];
-    if (l.owner >= 0 || !saved(l.head)) continue;
+    if (!saved(l.head)) continue;
     out->lines.push_back({AttrOf(l.head), l.line});
   }
   for (int i = 0; i < doc.m_Polylines.Size(); ++i) {

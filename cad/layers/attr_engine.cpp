@@ -156,9 +156,6 @@ AllEntitiesAttrPicks::AllEntitiesAttrPicks(CDrawDoc& doc) {
       const auto& rec = *it;
       if (rec.head.state < 0) continue;
       using T = std::remove_cv_t<std::remove_reference_t<decltype(rec)>>;
-      if constexpr (std::is_same_v<T, tagFIGLINE>) {
-        if (detail::IsSegmentLine(doc, rec)) continue;
-      }
       v.push_back(i);
     }
   });
@@ -343,12 +340,10 @@ void AttributeEngine::Apply(IAttrPicks& picks, int command, bool newStep) {
     for (int n = picks.Count(kind) - 1; n >= 0; --n) {
       const auto [k, index] = picks.Item(kind, n);
       if (k < 0) continue;
+      // A polyline's segments change with their polyline.
+      if (kind == FIG_LINE && index >= CDrawDoc::kSegmentBase) continue;
       auto& src = store.At(index);
       using T = std::remove_reference_t<decltype(src)>;
-      if constexpr (std::is_same_v<T, tagFIGLINE>) {
-        // Segment lines change with their polyline.
-        if (detail::IsSegmentLine(m_doc, src)) continue;
-      }
       if (command == ID_PARTIAL_DRAWING_ATTRIBUTES) {
         src.head.subfig = m_doc.m_nCurSubfig;
         picks.AddPrevious(kind, index);

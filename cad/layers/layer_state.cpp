@@ -116,9 +116,6 @@ void LayerState::DrawLayers(const std::array<std::uint64_t, 4>& mask, bool bDraw
       const auto& rec = *it;
       if (rec.head.state < 0 || !TestBit(mask, rec.head.layer)) continue;
       using T = std::remove_cv_t<std::remove_reference_t<decltype(rec)>>;
-      if constexpr (std::is_same_v<T, tagFIGLINE>) {
-        if (detail::IsSegmentLine(m_doc, rec)) continue;
-      }
       painter.DrawEntityAt(m_doc, kind, i, bDraw);
     }
   });

@@ -44,9 +44,6 @@ void SplitTileRenderer::SortEntities(const SplitView& v) {
       const auto& rec = *it;
       if (rec.head.state < 0) continue;
       using T = std::remove_cv_t<std::remove_reference_t<decltype(rec)>>;
-      if constexpr (std::is_same_v<T, tagFIGLINE>) {
-        if (detail::IsSegmentLine(doc, rec)) continue;
-      }
       int bucket;
       if (bySubfig) {
         bucket = rec.head.subfig - v.first;

@@ -16,7 +16,6 @@
 
 namespace tv {
 
-using detail::IsSegmentLine;
 using detail::VisitEntityStores;
 
 // ---- per-entity steps -------------------------------------------------------------------
@@ -279,9 +278,6 @@ int CDrawDoc::CopyStore(CFigStore<T>& store, int kind, int op, int key, int valu
   const int n = store.Count();
   for (int i = 0; i < n; ++i) {
     if (store[i].head.state < 0) continue;
-    if constexpr (std::is_same_v<T, tagFIGLINE>) {
-      if (IsSegmentLine(*this, store[i])) continue;
-    }
     T scratch = store[i];
     if (FigApplyBulkOp(&scratch.head, key, value, op) != 1) continue;
     scratch.head.link = CopyLinkFor(scratch.head.link);
@@ -363,7 +359,6 @@ int CDrawDoc::ApplyToAllFigs(int op, int key, int value) {
       if (r >= 0) r = CopyStore(store, kind, op, key, value, append);
     };
     run(m_Lines, FIG_LINE, [&](tagFIGLINE& c) {
-      c.owner = -1;
       return AppendLine(&c);
     });
     run(m_Polylines, FIG_POLYLINE, [&](tagFIGPOLY& c) {
@@ -411,9 +406,6 @@ int CDrawDoc::ApplyToAllFigs(int op, int key, int value) {
       auto& rec = *it;
       if (rec.head.state < 0) continue;
       using T = std::remove_reference_t<decltype(rec)>;
-      if constexpr (std::is_same_v<T, tagFIGLINE>) {
-        if (IsSegmentLine(*this, rec)) continue;
-      }
       if (op == BULK_EXTENTS) {
         if constexpr (std::is_same_v<T, tagFIGLINE>) {
           ExtendExtentsBySegment(&rec.line);
@@ -569,9 +561,6 @@ void CDrawDoc::MarkStoreUsed(CFigStore<T>& store, int mode, bool bSkipZeroWidth,
   for (int i = store.Count() - 1; i >= 0; --i) {
     T& rec = store[i];
     if (rec.head.state < 0) continue;
-    if constexpr (std::is_same_v<T, tagFIGLINE>) {
-      if (IsSegmentLine(*this, rec)) continue;
-    }
     if constexpr (std::is_same_v<T, tagFIGHATCH>) {
       // The outline of every live hatch is live.
       if (rec.edgeCount > 0 && rec.firstEdge >= 0 && rec.firstEdge < m_HatchEdges.Size()) {
@@ -624,9 +613,6 @@ void CDrawDoc::UpdateLayersInUse(bool bRefreshBars) {
     for (int i = 0; i < n; ++i) {
       auto& rec = store[i];
       if (rec.head.state < 0) continue;
-      if constexpr (std::is_same_v<std::remove_reference_t<decltype(rec)>, tagFIGLINE>) {
-        if (IsSegmentLine(*this, rec)) continue;
-      }
       m_Layers[rec.head.layer].used = 1;
     }
   });

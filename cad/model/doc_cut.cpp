@@ -216,7 +216,6 @@ bool CutPickedByRect(CDrawDoc& doc, const CutArea& area, int mode, const CutTarg
       FigInitLine(&rec);
       rec.head = static_cast<std::size_t>(i) < heads.size() ? heads[static_cast<std::size_t>(i)]
                                                             : poly.head;
-      rec.owner = -1;
       rec.head.link = poly.head.link;
       rec.head.state = 1;
       rec.line = {poly.points[static_cast<std::size_t>(i)],

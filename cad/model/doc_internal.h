@@ -24,11 +24,6 @@ void VisitEntityStores(Doc& d, F&& f) {
   f(FIG_CURVE, d.m_Curves);
 }
 
-// A line that is a polyline's segment: its owner names an existing
-// polyline.  Every other line is free.
-inline bool IsSegmentLine(const CDrawDoc& d, const tagFIGLINE& line) {
-  return line.owner >= 0 && line.owner < d.m_Polylines.Size();
-}
 
 // CP932 texts of the document.
 inline constexpr const char kSubfigNameFormat[] = "\x95\x94\x95\xaa\x90\x7d%d";  // 部分図%d

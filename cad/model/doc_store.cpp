@@ -18,7 +18,6 @@
 
 namespace tv {
 
-using detail::IsSegmentLine;
 using detail::VisitEntityStores;
 
 // ---- lookup -------------------------------------------------------------------------
@@ -345,7 +344,6 @@ int CDrawDoc::AppendLineGeom(const tagBLINE* line, int link) {
   FigInitLine(&rec);
   FillFigHeadLinked(&rec.head, link);
   rec.line = *line;
-  rec.owner = -1;
   return StoreAppend(*this, m_Lines, std::move(rec), m_nCurSubfig);
 }
 
@@ -670,7 +668,7 @@ void CDrawDoc::PurgeDegenerateFigs() {
   ++m_nChangeCounter;
   for (int i = m_Lines.Count() - 1; i >= 0; --i) {
     tagFIGLINE& l = m_Lines[i];
-    if (l.head.state >= 0 && l.owner < 0 && GeoPointsEqual(&l.line.p1, &l.line.p2))
+    if (l.head.state >= 0 && GeoPointsEqual(&l.line.p1, &l.line.p2))
       l.head.state = -1;
   }
   for (int i = m_Circles.Count() - 1; i >= 0; --i) {

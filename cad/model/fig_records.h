@@ -364,11 +364,13 @@ struct tagFIGHEAD : tagFIGHEADS {
 
 // ---- Geometric records ----------------------------------------------------------
 
+// A free line.  A polyline's segments are no records of their own: they
+// are read from the polyline (line_view.h).
 struct tagFIGLINE {
   tagFIGHEAD head;
   tagBLINE line{};
-  std::int32_t owner = 0;  // -1 a free line; >= 0 index of the owning polyline
 };
+static_assert(sizeof(tagFIGLINE) == 48, "a line is its head and its points");
 
 // The segment index sits beside the count (it is no part of the file
 // image) so that the record needs no padding.

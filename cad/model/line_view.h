@@ -103,7 +103,6 @@ class DocLines {
     tagFIGLINE rec;
     rec.head = v.head;
     rec.line = v.line;
-    rec.owner = -1;
     return rec;
   }
 

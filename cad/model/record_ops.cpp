@@ -306,7 +306,6 @@ void LogFontSetFaceName(LOGFONTA* font, const std::string& face) {
 
 tagFIGLINE* FigInitLine(tagFIGLINE* line) {
   FigInitHead(&line->head);
-  line->owner = -1;
   return line;
 }
 

@@ -795,7 +795,6 @@ void Reader::RecLine(std::string_view rest) {
   Fields f(rest);
   tagFIGLINE r;
   FigInitLine(&r);
-  r.owner = -1;
   RecordAttrs a = CurrentWidthDefaults();
   f.P(&r.line.p1);
   f.P(&r.line.p2);

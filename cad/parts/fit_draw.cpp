@@ -116,7 +116,6 @@ int FitEmitter::AddLine(const tagBPOINT& a, const tagBPOINT& b) {
   FigInitLine(&rec);
   HeadAttrs(&rec.head);
   rec.line = {a, b};
-  rec.owner = -1;
   const int i = m_doc.AppendLine(&rec);
   if (i < 0) m_failed = true;
   else m_doc.RecordLineChange(UNDO_ADDED, i);

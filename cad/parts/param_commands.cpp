@@ -133,7 +133,6 @@ class ParamCommands::DocHost : public PrmHost {
     FigInitHead(&r.head);
     Head(r.head, pen);
     r.line = l;
-    r.owner = -1;
     Logged(FIG_LINE, Doc().AppendLine(&r));
   }
   void Arc(const tagBCIRC& c, const PrmPen& pen, char) override {

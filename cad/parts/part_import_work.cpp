@@ -234,7 +234,7 @@ int PartImportWork::MoveAddedToPartWork(CDrawDoc& doc, const PartWorkCheckpoint&
   auto live = [](const tagFIGHEADS& h) { return h.state >= 0; };
   for (int i = std::max(cp.lines, 0); i < doc.m_Lines.Size(); ++i) {
     const tagFIGLINE& l = doc.m_Lines[i];
-    if (!live(l.head) || l.owner >= 0) continue;  // polyline segments come with their polyline
+    if (!live(l.head)) continue;
     lines.push_back({l, 1.0});
     MarkPartGroupUsed(l.head.layer);
     ++moved;
@@ -248,7 +248,6 @@ int PartImportWork::MoveAddedToPartWork(CDrawDoc& doc, const PartWorkCheckpoint&
       FigInitLine(&l);
       l.head = p.head;
       l.line = {p.points[k], p.points[k + 1]};
-      l.owner = -1;
       lines.push_back({l, 1.0});
     }
     MarkPartGroupUsed(p.head.layer);
@@ -557,7 +556,6 @@ int PartImportWork::CommitPartWork(
     penHead(l.head);
     l.line.p1 = placer.MapPartPoint(l.line.p1);
     l.line.p2 = placer.MapPartPoint(l.line.p2);
-    l.owner = -1;
     const int i = doc.AppendLine(&l);
     if (i < 0) return -1;
     doc.RecordLineChange(UNDO_ADDED, i);

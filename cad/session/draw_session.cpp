@@ -208,7 +208,6 @@ DrawSession::DrawSession(const Setup& setup)
         tagFIGLINE rec{};
         doc.FillFigHead(&rec.head);
         rec.line = l;
-        rec.owner = -1;
         f->lines.push_back(rec);
       }
       for (const tagBCIRC& c : doc.m_TempCircles) {

@@ -254,7 +254,6 @@ bool Reader::AppendLine(const tagFIGHEAD& head, const tagBPOINT& a, const tagBPO
   FigInitLine(&line);
   line.head = head;
   line.line = {a, b};
-  line.owner = -1;
   if (ctx.measuring) {
     // Only the extents are wanted: a free line adds its ends, as the
     // extents of the stored record would.
@@ -915,7 +914,6 @@ void DxfPlaceConstructionLines(DxfReadContext& ctx) {
     FigInitLine(&line);
     line.head = c.head;
     line.head.state = 1;
-    line.owner = -1;
     if (!DxfLineAcrossRect(lo, hi, c.base, c.angle, c.ray, &line.line)) continue;
     if (doc.AppendLine(&line) < 0) break;
   }

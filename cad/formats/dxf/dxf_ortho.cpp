@@ -53,7 +53,7 @@ struct Range {
 };
 
 bool LiveLine(const CDrawDoc& doc, const tagFIGLINE& l) {
-  return l.head.state >= 0 && !(l.owner >= 0 && l.owner < doc.m_Polylines.Size());
+  return l.head.state >= 0;
 }
 
 tagBCIRC NormalArc(tagBCIRC a) {

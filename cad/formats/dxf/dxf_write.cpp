@@ -250,7 +250,6 @@ void Writer::LayerFilter() {
       for (int i = 0; i < n; ++i) {
         const tagFIGLINE& l = doc_.m_Lines[i];
         if (l.head.state < 0 || used[l.head.layer]) continue;
-        if (l.owner >= 0 && l.owner < doc_.m_Polylines.Size()) continue;
         if (shownOnly_ && !doc_.IsFigVisible(&l.head)) continue;
         used[l.head.layer] = true;
       }
@@ -471,7 +470,6 @@ void Writer::Lines() {
   for (int i = 0; i < n; ++i) {
     const tagFIGLINE& l = doc_.m_Lines[i];
     if (!Written(l.head)) continue;
-    if (l.owner >= 0 && l.owner < doc_.m_Polylines.Size()) continue;
     if (GeoPointsEqual(&l.line.p1, &l.line.p2)) continue;
     g_.Str(0, "LINE");
     Common(l.head);

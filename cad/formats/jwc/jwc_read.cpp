@@ -403,7 +403,6 @@ class Reader {
       FigInitLine(&rec);
       if (PartAuxHead(line.c, &rec.head)) {
         rec.line = {{line.x1, line.y1}, {line.x2, line.y2}};
-        rec.owner = -1;
         if (doc_.AppendLine(&rec) < 0) return Fail(kStoreFailed);
         continue;
       }

@@ -247,7 +247,7 @@ class Writer {
     for (int i = 0; i < d.m_Lines.Size(); ++i) {
       const tagFIGLINE& l = d.m_Lines[i];
       // Segment lines are written from their polyline.
-      if (l.owner >= 0 || !Saved(l.head)) continue;
+      if (!Saved(l.head)) continue;
       AddLine(l.head, l.line.p1, l.line.p2);
     }
     for (int i = 0; i < d.m_Polylines.Size(); ++i) {

@@ -601,7 +601,6 @@ int JwwConverter::ConvertLine(const JwLine& r, const JwwXform& t) {
   }
   line.line.p1 = JwwTransformPoint(t, r.x1, r.y1);
   line.line.p2 = JwwTransformPoint(t, r.x2, r.y2);
-  line.owner = -1;
   return m_doc.AppendLine(&line) >= 0 ? 1 : 0;
 }
 
@@ -1087,7 +1086,6 @@ int JwwConverter::ConvertSolid(const JwSolid& r, const JwwXform& t) {
     FigInitLine(&line);
     line.head = head;
     line.line = {c1, c2};
-    line.owner = -1;
     return m_doc.AppendLine(&line) >= 0 ? 1 : 0;
   }
   if (Same(c1, c4)) {

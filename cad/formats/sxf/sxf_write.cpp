@@ -222,7 +222,6 @@ bool SxfWriter::ShouldWrite(int subfig, const T& rec, int kind) const {
   const tagFIGHEADS& h = rec.head;
   if (!Live(h)) return false;
   if constexpr (std::is_same_v<T, tagFIGLINE>) {
-    if (rec.owner >= 0 && rec.owner < d_.m_Polylines.Size()) return false;
   }
   if (o_.outputLayer == 1 && !d_.IsFigVisible(&h)) return false;
   if constexpr (std::is_same_v<T, tagFIGHATCH>) {
@@ -252,7 +251,6 @@ bool SxfWriter::Prepare() {
       const tagFIGHEADS& h = rec.head;
       if (!Live(h)) continue;
       if constexpr (std::is_same_v<T, tagFIGLINE>) {
-        if (rec.owner >= 0 && rec.owner < d_.m_Polylines.Size()) continue;
       }
       layerUsed_[h.layer] = true;
       if (o_.outputLayer == 1 && !d_.IsFigVisible(&h)) continue;

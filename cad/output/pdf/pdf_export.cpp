@@ -297,7 +297,6 @@ void WriteEntities(Job& j) {
   };
   for (int i = 0; i < doc.m_Lines.Count(); ++i) {
     const tagFIGLINE& l = doc.m_Lines[i];
-    if (l.owner >= 0) continue;  // a polyline's segment: the polyline is written
     if (pen(l.head)) j.w.DrawLine(l.line);
   }
   for (int i = 0; i < doc.m_Polylines.Count(); ++i) {

@@ -89,7 +89,7 @@ class HtmlBody {
 void HtmlBody::Lines() {
   for (int i = 0; i < doc_.m_Lines.Size(); ++i) {
     const tagFIGLINE& l = doc_.m_Lines[i];
-    if (l.owner >= 0 || !Written(l.head)) continue;
+    if (!Written(l.head)) continue;
     out_ += "<v:line from=\"";
     Pt(l.line.p1, " ");
     out_ += "\" to=\"";

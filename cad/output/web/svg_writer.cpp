@@ -167,7 +167,7 @@ void SvgBody::Collect() {
     lines_.push_back({key, index});
   };
   for (int i = 0; i < doc_.m_Lines.Size(); ++i)
-    if (doc_.m_Lines[i].owner < 0) add(doc_.m_Lines[i].head, kRankLine, i);
+    add(doc_.m_Lines[i].head, kRankLine, i);
   for (int i = 0; i < doc_.m_Polylines.Size(); ++i) add(doc_.m_Polylines[i].head, kRankPoly, i);
   for (int i = 0; i < doc_.m_Circles.Size(); ++i) add(doc_.m_Circles[i].head, kRankCircle, i);
   for (int i = 0; i < doc_.m_Ellipses.Size(); ++i) add(doc_.m_Ellipses[i].head, kRankEllipse, i);
@@ -603,7 +603,6 @@ std::map<int, tagBLINE> SvgLinkBoxes(CDrawDoc& doc, const WebOptions& o) {
     for (int i = count(kind) - 1; i >= 0; --i) {
       const tagFIGHEADS* h = doc.GetFigAt(i, kind);
       if (!h || h->link == 0) continue;
-      if (kind == FIG_LINE && doc.m_Lines[i].owner >= 0) continue;
       if (!AnchorMember(doc, o, kind, i)) continue;
       tagBLINE box;
       if (!MemberBox(doc, kind, i, &box)) continue;

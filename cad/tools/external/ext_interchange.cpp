@@ -932,7 +932,6 @@ ExtResultOutcome ApplyExtResult(std::string_view content, CDrawDoc& d, const Ext
       rec.head.color = static_cast<std::uint8_t>(colour);
       rec.head.lineType = static_cast<std::uint8_t>(lineType);
       rec.line = {a, b};
-      rec.owner = -1;
       const int i = d.AppendLine(&rec);
       if (i < 0) break;
       d.RecordLineChange(UNDO_ADDED, i);
