@@ -17,6 +17,7 @@
 #include "cad/engine/option_bar_model.h"
 #include "cad/engine/option_readback.h"
 #include "cad/engine/pick_list.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/res.h"
 #include "cad/session/draw_session.h"
@@ -194,10 +195,14 @@ TEST(CleanUp, FreeLineOverAPolylineSegment) {
     EXPECT_EQ(f.doc.m_Lines[l].head.state < 0, c.removed);
     // The polyline and its segments stay as they were.
     EXPECT_GE(f.doc.m_Polylines[p].head.state, 0);
-    int first = 0, end = 0;
-    ASSERT_TRUE(f.doc.SegmentRange(&f.doc.m_Polylines[p], &first, &end));
-    for (int k = first; k < end; ++k) EXPECT_GE(f.doc.m_Lines[k].head.state, 0);
-    EXPECT_EQ(f.doc.m_Lines[first].line.p2.x, 10);
+    std::vector<tagBLINE> segments;
+    DocLines(f.doc).ForEachSegmentOf(p, [&](const LineView& v) {
+      EXPECT_TRUE(v.IsSegment());
+      EXPECT_GE(v.head.state, 0);
+      segments.push_back(v.line);
+    });
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].p2.x, 10);
   }
 }
 
@@ -278,8 +283,6 @@ TEST(CleanUp, LengthLimitRemovesShortEntities) {
     const int l16 = f.Line(0, 10, 1.6, 10);
     const int zero = f.Line(5, 5, 5.0004, 5);
     const int p = f.Polyline({{20, 0}, {20.6, 0}, {20.6, 0.6}});
-    int first = 0, end = 0;
-    ASSERT_TRUE(f.doc.SegmentRange(&f.doc.m_Polylines[p], &first, &end));
     const int tiny = f.Arc(30, 30, 0.0005, 0, 360);
     const int arc = f.Arc(40, 40, 1, 0, 60);  // about 1.05 long
     const int e = f.Ellipse(50, 50, 0.25, 0.8);
@@ -290,7 +293,12 @@ TEST(CleanUp, LengthLimitRemovesShortEntities) {
     EXPECT_EQ(f.doc.m_Lines[zero].head.state >= 0, c.zero);
     EXPECT_EQ(f.doc.m_Polylines[p].head.state >= 0, c.poly);
     // A polyline taken by length takes its segment lines along.
-    for (int k = first; k < end; ++k) EXPECT_EQ(f.doc.m_Lines[k].head.state >= 0, c.poly);
+    int segments = 0;
+    DocLines(f.doc).ForEachSegmentOf(p, [&](const LineView& v) {
+      ++segments;
+      EXPECT_EQ(v.head.state >= 0, c.poly);
+    });
+    EXPECT_EQ(segments, 2);
     EXPECT_EQ(f.doc.m_Circles[tiny].head.state >= 0, c.tinyCircle);
     EXPECT_EQ(f.doc.m_Circles[arc].head.state >= 0, c.arc);
     EXPECT_EQ(f.doc.m_Ellipses[e].head.state >= 0, c.ellipse);

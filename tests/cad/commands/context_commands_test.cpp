@@ -16,6 +16,7 @@
 #include "cad/model/record_ops.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
+#include "tests/cad/commands/seen_lines.h"
 
 namespace tv::cmdtest {
 namespace {
@@ -198,8 +199,14 @@ TEST(ContextCommands, VertexMoveMovesTheChosenVertex) {
       got = {lines[0].p1, lines[0].p2};
     } else {
       got = f.LivePolylinePoints();
-      // The polyline's segment lines follow its points.
-      EXPECT_EQ(f.LiveLines().size(), c.expected.size() - 1) << c.name;
+      // The polyline's segment lines follow its points; no free line is left.
+      EXPECT_TRUE(f.LiveLines().empty()) << c.name;
+      const std::vector<tagBLINE> seen = SeenLines(f.doc);
+      ASSERT_EQ(seen.size(), c.expected.size() - 1) << c.name;
+      for (std::size_t i = 0; i < seen.size(); ++i) {
+        ExpectPoint(seen[i].p1, c.expected[i].x, c.expected[i].y, c.name);
+        ExpectPoint(seen[i].p2, c.expected[i + 1].x, c.expected[i + 1].y, c.name);
+      }
     }
     ASSERT_EQ(got.size(), c.expected.size()) << c.name;
     for (std::size_t i = 0; i < got.size(); ++i)

@@ -20,6 +20,7 @@
 #include "cad/engine/draw_context.h"
 #include "cad/engine/pick_list.h"
 #include "cad/engine/recording_device.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
@@ -236,7 +237,7 @@ TEST(DeleteFigures, DeletePickedLeavesWhatIsNoLivePick) {
       {"a polyline's segment line",
        [](DeleteFixture& f, int, int poly) {
          const int seg = f.doc.m_Polylines[poly].firstSegment;
-         f.s.selection.lists.AddPickedLine(FIG_LINE, seg, f.doc.m_Lines[seg].line);
+         f.s.selection.lists.AddPickedLine(FIG_LINE, seg, DocLines(f.doc).Line(seg));
        }},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 
 #include "cad/commands/explode_commands.h"
 #include "cad/engine/pick_list.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -213,12 +214,15 @@ TEST(ExplodeCommands, UngroupedCurveToPolylineJoinsANewGroupWithItsSegments) {
   EXPECT_GT(p.head.link, 0);
   EXPECT_EQ(p.nPoints, 4);
   EXPECT_EQ(p.head.color, 3);
-  const auto lines = f.Lines();
-  ASSERT_EQ(lines.size(), 3u);
-  for (const auto& l : lines) {
+  EXPECT_TRUE(f.Lines().empty()) << "no free lines";
+  int segments = 0;
+  DocLines(f.doc).ForEachSegmentOf(poly, [&](const LineView& l) {
+    ++segments;
     EXPECT_EQ(l.owner, poly);
-    EXPECT_EQ(l.link, p.head.link);
-  }
+    EXPECT_GE(l.head.state, 0);
+    EXPECT_EQ(l.head.link, p.head.link);
+  });
+  EXPECT_EQ(segments, 3);
   f.doc.UndoStep(false);
   EXPECT_EQ(f.LivePolylines(), 0);
   EXPECT_EQ(f.LiveCurves(), 1);
@@ -413,8 +417,8 @@ TEST(DivideCommand, TheHookDissolvesTheReplacedLinesPolyline) {
   ExplodeFixture f;
   std::vector<int> asked;
   f.explode.Hooks().dissolvePolylineKeepLines = [&](CDrawDoc&, int line) { asked.push_back(line); };
-  const int first = f.doc.m_Lines.Count();
-  f.Polyline({{0, 0}, {100, 0}}, 0);
+  const int poly = f.Polyline({{0, 0}, {100, 0}}, 0);
+  const int first = f.doc.m_Polylines[poly].firstSegment;
   f.Line(50, -50, 50, 50);
   f.cmd(ID_DIVIDE);
   f.click(20, 0);

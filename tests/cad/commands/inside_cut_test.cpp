@@ -13,6 +13,7 @@
 #include "cad/model/draw_doc.h"
 #include "cad/res/ids/command_ids.h"
 #include "tests/cad/commands/command_fixture.h"
+#include "tests/cad/commands/seen_lines.h"
 
 namespace tv::cmdtest {
 namespace {
@@ -152,7 +153,8 @@ TEST(InsideCut, GroupedFiguresAreCutAsFreeOnesAndPartsStay) {
     f.doc.m_bGroupPick = f.engine.bGroupMode;
     f.CutByRectLines();
     if (c.kind == 2) {
-      ExpectLines(f.LiveLines(),
+      // The part's polyline stays whole: its segments are still seen.
+      ExpectLines(SeenLines(f.doc),
                   WithRect({{-20, 10, 50, 10},
                             {50, 10, 50, -20},
                             {50, -20, 120, -20},

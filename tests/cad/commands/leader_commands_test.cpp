@@ -10,6 +10,7 @@
 #include "cad/engine/option_readback.h"
 #include "cad/engine/snap_commands.h"
 #include "tests/cad/commands/command_fixture.h"
+#include "tests/cad/commands/seen_lines.h"
 
 namespace tv {
 namespace {
@@ -315,10 +316,8 @@ TEST(ArrowheadAtEndPoint, APolylineSegmentGetsTheHeadButKeepsItsLength) {
   f.click(90, 1);
   EXPECT_EQ(f.doc.UndoStepCounter(), undoBefore + 1);
   EXPECT_GE(f.doc.m_Polylines[poly].head.state, 0);
-  std::vector<tagBLINE> plain;
-  for (int i = 0; i < f.doc.m_Lines.Count(); ++i)
-    if (f.doc.m_Lines[i].head.state >= 0 && f.doc.m_Lines[i].head.link == 0)
-      plain.push_back(f.doc.m_Lines[i].line);
+  const std::vector<tagBLINE> plain =
+      cmdtest::SeenLines(f.doc, [](const LineView& l) { return l.head.link == 0; });
   cmdtest::ExpectLines(plain, {{0, 0, 100, 0}, {100, 0, 100, 50}}, "the segments");
   f.end();
 }
