@@ -30,14 +30,17 @@
 #include "cad/engine/selection.h"
 #include "cad/engine/snap.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "tests/cad/engine/harness/engine_harness.h"
 
 namespace tv::cmdtest {
 
 // A drawing's live content, comparable: every live record's index, state,
-// link and geometry, and the live groups.
+// link and geometry, the live polylines' segment lines (number, state, link,
+// owning polyline, geometry) and the live groups.
 struct Snapshot {
   std::vector<std::tuple<int, int, int, int, double, double, double, double>> lines;
+  std::vector<std::tuple<int, int, int, int, double, double, double, double>> segments;
   std::vector<std::tuple<int, int, int, double, double, double, double, double>> circles;
   std::vector<std::tuple<int, int, int, int>> polylines;
   std::vector<std::tuple<int, double, double>> points;
@@ -182,6 +185,11 @@ struct CommandFixture {
       r.lines.emplace_back(i, l.head.state, l.head.link, l.owner, l.line.p1.x, l.line.p1.y,
                            l.line.p2.x, l.line.p2.y);
     }
+    DocLines(doc).ForEach([&](const LineView& l) {
+      if (!l.IsSegment() || l.head.state < 0) return;
+      r.segments.emplace_back(l.index, l.head.state, l.head.link, l.owner, l.line.p1.x,
+                              l.line.p1.y, l.line.p2.x, l.line.p2.y);
+    });
     for (int i = 0; i < doc.m_Circles.Count(); ++i) {
       const tagFIGCIRC& c = doc.m_Circles[i];
       if (c.head.state < 0) continue;
@@ -207,6 +215,14 @@ struct CommandFixture {
     std::vector<tagBLINE> v;
     for (int i = 0; i < doc.m_Lines.Count(); ++i)
       if (doc.m_Lines[i].head.state >= 0) v.push_back(doc.m_Lines[i].line);
+    return v;
+  }
+  // The live polylines' segment lines, in walk order.
+  std::vector<tagBLINE> LiveSegments() {
+    std::vector<tagBLINE> v;
+    DocLines(doc).ForEach([&](const LineView& l) {
+      if (l.IsSegment() && l.head.state >= 0) v.push_back(l.line);
+    });
     return v;
   }
   std::vector<tagBCIRC> LiveCircles() {

@@ -306,8 +306,9 @@ TEST(ContinuousLine, ThePolylinesSegmentLinesFollowItsPoints) {
     ExpectLine(segments[k], rec.points[k].x, rec.points[k].y, rec.points[k + 1].x,
                rec.points[k + 1].y);
   }
-  // Only the segment lines are live.
-  EXPECT_EQ(after.lines.size(), segments.size());
+  // Only the segment lines are live: no free line is left.
+  EXPECT_TRUE(after.lines.empty());
+  EXPECT_EQ(after.segments.size(), segments.size());
   const tagFIGGROUP* g = f.doc.GetGroupByNumber(after.groups[0]);
   ASSERT_EQ(g->memberKinds.size(), 1u);
   EXPECT_EQ(g->memberKinds[0], FIG_POLYLINE);
@@ -364,7 +365,9 @@ TEST(ContinuousLine, StepBackRemovesTheLastSegmentAndTheNextReusesItsRecord) {
   f.click(100, -100);
   EXPECT_EQ(f.doc.m_Lines.Count(), 2);
   f.finish();
-  const auto lines = f.LiveLines();
+  // The run became a polyline of two segments.
+  EXPECT_TRUE(f.LiveLines().empty());
+  const auto lines = f.LiveSegments();
   ASSERT_EQ(lines.size(), 2u);
   ExpectLine(lines[1], 100, 0, 100, -100);
 }

@@ -35,11 +35,12 @@ struct OffsetFixture : CommandFixture {
     s.settings.edit.OffsetDistance1 = a;
     s.settings.edit.OffsetDistance2 = b;
   }
-  // Free lines added since `from` (not polyline segments).
+  // Live free lines numbered from `from` on (polyline segments are not in
+  // the line store).
   std::vector<tagBLINE> FreeLinesFrom(int from) {
     std::vector<tagBLINE> v;
     for (int i = from; i < doc.m_Lines.Count(); ++i)
-      if (doc.m_Lines[i].head.state >= 0 && doc.m_Lines[i].owner < 0)
+      if (doc.m_Lines[i].head.state >= 0)
         v.push_back(doc.m_Lines[i].line);
     return v;
   }
@@ -150,9 +151,11 @@ TEST(Offset, ChainOfLinesGivesPolylinesWithTheirSegmentLines) {
   const int group = after.groups[0];
   ASSERT_EQ(after.polylines.size(), 2u);
   EXPECT_TRUE(f.FreeLinesFrom(3).empty());
-  // The three picked lines and the two polylines' segments, no other record.
-  EXPECT_EQ(f.doc.m_Lines.Count(), 3 + 2 * 3);
+  // The three picked lines and the two polylines' segments, no other line.
   const DocLines lines(f.doc);
+  EXPECT_EQ(f.doc.m_Lines.Count(), 3);
+  EXPECT_EQ(lines.Total(), 3 + 2 * 3);
+  EXPECT_EQ(after.segments.size(), 2u * 3);
   for (const auto& p : after.polylines) {
     const int poly = std::get<0>(p);
     const tagFIGPOLY& rec = f.doc.m_Polylines[poly];
@@ -264,7 +267,7 @@ TEST(Offset, CtrlTakesOnlyTheSegmentUnderTheCursor) {
   f.finish();
   f.h.host.keysDown.clear();
   EXPECT_EQ(f.PolylinesFrom(1).size(), 0u);
-  const std::vector<tagBLINE> got = f.FreeLinesFrom(2);
+  const std::vector<tagBLINE> got = f.FreeLinesFrom(0);
   ASSERT_EQ(got.size(), 1u);
   ExpectPoint(got[0].p1, 0, -10);
   ExpectPoint(got[0].p2, 100, -10);
@@ -290,7 +293,7 @@ TEST(Offset, PolylineOffsetJoinsBackIntoOnePolyline) {
     const auto polys = f.PolylinesFrom(1);
     ASSERT_EQ(polys.size(), 1u) << c.what;
     ExpectPoints(polys[0], c.want, c.what);
-    EXPECT_TRUE(f.FreeLinesFrom(2).empty()) << c.what;
+    EXPECT_TRUE(f.FreeLinesFrom(0).empty()) << c.what;
   }
 }
 

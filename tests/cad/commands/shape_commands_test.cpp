@@ -64,9 +64,10 @@ TEST(Rectangle, TwoCornersMakeOneGroupedPolylineAndNote) {
   ASSERT_EQ(s.polylines.size(), 1u);
   ASSERT_EQ(s.groups.size(), 1u);
   EXPECT_EQ(std::get<1>(s.polylines[0]), s.groups[0]);
-  // Its four segment lines belong to it and to the group.
-  ASSERT_EQ(s.lines.size(), 4u);
-  for (const auto& l : s.lines) {
+  // Its four segment lines belong to it and to the group; no free line.
+  EXPECT_TRUE(s.lines.empty());
+  ASSERT_EQ(s.segments.size(), 4u);
+  for (const auto& l : s.segments) {
     EXPECT_EQ(std::get<2>(l), s.groups[0]);
     EXPECT_EQ(std::get<3>(l), std::get<0>(s.polylines[0]));
   }
@@ -175,7 +176,11 @@ TEST_P(RectangleBySides, PlacedByTheAnchor) {
   const int steps = f.doc.UndoStepCounter();
   f.click(0, 0);
   EXPECT_EQ(f.doc.UndoStepCounter(), steps + (c.lines > 0 ? 1 : 0));
-  const std::vector<tagBLINE> lines = f.LiveLines();
+  // The live lines: free ones, and the polyline's segments.
+  std::vector<tagBLINE> lines = f.LiveLines();
+  if (c.polylines > 0) EXPECT_TRUE(lines.empty());
+  const std::vector<tagBLINE> segments = f.LiveSegments();
+  lines.insert(lines.end(), segments.begin(), segments.end());
   EXPECT_EQ(static_cast<int>(lines.size()), c.lines);
   EXPECT_EQ(f.LivePolylineCount(), c.polylines);
   if (lines.empty()) return;

@@ -400,9 +400,19 @@ TEST(TransformEngine, MarkedPolylineVerticesMoveAndTheMarksAreCleared) {
   EXPECT_NEAR(out.points[2].x, 15, kTol);
   // Its segment lines follow it; the old ones went with the old polyline.
   int segments = 0;
-  for (int i : f.LiveIndexes(FIG_LINE)) segments += f.doc.m_Lines[i].owner == live[0];
+  DocLines(f.doc).ForEachSegmentOf(live[0], [&](const LineView& l) {
+    EXPECT_EQ(l.owner, live[0]);
+    EXPECT_GE(l.head.state, 0);
+    const auto k = static_cast<std::size_t>(segments);
+    EXPECT_NEAR(l.line.p1.x, out.points[k].x, kTol);
+    EXPECT_NEAR(l.line.p1.y, out.points[k].y, kTol);
+    EXPECT_NEAR(l.line.p2.x, out.points[k + 1].x, kTol);
+    EXPECT_NEAR(l.line.p2.y, out.points[k + 1].y, kTol);
+    ++segments;
+  });
   EXPECT_EQ(segments, 2);
-  EXPECT_EQ(f.LiveIndexes(FIG_LINE).size(), 2u);
+  EXPECT_EQ(f.LiveSegments().size(), 2u);
+  EXPECT_TRUE(f.LiveIndexes(FIG_LINE).empty());
   EXPECT_TRUE(f.s.selection.stretch.Empty());
 }
 

@@ -14,6 +14,7 @@
 
 #include "cad/commands/trim_commands.h"
 #include "cad/engine/pick_list.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/session/draw_session.h"
 #include "tests/cad/commands/command_fixture.h"
@@ -495,7 +496,22 @@ TEST(DissolvePolylineKeepLines, LeavesFreeLinesAndPassesTheFlagOn) {
   ASSERT_TRUE(f.doc.SegmentRange(f.doc.GetPolylineAt(p), &first, &end));
   EXPECT_EQ(DissolvePolylineKeepLines(f.doc, first, 1), 0);
   EXPECT_LT(f.doc.m_Polylines[p].head.state, 0);
-  for (int i = first; i < end; ++i) EXPECT_EQ(f.doc.m_Lines[i].owner, -1);
+  // Each segment is now a live free line along the polyline's points.
+  const DocLines lines(f.doc);
+  const tagFIGPOLY& poly = f.doc.m_Polylines[p];
+  for (int i = first; i < end; ++i) {
+    EXPECT_EQ(lines.OwnerOf(i), -1);
+    const int freed = lines.FreeLineOf(i);
+    ASSERT_GE(freed, 0);
+    ASSERT_LT(freed, CDrawDoc::kSegmentBase);
+    const tagFIGLINE& l = f.doc.m_Lines[freed];
+    EXPECT_GE(l.head.state, 0);
+    const auto k = static_cast<std::size_t>(i - first);
+    EXPECT_EQ(l.line.p1.x, poly.points[k].x);
+    EXPECT_EQ(l.line.p1.y, poly.points[k].y);
+    EXPECT_EQ(l.line.p2.x, poly.points[k + 1].x);
+    EXPECT_EQ(l.line.p2.y, poly.points[k + 1].y);
+  }
   // Already dissolved: nothing more.
   EXPECT_EQ(DissolvePolylineKeepLines(f.doc, first, 1), 1);
 }

@@ -35,6 +35,7 @@
 #include "cad/engine/command_engine.h"
 #include "cad/engine/draw_context.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/res/ids/command_ids.h"
 #include "cad/session/draw_session.h"
 #include "cad/shell/dialogs/line_dlgs.h"
@@ -97,7 +98,12 @@ int UserPathLive(const Store& s) {
   return n;
 }
 
-int LiveLines(UserPathRun& r) { return UserPathLive(r.Doc().m_Lines); }
+// The live lines a user sees: the free lines and the live polylines' segments.
+int LiveLines(UserPathRun& r) {
+  int n = 0;
+  DocLines(r.Doc()).ForEach([&](const LineView& l) { n += l.head.state >= 0; });
+  return n;
+}
 int LiveCircles(UserPathRun& r) { return UserPathLive(r.Doc().m_Circles); }
 int LiveTexts(UserPathRun& r) { return UserPathLive(r.Doc().m_Texts); }
 int LiveDims(UserPathRun& r) { return UserPathLive(r.Doc().m_Dims); }
@@ -107,33 +113,27 @@ std::vector<std::string> UserPathLineTexts(UserPathRun& r) {
   std::vector<std::string> v;
   const CDrawDoc& d = r.Doc();
   auto num = [](double x) { return std::to_string(std::lround(x * 1000)); };
-  for (int i = 0; i < d.m_Lines.Count(); ++i) {
-    const tagFIGLINE& l = d.m_Lines[i];
-    if (l.head.state < 0) continue;
+  DocLines(d).ForEach([&](const LineView& l) {
+    if (l.head.state < 0) return;
     std::string a = num(l.line.p1.x) + "," + num(l.line.p1.y);
     std::string b = num(l.line.p2.x) + "," + num(l.line.p2.y);
     if (b < a) std::swap(a, b);
     v.push_back(a + " " + b + " L" + std::to_string(l.head.layer) + " C" +
                 std::to_string(l.head.color));
-  }
+  });
   std::sort(v.begin(), v.end());
   return v;
 }
 
 // Clicks land on whole pixels: a point is the clicked one within a pixel or two.
 bool HasLine(UserPathRun& r, double x1, double y1, double x2, double y2, double tol = 1) {
-  const CDrawDoc& d = r.Doc();
-  for (int i = 0; i < d.m_Lines.Count(); ++i) {
-    const tagFIGLINE& l = d.m_Lines[i];
-    if (l.head.state < 0) continue;
-    auto at = [tol](tagBPOINT p, double x, double y) {
-      return std::abs(p.x - x) <= tol && std::abs(p.y - y) <= tol;
-    };
-    if ((at(l.line.p1, x1, y1) && at(l.line.p2, x2, y2)) ||
-        (at(l.line.p1, x2, y2) && at(l.line.p2, x1, y1)))
-      return true;
-  }
-  return false;
+  auto at = [tol](tagBPOINT p, double x, double y) {
+    return std::abs(p.x - x) <= tol && std::abs(p.y - y) <= tol;
+  };
+  return DocLines(r.Doc()).ForEach([&](const LineView& l) {
+    return l.head.state >= 0 && ((at(l.line.p1, x1, y1) && at(l.line.p2, x2, y2)) ||
+                                 (at(l.line.p1, x2, y2) && at(l.line.p2, x1, y1)));
+  });
 }
 
 // Whether the view shows something other than its background around a
