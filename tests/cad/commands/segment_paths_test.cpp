@@ -32,6 +32,7 @@
 #include "cad/engine/pick_list.h"
 #include "cad/formats/native_format.h"
 #include "cad/model/doc_summary.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "cad/res/command_router.h"
 #include "cad/session/draw_session.h"
@@ -45,13 +46,15 @@ namespace {
 constexpr int kSegMenuKinds = 0x3F0FC;
 
 // The drawing as a user sees it and undo must give back: the fixture's
-// snapshot, each live line's and polyline's attributes, each live
-// polyline's points and each live group's members.
+// snapshot, each live free line's and polyline's attributes, each live
+// polyline's points and segment lines and each live group's members.
 struct SegState {
   Snapshot base;
   std::vector<std::tuple<int, int, int, int, int>> lineAttrs;  // index, colour, type, width, layer
   std::vector<std::tuple<int, int, int, int>> polyAttrs;  // index, colour, type, layer
   std::vector<std::vector<std::pair<double, double>>> polyPoints;
+  // Each live polyline's segment lines: number, owner, points.
+  std::vector<std::tuple<int, int, double, double, double, double>> segments;
   // Each linked group's live members, sorted (kind, index).
   std::vector<std::pair<int, std::vector<std::pair<int, int>>>> members;
   bool operator==(const SegState&) const = default;
@@ -71,14 +74,14 @@ double SegRound(double v) { return std::round(v * 1e6) / 1e6 + 0.0; }
 
 SegGeometry GeometryOf(CDrawDoc& d) {
   SegGeometry g;
-  for (int i = 0; i < d.m_Lines.Count(); ++i) {
-    const tagFIGLINE& l = d.m_Lines[i];
-    if (l.head.state < 0) continue;
+  // The free lines and the live polylines' segment lines.
+  DocLines(d).ForEach([&](const LineView& l) {
+    if (l.head.state < 0) return;
     std::array<double, 4> e{SegRound(l.line.p1.x), SegRound(l.line.p1.y), SegRound(l.line.p2.x),
                             SegRound(l.line.p2.y)};
     if (std::tie(e[2], e[3]) < std::tie(e[0], e[1])) e = {e[2], e[3], e[0], e[1]};
-    g.lines.emplace_back(e[0], e[1], e[2], e[3], l.owner >= 0, l.head.color, l.head.link > 0);
-  }
+    g.lines.emplace_back(e[0], e[1], e[2], e[3], l.IsSegment(), l.head.color, l.head.link > 0);
+  });
   for (int i = 0; i < d.m_Circles.Count(); ++i) {
     const tagFIGCIRC& c = d.m_Circles[i];
     if (c.head.state < 0) continue;
@@ -152,11 +155,19 @@ struct SegPathFixture : CommandFixture {
   }
   // The segment line of polyline `poly` running from a to b (either way).
   int SegmentOf(int poly, const Seg& s) {
-    int first = 0, end = 0;
-    if (!doc.SegmentRange(doc.GetPolylineAt(poly), &first, &end)) return -1;
-    for (int i = first; i < end; ++i)
-      if (SameSeg(doc.m_Lines[i].line, s)) return i;
-    return -1;
+    int found = -1;
+    DocLines(doc).ForEachSegmentOf(poly, [&](const LineView& v) {
+      if (found < 0 && v.owner == poly && SameSeg(v.line, s)) found = v.index;
+    });
+    return found;
+  }
+  // Every live line: the free lines and the live polylines' segment lines.
+  std::vector<tagBLINE> LiveLinesAndSegments() {
+    std::vector<tagBLINE> v;
+    DocLines(doc).ForEach([&](const LineView& l) {
+      if (l.head.state >= 0) v.push_back(l.line);
+    });
+    return v;
   }
   // Whether clicks at p find the entity (wantKind, wantIndex), going round
   // the figures there as repeated clicks do.
@@ -185,6 +196,10 @@ struct SegPathFixture : CommandFixture {
       std::vector<std::pair<double, double>> pts;
       for (const tagBPOINT& q : p.points) pts.emplace_back(q.x, q.y);
       r.polyPoints.push_back(pts);
+      DocLines(doc).ForEachSegmentOf(i, [&](const LineView& v) {
+        r.segments.emplace_back(v.index, v.owner, v.line.p1.x, v.line.p1.y, v.line.p2.x,
+                                v.line.p2.y);
+      });
     }
     // A group's state is also the selection's working mark, so the groups
     // are the ones the live figures name, whatever their mark, with their
@@ -489,13 +504,15 @@ TEST(SegmentPaths, OneSideEditedThenUndoneRedoneAndSaved) {
     ASSERT_GE(side, 0);
     if (c.setup) c.setup(f);
     const SegState before = f.State();
+    ASSERT_EQ(before.segments.size(),
+              static_cast<std::size_t>(f.doc.m_Polylines[poly].nPoints - 1));
     const int steps = f.doc.UndoStepCounter();
 
     f.screen.ops.clear();
     c.edit(f, side);
     EXPECT_EQ(f.h.command(), 0);
     EXPECT_EQ(f.doc.UndoStepCounter(), steps + 1);
-    ExpectLines(f.LiveLines(), c.want, c.what);
+    ExpectLines(f.LiveLinesAndSegments(), c.want, c.what);
     const std::vector<tagBCIRC> arcs = f.LiveCircles();
     ASSERT_EQ(arcs.size(), c.arcs.size());
     for (std::size_t k = 0; k < arcs.size(); ++k) {
@@ -536,12 +553,13 @@ TEST(SegmentPaths, OneSideEditedThenUndoneRedoneAndSaved) {
       }
       case SegOutcome::kKept: {
         EXPECT_EQ(f.LivePolyline(), poly);
-        int first = 0, end = 0;
-        ASSERT_TRUE(f.doc.SegmentRange(f.doc.GetPolylineAt(poly), &first, &end));
-        for (int i = first; i < end; ++i) {
-          EXPECT_GE(f.doc.m_Lines[i].head.state, 0) << i;
-          EXPECT_EQ(f.doc.m_Lines[i].owner, poly) << i;
-        }
+        int segments = 0;
+        DocLines(f.doc).ForEachSegmentOf(poly, [&](const LineView& v) {
+          ++segments;
+          EXPECT_GE(v.head.state, 0) << v.index;
+          EXPECT_EQ(v.owner, poly) << v.index;
+        });
+        EXPECT_EQ(segments, f.doc.m_Polylines[poly].nPoints - 1);
         EXPECT_TRUE(f.Pickable({50, 0}, FIG_POLYLINE, poly));
         break;
       }
@@ -554,12 +572,12 @@ TEST(SegmentPaths, OneSideEditedThenUndoneRedoneAndSaved) {
         EXPECT_EQ(f.doc.m_Polylines[now].head.color, f.doc.m_nCurColor);
         EXPECT_GE(f.screen.Last(FIG_POLYLINE, poly, false), 0);
         EXPECT_GE(f.screen.Last(FIG_POLYLINE, now, true), 0);
-        for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
-          const tagFIGLINE& l = f.doc.m_Lines[i];
-          if (l.head.state < 0) continue;
-          EXPECT_EQ(l.owner, now) << i;
-          EXPECT_EQ(l.head.color, f.doc.m_Polylines[now].head.color) << i;
-        }
+        // Every live line is a side of the new polyline.
+        DocLines(f.doc).ForEach([&](const LineView& l) {
+          if (l.head.state < 0) return;
+          EXPECT_EQ(l.owner, now) << l.index;
+          EXPECT_EQ(l.head.color, f.doc.m_Polylines[now].head.color) << l.index;
+        });
         EXPECT_TRUE(f.Pickable({50, 0}, FIG_POLYLINE, now));
         break;
       }
@@ -579,7 +597,7 @@ TEST(SegmentPaths, OneSideEditedThenUndoneRedoneAndSaved) {
       EXPECT_GE(f.screen.Last(FIG_POLYLINE, poly, true), 0);
     }
     EXPECT_EQ(f.LivePolyline(), poly);
-    EXPECT_EQ(f.doc.m_Lines[side].owner, poly);
+    EXPECT_EQ(DocLines(f.doc).OwnerOf(side), poly);
     EXPECT_TRUE(f.Pickable({50, 0}, FIG_POLYLINE, poly));
     // Redo makes the same edit again; a second undo takes it back again.
     f.doc.OnEditRedo();
