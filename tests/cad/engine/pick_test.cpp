@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "cad/engine/pick.h"
 #include "cad/model/fig_index.h"
@@ -96,18 +97,21 @@ TEST(Pick, NothingNearFindsNothing) {
 TEST(Pick, PolylineSegmentFoundAsAnyLineButNotAsFreeLine) {
   EngineHarness h;
   const int poly = h.AddPolyline({{0, 0}, {20, 0}, {20, 20}}, true);
-  ASSERT_EQ(h.doc.m_Lines.Count(), 2);
-  ASSERT_GE(h.doc.m_Lines[0].owner, 0);
+  const DocLines lines(h.doc);
+  ASSERT_EQ(lines.Count(), 0);
+  ASSERT_EQ(lines.Total(), 2);
+  const int seg = h.doc.m_Polylines[poly].firstSegment;
+  ASSERT_EQ(lines.OwnerOf(seg), poly);
   PickQuery q;
   q.doc = &h.doc;
   q.pt = {10, 0.5};
   q.radius = 1;
-  EXPECT_EQ(FindAnyLineNear(q, 0), 0);
+  EXPECT_EQ(FindAnyLineNear(q, 0), seg);
   EXPECT_EQ(FindFreeLineNear(q, 0), -1);
   EXPECT_EQ(FindPolylineNear(q, 0), poly);
   int kind = 0;
   // Through slot 0 it is reported as a line.
-  EXPECT_EQ(h.engine.PickEntity(q.pt, 2 | FIG_POLYLINE, &kind), 0);
+  EXPECT_EQ(h.engine.PickEntity(q.pt, 2 | FIG_POLYLINE, &kind), seg);
   EXPECT_EQ(kind, FIG_LINE);
   // Mask of free lines and polylines: slot 1 passes over it, slot 2 finds the polyline.
   ResetPickCycle(h.engine.Pick());
@@ -350,9 +354,19 @@ TEST(Pick, FirstLineFromIsTheLowestLineNumberAtOrAfterTheStart) {
   ASSERT_EQ(lines.Total(), 4);
   EXPECT_EQ(FirstLineFrom(lines, -3), a);
   EXPECT_EQ(FirstLineFrom(lines, 0), a);
-  for (int n = lines.First(); n >= 0; n = lines.Next(n)) EXPECT_EQ(FirstLineFrom(lines, n), n);
-  EXPECT_EQ(FirstLineFrom(lines, last + 1), -1);
-  EXPECT_EQ(FirstLineFrom(lines, 1 << 30), -1);
+  std::vector<int> walk;
+  for (int n = lines.First(); n >= 0; n = lines.Next(n)) {
+    EXPECT_EQ(FirstLineFrom(lines, n), n);
+    walk.push_back(n);
+  }
+  ASSERT_EQ(walk.size(), 4u);
+  // The free lines come first; past the last of them the next line number is
+  // the polyline's first segment, and past its last segment there is none.
+  EXPECT_EQ(walk[1], last);
+  EXPECT_EQ(FirstLineFrom(lines, last + 1), walk[2]);
+  EXPECT_EQ(FirstLineFrom(lines, CDrawDoc::kSegmentBase), walk[2]);
+  EXPECT_EQ(FirstLineFrom(lines, walk[3]), walk[3]);
+  EXPECT_EQ(FirstLineFrom(lines, walk[3] + 1), -1);
 }
 
 TEST(Pick, TheAnyLineWalkFromEachStartFindsTheSameWithAndWithoutTheIndex) {

@@ -15,6 +15,7 @@
 #include "cad/formats/dxf/dxf_log.h"
 #include "cad/formats/dxf/dxf_read_context.h"
 #include "cad/model/draw_doc.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "tests/support/test_support.h"
 
@@ -130,7 +131,18 @@ TEST(DxfEntitiesRead, LwPolylineStraightAndBulged) {
   ASSERT_EQ(poly.nPoints, 5);
   EXPECT_DOUBLE_EQ(poly.points[4].x, 0);
   EXPECT_DOUBLE_EQ(poly.points[4].y, 0);
-  EXPECT_EQ(a->doc->m_Lines.Count() - a->FreeLines(), 4);  // its segment lines
+  // Its segment lines, point to point.
+  int segments = 0;
+  DocLines(*a->doc).ForEachSegmentOf(0, [&](const LineView& v) {
+    EXPECT_EQ(v.owner, 0);
+    EXPECT_EQ(v.head.state, 1);
+    EXPECT_EQ(v.line.p1.x, poly.points[segments].x);
+    EXPECT_EQ(v.line.p1.y, poly.points[segments].y);
+    EXPECT_EQ(v.line.p2.x, poly.points[segments + 1].x);
+    EXPECT_EQ(v.line.p2.y, poly.points[segments + 1].y);
+    ++segments;
+  });
+  EXPECT_EQ(segments, 4);
   EXPECT_EQ(a->FreeLines(), 0);
 
   const std::string bulged = (G({"0", "LWPOLYLINE", "8", "A", "90", "4", "70", "1", "10", "0",

@@ -14,6 +14,7 @@
 #include "cad/formats/dxf/dxf_groups.h"
 #include "cad/formats/dxf/dxf_read.h"
 #include "cad/formats/dxf/dxf_write.h"
+#include "cad/model/line_view.h"
 #include "common/geometry/paper.h"
 #include "platform/cp932.h"
 #include "platform/error_report.h"
@@ -170,16 +171,19 @@ TEST(DxfExporterExtents, UnsetHeaderExtentsFitThePaperToTheEntities) {
     EXPECT_EQ(f[2], paper.p2.x) << c.name;
     EXPECT_EQ(f[3], paper.p2.y) << c.name;
     // Everything lies on the paper, centred.
-    ASSERT_GT(r.doc.m_Lines.Count(), 0) << c.name;
+    // The lines: the free ones and the polylines' segments.
+    const tv::DocLines lines(r.doc);
+    ASSERT_GT(lines.Total(), 0) << c.name;
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-    for (int i = 0; i < r.doc.m_Lines.Count(); ++i) {
-      for (const tagBPOINT& p : {r.doc.m_Lines[i].line.p1, r.doc.m_Lines[i].line.p2}) {
+    lines.ForEach([&](const tv::LineView& l) {
+      if (l.head.state < 0) return;
+      for (const tagBPOINT& p : {l.line.p1, l.line.p2}) {
         lo[0] = std::min(lo[0], p.x);
         lo[1] = std::min(lo[1], p.y);
         hi[0] = std::max(hi[0], p.x);
         hi[1] = std::max(hi[1], p.y);
       }
-    }
+    });
     EXPECT_GE(lo[0], 0) << c.name;
     EXPECT_GE(lo[1], 0) << c.name;
     EXPECT_LE(hi[0], paper.p2.x) << c.name;

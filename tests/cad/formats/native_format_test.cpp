@@ -11,6 +11,7 @@
 
 #include "cad/formats/native_format.h"
 #include "cad/model/ellipse_points.h"
+#include "cad/model/line_view.h"
 #include "cad/model/mark_shape.h"
 #include "platform/archive.h"
 #include "platform/error_report.h"
@@ -262,18 +263,25 @@ TEST_F(NativeFormat, SegmentLinesFollowTheFreeLinesInPolylineOrder) {
   auto d = Load(env, P("seg.tvd"));
   ASSERT_TRUE(d);
 
-  ASSERT_EQ(3 + 1 + 4 + 2, d->m_Lines.Size());
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(-1, d->m_Lines[i].owner);
+  const tv::DocLines lines(*d);
+  ASSERT_EQ(3, d->m_Lines.Size());
+  ASSERT_EQ(3 + 1 + 4 + 2, lines.Total());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(-1, lines.OwnerOf(i));
   ASSERT_EQ(3, d->m_Polylines.Size());
-  int next = 3;
+  // The walk: the free lines, then the segments polyline by polyline.
+  int next = lines.First();
+  for (int i = 0; i < 3; ++i, next = lines.Next(next)) EXPECT_EQ(i, next);
   for (int p = 0; p < 3; ++p) {
     SCOPED_TRACE(p);
     const tagFIGPOLY& poly = d->m_Polylines[p];
     const auto& pts = polys[static_cast<std::size_t>(p)];
     EXPECT_EQ(next, poly.firstSegment);
-    for (std::size_t k = 0; k + 1 < pts.size(); ++k, ++next) {
-      const tagFIGLINE& seg = d->m_Lines[next];
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k, next = lines.Next(next)) {
+      ASSERT_GE(next, 0);
+      const tv::LineView seg = lines.At(next);
       EXPECT_EQ(p, seg.owner);
+      EXPECT_EQ(static_cast<int>(k), seg.Segment());
+      EXPECT_LT(0, seg.head.state);
       EXPECT_EQ(3 + p, seg.head.color);
       EXPECT_EQ(pts[k].x, seg.line.p1.x);
       EXPECT_EQ(pts[k].y, seg.line.p1.y);
@@ -281,6 +289,7 @@ TEST_F(NativeFormat, SegmentLinesFollowTheFreeLinesInPolylineOrder) {
       EXPECT_EQ(pts[k + 1].y, seg.line.p2.y);
     }
   }
+  EXPECT_EQ(-1, next);
   EXPECT_EQ(d->m_Lines.Size(), d->m_Lines.live);
   ASSERT_TRUE(Save(*d, env, P("seg2.tvd")));
   EXPECT_EQ(ReadContents(P("seg.tvd")), ReadContents(P("seg2.tvd")));
@@ -312,14 +321,20 @@ TEST_F(NativeFormat, LiveContentWithRenumberedReferences) {
   EXPECT_EQ("g3", *d->m_Groups[1].name);
   EXPECT_FALSE(d->m_Groups[0].name == std::nullopt);
   // Lines: free 0, linked to group 3, linked to the part; then 3 segments.
-  ASSERT_EQ(3 + 3, d->m_Lines.Size());
+  const tv::DocLines lines(*d);
+  ASSERT_EQ(3, d->m_Lines.Size());
+  ASSERT_EQ(3 + 3, lines.Total());
   EXPECT_EQ(2, d->m_Lines[1].head.link);
   EXPECT_EQ(3, d->m_Lines[1].head.lineType);
   EXPECT_EQ(7, d->m_Lines[1].head.color);
   EXPECT_EQ(-1, d->m_Lines[2].head.link);
   EXPECT_EQ(2, d->m_Lines[0].head.subfig);  // current partial drawing 3 -> 2
-  for (int i = 3; i < 6; ++i) EXPECT_EQ(0, d->m_Lines[i].owner);
-  EXPECT_EQ(3, d->m_Polylines[0].firstSegment);
+  int segments = 0;
+  for (int n = lines.Next(2); n >= 0; n = lines.Next(n), ++segments) {
+    EXPECT_EQ(0, lines.OwnerOf(n));
+    EXPECT_EQ(d->m_Polylines[0].firstSegment + segments, n);
+  }
+  EXPECT_EQ(3, segments);
 
   // The part: path and link text kept, name from the path, placement reset.
   ASSERT_EQ(1, d->m_Parts.Size());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/model/attr_tables.h"
+#include "cad/model/line_view.h"
 #include "cad/model/record_ops.h"
 #include "figure_text_fixture.h"
 
@@ -90,7 +91,8 @@ TEST(FigureTextRead, RecordsOfEveryKind) {
   EXPECT_DOUBLE_EQ(r.scale, 100.0);
   EXPECT_EQ(r.version, 5);
   EXPECT_EQ(doc.m_Polylines.Size(), 1);
-  EXPECT_EQ(doc.m_Lines.Size(), 3);  // one free line and two segments
+  EXPECT_EQ(doc.m_Lines.Size(), 1);  // one free line
+  EXPECT_EQ(DocLines(doc).Total(), 3);  // and the polyline's two segments
   EXPECT_EQ(doc.m_Circles.Size(), 2);
   EXPECT_EQ(doc.m_Ellipses.Size(), 1);
   EXPECT_EQ(doc.m_Marks.Size(), 1);

@@ -125,6 +125,9 @@ TEST(LineSymbol, BaseLineOnAPolylineTakesThePolylineApart) {
   ASSERT_TRUE(f.doc.ExplodePolyline(poly));
   const cmdtest::Snapshot before = f.Snap();
   const int lineRecords = f.doc.m_Lines.Count();
+  // Taking the polyline apart makes its segments free lines, one each.
+  const int segments = DocLines(f.doc).Total() - lineRecords;
+  ASSERT_EQ(segments, 2);
   f.Drop(kOpening);
   f.click(300, 0);
   f.click(500, 20);
@@ -136,7 +139,7 @@ TEST(LineSymbol, BaseLineOnAPolylineTakesThePolylineApart) {
   // No line still names the polyline, and no second set of segments was made.
   for (int i = 0; i < f.doc.m_Lines.Count(); ++i)
     if (f.doc.m_Lines[i].head.state >= 0) EXPECT_EQ(DocLines(f.doc).OwnerOf(i), -1) << i;
-  EXPECT_EQ(f.doc.m_Lines.Count(), lineRecords + 3);
+  EXPECT_EQ(f.doc.m_Lines.Count(), lineRecords + segments + 3);
   f.back();
   EXPECT_EQ(f.Snap(), before);
 }

@@ -79,14 +79,16 @@ TEST(PrmDialogs, ListingAmongManyLabelsEndsInAMoment) {
     std::snprintf(b, sizeof b, ".l%06d\n", i);
     script += b;
   }
-  script += ".l999999\nLOOPS=LOOPS+1\nGOTO l999999\n}\n%%\n";
+  // The loop counts its rounds in L (variables are single letters).
+  script += ".l999999\nL=L+1\nGOTO l999999\n}\n%%\n";
   ExprEvaluator& e = PrmEvaluator();
+  e.ExprEvaluate("L=0");
   const auto t0 = std::chrono::steady_clock::now();
   const auto items = PrmListVariables(PrmScriptFromText(script), e);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].variable, "W");
-  EXPECT_GT(e.ExprEvaluate("LOOPS"), 1000);
+  EXPECT_GT(e.ExprEvaluate("L"), 1000);
 }
 
 TEST(PrmDialogs, EditingStopsAtTheFirstCancel) {
