@@ -62,7 +62,6 @@ tv::FigurePatternFigure Tile(double p) {
   tv::FigurePatternFigure f;
   auto line = [&](double x1, double y1, double x2, double y2) {
     tagFIGLINE l;
-    l.owner = -1;
     l.line = {{x1 * p, y1 * p}, {x2 * p, y2 * p}};
     f.lines.push_back(l);
   };

@@ -48,7 +48,6 @@ std::unique_ptr<tv::CDrawDoc> MakeDoc() {
     if (i % 5 != 4) {
       tagFIGLINE l;
       l.head = h;
-      l.owner = -1;
       l.line = {{r.Next() * 1189, r.Next() * 841}, {r.Next() * 1189, r.Next() * 841}};
       doc->AppendLine(&l);
     } else {

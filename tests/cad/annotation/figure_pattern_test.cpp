@@ -24,7 +24,6 @@ tagFIGLINE Line(double x1, double y1, double x2, double y2) {
   l.head.state = 1;
   l.head.color = 3;
   l.line = {{x1, y1}, {x2, y2}};
-  l.owner = -1;
   return l;
 }
 

@@ -182,7 +182,7 @@ struct CommandFixture {
     for (int i = 0; i < doc.m_Lines.Count(); ++i) {
       const tagFIGLINE& l = doc.m_Lines[i];
       if (l.head.state < 0) continue;
-      r.lines.emplace_back(i, l.head.state, l.head.link, l.owner, l.line.p1.x, l.line.p1.y,
+      r.lines.emplace_back(i, l.head.state, l.head.link, -1, l.line.p1.x, l.line.p1.y,
                            l.line.p2.x, l.line.p2.y);
     }
     DocLines(doc).ForEach([&](const LineView& l) {

@@ -487,11 +487,6 @@ TEST(Corner, TwoSegmentsOfAPolylineDissolveItAndUndoRedoRestoreEach) {
     f.click(50, 0);
     f.click(0, 50);
     EXPECT_EQ(f.doc.m_Polylines[poly].head.state, -1);
-    for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
-      if (f.doc.m_Lines[i].head.state >= 0) {
-        EXPECT_EQ(f.doc.m_Lines[i].owner, -1);
-      }
-    }
     // Both segments were replaced in one step; redo makes it again.
     const Snapshot after = f.Snap();
     f.doc.UndoStep(false);
@@ -506,18 +501,15 @@ TEST(Corner, MakeRecordFromEntityCopiesOrTakesTheAttributes) {
   const int line = f.Line(0, 0, 10, 0);
   const int arc = f.Arc(0, 0, 5, 0, 90);
   f.doc.GetLineAt(line)->head.color = 5;
-  f.doc.GetLineAt(line)->owner = 3;
   f.doc.GetCircleAt(arc)->head.color = 7;
   tagFIGLINE l;
   tagFIGCIRC c;
   MakeRecordFromEntity(line, FIG_LINE, &l, f.doc, FIG_LINE, nullptr);
   EXPECT_EQ(l.head.color, 5);
-  EXPECT_EQ(l.owner, -1);
   EXPECT_EQ(l.line.p2.x, 10);
   MakeRecordFromEntity(arc, FIG_CIRCLE, &l, f.doc, FIG_LINE, nullptr);
   EXPECT_EQ(l.head.color, 7);
   EXPECT_EQ(l.head.state, 1);
-  EXPECT_EQ(l.owner, -1);
   MakeRecordFromEntity(arc, FIG_CIRCLE, nullptr, f.doc, FIG_CIRCLE, &c);
   EXPECT_EQ(c.circ.sweep, 90);
   MakeRecordFromEntity(line, FIG_LINE, nullptr, f.doc, FIG_CIRCLE, &c);

@@ -64,7 +64,7 @@ struct ExplodeFixture : CommandFixture {
     std::vector<LiveLine> v;
     for (int i = 0; i < doc.m_Lines.Count(); ++i) {
       const tagFIGLINE& l = doc.m_Lines[i];
-      if (l.head.state >= 0) v.push_back({l.line, l.head.link, l.owner, l.head.color});
+      if (l.head.state >= 0) v.push_back({l.line, l.head.link, -1, l.head.color});
     }
     return v;
   }
@@ -114,7 +114,6 @@ TEST(ExplodeCommands, GroupedPolylineBecomesFreeLinesOfItsGroupAndUndoBringsItBa
   const auto lines = f.Lines();
   ASSERT_EQ(lines.size(), 4u);
   for (const auto& l : lines) {
-    EXPECT_EQ(l.owner, -1);
     EXPECT_EQ(l.link, g);
   }
   const tagFIGGROUP* grp = f.doc.GetGroupByNumber(g);
@@ -132,7 +131,6 @@ TEST(ExplodeCommands, UngroupedPolylineLeavesLinesOfNoGroup) {
   const auto lines = f.Lines();
   ASSERT_EQ(lines.size(), 2u);
   for (const auto& l : lines) {
-    EXPECT_EQ(l.owner, -1);
     EXPECT_EQ(l.link, 0);
   }
 }
@@ -405,7 +403,6 @@ TEST(DivideCommand, PolylineSegmentDissolvesItsPolylineAndUndoRestores) {
   EXPECT_EQ(f.LivePolylines(), 0);
   int free = 0;
   for (const auto& l : f.Lines()) {
-    EXPECT_EQ(l.owner, -1);
     if (l.link == g) ++free;
   }
   EXPECT_EQ(free, 3);  // the other segment and the two pieces

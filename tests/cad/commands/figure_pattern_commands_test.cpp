@@ -42,7 +42,6 @@ struct PatternFixture : CommandFixture {
         tagFIGLINE l{};
         doc.FillFigHead(&l.head);
         l.line = {{c[i][0], c[i][1]}, {c[i + 1][0], c[i + 1][1]}};
-        l.owner = -1;
         f->lines.push_back(l);
       }
       f->xMax = f->yMax = 10;

@@ -49,7 +49,7 @@ struct GroupFixture : CommandFixture {
     std::set<std::pair<int, int>> r;
     for (int i = 0; i < doc.m_Lines.Count(); ++i) {
       const tagFIGLINE& l = doc.m_Lines[i];
-      if (l.head.state >= 0 && l.head.link == group && l.owner < 0) r.emplace(FIG_LINE, i);
+      if (l.head.state >= 0 && l.head.link == group) r.emplace(FIG_LINE, i);
     }
     for (int i = 0; i < doc.m_Polylines.Count(); ++i) {
       const tagFIGPOLY& p = doc.m_Polylines[i];

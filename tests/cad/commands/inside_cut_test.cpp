@@ -120,7 +120,6 @@ TEST(InsideCut, PolylinePiecesAreFreeLines) {
     const tagFIGLINE& l = f.doc.m_Lines[i];
     if (l.head.state < 0 || l.head.link != group) continue;
     ++pieces;
-    EXPECT_EQ(l.owner, -1);
   }
   EXPECT_EQ(pieces, 6) << "the four sides and the two outside pieces";
 }

@@ -163,7 +163,6 @@ TEST(AreaCut, PolylineBecomesFreeLinesKeepingItsGroup) {
     const tagFIGLINE& l = doc.m_Lines[j];
     if (l.head.state < 0) continue;
     ++live;
-    EXPECT_EQ(l.owner, -1);
     EXPECT_EQ(l.head.link, g);
   }
   EXPECT_EQ(live, 2);

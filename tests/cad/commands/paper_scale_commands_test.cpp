@@ -277,7 +277,7 @@ TEST(PaperTransform, KindsFollowTheMatrix) {
   std::vector<tagBLINE> free;
   for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
     const tagFIGLINE& l = f.doc.m_Lines[i];
-    if (l.head.state >= 0 && l.owner < 0) free.push_back(l.line);
+    if (l.head.state >= 0) free.push_back(l.line);
   }
   ExpectLines(free, want, "free lines");
   for (int i = 0; i < f.doc.m_Polylines.Count(); ++i) {

@@ -539,7 +539,6 @@ TEST(SegmentPaths, OneSideEditedThenUndoneRedoneAndSaved) {
         for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
           const tagFIGLINE& l = f.doc.m_Lines[i];
           if (l.head.state < 0) continue;
-          EXPECT_EQ(l.owner, -1) << i;
           if (l.head.link != group) continue;
           ++sidesLeft;
           EXPECT_TRUE(FigGroupHasMember(g, i, FIG_LINE)) << i;

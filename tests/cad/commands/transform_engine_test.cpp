@@ -427,7 +427,6 @@ TEST(TransformEngine, ASegmentLineMovedAloneTakesItsPolylineApart) {
   EXPECT_TRUE(f.LiveIndexes(FIG_POLYLINE).empty());
   const std::vector<int> live = f.LiveIndexes(FIG_LINE);
   ASSERT_EQ(live.size(), 2u);
-  for (int i : live) EXPECT_LT(f.doc.m_Lines[i].owner, 0);
   const tagBLINE& moved = f.doc.m_Lines[live[1]].line;
   EXPECT_NEAR(moved.p1.y, -5, kTol);
   EXPECT_NEAR(moved.p2.y, -5, kTol);

@@ -153,9 +153,6 @@ TEST(Envelope, TouchedPolylineIsDissolvedAndUndoRestoresIt) {
   f.Envelope(-50, -20, 50, 20);
   EXPECT_LT(f.doc.m_Polylines[0].head.state, 0);
   ExpectLines(f.LiveLines(), {{-40, 0, 40, 0}, {10, 0, 10, 100}}, "dissolved");
-  for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
-    if (f.doc.m_Lines[i].head.state >= 0) EXPECT_EQ(f.doc.m_Lines[i].owner, -1);
-  }
   f.doc.UndoStep(false);
   EXPECT_EQ(f.Snap(), before);
 }
@@ -314,7 +311,6 @@ TEST(Trim, PolylineSegmentDissolvesThePolylineIntoItsGroup) {
   for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
     const tagFIGLINE& l = f.doc.m_Lines[i];
     if (l.head.state < 0) continue;
-    EXPECT_EQ(l.owner, -1);
     if (SameSeg(l.line, {100, 0, 100, 100})) {
       EXPECT_TRUE(FigGroupHasMember(group, i, FIG_LINE));
     }
@@ -340,7 +336,6 @@ TEST(Trim, TwoSegmentsOfOnePolylineAreBothReplacedAndUndoRedoRestoreEach) {
   for (int i = 0; i < f.doc.m_Lines.Count(); ++i) {
     const tagFIGLINE& l = f.doc.m_Lines[i];
     if (l.head.state < 0) continue;
-    EXPECT_EQ(l.owner, -1);
     EXPECT_EQ(l.head.link, g);
     if (SameSeg(l.line, {100, 0, 50, 50})) {
       EXPECT_TRUE(FigGroupHasMember(group, i, FIG_LINE));

@@ -68,16 +68,6 @@ TEST(EntityDraw, DrawAllOrder) {
   EXPECT_GE(s.dev.Count(DevOp::Polygon), 1);
 }
 
-TEST(EntityDraw, LinesOfAPolylineAreNotDrawnByTheLineLoop) {
-  Scene s(false);
-  s.doc.m_ColorTable[1] = 0x0000FF;
-  const int owned = sample::AddLine(s.doc, 10, 10, 50, 10, 1);
-  s.doc.m_Lines.At(owned).owner = 0;
-  sample::AddLine(s.doc, 10, 20, 50, 20, 1);
-  s.drawer->DrawAll(&s.dc);
-  EXPECT_EQ(s.dev.Count(DevOp::Line), 1);
-}
-
 TEST(EntityDraw, ALineNumberOfAPolylineSegmentDrawsTheSegmentWithThePolylinesPen) {
   Scene s(false);
   for (int i = 0; i < 14; ++i) s.doc.m_ColorTable[static_cast<std::size_t>(i)] = sample::ColourOf(i);

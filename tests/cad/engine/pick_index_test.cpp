@@ -503,7 +503,7 @@ TEST(PickIndex, FollowsChangesWithoutRebuilding) {
   ResetPickCycle(cycle);
   EXPECT_EQ(PickEntityIn(cycle, q, FIG_LINE, &kind), added);
   int moved = 17;
-  while (!h.doc.IsFigReadable(&h.doc.m_Lines[moved].head) || h.doc.m_Lines[moved].owner >= 0)
+  while (!h.doc.IsFigReadable(&h.doc.m_Lines[moved].head))
     ++moved;
   h.doc.m_Lines[moved].line = {{-500, -505}, {-500, -495}};
   h.doc.NoteFigChange(FIG_LINE, moved);

@@ -25,7 +25,6 @@ int AddLine(CDrawDoc& doc, double x) {
   tagFIGLINE l;
   doc.FillFigHead(&l.head);
   l.line = {{x, 0}, {x, 10}};
-  l.owner = -1;
   return doc.AppendLine(&l);
 }
 
@@ -515,7 +514,6 @@ TEST_F(DocFileIo, OpenedDrawingHasItsSpatialIndexReady) {
       tagFIGLINE l;
       d.FillFigHead(&l.head);
       l.line = {{(i % 60) * 7.0, (i / 60) * 5.0}, {(i % 60) * 7.0 + 4, (i / 60) * 5.0 + 3}};
-      l.owner = -1;
       d.AppendLine(&l);
     }
     for (int i = 0; i < 1500; ++i) {

@@ -122,7 +122,7 @@ std::vector<Item> CycleItems(tv::CDrawDoc& doc, bool withAttrs, bool carried, bo
   auto join = [](const std::string& hex, const std::string& a) { return a.empty() ? hex : hex + "|" + a; };
   for (int i = 0; i < doc.m_Lines.Count(); ++i) {
     const tagFIGLINE& l = doc.m_Lines[i];
-    if (l.head.state >= 0 && l.owner < 0) CycleLine(out, l.line.p1, l.line.p2, attrs(l.head));
+    if (l.head.state >= 0) CycleLine(out, l.line.p1, l.line.p2, attrs(l.head));
   }
   for (int i = 0; i < doc.m_Polylines.Count(); ++i) {
     const tagFIGPOLY& p = doc.m_Polylines[i];

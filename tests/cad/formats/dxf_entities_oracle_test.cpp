@@ -46,7 +46,7 @@ std::vector<Item> OurItems(const CDrawDoc& doc) {
   std::vector<Item> out;
   for (int i = 0; i < doc.m_Lines.Count(); ++i) {
     const tagFIGLINE& l = doc.m_Lines[i];
-    if (l.head.state >= 0 && l.owner < 0) AddLine(out, l.line.p1, l.line.p2);
+    if (l.head.state >= 0) AddLine(out, l.line.p1, l.line.p2);
   }
   for (int i = 0; i < doc.m_Polylines.Count(); ++i) {
     const tagFIGPOLY& p = doc.m_Polylines[i];

@@ -53,7 +53,7 @@ struct Loaded {
   int FreeLines() const {
     int n = 0;
     for (int i = 0; i < doc->m_Lines.Count(); ++i)
-      n += doc->m_Lines[i].head.state >= 0 && doc->m_Lines[i].owner < 0 ? 1 : 0;
+      n += doc->m_Lines[i].head.state >= 0 ? 1 : 0;
     return n;
   }
 };

@@ -27,7 +27,6 @@ void Fill(tv::CDrawDoc& doc, int lines) {
     tagFIGLINE l;
     doc.FillFigHead(&l.head);
     l.line = {{double(i), 0}, {double(i), 1}};
-    l.owner = -1;
     doc.AppendLine(&l);
   }
 }

@@ -494,7 +494,7 @@ TEST_F(SxfWriteTest, RoundTripThroughOurReader) {
   auto near = [](tagBPOINT a, tagBPOINT b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-3; };
   std::vector<tagBLINE> lines;
   for (int i = 0; i < back.m_Lines.Size(); ++i)
-    if (back.m_Lines[i].head.state >= 0 && back.m_Lines[i].owner < 0)
+    if (back.m_Lines[i].head.state >= 0)
       lines.push_back(back.m_Lines[i].line);
   auto hasLine = [&](tagBPOINT a, tagBPOINT b) {
     for (const tagBLINE& l : lines)

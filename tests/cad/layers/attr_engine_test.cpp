@@ -42,7 +42,6 @@ std::vector<std::string> Snapshot(CDrawDoc& d) {
     std::string s = "L";
     PutHead(s, d.m_Lines[i].head);
     PutBytes(s, d.m_Lines[i].line);
-    PutBytes(s, d.m_Lines[i].owner);
     v.push_back(s);
   }
   for (int i = 0; i < d.m_Polylines.Count(); ++i) {

@@ -51,7 +51,6 @@ std::vector<int> Snapshot(CDrawDoc& d) {
     s.push_back(d.m_Groups[i].state);
     for (int m : d.m_Groups[i].memberIndexes) s.push_back(m);
   }
-  for (int i = 0; i < d.m_Lines.Size(); ++i) s.push_back(d.m_Lines[i].owner);
   return s;
 }
 

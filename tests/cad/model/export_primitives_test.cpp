@@ -321,7 +321,7 @@ TEST(ExportPrimitives, AGroupedPolylineIsOneMemberWithItsSegmentsInTheGroup) {
     if (kind == FIG_POLYLINE) ++polylines;
     if (kind == FIG_LINE) {
       ++lines;
-      EXPECT_LT(doc.m_Lines[index].owner, 0) << "member line " << index;
+      EXPECT_LT(index, tv::CDrawDoc::kSegmentBase) << "member line " << index;
     }
     if (kind == FIG_TEXT) ++texts;
   }

@@ -94,17 +94,6 @@ TEST(LineView, FreeLinesThenSegmentsInWalkOrder) {
   }
 }
 
-TEST(LineView, AnOwnerNamingNoPolylineIsAFreeLine) {
-  using namespace line_view_test;
-  CDrawDoc d;
-  const int i = AddFreeLine(d, 0, 0, 1, 0, 1);
-  d.m_Lines[i].owner = 3;  // no polyline 3
-  const LineView v = DocLines(d)[i];
-  EXPECT_FALSE(v.IsSegment());
-  EXPECT_EQ(v.owner, -1);
-  EXPECT_EQ(v.Segment(), -1);
-}
-
 TEST(LineView, DeletedLinesAreServedWithTheirHeads) {
   using namespace line_view_test;
   CDrawDoc d;
@@ -203,7 +192,6 @@ TEST(LineView, NumbersWalkEveryLineOnceAndNameTheirPolylines) {
 
   // A segment copied out is a free line with the segment's head and points.
   const tagFIGLINE copy = lines.Record(segments[1]);
-  EXPECT_EQ(copy.owner, -1);
   EXPECT_EQ(copy.head.color, 7);
   EXPECT_EQ(copy.line.p1.x, 10);
   EXPECT_EQ(copy.line.p2.y, 10);

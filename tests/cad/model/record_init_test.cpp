@@ -13,7 +13,6 @@ TEST(RecordInit, HeadAndEntityDefaults) {
   EXPECT_EQ(line.head.link, 0);
   EXPECT_EQ(line.head.layer, 0x23);  // attribute bytes stay
   EXPECT_EQ(line.head.color, 5);
-  EXPECT_EQ(line.owner, -1);
 
   tagFIGPOLY poly;
   poly.points = {{0, 0}, {1, 1}};

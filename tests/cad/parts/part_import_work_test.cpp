@@ -23,7 +23,6 @@ int AddLine(CDrawDoc& doc, int layer, tagBLINE g, int lineType = 0) {
   l.head.layer = static_cast<std::uint8_t>(layer);
   l.head.lineType = static_cast<std::uint8_t>(lineType);
   l.line = g;
-  l.owner = -1;
   return doc.AppendLine(&l);
 }
 

@@ -24,7 +24,6 @@ struct Drawing {
     l.head.state = 1;
     l.head.color = 1;
     l.head.lineWidth = 1;
-    l.owner = -1;
     l.line = {{10, 50}, {90, 50}};
     doc.AppendLine(&l);
   }

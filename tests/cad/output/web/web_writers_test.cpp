@@ -33,7 +33,6 @@ int AddLine(CDrawDoc& doc, tagBLINE l, tagFIGHEAD h) {
   tagFIGLINE rec;
   rec.head = h;
   rec.line = l;
-  rec.owner = -1;
   return doc.AppendLine(&rec);
 }
 

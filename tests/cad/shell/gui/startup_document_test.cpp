@@ -59,7 +59,6 @@ void WriteDrawing(const std::string& path, int paper, double scale, int lines) {
     tagFIGLINE l;
     doc.FillFigHead(&l.head);
     l.line = {{double(i), 0}, {double(i), 10}};
-    l.owner = -1;
     ASSERT_GE(doc.AppendLine(&l), 0);
   }
   ASSERT_TRUE(SaveNativeFile(doc, path, false, files));
