@@ -117,10 +117,10 @@ struct Drawing {
     }
   }
 
-  // Picks every live entity that is not a polyline's segment line.
+  // Picks every live entity.
   void PickAll() {
     for (int i = 0; i < doc.m_Lines.Count(); ++i)
-      if (doc.m_Lines[i].head.state >= 0 && doc.m_Lines[i].owner < 0)
+      if (doc.m_Lines[i].head.state >= 0)
         lists.lines.push_back({{FIG_LINE, i}, doc.m_Lines[i].line});
     for (int i = 0; i < doc.m_Circles.Count(); ++i)
       if (doc.m_Circles[i].head.state >= 0)

@@ -413,12 +413,14 @@ int Breakdown(const char* file) {
   if (!tv::LoadNativeDrawing(file, *doc, io).ok) return 1;
   const double payload = static_cast<double>(PayloadBytes(file)) / (1024.0 * 1024.0);
   const tv::CDrawDoc& d = *doc;
-  int segments = 0;
-  for (const tagFIGLINE& l : d.m_Lines) segments += l.owner >= 0 ? 1 : 0;
-  const double segmentMb = static_cast<double>(segments) * sizeof(tagFIGLINE) / (1024.0 * 1024.0);
-  std::printf("payload %.2f MB, document %.2f MB resident, %d segment lines (%.2f MB, %.3f x)\n",
-              payload, Mb(StatusKb("VmRSS") - base), segments, segmentMb,
-              payload > 0 ? segmentMb / payload : 0.0);
+  // The segments are read from the polylines: what their numbers cost.
+  const int segments = d.SegmentNumberCount();
+  const double runsMb =
+      static_cast<double>(d.m_SegmentRuns.capacity() * sizeof(tv::CDrawDoc::SegmentRun)) /
+      (1024.0 * 1024.0);
+  std::printf("payload %.2f MB, document %.2f MB resident, %d segments (numbers %.2f MB, %.3f x)\n",
+              payload, Mb(StatusKb("VmRSS") - base), segments, runsMb,
+              payload > 0 ? runsMb / payload : 0.0);
   std::printf("%-12s %9s %6s %9s %9s %9s %6s\n", "store", "records", "bytes", "rec_MB", "heap_MB",
               "heap_recs", "x");
   double total = 0;

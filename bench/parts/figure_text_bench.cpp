@@ -69,8 +69,7 @@ void Fill(tv::CDrawDoc& doc, int n, std::ofstream* peer) {
 
 tv::FigureSelection All(tv::CDrawDoc& doc) {
   tv::FigureSelection s;
-  for (int i = 0; i < doc.m_Lines.Size(); ++i)
-    if (doc.m_Lines[i].owner < 0) s.lines.push_back(i);
+  for (int i = 0; i < doc.m_Lines.Size(); ++i) s.lines.push_back(i);
   for (int i = 0; i < doc.m_Circles.Size(); ++i) s.circles.push_back(i);
   for (int i = 0; i < doc.m_Polylines.Size(); ++i) s.polylines.push_back(i);
   for (int i = 0; i < doc.m_Texts.Size(); ++i) s.texts.push_back(i);
